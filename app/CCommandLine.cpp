@@ -1,0 +1,154 @@
+#include "app/CCommandLine.h"
+
+#include <QFile>
+
+#include <cstdio>
+
+namespace
+{
+
+QString MissingValue(const QString& strOption, const char* pWhat)
+{
+    return QString("<arborvane error> Option '%1' must be followed by %2.\n").arg(strOption, QString::fromLatin1(pWhat));
+}
+
+} // namespace
+
+bool CCommandLine::Parse(const QStringList& astrArguments, SCommandLine& sResult, QString& strError)
+{
+    SCommandLine sParsed;
+    const int nArguments = int(astrArguments.size());
+    for (int i = 0; i < nArguments; ++i)
+    {
+        const QString& strArgument = astrArguments[i];
+        const bool bHasValue = i + 1 < nArguments;
+        auto TakeValue = [&](QString& strTarget, const char* pWhat)
+        {
+            // A following option is never taken as the value.
+            if (!bHasValue || astrArguments[i + 1].startsWith('-'))
+            {
+                strError = MissingValue(strArgument, pWhat);
+                return false;
+            }
+            strTarget = astrArguments[++i];
+            return true;
+        };
+
+        if (strArgument == "-h")
+        {
+            sParsed.m_bHelp = true;
+        }
+        else if (strArgument == "-export" || strArgument == "-export_game")
+        {
+            if (!TakeValue(sParsed.m_strExportFile, "a filename"))
+                return false;
+            sParsed.m_bExportGame = strArgument == "-export_game";
+        }
+        else if (strArgument == "-export_options")
+        {
+            if (!TakeValue(sParsed.m_strExportOptions, "a filename"))
+                return false;
+        }
+        else if (strArgument == "-test" || strArgument == "-testMT")
+        {
+            if (!TakeValue(sParsed.m_strTestFolder, "a folder"))
+                return false;
+            sParsed.m_bTestMultithreaded = strArgument == "-testMT";
+        }
+        else if (strArgument == "-test_version")
+        {
+            QString strVersion;
+            if (!TakeValue(strVersion, "a number"))
+                return false;
+            bool bOk = false;
+            sParsed.m_nTestVersion = strVersion.toInt(&bOk);
+            if (!bOk)
+            {
+                strError = MissingValue(strArgument, "a number");
+                return false;
+            }
+        }
+        else if (strArgument == "-training")
+        {
+            if (!TakeValue(sParsed.m_strTrainingFile, "a filename"))
+                return false;
+        }
+        else if (strArgument.startsWith('-'))
+        {
+            strError = QString("<arborvane error> Unknown option '%1'.\n").arg(strArgument);
+            return false;
+        }
+        else if (!sParsed.m_strTreeFile.isEmpty())
+        {
+            strError = QString("<arborvane error> Only one tree file can be given ('%1' and '%2').\n")
+                           .arg(sParsed.m_strTreeFile, strArgument);
+            return false;
+        }
+        else
+        {
+            sParsed.m_strTreeFile = strArgument;
+        }
+    }
+
+    const int nActions = int(sParsed.IsExport()) + int(sParsed.IsTest()) + int(sParsed.IsTraining());
+    if (!sParsed.m_bHelp)
+    {
+        if (nActions > 1)
+        {
+            strError = "<arborvane error> Only one of -export, -export_game, -test, -testMT and -training can be given.\n";
+            return false;
+        }
+        if (nActions == 1 && sParsed.m_strTreeFile.isEmpty())
+        {
+            strError = "<arborvane error> A tree file must be given to export, test or render training images.\n";
+            return false;
+        }
+        if (!sParsed.m_strExportOptions.isEmpty() && !sParsed.IsExport())
+        {
+            strError = "<arborvane error> Option '-export_options' needs '-export' or '-export_game'.\n";
+            return false;
+        }
+    }
+
+    sResult = sParsed;
+    return true;
+}
+
+QString CCommandLine::UsageText()
+{
+    return QStringLiteral(
+        "Usage: arborvane [tree file] [options]\n"
+        "\n"
+        "Without options the tree file opens in the main window.\n"
+        "\n"
+        "Options:\n"
+        "  -h                       Print this text.\n"
+        "  -export <file>           Export the tree through the exporter for the file's extension.\n"
+        "  -export_game <file>      Export the tree through the game exporter for the file's extension.\n"
+        "  -export_options <file>   Apply an export options file before exporting.\n"
+        "  -test <folder>           Write test data and images into the folder.\n"
+        "  -testMT <folder>         As -test, computing with all processors.\n"
+        "  -test_version <number>   Version number written with the test data.\n"
+        "  -training <file.json>    Render the training images the JSON file describes.\n"
+        "\n"
+        "Export, test and training runs need no display and end with exit code 0 on success.\n");
+}
+
+int CCommandLine::RunHeadless(const SCommandLine& sCommandLine)
+{
+    const QByteArray strTree = sCommandLine.m_strTreeFile.toUtf8();
+    QFile file(sCommandLine.m_strTreeFile);
+    if (!file.open(QIODevice::ReadOnly))
+    {
+        std::printf("<arborvane error> File [%s] cannot be found.\n", strTree.constData());
+        std::fflush(stdout);
+        return 1;
+    }
+    file.close();
+
+    // Reading tree documents and the exporters come with the document and export subsystems.
+    const char* pWhat = sCommandLine.IsExport() ? "Export" : sCommandLine.IsTest() ? "Test output" : "Training output";
+    std::printf("<arborvane error> %s of [%s] cannot run: this build cannot read tree files yet.\n", pWhat, strTree.constData());
+    std::fflush(stdout);
+    return 1;
+}

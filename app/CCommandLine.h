@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the command line asks of one run of the program.
+struct SCommandLine
+{
+    bool m_bHelp = false;
+    QString m_strTreeFile;
+    QString m_strExportFile;
+    bool m_bExportGame = false;
+    QString m_strExportOptions;
+    QString m_strTestFolder;
+    bool m_bTestMultithreaded = false;
+    int m_nTestVersion = -1;
+    QString m_strTrainingFile;
+
+    bool IsExport() const { return !m_strExportFile.isEmpty(); }
+    bool IsTest() const { return !m_strTestFolder.isEmpty(); }
+    bool IsTraining() const { return !m_strTrainingFile.isEmpty(); }
+    // Export, test and training runs need no window.
+    bool IsHeadless() const { return m_bHelp || IsExport() || IsTest() || IsTraining(); }
+};
+
+// Parses and reports the program's options.
+class CCommandLine
+{
+public:
+    // Parses the arguments after the program name. On failure returns false and sets the
+    // message to print, a line beginning "<arborvane error> ".
+    static bool Parse(const QStringList& astrArguments, SCommandLine& sResult, QString& strError);
+
+    static QString UsageText();
+
+    // Runs an export, test or training run without a window; returns the exit code.
+    static int RunHeadless(const SCommandLine& sCommandLine);
+};

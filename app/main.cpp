@@ -1,0 +1,89 @@
+#include "app/CCommandLine.h"
+#include "app/MainWindow.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <QStringList>
+
+#include <cstdio>
+#include <memory>
+
+namespace
+{
+
+// Qt's debug chatter never reaches the user; only critical and fatal messages do.
+void PrintCriticalMessages(QtMsgType eType, const QMessageLogContext&, const QString& strMessage)
+{
+    if (eType == QtCriticalMsg || eType == QtFatalMsg)
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(strMessage));
+        std::fflush(stderr);
+    }
+}
+
+bool HasDisplay()
+{
+    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
+           qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // Standard output carries the results of headless runs: never buffer it.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
+
+    qInstallMessageHandler(PrintCriticalMessages);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
+    QCoreApplication::setOrganizationName("Arborvane");
+    QCoreApplication::setOrganizationDomain("arborvane.org");
+    QCoreApplication::setApplicationName(QString("ArborvaneRudedov%1").arg(10));
+    QCoreApplication::setApplicationVersion("10.0.0");
+
+    QStringList astrArguments;
+    for (int i = 1; i < argc; ++i)
+        astrArguments.append(QString::fromLocal8Bit(argv[i]));
+
+    SCommandLine sCommandLine;
+    QString strError;
+    if (!CCommandLine::Parse(astrArguments, sCommandLine, strError))
+    {
+        std::printf("%s", qPrintable(strError));
+        std::printf("%s", qPrintable(CCommandLine::UsageText()));
+        return 1;
+    }
+    if (sCommandLine.m_bHelp)
+    {
+        std::printf("%s", qPrintable(CCommandLine::UsageText()));
+        return 0;
+    }
+
+    if (sCommandLine.IsHeadless())
+    {
+        // Headless runs render offscreen and need no display.
+        if (!HasDisplay())
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        return CCommandLine::RunHeadless(sCommandLine);
+    }
+
+    if (!HasDisplay())
+    {
+        std::printf("<arborvane error> No display is available: use -export, -test or -training to run without one.\n");
+        return 1;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setStyle("Fusion");
+    QApplication::setFont(QFont("Inter"));
+    auto pMainWindow = std::make_unique<MainWindow>();
+    pMainWindow->show();
+    const int nResult = QApplication::exec();
+    pMainWindow.reset();
+    return nResult;
+}

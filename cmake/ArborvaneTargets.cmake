@@ -1,0 +1,60 @@
+# Helpers that keep one library per folder, compiled once and linked into every executable.
+
+set(AV_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+set(AV_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+
+# Common settings for every target of ours.
+function(av_target_defaults target)
+    target_compile_options(${target} PRIVATE ${AV_WARNINGS})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    if(ARBORVANE_SANITIZE)
+        target_compile_options(${target} PUBLIC ${AV_SANITIZE_FLAGS})
+        target_link_options(${target} PUBLIC ${AV_SANITIZE_FLAGS})
+    endif()
+endfunction()
+
+# Precompiled standard-library and Qt headers; they only speed the build.
+set(AV_PCH_HEADERS
+    <algorithm> <array> <cmath> <cstdint> <cstring> <functional> <map> <memory>
+    <mutex> <set> <string> <unordered_map> <vector>
+    <QString> <QByteArray> <QList>)
+
+set(AV_CORE_LIBRARIES "" CACHE INTERNAL "")
+set(av_core_deps_framework Qt6::Core Qt6::Gui OpenMP::OpenMP_CXX Threads::Threads ZLIB::ZLIB pugixml::pugixml)
+set(av_core_deps_model "")
+set(av_core_deps_scene embree)
+set(av_core_deps_assets av_freeimage)
+set(av_core_deps_nodes embree av_opensubdiv)
+set(av_core_deps_geometry PkgConfig::SQUISH av_freeimage PkgConfig::OPENEXR)
+set(av_core_deps_export PkgConfig::LUA PkgConfig::MINIZIP)
+set(av_core_deps_render OpenGL::GL PkgConfig::GLU GLEW::GLEW Qt6::OpenGL)
+
+# One object library per folder: objects are compiled once and every executable links all of them,
+# so start-up registrations in any folder are never dropped by the linker.
+function(av_add_library dir)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+    file(GLOB_RECURSE hdrs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.h)
+    if(NOT srcs)
+        return()
+    endif()
+    set(target av_${dir})
+    add_library(${target} OBJECT ${srcs} ${hdrs})
+    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+    av_target_defaults(${target})
+    target_link_libraries(${target} PUBLIC ${av_core_deps_${dir}} ${av_core_deps_framework})
+    target_precompile_headers(${target} PRIVATE ${AV_PCH_HEADERS})
+    set(AV_CORE_LIBRARIES ${AV_CORE_LIBRARIES} ${target} CACHE INTERNAL "")
+endfunction()
+
+# av_core: all objects below app/ and gui/ with their usage requirements.
+function(av_finish_core)
+    add_library(av_core INTERFACE)
+    foreach(lib ${AV_CORE_LIBRARIES})
+        target_sources(av_core INTERFACE $<TARGET_OBJECTS:${lib}>)
+        target_link_libraries(av_core INTERFACE ${lib})
+    endforeach()
+    foreach(dir framework model scene assets nodes geometry export render)
+        target_link_libraries(av_core INTERFACE ${av_core_deps_${dir}})
+    endforeach()
+    target_include_directories(av_core INTERFACE ${PROJECT_SOURCE_DIR})
+endfunction()

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing and builds. ARBORVANE_SANITIZE=1 builds the debug configuration with
+# address and undefined-behaviour sanitizers into build/asan; otherwise Release into build/release.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+bash "$root/scripts/setup.sh"
+
+if [ "${ARBORVANE_SANITIZE:-0}" = "1" ]; then
+    build="$root/build/asan"
+    config=(-DCMAKE_BUILD_TYPE=Debug -DARBORVANE_SANITIZE=ON)
+else
+    build="$root/build/release"
+    config=(-DCMAKE_BUILD_TYPE=Release)
+fi
+
+if [ ! -f "$build/build.ninja" ]; then
+    cmake -S "$root" -B "$build" -G Ninja "${config[@]}"
+fi
+cmake --build "$build" --parallel "$(nproc)" ${ARBORVANE_TARGETS:+--target $ARBORVANE_TARGETS}

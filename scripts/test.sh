@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: those that need OpenGL under Xvfb,
+# then all the others without a display. Extra arguments go to ctest.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bash "$root/scripts/build.sh"
+build="$root/build/release"
+[ "${ARBORVANE_SANITIZE:-0}" = "1" ] && build="$root/build/asan"
+cd "$build"
+
+jobs="$(nproc)"
+status=0
+if ctest -N -L gl | grep -q "Test *#"; then
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest -L gl --output-on-failure -j "$jobs" "$@" || status=1
+fi
+env -u DISPLAY -u WAYLAND_DISPLAY ctest -LE gl --output-on-failure --no-tests=error -j "$jobs" "$@" || status=1
+exit $status

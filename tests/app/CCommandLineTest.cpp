@@ -1,0 +1,100 @@
+#include "app/CCommandLine.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+struct SRun
+{
+    int m_nExitCode = -1;
+    QString m_strOutput;
+};
+
+SRun RunProgram(const QStringList& astrArguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.remove("QT_QPA_PLATFORM");
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(AV_APP_PATH, astrArguments);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAll())};
+}
+
+} // namespace
+
+TEST(CCommandLine, ParsesEveryOption)
+{
+    SCommandLine sResult;
+    QString strError;
+    ASSERT_TRUE(CCommandLine::Parse({"tree.avp", "-export_options", "o.ini", "-export_game", "out.av9"}, sResult, strError))
+        << qPrintable(strError);
+    EXPECT_EQ(sResult.m_strTreeFile, "tree.avp");
+    EXPECT_EQ(sResult.m_strExportFile, "out.av9");
+    EXPECT_TRUE(sResult.m_bExportGame);
+    EXPECT_EQ(sResult.m_strExportOptions, "o.ini");
+    EXPECT_TRUE(sResult.IsHeadless());
+
+    ASSERT_TRUE(CCommandLine::Parse({"-testMT", "out", "-test_version", "12", "t.avp"}, sResult, strError));
+    EXPECT_EQ(sResult.m_strTestFolder, "out");
+    EXPECT_TRUE(sResult.m_bTestMultithreaded);
+    EXPECT_EQ(sResult.m_nTestVersion, 12);
+
+    ASSERT_TRUE(CCommandLine::Parse({"t.avp"}, sResult, strError));
+    EXPECT_FALSE(sResult.IsHeadless());
+}
+
+TEST(CCommandLine, RejectsBadArguments)
+{
+    struct SCase
+    {
+        QStringList m_astrArguments;
+        const char* m_pError;
+    };
+    const SCase aCases[] = {
+        {{"t.avp", "-export"}, "<arborvane error> Option '-export' must be followed by a filename.\n"},
+        {{"t.avp", "-export_game", "-h"}, "<arborvane error> Option '-export_game' must be followed by a filename.\n"},
+        {{"t.avp", "-test"}, "<arborvane error> Option '-test' must be followed by a folder.\n"},
+        {{"t.avp", "-test", "o", "-test_version", "x"}, "<arborvane error> Option '-test_version' must be followed by a number.\n"},
+        {{"t.avp", "-training"}, "<arborvane error> Option '-training' must be followed by a filename.\n"},
+        {{"t.avp", "-bogus"}, "<arborvane error> Unknown option '-bogus'.\n"},
+        {{"-export", "out.obj"}, "<arborvane error> A tree file must be given to export, test or render training images.\n"},
+        {{"a.avp", "b.avp"}, "<arborvane error> Only one tree file can be given ('a.avp' and 'b.avp').\n"},
+    };
+    for (const SCase& sCase : aCases)
+    {
+        SCOPED_TRACE(qPrintable(sCase.m_astrArguments.join(' ')));
+        SCommandLine sResult;
+        QString strError;
+        EXPECT_FALSE(CCommandLine::Parse(sCase.m_astrArguments, sResult, strError));
+        EXPECT_EQ(strError.toStdString(), sCase.m_pError);
+    }
+}
+
+TEST(CCommandLine, ProgramExitCodes)
+{
+    const SRun sHelp = RunProgram({"-h"});
+    EXPECT_EQ(sHelp.m_nExitCode, 0);
+    EXPECT_TRUE(sHelp.m_strOutput.startsWith("Usage: arborvane")) << qPrintable(sHelp.m_strOutput);
+
+    const SRun sMissingValue = RunProgram({"-export"});
+    EXPECT_NE(sMissingValue.m_nExitCode, 0);
+    EXPECT_TRUE(sMissingValue.m_strOutput.startsWith("<arborvane error> Option '-export' must be followed by a filename.\n"));
+
+    const SRun sMissingFile = RunProgram({"missing.avp", "-export", "out.obj"});
+    EXPECT_NE(sMissingFile.m_nExitCode, 0);
+    EXPECT_EQ(sMissingFile.m_strOutput.toStdString(), "<arborvane error> File [missing.avp] cannot be found.\n");
+
+    // Without a display the window cannot open: a clear failure, not a crash.
+    const SRun sNoDisplay = RunProgram({});
+    EXPECT_EQ(sNoDisplay.m_nExitCode, 1);
+    EXPECT_TRUE(sNoDisplay.m_strOutput.startsWith("<arborvane error> No display"));
+}
