@@ -1,5 +1,6 @@
 #include "app/CCommandLine.h"
 #include "app/MainWindow.h"
+#include "framework/ZelConsoleApp.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -69,6 +70,9 @@ int main(int argc, char* argv[])
         if (!HasDisplay())
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
+        // Built after Qt's application so that it knows the executable's folder.
+        ZelConsoleApp consoleApp;
+        consoleApp.SetHeadless(true);
         return CCommandLine::RunHeadless(sCommandLine);
     }
 

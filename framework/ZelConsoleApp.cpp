@@ -1,0 +1,198 @@
+#include "framework/ZelConsoleApp.h"
+
+#include <QCoreApplication>
+#include <QUuid>
+
+#include <cstdio>
+
+ZelConsoleApp::ZelConsoleApp() = default;
+
+ZelConsoleApp::~ZelConsoleApp() = default;
+
+SGUID ZelConsoleApp::CreateGUID()
+{
+    const QUuid uuid = QUuid::createUuid();
+    SGUID sGUID;
+    sGUID.m_nData1 = uuid.data1;
+    sGUID.m_nData2 = uuid.data2;
+    sGUID.m_nData3 = uuid.data3;
+    for (int i = 0; i < 8; ++i)
+        sGUID.m_anData4[i] = uuid.data4[i];
+    return sGUID;
+}
+
+bool ZelConsoleApp::IsBatchMode()
+{
+    return false;
+}
+
+void ZelConsoleApp::SchedulePropertyBarRedraw(float fMilliseconds)
+{
+}
+
+void ZelConsoleApp::ComputeAmbientOcclusion()
+{
+}
+
+void ZelConsoleApp::ClearAmbientOcclusion()
+{
+}
+
+void ZelConsoleApp::SetHeadless(bool bHeadless)
+{
+    m_bHeadless = bHeadless;
+}
+
+void* ZelConsoleApp::Reserved82()
+{
+    return nullptr;
+}
+
+QString ZelConsoleApp::Reserved83()
+{
+    return QString();
+}
+
+QString ZelConsoleApp::Reserved84()
+{
+    return QString();
+}
+
+QString ZelConsoleApp::Reserved85()
+{
+    return QString();
+}
+
+void ZelConsoleApp::Print(const char* pText)
+{
+    if (pText == nullptr)
+        return;
+    // OpenMP workers print too; texts must not interleave.
+    std::lock_guard<std::mutex> lock(m_outputLock);
+    WriteText(pText);
+}
+
+void ZelConsoleApp::WriteText(const char* pText)
+{
+    std::printf("%s", pText);
+    std::fflush(stdout);
+}
+
+bool ZelConsoleApp::IsHeadless()
+{
+    return m_bHeadless;
+}
+
+int ZelConsoleApp::ShowMessage(const char* pTag, const QString& strText, int nDefaultButton)
+{
+    // Nobody can answer a box here: the text is printed so that it is not lost, and the
+    // default button stands for the answer.
+    const QByteArray acText = strText.toUtf8();
+    const bool bEndsLine = acText.endsWith('\n');
+    ZelSysApp::PrintMessage(this, "%s%s%s", pTag, acText.constData(), bEndsLine ? "" : "\n");
+    return nDefaultButton;
+}
+
+int ZelConsoleApp::ShowInformation(const QString& strText, int nButtons, int nDefaultButton)
+{
+    return ShowMessage("<note>", strText, nDefaultButton);
+}
+
+int ZelConsoleApp::ShowQuestion(const QString& strText, int nButtons, int nDefaultButton)
+{
+    return ShowMessage("<note>", strText, nDefaultButton);
+}
+
+int ZelConsoleApp::ShowWarning(const QString& strText, int nButtons, int nDefaultButton)
+{
+    return ShowMessage("<warning>", strText, nDefaultButton);
+}
+
+int ZelConsoleApp::ShowError(const QString& strText, int nButtons, int nDefaultButton)
+{
+    return ShowMessage("<error>", strText, nDefaultButton);
+}
+
+QString ZelConsoleApp::GetAppDirectory()
+{
+    // Qt knows the executable's folder only once the application object exists.
+    if (QCoreApplication::instance() == nullptr)
+        return QString();
+    return QCoreApplication::applicationDirPath();
+}
+
+int ZelConsoleApp::Reserved126()
+{
+    return 0;
+}
+
+float ZelConsoleApp::Reserved127()
+{
+    return 0.0f;
+}
+
+void ZelConsoleApp::RequestIdle(float fMilliseconds)
+{
+}
+
+void ZelConsoleApp::MakeOpenGLCurrent()
+{
+}
+
+CTreeModel* ZelConsoleApp::GetActiveTreeModel(bool bFlag)
+{
+    return nullptr;
+}
+
+ZelDisplaySystem* ZelConsoleApp::GetActiveDisplaySystem()
+{
+    return nullptr;
+}
+
+void ZelConsoleApp::OpenUrl(const QString& strUrl)
+{
+}
+
+void ZelConsoleApp::ShowHelpPage(const QString& strPage)
+{
+}
+
+bool ZelConsoleApp::Reserved149()
+{
+    return false;
+}
+
+void ZelConsoleApp::AttachPanesToActiveModel()
+{
+}
+
+void ZelConsoleApp::RefreshAssetPanes()
+{
+}
+
+void ZelConsoleApp::ClearPropertyBar()
+{
+}
+
+void ZelConsoleApp::Reserved153(int nKind, int nValue, bool bFlag)
+{
+}
+
+QString ZelConsoleApp::Reserved154(CTreeWindow* pWindow)
+{
+    return QString();
+}
+
+bool ZelConsoleApp::IsExportCancelled()
+{
+    return false;
+}
+
+bool ZelConsoleApp::IsExporting()
+{
+    return false;
+}
+
+void ZelConsoleApp::ReportExportProgress(const QString& strText, float fFraction)
+{
+}

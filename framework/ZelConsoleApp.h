@@ -1,0 +1,62 @@
+#pragma once
+
+#include "framework/ZelSysApp.h"
+
+#include <QString>
+
+#include <mutex>
+
+// The application of runs without a main window (the command line, tests): prints to standard
+// output, makes GUIDs and answers every other operation neutrally, since there is no window,
+// document or preference behind it. Tests capture the printed text by overriding WriteText.
+class ZelConsoleApp : public ZelSysApp
+{
+public:
+    ZelConsoleApp();
+    ~ZelConsoleApp() override;
+
+    SGUID CreateGUID() override;
+    bool IsBatchMode() override;
+    void SchedulePropertyBarRedraw(float fMilliseconds) override;
+    void ComputeAmbientOcclusion() override;
+    void ClearAmbientOcclusion() override;
+    void SetHeadless(bool bHeadless) override;
+    void* Reserved82() override;
+    QString Reserved83() override;
+    QString Reserved84() override;
+    QString Reserved85() override;
+    void Print(const char* pText) override;
+    bool IsHeadless() override;
+    int ShowInformation(const QString& strText, int nButtons, int nDefaultButton) override;
+    int ShowQuestion(const QString& strText, int nButtons, int nDefaultButton) override;
+    int ShowWarning(const QString& strText, int nButtons, int nDefaultButton) override;
+    int ShowError(const QString& strText, int nButtons, int nDefaultButton) override;
+    QString GetAppDirectory() override;
+    int Reserved126() override;
+    float Reserved127() override;
+    void RequestIdle(float fMilliseconds) override;
+    void MakeOpenGLCurrent() override;
+    CTreeModel* GetActiveTreeModel(bool bFlag) override;
+    ZelDisplaySystem* GetActiveDisplaySystem() override;
+    void OpenUrl(const QString& strUrl) override;
+    void ShowHelpPage(const QString& strPage) override;
+    bool Reserved149() override;
+    void AttachPanesToActiveModel() override;
+    void RefreshAssetPanes() override;
+    void ClearPropertyBar() override;
+    void Reserved153(int nKind, int nValue, bool bFlag) override;
+    QString Reserved154(CTreeWindow* pWindow) override;
+    bool IsExportCancelled() override;
+    bool IsExporting() override;
+    void ReportExportProgress(const QString& strText, float fFraction) override;
+
+protected:
+    // Writes one finished text; Print calls it under the output lock, one text at a time.
+    virtual void WriteText(const char* pText);
+
+private:
+    int ShowMessage(const char* pTag, const QString& strText, int nDefaultButton);
+
+    std::mutex m_outputLock;
+    bool m_bHeadless = false;
+};

@@ -1,0 +1,128 @@
+#include "framework/ZelSandboxIcon.h"
+
+#include "framework/ZelSysApp.h"
+
+#include <QUuid>
+
+#include <cfloat>
+
+ZelSandboxIcon::ZelSandboxIcon() = default;
+
+ZelSandboxIcon::~ZelSandboxIcon() = default;
+
+void ZelSandboxIcon::CreateDisplayResources()
+{
+}
+
+void ZelSandboxIcon::ReleaseDisplayResources()
+{
+}
+
+void ZelSandboxIcon::ApplyDrawColor()
+{
+}
+
+void ZelSandboxIcon::Reserved10()
+{
+}
+
+void ZelSandboxIcon::Reserved11()
+{
+}
+
+ZelTexture* ZelSandboxIcon::GetIconTexture()
+{
+    return nullptr;
+}
+
+QString ZelSandboxIcon::GetTypeName() const
+{
+    return QString();
+}
+
+const float* ZelSandboxIcon::GetColor() const
+{
+    static const float s_afWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    return s_afWhite;
+}
+
+void* ZelSandboxIcon::Reserved15() const
+{
+    return nullptr;
+}
+
+void ZelSandboxIcon::Reserved16()
+{
+}
+
+ZelSandboxIcon::SRect ZelSandboxIcon::Reserved17() const
+{
+    return SRect{FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+}
+
+void ZelSandboxIcon::SetSelected(bool bSelected)
+{
+    if (bSelected)
+        m_uFlags |= kSelected;
+    else
+        m_uFlags &= std::uint8_t(~kSelected);
+}
+
+bool ZelSandboxIcon::GetStateBit() const
+{
+    return (m_uFlags & kStateBit) != 0;
+}
+
+void ZelSandboxIcon::SetStateBit(bool bSet)
+{
+    if (bSet)
+        m_uFlags |= kStateBit;
+    else
+        m_uFlags &= std::uint8_t(~kStateBit);
+}
+
+void ZelSandboxIcon::Reserved21()
+{
+}
+
+bool ZelSandboxIcon::Reserved22() const
+{
+    return false;
+}
+
+QStringList& ZelSandboxIcon::Reserved23()
+{
+    static QStringList s_astrShared;
+    return s_astrShared;
+}
+
+void ZelSandboxIcon::Reserved24()
+{
+}
+
+const SGUID& ZelSandboxIcon::GetGUID()
+{
+    // One lock for every object and thread: two workers asking for the same object's identifier
+    // must see the same value, and the application's generator need not be thread-safe.
+#pragma omp critical(ZelSandboxIconGUID)
+    {
+        if (m_sGUID.IsNull())
+        {
+            if (ZelSysApp* pApp = ZelSysApp::Get())
+            {
+                m_sGUID = pApp->CreateGUID();
+            }
+            else
+            {
+                // Without an application (tools, early start-up) an identifier is still needed.
+                const QUuid uuid = QUuid::createUuid();
+                m_sGUID.m_nData1 = uuid.data1;
+                m_sGUID.m_nData2 = uuid.data2;
+                m_sGUID.m_nData3 = uuid.data3;
+                for (int i = 0; i < 8; ++i)
+                    m_sGUID.m_anData4[i] = uuid.data4[i];
+            }
+        }
+    }
+    return m_sGUID;
+}

@@ -1,0 +1,149 @@
+#include "framework/ZelSysApp.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace
+{
+
+std::atomic<ZelSysApp*> g_pApp{nullptr};
+
+// Both report buffers hold at most 2047 characters and the NUL.
+constexpr int kReportBufferSize = 2048;
+
+void PrintErrorToStandardError(const char* pText)
+{
+    std::fprintf(stderr, "[Arborvane Error]: %s\n", pText);
+}
+
+void PrintMessageToStandardOutput(const char* pText)
+{
+    std::fprintf(stdout, "[Arborvane Message]: %s\n", pText);
+}
+
+std::atomic<ZelErrorHook> g_pErrorHook{&PrintErrorToStandardError};
+std::atomic<ZelMessageHook> g_pMessageHook{&PrintMessageToStandardOutput};
+
+// The hook and its user pointer change together, so both live under the progress lock.
+ZelProgressHook g_pProgressHook = nullptr;
+void* g_pProgressUser = nullptr;
+
+std::mutex& ProgressLock()
+{
+    static std::mutex s_lock;
+    return s_lock;
+}
+
+std::mutex& FallbackOutputLock()
+{
+    static std::mutex s_lock;
+    return s_lock;
+}
+
+} // namespace
+
+ZelSysApp::ZelSysApp()
+{
+    g_pApp.store(this);
+}
+
+ZelSysApp::~ZelSysApp()
+{
+    // Only the object that is installed clears the pointer, so a stray second object cannot
+    // leave the program without one.
+    ZelSysApp* pThis = this;
+    g_pApp.compare_exchange_strong(pThis, nullptr);
+}
+
+ZelSysApp* ZelSysApp::Get()
+{
+    return g_pApp.load();
+}
+
+void ZelSysApp::PrintMessage(ZelSysApp* pApp, const char* pFormat, ...)
+{
+    if (pFormat == nullptr || pFormat[0] == '\0')
+        return;
+
+    std::vector<char> aBuffer(2 * std::strlen(pFormat) + 1);
+    for (;;)
+    {
+        va_list args;
+        va_start(args, pFormat);
+        const int nLength = std::vsnprintf(aBuffer.data(), aBuffer.size(), pFormat, args);
+        va_end(args);
+        if (nLength < 0)
+            return; // the arguments cannot be formatted; printing part of them would mislead
+        if (size_t(nLength) < aBuffer.size())
+            break;
+        aBuffer.resize(std::max(2 * aBuffer.size(), size_t(nLength) + 1));
+    }
+
+    if (pApp != nullptr)
+    {
+        pApp->Print(aBuffer.data());
+        return;
+    }
+    // Without an application the message still reaches the user.
+    std::lock_guard<std::mutex> lock(FallbackOutputLock());
+    std::fputs(aBuffer.data(), stdout);
+    std::fflush(stdout);
+}
+
+void ZelSetErrorHook(ZelErrorHook pHook)
+{
+    g_pErrorHook.store(pHook != nullptr ? pHook : &PrintErrorToStandardError);
+}
+
+void ZelSetMessageHook(ZelMessageHook pHook)
+{
+    g_pMessageHook.store(pHook != nullptr ? pHook : &PrintMessageToStandardOutput);
+}
+
+ZelMessageHook ZelGetMessageHook()
+{
+    return g_pMessageHook.load();
+}
+
+void ZelSetProgressHook(ZelProgressHook pHook, void* pUser)
+{
+    std::lock_guard<std::mutex> lock(ProgressLock());
+    g_pProgressHook = pHook;
+    g_pProgressUser = pHook != nullptr ? pUser : nullptr;
+}
+
+void ZelReportError(const char* pFormat, ...)
+{
+    if (pFormat == nullptr)
+        return;
+    char acBuffer[kReportBufferSize];
+    va_list args;
+    va_start(args, pFormat);
+    const int nLength = std::vsnprintf(acBuffer, sizeof(acBuffer), pFormat, args);
+    va_end(args);
+    if (nLength < 0)
+        return;
+    g_pErrorHook.load()(acBuffer);
+}
+
+void ZelReportProgress(double dFraction, const char* pFormat, ...)
+{
+    if (pFormat == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(ProgressLock());
+    if (g_pProgressHook == nullptr)
+        return;
+    char acBuffer[kReportBufferSize];
+    va_list args;
+    va_start(args, pFormat);
+    const int nLength = std::vsnprintf(acBuffer, sizeof(acBuffer), pFormat, args);
+    va_end(args);
+    if (nLength < 0)
+        return;
+    g_pProgressHook(g_pProgressUser, dFraction, acBuffer);
+}

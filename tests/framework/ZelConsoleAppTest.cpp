@@ -1,0 +1,161 @@
+#include "framework/ZelConsoleApp.h"
+
+#include "tests/framework/CaptureConsoleApp.h"
+
+#include <QCoreApplication>
+
+#include <omp.h>
+
+#include <cstring>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+struct SGUIDLess
+{
+    bool operator()(const SGUID& a, const SGUID& b) const { return std::memcmp(&a, &b, sizeof(SGUID)) < 0; }
+};
+
+} // namespace
+
+TEST(ZelConsoleApp, PrintWritesTheTextUnchangedToStandardOutput)
+{
+    ZelConsoleApp app;
+    testing::internal::CaptureStdout();
+    app.Print("<note>100% done, %d and %s stay\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "<note>100% done, %d and %s stay\n");
+}
+
+TEST(ZelConsoleApp, PrintKeepsTextsOfWorkerThreadsWhole)
+{
+    CCaptureConsoleApp app;
+    const int nTexts = 2000;
+#pragma omp parallel for num_threads(8)
+    for (int i = 0; i < nTexts; ++i)
+        ZelSysApp::PrintMessage(&app, "<note>text %05d of the worker\n", i);
+
+    std::istringstream stream(app.TakeText());
+    std::set<std::string> astrLines;
+    std::string strLine;
+    while (std::getline(stream, strLine))
+        astrLines.insert(strLine);
+    ASSERT_EQ(astrLines.size(), size_t(nTexts));
+    char acExpected[64];
+    for (int i = 0; i < nTexts; ++i)
+    {
+        std::snprintf(acExpected, sizeof(acExpected), "<note>text %05d of the worker", i);
+        EXPECT_EQ(astrLines.count(acExpected), 1u) << acExpected;
+    }
+}
+
+TEST(ZelConsoleApp, CreateGUIDMakesRandomVersion4Identifiers)
+{
+    CCaptureConsoleApp app;
+    const int nGUIDs = 1000;
+    std::vector<SGUID> asGUIDs(nGUIDs);
+#pragma omp parallel for num_threads(4)
+    for (int i = 0; i < nGUIDs; ++i)
+        asGUIDs[i] = app.CreateGUID();
+
+    std::set<SGUID, SGUIDLess> asDistinct(asGUIDs.begin(), asGUIDs.end());
+    EXPECT_EQ(asDistinct.size(), size_t(nGUIDs));
+    for (const SGUID& sGUID : asGUIDs)
+    {
+        EXPECT_FALSE(sGUID.IsNull());
+        // The version sits in the third field and the variant in the first byte of the fourth:
+        // both land where they belong only when the fields are copied one by one.
+        EXPECT_EQ(sGUID.m_nData3 >> 12, 4);
+        EXPECT_EQ(sGUID.m_anData4[0] & 0xC0, 0x80);
+    }
+}
+
+TEST(ZelConsoleApp, HeadlessOnlyWhenSet)
+{
+    CCaptureConsoleApp app;
+    EXPECT_FALSE(app.IsHeadless());
+    app.SetHeadless(true);
+    EXPECT_TRUE(app.IsHeadless());
+    EXPECT_FALSE(app.IsBatchMode());
+}
+
+TEST(ZelConsoleApp, RefreshRequestsOfAHeadlessRunDoNothing)
+{
+    CCaptureConsoleApp app;
+    app.SetHeadless(true);
+    testing::internal::CaptureStdout();
+    app.RequestRedraw();
+    app.RequestPropertyBarRefresh(true, true);
+    app.RequestPropertyBarRefresh(false, false);
+    app.RequestIdle(1.0f);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(app.TakeText(), "");
+}
+
+TEST(ZelConsoleApp, AnswersWithoutAWindowAreNeutral)
+{
+    CCaptureConsoleApp app;
+    app.SetHeadless(true);
+    EXPECT_EQ(app.GetVertexAttributeLayout(), 9);
+    EXPECT_TRUE(app.ConfirmEditLoss(1));
+    EXPECT_TRUE(app.ConfirmEditLoss(25));
+    EXPECT_EQ(app.GetActiveDocument(), nullptr);
+    EXPECT_EQ(app.GetActiveTreeModel(true), nullptr);
+    EXPECT_EQ(app.GetActiveDisplaySystem(), nullptr);
+    EXPECT_EQ(app.GetManipulatorMode(), 0);
+    EXPECT_EQ(app.GetSceneUnitsScale(), 6.0f);
+    EXPECT_FALSE(app.IsInteracting());
+    EXPECT_FALSE(app.IsExportCancelled());
+    EXPECT_TRUE(app.BeginProgress("Pruning", 10, true));
+    EXPECT_TRUE(app.StepProgress(1, "Computing..."));
+    const std::array<float, 3> afUp = app.GetUpDirection();
+    EXPECT_EQ(afUp[0], 0.0f);
+    EXPECT_EQ(afUp[1], 1.0f);
+    EXPECT_EQ(afUp[2], 0.0f);
+}
+
+TEST(ZelConsoleApp, MessageBoxesPrintTheirTextAndAnswerTheDefault)
+{
+    struct SCase
+    {
+        const char* m_pKind;
+        int (ZelConsoleApp::*m_pShow)(const QString&, int, int);
+        const char* m_pExpected;
+    };
+    const SCase aCases[] = {
+        {"information", &ZelConsoleApp::ShowInformation, "<note>Saved.\n"},
+        {"question", &ZelConsoleApp::ShowQuestion, "<note>Saved.\n"},
+        {"warning", &ZelConsoleApp::ShowWarning, "<warning>Saved.\n"},
+        {"error", &ZelConsoleApp::ShowError, "<error>Saved.\n"},
+    };
+    CCaptureConsoleApp app;
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pKind);
+        EXPECT_EQ((app.*c.m_pShow)("Saved.", 3, 2), 2);
+        EXPECT_EQ(app.TakeText(), c.m_pExpected);
+    }
+    app.ShowError("Line ends already.\n", 1, 1);
+    EXPECT_EQ(app.TakeText(), "<error>Line ends already.\n");
+}
+
+TEST(ZelConsoleApp, AppDirectoryIsTheExecutablesFolder)
+{
+    CCaptureConsoleApp app;
+    std::unique_ptr<QCoreApplication> pQtApp;
+    if (QCoreApplication::instance() == nullptr)
+    {
+        static int s_nArgc = 1;
+        static char s_acName[] = "framework_tests";
+        static char* s_apArgv[] = {s_acName, nullptr};
+        pQtApp = std::make_unique<QCoreApplication>(s_nArgc, s_apArgv);
+    }
+    EXPECT_FALSE(app.GetAppDirectory().isEmpty());
+    EXPECT_EQ(app.GetAppDirectory(), QCoreApplication::applicationDirPath());
+}
