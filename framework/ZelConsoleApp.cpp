@@ -3,11 +3,18 @@
 #include <QCoreApplication>
 #include <QUuid>
 
+#include <embree3/rtcore_device.h>
+
 #include <cstdio>
 
 ZelConsoleApp::ZelConsoleApp() = default;
 
-ZelConsoleApp::~ZelConsoleApp() = default;
+ZelConsoleApp::~ZelConsoleApp()
+{
+    // Scenes still alive hold their own reference, so they outlive this one safely.
+    if (m_pDevice != nullptr)
+        rtcReleaseDevice(m_pDevice);
+}
 
 SGUID ZelConsoleApp::CreateGUID()
 {
@@ -195,4 +202,29 @@ bool ZelConsoleApp::IsExporting()
 
 void ZelConsoleApp::ReportExportProgress(const QString& strText, float fFraction)
 {
+}
+
+namespace
+{
+
+void PrintRayTracingError(void* pUser, RTCError eError, const char* pText)
+{
+    ZelSysApp::PrintMessage(static_cast<ZelSysApp*>(pUser), "<error>[INTERNAL ERROR - ray tracing] %s (code %d)\n",
+                            pText != nullptr ? pText : "", int(eError));
+}
+
+} // namespace
+
+RTCDevice ZelConsoleApp::GetRayTracingDevice()
+{
+    // Workers of a parallel build may ask first; exactly one of them creates the device.
+    std::call_once(m_deviceCreated, [this] {
+        m_pDevice = rtcNewDevice(nullptr);
+        if (m_pDevice != nullptr)
+            rtcSetDeviceErrorFunction(m_pDevice, &PrintRayTracingError, this);
+        else
+            ZelSysApp::PrintMessage(this, "<error>[INTERNAL ERROR - ray tracing] no device (code %d)\n",
+                                    int(rtcGetDeviceError(nullptr)));
+    });
+    return m_pDevice;
 }

@@ -49,6 +49,8 @@ public:
     bool IsExportCancelled() override;
     bool IsExporting() override;
     void ReportExportProgress(const QString& strText, float fFraction) override;
+    // Created on first request, on any thread; Embree's errors print as internal errors.
+    RTCDevice GetRayTracingDevice() override;
 
 protected:
     // Writes one finished text; Print calls it under the output lock, one text at a time.
@@ -59,4 +61,6 @@ private:
 
     std::mutex m_outputLock;
     bool m_bHeadless = false;
+    std::once_flag m_deviceCreated;
+    RTCDevice m_pDevice = nullptr;
 };

@@ -16,6 +16,9 @@ class ZelDisplaySystem;
 class ZelProperty;
 class ZelPropertyContainer;
 
+// Embree's device handle, declared as Embree declares it so that this header needs no Embree include.
+typedef struct RTCDeviceTy* RTCDevice;
+
 // The one process-wide application interface through which framework and model code reach the
 // program around them (console, undo, idle and redraw requests, the active tree window). The main
 // window implements it; every default does nothing or answers a neutral value, so lower code works
@@ -373,6 +376,9 @@ public:
     virtual bool UsesBackgroundComputing() { return false; }
     // 195
     virtual void ImportCamera() {}
+    // 196: the program's one ray-tracing device; every Embree scene and geometry is created on it.
+    // The application owns it; null when there is none.
+    virtual RTCDevice GetRayTracingDevice() { return nullptr; }
 };
 
 // Process-wide hooks that work without the application object.

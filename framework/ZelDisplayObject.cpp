@@ -1,0 +1,184 @@
+#include "framework/ZelDisplayObject.h"
+
+#include "framework/SMatrix4x4.h"
+
+#include <QString>
+
+ZelDisplayObject::ZelDisplayObject() = default;
+
+ZelDisplayObject::~ZelDisplayObject()
+{
+    m_pWorldMatrix.reset();
+    if (m_pParent != nullptr && !IsDetachedDeletion())
+    {
+        m_pParent->EraseChild(this);
+        m_pParent->OnChildrenChanged();
+    }
+    // Children outlive their parent as roots. Taken out of the member first, so nothing a child
+    // does while being unlinked can reach the list.
+    ChildList lstChildren;
+    lstChildren.swap(m_lstChildren);
+    for (ZelDisplayObject* pChild : lstChildren)
+        pChild->LinkTo(nullptr, false);
+    m_pParent = nullptr;
+}
+
+const float* ZelDisplayObject::GetColor() const
+{
+    static const float s_afColor[4] = {0.5f, 0.75f, 1.0f, 1.0f};
+    static const float s_afHiddenColor[4] = {0.75f, 0.87f, 1.0f, 1.0f};
+    return IsHiddenOrIsolated() ? s_afHiddenColor : s_afColor;
+}
+
+QString ZelDisplayObject::GetPropertyDescription(ZelProperty* pProperty)
+{
+    return QString();
+}
+
+void ZelDisplayObject::InvalidateTransform(bool bFromAncestor)
+{
+    for (ZelDisplayObject* pChild : m_lstChildren)
+        pChild->InvalidateTransform(true);
+}
+
+bool ZelDisplayObject::Supports3DRendering() const
+{
+    return false;
+}
+
+// The default drawing (a unit cube, yellow box corners, a coloured square) belongs to the OpenGL
+// renderer and is not done here.
+void ZelDisplayObject::Draw(int nLevel, bool bSkip, const SCameraView& view, bool bOverlayPass)
+{
+}
+
+void ZelDisplayObject::DrawBoundingBox(int nLevel, bool bSkip, const SCameraView& view)
+{
+}
+
+void ZelDisplayObject::Reserved73()
+{
+}
+
+bool ZelDisplayObject::IsTraversalLeaf() const
+{
+    return false;
+}
+
+bool ZelDisplayObject::Reserved75() const
+{
+    return false;
+}
+
+void ZelDisplayObject::DrawOverlay(const SCameraView& view)
+{
+}
+
+bool ZelDisplayObject::Reserved77() const
+{
+    return true;
+}
+
+void ZelDisplayObject::CaptureEditState()
+{
+}
+
+bool ZelDisplayObject::Reserved79() const
+{
+    return false;
+}
+
+void ZelDisplayObject::Reserved80(float& fFirst, float& fSecond) const
+{
+    fFirst = 1.0f;
+    fSecond = 1.0f;
+}
+
+bool ZelDisplayObject::Reserved81() const
+{
+    return false;
+}
+
+void ZelDisplayObject::Draw2D()
+{
+}
+
+bool ZelDisplayObject::Reserved83() const
+{
+    return false;
+}
+
+void ZelDisplayObject::Reserved84()
+{
+}
+
+void ZelDisplayObject::Reserved85()
+{
+}
+
+bool ZelDisplayObject::Reserved86() const
+{
+    return false;
+}
+
+bool ZelDisplayObject::IsPlacedFirst() const
+{
+    return false;
+}
+
+void ZelDisplayObject::OnChildrenChanged()
+{
+}
+
+bool ZelDisplayObject::IsCollectedWhenSelected() const
+{
+    return false;
+}
+
+bool ZelDisplayObject::AppliesGizmoPivot() const
+{
+    return false;
+}
+
+void ZelDisplayObject::SelectInBox(const SBox& boxWorld, bool bFlag)
+{
+}
+
+int ZelDisplayObject::GetObjectKind() const
+{
+    return 4;
+}
+
+void ZelDisplayObject::Reserved96()
+{
+}
+
+void ZelDisplayObject::Reserved97()
+{
+}
+
+bool ZelDisplayObject::IsNode() const
+{
+    return false;
+}
+
+void ZelDisplayObject::OnManipulated(const SVector3& vecPoint, const SVector3& vecViewDirection, bool bAim,
+                                     ZelDisplayObject* pUnderCursor, const SVector3& vecRayStart,
+                                     const SVector3& vecRayEnd)
+{
+}
+
+bool ZelDisplayObject::AcceptsManipulation() const
+{
+    return true;
+}
+
+void ZelDisplayObject::BeforeManipulation()
+{
+}
+
+void ZelDisplayObject::SetDetachedDeletion(bool bDetached)
+{
+    m_uDisplayFlags = bDetached ? std::uint8_t(m_uDisplayFlags | kDetachedDeletion)
+                                : std::uint8_t(m_uDisplayFlags & ~kDetachedDeletion);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <cstddef>
+#include <cstring>
+
+class ZelXMLInterface;
+
+// State of the XML interface, shared by its source files.
+class ZelXMLInterfaceDef
+{
+public:
+    explicit ZelXMLInterfaceDef(ZelXMLInterface* pOwner) : m_pOwner(pOwner) {}
+    ~ZelXMLInterfaceDef() { m_pOwner = nullptr; }
+
+    // Empties the document; cursor, root and sub-root become null.
+    void Reset()
+    {
+        m_document.reset();
+        m_cursor = m_root = m_subRoot = pugi::xml_node();
+    }
+    // After a successful parse: root and cursor on the document element.
+    void AttachRoot()
+    {
+        m_root = m_cursor = m_document.document_element();
+        m_subRoot = pugi::xml_node();
+    }
+    // Resets, then parses the text up to nLength bytes or its first NUL; a text without a root
+    // element fails. On failure the interface is left empty.
+    pugi::xml_parse_result Parse(const char* pText, size_t nLength)
+    {
+        Reset();
+        if (const void* pNul = std::memchr(pText, 0, nLength))
+            nLength = size_t(static_cast<const char*>(pNul) - pText);
+        pugi::xml_parse_result result =
+            m_document.load_buffer(pText, nLength, pugi::parse_default, pugi::encoding_utf8);
+        if (result && !m_document.document_element())
+            result.status = pugi::status_no_document_element;
+        if (result)
+            AttachRoot();
+        else
+            Reset();
+        return result;
+    }
+    // One tab per depth, one node per line, UTF-8 without byte-order mark.
+    void Serialize(pugi::xml_writer& writer) const
+    {
+        m_document.save(writer, "\t", pugi::format_indent, pugi::encoding_auto);
+    }
+    bool HasDocument() const { return bool(m_root); }
+    // Where ExitChild stops and GoToRoot goes.
+    pugi::xml_node StopNode() const { return m_subRoot ? m_subRoot : m_root; }
+
+    pugi::xml_node m_cursor;
+    ZelXMLInterface* m_pOwner = nullptr;
+    pugi::xml_document m_document;
+    pugi::xml_node m_root;
+    pugi::xml_node m_subRoot;
+};
