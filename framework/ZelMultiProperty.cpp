@@ -127,7 +127,7 @@ void ZelMultiProperty::RemoveRow(int nRow)
                 apLater[nColumn]->SetName(ChildKey(int(nColumn), nLater));
         }
     }
-    // Also for a row out of range: callers rely on the container hearing of every request.
+    // Out of range too: the request itself counts as a change of the table.
     ReportRowsChanged(pOwner);
 }
 

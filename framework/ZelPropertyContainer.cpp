@@ -1,5 +1,6 @@
 #include "framework/ZelPropertyContainer.h"
 
+#include "framework/ZelInterpColorProperty.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
 
@@ -65,6 +66,9 @@ void ZelPropertyContainer::DeleteProperty(ZelProperty* pProperty)
         ZelSysApp::PrintMessage(ZelSysApp::Get(), "<warning> ZelPropertyContainer - NULL passed to DeleteProperty\n");
         return;
     }
+    // Companions of an interpolated colour go first, while the colour can still name them.
+    if (pProperty->IsInterpolatedColor())
+        static_cast<ZelInterpColorProperty*>(pProperty)->RemoveSubProperties();
     const auto it = std::find(m_apProperties.begin(), m_apProperties.end(), pProperty);
     if (it != m_apProperties.end())
     {
@@ -146,16 +150,9 @@ void ZelPropertyContainer::Reserved53()
 
 ZelProperty* ZelPropertyContainer::CreateProperty(const QString& strName, int nType, int nSaved)
 {
-    if (nType == PT_INTERP_COLOR)
-    {
-        // Interpolated colours come with companion properties that only their own class makes.
-        ZelSysApp::PrintMessage(ZelSysApp::Get(),
-                                "<error>[INTERNAL ERROR - ZelPropertyContainer::CreateProperty] cannot create "
-                                "interpolated colour property [%s] in [%s]\n",
-                                qPrintable(strName), qPrintable(GetName()));
-        return nullptr;
-    }
-    ZelProperty* pProperty = new ZelProperty(strName, this, nType, nSaved);
+    // An interpolated colour makes its companions itself, before it joins the list.
+    ZelProperty* pProperty = nType == PT_INTERP_COLOR ? new ZelInterpColorProperty(strName, this, nSaved)
+                                                      : new ZelProperty(strName, this, nType, nSaved);
     if (!AddProperty(pProperty))
     {
         DeleteProperty(pProperty);

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <set>
 #include <vector>
 
 // One cell of the model's collision clusters: a box with the geometry entries that node types add
@@ -26,7 +25,6 @@ struct SLeafCluster
 
     SBox m_cBounds;
     std::vector<SEntry> m_aFirstEntries;
-    std::set<std::int32_t> m_setMembers;    // not used by the cluster's own operations
     std::vector<SOverlap> m_aOverlaps;
     std::vector<SEntry> m_aSecondEntries;
 

@@ -375,3 +375,20 @@ TEST(ZelPropertyContainer, DefaultHooksAnswerNeutrally)
     EXPECT_FALSE(container.Reserved43());
     EXPECT_TRUE(container.Reserved49());
 }
+
+TEST(ZelPropertyContainer, InterpolatedColorComesAndGoesWithItsCompanions)
+{
+    CTestContainer container;
+    ZelProperty* pColor = container.CreateProperty(QStringLiteral("Leaf:Color"), PT_INTERP_COLOR, true);
+    ASSERT_NE(pColor, nullptr);
+    EXPECT_TRUE(pColor->IsInterpolatedColor());
+    EXPECT_EQ(container.GetPropertyCount(), 4);
+    EXPECT_NE(container.FindProperty("Leaf:Color:High color"), nullptr);
+    EXPECT_NE(container.FindProperty("Leaf:Color:Low color"), nullptr);
+    EXPECT_NE(container.FindProperty("Leaf:Color:Interpolation"), nullptr);
+    EXPECT_EQ(container.FindProperty("Leaf:Color"), pColor);
+
+    container.DeleteProperty(pColor);
+    EXPECT_EQ(container.GetPropertyCount(), 0);
+    EXPECT_EQ(container.FindProperty("Leaf:Color:High color"), nullptr);
+}

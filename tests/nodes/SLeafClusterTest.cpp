@@ -22,7 +22,6 @@ TEST(SLeafCluster, NewClusterIsEmpty)
     EXPECT_EQ(sCluster.m_cBounds.m_vecMin.x, 3.4028235e38f);
     EXPECT_EQ(sCluster.m_cBounds.m_vecMax.z, -3.4028235e38f);
     EXPECT_TRUE(sCluster.m_aFirstEntries.empty());
-    EXPECT_TRUE(sCluster.m_setMembers.empty());
     EXPECT_TRUE(sCluster.m_aOverlaps.empty());
     EXPECT_TRUE(sCluster.m_aSecondEntries.empty());
 }
