@@ -2,6 +2,7 @@
 
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
+#include "framework/SVector3.h"
 #include "framework/ZelSysApp.h"
 #include "nodes/SSkinMesh.h"
 #include "scene/RayCastCallbacks.h"

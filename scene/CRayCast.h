@@ -1,7 +1,5 @@
 #pragma once
 
-#include "framework/SVector3.h"
-
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -12,6 +10,7 @@ struct SMeshVertex;
 struct SMeshVertexExtra;
 struct SRayHit;
 struct SSkinMesh;
+struct SVector3;
 
 // Ray, closest-point and radius queries against one triangle mesh (a geometry part of a node or a
 // mesh asset's level of detail), through a scene on the program's one ray-tracing device.

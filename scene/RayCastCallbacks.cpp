@@ -2,6 +2,7 @@
 
 #include "framework/GeometryQueries.h"
 #include "framework/SMeshVertex.h"
+#include "framework/SVector3.h"
 #include "nodes/SSkinMesh.h"
 #include "scene/SRayCastCollectQuery.h"
 #include "scene/SRayCastPointQuery.h"

@@ -3,6 +3,7 @@
 #include "framework/RandomTable.h"
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
+#include "framework/SVector3.h"
 #include "framework/ZelConsoleApp.h"
 #include "nodes/SSkinMesh.h"
 #include "scene/SRayHit.h"

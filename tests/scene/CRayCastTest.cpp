@@ -2,6 +2,7 @@
 
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
+#include "framework/SVector3.h"
 #include "nodes/SSkinMesh.h"
 #include "scene/RayCastCallbacks.h"
 #include "scene/SRayCastPointQuery.h"
@@ -329,6 +330,33 @@ TEST(CRayCast, BuildFromMeshWithoutTrianglesIsCreatedButNotCommitted)
             EXPECT_TRUE(cCaster.CollectInRadius(SVector3(1, 1, 1), 10.0f, aList));
             EXPECT_EQ(aList, std::vector<std::uint32_t>{4});
         }
+    }
+    EXPECT_EQ(app.TakeText(), "");
+}
+
+TEST(CRayCast, BuildFromRecordMissingAnArrayHoldsNoMesh)
+{
+    CCaptureConsoleApp app;
+    SSkinMesh cMesh;
+    MakeSquare(cMesh, 0.0f);
+    SMeshVertex* const pVertices = cMesh.m_pVertices;
+    std::uint32_t* const pIndices = cMesh.m_pIndices;
+
+    // Counts without their array: nothing the ray tracer could read, so nothing is shared.
+    for (bool bDropVertices : {true, false})
+    {
+        SCOPED_TRACE(bDropVertices ? "no vertices" : "no indices");
+        if (bDropVertices)
+            cMesh.m_pVertices = nullptr;
+        else
+            cMesh.m_pIndices = nullptr;
+        CRayCast cCaster;
+        cCaster.Build(&cMesh, CRayCast::knClosestPoint);
+        // Back before any check can stop the test, so the mesh frees its own storage.
+        cMesh.m_pVertices = pVertices;
+        cMesh.m_pIndices = pIndices;
+        EXPECT_TRUE(cCaster.IsCreated());
+        EXPECT_FALSE(cCaster.IsCommitted());
     }
     EXPECT_EQ(app.TakeText(), "");
 }
