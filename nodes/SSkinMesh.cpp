@@ -36,8 +36,8 @@ bool HasNaN(const SVector3& v)
     return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z);
 }
 
-// Index list storage: a capacity below n is replaced by exactly n places; bKeep copies the first
-// nKeep entries over.
+// Index list storage: a capacity below n is replaced by exactly n places, the first nKeep entries
+// copied over.
 void GrowIndexList(std::uint32_t*& pList, std::uint32_t& uiMax, std::uint32_t n, std::uint32_t nKeep)
 {
     if (uiMax >= n)
@@ -84,6 +84,23 @@ void SwapSecondAndFourth(std::uint32_t* pQuads, std::uint32_t uiCount)
         std::swap(pQuads[i + 1], pQuads[i + 3]);
 }
 
+std::uint8_t PackFlags(const SSkinMesh& c)
+{
+    return std::uint8_t(c.m_bHasWindExtra | c.m_bOwnerFlag1 << 1 | c.m_bOwnerFlag2 << 2 | c.m_bStripParity << 3 |
+                        c.m_bAnchorValid << 4 | c.m_bExportRelative << 5 | c.m_bVertexPivots << 6);
+}
+
+void UnpackFlags(SSkinMesh& c, std::uint8_t uiFlags)
+{
+    c.m_bHasWindExtra = (uiFlags & 1) != 0;
+    c.m_bOwnerFlag1 = (uiFlags & 2) != 0;
+    c.m_bOwnerFlag2 = (uiFlags & 4) != 0;
+    c.m_bStripParity = (uiFlags & 8) != 0;
+    c.m_bAnchorValid = (uiFlags & 16) != 0;
+    c.m_bExportRelative = (uiFlags & 32) != 0;
+    c.m_bVertexPivots = (uiFlags & 64) != 0;
+}
+
 } // namespace
 
 // Construction and storage
@@ -99,6 +116,51 @@ SSkinMesh& SSkinMesh::operator=(const SSkinMesh& cSource)
 {
     CopyFrom(cSource);
     return *this;
+}
+
+SSkinMesh::SSkinMesh(SSkinMesh&& cSource) noexcept
+{
+    Swap(cSource);
+}
+
+SSkinMesh& SSkinMesh::operator=(SSkinMesh&& cSource) noexcept
+{
+    SSkinMesh cTaken(std::move(cSource));
+    Swap(cTaken);
+    return *this;
+}
+
+void SSkinMesh::Swap(SSkinMesh& cOther) noexcept
+{
+    std::swap(m_pVertices, cOther.m_pVertices);
+    std::swap(m_pVertexExtras, cOther.m_pVertexExtras);
+    std::swap(m_pIndices, cOther.m_pIndices);
+    std::swap(m_pQuadIndices, cOther.m_pQuadIndices);
+    std::swap(m_uiNumVertices, cOther.m_uiNumVertices);
+    std::swap(m_uiMaxVertices, cOther.m_uiMaxVertices);
+    std::swap(m_uiNumIndices, cOther.m_uiNumIndices);
+    std::swap(m_uiMaxIndices, cOther.m_uiMaxIndices);
+    std::swap(m_uiNumQuadIndices, cOther.m_uiNumQuadIndices);
+    std::swap(m_uiMaxQuadIndices, cOther.m_uiMaxQuadIndices);
+    std::swap(m_vAnchor, cOther.m_vAnchor);
+    std::swap(m_vAmbientOcclusion, cOther.m_vAmbientOcclusion);
+    std::swap(m_iStripLast, cOther.m_iStripLast);
+    std::swap(m_iStripPrevious, cOther.m_iStripPrevious);
+    std::swap(m_pTriangleTable, cOther.m_pTriangleTable);
+    std::swap(m_cBounds, cOther.m_cBounds);
+    std::swap(m_uiBufferIndexStart, cOther.m_uiBufferIndexStart);
+    std::swap(m_uiBufferIndexEnd, cOther.m_uiBufferIndexEnd);
+    std::swap(m_uiBufferVertexStart, cOther.m_uiBufferVertexStart);
+    std::swap(m_uiBufferVertexEnd, cOther.m_uiBufferVertexEnd);
+    std::swap(m_pRenderBuffer, cOther.m_pRenderBuffer);
+    std::swap(m_pSourceBuffer, cOther.m_pSourceBuffer);
+    std::swap(m_nTileU, cOther.m_nTileU);
+    std::swap(m_nTileV, cOther.m_nTileV);
+    std::swap(m_uiComputedVertices, cOther.m_uiComputedVertices);
+    // Bit fields cannot be bound to references: they travel packed.
+    const std::uint8_t uiFlags = PackFlags(*this);
+    UnpackFlags(*this, PackFlags(cOther));
+    UnpackFlags(cOther, uiFlags);
 }
 
 SSkinMesh::~SSkinMesh()

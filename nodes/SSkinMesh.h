@@ -72,8 +72,12 @@ struct SSkinMesh
     bool m_bVertexPivots : 1 = false;
 
     SSkinMesh();
+    // Copies are CopyFrom: a copy keeps its own bounds, buffer vertex range, links and tile.
     SSkinMesh(const SSkinMesh& cSource);
     SSkinMesh& operator=(const SSkinMesh& cSource);
+    // A move takes everything, so that meshes kept in growing lists lose nothing.
+    SSkinMesh(SSkinMesh&& cSource) noexcept;
+    SSkinMesh& operator=(SSkinMesh&& cSource) noexcept;
     ~SSkinMesh();
 
     // Storage
@@ -194,6 +198,7 @@ struct SSkinMesh
     void RestartStrip();
 
 private:
+    void Swap(SSkinMesh& cOther) noexcept;
     // A new vertex block of exactly n places; the first nKeep vertices and extras move over.
     void AllocateVertices(std::uint32_t n, std::uint32_t nKeep);
     void ReleaseVertices();

@@ -8,9 +8,12 @@
 #include <QFile>
 
 #include <algorithm>
+#include <array>
 #include <bit>
-#include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 // The streams are the values' in-memory bytes.
 static_assert(std::endian::native == std::endian::little);

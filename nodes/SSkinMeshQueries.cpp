@@ -279,7 +279,7 @@ bool SSkinMesh::IntersectRay(const SVector3& vOrigin, const SVector3& vDirection
             continue;
         if (fFacing < 1.0f)
         {
-            const SVector3 vNormal = (v0.m_vecNormal + v1.m_vecNormal + v2.m_vecNormal).Normalized();
+            const SVector3 vNormal = ((v0.m_vecNormal + v1.m_vecNormal + v2.m_vecNormal) / 3.0f).Normalized();
             if (!(fFacing > vNormal.Dot(vDirection)))
                 continue;
         }

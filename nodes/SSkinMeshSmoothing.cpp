@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <tuple>
+#include <vector>
 
 namespace
 {
@@ -80,17 +82,11 @@ void BlendFrame(SMeshVertex& v, const SVector3& vNormalSum, const SFrameSums& sS
         v.m_vecTangent = -v.m_vecTangent;
 }
 
-// The normal sum of a position, read without adding an entry: workers share the map.
+// Sums on the calling thread, in triangle order, so the result is the serial one. Each vertex
+// remembers its position's entry (map nodes never move), so the map is searched once per vertex
+// rather than once per triangle corner.
 template <class TMap>
-SVector3 FindNormalSum(const TMap& mapNormals, const SVector3& vPosition)
-{
-    const auto it = mapNormals.find(vPosition);
-    return it == mapNormals.end() ? SVector3() : it->second;
-}
-
-// Sums per position on the calling thread, in triangle order, so the result is the serial one.
-template <class TMap>
-void GatherGroupSums(const SSkinMesh& cMesh, SFrameSums* pSums, TMap& mapNormals)
+void GatherGroupSums(const SSkinMesh& cMesh, SFrameSums* pSums, SVector3** ppNormalSums, TMap& mapNormals)
 {
     for (std::uint32_t i = 0; i + 2 < cMesh.m_uiNumIndices; i += 3)
     {
@@ -99,22 +95,40 @@ void GatherGroupSums(const SSkinMesh& cMesh, SFrameSums* pSums, TMap& mapNormals
             cMesh.m_pVertices[auiCorners[0]], cMesh.m_pVertices[auiCorners[1]], cMesh.m_pVertices[auiCorners[2]]);
         for (const std::uint32_t uiCorner : auiCorners)
         {
-            mapNormals[cMesh.m_pVertices[uiCorner].m_vecPosition] += sFrame.m_vNormal;
+            SVector3*& pNormalSum = ppNormalSums[uiCorner];
+            if (pNormalSum == nullptr)
+                pNormalSum = &mapNormals[cMesh.m_pVertices[uiCorner].m_vecPosition];
+            *pNormalSum += sFrame.m_vNormal;
             pSums[uiCorner].m_vBinormal += sFrame.m_vBinormal;
             pSums[uiCorner].m_vTangent += sFrame.m_vTangent;
         }
     }
 }
 
+// Vertices that no triangle uses may still sit at a position others summed. Nothing is added to
+// the map; a position nobody summed stays null and counts as zero.
 template <class TMap>
-void BlendGroups(SSkinMesh& cMesh, const SFrameSums* pSums, const TMap& mapNormals, float fAmount, bool bFlipTangents)
+void FindUnusedNormalSums(const SSkinMesh& cMesh, SVector3** ppNormalSums, TMap& mapNormals)
+{
+    for (std::uint32_t i = 0; i < cMesh.m_uiNumVertices; ++i)
+        if (ppNormalSums[i] == nullptr)
+        {
+            const auto it = mapNormals.find(cMesh.m_pVertices[i].m_vecPosition);
+            if (it != mapNormals.end())
+                ppNormalSums[i] = &it->second;
+        }
+}
+
+// Workers only read the sums; each writes its own vertex.
+void BlendGroups(SSkinMesh& cMesh, const SFrameSums* pSums, const SVector3* const* ppNormalSums, float fAmount,
+                 bool bFlipTangents)
 {
     const int nVertices = int(cMesh.m_uiNumVertices);
 #pragma omp parallel for schedule(static) if (nVertices >= knParallelItems)
     for (int i = 0; i < nVertices; ++i)
     {
-        SMeshVertex& v = cMesh.m_pVertices[i];
-        BlendFrame(v, FindNormalSum(mapNormals, v.m_vecPosition), pSums[i], fAmount, bFlipTangents);
+        const SVector3 vNormalSum = ppNormalSums[i] != nullptr ? *ppNormalSums[i] : SVector3();
+        BlendFrame(cMesh.m_pVertices[i], vNormalSum, pSums[i], fAmount, bFlipTangents);
     }
 }
 
@@ -171,9 +185,11 @@ void SSkinMesh::SmoothGroups(float fAmount, bool bFlipTangents)
 {
     const float a = ClampAmount(fAmount);
     std::vector<SFrameSums> aSums(m_uiNumVertices);
+    std::vector<SVector3*> apNormalSums(m_uiNumVertices, nullptr);
     std::map<SVector3, SVector3, SExactLess> mapNormals;
-    GatherGroupSums(*this, aSums.data(), mapNormals);
-    BlendGroups(*this, aSums.data(), mapNormals, a, bFlipTangents);
+    GatherGroupSums(*this, aSums.data(), apNormalSums.data(), mapNormals);
+    FindUnusedNormalSums(*this, apNormalSums.data(), mapNormals);
+    BlendGroups(*this, aSums.data(), apNormalSums.data(), a, bFlipTangents);
 }
 
 void SmoothSkinMeshes(const std::vector<SSkinMesh*>& apMeshes, float fAmount, bool bFlipTangents)
@@ -186,12 +202,13 @@ void SmoothSkinMeshes(const std::vector<SSkinMesh*>& apMeshes, float fAmount, bo
 
     // Per-vertex sums numbered mesh by mesh.
     std::vector<SFrameSums> aSums(nTotal);
+    std::vector<SVector3*> apNormalSums(nTotal, nullptr);
     std::map<SVector3, SVector3, LessByPosition> mapNormals;
     size_t nOffset = 0;
     for (const SSkinMesh* pMesh : apMeshes)
         if (pMesh != nullptr)
         {
-            GatherGroupSums(*pMesh, aSums.data() + nOffset, mapNormals);
+            GatherGroupSums(*pMesh, aSums.data() + nOffset, apNormalSums.data() + nOffset, mapNormals);
             nOffset += pMesh->m_uiNumVertices;
         }
 
@@ -199,7 +216,8 @@ void SmoothSkinMeshes(const std::vector<SSkinMesh*>& apMeshes, float fAmount, bo
     for (SSkinMesh* pMesh : apMeshes)
         if (pMesh != nullptr)
         {
-            BlendGroups(*pMesh, aSums.data() + nOffset, mapNormals, a, bFlipTangents);
+            FindUnusedNormalSums(*pMesh, apNormalSums.data() + nOffset, mapNormals);
+            BlendGroups(*pMesh, aSums.data() + nOffset, apNormalSums.data() + nOffset, a, bFlipTangents);
             nOffset += pMesh->m_uiNumVertices;
         }
 }

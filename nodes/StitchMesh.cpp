@@ -192,8 +192,9 @@ void BuildStitchMesh(SSkinMesh& cMesh, float fAmount)
     const long long nTarget = (long long)(ClampToInt(dTarget));
     while ((long long)aActive.size() < nTarget)
     {
-        std::stable_sort(aActive.begin(), aActive.end(),
-                         [](const SRefineTriangle& a, const SRefineTriangle& b) { return a.m_fPriority > b.m_fPriority; });
+        std::stable_sort(aActive.begin(), aActive.end(), [](const SRefineTriangle& a, const SRefineTriangle& b) {
+            return a.m_fPriority > b.m_fPriority;
+        });
         const SRefineTriangle sFirst = aActive[0];
         const int* anCorners = sFirst.m_anVertices;
         const SVector3 vecA = sWork.aVertices[size_t(anCorners[0])].m_vecPosition;

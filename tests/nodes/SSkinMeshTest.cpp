@@ -234,6 +234,35 @@ TEST(SSkinMesh, CopyConstructionIsDeep)
     EXPECT_EQ(Indices(cCopy), Indices(cSource));
 }
 
+TEST(SSkinMesh, MovedMeshesKeepEverything)
+{
+    // A growing list relocates its meshes by moving them.
+    std::vector<SSkinMesh> aMeshes(1);
+    FillUnitTriangle(aMeshes[0]);
+    aMeshes[0].SetBounds({{0, 0, 0}, {1, 1, 0}});
+    aMeshes[0].m_nTileV = 3;
+    aMeshes[0].m_bExportRelative = true;
+    aMeshes[0].m_bStripParity = false;
+    const SMeshVertex* pBlock = aMeshes[0].m_pVertices;
+    for (int i = 0; i < 20; ++i)
+        aMeshes.emplace_back();
+
+    const SSkinMesh& cMoved = aMeshes[0];
+    EXPECT_EQ(cMoved.m_pVertices, pBlock);
+    EXPECT_EQ(cMoved.m_uiNumIndices, 3u);
+    EXPECT_EQ(cMoved.m_cBounds, SBox({0, 0, 0}, {1, 1, 0}));
+    EXPECT_EQ(cMoved.m_nTileV, 3);
+    EXPECT_TRUE(cMoved.m_bExportRelative);
+    EXPECT_FALSE(cMoved.m_bStripParity);
+
+    SSkinMesh cTarget;
+    FillUnitTriangle(cTarget);
+    cTarget = std::move(aMeshes[0]);
+    EXPECT_EQ(cTarget.m_pVertices, pBlock);
+    EXPECT_EQ(aMeshes[0].m_pVertices, nullptr);
+    EXPECT_TRUE(aMeshes[0].m_bStripParity);
+}
+
 TEST(SSkinMesh, AppendVerticesKeepsTheOldVerticesAndExtrasWhenTheBlockGrows)
 {
     SSkinMesh cMesh;
