@@ -55,6 +55,20 @@ void FillHit(const SVector3& vOrigin, const SVector3& vDirection, const RTCRayHi
     sHit.m_fV = sRayHit.hit.v;
 }
 
+// One point query; the scene's callback knows the record's type from the caster's kind.
+void RunPointQuery(RTCScene pScene, const SVector3& vPoint, float fRadius, void* pRecord)
+{
+    RTCPointQuery sQuery;
+    sQuery.x = vPoint.x;
+    sQuery.y = vPoint.y;
+    sQuery.z = vPoint.z;
+    sQuery.time = 0.0f;
+    sQuery.radius = fRadius;
+    RTCPointQueryContext sContext;
+    rtcInitPointQueryContext(&sContext);
+    rtcPointQuery(pScene, &sQuery, &sContext, nullptr, pRecord);
+}
+
 } // namespace
 
 CRayCast::CRayCast() = default;
@@ -238,17 +252,9 @@ bool CRayCast::ClosestPoint(const SVector3& vPoint, SVector3& vClosest, int& nFi
     if (!IsCommitted() || m_nKind.load(std::memory_order_relaxed) == knCollectInRadius)
         return false;
 
-    RTCPointQuery sQuery;
-    sQuery.x = vPoint.x;
-    sQuery.y = vPoint.y;
-    sQuery.z = vPoint.z;
-    sQuery.time = 0.0f;
-    sQuery.radius = fRadius;
-    RTCPointQueryContext sContext;
-    rtcInitPointQueryContext(&sContext);
     SRayCastPointQuery sRecord;
     sRecord.m_pSource = m_pSource;
-    rtcPointQuery(m_pScene, &sQuery, &sContext, nullptr, &sRecord);
+    RunPointQuery(m_pScene, vPoint, fRadius, &sRecord);
 
     if (sRecord.m_nTriangle == -1 || sRecord.m_nGeometryId == -1)
         return false;
@@ -267,19 +273,11 @@ bool CRayCast::CollectInRadius(const SVector3& vCentre, float fRadius, std::vect
     if (m_nKind.load(std::memory_order_relaxed) == knClosestPoint)
         return false;
 
-    RTCPointQuery sQuery;
-    sQuery.x = vCentre.x;
-    sQuery.y = vCentre.y;
-    sQuery.z = vCentre.z;
-    sQuery.time = 0.0f;
-    sQuery.radius = fRadius;
-    RTCPointQueryContext sContext;
-    rtcInitPointQueryContext(&sContext);
     SRayCastCollectQuery sRecord;
     sRecord.m_pSource = m_pSource;
     sRecord.m_vCentre = vCentre;
     sRecord.m_fRadius = fRadius;
     sRecord.m_pList = &aList;
-    rtcPointQuery(m_pScene, &sQuery, &sContext, nullptr, &sRecord);
+    RunPointQuery(m_pScene, vCentre, fRadius, &sRecord);
     return true;
 }
