@@ -134,6 +134,18 @@ struct SSkinMesh
     void MapToPatch(const std::array<float, 2>& c0, const std::array<float, 2>& c1, const std::array<float, 2>& c2,
                     const std::array<float, 2>& c3);
 
+    // Refinement and texture tiles
+    // Refines this mesh in place until its refinable triangles have grown by the fraction fAmount:
+    // triangles with an edge ratio above 1.25 have their longest edge halved (with the triangle on
+    // the other side of it), others get a vertex at their centre, large elongated triangles first.
+    // Triangles none of whose vertices has field 22 above -0.5 stay and come first in the index
+    // list. Quads, bounds, anchor and flags are left alone.
+    void BuildStitchMesh(float fAmount);
+    // One mesh per unit square of texture space that holds a piece of this mesh, ordered by row then
+    // column, texture coordinates moved into [0, 1] and the tile in m_nTileU/m_nTileV; coordinates
+    // within fSnap of an integer snap to it. apOutput is reused. This mesh is not changed.
+    void SplitIntoUvTiles(float fSnap, int nLerpMode, std::vector<std::unique_ptr<SSkinMesh>>& apOutput) const;
+
     // Winding, normals and back faces
 
     void FlipWinding();

@@ -205,12 +205,12 @@ TEST(SUvTile, WeldKeepsCornersAtDifferentPositionsApart)
     }
 }
 
-TEST(SplitIntoUvTiles, OneSquareGivesOneShiftedMesh)
+TEST(SSkinMeshUvTiles, OneSquareGivesOneShiftedMesh)
 {
     SSkinMesh cSource;
     Fill(cSource, {Corner(2.1f, 1.2f), Corner(2.9f, 1.2f), Corner(2.1f, 1.8f)}, {0, 1, 2});
     MeshList apOutput;
-    SplitIntoUvTiles(cSource, 0.001f, knLerpMode, apOutput);
+    cSource.SplitIntoUvTiles(0.001f, knLerpMode, apOutput);
     ASSERT_EQ(apOutput.size(), 1u);
     const SSkinMesh& cTile = *apOutput[0];
     EXPECT_EQ(cTile.m_nTileU, 2);
@@ -225,13 +225,13 @@ TEST(SplitIntoUvTiles, OneSquareGivesOneShiftedMesh)
     EXPECT_EQ(cSource.m_pVertices[1].m_afTexCoords[0], 2.9f);
 }
 
-TEST(SplitIntoUvTiles, TriangleAcrossOneLineGivesTwoTiles)
+TEST(SSkinMeshUvTiles, TriangleAcrossOneLineGivesTwoTiles)
 {
     SSkinMesh cSource;
     Fill(cSource, {Corner(0.2f, 0.1f), Corner(1.8f, 0.1f), Corner(0.2f, 0.9f)}, {0, 1, 2});
     cSource.m_pVertexExtras[1].m_nBoneId = 9;
     MeshList apOutput;
-    SplitIntoUvTiles(cSource, 0.001f, knLerpMode, apOutput);
+    cSource.SplitIntoUvTiles(0.001f, knLerpMode, apOutput);
     ASSERT_EQ(apOutput.size(), 2u);
 
     const SSkinMesh& cLeft = *apOutput[0];
@@ -249,7 +249,7 @@ TEST(SplitIntoUvTiles, TriangleAcrossOneLineGivesTwoTiles)
     EXPECT_EQ(cRight.m_pVertexExtras[1].m_nBoneId, 9);
 }
 
-TEST(SplitIntoUvTiles, CoordinatesNearAnIntegerSnapToIt)
+TEST(SSkinMeshUvTiles, CoordinatesNearAnIntegerSnapToIt)
 {
     struct SCase
     {
@@ -265,7 +265,7 @@ TEST(SplitIntoUvTiles, CoordinatesNearAnIntegerSnapToIt)
         SSkinMesh cSource;
         Fill(cSource, {Corner(0.5f, 0.2f), Corner(sCase.fU, 0.2f), Corner(0.5f, 0.7f)}, {0, 1, 2});
         MeshList apOutput;
-        SplitIntoUvTiles(cSource, sCase.fSnap, knLerpMode, apOutput);
+        cSource.SplitIntoUvTiles(sCase.fSnap, knLerpMode, apOutput);
         ASSERT_EQ(apOutput.size(), sCase.nMeshes);
         if (sCase.nMeshes == 1)
         {
@@ -274,18 +274,18 @@ TEST(SplitIntoUvTiles, CoordinatesNearAnIntegerSnapToIt)
     }
 }
 
-TEST(SplitIntoUvTiles, LineThroughACornerGivesTwoTriangles)
+TEST(SSkinMeshUvTiles, LineThroughACornerGivesTwoTriangles)
 {
     SSkinMesh cSource;
     Fill(cSource, {Corner(0, 0), Corner(2, 0), Corner(1, 0.5f)}, {0, 1, 2});
     MeshList apOutput;
-    SplitIntoUvTiles(cSource, 0.001f, knLerpMode, apOutput);
+    cSource.SplitIntoUvTiles(0.001f, knLerpMode, apOutput);
     ASSERT_EQ(apOutput.size(), 2u);
     EXPECT_EQ(apOutput[0]->m_uiNumIndices, 3u);
     EXPECT_EQ(apOutput[1]->m_uiNumIndices, 3u);
 }
 
-TEST(SplitIntoUvTiles, PiecesCoverTheTriangleTileByTile)
+TEST(SSkinMeshUvTiles, PiecesCoverTheTriangleTileByTile)
 {
     // Across three columns and two rows: every piece keeps the winding, lies inside its tile and
     // the pieces add up to the whole.
@@ -293,7 +293,7 @@ TEST(SplitIntoUvTiles, PiecesCoverTheTriangleTileByTile)
     Fill(cSource, {Corner(0.1f, 0.2f), Corner(2.7f, 0.4f), Corner(0.9f, 1.9f)}, {0, 1, 2});
     const float fArea = SignedArea2({0.1f, 0.2f, 0}, {2.7f, 0.4f, 0}, {0.9f, 1.9f, 0});
     MeshList apOutput;
-    SplitIntoUvTiles(cSource, 0.0001f, knLerpMode, apOutput);
+    cSource.SplitIntoUvTiles(0.0001f, knLerpMode, apOutput);
     ASSERT_GE(apOutput.size(), 4u);
 
     float fTotal = 0.0f;
@@ -329,7 +329,7 @@ TEST(SplitIntoUvTiles, PiecesCoverTheTriangleTileByTile)
     EXPECT_NEAR(fTotal, fArea, 1e-4f);
 }
 
-TEST(SplitIntoUvTiles, ReusesTheOutputListInTileOrder)
+TEST(SSkinMeshUvTiles, ReusesTheOutputListInTileOrder)
 {
     // One triangle in each of the tiles (1, 0), (0, 1) and (0, 0).
     SSkinMesh cSource;
@@ -343,7 +343,7 @@ TEST(SplitIntoUvTiles, ReusesTheOutputListInTileOrder)
     apOutput[0]->SetAnchor({1, 2, 3}, true);
     const SSkinMesh* pFirst = apOutput[0].get();
 
-    SplitIntoUvTiles(cSource, 0.001f, knLerpMode, apOutput);
+    cSource.SplitIntoUvTiles(0.001f, knLerpMode, apOutput);
     ASSERT_EQ(apOutput.size(), 3u);
     EXPECT_EQ(apOutput[0].get(), pFirst);
     EXPECT_TRUE(apOutput[0]->m_bAnchorValid);
@@ -357,11 +357,11 @@ TEST(SplitIntoUvTiles, ReusesTheOutputListInTileOrder)
     }
 }
 
-TEST(SplitIntoUvTiles, EmptySourceEmptiesTheOutput)
+TEST(SSkinMeshUvTiles, EmptySourceEmptiesTheOutput)
 {
     SSkinMesh cSource;
     MeshList apOutput;
     apOutput.push_back(std::make_unique<SSkinMesh>());
-    SplitIntoUvTiles(cSource, 0.001f, knLerpMode, apOutput);
+    cSource.SplitIntoUvTiles(0.001f, knLerpMode, apOutput);
     EXPECT_TRUE(apOutput.empty());
 }

@@ -1,9 +1,9 @@
-#include "nodes/UvTiles.h"
+#include "nodes/SSkinMesh.h"
 
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
 #include "nodes/SClipPolygon.h"
-#include "nodes/SSkinMesh.h"
+#include "nodes/UvTiles.h"
 #include "nodes/SUvTile.h"
 
 #include <algorithm>
@@ -155,9 +155,9 @@ void SplitTriangleAtTexCoord(SClipPolygon& sPolygon, bool bUseU, float fValue, s
     MoveCorner(sPolygon, 2, 4);
 }
 
-void SplitIntoUvTiles(const SSkinMesh& cSource, float fSnap, int nLerpMode,
-                      std::vector<std::unique_ptr<SSkinMesh>>& apOutput)
+void SSkinMesh::SplitIntoUvTiles(float fSnap, int nLerpMode, std::vector<std::unique_ptr<SSkinMesh>>& apOutput) const
 {
+    const SSkinMesh& cSource = *this;
     const std::uint32_t uiTriangles = cSource.m_uiNumIndices / 3;
     std::vector<SClipPolygon> aWorking;
     aWorking.reserve(2 * size_t(cSource.m_uiNumIndices) / 3);

@@ -1,10 +1,10 @@
-#include "nodes/StitchMesh.h"
+#include "nodes/SSkinMesh.h"
 
 #include "framework/SBox.h"
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
 #include "nodes/SRefineTriangle.h"
-#include "nodes/SSkinMesh.h"
+#include "nodes/StitchMesh.h"
 
 #include <algorithm>
 #include <array>
@@ -147,8 +147,9 @@ bool SameVertex(const SMeshVertex& a, const SMeshVertex& b)
            a.m_nPickIndex == b.m_nPickIndex && a.m_uiColor == b.m_uiColor;
 }
 
-void BuildStitchMesh(SSkinMesh& cMesh, float fAmount)
+void SSkinMesh::BuildStitchMesh(float fAmount)
 {
+    SSkinMesh& cMesh = *this;
     if (cMesh.m_uiNumIndices == 0 || cMesh.m_uiNumVertices == 0)
         return;
     // An infinite or undefined amount has no triangle count to stop at.

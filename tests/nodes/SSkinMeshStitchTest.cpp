@@ -119,20 +119,20 @@ TEST(SameVertex, ComparesFramesWithinToleranceAndIdsExactly)
     EXPECT_TRUE(SameVertex(sBase, sOther));
 }
 
-TEST(BuildStitchMesh, EmptyMeshIsLeftAlone)
+TEST(SSkinMeshStitch, EmptyMeshIsLeftAlone)
 {
     SSkinMesh cMesh;
-    BuildStitchMesh(cMesh, 1.0f);
+    cMesh.BuildStitchMesh(1.0f);
     EXPECT_EQ(cMesh.m_uiNumVertices, 0u);
     EXPECT_EQ(cMesh.m_pIndices, nullptr);
 
     Fill(cMesh, SquareVertices(), {});
-    BuildStitchMesh(cMesh, 1.0f);
+    cMesh.BuildStitchMesh(1.0f);
     EXPECT_EQ(cMesh.m_uiNumVertices, 4u);
     EXPECT_EQ(cMesh.m_uiNumIndices, 0u);
 }
 
-TEST(BuildStitchMesh, AmountZeroOnlyMovesKeptTrianglesFirst)
+TEST(SSkinMeshStitch, AmountZeroOnlyMovesKeptTrianglesFirst)
 {
     std::vector<SMeshVertex> aVertices = SquareVertices();
     aVertices.push_back(Vertex(2, 0, 0));
@@ -143,57 +143,57 @@ TEST(BuildStitchMesh, AmountZeroOnlyMovesKeptTrianglesFirst)
         aVertices[i].m_afLodData[3] = -1.0f;
     SSkinMesh cMesh;
     Fill(cMesh, aVertices, {0, 1, 2, 4, 6, 5, 0, 2, 3});
-    BuildStitchMesh(cMesh, 0.0f);
+    cMesh.BuildStitchMesh(0.0f);
     EXPECT_EQ(cMesh.m_uiNumVertices, 7u);
     EXPECT_EQ(Indices(cMesh), (std::vector<std::uint32_t>{4, 6, 5, 0, 1, 2, 0, 2, 3}));
 }
 
-TEST(BuildStitchMesh, FixedMeshKeepsItsTriangles)
+TEST(SSkinMeshStitch, FixedMeshKeepsItsTriangles)
 {
     std::vector<SMeshVertex> aVertices = SquareVertices();
     for (SMeshVertex& sVertex : aVertices)
         sVertex.m_afLodData[3] = -1.0f;
     SSkinMesh cMesh;
     Fill(cMesh, aVertices, kSquareIndices);
-    BuildStitchMesh(cMesh, 3.0f);
+    cMesh.BuildStitchMesh(3.0f);
     EXPECT_EQ(cMesh.m_uiNumVertices, 4u);
     EXPECT_EQ(Indices(cMesh), kSquareIndices);
 }
 
-TEST(BuildStitchMesh, RightTriangleIsSplitAtItsLongestEdge)
+TEST(SSkinMeshStitch, RightTriangleIsSplitAtItsLongestEdge)
 {
     SSkinMesh cMesh;
     Fill(cMesh, {Vertex(0, 0, 0), Vertex(1, 0, 0), Vertex(0, 1, 0)}, {0, 1, 2});
-    BuildStitchMesh(cMesh, 1.0f);
+    cMesh.BuildStitchMesh(1.0f);
     ASSERT_EQ(cMesh.m_uiNumVertices, 4u);
     EXPECT_EQ(cMesh.m_uiComputedVertices, 4u);
     EXPECT_EQ(cMesh.m_pVertices[3].m_vecPosition, SVector3(0.5f, 0.5f, 0));
     EXPECT_EQ(Indices(cMesh), (std::vector<std::uint32_t>{1, 3, 0, 3, 2, 0}));
 }
 
-TEST(BuildStitchMesh, EquilateralTriangleGetsACentreVertex)
+TEST(SSkinMeshStitch, EquilateralTriangleGetsACentreVertex)
 {
     const float fHeight = std::sqrt(0.75f);
     SSkinMesh cMesh;
     Fill(cMesh, {Vertex(0, 0, 0), Vertex(1, 0, 0), Vertex(0.5f, fHeight, 0)}, {0, 1, 2});
-    BuildStitchMesh(cMesh, 1.0f);
+    cMesh.BuildStitchMesh(1.0f);
     ASSERT_EQ(cMesh.m_uiNumVertices, 4u);
     EXPECT_NEAR(cMesh.m_pVertices[3].m_vecPosition.x, 0.5f, 1e-6f);
     EXPECT_NEAR(cMesh.m_pVertices[3].m_vecPosition.y, fHeight / 3.0f, 1e-6f);
     EXPECT_EQ(Indices(cMesh), (std::vector<std::uint32_t>{0, 1, 3, 1, 2, 3, 2, 0, 3}));
 }
 
-TEST(BuildStitchMesh, SharedEdgeSplitsBothTrianglesWithOneMidpoint)
+TEST(SSkinMeshStitch, SharedEdgeSplitsBothTrianglesWithOneMidpoint)
 {
     SSkinMesh cMesh;
     Fill(cMesh, SquareVertices(), kSquareIndices);
-    BuildStitchMesh(cMesh, 0.5f);
+    cMesh.BuildStitchMesh(0.5f);
     ASSERT_EQ(cMesh.m_uiNumVertices, 5u);
     EXPECT_EQ(cMesh.m_pVertices[4].m_vecPosition, SVector3(0.5f, 0.5f, 0));
     EXPECT_EQ(Indices(cMesh), (std::vector<std::uint32_t>{2, 4, 1, 0, 4, 3, 4, 0, 1, 4, 2, 3}));
 }
 
-TEST(BuildStitchMesh, TextureSeamGivesTheNeighbourItsOwnMidpoint)
+TEST(SSkinMeshStitch, TextureSeamGivesTheNeighbourItsOwnMidpoint)
 {
     std::vector<SMeshVertex> aVertices = SquareVertices();
     // Copies of the diagonal's ends with other texture coordinates.
@@ -201,7 +201,7 @@ TEST(BuildStitchMesh, TextureSeamGivesTheNeighbourItsOwnMidpoint)
     aVertices.push_back(Vertex(1, 1, 0, 6, 6));
     SSkinMesh cMesh;
     Fill(cMesh, aVertices, {0, 1, 2, 4, 5, 3});
-    BuildStitchMesh(cMesh, 0.5f);
+    cMesh.BuildStitchMesh(0.5f);
     ASSERT_EQ(cMesh.m_uiNumVertices, 8u);
     EXPECT_EQ(cMesh.m_uiNumIndices, 12u);
     EXPECT_EQ(cMesh.m_pVertices[6].m_vecPosition, cMesh.m_pVertices[7].m_vecPosition);
@@ -209,7 +209,7 @@ TEST(BuildStitchMesh, TextureSeamGivesTheNeighbourItsOwnMidpoint)
     EXPECT_FLOAT_EQ(cMesh.m_pVertices[7].m_afTexCoords[0], 5.5f);
 }
 
-TEST(BuildStitchMesh, ToleranceFollowsTheSmallestExtentOverTheAmount)
+TEST(SSkinMeshStitch, ToleranceFollowsTheSmallestExtentOverTheAmount)
 {
     // Box extents (1, 1, 5) through an unused vertex: the tolerance is 1 * 0.001 / 0.5 = 0.002, so
     // seam copies 0.0015 apart share their edge and copies 0.0025 apart do not.
@@ -228,12 +228,12 @@ TEST(BuildStitchMesh, ToleranceFollowsTheSmallestExtentOverTheAmount)
         aVertices.push_back(Vertex(0, 0, 5));
         SSkinMesh cMesh;
         Fill(cMesh, aVertices, {0, 1, 2, 4, 5, 3});
-        BuildStitchMesh(cMesh, 0.5f);
+        cMesh.BuildStitchMesh(0.5f);
         EXPECT_EQ(cMesh.m_uiNumIndices, sCase.uiIndices);
     }
 }
 
-TEST(BuildStitchMesh, KeptNeighbourIsNotSplit)
+TEST(SSkinMeshStitch, KeptNeighbourIsNotSplit)
 {
     std::vector<SMeshVertex> aVertices = SquareVertices();
     aVertices[0].m_afLodData[3] = -1.0f;
@@ -241,12 +241,12 @@ TEST(BuildStitchMesh, KeptNeighbourIsNotSplit)
     aVertices[3].m_afLodData[3] = -1.0f;
     SSkinMesh cMesh;
     Fill(cMesh, aVertices, kSquareIndices);
-    BuildStitchMesh(cMesh, 1.0f);
+    cMesh.BuildStitchMesh(1.0f);
     ASSERT_EQ(cMesh.m_uiNumVertices, 5u);
     EXPECT_EQ(Indices(cMesh), (std::vector<std::uint32_t>{0, 2, 3, 2, 4, 1, 4, 0, 1}));
 }
 
-TEST(BuildStitchMesh, MidpointAveragesFieldsAndColourChannels)
+TEST(SSkinMeshStitch, MidpointAveragesFieldsAndColourChannels)
 {
     struct SCase
     {
@@ -278,7 +278,7 @@ TEST(BuildStitchMesh, MidpointAveragesFieldsAndColourChannels)
         cMesh.m_pVertexExtras[1].m_afValues0[0] = 2.0f;
         cMesh.m_pVertexExtras[2].m_afValues0[1] = 4.0f;
         cMesh.m_pVertexExtras[1].m_nBoneId = 12;
-        BuildStitchMesh(cMesh, 1.0f);
+        cMesh.BuildStitchMesh(1.0f);
 
         ASSERT_EQ(cMesh.m_uiNumVertices, 4u);
         const SMeshVertex& sMid = cMesh.m_pVertices[3];
@@ -301,14 +301,14 @@ TEST(BuildStitchMesh, MidpointAveragesFieldsAndColourChannels)
     }
 }
 
-TEST(BuildStitchMesh, LeavesQuadsBoundsAndAnchorAlone)
+TEST(SSkinMeshStitch, LeavesQuadsBoundsAndAnchorAlone)
 {
     SSkinMesh cMesh;
     Fill(cMesh, SquareVertices(), kSquareIndices);
     cMesh.SetQuadIndices({0, 1, 2, 3}, true);
     cMesh.SetBounds(SBox({-1, -1, -1}, {2, 2, 2}));
     cMesh.SetAnchor({1, 2, 3}, true);
-    BuildStitchMesh(cMesh, 1.0f);
+    cMesh.BuildStitchMesh(1.0f);
     EXPECT_GT(cMesh.m_uiNumIndices, 6u);
     ASSERT_EQ(cMesh.m_uiNumQuadIndices, 4u);
     EXPECT_EQ(cMesh.m_pQuadIndices[3], 3u);
@@ -317,7 +317,7 @@ TEST(BuildStitchMesh, LeavesQuadsBoundsAndAnchorAlone)
     EXPECT_EQ(cMesh.m_vAnchor, SVector3(1, 2, 3));
 }
 
-TEST(BuildStitchMesh, EdgeWithinTheToleranceEndsTheRefinement)
+TEST(SSkinMeshStitch, EdgeWithinTheToleranceEndsTheRefinement)
 {
     // A sliver whose corners share one position id: halving its edge gives an edge with the same
     // key, which must not be halved again and again.
@@ -325,16 +325,16 @@ TEST(BuildStitchMesh, EdgeWithinTheToleranceEndsTheRefinement)
     Fill(cMesh,
          {Vertex(0, 0, 0), Vertex(0.0008f, 0, 0), Vertex(0.0001f, 0.0001f, 0), Vertex(1, 1, 1), Vertex(0, 0, 0)},
          {0, 1, 2});
-    BuildStitchMesh(cMesh, 1.0f);
+    cMesh.BuildStitchMesh(1.0f);
     EXPECT_EQ(cMesh.m_uiNumIndices, 6u);
 }
 
-TEST(BuildStitchMesh, RefinesUntilTheTargetCount)
+TEST(SSkinMeshStitch, RefinesUntilTheTargetCount)
 {
     // Two triangles and an amount of 2: at least int(3 * 2 + 0.4) = 6 triangles.
     SSkinMesh cMesh;
     Fill(cMesh, SquareVertices(), kSquareIndices);
-    BuildStitchMesh(cMesh, 2.0f);
+    cMesh.BuildStitchMesh(2.0f);
     EXPECT_GE(cMesh.m_uiNumIndices, 18u);
     for (std::uint32_t i = 0; i < cMesh.m_uiNumIndices; ++i)
         EXPECT_LT(cMesh.m_pIndices[i], cMesh.m_uiNumVertices);
