@@ -514,6 +514,8 @@ TEST(ZelBezierSpline, DrawModeKeepsTheDrawnTable)
 
 TEST(ZelBezierSpline, LeavingDrawModeFitsTheDrawnShape)
 {
+    // The built-in straight fitting; the program installs the node code's smooth one at start-up.
+    ZelBezierSpline::SetPolylineFitter(nullptr);
     ZelBezierSpline curve = Preset(1);
     curve.SetDrawMode(true);
     // A tent: up to 1 at the middle and back down.
