@@ -1,4 +1,6 @@
 #include "framework/SMeshVertex.h"
+#include "framework/SMeshVertexExtra.h"
+#include "framework/SVector3.h"
 #include "nodes/SSkinMesh.h"
 
 #include <benchmark/benchmark.h>
@@ -89,3 +91,51 @@ static void BM_SmoothSkinMeshes(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 4 * aMeshes[0].m_uiNumVertices);
 }
 BENCHMARK(BM_SmoothSkinMeshes)->Unit(benchmark::kMillisecond);
+
+namespace
+{
+
+// About 100,000 triangles: 390 ring gaps of 128 quads.
+constexpr int knQueryRings = 391;
+
+} // namespace
+
+// Brute-force ray query over every triangle, from outside the tube towards its axis.
+static void BM_SkinIntersectRay(benchmark::State& state)
+{
+    SSkinMesh cMesh;
+    FillTube(cMesh, knQueryRings, knSides);
+    SMeshVertex sHit;
+    SMeshVertexExtra sHitExtra;
+    int nRay = 0;
+    for (auto _ : state)
+    {
+        const float fZ = 0.02f * float(nRay % (knQueryRings - 1)) + 0.01f;
+        const float fAngle = 0.37f * float(nRay++);
+        const SVector3 vOrigin(2.0f * std::cos(fAngle), 2.0f * std::sin(fAngle), fZ);
+        const SVector3 vDirection(-std::cos(fAngle), -std::sin(fAngle), 0.0f);
+        float fT = 0.0f;
+        benchmark::DoNotOptimize(
+            cMesh.IntersectRay(vOrigin, vDirection, sHit, sHitExtra, fT, 10.0f, 0, false, false, 0.0f));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SkinIntersectRay)->Unit(benchmark::kMillisecond);
+
+static void BM_SkinFindNearestTriangle(benchmark::State& state)
+{
+    SSkinMesh cMesh;
+    FillTube(cMesh, knQueryRings, knSides);
+    cMesh.BuildTriangleNormals();
+    int nQuery = 0;
+    for (auto _ : state)
+    {
+        const float fAngle = 0.37f * float(nQuery);
+        const SVector3 vPoint(0.8f * std::cos(fAngle), 0.8f * std::sin(fAngle), 0.02f * float(nQuery++ % 390));
+        SVector3 vClosest;
+        float fDistance = 0.0f;
+        benchmark::DoNotOptimize(cMesh.FindNearestTriangle(vPoint, vClosest, fDistance, true));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SkinFindNearestTriangle)->Unit(benchmark::kMillisecond);
