@@ -20,7 +20,8 @@ set(AV_PCH_HEADERS
     <QString> <QByteArray> <QList>)
 
 set(AV_CORE_LIBRARIES "" CACHE INTERNAL "")
-set(av_core_deps_framework Qt6::Core Qt6::Gui OpenMP::OpenMP_CXX Threads::Threads ZLIB::ZLIB pugixml::pugixml embree)
+set(av_core_deps_framework Qt6::Core Qt6::Gui OpenMP::OpenMP_CXX Threads::Threads ZLIB::ZLIB pugixml::pugixml embree
+    av_freeimage OpenGL::GL GLEW::GLEW)
 set(av_core_deps_model "")
 set(av_core_deps_scene embree)
 set(av_core_deps_assets av_freeimage)
