@@ -1,5 +1,7 @@
 #include "framework/ZelConsoleApp.h"
 
+#include "framework/ZelImage.h"
+
 #include <QCoreApplication>
 #include <QUuid>
 
@@ -227,4 +229,11 @@ RTCDevice ZelConsoleApp::GetRayTracingDevice()
                                     int(rtcGetDeviceError(nullptr)));
     });
     return m_pDevice;
+}
+
+uint8_t* ZelConsoleApp::ResampleImage(int nWidth, int nHeight, int nChannels, const uint8_t* pPixels, int nNewWidth,
+                                      int nNewHeight)
+{
+    // Headless runs scale images as the main window does, so exports match interactive ones.
+    return ResamplePixelsSmooth(nWidth, nHeight, nChannels, pPixels, nNewWidth, nNewHeight);
 }

@@ -32,6 +32,8 @@ public:
     int ShowWarning(const QString& strText, int nButtons, int nDefaultButton) override;
     int ShowError(const QString& strText, int nButtons, int nDefaultButton) override;
     QString GetAppDirectory() override;
+    uint8_t* ResampleImage(int nWidth, int nHeight, int nChannels, const uint8_t* pPixels, int nNewWidth,
+                           int nNewHeight) override;
     int Reserved126() override;
     float Reserved127() override;
     void RequestIdle(float fMilliseconds) override;

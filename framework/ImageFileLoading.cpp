@@ -1,0 +1,357 @@
+#include "framework/ImageFileLoading.h"
+
+#include <QString>
+
+#include <FreeImage.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+namespace
+{
+
+constexpr size_t kHeaderBytes = 64;
+
+uint32_t ReadU16LE(const uint8_t* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8);
+}
+
+uint32_t ReadU32LE(const uint8_t* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+uint32_t ReadU32BE(const uint8_t* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+// Whether nCount items of nItemBytes fit in nAvailable bytes, without forming the product.
+bool Fits(uint64_t nCount, uint64_t nItemBytes, uint64_t nAvailable)
+{
+    return nItemBytes == 0 || nCount <= nAvailable / nItemBytes;
+}
+
+bool BmpFits(const uint8_t* pHeader, size_t nLength, uint64_t nFileLength)
+{
+    if (nLength < 18)
+        return false;
+    const uint32_t nInfoSize = ReadU32LE(pHeader + 14);
+    int64_t nWidth = 0;
+    int64_t nHeight = 0;
+    uint32_t nBits = 0;
+    uint32_t nCompression = 0;
+    if (nInfoSize == 12)
+    {
+        if (nLength < 26)
+            return false;
+        nWidth = ReadU16LE(pHeader + 18);
+        nHeight = ReadU16LE(pHeader + 20);
+        nBits = ReadU16LE(pHeader + 24);
+    }
+    else if (nInfoSize >= 40)
+    {
+        if (nLength < 34)
+            return false;
+        nWidth = int32_t(ReadU32LE(pHeader + 18));
+        nHeight = int32_t(ReadU32LE(pHeader + 22)); // negative for pictures stored top row first
+        nBits = ReadU16LE(pHeader + 28);
+        nCompression = ReadU32LE(pHeader + 30);
+    }
+    else
+    {
+        return true; // a variant the decoder judges itself
+    }
+    // Run-length coded pictures may skip to their end with a few bytes, and embedded JPEG or PNG
+    // data has its own bound; only plain rows have a fixed size.
+    const bool bPlainRows = nCompression == 0 || nCompression == 3 || nCompression == 6;
+    if (!bPlainRows || nWidth <= 0 || nHeight == 0 || nBits == 0)
+        return true;
+    const uint64_t nRows = uint64_t(nHeight < 0 ? -nHeight : nHeight);
+    const uint64_t nRowBits = uint64_t(nWidth) * nBits;
+    const uint64_t nPaddedRow = (nRowBits + 31) / 32 * 4;
+    const uint64_t nLastRow = (nRowBits + 7) / 8; // the last row's padding is sometimes left out
+    const uint64_t nHeaders = 14 + uint64_t(nInfoSize);
+    if (nHeaders > nFileLength)
+        return false;
+    const uint64_t nAvailable = nFileLength - nHeaders;
+    if (nLastRow > nAvailable)
+        return false;
+    return Fits(nRows - 1, nPaddedRow, nAvailable - nLastRow);
+}
+
+bool TgaFits(const uint8_t* pHeader, size_t nLength, uint64_t nFileLength)
+{
+    if (nLength < 18)
+        return false;
+    const uint64_t nIdLength = pHeader[0];
+    const uint32_t nColorMapType = pHeader[1];
+    const uint32_t nType = pHeader[2];
+    const uint64_t nColorMapLength = ReadU16LE(pHeader + 5);
+    const uint64_t nColorMapEntryBytes = (uint64_t(pHeader[7]) + 7) / 8;
+    const uint64_t nWidth = ReadU16LE(pHeader + 12);
+    const uint64_t nHeight = ReadU16LE(pHeader + 14);
+    const uint64_t nPixelBytes = (uint64_t(pHeader[16]) + 7) / 8;
+    if (nWidth == 0 || nHeight == 0 || nPixelBytes == 0)
+        return true;
+    const uint64_t nHeaders = 18 + nIdLength + (nColorMapType != 0 ? nColorMapLength * nColorMapEntryBytes : 0);
+    if (nHeaders > nFileLength)
+        return false;
+    const uint64_t nAvailable = nFileLength - nHeaders;
+    const uint64_t nPixels = nWidth * nHeight;
+    if (nType >= 1 && nType <= 3)
+        return Fits(nPixels, nPixelBytes, nAvailable);
+    if (nType >= 9 && nType <= 11)
+    {
+        // A run packet is one count byte and one pixel, and covers at most 128 pixels.
+        const uint64_t nPackets = nAvailable / (1 + nPixelBytes);
+        return nPixels <= nPackets * 128;
+    }
+    return true;
+}
+
+bool PngFits(const uint8_t* pHeader, size_t nLength, uint64_t nFileLength)
+{
+    if (nLength < 26)
+        return false;
+    const uint64_t nWidth = ReadU32BE(pHeader + 16);
+    const uint64_t nHeight = ReadU32BE(pHeader + 20);
+    const uint64_t nDepth = pHeader[24];
+    uint64_t nChannels = 0;
+    switch (pHeader[25])
+    {
+    case 0: nChannels = 1; break;
+    case 2: nChannels = 3; break;
+    case 3: nChannels = 1; break;
+    case 4: nChannels = 2; break;
+    case 6: nChannels = 4; break;
+    default: return true; // the decoder refuses it
+    }
+    if (nWidth == 0 || nHeight == 0 || nDepth == 0)
+        return true;
+    // Every row is a filter byte and its packed samples; deflate expands at most 1032 times.
+    constexpr uint64_t kMaxExpansion = 1032;
+    if (nFileLength > std::numeric_limits<uint64_t>::max() / kMaxExpansion)
+        return true;
+    const uint64_t nRowBytes = 1 + (nWidth * nDepth * nChannels + 7) / 8;
+    return Fits(nHeight, nRowBytes, nFileLength * kMaxExpansion);
+}
+
+FREE_IMAGE_FORMAT DetectFormat(const std::string& strPath)
+{
+#ifdef _WIN32
+    const std::wstring strWide = QString::fromUtf8(strPath.c_str()).toStdWString();
+    FREE_IMAGE_FORMAT eFormat = FreeImage_GetFileTypeU(strWide.c_str(), 0);
+    if (eFormat == FIF_UNKNOWN)
+        eFormat = FreeImage_GetFIFFromFilenameU(strWide.c_str());
+#else
+    // Narrow file names are UTF-8 here, and FreeImage's wide-path functions exist only on Windows.
+    FREE_IMAGE_FORMAT eFormat = FreeImage_GetFileType(strPath.c_str(), 0);
+    if (eFormat == FIF_UNKNOWN)
+        eFormat = FreeImage_GetFIFFromFilename(strPath.c_str());
+#endif
+    return eFormat;
+}
+
+FIBITMAP* LoadWithFreeImage(FREE_IMAGE_FORMAT eFormat, const std::string& strPath, int nFlags)
+{
+#ifdef _WIN32
+    const std::wstring strWide = QString::fromUtf8(strPath.c_str()).toStdWString();
+    return FreeImage_LoadU(eFormat, strWide.c_str(), nFlags);
+#else
+    return FreeImage_Load(eFormat, strPath.c_str(), nFlags);
+#endif
+}
+
+// The first bytes of the file and its length; false when it cannot be opened.
+bool ReadFileStart(const std::string& strPath, uint8_t* pHeader, size_t& nHeaderLength, uint64_t& nFileLength)
+{
+#ifdef _WIN32
+    const std::wstring strWide = QString::fromUtf8(strPath.c_str()).toStdWString();
+    std::FILE* pFile = _wfopen(strWide.c_str(), L"rb");
+#else
+    std::FILE* pFile = std::fopen(strPath.c_str(), "rb");
+#endif
+    if (pFile == nullptr)
+        return false;
+    nHeaderLength = std::fread(pHeader, 1, kHeaderBytes, pFile);
+    bool bOk = std::fseek(pFile, 0, SEEK_END) == 0;
+#ifdef _WIN32
+    const int64_t nEnd = bOk ? _ftelli64(pFile) : -1;
+#else
+    const int64_t nEnd = bOk ? int64_t(ftello(pFile)) : -1;
+#endif
+    std::fclose(pFile);
+    if (nEnd < 0)
+        return false;
+    nFileLength = uint64_t(nEnd);
+    return true;
+}
+
+uint8_t ToByte(float fValue)
+{
+    // Written so that NaN becomes 0.
+    const float fScaled = fValue * 255.0f;
+    if (!(fScaled > 0.0f))
+        return 0;
+    if (fScaled >= 255.0f)
+        return 255;
+    return uint8_t(fScaled);
+}
+
+void StorePixel(uint8_t* pOut, uint8_t nRed, uint8_t nGreen, uint8_t nBlue, uint8_t nAlpha)
+{
+    pOut[0] = nBlue;
+    pOut[1] = nGreen;
+    pOut[2] = nRed;
+    pOut[3] = nAlpha;
+}
+
+} // namespace
+
+bool ImageHeaderFitsFile(int nFormat, const uint8_t* pHeader, size_t nHeaderLength, uint64_t nFileLength)
+{
+    switch (FREE_IMAGE_FORMAT(nFormat))
+    {
+    case FIF_BMP: return BmpFits(pHeader, nHeaderLength, nFileLength);
+    case FIF_TARGA: return TgaFits(pHeader, nHeaderLength, nFileLength);
+    case FIF_PNG: return PngFits(pHeader, nHeaderLength, nFileLength);
+    default: return true;
+    }
+}
+
+FIBITMAP* LoadImageBitmap(const std::string& strPath, bool* pbTransparent)
+{
+    if (pbTransparent != nullptr)
+        *pbTransparent = false;
+    if (strPath.empty())
+        return nullptr;
+
+    const FREE_IMAGE_FORMAT eFormat = DetectFormat(strPath);
+    if (eFormat == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(eFormat))
+        return nullptr;
+
+    uint8_t acHeader[kHeaderBytes] = {};
+    size_t nHeaderLength = 0;
+    uint64_t nFileLength = 0;
+    if (!ReadFileStart(strPath, acHeader, nHeaderLength, nFileLength) ||
+        !ImageHeaderFitsFile(int(eFormat), acHeader, nHeaderLength, nFileLength))
+        return nullptr;
+
+    int nFlags = 0;
+    if (eFormat == FIF_ICO)
+        nFlags = ICO_MAKEALPHA;
+    else if (eFormat == FIF_JPEG)
+        nFlags = JPEG_ACCURATE | JPEG_EXIFROTATE;
+    FIBITMAP* pBitmap = LoadWithFreeImage(eFormat, strPath, nFlags);
+    if (pBitmap == nullptr)
+        return nullptr;
+    if (FreeImage_GetWidth(pBitmap) == 0 || FreeImage_GetHeight(pBitmap) == 0 || !FreeImage_HasPixels(pBitmap))
+    {
+        FreeImage_Unload(pBitmap);
+        return nullptr;
+    }
+
+    if (pbTransparent != nullptr)
+        *pbTransparent = FreeImage_IsTransparent(pBitmap) != FALSE;
+    if (FreeImage_GetImageType(pBitmap) == FIT_BITMAP && FreeImage_GetBPP(pBitmap) != 32)
+    {
+        FIBITMAP* pConverted = FreeImage_ConvertTo32Bits(pBitmap);
+        FreeImage_Unload(pBitmap);
+        pBitmap = pConverted;
+    }
+    return pBitmap;
+}
+
+void ConvertBitmapRowToBGRA(FIBITMAP* pBitmap, int nRow, uint8_t* pRow)
+{
+    const int nWidth = int(FreeImage_GetWidth(pBitmap));
+    const BYTE* pLine = FreeImage_GetScanLine(pBitmap, nRow);
+    switch (FreeImage_GetImageType(pBitmap))
+    {
+    case FIT_BITMAP:
+        if (FreeImage_GetBPP(pBitmap) != 32)
+            break;
+        for (int x = 0; x < nWidth; ++x)
+        {
+            const BYTE* p = pLine + 4 * x;
+            StorePixel(pRow + 4 * x, p[FI_RGBA_RED], p[FI_RGBA_GREEN], p[FI_RGBA_BLUE], p[FI_RGBA_ALPHA]);
+        }
+        return;
+    case FIT_UINT16:
+        // v / 65535 * 255 is exactly v / 257, taken in integers so whole values stay whole.
+        for (int x = 0; x < nWidth; ++x)
+        {
+            const uint8_t n = uint8_t(reinterpret_cast<const uint16_t*>(pLine)[x] / 257);
+            StorePixel(pRow + 4 * x, n, n, n, 255);
+        }
+        return;
+    case FIT_INT16:
+        for (int x = 0; x < nWidth; ++x)
+        {
+            const int32_t v = reinterpret_cast<const int16_t*>(pLine)[x];
+            const uint8_t n = v <= 0 ? 0 : uint8_t(v * 255 / 32767);
+            StorePixel(pRow + 4 * x, n, n, n, 255);
+        }
+        return;
+    case FIT_UINT32:
+        for (int x = 0; x < nWidth; ++x)
+        {
+            const uint64_t v = reinterpret_cast<const uint32_t*>(pLine)[x];
+            const uint8_t n = uint8_t((v * 255) >> 32);
+            StorePixel(pRow + 4 * x, n, n, n, 255);
+        }
+        return;
+    case FIT_INT32:
+        for (int x = 0; x < nWidth; ++x)
+        {
+            const int64_t v = reinterpret_cast<const int32_t*>(pLine)[x];
+            const uint8_t n = v <= 0 ? 0 : uint8_t((v * 255) >> 31);
+            StorePixel(pRow + 4 * x, n, n, n, 255);
+        }
+        return;
+    case FIT_FLOAT:
+        for (int x = 0; x < nWidth; ++x)
+        {
+            const uint8_t n = ToByte(reinterpret_cast<const float*>(pLine)[x]);
+            StorePixel(pRow + 4 * x, n, n, n, 255);
+        }
+        return;
+    case FIT_RGB16:
+        for (int x = 0; x < nWidth; ++x)
+        {
+            const FIRGB16& p = reinterpret_cast<const FIRGB16*>(pLine)[x];
+            StorePixel(pRow + 4 * x, uint8_t(p.red / 257), uint8_t(p.green / 257), uint8_t(p.blue / 257), 255);
+        }
+        return;
+    case FIT_RGBA16:
+        for (int x = 0; x < nWidth; ++x)
+        {
+            const FIRGBA16& p = reinterpret_cast<const FIRGBA16*>(pLine)[x];
+            StorePixel(pRow + 4 * x, uint8_t(p.red / 257), uint8_t(p.green / 257), uint8_t(p.blue / 257),
+                       uint8_t(p.alpha / 257));
+        }
+        return;
+    case FIT_RGBF:
+        for (int x = 0; x < nWidth; ++x)
+        {
+            const FIRGBF& p = reinterpret_cast<const FIRGBF*>(pLine)[x];
+            StorePixel(pRow + 4 * x, ToByte(p.red), ToByte(p.green), ToByte(p.blue), 255);
+        }
+        return;
+    case FIT_RGBAF:
+        for (int x = 0; x < nWidth; ++x)
+        {
+            const FIRGBAF& p = reinterpret_cast<const FIRGBAF*>(pLine)[x];
+            StorePixel(pRow + 4 * x, ToByte(p.red), ToByte(p.green), ToByte(p.blue), ToByte(p.alpha));
+        }
+        return;
+    default:
+        break;
+    }
+    for (int x = 0; x < nWidth; ++x)
+        StorePixel(pRow + 4 * x, 0, 0, 0, 255);
+}

@@ -1,0 +1,33 @@
+#include "model/CGenAlgAbsoluteSteps.h"
+
+#include "model/GenerationHelpers.h"
+
+CGenAlgAbsoluteSteps::CGenAlgAbsoluteSteps(CGenerator* pGenerator) : CGenAlgStepsBase(pGenerator)
+{
+}
+
+void CGenAlgAbsoluteSteps::CreateProperties()
+{
+    CreateStepProperties(QStringLiteral("Absolute Steps"), QStringLiteral("Spread"));
+}
+
+bool CGenAlgAbsoluteSteps::Generate(int nSeedOffset, PlacementList& aPlacements, float fParentLength,
+                                    CNode* pParent, float* pFirst, float* pLast)
+{
+    return GenerateSteps(nSeedOffset, aPlacements, fParentLength, pParent, pFirst, pLast);
+}
+
+CSplineProperty* CGenAlgAbsoluteSteps::GetJumbleProperty() const
+{
+    return GetJumble();
+}
+
+CSplineProperty* CGenAlgAbsoluteSteps::GetSpreadProperty() const
+{
+    return GetPerStepSpread();
+}
+
+int CGenAlgAbsoluteSteps::CountSteps(float fSteps, CNode* /*pParent*/) const
+{
+    return TruncateToInt(fSteps);
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "model/CGenAlgCountBase.h"
+
+// Generation mode 8, "Flood": scatters its children over the whole parent at random positions
+// and rolls.
+class CGenAlgFlood : public CGenAlgCountBase
+{
+public:
+    explicit CGenAlgFlood(CGenerator* pGenerator);
+
+    void CreateProperties() override;
+    // Writes neither First nor Last.
+    bool Generate(int nSeedOffset, PlacementList& aPlacements, float fParentLength, CNode* pParent, float* pFirst,
+                  float* pLast) override;
+};

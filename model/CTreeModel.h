@@ -1,0 +1,516 @@
+#pragma once
+
+#include "framework/SBox.h"
+#include "framework/ZelDisplayObject.h"
+#include "framework/ZelTimer.h"
+#include "model/STimelineData.h"
+#include "scene/CRayCast.h"
+
+#include <QMutex>
+#include <QString>
+#include <QThread>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+class CAssets;
+class CControlPoint;
+class CForceObject;
+class CGenerator;
+class CLink;
+class CNode;
+class CRuleScript;
+class CSplineProperty;
+class CTreeDocument;
+class CTreeGeometry;
+class CTreeWindow;
+class ZelBase;
+class ZelMasterXMLInterface;
+struct SRayHit;
+struct SWindAnimationState;
+
+// The scene of one tree document: owns its generators, links, forces and helper objects, one template
+// node per node type, and drives the compute that turns them into geometry between redraws.
+class CTreeModel : public ZelDisplayObject
+{
+public:
+    // Counts of the last selection query; all unsigned 32-bit.
+    struct SSelectionStatistics
+    {
+        std::uint32_t m_uiGenerators = 0;
+        std::uint32_t m_uiLinks = 0;
+        std::uint32_t m_uiNodes = 0;
+        std::uint32_t m_uiForces = 0;
+        std::uint32_t m_uiCollisionObjects = 0;
+        std::uint32_t m_uiControlPoints = 0;
+        std::uint32_t m_uiControlPointsOfKind1 = 0;
+        std::uint32_t m_uiGeometryForces = 0;
+        std::uint32_t m_uiOtherForces = 0;
+        std::uint32_t m_uiAllForces = 0;
+        std::uint32_t m_uiAllGeometryForces = 0;
+        bool m_bTakesPartInSubdivision = false;
+        bool m_bOwnsCage = false;
+    };
+
+    // The light direction and parameters handed over by the scene light.
+    struct SLightData
+    {
+        float m_afFirst[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+        float m_afSecond[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        float m_afThird[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+        std::int32_t m_nFirst = 1;
+        std::int32_t m_nSecond = 1;
+        float m_fLast = 1.0f;
+    };
+
+    // Degradation switches of the tree window; the model does not read them.
+    struct SDegradationSettings
+    {
+        bool m_bEnabled = false;
+        bool m_bLowDetailNavigation = false;
+    };
+
+    // Slice budgets in milliseconds: a compute longer than the first becomes sliced.
+    static constexpr float kfSliceThresholdMs = 300.0f;
+    static constexpr float kfInteractiveSliceMs = 30.0f;
+    static constexpr float kfUnlimitedBudget = 3.4028235e38f;
+
+    // Lifecycle
+    CTreeModel();
+    ~CTreeModel() override;
+
+    void DeleteAllObjects(bool bObjects, bool bTemplates);
+    void OnNodeDeleted(CNode* pNode);
+
+    // Display-object operations
+    void CreateDisplayResources() override;
+    SGUID GetClassId() const override;
+    QString GetTypeKey() const override;
+    bool IsAnimating() override;
+    void Update() override;
+    bool Supports3DRendering() const override;
+    void DrawBoundingBox(int nLevel, bool bSkip, const SCameraView& view) override;
+    bool IsTraversalLeaf() const override;
+    bool Reserved77() const override;
+
+    // Objects of the tree
+    CGenerator* CreateGenerator(CNode* pTemplateNode);
+    // Null when the link would make the generator graph cyclic.
+    CLink* CreateLink(CGenerator* pSource, CGenerator* pTarget);
+    // True when a link from source to target would close a cycle; readers that set link ends
+    // themselves ask before they do.
+    bool WouldLinkMakeCycle(const CGenerator* pSource, const CGenerator* pTarget) const;
+    void AddForce(CForceObject* pForce, const QString& strBase);
+    void AddProjector(ZelDisplayObject* pProjector, const QString& strBase);
+    void AddGeoCapture(ZelDisplayObject* pCapture);
+
+    const std::vector<CGenerator*>& GetGenerators() const { return m_aGenerators; }
+    const std::vector<CGenerator*>& GetComputeOrder() const { return m_aComputeOrder; }
+    const std::vector<CLink*>& GetLinks() const { return m_aLinks; }
+    const std::vector<CForceObject*>& GetForces() const { return m_aForces; }
+    const std::vector<ZelDisplayObject*>& GetProjectors() const { return m_aProjectors; }
+    const std::vector<ZelDisplayObject*>& GetSceneCameras() const { return m_aSceneCameras; }
+    const std::vector<ZelDisplayObject*>& GetGeoCaptures() const { return m_aGeoCaptures; }
+    const std::vector<ZelDisplayObject*>& GetCollisionObjects() const { return m_aCollisionObjects; }
+    CNode* GetStartNode() const { return m_pStartNode; }
+    CAssets* GetAssets() const { return m_pAssets; }
+
+    // Unique names
+    QString MakeUniqueForceName(const QString& strBase, const ZelBase* pExcluded) const;
+    QString MakeUniqueGeneratorName(const QString& strBase, const ZelBase* pExcluded) const;
+    QString MakeUniqueGeoCaptureName(const QString& strBase, const ZelBase* pExcluded) const;
+    QString MakeUniqueProjectorName(const QString& strBase, const ZelBase* pExcluded) const;
+    // The rule shared by the four: bump a trailing number or append " 2" until no name is taken.
+    static QString MakeUniqueName(const QString& strBase, const std::vector<const ZelBase*>& apObjects,
+                                  const ZelBase* pExcluded);
+
+    // Node templates
+    CNode* GetNodeTemplate(std::uint32_t uIndex) const;
+    std::uint32_t GetNodeTemplateCount() const { return std::uint32_t(m_aNodeTemplates.size()); }
+    CNode* FindNodeTemplate(const QString& strTypeKey) const;
+    CGenerator* LoadInternalTemplate(const QString& strFileName, bool bAttachToTree);
+    void ClickPlaceTemplate(CGenerator* pParent, std::int32_t nClickPlace);
+
+    // Compute driver
+    void ContinueCompute(CTreeWindow* pWindow);
+    bool Compute();
+    void FinishCompute(int nFrame, bool bFinal);
+    float GetComputeBudget() const;
+    void BuildComputeOrder();
+
+    bool NeedsCompute() const { return m_bNeedsCompute; }
+    bool IsComputePending() const { return m_bComputePending; }
+    bool IsComputing() const { return m_bComputing; }
+    bool IsFinishPending() const { return m_bFinishPending; }
+    bool IsRebuildAllRequested() const { return m_bRebuildAll; }
+    bool HasComputedOnce() const { return m_bComputedOnce; }
+    std::int32_t GetComputeStyle() const { return m_eComputeStyle; }
+    void SetComputeStyleValue(std::int32_t eStyle) { m_eComputeStyle = eStyle; }
+    std::uint32_t GetComputeCount() const { return m_nComputeCount; }
+    std::int32_t GetPass() const { return m_nPass; }
+    float GetLastComputeMs() const { return m_fLastComputeMs; }
+    bool IsComputeDisabled() const { return m_bComputeDisabled; }
+    void SetComputeDisabled(bool bDisabled) { m_bComputeDisabled = bDisabled; }
+    bool HasContainerForces() const { return m_bHasContainerForces; }
+    void SetImageRender(bool bImageRender) { m_bImageRender = bImageRender; }
+    void SetSequenceMode(bool bSequenceMode) { m_bSequenceMode = bSequenceMode; }
+    // Generators that wait for a later pass; exposed for the generation editor's pass display.
+    const std::set<CGenerator*>& GetWaitingGenerators() const { return m_setWaitingGenerators; }
+
+    // Compute requests (flags read by the next update step)
+    void IdleStep(bool bForce);
+    bool ComputeHeadless(int nMode);
+    void PrepareForExport(CTreeGeometry& geometry);
+    void SetCurrentFrame(int nFrame);
+    void SetNeedsCompute();
+    void RequestFullRecompute();
+    void RequestRebuild();
+    void CancelPendingCompute();
+    void SetForcesChanged();
+    void InvalidateCageGenerators(CGenerator* pGenerator);
+    void InvalidateBaseGenerators(bool bAll);
+    void OnForceChanged(CForceObject* pForce);
+    void OnProjectorChanged(ZelDisplayObject* pProjector);
+    void OnRuleScriptChanged();
+    void SetLightData(const SLightData& sData);
+    void SetResolution(float fResolution);
+    float GetResolution() const { return m_fResolution; }
+    void SetComputeStyle();
+    void SetDegradationMode(const SDegradationSettings& sSettings, bool bRebuild);
+    void AddDeselectedNode(CNode* pNode);
+    void QueueObjectUpdate(ZelDisplayObject* pObject);
+
+    // Compute focus
+    void SetComputeFocus(const std::vector<CNode*>& apNodes, int nMode);
+    void EndComputeFocus();
+    void RefreshEditedNodeFocus();
+
+    // Selection
+    void GetSelection(std::vector<ZelDisplayObject*>& apSelection, bool bGeneratorsAndNodesOnly);
+    void CollectSelectedNodes(ZelDisplayObject* pRoot, std::vector<ZelDisplayObject*>& apNodes);
+    std::uint32_t CountSelected() const;
+    void SetAllSelected(bool bSelected, bool bDeselectModelFirst);
+    bool HasSelectedGenerator() const;
+    bool HasSelectedControlPoint() const;
+    void GetSelectedGenerators(std::vector<CGenerator*>& apGenerators) const;
+    void GetSelectedGeneratorsWith(CGenerator* pObject, std::vector<CGenerator*>& apGenerators) const;
+    std::uint32_t CountSelectedControlPoints();
+    std::uint32_t CountNormalsProjectionForces() const;
+    void GetSelectedGeneratorBounds(SBox& boxOut) const;
+    CGenerator* GetTreeGenerator() const;
+    const SSelectionStatistics& GetSelectionStatistics() const { return m_sSelection; }
+
+    // Generator graph (link list order, duplicates kept)
+    void GetChildGenerators(const CGenerator* pGenerator, std::vector<CGenerator*>& apChildren) const;
+    void GetParentGenerators(const CGenerator* pGenerator, std::vector<CGenerator*>& apParents) const;
+    CGenerator* GetParentGenerator(const CGenerator* pGenerator) const;
+    void GetAncestorGenerators(const CGenerator* pGenerator, std::vector<CGenerator*>& apAncestors) const;
+    void GetDescendantGenerators(CGenerator* pGenerator, std::vector<CGenerator*>& apDescendants);
+    void GetLinksFrom(const CGenerator* pGenerator, std::vector<CLink*>& apLinks) const;
+    void GetLinksTo(const CGenerator* pGenerator, std::vector<CLink*>& apLinks) const;
+    bool HasLinkTo(const CGenerator* pGenerator) const;
+    bool IsLinkedToStitchGenerator(const CGenerator* pGenerator) const;
+
+    // Focus, editing target and hover
+    CNode* GetFocusNode() const;
+    CGenerator* GetFocusGenerator() const;
+    void SetEditedNode(CNode* pNode);
+    CNode* GetEditedNode() const { return m_pEditedNode; }
+    bool RayCast(const float afRay[6], SRayHit& sHit) const;
+    void ShowAllNodesAfterEdit();
+    void SetHoverObject(ZelDisplayObject* pObject);
+    ZelDisplayObject* GetHoverObject() const { return m_pHoverObject; }
+    void OnSelectionChanged();
+
+    // Scene cameras
+    ZelDisplayObject* GetSceneCamera(std::int32_t nIndex) const;
+    std::int32_t GetSceneCameraIndex(const ZelDisplayObject* pCamera) const;
+
+    // Timeline, seasons and resolution steps
+    const STimelineData& GetTimelineData() const { return m_sTimelineData; }
+    void SetTimelineData(const STimelineData& sData);
+    void IncreaseResolution();
+    void DecreaseResolution();
+    CSplineProperty* GetGrowthCurve() const { return m_pGrowthCurve; }
+    CSplineProperty* GetWindStrengthCurve() const { return m_pWindStrengthCurve; }
+    // The model's own block of the document: timeline, collision settings, curves, resolution,
+    // compute style and atlas adjustments.
+    void WriteExtraXml(ZelMasterXMLInterface& xml) override;
+    void ReadExtraXml(ZelMasterXMLInterface& xml) override;
+
+    // Collision pass
+    void StopCollisionThread();
+    void ComputeCollision();
+    void OnCollisionDone();
+    bool IsCollisionPassOn() const { return m_bShadePruning || m_eCollisionQuality != 0; }
+    std::int32_t GetCollisionQuality() const { return m_eCollisionQuality; }
+    void SetCollisionQuality(std::int32_t eQuality) { m_eCollisionQuality = eQuality; }
+    bool IsShadePruning() const { return m_bShadePruning; }
+    void SetShadePruning(bool bOn) { m_bShadePruning = bOn; }
+    bool IsCollisionDue() const { return m_bCollisionDue; }
+
+    // Per-LOD geometry and bones
+    void BuildBones();
+    void BuildLodGeometry(bool bForce);
+    std::int32_t GetLodCount() const { return m_nLodCount; }
+    bool AreLodsDirty() const { return m_bLodsDirty; }
+
+    // Asset library hooks
+    void OnMaskAssetsChanged(bool bUpdateGenerators);
+    void OnMaterialListChanged(bool bUpdateGenerators, bool bUpdateStartNode);
+    void OnMeshAssetsChanged(bool bUpdateGenerators, bool bUpdateStartNode);
+    void OnDisplacementAssetsChanged(bool bUpdateGenerators, bool bUpdateStartNode);
+
+    // Hand-drawn control points
+    void RemoveControlPoints(CNode* pNode, bool bForce);
+
+    // Wind
+    void UpdateWindParameters();
+
+    // Drawing
+    void InvalidateRenderBuffers();
+    void UpdateDrawBounds();
+
+    // Options and after-load repairs
+    void RefreshGeneratorReferences();
+    void CullProxies();
+    // The start node hands every change of a tree-wide setting to these; the model keeps the copies
+    // its compute reads. Virtual so that a test model can watch which of them a change reaches.
+    virtual void SetLeafCullTolerance(float fTolerance);
+    virtual void SetLeafSpreadFactor(float fFactor);
+    virtual void SetLeafCollisionAutomatic(std::int32_t nMode);
+    virtual void SetLeafCollisionEnabled(bool bEnabled);
+    virtual void SetLeafCollisionStyle(std::int32_t nStyle);
+    virtual void SetProxyCulling(bool bOn);
+    virtual void SetProxyCollisionScale(float fScale, bool bCullNow);
+    virtual void SetBranchGeometryQuads(bool bQuads);
+    virtual void SetLeafGeometryQuads(bool bQuads);
+    virtual void SetSubdivisionGeometryQuads(bool bQuads);
+    virtual void SetComputeVertexColors(bool bCompute);
+    virtual void OnLodSettingsChanged();
+    virtual void ReseedGenerators(std::int32_t nSeed);
+    virtual void RestoreCulledLeaves(std::int32_t nMode);
+    virtual void RestoreLeafPositions();
+    virtual void RestoreProxies();
+    bool IsComputingVertexColors() const { return m_bComputeVertexColors; }
+    std::uint32_t GetDrawFlags() const { return m_uDrawFlags; }
+
+protected:
+    // Loads a template file into the active document; false without a document or on failure.
+    virtual bool LoadTemplateIntoActiveDocument(const QString& strPath);
+
+private:
+    // Lifecycle
+    void CreateNodeTemplates();
+    CSplineProperty* CreateTimelineCurve(const QString& strName, int nPreset);
+    CGenerator* FindLoadedTemplateRoot(std::size_t uFirstNew) const;
+    void RemoveLink(CLink* pLink);
+
+    // Compute driver
+    bool ComputeCore(bool& bChanged);
+    void PrepareGenerators();
+    void InitGeneratorLoop();
+    void ComputeSubdivisionCage();
+    bool ComputeGenerators(bool& bChanged);
+    void StartNextPass();
+    void StopSlice();
+    bool CompleteCompute(bool& bChanged);
+    bool RefreshBatchedLeafGenerators();
+    bool PostPass(bool bProgress);
+    bool ComputeExtraPass();
+    bool IsUserInteracting() const;
+    bool IsSliceOverBudget(const ZelTimer& sliceTimer) const;
+    bool IsForceSource(const CGenerator* pGenerator) const { return m_setForceSources.count(pGenerator) != 0; }
+    void StartCollisionThread();
+    bool IsCollisionThreadRunning() const;
+
+    // Compute requests
+    void ProcessPendingUpdates();
+    void SelectPreviewLod(CTreeWindow* pWindow);
+    void StartCollisionThreadIfDue();
+    void RefreshExportGeometry();
+    void GrowControlPointSelection();
+    void ShrinkControlPointSelection();
+    // ZelSysApp::RequestRedraw when there is an application.
+    static void RequestAppRedraw();
+
+    // Objects of the tree
+    std::vector<CNode*> m_aNodeTemplates;
+    std::vector<CGenerator*> m_aGenerators;
+    std::vector<CGenerator*> m_aComputeOrder;
+    std::vector<ZelDisplayObject*> m_aProjectors;
+    std::vector<ZelDisplayObject*> m_aSceneCameras;
+    std::vector<ZelDisplayObject*> m_aGeoCaptures;
+    std::vector<CLink*> m_aLinks;
+    std::vector<CForceObject*> m_aForces;
+    std::set<ZelDisplayObject*> m_setPendingUpdates;
+    std::set<ZelDisplayObject*> m_setHeldUpdates;
+    std::vector<ZelDisplayObject*> m_aCollisionObjects;
+
+    // Compute and state flags
+    bool m_bFinishPending = false;
+    SSelectionStatistics m_sSelection;
+    bool m_bNeedsCompute = false;
+    bool m_bRebuildAll = false;
+    bool m_bRecullProxies = false;
+    bool m_bRefreshReferences = false;
+    bool m_bGeometryChanged = false;
+    bool m_bAnimating = false;
+    bool m_bComputeDisabled = false;
+
+    // Drawing flags
+    std::uint32_t m_uDrawFlags = 0;
+    // What a headless run draws; set by ComputeHeadless.
+    std::int32_t m_nDrawMode = 0;
+    bool m_bDisplayResourcesCreated = false;
+    bool m_bRenderBuffersDirty = false;
+    bool m_bLeafGeometryQuads = false;
+
+    // Asset library (built with the library itself)
+    CAssets* m_pAssets = nullptr;
+    std::int32_t m_nCurrentMaterial = -1;
+    std::int32_t m_nSecondMaterial = -1;
+
+    // The start node belongs to its generator.
+    CNode* m_pStartNode = nullptr;
+
+    // Drawing and display state
+    bool m_bRenderBuffersRefresh = false;
+    bool m_bAmbientOcclusionRendering = false;
+    bool m_bImageRender = false;
+    bool m_bHasContainerForces = false;
+    float m_fLastComputeMs = 0.0f;
+    bool m_bSelectionHighlighting = false;
+    bool m_bHoverBuffersDirty = false;
+    bool m_bStitchSelection = false;
+    bool m_bStatisticsDue = false;
+    bool m_bHighlight = false;
+    bool m_bDrawRequest = false;
+    bool m_bDrawRequested = false;
+    std::int32_t m_nSelectionMarker = 1;
+    ZelDisplayObject* m_pHoverObject = nullptr;
+    ZelTimer m_DrawTimer;
+
+    std::uint32_t m_nComputeCount = 0;
+
+    // LOD preview
+    float m_fManualLod = 0.0f;
+    std::int32_t m_nCurrentLod = 0;
+    float m_fCurrentLod = 0.0f;
+    std::int32_t m_nLodPreviewMode = 0;
+    float m_fLodFade = 0.0f;
+    bool m_bForceLastLod = false;
+
+    // Wind
+    SWindAnimationState* m_pWindState = nullptr;
+    bool m_bWindParametersDirty = false;
+
+    // Interactive degradation (never active) and edit objects
+    bool m_bDegradationActive = false;
+    bool m_bDegradationChanged = false;
+    bool m_bDegradationHeld = false;
+    CNode* m_pDegradationNode = nullptr;
+    bool m_bDegradationEnabled = false;
+    bool m_bDegradationHold = false;
+    std::int32_t m_nDegradationLevel = 0;
+    bool m_bDegradationPrevious = false;
+
+    // Hand-drawn control points
+    bool m_bGrowControlPointSelection = false;
+    bool m_bShrinkControlPointSelection = false;
+    std::vector<CControlPoint*> m_aControlPoints;
+    std::vector<CNode*> m_aDeselectedNodes;
+    std::map<CNode*, std::int32_t> m_mapControlPointInsertions;
+
+    // Light, wind object and axis, owned by the model (typed by their classes once those exist)
+    ZelDisplayObject* m_pLight = nullptr;
+    ZelDisplayObject* m_pFan = nullptr;
+    ZelDisplayObject* m_pAxis = nullptr;
+
+    // Proxies
+    bool m_bProxyCulling = false;
+    float m_fProxyCollisionScale = 1.0f;
+
+    // Display refresh
+    bool m_bSelectionBuffersDirty = false;
+    bool m_bDisplayRefresh = false;
+    bool m_bComputedOnce = false;
+    bool m_bPostPassIdle = false;
+
+    // Timeline
+    STimelineData m_sTimelineData;
+    CSplineProperty* m_pGrowthCurve = nullptr;
+    CSplineProperty* m_pWindStrengthCurve = nullptr;
+    bool m_bSequenceMode = false;
+
+    // Edited node
+    CNode* m_pEditedNode = nullptr;
+    bool m_bEditedNodeRefresh = false;
+    float m_fEditedNodeValue = -100.0f;
+    bool m_bEditedNodeFlag = false;
+    CRayCast m_RayCast;
+
+    float m_fResolution = 0.0f;
+
+    // Collision pass
+    std::int32_t m_eCollisionQuality = 0;
+    bool m_bShadePruning = false;
+    bool m_bSphericalTests = false;
+    QMutex m_Mutex;
+    bool m_bCancelCollision = false;
+    std::unique_ptr<QThread> m_pCollisionThread;
+    bool m_bCollisionDue = false;
+    std::uint32_t m_auRunningCollisionTotals[2] = {0, 0};
+    std::uint32_t m_auPublishedCollisionTotals[2] = {0, 0};
+    float m_fClusterPlaneScale = 1.0f;
+    bool m_bCollisionInspection = false;
+    std::int32_t m_nInspectedSpinePoint = 0;
+
+    // LOD state
+    bool m_bLodEnabled = false;
+    std::int32_t m_nLodCount = 1;
+    bool m_bLodsBuilt = false;
+    bool m_bLodsDirty = true;
+    bool m_bComputeStarted = false;
+    bool m_bLodPassFlag = false;
+    bool m_bComputeVertexColors = true;
+
+    // Rule script (built with the script host)
+    CRuleScript* m_pRuleScript = nullptr;
+
+    // Atlas adjustments by entry name: x, y, scale x, scale y, rotation.
+    std::map<QString, std::array<float, 5>> m_mapAtlasAdjustments;
+
+    bool m_bComputing = false;
+    float m_fDocumentValue = -1.0f;
+
+    // Sliced compute
+    bool m_bComputePending = false;
+    std::int32_t m_nPass = 0;
+    std::int32_t m_nOrderCount = 0;
+    bool m_bNewPassDue = false;
+    std::int32_t m_nResumeIndex = 0;
+    std::int32_t m_nQueueCount = 0;
+    std::int32_t m_eComputeStyle = 0;
+    std::set<CGenerator*> m_setWaitingGenerators;
+    std::vector<CGenerator*> m_aQueue;
+    std::vector<CGenerator*> m_aComputedThisSweep;
+    std::vector<CForceObject*> m_aGeneratorForces;
+    // Generators whose children were placed in this compute; a resumed generator is not placed again.
+    std::set<const CGenerator*> m_setStartedGenerators;
+    // Generators that feed a geometry force compute even when their whole subtree is hidden.
+    std::set<const CGenerator*> m_setForceSources;
+    // Bounds of what this compute produced, stored as the model's box by the post pass.
+    SBox m_boxComputed;
+    ZelTimer m_TotalComputeTimer;
+    ZelTimer m_CoreComputeTimer;
+    bool m_bAnyProgress = false;
+    bool m_bMustFinish = false;
+
+    // Light data
+    SLightData m_sLightData;
+};

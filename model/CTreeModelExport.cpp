@@ -1,0 +1,58 @@
+#include "model/CTreeModel.h"
+
+#include "assets/CAssets.h"
+#include "framework/ZelSysApp.h"
+
+#include <QMutexLocker>
+
+void CTreeModel::PrepareForExport(CTreeGeometry& /*geometry*/)
+{
+    // The export reads what the collision pass removed: wait for it, without cancelling.
+    if (m_pCollisionThread)
+        m_pCollisionThread->wait();
+    if (m_bWindParametersDirty)
+        UpdateWindParameters();
+}
+
+bool CTreeModel::ComputeHeadless(int nMode)
+{
+    m_nDrawMode = nMode;
+
+    if (ZelSysApp* pApp = ZelSysApp::Get())
+        pApp->MakeOpenGLCurrent();
+    // Loading the viewport shaders is what could fail here; it comes with the model's drawing.
+    const bool bResult = true;
+    if (m_pAssets != nullptr)
+    {
+        // Every texture of every material loads now, on this thread, before the geometry needs it.
+        for (CAssets::SMaterial& material : m_pAssets->GetMaterials())
+        {
+            for (CAssets::STextureSlot& slot : material.Maps)
+            {
+                slot.m_bReload = true;
+                slot.m_bLoadImmediately = true;
+            }
+        }
+    }
+
+    Compute();
+    BuildBones();
+
+    InvalidateRenderBuffers();
+    FinishCompute(0, false);
+
+    if (m_eCollisionQuality != 0)
+    {
+        m_auRunningCollisionTotals[0] = m_auRunningCollisionTotals[1] = 0;
+        m_auPublishedCollisionTotals[0] = m_auPublishedCollisionTotals[1] = 0;
+        {
+            QMutexLocker lock(&m_Mutex);
+            m_bCancelCollision = false;
+        }
+        ComputeCollision();
+        OnCollisionDone();
+    }
+
+    UpdateDrawBounds();
+    return bResult;
+}

@@ -1,0 +1,135 @@
+#include "model/CTreeModel.h"
+
+#include "framework/ZelSysApp.h"
+#include "model/CGenerator.h"
+#include "nodes/CNode.h"
+#include "nodes/NodeTypeRegistry.h"
+#include "nodes/NodeTypes.h"
+#include "scene/CLink.h"
+
+void CTreeModel::CreateNodeTemplates()
+{
+    // In the fixed type order; the generation editor lists the types from the branch on.
+    for (int nType = 0; nType < NODE_TYPE_COUNT; ++nType)
+    {
+        const QString strClass = QString::fromLatin1(GetNodeTypeIdentity(ENodeType(nType)).m_szClassName);
+        CNode* pTemplate = CreateNodeOfType(strClass);
+        if (!pTemplate)
+            continue;
+        pTemplate->BuildPropertyTemplate();
+        pTemplate->BuildPropertyNameMap();
+        pTemplate->SetName(strClass + QStringLiteral(" Template"));
+        m_aNodeTemplates.push_back(pTemplate);
+    }
+}
+
+CNode* CTreeModel::GetNodeTemplate(std::uint32_t uIndex) const
+{
+    if (uIndex >= m_aNodeTemplates.size())
+    {
+        ZelSysApp::PrintMessage(ZelSysApp::Get(),
+                                "<error>[INTERNAL ERROR - CTreeModel::GetNodeTemplate( )]Node template index out of "
+                                "range (%d not int [0, %d))",
+                                int(uIndex), int(m_aNodeTemplates.size()));
+        return nullptr;
+    }
+    return m_aNodeTemplates[uIndex];
+}
+
+CNode* CTreeModel::FindNodeTemplate(const QString& strTypeKey) const
+{
+    for (CNode* pTemplate : m_aNodeTemplates)
+    {
+        if (pTemplate->GetTypeKey() == strTypeKey)
+            return pTemplate;
+    }
+    return nullptr;
+}
+
+CGenerator* CTreeModel::FindLoadedTemplateRoot(std::size_t uFirstNew) const
+{
+    if (uFirstNew >= m_aGenerators.size())
+        return nullptr;
+
+    // Level 0 means unset, so any later level replaces it.
+    std::int32_t nLowest = 0;
+    for (std::size_t i = uFirstNew; i < m_aGenerators.size(); ++i)
+    {
+        const std::int32_t nLevel = m_aGenerators[i]->GetLevel();
+        if (nLowest == 0 || nLevel < nLowest)
+            nLowest = nLevel;
+    }
+
+    CGenerator* pRoot = nullptr;
+    for (std::size_t i = uFirstNew; i < m_aGenerators.size(); ++i)
+    {
+        if (m_aGenerators[i]->GetLevel() == nLowest)
+            pRoot = m_aGenerators[i];
+    }
+    return pRoot;
+}
+
+CGenerator* CTreeModel::LoadInternalTemplate(const QString& strFileName, bool bAttachToTree)
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (!pApp)
+        return nullptr;
+
+    const std::size_t uFirstNew = m_aGenerators.size();
+    const QString strPath = pApp->GetAppDirectory() + QStringLiteral("/../internal_templates/") + strFileName;
+    if (!LoadTemplateIntoActiveDocument(strPath))
+        return nullptr;
+
+    CGenerator* pRoot = FindLoadedTemplateRoot(uFirstNew);
+    if (!pRoot || !bAttachToTree)
+        return pRoot;
+
+    pRoot->SetLevel(1);
+    // Without a tree generator there is nothing to hang the template on; a link without a source
+    // would only hand null parents to everyone who walks the graph.
+    CGenerator* pParent = GetTreeGenerator();
+    if (pParent && CreateLink(pParent, pRoot))
+        pRoot->SetEverBeenLinked(true);
+    pApp->RefreshGenerationEditorLayout();
+    return pRoot;
+}
+
+void CTreeModel::ClickPlaceTemplate(CGenerator* pParent, std::int32_t nClickPlace)
+{
+    if (!pParent)
+        return;
+
+    CGenerator* pFreeChild = nullptr;
+    for (const CLink* pLink : m_aLinks)
+    {
+        CGenerator* pChild = pLink->GetTarget();
+        if (pLink->GetSource() != pParent || !pChild)
+            continue;
+        if (pChild->GetClickPlace() == nClickPlace)
+            return;
+        if (!pFreeChild && pChild->IsClickPlaceMode3())
+            pFreeChild = pChild;
+    }
+    if (pFreeChild)
+    {
+        pFreeChild->SetClickPlace(nClickPlace);
+        return;
+    }
+
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (!pApp)
+        return;
+    const std::size_t uFirstNew = m_aGenerators.size();
+    const QString strPath = pApp->GetAppDirectory() + QStringLiteral("/../internal_templates/click_place.avt");
+    if (!LoadTemplateIntoActiveDocument(strPath))
+        return;
+    CGenerator* pRoot = FindLoadedTemplateRoot(uFirstNew);
+    if (!pRoot)
+        return;
+
+    pRoot->SetClickPlace(nClickPlace);
+    pRoot->SetLevel(pParent->GetLevel() + 1);
+    if (CreateLink(pParent, pRoot))
+        pRoot->SetEverBeenLinked(true);
+    pApp->RefreshGenerationEditorLayout();
+}

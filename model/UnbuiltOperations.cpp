@@ -1,0 +1,26 @@
+// Weak stand-ins for operations whose own work has not landed yet, so that everything links while
+// it is being built. Each prints an internal error when reached; the real definition replaces it.
+#include "model/CGenerator.h"
+#include "nodes/CNode.h"
+
+#include "framework/ZelSysApp.h"
+
+namespace
+{
+
+void ReportUnbuilt(const char* pOperation)
+{
+    ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>[INTERNAL ERROR - %s] not built yet\n", pOperation);
+}
+
+} // namespace
+
+#define AV_UNBUILT __attribute__((weak))
+
+AV_UNBUILT void CGenerator::PostPassBatch() { ReportUnbuilt("CGenerator::PostPassBatch"); }
+AV_UNBUILT void CGenerator::UpdateBatch() { ReportUnbuilt("CGenerator::UpdateBatch"); }
+AV_UNBUILT void CGenerator::SetRenderRowCount(int) { ReportUnbuilt("CGenerator::SetRenderRowCount"); }
+
+AV_UNBUILT void CNode::InsertControlPoint(int) { ReportUnbuilt("CNode::InsertControlPoint"); }
+AV_UNBUILT void CNode::MarkUsedCurveProperties() { ReportUnbuilt("CNode::MarkUsedCurveProperties"); }
+AV_UNBUILT void CNode::SetCurveParameter(int, bool, float, ZelBezierSpline*) { ReportUnbuilt("CNode::SetCurveParameter"); }

@@ -1,0 +1,161 @@
+#include "nodes/CBlankNode.h"
+
+#include "framework/RandomTable.h"
+#include "framework/ZelProperty.h"
+#include "nodes/NodeTypeRegistry.h"
+#include "nodes/NodeTypes.h"
+#include "nodes/SNodeClassTemplate.h"
+#include "nodes/SPropertyTemplate.h"
+
+namespace
+{
+const SNodeTypeRegistration s_registration("CBlankNode", []() -> CNode* { return new CBlankNode; });
+
+SNodeClassTemplate& ClassTemplate()
+{
+    static SNodeClassTemplate s_template;
+    return s_template;
+}
+
+void FillRecords(std::vector<SPropertyTemplate>& aRecords)
+{
+    SPropertyTemplate& record = aRecords[CBlankNode::R_PLACEHOLDER];
+    record.m_strKey = QStringLiteral("Example:Placeholder");
+    record.m_nType = PT_REAL;
+    record.m_defaultValue.SetFloat(1.0f);
+    record.m_defaultVariance.SetFloat(0.0f);
+    record.m_fMinimum = 0.0f;
+    record.m_fMaximum = 3.4028235e38f;
+    record.m_uFlagsA |= SPropertyTemplate::kA1ParentCurve | SPropertyTemplate::kA6InvalidateNode |
+                        SPropertyTemplate::kA7InvalidateGeometry;
+    record.m_nParentCurvePreset = 1;
+}
+} // namespace
+
+CBlankNode::CBlankNode()
+{
+    BuildPropertyTemplate();
+    for (SNodeParameter& parameter : m_aParameters)
+        parameter.Reset();
+    m_pParameters = m_aParameters.data();
+    SeedRandomIndex(m_uiSeedCounter, 0);
+}
+
+CBlankNode::~CBlankNode() = default;
+
+// ---- Identity ----
+
+SGUID CBlankNode::GetClassId() const
+{
+    return GetNodeTypeIdentity(NODE_TYPE_BLANK).m_classId;
+}
+
+QString CBlankNode::GetTypeKey() const
+{
+    return QString::fromLatin1(GetNodeTypeIdentity(NODE_TYPE_BLANK).m_szTypeKey);
+}
+
+QString CBlankNode::GetDisplayName() const
+{
+    return QString::fromLatin1(GetNodeTypeIdentity(NODE_TYPE_BLANK).m_szDisplayName);
+}
+
+SGUID CBlankNode::GetGeneratorClassId() const
+{
+    return GetNodeTypeIdentity(NODE_TYPE_BLANK).m_generatorClassId;
+}
+
+std::array<float, 4> CBlankNode::GetEditorColor(const PropertyList* /*pGeneratorProperties*/) const
+{
+    return GetNodeTypeIdentity(NODE_TYPE_BLANK).m_afEditorColor;
+}
+
+CNode* CBlankNode::Clone() const
+{
+    return new CBlankNode;
+}
+
+CNode* CBlankNode::CloneArray(int nCount) const
+{
+    return nCount > 0 ? new CBlankNode[size_t(nCount)] : nullptr;
+}
+
+std::size_t CBlankNode::GetInstanceSize() const
+{
+    return sizeof(CBlankNode);
+}
+
+void CBlankNode::LoadNodeIcon(const PropertyList* /*pGeneratorProperties*/)
+{
+}
+
+bool CBlankNode::IsPropertyShown(ZelProperty* pProperty)
+{
+    if (pProperty == nullptr)
+        return true;
+    const QString strKey = pProperty->GetName();
+    return strKey != QLatin1String("Common:Number of children") && !strKey.contains(QLatin1String("Forces:"));
+}
+
+void CBlankNode::BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups,
+                                    const std::vector<ZelProperty*>* /*pGeneratorProperties*/)
+{
+    aGroups.clear();
+    aGroups.push_back({QStringLiteral("Example"), QStringLiteral("Example:"), QString(), QString()});
+}
+
+void CBlankNode::Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view)
+{
+    if (TestState(NS_REMOVED) || TestState(NS_DELETED))
+        return;
+    // The orange point of a selected blank node is drawn by the viewport's fixed-function code.
+    if (bDrawChildren)
+        CNode::Draw(bDrawChildren, nLevel, nMode, view);
+}
+
+// ---- Class template ----
+
+const std::vector<QString>& CBlankNode::GetSeedNames() const
+{
+    return ClassTemplate().m_astrSeedNames;
+}
+
+const std::vector<SPropertyTemplate>& CBlankNode::GetPropertyTemplates() const
+{
+    return ClassTemplate().m_aRecords;
+}
+
+const std::vector<int>& CBlankNode::GetPropertyOrder() const
+{
+    return ClassTemplate().m_anOrder;
+}
+
+std::map<QString, int>& CBlankNode::GetPropertyNameMap() const
+{
+    return ClassTemplate().m_mapNames;
+}
+
+std::uint32_t* CBlankNode::GetSeedCounter(int nSeed)
+{
+    return nSeed == 0 ? &m_uiSeedCounter : nullptr;
+}
+
+void CBlankNode::BuildPropertyTemplate()
+{
+    ::BuildPropertyTemplate(ClassTemplate(), GetName(), QStringLiteral("BlankNode template"),
+                            {QStringLiteral("Random Seeds:Base")}, RECORD_COUNT, FillRecords, {0});
+}
+
+// ---- Placement ----
+
+void CBlankNode::ComputeSpine()
+{
+    SetState(NS_VALID_POSITION, false);
+    ComputeStartFrameOnParent();
+    SetState(NS_VALID_POSITION, false);
+}
+
+void CBlankNode::BuildGeometry(std::uint8_t /*uState*/)
+{
+    SetState(NS_HAS_SKIN, true);
+}

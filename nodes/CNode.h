@@ -1,0 +1,885 @@
+#pragma once
+
+#include "assets/CAssets.h"
+#include "framework/CArborvaneBaseObject.h"
+#include "framework/SGUID.h"
+#include "framework/SMatrix3x3.h"
+#include "framework/SVector3.h"
+#include "framework/ZelDisplayObject.h"
+#include "nodes/SCurveParameter.h"
+#include "nodes/SNodeEdit.h"
+#include "scene/CRayCast.h"
+
+#include <QString>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+class CForceObject;
+class CGenerator;
+class CTreeModel;
+class ZelBezierSpline;
+class ZelMasterXMLInterface;
+class ZelProperty;
+class ZelPropertyContainer;
+struct SBox;
+struct SCameraView;
+struct SChildPlacement;
+struct SClickSpot;
+struct SFreehandBend;
+struct SHandDrawnRecord;
+struct SManipulatorHandleList;
+struct SNodeFreehandData;
+struct SNodeParameter;
+struct SNodeVertexEdits;
+struct SPropertyTemplate;
+struct SRayHit;
+struct SSkinMesh;
+struct SSpinePoint;
+struct SVertexAttributes;
+
+// The base of every node type: one element of the tree (a branch, a leaf, the start node, ...)
+// placed on a parent node by the generator that owns it. It holds what all types share (start frame,
+// parameters, edits, force parameters, hand-drawn and freehand records, ray caster, state bits)
+// and the virtual interface through which generators, the model, documents, drawing, exporters and
+// editing tools talk to any node type. The order of the virtual operations is fixed.
+class CNode : public ZelDisplayObject, public CArborvaneBaseObject
+{
+public:
+    // A generator's property list, indexed by template record.
+    using PropertyList = std::vector<ZelProperty*>;
+    // A placement list only grows at its end; records never move once appended.
+    using PlacementList = std::deque<SChildPlacement>;
+    // (name, id) of the assets of one kind, in library order.
+    using AssetList = std::vector<std::pair<QString, std::int32_t>>;
+
+    // State bits: byte (0 to 3) times 8 plus the bit.
+    enum ENodeState : std::uint8_t
+    {
+        NS_CULLED = 0 * 8 + 0,                  // kept in the file
+        NS_VALID_POSITION = 0 * 8 + 1,          // the start frame was computed successfully
+        NS_STRUCTURE_DIRTY = 0 * 8 + 2,         // the first pass must run
+        NS_GEOMETRY_DIRTY = 0 * 8 + 3,          // the full-geometry pass must run
+        NS_CHILDREN_DIRTY = 0 * 8 + 4,          // children must be pruned and regenerated
+        NS_PARENT_GEOMETRY_CHANGED = 0 * 8 + 5,
+        NS_HAS_SKIN = 0 * 8 + 6,
+        NS_SUSPEND_UPDATE = 0 * 8 + 7,          // Update does nothing while set
+        NS_REMOVED = 1 * 8 + 0,                 // removed by generation (knockout, pruning, ...)
+        NS_DELETED = 1 * 8 + 1,                 // deleted by the user
+        NS_COMPUTED = 1 * 8 + 2,
+        NS_STOPPED = 1 * 8 + 3,                 // stopped growing or degenerated
+        NS_SMART_SAVE = 1 * 8 + 4,
+        NS_OWN_PROPERTIES = 1 * 8 + 5,          // prepared for editing
+        NS_VISIBLE = 1 * 8 + 6,
+        NS_ALLOW_FORCES = 1 * 8 + 7,            // kept in the file
+        NS_EXTENSION = 2 * 8 + 0,               // continues its parent instead of branching from it
+        NS_BRANCH_MARK = 2 * 8 + 1,             // set by the branch type on itself
+        NS_INHERITED_BRANCH_MARK = 2 * 8 + 2,   // an ancestor carries the branch mark
+        NS_EXTENSION_CHAIN = 2 * 8 + 3,         // extension of an extension, or in the bottom slot
+        NS_COLLIDED = 2 * 8 + 4,
+        NS_PARENT_GENERATION = 2 * 8 + 5,       // kept in the file
+        NS_CLICK_PLACED = 2 * 8 + 7,
+        NS_SIBLING_EXTENSIONS = 3 * 8 + 0,      // kept in the file
+        NS_BATCHES_SUBMITTED = 3 * 8 + 1,
+        NS_NO_RAY_CAST = 3 * 8 + 2,             // the node keeps no ray caster of its own geometry
+    };
+
+    // Slots of the common edits, in the order of m_anCommonEditIndex.
+    enum ECommonEdit
+    {
+        CE_POSITION,
+        CE_ROTATION,
+        CE_SIZE_SCALAR,
+        CE_NUMBER_OF_CHILDREN,
+        CE_X,
+        CE_Y,
+        CE_Z,
+        CE_SINK,
+        CE_ANCHOR_X,
+        CE_ANCHOR_Y,
+        CE_ANCHOR_Z,
+        CE_ANCHOR_AXIS_X,
+        CE_ANCHOR_AXIS_Y,
+        CE_ANCHOR_AXIS_Z,
+        CE_ANCHOR_ANGLE,
+        CE_COUNT
+    };
+
+    static constexpr int knCommonEditPropertyCount = 17;
+    static constexpr std::int32_t knInitialComputeMarker = 5000000;
+
+    CNode();
+    CNode(const CNode&) = delete;
+    CNode& operator=(const CNode&) = delete;
+
+    // ---- Overrides of the display-object interface, in slot order ----
+    ~CNode() override;
+    // The generator's name and "_node_" with the start position; the type key without a generator.
+    QString GetName() const override;
+    // Selecting prepares the node for editing; deselecting drops its own properties.
+    void SetSelected(bool bSelected) override;
+    void WriteExtraXml(ZelMasterXMLInterface& xml) override;
+    void ReadExtraXml(ZelMasterXMLInterface& xml) override;
+    void Update() override;
+    void OnPropertyAction(ZelProperty* pProperty) override;
+    // Only the node's "Common:Clear node edits".
+    bool IsActionProperty(ZelProperty* pProperty) override;
+    void SetHidden(bool bHidden) override;
+    void ToggleHidden() override;
+    // Removed, deleted or culled.
+    bool IsInactive() const override;
+    // Nodes are drawn by their generator only.
+    void Draw(int nLevel, bool bSkip, const SCameraView& view, bool bOverlayPass) override;
+    bool IsNode() const override;
+
+    // ---- Identity and colours ----
+    virtual std::array<float, 4> GetTintColor() const;
+    virtual std::array<float, 4> GetEditorColor(const PropertyList* pGeneratorProperties) const;
+    virtual bool Reserved104() const;
+    virtual bool Reserved105() const;
+
+    // ---- Type queries ----
+    // Base nodes: placed from surface hits, keep their generation seed.
+    virtual bool ShowsGenerationSeed() const;
+    virtual bool IsBaseReference() const;
+    virtual bool IsStitch() const;
+    virtual bool IsTreeRoot() const;
+    // Start and zone types.
+    virtual bool IsRootLike() const;
+    virtual bool IsBranchMeshNode() const;
+    virtual bool IsStitchType() const;
+    // The conversion-tools and stitch types: their nodes are always written in full.
+    virtual bool IsConversionOrStitch() const;
+    virtual bool IsTargetOrConversionNode() const;
+    virtual bool HasSurfaceCoordinates() const;
+    // The start frame copies the parent's.
+    virtual bool IsSurfaceCopyNode() const;
+    virtual bool HidesActive() const;
+    virtual bool IsAncestorSelectedForDraw() const;
+    virtual bool Reserved118() const;
+    // Forces bend the node's start frame as they bend a branch's.
+    virtual bool IsBranchLike() const;
+    // Anchors refer to the node, so it wants anchor handles of its own.
+    virtual bool IsAnchorTarget() const;
+
+    // ---- Render batches and drawing ----
+    virtual void SubmitRenderBatches(int nKey, int nRow, int nBucket, int nBucketCount, bool bForce);
+    // Appends the node's drawable geometry parts unless it is removed or deleted.
+    virtual void CollectRenderParts(std::vector<SSkinMesh*>& apParts);
+    virtual int GetDrawnElementCount() const;
+    virtual int Reserved122() const;
+    virtual void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view);
+    virtual void DrawSelectionPoints(int nLevel, const SCameraView& view);
+    virtual void DrawSubdivisionOutline(int nLevel, const SCameraView& view);
+    virtual void DrawSpineOverlay(int nLevel, const SCameraView& view);
+    // The node's draw buffers follow its parent, so a changing parent means redrawing it.
+    virtual bool KeepsParentDependentDrawData() const;
+
+    // ---- Generator, class identity and clones ----
+    virtual void SetGenerator(CGenerator* pGenerator);
+    virtual CGenerator* GetGenerator() const;
+    // "Branch", "Batched leaf", "Mesh converter", ...
+    virtual QString GetDisplayName() const = 0;
+    // The identifier that generators of this type report as their own.
+    virtual SGUID GetGeneratorClassId() const = 0;
+    // Key used when selecting all nodes like a given one.
+    virtual QString GetGeometryKind(const PropertyList* pGeneratorProperties) const;
+    virtual int GetNodeTypeCode() const;
+    virtual CNode* Clone() const = 0;
+    // An array of nCount nodes of the type, spaced GetInstanceSize apart.
+    virtual CNode* CloneArray(int nCount) const = 0;
+    virtual std::size_t GetInstanceSize() const = 0;
+    virtual void LoadNodeIcon(const PropertyList* pGeneratorProperties);
+    virtual bool AcceptsForce(const CForceObject* pForce) const;
+
+    // ---- Class template and parameters ----
+    // "Random Seeds:Base", "Random Seeds:Geometry", ...
+    virtual const std::vector<QString>& GetSeedNames() const = 0;
+    virtual QString GetSeedEditorName(int nSeed) const;
+    // Template position before which the generator creates its seed properties.
+    virtual int GetSeedInsertIndex() const;
+    virtual const std::vector<SPropertyTemplate>& GetPropertyTemplates() const = 0;
+    virtual const std::vector<int>& GetPropertyOrder() const = 0;
+    virtual std::map<QString, int>& GetPropertyNameMap() const = 0;
+    // The node's random cursor for seed slot nSeed; null when the type has no such slot.
+    virtual std::uint32_t* GetSeedCounter(int nSeed);
+    virtual void BuildPropertyTemplate();
+    // Copy a base value into parameter nIndex.
+    virtual void SetParameter(int nIndex, const SNodeParameter& parameter);
+    virtual void SetParameterValue(int nIndex, float fValue);
+    virtual void SetCustomValue(int nId, std::int32_t nValue);
+    virtual void SetCustomFloat(int nId, float fValue);
+    virtual bool IsEditExempt(int nId) const;
+    virtual std::int32_t GetCustomValue(int nId) const;
+    virtual float GetCustomFloat(int nId) const;
+    virtual void CopyAssetSettings(ZelPropertyContainer* pFrom, ZelPropertyContainer* pTo, bool bFlag) const;
+    virtual bool IsZone() const;
+    // Told after a mesh or a material was set into a generator of the type.
+    virtual void OnMeshDropped(CGenerator* pGenerator, int nPropertyIndex);
+    virtual void OnMaterialDropped(CGenerator* pGenerator, int nPropertyIndex);
+
+    // ---- Start values ----
+    // Both relative start percents.
+    virtual void SetStartPercents(float fValue);
+    virtual float GetRelativeStartPercent() const;
+    virtual float GetRelativeStartPercentForParentCurve() const;
+    virtual void SetAbsoluteStartPercent(float fValue);
+    virtual float GetAbsoluteStartPercent() const;
+    virtual void SetAngleStartPercent(float fValue);
+    virtual float GetAngleStartPercent() const;
+    virtual void SetSink(float fValue);
+    virtual float GetStoredSink() const;
+    // (stored sink + sink edit) x size scalar.
+    virtual float GetSink() const;
+    virtual float GetAccumulatedOffset() const;
+    virtual float GetOwnOffset() const;
+    virtual void CountNodes(int& nCount) const;
+
+    // ---- Node resolution along the hierarchy ----
+    virtual CNode* GetBaseNode() const;
+    virtual CNode* AsNode();
+    // The node that stands for this one as a parent surface.
+    virtual CNode* ResolveNode();
+    virtual CNode* ResolveExtension();
+    virtual CNode* FindReferenceNode();
+    // For an extension, the first node along the chain of ancestors that is not culled.
+    virtual CNode* SkipExtensions();
+    virtual CNode* FindOwningBranch();
+
+    // ---- Child placement on this node ----
+    virtual void ProvideChildStartPercents(float& fAbsolute, float& fRelative, float& fAngle) const;
+    virtual bool ProvidesChildPlacements() const;
+    virtual void GenerateOwnChildPlacements(PlacementList& aPlacements, CGenerator* pChildGenerator,
+                                            int nSeedOffset, float fFirst, float fLast, int nAnchors);
+    virtual bool SkipsStartFrameAtTip() const;
+    virtual bool Reserved162() const;
+    virtual void Reserved163();
+    virtual float Reserved164(float fPosition, float fValue) const;
+    virtual bool Reserved165() const;
+    virtual void Reserved166();
+    virtual bool Reserved167() const;
+    virtual void Reserved168();
+    virtual bool Reserved169() const;
+
+    // ---- Lengths and size ----
+    // A parent must answer above 0 before a child is attached to it.
+    virtual float GetLength() const;
+    virtual float GetAttachLength() const;
+    virtual float GetTotalLength() const;
+    virtual float GetGrowthLength() const;
+    virtual float Reserved174() const;
+    virtual float Reserved175() const;
+    virtual float GetParentLengthFactor() const;
+    virtual void SetLocalSizeScalar(float fValue);
+    virtual float GetLocalSizeScalar() const;
+    virtual void SetInheritedSizeScalar(float fValue);
+    // Inherited size scalar x (local size scalar + size-scalar edit).
+    virtual float GetSizeScalar() const;
+    virtual float GetGenerationLengthFactor() const;
+    // Scales the node's offset edits (scene rescale) and passes the call on to the children.
+    virtual void SetCommonEdits(float fFactor, const QString& strUndoLabel);
+    virtual void Reserved183();
+
+    // ---- Invalidation ----
+    virtual void Invalidate();
+    virtual void InvalidateGeometry();
+    virtual void InvalidateSubdivision();
+    virtual void EraseGeneratedBy(CGenerator* pGenerator);
+    // The node's geometry is built from its parent's, so it follows a parent's geometry change.
+    virtual bool DependsOnParentGeometry() const;
+    virtual bool Reserved188() const;
+    virtual void Reserved189();
+    virtual int Reserved190() const;
+    virtual float Reserved191() const;
+    virtual bool Reserved192() const;
+    virtual void Reserved193();
+    virtual bool Reserved194() const;
+    virtual void ReleaseRayCaster();
+    virtual int Reserved196() const;
+    virtual float Reserved197() const;
+    virtual bool Reserved198() const;
+    virtual void ResetPlacement();
+
+    // ---- Compute passes ----
+    // Run by the model after all generators.
+    virtual void PostPass();
+    virtual void Reserved201(std::array<float, 4>& afRecord) const;
+    // First pass: placement and spine or shape.
+    virtual void ComputeSpine();
+    // Full-detail geometry pass, given the state byte of the dirty bits.
+    virtual void BuildGeometry(std::uint8_t uState);
+    virtual void ComputeExtraPass(int nPass);
+    virtual float GetParentAnchorAttachment(float fPosition, std::uint32_t uiSeed) const;
+    virtual void ComputeChildPasses();
+    virtual void RefineCage();
+    virtual void Reserved208();
+    // Appends (position along, roll in turns) for each fork of the node.
+    virtual void FindBifurcationPoints(float fThreshold, float fSecond, float fHalfSpacing, float fLocality,
+                                       std::vector<std::pair<float, float>>& aPoints, bool bBeforeBends);
+    virtual void Reserved210();
+
+    // ---- Frames and queries for children ----
+    // Position and frame on this node for a child at (position along, roll). pDetails is a record
+    // whose layout the node types agree on; the simplest pass a zeroed one.
+    virtual bool GetAttachmentFrame(float fPosition, float fAngle, int nAnchorIndex, SVector3& vecPosition,
+                                    SMatrix3x3& matFrame, SMatrix3x3& matParentFrame, float& fAttachValue,
+                                    float& fAttachRadius, void* pDetails, std::uint32_t uiSeedId,
+                                    CGenerator* pGenerator, bool bFlag) = 0;
+    virtual float GetAttachmentValue(float fPosition, float fValue) const;
+    virtual bool IsRootFrameShared() const;
+    // Attaches a child at the tip.
+    virtual bool AttachAtEnd(float fPosition, float fAngle, SVector3& vecPosition, SMatrix3x3& matFrame,
+                             float& fAttachValue, std::uint32_t uiSeedId, CGenerator* pGenerator);
+    // A child outside any cage attaches through AttachAtEnd while this node takes part in one.
+    virtual bool AttachesChildrenAtTip() const;
+    virtual void GetMeshAttachment(SVector3& vecPosition, SMatrix3x3& matFrame) const;
+    virtual int Reserved216() const;
+    virtual bool IntersectRay(const SVector3& vecOrigin, const SVector3& vecDirection, SRayHit& hit);
+    virtual bool IntersectRayFrame(const SVector3& vecOrigin, const SVector3& vecDirection, SVector3& vecPosition,
+                                   SMatrix3x3& matFrame);
+    // The point of the node's first geometry part nearest to vecPoint.
+    virtual bool GetClosestSurfacePoint(const SVector3& vecPoint, SVector3& vecClosest, float& fDistance,
+                                        int& nTriangle);
+    virtual float GetRadiusAt(float fPosition, std::uint32_t uiSeed, float& fOut) const;
+    // A size of the node (a branch: its radius at the start); 0 in the base.
+    virtual float GetRadius() const;
+    // The fork count and fork position the generation algorithms read.
+    virtual void GetSegmentDefaults(int& nCount, float& fPosition) const;
+    virtual int GetSegmentCount() const;
+    // Split nSegment of spine level nSpineLevel (-5: the bottom spine).
+    virtual void GetSegment(int nSegment, int nSpineLevel, const std::vector<SSpinePoint>*& pSamples,
+                            const SSkinMesh*& pSkin, const SSkinMesh*& pWeldSkin, bool& bSkinny, bool& bBreak,
+                            bool bForward) const;
+    virtual void Reserved225();
+    virtual bool Reserved226() const;
+    virtual int Reserved227() const;
+    virtual float Reserved228() const;
+    virtual void Reserved229();
+    virtual bool Reserved230() const;
+    virtual int Reserved231() const;
+    virtual float Reserved232() const;
+    virtual void Reserved233();
+    virtual void ResetWindParameter(int nWindMode);
+    virtual bool ShowsGenerationProperties() const;
+    virtual void CollectGeneratorIds(std::set<std::int32_t>& anIds);
+    virtual bool Reserved237() const;
+    virtual bool Reserved238() const;
+    // An active, non-knockout force parameter of a Geometry force uses mesh nMesh.
+    virtual bool IsForceAffected(int nMesh) const;
+    virtual bool Reserved240() const;
+    virtual SVector3 GetNeutralPoint() const;
+    // Position of the single child of a generator whose template skips the algorithm.
+    virtual float GetDefaultChildPosition() const;
+    virtual bool Reserved243() const;
+    virtual float Reserved244() const;
+    virtual void GetDefaultPlacementRange(float& fStart, float& fEnd, int& nCode) const;
+    virtual bool Reserved246() const;
+    virtual void Reserved247();
+    virtual int Reserved248() const;
+    virtual float Reserved249() const;
+    virtual bool Reserved250() const;
+    virtual void Reserved251();
+    virtual bool Reserved252() const;
+    virtual void Reserved253();
+    virtual void Reserved254();
+    virtual bool Reserved255() const;
+    virtual bool Reserved256() const;
+
+    // ---- Levels of detail ----
+    virtual void CollectLodParts(int nLod, std::vector<SSkinMesh*>& apParts);
+    virtual void SetLodCount(int nCount);
+    virtual void BuildLodGeometry(int nLod);
+    virtual float GetLodFactor() const;
+    virtual int LodKind() const;
+    virtual bool Reserved262() const;
+
+    // ---- Bounds, edits and freehand data ----
+    virtual bool HasValidPosition() const;
+    // Widens box by the node's own valid box and then by every child's.
+    virtual void ExpandBounds(SBox& box) const;
+    virtual void CollectBatchedParts(std::vector<SSkinMesh*>& apParts);
+    virtual void ClearNodeEdits();
+    virtual void ResetDecorations();
+    virtual void ClearFreehandData();
+    virtual void CreateFreehandData();
+
+    // ---- Property bar ----
+    virtual bool IsPropertyVisible(ZelProperty* pProperty, const PropertyList* pGeneratorProperties, bool bHandDrawn,
+                                   bool bDisplayFlag) const;
+    virtual bool ShowsSeed(int nSeed) const;
+    virtual bool Reserved272() const;
+    // Secondary multi-asset choices reuse the primary's drawn row.
+    virtual bool FollowsPrimaryRow(const PropertyList* pGeneratorProperties) const;
+    virtual int Reserved274() const;
+    virtual void Reserved275();
+    virtual bool Reserved276() const;
+    virtual void Reserved277();
+    virtual void Reserved278();
+    virtual bool Reserved279() const;
+
+    // ---- Drawing gates ----
+    virtual bool IsDrawable(bool bWithAncestors) const;
+    virtual bool IsPlacedAndAlive() const;
+    virtual bool IsVisibleCandidate() const;
+    virtual bool IsValid() const;
+    virtual bool AreAncestorsVisible() const;
+
+    // ---- Assets and forces ----
+    virtual std::int32_t GetMeshOverride() const;
+    virtual std::int32_t GetMaterialOverride() const;
+    // 0 forces do not bend the start frame, 1 they bend it, 2 with a second frame at angle 0.
+    virtual int GetForceFrameMode() const;
+    virtual float GetForceFrameWeight() const;
+    virtual void GetDefaultMeshAxes(SVector3& vecForward, SVector3& vecUp, int& nKind) const;
+    // Forces turn the start frame only about the node's side axis when the parent is branch-like.
+    virtual bool AllowsConstrainedBending() const;
+    // Asked by a force that wants a say after the node's start frame was bent toward vecTarget.
+    virtual void OnPostForce(const SVector3& vecPosition, const SVector3& vecSide, const SVector3& vecTarget);
+    virtual bool IsLeafMeshEnabled() const;
+    virtual void FillMaterialChoices(const AssetList& aAssets, bool bRecurse);
+    virtual void FillDisplacementChoices(const AssetList& aAssets, bool bRecurse);
+    virtual void FillMeshChoices(const AssetList& aAssets, bool bRecurse);
+    virtual void ClearAssetCaches();
+    // Season value for material season curves; bBlownAway tells that the season removed the node.
+    virtual float GetSeasonValue(bool& bBlownAway) const;
+    virtual void Reserved296();
+    virtual void Reserved297();
+    virtual void PrepareDrawData();
+    virtual void Reserved299();
+    virtual float Reserved300() const;
+    virtual bool Reserved301() const;
+    virtual float Reserved302() const;
+    virtual float Reserved303() const;
+
+    // ---- Collisions and wind ----
+    virtual bool TakesCollisionQueries() const;
+    virtual void Reserved305();
+    virtual void Reserved306();
+    virtual void CollectCollisionGroups(std::vector<std::pair<int, SBox>>& aGroups);
+    virtual void ClearMeshVertexAttributes();
+    virtual void MarkCollided();
+    virtual bool WantsInvalidation() const;
+    virtual void Reserved311();
+    virtual int Reserved312() const;
+    virtual void Reserved313();
+    // The vertex-attribute block of the parent at (position, anchor); the default block without one.
+    virtual void GetVertexAttributesAt(SVertexAttributes& attributes, float fPosition, int nAnchorIndex,
+                                       std::uint32_t uiSeedId, int& nCount, bool bFlag) const;
+    virtual int Reserved315() const;
+    virtual void UpdateWindParameters();
+    virtual std::pair<float, float> Reserved317() const;
+    virtual float Reserved318(float fFirst, float fSecond) const;
+    virtual int Reserved319() const;
+    virtual int Reserved320() const;
+    virtual int Reserved321() const;
+    virtual void FindBranchAnchorPositions(SVector3& vecFirst, SVector3& vecSecond) const;
+    virtual bool IsOwnReference() const;
+    virtual bool IsFoliage() const;
+    virtual bool IsFrond() const;
+    virtual bool Reserved326() const;
+    // Material value 0 means inherited.
+    virtual bool InheritsMaterial() const;
+    virtual void ClearPair(std::pair<const void*, const void*>& pair) const;
+    virtual void Reserved329();
+    virtual bool IsCulled() const;
+    virtual void Reserved331();
+    virtual void Reserved332();
+    virtual void SetRemoved(bool bRemoved);
+    virtual bool IsRemoved() const;
+    virtual bool IsLeafLike() const;
+    // A wind-wizard request applied to a generator's property list.
+    virtual void ApplyWindSettings(PropertyList& aGeneratorProperties, float fFirst, float fSecond);
+    virtual void Reserved337();
+    // Generators of the type run no generation algorithm.
+    virtual bool RestrictsGenerationSettings() const;
+    virtual bool SupportsExtendParent() const;
+
+    // ---- Manipulators ----
+    virtual void CreateManipulators(SManipulatorHandleList& handles);
+    virtual void UpdateManipulators();
+    virtual bool Reserved342() const;
+    virtual float Reserved343() const;
+    virtual void Reserved344();
+    virtual bool NodesFollowGeneratorSelection() const;
+    virtual void Reserved346();
+    virtual bool Reserved347() const;
+    virtual void Reserved348();
+    virtual bool Reserved349() const;
+    virtual bool SupportsClickPlace() const;
+    virtual bool Reserved351() const;
+    virtual bool GetSurfaceCoordinates(const SVector3& vecPoint, float& fPosition, float& fAngle, int& nKind,
+                                       const SVector3& vecAxis1, const SVector3& vecAxis2,
+                                       const SVector3& vecDirection) const;
+    virtual void GetSurfaceFrame(SMatrix3x3& matFrame) const;
+
+    // ---- Hand-drawn spines ----
+    virtual void PrepareHandDrawnProperties(PropertyList& aGeneratorProperties);
+    virtual void SetHandDrawn(bool bOn, const SVector3& vecStart, const SMatrix3x3& matBasis, float fCurveFit,
+                              bool bKeepForces);
+    virtual void SetHandDrawnStartHint(const SVector3& vecPosition, float fValue, const SVector3& vecDirection);
+    virtual void CreateDefaultHandDrawn(const SVector3& vecClicked, float fCurveFit, const SVector3& vecDirection);
+    virtual void CreateHandDrawnFromStroke(const std::vector<SVector3>& aStroke, float fCurveFit);
+    virtual void MoveHandDrawnStart(const SVector3& vecPoint);
+    virtual void UpdateHandDrawn();
+    virtual void SetHandDrawnPoints(const std::vector<SVector3>& aStroke, float fCurveFit, int nStyle);
+    virtual void GetDrawingPlane(SVector3& vecNormal, float& fOffset) const;
+    virtual void CopyHandDrawnPoints(std::vector<SVector3>& aPoints) const;
+    virtual void GetHandDrawnPointsWorld(std::vector<SVector3>& aPoints) const;
+    virtual void GetSpinePolyline(std::vector<SVector3>& aPoints) const;
+    virtual void RefitHandDrawn();
+    virtual void CreateControlPoints();
+    virtual void ReleaseControlPoints();
+    virtual void MoveHandDrawnControlPoint(int nEntry, const SVector3& vecOffset);
+    virtual void SetHandDrawnControlPointStyle(int nEntry, int nStyle);
+    virtual float GetNewCurveFit() const;
+    virtual int GetNewControlPointStyle() const;
+    virtual float GetResampleCurveFitScalar() const;
+    virtual int GetResampleControlPointStyle() const;
+    virtual void LockHandDrawn();
+    virtual void GetSpineStartHint(SVector3& vecPosition, float& fValue, SVector3& vecDirection) const;
+    virtual bool ClearHandDrawn();
+    virtual void GetStartPointAndUp(SVector3& vecPoint, SVector3& vecUp) const;
+    virtual void Reserved379();
+    virtual void Reserved380();
+    virtual void Reserved381();
+    virtual bool Reserved382() const;
+    virtual bool GetHandDrawnLock() const;
+
+    // ---- Position on the parent ----
+    // Absolute start percent plus the Position edit, clamped to [0, 1].
+    virtual float GetPositionAlong() const;
+    // Angle start percent plus the Rotation edit.
+    virtual float GetAngleAlong() const;
+    virtual void CollectSpineStartPoints(std::vector<SVector3>& aPoints);
+    virtual void VisitSpineNodes();
+    virtual void ExpandZoneBounds(SBox& box);
+    virtual bool Reserved389() const;
+    virtual float Reserved390() const;
+    virtual SVector3 GetStartPosition() const;
+    virtual bool IsStartPositionValid() const;
+    virtual bool Reserved393() const;
+    virtual float Reserved394() const;
+    virtual void Reserved395();
+    virtual bool Reserved396() const;
+    virtual bool Reserved397() const;
+    virtual void Reserved398();
+    virtual void Reserved399();
+    virtual int Reserved400() const;
+    virtual void Reserved401();
+    virtual void Reserved402();
+    // A zeroed record whose first three entries are 1.
+    virtual void GetDefaultWindRecord(std::array<float, 8>& afRecord) const;
+    virtual float Reserved404() const;
+    virtual bool Reserved405() const;
+
+    // ---- Subdivision ----
+    virtual bool IsSubdivisionParticipant() const;
+    virtual bool Reserved407() const;
+    virtual bool Reserved408() const;
+    virtual bool OwnsCage() const;
+    // The cage of the nearest ancestor that owns one.
+    virtual CNode* FindOwningCage() const;
+    virtual CNode* GetCage() const;
+    virtual bool Reserved412() const;
+    virtual bool Reserved413() const;
+    virtual CNode* GetSubdivisionCage() const;
+    virtual void Reserved415();
+    virtual bool Reserved416() const;
+    virtual void GetDefaultVertexAttributes(SVertexAttributes& attributes) const;
+    virtual int Reserved418() const;
+    virtual int Reserved419() const;
+    virtual void Reserved420();
+    virtual int Reserved421() const;
+
+    // ---- Lightmaps, batched leaves and packing ----
+    virtual void ResetLightmapScalars();
+    virtual void ResetLightmapWeights(PropertyList& aGeneratorProperties);
+    virtual void PropagateToDescendants(int nCode);
+    virtual bool IsBatchedLeaf() const;
+    virtual void Reserved426();
+    virtual void Reserved427();
+    virtual void Reserved428();
+    virtual QString Reserved429() const;
+    virtual int Reserved430() const;
+    virtual void Reserved431();
+    virtual void Reserved432();
+    virtual void Reserved433();
+    virtual QString Reserved434() const;
+    virtual int Reserved435() const;
+    virtual void Reserved436();
+    virtual int GetMaxAttributeCount() const;
+    virtual void Reserved438();
+    virtual void Reserved439();
+    virtual int GetPackingKind() const;
+    virtual bool GetForceDepthFlag(const PropertyList* pGeneratorProperties) const;
+    // Sets bSecond false and, unless bFlag is set, bFirst true.
+    virtual void CheckForceFlagsDefault(const PropertyList* pGeneratorProperties, bool& bFirst, bool& bSecond,
+                                        bool& bThird, bool bFlag) const;
+    // Offset a surface-copy node applies along its copied frame.
+    virtual SVector3 GetSurfaceCopyOffset() const;
+    virtual bool Reserved444() const;
+    virtual void Reserved445();
+    virtual float Reserved446() const;
+    virtual float Reserved447() const;
+    virtual bool Reserved448() const;
+    virtual void Reserved449();
+    virtual float Reserved450() const;
+    virtual float Reserved451() const;
+    virtual bool Reserved452() const;
+    virtual void Reserved453();
+    virtual float Reserved454() const;
+    virtual float Reserved455() const;
+    virtual bool Reserved456() const;
+
+    // ---- Bends ----
+    virtual void ClearFreehandBends();
+    virtual void SetCurrentBendIndex(int nIndex);
+    virtual int GetCurrentBendIndex() const;
+    virtual int GetBendCount() const;
+    // The node keeps a trim scale that bends and trims accumulate.
+    virtual bool SupportsBends() const;
+
+    // ---- Painting ----
+    virtual bool CanPaintDisplacement() const;
+    virtual bool CanPaintFeatureVertices() const;
+    virtual bool CanPaintColors() const;
+    virtual SSkinMesh* GetPaintMesh();
+    virtual bool GetPaintTexCoord(int nTriangle, float fU, float fV, float& fTexU, float& fTexV,
+                                  float& fAspect) const;
+    virtual float GetPaintValue() const;
+    virtual void GetPaintWrap(bool& bWrapU, bool& bWrapV) const;
+    virtual bool PaintsInTextureSpace() const;
+    virtual bool Reserved470() const;
+
+    // ---- Geometry parts ----
+    virtual int GetSkinCount() const;
+    virtual QString GetGeometryPartName(int nPart) const;
+    virtual SSkinMesh* GetGeometryPartBuffer(int nPart, int nLod);
+    virtual SMatrix3x3 GetStartFrame() const;
+    virtual int Reserved475() const;
+    virtual void Trim(float fDistance, int nStyle, float fFraction, int nMinimumLevel);
+    // From the node upwards while the generator level is at least nLevel: applies a pending trim factor.
+    virtual void ApplyPendingBendScales(int nLevel);
+    virtual bool Reserved478() const;
+    virtual void Reserved479();
+    virtual bool Reserved480() const;
+    virtual void Reserved481();
+    virtual int Reserved482() const;
+    virtual void Reserved483();
+    // Translates template indices stored by older files.
+    virtual int MapLegacyTemplateIndex(int nIndex) const;
+    virtual void Reserved485();
+    virtual void Reserved486();
+    virtual void Reserved487();
+
+    // ---- Hierarchy and state (not virtual) ----
+    // The parent display object when it is a node.
+    CNode* GetParentNode() const;
+    // Sum over the node and its ancestors of (seed id + 1) x 100000, 33333, 11111, ..., 1, 1, ...
+    std::uint32_t GetHierarchyKey() const;
+    bool TestState(ENodeState eState) const { return (m_auState[eState >> 3] & (1u << (eState & 7))) != 0; }
+    void SetState(ENodeState eState, bool bSet)
+    {
+        const std::uint8_t uMask = std::uint8_t(1u << (eState & 7));
+        if (bSet)
+            m_auState[eState >> 3] |= uMask;
+        else
+            m_auState[eState >> 3] &= std::uint8_t(~uMask);
+    }
+    std::uint8_t GetStateByte(int nByte) const { return m_auState[size_t(nByte)]; }
+    std::uint32_t GetSeedId() const { return m_uiSeedId; }
+    void SetSeedId(std::uint32_t uiSeedId) { m_uiSeedId = uiSeedId; }
+    std::uint32_t& GetRandomCursor() { return m_nRandomCursor; }
+    std::uint32_t& GetForceRandomCursor() { return m_nForceRandomCursor; }
+    std::int32_t GetRandomBucket() const { return m_nRandomBucket; }
+    // The tree model's degradation (low-detail navigation) state word.
+    std::uint32_t& GetDegradationState() const;
+
+    // ---- Deletion ----
+    // Deletes the node with its whole subtree.
+    void DeleteNode(bool bRemoveFromGenerator, bool bDetachChildren, bool bKeepParentLink);
+    // Deleted by the user; undone by clearing the node's edits.
+    void MarkDeleted();
+
+    // ---- Edits ----
+    // The edit list is not empty or freehand data exists.
+    bool HasEdits() const;
+    float GetCommonEditX() const;
+    float GetCommonEditY() const;
+    float GetCommonEditZ() const;
+    // The value of a common edit read as float; 0 when the slot has no edit.
+    float GetCommonEditValue(ECommonEdit eSlot) const;
+    const std::vector<SNodeEdit>& GetEdits() const { return m_vecEdits; }
+    std::int16_t GetCommonEditIndex(ECommonEdit eSlot) const { return m_anCommonEditIndex[eSlot]; }
+
+    // ---- Freehand data ----
+    SNodeFreehandData* GetFreehandData() const { return m_pFreehand.get(); }
+    // Bend at the current 1-based index; null without one.
+    SFreehandBend* GetCurrentBend() const;
+    // Index of the last entry of the hand-drawn control polygon; -1 without a hand-drawn record.
+    int GetHandDrawnPointCount() const;
+    SHandDrawnRecord* GetHandDrawnRecord() const { return m_pHandDrawn.get(); }
+    SNodeVertexEdits* GetVertexEdits(int nSkin, int nLod, bool bCreate);
+    // A spot on a triangle of the parent's mesh (first-vertex index, barycentric weights).
+    void AddClickSpot(int nAnchorIndex, float fFirst, float fSecond, int nClickPlace);
+    // A spot at a position along and an angle around the node.
+    void AddClickSpotAt(float fPosition, float fAngle, int nClickPlace);
+    void ClearClicks();
+
+    // ---- Parameters, templates and force parameters ----
+    float EvaluateParameterCurve(float fX, int nRecord) const;
+    int GetTemplatePropertyIndex(int nRecord) const;
+    bool IsParameterOverridden(int nRecord) const;
+    void BuildPropertyNameMap();
+    void CompactEdits();
+    void AddForceParameter(CForceObject* pForce, bool bSwitch);
+    void CreateForceParameterProperty(SCurveParameter& parameter);
+    void RenameForceParameter(int nIndex, const QString& strName);
+    void ApplyCurveOverride(int nIndex);
+    bool PassesKnockoutForces() const;
+    static void CopyGeometrySettings(ZelPropertyContainer* pFrom, ZelPropertyContainer* pTo, const QString& strKey);
+    SNodeParameter* GetParameters() const { return m_pParameters; }
+    std::vector<SCurveParameter>& GetForceParameters() { return m_vecForceParameters; }
+    const std::vector<SCurveParameter>& GetForceParameters() const { return m_vecForceParameters; }
+
+    // ---- Compute ----
+    // Runs the dirty passes; true when a pass ran. -1: cage nodes only; 0 or more: the others; below -1: all.
+    bool Compute(int nPass);
+    bool ComputeStartFrame(void* pDetails, const SMatrix3x3* pRotation, float fExtra);
+    void ComputeIfVisible();
+    void InvalidateIfNeeded(bool bDeep);
+    ZelProperty* PrepareForEditing(int nKind);
+    bool IsActiveInHierarchy(bool bIgnoreGeneratorHidden) const;
+    // Creates, reuses or deletes children so that there is one per placement of each child generator.
+    void GenerateChildren(int nPass);
+
+    // ---- Edit properties of a selected node ----
+    void CreateCommonEditProperties(const std::vector<SPropertyTemplate>& aTemplates);
+    void DeleteCommonEditProperties();
+    void SyncCommonEditProperties(const std::vector<SPropertyTemplate>& aTemplates);
+    void ClearEdits();
+    void SetEditValue(std::int32_t nValue, int nRecord);
+    void SetEditValue3(std::int32_t nValue, int nRecord);
+    void SetEditCurve(std::int32_t nValue, int nRecord);
+    void ReloadParameter(int nRecord);
+    void SetCurveParameter(int nEntry, bool bEnabled, float fBase, ZelBezierSpline* pCurve);
+    void MarkUsedCurveProperties();
+    void RebindCurveParameters(const std::vector<CForceObject*>& apForces);
+    void RefreshAssetChoices(bool bRecurse);
+
+    // ---- Painted layers ----
+    void PaintBrushStroke(int nPaintTarget, int nBrushMode);
+    void PaintVertexColorStroke(const SRayHit& hit, float fBrushRadius, float fFalloff, float fOuterRadius,
+                                float fInnerRadius, float fStrength, float fTarget, const float afColor[4],
+                                int nChannelMask, int nPaintTarget, int nBrushMode);
+    void PaintLayerDab(const SRayHit& hit, float fRadius, float fFalloff, float fStrength, float fTarget,
+                       const float afColor[4], int nChannelMask, int nPaintTarget, int nBrushMode);
+    void PaintMeshDab(const SRayHit& hit, float fOuterRadius, float fInnerRadius, float fStrength, float fTarget,
+                      const float afColor[4], int nChannelMask, int nPaintTarget, int nBrushMode);
+    void EnsureVertexEditTable();
+
+    // ---- Hand-drawn control points ----
+    void DeleteControlPoints(int nEntry, ZelDisplayObject* pRequester);
+    void RemoveSelectedHandDrawnPoints();
+    void InsertControlPoint(int nEntry);
+    void SetHandDrawnFlag();
+    void ClearHandDrawnProperties();
+
+    // ---- Frame adjustments, click spots and trim ----
+    void ApplyCommonTransform(SVector3& vecPosition, SMatrix3x3& matFrame) const;
+    bool ApplyForcesToFrame(bool bUseSecondFrame, float fWeight, CNode* pParent, SMatrix3x3& matFrame,
+                            SMatrix3x3& matSecondFrame);
+    void ApplyFreehandBends(PlacementList& aPlacements, CGenerator* pGenerator, float fRangeStart, float fRangeEnd,
+                            int nClickPlace) const;
+    void Untrim(bool bRecurse);
+
+    // ---- Visibility, pruning, ray casting and messages ----
+    void UpdateVisibility(bool bParentVisible, bool bInsideParallelLoop);
+    void NeedsDraw(bool bForce, bool& bResult) const;
+    void PruneUnlinkedChildren();
+    bool CastRay(const SVector3& vecOrigin, const SVector3& vecDirection, SRayHit& hit) const;
+    void RefreshRayCast();
+    void UpdateRayCastMesh();
+    // The ray caster over the node's first geometry part, for queries by other nodes.
+    const CRayCast& GetRayCaster() const { return m_rayCast; }
+    // Posts catalogue message nMessage about the node; -1 withdraws the node's messages.
+    void ReportMessage(int nMessage);
+    bool WantsAnchorHandles() const;
+    void MarkParentGeometryChanged();
+
+    // ---- Placement queries ----
+    bool GetParentAnchorPoint(int nMode, SVector3& vecOut, float fX, float fScale, bool bDeep, bool bFromSelf) const;
+    bool MarkSmartSaveNodes();
+
+    // ---- Placement masks: whether a candidate point on this node's surface lies in a mask ----
+    bool PassesTerrainMask(const SVector3& vecPoint, const SMatrix3x3& matFrame, const CAssets::SMask& mask) const;
+    bool PassesTexcoordMask(const SVector3& vecPoint, const SMatrix3x3& matFrame, const CAssets::SMask& mask);
+    bool PassesImageMask(const SVector3& vecPoint, const SMatrix3x3& matFrame, const CAssets::SMask& mask);
+    // Runs the masks of anMaskIds in order; false once one rejects the point (an inclusive mask
+    // whose test fails, an exclusive one whose test passes). Ids without a mask are skipped.
+    bool PassesMasks(const SVector3& vecPoint, const SMatrix3x3& matFrame, const std::vector<std::int32_t>& anMaskIds,
+                     const CAssets& assets);
+
+protected:
+    // Start frame and placement.
+    SMatrix3x3 m_matStartFrame;
+    SMatrix3x3 m_matParentFrame;
+    std::vector<SCurveParameter> m_vecForceParameters;
+    SVector3 m_vecStartPosition;
+    std::uint32_t m_nRandomCursor = 0;
+    std::uint32_t m_nForceRandomCursor = 0;
+    CGenerator* m_pGenerator = nullptr; // not owned
+    std::unique_ptr<std::array<ZelProperty*, knCommonEditPropertyCount>> m_apCommonEditProperties;
+    // The node type's own array, one entry per template record; not owned.
+    SNodeParameter* m_pParameters = nullptr;
+    std::uint32_t m_uiSeedId = 0;
+    float m_fAbsoluteStartPercent = 0.0f;
+    float m_fRelativeStartPercent = -1.0f;
+    float m_fRelativeStartPercentForParentCurve = -1.0f;
+    float m_fAngleStartPercent = 0.0f; // fraction of a turn
+    float m_fLocalSizeScalar = 1.0f;
+    float m_fInheritedSizeScalar = 1.0f;
+    float m_fSink = 0.0f;
+    float m_fAccumulatedOffset = 0.0f;
+    float m_fAttachRadius = -1.0f;
+    float m_fAttachRadiusCopy = -1.0f;
+    std::int32_t m_nManipulatorHandles = -1;
+    float m_fAttachValue = 0.0f;
+    std::unique_ptr<SHandDrawnRecord> m_pHandDrawn;
+    std::int32_t m_nRandomBucket = 0; // 0 to 1023
+    std::int32_t m_nComputeMarker = knInitialComputeMarker;
+    float m_fClampedPosition = 0.0f;
+    std::uint32_t m_nPlacementCode = 2;
+    CRayCast m_rayCast;
+    std::array<std::int16_t, CE_COUNT> m_anCommonEditIndex;
+    std::vector<SNodeEdit> m_vecEdits;
+    std::int16_t m_nSplitSlot = 0; // -5: the bottom of the parent
+    std::uint32_t m_nPlacementId = 0;
+    std::int32_t m_nAnchorIndex = -1;
+    std::unique_ptr<SNodeFreehandData> m_pFreehand;
+    SMatrix3x3 m_matForceRotation;
+    std::int32_t m_nHitIndex = -1;
+    std::set<CGenerator*> m_setGeneratedBy;
+    std::array<std::uint8_t, 4> m_auState = {0x0c, 0xc0, 0x00, 0x00};
+
+    friend class CGenerator;
+};
+
+// A chain of cubic Bezier control points (p0, c, c, p1, c, c, p2, ...) sampled at nCount points
+// evenly in the chain parameter into the record's stroke.
+void ResampleBezierPoints(const std::vector<SVector3>& aPoints, int nCount, SHandDrawnRecord& record);
+// The object itself or the first of its descendants, depth first, whose GUID equals guid.
+ZelDisplayObject* FindDisplayObjectByGuid(ZelDisplayObject* pObject, const SGUID& guid);
+// "(X:" x ", Y:" y ", Z:" z ")" with each number in the shortest of 6 significant digits.
+QString FormatPointText(const SVector3& vecPoint);
+// Turns the frame by the rotation that takes b onto a.
+void RotateFrameBetweenVectors(const SVector3& vecA, const SVector3& vecB, SMatrix3x3& matFrame);
+// Turns the frame about c so that b turns toward a.
+void RotateFrameTowards(const SVector3& vecA, const SVector3& vecB, const SVector3& vecC, SMatrix3x3& matFrame);

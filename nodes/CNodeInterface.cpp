@@ -1,0 +1,797 @@
+#include "nodes/CNode.h"
+
+#include "framework/SBox.h"
+#include "framework/SVertexAttributes.h"
+#include "framework/ZelSysApp.h"
+#include "model/CGenerator.h"
+#include "nodes/SHandDrawnRecord.h"
+#include "nodes/SNodeFreehandData.h"
+#include "nodes/SNodeParameter.h"
+#include "nodes/SPropertyTemplate.h"
+
+#include <algorithm>
+
+namespace
+{
+CNode* AsNodeObject(ZelDisplayObject* pObject)
+{
+    return pObject != nullptr && pObject->IsNode() ? static_cast<CNode*>(pObject) : nullptr;
+}
+
+// Calls fn on every child that is a node, in child-list order.
+template <typename Fn>
+void ForEachChildNode(const ZelDisplayObject& object, Fn fn)
+{
+    for (ZelDisplayObject* pChild : object.GetChildList())
+    {
+        if (CNode* pNode = AsNodeObject(pChild))
+            fn(*pNode);
+    }
+}
+} // namespace
+
+// ---- Identity and colours ----
+
+std::array<float, 4> CNode::GetTintColor() const
+{
+    return {1.0f, 1.0f, 1.0f, 1.0f};
+}
+
+std::array<float, 4> CNode::GetEditorColor(const PropertyList* /*pGeneratorProperties*/) const
+{
+    return {0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+bool CNode::Reserved104() const { return false; }
+bool CNode::Reserved105() const { return false; }
+
+// ---- Type queries ----
+
+bool CNode::ShowsGenerationSeed() const { return false; }
+bool CNode::IsBaseReference() const { return false; }
+bool CNode::IsStitch() const { return false; }
+bool CNode::IsTreeRoot() const { return false; }
+bool CNode::IsRootLike() const { return false; }
+bool CNode::IsBranchMeshNode() const { return false; }
+bool CNode::IsStitchType() const { return false; }
+bool CNode::IsTargetOrConversionNode() const { return false; }
+bool CNode::HasSurfaceCoordinates() const { return false; }
+bool CNode::IsSurfaceCopyNode() const { return false; }
+bool CNode::HidesActive() const { return false; }
+bool CNode::Reserved118() const { return false; }
+
+// ---- Render batches ----
+
+void CNode::SubmitRenderBatches(int /*nKey*/, int /*nRow*/, int /*nBucket*/, int /*nBucketCount*/, bool /*bForce*/) {}
+void CNode::CollectRenderParts(std::vector<SSkinMesh*>& /*apParts*/) {}
+int CNode::GetDrawnElementCount() const { return 0; }
+int CNode::Reserved122() const { return 0; }
+void CNode::DrawSelectionPoints(int /*nLevel*/, const SCameraView& /*view*/) {}
+void CNode::DrawSubdivisionOutline(int /*nLevel*/, const SCameraView& /*view*/) {}
+void CNode::DrawSpineOverlay(int /*nLevel*/, const SCameraView& /*view*/) {}
+
+// ---- Generator, class identity and clones ----
+
+void CNode::SetGenerator(CGenerator* pGenerator)
+{
+    m_pGenerator = pGenerator;
+}
+
+CGenerator* CNode::GetGenerator() const
+{
+    return m_pGenerator;
+}
+
+QString CNode::GetGeometryKind(const PropertyList* /*pGeneratorProperties*/) const
+{
+    return GetTypeKey();
+}
+
+int CNode::GetNodeTypeCode() const { return 7; }
+
+// The shared white icon texture is an OpenGL resource; the viewport code binds it.
+void CNode::LoadNodeIcon(const PropertyList* /*pGeneratorProperties*/) {}
+
+bool CNode::AcceptsForce(const CForceObject* /*pForce*/) const { return true; }
+
+// ---- Class template and parameters ----
+
+QString CNode::GetSeedEditorName(int /*nSeed*/) const { return QString(); }
+int CNode::GetSeedInsertIndex() const { return 0; }
+std::uint32_t* CNode::GetSeedCounter(int /*nSeed*/) { return nullptr; }
+void CNode::BuildPropertyTemplate() {}
+
+void CNode::SetParameter(int nIndex, const SNodeParameter& parameter)
+{
+    if (m_pParameters == nullptr || nIndex < 0 || nIndex >= int(GetPropertyTemplates().size()))
+        return;
+    m_pParameters[nIndex].m_base = parameter.m_base;
+}
+
+void CNode::SetParameterValue(int nIndex, float fValue)
+{
+    if (m_pParameters == nullptr || nIndex < 0 || nIndex >= int(GetPropertyTemplates().size()))
+        return;
+    m_pParameters[nIndex].m_base.SetFloat(fValue);
+}
+
+void CNode::SetCustomValue(int /*nId*/, std::int32_t /*nValue*/) {}
+void CNode::SetCustomFloat(int /*nId*/, float /*fValue*/) {}
+bool CNode::IsEditExempt(int /*nId*/) const { return true; }
+std::int32_t CNode::GetCustomValue(int /*nId*/) const { return 0; }
+float CNode::GetCustomFloat(int /*nId*/) const { return 0.0f; }
+void CNode::CopyAssetSettings(ZelPropertyContainer* /*pFrom*/, ZelPropertyContainer* /*pTo*/, bool /*bFlag*/) const {}
+bool CNode::IsZone() const { return false; }
+void CNode::OnMeshDropped(CGenerator* /*pGenerator*/, int /*nPropertyIndex*/) {}
+void CNode::OnMaterialDropped(CGenerator* /*pGenerator*/, int /*nPropertyIndex*/) {}
+
+// ---- Start values ----
+
+void CNode::SetStartPercents(float fValue)
+{
+    m_fRelativeStartPercent = fValue;
+    m_fRelativeStartPercentForParentCurve = fValue;
+}
+
+float CNode::GetRelativeStartPercent() const { return m_fRelativeStartPercent; }
+float CNode::GetRelativeStartPercentForParentCurve() const { return m_fRelativeStartPercentForParentCurve; }
+void CNode::SetAbsoluteStartPercent(float fValue) { m_fAbsoluteStartPercent = fValue; }
+float CNode::GetAbsoluteStartPercent() const { return m_fAbsoluteStartPercent; }
+void CNode::SetAngleStartPercent(float fValue) { m_fAngleStartPercent = fValue; }
+float CNode::GetAngleStartPercent() const { return m_fAngleStartPercent; }
+void CNode::SetSink(float fValue) { m_fSink = fValue; }
+float CNode::GetStoredSink() const { return m_fSink; }
+
+float CNode::GetSink() const
+{
+    return (m_fSink + GetCommonEditValue(CE_SINK)) * GetSizeScalar();
+}
+
+float CNode::GetAccumulatedOffset() const { return m_fAccumulatedOffset; }
+float CNode::GetOwnOffset() const { return 0.0f; }
+
+void CNode::CountNodes(int& nCount) const
+{
+    ++nCount;
+    ForEachChildNode(*this, [&](CNode& child) { child.CountNodes(nCount); });
+}
+
+// ---- Node resolution along the hierarchy ----
+
+CNode* CNode::GetBaseNode() const { return nullptr; }
+CNode* CNode::AsNode() { return this; }
+CNode* CNode::ResolveNode() { return this; }
+CNode* CNode::ResolveExtension() { return this; }
+
+CNode* CNode::FindReferenceNode()
+{
+    if (IsOwnReference())
+        return this;
+    CNode* pParent = GetParentNode();
+    return pParent != nullptr ? pParent->FindReferenceNode() : this;
+}
+
+CNode* CNode::SkipExtensions()
+{
+    if (!TestState(NS_EXTENSION))
+        return this;
+    for (CNode* pAncestor = GetParentNode(); pAncestor != nullptr; pAncestor = pAncestor->GetParentNode())
+    {
+        CNode* pResolved = pAncestor->ResolveExtension();
+        if (pResolved != nullptr && !pResolved->IsCulled())
+            return pResolved;
+    }
+    return this;
+}
+
+CNode* CNode::FindOwningBranch()
+{
+    CNode* pParent = GetParentNode();
+    return pParent != nullptr ? pParent->FindOwningBranch() : nullptr;
+}
+
+// ---- Child placement on this node ----
+
+void CNode::ProvideChildStartPercents(float& /*fAbsolute*/, float& /*fRelative*/, float& /*fAngle*/) const {}
+bool CNode::ProvidesChildPlacements() const { return false; }
+void CNode::GenerateOwnChildPlacements(PlacementList& /*aPlacements*/, CGenerator* /*pChildGenerator*/,
+                                       int /*nSeedOffset*/, float /*fFirst*/, float /*fLast*/, int /*nAnchors*/)
+{
+}
+bool CNode::SkipsStartFrameAtTip() const { return false; }
+bool CNode::Reserved162() const { return false; }
+void CNode::Reserved163() {}
+float CNode::Reserved164(float /*fPosition*/, float fValue) const { return fValue; }
+bool CNode::Reserved165() const { return false; }
+void CNode::Reserved166() {}
+bool CNode::Reserved167() const { return false; }
+void CNode::Reserved168() {}
+bool CNode::Reserved169() const { return false; }
+
+// ---- Lengths and size ----
+
+float CNode::GetLength() const { return 0.0f; }
+float CNode::GetAttachLength() const { return GetLength(); }
+float CNode::GetTotalLength() const { return 0.0f; }
+float CNode::GetGrowthLength() const { return GetLength(); }
+float CNode::Reserved174() const { return 0.0f; }
+float CNode::Reserved175() const { return 0.0f; }
+float CNode::GetParentLengthFactor() const { return 1.0f; }
+
+void CNode::SetLocalSizeScalar(float fValue)
+{
+    m_fLocalSizeScalar = fValue;
+    Invalidate();
+    const float fSizeScalar = GetSizeScalar();
+    ForEachChildNode(*this, [&](CNode& child) { child.SetInheritedSizeScalar(fSizeScalar); });
+}
+
+float CNode::GetLocalSizeScalar() const { return m_fLocalSizeScalar; }
+
+void CNode::SetInheritedSizeScalar(float fValue)
+{
+    // Unchanged values stop here, so a change runs down only as far as it matters.
+    if (fValue == m_fInheritedSizeScalar)
+        return;
+    m_fInheritedSizeScalar = fValue;
+    Invalidate();
+    const float fSizeScalar = GetSizeScalar();
+    ForEachChildNode(*this, [&](CNode& child) { child.SetInheritedSizeScalar(fSizeScalar); });
+}
+
+float CNode::GetSizeScalar() const
+{
+    return m_fInheritedSizeScalar * (m_fLocalSizeScalar + GetCommonEditValue(CE_SIZE_SCALAR));
+}
+
+float CNode::GetGenerationLengthFactor() const { return 1.0f; }
+void CNode::Reserved183() {}
+
+// ---- Invalidation ----
+
+void CNode::EraseGeneratedBy(CGenerator* pGenerator)
+{
+    m_setGeneratedBy.erase(pGenerator);
+    InvalidateSubdivision();
+}
+
+bool CNode::Reserved188() const { return false; }
+void CNode::Reserved189() {}
+int CNode::Reserved190() const { return 0; }
+float CNode::Reserved191() const { return 0.0f; }
+bool CNode::Reserved192() const { return false; }
+void CNode::Reserved193() {}
+bool CNode::Reserved194() const { return false; }
+void CNode::ReleaseRayCaster() {}
+int CNode::Reserved196() const { return 0; }
+float CNode::Reserved197() const { return 0.0f; }
+bool CNode::Reserved198() const { return true; }
+void CNode::ResetPlacement() {}
+
+// ---- Compute passes ----
+
+void CNode::PostPass() {}
+
+void CNode::Reserved201(std::array<float, 4>& afRecord) const
+{
+    afRecord = {};
+}
+
+void CNode::ComputeSpine() {}
+void CNode::BuildGeometry(std::uint8_t /*uState*/) {}
+
+float CNode::GetParentAnchorAttachment(float /*fPosition*/, std::uint32_t /*uiSeed*/) const
+{
+    const CNode* pParent = GetParentNode();
+    return pParent != nullptr ? pParent->GetParentAnchorAttachment(GetPositionAlong(), m_uiSeedId) : 0.0f;
+}
+
+void CNode::RefineCage() {}
+void CNode::Reserved208() {}
+void CNode::FindBifurcationPoints(float /*fThreshold*/, float /*fSecond*/, float /*fHalfSpacing*/,
+                                  float /*fLocality*/, std::vector<std::pair<float, float>>& /*aPoints*/,
+                                  bool /*bBeforeBends*/)
+{
+}
+void CNode::Reserved210() {}
+
+// ---- Frames and queries for children ----
+
+float CNode::GetAttachmentValue(float /*fPosition*/, float fValue) const { return fValue; }
+bool CNode::IsRootFrameShared() const { return false; }
+
+bool CNode::AttachAtEnd(float /*fPosition*/, float /*fAngle*/, SVector3& /*vecPosition*/, SMatrix3x3& /*matFrame*/,
+                        float& /*fAttachValue*/, std::uint32_t /*uiSeedId*/, CGenerator* /*pGenerator*/)
+{
+    return false;
+}
+
+void CNode::GetMeshAttachment(SVector3& /*vecPosition*/, SMatrix3x3& /*matFrame*/) const {}
+int CNode::Reserved216() const { return 0; }
+
+bool CNode::IntersectRay(const SVector3& /*vecOrigin*/, const SVector3& /*vecDirection*/, SRayHit& /*hit*/)
+{
+    return false;
+}
+
+bool CNode::IntersectRayFrame(const SVector3& /*vecOrigin*/, const SVector3& /*vecDirection*/,
+                              SVector3& /*vecPosition*/, SMatrix3x3& /*matFrame*/)
+{
+    return false;
+}
+
+float CNode::GetRadiusAt(float /*fPosition*/, std::uint32_t /*uiSeed*/, float& fOut) const
+{
+    fOut = -1.0f;
+    return -1.0f;
+}
+
+void CNode::GetSegmentDefaults(int& nCount, float& fPosition) const
+{
+    nCount = 1;
+    fPosition = 1.0f;
+}
+
+int CNode::GetSegmentCount() const { return 1; }
+
+void CNode::GetSegment(int /*nSegment*/, int /*nSpineLevel*/, const std::vector<SSpinePoint>*& /*pSamples*/,
+                       const SSkinMesh*& /*pSkin*/, const SSkinMesh*& /*pWeldSkin*/, bool& /*bSkinny*/,
+                       bool& /*bBreak*/, bool /*bForward*/) const
+{
+}
+
+void CNode::Reserved225() {}
+bool CNode::Reserved226() const { return false; }
+int CNode::Reserved227() const { return 0; }
+float CNode::Reserved228() const { return 0.0f; }
+void CNode::Reserved229() {}
+bool CNode::Reserved230() const { return false; }
+int CNode::Reserved231() const { return 0; }
+float CNode::Reserved232() const { return 0.0f; }
+void CNode::Reserved233() {}
+
+void CNode::ResetWindParameter(int nWindMode)
+{
+    ForEachChildNode(*this, [&](CNode& child) { child.ResetWindParameter(nWindMode); });
+}
+
+bool CNode::ShowsGenerationProperties() const { return true; }
+
+void CNode::CollectGeneratorIds(std::set<std::int32_t>& anIds)
+{
+    ForEachChildNode(*this, [&](CNode& child) { child.CollectGeneratorIds(anIds); });
+}
+
+bool CNode::Reserved237() const { return false; }
+bool CNode::Reserved238() const { return false; }
+bool CNode::Reserved240() const { return false; }
+
+SVector3 CNode::GetNeutralPoint() const { return SVector3(); }
+float CNode::GetDefaultChildPosition() const { return 1.0f; }
+bool CNode::Reserved243() const { return false; }
+float CNode::Reserved244() const { return 1.0f; }
+
+void CNode::GetDefaultPlacementRange(float& fStart, float& fEnd, int& nCode) const
+{
+    fStart = 0.0f;
+    fEnd = 1.0f;
+    nCode = -10;
+}
+
+bool CNode::Reserved246() const { return false; }
+void CNode::Reserved247() {}
+int CNode::Reserved248() const { return 0; }
+float CNode::Reserved249() const { return 1.0f; }
+bool CNode::Reserved250() const { return false; }
+void CNode::Reserved251() {}
+bool CNode::Reserved252() const { return false; }
+void CNode::Reserved253() {}
+void CNode::Reserved254() {}
+bool CNode::Reserved255() const { return true; }
+bool CNode::Reserved256() const { return false; }
+
+// ---- Levels of detail ----
+
+void CNode::CollectLodParts(int /*nLod*/, std::vector<SSkinMesh*>& /*apParts*/) {}
+void CNode::SetLodCount(int /*nCount*/) {}
+void CNode::BuildLodGeometry(int /*nLod*/) {}
+float CNode::GetLodFactor() const { return 1.0f; }
+int CNode::LodKind() const { return 4; }
+bool CNode::Reserved262() const { return false; }
+
+// ---- Bounds, edits and freehand data ----
+
+bool CNode::HasValidPosition() const { return TestState(NS_VALID_POSITION); }
+void CNode::CollectBatchedParts(std::vector<SSkinMesh*>& /*apParts*/) {}
+void CNode::ResetDecorations() {}
+
+void CNode::ClearFreehandData()
+{
+    m_pFreehand.reset();
+    Invalidate();
+}
+
+void CNode::CreateFreehandData()
+{
+    if (!m_pFreehand)
+        m_pFreehand = std::make_unique<SNodeFreehandData>();
+    Invalidate();
+}
+
+// ---- Property bar ----
+
+bool CNode::IsPropertyVisible(ZelProperty* /*pProperty*/, const PropertyList* /*pGeneratorProperties*/,
+                              bool /*bHandDrawn*/, bool /*bDisplayFlag*/) const
+{
+    return true;
+}
+
+bool CNode::ShowsSeed(int /*nSeed*/) const { return true; }
+bool CNode::Reserved272() const { return false; }
+bool CNode::FollowsPrimaryRow(const PropertyList* /*pGeneratorProperties*/) const { return false; }
+int CNode::Reserved274() const { return -1; }
+void CNode::Reserved275() {}
+bool CNode::Reserved276() const { return false; }
+void CNode::Reserved277() {}
+void CNode::Reserved278() {}
+bool CNode::Reserved279() const { return false; }
+
+// ---- Assets and forces ----
+
+std::int32_t CNode::GetMeshOverride() const { return -1; }
+std::int32_t CNode::GetMaterialOverride() const { return -1; }
+int CNode::GetForceFrameMode() const { return 1; }
+float CNode::GetForceFrameWeight() const { return 1.0f; }
+
+void CNode::GetDefaultMeshAxes(SVector3& vecForward, SVector3& vecUp, int& nKind) const
+{
+    vecForward = SVector3(0.0f, 0.0f, 1.0f);
+    vecUp = SVector3(0.0f, 1.0f, 0.0f);
+    nKind = 2;
+}
+
+bool CNode::IsLeafMeshEnabled() const { return true; }
+
+void CNode::ClearAssetCaches()
+{
+    ForEachChildNode(*this, [](CNode& child) { child.ClearAssetCaches(); });
+}
+
+float CNode::GetSeasonValue(bool& bBlownAway) const
+{
+    bBlownAway = false;
+    return 0.0f;
+}
+
+void CNode::Reserved296() {}
+void CNode::Reserved297() {}
+void CNode::PrepareDrawData() {}
+void CNode::Reserved299() {}
+float CNode::Reserved300() const { return 0.0f; }
+bool CNode::Reserved301() const { return false; }
+float CNode::Reserved302() const { return 1.0f; }
+float CNode::Reserved303() const { return 1.0f; }
+
+// ---- Collisions and wind ----
+
+bool CNode::TakesCollisionQueries() const { return false; }
+void CNode::Reserved305() {}
+void CNode::Reserved306() {}
+
+void CNode::CollectCollisionGroups(std::vector<std::pair<int, SBox>>& aGroups)
+{
+    ForEachChildNode(*this, [&](CNode& child) { child.CollectCollisionGroups(aGroups); });
+}
+
+void CNode::ClearMeshVertexAttributes()
+{
+    ForEachChildNode(*this, [](CNode& child) { child.ClearMeshVertexAttributes(); });
+}
+
+void CNode::MarkCollided()
+{
+    SetState(NS_COLLIDED, true);
+}
+
+bool CNode::WantsInvalidation() const { return false; }
+void CNode::Reserved311() {}
+int CNode::Reserved312() const { return 0; }
+void CNode::Reserved313() {}
+
+void CNode::GetVertexAttributesAt(SVertexAttributes& attributes, float /*fPosition*/, int /*nAnchorIndex*/,
+                                  std::uint32_t /*uiSeedId*/, int& nCount, bool bFlag) const
+{
+    // The arguments describe a place on this node's surface, which only node types that have one
+    // can answer; the base answers with its parent's surface at its own attachment.
+    if (const CNode* pParent = GetParentNode())
+    {
+        pParent->GetVertexAttributesAt(attributes, GetPositionAlong(), m_nAnchorIndex, m_uiSeedId, nCount, bFlag);
+        return;
+    }
+    GetDefaultVertexAttributes(attributes);
+    nCount = 0;
+}
+
+int CNode::Reserved315() const { return -1; }
+
+void CNode::UpdateWindParameters()
+{
+    ForEachChildNode(*this, [](CNode& child) { child.UpdateWindParameters(); });
+}
+
+std::pair<float, float> CNode::Reserved317() const { return {0.0f, 0.0f}; }
+float CNode::Reserved318(float /*fFirst*/, float fSecond) const { return fSecond; }
+int CNode::Reserved319() const { return 0; }
+int CNode::Reserved320() const { return -1; }
+int CNode::Reserved321() const { return -1; }
+
+void CNode::FindBranchAnchorPositions(SVector3& vecFirst, SVector3& vecSecond) const
+{
+    if (const CNode* pParent = GetParentNode())
+        pParent->FindBranchAnchorPositions(vecFirst, vecSecond);
+}
+
+bool CNode::IsOwnReference() const { return true; }
+bool CNode::IsFoliage() const { return false; }
+bool CNode::IsFrond() const { return false; }
+bool CNode::Reserved326() const { return false; }
+bool CNode::InheritsMaterial() const { return false; }
+
+void CNode::ClearPair(std::pair<const void*, const void*>& pair) const
+{
+    pair = {nullptr, nullptr};
+}
+
+void CNode::Reserved329() {}
+bool CNode::IsCulled() const { return TestState(NS_CULLED); }
+void CNode::Reserved331() {}
+void CNode::Reserved332() {}
+
+void CNode::SetRemoved(bool bRemoved)
+{
+    SetState(NS_REMOVED, bRemoved);
+}
+
+bool CNode::IsRemoved() const { return TestState(NS_REMOVED); }
+bool CNode::IsLeafLike() const { return false; }
+void CNode::ApplyWindSettings(PropertyList& /*aGeneratorProperties*/, float /*fFirst*/, float /*fSecond*/) {}
+void CNode::Reserved337() {}
+bool CNode::RestrictsGenerationSettings() const { return false; }
+bool CNode::SupportsExtendParent() const { return false; }
+
+// ---- Manipulators ----
+
+void CNode::UpdateManipulators() {}
+bool CNode::Reserved342() const { return false; }
+float CNode::Reserved343() const { return 0.0f; }
+void CNode::Reserved344() {}
+bool CNode::NodesFollowGeneratorSelection() const { return false; }
+void CNode::Reserved346() {}
+bool CNode::Reserved347() const { return false; }
+void CNode::Reserved348() {}
+bool CNode::Reserved349() const { return false; }
+bool CNode::SupportsClickPlace() const { return true; }
+bool CNode::Reserved351() const { return false; }
+
+bool CNode::GetSurfaceCoordinates(const SVector3& /*vecPoint*/, float& fPosition, float& fAngle, int& nKind,
+                                  const SVector3& /*vecAxis1*/, const SVector3& /*vecAxis2*/,
+                                  const SVector3& /*vecDirection*/) const
+{
+    fPosition = -1.0f;
+    fAngle = -1.0f;
+    nKind = 0;
+    return false;
+}
+
+void CNode::GetSurfaceFrame(SMatrix3x3& matFrame) const
+{
+    matFrame.SetIdentity();
+}
+
+void CNode::GetStartPointAndUp(SVector3& vecPoint, SVector3& vecUp) const
+{
+    vecPoint = m_vecStartPosition;
+    vecUp = m_matStartFrame.GetRow(2);
+}
+
+void CNode::Reserved379() {}
+void CNode::Reserved380() {}
+void CNode::Reserved381() {}
+bool CNode::Reserved382() const { return false; }
+
+// ---- Position on the parent ----
+
+float CNode::GetPositionAlong() const
+{
+    return std::clamp(m_fAbsoluteStartPercent + GetCommonEditValue(CE_POSITION), 0.0f, 1.0f);
+}
+
+float CNode::GetAngleAlong() const
+{
+    return m_fAngleStartPercent + GetCommonEditValue(CE_ROTATION);
+}
+
+void CNode::CollectSpineStartPoints(std::vector<SVector3>& aPoints)
+{
+    ForEachChildNode(*this, [&](CNode& child) { child.CollectSpineStartPoints(aPoints); });
+}
+
+void CNode::VisitSpineNodes()
+{
+    ForEachChildNode(*this, [](CNode& child) { child.VisitSpineNodes(); });
+}
+
+void CNode::ExpandZoneBounds(SBox& box)
+{
+    ForEachChildNode(*this, [&](CNode& child) { child.ExpandZoneBounds(box); });
+}
+
+bool CNode::Reserved389() const { return false; }
+float CNode::Reserved390() const { return 0.0f; }
+SVector3 CNode::GetStartPosition() const { return m_vecStartPosition; }
+bool CNode::IsStartPositionValid() const { return TestState(NS_VALID_POSITION); }
+bool CNode::Reserved393() const { return true; }
+float CNode::Reserved394() const { return 0.0f; }
+void CNode::Reserved395() {}
+bool CNode::Reserved396() const { return false; }
+bool CNode::Reserved397() const { return false; }
+void CNode::Reserved398() {}
+void CNode::Reserved399() {}
+int CNode::Reserved400() const { return -1; }
+void CNode::Reserved401() {}
+void CNode::Reserved402() {}
+
+void CNode::GetDefaultWindRecord(std::array<float, 8>& afRecord) const
+{
+    afRecord = {};
+    afRecord[0] = 1.0f;
+    afRecord[1] = 1.0f;
+    afRecord[2] = 1.0f;
+}
+
+float CNode::Reserved404() const { return -1.0f; }
+bool CNode::Reserved405() const { return false; }
+
+// ---- Subdivision ----
+
+bool CNode::IsSubdivisionParticipant() const { return false; }
+bool CNode::Reserved407() const { return false; }
+bool CNode::Reserved408() const { return false; }
+bool CNode::OwnsCage() const { return false; }
+
+CNode* CNode::FindOwningCage() const
+{
+    for (const CNode* pAncestor = GetParentNode(); pAncestor != nullptr; pAncestor = pAncestor->GetParentNode())
+    {
+        if (pAncestor->OwnsCage())
+            return pAncestor->GetCage();
+    }
+    return nullptr;
+}
+
+CNode* CNode::GetCage() const { return nullptr; }
+bool CNode::Reserved412() const { return false; }
+bool CNode::Reserved413() const { return false; }
+CNode* CNode::GetSubdivisionCage() const { return nullptr; }
+void CNode::Reserved415() {}
+bool CNode::Reserved416() const { return false; }
+int CNode::Reserved418() const { return 0; }
+int CNode::Reserved419() const { return 2; }
+void CNode::Reserved420() {}
+int CNode::Reserved421() const { return 0; }
+
+// ---- Lightmaps, batched leaves and packing ----
+
+void CNode::ResetLightmapScalars()
+{
+    ForEachChildNode(*this, [](CNode& child) { child.ResetLightmapScalars(); });
+}
+
+void CNode::ResetLightmapWeights(PropertyList& /*aGeneratorProperties*/) {}
+
+void CNode::PropagateToDescendants(int nCode)
+{
+    ForEachChildNode(*this, [&](CNode& child) { child.PropagateToDescendants(nCode); });
+}
+
+bool CNode::IsBatchedLeaf() const { return false; }
+void CNode::Reserved426() {}
+void CNode::Reserved427() {}
+void CNode::Reserved428() {}
+QString CNode::Reserved429() const { return QString(); }
+int CNode::Reserved430() const { return 0; }
+void CNode::Reserved431() {}
+void CNode::Reserved432() {}
+void CNode::Reserved433() {}
+QString CNode::Reserved434() const { return QString(); }
+int CNode::Reserved435() const { return 0; }
+void CNode::Reserved436() {}
+int CNode::GetMaxAttributeCount() const { return 8; }
+void CNode::Reserved438() {}
+void CNode::Reserved439() {}
+int CNode::GetPackingKind() const { return 3; }
+bool CNode::GetForceDepthFlag(const PropertyList* /*pGeneratorProperties*/) const { return false; }
+
+void CNode::CheckForceFlagsDefault(const PropertyList* /*pGeneratorProperties*/, bool& bFirst, bool& bSecond,
+                                   bool& /*bThird*/, bool bFlag) const
+{
+    bSecond = false;
+    if (!bFlag)
+        bFirst = true;
+}
+
+SVector3 CNode::GetSurfaceCopyOffset() const { return SVector3(); }
+bool CNode::Reserved444() const { return false; }
+void CNode::Reserved445() {}
+float CNode::Reserved446() const { return 0.0f; }
+float CNode::Reserved447() const { return -1.0f; }
+bool CNode::Reserved448() const { return false; }
+void CNode::Reserved449() {}
+float CNode::Reserved450() const { return 0.0f; }
+float CNode::Reserved451() const { return -1.0f; }
+bool CNode::Reserved452() const { return false; }
+void CNode::Reserved453() {}
+float CNode::Reserved454() const { return 0.0f; }
+float CNode::Reserved455() const { return -1.0f; }
+bool CNode::Reserved456() const { return false; }
+
+// ---- Painting ----
+
+bool CNode::CanPaintDisplacement() const { return false; }
+bool CNode::CanPaintFeatureVertices() const { return false; }
+bool CNode::CanPaintColors() const { return false; }
+SSkinMesh* CNode::GetPaintMesh() { return nullptr; }
+
+bool CNode::GetPaintTexCoord(int /*nTriangle*/, float /*fU*/, float /*fV*/, float& /*fTexU*/, float& /*fTexV*/,
+                             float& /*fAspect*/) const
+{
+    return false;
+}
+
+float CNode::GetPaintValue() const { return 0.0f; }
+
+void CNode::GetPaintWrap(bool& bWrapU, bool& bWrapV) const
+{
+    bWrapU = false;
+    bWrapV = false;
+}
+
+bool CNode::PaintsInTextureSpace() const { return false; }
+bool CNode::Reserved470() const { return false; }
+
+// ---- Geometry parts ----
+
+int CNode::GetSkinCount() const { return 0; }
+QString CNode::GetGeometryPartName(int /*nPart*/) const { return QString(); }
+SSkinMesh* CNode::GetGeometryPartBuffer(int /*nPart*/, int /*nLod*/) { return nullptr; }
+SMatrix3x3 CNode::GetStartFrame() const { return m_matStartFrame; }
+int CNode::Reserved475() const { return 0; }
+bool CNode::Reserved478() const { return false; }
+void CNode::Reserved479() {}
+bool CNode::Reserved480() const { return false; }
+void CNode::Reserved481() {}
+int CNode::Reserved482() const { return 0; }
+void CNode::Reserved483() {}
+int CNode::MapLegacyTemplateIndex(int nIndex) const { return nIndex; }
+void CNode::Reserved485() {}
+void CNode::Reserved486() {}
+void CNode::Reserved487() {}
+
+// ---- Edits ----
+
+float CNode::GetCommonEditValue(ECommonEdit eSlot) const
+{
+    const int nIndex = m_anCommonEditIndex[eSlot];
+    if (nIndex < 0 || nIndex >= int(m_vecEdits.size()))
+        return 0.0f;
+    return m_vecEdits[size_t(nIndex)].m_value.GetFloat();
+}
+
+float CNode::GetCommonEditX() const { return GetCommonEditValue(CE_X); }
+float CNode::GetCommonEditY() const { return GetCommonEditValue(CE_Y); }
+float CNode::GetCommonEditZ() const { return GetCommonEditValue(CE_Z); }
+
+bool CNode::HasEdits() const
+{
+    return !m_vecEdits.empty() || m_pFreehand != nullptr;
+}

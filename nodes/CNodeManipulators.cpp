@@ -1,0 +1,9 @@
+#include "nodes/CNode.h"
+
+#include "nodes/SManipulatorHandleList.h"
+
+void CNode::CreateManipulators(SManipulatorHandleList& handles)
+{
+    // Node types append their handles after the ones already listed, starting at this index.
+    m_nManipulatorHandles = handles.GetCount();
+}

@@ -1,0 +1,6 @@
+#include "nodes/SManipulatorHandleList.h"
+
+void SManipulatorHandleList::Clear()
+{
+    m_aHandles.clear();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "nodes/SClickSpot.h"
+#include "nodes/SFreehandBend.h"
+#include "nodes/SNodeVertexEdits.h"
+#include "nodes/SRamChunk.h"
+#include "scene/CRayCast.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// What the freehand tools leave on a node: bends, painted layers, vertex edits, click spots and
+// the trim. Created on first need and owned by the node.
+struct SNodeFreehandData
+{
+    // The nine painted layers, in this order.
+    enum ELayer
+    {
+        LAYER_DISPLACEMENT,
+        LAYER_FEATURE_VERTICES,
+        LAYER_RED,
+        LAYER_GREEN,
+        LAYER_BLUE,
+        LAYER_RED_PAINT,
+        LAYER_GREEN_PAINT,
+        LAYER_BLUE_PAINT,
+        LAYER_PAINT_ALPHA,
+        LAYER_COUNT
+    };
+
+    static constexpr std::int32_t knTrimNone = 5;
+
+    // Bends.
+    std::vector<SFreehandBend> m_aBends;
+    std::int32_t m_nCurrentBendIndex = 0; // 1-based; 0: no current bend
+
+    // Painted layers.
+    std::array<SRamChunk, LAYER_COUNT> m_aLayers;
+
+    // Vertex edits: one row per skin, one slot per level of detail.
+    std::vector<std::vector<std::unique_ptr<SNodeVertexEdits>>> m_aVertexEdits;
+
+    // Click spots.
+    std::vector<SClickSpot> m_aSpots;
+
+    // Trim. The fraction is the pending length factor, applied once and then reset to -1.
+    float m_fTrimDistance = -1.0f; // along the sampled spine
+    float m_fTrimLengthScale = 1.0f;
+    float m_fTrimFraction = -1.0f; // not saved
+    std::int32_t m_nTrimStyle = knTrimNone;
+
+    // Paint-mesh queries of the surface-distance brush.
+    CRayCast m_rayCast;
+    std::vector<std::uint32_t> m_auHitTriangles;
+
+    void PrepareLayers(int nPaintTarget);
+    void ApplyPaintedColor(float afColor[4], float fU, float fV) const;
+    void ExportPaintImage() const;
+};

@@ -1,0 +1,240 @@
+#include "framework/ImageFileLoading.h"
+
+#include "tests/framework/ImageTestFiles.h"
+
+#include <FreeImage.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+void Put16(std::vector<uint8_t>& acBytes, size_t nOffset, uint32_t nValue)
+{
+    acBytes[nOffset] = uint8_t(nValue);
+    acBytes[nOffset + 1] = uint8_t(nValue >> 8);
+}
+
+void Put32(std::vector<uint8_t>& acBytes, size_t nOffset, uint32_t nValue)
+{
+    for (int i = 0; i < 4; ++i)
+        acBytes[nOffset + i] = uint8_t(nValue >> (8 * i));
+}
+
+void Put32BE(std::vector<uint8_t>& acBytes, size_t nOffset, uint32_t nValue)
+{
+    for (int i = 0; i < 4; ++i)
+        acBytes[nOffset + i] = uint8_t(nValue >> (24 - 8 * i));
+}
+
+std::vector<uint8_t> BmpHeader(int32_t nWidth, int32_t nHeight, uint32_t nBits, uint32_t nCompression)
+{
+    std::vector<uint8_t> acBytes(54, 0);
+    acBytes[0] = 'B';
+    acBytes[1] = 'M';
+    Put32(acBytes, 10, 54);
+    Put32(acBytes, 14, 40);
+    Put32(acBytes, 18, uint32_t(nWidth));
+    Put32(acBytes, 22, uint32_t(nHeight));
+    Put16(acBytes, 26, 1);
+    Put16(acBytes, 28, nBits);
+    Put32(acBytes, 30, nCompression);
+    return acBytes;
+}
+
+std::vector<uint8_t> BmpCoreHeader(uint32_t nWidth, uint32_t nHeight, uint32_t nBits)
+{
+    std::vector<uint8_t> acBytes(26, 0);
+    acBytes[0] = 'B';
+    acBytes[1] = 'M';
+    Put32(acBytes, 10, 26);
+    Put32(acBytes, 14, 12);
+    Put16(acBytes, 18, nWidth);
+    Put16(acBytes, 20, nHeight);
+    Put16(acBytes, 22, 1);
+    Put16(acBytes, 24, nBits);
+    return acBytes;
+}
+
+std::vector<uint8_t> TgaHeader(uint8_t nType, uint32_t nWidth, uint32_t nHeight, uint8_t nBits, uint8_t nIdLength = 0)
+{
+    std::vector<uint8_t> acBytes(18, 0);
+    acBytes[0] = nIdLength;
+    acBytes[2] = nType;
+    Put16(acBytes, 12, nWidth);
+    Put16(acBytes, 14, nHeight);
+    acBytes[16] = nBits;
+    return acBytes;
+}
+
+std::vector<uint8_t> PngHeader(uint32_t nWidth, uint32_t nHeight, uint8_t nDepth, uint8_t nColorType)
+{
+    const uint8_t acStart[16] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    std::vector<uint8_t> acBytes(33, 0);
+    for (size_t i = 0; i < 16; ++i)
+        acBytes[i] = acStart[i];
+    Put32BE(acBytes, 16, nWidth);
+    Put32BE(acBytes, 20, nHeight);
+    acBytes[24] = nDepth;
+    acBytes[25] = nColorType;
+    return acBytes;
+}
+
+std::vector<uint8_t> Cut(std::vector<uint8_t> acBytes, size_t nLength)
+{
+    acBytes.resize(nLength);
+    return acBytes;
+}
+
+} // namespace
+
+TEST(ImageFileLoading, HeaderFitsOnlyFilesLongEnoughForTheirPixels)
+{
+    struct SCase
+    {
+        const char* m_pName;
+        FREE_IMAGE_FORMAT m_eFormat;
+        std::vector<uint8_t> m_acHeader;
+        uint64_t m_nFileLength;
+        bool m_bFits;
+    };
+    const SCase aCases[] = {
+        // 4 x 2 x 24 bits: rows of 12 bytes after 54 header bytes.
+        {"BMP exact", FIF_BMP, BmpHeader(4, 2, 24, 0), 78, true},
+        {"BMP one short", FIF_BMP, BmpHeader(4, 2, 24, 0), 77, false},
+        // 3 x 2 x 24 bits: rows padded to 12, the last row's 9 bytes may stand alone.
+        {"BMP unpadded last row", FIF_BMP, BmpHeader(3, 2, 24, 0), 75, true},
+        {"BMP unpadded last row short", FIF_BMP, BmpHeader(3, 2, 24, 0), 74, false},
+        {"BMP top-down", FIF_BMP, BmpHeader(4, -2, 24, 0), 78, true},
+        {"BMP top-down short", FIF_BMP, BmpHeader(4, -2, 24, 0), 77, false},
+        {"BMP bit fields", FIF_BMP, BmpHeader(2, 2, 32, 3), 53 + 16, false},
+        {"BMP lying 20000 x 20000", FIF_BMP, BmpHeader(20000, 20000, 24, 0), 60, false},
+        {"BMP lying 0x7FFFFFFF wide", FIF_BMP, BmpHeader(0x7FFFFFFF, 0x7FFFFFFF, 32, 0), 1000, false},
+        {"BMP run-length coded", FIF_BMP, BmpHeader(20000, 20000, 8, 1), 60, true},
+        {"BMP core header", FIF_BMP, BmpCoreHeader(4, 2, 24), 26 + 24, true},
+        {"BMP core header short", FIF_BMP, BmpCoreHeader(4, 2, 24), 26 + 23, false},
+        {"BMP header cut", FIF_BMP, Cut(BmpHeader(4, 2, 24, 0), 30), 78, false},
+        {"TGA plain exact", FIF_TARGA, TgaHeader(2, 4, 2, 24), 18 + 24, true},
+        {"TGA plain one short", FIF_TARGA, TgaHeader(2, 4, 2, 24), 18 + 23, false},
+        {"TGA with identifier", FIF_TARGA, TgaHeader(3, 4, 2, 8, 10), 18 + 10 + 8, true},
+        {"TGA with identifier short", FIF_TARGA, TgaHeader(3, 4, 2, 8, 10), 18 + 10 + 7, false},
+        {"TGA lying 65535 x 65535", FIF_TARGA, TgaHeader(2, 65535, 65535, 32), 1000, false},
+        // Run-length: one 4-byte packet covers up to 128 pixels of 3 bytes.
+        {"TGA run-length", FIF_TARGA, TgaHeader(10, 4, 2, 24), 18 + 4, true},
+        {"TGA run-length short", FIF_TARGA, TgaHeader(10, 4, 2, 24), 18 + 3, false},
+        {"TGA run-length lying", FIF_TARGA, TgaHeader(10, 65535, 65535, 32), 100000, false},
+        {"TGA header cut", FIF_TARGA, std::vector<uint8_t>(17, 0), 1000, false},
+        // 1000 x 1000 RGBA rows of 4001 bytes expand at most 1032 times.
+        {"PNG within deflate's bound", FIF_PNG, PngHeader(1000, 1000, 8, 6), 3877, true},
+        {"PNG beyond deflate's bound", FIF_PNG, PngHeader(1000, 1000, 8, 6), 3876, false},
+        {"PNG lying 100000 x 100000", FIF_PNG, PngHeader(100000, 100000, 16, 6), 100, false},
+        {"PNG header cut", FIF_PNG, Cut(PngHeader(1, 1, 8, 0), 25), 1000, false},
+        {"JPEG not judged", FIF_JPEG, std::vector<uint8_t>(4, 0xFF), 4, true},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        EXPECT_EQ(ImageHeaderFitsFile(int(c.m_eFormat), c.m_acHeader.data(), c.m_acHeader.size(), c.m_nFileLength),
+                  c.m_bFits);
+    }
+}
+
+TEST(ImageFileLoading, LoadRefusesLyingHeadersBeforeDecoding)
+{
+    CImageTestFolder folder;
+    struct SCase
+    {
+        const char* m_pName;
+        const char* m_pFile;
+        std::vector<uint8_t> m_acBytes;
+    };
+    std::vector<uint8_t> acBmp = BmpHeader(20000, 20000, 24, 0);
+    acBmp.resize(60, 0);
+    std::vector<uint8_t> acTga = TgaHeader(2, 65535, 65535, 32);
+    acTga.resize(64, 0);
+    const SCase aCases[] = {
+        {"BMP", "lie.bmp", acBmp},
+        {"TGA", "lie.tga", acTga},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        const std::string strPath = folder.Path(c.m_pFile);
+        ASSERT_TRUE(WriteTestFile(strPath, c.m_acBytes));
+        bool bTransparent = true;
+        EXPECT_EQ(LoadImageBitmap(strPath, &bTransparent), nullptr);
+        EXPECT_FALSE(bTransparent);
+    }
+}
+
+TEST(ImageFileLoading, LoadGivesStandardBitmapsThirtyTwoBits)
+{
+    CImageTestFolder folder;
+    const std::string strPath = folder.Path("grey.bmp");
+    FIBITMAP* pGrey = FreeImage_Allocate(3, 2, 8);
+    RGBQUAD* pPalette = FreeImage_GetPalette(pGrey);
+    for (int i = 0; i < 256; ++i)
+        pPalette[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+    ASSERT_TRUE(SaveTestBitmap(pGrey, FIF_BMP, strPath));
+    bool bTransparent = true;
+    FIBITMAP* pBitmap = LoadImageBitmap(strPath, &bTransparent);
+    ASSERT_NE(pBitmap, nullptr);
+    EXPECT_EQ(FreeImage_GetBPP(pBitmap), 32u);
+    EXPECT_EQ(FreeImage_GetWidth(pBitmap), 3u);
+    EXPECT_FALSE(bTransparent);
+    FreeImage_Unload(pBitmap);
+    EXPECT_EQ(LoadImageBitmap(""), nullptr);
+    EXPECT_EQ(LoadImageBitmap(folder.Path("missing.png")), nullptr);
+}
+
+TEST(ImageFileLoading, ConvertsEveryPixelTypeToBgraBytes)
+{
+    struct SCase
+    {
+        const char* m_pName;
+        FREE_IMAGE_TYPE m_eType;
+        int m_nBits;
+        std::vector<uint8_t> m_acRaw; // the bytes of one row of two pixels
+        std::vector<uint8_t> m_acExpected;
+    };
+    auto Raw = [](const auto& aValues) {
+        const auto* p = reinterpret_cast<const uint8_t*>(aValues.data());
+        return std::vector<uint8_t>(p, p + aValues.size() * sizeof(aValues[0]));
+    };
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
+    const SCase aCases[] = {
+        {"32-bit bitmap", FIT_BITMAP, 32, {1, 2, 3, 4, 250, 251, 252, 253}, {1, 2, 3, 4, 250, 251, 252, 253}},
+        {"24-bit bitmap", FIT_BITMAP, 24, {1, 2, 3, 4, 5, 6}, {0, 0, 0, 255, 0, 0, 0, 255}},
+        {"unsigned 16", FIT_UINT16, 16, Raw(std::vector<uint16_t>{65535, 32896}), {255, 255, 255, 255, 128, 128, 128, 255}},
+        {"signed 16", FIT_INT16, 16, Raw(std::vector<int16_t>{-100, 16383}), {0, 0, 0, 255, 127, 127, 127, 255}},
+        {"unsigned 32", FIT_UINT32, 32, Raw(std::vector<uint32_t>{0xFFFFFFFF, 0x80000000}),
+         {254, 254, 254, 255, 127, 127, 127, 255}},
+        {"signed 32", FIT_INT32, 32, Raw(std::vector<int32_t>{0x7FFFFFFF, -1}), {254, 254, 254, 255, 0, 0, 0, 255}},
+        {"float", FIT_FLOAT, 32, Raw(std::vector<float>{0.5f, 2.0f}), {127, 127, 127, 255, 255, 255, 255, 255}},
+        {"float below 0 and NaN", FIT_FLOAT, 32, Raw(std::vector<float>{-1.0f, fNaN}), {0, 0, 0, 255, 0, 0, 0, 255}},
+        {"RGB 16", FIT_RGB16, 48, Raw(std::vector<uint16_t>{65535, 0, 257, 0, 0, 0}), {1, 0, 255, 255, 0, 0, 0, 255}},
+        {"RGBA 16", FIT_RGBA16, 64, Raw(std::vector<uint16_t>{0, 65535, 0, 32896, 1, 2, 3, 4}),
+         {0, 255, 0, 128, 0, 0, 0, 0}},
+        {"RGB float", FIT_RGBF, 96, Raw(std::vector<float>{1.0f, 0.25f, 0.0f, 0, 0, 3.0f}),
+         {0, 63, 255, 255, 255, 0, 0, 255}},
+        {"RGBA float", FIT_RGBAF, 128, Raw(std::vector<float>{0, 0, 1.0f, 0.5f, 0, 0, 0, 0}),
+         {255, 0, 0, 127, 0, 0, 0, 0}},
+        {"double", FIT_DOUBLE, 64, Raw(std::vector<double>{1.0, 0.5}), {0, 0, 0, 255, 0, 0, 0, 255}},
+        {"complex", FIT_COMPLEX, 128, Raw(std::vector<double>{1.0, 1.0, 1.0, 1.0}), {0, 0, 0, 255, 0, 0, 0, 255}},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        FIBITMAP* pBitmap = FreeImage_AllocateT(c.m_eType, 2, 1, c.m_nBits);
+        ASSERT_NE(pBitmap, nullptr);
+        std::copy(c.m_acRaw.begin(), c.m_acRaw.end(), FreeImage_GetScanLine(pBitmap, 0));
+        std::vector<uint8_t> acRow(8, 0xCD);
+        ConvertBitmapRowToBGRA(pBitmap, 0, acRow.data());
+        EXPECT_EQ(acRow, c.m_acExpected);
+        FreeImage_Unload(pBitmap);
+    }
+}

@@ -1,0 +1,458 @@
+#include "model/CGenAlgClassic.h"
+
+#include "framework/CSplineProperty.h"
+#include "model/CGenerator.h"
+#include "model/GenerationHelpers.h"
+#include "model/SChildPlacement.h"
+#include "tests/framework/CaptureConsoleApp.h"
+#include "tests/model/PlacementTestNode.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <vector>
+
+// Seed 0 and seed offset 0 start every cursor at table entry 0, so the draws read entries 1, 2, ...
+// A "Max" density curve turns a draw d into the sample ceil(1000 d) - 1, at coordinate sample / 1000.
+
+namespace
+{
+class CGenAlgClassicTest : public ::testing::Test
+{
+protected:
+    CGenAlgClassicTest()
+    {
+        PreparePlacementGenerator(m_generator);
+        m_pClassic = static_cast<CGenAlgClassic*>(m_generator.GetAlgorithm(0));
+        m_generator.Refresh();
+    }
+
+    CSplineProperty* Spline(const char16_t* szKey) { return SplineOf(m_generator, szKey); }
+    ZelProperty* Property(const char16_t* szKey) { return m_generator.FindProperty(szKey); }
+    bool Generate(float fLength = 10.0f)
+    {
+        return m_pClassic->Generate(0, m_aPlacements, fLength, &m_parent, &m_fFirst, &m_fLast);
+    }
+    void ClearChangedBits()
+    {
+        for (int i = 0; i < m_generator.GetPropertyCount(); ++i)
+            m_generator.GetProperty(i)->SetChanged(false);
+    }
+
+    CCaptureConsoleApp m_app;
+    CPlacementTestNode m_template;
+    CGenerator m_generator{nullptr, &m_template};
+    CGenAlgClassic* m_pClassic = nullptr;
+    CPlacementTestNode m_parent;
+    CGenerator::PlacementList m_aPlacements;
+    float m_fFirst = -1.0f;
+    float m_fLast = -1.0f;
+};
+} // namespace
+
+TEST_F(CGenAlgClassicTest, CreatesItsPropertiesWithEditorNames)
+{
+    struct SCase
+    {
+        const char16_t* m_szKey;
+        const char* m_szEditorName;
+        bool m_bSpline;
+    };
+    const SCase aCases[] = {
+        {u"Generation:Style", "Generation:Classic:Style", false},
+        {u"Generation:Frequency", "Generation:Classic:Frequency", true},
+        {u"Generation:Orientation:Balanced", "Generation:Classic:Orientation:Balanced", false},
+        {u"Generation:Orientation:Alignment", "Generation:Classic:Orientation:Alignment", false},
+        {u"Generation:Orientation:Offset", "Generation:Classic:Orientation:Offset", true},
+        {u"Generation:Orientation:Sweep", "Generation:Classic:Orientation:Sweep", true},
+        {u"Generation:Orientation:Roll", "Generation:Classic:Orientation:Roll", true},
+        {u"Generation:Steps:Enabled", "Generation:Classic:Steps:Enabled", false},
+        {u"Generation:Steps:Number", "Generation:Classic:Steps:Number", true},
+        {u"Generation:Steps:Spread", "Generation:Classic:Steps:Spread", true},
+        {u"Generation:Steps:Roll", "Generation:Classic:Steps:Roll", true},
+        {u"Generation:Steps:Per step frequency", "Generation:Classic:Steps:Per step frequency", false},
+    };
+    int nPrevious = -1;
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szEditorName);
+        ZelProperty* pProperty = Property(c.m_szKey);
+        ASSERT_NE(pProperty, nullptr);
+        EXPECT_EQ(pProperty->GetEditorName(), QString::fromLatin1(c.m_szEditorName));
+        EXPECT_EQ(pProperty->IsSplineProperty(), c.m_bSpline);
+        // Created in the order of the table.
+        int nIndex = 0;
+        while (m_generator.GetProperty(nIndex) != pProperty)
+            ++nIndex;
+        EXPECT_GT(nIndex, nPrevious);
+        nPrevious = nIndex;
+    }
+    QStringList astrNames;
+    QList<qint32> anValues;
+    Property(u"Generation:Orientation:Alignment")->GetEnumeration(astrNames, anValues);
+    EXPECT_EQ(astrNames, (QStringList{"None", "Align", "Centered align"}));
+    Property(u"Generation:Style")->GetEnumeration(astrNames, anValues);
+    EXPECT_EQ(astrNames, (QStringList{"Absolute", "Relative"}));
+}
+
+TEST_F(CGenAlgClassicTest, ConfiguresDefaults)
+{
+    struct SCase
+    {
+        const char16_t* m_szKey;
+        float m_fValue;
+        float m_fMinimum;
+        int m_nProfileKind;
+        bool m_bDensity;
+        bool m_bClampProfile;
+    };
+    const SCase aCases[] = {
+        {u"Generation:Steps:Number", 5.0f, 0.0f, ZelBezierSpline::KIND_CONSTANT_ONE, true, false},
+        {u"Generation:Steps:Spread", 0.0f, 0.0f, ZelBezierSpline::KIND_CONSTANT_ONE, false, true},
+        {u"Generation:Steps:Roll", 0.0f, -FLT_MAX, ZelBezierSpline::KIND_CONSTANT_ONE, false, true},
+        {u"Generation:Frequency", 1.0f, 0.0f, ZelBezierSpline::KIND_CONSTANT_ONE, true, true},
+        {u"Generation:Orientation:Offset", 0.0f, -FLT_MAX, ZelBezierSpline::KIND_CONSTANT_ONE, false, false},
+        {u"Generation:Orientation:Roll", 0.0f, -FLT_MAX, ZelBezierSpline::KIND_CONSTANT_ZERO, false, false},
+        {u"Generation:Orientation:Sweep", 1.0f, -FLT_MAX, ZelBezierSpline::KIND_CONSTANT_ONE, false, false},
+    };
+    // The generator's update rounds absolute counts; the defaults themselves are not rounded.
+    m_pClassic->ConfigureProperties();
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(QString::fromUtf16(c.m_szKey).toStdString());
+        CSplineProperty* pProperty = Spline(c.m_szKey);
+        ASSERT_NE(pProperty, nullptr);
+        EXPECT_EQ(pProperty->GetBaseValue(), c.m_fValue);
+        EXPECT_EQ(pProperty->GetVariance(), 0.0f);
+        EXPECT_EQ(pProperty->GetValueMinimum(), c.m_fMinimum);
+        EXPECT_EQ(pProperty->GetValueMaximum(), FLT_MAX);
+        EXPECT_TRUE(pProperty->HasOption(CSplineProperty::kVarianceInUse));
+        EXPECT_TRUE(pProperty->HasOption(CSplineProperty::kParentCurvesInUse));
+        EXPECT_TRUE(pProperty->HasOption(CSplineProperty::kProfileCurveInUse));
+        EXPECT_FALSE(pProperty->HasOption(CSplineProperty::kWholeNumber));
+        EXPECT_FALSE(pProperty->HasOption(CSplineProperty::kClampProfileFactor));
+        EXPECT_EQ(pProperty->HasOption(kuDensityMark), c.m_bDensity);
+        EXPECT_EQ(pProperty->HasOption(CSplineProperty::kClampProfileValue), c.m_bClampProfile);
+        ASSERT_EQ(pProperty->GetParentCurves().size(), 1u);
+        EXPECT_TRUE(pProperty->GetParentCurves().front().IsConstantOne());
+        ASSERT_NE(pProperty->GetProfileCurve(), nullptr);
+        const ZelBezierSpline* pProfile = pProperty->GetProfileCurve();
+        EXPECT_EQ(pProfile->IsConstantOne(), c.m_nProfileKind == ZelBezierSpline::KIND_CONSTANT_ONE);
+        EXPECT_EQ(pProfile->IsConstantZero(), c.m_nProfileKind == ZelBezierSpline::KIND_CONSTANT_ZERO);
+    }
+    EXPECT_EQ(Property(u"Generation:Style")->GetInt(), 0);
+    EXPECT_TRUE(Property(u"Generation:Orientation:Balanced")->GetBool());
+    EXPECT_EQ(Property(u"Generation:Orientation:Alignment")->GetInt(), 0);
+    EXPECT_FALSE(Property(u"Generation:Steps:Enabled")->GetBool());
+    EXPECT_FALSE(Property(u"Generation:Steps:Per step frequency")->GetBool());
+}
+
+TEST_F(CGenAlgClassicTest, ScattersFrequencyChildrenEvenlyAround)
+{
+    Spline(u"Generation:Frequency")->SetValue(3.0f);
+    EXPECT_FALSE(Generate());
+    EXPECT_EQ(m_fFirst, 0.0f);
+    EXPECT_EQ(m_fLast, 1.0f);
+    // Draws: Frequency 1, Offset 2, Roll 3, Sweep 4, then per child position, base and jitter.
+    const float afPositions[] = {0.857f, 0.423f, 0.762f};
+    const float afRolls[] = {0.0f, 1.0f / 3.0f, 2.0f / 3.0f};
+    ASSERT_EQ(m_aPlacements.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        const SChildPlacement& placement = m_aPlacements[i];
+        EXPECT_FLOAT_EQ(placement.m_fPosition, afPositions[i]);
+        EXPECT_FLOAT_EQ(placement.m_fCurveCoordinate, afPositions[i]);
+        EXPECT_FLOAT_EQ(placement.m_fRoll, afRolls[i]);
+        EXPECT_EQ(placement.m_fSizeScalar, 1.0f);
+        EXPECT_EQ(placement.m_fSink, 0.0f);
+        EXPECT_EQ(placement.m_pGenerator, &m_generator);
+        EXPECT_EQ(placement.m_nAttachmentLevel, 2);
+        EXPECT_EQ(placement.m_nSlot, 0);
+        EXPECT_EQ(placement.m_fPriority, 0.5f);
+        EXPECT_EQ(placement.m_nAnchorIndex, -1);
+        EXPECT_EQ(placement.m_nHitIndex, -1);
+        EXPECT_EQ(placement.m_uFlags, 0);
+    }
+}
+
+TEST_F(CGenAlgClassicTest, UnbalancedRollsTakeARandomBaseAndJitter)
+{
+    Property(u"Generation:Orientation:Balanced")->SetBool(false);
+    Spline(u"Generation:Orientation:Offset")->SetValue(0.2f);
+    Spline(u"Generation:Orientation:Sweep")->SetValue(0.5f);
+    Spline(u"Generation:Orientation:Roll")->SetValue(0.1f);
+    Generate();
+    ASSERT_EQ(m_aPlacements.size(), 1u);
+    EXPECT_FLOAT_EQ(m_aPlacements[0].m_fPosition, 0.857f);
+    // Base 0.544883 and jitter 0.847252: ((2 x 0.2 x 0.847252 - 0.2) x 0.5 + 0.544883) x 0.5 + 0.1.
+    EXPECT_NEAR(m_aPlacements[0].m_fRoll, 0.4071667f, 1e-6f);
+}
+
+TEST_F(CGenAlgClassicTest, MapsPositionsIntoFirstAndLast)
+{
+    Spline(u"Generation:First")->SetValue(0.2f);
+    Spline(u"Generation:Last")->SetValue(0.6f);
+    Generate();
+    EXPECT_EQ(m_fFirst, 0.2f);
+    EXPECT_EQ(m_fLast, 0.6f);
+    ASSERT_EQ(m_aPlacements.size(), 1u);
+    EXPECT_FLOAT_EQ(m_aPlacements[0].m_fCurveCoordinate, 0.857f);
+    EXPECT_FLOAT_EQ(m_aPlacements[0].m_fPosition, 0.2f + 0.857f * 0.4f);
+}
+
+TEST_F(CGenAlgClassicTest, ShortRelativeParentGetsNoChildren)
+{
+    Property(u"Generation:Style")->SetInt(1);
+    Spline(u"Generation:Frequency")->SetValue(10.0f);
+    EXPECT_FALSE(Generate(2.0f));
+    EXPECT_TRUE(m_aPlacements.empty());
+}
+
+TEST_F(CGenAlgClassicTest, RelativeCountBelowOneFallsBackToOneStep)
+{
+    Property(u"Generation:Style")->SetInt(1);
+    Spline(u"Generation:Frequency")->SetValue(3.0f);
+    Generate(10.0f);
+    ASSERT_EQ(m_aPlacements.size(), 1u);
+    EXPECT_FLOAT_EQ(m_aPlacements[0].m_fPosition, 0.5f);
+    EXPECT_FLOAT_EQ(m_aPlacements[0].m_fCurveCoordinate, 0.5f);
+    EXPECT_FLOAT_EQ(m_aPlacements[0].m_fRoll, 0.0f);
+}
+
+TEST_F(CGenAlgClassicTest, StepsCountTheNumberOfChildrenEditTwice)
+{
+    Spline(u"Generation:Frequency")->SetValue(3.0f);
+    Property(u"Generation:Steps:Enabled")->SetBool(true);
+    m_parent.SetNumberOfChildrenEdit(2);
+    Generate();
+    // Seven children over five equal steps: shares of 1.4 with the carried remainder give 1, 2, 1,
+    // 2 and the last step the rest; without spread each sits in its step's middle.
+    const float afPositions[] = {0.1f, 0.3f, 0.3f, 0.5f, 0.7f, 0.7f, 0.9f};
+    const float afRolls[] = {0.0f, 0.0f, 0.5f, 0.0f, 0.0f, 0.5f, 0.0f};
+    ASSERT_EQ(m_aPlacements.size(), 7u);
+    for (size_t i = 0; i < 7; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(m_aPlacements[i].m_fPosition, afPositions[i], 1e-6f);
+        EXPECT_NEAR(m_aPlacements[i].m_fRoll, afRolls[i], 1e-6f);
+    }
+}
+
+TEST_F(CGenAlgClassicTest, ForkedParentGetsMoreChildrenWithBasesPastATurn)
+{
+    m_parent.m_nForks = 2;
+    m_parent.m_fForkPosition = 0.5f;
+    Spline(u"Generation:Frequency")->SetValue(5.0f);
+    Generate();
+    ASSERT_EQ(m_aPlacements.size(), 8u);
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_NEAR(m_aPlacements[i].m_fRoll, float(i) / 5.0f, 1e-6f) << i;
+}
+
+TEST_F(CGenAlgClassicTest, CenteredAlignCentresAStepOnItsRollAndTheAlignRoll)
+{
+    Spline(u"Generation:Frequency")->SetValue(3.0f);
+    Spline(u"Generation:Steps:Number")->SetValue(1.0f);
+    Spline(u"Generation:Orientation:Roll")->SetValue(0.25f);
+    Property(u"Generation:Steps:Enabled")->SetBool(true);
+    Property(u"Generation:Orientation:Alignment")->SetInt(2);
+    Generate();
+    const float fAlign = m_pClassic->ComputeAlignRoll(0.5f, &m_parent);
+    ASSERT_EQ(m_aPlacements.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(m_aPlacements[i].m_fPosition, 0.5f);
+        EXPECT_NEAR(m_aPlacements[i].m_fRoll, 0.25f + fAlign + float(i) / 3.0f - 1.0f / 3.0f, 1e-6f);
+    }
+}
+
+TEST_F(CGenAlgClassicTest, PerStepFrequencyScalesEachStepsCount)
+{
+    Spline(u"Generation:Frequency")->SetValue(2.0f);
+    Spline(u"Generation:Steps:Number")->SetValue(2.0f);
+    Property(u"Generation:Steps:Enabled")->SetBool(true);
+    Property(u"Generation:Steps:Per step frequency")->SetBool(true);
+    Generate();
+    const float afPositions[] = {0.25f, 0.25f, 0.75f, 0.75f};
+    const float afRolls[] = {0.0f, 0.5f, 0.0f, 0.5f};
+    ASSERT_EQ(m_aPlacements.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(m_aPlacements[i].m_fPosition, afPositions[i], 1e-6f);
+        EXPECT_NEAR(m_aPlacements[i].m_fRoll, afRolls[i], 1e-6f);
+    }
+}
+
+TEST_F(CGenAlgClassicTest, DoubledStepStaggersEveryOtherChild)
+{
+    // Two steps of one child each on a parent forked at 0.4: the upper step doubles to two
+    // children, and the one at an even list index steps back one slot.
+    m_parent.m_nForks = 2;
+    m_parent.m_fForkPosition = 0.4f;
+    Spline(u"Generation:Frequency")->SetValue(2.0f);
+    Spline(u"Generation:Steps:Number")->SetValue(2.0f);
+    Property(u"Generation:Steps:Enabled")->SetBool(true);
+    Property(u"Generation:Steps:Per step frequency")->SetBool(true);
+    Spline(u"Generation:Frequency")->GetProfileCurve()->SetPreset(5);
+    Generate();
+    // Step 0 (middle 0.25): trunc(1 x 2) = 2 children; step 1 (middle 0.75): trunc(0.5 x 2) = 1,
+    // doubled to 2.
+    ASSERT_EQ(m_aPlacements.size(), 4u);
+    EXPECT_NEAR(m_aPlacements[0].m_fRoll, 0.0f, 1e-6f);
+    EXPECT_NEAR(m_aPlacements[1].m_fRoll, 0.5f, 1e-6f);
+    EXPECT_NEAR(m_aPlacements[2].m_fRoll, 0.0f - 0.5f, 1e-6f);
+    EXPECT_NEAR(m_aPlacements[3].m_fRoll, 0.5f, 1e-6f);
+}
+
+TEST_F(CGenAlgClassicTest, InconsistentStepDistributionPlacesNothing)
+{
+    Property(u"Generation:Steps:Enabled")->SetBool(true);
+    Spline(u"Generation:Steps:Number")->SetValue(3.0f);
+    // A frequency curve without mass yields only its two end positions.
+    Spline(u"Generation:Frequency")->GetProfileCurve()->SetPreset(2);
+    EXPECT_TRUE(Generate());
+    EXPECT_TRUE(m_aPlacements.empty());
+    EXPECT_EQ(m_app.TakeText(), "<error>[INTERNAL ERROR - Placement test node] Distribution of steps invalid, no "
+                                "children created [steps 3 [4], distribution 2].\n");
+}
+
+TEST_F(CGenAlgClassicTest, TooFewStepBoundariesPlaceNothing)
+{
+    Property(u"Generation:Steps:Enabled")->SetBool(true);
+    Spline(u"Generation:Steps:Number")->SetValue(3.0f);
+    Spline(u"Generation:Steps:Number")->GetProfileCurve()->SetPreset(2);
+    EXPECT_TRUE(Generate());
+    EXPECT_TRUE(m_aPlacements.empty());
+    EXPECT_EQ(m_app.TakeText(), "<error>[INTERNAL ERROR - Placement test node] Distribution of steps invalid, no "
+                                "children created [steps 3 [2], distribution 4].\n");
+}
+
+TEST_F(CGenAlgClassicTest, NonPositiveLengthPlacesNothing)
+{
+    for (float fLength : {0.0f, -1.0f})
+    {
+        SCOPED_TRACE(fLength);
+        EXPECT_TRUE(Generate(fLength));
+        EXPECT_TRUE(m_aPlacements.empty());
+        EXPECT_EQ(m_fFirst, -1.0f);
+        EXPECT_EQ(m_fLast, -1.0f);
+    }
+    m_template.m_fGenerationLengthFactor = 0.0f;
+    EXPECT_TRUE(Generate(10.0f));
+    EXPECT_TRUE(m_aPlacements.empty());
+}
+
+TEST_F(CGenAlgClassicTest, PruningRemovesRecordsAboveThePruningValue)
+{
+    Spline(u"Generation:Frequency")->SetValue(3.0f);
+    Spline(u"Generation:Pruning")->SetValue(0.0f);
+    Generate();
+    ASSERT_EQ(m_aPlacements.size(), 3u);
+    for (const SChildPlacement& placement : m_aPlacements)
+        EXPECT_TRUE(placement.IsRemoved());
+}
+
+TEST_F(CGenAlgClassicTest, SettingsChangesRoundAbsoluteCountsAndRefreshTheEditor)
+{
+    Spline(u"Generation:Frequency")->SetValue(2.0f);
+    EXPECT_TRUE(m_pClassic->HaveSettingsChanged());
+    EXPECT_TRUE(Spline(u"Generation:Frequency")->HasOption(CSplineProperty::kWholeNumber));
+    EXPECT_TRUE(Spline(u"Generation:Steps:Number")->HasOption(CSplineProperty::kWholeNumber));
+    EXPECT_FALSE(Property(u"Generation:Steps:Number")->IsEnabled());
+    EXPECT_TRUE(Spline(u"Generation:Frequency")->HasOption(kuDensityMark));
+
+    ClearChangedBits();
+    EXPECT_FALSE(m_pClassic->HaveSettingsChanged());
+    EXPECT_FALSE(m_pClassic->HasChanged());
+    EXPECT_FALSE(m_pClassic->NeedsEditorRefresh());
+    EXPECT_FALSE(m_pClassic->IsReseedRequested());
+
+    Property(u"Generation:Style")->SetInt(1);
+    EXPECT_TRUE(m_pClassic->HaveSettingsChanged());
+    EXPECT_FALSE(Spline(u"Generation:Frequency")->HasOption(CSplineProperty::kWholeNumber));
+    EXPECT_FALSE(m_pClassic->NeedsEditorRefresh());
+
+    ClearChangedBits();
+    Property(u"Generation:Steps:Enabled")->SetBool(true);
+    Property(u"Generation:Steps:Per step frequency")->SetBool(true);
+    EXPECT_TRUE(m_pClassic->HaveSettingsChanged());
+    EXPECT_TRUE(m_pClassic->NeedsEditorRefresh());
+    for (const char16_t* szKey : {u"Generation:Steps:Number", u"Generation:Steps:Spread", u"Generation:Steps:Roll",
+                                  u"Generation:Steps:Per step frequency"})
+        EXPECT_TRUE(Property(szKey)->IsEnabled());
+    EXPECT_FALSE(Spline(u"Generation:Frequency")->HasOption(kuDensityMark));
+}
+
+TEST_F(CGenAlgClassicTest, OwnsItsPropertiesWhenNotCurrentOrIdle)
+{
+    ZelProperty* pFrequency = Property(u"Generation:Frequency");
+    EXPECT_TRUE(m_pClassic->OwnsProperty(pFrequency, false, false));
+    EXPECT_FALSE(m_pClassic->OwnsProperty(pFrequency, false, true));
+    EXPECT_TRUE(m_pClassic->OwnsProperty(pFrequency, true, true));
+    EXPECT_FALSE(m_pClassic->OwnsProperty(Property(u"Generation:First"), false, false));
+    EXPECT_FALSE(m_pClassic->OwnsProperty(nullptr, true, false));
+}
+
+TEST_F(CGenAlgClassicTest, CountCommandsStepAbsoluteAndScaleRelativeCounts)
+{
+    CSplineProperty* pFrequency = Spline(u"Generation:Frequency");
+    pFrequency->SetValue(0.0f);
+    m_pClassic->DecrementCount();
+    EXPECT_EQ(pFrequency->GetBaseValue(), 0.0f);
+    m_pClassic->IncrementCount();
+    EXPECT_EQ(pFrequency->GetBaseValue(), 1.0f);
+    pFrequency->SetValue(2.6f);
+    m_pClassic->IncrementCount();
+    EXPECT_EQ(pFrequency->GetBaseValue(), 4.0f);
+
+    Property(u"Generation:Style")->SetInt(1);
+    pFrequency->SetValue(10.0f);
+    m_pClassic->DecrementCount();
+    EXPECT_FLOAT_EQ(pFrequency->GetBaseValue(), 9.0f);
+    m_pClassic->IncrementCount();
+    EXPECT_FLOAT_EQ(pFrequency->GetBaseValue(), 9.9f);
+
+    // With a frequency per step the commands change the number of steps.
+    Property(u"Generation:Style")->SetInt(0);
+    Property(u"Generation:Steps:Enabled")->SetBool(true);
+    Property(u"Generation:Steps:Per step frequency")->SetBool(true);
+    m_pClassic->IncrementCount();
+    EXPECT_EQ(Spline(u"Generation:Steps:Number")->GetBaseValue(), 6.0f);
+}
+
+TEST_F(CGenAlgClassicTest, ResetOptionClearsTheAlignment)
+{
+    Property(u"Generation:Orientation:Alignment")->SetInt(2);
+    m_pClassic->ResetOption();
+    EXPECT_EQ(Property(u"Generation:Orientation:Alignment")->GetInt(), 0);
+}
+
+TEST_F(CGenAlgClassicTest, ClassicCountPlacesPlainChildrenWhateverTheMode)
+{
+    ZelProperty* pMode = Property(u"Generation:Mode");
+    pMode->SetInt(5);
+    m_generator.Refresh();
+    Property(u"Generation:Style")->SetInt(1);
+    Property(u"Generation:Steps:Enabled")->SetBool(true);
+    Spline(u"Generation:Orientation:Sweep")->SetValue(0.5f);
+    m_generator.SetClassicCount(7);
+    EXPECT_EQ(m_generator.GetActiveAlgorithmIndex(), 0);
+    EXPECT_EQ(pMode->GetInt(), 5);
+    EXPECT_EQ(Spline(u"Generation:Frequency")->GetBaseValue(), 7.0f);
+    EXPECT_EQ(Spline(u"Generation:Orientation:Sweep")->GetBaseValue(), 1.0f);
+    EXPECT_EQ(Property(u"Generation:Style")->GetInt(), 0);
+    EXPECT_FALSE(Property(u"Generation:Steps:Enabled")->GetBool());
+    Generate();
+    EXPECT_EQ(m_aPlacements.size(), 7u);
+}
+
+TEST_F(CGenAlgClassicTest, ClassicCountNeedsAGeneratorThatIsSetUp)
+{
+    CPlacementTestNode bareTemplate;
+    CGenerator bare(nullptr, &bareTemplate);
+    bare.SetClassicCount(3);
+    EXPECT_EQ(bare.FindProperty(u"Generation:Frequency"), nullptr);
+}

@@ -1,0 +1,172 @@
+#include "model/CTreeModel.h"
+
+#include "model/CGenerator.h"
+#include "scene/CLink.h"
+#include "tests/model/ModelTestScene.h"
+#include "tests/model/RecordingApp.h"
+#include "tests/model/TestNodeTypes.h"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class CTreeModelGraphTest : public ::testing::Test
+{
+protected:
+    CGenerator* NewGenerator() { return m_model.CreateGenerator(m_model.GetNodeTemplate(1)); }
+
+    // The model makes one link per target; a reader may set the ends of a link afterwards, which
+    // is how these tests build duplicates and diamonds.
+    CLink* LinkAndRetarget(CGenerator* pSource, CGenerator* pScratch, CGenerator* pTarget)
+    {
+        CLink* pLink = m_model.CreateLink(pSource, pScratch);
+        pLink->SetTarget(pTarget);
+        return pLink;
+    }
+
+    CRecordingApp m_app;
+    CScopedNodeType m_startType{"CStartNode", &MakeTestNode<CTestStartNode>};
+    CScopedNodeType m_branchType{"CBranchNode", &MakeTestNode<CTestBranchNode>};
+    CTestStitchNode m_stitchTemplate;
+    CTreeModel m_model;
+};
+
+using GeneratorList = std::vector<CGenerator*>;
+using LinkList = std::vector<CLink*>;
+} // namespace
+
+TEST_F(CTreeModelGraphTest, ModelWithoutLinksAnswersNothing)
+{
+    CGenerator* pTree = m_model.GetGenerators().front();
+    CGenerator* pLoose = NewGenerator();
+    for (CGenerator* pGenerator : {pTree, pLoose})
+    {
+        GeneratorList apFound;
+        m_model.GetChildGenerators(pGenerator, apFound);
+        m_model.GetParentGenerators(pGenerator, apFound);
+        m_model.GetAncestorGenerators(pGenerator, apFound);
+        m_model.GetDescendantGenerators(pGenerator, apFound);
+        EXPECT_TRUE(apFound.empty());
+        LinkList apLinks;
+        m_model.GetLinksFrom(pGenerator, apLinks);
+        m_model.GetLinksTo(pGenerator, apLinks);
+        EXPECT_TRUE(apLinks.empty());
+        EXPECT_FALSE(m_model.HasLinkTo(pGenerator));
+        EXPECT_EQ(m_model.GetParentGenerator(pGenerator), nullptr);
+        EXPECT_FALSE(m_model.IsLinkedToStitchGenerator(pGenerator));
+        EXPECT_FALSE(pGenerator->HasDescendants());
+    }
+}
+
+TEST_F(CTreeModelGraphTest, ChildrenParentsAndLinksFollowTheLinkList)
+{
+    CGenerator* pTree = m_model.GetGenerators().front();
+    CGenerator* pA = NewGenerator();
+    CGenerator* pB = NewGenerator();
+    CLink* pToA = m_model.CreateLink(pTree, pA);
+    CLink* pToB = m_model.CreateLink(pTree, pB);
+
+    GeneratorList apChildren;
+    m_model.GetChildGenerators(pTree, apChildren);
+    EXPECT_EQ(apChildren, (GeneratorList{pA, pB}));
+    GeneratorList apParents;
+    m_model.GetParentGenerators(pB, apParents);
+    EXPECT_EQ(apParents, GeneratorList{pTree});
+    EXPECT_EQ(m_model.GetParentGenerator(pA), pTree);
+    EXPECT_TRUE(m_model.HasLinkTo(pA));
+    EXPECT_FALSE(m_model.HasLinkTo(pTree));
+
+    LinkList apFrom;
+    m_model.GetLinksFrom(pTree, apFrom);
+    EXPECT_EQ(apFrom, (LinkList{pToA, pToB}));
+    LinkList apTo;
+    m_model.GetLinksTo(pB, apTo);
+    EXPECT_EQ(apTo, LinkList{pToB});
+}
+
+TEST_F(CTreeModelGraphTest, TwoLinksBetweenOnePairListTheChildTwice)
+{
+    CGenerator* pTree = m_model.GetGenerators().front();
+    CGenerator* pChild = NewGenerator();
+    CGenerator* pScratch = NewGenerator();
+    m_model.CreateLink(pTree, pChild);
+    LinkAndRetarget(pTree, pScratch, pChild);
+
+    GeneratorList apChildren;
+    m_model.GetChildGenerators(pTree, apChildren);
+    EXPECT_EQ(apChildren, (GeneratorList{pChild, pChild}));
+    GeneratorList apParents;
+    m_model.GetParentGenerators(pChild, apParents);
+    EXPECT_EQ(apParents, (GeneratorList{pTree, pTree}));
+    LinkList apTo;
+    m_model.GetLinksTo(pChild, apTo);
+    EXPECT_EQ(apTo.size(), 2u);
+}
+
+TEST_F(CTreeModelGraphTest, DiamondListsTheCommonDescendantAndItsSubtreeTwice)
+{
+    // Tree -> A -> C -> D and Tree -> B -> C.
+    CGenerator* pTree = m_model.GetGenerators().front();
+    CGenerator* pA = NewGenerator();
+    CGenerator* pB = NewGenerator();
+    CGenerator* pC = NewGenerator();
+    CGenerator* pD = NewGenerator();
+    CGenerator* pScratch = NewGenerator();
+    m_model.CreateLink(pTree, pA);
+    m_model.CreateLink(pTree, pB);
+    m_model.CreateLink(pA, pC);
+    m_model.CreateLink(pC, pD);
+    LinkAndRetarget(pB, pScratch, pC);
+
+    GeneratorList apDescendants;
+    m_model.GetDescendantGenerators(pTree, apDescendants);
+    EXPECT_EQ(apDescendants, (GeneratorList{pA, pB, pC, pD, pC, pD}));
+    EXPECT_TRUE(pTree->HasDescendants());
+    EXPECT_TRUE(pA->HasDescendants());
+    EXPECT_TRUE(pC->HasDescendants());
+    EXPECT_FALSE(pD->HasDescendants());
+    EXPECT_FALSE(pScratch->HasDescendants());
+
+    // Ancestors: the parents first, then each parent's ancestors in turn.
+    GeneratorList apAncestors;
+    m_model.GetAncestorGenerators(pD, apAncestors);
+    EXPECT_EQ(apAncestors, (GeneratorList{pC, pA, pB, pTree, pTree}));
+    EXPECT_EQ(m_model.GetParentGenerator(pC), pA);
+}
+
+TEST_F(CTreeModelGraphTest, QueriesAppendToWhatTheListHolds)
+{
+    CGenerator* pTree = m_model.GetGenerators().front();
+    CGenerator* pA = NewGenerator();
+    CGenerator* pB = NewGenerator();
+    m_model.CreateLink(pTree, pA);
+    m_model.CreateLink(pA, pB);
+
+    GeneratorList apFound = {pB};
+    m_model.GetAncestorGenerators(pB, apFound);
+    EXPECT_EQ(apFound, (GeneratorList{pB, pA, pTree}));
+    apFound = {pTree};
+    m_model.GetDescendantGenerators(pTree, apFound);
+    EXPECT_EQ(apFound, (GeneratorList{pTree, pA, pB}));
+}
+
+TEST_F(CTreeModelGraphTest, StitchChildOrParentLinksAGeneratorToAStitch)
+{
+    CGenerator* pTree = m_model.GetGenerators().front();
+    CGenerator* pBranches = NewGenerator();
+    CGenerator* pStitches = m_model.CreateGenerator(&m_stitchTemplate);
+    CGenerator* pOnStitch = NewGenerator();
+    CGenerator* pOther = NewGenerator();
+    m_model.CreateLink(pTree, pBranches);
+    m_model.CreateLink(pBranches, pStitches);
+    m_model.CreateLink(pStitches, pOnStitch);
+    m_model.CreateLink(pTree, pOther);
+
+    EXPECT_TRUE(m_model.IsLinkedToStitchGenerator(pBranches));
+    EXPECT_TRUE(m_model.IsLinkedToStitchGenerator(pOnStitch));
+    EXPECT_FALSE(m_model.IsLinkedToStitchGenerator(pStitches));
+    EXPECT_FALSE(m_model.IsLinkedToStitchGenerator(pTree));
+    EXPECT_FALSE(m_model.IsLinkedToStitchGenerator(pOther));
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "framework/CSplineProperty.h"
+#include "framework/SMatrix3x3.h"
+#include "framework/SVector3.h"
+#include "framework/ZelProperty.h"
+#include "model/CGenerator.h"
+#include "nodes/CNode.h"
+#include "nodes/NodeTypeRegistry.h"
+#include "nodes/SPropertyTemplate.h"
+
+#include <QString>
+
+#include <initializer_list>
+#include <map>
+#include <utility>
+#include <vector>
+
+// A node type for the model's tests: its type key is chosen per class, it has no properties, and
+// everything a generator asks of a concrete type is answered as simply as possible.
+template <const char* TYPE_KEY>
+class CTestNode : public CNode
+{
+public:
+    SGUID GetClassId() const override { return SGUID(); }
+    QString GetTypeKey() const override { return QString::fromLatin1(TYPE_KEY); }
+    QString GetDisplayName() const override { return QString::fromLatin1(TYPE_KEY); }
+    SGUID GetGeneratorClassId() const override { return SGUID(); }
+    bool IsTreeRoot() const override { return QString::fromLatin1(TYPE_KEY) == QStringLiteral("Tree"); }
+    bool SupportsClickPlace() const override { return !IsTreeRoot(); }
+    CNode* Clone() const override { return new CTestNode<TYPE_KEY>; }
+    CNode* CloneArray(int nCount) const override
+    {
+        return nCount > 0 ? new CTestNode<TYPE_KEY>[size_t(nCount)] : nullptr;
+    }
+    std::size_t GetInstanceSize() const override { return sizeof(CTestNode<TYPE_KEY>); }
+    const std::vector<QString>& GetSeedNames() const override
+    {
+        static const std::vector<QString> s_astrNames;
+        return s_astrNames;
+    }
+    const std::vector<SPropertyTemplate>& GetPropertyTemplates() const override
+    {
+        static const std::vector<SPropertyTemplate> s_aTemplates;
+        return s_aTemplates;
+    }
+    const std::vector<int>& GetPropertyOrder() const override
+    {
+        static const std::vector<int> s_anOrder;
+        return s_anOrder;
+    }
+    std::map<QString, int>& GetPropertyNameMap() const override
+    {
+        static std::map<QString, int> s_mapNames;
+        return s_mapNames;
+    }
+    bool GetAttachmentFrame(float /*fPosition*/, float /*fAngle*/, int /*nAnchorIndex*/, SVector3& vecPosition,
+                            SMatrix3x3& matFrame, SMatrix3x3& matParentFrame, float& fAttachValue,
+                            float& fAttachRadius, void* /*pDetails*/, std::uint32_t /*uiSeedId*/,
+                            CGenerator* /*pGenerator*/, bool /*bFlag*/) override
+    {
+        vecPosition = SVector3{0.0f, 0.0f, 0.0f};
+        matFrame = SMatrix3x3();
+        matParentFrame = SMatrix3x3();
+        fAttachValue = 0.0f;
+        fAttachRadius = 1.0f;
+        return true;
+    }
+};
+
+inline constexpr char g_szTestTreeKey[] = "Tree";
+inline constexpr char g_szTestBranchKey[] = "Branch";
+using CTestStartNode = CTestNode<g_szTestTreeKey>;
+using CTestBranchNode = CTestNode<g_szTestBranchKey>;
+
+// Registers node factories under class names for the lifetime of the object and restores what was
+// registered before.
+class CScopedNodeType
+{
+public:
+    CScopedNodeType(const char* szClassName, FNodeFactory pFactory)
+        : m_strClassName(QString::fromLatin1(szClassName)), m_pPrevious(RegisterNodeType(m_strClassName, pFactory))
+    {
+    }
+    ~CScopedNodeType() { RegisterNodeType(m_strClassName, m_pPrevious); }
+    CScopedNodeType(const CScopedNodeType&) = delete;
+    CScopedNodeType& operator=(const CScopedNodeType&) = delete;
+
+private:
+    QString m_strClassName;
+    FNodeFactory m_pPrevious;
+};
+
+// Replaces every registered node type by the given ones for the lifetime of the object, so that a
+// test sees exactly the types it chose whatever node types the program registers.
+class CScopedNodeTypeSet
+{
+public:
+    CScopedNodeTypeSet(std::initializer_list<std::pair<const char*, FNodeFactory>> aTypes)
+    {
+        for (const QString& strName : GetRegisteredNodeTypes())
+            m_aSaved.emplace_back(strName, RegisterNodeType(strName, nullptr));
+        for (const auto& [szName, pFactory] : aTypes)
+        {
+            m_astrOwn.push_back(QString::fromLatin1(szName));
+            RegisterNodeType(m_astrOwn.back(), pFactory);
+        }
+    }
+    ~CScopedNodeTypeSet()
+    {
+        for (const QString& strName : m_astrOwn)
+            RegisterNodeType(strName, nullptr);
+        for (const auto& [strName, pFactory] : m_aSaved)
+            RegisterNodeType(strName, pFactory);
+    }
+    CScopedNodeTypeSet(const CScopedNodeTypeSet&) = delete;
+    CScopedNodeTypeSet& operator=(const CScopedNodeTypeSet&) = delete;
+
+private:
+    std::vector<std::pair<QString, FNodeFactory>> m_aSaved;
+    std::vector<QString> m_astrOwn;
+};
+
+template <typename T>
+CNode* MakeTestNode()
+{
+    return new T;
+}
+
+// Generators made before their properties were part of construction get them here, with every
+// placement making a node.
+inline void EnsureGeneratorProperties(CGenerator* pGenerator)
+{
+    if (pGenerator->FindProperty(QStringLiteral("Generation:Mode")) != nullptr)
+        return;
+    pGenerator->CreateProperties();
+    pGenerator->SetUpPropertyDefaults();
+    ZelProperty* pKnockout = pGenerator->FindProperty(QStringLiteral("Generation:Knockout"));
+    if (auto* pSpline = dynamic_cast<CSplineProperty*>(pKnockout))
+        pSpline->SetValue(0.0f);
+    pGenerator->Refresh();
+}
