@@ -19,6 +19,9 @@ CGenerator::CGenerator(CTreeModel* pModel, CNode* pTemplateNode)
     if (pTemplateNode != nullptr)
         SetName(pTemplateNode->GetDisplayName());
     std::srand(unsigned(std::time(nullptr)));
+    CreateProperties();
+    SetUpSplineProperties();
+    SetUpPropertyDefaults();
 }
 
 CGenerator::~CGenerator()
@@ -137,13 +140,14 @@ void CGenerator::AddNode(CNode* pNode)
 {
     if (pNode == nullptr)
         return;
+    // Read before the node joins the lists: the read may run a pending update, and a changed
+    // generation seed there deletes every node the lists hold. Without the property forces are on.
+    const bool bAllowForces = (m_pAllowForcesProperty == nullptr || m_pAllowForcesProperty->GetBool()) &&
+                              !(m_pTemplateNode != nullptr && m_pTemplateNode->IsTreeRoot());
     m_apNodes.push_back(pNode);
     m_nNodeCount = std::int32_t(m_apNodes.size());
     m_apVisibleNodes.push_back(pNode);
     m_nVisibleCount = std::int32_t(m_apVisibleNodes.size());
-    // Until the generator's properties exist, "Forces:Allow forces" keeps its default: on.
-    const bool bAllowForces = (m_pAllowForcesProperty == nullptr || m_pAllowForcesProperty->GetBool()) &&
-                              !(m_pTemplateNode != nullptr && m_pTemplateNode->IsTreeRoot());
     for (const SGeneratorForceEntry& entry : m_aForceEntries)
         pNode->AddForceParameter(entry.m_pForce, entry.IsSwitchedOn() && bAllowForces);
 }

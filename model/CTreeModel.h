@@ -370,7 +370,7 @@ private:
     bool m_bRenderBuffersDirty = false;
     bool m_bLeafGeometryQuads = false;
 
-    // Asset library (built with the library itself)
+    // Asset library; null while the model has none
     CAssets* m_pAssets = nullptr;
     std::int32_t m_nCurrentMaterial = -1;
     std::int32_t m_nSecondMaterial = -1;
@@ -426,7 +426,7 @@ private:
     std::vector<CNode*> m_aDeselectedNodes;
     std::map<CNode*, std::int32_t> m_mapControlPointInsertions;
 
-    // Light, wind object and axis, owned by the model (typed by their classes once those exist)
+    // Light, wind object and axis, owned by the model and held by their display-object base
     ZelDisplayObject* m_pLight = nullptr;
     ZelDisplayObject* m_pFan = nullptr;
     ZelDisplayObject* m_pAxis = nullptr;
@@ -479,7 +479,7 @@ private:
     bool m_bLodPassFlag = false;
     bool m_bComputeVertexColors = true;
 
-    // Rule script (built with the script host)
+    // Rule script; null while the model has none
     CRuleScript* m_pRuleScript = nullptr;
 
     // Atlas adjustments by entry name: x, y, scale x, scale y, rotation.

@@ -52,7 +52,6 @@ void FillRecords(std::vector<SPropertyTemplate>& aRecords)
         record.m_defaultValue.SetInt(nDefault);
         record.m_astrEnumNames = astrNames;
         record.m_uFlagsA |= SPropertyTemplate::kA6InvalidateNode;
-        record.m_uFlagsB |= SPropertyTemplate::kB6RefreshPropertyBar;
         record.m_uFlagsC |= SPropertyTemplate::kC0ReloadAll;
         record.m_uFlagsE |= SPropertyTemplate::kE3InvalidateParent;
     };

@@ -449,10 +449,12 @@ TEST_F(CGenAlgClassicTest, ClassicCountPlacesPlainChildrenWhateverTheMode)
     EXPECT_EQ(m_aPlacements.size(), 7u);
 }
 
-TEST_F(CGenAlgClassicTest, ClassicCountNeedsAGeneratorThatIsSetUp)
+TEST_F(CGenAlgClassicTest, ClassicCountWorksOnANewGenerator)
 {
-    CPlacementTestNode bareTemplate;
-    CGenerator bare(nullptr, &bareTemplate);
-    bare.SetClassicCount(3);
-    EXPECT_EQ(bare.FindProperty(u"Generation:Frequency"), nullptr);
+    CPlacementTestNode newTemplate;
+    CGenerator fresh(nullptr, &newTemplate);
+    fresh.SetClassicCount(3);
+    auto* pFrequency = dynamic_cast<CSplineProperty*>(fresh.FindProperty(u"Generation:Frequency"));
+    ASSERT_NE(pFrequency, nullptr);
+    EXPECT_EQ(pFrequency->GetBaseValue(), 3.0f);
 }

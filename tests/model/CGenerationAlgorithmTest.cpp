@@ -180,7 +180,10 @@ TEST(CGenerationAlgorithm, PrunesRecordsByTheGeneratorsPruningValue)
         CGeneratorTestNode templateNode(&nodeClass);
         CGenerator generator(nullptr, &templateNode);
         EnsureGeneratorProperties(generator);
-        static_cast<CSplineProperty*>(generator.FindProperty(u"Generation:Pruning"))->SetValue(c.m_fPruning);
+        auto* pPruning = static_cast<CSplineProperty*>(generator.FindProperty(u"Generation:Pruning"));
+        // A new generator's pruning follows its parent curve; without one the value alone decides.
+        pPruning->GetParentCurves().clear();
+        pPruning->SetValue(c.m_fPruning);
         CProbeAlgorithm algorithm(&generator);
         CGenerationAlgorithm::PlacementList aPlacements(8);
         std::uint32_t uCursor = 10;

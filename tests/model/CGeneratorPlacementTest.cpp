@@ -50,8 +50,8 @@ protected:
 
 TEST_F(CGeneratorPlacementTest, WithoutASeedPropertyPlacesNothingAndSucceeds)
 {
-    CPlacementTestNode bareTemplate;
-    CGenerator bare(nullptr, &bareTemplate);
+    // Only a generator without a template has no seed properties.
+    CGenerator bare(nullptr, nullptr);
     EXPECT_TRUE(bare.GeneratePlacements(0, m_aPlacements, 10.0f, &m_parent, false));
     EXPECT_TRUE(m_aPlacements.empty());
 }

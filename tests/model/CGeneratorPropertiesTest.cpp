@@ -585,6 +585,8 @@ TEST(CGenerator, WritesEveryPropertyButItsForceEntriesToFiles)
     EXPECT_FALSE(generator.IsPropertyOmittedFromFile(generator.FindProperty(u"Test:Material")));
 
     CGenerator orphan(nullptr, nullptr);
+    // Its construction reports the missing template once already.
+    app.TakeText();
     EXPECT_TRUE(orphan.IsPropertyOmittedFromFile(generator.FindProperty(u"Generation:Mode")));
     EXPECT_EQ(app.TakeText(),
               "<error>[INTERNAL ERROR - 'undefined']No template node, computing for this generator disabled.\n");

@@ -426,7 +426,8 @@ TEST(CGenerator, PropertyCurveIsMadeOnFirstUse)
     CGeneratorTestApp app;
     STestNodeClass nodeClass;
     SPropertyTemplate& length = nodeClass.AddRecord(QStringLiteral("Test:Length"), PT_REAL);
-    length.m_uFlagsA = SPropertyTemplate::kA0ProfileCurve;
+    // A spline with parent curves only: a new generator gives it no profile curve.
+    length.m_uFlagsA = SPropertyTemplate::kA1ParentCurve;
     CGeneratorTestNode templateNode(&nodeClass);
     CGenerator generator(nullptr, &templateNode);
     EnsureGeneratorProperties(generator);

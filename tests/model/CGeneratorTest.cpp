@@ -163,6 +163,9 @@ TEST(CGenerator, CreatingNodesWithoutATemplateReportsAnError)
 {
     CCaptureConsoleApp app;
     CGenerator generator(nullptr, nullptr);
+    // Construction already reports that no properties could be made from a template.
+    EXPECT_EQ(app.TakeText(),
+              "<error>[INTERNAL ERROR - 'undefined']No template node, computing for this generator disabled.\n");
     generator.SetName(QStringLiteral("Broken"));
     EXPECT_EQ(generator.CreateNode(), nullptr);
     EXPECT_EQ(app.TakeText(), "<error>Attempting to create nodes from an invalid generator Broken\n");

@@ -5,6 +5,7 @@
 #include "framework/SBox.h"
 #include "framework/SMatrix3x3.h"
 #include "framework/SVector3.h"
+#include "framework/ZelMultiProperty.h"
 #include "model/CGenerator.h"
 #include "model/SGenerationMessageQueue.h"
 #include "nodes/CNode.h"
@@ -43,6 +44,9 @@ struct STestNodeClass
         record.m_strKey = strKey;
         record.m_nType = nType;
         record.m_uFlagsA = 0;
+        // Wide enough for every value the tests set; the generator's set-up clamps to it.
+        record.m_fMinimum = -1.0e6f;
+        record.m_fMaximum = 1.0e6f;
         m_aTemplates.push_back(record);
         m_anOrder.push_back(int(m_aTemplates.size()) - 1);
         return m_aTemplates.back();
@@ -186,11 +190,17 @@ public:
 };
 
 // The generator's properties, made once whether or not its constructor already made them, and
-// brought up to date, as before a generator first gets nodes.
+// brought up to date, as before a generator first gets nodes. Asset lists start empty: the tests
+// add the rows they weigh, so the default row a new generator gets is dropped.
 inline void EnsureGeneratorProperties(CGenerator& generator)
 {
     if (generator.FindProperty(u"Generation:Mode") == nullptr)
         generator.CreateProperties();
+    for (ZelProperty* pProperty : generator.GetRecordProperties())
+    {
+        if (pProperty != nullptr && pProperty->IsMultiProperty())
+            static_cast<ZelMultiProperty*>(pProperty)->SetRowCount(0);
+    }
     generator.Refresh();
 }
 

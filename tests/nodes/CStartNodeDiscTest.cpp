@@ -154,7 +154,8 @@ TEST(CStartNode, DiscVerticesStartFromTheUnitFrame)
 
 TEST_F(CStartNodeDiscTest, ComputedVertexColoursTintTheDisc)
 {
-    // The model computes vertex colours from its construction on.
+    // The model's own setter, not the recording one.
+    m_model.CTreeModel::SetComputeVertexColors(true);
     Root()->SetParameter(CStartNode::R_VERTEX_COLOR_RED, FloatParameter(1.0f));
     Root()->SetParameter(CStartNode::R_VERTEX_COLOR_GREEN, FloatParameter(0.5f));
     Root()->SetParameter(CStartNode::R_VERTEX_COLOR_BLUE, FloatParameter(0.1f));

@@ -25,6 +25,8 @@ struct SRigTarget
 {
     SRigTarget() : generator(nullptr, &templateNode)
     {
+        // Settled before any node joins, so that no first update rebuilds the node list.
+        generator.Refresh();
         generator.AddNode(&branch);
         branch.SetGenerator(&generator);
     }

@@ -27,7 +27,7 @@ public:
     int m_nPropertyBarRefreshes = 0;
 };
 
-// Makes "CStartNode" a real start node for as long as it lives.
+// Registers a node type for as long as it lives, then restores the registration it replaced.
 class CScopedNodeRegistration
 {
 public:
