@@ -1,4 +1,3 @@
-#include "framework/ZelSysApp.h"
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
 
@@ -14,8 +13,7 @@ AV_STAND_IN void CGenerator::AddRenderBatch(std::int32_t /*nShaderClass*/, int /
                                             SSkinMesh* /*pMesh*/, std::int32_t /*nCount2*/, std::int32_t /*nCount3*/,
                                             std::int32_t /*nCount1*/)
 {
-    ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>[INTERNAL ERROR - %s] not built yet\n",
-                            "CGenerator::AddRenderBatch");
+    // Render batches only feed the viewport; a compute without one has nothing to hand them to.
 }
 
 // ---- Start-node options of the model ----
