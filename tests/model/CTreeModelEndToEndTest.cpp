@@ -37,6 +37,17 @@ SComputedTree ComputeTreeWithBlanks(int nNumber)
     CGenerator* pBlanks = model.CreateGenerator(pTemplate);
     EXPECT_NE(model.CreateLink(pTree, pBlanks), nullptr);
 
+    // New generators draw their seeds at random; the same seeds must give the same tree.
+    for (CGenerator* pGenerator : {pTree, pBlanks})
+    {
+        for (int i = 0; i < pGenerator->GetPropertyCount(); ++i)
+        {
+            ZelProperty* pProperty = pGenerator->GetProperty(i);
+            if (pProperty->GetName().startsWith(QStringLiteral("Random Seeds:")))
+                pProperty->SetInt(1234 + i);
+        }
+    }
+
     pBlanks->FindProperty(u"Generation:Mode")->SetInt(3);
     ZelProperty* pNumber = pBlanks->FindProperty(u"Generation:Absolute:Number");
     EXPECT_TRUE(pNumber != nullptr && pNumber->IsSplineProperty());
