@@ -121,6 +121,18 @@ public:
         // Copies content, adjustments and statistics but not the image size; the target is marked
         // for reload with its failure and immediate-load marks cleared.
         STextureSlot& operator=(const STextureSlot& other);
+
+        // Whether slot nSlot of a material supplies colour channels rather than one scalar.
+        static bool IsColorSlot(int nSlot);
+        // Points slot nSlot at a plain image file: adjustments, tint and procedural fill reset.
+        void SetFile(int nSlot, const std::string& strFilename);
+        // Whether the texture differs from its plain image file, so a bake must write a new one.
+        bool HasAdjustments(int nSlot) const;
+        // Whether both slots give the same adjusted texture; enabling, statistics and size ignored.
+        bool SameAdjustments(const STextureSlot& other, int nSlot) const;
+        // The adjustments for the shaders as a row-major 4 x 4 matrix; the identity unless the slot
+        // is active. Entry 8 is 1 only when both switches are set.
+        void GetColorMatrix(float afMatrix[16], bool bSwitchA, bool bSwitchB) const;
     };
 
     // A displacement map ("Displacement" to the user, "Roughness" in documents). The samples are
@@ -324,6 +336,24 @@ public:
     std::pair<float, float> GetMaterialTextureSize(int nId) const;
     // "Color" ... "Custom2"; empty outside 0 to 11.
     static const char* GetTextureSlotName(int nSlot);
+
+    // Materials from texture files.
+    // A new material named after the colour image, with the image's suffixed siblings ("_NRM",
+    // "_AO", ...) in their slots; its id, or -1.
+    int AssignTexturesBySuffix(const std::string& strPath, bool bVertexDisplacement);
+    // Whether the path's sibling with the suffix before the extension exists; with bAssign it
+    // becomes the slot's file and the slot is marked for reload.
+    static bool AssignSiblingTexture(const std::string& strPath, const std::string& strSuffix, SMaterial& material,
+                                     int nSlot, bool bAssign);
+
+    // Material textures in the viewport.
+    // Marks all twelve slots of the material for reload and asks for a redraw.
+    void InvalidateMaterialTextures(int nMaterialId);
+    // The sRGB transfer function undone, per component.
+    static void SrgbToLinear(float afOut[3], const float afIn[3]);
+    // A 4 x 4 texture of one colour packed 0xRRGGBBAA, left bound; needs a current context.
+    static std::uint32_t CreateSolidColorTexture(std::uint32_t nColor);
+
     // Appends "mesh name: file" for every level whose last load failed and whose file is gone.
     void ListMissingMeshFiles(std::vector<std::string>& vOut) const;
 

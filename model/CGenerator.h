@@ -166,6 +166,7 @@ public:
     // ---- Hand-drawing and editor state ----
     void SetHandDrawn(bool bHandDrawn);
     bool IsHandDrawn() const { return m_bHandDrawn; }
+    bool IsCollapsed() const { return m_bCollapsed; }
     bool HasDescendants() const { return m_bHasDescendants; }
     void SetHasDescendants(bool bHasDescendants) { m_bHasDescendants = bHasDescendants; }
     bool IsHandDrawnTarget() const { return m_bHandDrawnTarget; }

@@ -30,6 +30,8 @@ class CTreeGeometry;
 class CTreeWindow;
 class ZelBase;
 class ZelMasterXMLInterface;
+class ZelProperty;
+struct SPropertyValue;
 struct SRayHit;
 struct SWindAnimationState;
 
@@ -268,6 +270,25 @@ public:
     // Hand-drawn control points
     void RemoveControlPoints(CNode* pNode, bool bForce);
 
+    // Deletion and property paste
+    // False only when the user declined the edit-loss question; nothing is changed then.
+    bool DeleteObjects(const std::vector<ZelBase*>& apObjects, bool bRecordUndo);
+    void DeleteSelectedObjects();
+    // True when a captured record matched a property of a target (and, unless a dry run, was set).
+    bool PasteProperties(const std::vector<SPropertyValue>& aRecords, const QString& strPattern,
+                         ZelProperty* pTargetProperty, bool bDryRun);
+    std::uint32_t CountNodeEditsAtRisk(const std::vector<CGenerator*>& apGenerators, bool bIncludeDescendants);
+
+    // Editing commands
+    void GetDropNodes(CNode* pNode, std::vector<CNode*>& apNodes);
+    void SetGeneratorProperty(const QString& strGenerator, const QString& strKey, const QString& strValue);
+    void RandomizeSeeds(bool bSelectedOnly, std::uint32_t* pCursor);
+    void ResetLightmapScalars();
+    void ClearNodeEdits();
+    void ClearFreehandEdits();
+    void RescaleScene(float fFactor, const QString& strDescription);
+    void ScaleAbsoluteSizes(float fFactor, const QString& strDescription);
+
     // Wind
     void UpdateWindParameters();
 
@@ -327,6 +348,13 @@ private:
     bool IsForceSource(const CGenerator* pGenerator) const { return m_setForceSources.count(pGenerator) != 0; }
     void StartCollisionThread();
     bool IsCollisionThreadRunning() const;
+
+    // Deletion
+    // Drops the hover and edited-node pointers that refer to an object about to be destroyed.
+    void ForgetDeletedObject(const ZelDisplayObject* pObject);
+    // Every link attached to the generator is taken out of the list and destroyed.
+    void DeleteLinksOf(CGenerator* pGenerator, const std::set<ZelBase*>& setKeep, bool bRecordUndo);
+    void MarkRecomputeAndRedraw();
 
     // Compute requests
     void ProcessPendingUpdates();

@@ -78,10 +78,6 @@ AV_STAND_IN void CTreeModel::OnLodSettingsChanged()
 {
 }
 
-AV_STAND_IN void CTreeModel::ReseedGenerators(std::int32_t /*nSeed*/)
-{
-}
-
 AV_STAND_IN void CTreeModel::RestoreCulledLeaves(std::int32_t /*nMode*/)
 {
 }

@@ -22,5 +22,3 @@ AV_UNBUILT void CGenerator::UpdateBatch() { ReportUnbuilt("CGenerator::UpdateBat
 AV_UNBUILT void CGenerator::SetRenderRowCount(int) { ReportUnbuilt("CGenerator::SetRenderRowCount"); }
 
 AV_UNBUILT void CNode::InsertControlPoint(int) { ReportUnbuilt("CNode::InsertControlPoint"); }
-AV_UNBUILT void CNode::MarkUsedCurveProperties() { ReportUnbuilt("CNode::MarkUsedCurveProperties"); }
-AV_UNBUILT void CNode::SetCurveParameter(int, bool, float, ZelBezierSpline*) { ReportUnbuilt("CNode::SetCurveParameter"); }

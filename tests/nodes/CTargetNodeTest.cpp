@@ -402,6 +402,8 @@ TEST(CTargetNode, ForcePropertiesAreHidden)
 TEST(CTargetNode, ClickPlacementStandsInFrontOfTheSurfaceFacingTheViewer)
 {
     CTargetTestApp app;
+    // Click placement happens while nodes are edited; only then can the node be selected.
+    app.m_nManipulatorMode = 1;
     CSurfaceParent parent(false);
     CTargetNode target;
     parent.AddChild(&target, true);

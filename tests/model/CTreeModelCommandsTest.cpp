@@ -1,0 +1,177 @@
+#include "model/CTreeModel.h"
+
+#include "framework/CSplineProperty.h"
+#include "framework/ZelProperty.h"
+#include "model/CGenerator.h"
+#include "nodes/CNode.h"
+#include "tests/model/RecordingApp.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+CGenerator* AddBlanks(CTreeModel& model, const QString& strName)
+{
+    CNode* pTemplate = model.FindNodeTemplate(QStringLiteral("Blank"));
+    EXPECT_NE(pTemplate, nullptr);
+    if (pTemplate == nullptr)
+        return nullptr;
+    CGenerator* pGenerator = model.CreateGenerator(pTemplate);
+    EXPECT_NE(model.CreateLink(model.GetTreeGenerator(), pGenerator), nullptr);
+    pGenerator->SetName(strName);
+    // Five blanks placed by number.
+    pGenerator->FindProperty(u"Generation:Mode")->SetInt(3);
+    ZelProperty* pNumber = pGenerator->FindProperty(u"Generation:Absolute:Number");
+    EXPECT_TRUE(pNumber != nullptr && pNumber->IsSplineProperty());
+    if (pNumber != nullptr && pNumber->IsSplineProperty())
+        static_cast<CSplineProperty*>(pNumber)->SetValue(5.0f);
+    return pGenerator;
+}
+
+std::string SetAndCapture(CTreeModel& model, const QString& strGenerator, const QString& strKey,
+                          const QString& strValue)
+{
+    testing::internal::CaptureStdout();
+    model.SetGeneratorProperty(strGenerator, strKey, strValue);
+    return testing::internal::GetCapturedStdout();
+}
+
+} // namespace
+
+TEST(CTreeModelCommands, BooleanFromCommandLineIsTrueOnlyForExactText)
+{
+    CRecordingApp app;
+    CTreeModel model;
+    CGenerator* pBlanks = AddBlanks(model, QStringLiteral("Blanks"));
+    ASSERT_NE(pBlanks, nullptr);
+    ZelProperty* pFlag = pBlanks->CreateProperty(QStringLiteral("Test:Flag"), PT_BOOLEAN, 1);
+    ASSERT_NE(pFlag, nullptr);
+
+    struct SCase
+    {
+        const char* m_pText;
+        bool m_bExpected;
+    };
+    const SCase aCases[] = {{"true", true}, {"True", false}, {"true", true}, {"1", false}};
+    for (const SCase& sCase : aCases)
+    {
+        SCOPED_TRACE(sCase.m_pText);
+        EXPECT_EQ(SetAndCapture(model, QStringLiteral("Blanks"), QStringLiteral("Test:Flag"),
+                                QString::fromLatin1(sCase.m_pText)),
+                  "");
+        EXPECT_EQ(pFlag->GetBool(), sCase.m_bExpected);
+    }
+}
+
+TEST(CTreeModelCommands, FirstGeneratorOfTheNameIsSet)
+{
+    CRecordingApp app;
+    CTreeModel model;
+    CGenerator* pFirst = AddBlanks(model, QStringLiteral("Twin"));
+    CGenerator* pSecond = AddBlanks(model, QStringLiteral("Twin"));
+    ASSERT_NE(pSecond, nullptr);
+    ZelProperty* pFirstCount = pFirst->CreateProperty(QStringLiteral("Test:Count"), PT_INTEGER, 1);
+    ZelProperty* pSecondCount = pSecond->CreateProperty(QStringLiteral("Test:Count"), PT_INTEGER, 1);
+    EXPECT_EQ(SetAndCapture(model, QStringLiteral("Twin"), QStringLiteral("Test:Count"), QStringLiteral("9")), "");
+    EXPECT_EQ(pFirstCount->GetInt(), 9);
+    EXPECT_EQ(pSecondCount->GetInt(), 0);
+}
+
+TEST(CTreeModelCommands, UnknownGeneratorOrKeyIsReported)
+{
+    CRecordingApp app;
+    CTreeModel model;
+    ASSERT_NE(AddBlanks(model, QStringLiteral("Blanks")), nullptr);
+    EXPECT_EQ(SetAndCapture(model, QStringLiteral("Nobody"), QStringLiteral("Test:Flag"), QStringLiteral("true")),
+              "<arborvane error> Unable to set property 'Test:Flag' on generator 'Nobody'.\n");
+    EXPECT_EQ(SetAndCapture(model, QStringLiteral("Blanks"), QStringLiteral("No:Such"), QStringLiteral("1")),
+              "<arborvane error> Unable to set property 'No:Such' on generator 'Blanks'.\n");
+}
+
+TEST(CTreeModelCommands, ScaleAbsoluteSizesScalesAndInverts)
+{
+    CRecordingApp app;
+    CTreeModel model;
+    CGenerator* pBlanks = AddBlanks(model, QStringLiteral("Blanks"));
+    ASSERT_NE(pBlanks, nullptr);
+    // The generator's own property of the key when it has one.
+    auto findOrAdd = [pBlanks](const QString& strKey) {
+        ZelProperty* pProperty = pBlanks->FindProperty(strKey);
+        if (pProperty == nullptr)
+        {
+            pProperty = new CSplineProperty(strKey, pBlanks);
+            EXPECT_TRUE(pBlanks->AddProperty(pProperty));
+        }
+        EXPECT_TRUE(pProperty->IsSplineProperty());
+        return static_cast<CSplineProperty*>(pProperty);
+    };
+    CSplineProperty* pLength = findOrAdd(QStringLiteral("Spine:Length:Absolute"));
+    CSplineProperty* pFrequency = findOrAdd(QStringLiteral("Generation:Interval:Frequency"));
+    pLength->SetValueRange(0.0f, 1000.0f);
+    pFrequency->SetValueRange(0.0f, 1000.0f);
+    pLength->SetValue(3.0f);
+    pFrequency->SetValue(4.0f);
+
+    model.ScaleAbsoluteSizes(2.0f, QStringLiteral("Arbitrary scene scale"));
+    EXPECT_FLOAT_EQ(pLength->GetBaseValue(), 6.0f);
+    EXPECT_FLOAT_EQ(pFrequency->GetBaseValue(), 2.0f);
+    EXPECT_TRUE(model.IsRebuildAllRequested());
+    model.ScaleAbsoluteSizes(0.5f, QStringLiteral("Arbitrary scene scale"));
+    EXPECT_FLOAT_EQ(pLength->GetBaseValue(), 3.0f);
+    EXPECT_FLOAT_EQ(pFrequency->GetBaseValue(), 4.0f);
+}
+
+TEST(CTreeModelCommands, ClearNodeEditsWithoutSelectionStillMarksRecompute)
+{
+    CRecordingApp app;
+    CTreeModel model;
+    ASSERT_NE(AddBlanks(model, QStringLiteral("Blanks")), nullptr);
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    ASSERT_FALSE(model.NeedsCompute());
+    app.ClearCounts();
+    model.ClearNodeEdits();
+    EXPECT_TRUE(model.NeedsCompute());
+    EXPECT_EQ(app.m_nRedraws, 1);
+}
+
+TEST(CTreeModelCommands, DropOnUnselectedNodeAppliesToItAlone)
+{
+    CRecordingApp app;
+    CTreeModel model;
+    CGenerator* pBlanks = AddBlanks(model, QStringLiteral("Blanks"));
+    ASSERT_NE(pBlanks, nullptr);
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    std::vector<CNode*> apLive;
+    for (CNode* pNode : pBlanks->GetNodes())
+    {
+        if (pNode != nullptr)
+            apLive.push_back(pNode);
+    }
+    ASSERT_GE(apLive.size(), 2u);
+    apLive[0]->SetSelected(true);
+
+    std::vector<CNode*> apNodes;
+    model.GetDropNodes(apLive[1], apNodes);
+    ASSERT_EQ(apNodes.size(), 1u);
+    EXPECT_EQ(apNodes[0], apLive[1]);
+}
+
+TEST(CTreeModelCommands, ReseedGivesTheSameSeedsForTheSameNumber)
+{
+    CRecordingApp app;
+    CTreeModel model;
+    CGenerator* pBlanks = AddBlanks(model, QStringLiteral("Blanks"));
+    ASSERT_NE(pBlanks, nullptr);
+    model.ReseedGenerators(77);
+    const std::int32_t nFirst = pBlanks->GetGenerationSeed();
+    model.ReseedGenerators(78);
+    model.ReseedGenerators(77);
+    EXPECT_EQ(pBlanks->GetGenerationSeed(), nFirst);
+    EXPECT_TRUE(model.NeedsCompute());
+}
