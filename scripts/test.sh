@@ -10,7 +10,9 @@ cd "$build"
 
 jobs="$(nproc)"
 status=0
-if ctest -N -L gl | grep -q "Test *#"; then
+# Listed into a variable first: grep -q closing the pipe early would fail the check under pipefail.
+gl_tests="$(ctest -N -L gl)"
+if grep -q "Test *#" <<<"$gl_tests"; then
     xvfb-run -a -s "-screen 0 1280x1024x24" ctest -L gl --output-on-failure -j "$jobs" "$@" || status=1
 fi
 env -u DISPLAY -u WAYLAND_DISPLAY ctest -LE gl --output-on-failure --no-tests=error -j "$jobs" "$@" || status=1
