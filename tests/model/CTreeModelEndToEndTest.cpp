@@ -37,14 +37,15 @@ SComputedTree ComputeTreeWithBlanks(int nNumber)
     CGenerator* pBlanks = model.CreateGenerator(pTemplate);
     EXPECT_NE(model.CreateLink(pTree, pBlanks), nullptr);
 
-    // New generators draw their seeds at random; the same seeds must give the same tree.
+    // New generators draw their seeds from the clock; the same seeds must give the same tree.
+    int nSeed = 1234;
     for (CGenerator* pGenerator : {pTree, pBlanks})
     {
-        for (int i = 0; i < pGenerator->GetPropertyCount(); ++i)
+        for (const char16_t* szKey : {u"Random Seeds:Generation", u"Random Seeds:Forces", u"Random Seeds:Base",
+                                      u"Random Seeds:Physics"})
         {
-            ZelProperty* pProperty = pGenerator->GetProperty(i);
-            if (pProperty->GetName().startsWith(QStringLiteral("Random Seeds:")))
-                pProperty->SetInt(1234 + i);
+            if (ZelProperty* pProperty = pGenerator->FindProperty(szKey))
+                pProperty->SetInt(nSeed++);
         }
     }
 
