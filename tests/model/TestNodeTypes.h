@@ -131,10 +131,18 @@ CNode* MakeTestNode()
 // placement making a node.
 inline void EnsureGeneratorProperties(CGenerator* pGenerator)
 {
-    if (pGenerator->FindProperty(QStringLiteral("Generation:Mode")) != nullptr)
-        return;
-    pGenerator->CreateProperties();
-    pGenerator->SetUpPropertyDefaults();
+    if (pGenerator->FindProperty(QStringLiteral("Generation:Mode")) == nullptr)
+    {
+        pGenerator->CreateProperties();
+        pGenerator->SetUpPropertyDefaults();
+    }
+    // New generators draw their seeds from the clock: models built in different seconds must
+    // still grow alike.
+    for (const char* szSeed : {"Random Seeds:Generation", "Random Seeds:Forces"})
+    {
+        if (ZelProperty* pSeed = pGenerator->FindProperty(QString::fromLatin1(szSeed)))
+            pSeed->SetInt(1000);
+    }
     ZelProperty* pKnockout = pGenerator->FindProperty(QStringLiteral("Generation:Knockout"));
     if (auto* pSpline = dynamic_cast<CSplineProperty*>(pKnockout))
         pSpline->SetValue(0.0f);
