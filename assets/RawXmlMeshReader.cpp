@@ -1,6 +1,7 @@
 #include "assets/RawXmlMeshReader.h"
 
 #include "assets/SMeshLod.h"
+#include "assets/TextMeshReader.h"
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelSysApp.h"
 
@@ -16,9 +17,6 @@
 
 namespace
 {
-
-// Powers beyond this give 0 or infinity in single precision anyway; the cap keeps the sum finite.
-constexpr int knMaxPower = 100000;
 
 bool IsWhite(char ch)
 {
@@ -307,48 +305,7 @@ void ParseRealList(const char* pText, float* pFirst, std::size_t nStrideBytes, i
         if (*p == '\0')
             break;
 
-        bool bNegative = false;
-        if (*p == '-' || *p == '+')
-            bNegative = *p++ == '-';
-        // All digits go into one integer-valued mantissa, scaled once at the end, so that a
-        // fraction such as 0.1 is not summed from inexact weights.
-        double dMantissa = 0.0;
-        int nPower = 0;
-        for (; IsDigit(*p); ++p)
-            dMantissa = dMantissa * 10.0 + double(*p - '0');
-        if (*p == '.')
-        {
-            for (++p; IsDigit(*p); ++p)
-            {
-                dMantissa = dMantissa * 10.0 + double(*p - '0');
-                if (nPower > -knMaxPower)
-                    --nPower;
-            }
-        }
-        if (*p == 'e' || *p == 'E')
-        {
-            ++p;
-            while (IsWhite(*p))
-                ++p;
-            // Writers put a "+" before positive powers; it belongs to the number.
-            bool bNegativePower = false;
-            if (*p == '-' || *p == '+')
-                bNegativePower = *p++ == '-';
-            int nExponent = 0;
-            for (; IsDigit(*p); ++p)
-            {
-                if (nExponent < knMaxPower)
-                    nExponent = nExponent * 10 + (*p - '0');
-            }
-            nPower += bNegativePower ? -nExponent : nExponent;
-        }
-        // Zero stays zero however large the power (0 x infinity would give NaN).
-        if (dMantissa == 0.0)
-            nPower = 0;
-        // Dividing by an exact power of ten rounds better than multiplying by an inexact one.
-        const double dValue =
-            nPower < 0 ? dMantissa / std::pow(10.0, double(-nPower)) : dMantissa * std::pow(10.0, double(nPower));
-        fValue = float(bNegative ? -dValue : dValue);
+        fValue = ParseReal(p, p);
         std::memcpy(pOut, &fValue, sizeof(float));
         p = SkipToWhite(p);
     }

@@ -48,6 +48,13 @@ void GrowBox(std::array<float, 6>& afBox, const SVector3& vPoint)
 
 float ParseReal(const char* pText)
 {
+    const char* pEnd = nullptr;
+    return ParseReal(pText, pEnd);
+}
+
+float ParseReal(const char* pText, const char*& pEnd)
+{
+    pEnd = pText;
     if (pText == nullptr)
         return 0.0f;
     const char* p = pText;
@@ -94,6 +101,7 @@ float ParseReal(const char* pText)
     // Dividing by an exact power of ten rounds better than multiplying by an inexact one.
     const double dValue =
         nPower < 0 ? dMantissa / std::pow(10.0, double(-nPower)) : dMantissa * std::pow(10.0, double(nPower));
+    pEnd = p;
     return float(bNegative ? -dValue : dValue);
 }
 
