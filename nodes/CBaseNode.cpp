@@ -82,30 +82,10 @@ CBaseNode::~CBaseNode() = default;
 
 // ---- Identity ----
 
-SGUID CBaseNode::GetClassId() const
-{
-    return GetNodeTypeIdentity(NODE_TYPE_BASE).m_classId;
-}
 
-QString CBaseNode::GetTypeKey() const
-{
-    return QString::fromLatin1(GetNodeTypeIdentity(NODE_TYPE_BASE).m_szTypeKey);
-}
 
-QString CBaseNode::GetDisplayName() const
-{
-    return QString::fromLatin1(GetNodeTypeIdentity(NODE_TYPE_BASE).m_szDisplayName);
-}
 
-SGUID CBaseNode::GetGeneratorClassId() const
-{
-    return GetNodeTypeIdentity(NODE_TYPE_BASE).m_generatorClassId;
-}
 
-std::array<float, 4> CBaseNode::GetEditorColor(const PropertyList* /*pGeneratorProperties*/) const
-{
-    return GetNodeTypeIdentity(NODE_TYPE_BASE).m_afEditorColor;
-}
 
 bool CBaseNode::ShowsGenerationSeed() const
 {

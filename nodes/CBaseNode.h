@@ -2,6 +2,7 @@
 
 #include "framework/SVector3.h"
 #include "nodes/CPointNode.h"
+#include "nodes/NodeTypes.h"
 #include "nodes/SNodeParameter.h"
 
 #include <QString>
@@ -68,18 +69,14 @@ public:
     CBaseNode();
     ~CBaseNode() override;
 
-    SGUID GetClassId() const override;
-    QString GetTypeKey() const override;
+    int GetNodeTypeIndex() const override { return NODE_TYPE_BASE; }
     // The node base's reading, then a new placement.
     void ReadExtraXml(ZelMasterXMLInterface& xml) override;
     // "Common:Position" is not the base node's to edit.
     bool IsPropertyShown(ZelProperty* pProperty) override;
 
-    std::array<float, 4> GetEditorColor(const PropertyList* pGeneratorProperties) const override;
     bool ShowsGenerationSeed() const override;
     void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view) override;
-    QString GetDisplayName() const override;
-    SGUID GetGeneratorClassId() const override;
     CNode* Clone() const override;
     CNode* CloneArray(int nCount) const override;
     std::size_t GetInstanceSize() const override;

@@ -42,30 +42,10 @@ CBaseRefNode::~CBaseRefNode() = default;
 
 // ---- Identity ----
 
-SGUID CBaseRefNode::GetClassId() const
-{
-    return GetNodeTypeIdentity(NODE_TYPE_BASE_REF).m_classId;
-}
 
-QString CBaseRefNode::GetTypeKey() const
-{
-    return QString::fromLatin1(GetNodeTypeIdentity(NODE_TYPE_BASE_REF).m_szTypeKey);
-}
 
-QString CBaseRefNode::GetDisplayName() const
-{
-    return QString::fromLatin1(GetNodeTypeIdentity(NODE_TYPE_BASE_REF).m_szDisplayName);
-}
 
-SGUID CBaseRefNode::GetGeneratorClassId() const
-{
-    return GetNodeTypeIdentity(NODE_TYPE_BASE_REF).m_generatorClassId;
-}
 
-std::array<float, 4> CBaseRefNode::GetEditorColor(const PropertyList* /*pGeneratorProperties*/) const
-{
-    return GetNodeTypeIdentity(NODE_TYPE_BASE_REF).m_afEditorColor;
-}
 
 bool CBaseRefNode::IsBaseReference() const
 {

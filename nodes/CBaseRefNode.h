@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nodes/CPointNode.h"
+#include "nodes/NodeTypes.h"
 #include "nodes/SNodeParameter.h"
 
 #include <QString>
@@ -27,18 +28,14 @@ public:
     CBaseRefNode();
     ~CBaseRefNode() override;
 
-    SGUID GetClassId() const override;
-    QString GetTypeKey() const override;
+    int GetNodeTypeIndex() const override { return NODE_TYPE_BASE_REF; }
     // The node base's reading, then a new placement.
     void ReadExtraXml(ZelMasterXMLInterface& xml) override;
     // "Common:Position" is not the reference node's to edit.
     bool IsPropertyShown(ZelProperty* pProperty) override;
 
-    std::array<float, 4> GetEditorColor(const PropertyList* pGeneratorProperties) const override;
     bool IsBaseReference() const override;
     void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view) override;
-    QString GetDisplayName() const override;
-    SGUID GetGeneratorClassId() const override;
     CNode* Clone() const override;
     CNode* CloneArray(int nCount) const override;
     std::size_t GetInstanceSize() const override;

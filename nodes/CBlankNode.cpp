@@ -45,30 +45,10 @@ CBlankNode::~CBlankNode() = default;
 
 // ---- Identity ----
 
-SGUID CBlankNode::GetClassId() const
-{
-    return GetNodeTypeIdentity(NODE_TYPE_BLANK).m_classId;
-}
 
-QString CBlankNode::GetTypeKey() const
-{
-    return QString::fromLatin1(GetNodeTypeIdentity(NODE_TYPE_BLANK).m_szTypeKey);
-}
 
-QString CBlankNode::GetDisplayName() const
-{
-    return QString::fromLatin1(GetNodeTypeIdentity(NODE_TYPE_BLANK).m_szDisplayName);
-}
 
-SGUID CBlankNode::GetGeneratorClassId() const
-{
-    return GetNodeTypeIdentity(NODE_TYPE_BLANK).m_generatorClassId;
-}
 
-std::array<float, 4> CBlankNode::GetEditorColor(const PropertyList* /*pGeneratorProperties*/) const
-{
-    return GetNodeTypeIdentity(NODE_TYPE_BLANK).m_afEditorColor;
-}
 
 CNode* CBlankNode::Clone() const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nodes/CPointNode.h"
+#include "nodes/NodeTypes.h"
 #include "nodes/SNodeParameter.h"
 
 #include <QString>
@@ -24,18 +25,14 @@ public:
     CBlankNode();
     ~CBlankNode() override;
 
-    SGUID GetClassId() const override;
-    QString GetTypeKey() const override;
+    int GetNodeTypeIndex() const override { return NODE_TYPE_BLANK; }
     // Hides "Common:Number of children" and every "Forces:" property.
     bool IsPropertyShown(ZelProperty* pProperty) override;
     // One group: "Example".
     void BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups,
                             const std::vector<ZelProperty*>* pGeneratorProperties) override;
 
-    std::array<float, 4> GetEditorColor(const PropertyList* pGeneratorProperties) const override;
     void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view) override;
-    QString GetDisplayName() const override;
-    SGUID GetGeneratorClassId() const override;
     CNode* Clone() const override;
     CNode* CloneArray(int nCount) const override;
     std::size_t GetInstanceSize() const override;

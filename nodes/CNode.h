@@ -140,6 +140,11 @@ public:
     bool IsNode() const override;
 
     // ---- Identity and colours ----
+    // The node type's row in the type table; identifiers, keys, names and the editor colour come
+    // from it. -1 (no row) gives empty ones.
+    virtual int GetNodeTypeIndex() const;
+    SGUID GetClassId() const override;
+    QString GetTypeKey() const override;
     virtual std::array<float, 4> GetTintColor() const;
     virtual std::array<float, 4> GetEditorColor(const PropertyList* pGeneratorProperties) const;
     virtual bool Reserved104() const;
@@ -186,9 +191,9 @@ public:
     virtual void SetGenerator(CGenerator* pGenerator);
     virtual CGenerator* GetGenerator() const;
     // "Branch", "Batched leaf", "Mesh converter", ...
-    virtual QString GetDisplayName() const = 0;
+    virtual QString GetDisplayName() const;
     // The identifier that generators of this type report as their own.
-    virtual SGUID GetGeneratorClassId() const = 0;
+    virtual SGUID GetGeneratorClassId() const;
     // Key used when selecting all nodes like a given one.
     virtual QString GetGeometryKind(const PropertyList* pGeneratorProperties) const;
     virtual int GetNodeTypeCode() const;

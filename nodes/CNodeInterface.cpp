@@ -4,6 +4,7 @@
 #include "framework/SVertexAttributes.h"
 #include "framework/ZelSysApp.h"
 #include "model/CGenerator.h"
+#include "nodes/NodeTypes.h"
 #include "nodes/SHandDrawnRecord.h"
 #include "nodes/SNodeFreehandData.h"
 #include "nodes/SNodeParameter.h"
@@ -37,9 +38,34 @@ std::array<float, 4> CNode::GetTintColor() const
     return {1.0f, 1.0f, 1.0f, 1.0f};
 }
 
+int CNode::GetNodeTypeIndex() const
+{
+    return -1;
+}
+
+SGUID CNode::GetClassId() const
+{
+    return GetNodeTypeIdentity(ENodeType(GetNodeTypeIndex())).m_classId;
+}
+
+QString CNode::GetTypeKey() const
+{
+    return QString::fromLatin1(GetNodeTypeIdentity(ENodeType(GetNodeTypeIndex())).m_szTypeKey);
+}
+
+QString CNode::GetDisplayName() const
+{
+    return QString::fromLatin1(GetNodeTypeIdentity(ENodeType(GetNodeTypeIndex())).m_szDisplayName);
+}
+
+SGUID CNode::GetGeneratorClassId() const
+{
+    return GetNodeTypeIdentity(ENodeType(GetNodeTypeIndex())).m_generatorClassId;
+}
+
 std::array<float, 4> CNode::GetEditorColor(const PropertyList* /*pGeneratorProperties*/) const
 {
-    return {0.0f, 0.0f, 0.0f, 0.0f};
+    return GetNodeTypeIdentity(ENodeType(GetNodeTypeIndex())).m_afEditorColor;
 }
 
 bool CNode::Reserved104() const { return false; }

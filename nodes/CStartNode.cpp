@@ -221,25 +221,9 @@ void CStartNode::SetSelected(bool /*bSelected*/)
 {
 }
 
-SGUID CStartNode::GetClassId() const
-{
-    return GetNodeTypeIdentity(NODE_TYPE_START).m_classId;
-}
 
-QString CStartNode::GetTypeKey() const
-{
-    return QString::fromLatin1(GetNodeTypeIdentity(NODE_TYPE_START).m_szTypeKey);
-}
 
-QString CStartNode::GetDisplayName() const
-{
-    return QString::fromLatin1(GetNodeTypeIdentity(NODE_TYPE_START).m_szDisplayName);
-}
 
-SGUID CStartNode::GetGeneratorClassId() const
-{
-    return GetNodeTypeIdentity(NODE_TYPE_START).m_generatorClassId;
-}
 
 bool CStartNode::IsTreeRoot() const
 {

@@ -2,6 +2,7 @@
 
 #include "framework/SPlane.h"
 #include "nodes/CNode.h"
+#include "nodes/NodeTypes.h"
 #include "nodes/SNodeParameter.h"
 #include "nodes/SSkinMesh.h"
 
@@ -112,8 +113,7 @@ public:
     // ---- Display-object interface ----
     // The root is never marked selected.
     void SetSelected(bool bSelected) override;
-    SGUID GetClassId() const override;
-    QString GetTypeKey() const override;
+    int GetNodeTypeIndex() const override { return NODE_TYPE_START; }
     // The node base's data, then the radius, copies of the level-of-detail settings and the tree
     // information pairs.
     void WriteExtraXml(ZelMasterXMLInterface& xml) override;
@@ -139,8 +139,6 @@ public:
     void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view) override;
     // The cage follows the root's generator.
     void SetGenerator(CGenerator* pGenerator) override;
-    QString GetDisplayName() const override;
-    SGUID GetGeneratorClassId() const override;
     CNode* Clone() const override;
     CNode* CloneArray(int nCount) const override;
     std::size_t GetInstanceSize() const override;

@@ -119,30 +119,10 @@ CTargetNode::~CTargetNode() = default;
 
 // ---- Identity ----
 
-SGUID CTargetNode::GetClassId() const
-{
-    return GetNodeTypeIdentity(NODE_TYPE_TARGET).m_classId;
-}
 
-QString CTargetNode::GetTypeKey() const
-{
-    return QString::fromLatin1(GetNodeTypeIdentity(NODE_TYPE_TARGET).m_szTypeKey);
-}
 
-QString CTargetNode::GetDisplayName() const
-{
-    return QString::fromLatin1(GetNodeTypeIdentity(NODE_TYPE_TARGET).m_szDisplayName);
-}
 
-SGUID CTargetNode::GetGeneratorClassId() const
-{
-    return GetNodeTypeIdentity(NODE_TYPE_TARGET).m_generatorClassId;
-}
 
-std::array<float, 4> CTargetNode::GetEditorColor(const PropertyList* /*pGeneratorProperties*/) const
-{
-    return GetNodeTypeIdentity(NODE_TYPE_TARGET).m_afEditorColor;
-}
 
 bool CTargetNode::IsTargetOrConversionNode() const
 {

@@ -3,6 +3,7 @@
 #include "framework/SMatrix3x3.h"
 #include "framework/SVector3.h"
 #include "nodes/CNode.h"
+#include "nodes/NodeTypes.h"
 #include "nodes/SNodeParameter.h"
 #include "nodes/SSkinMesh.h"
 
@@ -69,8 +70,7 @@ public:
     static void LoadGizmoMeshes();
 
     // ---- Display-object interface ----
-    SGUID GetClassId() const override;
-    QString GetTypeKey() const override;
+    int GetNodeTypeIndex() const override { return NODE_TYPE_TARGET; }
     // The gizmo offset and the target point, then the node base's data.
     void WriteExtraXml(ZelMasterXMLInterface& xml) override;
     void ReadExtraXml(ZelMasterXMLInterface& xml) override;
@@ -84,7 +84,6 @@ public:
                             const std::vector<ZelProperty*>* pGeneratorProperties) override;
 
     // ---- Node interface ----
-    std::array<float, 4> GetEditorColor(const PropertyList* pGeneratorProperties) const override;
     bool IsTargetOrConversionNode() const override;
     // Starts from the parent's frame, moved by the gizmo offset.
     bool IsSurfaceCopyNode() const override;
@@ -92,8 +91,6 @@ public:
     void CollectRenderParts(std::vector<SSkinMesh*>& apParts) override;
     // The sphere and the line to the target are the viewport's fixed-function drawing.
     void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view) override;
-    QString GetDisplayName() const override;
-    SGUID GetGeneratorClassId() const override;
     CNode* Clone() const override;
     CNode* CloneArray(int nCount) const override;
     std::size_t GetInstanceSize() const override;
