@@ -1,6 +1,11 @@
 #include "app/CCommandLine.h"
 
-#include <QFile>
+#include "framework/ZelSysApp.h"
+#include "model/CDocumentConsoleApp.h"
+#include "model/CTreeDocument.h"
+
+#include <QByteArray>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -137,18 +142,29 @@ QString CCommandLine::UsageText()
 int CCommandLine::RunHeadless(const SCommandLine& sCommandLine)
 {
     const QByteArray strTree = sCommandLine.m_strTreeFile.toUtf8();
-    QFile file(sCommandLine.m_strTreeFile);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(sCommandLine.m_strTreeFile).isFile())
     {
         std::printf("<arborvane error> File [%s] cannot be found.\n", strTree.constData());
         std::fflush(stdout);
         return 1;
     }
-    file.close();
-
-    // Reading tree documents and the exporters come with the document and export subsystems.
-    const char* pWhat = sCommandLine.IsExport() ? "Export" : sCommandLine.IsTest() ? "Test output" : "Training output";
-    std::printf("<arborvane error> %s of [%s] cannot run: this build cannot read tree files yet.\n", pWhat, strTree.constData());
-    std::fflush(stdout);
+    // The run works on one document; the application answers for it as the active one.
+    CTreeDocument document;
+    auto* pApp = dynamic_cast<CDocumentConsoleApp*>(ZelSysApp::Get());
+    if (pApp != nullptr)
+        pApp->SetDocument(&document);
+    const bool bLoaded = document.LoadModel(sCommandLine.m_strTreeFile, false);
+    if (bLoaded)
+    {
+        // The exporters come with the export subsystem.
+        const char* pWhat =
+            sCommandLine.IsExport() ? "Export" : sCommandLine.IsTest() ? "Test output" : "Training output";
+        std::printf("<arborvane error> %s of [%s] cannot run: this build has no exporters yet.\n", pWhat,
+                    strTree.constData());
+        std::fflush(stdout);
+    }
+    if (pApp != nullptr)
+        pApp->SetDocument(nullptr);
+    // A failed load has been reported by the document; either way nothing was produced.
     return 1;
 }

@@ -173,6 +173,7 @@ CAssets::CAssets(CAssetsOwner* pTreeModel) : m_pTreeModel(pTreeModel)
 CAssets::~CAssets()
 {
     Clear();
+    ReleaseGLResources();
 }
 
 SGUID CAssets::GetClassId() const
@@ -466,10 +467,6 @@ void CAssets::DeleteCombinedTextures(SMaterial& material, bool bFinish)
         pApp->MakeOpenGLCurrent();
     DeleteGLTextures(material.m_aCombinedTextures.data(), c_nCombinedTextures, bFinish);
     material.m_aCombinedTextures.fill(0);
-}
-
-void CAssets::DeleteGLTextures(const std::uint32_t* pNames, int nCount, bool bFinish)
-{
 }
 
 void CAssets::ReleaseMeshData(SMesh& mesh)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "assets/SMaterialShaderConstants.h"
 #include "assets/STextureChannelSettings.h"
 #include "framework/SMessageReporterObject.h"
 #include "framework/SVector3.h"
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelDisplayObject.h"
+#include "framework/ZelTexture.h"
 
 #include <array>
 #include <cstdint>
@@ -17,6 +19,11 @@
 
 class CAssetsOwner;
 class CTextureStreamerAPI;
+struct STextureStreamRequest;
+class ZelMasterXMLInterface;
+struct SAssetImportMaps;
+struct SImportOptions;
+struct SSaveOptions;
 struct SMeshInfo;
 struct SMeshLodVertex;
 struct SMeshVertex;
@@ -353,6 +360,36 @@ public:
     static void SrgbToLinear(float afOut[3], const float afIn[3]);
     // A 4 x 4 texture of one colour packed 0xRRGGBBAA, left bound; needs a current context.
     static std::uint32_t CreateSolidColorTexture(std::uint32_t nColor);
+    // Rebuilds the combined textures whose slots carry the reload mark; the height texture always
+    // at once, because geometry reads it.
+    void RefreshMaterialTextures(SMaterial& material);
+    // Builds combined texture nTexture from slots nSlotA (colour) and nSlotB (alpha) through the
+    // streamer, with a placeholder meanwhile unless a slot loads at once. Without a streamer every
+    // texture loads at once.
+    void RequestCombinedTexture(SMaterial& material, int nTexture, int nSlotA, int nSlotB);
+    // Takes a finished request over: failure marks, sizes and statistics, then the OpenGL texture
+    // from the request's mip levels, which a failed slot leaves as it was.
+    void UploadCombinedTexture(SMaterial& material, const STextureStreamRequest& request);
+    // Uploads what the streamer finished; results for removed materials, or for pairs that load
+    // at once by now, are dropped.
+    void ConsumeStreamedTextures();
+    // Makes a material current for drawing: its textures on units 0 to 5, face culling and the
+    // material constants. An unknown id draws the default material on solid textures; a material
+    // with a failed slot draws as the error material. afOut becomes (1, 1, 1, 1) and is returned.
+    float* ApplyMaterial(float afOut[4], int nId);
+    // The default material tinted violet for generator drawing, a quarter opaque when faded.
+    float* ApplyTintedDefaultMaterial(float afOut[4], bool bFaded);
+    // What the last ApplyMaterial or ApplyTintedDefaultMaterial wrote.
+    const SMaterialShaderConstants& GetMaterialShaderConstants() const { return m_MaterialConstants; }
+    // The solid textures and the lightmap grid; needs the context current.
+    void CreateGLResources();
+    // White, flat normal, white transparent, transparent, black, grey and white half alpha, in that
+    // order; 0 before CreateGLResources.
+    std::array<std::uint32_t, 7> GetSolidTextures() const;
+    std::uint32_t GetAuxTextureName() const { return m_nAuxTextureName; }
+    // Largest side of a material's textures from its Resolution: 1 the OpenGL limit, 2 to 6 from
+    // 4096 down to 256, anything else the user's preference.
+    static int GetTextureSizeLimit(int nResolution);
 
     // Appends "mesh name: file" for every level whose last load failed and whose file is gone.
     void ListMissingMeshFiles(std::vector<std::string>& vOut) const;
@@ -453,13 +490,57 @@ public:
     static float SampleBilinear(const float* pSamples, std::uint32_t nWidth, std::uint32_t nHeight, float u,
                                 float v);
 
+    // Model document. The cursor is on the section element ("Assets") for both. Writing appends the
+    // section; reading empties the library first on a load, updates records by id on an undo
+    // re-read (the application is applying undo) and adds under new ids on an import (maps and
+    // options given; the maps get file id -> new id). Damaged records are reported and left out.
+    using SCopyMap = std::map<std::string, std::string>;
+    virtual void WriteXml(ZelMasterXMLInterface& xml, const SSaveOptions& options) const;
+    virtual void ReadXml(ZelMasterXMLInterface& xml, SAssetImportMaps* pMaps, const SImportOptions* pOptions);
+    // The name a document stores for an asset file; copies the file beside the saved document when
+    // bCopy says so (once per source through mCopies). Never replaces a different file.
+    static std::string ExportAssetPath(const std::string& strPath, bool bCopy, SCopyMap& mCopies,
+                                       const SSaveOptions& options);
+    // A stored file name made absolute against the document's folder; empty stays empty.
+    static std::string ImportAssetPath(const std::string& strName);
+    // A slot's "Generate" element under the cursor ("Map").
+    static void WriteGenerateXml(const STextureSlot& slot, ZelMasterXMLInterface& xml);
+    static void ReadGenerateXml(STextureSlot& slot, ZelMasterXMLInterface& xml);
+    // Hex digits of a packed colour; any other character counts as digit 0.
+    static std::uint32_t ParseHexColor(const std::string& strText);
+    // Layers of the older material element: "Diffuse" ... "DetailNormal"; empty outside 0 to 4.
+    static const char* GetLegacyTextureLayerName(int nLayer);
+
+    // Per-read state of ReadXml and its checks; defined in assets/CAssetsXmlReadState.h.
+    struct SXmlReadState;
+
 private:
+    void ReadMaterialXml(ZelMasterXMLInterface& xml, SXmlReadState& state);
+    void ReadMeshXml(ZelMasterXMLInterface& xml, SXmlReadState& state);
+    void ReadRoughnessXml(ZelMasterXMLInterface& xml, SXmlReadState& state);
+    void ReadMaskXml(ZelMasterXMLInterface& xml, SXmlReadState& state);
+    void ReadLegacyColorSetXml(ZelMasterXMLInterface& xml, SXmlReadState& state);
+    void ReadLegacyMaterialXml(ZelMasterXMLInterface& xml, SXmlReadState& state);
+    void ApplyReadFixUps(SXmlReadState& state);
+    static void WriteMaterialXml(const SMaterial& material, ZelMasterXMLInterface& xml, const SSaveOptions& options,
+                                 SCopyMap& mCopies);
+    static void WriteMeshXml(const SMesh& mesh, ZelMasterXMLInterface& xml, const SSaveOptions& options,
+                             SCopyMap& mCopies);
+    static void WriteRoughnessXml(const SRoughness& roughness, ZelMasterXMLInterface& xml,
+                                  const SSaveOptions& options, SCopyMap& mCopies);
+    static void WriteMaskXml(const SMask& mask, ZelMasterXMLInterface& xml, const SSaveOptions& options,
+                             SCopyMap& mCopies);
+
     // Deletes the material's combined textures (context made current first) and zeroes the names.
     void DeleteCombinedTextures(SMaterial& material, bool bFinish);
-    // The OpenGL part of the above; OpenGL lives in render/, so it is empty here.
+    // The OpenGL part of the above; nothing without a usable context.
     static void DeleteGLTextures(const std::uint32_t* pNames, int nCount, bool bFinish);
     // Releases what a mesh record holds but its destructor does not.
     static void ReleaseMeshData(SMesh& mesh);
+    // The built-in materials' textures and the solid textures, at destruction.
+    void ReleaseGLResources();
+    // Whether the request's pair may still take a streamed result.
+    bool AcceptsStreamedTexture(const SMaterial& material, const STextureStreamRequest& request) const;
 
     CAssetsOwner* m_pTreeModel = nullptr;
     bool m_bContentLoaded = false;
@@ -484,7 +565,9 @@ private:
     std::map<int, int> m_mRoughnessIndex;
     std::vector<SMask> m_vMasks;
     std::map<int, int> m_mMaskIndex;
+    ZelTexture m_AuxTexture;
     std::uint32_t m_nAuxTextureName = 0;
+    SMaterialShaderConstants m_MaterialConstants;
 
     // Only grow: the same document opened twice may get other automatic ids.
     static int s_nNextMaterialId;

@@ -12,7 +12,7 @@
 namespace
 {
 
-constexpr size_t kHeaderBytes = 64;
+constexpr size_t kHeaderBytes = 128;
 
 uint32_t ReadU16LE(const uint8_t* p)
 {
@@ -140,6 +140,44 @@ bool PngFits(const uint8_t* pHeader, size_t nLength, uint64_t nFileLength)
     return Fits(nHeight, nRowBytes, nFileLength * kMaxExpansion);
 }
 
+// Only level 0 is decoded: its blocks or rows must lie after the 128 header bytes.
+bool DdsFits(const uint8_t* pHeader, size_t nLength, uint64_t nFileLength)
+{
+    constexpr uint64_t kDataOffset = 128;
+    if (nLength < kDataOffset || pHeader[0] != 'D' || pHeader[1] != 'D' || pHeader[2] != 'S' || pHeader[3] != ' ')
+        return false;
+    const uint64_t nHeight = ReadU32LE(pHeader + 12);
+    const uint64_t nWidth = ReadU32LE(pHeader + 16);
+    const uint32_t nFlags = ReadU32LE(pHeader + 80);
+    if (nWidth == 0 || nHeight == 0)
+        return true; // the decoder refuses it
+    if (kDataOffset > nFileLength)
+        return false;
+    const uint64_t nAvailable = nFileLength - kDataOffset;
+    if ((nFlags & 0x4) != 0)
+    {
+        const uint8_t* pFourCC = pHeader + 84;
+        uint64_t nBlockBytes = 0;
+        if (pFourCC[0] == 'D' && pFourCC[1] == 'X' && pFourCC[2] == 'T')
+        {
+            if (pFourCC[3] == '1')
+                nBlockBytes = 8;
+            else if (pFourCC[3] >= '2' && pFourCC[3] <= '5')
+                nBlockBytes = 16;
+        }
+        if (nBlockBytes == 0)
+            return true; // a code the decoder does not read, so it allocates nothing
+        // Each factor is below 2^31, so the block count fits in 64 bits.
+        const uint64_t nBlocks = ((nWidth + 3) / 4) * ((nHeight + 3) / 4);
+        return Fits(nBlocks, nBlockBytes, nAvailable);
+    }
+    const uint64_t nBits = ReadU32LE(pHeader + 88);
+    if (nBits == 0 || nBits > 64)
+        return false; // no texel format has such a size
+    const uint64_t nRowBytes = (nWidth * nBits + 7) / 8;
+    return Fits(nHeight, nRowBytes, nAvailable);
+}
+
 FREE_IMAGE_FORMAT DetectFormat(const std::string& strPath)
 {
 #ifdef _WIN32
@@ -219,6 +257,7 @@ bool ImageHeaderFitsFile(int nFormat, const uint8_t* pHeader, size_t nHeaderLeng
     case FIF_BMP: return BmpFits(pHeader, nHeaderLength, nFileLength);
     case FIF_TARGA: return TgaFits(pHeader, nHeaderLength, nFileLength);
     case FIF_PNG: return PngFits(pHeader, nHeaderLength, nFileLength);
+    case FIF_DDS: return DdsFits(pHeader, nHeaderLength, nFileLength);
     default: return true;
     }
 }

@@ -35,6 +35,8 @@ void CapturePropertyValue(ZelProperty* pProperty, std::vector<SPropertyValue>& a
         record.m_bHasEnumNames = pProperty->HasEnumNames();
         if (record.m_bHasEnumNames)
             pProperty->GetEnumeration(record.m_astrEnumNames, record.m_anEnumValues);
+        if (record.m_nType == PT_STRING || record.m_nType == PT_FILENAME || record.m_nType == PT_FOLDER)
+            record.m_strText = pProperty->GetString();
     }
     aRecords.push_back(std::move(record));
 }
@@ -80,6 +82,11 @@ void SPropertyValue::ApplyTo(std::vector<ZelProperty*>& apProperties) const
                 for (ZelProperty* pChild : pMulti->GetRow(nRow))
                     apProperties.push_back(pChild);
             }
+        }
+        else if ((m_nType == PT_STRING || m_nType == PT_FILENAME || m_nType == PT_FOLDER) &&
+                 pProperty->GetType() == m_nType)
+        {
+            pProperty->SetString(m_strText);
         }
         else
         {

@@ -34,6 +34,8 @@ struct SPropertyValue
     int m_nType = 0;
     QStringList m_astrEnumNames;
     QList<qint32> m_anEnumValues;
+    // Text properties (string, file name, folder): the word above holds none of their text.
+    QString m_strText;
 
     // Pastes onto every property of the list, as it was on entry, that has the captured name. A
     // multi-property that grows appends its new children to the list, so that records captured

@@ -231,6 +231,15 @@ bool ZelMasterXMLInterface::Save(const char* pPath, bool bCompressed)
         ReportUnwritten(pPath, QStringLiteral("compression failed"));
         return false;
     }
+    // The last buffered bytes reach the disk only here; the file does not count a failure of this
+    // flush against the commit, so a full disk would otherwise replace the old file with a cut one.
+    if (bWritten && !file.flush())
+    {
+        const QString strReason = file.errorString();
+        file.cancelWriting();
+        ReportUnwritten(pPath, strReason);
+        return false;
+    }
     if (!file.commit())
     {
         ReportUnwritten(pPath, file.errorString());

@@ -50,6 +50,8 @@ public:
     void ToggleSelected() { m_uFlags ^= kSelected; }
     // Assigns a new identifier on first request; safe from OpenMP workers.
     const SGUID& GetGUID();
+    // Documents give objects read back from a file or snapshot the identifier they had there.
+    void SetGUID(const SGUID& guid) { m_sGUID = guid; }
 
 private:
     static constexpr std::uint8_t kSelected = 0x01;

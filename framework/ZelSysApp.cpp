@@ -1,5 +1,8 @@
 #include "framework/ZelSysApp.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdarg>
@@ -93,6 +96,38 @@ void ZelSysApp::PrintMessage(ZelSysApp* pApp, const char* pFormat, ...)
     std::lock_guard<std::mutex> lock(FallbackOutputLock());
     std::fputs(aBuffer.data(), stdout);
     std::fflush(stdout);
+}
+
+QString ZelSysApp::MakeRelativePath(const QString& strPath)
+{
+    return MakeRelativePathTo(QDir::currentPath(), strPath);
+}
+
+QString ZelSysApp::MakeAbsolutePath(const QString& strPath)
+{
+    return MakeAbsolutePathIn(QDir::currentPath(), strPath);
+}
+
+bool ZelSysApp::CopyFile(const QString& strFrom, const QString& strTo)
+{
+    return QFile::copy(strFrom, strTo);
+}
+
+QString ZelSysApp::MakeRelativePathTo(const QString& strFolder, const QString& strPath)
+{
+    if (strPath.isEmpty())
+        return QString();
+    return QDir(strFolder).relativeFilePath(QDir::fromNativeSeparators(strPath));
+}
+
+QString ZelSysApp::MakeAbsolutePathIn(const QString& strFolder, const QString& strPath)
+{
+    if (strPath.startsWith(QLatin1Char('*')))
+        return strPath.mid(1);
+    // Drive letters, URLs and network shares are absolute already.
+    if (strPath.contains(QLatin1Char(':')) || strPath.startsWith(QLatin1String("//")))
+        return strPath;
+    return QDir::cleanPath(QDir(strFolder).absoluteFilePath(QDir::fromNativeSeparators(strPath)));
 }
 
 void ZelSetErrorHook(ZelErrorHook pHook)

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 class CSceneCamera;
@@ -261,11 +262,16 @@ public:
     // 131, 132
     virtual QString Reserved131() { return QString(); }
     virtual QString Reserved132() { return QString(); }
-    // 133: a path relative to the active document's folder; 134: names beginning with "*".
-    virtual QString Reserved133(const QString& strPath) { return QString(); }
-    virtual QString Reserved134(const QString& strPath) { return QString(); }
-    // 135
-    virtual bool CopyFile(const QString& strFrom, const QString& strTo) { return false; }
+    // 133: empty for an empty path, else relative to the active document's folder ("/" separators,
+    // ".." steps). 134: a leading "*" is dropped; a path holding ":" or starting with "//" is kept;
+    // any other is joined to that folder and cleaned. The defaults use the working folder.
+    virtual QString MakeRelativePath(const QString& strPath);
+    virtual QString MakeAbsolutePath(const QString& strPath);
+    // The two rules against a given folder, for implementations that know the document's.
+    static QString MakeRelativePathTo(const QString& strFolder, const QString& strPath);
+    static QString MakeAbsolutePathIn(const QString& strFolder, const QString& strPath);
+    // 135: fails, leaving the destination alone, when a file is there already.
+    virtual bool CopyFile(const QString& strFrom, const QString& strTo);
     // 136
     virtual bool Reserved136() { return false; }
     // 137: a new[] block of nChannels x nNewWidth x nNewHeight bytes, or null.
@@ -379,6 +385,16 @@ public:
     // 196: the program's one ray-tracing device; every Embree scene and geometry is created on it.
     // The application owns it; null when there is none.
     virtual RTCDevice GetRayTracingDevice() { return nullptr; }
+    // 197: the largest texture side the user allows, in pixels ("preferences/m_nMaxTextureResolution").
+    virtual int GetMaxTextureResolution() { return 2048; }
+    // 198: the active document is writing an undo snapshot.
+    virtual bool IsRecordingUndo() { return false; }
+    // 199: keeps a copy of the bytes with the active document's newest undo step; the handle names the
+    // copy within this session only (never an address) and is 0 when nothing was kept.
+    virtual std::int64_t AttachUndoData(const void* pData, std::size_t nLength) { return 0; }
+    // 200: the bytes a handle names in the undo step being applied, when the block has exactly nLength
+    // bytes; null otherwise, and always outside the applying of an undo step.
+    virtual const std::uint8_t* FindUndoData(std::int64_t nHandle, std::size_t nLength) { return nullptr; }
 };
 
 // Process-wide hooks that work without the application object.

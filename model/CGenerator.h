@@ -9,6 +9,7 @@
 #include "model/SGeneratorForceEntry.h"
 #include "nodes/SPropertyTemplate.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <array>
@@ -167,6 +168,14 @@ public:
     void SetHandDrawn(bool bHandDrawn);
     bool IsHandDrawn() const { return m_bHandDrawn; }
     bool IsCollapsed() const { return m_bCollapsed; }
+    void SetCollapsed(bool bCollapsed) { m_bCollapsed = bCollapsed; }
+    bool IsHiddenByCollapse() const { return m_bHiddenByCollapse; }
+    void SetHiddenByCollapse(bool bHidden) { m_bHiddenByCollapse = bHidden; }
+    std::int32_t GetFadePolicy() const { return m_eFadePolicy; }
+    void SetFadePolicy(std::int32_t eFadePolicy) { m_eFadePolicy = eFadePolicy; }
+    // Collapsed over at least one child generator; worked out after loading, not saved.
+    bool IsCollapsedWithChildren() const { return m_bCollapsedWithChildren; }
+    void SetCollapsedWithChildren(bool bWithChildren) { m_bCollapsedWithChildren = bWithChildren; }
     bool HasDescendants() const { return m_bHasDescendants; }
     void SetHasDescendants(bool bHasDescendants) { m_bHasDescendants = bHasDescendants; }
     bool IsHandDrawnTarget() const { return m_bHandDrawnTarget; }
@@ -345,7 +354,14 @@ public:
     float GetTimePerNode() const;
     CNode* GetBatchNode() const { return m_pBatchNode.get(); }
 
+    // ---- Saved state ----
+    // The compressed one-generator document taken at the last load or save; revert reads it.
+    const QByteArray& GetSavedState() const { return m_savedState; }
+    void SetSavedState(const QByteArray& state) { m_savedState = state; }
+
 private:
+    QByteArray m_savedState;
+
     // Links.
     CTreeModel* m_pModel = nullptr;     // not owned
     CNode* m_pTemplateNode = nullptr;   // not owned: the model keeps one template node per type
@@ -427,6 +443,7 @@ private:
     bool m_bEverBeenLinked = false;
     bool m_bCollapsed = false;
     bool m_bHiddenByCollapse = false;
+    bool m_bCollapsedWithChildren = false;
     std::int32_t m_eFadePolicy = 0; // 0 shown, 1 fading in, 2 hidden, 3 fading out
     std::int32_t m_nOrderValue = 0;
     std::int32_t m_nMaPass = 0;

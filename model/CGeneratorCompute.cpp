@@ -588,3 +588,14 @@ void CGenerator::RefreshRenderRow(int nRow, int nRowCount, bool bKeep)
         m_bDirty = false;
     m_bRefreshRenderRows = false;
 }
+
+void CGenerator::ClearRenderBatches()
+{
+    // The batches' buffers belong to the window's context.
+    if (ZelSysApp* pApp = ZelSysApp::Get())
+        pApp->MakeWindowContextCurrent();
+    // Every row and bucket goes; the next draw builds them again.
+    m_aRenderRows.clear();
+    m_bRenderBuffersDirty = true;
+    m_bRefreshBatches = true;
+}

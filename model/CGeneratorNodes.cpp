@@ -194,3 +194,24 @@ void CGenerator::ToggleHidden()
     m_bRenderBuffersDirty = true;
     ClearNodeStateBit();
 }
+
+std::int32_t CGenerator::CountEditedNodes() const
+{
+    // A culled node is regrown, not reset: nothing of it is lost.
+    std::int32_t nCount = 0;
+    for (const CNode* pNode : m_apNodes)
+    {
+        if (pNode != nullptr && pNode->HasEdits() && !pNode->IsCulled())
+            ++nCount;
+    }
+    return nCount;
+}
+
+void CGenerator::CollectSelectedNodeIndices()
+{
+    for (std::size_t i = 0; i < m_apNodes.size(); ++i)
+    {
+        if (m_apNodes[i] != nullptr && m_apNodes[i]->IsSelected())
+            m_anRememberedNodes.push_back(std::int32_t(i));
+    }
+}

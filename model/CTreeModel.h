@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/SBox.h"
+#include "framework/ZelBezierSpline.h"
 #include "framework/ZelDisplayObject.h"
 #include "framework/ZelTimer.h"
 #include "model/STimelineData.h"
@@ -31,6 +32,7 @@ class CTreeWindow;
 class ZelBase;
 class ZelMasterXMLInterface;
 class ZelProperty;
+class ZelPropertyContainer;
 struct SPropertyValue;
 struct SRayHit;
 struct SWindAnimationState;
@@ -119,6 +121,8 @@ public:
     const std::vector<ZelDisplayObject*>& GetGeoCaptures() const { return m_aGeoCaptures; }
     const std::vector<ZelDisplayObject*>& GetCollisionObjects() const { return m_aCollisionObjects; }
     CNode* GetStartNode() const { return m_pStartNode; }
+    // A document reading the tree's root node record makes that node the start node.
+    void SetStartNode(CNode* pNode) { m_pStartNode = pNode; }
     CAssets* GetAssets() const { return m_pAssets; }
 
     // Unique names
@@ -228,6 +232,26 @@ public:
     ZelDisplayObject* GetHoverObject() const { return m_pHoverObject; }
     void OnSelectionChanged();
 
+    // Visibility and display actions. Generator editing (manipulator mode below 1) acts on
+    // generators, node editing on nodes.
+    void SetVisibilityMode(int nMode);
+    void ToggleSelectionHidden();
+    void ToggleIsolateSelection();
+    void ShowAll();
+    void HideDeepestLevel();
+    void ShowNextLevel();
+    void SelectRelated(int nAction);
+    void ToggleForceVisibility();
+    void ToggleMeshForceVisibility();
+    void ToggleCollisionObjectVisibility();
+    void ToggleLockSelectedGenerators();
+    void TargetSelectedGenerators();
+    void ToggleComputeDisabled();
+    bool IsLiveWindOn() const;
+    bool IsIsolationActive() const { return m_bIsolationActive; }
+    // The model owns the fan and deletes the one it had.
+    void SetFan(ZelDisplayObject* pFan);
+
     // Scene cameras
     ZelDisplayObject* GetSceneCamera(std::int32_t nIndex) const;
     std::int32_t GetSceneCameraIndex(const ZelDisplayObject* pCamera) const;
@@ -266,9 +290,26 @@ public:
     void OnMaterialListChanged(bool bUpdateGenerators, bool bUpdateStartNode);
     void OnMeshAssetsChanged(bool bUpdateGenerators, bool bUpdateStartNode);
     void OnDisplacementAssetsChanged(bool bUpdateGenerators, bool bUpdateStartNode);
+    // Removes every material, mesh, displacement and mask that nothing in the model refers to.
+    void RemoveUnusedAssets();
+    // 0.5 when nothing can be sampled.
+    float SampleAssetMap(std::int32_t nDisplacementId, std::int32_t nMaterialId, float fU, float fV) const;
 
     // Hand-drawn control points
     void RemoveControlPoints(CNode* pNode, bool bForce);
+    void AddControlPoint(CControlPoint* pControlPoint);
+    // One request per node; a newer one replaces the older. Run by the next compute.
+    void QueueControlPointInsertion(CNode* pNode, std::int32_t nEntry);
+    // Carried out by the next update step.
+    void RequestControlPointSelectionChange(bool bGrow);
+    void UpdateControlPointVisibility();
+    const std::vector<CControlPoint*>& GetControlPoints() const { return m_aControlPoints; }
+
+    // Hand-drawn conversion
+    bool ConvertToHandDrawn(CNode* pNode, bool bExplicit, bool bMakeHandDrawn, bool bOption);
+    void ConvertSelectionToHandDrawn();
+    void ToggleHandDrawn(CGenerator* pGenerator);
+    void UpdateHandDrawnTarget(CGenerator* pGenerator);
 
     // Deletion and property paste
     // False only when the user declined the edit-loss question; nothing is changed then.
@@ -281,13 +322,18 @@ public:
 
     // Editing commands
     void GetDropNodes(CNode* pNode, std::vector<CNode*>& apNodes);
-    void SetGeneratorProperty(const QString& strGenerator, const QString& strKey, const QString& strValue);
+    // False, with an error line on standard output, when nothing was set: a headless run then fails.
+    bool SetGeneratorProperty(const QString& strGenerator, const QString& strKey, const QString& strValue);
     void RandomizeSeeds(bool bSelectedOnly, std::uint32_t* pCursor);
     void ResetLightmapScalars();
     void ClearNodeEdits();
     void ClearFreehandEdits();
     void RescaleScene(float fFactor, const QString& strDescription);
     void ScaleAbsoluteSizes(float fFactor, const QString& strDescription);
+    // Replaces the selected legacy spine, leaf and subdivision generators by current ones, as one
+    // undo step; other generators are left exactly as they are.
+    void UpgradeLegacyGenerators(bool bCreateCaps, bool bCreateFronds, bool bEnableExtensions,
+                                 bool bIndividualLeaves);
 
     // Wind
     void UpdateWindParameters();
@@ -297,7 +343,37 @@ public:
     void UpdateDrawBounds();
 
     // Options and after-load repairs
+    void ConvertLegacyCollections();
+    void FixLegacyFrondProperties();
+    // Loaded generators hidden in the generation editor with nothing to show them again are made
+    // visible or, when stray, removed with a warning; links to missing generators are dropped.
+    void FixGeneratorHierarchy();
+    // Isolation is active after loading when any object came back isolate-hidden.
+    void UpdateIsolationFlag();
     void RefreshGeneratorReferences();
+    void SetDrawFlags(std::uint32_t uFlags);
+    // The display mode is shared by every tree window.
+    void SetGlobalDisplayMode(std::int32_t nMode);
+    static std::int32_t GetGlobalDisplayMode() { return s_nGlobalDisplayMode; }
+    bool IsBranchGeometryQuads() const { return m_bBranchGeometryQuads; }
+    bool IsLeafGeometryQuads() const { return m_bLeafGeometryQuads; }
+    bool IsSubdivisionGeometryQuads() const { return m_bSubdivisionGeometryQuads; }
+    bool IsEmbedGeometry() const;
+    bool IsGeometryNotEmbedded() const { return !IsEmbedGeometry(); }
+    float GetLeafCullTolerance() const { return m_fLeafCullTolerance; }
+    float GetLeafSpreadFactor() const { return m_fLeafSpreadFactor; }
+    std::int32_t GetLeafCollisionAutomatic() const { return m_nLeafCollisionAutomatic; }
+    bool IsLeafCollisionEnabled() const { return m_bLeafCollisionEnabled; }
+    std::int32_t GetLeafCollisionStyle() const { return m_nLeafCollisionStyle; }
+    bool IsProxyCulling() const { return m_bProxyCulling; }
+    float GetProxyCollisionScale() const { return m_fProxyCollisionScale; }
+    bool IsLodEnabled() const { return m_bLodEnabled; }
+    bool HaveLodSettingsChanged() const { return m_bLodSettingsChanged; }
+    // Branches, decorations, leaves, fronds and leaf grow scale, in that order.
+    const std::array<ZelBezierSpline, 5>& GetLodCurves() const { return m_aLodCurves; }
+    float GetLodGrowScale() const { return m_fLodGrowScale; }
+    std::int32_t GetLodLeafSeed() const { return m_nLodLeafSeed; }
+    float GetLodLeafJumble() const { return m_fLodLeafJumble; }
     void CullProxies();
     // The start node hands every change of a tree-wide setting to these; the model keeps the copies
     // its compute reads. Virtual so that a test model can watch which of them a change reaches.
@@ -389,6 +465,8 @@ private:
     bool m_bGeometryChanged = false;
     bool m_bAnimating = false;
     bool m_bComputeDisabled = false;
+    // Some object is isolate-hidden by the isolate action.
+    bool m_bIsolationActive = false;
 
     // Drawing flags
     std::uint32_t m_uDrawFlags = 0;
@@ -462,6 +540,21 @@ private:
     // Proxies
     bool m_bProxyCulling = false;
     float m_fProxyCollisionScale = 1.0f;
+
+    // Copies of the start node's options
+    bool m_bBranchGeometryQuads = false;
+    bool m_bSubdivisionGeometryQuads = false;
+    float m_fLeafCullTolerance = 0.0f;
+    float m_fLeafSpreadFactor = 1.0f;
+    std::int32_t m_nLeafCollisionAutomatic = 0;
+    bool m_bLeafCollisionEnabled = false;
+    std::int32_t m_nLeafCollisionStyle = 2;
+    std::array<ZelBezierSpline, 5> m_aLodCurves;
+    float m_fLodGrowScale = 1.0f;
+    std::int32_t m_nLodLeafSeed = 0;
+    float m_fLodLeafJumble = 0.0f;
+    bool m_bLodSettingsChanged = false;
+    static std::int32_t s_nGlobalDisplayMode;
 
     // Display refresh
     bool m_bSelectionBuffersDirty = false;
@@ -542,3 +635,8 @@ private:
     // Light data
     SLightData m_sLightData;
 };
+
+// Adds every asset id above 0 that the container refers to (through its asset choices and, for a
+// node, its mesh and its material and displacement parameters) to the set of its kind.
+void CollectAssetReferences(ZelPropertyContainer* pContainer, std::set<int>& setMaterials, std::set<int>& setMeshes,
+                            std::set<int>& setDisplacements, std::set<int>& setMasks);

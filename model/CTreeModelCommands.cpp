@@ -57,7 +57,7 @@ void CTreeModel::GetDropNodes(CNode* pNode, std::vector<CNode*>& apNodes)
     }
 }
 
-void CTreeModel::SetGeneratorProperty(const QString& strGenerator, const QString& strKey, const QString& strValue)
+bool CTreeModel::SetGeneratorProperty(const QString& strGenerator, const QString& strKey, const QString& strValue)
 {
     CGenerator* pGenerator = nullptr;
     for (CGenerator* p : m_aGenerators)
@@ -119,6 +119,7 @@ void CTreeModel::SetGeneratorProperty(const QString& strGenerator, const QString
                     qPrintable(strGenerator));
         std::fflush(stdout);
     }
+    return bSet;
 }
 
 void CTreeModel::RandomizeSeeds(bool bSelectedOnly, std::uint32_t* pCursor)
@@ -145,8 +146,20 @@ void CTreeModel::RandomizeSeeds(bool bSelectedOnly, std::uint32_t* pCursor)
 void CTreeModel::ReseedGenerators(std::int32_t nSeed)
 {
     SetEditedNode(nullptr);
-    if (ZelSysApp* pApp = ZelSysApp::Get())
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (pApp != nullptr)
         pApp->RequestWindowRefresh();
+    // New seeds regrow every node, so hand edits are lost as with any other reseed. Every
+    // generator is listed already: descendants would be counted twice.
+    std::vector<CGenerator*> apGenerators;
+    for (CGenerator* pGenerator : m_aGenerators)
+    {
+        if (pGenerator != nullptr)
+            apGenerators.push_back(pGenerator);
+    }
+    const std::uint32_t uAtRisk = CountNodeEditsAtRisk(apGenerators, false);
+    if (uAtRisk > 0 && pApp != nullptr && !pApp->ConfirmEditLoss(int(uAtRisk)))
+        return;
     std::srand(unsigned(nSeed));
     for (CGenerator* pGenerator : m_aGenerators)
     {

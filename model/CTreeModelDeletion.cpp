@@ -45,18 +45,6 @@ bool AffectsProxyCulling(const CNode* pNode)
     return pNode != nullptr && pNode->IsLeafLike();
 }
 
-// Nodes with edits that a regrowth would discard; culled nodes count, their cull is an edit too.
-std::uint32_t CountEditedNodes(const CGenerator* pGenerator)
-{
-    std::uint32_t uCount = 0;
-    for (const CNode* pNode : pGenerator->GetNodes())
-    {
-        if (pNode != nullptr && pNode->HasEdits())
-            ++uCount;
-    }
-    return uCount;
-}
-
 bool IsWithin(const ZelDisplayObject* pObject, const ZelDisplayObject* pRoot)
 {
     for (const ZelDisplayObject* p = pObject; p != nullptr; p = p->GetParent())
@@ -86,7 +74,7 @@ std::uint32_t CTreeModel::CountNodeEditsAtRisk(const std::vector<CGenerator*>& a
                 continue;
             // A selected descendant is counted in its own right.
             if (nLevel == 0 || !pGenerator->IsSelected())
-                uSum += CountEditedNodes(pGenerator);
+                uSum += std::uint32_t(pGenerator->CountEditedNodes());
             GetChildGenerators(pGenerator, apNext);
         }
         if (!bIncludeDescendants)
@@ -250,7 +238,7 @@ bool CTreeModel::DeleteObjects(const std::vector<ZelBase*>& apObjects, bool bRec
             if (pSource != nullptr && pTarget != nullptr)
             {
                 // The target's render batches go with its recompute.
-                pTarget->SetRenderBuffersDirty();
+                pTarget->ClearRenderBatches();
                 bSubdivision = bSubdivision || pSource->AffectsSubdivision() || pTarget->AffectsSubdivision();
                 bRebuild = bRebuild || pSource->GetFocusFlag() != 0 || pTarget->GetFocusFlag() != 0;
             }

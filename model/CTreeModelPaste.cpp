@@ -20,6 +20,11 @@ bool IsNumeric(int nType)
     return nType == PT_INTEGER || nType == PT_REAL;
 }
 
+bool IsText(int nType)
+{
+    return nType == PT_STRING || nType == PT_FILENAME || nType == PT_FOLDER;
+}
+
 bool MatchesByKind(ZelProperty* pProperty, const SPropertyValue& record)
 {
     if (pProperty->IsSplineProperty() || record.m_bSpline)
@@ -66,10 +71,14 @@ bool MatchesByName(ZelProperty* pProperty, const SPropertyValue& record, const Q
     return strOwn == strCaptured;
 }
 
-// The record holds one word, not text: a string takes the text form of what the word means.
-// A captured string, file name or folder carries no text, so the string keeps its own.
+// A string takes a captured text as it is, and the text form of any other captured value.
 void PasteOntoString(ZelProperty* pProperty, const SPropertyValue& record)
 {
+    if (!record.m_bSpline && !record.m_bHasEnumNames && IsText(record.m_nType))
+    {
+        pProperty->SetString(record.m_strText);
+        return;
+    }
     if (record.m_bSpline)
     {
         pProperty->SetString(QString::number(double(record.m_fValue)));
@@ -140,6 +149,12 @@ void PasteValue(ZelProperty* pProperty, const SPropertyValue& record)
     else if (pProperty->GetType() == PT_STRING)
     {
         PasteOntoString(pProperty, record);
+    }
+    else if (IsText(pProperty->GetType()))
+    {
+        // A file name or folder holds its text outside the value word.
+        if (record.m_nType == pProperty->GetType())
+            pProperty->SetString(record.m_strText);
     }
     else if (!record.m_bSpline)
     {

@@ -2,6 +2,7 @@
 
 #include "framework/ZelProperty.h"
 #include "model/CGenerator.h"
+#include "nodes/CControlPoint.h"
 #include "nodes/CNode.h"
 #include "scene/CForceObject.h"
 #include "scene/CLink.h"
@@ -148,7 +149,11 @@ bool CTreeModel::HasSelectedGenerator() const
 
 bool CTreeModel::HasSelectedControlPoint() const
 {
-    // Control points come with the hand-drawn node types; until then the model holds none.
+    for (const CControlPoint* pPoint : m_aControlPoints)
+    {
+        if (pPoint != nullptr && pPoint->IsSelected())
+            return true;
+    }
     return false;
 }
 
@@ -172,9 +177,14 @@ void CTreeModel::GetSelectedGeneratorsWith(CGenerator* pObject, std::vector<CGen
 
 std::uint32_t CTreeModel::CountSelectedControlPoints()
 {
-    // Control points come with the hand-drawn node types; until then the model holds none.
-    m_sSelection.m_uiControlPointsOfKind1 = 0;
-    return m_sSelection.m_uiControlPointsOfKind1;
+    std::uint32_t uCount = 0;
+    for (const CControlPoint* pPoint : m_aControlPoints)
+    {
+        if (pPoint != nullptr && pPoint->GetKind() == CControlPoint::knControlPoint && pPoint->IsSelected())
+            ++uCount;
+    }
+    m_sSelection.m_uiControlPointsOfKind1 = uCount;
+    return uCount;
 }
 
 std::uint32_t CTreeModel::CountNormalsProjectionForces() const

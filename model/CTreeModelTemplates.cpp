@@ -2,6 +2,7 @@
 
 #include "framework/ZelSysApp.h"
 #include "model/CGenerator.h"
+#include "model/CTreeDocument.h"
 #include "nodes/CNode.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/NodeTypes.h"
@@ -132,4 +133,15 @@ void CTreeModel::ClickPlaceTemplate(CGenerator* pParent, std::int32_t nClickPlac
     if (CreateLink(pParent, pRoot))
         pRoot->SetEverBeenLinked(true);
     pApp->RefreshGenerationEditorLayout();
+}
+
+bool CTreeModel::LoadTemplateIntoActiveDocument(const QString& strPath)
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    CTreeDocument* pDocument = pApp != nullptr ? pApp->GetActiveDocument() : nullptr;
+    // The callers look for the new generators in this model's list; loading into another model
+    // would hand them nothing, or generators that are not theirs.
+    if (pDocument == nullptr || &pDocument->GetModel() != this)
+        return false;
+    return pDocument->LoadTemplate(strPath, true, true, nullptr);
 }

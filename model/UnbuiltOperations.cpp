@@ -21,4 +21,3 @@ AV_UNBUILT void CGenerator::PostPassBatch() { ReportUnbuilt("CGenerator::PostPas
 AV_UNBUILT void CGenerator::UpdateBatch() { ReportUnbuilt("CGenerator::UpdateBatch"); }
 AV_UNBUILT void CGenerator::SetRenderRowCount(int) { ReportUnbuilt("CGenerator::SetRenderRowCount"); }
 
-AV_UNBUILT void CNode::InsertControlPoint(int) { ReportUnbuilt("CNode::InsertControlPoint"); }

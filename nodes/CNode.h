@@ -158,6 +158,8 @@ public:
     virtual bool IsTreeRoot() const;
     // Start and zone types.
     virtual bool IsRootLike() const;
+    // Whether generators may be linked below generators of this type; types without children say no.
+    virtual bool AcceptsChildGenerators() const { return true; }
     virtual bool IsBranchMeshNode() const;
     virtual bool IsStitchType() const;
     // The conversion-tools and stitch types: their nodes are always written in full.
@@ -514,7 +516,8 @@ public:
     virtual void Reserved344();
     virtual bool NodesFollowGeneratorSelection() const;
     virtual void Reserved346();
-    virtual bool Reserved347() const;
+    // Its spine can follow a drawn stroke.
+    virtual bool CanBeHandDrawn() const;
     virtual void Reserved348();
     virtual bool Reserved349() const;
     virtual bool SupportsClickPlace() const;

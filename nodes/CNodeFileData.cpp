@@ -18,6 +18,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Binary payloads are little-endian floats and integers, copied as they lie in memory.
@@ -209,18 +210,61 @@ void WriteLayer(ZelMasterXMLInterface& xml, const char* pName, const SRamChunk& 
     xml.ExitChild();
 }
 
+// In an undo snapshot the grid travels as a data block of the undo step; the record holds only the
+// block's handle, which means something to this session's undo steps and nothing anywhere else.
+void WriteLayerToUndoStep(ZelMasterXMLInterface& xml, ZelSysApp& app, const char* pName, const SRamChunk& layer)
+{
+    xml.BeginChild(pName);
+    xml.SetChildInt("m_nWidth", layer.m_nWidth);
+    xml.SetChildInt("m_nHeight", layer.m_nHeight);
+    xml.SetChildInt("m_bWasClear", layer.m_bWasClear ? 1 : 0);
+    xml.BeginChild("RamChunk");
+    const std::int64_t nHandle = app.AttachUndoData(
+        layer.m_pData.get(), size_t(layer.m_nWidth) * size_t(layer.m_nHeight) * sizeof(float));
+    if (nHandle != 0)
+        xml.SetChildBinary("pData", &nHandle, sizeof(nHandle));
+    xml.ExitChild();
+    xml.ExitChild();
+}
+
 // The cursor is on the layer element.
-void ReadLayer(const ZelMasterXMLInterface& xml, const CNode& node, const char* pName, SRamChunk& layer)
+void ReadLayer(ZelMasterXMLInterface& xml, const CNode& node, const char* pName, SRamChunk& layer)
 {
     const int nWidth = xml.GetChildInt("m_nWidth", layer.m_nWidth);
     const int nHeight = xml.GetChildInt("m_nHeight", layer.m_nHeight);
     layer.m_bWasClear = xml.GetChildInt("m_bWasClear", layer.m_bWasClear ? 1 : 0) != 0;
     if (nWidth < 1 || nHeight < 1)
         return;
-    // Handles of undo chunks mean something only to the running undo step; none is held here.
-    if (xml.CountChildren("RamChunk") > 0)
-        return;
     const qint64 nTexels = qint64(nWidth) * qint64(nHeight);
+    if (xml.EnterChild("RamChunk"))
+    {
+        std::int64_t nHandle = 0;
+        const bool bHasHandle = xml.GetChildBinary("pData", &nHandle, sizeof(nHandle)) && nHandle != 0;
+        xml.ExitChild();
+        // A step that did not take the grid leaves it as it is.
+        if (!bHasHandle)
+            return;
+        ZelSysApp* pApp = ZelSysApp::Get();
+        const std::uint8_t* pBlock =
+            pApp != nullptr ? pApp->FindUndoData(nHandle, size_t(nTexels) * sizeof(float)) : nullptr;
+        if (pBlock == nullptr)
+        {
+            ZelSysApp::PrintMessage(pApp,
+                                    "<error>[%s] '%s' refers to undo data that this session does not hold.  "
+                                    "It was not read.\n",
+                                    qPrintable(node.GetName()), pName);
+            return;
+        }
+        if (layer.m_nWidth != nWidth || layer.m_nHeight != nHeight || layer.m_pData == nullptr)
+        {
+            layer.m_pStrokeBuffer.reset();
+            layer.m_pData = std::make_unique<float[]>(size_t(nTexels));
+            layer.m_nWidth = nWidth;
+            layer.m_nHeight = nHeight;
+        }
+        std::memcpy(layer.m_pData.get(), pBlock, size_t(nTexels) * sizeof(float));
+        return;
+    }
     if (nTexels > BinaryCapacity(xml, "m_pData") / qint64(sizeof(float)))
     {
         ReportDamaged(node, pName);
@@ -386,12 +430,17 @@ void CNode::WriteExtraXml(ZelMasterXMLInterface& xml)
                 WriteBend(xml, bend);
             xml.ExitChild();
         }
-        // Snapshots of a stroke in progress would hand layers to the undo step; without that service
-        // every layer is written in full, which restores the same state.
+        // Undo snapshots hand the grids to the undo step instead of writing megabytes of text.
+        ZelSysApp* pApp = ZelSysApp::Get();
+        const bool bRecordingUndo = pApp != nullptr && pApp->IsRecordingUndo();
         for (const SLayerName& layerName : kaLayerNames)
         {
             const SRamChunk& layer = data.m_aLayers[size_t(layerName.m_eLayer)];
-            if (layer.HasData())
+            if (!layer.HasData())
+                continue;
+            if (bRecordingUndo)
+                WriteLayerToUndoStep(xml, *pApp, layerName.m_pName, layer);
+            else
                 WriteLayer(xml, layerName.m_pName, layer);
         }
         if (!data.m_aVertexEdits.empty())
@@ -580,8 +629,13 @@ void CNode::ReadExtraXml(ZelMasterXMLInterface& xml)
             m_pHandDrawn = std::make_unique<SHandDrawnRecord>();
         SHandDrawnRecord& record = *m_pHandDrawn;
         ReadVectorList(xml, *this, "NumHandDrawnPoints", "HandDrawnPoints", record.m_vHandDrawnPoints);
-        ReadVectorList(xml, *this, "NumTransformedControlPoints", "TransformedControlPoints",
-                       record.m_vTransformedControlPoints);
+        // The polygon is P0, out0, in1, P1, ...: none or 3n - 2 entries; anything else is not one.
+        std::vector<SVector3> aPolygon = record.m_vTransformedControlPoints;
+        ReadVectorList(xml, *this, "NumTransformedControlPoints", "TransformedControlPoints", aPolygon);
+        if (aPolygon.size() % 3 == (aPolygon.empty() ? 0u : 1u))
+            record.m_vTransformedControlPoints = std::move(aPolygon);
+        else
+            ReportDamaged(*this, "TransformedControlPoints");
         ReadVectorList(xml, *this, "NumControlPointOffsets", "ControlPointOffsets", record.m_vControlPointOffsets);
         if (!ReadArray(xml, "ControlPointStyles", qMax(0, xml.GetChildInt("NumControlPointStyles", 0)),
                        record.m_vControlPointStyles))
@@ -686,8 +740,10 @@ void CNode::ReadExtraXml(ZelMasterXMLInterface& xml)
                         const int nLod = xml.GetChildInt("Lod", -1);
                         if (nSkin < 0 || nSkin >= nSkins || nLod < 0 || nLod >= nLods)
                             continue;
+                        // A record that failed to read is dropped, not kept half-read.
                         auto pEdits = std::make_unique<SNodeVertexEdits>(nSkin, nLod);
-                        pEdits->ReadNodeEdits(xml);
+                        if (!pEdits->ReadNodeEdits(xml))
+                            pEdits.reset();
                         data.m_aVertexEdits[size_t(nSkin)][size_t(nLod)] = std::move(pEdits);
                     } while (xml.NextSibling());
                     xml.ExitChild();

@@ -593,7 +593,7 @@ float CNode::Reserved343() const { return 0.0f; }
 void CNode::Reserved344() {}
 bool CNode::NodesFollowGeneratorSelection() const { return false; }
 void CNode::Reserved346() {}
-bool CNode::Reserved347() const { return false; }
+bool CNode::CanBeHandDrawn() const { return false; }
 void CNode::Reserved348() {}
 bool CNode::Reserved349() const { return false; }
 bool CNode::SupportsClickPlace() const { return true; }

@@ -1,10 +1,9 @@
 #include "assets/CAssets.h"
 
 #include "tests/framework/CaptureConsoleApp.h"
+#include "tests/framework/TestGLContext.h"
 
-#include <QGuiApplication>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
+#include <GL/glew.h>
 
 #include <vector>
 
@@ -30,27 +29,9 @@ class AssetImagesGLTest : public testing::Test
 protected:
     void SetUp() override
     {
-        static QOffscreenSurface* s_pSurface = nullptr;
-        static QOpenGLContext* s_pContext = nullptr;
-        if (s_pContext == nullptr)
-        {
-            if (QCoreApplication::instance() == nullptr)
-            {
-                static int s_nArgs = 1;
-                static char s_acName[] = "assets_gl_tests";
-                static char* s_apArgs[] = {s_acName, nullptr};
-                new QGuiApplication(s_nArgs, s_apArgs); // kept to the end of the program
-            }
-            if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
-                GTEST_SKIP() << "no GUI application";
-            s_pSurface = new QOffscreenSurface;
-            s_pSurface->create();
-            s_pContext = new QOpenGLContext;
-            s_pContext->create();
-        }
-        if (!s_pContext->isValid() || !s_pContext->makeCurrent(s_pSurface))
+        if (!CTestGLContext::MakeCurrent())
             GTEST_SKIP() << "no OpenGL context";
-        m_pContext = s_pContext;
+        m_bCurrent = true;
         while (glGetError() != GL_NO_ERROR)
         {
         }
@@ -60,8 +41,8 @@ protected:
     {
         for (GLuint nName : m_anTextures)
             glDeleteTextures(1, &nName);
-        if (m_pContext != nullptr)
-            m_pContext->doneCurrent();
+        if (m_bCurrent)
+            CTestGLContext::DoneCurrent();
     }
 
     // A 4 x 2 texture whose alphas are given; colour channels are filler.
@@ -80,7 +61,7 @@ protected:
     }
 
     COpenGLApp m_app;
-    QOpenGLContext* m_pContext = nullptr;
+    bool m_bCurrent = false;
     std::vector<GLuint> m_anTextures;
 };
 

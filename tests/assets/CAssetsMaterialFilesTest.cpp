@@ -259,3 +259,56 @@ TEST(CAssetsMaterialFiles, MaterialNameTakesEitherSeparator)
     const CAssets::SMaterial& material = assets.GetMaterials()[assets.FindMaterialIndex(nId)];
     EXPECT_TRUE(material.Maps[CAssets::SLOT_COLOR].TexFilename.empty());
 }
+
+TEST(CAssetsMaterialFiles, EverySuffixOfTheTableAndNoOther)
+{
+    // Every sibling at once, with names close to the suffixes that fill nothing.
+    const CTextureFolder folder({"bark.png", "bark_Opacity.png", "bark_NRM.png", "bark_Normal.png", "bark_AO.png",
+                                 "bark_AmbientOcclusion.png", "bark_Subsurface.png", "bark_SubsurfaceColor.png",
+                                 "bark_SubsurfaceAmount.png", "bark_Height.png", "bark_VertexDisplacement.png",
+                                 "bark_Roughness.png", "bark_Gloss.png", "bark_nrm.png", "bark_Normals.png",
+                                 "bark_Specular.png", "bark_Metallic.png", "bark_Custom.png", "bark_Custom2.png",
+                                 "bark_Color.png", "bark_Opacity.jpg"});
+    for (bool bVertexDisplacement : {false, true})
+    {
+        SCOPED_TRACE(bVertexDisplacement);
+        CAssets assets(nullptr);
+        const int nId = assets.AssignTexturesBySuffix(folder.Path("bark.png"), bVertexDisplacement);
+        const CAssets::SMaterial& material = assets.GetMaterials()[assets.FindMaterialIndex(nId)];
+        const char* apExpected[CAssets::c_nTextureSlots] = {
+            "bark.png",
+            "bark_Opacity.png",
+            "bark_Normal.png",
+            "bark_Gloss.png",
+            nullptr,
+            nullptr,
+            "bark_SubsurfaceColor.png",
+            "bark_SubsurfaceAmount.png",
+            "bark_AmbientOcclusion.png",
+            bVertexDisplacement ? "bark_VertexDisplacement.png" : "bark_Height.png",
+            nullptr,
+            nullptr,
+        };
+        for (int nSlot = 0; nSlot < CAssets::c_nTextureSlots; ++nSlot)
+        {
+            SCOPED_TRACE(nSlot);
+            const CAssets::STextureSlot& slot = material.Maps[size_t(nSlot)];
+            EXPECT_EQ(slot.TexFilename, apExpected[nSlot] ? folder.Path(apExpected[nSlot]) : std::string());
+        }
+        EXPECT_FALSE(material.Maps[CAssets::SLOT_GLOSS].TexInvert);
+        // Height, gloss and subsurface amount take their full factor; the others keep a new
+        // material's colours.
+        const CAssets::SMaterial fresh;
+        for (int nSlot = 0; nSlot < CAssets::c_nTextureSlots; ++nSlot)
+        {
+            SCOPED_TRACE(nSlot);
+            const bool bFull =
+                nSlot == CAssets::SLOT_HEIGHT || nSlot == CAssets::SLOT_GLOSS || nSlot == CAssets::SLOT_SUBSURFACE_AMOUNT;
+            const CAssets::STextureSlot& slot = material.Maps[size_t(nSlot)];
+            const CAssets::STextureSlot& expected = fresh.Maps[size_t(nSlot)];
+            EXPECT_EQ(slot.ColorX, bFull ? 1.0f : expected.ColorX);
+            EXPECT_EQ(slot.ColorY, bFull ? 0.0f : expected.ColorY);
+            EXPECT_EQ(slot.ColorZ, bFull ? 0.0f : expected.ColorZ);
+        }
+    }
+}

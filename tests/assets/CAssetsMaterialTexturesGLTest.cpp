@@ -1,58 +1,136 @@
 #include "assets/CAssets.h"
 
+#include "assets/STextureStreamRequest.h"
+#include "tests/assets/RecordingTextureStreamer.h"
 #include "tests/framework/CaptureConsoleApp.h"
+#include "tests/framework/ImageTestFiles.h"
+#include "tests/framework/TestGLContext.h"
 
-#include <QGuiApplication>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
+#include <QDir>
+#include <QString>
+
+#include <GL/glew.h>
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 namespace
 {
+
+// A console application that allows OpenGL work and finds its data in a folder of the test's.
+class COpenGLApp : public CCaptureConsoleApp
+{
+public:
+    bool IsOpenGLAllowed() override { return true; }
+    QString GetAppDirectory() override { return m_strAppDirectory; }
+    QString m_strAppDirectory;
+};
+
 class CAssetsMaterialTexturesGLTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        static QOffscreenSurface* s_pSurface = nullptr;
-        static QOpenGLContext* s_pContext = nullptr;
-        if (s_pContext == nullptr)
-        {
-            if (QCoreApplication::instance() == nullptr)
-            {
-                static int s_nArgs = 1;
-                static char s_acName[] = "assets_gl_tests";
-                static char* s_apArgs[] = {s_acName, nullptr};
-                new QGuiApplication(s_nArgs, s_apArgs); // kept to the end of the program
-            }
-            if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
-                GTEST_SKIP() << "no GUI application";
-            s_pSurface = new QOffscreenSurface;
-            s_pSurface->create();
-            s_pContext = new QOpenGLContext;
-            s_pContext->create();
-        }
-        if (!s_pContext->isValid() || !s_pContext->makeCurrent(s_pSurface))
+        if (!CTestGLContext::MakeCurrent())
             GTEST_SKIP() << "no OpenGL context";
-        m_pContext = s_pContext;
+        glewInit();
         while (glGetError() != GL_NO_ERROR)
         {
         }
+        m_app.m_strAppDirectory = QString::fromStdString(m_folder.Path("bin"));
     }
 
     void TearDown() override
     {
-        if (m_pContext != nullptr)
-            m_pContext->doneCurrent();
+        if (!ZelTexture::CanUseOpenGL())
+            return;
+        ZelTexture::PurgeCache(true);
+        ZelTexture::PurgeCache(true);
+        glActiveTexture(GL_TEXTURE0);
+        glDisable(GL_CULL_FACE);
+        CTestGLContext::DoneCurrent();
     }
 
-    CCaptureConsoleApp m_app;
-    QOpenGLContext* m_pContext = nullptr;
+    // A picture of one colour (blue, green, red) saved as PNG.
+    std::string WritePng(const char* pName, int nWidth, int nHeight, std::array<std::uint8_t, 3> acColor)
+    {
+        const std::string strPath = m_folder.Path(pName);
+        EXPECT_TRUE(SaveTestBitmap(MakeTestBitmap(nWidth, nHeight, 24,
+                                                  [&](int, int) {
+                                                      return std::vector<uint8_t>{acColor[0], acColor[1], acColor[2],
+                                                                                  255};
+                                                  }),
+                                   FIF_PNG, strPath));
+        return strPath;
+    }
+
+    COpenGLApp m_app;
+    CImageTestFolder m_folder;
 };
+
+GLint LevelParameter(GLuint nName, GLint nLevel, GLenum eParameter)
+{
+    glBindTexture(GL_TEXTURE_2D, nName);
+    GLint nValue = -1;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, nLevel, eParameter, &nValue);
+    return nValue;
+}
+
+GLint TextureParameter(GLuint nName, GLenum eParameter)
+{
+    glBindTexture(GL_TEXTURE_2D, nName);
+    GLint nValue = -1;
+    glGetTexParameteriv(GL_TEXTURE_2D, eParameter, &nValue);
+    return nValue;
+}
+
+// Blue, green, red, alpha of the level's first texel.
+std::array<std::uint8_t, 4> FirstTexel(GLuint nName, GLint nLevel)
+{
+    const GLint nWidth = LevelParameter(nName, nLevel, GL_TEXTURE_WIDTH);
+    const GLint nHeight = LevelParameter(nName, nLevel, GL_TEXTURE_HEIGHT);
+    std::vector<std::uint8_t> acTexels(size_t(std::max(nWidth, 1)) * size_t(std::max(nHeight, 1)) * 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, nLevel, GL_BGRA, GL_UNSIGNED_BYTE, acTexels.data());
+    return {acTexels[0], acTexels[1], acTexels[2], acTexels[3]};
+}
+
+GLuint BoundOnUnit(int nUnit)
+{
+    glActiveTexture(GLenum(GL_TEXTURE0 + nUnit));
+    GLint nName = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &nName);
+    return GLuint(nName);
+}
+
+// A library with one material whose slots are all settled.
+struct SLibrary
+{
+    explicit SLibrary(bool bStreamer, CAssetsOwner* pOwner = nullptr)
+        : m_assets(pOwner)
+    {
+        if (bStreamer)
+        {
+            auto pStreamer = std::make_unique<CRecordingTextureStreamer>();
+            m_pStreamer = pStreamer.get();
+            m_assets.SetTextureStreamer(std::move(pStreamer));
+        }
+        m_nId = m_assets.GetMaterials()[m_assets.AddMaterial("bark", -1)].ID;
+        m_assets.CreateGLResources();
+    }
+    CAssets::SMaterial& Material() { return m_assets.GetMaterials()[size_t(m_assets.FindMaterialIndex(m_nId))]; }
+
+    CAssets m_assets;
+    CRecordingTextureStreamer* m_pStreamer = nullptr;
+    int m_nId = -1;
+};
+
 } // namespace
 
 TEST_F(CAssetsMaterialTexturesGLTest, SolidColorTextureHoldsTheColourHighByteFirst)
@@ -66,15 +144,9 @@ TEST_F(CAssetsMaterialTexturesGLTest, SolidColorTextureHoldsTheColourHighByteFir
         GLint nBound = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &nBound);
         EXPECT_EQ(GLuint(nBound), nName);
-        GLint nWidth = 0;
-        GLint nHeight = 0;
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &nWidth);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &nHeight);
-        EXPECT_EQ(nWidth, 4);
-        EXPECT_EQ(nHeight, 4);
-        GLint nFilter = 0;
-        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &nFilter);
-        EXPECT_EQ(nFilter, GL_NEAREST);
+        EXPECT_EQ(LevelParameter(nName, 0, GL_TEXTURE_WIDTH), 4);
+        EXPECT_EQ(LevelParameter(nName, 0, GL_TEXTURE_HEIGHT), 4);
+        EXPECT_EQ(TextureParameter(nName, GL_TEXTURE_MIN_FILTER), GL_NEAREST);
         std::array<GLubyte, 4 * 4 * 4> aPixels = {};
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, aPixels.data());
@@ -90,4 +162,218 @@ TEST_F(CAssetsMaterialTexturesGLTest, SolidColorTextureHoldsTheColourHighByteFir
         glDisable(GL_TEXTURE_2D);
         glDeleteTextures(1, &nName);
     }
+}
+
+TEST_F(CAssetsMaterialTexturesGLTest, ResourcesAreSevenSolidTexturesAndTheLightmapGrid)
+{
+    // The application folder must exist for "bin/.." to lead anywhere.
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(m_folder.Path("bin"))));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(m_folder.Path("app_data"))));
+    const std::string strGrid = m_folder.Path("app_data/lightmap_grid.tga");
+    ASSERT_TRUE(SaveTestBitmap(
+        MakeTestBitmap(4, 4, 24, [](int, int) { return std::vector<uint8_t>{10, 20, 30, 255}; }), FIF_TARGA,
+        strGrid));
+    CAssets assets(nullptr);
+    assets.CreateGLResources();
+    const std::array<std::uint32_t, 7> anSolid = assets.GetSolidTextures();
+    // Blue, green, red, alpha of white, flat normal, white transparent, transparent, black, grey,
+    // white half alpha.
+    const std::array<std::array<std::uint8_t, 4>, 7> aExpected = {{{255, 255, 255, 255},
+                                                                   {255, 128, 128, 255},
+                                                                   {255, 255, 255, 0},
+                                                                   {0, 0, 0, 0},
+                                                                   {0, 0, 0, 255},
+                                                                   {48, 48, 48, 255},
+                                                                   {255, 255, 255, 128}}};
+    for (size_t i = 0; i < anSolid.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        ASSERT_NE(anSolid[i], 0u);
+        EXPECT_EQ(FirstTexel(anSolid[i], 0), aExpected[i]);
+    }
+    ASSERT_NE(assets.GetAuxTextureName(), 0u);
+    EXPECT_EQ(FirstTexel(assets.GetAuxTextureName(), 0), (std::array<std::uint8_t, 4>{10, 20, 30, 255}));
+    EXPECT_EQ(m_app.TakeText(), "");
+
+    // A second call keeps the textures it made.
+    assets.CreateGLResources();
+    EXPECT_EQ(assets.GetSolidTextures(), anSolid);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(CAssetsMaterialTexturesGLTest, MissingLightmapGridWarnsAndLeavesNoName)
+{
+    CAssets assets(nullptr);
+    assets.CreateGLResources();
+    EXPECT_EQ(assets.GetAuxTextureName(), 0u);
+    EXPECT_NE(assets.GetSolidTextures()[0], 0u);
+    const std::string strGrid = m_folder.Path("bin") + "/../app_data/lightmap_grid.tga";
+    EXPECT_EQ(m_app.TakeText(), "<warning> Texture [" + strGrid + "] failed to load\n");
+}
+
+TEST_F(CAssetsMaterialTexturesGLTest, UploadGivesEveryLevelLargerThanEight)
+{
+    SLibrary library(false);
+    CAssets::SMaterial& material = library.Material();
+    material.Maps[CAssets::SLOT_COLOR].TexFilename = WritePng("bark.png", 40, 20, {0, 0, 255});
+    library.m_assets.RefreshMaterialTextures(material);
+
+    // 40 x 20 becomes 64 x 32: levels 64 x 32 and 32 x 16; 16 x 8 is too small.
+    const GLuint nName = material.m_aCombinedTextures[0];
+    ASSERT_NE(nName, 0u);
+    EXPECT_EQ(TextureParameter(nName, GL_TEXTURE_MAX_LEVEL), 1);
+    EXPECT_EQ(LevelParameter(nName, 0, GL_TEXTURE_WIDTH), 64);
+    EXPECT_EQ(LevelParameter(nName, 0, GL_TEXTURE_HEIGHT), 32);
+    EXPECT_EQ(LevelParameter(nName, 1, GL_TEXTURE_WIDTH), 32);
+    EXPECT_EQ(LevelParameter(nName, 1, GL_TEXTURE_HEIGHT), 16);
+    EXPECT_EQ(TextureParameter(nName, GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_LINEAR);
+    EXPECT_EQ(TextureParameter(nName, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+    EXPECT_EQ(TextureParameter(nName, GL_TEXTURE_WRAP_S), GL_REPEAT);
+    EXPECT_EQ(TextureParameter(nName, GL_TEXTURE_WRAP_T), GL_REPEAT);
+    EXPECT_EQ(FirstTexel(nName, 0), (std::array<std::uint8_t, 4>{0, 0, 255, 255}));
+    EXPECT_EQ(FirstTexel(nName, 1), (std::array<std::uint8_t, 4>{0, 0, 255, 255}));
+    // A normal map without a file is flat.
+    EXPECT_EQ(FirstTexel(material.m_aCombinedTextures[1], 0), (std::array<std::uint8_t, 4>{255, 128, 128, 255}));
+    // The output is larger than 16 both ways: its smallest level, 32 x 16, is kept.
+    EXPECT_EQ(material.SizeX, 32.0f);
+    EXPECT_EQ(material.SizeY, 16.0f);
+    EXPECT_EQ(material.Placeholder.size(), 32u * 16u * 4u);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(CAssetsMaterialTexturesGLTest, ApplyMaterialBindsItsTexturesAndCulls)
+{
+    struct SCase
+    {
+        const char* m_pName;
+        bool m_bTwoSided;
+        bool m_bForceCulling;
+        bool m_bCulled;
+    };
+    const SCase aCases[] = {
+        {"one-sided", false, false, true},
+        {"two-sided", true, false, false},
+        {"two-sided, culling forced", true, true, true},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        CMaterialTestOwner owner;
+        owner.m_bForceCulling = c.m_bForceCulling;
+        SLibrary library(false, &owner);
+        CAssets::SMaterial& material = library.Material();
+        material.TwoSided = c.m_bTwoSided;
+        material.Maps[CAssets::SLOT_COLOR].TexFilename = WritePng("bark.png", 16, 16, {0, 255, 0});
+        float afColor[4];
+        library.m_assets.ApplyMaterial(afColor, library.m_nId);
+        GLint nActive = 0;
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &nActive);
+        EXPECT_EQ(nActive, GL_TEXTURE0);
+        for (int i = 0; i < CAssets::c_nCombinedTextures; ++i)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_NE(material.m_aCombinedTextures[size_t(i)], 0u);
+            EXPECT_EQ(BoundOnUnit(i), material.m_aCombinedTextures[size_t(i)]);
+        }
+        EXPECT_EQ(glIsEnabled(GL_CULL_FACE), c.m_bCulled ? GL_TRUE : GL_FALSE);
+        if (c.m_bCulled)
+        {
+            GLint nFace = 0;
+            glGetIntegerv(GL_CULL_FACE_MODE, &nFace);
+            EXPECT_EQ(nFace, GL_BACK);
+        }
+        EXPECT_EQ(library.m_assets.GetMaterialShaderConstants().m_vColorTextureSize,
+                  (SMaterialShaderConstants::SVector2{16.0f, 16.0f}));
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+}
+
+TEST_F(CAssetsMaterialTexturesGLTest, UnknownMaterialDrawsOnSolidTextures)
+{
+    SLibrary library(false);
+    float afColor[4];
+    glEnable(GL_CULL_FACE);
+    library.m_assets.ApplyMaterial(afColor, library.m_nId + 1000);
+    const std::array<std::uint32_t, 7> anSolid = library.m_assets.GetSolidTextures();
+    const std::uint32_t anExpected[6] = {anSolid[0], anSolid[1], anSolid[0], anSolid[0], anSolid[0], anSolid[6]};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(BoundOnUnit(i), anExpected[i]) << i;
+    EXPECT_EQ(glIsEnabled(GL_CULL_FACE), GL_FALSE);
+
+    float afOut[4];
+    glEnable(GL_CULL_FACE);
+    library.m_assets.ApplyTintedDefaultMaterial(afOut, true);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(BoundOnUnit(i), anExpected[i]) << i;
+    EXPECT_EQ(glIsEnabled(GL_CULL_FACE), GL_FALSE);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(CAssetsMaterialTexturesGLTest, PlaceholderShowsUntilTheStreamedResultReplacesIt)
+{
+    SLibrary library(true);
+    CAssets::SMaterial& material = library.Material();
+    for (CAssets::STextureSlot& slot : material.Maps)
+        slot.m_bLoadImmediately = false;
+    material.Maps[CAssets::SLOT_COLOR].TexFilename = WritePng("bark.png", 16, 16, {0, 0, 255});
+    float afColor[4];
+    library.m_assets.ApplyMaterial(afColor, library.m_nId);
+
+    // The streamer's white placeholder went in as the first texture.
+    const GLuint nName = material.m_aCombinedTextures[0];
+    ASSERT_NE(nName, 0u);
+    EXPECT_EQ(FirstTexel(nName, 0), (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
+    EXPECT_EQ(material.Maps[CAssets::SLOT_COLOR].TexSizeX, 0.0f);
+
+    library.m_pStreamer->Finish();
+    library.m_assets.ConsumeStreamedTextures();
+    EXPECT_EQ(material.m_aCombinedTextures[0], nName);
+    EXPECT_EQ(FirstTexel(nName, 0), (std::array<std::uint8_t, 4>{0, 0, 255, 255}));
+    EXPECT_EQ(material.Maps[CAssets::SLOT_COLOR].TexSizeX, 16.0f);
+
+    // A new request's placeholder never covers the texture that is there.
+    library.m_assets.InvalidateMaterialTextures(library.m_nId);
+    library.m_assets.ApplyMaterial(afColor, library.m_nId);
+    EXPECT_EQ(FirstTexel(nName, 0), (std::array<std::uint8_t, 4>{0, 0, 255, 255}));
+    EXPECT_EQ(BoundOnUnit(0), nName);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(CAssetsMaterialTexturesGLTest, FailedImageKeepsTheTextureAndDrawsTheErrorMaterial)
+{
+    SLibrary library(false);
+    CAssets::SMaterial& material = library.Material();
+    material.Maps[CAssets::SLOT_COLOR].TexFilename = WritePng("bark.png", 16, 16, {0, 0, 255});
+    float afColor[4];
+    library.m_assets.ApplyMaterial(afColor, library.m_nId);
+    const GLuint nName = material.m_aCombinedTextures[0];
+    ASSERT_NE(nName, 0u);
+    EXPECT_EQ(BoundOnUnit(0), nName);
+
+    material.Maps[CAssets::SLOT_COLOR].TexFilename = m_folder.Path("missing.png");
+    library.m_assets.InvalidateMaterialTextures(library.m_nId);
+    library.m_assets.ApplyMaterial(afColor, library.m_nId);
+    EXPECT_TRUE(material.Maps[CAssets::SLOT_COLOR].m_bLoadFailed);
+    // The error material's own picture is missing too, so its colour unit falls back to white;
+    // its normal map was built.
+    const CAssets::SMaterial& error = library.m_assets.GetErrorMaterial();
+    EXPECT_TRUE(error.Maps[CAssets::SLOT_COLOR].m_bLoadFailed);
+    EXPECT_EQ(error.m_aCombinedTextures[0], 0u);
+    EXPECT_EQ(BoundOnUnit(0), library.m_assets.GetSolidTextures()[0]);
+    EXPECT_NE(error.m_aCombinedTextures[1], 0u);
+    EXPECT_EQ(BoundOnUnit(1), error.m_aCombinedTextures[1]);
+    EXPECT_EQ(glIsEnabled(GL_CULL_FACE), GL_FALSE); // the error material is two-sided
+    glActiveTexture(GL_TEXTURE0);
+    // The material's texture is kept as it was.
+    EXPECT_EQ(material.m_aCombinedTextures[0], nName);
+    EXPECT_EQ(FirstTexel(nName, 0), (std::array<std::uint8_t, 4>{0, 0, 255, 255}));
+
+    // Once the file is back the material draws itself again.
+    material.Maps[CAssets::SLOT_COLOR].TexFilename = WritePng("bark2.png", 16, 16, {255, 0, 0});
+    library.m_assets.InvalidateMaterialTextures(library.m_nId);
+    library.m_assets.ApplyMaterial(afColor, library.m_nId);
+    EXPECT_FALSE(material.Maps[CAssets::SLOT_COLOR].m_bLoadFailed);
+    EXPECT_EQ(BoundOnUnit(0), nName);
+    EXPECT_EQ(FirstTexel(nName, 0), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

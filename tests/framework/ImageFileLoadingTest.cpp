@@ -1,5 +1,6 @@
 #include "framework/ImageFileLoading.h"
 
+#include "tests/framework/DDSTestFiles.h"
 #include "tests/framework/ImageTestFiles.h"
 
 #include <FreeImage.h>
@@ -143,6 +144,54 @@ TEST(ImageFileLoading, HeaderFitsOnlyFilesLongEnoughForTheirPixels)
     }
 }
 
+TEST(ImageFileLoading, DdsHeaderFitsOnlyFilesHoldingTheFirstLevel)
+{
+    SDDSTestFile dxt1 = SDDSTestFile::Compressed("DXT1", 8, 8);
+    SDDSTestFile dxt5 = SDDSTestFile::Compressed("DXT5", 5, 3);
+    SDDSTestFile lying = SDDSTestFile::Compressed("DXT5", 0xFFFFFFFFu, 0xFFFFFFFFu);
+    SDDSTestFile other = SDDSTestFile::Compressed("ATI2", 0xFFFFFFFFu, 0xFFFFFFFFu);
+    SDDSTestFile bgra = SDDSTestFile::BGRA(3, 2);
+    SDDSTestFile bgraWide = SDDSTestFile::BGRA(0xFFFFFFFFu, 0xFFFFFFFFu);
+    SDDSTestFile noBits = SDDSTestFile::BGRA(3, 2);
+    noBits.m_nBitCount = 0;
+    SDDSTestFile hugeBits = SDDSTestFile::BGRA(3, 2);
+    hugeBits.m_nBitCount = 0xFFFFFFFFu;
+    std::vector<uint8_t> acNoMagic = dxt1.Build({});
+    acNoMagic[0] = 'X';
+    struct SCase
+    {
+        const char* m_pName;
+        std::vector<uint8_t> m_acHeader;
+        uint64_t m_nFileLength;
+        bool m_bFits;
+    };
+    const SCase aCases[] = {
+        // 8 x 8 DXT1: four blocks of 8 bytes after the 128 header bytes.
+        {"DXT1 exact", dxt1.Build({}), 128 + 32, true},
+        {"DXT1 one short", dxt1.Build({}), 128 + 31, false},
+        // 5 x 3 rounds up to 2 x 1 blocks of 16 bytes.
+        {"DXT5 partial blocks", dxt5.Build({}), 128 + 32, true},
+        {"DXT5 partial blocks short", dxt5.Build({}), 128 + 31, false},
+        {"DXT5 lying 2^32 - 1 square", lying.Build({}), 1u << 20, false},
+        // Codes the decoder does not read allocate nothing.
+        {"other FourCC", other.Build({}), 128, true},
+        {"BGRA exact", bgra.Build({}), 128 + 24, true},
+        {"BGRA one short", bgra.Build({}), 128 + 23, false},
+        {"BGRA lying 2^32 - 1 square", bgraWide.Build({}), 1u << 20, false},
+        {"no bit count", noBits.Build({}), 1000, false},
+        {"lying bit count", hugeBits.Build({}), 1000, false},
+        {"shorter than the header", dxt1.Build({}), 127, false},
+        {"header cut", Cut(dxt1.Build({}), 127), 1000, false},
+        {"no magic", acNoMagic, 1000, false},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        EXPECT_EQ(ImageHeaderFitsFile(int(FIF_DDS), c.m_acHeader.data(), c.m_acHeader.size(), c.m_nFileLength),
+                  c.m_bFits);
+    }
+}
+
 TEST(ImageFileLoading, LoadRefusesLyingHeadersBeforeDecoding)
 {
     CImageTestFolder folder;
@@ -156,9 +205,11 @@ TEST(ImageFileLoading, LoadRefusesLyingHeadersBeforeDecoding)
     acBmp.resize(60, 0);
     std::vector<uint8_t> acTga = TgaHeader(2, 65535, 65535, 32);
     acTga.resize(64, 0);
+    std::vector<uint8_t> acDds = SDDSTestFile::Compressed("DXT5", 65535, 65535).Build(std::vector<uint8_t>(64, 0));
     const SCase aCases[] = {
         {"BMP", "lie.bmp", acBmp},
         {"TGA", "lie.tga", acTga},
+        {"DDS", "lie.dds", acDds},
     };
     for (const SCase& c : aCases)
     {

@@ -2,6 +2,7 @@
 
 #include "framework/ZelConsoleApp.h"
 #include "tests/framework/CaptureConsoleApp.h"
+#include "tests/framework/DDSTestFiles.h"
 #include "tests/framework/ImageTestFiles.h"
 
 #include <FreeImage.h>
@@ -231,6 +232,48 @@ TEST(ZelImage, CutFilesNeverLoadWrongSizes)
             {
                 EXPECT_EQ(image.GetWidth(), 5);
                 EXPECT_EQ(image.GetHeight(), 3);
+            }
+            else
+            {
+                ExpectEmpty(image);
+            }
+        }
+    }
+}
+
+TEST(ZelImage, CutDdsFilesNeverLoadWrongSizes)
+{
+    CImageTestFolder folder;
+    struct SCase
+    {
+        const char* m_pName;
+        SDDSTestFile m_file;
+        size_t m_nDataBytes;
+    };
+    // 32-bit texels without the alpha flag and DXT1 blocks both go through the image library.
+    SDDSTestFile xrgb = SDDSTestFile::BGRA(4, 2);
+    xrgb.m_nPixelFlags = 0x40;
+    const SCase aCases[] = {
+        {"cut_xrgb.dds", xrgb, 4 * 2 * 4},
+        {"cut_dxt1.dds", SDDSTestFile::Compressed("DXT1", 8, 4), 2 * 8},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        const std::vector<uint8_t> acWhole = c.m_file.Build(std::vector<uint8_t>(c.m_nDataBytes, 0x5A));
+        const std::string strPath = folder.Path(c.m_pName);
+        for (size_t n = 0; n <= acWhole.size(); ++n)
+        {
+            SCOPED_TRACE(n);
+            ASSERT_TRUE(WriteTestFile(strPath, std::vector<uint8_t>(acWhole.begin(), acWhole.begin() + n)));
+            ZelImage image;
+            const bool bLoaded = image.Load(strPath);
+            // The whole first level must be there before anything is decoded.
+            EXPECT_EQ(bLoaded, n == acWhole.size());
+            if (bLoaded)
+            {
+                EXPECT_EQ(image.GetWidth(), int(c.m_file.m_nWidth));
+                EXPECT_EQ(image.GetHeight(), int(c.m_file.m_nHeight));
             }
             else
             {

@@ -4,6 +4,8 @@
 #include "framework/ZelProperty.h"
 #include "model/CGenerator.h"
 #include "nodes/CNode.h"
+#include "nodes/CStartNode.h"
+#include "nodes/SNodeParameter.h"
 #include "tests/model/RecordingApp.h"
 
 #include <QString>
@@ -32,6 +34,36 @@ CGenerator* AddBlanks(CTreeModel& model, const QString& strName)
     if (pNumber != nullptr && pNumber->IsSplineProperty())
         static_cast<CSplineProperty*>(pNumber)->SetValue(5.0f);
     return pGenerator;
+}
+
+// Answers the edit-loss question as the test says and counts the questions.
+class CEditLossApp : public CRecordingApp
+{
+public:
+    bool GetWarnOnEditLoss() override { return true; }
+    bool ConfirmEditLoss(int nCount) override
+    {
+        m_anQuestions.push_back(nCount);
+        return m_bAnswer;
+    }
+    bool m_bAnswer = false;
+    std::vector<int> m_anQuestions;
+};
+
+// The first node of the generator after a compute, given freehand data: an edit a reseed loses.
+CNode* EditFirstNode(CTreeModel& model, CGenerator* pGenerator)
+{
+    EXPECT_TRUE(model.ComputeHeadless(0));
+    for (CNode* pNode : pGenerator->GetNodes())
+    {
+        if (pNode != nullptr)
+        {
+            pNode->CreateFreehandData();
+            return pNode;
+        }
+    }
+    ADD_FAILURE() << "the generator grew no node";
+    return nullptr;
 }
 
 std::string SetAndCapture(CTreeModel& model, const QString& strGenerator, const QString& strKey,
@@ -174,4 +206,131 @@ TEST(CTreeModelCommands, ReseedGivesTheSameSeedsForTheSameNumber)
     model.ReseedGenerators(77);
     EXPECT_EQ(pBlanks->GetGenerationSeed(), nFirst);
     EXPECT_TRUE(model.NeedsCompute());
+}
+
+TEST(CTreeModelCommands, CommandLineAssignmentAnswersWhetherItSet)
+{
+    CRecordingApp app;
+    CTreeModel model;
+    CGenerator* pBlanks = AddBlanks(model, QStringLiteral("Blanks"));
+    ASSERT_NE(pBlanks, nullptr);
+    ASSERT_NE(pBlanks->CreateProperty(QStringLiteral("Test:Count"), PT_INTEGER, 1), nullptr);
+    struct SCase
+    {
+        const char* m_pGenerator;
+        const char* m_pKey;
+        const char* m_pValue;
+        bool m_bSet;
+    };
+    const SCase aCases[] = {
+        {"Blanks", "Test:Count", "7", true},
+        {"Blanks", "Test:Count", "seven", false},
+        {"Blanks", "No:Such", "7", false},
+        {"Nobody", "Test:Count", "7", false},
+    };
+    for (const SCase& sCase : aCases)
+    {
+        SCOPED_TRACE(std::string(sCase.m_pGenerator) + " " + sCase.m_pKey + " " + sCase.m_pValue);
+        testing::internal::CaptureStdout();
+        const bool bSet = model.SetGeneratorProperty(QString::fromUtf8(sCase.m_pGenerator),
+                                                     QString::fromUtf8(sCase.m_pKey),
+                                                     QString::fromUtf8(sCase.m_pValue));
+        const std::string strOut = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(bSet, sCase.m_bSet);
+        EXPECT_EQ(strOut.empty(), sCase.m_bSet);
+    }
+    EXPECT_EQ(pBlanks->FindProperty(u"Test:Count")->GetInt(), 7);
+}
+
+TEST(CTreeModelCommands, ReseedAsksBeforeDiscardingNodeEdits)
+{
+    struct SCase
+    {
+        const char* m_pName;
+        bool m_bAnswer;
+        bool m_bThroughStartNode;
+        bool m_bReseeded;
+    };
+    const SCase aCases[] = {
+        {"declined", false, false, false},
+        {"accepted", true, false, true},
+        {"declined through the seed option", false, true, false},
+        {"accepted through the seed option", true, true, true},
+    };
+    for (const SCase& sCase : aCases)
+    {
+        SCOPED_TRACE(sCase.m_pName);
+        CEditLossApp app;
+        app.m_bAnswer = sCase.m_bAnswer;
+        CTreeModel model;
+        CGenerator* pBlanks = AddBlanks(model, QStringLiteral("Blanks"));
+        ASSERT_NE(pBlanks, nullptr);
+        ASSERT_NE(EditFirstNode(model, pBlanks), nullptr);
+        const std::int32_t nSeed = pBlanks->GetGenerationSeed();
+
+        if (sCase.m_bThroughStartNode)
+        {
+            CStartNode* pStart = dynamic_cast<CStartNode*>(model.GetStartNode());
+            ASSERT_NE(pStart, nullptr);
+            SNodeParameter seed;
+            seed.m_base.SetInt(5);
+            pStart->SetParameter(CStartNode::R_RANDOMIZE_WITH_SEED, seed);
+        }
+        else
+        {
+            model.ReseedGenerators(5);
+        }
+        // One edited node, counted once although the tree generator is its parent.
+        EXPECT_EQ(app.m_anQuestions, std::vector<int>{1});
+        EXPECT_EQ(pBlanks->GetGenerationSeed() != nSeed, sCase.m_bReseeded);
+    }
+}
+
+TEST(CTreeModelCommands, ReseedWithoutEditsAsksNothing)
+{
+    CEditLossApp app;
+    CTreeModel model;
+    ASSERT_NE(AddBlanks(model, QStringLiteral("Blanks")), nullptr);
+    model.ReseedGenerators(9);
+    EXPECT_TRUE(app.m_anQuestions.empty());
+    EXPECT_TRUE(model.NeedsCompute());
+}
+
+TEST(CTreeModelCommands, RescaleSceneScalesTheTreeSettingsExactly)
+{
+    CRecordingApp app;
+    CTreeModel model;
+    CGenerator* pTree = model.GetTreeGenerator();
+    ASSERT_NE(pTree, nullptr);
+    struct SCase
+    {
+        const char16_t* m_pKey;
+        float m_fValue;
+    };
+    const SCase aCases[] = {
+        {u"Shape:Sink", 0.5f},
+        {u"Level of Detail:Near", 1.5f},
+        {u"Level of Detail:Far", 6.25f},
+        {u"Level of Detail:Billboard start", 3.0f},
+        {u"Level of Detail:Billboard end", 5.5f},
+    };
+    for (const SCase& sCase : aCases)
+    {
+        ZelProperty* pProperty = pTree->FindProperty(sCase.m_pKey);
+        ASSERT_NE(pProperty, nullptr);
+        pProperty->SetReal(sCase.m_fValue);
+    }
+    ZelProperty* pSize = pTree->FindProperty(u"Generation:Size scalar");
+    ASSERT_TRUE(pSize != nullptr && pSize->IsSplineProperty());
+    CSplineProperty* pSizeSpline = static_cast<CSplineProperty*>(pSize);
+    const float fSize = pSizeSpline->GetBaseValue();
+
+    model.RescaleScene(2.0f, QStringLiteral("Scene unit conversion"));
+    for (const SCase& sCase : aCases)
+    {
+        SCOPED_TRACE(QString::fromUtf16(sCase.m_pKey).toStdString());
+        EXPECT_EQ(pTree->FindProperty(sCase.m_pKey)->GetReal(), double(sCase.m_fValue) * 2.0);
+    }
+    EXPECT_EQ(pSizeSpline->GetBaseValue(), fSize * 2.0f);
+    EXPECT_TRUE(model.IsRebuildAllRequested());
 }

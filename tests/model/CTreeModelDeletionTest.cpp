@@ -216,3 +216,55 @@ TEST(CTreeModelDeletion, NodeListedWithItsParentIsDeletedOnce)
     for (CNode* pNode : pBlanks->GetNodes())
         EXPECT_EQ(pNode, nullptr);
 }
+
+TEST(CTreeModelDeletion, DeletionLeavesNoLinkOrHoverOnAMissingGenerator)
+{
+    struct SCase
+    {
+        const char* m_pName;
+        int m_nDeleted; // 0, 1 or 2 along the chain below the tree generator
+        bool m_bRecordUndo;
+    };
+    const SCase aCases[] = {
+        {"first, recorded", 0, true},
+        {"middle, recorded", 1, true},
+        {"last, recorded", 2, true},
+        {"middle, unrecorded", 1, false},
+    };
+    for (const SCase& sCase : aCases)
+    {
+        SCOPED_TRACE(sCase.m_pName);
+        CDeletionApp app;
+        app.m_nManipulatorMode = 0;
+        CTreeModel model;
+        std::vector<CGenerator*> apChain;
+        CGenerator* pParent = model.GetTreeGenerator();
+        for (int i = 0; i < 3; ++i)
+        {
+            pParent = AddBlanks(model, pParent);
+            ASSERT_NE(pParent, nullptr);
+            apChain.push_back(pParent);
+        }
+        ASSERT_TRUE(model.ComputeHeadless(0));
+        CGenerator* pDeleted = apChain[size_t(sCase.m_nDeleted)];
+        CNode* pHovered = nullptr;
+        for (CNode* pNode : pDeleted->GetNodes())
+        {
+            if (pNode != nullptr && pHovered == nullptr)
+                pHovered = pNode;
+        }
+        model.SetHoverObject(pHovered != nullptr ? static_cast<ZelDisplayObject*>(pHovered) : pDeleted);
+
+        EXPECT_TRUE(model.DeleteObjects({pDeleted}, sCase.m_bRecordUndo));
+        EXPECT_FALSE(HasGenerator(model, pDeleted));
+        EXPECT_EQ(model.GetHoverObject(), nullptr);
+        for (const CLink* pLink : model.GetLinks())
+        {
+            EXPECT_TRUE(HasGenerator(model, pLink->GetSource()));
+            EXPECT_TRUE(HasGenerator(model, pLink->GetTarget()));
+        }
+        // The chain minus the two links that touched the deleted generator (one for the last).
+        EXPECT_EQ(model.GetLinks().size(), sCase.m_nDeleted == 2 ? 2u : 1u);
+        EXPECT_TRUE(model.ComputeHeadless(0));
+    }
+}

@@ -3,6 +3,7 @@
 #include "framework/SPropertyValue.h"
 #include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
+#include "framework/ZelPropertyContainer.h"
 #include "model/CGenerator.h"
 #include "tests/model/RecordingApp.h"
 
@@ -23,6 +24,14 @@ public:
         m_astrUndo.push_back(strLabel);
     }
     std::vector<QString> m_astrUndo;
+};
+
+// Where a copied property lives before it is pasted.
+class CPropertyOwner : public ZelPropertyContainer
+{
+public:
+    SGUID GetClassId() const override { return SGUID(); }
+    QString GetTypeKey() const override { return QStringLiteral("Owner"); }
 };
 
 SPropertyValue IntegerRecord(const QString& strName, qint32 nValue)
@@ -150,12 +159,19 @@ TEST(CTreeModelPaste, StringMatchedByKindTakesTheText)
     SPropertyValue text;
     text.m_strName = QStringLiteral("Other");
     text.m_nType = PT_STRING;
+    text.m_strText = QStringLiteral("birch");
+    // The word of a captured string means nothing; only its text is pasted.
+    text.m_rawValue.SetInt(0x41424344);
+    SPropertyValue file;
+    file.m_strName = QStringLiteral("Other");
+    file.m_nType = PT_FILENAME;
+    file.m_strText = QStringLiteral("maps/bark.png");
     const SCase aCases[] = {
         {IntegerRecord(QStringLiteral("Other"), 12), QStringLiteral("12")},
         {boolean, QStringLiteral("true")},
         {real, QStringLiteral("2.5")},
-        // A captured string carries no text: the target keeps its own.
-        {text, QStringLiteral("2.5")},
+        {text, QStringLiteral("birch")},
+        {file, QStringLiteral("maps/bark.png")},
     };
     for (const SCase& sCase : aCases)
     {
@@ -174,4 +190,40 @@ TEST(CTreeModelPaste, ByKindNeedsMatchingTypes)
     ASSERT_NE(pFlag, nullptr);
     EXPECT_FALSE(model.PasteProperties({IntegerRecord(QStringLiteral("Other"), 1)}, QString(), pFlag, false));
     EXPECT_FALSE(pFlag->GetBool());
+}
+
+TEST(CTreeModelPaste, CapturedTextReachesTextProperties)
+{
+    CPasteApp app;
+    CTreeModel model;
+    CGenerator* pTree = model.GetTreeGenerator();
+    struct SCase
+    {
+        const char* m_pName;
+        int m_nType;
+        const char* m_pText;
+    };
+    const SCase aCases[] = {
+        {"Test:Note", PT_STRING, "oak bark"},
+        {"Test:Texture", PT_FILENAME, "maps/oak.png"},
+        {"Test:Folder", PT_FOLDER, "maps"},
+    };
+    for (const SCase& sCase : aCases)
+    {
+        SCOPED_TRACE(sCase.m_pName);
+        CPropertyOwner source;
+        ZelProperty* pSource = source.CreateProperty(QString::fromUtf8(sCase.m_pName), sCase.m_nType, 1);
+        ASSERT_NE(pSource, nullptr);
+        pSource->SetString(QString::fromUtf8(sCase.m_pText));
+        std::vector<SPropertyValue> aRecords;
+        CapturePropertyValue(pSource, aRecords);
+        ASSERT_EQ(aRecords.size(), 1u);
+
+        ZelProperty* pTarget = pTree->CreateProperty(QString::fromUtf8(sCase.m_pName), sCase.m_nType, 1);
+        ASSERT_NE(pTarget, nullptr);
+        pTarget->SetString(QStringLiteral("old"));
+        // By kind, as pasting onto the property under the cursor does.
+        EXPECT_TRUE(model.PasteProperties(aRecords, QString(), pTarget, false));
+        EXPECT_EQ(pTarget->GetString(), QString::fromUtf8(sCase.m_pText));
+    }
 }

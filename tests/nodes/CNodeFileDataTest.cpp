@@ -285,3 +285,28 @@ TEST(CNodeFileData, HugeSpotAndVertexEditCountsAreRefused)
     EXPECT_NE(strText.find("'Spots' is damaged"), std::string::npos);
     EXPECT_NE(strText.find("'VertexEdits' is damaged"), std::string::npos);
 }
+
+TEST(CNodeFileData, VertexEditsThatFailToReadAreDroppedNotKeptHalfRead)
+{
+    CCaptureConsoleApp app;
+    const float afMove[3] = {1.0f, 2.0f, 3.0f};
+    const std::string strMove = Base64(afMove, sizeof(afMove));
+    CTestNode node;
+    // Skin 0 is sound; skin 1 claims five moves but carries one.
+    ReadExtra(node, Document("<FreeHand><VertexEdits><NumSkins>2</NumSkins><NumLods>1</NumLods><Editors>"
+                             "<Editor><Skin>0</Skin><Lod>0</Lod><NumEdits>1</NumEdits><VertexMoves>" +
+                             strMove +
+                             "</VertexMoves></Editor>"
+                             "<Editor><Skin>1</Skin><Lod>0</Lod><NumEdits>5</NumEdits><VertexMoves>" +
+                             strMove + "</VertexMoves></Editor></Editors></VertexEdits></FreeHand>"));
+    ASSERT_NE(node.GetFreehandData(), nullptr);
+    const auto& aEdits = node.GetFreehandData()->m_aVertexEdits;
+    ASSERT_EQ(aEdits.size(), 2u);
+    ASSERT_EQ(aEdits[0].size(), 1u);
+    ASSERT_EQ(aEdits[1].size(), 1u);
+    ASSERT_NE(aEdits[0][0], nullptr);
+    ASSERT_EQ(aEdits[0][0]->VertexMoves.size(), 1u);
+    EXPECT_EQ(aEdits[0][0]->VertexMoves[0].y, 2.0f);
+    EXPECT_EQ(aEdits[1][0], nullptr);
+    EXPECT_NE(app.TakeText().find("Vertex edits of skin 1, LOD 0 are damaged at \"NumEdits\""), std::string::npos);
+}

@@ -1,0 +1,208 @@
+#include "assets/CAssets.h"
+
+#include "assets/SSaveOptions.h"
+#include "framework/ZelSysApp.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QString>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+namespace
+{
+QString RelativeToDocument(const QString& strPath)
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    return pApp ? pApp->MakeRelativePath(strPath) : ZelSysApp::MakeRelativePathTo(QDir::currentPath(), strPath);
+}
+
+QString AbsoluteInDocument(const QString& strPath)
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    return pApp ? pApp->MakeAbsolutePath(strPath) : ZelSysApp::MakeAbsolutePathIn(QDir::currentPath(), strPath);
+}
+
+// The text after the last "/" or "\".
+QString FileNameOf(const QString& strPath)
+{
+    const qsizetype nSlash = std::max(strPath.lastIndexOf(QLatin1Char('/')), strPath.lastIndexOf(QLatin1Char('\\')));
+    return strPath.mid(nSlash + 1);
+}
+
+// "dir/leaf.png" -> "dir/leaf_3.png"; a name without extension gets the number at its end.
+QString NumberedName(const QString& strName, int nNumber)
+{
+    const qsizetype nSlash = std::max(strName.lastIndexOf(QLatin1Char('/')), strName.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype nDot = strName.lastIndexOf(QLatin1Char('.'));
+    const QString strSuffix = QLatin1Char('_') + QString::number(nNumber);
+    if (nDot <= nSlash + 1)
+        return strName + strSuffix;
+    return strName.left(nDot) + strSuffix + strName.mid(nDot);
+}
+
+QString WithoutExtension(const QString& strName)
+{
+    const qsizetype nSlash = std::max(strName.lastIndexOf(QLatin1Char('/')), strName.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype nDot = strName.lastIndexOf(QLatin1Char('.'));
+    return nDot > nSlash + 1 ? strName.left(nDot) : strName;
+}
+
+bool ReadWholeFile(const QString& strPath, QByteArray& bytes)
+{
+    QFile file(strPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bytes = file.readAll();
+    return true;
+}
+
+bool WriteWholeFile(const QString& strPath, const QByteArray& bytes)
+{
+    QFile file(strPath);
+    // NewOnly: a file that appeared meanwhile is never replaced.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    const bool bWritten = file.write(bytes) == bytes.size();
+    file.close();
+    if (!bWritten)
+        file.remove();
+    return bWritten;
+}
+
+// The resized or converted image in the type the name's extension gives; empty when the source is
+// no image or the type cannot be written.
+QByteArray EncodeCopy(const QString& strSource, const SSaveOptions& options, QString& strName)
+{
+    QImageReader reader(strSource);
+    reader.setDecideFormatFromContent(true);
+    QImage image = reader.read();
+    if (image.isNull())
+        return QByteArray();
+    const std::int64_t nMax = options.m_nMaxTextureSize;
+    const std::int64_t nWidth = image.width();
+    const std::int64_t nHeight = image.height();
+    if (options.m_bResizeTextures && nMax > 0 && (nWidth > nMax || nHeight > nMax))
+    {
+        const std::int64_t nNewWidth = nWidth > nHeight ? nMax : nMax * nWidth / nHeight;
+        const std::int64_t nNewHeight = nWidth > nHeight ? nMax * nHeight / nWidth : nMax;
+        image = image.scaled(int(std::max<std::int64_t>(nNewWidth, 1)), int(std::max<std::int64_t>(nNewHeight, 1)),
+                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    QString strConverted = strName;
+    if (options.m_bConvertTextures)
+        strConverted = WithoutExtension(strName) + QLatin1Char('.') + options.m_strTextureFormat;
+    const QString strType = QFileInfo(strConverted).suffix().toLower();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, strType.toLatin1());
+    if (strType.isEmpty() || !writer.write(image))
+        return QByteArray();
+    strName = strConverted;
+    return bytes;
+}
+} // namespace
+
+std::string CAssets::ImportAssetPath(const std::string& strName)
+{
+    if (strName.empty())
+        return strName;
+    return AbsoluteInDocument(QString::fromStdString(strName)).toStdString();
+}
+
+std::string CAssets::ExportAssetPath(const std::string& strPath, bool bCopy, SCopyMap& mCopies,
+                                     const SSaveOptions& options)
+{
+    if (strPath.empty())
+        return std::string();
+    const QString strSource = QString::fromStdString(strPath);
+    const QString strRelative = RelativeToDocument(strSource);
+    if (bCopy && options.m_bKeepBakedFiles && strRelative.startsWith(QLatin1String("Baked/")))
+        bCopy = false;
+    if (!bCopy)
+        return strRelative.toStdString();
+    if (const auto it = mCopies.find(strPath); it != mCopies.end())
+        return it->second;
+
+    QString strName;
+    if (options.m_bUseAssetsFolder)
+    {
+        const QString strInTarget = ZelSysApp::MakeRelativePathTo(options.m_strTargetFolder, strSource);
+        if (strInTarget.startsWith(QLatin1String("..")) || QDir::isAbsolutePath(strInTarget))
+            strName = QLatin1String("Assets/") + FileNameOf(strSource);
+        else
+            strName = strInTarget;
+    }
+    else
+    {
+        strName = FileNameOf(strSource);
+    }
+
+    QByteArray content;
+    bool bEncoded = false;
+    if (options.m_bResizeTextures || options.m_bConvertTextures)
+    {
+        content = EncodeCopy(strSource, options, strName);
+        bEncoded = !content.isEmpty();
+    }
+
+    // A name already given to another file of this save, or a different file already at the
+    // destination, moves the copy to the next free numbered name: nothing is overwritten, and no
+    // reference ends up on someone else's file.
+    bool bSourceRead = bEncoded;
+    const auto IsTaken = [&](const QString& strCandidate) {
+        const std::string strCandidateText = strCandidate.toStdString();
+        for (const auto& [strOtherSource, strOtherName] : mCopies)
+            if (strOtherName == strCandidateText)
+                return true;
+        const QString strDestination = AbsoluteInDocument(strCandidate);
+        const QFileInfo destination(strDestination);
+        if (!destination.exists())
+            return false;
+        if (!bEncoded && destination.canonicalFilePath() == QFileInfo(strSource).canonicalFilePath())
+            return false;
+        if (!bSourceRead)
+            bSourceRead = ReadWholeFile(strSource, content);
+        QByteArray existing;
+        return !bSourceRead || !ReadWholeFile(strDestination, existing) || existing != content;
+    };
+    const QString strFirstName = strName;
+    for (int nNumber = 2; IsTaken(strName); ++nNumber)
+        strName = NumberedName(strFirstName, nNumber);
+
+    const QString strDestination = AbsoluteInDocument(strName);
+    bool bPlaced = QFileInfo::exists(strDestination);
+    if (!bPlaced && QDir().mkpath(QFileInfo(strDestination).absolutePath()))
+    {
+        if (bEncoded)
+        {
+            bPlaced = WriteWholeFile(strDestination, content);
+        }
+        else
+        {
+            ZelSysApp* pApp = ZelSysApp::Get();
+            bPlaced = pApp ? pApp->CopyFile(strSource, strDestination) : QFile::copy(strSource, strDestination);
+        }
+    }
+    if (!bPlaced)
+    {
+        // The document keeps pointing at the original rather than at a file that is not there.
+        ZelSysApp::PrintMessage(ZelSysApp::Get(),
+                                "<error>Could not copy the asset file [%s] to [%s]; the document refers to the "
+                                "original.\n",
+                                strPath.c_str(), qPrintable(strDestination));
+        mCopies[strPath] = strRelative.toStdString();
+        return mCopies[strPath];
+    }
+    mCopies[strPath] = strName.toStdString();
+    return mCopies[strPath];
+}

@@ -1,0 +1,425 @@
+#include "model/CTreeModel.h"
+
+#include "framework/ZelProperty.h"
+#include "model/CGenerator.h"
+#include "model/SChildPlacement.h"
+#include "nodes/CControlPoint.h"
+#include "nodes/SHandDrawnRecord.h"
+#include "tests/model/RecordingApp.h"
+#include "tests/model/TestNodeTypes.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+// Spine samples of every branch of a test; set before converting.
+int g_nSpinePoints = 40;
+
+// The start node of the tests: three branches evenly along it.
+class CHandDrawnStartNode : public CTestNode<g_szTestTreeKey>
+{
+public:
+    CNode* Clone() const override { return new CHandDrawnStartNode; }
+    float GetLength() const override { return 1.0f; }
+    bool ProvidesChildPlacements() const override { return true; }
+    void GenerateOwnChildPlacements(CNode::PlacementList& aPlacements, CGenerator* pChildGenerator,
+                                    int /*nSeedOffset*/, float /*fFirst*/, float /*fLast*/, int /*nAnchors*/) override
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            SChildPlacement placement;
+            placement.m_pGenerator = pChildGenerator;
+            placement.m_fPosition = (float(i) + 0.5f) / 3.0f;
+            placement.m_fCurveCoordinate = placement.m_fPosition;
+            placement.m_nIndex = i;
+            aPlacements.push_back(placement);
+        }
+    }
+    void ComputeSpine() override { SetState(CNode::NS_VALID_POSITION, true); }
+};
+
+// A branch whose spine runs 4 units straight up from a start ten units along its position, and
+// which owns the control-point objects a test makes for it.
+class CHandDrawnBranchNode : public CTestNode<g_szTestBranchKey>
+{
+public:
+    CNode* Clone() const override { return new CHandDrawnBranchNode; }
+    bool CanBeHandDrawn() const override { return true; }
+    float GetLength() const override { return 4.0f; }
+    void ComputeSpine() override
+    {
+        m_vecStartPosition = SVector3(10.0f * GetPositionAlong(), 0.0f, 0.0f);
+        SetState(CNode::NS_VALID_POSITION, true);
+    }
+    void GetSpinePolyline(std::vector<SVector3>& aPoints) const override
+    {
+        aPoints.clear();
+        for (int i = 0; i < g_nSpinePoints; ++i)
+            aPoints.push_back(m_vecStartPosition + SVector3(0.0f, 0.0f, 4.0f * float(i) / float(g_nSpinePoints - 1)));
+    }
+    void ReleaseControlPoints() override
+    {
+        ++m_nReleases;
+        m_apControlPoints.clear();
+    }
+
+    // One object per entry of a polygon of nEntries, linked as the spine node types link them.
+    void MakeControlPoints(CTreeModel& model, int nEntries)
+    {
+        // The model must forget the old objects before they go.
+        if (!m_apControlPoints.empty())
+            model.RemoveControlPoints(this, true);
+        m_apControlPoints.clear();
+        for (int i = 0; i < nEntries; ++i)
+        {
+            m_apControlPoints.push_back(std::make_unique<CControlPoint>());
+            CControlPoint* pPoint = m_apControlPoints.back().get();
+            pPoint->SetKind(i % 3 == 0 ? CControlPoint::knControlPoint
+                                       : (i % 3 == 1 ? CControlPoint::knOutHandle : CControlPoint::knInHandle));
+            pPoint->SetEntry(i);
+            pPoint->SetNode(this);
+        }
+        auto at = [this, nEntries](int i) { return i >= 0 && i < nEntries ? m_apControlPoints[size_t(i)].get() : nullptr; };
+        for (int i = 0; i < nEntries; ++i)
+        {
+            CControlPoint* pPoint = at(i);
+            if (i % 3 == 0)
+            {
+                pPoint->SetLinks(at(i - 1), at(i + 1));
+                pPoint->SetNeighbours(at(i - 3), at(i + 3));
+            }
+            else if (i % 3 == 1)
+            {
+                pPoint->SetLinks(at(i - 1), nullptr);
+                pPoint->SetNeighbours(i > 3 ? at(i - 4) : nullptr, at(i + 2));
+            }
+            else
+            {
+                pPoint->SetLinks(nullptr, at(i + 1));
+                pPoint->SetNeighbours(at(i - 2), i < nEntries - 2 ? at(i + 4) : nullptr);
+            }
+            model.AddControlPoint(pPoint);
+        }
+    }
+    CControlPoint* Point(int nEntry) const { return m_apControlPoints[size_t(nEntry)].get(); }
+
+    int m_nReleases = 0;
+    std::vector<std::unique_ptr<CControlPoint>> m_apControlPoints;
+};
+
+class CHandDrawnApp : public CRecordingApp
+{
+public:
+    bool GetWarnOnEditLoss() override { return m_bWarn; }
+    bool ConfirmEditLoss(int nCount) override
+    {
+        m_anQuestions.push_back(nCount);
+        return m_bAnswer;
+    }
+    void AddUndo(ZelBase* /*pObject*/, const QString& strLabel, bool /*bCreated*/) override
+    {
+        m_astrUndo.push_back(strLabel);
+    }
+
+    bool m_bWarn = true;
+    bool m_bAnswer = true;
+    std::vector<int> m_anQuestions;
+    std::vector<QString> m_astrUndo;
+};
+
+class CTreeModelHandDrawnTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_nSpinePoints = 40;
+        m_app.m_bDocumentOpen = true;
+        m_pModel = std::make_unique<CTreeModel>();
+        m_pBranches = m_pModel->CreateGenerator(m_pModel->FindNodeTemplate(QStringLiteral("Branch")));
+        m_pModel->CreateLink(m_pModel->GetGenerators().front(), m_pBranches);
+        // New generators take their seeds from the clock; fixed ones make every run grow alike.
+        int nSeed = 4321;
+        for (CGenerator* pGenerator : m_pModel->GetGenerators())
+        {
+            EnsureGeneratorProperties(pGenerator);
+            for (const char16_t* szKey : {u"Random Seeds:Generation", u"Random Seeds:Forces", u"Random Seeds:Base",
+                                          u"Random Seeds:Physics"})
+            {
+                if (ZelProperty* pProperty = pGenerator->FindProperty(szKey))
+                    pProperty->SetInt(nSeed++);
+            }
+        }
+        m_pModel->ContinueCompute(nullptr);
+        m_app.m_astrUndo.clear();
+    }
+    void TearDown() override { m_pModel.reset(); }
+
+    CHandDrawnBranchNode* Branch(int i) const
+    {
+        return dynamic_cast<CHandDrawnBranchNode*>(m_pBranches->GetNodes()[size_t(i)]);
+    }
+
+    CHandDrawnApp m_app;
+    CScopedNodeTypeSet m_types{{"CStartNode", &MakeTestNode<CHandDrawnStartNode>},
+                               {"CBranchNode", &MakeTestNode<CHandDrawnBranchNode>}};
+    std::unique_ptr<CTreeModel> m_pModel;
+    CGenerator* m_pBranches = nullptr;
+};
+
+void ExpectNear(const SVector3& a, const SVector3& b)
+{
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+    EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+} // namespace
+
+TEST_F(CTreeModelHandDrawnTest, TogglingAGeneratorConvertsEveryNodeAlongItsSpine)
+{
+    ASSERT_EQ(m_pBranches->GetNodeCount(), 3);
+    m_pModel->ToggleHandDrawn(m_pBranches);
+
+    EXPECT_TRUE(m_pBranches->IsHandDrawn());
+    EXPECT_TRUE(m_pBranches->IsHandDrawnTarget());
+    EXPECT_TRUE(m_pModel->NeedsCompute());
+    // One snapshot of the generator, then one per node.
+    EXPECT_EQ(m_app.m_astrUndo, std::vector<QString>(4, QStringLiteral("Toggle hand drawn")));
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        const SHandDrawnRecord* pRecord = Branch(i)->GetHandDrawnRecord();
+        ASSERT_NE(pRecord, nullptr);
+        const SVector3 vecStart(10.0f * (float(i) + 0.5f) / 3.0f, 0.0f, 0.0f);
+        // A 40-sample spine becomes a stroke of 100 points from its start to its tip.
+        ASSERT_EQ(pRecord->m_vHandDrawnPoints.size(), 100u);
+        ExpectNear(pRecord->m_vHandDrawnPoints.front(), vecStart);
+        ExpectNear(pRecord->m_vHandDrawnPoints.back(), vecStart + SVector3(0, 0, 4));
+        ExpectNear(pRecord->m_vecStartPos, vecStart);
+        ASSERT_FALSE(pRecord->m_vTransformedControlPoints.empty());
+        EXPECT_EQ(pRecord->m_vTransformedControlPoints.size() % 3, 1u);
+        ExpectNear(pRecord->m_vTransformedControlPoints.front(), SVector3(0, 0, 0));
+        ExpectNear(pRecord->m_vTransformedControlPoints.back(), SVector3(0, 0, 4));
+        EXPECT_EQ(pRecord->m_vControlPointStyles.size(), pRecord->m_vTransformedControlPoints.size());
+    }
+
+    // Already hand drawn: nothing happens and nothing is recorded.
+    m_app.m_astrUndo.clear();
+    m_pModel->ToggleHandDrawn(m_pBranches);
+    EXPECT_TRUE(m_app.m_astrUndo.empty());
+}
+
+TEST_F(CTreeModelHandDrawnTest, LongSpinesKeepTheirSampleCount)
+{
+    g_nSpinePoints = 250;
+    EXPECT_FALSE(m_pModel->ConvertToHandDrawn(Branch(0), true, true, false));
+    ASSERT_NE(Branch(0)->GetHandDrawnRecord(), nullptr);
+    EXPECT_EQ(Branch(0)->GetHandDrawnRecord()->m_vHandDrawnPoints.size(), 250u);
+    // Asking for the state a node already has changes nothing.
+    m_app.m_astrUndo.clear();
+    EXPECT_FALSE(m_pModel->ConvertToHandDrawn(Branch(0), true, true, false));
+    EXPECT_TRUE(m_app.m_astrUndo.empty());
+}
+
+TEST_F(CTreeModelHandDrawnTest, NodesWithoutSpineOrOfOtherTypesStayProcedural)
+{
+    g_nSpinePoints = 0;
+    m_pModel->ConvertToHandDrawn(Branch(1), true, true, false);
+    EXPECT_EQ(Branch(1)->GetHandDrawnRecord(), nullptr);
+    EXPECT_EQ(m_app.m_astrUndo, std::vector<QString>{QStringLiteral("Toggle hand drawn")});
+
+    m_app.m_astrUndo.clear();
+    CGenerator* pTree = m_pModel->GetGenerators().front();
+    m_pModel->ToggleHandDrawn(pTree);
+    m_pModel->ConvertToHandDrawn(m_pModel->GetStartNode(), false, false, false);
+    EXPECT_FALSE(pTree->IsHandDrawn());
+    EXPECT_TRUE(m_app.m_astrUndo.empty());
+}
+
+TEST_F(CTreeModelHandDrawnTest, GoingBackToProceduralAsksBeforeDroppingTheStroke)
+{
+    CHandDrawnBranchNode* pNode = Branch(2);
+    m_pModel->ConvertToHandDrawn(pNode, false, false, false);
+    ASSERT_NE(pNode->GetHandDrawnRecord(), nullptr);
+    EXPECT_TRUE(m_app.m_anQuestions.empty());
+
+    m_app.m_bAnswer = false;
+    EXPECT_FALSE(m_pModel->ConvertToHandDrawn(pNode, false, false, false));
+    EXPECT_EQ(m_app.m_anQuestions, std::vector<int>{1});
+    EXPECT_NE(pNode->GetHandDrawnRecord(), nullptr);
+
+    m_app.m_bAnswer = true;
+    pNode->MakeControlPoints(*m_pModel, 4);
+    const int nReleases = pNode->m_nReleases;
+    m_pModel->ConvertToHandDrawn(pNode, false, false, false);
+    EXPECT_EQ(pNode->GetHandDrawnRecord(), nullptr);
+    EXPECT_GT(pNode->m_nReleases, nReleases);
+    EXPECT_TRUE(m_pModel->GetControlPoints().empty());
+
+    // Without the warning preference nobody is asked.
+    m_app.m_anQuestions.clear();
+    m_app.m_bWarn = false;
+    m_pModel->ConvertToHandDrawn(pNode, true, true, false);
+    m_pModel->ConvertToHandDrawn(pNode, true, false, false);
+    EXPECT_EQ(pNode->GetHandDrawnRecord(), nullptr);
+    EXPECT_TRUE(m_app.m_anQuestions.empty());
+}
+
+TEST_F(CTreeModelHandDrawnTest, ConvertingTheSelectionTogglesEachNodeAfterOneQuestion)
+{
+    m_pModel->ConvertToHandDrawn(Branch(0), true, true, false);
+    m_pModel->ConvertToHandDrawn(Branch(1), true, true, false);
+    Branch(0)->SetSelected(true);
+    Branch(1)->SetSelected(true);
+    Branch(2)->SetSelected(true);
+    m_app.ClearCounts();
+
+    m_app.m_bAnswer = false;
+    m_pModel->ConvertSelectionToHandDrawn();
+    EXPECT_EQ(m_app.m_anQuestions, std::vector<int>{2});
+    EXPECT_NE(Branch(0)->GetHandDrawnRecord(), nullptr);
+    EXPECT_EQ(Branch(2)->GetHandDrawnRecord(), nullptr);
+
+    m_app.m_bAnswer = true;
+    m_pModel->ConvertSelectionToHandDrawn();
+    EXPECT_EQ(Branch(0)->GetHandDrawnRecord(), nullptr);
+    EXPECT_EQ(Branch(1)->GetHandDrawnRecord(), nullptr);
+    EXPECT_NE(Branch(2)->GetHandDrawnRecord(), nullptr);
+    EXPECT_GT(m_app.m_nRedraws, 0);
+    EXPECT_GT(m_app.m_nPropertyBarRefreshes, 0);
+}
+
+TEST_F(CTreeModelHandDrawnTest, HandDrawnTargetMovesToTheLatestHandDrawnSibling)
+{
+    CGenerator* pOther = m_pModel->CreateGenerator(m_pModel->FindNodeTemplate(QStringLiteral("Branch")));
+    m_pModel->CreateLink(m_pModel->GetGenerators().front(), pOther);
+    pOther->SetHandDrawn(true);
+    m_pModel->UpdateHandDrawnTarget(pOther);
+    EXPECT_TRUE(pOther->IsHandDrawnTarget());
+
+    m_pModel->ToggleHandDrawn(m_pBranches);
+    EXPECT_TRUE(m_pBranches->IsHandDrawnTarget());
+    EXPECT_FALSE(pOther->IsHandDrawnTarget());
+}
+
+TEST_F(CTreeModelHandDrawnTest, ControlPointsOfASelectedPointStayUnlessForced)
+{
+    CHandDrawnBranchNode* pNode = Branch(0);
+    pNode->MakeControlPoints(*m_pModel, 7);
+    Branch(1)->MakeControlPoints(*m_pModel, 4);
+    ASSERT_EQ(m_pModel->GetControlPoints().size(), 11u);
+    EXPECT_TRUE(pNode->Point(0)->IsNewlyListed());
+
+    pNode->Point(4)->SetSelected(true);
+    EXPECT_TRUE(m_pModel->HasSelectedControlPoint());
+    EXPECT_EQ(m_pModel->CountSelectedControlPoints(), 0u);
+    m_pModel->RemoveControlPoints(pNode, false);
+    EXPECT_EQ(m_pModel->GetControlPoints().size(), 11u);
+    EXPECT_EQ(pNode->m_nReleases, 0);
+
+    m_pModel->RemoveControlPoints(pNode, true);
+    EXPECT_EQ(m_pModel->GetControlPoints().size(), 4u);
+    EXPECT_EQ(pNode->m_nReleases, 1);
+
+    m_pModel->RemoveControlPoints(nullptr, false);
+    EXPECT_TRUE(m_pModel->GetControlPoints().empty());
+    EXPECT_EQ(Branch(1)->m_nReleases, 1);
+}
+
+TEST_F(CTreeModelHandDrawnTest, ControlPointsAreListedOnlyWithAnOpenDocument)
+{
+    m_app.m_bDocumentOpen = false;
+    Branch(0)->MakeControlPoints(*m_pModel, 4);
+    EXPECT_TRUE(m_pModel->GetControlPoints().empty());
+    EXPECT_FALSE(Branch(0)->Point(0)->IsNewlyListed());
+}
+
+TEST_F(CTreeModelHandDrawnTest, GrowingAndShrinkingTheSelectionMoveOneNeighbourAtATime)
+{
+    CHandDrawnBranchNode* pNode = Branch(0);
+    pNode->MakeControlPoints(*m_pModel, 13); // control points at 0, 3, 6, 9, 12
+    pNode->Point(6)->SetSelected(true);
+    EXPECT_EQ(m_pModel->CountSelectedControlPoints(), 1u);
+    EXPECT_TRUE(pNode->Point(5)->IsSelected());
+    EXPECT_TRUE(pNode->Point(7)->IsSelected());
+
+    const auto selected = [pNode]() {
+        std::vector<int> anEntries;
+        for (int i = 0; i <= 12; i += 3)
+        {
+            if (pNode->Point(i)->IsSelected())
+                anEntries.push_back(i);
+        }
+        return anEntries;
+    };
+    pNode->Point(6)->OnPropertyAction(pNode->Point(6)->FindProperty(QStringLiteral("Select:Grow")));
+    m_pModel->ContinueCompute(nullptr);
+    EXPECT_EQ(selected(), (std::vector<int>{3, 6, 9}));
+    m_pModel->RequestControlPointSelectionChange(true);
+    m_pModel->ContinueCompute(nullptr);
+    EXPECT_EQ(selected(), (std::vector<int>{0, 3, 6, 9, 12}));
+
+    // The ends lack a neighbour; after them, the points next to unselected ones go.
+    m_pModel->RequestControlPointSelectionChange(false);
+    m_pModel->ContinueCompute(nullptr);
+    EXPECT_EQ(selected(), (std::vector<int>{3, 6, 9}));
+    m_pModel->RequestControlPointSelectionChange(false);
+    m_pModel->ContinueCompute(nullptr);
+    EXPECT_EQ(selected(), (std::vector<int>{6}));
+    m_pModel->RequestControlPointSelectionChange(false);
+    m_pModel->ContinueCompute(nullptr);
+    EXPECT_TRUE(selected().empty());
+}
+
+TEST_F(CTreeModelHandDrawnTest, OnlyTheLatestInsertionRequestOfANodeRuns)
+{
+    CHandDrawnBranchNode* pNode = Branch(0);
+    m_pModel->ConvertToHandDrawn(pNode, true, true, false);
+    SHandDrawnRecord* pRecord = pNode->GetHandDrawnRecord();
+    ASSERT_NE(pRecord, nullptr);
+    pRecord->m_vTransformedControlPoints = {SVector3(0, 0, 0), SVector3(0, 0, 1), SVector3(0, 0, 2),
+                                            SVector3(0, 0, 3), SVector3(0, 0, 4), SVector3(0, 0, 5),
+                                            SVector3(0, 0, 6)};
+    pRecord->m_vControlPointStyles.assign(7, 1);
+    pRecord->m_vControlPointOffsets.clear();
+    pNode->MakeControlPoints(*m_pModel, 7);
+
+    // "Add Control Point:Before" on the first point has nothing before it.
+    pNode->Point(0)->OnPropertyAction(pNode->Point(0)->FindProperty(QStringLiteral("Add Control Point:Before")));
+    pNode->Point(3)->OnPropertyAction(pNode->Point(3)->FindProperty(QStringLiteral("Add Control Point:Before")));
+    m_pModel->QueueControlPointInsertion(pNode, 3);
+    m_pModel->QueueControlPointInsertion(pNode, 0);
+    m_pModel->ContinueCompute(nullptr);
+
+    ASSERT_EQ(pRecord->m_vTransformedControlPoints.size(), 10u);
+    ExpectNear(pRecord->m_vTransformedControlPoints[2], SVector3(0, 0, 1.2f));
+    ExpectNear(pRecord->m_vTransformedControlPoints[3], SVector3(0, 0, 1.5f));
+    ExpectNear(pRecord->m_vTransformedControlPoints[4], SVector3(0, 0, 1.8f));
+    ExpectNear(pRecord->m_vTransformedControlPoints[9], SVector3(0, 0, 6));
+}
+
+TEST_F(CTreeModelHandDrawnTest, AddAfterNeedsExactlyOneSelectedControlPoint)
+{
+    CHandDrawnBranchNode* pNode = Branch(0);
+    m_pModel->ConvertToHandDrawn(pNode, true, true, false);
+    const size_t nBefore = pNode->GetHandDrawnRecord()->m_vTransformedControlPoints.size();
+    pNode->MakeControlPoints(*m_pModel, 4);
+    CControlPoint* pFirst = pNode->Point(0);
+    ZelProperty* pAfter = pFirst->FindProperty(QStringLiteral("Add Control Point:After"));
+    ASSERT_NE(pAfter, nullptr);
+
+    pFirst->OnPropertyAction(pAfter);
+    m_pModel->ContinueCompute(nullptr);
+    EXPECT_EQ(pNode->GetHandDrawnRecord()->m_vTransformedControlPoints.size(), nBefore);
+
+    pNode->MakeControlPoints(*m_pModel, 4);
+    pNode->Point(0)->SetSelected(true);
+    EXPECT_TRUE(pNode->Point(0)->FindProperty(QStringLiteral("Select:Next"))->IsEnabled());
+    pNode->Point(0)->OnPropertyAction(pNode->Point(0)->FindProperty(QStringLiteral("Add Control Point:After")));
+    m_pModel->ContinueCompute(nullptr);
+    EXPECT_EQ(pNode->GetHandDrawnRecord()->m_vTransformedControlPoints.size(), nBefore + 3);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "model/CDocumentConsoleApp.h"
+
+#include <string>
+
+// The headless application of one active document, keeping what is printed for the test to read.
+class CDocumentTestApp : public CDocumentConsoleApp
+{
+public:
+    void SetActiveDocument(CTreeDocument* pDocument) { SetDocument(pDocument); }
+
+    // Everything printed since the last call.
+    std::string TakeText()
+    {
+        std::string strText;
+        strText.swap(m_strText);
+        return strText;
+    }
+
+    // Deleting generators with edited nodes asks first; tests always go on.
+    bool ConfirmEditLoss(int /*nCount*/) override { return true; }
+
+protected:
+    void WriteText(const char* pText) override { m_strText += pText; }
+
+private:
+    std::string m_strText;
+};

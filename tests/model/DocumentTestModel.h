@@ -1,0 +1,93 @@
+#pragma once
+
+#include "framework/ZelDisplayObject.h"
+#include "framework/ZelMasterXMLInterface.h"
+#include "framework/ZelProperty.h"
+#include "model/CGenerator.h"
+#include "model/CTreeDocument.h"
+#include "model/CTreeModel.h"
+#include "nodes/CNode.h"
+#include "scene/CForceObject.h"
+#include "scene/CLink.h"
+
+#include <QString>
+
+#include <deque>
+#include <string>
+
+// A new generator of the node type, named, linked below pParent.
+inline CGenerator* AddLinkedGenerator(CTreeModel& model, CGenerator* pParent, const QString& strType,
+                                      const QString& strName)
+{
+    CNode* pTemplate = model.FindNodeTemplate(strType);
+    if (pTemplate == nullptr)
+        return nullptr;
+    CGenerator* pGenerator = model.CreateGenerator(pTemplate);
+    if (pGenerator == nullptr)
+        return nullptr;
+    pGenerator->SetName(strName);
+    if (pParent != nullptr)
+    {
+        model.CreateLink(pParent, pGenerator);
+        pGenerator->SetLevel(pParent->GetLevel() + 1);
+    }
+    return pGenerator;
+}
+
+inline CGenerator* FindGeneratorByName(const CTreeModel& model, const QString& strName)
+{
+    for (CGenerator* pGenerator : model.GetGenerators())
+    {
+        if (pGenerator != nullptr && pGenerator->GetName() == strName)
+            return pGenerator;
+    }
+    return nullptr;
+}
+
+inline void SetIntProperty(ZelPropertyContainer* pContainer, const char* pKey, qint32 nValue)
+{
+    if (ZelProperty* pProperty = pContainer->FindProperty(QString::fromLatin1(pKey)))
+        pProperty->SetInt(nValue);
+}
+
+inline qint32 IntProperty(ZelPropertyContainer* pContainer, const char* pKey)
+{
+    ZelProperty* pProperty = pContainer->FindProperty(QString::fromLatin1(pKey));
+    return pProperty != nullptr ? pProperty->GetInt() : -1;
+}
+
+// The records of every object of the model as XML text, in the model's orders (nodes root first,
+// breadth first), for comparing states of a model.
+inline std::string ModelRecords(CTreeDocument& document)
+{
+    CTreeModel& model = document.GetModel();
+    ZelMasterXMLInterface xml;
+    document.WriteRootElement(xml);
+    for (CForceObject* pForce : model.GetForces())
+        document.WriteObject(pForce, xml, 0, false);
+    for (CGenerator* pGenerator : model.GetGenerators())
+        document.WriteObject(pGenerator, xml, 0, false);
+    for (CLink* pLink : model.GetLinks())
+        document.WriteObject(pLink, xml, 0, false);
+    for (const auto* pList :
+         {&model.GetCollisionObjects(), &model.GetSceneCameras(), &model.GetProjectors(), &model.GetGeoCaptures()})
+    {
+        for (ZelDisplayObject* pObject : *pList)
+            document.WriteObject(pObject, xml, 0, false);
+    }
+    std::deque<CNode*> queue;
+    if (CNode* pStart = model.GetStartNode())
+        queue.push_back(pStart);
+    while (!queue.empty())
+    {
+        CNode* pNode = queue.front();
+        queue.pop_front();
+        document.WriteObject(pNode, xml, 0, false);
+        for (ZelDisplayObject* pChild : pNode->GetChildList())
+        {
+            if (pChild != nullptr && pChild->IsNode())
+                queue.push_back(static_cast<CNode*>(pChild));
+        }
+    }
+    return xml.SaveToString();
+}
