@@ -291,6 +291,8 @@ public:
                                 int nPropertyIndex, bool bReplaceAll, bool bAppend);
     void SetPropertyValue(std::int32_t nValue, int nPropertyIndex);
     void DropMask(std::int32_t nMaskId);
+    // Only a shown batched-leaf generator with an incoming link takes a dropped mesh, on every row.
+    void DropBatchMesh(std::int32_t nMeshId);
     // Switches on the collection property of every entry of that collection.
     void SetCollectionFlags(std::int32_t nCollectionId);
     void GetCollectionIds(std::vector<std::int32_t>& anIds) const;

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -475,6 +476,34 @@ void CGenerator::DropMask(std::int32_t nMaskId)
         pApp->AddUndo(this, QStringLiteral("dropped mask"), false);
     if (ZelProperty* pMask = m_pMasksProperty->GetChild(m_pMasksProperty->GetRowCount() - 1, 0))
         pMask->SetInt(nMaskId);
+}
+
+void CGenerator::DropBatchMesh(std::int32_t nMeshId)
+{
+    if (m_pTemplateNode == nullptr || !m_pTemplateNode->IsBatchedLeaf() || IsHidden() || m_pModel == nullptr ||
+        !m_pModel->HasLinkTo(this))
+        return;
+    // The mesh list is every record with a Geometry column; its first column holds the mesh.
+    bool bChanged = false;
+    const int nRecords = int(std::min(m_aPropertyTemplates.size(), m_apRecordProperties.size()));
+    for (int i = 0; i < nRecords; ++i)
+    {
+        if (!m_aPropertyTemplates[size_t(i)].HasB(SPropertyTemplate::kB2GeometryColumn))
+            continue;
+        ZelMultiProperty* pMulti = AsMulti(m_apRecordProperties[size_t(i)]);
+        if (pMulti == nullptr)
+            continue;
+        for (int nRow = 0; nRow < pMulti->GetRowCount(); ++nRow)
+        {
+            if (ZelProperty* pGeometry = pMulti->GetChild(nRow, 0))
+            {
+                pGeometry->SetInt(nMeshId);
+                bChanged = true;
+            }
+        }
+    }
+    if (bChanged)
+        FinishAssetEdit(*this);
 }
 
 void CGenerator::SetCollectionFlags(std::int32_t nCollectionId)

@@ -112,6 +112,10 @@ public:
     bool LoadTemplateOntoSelection(const QString& strPath, const std::vector<CGenerator*>& apSelected);
     bool ImportFile(const QString& strPath, const SImportOptions& options);
 
+    // Scene objects
+    // Kinds 11 and above add a Geometry force showing the mesh at position kind - 11 of the library.
+    CForceObject* AddForce(int nKind);
+
     // Object records
     void WriteRootElement(ZelMasterXMLInterface& xml);
     void WriteObject(ZelBase* pObject, ZelMasterXMLInterface& xml, int nLevelOffset, bool bTemplate);

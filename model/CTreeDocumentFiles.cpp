@@ -5,6 +5,8 @@
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelSysApp.h"
 #include "model/CGenerator.h"
+#include "model/CNumericLocaleScope.h"
+#include "model/SDocumentCollection.h"
 #include "nodes/CNode.h"
 #include "nodes/CStartNode.h"
 #include "nodes/SSkinMesh.h"
@@ -20,7 +22,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <clocale>
 #include <deque>
 #include <memory>
 #include <string>
@@ -30,25 +31,6 @@ namespace
 {
 
 const char* const kpSerializerMessage = "<error>Serializer should not be used during another serialization.\n";
-
-// Decimal points must be '.' in files whatever the user's locale; the previous locale comes back
-// on every way out.
-class CNumericLocaleScope
-{
-public:
-    CNumericLocaleScope()
-    {
-        const char* pOld = std::setlocale(LC_NUMERIC, nullptr);
-        m_strOld = pOld != nullptr ? pOld : "C";
-        std::setlocale(LC_NUMERIC, "C");
-    }
-    ~CNumericLocaleScope() { std::setlocale(LC_NUMERIC, m_strOld.c_str()); }
-    CNumericLocaleScope(const CNumericLocaleScope&) = delete;
-    CNumericLocaleScope& operator=(const CNumericLocaleScope&) = delete;
-
-private:
-    std::string m_strOld;
-};
 
 struct SSceneUnit
 {
@@ -297,17 +279,7 @@ bool CTreeDocument::ReadModelFile(ZelMasterXMLInterface& xml, const QString& str
     }
 
     m_mapGuidText.clear();
-    struct SCollection
-    {
-        const char* m_pCollection;
-        const char* m_pElement;
-    };
-    // Generators come before links and nodes, which find them by their GUID text.
-    static const SCollection s_aCollections[] = {
-        {"Forces", "Force"},       {"Generators", "Generator"},           {"Links", "Link"},
-        {"Nodes", "Node"},         {"CollisionObjects", "CollisionObject"}, {"SceneCameras", "SceneCamera"},
-        {"Projectors", "Projector"}, {"GeoCaptures", "GeoCapture"}};
-    for (const SCollection& collection : s_aCollections)
+    for (const SDocumentCollection& collection : kaDocumentCollections)
     {
         if (!xml.EnterChild(collection.m_pCollection))
             continue;

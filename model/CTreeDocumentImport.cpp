@@ -6,40 +6,21 @@
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
 #include "model/CGenerator.h"
+#include "model/CNumericLocaleScope.h"
+#include "model/SDocumentCollection.h"
 #include "model/SImportContext.h"
 #include "nodes/CNode.h"
 
 #include <QFileInfo>
 #include <QStringList>
 
-#include <clocale>
 #include <cstdint>
 #include <cstring>
 #include <map>
-#include <string>
 
 namespace
 {
 const QString kstrImportUndo = QStringLiteral("import file");
-
-// Decimal points must be '.' in files whatever the user's locale; the previous locale comes back
-// on every way out.
-class CNumericLocaleScope
-{
-public:
-    CNumericLocaleScope()
-    {
-        const char* pOld = std::setlocale(LC_NUMERIC, nullptr);
-        m_strOld = pOld != nullptr ? pOld : "C";
-        std::setlocale(LC_NUMERIC, "C");
-    }
-    ~CNumericLocaleScope() { std::setlocale(LC_NUMERIC, m_strOld.c_str()); }
-    CNumericLocaleScope(const CNumericLocaleScope&) = delete;
-    CNumericLocaleScope& operator=(const CNumericLocaleScope&) = delete;
-
-private:
-    std::string m_strOld;
-};
 
 enum EAssetMap
 {
@@ -86,12 +67,6 @@ const std::map<std::int32_t, std::int32_t>& MapOf(const SAssetImportMaps& maps, 
     }
     return maps.m_mDisplacements;
 }
-
-struct SCollection
-{
-    const char* m_pCollection;
-    const char* m_pElement;
-};
 } // namespace
 
 void RemapAssetReference(ZelProperty* pProperty, int nValue, const SImportContext& context)
@@ -177,7 +152,7 @@ bool CTreeDocument::ImportFile(const QString& strPath, const SImportOptions& opt
 
             m_mapGuidText.clear();
             m_pGuidObjectMap = std::make_unique<GuidObjectMap>();
-            const SCollection aCollections[] = {
+            const SDocumentCollection aCollections[] = {
                 {options.m_bImportForces ? "Forces" : nullptr, "Force"},
                 {options.m_bImportGenerators ? "Generators" : nullptr, "Generator"},
                 {"Links", "Link"},
@@ -187,7 +162,7 @@ bool CTreeDocument::ImportFile(const QString& strPath, const SImportOptions& opt
                 {"Projectors", "Projector"},
                 {"GeoCaptures", "GeoCapture"}};
             const CGenerator* pRootGenerator = m_model.GetTreeGenerator();
-            for (const SCollection& collection : aCollections)
+            for (const SDocumentCollection& collection : aCollections)
             {
                 if (collection.m_pCollection == nullptr || !xml.EnterChild(collection.m_pCollection))
                     continue;

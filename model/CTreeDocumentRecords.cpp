@@ -9,6 +9,8 @@
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
 #include "model/CGenerator.h"
+#include "model/CNumericLocaleScope.h"
+#include "model/SDocumentCollection.h"
 #include "model/SImportContext.h"
 #include "nodes/CNode.h"
 #include "scene/CForceObject.h"
@@ -18,7 +20,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <clocale>
 #include <map>
 #include <string>
 #include <string_view>
@@ -879,13 +880,14 @@ void CTreeDocument::SerializeObjectToMemory(CGenerator* pGenerator)
         return;
     }
     ZelMasterXMLInterface xml;
-    const std::string strLocale = std::setlocale(LC_NUMERIC, nullptr);
-    std::setlocale(LC_NUMERIC, "C");
-    xml.NewDocument("Arborvane", "");
-    WriteObject(pGenerator, xml, 0, true);
     size_t nLength = 0;
-    std::unique_ptr<uint8_t[]> pBytes(xml.SaveToCompressedBuffer(nLength, -1));
-    std::setlocale(LC_NUMERIC, strLocale.c_str());
+    std::unique_ptr<uint8_t[]> pBytes;
+    {
+        CNumericLocaleScope locale;
+        xml.NewDocument("Arborvane", "");
+        WriteObject(pGenerator, xml, 0, true);
+        pBytes.reset(xml.SaveToCompressedBuffer(nLength, -1));
+    }
     pGenerator->SetSavedState(pBytes != nullptr ? QByteArray(reinterpret_cast<const char*>(pBytes.get()),
                                                              qsizetype(nLength))
                                                 : QByteArray());
@@ -907,21 +909,7 @@ void CTreeDocument::RewriteSnapshotObjects(ZelMasterXMLInterface& source, ZelMas
     }
     // The light and the wind object have no objects in this model, so there is nothing to rewrite.
 
-    struct SCollection
-    {
-        const char* m_pCollection;
-        const char* m_pElement;
-    };
-    static const SCollection s_aCollections[] = {{"Forces", "Force"},
-                                                 {"Generators", "Generator"},
-                                                 {"Links", "Link"},
-                                                 {"Nodes", "Node"},
-                                                 {"CollisionObjects", "CollisionObject"},
-                                                 {"SceneCameras", "SceneCamera"},
-                                                 // Redo must put projectors and mesh helpers back too.
-                                                 {"Projectors", "Projector"},
-                                                 {"GeoCaptures", "GeoCapture"}};
-    for (const SCollection& collection : s_aCollections)
+    for (const SDocumentCollection& collection : kaDocumentCollections)
     {
         if (!source.EnterChild(collection.m_pCollection))
             continue;

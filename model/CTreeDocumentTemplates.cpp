@@ -3,13 +3,13 @@
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelSysApp.h"
 #include "model/CGenerator.h"
+#include "model/CNumericLocaleScope.h"
 #include "nodes/CNode.h"
 #include "scene/CLink.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
-#include <clocale>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,25 +17,6 @@
 namespace
 {
 const QString kstrLoadTemplateUndo = QStringLiteral("load template");
-
-// Decimal points must be '.' in files whatever the user's locale; the previous locale comes back
-// on every way out.
-class CNumericLocaleScope
-{
-public:
-    CNumericLocaleScope()
-    {
-        const char* pOld = std::setlocale(LC_NUMERIC, nullptr);
-        m_strOld = pOld != nullptr ? pOld : "C";
-        std::setlocale(LC_NUMERIC, "C");
-    }
-    ~CNumericLocaleScope() { std::setlocale(LC_NUMERIC, m_strOld.c_str()); }
-    CNumericLocaleScope(const CNumericLocaleScope&) = delete;
-    CNumericLocaleScope& operator=(const CNumericLocaleScope&) = delete;
-
-private:
-    std::string m_strOld;
-};
 
 const char* SeverityOf(bool bInternal)
 {

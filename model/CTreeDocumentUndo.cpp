@@ -5,6 +5,8 @@
 #include "framework/ZelSandboxIcon.h"
 #include "framework/ZelSysApp.h"
 #include "model/CGenerator.h"
+#include "model/CNumericLocaleScope.h"
+#include "model/SDocumentCollection.h"
 #include "nodes/CNode.h"
 #include "scene/CForceObject.h"
 #include "scene/CLink.h"
@@ -13,7 +15,6 @@
 #include <QString>
 
 #include <algorithm>
-#include <clocale>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -24,42 +25,6 @@ namespace
 {
 
 const QString kstrMultipleActions = QStringLiteral("multiple actions");
-
-// Decimal points in snapshots are always '.', whatever the user's locale.
-class CNumericLocaleC
-{
-public:
-    CNumericLocaleC()
-    {
-        if (const char* pOld = std::setlocale(LC_NUMERIC, nullptr))
-            m_strOld = pOld;
-        std::setlocale(LC_NUMERIC, "C");
-    }
-    ~CNumericLocaleC() { std::setlocale(LC_NUMERIC, m_strOld.empty() ? "C" : m_strOld.c_str()); }
-    CNumericLocaleC(const CNumericLocaleC&) = delete;
-    CNumericLocaleC& operator=(const CNumericLocaleC&) = delete;
-
-private:
-    std::string m_strOld;
-};
-
-// Collections of a snapshot in reading order: generators before links and nodes, which find their
-// generators through the GUID-text map.
-struct SCollection
-{
-    const char* m_pCollection;
-    const char* m_pElement;
-};
-constexpr SCollection kaCollections[] = {
-    {"Forces", "Force"},
-    {"Generators", "Generator"},
-    {"Links", "Link"},
-    {"Nodes", "Node"},
-    {"CollisionObjects", "CollisionObject"},
-    {"SceneCameras", "SceneCamera"},
-    {"Projectors", "Projector"},
-    {"GeoCaptures", "GeoCapture"},
-};
 
 template <typename T>
 bool IsInList(const std::vector<T*>& apList, const ZelBase* pObject)
@@ -238,7 +203,7 @@ bool CTreeDocument::ApplyUndoStep(std::vector<SUndoStep>& aFrom, std::vector<SUn
 bool CTreeDocument::RestoreUndoStep(SUndoStep& step, std::vector<SUndoStep>* pTo)
 {
     ZelSysApp* pApp = ZelSysApp::Get();
-    CNumericLocaleC locale;
+    CNumericLocaleScope locale;
 
     // A step that does not read back is reported and dropped, and nothing of the model is touched:
     // restoring "nothing" over it would pass an unrestored model off as undone.
@@ -302,7 +267,7 @@ bool CTreeDocument::RestoreUndoStep(SUndoStep& step, std::vector<SUndoStep>* pTo
     }
 
     std::vector<ZelBase*> apRecreated;
-    for (const SCollection& collection : kaCollections)
+    for (const SDocumentCollection& collection : kaDocumentCollections)
     {
         if (snapshot.EnterChild(collection.m_pCollection))
         {

@@ -167,6 +167,8 @@ void CTreeModel::DeleteAllObjects(bool bObjects, bool bTemplates)
 
 void CTreeModel::OnNodeDeleted(CNode* pNode)
 {
+    if (pNode != nullptr && pNode == m_pPickedNode)
+        m_pPickedNode = nullptr;
     if (!pNode || pNode != m_pEditedNode)
         return;
 

@@ -33,6 +33,7 @@ class ZelBase;
 class ZelMasterXMLInterface;
 class ZelProperty;
 class ZelPropertyContainer;
+struct SAssetDrop;
 struct SPropertyValue;
 struct SRayHit;
 struct SWindAnimationState;
@@ -322,6 +323,18 @@ public:
 
     // Editing commands
     void GetDropNodes(CNode* pNode, std::vector<CNode*>& apNodes);
+    // A library asset dropped on an object of the 3D view; the target is null over empty space.
+    void DropAsset(const SAssetDrop& drop, ZelDisplayObject* pTarget);
+    void DropMaterial(const SAssetDrop& drop, ZelDisplayObject* pTarget);
+    void DropMesh(const SAssetDrop& drop, ZelDisplayObject* pTarget);
+    void DropDisplacement(const SAssetDrop& drop, ZelDisplayObject* pTarget);
+    void RunGrowthWizard(bool bOption);
+    // The last colour-id pick of the 3D view: node, part index and the node's template record of the
+    // picked material or mesh part (-1 when none). The asset drops read it.
+    void SetLastPick(CNode* pNode, std::int32_t nPart, std::int32_t nRecord);
+    CNode* GetPickedNode() const { return m_pPickedNode; }
+    std::int32_t GetPickedPart() const { return m_nPickedPart; }
+    std::int32_t GetPickedRecord() const { return m_nPickedRecord; }
     // False, with an error line on standard output, when nothing was set: a headless run then fails.
     bool SetGeneratorProperty(const QString& strGenerator, const QString& strKey, const QString& strValue);
     void RandomizeSeeds(bool bSelectedOnly, std::uint32_t* pCursor);
@@ -634,6 +647,11 @@ private:
 
     // Light data
     SLightData m_sLightData;
+
+    // Last pick of the 3D view; the node pointer is cleared when that node is destroyed.
+    CNode* m_pPickedNode = nullptr;
+    std::int32_t m_nPickedPart = 0;
+    std::int32_t m_nPickedRecord = -1;
 };
 
 // Adds every asset id above 0 that the container refers to (through its asset choices and, for a

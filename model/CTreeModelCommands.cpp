@@ -39,24 +39,6 @@ void CTreeModel::MarkRecomputeAndRedraw()
     RequestAppRedraw();
 }
 
-void CTreeModel::GetDropNodes(CNode* pNode, std::vector<CNode*>& apNodes)
-{
-    if (pNode == nullptr)
-        return;
-    if (!pNode->IsSelected() || m_pStartNode == nullptr)
-    {
-        apNodes.push_back(pNode);
-        return;
-    }
-    std::vector<ZelDisplayObject*> apSelected;
-    CollectSelectedNodes(m_pStartNode, apSelected);
-    for (ZelDisplayObject* pObject : apSelected)
-    {
-        if (pObject != nullptr && pObject->IsNode())
-            apNodes.push_back(static_cast<CNode*>(pObject));
-    }
-}
-
 bool CTreeModel::SetGeneratorProperty(const QString& strGenerator, const QString& strKey, const QString& strValue)
 {
     CGenerator* pGenerator = nullptr;

@@ -1,5 +1,6 @@
 #include "model/CTreeModel.h"
 
+#include "assets/CAssets.h"
 #include "framework/CSplineProperty.h"
 #include "framework/ZelSysApp.h"
 #include "model/CGenerator.h"
@@ -161,6 +162,9 @@ void CTreeModel::ContinueCompute(CTreeWindow* pWindow)
 
     if (!m_bImageRender)
         BuildLodGeometry(false);
+
+    if (m_pAssets)
+        m_pAssets->ConsumeStreamedTextures();
 }
 
 // ---- Compute ----

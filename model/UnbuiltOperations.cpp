@@ -1,6 +1,7 @@
 // Weak stand-ins for operations whose own work has not landed yet, so that everything links while
 // it is being built. Each prints an internal error when reached; the real definition replaces it.
 #include "model/CGenerator.h"
+#include "model/CTreeDocument.h"
 #include "nodes/CNode.h"
 
 #include "framework/ZelSysApp.h"
@@ -21,3 +22,9 @@ AV_UNBUILT void CGenerator::PostPassBatch() { ReportUnbuilt("CGenerator::PostPas
 AV_UNBUILT void CGenerator::UpdateBatch() { ReportUnbuilt("CGenerator::UpdateBatch"); }
 AV_UNBUILT void CGenerator::SetRenderRowCount(int) { ReportUnbuilt("CGenerator::SetRenderRowCount"); }
 
+// Needs the concrete force kinds; until they exist no force can be made.
+AV_UNBUILT CForceObject* CTreeDocument::AddForce(int)
+{
+    ReportUnbuilt("CTreeDocument::AddForce");
+    return nullptr;
+}

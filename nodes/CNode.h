@@ -456,14 +456,19 @@ public:
     virtual void ClearAssetCaches();
     // Season value for material season curves; bBlownAway tells that the season removed the node.
     virtual float GetSeasonValue(bool& bBlownAway) const;
-    virtual void Reserved296();
-    virtual void Reserved297();
+    // Branch nodes with an active paint selection take a dropped material themselves.
+    virtual void DropMaterial(std::int32_t nMaterialId);
+    // The row of the generator's mesh list that a mesh dropped on this node's part replaces; the base
+    // answers the generator value the node holds for the record, or nRow without parameters.
+    virtual std::int32_t MapParameterRow(int nRecord, std::int32_t nRow) const;
     virtual void PrepareDrawData();
     virtual void Reserved299();
     virtual float Reserved300() const;
-    virtual bool Reserved301() const;
-    virtual float Reserved302() const;
-    virtual float Reserved303() const;
+    virtual bool AcceptsMaterialDrop() const;
+    // Template record of the type's mesh parameter; -1 for types without one.
+    virtual int GetMeshParameterIndex() const;
+    // The generator's mesh value that the node holds; -1 without a mesh parameter.
+    virtual std::int32_t GetMeshParameterValue() const;
 
     // ---- Collisions and wind ----
     virtual bool TakesCollisionQueries() const;
@@ -503,7 +508,8 @@ public:
     virtual bool IsLeafLike() const;
     // A wind-wizard request applied to a generator's property list.
     virtual void ApplyWindSettings(PropertyList& aGeneratorProperties, float fFirst, float fSecond);
-    virtual void Reserved337();
+    // The growth wizard's set-up of a generator's growth properties; types without growth curves ignore it.
+    virtual void ApplyGrowthWizard(PropertyList& aGeneratorProperties, bool bOption, int nLevel);
     // Generators of the type run no generation algorithm.
     virtual bool RestrictsGenerationSettings() const;
     virtual bool SupportsExtendParent() const;

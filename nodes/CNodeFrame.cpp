@@ -4,6 +4,7 @@
 #include "framework/SAxisAngle.h"
 #include "model/CGenerator.h"
 #include "nodes/ForceEvaluation.h"
+#include "nodes/MatrixProduct.h"
 #include "scene/CForceObject.h"
 
 #include <algorithm>
@@ -13,17 +14,6 @@ namespace
 {
 // Turns below this many degrees are noise of the dot product, not a change of direction.
 constexpr float kfSmallestTurn = 0.001f;
-
-SMatrix3x3 Multiply(const SMatrix3x3& a, const SMatrix3x3& b)
-{
-    SMatrix3x3 m;
-    for (int i = 0; i < 3; ++i)
-    {
-        for (int j = 0; j < 3; ++j)
-            m(i, j) = a(i, 0) * b(0, j) + a(i, 1) * b(1, j) + a(i, 2) * b(2, j);
-    }
-    return m;
-}
 
 // The rotation by fDegrees about a unit axis, as a matrix that turns row vectors: p' = p x R.
 SMatrix3x3 AxisRotation(const SVector3& vecAxis, float fDegrees)

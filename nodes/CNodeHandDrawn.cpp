@@ -5,6 +5,7 @@
 #include "framework/ZelSysApp.h"
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
+#include "nodes/MatrixProduct.h"
 #include "nodes/PolylineFitting.h"
 #include "nodes/SHandDrawnRecord.h"
 
@@ -17,17 +18,6 @@
 namespace
 {
 constexpr int knDefaultStrokePoints = 20;
-
-SMatrix3x3 Multiply(const SMatrix3x3& a, const SMatrix3x3& b)
-{
-    SMatrix3x3 m;
-    for (int i = 0; i < 3; ++i)
-    {
-        for (int j = 0; j < 3; ++j)
-            m(i, j) = a(i, 0) * b(0, j) + a(i, 1) * b(1, j) + a(i, 2) * b(2, j);
-    }
-    return m;
-}
 
 // A singular frame keeps itself as its inverse, as Invert leaves it.
 SMatrix3x3 Inverse(const SMatrix3x3& mat)

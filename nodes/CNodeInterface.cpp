@@ -489,14 +489,28 @@ float CNode::GetSeasonValue(bool& bBlownAway) const
     return 0.0f;
 }
 
-void CNode::Reserved296() {}
-void CNode::Reserved297() {}
+void CNode::DropMaterial(std::int32_t /*nMaterialId*/) {}
+
+std::int32_t CNode::MapParameterRow(int nRecord, std::int32_t nRow) const
+{
+    if (m_pParameters == nullptr || nRecord < 0 || nRecord >= int(GetPropertyTemplates().size()))
+        return nRow;
+    return m_pParameters[nRecord].GetRaw();
+}
+
 void CNode::PrepareDrawData() {}
 void CNode::Reserved299() {}
 float CNode::Reserved300() const { return 0.0f; }
-bool CNode::Reserved301() const { return false; }
-float CNode::Reserved302() const { return 1.0f; }
-float CNode::Reserved303() const { return 1.0f; }
+bool CNode::AcceptsMaterialDrop() const { return false; }
+int CNode::GetMeshParameterIndex() const { return -1; }
+
+std::int32_t CNode::GetMeshParameterValue() const
+{
+    const int nRecord = GetMeshParameterIndex();
+    if (m_pParameters == nullptr || nRecord < 0 || nRecord >= int(GetPropertyTemplates().size()))
+        return -1;
+    return m_pParameters[nRecord].GetRaw();
+}
 
 // ---- Collisions and wind ----
 
@@ -581,7 +595,7 @@ void CNode::SetRemoved(bool bRemoved)
 bool CNode::IsRemoved() const { return TestState(NS_REMOVED); }
 bool CNode::IsLeafLike() const { return false; }
 void CNode::ApplyWindSettings(PropertyList& /*aGeneratorProperties*/, float /*fFirst*/, float /*fSecond*/) {}
-void CNode::Reserved337() {}
+void CNode::ApplyGrowthWizard(PropertyList& /*aGeneratorProperties*/, bool /*bOption*/, int /*nLevel*/) {}
 bool CNode::RestrictsGenerationSettings() const { return false; }
 bool CNode::SupportsExtendParent() const { return false; }
 

@@ -6,6 +6,7 @@
 #include "model/CGenerator.h"
 #include "model/SSurfaceHit.h"
 #include "nodes/ForceEvaluation.h"
+#include "nodes/MatrixProduct.h"
 #include "nodes/SNodeFreehandData.h"
 #include "nodes/SSkinMesh.h"
 #include "scene/CForceObject.h"
@@ -20,17 +21,6 @@ constexpr int knMessageGeometryForceDescendant = 103;
 
 constexpr std::int32_t knTrimRemoved = 3;
 constexpr std::int16_t knBottomSlot = -5;
-
-SMatrix3x3 Multiply(const SMatrix3x3& a, const SMatrix3x3& b)
-{
-    SMatrix3x3 m;
-    for (int i = 0; i < 3; ++i)
-    {
-        for (int j = 0; j < 3; ++j)
-            m(i, j) = a(i, 0) * b(0, j) + a(i, 1) * b(1, j) + a(i, 2) * b(2, j);
-    }
-    return m;
-}
 
 // Moves the position along the frame's rows by the three values, when any of them is not 0.
 void MoveAlongRows(SVector3& vecPosition, const SMatrix3x3& matFrame, float fX, float fY, float fZ)

@@ -5,6 +5,7 @@
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
+#include "nodes/MatrixProduct.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/NodeTypes.h"
 #include "nodes/SNodeClassTemplate.h"
@@ -87,16 +88,6 @@ void SetNodeProperty(CNode& node, const char* szKey, float fValue)
 {
     if (ZelProperty* pProperty = node.FindProperty(QString::fromLatin1(szKey)))
         pProperty->SetReal(fValue);
-}
-
-// a·b for row-vector matrices.
-SMatrix3x3 Multiply(const SMatrix3x3& a, const SMatrix3x3& b)
-{
-    SMatrix3x3 result;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            result(i, j) = a(i, 0) * b(0, j) + a(i, 1) * b(1, j) + a(i, 2) * b(2, j);
-    return result;
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "framework/SMeshVertex.h"
 #include "framework/ZelTransform.h"
 #include "nodes/CNode.h"
+#include "nodes/MatrixProduct.h"
 #include "nodes/SSkinMesh.h"
 
 #include <QString>
@@ -33,16 +34,6 @@ constexpr int knVertexEditsLost = 104;
 std::uint32_t BaseVertexCount(const SSkinMesh& mesh)
 {
     return mesh.m_uiNumVertices;
-}
-
-// a·b for row-vector matrices: v·(a·b) = (v·a)·b.
-SMatrix3x3 Multiply(const SMatrix3x3& a, const SMatrix3x3& b)
-{
-    SMatrix3x3 result;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            result(i, j) = a(i, 0) * b(0, j) + a(i, 1) * b(1, j) + a(i, 2) * b(2, j);
-    return result;
 }
 
 // Rows tangent, binormal, normal, orthonormalised in that order.

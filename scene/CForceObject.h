@@ -34,4 +34,7 @@ public:
     // Appends the generators the force takes geometry from.
     virtual void GetGenerators(std::vector<CGenerator*>& apGenerators) const;
     virtual void SetLodCount(std::int32_t nLodCount);
+    // A material or mesh dropped from the library; only a Geometry force takes it, with its own snapshot.
+    virtual void DropMaterial(std::int32_t nMaterialId);
+    virtual void DropMesh(std::int32_t nMeshId);
 };

@@ -5,6 +5,7 @@
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/framework/ImageTestFiles.h"
 #include "tests/framework/TestGLContext.h"
+#include "tests/framework/TextureGLQueries.h"
 
 #include <QDir>
 #include <QString>
@@ -72,22 +73,6 @@ protected:
     COpenGLApp m_app;
     CImageTestFolder m_folder;
 };
-
-GLint LevelParameter(GLuint nName, GLint nLevel, GLenum eParameter)
-{
-    glBindTexture(GL_TEXTURE_2D, nName);
-    GLint nValue = -1;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, nLevel, eParameter, &nValue);
-    return nValue;
-}
-
-GLint TextureParameter(GLuint nName, GLenum eParameter)
-{
-    glBindTexture(GL_TEXTURE_2D, nName);
-    GLint nValue = -1;
-    glGetTexParameteriv(GL_TEXTURE_2D, eParameter, &nValue);
-    return nValue;
-}
 
 // Blue, green, red, alpha of the level's first texel.
 std::array<std::uint8_t, 4> FirstTexel(GLuint nName, GLint nLevel)

@@ -7,6 +7,7 @@
 #include "tests/framework/DDSTestFiles.h"
 #include "tests/framework/ImageTestFiles.h"
 #include "tests/framework/TestGLContext.h"
+#include "tests/framework/TextureGLQueries.h"
 
 #include <GL/glew.h>
 
@@ -62,22 +63,6 @@ protected:
     COpenGLApp m_app;
     CImageTestFolder m_folder;
 };
-
-GLint LevelParameter(GLuint nName, GLint nLevel, GLenum eParameter)
-{
-    glBindTexture(GL_TEXTURE_2D, nName);
-    GLint nValue = -1;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, nLevel, eParameter, &nValue);
-    return nValue;
-}
-
-GLint TextureParameter(GLuint nName, GLenum eParameter)
-{
-    glBindTexture(GL_TEXTURE_2D, nName);
-    GLint nValue = -1;
-    glGetTexParameteriv(GL_TEXTURE_2D, eParameter, &nValue);
-    return nValue;
-}
 
 // The texels of one level, tightly packed, whatever the loaders left in the pack state.
 std::vector<uint8_t> ReadLevel(GLuint nName, GLint nLevel, GLenum eFormat, int nBytesPerTexel)

@@ -5,6 +5,7 @@
 #include "nodes/CNode.h"
 #include "tests/model/RecordingApp.h"
 #include "tests/model/TestNodeTypes.h"
+#include "tests/model/XmlChildNames.h"
 
 #include <QString>
 
@@ -70,19 +71,6 @@ std::string WriteExtra(CGenerator& generator)
     xml.NewDocument("Extra", "");
     generator.WriteExtraXml(xml);
     return xml.SaveToString();
-}
-
-// The names of the cursor element's children, in document order.
-std::vector<std::string> ChildNames(const std::string& strText)
-{
-    ZelMasterXMLInterface xml;
-    std::vector<std::string> astrNames;
-    if (!xml.LoadFromString(strText) || !xml.EnterFirstChild())
-        return astrNames;
-    do
-        astrNames.push_back(xml.GetName());
-    while (xml.NextSibling());
-    return astrNames;
 }
 
 bool ReadBool(const std::string& strText, const char* pName)

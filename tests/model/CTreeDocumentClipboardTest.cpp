@@ -133,8 +133,8 @@ TEST_F(CTreeDocumentClipboardTest, CopyPasteBetweenDocumentsKeepsInnerLinksAndFi
     const std::size_t nGenerators = target.GetGenerators().size();
     EXPECT_TRUE(m_target.PasteObjects(nullptr));
     ASSERT_EQ(target.GetGenerators().size(), nGenerators + 2);
-    CGenerator* pBranches = GeneratorNamed(target, QStringLiteral("Branches"));
-    CGenerator* pTwigs = GeneratorNamed(target, QStringLiteral("Twigs"));
+    CGenerator* pBranches = FindGeneratorByName(target, QStringLiteral("Branches"));
+    CGenerator* pTwigs = FindGeneratorByName(target, QStringLiteral("Twigs"));
     ASSERT_NE(pBranches, nullptr);
     ASSERT_NE(pTwigs, nullptr);
     EXPECT_TRUE(pBranches->IsSelected());
@@ -239,7 +239,7 @@ TEST_F(CTreeDocumentClipboardTest, CutRemovesTheCopiedGenerators)
     EXPECT_EQ(m_source.FindGenerator(guid), nullptr);
     m_app.SetActiveDocument(&m_target);
     EXPECT_TRUE(m_target.PasteObjects(nullptr));
-    EXPECT_NE(GeneratorNamed(m_target.GetModel(), QStringLiteral("Twigs")), nullptr);
+    EXPECT_NE(FindGeneratorByName(m_target.GetModel(), QStringLiteral("Twigs")), nullptr);
 }
 
 TEST_F(CTreeDocumentClipboardTest, DamagedRecordsAreRefusedAndModelIsUnchanged)

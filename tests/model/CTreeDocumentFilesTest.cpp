@@ -123,6 +123,49 @@ TEST_F(CTreeDocumentFilesTest, SavedModelReloadsEqualCompressedAndPlain)
     }
 }
 
+TEST_F(CTreeDocumentFilesTest, TreeWideSettingsOfTheRootNodeSurviveTheRoundTrip)
+{
+    // The root's settings live on the tree generator, made from the root's property templates.
+    CGenerator* pTree = m_document.GetModel().GetTreeGenerator();
+    ASSERT_NE(pTree, nullptr);
+    struct SSetting
+    {
+        const char16_t* m_szKey;
+        double m_dValue; // booleans and integers as whole numbers
+    };
+    const SSetting asSettings[] = {
+        {u"Level of Detail:Enabled", 1.0},   {u"Level of Detail:Count", 5.0},
+        {u"Level of Detail:Near", 12.5},     {u"Level of Detail:Far", 240.0},
+        {u"Dynamic LOD:Enabled", 1.0},       {u"Dynamic LOD:Number", 3.0},
+        {u"Compile:Make billboards", 0.0},   {u"Leaf Collision:Spread factor", 0.75},
+        {u"File:Embed geometry", 1.0},       {u"Leaf Collision:Cull tolerance", 0.4},
+    };
+    std::vector<qint32> anWritten;
+    for (const SSetting& sSetting : asSettings)
+    {
+        ZelProperty* pProperty = pTree->FindProperty(sSetting.m_szKey);
+        ASSERT_NE(pProperty, nullptr) << QString::fromUtf16(sSetting.m_szKey).toStdString();
+        if (pProperty->GetType() == PT_REAL)
+            pProperty->SetReal(sSetting.m_dValue);
+        else if (pProperty->GetType() == PT_BOOLEAN)
+            pProperty->SetBool(sSetting.m_dValue != 0.0);
+        else
+            pProperty->SetInt(qint32(sSetting.m_dValue));
+        anWritten.push_back(pProperty->GetRawValue());
+    }
+    const QString strSaved = Path("settings.avp");
+    ASSERT_TRUE(m_document.SaveModel(strSaved, nullptr));
+    ASSERT_TRUE(LoadInto(strSaved));
+    CGenerator* pLoadedTree = m_loaded.GetModel().GetTreeGenerator();
+    ASSERT_NE(pLoadedTree, nullptr);
+    for (std::size_t i = 0; i < std::size(asSettings); ++i)
+    {
+        ZelProperty* pProperty = pLoadedTree->FindProperty(asSettings[i].m_szKey);
+        ASSERT_NE(pProperty, nullptr);
+        EXPECT_EQ(pProperty->GetRawValue(), anWritten[i]) << QString::fromUtf16(asSettings[i].m_szKey).toStdString();
+    }
+}
+
 TEST_F(CTreeDocumentFilesTest, NodeEditAndGuidsSurviveTheRoundTrip)
 {
     const QString strSaved = Path("edit.avp");

@@ -2,7 +2,6 @@
 
 #include "assets/SImportOptions.h"
 #include "framework/CSplineProperty.h"
-#include "framework/CUvPatchProperty.h"
 #include "framework/ZelPropertyContainer.h"
 #include "model/CGenerator.h"
 #include "model/SImportContext.h"
@@ -10,6 +9,7 @@
 #include "tests/model/DocumentTestApp.h"
 #include "tests/model/DocumentTestModel.h"
 #include "tests/model/LegacyUpgradeTestTypes.h"
+#include "tests/model/TwoDocumentTest.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -28,48 +28,6 @@ using namespace LegacyUpgradeTest;
 
 namespace
 {
-// The records without the generators' "has descendants" marks, which every walk of the graph
-// refreshes and which carry no setting.
-std::string SettledRecords(CTreeDocument& document)
-{
-    std::string strRecords = ModelRecords(document);
-    std::string strResult;
-    std::size_t nStart = 0;
-    while (nStart < strRecords.size())
-    {
-        std::size_t nEnd = strRecords.find('\n', nStart);
-        nEnd = nEnd == std::string::npos ? strRecords.size() : nEnd + 1;
-        const std::string strLine = strRecords.substr(nStart, nEnd - nStart);
-        if (strLine.find("<m_bHasDescendants>") == std::string::npos)
-            strResult += strLine;
-        nStart = nEnd;
-    }
-    return strResult;
-}
-
-class CImportTestApp : public CDocumentTestApp
-{
-public:
-    ZelProperty* CreateCustomProperty(int nKind, ZelPropertyContainer* pContainer, const QString& strKey,
-                                      bool /*bSaved*/) override
-    {
-        ZelProperty* pProperty = nullptr;
-        if (nKind == PT_SPLINE)
-            pProperty = new CSplineProperty(strKey, pContainer);
-        else if (nKind == PT_UV_PATCH)
-            pProperty = new CUvPatchProperty(strKey, pContainer);
-        if (pProperty == nullptr)
-            return nullptr;
-        if (!pContainer->AddProperty(pProperty))
-        {
-            delete pProperty;
-            return nullptr;
-        }
-        pProperty->SetRowProperty(true);
-        return pProperty;
-    }
-};
-
 // A container with one integer property per name, for the asset id translation.
 class CIntegerContainer : public ZelPropertyContainer
 {
@@ -79,29 +37,9 @@ public:
     ZelProperty* Add(const char* szName) { return CreateProperty(QString::fromLatin1(szName), PT_INTEGER, 1); }
 };
 
-void WriteBytes(const QString& strPath, const QByteArray& abBytes)
-{
-    QFile file(strPath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(abBytes);
-}
-
-class CTreeDocumentImportTest : public ::testing::Test
+class CTreeDocumentImportTest : public CTwoDocumentTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_tempDir.isValid());
-        m_pSource = std::make_unique<CTreeDocument>();
-        m_pTarget = std::make_unique<CTreeDocument>();
-        m_app.SetActiveDocument(m_pSource.get());
-    }
-    void TearDown() override { m_app.SetActiveDocument(nullptr); }
-
-    QString Path(const char* szName) const { return m_tempDir.path() + u'/' + QString::fromLatin1(szName); }
-    CTreeModel& Source() { return m_pSource->GetModel(); }
-    CTreeModel& Target() { return m_pTarget->GetModel(); }
-
     // Saves Tree -> Trunk -> Limbs (with a texture beside the model) into models/oak.avp.
     QString SaveSourceModel()
     {
@@ -122,18 +60,12 @@ protected:
         m_pTarget->SetFileName(Path("elsewhere/target.avp"));
         m_app.SetActiveDocument(m_pTarget.get());
     }
-
-    CScopedUpgradeTypes m_types;
-    CImportTestApp m_app;
-    QTemporaryDir m_tempDir;
-    std::unique_ptr<CTreeDocument> m_pSource;
-    std::unique_ptr<CTreeDocument> m_pTarget;
 };
 } // namespace
 
 TEST(RemapAssetReference, TranslatesIdsByTheFirstMatchingRule)
 {
-    CImportTestApp app;
+    CTwoDocumentTestApp app;
     SImportContext context;
     context.m_assetMaps.m_mMaterials = {{3, 30}, {4, 40}};
     context.m_assetMaps.m_mMeshes = {{3, 300}};

@@ -1,13 +1,13 @@
 #include "model/CTreeDocument.h"
 
 #include "framework/CSplineProperty.h"
-#include "framework/CUvPatchProperty.h"
 #include "framework/ZelMasterXMLInterface.h"
 #include "model/CGenerator.h"
 #include "scene/CLink.h"
 #include "tests/model/DocumentTestApp.h"
 #include "tests/model/DocumentTestModel.h"
 #include "tests/model/LegacyUpgradeTestTypes.h"
+#include "tests/model/TwoDocumentTest.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -27,63 +27,10 @@ using namespace LegacyUpgradeTest;
 
 namespace
 {
-// The records without the generators' "has descendants" marks, which every walk of the graph
-// refreshes and which carry no setting.
-std::string SettledRecords(CTreeDocument& document)
-{
-    std::string strRecords = ModelRecords(document);
-    std::string strResult;
-    std::size_t nStart = 0;
-    while (nStart < strRecords.size())
-    {
-        std::size_t nEnd = strRecords.find('\n', nStart);
-        nEnd = nEnd == std::string::npos ? strRecords.size() : nEnd + 1;
-        const std::string strLine = strRecords.substr(nStart, nEnd - nStart);
-        if (strLine.find("<m_bHasDescendants>") == std::string::npos)
-            strResult += strLine;
-        nStart = nEnd;
-    }
-    return strResult;
-}
-
-// The document application, also making the spline columns of material rows.
-class CTemplateTestApp : public CDocumentTestApp
-{
-public:
-    ZelProperty* CreateCustomProperty(int nKind, ZelPropertyContainer* pContainer, const QString& strKey,
-                                      bool /*bSaved*/) override
-    {
-        ZelProperty* pProperty = nullptr;
-        if (nKind == PT_SPLINE)
-            pProperty = new CSplineProperty(strKey, pContainer);
-        else if (nKind == PT_UV_PATCH)
-            pProperty = new CUvPatchProperty(strKey, pContainer);
-        if (pProperty == nullptr)
-            return nullptr;
-        if (!pContainer->AddProperty(pProperty))
-        {
-            delete pProperty;
-            return nullptr;
-        }
-        pProperty->SetRowProperty(true);
-        return pProperty;
-    }
-    QString GetAppDirectory() override { return m_strAppFolder; }
-
-    QString m_strAppFolder;
-};
-
 QByteArray ReadBytes(const QString& strPath)
 {
     QFile file(strPath);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& strPath, const QByteArray& abBytes)
-{
-    QFile file(strPath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(abBytes);
 }
 
 std::vector<CGenerator*> SelectedGenerators(const CTreeModel& model)
@@ -93,21 +40,9 @@ std::vector<CGenerator*> SelectedGenerators(const CTreeModel& model)
     return apSelected;
 }
 
-class CTreeDocumentTemplatesTest : public ::testing::Test
+class CTreeDocumentTemplatesTest : public CTwoDocumentTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_tempDir.isValid());
-        m_pSource = std::make_unique<CTreeDocument>();
-        m_pTarget = std::make_unique<CTreeDocument>();
-        m_app.SetActiveDocument(m_pSource.get());
-    }
-    void TearDown() override { m_app.SetActiveDocument(nullptr); }
-
-    QString Path(const char* szName) const { return m_tempDir.path() + u'/' + QString::fromLatin1(szName); }
-    CTreeModel& Source() { return m_pSource->GetModel(); }
-    CTreeModel& Target() { return m_pTarget->GetModel(); }
     CGenerator* TreeOf(CTreeModel& model) { return model.GetGenerators().front(); }
 
     // Tree -> Trunk -> Limbs -> Caps, with Twigs also below Limbs.
@@ -150,12 +85,6 @@ protected:
         m_app.SetActiveDocument(m_pTarget.get());
         return pBoughs;
     }
-
-    CScopedUpgradeTypes m_types;
-    CTemplateTestApp m_app;
-    QTemporaryDir m_tempDir;
-    std::unique_ptr<CTreeDocument> m_pSource;
-    std::unique_ptr<CTreeDocument> m_pTarget;
 };
 } // namespace
 
@@ -281,7 +210,9 @@ TEST_F(CTreeDocumentTemplatesTest, LoadingTwiceGivesUniqueNamesAndNewGuids)
     {
         CGenerator* pParent = Target().GetParentGenerator(pGenerator);
         if (pParent != nullptr)
+        {
             EXPECT_NE(std::find(apSecond.begin(), apSecond.end(), pParent), apSecond.end());
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "framework/ZelMasterXMLInterface.h"
 #include "tests/model/RecordingApp.h"
 #include "tests/model/TestNodeTypes.h"
+#include "tests/model/XmlChildNames.h"
 
 #include <QString>
 
@@ -39,19 +40,6 @@ protected:
     static void ReadBlock(CTreeModel& model, const std::string& strChildren)
     {
         Read(model, "<TreeModel>" + strChildren + "</TreeModel>");
-    }
-
-    // The names of the element's children in order, and one child's value.
-    static std::vector<std::string> ChildNames(const std::string& strText)
-    {
-        ZelMasterXMLInterface xml;
-        std::vector<std::string> astrNames;
-        if (!xml.LoadFromString(strText) || !xml.EnterFirstChild())
-            return astrNames;
-        do
-            astrNames.push_back(xml.GetName());
-        while (xml.NextSibling());
-        return astrNames;
     }
 
     CRecordingApp m_app;

@@ -8,6 +8,7 @@
 #include "tests/model/ModelTestAssets.h"
 #include "tests/model/RecordingApp.h"
 #include "tests/model/TestNodeTypes.h"
+#include "tests/model/UndoTestModel.h"
 
 #include <QString>
 
@@ -22,17 +23,7 @@ namespace
 
 CGenerator* AddBlanks(CTreeModel& model, CGenerator* pParent, const QString& strName)
 {
-    CNode* pTemplate = model.FindNodeTemplate(QStringLiteral("Blank"));
-    EXPECT_NE(pTemplate, nullptr);
-    if (pTemplate == nullptr)
-        return nullptr;
-    CGenerator* pGenerator = model.CreateGenerator(pTemplate);
-    pGenerator->SetName(strName);
-    if (pParent != nullptr)
-    {
-        EXPECT_NE(model.CreateLink(pParent, pGenerator), nullptr);
-    }
-    return pGenerator;
+    return UndoTest::AddGeneratorBelow(model, pParent, QStringLiteral("Blank"), strName);
 }
 
 inline constexpr char g_szFrondKey[] = "Frond";

@@ -91,3 +91,22 @@ inline std::string ModelRecords(CTreeDocument& document)
     }
     return xml.SaveToString();
 }
+
+// The records without the generators' "has descendants" marks, which every walk of the graph
+// refreshes and which carry no setting.
+inline std::string SettledRecords(CTreeDocument& document)
+{
+    std::string strRecords = ModelRecords(document);
+    std::string strResult;
+    std::size_t nStart = 0;
+    while (nStart < strRecords.size())
+    {
+        std::size_t nEnd = strRecords.find('\n', nStart);
+        nEnd = nEnd == std::string::npos ? strRecords.size() : nEnd + 1;
+        const std::string strLine = strRecords.substr(nStart, nEnd - nStart);
+        if (strLine.find("<m_bHasDescendants>") == std::string::npos)
+            strResult += strLine;
+        nStart = nEnd;
+    }
+    return strResult;
+}

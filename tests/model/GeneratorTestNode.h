@@ -1,7 +1,5 @@
 #pragma once
 
-#include "framework/CSplineProperty.h"
-#include "framework/CUvPatchProperty.h"
 #include "framework/SBox.h"
 #include "framework/SMatrix3x3.h"
 #include "framework/SVector3.h"
@@ -12,6 +10,7 @@
 #include "nodes/SNodeParameter.h"
 #include "nodes/SPropertyTemplate.h"
 #include "tests/framework/CaptureConsoleApp.h"
+#include "tests/model/AssetRowColumns.h"
 
 #include <QString>
 
@@ -163,20 +162,7 @@ public:
     ZelProperty* CreateCustomProperty(int nKind, ZelPropertyContainer* pContainer, const QString& strKey,
                                       bool bSaved) override
     {
-        ZelProperty* pProperty = nullptr;
-        if (nKind == PT_SPLINE)
-            pProperty = new CSplineProperty(strKey, pContainer);
-        else if (nKind == PT_UV_PATCH)
-            pProperty = new CUvPatchProperty(strKey, pContainer);
-        if (pProperty == nullptr)
-            return nullptr;
-        if (!pContainer->AddProperty(pProperty))
-        {
-            delete pProperty;
-            return nullptr;
-        }
-        pProperty->SetRowProperty(true);
-        return pProperty;
+        return CreateAssetRowColumn(nKind, pContainer, strKey);
     }
     void RequestRedraw() override { ++m_nRedraws; }
     void RequestPropertyBarRefresh(bool /*bFull*/, bool /*bNow*/) override { ++m_nPropertyBarRefreshes; }

@@ -27,25 +27,6 @@ using namespace LegacyUpgradeTest;
 
 namespace
 {
-// The records without the generators' "has descendants" marks, which every walk of the graph
-// refreshes and which carry no setting.
-std::string SettledRecords(CTreeDocument& document)
-{
-    std::string strRecords = ModelRecords(document);
-    std::string strResult;
-    std::size_t nStart = 0;
-    while (nStart < strRecords.size())
-    {
-        std::size_t nEnd = strRecords.find('\n', nStart);
-        nEnd = nEnd == std::string::npos ? strRecords.size() : nEnd + 1;
-        const std::string strLine = strRecords.substr(nStart, nEnd - nStart);
-        if (strLine.find("<m_bHasDescendants>") == std::string::npos)
-            strResult += strLine;
-        nStart = nEnd;
-    }
-    return strResult;
-}
-
 CSplineProperty* Spline(CGenerator* pGenerator, const char* szKey)
 {
     return dynamic_cast<CSplineProperty*>(pGenerator->FindProperty(QString::fromLatin1(szKey)));

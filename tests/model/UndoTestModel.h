@@ -8,6 +8,7 @@
 #include "nodes/CNode.h"
 #include "scene/CForceObject.h"
 #include "scene/CLink.h"
+#include "tests/model/DocumentTestModel.h"
 
 #include <QString>
 
@@ -86,16 +87,6 @@ inline CGenerator* AddGeneratorBelow(CTreeModel& model, CGenerator* pParent, con
         EXPECT_NE(model.CreateLink(pParent, pGenerator), nullptr);
     }
     return pGenerator;
-}
-
-inline CGenerator* GeneratorNamed(CTreeModel& model, const QString& strName)
-{
-    for (CGenerator* pGenerator : model.GetGenerators())
-    {
-        if (pGenerator != nullptr && pGenerator->GetName() == strName)
-            return pGenerator;
-    }
-    return nullptr;
 }
 
 inline qint32 GetInt(ZelPropertyContainer* pContainer, const char* pKey)
