@@ -311,6 +311,13 @@ public:
     void ConvertSelectionToHandDrawn();
     void ToggleHandDrawn(CGenerator* pGenerator);
     void UpdateHandDrawnTarget(CGenerator* pGenerator);
+    // A new hand-drawn node for a stroke that starts on pParent; false when none was made.
+    bool ConvertToHandDrawnTemplates(CNode* pParent, float fPosition, float fOffset, const SVector3& vecPoint,
+                                     const SVector3& vecDirection);
+    void PlaceHandDrawnNode(CNode* pNode, CNode* pParent, float fPosition, float fOffset, std::uint32_t uiSeed,
+                            const SVector3& vecPoint, const SVector3& vecDirection, SVector3& vecOutDirection);
+    CNode* GetHandDrawnParent() const { return m_pHandDrawnParent; }
+    CNode* GetHandDrawnNode() const { return m_pHandDrawnNode; }
 
     // Deletion and property paste
     // False only when the user declined the edit-loss question; nothing is changed then.
@@ -512,6 +519,9 @@ private:
     bool m_bDrawRequested = false;
     std::int32_t m_nSelectionMarker = 1;
     ZelDisplayObject* m_pHoverObject = nullptr;
+    // The node a stroke was drawn on and the node made for it; null outside a drawing.
+    CNode* m_pHandDrawnParent = nullptr;
+    CNode* m_pHandDrawnNode = nullptr;
     ZelTimer m_DrawTimer;
 
     std::uint32_t m_nComputeCount = 0;

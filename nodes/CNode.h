@@ -560,10 +560,13 @@ public:
     virtual void GetSpineStartHint(SVector3& vecPosition, float& fValue, SVector3& vecDirection) const;
     virtual bool ClearHandDrawn();
     virtual void GetStartPointAndUp(SVector3& vecPoint, SVector3& vecUp) const;
-    virtual void Reserved379();
-    virtual void Reserved380();
-    virtual void Reserved381();
-    virtual bool Reserved382() const;
+    // matFrame comes in with the stroke direction as its third row; the node may turn it to fit
+    // its own start on the parent.
+    virtual void OrientAtPoint(const SVector3& vecPoint, SMatrix3x3& matFrame, CNode* pParent);
+    virtual void BeginHandDrawnCurve(const SVector3& vecPoint, float fLength, const SMatrix3x3& matFrame);
+    // The two placement values of a newly drawn node; their meaning is the node type's.
+    virtual void SetParentPosition(float fPosition);
+    virtual void SetParentOffset(float fOffset);
     virtual bool GetHandDrawnLock() const;
 
     // ---- Position on the parent ----

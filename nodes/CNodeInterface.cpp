@@ -634,10 +634,10 @@ void CNode::GetStartPointAndUp(SVector3& vecPoint, SVector3& vecUp) const
     vecUp = m_matStartFrame.GetRow(2);
 }
 
-void CNode::Reserved379() {}
-void CNode::Reserved380() {}
-void CNode::Reserved381() {}
-bool CNode::Reserved382() const { return false; }
+void CNode::OrientAtPoint(const SVector3& /*vecPoint*/, SMatrix3x3& /*matFrame*/, CNode* /*pParent*/) {}
+void CNode::BeginHandDrawnCurve(const SVector3& /*vecPoint*/, float /*fLength*/, const SMatrix3x3& /*matFrame*/) {}
+void CNode::SetParentPosition(float /*fPosition*/) {}
+void CNode::SetParentOffset(float /*fOffset*/) {}
 
 // ---- Position on the parent ----
 

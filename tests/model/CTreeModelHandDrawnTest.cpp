@@ -1,10 +1,12 @@
 #include "model/CTreeModel.h"
 
+#include "framework/RandomTable.h"
 #include "framework/ZelProperty.h"
 #include "model/CGenerator.h"
 #include "model/SChildPlacement.h"
 #include "nodes/CControlPoint.h"
 #include "nodes/SHandDrawnRecord.h"
+#include "scene/CLink.h"
 #include "tests/model/RecordingApp.h"
 #include "tests/model/TestNodeTypes.h"
 
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -19,6 +22,8 @@ namespace
 {
 // Spine samples of every branch of a test; set before converting.
 int g_nSpinePoints = 40;
+// The placement calls that newly drawn branches received, in order.
+std::vector<QString> g_astrPlacementCalls;
 
 // The start node of the tests: three branches evenly along it.
 class CHandDrawnStartNode : public CTestNode<g_szTestTreeKey>
@@ -108,6 +113,28 @@ public:
     }
     CControlPoint* Point(int nEntry) const { return m_apControlPoints[size_t(nEntry)].get(); }
 
+    void SetParentPosition(float fPosition) override
+    {
+        g_astrPlacementCalls.push_back(QStringLiteral("position %1").arg(fPosition));
+    }
+    void SetParentOffset(float fOffset) override
+    {
+        g_astrPlacementCalls.push_back(QStringLiteral("offset %1").arg(fOffset));
+    }
+    void OrientAtPoint(const SVector3& /*vecPoint*/, SMatrix3x3& /*matFrame*/, CNode* pParent) override
+    {
+        g_astrPlacementCalls.push_back(QStringLiteral("orient"));
+        m_pOrientParent = pParent;
+    }
+    void BeginHandDrawnCurve(const SVector3& vecPoint, float /*fLength*/, const SMatrix3x3& /*matFrame*/) override
+    {
+        g_astrPlacementCalls.push_back(QStringLiteral("begin"));
+        m_vecCurveStart = vecPoint;
+    }
+
+    CNode* m_pOrientParent = nullptr;
+    SVector3 m_vecCurveStart;
+
     int m_nReleases = 0;
     std::vector<std::unique_ptr<CControlPoint>> m_apControlPoints;
 };
@@ -121,15 +148,39 @@ public:
         m_anQuestions.push_back(nCount);
         return m_bAnswer;
     }
-    void AddUndo(ZelBase* /*pObject*/, const QString& strLabel, bool /*bCreated*/) override
+    void AddUndo(ZelBase* pObject, const QString& strLabel, bool bCreated) override
     {
         m_astrUndo.push_back(strLabel);
+        m_apUndoObjects.push_back(pObject);
+        m_abUndoCreated.push_back(bCreated);
     }
+    QString GetAppDirectory() override { return QStringLiteral("/app/bin"); }
 
     bool m_bWarn = true;
     bool m_bAnswer = true;
     std::vector<int> m_anQuestions;
     std::vector<QString> m_astrUndo;
+    std::vector<ZelBase*> m_apUndoObjects;
+    std::vector<bool> m_abUndoCreated;
+};
+
+// Template loads are recorded; a load can add one generator or fail.
+class CHandDrawnModel : public CTreeModel
+{
+public:
+    bool m_bLoadSucceeds = false;
+    std::vector<QString> m_astrLoaded;
+
+protected:
+    bool LoadTemplateIntoActiveDocument(const QString& strPath) override
+    {
+        m_astrLoaded.push_back(strPath);
+        if (!m_bLoadSucceeds)
+            return false;
+        CGenerator* pLoaded = CreateGenerator(FindNodeTemplate(QStringLiteral("Branch")));
+        pLoaded->SetLevel(7);
+        return true;
+    }
 };
 
 class CTreeModelHandDrawnTest : public ::testing::Test
@@ -139,7 +190,8 @@ protected:
     {
         g_nSpinePoints = 40;
         m_app.m_bDocumentOpen = true;
-        m_pModel = std::make_unique<CTreeModel>();
+        g_astrPlacementCalls.clear();
+        m_pModel = std::make_unique<CHandDrawnModel>();
         m_pBranches = m_pModel->CreateGenerator(m_pModel->FindNodeTemplate(QStringLiteral("Branch")));
         m_pModel->CreateLink(m_pModel->GetGenerators().front(), m_pBranches);
         // New generators take their seeds from the clock; fixed ones make every run grow alike.
@@ -167,7 +219,7 @@ protected:
     CHandDrawnApp m_app;
     CScopedNodeTypeSet m_types{{"CStartNode", &MakeTestNode<CHandDrawnStartNode>},
                                {"CBranchNode", &MakeTestNode<CHandDrawnBranchNode>}};
-    std::unique_ptr<CTreeModel> m_pModel;
+    std::unique_ptr<CHandDrawnModel> m_pModel;
     CGenerator* m_pBranches = nullptr;
 };
 
@@ -422,4 +474,114 @@ TEST_F(CTreeModelHandDrawnTest, AddAfterNeedsExactlyOneSelectedControlPoint)
     pNode->Point(0)->OnPropertyAction(pNode->Point(0)->FindProperty(QStringLiteral("Add Control Point:After")));
     m_pModel->ContinueCompute(nullptr);
     EXPECT_EQ(pNode->GetHandDrawnRecord()->m_vTransformedControlPoints.size(), nBefore + 3);
+}
+
+TEST_F(CTreeModelHandDrawnTest, AStrokeOnAParentAddsANodeToItsHandDrawnTarget)
+{
+    m_pBranches->SetHandDrawn(true);
+    m_pBranches->SetHandDrawnTarget(true);
+    CNode* pParent = m_pModel->GetStartNode();
+    ASSERT_NE(pParent, nullptr);
+    const std::size_t uGenerators = m_pModel->GetGenerators().size();
+    const std::uint32_t uTime = std::uint32_t(std::time(nullptr));
+
+    ASSERT_TRUE(m_pModel->ConvertToHandDrawnTemplates(pParent, 0.5f, 0.25f, SVector3(1.0f, 2.0f, 3.0f),
+                                                      SVector3(0.0f, 0.0f, 1.0f)));
+
+    EXPECT_EQ(m_pModel->GetGenerators().size(), uGenerators);
+    EXPECT_EQ(m_pModel->GetHandDrawnParent(), pParent);
+    auto* pNode = dynamic_cast<CHandDrawnBranchNode*>(m_pModel->GetHandDrawnNode());
+    ASSERT_NE(pNode, nullptr);
+    ASSERT_EQ(m_pBranches->GetNodeCount(), 4);
+    EXPECT_EQ(m_pBranches->GetNodes().back(), pNode);
+    EXPECT_EQ(pNode->GetGenerator(), m_pBranches);
+    EXPECT_EQ(pNode->ZelBase::GetName(), m_pBranches->GetName() + QStringLiteral(".3"));
+    EXPECT_EQ(pNode->m_pOrientParent, pParent);
+    ExpectNear(pNode->m_vecCurveStart, SVector3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(g_astrPlacementCalls, (std::vector<QString>{QStringLiteral("position 0.5"), QStringLiteral("orient"),
+                                                           QStringLiteral("offset 0.25"), QStringLiteral("begin")}));
+    // The seed is the first draw of a cursor seeded from the clock.
+    std::vector<std::uint32_t> auSeeds;
+    for (std::uint32_t uSecond : {uTime, uTime + 1u})
+    {
+        std::uint32_t uCursor = 0;
+        SeedRandomIndex(uCursor, uSecond);
+        auSeeds.push_back(std::uint32_t(std::int32_t(double(DrawRandom(uCursor)) * 2147483648.0)));
+    }
+    EXPECT_TRUE(pNode->GetSeedId() == auSeeds[0] || pNode->GetSeedId() == auSeeds[1]);
+    EXPECT_EQ(m_app.m_astrUndo, std::vector<QString>(3, QStringLiteral("hand drawn node")));
+    EXPECT_EQ(m_app.m_apUndoObjects, (std::vector<ZelBase*>{pParent, m_pBranches, pNode}));
+    EXPECT_EQ(m_app.m_abUndoCreated, (std::vector<bool>{false, false, true}));
+    EXPECT_TRUE(m_pModel->m_astrLoaded.empty());
+}
+
+TEST_F(CTreeModelHandDrawnTest, WithoutATargetOrADocumentAStrokeMakesANewLinkedGenerator)
+{
+    m_app.m_bDocumentOpen = false;
+    CNode* pParent = m_pModel->GetStartNode();
+    CGenerator* pTree = pParent->GetGenerator();
+    const std::size_t uGenerators = m_pModel->GetGenerators().size();
+
+    ASSERT_TRUE(m_pModel->ConvertToHandDrawnTemplates(pParent, 0.0f, 0.0f, SVector3(), SVector3(0.0f, 0.0f, 1.0f)));
+
+    ASSERT_EQ(m_pModel->GetGenerators().size(), uGenerators + 1);
+    CGenerator* pNew = m_pModel->GetGenerators().back();
+    EXPECT_EQ(pNew->GetLevel(), pTree->GetLevel() + 1);
+    EXPECT_TRUE(pNew->IsHandDrawn());
+    EXPECT_TRUE(pNew->IsHandDrawnTarget());
+    EXPECT_TRUE(pNew->HasEverBeenLinked());
+    EXPECT_EQ(pNew->GetName(), pNew->GetLevel() == 1 ? QStringLiteral("Trunk") : QStringLiteral("Branches"));
+    const CLink* pLink = m_pModel->GetLinks().back();
+    EXPECT_EQ(pLink->GetSource(), pTree);
+    EXPECT_EQ(pLink->GetTarget(), pNew);
+    ASSERT_EQ(pNew->GetNodeCount(), 1);
+    EXPECT_EQ(m_pModel->GetHandDrawnNode(), pNew->GetNodes().front());
+    EXPECT_TRUE(m_pModel->m_astrLoaded.empty());
+    // The new generator and its link were created by the stroke.
+    EXPECT_EQ(m_app.m_abUndoCreated, (std::vector<bool>{false, true, true, true}));
+}
+
+TEST_F(CTreeModelHandDrawnTest, ALoadedTemplateBecomesTheTargetOneLevelBelowTheParent)
+{
+    m_pModel->m_bLoadSucceeds = true;
+    CNode* pParent = m_pModel->GetStartNode();
+    CGenerator* pTree = pParent->GetGenerator();
+    ASSERT_EQ(pTree->GetLevel(), 0);
+
+    ASSERT_TRUE(m_pModel->ConvertToHandDrawnTemplates(pParent, 0.0f, 0.0f, SVector3(), SVector3(0.0f, 0.0f, 1.0f)));
+
+    EXPECT_EQ(m_pModel->m_astrLoaded,
+              std::vector<QString>{QStringLiteral("/app/bin/../internal_templates/hand_drawn_trunk.avt")});
+    CGenerator* pNew = m_pModel->GetGenerators().back();
+    EXPECT_EQ(pNew->GetLevel(), 1);
+    EXPECT_EQ(pNew->GetName(), QStringLiteral("Trunk"));
+    EXPECT_TRUE(pNew->IsHandDrawnTarget());
+    EXPECT_EQ(m_pModel->GetLinks().back()->GetTarget(), pNew);
+    EXPECT_EQ(pNew->GetNodeCount(), 1);
+}
+
+TEST_F(CTreeModelHandDrawnTest, ANullParentDrawsNothing)
+{
+    const std::size_t uGenerators = m_pModel->GetGenerators().size();
+    EXPECT_FALSE(m_pModel->ConvertToHandDrawnTemplates(nullptr, 0.0f, 0.0f, SVector3(), SVector3(0.0f, 0.0f, 1.0f)));
+    EXPECT_EQ(m_pModel->GetHandDrawnParent(), nullptr);
+    EXPECT_EQ(m_pModel->GetHandDrawnNode(), nullptr);
+    EXPECT_EQ(m_pModel->GetGenerators().size(), uGenerators);
+    EXPECT_TRUE(m_app.m_astrUndo.empty());
+}
+
+TEST_F(CTreeModelHandDrawnTest, AFailedTemplateLoadLeavesNoDrawingBehind)
+{
+    CNode* pParent = m_pModel->GetStartNode();
+    const std::size_t uGenerators = m_pModel->GetGenerators().size();
+    const std::size_t uLinks = m_pModel->GetLinks().size();
+
+    EXPECT_FALSE(m_pModel->ConvertToHandDrawnTemplates(pParent, 0.0f, 0.0f, SVector3(), SVector3(0.0f, 0.0f, 1.0f)));
+
+    EXPECT_EQ(m_pModel->m_astrLoaded.size(), 1u);
+    EXPECT_EQ(m_pModel->GetHandDrawnParent(), nullptr);
+    EXPECT_EQ(m_pModel->GetHandDrawnNode(), nullptr);
+    EXPECT_EQ(m_pModel->GetGenerators().size(), uGenerators);
+    EXPECT_EQ(m_pModel->GetLinks().size(), uLinks);
+    EXPECT_EQ(m_pBranches->GetNodeCount(), 3);
 }
