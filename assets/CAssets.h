@@ -1,5 +1,6 @@
 #pragma once
 
+#include "assets/SAssetMask.h"
 #include "assets/SMaterialShaderConstants.h"
 #include "assets/STextureChannelSettings.h"
 #include "framework/SMessageReporterObject.h"
@@ -161,33 +162,7 @@ public:
     };
 
     // A placement mask. The samples are a new[] array that copies share; the library deletes it.
-    struct SMask : SMessageReporterObject
-    {
-        std::string Name;
-        std::int32_t ID = -1;
-        bool Exclusive = false;
-        float Fuzziness = 0.0f;
-        // Kind of mask test.
-        std::int32_t Type = 0;
-        float MinElevation = 0.0f;
-        float MaxElevation = 1.0f;
-        float MinSlope = 0.0f;
-        float MaxSlope = 1.0f;
-        float MinU = 0.0f;
-        float MaxU = 1.0f;
-        float MinV = 0.0f;
-        float MaxV = 1.0f;
-        std::string Filename;
-        std::int32_t Channel = 0;
-        float AbsMinElevation = 0.0f;
-        float AbsMaxElevation = 50.0f;
-        bool UseRelative = true;
-        std::int32_t Layer = 0;
-        // Row-major, one value per pixel.
-        float* m_pSamples = nullptr;
-        std::uint32_t m_nWidth = 0;
-        std::uint32_t m_nHeight = 0;
-    };
+    using SMask = SAssetMask;
 
     // A material, or a material group (set) when IsGroup is on. Copies share the OpenGL texture
     // names; the library deletes those explicitly.

@@ -3,8 +3,8 @@
 #include "assets/MeshFileReaders.h"
 #include "assets/SMeshLod.h"
 #include "framework/ZelSysApp.h"
-#include "nodes/SSkinMesh.h"
-#include "scene/CRayCast.h"
+#include "mesh/CRayCast.h"
+#include "mesh/SSkinMesh.h"
 
 #include <algorithm>
 #include <array>

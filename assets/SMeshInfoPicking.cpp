@@ -4,9 +4,9 @@
 #include "framework/SBox.h"
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
-#include "nodes/SSkinMesh.h"
-#include "scene/CRayCast.h"
-#include "scene/SRayHit.h"
+#include "mesh/CRayCast.h"
+#include "mesh/SRayHit.h"
+#include "mesh/SSkinMesh.h"
 
 #include <cstdint>
 #include <memory>

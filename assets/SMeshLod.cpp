@@ -1,6 +1,6 @@
 #include "assets/SMeshLod.h"
 
-#include "nodes/SSkinMesh.h"
+#include "mesh/SSkinMesh.h"
 
 bool MeshVertexLess(const SMeshLodVertex& a, const SMeshLodVertex& b)
 {

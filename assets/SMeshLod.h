@@ -3,7 +3,7 @@
 #include "assets/CAssets.h"
 #include "framework/SMatrix3x3.h"
 #include "framework/SVector3.h"
-#include "scene/CRayCast.h"
+#include "mesh/CRayCast.h"
 
 #include <array>
 #include <cstddef>

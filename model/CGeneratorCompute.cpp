@@ -3,10 +3,10 @@
 #include "framework/CSplineProperty.h"
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelSysApp.h"
+#include "model/CLink.h"
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"
 #include "scene/CForceObject.h"
-#include "scene/CLink.h"
 
 #include <QString>
 #include <QStringList>

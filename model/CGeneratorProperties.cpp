@@ -6,9 +6,9 @@
 #include "framework/ZelMultiProperty.h"
 #include "framework/ZelSysApp.h"
 #include "model/CGenerationAlgorithm.h"
+#include "model/CLink.h"
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"
-#include "scene/CLink.h"
 
 #include <algorithm>
 #include <vector>

@@ -7,9 +7,9 @@
 #include "framework/ZelPropertyValue.h"
 #include "framework/ZelSysApp.h"
 #include "model/CGenerationAlgorithm.h"
+#include "model/CLink.h"
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"
-#include "scene/CLink.h"
 
 #include <QString>
 

@@ -3,9 +3,9 @@
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelSysApp.h"
 #include "model/CGenerator.h"
+#include "model/CLink.h"
 #include "nodes/CNode.h"
 #include "scene/CForceObject.h"
-#include "scene/CLink.h"
 
 #include <cstring>
 #include <limits>

@@ -5,9 +5,9 @@
 #include "framework/ZelSandboxIcon.h"
 #include "framework/ZelSysApp.h"
 #include "model/CGenerator.h"
+#include "model/CLink.h"
 #include "nodes/CNode.h"
 #include "scene/CForceObject.h"
-#include "scene/CLink.h"
 
 #include <QString>
 

@@ -9,9 +9,9 @@
 #include "model/SDocumentCollection.h"
 #include "nodes/CNode.h"
 #include "nodes/CStartNode.h"
-#include "nodes/SSkinMesh.h"
+#include "mesh/SSkinMesh.h"
 #include "scene/CForceObject.h"
-#include "scene/CLink.h"
+#include "model/CLink.h"
 
 #include <QDate>
 #include <QFile>

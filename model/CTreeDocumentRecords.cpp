@@ -14,7 +14,7 @@
 #include "model/SImportContext.h"
 #include "nodes/CNode.h"
 #include "scene/CForceObject.h"
-#include "scene/CLink.h"
+#include "model/CLink.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -5,7 +5,7 @@
 #include "model/CGenerator.h"
 #include "model/CNumericLocaleScope.h"
 #include "nodes/CNode.h"
-#include "scene/CLink.h"
+#include "model/CLink.h"
 
 #include <QFileInfo>
 

@@ -9,7 +9,7 @@
 #include "model/SDocumentCollection.h"
 #include "nodes/CNode.h"
 #include "scene/CForceObject.h"
-#include "scene/CLink.h"
+#include "model/CLink.h"
 
 #include <QByteArray>
 #include <QString>

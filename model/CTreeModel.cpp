@@ -7,7 +7,7 @@
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/NodeTypes.h"
 #include "scene/CForceObject.h"
-#include "scene/CLink.h"
+#include "model/CLink.h"
 
 #include <cstring>
 #include <new>

@@ -5,7 +5,7 @@
 #include "framework/ZelDisplayObject.h"
 #include "framework/ZelTimer.h"
 #include "model/STimelineData.h"
-#include "scene/CRayCast.h"
+#include "mesh/CRayCast.h"
 
 #include <QMutex>
 #include <QString>

@@ -8,7 +8,7 @@
 #include "model/SGeneratorForceEntry.h"
 #include "nodes/CNode.h"
 #include "scene/CForceObject.h"
-#include "scene/CLink.h"
+#include "model/CLink.h"
 
 #include <omp.h>
 

@@ -4,7 +4,7 @@
 #include "framework/ZelSysApp.h"
 #include "model/CGenerator.h"
 #include "nodes/CNode.h"
-#include "scene/SRayHit.h"
+#include "mesh/SRayHit.h"
 
 #include <cfloat>
 

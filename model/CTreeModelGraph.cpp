@@ -2,7 +2,7 @@
 
 #include "model/CGenerator.h"
 #include "nodes/CNode.h"
-#include "scene/CLink.h"
+#include "model/CLink.h"
 
 // Every query scans the link list in its order and keeps duplicates: two links between the same
 // pair list the child twice. None checks for cycles; the model refuses links that would make one.

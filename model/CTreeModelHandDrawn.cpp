@@ -6,9 +6,9 @@
 #include "model/CGenerator.h"
 #include "model/CTreeDocument.h"
 #include "nodes/CNode.h"
-#include "nodes/PolylineFitting.h"
-#include "scene/CLink.h"
-#include "scene/SRayHit.h"
+#include "mesh/PolylineFitting.h"
+#include "model/CLink.h"
+#include "mesh/SRayHit.h"
 
 #include <QString>
 

@@ -6,7 +6,7 @@
 #include "model/CGenerator.h"
 #include "nodes/CNode.h"
 #include "scene/CForceObject.h"
-#include "scene/CLink.h"
+#include "model/CLink.h"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 #include "nodes/CControlPoint.h"
 #include "nodes/CNode.h"
 #include "scene/CForceObject.h"
-#include "scene/CLink.h"
+#include "model/CLink.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "nodes/CNode.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/NodeTypes.h"
-#include "scene/CLink.h"
+#include "model/CLink.h"
 
 void CTreeModel::CreateNodeTemplates()
 {

@@ -6,7 +6,7 @@
 #include "model/LegacyGeneratorUpgrade.h"
 #include "nodes/CNode.h"
 #include "nodes/NodeTypes.h"
-#include "scene/CLink.h"
+#include "model/CLink.h"
 
 #include <QString>
 

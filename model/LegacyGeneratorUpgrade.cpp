@@ -9,7 +9,7 @@
 #include "framework/ZelSysApp.h"
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
-#include "scene/CLink.h"
+#include "model/CLink.h"
 
 #include <QStringLiteral>
 

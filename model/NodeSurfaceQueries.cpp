@@ -2,7 +2,7 @@
 
 #include "framework/SMatrix3x3.h"
 #include "nodes/CNode.h"
-#include "scene/SRayHit.h"
+#include "mesh/SRayHit.h"
 
 bool ProjectPointOntoNode(const SVector3& vecPoint, ZelDisplayObject* pObject, const SVector3& vecStart,
                           const SVector3& vecEnd, SVector3& vecOut, float& fRadius)

@@ -6,7 +6,7 @@
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"
-#include "scene/SRayHit.h"
+#include "mesh/SRayHit.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "assets/CAssets.h"
+#include "assets/SAssetMask.h"
 #include "framework/CArborvaneBaseObject.h"
 #include "framework/SGUID.h"
 #include "framework/SMatrix3x3.h"
@@ -8,7 +8,7 @@
 #include "framework/ZelDisplayObject.h"
 #include "nodes/SCurveParameter.h"
 #include "nodes/SNodeEdit.h"
-#include "scene/CRayCast.h"
+#include "mesh/CRayCast.h"
 
 #include <QString>
 
@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+class CAssets;
 class CForceObject;
 class CGenerator;
 class CTreeModel;
@@ -836,9 +837,9 @@ public:
     bool MarkSmartSaveNodes();
 
     // ---- Placement masks: whether a candidate point on this node's surface lies in a mask ----
-    bool PassesTerrainMask(const SVector3& vecPoint, const SMatrix3x3& matFrame, const CAssets::SMask& mask) const;
-    bool PassesTexcoordMask(const SVector3& vecPoint, const SMatrix3x3& matFrame, const CAssets::SMask& mask);
-    bool PassesImageMask(const SVector3& vecPoint, const SMatrix3x3& matFrame, const CAssets::SMask& mask);
+    bool PassesTerrainMask(const SVector3& vecPoint, const SMatrix3x3& matFrame, const SAssetMask& mask) const;
+    bool PassesTexcoordMask(const SVector3& vecPoint, const SMatrix3x3& matFrame, const SAssetMask& mask);
+    bool PassesImageMask(const SVector3& vecPoint, const SMatrix3x3& matFrame, const SAssetMask& mask);
     // Runs the masks of anMaskIds in order; false once one rejects the point (an inclusive mask
     // whose test fails, an exclusive one whose test passes). Ids without a mask are skipped.
     bool PassesMasks(const SVector3& vecPoint, const SMatrix3x3& matFrame, const std::vector<std::int32_t>& anMaskIds,

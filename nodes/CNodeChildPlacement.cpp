@@ -5,7 +5,7 @@
 #include "model/CTreeModel.h"
 #include "model/SChildPlacement.h"
 #include "model/SChildPlacementList.h"
-#include "scene/CLink.h"
+#include "model/CLink.h"
 
 #include <vector>
 

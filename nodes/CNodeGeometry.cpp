@@ -3,7 +3,7 @@
 #include "framework/SBox.h"
 #include "framework/SVertexAttributes.h"
 #include "framework/ZelSysApp.h"
-#include "nodes/SSkinMesh.h"
+#include "mesh/SSkinMesh.h"
 
 #include <cmath>
 

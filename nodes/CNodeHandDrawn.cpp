@@ -6,7 +6,7 @@
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/MatrixProduct.h"
-#include "nodes/PolylineFitting.h"
+#include "mesh/PolylineFitting.h"
 #include "nodes/SHandDrawnRecord.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
-#include "scene/CLink.h"
+#include "model/CLink.h"
 
 #include <algorithm>
 #include <vector>

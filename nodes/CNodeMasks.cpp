@@ -1,10 +1,11 @@
 #include "nodes/CNode.h"
 
+#include "assets/CAssets.h"
 #include "framework/RandomTable.h"
 #include "framework/SBox.h"
 #include "framework/SMeshVertex.h"
-#include "nodes/SSkinMesh.h"
-#include "scene/SRayHit.h"
+#include "mesh/SSkinMesh.h"
+#include "mesh/SRayHit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,7 +69,7 @@ float CNode::GetRadius() const
     return 0.0f;
 }
 
-bool CNode::PassesTerrainMask(const SVector3& vecPoint, const SMatrix3x3& matFrame, const CAssets::SMask& mask) const
+bool CNode::PassesTerrainMask(const SVector3& vecPoint, const SMatrix3x3& matFrame, const SAssetMask& mask) const
 {
     const float f = mask.Fuzziness * (2.0f * PositionNoise(vecPoint) - 1.0f);
     SBox box;
@@ -105,7 +106,7 @@ bool CNode::PassesTerrainMask(const SVector3& vecPoint, const SMatrix3x3& matFra
     return !(fSlope > std::min(mask.MaxSlope + fSpread, 1.0f));
 }
 
-bool CNode::PassesTexcoordMask(const SVector3& vecPoint, const SMatrix3x3& matFrame, const CAssets::SMask& mask)
+bool CNode::PassesTexcoordMask(const SVector3& vecPoint, const SMatrix3x3& matFrame, const SAssetMask& mask)
 {
     float u = 0.0f;
     float v = 0.0f;
@@ -116,7 +117,7 @@ bool CNode::PassesTexcoordMask(const SVector3& vecPoint, const SMatrix3x3& matFr
     return mask.MinU - m <= u && u <= mask.MaxU + m && mask.MinV - m <= v && v <= mask.MaxV + m;
 }
 
-bool CNode::PassesImageMask(const SVector3& vecPoint, const SMatrix3x3& matFrame, const CAssets::SMask& mask)
+bool CNode::PassesImageMask(const SVector3& vecPoint, const SMatrix3x3& matFrame, const SAssetMask& mask)
 {
     float u = 0.0f;
     float v = 0.0f;

@@ -8,7 +8,7 @@
 #include "nodes/ForceEvaluation.h"
 #include "nodes/MatrixProduct.h"
 #include "nodes/SNodeFreehandData.h"
-#include "nodes/SSkinMesh.h"
+#include "mesh/SSkinMesh.h"
 #include "scene/CForceObject.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 
 #include "model/CGenerator.h"
 #include "model/SGenerationMessageQueue.h"
-#include "nodes/SSkinMesh.h"
-#include "scene/SRayHit.h"
+#include "mesh/SSkinMesh.h"
+#include "mesh/SRayHit.h"
 
 #include <vector>
 

@@ -9,7 +9,7 @@
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/SManipulatorHandleList.h"
-#include "scene/SRayHit.h"
+#include "mesh/SRayHit.h"
 
 #include <algorithm>
 #include <cmath>

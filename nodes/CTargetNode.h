@@ -5,7 +5,7 @@
 #include "nodes/CNode.h"
 #include "nodes/NodeTypes.h"
 #include "nodes/SNodeParameter.h"
-#include "nodes/SSkinMesh.h"
+#include "mesh/SSkinMesh.h"
 
 #include <QString>
 

@@ -7,8 +7,8 @@
 #include "framework/SVertexAttributes.h"
 #include "framework/ZelSysApp.h"
 #include "model/CGenerator.h"
-#include "scene/CRayCast.h"
-#include "scene/SRayHit.h"
+#include "mesh/CRayCast.h"
+#include "mesh/SRayHit.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "framework/SMatrix4x4.h"
 #include "framework/SVector3.h"
-#include "nodes/SSkinMesh.h"
+#include "mesh/SSkinMesh.h"
 
 #include <cstdint>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "nodes/SFreehandBend.h"
 #include "nodes/SNodeVertexEdits.h"
 #include "nodes/SRamChunk.h"
-#include "scene/CRayCast.h"
+#include "mesh/CRayCast.h"
 
 #include <array>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "model/CGenerator.h"
 #include "nodes/CNode.h"
 #include "nodes/NodeTypes.h"
-#include "nodes/SSkinMesh.h"
+#include "mesh/SSkinMesh.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 #include "framework/ZelTransform.h"
 #include "nodes/CNode.h"
 #include "nodes/MatrixProduct.h"
-#include "nodes/SSkinMesh.h"
+#include "mesh/SSkinMesh.h"
 
 #include <QString>
 

@@ -3,6 +3,7 @@
 # then all the others without a display. Extra arguments go to ctest.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bash "$root/scripts/check-layers.sh"
 bash "$root/scripts/build.sh"
 build="$root/build/release"
 [ "${ARBORVANE_SANITIZE:-0}" = "1" ] && build="$root/build/asan"

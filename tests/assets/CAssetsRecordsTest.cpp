@@ -2,7 +2,7 @@
 
 #include "assets/SMeshLod.h"
 #include "framework/ZelBezierSpline.h"
-#include "nodes/SSkinMesh.h"
+#include "mesh/SSkinMesh.h"
 
 #include <functional>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "assets/CAssetsOwner.h"
 #include "assets/CTextureStreamerAPI.h"
 #include "assets/SMeshLod.h"
-#include "nodes/SSkinMesh.h"
+#include "mesh/SSkinMesh.h"
 #include "tests/framework/CaptureConsoleApp.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "assets/SMeshLod.h"
 
 #include "framework/SMeshVertex.h"
-#include "nodes/SSkinMesh.h"
+#include "mesh/SSkinMesh.h"
 #include "tests/framework/CaptureConsoleApp.h"
 
 #include <cmath>

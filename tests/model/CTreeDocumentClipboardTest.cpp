@@ -4,7 +4,7 @@
 #include "framework/ZelProperty.h"
 #include "model/CGenerator.h"
 #include "nodes/SPropertyTemplate.h"
-#include "scene/CLink.h"
+#include "model/CLink.h"
 #include "tests/model/DocumentTestApp.h"
 #include "tests/model/UndoTestModel.h"
 #include "tests/model/TestNodeTypes.h"

@@ -5,7 +5,7 @@
 #include "framework/ZelPropertyContainer.h"
 #include "model/CGenerator.h"
 #include "model/SImportContext.h"
-#include "scene/CLink.h"
+#include "model/CLink.h"
 #include "tests/model/DocumentTestApp.h"
 #include "tests/model/DocumentTestModel.h"
 #include "tests/model/LegacyUpgradeTestTypes.h"

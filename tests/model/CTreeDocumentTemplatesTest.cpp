@@ -3,7 +3,7 @@
 #include "framework/CSplineProperty.h"
 #include "framework/ZelMasterXMLInterface.h"
 #include "model/CGenerator.h"
-#include "scene/CLink.h"
+#include "model/CLink.h"
 #include "tests/model/DocumentTestApp.h"
 #include "tests/model/DocumentTestModel.h"
 #include "tests/model/LegacyUpgradeTestTypes.h"

@@ -6,7 +6,7 @@
 #include "model/CGenerator.h"
 #include "nodes/CNode.h"
 #include "nodes/SNodeFreehandData.h"
-#include "scene/CLink.h"
+#include "model/CLink.h"
 #include "tests/model/DocumentTestApp.h"
 #include "tests/model/UndoTestModel.h"
 

@@ -7,7 +7,7 @@
 #include "model/SAssetDrop.h"
 #include "nodes/CNode.h"
 #include "scene/CForceObject.h"
-#include "scene/CLink.h"
+#include "model/CLink.h"
 #include "tests/model/AssetRowColumns.h"
 #include "tests/model/GeneratorTestNode.h"
 #include "tests/model/ModelTestScene.h"

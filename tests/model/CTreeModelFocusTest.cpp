@@ -2,7 +2,7 @@
 
 #include "model/CGenerator.h"
 #include "nodes/CNode.h"
-#include "scene/SRayHit.h"
+#include "mesh/SRayHit.h"
 #include "tests/framework/TestDisplayObject.h"
 #include "tests/model/ModelTestScene.h"
 #include "tests/model/RecordingApp.h"

@@ -1,7 +1,7 @@
 #include "model/CTreeModel.h"
 
 #include "model/CGenerator.h"
-#include "scene/CLink.h"
+#include "model/CLink.h"
 #include "tests/model/ModelTestScene.h"
 #include "tests/model/RecordingApp.h"
 #include "tests/model/TestNodeTypes.h"

@@ -6,7 +6,7 @@
 #include "model/SChildPlacement.h"
 #include "nodes/CControlPoint.h"
 #include "nodes/SHandDrawnRecord.h"
-#include "scene/CLink.h"
+#include "model/CLink.h"
 #include "tests/model/RecordingApp.h"
 #include "tests/model/TestNodeTypes.h"
 

@@ -4,7 +4,7 @@
 #include "framework/ZelProperty.h"
 #include "model/CGenerator.h"
 #include "nodes/CNode.h"
-#include "scene/CLink.h"
+#include "model/CLink.h"
 #include "tests/model/ModelTestAssets.h"
 #include "tests/model/RecordingApp.h"
 #include "tests/model/TestNodeTypes.h"

@@ -4,7 +4,7 @@
 #include "model/CGenerator.h"
 #include "nodes/CNode.h"
 #include "scene/CForceObject.h"
-#include "scene/CLink.h"
+#include "model/CLink.h"
 #include "tests/framework/TestDisplayObject.h"
 #include "tests/model/ModelTestScene.h"
 #include "tests/model/RecordingApp.h"

@@ -1,7 +1,7 @@
 #include "model/CTreeModel.h"
 
 #include "model/CGenerator.h"
-#include "scene/CLink.h"
+#include "model/CLink.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/model/TestNodeTypes.h"
 

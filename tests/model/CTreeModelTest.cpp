@@ -4,7 +4,7 @@
 #include "framework/ZelBase.h"
 #include "model/CGenerator.h"
 #include "scene/CForceObject.h"
-#include "scene/CLink.h"
+#include "model/CLink.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/model/TestNodeTypes.h"
 

@@ -6,7 +6,7 @@
 #include "model/CGenerator.h"
 #include "model/CTreeDocument.h"
 #include "model/CTreeModel.h"
-#include "scene/CLink.h"
+#include "model/CLink.h"
 #include "tests/model/DocumentTestApp.h"
 #include "tests/model/DocumentTestModel.h"
 #include "tests/model/LegacyUpgradeTestTypes.h"

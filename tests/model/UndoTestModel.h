@@ -7,7 +7,7 @@
 #include "model/CTreeDocument.h"
 #include "nodes/CNode.h"
 #include "scene/CForceObject.h"
-#include "scene/CLink.h"
+#include "model/CLink.h"
 #include "tests/model/DocumentTestModel.h"
 
 #include <QString>

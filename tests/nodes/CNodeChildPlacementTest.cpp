@@ -4,7 +4,7 @@
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "model/SChildPlacement.h"
-#include "scene/CLink.h"
+#include "model/CLink.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/model/PlacementTestNode.h"
 

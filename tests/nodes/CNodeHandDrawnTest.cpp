@@ -2,7 +2,7 @@
 
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelProperty.h"
-#include "nodes/PolylineFitting.h"
+#include "mesh/PolylineFitting.h"
 #include "nodes/SHandDrawnRecord.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/nodes/TestNode.h"

@@ -3,8 +3,8 @@
 #include "assets/CAssets.h"
 #include "framework/RandomTable.h"
 #include "framework/SBox.h"
-#include "scene/SRayHit.h"
-#include "tests/nodes/SkinMeshTestMeshes.h"
+#include "mesh/SRayHit.h"
+#include "tests/mesh/SkinMeshTestMeshes.h"
 #include "tests/nodes/TestNode.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "framework/SMeshVertex.h"
 #include "model/CGenerator.h"
 #include "nodes/SNodeFreehandData.h"
-#include "nodes/SSkinMesh.h"
+#include "mesh/SSkinMesh.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/nodes/ComputeTestNode.h"
 

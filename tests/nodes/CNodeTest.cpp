@@ -11,7 +11,7 @@
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/framework/TestDisplayObject.h"
 #include "tests/framework/WindModeApp.h"
-#include "tests/nodes/SkinMeshTestMeshes.h"
+#include "tests/mesh/SkinMeshTestMeshes.h"
 #include "tests/nodes/TestNode.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 
 #include "model/CGenerator.h"
 #include "model/SGenerationMessageQueue.h"
-#include "scene/SRayHit.h"
+#include "mesh/SRayHit.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/nodes/ProbeNode.h"
-#include "tests/nodes/SkinMeshTestMeshes.h"
+#include "tests/mesh/SkinMeshTestMeshes.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>

@@ -8,7 +8,7 @@
 #include "nodes/CBaseNode.h"
 #include "nodes/CBlankNode.h"
 #include "nodes/SManipulatorHandleList.h"
-#include "scene/SRayHit.h"
+#include "mesh/SRayHit.h"
 #include "tests/nodes/StartNodeTestModel.h"
 
 #include <gtest/gtest.h>

@@ -8,9 +8,9 @@
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/NodeTypes.h"
 #include "nodes/SPropertyTemplate.h"
-#include "scene/SRayHit.h"
+#include "mesh/SRayHit.h"
 #include "tests/framework/CaptureConsoleApp.h"
-#include "tests/nodes/SkinMeshTestMeshes.h"
+#include "tests/mesh/SkinMeshTestMeshes.h"
 #include "tests/nodes/TestNode.h"
 
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "nodes/SNodeFreehandData.h"
 #include "nodes/SNodeParameter.h"
 #include "nodes/SPropertyTemplate.h"
-#include "nodes/SSkinMesh.h"
+#include "mesh/SSkinMesh.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 #include "framework/SBox.h"
 #include "nodes/CNode.h"
 #include "nodes/SPropertyTemplate.h"
-#include "nodes/SSkinMesh.h"
+#include "mesh/SSkinMesh.h"
 
 #include <QString>
 

@@ -4,9 +4,9 @@
 #include "nodes/CNode.h"
 #include "nodes/SNodeFreehandData.h"
 #include "nodes/SNodeVertexEdits.h"
-#include "nodes/SSkinMesh.h"
+#include "mesh/SSkinMesh.h"
 #include "tests/framework/CaptureConsoleApp.h"
-#include "tests/nodes/SkinMeshTestMeshes.h"
+#include "tests/mesh/SkinMeshTestMeshes.h"
 #include "tests/nodes/TestNode.h"
 
 #include <QString>
