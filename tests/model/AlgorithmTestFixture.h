@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/CSplineProperty.h"
+#include "model/CGenerationAlgorithm.h"
 #include "model/CGenerator.h"
 #include "model/SChildPlacement.h"
 #include "tests/framework/CaptureConsoleApp.h"
@@ -13,15 +14,14 @@
 #include <cstdint>
 #include <initializer_list>
 
-// A generator with neutral shared settings and one of its generation algorithms, placing on a test
-// parent of length 10. Seed 0 and seed offset 0 start every cursor at table entry 0, so the first
-// draw reads entry 1. First and Last take no draw here, so the placement cursor's draws begin with
-// the algorithm's own.
-template <class TAlgorithm, int tnMode>
-class CAlgorithmTest : public ::testing::Test
+// The generation algorithm of one mode on a generator with neutral shared settings, placing on a
+// test parent of length 10. Seed 0 and seed offset 0 start every cursor at table entry 0, so the
+// first draw reads entry 1. First and Last take no draw here, so the placement cursor's draws begin
+// with the algorithm's own.
+class CAlgorithmSetup
 {
-protected:
-    CAlgorithmTest()
+public:
+    explicit CAlgorithmSetup(int nMode)
     {
         PreparePlacementGenerator(m_generator);
         for (const char16_t* szKey : {u"Generation:First", u"Generation:Last"})
@@ -31,10 +31,12 @@ protected:
         }
         if (ZelProperty* pSeed = Property(u"Random Seeds:Generation"))
             pSeed->SetInt(0);
-        m_pAlgorithm = static_cast<TAlgorithm*>(m_generator.GetAlgorithm(tnMode));
+        m_pGenerationAlgorithm = m_generator.GetAlgorithm(nMode);
         m_generator.Refresh();
     }
-    ~CAlgorithmTest() override { m_parent.SetGenerator(nullptr); }
+    virtual ~CAlgorithmSetup() { m_parent.SetGenerator(nullptr); }
+    CAlgorithmSetup(const CAlgorithmSetup&) = delete;
+    CAlgorithmSetup& operator=(const CAlgorithmSetup&) = delete;
 
     CSplineProperty* Spline(const char16_t* szKey) { return SplineOf(m_generator, szKey); }
     ZelProperty* Property(const char16_t* szKey) { return m_generator.FindProperty(szKey); }
@@ -51,7 +53,7 @@ protected:
     }
     bool Generate(float fLength = 10.0f, int nSeedOffset = 0)
     {
-        return m_pAlgorithm->Generate(nSeedOffset, m_aPlacements, fLength, &m_parent, &m_fFirst, &m_fLast);
+        return m_pGenerationAlgorithm->Generate(nSeedOffset, m_aPlacements, fLength, &m_parent, &m_fFirst, &m_fLast);
     }
     // The index of the property in the generator's list; -1 when it is not there.
     int IndexOf(const ZelProperty* pProperty)
@@ -88,9 +90,19 @@ protected:
     CCaptureConsoleApp m_app;
     CPlacementTestNode m_template;
     CGenerator m_generator{nullptr, &m_template};
-    TAlgorithm* m_pAlgorithm = nullptr;
+    CGenerationAlgorithm* m_pGenerationAlgorithm = nullptr;
     CPlacementTestNode m_parent;
     CGenerator::PlacementList m_aPlacements;
     float m_fFirst = -1.0f;
     float m_fLast = -1.0f;
+};
+
+// The same for one algorithm class, reached through its own type.
+template <class TAlgorithm, int tnMode>
+class CAlgorithmTest : public ::testing::Test, public CAlgorithmSetup
+{
+protected:
+    CAlgorithmTest() : CAlgorithmSetup(tnMode), m_pAlgorithm(static_cast<TAlgorithm*>(m_pGenerationAlgorithm)) {}
+
+    TAlgorithm* m_pAlgorithm = nullptr;
 };

@@ -26,71 +26,6 @@ protected:
 };
 } // namespace
 
-TEST_F(CGenAlgAbsoluteStepsTest, CreatesNinePropertiesInOrder)
-{
-    ExpectConsecutive({u"Generation:Absolute Steps:Steps", u"Generation:Absolute Steps:Per Step:Number",
-                       u"Generation:Absolute Steps:Per Step:Spread", u"Generation:Absolute Steps:Per Step:Roll",
-                       u"Generation:Absolute Steps:Jumble", u"Generation:Absolute Steps:Sweep",
-                       u"Generation:Absolute Steps:Roll", u"Generation:Absolute Steps:Align style",
-                       u"Generation:Absolute Steps:Align"});
-    QStringList astrNames;
-    QList<qint32> anValues;
-    Property(u"Generation:Absolute Steps:Align style")->GetEnumeration(astrNames, anValues);
-    EXPECT_EQ(astrNames, (QStringList{"Individual", "Group"}));
-}
-
-TEST_F(CGenAlgAbsoluteStepsTest, ConfiguresDefaults)
-{
-    struct SCase
-    {
-        const char16_t* m_szKey;
-        float m_fValue;
-        bool m_bVariance;
-        float m_fMinimum;
-        int m_nProfile; // 0 none, 1 "Max", 2 "Min"
-        bool m_bDensity;
-        bool m_bRounded;
-        bool m_bClampProfile;
-    };
-    const SCase aCases[] = {
-        {u"Generation:Absolute Steps:Steps", 1.0f, true, 0.0f, 1, true, true, true},
-        {u"Generation:Absolute Steps:Per Step:Number", 1.0f, true, 0.0f, 1, false, true, true},
-        {u"Generation:Absolute Steps:Per Step:Spread", 0.0f, true, 0.0f, 1, false, false, true},
-        {u"Generation:Absolute Steps:Per Step:Roll", 0.0f, true, -FLT_MAX, 1, false, false, true},
-        {u"Generation:Absolute Steps:Roll", 0.0f, true, -FLT_MAX, 2, false, false, false},
-        {u"Generation:Absolute Steps:Sweep", 1.0f, true, -FLT_MAX, 1, false, false, false},
-        {u"Generation:Absolute Steps:Jumble", 0.0f, false, -FLT_MAX, 0, false, false, false},
-    };
-    for (const SCase& c : aCases)
-    {
-        SCOPED_TRACE(QString::fromUtf16(c.m_szKey).toStdString());
-        CSplineProperty* pProperty = Spline(c.m_szKey);
-        ASSERT_NE(pProperty, nullptr);
-        EXPECT_EQ(pProperty->GetBaseValue(), c.m_fValue);
-        EXPECT_EQ(pProperty->GetVariance(), 0.0f);
-        EXPECT_EQ(pProperty->HasOption(CSplineProperty::kVarianceInUse), c.m_bVariance);
-        EXPECT_EQ(pProperty->GetValueMinimum(), c.m_fMinimum);
-        EXPECT_EQ(pProperty->GetValueMaximum(), FLT_MAX);
-        ASSERT_EQ(pProperty->GetParentCurves().size(), 1u);
-        EXPECT_TRUE(pProperty->GetParentCurves().front().IsConstantOne());
-        EXPECT_TRUE(pProperty->HasOption(CSplineProperty::kParentCurvesInUse));
-        EXPECT_EQ(pProperty->HasOption(CSplineProperty::kProfileCurveInUse), c.m_nProfile != 0);
-        if (c.m_nProfile != 0)
-        {
-            ASSERT_NE(pProperty->GetProfileCurve(), nullptr);
-            EXPECT_EQ(pProperty->GetProfileCurve()->IsConstantOne(), c.m_nProfile == 1);
-            EXPECT_EQ(pProperty->GetProfileCurve()->IsConstantZero(), c.m_nProfile == 2);
-        }
-        EXPECT_EQ(pProperty->HasOption(kuDensityMark), c.m_bDensity);
-        EXPECT_EQ(pProperty->HasOption(CSplineProperty::kWholeNumber), c.m_bRounded);
-        EXPECT_EQ(pProperty->HasOption(CSplineProperty::kClampProfileValue), c.m_bClampProfile);
-        EXPECT_FALSE(pProperty->HasOption(CSplineProperty::kClampProfileFactor));
-    }
-    EXPECT_EQ(Property(u"Generation:Absolute Steps:Align style")->GetInt(), 0);
-    m_pAlgorithm->ConfigureProperties();
-    EXPECT_TRUE(Property(u"Generation:Absolute Steps:Align")->GetBool());
-}
-
 TEST_F(CGenAlgAbsoluteStepsTest, PlacesRingsCentredOnTheirStepRoll)
 {
     SetValue(u"Generation:Absolute Steps:Steps", 2.0f);
@@ -223,18 +158,6 @@ TEST_F(CGenAlgAbsoluteStepsTest, AlignsEachStepOrTheGroup)
     EXPECT_FLOAT_EQ(m_aPlacements[1].m_fRoll, fSideRoll);
 }
 
-TEST_F(CGenAlgAbsoluteStepsTest, PruningRunsOverTheNewRecordsOnly)
-{
-    m_aPlacements.push_back(SChildPlacement());
-    SetValue(u"Generation:Absolute Steps:Per Step:Number", 2.0f);
-    SetValue(u"Generation:Pruning", 0.0f);
-    Generate();
-    ASSERT_EQ(m_aPlacements.size(), 3u);
-    EXPECT_FALSE(m_aPlacements[0].IsRemoved());
-    EXPECT_TRUE(m_aPlacements[1].IsRemoved());
-    EXPECT_TRUE(m_aPlacements[2].IsRemoved());
-}
-
 TEST_F(CGenAlgAbsoluteStepsTest, NoStepsOrNoLengthPlaceNothing)
 {
     EXPECT_TRUE(Generate(0.0f));
@@ -247,63 +170,4 @@ TEST_F(CGenAlgAbsoluteStepsTest, NoStepsOrNoLengthPlaceNothing)
     EXPECT_TRUE(m_aPlacements.empty());
     EXPECT_EQ(m_fFirst, 0.0f);
     EXPECT_EQ(m_fLast, 1.0f);
-}
-
-TEST_F(CGenAlgAbsoluteStepsTest, CountCommandsStepTheSteps)
-{
-    CSplineProperty* pSteps = Spline(u"Generation:Absolute Steps:Steps");
-    pSteps->SetValue(0.0f);
-    m_pAlgorithm->DecrementCount();
-    EXPECT_EQ(pSteps->GetBaseValue(), 0.0f);
-    pSteps->SetValue(2.6f);
-    m_pAlgorithm->IncrementCount();
-    EXPECT_EQ(pSteps->GetBaseValue(), 4.0f);
-    m_pAlgorithm->DecrementCount();
-    EXPECT_EQ(pSteps->GetBaseValue(), 3.0f);
-
-    Property(u"Generation:Absolute Steps:Align")->SetBool(true);
-    m_pAlgorithm->ResetOption();
-    EXPECT_FALSE(Property(u"Generation:Absolute Steps:Align")->GetBool());
-}
-
-TEST_F(CGenAlgAbsoluteStepsTest, ReportsAChangeOfAnyOfItsProperties)
-{
-    const char16_t* aszKeys[] = {
-        u"Generation:Absolute Steps:Steps",           u"Generation:Absolute Steps:Per Step:Number",
-        u"Generation:Absolute Steps:Per Step:Spread", u"Generation:Absolute Steps:Per Step:Roll",
-        u"Generation:Absolute Steps:Jumble",          u"Generation:Absolute Steps:Sweep",
-        u"Generation:Absolute Steps:Roll",            u"Generation:Absolute Steps:Align style",
-        u"Generation:Absolute Steps:Align"};
-    ClearChanges();
-    EXPECT_FALSE(m_pAlgorithm->HaveSettingsChanged());
-    for (const char16_t* szKey : aszKeys)
-    {
-        SCOPED_TRACE(QString::fromUtf16(szKey).toStdString());
-        Property(szKey)->SetChanged(true);
-        EXPECT_TRUE(m_pAlgorithm->HaveSettingsChanged());
-        EXPECT_TRUE(m_pAlgorithm->HasChanged());
-        EXPECT_FALSE(m_pAlgorithm->NeedsEditorRefresh());
-        EXPECT_FALSE(m_pAlgorithm->IsReseedRequested());
-        Property(szKey)->SetChanged(false);
-    }
-    EXPECT_FALSE(m_pAlgorithm->HaveSettingsChanged());
-    EXPECT_FALSE(m_pAlgorithm->HasChanged());
-}
-
-TEST_F(CGenAlgAbsoluteStepsTest, OwnsItsPropertiesWhenNotCurrentOrIdle)
-{
-    ZelProperty* pSteps = Property(u"Generation:Absolute Steps:Steps");
-    EXPECT_TRUE(m_pAlgorithm->OwnsProperty(pSteps, false, false));
-    EXPECT_FALSE(m_pAlgorithm->OwnsProperty(pSteps, false, true));
-    EXPECT_TRUE(m_pAlgorithm->OwnsProperty(pSteps, true, true));
-    EXPECT_FALSE(m_pAlgorithm->OwnsProperty(Property(u"Generation:Proportional Steps:Steps"), false, false));
-    EXPECT_FALSE(m_pAlgorithm->OwnsProperty(Property(u"Generation:First"), true, true));
-}
-
-TEST_F(CGenAlgAbsoluteStepsTest, HandsOutItsJumbleAndSpread)
-{
-    EXPECT_EQ(m_pAlgorithm->GetJumbleProperty(), Spline(u"Generation:Absolute Steps:Jumble"));
-    EXPECT_EQ(m_pAlgorithm->GetSpreadProperty(), Spline(u"Generation:Absolute Steps:Per Step:Spread"));
-    EXPECT_FALSE(m_pAlgorithm->FlagsParentGenerator());
-    EXPECT_EQ(m_pAlgorithm->GetReservedValue(), 0);
 }

@@ -34,59 +34,6 @@ protected:
 };
 } // namespace
 
-TEST_F(CGenAlgBifurcationTest, CreatesSixPropertiesInOrder)
-{
-    ExpectConsecutive({u"Generation:Bifurcation:Threshold", u"Generation:Bifurcation:Spacing",
-                       u"Generation:Bifurcation:Balance", u"Generation:Bifurcation:Locality",
-                       u"Generation:Bifurcation:Align", u"Generation:Bifurcation:Act"});
-    QStringList astrNames;
-    QList<qint32> anValues;
-    Property(u"Generation:Bifurcation:Act")->GetEnumeration(astrNames, anValues);
-    EXPECT_EQ(astrNames, (QStringList{"Before bend edits", "After bend edits"}));
-}
-
-TEST_F(CGenAlgBifurcationTest, ConfiguresDefaults)
-{
-    struct SCase
-    {
-        const char16_t* m_szKey;
-        float m_fValue;
-        float m_fMaximum;
-        bool m_bProfileCurve;
-    };
-    const SCase aCases[] = {
-        {u"Generation:Bifurcation:Threshold", 0.5f, FLT_MAX, false},
-        {u"Generation:Bifurcation:Spacing", 0.1f, 1.0f, true},
-        {u"Generation:Bifurcation:Balance", 0.0f, 1.0f, true},
-        {u"Generation:Bifurcation:Locality", 0.0f, 1.0f, true},
-        {u"Generation:Bifurcation:Align", 0.0f, 1.0f, true},
-    };
-    for (const SCase& c : aCases)
-    {
-        SCOPED_TRACE(QString::fromUtf16(c.m_szKey).toStdString());
-        CSplineProperty* pProperty = Spline(c.m_szKey);
-        ASSERT_NE(pProperty, nullptr);
-        EXPECT_FLOAT_EQ(pProperty->GetBaseValue(), c.m_fValue);
-        EXPECT_EQ(pProperty->GetVariance(), 0.0f);
-        EXPECT_TRUE(pProperty->HasOption(CSplineProperty::kVarianceInUse));
-        EXPECT_EQ(pProperty->GetValueMinimum(), 0.0f);
-        EXPECT_EQ(pProperty->GetValueMaximum(), c.m_fMaximum);
-        ASSERT_EQ(pProperty->GetParentCurves().size(), 1u);
-        EXPECT_TRUE(pProperty->GetParentCurves().front().IsConstantOne());
-        EXPECT_FALSE(pProperty->HasOption(CSplineProperty::kProfileCurveInUse));
-        EXPECT_EQ(pProperty->GetProfileCurve() != nullptr, c.m_bProfileCurve);
-        if (c.m_bProfileCurve)
-        {
-            EXPECT_TRUE(pProperty->GetProfileCurve()->IsConstantOne());
-        }
-        EXPECT_FALSE(pProperty->HasOption(CSplineProperty::kWholeNumber));
-        EXPECT_TRUE(pProperty->HasOption(kuDashedCurveMark));
-        EXPECT_FALSE(pProperty->HasOption(CSplineProperty::kClampProfileValue));
-        EXPECT_FALSE(pProperty->HasOption(CSplineProperty::kClampProfileFactor));
-    }
-    EXPECT_EQ(Property(u"Generation:Bifurcation:Act")->GetInt(), 0);
-}
-
 TEST_F(CGenAlgBifurcationTest, PlacesAChildAtEveryForkBetweenFirstAndLast)
 {
     SetRange(0.2f, 0.9f);
@@ -214,51 +161,4 @@ TEST_F(CGenAlgBifurcationTest, GivesUpWithoutLengthOrRange)
     EXPECT_FLOAT_EQ(m_fFirst, 0.4f);
     EXPECT_EQ(m_forked.m_nQueries, 0);
     EXPECT_TRUE(m_aPlacements.empty());
-}
-
-TEST_F(CGenAlgBifurcationTest, PruningRunsOverTheNewRecords)
-{
-    SetValue(u"Generation:Pruning", 0.0f);
-    m_forked.m_aForks = {{0.3f, 0.0f}, {0.6f, 0.5f}};
-    GenerateOnForks();
-    ASSERT_EQ(m_aPlacements.size(), 2u);
-    EXPECT_TRUE(m_aPlacements[0].IsRemoved());
-    EXPECT_TRUE(m_aPlacements[1].IsRemoved());
-}
-
-TEST_F(CGenAlgBifurcationTest, CountCommandsMoveTheThreshold)
-{
-    CSplineProperty* pThreshold = Spline(u"Generation:Bifurcation:Threshold");
-    m_pAlgorithm->DecrementCount();
-    EXPECT_FLOAT_EQ(pThreshold->GetBaseValue(), 0.6f);
-    pThreshold->SetValue(0.05f);
-    m_pAlgorithm->IncrementCount();
-    EXPECT_EQ(pThreshold->GetBaseValue(), 0.0f);
-
-    SetValue(u"Generation:Bifurcation:Align", 0.7f);
-    m_pAlgorithm->ResetOption();
-    EXPECT_EQ(Spline(u"Generation:Bifurcation:Align")->GetBaseValue(), 0.0f);
-}
-
-TEST_F(CGenAlgBifurcationTest, ReportsChangesAndOwnsItsProperties)
-{
-    const char16_t* aszKeys[] = {u"Generation:Bifurcation:Threshold", u"Generation:Bifurcation:Spacing",
-                                 u"Generation:Bifurcation:Balance",   u"Generation:Bifurcation:Locality",
-                                 u"Generation:Bifurcation:Align",     u"Generation:Bifurcation:Act"};
-    ClearChanges();
-    EXPECT_FALSE(m_pAlgorithm->HaveSettingsChanged());
-    for (const char16_t* szKey : aszKeys)
-    {
-        SCOPED_TRACE(QString::fromUtf16(szKey).toStdString());
-        Property(szKey)->SetChanged(true);
-        EXPECT_TRUE(m_pAlgorithm->HaveSettingsChanged());
-        Property(szKey)->SetChanged(false);
-        EXPECT_TRUE(m_pAlgorithm->OwnsProperty(Property(szKey), false, false));
-        EXPECT_FALSE(m_pAlgorithm->OwnsProperty(Property(szKey), false, true));
-        EXPECT_TRUE(m_pAlgorithm->OwnsProperty(Property(szKey), true, true));
-    }
-    EXPECT_FALSE(m_pAlgorithm->HaveSettingsChanged());
-    EXPECT_TRUE(m_pAlgorithm->FlagsParentGenerator());
-    EXPECT_EQ(m_pAlgorithm->GetJumbleProperty(), nullptr);
-    EXPECT_EQ(m_pAlgorithm->GetSpreadProperty(), nullptr);
 }

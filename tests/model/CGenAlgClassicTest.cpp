@@ -50,101 +50,12 @@ protected:
 };
 } // namespace
 
-TEST_F(CGenAlgClassicTest, CreatesItsPropertiesWithEditorNames)
+TEST_F(CGenAlgClassicTest, ConfiguredCountsAreNotRoundedUntilTheGeneratorUpdates)
 {
-    struct SCase
-    {
-        const char16_t* m_szKey;
-        const char* m_szEditorName;
-        bool m_bSpline;
-    };
-    const SCase aCases[] = {
-        {u"Generation:Style", "Generation:Classic:Style", false},
-        {u"Generation:Frequency", "Generation:Classic:Frequency", true},
-        {u"Generation:Orientation:Balanced", "Generation:Classic:Orientation:Balanced", false},
-        {u"Generation:Orientation:Alignment", "Generation:Classic:Orientation:Alignment", false},
-        {u"Generation:Orientation:Offset", "Generation:Classic:Orientation:Offset", true},
-        {u"Generation:Orientation:Sweep", "Generation:Classic:Orientation:Sweep", true},
-        {u"Generation:Orientation:Roll", "Generation:Classic:Orientation:Roll", true},
-        {u"Generation:Steps:Enabled", "Generation:Classic:Steps:Enabled", false},
-        {u"Generation:Steps:Number", "Generation:Classic:Steps:Number", true},
-        {u"Generation:Steps:Spread", "Generation:Classic:Steps:Spread", true},
-        {u"Generation:Steps:Roll", "Generation:Classic:Steps:Roll", true},
-        {u"Generation:Steps:Per step frequency", "Generation:Classic:Steps:Per step frequency", false},
-    };
-    int nPrevious = -1;
-    for (const SCase& c : aCases)
-    {
-        SCOPED_TRACE(c.m_szEditorName);
-        ZelProperty* pProperty = Property(c.m_szKey);
-        ASSERT_NE(pProperty, nullptr);
-        EXPECT_EQ(pProperty->GetEditorName(), QString::fromLatin1(c.m_szEditorName));
-        EXPECT_EQ(pProperty->IsSplineProperty(), c.m_bSpline);
-        // Created in the order of the table.
-        int nIndex = 0;
-        while (m_generator.GetProperty(nIndex) != pProperty)
-            ++nIndex;
-        EXPECT_GT(nIndex, nPrevious);
-        nPrevious = nIndex;
-    }
-    QStringList astrNames;
-    QList<qint32> anValues;
-    Property(u"Generation:Orientation:Alignment")->GetEnumeration(astrNames, anValues);
-    EXPECT_EQ(astrNames, (QStringList{"None", "Align", "Centered align"}));
-    Property(u"Generation:Style")->GetEnumeration(astrNames, anValues);
-    EXPECT_EQ(astrNames, (QStringList{"Absolute", "Relative"}));
-}
-
-TEST_F(CGenAlgClassicTest, ConfiguresDefaults)
-{
-    struct SCase
-    {
-        const char16_t* m_szKey;
-        float m_fValue;
-        float m_fMinimum;
-        int m_nProfileKind;
-        bool m_bDensity;
-        bool m_bClampProfile;
-    };
-    const SCase aCases[] = {
-        {u"Generation:Steps:Number", 5.0f, 0.0f, ZelBezierSpline::KIND_CONSTANT_ONE, true, false},
-        {u"Generation:Steps:Spread", 0.0f, 0.0f, ZelBezierSpline::KIND_CONSTANT_ONE, false, true},
-        {u"Generation:Steps:Roll", 0.0f, -FLT_MAX, ZelBezierSpline::KIND_CONSTANT_ONE, false, true},
-        {u"Generation:Frequency", 1.0f, 0.0f, ZelBezierSpline::KIND_CONSTANT_ONE, true, true},
-        {u"Generation:Orientation:Offset", 0.0f, -FLT_MAX, ZelBezierSpline::KIND_CONSTANT_ONE, false, false},
-        {u"Generation:Orientation:Roll", 0.0f, -FLT_MAX, ZelBezierSpline::KIND_CONSTANT_ZERO, false, false},
-        {u"Generation:Orientation:Sweep", 1.0f, -FLT_MAX, ZelBezierSpline::KIND_CONSTANT_ONE, false, false},
-    };
     // The generator's update rounds absolute counts; the defaults themselves are not rounded.
     m_pClassic->ConfigureProperties();
-    for (const SCase& c : aCases)
-    {
-        SCOPED_TRACE(QString::fromUtf16(c.m_szKey).toStdString());
-        CSplineProperty* pProperty = Spline(c.m_szKey);
-        ASSERT_NE(pProperty, nullptr);
-        EXPECT_EQ(pProperty->GetBaseValue(), c.m_fValue);
-        EXPECT_EQ(pProperty->GetVariance(), 0.0f);
-        EXPECT_EQ(pProperty->GetValueMinimum(), c.m_fMinimum);
-        EXPECT_EQ(pProperty->GetValueMaximum(), FLT_MAX);
-        EXPECT_TRUE(pProperty->HasOption(CSplineProperty::kVarianceInUse));
-        EXPECT_TRUE(pProperty->HasOption(CSplineProperty::kParentCurvesInUse));
-        EXPECT_TRUE(pProperty->HasOption(CSplineProperty::kProfileCurveInUse));
-        EXPECT_FALSE(pProperty->HasOption(CSplineProperty::kWholeNumber));
-        EXPECT_FALSE(pProperty->HasOption(CSplineProperty::kClampProfileFactor));
-        EXPECT_EQ(pProperty->HasOption(kuDensityMark), c.m_bDensity);
-        EXPECT_EQ(pProperty->HasOption(CSplineProperty::kClampProfileValue), c.m_bClampProfile);
-        ASSERT_EQ(pProperty->GetParentCurves().size(), 1u);
-        EXPECT_TRUE(pProperty->GetParentCurves().front().IsConstantOne());
-        ASSERT_NE(pProperty->GetProfileCurve(), nullptr);
-        const ZelBezierSpline* pProfile = pProperty->GetProfileCurve();
-        EXPECT_EQ(pProfile->IsConstantOne(), c.m_nProfileKind == ZelBezierSpline::KIND_CONSTANT_ONE);
-        EXPECT_EQ(pProfile->IsConstantZero(), c.m_nProfileKind == ZelBezierSpline::KIND_CONSTANT_ZERO);
-    }
-    EXPECT_EQ(Property(u"Generation:Style")->GetInt(), 0);
-    EXPECT_TRUE(Property(u"Generation:Orientation:Balanced")->GetBool());
-    EXPECT_EQ(Property(u"Generation:Orientation:Alignment")->GetInt(), 0);
-    EXPECT_FALSE(Property(u"Generation:Steps:Enabled")->GetBool());
-    EXPECT_FALSE(Property(u"Generation:Steps:Per step frequency")->GetBool());
+    for (const char16_t* szKey : {u"Generation:Frequency", u"Generation:Steps:Number"})
+        EXPECT_FALSE(Spline(szKey)->HasOption(CSplineProperty::kWholeNumber)) << QString::fromUtf16(szKey).toStdString();
 }
 
 TEST_F(CGenAlgClassicTest, ScattersFrequencyChildrenEvenlyAround)
@@ -330,29 +241,11 @@ TEST_F(CGenAlgClassicTest, TooFewStepBoundariesPlaceNothing)
                                 "children created [steps 3 [2], distribution 4].\n");
 }
 
-TEST_F(CGenAlgClassicTest, NonPositiveLengthPlacesNothing)
+TEST_F(CGenAlgClassicTest, TemplateWithoutGenerationLengthPlacesNothing)
 {
-    for (float fLength : {0.0f, -1.0f})
-    {
-        SCOPED_TRACE(fLength);
-        EXPECT_TRUE(Generate(fLength));
-        EXPECT_TRUE(m_aPlacements.empty());
-        EXPECT_EQ(m_fFirst, -1.0f);
-        EXPECT_EQ(m_fLast, -1.0f);
-    }
     m_template.m_fGenerationLengthFactor = 0.0f;
     EXPECT_TRUE(Generate(10.0f));
     EXPECT_TRUE(m_aPlacements.empty());
-}
-
-TEST_F(CGenAlgClassicTest, PruningRemovesRecordsAboveThePruningValue)
-{
-    Spline(u"Generation:Frequency")->SetValue(3.0f);
-    Spline(u"Generation:Pruning")->SetValue(0.0f);
-    Generate();
-    ASSERT_EQ(m_aPlacements.size(), 3u);
-    for (const SChildPlacement& placement : m_aPlacements)
-        EXPECT_TRUE(placement.IsRemoved());
 }
 
 TEST_F(CGenAlgClassicTest, SettingsChangesRoundAbsoluteCountsAndRefreshTheEditor)
@@ -386,28 +279,9 @@ TEST_F(CGenAlgClassicTest, SettingsChangesRoundAbsoluteCountsAndRefreshTheEditor
     EXPECT_FALSE(Spline(u"Generation:Frequency")->HasOption(kuDensityMark));
 }
 
-TEST_F(CGenAlgClassicTest, OwnsItsPropertiesWhenNotCurrentOrIdle)
-{
-    ZelProperty* pFrequency = Property(u"Generation:Frequency");
-    EXPECT_TRUE(m_pClassic->OwnsProperty(pFrequency, false, false));
-    EXPECT_FALSE(m_pClassic->OwnsProperty(pFrequency, false, true));
-    EXPECT_TRUE(m_pClassic->OwnsProperty(pFrequency, true, true));
-    EXPECT_FALSE(m_pClassic->OwnsProperty(Property(u"Generation:First"), false, false));
-    EXPECT_FALSE(m_pClassic->OwnsProperty(nullptr, true, false));
-}
-
-TEST_F(CGenAlgClassicTest, CountCommandsStepAbsoluteAndScaleRelativeCounts)
+TEST_F(CGenAlgClassicTest, CountCommandsScaleRelativeCountsAndStepTheSteps)
 {
     CSplineProperty* pFrequency = Spline(u"Generation:Frequency");
-    pFrequency->SetValue(0.0f);
-    m_pClassic->DecrementCount();
-    EXPECT_EQ(pFrequency->GetBaseValue(), 0.0f);
-    m_pClassic->IncrementCount();
-    EXPECT_EQ(pFrequency->GetBaseValue(), 1.0f);
-    pFrequency->SetValue(2.6f);
-    m_pClassic->IncrementCount();
-    EXPECT_EQ(pFrequency->GetBaseValue(), 4.0f);
-
     Property(u"Generation:Style")->SetInt(1);
     pFrequency->SetValue(10.0f);
     m_pClassic->DecrementCount();
@@ -421,13 +295,6 @@ TEST_F(CGenAlgClassicTest, CountCommandsStepAbsoluteAndScaleRelativeCounts)
     Property(u"Generation:Steps:Per step frequency")->SetBool(true);
     m_pClassic->IncrementCount();
     EXPECT_EQ(Spline(u"Generation:Steps:Number")->GetBaseValue(), 6.0f);
-}
-
-TEST_F(CGenAlgClassicTest, ResetOptionClearsTheAlignment)
-{
-    Property(u"Generation:Orientation:Alignment")->SetInt(2);
-    m_pClassic->ResetOption();
-    EXPECT_EQ(Property(u"Generation:Orientation:Alignment")->GetInt(), 0);
 }
 
 TEST_F(CGenAlgClassicTest, ClassicCountPlacesPlainChildrenWhateverTheMode)

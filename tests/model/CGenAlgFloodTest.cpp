@@ -34,40 +34,6 @@ protected:
 };
 } // namespace
 
-TEST_F(CGenAlgFloodTest, CreatesAndConfiguresItsTwoProperties)
-{
-    ExpectConsecutive({u"Generation:Flood:Absolute", u"Generation:Flood:+ Relative"});
-    struct SCase
-    {
-        const char16_t* m_szKey;
-        float m_fValue;
-        bool m_bRounded;
-    };
-    const SCase aCases[] = {
-        {u"Generation:Flood:Absolute", 1.0f, true},
-        {u"Generation:Flood:+ Relative", 0.0f, false},
-    };
-    for (const SCase& c : aCases)
-    {
-        SCOPED_TRACE(QString::fromUtf16(c.m_szKey).toStdString());
-        CSplineProperty* pProperty = Spline(c.m_szKey);
-        ASSERT_NE(pProperty, nullptr);
-        EXPECT_EQ(pProperty->GetBaseValue(), c.m_fValue);
-        EXPECT_EQ(pProperty->GetVariance(), 0.0f);
-        EXPECT_TRUE(pProperty->HasOption(CSplineProperty::kVarianceInUse));
-        EXPECT_EQ(pProperty->GetValueMinimum(), 0.0f);
-        EXPECT_EQ(pProperty->GetValueMaximum(), FLT_MAX);
-        ASSERT_EQ(pProperty->GetParentCurves().size(), 1u);
-        EXPECT_TRUE(pProperty->GetParentCurves().front().IsConstantOne());
-        EXPECT_FALSE(pProperty->HasOption(CSplineProperty::kProfileCurveInUse));
-        EXPECT_EQ(pProperty->GetProfileCurve(), nullptr);
-        EXPECT_EQ(pProperty->HasOption(CSplineProperty::kWholeNumber), c.m_bRounded);
-        EXPECT_TRUE(pProperty->HasOption(kuDashedCurveMark));
-        EXPECT_FALSE(pProperty->HasOption(CSplineProperty::kClampProfileValue));
-        EXPECT_FALSE(pProperty->HasOption(CSplineProperty::kClampProfileFactor));
-    }
-}
-
 TEST_F(CGenAlgFloodTest, ScattersChildrenAnywhereOnTheParent)
 {
     SetValue(u"Generation:Flood:Absolute", 5.0f);
@@ -139,45 +105,4 @@ TEST_F(CGenAlgFloodTest, PruningAndZeroCounts)
     EXPECT_FALSE(Generate());
     EXPECT_TRUE(m_aPlacements.empty());
     EXPECT_TRUE(Generate(0.0f));
-}
-
-TEST_F(CGenAlgFloodTest, HidesThePlacementSettingsItDoesNotUse)
-{
-    for (const char16_t* szKey : {u"Generation:First", u"Generation:Last", u"Generation:Shared:Boundaries:Clip",
-                                  u"Generation:Shared:Position", u"Generation:Shared:Rotation"})
-    {
-        SCOPED_TRACE(QString::fromUtf16(szKey).toStdString());
-        ZelProperty* pProperty = Property(szKey);
-        ASSERT_NE(pProperty, nullptr);
-        EXPECT_TRUE(m_pAlgorithm->OwnsProperty(pProperty, false, true));
-        EXPECT_TRUE(m_pAlgorithm->OwnsProperty(pProperty, true, false));
-        EXPECT_FALSE(m_pAlgorithm->OwnsProperty(pProperty, false, false));
-    }
-    EXPECT_FALSE(m_pAlgorithm->OwnsProperty(Property(u"Generation:Sink"), true, true));
-    ZelProperty* pAbsolute = Property(u"Generation:Flood:Absolute");
-    EXPECT_TRUE(m_pAlgorithm->OwnsProperty(pAbsolute, false, false));
-    EXPECT_FALSE(m_pAlgorithm->OwnsProperty(pAbsolute, false, true));
-    EXPECT_TRUE(m_pAlgorithm->OwnsProperty(pAbsolute, true, true));
-    EXPECT_FALSE(m_pAlgorithm->OwnsProperty(Property(u"Generation:Parent:Absolute"), false, false));
-}
-
-TEST_F(CGenAlgFloodTest, ReportsChangesAndIgnoresTheCountCommands)
-{
-    ClearChanges();
-    EXPECT_FALSE(m_pAlgorithm->HaveSettingsChanged());
-    for (const char16_t* szKey : {u"Generation:Flood:Absolute", u"Generation:Flood:+ Relative"})
-    {
-        Property(szKey)->SetChanged(true);
-        EXPECT_TRUE(m_pAlgorithm->HaveSettingsChanged());
-        Property(szKey)->SetChanged(false);
-    }
-    EXPECT_FALSE(m_pAlgorithm->HaveSettingsChanged());
-
-    m_pAlgorithm->IncrementCount();
-    m_pAlgorithm->DecrementCount();
-    m_pAlgorithm->ResetOption();
-    EXPECT_EQ(Spline(u"Generation:Flood:Absolute")->GetBaseValue(), 1.0f);
-    EXPECT_TRUE(m_pAlgorithm->FlagsParentGenerator());
-    EXPECT_EQ(m_pAlgorithm->GetJumbleProperty(), nullptr);
-    EXPECT_EQ(m_pAlgorithm->GetSpreadProperty(), nullptr);
 }

@@ -36,66 +36,6 @@ protected:
 };
 } // namespace
 
-TEST_F(CGenAlgIntervalTest, CreatesNinePropertiesInOrder)
-{
-    ExpectConsecutive({u"Generation:Interval:Frequency", u"Generation:Interval:Count", u"Generation:Interval:Spread",
-                       u"Generation:Interval:Limit", u"Generation:Interval:Spiral", u"Generation:Interval:Sweep",
-                       u"Generation:Interval:Align style", u"Generation:Interval:Align",
-                       u"Generation:Interval:Balance"});
-    QStringList astrNames;
-    QList<qint32> anValues;
-    Property(u"Generation:Interval:Align style")->GetEnumeration(astrNames, anValues);
-    EXPECT_EQ(astrNames, (QStringList{"Individual", "Group"}));
-}
-
-TEST_F(CGenAlgIntervalTest, ConfiguresDefaults)
-{
-    struct SCase
-    {
-        const char16_t* m_szKey;
-        float m_fValue;
-        float m_fMinimum;
-        float m_fMaximum;
-        int m_nProfile; // preset of the profile curve
-        bool m_bProfileInUse;
-        bool m_bRounded;
-    };
-    const SCase aCases[] = {
-        {u"Generation:Interval:Frequency", 2.0f, 0.0f, FLT_MAX, 1, true, false},
-        {u"Generation:Interval:Count", 3.0f, 0.0f, FLT_MAX, 1, true, true},
-        {u"Generation:Interval:Spread", 0.0f, 0.0f, 1.0f, 1, true, false},
-        {u"Generation:Interval:Limit", 1000.0f, -FLT_MAX, FLT_MAX, 1, false, true},
-        {u"Generation:Interval:Spiral", 0.0f, -FLT_MAX, FLT_MAX, 2, false, false},
-        {u"Generation:Interval:Sweep", 1.0f, 0.0f, 1.0f, 1, true, false},
-    };
-    for (const SCase& c : aCases)
-    {
-        SCOPED_TRACE(QString::fromUtf16(c.m_szKey).toStdString());
-        CSplineProperty* pProperty = Spline(c.m_szKey);
-        ASSERT_NE(pProperty, nullptr);
-        EXPECT_EQ(pProperty->GetBaseValue(), c.m_fValue);
-        EXPECT_EQ(pProperty->GetVariance(), 0.0f);
-        EXPECT_TRUE(pProperty->HasOption(CSplineProperty::kVarianceInUse));
-        EXPECT_EQ(pProperty->GetValueMinimum(), c.m_fMinimum);
-        EXPECT_EQ(pProperty->GetValueMaximum(), c.m_fMaximum);
-        ASSERT_EQ(pProperty->GetParentCurves().size(), 1u);
-        EXPECT_TRUE(pProperty->GetParentCurves().front().IsConstantOne());
-        ASSERT_NE(pProperty->GetProfileCurve(), nullptr);
-        EXPECT_EQ(pProperty->GetProfileCurve()->IsConstantOne(), c.m_nProfile == 1);
-        EXPECT_EQ(pProperty->GetProfileCurve()->IsConstantZero(), c.m_nProfile == 2);
-        EXPECT_EQ(pProperty->HasOption(CSplineProperty::kProfileCurveInUse), c.m_bProfileInUse);
-        EXPECT_EQ(pProperty->HasOption(CSplineProperty::kWholeNumber), c.m_bRounded);
-        EXPECT_TRUE(pProperty->HasOption(kuDashedCurveMark));
-        EXPECT_FALSE(pProperty->HasOption(kuDensityMark));
-        EXPECT_FALSE(pProperty->HasOption(CSplineProperty::kClampProfileValue));
-        EXPECT_FALSE(pProperty->HasOption(CSplineProperty::kClampProfileFactor));
-    }
-    EXPECT_EQ(Property(u"Generation:Interval:Align style")->GetInt(), 1);
-    EXPECT_FALSE(Property(u"Generation:Interval:Balance")->GetBool());
-    m_pAlgorithm->ConfigureProperties();
-    EXPECT_TRUE(Property(u"Generation:Interval:Align")->GetBool());
-}
-
 TEST_F(CGenAlgIntervalTest, WalksDownFromLastPlacingWhorls)
 {
     // Interval (10 / 2) / 10 = 0.5: stops at 0.9 and 0.4, then 0 lies below First.
@@ -304,49 +244,4 @@ TEST_F(CGenAlgIntervalTest, AlignBaseIsScaledWithTheSweep)
     ASSERT_EQ(m_aPlacements.size(), 2u);
     EXPECT_NEAR(m_aPlacements[0].m_fRoll, 0.25f * (fSideRoll - 0.25f), 1e-6f);
     EXPECT_NEAR(m_aPlacements[1].m_fRoll, 0.25f * (fSideRoll - 0.25f), 1e-6f);
-}
-
-TEST_F(CGenAlgIntervalTest, CountCommandsScaleTheFrequency)
-{
-    CSplineProperty* pFrequency = Spline(u"Generation:Interval:Frequency");
-    m_pAlgorithm->DecrementCount();
-    EXPECT_FLOAT_EQ(pFrequency->GetBaseValue(), 1.8f);
-    pFrequency->SetValue(10.0f);
-    m_pAlgorithm->IncrementCount();
-    EXPECT_FLOAT_EQ(pFrequency->GetBaseValue(), 11.0f);
-    Property(u"Generation:Interval:Align")->SetBool(true);
-    m_pAlgorithm->ResetOption();
-    EXPECT_TRUE(Property(u"Generation:Interval:Align")->GetBool());
-}
-
-TEST_F(CGenAlgIntervalTest, ReportsAChangeOfAnyOfItsProperties)
-{
-    const char16_t* aszKeys[] = {u"Generation:Interval:Frequency", u"Generation:Interval:Count",
-                                 u"Generation:Interval:Spread",    u"Generation:Interval:Limit",
-                                 u"Generation:Interval:Spiral",    u"Generation:Interval:Sweep",
-                                 u"Generation:Interval:Align style", u"Generation:Interval:Align",
-                                 u"Generation:Interval:Balance"};
-    ClearChanges();
-    EXPECT_FALSE(m_pAlgorithm->HaveSettingsChanged());
-    for (const char16_t* szKey : aszKeys)
-    {
-        SCOPED_TRACE(QString::fromUtf16(szKey).toStdString());
-        Property(szKey)->SetChanged(true);
-        EXPECT_TRUE(m_pAlgorithm->HaveSettingsChanged());
-        EXPECT_FALSE(m_pAlgorithm->NeedsEditorRefresh());
-        Property(szKey)->SetChanged(false);
-    }
-    EXPECT_FALSE(m_pAlgorithm->HaveSettingsChanged());
-}
-
-TEST_F(CGenAlgIntervalTest, OwnsItsPropertiesAndHandsOutItsSpread)
-{
-    ZelProperty* pFrequency = Property(u"Generation:Interval:Frequency");
-    EXPECT_TRUE(m_pAlgorithm->OwnsProperty(pFrequency, false, false));
-    EXPECT_FALSE(m_pAlgorithm->OwnsProperty(pFrequency, false, true));
-    EXPECT_TRUE(m_pAlgorithm->OwnsProperty(pFrequency, true, true));
-    EXPECT_FALSE(m_pAlgorithm->OwnsProperty(Property(u"Generation:Last"), true, true));
-    EXPECT_EQ(m_pAlgorithm->GetSpreadProperty(), Spline(u"Generation:Interval:Spread"));
-    EXPECT_EQ(m_pAlgorithm->GetJumbleProperty(), nullptr);
-    EXPECT_FALSE(m_pAlgorithm->FlagsParentGenerator());
 }

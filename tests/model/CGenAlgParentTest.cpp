@@ -15,15 +15,6 @@ constexpr int knParentMode = 9;
 using CGenAlgParentTest = CAlgorithmTest<CGenAlgParent, knParentMode>;
 } // namespace
 
-TEST_F(CGenAlgParentTest, CreatesItsTwoPropertiesUnderItsOwnKeys)
-{
-    ExpectConsecutive({u"Generation:Parent:Absolute", u"Generation:Parent:+ Relative"});
-    EXPECT_EQ(Spline(u"Generation:Parent:Absolute")->GetBaseValue(), 1.0f);
-    EXPECT_TRUE(Spline(u"Generation:Parent:Absolute")->HasOption(CSplineProperty::kWholeNumber));
-    EXPECT_EQ(Spline(u"Generation:Parent:+ Relative")->GetBaseValue(), 0.0f);
-    EXPECT_FALSE(Spline(u"Generation:Parent:+ Relative")->HasOption(CSplineProperty::kWholeNumber));
-}
-
 TEST_F(CGenAlgParentTest, PlacesOneChildAtTheParentsStart)
 {
     SetRange(0.3f, 0.7f);
@@ -69,17 +60,4 @@ TEST_F(CGenAlgParentTest, IgnoresTheEditAndNeedsALength)
     SetValue(u"Generation:Parent:Absolute", 1.0f);
     EXPECT_TRUE(Generate(0.0f));
     EXPECT_TRUE(m_aPlacements.empty());
-}
-
-TEST_F(CGenAlgParentTest, HidesThePlacementSettingsAndFlagsItsParentGenerator)
-{
-    EXPECT_TRUE(m_pAlgorithm->OwnsProperty(Property(u"Generation:First"), false, true));
-    EXPECT_FALSE(m_pAlgorithm->OwnsProperty(Property(u"Generation:First"), false, false));
-    EXPECT_TRUE(m_pAlgorithm->OwnsProperty(Property(u"Generation:Parent:+ Relative"), false, false));
-    EXPECT_FALSE(m_pAlgorithm->OwnsProperty(Property(u"Generation:Flood:+ Relative"), false, false));
-    EXPECT_TRUE(m_pAlgorithm->FlagsParentGenerator());
-    ClearChanges();
-    EXPECT_FALSE(m_pAlgorithm->HaveSettingsChanged());
-    Property(u"Generation:Parent:+ Relative")->SetChanged(true);
-    EXPECT_TRUE(m_pAlgorithm->HaveSettingsChanged());
 }

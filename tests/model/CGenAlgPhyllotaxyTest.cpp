@@ -52,67 +52,6 @@ protected:
 };
 } // namespace
 
-TEST_F(CGenAlgPhyllotaxyTest, CreatesEightPropertiesInOrder)
-{
-    ExpectConsecutive({u"Generation:Phyllotaxy:Arrangement:Style",
-                       u"Generation:Phyllotaxy:Arrangement:Children per node",
-                       u"Generation:Phyllotaxy:Arrangement:Align style", u"Generation:Phyllotaxy:Arrangement:Align",
-                       u"Generation:Phyllotaxy:Nodes:Internode length", u"Generation:Phyllotaxy:Nodes:Spread",
-                       u"Generation:Phyllotaxy:Nodes:Spiral", u"Generation:Phyllotaxy:Nodes:Limit"});
-    QStringList astrNames;
-    QList<qint32> anValues;
-    Property(u"Generation:Phyllotaxy:Arrangement:Style")->GetEnumeration(astrNames, anValues);
-    EXPECT_EQ(astrNames, (QStringList{"Opposite (distichous)", "Opposite (decussate)", "Opposite",
-                                      "Alternating (distichous)", "Alternating", "Whorled"}));
-    Property(u"Generation:Phyllotaxy:Arrangement:Align style")->GetEnumeration(astrNames, anValues);
-    EXPECT_EQ(astrNames, (QStringList{"Individual", "Group"}));
-}
-
-TEST_F(CGenAlgPhyllotaxyTest, ConfiguresDefaults)
-{
-    struct SCase
-    {
-        const char16_t* m_szKey;
-        float m_fValue;
-        float m_fMinimum;
-        float m_fMaximum;
-        bool m_bProfileInUse;
-        bool m_bRounded;
-    };
-    const SCase aCases[] = {
-        {u"Generation:Phyllotaxy:Arrangement:Children per node", 3.0f, 0.0f, FLT_MAX, true, true},
-        {u"Generation:Phyllotaxy:Nodes:Internode length", 2.0f, 0.0f, FLT_MAX, true, false},
-        {u"Generation:Phyllotaxy:Nodes:Spread", 0.0f, 0.0f, 1.0f, true, false},
-        {u"Generation:Phyllotaxy:Nodes:Spiral", 0.0f, -FLT_MAX, FLT_MAX, true, false},
-        {u"Generation:Phyllotaxy:Nodes:Limit", 1000.0f, -FLT_MAX, FLT_MAX, false, true},
-    };
-    for (const SCase& c : aCases)
-    {
-        SCOPED_TRACE(QString::fromUtf16(c.m_szKey).toStdString());
-        CSplineProperty* pProperty = Spline(c.m_szKey);
-        ASSERT_NE(pProperty, nullptr);
-        EXPECT_EQ(pProperty->GetBaseValue(), c.m_fValue);
-        EXPECT_EQ(pProperty->GetVariance(), 0.0f);
-        EXPECT_TRUE(pProperty->HasOption(CSplineProperty::kVarianceInUse));
-        EXPECT_EQ(pProperty->GetValueMinimum(), c.m_fMinimum);
-        EXPECT_EQ(pProperty->GetValueMaximum(), c.m_fMaximum);
-        ASSERT_EQ(pProperty->GetParentCurves().size(), 1u);
-        EXPECT_TRUE(pProperty->GetParentCurves().front().IsConstantOne());
-        ASSERT_NE(pProperty->GetProfileCurve(), nullptr);
-        EXPECT_TRUE(pProperty->GetProfileCurve()->IsConstantOne());
-        EXPECT_EQ(pProperty->HasOption(CSplineProperty::kProfileCurveInUse), c.m_bProfileInUse);
-        EXPECT_EQ(pProperty->HasOption(CSplineProperty::kWholeNumber), c.m_bRounded);
-        EXPECT_TRUE(pProperty->HasOption(kuDashedCurveMark));
-        EXPECT_FALSE(pProperty->HasOption(kuDensityMark));
-        EXPECT_FALSE(pProperty->HasOption(CSplineProperty::kClampProfileValue));
-        EXPECT_FALSE(pProperty->HasOption(CSplineProperty::kClampProfileFactor));
-    }
-    EXPECT_EQ(Property(u"Generation:Phyllotaxy:Arrangement:Style")->GetInt(), 0);
-    EXPECT_EQ(Property(u"Generation:Phyllotaxy:Arrangement:Align style")->GetInt(), 1);
-    m_pAlgorithm->ConfigureProperties();
-    EXPECT_TRUE(Property(u"Generation:Phyllotaxy:Arrangement:Align")->GetBool());
-}
-
 TEST_F(CGenAlgPhyllotaxyTest, OppositePairsAtEveryNode)
 {
     EXPECT_FALSE(Generate(kfLength));
@@ -323,26 +262,4 @@ TEST_F(CGenAlgPhyllotaxyTest, StyleChangeEnablesChildrenPerNodeOnlyForWhorls)
         Property(szKey)->SetChanged(false);
     }
     EXPECT_FALSE(m_pAlgorithm->HaveSettingsChanged());
-}
-
-TEST_F(CGenAlgPhyllotaxyTest, CountCommandsScaleTheInternodeLength)
-{
-    CSplineProperty* pInternode = Spline(u"Generation:Phyllotaxy:Nodes:Internode length");
-    m_pAlgorithm->DecrementCount();
-    EXPECT_FLOAT_EQ(pInternode->GetBaseValue(), 2.2f);
-    pInternode->SetValue(10.0f);
-    m_pAlgorithm->IncrementCount();
-    EXPECT_FLOAT_EQ(pInternode->GetBaseValue(), 9.0f);
-}
-
-TEST_F(CGenAlgPhyllotaxyTest, OwnsItsPropertiesAndHandsOutItsSpread)
-{
-    ZelProperty* pStyle = Property(u"Generation:Phyllotaxy:Arrangement:Style");
-    EXPECT_TRUE(m_pAlgorithm->OwnsProperty(pStyle, false, false));
-    EXPECT_FALSE(m_pAlgorithm->OwnsProperty(pStyle, false, true));
-    EXPECT_TRUE(m_pAlgorithm->OwnsProperty(pStyle, true, true));
-    EXPECT_FALSE(m_pAlgorithm->OwnsProperty(Property(u"Generation:Interval:Spread"), false, false));
-    EXPECT_EQ(m_pAlgorithm->GetSpreadProperty(), Spline(u"Generation:Phyllotaxy:Nodes:Spread"));
-    EXPECT_EQ(m_pAlgorithm->GetJumbleProperty(), nullptr);
-    EXPECT_FALSE(m_pAlgorithm->FlagsParentGenerator());
 }

@@ -35,18 +35,10 @@ protected:
 };
 } // namespace
 
-TEST_F(CGenAlgProportionalStepsTest, KeepsItsOwnKeysWithOffsetForTheSpread)
+TEST_F(CGenAlgProportionalStepsTest, OffsetTakesThePlaceOfTheSpread)
 {
-    ExpectConsecutive(
-        {u"Generation:Proportional Steps:Steps", u"Generation:Proportional Steps:Per Step:Number",
-         u"Generation:Proportional Steps:Per Step:Offset", u"Generation:Proportional Steps:Per Step:Roll",
-         u"Generation:Proportional Steps:Jumble", u"Generation:Proportional Steps:Sweep",
-         u"Generation:Proportional Steps:Roll", u"Generation:Proportional Steps:Align style",
-         u"Generation:Proportional Steps:Align"});
+    EXPECT_NE(Property(u"Generation:Proportional Steps:Per Step:Offset"), nullptr);
     EXPECT_EQ(Property(u"Generation:Proportional Steps:Per Step:Spread"), nullptr);
-    EXPECT_EQ(Spline(u"Generation:Proportional Steps:Steps")->GetBaseValue(), 1.0f);
-    EXPECT_EQ(m_pAlgorithm->GetJumbleProperty(), nullptr);
-    EXPECT_EQ(m_pAlgorithm->GetSpreadProperty(), nullptr);
 }
 
 TEST_F(CGenAlgProportionalStepsTest, ScalesTheStepsByTheParentsShareOfTheNominalLength)

@@ -47,18 +47,6 @@ protected:
 };
 } // namespace
 
-TEST_F(CGenAlgProportionalTest, NumberDefaultsToTwoUnderItsOwnKeys)
-{
-    auto* pNumber = SplineOf(m_generator, u"Generation:Proportional:Number");
-    ASSERT_NE(pNumber, nullptr);
-    EXPECT_EQ(pNumber->GetBaseValue(), 2.0f);
-    EXPECT_TRUE(pNumber->HasOption(CSplineProperty::kWholeNumber));
-    for (const char16_t* szKey : {u"Generation:Proportional:Jumble", u"Generation:Proportional:Sweep",
-                                  u"Generation:Proportional:Roll", u"Generation:Proportional:Favor splits",
-                                  u"Generation:Proportional:Align style", u"Generation:Proportional:Align"})
-        EXPECT_NE(m_generator.FindProperty(szKey), nullptr);
-}
-
 TEST_F(CGenAlgProportionalTest, ScalesTheNumberByTheParentsShareOfTheNominalLength)
 {
     // A rounded Number of 2 is 2.5: trunc(1 x 2.5 + 0.5) = 3 and trunc(0.5 x 2.5 + 0.5) = 1.
