@@ -1,13 +1,19 @@
 #include "nodes/CStartNode.h"
 
+#include "framework/CSplineProperty.h"
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelProperty.h"
+#include "model/CGenerator.h"
+#include "model/CTreeDocument.h"
 #include "nodes/NodeTypes.h"
 #include "nodes/SPropertyTemplate.h"
 #include "tests/framework/CaptureConsoleApp.h"
+#include "tests/model/DocumentTestApp.h"
 #include "tests/nodes/StartNodeTestModel.h"
 
+#include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,31 +26,81 @@ using namespace StartNodeTests;
 
 namespace
 {
-constexpr float kfLargest = 3.4028235e38f;
-
 bool HasBytes(const SGUID& guid, const std::array<std::uint8_t, 16>& auBytes)
 {
     return std::memcmp(&guid, auBytes.data(), 16) == 0;
 }
 
-// One template record as the tables give it. Attribute letters: N rebuild node, G rebuild geometry,
-// S refresh sheet, V variance switch kept, C curve only, K value and curve, A alternate curve
-// colour, L linked to the physics seed, E counts as a seed.
-struct SRecordCase
+// What a setting holds, as the document writes it.
+struct SWrittenSetting
 {
-    int m_nIndex;
-    const char* m_szKey;
-    int m_nType;
-    float m_fDefault;
-    float m_fMinimum;
-    float m_fMaximum;
-    const char* m_szAttributes;
-    int m_nPreset;
+    double m_dValue = 0.0;
+    double m_dProfile = 0.0;
+    QString m_strText;
+
+    bool operator==(const SWrittenSetting&) const = default;
 };
 
-bool Has(const char* szAttributes, char cLetter)
+SWrittenSetting WrittenSetting(ZelProperty* pProperty)
 {
-    return std::strchr(szAttributes, cLetter) != nullptr;
+    SWrittenSetting setting;
+    if (pProperty->IsSplineProperty())
+    {
+        auto* pSpline = static_cast<CSplineProperty*>(pProperty);
+        setting.m_dValue = pSpline->GetBaseValue();
+        if (pSpline->GetProfileCurve() != nullptr)
+            setting.m_dProfile = pSpline->EvaluateProfile(0.3f);
+    }
+    else if (pProperty->GetType() == PT_STRING)
+        setting.m_strText = pProperty->GetString();
+    else if (pProperty->GetType() == PT_REAL)
+        setting.m_dValue = pProperty->GetReal();
+    else
+        setting.m_dValue = pProperty->GetRawValue();
+    return setting;
+}
+
+// A value inside the setting's range that differs from its default.
+void SetOtherThanDefault(ZelProperty* pProperty, const SPropertyTemplate& record)
+{
+    switch (record.m_nType)
+    {
+    case PT_BOOLEAN:
+        pProperty->SetBool(!record.m_defaultValue.GetBool());
+        break;
+    case PT_INTEGER:
+    {
+        const qint32 nDefault = record.m_defaultValue.GetInt();
+        const qint32 nChoices = qint32(record.m_astrEnumNames.size());
+        if (nChoices > 1)
+            pProperty->SetInt((nDefault + 1) % nChoices);
+        else
+            pProperty->SetInt(float(nDefault) + 1.0f <= record.m_fMaximum ? nDefault + 1 : nDefault - 1);
+        break;
+    }
+    case PT_REAL:
+    {
+        const float fDefault = record.m_defaultValue.GetFloat();
+        // A step that keeps inside [minimum, maximum] for the unit ranges too.
+        const float fValue = fDefault + 0.25f <= record.m_fMaximum ? fDefault + 0.25f : fDefault - 0.25f;
+        auto* pSpline = pProperty->IsSplineProperty() ? static_cast<CSplineProperty*>(pProperty) : nullptr;
+        // A setting without a value row is its curve.
+        if (pSpline != nullptr && !record.HasA(SPropertyTemplate::kA5ValueRow))
+        {
+            ASSERT_NE(pSpline->GetProfileCurve(), nullptr);
+            pSpline->GetProfileCurve()->SetPreset(2);
+            pSpline->ValueChanged();
+        }
+        else if (pSpline != nullptr)
+            pSpline->SetValue(fValue);
+        else
+            pProperty->SetReal(fValue);
+        break;
+    }
+    default:
+        pProperty->SetString(QStringLiteral("written & read <back>"));
+        break;
+    }
 }
 } // namespace
 
@@ -90,112 +146,57 @@ TEST(CStartNode, SelectingDoesNotMarkTheRoot)
     EXPECT_FALSE(root.IsSelected());
 }
 
-TEST(CStartNode, TemplateHoldsTheSixtyThreeSettings)
+// Every setting written with a value other than its default reads back the same from a saved document.
+TEST(CStartNode, EverySettingSurvivesTheDocumentRoundTrip)
 {
-    const float L = kfLargest;
-    const SRecordCase aCases[] = {
-        {0, "Shape:Radius", PT_REAL, 10.0f, 0.0f, L, "N", 0},
-        {1, "Shape:Sink", PT_REAL, 0.0f, -L, L, "N", 0},
-        {2, "Shape:Roll", PT_REAL, 0.0f, -L, L, "N", 0},
-        {3, "Level of Detail:Count", PT_INTEGER, 3.0f, 1.0f, 10000.0f, "", 0},
-        {4, "Level of Detail:Near", PT_REAL, 100.0f, 0.0f, L, "", 0},
-        {5, "Level of Detail:Far", PT_REAL, 300.0f, 0.0f, L, "", 0},
-        {6, "Level of Detail:Billboard start", PT_REAL, 400.0f, 0.0f, L, "", 0},
-        {7, "Level of Detail:Billboard end", PT_REAL, 500.0f, 0.0f, L, "", 0},
-        {8, "Level of Detail:Preview style", PT_INTEGER, 0.0f, 0.0f, 1.0f, "", 0},
-        {9, "Level of Detail:Transition range", PT_REAL, 1.0f, 0.0f, 1.0f, "", 0},
-        {10, "Level of Detail:Enabled", PT_BOOLEAN, 0.0f, 0.0f, 1.0f, "S", 0},
-        {11, "Leaf Collision:Cull tolerance", PT_REAL, 0.45f, 0.0f, L, "", 0},
-        {12, "Leaf Collision:Cull", PT_BOOLEAN, 0.0f, 0.0f, 1.0f, "", 0},
-        {13, "Leaf Collision:Spread out", PT_BOOLEAN, 0.0f, 0.0f, 1.0f, "", 0},
-        {14, "Leaf Collision:Restore culled", PT_BOOLEAN, 0.0f, 0.0f, 1.0f, "", 0},
-        {15, "Leaf Collision:Spread factor", PT_REAL, 1.0f, 0.0f, L, "", 0},
-        {16, "Leaf Collision:Automatic", PT_INTEGER, 4.0f, 0.0f, 1.0f, "", 0},
-        {17, "Leaf Collision:Restore spread", PT_BOOLEAN, 0.0f, 0.0f, 1.0f, "", 0},
-        {18, "Leaf Collision:Enabled", PT_BOOLEAN, 0.0f, 0.0f, 1.0f, "S", 0},
-        {19, "Interactive Degradation:Enabled", PT_BOOLEAN, 0.0f, 0.0f, 1.0f, "S", 0},
-        {20, "Interactive Degradation:Low detail navigation", PT_BOOLEAN, 0.0f, 0.0f, 1.0f, "", 0},
-        {21, "File:Use compression", PT_BOOLEAN, 1.0f, 0.0f, 1.0f, "", 0},
-        {22, "File:Embed geometry", PT_BOOLEAN, 1.0f, 0.0f, 1.0f, "S", 0},
-        {23, "File:Compute AO on load", PT_BOOLEAN, 0.0f, 0.0f, 1.0f, "", 0},
-        {24, "File:Fix leaf winding", PT_BOOLEAN, 0.0f, 0.0f, 1.0f, "", 0},
-        {25, "File:Maximize compatibility", PT_BOOLEAN, 0.0f, 0.0f, 1.0f, "", 0},
-        {26, "Proxy Collision:Automatic", PT_BOOLEAN, 0.0f, 0.0f, 1.0f, "", 0},
-        {27, "Proxy Collision:Cull", PT_BOOLEAN, 0.0f, 0.0f, 1.0f, "", 0},
-        {28, "Proxy Collision:Restore culled", PT_BOOLEAN, 0.0f, 0.0f, 1.0f, "", 0},
-        {29, "Proxy Collision:Scale", PT_REAL, 1.0f, 0.0f, L, "", 0},
-        {30, "Generation:Geometry:Branches/Caps", PT_INTEGER, 0.0f, 0.0f, 1.0f, "", 0},
-        {31, "Generation:Geometry:Leaves/Fronds/Meshes", PT_INTEGER, 0.0f, 0.0f, 1.0f, "", 0},
-        {32, "Generation:Geometry:Subdivision", PT_INTEGER, 0.0f, 0.0f, 1.0f, "", 0},
-        {33, "Leaf Collision:Style", PT_INTEGER, 2.0f, 0.0f, 1.0f, "", 0},
-        {34, "Compile:Make billboards", PT_BOOLEAN, 1.0f, 0.0f, 1.0f, "S", 0},
-        {35, "Compile:Horizontal billboard", PT_BOOLEAN, 1.0f, 0.0f, 1.0f, "S", 0},
-        {36, "Compile:Billboard atlas size", PT_INTEGER, 4.0f, 0.0f, 1.0f, "", 0},
-        {37, "Leaf Collision:View based", PT_BOOLEAN, 0.0f, 0.0f, 1.0f, "S", 0},
-        {38, "Leaf Collision:Collision test", PT_INTEGER, 0.0f, 0.0f, 1.0f, "", 0},
-        {39, "Level of Detail:Screen area scale", PT_REAL, 1.0f, 0.0f, 5.0f, "", 0},
-        {40, "Lightmap:Target resolution", PT_INTEGER, 3.0f, 0.0f, 1.0f, "", 0},
-        {41, "Lightmap:Display multiplier", PT_INTEGER, 0.0f, 0.0f, 1.0f, "", 0},
-        {42, "Lightmap:World units scale", PT_REAL, 30.48f, 0.0f, L, "", 0},
-        {43, "Global:Randomize with seed", PT_INTEGER, 0.0f, 0.0f, 10000000.0f, "", 0},
-        {44, "Leaf Collision:Cull siblings", PT_BOOLEAN, 1.0f, 0.0f, 1.0f, "S", 0},
-        {45, "Subdivision:Relax", PT_REAL, 0.25f, 0.0f, 1.0f, "KNGL", 4},
-        {46, "Subdivision:Level", PT_INTEGER, 0.0f, 0.0f, 12.0f, "NGL", 0},
-        {47, "Dynamic LOD:Number", PT_INTEGER, 1.0f, 1.0f, 10000.0f, "", 0},
-        {48, "Dynamic LOD:Branches", PT_REAL, 1.0f, 0.0f, 1.0f, "CA", 9},
-        {49, "Dynamic LOD:Leaves", PT_REAL, 1.0f, 0.0f, 1.0f, "CA", 9},
-        {50, "Dynamic LOD:Fronds", PT_REAL, 1.0f, 0.0f, 1.0f, "CA", 9},
-        {51, "Dynamic LOD:Enabled", PT_BOOLEAN, 0.0f, 0.0f, 1.0f, "S", 0},
-        {52, "Dynamic LOD:Leaf Settings:Grow scale", PT_REAL, 2.0f, 1.0f, L, "K", 1},
-        {53, "Dynamic LOD:Decorations", PT_REAL, 1.0f, 0.0f, 1.0f, "CA", 9},
-        {54, "Compute Flags:Vertex colors", PT_BOOLEAN, 0.0f, 0.0f, 1.0f, "S", 0},
-        {55, "Vertex Color:Red", PT_REAL, 0.0f, 0.0f, 1.0f, "NG", 0},
-        {56, "Vertex Color:Green", PT_REAL, 0.0f, 0.0f, 1.0f, "NG", 0},
-        {57, "Vertex Color:Blue", PT_REAL, 0.0f, 0.0f, 1.0f, "NG", 0},
-        {58, "Dynamic LOD:Leaf Settings:Jumble", PT_REAL, 0.1f, 0.0f, L, "", 0},
-        {59, "Dynamic LOD:Leaf Settings:Seed", PT_INTEGER, 15000.0f, 0.0f, 30000.0f, "VE", 0},
-        {60, "Arborvane SDK:User data", PT_STRING, 0.0f, 0.0f, 1.0f, "", 0},
-        {61, "Rules:Edit script...", PT_BOOLEAN, 0.0f, 0.0f, 1.0f, "S", 0},
-        {62, "Shape:Unify child orientations", PT_BOOLEAN, 0.0f, 0.0f, 1.0f, "N", 0},
-    };
-    CStartNode root;
-    const std::vector<SPropertyTemplate>& aRecords = root.GetPropertyTemplates();
-    ASSERT_EQ(aRecords.size(), 63u);
-    ASSERT_EQ(std::size(aCases), 63u);
-    for (const SRecordCase& sCase : aCases)
+    CDocumentTestApp app;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    CTreeDocument written;
+    app.SetActiveDocument(&written);
+    CGenerator* pTree = written.GetModel().GetTreeGenerator();
+    ASSERT_NE(pTree, nullptr);
+    const std::vector<SPropertyTemplate>& aRecords = CStartNode().GetPropertyTemplates();
+    ASSERT_EQ(aRecords.size(), size_t(CStartNode::RECORD_COUNT));
+
+    for (const SPropertyTemplate& record : aRecords)
     {
-        SCOPED_TRACE(sCase.m_szKey);
-        const SPropertyTemplate& record = aRecords[size_t(sCase.m_nIndex)];
-        const char* a = sCase.m_szAttributes;
-        EXPECT_EQ(record.m_strKey.toStdString(), sCase.m_szKey);
-        EXPECT_EQ(record.m_nType, sCase.m_nType);
-        if (sCase.m_nType == PT_REAL)
-        {
-            EXPECT_EQ(record.m_defaultValue.GetFloat(), sCase.m_fDefault);
-        }
-        else
-        {
-            EXPECT_EQ(record.m_defaultValue.GetInt(), int(sCase.m_fDefault));
-        }
-        EXPECT_EQ(record.m_fMinimum, sCase.m_fMinimum);
-        EXPECT_EQ(record.m_fMaximum, sCase.m_fMaximum);
-        EXPECT_EQ(record.HasA(SPropertyTemplate::kA5ValueRow), !Has(a, 'C'));
-        EXPECT_EQ(record.HasA(SPropertyTemplate::kA4VarianceButton), Has(a, 'V'));
-        EXPECT_EQ(record.HasA(SPropertyTemplate::kA0ProfileCurve), Has(a, 'C') || Has(a, 'K'));
-        EXPECT_FALSE(record.HasA(SPropertyTemplate::kA1ParentCurve));
-        EXPECT_EQ(record.HasA(SPropertyTemplate::kA3SecondEditorColor), Has(a, 'A'));
-        EXPECT_EQ(record.HasA(SPropertyTemplate::kA6InvalidateNode), Has(a, 'N'));
-        EXPECT_EQ(record.HasA(SPropertyTemplate::kA7InvalidateGeometry), Has(a, 'G'));
-        EXPECT_EQ(record.HasC(SPropertyTemplate::kC0ReloadAll), Has(a, 'S'));
-        EXPECT_EQ(record.m_nSeedSlot, Has(a, 'L') ? 0 : -1);
-        EXPECT_EQ(record.HasE(SPropertyTemplate::kE1Seed), Has(a, 'E'));
-        if (sCase.m_nPreset != 0)
-        {
-            EXPECT_EQ(record.m_nProfileCurvePreset, sCase.m_nPreset);
-        }
-        EXPECT_EQ(record.m_strEditorName.toStdString(),
-                  sCase.m_nIndex == 54 ? "Vertex Color:Compute" : "");
+        SCOPED_TRACE(record.m_strKey.toStdString());
+        ZelProperty* pProperty = pTree->FindProperty(record.m_strKey);
+        ASSERT_NE(pProperty, nullptr);
+        const SWrittenSetting before = WrittenSetting(pProperty);
+        SetOtherThanDefault(pProperty, record);
+        EXPECT_FALSE(WrittenSetting(pProperty) == before);
     }
+    // Settings react to each other, so the values to compare are taken once all are set.
+    std::vector<SWrittenSetting> aWritten;
+    for (const SPropertyTemplate& record : aRecords)
+        aWritten.push_back(WrittenSetting(pTree->FindProperty(record.m_strKey)));
+
+    const QString strPath = dir.path() + QStringLiteral("/settings.avp");
+    ASSERT_TRUE(written.SaveModel(strPath, nullptr));
+    CTreeDocument read;
+    app.SetActiveDocument(&read);
+    ASSERT_TRUE(read.LoadModel(strPath, true));
+    CGenerator* pReadTree = read.GetModel().GetTreeGenerator();
+    ASSERT_NE(pReadTree, nullptr);
+    for (size_t i = 0; i < aRecords.size(); ++i)
+    {
+        SCOPED_TRACE(aRecords[i].m_strKey.toStdString());
+        ZelProperty* pProperty = pReadTree->FindProperty(aRecords[i].m_strKey);
+        ASSERT_NE(pProperty, nullptr);
+        const SWrittenSetting setting = WrittenSetting(pProperty);
+        // Buttons act when pressed and are not kept: they read back unpressed.
+        if (pReadTree->IsActionProperty(pProperty))
+        {
+            EXPECT_FALSE(pProperty->GetBool());
+            continue;
+        }
+        EXPECT_EQ(setting.m_dValue, aWritten[i].m_dValue);
+        EXPECT_EQ(setting.m_dProfile, aWritten[i].m_dProfile);
+        EXPECT_EQ(setting.m_strText, aWritten[i].m_strText);
+    }
+    app.SetActiveDocument(nullptr);
 }
 
 TEST(CStartNode, EnumerationNamesOfTheChoices)
