@@ -5,6 +5,7 @@
 #include "model/CGenerator.h"
 #include "nodes/CNode.h"
 #include "tests/framework/CaptureConsoleApp.h"
+#include "tests/support/GeneratorSetup.h"
 
 #include <gtest/gtest.h>
 
@@ -34,22 +35,11 @@ SComputedTree ComputeTreeWithBlanks(int nNumber)
     EXPECT_NE(pTemplate, nullptr);
     if (pTree == nullptr || pTemplate == nullptr)
         return sResult;
-    CGenerator* pBlanks = model.CreateGenerator(pTemplate);
-    EXPECT_NE(model.CreateLink(pTree, pBlanks), nullptr);
-
     // New generators draw their seeds from the clock; the same seeds must give the same tree.
-    int nSeed = 1234;
-    for (CGenerator* pGenerator : {pTree, pBlanks})
-    {
-        for (const char16_t* szKey : {u"Random Seeds:Generation", u"Random Seeds:Forces", u"Random Seeds:Base",
-                                      u"Random Seeds:Physics"})
-        {
-            if (ZelProperty* pProperty = pGenerator->FindProperty(szKey))
-                pProperty->SetInt(nSeed++);
-        }
-    }
-
-    pBlanks->FindProperty(u"Generation:Mode")->SetInt(3);
+    SetFixedSeeds(pTree, 1234);
+    CGenerator* pBlanks = AddTestGenerator(model, {QStringLiteral("Blank"), pTree, 3, 1238});
+    if (pBlanks == nullptr)
+        return sResult;
     ZelProperty* pNumber = pBlanks->FindProperty(u"Generation:Absolute:Number");
     EXPECT_TRUE(pNumber != nullptr && pNumber->IsSplineProperty());
     static_cast<CSplineProperty*>(pNumber)->SetValue(float(nNumber));

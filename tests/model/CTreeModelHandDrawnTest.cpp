@@ -9,6 +9,8 @@
 #include "model/CLink.h"
 #include "tests/model/RecordingApp.h"
 #include "tests/model/TestNodeTypes.h"
+#include "tests/support/GeneratorSetup.h"
+#include "tests/support/VectorExpect.h"
 
 #include <QString>
 
@@ -199,12 +201,8 @@ protected:
         for (CGenerator* pGenerator : m_pModel->GetGenerators())
         {
             EnsureGeneratorProperties(pGenerator);
-            for (const char16_t* szKey : {u"Random Seeds:Generation", u"Random Seeds:Forces", u"Random Seeds:Base",
-                                          u"Random Seeds:Physics"})
-            {
-                if (ZelProperty* pProperty = pGenerator->FindProperty(szKey))
-                    pProperty->SetInt(nSeed++);
-            }
+            SetFixedSeeds(pGenerator, nSeed);
+            nSeed += 4;
         }
         m_pModel->ContinueCompute(nullptr);
         m_app.m_astrUndo.clear();
@@ -223,12 +221,6 @@ protected:
     CGenerator* m_pBranches = nullptr;
 };
 
-void ExpectNear(const SVector3& a, const SVector3& b)
-{
-    EXPECT_NEAR(a.x, b.x, 1e-4f);
-    EXPECT_NEAR(a.y, b.y, 1e-4f);
-    EXPECT_NEAR(a.z, b.z, 1e-4f);
-}
 } // namespace
 
 TEST_F(CTreeModelHandDrawnTest, TogglingAGeneratorConvertsEveryNodeAlongItsSpine)
@@ -249,13 +241,13 @@ TEST_F(CTreeModelHandDrawnTest, TogglingAGeneratorConvertsEveryNodeAlongItsSpine
         const SVector3 vecStart(10.0f * (float(i) + 0.5f) / 3.0f, 0.0f, 0.0f);
         // A 40-sample spine becomes a stroke of 100 points from its start to its tip.
         ASSERT_EQ(pRecord->m_vHandDrawnPoints.size(), 100u);
-        ExpectNear(pRecord->m_vHandDrawnPoints.front(), vecStart);
-        ExpectNear(pRecord->m_vHandDrawnPoints.back(), vecStart + SVector3(0, 0, 4));
-        ExpectNear(pRecord->m_vecStartPos, vecStart);
+        ExpectVectorNear(pRecord->m_vHandDrawnPoints.front(), vecStart, 1e-4f);
+        ExpectVectorNear(pRecord->m_vHandDrawnPoints.back(), vecStart + SVector3(0, 0, 4), 1e-4f);
+        ExpectVectorNear(pRecord->m_vecStartPos, vecStart, 1e-4f);
         ASSERT_FALSE(pRecord->m_vTransformedControlPoints.empty());
         EXPECT_EQ(pRecord->m_vTransformedControlPoints.size() % 3, 1u);
-        ExpectNear(pRecord->m_vTransformedControlPoints.front(), SVector3(0, 0, 0));
-        ExpectNear(pRecord->m_vTransformedControlPoints.back(), SVector3(0, 0, 4));
+        ExpectVectorNear(pRecord->m_vTransformedControlPoints.front(), SVector3(0, 0, 0), 1e-4f);
+        ExpectVectorNear(pRecord->m_vTransformedControlPoints.back(), SVector3(0, 0, 4), 1e-4f);
         EXPECT_EQ(pRecord->m_vControlPointStyles.size(), pRecord->m_vTransformedControlPoints.size());
     }
 
@@ -448,10 +440,10 @@ TEST_F(CTreeModelHandDrawnTest, OnlyTheLatestInsertionRequestOfANodeRuns)
     m_pModel->ContinueCompute(nullptr);
 
     ASSERT_EQ(pRecord->m_vTransformedControlPoints.size(), 10u);
-    ExpectNear(pRecord->m_vTransformedControlPoints[2], SVector3(0, 0, 1.2f));
-    ExpectNear(pRecord->m_vTransformedControlPoints[3], SVector3(0, 0, 1.5f));
-    ExpectNear(pRecord->m_vTransformedControlPoints[4], SVector3(0, 0, 1.8f));
-    ExpectNear(pRecord->m_vTransformedControlPoints[9], SVector3(0, 0, 6));
+    ExpectVectorNear(pRecord->m_vTransformedControlPoints[2], SVector3(0, 0, 1.2f), 1e-4f);
+    ExpectVectorNear(pRecord->m_vTransformedControlPoints[3], SVector3(0, 0, 1.5f), 1e-4f);
+    ExpectVectorNear(pRecord->m_vTransformedControlPoints[4], SVector3(0, 0, 1.8f), 1e-4f);
+    ExpectVectorNear(pRecord->m_vTransformedControlPoints[9], SVector3(0, 0, 6), 1e-4f);
 }
 
 TEST_F(CTreeModelHandDrawnTest, AddAfterNeedsExactlyOneSelectedControlPoint)
@@ -497,7 +489,7 @@ TEST_F(CTreeModelHandDrawnTest, AStrokeOnAParentAddsANodeToItsHandDrawnTarget)
     EXPECT_EQ(pNode->GetGenerator(), m_pBranches);
     EXPECT_EQ(pNode->ZelBase::GetName(), m_pBranches->GetName() + QStringLiteral(".3"));
     EXPECT_EQ(pNode->m_pOrientParent, pParent);
-    ExpectNear(pNode->m_vecCurveStart, SVector3(1.0f, 2.0f, 3.0f));
+    ExpectVectorNear(pNode->m_vecCurveStart, SVector3(1.0f, 2.0f, 3.0f), 1e-4f);
     EXPECT_EQ(g_astrPlacementCalls, (std::vector<QString>{QStringLiteral("position 0.5"), QStringLiteral("orient"),
                                                            QStringLiteral("offset 0.25"), QStringLiteral("begin")}));
     // The seed is the first draw of a cursor seeded from the clock.

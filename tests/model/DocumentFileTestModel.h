@@ -9,6 +9,7 @@
 #include "nodes/CNode.h"
 #include "tests/model/DocumentTestModel.h"
 #include "tests/model/ModelTestAssets.h"
+#include "tests/support/GeneratorSetup.h"
 
 #include <QString>
 
@@ -29,17 +30,6 @@ struct SNodeEditAccess : CNode
     }
 };
 
-// Gives every generator fixed seeds, so that two documents built alike grow alike.
-inline void SetDocumentTestSeeds(CGenerator* pGenerator, int nFirstSeed)
-{
-    for (const char16_t* szKey :
-         {u"Random Seeds:Generation", u"Random Seeds:Forces", u"Random Seeds:Base", u"Random Seeds:Physics"})
-    {
-        if (ZelProperty* pProperty = pGenerator->FindProperty(szKey))
-            pProperty->SetInt(nFirstSeed++);
-    }
-}
-
 // A tree with two generators of blank nodes (nNumber on the tree, two on each of those), one node
 // edit and an asset library of two materials; computed headless.
 inline bool BuildDocumentTestModel(CTreeDocument& document, CAssets& assets, int nNumber)
@@ -54,20 +44,17 @@ inline bool BuildDocumentTestModel(CTreeDocument& document, CAssets& assets, int
     SetModelAssets(model, &assets);
 
     CGenerator* pTree = pStart->GetGenerator();
-    CGenerator* pFirst = model.CreateGenerator(pTemplate);
-    CGenerator* pSecond = model.CreateGenerator(pTemplate);
-    if (model.CreateLink(pTree, pFirst) == nullptr || model.CreateLink(pFirst, pSecond) == nullptr)
+    CGenerator* pFirst = AddTestGenerator(model, {QStringLiteral("Blank"), pTree, 3, 200});
+    CGenerator* pSecond = AddTestGenerator(model, {QStringLiteral("Blank"), pFirst, 3, 300});
+    if (pFirst == nullptr || pSecond == nullptr)
         return false;
     pFirst->SetName(QStringLiteral("Trunks"));
     pSecond->SetName(QStringLiteral("Twigs"));
     pFirst->SetLevel(1);
     pSecond->SetLevel(2);
-    SetDocumentTestSeeds(pTree, 100);
-    SetDocumentTestSeeds(pFirst, 200);
-    SetDocumentTestSeeds(pSecond, 300);
+    SetFixedSeeds(pTree, 100);
     for (CGenerator* pGenerator : {pFirst, pSecond})
     {
-        pGenerator->FindProperty(u"Generation:Mode")->SetInt(3);
         auto* pNumber = static_cast<CSplineProperty*>(pGenerator->FindProperty(u"Generation:Absolute:Number"));
         pNumber->SetValue(float(pGenerator == pFirst ? nNumber : 2));
     }
