@@ -1,6 +1,6 @@
 #include "assets/STextureChannelSettings.h"
 
-#include <cstdlib>
+#include "framework/ZelSysApp.h"
 
 STextureChannelSettings::STextureChannelSettings()
 {
@@ -8,6 +8,6 @@ STextureChannelSettings::STextureChannelSettings()
     Linear.Spline.SetPreset(12);
     Radial.Spline.SetPreset(12);
     Noise.Spline.SetPreset(12);
-    // The process's generator, which the tree model reseeds; not called from workers.
-    Noise.Seed = std::rand() % 1000;
+    // A fresh value of the application's generator, so that every new channel's noise differs.
+    Noise.Seed = std::int32_t(ZelNextRandomValue() % 1000u);
 }

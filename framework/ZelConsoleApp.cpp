@@ -237,3 +237,29 @@ uint8_t* ZelConsoleApp::ResampleImage(int nWidth, int nHeight, int nChannels, co
     // Headless runs scale images as the main window does, so exports match interactive ones.
     return ResamplePixelsSmooth(nWidth, nHeight, nChannels, pPixels, nNewWidth, nNewHeight);
 }
+
+std::int64_t ZelConsoleApp::GetWallClockSeconds()
+{
+    if (!m_bClockFixed.load())
+        return ZelSysApp::GetWallClockSeconds();
+    return m_nFixedWallClockSeconds.load() + m_nFixedElapsed.load() / 1000000000;
+}
+
+std::int64_t ZelConsoleApp::GetMonotonicNanoseconds()
+{
+    if (!m_bClockFixed.load())
+        return ZelSysApp::GetMonotonicNanoseconds();
+    return m_nFixedElapsed.load();
+}
+
+void ZelConsoleApp::FixClock(std::int64_t nWallClockSeconds)
+{
+    m_nFixedWallClockSeconds.store(nWallClockSeconds);
+    m_nFixedElapsed.store(0);
+    m_bClockFixed.store(true);
+}
+
+void ZelConsoleApp::AdvanceClock(std::chrono::nanoseconds duration)
+{
+    m_nFixedElapsed.fetch_add(std::int64_t(duration.count()));
+}

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <mutex>
 
 // The application of runs without a main window (the command line, tests): prints to standard
@@ -53,6 +56,13 @@ public:
     void ReportExportProgress(const QString& strText, float fFraction) override;
     // Created on first request, on any thread; Embree's errors print as internal errors.
     RTCDevice GetRayTracingDevice() override;
+    std::int64_t GetWallClockSeconds() override;
+    std::int64_t GetMonotonicNanoseconds() override;
+
+    // Stops the clock at a wall-clock second: from then on both clocks move only by AdvanceClock, so a
+    // run's clock seeds and time slices repeat. Any thread may read the clock meanwhile.
+    void FixClock(std::int64_t nWallClockSeconds);
+    void AdvanceClock(std::chrono::nanoseconds duration);
 
 protected:
     // Writes one finished text; Print calls it under the output lock, one text at a time.
@@ -65,4 +75,8 @@ private:
     bool m_bHeadless = false;
     std::once_flag m_deviceCreated;
     RTCDevice m_pDevice = nullptr;
+    std::atomic<bool> m_bClockFixed{false};
+    std::atomic<std::int64_t> m_nFixedWallClockSeconds{0};
+    // Nanoseconds advanced since the clock was fixed.
+    std::atomic<std::int64_t> m_nFixedElapsed{0};
 };

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <random>
 #include <vector>
 
 namespace
@@ -48,6 +50,38 @@ std::mutex& FallbackOutputLock()
     return s_lock;
 }
 
+std::int64_t RealWallClockSeconds()
+{
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::int64_t RealMonotonicNanoseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The one generator of fresh values; it starts from the wall clock so that sessions differ.
+struct SFreshValues
+{
+    std::mutex m_lock;
+    std::mt19937 m_generator{std::uint32_t(RealWallClockSeconds())};
+};
+
+SFreshValues& FreshValues()
+{
+    static SFreshValues s_values;
+    return s_values;
+}
+
+std::uint32_t DrawFreshValue()
+{
+    SFreshValues& values = FreshValues();
+    std::lock_guard<std::mutex> lock(values.m_lock);
+    return std::uint32_t(values.m_generator() >> 1);
+}
+
 } // namespace
 
 ZelSysApp::ZelSysApp()
@@ -66,6 +100,28 @@ ZelSysApp::~ZelSysApp()
 ZelSysApp* ZelSysApp::Get()
 {
     return g_pApp.load();
+}
+
+std::int64_t ZelSysApp::GetWallClockSeconds()
+{
+    return RealWallClockSeconds();
+}
+
+std::int64_t ZelSysApp::GetMonotonicNanoseconds()
+{
+    return RealMonotonicNanoseconds();
+}
+
+std::uint32_t ZelSysApp::NextRandomValue()
+{
+    return DrawFreshValue();
+}
+
+void ZelSysApp::SeedRandomValues(std::uint32_t uSeed)
+{
+    SFreshValues& values = FreshValues();
+    std::lock_guard<std::mutex> lock(values.m_lock);
+    values.m_generator.seed(uSeed);
 }
 
 void ZelSysApp::PrintMessage(ZelSysApp* pApp, const char* pFormat, ...)
@@ -181,4 +237,22 @@ void ZelReportProgress(double dFraction, const char* pFormat, ...)
     if (nLength < 0)
         return;
     g_pProgressHook(g_pProgressUser, dFraction, acBuffer);
+}
+
+std::int64_t ZelWallClockSeconds()
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    return pApp != nullptr ? pApp->GetWallClockSeconds() : RealWallClockSeconds();
+}
+
+std::int64_t ZelMonotonicNanoseconds()
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    return pApp != nullptr ? pApp->GetMonotonicNanoseconds() : RealMonotonicNanoseconds();
+}
+
+std::uint32_t ZelNextRandomValue()
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    return pApp != nullptr ? pApp->NextRandomValue() : DrawFreshValue();
 }

@@ -395,6 +395,18 @@ public:
     // 200: the bytes a handle names in the undo step being applied, when the block has exactly nLength
     // bytes; null otherwise, and always outside the applying of an undo step.
     virtual const std::uint8_t* FindUndoData(std::int64_t nHandle, std::size_t nLength) { return nullptr; }
+
+    // The clock and fresh random values. Code below the application reads neither the system clock
+    // nor a process-wide generator itself, so a run can fix both (ZelConsoleApp::FixClock).
+    // Whole seconds since 1970 on the wall clock; seeds that differ between sessions follow it.
+    virtual std::int64_t GetWallClockSeconds();
+    // Nanoseconds on a monotonic counter; time budgets and frame times are measured on it.
+    virtual std::int64_t GetMonotonicNanoseconds();
+    // The next value in [0, 2^31) of the program's one generator of fresh values, which starts from
+    // the wall clock. Any thread may draw.
+    virtual std::uint32_t NextRandomValue();
+    // Restarts that generator, so that the values after it repeat for the same seed.
+    virtual void SeedRandomValues(std::uint32_t uSeed);
 };
 
 // Process-wide hooks that work without the application object.
@@ -408,6 +420,11 @@ void ZelSetMessageHook(ZelMessageHook pHook);
 ZelMessageHook ZelGetMessageHook();
 // Null removes the hook.
 void ZelSetProgressHook(ZelProgressHook pHook, void* pUser);
+
+// The application's clock and generator; the real clock and the same generator without an application.
+std::int64_t ZelWallClockSeconds();
+std::int64_t ZelMonotonicNanoseconds();
+std::uint32_t ZelNextRandomValue();
 
 // For callers that may run without an application or in batch mode. Texts longer than 2047
 // characters are cut.

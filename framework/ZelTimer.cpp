@@ -1,24 +1,16 @@
 #include "framework/ZelTimer.h"
 
-#include <chrono>
-
-namespace
-{
-
-using Clock = std::chrono::steady_clock;
-// The frequency is a whole number of counts per second.
-static_assert(Clock::period::num == 1);
-
-} // namespace
+#include "framework/ZelSysApp.h"
 
 ZelTimer::ZelTimer()
-    : m_nFrequency(int64_t(Clock::period::den / Clock::period::num))
+    : m_nFrequency(1000000000)
 {
 }
 
 int64_t ZelTimer::CounterNow()
 {
-    return int64_t(Clock::now().time_since_epoch().count());
+    // The application's clock, so that a run with a fixed clock also fixes every budget.
+    return ZelMonotonicNanoseconds();
 }
 
 void ZelTimer::Start()

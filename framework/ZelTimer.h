@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-// A stopwatch on a monotonic high-resolution counter, for timing compute passes, drawing and idle
+// A stopwatch on the application's monotonic nanosecond counter, for timing compute passes, drawing and idle
 // work. Each timer belongs to one user; different timers may run on different threads.
 class ZelTimer
 {

@@ -9,8 +9,6 @@
 #include "scene/CForceObject.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <ctime>
 
 CGenerator::CGenerator(CTreeModel* pModel, CNode* pTemplateNode)
     : CArborvaneBaseObject(pModel), m_pModel(pModel), m_pTemplateNode(pTemplateNode)
@@ -18,7 +16,6 @@ CGenerator::CGenerator(CTreeModel* pModel, CNode* pTemplateNode)
     m_bIsRoot = pTemplateNode != nullptr && pTemplateNode->IsTreeRoot();
     if (pTemplateNode != nullptr)
         SetName(pTemplateNode->GetDisplayName());
-    std::srand(unsigned(std::time(nullptr)));
     CreateProperties();
     SetUpSplineProperties();
     SetUpPropertyDefaults();
@@ -150,6 +147,13 @@ void CGenerator::AddNode(CNode* pNode)
     m_nVisibleCount = std::int32_t(m_apVisibleNodes.size());
     for (const SGeneratorForceEntry& entry : m_aForceEntries)
         pNode->AddForceParameter(entry.m_pForce, entry.IsSwitchedOn() && bAllowForces);
+}
+
+CNode* CGenerator::CreateChildNode()
+{
+    CNode* pNode = CreateNode();
+    AddNode(pNode);
+    return pNode;
 }
 
 void CGenerator::CollectNodes(int& nIndex, CNode** apNodes) const

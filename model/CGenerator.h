@@ -16,8 +16,10 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -138,6 +140,9 @@ public:
     CNode* CreateNode();
     // Appends to both node lists and gives the node a force parameter per force entry.
     void AddNode(CNode* pNode);
+    // CreateNode and AddNode in one: the new child node of a placement, owned by this generator; the
+    // caller links it to its parent and seeds it once it knows its seed id.
+    CNode* CreateChildNode();
     void RemoveNode(CNode* pNode);
     void CompactNodes();
     void RefreshVisibleNodes();
@@ -240,7 +245,12 @@ public:
     bool IsPropertyEnabledAt(int nIndex);
     void SetUpSplineProperties();
     void SetUpPropertyDefaults();
+    // New seed values: from the shared random table through the cursor, or without one fresh
+    // values of the application (ZelSysApp::NextRandomValue).
     void Randomize(std::uint32_t* pCursor, bool bQuiet);
+    // New seed values drawn from a seeded generator: the same seed gives the same seeds.
+    void Randomize(std::mt19937& values, bool bQuiet);
+    // "Random Seeds:Generation", the seed of child placement; 0 without the property.
     std::int32_t GetGenerationSeed();
     std::int32_t GetClickPlace();
     void SetClickPlace(std::int32_t nValue);
@@ -362,6 +372,8 @@ public:
     void SetSavedState(const QByteArray& state) { m_savedState = state; }
 
 private:
+    // Randomize with its draw: one new seed value in [0, 2^31) per call.
+    void RandomizeWith(const std::function<qint32()>& draw, bool bQuiet);
     QByteArray m_savedState;
 
     // Links.

@@ -90,7 +90,7 @@ bool CGenerator::GeneratePlacements(int nSeedOffset, PlacementList& aPlacements,
 {
     if (m_pGenerationSeedProperty == nullptr)
         return true;
-    const std::uint32_t uiSeed = std::uint32_t(m_pGenerationSeedProperty->GetInt());
+    const std::uint32_t uiSeed = std::uint32_t(GetGenerationSeed());
     const std::uint32_t uiOffset = std::uint32_t(nSeedOffset);
     std::uint32_t uiCursor = 0;
     SeedRandomIndex(uiCursor, uiSeed + uiOffset);

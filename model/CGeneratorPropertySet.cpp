@@ -21,7 +21,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <ctime>
 
 namespace
 {
@@ -161,7 +160,7 @@ void CGenerator::CreateProperties()
     if (m_pForcesSeedProperty != nullptr)
     {
         std::uint32_t uCursor = 0;
-        SeedRandomIndex(uCursor, std::uint32_t(std::time(nullptr)) + 300u);
+        SeedRandomIndex(uCursor, std::uint32_t(ZelWallClockSeconds()) + 300u);
         m_pForcesSeedProperty->SetInt(qint32(double(DrawRandom(uCursor)) * 2147483648.0));
     }
 }

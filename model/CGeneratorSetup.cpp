@@ -14,8 +14,7 @@
 #include <QString>
 
 #include <algorithm>
-#include <cstdlib>
-#include <ctime>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -207,7 +206,7 @@ void CGenerator::SetUpSplineProperties()
 void CGenerator::SetUpPropertyDefaults()
 {
     // Generators set up within the same second get the same seeds.
-    const std::uint32_t uTime = std::uint32_t(std::time(nullptr));
+    const std::uint32_t uTime = std::uint32_t(ZelWallClockSeconds());
     std::uint32_t uCursor = 0;
     SeedRandomIndex(uCursor, uTime);
     for (const SSeedRecord& seed : m_aSeedRecords)
@@ -318,6 +317,20 @@ void CGenerator::SetUpPropertyDefaults()
 
 void CGenerator::Randomize(std::uint32_t* pCursor, bool bQuiet)
 {
+    // A cursor makes the seeds follow the shared table.
+    if (pCursor != nullptr)
+        RandomizeWith([pCursor]() { return qint32(double(DrawRandom(*pCursor)) * kdRandomizeSeedScale); }, bQuiet);
+    else
+        RandomizeWith([]() { return qint32(ZelNextRandomValue()); }, bQuiet);
+}
+
+void CGenerator::Randomize(std::mt19937& values, bool bQuiet)
+{
+    RandomizeWith([&values]() { return qint32(values() >> 1); }, bQuiet);
+}
+
+void CGenerator::RandomizeWith(const std::function<qint32()>& draw, bool bQuiet)
+{
     ZelSysApp* pApp = ZelSysApp::Get();
     if (!bQuiet && pApp != nullptr)
     {
@@ -329,23 +342,15 @@ void CGenerator::Randomize(std::uint32_t* pCursor, bool bQuiet)
         }
     }
 
-    // A cursor makes the seeds follow the shared table; without one the C library's generator,
-    // which a reseed by a given seed has seeded.
-    auto Draw = [pCursor]() -> qint32 {
-        if (pCursor != nullptr)
-            return qint32(double(DrawRandom(*pCursor)) * kdRandomizeSeedScale);
-        return qint32(std::rand());
-    };
-
     const bool bKeepGenerationSeed = m_bHandDrawn || (m_pTemplateNode != nullptr && m_pTemplateNode->IsStitchType()) ||
                                      KeepsGenerationSeed(m_pModel, this);
     if (!bKeepGenerationSeed && m_pGenerationSeedProperty != nullptr)
-        m_pGenerationSeedProperty->SetInt(Draw());
+        m_pGenerationSeedProperty->SetInt(draw());
     if (m_pForcesSeedProperty != nullptr)
-        m_pForcesSeedProperty->SetInt(Draw());
+        m_pForcesSeedProperty->SetInt(draw());
     for (const SSeedRecord& seed : m_aSeedRecords)
     {
-        const qint32 nSeed = Draw();
+        const qint32 nSeed = draw();
         if (seed.m_pProperty == nullptr)
             continue;
         seed.m_pProperty->SetInt(nSeed);

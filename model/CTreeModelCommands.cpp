@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 namespace
@@ -142,11 +143,12 @@ void CTreeModel::ReseedGenerators(std::int32_t nSeed)
     const std::uint32_t uAtRisk = CountNodeEditsAtRisk(apGenerators, false);
     if (uAtRisk > 0 && pApp != nullptr && !pApp->ConfirmEditLoss(int(uAtRisk)))
         return;
-    std::srand(unsigned(nSeed));
+    // A generator of its own, so that the same number gives the same seeds whatever ran before.
+    std::mt19937 values{std::uint32_t(nSeed)};
     for (CGenerator* pGenerator : m_aGenerators)
     {
         if (pGenerator != nullptr)
-            pGenerator->Randomize(nullptr, false);
+            pGenerator->Randomize(values, false);
     }
     MarkRecomputeAndRedraw();
 }

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <ctime>
 #include <vector>
 
 namespace
@@ -316,7 +315,7 @@ bool CTreeModel::ConvertToHandDrawnTemplates(CNode* pParent, float fPosition, fl
     if (pApp != nullptr)
         pApp->RefreshGenerationEditorLayout();
     std::uint32_t uiCursor = 0;
-    SeedRandomIndex(uiCursor, std::uint32_t(std::time(nullptr)));
+    SeedRandomIndex(uiCursor, std::uint32_t(ZelWallClockSeconds()));
 
     CNode* pTemplate = pTarget->GetTemplateNode();
     CNode* pNode = pTemplate != nullptr ? pTemplate->Clone() : nullptr;

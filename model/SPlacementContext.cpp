@@ -19,8 +19,7 @@ SPlacementContext::SPlacementContext(CGenerator* pGenerator, CNode* pParent)
 {
     if (pGenerator == nullptr)
         return;
-    if (ZelProperty* pSeed = pGenerator->FindProperty(u"Random Seeds:Generation"))
-        m_uiSeed = std::uint32_t(pSeed->GetInt());
+    m_uiSeed = std::uint32_t(pGenerator->GetGenerationSeed());
     m_pFirst = FindSpline(pGenerator, u"Generation:First");
     m_pLast = FindSpline(pGenerator, u"Generation:Last");
     m_pSizeScalar = FindSpline(pGenerator, u"Generation:Size scalar");

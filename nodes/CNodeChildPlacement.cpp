@@ -146,15 +146,13 @@ void CNode::GenerateChildren(int nPass)
                     // A record without a generator would make an orphan; it belongs to the list's.
                     CGenerator* pGenerator =
                         placement.m_pGenerator != nullptr ? placement.m_pGenerator : pChildGenerator;
-                    pNode = pGenerator->CreateNode();
+                    pNode = pGenerator->CreateChildNode();
                     if (pNode == nullptr)
                     {
                         ++uiSeedId;
                         continue;
                     }
                     lstChildren.insert(itRunEnd, pNode);
-                    pNode->SetGenerator(pGenerator);
-                    pGenerator->AddNode(pNode);
                     pNode->LinkTo(this, true);
                     bChanged = true;
                 }

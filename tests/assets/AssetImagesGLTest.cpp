@@ -29,8 +29,7 @@ class AssetImagesGLTest : public testing::Test
 protected:
     void SetUp() override
     {
-        if (!CTestGLContext::MakeCurrent())
-            GTEST_SKIP() << "no OpenGL context";
+        ASSERT_TRUE(CTestGLContext::MakeCurrent()) << "no OpenGL context";
         m_bCurrent = true;
         while (glGetError() != GL_NO_ERROR)
         {

@@ -37,8 +37,7 @@ class CAssetsMaterialTexturesGLTest : public testing::Test
 protected:
     void SetUp() override
     {
-        if (!CTestGLContext::MakeCurrent())
-            GTEST_SKIP() << "no OpenGL context";
+        ASSERT_TRUE(CTestGLContext::MakeCurrent()) << "no OpenGL context";
         glewInit();
         while (glGetError() != GL_NO_ERROR)
         {

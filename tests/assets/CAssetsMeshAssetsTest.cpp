@@ -306,8 +306,7 @@ TEST(CAssets, MeshCollectionsEmptyTheirLevelsAndReloadWhenSwitchedOff)
 TEST(SMeshInfo, IntersectRayHitsLevelZerosPickingMesh)
 {
     CCaptureConsoleApp app;
-    if (app.GetRayTracingDevice() == nullptr)
-        GTEST_SKIP() << "no ray-tracing device";
+    ASSERT_NE(app.GetRayTracingDevice(), nullptr) << "no ray-tracing device";
     SMeshInfo mesh;
     CAssets::SMeshLod& lod = mesh.m_vLods[0];
     for (const SVector3& v : {SVector3(0, 0, 0), SVector3(1, 0, 0), SVector3(0, 1, 0)})

@@ -256,8 +256,8 @@ TEST(CXmlStreamWriter, FailedWriteKeepsThePreviousFile)
     bool bClosed = true;
     {
         CScopedFileSizeLimit limit(16 * 1024);
-        if (!limit.IsActive())
-            GTEST_SKIP() << "the file-size limit cannot be lowered here";
+        // Lowering the soft limit needs no privilege.
+        ASSERT_TRUE(limit.IsActive());
         CXmlStreamWriter writer;
         ASSERT_TRUE(writer.Open(strPath.toUtf8().constData(), "Generated using Arborvane tools", false));
         writer.BeginElement("Vertices");

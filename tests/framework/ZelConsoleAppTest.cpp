@@ -1,11 +1,14 @@
 #include "framework/ZelConsoleApp.h"
 
+#include "framework/ZelTimer.h"
 #include "tests/framework/CaptureConsoleApp.h"
 
 #include <QCoreApplication>
 
 #include <omp.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -158,4 +161,35 @@ TEST(ZelConsoleApp, AppDirectoryIsTheExecutablesFolder)
     }
     EXPECT_FALSE(app.GetAppDirectory().isEmpty());
     EXPECT_EQ(app.GetAppDirectory(), QCoreApplication::applicationDirPath());
+}
+
+TEST(ZelConsoleApp, FixedClockMovesOnlyWhenAdvanced)
+{
+    ZelConsoleApp app;
+    app.FixClock(1700000000);
+    EXPECT_EQ(ZelWallClockSeconds(), 1700000000);
+    ZelTimer timer;
+    timer.Start();
+    EXPECT_EQ(timer.GetElapsedMsNow(), 0.0f);
+    app.AdvanceClock(std::chrono::milliseconds(1500));
+    timer.Stop();
+    EXPECT_FLOAT_EQ(timer.GetElapsedMs(), 1500.0f);
+    EXPECT_EQ(ZelWallClockSeconds(), 1700000001);
+}
+
+TEST(ZelConsoleApp, FreshValuesRepeatAfterTheSameSeed)
+{
+    ZelConsoleApp app;
+    app.SeedRandomValues(42);
+    std::vector<std::uint32_t> auFirst;
+    for (int i = 0; i < 4; ++i)
+        auFirst.push_back(ZelNextRandomValue());
+    app.SeedRandomValues(42);
+    for (std::uint32_t uFirst : auFirst)
+    {
+        const std::uint32_t uValue = ZelNextRandomValue();
+        EXPECT_EQ(uValue, uFirst);
+        EXPECT_LT(uValue, 1u << 31);
+    }
+    EXPECT_NE(auFirst[0], auFirst[1]);
 }

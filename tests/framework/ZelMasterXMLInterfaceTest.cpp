@@ -715,8 +715,8 @@ TEST(ZelMasterXMLInterface, FailedWriteKeepsThePreviousFile)
         bool bSaved = true;
         {
             CScopedFileSizeLimit limit(16 * 1024);
-            if (!limit.IsActive())
-                GTEST_SKIP() << "the file-size limit cannot be lowered here";
+            // Lowering the soft limit needs no privilege.
+            ASSERT_TRUE(limit.IsActive());
             bSaved = big.Save(strPath, bCompressed);
         }
         EXPECT_FALSE(bSaved);
@@ -817,8 +817,7 @@ TEST(ZelMasterXMLInterface, NumbersIgnoreTheProcessLocale)
             bSet = true;
             break;
         }
-    if (!bSet)
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    ASSERT_TRUE(bSet) << "no locale with a decimal comma is installed";
 
     ZelMasterXMLInterface xml;
     xml.NewDocument("R", "");

@@ -34,8 +34,7 @@ class ZelTextureGLTest : public testing::Test
 protected:
     void SetUp() override
     {
-        if (!CTestGLContext::MakeCurrent())
-            GTEST_SKIP() << "no OpenGL context";
+        ASSERT_TRUE(CTestGLContext::MakeCurrent()) << "no OpenGL context";
         glewInit();
         ASSERT_TRUE(GLEW_ARB_texture_compression);
         while (glGetError() != GL_NO_ERROR)

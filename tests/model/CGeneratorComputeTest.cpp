@@ -11,7 +11,6 @@
 #include <omp.h>
 
 #include <chrono>
-#include <thread>
 #include <vector>
 
 namespace
@@ -28,19 +27,6 @@ public:
 private:
     int m_nSaved;
 };
-
-// Whether the node driver runs a dirty node's passes yet; the compute pass is tested through it.
-bool NodeComputeRuns()
-{
-    CGeneratorTestApp app;
-    STestNodeClass nodeClass;
-    CGeneratorTestNode templateNode(&nodeClass);
-    CGenerator generator(nullptr, &templateNode);
-    CScopedNodeCleanup cleanup(generator);
-    CGeneratorTestNode* pNode = AddTestNodes(generator, 1)[0];
-    pNode->Compute(0);
-    return pNode->m_nComputes == 1;
-}
 
 // One whole compute without slicing: ComputeNodes until it reports finished.
 void ComputeAll(CGenerator& generator, SBox& boxBounds, bool& bChanged, int* pCalls = nullptr)
@@ -176,8 +162,6 @@ TEST(CGenerator, FinishesAtOnceWhenSkipped)
 
 TEST(CGenerator, ComputesFewNodesSeriallyInListOrderAndMoreInParallel)
 {
-    if (!NodeComputeRuns())
-        GTEST_SKIP() << "the node driver does not run passes yet";
     struct SCase
     {
         int m_nThreads;
@@ -217,8 +201,6 @@ TEST(CGenerator, ComputesFewNodesSeriallyInListOrderAndMoreInParallel)
 
 TEST(CGenerator, GivesTheSameResultWithOneOrManyThreads)
 {
-    if (!NodeComputeRuns())
-        GTEST_SKIP() << "the node driver does not run passes yet";
     const SComputeResult single = ComputeWithThreads(1, 240);
     const SComputeResult many = ComputeWithThreads(4, 240);
     EXPECT_EQ(single.m_box, many.m_box);
@@ -232,8 +214,6 @@ TEST(CGenerator, GivesTheSameResultWithOneOrManyThreads)
 
 TEST(CGenerator, KeepsAMessageListPerThreadAfterTheThreadCountIsRaised)
 {
-    if (!NodeComputeRuns())
-        GTEST_SKIP() << "the node driver does not run passes yet";
     CGeneratorTestApp app;
     STestNodeClass nodeClass;
     nodeClass.m_uPostEvery = 1;
@@ -260,8 +240,6 @@ TEST(CGenerator, KeepsAMessageListPerThreadAfterTheThreadCountIsRaised)
 
 TEST(CGenerator, ComputesEveryNodeWhenItsBudgetStopsItInTheLastBatch)
 {
-    if (!NodeComputeRuns())
-        GTEST_SKIP() << "the node driver does not run passes yet";
     CScopedThreadCount threads(4);
     // Batches of four, each run by one thread: after a stop the rest of the batch is left out.
     const int nSavedLevels = omp_get_max_active_levels();
@@ -277,10 +255,11 @@ TEST(CGenerator, ComputesEveryNodeWhenItsBudgetStopsItInTheLastBatch)
     // A compute that has run past its budget stops after every node that changed; the stop may
     // leave nodes of a batch out, which the next call must compute, also in the last batch.
     const std::vector<CForceObject*> apForces;
+    app.FixClock(1700000000);
     ZelTimer sliceTimer;
     ZelTimer computeTimer;
     computeTimer.Start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(310));
+    app.AdvanceClock(std::chrono::milliseconds(310));
     generator.ResetForCompute();
     generator.PrepareCompute(true);
     SBox box;

@@ -11,9 +11,10 @@
 
 #include <QStringList>
 
-#include <cstdlib>
-#include <ctime>
+#include <chrono>
+#include <cstdint>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace
@@ -199,25 +200,34 @@ TEST(CGenerator, SetUpGivesRecordPropertiesTheirDefaults)
         EXPECT_GE(IntValue(generator, szSeed), 0);
 }
 
-TEST(CGenerator, GeneratorsSetUpInTheSameSecondGetTheSameSeeds)
+TEST(CGenerator, SetUpSeedsFollowTheWallClockSecond)
 {
-    // A second may turn between the two set-ups; then the test tries again.
-    for (int nAttempt = 0; nAttempt < 3; ++nAttempt)
-    {
-        SSetUpScene first;
-        SSetUpScene second;
-        const std::time_t before = std::time(nullptr);
-        first.generator->SetUpPropertyDefaults();
-        second.generator->SetUpPropertyDefaults();
-        if (std::time(nullptr) != before)
-            continue;
+    SSetUpScene scene;
+    const std::uint32_t uTime = 1700000000u;
+    scene.app.FixClock(uTime);
+    auto Seeds = [&scene]() {
+        std::vector<qint32> anSeeds;
         for (const char16_t* szSeed : {u"Random Seeds:Alpha", u"Random Seeds:Beta", u"Random Seeds:Generation"})
-            EXPECT_EQ(IntValue(*first.generator, szSeed), IntValue(*second.generator, szSeed));
-        EXPECT_NE(IntValue(*first.generator, u"Random Seeds:Alpha"),
-                  IntValue(*first.generator, u"Random Seeds:Beta"));
-        return;
-    }
-    FAIL() << "the clock kept turning";
+            anSeeds.push_back(IntValue(*scene.generator, szSeed));
+        return anSeeds;
+    };
+    scene.generator->SetUpPropertyDefaults();
+    const std::vector<qint32> anFirst = Seeds();
+
+    // Per-node seeds are the draws of a cursor seeded with the second; the generation seed is read
+    // a thousand entries on.
+    std::uint32_t uCursor = 0;
+    SeedRandomIndex(uCursor, uTime);
+    EXPECT_EQ(anFirst[0], qint32(double(DrawRandom(uCursor)) * 2147483648.0));
+    EXPECT_EQ(anFirst[1], qint32(double(DrawRandom(uCursor)) * 2147483648.0));
+    EXPECT_EQ(anFirst[2], qint32(double(g_afRandomTable[(uTime + 1000u) % 9999u + 1u]) * 2147483648.0));
+
+    // Within the same second a set-up gives the same seeds, in the next one others.
+    scene.generator->SetUpPropertyDefaults();
+    EXPECT_EQ(Seeds(), anFirst);
+    scene.app.AdvanceClock(std::chrono::seconds(1));
+    scene.generator->SetUpPropertyDefaults();
+    EXPECT_NE(Seeds()[0], anFirst[0]);
 }
 
 TEST(CGenerator, SizeScalarOfTheStartNodeHasNoVarianceOrCurves)
@@ -256,15 +266,30 @@ TEST(CGenerator, RandomizeWithACursorFollowsTheTable)
     EXPECT_TRUE(scene.app.m_astrUndo.isEmpty());
 }
 
-TEST(CGenerator, RandomizeWithoutACursorRepeatsForTheSameLibrarySeed)
+TEST(CGenerator, RandomizeWithoutACursorDrawsTheApplicationsFreshValues)
 {
     SSetUpScene scene;
-    std::srand(77);
+    scene.app.SeedRandomValues(77);
     scene.generator->Randomize(nullptr, true);
     const qint32 nFirst = IntValue(*scene.generator, u"Random Seeds:Beta");
-    std::srand(77);
+    EXPECT_GE(nFirst, 0);
+    scene.app.SeedRandomValues(77);
     scene.generator->Randomize(nullptr, true);
     EXPECT_EQ(IntValue(*scene.generator, u"Random Seeds:Beta"), nFirst);
+    scene.generator->Randomize(nullptr, true);
+    EXPECT_NE(IntValue(*scene.generator, u"Random Seeds:Beta"), nFirst);
+}
+
+TEST(CGenerator, RandomizeFromASeededGeneratorRepeatsForTheSameSeed)
+{
+    SSetUpScene scene;
+    std::mt19937 first(5);
+    scene.generator->Randomize(first, true);
+    const qint32 nFirst = IntValue(*scene.generator, u"Random Seeds:Beta");
+    std::mt19937 again(5);
+    scene.generator->Randomize(again, true);
+    EXPECT_EQ(IntValue(*scene.generator, u"Random Seeds:Beta"), nFirst);
+    EXPECT_EQ(first(), again());
 }
 
 TEST(CGenerator, RandomizeKeepsTheGenerationSeedOfHandDrawnAndStitchGenerators)

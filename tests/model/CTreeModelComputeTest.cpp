@@ -1,6 +1,7 @@
 #include "model/CTreeModel.h"
 
 #include "framework/SBox.h"
+#include "framework/ZelConsoleApp.h"
 #include "framework/ZelProperty.h"
 #include "model/CGenerator.h"
 #include "model/SChildPlacement.h"
@@ -11,7 +12,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -23,7 +23,9 @@ namespace
 struct SGrowthSettings
 {
     int m_nChildren = 3;
-    int m_nSleepMs = 0;
+    // How far one spine compute moves the application's fixed clock.
+    int m_nComputeMs = 0;
+    ZelConsoleApp* m_pClock = nullptr;
 };
 SGrowthSettings g_sGrowth;
 
@@ -59,8 +61,8 @@ public:
     void ComputeSpine() override
     {
         ++m_nSpineComputes;
-        if (g_sGrowth.m_nSleepMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(g_sGrowth.m_nSleepMs));
+        if (g_sGrowth.m_nComputeMs > 0 && g_sGrowth.m_pClock != nullptr)
+            g_sGrowth.m_pClock->AdvanceClock(std::chrono::milliseconds(g_sGrowth.m_nComputeMs));
         const CGenerator* pGenerator = this->GetGenerator();
         m_nComputedInPass = pGenerator && pGenerator->GetModel() ? pGenerator->GetModel()->GetPass() : -1;
         const auto* pParent = dynamic_cast<const SGrowingPoint*>(this->GetParentNode());
@@ -101,7 +103,13 @@ using TreeShape = std::vector<std::vector<std::tuple<float, float, float>>>;
 class CTreeModelComputeTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { g_sGrowth = SGrowthSettings(); }
+    void SetUp() override
+    {
+        g_sGrowth = SGrowthSettings();
+        // Only the nodes' computes move the clock, so budgets stop at the same node on every run.
+        m_app.FixClock(1700000000);
+        g_sGrowth.m_pClock = &m_app;
+    }
     void TearDown() override { g_sGrowth = SGrowthSettings(); }
 
     // The tree generator with two levels of branches below it.
@@ -203,7 +211,7 @@ TEST_F(CTreeModelComputeTest, SlicedComputeMatchesComputeAtOnce)
     // Background computing while the user drags: 30 ms slices, and every node takes longer.
     m_app.m_bBackground = true;
     m_app.m_bInteracting = true;
-    g_sGrowth.m_nSleepMs = 35;
+    g_sGrowth.m_nComputeMs = 35;
     sliced.SetComputeStyleValue(1);
     sliced.RequestFullRecompute();
     int nPaints = 0;
@@ -234,15 +242,17 @@ TEST_F(CTreeModelComputeTest, ShortSlicedComputeReturnsToComputeAtOnce)
     BuildTwoLevels(model, pBranches, pTwigs);
     model.ContinueCompute(nullptr);
 
+    g_sGrowth.m_nComputeMs = 10;
     model.SetComputeStyleValue(1);
     model.RequestFullRecompute();
     model.ContinueCompute(nullptr);
     EXPECT_FALSE(model.IsComputePending());
-    // The rule follows the generators' measured times, which a loaded machine can stretch.
+    // The rule follows the generators' measured times: 13 nodes of 10 ms stay below 300 ms.
     float fTotalMs = 0.0f;
     for (const CGenerator* pGenerator : model.GetComputeOrder())
         fTotalMs += pGenerator->GetLastComputeTime();
-    EXPECT_EQ(model.GetComputeStyle(), fTotalMs < 300.0f ? 0 : 1) << fTotalMs << " ms";
+    EXPECT_FLOAT_EQ(fTotalMs, 130.0f);
+    EXPECT_EQ(model.GetComputeStyle(), 0);
 }
 
 TEST_F(CTreeModelComputeTest, GeneratorWaitsForItsPass)
@@ -325,7 +335,7 @@ TEST_F(CTreeModelComputeTest, DeletingAllObjectsAbandonsAPendingCompute)
     model.ContinueCompute(nullptr);
 
     m_app.m_bInteracting = true;
-    g_sGrowth.m_nSleepMs = 35;
+    g_sGrowth.m_nComputeMs = 35;
     model.SetComputeStyleValue(1);
     model.RequestFullRecompute();
     model.ContinueCompute(nullptr);

@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -475,7 +474,8 @@ TEST_F(CTreeModelHandDrawnTest, AStrokeOnAParentAddsANodeToItsHandDrawnTarget)
     CNode* pParent = m_pModel->GetStartNode();
     ASSERT_NE(pParent, nullptr);
     const std::size_t uGenerators = m_pModel->GetGenerators().size();
-    const std::uint32_t uTime = std::uint32_t(std::time(nullptr));
+    const std::uint32_t uTime = 1700000123u;
+    m_app.FixClock(uTime);
 
     ASSERT_TRUE(m_pModel->ConvertToHandDrawnTemplates(pParent, 0.5f, 0.25f, SVector3(1.0f, 2.0f, 3.0f),
                                                       SVector3(0.0f, 0.0f, 1.0f)));
@@ -493,14 +493,9 @@ TEST_F(CTreeModelHandDrawnTest, AStrokeOnAParentAddsANodeToItsHandDrawnTarget)
     EXPECT_EQ(g_astrPlacementCalls, (std::vector<QString>{QStringLiteral("position 0.5"), QStringLiteral("orient"),
                                                            QStringLiteral("offset 0.25"), QStringLiteral("begin")}));
     // The seed is the first draw of a cursor seeded from the clock.
-    std::vector<std::uint32_t> auSeeds;
-    for (std::uint32_t uSecond : {uTime, uTime + 1u})
-    {
-        std::uint32_t uCursor = 0;
-        SeedRandomIndex(uCursor, uSecond);
-        auSeeds.push_back(std::uint32_t(std::int32_t(double(DrawRandom(uCursor)) * 2147483648.0)));
-    }
-    EXPECT_TRUE(pNode->GetSeedId() == auSeeds[0] || pNode->GetSeedId() == auSeeds[1]);
+    std::uint32_t uCursor = 0;
+    SeedRandomIndex(uCursor, uTime);
+    EXPECT_EQ(pNode->GetSeedId(), std::uint32_t(std::int32_t(double(DrawRandom(uCursor)) * 2147483648.0)));
     EXPECT_EQ(m_app.m_astrUndo, std::vector<QString>(3, QStringLiteral("hand drawn node")));
     EXPECT_EQ(m_app.m_apUndoObjects, (std::vector<ZelBase*>{pParent, m_pBranches, pNode}));
     EXPECT_EQ(m_app.m_abUndoCreated, (std::vector<bool>{false, false, true}));

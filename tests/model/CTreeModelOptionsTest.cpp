@@ -151,8 +151,8 @@ TEST(CTreeModelOptions, DynamicLodOffLeavesOneLevel)
     ASSERT_NE(pTree, nullptr);
     ZelProperty* pNumber = pTree->FindProperty(u"Dynamic LOD:Number");
     ZelProperty* pEnabled = pTree->FindProperty(u"Dynamic LOD:Enabled");
-    if (pNumber == nullptr || pEnabled == nullptr)
-        GTEST_SKIP() << "the start node type has no dynamic LOD settings";
+    ASSERT_NE(pNumber, nullptr);
+    ASSERT_NE(pEnabled, nullptr);
 
     SetNumber(pNumber, 3.0f);
     SetNumber(pEnabled, 1.0f);

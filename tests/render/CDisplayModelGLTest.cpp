@@ -35,8 +35,7 @@ protected:
             s_pContext = new QOpenGLContext;
             s_pContext->create();
         }
-        if (!s_pContext->isValid() || !s_pContext->makeCurrent(s_pSurface))
-            GTEST_SKIP() << "no OpenGL context";
+        ASSERT_TRUE(s_pContext->isValid() && s_pContext->makeCurrent(s_pSurface)) << "no OpenGL context";
         while (glGetError() != GL_NO_ERROR)
         {
         }
