@@ -140,6 +140,8 @@ public:
     void AddNode(CNode* pNode);
     void RemoveNode(CNode* pNode);
     void CompactNodes();
+    // Drops empty entries and takes both counts again from the lists.
+    void RecountNodes();
     void RefreshVisibleNodes();
     void DeleteAllNodes();
     void ResetNodes(CTreeModel* pModel);

@@ -377,6 +377,14 @@ public:
     void FixGeneratorHierarchy();
     // Isolation is active after loading when any object came back isolate-hidden.
     void UpdateIsolationFlag();
+    // Lets each generator's template node finish what it reads from a file.
+    void ResolveAfterLoad();
+    // Node and visible counts of every generator, taken again from its node lists.
+    void RecountNodes();
+    // Nodes never come out of a file selected; the selection counts follow.
+    void FixSelectionAfterLoad();
+    // Files from before 10.0.1 hold painted layers transposed.
+    void TransposePaintedLayers();
     void RefreshGeneratorReferences();
     void SetDrawFlags(std::uint32_t uFlags);
     // The display mode is shared by every tree window.
