@@ -145,6 +145,8 @@ public:
     CNode* CreateChildNode();
     void RemoveNode(CNode* pNode);
     void CompactNodes();
+    // Drops empty entries and takes both counts again from the lists.
+    void RecountNodes();
     void RefreshVisibleNodes();
     void DeleteAllNodes();
     void ResetNodes(CTreeModel* pModel);

@@ -215,3 +215,9 @@ void CGenerator::CollectSelectedNodeIndices()
             m_anRememberedNodes.push_back(std::int32_t(i));
     }
 }
+
+void CGenerator::RecountNodes()
+{
+    m_bCompactionPending = true;
+    CompactNodes();
+}

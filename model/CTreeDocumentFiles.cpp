@@ -344,9 +344,15 @@ void CTreeDocument::FinishLoad(const QString& strVersion, bool bRecoverWind)
     m_model.OnMaterialListChanged(true, true);
     m_model.OnMeshAssetsChanged(true, true);
     m_model.OnDisplacementAssetsChanged(true, true);
+    m_model.FixSelectionAfterLoad();
     m_model.ConvertLegacyCollections();
-    (void)strVersion;
-    (void)bRecoverWind;
+    if (IsVersionAtMost(strVersion, 10, 0, 1))
+        m_model.RecountNodes();
+    if (bRecoverWind)
+        m_model.ResolveAfterLoad();
+    if (IsVersionAtMost(strVersion, 10, 0, 0))
+        m_model.TransposePaintedLayers();
+    m_model.UpdateIsolationFlag();
     if (ZelSysApp* pApp = ZelSysApp::Get())
         pApp->DeselectAll();
     // Revert starts from the file's state.

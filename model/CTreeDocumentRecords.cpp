@@ -456,6 +456,10 @@ ZelBase* CTreeDocument::ReadObject(ZelMasterXMLInterface& xml, bool bReuseExisti
             pAssets->ReadXml(xml, nullptr, nullptr);
             if (bSubRoot)
                 xml.ClearSubRoot();
+            // The library keeps its identity, so that a saved file reads back as it was written.
+            SGUID guid;
+            if (bKeepGuids && DecodeGuidText(xml.GetChildString("GUID", kpUnknown), guid))
+                pAssets->SetGUID(guid);
             pObject = pAssets;
         }
         else

@@ -91,11 +91,13 @@ void CTreeDocument::AddUndo(ZelPropertyContainer* pObject, const QString& strDes
     SUndoStep& step = m_aUndoSteps.back();
     if (!bCreated && m_setPendingUndoObjects.count(pObject) == 0)
     {
-        // Written once per step: the step keeps the state from before the first edit.
+        // Written once per step: the step keeps the state from before the first edit. A step
+        // recorded while a file is read must leave that file's folder in place for what follows.
+        const QString strReadFolder = m_strIoFolder;
         SetSnapshotFolder();
         if (step.m_pSnapshot != nullptr)
             WriteObject(pObject, *step.m_pSnapshot, 0, false);
-        m_strIoFolder.clear();
+        m_strIoFolder = strReadFolder;
         m_setPendingUndoObjects.insert(pObject);
     }
     if (step.m_strDescription != strDescription)

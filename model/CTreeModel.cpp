@@ -1,13 +1,14 @@
 #include "model/CTreeModel.h"
 
+#include "assets/CAssets.h"
 #include "framework/CSplineProperty.h"
 #include "framework/ZelSysApp.h"
 #include "model/CGenerator.h"
+#include "model/CLink.h"
 #include "nodes/CNode.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/NodeTypes.h"
 #include "scene/CForceObject.h"
-#include "model/CLink.h"
 
 #include <cstring>
 #include <new>
@@ -17,6 +18,8 @@ CTreeModel::CTreeModel()
     try
     {
         SetName(QStringLiteral("Tree Model"));
+        m_pOwnAssets = std::make_unique<CAssets>(this);
+        m_pAssets = m_pOwnAssets.get();
 
         m_pGrowthCurve = CreateTimelineCurve(QStringLiteral("Growth"), 4);
         m_sTimelineData.m_pTimelineGrowthCurve = m_pGrowthCurve;

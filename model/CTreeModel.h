@@ -1,11 +1,12 @@
 #pragma once
 
+#include "assets/CAssetsOwner.h"
 #include "framework/SBox.h"
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelDisplayObject.h"
 #include "framework/ZelTimer.h"
-#include "model/STimelineData.h"
 #include "mesh/CRayCast.h"
+#include "model/STimelineData.h"
 
 #include <QMutex>
 #include <QString>
@@ -40,7 +41,7 @@ struct SWindAnimationState;
 
 // The scene of one tree document: owns its generators, links, forces and helper objects, one template
 // node per node type, and drives the compute that turns them into geometry between redraws.
-class CTreeModel : public ZelDisplayObject
+class CTreeModel : public ZelDisplayObject, public CAssetsOwner
 {
 public:
     // Counts of the last selection query; all unsigned 32-bit.
@@ -125,6 +126,12 @@ public:
     // A document reading the tree's root node record makes that node the start node.
     void SetStartNode(CNode* pNode) { m_pStartNode = pNode; }
     CAssets* GetAssets() const { return m_pAssets; }
+
+    // What the asset library tells its owner; each forwards to the model's own handler.
+    void OnMaterialListChanged(bool bGenerators, bool bRoot, bool bUnused) override;
+    void OnMaterialAssetsChanged(bool bGenerators, bool bRoot, bool bUnused) override;
+    void OnMaskAssetsChanged(bool bGenerators, bool bUnused) override;
+    void MarkForRecompute() override;
 
     // Unique names
     QString MakeUniqueForceName(const QString& strBase, const ZelBase* pExcluded) const;
@@ -290,7 +297,7 @@ public:
     void OnMaskAssetsChanged(bool bUpdateGenerators);
     void OnMaterialListChanged(bool bUpdateGenerators, bool bUpdateStartNode);
     void OnMeshAssetsChanged(bool bUpdateGenerators, bool bUpdateStartNode);
-    void OnDisplacementAssetsChanged(bool bUpdateGenerators, bool bUpdateStartNode);
+    void OnDisplacementAssetsChanged(bool bUpdateGenerators, bool bUpdateStartNode) override;
     // Removes every material, mesh, displacement and mask that nothing in the model refers to.
     void RemoveUnusedAssets();
     // 0.5 when nothing can be sampled.
@@ -370,6 +377,14 @@ public:
     void FixGeneratorHierarchy();
     // Isolation is active after loading when any object came back isolate-hidden.
     void UpdateIsolationFlag();
+    // Lets each generator's template node finish what it reads from a file.
+    void ResolveAfterLoad();
+    // Node and visible counts of every generator, taken again from its node lists.
+    void RecountNodes();
+    // Nodes never come out of a file selected; the selection counts follow.
+    void FixSelectionAfterLoad();
+    // Files from before 10.0.1 hold painted layers transposed.
+    void TransposePaintedLayers();
     void RefreshGeneratorReferences();
     void SetDrawFlags(std::uint32_t uFlags);
     // The display mode is shared by every tree window.
@@ -497,6 +512,9 @@ private:
     bool m_bLeafGeometryQuads = false;
 
     // Asset library; null while the model has none
+    // The model's own asset library, made with the model.
+    std::unique_ptr<CAssets> m_pOwnAssets;
+    // The library every reader uses: the model's own.
     CAssets* m_pAssets = nullptr;
     std::int32_t m_nCurrentMaterial = -1;
     std::int32_t m_nSecondMaterial = -1;

@@ -303,3 +303,24 @@ void CTreeModel::OnDisplacementAssetsChanged(bool bUpdateGenerators, bool bUpdat
     m_bRebuildAll = true;
     RequestRefreshAndRedraw();
 }
+
+void CTreeModel::OnMaterialListChanged(bool bGenerators, bool bRoot, bool /*bUnused*/)
+{
+    OnMaterialListChanged(bGenerators, bRoot);
+}
+
+void CTreeModel::OnMaterialAssetsChanged(bool bGenerators, bool bRoot, bool /*bUnused*/)
+{
+    OnMeshAssetsChanged(bGenerators, bRoot);
+}
+
+void CTreeModel::OnMaskAssetsChanged(bool bGenerators, bool /*bUnused*/)
+{
+    OnMaskAssetsChanged(bGenerators);
+}
+
+void CTreeModel::MarkForRecompute()
+{
+    m_bNeedsCompute = true;
+    m_bRenderBuffersDirty = true;
+}

@@ -4,9 +4,10 @@
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
 #include "model/CGenerator.h"
-#include "nodes/CNode.h"
-#include "scene/CForceObject.h"
 #include "model/CLink.h"
+#include "nodes/CNode.h"
+#include "nodes/SNodeFreehandData.h"
+#include "scene/CForceObject.h"
 
 #include <QString>
 
@@ -182,4 +183,51 @@ void CTreeModel::RefreshGeneratorReferences()
             pGenerator->SetForces(m_aForces);
     }
     m_bRefreshReferences = false;
+}
+
+void CTreeModel::ResolveAfterLoad()
+{
+    for (CGenerator* pGenerator : m_aGenerators)
+    {
+        if (pGenerator != nullptr && pGenerator->GetTemplateNode() != nullptr)
+            pGenerator->GetTemplateNode()->OnGeneratorLoaded(pGenerator);
+    }
+}
+
+void CTreeModel::RecountNodes()
+{
+    for (CGenerator* pGenerator : m_aGenerators)
+    {
+        if (pGenerator != nullptr)
+            pGenerator->RecountNodes();
+    }
+}
+
+void CTreeModel::FixSelectionAfterLoad()
+{
+    if (m_pStartNode != nullptr)
+    {
+        std::vector<ZelDisplayObject*> apNodes;
+        CollectDisplayObjects(m_pStartNode, apNodes, false);
+        for (ZelDisplayObject* pNode : apNodes)
+        {
+            if (pNode != nullptr && pNode->IsSelected())
+                pNode->SetSelected(false);
+        }
+    }
+    OnSelectionChanged();
+}
+
+void CTreeModel::TransposePaintedLayers()
+{
+    for (CGenerator* pGenerator : m_aGenerators)
+    {
+        if (pGenerator == nullptr)
+            continue;
+        for (CNode* pNode : pGenerator->GetNodes())
+        {
+            if (pNode != nullptr && pNode->GetFreehandData() != nullptr)
+                pNode->GetFreehandData()->TransposeLayers();
+        }
+    }
 }

@@ -802,6 +802,8 @@ public:
     void PaintMeshDab(const SRayHit& hit, float fOuterRadius, float fInnerRadius, float fStrength, float fTarget,
                       const float afColor[4], int nChannelMask, int nPaintTarget, int nBrushMode);
     void EnsureVertexEditTable();
+    // Called on the template node once a file with generators of the type has been read.
+    virtual void OnGeneratorLoaded(CGenerator* pGenerator);
 
     // ---- Hand-drawn control points ----
     void DeleteControlPoints(int nEntry, ZelDisplayObject* pRequester);

@@ -818,3 +818,5 @@ void CNode::ReadExtraXml(ZelMasterXMLInterface& xml)
     }
     xml.ExitChild();
 }
+
+void CNode::OnGeneratorLoaded(CGenerator* /*pGenerator*/) {}

@@ -6,6 +6,8 @@
 #include "nodes/SRamChunk.h"
 #include "mesh/CRayCast.h"
 
+#include <QString>
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -55,7 +57,17 @@ struct SNodeFreehandData
     CRayCast m_rayCast;
     std::vector<std::uint32_t> m_auHitTriangles;
 
+    static constexpr std::int32_t knLayerSize = 1024;
+
+    // Makes the layers of a paint target (0 displacement, 1 feature vertices, 2 vertex colours)
+    // knLayerSize square.
     void PrepareLayers(int nPaintTarget);
+    // Adds the colour offsets to afColor and blends the painted colour over it by the paint alpha.
+    // The colour's own alpha is untouched.
     void ApplyPaintedColor(float afColor[4], float fU, float fV) const;
-    void ExportPaintImage() const;
+    // Writes the colour offsets as a PNG to strPath, for looking at what was painted. False when
+    // there is no red layer or the image cannot be written.
+    bool ExportPaintImage(const QString& strPath) const;
+    // Files from before 10.0.1 hold every layer transposed.
+    void TransposeLayers();
 };

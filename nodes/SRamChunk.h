@@ -24,7 +24,13 @@ struct SRamChunk
         m_bWasClear = true;
     }
 
+    // Sizes the layer nSize x nSize, zeroed, unless it is that size already; records whether it
+    // was clear. A missing stroke buffer is added (zeroed) when asked for.
     void Prepare(std::int32_t nSize, bool bWithStrokeBuffer);
+    // 1024 x 1024 with a stroke buffer, every texel set to fValue.
     void Fill(float fValue);
+    // Nearest texel; coordinates outside [0, 1] read the border.
     float Sample(float fU, float fV) const;
+    // Swaps texel (i, j) with (j, i) of a square layer; other layers are left as they are.
+    void Transpose();
 };
