@@ -24,9 +24,13 @@ TEST(UvRasterization, TriangleCoversTheTexelsInsideIt)
             const bool bInside = fU > 0.12f && fV > 0.12f && fU + fV < 0.97f;
             const bool bOutside = fU < 0.07f || fV < 0.07f || fU + fV > 1.04f;
             if (bInside)
+            {
                 EXPECT_TRUE(setTexels.count({x, y})) << x << ", " << y;
+            }
             if (bOutside)
+            {
                 EXPECT_FALSE(setTexels.count({x, y})) << x << ", " << y;
+            }
         }
     }
 }
