@@ -159,6 +159,8 @@ void CTreeModel::DeleteAllObjects(bool bObjects, bool bTemplates)
     {
         for (CNode* pTemplate : m_aNodeTemplates)
         {
+            if (pTemplate == nullptr)
+                continue;
             pTemplate->Disconnect();
             delete pTemplate;
         }

@@ -143,6 +143,7 @@ public:
                                   const ZelBase* pExcluded);
 
     // Node templates
+    // Indexed by node type; null for a type this build does not register.
     CNode* GetNodeTemplate(std::uint32_t uIndex) const;
     std::uint32_t GetNodeTemplateCount() const { return std::uint32_t(m_aNodeTemplates.size()); }
     CNode* FindNodeTemplate(const QString& strTypeKey) const;

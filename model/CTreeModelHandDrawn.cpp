@@ -3,12 +3,13 @@
 #include "framework/RandomTable.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
+#include "mesh/PolylineFitting.h"
+#include "mesh/SRayHit.h"
 #include "model/CGenerator.h"
+#include "model/CLink.h"
 #include "model/CTreeDocument.h"
 #include "nodes/CNode.h"
-#include "mesh/PolylineFitting.h"
-#include "model/CLink.h"
-#include "mesh/SRayHit.h"
+#include "nodes/NodeTypes.h"
 
 #include <QString>
 
@@ -22,7 +23,7 @@ namespace
 const QString kstrToggleLabel = QStringLiteral("Toggle hand drawn");
 const QString kstrDrawnNodeLabel = QStringLiteral("hand drawn node");
 // The spine-node template: the fallback type of a new hand-drawn generator.
-constexpr std::uint32_t kuSpineTemplateIndex = 1;
+constexpr std::uint32_t kuSpineTemplateIndex = NODE_TYPE_SPINE;
 // The ray at the parent starts this fraction of the parent's size behind the stroke point.
 constexpr float kfRayBackOff = 0.01f;
 constexpr double kdSeedScale = 2147483648.0;

@@ -10,7 +10,10 @@
 
 void CTreeModel::CreateNodeTemplates()
 {
-    // In the fixed type order; the generation editor lists the types from the branch on.
+    // One row per type in the fixed type order, empty for a type this build does not register, so
+    // that an index always names the same type; the generation editor lists the types from the
+    // branch on.
+    m_aNodeTemplates.assign(size_t(NODE_TYPE_COUNT), nullptr);
     for (int nType = 0; nType < NODE_TYPE_COUNT; ++nType)
     {
         const QString strClass = QString::fromLatin1(GetNodeTypeIdentity(ENodeType(nType)).m_szClassName);
@@ -20,7 +23,7 @@ void CTreeModel::CreateNodeTemplates()
         pTemplate->BuildPropertyTemplate();
         pTemplate->BuildPropertyNameMap();
         pTemplate->SetName(strClass + QStringLiteral(" Template"));
-        m_aNodeTemplates.push_back(pTemplate);
+        m_aNodeTemplates[size_t(nType)] = pTemplate;
     }
 }
 
@@ -41,7 +44,7 @@ CNode* CTreeModel::FindNodeTemplate(const QString& strTypeKey) const
 {
     for (CNode* pTemplate : m_aNodeTemplates)
     {
-        if (pTemplate->GetTypeKey() == strTypeKey)
+        if (pTemplate != nullptr && pTemplate->GetTypeKey() == strTypeKey)
             return pTemplate;
     }
     return nullptr;

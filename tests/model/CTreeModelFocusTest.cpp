@@ -1,8 +1,9 @@
 #include "model/CTreeModel.h"
 
+#include "mesh/SRayHit.h"
 #include "model/CGenerator.h"
 #include "nodes/CNode.h"
-#include "mesh/SRayHit.h"
+#include "nodes/NodeTypes.h"
 #include "tests/framework/TestDisplayObject.h"
 #include "tests/model/ModelTestScene.h"
 #include "tests/model/RecordingApp.h"
@@ -21,7 +22,7 @@ protected:
     void SetUp() override
     {
         m_pTree = m_model.GetGenerators().front();
-        m_pBranches = m_model.CreateGenerator(m_model.GetNodeTemplate(1));
+        m_pBranches = m_model.CreateGenerator(m_model.GetNodeTemplate(NODE_TYPE_BRANCH));
         m_pStitches = m_model.CreateGenerator(&m_stitchTemplate);
         m_model.CreateLink(m_pTree, m_pBranches);
         m_model.CreateLink(m_pBranches, m_pStitches);

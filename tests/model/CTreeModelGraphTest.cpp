@@ -2,6 +2,7 @@
 
 #include "model/CGenerator.h"
 #include "model/CLink.h"
+#include "nodes/NodeTypes.h"
 #include "tests/model/ModelTestScene.h"
 #include "tests/model/RecordingApp.h"
 #include "tests/model/TestNodeTypes.h"
@@ -15,7 +16,7 @@ namespace
 class CTreeModelGraphTest : public ::testing::Test
 {
 protected:
-    CGenerator* NewGenerator() { return m_model.CreateGenerator(m_model.GetNodeTemplate(1)); }
+    CGenerator* NewGenerator() { return m_model.CreateGenerator(m_model.GetNodeTemplate(NODE_TYPE_BRANCH)); }
 
     // The model makes one link per target; a reader may set the ends of a link afterwards, which
     // is how these tests build duplicates and diamonds.

@@ -214,7 +214,9 @@ protected:
     }
 
     CHandDrawnApp m_app;
+    // Strokes without a template make spine nodes: the hand-drawn test type stands in for both.
     CScopedNodeTypeSet m_types{{"CStartNode", &MakeTestNode<CHandDrawnStartNode>},
+                               {"CSpineNode", &MakeTestNode<CHandDrawnBranchNode>},
                                {"CBranchNode", &MakeTestNode<CHandDrawnBranchNode>}};
     std::unique_ptr<CHandDrawnModel> m_pModel;
     CGenerator* m_pBranches = nullptr;

@@ -2,6 +2,7 @@
 
 #include "model/CGenerator.h"
 #include "nodes/CNode.h"
+#include "nodes/NodeTypes.h"
 #include "tests/framework/TestDisplayObject.h"
 #include "tests/model/ModelTestScene.h"
 #include "tests/model/RecordingApp.h"
@@ -20,8 +21,8 @@ protected:
     void SetUp() override
     {
         CGenerator* pTree = m_model.GetGenerators().front();
-        m_pBranches = m_model.CreateGenerator(m_model.GetNodeTemplate(1));
-        m_pTwigs = m_model.CreateGenerator(m_model.GetNodeTemplate(1));
+        m_pBranches = m_model.CreateGenerator(m_model.GetNodeTemplate(NODE_TYPE_BRANCH));
+        m_pTwigs = m_model.CreateGenerator(m_model.GetNodeTemplate(NODE_TYPE_BRANCH));
         m_model.CreateLink(pTree, m_pBranches);
         m_model.CreateLink(m_pBranches, m_pTwigs);
         for (int i = 0; i < 2; ++i)
@@ -222,7 +223,7 @@ TEST_F(CTreeModelRequestsTest, CageGeneratorsAboveASubdivisionGeneratorAreMarked
     CGenerator* pTree = model.GetGenerators().front();
     CGenerator* pCages = model.CreateGenerator(&cageTemplate);
     CGenerator* pSkins = model.CreateGenerator(&subdivisionTemplate);
-    CGenerator* pPlain = model.CreateGenerator(model.GetNodeTemplate(1));
+    CGenerator* pPlain = model.CreateGenerator(model.GetNodeTemplate(NODE_TYPE_BRANCH));
     model.CreateLink(pTree, pCages);
     model.CreateLink(pCages, pSkins);
     model.CreateLink(pTree, pPlain);
@@ -256,8 +257,8 @@ TEST_F(CTreeModelRequestsTest, BaseGeneratorsAreMarkedAgain)
     CTreeModel model;
     CGenerator* pTree = model.GetGenerators().front();
     CGenerator* pBases = model.CreateGenerator(&baseTemplate);
-    CGenerator* pOnBases = model.CreateGenerator(model.GetNodeTemplate(1));
-    CGenerator* pOther = model.CreateGenerator(model.GetNodeTemplate(1));
+    CGenerator* pOnBases = model.CreateGenerator(model.GetNodeTemplate(NODE_TYPE_BRANCH));
+    CGenerator* pOther = model.CreateGenerator(model.GetNodeTemplate(NODE_TYPE_BRANCH));
     model.CreateLink(pTree, pBases);
     model.CreateLink(pBases, pOnBases);
     model.CreateLink(pTree, pOther);

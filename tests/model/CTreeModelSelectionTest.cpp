@@ -2,9 +2,10 @@
 
 #include "framework/SBox.h"
 #include "model/CGenerator.h"
-#include "nodes/CNode.h"
-#include "scene/CForceObject.h"
 #include "model/CLink.h"
+#include "nodes/CNode.h"
+#include "nodes/NodeTypes.h"
+#include "scene/CForceObject.h"
 #include "tests/framework/TestDisplayObject.h"
 #include "tests/model/ModelTestScene.h"
 #include "tests/model/RecordingApp.h"
@@ -26,8 +27,8 @@ protected:
     void SetUp() override
     {
         m_pTree = m_model.GetGenerators().front();
-        m_pBranches = m_model.CreateGenerator(m_model.GetNodeTemplate(1));
-        m_pTwigs = m_model.CreateGenerator(m_model.GetNodeTemplate(1));
+        m_pBranches = m_model.CreateGenerator(m_model.GetNodeTemplate(NODE_TYPE_BRANCH));
+        m_pTwigs = m_model.CreateGenerator(m_model.GetNodeTemplate(NODE_TYPE_BRANCH));
         m_pTreeLink = m_model.CreateLink(m_pTree, m_pBranches);
         m_pTwigLink = m_model.CreateLink(m_pBranches, m_pTwigs);
         m_pBranch1 = AddTestNode(m_pBranches, m_model.GetStartNode());

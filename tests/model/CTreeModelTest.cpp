@@ -3,8 +3,9 @@
 #include "framework/CSplineProperty.h"
 #include "framework/ZelBase.h"
 #include "model/CGenerator.h"
-#include "scene/CForceObject.h"
 #include "model/CLink.h"
+#include "nodes/NodeTypes.h"
+#include "scene/CForceObject.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/model/TestNodeTypes.h"
 
@@ -91,11 +92,16 @@ TEST_F(CTreeModelTest, ConstructionHoldsTreeGeneratorAndStartNode)
     EXPECT_EQ(model.GetStartNode()->GetParent(), &model);
     EXPECT_TRUE(model.NeedsCompute());
     EXPECT_EQ(model.GetComputeStyle(), 0);
-    // Only the registered types get templates, in the fixed type order.
-    ASSERT_EQ(model.GetNodeTemplateCount(), 2u);
-    EXPECT_EQ(model.GetNodeTemplate(0)->GetTypeKey().toStdString(), "Tree");
-    EXPECT_EQ(model.GetNodeTemplate(0)->ZelBase::GetName().toStdString(), "CStartNode Template");
-    EXPECT_EQ(model.GetNodeTemplate(1)->ZelBase::GetName().toStdString(), "CBranchNode Template");
+    // A row per type in the fixed type order; only the registered types fill theirs.
+    ASSERT_EQ(model.GetNodeTemplateCount(), std::uint32_t(NODE_TYPE_COUNT));
+    EXPECT_EQ(model.GetNodeTemplate(NODE_TYPE_START)->GetTypeKey().toStdString(), "Tree");
+    EXPECT_EQ(model.GetNodeTemplate(NODE_TYPE_START)->ZelBase::GetName().toStdString(), "CStartNode Template");
+    for (int nType = 0; nType < NODE_TYPE_COUNT; ++nType)
+    {
+        if (nType != NODE_TYPE_START && nType != NODE_TYPE_BRANCH)
+            EXPECT_EQ(model.GetNodeTemplate(std::uint32_t(nType)), nullptr) << nType;
+    }
+    EXPECT_EQ(model.GetNodeTemplate(NODE_TYPE_BRANCH)->ZelBase::GetName().toStdString(), "CBranchNode Template");
     ASSERT_NE(model.GetGrowthCurve(), nullptr);
     EXPECT_EQ(model.GetGrowthCurve()->GetName().toStdString(), "Growth");
     EXPECT_EQ(model.GetTimelineData().m_pTimelineGrowthCurve, model.GetGrowthCurve());
@@ -106,16 +112,19 @@ TEST_F(CTreeModelTest, NodeTemplateIndexOutOfRangeReportsAndAnswersNull)
 {
     CTreeModel model;
     m_app.TakeText();
-    EXPECT_EQ(model.GetNodeTemplate(2), nullptr);
+    EXPECT_EQ(model.GetNodeTemplate(NODE_TYPE_COUNT), nullptr);
     EXPECT_EQ(m_app.TakeText(), "<error>[INTERNAL ERROR - CTreeModel::GetNodeTemplate( )]Node template index out of "
-                                "range (2 not int [0, 2))");
-    EXPECT_NE(model.GetNodeTemplate(1), nullptr);
+                                "range (24 not int [0, 24))");
+    // An empty row is no error.
+    EXPECT_EQ(model.GetNodeTemplate(NODE_TYPE_LEAF), nullptr);
+    EXPECT_EQ(m_app.TakeText(), "");
+    EXPECT_NE(model.GetNodeTemplate(NODE_TYPE_BRANCH), nullptr);
 }
 
 TEST_F(CTreeModelTest, FindNodeTemplateComparesKeysExactly)
 {
     CTreeModel model;
-    EXPECT_EQ(model.FindNodeTemplate(QStringLiteral("Branch")), model.GetNodeTemplate(1));
+    EXPECT_EQ(model.FindNodeTemplate(QStringLiteral("Branch")), model.GetNodeTemplate(NODE_TYPE_BRANCH));
     EXPECT_EQ(model.FindNodeTemplate(QStringLiteral("branch")), nullptr);
     EXPECT_EQ(model.FindNodeTemplate(QStringLiteral("Branch ")), nullptr);
 }
@@ -132,7 +141,7 @@ TEST_F(CTreeModelTest, DeleteAllObjectsTemplatesOnlyKeepsGeneratorsAndForgetsSta
 TEST_F(CTreeModelTest, DeleteAllObjectsRemovesGeneratorsLinksAndForces)
 {
     CTreeModel model;
-    CGenerator* pBranches = model.CreateGenerator(model.GetNodeTemplate(1));
+    CGenerator* pBranches = model.CreateGenerator(model.GetNodeTemplate(NODE_TYPE_BRANCH));
     ASSERT_NE(model.CreateLink(model.GetGenerators().front(), pBranches), nullptr);
     model.AddForce(new CTestForce(&model), QStringLiteral("Force"));
     model.DeleteAllObjects(true, false);
@@ -141,7 +150,7 @@ TEST_F(CTreeModelTest, DeleteAllObjectsRemovesGeneratorsLinksAndForces)
     EXPECT_TRUE(model.GetForces().empty());
     EXPECT_TRUE(model.GetComputeOrder().empty());
     EXPECT_EQ(model.GetStartNode(), nullptr);
-    EXPECT_EQ(model.GetNodeTemplateCount(), 2u);
+    EXPECT_EQ(model.GetNodeTemplateCount(), std::uint32_t(NODE_TYPE_COUNT));
 }
 
 TEST(CTreeModel, ModelWithoutStartNodeTypeStaysEmptyAndComputesNothing)
@@ -163,7 +172,7 @@ TEST_F(CTreeModelTest, CreateLinkNamesAndListsTheLink)
 {
     CTreeModel model;
     CGenerator* pTree = model.GetGenerators().front();
-    CGenerator* pBranches = model.CreateGenerator(model.GetNodeTemplate(1));
+    CGenerator* pBranches = model.CreateGenerator(model.GetNodeTemplate(NODE_TYPE_BRANCH));
     pTree->SetName(QStringLiteral("Trunk"));
     pBranches->SetName(QStringLiteral("Branches"));
     CLink* pLink = model.CreateLink(pTree, pBranches);
@@ -179,9 +188,9 @@ TEST_F(CTreeModelTest, CreateLinkReplacesTheTargetsEarlierParent)
 {
     CTreeModel model;
     CGenerator* pTree = model.GetGenerators().front();
-    CGenerator* pFirst = model.CreateGenerator(model.GetNodeTemplate(1));
-    CGenerator* pSecond = model.CreateGenerator(model.GetNodeTemplate(1));
-    CGenerator* pChild = model.CreateGenerator(model.GetNodeTemplate(1));
+    CGenerator* pFirst = model.CreateGenerator(model.GetNodeTemplate(NODE_TYPE_BRANCH));
+    CGenerator* pSecond = model.CreateGenerator(model.GetNodeTemplate(NODE_TYPE_BRANCH));
+    CGenerator* pChild = model.CreateGenerator(model.GetNodeTemplate(NODE_TYPE_BRANCH));
     model.CreateLink(pTree, pFirst);
     model.CreateLink(pTree, pSecond);
     model.CreateLink(pFirst, pChild);
@@ -196,9 +205,9 @@ TEST_F(CTreeModelTest, CreateLinkRefusesCycles)
 {
     CTreeModel model;
     CGenerator* pTree = model.GetGenerators().front();
-    CGenerator* pA = model.CreateGenerator(model.GetNodeTemplate(1));
-    CGenerator* pB = model.CreateGenerator(model.GetNodeTemplate(1));
-    CGenerator* pC = model.CreateGenerator(model.GetNodeTemplate(1));
+    CGenerator* pA = model.CreateGenerator(model.GetNodeTemplate(NODE_TYPE_BRANCH));
+    CGenerator* pB = model.CreateGenerator(model.GetNodeTemplate(NODE_TYPE_BRANCH));
+    CGenerator* pC = model.CreateGenerator(model.GetNodeTemplate(NODE_TYPE_BRANCH));
     model.CreateLink(pTree, pA);
     model.CreateLink(pA, pB);
     model.CreateLink(pB, pC);
@@ -237,7 +246,7 @@ TEST_F(CTreeModelTest, ComputeOrderListsLinkTargetsDepthFirstByGroups)
     CTreeModel model;
     CGenerator* pTree = model.GetGenerators().front();
     auto make = [&](const char* szName) {
-        CGenerator* pGenerator = model.CreateGenerator(model.GetNodeTemplate(1));
+        CGenerator* pGenerator = model.CreateGenerator(model.GetNodeTemplate(NODE_TYPE_BRANCH));
         pGenerator->SetName(QString::fromLatin1(szName));
         return pGenerator;
     };
@@ -283,7 +292,7 @@ TEST_F(CTreeModelTest, AddForceNamesUniquelyAndNeverTwice)
 TEST_F(CTreeModelTest, GeneratorNamesFollowTheSameRule)
 {
     CTreeModel model;
-    CGenerator* pBranches = model.CreateGenerator(model.GetNodeTemplate(1));
+    CGenerator* pBranches = model.CreateGenerator(model.GetNodeTemplate(NODE_TYPE_BRANCH));
     pBranches->SetName(QStringLiteral("Branch 9"));
     EXPECT_EQ(model.MakeUniqueGeneratorName(QStringLiteral("Branch 9"), pBranches).toStdString(), "Branch 9");
     EXPECT_EQ(model.MakeUniqueGeneratorName(QStringLiteral("Branch 9"), nullptr).toStdString(), "Branch 10");
