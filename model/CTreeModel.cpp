@@ -228,8 +228,3 @@ bool CTreeModel::IsTraversalLeaf() const
 {
     return true;
 }
-
-bool CTreeModel::Reserved77() const
-{
-    return false;
-}
