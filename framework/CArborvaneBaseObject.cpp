@@ -14,11 +14,6 @@ bool CArborvaneBaseObject::IsRandomSeedProperty(ZelProperty* /*pProperty*/)
     return false;
 }
 
-bool CArborvaneBaseObject::Reserved3()
-{
-    return false;
-}
-
 void CArborvaneBaseObject::BuildToolbarGroups(std::vector<SToolbarGroup>& /*aGroups*/,
                                               const std::vector<ZelProperty*>* /*pGeneratorProperties*/)
 {

@@ -14,8 +14,7 @@ struct SGenerationMessageQueue;
 struct SVector3;
 
 // Second base of every scene object: the link to the owning tree model, the generation-message
-// identity, and the hooks the property bar and the picking of the tree window call. The order of
-// the virtual operations is fixed.
+// identity, and the hooks the property bar and the picking of the tree window call.
 class CArborvaneBaseObject : public SMessageReporterObject
 {
 public:
@@ -34,7 +33,6 @@ public:
     // Whether the property bar shows the property; every property by default.
     virtual bool IsPropertyShown(ZelProperty* pProperty);
     virtual bool IsRandomSeedProperty(ZelProperty* pProperty);
-    virtual bool Reserved3();
     // pGeneratorProperties is the generator's property list when the groups are asked for a
     // generator, null for a single object.
     virtual void BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups,

@@ -22,9 +22,6 @@ struct SPropertyValue
     std::vector<ZelBezierSpline> m_aParentCurves;
     ZelBezierSpline m_profileCurve;
     bool m_bEnableSwitch = false;
-    // Set at capture, read by nothing.
-    float m_fReserved = 1.0f;
-    int m_nReserved = 0;
     bool m_bMultiProperty = false;
     // Not for spline properties.
     ZelPropertyValue m_rawValue;

@@ -52,26 +52,6 @@ void ZelConsoleApp::SetHeadless(bool bHeadless)
     m_bHeadless = bHeadless;
 }
 
-void* ZelConsoleApp::Reserved82()
-{
-    return nullptr;
-}
-
-QString ZelConsoleApp::Reserved83()
-{
-    return QString();
-}
-
-QString ZelConsoleApp::Reserved84()
-{
-    return QString();
-}
-
-QString ZelConsoleApp::Reserved85()
-{
-    return QString();
-}
-
 void ZelConsoleApp::Print(const char* pText)
 {
     if (pText == nullptr)
@@ -130,16 +110,6 @@ QString ZelConsoleApp::GetAppDirectory()
     return QCoreApplication::applicationDirPath();
 }
 
-int ZelConsoleApp::Reserved126()
-{
-    return 0;
-}
-
-float ZelConsoleApp::Reserved127()
-{
-    return 0.0f;
-}
-
 void ZelConsoleApp::RequestIdle(float fMilliseconds)
 {
 }
@@ -166,11 +136,6 @@ void ZelConsoleApp::ShowHelpPage(const QString& strPage)
 {
 }
 
-bool ZelConsoleApp::Reserved149()
-{
-    return false;
-}
-
 void ZelConsoleApp::AttachPanesToActiveModel()
 {
 }
@@ -181,15 +146,6 @@ void ZelConsoleApp::RefreshAssetPanes()
 
 void ZelConsoleApp::ClearPropertyBar()
 {
-}
-
-void ZelConsoleApp::Reserved153(int nKind, int nValue, bool bFlag)
-{
-}
-
-QString ZelConsoleApp::Reserved154(CTreeWindow* pWindow)
-{
-    return QString();
 }
 
 bool ZelConsoleApp::IsExportCancelled()

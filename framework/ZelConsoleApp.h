@@ -24,10 +24,6 @@ public:
     void ComputeAmbientOcclusion() override;
     void ClearAmbientOcclusion() override;
     void SetHeadless(bool bHeadless) override;
-    void* Reserved82() override;
-    QString Reserved83() override;
-    QString Reserved84() override;
-    QString Reserved85() override;
     void Print(const char* pText) override;
     bool IsHeadless() override;
     int ShowInformation(const QString& strText, int nButtons, int nDefaultButton) override;
@@ -37,20 +33,15 @@ public:
     QString GetAppDirectory() override;
     uint8_t* ResampleImage(int nWidth, int nHeight, int nChannels, const uint8_t* pPixels, int nNewWidth,
                            int nNewHeight) override;
-    int Reserved126() override;
-    float Reserved127() override;
     void RequestIdle(float fMilliseconds) override;
     void MakeOpenGLCurrent() override;
     CTreeModel* GetActiveTreeModel(bool bFlag) override;
     ZelDisplaySystem* GetActiveDisplaySystem() override;
     void OpenUrl(const QString& strUrl) override;
     void ShowHelpPage(const QString& strPage) override;
-    bool Reserved149() override;
     void AttachPanesToActiveModel() override;
     void RefreshAssetPanes() override;
     void ClearPropertyBar() override;
-    void Reserved153(int nKind, int nValue, bool bFlag) override;
-    QString Reserved154(CTreeWindow* pWindow) override;
     bool IsExportCancelled() override;
     bool IsExporting() override;
     void ReportExportProgress(const QString& strText, float fFraction) override;

@@ -56,16 +56,7 @@ void ZelDisplayObject::DrawBoundingBox(int nLevel, bool bSkip, const SCameraView
 {
 }
 
-void ZelDisplayObject::Reserved73()
-{
-}
-
 bool ZelDisplayObject::IsTraversalLeaf() const
-{
-    return false;
-}
-
-bool ZelDisplayObject::Reserved75() const
 {
     return false;
 }
@@ -74,51 +65,12 @@ void ZelDisplayObject::DrawOverlay(const SCameraView& view)
 {
 }
 
-bool ZelDisplayObject::Reserved77() const
-{
-    return true;
-}
-
 void ZelDisplayObject::CaptureEditState()
 {
 }
 
-bool ZelDisplayObject::Reserved79() const
-{
-    return false;
-}
-
-void ZelDisplayObject::Reserved80(float& fFirst, float& fSecond) const
-{
-    fFirst = 1.0f;
-    fSecond = 1.0f;
-}
-
-bool ZelDisplayObject::Reserved81() const
-{
-    return false;
-}
-
 void ZelDisplayObject::Draw2D()
 {
-}
-
-bool ZelDisplayObject::Reserved83() const
-{
-    return false;
-}
-
-void ZelDisplayObject::Reserved84()
-{
-}
-
-void ZelDisplayObject::Reserved85()
-{
-}
-
-bool ZelDisplayObject::Reserved86() const
-{
-    return false;
 }
 
 bool ZelDisplayObject::IsPlacedFirst() const
@@ -147,14 +99,6 @@ void ZelDisplayObject::SelectInBox(const SBox& boxWorld, bool bFlag)
 int ZelDisplayObject::GetObjectKind() const
 {
     return 4;
-}
-
-void ZelDisplayObject::Reserved96()
-{
-}
-
-void ZelDisplayObject::Reserved97()
-{
 }
 
 bool ZelDisplayObject::IsNode() const

@@ -40,22 +40,12 @@ public:
     // with the overlay pass false and then true.
     virtual void Draw(int nLevel, bool bSkip, const SCameraView& view, bool bOverlayPass);
     virtual void DrawBoundingBox(int nLevel, bool bSkip, const SCameraView& view);
-    virtual void Reserved73();
     // Bounds over a subtree and the world-matrix pass do not descend below such an object.
     virtual bool IsTraversalLeaf() const;
-    virtual bool Reserved75() const;
     virtual void DrawOverlay(const SCameraView& view);
-    virtual bool Reserved77() const;
     // Called around an interactive edit.
     virtual void CaptureEditState();
-    virtual bool Reserved79() const;
-    virtual void Reserved80(float& fFirst, float& fSecond) const;
-    virtual bool Reserved81() const;
     virtual void Draw2D();
-    virtual bool Reserved83() const;
-    virtual void Reserved84();
-    virtual void Reserved85();
-    virtual bool Reserved86() const;
     // Makes pNewParent the parent; with bUpdateLists the child lists follow, otherwise only the
     // pointer changes. Refuses, with a warning, a link that would make the object its own ancestor.
     virtual void LinkTo(ZelDisplayObject* pNewParent, bool bUpdateLists);
@@ -72,8 +62,6 @@ public:
     virtual void SelectInBox(const SBox& boxWorld, bool bFlag);
     // 4; 2 for generators, links and every ZelInput.
     virtual int GetObjectKind() const;
-    virtual void Reserved96();
-    virtual void Reserved97();
     virtual bool IsNode() const;
     // The manipulator hooks, in the order the editing tools call them for a dragged object:
     // AcceptsManipulation, BeforeManipulation, the new translation, then OnManipulated.

@@ -35,7 +35,3 @@ int ZelInput::GetObjectKind() const
 {
     return 2;
 }
-
-void ZelInput::Reserved102()
-{
-}

@@ -18,7 +18,6 @@ public:
     bool CountsForBounds() const override;
     int GetObjectKind() const override;
 
-    virtual void Reserved102();
 
 private:
     std::unique_ptr<ZelInputDef> m_pDef;

@@ -50,16 +50,6 @@ bool ZelNode::CountsForBounds() const
     return true;
 }
 
-int ZelNode::Reserved67() const
-{
-    return 0;
-}
-
-bool ZelNode::Reserved68(unsigned int uCount) const
-{
-    return static_cast<long long>(uCount) >= Reserved67();
-}
-
 bool ZelNode::GetFramingHint(SVector3& vecRight, SVector3& vecUp) const
 {
     vecRight = SVector3(1.0f, 0.0f, 0.0f);

@@ -25,9 +25,6 @@ public:
     virtual bool IsIsolateHidden() const;
     // Whether the object's box counts when the bounds of a scene are gathered.
     virtual bool CountsForBounds() const;
-    virtual int Reserved67() const;
-    // Whether the count reaches Reserved67.
-    virtual bool Reserved68(unsigned int uCount) const;
     // Right and up vectors for framing the object; the answer says whether they apply.
     virtual bool GetFramingHint(SVector3& vecRight, SVector3& vecUp) const;
 

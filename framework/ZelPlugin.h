@@ -3,10 +3,7 @@
 #include "framework/SGUID.h"
 #include "framework/ZelSandboxIcon.h"
 
-#include <QList>
 #include <QString>
-
-#include <cstdint>
 
 class ZelMasterXMLInterface;
 
@@ -30,9 +27,4 @@ public:
     // Data other than properties, written and read inside the object's element.
     virtual void WriteExtraXml(ZelMasterXMLInterface& xml);
     virtual void ReadExtraXml(ZelMasterXMLInterface& xml);
-    virtual QList<std::uint32_t>& Reserved31();
-    virtual void Reserved32();
-    virtual void Reserved33();
-    virtual void Reserved34();
-    virtual void Reserved35();
 };

@@ -146,11 +146,6 @@ bool ZelProperty::IsChanged() const
     return (m_uFlags & kChanged) != 0;
 }
 
-int ZelProperty::Reserved15() const
-{
-    return 0;
-}
-
 bool ZelProperty::IsMultiProperty() const
 {
     return false;

@@ -67,7 +67,6 @@ public:
     virtual QString GetEditorName() const;
     virtual bool GetRange(double& dLower, double& dUpper) const;
     virtual bool IsChanged() const;
-    virtual int Reserved15() const;
     virtual bool IsMultiProperty() const;
     virtual bool IsSplineProperty() const;
 

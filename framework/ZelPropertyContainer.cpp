@@ -96,56 +96,14 @@ bool ZelPropertyContainer::IsActionProperty(ZelProperty* pProperty)
     return false;
 }
 
-bool ZelPropertyContainer::Reserved43()
-{
-    return false;
-}
-
 bool ZelPropertyContainer::IsPropertyShown(ZelProperty* pProperty)
 {
     return true;
 }
 
-bool ZelPropertyContainer::Reserved45()
-{
-    return false;
-}
-
-void ZelPropertyContainer::Reserved46()
-{
-}
-
 quint32 ZelPropertyContainer::GetPackedColor()
 {
     return 0xFF000000u;
-}
-
-QString ZelPropertyContainer::Reserved48()
-{
-    return QString();
-}
-
-bool ZelPropertyContainer::Reserved49()
-{
-    return true;
-}
-
-void ZelPropertyContainer::Reserved50()
-{
-}
-
-bool ZelPropertyContainer::Reserved51()
-{
-    return false;
-}
-
-bool ZelPropertyContainer::Reserved52()
-{
-    return false;
-}
-
-void ZelPropertyContainer::Reserved53()
-{
 }
 
 ZelProperty* ZelPropertyContainer::CreateProperty(const QString& strName, int nType, int nSaved)

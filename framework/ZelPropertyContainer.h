@@ -43,17 +43,8 @@ public:
     virtual QString GetFileFilter(ZelProperty* pProperty);
     // True when a change of the property is a command to run now, not a value to keep.
     virtual bool IsActionProperty(ZelProperty* pProperty);
-    virtual bool Reserved43();
     virtual bool IsPropertyShown(ZelProperty* pProperty);
-    virtual bool Reserved45();
-    virtual void Reserved46();
     virtual quint32 GetPackedColor();
-    virtual QString Reserved48();
-    virtual bool Reserved49();
-    virtual void Reserved50();
-    virtual bool Reserved51();
-    virtual bool Reserved52();
-    virtual void Reserved53();
 
     // Null when AddProperty refuses. Duplicate keys are not checked.
     ZelProperty* CreateProperty(const QString& strName, int nType, int nSaved);

@@ -4,8 +4,6 @@
 
 #include <QUuid>
 
-#include <cfloat>
-
 ZelSandboxIcon::ZelSandboxIcon() = default;
 
 ZelSandboxIcon::~ZelSandboxIcon() = default;
@@ -19,14 +17,6 @@ void ZelSandboxIcon::ReleaseDisplayResources()
 }
 
 void ZelSandboxIcon::ApplyDrawColor()
-{
-}
-
-void ZelSandboxIcon::Reserved10()
-{
-}
-
-void ZelSandboxIcon::Reserved11()
 {
 }
 
@@ -44,20 +34,6 @@ const float* ZelSandboxIcon::GetColor() const
 {
     static const float s_afWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     return s_afWhite;
-}
-
-void* ZelSandboxIcon::Reserved15() const
-{
-    return nullptr;
-}
-
-void ZelSandboxIcon::Reserved16()
-{
-}
-
-ZelSandboxIcon::SRect ZelSandboxIcon::Reserved17() const
-{
-    return SRect{FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
 }
 
 void ZelSandboxIcon::SetSelected(bool bSelected)
@@ -79,25 +55,6 @@ void ZelSandboxIcon::SetStateBit(bool bSet)
         m_uFlags |= kStateBit;
     else
         m_uFlags &= std::uint8_t(~kStateBit);
-}
-
-void ZelSandboxIcon::Reserved21()
-{
-}
-
-bool ZelSandboxIcon::Reserved22() const
-{
-    return false;
-}
-
-QStringList& ZelSandboxIcon::Reserved23()
-{
-    static QStringList s_astrShared;
-    return s_astrShared;
-}
-
-void ZelSandboxIcon::Reserved24()
-{
 }
 
 const SGUID& ZelSandboxIcon::GetGUID()

@@ -103,11 +103,6 @@ bool ZelTransform::IsActionProperty(ZelProperty* pProperty)
            pProperty == GetTransformProperty(TP_RESET_SCALING);
 }
 
-bool ZelTransform::Reserved54() const
-{
-    return false;
-}
-
 bool ZelTransform::IsTransformEditable() const
 {
     return true;

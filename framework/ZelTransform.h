@@ -25,7 +25,6 @@ public:
     void OnPropertyAction(ZelProperty* pProperty) override;
     bool IsActionProperty(ZelProperty* pProperty) override;
 
-    virtual bool Reserved54() const;
     virtual bool IsTransformEditable() const;
     // Told that the placement changed (false) or that of an ancestor (true).
     virtual void InvalidateTransform(bool bFromAncestor);

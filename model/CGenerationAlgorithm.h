@@ -23,7 +23,7 @@ public:
     CGenerationAlgorithm(const CGenerationAlgorithm&) = delete;
     CGenerationAlgorithm& operator=(const CGenerationAlgorithm&) = delete;
 
-    // ---- Virtual operations, in their fixed order ----
+    // ---- Virtual operations ----
     // The properties belong to the generator's container; nothing is freed here.
     virtual ~CGenerationAlgorithm();
     // Creates the algorithm's properties on its generator and keeps the pointers.

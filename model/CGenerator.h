@@ -88,7 +88,7 @@ public:
     CGenerator(const CGenerator&) = delete;
     CGenerator& operator=(const CGenerator&) = delete;
 
-    // ---- Overrides of the display-object interface, in slot order ----
+    // ---- Overrides of the display-object interface ----
     // Deletes the algorithms and the batch node, not the nodes.
     ~CGenerator() override;
     // Deletes every node with its subtree and disconnects the properties.

@@ -343,11 +343,11 @@ void CGenerator::ComputeNodes(SBox& boxBounds, const std::vector<CForceObject*>&
     if (!m_bStarted)
     {
         m_computeTimer.Start();
-        m_bOrdered = m_pTemplateNode != nullptr && m_pTemplateNode->Reserved237();
+        m_bOrdered = m_pTemplateNode != nullptr && m_pTemplateNode->RequiresOrderedCompute();
         if (!m_bOrdered && !m_apNodes.empty() && m_apNodes.front() != nullptr)
         {
             const CNode* pParent = m_apNodes.front()->GetParentNode();
-            m_bOrdered = pParent != nullptr && pParent->Reserved238();
+            m_bOrdered = pParent != nullptr && pParent->OrdersChildCompute();
         }
         if (!m_bOrdered)
         {

@@ -233,8 +233,3 @@ bool CTreeModel::IsTraversalLeaf() const
 {
     return true;
 }
-
-bool CTreeModel::Reserved77() const
-{
-    return false;
-}

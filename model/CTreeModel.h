@@ -101,7 +101,6 @@ public:
     bool Supports3DRendering() const override;
     void DrawBoundingBox(int nLevel, bool bSkip, const SCameraView& view) override;
     bool IsTraversalLeaf() const override;
-    bool Reserved77() const override;
 
     // Objects of the tree
     CGenerator* CreateGenerator(CNode* pTemplateNode);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // What an asset pane puts on a drag: which library asset is dropped. The 3D view hands it to the
@@ -23,3 +24,5 @@ struct SAssetDrop
 
 // The drag carries the record as raw bytes, so its layout may not change.
 static_assert(sizeof(SAssetDrop) == 12, "SAssetDrop is a 12-byte drag record");
+static_assert(offsetof(SAssetDrop, m_uKind) == 0 && offsetof(SAssetDrop, m_uListIndex) == 4 &&
+              offsetof(SAssetDrop, m_uAssetId) == 8);

@@ -1,13 +1,11 @@
 #include "nodes/CBaseNode.h"
 
-#include "framework/RandomTable.h"
 #include "framework/SMatrix4x4.h"
 #include "framework/ZelDisplayObject.h"
 #include "framework/ZelProperty.h"
 #include "model/CGenerator.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/NodeTypes.h"
-#include "nodes/SNodeClassTemplate.h"
 #include "nodes/SPropertyTemplate.h"
 
 #include <QStringList>
@@ -20,40 +18,6 @@ static_assert(sizeof(CBaseNode::SAnchor) == sizeof(CGenerator::AnchorRecord));
 namespace
 {
 const SNodeTypeRegistration s_registration("CBaseNode", []() -> CNode* { return new CBaseNode; });
-
-SNodeClassTemplate& ClassTemplate()
-{
-    static SNodeClassTemplate s_template;
-    return s_template;
-}
-
-void FillRecords(std::vector<SPropertyTemplate>& aRecords)
-{
-    const QStringList astrAxes = {QStringLiteral("X"),  QStringLiteral("Y"),  QStringLiteral("Z"),
-                                  QStringLiteral("-X"), QStringLiteral("-Y"), QStringLiteral("-Z")};
-    const QStringList astrReferences = {
-        QStringLiteral("Normal"),         QStringLiteral("Tangent"),          QStringLiteral("Binormal"),
-        QStringLiteral("Object X"),       QStringLiteral("Object Y"),         QStringLiteral("Object Z"),
-        QStringLiteral("World X"),        QStringLiteral("World Y"),          QStringLiteral("World Z"),
-        QStringLiteral("Projector ray"),  QStringLiteral("Reflection"),       QStringLiteral("Reflection right"),
-        QStringLiteral("Face normal")};
-    auto Choice = [&](int nIndex, const char* szKey, std::int32_t nDefault, const QStringList& astrNames) {
-        SPropertyTemplate& record = aRecords[size_t(nIndex)];
-        record.m_strKey = QString::fromLatin1(szKey);
-        record.m_nType = PT_INTEGER;
-        record.m_defaultValue.SetInt(nDefault);
-        record.m_astrEnumNames = astrNames;
-        record.m_uFlagsA |= SPropertyTemplate::kA6InvalidateNode | SPropertyTemplate::kA7InvalidateGeometry;
-        record.m_uFlagsC |= SPropertyTemplate::kC0ReloadAll;
-        record.m_nSeedSlot = 0;
-    };
-    Choice(CBaseNode::R_POINT_AXIS, "Orientation:Point:Axis", 1, astrAxes);
-    Choice(CBaseNode::R_POINT_TOWARDS, "Orientation:Point:Towards", CBaseNode::REF_NORMAL, astrReferences);
-    Choice(CBaseNode::R_ALIGN_AXIS, "Orientation:Align:Axis", 2, astrAxes);
-    Choice(CBaseNode::R_ALIGN_WITH, "Orientation:Align:With", CBaseNode::REF_TANGENT, astrReferences);
-    Choice(CBaseNode::R_REFERENCES, "Orientation:References", 0,
-           {QStringLiteral("Keep orientation"), QStringLiteral("Use Point/Align")});
-}
 
 // "X", "Y", "Z", "-X", "-Y", "-Z".
 SVector3 AxisVector(std::int32_t nAxis)
@@ -71,21 +35,14 @@ bool IsAxisChoice(std::int32_t nAxis)
 
 CBaseNode::CBaseNode()
 {
-    BuildPropertyTemplate();
     for (SNodeParameter& parameter : m_aParameters)
         parameter.Reset();
     m_pParameters = m_aParameters.data();
-    SeedRandomIndex(m_uiSeedCounter, 0);
 }
 
 CBaseNode::~CBaseNode() = default;
 
 // ---- Identity ----
-
-
-
-
-
 
 bool CBaseNode::ShowsGenerationSeed() const
 {
@@ -105,21 +62,6 @@ bool CBaseNode::RestrictsGenerationSettings() const
 bool CBaseNode::SupportsClickPlace() const
 {
     return false;
-}
-
-CNode* CBaseNode::Clone() const
-{
-    return new CBaseNode;
-}
-
-CNode* CBaseNode::CloneArray(int nCount) const
-{
-    return nCount > 0 ? new CBaseNode[size_t(nCount)] : nullptr;
-}
-
-std::size_t CBaseNode::GetInstanceSize() const
-{
-    return sizeof(CBaseNode);
 }
 
 void CBaseNode::LoadNodeIcon(const PropertyList* /*pGeneratorProperties*/)
@@ -148,35 +90,42 @@ void CBaseNode::Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraVie
 
 // ---- Class template ----
 
-const std::vector<QString>& CBaseNode::GetSeedNames() const
+std::vector<QString> CBaseNode::ClassSeedNames()
 {
-    return ClassTemplate().m_astrSeedNames;
+    return {QStringLiteral("Random Seeds:Base")};
 }
 
-const std::vector<SPropertyTemplate>& CBaseNode::GetPropertyTemplates() const
+void CBaseNode::FillRecords(std::vector<SPropertyTemplate>& aRecords)
 {
-    return ClassTemplate().m_aRecords;
+    const QStringList astrAxes = {QStringLiteral("X"),  QStringLiteral("Y"),  QStringLiteral("Z"),
+                                  QStringLiteral("-X"), QStringLiteral("-Y"), QStringLiteral("-Z")};
+    const QStringList astrReferences = {
+        QStringLiteral("Normal"),         QStringLiteral("Tangent"),          QStringLiteral("Binormal"),
+        QStringLiteral("Object X"),       QStringLiteral("Object Y"),         QStringLiteral("Object Z"),
+        QStringLiteral("World X"),        QStringLiteral("World Y"),          QStringLiteral("World Z"),
+        QStringLiteral("Projector ray"),  QStringLiteral("Reflection"),       QStringLiteral("Reflection right"),
+        QStringLiteral("Face normal")};
+    auto Choice = [&](int nIndex, const char* szKey, std::int32_t nDefault, const QStringList& astrNames) {
+        SPropertyTemplate& record = aRecords[size_t(nIndex)];
+        record.m_strKey = QString::fromLatin1(szKey);
+        record.m_nType = PT_INTEGER;
+        record.m_defaultValue.SetInt(nDefault);
+        record.m_astrEnumNames = astrNames;
+        record.m_uFlagsA |= SPropertyTemplate::kA6InvalidateNode | SPropertyTemplate::kA7InvalidateGeometry;
+        record.m_uFlagsC |= SPropertyTemplate::kC0ReloadAll;
+        record.m_nSeedSlot = 0;
+    };
+    Choice(R_POINT_AXIS, "Orientation:Point:Axis", 1, astrAxes);
+    Choice(R_POINT_TOWARDS, "Orientation:Point:Towards", REF_NORMAL, astrReferences);
+    Choice(R_ALIGN_AXIS, "Orientation:Align:Axis", 2, astrAxes);
+    Choice(R_ALIGN_WITH, "Orientation:Align:With", REF_TANGENT, astrReferences);
+    Choice(R_REFERENCES, "Orientation:References", 0,
+           {QStringLiteral("Keep orientation"), QStringLiteral("Use Point/Align")});
 }
 
-const std::vector<int>& CBaseNode::GetPropertyOrder() const
+std::vector<int> CBaseNode::ClassPropertyOrder()
 {
-    return ClassTemplate().m_anOrder;
-}
-
-std::map<QString, int>& CBaseNode::GetPropertyNameMap() const
-{
-    return ClassTemplate().m_mapNames;
-}
-
-std::uint32_t* CBaseNode::GetSeedCounter(int nSeed)
-{
-    return nSeed == 0 ? &m_uiSeedCounter : nullptr;
-}
-
-void CBaseNode::BuildPropertyTemplate()
-{
-    ::BuildPropertyTemplate(ClassTemplate(), GetName(), QStringLiteral("BaseNode template"),
-                            {QStringLiteral("Random Seeds:Base")}, RECORD_COUNT, FillRecords, {4, 0, 1, 2, 3});
+    return {4, 0, 1, 2, 3};
 }
 
 // ---- The node acting for this one ----

@@ -4,19 +4,19 @@
 #include "nodes/CPointNode.h"
 #include "nodes/NodeTypes.h"
 #include "nodes/SNodeParameter.h"
+#include "nodes/TNodeType.h"
 
 #include <QString>
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <vector>
 
 class ZelDisplayObject;
 
 // The node of type "Base": a placement point taken from one of its generator's anchors, whose
 // frame may be re-oriented by a "Point" and an "Align" rule before its children grow from it.
-class CBaseNode : public CPointNode
+class CBaseNode : public TNodeType<CBaseNode, NODE_TYPE_BASE, CPointNode>
 {
 public:
     enum ERecord
@@ -69,7 +69,11 @@ public:
     CBaseNode();
     ~CBaseNode() override;
 
-    int GetNodeTypeIndex() const override { return NODE_TYPE_BASE; }
+    // The class template.
+    static std::vector<QString> ClassSeedNames();
+    static void FillRecords(std::vector<SPropertyTemplate>& aRecords);
+    static std::vector<int> ClassPropertyOrder();
+
     // The node base's reading, then a new placement.
     void ReadExtraXml(ZelMasterXMLInterface& xml) override;
     // "Common:Position" is not the base node's to edit.
@@ -77,17 +81,8 @@ public:
 
     bool ShowsGenerationSeed() const override;
     void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view) override;
-    CNode* Clone() const override;
-    CNode* CloneArray(int nCount) const override;
-    std::size_t GetInstanceSize() const override;
     // The icon "/../app_data/generator_base_node.tga" is bound by the viewport code.
     void LoadNodeIcon(const PropertyList* pGeneratorProperties) override;
-    const std::vector<QString>& GetSeedNames() const override;
-    const std::vector<SPropertyTemplate>& GetPropertyTemplates() const override;
-    const std::vector<int>& GetPropertyOrder() const override;
-    std::map<QString, int>& GetPropertyNameMap() const override;
-    std::uint32_t* GetSeedCounter(int nSeed) override;
-    void BuildPropertyTemplate() override;
     // The node that acts for this one: the node its anchor lies on, while the position is valid.
     CNode* GetBaseNode() const override;
     CNode* ResolveNode() override;
@@ -119,6 +114,5 @@ private:
     CNode* GetAnchorNode() const;
 
     std::array<SNodeParameter, RECORD_COUNT> m_aParameters;
-    std::uint32_t m_uiSeedCounter = 0;
     SAnchor m_anchor;
 };

@@ -3,17 +3,17 @@
 #include "nodes/CPointNode.h"
 #include "nodes/NodeTypes.h"
 #include "nodes/SNodeParameter.h"
+#include "nodes/TNodeType.h"
 
 #include <QString>
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <vector>
 
 // The node of type "BaseRef", shown as "Reference": a placement point whose "Settings:Base filter"
 // the generation side reads, with a seed for its instances.
-class CBaseRefNode : public CPointNode
+class CBaseRefNode : public TNodeType<CBaseRefNode, NODE_TYPE_BASE_REF, CPointNode>
 {
 public:
     enum ERecord
@@ -28,7 +28,11 @@ public:
     CBaseRefNode();
     ~CBaseRefNode() override;
 
-    int GetNodeTypeIndex() const override { return NODE_TYPE_BASE_REF; }
+    // The class template.
+    static std::vector<QString> ClassSeedNames();
+    static void FillRecords(std::vector<SPropertyTemplate>& aRecords);
+    static std::vector<int> ClassPropertyOrder();
+
     // The node base's reading, then a new placement.
     void ReadExtraXml(ZelMasterXMLInterface& xml) override;
     // "Common:Position" is not the reference node's to edit.
@@ -36,17 +40,8 @@ public:
 
     bool IsBaseReference() const override;
     void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view) override;
-    CNode* Clone() const override;
-    CNode* CloneArray(int nCount) const override;
-    std::size_t GetInstanceSize() const override;
     // The icon "/../app_data/generator_base_node.tga" is bound by the viewport code.
     void LoadNodeIcon(const PropertyList* pGeneratorProperties) override;
-    const std::vector<QString>& GetSeedNames() const override;
-    const std::vector<SPropertyTemplate>& GetPropertyTemplates() const override;
-    const std::vector<int>& GetPropertyOrder() const override;
-    std::map<QString, int>& GetPropertyNameMap() const override;
-    std::uint32_t* GetSeedCounter(int nSeed) override;
-    void BuildPropertyTemplate() override;
     // The start frame on the parent; growth mode is reported but does not stop the placement.
     void ComputeSpine() override;
     // No geometry: the mark of built geometry is cleared.
@@ -55,5 +50,4 @@ public:
 
 private:
     std::array<SNodeParameter, RECORD_COUNT> m_aParameters;
-    std::uint32_t m_uiSeedCounter = 0;
 };

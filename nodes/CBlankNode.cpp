@@ -1,69 +1,25 @@
 #include "nodes/CBlankNode.h"
 
-#include "framework/RandomTable.h"
 #include "framework/ZelProperty.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/NodeTypes.h"
-#include "nodes/SNodeClassTemplate.h"
 #include "nodes/SPropertyTemplate.h"
 
 namespace
 {
 const SNodeTypeRegistration s_registration("CBlankNode", []() -> CNode* { return new CBlankNode; });
-
-SNodeClassTemplate& ClassTemplate()
-{
-    static SNodeClassTemplate s_template;
-    return s_template;
-}
-
-void FillRecords(std::vector<SPropertyTemplate>& aRecords)
-{
-    SPropertyTemplate& record = aRecords[CBlankNode::R_PLACEHOLDER];
-    record.m_strKey = QStringLiteral("Example:Placeholder");
-    record.m_nType = PT_REAL;
-    record.m_defaultValue.SetFloat(1.0f);
-    record.m_defaultVariance.SetFloat(0.0f);
-    record.m_fMinimum = 0.0f;
-    record.m_fMaximum = 3.4028235e38f;
-    record.m_uFlagsA |= SPropertyTemplate::kA1ParentCurve | SPropertyTemplate::kA6InvalidateNode |
-                        SPropertyTemplate::kA7InvalidateGeometry;
-    record.m_nParentCurvePreset = 1;
-}
 } // namespace
 
 CBlankNode::CBlankNode()
 {
-    BuildPropertyTemplate();
     for (SNodeParameter& parameter : m_aParameters)
         parameter.Reset();
     m_pParameters = m_aParameters.data();
-    SeedRandomIndex(m_uiSeedCounter, 0);
 }
 
 CBlankNode::~CBlankNode() = default;
 
 // ---- Identity ----
-
-
-
-
-
-
-CNode* CBlankNode::Clone() const
-{
-    return new CBlankNode;
-}
-
-CNode* CBlankNode::CloneArray(int nCount) const
-{
-    return nCount > 0 ? new CBlankNode[size_t(nCount)] : nullptr;
-}
-
-std::size_t CBlankNode::GetInstanceSize() const
-{
-    return sizeof(CBlankNode);
-}
 
 void CBlankNode::LoadNodeIcon(const PropertyList* /*pGeneratorProperties*/)
 {
@@ -95,35 +51,28 @@ void CBlankNode::Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraVi
 
 // ---- Class template ----
 
-const std::vector<QString>& CBlankNode::GetSeedNames() const
+std::vector<QString> CBlankNode::ClassSeedNames()
 {
-    return ClassTemplate().m_astrSeedNames;
+    return {QStringLiteral("Random Seeds:Base")};
 }
 
-const std::vector<SPropertyTemplate>& CBlankNode::GetPropertyTemplates() const
+void CBlankNode::FillRecords(std::vector<SPropertyTemplate>& aRecords)
 {
-    return ClassTemplate().m_aRecords;
+    SPropertyTemplate& record = aRecords[R_PLACEHOLDER];
+    record.m_strKey = QStringLiteral("Example:Placeholder");
+    record.m_nType = PT_REAL;
+    record.m_defaultValue.SetFloat(1.0f);
+    record.m_defaultVariance.SetFloat(0.0f);
+    record.m_fMinimum = 0.0f;
+    record.m_fMaximum = 3.4028235e38f;
+    record.m_uFlagsA |= SPropertyTemplate::kA1ParentCurve | SPropertyTemplate::kA6InvalidateNode |
+                        SPropertyTemplate::kA7InvalidateGeometry;
+    record.m_nParentCurvePreset = 1;
 }
 
-const std::vector<int>& CBlankNode::GetPropertyOrder() const
+std::vector<int> CBlankNode::ClassPropertyOrder()
 {
-    return ClassTemplate().m_anOrder;
-}
-
-std::map<QString, int>& CBlankNode::GetPropertyNameMap() const
-{
-    return ClassTemplate().m_mapNames;
-}
-
-std::uint32_t* CBlankNode::GetSeedCounter(int nSeed)
-{
-    return nSeed == 0 ? &m_uiSeedCounter : nullptr;
-}
-
-void CBlankNode::BuildPropertyTemplate()
-{
-    ::BuildPropertyTemplate(ClassTemplate(), GetName(), QStringLiteral("BlankNode template"),
-                            {QStringLiteral("Random Seeds:Base")}, RECORD_COUNT, FillRecords, {0});
+    return {0};
 }
 
 // ---- Placement ----

@@ -50,7 +50,7 @@ struct SVertexAttributes;
 // placed on a parent node by the generator that owns it. It holds what all types share (start frame,
 // parameters, edits, force parameters, hand-drawn and freehand records, ray caster, state bits)
 // and the virtual interface through which generators, the model, documents, drawing, exporters and
-// editing tools talk to any node type. The order of the virtual operations is fixed.
+// editing tools talk to any node type.
 class CNode : public ZelDisplayObject, public CArborvaneBaseObject
 {
 public:
@@ -120,7 +120,7 @@ public:
     CNode(const CNode&) = delete;
     CNode& operator=(const CNode&) = delete;
 
-    // ---- Overrides of the display-object interface, in slot order ----
+    // ---- Overrides of the display-object interface ----
     ~CNode() override;
     // The generator's name and "_node_" with the start position; the type key without a generator.
     QString GetName() const override;
@@ -148,8 +148,6 @@ public:
     QString GetTypeKey() const override;
     virtual std::array<float, 4> GetTintColor() const;
     virtual std::array<float, 4> GetEditorColor(const PropertyList* pGeneratorProperties) const;
-    virtual bool Reserved104() const;
-    virtual bool Reserved105() const;
 
     // ---- Type queries ----
     // Base nodes: placed from surface hits, keep their generation seed.
@@ -171,7 +169,6 @@ public:
     virtual bool IsSurfaceCopyNode() const;
     virtual bool HidesActive() const;
     virtual bool IsAncestorSelectedForDraw() const;
-    virtual bool Reserved118() const;
     // Forces bend the node's start frame as they bend a branch's.
     virtual bool IsBranchLike() const;
     // Anchors refer to the node, so it wants anchor handles of its own.
@@ -182,7 +179,6 @@ public:
     // Appends the node's drawable geometry parts unless it is removed or deleted.
     virtual void CollectRenderParts(std::vector<SSkinMesh*>& apParts);
     virtual int GetDrawnElementCount() const;
-    virtual int Reserved122() const;
     virtual void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view);
     virtual void DrawSelectionPoints(int nLevel, const SCameraView& view);
     virtual void DrawSubdivisionOutline(int nLevel, const SCameraView& view);
@@ -199,11 +195,10 @@ public:
     virtual SGUID GetGeneratorClassId() const;
     // Key used when selecting all nodes like a given one.
     virtual QString GetGeometryKind(const PropertyList* pGeneratorProperties) const;
-    virtual int GetNodeTypeCode() const;
+    // Children placed on the node take their seed offset from its placement id instead of its seed
+    // id; the branch type does.
+    virtual bool SeedsChildrenByPlacementId() const;
     virtual CNode* Clone() const = 0;
-    // An array of nCount nodes of the type, spaced GetInstanceSize apart.
-    virtual CNode* CloneArray(int nCount) const = 0;
-    virtual std::size_t GetInstanceSize() const = 0;
     virtual void LoadNodeIcon(const PropertyList* pGeneratorProperties);
     virtual bool AcceptsForce(const CForceObject* pForce) const;
 
@@ -267,14 +262,6 @@ public:
     virtual void GenerateOwnChildPlacements(PlacementList& aPlacements, CGenerator* pChildGenerator,
                                             int nSeedOffset, float fFirst, float fLast, int nAnchors);
     virtual bool SkipsStartFrameAtTip() const;
-    virtual bool Reserved162() const;
-    virtual void Reserved163();
-    virtual float Reserved164(float fPosition, float fValue) const;
-    virtual bool Reserved165() const;
-    virtual void Reserved166();
-    virtual bool Reserved167() const;
-    virtual void Reserved168();
-    virtual bool Reserved169() const;
 
     // ---- Lengths and size ----
     // A parent must answer above 0 before a child is attached to it.
@@ -282,8 +269,8 @@ public:
     virtual float GetAttachLength() const;
     virtual float GetTotalLength() const;
     virtual float GetGrowthLength() const;
-    virtual float Reserved174() const;
-    virtual float Reserved175() const;
+    // A stroke drawn from this node keeps its points a tenth of this length apart.
+    virtual float GetStrokeSpacingBase() const;
     virtual float GetParentLengthFactor() const;
     virtual void SetLocalSizeScalar(float fValue);
     virtual float GetLocalSizeScalar() const;
@@ -293,7 +280,6 @@ public:
     virtual float GetGenerationLengthFactor() const;
     // Scales the node's offset edits (scene rescale) and passes the call on to the children.
     virtual void SetCommonEdits(float fFactor, const QString& strUndoLabel);
-    virtual void Reserved183();
 
     // ---- Invalidation ----
     virtual void Invalidate();
@@ -302,23 +288,12 @@ public:
     virtual void EraseGeneratedBy(CGenerator* pGenerator);
     // The node's geometry is built from its parent's, so it follows a parent's geometry change.
     virtual bool DependsOnParentGeometry() const;
-    virtual bool Reserved188() const;
-    virtual void Reserved189();
-    virtual int Reserved190() const;
-    virtual float Reserved191() const;
-    virtual bool Reserved192() const;
-    virtual void Reserved193();
-    virtual bool Reserved194() const;
     virtual void ReleaseRayCaster();
-    virtual int Reserved196() const;
-    virtual float Reserved197() const;
-    virtual bool Reserved198() const;
     virtual void ResetPlacement();
 
     // ---- Compute passes ----
     // Run by the model after all generators.
     virtual void PostPass();
-    virtual void Reserved201(std::array<float, 4>& afRecord) const;
     // First pass: placement and spine or shape.
     virtual void ComputeSpine();
     // Full-detail geometry pass, given the state byte of the dirty bits.
@@ -327,11 +302,9 @@ public:
     virtual float GetParentAnchorAttachment(float fPosition, std::uint32_t uiSeed) const;
     virtual void ComputeChildPasses();
     virtual void RefineCage();
-    virtual void Reserved208();
     // Appends (position along, roll in turns) for each fork of the node.
     virtual void FindBifurcationPoints(float fThreshold, float fSecond, float fHalfSpacing, float fLocality,
                                        std::vector<std::pair<float, float>>& aPoints, bool bBeforeBends);
-    virtual void Reserved210();
 
     // ---- Frames and queries for children ----
     // Position and frame on this node for a child at (position along, roll). pDetails is a record
@@ -348,7 +321,6 @@ public:
     // A child outside any cage attaches through AttachAtEnd while this node takes part in one.
     virtual bool AttachesChildrenAtTip() const;
     virtual void GetMeshAttachment(SVector3& vecPosition, SMatrix3x3& matFrame) const;
-    virtual int Reserved216() const;
     virtual bool IntersectRay(const SVector3& vecOrigin, const SVector3& vecDirection, SRayHit& hit);
     virtual bool IntersectRayFrame(const SVector3& vecOrigin, const SVector3& vecDirection, SVector3& vecPosition,
                                    SMatrix3x3& matFrame);
@@ -365,40 +337,19 @@ public:
     virtual void GetSegment(int nSegment, int nSpineLevel, const std::vector<SSpinePoint>*& pSamples,
                             const SSkinMesh*& pSkin, const SSkinMesh*& pWeldSkin, bool& bSkinny, bool& bBreak,
                             bool bForward) const;
-    virtual void Reserved225();
-    virtual bool Reserved226() const;
-    virtual int Reserved227() const;
-    virtual float Reserved228() const;
-    virtual void Reserved229();
-    virtual bool Reserved230() const;
-    virtual int Reserved231() const;
-    virtual float Reserved232() const;
-    virtual void Reserved233();
     virtual void ResetWindParameter(int nWindMode);
     virtual bool ShowsGenerationProperties() const;
     virtual void CollectGeneratorIds(std::set<std::int32_t>& anIds);
-    virtual bool Reserved237() const;
-    virtual bool Reserved238() const;
+    // Asked of a generator's template node: its nodes must be computed one by one in sibling order.
+    virtual bool RequiresOrderedCompute() const;
+    // Asked of the parent of a generator's first node: children placed on it are computed in order.
+    virtual bool OrdersChildCompute() const;
     // An active, non-knockout force parameter of a Geometry force uses mesh nMesh.
     virtual bool IsForceAffected(int nMesh) const;
-    virtual bool Reserved240() const;
     virtual SVector3 GetNeutralPoint() const;
     // Position of the single child of a generator whose template skips the algorithm.
     virtual float GetDefaultChildPosition() const;
-    virtual bool Reserved243() const;
-    virtual float Reserved244() const;
     virtual void GetDefaultPlacementRange(float& fStart, float& fEnd, int& nCode) const;
-    virtual bool Reserved246() const;
-    virtual void Reserved247();
-    virtual int Reserved248() const;
-    virtual float Reserved249() const;
-    virtual bool Reserved250() const;
-    virtual void Reserved251();
-    virtual bool Reserved252() const;
-    virtual void Reserved253();
-    virtual void Reserved254();
-    virtual bool Reserved255() const;
-    virtual bool Reserved256() const;
 
     // ---- Levels of detail ----
     virtual void CollectLodParts(int nLod, std::vector<SSkinMesh*>& apParts);
@@ -406,7 +357,6 @@ public:
     virtual void BuildLodGeometry(int nLod);
     virtual float GetLodFactor() const;
     virtual int LodKind() const;
-    virtual bool Reserved262() const;
 
     // ---- Bounds, edits and freehand data ----
     virtual bool HasValidPosition() const;
@@ -422,15 +372,8 @@ public:
     virtual bool IsPropertyVisible(ZelProperty* pProperty, const PropertyList* pGeneratorProperties, bool bHandDrawn,
                                    bool bDisplayFlag) const;
     virtual bool ShowsSeed(int nSeed) const;
-    virtual bool Reserved272() const;
     // Secondary multi-asset choices reuse the primary's drawn row.
     virtual bool FollowsPrimaryRow(const PropertyList* pGeneratorProperties) const;
-    virtual int Reserved274() const;
-    virtual void Reserved275();
-    virtual bool Reserved276() const;
-    virtual void Reserved277();
-    virtual void Reserved278();
-    virtual bool Reserved279() const;
 
     // ---- Drawing gates ----
     virtual bool IsDrawable(bool bWithAncestors) const;
@@ -463,8 +406,6 @@ public:
     // answers the generator value the node holds for the record, or nRow without parameters.
     virtual std::int32_t MapParameterRow(int nRecord, std::int32_t nRow) const;
     virtual void PrepareDrawData();
-    virtual void Reserved299();
-    virtual float Reserved300() const;
     virtual bool AcceptsMaterialDrop() const;
     // Template record of the type's mesh parameter; -1 for types without one.
     virtual int GetMeshParameterIndex() const;
@@ -473,37 +414,22 @@ public:
 
     // ---- Collisions and wind ----
     virtual bool TakesCollisionQueries() const;
-    virtual void Reserved305();
-    virtual void Reserved306();
     virtual void CollectCollisionGroups(std::vector<std::pair<int, SBox>>& aGroups);
     virtual void ClearMeshVertexAttributes();
     virtual void MarkCollided();
     virtual bool WantsInvalidation() const;
-    virtual void Reserved311();
-    virtual int Reserved312() const;
-    virtual void Reserved313();
     // The vertex-attribute block of the parent at (position, anchor); the default block without one.
     virtual void GetVertexAttributesAt(SVertexAttributes& attributes, float fPosition, int nAnchorIndex,
                                        std::uint32_t uiSeedId, int& nCount, bool bFlag) const;
-    virtual int Reserved315() const;
     virtual void UpdateWindParameters();
-    virtual std::pair<float, float> Reserved317() const;
-    virtual float Reserved318(float fFirst, float fSecond) const;
-    virtual int Reserved319() const;
-    virtual int Reserved320() const;
-    virtual int Reserved321() const;
     virtual void FindBranchAnchorPositions(SVector3& vecFirst, SVector3& vecSecond) const;
     virtual bool IsOwnReference() const;
     virtual bool IsFoliage() const;
     virtual bool IsFrond() const;
-    virtual bool Reserved326() const;
     // Material value 0 means inherited.
     virtual bool InheritsMaterial() const;
     virtual void ClearPair(std::pair<const void*, const void*>& pair) const;
-    virtual void Reserved329();
     virtual bool IsCulled() const;
-    virtual void Reserved331();
-    virtual void Reserved332();
     virtual void SetRemoved(bool bRemoved);
     virtual bool IsRemoved() const;
     virtual bool IsLeafLike() const;
@@ -518,17 +444,10 @@ public:
     // ---- Manipulators ----
     virtual void CreateManipulators(SManipulatorHandleList& handles);
     virtual void UpdateManipulators();
-    virtual bool Reserved342() const;
-    virtual float Reserved343() const;
-    virtual void Reserved344();
     virtual bool NodesFollowGeneratorSelection() const;
-    virtual void Reserved346();
     // Its spine can follow a drawn stroke.
     virtual bool CanBeHandDrawn() const;
-    virtual void Reserved348();
-    virtual bool Reserved349() const;
     virtual bool SupportsClickPlace() const;
-    virtual bool Reserved351() const;
     virtual bool GetSurfaceCoordinates(const SVector3& vecPoint, float& fPosition, float& fAngle, int& nKind,
                                        const SVector3& vecAxis1, const SVector3& vecAxis2,
                                        const SVector3& vecDirection) const;
@@ -578,63 +497,26 @@ public:
     virtual void CollectSpineStartPoints(std::vector<SVector3>& aPoints);
     virtual void VisitSpineNodes();
     virtual void ExpandZoneBounds(SBox& box);
-    virtual bool Reserved389() const;
-    virtual float Reserved390() const;
     virtual SVector3 GetStartPosition() const;
     virtual bool IsStartPositionValid() const;
-    virtual bool Reserved393() const;
-    virtual float Reserved394() const;
-    virtual void Reserved395();
-    virtual bool Reserved396() const;
-    virtual bool Reserved397() const;
-    virtual void Reserved398();
-    virtual void Reserved399();
-    virtual int Reserved400() const;
-    virtual void Reserved401();
-    virtual void Reserved402();
     // A zeroed record whose first three entries are 1.
     virtual void GetDefaultWindRecord(std::array<float, 8>& afRecord) const;
-    virtual float Reserved404() const;
-    virtual bool Reserved405() const;
 
     // ---- Subdivision ----
     virtual bool IsSubdivisionParticipant() const;
-    virtual bool Reserved407() const;
-    virtual bool Reserved408() const;
     virtual bool OwnsCage() const;
     // The cage of the nearest ancestor that owns one.
     virtual CNode* FindOwningCage() const;
     virtual CNode* GetCage() const;
-    virtual bool Reserved412() const;
-    virtual bool Reserved413() const;
     virtual CNode* GetSubdivisionCage() const;
-    virtual void Reserved415();
-    virtual bool Reserved416() const;
     virtual void GetDefaultVertexAttributes(SVertexAttributes& attributes) const;
-    virtual int Reserved418() const;
-    virtual int Reserved419() const;
-    virtual void Reserved420();
-    virtual int Reserved421() const;
 
     // ---- Lightmaps, batched leaves and packing ----
     virtual void ResetLightmapScalars();
     virtual void ResetLightmapWeights(PropertyList& aGeneratorProperties);
     virtual void PropagateToDescendants(int nCode);
     virtual bool IsBatchedLeaf() const;
-    virtual void Reserved426();
-    virtual void Reserved427();
-    virtual void Reserved428();
-    virtual QString Reserved429() const;
-    virtual int Reserved430() const;
-    virtual void Reserved431();
-    virtual void Reserved432();
-    virtual void Reserved433();
-    virtual QString Reserved434() const;
-    virtual int Reserved435() const;
-    virtual void Reserved436();
     virtual int GetMaxAttributeCount() const;
-    virtual void Reserved438();
-    virtual void Reserved439();
     virtual int GetPackingKind() const;
     virtual bool GetForceDepthFlag(const PropertyList* pGeneratorProperties) const;
     // Sets bSecond false and, unless bFlag is set, bFirst true.
@@ -642,19 +524,6 @@ public:
                                         bool& bThird, bool bFlag) const;
     // Offset a surface-copy node applies along its copied frame.
     virtual SVector3 GetSurfaceCopyOffset() const;
-    virtual bool Reserved444() const;
-    virtual void Reserved445();
-    virtual float Reserved446() const;
-    virtual float Reserved447() const;
-    virtual bool Reserved448() const;
-    virtual void Reserved449();
-    virtual float Reserved450() const;
-    virtual float Reserved451() const;
-    virtual bool Reserved452() const;
-    virtual void Reserved453();
-    virtual float Reserved454() const;
-    virtual float Reserved455() const;
-    virtual bool Reserved456() const;
 
     // ---- Bends ----
     virtual void ClearFreehandBends();
@@ -674,28 +543,17 @@ public:
     virtual float GetPaintValue() const;
     virtual void GetPaintWrap(bool& bWrapU, bool& bWrapV) const;
     virtual bool PaintsInTextureSpace() const;
-    virtual bool Reserved470() const;
 
     // ---- Geometry parts ----
     virtual int GetSkinCount() const;
     virtual QString GetGeometryPartName(int nPart) const;
     virtual SSkinMesh* GetGeometryPartBuffer(int nPart, int nLod);
     virtual SMatrix3x3 GetStartFrame() const;
-    virtual int Reserved475() const;
     virtual void Trim(float fDistance, int nStyle, float fFraction, int nMinimumLevel);
     // From the node upwards while the generator level is at least nLevel: applies a pending trim factor.
     virtual void ApplyPendingBendScales(int nLevel);
-    virtual bool Reserved478() const;
-    virtual void Reserved479();
-    virtual bool Reserved480() const;
-    virtual void Reserved481();
-    virtual int Reserved482() const;
-    virtual void Reserved483();
     // Translates template indices stored by older files.
     virtual int MapLegacyTemplateIndex(int nIndex) const;
-    virtual void Reserved485();
-    virtual void Reserved486();
-    virtual void Reserved487();
 
     // ---- Hierarchy and state (not virtual) ----
     // The parent display object when it is a node.

@@ -88,9 +88,8 @@ void CNode::GenerateChildren(int nPass)
     const float fSizeScalar = GetSizeScalar();
     const float fLengthScale = fSizeScalar != 0.0f ? 1.0f / fSizeScalar : 0.0f;
     SetState(NS_STOPPED, false);
-    // Every link of this parent shares one seed offset: the branch type's placement id, the index
-    // for all other types.
-    const int nSeedOffset = GetNodeTypeCode() >= 8 ? int(m_nPlacementId) : int(m_uiSeedId);
+    // Every link of this parent shares one seed offset.
+    const int nSeedOffset = SeedsChildrenByPlacementId() ? int(m_nPlacementId) : int(m_uiSeedId);
 
     bool bAllDone = true;
     for (size_t i = 0; i < apLinks.size(); ++i)

@@ -68,9 +68,6 @@ std::array<float, 4> CNode::GetEditorColor(const PropertyList* /*pGeneratorPrope
     return GetNodeTypeIdentity(ENodeType(GetNodeTypeIndex())).m_afEditorColor;
 }
 
-bool CNode::Reserved104() const { return false; }
-bool CNode::Reserved105() const { return false; }
-
 // ---- Type queries ----
 
 bool CNode::ShowsGenerationSeed() const { return false; }
@@ -84,14 +81,12 @@ bool CNode::IsTargetOrConversionNode() const { return false; }
 bool CNode::HasSurfaceCoordinates() const { return false; }
 bool CNode::IsSurfaceCopyNode() const { return false; }
 bool CNode::HidesActive() const { return false; }
-bool CNode::Reserved118() const { return false; }
 
 // ---- Render batches ----
 
 void CNode::SubmitRenderBatches(int /*nKey*/, int /*nRow*/, int /*nBucket*/, int /*nBucketCount*/, bool /*bForce*/) {}
 void CNode::CollectRenderParts(std::vector<SSkinMesh*>& /*apParts*/) {}
 int CNode::GetDrawnElementCount() const { return 0; }
-int CNode::Reserved122() const { return 0; }
 void CNode::DrawSelectionPoints(int /*nLevel*/, const SCameraView& /*view*/) {}
 void CNode::DrawSubdivisionOutline(int /*nLevel*/, const SCameraView& /*view*/) {}
 void CNode::DrawSpineOverlay(int /*nLevel*/, const SCameraView& /*view*/) {}
@@ -113,7 +108,7 @@ QString CNode::GetGeometryKind(const PropertyList* /*pGeneratorProperties*/) con
     return GetTypeKey();
 }
 
-int CNode::GetNodeTypeCode() const { return 7; }
+bool CNode::SeedsChildrenByPlacementId() const { return false; }
 
 // The shared white icon texture is an OpenGL resource; the viewport code binds it.
 void CNode::LoadNodeIcon(const PropertyList* /*pGeneratorProperties*/) {}
@@ -225,14 +220,6 @@ void CNode::GenerateOwnChildPlacements(PlacementList& /*aPlacements*/, CGenerato
 {
 }
 bool CNode::SkipsStartFrameAtTip() const { return false; }
-bool CNode::Reserved162() const { return false; }
-void CNode::Reserved163() {}
-float CNode::Reserved164(float /*fPosition*/, float fValue) const { return fValue; }
-bool CNode::Reserved165() const { return false; }
-void CNode::Reserved166() {}
-bool CNode::Reserved167() const { return false; }
-void CNode::Reserved168() {}
-bool CNode::Reserved169() const { return false; }
 
 // ---- Lengths and size ----
 
@@ -240,8 +227,7 @@ float CNode::GetLength() const { return 0.0f; }
 float CNode::GetAttachLength() const { return GetLength(); }
 float CNode::GetTotalLength() const { return 0.0f; }
 float CNode::GetGrowthLength() const { return GetLength(); }
-float CNode::Reserved174() const { return 0.0f; }
-float CNode::Reserved175() const { return 0.0f; }
+float CNode::GetStrokeSpacingBase() const { return 0.0f; }
 float CNode::GetParentLengthFactor() const { return 1.0f; }
 
 void CNode::SetLocalSizeScalar(float fValue)
@@ -271,7 +257,6 @@ float CNode::GetSizeScalar() const
 }
 
 float CNode::GetGenerationLengthFactor() const { return 1.0f; }
-void CNode::Reserved183() {}
 
 // ---- Invalidation ----
 
@@ -281,27 +266,12 @@ void CNode::EraseGeneratedBy(CGenerator* pGenerator)
     InvalidateSubdivision();
 }
 
-bool CNode::Reserved188() const { return false; }
-void CNode::Reserved189() {}
-int CNode::Reserved190() const { return 0; }
-float CNode::Reserved191() const { return 0.0f; }
-bool CNode::Reserved192() const { return false; }
-void CNode::Reserved193() {}
-bool CNode::Reserved194() const { return false; }
 void CNode::ReleaseRayCaster() {}
-int CNode::Reserved196() const { return 0; }
-float CNode::Reserved197() const { return 0.0f; }
-bool CNode::Reserved198() const { return true; }
 void CNode::ResetPlacement() {}
 
 // ---- Compute passes ----
 
 void CNode::PostPass() {}
-
-void CNode::Reserved201(std::array<float, 4>& afRecord) const
-{
-    afRecord = {};
-}
 
 void CNode::ComputeSpine() {}
 void CNode::BuildGeometry(std::uint8_t /*uState*/) {}
@@ -313,13 +283,11 @@ float CNode::GetParentAnchorAttachment(float /*fPosition*/, std::uint32_t /*uiSe
 }
 
 void CNode::RefineCage() {}
-void CNode::Reserved208() {}
 void CNode::FindBifurcationPoints(float /*fThreshold*/, float /*fSecond*/, float /*fHalfSpacing*/,
                                   float /*fLocality*/, std::vector<std::pair<float, float>>& /*aPoints*/,
                                   bool /*bBeforeBends*/)
 {
 }
-void CNode::Reserved210() {}
 
 // ---- Frames and queries for children ----
 
@@ -333,7 +301,6 @@ bool CNode::AttachAtEnd(float /*fPosition*/, float /*fAngle*/, SVector3& /*vecPo
 }
 
 void CNode::GetMeshAttachment(SVector3& /*vecPosition*/, SMatrix3x3& /*matFrame*/) const {}
-int CNode::Reserved216() const { return 0; }
 
 bool CNode::IntersectRay(const SVector3& /*vecOrigin*/, const SVector3& /*vecDirection*/, SRayHit& /*hit*/)
 {
@@ -366,16 +333,6 @@ void CNode::GetSegment(int /*nSegment*/, int /*nSpineLevel*/, const std::vector<
 {
 }
 
-void CNode::Reserved225() {}
-bool CNode::Reserved226() const { return false; }
-int CNode::Reserved227() const { return 0; }
-float CNode::Reserved228() const { return 0.0f; }
-void CNode::Reserved229() {}
-bool CNode::Reserved230() const { return false; }
-int CNode::Reserved231() const { return 0; }
-float CNode::Reserved232() const { return 0.0f; }
-void CNode::Reserved233() {}
-
 void CNode::ResetWindParameter(int nWindMode)
 {
     ForEachChildNode(*this, [&](CNode& child) { child.ResetWindParameter(nWindMode); });
@@ -388,14 +345,11 @@ void CNode::CollectGeneratorIds(std::set<std::int32_t>& anIds)
     ForEachChildNode(*this, [&](CNode& child) { child.CollectGeneratorIds(anIds); });
 }
 
-bool CNode::Reserved237() const { return false; }
-bool CNode::Reserved238() const { return false; }
-bool CNode::Reserved240() const { return false; }
+bool CNode::RequiresOrderedCompute() const { return false; }
+bool CNode::OrdersChildCompute() const { return false; }
 
 SVector3 CNode::GetNeutralPoint() const { return SVector3(); }
 float CNode::GetDefaultChildPosition() const { return 1.0f; }
-bool CNode::Reserved243() const { return false; }
-float CNode::Reserved244() const { return 1.0f; }
 
 void CNode::GetDefaultPlacementRange(float& fStart, float& fEnd, int& nCode) const
 {
@@ -404,18 +358,6 @@ void CNode::GetDefaultPlacementRange(float& fStart, float& fEnd, int& nCode) con
     nCode = -10;
 }
 
-bool CNode::Reserved246() const { return false; }
-void CNode::Reserved247() {}
-int CNode::Reserved248() const { return 0; }
-float CNode::Reserved249() const { return 1.0f; }
-bool CNode::Reserved250() const { return false; }
-void CNode::Reserved251() {}
-bool CNode::Reserved252() const { return false; }
-void CNode::Reserved253() {}
-void CNode::Reserved254() {}
-bool CNode::Reserved255() const { return true; }
-bool CNode::Reserved256() const { return false; }
-
 // ---- Levels of detail ----
 
 void CNode::CollectLodParts(int /*nLod*/, std::vector<SSkinMesh*>& /*apParts*/) {}
@@ -423,7 +365,6 @@ void CNode::SetLodCount(int /*nCount*/) {}
 void CNode::BuildLodGeometry(int /*nLod*/) {}
 float CNode::GetLodFactor() const { return 1.0f; }
 int CNode::LodKind() const { return 4; }
-bool CNode::Reserved262() const { return false; }
 
 // ---- Bounds, edits and freehand data ----
 
@@ -453,14 +394,7 @@ bool CNode::IsPropertyVisible(ZelProperty* /*pProperty*/, const PropertyList* /*
 }
 
 bool CNode::ShowsSeed(int /*nSeed*/) const { return true; }
-bool CNode::Reserved272() const { return false; }
 bool CNode::FollowsPrimaryRow(const PropertyList* /*pGeneratorProperties*/) const { return false; }
-int CNode::Reserved274() const { return -1; }
-void CNode::Reserved275() {}
-bool CNode::Reserved276() const { return false; }
-void CNode::Reserved277() {}
-void CNode::Reserved278() {}
-bool CNode::Reserved279() const { return false; }
 
 // ---- Assets and forces ----
 
@@ -499,8 +433,6 @@ std::int32_t CNode::MapParameterRow(int nRecord, std::int32_t nRow) const
 }
 
 void CNode::PrepareDrawData() {}
-void CNode::Reserved299() {}
-float CNode::Reserved300() const { return 0.0f; }
 bool CNode::AcceptsMaterialDrop() const { return false; }
 int CNode::GetMeshParameterIndex() const { return -1; }
 
@@ -515,8 +447,6 @@ std::int32_t CNode::GetMeshParameterValue() const
 // ---- Collisions and wind ----
 
 bool CNode::TakesCollisionQueries() const { return false; }
-void CNode::Reserved305() {}
-void CNode::Reserved306() {}
 
 void CNode::CollectCollisionGroups(std::vector<std::pair<int, SBox>>& aGroups)
 {
@@ -534,9 +464,6 @@ void CNode::MarkCollided()
 }
 
 bool CNode::WantsInvalidation() const { return false; }
-void CNode::Reserved311() {}
-int CNode::Reserved312() const { return 0; }
-void CNode::Reserved313() {}
 
 void CNode::GetVertexAttributesAt(SVertexAttributes& attributes, float /*fPosition*/, int /*nAnchorIndex*/,
                                   std::uint32_t /*uiSeedId*/, int& nCount, bool bFlag) const
@@ -552,18 +479,10 @@ void CNode::GetVertexAttributesAt(SVertexAttributes& attributes, float /*fPositi
     nCount = 0;
 }
 
-int CNode::Reserved315() const { return -1; }
-
 void CNode::UpdateWindParameters()
 {
     ForEachChildNode(*this, [](CNode& child) { child.UpdateWindParameters(); });
 }
-
-std::pair<float, float> CNode::Reserved317() const { return {0.0f, 0.0f}; }
-float CNode::Reserved318(float /*fFirst*/, float fSecond) const { return fSecond; }
-int CNode::Reserved319() const { return 0; }
-int CNode::Reserved320() const { return -1; }
-int CNode::Reserved321() const { return -1; }
 
 void CNode::FindBranchAnchorPositions(SVector3& vecFirst, SVector3& vecSecond) const
 {
@@ -574,7 +493,6 @@ void CNode::FindBranchAnchorPositions(SVector3& vecFirst, SVector3& vecSecond) c
 bool CNode::IsOwnReference() const { return true; }
 bool CNode::IsFoliage() const { return false; }
 bool CNode::IsFrond() const { return false; }
-bool CNode::Reserved326() const { return false; }
 bool CNode::InheritsMaterial() const { return false; }
 
 void CNode::ClearPair(std::pair<const void*, const void*>& pair) const
@@ -582,10 +500,7 @@ void CNode::ClearPair(std::pair<const void*, const void*>& pair) const
     pair = {nullptr, nullptr};
 }
 
-void CNode::Reserved329() {}
 bool CNode::IsCulled() const { return TestState(NS_CULLED); }
-void CNode::Reserved331() {}
-void CNode::Reserved332() {}
 
 void CNode::SetRemoved(bool bRemoved)
 {
@@ -602,16 +517,9 @@ bool CNode::SupportsExtendParent() const { return false; }
 // ---- Manipulators ----
 
 void CNode::UpdateManipulators() {}
-bool CNode::Reserved342() const { return false; }
-float CNode::Reserved343() const { return 0.0f; }
-void CNode::Reserved344() {}
 bool CNode::NodesFollowGeneratorSelection() const { return false; }
-void CNode::Reserved346() {}
 bool CNode::CanBeHandDrawn() const { return false; }
-void CNode::Reserved348() {}
-bool CNode::Reserved349() const { return false; }
 bool CNode::SupportsClickPlace() const { return true; }
-bool CNode::Reserved351() const { return false; }
 
 bool CNode::GetSurfaceCoordinates(const SVector3& /*vecPoint*/, float& fPosition, float& fAngle, int& nKind,
                                   const SVector3& /*vecAxis1*/, const SVector3& /*vecAxis2*/,
@@ -666,20 +574,8 @@ void CNode::ExpandZoneBounds(SBox& box)
     ForEachChildNode(*this, [&](CNode& child) { child.ExpandZoneBounds(box); });
 }
 
-bool CNode::Reserved389() const { return false; }
-float CNode::Reserved390() const { return 0.0f; }
 SVector3 CNode::GetStartPosition() const { return m_vecStartPosition; }
 bool CNode::IsStartPositionValid() const { return TestState(NS_VALID_POSITION); }
-bool CNode::Reserved393() const { return true; }
-float CNode::Reserved394() const { return 0.0f; }
-void CNode::Reserved395() {}
-bool CNode::Reserved396() const { return false; }
-bool CNode::Reserved397() const { return false; }
-void CNode::Reserved398() {}
-void CNode::Reserved399() {}
-int CNode::Reserved400() const { return -1; }
-void CNode::Reserved401() {}
-void CNode::Reserved402() {}
 
 void CNode::GetDefaultWindRecord(std::array<float, 8>& afRecord) const
 {
@@ -689,14 +585,9 @@ void CNode::GetDefaultWindRecord(std::array<float, 8>& afRecord) const
     afRecord[2] = 1.0f;
 }
 
-float CNode::Reserved404() const { return -1.0f; }
-bool CNode::Reserved405() const { return false; }
-
 // ---- Subdivision ----
 
 bool CNode::IsSubdivisionParticipant() const { return false; }
-bool CNode::Reserved407() const { return false; }
-bool CNode::Reserved408() const { return false; }
 bool CNode::OwnsCage() const { return false; }
 
 CNode* CNode::FindOwningCage() const
@@ -710,15 +601,7 @@ CNode* CNode::FindOwningCage() const
 }
 
 CNode* CNode::GetCage() const { return nullptr; }
-bool CNode::Reserved412() const { return false; }
-bool CNode::Reserved413() const { return false; }
 CNode* CNode::GetSubdivisionCage() const { return nullptr; }
-void CNode::Reserved415() {}
-bool CNode::Reserved416() const { return false; }
-int CNode::Reserved418() const { return 0; }
-int CNode::Reserved419() const { return 2; }
-void CNode::Reserved420() {}
-int CNode::Reserved421() const { return 0; }
 
 // ---- Lightmaps, batched leaves and packing ----
 
@@ -735,20 +618,7 @@ void CNode::PropagateToDescendants(int nCode)
 }
 
 bool CNode::IsBatchedLeaf() const { return false; }
-void CNode::Reserved426() {}
-void CNode::Reserved427() {}
-void CNode::Reserved428() {}
-QString CNode::Reserved429() const { return QString(); }
-int CNode::Reserved430() const { return 0; }
-void CNode::Reserved431() {}
-void CNode::Reserved432() {}
-void CNode::Reserved433() {}
-QString CNode::Reserved434() const { return QString(); }
-int CNode::Reserved435() const { return 0; }
-void CNode::Reserved436() {}
 int CNode::GetMaxAttributeCount() const { return 8; }
-void CNode::Reserved438() {}
-void CNode::Reserved439() {}
 int CNode::GetPackingKind() const { return 3; }
 bool CNode::GetForceDepthFlag(const PropertyList* /*pGeneratorProperties*/) const { return false; }
 
@@ -761,19 +631,6 @@ void CNode::CheckForceFlagsDefault(const PropertyList* /*pGeneratorProperties*/,
 }
 
 SVector3 CNode::GetSurfaceCopyOffset() const { return SVector3(); }
-bool CNode::Reserved444() const { return false; }
-void CNode::Reserved445() {}
-float CNode::Reserved446() const { return 0.0f; }
-float CNode::Reserved447() const { return -1.0f; }
-bool CNode::Reserved448() const { return false; }
-void CNode::Reserved449() {}
-float CNode::Reserved450() const { return 0.0f; }
-float CNode::Reserved451() const { return -1.0f; }
-bool CNode::Reserved452() const { return false; }
-void CNode::Reserved453() {}
-float CNode::Reserved454() const { return 0.0f; }
-float CNode::Reserved455() const { return -1.0f; }
-bool CNode::Reserved456() const { return false; }
 
 // ---- Painting ----
 
@@ -797,7 +654,6 @@ void CNode::GetPaintWrap(bool& bWrapU, bool& bWrapV) const
 }
 
 bool CNode::PaintsInTextureSpace() const { return false; }
-bool CNode::Reserved470() const { return false; }
 
 // ---- Geometry parts ----
 
@@ -805,17 +661,7 @@ int CNode::GetSkinCount() const { return 0; }
 QString CNode::GetGeometryPartName(int /*nPart*/) const { return QString(); }
 SSkinMesh* CNode::GetGeometryPartBuffer(int /*nPart*/, int /*nLod*/) { return nullptr; }
 SMatrix3x3 CNode::GetStartFrame() const { return m_matStartFrame; }
-int CNode::Reserved475() const { return 0; }
-bool CNode::Reserved478() const { return false; }
-void CNode::Reserved479() {}
-bool CNode::Reserved480() const { return false; }
-void CNode::Reserved481() {}
-int CNode::Reserved482() const { return 0; }
-void CNode::Reserved483() {}
 int CNode::MapLegacyTemplateIndex(int nIndex) const { return nIndex; }
-void CNode::Reserved485() {}
-void CNode::Reserved486() {}
-void CNode::Reserved487() {}
 
 // ---- Edits ----
 

@@ -1,11 +1,9 @@
 #include "nodes/CStartNode.h"
 
-#include "framework/RandomTable.h"
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelProperty.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/NodeTypes.h"
-#include "nodes/SNodeClassTemplate.h"
 #include "nodes/SPropertyTemplate.h"
 
 #include <QStringList>
@@ -17,12 +15,6 @@ namespace
 const SNodeTypeRegistration s_registration("CStartNode", []() -> CNode* { return new CStartNode; });
 
 constexpr float kfLargest = 3.4028235e38f;
-
-SNodeClassTemplate& ClassTemplate()
-{
-    static SNodeClassTemplate s_template;
-    return s_template;
-}
 
 // The billboard atlas sizes from 4096x4096 down to 128x128, each step halving the longer side.
 QStringList AtlasSizeNames()
@@ -41,8 +33,76 @@ QStringList AtlasSizeNames()
     return astrNames;
 }
 
-// Fills the records in index order; every record but the leaf seed has no variance switch.
-void FillRecords(std::vector<SPropertyTemplate>& aRecords)
+} // namespace
+
+CStartNode::CStartNode()
+{
+    for (SNodeParameter& parameter : m_aParameters)
+        parameter.Reset();
+    m_pParameters = m_aParameters.data();
+    // The cage reads the root's "Subdivision:Level" and "Subdivision:Relax" (records 46 and 45).
+    m_pCage.reset(CreateNodeOfType(QString::fromLatin1(GetNodeTypeIdentity(NODE_TYPE_CAGE).m_szClassName)));
+}
+
+CStartNode::~CStartNode() = default;
+
+// ---- Identity ----
+
+void CStartNode::SetSelected(bool /*bSelected*/)
+{
+}
+
+bool CStartNode::IsTreeRoot() const
+{
+    return true;
+}
+
+bool CStartNode::IsRootLike() const
+{
+    return true;
+}
+
+bool CStartNode::ShowsGenerationProperties() const
+{
+    return false;
+}
+
+void CStartNode::LoadNodeIcon(const PropertyList* /*pGeneratorProperties*/)
+{
+    // "/../app_data/generator_tree.tga" beside the executable, bound by the viewport code.
+}
+
+void CStartNode::SetGenerator(CGenerator* pGenerator)
+{
+    CNode::SetGenerator(pGenerator);
+    if (m_pCage)
+        m_pCage->SetGenerator(pGenerator);
+}
+
+bool CStartNode::OwnsCage() const
+{
+    return true;
+}
+
+CNode* CStartNode::GetCage() const
+{
+    return m_pCage.get();
+}
+
+CNode* CStartNode::GetSubdivisionCage() const
+{
+    return m_pCage ? m_pCage->GetSubdivisionCage() : nullptr;
+}
+
+// ---- Class template ----
+
+std::vector<QString> CStartNode::ClassSeedNames()
+{
+    return {QStringLiteral("Random Seeds:Physics")};
+}
+
+// In index order; every record but the leaf seed has no variance switch.
+void CStartNode::FillRecords(std::vector<SPropertyTemplate>& aRecords)
 {
     using R = CStartNode;
     const QStringList astrTriangleQuads = {QStringLiteral("Triangles"), QStringLiteral("Quads")};
@@ -200,124 +260,14 @@ void FillRecords(std::vector<SPropertyTemplate>& aRecords)
             aRecords[size_t(i)].m_uFlagsA &= std::uint8_t(~SPropertyTemplate::kA4VarianceButton);
     }
 }
-} // namespace
 
-CStartNode::CStartNode() : m_auSeedCounters(1, 0u)
-{
-    BuildPropertyTemplate();
-    for (SNodeParameter& parameter : m_aParameters)
-        parameter.Reset();
-    m_pParameters = m_aParameters.data();
-    SeedRandomIndex(m_auSeedCounters[0], 0);
-    // The cage reads the root's "Subdivision:Level" and "Subdivision:Relax" (records 46 and 45).
-    m_pCage.reset(CreateNodeOfType(QString::fromLatin1(GetNodeTypeIdentity(NODE_TYPE_CAGE).m_szClassName)));
-}
-
-CStartNode::~CStartNode() = default;
-
-// ---- Identity ----
-
-void CStartNode::SetSelected(bool /*bSelected*/)
-{
-}
-
-
-
-
-
-bool CStartNode::IsTreeRoot() const
-{
-    return true;
-}
-
-bool CStartNode::IsRootLike() const
-{
-    return true;
-}
-
-bool CStartNode::ShowsGenerationProperties() const
-{
-    return false;
-}
-
-CNode* CStartNode::Clone() const
-{
-    return new CStartNode;
-}
-
-CNode* CStartNode::CloneArray(int nCount) const
-{
-    return nCount > 0 ? new CStartNode[size_t(nCount)] : nullptr;
-}
-
-std::size_t CStartNode::GetInstanceSize() const
-{
-    return sizeof(CStartNode);
-}
-
-void CStartNode::LoadNodeIcon(const PropertyList* /*pGeneratorProperties*/)
-{
-    // "/../app_data/generator_tree.tga" beside the executable, bound by the viewport code.
-}
-
-void CStartNode::SetGenerator(CGenerator* pGenerator)
-{
-    CNode::SetGenerator(pGenerator);
-    if (m_pCage)
-        m_pCage->SetGenerator(pGenerator);
-}
-
-bool CStartNode::OwnsCage() const
-{
-    return true;
-}
-
-CNode* CStartNode::GetCage() const
-{
-    return m_pCage.get();
-}
-
-CNode* CStartNode::GetSubdivisionCage() const
-{
-    return m_pCage ? m_pCage->GetSubdivisionCage() : nullptr;
-}
-
-// ---- Class template ----
-
-const std::vector<QString>& CStartNode::GetSeedNames() const
-{
-    return ClassTemplate().m_astrSeedNames;
-}
-
-const std::vector<SPropertyTemplate>& CStartNode::GetPropertyTemplates() const
-{
-    return ClassTemplate().m_aRecords;
-}
-
-const std::vector<int>& CStartNode::GetPropertyOrder() const
-{
-    return ClassTemplate().m_anOrder;
-}
-
-std::map<QString, int>& CStartNode::GetPropertyNameMap() const
-{
-    return ClassTemplate().m_mapNames;
-}
-
-std::uint32_t* CStartNode::GetSeedCounter(int nSeed)
-{
-    return nSeed >= 0 && size_t(nSeed) < m_auSeedCounters.size() ? &m_auSeedCounters[size_t(nSeed)] : nullptr;
-}
-
-void CStartNode::BuildPropertyTemplate()
+std::vector<int> CStartNode::ClassPropertyOrder()
 {
     // The generator inserts its random-seed block before the first entry, so it comes before
     // "Rules:Edit script...".
-    ::BuildPropertyTemplate(ClassTemplate(), GetName(), QStringLiteral("StartNode template"),
-                            {QStringLiteral("Random Seeds:Physics")}, RECORD_COUNT, FillRecords,
-                            {61, 30, 31, 32, 0,  1,  2,  62, 46, 45, 10, 8,  3,  4,  5,  6,  7,  9,  39, 51, 47,
-                             48, 53, 49, 50, 52, 58, 59, 34, 35, 36, 60, 40, 41, 42, 54, 55, 56, 57, 18, 33, 16,
-                             15, 13, 17, 11, 38, 12, 14, 37, 44, 26, 29, 27, 28, 19, 20, 43, 21, 22, 23, 24, 25});
+    return {61, 30, 31, 32, 0,  1,  2,  62, 46, 45, 10, 8,  3,  4,  5,  6,  7,  9,  39, 51, 47,
+            48, 53, 49, 50, 52, 58, 59, 34, 35, 36, 60, 40, 41, 42, 54, 55, 56, 57, 18, 33, 16,
+            15, 13, 17, 11, 38, 12, 14, 37, 44, 26, 29, 27, 28, 19, 20, 43, 21, 22, 23, 24, 25};
 }
 
 int CStartNode::FindRecord(const ZelProperty* pProperty) const

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "framework/SPlane.h"
+#include "mesh/SSkinMesh.h"
 #include "nodes/CNode.h"
 #include "nodes/NodeTypes.h"
 #include "nodes/SNodeParameter.h"
-#include "mesh/SSkinMesh.h"
+#include "nodes/TNodeType.h"
 
 #include <QString>
 
@@ -19,7 +20,7 @@ struct SManipulatorHandleList;
 // The node of type "Tree" at the root of every tree: the disc on which the first generators place
 // their nodes, and the holder of the tree-wide settings (levels of detail, billboards, dynamic LOD,
 // leaf and proxy collision, lightmaps, file and output options, subdivision, vertex colours).
-class CStartNode : public CNode
+class CStartNode : public TNodeType<CStartNode, NODE_TYPE_START>
 {
 public:
     // Template indices of the settings, in record order.
@@ -110,10 +111,14 @@ public:
     CStartNode();
     ~CStartNode() override;
 
+    // The class template.
+    static std::vector<QString> ClassSeedNames();
+    static void FillRecords(std::vector<SPropertyTemplate>& aRecords);
+    static std::vector<int> ClassPropertyOrder();
+
     // ---- Display-object interface ----
     // The root is never marked selected.
     void SetSelected(bool bSelected) override;
-    int GetNodeTypeIndex() const override { return NODE_TYPE_START; }
     // The node base's data, then the radius, copies of the level-of-detail settings and the tree
     // information pairs.
     void WriteExtraXml(ZelMasterXMLInterface& xml) override;
@@ -139,23 +144,14 @@ public:
     void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view) override;
     // The cage follows the root's generator.
     void SetGenerator(CGenerator* pGenerator) override;
-    CNode* Clone() const override;
-    CNode* CloneArray(int nCount) const override;
-    std::size_t GetInstanceSize() const override;
     // Binding the icon texture belongs to the viewport's drawing code.
     void LoadNodeIcon(const PropertyList* pGeneratorProperties) override;
-    const std::vector<QString>& GetSeedNames() const override;
-    const std::vector<SPropertyTemplate>& GetPropertyTemplates() const override;
-    const std::vector<int>& GetPropertyOrder() const override;
-    std::map<QString, int>& GetPropertyNameMap() const override;
-    std::uint32_t* GetSeedCounter(int nSeed) override;
-    void BuildPropertyTemplate() override;
     // Store the value, then pass the change on to the tree model.
     void SetParameter(int nIndex, const SNodeParameter& parameter) override;
     void SetParameterValue(int nIndex, float fValue) override;
     // The disc radius, kept just above 0 so that children may attach to a root of radius 0.
     float GetLength() const override;
-    float Reserved174() const override;
+    float GetStrokeSpacingBase() const override;
     // The generator's "Shape:Radius".
     float GetParentLengthFactor() const override;
     // Scales the size scalar, the sink and the level-of-detail distances, then the node edits.
@@ -242,7 +238,6 @@ private:
     std::uint32_t GetDiscColor() const;
 
     std::array<SNodeParameter, RECORD_COUNT> m_aParameters;
-    std::vector<std::uint32_t> m_auSeedCounters;
     // The ring of the disc and one radius line, as line segments.
     SSkinMesh m_outlineMesh;
     SSkinMesh m_faceMesh;

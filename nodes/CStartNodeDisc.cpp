@@ -220,7 +220,7 @@ float CStartNode::GetLength() const
     return m_fRadius + 0.001f;
 }
 
-float CStartNode::Reserved174() const
+float CStartNode::GetStrokeSpacingBase() const
 {
     return 0.5f;
 }

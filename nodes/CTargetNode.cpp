@@ -1,6 +1,5 @@
 #include "nodes/CTargetNode.h"
 
-#include "framework/RandomTable.h"
 #include "framework/SBox.h"
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelProperty.h"
@@ -8,7 +7,6 @@
 #include "nodes/MatrixProduct.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/NodeTypes.h"
-#include "nodes/SNodeClassTemplate.h"
 #include "nodes/SPropertyTemplate.h"
 
 #include <QStringList>
@@ -22,13 +20,71 @@ constexpr float kfLargest = 3.4028235e38f;
 
 const SNodeTypeRegistration s_registration("CTargetNode", []() -> CNode* { return new CTargetNode; });
 
-SNodeClassTemplate& ClassTemplate()
+// The position of the object among its parent's children; 0 without a parent.
+int ChildPosition(const ZelDisplayObject& object)
 {
-    static SNodeClassTemplate s_template;
-    return s_template;
+    const ZelDisplayObject* pParent = object.GetParent();
+    if (pParent == nullptr)
+        return 0;
+    const ZelDisplayObject::ChildList& lstChildren = pParent->GetChildList();
+    const auto it = std::find(lstChildren.begin(), lstChildren.end(), &object);
+    return it == lstChildren.end() ? 0 : int(std::distance(lstChildren.begin(), it));
 }
 
-void FillRecords(std::vector<SPropertyTemplate>& aRecords)
+// The document or an undo step is being read: what it restores must not be recomputed.
+bool IsReadingIn()
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    return pApp != nullptr && (pApp->IsLoading() || pApp->IsApplyingUndo());
+}
+
+// Sets a node property the node has; a missing one is skipped.
+void SetNodeProperty(CNode& node, const char* szKey, float fValue)
+{
+    if (ZelProperty* pProperty = node.FindProperty(QString::fromLatin1(szKey)))
+        pProperty->SetReal(fValue);
+}
+} // namespace
+
+CTargetNode::CTargetNode()
+{
+    // A node that no generator has filled yet still holds the template's defaults.
+    const std::vector<SPropertyTemplate>& aRecords = GetPropertyTemplates();
+    for (size_t i = 0; i < m_aParameters.size(); ++i)
+    {
+        m_aParameters[i].Reset();
+        if (i < aRecords.size())
+            m_aParameters[i].m_base = aRecords[i].m_defaultValue;
+    }
+    m_pParameters = m_aParameters.data();
+}
+
+CTargetNode::~CTargetNode() = default;
+
+// ---- Identity ----
+
+bool CTargetNode::IsTargetOrConversionNode() const
+{
+    return true;
+}
+
+bool CTargetNode::IsSurfaceCopyNode() const
+{
+    return true;
+}
+
+void CTargetNode::LoadNodeIcon(const PropertyList* /*pGeneratorProperties*/)
+{
+}
+
+// ---- Class template ----
+
+std::vector<QString> CTargetNode::ClassSeedNames()
+{
+    return {QStringLiteral("Random Seeds:Target")};
+}
+
+void CTargetNode::FillRecords(std::vector<SPropertyTemplate>& aRecords)
 {
     using R = CTargetNode;
     const QStringList astrAxes = {QStringLiteral("X"),  QStringLiteral("Y"),  QStringLiteral("Z"),
@@ -65,116 +121,9 @@ void FillRecords(std::vector<SPropertyTemplate>& aRecords)
     Choice(R::R_ALIGN_WITH, "Settings:Align:With", R::DIR_TANGENT, astrDirections);
 }
 
-// The position of the object among its parent's children; 0 without a parent.
-int ChildPosition(const ZelDisplayObject& object)
+std::vector<int> CTargetNode::ClassPropertyOrder()
 {
-    const ZelDisplayObject* pParent = object.GetParent();
-    if (pParent == nullptr)
-        return 0;
-    const ZelDisplayObject::ChildList& lstChildren = pParent->GetChildList();
-    const auto it = std::find(lstChildren.begin(), lstChildren.end(), &object);
-    return it == lstChildren.end() ? 0 : int(std::distance(lstChildren.begin(), it));
-}
-
-// The document or an undo step is being read: what it restores must not be recomputed.
-bool IsReadingIn()
-{
-    ZelSysApp* pApp = ZelSysApp::Get();
-    return pApp != nullptr && (pApp->IsLoading() || pApp->IsApplyingUndo());
-}
-
-// Sets a node property the node has; a missing one is skipped.
-void SetNodeProperty(CNode& node, const char* szKey, float fValue)
-{
-    if (ZelProperty* pProperty = node.FindProperty(QString::fromLatin1(szKey)))
-        pProperty->SetReal(fValue);
-}
-} // namespace
-
-CTargetNode::CTargetNode()
-{
-    BuildPropertyTemplate();
-    // A node that no generator has filled yet still holds the template's defaults.
-    const std::vector<SPropertyTemplate>& aRecords = GetPropertyTemplates();
-    for (size_t i = 0; i < m_aParameters.size(); ++i)
-    {
-        m_aParameters[i].Reset();
-        if (i < aRecords.size())
-            m_aParameters[i].m_base = aRecords[i].m_defaultValue;
-    }
-    m_pParameters = m_aParameters.data();
-    SeedRandomIndex(m_uiSeedCounter, 0);
-}
-
-CTargetNode::~CTargetNode() = default;
-
-// ---- Identity ----
-
-
-
-
-
-
-bool CTargetNode::IsTargetOrConversionNode() const
-{
-    return true;
-}
-
-bool CTargetNode::IsSurfaceCopyNode() const
-{
-    return true;
-}
-
-CNode* CTargetNode::Clone() const
-{
-    return new CTargetNode;
-}
-
-CNode* CTargetNode::CloneArray(int nCount) const
-{
-    return nCount > 0 ? new CTargetNode[size_t(nCount)] : nullptr;
-}
-
-std::size_t CTargetNode::GetInstanceSize() const
-{
-    return sizeof(CTargetNode);
-}
-
-void CTargetNode::LoadNodeIcon(const PropertyList* /*pGeneratorProperties*/)
-{
-}
-
-// ---- Class template ----
-
-const std::vector<QString>& CTargetNode::GetSeedNames() const
-{
-    return ClassTemplate().m_astrSeedNames;
-}
-
-const std::vector<SPropertyTemplate>& CTargetNode::GetPropertyTemplates() const
-{
-    return ClassTemplate().m_aRecords;
-}
-
-const std::vector<int>& CTargetNode::GetPropertyOrder() const
-{
-    return ClassTemplate().m_anOrder;
-}
-
-std::map<QString, int>& CTargetNode::GetPropertyNameMap() const
-{
-    return ClassTemplate().m_mapNames;
-}
-
-std::uint32_t* CTargetNode::GetSeedCounter(int nSeed)
-{
-    return nSeed == 0 ? &m_uiSeedCounter : nullptr;
-}
-
-void CTargetNode::BuildPropertyTemplate()
-{
-    ::BuildPropertyTemplate(ClassTemplate(), GetName(), QStringLiteral("TargetNode template"),
-                            {QStringLiteral("Random Seeds:Target")}, RECORD_COUNT, FillRecords, {1, 0, 2, 3, 4, 5});
+    return {1, 0, 2, 3, 4, 5};
 }
 
 bool CTargetNode::IsPropertyVisible(ZelProperty* pProperty, const PropertyList* /*pGeneratorProperties*/,

@@ -2,16 +2,16 @@
 
 #include "framework/SMatrix3x3.h"
 #include "framework/SVector3.h"
+#include "mesh/SSkinMesh.h"
 #include "nodes/CNode.h"
 #include "nodes/NodeTypes.h"
 #include "nodes/SNodeParameter.h"
-#include "mesh/SSkinMesh.h"
+#include "nodes/TNodeType.h"
 
 #include <QString>
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <vector>
 
 struct SMeshVertex;
@@ -19,7 +19,7 @@ struct SMeshVertex;
 // The node of type "Target": it finds a point on its parent's surface (by a ray, by the closest
 // surface point, at its own place, or by keeping the last one) and an orientation there, and its
 // children grow at that point with that orientation. It makes no tree geometry, only a gizmo.
-class CTargetNode : public CNode
+class CTargetNode : public TNodeType<CTargetNode, NODE_TYPE_TARGET>
 {
 public:
     // Template indices, in record order.
@@ -65,12 +65,16 @@ public:
     CTargetNode();
     ~CTargetNode() override;
 
+    // The class template.
+    static std::vector<QString> ClassSeedNames();
+    static void FillRecords(std::vector<SPropertyTemplate>& aRecords);
+    static std::vector<int> ClassPropertyOrder();
+
     // The two gizmo models all target nodes share: "laser.obj" for the laser, "closest.obj" for
     // every other style, from the installed app_data folder. A model already loaded stays.
     static void LoadGizmoMeshes();
 
     // ---- Display-object interface ----
-    int GetNodeTypeIndex() const override { return NODE_TYPE_TARGET; }
     // The gizmo offset and the target point, then the node base's data.
     void WriteExtraXml(ZelMasterXMLInterface& xml) override;
     void ReadExtraXml(ZelMasterXMLInterface& xml) override;
@@ -91,17 +95,8 @@ public:
     void CollectRenderParts(std::vector<SSkinMesh*>& apParts) override;
     // The sphere and the line to the target are the viewport's fixed-function drawing.
     void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view) override;
-    CNode* Clone() const override;
-    CNode* CloneArray(int nCount) const override;
-    std::size_t GetInstanceSize() const override;
     // "/../app_data/generator_target.tga" is bound by the viewport code.
     void LoadNodeIcon(const PropertyList* pGeneratorProperties) override;
-    const std::vector<QString>& GetSeedNames() const override;
-    const std::vector<SPropertyTemplate>& GetPropertyTemplates() const override;
-    const std::vector<int>& GetPropertyOrder() const override;
-    std::map<QString, int>& GetPropertyNameMap() const override;
-    std::uint32_t* GetSeedCounter(int nSeed) override;
-    void BuildPropertyTemplate() override;
     // The parent's surface stands for the target's.
     CNode* ResolveNode() override;
     // A search for the owning branch stops here.
@@ -144,7 +139,6 @@ private:
     void BuildAimFrame(const SMeshVertex* pSurface, const CNode* pParent);
 
     std::array<SNodeParameter, RECORD_COUNT> m_aParameters;
-    std::uint32_t m_uiSeedCounter = 0;
     std::int32_t m_eStyle = STYLE_CLOSEST_POINT;
     SSkinMesh m_skinGizmo;
     float m_fGizmoOffset_x = 0.0f;

@@ -81,6 +81,9 @@ struct SNodeParameter
                                      const SPropertyTemplate& record);
 };
 
+// Every node keeps one per record of its type's template, so it stays a 4-byte value and an index.
+static_assert(sizeof(SNodeParameter) == 8);
+
 // An override of an asset choice applied to a base value: 0 keeps the base, -1 chooses 0, -2 stays
 // -2 and any other value replaces the base.
 std::int32_t ResolveOverrideValue(std::int32_t nBase, std::int32_t nOverride);

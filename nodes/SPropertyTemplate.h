@@ -76,7 +76,6 @@ struct SPropertyTemplate
     std::int32_t m_nProfileCurvePreset = 4;
     std::int32_t m_nPropertyPosition = -1;
     std::int32_t m_nCustomId = -1;
-    std::int32_t m_nReserved = -1;
     std::uint8_t m_uFlagsA = 0x30;
     std::uint8_t m_uFlagsB = 0;
     std::uint8_t m_uFlagsC = 0;

@@ -31,8 +31,6 @@ public:
     QString GetDisplayName() const override { return QStringLiteral("Bench node"); }
     SGUID GetGeneratorClassId() const override { return SGUID(); }
     CNode* Clone() const override { return new CBenchNode; }
-    CNode* CloneArray(int nCount) const override { return nCount > 0 ? new CBenchNode[size_t(nCount)] : nullptr; }
-    std::size_t GetInstanceSize() const override { return sizeof(CBenchNode); }
     const std::vector<QString>& GetSeedNames() const override
     {
         static const std::vector<QString> s_astrNames;

@@ -34,11 +34,6 @@ public:
     QString GetDisplayName() const override { return QStringLiteral("Placement bench node"); }
     SGUID GetGeneratorClassId() const override { return SGUID(); }
     CNode* Clone() const override { return new CPlacementBenchNode; }
-    CNode* CloneArray(int nCount) const override
-    {
-        return nCount > 0 ? new CPlacementBenchNode[size_t(nCount)] : nullptr;
-    }
-    std::size_t GetInstanceSize() const override { return sizeof(CPlacementBenchNode); }
     const std::vector<QString>& GetSeedNames() const override
     {
         static const std::vector<QString> s_astrNames;

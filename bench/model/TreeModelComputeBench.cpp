@@ -38,8 +38,6 @@ public:
     SGUID GetGeneratorClassId() const override { return SGUID(); }
     bool IsTreeRoot() const override { return m_bRoot; }
     CNode* Clone() const override { return new CBenchTreeNode(m_bRoot); }
-    CNode* CloneArray(int nCount) const override { return nCount > 0 ? new CBenchTreeNode[size_t(nCount)] : nullptr; }
-    std::size_t GetInstanceSize() const override { return sizeof(CBenchTreeNode); }
     const std::vector<QString>& GetSeedNames() const override
     {
         static const std::vector<QString> s_astrNames;

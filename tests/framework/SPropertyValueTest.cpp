@@ -82,8 +82,6 @@ TEST(SPropertyValue, CapturesValueTypeAndEnumeration)
     EXPECT_EQ(record.m_anEnumValues, (QList<qint32>{10, 20}));
     EXPECT_FALSE(record.m_bSpline);
     EXPECT_FALSE(record.m_bMultiProperty);
-    EXPECT_FLOAT_EQ(record.m_fReserved, 1.0f);
-    EXPECT_EQ(record.m_nReserved, 0);
 }
 
 TEST(SPropertyValue, CapturesValueAfterBringingItUpToDate)

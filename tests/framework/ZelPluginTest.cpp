@@ -32,7 +32,4 @@ TEST(ZelPlugin, DefaultsAreNeutral)
     CTestPlugin plugin;
     EXPECT_TRUE(plugin.GetHelpFile().isEmpty());
     EXPECT_FALSE(plugin.IsAnimating());
-    CTestPlugin other;
-    EXPECT_EQ(&plugin.Reserved31(), &other.Reserved31());
-    EXPECT_TRUE(plugin.Reserved31().isEmpty());
 }

@@ -372,8 +372,6 @@ TEST(ZelPropertyContainer, DefaultHooksAnswerNeutrally)
     EXPECT_FALSE(container.IsActionProperty(pThis));
     EXPECT_TRUE(container.IsPropertyShown(pThis));
     EXPECT_EQ(container.GetPackedColor(), 0xFF000000u);
-    EXPECT_FALSE(container.Reserved43());
-    EXPECT_TRUE(container.Reserved49());
 }
 
 TEST(ZelPropertyContainer, InterpolatedColorComesAndGoesWithItsCompanions)

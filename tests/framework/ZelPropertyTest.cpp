@@ -516,7 +516,6 @@ TEST(ZelProperty, RangeHooksAnswerDefaults)
     EXPECT_EQ(dUpper, 1.0);
     EXPECT_FALSE(pProperty->IsMultiProperty());
     EXPECT_FALSE(pProperty->IsSplineProperty());
-    EXPECT_EQ(pProperty->Reserved15(), 0);
 }
 
 TEST(ZelProperty, BindingIsKept)

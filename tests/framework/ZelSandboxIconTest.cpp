@@ -7,7 +7,6 @@
 #include <omp.h>
 
 #include <atomic>
-#include <cfloat>
 #include <vector>
 
 namespace
@@ -120,16 +119,4 @@ TEST(ZelSandboxIcon, DefaultHooksAnswerNeutrally)
     EXPECT_EQ(pColor[3], 1.0f);
     EXPECT_EQ(icon.GetIconTexture(), nullptr);
     EXPECT_TRUE(icon.GetTypeName().isEmpty());
-    EXPECT_EQ(icon.Reserved15(), nullptr);
-    EXPECT_FALSE(icon.Reserved22());
-
-    const ZelSandboxIcon::SRect rect = icon.Reserved17();
-    EXPECT_EQ(rect.m_fMinX, FLT_MAX);
-    EXPECT_EQ(rect.m_fMinY, FLT_MAX);
-    EXPECT_EQ(rect.m_fMaxX, -FLT_MAX);
-    EXPECT_EQ(rect.m_fMaxY, -FLT_MAX);
-
-    ZelSandboxIcon other;
-    EXPECT_EQ(&icon.Reserved23(), &other.Reserved23());
-    EXPECT_TRUE(icon.Reserved23().isEmpty());
 }

@@ -31,8 +31,6 @@ class CTexturedNode : public CTestBranchNode
 {
 public:
     CNode* Clone() const override { return new CTexturedNode; }
-    CNode* CloneArray(int nCount) const override { return nCount > 0 ? new CTexturedNode[size_t(nCount)] : nullptr; }
-    std::size_t GetInstanceSize() const override { return sizeof(CTexturedNode); }
     const std::vector<SPropertyTemplate>& GetPropertyTemplates() const override
     {
         static const std::vector<SPropertyTemplate> s_aTemplates = [] {

@@ -238,14 +238,6 @@ protected:
 
 } // namespace
 
-TEST(SAssetDrop, IsTwelveBytesOfKindIndexAndId)
-{
-    EXPECT_EQ(sizeof(SAssetDrop), 12u);
-    EXPECT_EQ(offsetof(SAssetDrop, m_uKind), 0u);
-    EXPECT_EQ(offsetof(SAssetDrop, m_uListIndex), 4u);
-    EXPECT_EQ(offsetof(SAssetDrop, m_uAssetId), 8u);
-}
-
 TEST_F(CTreeModelDropsTest, MaterialOnNodeReachesUnselectedNodeAloneOrTheWholeSelection)
 {
     struct SCase

@@ -75,11 +75,6 @@ public:
         pClone->m_bTreeRoot = m_bTreeRoot;
         return pClone;
     }
-    CNode* CloneArray(int nCount) const override
-    {
-        return nCount > 0 ? new CGeneratorTestNode[size_t(nCount)] : nullptr;
-    }
-    std::size_t GetInstanceSize() const override { return sizeof(CGeneratorTestNode); }
     const std::vector<QString>& GetSeedNames() const override { return m_pClass->m_astrSeedNames; }
     QString GetSeedEditorName(int nSeed) const override
     {

@@ -296,11 +296,6 @@ public:
     bool IsTreeRoot() const override { return TYPE == NODE_TYPE_START; }
     bool IsRootLike() const override { return TYPE == NODE_TYPE_START || TYPE == NODE_TYPE_ZONE; }
     CNode* Clone() const override { return new CNodeOfType<TYPE>; }
-    CNode* CloneArray(int nCount) const override
-    {
-        return nCount > 0 ? new CNodeOfType<TYPE>[size_t(nCount)] : nullptr;
-    }
-    std::size_t GetInstanceSize() const override { return sizeof(CNodeOfType<TYPE>); }
 };
 
 template <ENodeType TYPE>

@@ -39,11 +39,6 @@ public:
         pClone->CopySettings(*this);
         return pClone;
     }
-    CNode* CloneArray(int nCount) const override
-    {
-        return nCount > 0 ? new CPlacementTestNode[size_t(nCount)] : nullptr;
-    }
-    std::size_t GetInstanceSize() const override { return sizeof(CPlacementTestNode); }
     const std::vector<QString>& GetSeedNames() const override
     {
         static const std::vector<QString> s_astrNames;
@@ -81,7 +76,7 @@ public:
         nCount = m_nForks;
         fPosition = m_fForkPosition;
     }
-    int GetNodeTypeCode() const override { return m_nTypeCode; }
+    bool SeedsChildrenByPlacementId() const override { return m_bSeedsByPlacementId; }
     int GetSegmentCount() const override { return int(m_aSplits.size()); }
     void GetSegment(int nSegment, int /*nSpineLevel*/, const std::vector<SSpinePoint>*& pSamples,
                     const SSkinMesh*& /*pSkin*/, const SSkinMesh*& /*pWeldSkin*/, bool& bSkinny, bool& bBreak,
@@ -142,7 +137,7 @@ public:
     float m_fGenerationLengthFactor = 1.0f;
     int m_nForks = 1;
     float m_fForkPosition = 1.0f;
-    int m_nTypeCode = 7;
+    bool m_bSeedsByPlacementId = false;
     bool m_bHasFrame = true;
     // Frames below and from m_fFrameSplit on.
     float m_fFrameSplit = 2.0f;
@@ -167,7 +162,7 @@ private:
         m_fGenerationLengthFactor = other.m_fGenerationLengthFactor;
         m_nForks = other.m_nForks;
         m_fForkPosition = other.m_fForkPosition;
-        m_nTypeCode = other.m_nTypeCode;
+        m_bSeedsByPlacementId = other.m_bSeedsByPlacementId;
         m_bHasFrame = other.m_bHasFrame;
         m_fFrameSplit = other.m_fFrameSplit;
         m_matFrameBelow = other.m_matFrameBelow;

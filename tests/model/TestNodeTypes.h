@@ -29,11 +29,6 @@ public:
     bool IsTreeRoot() const override { return QString::fromLatin1(TYPE_KEY) == QStringLiteral("Tree"); }
     bool SupportsClickPlace() const override { return !IsTreeRoot(); }
     CNode* Clone() const override { return new CTestNode<TYPE_KEY>; }
-    CNode* CloneArray(int nCount) const override
-    {
-        return nCount > 0 ? new CTestNode<TYPE_KEY>[size_t(nCount)] : nullptr;
-    }
-    std::size_t GetInstanceSize() const override { return sizeof(CTestNode<TYPE_KEY>); }
     const std::vector<QString>& GetSeedNames() const override
     {
         static const std::vector<QString> s_astrNames;

@@ -82,7 +82,6 @@ TEST(CBaseNode, IdentityOfTheBaseType)
     EXPECT_FALSE(base.IsOwnReference());
     std::unique_ptr<CNode> pClone(base.Clone());
     EXPECT_NE(dynamic_cast<CBaseNode*>(pClone.get()), nullptr);
-    EXPECT_EQ(base.GetInstanceSize(), sizeof(CBaseNode));
     std::vector<CArborvaneBaseObject::SToolbarGroup> aGroups;
     base.BuildToolbarGroups(aGroups, nullptr);
     EXPECT_TRUE(aGroups.empty());

@@ -330,7 +330,7 @@ TEST_F(CNodeChildPlacementTest, GeneratorsNotYetDueLeaveTheParentDue)
 TEST_F(CNodeChildPlacementTest, BranchParentsSeedTheirChildrenFromTheirPlacementId)
 {
     SetFrequency(m_pChildGenerator, 2.0f);
-    m_pParent->m_nTypeCode = 8;
+    m_pParent->m_bSeedsByPlacementId = true;
     m_pParent->m_nPlacementId = 3;
     m_pParent->SetSeedId(7);
     Regenerate();

@@ -329,7 +329,7 @@ TEST(CStartNode, SizeQueriesOfTheRoot)
     EXPECT_FLOAT_EQ(root.GetLength(), 0.001f);
     ShapeRoot(root, 6.0f, 0.0f, 0.0f);
     EXPECT_FLOAT_EQ(root.GetLength(), 6.001f);
-    EXPECT_EQ(root.Reserved174(), 0.5f);
+    EXPECT_EQ(root.GetStrokeSpacingBase(), 0.5f);
     // Without the generator's "Shape:Radius", the node base's answer.
     EXPECT_EQ(root.GetParentLengthFactor(), 1.0f);
 }

@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -124,19 +123,6 @@ TEST(CStartNode, IdentityIsTheTreeType)
     EXPECT_EQ(root.GetSeedNames()[0].toStdString(), "Random Seeds:Physics");
     EXPECT_NE(root.GetSeedCounter(0), nullptr);
     EXPECT_EQ(root.GetSeedCounter(1), nullptr);
-}
-
-TEST(CStartNode, ClonesAreStartNodes)
-{
-    CStartNode root;
-    std::unique_ptr<CNode> pClone(root.Clone());
-    ASSERT_NE(dynamic_cast<CStartNode*>(pClone.get()), nullptr);
-    EXPECT_EQ(root.GetInstanceSize(), sizeof(CStartNode));
-    CNode* pArray = root.CloneArray(3);
-    ASSERT_NE(pArray, nullptr);
-    EXPECT_EQ(static_cast<CStartNode*>(pArray)[2].GetTypeKey().toStdString(), "Tree");
-    delete[] static_cast<CStartNode*>(pArray);
-    EXPECT_EQ(root.CloneArray(0), nullptr);
 }
 
 TEST(CStartNode, SelectingDoesNotMarkTheRoot)

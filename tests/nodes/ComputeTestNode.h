@@ -31,8 +31,6 @@ public:
     QString GetDisplayName() const override { return QStringLiteral("Compute test node"); }
     SGUID GetGeneratorClassId() const override { return SGUID(); }
     CNode* Clone() const override { return new CComputeTestNode; }
-    CNode* CloneArray(int nCount) const override { return nCount > 0 ? new CComputeTestNode[size_t(nCount)] : nullptr; }
-    std::size_t GetInstanceSize() const override { return sizeof(CComputeTestNode); }
     const std::vector<QString>& GetSeedNames() const override { return m_astrSeedNames; }
     const std::vector<SPropertyTemplate>& GetPropertyTemplates() const override { return m_aTemplates; }
     const std::vector<int>& GetPropertyOrder() const override { return m_anOrder; }

@@ -85,8 +85,6 @@ public:
     QString GetDisplayName() const override { return QStringLiteral("Probe"); }
     SGUID GetGeneratorClassId() const override { return SGUID(); }
     CNode* Clone() const override { return new CProbeNode; }
-    CNode* CloneArray(int /*nCount*/) const override { return nullptr; }
-    std::size_t GetInstanceSize() const override { return sizeof(CProbeNode); }
     const std::vector<QString>& GetSeedNames() const override { return Template().m_astrSeedNames; }
     const std::vector<SPropertyTemplate>& GetPropertyTemplates() const override { return Template().m_aRecords; }
     const std::vector<int>& GetPropertyOrder() const override { return Template().m_anOrder; }

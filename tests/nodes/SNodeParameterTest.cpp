@@ -41,11 +41,6 @@ struct SEditedParameter
 };
 } // namespace
 
-TEST(SNodeParameter, IsEightBytes)
-{
-    EXPECT_EQ(sizeof(SNodeParameter), 8u);
-}
-
 TEST(SNodeParameter, GetFloatAddsTheEditToTheBase)
 {
     SNodeParameter parameter;

@@ -36,8 +36,6 @@ public:
         pClone->m_bSubdivision = m_bSubdivision;
         return pClone;
     }
-    CNode* CloneArray(int nCount) const override { return nCount > 0 ? new CTestNode[size_t(nCount)] : nullptr; }
-    std::size_t GetInstanceSize() const override { return sizeof(CTestNode); }
     const std::vector<QString>& GetSeedNames() const override
     {
         static const std::vector<QString> s_astrNames = {QStringLiteral("Random Seeds:Test")};

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "nodes/CNode.h"
+#include "nodes/NodeTypes.h"
+#include "nodes/SNodeClassTemplate.h"
+#include "nodes/SPropertyTemplate.h"
+
+#include <QString>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+// What every node type answers alike, written once: its identity (row eType of the type table),
+// cloning, the class template that all nodes of the type share, and one random cursor per declared
+// seed. A type derives as `class CCapNode : public TNodeType<CCapNode, NODE_TYPE_CAP>` (TBase is an
+// intermediate such as CPointNode when it has one), has an ERecord enum ending in RECORD_COUNT and
+// describes its template with three static members:
+//     static std::vector<QString> ClassSeedNames();    // "Random Seeds:..." per seed slot
+//     static void FillRecords(std::vector<SPropertyTemplate>& aRecords);   // RECORD_COUNT fresh records
+//     static std::vector<int> ClassPropertyOrder();    // the order generators create the properties in
+template <class TNode, ENodeType eType, class TBase = CNode>
+class TNodeType : public TBase
+{
+public:
+    static constexpr ENodeType keNodeType = eType;
+    // Seed slots a node keeps cursors for; a type that declares more seeds gets no cursor for the rest.
+    static constexpr int knMaxSeeds = 4;
+
+    int GetNodeTypeIndex() const override { return eType; }
+    CNode* Clone() const override { return new TNode; }
+
+    const std::vector<QString>& GetSeedNames() const override { return ClassTemplate().m_astrSeedNames; }
+    const std::vector<SPropertyTemplate>& GetPropertyTemplates() const override { return ClassTemplate().m_aRecords; }
+    const std::vector<int>& GetPropertyOrder() const override { return ClassTemplate().m_anOrder; }
+    std::map<QString, int>& GetPropertyNameMap() const override { return ClassTemplate().m_mapNames; }
+    std::uint32_t* GetSeedCounter(int nSeed) override
+    {
+        const std::size_t nSeeds = ClassTemplate().m_astrSeedNames.size();
+        if (nSeed < 0 || std::size_t(nSeed) >= nSeeds || nSeed >= knMaxSeeds)
+            return nullptr;
+        return &m_auSeedCounters[std::size_t(nSeed)];
+    }
+    // Built once per run; the error report names the template after the class ("BaseNode template").
+    void BuildPropertyTemplate() override
+    {
+        const QString strTemplateName =
+            QString::fromLatin1(GetNodeTypeIdentity(eType).m_szClassName + 1) + QStringLiteral(" template");
+        ::BuildPropertyTemplate(ClassTemplate(), this->GetName(), strTemplateName, TNode::ClassSeedNames(),
+                                TNode::RECORD_COUNT, TNode::FillRecords, TNode::ClassPropertyOrder());
+    }
+
+protected:
+    // The template exists before the type's own constructor runs, so it may read the defaults.
+    TNodeType() { BuildPropertyTemplate(); }
+
+private:
+    static SNodeClassTemplate& ClassTemplate()
+    {
+        static SNodeClassTemplate s_template;
+        return s_template;
+    }
+
+    std::array<std::uint32_t, knMaxSeeds> m_auSeedCounters = {};
+};
