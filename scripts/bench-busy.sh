@@ -24,10 +24,10 @@ for policy in default passive; do
         echo "== wait policy $policy, $n threads, $loops busy loops"
         if [ "$policy" = default ]; then
             env -u OMP_WAIT_POLICY OMP_NUM_THREADS="$n" "$bench" --benchmark_filter='BM_TreeModelFullRecompute/0' \
-                --benchmark_min_time=2s 2>&1 | grep '^BM_' || true
+                --benchmark_min_time=2 2>&1 | grep '^BM_' || true
         else
             OMP_WAIT_POLICY=passive OMP_NUM_THREADS="$n" "$bench" --benchmark_filter='BM_TreeModelFullRecompute/0' \
-                --benchmark_min_time=2s 2>&1 | grep '^BM_' || true
+                --benchmark_min_time=2 2>&1 | grep '^BM_' || true
         fi
     done
 done
