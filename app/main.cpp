@@ -9,7 +9,10 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+
+#include <unistd.h>
 
 namespace
 {
@@ -30,10 +33,25 @@ bool HasDisplay()
            qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
 }
 
+// The OpenMP runtime reads its wait policy only when it loads, before main. Its default spins idle
+// workers, which on a machine busy with other work made eight threads many times slower than one;
+// sleeping workers cost a little on an idle machine. So the program starts itself once more with the
+// policy set, unless the user chose one.
+void RestartWithSleepingOpenMPWorkers(char* argv[])
+{
+    if (std::getenv("OMP_WAIT_POLICY") != nullptr)
+        return;
+    setenv("OMP_WAIT_POLICY", "passive", 1);
+    execv("/proc/self/exe", argv);
+    // Running on with the spinning default is better than not running.
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    RestartWithSleepingOpenMPWorkers(argv);
+
     // Standard output carries the results of headless runs: never buffer it.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
