@@ -7,7 +7,6 @@
 
 #include <QString>
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -26,8 +25,6 @@ class TNodeType : public TBase
 {
 public:
     static constexpr ENodeType keNodeType = eType;
-    // Seed slots a node keeps cursors for; a type that declares more seeds gets no cursor for the rest.
-    static constexpr int knMaxSeeds = 4;
 
     int GetNodeTypeIndex() const override { return eType; }
     CNode* Clone() const override { return new TNode; }
@@ -38,8 +35,7 @@ public:
     std::map<QString, int>& GetPropertyNameMap() const override { return ClassTemplate().m_mapNames; }
     std::uint32_t* GetSeedCounter(int nSeed) override
     {
-        const std::size_t nSeeds = ClassTemplate().m_astrSeedNames.size();
-        if (nSeed < 0 || std::size_t(nSeed) >= nSeeds || nSeed >= knMaxSeeds)
+        if (nSeed < 0 || std::size_t(nSeed) >= m_auSeedCounters.size())
             return nullptr;
         return &m_auSeedCounters[std::size_t(nSeed)];
     }
@@ -54,7 +50,12 @@ public:
 
 protected:
     // The template exists before the type's own constructor runs, so it may read the defaults.
-    TNodeType() { BuildPropertyTemplate(); }
+    // Every node keeps one cursor per seed its type declares.
+    TNodeType()
+    {
+        BuildPropertyTemplate();
+        m_auSeedCounters.assign(ClassTemplate().m_astrSeedNames.size(), 0u);
+    }
 
 private:
     static SNodeClassTemplate& ClassTemplate()
@@ -63,5 +64,5 @@ private:
         return s_template;
     }
 
-    std::array<std::uint32_t, knMaxSeeds> m_auSeedCounters = {};
+    std::vector<std::uint32_t> m_auSeedCounters;
 };
