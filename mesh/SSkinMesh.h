@@ -49,7 +49,8 @@ struct SSkinMesh
     std::uint32_t m_uiBufferIndexEnd = 0;
     std::uint32_t m_uiBufferVertexStart = 0;
     std::uint32_t m_uiBufferVertexEnd = 0;
-    // Not owned: the render buffer the mesh was appended to.
+    // Not owned: the render buffer the mesh was appended to. It may have been deleted since;
+    // follow it only through CTreeBuffer::FindSource.
     CTreeBuffer* m_pRenderBuffer = nullptr;
     CTreeBuffer* m_pSourceBuffer = nullptr;
     // Texture-coordinate tile the mesh was cut from.

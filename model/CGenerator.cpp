@@ -3,6 +3,7 @@
 #include "framework/CSplineProperty.h"
 #include "framework/CUvPatchProperty.h"
 #include "framework/ZelSysApp.h"
+#include "mesh/CTreeBuffer.h"
 #include "model/CGenerationAlgorithm.h"
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"

@@ -81,7 +81,8 @@ public:
     using AnchorRecord = std::array<std::array<std::int32_t, 4>, 6>;
 
     // One level-of-detail row of the render map: per bucket, batches by (shader class, material id).
-    using RenderBucket = std::map<std::pair<std::int32_t, std::uint32_t>, CTreeBuffer*>;
+    // Keys order batches by shader class, then material id: the order they are drawn in.
+    using RenderBucket = std::map<std::pair<std::int32_t, std::uint32_t>, std::unique_ptr<CTreeBuffer>>;
     using RenderRow = std::vector<RenderBucket>;
 
     CGenerator(CTreeModel* pModel, CNode* pTemplateNode);
@@ -367,6 +368,13 @@ public:
     bool IsBatchOwner() const;
     float GetTimePerNode() const;
     CNode* GetBatchNode() const { return m_pBatchNode.get(); }
+    // One row per level of detail, one bucket per thread of the render-row refresh.
+    const std::vector<RenderRow>& GetRenderRows() const { return m_aRenderRows; }
+    // The batch of (shader class, material id) in that row and bucket; null when there is none.
+    CTreeBuffer* FindRenderBatch(int nRow, int nBucket, std::int32_t nShaderClass, std::uint32_t uMaterialId) const;
+    bool WereRenderRowsResized() const { return m_bRenderRowsResized; }
+    void ClearRenderRowsResized() { m_bRenderRowsResized = false; }
+    float GetLastBatchUpdateTime() const { return m_fLastBatchUpdateTime; }
 
     // ---- Saved state ----
     // The compressed one-generator document taken at the last load or save; revert reads it.

@@ -3,6 +3,7 @@
 #include "framework/CSplineProperty.h"
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelSysApp.h"
+#include "mesh/CTreeBuffer.h"
 #include "model/CLink.h"
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"
@@ -551,9 +552,14 @@ bool CGenerator::ComputeParallelNodes(SBox& boxBounds, bool& bChanged, ZelTimer&
 
 void CGenerator::RefreshRenderRow(int nRow, int nRowCount, bool bKeep)
 {
-    if (IsHidden() || !m_bDirty || nRow < 0)
+    if (IsHidden() || nRow < 0)
+        return;
+    // A row whose batches were dropped is built again even when nothing was computed.
+    const bool bRowMissing = m_aRenderRows.size() <= size_t(nRow) || m_aRenderRows[size_t(nRow)].size() != 1;
+    if (!m_bDirty && !bRowMissing)
         return;
     bool bRebuild = !bKeep || m_bRefreshRenderRows;
+    bool bClear = m_nResumeIndex != 0 || m_bDone || m_bFinishedThisPass || m_bRenderRowResetPending;
     if (m_bRenderRowResetPending)
     {
         m_bRenderRowResetPending = false;
@@ -566,15 +572,31 @@ void CGenerator::RefreshRenderRow(int nRow, int nRowCount, bool bKeep)
     {
         row.resize(1);
         bRebuild = true;
+        bClear = true;
     }
 
-    // Resetting and finishing the render buffers of the buckets belongs to the render map; here
-    // every node hands its batches to the row.
-    const bool bForce = m_bRefreshBatches || nRow != 0;
-    const int nBuckets = int(row.size());
-    if (bRebuild)
+    // A node remembers only that it submitted, not where to: batches that are emptied must be
+    // refilled by every node, and a forced refill over kept batches would draw nodes twice.
+    bool bForce = m_bRefreshBatches || nRow != 0;
+    if (bClear)
     {
-        for (int nBucket = 0; nBucket < nBuckets; ++nBucket)
+        bRebuild = true;
+        bForce = true;
+    }
+    if (bRebuild && bForce)
+        bClear = true;
+
+    // Each iteration writes only its own bucket: a node submits only into the bucket of its key.
+    const int nBuckets = int(row.size());
+#pragma omp parallel for schedule(static) if (nBuckets > 1)
+    for (int nBucket = 0; nBucket < nBuckets; ++nBucket)
+    {
+        if (bClear)
+        {
+            for (auto& [key, pBatch] : row[size_t(nBucket)])
+                pBatch->Clear();
+        }
+        if (bRebuild)
         {
             for (CNode* pNode : m_apNodes)
             {
@@ -584,18 +606,15 @@ void CGenerator::RefreshRenderRow(int nRow, int nRowCount, bool bKeep)
         }
     }
     m_bRefreshBatches = false;
+    if (bRebuild)
+    {
+        for (RenderBucket& bucket : row)
+        {
+            for (auto& [key, pBatch] : bucket)
+                pBatch->Finish();
+        }
+    }
     if (nRow >= nRowCount - 1)
         m_bDirty = false;
     m_bRefreshRenderRows = false;
-}
-
-void CGenerator::ClearRenderBatches()
-{
-    // The batches' buffers belong to the window's context.
-    if (ZelSysApp* pApp = ZelSysApp::Get())
-        pApp->MakeWindowContextCurrent();
-    // Every row and bucket goes; the next draw builds them again.
-    m_aRenderRows.clear();
-    m_bRenderBuffersDirty = true;
-    m_bRefreshBatches = true;
 }

@@ -1,8 +1,10 @@
 #include "model/CGenerator.h"
 
+#include "model/CTreeModel.h"
 #include "nodes/CNode.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace
 {
@@ -111,6 +113,51 @@ void CGenerator::DeleteAllNodes()
     m_bCompactionPending = false;
 }
 
+void CGenerator::ResetNodes(CTreeModel* pModel)
+{
+    // Anchor records point at nodes of a base reference: once its nodes go, every generator
+    // placed on those anchors has to place again.
+    if (pModel != nullptr && m_bAnchorProvider && m_pTemplateNode != nullptr && m_pTemplateNode->IsBaseReference())
+    {
+        for (CGenerator* pGenerator : pModel->GetGenerators())
+        {
+            if (pGenerator == nullptr || pGenerator->m_aAnchorRecords.empty())
+                continue;
+            pGenerator->m_aAnchorRecords.clear();
+            pGenerator->RequestCompute();
+            pGenerator->Rebuild();
+        }
+    }
+
+    m_bRenderBuffersDirty = true;
+    // Taken out first: deleting a subtree removes its nodes from their generators, this one too.
+    std::vector<CNode*> apNodes;
+    apNodes.swap(m_apNodes);
+    m_apVisibleNodes.clear();
+    m_nNodeCount = 0;
+    m_nVisibleCount = 0;
+    m_bCompactionPending = false;
+    m_anRememberedNodes.clear();
+
+    // A node of this generator may hang below another of its nodes; only the topmost ones are
+    // deleted here, the others go with their subtree, so that none is deleted twice.
+    const std::unordered_set<const ZelDisplayObject*> setOwn(apNodes.begin(), apNodes.end());
+    std::vector<CNode*> apTop;
+    for (CNode* pNode : apNodes)
+    {
+        if (pNode == nullptr)
+            continue;
+        bool bTop = true;
+        for (const ZelDisplayObject* pAbove = pNode->GetParent(); pAbove != nullptr && bTop;
+             pAbove = pAbove->GetParent())
+            bTop = setOwn.count(pAbove) == 0;
+        if (bTop)
+            apTop.push_back(pNode);
+    }
+    for (CNode* pNode : apTop)
+        pNode->DeleteNode(false, true, false);
+}
+
 void CGenerator::Disconnect()
 {
     DeleteAllNodes();
@@ -207,8 +254,31 @@ std::int32_t CGenerator::CountEditedNodes() const
     return nCount;
 }
 
+void CGenerator::RevealHiddenNodes()
+{
+    for (CNode* pNode : m_apNodes)
+    {
+        if (pNode == nullptr || !pNode->IsHidden())
+            continue;
+        pNode->SetHidden(false);
+        pNode->SetSelected(true);
+    }
+}
+
+void CGenerator::SelectNodesWithEdits()
+{
+    for (CNode* pNode : m_apNodes)
+    {
+        if (pNode != nullptr)
+            pNode->SetSelected(pNode->HasEdits());
+    }
+}
+
 void CGenerator::CollectSelectedNodeIndices()
 {
+    // Each query remembers the selection of its own moment; indices of an older query would name
+    // nodes the user no longer has selected.
+    m_anRememberedNodes.clear();
     for (std::size_t i = 0; i < m_apNodes.size(); ++i)
     {
         if (m_apNodes[i] != nullptr && m_apNodes[i]->IsSelected())
@@ -220,4 +290,19 @@ void CGenerator::RecountNodes()
 {
     m_bCompactionPending = true;
     CompactNodes();
+}
+
+void CGenerator::GatherNodesByIndex(std::vector<CNode*>& apNodes) const
+{
+    const std::int32_t nCount = std::int32_t(m_apNodes.size());
+    if (nCount == 0)
+        return;
+    // The list may have shrunk since the indices were taken; the modulo keeps them inside it.
+    for (const std::int32_t nIndex : m_anRememberedNodes)
+    {
+        if (nIndex < 0)
+            continue;
+        if (CNode* pNode = m_apNodes[size_t(nIndex % nCount)])
+            apNodes.push_back(pNode);
+    }
 }

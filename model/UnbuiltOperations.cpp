@@ -18,9 +18,6 @@ void ReportUnbuilt(const char* pOperation)
 
 #define AV_UNBUILT __attribute__((weak))
 
-AV_UNBUILT void CGenerator::PostPassBatch() { ReportUnbuilt("CGenerator::PostPassBatch"); }
-AV_UNBUILT void CGenerator::UpdateBatch() { ReportUnbuilt("CGenerator::UpdateBatch"); }
-AV_UNBUILT void CGenerator::SetRenderRowCount(int) { ReportUnbuilt("CGenerator::SetRenderRowCount"); }
 
 // Needs the concrete force kinds; until they exist no force can be made.
 AV_UNBUILT CForceObject* CTreeDocument::AddForce(int)
