@@ -599,3 +599,11 @@ void CGenerator::ClearRenderBatches()
     m_bRenderBuffersDirty = true;
     m_bRefreshBatches = true;
 }
+
+void CGenerator::AddRenderBatch(std::int32_t /*nShaderClass*/, int /*nCopyMode*/, std::int32_t /*nValue*/,
+                                int /*nRow*/, int /*nBucket*/, std::uint32_t /*uMaterialId*/, SSkinMesh* /*pMesh*/,
+                                std::int32_t /*nCount2*/, std::int32_t /*nCount3*/, std::int32_t /*nCount1*/)
+{
+    // The render map that keeps these batches is not there yet. Every compute's finish comes here
+    // through the nodes, so it says nothing.
+}

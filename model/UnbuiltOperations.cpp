@@ -1,8 +1,6 @@
-// Weak stand-ins for operations whose own work has not landed yet, so that everything links while
-// it is being built. Each prints an internal error when reached; the real definition replaces it.
+// Weak stand-ins for generator render operations whose own work is landing now; each prints an
+// internal error when reached and the real definition replaces it.
 #include "model/CGenerator.h"
-#include "model/CTreeDocument.h"
-#include "nodes/CNode.h"
 
 #include "framework/ZelSysApp.h"
 
@@ -11,7 +9,7 @@ namespace
 
 void ReportUnbuilt(const char* pOperation)
 {
-    ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>[INTERNAL ERROR - %s] not built yet\n", pOperation);
+    ZelReportUnbuilt(pOperation);
 }
 
 } // namespace
@@ -21,10 +19,3 @@ void ReportUnbuilt(const char* pOperation)
 AV_UNBUILT void CGenerator::PostPassBatch() { ReportUnbuilt("CGenerator::PostPassBatch"); }
 AV_UNBUILT void CGenerator::UpdateBatch() { ReportUnbuilt("CGenerator::UpdateBatch"); }
 AV_UNBUILT void CGenerator::SetRenderRowCount(int) { ReportUnbuilt("CGenerator::SetRenderRowCount"); }
-
-// Needs the concrete force kinds; until they exist no force can be made.
-AV_UNBUILT CForceObject* CTreeDocument::AddForce(int)
-{
-    ReportUnbuilt("CTreeDocument::AddForce");
-    return nullptr;
-}
