@@ -403,6 +403,9 @@ public:
     static bool LoadMaskImage(SMask& mask);
     static bool LoadRoughnessImage(SRoughness& roughness);
     static bool ReadBackHeightMap(std::uint32_t nTexture, const STextureSlot& slot, SRoughness& heightMap);
+    // Rebuilds the height map of every material marked for it from its "Height" texture; the
+    // compute runs it before the generators sample displacement.
+    void UpdateMaterialHeightMaps();
     // Positions and Extents of the level times level 0's OrigScale, and back (1 / OrigScale, 0 for
     // a scale of 0).
     static void RestoreLodScale(const SMeshInfo& mesh, SMeshLod& lod);

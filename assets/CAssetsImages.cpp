@@ -134,3 +134,22 @@ bool CAssets::ReadBackHeightMap(std::uint32_t nTexture, const STextureSlot& slot
     return LoadImageChannel(heightMap.m_pSamples, heightMap.m_nWidth, heightMap.m_nHeight, heightMap.Filename,
                             heightMap.Channel, heightMap.Smooth, &picture);
 }
+
+void CAssets::UpdateMaterialHeightMaps()
+{
+    // Texture 5 combines "Custom2" and "Height", the height in its alpha.
+    constexpr int nHeightTexture = 5;
+    for (SMaterial& material : m_vMaterials)
+    {
+        if (!material.m_bRefreshHeightMap)
+            continue;
+        const STextureSlot& slot = material.Maps[SLOT_HEIGHT];
+        material.m_HeightMap.Channel = 4;
+        material.m_HeightMap.Filename = slot.TexFilename;
+        // Without the texture there is nothing to read; its upload marks the material again.
+        const std::uint32_t nTexture = material.m_aCombinedTextures[nHeightTexture];
+        if (nTexture != 0)
+            ReadBackHeightMap(nTexture, slot, material.m_HeightMap);
+        material.m_bRefreshHeightMap = false;
+    }
+}

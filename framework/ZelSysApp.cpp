@@ -222,6 +222,12 @@ void ZelReportError(const char* pFormat, ...)
     g_pErrorHook.load()(acBuffer);
 }
 
+void ZelReportUnbuilt(const char* pOperation)
+{
+    ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>[INTERNAL ERROR - %s] not built yet\n",
+                            pOperation != nullptr ? pOperation : "?");
+}
+
 void ZelReportProgress(double dFraction, const char* pFormat, ...)
 {
     if (pFormat == nullptr)

@@ -244,5 +244,8 @@ std::uint32_t ZelNextRandomValue();
 // For callers that may run without an application or in batch mode. Texts longer than 2047
 // characters are cut.
 [[gnu::format(printf, 1, 2)]] void ZelReportError(const char* pFormat, ...);
+// An operation whose own work has not landed yet says so as an internal error when it is reached,
+// through the application's console when there is one.
+void ZelReportUnbuilt(const char* pOperation);
 // Nothing without a progress hook; callers on several threads are serialised.
 [[gnu::format(printf, 2, 3)]] void ZelReportProgress(double dFraction, const char* pFormat, ...);

@@ -218,6 +218,8 @@ public:
     void SelectForceByName(const QString& strName);
     const std::vector<SGeneratorForceEntry>& GetForceEntries() const { return m_aForceEntries; }
     bool UsesCollisionObject(const ZelDisplayObject* pObject) const;
+    // Every switched-on force entry marks its force as used, so the property bar shows it.
+    void MarkUsedCurveEntries() const;
     // The target's force-entry properties take the values of this generator's, entry by entry,
     // when both have as many entries.
     void CopyCurveSet(CGenerator& target) const;
@@ -267,10 +269,8 @@ public:
     void SetBatchMode(std::int32_t nMode);
     void ResetLightmapWeights();
     void CopyStateTo(CGenerator* pGenerator) const;
-    void CopyHandDrawnSettings(CGenerator* pGenerator);
     void PropagateFocusFlag(std::int32_t nFlag);
     void RefreshLinkedNodes();
-    float GetFirstDrawableNodeValue() const;
     bool TakePassReport();
     bool IsPassFinished() const;
     std::int32_t GetFocusFlag() const;

@@ -150,6 +150,16 @@ void CGenerator::CopyCurveSet(CGenerator& target) const
     }
 }
 
+void CGenerator::MarkUsedCurveEntries() const
+{
+    // The force's state bit is its used mark.
+    for (const SGeneratorForceEntry& entry : m_aForceEntries)
+    {
+        if (entry.m_pForce != nullptr && entry.IsSwitchedOn())
+            entry.m_pForce->SetStateBit(true);
+    }
+}
+
 bool CGenerator::UsesCollisionObject(const ZelDisplayObject* pObject) const
 {
     for (const SGeneratorForceEntry& entry : m_aForceEntries)

@@ -171,3 +171,10 @@ CNode* CTreeDocument::FindNodeByGuid(const SGUID& guid)
         (*m_pGuidObjectMap)[strKey] = pFound;
     return pFound;
 }
+
+CForceObject* CTreeDocument::AddForce(int /*nKind*/)
+{
+    // Needs the concrete force kinds; until they exist no force can be made.
+    ZelReportUnbuilt("CTreeDocument::AddForce");
+    return nullptr;
+}

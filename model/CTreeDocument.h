@@ -191,7 +191,6 @@ private:
     static QString FolderOf(const QString& strPath);
 
     // Records
-    void WriteRecordBody(ZelBase* pObject, ZelMasterXMLInterface& xml, bool bTemplate);
     void WriteProperties(ZelPropertyContainer* pContainer, ZelMasterXMLInterface& xml, bool bTemplate);
     ZelBase* ReadNodeRecord(ZelMasterXMLInterface& xml, bool bReuseExisting, SImportContext* pContext, bool& bSkipped,
                             ZelPropertyContainer*& pObject);

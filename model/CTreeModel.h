@@ -195,6 +195,8 @@ public:
     float GetResolution() const { return m_fResolution; }
     void SetComputeStyle();
     void SetDegradationMode(const SDegradationSettings& sSettings, bool bRebuild);
+    // The low-detail navigation state word that node types keep their degradation marks in.
+    std::uint32_t& GetDegradationState() { return m_uiDegradationState; }
     void AddDeselectedNode(CNode* pNode);
     void QueueObjectUpdate(ZelDisplayObject* pObject);
 
@@ -565,6 +567,7 @@ private:
     bool m_bDegradationHold = false;
     std::int32_t m_nDegradationLevel = 0;
     bool m_bDegradationPrevious = false;
+    std::uint32_t m_uiDegradationState = 0;
 
     // Hand-drawn control points
     bool m_bGrowControlPointSelection = false;

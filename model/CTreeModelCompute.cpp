@@ -185,6 +185,10 @@ bool CTreeModel::Compute()
             m_pStartNode->InvalidateIfNeeded(bNeedsDraw);
     }
 
+    // Displacement sampling reads the height maps while the generators run.
+    if (m_pAssets)
+        m_pAssets->UpdateMaterialHeightMaps();
+
     bool bChanged = false;
     bool bResult = ComputeCore(bChanged);
 

@@ -56,3 +56,8 @@ bool CTreeModel::ComputeHeadless(int nMode)
     UpdateDrawBounds();
     return bResult;
 }
+
+void CTreeModel::RefreshExportGeometry()
+{
+    ZelReportUnbuilt("CTreeModel::RefreshExportGeometry");
+}

@@ -74,6 +74,7 @@ void CTreeModel::GetSelection(std::vector<ZelDisplayObject*>& apSelection, bool 
         if (pGenerator == nullptr || !pGenerator->IsSelected())
             continue;
         apSelection.push_back(pGenerator);
+        pGenerator->MarkUsedCurveEntries();
         ++m_sSelection.m_uiGenerators;
         if (pGenerator->AffectsSubdivision())
         {

@@ -4,6 +4,7 @@
 #include "framework/SVertexAttributes.h"
 #include "framework/ZelSysApp.h"
 #include "model/CGenerator.h"
+#include "model/CTreeModel.h"
 #include "nodes/NodeTypes.h"
 #include "nodes/SHandDrawnRecord.h"
 #include "nodes/SNodeFreehandData.h"
@@ -680,4 +681,15 @@ float CNode::GetCommonEditZ() const { return GetCommonEditValue(CE_Z); }
 bool CNode::HasEdits() const
 {
     return !m_vecEdits.empty() || m_pFreehand != nullptr;
+}
+
+std::uint32_t& CNode::GetDegradationState() const
+{
+    CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr;
+    if (pModel != nullptr)
+        return pModel->GetDegradationState();
+    // A node outside a model has no degradation; it gets a clear word of its own thread.
+    thread_local std::uint32_t s_uiNoModel = 0;
+    s_uiNoModel = 0;
+    return s_uiNoModel;
 }

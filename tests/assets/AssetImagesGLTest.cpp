@@ -151,3 +151,25 @@ TEST_F(AssetImagesGLTest, RefusesTexturesWithoutEightBitAlpha)
     EXPECT_FALSE(CAssets::ReadBackHeightMap(MakeTexture(kAlphas), PlainHeightSlot(), heightMap));
     EXPECT_EQ(heightMap.m_pSamples, pBefore);
 }
+
+TEST_F(AssetImagesGLTest, MarkedMaterialsRebuildTheirHeightMapFromTextureFive)
+{
+    CAssets assets(nullptr);
+    CAssets::SMaterial& material = assets.GetMaterials()[assets.AddMaterial("Bark", 7)];
+    material.Maps[CAssets::SLOT_HEIGHT] = PlainHeightSlot();
+    material.Maps[CAssets::SLOT_HEIGHT].TexFilename = "bark_height.png";
+    // The library deletes its textures itself.
+    material.m_aCombinedTextures[5] = MakeTexture(kAlphas);
+    m_anTextures.clear();
+    material.m_bRefreshHeightMap = true;
+
+    assets.UpdateMaterialHeightMaps();
+
+    EXPECT_FALSE(material.m_bRefreshHeightMap);
+    EXPECT_EQ(material.m_HeightMap.Channel, 4);
+    EXPECT_EQ(material.m_HeightMap.Filename, "bark_height.png");
+    ASSERT_EQ(material.m_HeightMap.m_nWidth, 4u);
+    ASSERT_EQ(material.m_HeightMap.m_nHeight, 2u);
+    EXPECT_NEAR(material.m_HeightMap.m_pSamples[1], 0.2f, 1e-6f);
+    EXPECT_NEAR(material.m_HeightMap.m_pSamples[4], 0.8f, 1e-6f);
+}

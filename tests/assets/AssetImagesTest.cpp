@@ -154,3 +154,31 @@ TEST(AssetImages, RereadingKeepsTheSettingsAndStartsFromTheFile)
     EXPECT_EQ(roughness.Contrast, 0.25f);
     EXPECT_TRUE(roughness.Normalize);
 }
+
+TEST(CAssetsHeightMaps, MaterialWithoutItsTextureIsMarkedDoneAndKeepsNoSamples)
+{
+    CAssets assets(nullptr);
+    CAssets::SMaterial& material = assets.GetMaterials()[assets.AddMaterial("Bark", 7)];
+    material.Maps[CAssets::SLOT_HEIGHT].TexFilename = "bark_height.png";
+    ASSERT_TRUE(material.m_bRefreshHeightMap);
+
+    assets.UpdateMaterialHeightMaps();
+
+    EXPECT_FALSE(material.m_bRefreshHeightMap);
+    EXPECT_EQ(material.m_HeightMap.Channel, 4);
+    EXPECT_EQ(material.m_HeightMap.Filename, "bark_height.png");
+    EXPECT_EQ(material.m_HeightMap.m_pSamples, nullptr);
+}
+
+TEST(CAssetsHeightMaps, MaterialNotMarkedIsLeftAlone)
+{
+    CAssets assets(nullptr);
+    CAssets::SMaterial& material = assets.GetMaterials()[assets.AddMaterial("Leaf", 8)];
+    material.Maps[CAssets::SLOT_HEIGHT].TexFilename = "leaf_height.png";
+    material.m_bRefreshHeightMap = false;
+
+    assets.UpdateMaterialHeightMaps();
+
+    EXPECT_EQ(material.m_HeightMap.Channel, 0);
+    EXPECT_EQ(material.m_HeightMap.Filename, "");
+}

@@ -166,3 +166,10 @@ TEST(ZelSysApp, ReportProgressSerialisesWorkerThreads)
     EXPECT_FALSE(record.m_bOverlapped);
     EXPECT_EQ(record.m_aCalls.size(), size_t(nCalls));
 }
+
+TEST(ZelSysApp, UnbuiltOperationSaysSoAsAnInternalError)
+{
+    CCaptureConsoleApp app;
+    ZelReportUnbuilt("CTreeModel::CullProxies");
+    EXPECT_EQ(app.TakeText(), "<error>[INTERNAL ERROR - CTreeModel::CullProxies] not built yet\n");
+}

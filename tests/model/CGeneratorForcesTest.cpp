@@ -155,6 +155,22 @@ TEST(CGenerator, CollisionObjectIsUsedOnlyThroughASwitchedOnEntry)
     EXPECT_FALSE(scene.generator->UsesCollisionObject(nullptr));
 }
 
+TEST(CGenerator, OnlySwitchedOnEntriesMarkTheirForcesUsed)
+{
+    SForceScene scene;
+    scene.generator->SetForces(scene.List({0, 1, 2}));
+    scene.generator->GetForceProperty(0)->SetOption(CSplineProperty::kEnableState, true);
+    scene.generator->GetForceProperty(2)->SetOption(CSplineProperty::kEnableState, true);
+    for (const auto& pForce : scene.forces)
+        pForce->SetStateBit(false);
+
+    scene.generator->MarkUsedCurveEntries();
+
+    EXPECT_TRUE(scene.forces[0]->GetStateBit());
+    EXPECT_FALSE(scene.forces[1]->GetStateBit());
+    EXPECT_TRUE(scene.forces[2]->GetStateBit());
+}
+
 TEST(CGenerator, CurveSetIsCopiedOnlyBetweenEqualEntryLists)
 {
     SForceScene scene;

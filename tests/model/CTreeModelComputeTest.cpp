@@ -1,5 +1,6 @@
 #include "model/CTreeModel.h"
 
+#include "assets/CAssets.h"
 #include "framework/SBox.h"
 #include "framework/ZelConsoleApp.h"
 #include "framework/ZelProperty.h"
@@ -191,6 +192,21 @@ TEST_F(CTreeModelComputeTest, FirstComputeRunsToTheEndInOneCall)
     EXPECT_EQ(box, boxNodes);
     EXPECT_FLOAT_EQ(box.m_vecMin.y, 0.0f);
     EXPECT_FLOAT_EQ(box.m_vecMax.y, 2.5f);
+}
+
+TEST_F(CTreeModelComputeTest, ComputeRefreshesMarkedHeightMapsFirst)
+{
+    CTreeModel model;
+    ASSERT_NE(model.GetAssets(), nullptr);
+    CAssets& assets = *model.GetAssets();
+    CAssets::SMaterial& material = assets.GetMaterials()[assets.AddMaterial("Bark", 7)];
+    material.Maps[CAssets::SLOT_HEIGHT].TexFilename = "bark_height.png";
+    material.m_bRefreshHeightMap = true;
+
+    model.ContinueCompute(nullptr);
+
+    EXPECT_FALSE(material.m_bRefreshHeightMap);
+    EXPECT_EQ(material.m_HeightMap.Filename, "bark_height.png");
 }
 
 TEST_F(CTreeModelComputeTest, SlicedComputeMatchesComputeAtOnce)
