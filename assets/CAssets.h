@@ -9,6 +9,8 @@
 #include "framework/ZelDisplayObject.h"
 #include "framework/ZelTexture.h"
 
+#include <QString>
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -475,10 +477,22 @@ public:
     using SCopyMap = std::map<std::string, std::string>;
     virtual void WriteXml(ZelMasterXMLInterface& xml, const SSaveOptions& options) const;
     virtual void ReadXml(ZelMasterXMLInterface& xml, SAssetImportMaps* pMaps, const SImportOptions* pOptions);
+    // What a document refers to a file as. A package save copies a file only when it loads as that,
+    // so a document naming some private file as a texture cannot gather it into the package.
+    enum class EAssetFileKind
+    {
+        Image,
+        Mesh,
+        ImageOrMesh,   // a plain file property, which may name either
+    };
+    // Empty when strPath is a regular file that loads as eKind, else why it does not. A mesh path's
+    // "#name" suffix is not part of the file.
+    static QString CheckPackageFile(const QString& strPath, EAssetFileKind eKind);
     // The name a document stores for an asset file; copies the file beside the saved document when
-    // bCopy says so (once per source through mCopies). Never replaces a different file.
+    // bCopy says so (once per source through mCopies), and only when it loads as eKind: a refused
+    // file is reported and keeps its path. Every copy is listed. Never replaces a different file.
     static std::string ExportAssetPath(const std::string& strPath, bool bCopy, SCopyMap& mCopies,
-                                       const SSaveOptions& options);
+                                       const SSaveOptions& options, EAssetFileKind eKind);
     // A stored file name made absolute against the document's folder; empty stays empty.
     static std::string ImportAssetPath(const std::string& strName);
     // A slot's "Generate" element under the cursor ("Map").

@@ -232,7 +232,8 @@ void CAssets::WriteMaterialXml(const SMaterial& m, ZelMasterXMLInterface& xml, c
         xml.SetChildFloat("ColorX", slot.ColorX);
         xml.SetChildFloat("ColorY", slot.ColorY);
         xml.SetChildFloat("ColorZ", slot.ColorZ);
-        xml.SetChildString("TexFilename", ExportAssetPath(slot.TexFilename, options.m_bCopyAssets, mCopies, options));
+        xml.SetChildString("TexFilename", ExportAssetPath(slot.TexFilename, options.m_bCopyAssets, mCopies, options,
+                                                                          EAssetFileKind::Image));
         xml.SetChildInt("TexSource", slot.TexSource);
         xml.SetChildFloat("TexBrightness", slot.TexBrightness);
         xml.SetChildFloat("TexContrast", slot.TexContrast);

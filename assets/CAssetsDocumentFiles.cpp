@@ -1,6 +1,9 @@
 #include "assets/CAssets.h"
 
+#include "assets/MeshFileReaders.h"
+#include "assets/SMeshLod.h"
 #include "assets/SSaveOptions.h"
+#include "framework/ImageFileLoading.h"
 #include "framework/ZelSysApp.h"
 
 #include <QBuffer>
@@ -12,6 +15,8 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QString>
+
+#include <FreeImage.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -112,6 +117,52 @@ QByteArray EncodeCopy(const QString& strSource, const SSaveOptions& options, QSt
 }
 } // namespace
 
+QString CAssets::CheckPackageFile(const QString& strPath, EAssetFileKind eKind)
+{
+    QString strFile = strPath;
+    if (eKind == EAssetFileKind::Mesh)
+    {
+        // "leaf.obj#Stem" names a part of leaf.obj.
+        const qsizetype nHash = strFile.lastIndexOf(QLatin1Char('#'));
+        if (nHash >= 0)
+            strFile.truncate(nHash);
+    }
+    // Devices, pipes and folders are never assets, whatever their name says.
+    const QFileInfo info(strFile);
+    if (!info.exists())
+        return QStringLiteral("it does not exist");
+    if (!info.isFile())
+        return QStringLiteral("it is not a regular file");
+
+    const auto IsImage = [&strFile] {
+        FIBITMAP* pBitmap = LoadImageBitmap(strFile.toStdString());
+        if (pBitmap == nullptr)
+            return false;
+        FreeImage_Unload(pBitmap);
+        return true;
+    };
+    const auto IsMesh = [&strPath] {
+        SMeshLod lod;
+        lod.Filename = strPath.toStdString();
+        return lod.LoadFile();
+    };
+    switch (eKind)
+    {
+    case EAssetFileKind::Image:
+        return IsImage() ? QString() : QStringLiteral("it is not an image that can be read");
+    case EAssetFileKind::Mesh:
+        return IsMesh() ? QString() : QStringLiteral("it is not a mesh that can be read");
+    case EAssetFileKind::ImageOrMesh:
+        break;
+    }
+    // Only a mesh's own extensions are tried as one: any other name would go to the scene loader.
+    const std::string strExtension = GetMeshFileExtension(strFile.toStdString());
+    const bool bMeshName = strExtension == "AVM" || strExtension == "OBJ" || strExtension == "XML" ||
+                           strExtension == "FBX";
+    return IsImage() || (bMeshName && IsMesh()) ? QString()
+                                                : QStringLiteral("it is neither an image nor a mesh that can be read");
+}
+
 std::string CAssets::ImportAssetPath(const std::string& strName)
 {
     if (strName.empty())
@@ -120,7 +171,7 @@ std::string CAssets::ImportAssetPath(const std::string& strName)
 }
 
 std::string CAssets::ExportAssetPath(const std::string& strPath, bool bCopy, SCopyMap& mCopies,
-                                     const SSaveOptions& options)
+                                     const SSaveOptions& options, EAssetFileKind eKind)
 {
     if (strPath.empty())
         return std::string();
@@ -133,25 +184,45 @@ std::string CAssets::ExportAssetPath(const std::string& strPath, bool bCopy, SCo
     if (const auto it = mCopies.find(strPath); it != mCopies.end())
         return it->second;
 
+    // A document may name any file; the package only takes what is really the asset it claims to be.
+    if (const QString strRefusal = CheckPackageFile(strSource, eKind); !strRefusal.isEmpty())
+    {
+        ZelSysApp::PrintMessage(ZelSysApp::Get(),
+                                "<warning>The file [%s] was not copied into the package: %s. The document refers "
+                                "to it where it is.\n",
+                                strPath.c_str(), qPrintable(strRefusal));
+        mCopies[strPath] = strRelative.toStdString();
+        return mCopies[strPath];
+    }
+
+    // A mesh part ("leaf.obj#Stem") is copied as its file and keeps its part name.
+    QString strFile = strSource;
+    QString strPart;
+    if (const qsizetype nHash = strSource.lastIndexOf(QLatin1Char('#')); eKind == EAssetFileKind::Mesh && nHash >= 0)
+    {
+        strPart = strSource.mid(nHash);
+        strFile.truncate(nHash);
+    }
+
     QString strName;
     if (options.m_bUseAssetsFolder)
     {
-        const QString strInTarget = ZelSysApp::MakeRelativePathTo(options.m_strTargetFolder, strSource);
+        const QString strInTarget = ZelSysApp::MakeRelativePathTo(options.m_strTargetFolder, strFile);
         if (strInTarget.startsWith(QLatin1String("..")) || QDir::isAbsolutePath(strInTarget))
-            strName = QLatin1String("Assets/") + FileNameOf(strSource);
+            strName = QLatin1String("Assets/") + FileNameOf(strFile);
         else
             strName = strInTarget;
     }
     else
     {
-        strName = FileNameOf(strSource);
+        strName = FileNameOf(strFile);
     }
 
     QByteArray content;
     bool bEncoded = false;
     if (options.m_bResizeTextures || options.m_bConvertTextures)
     {
-        content = EncodeCopy(strSource, options, strName);
+        content = EncodeCopy(strFile, options, strName);
         bEncoded = !content.isEmpty();
     }
 
@@ -168,10 +239,10 @@ std::string CAssets::ExportAssetPath(const std::string& strPath, bool bCopy, SCo
         const QFileInfo destination(strDestination);
         if (!destination.exists())
             return false;
-        if (!bEncoded && destination.canonicalFilePath() == QFileInfo(strSource).canonicalFilePath())
+        if (!bEncoded && destination.canonicalFilePath() == QFileInfo(strFile).canonicalFilePath())
             return false;
         if (!bSourceRead)
-            bSourceRead = ReadWholeFile(strSource, content);
+            bSourceRead = ReadWholeFile(strFile, content);
         QByteArray existing;
         return !bSourceRead || !ReadWholeFile(strDestination, existing) || existing != content;
     };
@@ -190,7 +261,7 @@ std::string CAssets::ExportAssetPath(const std::string& strPath, bool bCopy, SCo
         else
         {
             ZelSysApp* pApp = ZelSysApp::Get();
-            bPlaced = pApp ? pApp->CopyFile(strSource, strDestination) : QFile::copy(strSource, strDestination);
+            bPlaced = pApp ? pApp->CopyFile(strFile, strDestination) : QFile::copy(strFile, strDestination);
         }
     }
     if (!bPlaced)
@@ -203,6 +274,8 @@ std::string CAssets::ExportAssetPath(const std::string& strPath, bool bCopy, SCo
         mCopies[strPath] = strRelative.toStdString();
         return mCopies[strPath];
     }
-    mCopies[strPath] = strName.toStdString();
+    ZelSysApp::PrintMessage(ZelSysApp::Get(), "<note>Copied [%s] into the package as [%s].\n", strPath.c_str(),
+                            qPrintable(strName));
+    mCopies[strPath] = (strName + strPart).toStdString();
     return mCopies[strPath];
 }

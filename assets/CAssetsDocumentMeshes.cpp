@@ -364,7 +364,8 @@ void CAssets::WriteMeshXml(const SMesh& mesh, ZelMasterXMLInterface& xml, const 
     const bool bCopy = options.m_bCopyAssets && !mesh.Embedded && !options.m_bEngineExport;
     xml.SetAttributeInt("ID", mesh.ID);
     xml.SetAttributeString("Name", mesh.Name);
-    xml.SetChildString("Filename", ExportAssetPath(mesh.m_vLods[0].Filename, bCopy, mCopies, options));
+    xml.SetChildString("Filename",
+                       ExportAssetPath(mesh.m_vLods[0].Filename, bCopy, mCopies, options, EAssetFileKind::Mesh));
     xml.SetChildBool("FixWinding", mesh.FixWinding);
     xml.SetChildBool("FlipNormals", mesh.FlipNormals);
     xml.SetChildBool("Embedded", bEmbedded);
@@ -391,7 +392,8 @@ void CAssets::WriteMeshXml(const SMesh& mesh, ZelMasterXMLInterface& xml, const 
     {
         if (!xml.BeginChild(IndexedName("Lod_", j)))
             continue;
-        xml.SetChildString("Filename", ExportAssetPath(mesh.m_vLods[j].Filename, bCopy, mCopies, options));
+        xml.SetChildString("Filename",
+                           ExportAssetPath(mesh.m_vLods[j].Filename, bCopy, mCopies, options, EAssetFileKind::Mesh));
         if (bEmbedded)
             WriteEmbeddedLod(xml, mesh.m_vLods[j]);
         xml.ExitChild();
@@ -509,7 +511,8 @@ void CAssets::WriteRoughnessXml(const SRoughness& roughness, ZelMasterXMLInterfa
     xml.SetAttributeInt("ID", roughness.ID);
     xml.SetAttributeString("Name", roughness.Name);
     xml.SetChildString("Filename", ExportAssetPath(roughness.Filename,
-                                                   options.m_bCopyAssets || options.m_bEngineExport, mCopies, options));
+                                                   options.m_bCopyAssets || options.m_bEngineExport, mCopies, options,
+                                                   EAssetFileKind::Image));
     xml.SetChildInt("Channel", roughness.Channel);
     xml.SetChildFloat("Smooth", roughness.Smooth);
     xml.SetChildFloat("Brightness", roughness.Brightness);
@@ -569,7 +572,7 @@ void CAssets::WriteMaskXml(const SMask& mask, ZelMasterXMLInterface& xml, const 
     xml.SetChildFloat("MinV", mask.MinV);
     xml.SetChildFloat("MaxV", mask.MaxV);
     xml.SetChildString("Filename", ExportAssetPath(mask.Filename, options.m_bCopyAssets || options.m_bEngineExport,
-                                                   mCopies, options));
+                                                   mCopies, options, EAssetFileKind::Image));
     xml.SetChildInt("Channel", mask.Channel);
     xml.SetChildFloat("AbsMinElevation", mask.AbsMinElevation);
     xml.SetChildFloat("AbsMaxElevation", mask.AbsMaxElevation);

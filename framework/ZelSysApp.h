@@ -124,6 +124,8 @@ public:
     virtual ZelPropertyContainer* AddToActiveList(ZelBase* pObject, int nLength) { return nullptr; }
     virtual bool IsDocumentSerializing() { return false; }
     virtual bool IsLoading() { return false; }
+    // A read in progress (IsLoading) that pastes or duplicates objects rather than loading a model.
+    virtual bool IsPasting() { return false; }
     virtual bool IsApplyingUndo() { return false; }
     // The executable's folder; callers append "/../app_data/..." and the like.
     virtual QString GetAppDirectory() { return QString(); }

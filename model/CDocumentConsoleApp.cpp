@@ -40,6 +40,11 @@ bool CDocumentConsoleApp::IsLoading()
     return m_pDocument != nullptr && m_pDocument->IsReading();
 }
 
+bool CDocumentConsoleApp::IsPasting()
+{
+    return m_pDocument != nullptr && m_pDocument->IsPasting();
+}
+
 bool CDocumentConsoleApp::IsApplyingUndo()
 {
     return m_pDocument != nullptr && m_pDocument->IsApplyingUndo();

@@ -28,6 +28,7 @@ public:
     void AddUndo(ZelBase* pObject, const QString& strLabel, bool bCreated) override;
     bool IsDocumentSerializing() override;
     bool IsLoading() override;
+    bool IsPasting() override;
     bool IsApplyingUndo() override;
     bool IsRecordingUndo() override;
     std::int64_t AttachUndoData(const void* pData, std::size_t nLength) override;

@@ -65,6 +65,9 @@ public:
     bool IsSaving() const { return m_bSaving != 0; }
     bool IsReading() const { return m_bReading != 0; }
     bool IsImporting() const { return m_bImporting != 0; }
+    // Objects coming from the clipboard or a duplicate: read like a file, but they land as new
+    // objects and do not take over state that belongs to where they were copied from.
+    bool IsPasting() const { return m_bPasting != 0; }
     bool IsRecordingUndo() const { return m_bRecordingUndo; }
     bool IsApplyingUndo() const { return m_bApplyingUndo; }
     void SetReadAllSeeds(bool bReadAll) { m_bReadAllSeeds = bReadAll ? 1 : 0; }
@@ -206,6 +209,9 @@ private:
     void RememberNodeGuid(const std::string& strGuidText, ZelBase* pObject);
     // Paths in records are relative to the I/O folder (the application's rule when there is none).
     QString MakeStoredPath(const QString& strPath) const;
+    // What a package save stores for a file property: the copy beside the model when the file is an
+    // image or mesh that loads, else the original path, with a note or warning either way.
+    QString PackageFileProperty(const QString& strPath) const;
     QString ResolveStoredPath(const QString& strPath) const;
 
     // Undo
@@ -260,6 +266,7 @@ private:
     std::uint8_t m_bReading = 0;
     std::uint8_t m_bReadAllSeeds = 0;
     std::uint8_t m_bImporting = 0;
+    std::uint8_t m_bPasting = 0;
     SSaveOptions m_saveOptions;
     QString m_strTextureSaveFormat = QStringLiteral("PNG");
 

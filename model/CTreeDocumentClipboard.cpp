@@ -284,7 +284,9 @@ bool CTreeDocument::PasteObjects(ZelMasterXMLInterface* pSource)
 
     m_model.SetAllSelected(false, false);
     m_bReading = 1;
+    m_bPasting = 1;
     const std::vector<ZelBase*> apPasted = ReadPastedObjects(source, false);
+    m_bPasting = 0;
     m_bReading = 0;
     m_mapGuidText.clear();
     m_strIoFolder.clear();
@@ -316,6 +318,7 @@ bool CTreeDocument::PasteInto()
         return false;
     ZelSysApp* pApp = ZelSysApp::Get();
     m_bReading = 1;
+    m_bPasting = 1;
     const QString strFolder = PasteFolderOf(g_clipboard);
     bool bFound = false;
     if (g_clipboard.EnterChild("Generators"))
@@ -338,6 +341,7 @@ bool CTreeDocument::PasteInto()
         g_clipboard.GoToRoot();
         pGenerator->MarkPropertiesChanged(false);
     }
+    m_bPasting = 0;
     m_bReading = 0;
     m_mapGuidText.clear();
     m_strIoFolder.clear();
@@ -373,6 +377,7 @@ CGenerator* CTreeDocument::CloneGenerator(CGenerator* pGenerator)
 
     m_model.SetAllSelected(false, false);
     m_bReading = 1;
+    m_bPasting = 1;
     CGenerator* pResult = nullptr;
     for (ZelBase* pObject : ReadPastedObjects(copy, true))
     {
@@ -387,6 +392,7 @@ CGenerator* CTreeDocument::CloneGenerator(CGenerator* pGenerator)
         if (!apParents.empty())
             m_model.CreateLink(apParents.front(), pResult);
     }
+    m_bPasting = 0;
     m_bReading = 0;
     m_mapGuidText.clear();
     m_strIoFolder.clear();

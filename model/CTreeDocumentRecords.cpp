@@ -17,6 +17,8 @@
 #include "model/CLink.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -135,6 +137,14 @@ private:
     ZelPropertyContainer& m_container;
     std::map<QString, ZelProperty*> m_mapProperties;
 };
+
+bool SameFileContent(const QString& strA, const QString& strB)
+{
+    QFile a(strA);
+    QFile b(strB);
+    return a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.size() == b.size() &&
+           a.readAll() == b.readAll();
+}
 
 } // namespace
 
@@ -311,12 +321,7 @@ void CTreeDocument::WriteProperties(ZelPropertyContainer* pContainer, ZelMasterX
                     break;
                 if (pProperty->GetType() == PT_FILENAME && m_saveOptions.m_bCopyAssets)
                 {
-                    const qsizetype nSeparator =
-                        std::max(strPath.lastIndexOf(QLatin1Char('/')), strPath.lastIndexOf(QLatin1Char('\\')));
-                    const QString strBare = strPath.mid(nSeparator + 1);
-                    if (pApp != nullptr)
-                        pApp->CopyFile(strPath, ZelSysApp::MakeAbsolutePathIn(m_strIoFolder, strBare));
-                    xml.SetChildString("Value", ToUtf8(strBare));
+                    xml.SetChildString("Value", ToUtf8(PackageFileProperty(strPath)));
                 }
                 else
                 {
@@ -334,6 +339,41 @@ void CTreeDocument::WriteProperties(ZelPropertyContainer* pContainer, ZelMasterX
         }
         xml.ExitChild();
     }
+}
+
+QString CTreeDocument::PackageFileProperty(const QString& strPath) const
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    // A document may name any file; the package only takes images and meshes that load as such.
+    const QString strRefusal = CAssets::CheckPackageFile(strPath, CAssets::EAssetFileKind::ImageOrMesh);
+    if (!strRefusal.isEmpty())
+    {
+        ZelSysApp::PrintMessage(pApp,
+                                "<warning>The file [%s] was not copied into the package: %s. The document refers "
+                                "to it where it is.\n",
+                                qPrintable(strPath), qPrintable(strRefusal));
+        return MakeStoredPath(strPath);
+    }
+    const qsizetype nSeparator =
+        std::max(strPath.lastIndexOf(QLatin1Char('/')), strPath.lastIndexOf(QLatin1Char('\\')));
+    const QString strBare = strPath.mid(nSeparator + 1);
+    const QString strDestination = ZelSysApp::MakeAbsolutePathIn(m_strIoFolder, strBare);
+    // A file of that name already there is used only when it is this one: a reference never ends
+    // up on someone else's file.
+    const bool bPlaced = QFileInfo::exists(strDestination)
+                             ? SameFileContent(strPath, strDestination)
+                             : (pApp != nullptr ? pApp->CopyFile(strPath, strDestination)
+                                                : QFile::copy(strPath, strDestination));
+    if (!bPlaced)
+    {
+        ZelSysApp::PrintMessage(pApp,
+                                "<error>Could not copy the file [%s] to [%s]; the document refers to the original.\n",
+                                qPrintable(strPath), qPrintable(strDestination));
+        return MakeStoredPath(strPath);
+    }
+    ZelSysApp::PrintMessage(pApp, "<note>Copied [%s] into the package as [%s].\n", qPrintable(strPath),
+                            qPrintable(strBare));
+    return strBare;
 }
 
 QString CTreeDocument::MakeStoredPath(const QString& strPath) const

@@ -10,6 +10,7 @@
 #include "mesh/CRayCast.h"
 #include "mesh/SRayHit.h"
 
+#include <QFileInfo>
 #include <QString>
 
 #include <algorithm>
@@ -57,11 +58,18 @@ void CTargetNode::LoadGizmoMeshes()
     const std::array<std::pair<bool, const char*>, 2> aModels = {{{true, "laser.obj"}, {false, "closest.obj"}}};
     for (const auto& [bLaser, szName] : aModels)
     {
+        // An installed tree keeps app_data above the executable's folder, the build beside it.
+        QString strPath = strFolder + QStringLiteral("/../app_data/") + QString::fromLatin1(szName);
+        if (!QFileInfo::exists(strPath))
+            strPath = strFolder + QStringLiteral("/app_data/") + QString::fromLatin1(szName);
         SGizmoModel& model = GizmoModel(bLaser);
-        if (model.m_bLoaded)
+        if (model.m_bLoaded && model.m_lod.Filename == strPath.toStdString())
             continue;
-        model.m_lod.Filename = (strFolder + QStringLiteral("/../app_data/") + QString::fromLatin1(szName)).toStdString();
-        model.m_bLoaded = model.m_lod.LoadFile();
+        // A fresh level: reading appends to what a level holds.
+        CAssets::SMeshLod lod;
+        lod.Filename = strPath.toStdString();
+        model.m_bLoaded = lod.LoadFile();
+        model.m_lod = lod;
     }
 }
 

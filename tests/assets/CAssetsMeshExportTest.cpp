@@ -1,5 +1,6 @@
 #include "assets/CAssets.h"
 
+#include "assets/ObjMeshReader.h"
 #include "assets/SMeshLod.h"
 #include "assets/TextMeshReader.h"
 #include "tests/assets/MeshTestFiles.h"
@@ -7,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -96,4 +99,64 @@ TEST(CAssets, ExportMeshToObjReportsAFileItCannotWrite)
     EXPECT_EQ(app.TakeText(), "<error> Could not save file [/nonexistent/folder/out.obj]\n");
     CAssets::ExportMeshToObj(mesh, mesh.m_vLods[0], "", false);
     EXPECT_EQ(app.TakeText(), "");
+}
+
+// What the writer puts out, the project's own reader takes back: positions in file units, normals,
+// texture coordinates and the triangles over them.
+TEST(CAssets, ExportMeshToObjReadsBackThroughTheObjReader)
+{
+    struct SCorner
+    {
+        SVector3 m_vPosition;
+        SVector3 m_vNormal;
+        std::array<float, 2> m_afTexCoord;
+    };
+    // A bent quad: two triangles sharing an edge, every corner with its own normal and coordinates.
+    const std::vector<SCorner> aCorners = {
+        {{0, 0, 0}, {0, 0, 1}, {0, 0}},
+        {{1, 0, 0}, {0.6f, 0, 0.8f}, {1, 0}},
+        {{0, 1, 0.25f}, {0, -0.6f, 0.8f}, {0, 1}},
+        {{1, 1, -0.5f}, {0.48f, 0.6f, 0.64f}, {0.75f, 0.875f}},
+    };
+    const std::vector<std::int32_t> anTriangles = {0, 1, 2, 2, 1, 3};
+    const float fScale = 2.0f;
+
+    SMeshInfo mesh;
+    CAssets::SMeshLod& source = mesh.m_vLods[0];
+    source.OrigScale = fScale;
+    for (const SCorner& c : aCorners)
+    {
+        SMeshLodVertex v;
+        v.Position = c.m_vPosition;
+        v.Normal = c.m_vNormal;
+        v.TexCoord = c.m_afTexCoord;
+        source.Vertices.push_back(v);
+    }
+    source.Indices = anTriangles;
+
+    CMeshTestFolder folder;
+    CCaptureConsoleApp app;
+    const std::string strPath = folder.Path("round.obj");
+    CAssets::ExportMeshToObj(mesh, source, strPath, false);
+    CAssets::SMeshLod lod;
+    lod.Filename = strPath;
+    ReadWithScanner(strPath, lod, ReadObjMesh);
+    EXPECT_EQ(app.TakeText(), "");
+
+    // Corners are welded in order of first use, which is the written order here.
+    ASSERT_EQ(lod.Vertices.size(), aCorners.size());
+    EXPECT_EQ(lod.Indices, anTriangles);
+    EXPECT_TRUE(lod.QuadIndices.empty());
+    for (std::size_t i = 0; i < aCorners.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const SMeshLodVertex& v = lod.Vertices[i];
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_NEAR(v.Position[k], aCorners[i].m_vPosition[k] * fScale, 1e-5f);
+            EXPECT_NEAR(v.Normal[k], aCorners[i].m_vNormal[k], 1e-5f);
+        }
+        EXPECT_NEAR(v.TexCoord[0], aCorners[i].m_afTexCoord[0], 1e-6f);
+        EXPECT_NEAR(v.TexCoord[1], aCorners[i].m_afTexCoord[1], 1e-6f);
+    }
 }

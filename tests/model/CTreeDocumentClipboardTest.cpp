@@ -2,6 +2,7 @@
 
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelProperty.h"
+#include "framework/ZelSysApp.h"
 #include "model/CGenerator.h"
 #include "nodes/SPropertyTemplate.h"
 #include "model/CLink.h"
@@ -14,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace UndoTest;
@@ -437,4 +440,126 @@ TEST(CTreeDocumentSelectionHistory, FinishedComputeStartsHistoryAfresh)
     EXPECT_FALSE(document.CanUndoSelection());
     EXPECT_TRUE(pBlanks->IsSelected());
     app.SetActiveDocument(nullptr);
+}
+
+namespace
+{
+
+// The hand-drawing roles a generator has where it stands: target, unlocked source, ever linked.
+struct SHandDrawnRoles
+{
+    bool m_bTarget;
+    bool m_bSource;
+    bool m_bEverLinked;
+    bool operator==(const SHandDrawnRoles&) const = default;
+};
+constexpr SHandDrawnRoles kFreshRoles = {false, true, false};
+constexpr SHandDrawnRoles kMarkedRoles = {true, false, true};
+
+SHandDrawnRoles RolesOf(const CGenerator* pGenerator)
+{
+    return {pGenerator->IsHandDrawnTarget(), pGenerator->IsHandDrawnSource(), pGenerator->HasEverBeenLinked()};
+}
+
+void SetRoles(CGenerator* pGenerator, const SHandDrawnRoles& roles)
+{
+    pGenerator->SetHandDrawnTarget(roles.m_bTarget);
+    pGenerator->SetHandDrawnSource(roles.m_bSource);
+    pGenerator->SetEverBeenLinked(roles.m_bEverLinked);
+}
+
+std::ostream& operator<<(std::ostream& stream, const SHandDrawnRoles& roles)
+{
+    return stream << "{target " << roles.m_bTarget << ", source " << roles.m_bSource << ", linked "
+                  << roles.m_bEverLinked << "}";
+}
+
+} // namespace
+
+// The one generator selected in the document, which after a paste or duplicate is the new copy.
+CGenerator* SelectedGenerator(CTreeDocument& document)
+{
+    std::vector<CGenerator*> apSelected;
+    document.GetModel().GetSelectedGenerators(apSelected);
+    EXPECT_EQ(apSelected.size(), 1u);
+    return apSelected.size() == 1 ? apSelected.front() : nullptr;
+}
+
+TEST_F(CTreeDocumentClipboardTest, CopiesStartWithoutTheHandDrawingRolesOfTheOriginal)
+{
+    using FCopy = CGenerator* (*)(CTreeDocument& source, CTreeDocument& target, CGenerator* pOriginal);
+    const std::pair<const char*, FCopy> aCases[] = {
+        {"paste",
+         [](CTreeDocument& source, CTreeDocument&, CGenerator*) {
+             source.CopySelection(nullptr, false);
+             EXPECT_TRUE(source.PasteObjects(nullptr));
+             return SelectedGenerator(source);
+         }},
+        {"paste into another document",
+         [](CTreeDocument& source, CTreeDocument& target, CGenerator*) {
+             source.CopySelection(nullptr, false);
+             // The application answers for the document it has active, which is the one pasted into.
+             auto* pApp = dynamic_cast<CDocumentTestApp*>(ZelSysApp::Get());
+             pApp->SetActiveDocument(&target);
+             EXPECT_TRUE(target.PasteObjects(nullptr));
+             pApp->SetActiveDocument(&source);
+             return SelectedGenerator(target);
+         }},
+        {"duplicate",
+         [](CTreeDocument& source, CTreeDocument&, CGenerator*) {
+             source.DuplicateSelection();
+             return SelectedGenerator(source);
+         }},
+        {"clone", [](CTreeDocument& source, CTreeDocument&, CGenerator* pOriginal) {
+             return source.CloneGenerator(pOriginal);
+         }},
+    };
+    for (const auto& [pName, pCopy] : aCases)
+    {
+        SCOPED_TRACE(pName);
+        SetRoles(m_pTwigs, kMarkedRoles);
+        Select({m_pTwigs});
+        CGenerator* pNew = pCopy(m_source, m_target, m_pTwigs);
+        ASSERT_NE(pNew, nullptr);
+        ASSERT_NE(pNew, m_pTwigs);
+        EXPECT_EQ(RolesOf(pNew), kFreshRoles);
+        EXPECT_EQ(RolesOf(m_pTwigs), kMarkedRoles);
+        EXPECT_FALSE(m_source.IsPasting());
+        EXPECT_FALSE(m_target.IsPasting());
+    }
+}
+
+TEST_F(CTreeDocumentClipboardTest, PasteIntoKeepsTheTargetsHandDrawingRoles)
+{
+    SetRoles(m_pTwigs, kMarkedRoles);
+    const SHandDrawnRoles branchRoles = {true, true, false};
+    SetRoles(m_pBranches, branchRoles);
+    Select({m_pTwigs});
+    m_source.CopySelection(nullptr, false);
+    Select({m_pBranches});
+    ASSERT_TRUE(m_source.PasteInto());
+    EXPECT_EQ(RolesOf(m_pBranches), branchRoles);
+}
+
+TEST_F(CTreeDocumentClipboardTest, UndoAndRedoRestoreHandDrawingRoles)
+{
+    SetRoles(m_pTwigs, kMarkedRoles);
+    const SGUID guid = m_pTwigs->GetGUID();
+    Select({m_pTwigs});
+    m_source.DeleteSelection();
+    m_source.FinalizeUndoStep();
+    ASSERT_EQ(m_source.FindGenerator(guid), nullptr);
+    ASSERT_FALSE(m_source.GetUndoSteps().empty());
+
+    ASSERT_TRUE(m_source.ApplyUndoStep(m_source.GetUndoSteps(), &m_source.GetRedoSteps()));
+    CGenerator* pRestored = m_source.FindGenerator(guid);
+    ASSERT_NE(pRestored, nullptr);
+    EXPECT_EQ(RolesOf(pRestored), kMarkedRoles);
+
+    // Redo deletes it again; undoing that once more still brings the roles back.
+    ASSERT_TRUE(m_source.ApplyUndoStep(m_source.GetRedoSteps(), &m_source.GetUndoSteps()));
+    EXPECT_EQ(m_source.FindGenerator(guid), nullptr);
+    ASSERT_TRUE(m_source.ApplyUndoStep(m_source.GetUndoSteps(), &m_source.GetRedoSteps()));
+    ASSERT_NE(m_source.FindGenerator(guid), nullptr);
+    EXPECT_EQ(RolesOf(m_source.FindGenerator(guid)), kMarkedRoles);
 }

@@ -8,6 +8,7 @@
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/NodeTypes.h"
 #include "nodes/SPropertyTemplate.h"
+#include "nodes/TargetGizmoMeshes.h"
 #include "mesh/SRayHit.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/mesh/SkinMeshTestMeshes.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -429,4 +431,55 @@ TEST(CTargetNode, ClickPlacementStandsInFrontOfTheSurfaceFacingTheViewer)
                                   target.FindProperty(QStringLiteral("Common:Anchor:Angle"))->GetFloat()));
     ExpectNear(matTurn.GetRow(2), SVector3(0.0f, 1.0f, 0.0f));
     parent.RemoveChild(&target, true);
+}
+
+// The build writes both gizmo models into the data folder beside the program, and the node finds
+// them there: a thin beam along +Z for the laser, a small closed marker for every other style.
+TEST(CTargetNode, GizmoMeshesLoadFromTheBuiltDataFolder)
+{
+    struct SCase
+    {
+        int m_nStyle;
+        void (*m_pMake)(CAssets::SMeshLod&);
+    };
+    const SCase aCases[] = {{CTargetNode::STYLE_LASER, &MakeLaserGizmoMesh},
+                            {CTargetNode::STYLE_CLOSEST_POINT, &MakeClosestGizmoMesh}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_nStyle);
+        SPlacedTarget placed(true, c.m_nStyle);
+        placed.app.m_strAppDirectory = QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath();
+        placed.app.m_nLayout = 7;
+        CTargetNode::LoadGizmoMeshes();
+        SetReal(placed.target, CTargetNode::R_SIZE, 2.0f);
+        placed.target.BuildGeometry(0);
+
+        CAssets::SMeshLod expected;
+        c.m_pMake(expected);
+        const SSkinMesh& gizmo = placed.target.GetGizmoMesh();
+        ASSERT_GT(expected.Indices.size(), 0u);
+        EXPECT_EQ(gizmo.m_uiNumVertices, expected.Vertices.size());
+        ASSERT_EQ(gizmo.m_uiNumIndices, expected.Indices.size());
+        EXPECT_EQ(placed.app.TakeText(), "");
+
+        // Size 2 draws the model at its own scale, from the start position.
+        SBox box;
+        placed.target.GetBoundingBox(box);
+        SBox expectedBox;
+        for (const SMeshLodVertex& v : expected.Vertices)
+            expectedBox.AddPoint(SVector3(1.1f, 0.0f, 0.0f) + v.Position);
+        ExpectNear(box.m_vecMin, expectedBox.m_vecMin);
+        ExpectNear(box.m_vecMax, expectedBox.m_vecMax);
+        const SVector3 vExtent = box.m_vecMax - box.m_vecMin;
+        if (c.m_nStyle == CTargetNode::STYLE_LASER)
+        {
+            EXPECT_GT(vExtent.z, 20.0f * vExtent.x);
+            EXPECT_NEAR(box.m_vecMin.z, 0.0f, 1e-6f);
+        }
+        else
+        {
+            EXPECT_NEAR(vExtent.x, vExtent.z, 1e-6f);
+            EXPECT_LT(vExtent.x, 1.0f);
+        }
+    }
 }

@@ -1,0 +1,118 @@
+#include "model/CTreeDocument.h"
+
+#include "framework/ZelMasterXMLInterface.h"
+#include "framework/ZelProperty.h"
+#include "model/CGenerator.h"
+#include "nodes/SPropertyTemplate.h"
+#include "tests/model/DocumentTestApp.h"
+#include "tests/model/TestNodeTypes.h"
+#include "tests/model/UndoTestModel.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace UndoTest;
+
+namespace
+{
+
+const char* const kpFile = "Texture:File";
+
+// A branch type whose generators name a file, as a texture or mesh property does.
+class CFileNode : public CTestBranchNode
+{
+public:
+    CNode* Clone() const override { return new CFileNode; }
+    const std::vector<SPropertyTemplate>& GetPropertyTemplates() const override
+    {
+        static const std::vector<SPropertyTemplate> s_aTemplates = [] {
+            SPropertyTemplate record;
+            record.m_strKey = QString::fromLatin1(kpFile);
+            record.m_nType = PT_FILENAME;
+            record.m_uFlagsA = 0;
+            return std::vector<SPropertyTemplate>{record};
+        }();
+        return s_aTemplates;
+    }
+    const std::vector<int>& GetPropertyOrder() const override
+    {
+        static const std::vector<int> s_anOrder = {0};
+        return s_anOrder;
+    }
+};
+
+QString Fixture(const char* pName)
+{
+    return QStringLiteral(AV_TEST_DATA_DIR "/assets/") + QString::fromLatin1(pName);
+}
+
+QByteArray ReadBytes(const QString& strPath)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+// A received document can name any file; its package must not gather what is not an asset.
+TEST(CTreeDocumentPackage, PackageSaveCopiesOnlyFilesThatLoadAndReportsTheRest)
+{
+    CScopedNodeType branchType{"CBranchNode", &MakeTestNode<CFileNode>};
+    CDocumentTestApp app;
+    CTreeDocument document;
+    app.SetActiveDocument(&document);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    CTreeModel& model = document.GetModel();
+    CGenerator* pLeaves =
+        AddGeneratorBelow(model, model.GetTreeGenerator(), QStringLiteral("Branch"), QStringLiteral("Leaves"));
+    CGenerator* pSecret =
+        AddGeneratorBelow(model, model.GetTreeGenerator(), QStringLiteral("Branch"), QStringLiteral("Secret"));
+    ASSERT_NE(pLeaves, nullptr);
+    ASSERT_NE(pSecret, nullptr);
+    const QString strImage = Fixture("small_leaf.png");
+    const QString strText = Fixture("text_posing_as_texture.png");
+    pLeaves->FindProperty(QString::fromLatin1(kpFile))->SetString(strImage);
+    pSecret->FindProperty(QString::fromLatin1(kpFile))->SetString(strText);
+    app.TakeText();
+
+    SSaveOptions options;
+    options.m_bCopyAssets = true;
+    options.m_strTargetFolder = dir.path();
+    const QString strModel = dir.filePath(QStringLiteral("package.avp"));
+    ASSERT_TRUE(document.SaveModel(strModel, &options));
+    const std::string strPrinted = app.TakeText();
+
+    EXPECT_EQ(ReadBytes(dir.filePath(QStringLiteral("small_leaf.png"))), ReadBytes(strImage));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("text_posing_as_texture.png"))));
+    EXPECT_NE(strPrinted.find("<note>Copied [" + strImage.toStdString() + "] into the package as [small_leaf.png].\n"),
+              std::string::npos)
+        << strPrinted;
+    EXPECT_NE(strPrinted.find("<warning>The file [" + strText.toStdString() +
+                              "] was not copied into the package: it is neither an image nor a mesh that can be "
+                              "read. The document refers to it where it is.\n"),
+              std::string::npos)
+        << strPrinted;
+
+    // Read back, the copy is named beside the model and the refused file where it was.
+    CTreeDocument loaded;
+    app.SetActiveDocument(&loaded);
+    ASSERT_TRUE(loaded.LoadModel(strModel, true));
+    CGenerator* pLoadedLeaves = FindGeneratorByName(loaded.GetModel(), QStringLiteral("Leaves"));
+    CGenerator* pLoadedSecret = FindGeneratorByName(loaded.GetModel(), QStringLiteral("Secret"));
+    ASSERT_NE(pLoadedLeaves, nullptr);
+    ASSERT_NE(pLoadedSecret, nullptr);
+    EXPECT_EQ(QFileInfo(pLoadedLeaves->FindProperty(QString::fromLatin1(kpFile))->GetString()).canonicalFilePath(),
+              QFileInfo(dir.filePath(QStringLiteral("small_leaf.png"))).canonicalFilePath());
+    EXPECT_EQ(QFileInfo(pLoadedSecret->FindProperty(QString::fromLatin1(kpFile))->GetString()).canonicalFilePath(),
+              QFileInfo(strText).canonicalFilePath());
+    app.SetActiveDocument(nullptr);
+}
