@@ -256,11 +256,15 @@ TEST(CAssetsDocumentFiles, FoldersAndMissingFilesAreNeverCopied)
 TEST(CAssetsDocumentFiles, AMeshPartIsCopiedAsItsFileAndKeepsItsName)
 {
     SPackage p;
-    WriteFile(p.Path("src/blade.obj"), kTriangleObj);
+    const QByteArray parts = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\ng Stem\nf 1 2 3\ng Tip\nf 2 4 3\n";
+    WriteFile(p.Path("src/blade.obj"), parts);
     EXPECT_EQ(p.Export("src/blade.obj#Stem", CAssets::EAssetFileKind::Mesh), "Assets/blade.obj#Stem");
     EXPECT_EQ(p.Export("src/blade.obj#Tip", CAssets::EAssetFileKind::Mesh), "Assets/blade.obj#Tip");
-    EXPECT_EQ(ReadFile(p.Path("target/Assets/blade.obj")), kTriangleObj);
+    EXPECT_EQ(ReadFile(p.Path("target/Assets/blade.obj")), parts);
     EXPECT_FALSE(HasProblem(p.m_app.TakeText()));
+    // A part the file does not have names no mesh.
+    EXPECT_EQ(p.Export("src/blade.obj#Root", CAssets::EAssetFileKind::Mesh), "../src/blade.obj#Root");
+    EXPECT_NE(p.m_app.TakeText().find("it is not a mesh that can be read"), std::string::npos);
 }
 
 TEST(CAssetsDocumentFiles, ConvertedAndResizedCopiesUseTheFormatsExtension)
