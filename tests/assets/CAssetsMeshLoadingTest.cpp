@@ -4,6 +4,7 @@
 #include "assets/SMeshLod.h"
 #include "tests/assets/MeshTestFiles.h"
 #include "tests/framework/CaptureConsoleApp.h"
+#include "tests/support/VectorExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -35,13 +36,6 @@ CAssets::SMesh MakeMesh()
 SVector3 FilePosition(const CAssets::SMeshLod& lod, std::size_t nVertex, float fScale)
 {
     return lod.Vertices[nVertex].Position * fScale;
-}
-
-void ExpectNear(const SVector3& a, const SVector3& b, float fTolerance = 1e-5f)
-{
-    EXPECT_NEAR(a.x, b.x, fTolerance);
-    EXPECT_NEAR(a.y, b.y, fTolerance);
-    EXPECT_NEAR(a.z, b.z, fTolerance);
 }
 
 // Raw XML with a 2 x 2 square in z = 0, its corner at (nOffset, 0, 0), and leaf references.
@@ -106,7 +100,7 @@ TEST(CAssets, LoadMeshReadsByTheExtensionInAnyCase)
         const CAssets::SMeshLod& lod = mesh.m_vLods[0];
         EXPECT_TRUE(lod.m_bLoaded);
         ASSERT_EQ(lod.Vertices.size(), 3u);
-        ExpectNear(FilePosition(lod, 0, lod.OrigScale), SVector3(1, 2, 3));
+        ExpectVectorNear(FilePosition(lod, 0, lod.OrigScale), SVector3(1, 2, 3));
         EXPECT_EQ(app.TakeText(), "");
     }
 }
@@ -196,7 +190,7 @@ TEST(CAssets, LoadMeshReorientsAndNegatesAxes)
         mesh.Flip = sCase.m_nFlip;
         mesh.m_vLods[0].Filename = strPath;
         ASSERT_TRUE(CAssets::LoadMesh(mesh, 0));
-        ExpectNear(FilePosition(mesh.m_vLods[0], 0, mesh.m_vLods[0].OrigScale), sCase.m_vExpected);
+        ExpectVectorNear(FilePosition(mesh.m_vLods[0], 0, mesh.m_vLods[0].OrigScale), sCase.m_vExpected);
     }
 }
 
@@ -248,8 +242,8 @@ TEST(CAssets, LoadMeshGivesTheSquareAFrameFromItsTextureCoordinates)
     ASSERT_TRUE(CAssets::LoadMesh(mesh, 0));
     for (const SMeshLodVertex& v : mesh.m_vLods[0].Vertices)
     {
-        ExpectNear(v.Tangent, SVector3(1, 0, 0));
-        ExpectNear(v.Binormal, SVector3(0, 1, 0));
+        ExpectVectorNear(v.Tangent, SVector3(1, 0, 0));
+        ExpectVectorNear(v.Binormal, SVector3(0, 1, 0));
         EXPECT_EQ(v.LoadedTexCoord, v.TexCoord);
     }
     EXPECT_TRUE(mesh.m_bNoOverlappingUVs);
@@ -346,14 +340,14 @@ TEST(CAssets, LoadMeshKeepsTheOtherLevelsAtLevelZerosScale)
     CAssets::LoadMesh(mesh, -1);
     ASSERT_TRUE(mesh.m_vLods[1].m_bLoaded);
     const float fRadius0 = mesh.m_vLods[0].OrigScale;
-    ExpectNear(FilePosition(mesh.m_vLods[1], 1, fRadius0), SVector3(1, 0, 0));
+    ExpectVectorNear(FilePosition(mesh.m_vLods[1], 1, fRadius0), SVector3(1, 0, 0));
     EXPECT_EQ(mesh.m_vLods[1].OrigScale, 1.0f);
 
     // Level 0 grows: level 1 is normalised again with the new radius.
     mesh.m_vLods[0].Filename = folder.Write("l0b.obj", "v 10 0 0\nv 0 10 0\nv 0 0 0\nf 1 2 3\n");
     ASSERT_TRUE(CAssets::LoadMesh(mesh, 0));
     EXPECT_FLOAT_EQ(mesh.m_vLods[0].OrigScale, 10.0f);
-    ExpectNear(FilePosition(mesh.m_vLods[1], 1, 10.0f), SVector3(1, 0, 0));
+    ExpectVectorNear(FilePosition(mesh.m_vLods[1], 1, 10.0f), SVector3(1, 0, 0));
 
     // Unitized levels each keep their own radius.
     CAssets::SMesh meshUnitized = MakeMesh();
@@ -361,7 +355,7 @@ TEST(CAssets, LoadMeshKeepsTheOtherLevelsAtLevelZerosScale)
     meshUnitized.m_vLods[0].Filename = mesh.m_vLods[0].Filename;
     meshUnitized.m_vLods[1].Filename = mesh.m_vLods[1].Filename;
     CAssets::LoadMesh(meshUnitized, -1);
-    ExpectNear(meshUnitized.m_vLods[1].Vertices[1].Position, SVector3(1, 0, 0));
+    ExpectVectorNear(meshUnitized.m_vLods[1].Vertices[1].Position, SVector3(1, 0, 0));
 }
 
 TEST(CAssets, LoadMeshOfALevelWithOnlyDegenerateFacesFailsAndKeepsTheOthers)
@@ -394,7 +388,7 @@ TEST(CAssets, LoadMeshOfALevelWithOnlyDegenerateFacesFailsAndKeepsTheOthers)
         EXPECT_EQ(mesh.m_vLods[0].OrigScale, fRadius0);
         ASSERT_EQ(mesh.m_vLods[1].Vertices.size(), lodBefore1.Vertices.size());
         for (std::size_t i = 0; i < lodBefore1.Vertices.size(); ++i)
-            ExpectNear(mesh.m_vLods[1].Vertices[i].Position, lodBefore1.Vertices[i].Position);
+            ExpectVectorNear(mesh.m_vLods[1].Vertices[i].Position, lodBefore1.Vertices[i].Position);
         EXPECT_EQ(app.TakeText(),
                   "<warning>Mesh [" + mesh.m_vLods[0].Filename + "] failed to load: every face is degenerate.\n");
     }
@@ -446,10 +440,10 @@ TEST(CAssets, LoadMeshPlacesInstancesOnTheSurface)
         SVector3 vPlaced;
         for (int c = 0; c < 3; ++c)
             vPlaced += lod.Vertices[lod.Indices[sInstance.m_nFirstIndex + c]].Position * sInstance.m_vPoint[c];
-        ExpectNear(vPlaced, avTargets[i] * k);
+        ExpectVectorNear(vPlaced, avTargets[i] * k);
         EXPECT_EQ(sInstance.m_nGroup, 1);
         // (P0 - P1) x (P2 - P1): against the winding of the square, which faces +Z.
-        ExpectNear(sInstance.m_vTriangleNormal, SVector3(0, 0, -1));
+        ExpectVectorNear(sInstance.m_vTriangleNormal, SVector3(0, 0, -1));
         EXPECT_NEAR(sInstance.m_vTriangleDirection.Length(), 1.0f, 1e-5f);
     }
     EXPECT_FLOAT_EQ(lod.m_vInstances[0].m_fDistance, SVector3(0.5f, 0.5f, 1.0f).Length() * k);
@@ -475,7 +469,7 @@ TEST(CAssets, LoadMeshPlacesInstancesOfLaterLevelsAtFileScale)
     SVector3 vPlaced;
     for (int c = 0; c < 3; ++c)
         vPlaced += lod.Vertices[lod.Indices[sInstance.m_nFirstIndex + c]].Position * sInstance.m_vPoint[c];
-    ExpectNear(vPlaced * mesh.m_vLods[0].OrigScale, SVector3(1.5f, 0.5f, 0.0f), 1e-4f);
+    ExpectVectorNear(vPlaced * mesh.m_vLods[0].OrigScale, SVector3(1.5f, 0.5f, 0.0f), 1e-4f);
 }
 
 TEST(CAssets, RepairVertexFrameReplacesShortFrames)
@@ -501,9 +495,9 @@ TEST(CAssets, RepairVertexFrameReplacesShortFrames)
         v.Tangent = sCase.m_vTangent;
         v.Binormal = sCase.m_vBinormal;
         EXPECT_EQ(CAssets::RepairVertexFrame(v), sCase.m_bChanged);
-        ExpectNear(v.Binormal, sCase.m_vExpectedBinormal);
+        ExpectVectorNear(v.Binormal, sCase.m_vExpectedBinormal);
         if (sCase.m_bChanged)
-            ExpectNear(v.Tangent, v.Binormal.Cross(v.Normal));
+            ExpectVectorNear(v.Tangent, v.Binormal.Cross(v.Normal));
     }
 }
 

@@ -1,20 +1,10 @@
 #include "framework/DirectionPacking.h"
 
+#include "tests/support/VectorExpect.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-namespace
-{
-
-void ExpectVectorNear(const SVector3& a, const SVector3& b, float fTolerance)
-{
-    EXPECT_NEAR(a.x, b.x, fTolerance);
-    EXPECT_NEAR(a.y, b.y, fTolerance);
-    EXPECT_NEAR(a.z, b.z, fTolerance);
-}
-
-} // namespace
 
 TEST(DirectionPacking, UpPacksTo505099)
 {

@@ -1,5 +1,7 @@
 #include "framework/SMatrix3x3.h"
 
+#include "tests/support/VectorExpect.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,10 +13,7 @@ namespace
 void ExpectRowNear(const SMatrix3x3& m, int nRow, const SVector3& vecExpected, float fTolerance = 1e-6f)
 {
     SCOPED_TRACE(nRow);
-    const SVector3 vecRow = m.GetRow(nRow);
-    EXPECT_NEAR(vecRow.x, vecExpected.x, fTolerance);
-    EXPECT_NEAR(vecRow.y, vecExpected.y, fTolerance);
-    EXPECT_NEAR(vecRow.z, vecExpected.z, fTolerance);
+    ExpectVectorNear(m.GetRow(nRow), vecExpected, fTolerance);
 }
 
 SMatrix3x3 MakeRows(const SVector3& r0, const SVector3& r1, const SVector3& r2)

@@ -1,5 +1,8 @@
 #include "framework/SMatrix4x4.h"
 
+#include "tests/support/MatrixExpect.h"
+#include "tests/support/VectorExpect.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,19 +17,6 @@ SMatrix4x4 MakeMatrix(std::initializer_list<float> values)
     for (float f : values)
         m.m_afData[i++] = f;
     return m;
-}
-
-void ExpectNear(const SMatrix4x4& a, const SMatrix4x4& b, float fTolerance)
-{
-    for (int i = 0; i < 16; ++i)
-        EXPECT_NEAR(a.m_afData[i], b.m_afData[i], fTolerance) << "element " << i;
-}
-
-void ExpectVectorNear(const SVector3& a, const SVector3& b, float fTolerance)
-{
-    EXPECT_NEAR(a.x, b.x, fTolerance);
-    EXPECT_NEAR(a.y, b.y, fTolerance);
-    EXPECT_NEAR(a.z, b.z, fTolerance);
 }
 
 } // namespace
@@ -166,7 +156,7 @@ TEST(SMatrix4x4, OrthonormalizeLeavesTranslationAndColumn3)
     SMatrix4x4 m = MakeMatrix({2, 0, 0, 0.5f, 1, 3, 0, 0.25f, 0, 0, 4, 0.125f, 7, 8, 9, 1});
     m.Orthonormalize();
     const SMatrix4x4 expected = MakeMatrix({1, 0, 0, 0.5f, 0, 1, 0, 0.25f, 0, 0, 1, 0.125f, 7, 8, 9, 1});
-    ExpectNear(m, expected, 1e-7f);
+    ExpectMatrixNear(m, expected, 1e-7f);
 }
 
 TEST(SMatrix4x4, QuaternionAndAxisAngleOfRotation)
@@ -208,7 +198,7 @@ TEST(SMatrix4x4, InvertGivesInverse)
     ASSERT_TRUE(inverse.Invert());
     SMatrix4x4 product;
     m.Multiply(product, inverse);
-    ExpectNear(product, SMatrix4x4(), 1e-5f);
+    ExpectMatrixNear(product, SMatrix4x4(), 1e-5f);
 }
 
 TEST(SMatrix4x4, InvertOfZeroRowFailsAndKeepsMatrix)

@@ -3,6 +3,7 @@
 #include "framework/SBox.h"
 #include "framework/SMatrix4x4.h"
 #include "tests/framework/TestDisplayObject.h"
+#include "tests/support/VectorExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +19,6 @@ public:
         CreateTransformProperties(true, true, false);
     }
 };
-
-void ExpectVectorNear(const SVector3& vecActual, const SVector3& vecExpected)
-{
-    EXPECT_NEAR(vecActual.x, vecExpected.x, 1e-5f);
-    EXPECT_NEAR(vecActual.y, vecExpected.y, 1e-5f);
-    EXPECT_NEAR(vecActual.z, vecExpected.z, 1e-5f);
-}
 
 void ExpectBoxNear(const SBox& boxActual, const SBox& boxExpected)
 {

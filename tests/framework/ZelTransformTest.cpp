@@ -3,6 +3,8 @@
 #include "framework/SMatrix4x4.h"
 #include "framework/ZelProperty.h"
 #include "tests/framework/CaptureConsoleApp.h"
+#include "tests/support/MatrixExpect.h"
+#include "tests/support/VectorExpect.h"
 
 #include <QString>
 
@@ -52,22 +54,6 @@ public:
 
     std::vector<SUndoRecord> m_aRecords;
 };
-
-void ExpectVectorNear(const SVector3& vecActual, const SVector3& vecExpected, float fTolerance = 1e-5f)
-{
-    EXPECT_NEAR(vecActual.x, vecExpected.x, fTolerance);
-    EXPECT_NEAR(vecActual.y, vecExpected.y, fTolerance);
-    EXPECT_NEAR(vecActual.z, vecExpected.z, fTolerance);
-}
-
-void ExpectMatrixNear(const SMatrix4x4& matActual, const SMatrix4x4& matExpected, float fTolerance = 1e-5f)
-{
-    for (int i = 0; i < 16; ++i)
-    {
-        SCOPED_TRACE(i);
-        EXPECT_NEAR(matActual.m_afData[i], matExpected.m_afData[i], fTolerance);
-    }
-}
 
 float Determinant(const SMatrix4x4& mat)
 {

@@ -8,6 +8,7 @@
 #include "mesh/SRayCastPointQuery.h"
 #include "mesh/SRayHit.h"
 #include "tests/framework/CaptureConsoleApp.h"
+#include "tests/support/VectorExpect.h"
 
 #include <embree3/rtcore.h>
 
@@ -57,12 +58,7 @@ void ExpectVector(const SVector3& vActual, const SVector3& vExpected)
 
 // Hit points are origin + t x direction with the ray tracer's t, exact only to a few ulps of the
 // distance travelled, so a coordinate meant to be 0 may come out as 1e-7.
-void ExpectPoint(const SVector3& vActual, const SVector3& vExpected)
-{
-    EXPECT_NEAR(vActual.x, vExpected.x, 1e-5f);
-    EXPECT_NEAR(vActual.y, vExpected.y, 1e-5f);
-    EXPECT_NEAR(vActual.z, vExpected.z, 1e-5f);
-}
+constexpr float kfPointTolerance = 1e-5f;
 
 // Casts straight down onto the square from above the point (x, y).
 bool CastDown(const CRayCast& cCaster, float x, float y, SRayHit& sHit)
@@ -85,7 +81,7 @@ TEST(CRayCast, IntersectReportsPointNormalTriangleAndBarycentrics)
     // The plane lies 4 units away and the direction is 2 long: t = 2 in direction units.
     SRayHit sHit;
     ASSERT_TRUE(cCaster.Intersect(SVector3(1.5f, 0.5f, -4.0f), SVector3(0.0f, 0.0f, 2.0f), sHit, FLT_MAX));
-    ExpectPoint(sHit.m_vPoint, SVector3(1.5f, 0.5f, 0.0f));
+    ExpectVectorNear(sHit.m_vPoint, SVector3(1.5f, 0.5f, 0.0f), kfPointTolerance);
     EXPECT_EQ(sHit.m_nFirstIndex, 0);
     // (1.5, 0.5) = 0.25 (0, 0) + 0.5 (2, 0) + 0.25 (2, 2).
     EXPECT_FLOAT_EQ(sHit.m_fU, 0.5f);
@@ -96,7 +92,7 @@ TEST(CRayCast, IntersectReportsPointNormalTriangleAndBarycentrics)
 
     ASSERT_TRUE(CastDown(cCaster, 0.5f, 1.5f, sHit));
     EXPECT_EQ(sHit.m_nFirstIndex, 3);
-    ExpectPoint(sHit.m_vPoint, SVector3(0.5f, 1.5f, 0.0f));
+    ExpectVectorNear(sHit.m_vPoint, SVector3(0.5f, 1.5f, 0.0f), kfPointTolerance);
     EXPECT_EQ(app.TakeText(), "");
 }
 
@@ -151,8 +147,8 @@ TEST(CRayCast, IntersectInterpolatedBlendsAttributesAtTheHit)
                                               &sExtra, FLT_MAX));
 
     // Weights 0.25, 0.5 and 0.25 on vertices 0, 1 and 2.
-    ExpectPoint(sHit.m_vPoint, SVector3(1.5f, 0.5f, 0.0f));
-    ExpectPoint(sVertex.m_vecPosition, SVector3(1.5f, 0.5f, 0.0f));
+    ExpectVectorNear(sHit.m_vPoint, SVector3(1.5f, 0.5f, 0.0f), kfPointTolerance);
+    ExpectVectorNear(sVertex.m_vecPosition, SVector3(1.5f, 0.5f, 0.0f), kfPointTolerance);
     ExpectVector(sVertex.m_vecNormal, SVector3(1.0f, 0.0f, 1.0f));
     ExpectVector(sVertex.m_vecBinormal, SVector3(0.0f, 1.0f, 1.0f));
     ExpectVector(sVertex.m_vecTangent, SVector3(1.0f, 0.0f, 1.0f));

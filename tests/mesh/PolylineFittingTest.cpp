@@ -1,5 +1,7 @@
 #include "mesh/PolylineFitting.h"
 
+#include "tests/support/VectorExpect.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,13 +32,6 @@ std::vector<SVector3> SharpBend(int nPoints, int nCorner)
     return aPoints;
 }
 
-void ExpectNear(const SVector3& a, const SVector3& b, float fTolerance)
-{
-    EXPECT_NEAR(a.x, b.x, fTolerance);
-    EXPECT_NEAR(a.y, b.y, fTolerance);
-    EXPECT_NEAR(a.z, b.z, fTolerance);
-}
-
 } // namespace
 
 TEST(ResamplePolyline, KeepsCountAndSpacesPointsEvenly)
@@ -50,9 +45,9 @@ TEST(ResamplePolyline, KeepsCountAndSpacesPointsEvenly)
     EXPECT_EQ(aOutput.front(), aInput.front());
     EXPECT_EQ(aOutput.back(), aInput.back());
     // 9 units in four equal steps of 2.25 along the path.
-    ExpectNear(aOutput[1], {2.25f, 0, 0}, 1e-5f);
-    ExpectNear(aOutput[2], {3, 1.5f, 0}, 1e-5f);
-    ExpectNear(aOutput[3], {3, 3.75f, 0}, 1e-5f);
+    ExpectVectorNear(aOutput[1], {2.25f, 0, 0}, 1e-5f);
+    ExpectVectorNear(aOutput[2], {3, 1.5f, 0}, 1e-5f);
+    ExpectVectorNear(aOutput[3], {3, 3.75f, 0}, 1e-5f);
 }
 
 TEST(ResamplePolyline, CountOneGivesLastPointAndTwoGivesEnds)
@@ -76,7 +71,7 @@ TEST(ResamplePolyline, SkipsZeroLengthSegments)
     EXPECT_FLOAT_EQ(ResamplePolyline(aInput, aOutput, 5), 4.0f);
     ASSERT_EQ(aOutput.size(), 5u);
     for (int i = 0; i < 5; ++i)
-        ExpectNear(aOutput[i], {float(i), 0, 0}, 1e-6f);
+        ExpectVectorNear(aOutput[i], {float(i), 0, 0}, 1e-6f);
 }
 
 TEST(ResamplePolyline, FewerThanTwoPointsGiveNothing)
@@ -156,10 +151,10 @@ TEST(FitControlPointsToPolyline, ControlPointsAreTheChosenSamples)
     const std::vector<int> aIndices = FitControlPointsToPolyline(aPolygon, aInput, 1.0f, 0, false);
     ASSERT_EQ(aPolygon.size(), 3 * aIndices.size() - 2);
     for (size_t j = 0; j < aIndices.size(); ++j)
-        ExpectNear(aPolygon[3 * j], aInput[aIndices[j]], 1e-4f);
+        ExpectVectorNear(aPolygon[3 * j], aInput[aIndices[j]], 1e-4f);
     // Corner handles point back and forward along the line, a third of the neighbour distance.
-    ExpectNear(aPolygon[4], {(16.0f + 16.0f * 0.33333f) * 0.5f, 0, 0}, 1e-4f);
-    ExpectNear(aPolygon[2], {(16.0f - 16.0f * 0.33333f) * 0.5f, 0, 0}, 1e-4f);
+    ExpectVectorNear(aPolygon[4], {(16.0f + 16.0f * 0.33333f) * 0.5f, 0, 0}, 1e-4f);
+    ExpectVectorNear(aPolygon[2], {(16.0f - 16.0f * 0.33333f) * 0.5f, 0, 0}, 1e-4f);
 }
 
 TEST(FitControlPointsToPolyline, SmoothInnerHandlesUseTheShorterNeighbourDistance)
@@ -190,9 +185,9 @@ TEST(FitControlPointsToPolyline, SharpBendMergesCandidatesAroundTheCorner)
     EXPECT_EQ(aIndices, (std::vector<int>{0, 20, 25, 40}));
     ASSERT_EQ(aPolygon.size(), 10u);
     // Corner handles follow the incoming and outgoing directions, a third of each neighbour distance.
-    ExpectNear(aPolygon[2], {20.0f - 20.0f * 0.33333f, 0, 0}, 1e-4f);
-    ExpectNear(aPolygon[3], {20.0f, 0, 0}, 1e-4f);
-    ExpectNear(aPolygon[4], {20.0f, 5.0f * 0.33333f, 0}, 1e-4f);
+    ExpectVectorNear(aPolygon[2], {20.0f - 20.0f * 0.33333f, 0, 0}, 1e-4f);
+    ExpectVectorNear(aPolygon[3], {20.0f, 0, 0}, 1e-4f);
+    ExpectVectorNear(aPolygon[4], {20.0f, 5.0f * 0.33333f, 0}, 1e-4f);
 }
 
 TEST(FitControlPointsToPolyline, LinearHandlesFollowTheAveragedDirection)
@@ -201,8 +196,8 @@ TEST(FitControlPointsToPolyline, LinearHandlesFollowTheAveragedDirection)
     FitControlPointsToPolyline(aPolygon, SharpBend(41, 20), 1.0f, 1, false);
     ASSERT_EQ(aPolygon.size(), 10u);
     const float fDiagonal = 0.33333f / std::sqrt(2.0f);
-    ExpectNear(aPolygon[2], {20.0f - 20.0f * fDiagonal, -20.0f * fDiagonal, 0}, 1e-4f);
-    ExpectNear(aPolygon[4], {20.0f + 5.0f * fDiagonal, 5.0f * fDiagonal, 0}, 1e-4f);
+    ExpectVectorNear(aPolygon[2], {20.0f - 20.0f * fDiagonal, -20.0f * fDiagonal, 0}, 1e-4f);
+    ExpectVectorNear(aPolygon[4], {20.0f + 5.0f * fDiagonal, 5.0f * fDiagonal, 0}, 1e-4f);
 }
 
 TEST(FitControlPointsToPolyline, MergeDropsTheLaterOfTwoEqualCandidates)
@@ -227,7 +222,7 @@ TEST(FitControlPointsToPolyline, UpStartTurnsTheFirstHandleUpKeepingItsLength)
     std::vector<SVector3> aPolygon;
     FitControlPointsToPolyline(aPolygon, StraightLine(100, 1.0f), 1.0f, 0, true);
     ASSERT_GE(aPolygon.size(), 2u);
-    ExpectNear(aPolygon[1], {0, 0, 16.0f * 0.33333f}, 1e-4f);
+    ExpectVectorNear(aPolygon[1], {0, 0, 16.0f * 0.33333f}, 1e-4f);
 }
 
 TEST(FitControlPointsToPolyline, FewerThanTwoPointsGiveNothing)

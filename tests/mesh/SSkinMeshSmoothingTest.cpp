@@ -2,6 +2,7 @@
 
 #include "framework/SMeshVertex.h"
 #include "tests/mesh/SkinMeshTestMeshes.h"
+#include "tests/support/VectorExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,6 @@
 
 namespace
 {
-
-void ExpectNear(const SVector3& a, const SVector3& b, float fTolerance = 1e-6f)
-{
-    EXPECT_NEAR(a.x, b.x, fTolerance);
-    EXPECT_NEAR(a.y, b.y, fTolerance);
-    EXPECT_NEAR(a.z, b.z, fTolerance);
-}
 
 // Triangle L (vertices 0-2) in the XY plane and triangle R (vertices 3-5) tilted, sharing the
 // positions of vertices 1 and 3 and of 2 and 5, as on both sides of a texture seam.
@@ -124,8 +118,8 @@ TEST(SSkinMesh, SmoothVerticesKeepsSeamVerticesApart)
     SSkinMesh cMesh;
     FillSeam(cMesh);
     cMesh.SmoothVertices(1.0f, false);
-    ExpectNear(cMesh.m_pVertices[1].m_vecNormal, kvLeftNormal);
-    ExpectNear(cMesh.m_pVertices[3].m_vecNormal, kvRightNormal);
+    ExpectVectorNear(cMesh.m_pVertices[1].m_vecNormal, kvLeftNormal, 1e-6f);
+    ExpectVectorNear(cMesh.m_pVertices[3].m_vecNormal, kvRightNormal, 1e-6f);
 }
 
 TEST(SSkinMesh, SmoothGroupsSharesNormalsAcrossTheSeamButNotTangents)
@@ -136,9 +130,9 @@ TEST(SSkinMesh, SmoothGroupsSharesNormalsAcrossTheSeamButNotTangents)
     for (const std::uint32_t i : {1u, 2u, 3u, 5u})
     {
         SCOPED_TRACE(i);
-        ExpectNear(cMesh.m_pVertices[i].m_vecNormal, kvSeamNormal);
+        ExpectVectorNear(cMesh.m_pVertices[i].m_vecNormal, kvSeamNormal, 1e-6f);
     }
-    ExpectNear(cMesh.m_pVertices[0].m_vecNormal, kvLeftNormal);
+    ExpectVectorNear(cMesh.m_pVertices[0].m_vecNormal, kvLeftNormal, 1e-6f);
     EXPECT_EQ(cMesh.m_pVertices[1].m_vecTangent, SVector3(1, 0, 0));
     EXPECT_NE(cMesh.m_pVertices[3].m_vecTangent, SVector3(1, 0, 0));
 }
@@ -161,8 +155,8 @@ TEST(SSkinMesh, SmoothSkinMeshesJoinsPositionsWithinTheTolerance)
         SmoothSkinMeshes({&cLeft, &cRight}, 1.0f, false);
         const SVector3 vRightNormal = SVector3(-1, -2, 2).Normalized();
         const SVector3 vJoined = (SVector3(0, 0, 1) + SVector3(-1, -2, 2)).Normalized();
-        ExpectNear(cLeft.m_pVertices[1].m_vecNormal, sCase.bJoined ? vJoined : kvLeftNormal, 2e-5f);
-        ExpectNear(cRight.m_pVertices[0].m_vecNormal, sCase.bJoined ? vJoined : vRightNormal, 2e-5f);
+        ExpectVectorNear(cLeft.m_pVertices[1].m_vecNormal, sCase.bJoined ? vJoined : kvLeftNormal, 2e-5f);
+        ExpectVectorNear(cRight.m_pVertices[0].m_vecNormal, sCase.bJoined ? vJoined : vRightNormal, 2e-5f);
     }
 }
 
@@ -172,7 +166,7 @@ TEST(SSkinMesh, SmoothingOfDegenerateTriangles)
     SSkinMesh cMesh;
     FillSkinMesh(cMesh, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}, {{0, 0}, {1, 0}, {2, 0}});
     cMesh.SmoothVertices(1.0f, false);
-    ExpectNear(cMesh.m_pVertices[0].m_vecBinormal, SVector3(-2, 1, 0).Normalized());
+    ExpectVectorNear(cMesh.m_pVertices[0].m_vecBinormal, SVector3(-2, 1, 0).Normalized(), 1e-6f);
     EXPECT_EQ(cMesh.m_pVertices[0].m_vecTangent, SVector3());
     EXPECT_EQ(cMesh.m_pVertices[0].m_vecNormal, SVector3(0, 0, 1));
 

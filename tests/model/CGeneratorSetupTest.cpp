@@ -6,6 +6,7 @@
 #include "framework/ZelMultiProperty.h"
 #include "model/CTreeModel.h"
 #include "tests/model/GeneratorTestNode.h"
+#include "tests/support/GeneratorSetup.h"
 
 #include <gtest/gtest.h>
 
@@ -439,10 +440,9 @@ TEST(CGenerator, DescendantsAndFocusFollowTheLinks)
     STestNodeClass nodeClass;
     CGeneratorTestNode templateNode(&nodeClass);
     CGenerator* pA = model.CreateGenerator(&templateNode);
-    CGenerator* pB = model.CreateGenerator(&templateNode);
-    CGenerator* pC = model.CreateGenerator(&templateNode);
-    ASSERT_NE(model.CreateLink(pA, pB), nullptr);
-    ASSERT_NE(model.CreateLink(pB, pC), nullptr);
+    CGenerator* pB = AddTestGenerator(model, &templateNode, pA);
+    CGenerator* pC = AddTestGenerator(model, &templateNode, pB);
+    ASSERT_FALSE(HasFailure());
 
     // "Descendant of" asks whether the given generator grows below this one.
     EXPECT_TRUE(pA->IsDescendantOf(pC));

@@ -7,6 +7,7 @@
 #include "nodes/CStartNode.h"
 #include "nodes/SNodeParameter.h"
 #include "tests/model/RecordingApp.h"
+#include "tests/support/GeneratorSetup.h"
 
 #include <QString>
 
@@ -20,15 +21,11 @@ namespace
 
 CGenerator* AddBlanks(CTreeModel& model, const QString& strName)
 {
-    CNode* pTemplate = model.FindNodeTemplate(QStringLiteral("Blank"));
-    EXPECT_NE(pTemplate, nullptr);
-    if (pTemplate == nullptr)
-        return nullptr;
-    CGenerator* pGenerator = model.CreateGenerator(pTemplate);
-    EXPECT_NE(model.CreateLink(model.GetTreeGenerator(), pGenerator), nullptr);
-    pGenerator->SetName(strName);
     // Five blanks placed by number.
-    pGenerator->FindProperty(u"Generation:Mode")->SetInt(3);
+    CGenerator* pGenerator = AddTestGenerator(model, {QStringLiteral("Blank"), nullptr, 3});
+    if (pGenerator == nullptr)
+        return nullptr;
+    pGenerator->SetName(strName);
     ZelProperty* pNumber = pGenerator->FindProperty(u"Generation:Absolute:Number");
     EXPECT_TRUE(pNumber != nullptr && pNumber->IsSplineProperty());
     if (pNumber != nullptr && pNumber->IsSplineProperty())

@@ -8,6 +8,7 @@
 #include "model/SChildPlacement.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/model/TestNodeTypes.h"
+#include "tests/support/GeneratorSetup.h"
 
 #include <QString>
 
@@ -116,13 +117,9 @@ protected:
     // The tree generator with two levels of branches below it.
     static void BuildTwoLevels(CTreeModel& model, CGenerator*& pBranches, CGenerator*& pTwigs)
     {
-        CNode* pBranchTemplate = model.FindNodeTemplate(QStringLiteral("Branch"));
-        pBranches = model.CreateGenerator(pBranchTemplate);
-        pTwigs = model.CreateGenerator(pBranchTemplate);
-        pBranches->SetName(QStringLiteral("Branches"));
-        pTwigs->SetName(QStringLiteral("Twigs"));
-        model.CreateLink(model.GetGenerators().front(), pBranches);
-        model.CreateLink(pBranches, pTwigs);
+        const QString strBranch = QStringLiteral("Branch");
+        pBranches = AddTestGenerator(model, SGeneratorSetup(strBranch).Named(QStringLiteral("Branches")));
+        pTwigs = AddTestGenerator(model, SGeneratorSetup(strBranch, pBranches).Named(QStringLiteral("Twigs")));
         for (CGenerator* pGenerator : model.GetGenerators())
             EnsureGeneratorProperties(pGenerator);
     }

@@ -6,6 +6,7 @@
 #include "nodes/CNode.h"
 #include "model/CLink.h"
 #include "tests/model/RecordingApp.h"
+#include "tests/support/GeneratorSetup.h"
 
 #include <QString>
 
@@ -34,17 +35,6 @@ public:
     std::vector<QString> m_astrUndo;
 };
 
-CGenerator* AddBlanks(CTreeModel& model, CGenerator* pParent)
-{
-    CNode* pTemplate = model.FindNodeTemplate(QStringLiteral("Blank"));
-    EXPECT_NE(pTemplate, nullptr);
-    if (pTemplate == nullptr)
-        return nullptr;
-    CGenerator* pGenerator = model.CreateGenerator(pTemplate);
-    EXPECT_NE(model.CreateLink(pParent, pGenerator), nullptr);
-    return pGenerator;
-}
-
 bool HasGenerator(const CTreeModel& model, const CGenerator* pGenerator)
 {
     for (const CGenerator* p : model.GetGenerators())
@@ -63,7 +53,7 @@ TEST(CTreeModelDeletion, UnrecordedGeneratorDeletionStillRemovesItsLinks)
     CTreeModel model;
     CGenerator* pTree = model.GetTreeGenerator();
     ASSERT_NE(pTree, nullptr);
-    CGenerator* pBlanks = AddBlanks(model, pTree);
+    CGenerator* pBlanks = AddTestGenerator(model, {QStringLiteral("Blank"), pTree});
     ASSERT_NE(pBlanks, nullptr);
     ASSERT_EQ(model.GetLinks().size(), 1u);
 
@@ -77,7 +67,7 @@ TEST(CTreeModelDeletion, RecordedGeneratorDeletionSnapshotsLinkAndGenerator)
 {
     CDeletionApp app;
     CTreeModel model;
-    CGenerator* pBlanks = AddBlanks(model, model.GetTreeGenerator());
+    CGenerator* pBlanks = AddTestGenerator(model, {QStringLiteral("Blank")});
     ASSERT_NE(pBlanks, nullptr);
 
     EXPECT_TRUE(model.DeleteObjects({pBlanks}, true));
@@ -92,7 +82,7 @@ TEST(CTreeModelDeletion, DeletingGeneratorClearsHoverAndEditedNode)
     CDeletionApp app;
     app.m_nManipulatorMode = 0;
     CTreeModel model;
-    CGenerator* pBlanks = AddBlanks(model, model.GetTreeGenerator());
+    CGenerator* pBlanks = AddTestGenerator(model, {QStringLiteral("Blank")});
     ASSERT_NE(pBlanks, nullptr);
     ASSERT_TRUE(model.ComputeHeadless(0));
     CNode* pNode = nullptr;
@@ -118,10 +108,10 @@ TEST(CTreeModelDeletion, CollapsedGeneratorTakesItsDescendantsOnce)
     CDeletionApp app;
     CTreeModel model;
     CGenerator* pTree = model.GetTreeGenerator();
-    CGenerator* pFirst = AddBlanks(model, pTree);
+    CGenerator* pFirst = AddTestGenerator(model, {QStringLiteral("Blank"), pTree});
     ASSERT_NE(pFirst, nullptr);
-    CGenerator* pSecond = AddBlanks(model, pFirst);
-    CGenerator* pThird = AddBlanks(model, pSecond);
+    CGenerator* pSecond = AddTestGenerator(model, {QStringLiteral("Blank"), pFirst});
+    CGenerator* pThird = AddTestGenerator(model, {QStringLiteral("Blank"), pSecond});
     ASSERT_NE(pThird, nullptr);
     pFirst->ToggleCollapsed(1.0f);
     ASSERT_TRUE(pFirst->IsCollapsed());
@@ -148,7 +138,7 @@ TEST(CTreeModelDeletion, NoEditsMeansNoQuestion)
 {
     CDeletionApp app;
     CTreeModel model;
-    CGenerator* pBlanks = AddBlanks(model, model.GetTreeGenerator());
+    CGenerator* pBlanks = AddTestGenerator(model, {QStringLiteral("Blank")});
     std::vector<CGenerator*> apGenerators = {model.GetTreeGenerator(), pBlanks};
     EXPECT_EQ(model.CountNodeEditsAtRisk(apGenerators, true), 0u);
     app.m_bWarn = false;
@@ -175,8 +165,8 @@ TEST(CTreeModelDeletion, SelectedGeneratorGoesWithItsLinks)
     CDeletionApp app;
     app.m_nManipulatorMode = 0;
     CTreeModel model;
-    CGenerator* pFirst = AddBlanks(model, model.GetTreeGenerator());
-    CGenerator* pSecond = AddBlanks(model, pFirst);
+    CGenerator* pFirst = AddTestGenerator(model, {QStringLiteral("Blank")});
+    CGenerator* pSecond = AddTestGenerator(model, {QStringLiteral("Blank"), pFirst});
     ASSERT_NE(pSecond, nullptr);
     pFirst->SetSelected(true);
     model.SetHoverObject(pFirst);
@@ -192,7 +182,7 @@ TEST(CTreeModelDeletion, NodeListedWithItsParentIsDeletedOnce)
 {
     CDeletionApp app;
     CTreeModel model;
-    CGenerator* pBlanks = AddBlanks(model, model.GetTreeGenerator());
+    CGenerator* pBlanks = AddTestGenerator(model, {QStringLiteral("Blank")});
     ASSERT_NE(pBlanks, nullptr);
     pBlanks->FindProperty(u"Generation:Mode")->SetInt(3);
     ZelProperty* pNumber = pBlanks->FindProperty(u"Generation:Absolute:Number");
@@ -241,7 +231,7 @@ TEST(CTreeModelDeletion, DeletionLeavesNoLinkOrHoverOnAMissingGenerator)
         CGenerator* pParent = model.GetTreeGenerator();
         for (int i = 0; i < 3; ++i)
         {
-            pParent = AddBlanks(model, pParent);
+            pParent = AddTestGenerator(model, {QStringLiteral("Blank"), pParent});
             ASSERT_NE(pParent, nullptr);
             apChain.push_back(pParent);
         }

@@ -13,6 +13,7 @@
 #include "tests/model/ModelTestScene.h"
 #include "tests/model/RecordingApp.h"
 #include "tests/model/TestNodeTypes.h"
+#include "tests/support/GeneratorSetup.h"
 
 #include <QString>
 
@@ -165,14 +166,11 @@ protected:
     {
         g_aWizardCalls.clear();
         m_pTree = m_model.GetGenerators().front();
-        m_pDrops = m_model.CreateGenerator(&m_dropTemplate);
-        m_pMoreDrops = m_model.CreateGenerator(&m_dropTemplate);
-        m_pCages = m_model.CreateGenerator(&m_cageTemplate);
+        m_pDrops = AddTestGenerator(m_model, &m_dropTemplate, m_pTree);
+        m_pMoreDrops = AddTestGenerator(m_model, &m_dropTemplate, m_pTree);
+        m_pCages = AddTestGenerator(m_model, &m_cageTemplate, m_pTree);
         for (CGenerator* pGenerator : {m_pDrops, m_pMoreDrops, m_pCages})
-        {
-            m_model.CreateLink(m_pTree, pGenerator);
             pGenerator->SetLevel(1);
-        }
         for (int i = 0; i < 3; ++i)
             m_apNodes.push_back(AddTestNode(m_pDrops, m_model.GetStartNode()));
         m_apNodes.push_back(AddTestNode(m_pMoreDrops, m_model.GetStartNode()));
@@ -187,8 +185,7 @@ protected:
     // A generator of the asset type below the tree, with these rows in the record's first column.
     CGenerator* AddAssetGenerator(int nRecord, std::initializer_list<qint32> anRows)
     {
-        CGenerator* pGenerator = m_model.CreateGenerator(&m_assetTemplate);
-        m_model.CreateLink(m_pTree, pGenerator);
+        CGenerator* pGenerator = AddTestGenerator(m_model, &m_assetTemplate, m_pTree);
         pGenerator->SetLevel(1);
         EnsureGeneratorProperties(*pGenerator);
         auto* pRows = static_cast<ZelMultiProperty*>(pGenerator->GetRecordProperties()[size_t(nRecord)]);

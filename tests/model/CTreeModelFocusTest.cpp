@@ -8,6 +8,7 @@
 #include "tests/model/ModelTestScene.h"
 #include "tests/model/RecordingApp.h"
 #include "tests/model/TestNodeTypes.h"
+#include "tests/support/GeneratorSetup.h"
 
 #include <vector>
 
@@ -22,10 +23,8 @@ protected:
     void SetUp() override
     {
         m_pTree = m_model.GetGenerators().front();
-        m_pBranches = m_model.CreateGenerator(m_model.GetNodeTemplate(NODE_TYPE_BRANCH));
-        m_pStitches = m_model.CreateGenerator(&m_stitchTemplate);
-        m_model.CreateLink(m_pTree, m_pBranches);
-        m_model.CreateLink(m_pBranches, m_pStitches);
+        m_pBranches = AddTestGenerator(m_model, m_model.GetNodeTemplate(NODE_TYPE_BRANCH), m_pTree);
+        m_pStitches = AddTestGenerator(m_model, &m_stitchTemplate, m_pBranches);
         m_pBranch1 = AddTestNode(m_pBranches, m_model.GetStartNode());
         m_pBranch2 = AddTestNode(m_pBranches, m_model.GetStartNode());
         m_pStitch = AddTestNode(m_pStitches, m_pBranch1);

@@ -2,10 +2,12 @@
 
 #include "model/CGenerator.h"
 #include "model/CLink.h"
+#include "nodes/CNode.h"
 #include "nodes/NodeTypes.h"
 #include "tests/model/ModelTestScene.h"
 #include "tests/model/RecordingApp.h"
 #include "tests/model/TestNodeTypes.h"
+#include "tests/support/GeneratorSetup.h"
 
 #include <vector>
 
@@ -156,14 +158,11 @@ TEST_F(CTreeModelGraphTest, QueriesAppendToWhatTheListHolds)
 TEST_F(CTreeModelGraphTest, StitchChildOrParentLinksAGeneratorToAStitch)
 {
     CGenerator* pTree = m_model.GetGenerators().front();
-    CGenerator* pBranches = NewGenerator();
-    CGenerator* pStitches = m_model.CreateGenerator(&m_stitchTemplate);
-    CGenerator* pOnStitch = NewGenerator();
-    CGenerator* pOther = NewGenerator();
-    m_model.CreateLink(pTree, pBranches);
-    m_model.CreateLink(pBranches, pStitches);
-    m_model.CreateLink(pStitches, pOnStitch);
-    m_model.CreateLink(pTree, pOther);
+    CNode* pBranchTemplate = m_model.GetNodeTemplate(NODE_TYPE_BRANCH);
+    CGenerator* pBranches = AddTestGenerator(m_model, pBranchTemplate, pTree);
+    CGenerator* pStitches = AddTestGenerator(m_model, &m_stitchTemplate, pBranches);
+    CGenerator* pOnStitch = AddTestGenerator(m_model, pBranchTemplate, pStitches);
+    CGenerator* pOther = AddTestGenerator(m_model, pBranchTemplate, pTree);
 
     EXPECT_TRUE(m_model.IsLinkedToStitchGenerator(pBranches));
     EXPECT_TRUE(m_model.IsLinkedToStitchGenerator(pOnStitch));

@@ -193,8 +193,7 @@ protected:
         m_app.m_bDocumentOpen = true;
         g_astrPlacementCalls.clear();
         m_pModel = std::make_unique<CHandDrawnModel>();
-        m_pBranches = m_pModel->CreateGenerator(m_pModel->FindNodeTemplate(QStringLiteral("Branch")));
-        m_pModel->CreateLink(m_pModel->GetGenerators().front(), m_pBranches);
+        m_pBranches = AddTestGenerator(*m_pModel, {QStringLiteral("Branch")});
         // New generators take their seeds from the clock; fixed ones make every run grow alike.
         int nSeed = 4321;
         for (CGenerator* pGenerator : m_pModel->GetGenerators())
@@ -340,8 +339,7 @@ TEST_F(CTreeModelHandDrawnTest, ConvertingTheSelectionTogglesEachNodeAfterOneQue
 
 TEST_F(CTreeModelHandDrawnTest, HandDrawnTargetMovesToTheLatestHandDrawnSibling)
 {
-    CGenerator* pOther = m_pModel->CreateGenerator(m_pModel->FindNodeTemplate(QStringLiteral("Branch")));
-    m_pModel->CreateLink(m_pModel->GetGenerators().front(), pOther);
+    CGenerator* pOther = AddTestGenerator(*m_pModel, {QStringLiteral("Branch")});
     pOther->SetHandDrawn(true);
     m_pModel->UpdateHandDrawnTarget(pOther);
     EXPECT_TRUE(pOther->IsHandDrawnTarget());

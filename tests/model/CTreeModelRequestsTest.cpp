@@ -7,6 +7,7 @@
 #include "tests/model/ModelTestScene.h"
 #include "tests/model/RecordingApp.h"
 #include "tests/model/TestNodeTypes.h"
+#include "tests/support/GeneratorSetup.h"
 
 #include <vector>
 
@@ -20,11 +21,8 @@ class CTreeModelRequestsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        CGenerator* pTree = m_model.GetGenerators().front();
-        m_pBranches = m_model.CreateGenerator(m_model.GetNodeTemplate(NODE_TYPE_BRANCH));
-        m_pTwigs = m_model.CreateGenerator(m_model.GetNodeTemplate(NODE_TYPE_BRANCH));
-        m_model.CreateLink(pTree, m_pBranches);
-        m_model.CreateLink(m_pBranches, m_pTwigs);
+        m_pBranches = AddTestGenerator(m_model, m_model.GetNodeTemplate(NODE_TYPE_BRANCH));
+        m_pTwigs = AddTestGenerator(m_model, m_model.GetNodeTemplate(NODE_TYPE_BRANCH), m_pBranches);
         for (int i = 0; i < 2; ++i)
         {
             CNode* pBranch = AddTestNode(m_pBranches, m_model.GetStartNode());
@@ -220,13 +218,9 @@ TEST_F(CTreeModelRequestsTest, CageGeneratorsAboveASubdivisionGeneratorAreMarked
     CTestCageNode cageTemplate;
     CTestSubdivisionNode subdivisionTemplate;
     CTreeModel model;
-    CGenerator* pTree = model.GetGenerators().front();
-    CGenerator* pCages = model.CreateGenerator(&cageTemplate);
-    CGenerator* pSkins = model.CreateGenerator(&subdivisionTemplate);
-    CGenerator* pPlain = model.CreateGenerator(model.GetNodeTemplate(NODE_TYPE_BRANCH));
-    model.CreateLink(pTree, pCages);
-    model.CreateLink(pCages, pSkins);
-    model.CreateLink(pTree, pPlain);
+    CGenerator* pCages = AddTestGenerator(model, &cageTemplate);
+    CGenerator* pSkins = AddTestGenerator(model, &subdivisionTemplate, pCages);
+    CGenerator* pPlain = AddTestGenerator(model, model.GetNodeTemplate(NODE_TYPE_BRANCH));
     CNode* pCage = AddTestNode(pCages, model.GetStartNode());
     CNode* pSkin = AddTestNode(pSkins, pCage);
     CNode* pPlainNode = AddTestNode(pPlain, model.GetStartNode());
@@ -255,13 +249,10 @@ TEST_F(CTreeModelRequestsTest, BaseGeneratorsAreMarkedAgain)
 {
     CTestBaseNode baseTemplate;
     CTreeModel model;
-    CGenerator* pTree = model.GetGenerators().front();
-    CGenerator* pBases = model.CreateGenerator(&baseTemplate);
-    CGenerator* pOnBases = model.CreateGenerator(model.GetNodeTemplate(NODE_TYPE_BRANCH));
-    CGenerator* pOther = model.CreateGenerator(model.GetNodeTemplate(NODE_TYPE_BRANCH));
-    model.CreateLink(pTree, pBases);
-    model.CreateLink(pBases, pOnBases);
-    model.CreateLink(pTree, pOther);
+    CGenerator* pBases = AddTestGenerator(model, &baseTemplate);
+    // Branches on the bases give them descendants.
+    AddTestGenerator(model, model.GetNodeTemplate(NODE_TYPE_BRANCH), pBases);
+    CGenerator* pOther = AddTestGenerator(model, model.GetNodeTemplate(NODE_TYPE_BRANCH));
     model.BuildComputeOrder();
     CNode* pBase = AddTestNode(pBases, model.GetStartNode());
     CNode* pOtherNode = AddTestNode(pOther, model.GetStartNode());

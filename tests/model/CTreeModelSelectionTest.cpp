@@ -10,6 +10,7 @@
 #include "tests/model/ModelTestScene.h"
 #include "tests/model/RecordingApp.h"
 #include "tests/model/TestNodeTypes.h"
+#include "tests/support/GeneratorSetup.h"
 
 #include <QString>
 
@@ -27,10 +28,11 @@ protected:
     void SetUp() override
     {
         m_pTree = m_model.GetGenerators().front();
-        m_pBranches = m_model.CreateGenerator(m_model.GetNodeTemplate(NODE_TYPE_BRANCH));
-        m_pTwigs = m_model.CreateGenerator(m_model.GetNodeTemplate(NODE_TYPE_BRANCH));
-        m_pTreeLink = m_model.CreateLink(m_pTree, m_pBranches);
-        m_pTwigLink = m_model.CreateLink(m_pBranches, m_pTwigs);
+        m_pBranches = AddTestGenerator(m_model, m_model.GetNodeTemplate(NODE_TYPE_BRANCH), m_pTree);
+        m_pTwigs = AddTestGenerator(m_model, m_model.GetNodeTemplate(NODE_TYPE_BRANCH), m_pBranches);
+        // Links are selectable objects too.
+        m_pTreeLink = m_model.GetLinks().at(0);
+        m_pTwigLink = m_model.GetLinks().at(1);
         m_pBranch1 = AddTestNode(m_pBranches, m_model.GetStartNode());
         m_pBranch2 = AddTestNode(m_pBranches, m_model.GetStartNode());
         m_pTwig = AddTestNode(m_pTwigs, m_pBranch1);

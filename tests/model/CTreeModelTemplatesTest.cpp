@@ -4,6 +4,7 @@
 #include "model/CLink.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/model/TestNodeTypes.h"
+#include "tests/support/GeneratorSetup.h"
 
 #include <QString>
 
@@ -142,9 +143,8 @@ TEST_F(CTreeModelTemplatesTest, ClickPlaceReusesAFreeChild)
 {
     CTemplateModel model;
     CGenerator* pParent = model.GetGenerators().front();
-    CGenerator* pFree = model.CreateGenerator(model.FindNodeTemplate(QStringLiteral("Branch")));
+    CGenerator* pFree = AddTestGenerator(model, {QStringLiteral("Branch"), pParent});
     EnsureGeneratorProperties(pFree);
-    model.CreateLink(pParent, pFree);
     pFree->SetClickPlace(-3);
 
     model.ClickPlaceTemplate(pParent, 7);

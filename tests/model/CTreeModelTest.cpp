@@ -4,10 +4,12 @@
 #include "framework/ZelBase.h"
 #include "model/CGenerator.h"
 #include "model/CLink.h"
+#include "nodes/CNode.h"
 #include "nodes/NodeTypes.h"
 #include "scene/CForceObject.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/model/TestNodeTypes.h"
+#include "tests/support/GeneratorSetup.h"
 
 #include <QString>
 
@@ -141,8 +143,7 @@ TEST_F(CTreeModelTest, DeleteAllObjectsTemplatesOnlyKeepsGeneratorsAndForgetsSta
 TEST_F(CTreeModelTest, DeleteAllObjectsRemovesGeneratorsLinksAndForces)
 {
     CTreeModel model;
-    CGenerator* pBranches = model.CreateGenerator(model.GetNodeTemplate(NODE_TYPE_BRANCH));
-    ASSERT_NE(model.CreateLink(model.GetGenerators().front(), pBranches), nullptr);
+    ASSERT_NE(AddTestGenerator(model, model.GetNodeTemplate(NODE_TYPE_BRANCH)), nullptr);
     model.AddForce(new CTestForce(&model), QStringLiteral("Force"));
     model.DeleteAllObjects(true, false);
     EXPECT_TRUE(model.GetGenerators().empty());
@@ -188,12 +189,10 @@ TEST_F(CTreeModelTest, CreateLinkReplacesTheTargetsEarlierParent)
 {
     CTreeModel model;
     CGenerator* pTree = model.GetGenerators().front();
-    CGenerator* pFirst = model.CreateGenerator(model.GetNodeTemplate(NODE_TYPE_BRANCH));
-    CGenerator* pSecond = model.CreateGenerator(model.GetNodeTemplate(NODE_TYPE_BRANCH));
-    CGenerator* pChild = model.CreateGenerator(model.GetNodeTemplate(NODE_TYPE_BRANCH));
-    model.CreateLink(pTree, pFirst);
-    model.CreateLink(pTree, pSecond);
-    model.CreateLink(pFirst, pChild);
+    CNode* pTemplate = model.GetNodeTemplate(NODE_TYPE_BRANCH);
+    CGenerator* pFirst = AddTestGenerator(model, pTemplate, pTree);
+    CGenerator* pSecond = AddTestGenerator(model, pTemplate, pTree);
+    CGenerator* pChild = AddTestGenerator(model, pTemplate, pFirst);
     CLink* pNew = model.CreateLink(pSecond, pChild);
     ASSERT_EQ(model.GetLinks().size(), 3u);
     EXPECT_EQ(model.GetLinks().back(), pNew);
@@ -205,12 +204,10 @@ TEST_F(CTreeModelTest, CreateLinkRefusesCycles)
 {
     CTreeModel model;
     CGenerator* pTree = model.GetGenerators().front();
-    CGenerator* pA = model.CreateGenerator(model.GetNodeTemplate(NODE_TYPE_BRANCH));
-    CGenerator* pB = model.CreateGenerator(model.GetNodeTemplate(NODE_TYPE_BRANCH));
-    CGenerator* pC = model.CreateGenerator(model.GetNodeTemplate(NODE_TYPE_BRANCH));
-    model.CreateLink(pTree, pA);
-    model.CreateLink(pA, pB);
-    model.CreateLink(pB, pC);
+    CNode* pTemplate = model.GetNodeTemplate(NODE_TYPE_BRANCH);
+    CGenerator* pA = AddTestGenerator(model, pTemplate, pTree);
+    CGenerator* pB = AddTestGenerator(model, pTemplate, pA);
+    CGenerator* pC = AddTestGenerator(model, pTemplate, pB);
     m_app.TakeText();
 
     struct SCase

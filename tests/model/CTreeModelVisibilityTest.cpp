@@ -8,6 +8,7 @@
 #include "tests/model/ModelTestScene.h"
 #include "tests/model/RecordingApp.h"
 #include "tests/model/TestNodeTypes.h"
+#include "tests/support/GeneratorSetup.h"
 
 #include <QString>
 
@@ -101,10 +102,9 @@ protected:
 
     CGenerator* AddGenerator(CGenerator* pParent, std::int32_t nLevel)
     {
-        CGenerator* pGenerator = m_model.CreateGenerator(m_model.FindNodeTemplate(QStringLiteral("Branch")));
+        CGenerator* pGenerator = AddTestGenerator(m_model, {QStringLiteral("Branch"), pParent});
         EnsureGeneratorProperties(pGenerator);
         pGenerator->SetLevel(nLevel);
-        EXPECT_NE(m_model.CreateLink(pParent, pGenerator), nullptr);
         return pGenerator;
     }
 

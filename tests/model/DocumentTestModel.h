@@ -9,28 +9,20 @@
 #include "nodes/CNode.h"
 #include "scene/CForceObject.h"
 #include "model/CLink.h"
+#include "tests/support/GeneratorSetup.h"
 
 #include <QString>
 
 #include <deque>
 #include <string>
 
-// A new generator of the node type, named, linked below pParent.
+// A new generator of the node type, named, linked below pParent one level down.
 inline CGenerator* AddLinkedGenerator(CTreeModel& model, CGenerator* pParent, const QString& strType,
                                       const QString& strName)
 {
-    CNode* pTemplate = model.FindNodeTemplate(strType);
-    if (pTemplate == nullptr)
-        return nullptr;
-    CGenerator* pGenerator = model.CreateGenerator(pTemplate);
-    if (pGenerator == nullptr)
-        return nullptr;
-    pGenerator->SetName(strName);
-    if (pParent != nullptr)
-    {
-        model.CreateLink(pParent, pGenerator);
+    CGenerator* pGenerator = AddTestGenerator(model, SGeneratorSetup(strType, pParent).Named(strName));
+    if (pGenerator != nullptr && pParent != nullptr)
         pGenerator->SetLevel(pParent->GetLevel() + 1);
-    }
     return pGenerator;
 }
 

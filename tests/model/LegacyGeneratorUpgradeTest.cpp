@@ -11,6 +11,7 @@
 #include "tests/model/DocumentTestModel.h"
 #include "tests/model/LegacyUpgradeTestTypes.h"
 #include "tests/model/ModelTestAssets.h"
+#include "tests/support/GeneratorSetup.h"
 
 #include <QFile>
 #include <QString>
@@ -119,10 +120,11 @@ protected:
     CGenerator* Add(ENodeType eType, CGenerator* pParent, bool bSelected)
     {
         CGenerator* pGenerator =
-            m_model.CreateGenerator(m_model.FindNodeTemplate(QString::fromLatin1(GetNodeTypeIdentity(eType).m_szTypeKey)));
+            AddTestGenerator(m_model, {QString::fromLatin1(GetNodeTypeIdentity(eType).m_szTypeKey), pParent});
         EXPECT_NE(pGenerator, nullptr);
+        if (pGenerator == nullptr)
+            return nullptr;
         pGenerator->SetLevel(pParent->GetLevel() + 1);
-        m_model.CreateLink(pParent, pGenerator);
         pGenerator->SetSelected(bSelected);
         return pGenerator;
     }
@@ -215,12 +217,10 @@ TEST_F(LegacyGeneratorUpgradeTest, SpineStylesChooseRelativeOrAbsoluteSettings)
     {
         SCOPED_TRACE(sCase.m_szName);
         CTreeModel model;
-        CGenerator* pTrunk = model.CreateGenerator(model.FindNodeTemplate(QStringLiteral("Branch")));
+        CGenerator* pTrunk = AddTestGenerator(model, {QStringLiteral("Branch")});
         pTrunk->SetLevel(1);
-        model.CreateLink(model.GetGenerators().front(), pTrunk);
-        CGenerator* pSpine = model.CreateGenerator(model.FindNodeTemplate(QStringLiteral("Spine")));
+        CGenerator* pSpine = AddTestGenerator(model, {QStringLiteral("Spine"), pTrunk});
         pSpine->SetLevel(2);
-        model.CreateLink(pTrunk, pSpine);
         pSpine->SetSelected(true);
         SetInt(pSpine, "Spine:Length style", sCase.m_nLengthStyle);
         Set(pSpine, "Spine:Length", 3.0f);
@@ -351,9 +351,8 @@ TEST_F(LegacyGeneratorUpgradeTest, SubDivBecomesSubdividedBranchAndAlwaysGetsCap
     {
         SCOPED_TRACE(sCase.m_fSpread);
         CTreeModel model;
-        CGenerator* pSubDiv = model.CreateGenerator(model.FindNodeTemplate(QStringLiteral("SubDiv")));
+        CGenerator* pSubDiv = AddTestGenerator(model, {QStringLiteral("SubDiv")});
         pSubDiv->SetLevel(1);
-        model.CreateLink(model.GetGenerators().front(), pSubDiv);
         pSubDiv->SetSelected(true);
         Set(pSubDiv, "Branch:Intersection:Upper spread", sCase.m_fSpread);
         Set(pSubDiv, "Branch:Intersection:Lower spread", sCase.m_fSpread + 1.0f);
@@ -403,9 +402,8 @@ TEST_F(LegacyGeneratorUpgradeTest, LeafFavourChoosesLeafType)
     {
         SCOPED_TRACE(bIndividual);
         CTreeModel model;
-        CGenerator* pLeaf = model.CreateGenerator(model.FindNodeTemplate(QStringLiteral("Leaf")));
+        CGenerator* pLeaf = AddTestGenerator(model, {QStringLiteral("Leaf")});
         pLeaf->SetLevel(1);
-        model.CreateLink(model.GetGenerators().front(), pLeaf);
         pLeaf->SetSelected(true);
         Set(pLeaf, "Meshes:Hang", 0.3f);
         Set(pLeaf, "Lighting:Global smoothing", 0.6f);

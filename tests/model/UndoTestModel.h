@@ -9,6 +9,7 @@
 #include "scene/CForceObject.h"
 #include "model/CLink.h"
 #include "tests/model/DocumentTestModel.h"
+#include "tests/support/GeneratorSetup.h"
 
 #include <QString>
 
@@ -72,20 +73,18 @@ inline std::string SortedModelRecords(CTreeDocument& document)
     return strText;
 }
 
-// A generator of the type below the parent, linked to it.
+// A generator of the type below the parent, linked to it; without a parent it stays unlinked.
 inline CGenerator* AddGeneratorBelow(CTreeModel& model, CGenerator* pParent, const QString& strType,
                                      const QString& strName)
 {
+    if (pParent != nullptr)
+        return AddTestGenerator(model, SGeneratorSetup(strType, pParent).Named(strName));
     CNode* pTemplate = model.FindNodeTemplate(strType);
     EXPECT_NE(pTemplate, nullptr) << qPrintable(strType);
     if (pTemplate == nullptr)
         return nullptr;
     CGenerator* pGenerator = model.CreateGenerator(pTemplate);
     pGenerator->SetName(strName);
-    if (pParent != nullptr)
-    {
-        EXPECT_NE(model.CreateLink(pParent, pGenerator), nullptr);
-    }
     return pGenerator;
 }
 

@@ -8,6 +8,7 @@
 #include "nodes/SPropertyTemplate.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/nodes/StartNodeTestModel.h"
+#include "tests/support/VectorExpect.h"
 
 #include <QStringList>
 
@@ -21,13 +22,6 @@ using namespace StartNodeTests;
 namespace
 {
 constexpr float kfTolerance = 1e-4f;
-
-void ExpectVector(const SVector3& vecActual, const SVector3& vecExpected)
-{
-    EXPECT_NEAR(vecActual.x, vecExpected.x, kfTolerance);
-    EXPECT_NEAR(vecActual.y, vecExpected.y, kfTolerance);
-    EXPECT_NEAR(vecActual.z, vecExpected.z, kfTolerance);
-}
 
 bool HasBytes(const SGUID& guid, const std::array<std::uint8_t, 16>& auBytes)
 {
@@ -198,7 +192,7 @@ TEST(CBaseNode, ReferenceVectorsFromTheAnchor)
     for (const SCase& sCase : aCases)
     {
         SCOPED_TRACE(sCase.m_nChoice);
-        ExpectVector(base.GetReferenceVector(sCase.m_nChoice), sCase.m_vecExpected);
+        ExpectVectorNear(base.GetReferenceVector(sCase.m_nChoice), sCase.m_vecExpected, kfTolerance);
     }
     // A zero vector is left as it is.
     anchor.m_vecFaceNormal = SVector3();
@@ -243,9 +237,9 @@ TEST(CBaseNode, AnchorOrientationIsKeptOnlyWhileKeepOrientationHolds)
         if (sCase.m_bReoriented)
         {
             // Point: the frame's Y onto the normal; Align: its Z toward the tangent, about the normal.
-            ExpectVector(matFrame.Transform({0.0f, 1.0f, 0.0f}), {0.0f, 0.0f, 1.0f});
-            ExpectVector(matFrame.GetRow(2), {1.0f, 0.0f, 0.0f});
-            ExpectVector(matFrame.GetRow(0), {0.0f, 1.0f, 0.0f});
+            ExpectVectorNear(matFrame.Transform({0.0f, 1.0f, 0.0f}), {0.0f, 0.0f, 1.0f}, kfTolerance);
+            ExpectVectorNear(matFrame.GetRow(2), {1.0f, 0.0f, 0.0f}, kfTolerance);
+            ExpectVectorNear(matFrame.GetRow(0), {0.0f, 1.0f, 0.0f}, kfTolerance);
         }
         else
         {
@@ -263,8 +257,8 @@ TEST(CBaseNode, PointAndAlignFollowTheirChoices)
     base.SetParameter(CBaseNode::R_ALIGN_WITH, IntParameter(CBaseNode::REF_WORLD_Y));
     base.ApplyAnchor(ValidAnchor(false));
     const SMatrix3x3 matFrame = base.GetStartFrame();
-    ExpectVector(matFrame.Transform({0.0f, 0.0f, -1.0f}), {1.0f, 0.0f, 0.0f});
-    ExpectVector(matFrame.GetRow(0) * -1.0f, {0.0f, 1.0f, 0.0f});
+    ExpectVectorNear(matFrame.Transform({0.0f, 0.0f, -1.0f}), {1.0f, 0.0f, 0.0f}, kfTolerance);
+    ExpectVectorNear(matFrame.GetRow(0) * -1.0f, {0.0f, 1.0f, 0.0f}, kfTolerance);
 }
 
 TEST(CBaseNode, WithoutAnAnchorThePositionIsInvalid)

@@ -4,6 +4,7 @@
 #include "nodes/SHandDrawnRecord.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/nodes/TestNode.h"
+#include "tests/support/VectorExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,6 @@
 
 namespace
 {
-void ExpectNear(const SVector3& a, const SVector3& b)
-{
-    EXPECT_NEAR(a.x, b.x, 1e-5f);
-    EXPECT_NEAR(a.y, b.y, 1e-5f);
-    EXPECT_NEAR(a.z, b.z, 1e-5f);
-}
-
 // The objects of entries 2 (in-handle), 3 (control point) and 4 (out-handle) of a seven-entry
 // polygon, plus the neighbouring control points at entries 0 and 6, placed at given positions.
 struct SPointFixture
@@ -136,10 +130,10 @@ TEST(CControlPoint, DraggingAHandleMirrorsTheOtherByStyle)
         f.out().SetSelected(true);
         f.out().MoveTo(SVector3(0, 2, 0));
 
-        ExpectNear(f.in().GetPosition(), c.m_vecIn);
+        ExpectVectorNear(f.in().GetPosition(), c.m_vecIn);
         // Offsets are measured from where each object was placed.
-        ExpectNear(f.node.m_pHandDrawn->m_vControlPointOffsets[4], SVector3(-1, 2, 0));
-        ExpectNear(f.node.m_pHandDrawn->m_vControlPointOffsets[2], c.m_vecIn - SVector3(-1, 0, 0));
+        ExpectVectorNear(f.node.m_pHandDrawn->m_vControlPointOffsets[4], SVector3(-1, 2, 0));
+        ExpectVectorNear(f.node.m_pHandDrawn->m_vControlPointOffsets[2], c.m_vecIn - SVector3(-1, 0, 0));
     }
 }
 
@@ -150,8 +144,8 @@ TEST(CControlPoint, SmoothToolPutsTheHandlesOnOneLineAtHalfTheirSpan)
     f.Place(f.in(), SVector3(-1, 0, 0));
     f.Place(f.out(), SVector3(0, 1, 0));
     f.point().OnPropertyAction(Property(f.point(), "Tools:Smooth"));
-    ExpectNear(f.in().GetPosition(), SVector3(-0.5f, -0.5f, 0));
-    ExpectNear(f.out().GetPosition(), SVector3(0.5f, 0.5f, 0));
+    ExpectVectorNear(f.in().GetPosition(), SVector3(-0.5f, -0.5f, 0));
+    ExpectVectorNear(f.out().GetPosition(), SVector3(0.5f, 0.5f, 0));
 }
 
 TEST(CControlPoint, AlignToolTurnsTheHandlesToTheNeighbours)
@@ -163,12 +157,12 @@ TEST(CControlPoint, AlignToolTurnsTheHandlesToTheNeighbours)
     f.Place(f.in(), SVector3(0, -2, 0));
     f.Place(f.out(), SVector3(1, 1, 0));
     f.point().OnPropertyAction(Property(f.point(), "Tools:Align"));
-    ExpectNear(f.out().GetPosition(), SVector3(0, std::sqrt(2.0f), 0));
-    ExpectNear(f.in().GetPosition(), SVector3(2, 0, 0));
+    ExpectVectorNear(f.out().GetPosition(), SVector3(0, std::sqrt(2.0f), 0));
+    ExpectVectorNear(f.in().GetPosition(), SVector3(2, 0, 0));
 
     f.point().ScaleHandles(10.0f);
-    ExpectNear(f.out().GetPosition(), SVector3(0, 2.0f * std::sqrt(2.0f), 0));
-    ExpectNear(f.in().GetPosition(), SVector3(4, 0, 0));
+    ExpectVectorNear(f.out().GetPosition(), SVector3(0, 2.0f * std::sqrt(2.0f), 0));
+    ExpectVectorNear(f.in().GetPosition(), SVector3(4, 0, 0));
 }
 
 TEST(CControlPoint, ResetTranslationReturnsToTheOrigin)
@@ -177,8 +171,8 @@ TEST(CControlPoint, ResetTranslationReturnsToTheOrigin)
     f.Place(f.out(), SVector3(1, 0, 0));
     f.out().MoveTo(SVector3(4, 4, 4));
     f.out().OnPropertyAction(Property(f.out(), "Transform:Translation:Reset translation"));
-    ExpectNear(f.out().GetPosition(), SVector3(1, 0, 0));
-    ExpectNear(f.node.m_pHandDrawn->m_vControlPointOffsets[4], SVector3(0, 0, 0));
+    ExpectVectorNear(f.out().GetPosition(), SVector3(1, 0, 0));
+    ExpectVectorNear(f.node.m_pHandDrawn->m_vControlPointOffsets[4], SVector3(0, 0, 0));
 }
 
 TEST(CControlPoint, PropertyBarShowsPointSettingsOnlyForASelectedPoint)

@@ -3,6 +3,8 @@
 #include "framework/SMatrix3x3.h"
 #include "nodes/ForceEvaluation.h"
 #include "tests/nodes/ProbeNode.h"
+#include "tests/support/MatrixExpect.h"
+#include "tests/support/VectorExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -24,22 +26,6 @@ SMatrix3x3 Rows(const SVector3& r0, const SVector3& r1, const SVector3& r2)
     m.SetRow(1, r1);
     m.SetRow(2, r2);
     return m;
-}
-
-void ExpectVectorNear(const SVector3& a, const SVector3& b)
-{
-    EXPECT_NEAR(a.x, b.x, kfTolerance);
-    EXPECT_NEAR(a.y, b.y, kfTolerance);
-    EXPECT_NEAR(a.z, b.z, kfTolerance);
-}
-
-void ExpectFrameNear(const SMatrix3x3& a, const SMatrix3x3& b)
-{
-    for (int i = 0; i < 3; ++i)
-    {
-        SCOPED_TRACE(i);
-        ExpectVectorNear(a.GetRow(i), b.GetRow(i));
-    }
 }
 
 float Determinant(const SMatrix3x3& m)
@@ -79,7 +65,7 @@ TEST(CNode, ApplyCommonTransformMovesAlongTheFrameAndTurnsByTheAnchor)
     SVector3 vecPosition(10.0f, 0.0f, 0.0f);
     SMatrix3x3 matFrame = matQuarterAboutZ;
     node.ApplyCommonTransform(vecPosition, matFrame);
-    ExpectVectorNear(vecPosition, SVector3(8.0f, 1.0f, 3.0f));
+    ExpectVectorNear(vecPosition, SVector3(8.0f, 1.0f, 3.0f), kfTolerance);
     EXPECT_EQ(matFrame, matQuarterAboutZ);
 
     // Anchor offsets without an angle move the position and leave the frame.
@@ -87,7 +73,7 @@ TEST(CNode, ApplyCommonTransformMovesAlongTheFrameAndTurnsByTheAnchor)
     vecPosition = SVector3();
     matFrame = matQuarterAboutZ;
     node.ApplyCommonTransform(vecPosition, matFrame);
-    ExpectVectorNear(vecPosition, SVector3(-2.0f, 1.5f, 3.0f));
+    ExpectVectorNear(vecPosition, SVector3(-2.0f, 1.5f, 3.0f), kfTolerance);
     EXPECT_EQ(matFrame, matQuarterAboutZ);
 
     // The angle turns the frame's own axes about the normalised axis; the position stays.
@@ -96,8 +82,8 @@ TEST(CNode, ApplyCommonTransformMovesAlongTheFrameAndTurnsByTheAnchor)
     vecPosition = SVector3();
     matFrame = matQuarterAboutZ;
     node.ApplyCommonTransform(vecPosition, matFrame);
-    ExpectVectorNear(vecPosition, SVector3(-2.0f, 1.5f, 3.0f));
-    ExpectFrameNear(matFrame, Rows({-1, 0, 0}, {0, -1, 0}, {0, 0, 1}));
+    ExpectVectorNear(vecPosition, SVector3(-2.0f, 1.5f, 3.0f), kfTolerance);
+    ExpectMatrixNear(matFrame, Rows({-1, 0, 0}, {0, -1, 0}, {0, 0, 1}), kfTolerance);
 }
 
 TEST(CNode, ApplyCommonTransformLeavesTheFrameForAnAngleWithoutAxis)
@@ -117,12 +103,12 @@ TEST(RotateFrameBetweenVectors, TurnsEveryRowSoThatBGoesOntoA)
 {
     SMatrix3x3 matFrame;
     RotateFrameBetweenVectors(SVector3(0, 2, 0), SVector3(3, 0, 0), matFrame);
-    ExpectFrameNear(matFrame, Rows({0, 1, 0}, {-1, 0, 0}, {0, 0, 1}));
+    ExpectMatrixNear(matFrame, Rows({0, 1, 0}, {-1, 0, 0}, {0, 0, 1}), kfTolerance);
 
     // z onto x: a quarter about +Y, applied to the rows of a turned frame as well.
     matFrame = Rows({0, 1, 0}, {-1, 0, 0}, {0, 0, 1});
     RotateFrameBetweenVectors(SVector3(1, 0, 0), SVector3(0, 0, 1), matFrame);
-    ExpectFrameNear(matFrame, Rows({0, 1, 0}, {0, 0, 1}, {1, 0, 0}));
+    ExpectMatrixNear(matFrame, Rows({0, 1, 0}, {0, 0, 1}, {1, 0, 0}), kfTolerance);
 }
 
 TEST(RotateFrameBetweenVectors, LeavesTheFrameForNoTurn)
@@ -178,13 +164,13 @@ TEST(RotateFrameBetweenVectors, TurnsOppositeVectorsInsteadOfMirroring)
         SMatrix3x3 matRotation;
         for (int i = 0; i < 3; ++i)
             matRotation.SetRow(i, matFrame.Transform(matInverse.GetRow(i)));
-        ExpectVectorNear(matRotation.Transform(c.vecB.Normalized()), c.vecA.Normalized());
+        ExpectVectorNear(matRotation.Transform(c.vecB.Normalized()), c.vecA.Normalized(), kfTolerance);
     }
 
     // The exact numbers for the identity: a half turn about -y keeps y and reverses x and z.
     SMatrix3x3 matFrame;
     RotateFrameBetweenVectors(SVector3(0, 0, 1), SVector3(0, 0, -1), matFrame);
-    ExpectFrameNear(matFrame, Rows({-1, 0, 0}, {0, 1, 0}, {0, 0, -1}));
+    ExpectMatrixNear(matFrame, Rows({-1, 0, 0}, {0, 1, 0}, {0, 0, -1}), kfTolerance);
 }
 
 TEST(RotateFrameTowards, TurnsAboutCTheWayThatBringsBToA)
@@ -192,12 +178,12 @@ TEST(RotateFrameTowards, TurnsAboutCTheWayThatBringsBToA)
     // a projected on the plane normal to z is x; b = y turns a quarter back onto x.
     SMatrix3x3 matFrame;
     RotateFrameTowards(SVector3(1, 0, 1), SVector3(0, 1, 0), SVector3(0, 0, 1), matFrame);
-    ExpectFrameNear(matFrame, Rows({0, -1, 0}, {1, 0, 0}, {0, 0, 1}));
+    ExpectMatrixNear(matFrame, Rows({0, -1, 0}, {1, 0, 0}, {0, 0, 1}), kfTolerance);
 
     // The other side: b = -y turns forward onto x.
     matFrame = SMatrix3x3();
     RotateFrameTowards(SVector3(1, 0, 1), SVector3(0, -1, 0), SVector3(0, 0, 1), matFrame);
-    ExpectFrameNear(matFrame, Rows({0, 1, 0}, {-1, 0, 0}, {0, 0, 1}));
+    ExpectMatrixNear(matFrame, Rows({0, 1, 0}, {-1, 0, 0}, {0, 0, 1}), kfTolerance);
 
     // Nothing to do: a along c, b already on the projection, or no c at all.
     const struct
@@ -223,8 +209,8 @@ TEST(CNode, ApplyForcesToFrameTurnsTheGrowthAxisOntoTheForce)
     SForcedNode forced(SVector3(2.0f, 0.0f, 0.0f));
     SMatrix3x3 matFrame;
     EXPECT_TRUE(forced.node.ApplyForcesToFrame(false, 1.0f, nullptr, matFrame, matFrame));
-    ExpectFrameNear(matFrame, kmatQuarterAboutY);
-    ExpectFrameNear(forced.node.GetForceRotation(), kmatQuarterAboutY);
+    ExpectMatrixNear(matFrame, kmatQuarterAboutY, kfTolerance);
+    ExpectMatrixNear(forced.node.GetForceRotation(), kmatQuarterAboutY, kfTolerance);
 
     ASSERT_EQ(forced.force.m_aQueries.size(), 1u);
     const SForceQuery& query = forced.force.m_aQueries[0];
@@ -259,8 +245,8 @@ TEST(CNode, ApplyForcesToFrameBlendsByTheWeight)
         SForcedNode forced(c.vecForce);
         SMatrix3x3 matFrame;
         forced.node.ApplyForcesToFrame(false, c.fWeight, nullptr, matFrame, matFrame);
-        ExpectFrameNear(matFrame, c.matExpected);
-        ExpectFrameNear(forced.node.GetForceRotation(), c.matExpected);
+        ExpectMatrixNear(matFrame, c.matExpected, kfTolerance);
+        ExpectMatrixNear(forced.node.GetForceRotation(), c.matExpected, kfTolerance);
     }
 }
 
@@ -293,7 +279,7 @@ TEST(CNode, ApplyForcesToFrameSkipsForcesThatDoNotAct)
         SMatrix3x3 matFrame;
         EXPECT_TRUE(forced.node.ApplyForcesToFrame(false, c.fWeight, nullptr, matFrame, matFrame));
         if (c.bBends)
-            ExpectFrameNear(matFrame, kmatQuarterAboutY);
+            ExpectMatrixNear(matFrame, kmatQuarterAboutY, kfTolerance);
         else
             EXPECT_EQ(matFrame, SMatrix3x3());
         EXPECT_EQ(forced.force.m_aQueries.empty(), !c.bBends);
@@ -310,10 +296,10 @@ TEST(CNode, ApplyForcesToFrameFollowsTheSecondFrame)
     ASSERT_EQ(forced.force.m_aQueries.size(), 1u);
     EXPECT_EQ(forced.force.m_aQueries[0].m_vecSide, SVector3(-1, 0, 0));
     EXPECT_EQ(forced.force.m_aQueries[0].m_matFrame, Rows({0, 1, 0}, {-1, 0, 0}, {0, 0, 1}));
-    ExpectFrameNear(matSecond, Rows({0, 1, 0}, {0, 0, 1}, {1, 0, 0}));
+    ExpectMatrixNear(matSecond, Rows({0, 1, 0}, {0, 0, 1}, {1, 0, 0}), kfTolerance);
     // The start frame takes the same turn.
-    ExpectFrameNear(matFrame, kmatQuarterAboutY);
-    ExpectFrameNear(forced.node.GetForceRotation(), kmatQuarterAboutY);
+    ExpectMatrixNear(matFrame, kmatQuarterAboutY, kfTolerance);
+    ExpectMatrixNear(forced.node.GetForceRotation(), kmatQuarterAboutY, kfTolerance);
 }
 
 TEST(CNode, ApplyForcesToFrameBendsAboutTheSideAxisOnABranchLikeParent)
@@ -329,9 +315,9 @@ TEST(CNode, ApplyForcesToFrameBendsAboutTheSideAxisOnABranchLikeParent)
         forced.node.ApplyForcesToFrame(false, 1.0f, &parent, matFrame, matFrame);
         // Held to the plane normal to the side axis, z only reaches x.
         if (bConstrained)
-            ExpectFrameNear(matFrame, kmatQuarterAboutY);
+            ExpectMatrixNear(matFrame, kmatQuarterAboutY, kfTolerance);
         else
-            ExpectVectorNear(matFrame.GetRow(2), SVector3(kfHalfRoot2, kfHalfRoot2, 0.0f));
+            ExpectVectorNear(matFrame.GetRow(2), SVector3(kfHalfRoot2, kfHalfRoot2, 0.0f), kfTolerance);
     }
 }
 
@@ -343,9 +329,9 @@ TEST(CNode, ApplyForcesToFrameHandsBranchLikeNodesAQuarterTurnedFrame)
     forced.node.ApplyForcesToFrame(false, 1.0f, nullptr, matFrame, matFrame);
     ASSERT_EQ(forced.force.m_aQueries.size(), 1u);
     const SMatrix3x3& matWorking = forced.force.m_aQueries[0].m_matFrame;
-    ExpectFrameNear(matWorking, Rows({1, 0, 0}, {0, 0, -1}, {0, 1, 0}));
+    ExpectMatrixNear(matWorking, Rows({1, 0, 0}, {0, 0, -1}, {0, 1, 0}), kfTolerance);
     // The working frame is only handed to the forces: the start frame turns as before.
-    ExpectFrameNear(matFrame, kmatQuarterAboutY);
+    ExpectMatrixNear(matFrame, kmatQuarterAboutY, kfTolerance);
 }
 
 TEST(CNode, ApplyForcesToFrameRunsThePostForceHookForGeometryForces)
@@ -360,7 +346,7 @@ TEST(CNode, ApplyForcesToFrameRunsThePostForceHookForGeometryForces)
         if (nType == knForceTypeGeometry)
         {
             ASSERT_EQ(forced.node.m_avecPostForceTargets.size(), 1u);
-            ExpectVectorNear(forced.node.m_avecPostForceTargets[0], SVector3(1, 0, 0));
+            ExpectVectorNear(forced.node.m_avecPostForceTargets[0], SVector3(1, 0, 0), kfTolerance);
         }
         else
         {

@@ -6,6 +6,7 @@
 #include "nodes/SHandDrawnRecord.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/nodes/TestNode.h"
+#include "tests/support/VectorExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -61,13 +62,6 @@ SMatrix3x3 QuarterTurn()
     mat.SetRow(1, SVector3(-1.0f, 0.0f, 0.0f));
     mat.SetRow(2, SVector3(0.0f, 0.0f, 1.0f));
     return mat;
-}
-
-void ExpectNear(const SVector3& a, const SVector3& b)
-{
-    EXPECT_NEAR(a.x, b.x, 1e-5f);
-    EXPECT_NEAR(a.y, b.y, 1e-5f);
-    EXPECT_NEAR(a.z, b.z, 1e-5f);
 }
 
 std::vector<SVector3> Arc(int nPoints)
@@ -219,7 +213,7 @@ TEST(CNodeHandDrawn, DefaultStrokeUnderTheRootRisesThreeTreeSizes)
     const std::vector<SVector3>& aStroke = node.m_pHandDrawn->m_vHandDrawnPoints;
     ASSERT_EQ(aStroke.size(), 20u);
     for (size_t i = 0; i < aStroke.size(); ++i)
-        ExpectNear(aStroke[i], SVector3(1.0f, 1.0f, 6.0f * float(i) / 19.0f));
+        ExpectVectorNear(aStroke[i], SVector3(1.0f, 1.0f, 6.0f * float(i) / 19.0f));
     EXPECT_EQ(node.m_pHandDrawn->m_fStartSizeScalar, 2.0f);
     EXPECT_EQ(node.m_pHandDrawn->m_vecStartPos, SVector3(1, 1, 0));
     EXPECT_FALSE(node.m_pHandDrawn->m_vTransformedControlPoints.empty());
@@ -254,12 +248,12 @@ TEST(CNodeHandDrawn, StrokeFromAParentFrameRemembersTheOffsetOfItsFirstPoint)
         EXPECT_TRUE(node.GetHandDrawnLock());
         EXPECT_EQ(node.m_pHandDrawn->m_vecStartPos, SVector3(2, 2, 3));
         EXPECT_EQ(node.m_pHandDrawn->m_matStart, QuarterTurn());
-        ExpectNear(node.m_pHandDrawn->m_vecOffset, c.m_vecExpectedOffset);
+        ExpectVectorNear(node.m_pHandDrawn->m_vecOffset, c.m_vecExpectedOffset);
         EXPECT_EQ(node.TestState(CNode::NS_PARENT_GENERATION), c.m_bBranchMesh);
 
         node.MoveHandDrawnStart(SVector3(1, 3, 3));
         EXPECT_EQ(node.m_pHandDrawn->m_vecStartPos, SVector3(1, 3, 3));
-        ExpectNear(node.m_pHandDrawn->m_vecOffset, c.m_bBranchMesh ? SVector3(3, -1, 3) : SVector3(1, 0, 0));
+        ExpectVectorNear(node.m_pHandDrawn->m_vecOffset, c.m_bBranchMesh ? SVector3(3, -1, 3) : SVector3(1, 0, 0));
         EXPECT_EQ(node.m_pHandDrawn->m_vHandDrawnPoints.size(), 3u);
         parent.RemoveChild(&node, true);
     }
@@ -335,9 +329,9 @@ TEST(CNodeHandDrawn, WorldPointsFollowTheParentsCurrentFrame)
     std::vector<SVector3> aWorld;
     node.GetHandDrawnPointsWorld(aWorld);
     ASSERT_EQ(aWorld.size(), 3u);
-    ExpectNear(aWorld[0], SVector3(0, 0, 10));
-    ExpectNear(aWorld[1], SVector3(0, 1, 10));
-    ExpectNear(aWorld[2], SVector3(0, 0, 13));
+    ExpectVectorNear(aWorld[0], SVector3(0, 0, 10));
+    ExpectVectorNear(aWorld[1], SVector3(0, 1, 10));
+    ExpectVectorNear(aWorld[2], SVector3(0, 0, 13));
     parent.RemoveChild(&node, true);
 }
 
@@ -417,7 +411,7 @@ TEST(CNodeHandDrawn, InsertingAControlPointSplitsASegmentOrExtendsTheEnd)
         const std::vector<SVector3>& aResult = node.m_pHandDrawn->m_vTransformedControlPoints;
         ASSERT_EQ(aResult.size(), c.m_aExpected.size());
         for (size_t i = 0; i < aResult.size(); ++i)
-            ExpectNear(aResult[i], c.m_aExpected[i]);
+            ExpectVectorNear(aResult[i], c.m_aExpected[i]);
         EXPECT_EQ(node.m_pHandDrawn->m_vControlPointStyles.size(), aResult.size());
         EXPECT_TRUE(node.m_pHandDrawn->m_vControlPointOffsets.empty());
     }
@@ -434,9 +428,9 @@ TEST(CNodeHandDrawn, InsertedPointsStartFromTheDraggedHandles)
     // A = (0, 0, 0) and Z = (0, 0, 2) with their offsets.
     const std::vector<SVector3>& aResult = node.m_pHandDrawn->m_vTransformedControlPoints;
     ASSERT_EQ(aResult.size(), 7u);
-    ExpectNear(aResult[2], SVector3(0, 0, 0.4f));
-    ExpectNear(aResult[3], SVector3(0, 0, 1.0f));
-    ExpectNear(aResult[4], SVector3(0, 0, 1.6f));
+    ExpectVectorNear(aResult[2], SVector3(0, 0, 0.4f));
+    ExpectVectorNear(aResult[3], SVector3(0, 0, 1.0f));
+    ExpectVectorNear(aResult[4], SVector3(0, 0, 1.6f));
     EXPECT_EQ(node.m_pHandDrawn->m_vControlPointOffsets,
               (std::vector<SVector3>{SVector3(), SVector3(0, 0, -1), SVector3(), SVector3(), SVector3(),
                                      SVector3(-1, 0, 0), SVector3()}));

@@ -4,6 +4,7 @@
 #include "model/CTreeModel.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/nodes/ProbeNode.h"
+#include "tests/support/GeneratorSetup.h"
 
 #include <gtest/gtest.h>
 
@@ -141,9 +142,9 @@ TEST(CNode, PruneUnlinkedChildrenDeletesChildrenOfUnlinkedGenerators)
     {
         CTreeModel model;
         CGenerator* pParents = model.CreateGenerator(&templateNode);
-        CGenerator* pLinked = model.CreateGenerator(&templateNode);
+        CGenerator* pLinked = AddTestGenerator(model, &templateNode, pParents);
         CGenerator* pUnlinked = model.CreateGenerator(&templateNode);
-        ASSERT_NE(model.CreateLink(pParents, pLinked), nullptr);
+        ASSERT_FALSE(HasFailure());
 
         auto* pParent = new CProbeNode("parent");
         auto* pKept = new CProbeNode("kept");

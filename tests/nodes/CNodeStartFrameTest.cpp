@@ -8,6 +8,8 @@
 #include "mesh/SSkinMesh.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/nodes/ComputeTestNode.h"
+#include "tests/support/MatrixExpect.h"
+#include "tests/support/VectorExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -24,22 +26,6 @@ SMatrix3x3 Rows(const SVector3& r0, const SVector3& r1, const SVector3& r2)
     m.SetRow(1, r1);
     m.SetRow(2, r2);
     return m;
-}
-
-void ExpectVectorNear(const SVector3& a, const SVector3& b)
-{
-    EXPECT_NEAR(a.x, b.x, kfTolerance);
-    EXPECT_NEAR(a.y, b.y, kfTolerance);
-    EXPECT_NEAR(a.z, b.z, kfTolerance);
-}
-
-void ExpectFrameNear(const SMatrix3x3& a, const SMatrix3x3& b)
-{
-    for (int i = 0; i < 3; ++i)
-    {
-        SCOPED_TRACE(i);
-        ExpectVectorNear(a.GetRow(i), b.GetRow(i));
-    }
 }
 
 // A frame turned a quarter about +Z: x goes to y.
@@ -93,8 +79,8 @@ TEST(CNodeStartFrame, AttachesWhereThePositionEditPutsIt)
     EXPECT_FLOAT_EQ(scene.parent.m_fLastAttachPosition, 1.0f);
     EXPECT_FLOAT_EQ(scene.parent.m_fLastAttachAngle, 0.75f);
     EXPECT_EQ(scene.parent.m_nLastAttachAnchor, 3);
-    ExpectVectorNear(scene.child->GetStartPosition(), SVector3(1.0f, 2.0f, 5.0f));
-    ExpectFrameNear(scene.child->m_matStartFrame, kmatQuarterAboutZ);
+    ExpectVectorNear(scene.child->GetStartPosition(), SVector3(1.0f, 2.0f, 5.0f), kfTolerance);
+    ExpectMatrixNear(scene.child->m_matStartFrame, kmatQuarterAboutZ, kfTolerance);
     EXPECT_FLOAT_EQ(scene.child->m_fAttachRadius, 0.25f);
     EXPECT_FLOAT_EQ(scene.child->m_fAttachRadiusCopy, 0.25f);
     EXPECT_TRUE(scene.child->TestState(CNode::NS_VALID_POSITION));
@@ -173,9 +159,9 @@ TEST(CNodeStartFrame, ParentGenerationCopiesTheParentFrame)
     scene.child->SetCommonEdit(CNode::CE_ANCHOR_Z, 2.0f);
     EXPECT_TRUE(scene.child->ComputeStartFrame(nullptr, nullptr, 0.0f));
     EXPECT_EQ(scene.parent.m_nAttachmentQueries, 0);
-    ExpectFrameNear(scene.child->m_matStartFrame, kmatQuarterAboutZ);
+    ExpectMatrixNear(scene.child->m_matStartFrame, kmatQuarterAboutZ, kfTolerance);
     // x runs along the parent frame's first row (0, 1, 0), the anchor's z along its third.
-    ExpectVectorNear(scene.child->GetStartPosition(), SVector3(1.0f, 3.0f, 5.0f));
+    ExpectVectorNear(scene.child->GetStartPosition(), SVector3(1.0f, 3.0f, 5.0f), kfTolerance);
 }
 
 TEST(CNodeStartFrame, SurfaceCopyTakesTheParentsFrameAndBox)
@@ -186,10 +172,10 @@ TEST(CNodeStartFrame, SurfaceCopyTakesTheParentsFrameAndBox)
     scene.parent.SetBoundingBox(SBox(SVector3(0.0f, 0.0f, 0.0f), SVector3(1.0f, 4.0f, 2.0f)));
     EXPECT_TRUE(scene.child->ComputeStartFrame(nullptr, nullptr, 0.0f));
     EXPECT_EQ(scene.parent.m_nAttachmentQueries, 0);
-    ExpectFrameNear(scene.child->m_matStartFrame, kmatQuarterAboutZ);
-    ExpectFrameNear(scene.child->m_matParentFrame, kmatQuarterAboutZ);
+    ExpectMatrixNear(scene.child->m_matStartFrame, kmatQuarterAboutZ, kfTolerance);
+    ExpectMatrixNear(scene.child->m_matParentFrame, kmatQuarterAboutZ, kfTolerance);
     EXPECT_FLOAT_EQ(scene.child->m_fAttachRadius, 0.8f);
-    ExpectVectorNear(scene.child->GetStartPosition(), SVector3(1.0f, 2.5f, 4.0f));
+    ExpectVectorNear(scene.child->GetStartPosition(), SVector3(1.0f, 2.5f, 4.0f), kfTolerance);
 }
 
 TEST(CNodeStartFrame, ClickPlacedNodeSitsOnTheParentsTriangle)
@@ -211,10 +197,10 @@ TEST(CNodeStartFrame, ClickPlacedNodeSitsOnTheParentsTriangle)
     scene.child->m_fRelativeStartPercent = 0.5f;
 
     EXPECT_TRUE(scene.child->ComputeStartFrame(nullptr, nullptr, 0.0f));
-    ExpectVectorNear(scene.child->GetStartPosition(), SVector3(1.0f, 4.0f, 0.0f));
+    ExpectVectorNear(scene.child->GetStartPosition(), SVector3(1.0f, 4.0f, 0.0f), kfTolerance);
     // Rows are the blended binormal, normal and tangent of the corners.
-    ExpectFrameNear(scene.child->m_matStartFrame, Rows({0, 1, 0}, {0, 0, 1}, {1, 0, 0}));
-    ExpectFrameNear(scene.child->m_matParentFrame, scene.child->m_matStartFrame);
+    ExpectMatrixNear(scene.child->m_matStartFrame, Rows({0, 1, 0}, {0, 0, 1}, {1, 0, 0}), kfTolerance);
+    ExpectMatrixNear(scene.child->m_matParentFrame, scene.child->m_matStartFrame, kfTolerance);
     EXPECT_FLOAT_EQ(scene.child->m_fAttachRadius, 1.5f);
 
     // A triangle that does not fit in the part places nothing.
@@ -231,8 +217,8 @@ TEST(CNodeStartFrame, RotationTurnsBothFrames)
 {
     SParentAndChild scene;
     EXPECT_TRUE(scene.child->ComputeStartFrame(nullptr, &kmatQuarterAboutZ, 0.0f));
-    ExpectFrameNear(scene.child->m_matStartFrame, kmatQuarterAboutZ);
-    ExpectFrameNear(scene.child->m_matParentFrame, kmatQuarterAboutZ);
+    ExpectMatrixNear(scene.child->m_matStartFrame, kmatQuarterAboutZ, kfTolerance);
+    ExpectMatrixNear(scene.child->m_matParentFrame, kmatQuarterAboutZ, kfTolerance);
 }
 
 TEST(CNodeStartFrame, AnchorEditsMoveAndTurnOnlyTheStartFrame)
@@ -244,9 +230,9 @@ TEST(CNodeStartFrame, AnchorEditsMoveAndTurnOnlyTheStartFrame)
     scene.child->SetCommonEdit(CNode::CE_ANCHOR_ANGLE, 90.0f);
     EXPECT_TRUE(scene.child->ComputeStartFrame(nullptr, nullptr, 0.0f));
     // Attached at (1, 2, 3): x along (1, 0, 0) and the anchor's y along (0, 1, 0).
-    ExpectVectorNear(scene.child->GetStartPosition(), SVector3(2.0f, 4.0f, 3.0f));
-    ExpectFrameNear(scene.child->m_matStartFrame, kmatQuarterAboutZ);
-    ExpectFrameNear(scene.child->m_matParentFrame, SMatrix3x3());
+    ExpectVectorNear(scene.child->GetStartPosition(), SVector3(2.0f, 4.0f, 3.0f), kfTolerance);
+    ExpectMatrixNear(scene.child->m_matStartFrame, kmatQuarterAboutZ, kfTolerance);
+    ExpectMatrixNear(scene.child->m_matParentFrame, SMatrix3x3(), kfTolerance);
 }
 
 TEST(CNodeStartFrame, RootFrameOfTheParentReplacesTheAttachmentFrame)
@@ -255,7 +241,7 @@ TEST(CNodeStartFrame, RootFrameOfTheParentReplacesTheAttachmentFrame)
     scene.parent.m_bRootFrameShared = true;
     scene.parent.m_matAttachment = Rows({0, 0, 1}, {0, 1, 0}, {-1, 0, 0});
     EXPECT_TRUE(scene.child->ComputeStartFrame(nullptr, nullptr, 0.0f));
-    ExpectFrameNear(scene.child->m_matStartFrame, kmatQuarterAboutZ);
+    ExpectMatrixNear(scene.child->m_matStartFrame, kmatQuarterAboutZ, kfTolerance);
 }
 
 TEST(CNodeStartFrame, CageParentAttachesOutsideChildrenAtItsTip)
@@ -268,7 +254,7 @@ TEST(CNodeStartFrame, CageParentAttachesOutsideChildrenAtItsTip)
     EXPECT_TRUE(scene.child->ComputeStartFrame(nullptr, nullptr, 0.0f));
     EXPECT_EQ(scene.parent.m_nTipAttachments, 1);
     EXPECT_EQ(scene.parent.m_nAttachmentQueries, 0);
-    ExpectVectorNear(scene.child->GetStartPosition(), SVector3(1.0f, 2.0f, 5.5f));
+    ExpectVectorNear(scene.child->GetStartPosition(), SVector3(1.0f, 2.0f, 5.5f), kfTolerance);
     EXPECT_FLOAT_EQ(scene.child->m_fAttachRadius, 0.5f);
     EXPECT_FLOAT_EQ(scene.child->m_fAttachRadiusCopy, 0.25f);
 

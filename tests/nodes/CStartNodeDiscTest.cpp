@@ -10,6 +10,7 @@
 #include "nodes/SManipulatorHandleList.h"
 #include "mesh/SRayHit.h"
 #include "tests/nodes/StartNodeTestModel.h"
+#include "tests/support/VectorExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +23,11 @@ namespace
 {
 constexpr float kfTolerance = 1e-4f;
 
-void ExpectVector(const SVector3& vecActual, const SVector3& vecExpected)
-{
-    EXPECT_NEAR(vecActual.x, vecExpected.x, kfTolerance);
-    EXPECT_NEAR(vecActual.y, vecExpected.y, kfTolerance);
-    EXPECT_NEAR(vecActual.z, vecExpected.z, kfTolerance);
-}
-
 void ExpectRows(const SMatrix3x3& matActual, const SVector3& vecX, const SVector3& vecY, const SVector3& vecZ)
 {
-    ExpectVector(matActual.GetRow(0), vecX);
-    ExpectVector(matActual.GetRow(1), vecY);
-    ExpectVector(matActual.GetRow(2), vecZ);
+    ExpectVectorNear(matActual.GetRow(0), vecX, kfTolerance);
+    ExpectVectorNear(matActual.GetRow(1), vecY, kfTolerance);
+    ExpectVectorNear(matActual.GetRow(2), vecZ, kfTolerance);
 }
 
 // A root with radius, sink and roll set and its disc computed.
@@ -100,16 +94,16 @@ TEST(CStartNode, DiscRingStartsAtTheRollAndSitsAtMinusSink)
     const SSkinMesh& face = root.GetFaceMesh();
     const std::uint32_t n = 1024;
     // A roll of 0.5 starts the ring a quarter turn round.
-    ExpectVector(outline.m_pVertices[0].m_vecPosition, {0.0f, 10.0f, -2.0f});
-    ExpectVector(outline.m_pVertices[n / 4].m_vecPosition, {-10.0f, 0.0f, -2.0f});
-    ExpectVector(outline.m_pVertices[n / 2].m_vecPosition, {0.0f, -10.0f, -2.0f});
-    ExpectVector(outline.m_pVertices[n].m_vecPosition, outline.m_pVertices[0].m_vecPosition);
+    ExpectVectorNear(outline.m_pVertices[0].m_vecPosition, {0.0f, 10.0f, -2.0f}, kfTolerance);
+    ExpectVectorNear(outline.m_pVertices[n / 4].m_vecPosition, {-10.0f, 0.0f, -2.0f}, kfTolerance);
+    ExpectVectorNear(outline.m_pVertices[n / 2].m_vecPosition, {0.0f, -10.0f, -2.0f}, kfTolerance);
+    ExpectVectorNear(outline.m_pVertices[n].m_vecPosition, outline.m_pVertices[0].m_vecPosition, kfTolerance);
     // The centre closes the outline with the line that shows the roll.
-    ExpectVector(outline.m_pVertices[n + 1].m_vecPosition, {0.0f, 0.0f, -2.0f});
+    ExpectVectorNear(outline.m_pVertices[n + 1].m_vecPosition, {0.0f, 0.0f, -2.0f}, kfTolerance);
     for (std::uint32_t j : {0u, 1u, n / 3, n})
     {
         SCOPED_TRACE(j);
-        ExpectVector(face.m_pVertices[j].m_vecPosition, outline.m_pVertices[j].m_vecPosition);
+        ExpectVectorNear(face.m_pVertices[j].m_vecPosition, outline.m_pVertices[j].m_vecPosition, kfTolerance);
     }
 
     EXPECT_EQ(outline.m_pIndices[0], 0u);
@@ -213,12 +207,12 @@ TEST(CStartNode, FramesOnTheDiscRunAlongTheCircleAndPointInwards)
         float fRadius = 5.0f;
         ASSERT_TRUE(root.GetAttachmentFrame(sCase.m_fU, sCase.m_fV, -1, vecPosition, matFrame, matSecond, fValue,
                                             fRadius, nullptr, 0, nullptr, true));
-        ExpectVector(vecPosition, sCase.m_vecPosition);
+        ExpectVectorNear(vecPosition, sCase.m_vecPosition, kfTolerance);
         ExpectRows(matFrame, sCase.m_vecX, sCase.m_vecY, {0.0f, 0.0f, 1.0f});
         EXPECT_EQ(matSecond, matFrame);
         EXPECT_EQ(fValue, 0.0f);
         EXPECT_EQ(fRadius, -1.0f);
-        ExpectVector(root.GetPositionAt(sCase.m_fU, sCase.m_fV), sCase.m_vecPosition);
+        ExpectVectorNear(root.GetPositionAt(sCase.m_fU, sCase.m_fV), sCase.m_vecPosition, kfTolerance);
     }
 }
 
@@ -314,12 +308,12 @@ TEST(CStartNode, RaysMeetTheGroundPlane)
     }
     SRayHit hit;
     ASSERT_TRUE(root.IntersectRay(vecOrigin, {1.0f, 0.0f, -1.0f}, hit));
-    ExpectVector(hit.m_vPoint, {9.0f, 2.0f, -3.0f});
+    ExpectVectorNear(hit.m_vPoint, {9.0f, 2.0f, -3.0f}, kfTolerance);
     // Behind the origin first, so a point below the ground finds the plane above it.
     SVector3 vecPosition;
     SMatrix3x3 matFrame;
     ASSERT_TRUE(root.IntersectRayFrame({0.0f, 0.0f, -7.0f}, {0.0f, -1.0f, -1.0f}, vecPosition, matFrame));
-    ExpectVector(vecPosition, {0.0f, 4.0f, -3.0f});
+    ExpectVectorNear(vecPosition, {0.0f, 4.0f, -3.0f}, kfTolerance);
 }
 
 TEST(CStartNode, SizeQueriesOfTheRoot)
@@ -398,7 +392,7 @@ TEST(CStartNode, ManipulatorsAreRadiusRollAndSink)
         EXPECT_EQ(handle.m_strName.toStdString(), aszNames[i]);
         EXPECT_EQ(handle.m_nKind, 4);
         EXPECT_EQ(handle.m_pNode, &root);
-        ExpectVector(handle.m_vecPosition, {0.0f, 0.0f, -2.0f});
+        ExpectVectorNear(handle.m_vecPosition, {0.0f, 0.0f, -2.0f}, kfTolerance);
         // Turned by 180 x roll degrees about z; radius and roll lie down a further 90 degrees about y.
         if (i < 2)
             ExpectRows(handle.m_matFrame, {0.0f, 0.0f, -1.0f}, {-1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
@@ -477,7 +471,7 @@ TEST_F(CStartNodeDiscTest, ModelComputesTheDiscFromTheTreeGeneratorsSettings)
     EXPECT_EQ(Root()->GetRadius(), 10.0f);
     EXPECT_EQ(Root()->GetOutlineMesh().m_uiNumVertices, 1026u);
     EXPECT_EQ(Root()->GetFaceMesh().m_uiNumIndices, 3u * 1023u);
-    ExpectVector(Root()->GetOutlineMesh().m_pVertices[1025].m_vecPosition, {0.0f, 0.0f, -0.5f});
+    ExpectVectorNear(Root()->GetOutlineMesh().m_pVertices[1025].m_vecPosition, {0.0f, 0.0f, -0.5f}, kfTolerance);
     EXPECT_FLOAT_EQ(Root()->GetLength(), 10.001f);
 }
 
@@ -501,9 +495,9 @@ TEST_F(CStartNodeDiscTest, BaseAndBlankNodesOfTheModelStartOnTheDisc)
     base.Compute(-2);
     blank.Compute(-2);
     // The frames the root gives at (0.5, 0.25) and (1, 0).
-    ExpectVector(base.GetStartPosition(), {0.0f, 5.0f, -1.0f});
+    ExpectVectorNear(base.GetStartPosition(), {0.0f, 5.0f, -1.0f}, kfTolerance);
     ExpectRows(base.GetStartFrame(), {-1.0f, 0.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
-    ExpectVector(blank.GetStartPosition(), {10.0f, 0.0f, -1.0f});
+    ExpectVectorNear(blank.GetStartPosition(), {10.0f, 0.0f, -1.0f}, kfTolerance);
     ExpectRows(blank.GetStartFrame(), {0.0f, 1.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
     // The generator has no anchors for the base node, and a blank node is never a valid parent.
     EXPECT_FALSE(base.HasValidPosition());

@@ -13,6 +13,7 @@
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/mesh/SkinMeshTestMeshes.h"
 #include "tests/nodes/TestNode.h"
+#include "tests/support/VectorExpect.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,13 +29,6 @@
 
 namespace
 {
-
-void ExpectNear(const SVector3& a, const SVector3& b, float fTolerance = 1e-4f)
-{
-    EXPECT_NEAR(a.x, b.x, fTolerance);
-    EXPECT_NEAR(a.y, b.y, fTolerance);
-    EXPECT_NEAR(a.z, b.z, fTolerance);
-}
 
 // An application whose answers the target node reads are the test's.
 class CTargetTestApp : public CCaptureConsoleApp
@@ -169,10 +163,10 @@ TEST(CTargetNode, LaserFindsTheParentsSurfaceAlongTheNodesZAxis)
     CTargetNode& target = placed.target;
     EXPECT_EQ(target.GetStyle(), CTargetNode::STYLE_LASER);
     ASSERT_TRUE(target.HasTarget());
-    ExpectNear(target.GetTargetPoint(), SVector3(1.1f, 0.0f, 5.0f));
+    ExpectVectorNear(target.GetTargetPoint(), SVector3(1.1f, 0.0f, 5.0f), 1e-4f);
     // Y points along the surface normal, Z turns toward the surface tangent.
-    ExpectNear(target.GetAimFrame().GetRow(1), SVector3(0.0f, 0.0f, 1.0f));
-    ExpectNear(target.GetAimFrame().GetRow(2), SVector3(1.0f, 0.0f, 0.0f));
+    ExpectVectorNear(target.GetAimFrame().GetRow(1), SVector3(0.0f, 0.0f, 1.0f), 1e-4f);
+    ExpectVectorNear(target.GetAimFrame().GetRow(2), SVector3(1.0f, 0.0f, 0.0f), 1e-4f);
 
     SVector3 vecPosition;
     SMatrix3x3 matFrame;
@@ -192,7 +186,7 @@ TEST(CTargetNode, LaserThatMissesShowsTheSearchedRay)
     CTargetNode& target = placed.target;
     EXPECT_FALSE(target.HasTarget());
     // Four parent radii along the ray.
-    ExpectNear(target.GetLaserEnd(), SVector3(1.1f, 0.0f, 8.0f));
+    ExpectVectorNear(target.GetLaserEnd(), SVector3(1.1f, 0.0f, 8.0f), 1e-4f);
     SVector3 vecPosition;
     SMatrix3x3 matFrame;
     SMatrix3x3 matParentFrame;
@@ -206,7 +200,7 @@ TEST(CTargetNode, ClosestPointFindsTheNearestSurface)
 {
     SPlacedTarget placed(true, CTargetNode::STYLE_CLOSEST_POINT);
     ASSERT_TRUE(placed.target.HasTarget());
-    ExpectNear(placed.target.GetTargetPoint(), SVector3(1.1f, 0.0f, 5.0f));
+    ExpectVectorNear(placed.target.GetTargetPoint(), SVector3(1.1f, 0.0f, 5.0f), 1e-4f);
 }
 
 TEST(CTargetNode, ManualPlacesChildrenAtTheNodeItself)
@@ -214,17 +208,17 @@ TEST(CTargetNode, ManualPlacesChildrenAtTheNodeItself)
     SPlacedTarget placed(true, CTargetNode::STYLE_MANUAL);
     CTargetNode& target = placed.target;
     ASSERT_TRUE(target.HasTarget());
-    ExpectNear(target.GetTargetPoint(), SVector3(1.1f, 0.0f, 0.0f));
+    ExpectVectorNear(target.GetTargetPoint(), SVector3(1.1f, 0.0f, 0.0f), 1e-4f);
     // Without a surface "Normal" is world Z: the chosen axis Y points up.
-    ExpectNear(target.GetAimFrame().GetRow(1), SVector3(0.0f, 0.0f, 1.0f));
+    ExpectVectorNear(target.GetAimFrame().GetRow(1), SVector3(0.0f, 0.0f, 1.0f), 1e-4f);
 
     // Pointing X at world Y and aligning Z with world Z.
     SetChoice(target, CTargetNode::R_POINT_AXIS, 0);
     SetChoice(target, CTargetNode::R_POINT_TOWARDS, CTargetNode::DIR_WORLD_Y);
     SetChoice(target, CTargetNode::R_ALIGN_WITH, CTargetNode::DIR_WORLD_Z);
     target.ComputeSpine();
-    ExpectNear(target.GetAimFrame().GetRow(0), SVector3(0.0f, 1.0f, 0.0f));
-    ExpectNear(target.GetAimFrame().GetRow(2), SVector3(0.0f, 0.0f, 1.0f));
+    ExpectVectorNear(target.GetAimFrame().GetRow(0), SVector3(0.0f, 1.0f, 0.0f), 1e-4f);
+    ExpectVectorNear(target.GetAimFrame().GetRow(2), SVector3(0.0f, 0.0f, 1.0f), 1e-4f);
 }
 
 TEST(CTargetNode, LockedTargetKeepsTheLastPoint)
@@ -239,7 +233,7 @@ TEST(CTargetNode, LockedTargetKeepsTheLastPoint)
     SetChoice(target, CTargetNode::R_STYLE, CTargetNode::STYLE_TARGET_LOCKED);
     target.ComputeSpine();
     ASSERT_TRUE(target.HasTarget());
-    ExpectNear(target.GetTargetPoint(), SVector3(1.1f, 0.0f, 5.0f));
+    ExpectVectorNear(target.GetTargetPoint(), SVector3(1.1f, 0.0f, 5.0f), 1e-4f);
 }
 
 TEST(CTargetNode, DisabledOrUnparentedTargetsPlaceNothing)
@@ -278,8 +272,8 @@ TEST(CTargetNode, TargetsLinkedToOneParentStandSideBySide)
     parent.AddChild(&second, true);
     const SVector3 vecRow0 = parent.m_matStartFrame.GetRow(0);
     const SVector3 vecRow2 = parent.m_matStartFrame.GetRow(2);
-    ExpectNear(first.GetSurfaceCopyOffset(), vecRow0 * 3.1f);
-    ExpectNear(second.GetSurfaceCopyOffset() - first.GetSurfaceCopyOffset(), vecRow2);
+    ExpectVectorNear(first.GetSurfaceCopyOffset(), vecRow0 * 3.1f, 1e-4f);
+    ExpectVectorNear(second.GetSurfaceCopyOffset() - first.GetSurfaceCopyOffset(), vecRow2, 1e-4f);
 
     // Reading a document in restores the offsets instead.
     app.m_bLoading = true;
@@ -349,8 +343,8 @@ TEST(CTargetNode, GizmoFollowsTheStyleSizeAndStartFrame)
         SCOPED_TRACE(i);
         const SMeshVertex& vertex = gizmo.m_pVertices[i];
         // Twice the model around the start position (1.1, 0, 0), in the identity start frame.
-        ExpectNear(vertex.m_vecPosition, SVector3(1.1f, 0.0f, 0.0f) + laser.Vertices[i].Position * 2.0f);
-        ExpectNear(vertex.m_vecNormal, laser.Vertices[i].Normal);
+        ExpectVectorNear(vertex.m_vecPosition, SVector3(1.1f, 0.0f, 0.0f) + laser.Vertices[i].Position * 2.0f, 1e-4f);
+        ExpectVectorNear(vertex.m_vecNormal, laser.Vertices[i].Normal, 1e-4f);
         EXPECT_EQ(vertex.m_uiColor, 0xFFFFFFFFu);
         EXPECT_EQ(vertex.m_fPositionW, 1.0f);
         EXPECT_FLOAT_EQ(vertex.m_sAttributes.m_afValues[0], 1.0e-4f);
@@ -429,7 +423,7 @@ TEST(CTargetNode, ClickPlacementStandsInFrontOfTheSurfaceFacingTheViewer)
                                   target.FindProperty(QStringLiteral("Common:Anchor:Axis Y"))->GetFloat(),
                                   target.FindProperty(QStringLiteral("Common:Anchor:Axis Z"))->GetFloat(),
                                   target.FindProperty(QStringLiteral("Common:Anchor:Angle"))->GetFloat()));
-    ExpectNear(matTurn.GetRow(2), SVector3(0.0f, 1.0f, 0.0f));
+    ExpectVectorNear(matTurn.GetRow(2), SVector3(0.0f, 1.0f, 0.0f), 1e-4f);
     parent.RemoveChild(&target, true);
 }
 

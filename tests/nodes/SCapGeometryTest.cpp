@@ -6,6 +6,7 @@
 #include "framework/ZelMasterXMLInterface.h"
 #include "nodes/CCapBuildContext.h"
 #include "tests/framework/CaptureConsoleApp.h"
+#include "tests/support/VectorExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -99,13 +100,6 @@ void ExpectFacesAlongZ(const SSkinMesh& cMesh)
     }
 }
 
-void ExpectNear(const SVector3& a, const SVector3& b, float fTolerance = 1e-5f)
-{
-    EXPECT_NEAR(a.x, b.x, fTolerance);
-    EXPECT_NEAR(a.y, b.y, fTolerance);
-    EXPECT_NEAR(a.z, b.z, fTolerance);
-}
-
 } // namespace
 
 TEST(SCapGeometry, NewCapHasDefaults)
@@ -151,8 +145,8 @@ TEST(SCapGeometry, TwoRingsGiveAFanAroundTheTip)
         EXPECT_TRUE(pTriangle[0] == knRing || pTriangle[1] == knRing || pTriangle[2] == knRing);
     }
     ExpectFacesAlongZ(cMesh);
-    ExpectNear(f.CapVertex(knRing).m_vecPosition, {0, 0, 0});
-    ExpectNear(f.CapVertex(2).m_vecPosition, f.SkinVertex(2).m_vecPosition);
+    ExpectVectorNear(f.CapVertex(knRing).m_vecPosition, {0, 0, 0});
+    ExpectVectorNear(f.CapVertex(2).m_vecPosition, f.SkinVertex(2).m_vecPosition);
 }
 
 TEST(SCapGeometry, RingsShrinkTowardsTheTip)
@@ -166,7 +160,7 @@ TEST(SCapGeometry, RingsShrinkTowardsTheTip)
     ASSERT_EQ(f.sCap.m_aRings.size(), 3u);
     EXPECT_EQ(f.sCap.m_aRings[1].m_uiFirstVertex, knRing);
     EXPECT_EQ(f.sCap.m_aRings[2].m_uiVertexCount, 1u);
-    ExpectNear(f.CapVertex(knRing + 2).m_vecPosition, f.SkinVertex(2).m_vecPosition * 0.5f);
+    ExpectVectorNear(f.CapVertex(knRing + 2).m_vecPosition, f.SkinVertex(2).m_vecPosition * 0.5f);
     ExpectFacesAlongZ(cMesh);
     // The vertices carry the end sample's attribute block.
     EXPECT_EQ(f.CapVertex(5).m_sAttributes.m_afValues[0], 3.0f);
@@ -286,19 +280,19 @@ TEST(SCapGeometry, FlatCapFramesFollowTheAxisAndReference)
 {
     SCapFixture f(3);
     f.Build();
-    ExpectNear(f.sCap.m_vecReferenceDirection, {1, 0, 0});
+    ExpectVectorNear(f.sCap.m_vecReferenceDirection, {1, 0, 0});
     for (std::uint32_t i = 0; i < f.sCap.m_cMesh.m_uiNumVertices; ++i)
     {
         SCOPED_TRACE(i);
-        ExpectNear(f.CapVertex(i).m_vecNormal, {0, 0, 1});
-        ExpectNear(f.CapVertex(i).m_vecTangent, {0, 1, 0});
-        ExpectNear(f.CapVertex(i).m_vecBinormal, {1, 0, 0});
+        ExpectVectorNear(f.CapVertex(i).m_vecNormal, {0, 0, 1});
+        ExpectVectorNear(f.CapVertex(i).m_vecTangent, {0, 1, 0});
+        ExpectVectorNear(f.CapVertex(i).m_vecBinormal, {1, 0, 0});
     }
 
     // The reference turns against the cap angle.
     f.sCap.m_fAngle = 0.5f * kfPi;
     f.Build();
-    ExpectNear(f.sCap.m_vecReferenceDirection, {0, -1, 0});
+    ExpectVectorNear(f.sCap.m_vecReferenceDirection, {0, -1, 0});
 }
 
 TEST(SCapGeometry, QuadsOnlyWhenTheModelAsks)
@@ -343,12 +337,12 @@ TEST(SCapGeometry, RoundingPullsRingsInAndPushesTheCapOut)
         f.sCap.m_fPull = sCase.fPull;
         f.sCap.m_fPush = sCase.fPush;
         f.Build();
-        ExpectNear(f.CapVertex(0).m_vecPosition, {sCase.fRadius, 0, sCase.fHeight});
-        ExpectNear(f.CapVertex(knRing).m_vecPosition, {0, 0, sCase.fHeight});
-        ExpectNear(f.SkinVertex(0).m_vecPosition, {sCase.fRadius, 0, sCase.fHeight});
-        ExpectNear(f.SkinVertex(knRing).m_vecPosition, {sCase.fRadius, 0, sCase.fHeight});
-        ExpectNear(f.SkinVertex(0).m_vecNormal, sCase.vecSkinNormal);
-        ExpectNear(f.SkinVertex(knRing).m_vecNormal, sCase.vecSkinNormal);
+        ExpectVectorNear(f.CapVertex(0).m_vecPosition, {sCase.fRadius, 0, sCase.fHeight});
+        ExpectVectorNear(f.CapVertex(knRing).m_vecPosition, {0, 0, sCase.fHeight});
+        ExpectVectorNear(f.SkinVertex(0).m_vecPosition, {sCase.fRadius, 0, sCase.fHeight});
+        ExpectVectorNear(f.SkinVertex(knRing).m_vecPosition, {sCase.fRadius, 0, sCase.fHeight});
+        ExpectVectorNear(f.SkinVertex(0).m_vecNormal, sCase.vecSkinNormal);
+        ExpectVectorNear(f.SkinVertex(knRing).m_vecNormal, sCase.vecSkinNormal);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "model/SGenerationMessageQueue.h"
 #include "tests/framework/TestDisplayObject.h"
 #include "tests/nodes/VertexEditsFixtures.h"
+#include "tests/support/VectorExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,6 @@
 
 namespace
 {
-
-void ExpectNear(const SVector3& a, const SVector3& b, float fTolerance = 1e-5f)
-{
-    EXPECT_NEAR(a.x, b.x, fTolerance);
-    EXPECT_NEAR(a.y, b.y, fTolerance);
-    EXPECT_NEAR(a.z, b.z, fTolerance);
-}
 
 // Whether catalogue message nMessage names the node after the generator's merge.
 bool HasMessage(CGenerator& generator, int nMessage, const CNode& node)
@@ -273,9 +267,9 @@ TEST(SNodeVertexEdits, BeginApplyMovesEachVertexInItsOwnFrame)
     edits.m_aSelection[2].Strength = 0.5f;
     edits.m_vPendingTranslation = SVector3(0.0f, 0.0f, 4.0f);
     edits.BeginApply();
-    ExpectNear(fixture.node.m_mesh.m_pVertices[0].m_vecPosition, SVector3(0.0f, 0.0f, 0.0f));
-    ExpectNear(fixture.node.m_mesh.m_pVertices[1].m_vecPosition, SVector3(1.0f - 2.0f, 1.0f + 1.0f, 3.0f));
-    ExpectNear(fixture.node.m_mesh.m_pVertices[2].m_vecPosition, SVector3(2.0f, 0.0f, 2.0f));
+    ExpectVectorNear(fixture.node.m_mesh.m_pVertices[0].m_vecPosition, SVector3(0.0f, 0.0f, 0.0f));
+    ExpectVectorNear(fixture.node.m_mesh.m_pVertices[1].m_vecPosition, SVector3(1.0f - 2.0f, 1.0f + 1.0f, 3.0f));
+    ExpectVectorNear(fixture.node.m_mesh.m_pVertices[2].m_vecPosition, SVector3(2.0f, 0.0f, 2.0f));
 }
 
 TEST(SNodeVertexEdits, EndApplyTurnsTheNormalFrame)
@@ -291,19 +285,19 @@ TEST(SNodeVertexEdits, EndApplyTurnsTheNormalFrame)
     edits.EndApply();
 
     const SMeshVertex& v0 = fixture.node.m_mesh.m_pVertices[0];
-    ExpectNear(v0.m_vecNormal, SVector3(0.0f, -1.0f, 0.0f));
-    ExpectNear(v0.m_vecBinormal, v0.m_vecNormal.Cross(SVector3(1.0f, 0.0f, 0.0f)));
-    ExpectNear(v0.m_vecTangent, v0.m_vecBinormal.Cross(v0.m_vecNormal));
+    ExpectVectorNear(v0.m_vecNormal, SVector3(0.0f, -1.0f, 0.0f));
+    ExpectVectorNear(v0.m_vecBinormal, v0.m_vecNormal.Cross(SVector3(1.0f, 0.0f, 0.0f)));
+    ExpectVectorNear(v0.m_vecTangent, v0.m_vecBinormal.Cross(v0.m_vecNormal));
 
     const SMeshVertex& v1 = fixture.node.m_mesh.m_pVertices[1];
     SMatrix3x3 matHalf;
     matHalf.RotateAxis(SAxisAngle(0.0f, 0.0f, 1.0f, 45.0f));
-    ExpectNear(v1.m_vecNormal, matHalf.Transform(SVector3(0.0f, -1.0f, 0.0f)));
+    ExpectVectorNear(v1.m_vecNormal, matHalf.Transform(SVector3(0.0f, -1.0f, 0.0f)));
 
     // An unedited vertex keeps its frame.
     const SMeshVertex& v2 = fixture.node.m_mesh.m_pVertices[2];
-    ExpectNear(v2.m_vecNormal, SVector3(0.0f, 0.0f, 1.0f));
-    ExpectNear(v2.m_vecTangent, SVector3(1.0f, 0.0f, 0.0f));
+    ExpectVectorNear(v2.m_vecNormal, SVector3(0.0f, 0.0f, 1.0f));
+    ExpectVectorNear(v2.m_vecTangent, SVector3(1.0f, 0.0f, 0.0f));
 }
 
 TEST(SNodeVertexEdits, BakingAPendingTranslationAddsItWeightedInTheVertexFrame)
@@ -319,8 +313,8 @@ TEST(SNodeVertexEdits, BakingAPendingTranslationAddsItWeightedInTheVertexFrame)
     edits.m_vPendingTranslation = SVector3(2.0f, 0.0f, 0.0f);
     edits.BakePendingTransform();
     // World (1, 0, 0) is -1 along the binormal of vertex 0.
-    ExpectNear(edits.VertexMoves[0], SVector3(0.0f, -1.0f, 0.0f));
-    ExpectNear(edits.VertexMoves[1], SVector3(2.0f, 0.0f, 1.0f));
+    ExpectVectorNear(edits.VertexMoves[0], SVector3(0.0f, -1.0f, 0.0f));
+    ExpectVectorNear(edits.VertexMoves[1], SVector3(2.0f, 0.0f, 1.0f));
     EXPECT_EQ(edits.VertexMoves[2], SVector3());
     EXPECT_EQ(edits.m_vPendingTranslation, SVector3());
     EXPECT_EQ(edits.m_vPendingRotation, SAxisAngle());
@@ -356,8 +350,9 @@ TEST(SNodeVertexEdits, BakedEditsMoveAndTurnTheMeshAsThePendingTransformDid)
     for (int i = 0; i < 4; ++i)
     {
         SCOPED_TRACE(i);
-        ExpectNear(baked.node.m_mesh.m_pVertices[i].m_vecPosition, pending.node.m_mesh.m_pVertices[i].m_vecPosition);
-        ExpectNear(baked.node.m_mesh.m_pVertices[i].m_vecNormal, pending.node.m_mesh.m_pVertices[i].m_vecNormal);
+        ExpectVectorNear(baked.node.m_mesh.m_pVertices[i].m_vecPosition,
+                         pending.node.m_mesh.m_pVertices[i].m_vecPosition);
+        ExpectVectorNear(baked.node.m_mesh.m_pVertices[i].m_vecNormal, pending.node.m_mesh.m_pVertices[i].m_vecNormal);
     }
 }
 
@@ -385,7 +380,7 @@ TEST(SNodeVertexEdits, SoftSelectionWeightsFollowTheFalloffStyle)
         EXPECT_EQ(edits.m_aSelectionColors[0], SVector3(1.0f, 1.0f, 0.0f));
         const SVector3 vecBase(0.2f, 0.1f, 0.0f);
         const SVector3 vecTarget(0.447f, 0.733f, 1.0f);
-        ExpectNear(edits.m_aSelectionColors[1], vecBase + (vecTarget - vecBase) * c.m_fWeight);
+        ExpectVectorNear(edits.m_aSelectionColors[1], vecBase + (vecTarget - vecBase) * c.m_fWeight);
         EXPECT_EQ(edits.m_aSelectionColors[2], vecBase);
     }
 }
@@ -399,7 +394,7 @@ TEST(SNodeVertexEdits, SpreadingKeepsTheLargerWeightAndCanBeHeldBack)
     edits.UpdateInspectorText(false);
     EXPECT_NEAR(edits.m_aSelection[1].Strength, 0.6f, 1e-5f);
     EXPECT_EQ(edits.m_nSelectedCount, 2u);
-    ExpectNear(edits.m_vSelectionCenter, SVector3(0.5f, 0.0f, 0.0f));
+    ExpectVectorNear(edits.m_vSelectionCenter, SVector3(0.5f, 0.0f, 0.0f));
 
     edits.UpdateInspectorText(true);
     EXPECT_EQ(edits.m_aSelection[1].Strength, 0.0f);
@@ -482,7 +477,7 @@ TEST(SNodeVertexEdits, SelectionSummaryWorksFromTheStoredRecords)
     EXPECT_EQ(edits.m_aSelection[1].Strength, 0.5f);
     ASSERT_EQ(edits.m_aSelectionColors.size(), 3u);
     EXPECT_EQ(edits.m_aSelectionColors[0], SVector3(1.0f, 1.0f, 0.0f));
-    ExpectNear(edits.m_aSelectionColors[1], SVector3(0.3235f, 0.4165f, 0.5f));
+    ExpectVectorNear(edits.m_aSelectionColors[1], SVector3(0.3235f, 0.4165f, 0.5f));
     EXPECT_EQ(edits.m_aSelectionColors[2], SVector3(0.2f, 0.1f, 0.0f));
 }
 
@@ -521,7 +516,7 @@ TEST(SNodeVertexEdits, PivotGoesToTheSelectionAndRecordsTheMove)
     edits.SetPivotFromSelection(&helper);
     EXPECT_TRUE(edits.m_bPivotPlaced);
     EXPECT_FALSE(edits.m_bIgnoreHelper);
-    ExpectNear(helper.GetTranslation(), SVector3(1.5f, 0.5f, 0.0f));
+    ExpectVectorNear(helper.GetTranslation(), SVector3(1.5f, 0.5f, 0.0f));
     EXPECT_EQ(helper.GetRotation().m_fAngle, 0.0f);
     ASSERT_EQ(app.m_astrLabels.size(), 1u);
     EXPECT_EQ(app.m_astrLabels[0], QStringLiteral("Vertex move"));

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 // New generators take their seeds from the clock: fixed ones make every run grow alike. The
 // generator's seeds count up from nFirstSeed.
 inline void SetFixedSeeds(CGenerator* pGenerator, int nFirstSeed)
@@ -26,23 +28,40 @@ inline void SetFixedSeeds(CGenerator* pGenerator, int nFirstSeed)
 // keeps the seeds it was given).
 struct SGeneratorSetup
 {
-    QString m_strNodeType = QStringLiteral("Blank");
+    SGeneratorSetup(QString strNodeType = QStringLiteral("Blank"), CGenerator* pParent = nullptr, int nMode = -1,
+                    int nFirstSeed = -1)
+        : m_strNodeType(std::move(strNodeType)), m_pParent(pParent), m_nMode(nMode), m_nFirstSeed(nFirstSeed)
+    {
+    }
+    // Named before the link is made, since the link takes its name from its ends then.
+    SGeneratorSetup& Named(QString strName)
+    {
+        m_strName = std::move(strName);
+        return *this;
+    }
+
+    QString m_strNodeType;
     CGenerator* m_pParent = nullptr;
     int m_nMode = -1;
     int m_nFirstSeed = -1;
+    QString m_strName;
+    // A template of the test's own, used instead of the model's template of m_strNodeType.
+    CNode* m_pTemplate = nullptr;
 };
 
 // A generator added to the model and linked below its parent; null, with a test failure, when
-// the model lacks the node type or refuses the link.
+// the model lacks the node type. A refused link fails the test as well.
 inline CGenerator* AddTestGenerator(CTreeModel& model, const SGeneratorSetup& setup)
 {
-    CNode* pTemplate = model.FindNodeTemplate(setup.m_strNodeType);
+    CNode* pTemplate = setup.m_pTemplate != nullptr ? setup.m_pTemplate : model.FindNodeTemplate(setup.m_strNodeType);
     EXPECT_NE(pTemplate, nullptr) << setup.m_strNodeType.toStdString();
     CGenerator* pParent = setup.m_pParent != nullptr ? setup.m_pParent : model.GetTreeGenerator();
     EXPECT_NE(pParent, nullptr);
     if (pTemplate == nullptr || pParent == nullptr)
         return nullptr;
     CGenerator* pGenerator = model.CreateGenerator(pTemplate);
+    if (!setup.m_strName.isEmpty())
+        pGenerator->SetName(setup.m_strName);
     EXPECT_NE(model.CreateLink(pParent, pGenerator), nullptr);
     if (setup.m_nMode >= 0)
     {
@@ -54,4 +73,12 @@ inline CGenerator* AddTestGenerator(CTreeModel& model, const SGeneratorSetup& se
     if (setup.m_nFirstSeed >= 0)
         SetFixedSeeds(pGenerator, setup.m_nFirstSeed);
     return pGenerator;
+}
+
+// The same for a template of the test's own, or one the test looked up by index.
+inline CGenerator* AddTestGenerator(CTreeModel& model, CNode* pTemplate, CGenerator* pParent = nullptr)
+{
+    SGeneratorSetup setup(QString(), pParent);
+    setup.m_pTemplate = pTemplate;
+    return AddTestGenerator(model, setup);
 }
