@@ -5,11 +5,11 @@
 #include "framework/SMeshVertex.h"
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelProperty.h"
+#include "mesh/SRayHit.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/NodeTypes.h"
 #include "nodes/SPropertyTemplate.h"
 #include "nodes/TargetGizmoMeshes.h"
-#include "mesh/SRayHit.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/mesh/SkinMeshTestMeshes.h"
 #include "tests/nodes/TestNode.h"
@@ -462,8 +462,8 @@ TEST(CTargetNode, GizmoMeshesLoadFromTheBuiltDataFolder)
         SBox expectedBox;
         for (const SMeshLodVertex& v : expected.Vertices)
             expectedBox.AddPoint(SVector3(1.1f, 0.0f, 0.0f) + v.Position);
-        ExpectNear(box.m_vecMin, expectedBox.m_vecMin);
-        ExpectNear(box.m_vecMax, expectedBox.m_vecMax);
+        ExpectVectorNear(box.m_vecMin, expectedBox.m_vecMin, 1e-4f);
+        ExpectVectorNear(box.m_vecMax, expectedBox.m_vecMax, 1e-4f);
         const SVector3 vExtent = box.m_vecMax - box.m_vecMin;
         if (c.m_nStyle == CTargetNode::STYLE_LASER)
         {
