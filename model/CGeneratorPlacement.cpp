@@ -190,7 +190,8 @@ bool CGenerator::GeneratePlacements(int nSeedOffset, PlacementList& aPlacements,
                                                ? m_apAlgorithms[size_t(m_nActiveAlgorithm)]
                                                : nullptr;
         if (pAlgorithm != nullptr)
-            bResult = pAlgorithm->Generate(nSeedOffset, aPlacements, fParentLength, pParent, &fFirst, &fLast);
+            bResult =
+                pAlgorithm->Generate(uiSeed, nSeedOffset, aPlacements, fParentLength, pParent, &fFirst, &fLast);
         const int nClickPlace = m_pClickPlaceProperty != nullptr ? m_pClickPlaceProperty->GetInt() : -2;
         pParent->ApplyFreehandBends(aPlacements, this, fFirst, fLast, nClickPlace);
     }
