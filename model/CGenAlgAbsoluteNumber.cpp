@@ -16,10 +16,10 @@ void CGenAlgAbsoluteNumber::ConfigureProperties()
     ConfigureNumberProperties(1.0f);
 }
 
-bool CGenAlgAbsoluteNumber::Generate(int nSeedOffset, PlacementList& aPlacements, float fParentLength,
-                                     CNode* pParent, float* pFirst, float* pLast)
+bool CGenAlgAbsoluteNumber::Generate(std::uint32_t uiSeed, int nSeedOffset, PlacementList& aPlacements,
+                                     float fParentLength, CNode* pParent, float* pFirst, float* pLast)
 {
-    return GenerateByNumber(nSeedOffset, aPlacements, fParentLength, pParent, pFirst, pLast);
+    return GenerateByNumber(uiSeed, nSeedOffset, aPlacements, fParentLength, pParent, pFirst, pLast);
 }
 
 int CGenAlgAbsoluteNumber::CountChildren(float fNumber, int nEdit, CNode* /*pParent*/) const

@@ -2,6 +2,8 @@
 
 #include "model/CGenAlgNumberBase.h"
 
+#include <cstdint>
+
 // Generation mode 3, "Absolute": places the Number of children on every parent.
 class CGenAlgAbsoluteNumber : public CGenAlgNumberBase
 {
@@ -10,8 +12,8 @@ public:
 
     void CreateProperties() override;
     void ConfigureProperties() override;
-    bool Generate(int nSeedOffset, PlacementList& aPlacements, float fParentLength, CNode* pParent, float* pFirst,
-                  float* pLast) override;
+    bool Generate(std::uint32_t uiSeed, int nSeedOffset, PlacementList& aPlacements, float fParentLength,
+                  CNode* pParent, float* pFirst, float* pLast) override;
 
 protected:
     int CountChildren(float fNumber, int nEdit, CNode* pParent) const override;

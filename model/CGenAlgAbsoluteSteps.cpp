@@ -11,10 +11,10 @@ void CGenAlgAbsoluteSteps::CreateProperties()
     CreateStepProperties(QStringLiteral("Absolute Steps"), QStringLiteral("Spread"));
 }
 
-bool CGenAlgAbsoluteSteps::Generate(int nSeedOffset, PlacementList& aPlacements, float fParentLength,
-                                    CNode* pParent, float* pFirst, float* pLast)
+bool CGenAlgAbsoluteSteps::Generate(std::uint32_t uiSeed, int nSeedOffset, PlacementList& aPlacements,
+                                    float fParentLength, CNode* pParent, float* pFirst, float* pLast)
 {
-    return GenerateSteps(nSeedOffset, aPlacements, fParentLength, pParent, pFirst, pLast);
+    return GenerateSteps(uiSeed, nSeedOffset, aPlacements, fParentLength, pParent, pFirst, pLast);
 }
 
 CSplineProperty* CGenAlgAbsoluteSteps::GetJumbleProperty() const

@@ -113,11 +113,11 @@ void CGenAlgBifurcation::IncrementCount()
         SetCountValue(m_pThreshold, std::max(m_pThreshold->GetBaseValue() - 0.1f, 0.0f));
 }
 
-bool CGenAlgBifurcation::Generate(int nSeedOffset, PlacementList& aPlacements, float fParentLength, CNode* pParent,
-                                  float* pFirst, float* pLast)
+bool CGenAlgBifurcation::Generate(std::uint32_t uiSeed, int nSeedOffset, PlacementList& aPlacements,
+                                  float fParentLength, CNode* pParent, float* pFirst, float* pLast)
 {
     const size_t nStart = aPlacements.size();
-    const SPlacementContext context(GetGenerator(), pParent);
+    const SPlacementContext context(GetGenerator(), pParent, uiSeed);
     if (!(context.ScaleParentLength(fParentLength) > 0.0f) || pParent == nullptr)
         return true;
 

@@ -2,6 +2,8 @@
 
 #include "model/CGenerationAlgorithm.h"
 
+#include <cstdint>
+
 // Generation mode 7, "Bifurcation": one child at each place where the parent's spine forks off
 // sideways, with the roll of the fork, optionally thinned out and optionally turned towards an
 // alternating left/right alignment. Only branch parents report forks.
@@ -23,8 +25,8 @@ public:
     void CreateProperties() override;
     void ConfigureProperties() override;
     bool HaveSettingsChanged() override;
-    bool Generate(int nSeedOffset, PlacementList& aPlacements, float fParentLength, CNode* pParent, float* pFirst,
-                  float* pLast) override;
+    bool Generate(std::uint32_t uiSeed, int nSeedOffset, PlacementList& aPlacements, float fParentLength,
+                  CNode* pParent, float* pFirst, float* pLast) override;
     bool OwnsProperty(ZelProperty* pProperty, bool bIdle, bool bCurrent) override;
     // Reads the nodes of its parent generator.
     bool FlagsParentGenerator() const override;

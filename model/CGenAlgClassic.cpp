@@ -200,11 +200,11 @@ void CGenAlgClassic::ChangeCount(bool bIncrement)
     SetCountValue(pTarget, fNew);
 }
 
-bool CGenAlgClassic::Generate(int nSeedOffset, PlacementList& aPlacements, float fParentLength, CNode* pParent,
-                              float* pFirst, float* pLast)
+bool CGenAlgClassic::Generate(std::uint32_t uiSeed, int nSeedOffset, PlacementList& aPlacements, float fParentLength,
+                              CNode* pParent, float* pFirst, float* pLast)
 {
     const size_t nStart = aPlacements.size();
-    const SPlacementContext context(GetGenerator(), pParent);
+    const SPlacementContext context(GetGenerator(), pParent, uiSeed);
     SState state;
     state.m_fLength = context.ScaleParentLength(fParentLength);
     if (!(state.m_fLength > 0.0f) || pParent == nullptr)

@@ -2,6 +2,8 @@
 
 #include "model/CGenerationAlgorithm.h"
 
+#include <cstdint>
+
 struct SPlacementContext;
 
 // Generation mode 0, "Classic", the mode a new generator starts in: a number of children, absolute
@@ -15,8 +17,8 @@ public:
     void CreateProperties() override;
     void ConfigureProperties() override;
     bool HaveSettingsChanged() override;
-    bool Generate(int nSeedOffset, PlacementList& aPlacements, float fParentLength, CNode* pParent, float* pFirst,
-                  float* pLast) override;
+    bool Generate(std::uint32_t uiSeed, int nSeedOffset, PlacementList& aPlacements, float fParentLength,
+                  CNode* pParent, float* pFirst, float* pLast) override;
     bool OwnsProperty(ZelProperty* pProperty, bool bIdle, bool bCurrent) override;
     // Every classic setting back to its default, then nCount children, absolute and without steps.
     void SetCount(int nCount) override;

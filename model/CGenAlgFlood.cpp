@@ -17,11 +17,11 @@ void CGenAlgFlood::CreateProperties()
     CreateCountProperties(QStringLiteral("Flood"));
 }
 
-bool CGenAlgFlood::Generate(int nSeedOffset, PlacementList& aPlacements, float fParentLength, CNode* pParent,
-                            float* /*pFirst*/, float* /*pLast*/)
+bool CGenAlgFlood::Generate(std::uint32_t uiSeed, int nSeedOffset, PlacementList& aPlacements, float fParentLength,
+                            CNode* pParent, float* /*pFirst*/, float* /*pLast*/)
 {
     const size_t nStart = aPlacements.size();
-    const SPlacementContext context(GetGenerator(), pParent);
+    const SPlacementContext context(GetGenerator(), pParent, uiSeed);
     const float fLength = context.ScaleParentLength(fParentLength);
     if (!(fLength > 0.0f))
         return true;

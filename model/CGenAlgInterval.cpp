@@ -88,11 +88,11 @@ CSplineProperty* CGenAlgInterval::GetSpreadProperty() const
     return m_pSpread;
 }
 
-bool CGenAlgInterval::Generate(int nSeedOffset, PlacementList& aPlacements, float fParentLength, CNode* pParent,
-                               float* pFirst, float* pLast)
+bool CGenAlgInterval::Generate(std::uint32_t uiSeed, int nSeedOffset, PlacementList& aPlacements, float fParentLength,
+                               CNode* pParent, float* pFirst, float* pLast)
 {
     const size_t nStart = aPlacements.size();
-    const SPlacementContext context(GetGenerator(), pParent);
+    const SPlacementContext context(GetGenerator(), pParent, uiSeed);
     const float fLength = context.ScaleParentLength(fParentLength);
     if (!(fLength > 0.0f) || pParent == nullptr)
         return true;

@@ -2,6 +2,8 @@
 
 #include "model/CGenerationAlgorithm.h"
 
+#include <cstdint>
+
 // Generation mode 6, "Interval": walks down the parent from Last towards First in steps of a
 // fixed length of parent set by the frequency, and places a whorl of children at every stop,
 // optionally turned by a spiral and by alternating half-spacings.
@@ -13,8 +15,8 @@ public:
     void CreateProperties() override;
     void ConfigureProperties() override;
     bool HaveSettingsChanged() override;
-    bool Generate(int nSeedOffset, PlacementList& aPlacements, float fParentLength, CNode* pParent, float* pFirst,
-                  float* pLast) override;
+    bool Generate(std::uint32_t uiSeed, int nSeedOffset, PlacementList& aPlacements, float fParentLength,
+                  CNode* pParent, float* pFirst, float* pLast) override;
     bool OwnsProperty(ZelProperty* pProperty, bool bIdle, bool bCurrent) override;
     // The count commands scale the frequency.
     void DecrementCount() override;

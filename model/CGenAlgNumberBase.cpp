@@ -92,11 +92,11 @@ void CGenAlgNumberBase::IncrementCount()
         SetCountValue(m_pNumber, IncrementedCount(m_pNumber->GetBaseValue()));
 }
 
-bool CGenAlgNumberBase::GenerateByNumber(int nSeedOffset, PlacementList& aPlacements, float fParentLength,
-                                         CNode* pParent, float* pFirst, float* pLast)
+bool CGenAlgNumberBase::GenerateByNumber(std::uint32_t uiSeed, int nSeedOffset, PlacementList& aPlacements,
+                                         float fParentLength, CNode* pParent, float* pFirst, float* pLast)
 {
     const size_t nStart = aPlacements.size();
-    const SPlacementContext context(GetGenerator(), pParent);
+    const SPlacementContext context(GetGenerator(), pParent, uiSeed);
     // Only the sign of the length matters here.
     if (!(context.ScaleParentLength(fParentLength) > 0.0f) || pParent == nullptr)
         return true;

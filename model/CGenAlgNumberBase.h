@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 // The design the "Proportional" and "Absolute" modes share: a Number of children spread along the
 // parent by Number's profile curve read as a density (optionally favouring the parent's splits)
 // and fanned around it by Jumble, Sweep and Roll, centred and optionally aligned. Only how the
@@ -23,8 +25,8 @@ protected:
     // The seven properties under "Generation:<strMode>:".
     void CreateNumberProperties(const QString& strMode);
     void ConfigureNumberProperties(float fNumber);
-    bool GenerateByNumber(int nSeedOffset, PlacementList& aPlacements, float fParentLength, CNode* pParent,
-                          float* pFirst, float* pLast);
+    bool GenerateByNumber(std::uint32_t uiSeed, int nSeedOffset, PlacementList& aPlacements, float fParentLength,
+                          CNode* pParent, float* pFirst, float* pLast);
     // The count for the parent from the evaluated Number (which carries +0.5 as a rounded value)
     // and the parent's "Number of children" edit; never below 0.
     virtual int CountChildren(float fNumber, int nEdit, CNode* pParent) const = 0;

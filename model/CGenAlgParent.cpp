@@ -18,11 +18,11 @@ void CGenAlgParent::CreateProperties()
     CreateCountProperties(QStringLiteral("Parent"));
 }
 
-bool CGenAlgParent::Generate(int nSeedOffset, PlacementList& aPlacements, float fParentLength, CNode* pParent,
-                             float* /*pFirst*/, float* /*pLast*/)
+bool CGenAlgParent::Generate(std::uint32_t uiSeed, int nSeedOffset, PlacementList& aPlacements, float fParentLength,
+                             CNode* pParent, float* /*pFirst*/, float* /*pLast*/)
 {
     const size_t nStart = aPlacements.size();
-    const SPlacementContext context(GetGenerator(), pParent);
+    const SPlacementContext context(GetGenerator(), pParent, uiSeed);
     const float fLength = context.ScaleParentLength(fParentLength);
     if (!(fLength > 0.0f))
         return true;

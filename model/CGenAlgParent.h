@@ -2,6 +2,8 @@
 
 #include "model/CGenAlgCountBase.h"
 
+#include <cstdint>
+
 // Generation mode 9, "Parent": every child starts at the parent's own start, so the children grow
 // from the same base as the parent instead of along it.
 class CGenAlgParent : public CGenAlgCountBase
@@ -11,6 +13,6 @@ public:
 
     void CreateProperties() override;
     // Writes neither First nor Last.
-    bool Generate(int nSeedOffset, PlacementList& aPlacements, float fParentLength, CNode* pParent, float* pFirst,
-                  float* pLast) override;
+    bool Generate(std::uint32_t uiSeed, int nSeedOffset, PlacementList& aPlacements, float fParentLength,
+                  CNode* pParent, float* pFirst, float* pLast) override;
 };

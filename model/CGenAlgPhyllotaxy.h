@@ -2,6 +2,8 @@
 
 #include "model/CGenerationAlgorithm.h"
 
+#include <cstdint>
+
 // Generation mode 5, "Phyllotaxy": walks down the parent from Last towards First in steps of an
 // internode length and places the children of each node in a botanical arrangement: opposite
 // pairs, single alternating children or whorls.
@@ -24,8 +26,8 @@ public:
     void CreateProperties() override;
     void ConfigureProperties() override;
     bool HaveSettingsChanged() override;
-    bool Generate(int nSeedOffset, PlacementList& aPlacements, float fParentLength, CNode* pParent, float* pFirst,
-                  float* pLast) override;
+    bool Generate(std::uint32_t uiSeed, int nSeedOffset, PlacementList& aPlacements, float fParentLength,
+                  CNode* pParent, float* pFirst, float* pLast) override;
     bool OwnsProperty(ZelProperty* pProperty, bool bIdle, bool bCurrent) override;
     // The count commands scale the internode length: longer internodes, fewer children.
     void DecrementCount() override;

@@ -16,10 +16,10 @@ void CGenAlgProportional::ConfigureProperties()
     ConfigureNumberProperties(2.0f);
 }
 
-bool CGenAlgProportional::Generate(int nSeedOffset, PlacementList& aPlacements, float fParentLength, CNode* pParent,
-                                   float* pFirst, float* pLast)
+bool CGenAlgProportional::Generate(std::uint32_t uiSeed, int nSeedOffset, PlacementList& aPlacements,
+                                   float fParentLength, CNode* pParent, float* pFirst, float* pLast)
 {
-    return GenerateByNumber(nSeedOffset, aPlacements, fParentLength, pParent, pFirst, pLast);
+    return GenerateByNumber(uiSeed, nSeedOffset, aPlacements, fParentLength, pParent, pFirst, pLast);
 }
 
 int CGenAlgProportional::CountChildren(float fNumber, int nEdit, CNode* pParent) const

@@ -2,6 +2,8 @@
 
 #include "model/CGenAlgNumberBase.h"
 
+#include <cstdint>
+
 // Generation mode 1, "Proportional": the Number of children scaled by how long the parent is
 // against the nominal length of its generator's nodes, so that short parents get fewer children.
 class CGenAlgProportional : public CGenAlgNumberBase
@@ -11,8 +13,8 @@ public:
 
     void CreateProperties() override;
     void ConfigureProperties() override;
-    bool Generate(int nSeedOffset, PlacementList& aPlacements, float fParentLength, CNode* pParent, float* pFirst,
-                  float* pLast) override;
+    bool Generate(std::uint32_t uiSeed, int nSeedOffset, PlacementList& aPlacements, float fParentLength,
+                  CNode* pParent, float* pFirst, float* pLast) override;
 
 protected:
     int CountChildren(float fNumber, int nEdit, CNode* pParent) const override;

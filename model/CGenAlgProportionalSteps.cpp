@@ -12,10 +12,10 @@ void CGenAlgProportionalSteps::CreateProperties()
     CreateStepProperties(QStringLiteral("Proportional Steps"), QStringLiteral("Offset"));
 }
 
-bool CGenAlgProportionalSteps::Generate(int nSeedOffset, PlacementList& aPlacements, float fParentLength,
-                                        CNode* pParent, float* pFirst, float* pLast)
+bool CGenAlgProportionalSteps::Generate(std::uint32_t uiSeed, int nSeedOffset, PlacementList& aPlacements,
+                                        float fParentLength, CNode* pParent, float* pFirst, float* pLast)
 {
-    return GenerateSteps(nSeedOffset, aPlacements, fParentLength, pParent, pFirst, pLast);
+    return GenerateSteps(uiSeed, nSeedOffset, aPlacements, fParentLength, pParent, pFirst, pLast);
 }
 
 int CGenAlgProportionalSteps::CountSteps(float fSteps, CNode* pParent) const

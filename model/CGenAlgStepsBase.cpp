@@ -101,11 +101,11 @@ void CGenAlgStepsBase::IncrementCount()
         SetCountValue(m_pSteps, IncrementedCount(m_pSteps->GetBaseValue()));
 }
 
-bool CGenAlgStepsBase::GenerateSteps(int nSeedOffset, PlacementList& aPlacements, float fParentLength,
-                                     CNode* pParent, float* pFirst, float* pLast)
+bool CGenAlgStepsBase::GenerateSteps(std::uint32_t uiSeed, int nSeedOffset, PlacementList& aPlacements,
+                                     float fParentLength, CNode* pParent, float* pFirst, float* pLast)
 {
     const size_t nStart = aPlacements.size();
-    const SPlacementContext context(GetGenerator(), pParent);
+    const SPlacementContext context(GetGenerator(), pParent, uiSeed);
     if (!(context.ScaleParentLength(fParentLength) > 0.0f) || pParent == nullptr)
         return true;
 

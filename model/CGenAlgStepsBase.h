@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 // The design the "Proportional steps" and "Absolute steps" modes share: rings of children at
 // step positions spread along the parent by the Steps profile curve read as a density, each ring
 // fanned around the parent by Jumble and Sweep, centred on its step roll and optionally aligned.
@@ -23,8 +25,8 @@ protected:
 
     // The nine properties under "Generation:<strMode>:"; strSpread names the per-step spread.
     void CreateStepProperties(const QString& strMode, const QString& strSpread);
-    bool GenerateSteps(int nSeedOffset, PlacementList& aPlacements, float fParentLength, CNode* pParent,
-                       float* pFirst, float* pLast);
+    bool GenerateSteps(std::uint32_t uiSeed, int nSeedOffset, PlacementList& aPlacements, float fParentLength,
+                       CNode* pParent, float* pFirst, float* pLast);
     // The number of steps on the parent from the evaluated Steps value (which carries +0.5 as a
     // rounded value).
     virtual int CountSteps(float fSteps, CNode* pParent) const = 0;

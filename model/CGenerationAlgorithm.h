@@ -33,9 +33,10 @@ public:
     // Clears the three flags, then sets them from the changes since the last check.
     virtual bool HaveSettingsChanged() = 0;
     // Appends the parent's placements to the end of the list; may write the range it mapped the
-    // children into (the caller pre-sets 0 and 1).
-    virtual bool Generate(int nSeedOffset, PlacementList& aPlacements, float fParentLength, CNode* pParent,
-                          float* pFirst, float* pLast) = 0;
+    // children into (the caller pre-sets 0 and 1). uiSeed is the generator's generation seed as the
+    // caller read it for this placement; the algorithm does not read it again.
+    virtual bool Generate(std::uint32_t uiSeed, int nSeedOffset, PlacementList& aPlacements, float fParentLength,
+                          CNode* pParent, float* pFirst, float* pLast) = 0;
     // True for one of the algorithm's properties when bCurrent is false or bIdle is true: the
     // property bar then hides it.
     virtual bool OwnsProperty(ZelProperty* pProperty, bool bIdle, bool bCurrent) = 0;

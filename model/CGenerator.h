@@ -326,6 +326,9 @@ public:
     const SSurfaceHit* GetSurfaceHit(int nIndex) const;
     bool GeneratePlacements(int nSeedOffset, PlacementList& aPlacements, float fParentLength, CNode* pParent,
                             bool bBatched);
+    // Places every generator linked below this one on pParent, a node of this generator, for pass
+    // nPass: their placements, their shared slots settled, then one child node per placement.
+    void GenerateChildren(CNode* pParent, int nPass);
 
     // ---- Compute ----
     bool PrepareCompute(bool bForce);
@@ -481,6 +484,10 @@ private:
     float m_fForceMarkerAngle = 0.0f;
     bool m_bNoVisibleChild = false;
     std::array<std::uint8_t, 16> m_auReservedValue{};
+
+    // Child placement: pParent's run of this generator's children matched to the placements by
+    // index; missing nodes created, changed ones seeded, all placed, the rest deleted.
+    void PlaceChildren(CNode* pParent, const PlacementList& aPlacements, float fParentSizeScalar);
 
     // Property creation and parameter loading.
     void CreateRecordProperties();

@@ -5,9 +5,12 @@
 #include "framework/SMatrix3x3.h"
 #include "framework/SSpinePoint.h"
 #include "framework/SVector3.h"
+#include "framework/ZelDisplayObject.h"
 #include "model/CGenerationAlgorithm.h"
+#include "model/CLink.h"
 #include "model/CTreeModel.h"
 #include "model/SChildPlacement.h"
+#include "model/SChildPlacementList.h"
 #include "model/SSurfaceHit.h"
 #include "nodes/CNode.h"
 #include "scene/CForceObject.h"
@@ -82,6 +85,48 @@ bool GetPlacementPoint(CNode* pParent, const SChildPlacement& placement, std::ui
     return pParent->GetAttachmentFrame(placement.m_fPosition, placement.m_fRoll, placement.m_nAnchorIndex, vecPoint,
                                        matFrame, matParentFrame, fAttachValue, fAttachRadius, afDetails.data(),
                                        uiIndex, pGenerator, true);
+}
+
+CNode* AsChildNode(ZelDisplayObject* pObject)
+{
+    return pObject != nullptr && pObject->IsNode() ? static_cast<CNode*>(pObject) : nullptr;
+}
+
+bool IsChildOf(ZelDisplayObject* pObject, const CGenerator* pGenerator)
+{
+    const CNode* pNode = AsChildNode(pObject);
+    return pNode != nullptr && pNode->GetGenerator() == pGenerator;
+}
+
+// Exclusive placements of different generators that claim one slot: the lower priority is
+// removed, and on a tie the one being looked at loses.
+void SettleSlotConflicts(std::vector<SChildPlacementList>& aLists)
+{
+    for (size_t i = 0; i < aLists.size(); ++i)
+    {
+        for (SChildPlacement& a : aLists[i].m_aPlacements)
+        {
+            if (a.IsRemoved() || !a.IsExclusive())
+                continue;
+            for (size_t j = 0; j < aLists.size() && !a.IsRemoved(); ++j)
+            {
+                // A generator linked twice does not compete with itself.
+                if (j == i || aLists[j].m_pGenerator == aLists[i].m_pGenerator)
+                    continue;
+                for (SChildPlacement& b : aLists[j].m_aPlacements)
+                {
+                    if (a.IsRemoved())
+                        break;
+                    if (b.IsRemoved() || !b.IsExclusive() || b.m_nSlot != a.m_nSlot)
+                        continue;
+                    if (a.m_fPriority > b.m_fPriority)
+                        b.SetRemoved(true);
+                    else
+                        a.SetRemoved(true);
+                }
+            }
+        }
+    }
 }
 } // namespace
 
@@ -190,7 +235,8 @@ bool CGenerator::GeneratePlacements(int nSeedOffset, PlacementList& aPlacements,
                                                ? m_apAlgorithms[size_t(m_nActiveAlgorithm)]
                                                : nullptr;
         if (pAlgorithm != nullptr)
-            bResult = pAlgorithm->Generate(nSeedOffset, aPlacements, fParentLength, pParent, &fFirst, &fLast);
+            bResult =
+                pAlgorithm->Generate(uiSeed, nSeedOffset, aPlacements, fParentLength, pParent, &fFirst, &fLast);
         const int nClickPlace = m_pClickPlaceProperty != nullptr ? m_pClickPlaceProperty->GetInt() : -2;
         pParent->ApplyFreehandBends(aPlacements, this, fFirst, fLast, nClickPlace);
     }
@@ -384,6 +430,175 @@ bool CGenerator::GeneratePlacements(int nSeedOffset, PlacementList& aPlacements,
         }
     }
     return bResult;
+}
+
+void CGenerator::GenerateChildren(CNode* pParent, int nPass)
+{
+    if (pParent == nullptr || m_pModel == nullptr)
+        return;
+
+    std::vector<CLink*> apLinks;
+    m_pModel->GetLinksFrom(this, apLinks);
+    ZelDisplayObject::ChildList& lstChildren = pParent->GetChildList();
+    if (apLinks.empty())
+    {
+        for (auto it = lstChildren.begin(); it != lstChildren.end();)
+        {
+            CNode* pChild = AsChildNode(*it);
+            if (pChild == nullptr)
+            {
+                ++it;
+                continue;
+            }
+            it = lstChildren.erase(it);
+            pChild->DeleteNode(true, true, true);
+        }
+        return;
+    }
+
+    std::vector<SChildPlacementList> aLists(apLinks.size());
+    const float fSizeScalar = pParent->GetSizeScalar();
+    const float fLengthScale = fSizeScalar != 0.0f ? 1.0f / fSizeScalar : 0.0f;
+    pParent->SetState(CNode::NS_STOPPED, false);
+    // Every link of this parent shares one seed offset.
+    const int nSeedOffset =
+        pParent->SeedsChildrenByPlacementId() ? int(pParent->m_nPlacementId) : int(pParent->m_uiSeedId);
+
+    bool bAllDone = true;
+    for (size_t i = 0; i < apLinks.size(); ++i)
+    {
+        CGenerator* pChildGenerator = apLinks[i] != nullptr ? apLinks[i]->GetTarget() : nullptr;
+        aLists[i].m_pGenerator = pChildGenerator;
+        if (pChildGenerator == nullptr || pParent->m_setGeneratedBy.count(pChildGenerator) != 0)
+            continue;
+        if (!pChildGenerator->BeginPass(nPass))
+        {
+            bAllDone = false;
+            continue;
+        }
+        aLists[i].m_bActive = true;
+        pChildGenerator->GeneratePlacements(nSeedOffset, aLists[i].m_aPlacements,
+                                            pParent->GetLength() * fLengthScale, pParent, false);
+    }
+
+    if (aLists.size() >= 2)
+        SettleSlotConflicts(aLists);
+
+    // A parent that stopped growing while its children were placed keeps the children it has.
+    if (!pParent->TestState(CNode::NS_STOPPED))
+    {
+        for (const SChildPlacementList& entry : aLists)
+        {
+            if (!entry.m_bActive)
+                continue;
+            entry.m_pGenerator->PlaceChildren(pParent, entry.m_aPlacements, fSizeScalar);
+            pParent->m_setGeneratedBy.insert(entry.m_pGenerator);
+        }
+    }
+
+    if (bAllDone)
+        pParent->SetState(CNode::NS_CHILDREN_DIRTY, false);
+}
+
+void CGenerator::PlaceChildren(CNode* pParent, const PlacementList& aPlacements, float fParentSizeScalar)
+{
+    ZelDisplayObject::ChildList& lstChildren = pParent->GetChildList();
+    // Taken once: creating a node may run a pending update of this generator.
+    const bool bHandDrawn = m_bHandDrawn;
+    const bool bInheritedBranchMark =
+        pParent->TestState(CNode::NS_BRANCH_MARK) || pParent->TestState(CNode::NS_INHERITED_BRANCH_MARK);
+
+    // One node per placement, matched by index within this generator's run of children, so that a
+    // node keeps its identity and edits as long as its index does.
+    auto itRun = lstChildren.begin();
+    while (itRun != lstChildren.end() && !IsChildOf(*itRun, this))
+        ++itRun;
+    auto itRunEnd = itRun;
+    while (itRunEnd != lstChildren.end() && IsChildOf(*itRunEnd, this))
+        ++itRunEnd;
+
+    std::uint32_t uiSeedId = 0;
+    for (const SChildPlacement& placement : aPlacements)
+    {
+        CNode* pNode = nullptr;
+        bool bChanged = false;
+        if (itRun != itRunEnd)
+        {
+            pNode = static_cast<CNode*>(*itRun);
+            ++itRun;
+        }
+        else
+        {
+            // A record without a generator would make an orphan; it belongs to this one.
+            CGenerator* pMaker = placement.m_pGenerator != nullptr ? placement.m_pGenerator : this;
+            pNode = pMaker->CreateChildNode();
+            if (pNode == nullptr)
+            {
+                ++uiSeedId;
+                continue;
+            }
+            lstChildren.insert(itRunEnd, pNode);
+            pNode->LinkTo(pParent, true);
+            bChanged = true;
+        }
+
+        pNode->m_uiSeedId = uiSeedId++;
+        pNode->SetState(CNode::NS_PARENT_GENERATION, placement.HasFlag(SChildPlacement::kuFlagParentGeneration));
+        pNode->SetRemoved(placement.IsRemoved());
+        pNode->ResetPlacement();
+        if (pNode->m_fRelativeStartPercent != placement.m_fCurveCoordinate)
+            bChanged = true;
+        // A drawn node stays where it was drawn.
+        if (!bHandDrawn && pNode->m_pHandDrawn == nullptr)
+        {
+            pNode->m_fRelativeStartPercent = placement.m_fCurveCoordinate;
+            pNode->m_fRelativeStartPercentForParentCurve = placement.m_fCurveCoordinate;
+            pNode->m_fAbsoluteStartPercent = placement.m_fPosition;
+            pNode->m_fAngleStartPercent = placement.m_fRoll;
+        }
+        if (bChanged || pNode->m_fLocalSizeScalar != placement.m_fSizeScalar)
+        {
+            pNode->SetLocalSizeScalar(placement.m_fSizeScalar);
+            pNode->SetInheritedSizeScalar(fParentSizeScalar);
+        }
+        pNode->m_fSink = placement.m_fSink;
+        pNode->m_nPlacementCode = std::uint32_t(placement.m_nAttachmentLevel);
+        pNode->m_nSplitSlot = std::int16_t(placement.m_nSlot & 0xFFFF);
+        pNode->SetState(CNode::NS_EXTENSION, placement.IsExclusive());
+        pNode->SetState(CNode::NS_INHERITED_BRANCH_MARK, bInheritedBranchMark);
+        pNode->m_nPlacementId = std::uint32_t(placement.m_nRandomId);
+        pNode->m_nAnchorIndex = placement.m_nAnchorIndex;
+        const bool bOverride = placement.HasFlag(SChildPlacement::kuFlagOverride);
+        if (bOverride)
+        {
+            pNode->m_fAbsoluteStartPercent = placement.m_fOverridePosition;
+            pNode->m_fRelativeStartPercent = placement.m_fOverrideCurveCoordinate;
+            pNode->m_nAnchorIndex = placement.m_nOverrideAnchorIndex;
+        }
+        pNode->SetState(CNode::NS_CLICK_PLACED, bOverride);
+        pNode->m_nHitIndex = placement.HasFlag(SChildPlacement::kuFlagHitIndex) ? placement.m_nHitIndex : -1;
+        pNode->SetState(CNode::NS_SIBLING_EXTENSIONS, placement.HasFlag(SChildPlacement::kuFlagSiblingExtensions));
+        // A new or moved node takes new seeds; an unchanged one keeps its own.
+        if (bChanged)
+            InitNodeSeeds(pNode, false, true);
+        pNode->Invalidate();
+    }
+
+    // Children past the last placement: a drawn generator keeps its nodes, others lose them.
+    while (itRun != itRunEnd)
+    {
+        CNode* pNode = static_cast<CNode*>(*itRun);
+        if (bHandDrawn)
+        {
+            pNode->Invalidate();
+            ++itRun;
+        }
+        else
+        {
+            itRun = lstChildren.erase(itRun);
+            pNode->DeleteNode(true, true, true);
+        }
+    }
 }
 
 void CGenerator::SetClassicCount(std::uint32_t uiCount)

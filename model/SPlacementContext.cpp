@@ -14,12 +14,11 @@ CSplineProperty* FindSpline(CGenerator* pGenerator, QAnyStringView key)
 }
 } // namespace
 
-SPlacementContext::SPlacementContext(CGenerator* pGenerator, CNode* pParent)
-    : m_pGenerator(pGenerator), m_pParent(pParent)
+SPlacementContext::SPlacementContext(CGenerator* pGenerator, CNode* pParent, std::uint32_t uiSeed)
+    : m_pGenerator(pGenerator), m_pParent(pParent), m_uiSeed(uiSeed)
 {
     if (pGenerator == nullptr)
         return;
-    m_uiSeed = std::uint32_t(pGenerator->GetGenerationSeed());
     m_pFirst = FindSpline(pGenerator, u"Generation:First");
     m_pLast = FindSpline(pGenerator, u"Generation:Last");
     m_pSizeScalar = FindSpline(pGenerator, u"Generation:Size scalar");

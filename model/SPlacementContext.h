@@ -9,15 +9,18 @@ class CNode;
 class CSplineProperty;
 
 // What a generation algorithm reads of its generator and of one parent while it places that
-// parent's children: the placement seed and the shared boundary, size and sink settings, looked up
-// once per parent, and the parent's own count edit. Reads only, so parents may be placed in parallel.
+// parent's children: the placement seed it was handed and the shared boundary, size and sink
+// settings, looked up once per parent, and the parent's own count edit. Reads only, so parents may
+// be placed in parallel.
 struct SPlacementContext
 {
     // Cohesion-noise offsets of the child's size scalar and sink.
     static constexpr float kfSizeScalarOffset = 22.0f;
     static constexpr float kfSinkOffset = 25.0f;
 
-    SPlacementContext(CGenerator* pGenerator, CNode* pParent);
+    // uiSeed is the generator's "Random Seeds:Generation", read once by the caller for the whole
+    // placement so that every cursor starts from the same value.
+    SPlacementContext(CGenerator* pGenerator, CNode* pParent, std::uint32_t uiSeed);
 
     // A cursor seeded with (seed + nFactor x nSeedOffset) in wrapping unsigned arithmetic: the
     // algorithms' cursors use the factors 1, -1 and 2.

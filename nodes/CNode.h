@@ -633,7 +633,8 @@ public:
     void InvalidateIfNeeded(bool bDeep);
     ZelProperty* PrepareForEditing(int nKind);
     bool IsActiveInHierarchy(bool bIgnoreGeneratorHidden) const;
-    // Creates, reuses or deletes children so that there is one per placement of each child generator.
+    // When the children are due, has the node's generator give it one child per placement of each
+    // generator linked below.
     void GenerateChildren(int nPass);
 
     // ---- Edit properties of a selected node ----

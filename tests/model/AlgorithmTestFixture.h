@@ -51,9 +51,12 @@ public:
         SetValue(u"Generation:First", fFirst);
         SetValue(u"Generation:Last", fLast);
     }
+    // The seed as the generator's placement reads it and hands it to the algorithm.
+    std::uint32_t GenerationSeed() { return std::uint32_t(m_generator.GetGenerationSeed()); }
     bool Generate(float fLength = 10.0f, int nSeedOffset = 0)
     {
-        return m_pGenerationAlgorithm->Generate(nSeedOffset, m_aPlacements, fLength, &m_parent, &m_fFirst, &m_fLast);
+        return m_pGenerationAlgorithm->Generate(GenerationSeed(), nSeedOffset, m_aPlacements, fLength, &m_parent,
+                                                &m_fFirst, &m_fLast);
     }
     // The index of the property in the generator's list; -1 when it is not there.
     int IndexOf(const ZelProperty* pProperty)

@@ -129,7 +129,7 @@ TEST_F(CGenAlgAbsoluteStepsTest, NumberOfChildrenEditChangesEveryRing)
     CPlacementTestNode emptied;
     emptied.SetNumberOfChildrenEdit(-5);
     m_aPlacements.clear();
-    EXPECT_FALSE(m_pAlgorithm->Generate(0, m_aPlacements, 10.0f, &emptied, nullptr, nullptr));
+    EXPECT_FALSE(m_pAlgorithm->Generate(GenerationSeed(), 0, m_aPlacements, 10.0f, &emptied, nullptr, nullptr));
     EXPECT_TRUE(m_aPlacements.empty());
 }
 

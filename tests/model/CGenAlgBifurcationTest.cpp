@@ -27,7 +27,8 @@ class CGenAlgBifurcationTest : public CAlgorithmTest<CGenAlgBifurcation, knBifur
 protected:
     bool GenerateOnForks(int nSeedOffset = 0)
     {
-        return m_pAlgorithm->Generate(nSeedOffset, m_aPlacements, 10.0f, &m_forked, &m_fFirst, &m_fLast);
+        return m_pAlgorithm->Generate(GenerationSeed(), nSeedOffset, m_aPlacements, 10.0f, &m_forked, &m_fFirst,
+                                      &m_fLast);
     }
 
     CBifurcationTestNode m_forked;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstdint>
 #include <vector>
 
 // Seed 0 and seed offset 0 start every cursor at table entry 0, so the draws read entries 1, 2, ...
@@ -31,7 +32,8 @@ protected:
     ZelProperty* Property(const char16_t* szKey) { return m_generator.FindProperty(szKey); }
     bool Generate(float fLength = 10.0f)
     {
-        return m_pClassic->Generate(0, m_aPlacements, fLength, &m_parent, &m_fFirst, &m_fLast);
+        return m_pClassic->Generate(std::uint32_t(m_generator.GetGenerationSeed()), 0, m_aPlacements, fLength,
+                                    &m_parent, &m_fFirst, &m_fLast);
     }
     void ClearChangedBits()
     {

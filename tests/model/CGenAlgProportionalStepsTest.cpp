@@ -26,7 +26,7 @@ protected:
     {
         m_parent.m_fLength = fParentLength;
         m_aPlacements.clear();
-        m_pAlgorithm->Generate(0, m_aPlacements, fParentLength, &m_parent, nullptr, nullptr);
+        m_pAlgorithm->Generate(GenerationSeed(), 0, m_aPlacements, fParentLength, &m_parent, nullptr, nullptr);
         return m_aPlacements.size();
     }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace
 {
 constexpr int knProportionalMode = 1;
@@ -31,8 +33,8 @@ protected:
     {
         m_parent.m_fLength = fParentLength;
         m_aPlacements.clear();
-        m_pProportional->Generate(0, m_aPlacements, fHandedLength < 0.0f ? fParentLength : fHandedLength, &m_parent,
-                                  nullptr, nullptr);
+        m_pProportional->Generate(std::uint32_t(m_generator.GetGenerationSeed()), 0, m_aPlacements,
+                                  fHandedLength < 0.0f ? fParentLength : fHandedLength, &m_parent, nullptr, nullptr);
         return m_aPlacements.size();
     }
 

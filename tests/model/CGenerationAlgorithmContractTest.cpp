@@ -572,7 +572,7 @@ TEST_P(CGenerationAlgorithmContract, PruningRemovesTheNewRecordsOnly)
     forked.m_aForks = {{0.3f, 0.0f}, {0.6f, 0.5f}};
     m_aPlacements.push_back(SChildPlacement());
     SetValue(u"Generation:Pruning", 0.0f);
-    Algorithm()->Generate(0, m_aPlacements, 10.0f, &forked, &m_fFirst, &m_fLast);
+    Algorithm()->Generate(GenerationSeed(), 0, m_aPlacements, 10.0f, &forked, &m_fFirst, &m_fLast);
     ASSERT_GE(m_aPlacements.size(), 2u);
     EXPECT_FALSE(m_aPlacements[0].IsRemoved());
     for (size_t i = 1; i < m_aPlacements.size(); ++i)

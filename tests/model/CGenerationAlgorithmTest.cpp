@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -37,7 +38,7 @@ public:
         SetChanged(m_bChangeNext);
         return HasChanged();
     }
-    bool Generate(int, PlacementList&, float, CNode*, float*, float*) override { return false; }
+    bool Generate(std::uint32_t, int, PlacementList&, float, CNode*, float*, float*) override { return false; }
     bool OwnsProperty(ZelProperty*, bool, bool) override { return false; }
     bool m_bChangeNext = false;
 };
