@@ -4,6 +4,7 @@
 #include "framework/ZelBase.h"
 #include "model/CGenerator.h"
 #include "model/CLink.h"
+#include "nodes/CNode.h"
 #include "nodes/NodeTypes.h"
 #include "scene/CForceObject.h"
 #include "tests/framework/CaptureConsoleApp.h"
@@ -106,6 +107,16 @@ TEST_F(CTreeModelTest, ConstructionHoldsTreeGeneratorAndStartNode)
     EXPECT_EQ(model.GetGrowthCurve()->GetName().toStdString(), "Growth");
     EXPECT_EQ(model.GetTimelineData().m_pTimelineGrowthCurve, model.GetGrowthCurve());
     EXPECT_EQ(model.GetWindStrengthCurve()->GetName().toStdString(), "Wind Strength");
+}
+
+TEST_F(CTreeModelTest, NodesShareTheModelsDegradationStateWord)
+{
+    CTreeModel model;
+    CNode* pStart = model.GetStartNode();
+    ASSERT_NE(pStart, nullptr);
+    pStart->GetDegradationState() = 5u;
+    EXPECT_EQ(model.GetDegradationState(), 5u);
+    EXPECT_EQ(&pStart->GetDegradationState(), &model.GetDegradationState());
 }
 
 TEST_F(CTreeModelTest, NodeTemplateIndexOutOfRangeReportsAndAnswersNull)
