@@ -1,40 +1,22 @@
 #include "model/CTreeModel.h"
 
-#include "framework/ZelSysApp.h"
-
-namespace
-{
-
-// Loading a document sets the culling options before any leaf or proxy exists; there is nothing
-// to cull or restore then.
-bool IsLoading()
-{
-    ZelSysApp* pApp = ZelSysApp::Get();
-    return pApp != nullptr && pApp->IsDocumentSerializing();
-}
-
-} // namespace
+// The start node's options call these whenever its settings are applied (creation, repairs, undo),
+// so they must stay quiet while there is nothing to act on. No leaf-collision pass exists yet, so
+// no leaf is ever culled or moved, and no node type answers as a proxy, so there is no proxy to
+// cull or restore: doing nothing is the whole of their work until those land and replace them.
 
 void CTreeModel::RestoreCulledLeaves(std::int32_t /*nMode*/)
 {
-    if (!IsLoading())
-        ZelReportUnbuilt("CTreeModel::RestoreCulledLeaves");
 }
 
 void CTreeModel::RestoreLeafPositions()
 {
-    if (!IsLoading())
-        ZelReportUnbuilt("CTreeModel::RestoreLeafPositions");
 }
 
 void CTreeModel::CullProxies()
 {
-    if (!IsLoading())
-        ZelReportUnbuilt("CTreeModel::CullProxies");
 }
 
 void CTreeModel::RestoreProxies()
 {
-    if (!IsLoading())
-        ZelReportUnbuilt("CTreeModel::RestoreProxies");
 }

@@ -110,6 +110,16 @@ TEST_F(CTreeModelTest, ConstructionHoldsTreeGeneratorAndStartNode)
     EXPECT_EQ(model.GetWindStrengthCurve()->GetName().toStdString(), "Wind Strength");
 }
 
+TEST_F(CTreeModelTest, NodesShareTheModelsDegradationStateWord)
+{
+    CTreeModel model;
+    CNode* pStart = model.GetStartNode();
+    ASSERT_NE(pStart, nullptr);
+    pStart->GetDegradationState() = 5u;
+    EXPECT_EQ(model.GetDegradationState(), 5u);
+    EXPECT_EQ(&pStart->GetDegradationState(), &model.GetDegradationState());
+}
+
 TEST_F(CTreeModelTest, NodeTemplateIndexOutOfRangeReportsAndAnswersNull)
 {
     CTreeModel model;
