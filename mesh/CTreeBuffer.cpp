@@ -59,14 +59,19 @@ bool CTreeBuffer::CopySkin(SSkinMesh& mesh, std::int32_t nId, bool bExtrasToBino
     if (mesh.m_uiNumVertices == 0 || (!bMeshQuads && !bMeshTriangles) || mesh.m_pVertices == nullptr)
         return false;
 
-    const EPrimitive ePrimitive =
-        m_bPrimitiveChosen ? m_ePrimitive : (bMeshQuads ? EPrimitive::Quads : EPrimitive::Triangles);
+    const EPrimitive ePrimitive = m_bLines            ? EPrimitive::Lines
+                                  : m_bPrimitiveChosen ? m_ePrimitive
+                                  : (bMeshQuads ? EPrimitive::Quads : EPrimitive::Triangles);
     // A mesh of the other kind still joins: quads split into two triangles, and a triangle becomes
-    // a quad with its last corner doubled, so the index list never mixes primitive sizes.
-    const bool bUseQuads = ePrimitive == EPrimitive::Quads ? bMeshQuads : !bMeshTriangles;
+    // a quad with its last corner doubled, so the index list never mixes primitive sizes. Line
+    // meshes keep their index pairs in the triangle list.
+    const bool bLines = ePrimitive == EPrimitive::Lines;
+    const bool bUseQuads = !bLines && (ePrimitive == EPrimitive::Quads ? bMeshQuads : !bMeshTriangles);
     const std::uint32_t* pSource = bUseQuads ? mesh.m_pQuadIndices : mesh.m_pIndices;
     const std::uint32_t uiSourceCount = bUseQuads ? mesh.m_uiNumQuadIndices : mesh.m_uiNumIndices;
-    const std::uint32_t uiSourceCorners = bUseQuads ? 4 : 3;
+    const std::uint32_t uiSourceCorners = bLines ? 2 : bUseQuads ? 4 : 3;
+    if (bLines && !bMeshTriangles)
+        return false;
     if (uiSourceCount % uiSourceCorners != 0)
     {
         ReportRefusedSkin("has an index list that ends inside a primitive");
@@ -164,12 +169,12 @@ bool CTreeBuffer::CopyIndexRange(SIndexList& list, std::uint32_t uiFirst, std::u
 
 std::uint32_t CTreeBuffer::GetPrimitiveCount() const
 {
-    return GetIndexCount() / (m_ePrimitive == EPrimitive::Quads ? 4u : 3u);
+    return GetIndexCount() / (m_ePrimitive == EPrimitive::Quads ? 4u : m_ePrimitive == EPrimitive::Lines ? 2u : 3u);
 }
 
 std::uint32_t CTreeBuffer::GetPrimitiveCount(const SIndexList& list) const
 {
-    return std::uint32_t(list.m_aIndices.size()) / (m_ePrimitive == EPrimitive::Quads ? 4u : 3u);
+    return std::uint32_t(list.m_aIndices.size()) / (m_ePrimitive == EPrimitive::Quads ? 4u : m_ePrimitive == EPrimitive::Lines ? 2u : 3u);
 }
 
 CTreeBuffer* CTreeBuffer::FindSource(const SSkinMesh& mesh)

@@ -19,6 +19,8 @@ public:
     {
         Triangles,
         Quads,
+        // Pairs of indices; a batch is of lines when m_bLines is set before its first skin.
+        Lines,
     };
 
     // Indices into the buffer's vertices drawn on their own (selection, highlight, one node), with

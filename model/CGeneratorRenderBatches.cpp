@@ -41,11 +41,12 @@ void CGenerator::AddRenderBatch(std::int32_t nShaderClass, int nCopyMode, std::i
         pBatch = std::make_unique<CTreeBuffer>(kuiBatchCapacity, kuiBatchCapacity);
     pBatch->m_nShaderClass = nShaderClass;
     pBatch->m_nCount1 += nCount1;
+    // Known before the first skin, so that its index pairs are read as lines.
+    if (nShaderClass == knLineShaderClass)
+        pBatch->m_bLines = true;
     // An empty mesh adds nothing and is left linked to no batch.
     if (pMesh != nullptr)
         pBatch->CopySkin(*pMesh, nCopyMode, kbExtrasToBinormal);
-    if (nShaderClass == knLineShaderClass)
-        pBatch->m_bLines = true;
     pBatch->m_nCount2 += nCount2;
     pBatch->m_nCount3 += nCount3;
     pBatch->m_nValue = nValue;
