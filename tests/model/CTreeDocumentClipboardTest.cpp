@@ -4,11 +4,12 @@
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
 #include "model/CGenerator.h"
-#include "nodes/SPropertyTemplate.h"
 #include "model/CLink.h"
+#include "nodes/SPropertyTemplate.h"
 #include "tests/model/DocumentTestApp.h"
-#include "tests/model/UndoTestModel.h"
+#include "tests/model/FileTestNode.h"
 #include "tests/model/TestNodeTypes.h"
+#include "tests/model/UndoTestModel.h"
 
 #include <QString>
 
@@ -26,31 +27,8 @@ using namespace UndoTest;
 namespace
 {
 
-const char* const kpTexture = "Texture:File";
+const char* const kpTexture = kpFileTestProperty;
 const char* const kpForcesSeed = "Random Seeds:Forces";
-
-// A branch type whose generators carry a texture file, so that copies move a path.
-class CTexturedNode : public CTestBranchNode
-{
-public:
-    CNode* Clone() const override { return new CTexturedNode; }
-    const std::vector<SPropertyTemplate>& GetPropertyTemplates() const override
-    {
-        static const std::vector<SPropertyTemplate> s_aTemplates = [] {
-            SPropertyTemplate record;
-            record.m_strKey = QString::fromLatin1(kpTexture);
-            record.m_nType = PT_FILENAME;
-            record.m_uFlagsA = 0;
-            return std::vector<SPropertyTemplate>{record};
-        }();
-        return s_aTemplates;
-    }
-    const std::vector<int>& GetPropertyOrder() const override
-    {
-        static const std::vector<int> s_anOrder = {0};
-        return s_anOrder;
-    }
-};
 
 QString StringProperty(ZelPropertyContainer* pContainer, const char* pKey)
 {
@@ -107,7 +85,7 @@ protected:
             pObject->SetSelected(true);
     }
 
-    CScopedNodeType m_branchType{"CBranchNode", &MakeTestNode<CTexturedNode>};
+    CScopedNodeType m_branchType{"CBranchNode", &MakeTestNode<CFileTestNode>};
     CDocumentTestApp m_app;
     CTreeDocument m_source;
     CTreeDocument m_target;

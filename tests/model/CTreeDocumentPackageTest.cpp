@@ -5,6 +5,7 @@
 #include "model/CGenerator.h"
 #include "nodes/SPropertyTemplate.h"
 #include "tests/model/DocumentTestApp.h"
+#include "tests/model/FileTestNode.h"
 #include "tests/model/TestNodeTypes.h"
 #include "tests/model/UndoTestModel.h"
 
@@ -24,30 +25,7 @@ using namespace UndoTest;
 namespace
 {
 
-const char* const kpFile = "Texture:File";
-
-// A branch type whose generators name a file, as a texture or mesh property does.
-class CFileNode : public CTestBranchNode
-{
-public:
-    CNode* Clone() const override { return new CFileNode; }
-    const std::vector<SPropertyTemplate>& GetPropertyTemplates() const override
-    {
-        static const std::vector<SPropertyTemplate> s_aTemplates = [] {
-            SPropertyTemplate record;
-            record.m_strKey = QString::fromLatin1(kpFile);
-            record.m_nType = PT_FILENAME;
-            record.m_uFlagsA = 0;
-            return std::vector<SPropertyTemplate>{record};
-        }();
-        return s_aTemplates;
-    }
-    const std::vector<int>& GetPropertyOrder() const override
-    {
-        static const std::vector<int> s_anOrder = {0};
-        return s_anOrder;
-    }
-};
+const char* const kpFile = kpFileTestProperty;
 
 QString Fixture(const char* pName)
 {
@@ -65,7 +43,7 @@ QByteArray ReadBytes(const QString& strPath)
 // A received document can name any file; its package must not gather what is not an asset.
 TEST(CTreeDocumentPackage, PackageSaveCopiesOnlyFilesThatLoadAndReportsTheRest)
 {
-    CScopedNodeType branchType{"CBranchNode", &MakeTestNode<CFileNode>};
+    CScopedNodeType branchType{"CBranchNode", &MakeTestNode<CFileTestNode>};
     CDocumentTestApp app;
     CTreeDocument document;
     app.SetActiveDocument(&document);
