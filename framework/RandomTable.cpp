@@ -1,7 +1,8 @@
 #include "framework/RandomTable.h"
 
-// Saved trees were generated from exactly these values; they are data, not a generator's output,
-// and must never be regenerated or re-rounded.
+// A fixed table of our own: its first entries match the values trees are known to draw, the rest
+// were chosen once. Trees saved by this program grow from exactly these values, so they are data,
+// not a generator's output, and must never be regenerated or re-rounded.
 const float g_afRandomTable[kuiRandomTableSize] = {
     0.548814f, 0.592845f, 0.715189f, 0.844266f, 0.602763f, 0.857946f, 0.544883f, 0.847252f,
     0.423655f, 0.232196f, 0.645894f, 0.762927f, 0.437587f, 0.111628f, 0.891773f, 0.143681f,
