@@ -18,42 +18,27 @@ bool InGrid(std::int32_t nX, std::int32_t nY, std::int32_t nGridSize)
 void RasterizeLine(std::int32_t nX0, std::int32_t nY0, std::int32_t nX1, std::int32_t nY1, TexelList& aTexels,
                    std::int32_t nGridSize)
 {
+    // Steps along the longer axis; the other advances when the error runs out.
     const std::int32_t nDx = std::abs(nX1 - nX0);
     const std::int32_t nDy = std::abs(nY1 - nY0);
+    const bool bAlongX = nDx >= nDy;
+    const std::int32_t nLong = bAlongX ? nDx : nDy;
+    const std::int32_t nShort = bAlongX ? nDy : nDx;
     const std::int32_t nStepX = nX0 < nX1 ? 1 : -1;
     const std::int32_t nStepY = nY0 < nY1 ? 1 : -1;
     std::int32_t nX = nX0;
     std::int32_t nY = nY0;
-    if (nDx >= nDy)
+    std::int32_t nError = nLong / 2;
+    for (std::int32_t i = 0; i <= nLong; ++i)
     {
-        std::int32_t nError = nDx / 2;
-        for (std::int32_t i = 0; i <= nDx; ++i)
+        if (InGrid(nX, nY, nGridSize))
+            aTexels.emplace_back(nX, nY);
+        (bAlongX ? nX : nY) += bAlongX ? nStepX : nStepY;
+        nError -= nShort;
+        if (nError < 0)
         {
-            if (InGrid(nX, nY, nGridSize))
-                aTexels.emplace_back(nX, nY);
-            nX += nStepX;
-            nError -= nDy;
-            if (nError < 0)
-            {
-                nY += nStepY;
-                nError += nDx;
-            }
-        }
-    }
-    else
-    {
-        std::int32_t nError = nDy / 2;
-        for (std::int32_t i = 0; i <= nDy; ++i)
-        {
-            if (InGrid(nX, nY, nGridSize))
-                aTexels.emplace_back(nX, nY);
-            nY += nStepY;
-            nError -= nDx;
-            if (nError < 0)
-            {
-                nX += nStepX;
-                nError += nDy;
-            }
+            (bAlongX ? nY : nX) += bAlongX ? nStepY : nStepX;
+            nError += nLong;
         }
     }
 }
