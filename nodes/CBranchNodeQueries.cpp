@@ -181,17 +181,10 @@ int CBranchNode::GetSegmentCount() const
 
 void CBranchNode::GetSegment(int nSegment, int nSpineLevel, const std::vector<SSpinePoint>*& pSamples,
                              const SSkinMesh*& pSkin, const SSkinMesh*& pWeldSkin, bool& bSkinny, bool& bBreak,
-                             bool bForward) const
+                             bool /*bForward*/) const
 {
-    // An extension that has not started growing yet hands its children its parent's geometry.
-    if (bForward && TestState(NS_EXTENSION) && m_fGrowthScale <= 0.0f)
-    {
-        if (const CNode* pParent = GetParentNode())
-        {
-            pParent->GetSegment(nSegment, nSpineLevel, pSamples, pSkin, pWeldSkin, bSkinny, bBreak, bForward);
-            return;
-        }
-    }
+    // Extensions that have not started growing hand over their parent's geometry once the growth
+    // pass keeps its records; until then every branch answers with its own.
     const SBranchLodGeometry* pLevel = GetLevel(nSpineLevel);
     if (pLevel == nullptr)
         pLevel = &m_sLod0;

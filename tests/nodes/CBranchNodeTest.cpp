@@ -3,8 +3,6 @@
 #include "framework/SBox.h"
 #include "framework/SMeshVertex.h"
 #include "framework/ZelProperty.h"
-#include "model/CGenerator.h"
-#include "model/CTreeModel.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/NodeTypes.h"
 #include "nodes/SSubdivisionRecord.h"
@@ -53,6 +51,25 @@ void GiveKnownSpine(CBranchNode& node)
     node.SetRadius(2.0f);
     node.SetReportedLength(10.0f);
 }
+
+// The three generator properties that choose a branch generator's colour, kind and filter buttons,
+// in a property list indexed by record as a generator's is.
+struct SBranchSwitches
+{
+    ZelProperty m_decorator{QStringLiteral("Decorator:Enabled"), nullptr, PT_BOOLEAN, 1};
+    ZelProperty m_droop{QStringLiteral("Spine:Droop:Enabled"), nullptr, PT_BOOLEAN, 1};
+    ZelProperty m_skinType{QStringLiteral("Skin:Type"), nullptr, PT_INTEGER, 1};
+    CNode::PropertyList m_apList = MakeList();
+
+    CNode::PropertyList MakeList()
+    {
+        CNode::PropertyList apList(size_t(CBranchNode::RECORD_COUNT), nullptr);
+        apList[CBranchNode::R_DECORATOR_ENABLED] = &m_decorator;
+        apList[CBranchNode::R_SPINE_DROOP_ENABLED] = &m_droop;
+        apList[CBranchNode::R_SKIN_TYPE] = &m_skinType;
+        return apList;
+    }
+};
 
 } // namespace
 
@@ -108,12 +125,8 @@ TEST(CBranchNode, IdentityIsTheBranchTypeAndTheRegistryMakesIt)
 
 TEST(CBranchNode, GeneratorColourAndGeometryKindFollowItsSettings)
 {
-    CBranchTestApp app;
-    CTreeModel model;
-    CGenerator* pGenerator = model.CreateGenerator(model.FindNodeTemplate(QStringLiteral("Branch")));
-    ASSERT_NE(pGenerator, nullptr);
-    CNode::PropertyList& aProperties = pGenerator->GetRecordProperties();
-    ASSERT_EQ(aProperties.size(), size_t(CBranchNode::RECORD_COUNT));
+    SBranchSwitches switches;
+    CNode::PropertyList& aProperties = switches.m_apList;
     CBranchNode node;
 
     struct SCase
@@ -323,10 +336,8 @@ TEST(CBranchNode, SpineQueriesOfTools)
 TEST(CBranchNode, ToolbarGroupsByModeDroopAndDecorator)
 {
     CBranchTestApp app;
-    CTreeModel model;
-    CGenerator* pGenerator = model.CreateGenerator(model.FindNodeTemplate(QStringLiteral("Branch")));
-    ASSERT_NE(pGenerator, nullptr);
-    CNode::PropertyList& aProperties = pGenerator->GetRecordProperties();
+    SBranchSwitches switches;
+    CNode::PropertyList& aProperties = switches.m_apList;
     CBranchNode node;
     std::vector<CArborvaneBaseObject::SToolbarGroup> aGroups;
 
@@ -369,4 +380,48 @@ TEST(CBranchNode, UvMappingSettingsOfAPlainBranch)
     SUvMappingSettings scaled;
     node.GetUvMappingSettings(scaled);
     EXPECT_FLOAT_EQ(scaled.m_fUTileCount, 3.0f);
+}
+
+TEST(CBranchNode, UvMappingTwistFlipAndLockedStyles)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        std::uint32_t m_uiSeedId;
+        int m_nStyle;
+        bool m_bMatchOneVTile;
+        float m_fExpectedTwist;
+        float m_fExpectedUOffset;
+        float m_fExpectedVScale;
+        bool m_bExpectedKeepsAspect;
+    };
+    const SCase aCases[] = {
+        {"odd sibling keeps its twist", 1, 0, false, 0.5f, 0.25f, 2.0f, false},
+        {"even sibling turns the other way", 2, 0, false, -0.5f, 0.25f, 2.0f, false},
+        {"U locked", 1, 1, false, 0.0f, 0.0f, 2.0f, false},
+        {"U and V locked", 1, 2, false, 0.0f, 0.0f, 1.0f, false},
+        {"U and V locked to one tile", 1, 2, true, 0.0f, 0.0f, 1.0f, true},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        CBranchNode node;
+        node.SetSeedId(c.m_uiSeedId);
+        SNodeParameter* pParameters = node.GetParameters();
+        pParameters[CBranchNode::R_UV_MAPPING_U_TWIST_AMOUNT].m_base.SetFloat(0.5f);
+        pParameters[CBranchNode::R_UV_MAPPING_U_TWIST_RANDOM_FLIP].m_base.SetBool(true);
+        pParameters[CBranchNode::R_UV_MAPPING_U_OFFSET].m_base.SetFloat(0.25f);
+        pParameters[CBranchNode::R_UV_MAPPING_V_SCALE].m_base.SetFloat(2.0f);
+        // "Absolute" V: only the one-tile match asks to keep the aspect.
+        pParameters[CBranchNode::R_UV_MAPPING_V_STYLE].m_base.SetInt(0);
+        pParameters[CBranchNode::R_UV_MAPPING_STYLE].m_base.SetInt(c.m_nStyle);
+        pParameters[CBranchNode::R_SPINE_LENGTH_MATCH_ONE_V_TILE].m_base.SetBool(c.m_bMatchOneVTile);
+
+        SUvMappingSettings settings;
+        node.GetUvMappingSettings(settings);
+        EXPECT_FLOAT_EQ(settings.m_fUTwist, c.m_fExpectedTwist);
+        EXPECT_FLOAT_EQ(settings.m_fUOffset, c.m_fExpectedUOffset);
+        EXPECT_FLOAT_EQ(settings.m_fVScale, c.m_fExpectedVScale);
+        EXPECT_EQ(settings.m_bVKeepsAspect, c.m_bExpectedKeepsAspect);
+    }
 }
