@@ -456,6 +456,24 @@ public:
     // Widens the generator's "Spine:Length:Absolute" to this node's length.
     void UpdateLengthRange();
 
+    // ---- Hierarchy, drawing and older files ----
+    // A stitch parent follows its branch, so it is invalidated first.
+    void Invalidate() override;
+    // Indices of node edits in older files, which had six properties more.
+    int MapLegacyTemplateIndex(int nIndex) const override;
+    void CollectSpineStartPoints(std::vector<SVector3>& aPoints) override;
+    // Every point of the spine.
+    void GetSpinePolyline(std::vector<SVector3>& aPoints) const override;
+    // The first skin vertex, its base U and the side axis of the first spine point.
+    void GetSpineStartHint(SVector3& vecPosition, float& fValue, SVector3& vecDirection) const override;
+    // The start position and the growth direction at the second spine point; (1, 1, 1) without a spine.
+    void GetStartPointAndUp(SVector3& vecPoint, SVector3& vecUp) const override;
+    // The skin shown at level 0: the subdivision skin while the node takes part in one.
+    void CollectRenderParts(std::vector<SSkinMesh*>& apParts) override;
+    SSkinMesh* GetPaintMesh() override;
+    // Keeps one record per level; level 0 lives in the node.
+    void SetLodCount(int nCount) override;
+
     // ---- Compute ----
     // The spine pass is not built yet: the node keeps no spine.
     void ComputeSpine() override;

@@ -1,6 +1,7 @@
 #include "nodes/CBranchNode.h"
 
 #include "framework/SBox.h"
+#include "framework/SMeshVertex.h"
 #include "framework/ZelProperty.h"
 #include "model/CGenerator.h"
 #include "nodes/SSubdivisionRecord.h"
@@ -277,4 +278,77 @@ float CBranchNode::GetResampleCurveFitScalar() const
 int CBranchNode::GetResampleControlPointStyle() const
 {
     return GetIntSetting(R_HAND_DRAWN_RESAMPLE_CONTROL_POINT_STYLE);
+}
+
+// ---- Hierarchy, drawing and older files ----
+
+void CBranchNode::Invalidate()
+{
+    CNode* pParent = GetParentNode();
+    if (pParent != nullptr && pParent->IsStitch())
+        pParent->Invalidate();
+    CNode::Invalidate();
+}
+
+int CBranchNode::MapLegacyTemplateIndex(int nIndex) const
+{
+    if (nIndex <= 54)
+        return nIndex;
+    if (nIndex <= 56 || nIndex == 61 || nIndex == 62)
+        return -1;
+    return nIndex <= 60 ? nIndex - 2 : nIndex - 4;
+}
+
+void CBranchNode::CollectSpineStartPoints(std::vector<SVector3>& aPoints)
+{
+    if (GetParentNode() != nullptr && !TestState(NS_REMOVED) && !IsHidden() && !m_sLod0.m_vSpinePoints.empty())
+        aPoints.push_back(m_sLod0.m_vSpinePoints.front().m_vecPosition);
+    CNode::CollectSpineStartPoints(aPoints);
+}
+
+void CBranchNode::GetSpinePolyline(std::vector<SVector3>& aPoints) const
+{
+    for (const SSpinePoint& point : m_vSpine)
+        aPoints.push_back(point.m_vecPosition);
+}
+
+void CBranchNode::GetSpineStartHint(SVector3& vecPosition, float& fValue, SVector3& vecDirection) const
+{
+    const SSkinMesh& skin = m_sLod0.m_sMainSkin;
+    if (skin.m_uiNumVertices == 0 || skin.m_pVertices == nullptr)
+        return;
+    vecPosition = skin.m_pVertices[0].m_vecPosition;
+    fValue = skin.m_pVertices[0].m_afTexCoords[0];
+    vecDirection =
+        m_sLod0.m_vSpinePoints.empty() ? SVector3(1, 0, 0) : m_sLod0.m_vSpinePoints.front().m_mFrame.GetRow(0);
+}
+
+void CBranchNode::GetStartPointAndUp(SVector3& vecPoint, SVector3& vecUp) const
+{
+    vecPoint = m_vecStartPosition;
+    const std::vector<SSpinePoint>& aPoints = m_sLod0.m_vSpinePoints;
+    if (aPoints.empty())
+        vecUp = SVector3(1, 1, 1);
+    else
+        vecUp = aPoints[std::min<std::size_t>(1, aPoints.size() - 1)].m_mFrame.GetRow(2);
+}
+
+void CBranchNode::CollectRenderParts(std::vector<SSkinMesh*>& apParts)
+{
+    if (TestState(NS_REMOVED) || TestState(NS_DELETED) || IsHidden())
+        return;
+    SSkinMesh* pSkin = IsSubdivisionParticipant() && m_pSubdivision ? &m_pSubdivision->m_sSkin : &m_sLod0.m_sMainSkin;
+    if (pSkin->m_uiNumVertices > 0)
+        apParts.push_back(pSkin);
+}
+
+SSkinMesh* CBranchNode::GetPaintMesh()
+{
+    return &m_sLod0.m_sMainSkin;
+}
+
+void CBranchNode::SetLodCount(int nCount)
+{
+    m_vLods.clear();
+    m_vLods.resize(std::size_t(std::max(nCount - 1, 0)));
 }

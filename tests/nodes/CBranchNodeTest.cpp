@@ -425,3 +425,50 @@ TEST(CBranchNode, UvMappingTwistFlipAndLockedStyles)
         EXPECT_EQ(settings.m_bVKeepsAspect, c.m_bExpectedKeepsAspect);
     }
 }
+
+TEST(CBranchNode, EditsOfOlderFilesMapToTodaysRecords)
+{
+    CBranchNode node;
+    const std::pair<int, int> aCases[] = {{-1, -1}, {0, 0},   {54, 54}, {55, -1}, {56, -1}, {57, 55},
+                                          {60, 58}, {61, -1}, {62, -1}, {63, 59}, {283, 279}};
+    for (const auto& [nOld, nNew] : aCases)
+        EXPECT_EQ(node.MapLegacyTemplateIndex(nOld), nNew) << nOld;
+}
+
+TEST(CBranchNode, SpinePointsForHandDrawingAndLevels)
+{
+    CBranchNode node;
+    SVector3 vecPoint;
+    SVector3 vecUp;
+    node.GetStartPointAndUp(vecPoint, vecUp);
+    ExpectVectorNear(vecUp, SVector3(1, 1, 1));
+    GiveKnownSpine(node);
+    node.GetStartPointAndUp(vecPoint, vecUp);
+    ExpectVectorNear(vecUp, SVector3(0, 0, 1));
+
+    std::vector<SVector3> aPolyline;
+    node.GetSpinePolyline(aPolyline);
+    ASSERT_EQ(aPolyline.size(), 3u);
+    ExpectVectorNear(aPolyline[1], SVector3(0, 0, 2.5f));
+
+    // Only a placed branch with a parent adds its start.
+    std::vector<SVector3> aStarts;
+    node.CollectSpineStartPoints(aStarts);
+    EXPECT_TRUE(aStarts.empty());
+
+    std::vector<SSkinMesh*> apParts;
+    node.CollectRenderParts(apParts);
+    EXPECT_TRUE(apParts.empty());
+    node.GetLevelZero().m_sMainSkin.ResizeVertices(3);
+    node.CollectRenderParts(apParts);
+    ASSERT_EQ(apParts.size(), 1u);
+    EXPECT_EQ(apParts[0], &node.GetLevelZero().m_sMainSkin);
+    EXPECT_EQ(node.GetPaintMesh(), &node.GetLevelZero().m_sMainSkin);
+
+    node.SetLodCount(3);
+    EXPECT_EQ(node.GetLevelCount(), 3);
+    EXPECT_NE(node.GetGeometryPartBuffer(1, 2), nullptr);
+    EXPECT_EQ(node.GetGeometryPartBuffer(1, 3), nullptr);
+    node.FreeSkinBuffers();
+    EXPECT_EQ(node.GetLevelCount(), 1);
+}
