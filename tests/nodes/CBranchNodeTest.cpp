@@ -7,7 +7,9 @@
 #include "nodes/NodeTypes.h"
 #include "nodes/SSubdivisionRecord.h"
 #include "nodes/SUvMappingSettings.h"
+#include "model/CGenerator.h"
 #include "tests/framework/CaptureConsoleApp.h"
+#include "tests/nodes/ComputeTestNode.h"
 #include "tests/support/MatrixExpect.h"
 #include "tests/support/VectorExpect.h"
 
@@ -471,4 +473,29 @@ TEST(CBranchNode, SpinePointsForHandDrawingAndLevels)
     EXPECT_EQ(node.GetGeometryPartBuffer(1, 3), nullptr);
     node.FreeSkinBuffers();
     EXPECT_EQ(node.GetLevelCount(), 1);
+}
+
+TEST(CBranchNode, AChildTakesItsStartFrameFromTheSpine)
+{
+    CCaptureConsoleApp app;
+    CComputeTestNode templateNode;
+    CGenerator generator(nullptr, &templateNode);
+    CBranchNode branch;
+    GiveKnownSpine(branch);
+    auto pChild = std::make_unique<CComputeTestNode>();
+    pChild->SetGenerator(&generator);
+    branch.AddChild(pChild.get(), true);
+    pChild->m_fAbsoluteStartPercent = 0.625f;
+    pChild->m_fAngleStartPercent = 0.25f;
+
+    ASSERT_TRUE(pChild->ComputeStartFrame(nullptr, nullptr, 0.0f));
+    ExpectVectorNear(pChild->GetStartPosition(), SVector3(0, 0, 6.25f), 1e-5f);
+    ExpectVectorNear(pChild->m_matStartFrame.GetRow(0), SVector3(0, 1, 0), 1e-5f);
+    EXPECT_NEAR(pChild->m_fAttachRadius, 0.85f * 1.25f, 1e-5f);
+    EXPECT_TRUE(pChild->TestState(CNode::NS_VALID_POSITION));
+
+    // A branch without a spine gives its children no place.
+    branch.ResetComputedData();
+    EXPECT_FALSE(pChild->ComputeStartFrame(nullptr, nullptr, 0.0f));
+    pChild.reset();
 }
