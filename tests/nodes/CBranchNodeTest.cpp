@@ -1,7 +1,9 @@
 #include "nodes/CBranchNode.h"
 
 #include "framework/SBox.h"
+#include "framework/CSplineProperty.h"
 #include "framework/SMeshVertex.h"
+#include "framework/ZelBezierSpline.h"
 #include "framework/ZelProperty.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/NodeTypes.h"
@@ -498,4 +500,58 @@ TEST(CBranchNode, AChildTakesItsStartFrameFromTheSpine)
     branch.ResetComputedData();
     EXPECT_FALSE(pChild->ComputeStartFrame(nullptr, nullptr, 0.0f));
     pChild.reset();
+}
+
+TEST(CBranchNode, GrowthWizardSetsUpTheGrowthProperties)
+{
+    CCaptureConsoleApp app;
+    CBranchNode templateNode;
+    // One generator for every case: each case sets every value it checks.
+    CGenerator generator(nullptr, &templateNode);
+    CNode::PropertyList& aProperties = generator.GetRecordProperties();
+    ASSERT_EQ(aProperties.size(), size_t(CBranchNode::RECORD_COUNT));
+    struct SCase
+    {
+        bool m_bFirstStyle;
+        int m_nLevel;
+        int m_nSpeedPreset;
+        float m_fSmoothing;
+        int m_nTimingStyle;
+        float m_fStart;
+        float m_fStartVariance;
+        float m_fOffset;
+        bool m_bAnimateTexture;
+    };
+    for (const SCase& c : {SCase{true, 1, 12, 0.0f, 0, 1.0f, 0.0f, 15.0f, false},
+                           SCase{false, 2, 4, 0.75f, 1, 1.6f / 3.0f, 0.1f, 10.0f, true},
+                           SCase{false, 0, 4, 0.75f, 1, 0.8f, 0.1f, 10.0f, true}})
+    {
+        SCOPED_TRACE(c.m_nLevel);
+        templateNode.ApplyGrowthWizard(aProperties, c.m_bFirstStyle, c.m_nLevel);
+
+        auto Spline = [&](int nRecord) { return static_cast<CSplineProperty*>(aProperties[size_t(nRecord)]); };
+        EXPECT_FLOAT_EQ(Spline(CBranchNode::R_GROWTH_SPEED_SCALE)->GetBaseValue(), 1.0f);
+        EXPECT_FLOAT_EQ(Spline(CBranchNode::R_GROWTH_SPEED_SCALE)->GetVariance(), 0.1f);
+        // A preset shows in the curve's shape.
+        ZelBezierSpline speedShape;
+        speedShape.SetPreset(c.m_nSpeedPreset);
+        const ZelBezierSpline* pSpeed = Spline(CBranchNode::R_GROWTH_SPEED_SCALE)->GetProfileCurve();
+        ASSERT_NE(pSpeed, nullptr);
+        for (float fX : {0.3f, 0.7f})
+            EXPECT_NEAR(pSpeed->Evaluate(fX), speedShape.Evaluate(fX), 1e-5f);
+        EXPECT_FLOAT_EQ(Spline(CBranchNode::R_GROWTH_SMOOTHING)->GetBaseValue(), c.m_fSmoothing);
+        EXPECT_EQ(aProperties[CBranchNode::R_GROWTH_TIMING_STYLE]->GetInt(), c.m_nTimingStyle);
+        EXPECT_FLOAT_EQ(Spline(CBranchNode::R_GROWTH_TIMING_START)->GetBaseValue(), c.m_fStart);
+        EXPECT_FLOAT_EQ(Spline(CBranchNode::R_GROWTH_TIMING_START)->GetVariance(), c.m_fStartVariance);
+        EXPECT_FLOAT_EQ(Spline(CBranchNode::R_GROWTH_TIMING_OFFSET)->GetBaseValue(), c.m_fOffset);
+        EXPECT_FLOAT_EQ(Spline(CBranchNode::R_GROWTH_NOISE_SPEED_FREQUENCY)->GetBaseValue(), 15.0f);
+        EXPECT_EQ(Spline(CBranchNode::R_GROWTH_SMOOTHING)->GetParentCurves().size(), 1u);
+        EXPECT_EQ(aProperties[CBranchNode::R_GROWTH_MAPPING_ANIMATE_TEXTURE]->GetBool(), c.m_bAnimateTexture);
+        EXPECT_FALSE(aProperties[CBranchNode::R_GROWTH_MAPPING_ANIMATE_DISPLACEMENT]->GetBool());
+        // The radius grows along a curve from (0, 0) to (1, 1).
+        const ZelBezierSpline* pRadius = Spline(CBranchNode::R_GROWTH_RADIUS)->GetProfileCurve();
+        ASSERT_NE(pRadius, nullptr);
+        EXPECT_NEAR(pRadius->Evaluate(0.0f), 0.0f, 1e-4f);
+        EXPECT_NEAR(pRadius->Evaluate(1.0f), 1.0f, 1e-4f);
+    }
 }
