@@ -555,3 +555,16 @@ TEST(CBranchNode, GrowthWizardSetsUpTheGrowthProperties)
         EXPECT_NEAR(pRadius->Evaluate(1.0f), 1.0f, 1e-4f);
     }
 }
+
+TEST(CBranchNode, ActionPropertiesAreTheThreeButtons)
+{
+    CBranchNode node;
+    for (const char* szKey : {"Wind:Edit global wind", "Hand Drawn:Convert to hand drawn", "Hand Drawn:Fit to mesh"})
+    {
+        ZelProperty action(QString::fromLatin1(szKey), nullptr, PT_BOOLEAN, 0);
+        EXPECT_TRUE(node.IsActionProperty(&action)) << szKey;
+    }
+    ZelProperty plain(QStringLiteral("Spine:Droop:Enabled"), nullptr, PT_BOOLEAN, 0);
+    EXPECT_FALSE(node.IsActionProperty(&plain));
+    EXPECT_FALSE(node.IsActionProperty(nullptr));
+}
