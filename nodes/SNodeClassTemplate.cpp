@@ -3,7 +3,6 @@
 #include "framework/ZelSysApp.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 bool BuildPropertyTemplate(SNodeClassTemplate& classTemplate, const QString& strNodeName,
                            const QString& strTemplateName, const std::vector<QString>& astrSeedNames,
@@ -26,12 +25,14 @@ bool BuildPropertyTemplate(SNodeClassTemplate& classTemplate, const QString& str
 
     if (anDeclaredOrder.size() != classTemplate.m_uRecordCount)
     {
-        // Generators index the records through the order: going on would read past them.
+        // Generators index the records through the order: a template that cannot be trusted is
+        // refused, so the type offers no properties instead of reading past them.
         ZelSysApp::PrintMessage(ZelSysApp::Get(),
                                 "<alert>[INTERNAL ERROR - %s]%s does not have matching property order and property "
                                 "record vectors.\n",
                                 qPrintable(strNodeName), qPrintable(strTemplateName));
-        std::exit(-1);
+        classTemplate = SNodeClassTemplate();
+        return false;
     }
     return true;
 }

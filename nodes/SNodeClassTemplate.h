@@ -24,8 +24,8 @@ struct SNodeClassTemplate
 // Builds the class template once per run: nRecordCount fresh records that fillRecords completes,
 // the seed names and the creation order. A declared order whose length differs from the record
 // count is a fault of the node type: it is reported with the node's name and the type's template
-// name ("BaseNode template", ...) and the program ends with exit code -1. Answers false when the
-// template was built before.
+// name ("BaseNode template", ...) and the template is left empty. Answers false when the template
+// was built before or was refused.
 bool BuildPropertyTemplate(SNodeClassTemplate& classTemplate, const QString& strNodeName,
                            const QString& strTemplateName, const std::vector<QString>& astrSeedNames,
                            int nRecordCount, const std::function<void(std::vector<SPropertyTemplate>&)>& fillRecords,

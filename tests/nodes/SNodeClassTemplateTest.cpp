@@ -1,5 +1,7 @@
 #include "nodes/SNodeClassTemplate.h"
 
+#include "tests/framework/CaptureConsoleApp.h"
+
 #include <gtest/gtest.h>
 
 TEST(SNodeClassTemplate, BuildsFreshRecordsOnceWithSeedsAndOrder)
@@ -39,14 +41,16 @@ TEST(SNodeClassTemplate, BuildsFreshRecordsOnceWithSeedsAndOrder)
     EXPECT_EQ(classTemplate.m_aRecords.size(), 2u);
 }
 
-TEST(SNodeClassTemplateDeathTest, MismatchedOrderEndsTheProgram)
+TEST(SNodeClassTemplate, MismatchedOrderIsReportedAndRefused)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            SNodeClassTemplate classTemplate;
-            BuildPropertyTemplate(classTemplate, QStringLiteral("Blank"), QStringLiteral("BlankNode template"), {}, 3,
-                                  nullptr, {0, 1});
-        },
-        ::testing::ExitedWithCode(255), "");
+    CCaptureConsoleApp app;
+    SNodeClassTemplate classTemplate;
+    EXPECT_FALSE(BuildPropertyTemplate(classTemplate, QStringLiteral("Blank"), QStringLiteral("BlankNode template"),
+                                       {QStringLiteral("Random Seeds:Base")}, 3, nullptr, {0, 1}));
+    EXPECT_EQ(app.TakeText(), "<alert>[INTERNAL ERROR - Blank]BlankNode template does not have matching property "
+                              "order and property record vectors.\n");
+    // Nothing of the refused template is kept for generators to read.
+    EXPECT_TRUE(classTemplate.m_aRecords.empty());
+    EXPECT_TRUE(classTemplate.m_anOrder.empty());
+    EXPECT_TRUE(classTemplate.m_astrSeedNames.empty());
 }
