@@ -126,6 +126,8 @@ public:
     virtual bool IsLoading() { return false; }
     // A read in progress (IsLoading) that pastes or duplicates objects rather than loading a model.
     virtual bool IsPasting() { return false; }
+    // A whole model file loading or importing into the document; not a template or a paste.
+    virtual bool IsLoadingModel() { return false; }
     virtual bool IsApplyingUndo() { return false; }
     // The executable's folder; callers append "/../app_data/..." and the like.
     virtual QString GetAppDirectory() { return QString(); }

@@ -45,6 +45,11 @@ bool CDocumentConsoleApp::IsPasting()
     return m_pDocument != nullptr && m_pDocument->IsPasting();
 }
 
+bool CDocumentConsoleApp::IsLoadingModel()
+{
+    return m_pDocument != nullptr && m_pDocument->IsLoadingModel();
+}
+
 bool CDocumentConsoleApp::IsApplyingUndo()
 {
     return m_pDocument != nullptr && m_pDocument->IsApplyingUndo();

@@ -29,6 +29,7 @@ public:
     bool IsDocumentSerializing() override;
     bool IsLoading() override;
     bool IsPasting() override;
+    bool IsLoadingModel() override;
     bool IsApplyingUndo() override;
     bool IsRecordingUndo() override;
     std::int64_t AttachUndoData(const void* pData, std::size_t nLength) override;

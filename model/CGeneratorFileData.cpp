@@ -89,10 +89,11 @@ void CGenerator::ReadExtraXml(ZelMasterXMLInterface& xml)
                                 qPrintable(GetName()), nFadePolicy);
     }
 
-    // A pasted generator keeps the hand-drawing roles it was given where it landed: the copied
-    // one's target, lock and link history belong to its old place. Only undo and loads restore them.
+    // A pasted or template generator keeps the hand-drawing roles it was given where it landed: the
+    // copied one's target, lock and link history belong to its old place. Only undo and whole-model
+    // loads restore them.
     ZelSysApp* pApp = ZelSysApp::Get();
-    if (pApp != nullptr && (pApp->IsApplyingUndo() || (pApp->IsLoading() && !pApp->IsPasting())))
+    if (pApp != nullptr && (pApp->IsApplyingUndo() || pApp->IsLoadingModel()))
     {
         m_bHandDrawnTarget = xml.GetChildBool("m_bHandDrawnTarget", m_bHandDrawnTarget);
         m_bEverBeenLinked = xml.GetChildBool("m_bEverBeenLinked", m_bEverBeenLinked);

@@ -4,6 +4,7 @@
 #include "framework/ZelTimer.h"
 #include "mesh/CTreeBuffer.h"
 #include "mesh/SSkinMesh.h"
+#include "model/CTreeModel.h"
 #include "nodes/CNode.h"
 
 #include <memory>
@@ -113,6 +114,28 @@ void CGenerator::UpdateBatch()
     m_pBatchNode->Update();
     timer.Stop();
     m_fLastBatchUpdateTime = timer.GetElapsedMs();
+}
+
+bool CGenerator::IsBatchOwner() const
+{
+    return !IsHidden() && m_pTemplateNode != nullptr && m_pTemplateNode->IsBatchedLeaf() && m_pModel != nullptr &&
+           m_pModel->HasLinkTo(this);
+}
+
+void CGenerator::SetBatchLod(int nLevel)
+{
+    if (m_pBatchNode && IsBatchOwner())
+        m_pBatchNode->SetLodCount(nLevel);
+}
+
+float CGenerator::GetTimePerNode() const
+{
+    if (m_pTemplateNode != nullptr && m_pTemplateNode->IsBatchedLeaf())
+    {
+        const std::int32_t nLeaves = m_pBatchNode ? m_pBatchNode->GetBatchLeafCount() : 0;
+        return nLeaves > 0 ? m_fLastBatchUpdateTime / float(nLeaves) : 0.0f;
+    }
+    return m_nNodeCount > 0 ? m_fLastComputeTime / float(m_nNodeCount) : 0.0f;
 }
 
 void CGenerator::PostPassBatch()

@@ -68,6 +68,8 @@ public:
     // Objects coming from the clipboard or a duplicate: read like a file, but they land as new
     // objects and do not take over state that belongs to where they were copied from.
     bool IsPasting() const { return m_bPasting != 0; }
+    // A model file opened or imported whole; templates and pastes read without it.
+    bool IsLoadingModel() const { return m_bReading != 0 && m_bImporting != 0 && m_bPasting == 0; }
     bool IsRecordingUndo() const { return m_bRecordingUndo; }
     bool IsApplyingUndo() const { return m_bApplyingUndo; }
     void SetReadAllSeeds(bool bReadAll) { m_bReadAllSeeds = bReadAll ? 1 : 0; }

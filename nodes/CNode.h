@@ -516,6 +516,8 @@ public:
     virtual void ResetLightmapWeights(PropertyList& aGeneratorProperties);
     virtual void PropagateToDescendants(int nCode);
     virtual bool IsBatchedLeaf() const;
+    // Leaves a batched-leaf batch node built in its last compute; 0 for every other node.
+    virtual std::int32_t GetBatchLeafCount() const;
     virtual int GetMaxAttributeCount() const;
     virtual int GetPackingKind() const;
     virtual bool GetForceDepthFlag(const PropertyList* pGeneratorProperties) const;

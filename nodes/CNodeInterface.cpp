@@ -619,6 +619,7 @@ void CNode::PropagateToDescendants(int nCode)
 }
 
 bool CNode::IsBatchedLeaf() const { return false; }
+std::int32_t CNode::GetBatchLeafCount() const { return 0; }
 int CNode::GetMaxAttributeCount() const { return 8; }
 int CNode::GetPackingKind() const { return 3; }
 bool CNode::GetForceDepthFlag(const PropertyList* /*pGeneratorProperties*/) const { return false; }

@@ -25,6 +25,7 @@ class CFileDataApp : public CRecordingApp
 {
 public:
     bool IsLoading() override { return m_bLoading; }
+    bool IsLoadingModel() override { return m_bLoading; }
     bool IsApplyingUndo() override { return m_bApplyingUndo; }
     bool m_bLoading = false;
     bool m_bApplyingUndo = false;

@@ -8,6 +8,7 @@
 #include "nodes/SNodeEdit.h"
 #include "scene/CForceObject.h"
 #include "tests/model/GeneratorTestNode.h"
+#include "tests/support/GeneratorSetup.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@ public:
     {
         auto* pClone = new CBatchTestNode(m_pClass);
         pClone->m_bBatchedLeaf = m_bBatchedLeaf;
+        pClone->m_nLeaves = m_nLeaves;
         pClone->m_pDeletions = m_pDeletions;
         pClone->m_pUpdates = m_pUpdates;
         pClone->m_pPostPasses = m_pPostPasses;
@@ -62,6 +64,8 @@ public:
         if (m_pPostPasses != nullptr)
             ++*m_pPostPasses;
     }
+    void SetLodCount(int nCount) override { m_nLodCount = nCount; }
+    std::int32_t GetBatchLeafCount() const override { return m_nLeaves; }
 
     // One triangle at x = fX.
     void MakeTriangle(float fX)
@@ -84,6 +88,8 @@ public:
     SSkinMesh m_mesh;
     int m_nSubmissions = 0;
     bool m_bBatchedLeaf = false;
+    int m_nLodCount = 0;
+    std::int32_t m_nLeaves = 0;
     int* m_pDeletions = nullptr;
     int* m_pUpdates = nullptr;
     int* m_pPostPasses = nullptr;
@@ -371,6 +377,46 @@ TEST_F(CGeneratorRenderBatchesTest, BatchedLeafGeneratorsForwardToTheirBatchNode
     m_generator.PostPassBatch();
     EXPECT_EQ(nUpdates, 2);
     EXPECT_EQ(nPostPasses, 1);
+}
+
+TEST_F(CGeneratorRenderBatchesTest, OnlyAShownLinkedBatchedLeafGeneratorOwnsItsBatch)
+{
+    m_template.m_bBatchedLeaf = true;
+    // No model, so no link targets it.
+    EXPECT_FALSE(m_generator.IsBatchOwner());
+
+    CBatchTestNode batchedTemplate(&m_class);
+    batchedTemplate.m_bBatchedLeaf = true;
+    batchedTemplate.m_nLeaves = 4;
+    CBatchTestNode plainTemplate(&m_class);
+    CTreeModel model;
+    CGenerator* pBatched = AddTestGenerator(model, &batchedTemplate);
+    CGenerator* pPlain = AddTestGenerator(model, &plainTemplate);
+    ASSERT_NE(pBatched, nullptr);
+    ASSERT_NE(pPlain, nullptr);
+    CGenerator* pUnlinked = model.CreateGenerator(&batchedTemplate);
+
+    EXPECT_TRUE(pBatched->IsBatchOwner());
+    EXPECT_FALSE(pPlain->IsBatchOwner());
+    EXPECT_FALSE(pUnlinked->IsBatchOwner());
+
+    // The level reaches the batch node only while the generator owns its batch.
+    pBatched->SetBatchLod(3);
+    pBatched->UpdateBatch();
+    auto* pBatchNode = static_cast<CBatchTestNode*>(pBatched->GetBatchNode());
+    ASSERT_NE(pBatchNode, nullptr);
+    pBatched->SetBatchLod(3);
+    EXPECT_EQ(pBatchNode->m_nLodCount, 3);
+    pBatched->SetHidden(true);
+    EXPECT_FALSE(pBatched->IsBatchOwner());
+    pBatched->SetBatchLod(5);
+    EXPECT_EQ(pBatchNode->m_nLodCount, 3);
+
+    // Time per node: the batch's leaves for a batched generator, its nodes otherwise; 0 for none.
+    EXPECT_FLOAT_EQ(pBatched->GetTimePerNode(), pBatched->GetLastBatchUpdateTime() / 4.0f);
+    pBatchNode->m_nLeaves = 0;
+    EXPECT_EQ(pBatched->GetTimePerNode(), 0.0f);
+    EXPECT_EQ(pPlain->GetTimePerNode(), 0.0f);
 }
 
 // ---- Node lists ----

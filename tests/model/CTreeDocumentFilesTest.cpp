@@ -224,7 +224,7 @@ TEST_F(CTreeDocumentFilesTest, RefusedFilesLeaveTheOpenModelAlone)
     const QString strNoWindow = Path("nowindow.avp");
     ASSERT_TRUE(WriteBytes(strNoWindow, "<?xml version=\"1.0\"?><Arborvane VersionString=\"10.1.0 \"/>"));
     const QString strGarbage = Path("garbage.avp");
-    ASSERT_TRUE(WriteBytes(strGarbage, QByteArray("\x1f\x8b\x08\x00 this is not a gzip stream", 32)));
+    ASSERT_TRUE(WriteBytes(strGarbage, QByteArrayLiteral("\x1f\x8b\x08\x00 this is not a gzip stream")));
     const QString strText = Path("text.avp");
     ASSERT_TRUE(WriteBytes(strText, "just some words"));
     const QString strEmpty = Path("empty.avp");

@@ -383,3 +383,34 @@ TEST_F(CTreeDocumentTemplatesTest, SaveToUnwritablePlaceIsReported)
     EXPECT_FALSE(m_pSource->SaveAsTemplate(QString()));
     EXPECT_FALSE(m_pSource->IsSaving());
 }
+
+TEST_F(CTreeDocumentTemplatesTest, TemplateGeneratorsStartWithoutSavedHandDrawingRolesWhileModelLoadsRestoreThem)
+{
+    BuildSource();
+    CGenerator* pTwigs = FindGeneratorByName(Source(), QStringLiteral("Twigs"));
+    pTwigs->SetHandDrawnTarget(true);
+    pTwigs->SetHandDrawnSource(false);
+    pTwigs->SetEverBeenLinked(true);
+    Select(Source(), {"Limbs", "Caps", "Twigs"});
+    const QString strTemplate = Path("roles.avt");
+    ASSERT_TRUE(m_pSource->SaveAsTemplate(strTemplate));
+    const QString strModel = Path("roles.avp");
+    ASSERT_TRUE(m_pSource->SaveModel(strModel, nullptr));
+
+    PrepareTarget();
+    Target().SetAllSelected(false, false);
+    std::vector<CGenerator*> apLoaded;
+    ASSERT_TRUE(m_pTarget->LoadTemplate(strTemplate, false, false, &apLoaded));
+    CGenerator* pTemplateTwigs = FindGeneratorByName(Target(), QStringLiteral("Twigs"));
+    ASSERT_NE(pTemplateTwigs, nullptr);
+    EXPECT_FALSE(pTemplateTwigs->IsHandDrawnTarget());
+    EXPECT_TRUE(pTemplateTwigs->IsHandDrawnSource());
+    EXPECT_FALSE(pTemplateTwigs->HasEverBeenLinked());
+
+    ASSERT_TRUE(m_pTarget->LoadModel(strModel, true));
+    CGenerator* pLoadedTwigs = FindGeneratorByName(Target(), QStringLiteral("Twigs"));
+    ASSERT_NE(pLoadedTwigs, nullptr);
+    EXPECT_TRUE(pLoadedTwigs->IsHandDrawnTarget());
+    EXPECT_FALSE(pLoadedTwigs->IsHandDrawnSource());
+    EXPECT_TRUE(pLoadedTwigs->HasEverBeenLinked());
+}
