@@ -20,17 +20,6 @@ int FlipWithYNegated(int nFlip)
 // Side length of the cutout editor's mask and colour grids.
 constexpr std::size_t knCutoutGridSize = 256;
 
-bool IsValidBox(const std::array<float, 6>& afBox)
-{
-    constexpr float kfLargest = 3.4028235e38f;
-    for (int k = 0; k < 3; ++k)
-    {
-        if (afBox[k] == kfLargest || afBox[k + 3] == -kfLargest || afBox[k] > afBox[k + 3])
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 void CAssets::SetCutoutMesh(int nMaterialId, int nMeshId, bool bAdjustMesh)
@@ -155,7 +144,7 @@ std::array<float, 6> CAssets::GetMeshBounds(int nMaterialId) const
             continue;
         const SMesh& mesh = m_vMeshes[nMesh];
         const SMeshInfo& info = mesh.m_pLodChain != nullptr ? *mesh.m_pLodChain : static_cast<const SMeshInfo&>(mesh);
-        if (info.m_vLods.empty() || !IsValidBox(info.m_vLods[0].OrigExtents))
+        if (info.m_vLods.empty() || !CAssets::SMeshLod::IsValidBox(info.m_vLods[0].OrigExtents))
             continue;
         const std::array<float, 6>& afBox = info.m_vLods[0].OrigExtents;
         for (int k = 0; k < 3; ++k)

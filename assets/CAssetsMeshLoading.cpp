@@ -91,16 +91,6 @@ private:
     bool m_bReverseFaces = false;
 };
 
-bool IsValidBox(const std::array<float, 6>& afBox)
-{
-    for (int k = 0; k < 3; ++k)
-    {
-        if (afBox[k] == kfLargest || afBox[k + 3] == -kfLargest || afBox[k] > afBox[k + 3])
-            return false;
-    }
-    return true;
-}
-
 // Whether the face normal n disagrees with the summed corner normals s by more than 90 degrees.
 bool DisagreesWithNormals(const SVector3& n, SVector3 s)
 {
@@ -408,7 +398,7 @@ bool LoadLodFromFile(CAssets::SMesh& mesh, int nLod)
         afBox[k] = std::min(afBox[k], 0.0f);
         afBox[k + 3] = std::max(afBox[k + 3], 0.0f);
     }
-    if (nLod != 0 && IsValidBox(aLods[0].OrigExtents))
+    if (nLod != 0 && CAssets::SMeshLod::IsValidBox(aLods[0].OrigExtents))
     {
         for (int k = 0; k < 3; ++k)
         {

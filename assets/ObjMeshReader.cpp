@@ -1,6 +1,7 @@
 #include "assets/ObjMeshReader.h"
 
 #include "assets/SMeshLod.h"
+#include "framework/TextCharacters.h"
 #include "framework/ZelSysApp.h"
 #include "framework/ZelTextScanner.h"
 
@@ -36,11 +37,6 @@ char LowerAscii(char ch)
     return (ch >= 'A' && ch <= 'Z') ? char(ch - 'A' + 'a') : ch;
 }
 
-bool IsDigit(char ch)
-{
-    return ch >= '0' && ch <= '9';
-}
-
 // OBJ is ASCII text: a byte outside tab to carriage return and blank to "~" (a byte-order mark,
 // binary data) means the file is something else.
 bool HasForeignByte(const char* pWord)
@@ -66,12 +62,12 @@ T ParseObjNumber(const char*& p)
     if (*p == '-' || *p == '+')
         bNegative = *p++ == '-';
     T value = 0;
-    for (; IsDigit(*p); ++p)
+    for (; IsAsciiDigit(*p); ++p)
         value = value * T(10) + T(*p - '0');
     if (*p == '.')
     {
         T weight = T(0.1);
-        for (++p; IsDigit(*p); ++p)
+        for (++p; IsAsciiDigit(*p); ++p)
         {
             value += T(*p - '0') * weight;
             weight *= T(0.1);
@@ -87,7 +83,7 @@ T ParseObjNumber(const char*& p)
         if (*p == '-' || *p == '+')
             bNegativePower = *p++ == '-';
         int nPower = 0;
-        for (; IsDigit(*p); ++p)
+        for (; IsAsciiDigit(*p); ++p)
         {
             if (nPower < knMaxPower)
                 nPower = nPower * 10 + (*p - '0');

@@ -2,6 +2,7 @@
 
 #include "assets/SMeshLod.h"
 #include "assets/TextMeshReader.h"
+#include "framework/TextCharacters.h"
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelSysApp.h"
 
@@ -21,11 +22,6 @@ namespace
 bool IsWhite(char ch)
 {
     return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
-}
-
-bool IsDigit(char ch)
-{
-    return ch >= '0' && ch <= '9';
 }
 
 // A number ends at the first character that does not fit, and the next one starts after the
@@ -328,7 +324,7 @@ void ParseIntList(const char* pText, int* pFirst, std::size_t nStrideBytes, int 
             ++p;
         // Held wide and clamped: an index too large for an int is out of range all the same.
         std::int64_t nValue = 0;
-        for (; IsDigit(*p); ++p)
+        for (; IsAsciiDigit(*p); ++p)
         {
             if (nValue <= INT32_MAX)
                 nValue = nValue * 10 + (*p - '0');

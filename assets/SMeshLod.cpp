@@ -84,3 +84,14 @@ void CAssets::SMeshLod::CopyFields(const SMeshLod& other)
     Straighten = other.Straighten;
     SnapTolerance = other.SnapTolerance;
 }
+
+bool CAssets::SMeshLod::IsValidBox(const std::array<float, 6>& afBox)
+{
+    constexpr std::array<float, 6> afEmpty = EmptyExtents();
+    for (int k = 0; k < 3; ++k)
+    {
+        if (afBox[k] == afEmpty[k] || afBox[k + 3] == afEmpty[k + 3] || afBox[k] > afBox[k + 3])
+            return false;
+    }
+    return true;
+}

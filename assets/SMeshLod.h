@@ -155,6 +155,8 @@ struct CAssets::SMeshLod
     {
         return {3.4028235e38f, 3.4028235e38f, 3.4028235e38f, -3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
     }
+    // A box that geometry has set: no side still at its empty value and no minimum past its maximum.
+    static bool IsValidBox(const std::array<float, 6>& afBox);
 
 private:
     // Every field but the picking mesh and the ray-cast scene.

@@ -1,6 +1,7 @@
 #include "assets/TextMeshReader.h"
 
 #include "assets/SMeshLod.h"
+#include "framework/TextCharacters.h"
 #include "framework/ZelSysApp.h"
 #include "framework/ZelTextScanner.h"
 
@@ -19,11 +20,6 @@ constexpr int knMaxPower = 100000;
 constexpr std::int64_t knMaxReservedCorners = 3 * 65536;
 // Indices are 32-bit.
 constexpr std::int64_t knMaxCorners = INT32_MAX - 2;
-
-bool IsDigit(char ch)
-{
-    return ch >= '0' && ch <= '9';
-}
 
 bool IsWhite(char ch)
 {
@@ -67,11 +63,11 @@ float ParseReal(const char* pText, const char*& pEnd)
     // One integer-valued mantissa scaled once, in double precision, then taken as a float.
     double dMantissa = 0.0;
     int nPower = 0;
-    for (; IsDigit(*p); ++p)
+    for (; IsAsciiDigit(*p); ++p)
         dMantissa = dMantissa * 10.0 + double(*p - '0');
     if (*p == '.')
     {
-        for (++p; IsDigit(*p); ++p)
+        for (++p; IsAsciiDigit(*p); ++p)
         {
             dMantissa = dMantissa * 10.0 + double(*p - '0');
             if (nPower > -knMaxPower)
@@ -88,7 +84,7 @@ float ParseReal(const char* pText, const char*& pEnd)
         if (*p == '+' || *p == '-')
             bNegativePower = *p++ == '-';
         int nExponent = 0;
-        for (; IsDigit(*p); ++p)
+        for (; IsAsciiDigit(*p); ++p)
         {
             if (nExponent < knMaxPower)
                 nExponent = nExponent * 10 + (*p - '0');

@@ -45,6 +45,17 @@ function(av_add_library dir)
     av_target_defaults(${target})
     target_link_libraries(${target} PUBLIC ${av_core_deps_${dir}} ${av_core_deps_framework})
     target_precompile_headers(${target} PRIVATE ${AV_PCH_HEADERS})
+    # Unity batches parse each shared header once per batch instead of once per file.
+    if(ARBORVANE_UNITY)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ARBORVANE_UNITY_BATCH})
+        # GLEW must come before any other OpenGL header, which a batch cannot promise.
+        foreach(src ${srcs})
+            file(STRINGS ${src} gl_includes REGEX "#include <GL/")
+            if(gl_includes)
+                set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+            endif()
+        endforeach()
+    endif()
     set(AV_CORE_LIBRARIES ${AV_CORE_LIBRARIES} ${target} CACHE INTERNAL "")
 endfunction()
 

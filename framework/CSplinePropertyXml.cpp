@@ -1,5 +1,6 @@
 #include "framework/CSplineProperty.h"
 
+#include "framework/TextCharacters.h"
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelSysApp.h"
 
@@ -20,11 +21,6 @@ constexpr int kMaxDecimalExponent = 40;
 bool IsSeparator(char ch)
 {
     return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
-}
-
-bool IsDigit(char ch)
-{
-    return ch >= '0' && ch <= '9';
 }
 
 float PowerOfTen(int nExponent)
@@ -58,7 +54,7 @@ bool ParseDrawnCurve(const std::string& strText, std::vector<float>& afValues)
         float fMantissa = 0.0f;
         int nDigits = 0;
         int nFractionDigits = 0;
-        while (i < nLength && IsDigit(strText[i]))
+        while (i < nLength && IsAsciiDigit(strText[i]))
         {
             fMantissa = fMantissa * 10.0f + float(strText[i++] - '0');
             ++nDigits;
@@ -66,7 +62,7 @@ bool ParseDrawnCurve(const std::string& strText, std::vector<float>& afValues)
         if (i < nLength && strText[i] == '.')
         {
             ++i;
-            while (i < nLength && IsDigit(strText[i]))
+            while (i < nLength && IsAsciiDigit(strText[i]))
             {
                 fMantissa = fMantissa * 10.0f + float(strText[i++] - '0');
                 ++nDigits;
@@ -86,7 +82,7 @@ bool ParseDrawnCurve(const std::string& strText, std::vector<float>& afValues)
             if (i < nLength && (strText[i] == '-' || strText[i] == '+'))
                 bNegativeExponent = strText[i++] == '-';
             int nExponentDigits = 0;
-            while (i < nLength && IsDigit(strText[i]))
+            while (i < nLength && IsAsciiDigit(strText[i]))
             {
                 if (nExponent < 10 * kMaxDecimalExponent)
                     nExponent = nExponent * 10 + (strText[i] - '0');

@@ -1,14 +1,10 @@
 #include "framework/SSpinePoint.h"
 
+#include "framework/LinearLerp.h"
 #include "framework/SMeshVertex.h"
 
 namespace
 {
-
-float LinearLerp(float a, float b, float t)
-{
-    return a + (b - a) * t;
-}
 
 SVector3 LinearLerp(const SVector3& a, const SVector3& b, float t)
 {

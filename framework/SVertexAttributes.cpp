@@ -1,6 +1,7 @@
 #include "framework/SVertexAttributes.h"
 
 #include "framework/DirectionPacking.h"
+#include "framework/LinearLerp.h"
 #include "framework/SMeshVertex.h"
 #include "framework/ZelSysApp.h"
 
@@ -15,11 +16,6 @@ constexpr float kfPolarZero = 0.0001f;  // the zero vector, polar-packed
 bool IsLegacyMode(int nMode)
 {
     return nMode >= 0 && nMode <= 5;
-}
-
-float LinearLerp(float a, float b, float t)
-{
-    return a + (b - a) * t;
 }
 
 // Two quantities in one float: a weight times 1000 as the whole part and a second value's fraction;

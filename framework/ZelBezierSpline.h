@@ -41,6 +41,7 @@ public:
 
     static constexpr int c_nTableSize = 1000;
     static constexpr int c_nPresetCount = 24; // 0 "Custom" and the 23 real presets
+    static constexpr int c_nPresetMin = 2;     // the curve that holds a property's minimum
     // 1/999 as a float: the table is read as 1000 equally spaced values.
     static constexpr float c_fTableStep = 0.001001001f;
 

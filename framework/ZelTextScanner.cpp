@@ -1,5 +1,6 @@
 #include "framework/ZelTextScanner.h"
 
+#include "framework/TextCharacters.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
 
@@ -18,11 +19,6 @@ bool IsHexDigit(char ch)
 bool IsLetter(char ch)
 {
     return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
-}
-
-bool IsDigit(char ch)
-{
-    return ch >= '0' && ch <= '9';
 }
 
 } // namespace
@@ -243,7 +239,7 @@ int ZelTextScanner::Classify() const
         return PT_REAL;
     for (size_t i = nFirstDigit; i < nLength; ++i)
     {
-        if (!IsDigit(pToken[i]))
+        if (!IsAsciiDigit(pToken[i]))
             return PT_REAL;
     }
     return PT_INTEGER;

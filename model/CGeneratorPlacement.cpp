@@ -9,6 +9,7 @@
 #include "model/CGenerationAlgorithm.h"
 #include "model/CLink.h"
 #include "model/CTreeModel.h"
+#include "model/CohesionNoiseOffsets.h"
 #include "model/SChildPlacement.h"
 #include "model/SChildPlacementList.h"
 #include "model/SSurfaceHit.h"
@@ -24,13 +25,6 @@
 
 namespace
 {
-// Cohesion-noise offsets that keep each property's noise apart from the others'.
-constexpr float kfKnockoutOffset = 20.0f;
-constexpr float kfSizeScalarOffset = 22.0f;
-constexpr float kfRotationOffset = 23.0f;
-constexpr float kfPositionOffset = 24.0f;
-constexpr float kfSinkOffset = 25.0f;
-constexpr float kfClipOffset = 26.0f;
 
 // Generation message catalogue entries.
 constexpr std::int32_t knMessageInvalidBaseParent = 109;

@@ -8,6 +8,7 @@
 #include "model/CGenerationAlgorithm.h"
 #include "model/CLink.h"
 #include "model/CTreeModel.h"
+#include "model/CohesionNoiseOffsets.h"
 #include "nodes/CNode.h"
 
 #include <algorithm>
@@ -15,8 +16,6 @@
 
 namespace
 {
-constexpr float kfSizeScalarOffset = 22.0f;
-constexpr float kfSinkOffset = 25.0f;
 
 bool IsChanged(const ZelProperty* pProperty)
 {

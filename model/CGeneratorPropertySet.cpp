@@ -50,11 +50,6 @@ void SetChoices(ZelProperty* pProperty, const QStringList& astrNames, const QLis
         pProperty->SetEnumeration(astrNames, anValues);
 }
 
-bool IsSplineRecord(const SPropertyTemplate& record)
-{
-    return record.HasA(SPropertyTemplate::kA0ProfileCurve) || record.HasA(SPropertyTemplate::kA1ParentCurve) ||
-           record.HasC(SPropertyTemplate::kC4CurveTarget);
-}
 } // namespace
 
 void CGenerator::CreateProperties()
@@ -204,7 +199,7 @@ void CGenerator::CreateRecordProperties()
             continue;
         const SPropertyTemplate& record = m_aPropertyTemplates[size_t(nRecord)];
         ZelProperty* pProperty = nullptr;
-        if (IsSplineRecord(record))
+        if (record.IsSplineRecord())
         {
             CSplineProperty* pSpline = CreateSplineProperty(this, record.m_strKey);
             if (pSpline != nullptr)

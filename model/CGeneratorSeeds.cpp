@@ -7,6 +7,7 @@
 #include "framework/ZelMultiProperty.h"
 #include "framework/ZelSysApp.h"
 #include "model/CTreeModel.h"
+#include "model/CohesionNoiseOffsets.h"
 #include "nodes/CNode.h"
 #include "nodes/SNodeParameter.h"
 
@@ -17,8 +18,6 @@
 
 namespace
 {
-// Offset that keeps the size scalar's cohesion noise apart from the other properties'.
-constexpr float kfSizeScalarOffset = 22.0f;
 
 // Cohesion noise of per-node random parameters; every generator uses the same settings.
 const CNoiseGenerator& GetParameterNoise()

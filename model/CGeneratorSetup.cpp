@@ -101,12 +101,6 @@ void ApplySetUp(const SSplineSetUp& setUp)
     pProperty->ValueChanged();
 }
 
-bool IsSplineRecord(const SPropertyTemplate& record)
-{
-    return record.HasA(SPropertyTemplate::kA0ProfileCurve) || record.HasA(SPropertyTemplate::kA1ParentCurve) ||
-           record.HasC(SPropertyTemplate::kC4CurveTarget);
-}
-
 ZelPropertyValue IntValue(qint32 nValue)
 {
     ZelPropertyValue value;
@@ -229,7 +223,7 @@ void CGenerator::SetUpPropertyDefaults()
         if (pProperty == nullptr)
             continue;
 
-        if (IsSplineRecord(record) && pProperty->IsSplineProperty())
+        if (record.IsSplineRecord() && pProperty->IsSplineProperty())
         {
             auto* pSpline = static_cast<CSplineProperty*>(pProperty);
             const bool bWhole = record.m_nType == PT_INTEGER;

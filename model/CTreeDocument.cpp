@@ -13,7 +13,6 @@
 namespace
 {
 
-const char* const kpSerializerMessage = "<error>Serializer should not be used during another serialization.\n";
 
 template <typename T>
 T* FindInList(const std::vector<T*>& apObjects, const SGUID& guid)
@@ -66,7 +65,7 @@ bool CTreeDocument::AcquireSerializer()
 {
     if (m_bSerializing)
     {
-        ZelSysApp::PrintMessage(ZelSysApp::Get(), "%s", kpSerializerMessage);
+        ZelSysApp::PrintMessage(ZelSysApp::Get(), "%s", kszSerializerBusy);
         return false;
     }
     m_bSerializing = true;

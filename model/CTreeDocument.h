@@ -172,6 +172,8 @@ public:
     void ReadExtraXml(ZelMasterXMLInterface& xml) override;
 
 private:
+    static constexpr const char* kszSerializerBusy =
+        "<error>Serializer should not be used during another serialization.\n";
     // The collision-generation dialog's choices, carried from the file read to the file written.
     struct SCollisionDialogSettings
     {

@@ -30,7 +30,6 @@
 namespace
 {
 
-const char* const kpSerializerMessage = "<error>Serializer should not be used during another serialization.\n";
 
 struct SSceneUnit
 {
@@ -165,7 +164,7 @@ bool CTreeDocument::LoadModel(const QString& strPath, bool bComputeDisabled)
 
     if (m_bSerializing)
     {
-        ZelSysApp::PrintMessage(pApp, "%s", kpSerializerMessage);
+        ZelSysApp::PrintMessage(pApp, "%s", kszSerializerBusy);
         ZelSysApp::PrintMessage(pApp, "<alert>File [%s] is invalid or corrupt.\n", path.constData());
         return false;
     }

@@ -438,6 +438,8 @@ protected:
     virtual bool LoadTemplateIntoActiveDocument(const QString& strPath);
 
 private:
+    // An undo snapshot of the object in the active document, when there is an application.
+    static void AddUndoSnapshot(ZelBase* pObject, const QString& strLabel);
     // Lifecycle
     void CreateNodeTemplates();
     CSplineProperty* CreateTimelineCurve(const QString& strName, int nPreset);

@@ -16,12 +16,6 @@
 namespace
 {
 
-void AddUndoSnapshot(ZelBase* pObject, const QString& strLabel)
-{
-    if (ZelSysApp* pApp = ZelSysApp::Get())
-        pApp->AddUndo(pObject, strLabel, false);
-}
-
 void SetSplineBase(CSplineProperty* pSpline, float fValue)
 {
     if (pSpline->GetBaseValue() == fValue)
@@ -31,6 +25,12 @@ void SetSplineBase(CSplineProperty* pSpline, float fValue)
 }
 
 } // namespace
+
+void CTreeModel::AddUndoSnapshot(ZelBase* pObject, const QString& strLabel)
+{
+    if (ZelSysApp* pApp = ZelSysApp::Get())
+        pApp->AddUndo(pObject, strLabel, false);
+}
 
 void CTreeModel::MarkRecomputeAndRedraw()
 {

@@ -17,12 +17,6 @@ namespace
 
 const QString kstrDeletionUndo = QStringLiteral("object deletion");
 
-void AddUndoSnapshot(ZelBase* pObject, const QString& strLabel)
-{
-    if (ZelSysApp* pApp = ZelSysApp::Get())
-        pApp->AddUndo(pObject, strLabel, false);
-}
-
 template <typename T>
 bool RemoveFromList(std::vector<T*>& apList, const ZelBase* pObject)
 {
@@ -34,7 +28,7 @@ bool RemoveFromList(std::vector<T*>& apList, const ZelBase* pObject)
 }
 
 template <typename T>
-bool IsInList(const std::vector<T*>& apList, const ZelBase* pObject)
+bool IsObjectInList(const std::vector<T*>& apList, const ZelBase* pObject)
 {
     return std::find(apList.begin(), apList.end(), pObject) != apList.end();
 }
@@ -146,7 +140,7 @@ bool CTreeModel::DeleteObjects(const std::vector<ZelBase*>& apObjects, bool bRec
         std::vector<ZelBase*> apWork = apObjects;
         for (ZelBase* pObject : apObjects)
         {
-            if (!IsInList(m_aGenerators, pObject))
+            if (!IsObjectInList(m_aGenerators, pObject))
                 continue;
             CGenerator* pGenerator = static_cast<CGenerator*>(pObject);
             if (!pGenerator->IsCollapsed())
@@ -166,9 +160,9 @@ bool CTreeModel::DeleteObjects(const std::vector<ZelBase*>& apObjects, bool bRec
         std::vector<CGenerator*> apConcerned;
         for (ZelBase* pObject : apWork)
         {
-            if (IsInList(m_aLinks, pObject))
+            if (IsObjectInList(m_aLinks, pObject))
                 apConcerned.push_back(static_cast<CLink*>(pObject)->GetTarget());
-            else if (IsInList(m_aGenerators, pObject))
+            else if (IsObjectInList(m_aGenerators, pObject))
                 apConcerned.push_back(static_cast<CGenerator*>(pObject));
         }
         if (pApp != nullptr && !pApp->IsApplyingUndo())
@@ -184,7 +178,7 @@ bool CTreeModel::DeleteObjects(const std::vector<ZelBase*>& apObjects, bool bRec
         // whether this deletion is recorded.
         for (ZelBase* pObject : apWork)
         {
-            if (!IsInList(m_aGenerators, pObject))
+            if (!IsObjectInList(m_aGenerators, pObject))
                 continue;
             const std::size_t uBefore = m_aLinks.size();
             DeleteLinksOf(static_cast<CGenerator*>(pObject), setWork, bRecordUndo);
@@ -228,7 +222,7 @@ bool CTreeModel::DeleteObjects(const std::vector<ZelBase*>& apObjects, bool bRec
         }
         for (std::size_t i = 0; i < apWork.size(); ++i)
         {
-            if (abRemoved[i] || !IsInList(m_aLinks, apWork[i]))
+            if (abRemoved[i] || !IsObjectInList(m_aLinks, apWork[i]))
                 continue;
             CLink* pLink = static_cast<CLink*>(apWork[i]);
             if (bRecordUndo)
@@ -251,7 +245,7 @@ bool CTreeModel::DeleteObjects(const std::vector<ZelBase*>& apObjects, bool bRec
         }
         for (std::size_t i = 0; i < apWork.size(); ++i)
         {
-            if (abRemoved[i] || !IsInList(m_aGenerators, apWork[i]))
+            if (abRemoved[i] || !IsObjectInList(m_aGenerators, apWork[i]))
                 continue;
             CGenerator* pGenerator = static_cast<CGenerator*>(apWork[i]);
             bProxyCulling = bProxyCulling || AffectsProxyCulling(pGenerator->GetTemplateNode());
@@ -271,8 +265,8 @@ bool CTreeModel::DeleteObjects(const std::vector<ZelBase*>& apObjects, bool bRec
             if (abRemoved[i])
                 continue;
             ZelBase* pObject = apWork[i];
-            const bool bForce = IsInList(m_aForces, pObject);
-            if (!bForce && !IsInList(m_aCollisionObjects, pObject))
+            const bool bForce = IsObjectInList(m_aForces, pObject);
+            if (!bForce && !IsObjectInList(m_aCollisionObjects, pObject))
                 continue;
             if (bRecordUndo)
                 AddUndoSnapshot(pObject, kstrDeletionUndo);

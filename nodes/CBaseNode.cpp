@@ -17,7 +17,7 @@ static_assert(sizeof(CBaseNode::SAnchor) == sizeof(CGenerator::AnchorRecord));
 
 namespace
 {
-const SNodeTypeRegistration s_registration("CBaseNode", []() -> CNode* { return new CBaseNode; });
+const SNodeTypeRegistration s_baseNodeRegistration("CBaseNode", []() -> CNode* { return new CBaseNode; });
 
 // "X", "Y", "Z", "-X", "-Y", "-Z".
 SVector3 AxisVector(std::int32_t nAxis)

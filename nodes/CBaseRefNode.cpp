@@ -9,7 +9,7 @@
 
 namespace
 {
-const SNodeTypeRegistration s_registration("CBaseRefNode", []() -> CNode* { return new CBaseRefNode; });
+const SNodeTypeRegistration s_baseRefNodeRegistration("CBaseRefNode", []() -> CNode* { return new CBaseRefNode; });
 } // namespace
 
 CBaseRefNode::CBaseRefNode()

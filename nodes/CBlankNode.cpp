@@ -7,7 +7,7 @@
 
 namespace
 {
-const SNodeTypeRegistration s_registration("CBlankNode", []() -> CNode* { return new CBlankNode; });
+const SNodeTypeRegistration s_blankNodeRegistration("CBlankNode", []() -> CNode* { return new CBlankNode; });
 } // namespace
 
 CBlankNode::CBlankNode()

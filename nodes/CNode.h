@@ -61,6 +61,9 @@ public:
     // (name, id) of the assets of one kind, in library order.
     using AssetList = std::vector<std::pair<QString, std::int32_t>>;
 
+    // The object as a node; null for null and for display objects that are not nodes.
+    static CNode* AsNodeObject(ZelDisplayObject* pObject);
+
     // State bits: byte (0 to 3) times 8 plus the bit.
     enum ENodeState : std::uint8_t
     {

@@ -47,11 +47,6 @@ bool IsHiddenForCompute(const CGenerator& generator)
     return generator.IsHiddenOrIsolated() && !generator.HasDescendants() && !generator.IsInActiveCollection();
 }
 
-CNode* AsNodeObject(ZelDisplayObject* pObject)
-{
-    return pObject != nullptr && pObject->IsNode() ? static_cast<CNode*>(pObject) : nullptr;
-}
-
 // The edit entry that an index names, appended (value 0, no curve, no override) when there is none.
 template <typename TIndex>
 SNodeEdit& EnsureEdit(std::vector<SNodeEdit>& aEdits, TIndex& nIndex)
@@ -179,7 +174,7 @@ void CNode::ComputeChildPasses()
 {
     for (ZelDisplayObject* pChild : GetChildList())
     {
-        CNode* pNode = AsNodeObject(pChild);
+        CNode* pNode = CNode::AsNodeObject(pChild);
         if (pNode == nullptr)
             continue;
         pNode->ComputeSpine();
@@ -195,7 +190,7 @@ void CNode::ComputeExtraPass(int nPass)
         return;
     for (ZelDisplayObject* pChild : GetChildList())
     {
-        if (CNode* pNode = AsNodeObject(pChild))
+        if (CNode* pNode = CNode::AsNodeObject(pChild))
             pNode->ComputeExtraPass(nPass);
     }
 }
@@ -206,7 +201,7 @@ void CNode::InvalidateIfNeeded(bool bDeep)
         Invalidate();
     for (ZelDisplayObject* pChild : GetChildList())
     {
-        if (CNode* pNode = AsNodeObject(pChild))
+        if (CNode* pNode = CNode::AsNodeObject(pChild))
             pNode->InvalidateIfNeeded(bDeep);
     }
 }
@@ -251,7 +246,7 @@ void CNode::Update()
                 const float fSize = GetSizeScalar();
                 for (ZelDisplayObject* pChild : GetChildList())
                 {
-                    if (CNode* pNode = AsNodeObject(pChild))
+                    if (CNode* pNode = CNode::AsNodeObject(pChild))
                         pNode->SetInheritedSizeScalar(fSize);
                 }
                 Invalidate();
@@ -409,7 +404,7 @@ void CNode::Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& v
         return;
     for (ZelDisplayObject* pChild : GetChildList())
     {
-        if (CNode* pNode = AsNodeObject(pChild))
+        if (CNode* pNode = CNode::AsNodeObject(pChild))
             pNode->Draw(bDrawChildren, nLevel, nMode, view);
     }
 }

@@ -26,7 +26,6 @@ static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "node file data is stored in host
 
 namespace
 {
-constexpr int knCurvePresetMin = 2;
 
 constexpr std::array<const char*, CNode::CE_COUNT> kapCommonSlotNames = {
     "position", "rotation", "size_scalar", "num_children", "x", "y", "z", "sink",
@@ -334,7 +333,7 @@ void CNode::WriteExtraXml(ZelMasterXMLInterface& xml)
     if (!m_vecEdits.empty())
     {
         ZelBezierSpline minCurve;
-        minCurve.SetPreset(knCurvePresetMin);
+        minCurve.SetPreset(ZelBezierSpline::c_nPresetMin);
         xml.BeginChild("Edits");
         for (const SNodeEdit& edit : m_vecEdits)
         {

@@ -8,7 +8,6 @@
 
 namespace
 {
-constexpr int knCurvePresetMin = 2;
 
 QString ForcePropertyKey(const QString& strForceName)
 {
@@ -59,7 +58,7 @@ void CNode::CreateForceParameterProperty(SCurveParameter& parameter)
     pProperty->SetChanged(false);
 
     ZelBezierSpline minCurve;
-    minCurve.SetPreset(knCurvePresetMin);
+    minCurve.SetPreset(ZelBezierSpline::c_nPresetMin);
     if (parameter.m_nEditIndex >= 0 && parameter.m_nEditIndex < int(m_vecEdits.size()))
     {
         const SNodeEdit& edit = m_vecEdits[size_t(parameter.m_nEditIndex)];

@@ -15,22 +15,22 @@
 
 namespace
 {
-CNode* AsNodeObject(ZelDisplayObject* pObject)
-{
-    return pObject != nullptr && pObject->IsNode() ? static_cast<CNode*>(pObject) : nullptr;
-}
-
 // Calls fn on every child that is a node, in child-list order.
 template <typename Fn>
 void ForEachChildNode(const ZelDisplayObject& object, Fn fn)
 {
     for (ZelDisplayObject* pChild : object.GetChildList())
     {
-        if (CNode* pNode = AsNodeObject(pChild))
+        if (CNode* pNode = CNode::AsNodeObject(pChild))
             fn(*pNode);
     }
 }
 } // namespace
+
+CNode* CNode::AsNodeObject(ZelDisplayObject* pObject)
+{
+    return pObject != nullptr && pObject->IsNode() ? static_cast<CNode*>(pObject) : nullptr;
+}
 
 // ---- Identity and colours ----
 

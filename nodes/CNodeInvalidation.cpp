@@ -15,10 +15,6 @@ void SetModelNeedsCompute(const CGenerator* pGenerator)
         pGenerator->GetModel()->SetNeedsCompute();
 }
 
-CNode* AsNodeObject(ZelDisplayObject* pObject)
-{
-    return pObject != nullptr && pObject->IsNode() ? static_cast<CNode*>(pObject) : nullptr;
-}
 } // namespace
 
 // ---- Hooks of the node types ----
@@ -54,7 +50,7 @@ void CNode::InvalidateGeometry()
     SetState(NS_GEOMETRY_DIRTY, true);
     for (ZelDisplayObject* pChild : GetChildList())
     {
-        CNode* pNode = AsNodeObject(pChild);
+        CNode* pNode = CNode::AsNodeObject(pChild);
         if (pNode != nullptr && pNode->DependsOnParentGeometry())
             pNode->MarkParentGeometryChanged();
     }
@@ -67,7 +63,7 @@ void CNode::MarkParentGeometryChanged()
     SetState(NS_PARENT_GEOMETRY_CHANGED, true);
     for (ZelDisplayObject* pChild : GetChildList())
     {
-        CNode* pNode = AsNodeObject(pChild);
+        CNode* pNode = CNode::AsNodeObject(pChild);
         if (pNode != nullptr && pNode->DependsOnParentGeometry())
             pNode->MarkParentGeometryChanged();
     }
@@ -99,7 +95,7 @@ void CNode::NeedsDraw(bool bForce, bool& bResult) const
     {
         if (bResult)
             return;
-        if (const CNode* pNode = AsNodeObject(pChild))
+        if (const CNode* pNode = CNode::AsNodeObject(pChild))
             pNode->NeedsDraw(bForce, bResult);
     }
 }
@@ -121,7 +117,7 @@ void CNode::PruneUnlinkedChildren()
         std::vector<CNode*> apStale;
         for (ZelDisplayObject* pChild : GetChildList())
         {
-            CNode* pNode = AsNodeObject(pChild);
+            CNode* pNode = CNode::AsNodeObject(pChild);
             if (pNode != nullptr && !IsLinked(pNode->GetGenerator()))
                 apStale.push_back(pNode);
         }

@@ -8,13 +8,13 @@
 
 #include <QStringList>
 
+#include <cfloat>
 #include <string>
 
 namespace
 {
-const SNodeTypeRegistration s_registration("CStartNode", []() -> CNode* { return new CStartNode; });
+const SNodeTypeRegistration s_startNodeRegistration("CStartNode", []() -> CNode* { return new CStartNode; });
 
-constexpr float kfLargest = 3.4028235e38f;
 
 // The billboard atlas sizes from 4096x4096 down to 128x128, each step halving the longer side.
 QStringList AtlasSizeNames()
@@ -162,9 +162,9 @@ void CStartNode::FillRecords(std::vector<SPropertyTemplate>& aRecords)
     constexpr int knPresetDroop = 9;
 
     // Shape, global and subdivision.
-    Rebuild(Real(R::R_RADIUS, "Shape:Radius", 10.0f, 0.0f, kfLargest), false);
-    Rebuild(Real(R::R_SINK, "Shape:Sink", 0.0f, -kfLargest, kfLargest), false);
-    Rebuild(Real(R::R_ROLL, "Shape:Roll", 0.0f, -kfLargest, kfLargest), false);
+    Rebuild(Real(R::R_RADIUS, "Shape:Radius", 10.0f, 0.0f, FLT_MAX), false);
+    Rebuild(Real(R::R_SINK, "Shape:Sink", 0.0f, -FLT_MAX, FLT_MAX), false);
+    Rebuild(Real(R::R_ROLL, "Shape:Roll", 0.0f, -FLT_MAX, FLT_MAX), false);
     Integer(R::R_RANDOMIZE_WITH_SEED, "Global:Randomize with seed", 0, 0.0f, 10000000.0f);
     SPropertyTemplate* pRelax = Real(R::R_SUBDIVISION_RELAX, "Subdivision:Relax", 0.25f, 0.0f, 1.0f);
     ValueAndCurve(pRelax, knPresetLinearGrowth);
@@ -187,10 +187,10 @@ void CStartNode::FillRecords(std::vector<SPropertyTemplate>& aRecords)
 
     // Level of detail and compiling.
     Integer(R::R_LOD_COUNT, "Level of Detail:Count", 3, 1.0f, 10000.0f);
-    Real(R::R_LOD_NEAR, "Level of Detail:Near", 100.0f, 0.0f, kfLargest);
-    Real(R::R_LOD_FAR, "Level of Detail:Far", 300.0f, 0.0f, kfLargest);
-    Real(R::R_LOD_BILLBOARD_START, "Level of Detail:Billboard start", 400.0f, 0.0f, kfLargest);
-    Real(R::R_LOD_BILLBOARD_END, "Level of Detail:Billboard end", 500.0f, 0.0f, kfLargest);
+    Real(R::R_LOD_NEAR, "Level of Detail:Near", 100.0f, 0.0f, FLT_MAX);
+    Real(R::R_LOD_FAR, "Level of Detail:Far", 300.0f, 0.0f, FLT_MAX);
+    Real(R::R_LOD_BILLBOARD_START, "Level of Detail:Billboard start", 400.0f, 0.0f, FLT_MAX);
+    Real(R::R_LOD_BILLBOARD_END, "Level of Detail:Billboard end", 500.0f, 0.0f, FLT_MAX);
     Choice(R::R_LOD_PREVIEW_STYLE, "Level of Detail:Preview style", 0,
            {QStringLiteral("Manual"), QStringLiteral("Use screen area"), QStringLiteral("Use distances")});
     Real(R::R_LOD_TRANSITION_RANGE, "Level of Detail:Transition range", 1.0f, 0.0f, 1.0f);
@@ -206,19 +206,19 @@ void CStartNode::FillRecords(std::vector<SPropertyTemplate>& aRecords)
     CurveOnly(Real(R::R_DYNAMIC_LOD_LEAVES, "Dynamic LOD:Leaves", 1.0f, 0.0f, 1.0f), knPresetDroop);
     CurveOnly(Real(R::R_DYNAMIC_LOD_FRONDS, "Dynamic LOD:Fronds", 1.0f, 0.0f, 1.0f), knPresetDroop);
     RefreshSheet(Boolean(R::R_DYNAMIC_LOD_ENABLED, "Dynamic LOD:Enabled", false));
-    ValueAndCurve(Real(R::R_DYNAMIC_LOD_GROW_SCALE, "Dynamic LOD:Leaf Settings:Grow scale", 2.0f, 1.0f, kfLargest),
+    ValueAndCurve(Real(R::R_DYNAMIC_LOD_GROW_SCALE, "Dynamic LOD:Leaf Settings:Grow scale", 2.0f, 1.0f, FLT_MAX),
                   knPresetMax);
     CurveOnly(Real(R::R_DYNAMIC_LOD_DECORATIONS, "Dynamic LOD:Decorations", 1.0f, 0.0f, 1.0f), knPresetDroop);
-    Real(R::R_DYNAMIC_LOD_JUMBLE, "Dynamic LOD:Leaf Settings:Jumble", 0.1f, 0.0f, kfLargest);
+    Real(R::R_DYNAMIC_LOD_JUMBLE, "Dynamic LOD:Leaf Settings:Jumble", 0.1f, 0.0f, FLT_MAX);
     Integer(R::R_DYNAMIC_LOD_SEED, "Dynamic LOD:Leaf Settings:Seed", 15000, 0.0f, 30000.0f)->m_uFlagsE |=
         SPropertyTemplate::kE1Seed;
 
     // Leaf and proxy collision.
-    Real(R::R_LEAF_CULL_TOLERANCE, "Leaf Collision:Cull tolerance", 0.45f, 0.0f, kfLargest);
+    Real(R::R_LEAF_CULL_TOLERANCE, "Leaf Collision:Cull tolerance", 0.45f, 0.0f, FLT_MAX);
     Boolean(R::R_LEAF_CULL, "Leaf Collision:Cull", false);
     Boolean(R::R_LEAF_SPREAD_OUT, "Leaf Collision:Spread out", false);
     Boolean(R::R_LEAF_RESTORE_CULLED, "Leaf Collision:Restore culled", false);
-    Real(R::R_LEAF_SPREAD_FACTOR, "Leaf Collision:Spread factor", 1.0f, 0.0f, kfLargest);
+    Real(R::R_LEAF_SPREAD_FACTOR, "Leaf Collision:Spread factor", 1.0f, 0.0f, FLT_MAX);
     Choice(R::R_LEAF_AUTOMATIC, "Leaf Collision:Automatic", R::LEAF_CULL_THEN_SPREAD,
            {QStringLiteral("None"), QStringLiteral("Cull"), QStringLiteral("Spread"),
             QStringLiteral("Spread then cull"), QStringLiteral("Cull then spread")});
@@ -233,7 +233,7 @@ void CStartNode::FillRecords(std::vector<SPropertyTemplate>& aRecords)
     Boolean(R::R_PROXY_AUTOMATIC, "Proxy Collision:Automatic", false);
     Boolean(R::R_PROXY_CULL, "Proxy Collision:Cull", false);
     Boolean(R::R_PROXY_RESTORE_CULLED, "Proxy Collision:Restore culled", false);
-    Real(R::R_PROXY_SCALE, "Proxy Collision:Scale", 1.0f, 0.0f, kfLargest);
+    Real(R::R_PROXY_SCALE, "Proxy Collision:Scale", 1.0f, 0.0f, FLT_MAX);
 
     // Lightmap, file, output and degradation.
     Choice(R::R_LIGHTMAP_RESOLUTION, "Lightmap:Target resolution", 3,
@@ -242,7 +242,7 @@ void CStartNode::FillRecords(std::vector<SPropertyTemplate>& aRecords)
             QStringLiteral("4096")});
     Choice(R::R_LIGHTMAP_MULTIPLIER, "Lightmap:Display multiplier", 0,
            {QStringLiteral("x1 (Same as target)"), QStringLiteral("x2"), QStringLiteral("x4"), QStringLiteral("x8")});
-    Real(R::R_LIGHTMAP_WORLD_SCALE, "Lightmap:World units scale", 30.48f, 0.0f, kfLargest);
+    Real(R::R_LIGHTMAP_WORLD_SCALE, "Lightmap:World units scale", 30.48f, 0.0f, FLT_MAX);
     Boolean(R::R_FILE_COMPRESSION, "File:Use compression", true);
     RefreshSheet(Boolean(R::R_FILE_EMBED_GEOMETRY, "File:Embed geometry", true));
     Boolean(R::R_FILE_AO_ON_LOAD, "File:Compute AO on load", false);

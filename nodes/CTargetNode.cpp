@@ -12,13 +12,13 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cfloat>
 #include <iterator>
 
 namespace
 {
-constexpr float kfLargest = 3.4028235e38f;
 
-const SNodeTypeRegistration s_registration("CTargetNode", []() -> CNode* { return new CTargetNode; });
+const SNodeTypeRegistration s_targetNodeRegistration("CTargetNode", []() -> CNode* { return new CTargetNode; });
 
 // The position of the object among its parent's children; 0 without a parent.
 int ChildPosition(const ZelDisplayObject& object)
@@ -99,7 +99,7 @@ void CTargetNode::FillRecords(std::vector<SPropertyTemplate>& aRecords)
     size.m_nType = PT_REAL;
     size.m_defaultValue.SetFloat(1.0f);
     size.m_fMinimum = 0.0f;
-    size.m_fMaximum = kfLargest;
+    size.m_fMaximum = FLT_MAX;
 
     // Every choice moves the target: the node, its parent and the sheet follow.
     auto Choice = [&](int nIndex, const char* szKey, std::int32_t nDefault, const QStringList& astrNames) {

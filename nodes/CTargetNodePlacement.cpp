@@ -15,10 +15,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 
 namespace
 {
-constexpr float kfLargest = 3.4028235e38f;
 
 struct SGizmoModel
 {
@@ -189,7 +189,7 @@ void CTargetNode::ComputeSpine()
         const SVector3 vecDirection = matStart.GetRow(2);
         SRayHit hit;
         if (pSurfaceNode->GetRayCaster().IntersectInterpolated(vecStart, vecDirection, hit, surface, nullptr,
-                                                               kfLargest))
+                                                               FLT_MAX))
         {
             vecTarget = hit.m_vPoint;
             pSurface = &surface;
@@ -210,11 +210,11 @@ void CTargetNode::ComputeSpine()
         const CRayCast& rayCast = pSurfaceNode->GetRayCaster();
         SVector3 vecClosest;
         int nFirstIndex = 0;
-        if (!rayCast.ClosestPoint(vecStart, vecClosest, nFirstIndex, kfLargest))
+        if (!rayCast.ClosestPoint(vecStart, vecClosest, nFirstIndex, FLT_MAX))
             break;
         const SVector3 vecDirection = (vecClosest - vecStart).Normalized();
         SRayHit hit;
-        if (rayCast.IntersectInterpolated(vecStart, vecDirection, hit, surface, nullptr, kfLargest))
+        if (rayCast.IntersectInterpolated(vecStart, vecDirection, hit, surface, nullptr, FLT_MAX))
         {
             vecTarget = hit.m_vPoint;
             pSurface = &surface;

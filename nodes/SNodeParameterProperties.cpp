@@ -17,12 +17,11 @@ namespace
 {
 using Record = SPropertyTemplate;
 
-constexpr int knCurvePresetMin = 2;
 
 ZelBezierSpline MinCurve()
 {
     ZelBezierSpline curve;
-    curve.SetPreset(knCurvePresetMin);
+    curve.SetPreset(ZelBezierSpline::c_nPresetMin);
     return curve;
 }
 

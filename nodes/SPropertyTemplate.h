@@ -85,6 +85,8 @@ struct SPropertyTemplate
     bool HasA(std::uint8_t uBit) const { return (m_uFlagsA & uBit) != 0; }
     bool HasB(std::uint8_t uBit) const { return (m_uFlagsB & uBit) != 0; }
     bool HasC(std::uint8_t uBit) const { return (m_uFlagsC & uBit) != 0; }
+    // A record that generators hold as a spline property: it has a profile or parent curve, or is a curve target.
+    bool IsSplineRecord() const { return HasA(kA0ProfileCurve) || HasA(kA1ParentCurve) || HasC(kC4CurveTarget); }
     bool HasD(std::uint8_t uBit) const { return (m_uFlagsD & uBit) != 0; }
     bool HasE(std::uint8_t uBit) const { return (m_uFlagsE & uBit) != 0; }
 };
