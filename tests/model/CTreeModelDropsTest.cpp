@@ -100,9 +100,9 @@ class CDropForce : public CTestTypedForce
 public:
     CDropForce(CTreeModel* pModel, std::int32_t nType) : CTestTypedForce(pModel, nType)
     {
-        m_pMesh = CreateProperty(QStringLiteral("Mesh:Mesh"), PT_INTEGER, 1);
-        m_pMaterial = CreateProperty(QStringLiteral("Mesh:Material:Material"), PT_INTEGER, 1);
-        m_pInclude = CreateProperty(QStringLiteral("Mesh:Include in model"), PT_BOOLEAN, 1);
+        m_pMesh = FindProperty(u"Mesh:Mesh");
+        m_pMaterial = FindProperty(u"Mesh:Material:Material");
+        m_pInclude = FindProperty(u"Mesh:Include in model");
     }
     ZelProperty* m_pMesh = nullptr;
     ZelProperty* m_pMaterial = nullptr;
