@@ -423,6 +423,9 @@ ZelBase* CTreeDocument::ReadObject(ZelMasterXMLInterface& xml, bool bReuseExisti
             auto* pNew = new CForceObject(&m_model);
             if (pNew->AcceptsRecord(xml, strProblem))
             {
+                SGUID guid;
+                if (bKeepGuids && DecodeGuidText(xml.GetChildString("GUID", kpUnknown), guid))
+                    pNew->SetGUID(guid);
                 pForce = pNew;
                 m_model.AddForce(pForce, QStringLiteral("Force"));
                 pCreated = pForce;

@@ -136,7 +136,7 @@ void CForceObject::RebuildCollectionProperties(const NameList& aMeshes)
 
 void CForceObject::DropMaterial(std::int32_t nMaterialId)
 {
-    if (m_nType != knTypeGeometry)
+    if (GetForceType() != knTypeGeometry)
         return;
     ZelSysApp* pApp = ZelSysApp::Get();
     if (pApp != nullptr)
@@ -150,7 +150,7 @@ void CForceObject::DropMaterial(std::int32_t nMaterialId)
 
 void CForceObject::DropMesh(std::int32_t nMeshId)
 {
-    if (m_nType != knTypeGeometry)
+    if (GetForceType() != knTypeGeometry)
         return;
     if (ZelSysApp* pApp = ZelSysApp::Get())
         pApp->AddUndo(this, QStringLiteral("dropped mesh"), false);

@@ -140,6 +140,13 @@ void CForceObject::Update()
         if (!bLoading && m_bConstructed && m_pActions->GetRowCount() == 0)
             m_pActions->AddRow();
         bIdsChanged = AssignBehaviorIds();
+        // New rows go before the collection switches, wherever the rows came from, so that a
+        // document writes its properties in one order.
+        for (const SPropertyGroupEntry& entry : m_aCollections)
+        {
+            if (entry.m_pProperty != nullptr)
+                MoveProperty(entry.m_pProperty, GetPropertyCount() - 1);
+        }
     }
 
     // 14. Row names stay unique.

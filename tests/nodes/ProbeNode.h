@@ -181,6 +181,8 @@ public:
         m_pEnabled->SetBool(bEnabled);
         m_pAlignStrength = FindProperty(u"Force:Align strength");
         m_pMesh = FindProperty(u"Mesh:Mesh");
+        // Mesh ids the tests choose from.
+        RebuildCollectionProperties({{QStringLiteral("Mesh 3"), 3}, {QStringLiteral("Mesh 4"), 4}});
     }
 
     SGUID GetClassId() const override { return SGUID(); }
