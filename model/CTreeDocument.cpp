@@ -171,9 +171,3 @@ CNode* CTreeDocument::FindNodeByGuid(const SGUID& guid)
     return pFound;
 }
 
-CForceObject* CTreeDocument::AddForce(int /*nKind*/)
-{
-    // Needs the concrete force kinds; until they exist no force can be made.
-    ZelReportUnbuilt("CTreeDocument::AddForce");
-    return nullptr;
-}

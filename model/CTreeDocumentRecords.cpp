@@ -93,17 +93,6 @@ quint32 ParseColorText(const std::string& strText)
     return uValue;
 }
 
-// Force records need a concrete force class; while the force object is still abstract there is
-// nothing to create and the records are left out.
-template <typename T>
-T* NewIfConcrete(CTreeModel* pModel)
-{
-    if constexpr (std::is_abstract_v<T>)
-        return nullptr;
-    else
-        return new T(pModel);
-}
-
 // Property names of one object looked up once per record instead of once per property; properties
 // made during the read (multi-property rows) are found by a scan past the map.
 class SPropertyFinder
@@ -427,14 +416,28 @@ ZelBase* CTreeDocument::ReadObject(ZelMasterXMLInterface& xml, bool bReuseExisti
         CForceObject* pForce = nullptr;
         if (bReuseExisting)
             pForce = FindForce(xml.GetChildString("GUID", kpUnknown));
+        QString strProblem;
         if (pForce == nullptr)
         {
-            pForce = NewIfConcrete<CForceObject>(&m_model);
-            if (pForce != nullptr)
+            // A record this build cannot take whole is left out; the rest of the document reads on.
+            auto* pNew = new CForceObject(&m_model);
+            if (pNew->AcceptsRecord(xml, strProblem))
             {
+                SGUID guid;
+                if (bKeepGuids && DecodeGuidText(xml.GetChildString("GUID", kpUnknown), guid))
+                    pNew->SetGUID(guid);
+                pForce = pNew;
                 m_model.AddForce(pForce, QStringLiteral("Force"));
                 pCreated = pForce;
             }
+            else
+            {
+                delete pNew;
+            }
+        }
+        else if (!pForce->AcceptsRecord(xml, strProblem))
+        {
+            pForce = nullptr;
         }
         if (pForce != nullptr)
         {
@@ -443,8 +446,8 @@ ZelBase* CTreeDocument::ReadObject(ZelMasterXMLInterface& xml, bool bReuseExisti
         }
         else
         {
-            ZelSysApp::PrintMessage(pApp, "<warning>Force [%s] cannot be read by this version and was left out.\n",
-                                    xml.GetChildString("Name", "").c_str());
+            ZelSysApp::PrintMessage(pApp, "<error>Force [%s] was left out: %s.\n",
+                                    xml.GetChildString("Name", "").c_str(), qPrintable(strProblem));
             bSkipped = true;
         }
     }

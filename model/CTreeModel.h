@@ -110,6 +110,12 @@ public:
     // themselves ask before they do.
     bool WouldLinkMakeCycle(const CGenerator* pSource, const CGenerator* pTarget) const;
     void AddForce(CForceObject* pForce, const QString& strBase);
+    // A new force of the "Force:Type" value, added under its kind's name; null for an unknown kind.
+    CForceObject* CreateForce(std::int32_t nType);
+    // What the forces tell their model.
+    void NoteForceDisplayChange();
+    void NoteForceStatisticsChange();
+    void NoteForceReferencesChanged();
     void AddProjector(ZelDisplayObject* pProjector, const QString& strBase);
     void AddGeoCapture(ZelDisplayObject* pCapture);
 

@@ -244,6 +244,11 @@ void CTreeModel::OnMaterialListChanged(bool bUpdateGenerators, bool bUpdateStart
     }
     if (bUpdateStartNode && m_pStartNode != nullptr)
         m_pStartNode->FillMaterialChoices(aMaterials, true);
+    for (CForceObject* pForce : m_aForces)
+    {
+        if (pForce != nullptr)
+            pForce->RebuildMaterialChoices(aMaterials);
+    }
     RequestRefreshAndRedraw();
 }
 
@@ -278,6 +283,12 @@ void CTreeModel::OnMeshAssetsChanged(bool bUpdateGenerators, bool bUpdateStartNo
     }
     if (bUpdateStartNode && m_pStartNode != nullptr)
         m_pStartNode->FillMeshChoices(aMeshes, true);
+    // Forces drop scenes over meshes that may have moved and take the new choices.
+    for (CForceObject* pForce : m_aForces)
+    {
+        if (pForce != nullptr)
+            pForce->RebuildCollectionProperties(aMeshes);
+    }
     m_bRebuildAll = true;
     RequestRefreshAndRedraw();
 }

@@ -5,6 +5,7 @@
 #include "framework/ZelSysApp.h"
 #include "model/CGenerator.h"
 #include "nodes/CNode.h"
+#include "scene/CForceObject.h"
 
 #include <QString>
 
@@ -228,6 +229,13 @@ void CTreeModel::RescaleScene(float fFactor, const QString& strDescription)
     if (m_pFan != nullptr)
         AddUndoSnapshot(m_pFan, strDescription);
     m_pStartNode->SetCommonEdits(fFactor, strDescription);
+    for (CForceObject* pForce : m_aForces)
+    {
+        if (pForce == nullptr)
+            continue;
+        AddUndoSnapshot(pForce, strDescription);
+        pForce->Rescale(fFactor);
+    }
     m_bRebuildAll = true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "framework/ZelSysApp.h"
 #include "model/CGenerator.h"
+#include "model/CTreeModelForceHost.h"
 #include "nodes/CNode.h"
 #include "scene/CForceObject.h"
 #include "model/CLink.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <new>
 
 namespace
@@ -152,6 +154,9 @@ void CTreeModel::AddForce(CForceObject* pForce, const QString& strBase)
         return;
     if (std::find(m_aForces.begin(), m_aForces.end(), pForce) == m_aForces.end())
     {
+        if (pForce->GetHost() == nullptr)
+            pForce->SetHost(std::make_unique<CTreeModelForceHost>(this));
+        InstallSceneForceEvaluator();
         pForce->SetName(MakeUniqueForceName(strBase, nullptr));
         pForce->SetLodCount(m_nLodCount);
         m_aForces.push_back(pForce);

@@ -33,10 +33,15 @@ QString NameOrMissing(const CGenerator* pGenerator, bool bKnown)
 
 void CTreeModel::ConvertLegacyCollections()
 {
-    // Forces hold no collection set-up of their own; what is left of legacy collections is the
-    // library's collection meshes.
+    // Forces over collection meshes take their generators instead; the collection meshes go after.
+    bool bConverted = false;
+    for (CForceObject* pForce : m_aForces)
+    {
+        if (pForce != nullptr && pForce->ConvertLegacyCollection())
+            bConverted = true;
+    }
     const bool bRemoved = m_pAssets != nullptr && m_pAssets->RemoveCollectionMeshes();
-    if (!bRemoved)
+    if (!bRemoved && !bConverted)
         return;
     ZelSysApp* pApp = ZelSysApp::Get();
     ZelSysApp::PrintMessage(pApp, "\n");

@@ -8,8 +8,8 @@
 class CForceObject;
 
 // What node code asks of the scene's force objects: their switches and settings, read from their
-// properties, and the force vector at a point. The vector is the forces' own law; until the force
-// objects install it (SetForceEvaluator), every force acts with a zero vector.
+// properties, and the force vector at a point. The vector is the forces' own law, which the tree model
+// installs (SetForceEvaluator) when it takes a force; until then every force acts with a zero vector.
 
 constexpr std::int32_t knForceTypeGeometry = 6;
 constexpr std::int32_t knForceTypeKnockout = 10;
@@ -18,6 +18,7 @@ constexpr std::int32_t knForceTypeKnockout = 10;
 struct SForceQuery
 {
     int m_nMode = 2;            // which frame row the force aligns, as the node type reports it
+    bool m_bAlign = false;      // orienting by the forces' align laws rather than growing
     float m_fStrength = 0.0f;   // a force acts only above 0
     SVector3 m_vecPosition;     // the node's start position
     SMatrix3x3 m_matFrame;      // the frame the force acts on

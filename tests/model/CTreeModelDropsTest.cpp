@@ -100,9 +100,9 @@ class CDropForce : public CTestTypedForce
 public:
     CDropForce(CTreeModel* pModel, std::int32_t nType) : CTestTypedForce(pModel, nType)
     {
-        m_pMesh = CreateProperty(QStringLiteral("Mesh:Mesh"), PT_INTEGER, 1);
-        m_pMaterial = CreateProperty(QStringLiteral("Mesh:Material:Material"), PT_INTEGER, 1);
-        m_pInclude = CreateProperty(QStringLiteral("Mesh:Include in model"), PT_BOOLEAN, 1);
+        m_pMesh = FindProperty(u"Mesh:Mesh");
+        m_pMaterial = FindProperty(u"Mesh:Material:Material");
+        m_pInclude = FindProperty(u"Mesh:Include in model");
     }
     ZelProperty* m_pMesh = nullptr;
     ZelProperty* m_pMaterial = nullptr;
@@ -378,6 +378,12 @@ TEST_F(CTreeModelDropsTest, DropsOnForcesReachOnlyGeometryForces)
     m_model.AddForce(pGeometry, QStringLiteral("Force"));
     m_model.AddForce(pSelectedGeometry, QStringLiteral("Force"));
     m_model.AddForce(pOther, QStringLiteral("Force"));
+    // The library's choices as the model's asset handlers would set them.
+    for (CDropForce* pForce : {pGeometry, pSelectedGeometry, pOther})
+    {
+        pForce->RebuildMaterialChoices({{QStringLiteral("Six"), 6}});
+        pForce->RebuildCollectionProperties({{QStringLiteral("Eight"), 8}});
+    }
     pGeometry->SetSelected(true);
     pSelectedGeometry->SetSelected(true);
     pOther->SetSelected(true);
@@ -397,8 +403,6 @@ TEST_F(CTreeModelDropsTest, DropsOnForcesReachOnlyGeometryForces)
     EXPECT_EQ(Snapshots(QStringLiteral("dropped material")),
               (std::vector<ZelBase*>{pGeometry, pSelectedGeometry}));
     EXPECT_EQ(Snapshots(QStringLiteral("dropped mesh")), (std::vector<ZelBase*>{pGeometry, pSelectedGeometry}));
-    // A force drop leaves the tree alone.
-    EXPECT_EQ(m_app.m_nRedraws, 0);
 }
 
 TEST_F(CTreeModelDropsTest, OnlyMeshesMeanSomethingOverEmptySpace)

@@ -47,7 +47,7 @@ class CTestTypedForce : public CForceObject
 public:
     CTestTypedForce(CTreeModel* pModel, std::int32_t nType) : CForceObject(pModel), m_nType(nType)
     {
-        m_pNormalsProjection = CreateProperty(QStringLiteral("Force:Normals projection"), PT_INTEGER, 1);
+        m_pNormalsProjection = FindProperty(u"Force:Normals projection");
     }
     SGUID GetClassId() const override { return SGUID(); }
     QString GetTypeKey() const override { return QStringLiteral("TestForce"); }

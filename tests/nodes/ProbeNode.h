@@ -177,11 +177,12 @@ class CProbeForce : public CForceObject
 public:
     explicit CProbeForce(std::int32_t nType = 0, bool bEnabled = true) : CForceObject(nullptr), m_nType(nType)
     {
-        m_pEnabled = CreateProperty(QStringLiteral("Force:Enabled"), PT_BOOLEAN, 1);
+        m_pEnabled = FindProperty(u"Force:Enabled");
         m_pEnabled->SetBool(bEnabled);
-        m_pAlignStrength = CreateProperty(QStringLiteral("Force:Align strength"), PT_REAL, 1);
-        m_pMesh = CreateProperty(QStringLiteral("Mesh:Mesh"), PT_INTEGER, 1);
-        m_pMesh->SetInt(-1);
+        m_pAlignStrength = FindProperty(u"Force:Align strength");
+        m_pMesh = FindProperty(u"Mesh:Mesh");
+        // Mesh ids the tests choose from.
+        RebuildCollectionProperties({{QStringLiteral("Mesh 3"), 3}, {QStringLiteral("Mesh 4"), 4}});
     }
 
     SGUID GetClassId() const override { return SGUID(); }
