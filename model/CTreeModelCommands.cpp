@@ -228,6 +228,7 @@ void CTreeModel::RescaleScene(float fFactor, const QString& strDescription)
     if (m_pFan != nullptr)
         AddUndoSnapshot(m_pFan, strDescription);
     m_pStartNode->SetCommonEdits(fFactor, strDescription);
+    ScaleCollisionObjects(fFactor, strDescription);
     m_bRebuildAll = true;
 }
 
@@ -253,6 +254,7 @@ void CTreeModel::ScaleAbsoluteSizes(float fFactor, const QString& strDescription
         {u"Placement:Radius", false},
         {u"Shape:Radius", false},
     };
+    ScaleCollisionObjects(fFactor, strDescription);
     for (CGenerator* pGenerator : m_aGenerators)
     {
         if (pGenerator == nullptr)
