@@ -3,7 +3,7 @@
 #include "framework/SGUID.h"
 
 #include <QString>
-#include <QStringList>
+#include <QtContainerFwd>
 
 #include <array>
 #include <cstddef>
