@@ -124,6 +124,14 @@ void ZelDisplaySystem::AddSceneObject(ZelDisplayObject* /*pObject*/)
 {
 }
 
+void ZelDisplaySystem::StartPicking(CArborvaneBaseObject* /*pRequester*/, int /*nKind*/)
+{
+}
+
+void ZelDisplaySystem::RequestAnchorRefresh()
+{
+}
+
 void ZelDisplaySystem::GetWindowSize(int& nWidth, int& nHeight) const
 {
     nWidth = m_pDef->m_nWidth;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+class CArborvaneBaseObject;
 class ZelDisplayObject;
 class ZelDisplaySystemDef;
 class ZelMouseState;
@@ -47,6 +48,11 @@ public:
     virtual void RemoveObject(ZelDisplayObject* pObject);
     // A scene object just read from a document is handed to the view.
     virtual void AddSceneObject(ZelDisplayObject* pObject);
+    // The next clicks go to the requester (CArborvaneBaseObject): kind 1 hands over one node, kind 2
+    // every picked point until picking ends.
+    virtual void StartPicking(CArborvaneBaseObject* pRequester, int nKind);
+    // The view re-reads its anchors from their nodes at its next draw.
+    virtual void RequestAnchorRefresh();
 
     virtual void GetWindowSize(int& nWidth, int& nHeight) const;
     // Four floats, red, green, blue, alpha.

@@ -3,6 +3,7 @@
 #include "framework/SGUID.h"
 
 #include <QString>
+#include <QtContainerFwd>
 
 #include <array>
 #include <cstddef>
@@ -193,6 +194,11 @@ public:
     virtual bool IsExporting() = 0;
     virtual void ReportExportProgress(const QString& strText, float fFraction) = 0;
     virtual std::array<float, 3> GetUpDirection() { return {0.0f, 1.0f, 0.0f}; }
+    // The active view's looking direction in world space.
+    virtual std::array<float, 3> GetViewDirection() { return {0.0f, 0.0f, -1.0f}; }
+    // A pop-up menu at the cursor; an empty entry is a separator. The chosen entry's index, or -1 when
+    // the menu was dismissed (always, without a window).
+    virtual int ShowPopupMenu(const QStringList& astrEntries) { return -1; }
     virtual void UpdateManipulatorHover() {}
     virtual bool IsSpaceDown() { return false; }
     virtual void UpdateFreehandPanel() {}

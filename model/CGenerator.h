@@ -171,6 +171,8 @@ public:
     void GatherNodesByIndex(std::vector<CNode*>& apNodes) const;
     void ClearNodeEdits();
     void ClearFreehandEdits();
+    // Drops the hand-drawn spines of every node, with their control points in the model.
+    void ClearHandDrawn(CTreeModel& model);
 
     // ---- Hand-drawing and editor state ----
     void SetHandDrawn(bool bHandDrawn);

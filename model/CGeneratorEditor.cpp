@@ -179,6 +179,18 @@ float CGenerator::NextForceMarkerAngle()
     return fAngle;
 }
 
+void CGenerator::ClearHandDrawn(CTreeModel& model)
+{
+    for (CNode* pNode : m_apNodes)
+    {
+        if (pNode == nullptr)
+            continue;
+        pNode->ClearHandDrawn();
+        model.RemoveControlPoints(pNode, true);
+        pNode->Invalidate();
+    }
+}
+
 void CGenerator::ClearFreehandEdits()
 {
     if (m_nLevel == 0)

@@ -1,6 +1,7 @@
 #include "model/CLink.h"
 
 #include "model/CGenerator.h"
+#include "model/CTreeModel.h"
 
 #include <cstring>
 
@@ -12,6 +13,9 @@ CLink::~CLink() = default;
 
 void CLink::Disconnect()
 {
+    // The target no longer grows on the source: its hand-drawn spines would hang in the air.
+    if (m_pTarget && GetOwner())
+        m_pTarget->ClearHandDrawn(*GetOwner());
     if (m_pSource)
         m_pSource->MarkPropertiesChanged(false);
     ZelPropertyContainer::Disconnect();

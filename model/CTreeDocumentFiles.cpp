@@ -10,6 +10,7 @@
 #include "nodes/CNode.h"
 #include "nodes/CStartNode.h"
 #include "mesh/SSkinMesh.h"
+#include "scene/CCollisionObject.h"
 #include "scene/CForceObject.h"
 #include "model/CLink.h"
 
@@ -345,6 +346,7 @@ void CTreeDocument::FinishLoad(const QString& strVersion, bool bRecoverWind)
     m_model.OnDisplacementAssetsChanged(true, true);
     m_model.FixSelectionAfterLoad();
     m_model.ConvertLegacyCollections();
+    m_model.RelinkMeshHelpers();
     if (IsVersionAtMost(strVersion, 10, 0, 1))
         m_model.RecountNodes();
     if (bRecoverWind)
@@ -544,8 +546,35 @@ void CTreeDocument::WriteTreeInfo(ZelMasterXMLInterface& xml)
 
 void CTreeDocument::WriteCoreCollisionObjects(ZelMasterXMLInterface& xml)
 {
-    // Collision objects have no shapes in this build; the block is written empty for outside readers.
+    // The shapes again, in world space, for readers that do not know collision object records.
     xml.BeginChild("CoreCollisionObjects");
+    for (ZelDisplayObject* pObject : m_model.GetCollisionObjects())
+    {
+        auto* pCollision = dynamic_cast<CCollisionObject*>(pObject);
+        if (pCollision == nullptr)
+            continue;
+        SVector3 vecCentre;
+        SVector3 vecEnd;
+        float fRadius = 0.0f;
+        bool bCapsule = false;
+        QString strUserData;
+        pCollision->GetShape(vecCentre, fRadius, bCapsule, vecEnd, strUserData);
+        xml.BeginChild(bCapsule ? "Capsule" : "Sphere");
+        auto writePoint = [&xml](const char* pName, const SVector3& vecPoint) {
+            xml.BeginChild(pName);
+            xml.SetAttributeFloat("X", vecPoint.x);
+            xml.SetAttributeFloat("Y", vecPoint.y);
+            xml.SetAttributeFloat("Z", vecPoint.z);
+            xml.ExitChild();
+        };
+        writePoint("Position", vecCentre);
+        if (bCapsule)
+            writePoint("Position2", vecEnd);
+        xml.SetChildFloat("Radius", fRadius);
+        if (!strUserData.isEmpty())
+            xml.SetChildString("UserData", ToUtf8(strUserData));
+        xml.ExitChild();
+    }
     xml.ExitChild();
 }
 

@@ -223,6 +223,7 @@ bool CTreeDocument::ImportFile(const QString& strPath, const SImportOptions& opt
         ZelSysApp::PrintMessage(pApp, "<alert>File [%s] is invalid or corrupt.\n", path.constData());
     }
     m_model.ConvertLegacyCollections();
+    m_model.RelinkMeshHelpers();
     RefreshAfterAddingObjects();
     m_bReading = 0;
     m_bImporting = 0;

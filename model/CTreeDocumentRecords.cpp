@@ -13,7 +13,9 @@
 #include "model/SDocumentCollection.h"
 #include "model/SImportContext.h"
 #include "nodes/CNode.h"
+#include "scene/CCollisionObject.h"
 #include "scene/CForceObject.h"
+#include "scene/CGeoCapture.h"
 #include "model/CLink.h"
 
 #include <QByteArray>
@@ -33,6 +35,13 @@ namespace
 
 // What a missing text value reads as: no GUID decodes it and no lookup finds it.
 const char* const kpUnknown = "&$UNKNOWN&$";
+
+// A scene object made for a record counts as created by the read.
+template <typename TObject> ZelDisplayObject* CreateRecordObject(TObject* pObject, ZelBase*& pCreated)
+{
+    pCreated = pObject;
+    return pObject;
+}
 
 std::string ToUtf8(const QString& strText)
 {
@@ -473,6 +482,10 @@ ZelBase* CTreeDocument::ReadObject(ZelMasterXMLInterface& xml, bool bReuseExisti
                 }
             }
         }
+        if (pFound == nullptr && xml.IsName("CollisionObject"))
+            pFound = CreateRecordObject(m_model.CreateCollisionObject(), pCreated);
+        else if (pFound == nullptr && xml.IsName("GeoCapture"))
+            pFound = CreateRecordObject(m_model.CreateGeoCapture(), pCreated);
         if (pFound != nullptr)
         {
             AddSceneObject(pFound);

@@ -194,6 +194,7 @@ bool CTreeDocument::ApplyUndoStep(std::vector<SUndoStep>& aFrom, std::vector<SUn
 
     m_strIoFolder.clear();
     m_model.RefreshGeneratorReferences();
+    m_model.RelinkMeshHelpers();
     m_model.InvalidateRenderBuffers();
     m_model.SetNeedsCompute();
     m_bChanged = !(&aFrom == &m_aUndoSteps && aFrom.empty());

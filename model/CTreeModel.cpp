@@ -8,6 +8,7 @@
 #include "nodes/CNode.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/NodeTypes.h"
+#include "scene/CAxis.h"
 #include "scene/CForceObject.h"
 
 #include <cstring>
@@ -47,6 +48,7 @@ CTreeModel::CTreeModel()
             }
         }
 
+        m_pAxis = new CAxis(this);
         m_bNeedsCompute = true;
         m_uDrawFlags = 7711;
     }
@@ -147,6 +149,7 @@ void CTreeModel::DeleteAllObjects(bool bObjects, bool bTemplates)
             pObject->Disconnect();
             delete pObject;
         }
+        DeleteGeoCaptures();
 
         m_aLinks.clear();
         m_aCollisionObjects.clear();

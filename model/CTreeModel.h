@@ -20,9 +20,11 @@
 #include <vector>
 
 class CAssets;
+class CCollisionObject;
 class CControlPoint;
 class CForceObject;
 class CGenerator;
+class CGeoCapture;
 class CLink;
 class CNode;
 class CRuleScript;
@@ -118,6 +120,11 @@ public:
     void NoteForceReferencesChanged();
     void AddProjector(ZelDisplayObject* pProjector, const QString& strBase);
     void AddGeoCapture(ZelDisplayObject* pCapture);
+    // Scene helpers owned by the model, appended to their lists.
+    CCollisionObject* CreateCollisionObject();
+    CGeoCapture* CreateGeoCapture();
+    // Pairs every start dot without a buddy with the dot its saved buddy identifier names.
+    void RelinkMeshHelpers();
 
     const std::vector<CGenerator*>& GetGenerators() const { return m_aGenerators; }
     const std::vector<CGenerator*>& GetComputeOrder() const { return m_aComputeOrder; }
@@ -451,6 +458,9 @@ private:
     CSplineProperty* CreateTimelineCurve(const QString& strName, int nPreset);
     CGenerator* FindLoadedTemplateRoot(std::size_t uFirstNew) const;
     void RemoveLink(CLink* pLink);
+    void DeleteGeoCaptures();
+    // Each collision object is recorded for undo and scales with the scene.
+    void ScaleCollisionObjects(float fFactor, const QString& strDescription);
 
     // Compute driver
     bool ComputeCore(bool& bChanged);

@@ -236,6 +236,7 @@ void CTreeModel::RescaleScene(float fFactor, const QString& strDescription)
         AddUndoSnapshot(pForce, strDescription);
         pForce->Rescale(fFactor);
     }
+    ScaleCollisionObjects(fFactor, strDescription);
     m_bRebuildAll = true;
 }
 
@@ -261,6 +262,7 @@ void CTreeModel::ScaleAbsoluteSizes(float fFactor, const QString& strDescription
         {u"Placement:Radius", false},
         {u"Shape:Radius", false},
     };
+    ScaleCollisionObjects(fFactor, strDescription);
     for (CGenerator* pGenerator : m_aGenerators)
     {
         if (pGenerator == nullptr)

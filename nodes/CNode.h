@@ -9,6 +9,7 @@
 #include "nodes/SCurveParameter.h"
 #include "nodes/SNodeEdit.h"
 #include "mesh/CRayCast.h"
+#include "scene/IAnchorSubject.h"
 
 #include <QString>
 
@@ -51,7 +52,7 @@ struct SVertexAttributes;
 // parameters, edits, force parameters, hand-drawn and freehand records, ray caster, state bits)
 // and the virtual interface through which generators, the model, documents, drawing, exporters and
 // editing tools talk to any node type.
-class CNode : public ZelDisplayObject, public CArborvaneBaseObject
+class CNode : public ZelDisplayObject, public CArborvaneBaseObject, public IAnchorSubject
 {
 public:
     // A generator's property list, indexed by template record.
@@ -160,6 +161,19 @@ public:
     virtual bool IsTreeRoot() const;
     // Start and zone types.
     virtual bool IsRootLike() const;
+
+    // ---- Anchor helper ----
+    SVector3 GetAnchorPosition() const override;
+    SMatrix3x3 GetAnchorPlacementFrame() const override;
+    SMatrix3x3 GetAnchorOrientation() const override;
+    ZelPropertyContainer* GetAnchorProperties() override;
+    void InvalidateForAnchor() override;
+    bool IsAnchorStitch() const override;
+    bool TurnsAnchorQuarter() const override;
+    void GetAnchorParentMatrix(SMatrix4x4& matOut) const override;
+    void ApplyAnchorToNode(const SVector3& vecPoint, const SVector3& vecViewDirection) override;
+    // Multiplies this node's placement into a child's matrix; only mesh-placing types have one.
+    virtual void GetParentPlacement(SMatrix4x4& matInOut) const;
     // Whether generators may be linked below generators of this type; types without children say no.
     virtual bool AcceptsChildGenerators() const { return true; }
     virtual bool IsBranchMeshNode() const;

@@ -315,6 +315,11 @@ void SNodeVertexEdits::SetPendingTransform(const SVector3& vecTranslation, const
         m_pNode->Invalidate();
 }
 
+void SNodeVertexEdits::BeginMove(const SVector3& vecTranslation, const SVector3& vecAxis, float fAngle)
+{
+    SetPendingTransform(vecTranslation, vecAxis, fAngle);
+}
+
 void SNodeVertexEdits::CommitMove()
 {
     if (m_pNode == nullptr || m_pMesh == nullptr)

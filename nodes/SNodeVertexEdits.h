@@ -7,6 +7,7 @@
 #include "framework/SVector3.h"
 #include "nodes/SVertexRigRecord.h"
 #include "nodes/SVertexSelection.h"
+#include "scene/IVertexEditTarget.h"
 
 #include <QString>
 
@@ -26,7 +27,7 @@ struct SSkinMesh;
 // in each vertex's own frame, deletions, user-added vertices, wind rigging and the selection.
 // After building a mesh the node type hands it over (ApplyNodeEdits), which adapts the per-vertex
 // arrays to it, and then deforms it (BeginApply, EndApply).
-struct SNodeVertexEdits
+struct SNodeVertexEdits : IVertexEditTarget
 {
     // Soft-selection falloff styles; any other value behaves as FALLOFF_LINEAR.
     enum EFalloff : std::int32_t
@@ -85,7 +86,9 @@ struct SNodeVertexEdits
     void SetPendingTransform(const SVector3& vecTranslation, const SVector3& vecAxis, float fAngle);
     // Makes the pending transform part of the stored moves and rotations and empties it.
     void BakePendingTransform();
-    void CommitMove();
+    void CommitMove() override;
+    // The edit helper's drag: the pending transform of the selected vertices.
+    void BeginMove(const SVector3& vecTranslation, const SVector3& vecAxis, float fAngle) override;
     // Puts the edit helper on the selection: centre and averaged frame of the selected vertices.
     void SetPivotFromSelection(ZelTransform* pHelper);
 

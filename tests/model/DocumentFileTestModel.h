@@ -71,8 +71,9 @@ inline bool BuildDocumentTestModel(CTreeDocument& document, CAssets& assets, int
     return true;
 }
 
-// The document's file written as XML text, with what a reload rightly changes masked: links get
-// new identifiers when they are read back, and the document and the asset library keep their own.
+// The document's file written as XML text, with what a reload rightly changes masked: links and scene
+// helpers get new identifiers when they are read back, and the document and the asset library keep
+// their own.
 inline std::string SerializeForComparison(CTreeDocument& document, const QString& strPath)
 {
     if (!document.SaveModel(strPath, nullptr))
@@ -87,7 +88,7 @@ inline std::string SerializeForComparison(CTreeDocument& document, const QString
         if (nEnd != std::string::npos)
             strText.replace(nStart + 6, nEnd - nStart - 6, "*");
     };
-    for (const char* pRecord : {"<Window>", "<Link>"})
+    for (const char* pRecord : {"<Window>", "<Link>", "<CollisionObject>", "<GeoCapture>"})
     {
         for (size_t nAt = strText.find(pRecord); nAt != std::string::npos; nAt = strText.find(pRecord, nAt + 1))
             maskGuidAt(nAt);

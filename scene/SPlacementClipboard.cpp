@@ -1,0 +1,7 @@
+#include "scene/SPlacementClipboard.h"
+
+SPlacementClipboard& SPlacementClipboard::Get()
+{
+    static SPlacementClipboard s_clipboard;
+    return s_clipboard;
+}
