@@ -14,6 +14,9 @@
 #include "model/SImportContext.h"
 #include "nodes/CNode.h"
 #include "scene/CForceObject.h"
+#include "scene/CProjector.h"
+#include "scene/CSceneCamera.h"
+#include "scene/ZelLight.h"
 #include "model/CLink.h"
 
 #include <QByteArray>
@@ -180,6 +183,8 @@ void CTreeDocument::WriteObject(ZelBase* pObject, ZelMasterXMLInterface& xml, in
     {
         if (pObject == this)
             pElement = "Window";
+        else if (pObject == m_model.GetLight())
+            pElement = "Light";
         else if (pAssets != nullptr)
             pElement = "Assets";
         else if (dynamic_cast<CForceObject*>(pObject) != nullptr)
@@ -470,6 +475,14 @@ ZelBase* CTreeDocument::ReadObject(ZelMasterXMLInterface& xml, bool bReuseExisti
                 }
             }
         }
+        if (pFound == nullptr)
+        {
+            if (xml.IsName("SceneCamera"))
+                pFound = m_model.CreateSceneCamera();
+            else if (xml.IsName("Projector"))
+                pFound = m_model.CreateProjector(0);
+            pCreated = pFound;
+        }
         if (pFound != nullptr)
         {
             AddSceneObject(pFound);
@@ -506,6 +519,10 @@ ZelBase* CTreeDocument::ReadObject(ZelMasterXMLInterface& xml, bool bReuseExisti
         {
             bSkipped = true;
         }
+    }
+    else if (xml.IsName("Light") && m_model.GetLight() != nullptr)
+    {
+        pObject = m_model.GetLight();
     }
     else if (xml.IsName("Light") || xml.IsName("Fan") || xml.IsName("RuleScript"))
     {
@@ -951,7 +968,13 @@ void CTreeDocument::RewriteSnapshotObjects(ZelMasterXMLInterface& source, ZelMas
             WriteObject(pAssets, destination, 0, false);
         source.ExitChild();
     }
-    // The light and the wind object have no objects in this model, so there is nothing to rewrite.
+    if (source.EnterChild("Light"))
+    {
+        if (ZelLight* pLight = m_model.GetLight())
+            WriteObject(pLight, destination, 0, false);
+        source.ExitChild();
+    }
+    // The wind object has no object in this model, so there is nothing to rewrite.
 
     for (const SDocumentCollection& collection : kaDocumentCollections)
     {

@@ -9,6 +9,7 @@
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/NodeTypes.h"
 #include "scene/CForceObject.h"
+#include "scene/ZelLight.h"
 
 #include <cstring>
 #include <new>
@@ -20,6 +21,7 @@ CTreeModel::CTreeModel()
         SetName(QStringLiteral("Tree Model"));
         m_pOwnAssets = std::make_unique<CAssets>(this);
         m_pAssets = m_pOwnAssets.get();
+        m_pLight = new ZelLight(this);
 
         m_pGrowthCurve = CreateTimelineCurve(QStringLiteral("Growth"), 4);
         m_sTimelineData.m_pTimelineGrowthCurve = m_pGrowthCurve;
@@ -146,6 +148,15 @@ void CTreeModel::DeleteAllObjects(bool bObjects, bool bTemplates)
         {
             pObject->Disconnect();
             delete pObject;
+        }
+        for (std::vector<ZelDisplayObject*>* pList : {&m_aSceneCameras, &m_aProjectors})
+        {
+            for (ZelDisplayObject* pObject : *pList)
+            {
+                pObject->Disconnect();
+                delete pObject;
+            }
+            pList->clear();
         }
 
         m_aLinks.clear();
