@@ -522,6 +522,10 @@ ZelBase* CTreeDocument::ReadObject(ZelMasterXMLInterface& xml, bool bReuseExisti
     }
     else if (xml.IsName("Light") && m_model.GetLight() != nullptr)
     {
+        // The light keeps its identity, so that a saved file reads back as it was written.
+        SGUID guid;
+        if (bKeepGuids && DecodeGuidText(xml.GetChildString("GUID", kpUnknown), guid))
+            m_model.GetLight()->SetGUID(guid);
         pObject = m_model.GetLight();
     }
     else if (xml.IsName("Light") || xml.IsName("Fan") || xml.IsName("RuleScript"))

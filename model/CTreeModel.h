@@ -279,7 +279,7 @@ public:
     void SetGlobalLighting(const SGlobalLighting& lighting) override;
     void SetNormalVisualisation(std::int32_t nStep, std::int32_t nShow, float fScale) override;
     std::uint32_t CountLightProjectingForces() const override;
-    void SetGlobalLightingStyle(bool bLeaves, bool bFronds) override;
+    void SetLightingStyle(bool bLeaves, bool bFronds) override;
     void GetLightingBounds(SBox& box) const override;
     void RequestShaderReload() override;
     bool IsShaderReloadRequested() const { return m_bShaderReload; }

@@ -83,7 +83,7 @@ std::uint32_t CTreeModel::CountLightProjectingForces() const
     return CountNormalsProjectionForces();
 }
 
-void CTreeModel::SetGlobalLightingStyle(bool bLeaves, bool bFronds)
+void CTreeModel::SetLightingStyle(bool bLeaves, bool bFronds)
 {
     for (CGenerator* pGenerator : m_aGenerators)
     {

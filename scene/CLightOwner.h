@@ -21,7 +21,7 @@ public:
     // Force objects whose normals projection feeds global lighting.
     virtual std::uint32_t CountLightProjectingForces() const = 0;
     // "Lighting:Style" to "Global" on every leaf (and/or frond) generator.
-    virtual void SetGlobalLightingStyle(bool bLeaves, bool bFronds) = 0;
+    virtual void SetLightingStyle(bool bLeaves, bool bFronds) = 0;
     // The computed tree's bounds; invalid when nothing was computed.
     virtual void GetLightingBounds(SBox& box) const = 0;
     // The tone mapper changed: viewport shaders must be rebuilt with the new define.

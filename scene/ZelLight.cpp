@@ -378,7 +378,7 @@ void ZelLight::OnPropertyAction(ZelProperty* pProperty)
     else if (pProperty == GetLightProperty(LP_SET_LEAVES_GLOBAL) || pProperty == GetLightProperty(LP_SET_FRONDS_GLOBAL))
     {
         if (m_pLightOwner != nullptr)
-            m_pLightOwner->SetGlobalLightingStyle(pProperty == GetLightProperty(LP_SET_LEAVES_GLOBAL),
+            m_pLightOwner->SetLightingStyle(pProperty == GetLightProperty(LP_SET_LEAVES_GLOBAL),
                                                   pProperty == GetLightProperty(LP_SET_FRONDS_GLOBAL));
     }
     else if (pProperty == GetLightProperty(LP_PRESET_MENU) || pProperty == GetLightProperty(LP_WINDOW_BACKGROUND))

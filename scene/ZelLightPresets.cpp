@@ -100,5 +100,8 @@ void ZelLight::ApplyPreset(int nIndex)
     pHdri->NotifyChanged();
     // The read runs the pending update while the flag still holds.
     GetLightProperty(LP_DIRECTIONAL_COLOR)->GetRawValue();
+    // Applied from within the light's own update, the read runs nothing: the map is built here.
+    if (pHdri->IsChanged())
+        LoadEnvironmentMap();
     m_bApplying = bWasApplying;
 }

@@ -291,8 +291,9 @@ TEST_F(CProjectorTest, AngleThresholdAndBlockers)
     m_pProjector->RebuildGeneratorLists();
     Property(CProjector::PP_BLOCKERS)->SetInt(1);
     std::vector<SProjectorHit> aHits = Cast();
+    // Every usable generator that is no target blocks: the tree, the base and the canopy.
     EXPECT_EQ(m_pProjector->GetTargetCount(), 1);
-    EXPECT_EQ(m_pProjector->GetCastingList().size(), 2u);
+    EXPECT_EQ(m_pProjector->GetCastingList().size(), 4u);
     ASSERT_EQ(aHits.size(), 10u);
     for (const SProjectorHit& hit : aHits)
     {

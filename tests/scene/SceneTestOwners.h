@@ -23,7 +23,7 @@ public:
         m_lighting.m_fLast = fScale;
     }
     std::uint32_t CountLightProjectingForces() const override { return m_uProjectingForces; }
-    void SetGlobalLightingStyle(bool bLeaves, bool bFronds) override
+    void SetLightingStyle(bool bLeaves, bool bFronds) override
     {
         m_bLeavesGlobal = bLeaves;
         m_bFrondsGlobal = bFronds;
