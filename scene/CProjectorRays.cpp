@@ -359,7 +359,7 @@ void CProjector::TraceRays(std::vector<SProjectorRay>& aRays, std::vector<SProje
             }
             if (!apCasters.empty())
             {
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nRays >= 64)
                 for (std::int32_t r = 0; r < nRays; ++r)
                     TraceRaysBody(aRays[size_t(r)], apCasters, std::int32_t(i), pNode, fDistance, fThreshold);
             }

@@ -67,7 +67,9 @@ void EnvGaussianBlur(SEnvImage& image, float fWidth)
     const int nWidth = image.m_nWidth;
     const int nHeight = image.m_nHeight;
     SEnvImage temp(nWidth, nHeight);
-#pragma omp parallel for schedule(static)
+    // Small maps cost less than waking the workers.
+    const bool bParallel = nWidth * nHeight >= 16384;
+#pragma omp parallel for schedule(static) if (bParallel)
     for (int y = 0; y < nHeight; ++y)
     {
         for (int x = 0; x < nWidth; ++x)
@@ -85,7 +87,7 @@ void EnvGaussianBlur(SEnvImage& image, float fWidth)
             std::copy(afAcc, afAcc + 3, temp.Row(y) + size_t(x) * 3);
         }
     }
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (bParallel)
     for (int y = 0; y < nHeight; ++y)
     {
         for (int x = 0; x < nWidth; ++x)
@@ -146,7 +148,7 @@ void PrefilterEnvironmentMap(const float* pRgb, int nWidth, int nHeight, bool bL
     const int N = nSize;
 
     SEnvImage source(nWidth, nHeight);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nWidth * nHeight >= 65536)
     for (int y = 0; y < nHeight; ++y)
     {
         const float* pIn = pRgb + size_t(y) * nWidth * 3;
@@ -189,7 +191,6 @@ void PrefilterEnvironmentMap(const float* pRgb, int nWidth, int nHeight, bool bL
     }
 
     std::vector<std::array<float, 2>> aPoints(kuEnvSamples);
-#pragma omp parallel for schedule(static)
     for (int s = 0; s < int(kuEnvSamples); ++s)
         aPoints[size_t(s)] = HammersleyPoint(unsigned(s), kuEnvSamples);
 
@@ -200,7 +201,7 @@ void PrefilterEnvironmentMap(const float* pRgb, int nWidth, int nHeight, bool bL
         const float r = float(k) / 7.0f;
         const float fAlpha = r * r;
         SEnvImage level(N, N);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (N >= 32)
         for (int i = 0; i < N; ++i)
         {
             const float fTheta = (float(i) / float(N - 1) - 0.5f) * kfEnvPi;

@@ -35,11 +35,11 @@ std::unique_ptr<SSkinMesh> MakeProjectorTestPlane(float fHeight, bool bFacingUp)
     const SVector3 avCorners[4] = {{-10, -10, 0}, {10, -10, 0}, {10, 10, 0}, {-10, 10, 0}};
     for (int i = 0; i < 4; ++i)
         aVertices[size_t(i)].m_vecPosition = avCorners[i] + SVector3(0.0f, 0.0f, fHeight);
-    // The ray tracer's geometric normal points up for clockwise corners seen from above.
+    // The ray tracer's geometric normal points up for counter-clockwise corners seen from above.
     if (bFacingUp)
-        pMesh->AppendVertices(aVertices, {0, 2, 1, 0, 3, 2});
-    else
         pMesh->AppendVertices(aVertices, {0, 1, 2, 0, 2, 3});
+    else
+        pMesh->AppendVertices(aVertices, {0, 2, 1, 0, 3, 2});
     return pMesh;
 }
 
