@@ -337,6 +337,8 @@ public:
     void ResetForCompute();
     void ResetComputeState();
     bool BeginPass(std::int32_t nPass);
+    // Every node of the generator is up to date.
+    bool IsComputed() const { return m_bDone; }
     void ComputeNodes(SBox& boxBounds, const std::vector<CForceObject*>& apForces, bool& bChanged,
                       ZelTimer& sliceTimer, bool& bFinished, ZelTimer& computeTimer, bool bSliced);
     void UpdateActiveState();

@@ -15,12 +15,15 @@
 #include "model/SSurfaceHit.h"
 #include "nodes/CNode.h"
 #include "scene/CForceObject.h"
+#include "scene/CProjector.h"
+#include "scene/SProjectorHit.h"
 
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -181,7 +184,29 @@ bool CGenerator::GeneratePlacements(int nSeedOffset, PlacementList& aPlacements,
         }
         else if (m_pModel != nullptr)
         {
-            // Projectors cannot cast rays yet; base placements come from reference generators only.
+            // One candidate per projector ray; the node reads its hit back as anchor record.
+            m_aAnchorRecords.clear();
+            std::vector<SProjectorHit> aHits;
+            for (ZelDisplayObject* pObject : m_pModel->GetProjectors())
+            {
+                auto* pProjector = dynamic_cast<CProjector*>(pObject);
+                const size_t nFirst = aHits.size();
+                if (pProjector == nullptr || !pProjector->CastRays(this, m_nLastPass, aHits))
+                    continue;
+                for (size_t i = nFirst; i < aHits.size(); ++i)
+                {
+                    AnchorRecord record;
+                    std::memcpy(static_cast<void*>(&record), &aHits[i], sizeof(record));
+                    m_aAnchorRecords.push_back(record);
+                    SChildPlacement placement;
+                    placement.m_pGenerator = this;
+                    placement.m_nAnchorIndex = std::int32_t(m_aAnchorRecords.size() - 1);
+                    placement.m_fSizeScalar = evaluate(m_pSizeScalarProperty, 1.0f, &uiSizeCursor, 0.0f, 0.0f,
+                                                       kfSizeScalarOffset);
+                    placement.m_fSink = evaluate(m_pSinkProperty, 0.0f, &uiSinkCursor, 0.0f, 0.0f, kfSinkOffset);
+                    aPlacements.push_back(placement);
+                }
+            }
             for (CGenerator* pReference : m_pModel->GetGenerators())
             {
                 if (pReference == nullptr || pReference->m_pTemplateNode == nullptr ||

@@ -225,6 +225,7 @@ void CTreeDocument::SetPasteFolder(const QString& strFolder)
 void CTreeDocument::RefreshAfterPaste()
 {
     m_model.RefreshGeneratorReferences();
+    m_model.RefreshProjectors();
     m_model.OnMaterialListChanged(true, true);
     m_model.OnMeshAssetsChanged(true, true);
     m_model.OnDisplacementAssetsChanged(true, true);

@@ -12,6 +12,7 @@
 #include "mesh/SSkinMesh.h"
 #include "scene/CCollisionObject.h"
 #include "scene/CForceObject.h"
+#include "scene/ZelLight.h"
 #include "model/CLink.h"
 
 #include <QDate>
@@ -337,6 +338,8 @@ void CTreeDocument::FinishLoad(const QString& strVersion, bool bRecoverWind)
 {
     m_model.FixGeneratorHierarchy();
     m_model.RefreshGeneratorReferences();
+    if (ZelLight* pLight = m_model.GetLight())
+        pLight->PushGlobalLighting();
     m_bChanged = false;
     UpdateTitle();
     if (CNode* pStart = m_model.GetStartNode())
@@ -344,6 +347,7 @@ void CTreeDocument::FinishLoad(const QString& strVersion, bool bRecoverWind)
     m_model.OnMaterialListChanged(true, true);
     m_model.OnMeshAssetsChanged(true, true);
     m_model.OnDisplacementAssetsChanged(true, true);
+    m_model.RefreshProjectors();
     m_model.FixSelectionAfterLoad();
     m_model.ConvertLegacyCollections();
     m_model.RelinkMeshHelpers();
@@ -452,6 +456,8 @@ void CTreeDocument::WriteModelBody(ZelMasterXMLInterface& xml)
     SerializeQuickSaveSettings(xml, true);
 
     WriteObject(this, xml, 0, false);
+    if (ZelLight* pLight = m_model.GetLight())
+        WriteObject(pLight, xml, 0, false);
     if (CAssets* pAssets = m_model.GetAssets())
         WriteObject(pAssets, xml, 0, false);
     for (CForceObject* pForce : m_model.GetForces())

@@ -16,6 +16,9 @@
 #include "scene/CCollisionObject.h"
 #include "scene/CForceObject.h"
 #include "scene/CGeoCapture.h"
+#include "scene/CProjector.h"
+#include "scene/CSceneCamera.h"
+#include "scene/ZelLight.h"
 #include "model/CLink.h"
 
 #include <QByteArray>
@@ -178,6 +181,8 @@ void CTreeDocument::WriteObject(ZelBase* pObject, ZelMasterXMLInterface& xml, in
     {
         if (pObject == this)
             pElement = "Window";
+        else if (pObject == m_model.GetLight())
+            pElement = "Light";
         else if (pAssets != nullptr)
             pElement = "Assets";
         else if (dynamic_cast<CForceObject*>(pObject) != nullptr)
@@ -486,6 +491,10 @@ ZelBase* CTreeDocument::ReadObject(ZelMasterXMLInterface& xml, bool bReuseExisti
             pFound = CreateRecordObject(m_model.CreateCollisionObject(), pCreated);
         else if (pFound == nullptr && xml.IsName("GeoCapture"))
             pFound = CreateRecordObject(m_model.CreateGeoCapture(), pCreated);
+        else if (pFound == nullptr && xml.IsName("SceneCamera"))
+            pFound = CreateRecordObject(m_model.CreateSceneCamera(), pCreated);
+        else if (pFound == nullptr && xml.IsName("Projector"))
+            pFound = CreateRecordObject(m_model.CreateProjector(0), pCreated);
         if (pFound != nullptr)
         {
             AddSceneObject(pFound);
@@ -522,6 +531,14 @@ ZelBase* CTreeDocument::ReadObject(ZelMasterXMLInterface& xml, bool bReuseExisti
         {
             bSkipped = true;
         }
+    }
+    else if (xml.IsName("Light") && m_model.GetLight() != nullptr)
+    {
+        // The light keeps its identity, so that a saved file reads back as it was written.
+        SGUID guid;
+        if (bKeepGuids && DecodeGuidText(xml.GetChildString("GUID", kpUnknown), guid))
+            m_model.GetLight()->SetGUID(guid);
+        pObject = m_model.GetLight();
     }
     else if (xml.IsName("Light") || xml.IsName("Fan") || xml.IsName("RuleScript"))
     {
@@ -967,7 +984,13 @@ void CTreeDocument::RewriteSnapshotObjects(ZelMasterXMLInterface& source, ZelMas
             WriteObject(pAssets, destination, 0, false);
         source.ExitChild();
     }
-    // The light and the wind object have no objects in this model, so there is nothing to rewrite.
+    if (source.EnterChild("Light"))
+    {
+        if (ZelLight* pLight = m_model.GetLight())
+            WriteObject(pLight, destination, 0, false);
+        source.ExitChild();
+    }
+    // The wind object has no object in this model, so there is nothing to rewrite.
 
     for (const SDocumentCollection& collection : kaDocumentCollections)
     {

@@ -167,6 +167,7 @@ void CTreeDocument::RefreshAfterAddingObjects()
     m_model.OnMaterialListChanged(true, true);
     m_model.OnMeshAssetsChanged(true, true);
     m_model.OnDisplacementAssetsChanged(true, true);
+    m_model.RefreshProjectors();
     // The new objects stay selected; the panes are told what the selection now is.
     if (ZelSysApp* pApp = ZelSysApp::Get())
     {

@@ -10,6 +10,7 @@
 #include "nodes/NodeTypes.h"
 #include "scene/CAxis.h"
 #include "scene/CForceObject.h"
+#include "scene/ZelLight.h"
 
 #include <cstring>
 #include <new>
@@ -21,6 +22,7 @@ CTreeModel::CTreeModel()
         SetName(QStringLiteral("Tree Model"));
         m_pOwnAssets = std::make_unique<CAssets>(this);
         m_pAssets = m_pOwnAssets.get();
+        m_pLight = new ZelLight(this);
 
         m_pGrowthCurve = CreateTimelineCurve(QStringLiteral("Growth"), 4);
         m_sTimelineData.m_pTimelineGrowthCurve = m_pGrowthCurve;
@@ -150,6 +152,15 @@ void CTreeModel::DeleteAllObjects(bool bObjects, bool bTemplates)
             delete pObject;
         }
         DeleteGeoCaptures();
+        for (std::vector<ZelDisplayObject*>* pList : {&m_aSceneCameras, &m_aProjectors})
+        {
+            for (ZelDisplayObject* pObject : *pList)
+            {
+                pObject->Disconnect();
+                delete pObject;
+            }
+            pList->clear();
+        }
 
         m_aLinks.clear();
         m_aCollisionObjects.clear();

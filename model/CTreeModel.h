@@ -7,6 +7,9 @@
 #include "framework/ZelTimer.h"
 #include "mesh/CRayCast.h"
 #include "model/STimelineData.h"
+#include "scene/CLightOwner.h"
+#include "scene/CProjectorOwner.h"
+#include "scene/CSceneCameraOwner.h"
 
 #include <QMutex>
 #include <QString>
@@ -27,12 +30,15 @@ class CGenerator;
 class CGeoCapture;
 class CLink;
 class CNode;
+class CProjector;
 class CRuleScript;
+class CSceneCamera;
 class CSplineProperty;
 class CTreeDocument;
 class CTreeGeometry;
 class CTreeWindow;
 class ZelBase;
+class ZelLight;
 class ZelMasterXMLInterface;
 class ZelProperty;
 class ZelPropertyContainer;
@@ -43,7 +49,11 @@ struct SWindAnimationState;
 
 // The scene of one tree document: owns its generators, links, forces and helper objects, one template
 // node per node type, and drives the compute that turns them into geometry between redraws.
-class CTreeModel : public ZelDisplayObject, public CAssetsOwner
+class CTreeModel : public ZelDisplayObject,
+                   public CAssetsOwner,
+                   public CLightOwner,
+                   public CProjectorOwner,
+                   public CSceneCameraOwner
 {
 public:
     // Counts of the last selection query; all unsigned 32-bit.
@@ -64,16 +74,8 @@ public:
         bool m_bOwnsCage = false;
     };
 
-    // The light direction and parameters handed over by the scene light.
-    struct SLightData
-    {
-        float m_afFirst[4] = {1.0f, 0.0f, 0.0f, 0.0f};
-        float m_afSecond[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        float m_afThird[4] = {1.0f, 0.0f, 0.0f, 0.0f};
-        std::int32_t m_nFirst = 1;
-        std::int32_t m_nSecond = 1;
-        float m_fLast = 1.0f;
-    };
+    // The global-lighting values handed over by the scene light.
+    using SLightData = SGlobalLighting;
 
     // Degradation switches of the tree window; the model does not read them.
     struct SDegradationSettings
@@ -274,6 +276,37 @@ public:
     bool IsIsolationActive() const { return m_bIsolationActive; }
     // The model owns the fan and deletes the one it had.
     void SetFan(ZelDisplayObject* pFan);
+
+    // Scene helpers: the light, capture cameras and projectors
+    ZelLight* GetLight() const;
+    // Appended to the camera list; the model owns it.
+    CSceneCamera* CreateSceneCamera();
+    // Named from "Projector", with its generator lists built.
+    CProjector* CreateProjector(std::int32_t nShape);
+    // Every projector rebuilds its per-generator switches.
+    void RefreshProjectors();
+    const SLightData& GetLightData() const { return m_sLightData; }
+
+    // What the light, projectors and cameras ask of the model.
+    const SGlobalLighting& GetGlobalLighting() const override;
+    void SetGlobalLighting(const SGlobalLighting& lighting) override;
+    void SetNormalVisualisation(std::int32_t nStep, std::int32_t nShow, float fScale) override;
+    std::uint32_t CountLightProjectingForces() const override;
+    void SetLightingStyle(bool bLeaves, bool bFronds) override;
+    void GetLightingBounds(SBox& box) const override;
+    void RequestShaderReload() override;
+    bool IsShaderReloadRequested() const { return m_bShaderReload; }
+    void GetProjectorGenerators(std::vector<ZelDisplayObject*>& apGenerators) const override;
+    bool IsProjectorBaseGenerator(const ZelDisplayObject* pGenerator) const override;
+    bool IsProjectorRootGenerator(const ZelDisplayObject* pGenerator) const override;
+    bool IsProjectorTargetReady(ZelDisplayObject* pGenerator, std::int32_t nPass) override;
+    std::int32_t GetProjectorSeed(ZelDisplayObject* pGenerator) override;
+    void ReportProjectorTargetTooLate(ZelDisplayObject* pBaseGenerator) override;
+    void GetProjectorNodes(ZelDisplayObject* pGenerator, std::vector<ZelDisplayObject*>& apNodes) override;
+    void GetProjectorNodeMeshes(ZelDisplayObject* pNode, std::vector<const SSkinMesh*>& apMeshes) override;
+    void ReleaseProjectorNodeCaster(ZelDisplayObject* pNode) override;
+    void NotifyProjectorChanged(ZelDisplayObject* pProjector) override;
+    std::int32_t GetCurrentTimelineFrame() const override;
 
     // Scene cameras
     ZelDisplayObject* GetSceneCamera(std::int32_t nIndex) const;
@@ -696,6 +729,8 @@ private:
 
     // Light data
     SLightData m_sLightData;
+    // Set by a tone-mapper change; the viewport rebuilds its shaders and clears it.
+    bool m_bShaderReload = false;
 
     // Last pick of the 3D view; the node pointer is cleared when that node is destroyed.
     CNode* m_pPickedNode = nullptr;

@@ -300,6 +300,8 @@ bool CTreeModel::DeleteObjects(const std::vector<ZelBase*>& apObjects, bool bRec
         }
     }
 
+    // A deleted generator loses its projector switches.
+    RefreshProjectors();
     BuildComputeOrder();
     if (pApp != nullptr)
     {
@@ -419,6 +421,7 @@ void CTreeModel::DeleteSelectedObjects()
         delete pGenerator;
     }
 
+    RefreshProjectors();
     if (bProxyCulling)
         m_bRecullProxies = true;
     m_bRenderBuffersRefresh = true;

@@ -134,8 +134,6 @@ protected:
     CVisibilityApp m_app;
     CScopedNodeTypeSet m_types{{"CStartNode", &MakeTestNode<CTestStartNode>},
                                {"CBranchNode", &MakeTestNode<CTestBranchNode>}};
-    // Outlives the model, which does not own its projectors.
-    CTestDisplayObject m_projector{"Projector"};
     CTreeModel m_model;
     CGenerator* m_pTree = nullptr;
     CGenerator* m_pBranches = nullptr;
@@ -188,7 +186,8 @@ TEST_F(CTreeModelVisibilityTest, VisibilityModeRunsOneActionAndAlwaysRefreshes)
 TEST_F(CTreeModelVisibilityTest, VisibilityModeRebuildsVisibleNodeListsAndProjections)
 {
     EditNodes();
-    m_model.AddProjector(&m_projector, QStringLiteral("Projector"));
+    // The model owns its projectors.
+    m_model.AddProjector(new CTestDisplayObject("Projector"), QStringLiteral("Projector"));
     m_model.SetAllSelected(false, true);
     m_pB2->SetSelected(true);
     m_model.SetVisibilityMode(0);

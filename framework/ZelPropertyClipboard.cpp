@@ -1,0 +1,7 @@
+#include "framework/ZelPropertyClipboard.h"
+
+SPropertyClipboard& ZelPropertyClipboard()
+{
+    static SPropertyClipboard s_clipboard;
+    return s_clipboard;
+}
