@@ -9,6 +9,7 @@
 #include "nodes/CNode.h"
 #include "nodes/ForceEvaluation.h"
 #include "scene/CForceObject.h"
+#include "scene/ZelLight.h"
 
 #include <algorithm>
 #include <cstring>
@@ -86,8 +87,8 @@ void CTreeModelForceHost::SetGeneratorReferencesDirty()
 
 void CTreeModelForceHost::PushGlobalLighting()
 {
-    // The light is not part of the model yet; global lighting is recomputed with the tree.
-    m_pModel->SetNeedsCompute();
+    if (ZelLight* pLight = m_pModel->GetLight())
+        pLight->PushGlobalLighting();
 }
 
 void CTreeModelForceHost::RequestFullRecompute()
