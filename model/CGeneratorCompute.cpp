@@ -6,6 +6,7 @@
 #include "mesh/CTreeBuffer.h"
 #include "model/CLink.h"
 #include "model/CTreeModel.h"
+#include "model/SGeneratorForceEntry.h"
 #include "nodes/CNode.h"
 #include "scene/CForceObject.h"
 
@@ -378,7 +379,6 @@ void CGenerator::ComputeNodes(SBox& boxBounds, const std::vector<CForceObject*>&
         m_nResumeIndex = 0;
     }
 
-    // Forces take no single nodes as obstacles yet: a node that changed is not handed to them.
     bool bDone = false;
     if (m_bOrdered)
         bDone = ComputeOrderedNodes(boxBounds, bChanged, sliceTimer, computeTimer, bSliced);
@@ -419,6 +419,16 @@ bool CGenerator::ComputeOrderedNodes(SBox& boxBounds, bool& bChanged, ZelTimer& 
     while (!apSorted.empty() && apSorted.back() == nullptr)
         apSorted.pop_back();
 
+    // Geometry forces that take this generator's nodes as obstacles: a changed node joins their
+    // scenes at once, so that the nodes after it grow around it.
+    std::vector<CForceObject*> apSourceForces;
+    for (const SGeneratorForceEntry& entry : m_aForceEntries)
+    {
+        if (entry.IsSwitchedOn() && entry.m_pForce != nullptr && entry.m_pForce->IsGeometry() &&
+            entry.m_pForce->IsSourceGenerator(this))
+            apSourceForces.push_back(entry.m_pForce);
+    }
+
     sliceTimer.Start();
     const int nSorted = int(apSorted.size());
     for (int i = std::max(0, m_nResumeIndex); i < nSorted; ++i)
@@ -427,6 +437,11 @@ bool CGenerator::ComputeOrderedNodes(SBox& boxBounds, bool& bChanged, ZelTimer& 
         const bool bNodeChanged = pNode->Compute(knNodePass);
         m_bAnyNodeChanged = m_bAnyNodeChanged || bNodeChanged;
         GrowBounds(boxBounds, pNode);
+        if (bNodeChanged)
+        {
+            for (CForceObject* pForce : apSourceForces)
+                pForce->AddSourceNode(pNode);
+        }
         if (!bNodeChanged || !IsOverBudget(sliceTimer, computeTimer, bSliced, fBudget))
             continue;
         m_bDirty = true;

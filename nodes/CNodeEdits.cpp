@@ -47,7 +47,7 @@ constexpr std::array<SCommonEditProperty, CNode::knCommonEditPropertyCount> kaCo
 }};
 
 constexpr int knClearNodeEditsPosition = 4;
-constexpr int knAllowForcesPosition = 9;
+constexpr int knEditsAllowForcesPosition = 9;
 // Manipulator modes from node editing on (node editing, freehand) let nodes be selected.
 constexpr int knNodeEditingMode = 1;
 
@@ -92,7 +92,7 @@ void CNode::CreateCommonEditProperties(const std::vector<SPropertyTemplate>& aTe
         const SCommonEditProperty& entry = kaCommonEditProperties[size_t(i)];
         ZelProperty* pProperty = CreateProperty(QString::fromLatin1(entry.m_pKey), entry.m_nType, 0);
         (*m_apCommonEditProperties)[size_t(i)] = pProperty;
-        if (pProperty != nullptr && i == knAllowForcesPosition)
+        if (pProperty != nullptr && i == knEditsAllowForcesPosition)
             pProperty->SetEditorName(QStringLiteral("Forces:Forces:Allow"));
     }
 
@@ -148,7 +148,7 @@ void CNode::SyncCommonEditProperties(const std::vector<SPropertyTemplate>& aTemp
         if (pProperty == nullptr)
             continue;
         const SCommonEditProperty& entry = kaCommonEditProperties[size_t(i)];
-        if (i == knAllowForcesPosition)
+        if (i == knEditsAllowForcesPosition)
         {
             pProperty->SetBool(TestState(NS_ALLOW_FORCES));
             continue;
