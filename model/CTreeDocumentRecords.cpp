@@ -13,6 +13,7 @@
 #include "model/SDocumentCollection.h"
 #include "model/SImportContext.h"
 #include "nodes/CNode.h"
+#include "scene/CFan.h"
 #include "scene/CForceObject.h"
 #include "model/CLink.h"
 
@@ -182,6 +183,8 @@ void CTreeDocument::WriteObject(ZelBase* pObject, ZelMasterXMLInterface& xml, in
             pElement = "Window";
         else if (pAssets != nullptr)
             pElement = "Assets";
+        else if (pObject != nullptr && pObject == m_model.GetFan())
+            pElement = "Fan";
         else if (dynamic_cast<CForceObject*>(pObject) != nullptr)
             pCollection = "Forces", pElement = "Force";
         else if (pNode != nullptr)
@@ -506,6 +509,10 @@ ZelBase* CTreeDocument::ReadObject(ZelMasterXMLInterface& xml, bool bReuseExisti
         {
             bSkipped = true;
         }
+    }
+    else if (xml.IsName("Fan") && m_model.GetFan() != nullptr)
+    {
+        pObject = m_model.GetFan();
     }
     else if (xml.IsName("Light") || xml.IsName("Fan") || xml.IsName("RuleScript"))
     {
@@ -951,7 +958,12 @@ void CTreeDocument::RewriteSnapshotObjects(ZelMasterXMLInterface& source, ZelMas
             WriteObject(pAssets, destination, 0, false);
         source.ExitChild();
     }
-    // The light and the wind object have no objects in this model, so there is nothing to rewrite.
+    if (source.EnterChild("Fan"))
+    {
+        WriteObject(m_model.GetFan(), destination, 0, false);
+        source.ExitChild();
+    }
+    // The light has no object in this model, so there is nothing to rewrite.
 
     for (const SDocumentCollection& collection : kaDocumentCollections)
     {

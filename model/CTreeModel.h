@@ -7,6 +7,7 @@
 #include "framework/ZelTimer.h"
 #include "mesh/CRayCast.h"
 #include "model/STimelineData.h"
+#include "scene/IWindHost.h"
 
 #include <QMutex>
 #include <QString>
@@ -21,6 +22,7 @@
 
 class CAssets;
 class CControlPoint;
+class CFan;
 class CForceObject;
 class CGenerator;
 class CLink;
@@ -41,7 +43,7 @@ struct SWindAnimationState;
 
 // The scene of one tree document: owns its generators, links, forces and helper objects, one template
 // node per node type, and drives the compute that turns them into geometry between redraws.
-class CTreeModel : public ZelDisplayObject, public CAssetsOwner
+class CTreeModel : public ZelDisplayObject, public CAssetsOwner, public IWindHost
 {
 public:
     // Counts of the last selection query; all unsigned 32-bit.
@@ -366,6 +368,15 @@ public:
 
     // Wind
     void UpdateWindParameters();
+    // Null while the model holds a stand-in or no wind object.
+    CFan* GetFan() const;
+    SWindAnimationState& GetWindState() override;
+    void GetTreeBounds(SBox& boxOut) const override;
+    bool IsWindActive() const override;
+    float GetCurrentWindStrength(bool& bAnimated) const override;
+    void MarkWindParametersDirty() override;
+    void OnWindFeaturesChanged() override;
+    void OnWindModeChanged() override;
 
     // Drawing
     void InvalidateRenderBuffers();
@@ -440,6 +451,9 @@ protected:
 private:
     // Lifecycle
     void CreateNodeTemplates();
+    // The wind state first: the wind object fills it while it is built.
+    void CreateWindObjects();
+    void DeleteWindObjects();
     CSplineProperty* CreateTimelineCurve(const QString& strName, int nPreset);
     CGenerator* FindLoadedTemplateRoot(std::size_t uFirstNew) const;
     void RemoveLink(CLink* pLink);
