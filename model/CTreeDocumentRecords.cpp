@@ -512,7 +512,12 @@ ZelBase* CTreeDocument::ReadObject(ZelMasterXMLInterface& xml, bool bReuseExisti
     }
     else if (xml.IsName("Fan") && m_model.GetFan() != nullptr)
     {
-        pObject = m_model.GetFan();
+        // The model's own wind object takes the record, keeping the identity the file gives it.
+        CFan* pFan = m_model.GetFan();
+        SGUID guid;
+        if (bKeepGuids && DecodeGuidText(xml.GetChildString("GUID", kpUnknown), guid))
+            pFan->SetGUID(guid);
+        pObject = pFan;
     }
     else if (xml.IsName("Light") || xml.IsName("Fan") || xml.IsName("RuleScript"))
     {
