@@ -69,6 +69,8 @@ public:
     void GetTreeHeightAndModelScale(float& fHeight, float& fScale);
     void UpgradeAlgorithmToMode();
     void Rescale(float fFactor);
+    // Greys every "Rolling:" row for good; the viewport's shaders have no rolling wind.
+    void HideRollingProperties();
 
     // Presets
     void ResetToDefaults();

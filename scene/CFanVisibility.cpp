@@ -139,3 +139,13 @@ bool CFan::IsShownInLegacyMode(const QString& strKey, std::int32_t nStyle)
 {
     return IsFanLegacyRow(strKey, nStyle);
 }
+
+void CFan::HideRollingProperties()
+{
+    m_bRollingDisabled = true;
+    for (int i = 0; i < GetPropertyCount(); ++i)
+    {
+        if (GetProperty(i)->GetName().contains(QLatin1String("Rolling:")))
+            GetProperty(i)->SetEnabled(false);
+    }
+}

@@ -273,3 +273,11 @@ TEST(CFan, TreeHeightAndModelScaleForTheWizard)
     EXPECT_EQ(fHeight, 0.0f);
     EXPECT_EQ(fScale, 1.0f);
 }
+
+TEST(CFan, HiddenRollingRowsStayGrey)
+{
+    SWindTestScene scene;
+    scene.fan.HideRollingProperties();
+    EXPECT_FALSE(FanProperty(scene.fan, "Rolling:Noise:Speed")->IsEnabled());
+    EXPECT_FALSE(FanProperty(scene.fan, "Rolling:Enabled")->IsEnabled());
+}
