@@ -9,73 +9,19 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <vector>
 
 namespace
 {
 constexpr std::int32_t knForceKindKnockout = 10;
-constexpr int knPresetMax = 1;
-constexpr int knPresetLinearGrowth = 4;
-constexpr float kfNewEntryValue = 0.25f;
-
-QString EntryKey(const QString& strPrefix, const QString& strName)
-{
-    return strPrefix + strName;
-}
-
-QString EntryEditorName(const QString& strPrefix, const QString& strName)
-{
-    return strPrefix + QStringLiteral("Forces:") + strName;
-}
-
-// The generator's weighing property for a force new to it. A force added while the generator is
-// selected acts on it at once; a document that is being read brings the stored switch itself.
-void BindEntry(CGenerator& generator, SGeneratorForceEntry& entry, const QString& strPrefix, bool bKnockout)
-{
-    CSplineProperty* pProperty = CreateSplineProperty(&generator, EntryKey(strPrefix, entry.m_strName));
-    entry.m_pProperty = pProperty;
-    if (pProperty == nullptr)
-        return;
-    pProperty->SetEditorName(EntryEditorName(strPrefix, entry.m_strName));
-    for (const quint32 uOption : {CSplineProperty::kVarianceInUse, CSplineProperty::kParentCurvesInUse,
-                                  CSplineProperty::kProfileCurveInUse, CSplineProperty::kHasEnableSwitch})
-    {
-        pProperty->SetOption(uOption, true);
-        pProperty->ValueChanged();
-    }
-    ZelSysApp* pApp = ZelSysApp::Get();
-    const bool bReading = pApp != nullptr && (pApp->IsLoading() || pApp->IsDocumentSerializing());
-    if (!bReading)
-        pProperty->SetOption(CSplineProperty::kEnableState, generator.IsSelected());
-    pProperty->SetOption(CSplineProperty::kWholeNumber, false);
-    pProperty->EnsureParentCurve();
-    pProperty->GetParentCurves().front().SetPreset(knPresetMax);
-    pProperty->EnsureProfileCurve();
-    pProperty->GetProfileCurve()->SetPreset(bKnockout ? knPresetMax : knPresetLinearGrowth);
-    if (pProperty->GetBaseValue() != kfNewEntryValue)
-        pProperty->SetValue(kfNewEntryValue);
-    pProperty->ValueChanged();
-}
-
-// Follows a renamed force; true when the name changed.
-bool RefreshEntryName(SGeneratorForceEntry& entry, const QString& strPrefix)
-{
-    const QString strName = entry.m_pForce != nullptr ? entry.m_pForce->GetName() : entry.m_strName;
-    if (strName == entry.m_strName)
-        return false;
-    entry.m_strName = strName;
-    if (entry.m_pProperty != nullptr)
-    {
-        // A key that another property holds is refused; the labels follow the force anyway.
-        entry.m_pProperty->SetName(EntryKey(strPrefix, strName));
-        entry.m_pProperty->SetEditorName(EntryEditorName(strPrefix, strName));
-    }
-    return true;
-}
 } // namespace
 
 void CGenerator::SetForces(const std::vector<CForceObject*>& apForces)
 {
+    // Entries whose force left its place are set aside, not deleted: a force that only moved in
+    // the list takes its entry, and with it this generator's settings, to its new place.
+    std::vector<SGeneratorForceEntry> aMoved;
     size_t j = 0;
     while (j < m_aForceEntries.size())
     {
@@ -83,13 +29,12 @@ void CGenerator::SetForces(const std::vector<CForceObject*>& apForces)
         CForceObject* pForce = j < apForces.size() ? apForces[j] : nullptr;
         if (pForce == nullptr || !(entry.m_guid == pForce->GetGUID()))
         {
-            if (entry.m_pProperty != nullptr)
-                DeleteProperty(entry.m_pProperty);
+            aMoved.push_back(entry);
             m_aForceEntries.erase(m_aForceEntries.begin() + std::ptrdiff_t(j));
             continue;
         }
         entry.m_pForce = pForce;
-        if (RefreshEntryName(entry, m_strForcePropertyPrefix))
+        if (entry.Refresh())
         {
             for (CNode* pNode : m_apNodes)
             {
@@ -114,10 +59,20 @@ void CGenerator::SetForces(const std::vector<CForceObject*>& apForces)
         if (pForce == nullptr)
             continue;
         SGeneratorForceEntry entry;
-        entry.m_pForce = pForce;
-        entry.m_guid = pForce->GetGUID();
-        entry.m_strName = pForce->GetName();
-        BindEntry(*this, entry, m_strForcePropertyPrefix, pForce->GetForceType() == knForceKindKnockout);
+        const auto itMoved = std::find_if(aMoved.begin(), aMoved.end(), [pForce](const SGeneratorForceEntry& moved)
+                                          { return moved.m_guid == pForce->GetGUID(); });
+        if (itMoved != aMoved.end())
+        {
+            entry = *itMoved;
+            aMoved.erase(itMoved);
+            entry.m_pForce = pForce;
+            entry.Refresh();
+        }
+        else
+        {
+            entry.SetForce(pForce);
+            entry.Bind(this, m_strForcePropertyPrefix, entry.m_strName, pForce->GetForceType() == knForceKindKnockout);
+        }
         m_aForceEntries.push_back(entry);
         const int nEntry = int(m_aForceEntries.size()) - 1;
 
@@ -134,6 +89,13 @@ void CGenerator::SetForces(const std::vector<CForceObject*>& apForces)
             pProperty->EnsureProfileCurve();
             pNode->SetCurveParameter(nEntry, bEnabled, fValue, pProperty->GetProfileCurve());
         }
+    }
+
+    // Forces that left the list take their settings with them.
+    for (SGeneratorForceEntry& moved : aMoved)
+    {
+        moved.m_pGenerator = this;
+        moved.RemoveProperty();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "nodes/CStartNode.h"
 #include "mesh/SSkinMesh.h"
 #include "scene/CCollisionObject.h"
+#include "scene/CFan.h"
 #include "scene/CForceObject.h"
 #include "scene/ZelLight.h"
 #include "model/CLink.h"
@@ -355,6 +356,9 @@ void CTreeDocument::FinishLoad(const QString& strVersion, bool bRecoverWind)
         m_model.RecountNodes();
     if (bRecoverWind)
         m_model.ResolveAfterLoad();
+    // Files from before the wind modes keep only the older algorithm setting.
+    if (bRecoverWind && m_model.GetFan() != nullptr)
+        m_model.GetFan()->UpgradeAlgorithmToMode();
     if (IsVersionAtMost(strVersion, 10, 0, 0))
         m_model.TransposePaintedLayers();
     m_model.UpdateIsolationFlag();
@@ -460,6 +464,7 @@ void CTreeDocument::WriteModelBody(ZelMasterXMLInterface& xml)
         WriteObject(pLight, xml, 0, false);
     if (CAssets* pAssets = m_model.GetAssets())
         WriteObject(pAssets, xml, 0, false);
+    WriteObject(m_model.GetFan(), xml, 0, false);
     for (CForceObject* pForce : m_model.GetForces())
         WriteObject(pForce, xml, 0, false);
     for (CGenerator* pGenerator : m_model.GetGenerators())

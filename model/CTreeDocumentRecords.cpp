@@ -14,6 +14,7 @@
 #include "model/SImportContext.h"
 #include "nodes/CNode.h"
 #include "scene/CCollisionObject.h"
+#include "scene/CFan.h"
 #include "scene/CForceObject.h"
 #include "scene/CGeoCapture.h"
 #include "scene/CProjector.h"
@@ -185,6 +186,8 @@ void CTreeDocument::WriteObject(ZelBase* pObject, ZelMasterXMLInterface& xml, in
             pElement = "Light";
         else if (pAssets != nullptr)
             pElement = "Assets";
+        else if (pObject != nullptr && pObject == m_model.GetFan())
+            pElement = "Fan";
         else if (dynamic_cast<CForceObject*>(pObject) != nullptr)
             pCollection = "Forces", pElement = "Force";
         else if (pNode != nullptr)
@@ -539,6 +542,15 @@ ZelBase* CTreeDocument::ReadObject(ZelMasterXMLInterface& xml, bool bReuseExisti
         if (bKeepGuids && DecodeGuidText(xml.GetChildString("GUID", kpUnknown), guid))
             m_model.GetLight()->SetGUID(guid);
         pObject = m_model.GetLight();
+    }
+    else if (xml.IsName("Fan") && m_model.GetFan() != nullptr)
+    {
+        // The model's own wind object takes the record, keeping the identity the file gives it.
+        CFan* pFan = m_model.GetFan();
+        SGUID guid;
+        if (bKeepGuids && DecodeGuidText(xml.GetChildString("GUID", kpUnknown), guid))
+            pFan->SetGUID(guid);
+        pObject = pFan;
     }
     else if (xml.IsName("Light") || xml.IsName("Fan") || xml.IsName("RuleScript"))
     {
@@ -990,7 +1002,11 @@ void CTreeDocument::RewriteSnapshotObjects(ZelMasterXMLInterface& source, ZelMas
             WriteObject(pLight, destination, 0, false);
         source.ExitChild();
     }
-    // The wind object has no object in this model, so there is nothing to rewrite.
+    if (source.EnterChild("Fan"))
+    {
+        WriteObject(m_model.GetFan(), destination, 0, false);
+        source.ExitChild();
+    }
 
     for (const SDocumentCollection& collection : kaDocumentCollections)
     {

@@ -30,6 +30,7 @@ CTreeModel::CTreeModel()
         m_sTimelineData.m_pTimelineWindCurve = m_pWindStrengthCurve;
 
         CreateNodeTemplates();
+        CreateWindObjects();
 
         // Without a registered start-node type the model stays empty; the compute skips such a model.
         CNode* pTreeTemplate = FindNodeTemplate(QStringLiteral("Tree"));
@@ -58,6 +59,7 @@ CTreeModel::CTreeModel()
     {
         // Undo what was built, newest first; members clean up after themselves.
         DeleteAllObjects(true, true);
+        DeleteWindObjects();
         delete m_pWindStrengthCurve;
         delete m_pGrowthCurve;
         throw;
@@ -70,8 +72,7 @@ CTreeModel::~CTreeModel()
 
     delete m_pLight;
     m_pLight = nullptr;
-    delete m_pFan;
-    m_pFan = nullptr;
+    DeleteWindObjects();
     delete m_pAxis;
     m_pAxis = nullptr;
 

@@ -10,6 +10,7 @@
 #include "scene/CLightOwner.h"
 #include "scene/CProjectorOwner.h"
 #include "scene/CSceneCameraOwner.h"
+#include "scene/IWindHost.h"
 
 #include <QMutex>
 #include <QString>
@@ -25,6 +26,7 @@
 class CAssets;
 class CCollisionObject;
 class CControlPoint;
+class CFan;
 class CForceObject;
 class CGenerator;
 class CGeoCapture;
@@ -53,7 +55,8 @@ class CTreeModel : public ZelDisplayObject,
                    public CAssetsOwner,
                    public CLightOwner,
                    public CProjectorOwner,
-                   public CSceneCameraOwner
+                   public CSceneCameraOwner,
+                   public IWindHost
 {
 public:
     // Counts of the last selection query; all unsigned 32-bit.
@@ -412,6 +415,15 @@ public:
 
     // Wind
     void UpdateWindParameters();
+    // Null while the model holds a stand-in or no wind object.
+    CFan* GetFan() const;
+    SWindAnimationState& GetWindState() override;
+    void GetTreeBounds(SBox& boxOut) const override;
+    bool IsWindActive() const override;
+    float GetCurrentWindStrength(bool& bAnimated) const override;
+    void MarkWindParametersDirty() override;
+    void OnWindFeaturesChanged() override;
+    void OnWindModeChanged() override;
 
     // Drawing
     void InvalidateRenderBuffers();
@@ -488,6 +500,9 @@ private:
     static void AddUndoSnapshot(ZelBase* pObject, const QString& strLabel);
     // Lifecycle
     void CreateNodeTemplates();
+    // The wind state first: the wind object fills it while it is built.
+    void CreateWindObjects();
+    void DeleteWindObjects();
     CSplineProperty* CreateTimelineCurve(const QString& strName, int nPreset);
     CGenerator* FindLoadedTemplateRoot(std::size_t uFirstNew) const;
     void RemoveLink(CLink* pLink);

@@ -1,9 +1,86 @@
 #include "model/CTreeModel.h"
 
+#include "framework/CSplineProperty.h"
+#include "framework/SBox.h"
+#include "framework/ZelProperty.h"
+#include "scene/CFan.h"
+#include "scene/SWindAnimationState.h"
+
+#include <algorithm>
+
 void CTreeModel::UpdateWindParameters()
 {
-    // Gathering trunk positions and wind-level lengths needs the wind state and the nodes' wind
-    // data, which are not there yet. Every compute comes here, so it says nothing; the request is
-    // answered all the same, or every compute would ask again.
+    // Gathering trunk positions and wind-level lengths needs the nodes' wind data, which are not
+    // there yet. Every compute comes here, so it says nothing; the request is answered all the
+    // same, or every compute would ask again.
     m_bWindParametersDirty = false;
+}
+
+void CTreeModel::CreateWindObjects()
+{
+    m_pWindState = new SWindAnimationState(WIND_KIND_NONE);
+    auto* pFan = new CFan(this, this);
+    m_pFan = pFan;
+    pFan->ApplyToWindState(*m_pWindState);
+}
+
+void CTreeModel::DeleteWindObjects()
+{
+    // The wind object reaches the state while it goes, so the state goes last.
+    delete m_pFan;
+    m_pFan = nullptr;
+    delete m_pWindState;
+    m_pWindState = nullptr;
+}
+
+CFan* CTreeModel::GetFan() const
+{
+    return dynamic_cast<CFan*>(m_pFan);
+}
+
+SWindAnimationState& CTreeModel::GetWindState()
+{
+    return *m_pWindState;
+}
+
+void CTreeModel::GetTreeBounds(SBox& boxOut) const
+{
+    GetBoundingBox(boxOut);
+}
+
+bool CTreeModel::IsWindActive() const
+{
+    if (m_pFan == nullptr || m_pFan->IsHidden())
+        return false;
+    ZelProperty* pEnabled = m_pFan->FindProperty(QStringLiteral("Settings:Enabled"));
+    return pEnabled != nullptr && pEnabled->GetBool();
+}
+
+float CTreeModel::GetCurrentWindStrength(bool& bAnimated) const
+{
+    bAnimated = m_sTimelineData.m_bWind && m_pWindStrengthCurve != nullptr;
+    if (!bAnimated)
+        return m_pWindState != nullptr ? m_pWindState->m_fStrength : 0.0f;
+    const float fEnd = float(std::max<std::uint32_t>(m_sTimelineData.m_uiEndFrame, 1));
+    const float fAt = std::clamp(float(m_sTimelineData.m_uiCurrentFrame) / fEnd, 0.0f, 1.0f);
+    return m_pWindStrengthCurve->GetBaseValue() * m_pWindStrengthCurve->EvaluateProfile(fAt);
+}
+
+void CTreeModel::MarkWindParametersDirty()
+{
+    m_bWindParametersDirty = true;
+}
+
+void CTreeModel::OnWindFeaturesChanged()
+{
+    m_bRenderBuffersDirty = true;
+    RequestAppRedraw();
+}
+
+void CTreeModel::OnWindModeChanged()
+{
+    RequestFullRecompute();
+    m_bRenderBuffersDirty = true;
+    m_bDisplayRefresh = true;
+    RequestAppRedraw();
 }

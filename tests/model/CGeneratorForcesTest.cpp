@@ -211,3 +211,78 @@ TEST(CGenerator, ChangedForceInvalidatesTheNodesItActsOn)
     scene.generator->OnForceChanged(scene.forces[1].get());
     EXPECT_FALSE(node.TestState(CNode::NS_STRUCTURE_DIRTY));
 }
+
+TEST(CGenerator, ForceMovedInTheListKeepsItsSettings)
+{
+    SForceScene scene;
+    scene.generator->SetForces(scene.List({0, 1, 2}));
+    CSplineProperty* pWind = scene.generator->GetForceProperty(0);
+    pWind->SetValue(0.8f);
+    pWind->SetOption(CSplineProperty::kEnableState, true);
+
+    scene.generator->SetForces(scene.List({1, 2, 0}));
+
+    EXPECT_EQ(scene.EntryNames(), (std::vector<QString>{QStringLiteral("Forces:Gravity"), QStringLiteral("Forces:Cutter"),
+                                                        QStringLiteral("Forces:Wind")}));
+    EXPECT_EQ(scene.generator->GetForceProperty(2), pWind);
+    EXPECT_FLOAT_EQ(pWind->GetBaseValue(), 0.8f);
+    EXPECT_TRUE(scene.generator->GetForceEntries()[2].IsSwitchedOn());
+    EXPECT_EQ(scene.generator->GetForceEntries()[2].m_pForce, scene.forces[0].get());
+
+    // A force that leaves the list takes its property with it.
+    scene.generator->SetForces(scene.List({1, 2}));
+    EXPECT_EQ(scene.generator->FindProperty(u"Forces:Wind"), nullptr);
+}
+
+TEST(CGenerator, ForcesOfOneNameEachGetAnEntry)
+{
+    SForceScene scene;
+    scene.forces[1]->SetName(QStringLiteral("Wind"));
+    scene.generator->SetForces(scene.List({0, 1}));
+
+    ASSERT_EQ(scene.generator->GetForceEntries().size(), 2u);
+    EXPECT_EQ(scene.EntryNames(),
+              (std::vector<QString>{QStringLiteral("Forces:Wind"), QStringLiteral("Forces:Wind 2")}));
+    EXPECT_EQ(scene.generator->GetForceProperty(1)->GetEditorName(), QStringLiteral("Forces:Forces:Wind"));
+    scene.generator->GetForceProperty(1)->SetValue(0.5f);
+    EXPECT_FLOAT_EQ(scene.generator->GetForceProperty(0)->GetBaseValue(), 0.25f);
+}
+
+TEST(SGeneratorForceEntry, AlignmentSplitsSwitchedOnEntries)
+{
+    struct SCase
+    {
+        bool m_bAlignProperty;
+        float m_fAlign;
+        bool m_bWith;
+    };
+    for (const SCase c : {SCase{false, 0.0f, false}, SCase{true, 0.0f, false}, SCase{true, -1.0f, false},
+                          SCase{true, 0.5f, true}})
+    {
+        SCOPED_TRACE(c.m_fAlign);
+        SForceScene scene;
+        if (c.m_bAlignProperty)
+            scene.forces[0]->CreateProperty(QStringLiteral("Force:Align strength"), PT_REAL, 1)->SetReal(c.m_fAlign);
+        scene.generator->SetForces(scene.List({0}));
+        const SGeneratorForceEntry& entry = scene.generator->GetForceEntries()[0];
+        EXPECT_FALSE(entry.IsEnabledWithAlignment());
+        EXPECT_FALSE(entry.IsEnabledWithoutAlignment());
+        entry.m_pProperty->SetOption(CSplineProperty::kEnableState, true);
+        EXPECT_EQ(entry.IsEnabledWithAlignment(), c.m_bWith);
+        EXPECT_EQ(entry.IsEnabledWithoutAlignment(), !c.m_bWith);
+    }
+}
+
+TEST(SGeneratorForceEntry, RefreshEnabledReportsEachChangeOnce)
+{
+    SForceScene scene;
+    scene.generator->SetForces(scene.List({0}));
+    SGeneratorForceEntry entry = scene.generator->GetForceEntries()[0];
+    EXPECT_FALSE(entry.RefreshEnabled());
+    entry.m_pProperty->SetOption(CSplineProperty::kEnableState, true);
+    EXPECT_TRUE(entry.RefreshEnabled());
+    EXPECT_FALSE(entry.RefreshEnabled());
+    entry.FlipEnabledState();
+    EXPECT_TRUE(entry.RefreshEnabled());
+    EXPECT_TRUE(entry.m_bEnabled);
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "framework/CArborvaneBaseObject.h"
+#include "framework/ZelDisplayObject.h"
+
+#include <QString>
+
+#include <cstdint>
+
+class CSplineProperty;
+class CTreeModel;
+class IWindHost;
+class ZelBezierSpline;
+class ZelMasterXMLInterface;
+class ZelProperty;
+struct SWindAnimationState;
+struct SWindCommonParams;
+
+// The wind object of a tree model: every wind setting in one of four modes, turned into the
+// model's wind evaluation state whenever a setting, the wind direction or the document changes.
+class CFan : public ZelDisplayObject, public CArborvaneBaseObject
+{
+public:
+    // "Settings:Mode".
+    static constexpr std::int32_t knModeVfx = 0;
+    static constexpr std::int32_t knModeGames = 1;
+    static constexpr std::int32_t knModeLegacy = 2;
+    static constexpr std::int32_t knModeLumberyard = 3;
+    // "Presets:Style".
+    static constexpr std::int32_t knStyleNoWind = 1;
+    static constexpr std::int32_t knStylePalm = 8;
+    static constexpr std::int32_t knStyleFastest = 32;
+    static constexpr std::int32_t knStyleFast = 64;
+    static constexpr std::int32_t knStyleBetter = 128;
+    static constexpr std::int32_t knStyleBest = 256;
+
+    // pHost is the owner seen from below; both may be null for a wind object on its own.
+    CFan(CTreeModel* pOwner, IWindHost* pHost);
+    ~CFan() override;
+
+    // Framework operations
+    SGUID GetClassId() const override;
+    QString GetTypeKey() const override;
+    void Update() override;
+    void OnPropertyAction(ZelProperty* pProperty) override;
+    bool IsActionProperty(ZelProperty* pProperty) override;
+    // Which rows the property bar shows in the current mode; greys rows of switched-off groups.
+    bool IsPropertyShown(ZelProperty* pProperty) override;
+    // The rotation is the wind direction.
+    void InvalidateTransform(bool bFromAncestor) override;
+    void ReadExtraXml(ZelMasterXMLInterface& xml) override;
+
+    // Settings
+    std::int32_t GetMode();
+    std::int32_t GetWindKind();
+    // Ten "#define AV_WIND_SHADER_MODE_..." lines; the current kind's ends in 1.
+    QString GetShaderDefines();
+    float GetCurrentStrength();
+    bool IsEnabled();
+    bool IsGustingEnabled();
+    float GetGustingFrequency();
+    void SetGustingFrequency(float fFrequency);
+    float GetGustingStrengthLow();
+    void SetGustingStrengthLow(float fValue);
+    float GetGustingStrengthHigh();
+    void SetGustingStrengthHigh(float fValue);
+    void GetLumberyardSettings(float& fDetailFrequency, float& fBranchAmplitude, float& fEdgesAmplitude,
+                               float& fBending);
+    void GetTreeHeightAndModelScale(float& fHeight, float& fScale);
+    void UpgradeAlgorithmToMode();
+    void Rescale(float fFactor);
+    // Greys every "Rolling:" row for good; the viewport's shaders have no rolling wind.
+    void HideRollingProperties();
+
+    // Presets
+    void ResetToDefaults();
+    void ApplyVfxDefaultPreset();
+    void ApplyGamesDefaultPreset();
+    void ApplyStylePreset();
+    // The wizard's conditions: 0 "Breezy" to 4 "Stormy"; any other index changes no gust setting.
+    void ApplyGustPreset(int nPreset);
+
+    // Wind evaluation state
+    void UpdateWindState(SWindAnimationState& state);
+    void FillCommonWindParams(SWindCommonParams& common);
+    void UpdateLegacyFeatures(SWindAnimationState& state, bool bForce);
+    // True when the state had no wind before.
+    bool ApplyToWindState(SWindAnimationState& state);
+
+    IWindHost* GetHost() const { return m_pHost; }
+
+private:
+    void CreateWindProperties();
+    void CreateVfxProperties();
+    void CreateGamesProperties();
+    void CreateLegacyProperties();
+
+    // Lookups by key; null, 0 or false when the property is missing.
+    ZelProperty* Find(const char* pKey) const;
+    CSplineProperty* FindCurve(const QString& strKey) const;
+    CSplineProperty* FindCurve(const char* pKey) const;
+    float Real(const QString& strKey) const;
+    float Real(const char* pKey) const;
+    bool Bool(const QString& strKey) const;
+    bool Bool(const char* pKey) const;
+    std::int32_t Int(const QString& strKey) const;
+    std::int32_t Int(const char* pKey) const;
+    bool IsChanged(const char* pKey) const;
+    void SetBoolValue(const QString& strKey, bool bValue);
+    void SetIntValue(const QString& strKey, std::int32_t nValue);
+    void SetRealValue(const QString& strKey, float fValue);
+    void SetRealRange(const QString& strKey, float fValue, float fMinimum, float fMaximum);
+    // Value (when given), then a copy of the template or a numbered preset as profile curve.
+    void SetCurve(const QString& strKey, float fValue, const ZelBezierSpline& curve);
+    void SetCurvePreset(const QString& strKey, int nPreset);
+    void SetCurveEnabled(const QString& strKey, bool bEnabled);
+    void SetCurveValue(const QString& strKey, float fValue);
+
+    // Visibility rules per mode.
+    bool IsShownInVfxMode(ZelProperty* pProperty, const QString& strKey);
+    bool IsShownInGamesMode(ZelProperty* pProperty, const QString& strKey);
+    bool IsShownInLegacyMode(const QString& strKey, std::int32_t nStyle);
+
+    IWindHost* m_pHost = nullptr; // not owned
+    float m_fBladeAngle = 0.0f;
+    float m_fLastBladeTime = 0.0f;
+    bool m_bUpdateStateOnDraw = true;
+    bool m_bSuppressActions = false;
+    bool m_bRollingDisabled = false;
+
+    ZelProperty* m_pEnabled = nullptr;   // "Settings:Enabled"
+    ZelProperty* m_pMode = nullptr;      // "Settings:Mode"
+    ZelProperty* m_pAlgorithm = nullptr; // "Settings:Algorithm"
+    ZelProperty* m_pStyle = nullptr;     // "Presets:Style"
+    ZelProperty* m_pStrength = nullptr;  // "Settings:Strength"
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+struct SBox;
+struct SWindAnimationState;
+
+// What the wind object needs of the model that owns it; the tree model implements it, so that the
+// wind code stays below the model.
+class IWindHost
+{
+public:
+    virtual ~IWindHost() = default;
+
+    // The model's wind evaluation state; never null.
+    virtual SWindAnimationState& GetWindState() = 0;
+    // The bounding box of the whole tree (empty while nothing is computed).
+    virtual void GetTreeBounds(SBox& boxOut) const = 0;
+    // The wind object is shown and switched on.
+    virtual bool IsWindActive() const = 0;
+    // The wind strength the viewport shows; bAnimated tells whether the timeline drives it.
+    virtual float GetCurrentWindStrength(bool& bAnimated) const = 0;
+    // The wind parameters are gathered again at the next compute.
+    virtual void MarkWindParametersDirty() = 0;
+    // The legacy wind features changed: the wind-dependent viewport data are rebuilt.
+    virtual void OnWindFeaturesChanged() = 0;
+    // The wind mode or preset changed: full recompute, shader reload and scene refresh.
+    virtual void OnWindModeChanged() = 0;
+};
