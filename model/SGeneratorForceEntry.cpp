@@ -107,14 +107,8 @@ void SGeneratorForceEntry::ResolveBehaviorIndex()
 {
     if (m_pProperty == nullptr || m_pForce == nullptr)
         return;
-    // No behaviour chosen means the force's first.
-    if (m_pProperty->GetForceBehaviorId() == -1)
-    {
-        m_nBehaviorIndex = 0;
-        return;
-    }
-    ZelReportUnbuilt("CForceObject::BehaviorIndexFromId");
-    m_nBehaviorIndex = 0;
+    // No behaviour chosen (-1) means the force's first.
+    m_nBehaviorIndex = m_pForce->BehaviorIndexFromId(m_pProperty->GetForceBehaviorId());
 }
 
 bool SGeneratorForceEntry::IsSwitchedOn() const
