@@ -261,8 +261,13 @@ TEST(SGeneratorForceEntry, AlignmentSplitsSwitchedOnEntries)
     {
         SCOPED_TRACE(c.m_fAlign);
         SForceScene scene;
+        // Every force has the setting; false leaves it at its default.
         if (c.m_bAlignProperty)
-            scene.forces[0]->CreateProperty(QStringLiteral("Force:Align strength"), PT_REAL, 1)->SetReal(c.m_fAlign);
+        {
+            ZelProperty* pAlign = scene.forces[0]->FindProperty(u"Force:Align strength");
+            ASSERT_NE(pAlign, nullptr);
+            pAlign->SetReal(c.m_fAlign);
+        }
         scene.generator->SetForces(scene.List({0}));
         const SGeneratorForceEntry& entry = scene.generator->GetForceEntries()[0];
         EXPECT_FALSE(entry.IsEnabledWithAlignment());
