@@ -305,15 +305,16 @@ TEST(CBranchNodeSpine, ObstructionCrawlsAroundASphere)
     int nHits = 0;
     for (const SSpinePoint& point : aSpine)
     {
-        EXPECT_GE((point.m_vecPosition - b.sphere.m_vecCentre).Length(), 1.09f);
+        EXPECT_GE((point.m_vecPosition - b.sphere.m_vecCentre).Length(), 1.099f);
         nHits += (point.m_ucFlags & 0x02) != 0 ? 1 : 0;
     }
     EXPECT_GT(nHits, 0);
     EXPECT_NE(b.node.GetBranchFlags() & CBranchNode::kuHitObstacle, 0);
     EXPECT_NE(b.node.GetBranchFlags2() & CBranchNode::kuIntact, 0);
-    // The crawl passed the sphere on the side away from its centre.
-    EXPECT_GT(aSpine.back().m_vecPosition.z, 6.0f);
-    EXPECT_LT(aSpine[20].m_vecPosition.x, -0.5f);
+    // The crawl turned off on the side away from the sphere's centre and kept the step length.
+    EXPECT_LT(aSpine.back().m_vecPosition.x, -1.0f);
+    for (std::size_t j = 1; j < aSpine.size(); ++j)
+        EXPECT_NEAR((aSpine[j].m_vecPosition - aSpine[j - 1].m_vecPosition).Length(), 0.25f, 1e-4f);
     EXPECT_EQ(b.sphere.m_nScenes.load(), 0);
 }
 

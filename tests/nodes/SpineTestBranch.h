@@ -75,12 +75,21 @@ public:
         bHit = true;
         if (m_nFailKind != OBSTRUCTION_DEFLECT)
             return m_nFailKind;
-        // Aim at the point on the sphere's surface just outside the step's end.
-        SVector3 vecOut = vecEnd - m_vecCentre;
-        if (vecOut.Normalize() == 0.0f)
-            vecOut = SVector3(1, 0, 0);
-        const SVector3 vecTarget = m_vecCentre + vecOut * (fReach * 1.001f);
-        step.m_vecDirection = (vecTarget - step.m_vecPosition).Normalized();
+        // Slide along the surface: from the wanted direction's part across the surface normal,
+        // tilt outward until the step ends outside the reach.
+        SVector3 vecNormal = vecEnd - m_vecCentre;
+        if (vecNormal.Normalize() == 0.0f)
+            vecNormal = SVector3(1, 0, 0);
+        SVector3 vecAlong = step.m_vecDirection - vecNormal * step.m_vecDirection.Dot(vecNormal);
+        if (vecAlong.Normalize() == 0.0f)
+            vecAlong = SVector3(0, 0, 1).Cross(vecNormal).Normalized();
+        for (int nDegrees = 0; nDegrees <= 90; ++nDegrees)
+        {
+            const float fAngle = float(nDegrees) / 57.2957795f;
+            step.m_vecDirection = vecAlong * std::cos(fAngle) + vecNormal * std::sin(fAngle);
+            if ((step.m_vecPosition + step.m_vecDirection * step.m_fStep - m_vecCentre).Length() >= fReach)
+                break;
+        }
         return OBSTRUCTION_DEFLECT;
     }
     std::int32_t TestCollideAction(const CForceObject& /*force*/, SObstructionStep& /*step*/,
