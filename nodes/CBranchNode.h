@@ -19,7 +19,7 @@
 #include <vector>
 
 struct SHandDrawnPath;
-struct SObstructionSettings;
+struct SSpineObstruction;
 struct SSubdivisionRecord;
 struct SUvMappingSettings;
 class CForceObject;
@@ -507,7 +507,7 @@ public:
     bool PassesInteriorPrune(float fThreshold, const SVector3& vecDirection) const;
     // Fills the settings from the node and lists its obstructing forces; the first, or null.
     // nMode 0: spine walk and droop; 1: start deflection.
-    CForceObject* PrepareObstruction(SObstructionSettings& settings, int nMode, bool& bFailed);
+    CForceObject* PrepareObstruction(SSpineObstruction& settings, int nMode, bool& bFailed);
     // The node's season progress in [0, 1]; uOut is always 0.
     float ComputeSeasonProgress(bool bKeepOwnOffset, std::uint8_t& uOut) const;
     void SimulateDroop();

@@ -62,7 +62,7 @@ void CBranchNode::SimulateDroop()
     const int nResolve = std::max(5, int(GetIntSetting(R_SPINE_DROOP_RESOLVE_STEPS)));
     const bool bSelfCollide = GetBoolSetting(R_SPINE_DROOP_SELF_COLLIDE);
 
-    SObstructionSettings settings;
+    SSpineObstruction settings;
     bool bFailed = false;
     CForceObject* pObstruction = PrepareObstruction(settings, 0, bFailed);
     IObstructionHandler* pHandler = GetObstructionHandler();

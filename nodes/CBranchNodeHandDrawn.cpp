@@ -154,7 +154,7 @@ void CBranchNode::WalkHandDrawnSpine(const std::vector<SMatrix3x3>& aRotations)
     SMatrix3x3 F = path.m_matFirstFrame;
     const SMatrix3x3 matSaved = F;
 
-    SObstructionSettings settings;
+    SSpineObstruction settings;
     bool bFailed = false;
     CForceObject* pObstruction = PrepareObstruction(settings, 0, bFailed);
     IObstructionHandler* pHandler = GetObstructionHandler();

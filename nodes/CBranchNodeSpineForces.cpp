@@ -49,7 +49,7 @@ bool IsLeftToObstruction(IObstructionHandler* pHandler, const CForceObject& forc
 }
 } // namespace
 
-CForceObject* CBranchNode::PrepareObstruction(SObstructionSettings& settings, int nMode, bool& bFailed)
+CForceObject* CBranchNode::PrepareObstruction(SSpineObstruction& settings, int nMode, bool& bFailed)
 {
     bFailed = false;
     settings.m_nMaxIterations = GetIntSetting(R_FORCES_OBSTRUCTION_MAX_ITERATIONS);
@@ -341,7 +341,7 @@ void CBranchNode::ApplyForcesAndObstruction()
     const std::int32_t nKeepAction = GetIntSetting(R_FORCES_OBSTRUCTION_KEEP_ACTION);
     const bool bKeepInside = nKeepAction == 3;
 
-    SObstructionSettings settings;
+    SSpineObstruction settings;
     bool bFailed = false;
     CForceObject* pObstruction = PrepareObstruction(settings, 0, bFailed);
     IObstructionHandler* pHandler = GetObstructionHandler();

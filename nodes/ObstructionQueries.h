@@ -12,8 +12,8 @@ class CGenerator;
 // deflection search, closest points) live with the scene objects, which install a handler through
 // SetObstructionHandler; without one nothing obstructs.
 
-// The settings and crawl state of one obstructed walk, droop or deflection.
-struct SObstructionSettings
+// The settings and crawl state of one obstructed walk, droop or deflection, as the spine keeps them.
+struct SSpineObstruction
 {
     std::int32_t m_nMaxIterations = 30;
     float m_fPassFactor = 0.0f;
@@ -83,17 +83,17 @@ public:
     // The force takes its mesh from pGenerator, which is being computed.
     virtual bool IsMeshSourceGenerator(const CForceObject& force, const CGenerator* pGenerator) const = 0;
     // Builds the combined scene of settings.m_apForces into settings.m_pScene; ReleaseScene frees it.
-    virtual void BuildScene(SObstructionSettings& settings) = 0;
-    virtual void ReleaseScene(SObstructionSettings& settings) = 0;
+    virtual void BuildScene(SSpineObstruction& settings) = 0;
+    virtual void ReleaseScene(SSpineObstruction& settings) = 0;
     // The crawl of one step against the combined scene; may change step.m_vecDirection.
     virtual std::int32_t ComputeObstruction(const CForceObject& force, SObstructionStep& step,
-                                            SObstructionSettings& settings, bool& bHit, bool& bTooBent,
+                                            SSpineObstruction& settings, bool& bHit, bool& bTooBent,
                                             SVector3* pHitPoint) = 0;
     // A force's own collide action on one step; may change step.m_vecDirection and arm the keep rules.
     virtual std::int32_t TestCollideAction(const CForceObject& force, SObstructionStep& step, std::int32_t nBehavior,
                                            bool& bHit, bool& bKeepRules) = 0;
     // The nearest surface point within fMaxDistance with its outward normal.
-    virtual bool FindClosestPoint(const SObstructionSettings& settings, const SVector3& vecPoint, float fMaxDistance,
+    virtual bool FindClosestPoint(const SSpineObstruction& settings, const SVector3& vecPoint, float fMaxDistance,
                                   SVector3& vecClosest, SVector3& vecNormal) = 0;
     virtual bool IsInsideMesh(const CForceObject& force, const SVector3& vecPoint, float fTolerance) = 0;
     // A segment from vecStart along vecDirection for fLength, of radius fRadius, meets the geometry.

@@ -54,18 +54,18 @@ public:
     {
         return false;
     }
-    void BuildScene(SObstructionSettings& settings) override
+    void BuildScene(SSpineObstruction& settings) override
     {
         settings.m_pScene = this;
         ++m_nScenes;
     }
-    void ReleaseScene(SObstructionSettings& settings) override
+    void ReleaseScene(SSpineObstruction& settings) override
     {
         settings.m_pScene = nullptr;
         --m_nScenes;
     }
     std::int32_t ComputeObstruction(const CForceObject& /*force*/, SObstructionStep& step,
-                                    SObstructionSettings& /*settings*/, bool& bHit, bool& /*bTooBent*/,
+                                    SSpineObstruction& /*settings*/, bool& bHit, bool& /*bTooBent*/,
                                     SVector3* /*pHitPoint*/) override
     {
         const SVector3 vecEnd = step.m_vecPosition + step.m_vecDirection * step.m_fStep;
@@ -97,7 +97,7 @@ public:
     {
         return OBSTRUCTION_PASS;
     }
-    bool FindClosestPoint(const SObstructionSettings& /*settings*/, const SVector3& vecPoint, float fMaxDistance,
+    bool FindClosestPoint(const SSpineObstruction& /*settings*/, const SVector3& vecPoint, float fMaxDistance,
                           SVector3& vecClosest, SVector3& vecNormal) override
     {
         SVector3 vecOut = vecPoint - m_vecCentre;
