@@ -482,6 +482,30 @@ public:
     // Forgets the spine, levels and bounds and marks the position invalid.
     void ResetComputedData();
 
+    // ---- Skin ----
+    // Turns the level's spine points into its main skin: rings, texture coordinates, frames and
+    // triangles (and quads when wanted). fDetail is 0 at full detail.
+    void BuildSkinGeometry(SBranchLodGeometry& record, float fDetail, int nLevel);
+    // Sets or clears the record's feature-vertex flag.
+    void DecideFeatureVertices(SBranchLodGeometry& record, int nLevel);
+    // Ring sizes and ring vertices around the level's spine.
+    void BuildSkinRings(SBranchLodGeometry& record, float fDetail, int nLevel, const SUvMappingSettings& settings);
+    // Normal, binormal and tangent of every ring vertex.
+    void ComputeSkinFrames(SBranchLodGeometry& record) const;
+    // V per spine point, U and V per ring vertex; outside decorator mode also the per-vertex copies
+    // from the spine.
+    void ComputeSkinTexCoords(SBranchLodGeometry& record, const SUvMappingSettings& settings, bool bDecorator,
+                              bool bVOnly);
+    // One triangle strip per band between consecutive rings.
+    static void BuildTriangleStrips(SBranchLodGeometry& record);
+    // Quads between consecutive rings and the triangles made from them.
+    void BuildQuadIndices(SBranchLodGeometry& record) const;
+    // The spine in reverse order, for children of root-like parents.
+    void BuildReversedSpine(SBranchLodGeometry& record) const;
+    // Vertices around a ring at this detail fraction, at least 4.
+    int ComputeSkinRadialSegments(float fDetail) const;
+    float GetVScale() const { return m_fVScale; }
+
     // ---- State ----
     const std::vector<SSpinePoint>& GetSpine() const { return m_vSpine; }
     std::vector<SSpinePoint>& GetSpine() { return m_vSpine; }
@@ -504,6 +528,8 @@ public:
     bool GetBoolSetting(int nRecord) const;
 
 private:
+    // A setting's curve at fX; a node without a generator reads flat curves of 1.
+    float SkinCurveAt(int nRecord, float fX) const;
     bool IsSpineOnly() const;
     bool PassesGeneratorMasks(CGenerator* pGenerator, const SVector3& vecPosition, const SMatrix3x3& matFrame);
     void ApplySinkAlongSecondPoint(SVector3& vecPosition) const;
