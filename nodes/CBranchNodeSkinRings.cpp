@@ -10,6 +10,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -138,10 +139,13 @@ void CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int 
     constexpr float kfTwoPi = 2.0f * std::numbers::pi_v<float>;
 
     // Each ring is written by one thread; boxes per thread are merged afterwards.
-    std::vector<SBox> aBoxes(std::size_t(std::max(1, omp_get_max_threads())));
+    // Kept on the stack: skinning runs for every branch and must not allocate per call.
+    constexpr int knMaxSkinThreads = 64;
+    std::array<SBox, knMaxSkinThreads> aBoxes;
+    const int nThreads = std::clamp(omp_get_max_threads(), 1, knMaxSkinThreads);
     SMeshVertex* pVertices = skin.m_pVertices;
     SMeshVertexExtra* pExtras = skin.m_pVertexExtras;
-#pragma omp parallel for schedule(static) if (!omp_in_parallel() && nPoints >= 8)
+#pragma omp parallel for schedule(static) num_threads(nThreads) if (!omp_in_parallel() && nPoints >= 8)
     for (int i = 0; i < nPoints; ++i)
     {
         const SSpinePoint& point = aPoints[std::size_t(i)];
