@@ -502,6 +502,12 @@ public:
     void BuildQuadIndices(SBranchLodGeometry& record) const;
     // The spine in reverse order, for children of root-like parents.
     void BuildReversedSpine(SBranchLodGeometry& record) const;
+    // Geometry of level nLevel at detail fraction fDetail (level / (levels - 1)). With bMorph the
+    // level above gets morph targets towards this level; bDrop removes the node from this level.
+    using CNode::BuildLodGeometry;
+    void BuildLodGeometry(int nLevel, float fDetail, bool bDrop, bool bMorph);
+    // Removes nearly straight spine points of a level.
+    void OptimizeLengthSegments(SBranchLodGeometry& record, float fDetail) const;
     // Vertices around a ring at this detail fraction, at least 4.
     int ComputeSkinRadialSegments(float fDetail) const;
     float GetVScale() const { return m_fVScale; }

@@ -383,3 +383,58 @@ TEST(CBranchNodeSkin, BendSmoothingPullsTheInnerSideOfABend)
                      plain.GetLevelZero().m_sMainSkin.m_pVertices[0].m_vecPosition, 1e-6f);
     EXPECT_FALSE(HasNaN(smooth.GetLevelZero().m_sMainSkin));
 }
+
+TEST(CBranchNodeSkin, LevelsOfDetailDropStraightPointsAndCollapseWhenDropped)
+{
+    // The spine turns by 20 degrees at point 3 only; elsewhere it runs straight.
+    std::vector<SSpinePoint> aSpine = StraightSpine(6, 5.0f, 1.0f, 0.5f);
+    for (std::size_t i = 3; i < aSpine.size(); ++i)
+        aSpine[i].m_mFrame.SetRow(2, SVector3(std::sin(0.3490659f), 0.0f, std::cos(0.3490659f)));
+
+    struct SCase
+    {
+        const char* m_szName;
+        float m_fOptimization;
+        std::size_t m_uiExpectedPoints;
+    };
+    const SCase aCases[] = {
+        {"no optimisation keeps every point", 0.0f, 6},
+        {"15 degrees drops the straight points only", 1.0f, 3},
+        {"a wide threshold keeps the ends", 10.0f, 2},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        CBranchNode node;
+        PrepareSkinnedBranch(node, aSpine, 7, 1.0f);
+        SetSetting(node, CBranchNode::R_SEGMENTS_LENGTH_OPTIMIZATION, c.m_fOptimization);
+        node.SetLodCount(3);
+        node.BuildSkinGeometry(node.GetLevelZero(), 0.0f, 0);
+        node.BuildLodGeometry(1, 0.5f, false, true);
+        const SBranchLodGeometry& level = *node.GetLevel(1);
+        EXPECT_EQ(level.m_vSpinePoints.size(), c.m_uiExpectedPoints);
+        EXPECT_EQ(level.m_sMainSkin.m_uiNumVertices, 8u * c.m_uiExpectedPoints);
+        EXPECT_EQ(level.m_sMainSkin.GetTriangleCount(), 14u * (c.m_uiExpectedPoints - 1));
+        EXPECT_EQ(level.m_sWeldSkin.m_uiNumVertices, 0u);
+        EXPECT_FALSE(level.HasNoSkin());
+        EXPECT_FALSE(HasNaN(level.m_sMainSkin));
+        // The level above morphs to its own positions while this level exists.
+        const SMeshVertex& vertex = node.GetLevelZero().m_sMainSkin.m_pVertices[9];
+        EXPECT_FLOAT_EQ(vertex.m_afLodData[0], vertex.m_vecPosition.x);
+    }
+
+    // Dropped at level 2: level 1 collapses onto its ring centres, level 2 is empty.
+    CBranchNode node;
+    PrepareSkinnedBranch(node, aSpine, 7, 1.0f);
+    node.SetLodCount(3);
+    node.BuildSkinGeometry(node.GetLevelZero(), 0.0f, 0);
+    node.BuildLodGeometry(1, 0.5f, false, true);
+    node.BuildLodGeometry(2, 1.0f, true, true);
+    EXPECT_TRUE(node.GetLevel(2)->HasNoSkin());
+    EXPECT_EQ(node.GetLevel(2)->m_sMainSkin.m_uiNumVertices, 0u);
+    const SBranchLodGeometry& level1 = *node.GetLevel(1);
+    const SSpinePoint& point = level1.m_vSpinePoints[2];
+    const SMeshVertex& vertex = level1.m_sMainSkin.m_pVertices[point.m_nFirstVertex + 1];
+    ExpectVectorNear(SVector3(vertex.m_afLodData[0], vertex.m_afLodData[1], vertex.m_afLodData[2]),
+                     point.m_vecPosition, 1e-6f);
+}
