@@ -1,5 +1,6 @@
 #include "nodes/CBranchNode.h"
 
+#include "framework/CNoiseGenerator.h"
 #include "framework/SBox.h"
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
@@ -138,6 +139,21 @@ void CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int 
     const float fGrowth = (m_uiBranchFlags & kuGrowthApplied) != 0 ? m_fGrowthScale : 1.0f;
     constexpr float kfTwoPi = 2.0f * std::numbers::pi_v<float>;
 
+    // Flares bulge the base; without a height there is no flare.
+    const float fFlareHeight = GetFloatSetting(R_DISPLACEMENT_FLARES_HEIGHT);
+    const float fFlareRadius = fFlareHeight != 0.0f ? GetFloatSetting(R_DISPLACEMENT_FLARES_RADIUS) : 0.0f;
+    const float fFlareScale = fFlareRadius != 0.0f ? GetFloatSetting(R_DISPLACEMENT_FLARES_NOISE_SCALE) : 0.0f;
+    const float fFlareAngle = GetFloatSetting(R_DISPLACEMENT_FLARES_ANGLE);
+    const float fFlarePinch = GetFloatSetting(R_DISPLACEMENT_FLARES_PINCH);
+    CNoiseGenerator flareNoise;
+    flareNoise.m_nSeed = GetIntSetting(R_DISPLACEMENT_FLARES_SEED);
+    const float fShapeAmount = GetFloatSetting(R_DISPLACEMENT_SHAPE_AMOUNT);
+    const float fShapeTwist = GetFloatSetting(R_DISPLACEMENT_SHAPE_TWIST);
+    const float fShapeScale = GetFloatSetting(R_DISPLACEMENT_SHAPE_SCALE);
+    CNoiseGenerator shapeNoise;
+    if (fShapeAmount != 0.0f)
+        shapeNoise.m_nSeed = GetIntSetting(R_DISPLACEMENT_SHAPE_SEED);
+
     // Each ring is written by one thread; boxes per thread are merged afterwards.
     // Kept on the stack: skinning runs for every branch and must not allocate per call.
     constexpr int knMaxSkinThreads = 64;
@@ -156,7 +172,16 @@ void CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int 
         const SVector3 vecRow1 = mat.GetRow(1);
         const SVector3& vecCentre = point.m_vecPosition;
         const float f = point.m_fPositionFraction;
-        const float R = point.m_fRadius * fGrowth;
+        const float fBaseR = point.m_fRadius * fGrowth;
+        float fFlareP = 0.0f;
+        float fFlareLift = 0.0f;
+        if (fFlareRadius != 0.0f)
+        {
+            const float fFlareE = std::min(f / fFlareHeight, 1.0f);
+            fFlareP = 0.5f - SkinCurveAt(R_DISPLACEMENT_FLARES_PINCH, fFlareE) * fFlarePinch * 0.5f;
+            fFlareLift = SkinCurveAt(R_DISPLACEMENT_FLARES_HEIGHT, fFlareE) * fFlareRadius * (1.0f - fFlareE);
+        }
+        const float fShapeCurve = fShapeAmount != 0.0f ? SkinCurveAt(R_DISPLACEMENT_SHAPE_AMOUNT, f) : 0.0f;
 
         float fSquashNow = 0.0f;
         SVector3 vecSquashLine;
@@ -175,6 +200,23 @@ void CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int 
             const std::size_t uiIndex = std::size_t(point.m_nFirstVertex + k);
             const float v = float(k) / fSteps;
             const float fAngle = kfTwoPi * v;
+            float R = fBaseR;
+            if (fFlareLift != 0.0f)
+            {
+                const float fTurn = (v + fFlareAngle) * kfTwoPi;
+                const float q = flareNoise.GetNoise2D(std::cos(fTurn) * fFlareScale, std::sin(fTurn) * fFlareScale) *
+                                    flareNoise.m_fAmplitude * 0.5f * (1.0f - fFlareP) +
+                                fFlareP;
+                R += fFlareLift * q * R;
+            }
+            if (fShapeCurve != 0.0f)
+            {
+                const float fTurn = f * fShapeTwist + kfTwoPi * v;
+                const float q = shapeNoise.GetNoise2D(std::cos(fTurn) * fShapeScale, std::sin(fTurn) * fShapeScale) *
+                                    shapeNoise.m_fAmplitude +
+                                0.39f;
+                R += fShapeCurve * q * fShapeAmount * point.m_fRadius;
+            }
             SVector3 vecPosition = vecCentre + vecRow0 * (R * std::cos(fAngle)) + vecRow1 * (R * std::sin(fAngle));
             if (fSquashNow > 0.0f)
             {

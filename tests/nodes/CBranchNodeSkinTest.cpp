@@ -438,3 +438,27 @@ TEST(CBranchNodeSkin, LevelsOfDetailDropStraightPointsAndCollapseWhenDropped)
     ExpectVectorNear(SVector3(vertex.m_afLodData[0], vertex.m_afLodData[1], vertex.m_afLodData[2]),
                      point.m_vecPosition, 1e-6f);
 }
+
+TEST(CBranchNodeSkin, FlaresWidenTheBaseAndFadeByTheirHeight)
+{
+    CBranchNode node;
+    PrepareSkinnedBranch(node, StraightSpine(5, 4.0f, 1.0f, 1.0f), 11, 1.0f);
+    SetSetting(node, CBranchNode::R_DISPLACEMENT_FLARES_RADIUS, 1.0f);
+    SetSetting(node, CBranchNode::R_DISPLACEMENT_FLARES_HEIGHT, 0.5f);
+    SetSetting(node, CBranchNode::R_DISPLACEMENT_FLARES_NOISE_SCALE, 2.0f);
+    SetSetting(node, CBranchNode::R_DISPLACEMENT_SHAPE_AMOUNT, 0.2f);
+    SetSetting(node, CBranchNode::R_DISPLACEMENT_SHAPE_SCALE, 1.0f);
+    node.BuildSkinGeometry(node.GetLevelZero(), 0.0f, 0);
+    const SBranchLodGeometry& record = node.GetLevelZero();
+    EXPECT_FALSE(HasNaN(record.m_sMainSkin));
+    auto meanRadius = [&](const SSpinePoint& point) {
+        float fSum = 0.0f;
+        for (int k = 0; k < point.m_nVertexCount - 1; ++k)
+            fSum += (record.m_sMainSkin.m_pVertices[point.m_nFirstVertex + k].m_vecPosition - point.m_vecPosition).Length();
+        return fSum / float(point.m_nVertexCount - 1);
+    };
+    // The base ring flares out; from half the length on only the shape noise remains.
+    EXPECT_GT(meanRadius(record.m_vSpinePoints[0]), 1.2f);
+    EXPECT_LT(std::fabs(meanRadius(record.m_vSpinePoints[3]) - 1.0f), 0.3f);
+    EXPECT_GT(meanRadius(record.m_vSpinePoints[0]), meanRadius(record.m_vSpinePoints[3]));
+}
