@@ -19,7 +19,7 @@
 namespace
 {
 // Rows 0 and 1 turned about row 2; cheaper than a general rotation and exact for the ring plane.
-void TurnRingFrame(SMatrix3x3& mat, float fDegrees)
+void SkinTurnRingFrame(SMatrix3x3& mat, float fDegrees)
 {
     if (fDegrees == 0.0f)
         return;
@@ -33,13 +33,13 @@ void TurnRingFrame(SMatrix3x3& mat, float fDegrees)
 }
 
 // Index of the ring vertex at fraction g, halves rounding up.
-inline int RingVertexAtFraction(int nSize, float g)
+inline int SkinRingVertexAtFraction(int nSize, float g)
 {
     return std::clamp(int(std::floor(float(nSize - 1) * g + 0.5f)), 0, std::max(nSize - 1, 0));
 }
 
 // The point at fraction g around a ring, linear between the two vertices around it.
-SVector3 SampleRingPosition(const SMeshVertex* pRing, int nSize, float g)
+SVector3 SkinSampleRingPosition(const SMeshVertex* pRing, int nSize, float g)
 {
     if (nSize <= 1)
         return pRing[0].m_vecPosition;
@@ -167,7 +167,7 @@ void CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int 
         const SSpinePoint& point = aPoints[std::size_t(i)];
         SBox& box = aBoxes[std::size_t(omp_get_thread_num())];
         SMatrix3x3 mat = point.m_mFrame;
-        TurnRingFrame(mat, fRoll);
+        SkinTurnRingFrame(mat, fRoll);
         const SVector3 vecRow0 = mat.GetRow(0);
         const SVector3 vecRow1 = mat.GetRow(1);
         const SVector3& vecCentre = point.m_vecPosition;
@@ -188,7 +188,7 @@ void CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int 
         if (fSquash > 0.0f)
         {
             SMatrix3x3 matSquash = point.m_mFrame;
-            TurnRingFrame(matSquash, SkinCurveAt(R_SKIN_SQUASH_ROTATE, f) * fSquashRotate * 180.0f);
+            SkinTurnRingFrame(matSquash, SkinCurveAt(R_SKIN_SQUASH_ROTATE, f) * fSquashRotate * 180.0f);
             vecSquashLine = matSquash.GetRow(0);
             fSquashNow = SkinCurveAt(R_SKIN_SQUASH_AMOUNT, f) * fSquash;
         }
@@ -288,8 +288,8 @@ void CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int 
                 const SVector3 r = (vertex.m_vecPosition - point.m_vecPosition).Normalized();
                 const float fWeight = (r.Dot(b) + 1.0f) / 4.0f + 0.5f;
                 const float g = float(l) / float(std::max(n - 1, 1));
-                const SVector3 P = SampleRingPosition(pVertices + before.m_nFirstVertex, before.m_nVertexCount, g);
-                const SVector3 N = SampleRingPosition(pVertices + after.m_nFirstVertex, after.m_nVertexCount, g);
+                const SVector3 P = SkinSampleRingPosition(pVertices + before.m_nFirstVertex, before.m_nVertexCount, g);
+                const SVector3 N = SkinSampleRingPosition(pVertices + after.m_nFirstVertex, after.m_nVertexCount, g);
                 vertex.m_vecPosition += ((P + N) * 0.5f - vertex.m_vecPosition) * (fBend * fSmooth * fWeight);
             }
         }
@@ -326,14 +326,14 @@ void CBranchNode::ComputeSkinFrames(SBranchLodGeometry& record) const
         for (int nStep = 0; nStep < nSteps; ++nStep)
         {
             const float g = nSteps > 1 ? float(nStep) / float(nSteps - 1) : 0.0f;
-            const int k = RingVertexAtFraction(n, g);
+            const int k = SkinRingVertexAtFraction(n, g);
             SMeshVertex& vertex = pRing[k];
             SVector3 T;
             if (point.m_fRadius == 0.0f)
             {
                 // No ring to measure: the around direction follows the frame.
                 SMatrix3x3 mat = point.m_mFrame;
-                TurnRingFrame(mat, 360.0f * g);
+                SkinTurnRingFrame(mat, 360.0f * g);
                 T = mat.GetRow(1);
             }
             else if (k == 0 || k == n - 1)
@@ -346,8 +346,8 @@ void CBranchNode::ComputeSkinFrames(SBranchLodGeometry& record) const
                 T = pRing[k + 1].m_vecPosition - pRing[k - 1].m_vecPosition;
             }
             const SVector3 vecAlong =
-                pAfter[RingVertexAtFraction(after.m_nVertexCount, g)].m_vecPosition -
-                pBefore[RingVertexAtFraction(before.m_nVertexCount, g)].m_vecPosition;
+                pAfter[SkinRingVertexAtFraction(after.m_nVertexCount, g)].m_vecPosition -
+                pBefore[SkinRingVertexAtFraction(before.m_nVertexCount, g)].m_vecPosition;
             SVector3 vecNormal = T.Cross(vecAlong);
             if (vecNormal.Normalize() == 0.0f)
                 vecNormal = (vertex.m_vecPosition - point.m_vecPosition).Normalized();
