@@ -528,6 +528,36 @@ public:
     const SVector3& GetShapeControlDirection() const { return m_vecShapeControlDir; }
     bool IsShapeControlActive() const { return m_bShapeControlActive; }
 
+    // ---- Skin ----
+    // Turns the level's spine points into its main skin: rings, texture coordinates, frames and
+    // triangles (and quads when wanted). fDetail is 0 at full detail.
+    void BuildSkinGeometry(SBranchLodGeometry& record, float fDetail, int nLevel);
+    // Sets or clears the record's feature-vertex flag.
+    void DecideFeatureVertices(SBranchLodGeometry& record, int nLevel);
+    // Ring sizes and ring vertices around the level's spine.
+    void BuildSkinRings(SBranchLodGeometry& record, float fDetail, int nLevel, const SUvMappingSettings& settings);
+    // Normal, binormal and tangent of every ring vertex.
+    void ComputeSkinFrames(SBranchLodGeometry& record) const;
+    // V per spine point, U and V per ring vertex; outside decorator mode also the per-vertex copies
+    // from the spine.
+    void ComputeSkinTexCoords(SBranchLodGeometry& record, const SUvMappingSettings& settings, bool bDecorator,
+                              bool bVOnly);
+    // One triangle strip per band between consecutive rings.
+    static void BuildTriangleStrips(SBranchLodGeometry& record);
+    // Quads between consecutive rings and the triangles made from them.
+    void BuildQuadIndices(SBranchLodGeometry& record) const;
+    // The spine in reverse order, for children of root-like parents.
+    void BuildReversedSpine(SBranchLodGeometry& record) const;
+    // Geometry of level nLevel at detail fraction fDetail (level / (levels - 1)). With bMorph the
+    // level above gets morph targets towards this level; bDrop removes the node from this level.
+    using CNode::BuildLodGeometry;
+    void BuildLodGeometry(int nLevel, float fDetail, bool bDrop, bool bMorph);
+    // Removes nearly straight spine points of a level.
+    void OptimizeLengthSegments(SBranchLodGeometry& record, float fDetail) const;
+    // Vertices around a ring at this detail fraction, at least 4.
+    int ComputeSkinRadialSegments(float fDetail) const;
+    float GetVScale() const { return m_fVScale; }
+
     // ---- State ----
     const std::vector<SSpinePoint>& GetSpine() const { return m_vSpine; }
     std::vector<SSpinePoint>& GetSpine() { return m_vSpine; }
@@ -550,6 +580,8 @@ public:
     bool GetBoolSetting(int nRecord) const;
 
 private:
+    // A setting's curve at fX; a node without a generator reads flat curves of 1.
+    float SkinCurveAt(int nRecord, float fX) const;
     bool IsSpineOnly() const;
     // A curve of the node's generator at fX with the node's edit; 1 for a node outside a generator.
     float EvaluateSpineCurve(float fX, int nRecord) const;
