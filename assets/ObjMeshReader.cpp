@@ -17,7 +17,7 @@ namespace
 {
 
 // Powers beyond this give 0 or infinity anyway; the cap keeps the sum finite.
-constexpr int knMaxPower = 100000;
+constexpr int knObjMaxPower = 100000;
 
 // Position, normal and texture-coordinate reference of a face corner, 0-based, -1 for none.
 struct SObjCorner
@@ -85,7 +85,7 @@ T ParseObjNumber(const char*& p)
         int nPower = 0;
         for (; IsAsciiDigit(*p); ++p)
         {
-            if (nPower < knMaxPower)
+            if (nPower < knObjMaxPower)
                 nPower = nPower * 10 + (*p - '0');
         }
         // Zero stays zero however large the power (0 x infinity would give NaN).

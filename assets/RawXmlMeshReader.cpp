@@ -19,7 +19,7 @@
 namespace
 {
 
-bool IsWhite(char ch)
+bool IsRawXmlWhite(char ch)
 {
     return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
 }
@@ -28,7 +28,7 @@ bool IsWhite(char ch)
 // white space that follows: whatever else stands before it is passed over.
 const char* SkipToWhite(const char* p)
 {
-    while (*p != '\0' && !IsWhite(*p))
+    while (*p != '\0' && !IsRawXmlWhite(*p))
         ++p;
     return p;
 }
@@ -40,7 +40,7 @@ std::int64_t CountWords(const std::string& strText)
     bool bInWord = false;
     for (const char ch : strText)
     {
-        const bool bWhite = IsWhite(ch);
+        const bool bWhite = IsRawXmlWhite(ch);
         if (!bWhite && !bInWord)
             ++nWords;
         bInWord = !bWhite;
@@ -296,7 +296,7 @@ void ParseRealList(const char* pText, float* pFirst, std::size_t nStrideBytes, i
     {
         float fValue = 0.0f;
         std::memcpy(pOut, &fValue, sizeof(float));
-        while (IsWhite(*p))
+        while (IsRawXmlWhite(*p))
             ++p;
         if (*p == '\0')
             break;
@@ -315,7 +315,7 @@ void ParseIntList(const char* pText, int* pFirst, std::size_t nStrideBytes, int 
     char* pOut = reinterpret_cast<char*>(pFirst);
     for (int i = 0; i < nCount && *p != '\0'; ++i, pOut += nStrideBytes)
     {
-        while (IsWhite(*p))
+        while (IsRawXmlWhite(*p))
             ++p;
         if (*p == '\0')
             break;

@@ -32,8 +32,8 @@ using CBitmap = std::unique_ptr<FIBITMAP, SBitmapDeleter>;
 
 constexpr int kGeneratedSize = 1024;
 constexpr int kSmallestOutput = 16;
-constexpr uint32_t kFlatNormal = 0xFF8080FF;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kStreamFlatNormal = 0xFF8080FF;
+constexpr uint32_t kStreamWhite = 0xFFFFFFFF;
 
 uint8_t ToByte(double dValue)
 {
@@ -430,7 +430,7 @@ void LoadTextureRequest(STextureStreamRequest& request)
     if (!pPixels)
         return;
 
-    const uint32_t nDefault = bNormalMap ? kFlatNormal : kWhite;
+    const uint32_t nDefault = bNormalMap ? kStreamFlatNormal : kStreamWhite;
     const uint8_t acDefault[3] = {uint8_t(nDefault), uint8_t(nDefault >> 8), uint8_t(nDefault >> 16)};
     const int nSource = request.SourceB;
     FIBITMAP* pImageA = pA.get();

@@ -38,7 +38,7 @@ struct CGenAlgClassic::SState
 
 namespace
 {
-float Profile(const CSplineProperty* pProperty, float fX)
+float ClassicProfile(const CSplineProperty* pProperty, float fX)
 {
     return pProperty != nullptr ? pProperty->EvaluateProfile(fX) : 0.0f;
 }
@@ -397,7 +397,7 @@ void CGenAlgClassic::PlacePerStep(const SPlacementContext& context, SState& stat
         const float fStart = afBounds[size_t(j)];
         const float fEnd = afBounds[size_t(j) + 1];
         const float fMiddle = (fStart + fEnd) / 2.0f;
-        int nChildren = TruncateToInt(Profile(m_pFrequency, fStart) * state.m_fFrequency);
+        int nChildren = TruncateToInt(ClassicProfile(m_pFrequency, fStart) * state.m_fFrequency);
         const bool bDoubled = state.m_nForks > 1 &&
                               state.m_fFirst + (state.m_fLast - state.m_fFirst) * fMiddle > state.m_fForkPosition;
         if (bDoubled)
@@ -414,7 +414,7 @@ void CGenAlgClassic::PlaceStep(const SPlacementContext& context, SState& state, 
     const float fOffset = context.EvaluateForParent(m_pOffset, &state.m_uiCursorA, 0.0f);
     const float fSweep = context.EvaluateForParent(m_pSweep, &state.m_uiCursorA, 1.0f);
     const float fAlong = nSteps == 1 ? 1.0f : float(j) / float(nSteps - 1);
-    const float fStepRoll = fRoll + Profile(m_pStepsRoll, fAlong) * float(j) * state.m_fStepsRoll;
+    const float fStepRoll = fRoll + ClassicProfile(m_pStepsRoll, fAlong) * float(j) * state.m_fStepsRoll;
     if (nChildren <= 0)
         return;
 
@@ -423,12 +423,12 @@ void CGenAlgClassic::PlaceStep(const SPlacementContext& context, SState& state, 
         state.m_nAlignment != knAlignmentNone
             ? ComputeAlignRoll(state.m_fFirst + (state.m_fLast - state.m_fFirst) * fMiddle, context.m_pParent)
             : 0.0f;
-    const float fBaseRoll = Profile(m_pRoll, fAlong) + fStepRoll;
-    const float fStepOffset = Profile(m_pOffset, fAlong) * fOffset;
-    const float fStepSweep = Profile(m_pSweep, fAlong) * fSweep;
+    const float fBaseRoll = ClassicProfile(m_pRoll, fAlong) + fStepRoll;
+    const float fStepOffset = ClassicProfile(m_pOffset, fAlong) * fOffset;
+    const float fStepSweep = ClassicProfile(m_pSweep, fAlong) * fSweep;
     const float fHalfWidth = (fEnd - fStart) / 2.0f;
     // The spread enters twice: once as the width of the jitter, once as its weight.
-    const float fSpreadWeight = Profile(m_pStepsSpread, fStart) * state.m_fSpread;
+    const float fSpreadWeight = ClassicProfile(m_pStepsSpread, fStart) * state.m_fSpread;
 
     const size_t nStepStart = aPlacements.size();
     float fSmallest = FLT_MAX;

@@ -43,7 +43,7 @@ constexpr int knPresetMin = 2;
 constexpr float kfLargestFloat = 3.4028235e38f;
 
 // The special values that asset rows start with.
-constexpr qint32 knSimpleLeafMesh = -3;
+constexpr qint32 knSetupSimpleLeafMesh = -3;
 
 // Seed draws of the set-up cover the positive 31-bit range; those of randomizing 30 bits.
 constexpr double kdSetUpSeedScale = 2147483648.0;
@@ -268,11 +268,11 @@ void CGenerator::SetUpPropertyDefaults()
             const bool bGeometry = record.HasB(SPropertyTemplate::kB2GeometryColumn);
             std::vector<ZelPropertyValue> aDefaults;
             if (bGeometry && record.HasB(SPropertyTemplate::kB4SimpleLeaf))
-                aDefaults = {IntValue(knSimpleLeafMesh), IntValue(0), FloatValue(1.0f)};
+                aDefaults = {IntValue(knSetupSimpleLeafMesh), IntValue(0), FloatValue(1.0f)};
             else if (bGeometry)
                 aDefaults = {IntValue(0), IntValue(0), FloatValue(1.0f)};
             else if (record.HasE(SPropertyTemplate::kE2MeshColumn))
-                aDefaults = {IntValue(knSimpleLeafMesh), IntValue(0), FloatValue(1.0f)};
+                aDefaults = {IntValue(knSetupSimpleLeafMesh), IntValue(0), FloatValue(1.0f)};
             else
                 aDefaults = {IntValue(0), FloatValue(1.0f)};
             if (record.HasE(SPropertyTemplate::kE4UvPatchColumn))

@@ -9,7 +9,7 @@
 
 namespace
 {
-constexpr int knSaved = 1;
+constexpr int knHelperSaved = 1;
 } // namespace
 
 CSplineProperty* CreateAlgorithmSpline(CGenerator* pGenerator, const QString& strKey, const QString& strEditorName)
@@ -25,7 +25,7 @@ ZelProperty* CreateAlgorithmProperty(CGenerator* pGenerator, const QString& strK
 {
     if (pGenerator == nullptr)
         return nullptr;
-    ZelProperty* pProperty = pGenerator->CreateProperty(strKey, nType, knSaved);
+    ZelProperty* pProperty = pGenerator->CreateProperty(strKey, nType, knHelperSaved);
     if (pProperty == nullptr)
         return nullptr;
     if (!strEditorName.isEmpty())

@@ -7,6 +7,7 @@
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/NodeTypeRegistry.h"
+#include "nodes/SHandDrawnPath.h"
 #include "nodes/SPropertyTemplate.h"
 #include "nodes/SSubdivisionRecord.h"
 
@@ -111,13 +112,6 @@ void CBranchNode::ResetComputedData()
     m_uiBranchFlags &= std::uint8_t(~kuWelded);
     SetState(NS_VALID_POSITION, false);
     m_fLength = 0.0f;
-}
-
-void CBranchNode::ComputeSpine()
-{
-    // Without a spine the node has nothing its children or the skin could use.
-    ResetComputedData();
-    ZelReportUnbuilt("CBranchNode::ComputeSpine");
 }
 
 // ---- Vertex attributes ----

@@ -15,10 +15,14 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
+struct SHandDrawnPath;
+struct SSpineObstruction;
 struct SSubdivisionRecord;
 struct SUvMappingSettings;
+class CForceObject;
 
 // The node of type "Branch": trunks, branches and twigs. Each node grows a spine from its start
 // frame, skins it at every level of detail and answers the frame queries its children sit on.
@@ -475,12 +479,84 @@ public:
     void SetLodCount(int nCount) override;
 
     // ---- Compute ----
-    // The spine pass is not built yet: the node keeps no spine.
+    // The first pass: material, start frame, radius and the spine, then shape control and droop.
     void ComputeSpine() override;
     // Frees the levels above 0 and empties the level-0 spine and skins, keeping their storage.
     void FreeSkinBuffers();
     // Forgets the spine, levels and bounds and marks the position invalid.
     void ResetComputedData();
+
+    // ---- Spine pass ----
+    // Length from the three length settings, before size scaling and clamps.
+    float ComputeLength() const;
+    // The start radius from the radius settings; may invalidate the position when the parent is
+    // too thin for the minimum. GetRadius answers the cached result.
+    float ComputeRadius();
+    // Degrees between the parent and the spine's start.
+    float GetStartAngle() const;
+    // The target length, or -1 when an ancestor's shape control leaves none; turns matFrame into
+    // the spine's start frame and gives the roll applied (degrees).
+    float ComputeSpineLength(SMatrix3x3& matFrame, float& fRoll);
+    int ComputeRadialSegments(float fX, int nLevel) const;
+    // The "Skin:Radius:Absolute" curve at a fraction along the branch.
+    float EvaluateRadiusProfile(float fPosition) const;
+    void ComputeShapeControl();
+    // Grows m_vSpine from the start frame under the shape settings, forces and obstruction.
+    void ApplyForcesAndObstruction();
+    // False when the branch grows into the interior of its parent's crown.
+    bool PassesInteriorPrune(float fThreshold, const SVector3& vecDirection) const;
+    // Fills the settings from the node and lists its obstructing forces; the first, or null.
+    // nMode 0: spine walk and droop; 1: start deflection.
+    CForceObject* PrepareObstruction(SSpineObstruction& settings, int nMode, bool& bFailed);
+    // The node's season progress in [0, 1]; uOut is always 0.
+    float ComputeSeasonProgress(bool bKeepOwnOffset, std::uint8_t& uOut) const;
+    void SimulateDroop();
+    void BuildHandDrawnSpine();
+    void AlignHandDrawnRoll();
+    SHandDrawnPath* GetHandDrawnPath() const { return m_pHandDrawnSpine.get(); }
+    // Pairs of (position fraction, roll in turns) where the spine bends sharply enough to fork.
+    void FindForkPoints(float fThreshold, float fAngleFactor, float fSpacing, float fLocality,
+                        std::vector<std::pair<float, float>>& aPoints, bool bBeforeBendEdits) const;
+    // Distance from vecOrigin along vecDirection to the shape-control envelope; -1 for none.
+    float DistanceToShapeEnvelope(const SVector3& vecOrigin, const SVector3& vecSizePoint,
+                                  const SVector3& vecDirection, float fScale, int nDepth) const;
+    float GetCutFraction() const { return m_fCutFraction; }
+    bool IsBroken() const { return m_bBroken; }
+    float GetBreakFraction() const { return m_fBreakFraction; }
+    float GetShapeControlSize() const { return m_fShapeControlSize; }
+    const SVector3& GetShapeControlPosition() const { return m_vecShapeControlPos; }
+    const SVector3& GetShapeControlDirection() const { return m_vecShapeControlDir; }
+    bool IsShapeControlActive() const { return m_bShapeControlActive; }
+
+    // ---- Skin ----
+    // Turns the level's spine points into its main skin: rings, texture coordinates, frames and
+    // triangles (and quads when wanted). fDetail is 0 at full detail.
+    void BuildSkinGeometry(SBranchLodGeometry& record, float fDetail, int nLevel);
+    // Sets or clears the record's feature-vertex flag.
+    void DecideFeatureVertices(SBranchLodGeometry& record, int nLevel);
+    // Ring sizes and ring vertices around the level's spine.
+    void BuildSkinRings(SBranchLodGeometry& record, float fDetail, int nLevel, const SUvMappingSettings& settings);
+    // Normal, binormal and tangent of every ring vertex.
+    void ComputeSkinFrames(SBranchLodGeometry& record) const;
+    // V per spine point, U and V per ring vertex; outside decorator mode also the per-vertex copies
+    // from the spine.
+    void ComputeSkinTexCoords(SBranchLodGeometry& record, const SUvMappingSettings& settings, bool bDecorator,
+                              bool bVOnly);
+    // One triangle strip per band between consecutive rings.
+    static void BuildTriangleStrips(SBranchLodGeometry& record);
+    // Quads between consecutive rings and the triangles made from them.
+    void BuildQuadIndices(SBranchLodGeometry& record) const;
+    // The spine in reverse order, for children of root-like parents.
+    void BuildReversedSpine(SBranchLodGeometry& record) const;
+    // Geometry of level nLevel at detail fraction fDetail (level / (levels - 1)). With bMorph the
+    // level above gets morph targets towards this level; bDrop removes the node from this level.
+    using CNode::BuildLodGeometry;
+    void BuildLodGeometry(int nLevel, float fDetail, bool bDrop, bool bMorph);
+    // Removes nearly straight spine points of a level.
+    void OptimizeLengthSegments(SBranchLodGeometry& record, float fDetail) const;
+    // Vertices around a ring at this detail fraction, at least 4.
+    int ComputeSkinRadialSegments(float fDetail) const;
+    float GetVScale() const { return m_fVScale; }
 
     // ---- State ----
     const std::vector<SSpinePoint>& GetSpine() const { return m_vSpine; }
@@ -504,7 +580,12 @@ public:
     bool GetBoolSetting(int nRecord) const;
 
 private:
+    // A setting's curve at fX; a node without a generator reads flat curves of 1.
+    float SkinCurveAt(int nRecord, float fX) const;
     bool IsSpineOnly() const;
+    // A curve of the node's generator at fX with the node's edit; 1 for a node outside a generator.
+    float EvaluateSpineCurve(float fX, int nRecord) const;
+    void WalkHandDrawnSpine(const std::vector<SMatrix3x3>& aRotations);
     bool PassesGeneratorMasks(CGenerator* pGenerator, const SVector3& vecPosition, const SMatrix3x3& matFrame);
     void ApplySinkAlongSecondPoint(SVector3& vecPosition) const;
 
@@ -525,6 +606,9 @@ private:
     bool m_bTrimmed = false;
     float m_fBreakFraction = -1.0f;
     float m_fThickness = 0.0f;
+    std::unique_ptr<SHandDrawnPath> m_pHandDrawnSpine;
+    bool m_bShapeControlActive = false;
+    bool m_bInsideShapeControl = true;
 
     // Welding and materials
     std::unique_ptr<SVector3> m_pWeldStart;

@@ -16,8 +16,8 @@
 
 namespace
 {
-constexpr float kfPi = 3.14159265f;
-constexpr float kfTwoPi = 2.0f * kfPi;
+constexpr float kfDiscPi = 3.14159265f;
+constexpr float kfDiscTwoPi = 2.0f * kfDiscPi;
 // Below this radius the ring keeps 1024 segments.
 constexpr int knMinimumSegments = 1024;
 // The ring only outlines the disc: more segments than this show nothing more, and a huge radius
@@ -106,7 +106,7 @@ void CStartNode::ComputeSpine()
     const SVector3 vecRow2 = m_matStartFrame.GetRow(2);
     for (std::uint32_t j = 0; j <= n; ++j)
     {
-        const float fTheta = (float(j) / float(n) + fRoll / 2.0f) * kfTwoPi;
+        const float fTheta = (float(j) / float(n) + fRoll / 2.0f) * kfDiscTwoPi;
         vertex.m_vecPosition = vecRow0 * (std::cos(fTheta) * m_fRadius) + vecRow1 * (std::sin(fTheta) * m_fRadius) -
                                vecRow2 * fSink;
         m_outlineMesh.m_pVertices[j] = vertex;
@@ -157,7 +157,7 @@ bool CStartNode::GetAttachmentFrame(float fPosition, float fAngle, int /*nAnchor
 
 SVector3 CStartNode::GetPositionAt(float fPosition, float fAngle) const
 {
-    const float fTheta = kfTwoPi * fAngle + kfPi * GetFloatSetting(R_ROLL);
+    const float fTheta = kfDiscTwoPi * fAngle + kfDiscPi * GetFloatSetting(R_ROLL);
     const float fDistance = fPosition * m_fRadius;
     return {fDistance * std::cos(fTheta), fDistance * std::sin(fTheta), -GetFloatSetting(R_SINK)};
 }
@@ -179,7 +179,7 @@ bool CStartNode::ProjectToDisc(const SVector3& vecPoint, float& fU, float& fV, f
     matInverse.RotateZ(fRollDegrees);
     matInverse.Invert();
     const SVector3 vecLocal = matInverse.Transform(vecPoint);
-    fV = std::atan2(vecLocal.y, vecLocal.x) / kfTwoPi;
+    fV = std::atan2(vecLocal.y, vecLocal.x) / kfDiscTwoPi;
     fAngle = fRollDegrees;
     return true;
 }

@@ -25,6 +25,10 @@ struct SForceQuery
     SVector3 m_vecSide;         // the node's side direction
     SVector3 m_vecDirection;    // the node's growth direction
     std::int32_t m_nBehaviorIndex = 0; // the generator's behaviour record of the force
+    // Set by a spine walk: the point along the spine the force is felt at and the walk's start frame.
+    bool m_bAlongSpine = false;
+    SVector3 m_vecSamplePosition;
+    SMatrix3x3 m_matWalkStart;
 };
 
 // Writes the force vector into vecOut; bPostForce asks the node for its post-force hook.

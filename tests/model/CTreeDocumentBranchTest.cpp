@@ -90,9 +90,11 @@ TEST_F(CTreeDocumentBranchTest, BranchGeneratorsMakeBranchNodesInTheModel)
         EXPECT_FLOAT_EQ(pBranch->GetFloatSetting(CBranchNode::R_SPINE_LENGTH_ABSOLUTE), 20.0f);
         EXPECT_EQ(pBranch->GetIntSetting(CBranchNode::R_SEGMENTS_ACCURACY), 50);
     }
-    // Spines are not grown yet, so the trunks carry no limbs, and say why.
+    // The library holds no material, so the trunks build no geometry and carry no limbs.
+    for (CNode* pNode : m_pTrunks->GetNodes())
+        EXPECT_TRUE(static_cast<CBranchNode*>(pNode)->GetSpine().empty());
     EXPECT_TRUE(m_pLimbs->GetNodes().empty());
-    EXPECT_NE(m_app.TakeText().find("[INTERNAL ERROR - CBranchNode::ComputeSpine] not built yet"), std::string::npos);
+    EXPECT_EQ(m_app.TakeText().find("CBranchNode::ComputeSpine"), std::string::npos);
 }
 
 TEST_F(CTreeDocumentBranchTest, BranchGeneratorsSurviveTheRoundTrip)

@@ -1,0 +1,361 @@
+#include "nodes/CBranchNode.h"
+
+#include "framework/CNoiseGenerator.h"
+#include "framework/SBox.h"
+#include "framework/SMeshVertex.h"
+#include "framework/SMeshVertexExtra.h"
+#include "framework/ZelBezierSpline.h"
+#include "model/CGenerator.h"
+#include "nodes/SUvMappingSettings.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace
+{
+// Rows 0 and 1 turned about row 2; cheaper than a general rotation and exact for the ring plane.
+void SkinTurnRingFrame(SMatrix3x3& mat, float fDegrees)
+{
+    if (fDegrees == 0.0f)
+        return;
+    const float fRadians = fDegrees * std::numbers::pi_v<float> / 180.0f;
+    const float c = std::cos(fRadians);
+    const float s = std::sin(fRadians);
+    const SVector3 r0 = mat.GetRow(0);
+    const SVector3 r1 = mat.GetRow(1);
+    mat.SetRow(0, r0 * c + r1 * s);
+    mat.SetRow(1, r1 * c - r0 * s);
+}
+
+// Index of the ring vertex at fraction g, halves rounding up.
+inline int SkinRingVertexAtFraction(int nSize, float g)
+{
+    return std::clamp(int(std::floor(float(nSize - 1) * g + 0.5f)), 0, std::max(nSize - 1, 0));
+}
+
+// The point at fraction g around a ring, linear between the two vertices around it.
+SVector3 SkinSampleRingPosition(const SMeshVertex* pRing, int nSize, float g)
+{
+    if (nSize <= 1)
+        return pRing[0].m_vecPosition;
+    const float fAt = std::clamp(g, 0.0f, 1.0f) * float(nSize - 1);
+    const int i0 = std::min(int(fAt), nSize - 2);
+    const float t = fAt - float(i0);
+    return pRing[i0].m_vecPosition + (pRing[i0 + 1].m_vecPosition - pRing[i0].m_vecPosition) * t;
+}
+} // namespace
+
+float CBranchNode::SkinCurveAt(int nRecord, float fX) const
+{
+    const ZelBezierSpline* pCurve = m_pGenerator != nullptr ? m_pGenerator->GetPropertyCurve(nRecord) : nullptr;
+    if (pCurve == nullptr)
+        return 1.0f;
+    return m_aParameters[std::size_t(nRecord)].EvaluateCurveAt(std::clamp(fX, 0.0f, 1.0f), pCurve, m_vecEdits);
+}
+
+int CBranchNode::ComputeSkinRadialSegments(float fDetail) const
+{
+    const float fSize = GetSizeScalar();
+    const float c = fSize != 0.0f ? std::sqrt(std::max(m_fRadius, 0.0f) / fSize) : 0.0f;
+    const float d = GetFloatSetting(R_SEGMENTS_RADIAL_RELATIVE) * c * 2.0f * std::numbers::pi_v<float>;
+    float fScalar = GetFloatSetting(R_SEGMENTS_SCALAR);
+    if (m_pGenerator == nullptr && fScalar == 0.0f)
+        fScalar = 1.0f;
+    const double fCount = double(fScalar) * (double(GetIntSetting(R_SEGMENTS_RADIAL_ABSOLUTE)) +
+                                             std::trunc(double(d)) + 1.0);
+    const double fLod = double(SkinCurveAt(R_DYNAMIC_LOD_RADIAL_SEGMENTS, fDetail)) * std::trunc(fCount);
+    // Settings far out of range must not overflow the count.
+    if (!std::isfinite(fLod))
+        return 4;
+    return std::max(4, int(std::clamp(fLod, 0.0, 65536.0)));
+}
+
+void CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int /*nLevel*/,
+                                 const SUvMappingSettings& settings)
+{
+    std::vector<SSpinePoint>& aPoints = record.m_vSpinePoints;
+    SSkinMesh& skin = record.m_sMainSkin;
+    if (m_fRadius == 0.0f)
+        SetState(NS_HAS_SKIN, false);
+    const int nPoints = int(aPoints.size());
+
+    // Ring sizes.
+    int m = ComputeSkinRadialSegments(fDetail);
+    int j = -1;
+    const bool bExtension = TestState(NS_EXTENSION);
+    if (m_nSplitParts == 2)
+    {
+        // A tile count below one would make every count qualify or none.
+        const int s = std::max(1, int(std::floor(settings.m_fUTileCount + 0.5f)));
+        j = std::max(m, 3 * s);
+        while ((j - 1) % s != 0)
+            ++j;
+        if (!bExtension)
+            m = j;
+    }
+    if ((m_uiBranchFlags & kuSubdivisionParticipant) != 0 && m % 2 == 0)
+        ++m;
+    const int o = m;
+    std::uint32_t uiTotal = 0;
+    for (SSpinePoint& point : aPoints)
+    {
+        const float f = point.m_fPositionFraction;
+        float t = SkinCurveAt(R_SEGMENTS_RADIAL_ABSOLUTE, f);
+        if (!std::isfinite(t))
+            t = 1.0f;
+        int n;
+        if ((m_uiBranchFlags & kuSubdivisionParticipant) != 0)
+        {
+            n = std::max(o, 4);
+        }
+        else
+        {
+            int b = o;
+            if (m_nSplitParts == 1)
+                b = int(std::clamp(float(o - 4) * t + 4.0f, 0.0f, 65536.0f));
+            if (j >= 0)
+                b = int(std::clamp(float(j - b) * f + float(b), 0.0f, 65536.0f));
+            n = std::max(b, 4);
+        }
+        if (bExtension && &point == &aPoints.front() && t != 1.0f)
+            ReportMessage(25);
+        point.m_nFirstVertex = std::int32_t(uiTotal);
+        point.m_nVertexCount = n;
+        uiTotal += std::uint32_t(n);
+    }
+    skin.ResizeVertices(uiTotal);
+    if (nPoints == 0)
+        return;
+
+    const float fRoll = GetFloatSetting(R_SKIN_ROLL) * 180.0f;
+    const float fSquash = std::min(GetFloatSetting(R_SKIN_SQUASH_AMOUNT), 0.999f);
+    const float fSquashRotate = GetFloatSetting(R_SKIN_SQUASH_ROTATE);
+    const float fRandom = float(double(GetSeedId()) * (1.0 / 2147483648.0));
+    const float fGrowth = (m_uiBranchFlags & kuGrowthApplied) != 0 ? m_fGrowthScale : 1.0f;
+    constexpr float kfTwoPi = 2.0f * std::numbers::pi_v<float>;
+
+    // Flares bulge the base; without a height there is no flare.
+    const float fFlareHeight = GetFloatSetting(R_DISPLACEMENT_FLARES_HEIGHT);
+    const float fFlareRadius = fFlareHeight != 0.0f ? GetFloatSetting(R_DISPLACEMENT_FLARES_RADIUS) : 0.0f;
+    const float fFlareScale = fFlareRadius != 0.0f ? GetFloatSetting(R_DISPLACEMENT_FLARES_NOISE_SCALE) : 0.0f;
+    const float fFlareAngle = GetFloatSetting(R_DISPLACEMENT_FLARES_ANGLE);
+    const float fFlarePinch = GetFloatSetting(R_DISPLACEMENT_FLARES_PINCH);
+    CNoiseGenerator flareNoise;
+    flareNoise.m_nSeed = GetIntSetting(R_DISPLACEMENT_FLARES_SEED);
+    const float fShapeAmount = GetFloatSetting(R_DISPLACEMENT_SHAPE_AMOUNT);
+    const float fShapeTwist = GetFloatSetting(R_DISPLACEMENT_SHAPE_TWIST);
+    const float fShapeScale = GetFloatSetting(R_DISPLACEMENT_SHAPE_SCALE);
+    CNoiseGenerator shapeNoise;
+    if (fShapeAmount != 0.0f)
+        shapeNoise.m_nSeed = GetIntSetting(R_DISPLACEMENT_SHAPE_SEED);
+
+    // Each ring is written by one thread; boxes per thread are merged afterwards.
+    // Kept on the stack: skinning runs for every branch and must not allocate per call.
+    constexpr int knMaxSkinThreads = 64;
+    std::array<SBox, knMaxSkinThreads> aBoxes;
+    const int nThreads = std::clamp(omp_get_max_threads(), 1, knMaxSkinThreads);
+    SMeshVertex* pVertices = skin.m_pVertices;
+    SMeshVertexExtra* pExtras = skin.m_pVertexExtras;
+#pragma omp parallel for schedule(static) num_threads(nThreads) if (!omp_in_parallel() && nPoints >= 8)
+    for (int i = 0; i < nPoints; ++i)
+    {
+        const SSpinePoint& point = aPoints[std::size_t(i)];
+        SBox& box = aBoxes[std::size_t(omp_get_thread_num())];
+        SMatrix3x3 mat = point.m_mFrame;
+        SkinTurnRingFrame(mat, fRoll);
+        const SVector3 vecRow0 = mat.GetRow(0);
+        const SVector3 vecRow1 = mat.GetRow(1);
+        const SVector3& vecCentre = point.m_vecPosition;
+        const float f = point.m_fPositionFraction;
+        const float fBaseR = point.m_fRadius * fGrowth;
+        float fFlareP = 0.0f;
+        float fFlareLift = 0.0f;
+        if (fFlareRadius != 0.0f)
+        {
+            const float fFlareE = std::min(f / fFlareHeight, 1.0f);
+            fFlareP = 0.5f - SkinCurveAt(R_DISPLACEMENT_FLARES_PINCH, fFlareE) * fFlarePinch * 0.5f;
+            fFlareLift = SkinCurveAt(R_DISPLACEMENT_FLARES_HEIGHT, fFlareE) * fFlareRadius * (1.0f - fFlareE);
+        }
+        const float fShapeCurve = fShapeAmount != 0.0f ? SkinCurveAt(R_DISPLACEMENT_SHAPE_AMOUNT, f) : 0.0f;
+
+        float fSquashNow = 0.0f;
+        SVector3 vecSquashLine;
+        if (fSquash > 0.0f)
+        {
+            SMatrix3x3 matSquash = point.m_mFrame;
+            SkinTurnRingFrame(matSquash, SkinCurveAt(R_SKIN_SQUASH_ROTATE, f) * fSquashRotate * 180.0f);
+            vecSquashLine = matSquash.GetRow(0);
+            fSquashNow = SkinCurveAt(R_SKIN_SQUASH_AMOUNT, f) * fSquash;
+        }
+
+        const int n = point.m_nVertexCount;
+        const float fSteps = float(std::max(n - 1, 1));
+        for (int k = 0; k < n; ++k)
+        {
+            const std::size_t uiIndex = std::size_t(point.m_nFirstVertex + k);
+            const float v = float(k) / fSteps;
+            const float fAngle = kfTwoPi * v;
+            float R = fBaseR;
+            if (fFlareLift != 0.0f)
+            {
+                const float fTurn = (v + fFlareAngle) * kfTwoPi;
+                const float q = flareNoise.GetNoise2D(std::cos(fTurn) * fFlareScale, std::sin(fTurn) * fFlareScale) *
+                                    flareNoise.m_fAmplitude * 0.5f * (1.0f - fFlareP) +
+                                fFlareP;
+                R += fFlareLift * q * R;
+            }
+            if (fShapeCurve != 0.0f)
+            {
+                const float fTurn = f * fShapeTwist + kfTwoPi * v;
+                const float q = shapeNoise.GetNoise2D(std::cos(fTurn) * fShapeScale, std::sin(fTurn) * fShapeScale) *
+                                    shapeNoise.m_fAmplitude +
+                                0.39f;
+                R += fShapeCurve * q * fShapeAmount * point.m_fRadius;
+            }
+            SVector3 vecPosition = vecCentre + vecRow0 * (R * std::cos(fAngle)) + vecRow1 * (R * std::sin(fAngle));
+            if (fSquashNow > 0.0f)
+            {
+                const SVector3 vecProjected = vecCentre + vecSquashLine * (vecPosition - vecCentre).Dot(vecSquashLine);
+                vecPosition += (vecProjected - vecPosition) * fSquashNow;
+            }
+
+            SMeshVertex& vertex = pVertices[uiIndex];
+            vertex.Init();
+            vertex.m_vecPosition = vecPosition;
+            vertex.m_fPositionW = 1.0f;
+            vertex.m_fBinormalW = fRandom;
+            vertex.m_afTexCoords[2] = 0.0f;
+            vertex.m_afTexCoords[3] = 0.0f;
+            vertex.m_afLodData[3] = 1.0f;
+            vertex.m_afAnchor[3] = 0.0f;
+            vertex.m_uiColor = point.m_uiColor;
+
+            SMeshVertexExtra& extra = pExtras[uiIndex];
+            extra = SMeshVertexExtra();
+            extra.m_vAmbientOcclusion[0] = extra.m_vAmbientOcclusion[1] = extra.m_vAmbientOcclusion[2] = 0.0f;
+            extra.m_vAmbientOcclusion[3] = 1.0f;
+            extra.m_afValues7[2] = point.m_vecAux.x;
+            extra.m_afValues7[3] = point.m_vecAux.y;
+            extra.m_afValues7[4] = point.m_vecAux.z;
+            extra.m_afValues7[5] = v;
+            extra.m_afValues7[6] = f;
+            extra.m_afValues16[0] = f;
+            extra.m_afValues24[1] = f;
+            extra.m_vLodSource = vecCentre;
+            extra.m_afValues24[0] = v;
+            box.AddPoint(vecPosition);
+        }
+    }
+
+    const float fWiden =
+        0.75f * (std::fabs(GetFloatSetting(R_DISPLACEMENT_AMOUNT)) + std::fabs(GetFloatSetting(R_DISPLACEMENT_FINE_AMOUNT)));
+    SBox boxSkin;
+    for (SBox& box : aBoxes)
+    {
+        if (!box.IsValid())
+            continue;
+        box.m_vecMin -= SVector3(fWiden, fWiden, fWiden);
+        box.m_vecMax += SVector3(fWiden, fWiden, fWiden);
+        boxSkin.AddPoint(box.m_vecMin);
+        boxSkin.AddPoint(box.m_vecMax);
+    }
+    skin.SetBounds(boxSkin);
+
+    // Bend smoothing works in place, so each ring sees its already smoothed predecessor.
+    const float fSmooth = GetFloatSetting(R_SKIN_SMOOTH);
+    if (fSmooth > 0.0f && nPoints > 2)
+    {
+        for (int k = 1; k < nPoints - 1; ++k)
+        {
+            const SSpinePoint& before = aPoints[std::size_t(k - 1)];
+            const SSpinePoint& point = aPoints[std::size_t(k)];
+            const SSpinePoint& after = aPoints[std::size_t(k + 1)];
+            const SVector3 d1 = (point.m_vecPosition - before.m_vecPosition).Normalized();
+            const SVector3 d2 = (after.m_vecPosition - point.m_vecPosition).Normalized();
+            const float fBend = std::sqrt(std::clamp(1.0f - (d1.Dot(d2) + 1.0f) / 2.0f, 0.0f, 1.0f));
+            SVector3 b = d2 - d1;
+            if (b.Normalize() == 0.0f)
+                continue;
+            const int n = point.m_nVertexCount;
+            for (int l = 0; l < n; ++l)
+            {
+                SMeshVertex& vertex = pVertices[point.m_nFirstVertex + l];
+                const SVector3 r = (vertex.m_vecPosition - point.m_vecPosition).Normalized();
+                const float fWeight = (r.Dot(b) + 1.0f) / 4.0f + 0.5f;
+                const float g = float(l) / float(std::max(n - 1, 1));
+                const SVector3 P = SkinSampleRingPosition(pVertices + before.m_nFirstVertex, before.m_nVertexCount, g);
+                const SVector3 N = SkinSampleRingPosition(pVertices + after.m_nFirstVertex, after.m_nVertexCount, g);
+                vertex.m_vecPosition += ((P + N) * 0.5f - vertex.m_vecPosition) * (fBend * fSmooth * fWeight);
+            }
+        }
+    }
+}
+
+void CBranchNode::ComputeSkinFrames(SBranchLodGeometry& record) const
+{
+    const std::vector<SSpinePoint>& aPoints = record.m_vSpinePoints;
+    SMeshVertex* pVertices = record.m_sMainSkin.m_pVertices;
+    const int nPoints = int(aPoints.size());
+    if (nPoints == 0 || pVertices == nullptr)
+        return;
+    const float s = GetFloatSetting(R_SKIN_LIGHT_SEAM_REDUCTION);
+    const float fLastLength = aPoints.back().m_fLength;
+
+    for (int i = 0; i < nPoints; ++i)
+    {
+        const SSpinePoint& point = aPoints[std::size_t(i)];
+        const SSpinePoint& before = aPoints[std::size_t(std::max(i - 1, 0))];
+        const SSpinePoint& after = aPoints[std::size_t(std::min(i + 1, nPoints - 1))];
+        const SVector3 D = (after.m_vecPosition - before.m_vecPosition).Normalized();
+        const float W = fLastLength > 0.0f ? point.m_fLength / fLastLength : 0.0f;
+        const float L = s > 0.0f ? SkinCurveAt(R_SKIN_LIGHT_SEAM_REDUCTION, W) : 0.0f;
+
+        const int n = point.m_nVertexCount;
+        if (n <= 0)
+            continue;
+        const int nNext = i + 1 < nPoints ? after.m_nVertexCount : 0;
+        const int nSteps = std::max(n, nNext);
+        SMeshVertex* pRing = pVertices + point.m_nFirstVertex;
+        const SMeshVertex* pBefore = pVertices + before.m_nFirstVertex;
+        const SMeshVertex* pAfter = pVertices + after.m_nFirstVertex;
+        for (int nStep = 0; nStep < nSteps; ++nStep)
+        {
+            const float g = nSteps > 1 ? float(nStep) / float(nSteps - 1) : 0.0f;
+            const int k = SkinRingVertexAtFraction(n, g);
+            SMeshVertex& vertex = pRing[k];
+            SVector3 T;
+            if (point.m_fRadius == 0.0f)
+            {
+                // No ring to measure: the around direction follows the frame.
+                SMatrix3x3 mat = point.m_mFrame;
+                SkinTurnRingFrame(mat, 360.0f * g);
+                T = mat.GetRow(1);
+            }
+            else if (k == 0 || k == n - 1)
+            {
+                T = n > 2 ? pRing[1].m_vecPosition - pRing[n - 2].m_vecPosition
+                          : pRing[std::min(1, n - 1)].m_vecPosition - pRing[0].m_vecPosition;
+            }
+            else
+            {
+                T = pRing[k + 1].m_vecPosition - pRing[k - 1].m_vecPosition;
+            }
+            const SVector3 vecAlong =
+                pAfter[SkinRingVertexAtFraction(after.m_nVertexCount, g)].m_vecPosition -
+                pBefore[SkinRingVertexAtFraction(before.m_nVertexCount, g)].m_vecPosition;
+            SVector3 vecNormal = T.Cross(vecAlong);
+            if (vecNormal.Normalize() == 0.0f)
+                vecNormal = (vertex.m_vecPosition - point.m_vecPosition).Normalized();
+            if (s > 0.0f)
+                vecNormal = D + (vecNormal - D) * ((s * W + 1.0f - s) * L);
+            vertex.m_vecNormal = vecNormal;
+            vertex.m_vecBinormal = vecNormal.Cross(T).Normalized();
+            vertex.m_vecTangent = T.Normalized();
+        }
+    }
+}

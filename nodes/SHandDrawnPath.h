@@ -1,0 +1,20 @@
+#pragma once
+
+#include "framework/SMatrix3x3.h"
+#include "framework/SVector3.h"
+
+#include <vector>
+
+class ZelDisplayObject;
+
+// The working record of a hand-drawn branch: its control points placed in the model and the
+// evenly sampled path through them. Rebuilt by every first pass of the node.
+struct SHandDrawnPath
+{
+    std::vector<SVector3> m_vControlPoints;
+    std::vector<SVector3> m_vPath;
+    SMatrix3x3 m_matFirstFrame;
+    std::vector<ZelDisplayObject*> m_apControlPointObjects; // not owned
+    SMatrix3x3 m_matDrawingFrame;
+    SVector3 m_vecStartPoint;
+};
