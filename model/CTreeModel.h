@@ -28,7 +28,7 @@ class CNode;
 class CRuleScript;
 class CSplineProperty;
 class CTreeDocument;
-class CTreeGeometry;
+class IExportGeometrySink;
 class CTreeWindow;
 class ZelBase;
 class ZelMasterXMLInterface;
@@ -178,7 +178,7 @@ public:
     // Compute requests (flags read by the next update step)
     void IdleStep(bool bForce);
     bool ComputeHeadless(int nMode);
-    void PrepareForExport(CTreeGeometry& geometry);
+    void PrepareForExport(IExportGeometrySink& geometry);
     void SetCurrentFrame(int nFrame);
     void SetNeedsCompute();
     void RequestFullRecompute();
