@@ -22,6 +22,7 @@ class CNode;
 class CTreeModel;
 class CXmlStreamWriter;
 class IMaterialTextureRefresher;
+class IUnwrapSettings;
 struct SBoneRecord;
 struct SMeshVertex;
 struct SMeshVertexExtra;
@@ -52,6 +53,18 @@ public:
     void FinishHierarchy(SGeometryNode& node, const SVector3& vecParentPivot);
     void CountGeometryNodes();
     static std::string MakeUniqueName(const std::string& strName, std::set<std::string>& setUsed);
+
+    // ---- Bake charts ----
+    // The key of a batch's chart; with bRegister the batch joins that chart (created when absent).
+    SBatchMaterialKey MakeBatchMaterialKey(SGeometryBatch& sBatch, bool bRegister, bool bGame, int nKind);
+    struct SAtlasAdjustment
+    {
+        float m_vTranslate[2] = {0.0f, 0.0f};
+        float m_vScale[2] = {1.0f, 1.0f};
+        float m_fRotation = 0.0f;
+    };
+    // Manual atlas placements by key text, as the atlas maker keeps them.
+    void ApplyAtlasAdjustments(const std::map<std::string, SAtlasAdjustment>& mapAdjustments);
 
     // ---- Materials ----
     // A missing id in pOverrides is reported and that batch keeps the "Default" material.
@@ -131,4 +144,6 @@ private:
 public:
     // Set by a caller with an OpenGL context; null refreshes no textures.
     IMaterialTextureRefresher* m_pTextureRefresher = nullptr;
+    // Set by a caller with the unwrapped-mesh settings; null uses their defaults.
+    const IUnwrapSettings* m_pUnwrapSettings = nullptr;
 };

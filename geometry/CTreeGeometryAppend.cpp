@@ -80,15 +80,14 @@ void CTreeGeometry::AppendBatch(SGeometryNode& node, const SGeometryBatch& b)
     const SUnwrapChart* pChart = nullptr;
     if (o.BakesCharts() && !m_mapBakedMaterials.empty())
     {
-        // Charts are made by the unwrapping; a batch it did not key has none.
-        for (const auto& [key, chart] : m_mapBakedMaterials)
-            if (std::find(chart.m_aBatches.begin(), chart.m_aBatches.end(), &b) != chart.m_aBatches.end())
-            {
-                pChart = &chart;
-                break;
-            }
-        if (pChart != nullptr && pChart->m_bUnwrapped)
-            bBlendPass = false;
+        SGeometryBatch sKeyBatch = b;
+        const auto it = m_mapBakedMaterials.find(MakeBatchMaterialKey(sKeyBatch, false, o.m_bGameExport, 0));
+        if (it != m_mapBakedMaterials.end())
+        {
+            pChart = &it->second;
+            if (pChart->m_bUnwrapped)
+                bBlendPass = false;
+        }
     }
     const std::size_t uFirst = node.m_aVertices.size();
     std::vector<std::int32_t> aRemap;

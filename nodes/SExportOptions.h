@@ -7,6 +7,8 @@
 // The settings of one export run. Plain value record: the export geometry keeps its own copy.
 struct SExportOptions
 {
+    SExportOptions() = default;
+
     bool m_bCombinedExport = false;
     std::string m_strCombinedAtlasFilename = "Atlas";
     int m_eCombinedTreeFilenames = 0;

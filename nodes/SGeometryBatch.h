@@ -27,6 +27,8 @@ struct SGeometryBatch
         None,
     };
 
+    SGeometryBatch() = default;
+
     int m_nLod = 0;
     CNode* m_pNode = nullptr;
     // When set, the batch's hierarchy chain starts here instead of at the owner's parent.

@@ -396,3 +396,37 @@ TEST(CTreeGeometry, BatchMaterialKeyOrderAndText)
     c.m_nInstance = 1;
     EXPECT_TRUE(b < c);   // the object decides last
 }
+
+TEST(CTreeGeometry, ChartTilesPlaceTextureCoordinates)
+{
+    CTreeModel model;
+    auto pMesh = MakeExportGridMesh(1, 1);
+    SExportOptions o;
+    o.m_bUnwrapUVs = true;
+    o.m_bIncludeLightmapUVs = false;
+    CTreeGeometry geometry(model, o);
+    SGeometryBatch batch;
+    batch.m_pMesh = pMesh.get();
+    batch.m_eGeometryType = SGeometryBatch::Caps;
+    batch.m_nMaterialId = 3;
+    geometry.AddBatch(batch);
+    const SBatchMaterialKey key = geometry.MakeBatchMaterialKey(geometry.m_aBatches[0], true, false, 0);
+    // Without unwrapped-mesh settings every row is stacked, keyed by geometry type.
+    EXPECT_EQ(key.m_uSource, std::uint64_t(SGeometryBatch::Caps));
+    EXPECT_EQ(key.m_uObject, 0u);
+    SUnwrapChart& chart = geometry.m_mapBakedMaterials.at(key);
+    EXPECT_FALSE(chart.m_bUnwrapped);
+    chart.m_nTile = 1012;
+    chart.m_vUvMin[0] = chart.m_vUvMin[1] = 0.0f;
+    chart.m_vUvMax[0] = chart.m_vUvMax[1] = 1.0f;
+    geometry.BuildLods();
+    for (const SExportVertex& v : geometry.m_sRoot.m_aVertices)
+    {
+        EXPECT_GE(v.m_vecTexCoord[0], 1.0f);
+        EXPECT_GE(v.m_vecTexCoord[1], 1.0f);
+        EXPECT_EQ(v.m_vecLightmapTexCoord[0], 0.0f);
+    }
+    ASSERT_EQ(geometry.m_sRoot.m_aVertices.size(), 4u);
+    EXPECT_EQ(geometry.m_sRoot.m_aVertices[0].m_vecTexCoord[0], 1.0f);
+    EXPECT_EQ(geometry.m_sRoot.m_aVertices[2].m_vecTexCoord[0], 2.0f);
+}
