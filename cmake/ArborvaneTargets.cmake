@@ -27,7 +27,7 @@ set(av_core_deps_mesh embree)
 set(av_core_deps_scene "")
 set(av_core_deps_assets av_freeimage)
 set(av_core_deps_nodes embree av_opensubdiv)
-set(av_core_deps_geometry PkgConfig::SQUISH av_freeimage PkgConfig::OPENEXR)
+set(av_core_deps_geometry av_squish av_freeimage PkgConfig::OPENEXR)
 set(av_core_deps_export PkgConfig::LUA PkgConfig::MINIZIP)
 set(av_core_deps_render OpenGL::GL PkgConfig::GLU GLEW::GLEW Qt6::OpenGL)
 

@@ -11,7 +11,12 @@ find_package(GLEW REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
-pkg_check_modules(SQUISH REQUIRED IMPORTED_TARGET libsquish)
+# Debian's libsquish.pc has an empty prefix, so its include path would be "/include".
+find_path(SQUISH_INCLUDE_DIR squish.h REQUIRED)
+find_library(SQUISH_LIBRARY squish REQUIRED)
+add_library(av_squish INTERFACE)
+target_include_directories(av_squish INTERFACE ${SQUISH_INCLUDE_DIR})
+target_link_libraries(av_squish INTERFACE ${SQUISH_LIBRARY})
 pkg_check_modules(GLU REQUIRED IMPORTED_TARGET glu)
 # Debian's CMake files for these name static libraries it does not ship.
 pkg_check_modules(OPENEXR REQUIRED IMPORTED_TARGET OpenEXR>=3)

@@ -37,7 +37,7 @@ class CRuleScript;
 class CSceneCamera;
 class CSplineProperty;
 class CTreeDocument;
-class CTreeGeometry;
+class IExportGeometrySink;
 class CTreeWindow;
 class ZelBase;
 class ZelLight;
@@ -196,7 +196,7 @@ public:
     // Compute requests (flags read by the next update step)
     void IdleStep(bool bForce);
     bool ComputeHeadless(int nMode);
-    void PrepareForExport(CTreeGeometry& geometry);
+    void PrepareForExport(IExportGeometrySink& geometry);
     void SetCurrentFrame(int nFrame);
     void SetNeedsCompute();
     void RequestFullRecompute();

@@ -2,16 +2,33 @@
 
 #include "assets/CAssets.h"
 #include "framework/ZelSysApp.h"
+#include "model/CGenerator.h"
+#include "nodes/CNode.h"
+#include "nodes/IExportGeometrySink.h"
+#include "nodes/SExportOptions.h"
 
 #include <QMutexLocker>
 
-void CTreeModel::PrepareForExport(CTreeGeometry& /*geometry*/)
+#include <algorithm>
+
+void CTreeModel::PrepareForExport(IExportGeometrySink& geometry)
 {
     // The export reads what the collision pass removed: wait for it, without cancelling.
     if (m_pCollisionThread)
         m_pCollisionThread->wait();
     if (m_bWindParametersDirty)
         UpdateWindParameters();
+
+    const SExportOptions& sOptions = geometry.GetExportOptions();
+    const bool bEveryLod = sOptions.m_bGameExport && sOptions.m_eGroupingLod != 0;
+    const int nLods = bEveryLod ? std::max(1, int(m_nLodCount)) : 1;
+    for (int nLod = 0; nLod < nLods; ++nLod)
+    {
+        geometry.SetCurrentLod(nLod);
+        for (CGenerator* pGenerator : m_aGenerators)
+            for (CNode* pNode : pGenerator->GetNodes())
+                pNode->AddGeometryBatches(geometry);
+    }
 }
 
 bool CTreeModel::ComputeHeadless(int nMode)

@@ -27,6 +27,7 @@ class CAssets;
 class CForceObject;
 class CGenerator;
 class CTreeModel;
+class IExportGeometrySink;
 class ZelBezierSpline;
 class ZelMasterXMLInterface;
 class ZelProperty;
@@ -573,6 +574,12 @@ public:
     virtual void ApplyPendingBendScales(int nLevel);
     // Translates template indices stored by older files.
     virtual int MapLegacyTemplateIndex(int nIndex) const;
+
+    // ---- Export ----
+    // Hands the export the node's batches and bones of the LOD its options name; the base has none.
+    virtual void AddGeometryBatches(IExportGeometrySink& geometry);
+    // Origins of the two wind branch levels above the node; the base asks its parent.
+    virtual void GetWindBranchOrigins(SVector3& vecLevel1, SVector3& vecLevel2) const;
 
     // ---- Hierarchy and state (not virtual) ----
     // The parent display object when it is a node.

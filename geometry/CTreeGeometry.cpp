@@ -1,0 +1,164 @@
+#include "geometry/CTreeGeometry.h"
+
+#include "framework/ZelSysApp.h"
+#include "model/CTreeModel.h"
+#include "nodes/CNode.h"
+#include "nodes/SBoneRecord.h"
+#include "mesh/SSkinMesh.h"
+
+#include <QFile>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+// How many of each unit make 1.8288 metres: Kilometer, Meter, Centimeter, Mile, Yard, Foot, Inch.
+constexpr float kafTreeGeometryUnits[] = {0.0018288f, 1.8288f, 182.88f, 0.00113636f, 2.0f, 6.0f, 72.0f};
+constexpr int knTreeGeometryUnitCount = int(sizeof(kafTreeGeometryUnits) / sizeof(float));
+
+int NearestTreeGeometryUnit(float fSceneUnits)
+{
+    int nBest = 5;
+    float fBest = -1.0f;
+    for (int i = 0; i < knTreeGeometryUnitCount; ++i)
+    {
+        const float fDistance = std::fabs(kafTreeGeometryUnits[i] - fSceneUnits);
+        if (fBest < 0.0f || fDistance < fBest)
+        {
+            fBest = fDistance;
+            nBest = i;
+        }
+    }
+    return nBest;
+}
+} // namespace
+
+CTreeGeometry::CTreeGeometry(CTreeModel& model, const SExportOptions& sOptions)
+    : m_sOptions(sOptions), m_pTreeModel(&model)
+{
+    m_matTransform.SetIdentity();
+    if (m_sOptions.m_bSwapYZ)
+        m_matTransform.RotateX(-90.0f);
+    const bool abFlip[3] = {m_sOptions.m_bFlipX, m_sOptions.m_bFlipY, m_sOptions.m_bFlipZ};
+    for (int nColumn = 0; nColumn < 3; ++nColumn)
+        if (abFlip[nColumn])
+            for (int nRow = 0; nRow < 3; ++nRow)
+                m_matTransform(nRow, nColumn) = -m_matTransform(nRow, nColumn);
+
+    const int nUnit = m_sOptions.m_eConvertToUnit - 1;
+    if (nUnit >= 0 && nUnit < knTreeGeometryUnitCount)
+    {
+        const float fScene = ZelSysApp::Get() != nullptr ? ZelSysApp::Get()->GetSceneUnitsScale() : 6.0f;
+        m_sOptions.m_fScale *= kafTreeGeometryUnits[nUnit] / kafTreeGeometryUnits[NearestTreeGeometryUnit(fScene)];
+    }
+    for (float& f : m_matTransform.m_afData)
+        f *= m_sOptions.m_fScale;
+}
+
+CTreeGeometry::~CTreeGeometry()
+{
+    Reset(true);
+}
+
+void CTreeGeometry::Reset(bool bAlsoMaterials)
+{
+    m_sRoot.Clear();
+    if (bAlsoMaterials)
+    {
+        m_mapMaterialsByName.clear();
+        m_mapMaterials.clear();
+        m_mapAtlasedMaterials.clear();
+    }
+    m_mapBones.clear();
+    m_aCollisionObjects.clear();
+    m_aBatches.clear();
+    m_mapBakedMaterials.clear();
+    m_mapSavedTextureResolutions.clear();
+    for (const std::string& strPath : m_aTemporaryFiles)
+        QFile::remove(QString::fromStdString(strPath));
+    m_aTemporaryFiles.clear();
+    m_strBakeBaseName.clear();
+}
+
+void CTreeGeometry::AddBatch(const SGeometryBatch& sBatch)
+{
+    m_aBatches.push_back(sBatch);
+    SGeometryBatch& b = m_aBatches.back();
+    b.m_nLod = m_sOptions.m_nCurrentLod;
+    if (b.m_pNode != nullptr)
+        b.m_pNode->GetWindBranchOrigins(b.m_vecWindBranch1Origin, b.m_vecWindBranch2Origin);
+    if (b.m_pMesh != nullptr)
+    {
+        if (b.m_nFirstIndex == -1)
+        {
+            b.m_nFirstIndex = 0;
+            b.m_nEndIndex = int(b.m_pMesh->m_uiNumIndices);
+        }
+        if (b.m_nFirstQuadIndex == -1)
+        {
+            b.m_nFirstQuadIndex = 0;
+            b.m_nEndQuadIndex = int(b.m_pMesh->m_uiNumQuadIndices);
+        }
+    }
+    bool bSurvived = true;
+    if (b.m_nEndIndex - b.m_nFirstIndex < 3)
+    {
+        m_aBatches.pop_back();
+        bSurvived = false;
+    }
+    if (sBatch.m_pBlendMesh == nullptr)
+        return;
+    if (bSurvived && (m_sOptions.m_eIncludeVertexBlends == 0 || m_sOptions.m_bGameExport || !m_sOptions.m_bUnwrapUVs))
+    {
+        m_aBatches.back().m_nBlendMaterialId = -1;
+        m_aBatches.back().m_pBlendMesh = nullptr;
+    }
+    if (m_sOptions.m_eIncludeVertexBlends == 0 || (!m_sOptions.m_bGameExport && m_sOptions.m_bUnwrapUVs))
+        return;
+
+    SGeometryBatch sBlend = sBatch;
+    sBlend.m_nPartIndex = -1;
+    sBlend.m_nMaterialId = sBatch.m_nBlendMaterialId;
+    sBlend.m_pMesh = sBatch.m_pBlendMesh;
+    sBlend.m_nFirstIndex = sBlend.m_nEndIndex = -1;
+    sBlend.m_nFirstQuadIndex = sBlend.m_nEndQuadIndex = -1;
+    sBlend.m_nBlendMaterialId = 0;
+    sBlend.m_pBlendMesh = nullptr;
+    sBlend.m_pLightmapParameter = nullptr;
+    sBlend.m_pLightmapCurve = nullptr;
+    sBlend.m_pSpineData = nullptr;
+    sBlend.m_bBlend = true;
+    AddBatch(sBlend);
+}
+
+void CTreeGeometry::AddBone(const SBoneRecord& sBone, CNode* pNode)
+{
+    SExportBone& bone = m_mapBones[sBone.m_uiID];
+    bone.m_uiId = sBone.m_uiID;
+    bone.m_uiParentId = std::uint32_t(sBone.m_nParentID);
+    bone.m_pNode = pNode;
+    bone.m_vecStart = sBone.m_vecStart;
+    bone.m_vecEnd = sBone.m_vecEnd;
+    bone.m_fRadius = sBone.m_fRadius;
+    bone.m_fMass = sBone.m_fMass;
+    bone.m_aChildIds.clear();
+}
+
+void CTreeGeometry::AddCollisionObject(const SExportCollisionObject& sObject)
+{
+    m_aCollisionObjects.push_back(sObject);
+}
+
+void CTreeGeometry::CountGeometryNodes()
+{
+    m_nNodeCount = 0;
+    std::vector<const SGeometryNode*> apStack{&m_sRoot};
+    while (!apStack.empty())
+    {
+        const SGeometryNode* pNode = apStack.back();
+        apStack.pop_back();
+        ++m_nNodeCount;
+        apStack.insert(apStack.end(), pNode->m_aChildren.begin(), pNode->m_aChildren.end());
+    }
+}

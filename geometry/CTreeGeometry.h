@@ -1,0 +1,149 @@
+#pragma once
+
+#include "assets/CAssets.h"
+#include "framework/SMatrix3x3.h"
+#include "geometry/SBatchMaterialKey.h"
+#include "geometry/SExportBone.h"
+#include "nodes/SExportCollisionObject.h"
+#include "nodes/SExportOptions.h"
+#include "nodes/SGeometryBatch.h"
+#include "geometry/SGeometryNode.h"
+#include "geometry/SUnwrapChart.h"
+#include "nodes/IExportGeometrySink.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class CNode;
+class CTreeModel;
+class CXmlStreamWriter;
+class IMaterialTextureRefresher;
+class IUnwrapSettings;
+struct SBoneRecord;
+struct SMeshVertex;
+struct SMeshVertexExtra;
+struct SSkinMesh;
+struct SSpinePoint;
+
+// The export geometry of one tree model under one set of export options: the batches the node
+// types submitted, bones, collision objects, the per-LOD object hierarchy the exporters walk and the
+// export material table. A large value object, built by whoever needs the tree as export data.
+class CTreeGeometry : public IExportGeometrySink
+{
+public:
+    CTreeGeometry(CTreeModel& model, const SExportOptions& sOptions);
+    CTreeGeometry(const CTreeGeometry&) = delete;
+    CTreeGeometry& operator=(const CTreeGeometry&) = delete;
+    ~CTreeGeometry() override;
+
+    // ---- Gathering ----
+    const SExportOptions& GetExportOptions() const override { return m_sOptions; }
+    void SetCurrentLod(int nLod) override { m_sOptions.m_nCurrentLod = nLod; }
+    void AddBatch(const SGeometryBatch& sBatch) override;
+    void AddBone(const SBoneRecord& sBone, CNode* pNode) override;
+    void AddCollisionObject(const SExportCollisionObject& sObject) override;
+    void Reset(bool bAlsoMaterials);
+
+    // ---- Hierarchy ----
+    void BuildLods();
+    void FinishHierarchy(SGeometryNode& node, const SVector3& vecParentPivot);
+    void CountGeometryNodes();
+    static std::string MakeUniqueName(const std::string& strName, std::set<std::string>& setUsed);
+
+    // ---- Bake charts ----
+    // The key of a batch's chart; with bRegister the batch joins that chart (created when absent).
+    SBatchMaterialKey MakeBatchMaterialKey(SGeometryBatch& sBatch, bool bRegister, bool bGame, int nKind);
+    struct SAtlasAdjustment
+    {
+        float m_vTranslate[2] = {0.0f, 0.0f};
+        float m_vScale[2] = {1.0f, 1.0f};
+        float m_fRotation = 0.0f;
+    };
+    // Manual atlas placements by key text, as the atlas maker keeps them.
+    void ApplyAtlasAdjustments(const std::map<std::string, SAtlasAdjustment>& mapAdjustments);
+
+    // ---- Materials ----
+    // A missing id in pOverrides is reported and that batch keeps the "Default" material.
+    bool BuildMaterials(const std::map<int, CAssets::SMaterial>* pOverrides);
+    void MakeMaterialNamesSafe();
+    void RestoreTextureResolutions();
+    static std::string MakeSafeMaterialName(const std::string& strName);
+    // A file-name stem that cannot leave its folder: no separators, no "..", never empty.
+    static std::string MakeSafeFileStem(const std::string& strName);
+
+    // ---- Export driver ----
+    // Builds, finishes and hands the geometry to the exporter for the path's extension.
+    // Reports and returns false when no exporter handles the extension.
+    bool Export(const std::string& strPath);
+    void ApplyVertexColorPacking(SGeometryNode& node);
+    static float GetVertexColorSource(const SExportVertex& vertex, int nCode);
+    bool WriteGameMaterialFile(CXmlStreamWriter& writer, const std::string& strPath);
+    // The material side file of the engine file package.
+    bool ExportMaterials(const std::string& strPath);
+    static bool WriteUsdStub(const std::string& strPath, CTreeModel* pModel);
+    // A folder-less path resolved beside the working folder.
+    static std::string ResolveExportPath(const std::string& strPath);
+
+    int GetLightmapParameter() const { return m_nLightmapParameter; }
+    SExportOptions& GetOptions() { return m_sOptions; }
+    const SExportOptions& GetOptions() const { return m_sOptions; }
+
+    // The model's wind state kind, which picks the wind attribute layout and the wind groups.
+    int GetWindStateKind() const { return m_nWindStateKind; }
+    void SetWindStateKind(int nKind) { m_nWindStateKind = nKind; }
+
+    SExportOptions m_sOptions;
+    SMatrix3x3 m_matTransform;
+    std::uint32_t m_nNodeCount = 0;
+    std::uint32_t m_nFaceCount = 0;
+    int m_nFramesBuilt = 0;
+    int m_nFrameCount = 1;
+    SGeometryNode m_sRoot;
+    std::map<int, CAssets::SMaterial> m_mapMaterials;
+    std::map<std::string, CAssets::SMaterial*> m_mapMaterialsByName;
+    std::map<std::uint32_t, SExportBone> m_mapBones;
+    std::vector<SExportCollisionObject> m_aCollisionObjects;
+    CTreeModel* m_pTreeModel = nullptr;
+    std::vector<SGeometryBatch> m_aBatches;
+    float m_fWindLoopStart = 0.0f;
+    std::map<SBatchMaterialKey, SUnwrapChart> m_mapBakedMaterials;
+    std::map<int, bool> m_mapAtlasedMaterials;
+    std::string m_strBakeBaseName;
+    std::vector<std::string> m_aTemporaryFiles;
+    bool m_bPackingInSrgb = false;
+    int m_nLightmapParameter = 0;
+    float m_avLightmapReferenceUVs[3][2] = {};
+    bool m_bObjectImageMode = false;
+    bool m_bMultiObjectImage = false;
+    bool m_bAtlasMakerMode = false;
+    float m_vObjectImageSize[2] = {};
+    int m_nMaxUdimTiles = 0;
+    std::map<std::string, int> m_mapAtlasIndices;
+    std::map<int, int> m_mapGameMaterialRemap;
+    std::array<float, 4> m_vecAoSettings = {0.0f, 1.0f, 0.0f, 1.0f};
+    std::array<float, 4> m_vecAoGroundEffect = {1.0f, 0.0f, 0.0f, 1.0f};
+    std::map<int, int> m_mapSavedTextureResolutions;
+    std::map<int, std::string> m_mapMaterialAtlasNames;
+    std::map<int, int> m_mapMaterialUnwrapActions;
+
+private:
+    void AppendBatch(SGeometryNode& node, const SGeometryBatch& sBatch);
+    std::uint32_t AddExportVertex(SGeometryNode& node, std::uint32_t uIndex, const SSkinMesh& mesh,
+                                  const SGeometryBatch& sBatch, std::vector<std::int32_t>& aRemap,
+                                  std::uint32_t uRemapBase, const SUnwrapChart* pChart, bool bTwoSided,
+                                  bool bNoLightmap);
+    void CopySpinePoints(SGeometryNode& node, const std::vector<SSpinePoint>* pSpineData);
+    bool IsTwoSidedMaterial(int nBaseId) const;
+
+    int m_nWindStateKind = 0;
+
+public:
+    // Set by a caller with an OpenGL context; null refreshes no textures.
+    IMaterialTextureRefresher* m_pTextureRefresher = nullptr;
+    // Set by a caller with the unwrapped-mesh settings; null uses their defaults.
+    const IUnwrapSettings* m_pUnwrapSettings = nullptr;
+};

@@ -1,0 +1,322 @@
+#include "geometry/CTreeGeometry.h"
+
+#include "framework/DirectionPacking.h"
+#include "framework/SMatrix4x4.h"
+#include "framework/SMeshVertex.h"
+#include "framework/SMeshVertexExtra.h"
+#include "framework/ZelDisplayObject.h"
+#include "mesh/SSkinMesh.h"
+#include "model/CTreeModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float kfAppendMinArea = 1e-9f;
+
+bool IsAppendFaceArea(const SVector3& a, const SVector3& b)
+{
+    return a.Cross(b).LengthSquared() > kfAppendMinArea;
+}
+
+// Turns v about the unit axis n by theta (right-handed).
+SVector3 RotateAppendAbout(const SVector3& v, const SVector3& n, float fTheta)
+{
+    const float c = std::cos(fTheta);
+    const float s = std::sin(fTheta);
+    return v * c + n * ((1.0f - c) * n.Dot(v)) + n.Cross(v) * s;
+}
+
+void FillAppendWind(float* afWind, const SMeshVertex& v, int nKind)
+{
+    const float* a = v.m_sAttributes.m_afValues;
+    const float e0 = v.m_afTexCoords[2];
+    const float e1 = v.m_afTexCoords[3];
+    const float e2 = v.m_afAnchor[3];
+    auto put3 = [](float* p, const SVector3& u) { p[0] = u.x; p[1] = u.y; p[2] = u.z; };
+    if (nKind == 7)
+    {
+        const float af[16] = {a[0], a[3], a[6], a[9], a[1], a[4], a[7], a[10], a[2], a[5], a[8], a[11], e0, e1, e2,
+                              v.m_fBinormalW};
+        std::copy(af, af + 16, afWind);
+    }
+    else if (nKind == 6)
+    {
+        afWind[0] = a[0]; afWind[1] = a[1]; afWind[2] = a[2];
+        put3(afWind + 3, UnpackDirection(a[8]));
+        afWind[6] = a[3]; afWind[7] = a[4]; afWind[8] = a[5]; afWind[9] = a[6];
+        put3(afWind + 10, UnpackDirection(a[9]));
+        afWind[13] = a[7]; afWind[14] = e0; afWind[15] = 0.0f;
+    }
+    else
+    {
+        afWind[0] = a[0]; afWind[1] = a[1]; afWind[2] = a[2]; afWind[3] = a[3];
+        put3(afWind + 4, UnpackDirection(e0));
+        afWind[7] = e1; afWind[8] = e2; afWind[9] = e0;
+        put3(afWind + 10, UnpackDirection(e1));
+        put3(afWind + 13, UnpackDirection(e2));
+    }
+}
+} // namespace
+
+bool CTreeGeometry::IsTwoSidedMaterial(int nBaseId) const
+{
+    const CAssets* pAssets = m_pTreeModel != nullptr ? m_pTreeModel->GetAssets() : nullptr;
+    if (pAssets == nullptr)
+        return false;
+    for (const CAssets::SMaterial& material : pAssets->GetMaterials())
+        if (material.ID == nBaseId)
+            return material.TwoSided;
+    return false;
+}
+
+void CTreeGeometry::AppendBatch(SGeometryNode& node, const SGeometryBatch& b)
+{
+    const SExportOptions& o = m_sOptions;
+    const bool bNoLightmap = !o.m_bIncludeLightmapUVs;
+    bool bBlendPass = o.m_eIncludeVertexBlends != 0 && b.m_eGeometryType == SGeometryBatch::Branches
+                   && b.m_pBlendMesh != nullptr;
+    const SUnwrapChart* pChart = nullptr;
+    if (o.BakesCharts() && !m_mapBakedMaterials.empty())
+    {
+        SGeometryBatch sKeyBatch = b;
+        const auto it = m_mapBakedMaterials.find(MakeBatchMaterialKey(sKeyBatch, false, o.m_bGameExport, 0));
+        if (it != m_mapBakedMaterials.end())
+        {
+            pChart = &it->second;
+            if (pChart->m_bUnwrapped)
+                bBlendPass = false;
+        }
+    }
+    const std::size_t uFirst = node.m_aVertices.size();
+    std::vector<std::int32_t> aRemap;
+
+    for (int nPass = 0; nPass < 2; ++nPass)
+    {
+        const SSkinMesh* pMesh = nPass == 0 ? b.m_pMesh : (bBlendPass ? b.m_pBlendMesh : nullptr);
+        if (pMesh == nullptr)
+            continue;
+        const std::uint32_t* pIndices = nullptr;
+        int nBegin = 0;
+        int nEnd = 0;
+        int nFaceSize = 3;
+        if (nPass == 1)
+        {
+            const bool bQuads = pMesh->m_pQuadIndices != nullptr && pMesh->m_uiNumQuadIndices > 0;
+            pIndices = bQuads ? pMesh->m_pQuadIndices : pMesh->m_pIndices;
+            nEnd = int(bQuads ? pMesh->m_uiNumQuadIndices : pMesh->m_uiNumIndices);
+            nFaceSize = bQuads ? 4 : 3;
+        }
+        else if (pMesh->m_pQuadIndices != nullptr && b.m_nEndQuadIndex > b.m_nFirstQuadIndex)
+        {
+            pIndices = pMesh->m_pQuadIndices;
+            nBegin = std::max(0, b.m_nFirstQuadIndex);
+            nEnd = std::min(b.m_nEndQuadIndex, int(pMesh->m_uiNumQuadIndices));
+            nFaceSize = 4;
+        }
+        else
+        {
+            pIndices = pMesh->m_pIndices;
+            nBegin = std::max(0, b.m_nFirstIndex);
+            nEnd = std::min(b.m_nEndIndex, int(pMesh->m_uiNumIndices));
+        }
+        if (pIndices == nullptr || nEnd - nBegin < nFaceSize)
+            continue;
+
+        if (nPass == 0 && o.m_eGrouping == 0 && !o.m_bGameExport && node.m_mapFaces.empty())
+        {
+            node.m_vecPivot = pMesh->m_vAnchor;
+            if (b.m_eGeometryType == SGeometryBatch::Leaves || b.m_eGeometryType == SGeometryBatch::CameraFacingLeaves)
+            {
+                const float* af = pMesh->m_pVertices[pIndices[nBegin]].m_afAnchor;
+                node.m_vecPivot += SVector3(af[0], af[1], af[2]);
+            }
+        }
+        int nMaterial = nPass == 1 ? b.m_nBlendMaterialId : b.m_nMaterialId;
+        const bool bTwoSided = IsTwoSidedMaterial(nMaterial < 1000 ? nMaterial : nMaterial % 1000);
+        if (o.m_bGameExport && m_mapAtlasedMaterials.count(nMaterial))
+        {
+            const auto it = m_mapGameMaterialRemap.find(nMaterial);
+            nMaterial = it != m_mapGameMaterialRemap.end() ? it->second : 0;
+        }
+        std::vector<SExportFace>& aFaces = node.m_mapFaces[std::uint32_t(nMaterial)];
+
+        // A mesh vertex becomes one export vertex per pass, however many faces share it.
+        const auto [itLow, itHigh] = std::minmax_element(pIndices + nBegin, pIndices + nEnd);
+        const std::uint32_t uRemapBase = *itLow;
+        aRemap.assign(std::size_t(*itHigh - *itLow) + 1, -1);
+
+        auto addFace = [&](std::uint32_t i0, std::uint32_t i1, std::uint32_t i2, std::uint32_t i3) {
+            SExportFace face;
+            const std::uint32_t aiCorners[4] = {i0, i1, i2, i3};
+            const int nCorners = i3 == SExportFace::knNone ? 3 : 4;
+            for (int k = 0; k < nCorners; ++k)
+                face.m_aiVertices[k] = AddExportVertex(node, aiCorners[k], *pMesh, b, aRemap, uRemapBase, pChart,
+                                                       bTwoSided, bNoLightmap);
+            aFaces.push_back(face);
+            if (nCorners == 3)
+                ++node.m_nTriangleCount;
+            else
+                ++node.m_nQuadCount;
+            ++node.m_nFaceCount;
+        };
+        const SMeshVertex* pV = pMesh->m_pVertices;
+        for (int f = nBegin; f + nFaceSize <= nEnd; f += nFaceSize)
+        {
+            const std::uint32_t i0 = pIndices[f], i1 = pIndices[f + 1], i2 = pIndices[f + 2];
+            const SVector3& p0 = pV[i0].m_vecPosition;
+            const SVector3& p1 = pV[i1].m_vecPosition;
+            const SVector3& p2 = pV[i2].m_vecPosition;
+            if (nFaceSize == 3)
+            {
+                if (IsAppendFaceArea((p0 - p1).Normalized(), (p0 - p2).Normalized()))
+                    addFace(i0, i1, i2, SExportFace::knNone);
+                continue;
+            }
+            const std::uint32_t i3 = pIndices[f + 3];
+            const SVector3 e2 = (p2 - p0).Normalized();
+            const bool bFirst = IsAppendFaceArea((p1 - p0).Normalized(), e2);
+            const bool bSecond = IsAppendFaceArea((pV[i3].m_vecPosition - p0).Normalized(), e2);
+            if (bFirst && bSecond)
+            {
+                if (o.m_bGameExport)
+                {
+                    addFace(i0, i1, i2, SExportFace::knNone);
+                    addFace(i0, i2, i3, SExportFace::knNone);
+                }
+                else
+                {
+                    addFace(i0, i1, i2, i3);
+                }
+            }
+            else if (bFirst)
+            {
+                addFace(i0, i1, i2, SExportFace::knNone);
+            }
+            else if (bSecond)
+            {
+                addFace(i0, i2, i3, SExportFace::knNone);
+            }
+        }
+    }
+
+    if (b.m_eGeometryType == SGeometryBatch::Meshes && b.m_pNamedObject != nullptr)
+    {
+        SMatrix4x4 matWorld;
+        b.m_pNamedObject->GetWorldMatrix(matWorld);
+        // Rows of the upper 3x3 carry rotation times scale; normals take the unscaled rotation.
+        SVector3 avRows[3];
+        SVector3 avUnit[3];
+        for (int r = 0; r < 3; ++r)
+        {
+            avRows[r] = SVector3(matWorld(r, 0), matWorld(r, 1), matWorld(r, 2));
+            avUnit[r] = avRows[r].Normalized();
+        }
+        auto apply = [](const SVector3 avM[3], const SVector3& v) { return avM[0] * v.x + avM[1] * v.y + avM[2] * v.z; };
+        for (std::size_t i = uFirst; i < node.m_aVertices.size(); ++i)
+        {
+            SExportVertex& v = node.m_aVertices[i];
+            v.m_vecAnchor = matWorld.TransformPoint(v.m_vecAnchor);
+            v.m_vecOffset = apply(avRows, v.m_vecOffset);
+            v.m_vecNormal = apply(avUnit, v.m_vecNormal);
+            v.m_vecBinormal = apply(avUnit, v.m_vecBinormal);
+            v.m_vecTangent = apply(avUnit, v.m_vecTangent);
+            v.m_vecNormal.Normalize();
+            v.m_vecBinormal.Normalize();
+            v.m_vecTangent.Normalize();
+        }
+    }
+}
+
+std::uint32_t CTreeGeometry::AddExportVertex(SGeometryNode& node, std::uint32_t uIndex, const SSkinMesh& mesh,
+                                             const SGeometryBatch& b, std::vector<std::int32_t>& aRemap,
+                                             std::uint32_t uRemapBase, const SUnwrapChart* pChart, bool bTwoSided,
+                                             bool bNoLightmap)
+{
+    std::int32_t& nSlot = aRemap[uIndex - uRemapBase];
+    if (nSlot != -1)
+        return std::uint32_t(nSlot);
+    nSlot = std::int32_t(node.m_aVertices.size());
+
+    const SMeshVertex& V = mesh.m_pVertices[uIndex];
+    const SMeshVertexExtra* pX = mesh.m_pVertexExtras != nullptr ? &mesh.m_pVertexExtras[uIndex] : nullptr;
+    SExportVertex& e = node.m_aVertices.emplace_back();
+    e.m_vecAnchor = SVector3(V.m_afAnchor[0], V.m_afAnchor[1], V.m_afAnchor[2]);
+    e.m_vecLodOffset = SVector3(V.m_afLodData[0], V.m_afLodData[1], V.m_afLodData[2]) - e.m_vecAnchor;
+    e.m_vecOffset = V.m_vecPosition - e.m_vecAnchor;
+    e.m_vecNormal = V.m_vecNormal;
+    e.m_vecBinormal = V.m_vecBinormal;
+    e.m_vecTangent = V.m_vecTangent;
+    e.m_fAmbientOcclusion = V.m_fPositionW;
+    if (pX != nullptr && !bNoLightmap)
+    {
+        e.m_vecLightmapTexCoord[0] = pX->m_afValues0[0];
+        e.m_vecLightmapTexCoord[1] = pX->m_afValues0[1];
+    }
+    if (pX != nullptr)
+    {
+        e.m_vecAuxiliary = SVector3(pX->m_afValues7[2], pX->m_afValues7[3], pX->m_afValues7[4]);
+        e.m_nBoneId = std::uint32_t(pX->m_nBoneId);
+    }
+    FillAppendWind(e.m_afWind, V, m_nWindStateKind);
+    e.m_vecWindBranch1Origin = b.m_vecWindBranch1Origin;
+    e.m_vecWindBranch2Origin = b.m_vecWindBranch2Origin;
+    e.m_fBlend = std::clamp(V.m_afLodData[3], 0.0f, 1.0f);
+    e.m_vecColor[0] = float(V.m_uiColor & 0xFFu) / 255.0f;
+    e.m_vecColor[1] = float((V.m_uiColor >> 8) & 0xFFu) / 255.0f;
+    e.m_vecColor[2] = float((V.m_uiColor >> 16) & 0xFFu) / 255.0f;
+    e.m_vecColor[3] = 1.0f;
+    e.m_uObjectKey = b.m_pNamedObject != nullptr ? std::uint64_t(reinterpret_cast<std::uintptr_t>(b.m_pNamedObject))
+                                                 : std::uint64_t(reinterpret_cast<std::uintptr_t>(b.m_pNode))
+                                                       + std::uint64_t(std::int64_t(b.m_nPartIndex));
+    e.m_eGeometryType = std::uint8_t(b.m_eGeometryType);
+    e.m_bWindLeaf2 = b.m_bWindLeaf2;
+    e.m_bTwoSided = bTwoSided;
+
+    float u = V.m_afTexCoords[0] + b.m_vecTileShift[0];
+    float v = V.m_afTexCoords[1] + b.m_vecTileShift[1];
+    if (pChart != nullptr)
+    {
+        const SUnwrapChart& c = *pChart;
+        if (c.m_bUnwrapped && pX != nullptr
+            && (b.m_eGeometryType == SGeometryBatch::Branches || b.m_eGeometryType == SGeometryBatch::SubDivBranches))
+            u -= pX->m_afValues16[0];
+        const float a = c.m_fAngle;
+        float uu = std::cos(a) * u - std::sin(a) * v;
+        float vv = std::sin(a) * u + std::cos(a) * v;
+        uu = (uu - c.m_vUvMin[0]) / (c.m_vUvMax[0] - c.m_vUvMin[0]);
+        if (!c.m_bWrapV)
+            vv = (vv - c.m_vUvMin[1]) / (c.m_vUvMax[1] - c.m_vUvMin[1]);
+        const float r = c.m_fUserRotation;
+        if (c.m_nTile > 0)
+        {
+            const int t = c.m_nTile - 1001;
+            u = uu + float(t % 10);
+            v = vv + float(t / 10);
+        }
+        else if (c.m_bWrapV)
+        {
+            u = c.m_vUserScale[0] * c.m_vAtlasExtent[0] * uu + c.m_vAtlasOffset[0] + c.m_vUserTranslate[0];
+            v = vv;
+        }
+        else
+        {
+            const float A = (c.m_vAtlasExtent[0] * uu - 0.5f * c.m_vAtlasExtent[0]) * c.m_vUserScale[0];
+            const float B = (c.m_vAtlasExtent[1] * vv - 0.5f * c.m_vAtlasExtent[1]) * c.m_vUserScale[1];
+            u = std::cos(r) * A - std::sin(r) * B + 0.5f * c.m_vAtlasExtent[0] + c.m_vUserTranslate[0] + c.m_vAtlasOffset[0];
+            v = std::cos(r) * B + std::sin(r) * A + 0.5f * c.m_vAtlasExtent[1] + c.m_vUserTranslate[1] + c.m_vAtlasOffset[1];
+        }
+        if (a != 0.0f)
+        {
+            const float fTheta = (-(a + r) * 57.2957764f) * 0.017453292f;
+            e.m_vecBinormal = RotateAppendAbout(e.m_vecBinormal, e.m_vecNormal, fTheta);
+            e.m_vecTangent = RotateAppendAbout(e.m_vecTangent, e.m_vecNormal, fTheta);
+            e.m_vecBinormal.Normalize();
+            e.m_vecTangent.Normalize();
+        }
+    }
+    e.m_vecTexCoord[0] = u;
+    e.m_vecTexCoord[1] = v;
+    return std::uint32_t(nSlot);
+}

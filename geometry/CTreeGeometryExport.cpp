@@ -1,0 +1,237 @@
+#include "geometry/CTreeGeometry.h"
+
+#include "assets/SSaveOptions.h"
+#include "framework/CXmlStreamWriter.h"
+#include "framework/ZelSysApp.h"
+#include "geometry/CTreeGeometryExporter.h"
+#include "geometry/GeometryExporterRegistry.h"
+#include "model/CTreeDocument.h"
+#include "model/CTreeModel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <cmath>
+#include <cstdio>
+
+namespace
+{
+std::string ExportPathWithoutExtension(const std::string& strPath)
+{
+    const std::size_t uDot = strPath.rfind('.');
+    const std::size_t uSlash = strPath.find_last_of("/\\");
+    if (uDot == std::string::npos || (uSlash != std::string::npos && uDot < uSlash))
+        return strPath;
+    return strPath.substr(0, uDot);
+}
+
+std::string ExportFileStem(const std::string& strPath)
+{
+    const std::size_t uSlash = strPath.find_last_of("/\\");
+    const std::string strFile = uSlash == std::string::npos ? strPath : strPath.substr(uSlash + 1);
+    const std::size_t uDot = strFile.rfind('.');
+    return uDot == std::string::npos ? strFile : strFile.substr(0, uDot);
+}
+
+// A USD string literal's body: quotes, backslashes and line breaks escaped.
+std::string EscapeUsdText(const std::string& strText)
+{
+    std::string strOut;
+    for (char c : strText)
+    {
+        switch (c)
+        {
+        case '"': strOut += "\\\""; break;
+        case '\\': strOut += "\\\\"; break;
+        case '\n': strOut += "\\n"; break;
+        case '\r': strOut += "\\r"; break;
+        case '@': strOut += '_'; break;   // would end an asset path
+        default: strOut += c; break;
+        }
+    }
+    return strOut;
+}
+
+bool WriteExportText(QFile& file, const std::string& strText)
+{
+    return file.write(strText.data(), qint64(strText.size())) == qint64(strText.size());
+}
+
+void TransformExportPoint(SVector3& v, const SMatrix3x3& m)
+{
+    v = SVector3(v.x * m(0, 0) + v.y * m(1, 0) + v.z * m(2, 0), v.x * m(0, 1) + v.y * m(1, 1) + v.z * m(2, 1),
+                 v.x * m(0, 2) + v.y * m(1, 2) + v.z * m(2, 2));
+}
+} // namespace
+
+std::string CTreeGeometry::ResolveExportPath(const std::string& strPath)
+{
+    if (strPath.find_first_of("/\\") != std::string::npos)
+        return strPath;
+    return (QDir::currentPath() + QLatin1Char('/')).toStdString() + strPath;
+}
+
+bool CTreeGeometry::Export(const std::string& strRequestedPath)
+{
+    const std::string strPath = ResolveExportPath(strRequestedPath);
+    std::string strRoot = ExportFileStem(strPath);
+    for (char& c : strRoot)
+        if (c == ' ')
+            c = '_';
+    m_sRoot.m_strName = strRoot;
+    const std::string strExtension = GetExporterExtension(strPath);
+
+    if (strExtension == "ave")
+    {
+        // Every step is tried; the result says whether all of them succeeded.
+        const std::string strBase = ExportPathWithoutExtension(strPath);
+        bool bResult = ExportMaterials(strBase + ".avmat");
+        CTreeDocument* pDocument = ZelSysApp::Get() != nullptr ? ZelSysApp::Get()->GetActiveDocument() : nullptr;
+        if (pDocument == nullptr)
+        {
+            ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>No open tree to save as '%s'.\n", strPath.c_str());
+            return false;
+        }
+        SSaveOptions sSave;
+        sSave.m_bEngineExport = true;
+        bResult = pDocument->SaveModel(QString::fromStdString(strBase + ".ave"), &sSave) && bResult;
+        bResult = WriteUsdStub(strPath, m_pTreeModel) && bResult;
+        return bResult;
+    }
+
+    const SExportOptions& o = m_sOptions;
+    if (o.m_bInclude3dGeometry || o.m_bIncludeBones || o.m_bIncludeBranchSpines || o.m_bIncludeLeafReferences)
+    {
+        BuildLods();
+        m_nNodeCount = m_nFaceCount = 0;
+        FinishHierarchy(m_sRoot, SVector3());
+    }
+    else
+    {
+        m_nNodeCount = m_nFaceCount = 0;
+    }
+    if (o.m_bGameExport)
+        ApplyVertexColorPacking(m_sRoot);
+    for (auto& [uId, bone] : m_mapBones)
+    {
+        TransformExportPoint(bone.m_vecStart, m_matTransform);
+        TransformExportPoint(bone.m_vecEnd, m_matTransform);
+        bone.m_fRadius *= o.m_fScale;
+        const auto itParent = m_mapBones.find(bone.m_uiParentId);
+        if (itParent != m_mapBones.end() && itParent->first != uId)
+            itParent->second.m_aChildIds.push_back(uId);
+        else
+            bone.m_uiParentId = 0;
+    }
+    for (SExportCollisionObject& object : m_aCollisionObjects)
+    {
+        TransformExportPoint(object.m_vecCenter, m_matTransform);
+        TransformExportPoint(object.m_vecEnd, m_matTransform);
+        object.m_fRadius *= o.m_fScale;
+    }
+    m_nFrameCount = 1;
+    if (o.m_bAnimationGrowth && m_pTreeModel != nullptr)
+        m_nFrameCount = int(m_pTreeModel->GetTimelineData().m_uiEndFrame);
+    else if (o.m_bAnimationWind)
+        m_nFrameCount = int(std::trunc(o.m_fAnimationLength * o.m_fAnimationFps));
+
+    CTreeGeometryExporter* pExporter = o.m_bGameExport ? FindGameGeometryExporter(strPath) : FindGeometryExporter(strPath);
+    if (pExporter == nullptr)
+    {
+        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>No %sexporter handles the extension '.%s'.\n",
+                                o.m_bGameExport ? "game " : "", strExtension.c_str());
+        return false;
+    }
+    return pExporter->Export(*this, strPath);
+}
+
+float CTreeGeometry::GetVertexColorSource(const SExportVertex& v, int nCode)
+{
+    switch (nCode)
+    {
+    case 0: return 0.0f;
+    case 2: return v.m_vecColor[0];
+    case 3: return v.m_vecColor[1];
+    case 4: return v.m_vecColor[2];
+    case 5: return v.m_fBlend;
+    case 6: return v.m_fAmbientOcclusion;
+    case 7: return v.m_vecColor[0] * v.m_fAmbientOcclusion;
+    case 8: return v.m_vecColor[1] * v.m_fAmbientOcclusion;
+    case 9: return v.m_vecColor[2] * v.m_fAmbientOcclusion;
+    default: return 1.0f;
+    }
+}
+
+void CTreeGeometry::ApplyVertexColorPacking(SGeometryNode& node)
+{
+    const int anCodes[4] = {m_sOptions.m_eVertexColorRed, m_sOptions.m_eVertexColorGreen,
+                            m_sOptions.m_eVertexColorBlue, m_sOptions.m_eVertexColorAlpha};
+    const int nVertices = int(node.m_aVertices.size());
+#pragma omp parallel for schedule(static) if (nVertices >= 4096)
+    for (int i = 0; i < nVertices; ++i)
+    {
+        SExportVertex& v = node.m_aVertices[i];
+        // All four read the old values before any is written.
+        float afColor[4];
+        for (int k = 0; k < 4; ++k)
+            afColor[k] = GetVertexColorSource(v, anCodes[k]);
+        std::copy(afColor, afColor + 4, v.m_vecColor);
+    }
+    for (SGeometryNode* pChild : node.m_aChildren)
+        ApplyVertexColorPacking(*pChild);
+}
+
+bool CTreeGeometry::WriteUsdStub(const std::string& strPath, CTreeModel* /*pModel*/)
+{
+    const std::string strName = EscapeUsdText(ExportFileStem(strPath));
+    QFile file(QString::fromStdString(ExportPathWithoutExtension(strPath) + ".usda"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    {
+        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>Could not write '%s'.\n", file.fileName().toUtf8().constData());
+        return false;
+    }
+    std::string s;
+    s += "#usda 1.0\n(\n\tdefaultPrim = \"root\"\n\tstartTimeCode = 0\n\tendTimeCode = 200\n)\n\n";
+    s += "def \"root\"()\n{\n";
+    s += "\tdef Xform \"" + strName + "\"\n\t(\n";
+    s += "\t\tArborvaneParameters =\n\t\t{\n";
+    s += "\t\t\tint StartFrame = 0\n\t\t\tint EndFrame = 200\n\t\t\t\n";
+    s += "\t\t\tint Seed = 0\n\t\t\tbool TransformSwapYZ = true\n\t\t\tbool TransformFlipX = true\n\t\t\t\n";
+    s += "\t\t\t# Options: DRAFT, LOW, MEDIUM, HIGH, AS_SAVED, COUNT\n\t\t\tstring MeshResolution = \"HIGH\"\n\t\t\t\n";
+    s += "\t\t\t# GroupType options: GENERATOR, GEOMETRY_TYPE, HIERARCHY, MATERIAL, WIND_TYPE\n";
+    s += "\t\t\tstring GroupType = \"MATERIAL\"\n\t\t\t\n";
+    s += "\t\t\t# GroupByHierarchyLevel allowed values: 0-16 (inclusive) [used only when GroupType==\"MATERIAL\"]\n";
+    s += "\t\t\tint GroupingHierarchyLevel = 2\n\t\t\t\n";
+    s += "\t\t\tVec3f AnimationWindDirection = (1,0,0)\n\t\t\tfloat AnimationWindStrength = 0.5\n\t\t\t\n";
+    s += "\t\t\tdictionary ArborvaneRules =\n\t\t\t{\n";
+    s += "\t\t\t}\n\t\t}\n\t\t\n";
+    s += "\t\tpayload = @./" + strName + ".ave@\n\t\t\n";
+    s += "\t)\n\t{\n\t}\n}\n";
+    const bool bWritten = WriteExportText(file, s);
+    file.close();
+    return bWritten && file.error() == QFileDevice::NoError;
+}
+
+bool CTreeGeometry::WriteGameMaterialFile(CXmlStreamWriter& writer, const std::string& strPath)
+{
+    if (!writer.Open(strPath.c_str(), "Generated using Arborvane tools", false))
+        return false;
+    int nCount = 0;
+    for (const auto& [nId, material] : m_mapMaterials)
+    {
+        const bool bBillboard = material.Name.find("_Billboard_Mat") != std::string::npos;
+        if (bBillboard ? (m_sOptions.m_eGroupingLod == 2 || m_sOptions.m_eGroupingLod == 3) : m_sOptions.m_eGroupingLod != 3)
+            ++nCount;
+    }
+    writer.BeginElement("Materials");
+    writer.WriteAttributeInt("Count", nCount);
+    writer.WriteAttribute("Packer", m_sOptions.m_strTexturePacking);
+    return true;
+}
+
+bool CTreeGeometry::ExportMaterials(const std::string& /*strPath*/)
+{
+    ZelReportUnbuilt("CTreeGeometry::ExportMaterials");
+    return false;
+}

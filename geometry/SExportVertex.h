@@ -1,0 +1,34 @@
+#pragma once
+
+#include "framework/SVector3.h"
+
+#include <cstdint>
+
+// One vertex of an export node; position = anchor + offset.
+struct SExportVertex
+{
+    float m_afReserved[12] = {};
+    SVector3 m_vecLodOffset;
+    SVector3 m_vecAnchor;
+    SVector3 m_vecOffset;
+    SVector3 m_vecNormal;
+    SVector3 m_vecBinormal;
+    SVector3 m_vecTangent;
+    float m_fAmbientOcclusion = 0.0f;
+    float m_vecLightmapTexCoord[2] = {};
+    float m_vecTexCoord[2] = {};
+    float m_afWind[16] = {};
+    SVector3 m_vecWindBranch1Origin;
+    SVector3 m_vecWindBranch2Origin;
+    SVector3 m_vecAuxiliary;
+    float m_afReserved2[2] = {};
+    std::uint32_t m_uReserved2 = 0;
+    // 1 = not blended.
+    float m_fBlend = 1.0f;
+    float m_vecColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::uint64_t m_uObjectKey = 0;
+    std::uint8_t m_eGeometryType = 0;
+    bool m_bWindLeaf2 = false;
+    std::uint32_t m_nBoneId = 0;
+    bool m_bTwoSided = false;
+};

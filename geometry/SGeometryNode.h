@@ -1,0 +1,56 @@
+#pragma once
+
+#include "framework/SBox.h"
+#include "framework/SVector3.h"
+#include "geometry/SExportFace.h"
+#include "geometry/SExportSpinePoint.h"
+#include "geometry/SExportVertex.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class CGenerator;
+class CNode;
+struct SGeometryBatch;
+
+// One node of the export object hierarchy that every exporter walks.
+struct SGeometryNode
+{
+    static constexpr int knNoWindGroup = 5;
+
+    int m_nId = 0;
+    std::string m_strName;
+    CGenerator* m_pGeneratorKey = nullptr;
+    SVector3 m_vecPivot;
+    SVector3 m_vecPivotRelative;
+    SBox m_boxBounds;
+    SBox m_boxBoundsAll;
+    // Owned; Clear deletes them, the destructor does not.
+    std::vector<SGeometryNode*> m_aChildren;
+    std::vector<SGeometryBatch*> m_aBatches;
+    std::vector<SExportVertex> m_aVertices;
+    std::vector<std::uint32_t> m_aPositionIndices;
+    // Faces by material id, ascending as unsigned (so -1 comes last).
+    std::map<std::uint32_t, std::vector<SExportFace>> m_mapFaces;
+    std::uint32_t m_nQuadCount = 0;
+    std::uint32_t m_nTriangleCount = 0;
+    std::uint32_t m_nFaceCount = 0;
+    std::uint32_t m_nLeafReferenceCount = 0;
+    std::map<std::uint32_t, std::vector<SGeometryBatch*>> m_mapLeafReferences;
+    std::vector<SExportSpinePoint> m_aSpinePoints;
+    CNode* m_pSourceNode = nullptr;
+    int m_eWindGroup = knNoWindGroup;
+
+    SGeometryNode() = default;
+    SGeometryNode(const SGeometryNode&) = delete;
+    SGeometryNode& operator=(const SGeometryNode&) = delete;
+    ~SGeometryNode() = default;
+
+    // Deletes the children and empties the node; keeps its name, generator key and wind group.
+    void Clear();
+    SGeometryNode* AddChild(const std::string& strName);
+    // Material id of a material-grouping node: first face key, else first leaf-reference key, else -1.
+    std::uint32_t GetGroupMaterialId() const;
+};

@@ -1,0 +1,11 @@
+#include "nodes/CNode.h"
+
+void CNode::AddGeometryBatches(IExportGeometrySink& /*geometry*/)
+{
+}
+
+void CNode::GetWindBranchOrigins(SVector3& vecLevel1, SVector3& vecLevel2) const
+{
+    if (const CNode* pParent = GetParentNode())
+        pParent->GetWindBranchOrigins(vecLevel1, vecLevel2);
+}

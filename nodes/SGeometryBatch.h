@@ -1,0 +1,70 @@
+#pragma once
+
+#include "framework/SVector3.h"
+
+#include <cstdint>
+#include <vector>
+
+class CGenerator;
+class CNode;
+class ZelDisplayObject;
+struct SSkinMesh;
+struct SSpinePoint;
+
+// One submitted piece of one node's geometry; stored by value in the export geometry.
+struct SGeometryBatch
+{
+    // Geometry types used throughout the export.
+    enum EGeometryType
+    {
+        Branches,
+        SubDivBranches,
+        Caps,
+        Fronds,
+        Leaves,
+        CameraFacingLeaves,
+        Meshes,
+        None,
+    };
+
+    SGeometryBatch() = default;
+
+    int m_nLod = 0;
+    CNode* m_pNode = nullptr;
+    // When set, the batch's hierarchy chain starts here instead of at the owner's parent.
+    CNode* m_pHierarchyParent = nullptr;
+    ZelDisplayObject* m_pNamedObject = nullptr;
+    CGenerator* m_pGenerator = nullptr;
+    int m_eGeometryType = None;
+    int m_nPartIndex = 0;
+    int m_nInstance = 0;
+    int m_nMeshLod = 0;
+    int m_nBakeInstance = -1;
+    bool m_bWindLeaf2 = false;
+    int m_nMaterialId = -1;
+    SSkinMesh* m_pMesh = nullptr;
+    int m_nFirstIndex = -1;
+    int m_nEndIndex = -1;
+    int m_nFirstQuadIndex = -1;
+    int m_nEndQuadIndex = -1;
+    SVector3 m_vecPosition;
+    SVector3 m_vecRotationAxis;
+    float m_fRotationAngle = 0.0f;
+    float m_fScale = 1.0f;
+    int m_nBlendMaterialId = -1;
+    SSkinMesh* m_pBlendMesh = nullptr;
+    float m_fLightmapScale = 0.0f;
+    void* m_pLightmapParameter = nullptr;
+    void* m_pLightmapCurve = nullptr;
+    SVector3 m_vecWindBranch1Origin;
+    SVector3 m_vecWindBranch2Origin;
+    // The node's spine samples exported as branch spines.
+    const std::vector<SSpinePoint>* m_pSpineData = nullptr;
+    float m_vecTileShift[2] = {0.0f, 0.0f};
+    bool m_bBlend = false;
+    int m_nBlendTexture0 = -1;
+    int m_nBlendTexture1 = -1;
+    bool m_bBlendMask = false;
+    std::vector<std::uint64_t> m_aExtraA;
+    std::vector<std::uint64_t> m_aExtraB;
+};

@@ -1,0 +1,170 @@
+#include "geometry/CTreeGeometry.h"
+
+#include "geometry/CTreeGeometryExporter.h"
+#include "geometry/GeometryExporterRegistry.h"
+#include "model/CTreeModel.h"
+#include "nodes/SBoneRecord.h"
+#include "tests/framework/CaptureConsoleApp.h"
+#include "tests/geometry/ExportTestTree.h"
+#include "tests/support/VectorExpect.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace
+{
+class CDriverTestExporter : public CTreeGeometryExporter
+{
+public:
+    CDriverTestExporter() { RegisterGeometryExporter("zzx", this); }
+    ~CDriverTestExporter() override { UnregisterGeometryExporter("zzx", this); }
+    bool IsGameExporter() const override { return false; }
+    std::string GetExtension() const override { return "zzx"; }
+    std::string GetMenuName() const override { return "Driver test"; }
+    bool Export(CTreeGeometry& geometry, const std::string& strPath) override
+    {
+        m_pGeometry = &geometry;
+        m_strPath = strPath;
+        return true;
+    }
+    CTreeGeometry* m_pGeometry = nullptr;
+    std::string m_strPath;
+};
+} // namespace
+
+TEST(CTreeGeometryExport, UnknownExtensionIsAReportedFailure)
+{
+    CCaptureConsoleApp app;
+    CTreeModel model;
+    CTreeGeometry geometry(model, SExportOptions());
+    EXPECT_FALSE(geometry.Export("/tmp/out/tree.nothere"));
+    EXPECT_NE(app.TakeText().find("'.nothere'"), std::string::npos);
+}
+
+TEST(CTreeGeometryExport, DriverBuildsNamesAndTransformsBeforeTheExporter)
+{
+    SExportTestTree tree;
+    CDriverTestExporter exporter;
+    SExportOptions o;
+    o.m_fScale = 2.0f;
+    o.m_bAnimationWind = true;
+    o.m_fAnimationLength = 0.95f;
+    CTreeGeometry geometry(tree.m_model, o);
+    tree.Submit(geometry, 1);
+    SBoneRecord bone;
+    for (std::uint32_t uId : {1u, 2u, 3u})
+    {
+        bone.m_uiID = uId;
+        bone.m_nParentID = uId == 1 ? 9 : 1;
+        bone.m_vecEnd = SVector3(0, 0, 1);
+        bone.m_fRadius = 0.5f;
+        geometry.AddBone(bone, nullptr);
+    }
+    SExportCollisionObject object;
+    object.m_vecCenter = SVector3(1, 0, 0);
+    object.m_fRadius = 1.0f;
+    geometry.AddCollisionObject(object);
+
+    ASSERT_TRUE(geometry.Export("/tmp/out/My Tree.ZZX"));
+    EXPECT_EQ(exporter.m_pGeometry, &geometry);
+    EXPECT_EQ(geometry.m_sRoot.m_strName, "My_Tree");
+    EXPECT_EQ(geometry.m_nNodeCount, 1u);
+    EXPECT_EQ(geometry.m_nFaceCount, 3u * 8 + 2);
+    EXPECT_EQ(geometry.m_nFrameCount, 28);
+    EXPECT_EQ(geometry.m_mapBones[1].m_uiParentId, 0u);
+    EXPECT_EQ(geometry.m_mapBones[1].m_aChildIds, (std::vector<std::uint32_t>{2, 3}));
+    EXPECT_EQ(geometry.m_mapBones[2].m_fRadius, 1.0f);
+    ExpectVectorNear(geometry.m_mapBones[2].m_vecEnd, SVector3(0, 0, 2));
+    ExpectVectorNear(geometry.m_aCollisionObjects[0].m_vecCenter, SVector3(2, 0, 0));
+}
+
+TEST(CTreeGeometryExport, PathWithoutFolderStaysInTheWorkingFolder)
+{
+    EXPECT_EQ(CTreeGeometry::ResolveExportPath("tree.obj"), (QDir::currentPath() + "/tree.obj").toStdString());
+    EXPECT_EQ(CTreeGeometry::ResolveExportPath("out/tree.obj"), "out/tree.obj");
+}
+
+TEST(CTreeGeometryExport, UsdStubLayoutAndEscaping)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string strPath = (dir.path() + "/Tree.AVE").toStdString();
+    ASSERT_TRUE(CTreeGeometry::WriteUsdStub(strPath, nullptr));
+    QFile file(dir.path() + "/Tree.usda");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList astrLines = QString::fromUtf8(file.readAll()).split('\n');
+    ASSERT_EQ(astrLines.size(), 44);   // 43 lines and the empty text after the last line feed
+    EXPECT_EQ(astrLines[0], "#usda 1.0");
+    EXPECT_EQ(astrLines[2], "\tdefaultPrim = \"root\"");
+    EXPECT_EQ(astrLines[9], "\tdef Xform \"Tree\"");
+    EXPECT_EQ(astrLines[11], "\t\tArborvaneParameters =");
+    EXPECT_EQ(astrLines[21], "\t\t\tstring MeshResolution = \"HIGH\"");
+    EXPECT_EQ(astrLines[32], "\t\t\tdictionary ArborvaneRules =");
+    EXPECT_EQ(astrLines[34], "\t\t\t}");
+    EXPECT_EQ(astrLines[37], "\t\tpayload = @./Tree.ave@");
+    EXPECT_EQ(astrLines[astrLines.size() - 2], "}");
+
+    const std::string strQuoted = (dir.path() + "/a\"b.ave").toStdString();
+    ASSERT_TRUE(CTreeGeometry::WriteUsdStub(strQuoted, nullptr));
+    QFile quoted(dir.path() + "/a\"b.usda");
+    ASSERT_TRUE(quoted.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(quoted.readAll().contains("def Xform \"a\\\"b\""));
+}
+
+TEST(CTreeGeometryExport, SafeMaterialNames)
+{
+    const std::pair<const char*, const char*> aCases[] = {
+        {"Bark 02", "Bark_02_Mat"}, {"a--b", "a_b_Mat"}, {"-leaf", "_leaf_Mat"}, {"", "_Mat"},
+        {"\xC3\x9C" "ber", "\xC3\x9C" "ber_Mat"}, {"../x", "_x_Mat"}};
+    for (const auto& [pIn, pOut] : aCases)
+        EXPECT_EQ(CTreeGeometry::MakeSafeMaterialName(pIn), pOut) << pIn;
+    const std::pair<const char*, const char*> aStems[] = {
+        {"../../etc", "_.._etc"}, {"a/b\\c", "a_b_c"}, {"..", "_"}, {"Atlas", "Atlas"}};
+    for (const auto& [pIn, pOut] : aStems)
+        EXPECT_EQ(CTreeGeometry::MakeSafeFileStem(pIn), pOut) << pIn;
+}
+
+TEST(CTreeGeometryExport, MaterialTableVariationsCollisionsAndMissingOverrides)
+{
+    CCaptureConsoleApp app;
+    SExportTestTree tree;
+    CAssets::SMaterial bark;
+    bark.ID = 1;
+    bark.Name = "Bark 1";
+    bark.VariationAmount = 0.5f;
+    tree.m_model.GetAssets()->GetMaterials().push_back(bark);
+    CAssets::SMaterial leaf;
+    leaf.ID = 2;
+    leaf.Name = "Bark-1";
+    tree.m_model.GetAssets()->GetMaterials().push_back(leaf);
+    // The trunk's first vertex carries variation 0.6: the third variation, id 2001 - 1000 + 1000 = 2001.
+    tree.m_apBranchMeshes[0]->m_pVertices[0].m_fBinormalW = 0.6f;
+
+    CTreeGeometry geometry(tree.m_model, SExportOptions());
+    tree.Submit(geometry, 1);
+    EXPECT_TRUE(geometry.BuildMaterials(nullptr));
+    EXPECT_EQ(geometry.m_aBatches[0].m_nMaterialId, 2001);
+    ASSERT_EQ(geometry.m_mapMaterials.size(), 5u);
+    EXPECT_EQ(geometry.m_mapMaterials[2001].Name, "Bark_1_v3_Mat");
+    EXPECT_EQ(geometry.m_mapMaterials[2001].Variations[3], bark.Variations[3]);
+    EXPECT_EQ(geometry.m_mapMaterials[2001].Variations[0], -1.0f);
+    EXPECT_EQ(geometry.m_mapMaterials[1].Variations[3], -1.0f);
+    // "Bark 1" and "Bark-1" both make Bark_1_Mat: the later one is renamed, and a second pass keeps names.
+    EXPECT_EQ(geometry.m_mapMaterials[1].Name, "Bark_1_Mat");
+    EXPECT_EQ(geometry.m_mapMaterials[2].Name, "Bark_1_2_Mat");
+    EXPECT_EQ(geometry.m_mapMaterialsByName.size(), 5u);
+    geometry.MakeMaterialNamesSafe();
+    EXPECT_EQ(geometry.m_mapMaterials[2].Name, "Bark_1_2_Mat");
+
+    const std::map<int, CAssets::SMaterial> mapOverrides{{1, bark}};
+    CTreeGeometry overridden(tree.m_model, SExportOptions());
+    tree.Submit(overridden, 1);
+    EXPECT_FALSE(overridden.BuildMaterials(&mapOverrides));
+    EXPECT_NE(app.TakeText().find("material 2"), std::string::npos);
+}
