@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <initializer_list>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -280,10 +281,10 @@ inline STestNodeClass* MakeClass(ENodeType eType)
 // One class table per type for the whole test run; node classes keep pointers into them.
 inline STestNodeClass* ClassOf(ENodeType eType)
 {
-    static std::vector<STestNodeClass*> s_apClasses(NODE_TYPE_COUNT, nullptr);
-    if (s_apClasses[size_t(eType)] == nullptr)
-        s_apClasses[size_t(eType)] = MakeClass(eType);
-    return s_apClasses[size_t(eType)];
+    static std::vector<std::unique_ptr<STestNodeClass>> s_apClasses(NODE_TYPE_COUNT);
+    if (!s_apClasses[size_t(eType)])
+        s_apClasses[size_t(eType)].reset(MakeClass(eType));
+    return s_apClasses[size_t(eType)].get();
 }
 
 template <ENodeType TYPE>
