@@ -368,7 +368,6 @@ public:
                         std::int32_t nCount1);
     void ClearRenderBatches();
     void SetRenderRowCount(int nRows);
-    bool Draw(int nKind, int nRow, int nPassIndex, std::uint32_t& uPickCounter, bool bTransparent);
     void UpdateBatch();
     void PostPassBatch();
     void SetBatchLod(int nLevel);
