@@ -403,6 +403,10 @@ bool CTreeDocument::SaveModel(const QString& strPath, const SSaveOptions* pOptio
         m_strIoFolder.clear();
         ReleaseSerializer();
     }
+    // The options are for the file only: the snapshots below keep the document's own paths and
+    // copy nothing (with no folder to copy into, a package copy would land in the working folder).
+    const bool bDeselect = pOptions != nullptr;
+    m_saveOptions.Reset();
 
     if (bSaved)
     {
@@ -419,9 +423,8 @@ bool CTreeDocument::SaveModel(const QString& strPath, const SSaveOptions* pOptio
                                 strTarget.toUtf8().constData());
     }
 
-    if (pOptions != nullptr && pApp != nullptr)
+    if (bDeselect && pApp != nullptr)
         pApp->DeselectAll();
-    m_saveOptions.Reset();
     m_bSaving = 0;
     return bSaved;
 }

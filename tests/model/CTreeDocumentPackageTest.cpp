@@ -10,6 +10,7 @@
 #include "tests/model/UndoTestModel.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
@@ -70,6 +71,8 @@ TEST(CTreeDocumentPackage, PackageSaveCopiesOnlyFilesThatLoadAndReportsTheRest)
     const std::string strPrinted = app.TakeText();
 
     EXPECT_EQ(ReadBytes(dir.filePath(QStringLiteral("small_leaf.png"))), ReadBytes(strImage));
+    // Only the package gets the copy: the snapshots taken after saving copy nothing anywhere else.
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(QStringLiteral("small_leaf.png"))));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("text_posing_as_texture.png"))));
     EXPECT_NE(strPrinted.find("<note>Copied [" + strImage.toStdString() + "] into the package as [small_leaf.png].\n"),
               std::string::npos)
