@@ -63,6 +63,16 @@ TEST(CTreeDocumentPackage, PackageSaveCopiesOnlyFilesThatLoadAndReportsTheRest)
     pSecret->FindProperty(QString::fromLatin1(kpFile))->SetString(strText);
     app.TakeText();
 
+    // The save runs in an empty working folder, to see that nothing lands there.
+    QTemporaryDir working;
+    ASSERT_TRUE(working.isValid());
+    struct SWorkingFolder
+    {
+        QString m_strBefore = QDir::currentPath();
+        ~SWorkingFolder() { QDir::setCurrent(m_strBefore); }
+    } restore;
+    ASSERT_TRUE(QDir::setCurrent(working.path()));
+
     SSaveOptions options;
     options.m_bCopyAssets = true;
     options.m_strTargetFolder = dir.path();
@@ -72,7 +82,7 @@ TEST(CTreeDocumentPackage, PackageSaveCopiesOnlyFilesThatLoadAndReportsTheRest)
 
     EXPECT_EQ(ReadBytes(dir.filePath(QStringLiteral("small_leaf.png"))), ReadBytes(strImage));
     // Only the package gets the copy: the snapshots taken after saving copy nothing anywhere else.
-    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(QStringLiteral("small_leaf.png"))));
+    EXPECT_TRUE(QDir(working.path()).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("text_posing_as_texture.png"))));
     EXPECT_NE(strPrinted.find("<note>Copied [" + strImage.toStdString() + "] into the package as [small_leaf.png].\n"),
               std::string::npos)
