@@ -5,7 +5,9 @@
 #include "model/CGenerator.h"
 #include "nodes/CNode.h"
 #include "nodes/IExportGeometrySink.h"
+#include "nodes/SExportCollisionObject.h"
 #include "nodes/SExportOptions.h"
+#include "scene/CCollisionObject.h"
 
 #include <QMutexLocker>
 
@@ -28,6 +30,21 @@ void CTreeModel::PrepareForExport(IExportGeometrySink& geometry)
         for (CGenerator* pGenerator : m_aGenerators)
             for (CNode* pNode : pGenerator->GetNodes())
                 pNode->AddGeometryBatches(geometry);
+    }
+
+    for (ZelDisplayObject* pObject : m_aCollisionObjects)
+    {
+        auto* pCollision = dynamic_cast<CCollisionObject*>(pObject);
+        if (pCollision == nullptr)
+            continue;
+        SExportCollisionObject sObject;
+        bool bCapsule = false;
+        QString strUserData;
+        pCollision->GetShape(sObject.m_vecCenter, sObject.m_fRadius, bCapsule, sObject.m_vecEnd, strUserData);
+        if (!bCapsule)
+            sObject.m_vecEnd = sObject.m_vecCenter;
+        sObject.m_strUserData = strUserData.toStdString();
+        geometry.AddCollisionObject(sObject);
     }
 }
 

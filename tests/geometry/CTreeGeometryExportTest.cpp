@@ -4,6 +4,7 @@
 #include "geometry/GeometryExporterRegistry.h"
 #include "model/CTreeModel.h"
 #include "nodes/SBoneRecord.h"
+#include "scene/CCollisionObject.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/geometry/ExportTestTree.h"
 #include "tests/support/VectorExpect.h"
@@ -82,6 +83,30 @@ TEST(CTreeGeometryExport, DriverBuildsNamesAndTransformsBeforeTheExporter)
     EXPECT_EQ(geometry.m_mapBones[2].m_fRadius, 1.0f);
     ExpectVectorNear(geometry.m_mapBones[2].m_vecEnd, SVector3(0, 0, 2));
     ExpectVectorNear(geometry.m_aCollisionObjects[0].m_vecCenter, SVector3(2, 0, 0));
+}
+
+TEST(CTreeGeometryExport, ModelHandsOverItsCollisionObjectsAfterTheBatches)
+{
+    CCaptureConsoleApp app;
+    SExportTestTree tree;
+    CCollisionObject* pSphere = tree.m_model.CreateCollisionObject();
+    pSphere->SetShape(SVector3(1, 2, 3), 2.5f, false, SVector3(9, 9, 9));
+    CCollisionObject* pCapsule = tree.m_model.CreateCollisionObject();
+    pCapsule->SetShape(SVector3(0, 0, 1), 0.5f, true, SVector3(0, 4, 1));
+    pCapsule->FindProperty(u"Collision object:User data")->SetString(QStringLiteral("trunk"));
+
+    CTreeGeometry geometry(tree.m_model, SExportOptions());
+    tree.m_model.PrepareForExport(geometry);
+
+    ASSERT_EQ(geometry.m_aCollisionObjects.size(), 2u);
+    const SExportCollisionObject& sphere = geometry.m_aCollisionObjects[0];
+    ExpectVectorNear(sphere.m_vecCenter, SVector3(1, 2, 3));
+    ExpectVectorNear(sphere.m_vecEnd, SVector3(1, 2, 3));
+    EXPECT_FLOAT_EQ(sphere.m_fRadius, 2.5f);
+    const SExportCollisionObject& capsule = geometry.m_aCollisionObjects[1];
+    ExpectVectorNear(capsule.m_vecCenter, SVector3(0, 0, 1));
+    ExpectVectorNear(capsule.m_vecEnd, SVector3(0, 4, 1));
+    EXPECT_EQ(capsule.m_strUserData, "trunk");
 }
 
 TEST(CTreeGeometryExport, PathWithoutFolderStaysInTheWorkingFolder)
