@@ -456,6 +456,17 @@ public:
     bool ClearHandDrawn() override;
     // Called by the collision pass: the skins lose their vertex attributes until the next compute.
     void ClearMeshVertexAttributes() override;
+
+    // ---- Export ----
+    void AddGeometryBatches(IExportGeometrySink& geometry) override;
+    // The export's level: the skin (with the weld band as its blend mesh) and the level's bones.
+    void SubmitExportGeometry(IExportGeometrySink& geometry);
+    // A decorator answers for the branch it decorates; a point before the first bone takes the
+    // parent's bone at the attachment.
+    std::uint32_t GetBoneIdAt(float fPosition) override;
+    std::int32_t GetInheritedMaterial(int nPropertyIndex, std::int32_t& nUvArea) const override;
+    // Gives every vertex of the skins the bone it moves with.
+    void AssignVertexIds(const SBranchLodGeometry& record, SSkinMesh& mesh, SSkinMesh* pWeldMesh);
     bool VertexAttributesCleared() const;
     // Widens the generator's "Spine:Length:Absolute" to this node's length.
     void UpdateLengthRange();
@@ -572,6 +583,9 @@ public:
     std::uint8_t GetBranchFlags() const { return m_uiBranchFlags; }
     std::uint8_t GetBranchFlags2() const { return m_uiBranchFlags2; }
     void SetRadius(float fRadius) { m_fRadius = fRadius; }
+    // The skin's material as the spine pass resolved it.
+    std::int32_t GetMaterialId() const { return m_iMaterial; }
+    void SetMaterialId(std::int32_t nMaterial) { m_iMaterial = nMaterial; }
     void SetReportedLength(float fLength) { m_fReportedLength = fLength; }
 
     // Parameter reads with the node's edits.

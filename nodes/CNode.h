@@ -580,6 +580,11 @@ public:
     virtual void AddGeometryBatches(IExportGeometrySink& geometry);
     // Origins of the two wind branch levels above the node; the base asks its parent.
     virtual void GetWindBranchOrigins(SVector3& vecLevel1, SVector3& vecLevel2) const;
+    // The physics bone that skin at fPosition along the node moves with; 0 for the root bone.
+    virtual std::uint32_t GetBoneIdAt(float fPosition);
+    // The material in force at the node's end for a material property, as children and weld skins
+    // inherit it; nUvArea is set only where the node has one. The base has none.
+    virtual std::int32_t GetInheritedMaterial(int nPropertyIndex, std::int32_t& nUvArea) const;
 
     // ---- Hierarchy and state (not virtual) ----
     // The parent display object when it is a node.
