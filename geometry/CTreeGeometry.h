@@ -65,6 +65,9 @@ public:
     };
     // Manual atlas placements by key text, as the atlas maker keeps them.
     void ApplyAtlasAdjustments(const std::map<std::string, SAtlasAdjustment>& mapAdjustments);
+    // The baked map of one material's texture slot (0-11) for a UDIM tile, or "<UDIM>" for tile -1;
+    // empty while no bake base name is set.
+    std::string GetBakedTextureFileName(const CAssets::SMaterial& material, int nChannel, int nTile) const;
 
     // ---- Materials ----
     // A missing id in pOverrides is reported and that batch keeps the "Default" material.

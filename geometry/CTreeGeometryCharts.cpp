@@ -112,3 +112,15 @@ void CTreeGeometry::ApplyAtlasAdjustments(const std::map<std::string, SAtlasAdju
         chart.m_fUserRotation = it->second.m_fRotation;
     }
 }
+
+std::string CTreeGeometry::GetBakedTextureFileName(const CAssets::SMaterial& material, int nChannel, int nTile) const
+{
+    if (m_strBakeBaseName.empty())
+        return {};
+    std::string strName = m_strBakeBaseName + material.AtlasName;
+    if (nChannel != 0)
+        strName += "_" + std::to_string(nChannel);
+    if (m_pUnwrapSettings != nullptr && m_pUnwrapSettings->UsesUdimLayout())
+        strName += nTile == -1 ? std::string(".<UDIM>") : "." + std::to_string(nTile);
+    return strName + ".tif";
+}

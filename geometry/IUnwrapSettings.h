@@ -18,4 +18,6 @@ public:
     // A missing row is not unwrapped and has scale 1.
     virtual bool IsRowUnwrapped(int nRow) const = 0;
     virtual float GetRowScale(int nRow) const = 0;
+    // Baked maps are laid out in UDIM tiles rather than one atlas per material.
+    virtual bool UsesUdimLayout() const { return false; }
 };

@@ -1,6 +1,7 @@
 #include "geometry/CTreeGeometry.h"
 
 #include "framework/SMeshVertex.h"
+#include "geometry/IUnwrapSettings.h"
 #include "mesh/SSkinMesh.h"
 #include "nodes/SBoneRecord.h"
 #include "tests/framework/CaptureConsoleApp.h"
@@ -429,4 +430,36 @@ TEST(CTreeGeometry, ChartTilesPlaceTextureCoordinates)
     ASSERT_EQ(geometry.m_sRoot.m_aVertices.size(), 4u);
     EXPECT_EQ(geometry.m_sRoot.m_aVertices[0].m_vecTexCoord[0], 1.0f);
     EXPECT_EQ(geometry.m_sRoot.m_aVertices[2].m_vecTexCoord[0], 2.0f);
+}
+
+namespace
+{
+class CUdimUnwrapSettings : public IUnwrapSettings
+{
+public:
+    int GetControlMode() const override { return 0; }
+    int GetFavorArea() const override { return 0; }
+    int GetGeneratorRow(const CGenerator*) const override { return -1; }
+    bool IsRowUnwrapped(int) const override { return false; }
+    float GetRowScale(int) const override { return 1.0f; }
+    bool UsesUdimLayout() const override { return true; }
+};
+} // namespace
+
+TEST(CTreeGeometry, BakedTextureFileNames)
+{
+    CTreeModel model;
+    CTreeGeometry geometry(model, SExportOptions());
+    CAssets::SMaterial material;
+    material.AtlasName = "Bark";
+    EXPECT_EQ(geometry.GetBakedTextureFileName(material, 0, -1), "");
+
+    geometry.m_strBakeBaseName = "/out/tree_";
+    EXPECT_EQ(geometry.GetBakedTextureFileName(material, 0, 1001), "/out/tree_Bark.tif");
+    EXPECT_EQ(geometry.GetBakedTextureFileName(material, 2, 1001), "/out/tree_Bark_2.tif");
+
+    const CUdimUnwrapSettings udim;
+    geometry.m_pUnwrapSettings = &udim;
+    EXPECT_EQ(geometry.GetBakedTextureFileName(material, 0, -1), "/out/tree_Bark.<UDIM>.tif");
+    EXPECT_EQ(geometry.GetBakedTextureFileName(material, 11, 1002), "/out/tree_Bark_11.1002.tif");
 }
