@@ -4,6 +4,7 @@
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"
 #include "nodes/SBoneRecord.h"
+#include "scene/CFan.h"
 #include "mesh/SSkinMesh.h"
 
 #include <QFile>
@@ -161,4 +162,15 @@ void CTreeGeometry::CountGeometryNodes()
         ++m_nNodeCount;
         apStack.insert(apStack.end(), pNode->m_aChildren.begin(), pNode->m_aChildren.end());
     }
+}
+
+void CTreeGeometry::GetLumberyardWindSettings(float& fDetailFrequency, float& fBranchAmplitude,
+                                              float& fEdgesAmplitude) const
+{
+    fDetailFrequency = fBranchAmplitude = fEdgesAmplitude = 0.0f;
+    CFan* pFan = m_pTreeModel != nullptr ? m_pTreeModel->GetFan() : nullptr;
+    if (pFan == nullptr)
+        return;
+    float fBending = 0.0f;
+    pFan->GetLumberyardSettings(fDetailFrequency, fBranchAmplitude, fEdgesAmplitude, fBending);
 }

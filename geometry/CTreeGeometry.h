@@ -68,6 +68,9 @@ public:
     // The baked map of one material's texture slot (0-11) for a UDIM tile, or "<UDIM>" for tile -1;
     // empty while no bake base name is set.
     std::string GetBakedTextureFileName(const CAssets::SMaterial& material, int nChannel, int nTile) const;
+    // The first three of the wind object's engine settings (detail frequency, branch and edge
+    // amplitudes); zeros without a wind object.
+    void GetLumberyardWindSettings(float& fDetailFrequency, float& fBranchAmplitude, float& fEdgesAmplitude) const;
 
     // ---- Materials ----
     // A missing id in pOverrides is reported and that batch keeps the "Default" material.

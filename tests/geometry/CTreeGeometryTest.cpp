@@ -1,7 +1,9 @@
 #include "geometry/CTreeGeometry.h"
 
 #include "framework/SMeshVertex.h"
+#include "framework/ZelProperty.h"
 #include "geometry/IUnwrapSettings.h"
+#include "scene/CFan.h"
 #include "mesh/SSkinMesh.h"
 #include "nodes/SBoneRecord.h"
 #include "tests/framework/CaptureConsoleApp.h"
@@ -462,4 +464,19 @@ TEST(CTreeGeometry, BakedTextureFileNames)
     geometry.m_pUnwrapSettings = &udim;
     EXPECT_EQ(geometry.GetBakedTextureFileName(material, 0, -1), "/out/tree_Bark.<UDIM>.tif");
     EXPECT_EQ(geometry.GetBakedTextureFileName(material, 11, 1002), "/out/tree_Bark_11.1002.tif");
+}
+
+TEST(CTreeGeometry, EngineWindSettingsComeFromTheWindObject)
+{
+    CTreeModel model;
+    ASSERT_NE(model.GetFan(), nullptr);
+    model.GetFan()->FindProperty(u"Lumberyard:Detail frequency")->SetReal(2.5f);
+    model.GetFan()->FindProperty(u"Lumberyard:Branch amplitude")->SetReal(0.25f);
+    model.GetFan()->FindProperty(u"Lumberyard:Edges amplitude")->SetReal(0.125f);
+    CTreeGeometry geometry(model, SExportOptions());
+    float afSettings[3] = {-1, -1, -1};
+    geometry.GetLumberyardWindSettings(afSettings[0], afSettings[1], afSettings[2]);
+    EXPECT_FLOAT_EQ(afSettings[0], 2.5f);
+    EXPECT_FLOAT_EQ(afSettings[1], 0.25f);
+    EXPECT_FLOAT_EQ(afSettings[2], 0.125f);
 }
