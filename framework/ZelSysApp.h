@@ -13,6 +13,7 @@ class CSceneCamera;
 class CTreeDocument;
 class CTreeModel;
 class ZelBase;
+class ZelDisplayObject;
 class ZelDisplaySystem;
 class ZelProperty;
 class ZelPropertyContainer;
@@ -75,6 +76,9 @@ public:
     virtual void RequestRecoverFromDegradation() {}
     // One of 1, 5, 9, 17, 25.
     virtual int GetQualitySampleCount() { return 1; }
+    // The active tree window's 3-D display shows and picks these scene objects.
+    virtual void AddDisplayObject(ZelDisplayObject* pObject) {}
+    virtual void RemoveDisplayObject(ZelDisplayObject* pObject) {}
     virtual void BeginWaitCursor() {}
     virtual void EndWaitCursor() {}
     virtual bool GetWarnOnEditLoss() { return true; }

@@ -174,20 +174,6 @@ public:
 private:
     static constexpr const char* kszSerializerBusy =
         "<error>Serializer should not be used during another serialization.\n";
-    // The collision-generation dialog's choices, carried from the file read to the file written.
-    struct SCollisionDialogSettings
-    {
-        std::int32_t m_nClearExisting = 0;
-        bool m_bCapsules = false;
-        std::int32_t m_nBranchCapsules = 0;
-        float m_fEncompassPercentage = 0.0f;
-        bool m_bSpheres = false;
-        std::int32_t m_nLeafSpheres = 0;
-        float m_fLeafEncompassPercentage = 0.0f;
-        bool m_bSphereLeaves = false;
-        bool m_bSphereForces = false;
-        bool m_bSphereZones = false;
-    };
 
     // 16 GUID bytes -> object, alive only while a model file is loaded or imported.
     using GuidObjectMap = std::map<std::string, ZelBase*>;
@@ -296,6 +282,5 @@ private:
     std::map<QString, QString> m_mapQuickSave;
 
     float m_fFormatVersion = kfFormatVersion;
-    SCollisionDialogSettings m_collisionDialog;
     std::unique_ptr<GuidObjectMap> m_pGuidObjectMap;
 };

@@ -594,11 +594,11 @@ void CTreeDocument::WriteCoreCollisionObjects(ZelMasterXMLInterface& xml)
 
 void CTreeDocument::SerializeCollisionDialogSettings(ZelMasterXMLInterface& xml, bool bWrite)
 {
-    SCollisionDialogSettings& settings = m_collisionDialog;
+    SGenerateCollisionSettings& settings = GetModel().GetGenerateCollisionSettings();
     if (bWrite)
     {
         xml.BeginChild("GenerateCollisionDialog8");
-        xml.SetChildBool("ClearExisting", settings.m_nClearExisting == 1);
+        xml.SetChildBool("ClearExisting", settings.m_bClearExisting);
         xml.SetChildBool("Capsules", settings.m_bCapsules);
         xml.SetChildInt("BranchCapsules", settings.m_nBranchCapsules);
         xml.SetChildFloat("EncompassPercentage", settings.m_fEncompassPercentage);
@@ -613,7 +613,7 @@ void CTreeDocument::SerializeCollisionDialogSettings(ZelMasterXMLInterface& xml,
     }
     if (!xml.EnterChild("GenerateCollisionDialog8"))
         return;
-    settings.m_nClearExisting = xml.GetChildBool("ClearExisting", settings.m_nClearExisting == 1) ? 1 : 0;
+    settings.m_bClearExisting = xml.GetChildBool("ClearExisting", settings.m_bClearExisting);
     settings.m_bCapsules = xml.GetChildBool("Capsules", settings.m_bCapsules);
     settings.m_nBranchCapsules = xml.GetChildInt("BranchCapsules", settings.m_nBranchCapsules);
     settings.m_fEncompassPercentage = xml.GetChildFloat("EncompassPercentage", settings.m_fEncompassPercentage);

@@ -6,6 +6,7 @@
 #include "framework/ZelDisplayObject.h"
 #include "framework/ZelTimer.h"
 #include "mesh/CRayCast.h"
+#include "model/SGenerateCollisionSettings.h"
 #include "model/STimelineData.h"
 #include "scene/CLightOwner.h"
 #include "scene/CProjectorOwner.h"
@@ -130,6 +131,12 @@ public:
     CGeoCapture* CreateGeoCapture();
     // Pairs every start dot without a buddy with the dot its saved buddy identifier names.
     void RelinkMeshHelpers();
+    // Capsules along the thickest branches from the trunk up and spheres around the leaf mass,
+    // zones and included geometry forces, as undoable collision objects of the active document.
+    void GenerateCollisionPrimitives();
+    // "<base> <n>" with the smallest n from 1 that no collision object is named yet.
+    QString MakeCollisionObjectName(const QString& strBase) const;
+    SGenerateCollisionSettings& GetGenerateCollisionSettings() { return m_sGenerateCollisionSettings; }
 
     const std::vector<CGenerator*>& GetGenerators() const { return m_aGenerators; }
     const std::vector<CGenerator*>& GetComputeOrder() const { return m_aComputeOrder; }
@@ -557,6 +564,7 @@ private:
     std::set<ZelDisplayObject*> m_setPendingUpdates;
     std::set<ZelDisplayObject*> m_setHeldUpdates;
     std::vector<ZelDisplayObject*> m_aCollisionObjects;
+    SGenerateCollisionSettings m_sGenerateCollisionSettings;
 
     // Compute and state flags
     bool m_bFinishPending = false;

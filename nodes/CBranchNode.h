@@ -467,6 +467,15 @@ public:
     std::int32_t GetInheritedMaterial(int nPropertyIndex, std::int32_t& nUvArea) const override;
     // Gives every vertex of the skins the bone it moves with.
     void AssignVertexIds(const SBranchLodGeometry& record, SSkinMesh& mesh, SSkinMesh* pWeldMesh);
+    // Radius times sampled length.
+    float GetSizeMeasure() const;
+    float GetCollisionSize() const override;
+    bool FitCollisionCapsule(SVector3& vecStart, float& fRadius, std::uint8_t& uClipped, SVector3& vecEnd,
+                             float fFraction) override;
+    // The level-0 spine from its start to the last point within fFractionLimit, moved back by the
+    // sink depth; the radius is twice the widest covered point's.
+    bool GetCollisionCapsule(SVector3& vecStart, float& fRadius, bool& bClipped, SVector3& vecEnd,
+                             float fFractionLimit) const;
     bool VertexAttributesCleared() const;
     // Widens the generator's "Spine:Length:Absolute" to this node's length.
     void UpdateLengthRange();

@@ -151,3 +151,50 @@ void CBranchNode::SubmitExportGeometry(IExportGeometrySink& geometry)
     for (const SBoneRecord& bone : record.m_vBones)
         geometry.AddBone(bone, this);
 }
+
+float CBranchNode::GetSizeMeasure() const
+{
+    return m_fRadius * m_fSampledLength;
+}
+
+float CBranchNode::GetCollisionSize() const
+{
+    return GetSizeMeasure();
+}
+
+bool CBranchNode::FitCollisionCapsule(SVector3& vecStart, float& fRadius, std::uint8_t& uClipped, SVector3& vecEnd,
+                                      float fFraction)
+{
+    bool bClipped = true;
+    const bool bFitted = GetCollisionCapsule(vecStart, fRadius, bClipped, vecEnd, fFraction);
+    uClipped = bClipped ? 1 : 0;
+    return bFitted;
+}
+
+bool CBranchNode::GetCollisionCapsule(SVector3& vecStart, float& fRadius, bool& bClipped, SVector3& vecEnd,
+                                      float fFractionLimit) const
+{
+    bClipped = true;
+    fRadius = 0.0f;
+    const std::vector<SSpinePoint>& aSpine = m_sLod0.m_vSpinePoints;
+    if (!IsActiveInHierarchy(false) || aSpine.empty() || m_sLod0.m_sMainSkin.m_uiNumIndices == 0 ||
+        m_sLod0.HasNoSkin())
+        return false;
+    vecStart = aSpine.front().m_vecPosition;
+    bool bAny = false;
+    for (const SSpinePoint& point : aSpine)
+    {
+        if (point.m_fPositionFraction > fFractionLimit)
+            break;
+        vecEnd = point.m_vecPosition;
+        fRadius = std::max(fRadius, 2.0f * point.m_fRadius);
+        bAny = true;
+    }
+    if (!bAny)
+        return false;
+    // A sunk branch starts below the parent's surface; so does its capsule.
+    const SVector3 vecSink = aSpine.front().m_mFrame.GetRow(2) * m_fSink;
+    vecStart -= vecSink;
+    vecEnd -= vecSink;
+    return true;
+}

@@ -586,6 +586,18 @@ public:
     // inherit it; nUvArea is set only where the node has one. The base has none.
     virtual std::int32_t GetInheritedMaterial(int nPropertyIndex, std::int32_t& nUvArea) const;
 
+    // ---- Collision shapes ----
+    // Ranks nodes for collision capsules, larger first; the base ranks 0.
+    virtual float GetCollisionSize() const;
+    // A capsule from the spine's start to the last point within fFraction of it, wide enough for
+    // the covered points; false without a usable spine or skin (the base has none).
+    virtual bool FitCollisionCapsule(SVector3& vecStart, float& fRadius, std::uint8_t& uClipped, SVector3& vecEnd,
+                                     float fFraction);
+    // Centre and radius of a leaf-like node's collision sphere; zeros from the base.
+    virtual void GetCollisionSphere(SVector3& vecCentre, float& fRadius, bool bFirst, bool bSecond);
+    // Fronds drawn as leaves collide as leaves do.
+    virtual bool IsLeafStyleFrond() const;
+
     // ---- Hierarchy and state (not virtual) ----
     // The parent display object when it is a node.
     CNode* GetParentNode() const;

@@ -19,3 +19,27 @@ std::int32_t CNode::GetInheritedMaterial(int /*nPropertyIndex*/, std::int32_t& /
 {
     return 0;
 }
+
+float CNode::GetCollisionSize() const
+{
+    return 0.0f;
+}
+
+bool CNode::FitCollisionCapsule(SVector3& /*vecStart*/, float& fRadius, std::uint8_t& uClipped, SVector3& /*vecEnd*/,
+                                float /*fFraction*/)
+{
+    fRadius = 0.0f;
+    uClipped = 1;
+    return false;
+}
+
+void CNode::GetCollisionSphere(SVector3& vecCentre, float& fRadius, bool /*bFirst*/, bool /*bSecond*/)
+{
+    vecCentre = SVector3();
+    fRadius = 0.0f;
+}
+
+bool CNode::IsLeafStyleFrond() const
+{
+    return false;
+}

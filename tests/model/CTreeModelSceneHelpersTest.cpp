@@ -78,6 +78,11 @@ TEST_F(CTreeModelSceneHelpersTest, DocumentWithEveryHelperSavesReloadsAndCompare
 {
     // A first read settles what every read adds (curves gain their flat parent curves); from then on
     // the file reads back as it was written.
+    SGenerateCollisionSettings& settings = Model().GetGenerateCollisionSettings();
+    settings.m_bClearExisting = false;
+    settings.m_nBranchCapsules = 7;
+    settings.m_fLeafEncompassPercentage = 0.25f;
+    settings.m_bSphereZones = false;
     ASSERT_TRUE(m_document.SaveModel(Path("first.avp"), nullptr));
     ASSERT_TRUE(m_document.LoadModel(Path("first.avp"), false));
     ASSERT_TRUE(m_document.SaveModel(Path("helpers.avp"), nullptr));
@@ -86,6 +91,12 @@ TEST_F(CTreeModelSceneHelpersTest, DocumentWithEveryHelperSavesReloadsAndCompare
     EXPECT_EQ(m_app.TakeText().find("cannot be read"), std::string::npos);
 
     CTreeModel& loaded = m_loaded.GetModel();
+    const SGenerateCollisionSettings& loadedSettings = loaded.GetGenerateCollisionSettings();
+    EXPECT_FALSE(loadedSettings.m_bClearExisting);
+    EXPECT_EQ(loadedSettings.m_nBranchCapsules, 7);
+    EXPECT_FLOAT_EQ(loadedSettings.m_fLeafEncompassPercentage, 0.25f);
+    EXPECT_FALSE(loadedSettings.m_bSphereZones);
+    EXPECT_TRUE(loadedSettings.m_bSphereForces);
     ASSERT_EQ(loaded.GetCollisionObjects().size(), 2u);
     ASSERT_EQ(loaded.GetGeoCaptures().size(), 2u);
     EXPECT_EQ(CollisionAt(loaded, 1)->GetName(), QStringLiteral("Capsule 1"));
