@@ -146,6 +146,8 @@ public:
     CNode* CreateChildNode();
     void RemoveNode(CNode* pNode);
     void CompactNodes();
+    // Triangles of every node's shown parts.
+    std::uint64_t CountPolygons() const;
     // Drops empty entries and takes both counts again from the lists.
     void RecountNodes();
     void RefreshVisibleNodes();

@@ -1,5 +1,6 @@
 #include "model/CGenerator.h"
 
+#include "mesh/SSkinMesh.h"
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"
 
@@ -86,6 +87,23 @@ void CGenerator::CompactNodes()
     m_nNodeCount = std::int32_t(m_apNodes.size());
     m_nVisibleCount = std::int32_t(m_apVisibleNodes.size());
     m_bCompactionPending = false;
+}
+
+std::uint64_t CGenerator::CountPolygons() const
+{
+    std::uint64_t uTotal = 0;
+    std::vector<SSkinMesh*> apParts;
+    for (CNode* pNode : m_apNodes)
+    {
+        if (pNode == nullptr)
+            continue;
+        apParts.clear();
+        pNode->CollectRenderParts(apParts);
+        for (const SSkinMesh* pPart : apParts)
+            if (pPart != nullptr)
+                uTotal += pPart->GetTriangleCount();
+    }
+    return uTotal;
 }
 
 void CGenerator::RefreshVisibleNodes()

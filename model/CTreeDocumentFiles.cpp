@@ -509,22 +509,8 @@ void CTreeDocument::WriteModelBody(ZelMasterXMLInterface& xml)
 int CTreeDocument::GetTotalTriangles() const
 {
     std::uint64_t uTotal = 0;
-    std::vector<SSkinMesh*> apParts;
     for (CGenerator* pGenerator : m_model.GetGenerators())
-    {
-        for (CNode* pNode : pGenerator->GetNodes())
-        {
-            if (pNode == nullptr)
-                continue;
-            apParts.clear();
-            pNode->CollectRenderParts(apParts);
-            for (const SSkinMesh* pPart : apParts)
-            {
-                if (pPart != nullptr)
-                    uTotal += pPart->GetTriangleCount();
-            }
-        }
-    }
+        uTotal += pGenerator->CountPolygons();
     return int(std::min<std::uint64_t>(uTotal, std::uint64_t(INT32_MAX)));
 }
 

@@ -136,6 +136,23 @@ public:
     void GenerateCollisionPrimitives();
     // "<base> <n>" with the smallest n from 1 that no collision object is named yet.
     QString MakeCollisionObjectName(const QString& strBase) const;
+
+    // ---- World building and reports ----
+    // Writes the proxy and zone placements as a forest file (nFormat 1) or an ASCII world-building
+    // file (0), repeated over a square of 2 x nTiles - 1 tiles a side; reports what it wrote.
+    void ExportForestFile(const QString& strPath, std::int32_t nNameSource, std::uint32_t nTiles, std::int32_t nFormat);
+    // One "<name>: <n> nodes, <n> polygons" line per generator.
+    QString WriteStatistics();
+    // Polygons the last collision pass removed from ordinary and from second-total records; 0
+    // while dynamic LOD shows a reduced level.
+    std::uint32_t GetTriangleCount() const;
+    std::uint32_t GetFlaggedTriangleCount() const;
+    int GetLightmapResolution() const;
+    QString GetUserData() const;
+    // strName, or strName with its trailing number raised until no scene camera has it.
+    QString MakeUniqueCameraName(const QString& strName) const;
+    // The nearest point on the meshes of the normal-projection forces; false when none answers.
+    bool ClosestPointOnProjectionForces(const SVector3& vecPoint, SVector3& vecClosest) const;
     SGenerateCollisionSettings& GetGenerateCollisionSettings() { return m_sGenerateCollisionSettings; }
 
     const std::vector<CGenerator*>& GetGenerators() const { return m_aGenerators; }

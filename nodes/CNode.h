@@ -28,6 +28,7 @@ class CForceObject;
 class CGenerator;
 class CTreeModel;
 class IExportGeometrySink;
+struct SWorldBuildingData;
 class ZelBezierSpline;
 class ZelMasterXMLInterface;
 class ZelProperty;
@@ -597,6 +598,9 @@ public:
     virtual void GetCollisionSphere(SVector3& vecCentre, float& fRadius, bool bFirst, bool bSecond);
     // Fronds drawn as leaves collide as leaves do.
     virtual bool IsLeafStyleFrond() const;
+    // Adds the placements of other models this node and its subtree stand for; the base asks its
+    // child nodes. strFolder is the export file's folder, for relative model names.
+    virtual void CollectWorldBuildingData(SWorldBuildingData& data, std::int32_t nNameSource, const QString& strFolder);
 
     // ---- Hierarchy and state (not virtual) ----
     // The parent display object when it is a node.

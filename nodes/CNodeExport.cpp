@@ -1,5 +1,7 @@
 #include "nodes/CNode.h"
 
+#include "nodes/SWorldBuildingData.h"
+
 void CNode::AddGeometryBatches(IExportGeometrySink& /*geometry*/)
 {
 }
@@ -42,4 +44,11 @@ void CNode::GetCollisionSphere(SVector3& vecCentre, float& fRadius, bool /*bFirs
 bool CNode::IsLeafStyleFrond() const
 {
     return false;
+}
+
+void CNode::CollectWorldBuildingData(SWorldBuildingData& data, std::int32_t nNameSource, const QString& strFolder)
+{
+    for (ZelDisplayObject* pChild : GetChildList())
+        if (CNode* pNode = AsNodeObject(pChild))
+            pNode->CollectWorldBuildingData(data, nNameSource, strFolder);
 }
