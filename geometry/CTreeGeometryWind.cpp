@@ -150,7 +150,7 @@ void EvaluateWindExportItems(int nMode, const SGeometryNode& node, int nItems, c
                              TEvaluate evaluate, std::vector<SVector3>& aPositions)
 {
     aPositions.resize(std::size_t(nItems));
-#pragma omp parallel for schedule(static) if (nItems >= 256)
+#pragma omp parallel for schedule(static) if (nItems >= 512)
     for (int i = 0; i < nItems; ++i)
     {
         const SExportVertex* pVertex = FindWindExportVertex(nMode, node, i);
@@ -442,7 +442,7 @@ void CTreeGeometry::EvaluateWindState(const SWindAnimationState& state, int nMod
             const int nRecords = std::max(1, omp_get_max_threads());
             const int nTeam = std::min(nThreads, nRecords);
             std::vector<SVfxWindVertex> aRecords(std::size_t(nRecords), sTemplate);
-#pragma omp parallel for schedule(dynamic, 1) num_threads(nTeam) if (nItems >= 256)
+#pragma omp parallel for schedule(dynamic, 1) num_threads(nTeam) if (nItems >= 512)
             for (int i = 0; i < nItems; ++i)
             {
                 SVfxWindVertex& r = aRecords[std::size_t(omp_get_thread_num())];

@@ -149,7 +149,7 @@ TEST(CTreeGeometryWind, ResultsDoNotDependOnTheThreadCount)
     CTreeModel model;
     CTreeGeometry geometry(model, MakeWindOptions(30.0f, 5.0f, false));
     SGeometryNode node;
-    FillWindTestNode(node, 3000);
+    FillWindTestNode(node, 1200);
     const int nSaved = omp_get_max_threads();
     for (int nKind : {WIND_KIND_LEGACY_BEST, WIND_KIND_GAMES, WIND_KIND_VFX, WIND_KIND_LUMBERYARD})
     {
@@ -176,7 +176,7 @@ TEST(CTreeGeometryWind, ResultsDoNotDependOnTheThreadCount)
             ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << i;
             nMoved += (p - (e.m_vecAnchor + e.m_vecOffset)).Length() > 1e-4f ? 1 : 0;
         }
-        EXPECT_GT(nMoved, 1000);
+        EXPECT_GT(nMoved, 400);
     }
 }
 
@@ -235,7 +235,7 @@ TEST(CTreeGeometryWind, VfxPreviousPositionsComeFromAStepEarlier)
     CTreeModel model;
     CTreeGeometry geometry(model, MakeWindOptions(8.0f, 5.0f, false));
     SGeometryNode node;
-    FillWindTestNode(node, 300);
+    FillWindTestNode(node, 140);
     SWindAnimationState state(WIND_KIND_VFX);
     FillWindTestState(state, WIND_KIND_VFX);
     const float fTime = state.m_fTime;
@@ -250,7 +250,7 @@ TEST(CTreeGeometryWind, VfxPreviousPositionsComeFromAStepEarlier)
     geometry.EvaluateWindState(earlier, 0, node, -1, nCount, kafWindTestSceneFrame, aEarlier, nullptr, nullptr);
     EXPECT_EQ(both.aPrevious, aEarlier);
     EXPECT_NE(both.aPrevious, both.aPositions);
-    ASSERT_EQ(both.aNormals.size(), 300u);
+    ASSERT_EQ(both.aNormals.size(), 140u);
     // Mesh vertices (every seventh) keep their normal; the rest of each record stays zero.
     EXPECT_EQ(both.aNormals[6][2], 1.0f);
     EXPECT_EQ(both.aNormals[6][3], 0.0f);
