@@ -378,3 +378,26 @@ TEST(SWindFrames, UnmeasuredLevelLengthsCountAsOne)
     EXPECT_EQ(f.m_afLevelLength[1], 3.0f);
     EXPECT_FLOAT_EQ(f.m_fInverseHeight, 1.0f / 50.0f);
 }
+
+// Growth frames follow the timeline: each rebuild moves it one frame on until its end frame.
+TEST(CTreeGeometryWind, GrowthFramesFollowTheTimeline)
+{
+    CTreeModel model;
+    STimelineData timeline = model.GetTimelineData();
+    timeline.m_uiEndFrame = 2;
+    timeline.m_uiCurrentFrame = 1;
+    model.SetTimelineData(timeline);
+    SExportOptions o = MakeWindOptions(8.0f, 100.0f, false);
+    o.m_bAnimationGrowth = true;
+    CTreeGeometry geometry(model, o);
+    ASSERT_TRUE(geometry.PrepareWindAnimation(0.0f, 1.0f));
+    EXPECT_EQ(model.GetTimelineData().m_uiCurrentFrame, 0u);
+
+    // The wind length is far away: the timeline alone ends the frames.
+    EXPECT_TRUE(geometry.RebuildForFrame());
+    EXPECT_EQ(model.GetTimelineData().m_uiCurrentFrame, 1u);
+    EXPECT_TRUE(geometry.RebuildForFrame());
+    EXPECT_FALSE(geometry.RebuildForFrame());
+    EXPECT_EQ(model.GetTimelineData().m_uiCurrentFrame, 2u);
+    EXPECT_EQ(geometry.m_nFramesBuilt, 3);
+}
