@@ -36,7 +36,11 @@ int NearestTreeGeometryUnit(float fSceneUnits)
 } // namespace
 
 CTreeGeometry::CTreeGeometry(CTreeModel& model, const SExportOptions& sOptions)
-    : m_sOptions(sOptions), m_pTreeModel(&model)
+    : m_sOptions(sOptions),
+      m_pTreeModel(&model),
+      m_sWindState(model.GetWindState().m_nKind),
+      m_sWindStateBlend(WIND_KIND_GAMES),
+      m_sWindStateAnim(model.GetWindState().m_nKind)
 {
     m_matTransform.SetIdentity();
     if (m_sOptions.m_bSwapYZ)

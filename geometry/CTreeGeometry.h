@@ -10,6 +10,7 @@
 #include "geometry/SGeometryNode.h"
 #include "geometry/SUnwrapChart.h"
 #include "nodes/IExportGeometrySink.h"
+#include "scene/SWindAnimationState.h"
 
 #include <array>
 #include <cstdint>
@@ -28,6 +29,7 @@ struct SMeshVertex;
 struct SMeshVertexExtra;
 struct SSkinMesh;
 struct SSpinePoint;
+struct STimelineData;
 
 // The export geometry of one tree model under one set of export options: the batches the node
 // types submitted, bones, collision objects, the per-LOD object hierarchy the exporters walk and the
@@ -98,9 +100,27 @@ public:
     SExportOptions& GetOptions() { return m_sOptions; }
     const SExportOptions& GetOptions() const { return m_sOptions; }
 
-    // The model's wind state kind, which picks the wind attribute layout and the wind groups.
-    int GetWindStateKind() const { return m_nWindStateKind; }
-    void SetWindStateKind(int nKind) { m_nWindStateKind = nKind; }
+    // The running wind state's kind, which picks the wind attribute layout and the wind groups.
+    int GetWindStateKind() const { return m_sWindStateAnim.m_nKind; }
+    void SetWindStateKind(int nKind) { m_sWindStateAnim.m_nKind = nKind; }
+
+    // ---- Animated export frames ----
+    // Once before the frame loop. Null arguments take the model's wind state and timeline.
+    bool PrepareWindAnimation(float fStart, float fWarmUp, const float* pDirection = nullptr,
+                              const SWindAnimationState* pState = nullptr,
+                              const SWindAnimationState* pSource = nullptr, const STimelineData* pTimeline = nullptr);
+    // Before every frame: steps growth and wind; false when the frame is past the animation's end.
+    bool RebuildForFrame();
+    // One nine-float record per item; the wind writes the first three (the deformed normal).
+    using SWindNormalRecord = std::array<float, 9>;
+    // Item positions of one node for the current frame. Mode 0: every vertex; 1: the shared
+    // positions; 2: the branch spine points. nThreads below 1 means every processor.
+    void EvaluateVertexAnimation(int nMode, const SGeometryNode& node, int nThreads, int& nCountOut,
+                                 const float afSceneFrame[12], std::vector<SVector3>& aPositions,
+                                 std::vector<SWindNormalRecord>* pNormals, std::vector<SVector3>* pPrevious);
+    void EvaluateWindState(const SWindAnimationState& state, int nMode, const SGeometryNode& node, int nThreads,
+                           int& nCountOut, const float afSceneFrame[12], std::vector<SVector3>& aPositions,
+                           std::vector<SWindNormalRecord>* pNormals, std::vector<SVector3>* pPrevious) const;
 
     SExportOptions m_sOptions;
     SMatrix3x3 m_matTransform;
@@ -115,6 +135,10 @@ public:
     std::vector<SExportCollisionObject> m_aCollisionObjects;
     CTreeModel* m_pTreeModel = nullptr;
     std::vector<SGeometryBatch> m_aBatches;
+    // Snapshot, loop-blend and running wind states of an animated export.
+    SWindAnimationState m_sWindState;
+    SWindAnimationState m_sWindStateBlend;
+    SWindAnimationState m_sWindStateAnim;
     float m_fWindLoopStart = 0.0f;
     std::map<SBatchMaterialKey, SUnwrapChart> m_mapBakedMaterials;
     std::map<int, bool> m_mapAtlasedMaterials;
@@ -144,8 +168,12 @@ private:
                                   bool bNoLightmap);
     void CopySpinePoints(SGeometryNode& node, const std::vector<SSpinePoint>* pSpineData);
     bool IsTwoSidedMaterial(int nBaseId) const;
+    // Elapsed time of the running wind state since the exported loop's start.
+    float GetWindElapsed() const { return m_sWindStateAnim.m_fTime - m_fWindLoopStart; }
 
-    int m_nWindStateKind = 0;
+    // The loop blend's second pose, kept from frame to frame.
+    std::vector<SVector3> m_aWindBlendPositions;
+    std::vector<SVector3> m_aWindBlendPrevious;
 
 public:
     // Set by a caller with an OpenGL context; null refreshes no textures.

@@ -259,7 +259,7 @@ std::uint32_t CTreeGeometry::AddExportVertex(SGeometryNode& node, std::uint32_t 
         e.m_vecAuxiliary = SVector3(pX->m_afValues7[2], pX->m_afValues7[3], pX->m_afValues7[4]);
         e.m_nBoneId = std::uint32_t(pX->m_nBoneId);
     }
-    FillAppendWind(e.m_afWind, V, m_nWindStateKind);
+    FillAppendWind(e.m_afWind, V, GetWindStateKind());
     e.m_vecWindBranch1Origin = b.m_vecWindBranch1Origin;
     e.m_vecWindBranch2Origin = b.m_vecWindBranch2Origin;
     e.m_fBlend = std::clamp(V.m_afLodData[3], 0.0f, 1.0f);

@@ -78,9 +78,9 @@ void CTreeGeometry::BuildLods()
 {
     const SExportOptions& o = m_sOptions;
     int nWindRow = 2;
-    if (m_nWindStateKind >= 1 && m_nWindStateKind <= 3)
+    if (GetWindStateKind() >= 1 && GetWindStateKind() <= 3)
         nWindRow = 0;
-    else if (m_nWindStateKind == 5)
+    else if (GetWindStateKind() == 5)
         nWindRow = 1;
     const bool bSmoothLeaves = !o.m_bAtlasIgnoreSmoothLod && (o.m_eGroupingLod == 1 || o.m_eGroupingLod == 2)
                             && m_pTreeModel != nullptr && m_pTreeModel->GetLodCount() > 1;

@@ -472,11 +472,9 @@ void SWindAnimationState::WarmUp(float fStart, float fDuration, float fStep)
         Advance(fStart, true);
         return;
     }
-    for (int i = 0;; ++i)
-    {
-        const float fTime = fStart + float(i) * fStep;
-        if (!(fTime <= fStart + fDuration))
-            break;
+    // The time is summed step by step in floats, as every player of the wind does, so a warm-up
+    // ends on the same update as the frames that follow it (1/24 over 10 s: 240 updates).
+    const float fEnd = fStart + fDuration;
+    for (float fTime = fStart; fTime <= fEnd; fTime += fStep)
         Advance(fTime, true);
-    }
 }

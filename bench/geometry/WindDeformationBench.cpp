@@ -1,0 +1,86 @@
+#include "geometry/CTreeGeometry.h"
+
+#include "model/CTreeModel.h"
+#include "nodes/SExportOptions.h"
+
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+constexpr int knWindBenchVertices = 1000000;
+const float kafWindBenchSceneFrame[12] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 1};
+
+// A million vertices spread over a 10-unit tree, two branch levels deep, of every geometry type.
+void FillWindBenchNode(SGeometryNode& node)
+{
+    node.m_aVertices.resize(knWindBenchVertices);
+    for (int i = 0; i < knWindBenchVertices; ++i)
+    {
+        SExportVertex& e = node.m_aVertices[std::size_t(i)];
+        const float f = float(i) / float(knWindBenchVertices);
+        e.m_vecAnchor = SVector3(float(i % 101) * 0.01f, float(i % 89) * 0.01f, 10.0f * f);
+        e.m_vecOffset = SVector3(0.1f, 0.05f, 0.02f);
+        e.m_vecNormal = SVector3(0.0f, 0.0f, 1.0f);
+        e.m_vecBinormal = SVector3(1.0f, 0.0f, 0.0f);
+        e.m_vecTangent = SVector3(0.0f, 1.0f, 0.0f);
+        e.m_eGeometryType = std::uint8_t(i % 6);
+        e.m_vecColor[0] = 0.5f;
+        e.m_vecColor[2] = 0.5f;
+        const float afWind[16] = {0.0f, 12.2575f, 21.5575f, 0.0f, 50.5099f, 20.5099f, 70.3050f, 0.0f,
+                                  5.0f * f, 0.4f, 0.3f, 0.0f, 0.7f, 20.5099f, 0.3f, 0.2f};
+        std::copy_n(afWind, 16, e.m_afWind);
+    }
+}
+
+void FillWindBenchState(SWindAnimationState& state)
+{
+    const auto fill = [](float* p, int n, float f) { std::fill_n(p, n, f); };
+    for (SWindVfxBranchParams& b : state.m_sVfx.m_asBranch)
+    {
+        fill(b.m_afFrequency, knWindVfxSamples, 0.5f);
+        fill(b.m_afBend, knWindVfxSamples, 0.2f);
+        fill(b.m_afTurbulence, knWindVfxSamples, 0.3f);
+        fill(b.m_afTwistOrFlexibility, knWindVfxSamples, 0.4f);
+    }
+    for (SWindVfxLeafGroupParams& g : state.m_sVfx.m_asLeafGroup)
+    {
+        fill(g.m_afBend, knWindVfxSamples, 0.3f);
+        fill(g.m_afTurbulenceAmount, knWindVfxSamples, 0.2f);
+        fill(g.m_afFlutterAmount, knWindVfxSamples, 0.1f);
+    }
+    for (std::uint8_t& b : state.m_sLegacy.m_abFeature)
+        b = 1;
+    state.m_sGames.m_sTreeBox.m_afMax[2] = 10.0f;
+    state.SelectActiveParams();
+    state.SetTargetStrength(0.5f);
+    for (int i = 0; i < 10; ++i)
+        state.Advance(float(i) / 30.0f, true);
+}
+
+// One frame of a wind export: every vertex of a million-vertex node deformed on all threads.
+void BM_WindDeformMillionVertices(benchmark::State& st)
+{
+    CTreeModel model;
+    SExportOptions o;
+    o.m_bAnimationWind = true;
+    CTreeGeometry geometry(model, o);
+    auto pNode = std::make_unique<SGeometryNode>();
+    FillWindBenchNode(*pNode);
+    SWindAnimationState state(std::int32_t(st.range(0)));
+    FillWindBenchState(state);
+    std::vector<SVector3> aPositions;
+    int nCount = 0;
+    for (auto _ : st)
+    {
+        geometry.EvaluateWindState(state, 0, *pNode, -1, nCount, kafWindBenchSceneFrame, aPositions, nullptr, nullptr);
+        benchmark::DoNotOptimize(aPositions.data());
+    }
+    st.SetItemsProcessed(st.iterations() * knWindBenchVertices);
+}
+} // namespace
+
+// Kinds: 1 Legacy, 6 Games, 7 VFX, 8 Lumberyard.
+BENCHMARK(BM_WindDeformMillionVertices)->Arg(1)->Arg(6)->Arg(7)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
