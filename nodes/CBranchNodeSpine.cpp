@@ -152,9 +152,26 @@ void CBranchNode::ComputeSpine()
     if (TestState(NS_VALID_POSITION))
     {
         if (m_pHandDrawn)
+        {
             BuildHandDrawnSpine();
+            if ((m_uiBranchFlags & kuWelded) != 0)
+                WeldHandDrawnSpine();
+        }
         else
-            ApplyForcesAndObstruction();
+        {
+            if ((m_uiBranchFlags & (kuWelded | kuSubdivisionParticipant)) == kuWelded)
+            {
+                // Crowded parents are cast against their accelerated ray caster.
+                WeldToParent(pParent != nullptr && pParent->GetChildCount() > 15);
+                if ((m_uiBranchFlags & kuWelded) != 0 && !TestState(NS_VALID_POSITION) && IsSpineOnly())
+                {
+                    m_uiBranchFlags &= std::uint8_t(~kuWelded);
+                    SetState(NS_VALID_POSITION, true);
+                }
+            }
+            if (TestState(NS_VALID_POSITION))
+                ApplyForcesAndObstruction();
+        }
     }
     if (TestState(NS_VALID_POSITION))
         ComputeShapeControl();
