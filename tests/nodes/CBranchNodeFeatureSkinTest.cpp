@@ -1,12 +1,15 @@
 #include "nodes/CBranchNode.h"
 
 #include "framework/SMeshVertex.h"
+#include "model/CGenerator.h"
+#include "model/SGenerationMessageQueue.h"
 #include "nodes/SNodeParameter.h"
 #include "nodes/SNodeVertexEdits.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -37,6 +40,8 @@ TEST(CBranchNodeFeatureSkin, FeaturePointsJoinTheSkinWithoutDegenerateOrFlippedT
     SkinFeatureBranch(node);
     SBranchLodGeometry& record = node.GetLevelZero();
     const std::uint32_t uiRingVertices = record.m_sMainSkin.m_uiNumVertices;
+    node.CreateFreehandData();
+    node.EnsureVertexEditTable();
     SNodeVertexEdits* pEdits = node.GetVertexEdits(0, 0, true);
     ASSERT_NE(pEdits, nullptr);
     for (const auto& uv : {std::pair{0.3f, 0.3f}, std::pair{0.55f, 0.6f}, std::pair{0.8f, 0.1f}})
@@ -92,4 +97,26 @@ TEST(CBranchNodeFeatureSkin, RingsWithoutFeaturesKeepTheirPositions)
         EXPECT_NEAR((record.m_sMainSkin.m_pVertices[v].m_vecPosition - aBefore[v]).Length(), 0.0f, 1e-4f) << v;
     // Two triangles per quad of the 4 x 8 grid.
     EXPECT_EQ(record.m_sMainSkin.m_uiNumIndices, 4u * 8u * 2u * 3u);
+}
+
+TEST(CBranchNodeFeatureSkin, AnImpossibleTriangulationResetsTheNodeWithItsMessage)
+{
+    CBranchNode templateNode;
+    CGenerator generator(nullptr, &templateNode);
+    CBranchNode node;
+    SkinFeatureBranch(node);
+    node.SetState(CNode::NS_VALID_POSITION, true);
+    node.CreateFreehandData();
+    node.EnsureVertexEditTable();
+    node.GetVertexEdits(0, 0, true)->AddCustomVertex(std::numeric_limits<float>::quiet_NaN(), 0.5f);
+    node.SetGenerator(&generator);
+    node.BuildFeatureSkin(node.GetLevelZero(), 0, 0.0f);
+    SGenerationMessageQueue& queue = *generator.GetMessageQueue();
+    queue.Merge();
+    bool bReported = false;
+    for (const SGenerationMessageEntry& entry : queue.m_merged.m_aEntries)
+        bReported = bReported || entry.m_nMessage == 50;
+    EXPECT_TRUE(bReported);
+    EXPECT_FALSE(node.TestState(CNode::NS_VALID_POSITION));
+    node.SetGenerator(nullptr);
 }
