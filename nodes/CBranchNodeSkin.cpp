@@ -81,7 +81,10 @@ void CBranchNode::BuildSkinGeometry(SBranchLodGeometry& record, float fDetail, i
     const bool bQuads = (m_uiBranchFlags & kuSubdivisionParticipant) != 0;
     if (!bQuads)
         record.m_sMainSkin.ClearQuadIndices(false);
-    BuildTriangleStrips(record);
+    if ((record.m_uiFlags & SBranchLodGeometry::kuFeatureVertices) != 0)
+        BuildFeatureSkin(record, nLevel, fDetail);
+    else
+        BuildTriangleStrips(record);
     if (bQuads)
         BuildQuadIndices(record);
 
