@@ -77,7 +77,11 @@ void CBranchNode::ComputeSpine()
     const bool bExtension = TestState(NS_EXTENSION);
     std::int32_t nMaterial = 0;
     std::int32_t nMesh = 0;
-    const int nMaterialRecord = bExtension ? R_MATERIALS_EXTENSION : R_MATERIALS_BRANCH;
+    const CNode* pMaterialParent = GetParentNode();
+    const int nMaterialRecord =
+        bExtension && !(pMaterialParent != nullptr && pMaterialParent->ExtensionsUseBranchMaterial())
+            ? R_MATERIALS_EXTENSION
+            : R_MATERIALS_BRANCH;
     m_aParameters[std::size_t(nMaterialRecord)].ResolveMaterial(this, nMaterialRecord, m_vecEdits, 0, nMaterial, nMesh,
                                                                 true, nullptr);
     if (TestState(NS_REMOVED) || TestState(NS_CULLED) || nMaterial == -9)
