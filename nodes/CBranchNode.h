@@ -22,6 +22,7 @@ struct SHandDrawnPath;
 struct SSpineObstruction;
 struct SSubdivisionRecord;
 struct SUvMappingSettings;
+struct SWeldBand;
 class CForceObject;
 
 // The node of type "Branch": trunks, branches and twigs. Each node grows a spine from its start
@@ -400,6 +401,12 @@ public:
     void GetSegment(int nSegment, int nSpineLevel, const std::vector<SSpinePoint>*& pSamples,
                     const SSkinMesh*& pSkin, const SSkinMesh*& pWeldSkin, bool& bSkinny, bool& bBreak,
                     bool bForward) const override;
+    // A spine-only branch is skinned by its parent's skin owner.
+    CNode* GetSkinOwner() override;
+    // The level-0 main skin (the subdivision skin of a participant).
+    bool IntersectSkinRay(const SVector3& vecOrigin, const SVector3& vecDirection, float fMinDistance,
+                          SMeshVertex& vertex, SMeshVertexExtra& extra, std::uint32_t uiKey, float fMaxDistance,
+                          const void* pHint, std::int32_t& nTriangle) override;
     // The level-0 spine length measured on its points.
     float GetSpineLength() const;
     float GetSurfaceArea() const;
@@ -578,6 +585,43 @@ public:
     int ComputeSkinRadialSegments(float fDetail) const;
     float GetVScale() const { return m_fVScale; }
 
+    // ---- Welding to the parent ----
+    // The structure pass's weld: moves the start onto the parent's skin and records the weld band;
+    // on failure the node ends unwelded or removed. bUseParentRayCaster casts against the owner's
+    // accelerated caster instead of its skin near the attachment.
+    void WeldToParent(bool bUseParentRayCaster);
+    // A trunk on the tree's root: flat rings on the ground.
+    void WeldToGround();
+    // The weld found purely by rays cast along the branch, for mesh parents.
+    void WeldByRayCasts();
+    // Whether a node whose ray-cast weld failed stays in the model.
+    bool HandleWeldFailure() const;
+    float ComputeWeldSpreadScale(float fAngle, float fStartAngle, float fSpread, float fLower, float fUpper,
+                                 float fAdjust) const;
+    float GetAngleStartEditOffset() const;
+    // Ring point count snapped to the texture tiles when tiles are optimised.
+    int SnapSegmentCount(int nCount, const SUvMappingSettings& settings) const;
+    // Welds a hand-drawn spine where it enters the parent's skin.
+    void WeldHandDrawnSpine();
+    void WeldHandDrawnToMesh();
+    SWeldBand* GetWeldBand() const { return m_pWeld.get(); }
+    SWeldBand& EnsureWeldBand();
+    // The skin over the branch's base that blends into the parent (ring levels and feature levels).
+    void BuildWeldSkin(SBranchLodGeometry& record);
+    void BuildFeatureWeldSkin(SBranchLodGeometry& record);
+
+    // ---- Feature vertices ----
+    // Re-meshes a level's main skin by Delaunay triangulation of its unrolled rings and the user's
+    // feature points. fDetail is 0 at full detail.
+    void BuildFeatureSkin(SBranchLodGeometry& record, int nLevel, float fDetail);
+
+    // ---- Splits ----
+    // Whether this node's skin splits into two lobes (m_nSplitParts 1 or 2).
+    void DecideSplits(const SUvMappingSettings& settings);
+    // Moves the level's ring vertices onto the two lobes and builds one spine per lobe.
+    void BuildSplits(SBranchLodGeometry& record, const SUvMappingSettings& settings);
+    int GetSplitParts() const { return m_nSplitParts; }
+
     // ---- State ----
     const std::vector<SSpinePoint>& GetSpine() const { return m_vSpine; }
     std::vector<SSpinePoint>& GetSpine() { return m_vSpine; }
@@ -635,6 +679,7 @@ private:
 
     // Welding and materials
     std::unique_ptr<SVector3> m_pWeldStart;
+    std::unique_ptr<SWeldBand> m_pWeld;
     std::int32_t m_iMaterial = 0;
     std::int32_t m_iWindLevel = 0;
 

@@ -67,25 +67,39 @@ void CBranchNode::BuildSkinGeometry(SBranchLodGeometry& record, float fDetail, i
 {
     SUvMappingSettings settings;
     GetUvMappingSettings(settings);
+    DecideSplits(settings);
 
     DecideFeatureVertices(record, nLevel);
     BuildSkinRings(record, fDetail, nLevel, settings);
     ComputeSkinTexCoords(record, settings, false, false);
 
     record.m_pSplitSpines.reset();
+    if (m_nSplitParts == 2)
+        BuildSplits(record, settings);
     ComputeSkinFrames(record);
 
     const bool bQuads = (m_uiBranchFlags & kuSubdivisionParticipant) != 0;
     if (!bQuads)
         record.m_sMainSkin.ClearQuadIndices(false);
-    BuildTriangleStrips(record);
+    if ((record.m_uiFlags & SBranchLodGeometry::kuFeatureVertices) != 0)
+        BuildFeatureSkin(record, nLevel, fDetail);
+    else
+        BuildTriangleStrips(record);
     if (bQuads)
         BuildQuadIndices(record);
 
     if (nLevel == 0)
         SetState(NS_HAS_SKIN, true);
     // Weld skins are made only for welded branches.
-    record.m_sWeldSkin.ResetCounts();
+    if ((m_uiBranchFlags & kuWelded) != 0 && m_pWeld)
+    {
+        if ((record.m_uiFlags & SBranchLodGeometry::kuFeatureVertices) != 0)
+            BuildFeatureWeldSkin(record);
+        else
+            BuildWeldSkin(record);
+    }
+    else
+        record.m_sWeldSkin.ResetCounts();
 
     const float fSink = GetSink();
     if (!TestState(NS_EXTENSION) && fSink != 0.0f && record.m_vSpinePoints.size() >= 2)

@@ -77,7 +77,11 @@ void CBranchNode::ComputeSpine()
     const bool bExtension = TestState(NS_EXTENSION);
     std::int32_t nMaterial = 0;
     std::int32_t nMesh = 0;
-    const int nMaterialRecord = bExtension ? R_MATERIALS_EXTENSION : R_MATERIALS_BRANCH;
+    const CNode* pMaterialParent = GetParentNode();
+    const int nMaterialRecord =
+        bExtension && !(pMaterialParent != nullptr && pMaterialParent->ExtensionsUseBranchMaterial())
+            ? R_MATERIALS_EXTENSION
+            : R_MATERIALS_BRANCH;
     m_aParameters[std::size_t(nMaterialRecord)].ResolveMaterial(this, nMaterialRecord, m_vecEdits, 0, nMaterial, nMesh,
                                                                 true, nullptr);
     if (TestState(NS_REMOVED) || TestState(NS_CULLED) || nMaterial == -9)
@@ -152,9 +156,26 @@ void CBranchNode::ComputeSpine()
     if (TestState(NS_VALID_POSITION))
     {
         if (m_pHandDrawn)
+        {
             BuildHandDrawnSpine();
+            if ((m_uiBranchFlags & kuWelded) != 0)
+                WeldHandDrawnSpine();
+        }
         else
-            ApplyForcesAndObstruction();
+        {
+            if ((m_uiBranchFlags & (kuWelded | kuSubdivisionParticipant)) == kuWelded)
+            {
+                // Crowded parents are cast against their accelerated ray caster.
+                WeldToParent(pParent != nullptr && pParent->GetChildCount() > 15);
+                if ((m_uiBranchFlags & kuWelded) != 0 && !TestState(NS_VALID_POSITION) && IsSpineOnly())
+                {
+                    m_uiBranchFlags &= std::uint8_t(~kuWelded);
+                    SetState(NS_VALID_POSITION, true);
+                }
+            }
+            if (TestState(NS_VALID_POSITION))
+                ApplyForcesAndObstruction();
+        }
     }
     if (TestState(NS_VALID_POSITION))
         ComputeShapeControl();

@@ -40,6 +40,8 @@ struct SClickSpot;
 struct SFreehandBend;
 struct SHandDrawnRecord;
 struct SManipulatorHandleList;
+struct SMeshVertex;
+struct SMeshVertexExtra;
 struct SNodeFreehandData;
 struct SNodeParameter;
 struct SNodeVertexEdits;
@@ -517,6 +519,24 @@ public:
     virtual void VisitSpineNodes();
     virtual void ExpandZoneBounds(SBox& box);
     virtual SVector3 GetStartPosition() const;
+    // The position along the parent: absolute start percent plus its edit, clamped to [0, 1].
+    float GetStartPercent() const;
+    // ---- Skins that children weld to ----
+    // The node whose skin stands for this one; null when there is no skin to weld to.
+    virtual CNode* GetSkinOwner();
+    // Casts a ray at the node's own skin from fMinDistance to fMaxDistance along it (a negative
+    // maximum: no limit). On a hit, vertex and extra receive the records interpolated over the hit
+    // triangle and nTriangle its first index. pHint is the caller's attachment record (may be null)
+    // and uiKey the caller's hierarchy key.
+    virtual bool IntersectSkinRay(const SVector3& vecOrigin, const SVector3& vecDirection, float fMinDistance,
+                                  SMeshVertex& vertex, SMeshVertexExtra& extra, std::uint32_t uiKey,
+                                  float fMaxDistance, const void* pHint, std::int32_t& nTriangle);
+    // Only the tree's root node.
+    virtual bool IsStartNode() const;
+    // Children whose weld fails keep their geometry (target and mesh-conversion nodes).
+    virtual bool KeepsChildrenOnFailedWeld() const;
+    // An extension child takes its material from "Materials:Branch" rather than "Materials:Extension".
+    virtual bool ExtensionsUseBranchMaterial() const;
     virtual bool IsStartPositionValid() const;
     // A zeroed record whose first three entries are 1.
     virtual void GetDefaultWindRecord(std::array<float, 8>& afRecord) const;

@@ -17,4 +17,6 @@ struct SHandDrawnPath
     std::vector<ZelDisplayObject*> m_apControlPointObjects; // not owned
     SMatrix3x3 m_matDrawingFrame;
     SVector3 m_vecStartPoint;
+    // The first spine point the skin uses; the points before it lie inside the weld.
+    int m_nWeldStart = 0;
 };

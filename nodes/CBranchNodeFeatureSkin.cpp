@@ -1,0 +1,259 @@
+#include "nodes/CBranchNode.h"
+
+#include "framework/SMeshVertex.h"
+#include "framework/SMeshVertexExtra.h"
+#include "mesh/CDelaunayTriangulator.h"
+#include "nodes/SNodeVertexEdits.h"
+#include "nodes/SWeldBand.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <numbers>
+#include <vector>
+
+namespace
+{
+// Ring j of a skin at x around it: position, frame and texture coordinates blended linearly.
+SMeshVertex SampleFeatureRing(const SSkinMesh& skin, const SSpinePoint& point, float x)
+{
+    SMeshVertex out;
+    const int n = point.m_nVertexCount;
+    if (n <= 0)
+        return out;
+    const float s = float(n - 1) * x;
+    const int b = std::clamp(int(std::trunc(s)), 0, n - 1);
+    const int c = std::min(b + 1, n - 1);
+    const float t = s - float(b);
+    const SMeshVertex& va = skin.m_pVertices[point.m_nFirstVertex + b];
+    const SMeshVertex& vb = skin.m_pVertices[point.m_nFirstVertex + c];
+    out = va;
+    out.m_vecPosition = va.m_vecPosition + (vb.m_vecPosition - va.m_vecPosition) * t;
+    return out;
+}
+
+SVector3 SampleFeaturePath(const std::vector<SMeshVertex>& aPath, float x)
+{
+    const int n = int(aPath.size());
+    if (n == 0)
+        return SVector3();
+    const int i = std::clamp(int(std::trunc(float(n - 1) * x)), 0, n - 1);
+    if (i == n - 1)
+        return aPath[std::size_t(i)].m_vecPosition;
+    const float t = (x - float(i) / float(n - 1)) * float(n - 1);
+    return aPath[std::size_t(i)].m_vecPosition +
+           (aPath[std::size_t(i + 1)].m_vecPosition - aPath[std::size_t(i)].m_vecPosition) * t;
+}
+
+double QuantizeFeatureCoordinate(double d)
+{
+    // Coincident points from different sources collapse into one triangulation point.
+    return std::floor(double(float(d)) * 100000.0) / 100000.0;
+}
+
+std::uint32_t LerpFeatureColor(std::uint32_t a, std::uint32_t b, float t)
+{
+    std::uint32_t uiOut = 0;
+    for (int c = 0; c < 4; ++c)
+    {
+        const float fa = float((a >> (8 * c)) & 0xffu) / 255.0f;
+        const float fb = float((b >> (8 * c)) & 0xffu) / 255.0f;
+        const float f = std::clamp(fa + (fb - fa) * t, 0.0f, 1.0f);
+        uiOut |= std::uint32_t(std::trunc(f * 255.0f + 0.5f)) << (8 * c);
+    }
+    return uiOut;
+}
+
+// Both vertices get one position and one frame.
+void JoinFeatureSeam(SMeshVertex& a, SMeshVertex& b)
+{
+    const SVector3 n = (a.m_vecNormal + b.m_vecNormal).Normalized();
+    const SVector3 t = (a.m_vecTangent + b.m_vecTangent).Normalized();
+    const SVector3 binormal = n.Cross(t).Normalized();
+    const SVector3 tangent = binormal.Cross(n).Normalized();
+    const SVector3 p = (a.m_vecPosition + b.m_vecPosition) * 0.5f;
+    for (SMeshVertex* pVertex : {&a, &b})
+    {
+        pVertex->m_vecNormal = n;
+        pVertex->m_vecBinormal = binormal;
+        pVertex->m_vecTangent = tangent;
+        pVertex->m_vecPosition = p;
+        pVertex->m_afLodData[0] = p.x;
+        pVertex->m_afLodData[1] = p.y;
+        pVertex->m_afLodData[2] = p.z;
+    }
+}
+} // namespace
+
+void CBranchNode::BuildFeatureSkin(SBranchLodGeometry& record, int nLevel, float /*fDetail*/)
+{
+    std::vector<SSpinePoint>& aPoints = record.m_vSpinePoints;
+    SSkinMesh& skin = record.m_sMainSkin;
+    const int nSpine = int(aPoints.size());
+    // The node's sampled length is level 0's; a level built on its own carries it too.
+    const float fSampledLength = m_fSampledLength > 0.0f ? m_fSampledLength : record.m_fSampledLength;
+    // Without a length or rings the parameter plane has no aspect to unroll by.
+    if (nSpine < 2 || !(fSampledLength > 0.0f) || !(m_fRadius > 0.0f) || skin.m_uiNumVertices == 0)
+        return;
+    SNodeVertexEdits* pEdits = GetVertexEdits(0, nLevel, false);
+    const double W = 2.0 * std::numbers::pi * double(m_fRadius) / double(fSampledLength);
+
+    std::vector<double> aCoordinates;
+    aCoordinates.reserve(std::size_t(skin.m_uiNumVertices) * 2 + 64);
+    int nCounter = 0;
+    for (const SSpinePoint& point : aPoints)
+        for (int k = 0; k < point.m_nVertexCount; ++k)
+        {
+            const int nIndex = point.m_nFirstVertex + k;
+            const bool bDeleted = pEdits != nullptr && !aCoordinates.empty() && pEdits->IsDeleted(nCounter);
+            if (pEdits != nullptr)
+                ++nCounter;
+            if (bDeleted)
+            {
+                aCoordinates.push_back(aCoordinates[0]);
+                aCoordinates.push_back(aCoordinates[1]);
+                continue;
+            }
+            const SMeshVertexExtra& extra = skin.m_pVertexExtras[nIndex];
+            aCoordinates.push_back(double(extra.m_afValues24[0]) * W);
+            aCoordinates.push_back(double(extra.m_afValues7[6]));
+        }
+    if (pEdits != nullptr)
+        pEdits->AppendCustomVertices(aCoordinates, W, 1.0);
+    for (double& d : aCoordinates)
+        d = QuantizeFeatureCoordinate(d);
+
+    const SSkinMesh kept(skin);
+    const std::uint32_t uiPoints = std::uint32_t(aCoordinates.size() / 2);
+    const float fRoll = GetFloatSetting(R_SKIN_ROLL) * 180.0f;
+    const float fLastD = aPoints.back().m_fPositionFraction;
+    const SWeldBand* pBand = m_pWeld.get();
+    const int K = pBand != nullptr ? pBand->m_nWeldRing : 0;
+    const bool bWeldBlend = (m_uiBranchFlags & kuWelded) != 0 && pBand != nullptr && pBand->m_bValid && K >= 1 &&
+                            K + 1 < nSpine && !pBand->m_aRing1.empty();
+    const float Dw = bWeldBlend ? aPoints[std::size_t(K)].m_fPositionFraction : 0.0f;
+    try
+    {
+        const CDelaunayTriangulator triangulator(aCoordinates);
+        const std::vector<std::size_t>& aTriangles = triangulator.GetTriangles();
+        skin.ResizeVertices(uiPoints);
+        skin.ResizeIndices(std::uint32_t(aTriangles.size()));
+        std::uint32_t* pIndices = skin.m_pIndices;
+        const int nIndices = int(aTriangles.size());
+        // Each iteration writes its own three indices.
+#pragma omp parallel for schedule(static) if (!omp_in_parallel())
+        for (int i = 0; i < nIndices; i += 3)
+        {
+            const std::size_t a = aTriangles[std::size_t(i)];
+            const std::size_t b = aTriangles[std::size_t(i + 1)];
+            const std::size_t c = aTriangles[std::size_t(i + 2)];
+            const double* pa = &aCoordinates[2 * a];
+            const double* pb = &aCoordinates[2 * b];
+            const double* pc = &aCoordinates[2 * c];
+            const double o = (pa[1] - pc[1]) * (pb[0] - pa[0]) - (pa[0] - pc[0]) * (pb[1] - pa[1]);
+            pIndices[i] = std::uint32_t(o > 0.0 ? b : a);
+            pIndices[i + 1] = std::uint32_t(o > 0.0 ? a : b);
+            pIndices[i + 2] = std::uint32_t(c);
+        }
+        skin.SetIndexCount(std::uint32_t(nIndices));
+
+        for (std::uint32_t j = 0; j < uiPoints; ++j)
+        {
+            SMeshVertex& vertex = skin.m_pVertices[j];
+            SMeshVertexExtra& extra = skin.m_pVertexExtras[j];
+            vertex.Init();
+            extra.Init();
+            const float u = float(aCoordinates[2 * j] / W);
+            const float v = float(aCoordinates[2 * j + 1]);
+            extra.m_afValues24[0] = u;
+            extra.m_afValues7[5] = u;
+            extra.m_afValues7[6] = v;
+            extra.m_afValues24[1] = fLastD > 0.0f ? v / fLastD : v;
+
+            int k = -1;
+            for (int s = 0; s + 1 < nSpine && k < 0; ++s)
+                if (aPoints[std::size_t(s)].m_fPositionFraction <= v && v <= aPoints[std::size_t(s + 1)].m_fPositionFraction)
+                    k = s;
+            if (k < 0)
+                continue;
+            const SSpinePoint& L = aPoints[std::size_t(k)];
+            const SSpinePoint& U = aPoints[std::size_t(k + 1)];
+            const float fSpan = U.m_fPositionFraction - L.m_fPositionFraction;
+            const float o = fSpan != 0.0f ? (v - L.m_fPositionFraction) / fSpan : 1.0f;
+            const SVector3 vecCentre = L.m_vecPosition + (U.m_vecPosition - L.m_vecPosition) * o;
+            const float D = L.m_fPositionFraction + fSpan * o;
+            extra.m_vLodSource = vecCentre;
+            extra.m_afValues16[0] = D;
+            vertex.m_sAttributes = L.m_sAttributes;
+            float r = L.m_fRadius + (U.m_fRadius - L.m_fRadius) * o;
+            if ((m_uiBranchFlags & kuGrowthApplied) != 0)
+                r *= m_fGrowthScale;
+            SMatrix3x3 B = L.m_mFrame;
+            SMatrix3x3 C = U.m_mFrame;
+            B.RotateZ(u * 360.0f + fRoll);
+            C.RotateZ(u * 360.0f + fRoll);
+            const SVector3 vecB = B.GetRow(0) * r;
+            vertex.m_vecPosition = vecCentre + vecB + (C.GetRow(0) * r - vecB) * o;
+
+            const SMeshVertex& first = kept.m_pVertices[L.m_nFirstVertex];
+            const SMeshVertex& last = kept.m_pVertices[L.m_nFirstVertex + std::max(L.m_nVertexCount - 1, 0)];
+            const float F = first.m_afTexCoords[0];
+            const float G = last.m_afTexCoords[0];
+            vertex.m_afTexCoords[0] = F + (G - F) * u;
+            vertex.m_afTexCoords[1] = L.m_fBaseTexV + (U.m_fBaseTexV - L.m_fBaseTexV) * o;
+            extra.m_afValues7[0] = F;
+            extra.m_afValues7[1] = G;
+
+            if (bWeldBlend && D < Dw && Dw > 0.0f)
+            {
+                const float X = D / Dw;
+                const float s = 1.0f - SkinCurveAt(R_SKIN_WELDING_SPREAD_AMOUNT, X);
+                const SVector3 P0 = SampleFeatureRing(kept, aPoints[0], u).m_vecPosition;
+                const SVector3 Pw = SampleFeatureRing(kept, aPoints[std::size_t(K)], u).m_vecPosition;
+                const SVector3 Pw1 = SampleFeatureRing(kept, aPoints[std::size_t(K + 1)], u).m_vecPosition;
+                const SVector3 Pc = SampleFeaturePath(pBand->m_aRing1, u);
+                const SVector3 a = P0 + (Pw - P0) * X;
+                const SVector3 b = Pc + (Pw - Pc) * X;
+                SVector3 p = a + (b - a) * s;
+                const SVector3 vecLine = Pw - Pw1;
+                const float fLine = vecLine.LengthSquared();
+                if (fLine > 0.0f)
+                {
+                    const SVector3 vecProjection = Pw1 + vecLine * ((p - Pw1).Dot(vecLine) / fLine);
+                    const float w = 1.0f / (1.0f + std::exp(-(12.0f * s - 6.0f))) * pBand->m_fTilt;
+                    p = p + (vecProjection - p) * w;
+                }
+                vertex.m_vecPosition = p;
+            }
+            vertex.m_uiColor = LerpFeatureColor(L.m_uiColor, U.m_uiColor, o);
+            vertex.m_afLodData[0] = vertex.m_vecPosition.x;
+            vertex.m_afLodData[1] = vertex.m_vecPosition.y;
+            vertex.m_afLodData[2] = vertex.m_vecPosition.z;
+        }
+    }
+    catch (const std::exception&)
+    {
+        ResetComputedData();
+        ReportMessage(50);
+        return;
+    }
+
+    skin.SmoothGroups(1.0f, false);
+    if (pEdits != nullptr)
+    {
+        if (ApplyNodeEdits(*pEdits, *this, &skin, 0, nLevel, nullptr, -1))
+            ReportMessage(104);
+        pEdits->BeginApply();
+        skin.SmoothVertices(1.0f, false);
+        pEdits->EndApply();
+    }
+    // Point i is vertex i, so each ring's seam pair keeps its place.
+    for (const SSpinePoint& point : aPoints)
+        if (point.m_nVertexCount > 1 && std::uint32_t(point.m_nFirstVertex + point.m_nVertexCount) <= uiPoints)
+            JoinFeatureSeam(skin.m_pVertices[point.m_nFirstVertex],
+                            skin.m_pVertices[point.m_nFirstVertex + point.m_nVertexCount - 1]);
+    record.m_uiFlags |= SBranchLodGeometry::kuFeatureVertices;
+}

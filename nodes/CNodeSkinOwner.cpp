@@ -1,0 +1,35 @@
+#include "nodes/CNode.h"
+
+#include <algorithm>
+
+float CNode::GetStartPercent() const
+{
+    return std::clamp(m_fAbsoluteStartPercent + GetCommonEditValue(CE_POSITION), 0.0f, 1.0f);
+}
+
+CNode* CNode::GetSkinOwner()
+{
+    return this;
+}
+
+bool CNode::IntersectSkinRay(const SVector3& /*vecOrigin*/, const SVector3& /*vecDirection*/, float /*fMinDistance*/,
+                             SMeshVertex& /*vertex*/, SMeshVertexExtra& /*extra*/, std::uint32_t /*uiKey*/,
+                             float /*fMaxDistance*/, const void* /*pHint*/, std::int32_t& /*nTriangle*/)
+{
+    return false;
+}
+
+bool CNode::IsStartNode() const
+{
+    return IsTreeRoot();
+}
+
+bool CNode::KeepsChildrenOnFailedWeld() const
+{
+    return IsTargetOrConversionNode();
+}
+
+bool CNode::ExtensionsUseBranchMaterial() const
+{
+    return false;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "framework/SMeshVertex.h"
+#include "framework/SMeshVertexExtra.h"
+#include "framework/SVector3.h"
+
+#include <cstdint>
+#include <vector>
+
+// Where a welded branch meets its parent's skin: three rings of points on that skin around the
+// join (ring 0 the weld line, rings 1 and 2 tighter inside it). The four lists always have the
+// same length, the ring point count; the first and last point of a ring coincide in angle.
+struct SWeldBand
+{
+    std::vector<SMeshVertex> m_aRing0;
+    // The parent's companion records at the ring 0 points; words 7 and 8 hold the parent's U range.
+    std::vector<SMeshVertexExtra> m_aRing0Extras;
+    std::vector<SMeshVertex> m_aRing1;
+    std::vector<SMeshVertex> m_aRing2;
+    // Where the central ray met the parent (the ground weld: the start before it was lifted).
+    SVector3 m_vecCentre;
+    // The start position before the weld moved it; restored when the weld fails.
+    SVector3 m_vecSavedStart;
+    // The spine point the weld skin blends up to; written by the weld skin builder.
+    std::int32_t m_nWeldRing = 0;
+    float m_fTilt = 0.0f;
+    bool m_bParentHasRadius = false;
+    // Set only once all three rings were found on the parent's skin.
+    bool m_bValid = false;
+    // The ray that missed, for drawing.
+    SVector3 m_vecFailedOrigin;
+    SVector3 m_vecFailedDirection;
+
+    int GetPointCount() const { return int(m_aRing0.size()); }
+    void Resize(int n)
+    {
+        m_aRing0.assign(std::size_t(n), SMeshVertex());
+        m_aRing0Extras.assign(std::size_t(n), SMeshVertexExtra());
+        m_aRing1.assign(std::size_t(n), SMeshVertex());
+        m_aRing2.assign(std::size_t(n), SMeshVertex());
+    }
+    void ClearRings()
+    {
+        m_aRing0.clear();
+        m_aRing0Extras.clear();
+        m_aRing1.clear();
+        m_aRing2.clear();
+    }
+};
