@@ -139,7 +139,8 @@ void CBranchNode::SubmitExportGeometry(IExportGeometrySink& geometry)
                 // The weld band wears the material in force where it meets its parent.
                 std::int32_t nUvArea = -10;
                 std::int32_t nMaterial = 0;
-                nMaterial = pParent->GetInheritedMaterial(R_MATERIALS_BRANCH, nUvArea);
+                if (CNode* pOwner = pParent->GetSkinOwner())
+                    nMaterial = pOwner->GetInheritedMaterial(R_MATERIALS_BRANCH, nUvArea);
                 pWeld = &record.m_sWeldSkin;
                 batch.m_pBlendMesh = pWeld;
                 batch.m_nBlendMaterialId = nMaterial;
