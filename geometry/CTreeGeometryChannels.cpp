@@ -314,7 +314,7 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
         const int nSource = slot.TexSource;
         std::vector<float> afRowMin(std::size_t(H), FLT_MAX);
         std::vector<float> afRowMax(std::size_t(H), -FLT_MAX);
-#pragma omp parallel for schedule(static) if (H >= 64)
+#pragma omp parallel for schedule(static) if (std::int64_t(H) * W >= 65536)
         for (int y = 0; y < H; ++y)
         {
             const BYTE* pLine = FreeImage_GetScanLine(pImage, y);
@@ -359,7 +359,7 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
         const bool bPackingInSrgb = m_bPackingInSrgb;
         const bool bFlipOpacity = nSlot == c_nChannelSlotOpacity && m_sOptions.m_bFlipOpacity;
         const bool bFlipGreen = bNormal && m_sOptions.m_bFlipNormalG;
-#pragma omp parallel for schedule(static) if (H >= 64)
+#pragma omp parallel for schedule(static) if (std::int64_t(H) * W >= 65536)
         for (int y = 0; y < H; ++y)
         {
             float* pRow = &pOut->m_aData[std::size_t(y) * W * 3];

@@ -15,6 +15,9 @@ namespace
 {
 float EncodeTextureFileSrgb(float x)
 {
+    // In single precision the curve ends just below 1, which would truncate white to 254.
+    if (x >= 1.0f)
+        return 1.0f;
     return x <= 0.0031308f ? 12.92f * x : 1.055f * std::pow(x, 1.0f / 2.4f) - 0.055f;
 }
 
@@ -80,7 +83,7 @@ bool CTreeGeometry::WriteFloatImage(const std::string& strRequestedPath, bool bS
         return false;
     }
 
-#pragma omp parallel for schedule(static) if (h >= 64)
+#pragma omp parallel for schedule(static) if (std::int64_t(h) * w >= 65536)
     for (int i = 0; i < h; ++i)
     {
         // DDS stores its top row first.

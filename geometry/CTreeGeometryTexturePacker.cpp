@@ -229,7 +229,7 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
         return opacity.m_aData[(std::size_t(nRow) * opacity.m_nWidth + nColumn) * 4 + 3] >= 0.3333f;
     };
 
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (std::int64_t(W) * H >= 65536)
     for (int n = 0; n < nOutputs; ++n)
     {
         FIBITMAP* pRendered = apRendered[n];

@@ -25,7 +25,7 @@ void ComputeNearestOpaqueTexels(const std::uint8_t* pOpacity, int nWidth, int nH
     // Each cell's source is one word, so a thread reading a neighbour that another thread is
     // updating sees the old or the new source, never half of each; distances follow from it.
     std::vector<std::uint64_t> aSources(std::size_t(nWidth) * std::size_t(nHeight));
-#pragma omp parallel for schedule(static) if (nHeight >= 64)
+#pragma omp parallel for schedule(static) if (std::int64_t(nHeight) * nWidth >= 65536)
     for (int y = 0; y < nHeight; ++y)
         for (int x = 0; x < nWidth; ++x)
         {
@@ -40,7 +40,7 @@ void ComputeNearestOpaqueTexels(const std::uint8_t* pOpacity, int nWidth, int nH
     {
         const bool bRowsUp = (nSweep % 4) / 2 == 1;
         const bool bColumnsUp = nSweep % 2 == 1;
-#pragma omp parallel for schedule(static) if (nHeight >= 64)
+#pragma omp parallel for schedule(static) if (std::int64_t(nHeight) * nWidth >= 65536)
         for (int r = 0; r < nHeight; ++r)
         {
             const int y = bRowsUp ? r : nHeight - 1 - r;
@@ -73,7 +73,7 @@ void ComputeNearestOpaqueTexels(const std::uint8_t* pOpacity, int nWidth, int nH
             }
         }
     }
-#pragma omp parallel for schedule(static) if (nHeight >= 64)
+#pragma omp parallel for schedule(static) if (std::int64_t(nHeight) * nWidth >= 65536)
     for (int y = 0; y < nHeight; ++y)
         for (int x = 0; x < nWidth; ++x)
         {
@@ -91,7 +91,7 @@ void StreakImage(std::uint8_t* pPixels, int nWidth, int nHeight, const std::vect
     if (nWidth <= 0 || nHeight <= 0 || aMap.size() < std::size_t(nWidth) * std::size_t(nHeight) * 3)
         return;
     // Sources are always opaque pixels, which are their own source, so copying in place is safe.
-#pragma omp parallel for schedule(static) if (nHeight >= 64)
+#pragma omp parallel for schedule(static) if (std::int64_t(nHeight) * nWidth >= 65536)
     for (int y = 0; y < nHeight; ++y)
         for (int x = 0; x < nWidth; ++x)
         {

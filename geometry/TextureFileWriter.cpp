@@ -44,7 +44,7 @@ void DownsampleDdsMip(const SDdsMipLevel& src, SDdsMipLevel& dst, int nUsage)
     const float fCoverage = std::clamp(float(w) / 2048.0f, 0.0f, 1.0f);
     const float fExponent = 1.0f - fCoverage * fCoverage / 4.0f;
     const int nRows = dst.m_nHeight;
-#pragma omp parallel for schedule(static) if (nRows >= 64)
+#pragma omp parallel for schedule(static) if (std::int64_t(nRows) * w >= 65536)
     for (int y = 0; y < nRows; ++y)
     {
         const int y0 = std::min(2 * y, src.m_nHeight - 1);
@@ -84,23 +84,35 @@ void DownsampleDdsMip(const SDdsMipLevel& src, SDdsMipLevel& dst, int nUsage)
     }
 }
 
-// Blocks are independent, so strips of block rows compress in parallel into their own part of the
-// buffer, in the same order one call on the whole level would write them.
+// Blocks are independent and compressed one by one, exactly as libsquish's whole-image call does,
+// so the threads are ours: small levels stay on one thread instead of paying for a parallel region.
 void CompressDdsLevel(const SDdsMipLevel& level, int nFlags, std::vector<std::uint8_t>& aBlocks)
 {
-    aBlocks.assign(std::size_t(squish::GetStorageRequirements(level.m_nWidth, level.m_nHeight, nFlags)), 0);
-    const int nBlockRows = (level.m_nHeight + 3) / 4;
-    const int nBlockBytes = (nFlags & squish::kDxt1) ? 8 : 16;
-    const std::size_t uRowBytes = std::size_t((level.m_nWidth + 3) / 4) * std::size_t(nBlockBytes);
-    constexpr int c_nStripRows = 16;
-    const int nStrips = (nBlockRows + c_nStripRows - 1) / c_nStripRows;
-#pragma omp parallel for schedule(static) if (nStrips >= 2)
-    for (int s = 0; s < nStrips; ++s)
+    const int w = level.m_nWidth;
+    const int h = level.m_nHeight;
+    aBlocks.assign(std::size_t(squish::GetStorageRequirements(w, h, nFlags)), 0);
+    const int nBlocksX = (w + 3) / 4;
+    const int nBlockRows = (h + 3) / 4;
+    const std::size_t uBlockBytes = (nFlags & squish::kDxt1) ? 8 : 16;
+#pragma omp parallel for schedule(static) if (std::int64_t(w) * h >= 65536)
+    for (int by = 0; by < nBlockRows; ++by)
     {
-        const int y0 = s * c_nStripRows * 4;
-        const int nRows = std::min(c_nStripRows * 4, level.m_nHeight - y0);
-        squish::CompressImage(&level.m_aPixels[std::size_t(y0) * level.m_nWidth * 4], level.m_nWidth, nRows,
-                              level.m_nWidth * 4, &aBlocks[std::size_t(s) * c_nStripRows * uRowBytes], nFlags);
+        for (int bx = 0; bx < nBlocksX; ++bx)
+        {
+            std::uint8_t aRgba[16 * 4] = {};
+            int nMask = 0;
+            for (int py = 0; py < 4; ++py)
+                for (int px = 0; px < 4; ++px)
+                {
+                    const int x = 4 * bx + px;
+                    const int y = 4 * by + py;
+                    if (x >= w || y >= h)
+                        continue;
+                    std::memcpy(&aRgba[4 * (4 * py + px)], &level.m_aPixels[(std::size_t(y) * w + x) * 4], 4);
+                    nMask |= 1 << (4 * py + px);
+                }
+            squish::CompressMasked(aRgba, nMask, &aBlocks[(std::size_t(by) * nBlocksX + bx) * uBlockBytes], nFlags);
+        }
     }
 }
 
@@ -137,7 +149,7 @@ bool WriteDdsFile(FIBITMAP* pBitmap, const std::string& strPath, int nUsage, STe
     level.m_nWidth = nWidth;
     level.m_nHeight = nHeight;
     level.m_aPixels.resize(std::size_t(nWidth) * std::size_t(nHeight) * 4);
-#pragma omp parallel for schedule(static) if (nHeight >= 64)
+#pragma omp parallel for schedule(static) if (std::int64_t(nHeight) * nWidth >= 65536)
     for (int y = 0; y < nHeight; ++y)
     {
         const std::uint8_t* pIn = FreeImage_GetScanLine(pCopy, y);

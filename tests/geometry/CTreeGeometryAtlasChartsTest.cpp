@@ -68,12 +68,16 @@ TEST(CTreeGeometryAtlasCharts, CanvasAndPowersMatchTheLayouts)
             SCOPED_TRACE(i);
             // Charts as large as the size base are never scaled, whatever power they end with.
             if (!apCharts[i]->m_bWrapV)
+            {
                 EXPECT_NEAR(apCharts[i]->m_vAtlasExtent[0] * fSide, apCharts[i]->m_vSize[0], 1e-4f);
+            }
             EXPECT_LE(apCharts[i]->m_vAtlasOffset[0] + apCharts[i]->m_vAtlasExtent[0], 1.0f + 1e-5f);
             EXPECT_LE(apCharts[i]->m_vAtlasOffset[1] + apCharts[i]->m_vAtlasExtent[1], 1.0f + 1e-5f);
         }
         if (c.aCharts[0].bWrap)
+        {
             EXPECT_FLOAT_EQ(apCharts[0]->m_vAtlasExtent[1], 1.0f);
+        }
         EXPECT_TRUE(g_atlasNodePool.m_aBlocks.empty());
         EXPECT_LE(g_fAtlasSizeBase, 0.0f);
     }
@@ -88,7 +92,9 @@ TEST(CTreeGeometryAtlasCharts, SmallChartsGrowAndGameSizesSnapToFivePercent)
     CTreeGeometry geometry(model, o);
     SBatchMaterialKey key;
     SUnwrapChart& big = geometry.m_mapBakedMaterials[key];
-    big.m_vSize[0] = big.m_vSize[1] = 1.0f;
+    // A wide chart leaves a half-height strip the small chart can grow into.
+    big.m_vSize[0] = 1.0f;
+    big.m_vSize[1] = 0.5f;
     key.m_nMaterialId = 1;
     SUnwrapChart& small = geometry.m_mapBakedMaterials[key];
     small.m_vSize[0] = small.m_vSize[1] = 0.26f;
@@ -102,7 +108,7 @@ TEST(CTreeGeometryAtlasCharts, SmallChartsGrowAndGameSizesSnapToFivePercent)
     EXPECT_FLOAT_EQ(big.m_vSize[0], 1.0f);
     // The small chart took some of the room the big one left: a power below 1 enlarges it.
     EXPECT_LT(small.m_fPower, 1.0f);
-    EXPECT_GT(small.m_vAtlasExtent[0], 0.25f / 1.25f);
+    EXPECT_GT(small.m_vAtlasExtent[0], 0.3f);
     // Charts of another atlas are left alone.
     EXPECT_FLOAT_EQ(other.m_vSize[0], 0.33f);
     EXPECT_EQ(other.m_vAtlasExtent[0], 0.0f);

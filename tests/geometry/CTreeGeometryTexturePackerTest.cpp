@@ -125,7 +125,7 @@ TEST(CTreeGeometryTexturePacker, OutputsAreReducedOrWrittenByWhatVaries)
         case 0: return {std::uint8_t(x * 50), 10, 20, std::uint8_t(y * 60)};
         case 2: return {51, 102, 153, 255};
         case 4: return {std::uint8_t(x * 60), 0, 0, 0};
-        case 7: return {9, 9, 9, 255};
+        case 7: return {9, 9, 9, 128};
         default: return {0, 0, 0, 0};
         }
     };

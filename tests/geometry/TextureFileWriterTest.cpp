@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <FreeImage.h>
@@ -126,6 +127,7 @@ TEST(TextureFileWriter, DdsReadsBackWithRealReaders)
 {
     CCaptureConsoleApp app;
     QTemporaryDir dir;
+    QStringList astrArguments = {QStringLiteral("--info"), QStringLiteral("-v")};
     for (int nBpp : {24, 32})
     {
         SCOPED_TRACE(nBpp);
@@ -133,22 +135,26 @@ TEST(TextureFileWriter, DdsReadsBackWithRealReaders)
         CTestBitmap pBitmap = MakeTestBitmap(64, 32, nBpp);
         STextureExportRecord record;
         ASSERT_TRUE(WriteTextureFile(pBitmap.get(), strPath, TextureUsageAlphaIsOpacity, record));
-
         CTestBitmap pRead(FreeImage_Load(FIF_DDS, strPath.c_str(), 0));
         ASSERT_NE(pRead, nullptr);
         EXPECT_EQ(FreeImage_GetWidth(pRead.get()), 64u);
         EXPECT_EQ(FreeImage_GetHeight(pRead.get()), 32u);
-
-        QProcess process;
-        process.start(QStringLiteral("oiiotool"), {QStringLiteral("--info"), QStringLiteral("-v"), QString::fromStdString(strPath)});
-        ASSERT_TRUE(process.waitForFinished(30000)) << "oiiotool (openimageio-tools) must be installed";
-        ASSERT_EQ(process.exitStatus(), QProcess::NormalExit);
-        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        const std::string strInfo = process.readAllStandardOutput().toStdString();
-        EXPECT_NE(strInfo.find("64 x   32"), std::string::npos) << strInfo;
-        EXPECT_NE(strInfo.find(nBpp == 32 ? "DXT5" : "DXT1"), std::string::npos) << strInfo;
-        EXPECT_NE(strInfo.find("7 mip"), std::string::npos) << strInfo;
+        astrArguments << QString::fromStdString(strPath);
     }
+    // One run for both files: starting the tool is the slow part.
+    QProcess process;
+    process.start(QStringLiteral("oiiotool"), astrArguments);
+    ASSERT_TRUE(process.waitForFinished(60000)) << "oiiotool (openimageio-tools) must be installed";
+    ASSERT_EQ(process.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    const std::string strInfo = process.readAllStandardOutput().toStdString();
+    for (const char* pExpected : {"a.dds :   64 x   32, 4 channel", "b.dds :   64 x   32, 4 channel", "\"DXT1\"", "\"DXT5\""})
+        EXPECT_NE(strInfo.find(pExpected), std::string::npos) << pExpected << "\n" << strInfo;
+    std::size_t uLevels = 0;
+    for (std::size_t u = strInfo.find("MIP-map levels: 64x32 32x16 16x8 8x4 4x2 2x1 1x1\n"); u != std::string::npos;
+         u = strInfo.find("MIP-map levels: 64x32 32x16 16x8 8x4 4x2 2x1 1x1\n", u + 1))
+        ++uLevels;
+    EXPECT_EQ(uLevels, 2u) << strInfo;
 }
 
 TEST(TextureFileWriter, DdsLeavesTheCallersBitmapAlone)
@@ -236,21 +242,26 @@ TEST(CTreeGeometryTextureFiles, FloatImageBitDepthsFormatsAndValues)
         bool bSingle;
         bool bSrgb;
         float fValue;
+        float fAlpha;
         const char* pFormat;
         unsigned uBpp;
         int nByte;
     };
     const SCase aCases[] = {
-        {"a.png", 4, false, true, 1.0f, "PNG (RGBA)", 32, 255},
-        {"b.png", 4, true, true, 1.0f, "PNG (Grayscale)", 8, 255},
-        {"c.png", 3, false, false, 0.5f, "PNG (RGB)", 24, 127},
-        {"d.png", 3, false, true, 0.5f, "PNG (RGB)", 24, 187},
-        {"e.bmp", 3, false, false, 0.25f, "BMP (RGB)", 24, 63},
+        // An opaque alpha channel would be dropped by the PNG encoder itself.
+        {"a.png", 4, false, true, 1.0f, 0.5f, "PNG (RGBA)", 32, 255},
+        {"b.png", 4, true, true, 1.0f, 0.5f, "PNG (Grayscale)", 8, 255},
+        {"c.png", 3, false, false, 0.5f, 0.0f, "PNG (RGB)", 24, 127},
+        {"d.png", 3, false, true, 0.5f, 0.0f, "PNG (RGB)", 24, 187},
+        {"e.bmp", 3, false, false, 0.25f, 0.0f, "BMP (RGB)", 24, 63},
     };
     for (const SCase& c : aCases)
     {
         SCOPED_TRACE(c.pName);
-        const SFloatImage image = MakeFloatImage(8, 4, c.nChannels, c.fValue);
+        SFloatImage image = MakeFloatImage(8, 4, c.nChannels, c.fValue);
+        if (c.nChannels == 4)
+            for (std::size_t i = 3; i < image.m_aData.size(); i += 4)
+                image.m_aData[i] = c.fAlpha;
         STextureExportRecord record;
         ASSERT_TRUE(CTreeGeometry::WriteFloatImage(TempPath(dir, c.pName), c.bSingle, image, c.bSrgb, record, 0, nullptr));
         EXPECT_EQ(record.m_strFormat, c.pFormat);
