@@ -79,4 +79,4 @@ void BM_AtlasPackAndCompress(benchmark::State& state)
     omp_set_num_threads(nOldThreads);
 }
 } // namespace
-BENCHMARK(BM_AtlasPackAndCompress)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_AtlasPackAndCompress)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
