@@ -391,6 +391,11 @@ void BuildStreamedMipLevels(uint8_t* pPixels, int nWidth, int nHeight, bool bNor
     }
 }
 
+FIBITMAP* GenerateTextureChannelBitmap(const STextureChannelSettings& settings, bool bNormalMap)
+{
+    return GenerateChannel(settings, bNormalMap).release();
+}
+
 void LoadTextureRequest(STextureStreamRequest& request)
 {
     request.Loaded = true;

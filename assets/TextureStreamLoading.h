@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+struct FIBITMAP;
+struct STextureChannelSettings;
 struct STextureStreamRequest;
 
 // Builds the pixels of a combined-texture request on the calling thread: each channel from its
@@ -19,3 +21,7 @@ void LoadTextureRequest(STextureStreamRequest& request);
 // a gamma-2 space; alpha is a plain mean; values round to the nearest byte. The block must hold
 // 4 * floor(4 * nWidth * nHeight / 3) bytes.
 void BuildStreamedMipLevels(std::uint8_t* pPixels, int nWidth, int nHeight, bool bNormalMap);
+
+// The 1024 x 1024 32-bit picture of a slot's procedural fill; the fill of a normal map is read as
+// heights and turned into normals. Null when out of memory; the caller frees it with FreeImage_Unload.
+FIBITMAP* GenerateTextureChannelBitmap(const STextureChannelSettings& settings, bool bNormalMap);

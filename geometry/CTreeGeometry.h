@@ -8,6 +8,7 @@
 #include "nodes/SExportOptions.h"
 #include "nodes/SGeometryBatch.h"
 #include "geometry/SGeometryNode.h"
+#include "geometry/STextureExportRecord.h"
 #include "geometry/SUnwrapChart.h"
 #include "nodes/IExportGeometrySink.h"
 #include "scene/SWindAnimationState.h"
@@ -23,8 +24,12 @@ class CNode;
 class CTreeModel;
 class CXmlStreamWriter;
 class IMaterialTextureRefresher;
+class ITexturePackRenderer;
 class IUnwrapSettings;
 struct SBoneRecord;
+struct SFloatImage;
+struct SPackedTexture;
+struct STextureOutputSettings;
 struct SMeshVertex;
 struct SMeshVertexExtra;
 struct SSkinMesh;
@@ -90,11 +95,46 @@ public:
     void ApplyVertexColorPacking(SGeometryNode& node);
     static float GetVertexColorSource(const SExportVertex& vertex, int nCode);
     bool WriteGameMaterialFile(CXmlStreamWriter& writer, const std::string& strPath);
-    // The material side file of the engine file package.
-    bool ExportMaterials(const std::string& strPath);
+    // The material side file (or, with a writer, its "Materials" element) and the maps beside
+    // strExportPath. bRebuild fills the table from the whole library first.
+    bool ExportMaterials(const std::string& strXmlPath, const std::string& strExportPath, CXmlStreamWriter* pWriter,
+                         bool bRebuild);
+    // Names slot nSlot's map, repoints the slot at it and writes it unless writing is skipped.
+    bool ExportMaterialMap(CAssets::SMaterial& material, int nSlot, const std::string& strFolder,
+                           STextureExportRecord& record);
+    // Whether the material's maps were baked into charts, so its slots already name baked files.
+    bool IsBakedMaterial(int nId) const;
     static bool WriteUsdStub(const std::string& strPath, CTreeModel* pModel);
     // A folder-less path resolved beside the working folder.
     static std::string ResolveExportPath(const std::string& strPath);
+
+    // ---- Textures ----
+    // Converts the image to a bitmap of the path's format and writes it; false for a format that
+    // cannot be written.
+    static bool WriteFloatImage(const std::string& strPath, bool bSingleChannel, const SFloatImage& image, bool bSrgb,
+                                STextureExportRecord& record, int nUsage, const STextureOutputSettings* pSettings);
+    // The listed slots with every adjustment applied, all at one common size. False when a slot has
+    // no image and bAllowMissing is off; every other slot is still processed.
+    bool LoadAdjustedChannels(const CAssets::SMaterial& material, const std::vector<int>& anSlots, bool bAllowMissing,
+                              const std::vector<SFloatImage*>& apOutputs) const;
+    bool LoadAdjustedChannel(const CAssets::SMaterial& material, int nSlot, bool bAllowMissing, SFloatImage& output) const;
+    // RGB from the colour slot, alpha from the alpha slot's first component.
+    bool LoadAdjustedChannelPair(const CAssets::SMaterial& material, int nColorSlot, int nAlphaSlot, bool bAllowMissing,
+                                 SFloatImage& output) const;
+    // Hue, saturation and value in [0, 1]; red wins ties for the hue.
+    static void RgbToHsv(float r, float g, float b, float& h, float& s, float& v);
+    static void HsvToRgb(float h, float s, float v, float& r, float& g, float& b);
+    // Writes every adjusted slot of the library into a PNG in strFolder and points the slot at it.
+    void BakeTextureAdjustments(const std::string& strFolder, const STextureOutputSettings* pSettings);
+    // Runs the export's texture packer definition on one material; needs m_pTexturePackRenderer.
+    bool PackTextures(const CAssets::SMaterial& material, const std::string& strExportPath,
+                      std::vector<SPackedTexture>& aOutputs, bool bForceTextures, std::vector<std::string>* pSuffixes);
+
+    // ---- Lightmaps and atlases ----
+    // Lays every vertex out in a square lightmap; raises *pnResolution when the charts do not fit.
+    void GenerateLightmapUVs(int* pnResolution);
+    // Places the charts of one atlas; afCanvasScale receives (1, 1).
+    void PackAtlasCharts(float afCanvasScale[2], int nAtlas);
 
     int GetLightmapParameter() const { return m_nLightmapParameter; }
     SExportOptions& GetOptions() { return m_sOptions; }
@@ -159,6 +199,8 @@ public:
     std::map<int, int> m_mapSavedTextureResolutions;
     std::map<int, std::string> m_mapMaterialAtlasNames;
     std::map<int, int> m_mapMaterialUnwrapActions;
+    // Every texture file this export wrote, for the summary.
+    std::vector<STextureExportRecord> m_aWrittenTextures;
 
 private:
     void AppendBatch(SGeometryNode& node, const SGeometryBatch& sBatch);
@@ -170,6 +212,8 @@ private:
     bool IsTwoSidedMaterial(int nBaseId) const;
     // Elapsed time of the running wind state since the exported loop's start.
     float GetWindElapsed() const { return m_sWindStateAnim.m_fTime - m_fWindLoopStart; }
+    void PackLightmapCharts(int& nResolution);
+    bool TryPackLightmapCharts(const std::vector<SUnwrapChart*>& apCharts, int nResolution, float fExponent);
 
     // The loop blend's second pose, kept from frame to frame.
     std::vector<SVector3> m_aWindBlendPositions;
@@ -180,4 +224,6 @@ public:
     IMaterialTextureRefresher* m_pTextureRefresher = nullptr;
     // Set by a caller with the unwrapped-mesh settings; null uses their defaults.
     const IUnwrapSettings* m_pUnwrapSettings = nullptr;
+    // Set by a caller with an OpenGL context; without it PackTextures fails.
+    ITexturePackRenderer* m_pTexturePackRenderer = nullptr;
 };

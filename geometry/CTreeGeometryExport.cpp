@@ -75,6 +75,7 @@ std::string CTreeGeometry::ResolveExportPath(const std::string& strPath)
 bool CTreeGeometry::Export(const std::string& strRequestedPath)
 {
     const std::string strPath = ResolveExportPath(strRequestedPath);
+    m_aWrittenTextures.clear();
     std::string strRoot = ExportFileStem(strPath);
     for (char& c : strRoot)
         if (c == ' ')
@@ -86,7 +87,7 @@ bool CTreeGeometry::Export(const std::string& strRequestedPath)
     {
         // Every step is tried; the result says whether all of them succeeded.
         const std::string strBase = ExportPathWithoutExtension(strPath);
-        bool bResult = ExportMaterials(strBase + ".avmat");
+        bool bResult = ExportMaterials(strBase + ".avmat", strPath, nullptr, true);
         CTreeDocument* pDocument = ZelSysApp::Get() != nullptr ? ZelSysApp::Get()->GetActiveDocument() : nullptr;
         if (pDocument == nullptr)
         {
@@ -228,10 +229,4 @@ bool CTreeGeometry::WriteGameMaterialFile(CXmlStreamWriter& writer, const std::s
     writer.WriteAttributeInt("Count", nCount);
     writer.WriteAttribute("Packer", m_sOptions.m_strTexturePacking);
     return true;
-}
-
-bool CTreeGeometry::ExportMaterials(const std::string& /*strPath*/)
-{
-    ZelReportUnbuilt("CTreeGeometry::ExportMaterials");
-    return false;
 }

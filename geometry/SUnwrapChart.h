@@ -1,19 +1,15 @@
 #pragma once
 
+#include "geometry/SAtlasRect.h"
+
 #include <cfloat>
 #include <vector>
 
 struct SGeometryBatch;
 
-// One rectangle of UV space shared by the batches of one bake key.
-struct SUnwrapChart
+// One rectangle of UV space shared by the batches of one bake key; the atlas packer places it.
+struct SUnwrapChart : SAtlasRect
 {
-    float m_vSize[2] = {1.0f, 1.0f};
-    float m_vBaseSize[2] = {0.0f, 0.0f};
-    float m_fPower = 1.0f;
-    bool m_bWrapV = false;
-    float m_vAtlasOffset[2] = {0.0f, 0.0f};
-    float m_vAtlasExtent[2] = {0.0f, 0.0f};
     float m_vUserTranslate[2] = {0.0f, 0.0f};
     float m_vUserScale[2] = {1.0f, 1.0f};
     float m_fUserRotation = 0.0f;

@@ -428,6 +428,10 @@ public:
     bool SetGeneratorProperty(const QString& strGenerator, const QString& strKey, const QString& strValue);
     void RandomizeSeeds(bool bSelectedOnly, std::uint32_t* pCursor);
     void ResetLightmapScalars();
+    // The last lightmap layout: the lightmap UV of every triangle corner in batch order, and per
+    // triangle the identity of its source object.
+    std::vector<std::array<float, 2>>& GetLightmapCornerUVs() { return m_aLightmapCornerUVs; }
+    std::vector<const void*>& GetLightmapTriangleSources() { return m_aLightmapTriangleSources; }
     void ClearNodeEdits();
     void ClearFreehandEdits();
     void RescaleScene(float fFactor, const QString& strDescription);
@@ -520,6 +524,8 @@ protected:
     virtual bool LoadTemplateIntoActiveDocument(const QString& strPath);
 
 private:
+    std::vector<std::array<float, 2>> m_aLightmapCornerUVs;
+    std::vector<const void*> m_aLightmapTriangleSources;
     // An undo snapshot of the object in the active document, when there is an application.
     static void AddUndoSnapshot(ZelBase* pObject, const QString& strLabel);
     // Lifecycle

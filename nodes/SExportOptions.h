@@ -95,4 +95,13 @@ struct SExportOptions
 
     // Whether the export bakes its textures into charts: atlases for games, unwrapping otherwise.
     bool BakesCharts() const { return m_bGameExport ? m_eAtlasInclude != 0 : m_bUnwrapUVs; }
+    // "." and the texture format in lower case: "PNG" gives ".png".
+    std::string GetTextureExtension() const
+    {
+        std::string strExtension = "." + m_strTextureFormat;
+        for (char& c : strExtension)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        return strExtension;
+    }
 };

@@ -10,7 +10,7 @@ PACKAGES=(
     libembree-dev libtbb-dev libfreeimage-dev libopenexr-dev liblua5.4-dev libpugixml-dev
     zlib1g-dev libminizip-dev libsquish-dev libosd-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth fonts-inter locales-all
+    xvfb xauth fonts-inter locales-all openimageio-tools
 )
 
 missing=()

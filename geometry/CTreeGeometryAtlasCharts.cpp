@@ -1,0 +1,114 @@
+#include "geometry/CTreeGeometry.h"
+
+#include "geometry/AtlasPacker.h"
+#include "geometry/SAtlasNode.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+bool TryAtlasChartsAttempt(const std::vector<SUnwrapChart*>& apCharts, float fSide)
+{
+    SAtlasNode* pRoot = BeginAtlasAttempt(fSide, fSide);
+    for (SUnwrapChart* pChart : apCharts)
+        if (!pRoot->Insert(*pChart))
+            return false;
+    return true;
+}
+} // namespace
+
+void CTreeGeometry::PackAtlasCharts(float afCanvasScale[2], int nAtlas)
+{
+    std::vector<SUnwrapChart*> apCharts;
+    for (auto& [key, chart] : m_mapBakedMaterials)
+        if (key.m_nAtlas == nAtlas)
+            apCharts.push_back(&chart);
+    auto largestSide = [&]() {
+        float m = 0.0f;
+        for (const SUnwrapChart* pChart : apCharts)
+            if (!pChart->m_bWrapV)
+                m = std::max({m, pChart->m_vSize[0], pChart->m_vSize[1]});
+        return m;
+    };
+    if (m_sOptions.m_bGameExport)
+    {
+        // Sizes in steps of 5 % of the largest chart.
+        const float q = 0.05f * largestSide();
+        if (q > 0.0f)
+            for (SUnwrapChart* pChart : apCharts)
+                if (!pChart->m_bWrapV)
+                    for (float& fSide : pChart->m_vSize)
+                        fSide = std::max(1.0f, std::trunc(fSide / q + 0.5f)) * q;
+    }
+    float m = largestSide();
+    if (m < 1e-5f)
+        m = 1.0f;
+    std::stable_sort(apCharts.begin(), apCharts.end(), [](const SUnwrapChart* a, const SUnwrapChart* b) {
+        if (a->m_bWrapV != b->m_bWrapV)
+            return a->m_bWrapV;
+        if (a->m_bWrapV && a->m_vSize[0] != b->m_vSize[0])
+            return a->m_vSize[0] > b->m_vSize[0];
+        if (a->m_vSize[1] != b->m_vSize[1])
+            return a->m_vSize[1] > b->m_vSize[1];
+        return a->m_vSize[0] > b->m_vSize[0];
+    });
+
+    g_fAtlasSizeBase = -1.0f;
+    float fLower = m;
+    float fSide = 1.25f * m;
+    for (int nGrowth = 0; !TryAtlasChartsAttempt(apCharts, fSide) && nGrowth < 400; ++nGrowth)
+    {
+        fLower = fSide;
+        fSide *= 1.25f;
+    }
+    float fUpper = fSide;
+    bool bLastSucceeded = true;
+    for (int nStep = 0; nStep < 5; ++nStep)
+    {
+        const float fMid = 0.5f * (fLower + fUpper);
+        bLastSucceeded = TryAtlasChartsAttempt(apCharts, fMid);
+        (bLastSucceeded ? fUpper : fLower) = fMid;
+    }
+    if (!bLastSucceeded)
+        TryAtlasChartsAttempt(apCharts, fUpper);
+    const float fCanvas = fUpper;
+    afCanvasScale[0] = afCanvasScale[1] = 1.0f;
+
+    // Smaller charts grow into the room the larger ones leave: a power below 1 enlarges a chart
+    // the more the smaller it is.
+    g_fAtlasSizeBase = m;
+    float fFittingPower = 1.0f;
+    std::size_t uStart = 0;
+    for (int nPass = 0; nPass < 20; ++nPass)
+    {
+        std::size_t uPos = uStart;
+        while (uPos < apCharts.size() && apCharts[uPos]->m_bWrapV)
+            ++uPos;
+        if (uPos >= apCharts.size())
+            break;
+        auto setPower = [&](float fPower) {
+            for (std::size_t i = uPos; i < apCharts.size(); ++i)
+                if (!apCharts[i]->m_bWrapV)
+                    apCharts[i]->m_fPower = fPower;
+        };
+        float fLow = 0.0f;
+        float fHigh = fFittingPower;
+        bool bFitted = true;
+        for (int nStep = 0; nStep < 20; ++nStep)
+        {
+            const float fMid = 0.5f * (fLow + fHigh);
+            setPower(fMid);
+            bFitted = TryAtlasChartsAttempt(apCharts, fCanvas);
+            (bFitted ? fHigh : fLow) = fMid;
+        }
+        if (!bFitted)
+        {
+            setPower(fHigh);
+            TryAtlasChartsAttempt(apCharts, fCanvas);
+        }
+        fFittingPower = fHigh;
+        uStart = uPos + 1;
+    }
+    ReleaseAtlasNodePool();
+}

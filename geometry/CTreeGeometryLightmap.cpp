@@ -1,0 +1,303 @@
+#include "geometry/CTreeGeometry.h"
+
+#include "framework/SMeshVertex.h"
+#include "framework/SMeshVertexExtra.h"
+#include "framework/ZelSysApp.h"
+#include "geometry/AtlasPacker.h"
+#include "geometry/SAtlasNode.h"
+#include "mesh/SSkinMesh.h"
+#include "model/CTreeModel.h"
+#include "nodes/CNode.h"
+#include "nodes/SNodeParameter.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+namespace
+{
+SBatchMaterialKey LightmapChartKey(const SGeometryBatch& b)
+{
+    SBatchMaterialKey key;
+    key.m_nMaterialId = b.m_nMaterialId;
+    key.m_uSource = std::uint64_t(std::int64_t(b.m_eGeometryType));
+    key.m_uObject = b.m_pNamedObject != nullptr
+                        ? std::uint64_t(reinterpret_cast<std::uintptr_t>(b.m_pNamedObject))
+                        : std::uint64_t(reinterpret_cast<std::uintptr_t>(b.m_pNode)) + std::uint64_t(std::int64_t(b.m_nPartIndex));
+    return key;
+}
+
+const void* LightmapTriangleSource(const SGeometryBatch& b)
+{
+    return b.m_pNamedObject != nullptr ? static_cast<const void*>(b.m_pNamedObject) : static_cast<const void*>(b.m_pNode);
+}
+
+// Branch skins shift U per vertex to tile their bark; the lightmap wants the unshifted U.
+void LightmapCornerUV(const SGeometryBatch& b, std::uint32_t uVertex, float afUV[2])
+{
+    const SMeshVertex& v = b.m_pMesh->m_pVertices[uVertex];
+    afUV[0] = v.m_afTexCoords[0];
+    afUV[1] = v.m_afTexCoords[1];
+    if ((b.m_eGeometryType == SGeometryBatch::Branches || b.m_eGeometryType == SGeometryBatch::SubDivBranches)
+        && b.m_pMesh->m_pVertexExtras != nullptr)
+        afUV[0] -= b.m_pMesh->m_pVertexExtras[uVertex].m_afValues7[0];
+}
+
+bool LightmapBatchUsable(const SGeometryBatch& b)
+{
+    return b.m_pMesh != nullptr && b.m_pMesh->m_pVertices != nullptr && b.m_pMesh->m_pIndices != nullptr;
+}
+
+// Integer pixels of a chart's cell at exponent h, one pixel of gap included.
+void LightmapCell(const SUnwrapChart& chart, float h, float afCell[2])
+{
+    const bool bEmpty = chart.m_aBatches.empty();
+    for (int i = 0; i < 2; ++i)
+    {
+        const float fBase = bEmpty ? 5.0f : chart.m_vBaseSize[i];
+        afCell[i] = std::max(1.0f, std::floor(std::pow(fBase, h))) + 1.0f;
+    }
+}
+} // namespace
+
+void CTreeGeometry::GenerateLightmapUVs(int* pnResolution)
+{
+    if (pnResolution == nullptr)
+        return;
+    *pnResolution = std::max(*pnResolution, 1);
+    m_mapBakedMaterials.clear();
+    for (SGeometryBatch& b : m_aBatches)
+    {
+        if (b.m_nLod != 0)
+            continue;
+        SUnwrapChart& chart = m_mapBakedMaterials[LightmapChartKey(b)];
+        chart.m_fWeight = 1.0f;
+        chart.m_fLightmapScale = 0.0f;
+        chart.m_bUnwrapped = true;
+        chart.m_aBatches.push_back(&b);
+    }
+
+    const std::array<float, 3> afUp = ZelSysApp::Get() != nullptr ? ZelSysApp::Get()->GetUpDirection()
+                                                                   : std::array<float, 3>{0.0f, 1.0f, 0.0f};
+    const SGeometryBatch* pReferenceBatch = nullptr;
+    int nReferenceIndex = 0;
+    float fReferenceHeight = 0.0f;
+    float fMaxArea = -FLT_MAX;
+    for (auto& [key, chart] : m_mapBakedMaterials)
+    {
+        for (SGeometryBatch* pBatch : chart.m_aBatches)
+        {
+            const SGeometryBatch& b = *pBatch;
+            chart.m_fLightmapScale = std::max(chart.m_fLightmapScale, b.m_fLightmapScale);
+            if (!LightmapBatchUsable(b))
+                continue;
+            float fBatchArea = 0.0f;
+            const int nEnd = std::min(b.m_nEndIndex, int(b.m_pMesh->m_uiNumIndices));
+            for (int i = std::max(0, b.m_nFirstIndex); i + 2 < nEnd; i += 3)
+            {
+                SVector3 avCorner[3];
+                float fHeight = -FLT_MAX;
+                for (int c = 0; c < 3; ++c)
+                {
+                    const std::uint32_t uVertex = b.m_pMesh->m_pIndices[i + c];
+                    float afUV[2];
+                    LightmapCornerUV(b, uVertex, afUV);
+                    for (int k = 0; k < 2; ++k)
+                    {
+                        chart.m_vUvMin[k] = std::min(chart.m_vUvMin[k], afUV[k]);
+                        chart.m_vUvMax[k] = std::max(chart.m_vUvMax[k], afUV[k]);
+                    }
+                    avCorner[c] = b.m_pMesh->m_pVertices[uVertex].m_vecPosition;
+                    fHeight = std::max(fHeight, avCorner[c].x * afUp[0] + avCorner[c].y * afUp[1] + avCorner[c].z * afUp[2]);
+                }
+                const SVector3 a = avCorner[2] - avCorner[1];
+                const SVector3 d = avCorner[0] - avCorner[1];
+                const SVector3 n(a.y * d.z - a.z * d.y, a.z * d.x - a.x * d.z, a.x * d.y - a.y * d.x);
+                fBatchArea += 0.5f * std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+                // The highest triangle: billboards take their lightmap coordinates from a real one.
+                if (pReferenceBatch == nullptr || fHeight > fReferenceHeight)
+                {
+                    pReferenceBatch = pBatch;
+                    nReferenceIndex = i;
+                    fReferenceHeight = fHeight;
+                }
+            }
+            chart.m_fArea = std::max(chart.m_fArea, fBatchArea);
+        }
+        fMaxArea = std::max(fMaxArea, chart.m_fArea);
+    }
+
+    for (auto& [key, chart] : m_mapBakedMaterials)
+    {
+        const float du = chart.m_vUvMax[0] - chart.m_vUvMin[0];
+        const float dv = chart.m_vUvMax[1] - chart.m_vUvMin[1];
+        const float m = std::max(du, dv);
+        const bool bUnbounded = chart.m_vUvMin[0] == FLT_MAX || chart.m_vUvMin[1] == FLT_MAX
+                                || chart.m_vUvMax[0] == -FLT_MAX || chart.m_vUvMax[1] == -FLT_MAX;
+        if (bUnbounded || du < 0.0f || dv < 0.0f || m < 1e-5f)
+        {
+            chart.m_vSize[0] = chart.m_vSize[1] = chart.m_vBaseSize[0] = chart.m_vBaseSize[1] = 0.0f;
+            continue;
+        }
+        const float a = std::sqrt(du / m) + 1.0f;
+        const float b = std::sqrt(dv / m) + 1.0f;
+        const float s = 1.0f / std::sqrt(a * b);
+        const float w = std::pow(chart.m_fArea / fMaxArea, 0.25f) + 1.0f;
+        const float k = chart.m_fLightmapScale;
+        chart.m_vSize[0] = chart.m_vBaseSize[0] = s * a * w * k;
+        chart.m_vSize[1] = chart.m_vBaseSize[1] = s * b * w * k;
+    }
+
+    PackLightmapCharts(*pnResolution);
+
+    std::vector<std::array<float, 2>>* paModelUVs = m_pTreeModel != nullptr ? &m_pTreeModel->GetLightmapCornerUVs() : nullptr;
+    std::vector<const void*>* paModelSources =
+        m_pTreeModel != nullptr ? &m_pTreeModel->GetLightmapTriangleSources() : nullptr;
+    std::vector<std::array<float, 2>> aUVs;
+    std::vector<const void*> aSources;
+    for (SGeometryBatch& b : m_aBatches)
+    {
+        SUnwrapChart& chart = m_mapBakedMaterials[LightmapChartKey(b)];
+        if (LightmapBatchUsable(b))
+        {
+            const float du = chart.m_vUvMax[0] - chart.m_vUvMin[0];
+            const float dv = chart.m_vUvMax[1] - chart.m_vUvMin[1];
+            const auto* pParameter = static_cast<const SNodeParameter*>(b.m_pLightmapParameter);
+            const auto* pCurve = static_cast<const ZelBezierSpline*>(b.m_pLightmapCurve);
+            const std::vector<SNodeEdit> aNoEdits;
+            const std::vector<SNodeEdit>& aEdits = b.m_pNode != nullptr ? b.m_pNode->GetEdits() : aNoEdits;
+            const int nEnd = std::min(b.m_nEndIndex, int(b.m_pMesh->m_uiNumIndices));
+            for (int i = std::max(0, b.m_nFirstIndex); i < nEnd; ++i)
+            {
+                const std::uint32_t uVertex = b.m_pMesh->m_pIndices[i];
+                float afUV[2];
+                LightmapCornerUV(b, uVertex, afUV);
+                // An axis without extent maps to the chart's lower edge: never NaN.
+                const float u = du > 0.0f ? (afUV[0] - chart.m_vUvMin[0]) / du : 0.0f;
+                float v = dv > 0.0f ? (afUV[1] - chart.m_vUvMin[1]) / dv : 0.0f;
+                if (pParameter != nullptr)
+                    v = pParameter->EvaluateCurveAt(1.0f - v, pCurve, aEdits);
+                const std::array<float, 2> afLightmap = {u * chart.m_vAtlasExtent[0] + chart.m_vAtlasOffset[0],
+                                                         v * chart.m_vAtlasExtent[1] + chart.m_vAtlasOffset[1]};
+                if (b.m_pMesh->m_pVertexExtras != nullptr)
+                {
+                    b.m_pMesh->m_pVertexExtras[uVertex].m_afValues7[5] = afLightmap[0];
+                    b.m_pMesh->m_pVertexExtras[uVertex].m_afValues7[6] = afLightmap[1];
+                }
+                aUVs.push_back(afLightmap);
+                if (&b == pReferenceBatch && i >= nReferenceIndex && i < nReferenceIndex + 3)
+                {
+                    m_avLightmapReferenceUVs[i - nReferenceIndex][0] = afLightmap[0];
+                    m_avLightmapReferenceUVs[i - nReferenceIndex][1] = afLightmap[1];
+                }
+            }
+        }
+        while (aSources.size() * 3 < aUVs.size())
+            aSources.push_back(LightmapTriangleSource(b));
+    }
+    if (paModelUVs != nullptr)
+    {
+        *paModelUVs = std::move(aUVs);
+        *paModelSources = std::move(aSources);
+    }
+}
+
+void CTreeGeometry::PackLightmapCharts(int& nResolution)
+{
+    std::vector<SUnwrapChart*> apCharts;
+    for (auto& [key, chart] : m_mapBakedMaterials)
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            if (!std::isfinite(chart.m_vSize[i]))
+                chart.m_vSize[i] = 0.0f;
+            if (!std::isfinite(chart.m_vBaseSize[i]))
+                chart.m_vBaseSize[i] = 0.0f;
+        }
+        chart.m_bWrapV = false;
+        apCharts.push_back(&chart);
+    }
+    std::stable_sort(apCharts.begin(), apCharts.end(), [](const SUnwrapChart* a, const SUnwrapChart* b) {
+        if (a->m_bWrapV != b->m_bWrapV)
+            return a->m_bWrapV;
+        if (a->m_vSize[1] != b->m_vSize[1])
+            return a->m_vSize[1] > b->m_vSize[1];
+        return a->m_vSize[0] > b->m_vSize[0];
+    });
+    const int f = int(std::ceil(std::sqrt(double(apCharts.size()))));
+    while (2 * f > nResolution)
+        nResolution *= 2;
+
+    const double dCanvasArea = double(nResolution) * double(nResolution);
+    float h = 1.0f;
+    for (int nEvaluation = 0; nEvaluation < 9; ++nEvaluation)
+    {
+        double dTotal = 0.0;
+        for (const SUnwrapChart* pChart : apCharts)
+        {
+            float afCell[2];
+            LightmapCell(*pChart, h, afCell);
+            dTotal += double(afCell[0]) * double(afCell[1]);
+        }
+        if (dCanvasArea <= dTotal)
+            break;
+        h *= 2.0f;
+    }
+
+    float fUpper = h;
+    if (TryPackLightmapCharts(apCharts, nResolution, h))
+    {
+        fUpper = h;
+        while (fUpper < 100.0f)
+        {
+            fUpper *= 2.0f;
+            if (!TryPackLightmapCharts(apCharts, nResolution, fUpper))
+                break;
+        }
+    }
+    float fLower = 0.0f;
+    bool bLastSucceeded = false;
+    for (int nStep = 0; nStep < 5; ++nStep)
+    {
+        const float fMid = 0.5f * (fLower + fUpper);
+        const std::int64_t nStart = ZelMonotonicNanoseconds();
+        bLastSucceeded = TryPackLightmapCharts(apCharts, nResolution, fMid);
+        if (bLastSucceeded)
+        {
+            fLower = fMid;
+            // A huge tree: one more good-enough layout is not worth another long attempt.
+            if (ZelMonotonicNanoseconds() - nStart > 20'000'000'000LL)
+                break;
+        }
+        else
+        {
+            fUpper = fMid;
+        }
+    }
+    if (!bLastSucceeded)
+        TryPackLightmapCharts(apCharts, nResolution, fLower);
+    ReleaseAtlasNodePool();
+}
+
+bool CTreeGeometry::TryPackLightmapCharts(const std::vector<SUnwrapChart*>& apCharts, int nResolution, float fExponent)
+{
+    g_fAtlasSizeBase = -1.0f;
+    SAtlasNode* pRoot = BeginAtlasAttempt(float(nResolution), float(nResolution));
+    const int nCharts = int(apCharts.size());
+#pragma omp parallel for schedule(static) if (nCharts >= 256)
+    for (int i = 0; i < nCharts; ++i)
+        LightmapCell(*apCharts[i], fExponent, apCharts[i]->m_vSize);
+    for (SUnwrapChart* pChart : apCharts)
+        if (!pRoot->Insert(*pChart))
+            return false;
+    const float px = 1.0f / float(nResolution);
+#pragma omp parallel for schedule(static) if (nCharts >= 256)
+    for (int i = 0; i < nCharts; ++i)
+        for (int k = 0; k < 2; ++k)
+        {
+            apCharts[i]->m_vAtlasExtent[k] -= 1.2f * px;
+            apCharts[i]->m_vAtlasOffset[k] += 0.1f * px;
+        }
+    return true;
+}

@@ -1,0 +1,269 @@
+#include "geometry/CTreeGeometry.h"
+
+#include "framework/CXmlStreamWriter.h"
+#include "framework/ZelSysApp.h"
+#include "geometry/SFloatImage.h"
+#include "model/CTreeModel.h"
+
+#include <QString>
+
+#include <memory>
+#include <set>
+
+namespace
+{
+const char* const c_apMaterialFileChannelNames[CAssets::c_nTextureSlots] = {
+    "Color", "Opacity", "Normal", "Gloss", "Specular", "Metallic", "SubsurfaceColor", "SubsurfaceAmount", "AO",
+    "Height", "Custom", "Custom2"};
+
+std::string MaterialFileBaseName(const std::string& strPath)
+{
+    const std::size_t uSlash = strPath.find_last_of("/\\");
+    return uSlash == std::string::npos ? strPath : strPath.substr(uSlash + 1);
+}
+
+std::string MaterialFileWithoutExtension(const std::string& strName)
+{
+    const std::size_t uDot = strName.rfind('.');
+    return uDot == std::string::npos ? strName : strName.substr(0, uDot);
+}
+
+// Export names end in "_Mat"; the maps are named after what precedes it.
+std::string MaterialFileStem(const std::string& strName)
+{
+    return strName.size() >= 4 ? strName.substr(0, strName.size() - 4) : strName;
+}
+
+bool SlotHasMaterialFileTexture(const CAssets::STextureSlot& slot)
+{
+    return slot.TexEnabled && (!slot.TexFilename.empty() || slot.Generate.Type != 0);
+}
+
+void AddMaterialFileCopy(std::map<int, CAssets::SMaterial>& mapMaterials, const CAssets::SMaterial& source)
+{
+    const int nId = source.ID;
+    CAssets::SMaterial& copy = mapMaterials[nId];
+    copy = source;
+    CAssets::SMaterial::CopyTextureHandles(copy, source);
+    if (copy.VariationAmount <= 0.0f)
+        return;
+    for (int j = 0; j < 3; ++j)
+    {
+        const int nVariation = nId + 1000 * (j + 1);
+        CAssets::SMaterial& variation = mapMaterials[nVariation];
+        variation = copy;
+        CAssets::SMaterial::CopyTextureHandles(variation, copy);
+        variation.Name += "_v" + std::to_string(j + 2);
+        variation.ID = nVariation;
+        for (int k = 0; k < 3; ++k)
+            if (k != j)
+                for (int ch = 0; ch < 3; ++ch)
+                    variation.Variations[std::size_t(k) * 3 + ch] = -1.0f;
+    }
+    copy.Variations.fill(-1.0f);
+}
+
+void ReportMaterialFileProgress(float fFraction)
+{
+    if (ZelSysApp* pApp = ZelSysApp::Get())
+        pApp->ReportExportProgress(QStringLiteral("Exporting materials"), fFraction);
+}
+} // namespace
+
+bool CTreeGeometry::ExportMaterialMap(CAssets::SMaterial& material, int nSlot, const std::string& strFolder,
+                                      STextureExportRecord& record)
+{
+    if (nSlot < 0 || nSlot >= CAssets::c_nTextureSlots)
+        return false;
+    CAssets::STextureSlot& slot = material.Maps[nSlot];
+    const bool bBaked = IsBakedMaterial(material.ID);
+    const std::string strSlotSuffix = nSlot > 0 ? "_" + std::to_string(nSlot) : std::string();
+    if (!bBaked && m_sOptions.m_bIncludeVariations && material.VariationAmount != 0.0f && nSlot != 0 && nSlot != 6
+        && (material.Variations[0] >= 0.0f || material.Variations[3] >= 0.0f || material.Variations[6] >= 0.0f))
+    {
+        // A variation copy differs from its base only in colour: the other maps are the base's.
+        std::string strStem = MaterialFileStem(material.Name);
+        const std::size_t uUnderscore = strStem.rfind('_');
+        if (uUnderscore != std::string::npos)
+            strStem.resize(uUnderscore);
+        slot.TexFilename = MaterialFileBaseName(strFolder + "/" + strStem + strSlotSuffix);
+        return true;
+    }
+    const bool bSkip = m_sOptions.m_bTextureSkipWriting;
+    SFloatImage image;
+    if (!bSkip && !LoadAdjustedChannel(material, nSlot, false, image))
+    {
+        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<warning>The %s map of material '%s' could not be read ('%s').\n",
+                                c_apMaterialFileChannelNames[nSlot], material.Name.c_str(), slot.TexFilename.c_str());
+        return false;
+    }
+    std::string strPath = strFolder + "/";
+    std::string strName;
+    if (bBaked)
+        strPath += MaterialFileWithoutExtension(MaterialFileBaseName(slot.TexFilename));
+    else
+    {
+        strPath += MaterialFileStem(material.Name) + strSlotSuffix;
+        strName = MaterialFileBaseName(strPath);
+    }
+    strPath += m_sOptions.GetTextureExtension();
+    if (bSkip)
+    {
+        if (!bBaked)
+            slot.TexFilename = strName;
+        return true;
+    }
+    const bool bSrgb = nSlot == 0 || nSlot == 4 || nSlot == 6 || nSlot == 10;
+    if (!WriteFloatImage(strPath, slot.TexSource != 0, image, bSrgb, record, 0, nullptr))
+        return false;
+    // Repointed only once the file exists, so the side file never names a map that is not there.
+    if (!bBaked)
+        slot.TexFilename = strName;
+    return true;
+}
+
+bool CTreeGeometry::ExportMaterials(const std::string& strXmlPath, const std::string& strExportPath,
+                                    CXmlStreamWriter* pGivenWriter, bool bRebuild)
+{
+    if (bRebuild)
+    {
+        m_mapMaterialsByName.clear();
+        m_mapMaterials.clear();
+        CAssets* pAssets = m_pTreeModel != nullptr ? m_pTreeModel->GetAssets() : nullptr;
+        if (pAssets != nullptr)
+        {
+            for (const CAssets::SMaterial& material : pAssets->GetMaterials())
+                if (!material.IsGroup)
+                    AddMaterialFileCopy(m_mapMaterials, material);
+            if (!pAssets->GetDefaultMaterial().IsGroup)
+                AddMaterialFileCopy(m_mapMaterials, pAssets->GetDefaultMaterial());
+        }
+        MakeMaterialNamesSafe();
+    }
+
+    bool bResult = true;
+    std::unique_ptr<CXmlStreamWriter> pOwnWriter;
+    CXmlStreamWriter* pWriter = pGivenWriter;
+    if (pWriter == nullptr)
+    {
+        pOwnWriter = std::make_unique<CXmlStreamWriter>();
+        pWriter = pOwnWriter.get();
+        bResult = pWriter->Open(strXmlPath.c_str(), "Generated using Arborvane tools", false);
+        if (!bResult)
+            ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>Could not write the material file '%s'.\n",
+                                    strXmlPath.c_str());
+    }
+    CXmlStreamWriter& writer = *pWriter;
+    writer.BeginElement("Materials");
+    writer.WriteAttributeInt("Count", int(m_mapMaterials.size()));
+    if (pOwnWriter != nullptr)
+        writer.WriteAttribute("Mesh", MaterialFileBaseName(strExportPath));
+    writer.WriteAttributeInt("FlipOpacity", m_sOptions.m_bFlipOpacity ? 1 : 0);
+
+    const std::size_t uSlash = strExportPath.find_last_of("/\\");
+    const std::string strFolder = uSlash == std::string::npos ? std::string() : strExportPath.substr(0, uSlash + 1);
+    const std::string strExtension = m_sOptions.GetTextureExtension();
+    const bool bFlipBackside = m_pTreeModel != nullptr && m_pTreeModel->GetFlipBacksideNormals();
+    std::set<std::string> setHandled;
+    const std::size_t uCount = m_mapMaterialsByName.size();
+    std::size_t uIndex = 0;
+    for (auto& [strName, pMaterial] : m_mapMaterialsByName)
+    {
+        ReportMaterialFileProgress(uCount > 0 ? float(uIndex) / float(uCount) : 0.0f);
+        ++uIndex;
+        CAssets::SMaterial& material = *pMaterial;
+        writer.BeginElement("Material");
+        writer.WriteAttributeInt("ID", material.ID > 0 ? material.ID : 0);
+        writer.WriteAttribute("Name", material.Name);
+        writer.WriteAttributeInt("TwoSided", material.TwoSided ? 1 : 0);
+        writer.WriteAttribute("UserData", material.UserData);
+        writer.WriteAttributeInt("VertexOpacity", m_sOptions.m_eIncludeVertexBlends != 0 ? 1 : 0);
+        writer.WriteAttributeInt("FlipNormalsOnBackside", bFlipBackside ? 1 : 0);
+        const bool bBaked = IsBakedMaterial(material.ID);
+        for (int nSlot = 0; nSlot < CAssets::c_nTextureSlots; ++nSlot)
+        {
+            CAssets::STextureSlot& slot = material.Maps[nSlot];
+            STextureExportRecord record;
+            record.m_nMaterialId = material.ID;
+            if (bBaked)
+            {
+                if (setHandled.insert(slot.TexFilename).second)
+                {
+                    const std::string strTemplate = slot.TexFilename;
+                    const std::size_t uUdim = strTemplate.find("<UDIM>");
+                    bool bWritten = true;
+                    if (uUdim != std::string::npos)
+                    {
+                        bWritten = m_nMaxUdimTiles > 0;
+                        for (int j = 0; j < m_nMaxUdimTiles && bWritten; ++j)
+                        {
+                            slot.TexFilename = strTemplate;
+                            slot.TexFilename.replace(uUdim, 6, std::to_string(1001 + j));
+                            STextureExportRecord tile;
+                            tile.m_nMaterialId = material.ID;
+                            bWritten = ExportMaterialMap(material, nSlot, strFolder, tile);
+                            if (bWritten && !tile.m_strFile.empty())
+                                m_aWrittenTextures.push_back(tile);
+                        }
+                        slot.TexFilename = strTemplate;
+                    }
+                    else
+                    {
+                        bWritten = ExportMaterialMap(material, nSlot, strFolder, record);
+                    }
+                    if (!bWritten && !m_sOptions.m_bTextureSkipWriting)
+                        slot.TexFilename.clear();
+                }
+            }
+            else
+            {
+                const bool bTexture = SlotHasMaterialFileTexture(slot);
+                if ((nSlot == 6 || nSlot == 7) && material.Maps[7].ColorX < 0.00001f)
+                    continue;
+                if ((nSlot == 1 || nSlot == 2) && !bTexture)
+                    continue;
+                if (nSlot == 5 && !bTexture && slot.ColorX < 0.00001f)
+                    continue;
+                if (nSlot == 8 && !bTexture && slot.ColorX > 0.999f)
+                    continue;
+                if (bTexture && !ExportMaterialMap(material, nSlot, strFolder, record)
+                    && !m_sOptions.m_bTextureSkipWriting)
+                    slot.TexFilename.clear();
+            }
+
+            writer.BeginElement("Map");
+            writer.WriteAttribute("Name", c_apMaterialFileChannelNames[nSlot]);
+            if (slot.TexEnabled && !slot.TexFilename.empty())
+            {
+                slot.ColorX = slot.ColorY = slot.ColorZ = 1.0f;
+                slot.TexFilename = MaterialFileWithoutExtension(MaterialFileBaseName(slot.TexFilename)) + strExtension;
+                writer.WriteAttribute("File", slot.TexFilename);
+                writer.WriteAttribute("Source", slot.m_strSourceFilename);
+            }
+            else
+            {
+                slot.TexEnabled = false;
+                slot.TexFilename.clear();
+                if (slot.TexSource == 0)
+                {
+                    writer.WriteAttributeFloat("ColorR", slot.ColorX);
+                    writer.WriteAttributeFloat("ColorG", slot.ColorY);
+                    writer.WriteAttributeFloat("ColorB", slot.ColorZ);
+                }
+                else
+                {
+                    writer.WriteAttributeFloat("Value", slot.ColorX);
+                }
+            }
+            writer.EndElement();
+            if (!record.m_strFile.empty())
+                m_aWrittenTextures.push_back(record);
+        }
+        writer.EndElement();
+    }
+    ReportMaterialFileProgress(1.0f);
+    writer.EndElement();
+    if (pOwnWriter != nullptr && pOwnWriter->IsOpen())
+        bResult = pOwnWriter->Close() && bResult;
+    return bResult;
+}

@@ -1,0 +1,159 @@
+#include "geometry/CTreeGeometry.h"
+
+#include "framework/ZelSysApp.h"
+#include "geometry/SFloatImage.h"
+#include "geometry/STextureOutputSettings.h"
+#include "geometry/TextureFileWriter.h"
+
+#include <FreeImage.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace
+{
+float EncodeTextureFileSrgb(float x)
+{
+    // In single precision the curve ends just below 1, which would truncate white to 254.
+    if (x >= 1.0f)
+        return 1.0f;
+    return x <= 0.0031308f ? 12.92f * x : 1.055f * std::pow(x, 1.0f / 2.4f) - 0.055f;
+}
+
+std::uint8_t TextureFileByte(float v)
+{
+    return std::uint8_t(std::clamp(int(std::trunc(255.0f * v)), 0, 255));
+}
+
+// 8-bit bitmaps need a grey ramp to count as grey images.
+void SetTextureFileGreyPalette(FIBITMAP* pBitmap)
+{
+    RGBQUAD* pPalette = FreeImage_GetPalette(pBitmap);
+    if (pPalette == nullptr)
+        return;
+    for (int i = 0; i < 256; ++i)
+        pPalette[i].rgbRed = pPalette[i].rgbGreen = pPalette[i].rgbBlue = BYTE(i);
+}
+} // namespace
+
+bool CTreeGeometry::WriteFloatImage(const std::string& strRequestedPath, bool bSingleChannel, const SFloatImage& image,
+                                    bool bSrgb, STextureExportRecord& record, int nUsage,
+                                    const STextureOutputSettings* pSettings)
+{
+    const FREE_IMAGE_FORMAT eFormat = FreeImage_GetFIFFromFilename(strRequestedPath.c_str());
+    if (eFormat == FIF_UNKNOWN)
+    {
+        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>Textures cannot be written as '%s'.\n", strRequestedPath.c_str());
+        return false;
+    }
+    const bool bDds = eFormat == FIF_DDS;
+    const bool bExr = eFormat == FIF_EXR;
+    if (bDds)
+        bSingleChannel = false;
+    else if (!FreeImage_FIFSupportsWriting(eFormat))
+    {
+        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>Textures cannot be written as '%s'.\n", strRequestedPath.c_str());
+        return false;
+    }
+    const int w = image.m_nWidth;
+    const int h = image.m_nHeight;
+    const int nChannels = image.m_nChannels;
+    if (w <= 0 || h <= 0 || (nChannels != 3 && nChannels != 4)
+        || image.m_aData.size() < std::size_t(w) * std::size_t(h) * std::size_t(nChannels))
+    {
+        ZelSysApp::PrintMessage(ZelSysApp::Get(), "[INTERNAL ERROR - %s]<error>No image to write as '%s'.\n",
+                                "CTreeGeometry::WriteFloatImage", strRequestedPath.c_str());
+        return false;
+    }
+
+    FIBITMAP* pBitmap = nullptr;
+    if (bExr)
+        pBitmap = FreeImage_AllocateT(bSingleChannel ? FIT_FLOAT : nChannels == 4 ? FIT_RGBAF : FIT_RGBF, w, h);
+    else
+    {
+        const int nBpp = bSingleChannel ? 8 : (nChannels == 4 || bDds) ? 32 : 24;
+        pBitmap = FreeImage_Allocate(w, h, nBpp);
+        if (pBitmap != nullptr && nBpp == 8)
+            SetTextureFileGreyPalette(pBitmap);
+    }
+    if (pBitmap == nullptr)
+    {
+        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>Out of memory for the texture '%s'.\n", strRequestedPath.c_str());
+        return false;
+    }
+
+#pragma omp parallel for schedule(static) if (std::int64_t(h) * w >= 65536)
+    for (int i = 0; i < h; ++i)
+    {
+        // DDS stores its top row first.
+        BYTE* pLine = FreeImage_GetScanLine(pBitmap, bDds ? h - 1 - i : i);
+        const float* pIn = &image.m_aData[std::size_t(i) * w * nChannels];
+        for (int x = 0; x < w; ++x, pIn += nChannels)
+        {
+            float r = pIn[0], g = pIn[1], b = pIn[2];
+            const float a = nChannels == 4 ? pIn[3] : 0.0f;
+            if (bExr)
+            {
+                float* pOut = reinterpret_cast<float*>(pLine);
+                if (bSingleChannel)
+                    pOut[x] = 0.2126f * r + 0.7152f * g + 0.0722f * b;
+                else
+                {
+                    float* p = pOut + std::size_t(x) * nChannels;
+                    p[0] = r;
+                    p[1] = g;
+                    p[2] = b;
+                    if (nChannels == 4)
+                        p[3] = a;
+                }
+                continue;
+            }
+            if (bSrgb)
+            {
+                r = EncodeTextureFileSrgb(r);
+                g = EncodeTextureFileSrgb(g);
+                b = EncodeTextureFileSrgb(b);
+            }
+            if (bSingleChannel)
+            {
+                pLine[x] = TextureFileByte(0.2126f * r + 0.7152f * g + 0.0722f * b);
+                continue;
+            }
+            const int nStride = (nChannels == 4 || bDds) ? 4 : 3;
+            BYTE* p = pLine + std::size_t(x) * nStride;
+            p[FI_RGBA_BLUE] = TextureFileByte(b);
+            p[FI_RGBA_GREEN] = TextureFileByte(g);
+            p[FI_RGBA_RED] = TextureFileByte(r);
+            if (nStride == 4)
+                p[FI_RGBA_ALPHA] = nChannels == 4 ? TextureFileByte(a) : 255;
+        }
+    }
+
+    if (pSettings != nullptr && pSettings->m_bLimitSize && pSettings->m_nMaxSize > 0
+        && (pSettings->m_nMaxSize < w || pSettings->m_nMaxSize < h))
+    {
+        const int m = pSettings->m_nMaxSize;
+        int nNewWidth = m;
+        int nNewHeight = m;
+        if (w > h && w > m)
+            nNewHeight = int(float(h * m) / float(w));
+        else
+            nNewWidth = int(float(w * m) / float(h));
+        FIBITMAP* pScaled = FreeImage_Rescale(pBitmap, std::max(nNewWidth, 1), std::max(nNewHeight, 1), FILTER_CATMULLROM);
+        if (pScaled != nullptr)
+        {
+            FreeImage_Unload(pBitmap);
+            pBitmap = pScaled;
+        }
+    }
+    std::string strPath = strRequestedPath;
+    if (pSettings != nullptr && pSettings->m_bChangeExtension)
+    {
+        const std::size_t uDot = strPath.rfind('.');
+        strPath = (uDot == std::string::npos ? strPath : strPath.substr(0, uDot)) + "." + pSettings->m_strExtension;
+    }
+    const bool bResult = WriteTextureFile(pBitmap, strPath, nUsage, record);
+    FreeImage_Unload(pBitmap);
+    return bResult;
+}

@@ -1,0 +1,322 @@
+#include "geometry/CTreeGeometry.h"
+
+#include "framework/ZelSysApp.h"
+#include "geometry/ITexturePackRenderer.h"
+#include "geometry/SFloatImage.h"
+#include "geometry/SPackedTexture.h"
+#include "geometry/TextureFileWriter.h"
+
+#include <QString>
+
+#include <FreeImage.h>
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+struct SPackerOutputDefinition
+{
+    bool m_bDefined = false;
+    bool m_bSkip = true;
+    std::string m_strSuffix;
+    int m_nUsage = TextureUsagePlain;
+    // 0 Auto, 1 Color, 2 Texture, 3 FullTexture.
+    int m_nType = 0;
+};
+
+bool PackerTextIsTrue(const char* pText)
+{
+    return QString::fromUtf8(pText).compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+}
+
+bool LoadPackerDefinition(const QString& strPath, pugi::xml_document& document)
+{
+    if (strPath.isEmpty())
+        return false;
+    const pugi::xml_parse_result result = document.load_file(strPath.toUtf8().constData());
+    return result && std::strcmp(document.document_element().name(), "ArborvaneTexturePacker") == 0;
+}
+
+int PackerOutputType(const char* pText)
+{
+    const QString strType = QString::fromUtf8(pText);
+    if (strType.compare(QStringLiteral("Color"), Qt::CaseInsensitive) == 0)
+        return 1;
+    if (strType.compare(QStringLiteral("Texture"), Qt::CaseInsensitive) == 0)
+        return 2;
+    if (strType.compare(QStringLiteral("FullTexture"), Qt::CaseInsensitive) == 0)
+        return 3;
+    return 0;
+}
+
+// The bitmap written for an output: float for EXR, fewer channels where they carry nothing.
+FIBITMAP* MakePackedOutputBitmap(FIBITMAP* pRendered, bool bExr, bool bDropAlpha, bool bRedOnly)
+{
+    const int w = int(FreeImage_GetWidth(pRendered));
+    const int h = int(FreeImage_GetHeight(pRendered));
+    if (!bExr && !bDropAlpha)
+        return FreeImage_Clone(pRendered);
+    const bool bSingle = bDropAlpha && bRedOnly;
+    FIBITMAP* pOut = bExr ? FreeImage_AllocateT(bSingle ? FIT_FLOAT : bDropAlpha ? FIT_RGBF : FIT_RGBAF, w, h)
+                          : FreeImage_Allocate(w, h, bSingle ? 8 : 24);
+    if (pOut == nullptr)
+        return nullptr;
+    if (!bExr && bSingle)
+    {
+        RGBQUAD* pPalette = FreeImage_GetPalette(pOut);
+        for (int i = 0; i < 256 && pPalette != nullptr; ++i)
+            pPalette[i].rgbRed = pPalette[i].rgbGreen = pPalette[i].rgbBlue = BYTE(i);
+    }
+    const int nChannels = bSingle ? 1 : bDropAlpha ? 3 : 4;
+    for (int y = 0; y < h; ++y)
+    {
+        const BYTE* pIn = FreeImage_GetScanLine(pRendered, y);
+        BYTE* pLine = FreeImage_GetScanLine(pOut, y);
+        for (int x = 0; x < w; ++x)
+        {
+            const BYTE* p = pIn + 4 * x;
+            if (bExr)
+            {
+                float* pf = reinterpret_cast<float*>(pLine) + std::size_t(x) * nChannels;
+                if (bSingle)
+                    pf[0] = float(p[FI_RGBA_RED]) / 255.0f;
+                else
+                {
+                    pf[0] = float(p[FI_RGBA_RED]) / 255.0f;
+                    pf[1] = float(p[FI_RGBA_GREEN]) / 255.0f;
+                    pf[2] = float(p[FI_RGBA_BLUE]) / 255.0f;
+                    if (nChannels == 4)
+                        pf[3] = float(p[FI_RGBA_ALPHA]) / 255.0f;
+                }
+            }
+            else if (bSingle)
+                pLine[x] = p[FI_RGBA_RED];
+            else
+            {
+                pLine[3 * x + FI_RGBA_RED] = p[FI_RGBA_RED];
+                pLine[3 * x + FI_RGBA_GREEN] = p[FI_RGBA_GREEN];
+                pLine[3 * x + FI_RGBA_BLUE] = p[FI_RGBA_BLUE];
+            }
+        }
+    }
+    return pOut;
+}
+} // namespace
+
+bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::string& strExportPath,
+                                 std::vector<SPackedTexture>& aOutputs, bool bForceTextures,
+                                 std::vector<std::string>* pSuffixes)
+{
+    aOutputs.clear();
+    const std::string& strPacker = m_sOptions.m_strTexturePacking;
+    // A packer is a name, never a path.
+    if (strPacker.empty() || strPacker.find_first_of("/\\") != std::string::npos)
+        return false;
+    const QString strFile = QString::fromStdString(strPacker) + QStringLiteral(".xml");
+    ZelSysApp* pApp = ZelSysApp::Get();
+    pugi::xml_document document;
+    if (pApp == nullptr
+        || (!LoadPackerDefinition(pApp->GetTexturePackingFolder().isEmpty() ? QString()
+                                      : pApp->GetTexturePackingFolder() + QLatin1Char('/') + strFile, document)
+            && !LoadPackerDefinition(pApp->GetAppDataFolder().isEmpty() ? QString()
+                                         : pApp->GetAppDataFolder() + QStringLiteral("/texture_packing/") + strFile,
+                                     document)))
+        return false;
+    const pugi::xml_node root = document.document_element();
+    bForceTextures = bForceTextures || PackerTextIsTrue(root.attribute("ForceTextures").value());
+
+    std::array<SPackerOutputDefinition, 16> aDefinitions;
+    int nOutputs = 0;
+    if (pSuffixes != nullptr)
+        pSuffixes->assign(16, std::string());
+    for (int n = 0; n < 16; ++n)
+    {
+        const pugi::xml_node element = root.child(("Texture" + std::to_string(n)).c_str());
+        if (!element)
+            continue;
+        SPackerOutputDefinition& definition = aDefinitions[n];
+        definition.m_bDefined = true;
+        definition.m_bSkip = PackerTextIsTrue(element.attribute("Skip").value());
+        definition.m_strSuffix = element.attribute("Suffix").value();
+        const std::string strFlag = element.attribute("MipGenerationFlag").value();
+        definition.m_nUsage = strFlag == "AlphaIsOpacity" ? TextureUsageAlphaIsOpacity
+                              : strFlag == "RgbIsNormal" ? TextureUsageRgbIsNormal
+                                                         : TextureUsagePlain;
+        definition.m_nType = PackerOutputType(element.attribute("Type").value());
+        if (pSuffixes != nullptr)
+            (*pSuffixes)[n] = definition.m_strSuffix;
+        nOutputs = n + 1;
+    }
+    if (m_pTexturePackRenderer == nullptr)
+    {
+        ZelSysApp::PrintMessage(pApp, "<error>Textures cannot be packed without a graphics context.\n");
+        return false;
+    }
+
+    static const int s_anPackerPairs[6][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {10, 8}, {11, 9}};
+    std::array<SFloatImage, 6> aInputs;
+    m_bPackingInSrgb = true;
+    for (int i = 0; i < 6; ++i)
+        LoadAdjustedChannelPair(material, s_anPackerPairs[i][0], s_anPackerPairs[i][1], true, aInputs[i]);
+    m_bPackingInSrgb = false;
+    int W = 1;
+    int H = 1;
+    std::vector<const SFloatImage*> apInputs;
+    for (const SFloatImage& input : aInputs)
+    {
+        W = std::max(W, input.m_nWidth);
+        H = std::max(H, input.m_nHeight);
+        apInputs.push_back(&input);
+    }
+    if (!m_pTexturePackRenderer->BeginPacking(root.attribute("Shader").value(), apInputs, W, H))
+        return false;
+
+    const bool bAtlas = material.ID == 12345 || material.ID == 23456;
+    std::vector<FIBITMAP*> apRendered(16, nullptr);
+    bool bRendered = true;
+    for (int n = 0; n < nOutputs && bRendered; ++n)
+    {
+        if (!aDefinitions[n].m_bDefined || aDefinitions[n].m_bSkip)
+            continue;
+        STexturePackPassValues values;
+        values.m_fOutputIndex = float(n);
+        values.m_fTwoSided = (material.TwoSided || bAtlas) ? 1.0f : 0.0f;
+        values.m_fAtlas = bAtlas ? 1.0f : 0.0f;
+        values.m_fBillboard = material.Name.find("_Billboard_Mat") != std::string::npos ? 1.0f : 0.0f;
+        std::vector<std::uint8_t> aPixels;
+        bRendered = m_pTexturePackRenderer->RenderPackedOutput(values, aPixels)
+                    && aPixels.size() >= std::size_t(W) * std::size_t(H) * 4;
+        if (!bRendered)
+            break;
+        FIBITMAP* pBitmap = FreeImage_Allocate(W, H, 32);
+        if (pBitmap == nullptr)
+        {
+            bRendered = false;
+            break;
+        }
+        for (int y = 0; y < H; ++y)
+            std::memcpy(FreeImage_GetScanLine(pBitmap, y), &aPixels[std::size_t(y) * W * 4], std::size_t(W) * 4);
+        apRendered[n] = pBitmap;
+    }
+    m_pTexturePackRenderer->EndPacking();
+    if (!bRendered)
+    {
+        for (FIBITMAP* pBitmap : apRendered)
+            if (pBitmap != nullptr)
+                FreeImage_Unload(pBitmap);
+        return false;
+    }
+
+    aOutputs.assign(std::size_t(nOutputs), SPackedTexture());
+    std::vector<STextureExportRecord> aRecords(16);
+    std::vector<char> abWritten(16, 0);
+    const SFloatImage& opacity = aInputs[0];
+    const std::string strStem = material.Name.size() >= 4 ? material.Name.substr(0, material.Name.size() - 4) : material.Name;
+    const std::string strExtension = m_sOptions.GetTextureExtension();
+    const std::size_t uSlash = strExportPath.find_last_of("/\\");
+    const std::string strFolder = (uSlash == std::string::npos ? std::string() : strExportPath.substr(0, uSlash + 1)) + "/";
+    const bool bExr = m_sOptions.m_strTextureFormat == "EXR";
+    const bool bSkipWriting = m_sOptions.m_bTextureSkipWriting;
+    auto opaqueAt = [&](int x, int y) {
+        if (opacity.m_nChannels != 4 || opacity.m_nWidth <= 0 || opacity.m_nHeight <= 0)
+            return true;
+        const int nRow = std::min(int(std::int64_t(opacity.m_nHeight) * y / H), opacity.m_nHeight - 1);
+        const int nColumn = std::min(int(std::int64_t(opacity.m_nWidth) * x / W), opacity.m_nWidth - 1);
+        return opacity.m_aData[(std::size_t(nRow) * opacity.m_nWidth + nColumn) * 4 + 3] >= 0.3333f;
+    };
+
+#pragma omp parallel for schedule(static) if (std::int64_t(W) * H >= 65536)
+    for (int n = 0; n < nOutputs; ++n)
+    {
+        FIBITMAP* pRendered = apRendered[n];
+        if (pRendered == nullptr)
+            continue;
+        const SPackerOutputDefinition& definition = aDefinitions[n];
+        SPackedTexture& output = aOutputs[n];
+        BYTE aReference[4] = {0, 0, 0, 0};
+        bool bFound = false;
+        bool bAlphaVaries = false;
+        bool bRedVaries = false;
+        bool bColorVaries = false;
+        for (int y = 0; y < H; ++y)
+        {
+            const BYTE* pLine = FreeImage_GetScanLine(pRendered, y);
+            for (int x = 0; x < W; ++x)
+            {
+                const BYTE* p = pLine + 4 * x;
+                if (!bFound)
+                {
+                    if (opaqueAt(x, y))
+                    {
+                        std::memcpy(aReference, p, 4);
+                        bFound = true;
+                    }
+                    continue;
+                }
+                bAlphaVaries = bAlphaVaries || p[FI_RGBA_ALPHA] != aReference[FI_RGBA_ALPHA];
+                if (opaqueAt(x, y))
+                {
+                    bRedVaries = bRedVaries || p[FI_RGBA_RED] != aReference[FI_RGBA_RED];
+                    bColorVaries = bColorVaries || p[FI_RGBA_GREEN] != aReference[FI_RGBA_GREEN]
+                                   || p[FI_RGBA_BLUE] != aReference[FI_RGBA_BLUE];
+                }
+            }
+        }
+        if (definition.m_nType == 1)
+            bAlphaVaries = bRedVaries = bColorVaries = false;
+        else if (definition.m_nType == 3)
+            bAlphaVaries = bRedVaries = bColorVaries = true;
+        const bool bVaries = bAlphaVaries || bRedVaries || bColorVaries;
+        const bool bSmall = !bVaries && (bForceTextures || definition.m_nType == 2);
+        if (!bVaries && !bSmall)
+        {
+            const BYTE* r = aReference;
+            if (r[0] != 0 || r[1] != 0 || r[2] != 0 || r[3] != 0)
+            {
+                output.m_bUsed = true;
+                output.m_afColor = {r[FI_RGBA_RED] / 255.0f, r[FI_RGBA_GREEN] / 255.0f, r[FI_RGBA_BLUE] / 255.0f,
+                                    r[FI_RGBA_ALPHA] / 255.0f};
+            }
+            continue;
+        }
+        const bool bDropAlpha = !bAlphaVaries && aReference[FI_RGBA_ALPHA] == 0;
+        const bool bRedOnly = !bColorVaries && aReference[FI_RGBA_GREEN] == 0 && aReference[FI_RGBA_BLUE] == 0;
+        output.m_bUsed = true;
+        output.m_strFile = strStem + definition.m_strSuffix + strExtension;
+        output.m_afColor = {1.0f, 1.0f, 1.0f, 1.0f};
+        if (bSkipWriting)
+            continue;
+        FIBITMAP* pOut = MakePackedOutputBitmap(pRendered, bExr, bDropAlpha, bRedOnly);
+        if (pOut != nullptr && bSmall)
+        {
+            FIBITMAP* pScaled = FreeImage_Rescale(pOut, 4, 4, FILTER_BOX);
+            FreeImage_Unload(pOut);
+            pOut = pScaled;
+        }
+        aRecords[n].m_nMaterialId = material.ID;
+        // An output whose file could not be written is not offered to the exporter.
+        if (pOut == nullptr || !WriteTextureFile(pOut, strFolder + output.m_strFile, definition.m_nUsage, aRecords[n]))
+        {
+            output = SPackedTexture();
+            ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>Packed texture %d of material '%s' was not written.\n",
+                                    n, material.Name.c_str());
+        }
+        else
+        {
+            abWritten[n] = 1;
+        }
+        if (pOut != nullptr)
+            FreeImage_Unload(pOut);
+    }
+    for (int n = 0; n < nOutputs; ++n)
+        if (abWritten[n])
+            m_aWrittenTextures.push_back(aRecords[n]);
+    for (FIBITMAP* pBitmap : apRendered)
+        if (pBitmap != nullptr)
+            FreeImage_Unload(pBitmap);
+    return true;
+}

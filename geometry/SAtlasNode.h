@@ -1,0 +1,16 @@
+#pragma once
+
+struct SAtlasRect;
+
+// One cell of the guillotine packer's tree; nodes come from the packer's pool.
+struct SAtlasNode
+{
+    float m_vSize[2] = {0.0f, 0.0f};
+    float m_vPos[2] = {0.0f, 0.0f};
+    SAtlasNode* m_pFirst = nullptr;
+    SAtlasNode* m_pSecond = nullptr;
+    bool m_bUsed = false;
+
+    // Places the rectangle in this cell's subtree and writes its results; false when it does not fit.
+    bool Insert(SAtlasRect& rect);
+};

@@ -1,0 +1,262 @@
+#include "geometry/CTreeGeometry.h"
+
+#include "framework/CXmlStreamWriter.h"
+#include "model/CTreeDocument.h"
+#include "model/CTreeModel.h"
+#include "tests/framework/CaptureConsoleApp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string WriteMaterialTestImage(const QString& strFolder, const char* pName)
+{
+    FIBITMAP* pBitmap = FreeImage_Allocate(4, 4, 24);
+    for (int y = 0; y < 4; ++y)
+        std::fill_n(FreeImage_GetScanLine(pBitmap, y), 12, BYTE(100));
+    const std::string strPath = (strFolder + "/" + pName).toStdString();
+    EXPECT_TRUE(FreeImage_Save(FreeImage_GetFIFFromFilename(pName), pBitmap, strPath.c_str(), 0));
+    FreeImage_Unload(pBitmap);
+    return strPath;
+}
+
+CAssets::SMaterial MakeMaterialFileMaterial(const char* pName, int nId)
+{
+    CAssets::SMaterial material;
+    material.Name = pName;
+    material.ID = nId;
+    for (CAssets::STextureSlot& slot : material.Maps)
+    {
+        slot.TexFilename.clear();
+        slot.Generate.Type = 0;
+        slot.ColorX = slot.ColorY = slot.ColorZ = 1.0f;
+    }
+    return material;
+}
+
+// "Map" elements of one material: channel name to attributes.
+std::map<std::string, std::map<std::string, std::string>> ReadMaps(const pugi::xml_node& material)
+{
+    std::map<std::string, std::map<std::string, std::string>> mapMaps;
+    for (const pugi::xml_node& map : material.children("Map"))
+        for (const pugi::xml_attribute& attribute : map.attributes())
+            mapMaps[map.attribute("Name").value()][attribute.name()] = attribute.value();
+    return mapMaps;
+}
+
+struct SMaterialFileTest
+{
+    explicit SMaterialFileTest(const SExportOptions& o = SExportOptions()) : m_geometry(m_model, o)
+    {
+        m_strOut = m_dir.path() + "/out";
+        QDir().mkpath(m_strOut);
+    }
+    void Add(const CAssets::SMaterial& material)
+    {
+        m_geometry.m_mapMaterials[material.ID] = material;
+        m_geometry.MakeMaterialNamesSafe();
+    }
+    bool Export(pugi::xml_document& document)
+    {
+        const std::string strXml = (m_strOut + "/tree.avmat").toStdString();
+        const bool bResult = m_geometry.ExportMaterials(strXml, (m_strOut + "/tree.fbx").toStdString(), nullptr, false);
+        EXPECT_TRUE(document.load_file(strXml.c_str()));
+        return bResult;
+    }
+
+    CCaptureConsoleApp m_app;
+    QTemporaryDir m_dir;
+    QString m_strOut;
+    CTreeModel m_model;
+    CTreeGeometry m_geometry;
+};
+} // namespace
+
+TEST(CTreeGeometryMaterialFile, SideFileListsMapsAndLeavesOutEmptyOnes)
+{
+    SMaterialFileTest t;
+    CAssets::SMaterial bark = MakeMaterialFileMaterial("Bark", 3);
+    bark.Maps[0].TexFilename = WriteMaterialTestImage(t.m_dir.path(), "bark_src.png");
+    bark.Maps[0].TexSource = 0;
+    bark.Maps[3].TexFilename = WriteMaterialTestImage(t.m_dir.path(), "gloss_src.tga");
+    bark.Maps[5].ColorX = 0.3f;            // metallic value without texture
+    bark.Maps[8].ColorX = 1.0f;            // AO of 1: left out
+    bark.Maps[7].ColorX = 0.0f;            // no subsurface: both subsurface maps left out
+    bark.Maps[9].ColorX = 0.5f;
+    bark.Maps[9].TexSource = 0;
+    bark.UserData = "a<b";
+    t.Add(bark);
+    pugi::xml_document document;
+    ASSERT_TRUE(t.Export(document));
+
+    const pugi::xml_node materials = document.child("Materials");
+    EXPECT_STREQ(materials.attribute("Count").value(), "1");
+    EXPECT_STREQ(materials.attribute("Mesh").value(), "tree.fbx");
+    EXPECT_STREQ(materials.attribute("FlipOpacity").value(), "0");
+    const pugi::xml_node material = materials.child("Material");
+    EXPECT_STREQ(material.attribute("ID").value(), "3");
+    EXPECT_STREQ(material.attribute("Name").value(), "Bark_Mat");
+    EXPECT_STREQ(material.attribute("UserData").value(), "a<b");
+    EXPECT_STREQ(material.attribute("VertexOpacity").value(), "1");
+
+    std::vector<std::string> astrOrder;
+    for (const pugi::xml_node& map : material.children("Map"))
+        astrOrder.push_back(map.attribute("Name").value());
+    const std::vector<std::string> astrExpected = {"Color", "Gloss", "Specular", "Metallic", "Height", "Custom", "Custom2"};
+    EXPECT_EQ(astrOrder, astrExpected);
+    auto mapMaps = ReadMaps(material);
+    EXPECT_EQ(mapMaps["Color"]["File"], "Bark.png");
+    EXPECT_EQ(mapMaps["Color"]["Source"], bark.Maps[0].TexFilename);
+    EXPECT_EQ(mapMaps["Gloss"]["File"], "Bark_3.png");
+    EXPECT_EQ(mapMaps["Metallic"]["Value"], "0.3");
+    EXPECT_EQ(mapMaps["Height"]["ColorR"], "0.5");
+    EXPECT_EQ(mapMaps["Specular"].count("File"), 0u);
+
+    // Maps land beside the export; the record list names each written file once.
+    EXPECT_TRUE(QFileInfo::exists(t.m_strOut + "/Bark.png"));
+    EXPECT_TRUE(QFileInfo::exists(t.m_strOut + "/Bark_3.png"));
+    ASSERT_EQ(t.m_geometry.m_aWrittenTextures.size(), 2u);
+    EXPECT_EQ(t.m_geometry.m_aWrittenTextures[0].m_nMaterialId, 3);
+    EXPECT_EQ(t.m_geometry.m_aWrittenTextures[1].m_strFile, (t.m_strOut + "//Bark_3.png").toStdString());
+
+    QFile file(t.m_strOut + "/tree.avmat");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.startsWith("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    EXPECT_TRUE(text.contains("Generated using Arborvane tools"));
+    EXPECT_TRUE(text.contains("\t\t<Map Name=\"Gloss\" File=\"Bark_3.png\""));
+}
+
+TEST(CTreeGeometryMaterialFile, VariationCopiesShareTheBaseMaps)
+{
+    SMaterialFileTest t;
+    std::vector<CAssets::SMaterial>& aLibrary = t.m_model.GetAssets()->GetMaterials();
+    aLibrary.clear();
+    CAssets::SMaterial bark = MakeMaterialFileMaterial("Bark", 1);
+    bark.VariationAmount = 0.5f;
+    bark.Maps[0].TexFilename = WriteMaterialTestImage(t.m_dir.path(), "c.png");
+    bark.Maps[0].TexSource = 0;
+    bark.Maps[2].TexFilename = WriteMaterialTestImage(t.m_dir.path(), "n.png");
+    bark.Maps[2].TexSource = 0;
+    aLibrary.push_back(bark);
+    const std::string strXml = (t.m_strOut + "/tree.avmat").toStdString();
+    ASSERT_TRUE(t.m_geometry.ExportMaterials(strXml, (t.m_strOut + "/tree.ave").toStdString(), nullptr, true));
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_file(strXml.c_str()));
+    // Bark and its three variation copies, and the library's default material.
+    const pugi::xml_node materials = document.child("Materials");
+    EXPECT_EQ(materials.attribute("Count").as_int(), int(t.m_geometry.m_mapMaterials.size()));
+    EXPECT_GE(materials.attribute("Count").as_int(), 5);
+    pugi::xml_node v3 = materials.find_child_by_attribute("Material", "Name", "Bark_v3_Mat");
+    ASSERT_TRUE(v3);
+    EXPECT_EQ(v3.attribute("ID").as_int(), 2001);
+    auto mapMaps = ReadMaps(v3);
+    EXPECT_EQ(mapMaps["Color"]["File"], "Bark_v3.png");
+    EXPECT_EQ(mapMaps["Normal"]["File"], "Bark_2.png");
+    EXPECT_TRUE(QFileInfo::exists(t.m_strOut + "/Bark_v3.png"));
+    EXPECT_TRUE(QFileInfo::exists(t.m_strOut + "/Bark_2.png"));
+    EXPECT_FALSE(QFileInfo::exists(t.m_strOut + "/Bark_v3_2.png"));
+}
+
+TEST(CTreeGeometryMaterialFile, UdimTilesAreWrittenOnceAndNamedByTemplate)
+{
+    SExportOptions o;
+    o.m_bUnwrapUVs = true;
+    SMaterialFileTest t(o);
+    t.m_geometry.m_nMaxUdimTiles = 3;
+    for (const char* pTile : {"Tree_Atlas_Color.1001.png", "Tree_Atlas_Color.1002.png", "Tree_Atlas_Color.1003.png"})
+        WriteMaterialTestImage(t.m_dir.path(), pTile);
+    for (int nId : {1, 2})
+    {
+        CAssets::SMaterial material = MakeMaterialFileMaterial(nId == 1 ? "A" : "B", nId);
+        material.Maps[0].TexFilename = (t.m_dir.path() + "/Tree_Atlas_Color.<UDIM>.png").toStdString();
+        material.Maps[0].TexSource = 0;
+        t.Add(material);
+    }
+    pugi::xml_document document;
+    ASSERT_TRUE(t.Export(document));
+    for (const pugi::xml_node& material : document.child("Materials").children("Material"))
+        EXPECT_EQ(ReadMaps(material)["Color"]["File"], "Tree_Atlas_Color.<UDIM>.png");
+    for (const char* pTile : {"/Tree_Atlas_Color.1001.png", "/Tree_Atlas_Color.1002.png", "/Tree_Atlas_Color.1003.png"})
+        EXPECT_TRUE(QFileInfo::exists(t.m_strOut + pTile)) << pTile;
+    EXPECT_EQ(t.m_geometry.m_aWrittenTextures.size(), 3u);
+}
+
+TEST(CTreeGeometryMaterialFile, MapsThatCannotBeWrittenAreNotNamed)
+{
+    SMaterialFileTest t;
+    CAssets::SMaterial bark = MakeMaterialFileMaterial("Bark", 3);
+    bark.Maps[0].TexFilename = WriteMaterialTestImage(t.m_dir.path(), "c.png");
+    bark.Maps[0].TexSource = 0;
+    bark.Maps[3].TexFilename = (t.m_dir.path() + "/missing.png").toStdString();
+    t.Add(bark);
+    const std::string strXml = (t.m_strOut + "/tree.xml").toStdString();
+    CXmlStreamWriter writer;
+    ASSERT_TRUE(writer.Open(strXml.c_str(), "", false));
+    writer.BeginElement("Raw");
+    // The export's folder does not exist: no map can be written.
+    EXPECT_TRUE(t.m_geometry.ExportMaterials("", (t.m_dir.path() + "/nowhere/tree.xml").toStdString(), &writer, false));
+    ASSERT_TRUE(writer.Close());
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_file(strXml.c_str()));
+    const pugi::xml_node materials = document.child("Raw").child("Materials");
+    EXPECT_FALSE(materials.attribute("Mesh"));
+    auto mapMaps = ReadMaps(materials.child("Material"));
+    EXPECT_EQ(mapMaps["Color"].count("File"), 0u);
+    EXPECT_EQ(mapMaps["Gloss"].count("File"), 0u);
+    EXPECT_TRUE(t.m_geometry.m_aWrittenTextures.empty());
+    const std::string strText = t.m_app.TakeText();
+    EXPECT_NE(strText.find("<error>"), std::string::npos);
+    EXPECT_NE(strText.find("missing.png"), std::string::npos);
+}
+
+TEST(CTreeGeometryMaterialFile, SkippedWritingNamesMapsWithoutFiles)
+{
+    SExportOptions o;
+    o.m_bTextureSkipWriting = true;
+    o.m_strTextureFormat = "TIFF";
+    SMaterialFileTest t(o);
+    CAssets::SMaterial bark = MakeMaterialFileMaterial("Bark", 3);
+    bark.Maps[3].TexFilename = "/nonexistent/gloss.png";
+    t.Add(bark);
+    pugi::xml_document document;
+    ASSERT_TRUE(t.Export(document));
+    EXPECT_EQ(ReadMaps(document.child("Materials").child("Material"))["Gloss"]["File"], "Bark_3.tiff");
+    EXPECT_EQ(QDir(t.m_strOut).entryList(QDir::Files), QStringList{QStringLiteral("tree.avmat")});
+}
+
+namespace
+{
+class CEngineExportApp : public CCaptureConsoleApp
+{
+public:
+    CTreeDocument* GetActiveDocument() override { return &m_document; }
+    CTreeDocument m_document;
+};
+} // namespace
+
+TEST(CTreeGeometryMaterialFile, EngineExportWritesTheWholePackage)
+{
+    CEngineExportApp app;
+    QTemporaryDir dir;
+    CTreeGeometry geometry(app.m_document.GetModel(), SExportOptions());
+    const std::string strPath = (dir.path() + "/tree.ave").toStdString();
+    EXPECT_TRUE(geometry.Export(strPath)) << app.TakeText();
+    for (const char* pName : {"/tree.ave", "/tree.avmat", "/tree.usda"})
+        EXPECT_TRUE(QFileInfo::exists(dir.path() + pName)) << pName;
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_file((dir.path() + "/tree.avmat").toStdString().c_str()));
+    EXPECT_EQ(document.child("Materials").attribute("Count").as_int(), int(geometry.m_mapMaterials.size()));
+    EXPECT_STREQ(document.child("Materials").attribute("Mesh").value(), "tree.ave");
+}

@@ -1,0 +1,228 @@
+#include "geometry/CTreeGeometry.h"
+
+#include "geometry/ITexturePackRenderer.h"
+#include "geometry/SFloatImage.h"
+#include "geometry/SPackedTexture.h"
+#include "model/CTreeModel.h"
+#include "tests/framework/CaptureConsoleApp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+class CPackerTestApp : public CCaptureConsoleApp
+{
+public:
+    QString GetTexturePackingFolder() override { return m_strFolder; }
+    QString m_strFolder;
+};
+
+// Draws each output with a function of the pixel and the pass values, as a packing shader would.
+class CFakePackRenderer : public ITexturePackRenderer
+{
+public:
+    using FPixel = std::function<std::array<std::uint8_t, 4>(int nOutput, int x, int y)>;
+    bool BeginPacking(const std::string& strShader, const std::vector<const SFloatImage*>& apInputs, int nWidth,
+                      int nHeight) override
+    {
+        m_strShader = strShader;
+        m_nInputs = int(apInputs.size());
+        m_nWidth = nWidth;
+        m_nHeight = nHeight;
+        return true;
+    }
+    bool RenderPackedOutput(const STexturePackPassValues& values, std::vector<std::uint8_t>& aPixels) override
+    {
+        m_aPasses.push_back(values);
+        aPixels.resize(std::size_t(m_nWidth) * m_nHeight * 4);
+        for (int y = 0; y < m_nHeight; ++y)
+            for (int x = 0; x < m_nWidth; ++x)
+            {
+                const std::array<std::uint8_t, 4> c = m_pixel(int(values.m_fOutputIndex), x, y);   // r, g, b, a
+                std::uint8_t* p = &aPixels[(std::size_t(y) * m_nWidth + x) * 4];
+                p[0] = c[2];
+                p[1] = c[1];
+                p[2] = c[0];
+                p[3] = c[3];
+            }
+        return true;
+    }
+    void EndPacking() override { ++m_nEnds; }
+
+    FPixel m_pixel;
+    std::string m_strShader;
+    int m_nInputs = 0;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    int m_nEnds = 0;
+    std::vector<STexturePackPassValues> m_aPasses;
+};
+
+struct SPackerTest
+{
+    explicit SPackerTest(const char* pDefinition, const SExportOptions& o = SExportOptions()) : m_geometry(m_model, o)
+    {
+        m_app.m_strFolder = m_dir.path();
+        QFile file(m_dir.path() + "/Test.xml");
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(pDefinition);
+        file.close();
+        m_strOut = m_dir.path() + "/out";
+        QDir().mkpath(m_strOut);
+        m_geometry.m_sOptions.m_strTexturePacking = "Test";
+        m_geometry.m_pTexturePackRenderer = &m_renderer;
+        m_material.Name = "Bark_Mat";
+        m_material.ID = 4;
+        // An opaque material: every canvas pixel counts.
+        for (CAssets::STextureSlot& slot : m_material.Maps)
+        {
+            slot.TexFilename.clear();
+            slot.Generate.Type = 0;
+            slot.ColorX = slot.ColorY = slot.ColorZ = 1.0f;
+        }
+    }
+    bool Pack(std::vector<SPackedTexture>& aOutputs, std::vector<std::string>* pSuffixes = nullptr)
+    {
+        return m_geometry.PackTextures(m_material, (m_strOut + "/tree.fbx").toStdString(), aOutputs, false, pSuffixes);
+    }
+
+    CPackerTestApp m_app;
+    QTemporaryDir m_dir;
+    QString m_strOut;
+    CTreeModel m_model;
+    CTreeGeometry m_geometry;
+    CFakePackRenderer m_renderer;
+    CAssets::SMaterial m_material;
+};
+} // namespace
+
+TEST(CTreeGeometryTexturePacker, OutputsAreReducedOrWrittenByWhatVaries)
+{
+    SPackerTest t("<ArborvaneTexturePacker Shader=\"body\">"
+                  "<Texture0 Suffix=\"_Color\" MipGenerationFlag=\"AlphaIsOpacity\"/>"
+                  "<Texture2 Suffix=\"_Flat\"/>"
+                  "<Texture3 Suffix=\"_Black\" Type=\"auto\"/>"
+                  "<Texture4 Suffix=\"_Red\"/>"
+                  "<Texture5 Suffix=\"_Small\" Type=\"Texture\"/>"
+                  "<Texture6 Suffix=\"_Skipped\" Skip=\"TRUE\"/>"
+                  "<Texture7 Suffix=\"_Alpha\" Type=\"FullTexture\"/>"
+                  "</ArborvaneTexturePacker>");
+    t.m_renderer.m_pixel = [](int n, int x, int y) -> std::array<std::uint8_t, 4> {
+        switch (n)
+        {
+        case 0: return {std::uint8_t(x * 50), 10, 20, std::uint8_t(y * 60)};
+        case 2: return {51, 102, 153, 255};
+        case 4: return {std::uint8_t(x * 60), 0, 0, 0};
+        case 7: return {9, 9, 9, 128};
+        default: return {0, 0, 0, 0};
+        }
+    };
+    std::vector<SPackedTexture> aOutputs;
+    std::vector<std::string> astrSuffixes;
+    ASSERT_TRUE(t.Pack(aOutputs, &astrSuffixes));
+    EXPECT_EQ(t.m_renderer.m_strShader, "body");
+    EXPECT_EQ(t.m_renderer.m_nInputs, 6);
+    EXPECT_EQ(t.m_renderer.m_nEnds, 1);
+    ASSERT_EQ(aOutputs.size(), 8u);
+    ASSERT_EQ(astrSuffixes.size(), 16u);
+    EXPECT_EQ(astrSuffixes[6], "_Skipped");
+    EXPECT_EQ(astrSuffixes[1], "");
+
+    EXPECT_TRUE(aOutputs[0].m_bUsed);
+    EXPECT_EQ(aOutputs[0].m_strFile, "Bark_Color.png");
+    EXPECT_FALSE(aOutputs[1].m_bUsed);
+    EXPECT_TRUE(aOutputs[2].m_bUsed);
+    EXPECT_TRUE(aOutputs[2].m_strFile.empty());
+    EXPECT_FLOAT_EQ(aOutputs[2].m_afColor[1], 0.4f);
+    EXPECT_FALSE(aOutputs[3].m_bUsed);
+    EXPECT_EQ(aOutputs[4].m_strFile, "Bark_Red.png");
+    EXPECT_EQ(aOutputs[5].m_strFile, "Bark_Small.png");
+    EXPECT_FALSE(aOutputs[6].m_bUsed);
+    EXPECT_EQ(aOutputs[7].m_strFile, "Bark_Alpha.png");
+    EXPECT_FLOAT_EQ(aOutputs[7].m_afColor[0], 1.0f);
+
+    struct SFileCase
+    {
+        const char* pName;
+        unsigned uBpp;
+        unsigned uSize;
+    };
+    const unsigned uCanvas = unsigned(t.m_renderer.m_nWidth);
+    for (const SFileCase& c : {SFileCase{"Bark_Color.png", 32, uCanvas}, SFileCase{"Bark_Red.png", 8, uCanvas},
+                               SFileCase{"Bark_Small.png", 8, 4}, SFileCase{"Bark_Alpha.png", 32, uCanvas}})
+    {
+        SCOPED_TRACE(c.pName);
+        const std::string strPath = (t.m_strOut + "/" + c.pName).toStdString();
+        FIBITMAP* pBitmap = FreeImage_Load(FIF_PNG, strPath.c_str(), 0);
+        ASSERT_NE(pBitmap, nullptr);
+        EXPECT_EQ(FreeImage_GetBPP(pBitmap), c.uBpp);
+        EXPECT_EQ(FreeImage_GetWidth(pBitmap), c.uSize);
+        FreeImage_Unload(pBitmap);
+    }
+    ASSERT_EQ(t.m_geometry.m_aWrittenTextures.size(), 4u);
+    EXPECT_EQ(t.m_geometry.m_aWrittenTextures[0].m_nMaterialId, 4);
+    EXPECT_EQ(t.m_geometry.m_aWrittenTextures[1].m_strFormat, "PNG (Grayscale)");
+    ASSERT_EQ(t.m_renderer.m_aPasses.size(), 6u);
+    EXPECT_EQ(t.m_renderer.m_aPasses[1].m_fOutputIndex, 2.0f);
+}
+
+TEST(CTreeGeometryTexturePacker, ForcedTexturesSkippedWritingAndPassValues)
+{
+    SExportOptions o;
+    o.m_bTextureSkipWriting = true;
+    SPackerTest t("<ArborvaneTexturePacker ForceTextures=\"True\"><Texture0 Suffix=\"_C\"/></ArborvaneTexturePacker>", o);
+    t.m_material.ID = 12345;
+    t.m_renderer.m_pixel = [](int, int, int) -> std::array<std::uint8_t, 4> { return {10, 20, 30, 255}; };
+    std::vector<SPackedTexture> aOutputs;
+    ASSERT_TRUE(t.Pack(aOutputs));
+    ASSERT_EQ(aOutputs.size(), 1u);
+    EXPECT_TRUE(aOutputs[0].m_bUsed);
+    EXPECT_EQ(aOutputs[0].m_strFile, "Bark_C.png");
+    EXPECT_TRUE(t.m_geometry.m_aWrittenTextures.empty());
+    EXPECT_EQ(QDir(t.m_strOut).entryList(QDir::Files).size(), 0);
+    ASSERT_EQ(t.m_renderer.m_aPasses.size(), 1u);
+    EXPECT_EQ(t.m_renderer.m_aPasses[0].m_fTwoSided, 1.0f);
+    EXPECT_EQ(t.m_renderer.m_aPasses[0].m_fAtlas, 1.0f);
+    EXPECT_EQ(t.m_renderer.m_aPasses[0].m_fBillboard, 0.0f);
+}
+
+TEST(CTreeGeometryTexturePacker, BadDefinitionsAndFailedWrites)
+{
+    {
+        SPackerTest t("<OtherRoot><Texture0/></OtherRoot>");
+        std::vector<SPackedTexture> aOutputs(3);
+        EXPECT_FALSE(t.Pack(aOutputs));
+        EXPECT_TRUE(aOutputs.empty());
+    }
+    {
+        SPackerTest t("<ArborvaneTexturePacker><Texture0 Suffix=\"_C\"/></ArborvaneTexturePacker>");
+        t.m_geometry.m_sOptions.m_strTexturePacking = "../Test";
+        std::vector<SPackedTexture> aOutputs;
+        EXPECT_FALSE(t.Pack(aOutputs));
+    }
+    {
+        // The output folder is missing: the texture is reported and offered nowhere.
+        SPackerTest t("<ArborvaneTexturePacker><Texture0 Suffix=\"_C\"/></ArborvaneTexturePacker>");
+        t.m_renderer.m_pixel = [](int, int x, int) -> std::array<std::uint8_t, 4> { return {std::uint8_t(x), 1, 2, 255}; };
+        std::vector<SPackedTexture> aOutputs;
+        ASSERT_TRUE(t.m_geometry.PackTextures(t.m_material, (t.m_dir.path() + "/nowhere/tree.fbx").toStdString(), aOutputs,
+                                              false, nullptr));
+        ASSERT_EQ(aOutputs.size(), 1u);
+        EXPECT_FALSE(aOutputs[0].m_bUsed);
+        EXPECT_TRUE(aOutputs[0].m_strFile.empty());
+        EXPECT_TRUE(t.m_geometry.m_aWrittenTextures.empty());
+        EXPECT_NE(t.m_app.TakeText().find("<error>"), std::string::npos);
+    }
+}
