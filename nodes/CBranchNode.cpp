@@ -10,6 +10,7 @@
 #include "nodes/SHandDrawnPath.h"
 #include "nodes/SPropertyTemplate.h"
 #include "nodes/SSubdivisionRecord.h"
+#include "nodes/SUvTileState.h"
 
 #include <cstddef>
 
