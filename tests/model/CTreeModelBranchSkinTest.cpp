@@ -40,8 +40,11 @@ protected:
     {
         auto* pRows = dynamic_cast<ZelMultiProperty*>(pGenerator->FindProperty(u"Materials:Branch"));
         ASSERT_NE(pRows, nullptr);
-        pRows->AddRow();
-        pRows->GetChild(pRows->GetRowCount() - 1, 0)->SetInt(7);
+        if (pRows->GetRowCount() == 0)
+            ASSERT_TRUE(pRows->SetRowCount(1));
+        ZelProperty* pMaterial = pGenerator->FindProperty(u"Materials:Branch:0:Material");
+        ASSERT_NE(pMaterial, nullptr);
+        pMaterial->SetInt(7);
     }
 
     void BuildTree()
