@@ -11,6 +11,7 @@
 #include "nodes/SPropertyTemplate.h"
 #include "nodes/SSubdivisionRecord.h"
 #include "nodes/SWeldBand.h"
+#include "nodes/SUvTileState.h"
 
 #include <cstddef>
 

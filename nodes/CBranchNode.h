@@ -18,11 +18,18 @@
 #include <utility>
 #include <vector>
 
+struct SDisplacementSettings;
+struct SFlareSettings;
 struct SHandDrawnPath;
+struct SMeshVertex;
+struct SNodeFreehandData;
+struct SShapeDisplacementSettings;
 struct SSpineObstruction;
 struct SSubdivisionRecord;
 struct SUvMappingSettings;
 struct SWeldBand;
+struct SUvTileState;
+struct SVertexDisplacementInput;
 class CForceObject;
 
 // The node of type "Branch": trunks, branches and twigs. Each node grows a spine from its start
@@ -508,6 +515,21 @@ public:
     // ---- Compute ----
     // The first pass: material, start frame, radius and the spine, then shape control and droop.
     void ComputeSpine() override;
+    // The full-detail pass: runs ComputeFullGeometry.
+    void BuildGeometry(std::uint8_t uState) override;
+    // Level 0: its spine points, skins and bounds, and the records that go with them.
+    void ComputeFullGeometry();
+    // A level's spine points sampled from the node's spine with radii; false (and the position
+    // invalid) when too few points remain. Level 0 also resets the node's bounds.
+    bool BuildGeometry(SBranchLodGeometry& record, float fDetail);
+    // Decorators build their shells instead of a skin.
+    void BuildDecoratorGeometry(SBranchLodGeometry& record, int nLevel);
+    // A B-spline through the level-0 spine points that children of a participant follow.
+    void BuildSmoothedSpine();
+    // Hands level 0 to the cage as faces and control vertices.
+    void BuildSubdivisionSkin();
+    // Rounds the band between the parent's surface and the first ring.
+    void RelaxSubdivisionSkin();
     // Frees the levels above 0 and empties the level-0 spine and skins, keeping their storage.
     void FreeSkinBuffers();
     // Forgets the spine, levels and bounds and marks the position invalid.
@@ -582,7 +604,44 @@ public:
     // Removes nearly straight spine points of a level.
     void OptimizeLengthSegments(SBranchLodGeometry& record, float fDetail) const;
     // Vertices around a ring at this detail fraction, at least 4.
-    int ComputeSkinRadialSegments(float fDetail) const;
+    int ComputeSkinRadialSegments(float fDetail, int nLevel = 0) const;
+    // A participant's sum of distances between its first ring, turned by the angles, and the cage.
+    float MeasureRingAlignment(float fAngle, float fBaseAngle, const SSpinePoint& point, int nCount) const;
+    // A ring size that puts whole texture tiles around the ring.
+    int SnapSegmentCount(int nCount, const SUvMappingSettings& settings) const;
+    // Blends an extension's normals along its skin.
+    void SmoothExtensionNormals(SBranchLodGeometry& record) const;
+
+    // ---- Displacement and flares ----
+    // Fills the settings from the displacement properties; answers the extension reach.
+    float GatherDisplacementSettings(SDisplacementSettings& settings, bool bExtension, int nCallerFlag) const;
+    void GatherFlareSettings(SFlareSettings& settings) const;
+    void GatherShapeDisplacement(SShapeDisplacementSettings& settings) const;
+    // Widens fRadius by the flares at fraction a along the spine and u around the ring.
+    void ComputeFlareOffset(const SFlareSettings& settings, float a, float u, float& fRadius) const;
+    // Displaces one skin vertex from its spine; a participant records the offset in entry nEntry.
+    void ApplyVertexDisplacement(SMeshVertex& vertex, const SDisplacementSettings& settings,
+                                 const SVertexDisplacementInput& input, const SNodeFreehandData* pFreehand,
+                                 const std::vector<SSpinePoint>* pParentSpine, const SSkinMesh* pParentSkin,
+                                 bool bExtension, int nEntry) const;
+    // The same from a displacement map sampled by texture coordinates, once tile materials are known.
+    void ApplyDisplacement(int nMaterial, SMeshVertex& vertex, const SDisplacementSettings& settings,
+                           const SVertexDisplacementInput& input, const SNodeFreehandData* pFreehand,
+                           const std::vector<SSpinePoint>* pParentSpine, const SSkinMesh* pParentSkin,
+                           bool bExtension, int nEntry) const;
+
+    // ---- Texture tiles ----
+    // V coordinates and tile choices of a node with a texture-tile record, before its rings.
+    void ApplyUvTiling(const SUvMappingSettings& settings, SBranchLodGeometry& record, int nLevel);
+    // V of the spine points as the tiling pass needs them; sets the record's tile scale.
+    void ComputeVCoordinates(SBranchLodGeometry& record, const SUvMappingSettings& settings);
+    // Puts a spine point on every tile boundary and gives V by tiles.
+    void ResampleSpineForTiling(SBranchLodGeometry& record, int nLevel, const SUvMappingSettings& settings);
+    // The aspect ratio of the next tile's material; level 0 draws, other levels replay.
+    float PickTileMaterial(int nLevel, int nColumns);
+    // Drops spine points that lie within the tolerance of a tile boundary.
+    void SnapRingsToTiles(SBranchLodGeometry& record);
+    SUvTileState* GetUvTileState() const { return m_pUvTileState.get(); }
     float GetVScale() const { return m_fVScale; }
 
     // ---- Welding to the parent ----
@@ -649,6 +708,20 @@ public:
 private:
     // A setting's curve at fX; a node without a generator reads flat curves of 1.
     float SkinCurveAt(int nRecord, float fX) const;
+    // V per spine point by the texture settings (bWriteV false: only the V scale).
+    void ComputeSpineVCoordinates(std::vector<SSpinePoint>& aPoints, const SUvMappingSettings& settings,
+                                  bool bWriteV);
+    // The texture tiles of one level cut from its skins.
+    void BuildUvTileMeshes(SBranchLodGeometry& record, int nLevel);
+    float SharpenDisplacementNoise(int nRecord, float fNoise, float fScale) const;
+    void FinishVertexDisplacement(SMeshVertex& vertex, const SDisplacementSettings& settings,
+                                  const SVertexDisplacementInput& input, float m, float h,
+                                  const SNodeFreehandData* pFreehand, const std::vector<SSpinePoint>* pParentSpine,
+                                  const SSkinMesh* pParentSkin, bool bExtension, int nEntry) const;
+    // A participant's V at its cage vertices, from level 0.
+    void ComputeCageRingV();
+    // An extension's first ring takes the parent's last ring, and both share its normals.
+    void JoinExtensionToParent(SBranchLodGeometry& record, int nLevel);
     bool IsSpineOnly() const;
     // A curve of the node's generator at fX with the node's edit; 1 for a node outside a generator.
     float EvaluateSpineCurve(float fX, int nRecord) const;
@@ -685,6 +758,7 @@ private:
 
     // Subdivision and splits
     std::unique_ptr<SSubdivisionRecord> m_pSubdivision;
+    std::unique_ptr<SUvTileState> m_pUvTileState;
     std::int16_t m_nSplitParts = 1;
 
     // Shape control

@@ -47,17 +47,6 @@ std::uint32_t CBranchNode::GetBoneIdAt(float fPosition)
     return pParent != nullptr ? pParent->GetBoneIdAt(m_fAbsoluteStartPercent + GetCommonEditValue(CE_POSITION)) : 0;
 }
 
-std::int32_t CBranchNode::GetInheritedMaterial(int nPropertyIndex, std::int32_t& nUvArea) const
-{
-    // Texture-tile records are not kept yet, so the branch material is the node's own.
-    if (nPropertyIndex == R_MATERIALS_BRANCH || nPropertyIndex == R_MATERIALS_EXTENSION)
-    {
-        nUvArea = -10;
-        return m_iMaterial;
-    }
-    return 0;
-}
-
 void CBranchNode::AssignVertexIds(const SBranchLodGeometry& record, SSkinMesh& mesh, SSkinMesh* pWeldMesh)
 {
     CNode* pParent = GetParentNode();

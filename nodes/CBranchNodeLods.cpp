@@ -36,12 +36,8 @@ void CBranchNode::BuildLodGeometry(int nLevel, float fDetail, bool bDrop, bool b
         return;
     }
 
-    // The level samples the full-detail spine and drops its nearly straight points.
-    pRecord->m_vSpinePoints = m_sLod0.m_vSpinePoints;
-    pRecord->m_fSampledLength = m_sLod0.m_fSampledLength;
-    OptimizeLengthSegments(*pRecord, fDetail);
-
-    if (pRecord->m_vSpinePoints.empty())
+    // The level samples the node's spine and drops its nearly straight points.
+    if (!BuildGeometry(*pRecord, fDetail) || pRecord->m_vSpinePoints.empty())
     {
         pRecord->m_uiFlags |= SBranchLodGeometry::kuNoSkin;
         pRecord->m_sMainSkin.ResetCounts();

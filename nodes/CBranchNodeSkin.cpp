@@ -1,7 +1,12 @@
 #include "nodes/CBranchNode.h"
 
+#include "framework/SBox.h"
 #include "framework/SMeshVertex.h"
+#include "model/CGenerator.h"
+#include "model/CTreeModel.h"
+#include "nodes/SSubdivisionRecord.h"
 #include "nodes/SUvMappingSettings.h"
+#include "nodes/SUvTileState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,32 +73,45 @@ void CBranchNode::BuildSkinGeometry(SBranchLodGeometry& record, float fDetail, i
     SUvMappingSettings settings;
     GetUvMappingSettings(settings);
     DecideSplits(settings);
+    if (m_pUvTileState)
+        ApplyUvTiling(settings, record, nLevel);
 
     DecideFeatureVertices(record, nLevel);
     BuildSkinRings(record, fDetail, nLevel, settings);
     ComputeSkinTexCoords(record, settings, false, false);
+    if (m_pUvTileState && !m_pUvTileState->m_bUseAllMaterials)
+        SnapRingsToTiles(record);
 
     record.m_pSplitSpines.reset();
     if (m_nSplitParts == 2)
         BuildSplits(record, settings);
+
+    const bool bParticipant = (m_uiBranchFlags & kuSubdivisionParticipant) != 0;
+    if (bParticipant && m_pSubdivision && !m_pSubdivision->m_vCageVertices.empty())
+        ComputeCageRingV();
+
     ComputeSkinFrames(record);
 
-    const bool bQuads = (m_uiBranchFlags & kuSubdivisionParticipant) != 0;
+    const CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr;
+    const bool bQuads = bParticipant || (pModel != nullptr && pModel->IsBranchGeometryQuads());
     if (!bQuads)
         record.m_sMainSkin.ClearQuadIndices(false);
-    if ((record.m_uiFlags & SBranchLodGeometry::kuFeatureVertices) != 0)
+    // A skin re-meshed around feature vertices has no ring quads.
+    const bool bFeatures = (record.m_uiFlags & SBranchLodGeometry::kuFeatureVertices) != 0;
+    if (bFeatures)
         BuildFeatureSkin(record, nLevel, fDetail);
     else
         BuildTriangleStrips(record);
-    if (bQuads)
+    if (bQuads && !bFeatures)
         BuildQuadIndices(record);
 
+    JoinExtensionToParent(record, nLevel);
     if (nLevel == 0)
         SetState(NS_HAS_SKIN, true);
     // Weld skins are made only for welded branches.
     if ((m_uiBranchFlags & kuWelded) != 0 && m_pWeld)
     {
-        if ((record.m_uiFlags & SBranchLodGeometry::kuFeatureVertices) != 0)
+        if (bFeatures)
             BuildFeatureWeldSkin(record);
         else
             BuildWeldSkin(record);
@@ -111,6 +129,10 @@ void CBranchNode::BuildSkinGeometry(SBranchLodGeometry& record, float fDetail, i
         record.m_sWeldSkin.Translate(vecOffset);
         for (SSpinePoint& point : record.m_vSpinePoints)
             point.m_vecPosition -= vecOffset;
+        if (record.m_pSplitSpines)
+            for (std::vector<SSpinePoint>& aPart : *record.m_pSplitSpines)
+                for (SSpinePoint& point : aPart)
+                    point.m_vecPosition -= vecOffset;
         SBox box = record.m_sMainSkin.m_cBounds;
         if (box.IsValid() && (m_uiBranchFlags & kuGrowthApplied) == 0 && fDetail == 0.0f)
         {
@@ -119,7 +141,89 @@ void CBranchNode::BuildSkinGeometry(SBranchLodGeometry& record, float fDetail, i
             record.m_sMainSkin.SetBounds(box);
         }
     }
+    if (m_pUvTileState)
+        BuildUvTileMeshes(record, nLevel);
     BuildReversedSpine(record);
+}
+
+// The weld, split and feature-vertex steps are not part of the skin yet: a level keeps one ring
+// skin, no split parts and no weld skin.
+void CBranchNode::ComputeCageRingV()
+{
+    // V below the first ring continues the first span's rate out to each cage vertex.
+    SSubdivisionRecord& subdivision = *m_pSubdivision;
+    const std::vector<SSpinePoint>& aPoints = m_sLod0.m_vSpinePoints;
+    const SSkinMesh& skin = m_sLod0.m_sMainSkin;
+    const std::size_t uiCage = subdivision.m_vCageVertices.size();
+    subdivision.m_vRingV.assign(uiCage, 0.0f);
+    if (aPoints.size() < 2 || skin.m_pVertices == nullptr)
+        return;
+    const SSpinePoint& p0 = aPoints[0];
+    const SSpinePoint& p1 = aPoints[1];
+    const float fSpan = p1.m_fLength - p0.m_fLength;
+    const float fRate = fSpan != 0.0f ? (p1.m_fBaseTexV - p0.m_fBaseTexV) / fSpan : 0.0f;
+    const float fDensity = GetFloatSetting(R_SKIN_SUBDIVISION_TEXTURE_DENSITY);
+    const std::size_t uiCount = std::min<std::size_t>(std::size_t(std::max(p0.m_nVertexCount - 1, 0)), uiCage);
+    if (uiCount == 0)
+        return;
+    float fSum = 0.0f;
+    for (std::size_t i = 0; i < uiCount; ++i)
+    {
+        const SVector3& vecVertex = skin.m_pVertices[std::size_t(p0.m_nFirstVertex) + i].m_vecPosition;
+        const float fDistance = (subdivision.m_vCageVertices[i].m_vecPosition - vecVertex).Length();
+        fSum += p0.m_fBaseTexV - fRate * fDistance * fDensity;
+    }
+    std::fill(subdivision.m_vRingV.begin(), subdivision.m_vRingV.end(), fSum / float(uiCount));
+}
+
+void CBranchNode::JoinExtensionToParent(SBranchLodGeometry& record, int nLevel)
+{
+    if (!TestState(NS_EXTENSION) || record.m_vSpinePoints.empty())
+        return;
+    const CNode* pParent = GetParentNode();
+    if (pParent == nullptr)
+        return;
+    const std::vector<SSpinePoint>* pParentPoints = nullptr;
+    const SSkinMesh* pParentSkin = nullptr;
+    const SSkinMesh* pParentWeld = nullptr;
+    bool bSkinny = false;
+    bool bBreak = false;
+    pParent->GetSegment(m_nSplitSlot, nLevel, pParentPoints, pParentSkin, pParentWeld, bSkinny, bBreak, true);
+    if (pParentPoints == nullptr || pParentPoints->empty() || pParentSkin == nullptr)
+        return;
+    const SSpinePoint& last = pParentPoints->back();
+    const SSpinePoint& first = record.m_vSpinePoints.front();
+    const int n = last.m_nVertexCount;
+    if (n <= 0 || n != first.m_nVertexCount || last.m_nFirstVertex < 0 ||
+        std::uint32_t(last.m_nFirstVertex + n) > pParentSkin->m_uiNumVertices)
+        return;
+    // The parent's last ring is complete before its children compute, so both sides can share it.
+    SMeshVertex* pTheirs = const_cast<SSkinMesh*>(pParentSkin)->m_pVertices + last.m_nFirstVertex;
+    SMeshVertex* pOurs = record.m_sMainSkin.m_pVertices + first.m_nFirstVertex;
+    const bool bCopy = TestState(NS_SIBLING_EXTENSIONS);
+    const bool bSplitParent = pParent->GetSegmentCount() > 1;
+    auto shared = [](const SVector3& a, const SVector3& b) {
+        SVector3 vecMean = (a + b) * 0.5f;
+        vecMean.Normalize();
+        return vecMean;
+    };
+    for (int i = 0; i < n; ++i)
+    {
+        SMeshVertex& ours = pOurs[i];
+        SMeshVertex& theirs = pTheirs[i];
+        ours.m_vecPosition = theirs.m_vecPosition;
+        std::copy(theirs.m_afLodData, theirs.m_afLodData + 3, ours.m_afLodData);
+        if (bCopy || (bSplitParent && (i == 0 || i == n - 1)))
+        {
+            ours.m_vecNormal = theirs.m_vecNormal;
+            ours.m_vecBinormal = theirs.m_vecBinormal;
+            ours.m_vecTangent = theirs.m_vecTangent;
+            continue;
+        }
+        ours.m_vecNormal = theirs.m_vecNormal = shared(ours.m_vecNormal, theirs.m_vecNormal);
+        ours.m_vecBinormal = theirs.m_vecBinormal = shared(ours.m_vecBinormal, theirs.m_vecBinormal);
+        ours.m_vecTangent = theirs.m_vecTangent = shared(ours.m_vecTangent, theirs.m_vecTangent);
+    }
 }
 
 void CBranchNode::DecideFeatureVertices(SBranchLodGeometry& record, int /*nLevel*/)
@@ -251,6 +355,20 @@ void CBranchNode::BuildQuadIndices(SBranchLodGeometry& record) const
         }
     }
     skin.m_uiNumQuadIndices = uiQuad;
+    if (bParticipant && m_pSubdivision)
+    {
+        // The cage sees each ring closed: its seam vertex becomes its first.
+        std::vector<std::uint32_t>& aCageQuads = m_pSubdivision->m_vQuadIndices;
+        std::vector<std::uint32_t> aMerged(skin.m_uiNumVertices);
+        for (std::uint32_t u = 0; u < skin.m_uiNumVertices; ++u)
+            aMerged[u] = u;
+        for (const SSpinePoint& point : aPoints)
+            if (point.m_nVertexCount > 0 && std::uint32_t(point.m_nFirstVertex + point.m_nVertexCount) <= skin.m_uiNumVertices)
+                aMerged[std::size_t(point.m_nFirstVertex + point.m_nVertexCount - 1)] = std::uint32_t(point.m_nFirstVertex);
+        aCageQuads.resize(uiQuad);
+        for (std::uint32_t u = 0; u < uiQuad; ++u)
+            aCageQuads[u] = pQuads[u] < aMerged.size() ? aMerged[pQuads[u]] : pQuads[u];
+    }
 
     // Two triangles per quad; the single triangle of a one-sided step drops its degenerate half.
     skin.ResizeIndices(uiQuad / 4 * 6);

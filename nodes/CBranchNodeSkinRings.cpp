@@ -6,6 +6,9 @@
 #include "framework/SMeshVertexExtra.h"
 #include "framework/ZelBezierSpline.h"
 #include "model/CGenerator.h"
+#include "nodes/SFlareSettings.h"
+#include "nodes/SShapeDisplacementSettings.h"
+#include "nodes/SSubdivisionRecord.h"
 #include "nodes/SUvMappingSettings.h"
 
 #include <omp.h>
@@ -58,24 +61,57 @@ float CBranchNode::SkinCurveAt(int nRecord, float fX) const
     return m_aParameters[std::size_t(nRecord)].EvaluateCurveAt(std::clamp(fX, 0.0f, 1.0f), pCurve, m_vecEdits);
 }
 
-int CBranchNode::ComputeSkinRadialSegments(float fDetail) const
+int CBranchNode::ComputeSkinRadialSegments(float fDetail, int nLevel) const
 {
-    const float fSize = GetSizeScalar();
-    const float c = fSize != 0.0f ? std::sqrt(std::max(m_fRadius, 0.0f) / fSize) : 0.0f;
-    const float d = GetFloatSetting(R_SEGMENTS_RADIAL_RELATIVE) * c * 2.0f * std::numbers::pi_v<float>;
-    float fScalar = GetFloatSetting(R_SEGMENTS_SCALAR);
-    if (m_pGenerator == nullptr && fScalar == 0.0f)
-        fScalar = 1.0f;
-    const double fCount = double(fScalar) * (double(GetIntSetting(R_SEGMENTS_RADIAL_ABSOLUTE)) +
-                                             std::trunc(double(d)) + 1.0);
-    const double fLod = double(SkinCurveAt(R_DYNAMIC_LOD_RADIAL_SEGMENTS, fDetail)) * std::trunc(fCount);
-    // Settings far out of range must not overflow the count.
-    if (!std::isfinite(fLod))
-        return 4;
-    return std::max(4, int(std::clamp(fLod, 0.0, 65536.0)));
+    return std::clamp(ComputeRadialSegments(fDetail, nLevel), 4, 65536);
 }
 
-void CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int /*nLevel*/,
+float CBranchNode::MeasureRingAlignment(float fAngle, float fBaseAngle, const SSpinePoint& point, int nCount) const
+{
+    if (!m_pSubdivision)
+        return 0.0f;
+    const std::vector<SCageVertex>& aCage = m_pSubdivision->m_vCageVertices;
+    float fSum = 0.0f;
+    for (int i = 0; i + 1 < nCount && std::size_t(i) < aCage.size(); ++i)
+    {
+        SMatrix3x3 mat = point.m_mFrame;
+        SkinTurnRingFrame(mat, fAngle + fBaseAngle + 360.0f * float(i) / float(nCount - 1));
+        fSum += (point.m_vecPosition + mat.GetRow(0) * m_fRadius - aCage[std::size_t(i)].m_vecPosition).Length();
+    }
+    return fSum;
+}
+
+void CBranchNode::SmoothExtensionNormals(SBranchLodGeometry& record) const
+{
+    const float fSmooth = GetFloatSetting(R_EXTENSIONS_SKIN_NORMAL_SMOOTH);
+    if (fSmooth == 0.0f)
+        return;
+    std::vector<SSpinePoint>& aPoints = record.m_vSpinePoints;
+    SMeshVertex* pVertices = record.m_sMainSkin.m_pVertices;
+    if (pVertices == nullptr)
+        return;
+    // Each ring leans toward the smoothed ring before it, so the joint's shading fades out along the skin.
+    for (std::size_t i = 1; i < aPoints.size(); ++i)
+    {
+        const SSpinePoint& before = aPoints[i - 1];
+        const SSpinePoint& point = aPoints[i];
+        const float w = std::clamp(SkinCurveAt(R_EXTENSIONS_SKIN_NORMAL_SMOOTH, point.m_fPositionFraction) * fSmooth,
+                                   0.0f, 1.0f);
+        const int n = point.m_nVertexCount;
+        for (int k = 0; k < n; ++k)
+        {
+            const float g = float(k) / float(std::max(n - 1, 1));
+            const int kBefore = SkinRingVertexAtFraction(before.m_nVertexCount, g);
+            SMeshVertex& vertex = pVertices[point.m_nFirstVertex + k];
+            const SVector3& vecBefore = pVertices[before.m_nFirstVertex + kBefore].m_vecNormal;
+            SVector3 vecNormal = vertex.m_vecNormal + (vecBefore - vertex.m_vecNormal) * w;
+            if (vecNormal.Normalize() != 0.0f)
+                vertex.m_vecNormal = vecNormal;
+        }
+    }
+}
+
+void CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int nLevel,
                                  const SUvMappingSettings& settings)
 {
     std::vector<SSpinePoint>& aPoints = record.m_vSpinePoints;
@@ -85,7 +121,7 @@ void CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int 
     const int nPoints = int(aPoints.size());
 
     // Ring sizes.
-    int m = ComputeSkinRadialSegments(fDetail);
+    int m = ComputeSkinRadialSegments(fDetail, nLevel);
     int j = -1;
     const bool bExtension = TestState(NS_EXTENSION);
     if (m_nSplitParts == 2)
@@ -98,9 +134,13 @@ void CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int 
         if (!bExtension)
             m = j;
     }
-    if ((m_uiBranchFlags & kuSubdivisionParticipant) != 0 && m % 2 == 0)
+    const bool bParticipant = (m_uiBranchFlags & kuSubdivisionParticipant) != 0;
+    const int nCage = bParticipant && m_pSubdivision ? int(m_pSubdivision->m_vCageVertices.size()) : 0;
+    if (bParticipant && m % 2 == 0)
         ++m;
-    const int o = m;
+    if (nCage > 0 && !bExtension)
+        m = nCage + 1;
+    int o = SnapSegmentCount(m, settings);
     std::uint32_t uiTotal = 0;
     for (SSpinePoint& point : aPoints)
     {
@@ -109,9 +149,13 @@ void CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int 
         if (!std::isfinite(t))
             t = 1.0f;
         int n;
-        if ((m_uiBranchFlags & kuSubdivisionParticipant) != 0)
+        if (bParticipant)
         {
             n = std::max(o, 4);
+            if (nCage > 0 && &point - aPoints.data() < 2)
+                n = std::max(nCage + 1, 4);
+            if ((n - (nCage > 0 ? nCage + 1 : o)) % 2 != 0)
+                ++n;
         }
         else
         {
@@ -128,31 +172,52 @@ void CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int 
         point.m_nVertexCount = n;
         uiTotal += std::uint32_t(n);
     }
+    if (nCage > 0)
+        o = nCage + 1;
     skin.ResizeVertices(uiTotal);
     if (nPoints == 0)
         return;
 
-    const float fRoll = GetFloatSetting(R_SKIN_ROLL) * 180.0f;
+    float fRoll = GetFloatSetting(R_SKIN_ROLL) * 180.0f;
+    float fAlignment = 0.0f;
+    if (bParticipant)
+    {
+        fRoll = 0.0f;
+        if (nCage > 0 && !m_sLod0.m_vSpinePoints.empty())
+        {
+            // The first ring turns to meet the cage vertices the parent placed.
+            const SSpinePoint& first = m_sLod0.m_vSpinePoints.front();
+            float fLo = -179.5f;
+            float fHi = 179.5f;
+            float fLoMeasure = MeasureRingAlignment(fLo, 0.0f, first, o);
+            float fHiMeasure = MeasureRingAlignment(fHi, 0.0f, first, o);
+            for (int nStep = 0; nStep < 8; ++nStep)
+            {
+                const float fMid = (fLo + fHi) / 2.0f;
+                if (fLoMeasure > fHiMeasure)
+                {
+                    fLo = fMid;
+                    fLoMeasure = MeasureRingAlignment(fMid, 0.0f, first, o);
+                }
+                else
+                {
+                    fHi = fMid;
+                    fHiMeasure = MeasureRingAlignment(fMid, 0.0f, first, o);
+                }
+            }
+            fAlignment = fHiMeasure > fLoMeasure ? fLo : fHi;
+        }
+    }
     const float fSquash = std::min(GetFloatSetting(R_SKIN_SQUASH_AMOUNT), 0.999f);
     const float fSquashRotate = GetFloatSetting(R_SKIN_SQUASH_ROTATE);
     const float fRandom = float(double(GetSeedId()) * (1.0 / 2147483648.0));
     const float fGrowth = (m_uiBranchFlags & kuGrowthApplied) != 0 ? m_fGrowthScale : 1.0f;
     constexpr float kfTwoPi = 2.0f * std::numbers::pi_v<float>;
 
-    // Flares bulge the base; without a height there is no flare.
-    const float fFlareHeight = GetFloatSetting(R_DISPLACEMENT_FLARES_HEIGHT);
-    const float fFlareRadius = fFlareHeight != 0.0f ? GetFloatSetting(R_DISPLACEMENT_FLARES_RADIUS) : 0.0f;
-    const float fFlareScale = fFlareRadius != 0.0f ? GetFloatSetting(R_DISPLACEMENT_FLARES_NOISE_SCALE) : 0.0f;
-    const float fFlareAngle = GetFloatSetting(R_DISPLACEMENT_FLARES_ANGLE);
-    const float fFlarePinch = GetFloatSetting(R_DISPLACEMENT_FLARES_PINCH);
-    CNoiseGenerator flareNoise;
-    flareNoise.m_nSeed = GetIntSetting(R_DISPLACEMENT_FLARES_SEED);
-    const float fShapeAmount = GetFloatSetting(R_DISPLACEMENT_SHAPE_AMOUNT);
-    const float fShapeTwist = GetFloatSetting(R_DISPLACEMENT_SHAPE_TWIST);
-    const float fShapeScale = GetFloatSetting(R_DISPLACEMENT_SHAPE_SCALE);
-    CNoiseGenerator shapeNoise;
-    if (fShapeAmount != 0.0f)
-        shapeNoise.m_nSeed = GetIntSetting(R_DISPLACEMENT_SHAPE_SEED);
+    SFlareSettings flares;
+    GatherFlareSettings(flares);
+    SShapeDisplacementSettings shape;
+    GatherShapeDisplacement(shape);
 
     // Each ring is written by one thread; boxes per thread are merged afterwards.
     // Kept on the stack: skinning runs for every branch and must not allocate per call.
@@ -168,20 +233,13 @@ void CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int 
         SBox& box = aBoxes[std::size_t(omp_get_thread_num())];
         SMatrix3x3 mat = point.m_mFrame;
         SkinTurnRingFrame(mat, fRoll);
+        SkinTurnRingFrame(mat, fAlignment);
         const SVector3 vecRow0 = mat.GetRow(0);
         const SVector3 vecRow1 = mat.GetRow(1);
         const SVector3& vecCentre = point.m_vecPosition;
         const float f = point.m_fPositionFraction;
         const float fBaseR = point.m_fRadius * fGrowth;
-        float fFlareP = 0.0f;
-        float fFlareLift = 0.0f;
-        if (fFlareRadius != 0.0f)
-        {
-            const float fFlareE = std::min(f / fFlareHeight, 1.0f);
-            fFlareP = 0.5f - SkinCurveAt(R_DISPLACEMENT_FLARES_PINCH, fFlareE) * fFlarePinch * 0.5f;
-            fFlareLift = SkinCurveAt(R_DISPLACEMENT_FLARES_HEIGHT, fFlareE) * fFlareRadius * (1.0f - fFlareE);
-        }
-        const float fShapeCurve = fShapeAmount != 0.0f ? SkinCurveAt(R_DISPLACEMENT_SHAPE_AMOUNT, f) : 0.0f;
+        const float fShapeCurve = shape.m_fAmount != 0.0f ? SkinCurveAt(R_DISPLACEMENT_SHAPE_AMOUNT, f) : 0.0f;
 
         float fSquashNow = 0.0f;
         SVector3 vecSquashLine;
@@ -201,21 +259,15 @@ void CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int 
             const float v = float(k) / fSteps;
             const float fAngle = kfTwoPi * v;
             float R = fBaseR;
-            if (fFlareLift != 0.0f)
-            {
-                const float fTurn = (v + fFlareAngle) * kfTwoPi;
-                const float q = flareNoise.GetNoise2D(std::cos(fTurn) * fFlareScale, std::sin(fTurn) * fFlareScale) *
-                                    flareNoise.m_fAmplitude * 0.5f * (1.0f - fFlareP) +
-                                fFlareP;
-                R += fFlareLift * q * R;
-            }
+            ComputeFlareOffset(flares, f, v, R);
             if (fShapeCurve != 0.0f)
             {
-                const float fTurn = f * fShapeTwist + kfTwoPi * v;
-                const float q = shapeNoise.GetNoise2D(std::cos(fTurn) * fShapeScale, std::sin(fTurn) * fShapeScale) *
-                                    shapeNoise.m_fAmplitude +
+                const float fTurn = f * shape.m_fTwist + kfTwoPi * v;
+                const float q = shape.m_noise.GetNoise2D(std::cos(fTurn) * shape.m_fScale,
+                                                         std::sin(fTurn) * shape.m_fScale) *
+                                    shape.m_noise.m_fAmplitude +
                                 0.39f;
-                R += fShapeCurve * q * fShapeAmount * point.m_fRadius;
+                R += fShapeCurve * q * shape.m_fAmount * point.m_fRadius;
             }
             SVector3 vecPosition = vecCentre + vecRow0 * (R * std::cos(fAngle)) + vecRow1 * (R * std::sin(fAngle));
             if (fSquashNow > 0.0f)
@@ -358,4 +410,6 @@ void CBranchNode::ComputeSkinFrames(SBranchLodGeometry& record) const
             vertex.m_vecTangent = T.Normalized();
         }
     }
+    if (TestState(NS_EXTENSION))
+        SmoothExtensionNormals(record);
 }

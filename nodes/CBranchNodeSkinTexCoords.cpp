@@ -2,7 +2,12 @@
 
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
+#include "nodes/SDisplacementSettings.h"
+#include "nodes/SNodeFreehandData.h"
+#include "nodes/SSubdivisionRecord.h"
 #include "nodes/SUvMappingSettings.h"
+#include "nodes/SUvTileState.h"
+#include "nodes/SVertexDisplacementInput.h"
 
 #include <omp.h>
 
@@ -36,16 +41,13 @@ float SkinTexSkewFactor(float S, float U, float a, float b, float t, float W, bo
 }
 } // namespace
 
-void CBranchNode::ComputeSkinTexCoords(SBranchLodGeometry& record, const SUvMappingSettings& settings,
-                                       bool bDecorator, bool bVOnly)
+void CBranchNode::ComputeSpineVCoordinates(std::vector<SSpinePoint>& aPoints, const SUvMappingSettings& settings,
+                                           bool bWriteV)
 {
-    std::vector<SSpinePoint>& aPoints = record.m_vSpinePoints;
-    SSkinMesh& skin = record.m_sMainSkin;
     m_fVScale = 1.0f;
     const int nPoints = int(aPoints.size());
     if (nPoints == 0)
         return;
-
     constexpr float kfTwoPi = 2.0f * std::numbers::pi_v<float>;
     // The material's aspect ratio; a square texture until materials report theirs.
     const float fAspect = 1.0f;
@@ -65,6 +67,9 @@ void CBranchNode::ComputeSkinTexCoords(SBranchLodGeometry& record, const SUvMapp
             w = 1.0f;
     }
     m_fVScale = settings.m_bVAnchoredAtStart ? c : -c;
+    // Tiled branches take their V from the tiling pass.
+    if (!bWriteV)
+        return;
 
     const float fPinch = 1.0f - GetFloatSetting(R_UV_MAPPING_V_PINCH) / 1000.0f;
     const bool bMatchOneTile = GetBoolSetting(R_SPINE_LENGTH_MATCH_ONE_V_TILE);
@@ -141,6 +146,19 @@ void CBranchNode::ComputeSkinTexCoords(SBranchLodGeometry& record, const SUvMapp
         }
     }
 
+}
+
+void CBranchNode::ComputeSkinTexCoords(SBranchLodGeometry& record, const SUvMappingSettings& settings,
+                                       bool bDecorator, bool bVOnly)
+{
+    std::vector<SSpinePoint>& aPoints = record.m_vSpinePoints;
+    SSkinMesh& skin = record.m_sMainSkin;
+    ComputeSpineVCoordinates(aPoints, settings, !m_pUvTileState);
+    const int nPoints = int(aPoints.size());
+    if (nPoints == 0)
+        return;
+    const float fTiles = std::max(settings.m_fUTileCount, 0.0f);
+
     SMeshVertex* pVertices = skin.m_pVertices;
     SMeshVertexExtra* pExtras = skin.m_pVertexExtras;
     if (pVertices == nullptr)
@@ -161,6 +179,35 @@ void CBranchNode::ComputeSkinTexCoords(SBranchLodGeometry& record, const SUvMapp
     if (bDecorator)
         return;
 
+    const bool bExtension = TestState(NS_EXTENSION);
+    SDisplacementSettings displacement;
+    GatherDisplacementSettings(displacement, bExtension, 0);
+    const SNodeFreehandData* pFreehand = GetFreehandData();
+    const bool bPainted = pFreehand != nullptr && pFreehand->m_aLayers[SNodeFreehandData::LAYER_DISPLACEMENT].HasData();
+    const bool bDisplace = (bExtension || displacement.HasAmount() || bPainted) &&
+                           (record.m_uiFlags & SBranchLodGeometry::kuFeatureVertices) == 0;
+    // A map laid by texture coordinates on tiles waits for the tiles' materials; decided here,
+    // not by the workers below.
+    const bool bDeferred = bDisplace && m_pUvTileState && displacement.m_nSource != SDisplacementSettings::knProceduralSource &&
+                           displacement.m_nMapping == 0;
+    if (bDeferred)
+        m_uiBranchFlags2 |= kuDisplacementDeferred;
+    else
+        m_uiBranchFlags2 &= std::uint8_t(~kuDisplacementDeferred);
+    const std::vector<SSpinePoint>* pParentSpine = nullptr;
+    const SSkinMesh* pParentSkin = nullptr;
+    if (bExtension)
+    {
+        const SSkinMesh* pParentWeld = nullptr;
+        bool bSkinny = false;
+        bool bBreak = false;
+        if (const CNode* pParent = GetParentNode())
+            pParent->GetSegment(m_nSplitSlot, 0, pParentSpine, pParentSkin, pParentWeld, bSkinny, bBreak, true);
+    }
+    const bool bParticipant = (m_uiBranchFlags & kuSubdivisionParticipant) != 0 && m_pSubdivision;
+    if (bParticipant)
+        m_pSubdivision->m_vVertexOffsets.assign(skin.m_uiNumVertices, SVector3(0, 0, 0));
+
     // Rings are independent: each thread writes only its own ring.
 #pragma omp parallel for schedule(static) if (!omp_in_parallel() && nPoints >= 8)
     for (int i = 0; i < nPoints; ++i)
@@ -171,6 +218,21 @@ void CBranchNode::ComputeSkinTexCoords(SBranchLodGeometry& record, const SUvMapp
             continue;
         SMeshVertex* pRing = pVertices + point.m_nFirstVertex;
         SMeshVertexExtra* pRingExtras = pExtras + point.m_nFirstVertex;
+        if (bDisplace && !bDeferred)
+        {
+            SVertexDisplacementInput input;
+            input.m_vecCentre = point.m_vecPosition;
+            input.m_fDistance = point.m_fPositionFraction;
+            input.m_fAbsoluteDistance = point.m_fLength;
+            input.m_fWeight = point.m_fDisplacementWeight;
+            input.m_vecDirection = point.m_mFrame.GetRow(2);
+            for (int j = 0; j < n; ++j)
+            {
+                input.m_fAngle = float(j) / float(std::max(n - 1, 1));
+                ApplyVertexDisplacement(pRing[j], displacement, input, pFreehand, pParentSpine, pParentSkin,
+                                        bExtension, bParticipant ? point.m_nFirstVertex + j : -1);
+            }
+        }
         // The seam vertex repeats the first one except for its U.
         pRing[n - 1].m_vecPosition = pRing[0].m_vecPosition;
         pRing[n - 1].m_afTexCoords[1] = pRing[0].m_afTexCoords[1];

@@ -39,6 +39,7 @@ std::unique_ptr<CBranchNode> MakeBenchBranch(int nIndex)
     }
     pNode->SetRadius(0.3f);
     pNode->GetParameters()[CBranchNode::R_SEGMENTS_RADIAL_ABSOLUTE].m_base.SetInt(11);
+    pNode->GetParameters()[CBranchNode::R_SEGMENTS_SCALAR].m_base.SetFloat(1.0f);
     pNode->GetParameters()[CBranchNode::R_UV_MAPPING_V_SCALE].m_base.SetFloat(1.0f);
     pNode->GetParameters()[CBranchNode::R_SKIN_SMOOTH].m_base.SetFloat(0.5f);
     return pNode;

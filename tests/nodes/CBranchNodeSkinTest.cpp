@@ -5,6 +5,7 @@
 #include "nodes/SNodeParameter.h"
 #include "nodes/SUvMappingSettings.h"
 #include "tests/framework/CaptureConsoleApp.h"
+#include "tests/support/BranchSkinSetup.h"
 #include "tests/support/VectorExpect.h"
 
 #include <gtest/gtest.h>
@@ -22,53 +23,6 @@
 
 namespace
 {
-
-// nPoints samples from the origin up to (0, 0, fLength) with identity frames and radii tapering
-// from fBase to fTip; a length of 0 puts every sample on the origin.
-std::vector<SSpinePoint> StraightSpine(int nPoints, float fLength, float fBase, float fTip)
-{
-    std::vector<SSpinePoint> aPoints(static_cast<std::size_t>(nPoints));
-    for (int i = 0; i < nPoints; ++i)
-    {
-        const float f = nPoints > 1 ? float(i) / float(nPoints - 1) : 0.0f;
-        SSpinePoint& point = aPoints[std::size_t(i)];
-        point.m_vecPosition = SVector3(0, 0, f * fLength);
-        point.m_fLength = f * fLength;
-        point.m_fPositionFraction = f;
-        point.m_fRadius = fBase + (fTip - fBase) * f;
-    }
-    return aPoints;
-}
-
-void SetSetting(CBranchNode& node, int nRecord, float fValue)
-{
-    node.GetParameters()[nRecord].m_base.SetFloat(fValue);
-}
-
-void SetIntSetting(CBranchNode& node, int nRecord, int nValue)
-{
-    node.GetParameters()[nRecord].m_base.SetInt(nValue);
-}
-
-// A branch whose rings have nRadial + 1 vertices.
-void PrepareSkinnedBranch(CBranchNode& node, const std::vector<SSpinePoint>& aSpine, int nRadial, float fRadius)
-{
-    node.GetLevelZero().m_vSpinePoints = aSpine;
-    node.SetRadius(fRadius);
-    SetIntSetting(node, CBranchNode::R_SEGMENTS_RADIAL_ABSOLUTE, nRadial);
-}
-
-bool HasNaN(const SSkinMesh& skin)
-{
-    for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
-    {
-        const auto* pWords = reinterpret_cast<const float*>(&skin.m_pVertices[i]);
-        for (int w = 0; w < 23; ++w)
-            if (std::isnan(pWords[w]))
-                return true;
-    }
-    return false;
-}
 
 // Directed edges between vertices identified by position. A closed, consistently wound surface
 // uses every edge once in each direction; edges whose ends both lie on an end ring are its rim.
@@ -342,6 +296,14 @@ TEST(CBranchNodeSkin, SameResultOnOneAndEightThreads)
         SetSetting(*pNode, CBranchNode::R_SKIN_SQUASH_AMOUNT, 0.3f);
         SetSetting(*pNode, CBranchNode::R_SKIN_SMOOTH, 0.5f);
         SetSetting(*pNode, CBranchNode::R_UV_MAPPING_V_SCALE, 1.0f);
+        SetSetting(*pNode, CBranchNode::R_DISPLACEMENT_AMOUNT, 0.3f);
+        SetSetting(*pNode, CBranchNode::R_DISPLACEMENT_LENGTH_AMOUNT, 0.2f);
+        SetSetting(*pNode, CBranchNode::R_DISPLACEMENT_FINE_AMOUNT, 0.1f);
+        SetSetting(*pNode, CBranchNode::R_DISPLACEMENT_U_SCALE, 1.0f);
+        SetSetting(*pNode, CBranchNode::R_DISPLACEMENT_V_SCALE, 1.0f);
+        SetIntSetting(*pNode, CBranchNode::R_DISPLACEMENT_SOURCE, -2);
+        SetSetting(*pNode, CBranchNode::R_DISPLACEMENT_FLARES_RADIUS, 0.5f);
+        SetSetting(*pNode, CBranchNode::R_DISPLACEMENT_FLARES_HEIGHT, 0.3f);
         pNode->BuildSkinGeometry(pNode->GetLevelZero(), 0.0f, 0);
         omp_set_num_threads(nWas);
         return pNode;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+class CNode;
+
+// One face a participant hands to the cage: a band face between the parent's surface and the first
+// ring, or a face of the skin.
+struct SCageFace
+{
+    // Floats of one corner.
+    struct SCorner
+    {
+        float m_afPosition[3] = {};
+        float m_afCageData[6] = {};      // the cage's own
+        float m_afDisplacement[3] = {};
+        float m_afRelaxation[3] = {};
+        float m_fRelaxWeight = 0.0f;
+        float m_afTexCoords[2] = {};
+        float m_afWind[4] = {};
+        float m_fExtra = 0.0f;
+    };
+
+    CNode* m_pOwner = nullptr;
+    std::int32_t m_nReserved = 0;
+    std::uint8_t m_ucFlagA = 0;
+    std::uint8_t m_ucSkinFace = 0;       // 1 for a skin face, 0 for a band face
+    SCorner m_aCorners[4];
+};
+
+static_assert(sizeof(SCageFace::SCorner) == 23 * sizeof(float));
