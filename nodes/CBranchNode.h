@@ -658,8 +658,6 @@ public:
     float ComputeWeldSpreadScale(float fAngle, float fStartAngle, float fSpread, float fLower, float fUpper,
                                  float fAdjust) const;
     float GetAngleStartEditOffset() const;
-    // Ring point count snapped to the texture tiles when tiles are optimised.
-    int SnapSegmentCount(int nCount, const SUvMappingSettings& settings) const;
     // Welds a hand-drawn spine where it enters the parent's skin.
     void WeldHandDrawnSpine();
     void WeldHandDrawnToMesh();

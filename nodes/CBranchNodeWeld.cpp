@@ -164,12 +164,6 @@ float CBranchNode::GetAngleStartEditOffset() const
     return GetCommonEditValue(CE_ROTATION);
 }
 
-int CBranchNode::SnapSegmentCount(int nCount, const SUvMappingSettings& /*settings*/) const
-{
-    // Only nodes with a texture-tile record snap their count, and tile records are not kept yet.
-    return nCount;
-}
-
 bool CBranchNode::HandleWeldFailure() const
 {
     const CNode* pParent = GetParentNode();
