@@ -30,7 +30,9 @@ public:
     bool ExportGeometry();
     // The material-name chunks, and the material file written into the writer (left open for the caller).
     bool WriteMaterials(CXmlStreamWriter& writer);
-    void FindProjectDirectory();
+    // The output file's folder relative to the nearest folder above it that holds "project.json",
+    // with a trailing "/"; empty when there is none.
+    static std::string FindProjectDirectory(const std::string& strPath);
 
     // ---- Chunk writer ----
     void Reset();

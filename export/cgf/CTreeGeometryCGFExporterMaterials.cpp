@@ -40,17 +40,17 @@ SCgfMtlNameRecord CgfMaterialNameRecord(const std::string& strName)
 }
 } // namespace
 
-void CTreeGeometryCGFExporter::FindProjectDirectory()
+std::string CTreeGeometryCGFExporter::FindProjectDirectory(const std::string& strPath)
 {
-    m_strProjectDirectory.clear();
-    const QString strFolder = QFileInfo(QString::fromStdString(m_strPath)).absolutePath();
+    const QString strFolder = QFileInfo(QString::fromStdString(strPath)).absolutePath();
     QDir dir(strFolder);
     while (!QFileInfo::exists(dir.absolutePath() + QStringLiteral("/project.json")))
     {
         if (!dir.cdUp())
-            return;
+            return std::string();
     }
-    m_strProjectDirectory = (dir.relativeFilePath(strFolder) + QLatin1Char('/')).toStdString();
+    const QString strRelative = dir.relativeFilePath(strFolder);
+    return strRelative == QStringLiteral(".") ? std::string() : (strRelative + QLatin1Char('/')).toStdString();
 }
 
 bool CTreeGeometryCGFExporter::WriteMaterials(CXmlStreamWriter& writer)
@@ -112,7 +112,7 @@ bool CTreeGeometryCGFExporter::ExportGeometry()
     Reset();
     for (float& f : m_pGeometry->m_matTransform.m_afData)
         f *= 100.0f;
-    FindProjectDirectory();
+    m_strProjectDirectory = FindProjectDirectory(m_strPath);
     const std::string strBase = ExportPaths::BaseName(m_strPath);
     const int nLodMode = m_pGeometry->m_sOptions.m_eGroupingLod;
     ExportLodSelection::WarnAboutBillboards(*m_pGeometry, m_strPath.c_str());
