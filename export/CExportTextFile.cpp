@@ -38,6 +38,13 @@ void CExportTextFile::Flush()
     m_strBuffer.clear();
 }
 
+void CExportTextFile::WriteLarge(const char* pText, std::size_t uLength)
+{
+    Flush();
+    if (m_pFile)
+        m_pFile->write(pText, qint64(uLength));
+}
+
 bool CExportTextFile::Commit()
 {
     if (!m_pFile)

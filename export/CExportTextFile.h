@@ -27,6 +27,11 @@ public:
 
     void Write(const char* pText, std::size_t uLength)
     {
+        if (uLength >= kuFlushSize / 4)
+        {
+            WriteLarge(pText, uLength);
+            return;
+        }
         m_strBuffer.append(pText, uLength);
         if (m_strBuffer.size() >= kuFlushSize)
             Flush();
@@ -40,6 +45,8 @@ public:
 private:
     static constexpr std::size_t kuFlushSize = std::size_t(1) << 20;
     void Flush();
+    // A large text goes to the file without a copy into the buffer.
+    void WriteLarge(const char* pText, std::size_t uLength);
 
     std::unique_ptr<QSaveFile> m_pFile;
     std::string m_strBuffer;

@@ -5,7 +5,13 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -19,6 +25,54 @@ bool ObjExportCancelled()
 {
     ZelSysApp* pApp = ZelSysApp::Get();
     return pApp != nullptr && pApp->IsExportCancelled();
+}
+
+// printf's "%g".
+char* ObjFloat(char* p, float f)
+{
+    return std::to_chars(p, p + 16, double(f), std::chars_format::general, 6).ptr;
+}
+
+char* ObjInt(char* p, std::int64_t n)
+{
+    return std::to_chars(p, p + 20, n).ptr;
+}
+
+// Formats uCount lines in blocks on all threads and writes them in order. A bounded number of blocks
+// is held at a time, so a huge node never holds its whole text. With bPollCancel the export is asked
+// between rounds; false when it was cancelled.
+template <class FormatLine>
+bool ObjFormatInBlocks(CExportTextFile& file, std::size_t uCount, std::size_t uMaxLine, FormatLine formatLine,
+                       bool bPollCancel = false)
+{
+    constexpr std::size_t kuBlock = 2048;
+    constexpr std::size_t kuRound = 16;
+    const std::size_t uBlocks = (uCount + kuBlock - 1) / kuBlock;
+    const std::size_t uTexts = std::min(uBlocks, kuRound);
+    // Left uninitialised: every byte that is written out was formatted first.
+    const std::unique_ptr<char[]> pTexts = std::make_unique_for_overwrite<char[]>(uTexts * kuBlock * uMaxLine);
+    std::vector<std::size_t> auLengths(uTexts);
+    for (std::size_t uFirst = 0; uFirst < uBlocks; uFirst += kuRound)
+    {
+        const int nBlocks = int(std::min(kuRound, uBlocks - uFirst));
+        // Each block writes only its own text.
+#pragma omp parallel for schedule(static) if (nBlocks > 1)
+        for (int b = 0; b < nBlocks; ++b)
+        {
+            const std::size_t uBegin = (uFirst + std::size_t(b)) * kuBlock;
+            const std::size_t uEnd = std::min(uCount, uBegin + kuBlock);
+            char* const pStart = pTexts.get() + std::size_t(b) * kuBlock * uMaxLine;
+            char* p = pStart;
+            for (std::size_t i = uBegin; i < uEnd; ++i)
+                p = formatLine(i, p);
+            auLengths[std::size_t(b)] = std::size_t(p - pStart);
+        }
+        for (int b = 0; b < nBlocks; ++b)
+            file.Write(pTexts.get() + std::size_t(b) * kuBlock * uMaxLine, auLengths[std::size_t(b)]);
+        if (bPollCancel && ObjExportCancelled())
+            return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -52,42 +106,53 @@ bool SObjWriter::WriteNode(const SGeometryNode& node)
     if (!node.m_aVertices.empty())
     {
         const SMatrix3x3& m = m_pGeometry->m_matTransform;
-        for (const std::uint32_t uIndex : node.m_aPositionIndices)
-        {
-            // An index out of range still writes a line, so the numbers of later positions hold.
-            const SVector3 p = uIndex < node.m_aVertices.size()
-                                   ? ObjTransform(node.m_aVertices[uIndex].m_vecAnchor + node.m_aVertices[uIndex].m_vecOffset, m)
-                                   : SVector3();
-            m_file.WriteLiteral("v ");
-            m_file.WriteFloat(p.x);
-            m_file.WriteLiteral(" ");
-            m_file.WriteFloat(p.y);
-            m_file.WriteLiteral(" ");
-            m_file.WriteFloat(p.z);
-            m_file.WriteLiteral("\n");
-        }
-        for (const SExportVertex& vertex : node.m_aVertices)
-        {
-            SVector3 n = ObjTransform(vertex.m_vecNormal, m);
-            const float fLengthSquared = n.x * n.x + n.y * n.y + n.z * n.z;
-            if (fLengthSquared != 0.0f)
-                n = n / std::sqrt(fLengthSquared);
-            m_file.WriteLiteral("vn ");
-            m_file.WriteFloat(n.x);
-            m_file.WriteLiteral(" ");
-            m_file.WriteFloat(n.y);
-            m_file.WriteLiteral(" ");
-            m_file.WriteFloat(n.z);
-            m_file.WriteLiteral("\nvt ");
-            m_file.WriteFloat(vertex.m_vecTexCoord[0]);
-            m_file.WriteLiteral(" ");
-            m_file.WriteFloat(vertex.m_vecTexCoord[1]);
-            m_file.WriteLiteral("\n");
-        }
+        const std::vector<SExportVertex>& aVertices = node.m_aVertices;
+        const std::vector<std::uint32_t>& aPositions = node.m_aPositionIndices;
+        ObjFormatInBlocks(m_file, aPositions.size(), 64,
+                          [&](std::size_t i, char* p)
+                          {
+                              // An index out of range still writes a line, so the numbers of later positions hold.
+                              const std::uint32_t uIndex = aPositions[i];
+                              const SVector3 v = uIndex < aVertices.size()
+                                                     ? ObjTransform(aVertices[uIndex].m_vecAnchor + aVertices[uIndex].m_vecOffset, m)
+                                                     : SVector3();
+                              *p++ = 'v';
+                              *p++ = ' ';
+                              p = ObjFloat(p, v.x);
+                              *p++ = ' ';
+                              p = ObjFloat(p, v.y);
+                              *p++ = ' ';
+                              p = ObjFloat(p, v.z);
+                              *p++ = '\n';
+                              return p;
+                          });
+        ObjFormatInBlocks(m_file, aVertices.size(), 112,
+                          [&](std::size_t i, char* p)
+                          {
+                              const SExportVertex& vertex = aVertices[i];
+                              SVector3 n = ObjTransform(vertex.m_vecNormal, m);
+                              const float fLengthSquared = n.x * n.x + n.y * n.y + n.z * n.z;
+                              if (fLengthSquared != 0.0f)
+                                  n = n / std::sqrt(fLengthSquared);
+                              std::memcpy(p, "vn ", 3);
+                              p = ObjFloat(p + 3, n.x);
+                              *p++ = ' ';
+                              p = ObjFloat(p, n.y);
+                              *p++ = ' ';
+                              p = ObjFloat(p, n.z);
+                              std::memcpy(p, "\nvt ", 4);
+                              p = ObjFloat(p + 4, vertex.m_vecTexCoord[0]);
+                              *p++ = ' ';
+                              p = ObjFloat(p, vertex.m_vecTexCoord[1]);
+                              *p++ = '\n';
+                              return p;
+                          });
         m_file.WriteLiteral("g ");
         m_file.Write(node.m_strName);
         m_file.WriteLiteral("SG\n");
 
+        const std::int64_t nNextPosition = m_nNextPosition;
+        const std::int64_t nNextVertex = m_nNextVertex;
         for (const auto& [uMaterial, aFaces] : node.m_mapFaces)
         {
             // Looked up without inserting: an unknown id names no material.
@@ -96,31 +161,37 @@ bool SObjWriter::WriteNode(const SGeometryNode& node)
             if (itMaterial != m_pGeometry->m_mapMaterials.end())
                 m_file.Write(itMaterial->second.Name);
             m_file.WriteLiteral("\ns 1\n\n");
-            for (const SExportFace& face : aFaces)
+            const bool bComplete = ObjFormatInBlocks(
+                m_file, aFaces.size(), 4 * 66 + 4,
+                [&](std::size_t i, char* p)
+                {
+                    const SExportFace& face = aFaces[i];
+                    *p++ = 'f';
+                    *p++ = ' ';
+                    const int nCorners = face.IsTriangle() ? 3 : 4;
+                    for (int k = 0; k < nCorners; ++k)
+                    {
+                        const std::int64_t nVertex = std::int64_t(face.m_aiVertices[k]) + nNextVertex;
+                        p = ObjInt(p, std::int64_t(face.m_aiPositions[k]) + nNextPosition);
+                        *p++ = '/';
+                        p = ObjInt(p, nVertex);
+                        *p++ = '/';
+                        p = ObjInt(p, nVertex);
+                        *p++ = ' ';
+                    }
+                    *p++ = '\n';
+                    return p;
+                },
+                true);
+            if (!bComplete)
             {
-                m_file.WriteLiteral("f ");
-                const int nCorners = face.IsTriangle() ? 3 : 4;
-                for (int k = 0; k < nCorners; ++k)
-                {
-                    const std::int64_t nVertex = std::int64_t(face.m_aiVertices[k]) + m_nNextVertex;
-                    m_file.WriteInt(std::int64_t(face.m_aiPositions[k]) + m_nNextPosition);
-                    m_file.WriteLiteral("/");
-                    m_file.WriteInt(nVertex);
-                    m_file.WriteLiteral("/");
-                    m_file.WriteInt(nVertex);
-                    m_file.WriteLiteral(" ");
-                }
-                m_file.WriteLiteral("\n");
-                if (ObjExportCancelled())
-                {
-                    m_bCancelled = true;
-                    return false;
-                }
+                m_bCancelled = true;
+                return false;
             }
             m_file.WriteLiteral("\n");
         }
-        m_nNextPosition += std::int64_t(node.m_aPositionIndices.size());
-        m_nNextVertex += std::int64_t(node.m_aVertices.size());
+        m_nNextPosition += std::int64_t(aPositions.size());
+        m_nNextVertex += std::int64_t(aVertices.size());
         m_file.WriteLiteral("\n\n");
     }
 
