@@ -151,8 +151,8 @@ TEST(CTreeGeometryOBJExporter, FailedOrCancelledExportKeepsTheEarlierFiles)
     for (const bool bGame : {false, true})
     {
         SCOPED_TRACE(bGame ? "game" : "plain");
-        // Cancelled in the middle of the faces.
-        CCancellingExportApp app(12);
+        // Cancelled after the first node's faces.
+        CCancellingExportApp app(5);
         SExportTestGeometry test(ObjTestOptions(bGame));
         EXPECT_FALSE(test.m_pGeometry->Export(strObj.toStdString()));
         EXPECT_EQ(ReadExportFile(strObj), "earlier");
