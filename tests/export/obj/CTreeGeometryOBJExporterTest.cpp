@@ -129,7 +129,9 @@ TEST(CTreeGeometryOBJExporter, GameWritesOneFilePerKeptLod)
         }
         // "Billboard only" keeps the last root, the low LOD.
         if (sCase.m_nLodMode == 3)
+        {
             EXPECT_EQ(test.m_pGeometry->m_sRoot.m_aChildren[0]->m_strName, "LOD1");
+        }
     }
 }
 
