@@ -181,3 +181,12 @@ TEST(CTreeGeometryOBJExporter, RegisteredInBothMaps)
     EXPECT_TRUE(setOptions.count(5));
     EXPECT_FALSE(setOptions.count(4));
 }
+
+TEST(CTreeGeometryExporterTable, FileTypeListsOrderTheBuiltInFormats)
+{
+    // The formats of this build in the order their menu names' leading blanks give.
+    EXPECT_EQ(BuildExporterFileFilter(false),
+              "Wavefront OBJ (*.obj);;Arborvane Pipeline SDK (*.ave);;Arborvane Raw XML (*.xml)");
+    EXPECT_EQ(BuildExporterFileFilter(true),
+              "Lumberyard (*.cgf);;Wavefront OBJ (*.obj);;Arborvane Raw XML (*.xml)");
+}
