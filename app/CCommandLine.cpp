@@ -154,17 +154,24 @@ int CCommandLine::RunHeadless(const SCommandLine& sCommandLine)
     if (pApp != nullptr)
         pApp->SetDocument(&document);
     const bool bLoaded = document.LoadModel(sCommandLine.m_strTreeFile, false);
-    if (bLoaded)
+    int nExitCode = 1;
+    if (!bLoaded)
     {
-        // The exporters come with the export subsystem.
-        const char* pWhat =
-            sCommandLine.IsExport() ? "Export" : sCommandLine.IsTest() ? "Test output" : "Training output";
-        std::printf("<arborvane error> %s of [%s] cannot run: this build has no exporters yet.\n", pWhat,
-                    strTree.constData());
-        std::fflush(stdout);
+        std::printf("<arborvane error> The tree [%s] could not be loaded.\n", strTree.constData());
     }
+    else if (sCommandLine.IsExport())
+    {
+        nExitCode = RunExport(sCommandLine, document);
+    }
+    else
+    {
+        // Test and training output come with the rendering of test images.
+        const char* pWhat = sCommandLine.IsTest() ? "Test output" : "Training output";
+        std::printf("<arborvane error> %s of [%s] cannot run: this build cannot render it yet.\n", pWhat,
+                    strTree.constData());
+    }
+    std::fflush(stdout);
     if (pApp != nullptr)
         pApp->SetDocument(nullptr);
-    // A failed load has been reported by the document; either way nothing was produced.
-    return 1;
+    return nExitCode;
 }

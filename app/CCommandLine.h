@@ -3,6 +3,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <set>
+
+class CTreeDocument;
+struct SExportOptions;
+
 // What the command line asks of one run of the program.
 struct SCommandLine
 {
@@ -35,4 +40,10 @@ public:
 
     // Runs an export, test or training run without a window; returns the exit code.
     static int RunHeadless(const SCommandLine& sCommandLine);
+    // Exports the loaded tree as the command line asks; returns the exit code.
+    static int RunExport(const SCommandLine& sCommandLine, CTreeDocument& document);
+    // Reads the [Options] section of an export options file into the options the exporter declares.
+    // Returns false with a message when the file cannot be read.
+    static bool ReadExportOptionsFile(const QString& strPath, const std::set<int>& setDeclared,
+                                      SExportOptions& sOptions, QString& strError);
 };

@@ -34,6 +34,8 @@ target_link_libraries(av_freeimage INTERFACE ${FREEIMAGE_LIBRARY})
 
 if(ARBORVANE_TESTS)
     find_package(GTest REQUIRED)
+    # Reads exported files back in the export tests.
+    find_package(assimp REQUIRED)
 endif()
 if(ARBORVANE_BENCH)
     find_package(benchmark REQUIRED)

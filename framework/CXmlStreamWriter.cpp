@@ -75,6 +75,17 @@ bool CXmlStreamWriter::Close()
     return true;
 }
 
+void CXmlStreamWriter::Discard()
+{
+    if (!m_pFile)
+        return;
+    m_pFile->cancelWriting();
+    m_pFile.reset();
+    m_astrOpenElements.clear();
+    m_bStartTagOpen = false;
+    m_bIndentEndTag = false;
+}
+
 bool CXmlStreamWriter::IsOpen() const
 {
     return m_pFile != nullptr;

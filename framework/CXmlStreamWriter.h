@@ -24,6 +24,8 @@ public:
     // Ends every open element, innermost first, and puts the file in place. False when nothing was
     // open, or (reported) when any part could not be written; the previous file then stays as it was.
     bool Close();
+    // Drops what was written: the file at the path stays as it was before Open.
+    void Discard();
     bool IsOpen() const;
 
     void BeginElement(const char* pName);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 
 class CTreeGeometry;
@@ -14,5 +15,12 @@ public:
     virtual bool IsGameExporter() const = 0;
     virtual std::string GetExtension() const = 0;
     virtual std::string GetMenuName() const = 0;
+    // The wind mode a tree should use for this format: 0 effects, 1 games, 2 legacy, 3 the chunk-file
+    // engine; 4 when the format does not care.
+    virtual int GetWindMode() const { return 4; }
+    // Game exports through this exporter group the geometry into the fixed runtime groups.
+    virtual bool UsesRuntimeGrouping() const { return false; }
     virtual bool Export(CTreeGeometry& geometry, const std::string& strPath) = 0;
+    // Adds the ids of the export options the format reads; other options keep their defaults.
+    virtual void DeclareOptions(std::set<int>& setOptions) const {}
 };

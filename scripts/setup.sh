@@ -9,7 +9,7 @@ PACKAGES=(
     libgl-dev libglu1-mesa-dev libglew-dev libgl1-mesa-dri libglx-mesa0 mesa-utils
     libembree-dev libtbb-dev libfreeimage-dev libopenexr-dev liblua5.4-dev libpugixml-dev
     zlib1g-dev libminizip-dev libsquish-dev libosd-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev
     xvfb xauth fonts-inter locales-all openimageio-tools
 )
 

@@ -1,0 +1,149 @@
+#include "app/CCommandLine.h"
+
+#include "export/custom/CTreeGeometryCustomExporter.h"
+#include "geometry/CTreeGeometry.h"
+#include "geometry/CTreeGeometryExporter.h"
+#include "geometry/GeometryExporterRegistry.h"
+#include "model/CTreeDocument.h"
+#include "model/CTreeModel.h"
+#include "nodes/SExportOptions.h"
+
+#include <QFileInfo>
+#include <QSettings>
+#include <QStringList>
+#include <QVariant>
+
+#include <cstdio>
+
+namespace
+{
+// Formats whose exporters are not part of this build yet, by extension.
+const char* UnsupportedFormatName(const std::string& strExtension)
+{
+    if (strExtension == "fbx")
+        return "FBX";
+    if (strExtension == "usd")
+        return "USD";
+    if (strExtension == "abc")
+        return "Alembic";
+    return nullptr;
+}
+
+// A choice stored by name or by number; unknown text reads as 0, a missing key keeps the default.
+int ReadExportChoice(const QSettings& settings, const char* pKey, const QStringList& astrChoices, int nDefault)
+{
+    if (!settings.contains(pKey))
+        return nDefault;
+    const QString strValue = settings.value(pKey).toString();
+    const int nIndex = int(astrChoices.indexOf(strValue));
+    return nIndex >= 0 ? nIndex : strValue.toInt();
+}
+
+void ReadExportBool(const QSettings& settings, const char* pKey, bool& bValue)
+{
+    if (settings.contains(pKey))
+        bValue = settings.value(pKey).toBool();
+}
+} // namespace
+
+bool CCommandLine::ReadExportOptionsFile(const QString& strPath, const std::set<int>& setDeclared,
+                                         SExportOptions& sOptions, QString& strError)
+{
+    if (!QFileInfo(strPath).isFile())
+    {
+        strError = QString("<arborvane error> Export options file [%1] cannot be found.\n").arg(strPath);
+        return false;
+    }
+    QSettings settings(strPath, QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError)
+    {
+        strError = QString("<arborvane error> Export options file [%1] cannot be read.\n").arg(strPath);
+        return false;
+    }
+    settings.beginGroup("Options");
+    // Only options the exporter declares reach it; the others keep their defaults.
+    auto Declared = [&](int nId) { return setDeclared.count(nId) != 0; };
+    if (Declared(4))
+        sOptions.m_eGrouping = ReadExportChoice(settings, "Grouping", {"Hierarchy", "Material", "Geometry type", "Generator"},
+                                                sOptions.m_eGrouping);
+    if (Declared(5))
+        sOptions.m_eGroupingLod = ReadExportChoice(
+            settings, "GroupingLod", {"Highest only", "All LODs", "LODs + billboard", "Billboard only"}, sOptions.m_eGroupingLod);
+    if (Declared(7))
+        ReadExportBool(settings, "Include3dGeometry", sOptions.m_bInclude3dGeometry);
+    if (Declared(8))
+        ReadExportBool(settings, "IncludeBones", sOptions.m_bIncludeBones);
+    if (Declared(9))
+        ReadExportBool(settings, "IncludeLeafReferences", sOptions.m_bIncludeLeafReferences);
+    if (Declared(10))
+        ReadExportBool(settings, "IncludeBranchSpines", sOptions.m_bIncludeBranchSpines);
+    if (Declared(15))
+        sOptions.m_eConvertToUnit = ReadExportChoice(
+            settings, "TransformConvertUnit", {"None", "Kilometer", "Meter", "Centimeter", "Mile", "Yard", "Foot", "Inch"},
+            sOptions.m_eConvertToUnit);
+    if (Declared(16) && settings.contains("TransformScale"))
+        sOptions.m_fScale = settings.value("TransformScale").toFloat();
+    if (Declared(17))
+        ReadExportBool(settings, "TransformSwapYZ", sOptions.m_bSwapYZ);
+    if (Declared(18))
+        ReadExportBool(settings, "TransformFlipX", sOptions.m_bFlipX);
+    if (Declared(19))
+        ReadExportBool(settings, "TransformFlipY", sOptions.m_bFlipY);
+    if (Declared(20))
+        ReadExportBool(settings, "TransformFlipZ", sOptions.m_bFlipZ);
+    if (Declared(21))
+        ReadExportBool(settings, "TransformFlipV", sOptions.m_bFlipV);
+    return true;
+}
+
+int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& document)
+{
+    ScanCustomExporters();
+    const std::string strPath = CTreeGeometry::ResolveExportPath(sCommandLine.m_strExportFile.toStdString());
+    const bool bGame = sCommandLine.m_bExportGame;
+    CTreeGeometryExporter* pExporter = bGame ? FindGameGeometryExporter(strPath) : FindGeometryExporter(strPath);
+    if (pExporter == nullptr)
+    {
+        const QByteArray strFile = sCommandLine.m_strExportFile.toUtf8();
+        if (const char* pFormat = UnsupportedFormatName(GetExporterExtension(strPath)))
+            std::printf("<arborvane error> Export to [%s] failed: %s export is not supported yet.\n", strFile.constData(),
+                        pFormat);
+        else
+            std::printf(bGame ? "<arborvane error> No game exporter found for file [%s].\n"
+                              : "<arborvane error> No exporter found for file [%s].\n",
+                        strFile.constData());
+        return 1;
+    }
+
+    SExportOptions sOptions;
+    sOptions.m_bGameExport = bGame;
+    if (!sCommandLine.m_strExportOptions.isEmpty())
+    {
+        std::set<int> setDeclared;
+        pExporter->DeclareOptions(setDeclared);
+        QString strError;
+        if (!ReadExportOptionsFile(sCommandLine.m_strExportOptions, setDeclared, sOptions, strError))
+        {
+            std::printf("%s", strError.toUtf8().constData());
+            return 1;
+        }
+    }
+    if (bGame && pExporter->UsesRuntimeGrouping())
+        sOptions.m_eGrouping = 4;
+
+    CTreeModel& model = document.GetModel();
+    if (!model.ComputeHeadless(0))
+    {
+        std::printf("<arborvane error> The tree [%s] could not be computed.\n",
+                    sCommandLine.m_strTreeFile.toUtf8().constData());
+        return 1;
+    }
+    CTreeGeometry geometry(model, sOptions);
+    model.PrepareForExport(geometry);
+    if (!geometry.BuildMaterials(nullptr) || !geometry.Export(strPath))
+    {
+        std::printf("<arborvane error> Something went wrong when exporting '%s'.\n", strPath.c_str());
+        return 1;
+    }
+    return 0;
+}

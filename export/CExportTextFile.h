@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class QSaveFile;
+
+// A text file an exporter writes through a large buffer. It is written under a temporary name and
+// takes the target's name only at Commit, so a failed or cancelled export never leaves half a file
+// in place of an earlier one. Numbers are formatted with to_chars: no locale, no stream state.
+class CExportTextFile
+{
+public:
+    CExportTextFile();
+    CExportTextFile(const CExportTextFile&) = delete;
+    CExportTextFile& operator=(const CExportTextFile&) = delete;
+    // Discards a file that was not committed.
+    ~CExportTextFile();
+
+    // Reports and returns false when the file cannot be created.
+    bool Open(const std::string& strPath);
+    bool IsOpen() const { return m_pFile != nullptr; }
+    // Puts the file in place; reports and returns false when any part could not be written.
+    bool Commit();
+    void Discard();
+
+    void Write(const char* pText, std::size_t uLength)
+    {
+        if (uLength >= kuFlushSize / 4)
+        {
+            WriteLarge(pText, uLength);
+            return;
+        }
+        m_strBuffer.append(pText, uLength);
+        if (m_strBuffer.size() >= kuFlushSize)
+            Flush();
+    }
+    void Write(const std::string& strText) { Write(strText.data(), strText.size()); }
+    template <std::size_t N> void WriteLiteral(const char (&acText)[N]) { Write(acText, N - 1); }
+    // printf's "%g": six significant digits.
+    void WriteFloat(float fValue);
+    void WriteInt(std::int64_t nValue);
+
+private:
+    static constexpr std::size_t kuFlushSize = std::size_t(1) << 20;
+    void Flush();
+    // A large text goes to the file without a copy into the buffer.
+    void WriteLarge(const char* pText, std::size_t uLength);
+
+    std::unique_ptr<QSaveFile> m_pFile;
+    std::string m_strBuffer;
+    std::string m_strPath;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+// Names of the files one export writes, derived from the path the user chose. A dot counts only in
+// the file name, so a folder such as my.dir never cuts a path.
+namespace ExportPaths
+{
+// The path without its extension.
+std::string Stem(const std::string& strPath);
+// The file name without folder and extension.
+std::string BaseName(const std::string& strPath);
+// The folder with its trailing separator; empty when the path has none.
+std::string Folder(const std::string& strPath);
+// The file name without folder.
+std::string FileName(const std::string& strPath);
+} // namespace ExportPaths

@@ -1,0 +1,139 @@
+#include "export/obj/CTreeGeometryOBJGameExporter.h"
+
+#include "export/ExportLodSelection.h"
+#include "export/ExportMaterialSteps.h"
+#include "export/ExportPaths.h"
+#include "framework/CXmlStreamWriter.h"
+#include "framework/ZelSysApp.h"
+#include "geometry/CTreeGeometry.h"
+#include "geometry/GeometryExporterRegistry.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+CTreeGeometryOBJGameExporter g_objGameExporter;
+
+bool ObjGameCancelled()
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    return pApp != nullptr && pApp->IsExportCancelled();
+}
+
+void ObjGameProgress(const char* pText, float fFraction)
+{
+    if (ZelSysApp* pApp = ZelSysApp::Get())
+        pApp->ReportExportProgress(QString::fromLatin1(pText), fFraction);
+}
+} // namespace
+
+CTreeGeometryOBJGameExporter::CTreeGeometryOBJGameExporter()
+{
+    RegisterGeometryExporter("obj", this, true);
+}
+
+CTreeGeometryOBJGameExporter::~CTreeGeometryOBJGameExporter()
+{
+    UnregisterGeometryExporter("obj", this);
+}
+
+void CTreeGeometryOBJGameExporter::DeclareOptions(std::set<int>& setOptions) const
+{
+    setOptions.insert(5);
+    for (int nId = 14; nId <= 26; ++nId)
+        setOptions.insert(nId);
+    setOptions.insert(28);
+    for (int nId = 31; nId <= 38; ++nId)
+        setOptions.insert(nId);
+}
+
+bool CTreeGeometryOBJGameExporter::Export(CTreeGeometry& geometry, const std::string& strPath)
+{
+    m_strPath = strPath;
+    m_pGeometry = &geometry;
+    const bool bResult = ExportGeometry();
+    m_pGeometry = nullptr;
+    return bResult;
+}
+
+std::string CTreeGeometryOBJGameExporter::LodFileName(const std::string& strPath, int nIndex)
+{
+    if (nIndex == 0)
+        return strPath;
+    return ExportPaths::Stem(strPath) + "_LOD" + std::to_string(nIndex) + ".obj";
+}
+
+bool CTreeGeometryOBJGameExporter::ExportGeometry()
+{
+    SObjWriter writer;
+    writer.m_pGeometry = m_pGeometry;
+    const int nLodMode = m_pGeometry->m_sOptions.m_eGroupingLod;
+    ExportLodSelection::WarnAboutBillboards(*m_pGeometry, m_strPath.c_str());
+    ExportLodSelection::TrimLodRoots(*m_pGeometry);
+
+    const std::string strStem = ExportPaths::Stem(m_strPath);
+    CXmlStreamWriter materialWriter;
+    m_pGeometry->WriteGameMaterialFile(materialWriter, strStem + ".avgmat");
+
+    CExportTextFile library;
+    if (!library.Open(strStem + ".mtl"))
+    {
+        materialWriter.Discard();
+        return false;
+    }
+    library.WriteLiteral("# Wavefront Object Material File\n");
+    library.WriteLiteral("# Generated using Arborvane tools\n\n");
+    ObjGameProgress("Packing textures", 0.0f);
+    const std::size_t uMaterials = m_pGeometry->m_mapMaterials.size();
+    std::size_t uVisited = 0;
+    for (const auto& [nId, material] : m_pGeometry->m_mapMaterials)
+    {
+        ObjGameProgress("Packing textures", float(uVisited++) / float(uMaterials));
+        if (!ExportMaterialSteps::IsGameMaterialExported(material.Name, nLodMode))
+            continue;
+        library.WriteLiteral("newmtl ");
+        library.Write(material.Name);
+        // Packed texture maps come with the texture packer; until then the material has no maps.
+        library.WriteLiteral("\n\n\n");
+        if (ObjGameCancelled())
+            break;
+    }
+    ObjGameProgress("Packing textures", 1.0f);
+    if (ObjGameCancelled())
+    {
+        materialWriter.Discard();
+        return false;
+    }
+
+    ObjGameProgress("Exporting geometry", 0.0f);
+    const std::string strLibraryName = ExportPaths::BaseName(m_strPath) + ".mtl";
+    // Every LOD file is kept under its temporary name until all are complete.
+    std::vector<std::unique_ptr<SObjWriter>> apFiles;
+    bool bResult = true;
+    for (std::size_t i = 0; i < m_pGeometry->m_sRoot.m_aChildren.size(); ++i)
+    {
+        auto pFile = std::make_unique<SObjWriter>();
+        pFile->m_pGeometry = m_pGeometry;
+        pFile->m_nNodesWritten = writer.m_nNodesWritten;
+        if (!pFile->Open(LodFileName(m_strPath, int(i)), strLibraryName) ||
+            !pFile->WriteNode(*m_pGeometry->m_sRoot.m_aChildren[i]))
+        {
+            bResult = false;
+            break;
+        }
+        writer.m_nNodesWritten = pFile->m_nNodesWritten;
+        apFiles.push_back(std::move(pFile));
+    }
+    for (const std::unique_ptr<SObjWriter>& pFile : apFiles)
+        bResult = bResult && pFile->m_file.Commit();
+    bResult = bResult && library.Commit();
+    if (bResult && materialWriter.IsOpen())
+        bResult = materialWriter.Close();
+    else
+        materialWriter.Discard();
+    ObjGameProgress("Exporting geometry", 1.0f);
+    return bResult;
+}

@@ -1,0 +1,202 @@
+#include "export/obj/SObjWriter.h"
+
+#include "framework/ZelSysApp.h"
+#include "geometry/CTreeGeometry.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+SVector3 ObjTransform(const SVector3& v, const SMatrix3x3& m)
+{
+    return SVector3(v.x * m(0, 0) + v.y * m(1, 0) + v.z * m(2, 0), v.x * m(0, 1) + v.y * m(1, 1) + v.z * m(2, 1),
+                    v.x * m(0, 2) + v.y * m(1, 2) + v.z * m(2, 2));
+}
+
+bool ObjExportCancelled()
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    return pApp != nullptr && pApp->IsExportCancelled();
+}
+
+// printf's "%g".
+char* ObjFloat(char* p, float f)
+{
+    return std::to_chars(p, p + 16, double(f), std::chars_format::general, 6).ptr;
+}
+
+char* ObjInt(char* p, std::int64_t n)
+{
+    return std::to_chars(p, p + 20, n).ptr;
+}
+
+// Formats uCount lines in blocks on all threads and writes them in order. A bounded number of blocks
+// is held at a time, so a huge node never holds its whole text. With bPollCancel the export is asked
+// between rounds; false when it was cancelled.
+template <class FormatLine>
+bool ObjFormatInBlocks(CExportTextFile& file, std::size_t uCount, std::size_t uMaxLine, FormatLine formatLine,
+                       bool bPollCancel = false)
+{
+    constexpr std::size_t kuBlock = 2048;
+    constexpr std::size_t kuRound = 16;
+    const std::size_t uBlocks = (uCount + kuBlock - 1) / kuBlock;
+    const std::size_t uTexts = std::min(uBlocks, kuRound);
+    // Left uninitialised: every byte that is written out was formatted first.
+    const std::unique_ptr<char[]> pTexts = std::make_unique_for_overwrite<char[]>(uTexts * kuBlock * uMaxLine);
+    std::vector<std::size_t> auLengths(uTexts);
+    for (std::size_t uFirst = 0; uFirst < uBlocks; uFirst += kuRound)
+    {
+        const int nBlocks = int(std::min(kuRound, uBlocks - uFirst));
+        // Each block writes only its own text.
+#pragma omp parallel for schedule(static) if (nBlocks > 1)
+        for (int b = 0; b < nBlocks; ++b)
+        {
+            const std::size_t uBegin = (uFirst + std::size_t(b)) * kuBlock;
+            const std::size_t uEnd = std::min(uCount, uBegin + kuBlock);
+            char* const pStart = pTexts.get() + std::size_t(b) * kuBlock * uMaxLine;
+            char* p = pStart;
+            for (std::size_t i = uBegin; i < uEnd; ++i)
+                p = formatLine(i, p);
+            auLengths[std::size_t(b)] = std::size_t(p - pStart);
+        }
+        for (int b = 0; b < nBlocks; ++b)
+            file.Write(pTexts.get() + std::size_t(b) * kuBlock * uMaxLine, auLengths[std::size_t(b)]);
+        if (bPollCancel && ObjExportCancelled())
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+bool SObjWriter::Open(const std::string& strPath, const std::string& strLibraryName)
+{
+    if (!m_file.Open(strPath))
+        return false;
+    m_file.WriteLiteral("# Wavefront Object File\n");
+    m_file.WriteLiteral("# Generated using Arborvane tools\n\n");
+    m_file.WriteLiteral("mtllib ");
+    m_file.Write(strLibraryName);
+    m_file.WriteLiteral("\n\n");
+    m_nNextPosition = 1;
+    m_nNextVertex = 1;
+    return true;
+}
+
+bool SObjWriter::WriteNode(const SGeometryNode& node)
+{
+    if (m_bCancelled || ObjExportCancelled())
+    {
+        m_bCancelled = true;
+        return false;
+    }
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (pApp != nullptr)
+        pApp->ReportExportProgress(QStringLiteral("Exporting geometry"),
+                                   m_pGeometry->m_nNodeCount > 0 ? float(m_nNodesWritten) / float(m_pGeometry->m_nNodeCount) : 0.0f);
+    ++m_nNodesWritten;
+
+    if (!node.m_aVertices.empty())
+    {
+        const SMatrix3x3& m = m_pGeometry->m_matTransform;
+        const std::vector<SExportVertex>& aVertices = node.m_aVertices;
+        const std::vector<std::uint32_t>& aPositions = node.m_aPositionIndices;
+        ObjFormatInBlocks(m_file, aPositions.size(), 64,
+                          [&](std::size_t i, char* p)
+                          {
+                              // An index out of range still writes a line, so the numbers of later positions hold.
+                              const std::uint32_t uIndex = aPositions[i];
+                              const SVector3 v = uIndex < aVertices.size()
+                                                     ? ObjTransform(aVertices[uIndex].m_vecAnchor + aVertices[uIndex].m_vecOffset, m)
+                                                     : SVector3();
+                              *p++ = 'v';
+                              *p++ = ' ';
+                              p = ObjFloat(p, v.x);
+                              *p++ = ' ';
+                              p = ObjFloat(p, v.y);
+                              *p++ = ' ';
+                              p = ObjFloat(p, v.z);
+                              *p++ = '\n';
+                              return p;
+                          });
+        ObjFormatInBlocks(m_file, aVertices.size(), 112,
+                          [&](std::size_t i, char* p)
+                          {
+                              const SExportVertex& vertex = aVertices[i];
+                              SVector3 n = ObjTransform(vertex.m_vecNormal, m);
+                              const float fLengthSquared = n.x * n.x + n.y * n.y + n.z * n.z;
+                              if (fLengthSquared != 0.0f)
+                                  n = n / std::sqrt(fLengthSquared);
+                              std::memcpy(p, "vn ", 3);
+                              p = ObjFloat(p + 3, n.x);
+                              *p++ = ' ';
+                              p = ObjFloat(p, n.y);
+                              *p++ = ' ';
+                              p = ObjFloat(p, n.z);
+                              std::memcpy(p, "\nvt ", 4);
+                              p = ObjFloat(p + 4, vertex.m_vecTexCoord[0]);
+                              *p++ = ' ';
+                              p = ObjFloat(p, vertex.m_vecTexCoord[1]);
+                              *p++ = '\n';
+                              return p;
+                          });
+        m_file.WriteLiteral("g ");
+        m_file.Write(node.m_strName);
+        m_file.WriteLiteral("SG\n");
+
+        const std::int64_t nNextPosition = m_nNextPosition;
+        const std::int64_t nNextVertex = m_nNextVertex;
+        for (const auto& [uMaterial, aFaces] : node.m_mapFaces)
+        {
+            // Looked up without inserting: an unknown id names no material.
+            const auto itMaterial = m_pGeometry->m_mapMaterials.find(int(uMaterial));
+            m_file.WriteLiteral("usemtl ");
+            if (itMaterial != m_pGeometry->m_mapMaterials.end())
+                m_file.Write(itMaterial->second.Name);
+            m_file.WriteLiteral("\ns 1\n\n");
+            const bool bComplete = ObjFormatInBlocks(
+                m_file, aFaces.size(), 4 * 66 + 4,
+                [&](std::size_t i, char* p)
+                {
+                    const SExportFace& face = aFaces[i];
+                    *p++ = 'f';
+                    *p++ = ' ';
+                    const int nCorners = face.IsTriangle() ? 3 : 4;
+                    for (int k = 0; k < nCorners; ++k)
+                    {
+                        const std::int64_t nVertex = std::int64_t(face.m_aiVertices[k]) + nNextVertex;
+                        p = ObjInt(p, std::int64_t(face.m_aiPositions[k]) + nNextPosition);
+                        *p++ = '/';
+                        p = ObjInt(p, nVertex);
+                        *p++ = '/';
+                        p = ObjInt(p, nVertex);
+                        *p++ = ' ';
+                    }
+                    *p++ = '\n';
+                    return p;
+                },
+                true);
+            if (!bComplete)
+            {
+                m_bCancelled = true;
+                return false;
+            }
+            m_file.WriteLiteral("\n");
+        }
+        m_nNextPosition += std::int64_t(aPositions.size());
+        m_nNextVertex += std::int64_t(aVertices.size());
+        m_file.WriteLiteral("\n\n");
+    }
+
+    for (const SGeometryNode* pChild : node.m_aChildren)
+        if (!WriteNode(*pChild))
+            return false;
+    return true;
+}

@@ -1,0 +1,108 @@
+#include "app/CCommandLine.h"
+
+#include "model/CTreeDocument.h"
+#include "nodes/SExportOptions.h"
+#include "tests/framework/CaptureConsoleApp.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace
+{
+struct SExportRun
+{
+    int m_nExitCode = -1;
+    QString m_strOutput;
+};
+
+SExportRun RunExportProgram(const QStringList& astrArguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(AV_APP_PATH, astrArguments);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, QString::fromUtf8(process.readAll())};
+}
+
+void WriteCommandLineFile(const QString& strPath, const QByteArray& text)
+{
+    QFile file(strPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+} // namespace
+
+// A new document computes to an empty tree: the exports succeed with files that hold no geometry.
+TEST(CCommandLineExport, ExportsEndToEndWithExitCodes)
+{
+    QTemporaryDir dir;
+    const QString strTree = dir.path() + "/tree.avp";
+    {
+        CCaptureConsoleApp app;
+        CTreeDocument document;
+        ASSERT_TRUE(document.SaveModel(strTree, nullptr)) << app.TakeText();
+    }
+    WriteCommandLineFile(dir.path() + "/damaged.avp", "not a tree");
+    WriteCommandLineFile(dir.path() + "/options.ini", "[Options]\nIncludeBones=true\nGroupingLod=Highest only\n");
+
+    struct SCase
+    {
+        QStringList m_astrArguments;
+        int m_nExitCode;
+        const char* m_pOutput;   // expected in the output
+        const char* m_pFile;     // expected to exist afterwards
+    };
+    const QString d = dir.path();
+    const SCase aCases[] = {
+        {{strTree, "-export", d + "/out.obj"}, 0, "", "/out.mtl"},
+        {{strTree, "-export_game", d + "/out.cgf"}, 0, "", "/out.cgf"},
+        {{strTree, "-export", d + "/out.xml", "-export_options", d + "/options.ini"}, 0, "", "/out.xml"},
+        {{strTree, "-export", d + "/out.zzz"}, 1, "<arborvane error> No exporter found for file [", nullptr},
+        {{strTree, "-export", d + "/out.fbx"}, 1, "FBX export is not supported yet", nullptr},
+        {{strTree, "-export", d + "/missing/out.obj"}, 1, "<arborvane error> Something went wrong when exporting", nullptr},
+        {{d + "/damaged.avp", "-export", d + "/damaged.obj"}, 1, "could not be loaded", nullptr},
+    };
+    for (const SCase& sCase : aCases)
+    {
+        SCOPED_TRACE(qPrintable(sCase.m_astrArguments.join(' ')));
+        const SExportRun sRun = RunExportProgram(sCase.m_astrArguments);
+        EXPECT_EQ(sRun.m_nExitCode, sCase.m_nExitCode) << qPrintable(sRun.m_strOutput);
+        EXPECT_TRUE(sRun.m_strOutput.contains(sCase.m_pOutput)) << qPrintable(sRun.m_strOutput);
+        if (sCase.m_pFile != nullptr)
+            EXPECT_TRUE(QFileInfo::exists(d + sCase.m_pFile));
+    }
+    QFile xml(d + "/out.xml");
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    // The options file's bones reached the plain raw exporter.
+    EXPECT_TRUE(xml.readAll().contains("<Bones Count=\"0\""));
+    EXPECT_FALSE(QFileInfo::exists(d + "/damaged.obj"));
+}
+
+TEST(CCommandLineExport, OptionsFileReachesOnlyDeclaredOptions)
+{
+    QTemporaryDir dir;
+    const QString strPath = dir.path() + "/options.ini";
+    WriteCommandLineFile(strPath, "[Options]\nGroupingLod=Billboard only\nGrouping=2\nTransformScale=2.5\n"
+                                  "TransformConvertUnit=Meter\nIncludeBones=true\n");
+    SExportOptions sOptions;
+    QString strError;
+    ASSERT_TRUE(CCommandLine::ReadExportOptionsFile(strPath, {4, 15, 16}, sOptions, strError));
+    EXPECT_EQ(sOptions.m_eGrouping, 2);
+    EXPECT_EQ(sOptions.m_eConvertToUnit, 2);
+    EXPECT_FLOAT_EQ(sOptions.m_fScale, 2.5f);
+    EXPECT_EQ(sOptions.m_eGroupingLod, SExportOptions().m_eGroupingLod);
+    EXPECT_FALSE(sOptions.m_bIncludeBones);
+    EXPECT_FALSE(CCommandLine::ReadExportOptionsFile(dir.path() + "/none.ini", {}, sOptions, strError));
+    EXPECT_TRUE(strError.contains("cannot be found"));
+}

@@ -1,0 +1,192 @@
+#include "export/obj/CTreeGeometryOBJExporter.h"
+
+#include "export/obj/CTreeGeometryOBJGameExporter.h"
+#include "geometry/GeometryExporterRegistry.h"
+#include "tests/export/ExportTestGeometry.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <assimp/cimport.h>
+#include <assimp/scene.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+
+namespace
+{
+SExportOptions ObjTestOptions(bool bGame, int nLodMode = 1)
+{
+    SExportOptions o;
+    o.m_bGameExport = bGame;
+    o.m_eGrouping = 1;
+    o.m_eGroupingLod = nLodMode;
+    return o;
+}
+
+// Counts and material names as a real OBJ reader sees them.
+struct SObjReadBack
+{
+    std::size_t m_uVertices = 0;
+    std::size_t m_uFaces = 0;
+    std::set<std::string> m_setMaterials;
+};
+
+SObjReadBack ReadObjBack(const QString& strPath)
+{
+    SObjReadBack sResult;
+    const aiScene* pScene = aiImportFile(strPath.toUtf8().constData(), 0);
+    EXPECT_NE(pScene, nullptr) << aiGetErrorString();
+    if (pScene == nullptr)
+        return sResult;
+    for (unsigned i = 0; i < pScene->mNumMeshes; ++i)
+    {
+        sResult.m_uVertices += pScene->mMeshes[i]->mNumVertices;
+        sResult.m_uFaces += pScene->mMeshes[i]->mNumFaces;
+        sResult.m_setMaterials.insert(pScene->mMaterials[pScene->mMeshes[i]->mMaterialIndex]->GetName().C_Str());
+    }
+    aiReleaseImport(pScene);
+    return sResult;
+}
+} // namespace
+
+TEST(CTreeGeometryOBJExporter, PlainFileHoldsTheWholeHierarchyWithItsLibrary)
+{
+    CCaptureConsoleApp app;
+    QTemporaryDir dir;
+    SExportTestGeometry test(ObjTestOptions(false));
+    ASSERT_TRUE(test.m_pGeometry->Export((dir.path() + "/tree.obj").toStdString()));
+    SExportNodeTotals totals;
+    totals.Add(test.m_pGeometry->m_sRoot);
+
+    const std::string strObj = ReadExportFile(dir.path() + "/tree.obj");
+    EXPECT_EQ(strObj.rfind("# Wavefront Object File\n# Generated using Arborvane tools\n\nmtllib tree.mtl\n\n", 0), 0u);
+    EXPECT_EQ(CountExportLines(strObj, "v "), totals.m_uPositions);
+    EXPECT_EQ(CountExportLines(strObj, "vn "), totals.m_uVertices);
+    EXPECT_EQ(CountExportLines(strObj, "vt "), totals.m_uVertices);
+    EXPECT_EQ(CountExportLines(strObj, "f "), totals.m_uFaces);
+    // A node without vertices (the root) writes no group of its own.
+    EXPECT_EQ(CountExportLines(strObj, "g "), 2u);
+    EXPECT_NE(strObj.find("g BarkSG\nusemtl Bark_Mat\ns 1\n\nf 1/1/1 2/2/2 3/3/3 4/4/4 \n"), std::string::npos);
+    // Numbers run on across nodes: the leaf group's first corner follows the bark's positions.
+    const std::size_t uBarkPositions = test.m_pGeometry->m_sRoot.m_aChildren[0]->m_aPositionIndices.size();
+    EXPECT_NE(strObj.find("usemtl Leaf_Card__Mat\ns 1\n\nf " + std::to_string(uBarkPositions + 1) + "/"), std::string::npos);
+
+    const std::string strMtl = ReadExportFile(dir.path() + "/tree.mtl");
+    EXPECT_EQ(strMtl, "# Wavefront Object Material File\n# Generated using Arborvane tools\n\n"
+                      "newmtl Bark_Mat\nmap_Kd bark_color.png\nNs 60.1111\nillum 2\n\n\n"
+                      "newmtl Leaf_Card__Mat\nNs 1\nillum 2\n\n\n");
+}
+
+TEST(CTreeGeometryOBJExporter, ReadsBackWithTheSameCountsAndMaterials)
+{
+    CCaptureConsoleApp app;
+    QTemporaryDir dir;
+    for (const bool bGame : {false, true})
+    {
+        SCOPED_TRACE(bGame ? "game" : "plain");
+        SExportTestGeometry test(ObjTestOptions(bGame, 0));
+        const QString strPath = dir.path() + (bGame ? "/game.obj" : "/plain.obj");
+        ASSERT_TRUE(test.m_pGeometry->Export(strPath.toStdString()));
+        SExportNodeTotals totals;
+        totals.Add(test.m_pGeometry->m_sRoot);
+        const SObjReadBack sRead = ReadObjBack(strPath);
+        // The reader gives every face corner its own vertex.
+        EXPECT_EQ(sRead.m_uVertices, totals.m_uCorners);
+        EXPECT_EQ(sRead.m_uFaces, totals.m_uFaces);
+        EXPECT_EQ(sRead.m_setMaterials, (std::set<std::string>{"Bark_Mat", "Leaf_Card__Mat"}));
+    }
+}
+
+TEST(CTreeGeometryOBJExporter, GameWritesOneFilePerKeptLod)
+{
+    CCaptureConsoleApp app;
+    struct SCase
+    {
+        int m_nLodMode;
+        std::size_t m_uFiles;
+    };
+    for (const SCase& sCase : {SCase{1, 2}, SCase{0, 1}, SCase{3, 1}})
+    {
+        SCOPED_TRACE(sCase.m_nLodMode);
+        QTemporaryDir dir;
+        SExportTestGeometry test(ObjTestOptions(true, sCase.m_nLodMode));
+        ASSERT_TRUE(test.m_pGeometry->Export((dir.path() + "/tree.obj").toStdString()));
+        ASSERT_EQ(test.m_pGeometry->m_sRoot.m_aChildren.size(), sCase.m_uFiles);
+        EXPECT_EQ(QFileInfo::exists(dir.path() + "/tree_LOD1.obj"), sCase.m_uFiles == 2);
+        EXPECT_TRUE(QFileInfo::exists(dir.path() + "/tree.mtl"));
+        for (std::size_t i = 0; i < sCase.m_uFiles; ++i)
+        {
+            const std::string strObj = ReadExportFile(dir.path() + (i == 0 ? "/tree.obj" : "/tree_LOD1.obj"));
+            SExportNodeTotals totals;
+            totals.Add(*test.m_pGeometry->m_sRoot.m_aChildren[i]);
+            EXPECT_NE(strObj.find("mtllib tree.mtl\n"), std::string::npos);
+            EXPECT_EQ(CountExportLines(strObj, "v "), totals.m_uPositions);
+            // Each file numbers from 1.
+            EXPECT_NE(strObj.find("\nf 1/1/1 "), std::string::npos);
+        }
+        // "Billboard only" keeps the last root, the low LOD.
+        if (sCase.m_nLodMode == 3)
+        {
+            EXPECT_EQ(test.m_pGeometry->m_sRoot.m_aChildren[0]->m_strName, "LOD1");
+        }
+    }
+}
+
+TEST(CTreeGeometryOBJExporter, SpecularExponentFollowsGloss)
+{
+    EXPECT_FLOAT_EQ(CTreeGeometryOBJExporter::SpecularExponent(0.0f), 1.0f);
+    EXPECT_NEAR(CTreeGeometryOBJExporter::SpecularExponent(0.1f), 60.11f, 0.01f);
+    EXPECT_FLOAT_EQ(CTreeGeometryOBJExporter::SpecularExponent(0.2f), 128.0f);
+    EXPECT_FLOAT_EQ(CTreeGeometryOBJExporter::SpecularExponent(1.0f), 128.0f);
+    EXPECT_FLOAT_EQ(CTreeGeometryOBJExporter::SpecularExponent(std::nanf("")), 128.0f);
+}
+
+TEST(CTreeGeometryOBJExporter, FailedOrCancelledExportKeepsTheEarlierFiles)
+{
+    QTemporaryDir dir;
+    const QString strObj = dir.path() + "/tree.obj";
+    WriteExportFile(strObj, "earlier");
+    WriteExportFile(dir.path() + "/tree.mtl", "earlier library");
+    for (const bool bGame : {false, true})
+    {
+        SCOPED_TRACE(bGame ? "game" : "plain");
+        // Cancelled after the first node's faces.
+        CCancellingExportApp app(5);
+        SExportTestGeometry test(ObjTestOptions(bGame));
+        EXPECT_FALSE(test.m_pGeometry->Export(strObj.toStdString()));
+        EXPECT_EQ(ReadExportFile(strObj), "earlier");
+        EXPECT_EQ(ReadExportFile(dir.path() + "/tree.mtl"), "earlier library");
+        EXPECT_FALSE(QFileInfo::exists(dir.path() + "/tree_LOD1.obj"));
+    }
+    CCaptureConsoleApp app;
+    SExportTestGeometry test(ObjTestOptions(false));
+    EXPECT_FALSE(test.m_pGeometry->Export((dir.path() + "/missing/tree.obj").toStdString()));
+    EXPECT_NE(app.TakeText().find("could not be written"), std::string::npos);
+}
+
+TEST(CTreeGeometryOBJExporter, RegisteredInBothMaps)
+{
+    CTreeGeometryExporter* pPlain = FindGeometryExporter("Tree.OBJ");
+    CTreeGeometryExporter* pGame = FindGameGeometryExporter("tree.obj");
+    ASSERT_NE(pPlain, nullptr);
+    ASSERT_NE(pGame, nullptr);
+    EXPECT_NE(dynamic_cast<CTreeGeometryOBJExporter*>(pPlain), nullptr);
+    EXPECT_NE(dynamic_cast<CTreeGeometryOBJGameExporter*>(pGame), nullptr);
+    EXPECT_EQ(FindGeometryExporter("tree.obj.bak"), nullptr);
+    std::set<int> setOptions;
+    pGame->DeclareOptions(setOptions);
+    EXPECT_TRUE(setOptions.count(5));
+    EXPECT_FALSE(setOptions.count(4));
+}
+
+TEST(CTreeGeometryExporterTable, FileTypeListsOrderTheBuiltInFormats)
+{
+    // The formats of this build in the order their menu names' leading blanks give.
+    EXPECT_EQ(BuildExporterFileFilter(false),
+              "Wavefront OBJ (*.obj);;Arborvane Pipeline SDK (*.ave);;Arborvane Raw XML (*.xml)");
+    EXPECT_EQ(BuildExporterFileFilter(true),
+              "Lumberyard (*.cgf);;Wavefront OBJ (*.obj);;Arborvane Raw XML (*.xml)");
+}
