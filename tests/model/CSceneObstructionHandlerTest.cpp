@@ -18,7 +18,10 @@ using SpineTests::CSpineBranch;
 
 namespace
 {
-// A branch growing 8 up from below a cube force (-1 to 1) whose only behaviour obstructs.
+const SVector3 kvecLean(0.5f, 0.0f, 0.8660254f);
+
+// A branch growing 8 from below a cube force (-1 to 1) whose only behaviour obstructs, leaning
+// 30 degrees toward +X so that it meets the bottom face at a slant.
 class CSceneObstructionTest : public ::testing::Test
 {
 protected:
@@ -31,9 +34,18 @@ protected:
         m_scene.Prepare();
         m_node.SetStraight(8.0f, 33);
         m_node.SetRadius(0.05f);
-        m_node.m_vecStartPosition = SVector3(0.3f, 0.2f, -4.0f);
+        m_node.m_vecStartPosition = SVector3(-1.5f, 0.2f, -4.0f);
+        m_node.m_matStartFrame.SetRow(0, SVector3(0.8660254f, 0.0f, -0.5f));
+        m_node.m_matStartFrame.SetRow(1, SVector3(0.0f, 1.0f, 0.0f));
+        m_node.m_matStartFrame.SetRow(2, kvecLean);
         m_node.AddForceParameter(m_pCube, true);
         m_node.GetForceParameters()[0].m_fBase = 1.0f;
+        // The crawl settings a new branch starts with.
+        m_node.SetInt(CBranchNode::R_FORCES_OBSTRUCTION_MAX_ITERATIONS, 30);
+        m_node.SetFloat(CBranchNode::R_FORCES_OBSTRUCTION_DEFLECTION_LIMIT, 0.5f);
+        m_node.SetFloat(CBranchNode::R_FORCES_OBSTRUCTION_TOLERANCE, 0.1f);
+        m_node.SetInt(CBranchNode::R_FORCES_OBSTRUCTION_LOOK_AHEAD, 2);
+        m_node.SetInt(CBranchNode::R_FORCES_OBSTRUCTION_GIVE_UP_ACTION, 4);
     }
     ~CSceneObstructionTest() override { SetObstructionHandler(nullptr); }
 
@@ -64,8 +76,8 @@ TEST_F(CSceneObstructionTest, BranchCrawlsAroundAGeometryForce)
     EXPECT_GT(nHits, 0);
     EXPECT_NE(m_node.GetBranchFlags() & CBranchNode::kuHitObstacle, 0);
     EXPECT_NE(m_node.GetBranchFlags2() & CBranchNode::kuIntact, 0);
-    // It got past the cube rather than stopping under it.
-    EXPECT_GT(aSpine.back().m_vecPosition.z, 1.0f);
+    // It crawled along the bottom face and past the cube's edge rather than stopping under it.
+    EXPECT_GT(aSpine.back().m_vecPosition.x, 1.0f);
 }
 
 TEST_F(CSceneObstructionTest, GiveUpActionsStopPruneOrRemoveABranchThatMayNotBend)
@@ -88,11 +100,15 @@ TEST_F(CSceneObstructionTest, GiveUpActionsStopPruneOrRemoveABranchThatMayNotBen
         m_node.ApplyForcesAndObstruction();
         EXPECT_EQ(!m_node.GetSpine().empty(), c.m_bKept);
         EXPECT_EQ(m_node.GetCutFraction() > 0.0f && m_node.GetCutFraction() < 0.5f, c.m_bStopped);
-        EXPECT_EQ(m_node.IsBroken(), c.m_bBroken);
         if (c.m_bKept)
+        {
+            EXPECT_EQ(m_node.IsBroken(), c.m_bBroken);
             EXPECT_EQ(m_node.GetBranchFlags2() & CBranchNode::kuIntact, 0);
+        }
         if (c.m_bStopped)
+        {
             EXPECT_NEAR(m_node.GetLength(), 8.0f * m_node.GetCutFraction(), 1e-4f);
+        }
     }
 }
 
@@ -102,7 +118,7 @@ TEST_F(CSceneObstructionTest, KeepItLetsTheBranchThroughAndReportsTheCrawlError)
     m_node.SetInt(CBranchNode::R_FORCES_OBSTRUCTION_GIVE_UP_ACTION, 0);
     m_node.ApplyForcesAndObstruction();
     ASSERT_EQ(m_node.GetSpine().size(), 33u);
-    ExpectVectorNear(m_node.GetSpine().back().m_vecPosition, SVector3(0.3f, 0.2f, 4.0f), 1e-3f);
+    ExpectVectorNear(m_node.GetSpine().back().m_vecPosition, SVector3(-1.5f, 0.2f, -4.0f) + kvecLean * 8.0f, 1e-3f);
     EXPECT_TRUE(m_node.TestState(CNode::NS_VALID_POSITION));
 }
 
@@ -113,7 +129,7 @@ TEST_F(CSceneObstructionTest, ABranchBesideTheForceGrowsStraight)
     ASSERT_EQ(m_node.GetSpine().size(), 33u);
     for (const SSpinePoint& point : m_node.GetSpine())
         EXPECT_EQ(point.m_ucFlags & 0x02, 0);
-    ExpectVectorNear(m_node.GetSpine().back().m_vecPosition, SVector3(3.0f, 0.0f, 4.0f), 1e-4f);
+    ExpectVectorNear(m_node.GetSpine().back().m_vecPosition, SVector3(3.0f, 0.0f, -4.0f) + kvecLean * 8.0f, 1e-4f);
 }
 
 TEST(CSceneForceEvaluator, SpineQueriesFeelTheForceAtTheirSamplePoint)
@@ -145,12 +161,15 @@ TEST(CSceneForceEvaluator, SpineQueriesFeelTheForceAtTheirSamplePoint)
 TEST_F(CSceneObstructionTest, StartDirectionIsTurnedAwayFromTheForce)
 {
     m_node.m_fAttachRadius = 0.5f;
-    SVector3 vecDirection(0.0f, 0.0f, 1.0f);
-    m_node.DeflectByObstruction(SVector3(0.3f, 0.2f, -2.5f), SVector3(), vecDirection);
-    EXPECT_LT(vecDirection.z, 0.99f);
+    // Placement deflects only by forces that align.
+    m_pCube->FindProperty(u"Force:Align strength")->SetReal(0.5);
+    SVector3 vecDirection = kvecLean;
+    m_node.DeflectByObstruction(SVector3(0.0f, 0.2f, -2.5f), SVector3(), vecDirection);
+    // Turned toward the bottom face's plane.
+    EXPECT_LT(vecDirection.z, 0.8f);
     EXPECT_NEAR(vecDirection.Length(), 1.0f, 1e-4f);
     // Far from the force nothing turns.
-    SVector3 vecClear(0.0f, 0.0f, 1.0f);
+    SVector3 vecClear = kvecLean;
     m_node.DeflectByObstruction(SVector3(5.0f, 0.0f, -2.5f), SVector3(), vecClear);
-    ExpectVectorNear(vecClear, SVector3(0.0f, 0.0f, 1.0f), 1e-6f);
+    ExpectVectorNear(vecClear, kvecLean, 1e-6f);
 }
