@@ -82,6 +82,9 @@ public:
 
     // Evaluation (thread-safe).
     float Evaluate(float fX, const ZelBezierSpline* pSecond = nullptr) const;
+    // The curve (plus the second) continued beyond [0, 1]: each whole period adds the rise from
+    // its start to its end, so a path keeps going the way it went.
+    float EvaluateContinued(float fX, const ZelBezierSpline* pSecond = nullptr) const;
     SPoint PointAtParameter(float fU) const;
     // The smallest x at which the curve (plus the second) exceeds the value.
     float Solve(float fValue, const ZelBezierSpline* pSecond = nullptr) const;

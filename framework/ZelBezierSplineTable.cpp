@@ -202,6 +202,47 @@ float ZelBezierSpline::Evaluate(float fX, const ZelBezierSpline* pSecond) const
     return fValue;
 }
 
+float ZelBezierSpline::EvaluateContinued(float fX, const ZelBezierSpline* pSecond) const
+{
+    if (IsTableStale())
+        RebuildTable(true);
+    float fValue = 0.0f;
+    switch (GetKind())
+    {
+    case KIND_CONSTANT_ONE:
+        fValue = 1.0f;
+        break;
+    case KIND_CONSTANT_ZERO:
+        fValue = 0.0f;
+        break;
+    case KIND_LINEAR_GROWTH:
+        fValue = fX;
+        break;
+    case KIND_LINEAR_DECAY:
+        fValue = 1.0f - fX;
+        break;
+    default:
+    {
+        if (m_aTable.size() < size_t(c_nTableSize))
+            return 0.0f;
+        const float n = std::floor(fX);
+        const float f = ClampUnit(fX - n);
+        const float fRise = m_aTable[c_nTableSize - 1].m_fY - m_aTable[0].m_fY;
+        float fValueAt = Evaluate(f);
+        float fSecondRise = 0.0f;
+        if (pSecond != nullptr)
+        {
+            fValueAt += pSecond->Evaluate(f);
+            fSecondRise = pSecond->Evaluate(1.0f) - pSecond->Evaluate(0.0f);
+        }
+        return fValueAt + n * (fRise + fSecondRise);
+    }
+    }
+    if (pSecond != nullptr)
+        fValue += pSecond->EvaluateContinued(fX);
+    return fValue;
+}
+
 float ZelBezierSpline::Solve(float fValue, const ZelBezierSpline* pSecond) const
 {
     float fPreviousX = 0.0f;

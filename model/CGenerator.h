@@ -221,6 +221,9 @@ public:
     CSplineProperty* GetForceProperty(int nIndex) const;
     void SelectForceByName(const QString& strName);
     const std::vector<SGeneratorForceEntry>& GetForceEntries() const { return m_aForceEntries; }
+    // Shape-control levels below this generator; 0 when none.
+    std::int32_t GetShapeControlLevelCount() const { return m_nShapeControlLevels; }
+    void SetShapeControlLevelCount(std::int32_t nCount) { m_nShapeControlLevels = nCount; }
     bool UsesCollisionObject(const ZelDisplayObject* pObject) const;
     // Every switched-on force entry marks its force as used, so the property bar shows it.
     void MarkUsedCurveEntries() const;
@@ -458,6 +461,7 @@ private:
 
     // Forces.
     std::vector<SGeneratorForceEntry> m_aForceEntries;
+    std::int32_t m_nShapeControlLevels = 0;
     QString m_strForcePropertyPrefix = QStringLiteral("Forces:");
     std::vector<CForceObject*> m_apIncludeContainers;
     std::vector<CForceObject*> m_apExcludeContainers;

@@ -6,6 +6,7 @@
 #include "framework/ZelDisplayObject.h"
 #include "framework/ZelTimer.h"
 #include "mesh/CRayCast.h"
+#include "model/SCollisionRecord.h"
 #include "model/SGenerateCollisionSettings.h"
 #include "model/STimelineData.h"
 #include "scene/CLightOwner.h"
@@ -159,6 +160,12 @@ public:
     const std::vector<CGenerator*>& GetComputeOrder() const { return m_aComputeOrder; }
     const std::vector<CLink*>& GetLinks() const { return m_aLinks; }
     const std::vector<CForceObject*>& GetForces() const { return m_aForces; }
+    // Obstruction annotations of the last compute; branches add them only while the switch is on.
+    void SetCollisionRecordsShown(bool bShown) { m_bCollisionRecordsShown = bShown; }
+    bool AreCollisionRecordsShown() const { return m_bCollisionRecordsShown; }
+    // Safe from compute workers.
+    void AddCollisionRecord(const SCollisionRecord& record);
+    const std::vector<SCollisionRecord>& GetCollisionRecords() const { return m_aCollisionRecords; }
     const std::vector<ZelDisplayObject*>& GetProjectors() const { return m_aProjectors; }
     const std::vector<ZelDisplayObject*>& GetSceneCameras() const { return m_aSceneCameras; }
     const std::vector<ZelDisplayObject*>& GetGeoCaptures() const { return m_aGeoCaptures; }
@@ -584,6 +591,8 @@ private:
     std::vector<ZelDisplayObject*> m_aGeoCaptures;
     std::vector<CLink*> m_aLinks;
     std::vector<CForceObject*> m_aForces;
+    std::vector<SCollisionRecord> m_aCollisionRecords;
+    bool m_bCollisionRecordsShown = false;
     std::set<ZelDisplayObject*> m_setPendingUpdates;
     std::set<ZelDisplayObject*> m_setHeldUpdates;
     std::vector<ZelDisplayObject*> m_aCollisionObjects;

@@ -25,3 +25,10 @@ void CTreeModel::OnCollisionDone()
 {
     ZelReportUnbuilt("CTreeModel::OnCollisionDone");
 }
+
+void CTreeModel::AddCollisionRecord(const SCollisionRecord& record)
+{
+    // Branches of one generator add records from their compute workers.
+#pragma omp critical(TreeModelCollisionRecords)
+    m_aCollisionRecords.push_back(record);
+}

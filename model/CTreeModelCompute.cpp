@@ -174,6 +174,7 @@ bool CTreeModel::Compute()
     ZelSysApp* pApp = ZelSysApp::Get();
 
     m_bComputing = true;
+    m_aCollisionRecords.clear();
     if (!m_bComputeStarted)
         m_bLodPassFlag = false;
 

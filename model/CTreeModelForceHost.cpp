@@ -17,12 +17,19 @@
 namespace
 {
 // The node base's query in the force's terms: the node's frame serves as both frames, its start
-// position as the evaluation point and the season point.
+// position as the evaluation point and the season point. A spine walk feels the force at its
+// current point and frame, measured against the walk's start frame, with the walk's start
+// direction (m_vecSide) and the placed start direction (m_vecDirection).
 void EvaluateSceneForce(const CForceObject& force, const SForceQuery& query, SVector3& vecOut, bool& bPostForce)
 {
-    force.ComputeForce(query.m_bAlign, query.m_nMode, query.m_fStrength, query.m_vecPosition, query.m_matFrame,
-                       query.m_vecPosition, query.m_matFrame, query.m_vecDirection, query.m_vecSide, vecOut,
-                       query.m_nBehaviorIndex);
+    if (query.m_bAlongSpine)
+        force.ComputeForce(query.m_bAlign, query.m_nMode, query.m_fStrength, query.m_vecPosition,
+                           query.m_matWalkStart, query.m_vecSamplePosition, query.m_matFrame, query.m_vecSide,
+                           query.m_vecDirection, vecOut, query.m_nBehaviorIndex);
+    else
+        force.ComputeForce(query.m_bAlign, query.m_nMode, query.m_fStrength, query.m_vecPosition, query.m_matFrame,
+                           query.m_vecPosition, query.m_matFrame, query.m_vecDirection, query.m_vecSide, vecOut,
+                           query.m_nBehaviorIndex);
     bPostForce = force.GetForceType() == CForceObject::knTypeGeometry;
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "framework/ZelSysApp.h"
 #include "model/CGenerator.h"
+#include "model/CSceneObstructionHandler.h"
 #include "model/CTreeModelForceHost.h"
 #include "nodes/CNode.h"
 #include "scene/CForceObject.h"
@@ -157,6 +158,7 @@ void CTreeModel::AddForce(CForceObject* pForce, const QString& strBase)
         if (pForce->GetHost() == nullptr)
             pForce->SetHost(std::make_unique<CTreeModelForceHost>(this));
         InstallSceneForceEvaluator();
+        InstallSceneObstructionHandler();
         pForce->SetName(MakeUniqueForceName(strBase, nullptr));
         pForce->SetLodCount(m_nLodCount);
         m_aForces.push_back(pForce);

@@ -559,7 +559,18 @@ public:
     CForceObject* PrepareObstruction(SSpineObstruction& settings, int nMode, bool& bFailed);
     // The node's season progress in [0, 1]; uOut is always 0.
     float ComputeSeasonProgress(bool bKeepOwnOffset, std::uint8_t& uOut) const;
+    float GetSeasonProgress() const override;
+    // Turns a newly placed branch's start direction away from its obstructing geometry.
+    void DeflectByObstruction(const SVector3& vecPosition, const SVector3& vecSide, SVector3& vecDirection) override;
+    // One collision record per spine segment up to point nCount - 1 (all of them for nCount < 0).
+    void AnnotateSpine(int nCount) const;
     void SimulateDroop();
+    // Replays the freehand bends and twists in force on the spine, in the order they were made.
+    using CNode::ApplyFreehandBends;
+    void ApplyFreehandBends();
+    // The spine sampled for detail fDetail (0: full detail) into aOut, with position fractions by
+    // length; false, with the position made invalid, when fewer than 2 samples remain.
+    bool SampleLevelSpine(std::vector<SSpinePoint>& aOut, const std::vector<SSpinePoint>& aSource, float fDetail);
     void BuildHandDrawnSpine();
     void AlignHandDrawnRoll();
     SHandDrawnPath* GetHandDrawnPath() const { return m_pHandDrawnSpine.get(); }

@@ -1,7 +1,11 @@
 #include "nodes/CBranchNode.h"
 
 #include "framework/ZelBezierSpline.h"
+#include "model/CGenerator.h"
+#include "nodes/SCurveParameter.h"
+#include "nodes/SNodeFreehandData.h"
 #include "nodes/SpineFrameTurns.h"
+#include "scene/CForceObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,12 +24,14 @@ struct SForkCandidate
 } // namespace
 
 void CBranchNode::FindForkPoints(float fThreshold, float fAngleFactor, float fSpacing, float fLocality,
-                                 std::vector<std::pair<float, float>>& aPoints, bool /*bBeforeBendEdits*/) const
+                                 std::vector<std::pair<float, float>>& aPoints, bool bBeforeBendEdits) const
 {
     if (fSpacing == 0.0f)
         return;
-    // Bends are applied to the spine itself, so the spine as walked is the only one kept.
-    const std::vector<SSpinePoint>& aSpine = m_vSpine;
+    // The bends change the spine itself; the spine as walked is kept beside them.
+    const bool bUnbent = bBeforeBendEdits && m_pFreehand && m_pFreehand->m_nCurrentBendIndex >= 0 &&
+                         !m_pFreehand->m_aUnbentSpine.empty();
+    const std::vector<SSpinePoint>& aSpine = bUnbent ? m_pFreehand->m_aUnbentSpine : m_vSpine;
     const int n = int(aSpine.size());
     if (n < 3)
         return;
@@ -122,8 +128,20 @@ float CBranchNode::DistanceToShapeEnvelope(const SVector3& vecOrigin, const SVec
     }
     else if (nStyle == 2)
     {
-        // The meshes of geometry forces are cast through the force objects, which answer no hit yet.
-        fDistance = -1.0f;
+        // The envelope is the meshes of the node's active forces; the first one the ray meets bounds it.
+        for (const SCurveParameter& entry : m_vecForceParameters)
+        {
+            if (entry.m_pForce == nullptr || !entry.IsActiveForNode(*this, false))
+                continue;
+            SVector3 vecHit;
+            SVector3 vecNormal;
+            float fHit = 0.0f;
+            if (entry.m_pForce->IntersectMeshAsset(vecOrigin, vecDirection, vecHit, vecNormal, fHit))
+            {
+                fDistance = fHit;
+                break;
+            }
+        }
     }
     else
     {
@@ -132,7 +150,9 @@ float CBranchNode::DistanceToShapeEnvelope(const SVector3& vecOrigin, const SVec
     }
     if (fDistance < 0.0f)
         return -1.0f;
-    // Generators keep no shape-control level count yet, so "Shape Control:Distribution" does not apply.
-    (void)nDepth;
-    return fDistance * fScale;
+    fDistance *= fScale;
+    const std::int32_t nLevels = m_pGenerator != nullptr ? m_pGenerator->GetShapeControlLevelCount() : 0;
+    if (nLevels > 0 && nDepth != nLevels - 1)
+        fDistance *= GetFloatSetting(R_SHAPE_CONTROL_DISTRIBUTION);
+    return fDistance;
 }

@@ -7,6 +7,7 @@
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/SHandDrawnRecord.h"
+#include "nodes/SNodeFreehandData.h"
 #include "nodes/SUvMappingSettings.h"
 #include "nodes/SpineFrameTurns.h"
 
@@ -179,6 +180,8 @@ void CBranchNode::ComputeSpine()
     }
     if (TestState(NS_VALID_POSITION))
         ComputeShapeControl();
+    if (TestState(NS_VALID_POSITION) && m_pFreehand && !m_pFreehand->m_aBends.empty())
+        ApplyFreehandBends();
     SimulateDroop();
 
     SBox box;
@@ -223,7 +226,7 @@ float CBranchNode::ComputeRadius()
         // A parent without a radius at the spot lends its size: the tree its radius, others their length.
         fBase = 0.0f;
         if (pParent != nullptr)
-            fBase = pParent->IsTreeRoot() ? pParent->GetRadius() + 0.001f : pParent->GetLength();
+            fBase = pParent->GetRadiusForChildren();
     }
     float r = (m_fLocalSizeScalar + GetCommonEditValue(CE_SIZE_SCALAR)) * fBase * fOfParent;
     if (fParentRadius >= 0.0f)

@@ -1,6 +1,7 @@
 #include "nodes/CBranchNode.h"
 
 #include "framework/RandomTable.h"
+#include "framework/ZelBezierSpline.h"
 #include "framework/ZelSysApp.h"
 #include "mesh/SPerturbationTable.h"
 #include "model/CGenerator.h"
@@ -12,6 +13,7 @@
 #include "scene/CForceObject.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -39,6 +41,17 @@ std::int32_t SpineWalkBehavior(const CGenerator* pGenerator, std::size_t nEntry)
     if (pGenerator == nullptr || nEntry >= pGenerator->GetForceEntries().size())
         return 0;
     return pGenerator->GetForceEntries()[nEntry].m_nBehaviorIndex;
+}
+
+SCollisionRecord SpineWalkWarningRecord(const QString& strLabel, const SVector3& vecOrigin, const SVector3& vecVector)
+{
+    SCollisionRecord record;
+    record.m_strLabel = strLabel;
+    record.m_vecOrigin = vecOrigin;
+    record.m_vecVector = vecVector;
+    record.m_afLineColor = {1.0f, 0.5f, 0.0f, 1.0f};
+    record.m_afLabelColor = {1.0f, 0.5f, 0.0f, 1.0f};
+    return record;
 }
 
 // Geometry forces whose behaviour obstructs are left to the combined obstruction entry.
@@ -113,8 +126,7 @@ CForceObject* CBranchNode::PrepareObstruction(SSpineObstruction& settings, int n
         return nullptr;
     pHandler->BuildScene(settings);
     const std::uint32_t uiSeed = std::uint32_t(GetIntSetting(R_FORCES_OBSTRUCTION_FOLLOW_NOISE_SEED));
-    SeedRandomIndex(settings.m_uiNoiseCursor, uiSeed);
-    SeedRandomIndex(settings.m_uiBounceCursor, uiSeed + 44u);
+    pHandler->Reseed(settings, uiSeed, uiSeed + 44u);
     return settings.m_apForces.front();
 }
 
@@ -167,6 +179,10 @@ bool CBranchNode::PassesInteriorPrune(float fThreshold, const SVector3& vecDirec
 void CBranchNode::ApplyForcesAndObstruction()
 {
     m_uiBranchFlags |= kuBuiltByForces;
+    CTreeModel* pRecordModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr;
+    if (pRecordModel != nullptr &&
+        !(pRecordModel->AreCollisionRecordsShown() && (IsSelected() || m_pGenerator->IsSelected())))
+        pRecordModel = nullptr;
     m_vSpine.clear();
     m_fCutFraction = -1.0f;
     int nStrongForces = 0;
@@ -297,12 +313,14 @@ void CBranchNode::ApplyForcesAndObstruction()
             fPathTwist *= fPathLength / fLength;
         }
     }
-    // The curve continued past 1 by whole periods of its rise.
+    // The curve with the node's edit, continued past 1 by whole periods of its rise; flat 1 for a
+    // node outside a generator.
     auto Continued = [this](float x, int nRecord) {
-        const float n = std::floor(x);
-        const float f = std::clamp(x - n, 0.0f, 1.0f);
-        return EvaluateSpineCurve(f, nRecord) +
-               n * (EvaluateSpineCurve(1.0f, nRecord) - EvaluateSpineCurve(0.0f, nRecord));
+        const ZelBezierSpline* pCurve = m_pGenerator != nullptr ? m_pGenerator->GetPropertyCurve(nRecord) : nullptr;
+        if (pCurve == nullptr)
+            return 1.0f;
+        const SNodeEdit* pEdit = m_aParameters[std::size_t(nRecord)].FindEdit(m_vecEdits);
+        return pCurve->EvaluateContinued(x, pEdit != nullptr ? pEdit->m_pCurve.get() : nullptr);
     };
 
     const float fAncestor = GetFloatSetting(R_SPINE_SHAPE_ANCESTOR) * fInfluence;
@@ -624,6 +642,14 @@ void CBranchNode::ApplyForcesAndObstruction()
                         break;
                     case OBSTRUCTION_REMOVE:
                         ReportMessage(bTooBent ? 37 : 38);
+                        if (pRecordModel != nullptr)
+                        {
+                            pRecordModel->AddCollisionRecord(SpineWalkWarningRecord(
+                                bTooBent ? QStringLiteral(" Destroyed (too bent) ")
+                                         : QStringLiteral(" Destroyed (no solution) "),
+                                m_vecStartPosition, SVector3(-5.0f, 0.0f, 0.0f)));
+                            AnnotateSpine(j);
+                        }
                         ReleaseObstruction();
                         ResetComputedData();
                         return;
@@ -658,6 +684,9 @@ void CBranchNode::ApplyForcesAndObstruction()
                     if (pHandler->IsBlockedByGeometry(*m_vecForceParameters[k].m_pForce, vecPosition, d, L,
                                                       settings.m_fPassFactor * r1))
                     {
+                        if (pRecordModel != nullptr && m_pGenerator->IsSelected())
+                            pRecordModel->AddCollisionRecord(
+                                SpineWalkWarningRecord(QStringLiteral(" Nipped "), vecPosition, d * -4.0f));
                         ReportMessage(40);
                         ReleaseObstruction();
                         ResetComputedData();
@@ -680,13 +709,23 @@ void CBranchNode::ApplyForcesAndObstruction()
     if (nStrongForces > 0 && nEvaluations > 1)
         ReportMessage(47);
 
-    bool bDestroy = bGround && !bExtension;
-    if (bKeepRules && ((nKeepAction == 1 && !bHitOnce) || (nKeepAction == 2 && bHitOnce)))
-        bDestroy = true;
-    if (!bDestroy && bKeepInside && !bAllInside)
-        bDestroy = true;
-    if (bDestroy)
+    const bool bGroundOut = bGround && !bExtension;
+    const bool bKeepOut = bKeepRules && ((nKeepAction == 1 && !bHitOnce) || (nKeepAction == 2 && bHitOnce));
+    const bool bEscaped = !bGroundOut && !bKeepOut && bKeepInside && !bAllInside;
+    if (bGroundOut || bKeepOut || bEscaped)
     {
+        if (pRecordModel != nullptr)
+        {
+            SVector3 vecEscape(2.0f, 0.0f, 0.0f);
+            if (m_vSpine.size() >= 2)
+                vecEscape = (m_vSpine[1].m_vecPosition - m_vSpine[0].m_vecPosition).Normalized() * (m_fRadius * 5.0f);
+            const QString strLabel = bGroundOut ? QStringLiteral(" Destroyed (hit ground) ")
+                                     : bKeepOut ? QStringLiteral(" Destroyed (keep action) ")
+                                                : QStringLiteral(" Rejected escapee ");
+            pRecordModel->AddCollisionRecord(SpineWalkWarningRecord(
+                strLabel, m_vecStartPosition, bEscaped ? vecEscape : SVector3(-5.0f, 0.0f, 0.0f)));
+            AnnotateSpine(-1);
+        }
         ReleaseObstruction();
         ResetComputedData();
         return;
@@ -730,8 +769,85 @@ float CBranchNode::ComputeSeasonProgress(bool bKeepOwnOffset, std::uint8_t& uOut
     float b = GetFloatSetting(R_SEASON_START_OFFSET);
     if (!bKeepOwnOffset)
         b -= GetFloatSetting(R_SEASON_DESCENDANT_OFFSET);
+    // Season lights bring the season on by how squarely they face the branch's start.
+    float fLight = 0.0f;
+    const SVector3 vecStart = m_matStartFrame.GetRow(2).Normalized();
+    for (const SCurveParameter& entry : m_vecForceParameters)
+    {
+        if (entry.m_pForce == nullptr || entry.m_pForce->GetForceType() != CForceObject::knTypeSeasonLight ||
+            !entry.IsEnabled(*this, false))
+            continue;
+        SForceQuery query;
+        query.m_fStrength = entry.m_fBase;
+        query.m_vecPosition = m_vecStartPosition;
+        query.m_vecSide = SVector3(0.0f, 0.0f, 1.0f);
+        query.m_vecDirection = SVector3(0.0f, 0.0f, 1.0f);
+        bool bPostForce = false;
+        const SVector3 v = EvaluateForce(*entry.m_pForce, query, bPostForce);
+        fLight = std::max(fLight, (v.Normalized().Dot(vecStart) + 1.0f) * 0.5f * v.Length());
+    }
+    b += fLight;
     const CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr;
     const float fSeason = pModel != nullptr ? pModel->GetTimelineData().m_fSeason : 0.0f;
     const float d = GetFloatSetting(R_SEASON_TIME_SCALE) * fSeason + b;
     return d <= 0.0f ? 0.0f : std::min(d, 1.0f);
+}
+
+float CBranchNode::GetSeasonProgress() const
+{
+    std::uint8_t uUnused = 0;
+    return ComputeSeasonProgress(true, uUnused);
+}
+
+void CBranchNode::AnnotateSpine(int nCount) const
+{
+    CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr;
+    if (pModel == nullptr || m_vSpine.size() < 2)
+        return;
+    const int nEnd = nCount < 0 ? int(m_vSpine.size()) : std::min(nCount, int(m_vSpine.size()));
+    for (int i = 1; i < nEnd; ++i)
+    {
+        SCollisionRecord record;
+        record.m_vecOrigin = m_vSpine[std::size_t(i - 1)].m_vecPosition;
+        record.m_vecVector = m_vSpine[std::size_t(i)].m_vecPosition - record.m_vecOrigin;
+        record.m_afLineColor = {1.0f, 0.5f, 0.0f, 0.8f};
+        record.m_fPointSize = 4.0f;
+        pModel->AddCollisionRecord(record);
+    }
+}
+
+void CBranchNode::DeflectByObstruction(const SVector3& vecPosition, const SVector3& /*vecSide*/,
+                                       SVector3& vecDirection)
+{
+    SSpineObstruction settings;
+    bool bFailed = false;
+    CForceObject* pForce = PrepareObstruction(settings, 1, bFailed);
+    IObstructionHandler* pHandler = GetObstructionHandler();
+    if (pForce == nullptr || pHandler == nullptr)
+        return;
+    // A plain one-shot turn: no follow, noise or bounce, and no bend is too large.
+    settings.m_fFollowStrength = 0.0f;
+    settings.m_fFollowAngle = 0.0f;
+    settings.m_fNoiseAmount = 0.0f;
+    settings.m_fBounceChance = 0.0f;
+    settings.m_fBounceStrength = 0.0f;
+    settings.m_fDeflectionLimit = FLT_MAX;
+    // Without the parent's radius at the spot there is no probe length to test with.
+    const float r = m_fAttachRadius;
+    if (r > 0.0f)
+    {
+        const float fReach = 1.1864705f * r;
+        SObstructionStep step;
+        step.m_vecStartDirection = vecDirection;
+        step.m_vecPosition = vecPosition + vecDirection * fReach;
+        step.m_vecDirection = vecDirection;
+        step.m_fStep = 2.0f * r;
+        step.m_fStartRadius = fReach;
+        step.m_fEndRadius = fReach;
+        bool bHit = false;
+        bool bTooBent = false;
+        pHandler->ComputeObstruction(*pForce, step, settings, bHit, bTooBent, nullptr);
+        vecDirection = step.m_vecDirection;
+    }
+    pHandler->ReleaseScene(settings);
 }

@@ -351,6 +351,11 @@ public:
     virtual float GetRadiusAt(float fPosition, std::uint32_t uiSeed, float& fOut) const;
     // A size of the node (a branch: its radius at the start); 0 in the base.
     virtual float GetRadius() const;
+    // What a child's radius is a share of when the node has no radius at the child's spot: the
+    // node's length, and for the tree node its radius.
+    virtual float GetRadiusForChildren() const;
+    // How far the node's season has come, 0 to 1; 0 in the base.
+    virtual float GetSeasonProgress() const;
     // The fork count and fork position the generation algorithms read.
     virtual void GetSegmentDefaults(int& nCount, float& fPosition) const;
     virtual int GetSegmentCount() const;
@@ -412,8 +417,9 @@ public:
     virtual void GetDefaultMeshAxes(SVector3& vecForward, SVector3& vecUp, int& nKind) const;
     // Forces turn the start frame only about the node's side axis when the parent is branch-like.
     virtual bool AllowsConstrainedBending() const;
-    // Asked by a force that wants a say after the node's start frame was bent toward vecTarget.
-    virtual void OnPostForce(const SVector3& vecPosition, const SVector3& vecSide, const SVector3& vecTarget);
+    // Lets obstructing geometry turn the direction a newly placed node's start frame is bent to;
+    // the second argument is not used. The base leaves the direction alone.
+    virtual void DeflectByObstruction(const SVector3& vecPosition, const SVector3& vecSide, SVector3& vecDirection);
     virtual bool IsLeafMeshEnabled() const;
     virtual void FillMaterialChoices(const AssetList& aAssets, bool bRecurse);
     virtual void FillDisplacementChoices(const AssetList& aAssets, bool bRecurse);

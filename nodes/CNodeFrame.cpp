@@ -59,7 +59,8 @@ bool CNode::AllowsConstrainedBending() const
     return false;
 }
 
-void CNode::OnPostForce(const SVector3& /*vecPosition*/, const SVector3& /*vecSide*/, const SVector3& /*vecTarget*/)
+void CNode::DeflectByObstruction(const SVector3& /*vecPosition*/, const SVector3& /*vecSide*/,
+                                 SVector3& /*vecDirection*/)
 {
 }
 
@@ -145,7 +146,7 @@ bool CNode::ApplyForcesToFrame(bool bUseSecondFrame, float fWeight, CNode* pPare
     SVector3 vecTarget = vecGrowth + (vecSum - vecGrowth) * fBlend;
     vecTarget.Normalize();
     if (bPostForce)
-        OnPostForce(m_vecStartPosition, vecSide, vecTarget);
+        DeflectByObstruction(m_vecStartPosition, vecSide, vecTarget);
 
     const bool bConstrained = pParent != nullptr && pParent->IsBranchLike() && AllowsConstrainedBending();
     SMatrix3x3& matTurned = bUseSecondFrame ? matSecondFrame : matFrame;

@@ -69,6 +69,16 @@ float CNode::GetRadius() const
     return 0.0f;
 }
 
+float CNode::GetRadiusForChildren() const
+{
+    return GetLength();
+}
+
+float CNode::GetSeasonProgress() const
+{
+    return 0.0f;
+}
+
 bool CNode::PassesTerrainMask(const SVector3& vecPoint, const SMatrix3x3& matFrame, const SAssetMask& mask) const
 {
     const float f = mask.Fuzziness * (2.0f * PositionNoise(vecPoint) - 1.0f);

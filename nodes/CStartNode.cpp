@@ -57,6 +57,11 @@ bool CStartNode::IsTreeRoot() const
     return true;
 }
 
+float CStartNode::GetRadiusForChildren() const
+{
+    return GetRadius() + 0.001f;
+}
+
 bool CStartNode::IsRootLike() const
 {
     return true;

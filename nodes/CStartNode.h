@@ -138,6 +138,8 @@ public:
 
     // ---- Node interface ----
     bool IsTreeRoot() const override;
+    // Children of the tree node take their radius share from its radius, not its length.
+    float GetRadiusForChildren() const override;
     bool IsRootLike() const override;
     void SubmitRenderBatches(int nKey, int nRow, int nBucket, int nBucketCount, bool bForce) override;
     // Draws the cage, then the node base's drawing.

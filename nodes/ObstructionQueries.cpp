@@ -1,5 +1,7 @@
 #include "nodes/ObstructionQueries.h"
 
+#include "framework/RandomTable.h"
+
 #include <atomic>
 
 namespace
@@ -16,4 +18,10 @@ void SetObstructionHandler(IObstructionHandler* pHandler)
 IObstructionHandler* GetObstructionHandler()
 {
     return g_pObstructionHandler.load(std::memory_order_acquire);
+}
+
+void IObstructionHandler::Reseed(SSpineObstruction& settings, std::uint32_t uiNoiseSeed, std::uint32_t uiBounceSeed)
+{
+    SeedRandomIndex(settings.m_uiNoiseCursor, uiNoiseSeed);
+    SeedRandomIndex(settings.m_uiBounceCursor, uiBounceSeed);
 }

@@ -85,6 +85,8 @@ public:
     // Builds the combined scene of settings.m_apForces into settings.m_pScene; ReleaseScene frees it.
     virtual void BuildScene(SSpineObstruction& settings) = 0;
     virtual void ReleaseScene(SSpineObstruction& settings) = 0;
+    // Seeds the follow-noise and bounce cursors; a handler with a scene redraws its noise record too.
+    virtual void Reseed(SSpineObstruction& settings, std::uint32_t uiNoiseSeed, std::uint32_t uiBounceSeed);
     // The crawl of one step against the combined scene; may change step.m_vecDirection.
     virtual std::int32_t ComputeObstruction(const CForceObject& force, SObstructionStep& step,
                                             SSpineObstruction& settings, bool& bHit, bool& bTooBent,

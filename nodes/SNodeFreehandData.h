@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/SSpinePoint.h"
 #include "nodes/SClickSpot.h"
 #include "nodes/SFreehandBend.h"
 #include "nodes/SNodeVertexEdits.h"
@@ -37,6 +38,8 @@ struct SNodeFreehandData
     // Bends.
     std::vector<SFreehandBend> m_aBends;
     std::int32_t m_nCurrentBendIndex = 0; // 1-based; 0: no current bend
+    // The spine as walked, before the bends; refilled by every compute that applies bends.
+    std::vector<SSpinePoint> m_aUnbentSpine;
 
     // Painted layers.
     std::array<SRamChunk, LAYER_COUNT> m_aLayers;

@@ -293,6 +293,20 @@ TEST(ZelBezierSpline, EvaluateAddsTheSecondCurve)
     EXPECT_FLOAT_EQ(half.Evaluate(9.0f, &growth), 1.5f);
 }
 
+TEST(ZelBezierSpline, ContinuedCurveAddsItsRiseForEveryWholePeriod)
+{
+    const ZelBezierSpline half = Preset(3);
+    const ZelBezierSpline growth = Preset(4);
+    const ZelBezierSpline sCurve = Preset(12);
+    EXPECT_FLOAT_EQ(growth.EvaluateContinued(2.25f), 2.25f);
+    EXPECT_FLOAT_EQ(Preset(5).EvaluateContinued(-1.5f), 2.5f);
+    EXPECT_FLOAT_EQ(half.EvaluateContinued(7.3f), 0.5f);
+    EXPECT_NEAR(sCurve.EvaluateContinued(1.5f), sCurve.Evaluate(0.5f) + 1.0f, 1e-6f);
+    EXPECT_NEAR(sCurve.EvaluateContinued(-0.5f), sCurve.Evaluate(0.5f) - 1.0f, 1e-6f);
+    // The second curve's rise counts in the period too.
+    EXPECT_NEAR(half.EvaluateContinued(2.25f, &sCurve), 0.5f + sCurve.Evaluate(0.25f) + 2.0f, 1e-6f);
+}
+
 TEST(ZelBezierSpline, SolveFindsWhereTheCurveFirstExceedsAValue)
 {
     const ZelBezierSpline growth = Preset(4);

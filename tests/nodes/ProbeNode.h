@@ -120,7 +120,7 @@ public:
     bool OwnsCage() const override { return m_pCage != nullptr; }
     CNode* GetCage() const override { return m_pCage; }
     SSkinMesh* GetGeometryPartBuffer(int nPart, int /*nLod*/) override { return nPart == 0 ? m_pPart : nullptr; }
-    void OnPostForce(const SVector3& /*vecPosition*/, const SVector3& /*vecSide*/, const SVector3& vecTarget) override
+    void DeflectByObstruction(const SVector3& /*vecPosition*/, const SVector3& /*vecSide*/, SVector3& vecTarget) override
     {
         m_avecPostForceTargets.push_back(vecTarget);
     }
