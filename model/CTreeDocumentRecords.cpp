@@ -47,7 +47,7 @@ template <typename TObject> ZelDisplayObject* CreateRecordObject(TObject* pObjec
     return pObject;
 }
 
-std::string ToUtf8(const QString& strText)
+std::string RecordsToUtf8(const QString& strText)
 {
     return strText.toStdString();
 }
@@ -156,9 +156,9 @@ void CTreeDocument::WriteRootElement(ZelMasterXMLInterface& xml)
     const QString strBuildInfo;
     xml.NewDocument("Arborvane", "");
     xml.SetAttributeFloat("Version", m_fFormatVersion);
-    xml.SetAttributeString("VersionString", ToUtf8(strVersion));
-    xml.SetAttributeString("Title", ToUtf8(strBuildInfo + QStringLiteral(" Rudedov ") + strVersion));
-    xml.SetAttributeString("BuildInfo", ToUtf8(strBuildInfo));
+    xml.SetAttributeString("VersionString", RecordsToUtf8(strVersion));
+    xml.SetAttributeString("Title", RecordsToUtf8(strBuildInfo + QStringLiteral(" Rudedov ") + strVersion));
+    xml.SetAttributeString("BuildInfo", RecordsToUtf8(strBuildInfo));
     xml.SetAttributeString("OS", "Windows");
 }
 
@@ -224,7 +224,7 @@ void CTreeDocument::WriteObject(ZelBase* pObject, ZelMasterXMLInterface& xml, in
     }
     else if (pNode != nullptr)
     {
-        xml.SetAttributeString("Type", ToUtf8(pNode->GetTypeKey()));
+        xml.SetAttributeString("Type", RecordsToUtf8(pNode->GetTypeKey()));
         if (CGenerator* pOwner = pNode->GetGenerator())
             WriteGuid(xml, "GeneratorGUID", pOwner->GetGUID());
         if (CNode* pParent = pNode->GetParentNode())
@@ -233,7 +233,7 @@ void CTreeDocument::WriteObject(ZelBase* pObject, ZelMasterXMLInterface& xml, in
     else if (pGenerator != nullptr)
     {
         CNode* pTemplate = pGenerator->GetTemplateNode();
-        xml.SetAttributeString("Type", pTemplate != nullptr ? ToUtf8(pTemplate->GetTypeKey()) : std::string());
+        xml.SetAttributeString("Type", pTemplate != nullptr ? RecordsToUtf8(pTemplate->GetTypeKey()) : std::string());
         xml.SetChildInt("Level", nLevelOffset + pGenerator->GetLevel());
     }
     else if (pLink != nullptr)
@@ -246,7 +246,7 @@ void CTreeDocument::WriteObject(ZelBase* pObject, ZelMasterXMLInterface& xml, in
 
     // Common part.
     if (pNode == nullptr || m_bSmartSave == 0)
-        xml.SetChildString("Name", ToUtf8(pObject->GetName()));
+        xml.SetChildString("Name", RecordsToUtf8(pObject->GetName()));
     WriteGuid(xml, "GUID", pContainer->GetGUID());
     if (auto* pDisplay = dynamic_cast<ZelDisplayObject*>(pObject))
         xml.SetChildBool("Hidden", pDisplay->IsHidden());
@@ -286,7 +286,7 @@ void CTreeDocument::WriteProperties(ZelPropertyContainer* pContainer, ZelMasterX
         auto* pPatch = dynamic_cast<CUvPatchProperty*>(pProperty);
         auto* pMulti = dynamic_cast<ZelMultiProperty*>(pProperty);
         xml.BeginChild(pSpline != nullptr ? "SplineProperty" : pPatch != nullptr ? "UvPatchProperty" : "Property");
-        xml.SetChildString("Name", ToUtf8(pProperty->GetName()));
+        xml.SetChildString("Name", RecordsToUtf8(pProperty->GetName()));
         if (pMulti != nullptr)
             xml.SetChildInt("MultiPropertyChildren", pMulti->GetRowCount());
         if (pSpline != nullptr)
@@ -317,7 +317,7 @@ void CTreeDocument::WriteProperties(ZelPropertyContainer* pContainer, ZelMasterX
                 xml.SetChildDouble("Value", pProperty->GetReal());
                 break;
             case PT_STRING:
-                xml.SetChildString("Value", ToUtf8(pProperty->GetString()));
+                xml.SetChildString("Value", RecordsToUtf8(pProperty->GetString()));
                 break;
             case PT_FILENAME:
             case PT_FOLDER:
@@ -327,17 +327,17 @@ void CTreeDocument::WriteProperties(ZelPropertyContainer* pContainer, ZelMasterX
                     break;
                 if (pProperty->GetType() == PT_FILENAME && m_saveOptions.m_bCopyAssets)
                 {
-                    xml.SetChildString("Value", ToUtf8(PackageFileProperty(strPath)));
+                    xml.SetChildString("Value", RecordsToUtf8(PackageFileProperty(strPath)));
                 }
                 else
                 {
-                    xml.SetChildString("Value", ToUtf8(MakeStoredPath(strPath)));
+                    xml.SetChildString("Value", RecordsToUtf8(MakeStoredPath(strPath)));
                 }
                 break;
             }
             case PT_COLOR:
             case PT_INTERP_COLOR:
-                xml.SetChildString("Value", ToUtf8(QString::number(quint32(pProperty->GetRawValue()), 16)));
+                xml.SetChildString("Value", RecordsToUtf8(QString::number(quint32(pProperty->GetRawValue()), 16)));
                 break;
             default:
                 break;

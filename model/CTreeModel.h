@@ -6,6 +6,7 @@
 #include "framework/ZelDisplayObject.h"
 #include "framework/ZelTimer.h"
 #include "mesh/CRayCast.h"
+#include "model/CModelWindGenerators.h"
 #include "model/STimelineData.h"
 #include "scene/CLightOwner.h"
 #include "scene/CProjectorOwner.h"
@@ -424,6 +425,12 @@ public:
     void MarkWindParametersDirty() override;
     void OnWindFeaturesChanged() override;
     void OnWindModeChanged() override;
+    IWindGenerators* GetWindGenerators() override;
+    void RecomputeForWind() override;
+    void RefreshWind() override;
+    void ApplyWindPreset(int nStyle, std::array<float, 4>& afLengths) override;
+    void GetWindLevelLengths(std::array<float, 4>& afLengths) override;
+    float GetLargestLeafSize() override;
 
     // Drawing
     void InvalidateRenderBuffers();
@@ -623,6 +630,7 @@ private:
     // Wind
     SWindAnimationState* m_pWindState = nullptr;
     bool m_bWindParametersDirty = false;
+    CModelWindGenerators m_windGenerators{*this};
 
     // Interactive degradation (never active) and edit objects
     bool m_bDegradationActive = false;
