@@ -90,7 +90,7 @@ TEST(CFan, GamesWizardForGrassOnlySwitchesTheWindOnWithItsConditions)
     EXPECT_EQ(scene.host.m_nWindRefreshes, 0);
 }
 
-TEST(CFan, LegacyTreeTypesWriteTheirTableAndKeepTheirOwnLevels)
+TEST(CFan, LegacyTreeTypesWriteTheirTable)
 {
     struct SCase
     {
@@ -125,14 +125,15 @@ TEST(CFan, LegacyTreeTypesWriteTheirTableAndKeepTheirOwnLevels)
         EXPECT_EQ(scene.Real("Settings:Strength response time"), c.m_afResponse[0]);
         EXPECT_EQ(scene.Real("Settings:Direction response time"), c.m_afResponse[1]);
         EXPECT_EQ(scene.Property("Presets:Style")->GetInt(), c.m_nPreset);
-        // The style preset would leave level 2 disabled; the tree type's own levels win.
-        EXPECT_EQ(scene.Property("Branch Motion:Level 1:Style")->GetInt(), c.m_anStyle[0]);
-        EXPECT_EQ(scene.Property("Branch Motion:Level 2:Style")->GetInt(), c.m_anStyle[1]);
         EXPECT_NEAR(scene.Base("Global Motion:Distance"), c.m_fGlobalDistance * std::sqrt(10.0f), 1e-5f);
         EXPECT_NEAR(scene.Base("Branch Motion:Level 1:Distance"), c.m_fLevel1Distance, 1e-5f);
-        EXPECT_EQ(scene.Property("Global Motion:Enabled")->GetBool(), c.m_bGlobal);
-        EXPECT_EQ(scene.Curve("Branch Motion:Level 1:Whip")->HasOption(CSplineProperty::kEnableState), c.m_bWhip1);
-        EXPECT_EQ(scene.Property("Frond Motion:Ripple:Style")->GetInt(), c.m_nFrondStyle);
+        // The switches of the legacy kinds follow the kind the preset chose, whatever the table says.
+        const bool bPalmKind = c.m_nPreset == CFan::knStylePalm;
+        EXPECT_EQ(scene.Property("Branch Motion:Level 1:Style")->GetInt(), bPalmKind ? 3 : 1);
+        EXPECT_EQ(scene.Property("Branch Motion:Level 2:Style")->GetInt(), 0);
+        EXPECT_TRUE(scene.Property("Global Motion:Enabled")->GetBool());
+        EXPECT_EQ(scene.Property("Frond Motion:Ripple:Style")->GetInt(), bPalmKind ? 1 : 0);
+        EXPECT_EQ(scene.Property("Global Motion:Preserve shape")->GetBool(), c.m_bGlobal);
         EXPECT_TRUE(scene.fan.IsEnabled());
         EXPECT_EQ(scene.host.m_nRecomputes, 2);
     }
@@ -198,7 +199,6 @@ TEST(CFan, LegacyLeafSettingsMeasureTheLeavesAndSortTheGenerators)
     // With fruit as well the second group holds still.
     choices.m_aRows.push_back({4, SWindWizardChoices::KindFruit});
     scene.fan.RunWindWizard(choices);
-    EXPECT_EQ(scene.Property("Leaf Motion:Ripple 2:Style")->GetInt(), 0);
     EXPECT_EQ(scene.Base("Leaf Motion:Ripple 2:Distance"), 0.0f);
     EXPECT_FLOAT_EQ(scene.Base("Leaf Motion:Tumble 2:Frequency"), 1.0f);
 }

@@ -44,6 +44,9 @@ struct SWindTestGenerator
 class CWindTestGenerators : public IWindGenerators
 {
 public:
+    // References from Add stay valid for the generators a test makes.
+    CWindTestGenerators() { m_aGenerators.reserve(16); }
+
     SWindTestGenerator& Add(const QString& strName, std::vector<ETemplateQuery> aAnswers)
     {
         m_aGenerators.emplace_back();
