@@ -52,6 +52,8 @@ public:
     virtual void RequestRedraw() {}
     virtual void RequestGenerationEditorRefresh(bool bFull, bool bLayoutNow) {}
     virtual void RequestSelectionUpdate() {}
+    // Asks the wind wizard's questions in a dialog and hands the answers to the wind object.
+    virtual void ShowWindWizard(ZelBase* pWindObject) {}
     virtual void MakeWindowContextCurrent() {}
     virtual void CurrentOpenGLDone() {}
     virtual void RefreshMaterialPreviews() {}

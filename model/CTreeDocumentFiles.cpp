@@ -70,7 +70,7 @@ int Field(const std::vector<int>& anFields, size_t nIndex)
     return nIndex < anFields.size() ? anFields[nIndex] : 0;
 }
 
-std::string ToUtf8(const QString& strText)
+std::string DocumentFilesToUtf8(const QString& strText)
 {
     return strText.toStdString();
 }
@@ -483,7 +483,7 @@ void CTreeDocument::WriteModelBody(ZelMasterXMLInterface& xml)
     if (m_saveOptions.m_bWriteTextureFormat)
     {
         xml.BeginChild("AVE");
-        xml.SetChildString("TextureSaveFormat", ToUtf8(m_strTextureSaveFormat));
+        xml.SetChildString("TextureSaveFormat", DocumentFilesToUtf8(m_strTextureSaveFormat));
         xml.ExitChild();
     }
 
@@ -532,7 +532,7 @@ void CTreeDocument::WriteTreeInfo(ZelMasterXMLInterface& xml)
     // Keys in ascending byte order.
     std::map<std::string, std::string> mapBytes;
     for (const auto& [strKey, strValue] : mapInfo)
-        mapBytes[ToUtf8(strKey)] = ToUtf8(strValue);
+        mapBytes[DocumentFilesToUtf8(strKey)] = DocumentFilesToUtf8(strValue);
     xml.BeginChild("TreeInfo");
     for (const auto& [strKey, strValue] : mapBytes)
     {
@@ -572,7 +572,7 @@ void CTreeDocument::WriteCoreCollisionObjects(ZelMasterXMLInterface& xml)
             writePoint("Position2", vecEnd);
         xml.SetChildFloat("Radius", fRadius);
         if (!strUserData.isEmpty())
-            xml.SetChildString("UserData", ToUtf8(strUserData));
+            xml.SetChildString("UserData", DocumentFilesToUtf8(strUserData));
         xml.ExitChild();
     }
     xml.ExitChild();
@@ -621,8 +621,8 @@ void CTreeDocument::SerializeQuickSaveSettings(ZelMasterXMLInterface& xml, bool 
         for (const auto& [strType, strOptions] : m_mapQuickSave)
         {
             xml.BeginChild("QuickSave");
-            xml.SetAttributeString("Type", ToUtf8(strType));
-            xml.SetAttributeString("Options", ToUtf8(strOptions));
+            xml.SetAttributeString("Type", DocumentFilesToUtf8(strType));
+            xml.SetAttributeString("Options", DocumentFilesToUtf8(strOptions));
             xml.ExitChild();
         }
         xml.ExitChild();

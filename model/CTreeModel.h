@@ -6,6 +6,7 @@
 #include "framework/ZelDisplayObject.h"
 #include "framework/ZelTimer.h"
 #include "mesh/CRayCast.h"
+#include "model/CModelWindGenerators.h"
 #include "model/SCollisionRecord.h"
 #include "model/SGenerateCollisionSettings.h"
 #include "model/STimelineData.h"
@@ -459,6 +460,12 @@ public:
     void MarkWindParametersDirty() override;
     void OnWindFeaturesChanged() override;
     void OnWindModeChanged() override;
+    IWindGenerators* GetWindGenerators() override;
+    void RecomputeForWind() override;
+    void RefreshWind() override;
+    void ApplyWindPreset(int nStyle, std::array<float, 4>& afLengths) override;
+    void GetWindLevelLengths(std::array<float, 4>& afLengths) override;
+    float GetLargestLeafSize() override;
 
     // Drawing
     void InvalidateRenderBuffers();
@@ -663,6 +670,7 @@ private:
     // Wind
     SWindAnimationState* m_pWindState = nullptr;
     bool m_bWindParametersDirty = false;
+    CModelWindGenerators m_windGenerators{*this};
 
     // Interactive degradation (never active) and edit objects
     bool m_bDegradationActive = false;

@@ -15,7 +15,7 @@ namespace
 // Stands for a missing playback rate: no typed rate can be these four characters.
 const char* const kpMissingPlaybackFPS = "@@@@";
 
-std::string ToUtf8(const QString& strText)
+std::string FileDataToUtf8(const QString& strText)
 {
     return strText.toStdString();
 }
@@ -60,7 +60,7 @@ void CTreeModel::WriteExtraXml(ZelMasterXMLInterface& xml)
     xml.SetChildBool("m_sTimelineData.m_bForces", t.m_bForces);
     xml.SetChildInt("m_sTimelineData.m_nForceIterations", t.m_nForceIterations);
     xml.SetChildBool("m_sTimelineData.m_bWind", t.m_bWind);
-    xml.SetChildString("m_sTimelineData.m_strPlaybackFPS", ToUtf8(t.m_strPlaybackFPS));
+    xml.SetChildString("m_sTimelineData.m_strPlaybackFPS", FileDataToUtf8(t.m_strPlaybackFPS));
 
     if (xml.BeginChild("SeasonLabels"))
     {
@@ -68,7 +68,7 @@ void CTreeModel::WriteExtraXml(ZelMasterXMLInterface& xml)
         {
             if (!xml.BeginChild("Label"))
                 continue;
-            xml.SetAttributeString("Name", ToUtf8(label.Name));
+            xml.SetAttributeString("Name", FileDataToUtf8(label.Name));
             xml.SetAttributeFloat("Position", label.Position);
             xml.ExitChild();
         }

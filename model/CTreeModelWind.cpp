@@ -3,6 +3,8 @@
 #include "framework/CSplineProperty.h"
 #include "framework/SBox.h"
 #include "framework/ZelProperty.h"
+#include "model/CGenerator.h"
+#include "nodes/CNode.h"
 #include "scene/CFan.h"
 #include "scene/SWindAnimationState.h"
 
@@ -83,4 +85,93 @@ void CTreeModel::OnWindModeChanged()
     m_bRenderBuffersDirty = true;
     m_bDisplayRefresh = true;
     RequestAppRedraw();
+}
+
+IWindGenerators* CTreeModel::GetWindGenerators()
+{
+    return &m_windGenerators;
+}
+
+void CTreeModel::RecomputeForWind()
+{
+    RequestFullRecompute();
+    Compute();
+    UpdateWindParameters();
+}
+
+void CTreeModel::RefreshWind()
+{
+    for (CGenerator* pGenerator : m_aGenerators)
+    {
+        if (pGenerator != nullptr)
+            pGenerator->RefreshWindSettings();
+    }
+    MarkWindParametersDirty();
+    RequestAppRedraw();
+}
+
+void CTreeModel::ApplyWindPreset(int nStyle, std::array<float, 4>& afLengths)
+{
+    // Wind grows along each branch from its base: evenly on trees, late on the springy fronds of
+    // palms and ferns (style 2).
+    const int nPreset = nStyle == 2 ? 6 : 4;
+    for (CGenerator* pGenerator : m_aGenerators)
+    {
+        CNode* pTemplate = pGenerator != nullptr ? pGenerator->GetTemplateNode() : nullptr;
+        if (pTemplate == nullptr || !pTemplate->HasWindLevels())
+            continue;
+        const int nIndex = pTemplate->GetWindWeightPropertyIndex();
+        const CNode::PropertyList& apRecords = pGenerator->GetRecordProperties();
+        auto* pWeight = nIndex >= 0 && nIndex < int(apRecords.size())
+                            ? dynamic_cast<CSplineProperty*>(apRecords[size_t(nIndex)])
+                            : nullptr;
+        if (pWeight == nullptr)
+            continue;
+        pWeight->EnsureProfileCurve();
+        pWeight->GetProfileCurve()->SetPreset(nPreset);
+        pWeight->SetValue(1.0f);
+        pWeight->ValueChanged();
+        pGenerator->RefreshWindSettings();
+    }
+    RequestFullRecompute();
+    GetWindLevelLengths(afLengths);
+}
+
+void CTreeModel::GetWindLevelLengths(std::array<float, 4>& afLengths)
+{
+    // A node's total length runs from its base through its extensions to its tip.
+    afLengths.fill(0.0f);
+    for (CGenerator* pGenerator : m_aGenerators)
+    {
+        if (pGenerator == nullptr)
+            continue;
+        for (CNode* pNode : pGenerator->GetNodes())
+        {
+            const int nLevel = pNode != nullptr ? pNode->GetWindLevel() : -1;
+            if (nLevel >= 1 && nLevel <= 4)
+                afLengths[size_t(nLevel - 1)] = std::max(afLengths[size_t(nLevel - 1)], pNode->GetTotalLength());
+        }
+    }
+}
+
+float CTreeModel::GetLargestLeafSize()
+{
+    float fLargest = 0.0f;
+    for (CGenerator* pGenerator : m_aGenerators)
+    {
+        CNode* pTemplate = pGenerator != nullptr ? pGenerator->GetTemplateNode() : nullptr;
+        if (pTemplate == nullptr || !pTemplate->IsLeafNode())
+            continue;
+        for (CNode* pNode : pGenerator->GetNodes())
+        {
+            SBox box;
+            if (pNode != nullptr)
+                pNode->GetBoundingBox(box);
+            if (!box.IsValid())
+                continue;
+            const SVector3 vecSize = box.m_vecMax - box.m_vecMin;
+            fLargest = std::max({fLargest, vecSize.x, vecSize.y, vecSize.z});
+        }
+    }
+    return fLargest;
 }

@@ -462,6 +462,24 @@ public:
     virtual bool IsLeafLike() const;
     // A wind-wizard request applied to a generator's property list.
     virtual void ApplyWindSettings(PropertyList& aGeneratorProperties, float fFirst, float fSecond);
+    // ---- Wind wizard ----
+    // The wizard asks what a generator of the type holds (leaves, fruit, flowers, a still object).
+    virtual bool IsWindWizardLeaf(const PropertyList& aGeneratorProperties) const;
+    virtual bool IsLeafNode() const;
+    // Its nodes belong to wind levels; wind weights run along them.
+    virtual bool HasWindLevels() const;
+    virtual bool UsesWindWeights() const;
+    // Index in the generator's records of the type's wind curve or weight; -1 for none.
+    virtual int GetWindCurveIndex() const;
+    virtual int GetWindWeightPropertyIndex() const;
+    virtual void SetWindApply(bool bApply, PropertyList& aGeneratorProperties);
+    virtual void SetRibBranchWind(bool bOn, PropertyList& aGeneratorProperties);
+    virtual bool HasSkin(const PropertyList& aGeneratorProperties) const;
+    virtual void ApplyFrondWindSettings(PropertyList& aGeneratorProperties, bool bParentHasSkin, bool bWideFlatFronds);
+    // The wind level the node belongs to; -1 for none.
+    virtual int GetWindLevel() const;
+    // A frond's: the level of the node it grows on; -1 for none.
+    virtual int GetAttachmentLevel() const;
     // The growth wizard's set-up of a generator's growth properties; types without growth curves ignore it.
     virtual void ApplyGrowthWizard(PropertyList& aGeneratorProperties, bool bOption, int nLevel);
     // Generators of the type run no generation algorithm.

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cstring>
 
@@ -575,21 +576,39 @@ void CFan::OnPropertyAction(ZelProperty* pProperty)
             pApp->RequestPropertyBarRefresh(false, false);
         return;
     }
-    // The clipboard, the wizard, the weights and the help pages come with the wind commands.
     if (strKey == QLatin1String("Wind Commands:Copy"))
-        ZelReportUnbuilt("CFan::CopySettings");
+        CopySettings();
     else if (strKey == QLatin1String("Wind Commands:Paste"))
-        ZelReportUnbuilt("CFan::Paste");
+        Paste();
     else if (strKey == QLatin1String("Wind Commands:Reset wind weights"))
-        ZelReportUnbuilt("CTreeModel::RefreshWind");
+    {
+        if (m_pHost != nullptr)
+            m_pHost->RefreshWind();
+    }
     else if (strKey == QLatin1String("Settings:Actions:Wind wizard..."))
-        ZelReportUnbuilt("CFan::RunWindWizard");
+    {
+        // The dialog that asks for the answers belongs to the window; it calls RunWindWizard.
+        if (ZelSysApp* pApp = ZelSysApp::Get())
+            pApp->ShowWindWizard(this);
+    }
     else if (strKey == QLatin1String("Main:Actions:Set anatomical weights"))
-        ZelReportUnbuilt("CTreeModel::ApplyWindPreset");
+    {
+        std::array<float, 4> afLengths{};
+        if (m_pHost != nullptr)
+            m_pHost->ApplyWindPreset(0, afLengths);
+    }
     else if (strKey == QLatin1String("Wind Commands:Internal use"))
-        ZelReportUnbuilt("CFan::InternalUse");
-    else if (strKey.endsWith(QLatin1String(":Select")))
-        ZelReportUnbuilt("CFan::SelectLevel");
+    {
+        // A developer aid: it writes only into the data folder the user set.
+        ZelSysApp* pApp = ZelSysApp::Get();
+        const QString strFolder = pApp != nullptr ? pApp->GetDataFolder() : QString();
+        if (strFolder.isEmpty())
+            ZelSysApp::PrintMessage(pApp, "<note>No data folder is set, so the wind curves were not written.\n");
+        else
+            InternalUse(strFolder);
+    }
+    else if (strKey.startsWith(QLatin1String("VFX Branch Motion:Level ")) && strKey.endsWith(QLatin1String(":Select")))
+        SelectGeneratorsOfWindLevel(strKey.mid(24, 1).toInt());
     else if (strKey == QLatin1String("Main:Actions:View docs..."))
     {
         static const char* const kapszPages[] = {"wind-vfx.html", "wind-games.html", "wind-legacy.html",

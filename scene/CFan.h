@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 
 class CSplineProperty;
@@ -15,6 +16,7 @@ class ZelMasterXMLInterface;
 class ZelProperty;
 struct SWindAnimationState;
 struct SWindCommonParams;
+struct SWindWizardChoices;
 
 // The wind object of a tree model: every wind setting in one of four modes, turned into the
 // model's wind evaluation state whenever a setting, the wind direction or the document changes.
@@ -72,10 +74,62 @@ public:
     // Greys every "Rolling:" row for good; the viewport's shaders have no rolling wind.
     void HideRollingProperties();
 
+    // Commands
+    void CopySettings();
+    bool CanPaste() const;
+    // False, with a message and nothing changed, when the clipboard holds no wind object's record.
+    bool Paste();
+    void ToggleEnabled();
+    void ToggleGusting();
+    void DisableGusting();
+    // Writes the Visual Effects curves as source lines into strFolder; false when it cannot.
+    bool InternalUse(const QString& strFolder);
+    // Selects the generators with a node on wind level nLevel (1 to 4); false when there is none.
+    bool SelectGeneratorsOfWindLevel(int nLevel);
+
+    // Wind wizard
+    // The kind a leaf-placing generator's name suggests (SWindWizardChoices::EKind).
+    static int SuggestWindWizardKind(const QString& strGeneratorName);
+    // The rows the wizard asks about in the current mode, each with the kind its name suggests.
+    void PrepareWindWizard(SWindWizardChoices& choices);
+    // Applies the answers; false when the mode has no wizard (nothing changes then).
+    bool RunWindWizard(const SWindWizardChoices& choices);
+    bool IsPalmTreeSelected() const;
+    bool IsGrassSelected() const;
+    bool IsFernSelected() const;
+    // Legacy mode
+    void ApplyTreeTypePreset(const SWindWizardChoices& choices);
+    void SetGeneratorWindWeights(const SWindWizardChoices& choices);
+    void ApplyWizardLeafSettings(const SWindWizardChoices& choices);
+    void ApplyLeafGroupPreset(float fLeafSize, int nDescription);
+    void ApplyIndividualLeafGroupPreset(float fLeafSize, int nDescription);
+    void ApplyGrassLeafPreset(float fLeafSize);
+    void ApplySecondLeafGroupPreset(bool bPalm, bool bFlowersOnly, bool bFern, float fLeafSize);
+    void SetWindCurveShape(CSplineProperty* pCurve, int nShape);
+    // Games mode
+    void WizardGamesShadeTree(const SWindWizardChoices& choices);
+    void WizardGamesPineTree(const SWindWizardChoices& choices);
+    void WizardGamesOrnamentalTree(const SWindWizardChoices& choices);
+    void WizardGamesPalmTree(const SWindWizardChoices& choices);
+    void WizardGamesBush(const SWindWizardChoices& choices);
+    void WizardGamesFern(const SWindWizardChoices& choices);
+    void WizardGamesSetGeneratorWind(const SWindWizardChoices& choices);
+    void WizardGamesLeaves(const SWindWizardChoices& choices, const std::array<float, 4>& afLevelLengths);
+    // Visual Effects mode
+    void WizardVfxShadeTree(const SWindWizardChoices& choices);
+    void WizardVfxPineTree(const SWindWizardChoices& choices);
+    void WizardVfxOrnamentalTree(const SWindWizardChoices& choices);
+    void WizardVfxPalmTree(const SWindWizardChoices& choices);
+    void WizardVfxBush(const SWindWizardChoices& choices);
+    void WizardVfxGrass(const SWindWizardChoices& choices);
+    void WizardVfxFern(const SWindWizardChoices& choices);
+    void WizardSetGeneratorWindWeights(const SWindWizardChoices& choices);
+    void WizardVfxLeaves(const SWindWizardChoices& choices);
+
     // Presets
     void ResetToDefaults();
-    void ApplyVfxDefaultPreset();
-    void ApplyGamesDefaultPreset();
+    void ResetVfxDefaults();
+    void ResetGamesDefaults();
     void ApplyStylePreset();
     // The wizard's conditions: 0 "Breezy" to 4 "Stormy"; any other index changes no gust setting.
     void ApplyGustPreset(int nPreset);
@@ -115,6 +169,29 @@ private:
     void SetCurvePreset(const QString& strKey, int nPreset);
     void SetCurveEnabled(const QString& strKey, bool bEnabled);
     void SetCurveValue(const QString& strKey, float fValue);
+    // Control points "x, y [dx, dy; h] / x, y / ...": a point without brackets has no handles.
+    static ZelBezierSpline ParseWindCurve(const char* pPoints);
+    // The curve first, then the base value.
+    void SetCurveFirst(const QString& strKey, const char* pPoints, float fValue);
+    // The base value first, then the curve.
+    void SetValueFirst(const QString& strKey, float fValue, const char* pPoints);
+    void SetValueAndPreset(const QString& strKey, float fValue, int nPreset);
+    void SetCurvePoints(CSplineProperty* pCurve, const char* pPoints);
+    void SetCurvePreset(CSplineProperty* pCurve, int nPreset);
+    void SetCurveValue(CSplineProperty* pCurve, float fValue);
+
+    // The default Visual Effects branch curves of block 0 (shared) to 4 (level 4), four each; the
+    // ornamental tree preset of the wizard uses them too.
+    static const char* const* GetVfxDefaultBranchCurves(int nBlock);
+    // Wizard steps shared by the presets of a mode.
+    void ApplyGamesPreset(int nModel, const SWindWizardChoices& choices);
+    void ApplyVfxPreset(int nModel, const SWindWizardChoices& choices);
+    // Thirteen values and curve codes in the order of the legacy leaf group rows.
+    void ApplyLegacyLeafGroup(int nGroup, const float* pfValues, const int* pnCurves);
+    // Shapes 1 to 7, 100 + a numbered preset, or 200 + one of the wizard's point lists.
+    void ApplyLegacyCurve(CSplineProperty* pCurve, int nCode);
+    // After writes made with the update step held back: its whole reaction, once.
+    void FinishBulkEdit();
 
     // Visibility rules per mode.
     bool IsShownInVfxMode(ZelProperty* pProperty, const QString& strKey);
@@ -127,6 +204,7 @@ private:
     bool m_bUpdateStateOnDraw = true;
     bool m_bSuppressActions = false;
     bool m_bRollingDisabled = false;
+    const SWindWizardChoices* m_pWizardChoices = nullptr; // while the wizard runs
 
     ZelProperty* m_pEnabled = nullptr;   // "Settings:Enabled"
     ZelProperty* m_pMode = nullptr;      // "Settings:Mode"

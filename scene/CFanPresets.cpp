@@ -10,10 +10,7 @@
 
 namespace
 {
-constexpr int knFanPresetMax = 1;
-constexpr int knFanPresetLinearGrowth = 4;
 constexpr int knFanPresetLinearDecay = 5;
-constexpr int knFanPresetExpGrowth = 6;
 
 // A hump that peaks at strength 0.3.
 ZelBezierSpline MakeFanHumpCurve()
@@ -244,109 +241,11 @@ void CFan::ResetToDefaults()
     SetIntValue(key("Rolling:Noise:Rendering"), 1);
     SetRealValue(key("Rolling:Noise:Render height"), 0.0f);
 
-    ApplyVfxDefaultPreset();
-    ApplyGamesDefaultPreset();
+    ResetVfxDefaults();
+    ResetGamesDefaults();
 
     m_bSuppressActions = bSuppressed;
     Refresh();
-}
-
-void CFan::ApplyVfxDefaultPreset()
-{
-    const auto key = [](const char* pKey) { return QString::fromLatin1(pKey); };
-    SetIntValue(key("Main:Quality"), 0);
-    SetRealValue(key("Settings:Strength response time"), 11.0f);
-    SetRealValue(key("Settings:Direction response time"), 11.0f);
-    for (const char* pName : {"Frequency", "Bend", "Turbulence", "Flexibility", "Independence", "Chaos"})
-        SetRealValue(QStringLiteral("VFX Branch Motion:Scalars:") + key(pName), 1.0f);
-    for (const char* pName : {"Rotation", "Frequency", "Independence"})
-        SetRealValue(QStringLiteral("VFX Leaf Motion:Scalars:") + key(pName), 1.0f);
-
-    SetRealRange(key("VFX Branch Motion:Shared:Chaos"), 1.0f, 0.0f, 1.0f);
-    SetRealRange(key("VFX Branch Motion:Shared:Start"), 0.0f, 0.0f, FLT_MAX);
-    // Bend and twist grow with the wind; turbulence comes late; the sway speeds up a little.
-    SetCurvePreset(key("VFX Branch Motion:Shared:Bend"), knFanPresetLinearGrowth);
-    SetCurvePreset(key("VFX Branch Motion:Shared:Turbulence"), knFanPresetExpGrowth);
-    SetCurvePreset(key("VFX Branch Motion:Shared:Frequency"), knFanPresetLinearGrowth);
-    SetCurvePreset(key("VFX Branch Motion:Shared:Twist"), knFanPresetLinearGrowth);
-    const float afIndependence[4] = {2.0f, 1.5f, 3.0f, 4.0f};
-    for (int nLevel = 1; nLevel <= 4; ++nLevel)
-    {
-        const QString strPrefix = FanPresetKey("VFX Branch Motion:Level %1:", nLevel);
-        SetRealRange(strPrefix + key("Chaos"), 1.0f, 0.0f, 1.0f);
-        SetRealRange(strPrefix + key("Independence"), afIndependence[nLevel - 1], 0.0f, FLT_MAX);
-        SetCurvePreset(strPrefix + key("Bend"), knFanPresetLinearGrowth);
-        SetCurvePreset(strPrefix + key("Turbulence"), knFanPresetExpGrowth);
-        SetCurvePreset(strPrefix + key("Frequency"), knFanPresetLinearGrowth);
-        SetCurvePreset(strPrefix + key("Flexibility"), knFanPresetLinearGrowth);
-    }
-    for (int nGroup = 1; nGroup <= 2; ++nGroup)
-    {
-        const QString strPrefix = FanPresetKey("VFX Leaf Motion:Group %1:", nGroup);
-        SetRealValue(strPrefix + key("Turbulence:Independence"), nGroup == 1 ? 3.0f : 2.0f);
-        SetRealValue(strPrefix + key("Shimmer"), 0.25f);
-        SetCurvePreset(strPrefix + key("Bend"), knFanPresetLinearGrowth);
-        SetCurvePreset(strPrefix + key("Turbulence:Frequency"), knFanPresetLinearGrowth);
-        SetCurvePreset(strPrefix + key("Turbulence:Amount"), knFanPresetExpGrowth);
-        SetCurvePreset(strPrefix + key("Flutter:Frequency"), knFanPresetLinearGrowth);
-        SetCurvePreset(strPrefix + key("Flutter:Amount"), knFanPresetExpGrowth);
-    }
-    const QString strFrond = FanPresetKey("VFX Frond Motion:Group %1:", 1);
-    SetRealValue(strFrond + key("Turbulence:Independence"), 2.0f);
-    SetRealValue(strFrond + key("Turbulence:Ripple"), 0.0f);
-    SetCurvePreset(strFrond + key("Bend"), knFanPresetLinearGrowth);
-    SetCurvePreset(strFrond + key("Turbulence:Frequency"), knFanPresetLinearGrowth);
-    SetCurvePreset(strFrond + key("Turbulence:Amount"), knFanPresetExpGrowth);
-}
-
-void CFan::ApplyGamesDefaultPreset()
-{
-    struct SGamesDefault
-    {
-        const char* m_pKey;
-        float m_fValue;
-    };
-    static const SGamesDefault kaDefaults[] = {
-        {"SDK Shared Motion:Bend", 0.1f},
-        {"SDK Shared Motion:Oscillation", 0.35f},
-        {"SDK Shared Motion:Speed", 2.0f},
-        {"SDK Shared Motion:Turbulence", 1.0f},
-        {"SDK Shared Motion:Flexibility", 0.0f},
-        {"SDK Branch Motion:Level 1:Bend", 0.15f},
-        {"SDK Branch Motion:Level 1:Oscillation", 0.5f},
-        {"SDK Branch Motion:Level 1:Speed", 2.0f},
-        {"SDK Branch Motion:Level 1:Turbulence", 0.8f},
-        {"SDK Branch Motion:Level 1:Flexibility", 0.0f},
-        {"SDK Branch Motion:Level 2:Bend", 0.45f},
-        {"SDK Branch Motion:Level 2:Oscillation", 0.37f},
-        {"SDK Branch Motion:Level 2:Speed", 4.0f},
-        {"SDK Branch Motion:Level 2:Turbulence", 0.8f},
-        {"SDK Branch Motion:Level 2:Flexibility", 0.0f},
-        {"SDK Ripple Motion:Planar", 0.2f},
-        {"SDK Ripple Motion:Directional", 0.2f},
-        {"SDK Ripple Motion:Speed", 30.0f},
-        {"SDK Ripple Motion:Flexibility", 0.0f},
-    };
-    const auto key = [](const char* pKey) { return QString::fromLatin1(pKey); };
-    for (const char* pSwitch : {"SDK Shared Motion:Enabled", "SDK Branch Motion:Level 1:Enabled",
-                                "SDK Branch Motion:Level 2:Enabled", "SDK Ripple Motion:Enabled"})
-        SetBoolValue(key(pSwitch), true);
-    SetRealValue(key("Settings:Strength response time"), 14.0f);
-    SetRealValue(key("Settings:Direction response time"), 14.0f);
-    SetRealValue(key("SDK Shared Motion:Start height %"), 0.075f);
-    for (const SGamesDefault& entry : kaDefaults)
-    {
-        const QString strKey = key(entry.m_pKey);
-        SetCurveValue(strKey, entry.m_fValue);
-        // Speeds hold through the whole range; every other motion grows with the wind.
-        SetCurvePreset(strKey, strKey.endsWith(QLatin1String(":Speed")) ? knFanPresetMax : knFanPresetLinearGrowth);
-    }
-    SetRealValue(key("SDK Branch Motion:Level 1:Independence"), 1.0f);
-    SetRealValue(key("SDK Branch Motion:Level 2:Independence"), 1.0f);
-    SetRealValue(key("SDK Branch Motion:Level 1:Stretch limit"), 0.8f);
-    SetRealValue(key("SDK Branch Motion:Level 2:Stretch limit"), 0.5f);
-    SetRealValue(key("SDK Ripple Motion:Independence"), 3.0f);
-    SetRealValue(key("SDK Ripple Motion:Shimmer"), 0.5f);
 }
 
 // ---- Style and gust presets ----

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+
+class IWindGenerators;
 struct SBox;
 struct SWindAnimationState;
 
@@ -24,4 +27,20 @@ public:
     virtual void OnWindFeaturesChanged() = 0;
     // The wind mode or preset changed: full recompute, shader reload and scene refresh.
     virtual void OnWindModeChanged() = 0;
+
+    // The wind commands and the wind wizard reach the generators through these.
+    // Null when the owner has no generators to offer.
+    virtual IWindGenerators* GetWindGenerators() { return nullptr; }
+    // Recomputes the whole tree now and gathers its wind parameters, so that sizes measured next
+    // belong to the current tree.
+    virtual void RecomputeForWind() {}
+    // Re-derives the wind data of every generator.
+    virtual void RefreshWind() {}
+    // Rewrites the generators' wind weights for curve style nStyle (0: anatomical weights) and
+    // gives the four wind-level lengths.
+    virtual void ApplyWindPreset(int nStyle, std::array<float, 4>& afLengths) { afLengths.fill(0.0f); }
+    // For wind level n, the largest length from a node of that level along its descendants.
+    virtual void GetWindLevelLengths(std::array<float, 4>& afLengths) { afLengths.fill(0.0f); }
+    // The largest leaf size the last wind-parameter update gathered.
+    virtual float GetLargestLeafSize() { return 0.0f; }
 };

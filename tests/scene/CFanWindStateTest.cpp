@@ -73,10 +73,10 @@ TEST(CFan, DisabledVisualEffectsLevelKeepsOnlyItsValues)
     }
     EXPECT_FLOAT_EQ(level3.m_fStartOrIndependence, 3.0f);
     EXPECT_FLOAT_EQ(level3.m_fChaos, 1.0f);
-    // The level beside it samples its curves: linear growth reaches 1 at full strength, frequency x 3.
+    // The level beside it samples its default curves at full strength, frequency x 3.
     const SWindVfxBranchParams& level2 = scene.host.m_state.m_sVfx.m_asBranch[2];
-    EXPECT_NEAR(level2.m_afBend[knWindVfxSamples - 1], 1.0f, 1e-3f);
-    EXPECT_NEAR(level2.m_afFrequency[knWindVfxSamples - 1], 3.0f, 3e-3f);
+    EXPECT_NEAR(level2.m_afBend[knWindVfxSamples - 1], 0.3221f, 1e-3f);
+    EXPECT_NEAR(level2.m_afFrequency[knWindVfxSamples - 1], 3.0f * 0.2995f, 3e-3f);
 }
 
 TEST(CFan, CommonHeaderCarriesTheGustRanges)

@@ -4,6 +4,7 @@
 #include "scene/CFan.h"
 #include "scene/IWindHost.h"
 #include "scene/SWindAnimationState.h"
+#include "tests/scene/WindTestGenerators.h"
 
 // A model stand-in for the wind object: its state, a tree box and counts of what the fan asked for.
 class CWindTestHost : public IWindHost
@@ -20,6 +21,16 @@ public:
     void MarkWindParametersDirty() override { ++m_nParameterRequests; }
     void OnWindFeaturesChanged() override { ++m_nFeatureChanges; }
     void OnWindModeChanged() override { ++m_nModeChanges; }
+    IWindGenerators* GetWindGenerators() override { return &m_generators; }
+    void RecomputeForWind() override { ++m_nRecomputes; }
+    void RefreshWind() override { ++m_nWindRefreshes; }
+    void ApplyWindPreset(int nStyle, std::array<float, 4>& afLengths) override
+    {
+        m_nPresetStyle = nStyle;
+        afLengths = m_afLevelLengths;
+    }
+    void GetWindLevelLengths(std::array<float, 4>& afLengths) override { afLengths = m_afLevelLengths; }
+    float GetLargestLeafSize() override { return m_fLeafSize; }
 
     SWindAnimationState m_state;
     SBox m_box{SVector3{-2.0f, -2.0f, 0.0f}, SVector3{2.0f, 2.0f, 10.0f}};
@@ -27,6 +38,12 @@ public:
     int m_nParameterRequests = 0;
     int m_nFeatureChanges = 0;
     int m_nModeChanges = 0;
+    CWindTestGenerators m_generators;
+    int m_nRecomputes = 0;
+    int m_nWindRefreshes = 0;
+    int m_nPresetStyle = -1;
+    std::array<float, 4> m_afLevelLengths{};
+    float m_fLeafSize = 0.0f;
 };
 
 // A wind object on a test host, with the host's state set to the wind object's kind and filled.
