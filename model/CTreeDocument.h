@@ -177,6 +177,11 @@ private:
 
     // 16 GUID bytes -> object, alive only while a model file is loaded or imported.
     using GuidObjectMap = std::map<std::string, ZelBase*>;
+    // The identifier's 16 bytes as a map key.
+    static std::string GuidMapKey(const SGUID& guid)
+    {
+        return std::string(reinterpret_cast<const char*>(&guid), sizeof(guid));
+    }
 
     // Serialisation guard: false, with the message printed, when it is held already.
     bool AcquireSerializer();

@@ -38,11 +38,6 @@ constexpr SClipboardCollection kaClipboardCollections[] = {
     {"CollisionObjects", "CollisionObject"},
 };
 
-std::string GuidKey(const SGUID& guid)
-{
-    return std::string(reinterpret_cast<const char*>(&guid), sizeof(guid));
-}
-
 bool HasGuid(const ZelMasterXMLInterface& xml, const char* pName)
 {
     SGUID guid;
@@ -451,7 +446,7 @@ void CTreeDocument::CollectSelectableObjects(std::map<std::string, ZelSandboxIco
 {
     auto add = [&](ZelSandboxIcon* pObject) {
         if (pObject != nullptr)
-            mapObjects.emplace(GuidKey(pObject->GetGUID()), pObject);
+            mapObjects.emplace(CTreeDocument::GuidMapKey(pObject->GetGUID()), pObject);
     };
     for (CForceObject* pForce : m_model.GetForces())
         add(pForce);
@@ -513,7 +508,7 @@ void CTreeDocument::RecordSelectionChange()
     for (ZelDisplayObject* pObject : apSelection)
     {
         if (pObject != nullptr)
-            setCurrent.insert(GuidKey(pObject->GetGUID()));
+            setCurrent.insert(CTreeDocument::GuidMapKey(pObject->GetGUID()));
     }
     // The selection a compute finished with starts the history afresh.
     if (bCleared)

@@ -64,11 +64,6 @@ void WriteGuid(ZelMasterXMLInterface& xml, const char* pName, const SGUID& guid)
     xml.SetChildString(pName, strText);
 }
 
-std::string GuidKey(const SGUID& guid)
-{
-    return std::string(reinterpret_cast<const char*>(&guid), sizeof(guid));
-}
-
 // Enters the collection element when the cursor already has one, else creates it.
 void EnterOrBegin(ZelMasterXMLInterface& xml, const char* pName)
 {
@@ -402,7 +397,7 @@ void CTreeDocument::RememberNodeGuid(const std::string& strGuidText, ZelBase* pO
 {
     SGUID guid;
     if (m_pGuidObjectMap != nullptr && DecodeGuidText(strGuidText, guid))
-        (*m_pGuidObjectMap)[GuidKey(guid)] = pObject;
+        (*m_pGuidObjectMap)[CTreeDocument::GuidMapKey(guid)] = pObject;
 }
 
 ZelBase* CTreeDocument::ReadObject(ZelMasterXMLInterface& xml, bool bReuseExisting, bool bKeepGuids,
