@@ -5,6 +5,8 @@
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
 #include "framework/ZelBezierSpline.h"
+#include "framework/ZelProperty.h"
+#include "framework/ZelSysApp.h"
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/LeafPropertyGroups.h"
@@ -13,6 +15,7 @@
 #include "nodes/SLeafMeshBuildParams.h"
 #include "nodes/SNodeEdit.h"
 #include "nodes/SPropertyTemplate.h"
+#include "scene/ZelLight.h"
 
 #include <cmath>
 #include <iterator>
@@ -185,6 +188,13 @@ const char* const* CLeafMeshNode::RecordKeys()
 void CLeafMeshNode::FillRecords(std::vector<SPropertyTemplate>& aRecords)
 {
     FillLeafPropertyRecords(LEAF_CLASS_MESH, kaszLeafMeshKeys, RECORD_COUNT, aRecords);
+    // What only the node's own edits add: a redraw, or a new set of property modes.
+    for (const int nRecord : {R_LEAVES_WELD, R_LEAVES_CROSS, R_LEAVES_KEEP_FAILED_WELDS, R_FORCES_ALIGN_STYLE})
+        aRecords[std::size_t(nRecord)].m_uFlagsB |= SPropertyTemplate::kB7RefreshEditor;
+    for (const int nRecord : {R_LEAVES_FLIP, R_WIND_GROUP, R_WIND_VFX_GROUP, R_VERTEX_COLOR_RED_STYLE,
+                              R_VERTEX_COLOR_GREEN_STYLE, R_VERTEX_COLOR_BLUE_STYLE, R_VERTEX_COLOR_MESH_ASSET_STYLE,
+                              R_LIGHTING_STYLE})
+        aRecords[std::size_t(nRecord)].m_uFlagsC |= SPropertyTemplate::kC0ReloadAll;
 }
 
 std::vector<int> CLeafMeshNode::ClassPropertyOrder()
@@ -255,6 +265,60 @@ const SMeshInfo* CLeafMeshNode::ResolveLeafMesh(std::int32_t nMesh) const
     CTreeModel* pModel = LeafModel();
     CAssets* pAssets = pModel != nullptr ? pModel->GetAssets() : nullptr;
     return pAssets != nullptr ? pAssets->GetMesh(nMesh) : nullptr;
+}
+
+// ---- Display-object interface ----
+
+void CLeafMeshNode::Update()
+{
+    if (TestState(NS_SUSPEND_UPDATE))
+        return;
+    CNode::Update();
+    if (!TestState(NS_OWN_PROPERTIES))
+        return;
+    ZelSysApp* pApp = ZelSysApp::Get();
+    bool bRedraw = false;
+    const std::vector<SPropertyTemplate>& aRecords = GetPropertyTemplates();
+    for (std::size_t i = 0; i < aRecords.size(); ++i)
+    {
+        const SPropertyTemplate& record = aRecords[i];
+        const ZelProperty* pProperty = FindProperty(record.m_strKey);
+        if (pProperty == nullptr || !pProperty->IsChanged())
+            continue;
+        if (record.HasB(SPropertyTemplate::kB6RefreshPropertyBar))
+        {
+            if (pApp != nullptr)
+                pApp->RequestPropertyBarRefresh(true, false);
+        }
+        else if (record.HasA(SPropertyTemplate::kA6InvalidateNode))
+        {
+            Invalidate();
+        }
+        else if (record.HasA(SPropertyTemplate::kA7InvalidateGeometry))
+        {
+            InvalidateGeometry();
+        }
+        bRedraw = bRedraw || record.HasB(SPropertyTemplate::kB7RefreshEditor);
+    }
+    if (bRedraw && IsSelected() && pApp != nullptr)
+        pApp->RequestPropertyBarRefresh(true, false);
+}
+
+void CLeafMeshNode::OnPropertyAction(ZelProperty* pProperty)
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (pApp != nullptr && (pApp->IsLoading() || pApp->IsApplyingUndo()))
+        return;
+    if (pApp != nullptr && pProperty != nullptr &&
+        pProperty->GetName() == QLatin1String(kaszLeafMeshKeys[R_LIGHTING_GLOBAL_ADJUSTMENTS_EDIT_GLOBAL_SETTINGS]))
+    {
+        pApp->SetAllSelected(false);
+        if (CTreeModel* pModel = LeafModel(); pModel != nullptr && pModel->GetLight() != nullptr)
+            pModel->GetLight()->SetSelected(true);
+        pApp->ShowPropertyGroup(QStringLiteral("Global:"));
+        pApp->RequestSelectionUpdate();
+    }
+    CNode::OnPropertyAction(pProperty);
 }
 
 // ---- Node interface ----

@@ -193,6 +193,12 @@ public:
     // whose type names no mesh of their own.
     static const SMeshInfo& BuiltInLeafMesh();
 
+    // ---- Display-object interface ----
+    // Reactions to the node's own edited properties: re-place, rebuild, refresh the property bar.
+    void Update() override;
+    // "Edit global settings..." selects the scene light and shows its global settings.
+    void OnPropertyAction(ZelProperty* pProperty) override;
+
     // ---- Node interface ----
     bool IsLeafLike() const override { return true; }
     bool IsFoliage() const override { return true; }

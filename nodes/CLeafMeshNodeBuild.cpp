@@ -8,6 +8,7 @@
 #include "framework/SVertexAttributes.h"
 #include "mesh/SSkinMesh.h"
 #include "model/CTreeModel.h"
+#include "nodes/IGrowthSource.h"
 #include "nodes/LeafMeshVertexBuilder.h"
 #include "nodes/LeafOrientation.h"
 #include "nodes/SGrowthState.h"
@@ -187,7 +188,8 @@ void CLeafMeshNode::BuildLeafMesh(std::int32_t nMesh, SLodSkinPair& target, floa
     {
         float fAlong = GetPositionAlong();
         if (bGrowthBuild)
-            fAlong *= pParent->GetGrowthState().m_fGrownFraction;
+            if (const auto* pSource = dynamic_cast<const IGrowthSource*>(pParent))
+                fAlong *= pSource->GetGrowthState().m_fGrownFraction;
         SVertexAttributes attributes(nWindMode);
         int nCount = 0;
         pParent->GetVertexAttributesAt(attributes, fAlong, m_nAnchorIndex, m_uiSeedId, nCount, false);

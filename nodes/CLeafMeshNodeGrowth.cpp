@@ -3,6 +3,7 @@
 #include "framework/CNoiseGenerator.h"
 #include "model/CTreeModel.h"
 #include "model/STimelineData.h"
+#include "nodes/IGrowthSource.h"
 #include "nodes/SGrowthState.h"
 #include "nodes/SLeafGrowthRecord.h"
 
@@ -29,6 +30,32 @@ SMatrix3x3 LeafGrowthBlend(const SMatrix3x3& a, const SMatrix3x3& b, float t)
     for (int i = 0; i < 9; ++i)
         result.m_afData[i] = a.m_afData[i] + (b.m_afData[i] - a.m_afData[i]) * t;
     return result;
+}
+
+// The parent's growth; a parent that does not grow counts as fully grown and still.
+SGrowthState LeafParentGrowthState(const CNode* pParent)
+{
+    const auto* pSource = dynamic_cast<const IGrowthSource*>(pParent);
+    return pSource != nullptr ? pSource->GetGrowthState() : SGrowthState();
+}
+
+float LeafParentGrowthTimeAt(const CNode* pParent, float fLength)
+{
+    const auto* pSource = dynamic_cast<const IGrowthSource*>(pParent);
+    return pSource != nullptr ? pSource->GetGrowthTimeAt(fLength) : 0.0f;
+}
+
+bool LeafParentGrowthFrameAt(CNode& parent, const CNode& leaf, float fPosition, float fAngle, int nAnchorIndex,
+                             SVector3& vecPosition, SMatrix3x3& matFrame, SVector3& vecExtra)
+{
+    if (auto* pSource = dynamic_cast<IGrowthSource*>(&parent))
+        return pSource->GetGrowthFrameAt(fPosition, fAngle, nAnchorIndex, vecPosition, matFrame, vecExtra);
+    SMatrix3x3 matParentFrame;
+    float fAttachValue = 0.0f;
+    float fAttachRadius = 0.0f;
+    vecExtra = SVector3();
+    return parent.GetAttachmentFrame(fPosition, fAngle, nAnchorIndex, vecPosition, matFrame, matParentFrame,
+                                     fAttachValue, fAttachRadius, nullptr, leaf.GetSeedId(), leaf.GetGenerator(), false);
 }
 
 // a times b with rows as axes.
@@ -136,7 +163,7 @@ float CLeafMeshNode::GrowthFraction(const STimelineData& timeline, const SGrowth
                 float fStart = std::max(0.0f, ParamFloat(R_GROWTH_TIMING_START_PCT) * parent.m_fFullLength) / fRate +
                                parent.m_fStartTime + fOffset;
                 const float t = pParentNode != nullptr
-                                    ? pParentNode->GetGrowthTimeAt(parent.m_fFullLength * (1.0f - growth.m_fPositionAlong))
+                                    ? LeafParentGrowthTimeAt(pParentNode, parent.m_fFullLength * (1.0f - growth.m_fPositionAlong))
                                     : 0.0f;
                 if (t > fStart)
                     fStart = t;
@@ -152,7 +179,7 @@ float CLeafMeshNode::GrowthFraction(const STimelineData& timeline, const SGrowth
         {
             bInPlace = true;
             const float t = pParentNode != nullptr
-                                ? pParentNode->GetGrowthTimeAt(parent.m_fFullLength * growth.m_fPositionAlong)
+                                ? LeafParentGrowthTimeAt(pParentNode, parent.m_fFullLength * growth.m_fPositionAlong)
                                 : 0.0f;
             growth.m_fStartTime = t + fOffset;
             c = t == -1.0f ? -1.0f : Progress(growth.m_fStartTime);
@@ -184,7 +211,7 @@ void CLeafMeshNode::PostPass()
     }
     SLeafGrowthRecord& growth = *m_pGrowth;
     const STimelineData& timeline = pModel->GetTimelineData();
-    const SGrowthState parent = pParent->GetGrowthState();
+    const SGrowthState parent = LeafParentGrowthState(pParent);
     bool bInPlace = false;
     bool bParentTiming = false;
     const float r = GrowthFraction(timeline, parent, bInPlace, bParentTiming);
@@ -205,7 +232,7 @@ void CLeafMeshNode::PostPass()
     SVector3 vecPoint;
     SMatrix3x3 F;
     SVector3 vecExtra;
-    if (!pParent->GetGrowthFrameAt(fAlong, growth.m_fAngle, m_nAnchorIndex, vecPoint, F, vecExtra))
+    if (!LeafParentGrowthFrameAt(*pParent, *this, fAlong, growth.m_fAngle, m_nAnchorIndex, vecPoint, F, vecExtra))
     {
         m_bGrowthHidden = true;
         m_aLod0.Reset();

@@ -37,7 +37,6 @@ struct SCameraView;
 struct SChildPlacement;
 struct SClickSpot;
 struct SFreehandBend;
-struct SGrowthState;
 struct SHandDrawnRecord;
 struct SManipulatorHandleList;
 struct SNodeFreehandData;
@@ -324,17 +323,6 @@ public:
     // Appends (position along, roll in turns) for each fork of the node.
     virtual void FindBifurcationPoints(float fThreshold, float fSecond, float fHalfSpacing, float fLocality,
                                        std::vector<std::pair<float, float>>& aPoints, bool bBeforeBends);
-
-    // ---- Growth animation ----
-    // The node's growth at the model's current growth time; the base has grown fully and is not
-    // animated.
-    virtual SGrowthState GetGrowthState() const;
-    // The growth time (frames) at which the node reaches length fLength; -1 when it never does.
-    virtual float GetGrowthTimeAt(float fLength) const;
-    // A child's attachment point and frame on the node's grown shape; the base answers its
-    // attachment frame. vecExtra is a value the node type passes on to the child's vertices.
-    virtual bool GetGrowthFrameAt(float fPosition, float fAngle, int nAnchorIndex, SVector3& vecPosition,
-                                  SMatrix3x3& matFrame, SVector3& vecExtra);
 
     // ---- Frames and queries for children ----
     // Position and frame on this node for a child at (position along, roll). pDetails is a record

@@ -3,6 +3,7 @@
 #include "framework/SMatrix3x3.h"
 #include "framework/SVector3.h"
 #include "nodes/CLeafMeshNode.h"
+#include "nodes/IGrowthSource.h"
 #include "nodes/SGrowthState.h"
 #include "nodes/SNodeParameter.h"
 #include "tests/nodes/TestNode.h"
@@ -15,7 +16,7 @@ namespace LeafMeshTests
 {
 // A straight upright limb of length 10 at the origin. A child at (position, angle) sits at height
 // 10 × position, facing out at the angle around the limb: rows X across, Y up the limb, Z out.
-class CLeafTestParent : public CTestNode
+class CLeafTestParent : public CTestNode, public IGrowthSource
 {
 public:
     float GetLength() const override { return 10.0f; }
@@ -40,7 +41,20 @@ public:
         return true;
     }
     SGrowthState GetGrowthState() const override { return m_growth; }
-    float GetGrowthTimeAt(float fLength) const override { return m_fTimePerLength < 0.0f ? -1.0f : fLength * m_fTimePerLength; }
+    float GetGrowthTimeAt(float fLength) const override
+    {
+        return m_fTimePerLength < 0.0f ? -1.0f : fLength * m_fTimePerLength;
+    }
+    bool GetGrowthFrameAt(float fPosition, float fAngle, int nAnchorIndex, SVector3& vecPosition, SMatrix3x3& matFrame,
+                          SVector3& vecExtra) override
+    {
+        SMatrix3x3 matParentFrame;
+        float fValue = 0.0f;
+        float fRadius = 0.0f;
+        vecExtra = SVector3();
+        return GetAttachmentFrame(fPosition, fAngle, nAnchorIndex, vecPosition, matFrame, matParentFrame, fValue,
+                                  fRadius, nullptr, 0, nullptr, false);
+    }
 
     SGrowthState m_growth;
     float m_fTimePerLength = 1.0f;
