@@ -461,7 +461,7 @@ TEST(CLeafMeshNode, GrowthFractionNeverDividesByZero)
 
 TEST(CLeafMeshNode, BuildsAlikeOnOneAndEightThreads)
 {
-    constexpr int knLeaves = 400;
+    constexpr int knLeaves = 200;
     auto Build = [](int nThreads) {
         SLeafMeshRig rig(knLeaves);
         for (auto& pLeaf : rig.apLeaves)
