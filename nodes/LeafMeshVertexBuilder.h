@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+class CTreeModel;
+struct SLeafMeshBuildParams;
+struct SMatrix3x3;
+struct SMeshInfo;
+struct SSkinMesh;
+struct SVector3;
+
+// Stamps level nLod of the mesh into the target's vertices from uiFirst on, one per asset vertex:
+// deformed, scaled, turned into the leaf frame (rows X, Y, Z in world space), and given wind, colour
+// and companion data. The target must already hold the vertices; a missing level writes nothing.
+// The model serves height-map samples and may be null when the leaf has no height deformation.
+void BuildLeafMeshVertices(const SMeshInfo& mesh, std::uint32_t uiFirst, SSkinMesh& target, int nLod,
+                           const SMatrix3x3& matFrame, const SLeafMeshBuildParams& params, bool bVertexColors,
+                           int nWindMode, const CTreeModel* pModel, std::int32_t nMaterial);
+
+// Turns the normal frames of the range away from the anchor point (toward it for a negative amount);
+// amount 1 turns each normal onto the direction from the anchor.
+void PuffNormalsFromPoint(float fAmount, const SVector3& vecAnchor, float fSize, SSkinMesh& target,
+                          std::uint32_t uiFirst, std::uint32_t uiCount);
+
+// Pulls the normals and tangents of the range toward their common direction.
+void UnifyLeafNormals(float fAmount, SSkinMesh& target, std::uint32_t uiFirst, std::uint32_t uiCount);

@@ -1,0 +1,194 @@
+#include "nodes/LeafMeshVertexBuilder.h"
+
+#include "assets/SMeshLod.h"
+#include "framework/SMatrix3x3.h"
+#include "framework/SMeshVertex.h"
+#include "framework/SMeshVertexExtra.h"
+#include "mesh/SSkinMesh.h"
+#include "nodes/CLeafMeshNode.h"
+#include "nodes/SLeafMeshBuildParams.h"
+#include "tests/support/VectorExpect.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+// The built-in square leaf stamped into a fresh skin.
+SSkinMesh BuildSquare(const SMatrix3x3& matFrame, const SLeafMeshBuildParams& params, bool bColors = false,
+                      int nWindMode = 9)
+{
+    const SMeshInfo& mesh = CLeafMeshNode::BuiltInLeafMesh();
+    SSkinMesh skin;
+    skin.ResizeVertices(std::uint32_t(mesh.m_vLods[0].Vertices.size()));
+    BuildLeafMeshVertices(mesh, 0, skin, 0, matFrame, params, bColors, nWindMode, nullptr, -1);
+    return skin;
+}
+
+// Rows X across, Y up, Z toward -Y: a leaf standing up.
+SMatrix3x3 StandingFrame()
+{
+    SMatrix3x3 mat;
+    mat.SetRow(0, SVector3(1, 0, 0));
+    mat.SetRow(1, SVector3(0, 0, 1));
+    mat.SetRow(2, SVector3(0, -1, 0));
+    return mat;
+}
+} // namespace
+
+TEST(LeafMeshVertexBuilder, WithoutDeformationTheFrameAloneTurnsTheMesh)
+{
+    SLeafMeshBuildParams params;
+    params.m_fScale = 2.0f;
+    params.m_vecWindAnchor = SVector3(1, 2, 3);
+    const SSkinMesh skin = BuildSquare(StandingFrame(), params);
+    // Corner (0.5, 1, 0) of the asset: across by 1, up by 2.
+    ExpectVectorNear(skin.m_pVertices[2].m_vecPosition, SVector3(2, 2, 5));
+    ExpectVectorNear(skin.m_pVertices[2].m_vecNormal, SVector3(0, -1, 0));
+    ExpectVectorNear(skin.m_pVertices[2].m_vecBinormal, SVector3(0, 0, 1));
+    ExpectVectorNear(skin.m_pVertices[2].m_vecTangent, SVector3(1, 0, 0));
+    // LOD position and pivot: the position and the wind anchor.
+    ExpectVectorNear(SVector3(skin.m_pVertices[2].m_afLodData[0], skin.m_pVertices[2].m_afLodData[1],
+                              skin.m_pVertices[2].m_afLodData[2]),
+                     SVector3(2, 2, 5));
+    ExpectVectorNear(SVector3(skin.m_pVertices[2].m_afAnchor[0], skin.m_pVertices[2].m_afAnchor[1],
+                              skin.m_pVertices[2].m_afAnchor[2]),
+                     SVector3(1, 2, 3));
+    ExpectVectorNear(skin.m_pVertexExtras[2].m_vSavedPosition, SVector3(2, 2, 5));
+    EXPECT_EQ(skin.m_pVertices[2].m_fPositionW, 0.0f);
+    EXPECT_EQ(skin.m_pVertices[2].m_afLodData[3], 1.0f);
+    EXPECT_EQ(skin.m_pVertexExtras[2].m_afValues16[0], 0.5f);
+}
+
+TEST(LeafMeshVertexBuilder, MirroringNegatesLeafSpaceX)
+{
+    SLeafMeshBuildParams params;
+    params.m_bMirrored = true;
+    const SSkinMesh skin = BuildSquare(StandingFrame(), params);
+    ExpectVectorNear(skin.m_pVertices[2].m_vecPosition, SVector3(-0.5f, 0, 1));
+    ExpectVectorNear(skin.m_pVertices[2].m_vecTangent, SVector3(-1, 0, 0));
+    ExpectVectorNear(skin.m_pVertices[2].m_vecNormal, SVector3(0, -1, 0));
+}
+
+TEST(LeafMeshVertexBuilder, VerticesOnTheAttachmentPointAreRaised)
+{
+    // The bottom midpoint of a square with its base centred on the origin.
+    SMeshInfo mesh = CLeafMeshNode::BuiltInLeafMesh();
+    mesh.m_vLods[0].Vertices[0].Position = SVector3(0, 0, 0);
+    SSkinMesh skin;
+    skin.ResizeVertices(4);
+    SLeafMeshBuildParams params;
+    params.m_fScale = 3.0f;
+    BuildLeafMeshVertices(mesh, 0, skin, 0, SMatrix3x3(), params, false, 9, nullptr, -1);
+    ExpectVectorNear(skin.m_pVertices[0].m_vecPosition, SVector3(0, 0, 0.003f));
+}
+
+TEST(LeafMeshVertexBuilder, WindWeightIsClampedByMode)
+{
+    struct SCase
+    {
+        int m_nMode;
+        float m_fWeight;
+        float m_fExpected;
+    };
+    const SCase aCases[] = {{6, 3.0f, 1.0f}, {6, -1.0f, 0.0f}, {7, 3.0f, 3.0f}, {9, 12.0f, 10.0f}, {0, -12.0f, -10.0f}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_nMode);
+        SLeafMeshBuildParams params;
+        params.m_fWindWeight = c.m_fWeight;
+        const SSkinMesh skin = BuildSquare(SMatrix3x3(), params, false, c.m_nMode);
+        EXPECT_FLOAT_EQ(skin.m_pVertices[1].m_afTexCoords[2], c.m_fExpected);
+    }
+}
+
+TEST(LeafMeshVertexBuilder, DroppedLeavesCarryNoWind)
+{
+    SLeafMeshBuildParams params;
+    params.m_afWindRows.fill(0.5f);
+    params.m_fWindKey = 42.0f;
+    params.m_bNoWind = true;
+    const SSkinMesh skin = BuildSquare(SMatrix3x3(), params);
+    for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+    {
+        const SMeshVertex& vertex = skin.m_pVertices[i];
+        for (const float f : vertex.m_sAttributes.m_afValues)
+            EXPECT_EQ(f, 0.0f);
+        EXPECT_EQ(vertex.m_afTexCoords[2], 0.0f);
+        EXPECT_EQ(vertex.m_afTexCoords[3], 0.0f);
+        EXPECT_EQ(vertex.m_afAnchor[3], 0.0f);
+    }
+}
+
+TEST(LeafMeshVertexBuilder, ColoursFollowTheSwitchAndMode)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        bool m_bColors;
+        int m_nMode;
+        std::uint32_t m_uiExpected;
+    };
+    // Base (0.2, 0.4, 0) plus amounts (1, 0, 0.5): red clamps to 1.
+    const SCase aCases[] = {
+        {"vertex colours", true, 9, 0xff8066ffu},
+        {"colours off", false, 9, 0xffffffffu},
+        {"colours off in wind mode 8", false, 8, 0xff006680u},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        SLeafMeshBuildParams params;
+        params.m_vecColorBase = SVector3(0.2f, 0.4f, 0.0f);
+        params.m_vecColorAmount = SVector3(1.0f, 0.0f, 0.5f);
+        params.m_fWindWeight = 0.5f;
+        const SSkinMesh skin = BuildSquare(SMatrix3x3(), params, c.m_bColors, c.m_nMode);
+        EXPECT_EQ(skin.m_pVertices[0].m_uiColor, c.m_uiExpected);
+    }
+}
+
+TEST(LeafMeshVertexBuilder, CurlAndFoldBendTheLeafButKeepUnitFrames)
+{
+    SLeafMeshBuildParams params;
+    params.m_fCurl = 0.25f;
+    params.m_fFold = 0.5f;
+    params.m_fTwist = 0.3f;
+    const SSkinMesh flat = BuildSquare(StandingFrame(), SLeafMeshBuildParams());
+    const SSkinMesh bent = BuildSquare(StandingFrame(), params);
+    EXPECT_GT((bent.m_pVertices[2].m_vecPosition - flat.m_pVertices[2].m_vecPosition).Length(), 0.05f);
+    for (std::uint32_t i = 0; i < bent.m_uiNumVertices; ++i)
+    {
+        EXPECT_NEAR(bent.m_pVertices[i].m_vecNormal.Length(), 1.0f, 1e-5f);
+        EXPECT_NEAR(bent.m_pVertices[i].m_vecNormal.Dot(bent.m_pVertices[i].m_vecTangent), 0.0f, 1e-5f);
+    }
+}
+
+TEST(LeafMeshVertexBuilder, ALevelThatDoesNotFitWritesNothing)
+{
+    SSkinMesh skin;
+    skin.ResizeVertices(2);
+    skin.m_pVertices[0].m_vecPosition = SVector3(7, 7, 7);
+    BuildLeafMeshVertices(CLeafMeshNode::BuiltInLeafMesh(), 0, skin, 0, SMatrix3x3(), SLeafMeshBuildParams(), false, 9,
+                          nullptr, -1);
+    BuildLeafMeshVertices(CLeafMeshNode::BuiltInLeafMesh(), 0, skin, 3, SMatrix3x3(), SLeafMeshBuildParams(), false, 9,
+                          nullptr, -1);
+    ExpectVectorNear(skin.m_pVertices[0].m_vecPosition, SVector3(7, 7, 7));
+}
+
+TEST(LeafMeshVertexBuilder, PuffAndUnifyTurnNormals)
+{
+    SSkinMesh skin = BuildSquare(SMatrix3x3(), SLeafMeshBuildParams());
+    // Amount 1 turns each normal onto the direction from the anchor.
+    PuffNormalsFromPoint(1.0f, SVector3(0, 0.5f, -1), 1.0f, skin, 0, skin.m_uiNumVertices);
+    for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+    {
+        const SVector3 vecExpected = (skin.m_pVertices[i].m_vecPosition - SVector3(0, 0.5f, -1)).Normalized();
+        ExpectVectorNear(skin.m_pVertices[i].m_vecNormal, vecExpected, 1e-4f);
+    }
+    // Amount 1 gives every vertex the common direction.
+    UnifyLeafNormals(1.0f, skin, 0, skin.m_uiNumVertices);
+    for (std::uint32_t i = 1; i < skin.m_uiNumVertices; ++i)
+        ExpectVectorNear(skin.m_pVertices[i].m_vecNormal, skin.m_pVertices[0].m_vecNormal, 1e-5f);
+    ExpectVectorNear(skin.m_pVertices[0].m_vecNormal, SVector3(0, 0, 1), 1e-2f);
+}
