@@ -30,6 +30,8 @@ void SkinFeatureBranch(CBranchNode& node)
     node.GetLevelZero().m_fSampledLength = 4.0f;
     node.SetRadius(1.0f);
     node.GetParameters()[CBranchNode::R_SEGMENTS_RADIAL_ABSOLUTE].m_base.SetInt(8);
+    // Ring sizes follow the radial count alone.
+    node.GetParameters()[CBranchNode::R_SEGMENTS_SCALAR].m_base.SetFloat(1.0f);
     node.BuildSkinGeometry(node.GetLevelZero(), 0.0f, 0);
 }
 } // namespace

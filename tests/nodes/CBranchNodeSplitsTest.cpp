@@ -31,6 +31,8 @@ void SkinSplitBranch(CBranchNode& node, int nPoints, float fLength, int nRadial)
     node.GetLevelZero().m_vSpinePoints = aPoints;
     node.SetRadius(1.0f);
     node.GetParameters()[CBranchNode::R_SEGMENTS_RADIAL_ABSOLUTE].m_base.SetInt(nRadial);
+    // Ring sizes follow the radial count alone.
+    node.GetParameters()[CBranchNode::R_SEGMENTS_SCALAR].m_base.SetFloat(1.0f);
     node.BuildSkinGeometry(node.GetLevelZero(), 0.0f, 0);
 }
 

@@ -35,6 +35,7 @@ void MakeWeldParent(CSpineBranch& parent, bool bSkinned)
     parent.SetRadius(1.0f);
     parent.SetReportedLength(10.0f);
     parent.SetInt(CBranchNode::R_SEGMENTS_RADIAL_ABSOLUTE, 16);
+    parent.SetFloat(CBranchNode::R_SEGMENTS_SCALAR, 1.0f);
     parent.SetState(CNode::NS_VALID_POSITION, true);
     if (bSkinned)
         parent.BuildSkinGeometry(parent.GetLevelZero(), 0.0f, 0);

@@ -56,7 +56,11 @@ TEST(CTreeGeometryOBJExporter, PlainFileHoldsTheWholeHierarchyWithItsLibrary)
 {
     CCaptureConsoleApp app;
     QTemporaryDir dir;
-    SExportTestGeometry test(ObjTestOptions(false));
+    // The bark's colour map is named after the material beside the export; there is no image to
+    // copy, so none is written.
+    SExportOptions options = ObjTestOptions(false);
+    options.m_bTextureSkipWriting = true;
+    SExportTestGeometry test(options);
     ASSERT_TRUE(test.m_pGeometry->Export((dir.path() + "/tree.obj").toStdString()));
     SExportNodeTotals totals;
     totals.Add(test.m_pGeometry->m_sRoot);
@@ -76,7 +80,7 @@ TEST(CTreeGeometryOBJExporter, PlainFileHoldsTheWholeHierarchyWithItsLibrary)
 
     const std::string strMtl = ReadExportFile(dir.path() + "/tree.mtl");
     EXPECT_EQ(strMtl, "# Wavefront Object Material File\n# Generated using Arborvane tools\n\n"
-                      "newmtl Bark_Mat\nmap_Kd bark_color.png\nNs 60.1111\nillum 2\n\n\n"
+                      "newmtl Bark_Mat\nmap_Kd Bark.png\nNs 60.1111\nillum 2\n\n\n"
                       "newmtl Leaf_Card__Mat\nNs 1\nillum 2\n\n\n");
 }
 

@@ -1,5 +1,6 @@
 #include "export/raw/CTreeGeometryRawExporter.h"
 
+#include "scene/SWindAnimationState.h"
 #include "tests/export/ExportTestGeometry.h"
 
 #include <QTemporaryDir>
@@ -105,6 +106,8 @@ TEST(CTreeGeometryRawExporter, GameFileKeepsTheChosenLodsWithFullVertices)
     SExportCollisionObject capsule;
     capsule.m_vecEnd = SVector3(0.01f, 0.0f, 0.0f);
     test.m_pGeometry->AddCollisionObject(capsule);
+    // A legacy wind lays out the per-vertex anchor lists.
+    test.m_pGeometry->SetWindStateKind(WIND_KIND_LEGACY_CUSTOM);
     ASSERT_TRUE(test.m_pGeometry->Export((dir.path() + "/tree.xml").toStdString()));
 
     pugi::xml_document xml;
