@@ -647,22 +647,13 @@ void CBranchNode::WeldByRayCasts()
                 bFailed = true;
                 break;
             }
-            if (nRing == 0)
-            {
-                band.m_aRing0[std::size_t(j)] = vertex;
-                band.m_aRing0Extras[std::size_t(j)] = extra;
-            }
-            else
-                (nRing == 1 ? band.m_aRing1 : band.m_aRing2)[std::size_t(j)] = vertex;
+            band.SetRingPoint(nRing, j, vertex, extra);
         }
     }
     if (!bFailed)
         return;
     m_vecStartPosition = band.m_vecSavedStart;
-    band.ClearRings();
-    band.m_vecFailedOrigin = vecLastOrigin;
-    band.m_vecFailedDirection = d;
-    band.m_bValid = false;
+    band.MarkFailed(vecLastOrigin, d);
     m_uiBranchFlags &= std::uint8_t(~kuWelded);
     if (!HandleWeldFailure())
         dropGeometry();
@@ -784,13 +775,7 @@ void CBranchNode::WeldHandDrawnSpine()
                 fail();
                 return;
             }
-            if (nRing == 0)
-            {
-                band.m_aRing0[std::size_t(j)] = vertex;
-                band.m_aRing0Extras[std::size_t(j)] = extra;
-            }
-            else
-                (nRing == 1 ? band.m_aRing1 : band.m_aRing2)[std::size_t(j)] = vertex;
+            band.SetRingPoint(nRing, j, vertex, extra);
         }
 
     // Ring 0 runs on across the parent's U seam; rings 1 and 2 follow it into the same range.
@@ -915,20 +900,11 @@ void CBranchNode::WeldHandDrawnToMesh()
                 bFailed = true;
                 break;
             }
-            if (nRing == 0)
-            {
-                band.m_aRing0[std::size_t(j)] = vertex;
-                band.m_aRing0Extras[std::size_t(j)] = extra;
-            }
-            else
-                (nRing == 1 ? band.m_aRing1 : band.m_aRing2)[std::size_t(j)] = vertex;
+            band.SetRingPoint(nRing, j, vertex, extra);
         }
     if (!bFailed)
         return;
     m_vecStartPosition = band.m_vecSavedStart;
-    band.ClearRings();
-    band.m_bValid = false;
-    band.m_vecFailedOrigin = vecLastOrigin;
-    band.m_vecFailedDirection = -Z;
+    band.MarkFailed(vecLastOrigin, -Z);
     m_uiBranchFlags &= std::uint8_t(~kuWelded);
 }

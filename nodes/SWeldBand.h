@@ -46,4 +46,23 @@ struct SWeldBand
         m_aRing1.clear();
         m_aRing2.clear();
     }
+    // Ring 0 keeps the companion record too: the weld skin reads its texture coordinates.
+    void SetRingPoint(int nRing, int j, const SMeshVertex& vertex, const SMeshVertexExtra& extra)
+    {
+        if (nRing == 0)
+        {
+            m_aRing0[std::size_t(j)] = vertex;
+            m_aRing0Extras[std::size_t(j)] = extra;
+        }
+        else
+            (nRing == 1 ? m_aRing1 : m_aRing2)[std::size_t(j)] = vertex;
+    }
+    // Drops the rings and keeps the ray that missed.
+    void MarkFailed(const SVector3& vecOrigin, const SVector3& vecDirection)
+    {
+        ClearRings();
+        m_bValid = false;
+        m_vecFailedOrigin = vecOrigin;
+        m_vecFailedDirection = vecDirection;
+    }
 };
