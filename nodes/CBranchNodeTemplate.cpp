@@ -353,23 +353,7 @@ void FillBranchRecord(const SBranchTemplateRow& row, SPropertyTemplate& record)
     record.m_strKey = QString::fromLatin1(row.m_szKey);
     if (row.m_szEditorName != nullptr)
         record.m_strEditorName = QString::fromLatin1(row.m_szEditorName);
-    switch (row.m_cType)
-    {
-    case 'B':
-        record.m_nType = PT_BOOLEAN;
-        record.m_defaultValue.SetBool(row.m_fDefault != 0.0f);
-        break;
-    case 'I':
-        record.m_nType = PT_INTEGER;
-        record.m_defaultValue.SetInt(std::int32_t(row.m_fDefault));
-        record.m_defaultVariance.SetInt(std::int32_t(row.m_fVariance));
-        break;
-    default:
-        record.m_nType = PT_REAL;
-        record.m_defaultValue.SetFloat(row.m_fDefault);
-        record.m_defaultVariance.SetFloat(row.m_fVariance);
-        break;
-    }
+    record.SetTypedDefault(row.m_cType, row.m_fDefault, row.m_fVariance);
     record.m_fMinimum = row.m_fMinimum;
     record.m_fMaximum = row.m_fMaximum;
     record.m_nSeedSlot = row.m_nSeed;

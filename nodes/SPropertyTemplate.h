@@ -89,4 +89,8 @@ struct SPropertyTemplate
     bool IsSplineRecord() const { return HasA(kA0ProfileCurve) || HasA(kA1ParentCurve) || HasC(kC4CurveTarget); }
     bool HasD(std::uint8_t uBit) const { return (m_uFlagsD & uBit) != 0; }
     bool HasE(std::uint8_t uBit) const { return (m_uFlagsE & uBit) != 0; }
+
+    // Type, default and variance from a compact template table's row: 'A' and 'B' are yes/no
+    // records, 'I' whole numbers, anything else real numbers. Yes/no records have no variance.
+    void SetTypedDefault(char cType, float fDefault, float fVariance);
 };

@@ -1,0 +1,24 @@
+#include "nodes/SPropertyTemplate.h"
+
+#include "framework/ZelProperty.h"
+
+void SPropertyTemplate::SetTypedDefault(char cType, float fDefault, float fVariance)
+{
+    if (cType == 'A' || cType == 'B')
+    {
+        m_nType = PT_BOOLEAN;
+        m_defaultValue.SetBool(fDefault != 0.0f);
+    }
+    else if (cType == 'I')
+    {
+        m_nType = PT_INTEGER;
+        m_defaultValue.SetInt(std::int32_t(fDefault));
+        m_defaultVariance.SetInt(std::int32_t(fVariance));
+    }
+    else
+    {
+        m_nType = PT_REAL;
+        m_defaultValue.SetFloat(fDefault);
+        m_defaultVariance.SetFloat(fVariance);
+    }
+}
