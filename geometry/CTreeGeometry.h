@@ -95,6 +95,9 @@ public:
     void ApplyVertexColorPacking(SGeometryNode& node);
     static float GetVertexColorSource(const SExportVertex& vertex, int nCode);
     bool WriteGameMaterialFile(CXmlStreamWriter& writer, const std::string& strPath);
+    // One complete "Material" element of the game material file, with a "Map" per used packer output.
+    void WriteGameMaterial(CXmlStreamWriter& writer, const CAssets::SMaterial& material,
+                           const std::vector<SPackedTexture>& aOutputs, bool bBillboard);
     // The material side file (or, with a writer, its "Materials" element) and the maps beside
     // strExportPath. bRebuild fills the table from the whole library first.
     bool ExportMaterials(const std::string& strXmlPath, const std::string& strExportPath, CXmlStreamWriter* pWriter,

@@ -2,11 +2,14 @@
 
 #include "assets/SSaveOptions.h"
 #include "framework/CXmlStreamWriter.h"
+#include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometryExporter.h"
 #include "geometry/GeometryExporterRegistry.h"
+#include "geometry/SPackedTexture.h"
 #include "model/CTreeDocument.h"
 #include "model/CTreeModel.h"
+#include "scene/ZelLight.h"
 
 #include <QDir>
 #include <QFile>
@@ -229,4 +232,46 @@ bool CTreeGeometry::WriteGameMaterialFile(CXmlStreamWriter& writer, const std::s
     writer.WriteAttributeInt("Count", nCount);
     writer.WriteAttribute("Packer", m_sOptions.m_strTexturePacking);
     return true;
+}
+
+void CTreeGeometry::WriteGameMaterial(CXmlStreamWriter& writer, const CAssets::SMaterial& material,
+                                      const std::vector<SPackedTexture>& aOutputs, bool bBillboard)
+{
+    bool bFlipBackside = false;
+    if (ZelLight* pLight = m_pTreeModel != nullptr ? m_pTreeModel->GetLight() : nullptr)
+        if (ZelProperty* pFlip = pLight->FindProperty(u"Rendering:Flip backside normals"))
+            bFlipBackside = pFlip->GetBool();
+    writer.BeginElement("Material");
+    writer.WriteAttributeInt("ID", material.ID > 0 ? material.ID : 0);
+    writer.WriteAttribute("Name", material.Name);
+    writer.WriteAttributeInt("TwoSided", material.TwoSided ? 1 : 0);
+    writer.WriteAttribute("UserData", material.UserData);
+    writer.WriteAttributeInt("VertexOpacity", m_sOptions.m_eIncludeVertexBlends != 0 ? 1 : 0);
+    writer.WriteAttributeInt("FlipNormalsOnBackside", bFlipBackside ? 1 : 0);
+    if (bBillboard)
+        writer.WriteAttributeInt("Billboard", 1);
+    for (std::size_t i = 0; i < aOutputs.size(); ++i)
+    {
+        const SPackedTexture& output = aOutputs[i];
+        if (!output.m_bUsed)
+            continue;
+        writer.BeginElement("Map");
+        writer.WriteAttributeInt("Index", int(i));
+        if (!output.m_strFile.empty())
+        {
+            writer.WriteAttribute("File", output.m_strFile);
+        }
+        else
+        {
+            static const char* const kapszChannels[4] = {"ColorR", "ColorG", "ColorB", "ColorA"};
+            for (int c = 0; c < 4; ++c)
+            {
+                char szValue[32];
+                std::snprintf(szValue, sizeof(szValue), "%g", double(output.m_afColor[std::size_t(c)]));
+                writer.WriteAttribute(kapszChannels[c], szValue);
+            }
+        }
+        writer.EndElement();
+    }
+    writer.EndElement();
 }

@@ -7,6 +7,7 @@
 #include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometry.h"
 #include "geometry/GeometryExporterRegistry.h"
+#include "geometry/SPackedTexture.h"
 
 #include <QString>
 
@@ -96,8 +97,14 @@ bool CTreeGeometryOBJGameExporter::ExportGeometry()
             continue;
         library.WriteLiteral("newmtl ");
         library.Write(material.Name);
-        // Packed texture maps come with the texture packer; until then the material has no maps.
+        // Without a renderer for the packer the material has no maps.
+        std::vector<SPackedTexture> aOutputs;
+        if (m_pGeometry->m_pTexturePackRenderer != nullptr)
+            m_pGeometry->PackTextures(material, m_strPath, aOutputs, false, nullptr);
         library.WriteLiteral("\n\n\n");
+        if (materialWriter.IsOpen())
+            m_pGeometry->WriteGameMaterial(materialWriter, material, aOutputs,
+                                           material.Name.find("_Billboard_Mat") != std::string::npos);
         if (ObjGameCancelled())
             break;
     }

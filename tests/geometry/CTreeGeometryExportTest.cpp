@@ -1,7 +1,9 @@
 #include "geometry/CTreeGeometry.h"
 
+#include "framework/CXmlStreamWriter.h"
 #include "geometry/CTreeGeometryExporter.h"
 #include "geometry/GeometryExporterRegistry.h"
+#include "geometry/SPackedTexture.h"
 #include "model/CTreeModel.h"
 #include "nodes/SBoneRecord.h"
 #include "scene/CCollisionObject.h"
@@ -192,4 +194,45 @@ TEST(CTreeGeometryExport, MaterialTableVariationsCollisionsAndMissingOverrides)
     tree.Submit(overridden, 1);
     EXPECT_FALSE(overridden.BuildMaterials(&mapOverrides));
     EXPECT_NE(app.TakeText().find("material 2"), std::string::npos);
+}
+
+TEST(CTreeGeometryExport, GameMaterialListsTheUsedPackerOutputs)
+{
+    CCaptureConsoleApp app;
+    QTemporaryDir dir;
+    CTreeModel model;
+    SExportOptions options;
+    options.m_bGameExport = true;
+    options.m_eIncludeVertexBlends = 1;
+    options.m_strTexturePacking = "Standard";
+    CTreeGeometry geometry(model, options);
+    CAssets::SMaterial material;
+    material.ID = 4;
+    material.Name = "Bark_Mat";
+    material.TwoSided = true;
+    material.UserData = "wood";
+    std::vector<SPackedTexture> aOutputs(3);
+    aOutputs[0].m_bUsed = true;
+    aOutputs[0].m_strFile = "tree_Bark_Color.dds";
+    aOutputs[2].m_bUsed = true;
+    aOutputs[2].m_afColor = {0.5f, 0.25f, 1.0f, 1.0f};
+
+    const std::string strPath = (dir.path() + "/tree.avgmat").toStdString();
+    CXmlStreamWriter writer;
+    ASSERT_TRUE(geometry.WriteGameMaterialFile(writer, strPath));
+    geometry.WriteGameMaterial(writer, material, aOutputs, true);
+    ASSERT_TRUE(writer.Close());
+
+    QFile file(QString::fromStdString(strPath));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::string strText = file.readAll().toStdString();
+    EXPECT_NE(strText.find("<Material ID=\"4\" Name=\"Bark_Mat\" TwoSided=\"1\" UserData=\"wood\" VertexOpacity=\"1\" "
+                           "FlipNormalsOnBackside=\"1\" Billboard=\"1\">"),
+              std::string::npos)
+        << strText;
+    EXPECT_NE(strText.find("<Map Index=\"0\" File=\"tree_Bark_Color.dds\""), std::string::npos) << strText;
+    EXPECT_EQ(strText.find("Index=\"1\""), std::string::npos);
+    EXPECT_NE(strText.find("<Map Index=\"2\" ColorR=\"0.5\" ColorG=\"0.25\" ColorB=\"1\" ColorA=\"1\""),
+              std::string::npos)
+        << strText;
 }
