@@ -6,62 +6,57 @@
 #include <algorithm>
 #include <cmath>
 
-SAtlasNodePool g_atlasNodePool;
-float g_vAtlasCanvas[2] = {0.0f, 0.0f};
-float g_fAtlasSizeBase = 1.0f;
-
 namespace
 {
 constexpr int c_nAtlasNodeBlock = 100;
 
-bool TryAtlasRectsAttempt(const std::vector<SAtlasRect*>& apRects, float fSide)
+bool TryAtlasRectsAttempt(SAtlasNodePool& pool, const std::vector<SAtlasRect*>& apRects, float fSide)
 {
-    SAtlasNode* pRoot = BeginAtlasAttempt(fSide, fSide);
+    SAtlasNode* pRoot = BeginAtlasAttempt(pool, fSide, fSide);
     for (SAtlasRect* pRect : apRects)
-        if (!pRoot->Insert(*pRect))
+        if (!pRoot->Insert(pool, *pRect))
             return false;
     return true;
 }
 } // namespace
 
-SAtlasNode* AllocateAtlasNode()
+SAtlasNode* AllocateAtlasNode(SAtlasNodePool& pool)
 {
-    SAtlasNodePool& pool = g_atlasNodePool;
     const int nIndex = pool.m_nCount++;
     const std::size_t uBlock = std::size_t(nIndex / c_nAtlasNodeBlock);
     while (pool.m_aBlocks.size() <= uBlock)
         pool.m_aBlocks.push_back(std::make_unique<SAtlasNode[]>(c_nAtlasNodeBlock));
     SAtlasNode& node = pool.m_aBlocks[uBlock][nIndex % c_nAtlasNodeBlock];
     node = SAtlasNode();
-    node.m_vSize[0] = g_vAtlasCanvas[0];
-    node.m_vSize[1] = g_vAtlasCanvas[1];
+    node.m_vSize[0] = pool.m_vCanvas[0];
+    node.m_vSize[1] = pool.m_vCanvas[1];
     return &node;
 }
 
-SAtlasNode* BeginAtlasAttempt(float fWidth, float fHeight)
+SAtlasNode* BeginAtlasAttempt(SAtlasNodePool& pool, float fWidth, float fHeight)
 {
-    g_vAtlasCanvas[0] = fWidth;
-    g_vAtlasCanvas[1] = fHeight;
-    g_atlasNodePool.m_nCount = 0;
-    return AllocateAtlasNode();
+    pool.m_vCanvas[0] = fWidth;
+    pool.m_vCanvas[1] = fHeight;
+    pool.m_nCount = 0;
+    return AllocateAtlasNode(pool);
 }
 
-void ReleaseAtlasNodePool()
+void ReleaseAtlasNodePool(SAtlasNodePool& pool)
 {
-    g_fAtlasSizeBase = -1.0f;
-    g_atlasNodePool.m_nCount = 0;
-    g_atlasNodePool.m_aBlocks.clear();
+    pool.m_fSizeBase = -1.0f;
+    pool.m_nCount = 0;
+    pool.m_aBlocks.clear();
 }
 
-bool SAtlasNode::Insert(SAtlasRect& rect)
+bool SAtlasNode::Insert(SAtlasNodePool& pool, SAtlasRect& rect)
 {
     if (m_bUsed)
         return false;
     float w = rect.m_vSize[0];
     float h = rect.m_vSize[1];
-    if (g_fAtlasSizeBase > 0.0f && !rect.m_bWrapV)
+    if (pool.m_fSizeBase > 0.0f && !rect.m_bWrapV)
     {
-        const float s = std::max(w, h) / g_fAtlasSizeBase;
+        const float s = std::max(w, h) / pool.m_fSizeBase;
         if (s > 0.0f)
         {
             const float fFactor = std::pow(s, rect.m_fPower) / s;
@@ -77,19 +72,19 @@ bool SAtlasNode::Insert(SAtlasRect& rect)
     if (!(dw >= 0.0f) || (!rect.m_bWrapV && !(dh >= 0.0f)))
         return false;
     if (m_pFirst != nullptr)
-        return m_pFirst->Insert(rect) || m_pSecond->Insert(rect);
+        return m_pFirst->Insert(pool, rect) || m_pSecond->Insert(pool, rect);
     if ((rect.m_bWrapV && dw < 1e-9f) || std::max(dw, dh) < 1e-9f)
     {
         m_bUsed = true;
         for (int i = 0; i < 2; ++i)
         {
-            rect.m_vAtlasOffset[i] = m_vPos[i] / g_vAtlasCanvas[i];
-            rect.m_vAtlasExtent[i] = m_vSize[i] / g_vAtlasCanvas[i];
+            rect.m_vAtlasOffset[i] = m_vPos[i] / pool.m_vCanvas[i];
+            rect.m_vAtlasExtent[i] = m_vSize[i] / pool.m_vCanvas[i];
         }
         return true;
     }
-    m_pFirst = AllocateAtlasNode();
-    m_pSecond = AllocateAtlasNode();
+    m_pFirst = AllocateAtlasNode(pool);
+    m_pSecond = AllocateAtlasNode(pool);
     m_pFirst->m_vPos[0] = m_pSecond->m_vPos[0] = m_vPos[0];
     m_pFirst->m_vPos[1] = m_pSecond->m_vPos[1] = m_vPos[1];
     if (rect.m_bWrapV || dw > dh)
@@ -108,11 +103,12 @@ bool SAtlasNode::Insert(SAtlasRect& rect)
         m_pSecond->m_vSize[0] = m_vSize[0];
         m_pSecond->m_vSize[1] = m_vSize[1] - h;
     }
-    return m_pFirst->Insert(rect);
+    return m_pFirst->Insert(pool, rect);
 }
 
 void PackAtlasRects(std::vector<SAtlasRect>& aRects)
 {
+    SAtlasNodePool pool;
     std::vector<SAtlasRect*> apRects;
     float m = 0.0f;
     for (SAtlasRect& rect : aRects)
@@ -125,20 +121,19 @@ void PackAtlasRects(std::vector<SAtlasRect>& aRects)
             return a->m_vSize[1] > b->m_vSize[1];
         return a->m_vSize[0] * a->m_vSize[1] > b->m_vSize[0] * b->m_vSize[1];
     });
-    g_fAtlasSizeBase = -1.0f;
     // Nothing to place, or only empty rectangles, which a canvas of side 0 would turn into NaN.
     if (apRects.empty() || !(m > 0.0f) || !std::isfinite(m))
     {
         for (SAtlasRect* pRect : apRects)
             for (int i = 0; i < 2; ++i)
                 pRect->m_vAtlasOffset[i] = pRect->m_vAtlasExtent[i] = 0.0f;
-        ReleaseAtlasNodePool();
+        ReleaseAtlasNodePool(pool);
         return;
     }
     float fSide = 1.25f * m;
     float fLower = m;
     // A rectangle of any finite size fits some canvas long before the limit.
-    for (int nGrowth = 0; !TryAtlasRectsAttempt(apRects, fSide) && nGrowth < 400; ++nGrowth)
+    for (int nGrowth = 0; !TryAtlasRectsAttempt(pool, apRects, fSide) && nGrowth < 400; ++nGrowth)
     {
         fLower = fSide;
         fSide *= 1.25f;
@@ -148,10 +143,10 @@ void PackAtlasRects(std::vector<SAtlasRect>& aRects)
     for (int nStep = 0; nStep < 50; ++nStep)
     {
         const float fMid = 0.5f * (fLower + fUpper);
-        bLastSucceeded = TryAtlasRectsAttempt(apRects, fMid);
+        bLastSucceeded = TryAtlasRectsAttempt(pool, apRects, fMid);
         (bLastSucceeded ? fUpper : fLower) = fMid;
     }
     if (!bLastSucceeded)
-        TryAtlasRectsAttempt(apRects, fUpper);
-    ReleaseAtlasNodePool();
+        TryAtlasRectsAttempt(pool, apRects, fUpper);
+    ReleaseAtlasNodePool(pool);
 }

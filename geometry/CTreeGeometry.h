@@ -26,6 +26,7 @@ class CXmlStreamWriter;
 class IMaterialTextureRefresher;
 class ITexturePackRenderer;
 class IUnwrapSettings;
+struct SAtlasNodePool;
 struct SBoneRecord;
 struct SFloatImage;
 struct SPackedTexture;
@@ -216,7 +217,8 @@ private:
     // Elapsed time of the running wind state since the exported loop's start.
     float GetWindElapsed() const { return m_sWindStateAnim.m_fTime - m_fWindLoopStart; }
     void PackLightmapCharts(int& nResolution);
-    bool TryPackLightmapCharts(const std::vector<SUnwrapChart*>& apCharts, int nResolution, float fExponent);
+    bool TryPackLightmapCharts(SAtlasNodePool& pool, const std::vector<SUnwrapChart*>& apCharts, int nResolution,
+                               float fExponent);
 
     // The loop blend's second pose, kept from frame to frame.
     std::vector<SVector3> m_aWindBlendPositions;

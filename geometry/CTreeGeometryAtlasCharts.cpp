@@ -8,11 +8,11 @@
 
 namespace
 {
-bool TryAtlasChartsAttempt(const std::vector<SUnwrapChart*>& apCharts, float fSide)
+bool TryAtlasChartsAttempt(SAtlasNodePool& pool, const std::vector<SUnwrapChart*>& apCharts, float fSide)
 {
-    SAtlasNode* pRoot = BeginAtlasAttempt(fSide, fSide);
+    SAtlasNode* pRoot = BeginAtlasAttempt(pool, fSide, fSide);
     for (SUnwrapChart* pChart : apCharts)
-        if (!pRoot->Insert(*pChart))
+        if (!pRoot->Insert(pool, *pChart))
             return false;
     return true;
 }
@@ -54,10 +54,10 @@ void CTreeGeometry::PackAtlasCharts(float afCanvasScale[2], int nAtlas)
         return a->m_vSize[0] > b->m_vSize[0];
     });
 
-    g_fAtlasSizeBase = -1.0f;
+    SAtlasNodePool pool;
     float fLower = m;
     float fSide = 1.25f * m;
-    for (int nGrowth = 0; !TryAtlasChartsAttempt(apCharts, fSide) && nGrowth < 400; ++nGrowth)
+    for (int nGrowth = 0; !TryAtlasChartsAttempt(pool, apCharts, fSide) && nGrowth < 400; ++nGrowth)
     {
         fLower = fSide;
         fSide *= 1.25f;
@@ -67,17 +67,17 @@ void CTreeGeometry::PackAtlasCharts(float afCanvasScale[2], int nAtlas)
     for (int nStep = 0; nStep < 5; ++nStep)
     {
         const float fMid = 0.5f * (fLower + fUpper);
-        bLastSucceeded = TryAtlasChartsAttempt(apCharts, fMid);
+        bLastSucceeded = TryAtlasChartsAttempt(pool, apCharts, fMid);
         (bLastSucceeded ? fUpper : fLower) = fMid;
     }
     if (!bLastSucceeded)
-        TryAtlasChartsAttempt(apCharts, fUpper);
+        TryAtlasChartsAttempt(pool, apCharts, fUpper);
     const float fCanvas = fUpper;
     afCanvasScale[0] = afCanvasScale[1] = 1.0f;
 
     // Smaller charts grow into the room the larger ones leave: a power below 1 enlarges a chart
     // the more the smaller it is.
-    g_fAtlasSizeBase = m;
+    pool.m_fSizeBase = m;
     float fFittingPower = 1.0f;
     std::size_t uStart = 0;
     for (int nPass = 0; nPass < 20; ++nPass)
@@ -99,16 +99,16 @@ void CTreeGeometry::PackAtlasCharts(float afCanvasScale[2], int nAtlas)
         {
             const float fMid = 0.5f * (fLow + fHigh);
             setPower(fMid);
-            bFitted = TryAtlasChartsAttempt(apCharts, fCanvas);
+            bFitted = TryAtlasChartsAttempt(pool, apCharts, fCanvas);
             (bFitted ? fHigh : fLow) = fMid;
         }
         if (!bFitted)
         {
             setPower(fHigh);
-            TryAtlasChartsAttempt(apCharts, fCanvas);
+            TryAtlasChartsAttempt(pool, apCharts, fCanvas);
         }
         fFittingPower = fHigh;
         uStart = uPos + 1;
     }
-    ReleaseAtlasNodePool();
+    ReleaseAtlasNodePool(pool);
 }

@@ -246,13 +246,14 @@ void CTreeGeometry::PackLightmapCharts(int& nResolution)
     }
 
     float fUpper = h;
-    if (TryPackLightmapCharts(apCharts, nResolution, h))
+    SAtlasNodePool pool;
+    if (TryPackLightmapCharts(pool, apCharts, nResolution, h))
     {
         fUpper = h;
         while (fUpper < 100.0f)
         {
             fUpper *= 2.0f;
-            if (!TryPackLightmapCharts(apCharts, nResolution, fUpper))
+            if (!TryPackLightmapCharts(pool, apCharts, nResolution, fUpper))
                 break;
         }
     }
@@ -262,7 +263,7 @@ void CTreeGeometry::PackLightmapCharts(int& nResolution)
     {
         const float fMid = 0.5f * (fLower + fUpper);
         const std::int64_t nStart = ZelMonotonicNanoseconds();
-        bLastSucceeded = TryPackLightmapCharts(apCharts, nResolution, fMid);
+        bLastSucceeded = TryPackLightmapCharts(pool, apCharts, nResolution, fMid);
         if (bLastSucceeded)
         {
             fLower = fMid;
@@ -276,20 +277,21 @@ void CTreeGeometry::PackLightmapCharts(int& nResolution)
         }
     }
     if (!bLastSucceeded)
-        TryPackLightmapCharts(apCharts, nResolution, fLower);
-    ReleaseAtlasNodePool();
+        TryPackLightmapCharts(pool, apCharts, nResolution, fLower);
+    ReleaseAtlasNodePool(pool);
 }
 
-bool CTreeGeometry::TryPackLightmapCharts(const std::vector<SUnwrapChart*>& apCharts, int nResolution, float fExponent)
+bool CTreeGeometry::TryPackLightmapCharts(SAtlasNodePool& pool, const std::vector<SUnwrapChart*>& apCharts,
+                                         int nResolution, float fExponent)
 {
-    g_fAtlasSizeBase = -1.0f;
-    SAtlasNode* pRoot = BeginAtlasAttempt(float(nResolution), float(nResolution));
+    pool.m_fSizeBase = -1.0f;
+    SAtlasNode* pRoot = BeginAtlasAttempt(pool, float(nResolution), float(nResolution));
     const int nCharts = int(apCharts.size());
 #pragma omp parallel for schedule(static) if (nCharts >= 256)
     for (int i = 0; i < nCharts; ++i)
         LightmapCell(*apCharts[i], fExponent, apCharts[i]->m_vSize);
     for (SUnwrapChart* pChart : apCharts)
-        if (!pRoot->Insert(*pChart))
+        if (!pRoot->Insert(pool, *pChart))
             return false;
     const float px = 1.0f / float(nResolution);
 #pragma omp parallel for schedule(static) if (nCharts >= 256)

@@ -1,5 +1,6 @@
 #pragma once
 
+struct SAtlasNodePool;
 struct SAtlasRect;
 
 // One cell of the guillotine packer's tree; nodes come from the packer's pool.
@@ -12,5 +13,5 @@ struct SAtlasNode
     bool m_bUsed = false;
 
     // Places the rectangle in this cell's subtree and writes its results; false when it does not fit.
-    bool Insert(SAtlasRect& rect);
+    bool Insert(SAtlasNodePool& pool, SAtlasRect& rect);
 };

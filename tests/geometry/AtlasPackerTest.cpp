@@ -60,9 +60,6 @@ TEST(AtlasPacker, PackedLayoutsMatchTheSmallestSquare)
             EXPECT_NEAR(aRects[i].m_vAtlasExtent[0], c.aExpected[i].ex, 1e-4f);
             EXPECT_NEAR(aRects[i].m_vAtlasExtent[1], c.aExpected[i].ey, 1e-4f);
         }
-        EXPECT_EQ(g_atlasNodePool.m_nCount, 0);
-        EXPECT_TRUE(g_atlasNodePool.m_aBlocks.empty());
-        EXPECT_LE(g_fAtlasSizeBase, 0.0f);
     }
 }
 
@@ -70,7 +67,6 @@ TEST(AtlasPacker, EmptyAndDegenerateSetsPlaceNothing)
 {
     std::vector<SAtlasRect> aEmpty;
     PackAtlasRects(aEmpty);
-    EXPECT_TRUE(g_atlasNodePool.m_aBlocks.empty());
     std::vector<SAtlasRect> aZero = {MakeAtlasTestRect(0, 0)};
     PackAtlasRects(aZero);
     EXPECT_EQ(aZero[0].m_vAtlasExtent[0], 0.0f);
@@ -80,35 +76,38 @@ TEST(AtlasPacker, EmptyAndDegenerateSetsPlaceNothing)
 TEST(AtlasPacker, InsertSplitsWrapsAndScales)
 {
     // A wrapping rectangle takes the whole height of its cell and is never scaled by power.
-    g_fAtlasSizeBase = 2.0f;
-    SAtlasNode* pRoot = BeginAtlasAttempt(4.0f, 4.0f);
+    SAtlasNodePool pool;
+    pool.m_fSizeBase = 2.0f;
+    SAtlasNode* pRoot = BeginAtlasAttempt(pool, 4.0f, 4.0f);
     SAtlasRect wrap = MakeAtlasTestRect(1, 1, true);
     wrap.m_fPower = 0.5f;
-    ASSERT_TRUE(pRoot->Insert(wrap));
+    ASSERT_TRUE(pRoot->Insert(pool, wrap));
     EXPECT_FLOAT_EQ(wrap.m_vAtlasExtent[0], 0.25f);
     EXPECT_FLOAT_EQ(wrap.m_vAtlasExtent[1], 1.0f);
 
     // With base 2 a 1 x 1 rectangle of power 0 becomes 2 x 2: s = 0.5, factor s^0 / s = 2.
     SAtlasRect scaled = MakeAtlasTestRect(1, 1);
     scaled.m_fPower = 0.0f;
-    ASSERT_TRUE(pRoot->Insert(scaled));
+    ASSERT_TRUE(pRoot->Insert(pool, scaled));
     EXPECT_FLOAT_EQ(scaled.m_vAtlasOffset[0], 0.25f);
     EXPECT_FLOAT_EQ(scaled.m_vAtlasExtent[0], 0.5f);
     EXPECT_FLOAT_EQ(scaled.m_vAtlasExtent[1], 0.5f);
 
     SAtlasRect tooWide = MakeAtlasTestRect(5, 1);
     tooWide.m_fPower = 1.0f;
-    EXPECT_FALSE(pRoot->Insert(tooWide));
-    ReleaseAtlasNodePool();
-    EXPECT_TRUE(g_atlasNodePool.m_aBlocks.empty());
+    EXPECT_FALSE(pRoot->Insert(pool, tooWide));
+    ReleaseAtlasNodePool(pool);
+    EXPECT_TRUE(pool.m_aBlocks.empty());
+    EXPECT_LE(pool.m_fSizeBase, 0.0f);
 }
 
 TEST(AtlasPacker, PoolGrowsInBlocksOfHundred)
 {
-    BeginAtlasAttempt(1.0f, 1.0f);
+    SAtlasNodePool pool;
+    BeginAtlasAttempt(pool, 1.0f, 1.0f);
     for (int i = 1; i < 250; ++i)
-        AllocateAtlasNode();
-    EXPECT_EQ(g_atlasNodePool.m_nCount, 250);
-    EXPECT_EQ(g_atlasNodePool.m_aBlocks.size(), 3u);
-    ReleaseAtlasNodePool();
+        AllocateAtlasNode(pool);
+    EXPECT_EQ(pool.m_nCount, 250);
+    EXPECT_EQ(pool.m_aBlocks.size(), 3u);
+    ReleaseAtlasNodePool(pool);
 }

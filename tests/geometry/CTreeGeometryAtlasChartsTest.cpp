@@ -78,8 +78,6 @@ TEST(CTreeGeometryAtlasCharts, CanvasAndPowersMatchTheLayouts)
         {
             EXPECT_FLOAT_EQ(apCharts[0]->m_vAtlasExtent[1], 1.0f);
         }
-        EXPECT_TRUE(g_atlasNodePool.m_aBlocks.empty());
-        EXPECT_LE(g_fAtlasSizeBase, 0.0f);
     }
 }
 
