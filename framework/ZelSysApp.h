@@ -81,6 +81,8 @@ public:
     // The active tree window's 3-D display shows and picks these scene objects.
     virtual void AddDisplayObject(ZelDisplayObject* pObject) {}
     virtual void RemoveDisplayObject(ZelDisplayObject* pObject) {}
+    // Asked during long operations; false abandons the current attempt. The main window goes on.
+    virtual bool ContinueOperation(int nProgress, const QString& strStatus) { return true; }
     virtual void BeginWaitCursor() {}
     virtual void EndWaitCursor() {}
     virtual bool GetWarnOnEditLoss() { return true; }

@@ -290,8 +290,9 @@ bool CTreeGeometry::TryPackLightmapCharts(SAtlasNodePool& pool, const std::vecto
 #pragma omp parallel for schedule(static) if (nCharts >= 256)
     for (int i = 0; i < nCharts; ++i)
         LightmapCell(*apCharts[i], fExponent, apCharts[i]->m_vSize);
+    ZelSysApp* pApp = ZelSysApp::Get();
     for (SUnwrapChart* pChart : apCharts)
-        if (!pRoot->Insert(pool, *pChart))
+        if (!pRoot->Insert(pool, *pChart) || (pApp != nullptr && !pApp->ContinueOperation(0, QString())))
             return false;
     const float px = 1.0f / float(nResolution);
 #pragma omp parallel for schedule(static) if (nCharts >= 256)

@@ -200,3 +200,33 @@ TEST(CTreeGeometryLightmap, BranchUvShiftIsRemovedAndTheReferenceTriangleIsReal)
         EXPECT_GE(afUV[1], chart.m_vAtlasOffset[1]);
     }
 }
+
+namespace
+{
+class CCountingContinueApp : public CCaptureConsoleApp
+{
+public:
+    bool ContinueOperation(int nProgress, const QString& strStatus) override
+    {
+        EXPECT_EQ(nProgress, 0);
+        EXPECT_TRUE(strStatus.isEmpty());
+        ++m_nAsked;
+        return true;
+    }
+    int m_nAsked = 0;
+};
+} // namespace
+
+TEST(CTreeGeometryLightmap, PackingAsksToGoOnAfterEachChart)
+{
+    SLightmapTestGeometry t;
+    // Made after the fixture's own application, so that it is the one asked.
+    CCountingContinueApp app;
+    t.m_geometry.m_aBatches.reserve(3);
+    for (int nPart = 1; nPart <= 3; ++nPart)
+        t.Add(t.Grid(1, 1, 1.0f), nPart);
+    int nResolution = 64;
+    t.m_geometry.GenerateLightmapUVs(&nResolution);
+    // At least one attempt placed all three charts.
+    EXPECT_GE(app.m_nAsked, 3);
+}
