@@ -268,7 +268,6 @@ void CTreeDocument::WriteObject(ZelBase* pObject, ZelMasterXMLInterface& xml, in
 void CTreeDocument::WriteProperties(ZelPropertyContainer* pContainer, ZelMasterXMLInterface& xml, bool bTemplate)
 {
     auto* pGenerator = dynamic_cast<CGenerator*>(pContainer);
-    ZelSysApp* pApp = ZelSysApp::Get();
     for (int i = 0; i < pContainer->GetPropertyCount(); ++i)
     {
         ZelProperty* pProperty = pContainer->GetProperty(i);

@@ -80,7 +80,9 @@ TEST(CCommandLineExport, ExportsEndToEndWithExitCodes)
         EXPECT_EQ(sRun.m_nExitCode, sCase.m_nExitCode) << qPrintable(sRun.m_strOutput);
         EXPECT_TRUE(sRun.m_strOutput.contains(sCase.m_pOutput)) << qPrintable(sRun.m_strOutput);
         if (sCase.m_pFile != nullptr)
+        {
             EXPECT_TRUE(QFileInfo::exists(d + sCase.m_pFile));
+        }
     }
     QFile xml(d + "/out.xml");
     ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
