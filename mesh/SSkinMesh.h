@@ -208,7 +208,11 @@ struct SSkinMesh
     // Vertices at exactly the same position share one normal.
     void SmoothGroups(float fAmount, bool bFlipTangents);
     // The next strip vertex starts a new strip.
-    void RestartStrip();
+    void ResetStrip();
+    // Appends vertex ui to the current strip: from the third vertex on, each makes a triangle with
+    // the two before it, the winding alternating; a triangle with two equal corners is skipped.
+    // Indices go to m_pIndices at uiEmitted, which advances by three per triangle.
+    void PushStripVertex(std::uint32_t ui, std::uint32_t& uiEmitted);
 
 private:
     void Swap(SSkinMesh& cOther) noexcept;

@@ -222,9 +222,29 @@ void SmoothSkinMeshes(const std::vector<SSkinMesh*>& apMeshes, float fAmount, bo
         }
 }
 
-void SSkinMesh::RestartStrip()
+void SSkinMesh::ResetStrip()
 {
     m_bStripParity = true;
     m_iStripLast = -1;
     m_iStripPrevious = -1;
+}
+
+void SSkinMesh::PushStripVertex(std::uint32_t ui, std::uint32_t& uiEmitted)
+{
+    const std::int32_t f = std::int32_t(ui);
+    if (m_iStripLast >= 0 && m_iStripPrevious >= 0)
+    {
+        const std::int32_t a = m_bStripParity ? m_iStripPrevious : f;
+        const std::int32_t b = m_iStripLast;
+        const std::int32_t c = m_bStripParity ? f : m_iStripPrevious;
+        m_bStripParity = !m_bStripParity;
+        if (a != b && b != c && a != c)
+        {
+            m_pIndices[uiEmitted++] = std::uint32_t(a);
+            m_pIndices[uiEmitted++] = std::uint32_t(b);
+            m_pIndices[uiEmitted++] = std::uint32_t(c);
+        }
+    }
+    m_iStripPrevious = m_iStripLast;
+    m_iStripLast = f;
 }

@@ -21,7 +21,9 @@
 struct SDisplacementSettings;
 struct SFlareSettings;
 struct SHandDrawnPath;
+struct SMeshInfo;
 struct SMeshVertex;
+struct SNodeVertexEdits;
 struct SNodeFreehandData;
 struct SShapeDisplacementSettings;
 struct SSpineObstruction;
@@ -591,7 +593,11 @@ public:
     // ---- Skin ----
     // Turns the level's spine points into its main skin: rings, texture coordinates, frames and
     // triangles (and quads when wanted). fDetail is 0 at full detail.
-    void BuildSkinGeometry(SBranchLodGeometry& record, float fDetail, int nLevel);
+    // pWeld, when given, stands in for the node's weld band during this call.
+    void BuildSkinGeometry(SBranchLodGeometry& record, float fDetail, int nLevel, SWeldBand* pWeld = nullptr);
+    // The full-detail weld band resampled to this level's ring size.
+    void BuildLodRings(SWeldBand& replacement, int nLevel, float fDetail) const;
+    void BuildSkinLevel(SBranchLodGeometry& record, float fDetail, int nLevel);
     // Sets or clears the record's feature-vertex flag.
     void DecideFeatureVertices(SBranchLodGeometry& record, int nLevel);
     // Ring sizes and ring vertices around the level's spine.
@@ -682,6 +688,24 @@ public:
     // Re-meshes a level's main skin by Delaunay triangulation of its unrolled rings and the user's
     // feature points. fDetail is 0 at full detail.
     void BuildFeatureSkin(SBranchLodGeometry& record, int nLevel, float fDetail);
+    // Feature points of the re-meshed skin, in its parameter plane (u x W, normalised distance).
+    // Mesh points consume positions of the vertex edits' deletion list from nDeletedCursor on;
+    // aSeams receives the second point of each seam pair.
+    void AppendFeatureMeshPoints(const SBranchLodGeometry& record, int nLevel, float fDetail, double W,
+                                 const SNodeVertexEdits* pEdits, int& nDeletedCursor, std::vector<double>& aPoints,
+                                 std::vector<std::uint32_t>& aSeams) const;
+    void AppendPaintedFeaturePoints(float fDetail, double W, std::vector<double>& aPoints,
+                                    std::vector<std::uint32_t>& aSeams) const;
+    // The cutout mesh ids the node's materials may place as features; -3 stands for none.
+    void CollectCutoutMeshCandidates(std::vector<int>& aOut) const;
+    // The mesh level that features of level nLevel come from; -1 without a mesh.
+    int ChooseFeatureMeshLod(const SMeshInfo* pMesh, int nLevel, int nOffset) const;
+    bool HasFeatureMeshVertices(int nLevel) const;
+    // The share of each feature mesh's vertices that is placed at this detail.
+    float GetFeatureKeepFraction(float fDetail) const;
+    // Moves a skin vertex toward the squash line through the centre.
+    void ComputeSquash(SVector3& vecVertex, float fAmount, float fRotation, const SVector3& vecCentre,
+                       const SSpinePoint& point, float fDistance, float fWeight) const;
 
     // ---- Splits ----
     // Whether this node's skin splits into two lobes (m_nSplitParts 1 or 2).

@@ -3,7 +3,10 @@
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
 #include "mesh/CDelaunayTriangulator.h"
+#include "framework/CNoiseGenerator.h"
+#include "nodes/SFlareSettings.h"
 #include "nodes/SNodeVertexEdits.h"
+#include "nodes/SShapeDisplacementSettings.h"
 #include "nodes/SWeldBand.h"
 
 #include <omp.h>
@@ -88,7 +91,7 @@ void JoinFeatureSeam(SMeshVertex& a, SMeshVertex& b)
 }
 } // namespace
 
-void CBranchNode::BuildFeatureSkin(SBranchLodGeometry& record, int nLevel, float /*fDetail*/)
+void CBranchNode::BuildFeatureSkin(SBranchLodGeometry& record, int nLevel, float fDetail)
 {
     std::vector<SSpinePoint>& aPoints = record.m_vSpinePoints;
     SSkinMesh& skin = record.m_sMainSkin;
@@ -121,14 +124,23 @@ void CBranchNode::BuildFeatureSkin(SBranchLodGeometry& record, int nLevel, float
             aCoordinates.push_back(double(extra.m_afValues24[0]) * W);
             aCoordinates.push_back(double(extra.m_afValues7[6]));
         }
+    std::vector<std::uint32_t> aSeams;
+    AppendFeatureMeshPoints(record, nLevel, fDetail, W, pEdits, nCounter, aCoordinates, aSeams);
     if (pEdits != nullptr)
-        pEdits->AppendCustomVertices(aCoordinates, W, 1.0);
+        pEdits->AppendFeaturePoints(aCoordinates, W, 1.0);
+    AppendPaintedFeaturePoints(fDetail, W, aCoordinates, aSeams);
     for (double& d : aCoordinates)
         d = QuantizeFeatureCoordinate(d);
 
     const SSkinMesh kept(skin);
     const std::uint32_t uiPoints = std::uint32_t(aCoordinates.size() / 2);
     const float fRoll = GetFloatSetting(R_SKIN_ROLL) * 180.0f;
+    const float fSquash = std::min(GetFloatSetting(R_SKIN_SQUASH_AMOUNT), 0.999f);
+    const float fSquashRotate = GetFloatSetting(R_SKIN_SQUASH_ROTATE) * 180.0f;
+    SFlareSettings flares;
+    GatherFlareSettings(flares);
+    SShapeDisplacementSettings shape;
+    GatherShapeDisplacement(shape);
     const float fLastD = aPoints.back().m_fPositionFraction;
     const SWeldBand* pBand = m_pWeld.get();
     const int K = pBand != nullptr ? pBand->m_nWeldRing : 0;
@@ -188,15 +200,27 @@ void CBranchNode::BuildFeatureSkin(SBranchLodGeometry& record, int nLevel, float
             extra.m_vLodSource = vecCentre;
             extra.m_afValues16[0] = D;
             vertex.m_sAttributes = L.m_sAttributes;
-            float r = L.m_fRadius + (U.m_fRadius - L.m_fRadius) * o;
+            const float fRadius = L.m_fRadius + (U.m_fRadius - L.m_fRadius) * o;
+            float r = fRadius;
             if ((m_uiBranchFlags & kuGrowthApplied) != 0)
                 r *= m_fGrowthScale;
+            ComputeFlareOffset(flares, D, u, r);
+            if (shape.m_fAmount != 0.0f)
+            {
+                const float fTurn = shape.m_fTwist * D + u * 2.0f * std::numbers::pi_v<float>;
+                const float q = shape.m_noise.GetNoise2D(std::cos(fTurn) * shape.m_fScale,
+                                                         std::sin(fTurn) * shape.m_fScale) *
+                                    shape.m_noise.m_fAmplitude +
+                                0.39f;
+                r += shape.m_fAmount * q * SkinCurveAt(R_DISPLACEMENT_SHAPE_AMOUNT, D) * fRadius;
+            }
             SMatrix3x3 B = L.m_mFrame;
             SMatrix3x3 C = U.m_mFrame;
             B.RotateZ(u * 360.0f + fRoll);
             C.RotateZ(u * 360.0f + fRoll);
             const SVector3 vecB = B.GetRow(0) * r;
             vertex.m_vecPosition = vecCentre + vecB + (C.GetRow(0) * r - vecB) * o;
+            ComputeSquash(vertex.m_vecPosition, fSquash, fSquashRotate, vecCentre, L, D, 1.0f);
 
             const SMeshVertex& first = kept.m_pVertices[L.m_nFirstVertex];
             const SMeshVertex& last = kept.m_pVertices[L.m_nFirstVertex + std::max(L.m_nVertexCount - 1, 0)];
@@ -250,6 +274,10 @@ void CBranchNode::BuildFeatureSkin(SBranchLodGeometry& record, int nLevel, float
         skin.SmoothVertices(1.0f, false);
         pEdits->EndApply();
     }
+    // Seam twins added with the feature points are one vertex split at the seam.
+    for (std::uint32_t uiSeam : aSeams)
+        if (uiSeam >= 1 && uiSeam < uiPoints)
+            JoinFeatureSeam(skin.m_pVertices[uiSeam - 1], skin.m_pVertices[uiSeam]);
     // Point i is vertex i, so each ring's seam pair keeps its place.
     for (const SSpinePoint& point : aPoints)
         if (point.m_nVertexCount > 1 && std::uint32_t(point.m_nFirstVertex + point.m_nVertexCount) <= uiPoints)
@@ -257,3 +285,4 @@ void CBranchNode::BuildFeatureSkin(SBranchLodGeometry& record, int nLevel, float
                             skin.m_pVertices[point.m_nFirstVertex + point.m_nVertexCount - 1]);
     record.m_uiFlags |= SBranchLodGeometry::kuFeatureVertices;
 }
+

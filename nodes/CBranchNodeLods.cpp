@@ -1,9 +1,14 @@
 #include "nodes/CBranchNode.h"
 
 #include "framework/SMeshVertex.h"
+#include "model/CGenerator.h"
+#include "model/CTreeModel.h"
+#include "nodes/SWeldBand.h"
+#include "scene/SWindAnimationState.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -45,7 +50,14 @@ void CBranchNode::BuildLodGeometry(int nLevel, float fDetail, bool bDrop, bool b
     }
     else
     {
-        BuildSkinGeometry(*pRecord, fDetail, nLevel);
+        // The level's weld rings come from the full-detail band, resampled to its ring size.
+        std::unique_ptr<SWeldBand> pLevelWeld;
+        if ((m_uiBranchFlags & kuWelded) != 0 && m_pWeld)
+        {
+            pLevelWeld = std::make_unique<SWeldBand>();
+            BuildLodRings(*pLevelWeld, nLevel, fDetail);
+        }
+        BuildSkinGeometry(*pRecord, fDetail, nLevel, pLevelWeld.get());
         if (bMorph)
         {
             pRecord->m_uiFlags &= std::uint8_t(~SBranchLodGeometry::kuNoSkin);
@@ -91,4 +103,60 @@ void CBranchNode::OptimizeLengthSegments(SBranchLodGeometry& record, float fDeta
     }
     aKept.push_back(aPoints.back());
     aPoints.swap(aKept);
+}
+
+void CBranchNode::BuildLodRings(SWeldBand& replacement, int nLevel, float fDetail) const
+{
+    if (!m_pWeld)
+        return;
+    const SWeldBand& band = *m_pWeld;
+    const std::size_t uiCount = band.m_aRing0.size();
+    const int n = ComputeSkinRadialSegments(fDetail, nLevel);
+    replacement = SWeldBand();
+    replacement.m_vecCentre = band.m_vecCentre;
+    replacement.m_vecSavedStart = band.m_vecSavedStart;
+    replacement.m_nWeldRing = band.m_nWeldRing;
+    replacement.m_fTilt = band.m_fTilt;
+    replacement.m_bParentHasRadius = band.m_bParentHasRadius;
+    replacement.m_bValid = band.m_bValid;
+    replacement.m_vecFailedOrigin = band.m_vecFailedOrigin;
+    replacement.m_vecFailedDirection = band.m_vecFailedDirection;
+    replacement.m_nReplacement = 1;
+    // A band of fewer than two points has no length to resample along.
+    if (uiCount < 2 || band.m_aRing1.size() != uiCount || band.m_aRing2.size() != uiCount ||
+        band.m_aRing0Extras.size() != uiCount || n < 2)
+    {
+        replacement.m_aRing0 = band.m_aRing0;
+        replacement.m_aRing0Extras = band.m_aRing0Extras;
+        replacement.m_aRing1 = band.m_aRing1;
+        replacement.m_aRing2 = band.m_aRing2;
+        return;
+    }
+    std::vector<float> afLengths(uiCount, 0.0f);
+    for (std::size_t i = 1; i < uiCount; ++i)
+        afLengths[i] = afLengths[i - 1] + (band.m_aRing0[i].m_vecPosition - band.m_aRing0[i - 1].m_vecPosition).Length();
+    const float C = afLengths.back();
+    const CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr;
+    const int nWindKind = pModel != nullptr ? const_cast<CTreeModel*>(pModel)->GetWindState().m_nKind : 0;
+    replacement.Resize(n);
+    for (int k = 0; k < n; ++k)
+    {
+        const float g = float(k) / float(n - 1) * C;
+        const auto itAbove = std::upper_bound(afLengths.begin(), afLengths.end(), g);
+        std::size_t i = uiCount - 2;
+        float h = 1.0f;
+        if (itAbove != afLengths.end())
+        {
+            i = std::size_t(std::max<std::ptrdiff_t>(itAbove - afLengths.begin() - 1, 0));
+            i = std::min(i, uiCount - 2);
+            const float fSpan = afLengths[i + 1] - afLengths[i];
+            // Coincident band points: the later one stands.
+            h = fSpan > 0.0f ? (g - afLengths[i]) / fSpan : 1.0f;
+        }
+        const std::size_t uk = std::size_t(k);
+        SMeshVertex::Lerp(replacement.m_aRing0[uk], band.m_aRing0[i], band.m_aRing0[i + 1], h, nWindKind);
+        SMeshVertex::Lerp(replacement.m_aRing1[uk], band.m_aRing1[i], band.m_aRing1[i + 1], h, nWindKind);
+        SMeshVertex::Lerp(replacement.m_aRing2[uk], band.m_aRing2[i], band.m_aRing2[i + 1], h, nWindKind);
+        replacement.m_aRing0Extras[uk] = band.m_aRing0Extras[i];
+    }
 }

@@ -7,6 +7,7 @@
 #include "nodes/SSubdivisionRecord.h"
 #include "nodes/SUvMappingSettings.h"
 #include "nodes/SUvTileState.h"
+#include "nodes/SWeldBand.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,51 +16,6 @@
 
 namespace
 {
-// Writes a triangle strip into an index list: every vertex after the first two makes a triangle
-// with the two before it, winding alternating; triangles with a repeated vertex are skipped.
-struct SSkinStripWriter
-{
-    std::uint32_t* m_pOut;
-    std::uint32_t m_uiCount = 0;
-    std::int64_t m_iPrevious = -1;
-    std::int64_t m_iLast = -1;
-    bool m_bParity = true;
-
-    void Reset()
-    {
-        m_iPrevious = m_iLast = -1;
-        m_bParity = true;
-    }
-    void Push(std::uint32_t ui)
-    {
-        if (m_iPrevious >= 0)
-        {
-            const auto a = std::uint32_t(m_iPrevious);
-            const auto b = std::uint32_t(m_iLast);
-            if (a != b && b != ui && a != ui)
-            {
-                std::uint32_t* p = m_pOut + m_uiCount;
-                if (m_bParity)
-                {
-                    p[0] = a;
-                    p[1] = b;
-                    p[2] = ui;
-                }
-                else
-                {
-                    p[0] = ui;
-                    p[1] = b;
-                    p[2] = a;
-                }
-                m_uiCount += 3;
-            }
-            m_bParity = !m_bParity;
-        }
-        m_iPrevious = m_iLast;
-        m_iLast = ui;
-    }
-};
-
 inline std::uint32_t SkinStripRingVertex(const SSpinePoint& point, float g)
 {
     const int n = point.m_nVertexCount;
@@ -68,7 +24,28 @@ inline std::uint32_t SkinStripRingVertex(const SSpinePoint& point, float g)
 }
 } // namespace
 
-void CBranchNode::BuildSkinGeometry(SBranchLodGeometry& record, float fDetail, int nLevel)
+void CBranchNode::BuildSkinGeometry(SBranchLodGeometry& record, float fDetail, int nLevel, SWeldBand* pWeld)
+{
+    // A level's own band stands in for the node's until its skin is built, even on an exception.
+    struct SWeldSwap
+    {
+        SWeldBand* m_pOwn;
+        SWeldBand* m_pOther;
+        SWeldSwap(SWeldBand* pOwn, SWeldBand* pOther) : m_pOwn(pOwn), m_pOther(pOther)
+        {
+            if (m_pOwn != nullptr && m_pOther != nullptr)
+                std::swap(*m_pOwn, *m_pOther);
+        }
+        ~SWeldSwap()
+        {
+            if (m_pOwn != nullptr && m_pOther != nullptr)
+                std::swap(*m_pOwn, *m_pOther);
+        }
+    } swap(m_pWeld.get(), pWeld);
+    BuildSkinLevel(record, fDetail, nLevel);
+}
+
+void CBranchNode::BuildSkinLevel(SBranchLodGeometry& record, float fDetail, int nLevel)
 {
     SUvMappingSettings settings;
     GetUvMappingSettings(settings);
@@ -226,14 +203,6 @@ void CBranchNode::JoinExtensionToParent(SBranchLodGeometry& record, int nLevel)
     }
 }
 
-void CBranchNode::DecideFeatureVertices(SBranchLodGeometry& record, int /*nLevel*/)
-{
-    // Feature-vertex skins are not built yet: every level keeps its rings.
-    record.m_uiFlags &= std::uint8_t(~SBranchLodGeometry::kuFeatureVertices);
-    if (GetIntSetting(R_SKIN_TYPE) == 0 && m_nSplitParts > 1 && GetBoolSetting(R_SEGMENTS_FEATURES_MESH_ENABLED))
-        ReportMessage(82);
-}
-
 void CBranchNode::BuildTriangleStrips(SBranchLodGeometry& record)
 {
     std::vector<SSpinePoint>& aPoints = record.m_vSpinePoints;
@@ -242,26 +211,26 @@ void CBranchNode::BuildTriangleStrips(SBranchLodGeometry& record)
     for (std::size_t i = 0; i + 1 < aPoints.size(); ++i)
         uiSize += 3u * std::uint32_t(std::max(aPoints[i].m_nVertexCount + aPoints[i + 1].m_nVertexCount - 2, 0));
     skin.ResizeIndices(uiSize);
-    SSkinStripWriter writer{skin.m_pIndices};
+    std::uint32_t uiEmitted = 0;
     for (std::size_t i = 0; i + 1 < aPoints.size(); ++i)
     {
         SSpinePoint& lower = aPoints[i];
         const SSpinePoint& upper = aPoints[i + 1];
-        lower.m_nFirstIndex = std::int32_t(writer.m_uiCount);
-        writer.Reset();
+        lower.m_nFirstIndex = std::int32_t(uiEmitted);
+        skin.ResetStrip();
         const int n = std::max(lower.m_nVertexCount, upper.m_nVertexCount);
         if (lower.m_nVertexCount <= 0 || upper.m_nVertexCount <= 0)
             continue;
         for (int k = 0; k < n; ++k)
         {
             const float g = n > 1 ? float(k) / float(n - 1) : 0.0f;
-            writer.Push(SkinStripRingVertex(upper, g));
-            writer.Push(SkinStripRingVertex(lower, g));
+            skin.PushStripVertex(SkinStripRingVertex(upper, g), uiEmitted);
+            skin.PushStripVertex(SkinStripRingVertex(lower, g), uiEmitted);
         }
     }
     if (!aPoints.empty())
-        aPoints.back().m_nFirstIndex = std::int32_t(writer.m_uiCount);
-    skin.SetIndexCount(writer.m_uiCount);
+        aPoints.back().m_nFirstIndex = std::int32_t(uiEmitted);
+    skin.SetIndexCount(uiEmitted);
 }
 
 void CBranchNode::BuildQuadIndices(SBranchLodGeometry& record) const

@@ -21,20 +21,6 @@
 
 namespace
 {
-// Rows 0 and 1 turned about row 2; cheaper than a general rotation and exact for the ring plane.
-void SkinTurnRingFrame(SMatrix3x3& mat, float fDegrees)
-{
-    if (fDegrees == 0.0f)
-        return;
-    const float fRadians = fDegrees * std::numbers::pi_v<float> / 180.0f;
-    const float c = std::cos(fRadians);
-    const float s = std::sin(fRadians);
-    const SVector3 r0 = mat.GetRow(0);
-    const SVector3 r1 = mat.GetRow(1);
-    mat.SetRow(0, r0 * c + r1 * s);
-    mat.SetRow(1, r1 * c - r0 * s);
-}
-
 // Index of the ring vertex at fraction g, halves rounding up.
 inline int SkinRingVertexAtFraction(int nSize, float g)
 {
@@ -58,7 +44,8 @@ float CBranchNode::SkinCurveAt(int nRecord, float fX) const
     const ZelBezierSpline* pCurve = m_pGenerator != nullptr ? m_pGenerator->GetPropertyCurve(nRecord) : nullptr;
     if (pCurve == nullptr)
         return 1.0f;
-    return m_aParameters[std::size_t(nRecord)].EvaluateCurveAt(std::clamp(fX, 0.0f, 1.0f), pCurve, m_vecEdits);
+    // The curve's value at x, not its density sampling.
+    return EvaluateParameterCurve(std::clamp(fX, 0.0f, 1.0f), nRecord);
 }
 
 int CBranchNode::ComputeSkinRadialSegments(float fDetail, int nLevel) const
@@ -75,7 +62,7 @@ float CBranchNode::MeasureRingAlignment(float fAngle, float fBaseAngle, const SS
     for (int i = 0; i + 1 < nCount && std::size_t(i) < aCage.size(); ++i)
     {
         SMatrix3x3 mat = point.m_mFrame;
-        SkinTurnRingFrame(mat, fAngle + fBaseAngle + 360.0f * float(i) / float(nCount - 1));
+        mat.RotateZ(fAngle + fBaseAngle + 360.0f * float(i) / float(nCount - 1));
         fSum += (point.m_vecPosition + mat.GetRow(0) * m_fRadius - aCage[std::size_t(i)].m_vecPosition).Length();
     }
     return fSum;
@@ -232,8 +219,8 @@ void CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int 
         const SSpinePoint& point = aPoints[std::size_t(i)];
         SBox& box = aBoxes[std::size_t(omp_get_thread_num())];
         SMatrix3x3 mat = point.m_mFrame;
-        SkinTurnRingFrame(mat, fRoll);
-        SkinTurnRingFrame(mat, fAlignment);
+        mat.RotateZ(fRoll);
+        mat.RotateZ(fAlignment);
         const SVector3 vecRow0 = mat.GetRow(0);
         const SVector3 vecRow1 = mat.GetRow(1);
         const SVector3& vecCentre = point.m_vecPosition;
@@ -246,7 +233,7 @@ void CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int 
         if (fSquash > 0.0f)
         {
             SMatrix3x3 matSquash = point.m_mFrame;
-            SkinTurnRingFrame(matSquash, SkinCurveAt(R_SKIN_SQUASH_ROTATE, f) * fSquashRotate * 180.0f);
+            matSquash.RotateZ(SkinCurveAt(R_SKIN_SQUASH_ROTATE, f) * fSquashRotate * 180.0f);
             vecSquashLine = matSquash.GetRow(0);
             fSquashNow = SkinCurveAt(R_SKIN_SQUASH_AMOUNT, f) * fSquash;
         }
@@ -385,7 +372,7 @@ void CBranchNode::ComputeSkinFrames(SBranchLodGeometry& record) const
             {
                 // No ring to measure: the around direction follows the frame.
                 SMatrix3x3 mat = point.m_mFrame;
-                SkinTurnRingFrame(mat, 360.0f * g);
+                mat.RotateZ(360.0f * g);
                 T = mat.GetRow(1);
             }
             else if (k == 0 || k == n - 1)

@@ -80,35 +80,6 @@ void SampleSpine(const SBranchLodGeometry& record, float x, int j, SMeshVertex& 
         out.m_afTexCoords[k] = va.m_afTexCoords[k] + (vb.m_afTexCoords[k] - va.m_afTexCoords[k]) * t;
 }
 
-struct SWeldStripWriter
-{
-    std::uint32_t* m_pOut;
-    std::uint32_t m_uiCount = 0;
-    std::int64_t m_iPrevious = -1;
-    std::int64_t m_iLast = -1;
-    bool m_bParity = true;
-
-    void Push(std::uint32_t ui)
-    {
-        if (m_iPrevious >= 0)
-        {
-            const auto a = std::uint32_t(m_iPrevious);
-            const auto b = std::uint32_t(m_iLast);
-            if (a != b && b != ui && a != ui)
-            {
-                std::uint32_t* p = m_pOut + m_uiCount;
-                p[0] = m_bParity ? a : ui;
-                p[1] = b;
-                p[2] = m_bParity ? ui : a;
-                m_uiCount += 3;
-            }
-            m_bParity = !m_bParity;
-        }
-        m_iPrevious = m_iLast;
-        m_iLast = ui;
-    }
-};
-
 struct SWeldPositionLess
 {
     bool operator()(const SVector3& a, const SVector3& b) const
@@ -303,21 +274,21 @@ void CBranchNode::BuildWeldSkin(SBranchLodGeometry& record)
                                             uiMainIndices);
     weld.ResizeIndices(uiCopied + std::uint32_t(9 * (W - 1)));
     std::copy(pMainIndices, pMainIndices + uiCopied, weld.m_pIndices);
-    weld.RestartStrip();
-    SWeldStripWriter writer{weld.m_pIndices + uiCopied};
+    weld.ResetStrip();
+    std::uint32_t uiEmitted = uiCopied;
     const std::uint32_t uiTop = std::uint32_t((n - 1) * W);
     const std::uint32_t uiBelow = std::uint32_t(aPoints[std::size_t(n - 2)].m_nFirstVertex);
     for (int i = 0; i < W; ++i)
     {
-        writer.Push(uiTop + std::uint32_t(2 * i));
-        writer.Push(uiBelow + std::uint32_t(i));
+        weld.PushStripVertex(uiTop + std::uint32_t(2 * i), uiEmitted);
+        weld.PushStripVertex(uiBelow + std::uint32_t(i), uiEmitted);
         if (i < W - 1)
         {
-            writer.Push(uiTop + std::uint32_t(2 * i + 1));
-            writer.Push(uiBelow + std::uint32_t(i + 1));
+            weld.PushStripVertex(uiTop + std::uint32_t(2 * i + 1), uiEmitted);
+            weld.PushStripVertex(uiBelow + std::uint32_t(i + 1), uiEmitted);
         }
     }
-    weld.SetIndexCount(uiCopied + writer.m_uiCount);
+    weld.SetIndexCount(uiEmitted);
 
     // The main skin steps just inside the weld skin where the two overlap.
     for (int m = 0; m < n; ++m)

@@ -557,6 +557,12 @@ public:
                                   float fMaxDistance, const void* pHint, std::int32_t& nTriangle);
     // Only the tree's root node.
     virtual bool IsStartNode() const;
+    // Stitch nodes join child branches to a shared band; every other node answers no.
+    virtual bool IsStitchNode() const;
+    // A stitch ring that child skins start from, with feature vertices around it.
+    virtual bool HasStitchRing() const;
+    // The child's first rings take the stitch's shape, and it is no extension there.
+    virtual bool ShapesChildStart() const;
     // Children whose weld fails keep their geometry (target and mesh-conversion nodes).
     virtual bool KeepsChildrenOnFailedWeld() const;
     // An extension child takes its material from "Materials:Branch" rather than "Materials:Extension".

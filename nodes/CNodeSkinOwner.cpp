@@ -24,6 +24,21 @@ bool CNode::IsStartNode() const
     return IsTreeRoot();
 }
 
+bool CNode::IsStitchNode() const
+{
+    return false;
+}
+
+bool CNode::HasStitchRing() const
+{
+    return false;
+}
+
+bool CNode::ShapesChildStart() const
+{
+    return false;
+}
+
 bool CNode::KeepsChildrenOnFailedWeld() const
 {
     return IsTargetOrConversionNode();

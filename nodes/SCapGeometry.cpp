@@ -32,29 +32,6 @@ void SetFrame(SMeshVertex& sVertex, const SVector3& vecNormal, const SVector3& v
     sVertex.m_vecBinormal = sVertex.m_vecTangent.Cross(vecNormal).Normalized();
 }
 
-// Appends strip vertex f to the mesh's current strip: from the third vertex on, every vertex
-// makes a triangle with the two before it, the winding alternating; triangles with two equal
-// corners are skipped.
-void AddStripVertex(SSkinMesh& cMesh, std::uint32_t uiVertex, std::uint32_t& uiEmitted)
-{
-    const std::int32_t f = std::int32_t(uiVertex);
-    if (cMesh.m_iStripLast >= 0 && cMesh.m_iStripPrevious >= 0)
-    {
-        const std::int32_t a = cMesh.m_bStripParity ? cMesh.m_iStripPrevious : f;
-        const std::int32_t b = cMesh.m_iStripLast;
-        const std::int32_t c = cMesh.m_bStripParity ? f : cMesh.m_iStripPrevious;
-        cMesh.m_bStripParity = !cMesh.m_bStripParity;
-        if (a != b && b != c && a != c)
-        {
-            cMesh.m_pIndices[uiEmitted++] = std::uint32_t(a);
-            cMesh.m_pIndices[uiEmitted++] = std::uint32_t(b);
-            cMesh.m_pIndices[uiEmitted++] = std::uint32_t(c);
-        }
-    }
-    cMesh.m_iStripPrevious = cMesh.m_iStripLast;
-    cMesh.m_iStripLast = f;
-}
-
 } // namespace
 
 void SCapGeometry::SetDisplacementTransform(float fUOffset, float fVOffset, float fTile, float fAngle)
@@ -127,15 +104,15 @@ void SCapGeometry::Build(SSkinMesh& cSpineSkin, const CCapBuildContext& context,
     std::uint32_t uiEmitted = 0;
     for (std::uint32_t r = 0; r + 1 < R; ++r)
     {
-        m_cMesh.RestartStrip();
+        m_cMesh.ResetStrip();
         const bool bToTip = r + 2 == R;
         for (std::uint32_t l = 0; l < c; ++l)
         {
-            AddStripVertex(m_cMesh, bToTip ? uiTip : (r + 1) * c + l, uiEmitted);
-            AddStripVertex(m_cMesh, r * c + l, uiEmitted);
+            m_cMesh.PushStripVertex(bToTip ? uiTip : (r + 1) * c + l, uiEmitted);
+            m_cMesh.PushStripVertex(r * c + l, uiEmitted);
         }
-        AddStripVertex(m_cMesh, bToTip ? uiTip : (r + 1) * c, uiEmitted);
-        AddStripVertex(m_cMesh, r * c, uiEmitted);
+        m_cMesh.PushStripVertex(bToTip ? uiTip : (r + 1) * c, uiEmitted);
+        m_cMesh.PushStripVertex(r * c, uiEmitted);
     }
     m_cMesh.SetIndexCount(uiEmitted);
 

@@ -378,7 +378,7 @@ bool SNodeVertexEdits::IsDeleted(int nIndex) const
     return nIndex >= 0 && nIndex < int(Deleted.size()) && Deleted[size_t(nIndex)] == 1;
 }
 
-void SNodeVertexEdits::AppendCustomVertices(std::vector<double>& adOutput, double dUScale, double dVLimit) const
+void SNodeVertexEdits::AppendFeaturePoints(std::vector<double>& adOutput, double dUScale, double dVLimit) const
 {
     for (size_t i = 0; i < CustomVerts.size(); ++i)
     {

@@ -101,7 +101,7 @@ struct SNodeVertexEdits : IVertexEditTarget
     bool IsDeleted(int nIndex) const;
     // For the skin builder: (u × fUScale, v) of each custom vertex below fVLimit; a deleted one
     // repeats the list's first pair so that the builder's numbering stays.
-    void AppendCustomVertices(std::vector<double>& adOutput, double dUScale, double dVLimit) const;
+    void AppendFeaturePoints(std::vector<double>& adOutput, double dUScale, double dVLimit) const;
 
     // ---- Applying ----
     // Deform the attached mesh in place: moves (and the pending translation) first, then, after

@@ -25,6 +25,8 @@ struct SWeldBand
     std::int32_t m_nWeldRing = 0;
     float m_fTilt = 0.0f;
     bool m_bParentHasRadius = false;
+    // 1 in a level's resampled copy of the full-detail band.
+    std::int32_t m_nReplacement = 0;
     // Set only once all three rings were found on the parent's skin.
     bool m_bValid = false;
     // The ray that missed, for drawing.

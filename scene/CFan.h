@@ -205,6 +205,9 @@ private:
     bool m_bSuppressActions = false;
     bool m_bRollingDisabled = false;
     const SWindWizardChoices* m_pWizardChoices = nullptr; // while the wizard runs
+    // The legacy kind whose feature switches were last forced. They are forced again only when the
+    // kind changes, so that what the wizard or a loaded file set for this kind stands.
+    std::int32_t m_nForcedLegacyKind = -1;
 
     ZelProperty* m_pEnabled = nullptr;   // "Settings:Enabled"
     ZelProperty* m_pMode = nullptr;      // "Settings:Mode"

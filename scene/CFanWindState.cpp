@@ -288,30 +288,35 @@ void CFan::UpdateLegacyFeatures(SWindAnimationState& state, bool bForce)
 
     bool bChanged = false;
     const std::int32_t nKind = state.m_nKind;
+    const bool bForceSwitches = nKind != m_nForcedLegacyKind;
+    m_nForcedLegacyKind = nKind;
     if (nKind >= WIND_KIND_LEGACY_BEST && nKind <= WIND_KIND_LEGACY_PALM)
     {
         const auto key = [](const char* pKey) { return QString::fromLatin1(pKey); };
-        const bool bBest = nKind == WIND_KIND_LEGACY_BEST;
-        const bool bBetterOrBest = bBest || nKind == WIND_KIND_LEGACY_BETTER;
-        SetBoolValue(key("Global Motion:Enabled"), true);
-        SetIntValue(key("Branch Motion:Level 1:Style"), bBetterOrBest ? 1 : nKind == WIND_KIND_LEGACY_PALM ? 3 : 0);
-        if (bBetterOrBest)
+        if (bForceSwitches)
         {
-            SetCurveEnabled(key("Branch Motion:Level 1:Whip"), false);
-            SetCurveEnabled(key("Branch Motion:Level 1:Turbulence"), true);
-            SetCurveValue(key("Branch Motion:Level 1:Turbulence"), 0.7f);
+            const bool bBest = nKind == WIND_KIND_LEGACY_BEST;
+            const bool bBetterOrBest = bBest || nKind == WIND_KIND_LEGACY_BETTER;
+            SetBoolValue(key("Global Motion:Enabled"), true);
+            SetIntValue(key("Branch Motion:Level 1:Style"), bBetterOrBest ? 1 : nKind == WIND_KIND_LEGACY_PALM ? 3 : 0);
+            if (bBetterOrBest)
+            {
+                SetCurveEnabled(key("Branch Motion:Level 1:Whip"), false);
+                SetCurveEnabled(key("Branch Motion:Level 1:Turbulence"), true);
+                SetCurveValue(key("Branch Motion:Level 1:Turbulence"), 0.7f);
+            }
+            SetIntValue(key("Branch Motion:Level 2:Style"), 0);
+            SetBoolValue(key("Leaf Motion:Enabled"), nKind != WIND_KIND_LEGACY_FASTEST);
+            const int nRipple = nKind <= WIND_KIND_LEGACY_FAST ? 1 : 0;
+            for (int n = 1; n <= 2; ++n)
+            {
+                SetIntValue(FanStateKey("Leaf Motion:Ripple %1:Style", n), nRipple);
+                SetBoolValue(FanStateKey("Leaf Motion:Tumble %1:Enabled", n), bBest);
+                SetBoolValue(FanStateKey("Leaf Motion:Tumble %1:Twitch:Enabled", n), bBest);
+                SetBoolValue(FanStateKey("Leaf Motion:Occlusion %1:Enabled", n), false);
+            }
+            SetIntValue(key("Frond Motion:Ripple:Style"), nKind == WIND_KIND_LEGACY_PALM ? 1 : 0);
         }
-        SetIntValue(key("Branch Motion:Level 2:Style"), 0);
-        SetBoolValue(key("Leaf Motion:Enabled"), nKind != WIND_KIND_LEGACY_FASTEST);
-        const int nRipple = nKind <= WIND_KIND_LEGACY_FAST ? 1 : 0;
-        for (int n = 1; n <= 2; ++n)
-        {
-            SetIntValue(FanStateKey("Leaf Motion:Ripple %1:Style", n), nRipple);
-            SetBoolValue(FanStateKey("Leaf Motion:Tumble %1:Enabled", n), bBest);
-            SetBoolValue(FanStateKey("Leaf Motion:Tumble %1:Twitch:Enabled", n), bBest);
-            SetBoolValue(FanStateKey("Leaf Motion:Occlusion %1:Enabled", n), false);
-        }
-        SetIntValue(key("Frond Motion:Ripple:Style"), nKind == WIND_KIND_LEGACY_PALM ? 1 : 0);
 
         std::uint8_t abFlags[knWindLegacyFeatures] = {};
         abFlags[0] = Bool("Global Motion:Enabled");

@@ -129,6 +129,9 @@ bool CFan::RunWindWizard(const SWindWizardChoices& choices)
     ApplyGustPreset(choices.m_nConditions);
     m_pWizardChoices = nullptr;
     m_bSuppressActions = false;
+    // The answers win over the forced switches of the kind they chose: the style preset ran before
+    // the tree type's values, and the update below must not force that kind's switches again.
+    m_nForcedLegacyKind = GetWindKind();
     FinishBulkEdit();
     return true;
 }

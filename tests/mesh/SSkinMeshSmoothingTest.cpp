@@ -244,13 +244,13 @@ TEST(SSkinMesh, SmoothingIsTheSameForAnyThreadCount)
     }
 }
 
-TEST(SSkinMesh, RestartStripStartsANewStrip)
+TEST(SSkinMesh, ResetStripStartsANewStrip)
 {
     SSkinMesh cMesh;
     cMesh.m_iStripLast = 4;
     cMesh.m_iStripPrevious = 3;
     cMesh.m_bStripParity = false;
-    cMesh.RestartStrip();
+    cMesh.ResetStrip();
     EXPECT_EQ(cMesh.m_iStripLast, -1);
     EXPECT_EQ(cMesh.m_iStripPrevious, -1);
     EXPECT_TRUE(cMesh.m_bStripParity);

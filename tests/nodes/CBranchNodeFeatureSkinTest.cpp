@@ -1,10 +1,17 @@
 #include "nodes/CBranchNode.h"
 
 #include "framework/SMeshVertex.h"
+#include "assets/CAssets.h"
+#include "assets/SMeshLod.h"
 #include "model/CGenerator.h"
+#include "framework/ZelBezierSpline.h"
+#include "model/CTreeModel.h"
 #include "model/SGenerationMessageQueue.h"
+#include "nodes/SNodeFreehandData.h"
 #include "nodes/SNodeParameter.h"
 #include "nodes/SNodeVertexEdits.h"
+#include "nodes/SUvMappingSettings.h"
+#include "tests/support/BranchSkinSetup.h"
 
 #include <gtest/gtest.h>
 
@@ -121,4 +128,182 @@ TEST(CBranchNodeFeatureSkin, AnImpossibleTriangulationResetsTheNodeWithItsMessag
     EXPECT_TRUE(bReported);
     EXPECT_FALSE(node.TestState(CNode::NS_VALID_POSITION));
     node.SetGenerator(nullptr);
+}
+
+namespace
+{
+// A branch on a model whose material 11 places cutout mesh 5: four vertices around the middle of
+// the texture.
+struct SFeatureMeshScene
+{
+    CTreeModel model;
+    CGenerator* pGenerator = nullptr;
+    CBranchNode node;
+
+    SFeatureMeshScene()
+    {
+        CAssets& assets = *model.GetAssets();
+        const unsigned uMesh = assets.AddMesh("Bump", 5);
+        SMeshInfo& mesh = assets.GetMeshes()[uMesh];
+        mesh.m_vLods[0].Vertices.resize(4);
+        const float aafTex[4][2] = {{0.3f, 0.4f}, {0.7f, 0.4f}, {0.5f, 0.3f}, {0.5f, 0.6f}};
+        for (int i = 0; i < 4; ++i)
+            mesh.m_vLods[0].Vertices[std::size_t(i)].TexCoord = {aafTex[i][0], aafTex[i][1]};
+        const unsigned uMaterial = assets.AddMaterial("Bark", 11);
+        assets.GetMaterials()[uMaterial].CutoutMeshID = 5;
+        CNode* pTemplate = model.FindNodeTemplate(QStringLiteral("Branch"));
+        pGenerator = model.CreateGenerator(pTemplate);
+        // The node's settings start as its generator's, as a compute makes them.
+        std::copy(pTemplate->GetParameters(), pTemplate->GetParameters() + CBranchNode::RECORD_COUNT,
+                  node.GetParameters());
+        node.SetGenerator(pGenerator);
+        // Every detail keeps every feature vertex.
+        for (int nRecord : {CBranchNode::R_SEGMENTS_RESOLUTION_FEATURES, CBranchNode::R_DYNAMIC_LOD_FEATURES})
+            pGenerator->GetPropertyCurve(nRecord)->SetPreset(1);
+        node.SetMaterialId(11);
+        node.GetParameters()[CBranchNode::R_SEGMENTS_FEATURES_MESH_ENABLED].m_base.SetBool(true);
+    }
+    ~SFeatureMeshScene() { node.SetGenerator(nullptr); }
+};
+
+bool OnUnitCylinder(const SSkinMesh& skin, std::uint32_t v)
+{
+    const SVector3& p = skin.m_pVertices[v].m_vecPosition;
+    return std::fabs(std::sqrt(p.x * p.x + p.y * p.y) - 1.0f) < 1e-3f;
+}
+} // namespace
+
+TEST(CBranchNodeFeatureSkin, TheSkinTakesFeatureVerticesOnlyWhenSomethingAsksForThem)
+{
+    struct SCase
+    {
+        const char* m_pName;
+        int m_nSkinType;
+        bool m_bCustomVertex;
+        bool m_bPainted;
+        int m_nSplitParts;
+        bool m_bExpected;
+    };
+    const SCase aCases[] = {
+        {"plain", 0, false, false, 1, false},
+        {"custom vertex", 0, true, false, 1, true},
+        {"painted layer", 0, false, true, 1, true},
+        {"subdivision skin", 1, true, false, 1, false},
+        {"split", 0, true, false, 2, false},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        CBranchNode node;
+        SkinFeatureBranch(node);
+        node.GetParameters()[CBranchNode::R_SKIN_TYPE].m_base.SetInt(c.m_nSkinType);
+        node.CreateFreehandData();
+        if (c.m_bCustomVertex)
+        {
+            node.EnsureVertexEditTable();
+            node.GetVertexEdits(0, 0, true)->AddCustomVertex(0.4f, 0.5f);
+        }
+        if (c.m_bPainted)
+            node.GetFreehandData()->PrepareLayers(1);
+        if (c.m_nSplitParts == 2)
+        {
+            node.GetParameters()[CBranchNode::R_SKIN_SPLITS_CHANCE].m_base.SetFloat(1.0f);
+            SUvMappingSettings settings;
+            settings.m_fUTileCount = 2.0f;
+            node.DecideSplits(settings);
+            ASSERT_EQ(node.GetSplitParts(), 2);
+        }
+        SBranchLodGeometry& record = node.GetLevelZero();
+        node.DecideFeatureVertices(record, 0);
+        EXPECT_EQ((record.m_uiFlags & SBranchLodGeometry::kuFeatureVertices) != 0, c.m_bExpected);
+    }
+}
+
+TEST(CBranchNodeFeatureSkin, CutoutMeshVerticesBecomeSkinPoints)
+{
+    struct SCase
+    {
+        const char* m_pName;
+        int m_nStyle; // 0 no new segments, 1 preserve cross section
+        float m_fKeep;
+        float m_fScale;
+    };
+    const SCase aCases[] = {
+        {"no new segments", 0, 1.0f, 1.0f},
+        {"half the vertices", 0, 1.0f, 0.5f},
+        {"every tile dropped", 1, 0.0f, 1.0f},
+        {"stitching rings", 1, 1.0f, 1.0f},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        SFeatureMeshScene scene;
+        CBranchNode& node = scene.node;
+        node.GetParameters()[CBranchNode::R_SEGMENTS_FEATURES_MESH_STITCHING_STYLE].m_base.SetInt(c.m_nStyle);
+        node.GetParameters()[CBranchNode::R_SEGMENTS_FEATURES_MESH_KEEP_CHANCE].m_base.SetFloat(c.m_fKeep);
+        node.GetParameters()[CBranchNode::R_SEGMENTS_FEATURES_MESH_SCALE].m_base.SetFloat(c.m_fScale);
+        ASSERT_TRUE(node.HasFeatureMeshVertices(0));
+        // Rings first; then V runs from 0 to 2 along the spine, so two rows of tiles hold the
+        // mesh's points.
+        node.GetParameters()[CBranchNode::R_SEGMENTS_FEATURES_MESH_ENABLED].m_base.SetBool(false);
+        SkinFeatureBranch(node);
+        SBranchLodGeometry& record = node.GetLevelZero();
+        for (std::size_t i = 0; i < record.m_vSpinePoints.size(); ++i)
+            record.m_vSpinePoints[i].m_fBaseTexV = 0.5f * float(i);
+        node.GetParameters()[CBranchNode::R_SEGMENTS_FEATURES_MESH_ENABLED].m_base.SetBool(true);
+        node.DecideFeatureVertices(record, 0);
+        ASSERT_NE(record.m_uiFlags & SBranchLodGeometry::kuFeatureVertices, 0);
+        std::uint32_t uiRing = 0;
+        for (const SSpinePoint& point : record.m_vSpinePoints)
+            uiRing += std::uint32_t(point.m_nVertexCount);
+        ASSERT_EQ(record.m_sMainSkin.m_uiNumVertices, uiRing);
+        node.BuildFeatureSkin(record, 0, 0.0f);
+        const SSkinMesh& skin = record.m_sMainSkin;
+
+        // Rows of texture tiles that the spine's V range covers take one copy of the mesh each.
+        const std::vector<SSpinePoint>& aSpine = record.m_vSpinePoints;
+        const float V0 = aSpine.front().m_fBaseTexV;
+        const float V1 = aSpine.back().m_fBaseTexV;
+        const int nRows = int(std::trunc(std::fabs(V1 - V0) + 0.5f)) + 1;
+        const int nUsed = int(std::trunc(4.0f * c.m_fScale + 0.5f));
+        int nExpected = 0;
+        for (int v = 0; v < nUsed; ++v)
+        {
+            const float b = scene.model.GetAssets()->GetMeshes()[0].m_vLods[0].Vertices[std::size_t(v)].TexCoord[1];
+            for (int l = 0; l < nRows; ++l)
+            {
+                const float t = b + std::floor(std::min(V0, V1)) + float(l);
+                nExpected += t >= V0 && t <= V1 ? 1 : 0;
+            }
+        }
+        ASSERT_GT(nExpected, 0);
+        if (c.m_nStyle == 0)
+            EXPECT_EQ(skin.m_uiNumVertices, uiRing + std::uint32_t(nExpected));
+        else if (c.m_fKeep == 0.0f)
+            EXPECT_EQ(skin.m_uiNumVertices, uiRing);
+        else
+            EXPECT_GT(skin.m_uiNumVertices, uiRing + std::uint32_t(nExpected));
+        std::set<std::uint32_t> setUsed(skin.m_pIndices, skin.m_pIndices + skin.m_uiNumIndices);
+        for (std::uint32_t v : setUsed)
+        {
+            ASSERT_LT(v, skin.m_uiNumVertices);
+            EXPECT_TRUE(OnUnitCylinder(skin, v)) << v;
+        }
+        EXPECT_FALSE(HasNaN(skin));
+    }
+}
+
+TEST(CBranchNodeFeatureSkin, ChosenMeshLevelFollowsTheModelsLevelsAndSkipsEmptyOnes)
+{
+    SFeatureMeshScene scene;
+    SMeshInfo mesh;
+    mesh.m_vLods.resize(3);
+    mesh.m_vLods[0].Vertices.resize(3);
+    mesh.m_vLods[1].Vertices.resize(2);
+    // Level 2 is empty.
+    EXPECT_EQ(scene.node.ChooseFeatureMeshLod(nullptr, 0, 0), -1);
+    EXPECT_EQ(scene.node.ChooseFeatureMeshLod(&mesh, 0, 0), 0);
+    EXPECT_EQ(scene.node.ChooseFeatureMeshLod(&mesh, 0, 1), 1);
+    EXPECT_EQ(scene.node.ChooseFeatureMeshLod(&mesh, 0, 5), 1);
+    EXPECT_EQ(scene.node.ChooseFeatureMeshLod(&mesh, 0, -4), 0);
 }

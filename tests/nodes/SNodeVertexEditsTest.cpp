@@ -268,14 +268,14 @@ TEST(SNodeVertexEdits, CustomVerticesReachTheSkinBuilder)
     // Base vertices 0 and 1, then custom vertices 2 to 5: the second custom vertex is deleted.
     edits.Deleted = {1, 0, 0, 1};
     std::vector<double> adOutput;
-    edits.AppendCustomVertices(adOutput, 2.0, 0.8);
+    edits.AppendFeaturePoints(adOutput, 2.0, 0.8);
     // The third lies beyond the v limit; the deleted one repeats the first pair.
     EXPECT_EQ(adOutput, (std::vector<double>{1.0, 0.25, 1.0, 0.25, 0.2f, 0.2f}));
 
     // A deleted vertex with nothing before it adds nothing.
     edits.Deleted = {0, 0, 1};
     adOutput.clear();
-    edits.AppendCustomVertices(adOutput, 1.0, 1.0);
+    edits.AppendFeaturePoints(adOutput, 1.0, 1.0);
     EXPECT_EQ(adOutput, (std::vector<double>{0.75f, 0.5f, 0.25f, 0.9f, 0.1f, 0.2f}));
 }
 

@@ -127,13 +127,19 @@ TEST(CFan, LegacyTreeTypesWriteTheirTable)
         EXPECT_EQ(scene.Property("Presets:Style")->GetInt(), c.m_nPreset);
         EXPECT_NEAR(scene.Base("Global Motion:Distance"), c.m_fGlobalDistance * std::sqrt(10.0f), 1e-5f);
         EXPECT_NEAR(scene.Base("Branch Motion:Level 1:Distance"), c.m_fLevel1Distance, 1e-5f);
-        // The switches of the legacy kinds follow the kind the preset chose, whatever the table says.
-        const bool bPalmKind = c.m_nPreset == CFan::knStylePalm;
-        EXPECT_EQ(scene.Property("Branch Motion:Level 1:Style")->GetInt(), bPalmKind ? 3 : 1);
-        EXPECT_EQ(scene.Property("Branch Motion:Level 2:Style")->GetInt(), 0);
-        EXPECT_TRUE(scene.Property("Global Motion:Enabled")->GetBool());
-        EXPECT_EQ(scene.Property("Frond Motion:Ripple:Style")->GetInt(), bPalmKind ? 1 : 0);
-        EXPECT_EQ(scene.Property("Global Motion:Preserve shape")->GetBool(), c.m_bGlobal);
+        // The answers win over the switches that the chosen kind would force, also after later updates.
+        for (int nUpdate = 0; nUpdate < 2; ++nUpdate)
+        {
+            EXPECT_EQ(scene.Property("Branch Motion:Level 1:Style")->GetInt(), c.m_anStyle[0]);
+            EXPECT_EQ(scene.Property("Branch Motion:Level 2:Style")->GetInt(), c.m_anStyle[1]);
+            EXPECT_EQ(scene.Property("Global Motion:Enabled")->GetBool(), c.m_bGlobal);
+            EXPECT_EQ(scene.Property("Frond Motion:Ripple:Style")->GetInt(), c.m_nFrondStyle);
+            EXPECT_EQ(scene.Property("Global Motion:Preserve shape")->GetBool(), c.m_bGlobal);
+            scene.Property("Global Motion:Preserve shape")->SetBool(!c.m_bGlobal);
+            scene.fan.Refresh();
+            scene.Property("Global Motion:Preserve shape")->SetBool(c.m_bGlobal);
+            scene.fan.Refresh();
+        }
         EXPECT_TRUE(scene.fan.IsEnabled());
         EXPECT_EQ(scene.host.m_nRecomputes, 2);
     }
@@ -259,4 +265,20 @@ TEST(CFan, WindCurveShapesHaveTheirPoints)
         EXPECT_FLOAT_EQ(aPoints.back().m_fY, expected.second);
         EXPECT_FLOAT_EQ(aPoints.back().m_fX, 1.0f);
     }
+}
+
+TEST(CFan, ChangingTheStyleAfterTheWizardForcesTheNewKindsSwitches)
+{
+    SWizardScene scene(CFan::knModeLegacy);
+    SWindWizardChoices choices;
+    choices.m_nModel = SWindWizardChoices::ModelShadeTree;
+    choices.m_nWeights = SWindWizardChoices::WeightsKeep;
+    ASSERT_TRUE(scene.fan.RunWindWizard(choices));
+    ASSERT_EQ(scene.Property("Branch Motion:Level 2:Style")->GetInt(), 1);
+
+    scene.Property("Presets:Style")->SetInt(CFan::knStyleFast);
+    scene.fan.Refresh();
+    EXPECT_EQ(scene.Property("Branch Motion:Level 1:Style")->GetInt(), 0);
+    EXPECT_EQ(scene.Property("Branch Motion:Level 2:Style")->GetInt(), 0);
+    EXPECT_EQ(scene.host.m_state.m_nKind, WIND_KIND_LEGACY_FAST);
 }
