@@ -5,6 +5,7 @@
 #include "framework/SVector3.h"
 #include "mesh/SSkinMesh.h"
 #include "nodes/CNode.h"
+#include "nodes/IGrowthSource.h"
 #include "nodes/NodeTypes.h"
 #include "nodes/SBranchLodGeometry.h"
 #include "nodes/SNodeParameter.h"
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+struct SBranchGrowthRecord;
 struct SDisplacementSettings;
 struct SFlareSettings;
 struct SHandDrawnPath;
@@ -34,7 +36,7 @@ class CForceObject;
 
 // The node of type "Branch": trunks, branches and twigs. Each node grows a spine from its start
 // frame, skins it at every level of detail and answers the frame queries its children sit on.
-class CBranchNode : public TNodeType<CBranchNode, NODE_TYPE_BRANCH>
+class CBranchNode : public TNodeType<CBranchNode, NODE_TYPE_BRANCH>, public IGrowthSource
 {
 public:
     // Template records in record order; node code reads every setting through these indices.
@@ -494,6 +496,50 @@ public:
     // Widens the generator's "Spine:Length:Absolute" to this node's length.
     void UpdateLengthRange();
 
+    // ---- Bones ----
+    // Cuts the level-0 spine into bones under parentBone and hangs each child from the bone it
+    // sits on.
+    void BuildBones(SBoneRecord& parentBone, std::uint32_t& uiNextId, float fValue, bool bFlag) override;
+
+    // ---- Wind weights and vertex colours ----
+    // The wind values of the application's wind mode into the record's spine points, then their
+    // colours.
+    void ComputeWindWeightsAndColors(SBranchLodGeometry& record);
+    void ComputeVfxWindWeights(SBranchLodGeometry& record);
+    void ComputeGamesWindWeights(SBranchLodGeometry& record);
+    void ComputeLegacyWindWeights(SBranchLodGeometry& record);
+    void ComputeLumberyardWindWeights(SBranchLodGeometry& record);
+    void GatherWindStatistics(SVector3& vecSum, int& nCount, std::array<float, 4>& afMaxLengths) override;
+    // The wind values at fPosition along level 0; nCount receives the wind level.
+    void GetVertexAttributesAt(SVertexAttributes& attributes, float fPosition, int nAnchorIndex,
+                               std::uint32_t uiSeedId, int& nCount, bool bFlag) const override;
+    int GetWindLevel() const override;
+    // The colour of every point of the list, from the vertex-colour settings or the wind colours.
+    void ComputeSpineVertexColors(std::vector<SSpinePoint>& aPoints) const;
+    std::array<float, 3> GetColorAt(float fPosition, int nAnchorIndex, bool bAtEnd,
+                                    const SVector3& vecChildStart) const override;
+
+    // ---- Growth along the timeline ----
+    // Runs the growth pass while the timeline animates growth.
+    void PostPass() override;
+    // Rebuilds level 0 as the branch stands at the timeline's growth time; true when it welds.
+    bool ComputeGrowthPass();
+    SGrowthState GetGrowthState() const override;
+    float GetGrowthTimeAt(float fLength) const override;
+    bool GetGrowthFrameAt(float fPosition, float fAngle, int nAnchorIndex, SVector3& vecPosition,
+                          SMatrix3x3& matFrame, SVector3& vecExtra) override;
+    SBranchGrowthRecord* GetGrowthRecord() const { return m_pGrowth.get(); }
+    bool IsNotYetGrown() const { return m_bNotYetGrown; }
+    // Created while the timeline animates growth and freed otherwise.
+    void UpdateGrowthRecord(bool bGrowing);
+    // Keeps the fully grown level 0 (and how its weld band lies) for the growth pass.
+    void StoreFullGrownSpine();
+
+    // ---- Fitting hand-drawn spines into a mesh ----
+    // Centres every control point in the parent's skin around it; records the undo step "Fit to mesh".
+    void FitToMesh();
+    bool FitPointToMesh(SVector3& vecPosition, const SMatrix3x3& matFrame, float fRadius) override;
+
     // ---- Hierarchy, drawing and older files ----
     // A stitch parent follows its branch, so it is invalidated first.
     void Invalidate() override;
@@ -715,6 +761,14 @@ public:
     bool GetBoolSetting(int nRecord) const;
 
 private:
+    // The grown fraction at the timeline's time (-1 before the start) and the speed slope there.
+    float ComputeGrownFraction(const SGrowthState& parent, float& fSlope);
+    // Finds the weld band on the parent again from the moved start; false when a ray misses.
+    bool ReweldGrowthBand(const SMatrix3x3& matNewStart, float fParentScale);
+    // Wind values inherited from the wind parent at the attachment; the parent's wind level.
+    int InheritWindValues(SVertexAttributes& attributes, bool bFromSkinOwner, bool bZerosWithoutParent) const;
+    // A child's place on the spine for wind and colour queries: points i - 1 and i and the weight.
+    bool FindSpinePair(float fPosition, int& nIndex, float& fWeight) const;
     // A setting's curve at fX; a node without a generator reads flat curves of 1.
     float SkinCurveAt(int nRecord, float fX) const;
     // V per spine point by the texture settings (bWriteV false: only the V scale).
@@ -775,6 +829,11 @@ private:
     SVector3 m_vecShapeControlPos;
     SVector3 m_vecShapeControlDir;
     float m_fLengthCompensation = 0.0f;
+
+    // Growth
+    std::unique_ptr<SBranchGrowthRecord> m_pGrowth;
+    // The timeline's growth has not reached the node: it shows nothing.
+    bool m_bNotYetGrown = false;
 
     // Skin
     SSkinMesh m_sKeptSkin;
