@@ -540,6 +540,23 @@ public:
     void FitToMesh();
     bool FitPointToMesh(SVector3& vecPosition, const SMatrix3x3& matFrame, float fRadius) override;
 
+    // ---- Freehand bends and tool queries ----
+    // A bend drag: the first move after a press (bNewRecord) adds a bend record with the undo step
+    // "Bend", later moves only move its target.
+    void ApplyBend(float fPivot, float fGrab, const SVector3& vecGrabPoint, const SVector3& vecTarget, bool bNewRecord,
+                   float fCurvature, bool bShift);
+    // The same for a twist by fAngle degrees.
+    void ApplyTwist(float fPivot, float fGrab, float fAngle, bool bNewRecord, float fCurvature);
+    // The fraction (by points) of the spine nearest to the line through the two points.
+    float NearestSpineFractionToRay(const SVector3& vecLineA, const SVector3& vecLineB) const;
+    // The spine's segments between two fractions, as pairs of points.
+    void GetSpineSectionSegments(float fStart, float fEnd, std::vector<SVector3>& aSegments) const;
+    // Around-the-ring and along-the-branch place of a point of a paint-skin triangle.
+    bool GetPaintTexCoord(int nTriangle, float fU, float fV, float& fTexU, float& fTexV,
+                          float& fAspect) const override;
+    // The direction from the spine at fFraction to vecPoint; answers the radius there.
+    float GetSkinDirectionAt(float fFraction, const SVector3& vecPoint, SVector3& vecDirection) const;
+
     // ---- Hierarchy, drawing and older files ----
     // A stitch parent follows its branch, so it is invalidated first.
     void Invalidate() override;

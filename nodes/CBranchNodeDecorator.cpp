@@ -57,10 +57,11 @@ void CBranchNode::BuildDecoratorGeometry(SBranchLodGeometry& record, int nLevel)
     const SSkinMesh& parentSkin = pSource->m_sMainSkin;
     const SSkinMesh& parentWeld = pSource->m_sWeldSkin;
     const std::vector<SSpinePoint>* apParts[2] = {nullptr, nullptr};
-    if (pParent->m_nSplitParts == 2 && pParent->m_sLod0.m_pSplitSpines && pParent->m_sLod0.m_pSplitSpines->size() >= 2)
+    // The lobes' spines of this very level: another level's lists count their points differently.
+    if (pParent->m_nSplitParts == 2 && pSource->m_pSplitSpines && pSource->m_pSplitSpines->size() >= 2)
     {
-        apParts[0] = &(*pParent->m_sLod0.m_pSplitSpines)[0];
-        apParts[1] = &(*pParent->m_sLod0.m_pSplitSpines)[1];
+        apParts[0] = &(*pSource->m_pSplitSpines)[0];
+        apParts[1] = &(*pSource->m_pSplitSpines)[1];
     }
 
     float fPosition = std::clamp(GetFloatSetting(R_DECORATOR_POSITION), 0.0f, 1.0f);
