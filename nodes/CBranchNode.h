@@ -557,6 +557,17 @@ public:
     // The direction from the spine at fFraction to vecPoint; answers the radius there.
     float GetSkinDirectionAt(float fFraction, const SVector3& vecPoint, SVector3& vecDirection) const;
 
+    // ---- Manipulator handles ----
+    // Six property arcs (none while hand drawn) and a marker per force entry, kept up to date by
+    // UpdateManipulators while the manipulator holds the list.
+    void CreateManipulators(SManipulatorHandleList& handles) override;
+    void UpdateManipulators() override;
+    void BuildManipulators(SManipulatorHandleList& handles);
+    void AddSpineManipulators(SManipulatorHandleList& handles, int& nIndex);
+    void AddRadiusManipulators(SManipulatorHandleList& handles, int& nIndex);
+    // Set while the handle list no longer matches the node (a write was refused).
+    bool AreManipulatorsOutOfDate() const { return m_bManipulatorsOutOfDate; }
+
     // ---- Hierarchy, drawing and older files ----
     // A stitch parent follows its branch, so it is invalidated first.
     void Invalidate() override;
@@ -778,6 +789,8 @@ public:
     bool GetBoolSetting(int nRecord) const;
 
 private:
+    // The node's own edit property of a template record; null before it was prepared for editing.
+    ZelProperty* OwnEditProperty(int nRecord);
     // The grown fraction at the timeline's time (-1 before the start) and the speed slope there.
     float ComputeGrownFraction(const SGrowthState& parent, float& fSlope);
     // Finds the weld band on the parent again from the moved start; false when a ray misses.
@@ -846,6 +859,10 @@ private:
     SVector3 m_vecShapeControlPos;
     SVector3 m_vecShapeControlDir;
     float m_fLengthCompensation = 0.0f;
+
+    // Manipulator handles: the manipulator's list, not owned.
+    SManipulatorHandleList* m_pHandles = nullptr;
+    bool m_bManipulatorsOutOfDate = false;
 
     // Growth
     std::unique_ptr<SBranchGrowthRecord> m_pGrowth;

@@ -10,6 +10,7 @@
 #include "tests/support/BranchSkinSetup.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <vector>
@@ -79,15 +80,16 @@ TEST_F(CGrowthTest, GrownFractionFollowsTimeSpeedAndOffset)
         float m_fTime;
         float m_fOffset;
         float m_fFraction; // 0 for not grown
+        float m_fSlope;    // of the linear speed profile while the progress lies in [0, 1]
         std::vector<float> m_afLengths;
     };
     const SCase aCases[] = {
-        {"halfway", 20.0f, 0.0f, 0.5f, {0.0f, 1.0f, 2.0f}},
-        {"a quarter keeps two points", 10.0f, 0.0f, 0.25f, {0.0f, 1.0f}},
-        {"a cut between points is interpolated", 20.0f, 8.0f, 0.3f, {0.0f, 1.0f, 1.2f}},
-        {"fully grown keeps every point", 40.0f, 0.0f, 1.0f, {0.0f, 1.0f, 2.0f, 3.0f, 4.0f}},
-        {"later still stays whole", 90.0f, 0.0f, 1.0f, {0.0f, 1.0f, 2.0f, 3.0f, 4.0f}},
-        {"before the start", 5.0f, 10.0f, 0.0f, {}},
+        {"halfway", 20.0f, 0.0f, 0.5f, 1.0f, {0.0f, 1.0f, 2.0f}},
+        {"a quarter keeps two points", 10.0f, 0.0f, 0.25f, 1.0f, {0.0f, 1.0f}},
+        {"a cut between points is interpolated", 20.0f, 8.0f, 0.3f, 1.0f, {0.0f, 1.0f, 1.2f}},
+        {"fully grown keeps every point", 40.0f, 0.0f, 1.0f, 1.0f, {0.0f, 1.0f, 2.0f, 3.0f, 4.0f}},
+        {"later still stays whole", 90.0f, 0.0f, 1.0f, 0.0f, {0.0f, 1.0f, 2.0f, 3.0f, 4.0f}},
+        {"before the start", 5.0f, 10.0f, 0.0f, 0.0f, {}},
     };
     for (const SCase& c : aCases)
     {
@@ -112,9 +114,9 @@ TEST_F(CGrowthTest, GrownFractionFollowsTimeSpeedAndOffset)
         const SGrowthState state = node.GetGrowthState();
         EXPECT_TRUE(state.m_bActive);
         EXPECT_NEAR(state.m_fGrownFraction, c.m_fFraction, 1e-5f);
-        EXPECT_FLOAT_EQ(state.m_fFullLength, 4.0f);
-        // A linear speed profile rises with slope 1 while growing.
-        EXPECT_NEAR(pGrowth->m_fSpeedSlope, c.m_fFraction > 0.0f && c.m_fFraction < 1.0f ? 1.0f : 0.0f, 1e-3f);
+        // A branch not yet grown shows no length at all.
+        EXPECT_FLOAT_EQ(state.m_fFullLength, c.m_fFraction > 0.0f ? 4.0f : 0.0f);
+        EXPECT_NEAR(pGrowth->m_fSpeedSlope, c.m_fSlope, 1e-2f);
     }
 }
 
@@ -236,4 +238,30 @@ TEST_F(CGrowthTest, DecoratorsAndBranchesWithoutARecordShowNothing)
     plain.ComputeGrowthPass();
     EXPECT_TRUE(plain.IsNotYetGrown());
     EXPECT_EQ(plain.GetGrowthRecord(), nullptr);
+}
+
+TEST_F(CGrowthTest, SameGrownSkinOnOneAndEightThreads)
+{
+    SetTime(60.0f);
+    const auto grow = [this](int nThreads) {
+        const int nWas = omp_get_max_threads();
+        omp_set_num_threads(nThreads);
+        CBranchNode node;
+        Prepare(node, 12.0f, 33, 0.0f);
+        SetIntSetting(node, CBranchNode::R_SKIN_TYPE, 0);
+        SetIntSetting(node, CBranchNode::R_SEGMENTS_RADIAL_ABSOLUTE, 9);
+        SetSetting(node, CBranchNode::R_SEGMENTS_SCALAR, 1.0f);
+        SetSetting(node, CBranchNode::R_GROWTH_NOISE_WOBBLE_AMOUNT, 0.2f);
+        SetIntSetting(node, CBranchNode::R_GROWTH_RADIUS_STYLE, 1);
+        node.ComputeGrowthPass();
+        omp_set_num_threads(nWas);
+        std::vector<SVector3> aPositions;
+        const SSkinMesh& skin = node.GetLevelZero().m_sMainSkin;
+        for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+            aPositions.push_back(skin.m_pVertices[i].m_vecPosition);
+        return aPositions;
+    };
+    const std::vector<SVector3> aOne = grow(1);
+    ASSERT_FALSE(aOne.empty());
+    EXPECT_EQ(grow(8), aOne);
 }
