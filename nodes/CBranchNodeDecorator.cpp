@@ -176,16 +176,15 @@ void CBranchNode::BuildDecoratorGeometry(SBranchLodGeometry& record, int nLevel)
         SSpinePoint& point = aPoints[j];
         m_fMaxRadius = std::max(m_fMaxRadius, point.m_fRadius);
         const bool bTip = bInterpolated && j == nLast;
-        float z = L > 0.0f ? point.m_fLength / L : 0.0f;
+        // The tip's length is already cut back to the position, so its fraction is simply 1;
+        // interpolating it once more would end the shell short of its own tip.
+        const float z = L > 0.0f ? point.m_fLength / L : 0.0f;
         point.m_fPositionFraction = z;
         if (bTip)
         {
             const SSpinePoint& previous = aPoints[j - 1];
-            z = L > 0.0f ? (w + (point.m_fLength - w) * t) / L : 0.0f;
             point.m_fTexVStart = previous.m_fTexVStart + (point.m_fTexVStart - previous.m_fTexVStart) * t;
             point.m_fBaseTexV = previous.m_fBaseTexV + (point.m_fBaseTexV - previous.m_fBaseTexV) * t;
-            point.m_fPositionFraction =
-                previous.m_fPositionFraction + (point.m_fPositionFraction - previous.m_fPositionFraction) * t;
         }
         const float fFactor = 1.0f + (fScale - 1.0f) * EvaluateSpineCurve(z, R_DECORATOR_SCALE);
         for (int k = 0; k < point.m_nVertexCount; ++k)

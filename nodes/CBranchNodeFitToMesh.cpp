@@ -4,14 +4,52 @@
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
 #include "framework/ZelSysApp.h"
+#include "mesh/SSkinMesh.h"
 #include "nodes/SHandDrawnRecord.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdint>
 #include <vector>
 
 namespace
 {
+// A ray against every triangle of the owner's level-0 skin, from either side: a point being fitted
+// usually lies inside that skin. Owners that are not branches answer their own skin ray.
+bool FitToMeshCast(CNode& owner, std::uint32_t uiKey, const SVector3& vecOrigin, const SVector3& vecDirection,
+                   SVector3& vecHit)
+{
+    SMeshVertex hit;
+    SMeshVertexExtra extra;
+    if (auto* pBranch = dynamic_cast<CBranchNode*>(&owner))
+    {
+        const SSkinMesh& skin = pBranch->GetLevelZero().m_sMainSkin;
+        if (skin.m_uiNumIndices < 3 || skin.m_pVertices == nullptr)
+            return false;
+        bool bFound = false;
+        float fBest = 0.0f;
+        float t = 0.0f;
+        if (skin.IntersectRay(vecOrigin, vecDirection, hit, extra, t, FLT_MAX, 0, false, false, 1.0f))
+        {
+            vecHit = hit.m_vecPosition;
+            fBest = (vecHit - vecOrigin).Length();
+            bFound = true;
+        }
+        if (skin.IntersectRayBackFaces(vecOrigin, vecDirection, hit, extra, false) &&
+            (!bFound || (hit.m_vecPosition - vecOrigin).Length() < fBest))
+        {
+            vecHit = hit.m_vecPosition;
+            bFound = true;
+        }
+        return bFound;
+    }
+    std::int32_t nTriangle = 0;
+    if (!owner.IntersectSkinRay(vecOrigin, vecDirection, 0.0f, hit, extra, uiKey, -1.0f, nullptr, nTriangle))
+        return false;
+    vecHit = hit.m_vecPosition;
+    return true;
+}
+
 // Rays fanned around the frame's Z axis; the point moves to the middle of the hits when every
 // quarter of the turn found the mesh within fReach.
 bool FitToMeshCentre(CNode& owner, std::uint32_t uiKey, SVector3& vecPoint, const SMatrix3x3& matFrame, float fReach)
@@ -23,13 +61,9 @@ bool FitToMeshCentre(CNode& owner, std::uint32_t uiKey, SVector3& vecPoint, cons
     {
         SMatrix3x3 matTurned = matFrame;
         matTurned.RotateZ(float(s) / float(knRays) * 360.0f);
-        const SVector3 vecDirection = matTurned.GetRow(0);
-        SMeshVertex hit;
-        SMeshVertexExtra extra;
-        std::int32_t nTriangle = 0;
-        if (!owner.IntersectSkinRay(vecPoint, vecDirection, 0.0f, hit, extra, uiKey, -1.0f, nullptr, nTriangle))
+        SVector3 vecHit;
+        if (!FitToMeshCast(owner, uiKey, vecPoint, matTurned.GetRow(0), vecHit))
             continue;
-        const SVector3 vecHit = hit.m_vecPosition;
         if (!((vecHit - vecPoint).Length() < fReach))
             continue;
         box.AddPoint(vecHit);
@@ -73,12 +107,12 @@ void CBranchNode::FitToMesh()
     if (pApp != nullptr)
         pApp->AddUndo(this, QStringLiteral("Fit to mesh"), false);
 
-    // World positions of the control points, from their start-frame coordinates.
-    const std::vector<SVector3>& aLocal = pRecord->m_vTransformedControlPoints;
+    // The stored polygon runs P0, out0, in1, P1, ...: the control points are every third entry,
+    // in the start frame; their world positions follow from the record's start.
+    std::vector<SVector3>& aPolygon = pRecord->m_vTransformedControlPoints;
     std::vector<SVector3> aBefore;
-    aBefore.reserve(aLocal.size());
-    for (const SVector3& vecLocal : aLocal)
-        aBefore.push_back(pRecord->m_vecStartPos + pRecord->m_matStart.Transform(vecLocal));
+    for (std::size_t e = 0; e < aPolygon.size(); e += 3)
+        aBefore.push_back(pRecord->m_vecStartPos + pRecord->m_matStart.Transform(aPolygon[e]));
     std::vector<SVector3> P = aBefore;
 
     const std::vector<SSpinePoint>& aSpine = m_sLod0.m_vSpinePoints;
@@ -109,8 +143,14 @@ void CBranchNode::FitToMesh()
         FitToMeshCentre(*pOwner, uiKey, P[j], F, 7.0f * r);
     }
 
+    // A control point carries its two handles along.
     for (std::size_t i = 0; i < P.size(); ++i)
-        pRecord->m_vTransformedControlPoints[i] += pRecord->m_matStartInverse.Transform(P[i] - aBefore[i]);
+    {
+        const SVector3 vecOffset = pRecord->m_matStartInverse.Transform(P[i] - aBefore[i]);
+        const std::size_t e = 3 * i;
+        for (std::size_t n = e == 0 ? e : e - 1; n <= e + 1 && n < aPolygon.size(); ++n)
+            aPolygon[n] += vecOffset;
+    }
     Invalidate();
     if (pApp != nullptr)
         pApp->RequestRedraw();

@@ -161,8 +161,9 @@ TEST(CBranchNodeBendEditing, BendAndHandDrawnRecordsRoundTripThroughTheFile)
     node.ApplyBend(0.25f, 0.75f, SVector3(0.1f, 0.2f, 3.0f), SVector3(1.5f, 0.25f, 3.0f), true, 0.5f, true);
     node.ApplyTwist(0.5f, 1.0f, 33.0f, true, 1.5f);
     node.m_pHandDrawn = std::make_unique<SHandDrawnRecord>();
-    node.m_pHandDrawn->m_vTransformedControlPoints = {{0, 0, 0}, {0.25f, 0, 1}, {0, 0.5f, 2}};
-    node.m_pHandDrawn->m_vControlPointStyles = {0, 2, 1};
+    // Two control points with their handles between them.
+    node.m_pHandDrawn->m_vTransformedControlPoints = {{0, 0, 0}, {0.25f, 0, 1}, {0, 0.5f, 2}, {0, 0, 3}};
+    node.m_pHandDrawn->m_vControlPointStyles = {0, 2};
     node.m_pHandDrawn->m_vHandDrawnPoints = {{0, 0, 0}, {0.5f, 0, 1}};
 
     ZelMasterXMLInterface xml;

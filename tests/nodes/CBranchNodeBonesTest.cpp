@@ -202,7 +202,8 @@ TEST(CBranchNodeBones, ChildrenHangFromTheBoneTheySitOnAndIdsFollowTheRecursion)
     EXPECT_EQ(late.GetLevelZero().m_vBones[0].m_nParentID, 2);
     // A branch without bones passes on the bone it hangs from.
     EXPECT_EQ(twig.GetLevelZero().m_vBones[0].m_nParentID, 2);
-    EXPECT_EQ(aTrunk[1].m_apChildren.size(), 3u);
+    // The trunk's second bone carries the late branch and, through the bare one, the twig.
+    EXPECT_EQ(aTrunk[1].m_apChildren.size(), 2u);
 }
 
 TEST(CBranchNodeBones, DecoratorCopiesItsBranchsBones)

@@ -75,15 +75,29 @@ TEST(CBranchNodeFitToMesh, ControlPointsAlongTheSpineAreCentredButNotTheFirstOrO
     SFitScene scene;
     scene.branch.m_pHandDrawn = std::make_unique<SHandDrawnRecord>();
     SHandDrawnRecord& record = *scene.branch.m_pHandDrawn;
-    record.m_vTransformedControlPoints = {{0.3f, 0, 0}, {0.3f, 0, 1.5f}, {0.3f, 0, 2.5f}, {0.3f, 0, 3.5f}};
+    // Control points at heights 0, 1.5, 2.5 and 3.5, each with its handles a quarter unit off.
+    const float afHeights[4] = {0.0f, 1.5f, 2.5f, 3.5f};
+    for (int i = 0; i < 4; ++i)
+    {
+        if (i > 0)
+            record.m_vTransformedControlPoints.push_back(SVector3(0.3f, 0, afHeights[i] - 0.25f));
+        record.m_vTransformedControlPoints.push_back(SVector3(0.3f, 0, afHeights[i]));
+        if (i < 3)
+            record.m_vTransformedControlPoints.push_back(SVector3(0.3f, 0, afHeights[i] + 0.25f));
+    }
     scene.branch.FitToMesh();
-    const std::vector<SVector3>& aPoints = record.m_vTransformedControlPoints;
-    ASSERT_EQ(aPoints.size(), 4u);
-    ExpectVectorNear(aPoints[0], SVector3(0.3f, 0, 0), 1e-6f);
-    ExpectVectorNear(aPoints[1], SVector3(0, 0, 1.5f), 0.03f);
-    ExpectVectorNear(aPoints[2], SVector3(0, 0, 2.5f), 0.03f);
-    // The control polygon runs past the spine's end (3) at the last point.
-    ExpectVectorNear(aPoints[3], SVector3(0.3f, 0, 3.5f), 1e-6f);
+    const std::vector<SVector3>& aPolygon = record.m_vTransformedControlPoints;
+    ASSERT_EQ(aPolygon.size(), 10u);
+    // The first point stays; the next two move to the tube's axis with their handles; the last
+    // lies beyond the spine's end (3) and stays.
+    const float afX[10] = {0.3f, 0.3f, 0, 0, 0, 0, 0, 0, 0.3f, 0.3f};
+    for (std::size_t n = 0; n < aPolygon.size(); ++n)
+    {
+        SCOPED_TRACE(n);
+        EXPECT_NEAR(aPolygon[n].x, afX[n], 0.03f);
+        EXPECT_NEAR(aPolygon[n].y, 0.0f, 0.03f);
+    }
+    EXPECT_NEAR(aPolygon[3].z, 1.5f, 0.03f);
 
     // Without a hand-drawn record nothing happens.
     SFitScene plain;

@@ -51,6 +51,7 @@ TEST(CBranchNodeVertexColors, SettingsSetOrOffsetEachChannel)
     CTreeModel model;
     CBranchNode templateNode;
     CGenerator generator(&model, &templateNode);
+    model.SetComputeVertexColors(true);
     // Red rises along the branch; the others keep their value.
     auto* pRed = static_cast<CSplineProperty*>(generator.FindProperty(u"Vertex Color:Red:Value"));
     ASSERT_NE(pRed, nullptr);

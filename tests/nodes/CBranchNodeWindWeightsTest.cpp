@@ -204,9 +204,13 @@ TEST(CBranchNodeWindWeights, GamesSecondLevelAndAThirdThatInherits)
         EXPECT_FLOAT_EQ(WindValue(limb, i, 7), 0.25f);
         EXPECT_NEAR(WindValue(limb, i, 8), kfPackedUp, 1e-4f);
         EXPECT_NEAR(WindValue(limb, i, 9), kfPackedSide, 1e-4f);
-        // A third level is beyond the target: the twig repeats the limb where it sits.
-        EXPECT_EQ(WindPoint(twig, i).m_sAttributes, WindPoint(limb, 1).m_sAttributes);
     }
+    // A third level is beyond the target: the twig repeats what the limb answers where it sits.
+    SVertexAttributes atAttachment(6);
+    int nLevel = 0;
+    limb.GetVertexAttributesAt(atAttachment, 0.5f, -1, 0, nLevel, false);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(WindPoint(twig, i).m_sAttributes, atAttachment);
     EXPECT_EQ(twig.GetWindLevel(), 2);
 }
 
