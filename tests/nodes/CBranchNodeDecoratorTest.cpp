@@ -1,11 +1,13 @@
 #include "nodes/CBranchNode.h"
 
+#include "nodes/SUvMappingSettings.h"
 #include "tests/support/BranchSkinSetup.h"
 #include "tests/support/VectorExpect.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace
@@ -125,4 +127,59 @@ TEST(CBranchNodeDecorator, FullDetailPassBuildsTheShell)
     branches.shell.ComputeFullGeometry();
     EXPECT_EQ(branches.shell.GetLevelZero().m_vSpinePoints.size(), 5u);
     EXPECT_TRUE(branches.shell.TestState(CNode::NS_HAS_SKIN));
+}
+
+TEST(CBranchNodeDecorator, SplitParentCentresComeFromTheLevelsOwnLobeSpines)
+{
+    SDecoratedBranch branches;
+    CBranchNode& parent = branches.parent;
+    // A split parent whose lobe spines are shorter than the level's spine: two points each, the
+    // first lobe off to +x, with different offsets at level 0 and level 1.
+    SetSetting(parent, CBranchNode::R_SKIN_SPLITS_CHANCE, 1.0f);
+    SUvMappingSettings tiles;
+    tiles.m_fUTileCount = 3.0f;
+    parent.DecideSplits(tiles);
+    ASSERT_EQ(parent.GetSplitParts(), 2);
+    const auto lobes = [](float fOffset) {
+        auto pLobes = std::make_unique<std::vector<std::vector<SSpinePoint>>>(2);
+        for (int nPart = 0; nPart < 2; ++nPart)
+        {
+            std::vector<SSpinePoint>& aLobe = (*pLobes)[std::size_t(nPart)];
+            aLobe = StraightSpine(2, 1.0f, 0.5f, 0.5f);
+            for (SSpinePoint& point : aLobe)
+            {
+                point.m_vecPosition.x = nPart == 0 ? fOffset : -fOffset;
+                point.m_nVertexCount = 7;
+            }
+        }
+        return pLobes;
+    };
+    parent.GetLevelZero().m_pSplitSpines = lobes(0.5f);
+    parent.SetLodCount(2);
+    SBranchLodGeometry& parentLevel = *parent.GetLevel(1);
+    parentLevel.m_vSpinePoints = parent.GetLevelZero().m_vSpinePoints;
+    parentLevel.m_sMainSkin.CopyFrom(parent.GetLevelZero().m_sMainSkin);
+    parentLevel.m_pSplitSpines = lobes(0.25f);
+
+    branches.shell.SetLodCount(2);
+    SetSetting(branches.shell, CBranchNode::R_DECORATOR_POSITION, 1.0f);
+    SetSetting(branches.shell, CBranchNode::R_DECORATOR_SCALE, 2.0f);
+    for (int nLevel = 0; nLevel < 2; ++nLevel)
+    {
+        SCOPED_TRACE(nLevel);
+        const SBranchLodGeometry& source = *parent.GetLevel(nLevel);
+        SBranchLodGeometry& record = *branches.shell.GetLevel(nLevel);
+        branches.shell.BuildDecoratorGeometry(record, nLevel);
+        ASSERT_EQ(record.m_vSpinePoints.size(), 5u);
+        const float fOffset = nLevel == 0 ? 0.5f : 0.25f;
+        for (std::size_t j = 0; j < record.m_vSpinePoints.size(); ++j)
+        {
+            SCOPED_TRACE(j);
+            const int i = record.m_vSpinePoints[j].m_nFirstVertex;
+            const SVector3 v = source.m_sMainSkin.m_pVertices[i].m_vecPosition;
+            // Points the lobe spines reach widen about the lobe; the rest about the shared spine.
+            const SVector3 c = j < 2 ? SVector3(fOffset, 0, v.z) : SVector3(0, 0, v.z);
+            ExpectVectorNear(record.m_sMainSkin.m_pVertices[i].m_vecPosition, c + (v - c) * 2.0f, 1e-4f);
+        }
+    }
 }

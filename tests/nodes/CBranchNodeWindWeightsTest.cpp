@@ -295,3 +295,27 @@ TEST(CBranchNodeWindWeights, AttributesAtAPositionInterpolateOrTakeTheEnds)
         EXPECT_NEAR(attributes.m_afValues[2], c.m_fExpected, 1e-5f);
     }
 }
+
+TEST(CBranchNodeWindWeights, LumberyardWritesTheStartAsOriginOnlyAtLevelZero)
+{
+    CWindModeApp app(8);
+    CWindBranch trunk(SVector3(0, 0, 0), SVector3(0, 0, 1), 4.0f, 5);
+    SetIntSetting(trunk, CBranchNode::R_WIND_LUMBERYARD_APPLY, 1);
+    SetSetting(trunk, CBranchNode::R_WIND_LUMBERYARD_WEIGHT, 0.5f);
+    trunk.ComputeLumberyardWindWeights(trunk.GetLevelZero());
+    EXPECT_EQ(trunk.GetWindLevel(), 1);
+    for (int i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(WindValue(trunk, i, 0), 0.505f, 1e-5f);
+        EXPECT_NEAR(WindValue(trunk, i, 1), kfPackedUp, 1e-4f);
+        EXPECT_FLOAT_EQ(WindValue(trunk, i, 2), 1.0f);
+    }
+    // A reduced level keeps the inherited origin (none here) but writes direction and weight.
+    trunk.SetLodCount(2);
+    SBranchLodGeometry& level = *trunk.GetLevel(1);
+    level.m_vSpinePoints = trunk.GetLevelZero().m_vSpinePoints;
+    trunk.ComputeLumberyardWindWeights(level);
+    EXPECT_EQ(level.m_vSpinePoints[2].m_sAttributes.m_afValues[0], 0.0f);
+    EXPECT_FLOAT_EQ(level.m_vSpinePoints[2].m_sAttributes.m_afValues[2], 1.0f);
+}
