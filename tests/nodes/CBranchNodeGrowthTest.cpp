@@ -19,7 +19,7 @@ namespace
 {
 // A model animating growth at frame fTime with branch rate 0.1, and a branch generator whose
 // speed profile is linear, so a branch's grown fraction equals its linear progress.
-class CGrowthTest : public ::testing::Test
+class CBranchNodeGrowth : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -71,7 +71,7 @@ protected:
 };
 } // namespace
 
-TEST_F(CGrowthTest, GrownFractionFollowsTimeSpeedAndOffset)
+TEST_F(CBranchNodeGrowth, GrownFractionFollowsTimeSpeedAndOffset)
 {
     // Length 4, speed 1, rate 0.1: the linear progress is 0.1 (T - start) / 4.
     struct SCase
@@ -120,7 +120,7 @@ TEST_F(CGrowthTest, GrownFractionFollowsTimeSpeedAndOffset)
     }
 }
 
-TEST_F(CGrowthTest, TimeAtALengthAndWithoutSpeed)
+TEST_F(CBranchNodeGrowth, TimeAtALengthAndWithoutSpeed)
 {
     CBranchNode node;
     Prepare(node, 4.0f, 5, 6.0f);
@@ -134,7 +134,7 @@ TEST_F(CGrowthTest, TimeAtALengthAndWithoutSpeed)
     EXPECT_EQ(still.GetGrowthTimeAt(2.0f), 5000000.0f);
 }
 
-TEST_F(CGrowthTest, RadiusRevealsOrStretchesTheProfile)
+TEST_F(CBranchNodeGrowth, RadiusRevealsOrStretchesTheProfile)
 {
     // Radii taper linearly from 1 to 0; the branch is half grown.
     SetProfile(u"Skin:Radius:Absolute", 5);
@@ -166,7 +166,7 @@ TEST_F(CGrowthTest, RadiusRevealsOrStretchesTheProfile)
     }
 }
 
-TEST_F(CGrowthTest, StretchWhereTheProfileIsZeroStaysFinite)
+TEST_F(CBranchNodeGrowth, StretchWhereTheProfileIsZeroStaysFinite)
 {
     // Rising from 0: the first point's profile is 0, so its radius has no base to rescale.
     SetProfile(u"Skin:Radius:Absolute", 4);
@@ -184,7 +184,7 @@ TEST_F(CGrowthTest, StretchWhereTheProfileIsZeroStaysFinite)
         EXPECT_NEAR(aPoints[i].m_fRadius, afExpected[i], 1e-5f);
 }
 
-TEST_F(CGrowthTest, ChildrenWaitForTheParentAndAStillParentNeverCarriesThem)
+TEST_F(CBranchNodeGrowth, ChildrenWaitForTheParentAndAStillParentNeverCarriesThem)
 {
     struct SCase
     {
@@ -222,7 +222,7 @@ TEST_F(CGrowthTest, ChildrenWaitForTheParentAndAStillParentNeverCarriesThem)
     }
 }
 
-TEST_F(CGrowthTest, DecoratorsAndBranchesWithoutARecordShowNothing)
+TEST_F(CBranchNodeGrowth, DecoratorsAndBranchesWithoutARecordShowNothing)
 {
     SetTime(20.0f);
     CBranchNode shell;
@@ -240,7 +240,7 @@ TEST_F(CGrowthTest, DecoratorsAndBranchesWithoutARecordShowNothing)
     EXPECT_EQ(plain.GetGrowthRecord(), nullptr);
 }
 
-TEST_F(CGrowthTest, SameGrownSkinOnOneAndEightThreads)
+TEST_F(CBranchNodeGrowth, SameGrownSkinOnOneAndEightThreads)
 {
     SetTime(60.0f);
     const auto grow = [this](int nThreads) {
