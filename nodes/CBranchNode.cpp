@@ -7,6 +7,7 @@
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/NodeTypeRegistry.h"
+#include "nodes/SBranchGrowthRecord.h"
 #include "nodes/SHandDrawnPath.h"
 #include "nodes/SPropertyTemplate.h"
 #include "nodes/SSubdivisionRecord.h"
@@ -195,10 +196,13 @@ void CBranchNode::OnPropertyAction(ZelProperty* pProperty)
                 pApp->RequestPropertyBarRefresh(true, false);
             }
         }
-        else if (strKey == QLatin1String("Wind:Edit global wind") || strKey == QLatin1String("Hand Drawn:Fit to mesh"))
+        else if (strKey == QLatin1String("Hand Drawn:Fit to mesh"))
         {
-            // Selecting the wind object belongs to the tree window, fitting to a mesh to the
-            // hand-drawn tools; neither is here yet.
+            FitToMesh();
+        }
+        else if (strKey == QLatin1String("Wind:Edit global wind"))
+        {
+            // Selecting the wind object belongs to the tree window, which is not here yet.
             ZelReportUnbuilt("CBranchNode::OnPropertyAction");
         }
     }

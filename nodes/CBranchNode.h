@@ -5,6 +5,7 @@
 #include "framework/SVector3.h"
 #include "mesh/SSkinMesh.h"
 #include "nodes/CNode.h"
+#include "nodes/IGrowthSource.h"
 #include "nodes/NodeTypes.h"
 #include "nodes/SBranchLodGeometry.h"
 #include "nodes/SNodeParameter.h"
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+struct SBranchGrowthRecord;
 struct SDisplacementSettings;
 struct SFlareSettings;
 struct SHandDrawnPath;
@@ -36,7 +38,7 @@ class CForceObject;
 
 // The node of type "Branch": trunks, branches and twigs. Each node grows a spine from its start
 // frame, skins it at every level of detail and answers the frame queries its children sit on.
-class CBranchNode : public TNodeType<CBranchNode, NODE_TYPE_BRANCH>
+class CBranchNode : public TNodeType<CBranchNode, NODE_TYPE_BRANCH>, public IGrowthSource
 {
 public:
     // Template records in record order; node code reads every setting through these indices.
@@ -496,6 +498,78 @@ public:
     // Widens the generator's "Spine:Length:Absolute" to this node's length.
     void UpdateLengthRange();
 
+    // ---- Bones ----
+    // Cuts the level-0 spine into bones under parentBone and hangs each child from the bone it
+    // sits on.
+    void BuildBones(SBoneRecord& parentBone, std::uint32_t& uiNextId, float fValue, bool bFlag) override;
+
+    // ---- Wind weights and vertex colours ----
+    // The wind values of the application's wind mode into the record's spine points, then their
+    // colours.
+    void ComputeWindWeightsAndColors(SBranchLodGeometry& record);
+    void ComputeVfxWindWeights(SBranchLodGeometry& record);
+    void ComputeGamesWindWeights(SBranchLodGeometry& record);
+    void ComputeLegacyWindWeights(SBranchLodGeometry& record);
+    void ComputeLumberyardWindWeights(SBranchLodGeometry& record);
+    void GatherWindStatistics(SVector3& vecSum, int& nCount, std::array<float, 4>& afMaxLengths) override;
+    // The wind values at fPosition along level 0; nCount receives the wind level.
+    void GetVertexAttributesAt(SVertexAttributes& attributes, float fPosition, int nAnchorIndex,
+                               std::uint32_t uiSeedId, int& nCount, bool bFlag) const override;
+    int GetWindLevel() const override;
+    // The colour of every point of the list, from the vertex-colour settings or the wind colours.
+    void ComputeSpineVertexColors(std::vector<SSpinePoint>& aPoints) const;
+    std::array<float, 3> GetColorAt(float fPosition, int nAnchorIndex, bool bAtEnd,
+                                    const SVector3& vecChildStart) const override;
+
+    // ---- Growth along the timeline ----
+    // Runs the growth pass while the timeline animates growth.
+    void PostPass() override;
+    // Rebuilds level 0 as the branch stands at the timeline's growth time; true when it welds.
+    bool ComputeGrowthPass();
+    SGrowthState GetGrowthState() const override;
+    float GetGrowthTimeAt(float fLength) const override;
+    bool GetGrowthFrameAt(float fPosition, float fAngle, int nAnchorIndex, SVector3& vecPosition,
+                          SMatrix3x3& matFrame, SVector3& vecExtra) override;
+    SBranchGrowthRecord* GetGrowthRecord() const { return m_pGrowth.get(); }
+    bool IsNotYetGrown() const { return m_bNotYetGrown; }
+    // Created while the timeline animates growth and freed otherwise.
+    void UpdateGrowthRecord(bool bGrowing);
+    // Keeps the fully grown level 0 (and how its weld band lies) for the growth pass.
+    void StoreFullGrownSpine();
+
+    // ---- Fitting hand-drawn spines into a mesh ----
+    // Centres every control point in the parent's skin around it; records the undo step "Fit to mesh".
+    void FitToMesh();
+    bool FitPointToMesh(SVector3& vecPosition, const SMatrix3x3& matFrame, float fRadius) override;
+
+    // ---- Freehand bends and tool queries ----
+    // A bend drag: the first move after a press (bNewRecord) adds a bend record with the undo step
+    // "Bend", later moves only move its target.
+    void ApplyBend(float fPivot, float fGrab, const SVector3& vecGrabPoint, const SVector3& vecTarget, bool bNewRecord,
+                   float fCurvature, bool bShift);
+    // The same for a twist by fAngle degrees.
+    void ApplyTwist(float fPivot, float fGrab, float fAngle, bool bNewRecord, float fCurvature);
+    // The fraction (by points) of the spine nearest to the line through the two points.
+    float NearestSpineFractionToRay(const SVector3& vecLineA, const SVector3& vecLineB) const;
+    // The spine's segments between two fractions, as pairs of points.
+    void GetSpineSectionSegments(float fStart, float fEnd, std::vector<SVector3>& aSegments) const;
+    // Around-the-ring and along-the-branch place of a point of a paint-skin triangle.
+    bool GetPaintTexCoord(int nTriangle, float fU, float fV, float& fTexU, float& fTexV,
+                          float& fAspect) const override;
+    // The direction from the spine at fFraction to vecPoint; answers the radius there.
+    float GetSkinDirectionAt(float fFraction, const SVector3& vecPoint, SVector3& vecDirection) const;
+
+    // ---- Manipulator handles ----
+    // Six property arcs (none while hand drawn) and a marker per force entry, kept up to date by
+    // UpdateManipulators while the manipulator holds the list.
+    void CreateManipulators(SManipulatorHandleList& handles) override;
+    void UpdateManipulators() override;
+    void BuildManipulators(SManipulatorHandleList& handles);
+    void AddSpineManipulators(SManipulatorHandleList& handles, int& nIndex);
+    void AddRadiusManipulators(SManipulatorHandleList& handles, int& nIndex);
+    // Set while the handle list no longer matches the node (a write was refused).
+    bool AreManipulatorsOutOfDate() const { return m_bManipulatorsOutOfDate; }
+
     // ---- Hierarchy, drawing and older files ----
     // A stitch parent follows its branch, so it is invalidated first.
     void Invalidate() override;
@@ -739,6 +813,16 @@ public:
     bool GetBoolSetting(int nRecord) const;
 
 private:
+    // The node's own edit property of a template record; null before it was prepared for editing.
+    ZelProperty* OwnEditProperty(int nRecord);
+    // The grown fraction at the timeline's time (-1 before the start) and the speed slope there.
+    float ComputeGrownFraction(const SGrowthState& parent, float& fSlope);
+    // Finds the weld band on the parent again from the moved start; false when a ray misses.
+    bool ReweldGrowthBand(const SMatrix3x3& matNewStart, float fParentScale);
+    // Wind values inherited from the wind parent at the attachment; the parent's wind level.
+    int InheritWindValues(SVertexAttributes& attributes, bool bFromSkinOwner, bool bZerosWithoutParent) const;
+    // A child's place on the spine for wind and colour queries: points i - 1 and i and the weight.
+    bool FindSpinePair(float fPosition, int& nIndex, float& fWeight) const;
     // A setting's curve at fX; a node without a generator reads flat curves of 1.
     float SkinCurveAt(int nRecord, float fX) const;
     // V per spine point by the texture settings (bWriteV false: only the V scale).
@@ -799,6 +883,15 @@ private:
     SVector3 m_vecShapeControlPos;
     SVector3 m_vecShapeControlDir;
     float m_fLengthCompensation = 0.0f;
+
+    // Manipulator handles: the manipulator's list, not owned.
+    SManipulatorHandleList* m_pHandles = nullptr;
+    bool m_bManipulatorsOutOfDate = false;
+
+    // Growth
+    std::unique_ptr<SBranchGrowthRecord> m_pGrowth;
+    // The timeline's growth has not reached the node: it shows nothing.
+    bool m_bNotYetGrown = false;
 
     // Skin
     SSkinMesh m_sKeptSkin;

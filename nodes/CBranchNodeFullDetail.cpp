@@ -4,7 +4,10 @@
 #include "framework/ZelSysApp.h"
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
+#include "model/STimelineData.h"
+#include "nodes/SBranchGrowthRecord.h"
 #include "nodes/SSubdivisionRecord.h"
+#include "nodes/SWeldBand.h"
 #include "nodes/SUvTileState.h"
 
 #include <algorithm>
@@ -20,6 +23,9 @@ void CBranchNode::BuildGeometry(std::uint8_t /*uState*/)
 void CBranchNode::ComputeFullGeometry()
 {
     SetState(NS_HAS_SKIN, false);
+    m_bNotYetGrown = false;
+    const CTreeModel* pGrowthModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr;
+    UpdateGrowthRecord(pGrowthModel != nullptr && pGrowthModel->GetTimelineData().m_bGrowth);
     if (GetBoolSetting(R_DECORATOR_ENABLED))
     {
         BuildDecoratorGeometry(m_sLod0, 0);
@@ -104,6 +110,7 @@ void CBranchNode::ComputeFullGeometry()
             m_sLod0.m_sWeldSkin.ExpandBounds(box);
         }
         SetBoundingBox(box);
+        StoreFullGrownSpine();
     }
 }
 
@@ -143,12 +150,8 @@ bool CBranchNode::BuildGeometry(SBranchLodGeometry& record, float fDetail)
     if (&record == &m_sLod0)
         m_fMaxRadius = fMaxRadius;
     OptimizeLengthSegments(record, fDetail);
+    ComputeWindWeightsAndColors(record);
     return true;
-}
-
-void CBranchNode::BuildDecoratorGeometry(SBranchLodGeometry& /*record*/, int /*nLevel*/)
-{
-    ZelReportUnbuilt("CBranchNode::BuildDecoratorGeometry");
 }
 
 std::int32_t CBranchNode::GetInheritedMaterial(int nRecord, std::int32_t& nUvArea) const

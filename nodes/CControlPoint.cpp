@@ -456,10 +456,28 @@ void CControlPoint::AlignHandles()
 
 void CControlPoint::FitToMesh()
 {
-    // Only a branch can fit a point onto the mesh it grows along; for every other node type the
-    // tool leaves the point where it is.
-    if (m_pNode == nullptr || m_pNode->GetTypeKey() != QStringLiteral("Branch"))
+    // The node type decides whether and how a point fits into the mesh it grows along; the rays
+    // fan out across the drawn curve at this point.
+    if (m_pNode == nullptr || m_nKind != knControlPoint)
         return;
+    const SVector3 vecPoint = GetPosition();
+    SVector3 vecAlong;
+    if (m_pNext != nullptr)
+        vecAlong += m_pNext->GetPosition() - vecPoint;
+    if (m_pPrevious != nullptr)
+        vecAlong += vecPoint - m_pPrevious->GetPosition();
+    if (vecAlong.Normalize() == 0.0f)
+        vecAlong = SVector3(0.0f, 0.0f, 1.0f);
+    SVector3 vecSide = std::fabs(vecAlong.z) < 0.9f ? SVector3(0.0f, 0.0f, 1.0f).Cross(vecAlong)
+                                                    : SVector3(1.0f, 0.0f, 0.0f).Cross(vecAlong);
+    vecSide.Normalize();
+    SMatrix3x3 matFrame;
+    matFrame.SetRow(0, vecSide);
+    matFrame.SetRow(1, vecAlong.Cross(vecSide));
+    matFrame.SetRow(2, vecAlong);
+    SVector3 vecFitted = vecPoint;
+    if (m_pNode->FitPointToMesh(vecFitted, matFrame, -1.0f))
+        MoveTo(vecFitted);
 }
 
 // ---- Dragging ----

@@ -33,6 +33,7 @@ class ZelBezierSpline;
 class ZelMasterXMLInterface;
 class ZelProperty;
 class ZelPropertyContainer;
+struct SBoneRecord;
 struct SBox;
 struct SCameraView;
 struct SChildPlacement;
@@ -636,6 +637,21 @@ public:
     // The material in force at the node's end for a material property, as children and weld skins
     // inherit it; nUvArea is set only where the node has one. The base has none.
     virtual std::int32_t GetInheritedMaterial(int nPropertyIndex, std::int32_t& nUvArea) const;
+
+    // ---- Bones, wind statistics and colours ----
+    // The node's part of the tree's bone pass: hangs its bones from parentBone and numbers them
+    // from uiNextId on (the tree-wide counter); the base passes parentBone on to its children.
+    virtual void BuildBones(SBoneRecord& parentBone, std::uint32_t& uiNextId, float fValue, bool bFlag);
+    // Adds the start positions of level-1 wind nodes to vecSum (counting them in nCount) and raises
+    // afMaxLengths[level - 1] to their lengths; the base asks its children.
+    virtual void GatherWindStatistics(SVector3& vecSum, int& nCount, std::array<float, 4>& afMaxLengths);
+    // Red, green and blue in [0, 1] at fPosition along the node, where a child at nAnchorIndex
+    // starts (bAtEnd: an extension, which takes the last colour); black for types without colours.
+    virtual std::array<float, 3> GetColorAt(float fPosition, int nAnchorIndex, bool bAtEnd,
+                                            const SVector3& vecChildStart) const;
+    // Moves a hand-drawn control point to the middle of the mesh around it; false, with the point
+    // unchanged, where the node type cannot.
+    virtual bool FitPointToMesh(SVector3& vecPosition, const SMatrix3x3& matFrame, float fRadius);
 
     // ---- Collision shapes ----
     // Ranks nodes for collision capsules, larger first; the base ranks 0.

@@ -10,12 +10,14 @@
 
 class CNode;
 class ZelDisplayObject;
+class ZelProperty;
 
 // One viewport handle a node offers: where and how the node manipulator draws it and which of the
 // node's edits a drag changes. Node types fill the fields they use; the rest keep these defaults.
 struct SManipulatorHandle
 {
-    static constexpr std::int32_t knKindNode = 4;
+    static constexpr std::int32_t knKindNode = 4;       // a property arc of the node
+    static constexpr std::int32_t knKindForceMarker = 5;
 
     std::int32_t m_nKind = 0;
     CNode* m_pNode = nullptr; // not owned
@@ -35,6 +37,17 @@ struct SManipulatorHandle
     std::int32_t m_nColorCode = 2;
     float m_afRange[2] = {0.0f, 0.0f}; // lower and upper limit of an angular handle
     std::uint8_t m_auFlags[4] = {0, 0, 0, 0};
+    // Property arcs: the node's own edit property a drag changes (not owned), the arc's inner and
+    // outer radius, its start and end angle (radians) and segment count; which drag measure counts
+    // (0 the first over the first factor, 1 the second over the second) and how it is measured.
+    ZelProperty* m_pProperty = nullptr;
+    float m_afArcRadii[2] = {0.0f, 0.0f};
+    float m_afArcAngles[2] = {0.0f, 0.0f};
+    std::int32_t m_nArcSegments = 0;
+    std::uint8_t m_uMeasure = 0;
+    std::uint8_t m_uDragReference = 0;
+    std::uint8_t m_uDimmed = 0;
+    std::uint8_t m_uReadOnly = 0;
 
     // Working state of the node manipulator while it drags the handle.
     std::int32_t m_nDragState = 0;
