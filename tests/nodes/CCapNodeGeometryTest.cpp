@@ -96,17 +96,19 @@ TEST(CCapNodeGeometry, CapsCloseTheBranchEndWithTheExpectedTriangles)
         int m_nLip;           // "Segments:Lip"
         float m_fThickness;   // "Cap:Lip:Thickness"
         float m_fSlope;       // "Cap:Slope"
+        float m_fSpread;      // "Cap:Spread", with "Cap:Offset" 0.3 when not 0
         std::uint32_t m_uiDiscVertices;
         std::uint32_t m_uiDiscTriangles;
         std::uint32_t m_uiLipTriangles;
     };
     const SCase aCases[] = {
-        {"defaults", 8, 1, 1, 0.0f, 0.5f, 9, 8, 16},
-        {"four rings", 8, 3, 1, 0.0f, 0.5f, 25, 40, 16},
-        {"no rings: a fan over the rim", 8, 0, 1, 0.0f, 0.5f, 9, 6, 16},
-        {"three lip segments", 8, 1, 3, 0.2f, 0.5f, 9, 8, 48},
-        {"an odd rim", 7, 2, 2, 0.3f, -0.5f, 15, 21, 28},
-        {"a thick lip", 12, 2, 1, 0.5f, 0.0f, 25, 36, 24},
+        {"defaults", 8, 1, 1, 0.0f, 0.5f, 0.0f, 9, 8, 16},
+        {"four rings", 8, 3, 1, 0.0f, 0.5f, 0.0f, 25, 40, 16},
+        {"no rings: a fan over the rim", 8, 0, 1, 0.0f, 0.5f, 0.0f, 9, 6, 16},
+        {"three lip segments", 8, 1, 3, 0.2f, 0.5f, 0.0f, 9, 8, 48},
+        {"an odd rim", 7, 2, 2, 0.3f, -0.5f, 0.0f, 15, 21, 28},
+        {"a thick lip", 12, 2, 1, 0.5f, 0.0f, 0.0f, 25, 36, 24},
+        {"a raised, spread cap", 10, 2, 2, 0.2f, 0.5f, 0.8f, 21, 30, 40},
     };
     for (const SCase& c : aCases)
     {
@@ -116,6 +118,8 @@ TEST(CCapNodeGeometry, CapsCloseTheBranchEndWithTheExpectedTriangles)
         fixture.SetInt(CCapNode::R_SEGMENTS_LIP, c.m_nLip);
         fixture.Set(CCapNode::R_CAP_LIP_THICKNESS, c.m_fThickness);
         fixture.Set(CCapNode::R_CAP_SLOPE, c.m_fSlope);
+        fixture.Set(CCapNode::R_CAP_SPREAD, c.m_fSpread);
+        fixture.Set(CCapNode::R_CAP_OFFSET, c.m_fSpread != 0.0f ? 0.3f : 0.0f);
         fixture.Build();
         ASSERT_TRUE(fixture.m_cap.IsGeometryBuilt());
         const SCapNodeGeometry& level = *fixture.m_cap.GetLevel(0);
@@ -234,4 +238,27 @@ TEST(CCapNodeGeometry, LevelsFollowTheBranchAndCollapseIntoItsTip)
     // Level 0 morphs onto itself.
     const SMeshVertex& first = fixture.m_cap.GetLevel(0)->m_sDisc.m_pVertices[0];
     EXPECT_EQ(SVector3(first.m_afLodData[0], first.m_afLodData[1], first.m_afLodData[2]), first.m_vecPosition);
+}
+
+TEST(CCapNodeGeometry, SpreadWidensTheRaisedPartOnly)
+{
+    CCapFixture flat(8);
+    flat.Set(CCapNode::R_CAP_OFFSET, 0.5f);
+    flat.Build();
+    CCapFixture spread(8);
+    spread.Set(CCapNode::R_CAP_OFFSET, 0.5f);
+    spread.Set(CCapNode::R_CAP_SPREAD, 1.0f);
+    spread.Build();
+    const SSkinMesh& a = flat.m_cap.GetLevel(0)->m_sDisc;
+    const SSkinMesh& b = spread.m_cap.GetLevel(0)->m_sDisc;
+    const SVector3 vecTip = flat.End().m_vecPosition;
+    // The rim moves away from the axis, the centre on the axis stays.
+    for (int k = 0; k < 8; ++k)
+    {
+        const SVector3 p = a.m_pVertices[k].m_vecPosition - vecTip;
+        const SVector3 q = b.m_pVertices[k].m_vecPosition - vecTip;
+        EXPECT_GT(q.x * q.x + q.y * q.y, p.x * p.x + p.y * p.y) << k;
+        EXPECT_FLOAT_EQ(q.z, p.z) << k;
+    }
+    EXPECT_EQ(a.m_pVertices[8].m_vecPosition, b.m_pVertices[8].m_vecPosition);
 }
