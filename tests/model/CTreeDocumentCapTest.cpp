@@ -77,6 +77,11 @@ TEST_F(CTreeDocumentCapTest, CapGeneratorsSurviveTheRoundTrip)
     static_cast<CSplineProperty*>(pCaps->FindProperty(u"Segments:Rings"))->SetValue(3.0f);
     static_cast<CSplineProperty*>(pCaps->FindProperty(u"Cap:Lip:Thickness"))->SetValue(0.125f);
 
+    // A compute with caps in the tree runs through without reaching unbuilt cap work.
+    m_app.TakeText();
+    model.ComputeHeadless(0);
+    EXPECT_EQ(m_app.TakeText().find("CCapNode"), std::string::npos);
+
     // A first save and load settles what a reload adds; from then on the file reads back as written.
     ASSERT_TRUE(m_document.SaveModel(Path("first.avp"), nullptr));
     ASSERT_TRUE(m_document.LoadModel(Path("first.avp"), false));
