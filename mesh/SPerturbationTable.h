@@ -23,3 +23,6 @@ static_assert(sizeof(SPerturbationTable) == 75 * sizeof(float));
 // The draws interleave the octaves (sample i of every octave that has one, for i = 0 to 39), so
 // the order is part of what a seed gives and must not change.
 void DrawRandomPerturbation(SPerturbationTable& table, std::uint32_t& uiCursor);
+// Four-octave periodic value noise at the fractional part of fX: each octave interpolates its
+// table linearly and wraps from its last entry to its first.
+float SampleOctaveNoise(const SPerturbationTable& table, float fX);

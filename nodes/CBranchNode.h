@@ -382,6 +382,15 @@ public:
     bool SupportsClickPlace() const override;
     bool CanBeHandDrawn() const override;
     bool IsSubdivisionParticipant() const override;
+    bool HasFailedAttachment() const override;
+    const std::vector<SCageFace>* GetCageRecords() const override;
+    // Caps and other end pieces ask these of the branch they close.
+    bool IsLodRecordMarked(int nLevel) const override;
+    bool HasUvDrops() const override;
+    int GetChildMaterialRecord() const override;
+    // The UV drops in a model file: "UvDrops" with one "Drop" per drop.
+    void WriteExtraXml(ZelMasterXMLInterface& xml) override;
+    void ReadExtraXml(ZelMasterXMLInterface& xml) override;
     int LodKind() const override;
 
     // ---- Reactions to properties ----
@@ -628,6 +637,17 @@ public:
     void ComputeShapeControl();
     // Grows m_vSpine from the start frame under the shape settings, forces and obstruction.
     void ApplyForcesAndObstruction();
+    // Shaping after the forces: "Spine:Noise:Late:*" noise across the spine (before obstacles:
+    // stopped at the first sample that touched one and faded out over nLookAhead samples before
+    // it), "Spine:Shape:Straightness" and "Spine:Jink:*".
+    void ApplyLateNoise(float s);
+    void ApplyLateNoiseBeforeObstacles(float s, int nLookAhead);
+    void StraightenSpine();
+    void ApplyJinks();
+    // "Spine:Noise:Late:Amount" x spine length x 0.1.
+    float GetLateNoiseScale() const;
+    // Distance of the first skin vertex from the first sample; 0 before the first skin.
+    float GetSkinBaseRadius() const;
     // False when the branch grows into the interior of its parent's crown.
     bool PassesInteriorPrune(float fThreshold, const SVector3& vecDirection) const;
     // Fills the settings from the node and lists its obstructing forces; the first, or null.
@@ -702,6 +722,11 @@ public:
     int SnapSegmentCount(int nCount, const SUvMappingSettings& settings) const;
     // Blends an extension's normals along its skin.
     void SmoothExtensionNormals(SBranchLodGeometry& record) const;
+    // Pulls a ring vertex toward the ring's squash axis (row 0 of the point's frame turned by the
+    // "Skin:Squash:Rotate" curve x fAngleScale degrees) by the "Skin:Squash:Amount" curve x
+    // fWeight x fAmount at fPosition; false, leaving the vertex, when fAmount is not above 0.
+    bool ComputeSquash(SVector3& vecVertex, float fAmount, float fAngleScale, const SVector3& vecCentre,
+                       const SSpinePoint& point, float fPosition, float fWeight) const;
 
     // ---- Displacement and flares ----
     // Fills the settings from the displacement properties; answers the extension reach.
@@ -745,7 +770,7 @@ public:
     // The weld found purely by rays cast along the branch, for mesh parents.
     void WeldByRayCasts();
     // Whether a node whose ray-cast weld failed stays in the model.
-    bool HandleWeldFailure() const;
+    bool KeepAfterFailedWeld() const;
     float ComputeWeldSpreadScale(float fAngle, float fStartAngle, float fSpread, float fLower, float fUpper,
                                  float fAdjust) const;
     float GetAngleStartEditOffset() const;

@@ -758,8 +758,17 @@ void CBranchNode::ApplyForcesAndObstruction()
             }
         }
     }
-    if (GetFloatSetting(R_SPINE_NOISE_LATE_AMOUNT) * m_fLength * 0.1f > 0.0f && (bHitOnce || bObstructionEvaluated))
-        ReportMessage(21);
+    // Noise after obstacles would push the spine back into them.
+    const float fLateNoise = GetLateNoiseScale();
+    if (fLateNoise > 0.0f)
+    {
+        if (bHitOnce || bObstructionEvaluated || (m_uiBranchFlags & kuHitObstacle) != 0)
+            ReportMessage(21);
+        else
+            ApplyLateNoise(fLateNoise);
+    }
+    StraightenSpine();
+    ApplyJinks();
     ReleaseObstruction();
 }
 

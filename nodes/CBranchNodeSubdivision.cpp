@@ -3,6 +3,7 @@
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
 #include "framework/ZelSysApp.h"
+#include "nodes/CCageNode.h"
 #include "nodes/SSubdivisionRecord.h"
 
 #include <algorithm>
@@ -242,8 +243,8 @@ void CBranchNode::BuildSubdivisionSkin()
     record.m_sSkin.ResetCounts();
     if (!record.m_vFaces.empty() && !record.m_bIntersectionFailed)
     {
-        // The whole-tree cage that takes the participants is not there yet.
-        ZelReportUnbuilt("CCageNode::AddParticipant");
+        if (auto* pCage = dynamic_cast<CCageNode*>(GetCage() != nullptr ? GetCage() : FindOwningCage()))
+            pCage->AddParticipant(this);
     }
 }
 

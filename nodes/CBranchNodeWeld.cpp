@@ -164,7 +164,7 @@ float CBranchNode::GetAngleStartEditOffset() const
     return GetCommonEditValue(CE_ROTATION);
 }
 
-bool CBranchNode::HandleWeldFailure() const
+bool CBranchNode::KeepAfterFailedWeld() const
 {
     const CNode* pParent = GetParentNode();
     return HasEdits() || (pParent != nullptr && pParent->KeepsChildrenOnFailedWeld()) ||
@@ -511,7 +511,7 @@ void CBranchNode::WeldByRayCasts()
     if (!(fLength > 0.0f))
     {
         m_uiBranchFlags &= std::uint8_t(~kuWelded);
-        if (!HandleWeldFailure())
+        if (!KeepAfterFailedWeld())
             dropGeometry();
         return;
     }
@@ -520,7 +520,7 @@ void CBranchNode::WeldByRayCasts()
     if (pOwner == nullptr)
     {
         m_uiBranchFlags &= std::uint8_t(~kuWelded);
-        if (!HandleWeldFailure())
+        if (!KeepAfterFailedWeld())
             dropGeometry();
         return;
     }
@@ -557,7 +557,7 @@ void CBranchNode::WeldByRayCasts()
         band.m_vecFailedOrigin = vecAxisOrigin;
         band.m_vecFailedDirection = d;
         ReportMessage(34);
-        if (!HandleWeldFailure())
+        if (!KeepAfterFailedWeld())
             dropGeometry();
         return;
     }
@@ -655,7 +655,7 @@ void CBranchNode::WeldByRayCasts()
     m_vecStartPosition = band.m_vecSavedStart;
     band.MarkFailed(vecLastOrigin, d);
     m_uiBranchFlags &= std::uint8_t(~kuWelded);
-    if (!HandleWeldFailure())
+    if (!KeepAfterFailedWeld())
         dropGeometry();
 }
 

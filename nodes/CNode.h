@@ -25,6 +25,7 @@
 
 class CAssets;
 class CForceObject;
+struct SCageFace;
 class CGenerator;
 class CTreeModel;
 class IExportGeometrySink;
@@ -580,6 +581,20 @@ public:
     virtual CNode* GetCage() const;
     virtual CNode* GetSubdivisionCage() const;
     virtual void GetDefaultVertexAttributes(SVertexAttributes& attributes) const;
+    // The node's own attachment to its parent's subdivision skin failed.
+    virtual bool HasFailedAttachment() const;
+    // The faces the node hands to the whole-tree cage; null when it hands none.
+    virtual const std::vector<SCageFace>* GetCageRecords() const;
+
+    // ---- What caps and other end pieces ask of their parent ----
+    // The level's geometry is marked: hidden, collapsed or failed.
+    virtual bool IsLodRecordMarked(int nLevel) const;
+    // The node carries user-assigned UV areas on its texture tiles.
+    virtual bool HasUvDrops() const;
+    // The material record (for GetInheritedMaterial) that end pieces on this node wear; -1 for none.
+    virtual int GetChildMaterialRecord() const;
+    // The node's surface faces inward.
+    virtual bool IsInsideOut() const;
 
     // ---- Lightmaps, batched leaves and packing ----
     virtual void ResetLightmapScalars();

@@ -22,7 +22,7 @@ struct SCageFace
     };
 
     CNode* m_pOwner = nullptr;
-    std::int32_t m_nReserved = 0;
+    std::int32_t m_nPart = 0;            // which of the owner's meshes the face comes from
     std::uint8_t m_ucFlagA = 0;
     std::uint8_t m_ucSkinFace = 0;       // 1 for a skin face, 0 for a band face
     SCorner m_aCorners[4];

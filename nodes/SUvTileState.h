@@ -23,6 +23,7 @@ struct SUvTileState
         std::int32_t m_iMaterial = -10;
         std::int32_t m_iUvArea = -10;
         std::int32_t m_nIndex = -1;
+        float m_fWeight = 1.0f;
     };
     // The skins of one level cut at the tile boundaries.
     struct SLevel

@@ -7,6 +7,7 @@
 #include "model/CGenerator.h"
 #include "nodes/CBaseNode.h"
 #include "nodes/CBlankNode.h"
+#include "nodes/CCageNode.h"
 #include "nodes/SManipulatorHandleList.h"
 #include "mesh/SRayHit.h"
 #include "tests/nodes/StartNodeTestModel.h"
@@ -449,12 +450,12 @@ TEST_F(CStartNodeDiscTest, RescalingScalesSizeSinkAndDistancesButNotTheRadius)
     }
 }
 
-TEST(CStartNode, WithoutARegisteredCageTheRootOwnsNone)
+TEST(CStartNode, TheRootOwnsTheWholeTreeCage)
 {
     CStartNode root;
     EXPECT_TRUE(root.OwnsCage());
-    EXPECT_EQ(root.GetCage(), nullptr);
-    EXPECT_EQ(root.GetSubdivisionCage(), nullptr);
+    ASSERT_NE(dynamic_cast<CCageNode*>(root.GetCage()), nullptr);
+    EXPECT_EQ(root.GetSubdivisionCage(), root.GetCage());
 }
 
 TEST_F(CStartNodeDiscTest, ModelComputesTheDiscFromTheTreeGeneratorsSettings)
