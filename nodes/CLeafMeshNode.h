@@ -198,6 +198,13 @@ public:
     void Update() override;
     // "Edit global settings..." selects the scene light and shows its global settings.
     void OnPropertyAction(ZelProperty* pProperty) override;
+    // Only the node's "Edit global settings..." (and, without properties, no property at all).
+    bool IsActionProperty(ZelProperty* pProperty) override;
+    void BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups,
+                            const std::vector<ZelProperty*>* pGeneratorProperties) override;
+    // The node's material offset ("AltOffset") beside the node base's data.
+    void WriteExtraXml(ZelMasterXMLInterface& xml) override;
+    void ReadExtraXml(ZelMasterXMLInterface& xml) override;
 
     // ---- Node interface ----
     bool IsLeafLike() const override { return true; }
@@ -221,6 +228,37 @@ public:
     // when "Collision:Also remove descendants" is on.
     void ClearMeshVertexAttributes() override;
     bool HasValidPosition() const override { return TestState(NS_VALID_POSITION); }
+    int GetWindWeightPropertyIndex() const override { return R_WIND_SCALAR; }
+    int MapLegacyTemplateIndex(int nIndex) const override;
+
+    // ---- Property rules and presets (generator records or the node's own parameters) ----
+    // bShowVertexColors: rows of "Vertex Color:" are shown.
+    bool IsPropertyVisible(ZelProperty* pProperty, const PropertyList* pGeneratorProperties, bool bHandDrawn,
+                           bool bShowVertexColors) const override;
+    // Automatic wind weights for the wind mode in force.
+    void SetWindApply(bool bApply, PropertyList& aGeneratorProperties) override;
+    // Reloads the weight and cross of the wind mode in force, then the children's.
+    void UpdateWindParameters() override;
+    // Visual-effects wind only: fFirst above 1 silences the weight, else it is the group.
+    void ApplyWindSettings(PropertyList& aGeneratorProperties, float fFirst, float fSecond) override;
+    void ApplyGrowthWizard(PropertyList& aGeneratorProperties, bool bInPlace, int nLevel) override;
+    void ResetLightmapScalars() override;
+    void ResetLightmapWeights(PropertyList& aGeneratorProperties) override;
+    // Older files kept single wind settings: they become the per-mode ones unless the file has those.
+    void OnGeneratorLoaded(CGenerator* pGenerator) override;
+
+    // ---- Drawing and export ----
+    void SubmitRenderBatches(int nKey, int nRow, int nBucket, int nBucketCount, bool bForce) override;
+    void CollectRenderParts(std::vector<SSkinMesh*>& apParts) override;
+    // A batch of the main skin of the export's level, and one of the back skin when it has one.
+    void AddGeometryBatches(IExportGeometrySink& geometry) override;
+    void GetBoundingSphere(SVector3& vecCentre, float& fRadius) const;
+    // 2 in visual-effects wind with the second group, else 1.
+    int GetWindGroupCount() const;
+    // The mesh the leaf uses, for the asset-usage scan.
+    std::int32_t GetCurrentAltOffset() const { return m_nMesh; }
+    std::int32_t GetAltOffset() const { return m_nAltOffset; }
+    void SetAltOffset(std::int32_t nOffset) { m_nAltOffset = nOffset; }
 
     // ---- Geometry parts and levels of detail ----
     int GetSkinCount() const override { return 2; }
