@@ -219,7 +219,7 @@ public:
     void PostPass() override;
     // The season phase; bBlownAway when the leaf is gone.
     float GetSeasonValue(bool& bBlownAway) const override;
-    // A point along the leaf's length with the leaf frame.
+    // A child at an anchor of the leaf's mesh asset, on the built leaf; anchor -1 asks the parent.
     bool GetAttachmentFrame(float fPosition, float fAngle, int nAnchorIndex, SVector3& vecPosition,
                             SMatrix3x3& matFrame, SMatrix3x3& matParentFrame, float& fAttachValue,
                             float& fAttachRadius, void* pDetails, std::uint32_t uiSeedId, CGenerator* pGenerator,
@@ -294,6 +294,10 @@ public:
     // The mesh level to build at LOD value fValue; knUseBuiltInLod for the built-in mesh.
     int ChooseMeshLod(const SMeshInfo* pMesh, bool bFallbackAllowed, float fValue) const;
     void UpdateBounds();
+    // The "Accurate" geometry kill test: an edge of the built leaf meets a geometry force too far out.
+    bool IsLeafCutByGeometry() const;
+    // Re-aims the normals by the leaf's and the tree's global lighting weights.
+    void ApplyGlobalLightingAdjustments(SSkinMesh& skin) const;
 
     // ---- Growth ----
     // How far the leaf has grown, 0 to 1, at the timeline's growth time under a parent in state
