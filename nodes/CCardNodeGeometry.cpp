@@ -338,7 +338,7 @@ void CCardNode::SubmitRenderBatches(int nKey, int nRow, int nBucket, int nBucket
         return;
     if (nBucket != m_nRandomBucket % std::max(nBucketCount, 1))
         return;
-    if (IsHidden() || m_pGenerator == nullptr || m_pGenerator->IsHidden())
+    if (IsHiddenOrIsolated() || m_pGenerator == nullptr || m_pGenerator->IsHiddenOrIsolated())
         return;
     SCardLodGeometry* pLevel = GetLodLevelForWrite(nKey);
     if (pLevel == nullptr || pLevel->m_bEmpty)
@@ -354,7 +354,7 @@ void CCardNode::SubmitRenderBatches(int nKey, int nRow, int nBucket, int nBucket
 
 void CCardNode::CollectRenderParts(std::vector<SSkinMesh*>& apParts)
 {
-    if (IsHidden() || (m_pGenerator != nullptr && m_pGenerator->IsHidden()))
+    if (IsHiddenOrIsolated() || (m_pGenerator != nullptr && m_pGenerator->IsHiddenOrIsolated()))
         return;
     CollectLodParts(0, apParts);
 }
