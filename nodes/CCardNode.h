@@ -140,6 +140,11 @@ public:
                             bool bFlag) override;
     bool IsPropertyVisible(ZelProperty* pProperty, const PropertyList* pGeneratorProperties, bool bHandDrawn,
                            bool bShowAll) const override;
+    // Children sit on the anchors of the card's mesh: one candidate per anchor of group nGroup (any
+    // for 0) whose place along the card lies in [fFirst, fLast].
+    bool ProvidesChildPlacements() const override { return true; }
+    void GenerateOwnChildPlacements(PlacementList& aPlacements, CGenerator* pChildGenerator, int nSeedOffset,
+                                    float fFirst, float fLast, int nGroup) override;
     // Wind, lightmap and presets, on the generator's records or the node's own parameters.
     void SetWindApply(bool bApply, PropertyList& aGeneratorProperties) override;
     void UpdateWindParameters() override;

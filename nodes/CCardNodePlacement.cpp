@@ -2,10 +2,14 @@
 
 #include "assets/CAssets.h"
 #include "assets/SMeshLod.h"
+#include "framework/CSplineProperty.h"
 #include "framework/RandomTable.h"
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
+#include "framework/ZelProperty.h"
+#include "model/CGenerator.h"
 #include "model/CTreeModel.h"
+#include "model/SChildPlacement.h"
 #include "model/STimelineData.h"
 #include "nodes/LeafOrientation.h"
 #include "nodes/SNodeEdit.h"
@@ -221,4 +225,45 @@ bool CCardNode::GetAttachmentFrame(float fPosition, float fAngle, int nAnchorInd
     fAttachValue = (p - m_vecStartPosition).Length() + GetAccumulatedOffset();
     fAttachRadius = 1.0f;
     return true;
+}
+
+void CCardNode::GenerateOwnChildPlacements(PlacementList& aPlacements, CGenerator* pChildGenerator, int nSeedOffset,
+                                           float fFirst, float fLast, int nGroup)
+{
+    const SMeshInfo* pMesh = m_nMeshId == knBuiltInCard ? nullptr : ResolveCardMesh(m_nMeshId);
+    if (pChildGenerator == nullptr || pMesh == nullptr || !TestState(NS_VALID_POSITION) ||
+        m_sLod0.m_sSkin.m_uiNumVertices == 0)
+        return;
+    const int nLod = ChooseMeshLod(pMesh, pMesh->DraftIsSimple, ParamCurve(0.0f, R_DYNAMIC_LOD_MESH_INDEX));
+    if (nLod < 0 || std::size_t(nLod) >= pMesh->m_vLods.size())
+        return;
+    ZelProperty* pSeed = pChildGenerator->FindProperty(u"Random Seeds:Generation");
+    std::uint32_t uiCursor = 0;
+    SeedRandomIndex(uiCursor, std::uint32_t((pSeed != nullptr ? pSeed->GetInt() : 0) + 2 * nSeedOffset));
+    auto* pSize = dynamic_cast<CSplineProperty*>(pChildGenerator->FindProperty(u"Generation:Size scalar"));
+    auto* pSink = dynamic_cast<CSplineProperty*>(pChildGenerator->FindProperty(u"Generation:Sink"));
+    auto* pPruning = dynamic_cast<CSplineProperty*>(pChildGenerator->FindProperty(u"Generation:Pruning"));
+    const std::vector<SMeshAnchor>& aAnchors = pMesh->m_vLods[std::size_t(nLod)].Anchors;
+    for (std::size_t i = 0; i < aAnchors.size(); ++i)
+    {
+        const SMeshAnchor& anchor = aAnchors[i];
+        if (nGroup != 0 && anchor.Id != nGroup)
+            continue;
+        const float h = anchor.Distance;
+        if (h < fFirst || h > fLast)
+            continue;
+        const float t = fLast == fFirst ? h : std::clamp((h - fFirst) / (fLast - fFirst), 0.0f, 1.0f);
+        SChildPlacement placement;
+        placement.m_fPosition = h;
+        placement.m_fCurveCoordinate = t;
+        placement.m_nAnchorIndex = std::int32_t(i);
+        placement.m_pGenerator = pChildGenerator;
+        placement.m_fSizeScalar =
+            pSize != nullptr ? pChildGenerator->EvaluateHierarchyProperty(this, pSize, &uiCursor, t, 0.0f, 22.0f) : 1.0f;
+        placement.m_fSink =
+            pSink != nullptr ? pChildGenerator->EvaluateHierarchyProperty(this, pSink, &uiCursor, t, 0.0f, 25.0f) : 0.0f;
+        const float fKeep = pPruning != nullptr ? EvaluateHierarchyCurve(pChildGenerator, this, pPruning, t) : 1.0f;
+        placement.SetRemoved(DrawRandom(uiCursor) > fKeep);
+        aPlacements.push_back(placement);
+    }
 }

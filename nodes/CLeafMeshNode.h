@@ -229,6 +229,11 @@ public:
     void ClearMeshVertexAttributes() override;
     bool HasValidPosition() const override { return TestState(NS_VALID_POSITION); }
     int GetWindWeightPropertyIndex() const override { return R_WIND_SCALAR; }
+    // Children sit on the anchors (or anchor points) of the leaf's mesh: one candidate per anchor of
+    // group nGroup (any for 0) whose place along the leaf lies in [fFirst, fLast].
+    bool ProvidesChildPlacements() const override { return true; }
+    void GenerateOwnChildPlacements(PlacementList& aPlacements, CGenerator* pChildGenerator, int nSeedOffset,
+                                    float fFirst, float fLast, int nGroup) override;
     int MapLegacyTemplateIndex(int nIndex) const override;
 
     // ---- Property rules and presets (generator records or the node's own parameters) ----

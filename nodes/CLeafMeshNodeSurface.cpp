@@ -1,11 +1,15 @@
 #include "nodes/CLeafMeshNode.h"
 
 #include "assets/SMeshLod.h"
+#include "framework/CSplineProperty.h"
 #include "framework/FrameAlignment.h"
+#include "framework/RandomTable.h"
 #include "framework/SBox.h"
 #include "framework/SMeshVertex.h"
+#include "framework/ZelProperty.h"
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
+#include "model/SChildPlacement.h"
 #include "nodes/MatrixProduct.h"
 #include "nodes/SCurveParameter.h"
 #include "scene/CForceObject.h"
@@ -260,5 +264,50 @@ void CLeafMeshNode::ApplyGlobalLightingAdjustments(SSkinMesh& skin) const
         vertex.m_vecBinormal = matTurn.GetRow(0);
         vertex.m_vecTangent = matTurn.GetRow(1);
         vertex.m_vecNormal = vecNew;
+    }
+}
+
+void CLeafMeshNode::GenerateOwnChildPlacements(PlacementList& aPlacements, CGenerator* pChildGenerator,
+                                               int nSeedOffset, float fFirst, float fLast, int nGroup)
+{
+    if (pChildGenerator == nullptr || !TestState(NS_VALID_POSITION) || m_aLod0.m_main.m_uiNumVertices == 0)
+        return;
+    const SMeshInfo* pMesh = m_nMesh == knBuiltInMesh ? nullptr : ResolveLeafMesh(m_nMesh);
+    if (pMesh == nullptr || m_aLod0.m_nLodValue < 0 || std::size_t(m_aLod0.m_nLodValue) >= pMesh->m_vLods.size())
+        return;
+    const CAssets::SMeshLod& lod = pMesh->m_vLods[std::size_t(m_aLod0.m_nLodValue)];
+    ZelProperty* pSeed = pChildGenerator->FindProperty(u"Random Seeds:Generation");
+    const std::uint32_t uiSeed = std::uint32_t(pSeed != nullptr ? pSeed->GetInt() : 0);
+    std::uint32_t auCursors[3] = {0, 0, 0};
+    SeedRandomIndex(auCursors[0], uiSeed + std::uint32_t(nSeedOffset));
+    SeedRandomIndex(auCursors[1], uiSeed - std::uint32_t(nSeedOffset));
+    SeedRandomIndex(auCursors[2], uiSeed + 2u * std::uint32_t(nSeedOffset));
+    auto* pSize = dynamic_cast<CSplineProperty*>(pChildGenerator->FindProperty(u"Generation:Size scalar"));
+    auto* pSink = dynamic_cast<CSplineProperty*>(pChildGenerator->FindProperty(u"Generation:Sink"));
+    auto* pPruning = dynamic_cast<CSplineProperty*>(pChildGenerator->FindProperty(u"Generation:Pruning"));
+
+    const bool bPoints = !lod.m_vInstances.empty();
+    const std::size_t nCount = bPoints ? lod.m_vInstances.size() : lod.Anchors.size();
+    for (std::size_t i = 0; i < nCount; ++i)
+    {
+        const float h = bPoints ? lod.m_vInstances[i].m_fDistance : lod.Anchors[i].Distance;
+        const std::int32_t nAnchorGroup = bPoints ? lod.m_vInstances[i].m_nGroup : lod.Anchors[i].Id;
+        if ((nGroup != 0 && nAnchorGroup != nGroup) || h < fFirst || h > fLast)
+            continue;
+        const float t = fLast == fFirst ? h : std::clamp((h - fFirst) / (fLast - fFirst), 0.0f, 1.0f);
+        SChildPlacement placement;
+        placement.m_fPosition = h;
+        placement.m_fCurveCoordinate = t;
+        placement.m_nAnchorIndex = std::int32_t(i);
+        placement.m_pGenerator = pChildGenerator;
+        placement.m_fSizeScalar =
+            pSize != nullptr ? pChildGenerator->EvaluateHierarchyProperty(this, pSize, &auCursors[0], t, 0.0f, 22.0f)
+                             : 1.0f;
+        placement.m_fSink =
+            pSink != nullptr ? pChildGenerator->EvaluateHierarchyProperty(this, pSink, &auCursors[1], t, 0.0f, 25.0f)
+                             : 0.0f;
+        const float fKeep = pPruning != nullptr ? EvaluateHierarchyCurve(pChildGenerator, this, pPruning, t) : 1.0f;
+        placement.SetRemoved(DrawRandom(auCursors[2]) > fKeep);
+        aPlacements.push_back(placement);
     }
 }
