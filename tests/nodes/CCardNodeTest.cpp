@@ -61,6 +61,8 @@ struct SCardRig
 {
     explicit SCardRig(int nCards)
     {
+        // A placed parent: exports and queries look up the hierarchy.
+        parent.SetState(CNode::NS_VALID_POSITION, true);
         for (int i = 0; i < nCards; ++i)
         {
             auto pCard = std::make_unique<CTestCard>();

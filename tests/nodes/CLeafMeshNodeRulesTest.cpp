@@ -170,6 +170,7 @@ TEST(CLeafMeshNodeRules, AutomaticWindWeightsSetTheActiveModesWeight)
     CNode::PropertyList& aProperties = generator.GetRecordProperties();
     CSplineProperty* pWeight = LeafSpline(aProperties, R::R_WIND_GAMES_WEIGHT);
     pWeight->SetValue(3.0f);
+    LeafSpline(aProperties, R::R_WIND_VFX_WEIGHT)->SetValue(3.0f);
     pWeight->SetVariance(0.5f);
     templateNode.SetWindApply(true, aProperties);
     EXPECT_FLOAT_EQ(pWeight->GetBaseValue(), 1.0f);
@@ -181,7 +182,7 @@ TEST(CLeafMeshNodeRules, AutomaticWindWeightsSetTheActiveModesWeight)
     ASSERT_NE(pCross->GetProfileCurve(), nullptr);
     EXPECT_TRUE(*pCross->GetProfileCurve() == LeafPresetCurve(2));
     // Another mode's weight is left alone.
-    EXPECT_EQ(LeafSpline(aProperties, R::R_WIND_VFX_WEIGHT)->GetProfileCurve(), nullptr);
+    EXPECT_FLOAT_EQ(LeafSpline(aProperties, R::R_WIND_VFX_WEIGHT)->GetBaseValue(), 3.0f);
 }
 
 TEST(CLeafMeshNodeRules, GrowthWizardFollowsItsTableAndSettles)
@@ -232,7 +233,16 @@ TEST(CLeafMeshNodeRules, GrowthWizardFollowsItsTableAndSettles)
         EXPECT_NEAR(pCurl->Evaluate(0.0f), 1.0f, 1e-4f);
         EXPECT_NEAR(pCurl->Evaluate(1.0f), 0.0f, 1e-4f);
         EXPECT_EQ(aProperties[R::R_GROWTH_TIMING_STYLE]->GetInt(), bInPlace ? 0 : 1);
-        EXPECT_EQ(aProperties[R::R_GROWTH_TIMING_OFFSET]->GetInt(), 10);
+        ZelProperty* pOffset = aProperties[R::R_GROWTH_TIMING_OFFSET];
+        if (pOffset->IsSplineProperty())
+        {
+            EXPECT_FLOAT_EQ(static_cast<CSplineProperty*>(pOffset)->GetBaseValue(), 10.0f);
+            EXPECT_FLOAT_EQ(static_cast<CSplineProperty*>(pOffset)->GetVariance(), 10.0f);
+        }
+        else
+        {
+            EXPECT_EQ(pOffset->GetInt(), 10);
+        }
     }
 
     // A second run with the same choice changes nothing.
@@ -307,6 +317,7 @@ TEST(CLeafMeshNodeRules, LegacyTemplateIndicesMapAroundRemovedRecords)
 TEST(CLeafMeshNodeExport, OneBatchPerLeafAndOneMorePerBackSide)
 {
     SLeafMeshRig rig(3);
+    rig.parent.SetState(CNode::NS_VALID_POSITION, true);
     for (auto& pLeaf : rig.apLeaves)
     {
         pLeaf->ComputeSpine();

@@ -26,7 +26,13 @@ public:
 
     CAnchoredLeaf()
     {
-        m_mesh.m_vLods.push_back(CLeafMeshNode::BuiltInLeafMesh().m_vLods[0]);
+        const CAssets::SMeshLod& square = CLeafMeshNode::BuiltInLeafMesh().m_vLods[0];
+        m_mesh.m_vLods.resize(1);
+        CAssets::SMeshLod& lod = m_mesh.m_vLods[0];
+        lod.Vertices = square.Vertices;
+        lod.m_vVertexDistances = square.m_vVertexDistances;
+        lod.Indices = square.Indices;
+        lod.Extents = square.Extents;
         SMeshAnchor anchor;
         anchor.FirstIndex = 0;
         anchor.BasePoint = SVector3(1.0f, 0.0f, 0.0f);
@@ -77,6 +83,7 @@ SSkinMesh MakeLightingSquare()
 TEST(CLeafMeshNodeSurface, ChildrenSitOnTheAnchorsOfTheBuiltLeaf)
 {
     SLeafMeshRig rig(0);
+    rig.parent.SetState(CNode::NS_VALID_POSITION, true);
     auto pLeaf = std::make_unique<CAnchoredLeaf>();
     pLeaf->SetPlain();
     pLeaf->PlaceAt(0.5f, 0.0f);
