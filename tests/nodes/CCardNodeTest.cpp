@@ -2,7 +2,10 @@
 
 #include "assets/SMeshLod.h"
 #include "framework/SMeshVertex.h"
+#include "framework/ZelConsoleApp.h"
 #include "framework/ZelMasterXMLInterface.h"
+#include "model/CGenerator.h"
+#include "model/SChildPlacement.h"
 #include "nodes/CLeafMeshNode.h"
 #include "nodes/IExportGeometrySink.h"
 #include "nodes/NodeTypes.h"
@@ -117,6 +120,17 @@ SMeshInfo MakeCardLevelMesh(int nLods, std::vector<int> anEmpty = {})
     }
     return mesh;
 }
+
+// Answers the manipulator mode of the active tree window.
+class CCardManipulatorApp : public ZelConsoleApp
+{
+public:
+    explicit CCardManipulatorApp(int nMode) : m_nMode(nMode) {}
+    int GetManipulatorMode() override { return m_nMode; }
+
+private:
+    int m_nMode;
+};
 
 class CCardExportSink : public IExportGeometrySink
 {
@@ -482,4 +496,82 @@ TEST(CCardNode, BuildsAlikeOnOneAndEightThreads)
     ASSERT_EQ(aOne.size(), std::size_t(knCards) * 4u);
     ASSERT_EQ(aOne.size(), aEight.size());
     EXPECT_EQ(std::memcmp(aOne.data(), aEight.data(), aOne.size() * sizeof(SMeshVertex)), 0);
+}
+
+TEST(CCardNode, ChildrenSitOnTheAnchorsOfTheCardsMesh)
+{
+    SCardRig rig(1);
+    CTestCard& card = *rig.apCards[0];
+    card.m_mesh = MakeCardLevelMesh(1);
+    for (const auto& [fDistance, nGroup] : {std::pair{0.2f, 1}, std::pair{0.7f, 2}})
+    {
+        SMeshAnchor anchor;
+        anchor.FirstIndex = 0;
+        anchor.Distance = fDistance;
+        anchor.Id = nGroup;
+        anchor.BasePoint = SVector3(1.0f, 0.0f, 0.0f);
+        anchor.DirectionPoint = SVector3(0.0f, 0.0f, 1.0f);
+        card.m_mesh.m_vLods[0].Anchors.push_back(anchor);
+    }
+    PlaceAndBuildCard(card);
+    card.m_nMeshId = 5;
+    card.BuildCardMesh(5, 0, 0.0f, card.GetCardFrame());
+
+    SVector3 vecPosition;
+    SMatrix3x3 matFrame;
+    SMatrix3x3 matCopy;
+    float fValue = 0.0f;
+    float fRadius = 0.0f;
+    ASSERT_TRUE(card.GetAttachmentFrame(0.5f, 0.0f, 1, vecPosition, matFrame, matCopy, fValue, fRadius, nullptr, 0,
+                                        nullptr, false));
+    const SSkinMesh& skin = card.GetLod0().m_sSkin;
+    ExpectVectorNear(vecPosition, skin.m_pVertices[skin.m_pIndices[0]].m_vecPosition);
+    EXPECT_FLOAT_EQ(fRadius, 1.0f);
+    EXPECT_FALSE(card.GetAttachmentFrame(0.5f, 0.0f, 2, vecPosition, matFrame, matCopy, fValue, fRadius, nullptr, 0,
+                                         nullptr, false));
+
+    CCardNode templateNode;
+    CGenerator child(nullptr, &templateNode);
+    struct SCase
+    {
+        float m_fFirst;
+        float m_fLast;
+        int m_nGroup;
+        std::vector<int> m_anAnchors;
+        std::vector<float> m_afCoordinates;
+    };
+    const SCase aCases[] = {
+        {0.0f, 1.0f, 0, {0, 1}, {0.2f, 0.7f}},
+        {0.0f, 1.0f, 2, {1}, {0.7f}},
+        {0.5f, 1.0f, 0, {1}, {0.4f}},
+        {0.8f, 1.0f, 0, {}, {}},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.m_fFirst << " to " << c.m_fLast << " group " << c.m_nGroup);
+        CNode::PlacementList aPlacements;
+        card.GenerateOwnChildPlacements(aPlacements, &child, 0, c.m_fFirst, c.m_fLast, c.m_nGroup);
+        ASSERT_EQ(aPlacements.size(), c.m_anAnchors.size());
+        for (std::size_t i = 0; i < aPlacements.size(); ++i)
+        {
+            EXPECT_EQ(aPlacements[i].m_nAnchorIndex, c.m_anAnchors[i]);
+            EXPECT_NEAR(aPlacements[i].m_fCurveCoordinate, c.m_afCoordinates[i], 1e-6f);
+            EXPECT_EQ(aPlacements[i].m_pGenerator, &child);
+        }
+    }
+}
+
+TEST(CCardNode, ToolbarDropsGenerationWhileEditingNodes)
+{
+    for (const int nMode : {0, 2})
+    {
+        SCOPED_TRACE(nMode);
+        CCardManipulatorApp app(nMode);
+        CCardNode card;
+        std::vector<CArborvaneBaseObject::SToolbarGroup> aGroups;
+        card.BuildToolbarGroups(aGroups, nullptr);
+        ASSERT_EQ(aGroups.size(), nMode == 0 ? 8u : 7u);
+        EXPECT_EQ(aGroups.front().m_strLabel, nMode == 0 ? QStringLiteral("Gen") : QStringLiteral("Skin"));
+        EXPECT_EQ(aGroups.back().m_strPattern, QStringLiteral("Collision:|Shade Pruning:"));
+    }
 }
