@@ -13,6 +13,7 @@
 #include "nodes/IExportGeometrySink.h"
 #include "nodes/SExportOptions.h"
 #include "nodes/SGeometryBatch.h"
+#include "tests/model/AssetRowColumns.h"
 #include "tests/model/DocumentFileTestModel.h"
 #include "tests/model/DocumentTestApp.h"
 #include "tests/model/ModelTestAssets.h"
@@ -49,13 +50,26 @@ public:
     std::vector<SMeshVertex> m_aVertices;
 };
 
-// A first row of the generator's material table naming nMaterial.
+// The document application, also making the spline and UV patch columns of asset rows.
+class CLeavesDocumentApp : public CDocumentTestApp
+{
+public:
+    ZelProperty* CreateCustomProperty(int nKind, ZelPropertyContainer* pContainer, const QString& strKey,
+                                      bool /*bSaved*/) override
+    {
+        return CreateAssetRowColumn(nKind, pContainer, strKey);
+    }
+};
+
+// The generator's material table as one row naming nMaterial.
 void AddMaterialRow(CGenerator* pGenerator, const char16_t* szKey, qint32 nMaterial)
 {
     auto* pRows = dynamic_cast<ZelMultiProperty*>(pGenerator->FindProperty(szKey));
     ASSERT_NE(pRows, nullptr);
-    pRows->AddRow();
-    pRows->GetChild(pRows->GetRowCount() - 1, 0)->SetInt(nMaterial);
+    if (pRows->GetRowCount() == 0)
+        ASSERT_NE(pRows->AddRow(), nullptr);
+    ASSERT_EQ(pRows->GetRowCount(), 1);
+    pRows->GetChild(0, 0)->SetInt(nMaterial);
 }
 
 void SetNumber(CGenerator* pGenerator, float fNumber)
@@ -103,13 +117,19 @@ protected:
         SetNumber(m_pLeaves, 5.0f);
         SetNumber(m_pCards, 4.0f);
         for (CGenerator* pGenerator : {m_pLeaves, m_pCards})
+        {
             ASSERT_NO_FATAL_FAILURE(AddMaterialRow(pGenerator, u"Leaves:Type", 2));
+            // Every leaf stays on the tree whatever the season.
+            auto* pDrop = static_cast<CSplineProperty*>(pGenerator->FindProperty(u"Season:Drop time"));
+            pDrop->SetValue(1.0f);
+            pDrop->SetVariance(0.0f);
+        }
     }
 
     QString Path(const char* szName) const { return m_dir.filePath(QString::fromLatin1(szName)); }
 
     QTemporaryDir m_dir;
-    CDocumentTestApp m_app;
+    CLeavesDocumentApp m_app;
     CAssets m_assets{nullptr};
     CTreeDocument m_document;
     CTreeDocument m_loaded;
