@@ -121,12 +121,13 @@ SMeshInfo MakeCardLevelMesh(int nLods, std::vector<int> anEmpty = {})
     return mesh;
 }
 
-// Answers the manipulator mode of the active tree window.
+// An interactive run: answers the manipulator mode of the active tree window.
 class CCardManipulatorApp : public ZelConsoleApp
 {
 public:
     explicit CCardManipulatorApp(int nMode) : m_nMode(nMode) {}
     int GetManipulatorMode() override { return m_nMode; }
+    bool IsHeadless() override { return false; }
 
 private:
     int m_nMode;
@@ -412,6 +413,8 @@ TEST(CCardNode, LodLevelsScaleAndCollapse)
 
 TEST(CCardNode, ExportsOneBatchPerCardEvenWhenNeverDrawn)
 {
+    // An interactive run whose viewport never drew the cards still exports them.
+    CCardManipulatorApp app(0);
     SCardRig rig(3);
     for (auto& pCard : rig.apCards)
     {
