@@ -52,7 +52,7 @@ void CCardNode::ComputeSpine()
 void CCardNode::BuildGeometry(std::uint8_t /*uState*/)
 {
     SetState(NS_HAS_SKIN, false);
-    SetRemoved(false);
+    SetState(NS_COLLIDED, false);
 
     // The card discards the row's mesh choice: its shape is the material's main cutout.
     std::int32_t nSelector = 0;
