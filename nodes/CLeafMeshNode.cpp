@@ -336,21 +336,6 @@ QString CLeafMeshNode::GetGeometryPartName(int nPart) const
     }
 }
 
-bool CLeafMeshNode::GetAttachmentFrame(float fPosition, float /*fAngle*/, int /*nAnchorIndex*/, SVector3& vecPosition,
-                                       SMatrix3x3& matFrame, SMatrix3x3& matParentFrame, float& fAttachValue,
-                                       float& fAttachRadius, void* /*pDetails*/, std::uint32_t /*uiSeedId*/,
-                                       CGenerator* /*pGenerator*/, bool /*bFlag*/)
-{
-    if (!TestState(NS_VALID_POSITION))
-        return false;
-    vecPosition = m_vecPosition + m_matFrame.GetRow(1) * (fPosition * m_fSize);
-    matFrame = m_matFrame;
-    matParentFrame = m_matFrame;
-    fAttachValue = fPosition;
-    fAttachRadius = 0.0f;
-    return true;
-}
-
 void CLeafMeshNode::ClearMeshVertexAttributes()
 {
     m_aLod0.m_main.ClearVertexAttributes();

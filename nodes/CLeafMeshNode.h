@@ -198,6 +198,13 @@ public:
     void Update() override;
     // "Edit global settings..." selects the scene light and shows its global settings.
     void OnPropertyAction(ZelProperty* pProperty) override;
+    // Only the node's "Edit global settings..." (and, without properties, no property at all).
+    bool IsActionProperty(ZelProperty* pProperty) override;
+    void BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups,
+                            const std::vector<ZelProperty*>* pGeneratorProperties) override;
+    // The node's material offset ("AltOffset") beside the node base's data.
+    void WriteExtraXml(ZelMasterXMLInterface& xml) override;
+    void ReadExtraXml(ZelMasterXMLInterface& xml) override;
 
     // ---- Node interface ----
     bool IsLeafLike() const override { return true; }
@@ -212,7 +219,7 @@ public:
     void PostPass() override;
     // The season phase; bBlownAway when the leaf is gone.
     float GetSeasonValue(bool& bBlownAway) const override;
-    // A point along the leaf's length with the leaf frame.
+    // A child at an anchor of the leaf's mesh asset, on the built leaf; anchor -1 asks the parent.
     bool GetAttachmentFrame(float fPosition, float fAngle, int nAnchorIndex, SVector3& vecPosition,
                             SMatrix3x3& matFrame, SMatrix3x3& matParentFrame, float& fAttachValue,
                             float& fAttachRadius, void* pDetails, std::uint32_t uiSeedId, CGenerator* pGenerator,
@@ -221,6 +228,42 @@ public:
     // when "Collision:Also remove descendants" is on.
     void ClearMeshVertexAttributes() override;
     bool HasValidPosition() const override { return TestState(NS_VALID_POSITION); }
+    int GetWindWeightPropertyIndex() const override { return R_WIND_SCALAR; }
+    // Children sit on the anchors (or anchor points) of the leaf's mesh: one candidate per anchor of
+    // group nGroup (any for 0) whose place along the leaf lies in [fFirst, fLast].
+    bool ProvidesChildPlacements() const override { return true; }
+    void GenerateOwnChildPlacements(PlacementList& aPlacements, CGenerator* pChildGenerator, int nSeedOffset,
+                                    float fFirst, float fLast, int nGroup) override;
+    int MapLegacyTemplateIndex(int nIndex) const override;
+
+    // ---- Property rules and presets (generator records or the node's own parameters) ----
+    // bShowVertexColors: rows of "Vertex Color:" are shown.
+    bool IsPropertyVisible(ZelProperty* pProperty, const PropertyList* pGeneratorProperties, bool bHandDrawn,
+                           bool bShowVertexColors) const override;
+    // Automatic wind weights for the wind mode in force.
+    void SetWindApply(bool bApply, PropertyList& aGeneratorProperties) override;
+    // Reloads the weight and cross of the wind mode in force, then the children's.
+    void UpdateWindParameters() override;
+    // Visual-effects wind only: fFirst above 1 silences the weight, else it is the group.
+    void ApplyWindSettings(PropertyList& aGeneratorProperties, float fFirst, float fSecond) override;
+    void ApplyGrowthWizard(PropertyList& aGeneratorProperties, bool bInPlace, int nLevel) override;
+    void ResetLightmapScalars() override;
+    void ResetLightmapWeights(PropertyList& aGeneratorProperties) override;
+    // Older files kept single wind settings: they become the per-mode ones unless the file has those.
+    void OnGeneratorLoaded(CGenerator* pGenerator) override;
+
+    // ---- Drawing and export ----
+    void SubmitRenderBatches(int nKey, int nRow, int nBucket, int nBucketCount, bool bForce) override;
+    void CollectRenderParts(std::vector<SSkinMesh*>& apParts) override;
+    // A batch of the main skin of the export's level, and one of the back skin when it has one.
+    void AddGeometryBatches(IExportGeometrySink& geometry) override;
+    void GetBoundingSphere(SVector3& vecCentre, float& fRadius) const;
+    // 2 in visual-effects wind with the second group, else 1.
+    int GetWindGroupCount() const;
+    // The mesh the leaf uses, for the asset-usage scan.
+    std::int32_t GetCurrentAltOffset() const { return m_nMesh; }
+    std::int32_t GetAltOffset() const { return m_nAltOffset; }
+    void SetAltOffset(std::int32_t nOffset) { m_nAltOffset = nOffset; }
 
     // ---- Geometry parts and levels of detail ----
     int GetSkinCount() const override { return 2; }
@@ -256,6 +299,10 @@ public:
     // The mesh level to build at LOD value fValue; knUseBuiltInLod for the built-in mesh.
     int ChooseMeshLod(const SMeshInfo* pMesh, bool bFallbackAllowed, float fValue) const;
     void UpdateBounds();
+    // The "Accurate" geometry kill test: an edge of the built leaf meets a geometry force too far out.
+    bool IsLeafCutByGeometry() const;
+    // Re-aims the normals by the leaf's and the tree's global lighting weights.
+    void ApplyGlobalLightingAdjustments(SSkinMesh& skin) const;
 
     // ---- Growth ----
     // How far the leaf has grown, 0 to 1, at the timeline's growth time under a parent in state

@@ -99,7 +99,13 @@ void CLeafMeshNode::BuildGeometry(std::uint8_t /*uState*/)
     {
         m_aLod0.SetEmpty(false);
         BuildLeafMesh(m_nMesh, m_aLod0, 0.0f, m_matLeaf, m_fSeasonPhase, m_vecHitNormal, SVector3());
+        const bool bCut = ParamEnum(R_FORCES_GEOMETRY_KILL_ACTION) == knKillAccurate && IsLeafCutByGeometry();
         UpdateBounds();
+        if (bCut)
+        {
+            DiscardLeaf();
+            return;
+        }
     }
     SetState(NS_HAS_SKIN, true);
     if (m_pGrowth)
@@ -386,6 +392,11 @@ void CLeafMeshNode::BuildLeafMesh(std::int32_t nMesh, SLodSkinPair& target, floa
                 vertex.m_vecTangent = matAdjust.Transform(vertex.m_vecTangent);
             }
         }
+    }
+
+    else
+    {
+        ApplyGlobalLightingAdjustments(main);
     }
 
     if (ParamBool(R_LEAVES_FIX_WINDING))

@@ -149,7 +149,7 @@ const SLeafGroupRow kaLeafGroupRows[] = {
     {"Growth:Transitions:Fold", 'R', 0, 0, -kfLeafBig, kfLeafBig, 'L', kLeafL, 'P', 5, nullptr, nullptr},
     {"Growth:Timing:Start %", 'R', 1, 0, 0, 1, 'L', kLeafL, 'P', 1, nullptr, nullptr},
     {"Growth:Timing:Style", 'I', 0, 0, 0, 1, 'L', kLeafL, 'P', 0, "In place|Parent|Parent's start and end", nullptr},
-    {"Growth:Timing:Offset", 'I', 0, 0, 0, kfLeafBig, 'L', kLeafL, 'P', 0, nullptr, nullptr},
+    {"Growth:Timing:Offset", 'I', 0, 0, 0, 1.0e9f, 'L', kLeafL, 'P', 0, nullptr, nullptr},
     {"Growth:Noise:Wobble:Amount", 'R', 0.1f, 0, 0, 1, 'L', kLeafL, 'P', 1, nullptr, nullptr},
     {"Growth:Noise:Wobble:Frequency", 'R', 1, 0, 0, kfLeafBig, 'L', kLeafL, 'P', 1, nullptr, nullptr},
     {"Growth:Noise:Seed", 'I', 15000, 15000, 0, 30000, 'L', kLeafL, 'P', 0, nullptr, nullptr},
