@@ -363,6 +363,15 @@ void CBatchedLeafNode::ResetLightmapWeights(PropertyList& aGeneratorProperties)
     pWeight->GetParentCurves().front().SetPreset(1);
 }
 
+void CBatchedLeafNode::ResetLightmapScalars()
+{
+    if (!m_aParameters[R_LIGHTMAP_WEIGHT].IsUnedited())
+        if (ZelSysApp* pApp = ZelSysApp::Get())
+            pApp->AddUndo(this, QStringLiteral("reset lightmap scalars"), false);
+    ReloadParameter(R_LIGHTMAP_WEIGHT);
+    CNode::ResetLightmapScalars();
+}
+
 void CBatchedLeafNode::ApplyWindPreset(PropertyList& aGeneratorProperties, int nValue) const
 {
     if (SVertexAttributes::CurrentMode() != 7)

@@ -18,7 +18,7 @@
 class CSplineProperty;
 class CTreeModel;
 struct SMeshInfo;
-struct SBatchedLeafBuildSettings;
+struct SLeafBuildSettings;
 
 // The node type of "BatchedLeaf" generators. Its generator owns one such node, the batch, which
 // holds every leaf the generator places on the nodes of its one parent generator as plain
@@ -174,6 +174,8 @@ public:
     bool IsPropertyVisible(ZelProperty* pProperty, const PropertyList* pGeneratorProperties, bool bHandDrawn,
                            bool bShowAll) const override;
     void ResetLightmapWeights(PropertyList& aGeneratorProperties) override;
+    // Drops the node's own edit of "Lightmap:Weight", with an undo step when there was one.
+    void ResetLightmapScalars() override;
     // Carries a legacy file's single wind value into the per-mode wind properties.
     void OnGeneratorLoaded(CGenerator* pGenerator) override;
     void AddGeometryBatches(IExportGeometrySink& geometry) override;
@@ -234,13 +236,20 @@ private:
     CSplineProperty* GeneratorSpline(int nRecord) const;
     const ZelBezierSpline* GeneratorCurve(int nRecord) const;
     const SMeshInfo* ResolveBatchMesh(std::int32_t nMesh) const;
-    void BuildBucket(SLeafBucket& bucket, const SBatchedLeafBuildSettings& settings,
+    void BuildBucket(SLeafBucket& bucket, const SLeafBuildSettings& settings,
                      std::vector<SLeafInstance>* pInstances, float& fLargest);
+    // Turns the frame toward the forces' align pull; F0 is F itself, or for a group the parent's
+    // frame at turn 0, which turns as well.
+    void AlignLeafToForces(bool bGroup, const SVector3& X, const SLeafPlacement& placement, SMatrix3x3& F,
+                           SMatrix3x3& F0, const SLeafBuildSettings& settings) const;
+    // An edge of the built leaf meets a geometry force farther than fThreshold from X.
+    bool IsLeafCutByGeometry(const SSkinMesh& mesh, std::uint32_t uiFirst, const CAssets::SMeshLod& lod,
+                             const SVector3& X, float fThreshold, const SLeafBuildSettings& settings) const;
     // Builds one leaf into the vertices from i0 on: 1 built, 0 not built (a fallen leaf with
     // nowhere to land), -1 its parent gave no frame.
     int BuildLeaf(SLeafPlacement& placement, std::uint32_t uiOrdinal, const SLeafType& type,
                   SLeafTypeBatch& typeBatch, const SMeshInfo& mesh, int nLod, float fAspect, bool bBuiltIn,
-                  const SBatchedLeafBuildSettings& settings, std::uint32_t i0, std::vector<SLeafInstance>* pInstances,
+                  const SLeafBuildSettings& settings, std::uint32_t i0, std::vector<SLeafInstance>* pInstances,
                   float& fLargest, bool& bFlipBit);
     // Appends the placements of one parent node to the bucket with their season and type.
     void DistributeParent(CNode* pParent, SLeafBucket& bucket);

@@ -10,9 +10,12 @@
 #include "mesh/SSkinMesh.h"
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
+#include "nodes/ForceEvaluation.h"
 #include "nodes/LeafMeshVertexBuilder.h"
 #include "nodes/LeafOrientation.h"
+#include "nodes/MatrixProduct.h"
 #include "nodes/SLeafMeshBuildParams.h"
+#include "scene/CForceObject.h"
 
 #include <omp.h>
 
@@ -21,7 +24,7 @@
 #include <numbers>
 
 // What a build pass reads once, before its threads start.
-struct SBatchedLeafBuildSettings
+struct SLeafBuildSettings
 {
     int m_nWindMode = 0;
     int m_nWeightRecord = CBatchedLeafNode::R_WIND_LEGACY_UE4_QUORVEL_WEIGHT;
@@ -57,6 +60,25 @@ struct SBatchedLeafBuildSettings
     SLeafCurvePair m_crossCurve;
     std::array<SLeafCurvePair, 4> m_aColorCurves;
     const CTreeModel* m_pModel = nullptr;
+
+    // The generator's forces as the leaves feel them: every switched-on entry with its force's
+    // strength, read once.
+    struct SActingForce
+    {
+        const CForceObject* m_pForce = nullptr;
+        std::int32_t m_nType = 0;
+        float m_fStrength = 0.0f;
+        std::int32_t m_nBehaviorIndex = 0;
+        // "Force:Enabled": a geometry force that falling leaves may land on.
+        bool m_bEnabled = false;
+    };
+    bool m_bAllowForces = false;
+    // Forces allowed and an active force other than season light.
+    bool m_bHasForces = false;
+    std::vector<SActingForce> m_aForces;
+    std::int32_t m_nAlignStyle = 0;
+    bool m_bMatchBranchParent = false;
+    std::int32_t m_nKillAction = 0;
 };
 
 namespace
@@ -73,6 +95,35 @@ SVector3 BatchedLeafOutward(float fTurn, const SMatrix3x3& matSecond)
     return matSecond.Transform(SVector3(std::cos(a), std::sin(a), 0.0f));
 }
 
+bool IsBatchedLeafGeometryForce(const SLeafBuildSettings::SActingForce& force)
+{
+    return force.m_nType == CForceObject::knTypeGeometry;
+}
+
+// The sum of the forces' align pull at the leaf; false when no force acts.
+bool BatchedLeafAlignPull(const SLeafBuildSettings& settings, const SVector3& X, const SMatrix3x3& F,
+                          const SVector3& vecDirection, SVector3& V)
+{
+    bool bActs = false;
+    for (const SLeafBuildSettings::SActingForce& force : settings.m_aForces)
+    {
+        if (force.m_fStrength <= 0.0f)
+            continue;
+        SForceQuery query;
+        query.m_bAlign = true;
+        query.m_fStrength = force.m_fStrength;
+        query.m_vecPosition = X;
+        query.m_matFrame = F;
+        query.m_vecSide = F.GetRow(0);
+        query.m_vecDirection = vecDirection;
+        query.m_nBehaviorIndex = force.m_nBehaviorIndex;
+        bool bPost = false;
+        V = V + EvaluateForce(*force.m_pForce, query, bPost);
+        bActs = true;
+    }
+    return bActs;
+}
+
 void BatchedLeafGrowBox(SBox& box, const SVector3& vecCentre, float fHalf)
 {
     const SVector3 vecHalf(fHalf, fHalf, fHalf);
@@ -83,7 +134,7 @@ void BatchedLeafGrowBox(SBox& box, const SVector3& vecCentre, float fHalf)
 
 void CBatchedLeafNode::BuildBatches(std::vector<SLeafInstance>* pInstances)
 {
-    SBatchedLeafBuildSettings settings;
+    SLeafBuildSettings settings;
     const CTreeModel* pModel = BatchModel();
     settings.m_pModel = pModel;
     settings.m_nWindMode = SVertexAttributes::CurrentMode();
@@ -156,6 +207,29 @@ void CBatchedLeafNode::BuildBatches(std::vector<SLeafInstance>* pInstances)
         settings.m_aColorCurves[2] = pairOf(R_VERTEX_COLOR_BLUE_VALUE);
         settings.m_aColorCurves[3] = pairOf(R_VERTEX_COLOR_MESH_ASSET_CONTRIBUTION);
     }
+    settings.m_nAlignStyle = GeneratorInt(R_FORCES_ALIGN_STYLE);
+    settings.m_bMatchBranchParent = GeneratorInt(R_FORCES_ALIGN_MATCH_BRANCH_PARENT) != 0;
+    settings.m_nKillAction = GeneratorInt(R_FORCES_GEOMETRY_KILL_ACTION);
+    if (m_pGenerator != nullptr)
+    {
+        ZelProperty* pAllow = m_pGenerator->FindProperty(QStringLiteral("Forces:Allow forces"));
+        settings.m_bAllowForces = pAllow == nullptr || pAllow->GetBool();
+        for (const SGeneratorForceEntry& entry : m_pGenerator->GetForceEntries())
+        {
+            if (entry.m_pForce == nullptr || !entry.IsSwitchedOn())
+                continue;
+            SLeafBuildSettings::SActingForce force;
+            force.m_pForce = entry.m_pForce;
+            force.m_nType = entry.m_pForce->GetForceType();
+            ZelProperty* pStrength = entry.m_pForce->FindProperty(QStringLiteral("Force:Strength"));
+            force.m_fStrength = pStrength != nullptr ? pStrength->GetFloat() : 0.0f;
+            force.m_nBehaviorIndex = entry.m_nBehaviorIndex;
+            force.m_bEnabled = IsForceSwitchedOn(*entry.m_pForce);
+            settings.m_aForces.push_back(force);
+            settings.m_bHasForces = settings.m_bHasForces || force.m_nType != CForceObject::knTypeSeasonLight;
+        }
+        settings.m_bHasForces = settings.m_bHasForces && settings.m_bAllowForces;
+    }
     // Mesh levels are looked up (and given their vertex distances) once, before the threads.
     for (const SLeafType& type : m_vecLeafTypes)
         ResolveBatchMesh(type.m_nMesh);
@@ -193,7 +267,7 @@ void CBatchedLeafNode::BuildBatches(std::vector<SLeafInstance>* pInstances)
         m_fLargestLeafSize = std::max(m_fLargestLeafSize, fLargest);
 }
 
-void CBatchedLeafNode::BuildBucket(SLeafBucket& bucket, const SBatchedLeafBuildSettings& settings,
+void CBatchedLeafNode::BuildBucket(SLeafBucket& bucket, const SLeafBuildSettings& settings,
                                    std::vector<SLeafInstance>* pInstances, float& fLargest)
 {
     if (bucket.m_aPlacements.empty() || m_vecLeafTypes.empty())
@@ -331,7 +405,7 @@ void CBatchedLeafNode::BuildBucket(SLeafBucket& bucket, const SBatchedLeafBuildS
 
 int CBatchedLeafNode::BuildLeaf(SLeafPlacement& placement, std::uint32_t uiOrdinal, const SLeafType& type,
                                 SLeafTypeBatch& typeBatch, const SMeshInfo& mesh, int nLod, float fAspect,
-                                bool bBuiltIn, const SBatchedLeafBuildSettings& settings, std::uint32_t i0,
+                                bool bBuiltIn, const SLeafBuildSettings& settings, std::uint32_t i0,
                                 std::vector<SLeafInstance>* pInstances, float& fLargest, bool& bFlipBit)
 {
     CNode* pParent = placement.m_pParent;
@@ -349,6 +423,26 @@ int CBatchedLeafNode::BuildLeaf(SLeafPlacement& placement, std::uint32_t uiOrdin
     if (!pParent->GetAttachmentFrame(placement.m_fPositionAlong, placement.m_fTurn, placement.m_nAnchorIndex, X, F, G,
                                      fAttachValue, fAttachRadius, nullptr, uiOrdinal, m_pGenerator, false))
         return -1;
+
+    if (settings.m_nAlignStyle == 1)
+    {
+        SMatrix3x3 matReference = F;
+        AlignLeafToForces(false, X, placement, F, matReference, settings);
+    }
+    else if (settings.m_nAlignStyle == 2)
+    {
+        SVector3 X0;
+        SMatrix3x3 matReference;
+        SMatrix3x3 matSecond;
+        float fValue = 0.0f;
+        float fRadius = 0.0f;
+        if (pParent->GetAttachmentFrame(placement.m_fPositionAlong, 0.0f, placement.m_nAnchorIndex, X0, matReference,
+                                        matSecond, fValue, fRadius, nullptr, uiOrdinal, m_pGenerator, false))
+        {
+            X = X0;
+            AlignLeafToForces(true, X, placement, F, matReference, settings);
+        }
+    }
 
     // The leaf's numbers depend only on its placement, never on the thread that builds it.
     const std::uint32_t uiSeed =
@@ -383,6 +477,20 @@ int CBatchedLeafNode::BuildLeaf(SLeafPlacement& placement, std::uint32_t uiOrdin
         std::uint32_t C = 0;
         SeedRandomIndex(C, uiSeed + 1000u);
         SVector3 D(0.0f, 0.0f, -1.0f);
+        if (settings.m_bHasForces)
+            for (const SLeafBuildSettings::SActingForce& force : settings.m_aForces)
+            {
+                if (force.m_nType != CForceObject::knTypeSeasonWind)
+                    continue;
+                SForceQuery query;
+                query.m_fStrength = force.m_fStrength;
+                query.m_vecPosition = X;
+                query.m_matFrame = F;
+                query.m_vecDirection = F.GetRow(1);
+                query.m_nBehaviorIndex = force.m_nBehaviorIndex;
+                bool bPost = false;
+                D = D + EvaluateForce(*force.m_pForce, query, bPost);
+            }
         const float fSpread = evaluate(R_SEASON_FALLEN_SPREAD, &A);
         const float a = (2.0f * DrawRandom(C) - 1.0f) * std::numbers::pi_v<float>;
         const float fLength = DrawRandom(C) * fSpread;
@@ -390,12 +498,49 @@ int CBatchedLeafNode::BuildLeaf(SLeafPlacement& placement, std::uint32_t uiOrdin
         D.y += std::sin(a) * fLength;
         if (D.Length() > 0.0f)
             D.Normalize();
-        if (D.z > -0.5f)
+        bool bCatchers = false;
+        bool bHit = false;
+        float fNearest = 0.0f;
+        SVector3 vecHit;
+        SVector3 vecHitNormal;
+        if (settings.m_bHasForces)
+            for (const SLeafBuildSettings::SActingForce& force : settings.m_aForces)
+            {
+                if (!IsBatchedLeafGeometryForce(force) || !force.m_bEnabled)
+                    continue;
+                bCatchers = true;
+                SVector3 vecPoint;
+                SVector3 vecNormal;
+                float fDistance = 0.0f;
+                if (force.m_pForce->IntersectMeshAsset(X, D, vecPoint, vecNormal, fDistance) &&
+                    (!bHit || fDistance < fNearest))
+                {
+                    bHit = true;
+                    fNearest = fDistance;
+                    vecHit = vecPoint;
+                    vecHitNormal = vecNormal;
+                }
+            }
+        if (bCatchers)
         {
-            placement.Set(SLeafPlacement::kuSkip, true);
-            return 0;
+            // Only a surface flat enough holds the leaf; a leaf that misses every catcher is lost.
+            if (!bHit || evaluate(R_SEASON_FALLEN_SLOPE_LIMIT, &A) > vecHitNormal.z)
+            {
+                placement.Set(SLeafPlacement::kuSkip, true);
+                return 0;
+            }
+            X = vecHit;
+            N = vecHitNormal;
         }
-        X = X + D * (-X.z / D.z);
+        else
+        {
+            if (D.z > -0.5f)
+            {
+                placement.Set(SLeafPlacement::kuSkip, true);
+                return 0;
+            }
+            X = X + D * (-X.z / D.z);
+        }
     }
 
     const SVector3 W = BatchedLeafOutward(placement.m_fTurn, G);
@@ -504,6 +649,34 @@ int CBatchedLeafNode::BuildLeaf(SLeafPlacement& placement, std::uint32_t uiOrdin
         BuildLeafOrientation(F, j1, j3, j2, 0.0f, bTurned);
     }
 
+    // Forces bend the leaf toward their pull.
+    bool bGeometryPresent = false;
+    if (!bFallen && settings.m_bHasForces)
+    {
+        const SVector3 Y1 = F.GetRow(1);
+        SVector3 V = Y1;
+        for (const SLeafBuildSettings::SActingForce& force : settings.m_aForces)
+        {
+            if (force.m_nType == CForceObject::knTypeSeasonLight || force.m_nType == CForceObject::knTypeSeasonWind)
+                continue;
+            bGeometryPresent = bGeometryPresent || IsBatchedLeafGeometryForce(force);
+            SForceQuery query;
+            query.m_fStrength = force.m_fStrength;
+            query.m_vecPosition = X;
+            query.m_matFrame = F;
+            query.m_vecSide = F.GetRow(0);
+            query.m_vecDirection = Y1;
+            query.m_nBehaviorIndex = force.m_nBehaviorIndex;
+            bool bPost = false;
+            V = V + EvaluateForce(*force.m_pForce, query, bPost);
+        }
+        if (V.Length() > 0.0f)
+            V.Normalize();
+        const float fAngle = LeafAngleBetween(Y1, V);
+        if (fAngle > 1e-7f)
+            TurnLeafFrame(F, Y1.Cross(V), fAngle);
+    }
+
     // Weld onto the parent's surface.
     bool bKilled = false;
     if (settings.m_bWeld && !bFallen && !placement.Has(SLeafPlacement::kuAlignForced))
@@ -518,6 +691,40 @@ int CBatchedLeafNode::BuildLeaf(SLeafPlacement& placement, std::uint32_t uiOrdin
     }
     if (bKilled)
         S = 0.0f;
+
+    // Leaves inside or across obstacles are killed: built at size 0 so that ranges stay regular.
+    const float fTolerance = bGeometryPresent ? EvaluateLeafProperty(R_FORCES_GEOMETRY_TOLERANCE, nullptr,
+                                                                     placement.m_fPositionAlong, placement.m_fTurn,
+                                                                     pParent)
+                                              : 0.0f;
+    if (bGeometryPresent && !bKilled)
+    {
+        const SVector3 vecDown = -F.GetRow(1);
+        for (const SLeafBuildSettings::SActingForce& force : settings.m_aForces)
+            if (IsBatchedLeafGeometryForce(force) &&
+                force.m_pForce->IsBlockedByGeometry(X, vecDown, 0.1f * S, 0.0f, false, nullptr))
+            {
+                bKilled = true;
+                break;
+            }
+        if (!bKilled && settings.m_nKillAction == 1)
+        {
+            const SVector3 T = X + F.GetRow(1) * S;
+            for (const SLeafBuildSettings::SActingForce& force : settings.m_aForces)
+            {
+                SVector3 H;
+                if (IsBatchedLeafGeometryForce(force) &&
+                    force.m_pForce->IsBlockedByGeometry(T, vecDown, S, 0.0f, false, nullptr, &H) &&
+                    (H - X).Length() > 1.01f * S * fTolerance)
+                {
+                    bKilled = true;
+                    break;
+                }
+            }
+        }
+        if (bKilled)
+            S = 0.0f;
+    }
 
     if (!bFallen)
         X = X - F.GetRow(1) * placement.m_fSink;
@@ -590,6 +797,9 @@ int CBatchedLeafNode::BuildLeaf(SLeafPlacement& placement, std::uint32_t uiOrdin
     BuildLeafMeshVertices(mesh, i0, main, nLod, F, params, settings.m_bVertexColors, settings.m_nWindMode,
                           settings.m_pModel, type.m_nMaterial);
 
+    if (bGeometryPresent && !bKilled && settings.m_nKillAction == 2)
+        bKilled = IsLeafCutByGeometry(main, i0, lod, X, S * 1.01f * fTolerance, settings);
+
     // A fallen leaf rests on the ground at its lowest point, without wind.
     if (bFallen && n > 0)
     {
@@ -636,4 +846,83 @@ int CBatchedLeafNode::BuildLeaf(SLeafPlacement& placement, std::uint32_t uiOrdin
         vertex.m_fPositionW = 1.0f;
     }
     return 1;
+}
+
+void CBatchedLeafNode::AlignLeafToForces(bool bGroup, const SVector3& X, const SLeafPlacement& placement,
+                                         SMatrix3x3& F, SMatrix3x3& F0, const SLeafBuildSettings& settings) const
+{
+    if (!settings.m_bAllowForces)
+        return;
+    std::uint32_t uiCursor = 0;
+    SeedRandomIndex(uiCursor, std::uint32_t(placement.m_nSeedBase));
+    const float fAmount = EvaluateLeafProperty(R_FORCES_ALIGN_AMOUNT, &uiCursor, placement.m_fCurvePosition,
+                                               placement.m_fTurn, placement.m_pParent);
+    if (fAmount == 0.0f)
+        return;
+    const SVector3 Y0 = F0.GetRow(1);
+    const SVector3 Z0 = F0.GetRow(2);
+    SVector3 V;
+    if (!BatchedLeafAlignPull(settings, X, F, Y0, V))
+        return;
+    const float m = V.Length();
+    if (m != 0.0f)
+        V = V * (1.0f / m);
+    const float t = std::clamp(m * fAmount, 0.0f, 1.0f);
+    SVector3 D = Y0 + (V - Y0) * t;
+    if (D.Length() > 0.0f)
+        D.Normalize();
+    const bool bTowards = settings.m_bMatchBranchParent && placement.m_pParent != nullptr &&
+                          placement.m_pParent->IsBranchLike();
+    const auto turn = [&](SMatrix3x3& matFrame) {
+        if (bTowards)
+            RotateFrameTowards(D, Y0, Z0, matFrame);
+        else
+            RotateFrameBetweenVectors(D, Y0, matFrame);
+    };
+    if (!bGroup)
+    {
+        turn(F);
+        return;
+    }
+    SMatrix3x3 Q = F0;
+    Q.Invert();
+    turn(F0);
+    F = Multiply(Multiply(F0, Q), F);
+}
+
+bool CBatchedLeafNode::IsLeafCutByGeometry(const SSkinMesh& mesh, std::uint32_t uiFirst, const CAssets::SMeshLod& lod,
+                                           const SVector3& X, float fThreshold,
+                                           const SLeafBuildSettings& settings) const
+{
+    if (std::none_of(settings.m_aForces.begin(), settings.m_aForces.end(), IsBatchedLeafGeometryForce))
+        return false;
+    const std::size_t nCorners = lod.Indices.size() - lod.Indices.size() % 3;
+    for (std::size_t i = 0; i < nCorners; i += 3)
+    {
+        const std::uint32_t auCorner[3] = {uiFirst + std::uint32_t(lod.Indices[i]),
+                                           uiFirst + std::uint32_t(lod.Indices[i + 1]),
+                                           uiFirst + std::uint32_t(lod.Indices[i + 2])};
+        if (auCorner[0] >= mesh.m_uiNumVertices || auCorner[1] >= mesh.m_uiNumVertices ||
+            auCorner[2] >= mesh.m_uiNumVertices)
+            continue;
+        const SVector3& a = mesh.m_pVertices[auCorner[0]].m_vecPosition;
+        const SVector3& b = mesh.m_pVertices[auCorner[1]].m_vecPosition;
+        const SVector3& c = mesh.m_pVertices[auCorner[2]].m_vecPosition;
+        const std::pair<SVector3, SVector3> aRays[3] = {{b, a - b}, {c, a - c}, {c, b - c}};
+        for (const SLeafBuildSettings::SActingForce& force : settings.m_aForces)
+        {
+            if (!IsBatchedLeafGeometryForce(force))
+                continue;
+            for (const auto& [vecStart, vecEdge] : aRays)
+            {
+                const float fLength = vecEdge.Length();
+                const SVector3 vecDirection = fLength > 0.0f ? vecEdge * (1.0f / fLength) : vecEdge;
+                SVector3 H;
+                if (force.m_pForce->IsBlockedByGeometry(vecStart, vecDirection, fLength, 0.0f, false, nullptr, &H) &&
+                    (H - X).Length() > fThreshold)
+                    return true;
+            }
+        }
+    }
+    return false;
 }

@@ -124,7 +124,6 @@ void CBatchedLeafNode::AddGeometryBatches(IExportGeometrySink& geometry)
         CNode* pParent = instance.m_pPlacement->m_pParent;
         batch.m_pHierarchyParent = pParent;
         batch.m_nInstance = int(i);
-        batch.m_nPartIndex = instance.m_nMesh;
         batch.m_nMeshLod = instance.m_nMeshLod;
         batch.m_nMaterialId = instance.m_pLeafType->m_nMaterial;
         batch.m_pMesh = &main;
