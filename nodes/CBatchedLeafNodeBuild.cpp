@@ -124,6 +124,17 @@ bool BatchedLeafAlignPull(const SLeafBuildSettings& settings, const SVector3& X,
     return bActs;
 }
 
+// The colour of the first corner of a triangle of the parent's skin, channels in [0, 1].
+SVector3 BatchedLeafSurfaceColor(const SSkinMesh& skin, std::uint32_t uiTriangle)
+{
+    const std::uint64_t uiFirst = std::uint64_t(uiTriangle) * 3u;
+    if (skin.m_pIndices == nullptr || uiFirst >= skin.m_uiNumIndices || skin.m_pIndices[uiFirst] >= skin.m_uiNumVertices)
+        return SVector3();
+    const std::uint32_t uiColor = skin.m_pVertices[skin.m_pIndices[uiFirst]].m_uiColor;
+    return SVector3(float(uiColor & 0xffu) / 255.0f, float((uiColor >> 8) & 0xffu) / 255.0f,
+                    float((uiColor >> 16) & 0xffu) / 255.0f);
+}
+
 void BatchedLeafGrowBox(SBox& box, const SVector3& vecCentre, float fHalf)
 {
     const SVector3 vecHalf(fHalf, fHalf, fHalf);
@@ -678,6 +689,7 @@ int CBatchedLeafNode::BuildLeaf(SLeafPlacement& placement, std::uint32_t uiOrdin
     }
 
     // Weld onto the parent's surface.
+    SVector3 vecParentColor;
     bool bKilled = false;
     if (settings.m_bWeld && !bFallen && !placement.Has(SLeafPlacement::kuAlignForced))
     {
@@ -685,7 +697,12 @@ int CBatchedLeafNode::BuildLeaf(SLeafPlacement& placement, std::uint32_t uiOrdin
         float fDistance = 0.0f;
         int nTriangle = -1;
         if (pParent->GetClosestSurfacePoint(X, vecClosest, fDistance, nTriangle))
+        {
             X = vecClosest;
+            if (settings.m_bVertexColors || settings.m_nWindMode == 8)
+                if (const SSkinMesh* pSkin = pParent->GetGeometryPartBuffer(0, 0); pSkin != nullptr && nTriangle >= 0)
+                    vecParentColor = BatchedLeafSurfaceColor(*pSkin, std::uint32_t(nTriangle));
+        }
         else
             bKilled = !settings.m_bKeepFailedWelds;
     }
@@ -779,9 +796,15 @@ int CBatchedLeafNode::BuildLeaf(SLeafPlacement& placement, std::uint32_t uiOrdin
         const int anValues[3] = {R_VERTEX_COLOR_RED_VALUE, R_VERTEX_COLOR_GREEN_VALUE, R_VERTEX_COLOR_BLUE_VALUE};
         for (int c = 0; c < 3; ++c)
             params.m_vecColorAmount[c] = evaluate(anValues[c], &A);
+        for (int c = 0; c < 3; ++c)
+            params.m_vecColorBase[c] = settings.m_abFromParent[c] ? vecParentColor[c] : 0.0f;
         params.m_fContribution = evaluate(R_VERTEX_COLOR_MESH_ASSET_CONTRIBUTION, &A);
         params.m_bAddColor = settings.m_bAddMeshColor;
         params.m_aColorCurves = settings.m_aColorCurves;
+    }
+    else if (settings.m_nWindMode == 8)
+    {
+        params.m_vecColorBase = vecParentColor;
     }
     params.m_fHeight = evaluate(R_DEFORMATION_HEIGHT, &A);
     params.m_heightCurve = settings.m_heightCurve;

@@ -2,12 +2,14 @@
 
 #include "assets/CAssets.h"
 #include "framework/CSplineProperty.h"
+#include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/CBatchedLeafNode.h"
 #include "tests/model/DocumentTestApp.h"
 #include "tests/model/ModelTestAssets.h"
+#include "tests/model/TwoDocumentTest.h"
 #include "tests/support/GeneratorSetup.h"
 
 #include <QTemporaryDir>
@@ -44,9 +46,17 @@ protected:
         CGenerator* pTree = model.GetTreeGenerator();
         ASSERT_NE(pTree, nullptr);
         SetFixedSeeds(pTree, 10);
-        m_pLeaves = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("BatchedLeaf"), pTree, -1, 40).Named(
+        m_pLeaves = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("BatchedLeaf"), pTree, 3, 40).Named(
                                                 QStringLiteral("Leaves")));
         ASSERT_NE(m_pLeaves, nullptr);
+        static_cast<CSplineProperty*>(m_pLeaves->FindProperty(u"Generation:Absolute:Number"))->SetValue(40.0f);
+        // The one type row a new generator has: the library's fallback material with the built-in mesh.
+        auto* pRows = dynamic_cast<ZelMultiProperty*>(m_pLeaves->GetPropertyByIndex(CBatchedLeafNode::R_LEAVES_TYPE));
+        ASSERT_NE(pRows, nullptr);
+        ASSERT_EQ(pRows->GetRowCount(), 1);
+        ZelProperty* pWeight = pRows->GetChild(0, 2);
+        ASSERT_TRUE(pWeight != nullptr && pWeight->IsSplineProperty());
+        static_cast<CSplineProperty*>(pWeight)->SetValue(1.0f);
     }
 
     static CSplineProperty* Spline(CGenerator* pGenerator, int nRecord)
@@ -70,13 +80,15 @@ protected:
 
     static int LeafCount(CGenerator* pGenerator)
     {
+        // The tree's node must exist before leaves can sit on it.
+        pGenerator->GetModel()->ComputeHeadless(0);
         pGenerator->UpdateBatch();
         const CNode* pBatch = pGenerator->GetBatchNode();
         return pBatch != nullptr ? pBatch->GetBatchLeafCount() : -1;
     }
 
     QTemporaryDir m_dir;
-    CDocumentTestApp m_app;
+    CTwoDocumentTestApp m_app;
     CAssets m_assets{nullptr};
     CAssets m_loadedAssets{nullptr};
     CTreeDocument m_document;
@@ -90,7 +102,7 @@ TEST_F(CTreeDocumentBatchedLeafTest, BatchBuildsOnItsParentGeneratorAndAgainAfte
     ASSERT_NO_FATAL_FAILURE(BuildLeaves());
     EXPECT_EQ(m_pLeaves->GetRecordProperties().size(), std::size_t(CBatchedLeafNode::RECORD_COUNT));
     const int nCount = LeafCount(m_pLeaves);
-    EXPECT_GT(nCount, 0);
+    EXPECT_EQ(nCount, 40);
     auto* pBatch = dynamic_cast<CBatchedLeafNode*>(m_pLeaves->GetBatchNode());
     ASSERT_NE(pBatch, nullptr);
     EXPECT_FALSE(pBatch->GetLeafTypes().empty());
@@ -121,6 +133,8 @@ TEST_F(CTreeDocumentBatchedLeafTest, PerModeWindSurvivesAReload)
     Spline(m_pLeaves, CBatchedLeafNode::R_WIND_SCALAR)->SetValue(2.0f);
     CGenerator* pLoaded = LoadCopy("modes.avp");
     ASSERT_NE(pLoaded, nullptr);
+    // Also when the reader runs the wind recovery of older files.
+    pLoaded->GetTemplateNode()->OnGeneratorLoaded(pLoaded);
     EXPECT_FLOAT_EQ(Spline(pLoaded, CBatchedLeafNode::R_WIND_VFX_WEIGHT)->GetBaseValue(), 0.25f);
     EXPECT_FLOAT_EQ(Spline(pLoaded, CBatchedLeafNode::R_WIND_GAMES_WEIGHT)->GetBaseValue(), 0.5f);
     EXPECT_FLOAT_EQ(Spline(pLoaded, CBatchedLeafNode::R_WIND_LUMBERYARD_WEIGHT)->GetBaseValue(), 1.0f);
@@ -128,14 +142,14 @@ TEST_F(CTreeDocumentBatchedLeafTest, PerModeWindSurvivesAReload)
 
 TEST_F(CTreeDocumentBatchedLeafTest, LegacyWindValueFillsEveryModeOnLoad)
 {
+    // A file from before the per-mode wind properties holds only the single value.
     ASSERT_NO_FATAL_FAILURE(BuildLeaves());
     Spline(m_pLeaves, CBatchedLeafNode::R_WIND_SCALAR)->SetValue(0.75f);
     m_pLeaves->GetPropertyByIndex(CBatchedLeafNode::R_WIND_GROUP)->SetInt(1);
-    CGenerator* pLoaded = LoadCopy("legacy.avp");
-    ASSERT_NE(pLoaded, nullptr);
+    m_pLeaves->GetTemplateNode()->OnGeneratorLoaded(m_pLeaves);
     for (const int nRecord : {CBatchedLeafNode::R_WIND_VFX_WEIGHT, CBatchedLeafNode::R_WIND_GAMES_WEIGHT,
                               CBatchedLeafNode::R_WIND_LEGACY_UE4_QUORVEL_WEIGHT,
                               CBatchedLeafNode::R_WIND_LUMBERYARD_WEIGHT})
-        EXPECT_FLOAT_EQ(Spline(pLoaded, nRecord)->GetBaseValue(), 0.75f) << nRecord;
-    EXPECT_EQ(pLoaded->GetPropertyByIndex(CBatchedLeafNode::R_WIND_VFX_GROUP)->GetInt(), 1);
+        EXPECT_FLOAT_EQ(Spline(m_pLeaves, nRecord)->GetBaseValue(), 0.75f) << nRecord;
+    EXPECT_EQ(m_pLeaves->GetPropertyByIndex(CBatchedLeafNode::R_WIND_VFX_GROUP)->GetInt(), 1);
 }

@@ -483,3 +483,24 @@ TEST(CBatchedLeafNode, ToolbarGroupsInOrder)
     EXPECT_EQ(aGroups[1].m_strPattern, QStringLiteral("Leaves:|Lighting:|Deformation:"));
     EXPECT_EQ(aGroups[7].m_strPattern, QStringLiteral("Post:"));
 }
+
+TEST(CBatchedLeafNode, FailedWeldCollapsesTheLeafUnlessKept)
+{
+    // The test parent has no skin, so every weld fails.
+    for (const bool bKeep : {false, true})
+    {
+        CBatchRig rig;
+        rig.SetBool(CBatchedLeafNode::R_LEAVES_WELD, true);
+        rig.SetBool(CBatchedLeafNode::R_LEAVES_KEEP_FAILED_WELDS, bKeep);
+        rig.Add(0, 0.5f, 0.0f);
+        rig.batch.BuildBatches(nullptr);
+        ASSERT_EQ(rig.batch.GetBatchLeafCount(), 1);
+        ASSERT_EQ(rig.Main(0).m_uiNumVertices, 4u);
+        for (std::uint32_t v = 0; v < 4; ++v)
+        {
+            const SVector3& p = rig.Main(0).m_pVertices[v].m_vecPosition;
+            EXPECT_EQ(p.Length() == 0.0f, !bKeep) << bKeep << " " << v;
+            EXPECT_FLOAT_EQ(rig.Main(0).m_pVertices[v].m_fPositionW, 1.0f);
+        }
+    }
+}
