@@ -17,7 +17,7 @@
 namespace
 {
 // 1,000,000 leaves per iteration on one upright limb, built with the built-in square mesh over
-// the buckets the thread count gives. The meshes keep their storage between iterations.
+// the buckets the thread count gives, into meshes that an untimed first build allocated.
 constexpr int knBatchedLeaves = 1000000;
 
 class CBatchBenchLimb : public CNode
@@ -86,6 +86,8 @@ void BM_BuildBatchedLeaves(benchmark::State& state)
         bucket.m_aPlacements.push_back(placement);
         ++bucket.m_aTypeBatches[0].m_nLeafCount;
     }
+    // The first build allocates the meshes; the timed ones rebuild into them.
+    batch.BuildBatches(nullptr);
     for (auto _ : state)
     {
         batch.BuildBatches(nullptr);
