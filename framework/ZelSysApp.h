@@ -138,6 +138,15 @@ public:
     // A whole model file loading or importing into the document; not a template or a paste.
     virtual bool IsLoadingModel() { return false; }
     virtual bool IsApplyingUndo() { return false; }
+    // The active tree window's document is reading a file, or busy with work that a property
+    // action must not interrupt.
+    virtual bool IsActiveDocumentLoading() { return false; }
+    virtual bool IsActiveDocumentBusy() { return false; }
+    // Deselects everything in the active tree window's views.
+    virtual void ClearViewSelection() {}
+    // Tells the views and bars of the active window that the selection changed (bRebuild: their
+    // contents must be rebuilt).
+    virtual void SetSelection(bool bRebuild) {}
     // The executable's folder; callers append "/../app_data/..." and the like.
     virtual QString GetAppDirectory() { return QString(); }
     virtual void SetDataFolder(const QString& strPath) {}

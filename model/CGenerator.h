@@ -25,6 +25,7 @@
 
 class CForceObject;
 class CGenerationAlgorithm;
+class IExportGeometrySink;
 class CNoiseGenerator;
 class CNode;
 class CSplineProperty;
@@ -322,6 +323,8 @@ public:
     float EvaluateHierarchyProperty(const CNode* pNode, CSplineProperty* pProperty, std::uint32_t* pCursor, float fX,
                                     float fY, float fOffset);
     float EvaluateForParent(const CNode* pNode, CSplineProperty* pProperty, std::uint32_t* pCursor, float fOffset);
+    // The noise that property cohesion reads for this generator's nodes.
+    const CNoiseGenerator& GetCohesionNoise() const;
     // The node's anchor index, for placement code outside the node.
     static std::int32_t GetNodeAnchorIndex(const CNode* pNode);
     float EvaluateCurveEntry(int nIndex, float fX) const;
@@ -377,6 +380,10 @@ public:
     void PostPassBatch();
     void SetBatchLod(int nLevel);
     bool IsBatchOwner() const;
+    // Hands the batch node's leaves to an export unless the generator is hidden.
+    void ForwardToBatch(IExportGeometrySink& geometry);
+    // Sets the material of every type row of the batch.
+    void SetBatchMaterial(std::int32_t nMaterial);
     float GetTimePerNode() const;
     CNode* GetBatchNode() const { return m_pBatchNode.get(); }
     // One row per level of detail, one bucket per thread of the render-row refresh.

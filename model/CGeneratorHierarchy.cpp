@@ -84,6 +84,11 @@ float CGenerator::EvaluateHierarchyProperty(const CNode* pNode, CSplineProperty*
     return pProperty->Evaluate(fFactor, fX, fY, fOffset, pCursor, noise);
 }
 
+const CNoiseGenerator& CGenerator::GetCohesionNoise() const
+{
+    return m_pNoise != nullptr ? *m_pNoise : GetDefaultCohesionNoise();
+}
+
 float CGenerator::EvaluateForParent(const CNode* pNode, CSplineProperty* pProperty, std::uint32_t* pCursor,
                                     float fOffset)
 {

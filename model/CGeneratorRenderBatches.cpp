@@ -111,7 +111,7 @@ void CGenerator::UpdateBatch()
     m_bRenderBuffersDirty = true;
     ZelTimer timer;
     timer.Start();
-    m_pBatchNode->Update();
+    m_pBatchNode->ComputeBatch();
     timer.Stop();
     m_fLastBatchUpdateTime = timer.GetElapsedMs();
 }
@@ -120,6 +120,18 @@ bool CGenerator::IsBatchOwner() const
 {
     return !IsHidden() && m_pTemplateNode != nullptr && m_pTemplateNode->IsBatchedLeaf() && m_pModel != nullptr &&
            m_pModel->HasLinkTo(this);
+}
+
+void CGenerator::ForwardToBatch(IExportGeometrySink& geometry)
+{
+    if (!IsHidden() && m_pBatchNode)
+        m_pBatchNode->AddGeometryBatches(geometry);
+}
+
+void CGenerator::SetBatchMaterial(std::int32_t nMaterial)
+{
+    if (m_pBatchNode && IsBatchOwner())
+        m_pBatchNode->SetAllLeafMaterials(nMaterial);
 }
 
 void CGenerator::SetBatchLod(int nLevel)

@@ -28,8 +28,11 @@ void CTreeModel::PrepareForExport(IExportGeometrySink& geometry)
     {
         geometry.SetCurrentLod(nLod);
         for (CGenerator* pGenerator : m_aGenerators)
+        {
             for (CNode* pNode : pGenerator->GetNodes())
                 pNode->AddGeometryBatches(geometry);
+            pGenerator->ForwardToBatch(geometry);
+        }
     }
 
     for (ZelDisplayObject* pObject : m_aCollisionObjects)

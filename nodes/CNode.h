@@ -601,6 +601,11 @@ public:
     virtual void ResetLightmapWeights(PropertyList& aGeneratorProperties);
     virtual void PropagateToDescendants(int nCode);
     virtual bool IsBatchedLeaf() const;
+    // The compute of a batched-leaf generator's batch node: places and builds all its leaves.
+    virtual void ComputeBatch();
+    // The mesh, respectively the material, of every type row of a batch's generator; others ignore it.
+    virtual void SetAllLeafMeshes(std::int32_t nMesh);
+    virtual void SetAllLeafMaterials(std::int32_t nMaterial);
     // Leaves a batched-leaf batch node built in its last compute; 0 for every other node.
     virtual std::int32_t GetBatchLeafCount() const;
     virtual int GetMaxAttributeCount() const;

@@ -619,6 +619,9 @@ void CNode::PropagateToDescendants(int nCode)
 }
 
 bool CNode::IsBatchedLeaf() const { return false; }
+void CNode::ComputeBatch() {}
+void CNode::SetAllLeafMeshes(std::int32_t /*nMesh*/) {}
+void CNode::SetAllLeafMaterials(std::int32_t /*nMaterial*/) {}
 std::int32_t CNode::GetBatchLeafCount() const { return 0; }
 int CNode::GetMaxAttributeCount() const { return 8; }
 int CNode::GetPackingKind() const { return 3; }

@@ -32,7 +32,7 @@ public:
         pClone->m_bBatchedLeaf = m_bBatchedLeaf;
         pClone->m_nLeaves = m_nLeaves;
         pClone->m_pDeletions = m_pDeletions;
-        pClone->m_pUpdates = m_pUpdates;
+        pClone->m_pComputes = m_pComputes;
         pClone->m_pPostPasses = m_pPostPasses;
         return pClone;
     }
@@ -54,10 +54,10 @@ public:
     }
     void CollectRenderParts(std::vector<SSkinMesh*>& apParts) override { apParts.push_back(&m_mesh); }
     bool IsBatchedLeaf() const override { return m_bBatchedLeaf; }
-    void Update() override
+    void ComputeBatch() override
     {
-        if (m_pUpdates != nullptr)
-            ++*m_pUpdates;
+        if (m_pComputes != nullptr)
+            ++*m_pComputes;
     }
     void PostPass() override
     {
@@ -91,7 +91,7 @@ public:
     int m_nLodCount = 0;
     std::int32_t m_nLeaves = 0;
     int* m_pDeletions = nullptr;
-    int* m_pUpdates = nullptr;
+    int* m_pComputes = nullptr;
     int* m_pPostPasses = nullptr;
 };
 
@@ -345,16 +345,16 @@ TEST_F(CGeneratorRenderBatchesTest, ClearingRenderBatchesLeavesNoRows)
 
 TEST_F(CGeneratorRenderBatchesTest, BatchedLeafGeneratorsForwardToTheirBatchNode)
 {
-    int nUpdates = 0;
+    int nComputes = 0;
     int nPostPasses = 0;
-    m_template.m_pUpdates = &nUpdates;
+    m_template.m_pComputes = &nComputes;
     m_template.m_pPostPasses = &nPostPasses;
 
     // Not a batched leaf: no batch node is made and nothing is forwarded.
     m_generator.UpdateBatch();
     m_generator.PostPassBatch();
     EXPECT_EQ(m_generator.GetBatchNode(), nullptr);
-    EXPECT_EQ(nUpdates, 0);
+    EXPECT_EQ(nComputes, 0);
 
     m_template.m_bBatchedLeaf = true;
     // No batch node yet: the post pass has nothing to run.
@@ -369,13 +369,13 @@ TEST_F(CGeneratorRenderBatchesTest, BatchedLeafGeneratorsForwardToTheirBatchNode
     m_generator.UpdateBatch();
     m_generator.PostPassBatch();
     EXPECT_EQ(m_generator.GetBatchNode(), pBatchNode);
-    EXPECT_EQ(nUpdates, 2);
+    EXPECT_EQ(nComputes, 2);
     EXPECT_EQ(nPostPasses, 1);
 
     m_generator.SetHidden(true);
     m_generator.UpdateBatch();
     m_generator.PostPassBatch();
-    EXPECT_EQ(nUpdates, 2);
+    EXPECT_EQ(nComputes, 2);
     EXPECT_EQ(nPostPasses, 1);
 }
 

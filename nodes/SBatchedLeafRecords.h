@@ -1,0 +1,130 @@
+#pragma once
+
+#include "framework/SBox.h"
+#include "framework/SMatrix3x3.h"
+#include "framework/SVector3.h"
+#include "framework/ZelBezierSpline.h"
+#include "mesh/CTreeBuffer.h"
+#include "mesh/SSkinMesh.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+class CNode;
+class CSplineProperty;
+
+// The records a batched-leaf batch keeps its leaves in: placements in work buckets, and per bucket
+// one shared mesh pair per leaf type.
+
+// One leaf as the batch's placement step left it.
+struct SLeafPlacement
+{
+    // Bits of m_uFlags.
+    static constexpr std::uint8_t kuSkip = 0x01;        // not built
+    static constexpr std::uint8_t kuAlignForced = 0x02; // Align counts as 1
+    static constexpr std::uint8_t kuDropped = 0x04;     // fallen off in the season
+    static constexpr std::uint8_t kuGone = 0x08;        // fallen and past its time on the ground
+
+    bool Has(std::uint8_t uFlag) const { return (m_uFlags & uFlag) != 0; }
+    void Set(std::uint8_t uFlag, bool bSet)
+    {
+        m_uFlags = bSet ? std::uint8_t(m_uFlags | uFlag) : std::uint8_t(m_uFlags & ~uFlag);
+    }
+
+    float m_fPositionAlong = 0.0f;
+    float m_fCurvePosition = 0.0f;
+    float m_fTurn = 0.0f; // fraction of a turn
+    float m_fScale = 1.0f;
+    CNode* m_pParent = nullptr; // not owned
+    float m_fSink = 0.0f;
+    std::int32_t m_nLeafType = 0;
+    std::int32_t m_nFacing = 0; // 0, 1 or 2
+    float m_fSeasonTime = 0.0f;
+    std::int32_t m_nSeedBase = 0;
+    std::int32_t m_nAnchorIndex = -1;
+    std::uint8_t m_uFlags = 0;
+};
+
+// A mesh with the render buffer it is drawn from.
+struct SBatchedLeafMesh
+{
+    SSkinMesh m_mesh;
+    std::unique_ptr<CTreeBuffer> m_pBuffer;
+
+    bool HasGeometry() const { return m_mesh.m_uiNumVertices > 0 && m_mesh.m_uiNumIndices > 0; }
+};
+
+// The leaves of one leaf type in one bucket.
+struct SLeafTypeBatch
+{
+    SLeafTypeBatch() = default;
+    SLeafTypeBatch(const SLeafTypeBatch&) = delete;
+    SLeafTypeBatch& operator=(const SLeafTypeBatch&) = delete;
+    SLeafTypeBatch(SLeafTypeBatch&&) noexcept = default;
+    SLeafTypeBatch& operator=(SLeafTypeBatch&&) noexcept = default;
+
+    SBatchedLeafMesh m_main;
+    SBatchedLeafMesh m_back;
+    std::int32_t m_nLeafCount = 0;
+    std::int32_t m_nPlacedCount = 0;
+    std::int32_t m_nFailedCount = 0;
+    SVector3 m_vecSensitivityPoint;
+    SVector3 m_vecPuffinessPoint;
+    SBox m_bounds;
+    std::uint32_t m_uiMainPickId = 0;
+    std::uint32_t m_uiBackPickId = 0;
+    // Ordinals within the bucket of the leaves the last build placed, in vertex order.
+    std::vector<std::uint32_t> m_auPlacedOrdinals;
+};
+
+// One work bucket: the placements of the parent nodes given to it, and its type batches in
+// leaf-type order.
+struct SLeafBucket
+{
+    SLeafBucket() = default;
+    SLeafBucket(const SLeafBucket&) = delete;
+    SLeafBucket& operator=(const SLeafBucket&) = delete;
+    SLeafBucket(SLeafBucket&&) = default;
+    SLeafBucket& operator=(SLeafBucket&&) = default;
+
+    // Appended at the end only; records stay where they are.
+    std::deque<SLeafPlacement> m_aPlacements;
+    std::vector<SLeafTypeBatch> m_aTypeBatches;
+};
+
+// A material and mesh pair that leaves are built from.
+struct SLeafType
+{
+    std::int32_t m_nMaterial = -1;
+    std::int32_t m_nMesh = -3; // -3: the built-in leaf mesh
+    CSplineProperty* m_pWeight = nullptr; // the type row's weight; not owned
+    std::int32_t m_nBackMaterial = -1;
+    std::int32_t m_nLodVertexCount = 0;
+    std::int32_t m_anReserved[2] = {0, 0};
+    float m_fBackSpacing = 0.0f;
+    ZelBezierSpline m_constantCurve;
+    ZelBezierSpline m_seasonCurve;
+    float m_fMemberWeight = 1.0f;
+};
+
+// One built leaf as an export sees it.
+struct SLeafInstance
+{
+    const SLeafPlacement* m_pPlacement = nullptr;
+    SLeafTypeBatch* m_pTypeBatch = nullptr;
+    const SLeafType* m_pLeafType = nullptr;
+    SVector3 m_vecPosition;
+    SMatrix3x3 m_matFrame; // rows are the axes
+    float m_fSize = 0.0f;
+    std::int32_t m_nFirstVertex = 0;
+    std::int32_t m_nVertexCount = 0;
+    std::int32_t m_nFirstIndex = 0;
+    std::int32_t m_nIndexCount = 0;
+    std::int32_t m_nFirstQuadIndex = 0;
+    std::int32_t m_nQuadIndexCount = 0;
+    std::int32_t m_nLod = 0;
+    std::int32_t m_nMesh = -3;
+    std::int32_t m_nMeshLod = 0;
+};
