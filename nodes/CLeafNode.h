@@ -213,6 +213,11 @@ public:
     void GetCollisionSphere(SVector3& vecCentre, float& fRadius, bool bPlacedPosition, bool bMesh) override;
     void SubmitRenderBatches(int nKey, int nRow, int nBucket, int nBucketCount, bool bForce) override;
     void CollectLodParts(int nLod, std::vector<SSkinMesh*>& apParts) override;
+    // Three handles, "Size", "Position" and "Rotation", after the ones already listed; none while
+    // the leaf has no level records.
+    void CreateManipulators(SManipulatorHandleList& handles) override;
+    void UpdateManipulators() override { PlaceManipulators(); }
+    void PlaceManipulators();
     void ApplyWindSettings(PropertyList& aGeneratorProperties, float fChoice, float fReset) override;
     void ResetLightmapScalars() override;
     void ResetLightmapWeights(PropertyList& aGeneratorProperties) override;
@@ -296,6 +301,8 @@ protected:
     std::unique_ptr<std::array<std::uint8_t, 256>> m_pWeld;
     SVector3 m_vecMeshExtra;
     std::uint8_t m_uLeafState = 0;
+    // The node manipulator's list the handles were added to; not owned.
+    SManipulatorHandleList* m_pHandles = nullptr;
 
     // Kept on the template node for the generators that use it.
     mutable std::mutex m_lodBasisLock;

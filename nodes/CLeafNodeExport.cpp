@@ -11,7 +11,9 @@
 #include "nodes/IExportGeometrySink.h"
 #include "nodes/SExportOptions.h"
 #include "nodes/SGeometryBatch.h"
+#include "nodes/SManipulatorHandleList.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -154,6 +156,102 @@ void CLeafNode::BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups,
         {QStringLiteral("Lighting"), QStringLiteral("Normal|Ambient|Lighting|Lightmap"), QString(), QString()});
     aGroups.push_back({QStringLiteral("LOD"), QStringLiteral("Level of Detail:"), QString(), QString()});
     aGroups.push_back({QStringLiteral("Animation"), QStringLiteral("Wind|Growth|Season"), QString(), QString()});
+}
+
+void CLeafNode::CreateManipulators(SManipulatorHandleList& handles)
+{
+    if (m_aLodMeshes.empty())
+    {
+        m_nManipulatorHandles = -1;
+        return;
+    }
+    CNode::CreateManipulators(handles);
+    handles.m_aHandles.resize(handles.m_aHandles.size() + 3);
+    m_pHandles = &handles;
+    PlaceManipulators();
+}
+
+void CLeafNode::PlaceManipulators()
+{
+    if (m_pHandles == nullptr)
+        return;
+    constexpr float kfRadians = 0.017453292f;
+    SVector3 vecAttach;
+    SMatrix3x3 matAttach = m_matStartFrame;
+    CNode* pParent = GetParentNode();
+    if (pParent != nullptr && pParent->GetLength() > 0.0f)
+    {
+        SMatrix3x3 matParentFrame;
+        float fValue = 0.0f;
+        float fRadius = 0.0f;
+        if (!pParent->GetAttachmentFrame(GetPositionAlong(), GetAngleAlong(), -1, vecAttach, matAttach,
+                                         matParentFrame, fValue, fRadius, nullptr, 0, nullptr, false))
+        {
+            vecAttach = m_vecLeafPos;
+            matAttach = m_matStartFrame;
+        }
+    }
+
+    const int nFirst = m_nManipulatorHandles;
+    const int nCount = m_pHandles->GetCount();
+    if (nFirst < 0 || nFirst >= nCount)
+        return;
+    const SVector3 vecTip = m_vecStartPosition + m_matStartFrame.GetRow(2);
+    struct SLeafHandleSetup
+    {
+        const char* m_szName;
+        std::int32_t m_nKind;
+        float m_fSize;
+        float m_afDrag[2];
+        std::uint8_t m_uActive;
+        std::int32_t m_nTarget;
+        float m_fArc;
+    };
+    const float fParentLength = pParent != nullptr ? pParent->GetLength() * 30.0f : 1.0f;
+    const SLeafHandleSetup aSetups[3] = {
+        {"Size", 4, 1.0f, {500.0f, 500.0f}, 1, R_LEAVES_SIZE, 35.0f},
+        {"Position", 5, 0.25f, {fParentLength, 1000.0f}, 0, -1, 0.0f},
+        {"Rotation", 4, 1.0f, {-500.0f, -500.0f}, 1, -1, 63.0f},
+    };
+    for (int i = 0; i < 3; ++i)
+    {
+        const int nHandle = nFirst + i;
+        if (nHandle >= nCount)
+        {
+            ZelSysApp::PrintMessage(ZelSysApp::Get(),
+                                    "<warning>[INTERNAL WARNING]Node manipulator out of bounds [%s, %d].\n",
+                                    qPrintable(GetName()), nHandle);
+            return;
+        }
+        const SLeafHandleSetup& setup = aSetups[i];
+        SManipulatorHandle& handle = m_pHandles->m_aHandles[std::size_t(nHandle)];
+        handle.m_nKind = setup.m_nKind;
+        handle.m_pNode = this;
+        handle.m_strName = QString::fromLatin1(setup.m_szName);
+        handle.m_fSize = setup.m_fSize;
+        handle.m_afDragFactors[0] = setup.m_afDrag[0];
+        handle.m_afDragFactors[1] = setup.m_afDrag[1];
+        handle.m_uActive = setup.m_uActive;
+        handle.m_nTarget = setup.m_nTarget;
+        handle.m_afRange[0] = -setup.m_fArc * kfRadians;
+        handle.m_afRange[1] = setup.m_fArc * kfRadians;
+        handle.m_auFlags[0] = i == 0 ? 1 : 0;
+        handle.m_auFlags[1] = 0;
+        if (i == 0)
+        {
+            handle.m_vecPosition = vecAttach;
+            handle.m_matFrame = matAttach;
+            handle.m_matFrame.RotateX(90.0f);
+        }
+        else
+        {
+            handle.m_vecPosition = m_vecStartPosition;
+            handle.m_matFrame = m_matStartFrame;
+            if (i == 2)
+                handle.m_matFrame.RotateY(90.0f);
+            handle.m_vecSecondPoint = vecTip;
+        }
+    }
 }
 
 // ---- Collision ----
