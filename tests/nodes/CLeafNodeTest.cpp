@@ -151,7 +151,9 @@ TEST(CLeafNode, DocumentDataRoundTrips)
     EXPECT_FALSE(copy.IsCulled());
     EXPECT_EQ(copy.m_nGeometryOverride, 9);
     ASSERT_EQ(copy.GetLodRecords().size(), 2u);
-    EXPECT_EQ(copy.GetLodRecords()[0].m_pMesh, nullptr);
+    // A level that was written without a mesh comes back with an empty one.
+    ASSERT_NE(copy.GetLodRecords()[0].m_pMesh, nullptr);
+    EXPECT_EQ(copy.GetLodRecords()[0].m_pMesh->m_uiNumVertices, 0u);
     ASSERT_NE(copy.GetLodRecords()[1].m_pMesh, nullptr);
     const SSkinMesh& read = *copy.GetLodRecords()[1].m_pMesh;
     ASSERT_EQ(read.m_uiNumVertices, 3u);
