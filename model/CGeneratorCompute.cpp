@@ -291,6 +291,8 @@ bool CGenerator::PrepareCompute(bool bForce)
     m_bDone = false;
     m_fProgress = 0.0f;
     m_bRefreshBatches = true;
+    if (m_pTemplateNode != nullptr)
+        m_pTemplateNode->PrepareGeneratorCompute(this, m_apRecordProperties);
     ZelSysApp* pApp = ZelSysApp::Get();
     if (pApp != nullptr && pApp->GetManipulatorMode() != 0)
     {

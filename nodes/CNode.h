@@ -321,6 +321,9 @@ public:
     virtual void ComputeSpine();
     // Full-detail geometry pass, given the state byte of the dirty bits.
     virtual void BuildGeometry(std::uint8_t uState);
+    // Asked of a generator's template node when the generator resets for a compute, before any of
+    // its nodes computes; the base has nothing to prepare.
+    virtual void PrepareGeneratorCompute(CGenerator* pGenerator, PropertyList& aGeneratorProperties);
     virtual void ComputeExtraPass(int nPass);
     virtual float GetParentAnchorAttachment(float fPosition, std::uint32_t uiSeed) const;
     virtual void ComputeChildPasses();

@@ -276,6 +276,7 @@ void CNode::PostPass() {}
 
 void CNode::ComputeSpine() {}
 void CNode::BuildGeometry(std::uint8_t /*uState*/) {}
+void CNode::PrepareGeneratorCompute(CGenerator* /*pGenerator*/, PropertyList& /*aGeneratorProperties*/) {}
 
 float CNode::GetParentAnchorAttachment(float /*fPosition*/, std::uint32_t /*uiSeed*/) const
 {

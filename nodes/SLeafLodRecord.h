@@ -1,0 +1,22 @@
+#pragma once
+
+#include "mesh/SSkinMesh.h"
+
+#include <cstdint>
+#include <memory>
+
+// One level of detail of a legacy leaf: its mesh (none while the leaf has no geometry there) and
+// whether the leaf is dropped at that level.
+struct SLeafLodRecord
+{
+    static constexpr std::uint8_t knDropped = 0x01;
+
+    std::unique_ptr<SSkinMesh> m_pMesh;
+    std::uint8_t m_uFlags = 0;
+
+    bool IsDropped() const { return (m_uFlags & knDropped) != 0; }
+    void SetDropped(bool bDropped)
+    {
+        m_uFlags = bDropped ? std::uint8_t(m_uFlags | knDropped) : std::uint8_t(m_uFlags & ~knDropped);
+    }
+};
