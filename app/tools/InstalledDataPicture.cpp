@@ -23,10 +23,10 @@ struct SPictureTriangle
 {
     SVector3 m_avecCorners[3];
     float m_fDepth = 0.0f;
-    bool m_bBark = true;
+    QColor m_color;
 };
 
-// Turned about the up axis (z) so that the picture is not flat-on.
+// Turned about the up axis (z) so that the picture is not flat-on: x across, y depth, z up.
 SVector3 PictureView(const SVector3& v)
 {
     constexpr float kfCos = 0.8660254f;
@@ -34,7 +34,8 @@ SVector3 PictureView(const SVector3& v)
     return {v.x * kfCos - v.y * kfSin, v.x * kfSin + v.y * kfCos, v.z};
 }
 
-std::vector<SPictureTriangle> CollectPictureTriangles(CTreeModel& model)
+std::vector<SPictureTriangle> CollectPictureTriangles(CTreeModel& model,
+                                                     const std::map<const CGenerator*, QColor>& mapColors)
 {
     std::vector<SPictureTriangle> aTriangles;
     std::vector<SSkinMesh*> apParts;
@@ -43,13 +44,15 @@ std::vector<SPictureTriangle> CollectPictureTriangles(CTreeModel& model)
         const CNode* pTemplate = pGenerator != nullptr ? pGenerator->GetTemplateNode() : nullptr;
         if (pTemplate == nullptr)
             continue;
-        const bool bBark = pTemplate->IsBranchLike();
+        const auto it = mapColors.find(pGenerator);
+        const QColor color = it != mapColors.end()       ? it->second
+                             : pTemplate->IsBranchLike() ? QColor(110, 78, 52)
+                                                         : QColor(74, 132, 52);
         for (CNode* pNode : pGenerator->GetNodes())
         {
             if (pNode == nullptr || pNode->IsHidden())
                 continue;
-            apParts.clear();
-            pNode->CollectRenderParts(apParts);
+            CollectPictureParts(*pNode, apParts);
             for (const SSkinMesh* pPart : apParts)
             {
                 if (pPart == nullptr || pPart->m_pIndices == nullptr || pPart->m_pVertices == nullptr)
@@ -57,7 +60,7 @@ std::vector<SPictureTriangle> CollectPictureTriangles(CTreeModel& model)
                 for (std::uint32_t i = 0; i + 2 < pPart->m_uiNumIndices; i += 3)
                 {
                     SPictureTriangle triangle;
-                    triangle.m_bBark = bBark;
+                    triangle.m_color = color;
                     bool bValid = true;
                     for (int c = 0; c < 3; ++c)
                     {
@@ -80,11 +83,39 @@ std::vector<SPictureTriangle> CollectPictureTriangles(CTreeModel& model)
 
 } // namespace
 
-QImage PaintModelPicture(CTreeModel& model, int nSize, const QColor& background)
+void CollectPictureParts(CNode& node, std::vector<SSkinMesh*>& apParts)
+{
+    apParts.clear();
+    node.CollectRenderParts(apParts);
+    // Types that do not draw yet still have their full-detail geometry.
+    if (apParts.empty())
+        node.CollectLodParts(0, apParts);
+}
+
+std::uint64_t CountModelTriangles(CTreeModel& model)
+{
+    std::uint64_t uTriangles = 0;
+    std::vector<SSkinMesh*> apParts;
+    for (CGenerator* pGenerator : model.GetGenerators())
+    {
+        for (CNode* pNode : pGenerator->GetNodes())
+        {
+            if (pNode == nullptr || pNode->IsHidden())
+                continue;
+            CollectPictureParts(*pNode, apParts);
+            for (const SSkinMesh* pPart : apParts)
+                uTriangles += pPart != nullptr ? pPart->GetTriangleCount() : 0;
+        }
+    }
+    return uTriangles;
+}
+
+QImage PaintModelPicture(CTreeModel& model, int nSize, const QColor& background,
+                         const std::map<const CGenerator*, QColor>& mapColors)
 {
     QImage image(nSize, nSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(background);
-    std::vector<SPictureTriangle> aTriangles = CollectPictureTriangles(model);
+    std::vector<SPictureTriangle> aTriangles = CollectPictureTriangles(model, mapColors);
     if (aTriangles.empty())
         return image;
 
@@ -127,7 +158,7 @@ QImage PaintModelPicture(CTreeModel& model, int nSize, const QColor& background)
         // Leaves are lit from either side.
         const float fFacing = std::abs(vecNormal.Dot(vecLight));
         const float fLight = 0.45f + 0.55f * fFacing;
-        const QColor base = triangle.m_bBark ? QColor(110, 78, 52) : QColor(74, 132, 52);
+        const QColor& base = triangle.m_color;
         painter.setBrush(QColor(int(base.red() * fLight), int(base.green() * fLight), int(base.blue() * fLight)));
         for (int c = 0; c < 3; ++c)
             polygon[c] = ToPicture(triangle.m_avecCorners[c]);

@@ -18,6 +18,15 @@ namespace
 
 using Settings = std::vector<SRecipeSetting>;
 
+SRecipeSetting Set(const char16_t* szKey, float fValue, float fVariance)
+{
+    SRecipeSetting setting;
+    setting.m_szKey = szKey;
+    setting.m_fValue = fValue;
+    setting.m_fVariance = fVariance;
+    return setting;
+}
+
 SRecipeGenerator Generator(const char* szType, int nParent, const char* szName, int nMode, Settings aSettings)
 {
     SRecipeGenerator generator;
@@ -49,45 +58,53 @@ struct SBranchLevel
 Settings BranchSettings(const SBranchLevel& level)
 {
     return {
-        {u"Generation:Absolute:Number", level.m_fNumber, 0.0f, {}},
-        {u"Generation:First", level.m_fFirst, -1.0f, {}},
-        {u"Generation:Last", level.m_fLast, -1.0f, {}},
-        {u"Spine:Length:Absolute", level.m_fLength, level.m_fLength * 0.15f, {}},
-        {u"Spine:Length:+ % of parent", level.m_fLengthOfParent, level.m_fLengthOfParent * 0.15f, {}},
-        {u"Skin:Radius:Absolute", level.m_fRadius, level.m_fRadius * 0.1f, {}},
-        {u"Skin:Radius:+ % of parent", level.m_fRadiusOfParent, 0.05f, {}},
-        {u"Spine:Orientation:Start angle", level.m_fStartAngle, 0.05f, {}},
-        {u"Spine:Shape:Gravity", level.m_fGravity, std::abs(level.m_fGravity) * 0.2f, {}},
-        {u"Spine:Noise:Early:Amount", level.m_fNoise, 0.0f, {}},
-        {u"Segments:Radial:Absolute", float(level.m_nRadial), -1.0f, {}},
-        {u"Segments:Length:Absolute", float(level.m_nLength), -1.0f, {}},
+        Set(u"Generation:Absolute:Number", level.m_fNumber, 0.0f),
+        Set(u"Generation:First", level.m_fFirst, -1.0f),
+        Set(u"Generation:Last", level.m_fLast, -1.0f),
+        Set(u"Spine:Length:Absolute", level.m_fLength, level.m_fLength * 0.15f),
+        Set(u"Spine:Length:+ % of parent", level.m_fLengthOfParent, level.m_fLengthOfParent * 0.15f),
+        Set(u"Skin:Radius:Absolute", level.m_fRadius, level.m_fRadius * 0.1f),
+        Set(u"Skin:Radius:+ % of parent", level.m_fRadiusOfParent, 0.05f),
+        Set(u"Spine:Orientation:Start angle", level.m_fStartAngle, 0.05f),
+        Set(u"Spine:Shape:Gravity", level.m_fGravity, std::abs(level.m_fGravity) * 0.2f),
+        Set(u"Spine:Noise:Early:Amount", level.m_fNoise, 0.0f),
+        Set(u"Segments:Radial:Absolute", float(level.m_nRadial), -1.0f),
+        Set(u"Segments:Length:Absolute", float(level.m_nLength), -1.0f),
     };
 }
 
-SRecipeGenerator WithMaterial(SRecipeGenerator generator, const char16_t* szKey, int nMaterial, const char* szName)
+// The library's materials, by id.
+const SRecipeMaterial kBark{1, "Bark", {0.42f, 0.3f, 0.2f}, false};
+const SRecipeMaterial kLeaf{2, "Leaf", {0.3f, 0.52f, 0.2f}, true};
+const SRecipeMaterial kNeedles{3, "Needles", {0.17f, 0.34f, 0.19f}, true};
+const SRecipeMaterial kGrassBlade{4, "Grass blade", {0.42f, 0.6f, 0.22f}, true};
+const SRecipeMaterial kPalmLeaf{5, "Palm leaf", {0.38f, 0.56f, 0.2f}, true};
+
+SRecipeGenerator WithMaterial(SRecipeGenerator generator, const char16_t* szKey, const SRecipeMaterial& material)
 {
     generator.m_szMaterialKey = szKey;
-    generator.m_nMaterial = nMaterial;
-    generator.m_strMaterialName = QString::fromLatin1(szName);
+    generator.m_material = material;
     return generator;
 }
 
-SRecipeGenerator Branches(int nParent, const char* szName, const SBranchLevel& level)
+SRecipeGenerator Branches(int nParent, const char* szName, const SBranchLevel& level,
+                          const SRecipeMaterial& material = kBark)
 {
     return WithMaterial(Generator("Branch", nParent, szName, MODE_ABSOLUTE, BranchSettings(level)),
-                        u"Materials:Branch", 1, "Bark");
+                        u"Materials:Branch", material);
 }
 
 // Leaves as meshes: how many per parent, how big, where along the parent.
-SRecipeGenerator LeafMeshes(int nParent, const char* szName, float fNumber, float fSize, float fFirst)
+SRecipeGenerator LeafMeshes(int nParent, const char* szName, float fNumber, float fSize, float fFirst,
+                            const SRecipeMaterial& material = kLeaf)
 {
     return WithMaterial(Generator("Leaf Mesh", nParent, szName, MODE_ABSOLUTE,
                                   {
-                                      {u"Generation:Absolute:Number", fNumber, 0.0f, {}},
-                                      {u"Generation:First", fFirst, -1.0f, {}},
-                                      {u"Leaves:Size", fSize, fSize * 0.2f, {}},
+                                      Set(u"Generation:Absolute:Number", fNumber, 0.0f),
+                                      Set(u"Generation:First", fFirst, -1.0f),
+                                      Set(u"Leaves:Size", fSize, fSize * 0.2f),
                                   }),
-                        u"Leaves:Type", 2, "Leaf");
+                        u"Leaves:Type", material);
 }
 
 int Scaled(float fBase, float fDetail)
@@ -95,72 +112,127 @@ int Scaled(float fBase, float fDetail)
     return std::max(1, int(std::lround(fBase * fDetail)));
 }
 
+// The tree's disc: its first generators place their nodes on it, and it lends its radius to them.
+std::vector<SRecipeSetting> Disc(float fRadius)
+{
+    return {Set(u"Shape:Radius", fRadius, -1.0f)};
+}
+
 float Count(float fBase, float fDetail)
 {
     return float(Scaled(fBase, fDetail));
 }
 
-// A broad-leaved tree: a trunk, spreading limbs, branches, twigs and leaves. fDetail scales the
-// counts and segments together.
-GeneratorRecipe BroadleafTree(float fDetail)
+// A broad-leaved tree: a trunk, spreading limbs, branches and leaves. fDetail scales the counts
+// and segments together.
+SPlantRecipe BroadleafTree(float fDetail)
 {
-    GeneratorRecipe aRecipe;
-    aRecipe.push_back(Branches(-1, "Trunk", {1, 9, 0, 0.45f, 0, 0, 0, 0.3f, 0, 1, Scaled(12, fDetail), Scaled(12, fDetail)}));
-    aRecipe.push_back(Branches(0, "Limbs", {Count(9, fDetail), 0, 0.55f, 0, 0.6f, 0.3f, 0.2f, 0.4f, 0.35f, 1, Scaled(8, fDetail), Scaled(10, fDetail)}));
-    aRecipe.push_back(Branches(1, "Branches", {Count(8, fDetail), 0, 0.45f, 0, 0.55f, 0.3f, 0.3f, 0.3f, 0.1f, 1, Scaled(5, fDetail), Scaled(6, fDetail)}));
-    aRecipe.push_back(LeafMeshes(2, "Leaves", Count(14, fDetail), 0.45f, 0.2f));
-    return aRecipe;
+    return {
+        Disc(0.3f),
+        {
+            Branches(-1, "Trunk",
+                     {.m_fLength = 9, .m_fRadius = 0.45f, .m_fRadiusOfParent = 0, .m_fStartAngle = 0.5f,
+                      .m_fNoise = 0.3f, .m_nRadial = Scaled(12, fDetail), .m_nLength = Scaled(12, fDetail)}),
+            Branches(0, "Limbs",
+                     {.m_fNumber = Count(9, fDetail), .m_fLength = 0, .m_fLengthOfParent = 0.55f,
+                      .m_fRadiusOfParent = 0.6f, .m_fStartAngle = 0.3f, .m_fGravity = 0.02f, .m_fNoise = 0.4f,
+                      .m_fFirst = 0.35f, .m_nRadial = Scaled(8, fDetail), .m_nLength = Scaled(10, fDetail)}),
+            Branches(1, "Branches",
+                     {.m_fNumber = Count(8, fDetail), .m_fLength = 0, .m_fLengthOfParent = 0.45f,
+                      .m_fRadiusOfParent = 0.55f, .m_fStartAngle = 0.3f, .m_fGravity = 0.03f, .m_fNoise = 0.3f,
+                      .m_fFirst = 0.1f, .m_nRadial = Scaled(5, fDetail), .m_nLength = Scaled(6, fDetail)}),
+            LeafMeshes(2, "Leaves", Count(14, fDetail), 0.45f, 0.2f),
+        },
+    };
 }
 
-// A cone of level branches around a straight stem, needles as small leaves.
-GeneratorRecipe Conifer(float fDetail)
+// A cone of level branches around a straight trunk, needles as small leaves.
+SPlantRecipe Conifer(float fDetail)
 {
-    GeneratorRecipe aRecipe;
-    aRecipe.push_back(Branches(-1, "Trunk", {1, 14, 0, 0.35f, 0, 0, 0, 0.05f, 0, 1, Scaled(10, fDetail), Scaled(14, fDetail)}));
-    aRecipe.push_back(Branches(0, "Branches", {Count(40, fDetail), 0, 0.35f, 0, 0.45f, 0.45f, 0.15f, 0.1f, 0.12f, 1, Scaled(5, fDetail), Scaled(6, fDetail)}));
-    aRecipe.push_back(LeafMeshes(1, "Needles", Count(24, fDetail), 0.25f, 0.1f));
-    return aRecipe;
+    SRecipeGenerator branches =
+        Branches(0, "Branches",
+                 {.m_fNumber = Count(90, fDetail), .m_fLength = 0, .m_fLengthOfParent = 0.35f,
+                  .m_fRadiusOfParent = 0.45f, .m_fStartAngle = 0.45f, .m_fGravity = 0.02f, .m_fNoise = 0.1f,
+                  .m_fFirst = 0.12f, .m_nRadial = Scaled(5, fDetail), .m_nLength = Scaled(6, fDetail)});
+    // Longest at the foot of the trunk and shortest at its top: a cone.
+    SRecipeSetting cone = Set(u"Spine:Length:+ % of parent", 0.35f, 0.03f);
+    cone.m_afAlongParent = {0.0f, 1.0f, 1.0f, 0.12f};
+    branches.m_aSettings.push_back(cone);
+    return {
+        Disc(0.3f),
+        {
+            Branches(-1, "Trunk",
+                     {.m_fLength = 14, .m_fRadius = 0.35f, .m_fRadiusOfParent = 0, .m_fStartAngle = 0.5f,
+                      .m_fNoise = 0.05f, .m_nRadial = Scaled(10, fDetail), .m_nLength = Scaled(14, fDetail)}),
+            branches,
+            LeafMeshes(1, "Needles", Count(60, fDetail), 0.2f, 0.1f, kNeedles),
+        },
+    };
 }
 
 // A slender stem with a crown of long arching fronds, each a row of leaflets.
-GeneratorRecipe Palm(float fDetail)
+SPlantRecipe Palm(float fDetail)
 {
-    GeneratorRecipe aRecipe;
-    aRecipe.push_back(Branches(-1, "Stem", {1, 8, 0, 0.22f, 0, 0, 0, 0.4f, 0, 1, Scaled(10, fDetail), Scaled(12, fDetail)}));
-    aRecipe.push_back(Branches(0, "Fronds", {Count(14, fDetail), 3.5f, 0, 0.03f, 0.1f, 0.3f, 0.6f, 0.05f, 0.92f, 1, Scaled(4, fDetail), Scaled(8, fDetail)}));
-    aRecipe.push_back(LeafMeshes(1, "Leaflets", Count(30, fDetail), 0.5f, 0.05f));
-    return aRecipe;
+    return {
+        Disc(0.2f),
+        {
+            Branches(-1, "Stem",
+                     {.m_fLength = 8, .m_fRadius = 0.22f, .m_fRadiusOfParent = 0, .m_fStartAngle = 0.5f,
+                      .m_fNoise = 0.4f, .m_nRadial = Scaled(10, fDetail), .m_nLength = Scaled(12, fDetail)}),
+            Branches(0, "Fronds",
+                     {.m_fNumber = Count(14, fDetail), .m_fLength = 3.5f, .m_fRadius = 0.03f,
+                      .m_fRadiusOfParent = 0.1f, .m_fStartAngle = 0.35f, .m_fGravity = 0.15f, .m_fNoise = 0.05f,
+                      .m_fFirst = 0.92f, .m_nRadial = Scaled(4, fDetail), .m_nLength = Scaled(8, fDetail)}),
+            LeafMeshes(1, "Leaflets", Count(40, fDetail), 0.3f, 0.05f, kPalmLeaf),
+        },
+    };
 }
 
 // Many thin stems from the ground, branching once, densely leaved.
-GeneratorRecipe Shrub(float fDetail)
+SPlantRecipe Shrub(float fDetail)
 {
-    GeneratorRecipe aRecipe;
-    aRecipe.push_back(Branches(-1, "Stems", {Count(7, fDetail), 2.2f, 0, 0.06f, 0, 0.12f, 0.1f, 0.3f, 0, 1, Scaled(5, fDetail), Scaled(6, fDetail)}));
-    aRecipe.push_back(Branches(0, "Twigs", {Count(7, fDetail), 0, 0.5f, 0, 0.6f, 0.3f, 0.1f, 0.2f, 0.15f, 1, Scaled(4, fDetail), Scaled(4, fDetail)}));
-    aRecipe.push_back(LeafMeshes(1, "Leaves", Count(10, fDetail), 0.18f, 0.1f));
-    return aRecipe;
+    return {
+        Disc(0.6f),
+        {
+            Branches(-1, "Stems",
+                     {.m_fNumber = Count(7, fDetail), .m_fLength = 2.2f, .m_fRadius = 0.06f, .m_fRadiusOfParent = 0,
+                      .m_fStartAngle = 0.4f, .m_fGravity = 0.01f, .m_fNoise = 0.3f, .m_nRadial = Scaled(5, fDetail),
+                      .m_nLength = Scaled(6, fDetail)}),
+            Branches(0, "Twigs",
+                     {.m_fNumber = Count(7, fDetail), .m_fLength = 0, .m_fLengthOfParent = 0.5f,
+                      .m_fRadiusOfParent = 0.6f, .m_fStartAngle = 0.3f, .m_fGravity = 0.01f, .m_fNoise = 0.2f,
+                      .m_fFirst = 0.15f, .m_nRadial = Scaled(4, fDetail), .m_nLength = Scaled(4, fDetail)}),
+            LeafMeshes(1, "Leaves", Count(10, fDetail), 0.18f, 0.1f),
+        },
+    };
 }
 
 // A clump of thin arching blades.
-GeneratorRecipe Grass(float fDetail)
+SPlantRecipe Grass(float fDetail)
 {
-    GeneratorRecipe aRecipe;
-    aRecipe.push_back(Branches(-1, "Blades", {Count(60, fDetail), 0.6f, 0, 0.008f, 0, 0.12f, 0.4f, 0.2f, 0, 1, 3, Scaled(6, fDetail)}));
-    return aRecipe;
+    return {
+        Disc(0.25f),
+        {
+            Branches(-1, "Blades",
+                     {.m_fNumber = Count(60, fDetail), .m_fLength = 0.6f, .m_fRadius = 0.008f, .m_fRadiusOfParent = 0,
+                      .m_fStartAngle = 0.42f, .m_fGravity = 0.05f, .m_fNoise = 0.2f, .m_nRadial = 3,
+                      .m_nLength = Scaled(6, fDetail)},
+                     kGrassBlade),
+        },
+    };
 }
 
-GeneratorRecipe WithoutLast(GeneratorRecipe aRecipe)
+SPlantRecipe WithoutLast(SPlantRecipe recipe)
 {
-    aRecipe.pop_back();
-    return aRecipe;
+    recipe.m_aGenerators.pop_back();
+    return recipe;
 }
 
-SInstalledFile File(QString strPath, GeneratorRecipe aGenerators, const char* szNames, const char* szDescription)
+SInstalledFile File(QString strPath, SPlantRecipe plant, const char* szNames, const char* szDescription)
 {
     SInstalledFile file;
     file.m_strPath = std::move(strPath);
-    file.m_aGenerators = std::move(aGenerators);
+    file.m_plant = std::move(plant);
     file.m_strNames = QString::fromUtf8(szNames);
     file.m_strDescription = QString::fromUtf8(szDescription);
     return file;
@@ -169,13 +241,21 @@ SInstalledFile File(QString strPath, GeneratorRecipe aGenerators, const char* sz
 // A single generator graph for the program's own use, marked hand drawn where a stroke fills it.
 SInstalledFile Internal(const char* szPath, GeneratorRecipe aGenerators)
 {
-    return File(QString::fromLatin1(szPath), std::move(aGenerators), "", "");
+    return File(QString::fromLatin1(szPath), {{}, std::move(aGenerators)}, "", "");
 }
 
 SRecipeGenerator HandDrawn(SRecipeGenerator generator)
 {
     generator.m_bHandDrawn = true;
     return generator;
+}
+
+ZelBezierSpline RecipeCurve(const std::vector<float>& afPoints)
+{
+    ZelBezierSpline curve;
+    for (std::size_t i = 0; i + 1 < afPoints.size(); i += 2)
+        curve.AddControlPoint({afPoints[i], afPoints[i + 1]}, {1.0f, 0.0f}, 0.1f);
+    return curve;
 }
 
 bool ApplySetting(CGenerator& generator, const SRecipeSetting& setting)
@@ -193,14 +273,21 @@ bool ApplySetting(CGenerator& generator, const SRecipeSetting& setting)
         pSpline->SetValue(setting.m_fValue);
         if (setting.m_fVariance >= 0.0f)
             pSpline->SetVariance(setting.m_fVariance);
-        if (setting.m_afProfile.size() >= 4)
+        const bool bProfile = setting.m_afProfile.size() >= 4;
+        const bool bAlongParent = setting.m_afAlongParent.size() >= 4;
+        if (bProfile)
         {
-            ZelBezierSpline curve;
-            for (std::size_t i = 0; i + 1 < setting.m_afProfile.size(); i += 2)
-                curve.AddControlPoint({setting.m_afProfile[i], setting.m_afProfile[i + 1]}, {1.0f, 0.0f}, 0.1f);
             pSpline->EnsureProfileCurve();
-            pSpline->SetProfileCurve(curve);
+            pSpline->SetProfileCurve(RecipeCurve(setting.m_afProfile));
         }
+        if (bAlongParent)
+        {
+            pSpline->EnsureParentCurve();
+            pSpline->SetParentCurve(RecipeCurve(setting.m_afAlongParent));
+        }
+        if (bProfile || bAlongParent)
+            pSpline->SetEnableFlags(bAlongParent || pSpline->HasOption(CSplineProperty::kParentCurvesInUse),
+                                    bProfile || pSpline->HasOption(CSplineProperty::kProfileCurveInUse));
         return true;
     }
     switch (pProperty->GetType())
@@ -215,7 +302,8 @@ bool ApplySetting(CGenerator& generator, const SRecipeSetting& setting)
         pProperty->SetReal(setting.m_fValue);
         return true;
     default:
-        std::fprintf(stderr, "Property '%s' does not take a number.\n", qPrintable(QString::fromUtf16(setting.m_szKey)));
+        std::fprintf(stderr, "Property '%s' does not take a number.\n",
+                     qPrintable(QString::fromUtf16(setting.m_szKey)));
         return false;
     }
 }
@@ -231,11 +319,17 @@ bool ApplyMaterial(CTreeModel& model, CGenerator& generator, const SRecipeGenera
                      qPrintable(QString::fromUtf16(recipe.m_szMaterialKey)));
         return false;
     }
-    if (pAssets->FindMaterialIndex(recipe.m_nMaterial) < 0)
+    const SRecipeMaterial& material = recipe.m_material;
+    if (pAssets->FindMaterialIndex(material.m_nId) < 0)
     {
-        const unsigned uIndex = pAssets->AddMaterial(recipe.m_strMaterialName.toStdString(), recipe.m_nMaterial);
+        CAssets::SMaterial& added = pAssets->GetMaterials()[pAssets->AddMaterial(material.m_szName, material.m_nId)];
         // In every season.
-        pAssets->GetMaterials()[uIndex].SeasonCurve.SetPreset(1);
+        added.SeasonCurve.SetPreset(1);
+        added.TwoSided = material.m_bTwoSided;
+        CAssets::STextureSlot& color = added.Maps[CAssets::SLOT_COLOR];
+        color.ColorX = material.m_afColor[0];
+        color.ColorY = material.m_afColor[1];
+        color.ColorZ = material.m_afColor[2];
     }
     auto* pRows = static_cast<ZelMultiProperty*>(pProperty);
     while (pRows->GetRowCount() > 0)
@@ -247,7 +341,7 @@ bool ApplyMaterial(CTreeModel& model, CGenerator& generator, const SRecipeGenera
                      qPrintable(QString::fromUtf16(recipe.m_szMaterialKey)), qPrintable(generator.GetName()));
         return false;
     }
-    apRow[0]->SetInt(recipe.m_nMaterial);
+    apRow[0]->SetInt(material.m_nId);
     // The weight is the row's curve.
     for (ZelProperty* pChild : apRow)
     {
@@ -278,10 +372,12 @@ void SetRecipeSeeds(CGenerator& generator, int nFirstSeed)
 
 std::vector<SInstalledFile> InternalTemplateFiles()
 {
-    const SBranchLevel trunk{1, 10, 0, 0.4f, 0, 0, 0, 0, 0, 1, 10, 10};
-    const SBranchLevel branch{1, 0, 0.5f, 0, 0.6f, 0.3f, 0, 0, 0, 1, 6, 8};
+    const SBranchLevel trunk{.m_fLength = 10, .m_fRadius = 0.4f, .m_fRadiusOfParent = 0, .m_fStartAngle = 0.5f,
+                             .m_nRadial = 10, .m_nLength = 10};
+    const SBranchLevel branch{.m_fLength = 0, .m_fLengthOfParent = 0.5f, .m_fRadiusOfParent = 0.6f,
+                              .m_fStartAngle = 0.3f, .m_nRadial = 6, .m_nLength = 8};
     SRecipeGenerator subdivided = HandDrawn(Branches(-1, "Branches", branch));
-    subdivided.m_aSettings.push_back({u"Skin:Type", 2.0f, -1.0f, {}});
+    subdivided.m_aSettings.push_back(Set(u"Skin:Type", 2.0f, -1.0f));
     // Clicked nodes only: the generator places none of its own.
     SBranchLevel clicked = branch;
     clicked.m_fNumber = 0.0f;
@@ -291,7 +387,8 @@ std::vector<SInstalledFile> InternalTemplateFiles()
         Internal("internal_templates/hand_drawn_subd_branch.avt", {subdivided}),
         // A target finds the point on the mesh; the hand-drawn branch grows from it.
         Internal("internal_templates/hand_drawn_target.avt",
-                 {HandDrawn(Generator("Target", -1, "Target", MODE_ABSOLUTE, {{u"Generation:Absolute:Number", 1, 0, {}}})),
+                 {HandDrawn(Generator("Target", -1, "Target", MODE_ABSOLUTE,
+                                      {Set(u"Generation:Absolute:Number", 1.0f, 0.0f)})),
                   HandDrawn(Branches(0, "Branches", branch))}),
         Internal("internal_templates/click_place.avt", {Branches(-1, "Click placed", clicked)}),
         Internal("internal_templates/convert_to_branch.avt", {Branches(-1, "Branch", branch)}),
@@ -339,7 +436,7 @@ std::vector<SInstalledFile> SampleFiles()
         File("samples/Games/Linden.avp", BroadleafTree(0.6f), "Linden", "A broad-leaved tree for real-time use."),
         File("samples/Games/Spruce.avp", Conifer(0.6f), "Spruce", "A conifer for real-time use."),
         File("samples/Games/Meadow_grass.avp", Grass(0.6f), "Meadow grass", "A clump of grass for real-time use."),
-        File("samples/VFX/Oak.avp", BroadleafTree(1.6f), "Oak",
+        File("samples/VFX/Oak.avp", BroadleafTree(2.4f), "Oak",
              "A densely detailed broad-leaved tree for offline rendering."),
         File("samples/VFX/Coconut_palm.avp", Palm(1.2f), "Coconut palm", "A palm for offline rendering."),
         File("samples/Learning/Hazel.avp", Shrub(1.0f), "Hazel",
@@ -349,13 +446,18 @@ std::vector<SInstalledFile> SampleFiles()
     };
 }
 
-std::vector<CGenerator*> BuildRecipe(CTreeModel& model, const GeneratorRecipe& aRecipe, int nFirstSeed)
+std::vector<CGenerator*> BuildRecipe(CTreeModel& model, const SPlantRecipe& plant, int nFirstSeed)
 {
     std::vector<CGenerator*> apGenerators;
     CGenerator* pTree = model.GetTreeGenerator();
     if (pTree == nullptr)
         return {};
-    for (const SRecipeGenerator& recipe : aRecipe)
+    for (const SRecipeSetting& setting : plant.m_aTreeSettings)
+    {
+        if (!ApplySetting(*pTree, setting))
+            return {};
+    }
+    for (const SRecipeGenerator& recipe : plant.m_aGenerators)
     {
         CNode* pTemplate = model.FindNodeTemplate(recipe.m_strTypeKey);
         if (pTemplate == nullptr)

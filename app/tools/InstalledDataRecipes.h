@@ -8,14 +8,24 @@ class CGenerator;
 class CTreeModel;
 
 // One setting of a generator by property key. The number goes to spline, real, integer and Boolean
-// properties alike; a spline property may also take a variance and a profile curve along the node
-// (points x0, y0, x1, y1, ...).
+// properties alike; a spline property may also take a variance, a profile curve along the node
+// and a curve along its parent (points x0, y0, x1, y1, ...; empty keeps the type's curve).
 struct SRecipeSetting
 {
     const char16_t* m_szKey = nullptr;
     float m_fValue = 0.0f;
-    float m_fVariance = -1.0f;      // below 0 keeps the type's variance
-    std::vector<float> m_afProfile; // empty keeps the type's curve
+    float m_fVariance = -1.0f; // below 0 keeps the type's variance
+    std::vector<float> m_afProfile;
+    std::vector<float> m_afAlongParent;
+};
+
+// A plain coloured material of the model's library.
+struct SRecipeMaterial
+{
+    int m_nId = 0;
+    const char* m_szName = "";
+    float m_afColor[3] = {0.8f, 0.8f, 0.8f};
+    bool m_bTwoSided = false;
 };
 
 // One generator: its node type by type key, its parent (an earlier generator of the same recipe by
@@ -32,18 +42,24 @@ struct SRecipeGenerator
     // The material of its nodes: a row of this material list, naming a material that the recipe
     // adds to the model's library when it is missing. No key: the type's default.
     const char16_t* m_szMaterialKey = nullptr;
-    int m_nMaterial = 0;
-    QString m_strMaterialName;
+    SRecipeMaterial m_material;
 };
 
 using GeneratorRecipe = std::vector<SRecipeGenerator>;
+
+// A plant: the settings of the tree generator (its disc) and the generators below it.
+struct SPlantRecipe
+{
+    std::vector<SRecipeSetting> m_aTreeSettings;
+    GeneratorRecipe m_aGenerators;
+};
 
 // A file of the installed data: its path below the data root, the generators it holds and, for
 // models and templates offered to the user, a name and a description.
 struct SInstalledFile
 {
     QString m_strPath;
-    GeneratorRecipe m_aGenerators;
+    SPlantRecipe m_plant;
     QString m_strNames;
     QString m_strDescription;
 };
@@ -69,7 +85,7 @@ std::vector<SInstalledFile> SampleFiles();
 // Fixes every seed of the generator, counting up from nFirstSeed.
 void SetRecipeSeeds(CGenerator& generator, int nFirstSeed);
 
-// Adds the recipe's generators to the model below its tree generator, with fixed seeds counting up
-// from nFirstSeed. Returns the new generators in recipe order, or an empty list after printing
-// what was missing (a node type this build lacks, a property key the type does not have).
-std::vector<CGenerator*> BuildRecipe(CTreeModel& model, const GeneratorRecipe& aRecipe, int nFirstSeed);
+// Sets up the model's tree generator and adds the recipe's generators below it, with fixed seeds
+// counting up from nFirstSeed. Returns the new generators in recipe order, or an empty list after
+// printing what was missing (a node type this build lacks, a property key the type does not have).
+std::vector<CGenerator*> BuildRecipe(CTreeModel& model, const SPlantRecipe& recipe, int nFirstSeed);

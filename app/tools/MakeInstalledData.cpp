@@ -18,6 +18,11 @@
 #include <QString>
 
 #include <cstdio>
+#include <map>
+#include <algorithm>
+#include "mesh/SSkinMesh.h"
+#include "framework/SMeshVertex.h"
+#include "nodes/CNode.h"
 
 namespace
 {
@@ -50,7 +55,7 @@ bool WriteInstalledFile(CHeadlessApp& app, const QString& strRoot, const SInstal
     CTreeModel& model = document.GetModel();
     if (CGenerator* pTree = model.GetTreeGenerator())
         SetRecipeSeeds(*pTree, 10);
-    const std::vector<CGenerator*> apGenerators = BuildRecipe(model, file.m_aGenerators, 100);
+    const std::vector<CGenerator*> apGenerators = BuildRecipe(model, file.m_plant, 100);
     bool bWritten = !apGenerators.empty();
     const bool bTemplate = strPath.endsWith(QLatin1String(".avt"));
     const bool bOffered = !file.m_strDescription.isEmpty();
@@ -65,6 +70,13 @@ bool WriteInstalledFile(CHeadlessApp& app, const QString& strRoot, const SInstal
     }
     if (bWritten && (bOffered || !bTemplate))
         bWritten = model.ComputeHeadless(0);
+    // Pictures show each generator in its material's colour.
+    std::map<const CGenerator*, QColor> mapColors;
+    for (std::size_t i = 0; i < apGenerators.size(); ++i)
+    {
+        const float* pColor = file.m_plant.m_aGenerators[i].m_material.m_afColor;
+        mapColors[apGenerators[i]] = QColor::fromRgbF(pColor[0], pColor[1], pColor[2]);
+    }
     if (bWritten && bTemplate)
     {
         for (CGenerator* pGenerator : apGenerators)
@@ -73,7 +85,7 @@ bool WriteInstalledFile(CHeadlessApp& app, const QString& strRoot, const SInstal
         // The picker shows the description as a tool tip and the icon on the button.
         if (bWritten && bOffered)
             bWritten = WriteText(Stem(strPath) + ".txt", file.m_strDescription) &&
-                       PaintModelPicture(model, 128, Qt::transparent).save(Stem(strPath) + ".png", "PNG");
+                       PaintModelPicture(model, 128, Qt::transparent, mapColors).save(Stem(strPath) + ".png", "PNG");
     }
     else if (bWritten)
     {
@@ -82,11 +94,9 @@ bool WriteInstalledFile(CHeadlessApp& app, const QString& strRoot, const SInstal
         const QFileInfo info(strPath);
         const QString strThumb = info.absolutePath() + "/Thumb_" + info.completeBaseName() + ".jpg";
         if (bWritten)
-            bWritten = PaintModelPicture(model, 256, QColor(236, 240, 236)).save(strThumb, "JPG", 90);
+            bWritten = PaintModelPicture(model, 256, QColor(236, 240, 236), mapColors).save(strThumb, "JPG", 90);
     }
-    std::uint64_t uTriangles = 0;
-    for (CGenerator* pGenerator : model.GetGenerators())
-        uTriangles += pGenerator->CountPolygons();
+    const std::uint64_t uTriangles = CountModelTriangles(model);
     std::printf("%s: %llu triangles\n", qPrintable(file.m_strPath), static_cast<unsigned long long>(uTriangles));
     app.SetDocument(nullptr);
     if (!bWritten)
