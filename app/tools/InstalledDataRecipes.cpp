@@ -8,6 +8,7 @@
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"
+#include "scene/CFan.h"
 
 #include <cmath>
 #include <cstdio>
@@ -258,12 +259,12 @@ ZelBezierSpline RecipeCurve(const std::vector<float>& afPoints)
     return curve;
 }
 
-bool ApplySetting(CGenerator& generator, const SRecipeSetting& setting)
+bool ApplySetting(ZelPropertyContainer& object, const SRecipeSetting& setting)
 {
-    ZelProperty* pProperty = generator.FindProperty(setting.m_szKey);
+    ZelProperty* pProperty = object.FindProperty(setting.m_szKey);
     if (pProperty == nullptr)
     {
-        std::fprintf(stderr, "Generator '%s' has no property '%s'.\n", qPrintable(generator.GetName()),
+        std::fprintf(stderr, "'%s' has no property '%s'.\n", qPrintable(object.GetName()),
                      qPrintable(QString::fromUtf16(setting.m_szKey)));
         return false;
     }
@@ -370,6 +371,17 @@ void SetRecipeSeeds(CGenerator& generator, int nFirstSeed)
     }
 }
 
+bool ApplyWindSettings(CTreeModel& model, const std::vector<SRecipeSetting>& aSettings)
+{
+    CFan* pFan = model.GetFan();
+    for (const SRecipeSetting& setting : aSettings)
+    {
+        if (pFan == nullptr || !ApplySetting(*pFan, setting))
+            return false;
+    }
+    return true;
+}
+
 std::vector<SInstalledFile> InternalTemplateFiles()
 {
     const SBranchLevel trunk{.m_fLength = 10, .m_fRadius = 0.4f, .m_fRadiusOfParent = 0, .m_fStartAngle = 0.5f,
@@ -431,14 +443,32 @@ std::vector<SInstalledFile> GeneratorTemplateFiles()
 
 std::vector<SInstalledFile> SampleFiles()
 {
+    // Games wind for the real-time samples, visual-effects wind for the offline ones.
+    const std::vector<SRecipeSetting> aGamesWind = {Set(u"Settings:Mode", 1.0f, -1.0f),
+                                                    Set(u"Settings:Strength", 0.3f, -1.0f),
+                                                    Set(u"Gusting:Enabled", 1.0f, -1.0f)};
+    const std::vector<SRecipeSetting> aVfxWind = {Set(u"Settings:Mode", 0.0f, -1.0f),
+                                                  Set(u"Settings:Strength", 0.4f, -1.0f),
+                                                  Set(u"Gusting:Enabled", 1.0f, -1.0f)};
+    auto WithWind = [](SInstalledFile file, const std::vector<SRecipeSetting>& aWind)
+    {
+        file.m_aWindSettings = aWind;
+        return file;
+    };
     // Names are unique across the folders: the command line finds a sample by name alone.
     return {
-        File("samples/Games/Linden.avp", BroadleafTree(0.6f), "Linden", "A broad-leaved tree for real-time use."),
-        File("samples/Games/Spruce.avp", Conifer(0.6f), "Spruce", "A conifer for real-time use."),
-        File("samples/Games/Meadow_grass.avp", Grass(0.6f), "Meadow grass", "A clump of grass for real-time use."),
-        File("samples/VFX/Oak.avp", BroadleafTree(2.4f), "Oak",
-             "A densely detailed broad-leaved tree for offline rendering."),
-        File("samples/VFX/Coconut_palm.avp", Palm(1.2f), "Coconut palm", "A palm for offline rendering."),
+        WithWind(File("samples/Games/Linden.avp", BroadleafTree(0.6f), "Linden",
+                      "A broad-leaved tree for real-time use."),
+                 aGamesWind),
+        WithWind(File("samples/Games/Spruce.avp", Conifer(0.6f), "Spruce", "A conifer for real-time use."), aGamesWind),
+        WithWind(File("samples/Games/Meadow_grass.avp", Grass(0.6f), "Meadow grass",
+                      "A clump of grass for real-time use."),
+                 aGamesWind),
+        WithWind(File("samples/VFX/Oak.avp", BroadleafTree(2.4f), "Oak",
+                      "A densely detailed broad-leaved tree for offline rendering."),
+                 aVfxWind),
+        WithWind(File("samples/VFX/Coconut_palm.avp", Palm(1.2f), "Coconut palm", "A palm for offline rendering."),
+                 aVfxWind),
         File("samples/Learning/Hazel.avp", Shrub(1.0f), "Hazel",
              "Stems from the ground carry twigs, and the twigs carry leaf meshes."),
         File("samples/Learning/Bare_tree.avp", WithoutLast(BroadleafTree(0.8f)), "Bare tree",

@@ -62,6 +62,8 @@ struct SInstalledFile
     SPlantRecipe m_plant;
     QString m_strNames;
     QString m_strDescription;
+    // Settings of the model's wind object (models only).
+    std::vector<SRecipeSetting> m_aWindSettings;
 };
 
 // Generation modes by their place in "Generation:Mode".
@@ -84,6 +86,9 @@ std::vector<SInstalledFile> SampleFiles();
 
 // Fixes every seed of the generator, counting up from nFirstSeed.
 void SetRecipeSeeds(CGenerator& generator, int nFirstSeed);
+
+// Applies the settings to the model's wind object; false after printing a key it lacks.
+bool ApplyWindSettings(CTreeModel& model, const std::vector<SRecipeSetting>& aSettings);
 
 // Sets up the model's tree generator and adds the recipe's generators below it, with fixed seeds
 // counting up from nFirstSeed. Returns the new generators in recipe order, or an empty list after

@@ -61,6 +61,7 @@ bool WriteInstalledFile(CHeadlessApp& app, const QString& strRoot, const SInstal
     const bool bOffered = !file.m_strDescription.isEmpty();
     if (bWritten && !bTemplate)
     {
+        bWritten = ApplyWindSettings(model, file.m_aWindSettings);
         if (auto* pStart = dynamic_cast<CStartNode*>(model.GetStartNode()))
         {
             pStart->GetTreeInformation()[QStringLiteral("Names")] = file.m_strNames;

@@ -8,6 +8,7 @@
 #include "model/TemplateCatalogue.h"
 #include "nodes/CNode.h"
 #include "nodes/CStartNode.h"
+#include "scene/CFan.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,6 +23,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The build writes the installed data above the program's folder; these tests read what it wrote.
@@ -69,8 +71,10 @@ int CoveredPixels(const QImage& image)
 {
     int nCovered = 0;
     for (int y = 0; y < image.height(); ++y)
+    {
         for (int x = 0; x < image.width(); ++x)
             nCovered += image.pixelColor(x, y).alpha() > 0 ? 1 : 0;
+    }
     return nCovered;
 }
 
@@ -228,10 +232,11 @@ TEST(MakeInstalledData, EverySampleExportsByNameWithItsTriangleCount)
         int m_nMinimum;
         int m_nMaximum;
     };
+    // From a few thousand triangles for games to about half a million for offline rendering.
     const SSample aSamples[] = {
-        {"Linden", 2000, 60000},       {"Spruce", 2000, 60000}, {"Meadow_grass", 1000, 20000},
-        {"Oak", 150000, 520000},       {"Coconut_palm", 3000, 120000}, {"Hazel", 2000, 80000},
-        {"Bare_tree", 5000, 150000},
+        {"Linden", 6000, 12000},       {"Spruce", 13000, 26000},      {"Meadow_grass", 8000, 16000},
+        {"Oak", 170000, 520000},       {"Coconut_palm", 5500, 12000}, {"Hazel", 11000, 22000},
+        {"Bare_tree", 10000, 20000},
     };
     // Every installed sample has a row here.
     QStringList astrInstalled;
@@ -259,6 +264,24 @@ TEST(MakeInstalledData, EverySampleExportsByNameWithItsTriangleCount)
         const int nTriangles = CountObjTriangles(dir.filePath(QString::fromLatin1(aSamples[i].m_szName) + ".obj"));
         EXPECT_GE(nTriangles, aSamples[i].m_nMinimum);
         EXPECT_LE(nTriangles, aSamples[i].m_nMaximum);
+    }
+}
+
+// Real-time samples come with games wind, offline ones with visual-effects wind, both gusting.
+TEST(MakeInstalledData, SamplesCarryTheWindOfTheirKind)
+{
+    const std::pair<const char*, int> aCases[] = {{"Games/Linden.avp", 1}, {"VFX/Coconut_palm.avp", 0}};
+    for (const auto& [szPath, nMode] : aCases)
+    {
+        SCOPED_TRACE(szPath);
+        CTreeDocument document;
+        CHeadlessApp app;
+        app.SetDocument(&document);
+        ASSERT_TRUE(document.LoadModel(DataFolder("samples") + "/" + QString::fromLatin1(szPath), false));
+        CFan* pFan = document.GetModel().GetFan();
+        ASSERT_NE(pFan, nullptr);
+        EXPECT_EQ(pFan->FindProperty(u"Settings:Mode")->GetInt(), nMode);
+        EXPECT_TRUE(pFan->FindProperty(u"Gusting:Enabled")->GetBool());
     }
 }
 
