@@ -5,24 +5,22 @@
 #include "app/CHeadlessApp.h"
 #include "app/tools/InstalledDataPicture.h"
 #include "app/tools/InstalledDataRecipes.h"
-#include "framework/ZelProperty.h"
 #include "model/CGenerator.h"
 #include "model/CTreeDocument.h"
 #include "model/CTreeModel.h"
 #include "nodes/CStartNode.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QString>
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
-#include <algorithm>
-#include "mesh/SSkinMesh.h"
-#include "framework/SMeshVertex.h"
-#include "nodes/CNode.h"
+#include <vector>
 
 namespace
 {
