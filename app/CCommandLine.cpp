@@ -1,11 +1,15 @@
 #include "app/CCommandLine.h"
 
+#include "framework/ZelDataFolders.h"
 #include "framework/ZelSysApp.h"
 #include "model/CDocumentConsoleApp.h"
 #include "model/CTreeDocument.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <cstdio>
 
@@ -124,7 +128,8 @@ QString CCommandLine::UsageText()
     return QStringLiteral(
         "Usage: arborvane [tree file] [options]\n"
         "\n"
-        "Without options the tree file opens in the main window.\n"
+        "Without options the tree file opens in the main window. A name that is not a file names an\n"
+        "installed sample model (for example Oak).\n"
         "\n"
         "Options:\n"
         "  -h                       Print this text.\n"
@@ -139,10 +144,36 @@ QString CCommandLine::UsageText()
         "Export, test and training runs need no display and end with exit code 0 on success.\n");
 }
 
+QString CCommandLine::ResolveTreeFile(const QString& strName)
+{
+    if (QFileInfo(strName).isFile())
+        return strName;
+    const QString strSamples = ZelFindDataFolder(QStringLiteral("samples"));
+    if (strSamples.isEmpty() || strName.isEmpty())
+        return QString();
+    QString strWanted = QDir::fromNativeSeparators(strName);
+    if (!strWanted.endsWith(QLatin1String(".avp"), Qt::CaseInsensitive))
+        strWanted += QLatin1String(".avp");
+    // Sorted, so that a name found in two folders always gives the same sample.
+    QStringList astrFound;
+    QDirIterator it(strSamples, {QStringLiteral("*.avp")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+    {
+        const QString strPath = it.next();
+        const QString strRelative = strPath.mid(strSamples.size() + 1);
+        if (strRelative.compare(strWanted, Qt::CaseInsensitive) == 0 ||
+            QFileInfo(strPath).fileName().compare(strWanted, Qt::CaseInsensitive) == 0)
+            astrFound.append(strPath);
+    }
+    astrFound.sort();
+    return astrFound.isEmpty() ? QString() : astrFound.front();
+}
+
 int CCommandLine::RunHeadless(const SCommandLine& sCommandLine)
 {
     const QByteArray strTree = sCommandLine.m_strTreeFile.toUtf8();
-    if (!QFileInfo(sCommandLine.m_strTreeFile).isFile())
+    const QString strTreeFile = ResolveTreeFile(sCommandLine.m_strTreeFile);
+    if (strTreeFile.isEmpty())
     {
         std::printf("<arborvane error> File [%s] cannot be found.\n", strTree.constData());
         std::fflush(stdout);
@@ -153,7 +184,7 @@ int CCommandLine::RunHeadless(const SCommandLine& sCommandLine)
     auto* pApp = dynamic_cast<CDocumentConsoleApp*>(ZelSysApp::Get());
     if (pApp != nullptr)
         pApp->SetDocument(&document);
-    const bool bLoaded = document.LoadModel(sCommandLine.m_strTreeFile, false);
+    const bool bLoaded = document.LoadModel(strTreeFile, false);
     int nExitCode = 1;
     if (!bLoaded)
     {

@@ -38,6 +38,11 @@ public:
 
     static QString UsageText();
 
+    // The tree file the command line names: the file itself when it exists, else the installed
+    // sample of that name (with or without ".avp", with or without its folder below "samples").
+    // Empty when neither exists.
+    static QString ResolveTreeFile(const QString& strName);
+
     // Runs an export, test or training run without a window; returns the exit code.
     static int RunHeadless(const SCommandLine& sCommandLine);
     // Exports the loaded tree as the command line asks; returns the exit code.

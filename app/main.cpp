@@ -1,6 +1,6 @@
 #include "app/CCommandLine.h"
+#include "app/CHeadlessApp.h"
 #include "app/MainWindow.h"
-#include "model/CDocumentConsoleApp.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -89,7 +89,7 @@ int main(int argc, char* argv[])
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
         // Built after Qt's application so that it knows the executable's folder.
-        CDocumentConsoleApp consoleApp;
+        CHeadlessApp consoleApp;
         consoleApp.SetHeadless(true);
         return CCommandLine::RunHeadless(sCommandLine);
     }

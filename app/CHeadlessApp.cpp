@@ -1,0 +1,9 @@
+#include "app/CHeadlessApp.h"
+
+#include "model/GeneratorRowProperty.h"
+
+ZelProperty* CHeadlessApp::CreateCustomProperty(int nKind, ZelPropertyContainer* pContainer, const QString& strKey,
+                                                bool /*bSaved*/)
+{
+    return CreateGeneratorRowProperty(nKind, pContainer, strKey);
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "model/CDocumentConsoleApp.h"
+
+// The application of runs without a window (command-line exports, the build's data generator):
+// the document's console application that also makes the weight and UV patch columns of
+// generators' asset lists, without which no material or mesh row of a model file could be read.
+class CHeadlessApp : public CDocumentConsoleApp
+{
+public:
+    ZelProperty* CreateCustomProperty(int nKind, ZelPropertyContainer* pContainer, const QString& strKey,
+                                      bool bSaved) override;
+};

@@ -1,0 +1,168 @@
+#include "app/tools/InstalledDataPicture.h"
+
+#include "framework/SMeshVertex.h"
+#include "framework/SVector3.h"
+#include "mesh/SSkinMesh.h"
+#include "model/CGenerator.h"
+#include "model/CTreeModel.h"
+#include "nodes/CNode.h"
+
+#include <QPainter>
+#include <QPointF>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+
+struct SPictureTriangle
+{
+    SVector3 m_avecCorners[3];
+    float m_fDepth = 0.0f;
+    QColor m_color;
+};
+
+// Turned about the up axis (z) so that the picture is not flat-on: x across, y depth, z up.
+SVector3 PictureView(const SVector3& v)
+{
+    constexpr float kfCos = 0.8660254f;
+    constexpr float kfSin = 0.5f;
+    return {v.x * kfCos - v.y * kfSin, v.x * kfSin + v.y * kfCos, v.z};
+}
+
+std::vector<SPictureTriangle> CollectPictureTriangles(CTreeModel& model,
+                                                     const std::map<const CGenerator*, QColor>& mapColors)
+{
+    std::vector<SPictureTriangle> aTriangles;
+    std::vector<SSkinMesh*> apParts;
+    for (CGenerator* pGenerator : model.GetGenerators())
+    {
+        const CNode* pTemplate = pGenerator != nullptr ? pGenerator->GetTemplateNode() : nullptr;
+        if (pTemplate == nullptr)
+            continue;
+        const auto it = mapColors.find(pGenerator);
+        const QColor color = it != mapColors.end()       ? it->second
+                             : pTemplate->IsBranchLike() ? QColor(110, 78, 52)
+                                                         : QColor(74, 132, 52);
+        for (CNode* pNode : pGenerator->GetNodes())
+        {
+            if (pNode == nullptr || pNode->IsHidden())
+                continue;
+            CollectPictureParts(*pNode, apParts);
+            for (const SSkinMesh* pPart : apParts)
+            {
+                if (pPart == nullptr || pPart->m_pIndices == nullptr || pPart->m_pVertices == nullptr)
+                    continue;
+                for (std::uint32_t i = 0; i + 2 < pPart->m_uiNumIndices; i += 3)
+                {
+                    SPictureTriangle triangle;
+                    triangle.m_color = color;
+                    bool bValid = true;
+                    for (int c = 0; c < 3; ++c)
+                    {
+                        const std::uint32_t uIndex = pPart->m_pIndices[i + std::uint32_t(c)];
+                        bValid = bValid && uIndex < pPart->m_uiNumVertices;
+                        if (bValid)
+                            triangle.m_avecCorners[c] = PictureView(pPart->m_pVertices[uIndex].m_vecPosition);
+                    }
+                    if (!bValid)
+                        continue;
+                    triangle.m_fDepth = (triangle.m_avecCorners[0].y + triangle.m_avecCorners[1].y +
+                                         triangle.m_avecCorners[2].y) / 3.0f;
+                    aTriangles.push_back(triangle);
+                }
+            }
+        }
+    }
+    return aTriangles;
+}
+
+} // namespace
+
+void CollectPictureParts(CNode& node, std::vector<SSkinMesh*>& apParts)
+{
+    apParts.clear();
+    node.CollectRenderParts(apParts);
+    // Types that do not draw yet still have their full-detail geometry.
+    if (apParts.empty())
+        node.CollectLodParts(0, apParts);
+}
+
+std::uint64_t CountModelTriangles(CTreeModel& model)
+{
+    std::uint64_t uTriangles = 0;
+    std::vector<SSkinMesh*> apParts;
+    for (CGenerator* pGenerator : model.GetGenerators())
+    {
+        for (CNode* pNode : pGenerator->GetNodes())
+        {
+            if (pNode == nullptr || pNode->IsHidden())
+                continue;
+            CollectPictureParts(*pNode, apParts);
+            for (const SSkinMesh* pPart : apParts)
+                uTriangles += pPart != nullptr ? pPart->GetTriangleCount() : 0;
+        }
+    }
+    return uTriangles;
+}
+
+QImage PaintModelPicture(CTreeModel& model, int nSize, const QColor& background,
+                         const std::map<const CGenerator*, QColor>& mapColors)
+{
+    QImage image(nSize, nSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(background);
+    std::vector<SPictureTriangle> aTriangles = CollectPictureTriangles(model, mapColors);
+    if (aTriangles.empty())
+        return image;
+
+    float fMinX = std::numeric_limits<float>::max();
+    float fMaxX = -fMinX;
+    float fMinZ = fMinX;
+    float fMaxZ = -fMinX;
+    for (const SPictureTriangle& triangle : aTriangles)
+    {
+        for (const SVector3& v : triangle.m_avecCorners)
+        {
+            fMinX = std::min(fMinX, v.x);
+            fMaxX = std::max(fMaxX, v.x);
+            fMinZ = std::min(fMinZ, v.z);
+            fMaxZ = std::max(fMaxZ, v.z);
+        }
+    }
+    const float fExtent = std::max({fMaxX - fMinX, fMaxZ - fMinZ, 1e-6f});
+    const float fScale = float(nSize) * 0.9f / fExtent;
+    const float fCentreX = (fMinX + fMaxX) * 0.5f;
+    const float fCentreZ = (fMinZ + fMaxZ) * 0.5f;
+    auto ToPicture = [&](const SVector3& v)
+    { return QPointF(nSize * 0.5 + (v.x - fCentreX) * fScale, nSize * 0.5 - (v.z - fCentreZ) * fScale); };
+
+    // Far to near: the viewer looks along +y.
+    std::sort(aTriangles.begin(), aTriangles.end(),
+              [](const SPictureTriangle& a, const SPictureTriangle& b) { return a.m_fDepth > b.m_fDepth; });
+
+    const SVector3 vecLight = SVector3{-0.4f, -0.7f, 0.6f}.Normalized();
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    QPolygonF polygon(3);
+    for (const SPictureTriangle& triangle : aTriangles)
+    {
+        const SVector3& a = triangle.m_avecCorners[0];
+        SVector3 vecNormal = (triangle.m_avecCorners[1] - a).Cross(triangle.m_avecCorners[2] - a);
+        if (vecNormal.Normalize() == 0.0f)
+            continue;
+        // Leaves are lit from either side.
+        const float fFacing = std::abs(vecNormal.Dot(vecLight));
+        const float fLight = 0.45f + 0.55f * fFacing;
+        const QColor& base = triangle.m_color;
+        painter.setBrush(QColor(int(base.red() * fLight), int(base.green() * fLight), int(base.blue() * fLight)));
+        for (int c = 0; c < 3; ++c)
+            polygon[c] = ToPicture(triangle.m_avecCorners[c]);
+        painter.drawPolygon(polygon);
+    }
+    return image;
+}

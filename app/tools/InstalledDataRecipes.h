@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+class CGenerator;
+class CTreeModel;
+
+// One setting of a generator by property key. The number goes to spline, real, integer and Boolean
+// properties alike; a spline property may also take a variance, a profile curve along the node
+// and a curve along its parent (points x0, y0, x1, y1, ...; empty keeps the type's curve).
+struct SRecipeSetting
+{
+    const char16_t* m_szKey = nullptr;
+    float m_fValue = 0.0f;
+    float m_fVariance = -1.0f; // below 0 keeps the type's variance
+    std::vector<float> m_afProfile;
+    std::vector<float> m_afAlongParent;
+};
+
+// A plain coloured material of the model's library.
+struct SRecipeMaterial
+{
+    int m_nId = 0;
+    const char* m_szName = "";
+    float m_afColor[3] = {0.8f, 0.8f, 0.8f};
+    bool m_bTwoSided = false;
+};
+
+// One generator: its node type by type key, its parent (an earlier generator of the same recipe by
+// index, -1 for the tree generator), its name, its generation mode (-1 keeps the default) and
+// its settings.
+struct SRecipeGenerator
+{
+    QString m_strTypeKey;
+    int m_nParent = -1;
+    QString m_strName;
+    int m_nMode = -1;
+    std::vector<SRecipeSetting> m_aSettings;
+    bool m_bHandDrawn = false;
+    // The material of its nodes: a row of this material list, naming a material that the recipe
+    // adds to the model's library when it is missing. No key: the type's default.
+    const char16_t* m_szMaterialKey = nullptr;
+    SRecipeMaterial m_material;
+};
+
+using GeneratorRecipe = std::vector<SRecipeGenerator>;
+
+// A plant: the settings of the tree generator (its disc) and the generators below it.
+struct SPlantRecipe
+{
+    std::vector<SRecipeSetting> m_aTreeSettings;
+    GeneratorRecipe m_aGenerators;
+};
+
+// A file of the installed data: its path below the data root, the generators it holds and, for
+// models and templates offered to the user, a name and a description.
+struct SInstalledFile
+{
+    QString m_strPath;
+    SPlantRecipe m_plant;
+    QString m_strNames;
+    QString m_strDescription;
+    // Settings of the model's wind object (models only).
+    std::vector<SRecipeSetting> m_aWindSettings;
+};
+
+// Generation modes by their place in "Generation:Mode".
+enum ERecipeMode
+{
+    MODE_CLASSIC = 0,
+    MODE_PROPORTIONAL = 1,
+    MODE_ABSOLUTE = 3,
+    MODE_PHYLLOTAXY = 5,
+    MODE_INTERVAL = 6,
+};
+
+// The small generator graphs the program loads by name (".avt" files).
+std::vector<SInstalledFile> InternalTemplateFiles();
+// The new-tree models of the launch screen, the generator templates of the add-geometry picker
+// and the sample models.
+std::vector<SInstalledFile> TreeTemplateFiles();
+std::vector<SInstalledFile> GeneratorTemplateFiles();
+std::vector<SInstalledFile> SampleFiles();
+
+// Fixes every seed of the generator, counting up from nFirstSeed.
+void SetRecipeSeeds(CGenerator& generator, int nFirstSeed);
+
+// Applies the settings to the model's wind object; false after printing a key it lacks.
+bool ApplyWindSettings(CTreeModel& model, const std::vector<SRecipeSetting>& aSettings);
+
+// Sets up the model's tree generator and adds the recipe's generators below it, with fixed seeds
+// counting up from nFirstSeed. Returns the new generators in recipe order, or an empty list after
+// printing what was missing (a node type this build lacks, a property key the type does not have).
+std::vector<CGenerator*> BuildRecipe(CTreeModel& model, const SPlantRecipe& recipe, int nFirstSeed);

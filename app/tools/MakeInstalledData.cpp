@@ -1,0 +1,127 @@
+// Build step: writes the installed models and templates (internal templates, new-tree models,
+// generator templates with their descriptions and icons, sample models) into the data root given
+// on the command line, made by the model's own code so that the current version always reads them.
+
+#include "app/CHeadlessApp.h"
+#include "app/tools/InstalledDataPicture.h"
+#include "app/tools/InstalledDataRecipes.h"
+#include "model/CGenerator.h"
+#include "model/CTreeDocument.h"
+#include "model/CTreeModel.h"
+#include "nodes/CStartNode.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QString>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace
+{
+
+bool WriteText(const QString& strPath, const QString& strText)
+{
+    QFile file(strPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(strText.toUtf8()) >= 0;
+}
+
+QString Stem(const QString& strPath)
+{
+    return strPath.left(strPath.lastIndexOf('.'));
+}
+
+// One file into a fresh document: templates hold the recipe's generators, models the whole tree
+// computed once so that their statistics and pictures show it.
+bool WriteInstalledFile(CHeadlessApp& app, const QString& strRoot, const SInstalledFile& file)
+{
+    const QString strPath = strRoot + "/" + file.m_strPath;
+    if (!QDir().mkpath(QFileInfo(strPath).absolutePath()))
+    {
+        std::fprintf(stderr, "Cannot make the folder of %s.\n", qPrintable(strPath));
+        return false;
+    }
+    CTreeDocument document;
+    app.SetDocument(&document);
+    CTreeModel& model = document.GetModel();
+    if (CGenerator* pTree = model.GetTreeGenerator())
+        SetRecipeSeeds(*pTree, 10);
+    const std::vector<CGenerator*> apGenerators = BuildRecipe(model, file.m_plant, 100);
+    bool bWritten = !apGenerators.empty();
+    const bool bTemplate = strPath.endsWith(QLatin1String(".avt"));
+    const bool bOffered = !file.m_strDescription.isEmpty();
+    if (bWritten && !bTemplate)
+    {
+        bWritten = ApplyWindSettings(model, file.m_aWindSettings);
+        if (auto* pStart = dynamic_cast<CStartNode*>(model.GetStartNode()))
+        {
+            pStart->GetTreeInformation()[QStringLiteral("Names")] = file.m_strNames;
+            pStart->GetTreeInformation()[QStringLiteral("Description")] = file.m_strDescription;
+            pStart->GetTreeInformation()[QStringLiteral("Author")] = QStringLiteral("Arborvane");
+        }
+    }
+    if (bWritten && (bOffered || !bTemplate))
+        bWritten = model.ComputeHeadless(0);
+    // Pictures show each generator in its material's colour.
+    std::map<const CGenerator*, QColor> mapColors;
+    for (std::size_t i = 0; i < apGenerators.size(); ++i)
+    {
+        const float* pColor = file.m_plant.m_aGenerators[i].m_material.m_afColor;
+        mapColors[apGenerators[i]] = QColor::fromRgbF(pColor[0], pColor[1], pColor[2]);
+    }
+    if (bWritten && bTemplate)
+    {
+        for (CGenerator* pGenerator : apGenerators)
+            pGenerator->SetSelected(true);
+        bWritten = document.SaveAsTemplate(strPath);
+        // The picker shows the description as a tool tip and the icon on the button.
+        if (bWritten && bOffered)
+            bWritten = WriteText(Stem(strPath) + ".txt", file.m_strDescription) &&
+                       PaintModelPicture(model, 128, Qt::transparent, mapColors).save(Stem(strPath) + ".png", "PNG");
+    }
+    else if (bWritten)
+    {
+        bWritten = document.SaveModel(strPath, nullptr);
+        // The library views show a model by its side image.
+        const QFileInfo info(strPath);
+        const QString strThumb = info.absolutePath() + "/Thumb_" + info.completeBaseName() + ".jpg";
+        if (bWritten)
+            bWritten = PaintModelPicture(model, 256, QColor(236, 240, 236), mapColors).save(strThumb, "JPG", 90);
+    }
+    const std::uint64_t uTriangles = CountModelTriangles(model);
+    std::printf("%s: %llu triangles\n", qPrintable(file.m_strPath), static_cast<unsigned long long>(uTriangles));
+    app.SetDocument(nullptr);
+    if (!bWritten)
+        std::fprintf(stderr, "Cannot write %s.\n", qPrintable(strPath));
+    return bWritten;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: %s <data root>\n", argc > 0 ? argv[0] : "av_make_installed_data");
+        return 2;
+    }
+    // Pictures are painted into images: no display is needed.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication qtApp(argc, argv);
+    CHeadlessApp app;
+    const QString strRoot = QString::fromLocal8Bit(argv[1]);
+    bool bAll = true;
+    for (const auto& aFiles : {InternalTemplateFiles(), TreeTemplateFiles(), GeneratorTemplateFiles(), SampleFiles()})
+    {
+        for (const SInstalledFile& file : aFiles)
+            bAll = WriteInstalledFile(app, strRoot, file) && bAll;
+    }
+    return bAll ? 0 : 1;
+}

@@ -1,0 +1,296 @@
+#include "app/CCommandLine.h"
+#include "app/CHeadlessApp.h"
+
+#include "framework/ZelProperty.h"
+#include "model/CGenerator.h"
+#include "model/CTreeDocument.h"
+#include "model/CTreeModel.h"
+#include "model/TemplateCatalogue.h"
+#include "nodes/CNode.h"
+#include "nodes/CStartNode.h"
+#include "scene/CFan.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+// The build writes the installed data above the program's folder; these tests read what it wrote.
+
+namespace
+{
+
+QString AppFolder()
+{
+    return QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath();
+}
+
+QString DataFolder(const char* szName)
+{
+    return QDir::cleanPath(AppFolder() + "/../" + QString::fromLatin1(szName));
+}
+
+// The generators a template file adds to a fresh document, by type key and hand-drawn flag.
+struct SLoadedTemplate
+{
+    bool m_bLoaded = false;
+    std::vector<QString> m_astrTypes;
+    std::vector<bool> m_abHandDrawn;
+    std::vector<int> m_anLevels;
+};
+
+SLoadedTemplate LoadTemplateFile(const QString& strPath)
+{
+    SLoadedTemplate sResult;
+    CTreeDocument document;
+    CHeadlessApp app;
+    app.SetDocument(&document);
+    std::vector<CGenerator*> apLoaded;
+    sResult.m_bLoaded = document.LoadTemplate(strPath, true, true, &apLoaded);
+    for (CGenerator* pGenerator : apLoaded)
+    {
+        sResult.m_astrTypes.push_back(pGenerator->GetTemplateNode()->GetTypeKey());
+        sResult.m_abHandDrawn.push_back(pGenerator->IsHandDrawn());
+        sResult.m_anLevels.push_back(pGenerator->GetLevel());
+    }
+    return sResult;
+}
+
+int CoveredPixels(const QImage& image)
+{
+    int nCovered = 0;
+    for (int y = 0; y < image.height(); ++y)
+    {
+        for (int x = 0; x < image.width(); ++x)
+            nCovered += image.pixelColor(x, y).alpha() > 0 ? 1 : 0;
+    }
+    return nCovered;
+}
+
+int CountObjTriangles(const QString& strPath)
+{
+    QFile file(strPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    int nTriangles = 0;
+    while (!file.atEnd())
+    {
+        const QByteArray line = file.readLine();
+        // A face of n corners is n - 2 triangles.
+        if (line.startsWith("f "))
+            nTriangles += int(line.simplified().count(' ')) - 2;
+    }
+    return nTriangles;
+}
+
+// Qt tells the program's folder, and so where the data is, only while an application object exists.
+struct SQtApplication
+{
+    int m_nArgc = 1;
+    char m_szName[16] = "app_tests";
+    char* m_apArgv[2] = {m_szName, nullptr};
+    QCoreApplication m_app{m_nArgc, m_apArgv};
+};
+
+QProcess* StartExport(const QStringList& astrArguments)
+{
+    auto* pProcess = new QProcess;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("OMP_NUM_THREADS", "1");
+    pProcess->setProcessEnvironment(environment);
+    pProcess->setProcessChannelMode(QProcess::MergedChannels);
+    pProcess->start(QStringLiteral(AV_APP_PATH), astrArguments);
+    return pProcess;
+}
+
+} // namespace
+
+// Every template the program loads by name is there, and gives the generators its callers expect:
+// the hand-drawing tool fills a hand-drawn generator, the mesh converter sets branch settings.
+TEST(MakeInstalledData, InternalTemplatesGiveWhatTheirCallersExpect)
+{
+    struct SCase
+    {
+        const char* m_szPath;
+        std::vector<QString> m_astrTypes;
+        std::vector<bool> m_abHandDrawn;
+    };
+    const SCase aCases[] = {
+        {"internal_templates/hand_drawn_trunk.avt", {"Branch"}, {true}},
+        {"internal_templates/hand_drawn_branch.avt", {"Branch"}, {true}},
+        {"internal_templates/hand_drawn_subd_branch.avt", {"Branch"}, {true}},
+        {"internal_templates/hand_drawn_target.avt", {"Target", "Branch"}, {true, true}},
+        {"internal_templates/click_place.avt", {"Branch"}, {false}},
+        {"internal_templates/convert_to_branch.avt", {"Branch"}, {false}},
+        {"internal_templates/convert_to_trunk.avt", {"Branch"}, {false}},
+        {"app_data/sketch/trunk.avt", {"Branch"}, {false}},
+        {"app_data/sketch/branch.avt", {"Branch"}, {false}},
+    };
+    for (const SCase& sCase : aCases)
+    {
+        SCOPED_TRACE(sCase.m_szPath);
+        const SLoadedTemplate sLoaded = LoadTemplateFile(DataFolder(sCase.m_szPath));
+        ASSERT_TRUE(sLoaded.m_bLoaded);
+        EXPECT_EQ(sLoaded.m_astrTypes, sCase.m_astrTypes);
+        EXPECT_EQ(sLoaded.m_abHandDrawn, sCase.m_abHandDrawn);
+        // The shallowest generator comes first, at level 1, so the loaders find it as the root.
+        ASSERT_FALSE(sLoaded.m_anLevels.empty());
+        EXPECT_EQ(sLoaded.m_anLevels.front(), 1);
+    }
+}
+
+TEST(MakeInstalledData, SubdivisionAndClickPlaceTemplatesCarryTheirSettings)
+{
+    SQtApplication qtApp;
+    CTreeDocument document;
+    CHeadlessApp app;
+    app.SetDocument(&document);
+    CTreeModel& model = document.GetModel();
+    // Through the model, as the hand-drawing tool and the converter load them.
+    CGenerator* pSubdivided = model.LoadInternalTemplate(QStringLiteral("hand_drawn_subd_branch.avt"), false);
+    ASSERT_NE(pSubdivided, nullptr);
+    EXPECT_NE(pSubdivided->FindProperty(u"Skin:Type")->GetInt(), 0);
+    CGenerator* pClicked = model.LoadInternalTemplate(QStringLiteral("click_place.avt"), true);
+    ASSERT_NE(pClicked, nullptr);
+    EXPECT_EQ(pClicked->GetLevel(), 1);
+    // Only clicks place its nodes.
+    model.ComputeHeadless(0);
+    EXPECT_TRUE(pClicked->GetNodes().empty());
+}
+
+// The add-geometry picker lists every generator template with its own description and icon.
+TEST(MakeInstalledData, GeneratorTemplatesHaveDescriptionsAndIcons)
+{
+    const std::vector<STemplateCategory> aCategories = ScanTemplateFolders(AppFolder());
+    ASSERT_FALSE(aCategories.empty());
+    std::map<QString, STemplateEntry> mapEntries;
+    for (const STemplateEntry& entry : aCategories.front().m_aEntries)
+        mapEntries[entry.m_strName] = entry;
+    for (const char* szName : {"Broadleaf tree", "Conifer", "Palm", "Shrub", "Grass"})
+    {
+        SCOPED_TRACE(szName);
+        ASSERT_EQ(mapEntries.count(QString::fromLatin1(szName)), 1u);
+        const STemplateEntry& entry = mapEntries[QString::fromLatin1(szName)];
+        EXPECT_FALSE(entry.m_strDescription.isEmpty());
+        EXPECT_TRUE(entry.m_strIconPath.endsWith(QFileInfo(entry.m_strPath).completeBaseName() + ".png"));
+        const QImage icon(entry.m_strIconPath);
+        ASSERT_FALSE(icon.isNull());
+        // The plant is drawn: some pixels are covered, the corners are not.
+        EXPECT_EQ(icon.pixelColor(0, 0).alpha(), 0);
+        EXPECT_GT(CoveredPixels(icon), icon.width() * icon.height() / 50);
+        const SLoadedTemplate sLoaded = LoadTemplateFile(entry.m_strPath);
+        EXPECT_TRUE(sLoaded.m_bLoaded);
+        EXPECT_FALSE(sLoaded.m_astrTypes.empty());
+    }
+}
+
+// File > New offers the same plants for games and for offline rendering, each with its picture
+// and description for the launch screen.
+TEST(MakeInstalledData, TreeTemplatesOpenWithPicturesAndDescriptions)
+{
+    for (const char* szKind : {"Games", "VFX"})
+    {
+        for (const char* szName : {"Broadleaf", "Conifer", "Palm", "Shrub", "Grass"})
+        {
+            const QString strFolder = DataFolder("tree_templates") + "/" + QString::fromLatin1(szKind);
+            const QString strPath = strFolder + "/" + QString::fromLatin1(szName) + ".avp";
+            SCOPED_TRACE(qPrintable(strPath));
+            EXPECT_FALSE(QImage(strFolder + "/Thumb_" + QString::fromLatin1(szName) + ".jpg").isNull());
+            CTreeDocument document;
+            CHeadlessApp app;
+            app.SetDocument(&document);
+            ASSERT_TRUE(document.LoadModel(strPath, false));
+            EXPECT_GT(document.GetModel().GetGenerators().size(), 1u);
+            auto* pStart = dynamic_cast<CStartNode*>(document.GetModel().GetStartNode());
+            ASSERT_NE(pStart, nullptr);
+            EXPECT_FALSE(pStart->GetTreeInformation()[QStringLiteral("Description")].isEmpty());
+        }
+    }
+}
+
+// Each sample exports from its name alone, with a triangle count in the range it was made for.
+// The runs go side by side, one thread each.
+TEST(MakeInstalledData, EverySampleExportsByNameWithItsTriangleCount)
+{
+    struct SSample
+    {
+        const char* m_szName;
+        int m_nMinimum;
+        int m_nMaximum;
+    };
+    // From a few thousand triangles for games to about half a million for offline rendering.
+    const SSample aSamples[] = {
+        {"Linden", 6000, 12000},       {"Spruce", 13000, 26000},      {"Meadow_grass", 8000, 16000},
+        {"Oak", 170000, 520000},       {"Coconut_palm", 5500, 12000}, {"Hazel", 11000, 22000},
+        {"Bare_tree", 10000, 20000},
+    };
+    // Every installed sample has a row here.
+    QStringList astrInstalled;
+    QDirIterator it(DataFolder("samples"), {QStringLiteral("*.avp")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        astrInstalled.append(QFileInfo(it.next()).completeBaseName());
+    astrInstalled.sort();
+    QStringList astrExpected;
+    for (const SSample& sample : aSamples)
+        astrExpected.append(QString::fromLatin1(sample.m_szName));
+    astrExpected.sort();
+    EXPECT_EQ(astrInstalled, astrExpected);
+
+    QTemporaryDir dir;
+    std::vector<std::unique_ptr<QProcess>> apRuns;
+    for (const SSample& sample : aSamples)
+        apRuns.emplace_back(StartExport({QString::fromLatin1(sample.m_szName), "-export",
+                                         dir.filePath(QString::fromLatin1(sample.m_szName) + ".obj")}));
+    for (std::size_t i = 0; i < apRuns.size(); ++i)
+    {
+        SCOPED_TRACE(aSamples[i].m_szName);
+        QProcess& run = *apRuns[i];
+        ASSERT_TRUE(run.waitForFinished(120000));
+        EXPECT_EQ(run.exitCode(), 0) << run.readAll().constData();
+        const int nTriangles = CountObjTriangles(dir.filePath(QString::fromLatin1(aSamples[i].m_szName) + ".obj"));
+        EXPECT_GE(nTriangles, aSamples[i].m_nMinimum);
+        EXPECT_LE(nTriangles, aSamples[i].m_nMaximum);
+    }
+}
+
+// Real-time samples come with games wind, offline ones with visual-effects wind, both gusting.
+TEST(MakeInstalledData, SamplesCarryTheWindOfTheirKind)
+{
+    const std::pair<const char*, int> aCases[] = {{"Games/Linden.avp", 1}, {"VFX/Coconut_palm.avp", 0}};
+    for (const auto& [szPath, nMode] : aCases)
+    {
+        SCOPED_TRACE(szPath);
+        CTreeDocument document;
+        CHeadlessApp app;
+        app.SetDocument(&document);
+        ASSERT_TRUE(document.LoadModel(DataFolder("samples") + "/" + QString::fromLatin1(szPath), false));
+        CFan* pFan = document.GetModel().GetFan();
+        ASSERT_NE(pFan, nullptr);
+        EXPECT_EQ(pFan->FindProperty(u"Settings:Mode")->GetInt(), nMode);
+        EXPECT_TRUE(pFan->FindProperty(u"Gusting:Enabled")->GetBool());
+    }
+}
+
+TEST(MakeInstalledData, SamplesAreFoundByNameFolderOrFileName)
+{
+    SQtApplication qtApp;
+    const QString strSpruce = DataFolder("samples") + "/Games/Spruce.avp";
+    for (const char* szName : {"Spruce", "spruce.avp", "Games/Spruce", "games/spruce.AVP"})
+        EXPECT_EQ(QDir::cleanPath(CCommandLine::ResolveTreeFile(QString::fromLatin1(szName))), strSpruce) << szName;
+    EXPECT_TRUE(CCommandLine::ResolveTreeFile(QStringLiteral("No such plant")).isEmpty());
+    EXPECT_TRUE(CCommandLine::ResolveTreeFile(QStringLiteral("VFX/Spruce")).isEmpty());
+}
