@@ -802,9 +802,7 @@ public:
     bool HasFeatureMeshVertices(int nLevel) const;
     // The share of each feature mesh's vertices that is placed at this detail.
     float GetFeatureKeepFraction(float fDetail) const;
-    // Moves a skin vertex toward the squash line through the centre.
-    void ComputeSquash(SVector3& vecVertex, float fAmount, float fRotation, const SVector3& vecCentre,
-                       const SSpinePoint& point, float fDistance, float fWeight) const;
+
 
     // ---- Splits ----
     // Whether this node's skin splits into two lobes (m_nSplitParts 1 or 2).

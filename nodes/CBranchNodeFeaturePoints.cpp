@@ -473,16 +473,3 @@ void CBranchNode::AppendPaintedFeaturePoints(float fDetail, double W, std::vecto
         }
     }
 }
-
-void CBranchNode::ComputeSquash(SVector3& vecVertex, float fAmount, float fRotation, const SVector3& vecCentre,
-                                const SSpinePoint& point, float fDistance, float fWeight) const
-{
-    if (!(fAmount > 0.0f))
-        return;
-    SMatrix3x3 matFrame = point.m_mFrame;
-    matFrame.RotateZ(SkinCurveAt(R_SKIN_SQUASH_ROTATE, fDistance) * fRotation);
-    const SVector3 vecLine = matFrame.GetRow(0);
-    const SVector3 vecProjection = vecCentre + vecLine * (vecVertex - vecCentre).Dot(vecLine);
-    vecVertex += (vecProjection - vecVertex) * (SkinCurveAt(R_SKIN_SQUASH_AMOUNT, fDistance) * fWeight * fAmount);
-}
-
