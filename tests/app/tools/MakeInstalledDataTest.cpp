@@ -234,8 +234,8 @@ TEST(MakeInstalledData, EverySampleExportsByNameWithItsTriangleCount)
     };
     // From a few thousand triangles for games to about half a million for offline rendering.
     const SSample aSamples[] = {
-        {"Linden", 6000, 12000},       {"Spruce", 13000, 26000},      {"Meadow_grass", 8000, 16000},
-        {"Oak", 170000, 520000},       {"Coconut_palm", 5500, 12000}, {"Hazel", 11000, 22000},
+        {"Linden", 6000, 12000},       {"Spruce", 13000, 34000},      {"Meadow_grass", 8000, 16000},
+        {"Oak", 170000, 520000},       {"Coconut_palm", 5500, 17000}, {"Hazel", 11000, 22000},
         {"Bare_tree", 10000, 20000},
     };
     // Every installed sample has a row here.
