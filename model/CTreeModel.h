@@ -393,6 +393,9 @@ public:
     bool AreLodsReady() const { return m_bLodsBuilt; }
     const SBoneList& GetBones() const { return *m_pBones; }
     void SetLodPreviewAmount(float fAmount) { m_fCurrentLod = fAmount; }
+    // What the start node's level-of-detail settings hand over; marks the levels for rebuilding.
+    void SetLodSettings(bool bEnabled, std::int32_t nCount, const std::array<ZelBezierSpline, 5>& aCurves,
+                        float fGrowScale, std::int32_t nSeed, float fJumble);
     std::int32_t GetLodCount() const { return m_nLodCount; }
     bool AreLodsDirty() const { return m_bLodsDirty; }
 

@@ -241,9 +241,8 @@ float SampleCollisionShade(const SVector3& /*vecPoint*/)
 
 void CTreeModel::StopCollisionThread()
 {
-    ZelSysApp* pApp = ZelSysApp::Get();
-    const bool bWait = !(pApp && pApp->IsHeadless()) && m_pCollisionThread && !m_pCollisionThread->isFinished();
-    if (bWait)
+    // Headless runs search on their own thread, so there is nothing to wait for there.
+    if (m_pCollisionThread && m_pCollisionThread->isRunning())
     {
         {
             QMutexLocker lock(&m_Mutex);

@@ -34,6 +34,8 @@ enum ELodClass
 struct SLodCandidate
 {
     CNode* m_pNode = nullptr;
+    // Of the generator that owns the node.
+    int m_nLevel = 0;
     // The mean exposure field holds the node's score once it is scored.
     SAmbientOcclusionStats m_sStats;
 };
@@ -62,12 +64,6 @@ void ComputeLodOcclusionStats(const std::vector<SSkinMesh*>& apParts, SAmbientOc
     stats.m_vecCentre = vecSum * (1.0f / float(uiCount));
 }
 
-int GeneratorLevelOf(const CNode* pNode)
-{
-    const CGenerator* pGenerator = pNode->GetGenerator();
-    return pGenerator != nullptr ? int(pGenerator->GetLevel()) : 0;
-}
-
 // How many of nSize entries a level keeps: the curve's value squared, truncated.
 int LodKeepCount(const ZelBezierSpline& curve, float fT, std::size_t nSize)
 {
@@ -91,6 +87,18 @@ void CTreeModel::BuildBones()
     root.AccumulateMass();
     root.CountChildren();
     root.SetDepth(0);
+}
+
+void CTreeModel::SetLodSettings(bool bEnabled, std::int32_t nCount, const std::array<ZelBezierSpline, 5>& aCurves,
+                                float fGrowScale, std::int32_t nSeed, float fJumble)
+{
+    m_bLodEnabled = bEnabled;
+    m_nLodCount = bEnabled ? std::max<std::int32_t>(1, nCount) : 1;
+    m_aLodCurves = aCurves;
+    m_fLodGrowScale = fGrowScale;
+    m_nLodLeafSeed = nSeed;
+    m_fLodLeafJumble = fJumble;
+    m_bLodsDirty = true;
 }
 
 void CTreeModel::BuildLodGeometry(bool bForce)
@@ -141,14 +149,14 @@ void CTreeModel::GenerateLods()
             if (!pNode->IsDrawable(true))
                 continue;
             const int nClass = pNode->LodKind();
-            const int nLevel = GeneratorLevelOf(pNode);
+            const int nLevel = int(pGenerator->GetLevel());
             nMaxLevel = std::max(nMaxLevel, nLevel);
             if (nClass == LOD_CLASS_BRANCH || nClass == LOD_CLASS_SPINE_ONLY)
                 nMaxBranchLevel = std::max(nMaxBranchLevel, nLevel);
             if (nClass == LOD_CLASS_LEGACY)
                 bLegacy = true;
             else if (nClass >= 0 && nClass < int(aLists.size()) && nClass != 4)
-                aLists[size_t(nClass)].push_back(SLodCandidate{pNode, SAmbientOcclusionStats()});
+                aLists[size_t(nClass)].push_back(SLodCandidate{pNode, nLevel, SAmbientOcclusionStats()});
         }
     }
     if (bLegacy)
@@ -207,7 +215,7 @@ void CTreeModel::GenerateLods()
         {
             for (size_t i = 0; i < aList.size(); ++i)
             {
-                if (GeneratorLevelOf(aList[i].m_pNode) == nLevel)
+                if (aList[i].m_nLevel == nLevel)
                     aList[i].m_pNode->BuildLodGeometry(nLod, fractionOf(nLod), nKeep >= 0 && int(i) >= nKeep,
                                                        noFrame, 0.0f, 0.0f, bFirstPass);
             }
@@ -235,7 +243,7 @@ void CTreeModel::GenerateLods()
                 const std::vector<SLodCandidate>& aList = aLists[size_t(nClass)];
                 for (size_t i = 0; i < aList.size(); ++i)
                 {
-                    if (GeneratorLevelOf(aList[i].m_pNode) == nLevel)
+                    if (aList[i].m_nLevel == nLevel)
                         aList[i].m_pNode->BuildLodGeometry(j, fT, nKeep >= 0 && int(i) >= nKeep, noFrame, 0.0f,
                                                            0.0f, true);
                 }
