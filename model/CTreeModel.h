@@ -612,7 +612,8 @@ private:
 
     // Collision pass: the steps on the model's own thread.
     void GatherCollisionEntries();
-    void ApplyCollisionResult();
+    // False when no finished search was waiting.
+    bool ApplyCollisionResult();
 
     // Deletion
     // Drops the hover and edited-node pointers that refer to an object about to be destroyed.
@@ -793,6 +794,8 @@ private:
     std::atomic<bool> m_bCancelCollision{false};
     std::unique_ptr<QThread> m_pCollisionThread;
     std::unique_ptr<SCollisionPassData> m_pCollisionPass;
+    // A thread pass was started and neither merged nor stopped yet.
+    bool m_bCollisionPassPending = false;
     // Milliseconds of the last applied pass: the whole search, the within-cluster phase, obstacles.
     std::array<float, 3> m_afCollisionTimings = {0.0f, 0.0f, 0.0f};
     bool m_bCollisionDue = false;

@@ -252,6 +252,7 @@ void CTreeModel::StopCollisionThread()
     }
     // Whoever stops the pass is about to change the geometry the result points into, so a result
     // not applied yet (even one whose merge is still queued) must not be applied any more.
+    m_bCollisionPassPending = false;
     if (m_pCollisionPass)
     {
         std::lock_guard<std::mutex> lock(m_pCollisionPass->m_ResultMutex);
@@ -276,6 +277,7 @@ void CTreeModel::StartCollisionThread()
         QMutexLocker lock(&m_Mutex);
         m_bCancelCollision = false;
     }
+    m_bCollisionPassPending = true;
     m_pCollisionThread->start(QThread::InheritPriority);
 }
 
@@ -304,6 +306,10 @@ void CTreeModel::GatherCollisionEntries()
     gatherTimer.Start();
     pass.m_mapEntries.clear();
     pass.m_aObstacles.clear();
+    pass.m_eQuality = m_eCollisionQuality;
+    pass.m_bShadePruning = m_bShadePruning;
+    pass.m_bSphericalTests = m_bSphericalTests;
+    pass.m_fClusterPlaneScale = m_fClusterPlaneScale;
     for (CGenerator* pGenerator : m_aComputeOrder)
     {
         if (pGenerator != nullptr)
@@ -329,9 +335,9 @@ void CTreeModel::SearchCollisions()
     ZelTimer passTimer;
     passTimer.Start();
 
-    const bool bSpherical = m_bSphericalTests;
-    const std::int32_t eQuality = m_eCollisionQuality;
-    const float fPlaneScale = m_fClusterPlaneScale;
+    const bool bSpherical = pass.m_bSphericalTests;
+    const std::int32_t eQuality = pass.m_eQuality;
+    const float fPlaneScale = pass.m_fClusterPlaneScale;
 
     std::vector<SLeafCluster*> apEntries;
     for (auto& [key, cluster] : pass.m_mapEntries)
@@ -341,7 +347,7 @@ void CTreeModel::SearchCollisions()
         apEntries.push_back(&cluster);
     }
 
-    if (m_bShadePruning)
+    if (pass.m_bShadePruning)
     {
         for (SLeafCluster* pEntry : apEntries)
         {
@@ -547,17 +553,23 @@ void CTreeModel::SearchCollisions()
     pass.m_bResultReady = !cancel.Check();
 }
 
-void CTreeModel::ApplyCollisionResult()
+bool CTreeModel::ApplyCollisionResult()
 {
     SCollisionPassData& pass = *m_pCollisionPass;
-    std::lock_guard<std::mutex> lock(pass.m_ResultMutex);
-    if (!pass.m_bResultReady)
-        return;
-    pass.m_bResultReady = false;
-    m_afCollisionTimings[0] = pass.m_fPassMs;
-    m_afCollisionTimings[1] = pass.m_fWithinClusterMs;
+    // Taken out under the lock, applied outside it: the nodes told below may call back.
+    SLeafClusterMap mapEntries;
+    {
+        std::lock_guard<std::mutex> lock(pass.m_ResultMutex);
+        if (!pass.m_bResultReady)
+            return false;
+        pass.m_bResultReady = false;
+        m_afCollisionTimings[0] = pass.m_fPassMs;
+        m_afCollisionTimings[1] = pass.m_fWithinClusterMs;
+        mapEntries.swap(pass.m_mapEntries);
+        pass.m_aObstacles.clear();
+    }
 
-    for (auto& [key, entry] : pass.m_mapEntries)
+    for (auto& [key, entry] : mapEntries)
     {
         for (std::vector<SCollisionMember>* paList : {&entry.m_aFirstEntries, &entry.m_aSecondEntries})
         {
@@ -594,12 +606,18 @@ void CTreeModel::ApplyCollisionResult()
             }
         }
     }
+    return true;
 }
 
 void CTreeModel::OnCollisionDone()
 {
     // The geometry changes here, on the thread that draws it and computes it.
-    ApplyCollisionResult();
+    const bool bApplied = ApplyCollisionResult();
+    // The queued merge of a pass that was stopped arrives after the compute that stopped it: it must
+    // not clear that compute's request for a new pass.
+    if (!bApplied && !m_bCollisionPassPending)
+        return;
+    m_bCollisionPassPending = false;
 
     m_bCollisionDue = false;
     m_bGeometryChanged = true;

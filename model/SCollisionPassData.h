@@ -3,6 +3,7 @@
 #include "nodes/SCollisionObstacle.h"
 #include "nodes/SLeafCluster.h"
 
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -11,6 +12,11 @@
 struct SCollisionPassData
 {
     SLeafClusterMap m_mapEntries;
+    // The model's settings as the pass was gathered, so that the search never reads the model.
+    std::int32_t m_eQuality = 0;
+    bool m_bShadePruning = false;
+    bool m_bSphericalTests = false;
+    float m_fClusterPlaneScale = 0.0f;
     std::vector<SCollisionObstacle> m_aObstacles;
     // Guards the hand-over: the search publishes under it when it ends, the model's thread takes
     // the result (or discards it) under it.

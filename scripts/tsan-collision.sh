@@ -8,8 +8,9 @@ build="$root/build/tsan"
 jobs="${ARBORVANE_JOBS:-2}"
 
 if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARBORVANE_TSAN=ON \
-        -DARBORVANE_BENCH=OFF
+    # Light optimisation and line tables only: enough for readable reports, cheaper to compile.
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_C_FLAGS="-O1 -g1" \
+        -DCMAKE_CXX_FLAGS="-O1 -g1" -DARBORVANE_TSAN=ON -DARBORVANE_BENCH=OFF
 fi
 cmake --build "$build" --parallel "$jobs" --target model_tests
 
