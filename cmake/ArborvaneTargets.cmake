@@ -2,6 +2,7 @@
 
 set(AV_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 set(AV_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+set(AV_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
 
 # Common settings for every target of ours.
 function(av_target_defaults target)
@@ -10,6 +11,10 @@ function(av_target_defaults target)
     if(ARBORVANE_SANITIZE)
         target_compile_options(${target} PUBLIC ${AV_SANITIZE_FLAGS})
         target_link_options(${target} PUBLIC ${AV_SANITIZE_FLAGS})
+    endif()
+    if(ARBORVANE_TSAN)
+        target_compile_options(${target} PUBLIC ${AV_TSAN_FLAGS})
+        target_link_options(${target} PUBLIC ${AV_TSAN_FLAGS})
     endif()
 endfunction()
 

@@ -38,6 +38,7 @@ class ZelMultiProperty;
 class ZelProperty;
 class ZelPropertyContainer;
 struct SChildPlacement;
+struct SLeafCluster;
 struct SMatrix3x3;
 struct SSkinMesh;
 struct SSurfaceHit;
@@ -160,6 +161,8 @@ public:
     std::int32_t GetVisibleNodeCount() const { return m_nVisibleCount; }
     // Clears every node's render-submitted flag so that every node submits its batches again.
     void ClearNodeStateBit();
+    // Files the collision members of the generator's nodes (or of its batch node) into the clusters.
+    void ForwardCollision(std::map<std::array<float, 3>, SLeafCluster>& clusters, bool bRestore);
     void ShowAllNodes();
     void HideAllNodes();
     // Copies every node into apNodes from nIndex on, advancing nIndex.

@@ -3,9 +3,12 @@
 #include "assets/CAssets.h"
 #include "framework/CSplineProperty.h"
 #include "framework/ZelSysApp.h"
+#include "model/CCollisionThread.h"
 #include "model/CGenerator.h"
 #include "model/CLink.h"
+#include "model/SCollisionPassData.h"
 #include "nodes/CNode.h"
+#include "nodes/SBoneList.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/NodeTypes.h"
 #include "scene/CAxis.h"
@@ -20,6 +23,10 @@ CTreeModel::CTreeModel()
     try
     {
         SetName(QStringLiteral("Tree Model"));
+        m_pCollisionPass = std::make_unique<SCollisionPassData>();
+        m_pCollisionThread = std::make_unique<CCollisionThread>(this);
+        m_pBones = std::make_unique<SBoneList>();
+        m_pBones->ResetToRoot();
         m_pOwnAssets = std::make_unique<CAssets>(this);
         m_pAssets = m_pOwnAssets.get();
         m_pLight = new ZelLight(this);

@@ -20,6 +20,7 @@
 #include <QThread>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -48,6 +49,8 @@ class ZelMasterXMLInterface;
 class ZelProperty;
 class ZelPropertyContainer;
 struct SAssetDrop;
+struct SBoneList;
+struct SCollisionPassData;
 struct SPropertyValue;
 struct SRayHit;
 struct SWindAnimationState;
@@ -359,10 +362,23 @@ public:
     void WriteExtraXml(ZelMasterXMLInterface& xml) override;
     void ReadExtraXml(ZelMasterXMLInterface& xml) override;
 
-    // Collision pass
+    // Collision pass: gathered on this thread, searched here or on the collision thread, and
+    // applied to the geometry on this thread by OnCollisionDone.
     void StopCollisionThread();
+    // The whole search at once; OnCollisionDone applies it.
     void ComputeCollision();
     void OnCollisionDone();
+    // Gathers the clusters and starts the thread on them.
+    void StartCollisionThread();
+    bool IsCollisionThreadRunning() const;
+    // Waits without cancelling and applies a finished search at once, for readers of the geometry.
+    void WaitForCollisionThread();
+    QThread* GetCollisionThread() const { return m_pCollisionThread.get(); }
+    // The searching part of the pass: reads the gathered clusters and geometry, writes only marks in
+    // its own clusters.
+    void SearchCollisions();
+    void SetSphericalTests(bool bOn) { m_bSphericalTests = bOn; }
+    void SetClusterPlaneScale(float fScale) { m_fClusterPlaneScale = fScale; }
     bool IsCollisionPassOn() const { return m_bShadePruning || m_eCollisionQuality != 0; }
     std::int32_t GetCollisionQuality() const { return m_eCollisionQuality; }
     void SetCollisionQuality(std::int32_t eQuality) { m_eCollisionQuality = eQuality; }
@@ -373,6 +389,13 @@ public:
     // Per-LOD geometry and bones
     void BuildBones();
     void BuildLodGeometry(bool bForce);
+    void GenerateLods();
+    bool AreLodsReady() const { return m_bLodsBuilt; }
+    const SBoneList& GetBones() const { return *m_pBones; }
+    void SetLodPreviewAmount(float fAmount) { m_fCurrentLod = fAmount; }
+    // What the start node's level-of-detail settings hand over; marks the levels for rebuilding.
+    void SetLodSettings(bool bEnabled, std::int32_t nCount, const std::array<ZelBezierSpline, 5>& aCurves,
+                        float fGrowScale, std::int32_t nSeed, float fJumble);
     std::int32_t GetLodCount() const { return m_nLodCount; }
     bool AreLodsDirty() const { return m_bLodsDirty; }
 
@@ -450,7 +473,24 @@ public:
                                  bool bIndividualLeaves);
 
     // Wind
+    // Trunk position, wind-level lengths and tree extents into the wind state's active block.
     void UpdateWindParameters();
+    // The longest path of spine lengths from the node down, started at fStartLength.
+    float GetMaxSubtreeLength(CNode* pNode, float fStartLength) const;
+    // Advances the wind state (or replays the timeline's wind) and publishes its constant rows.
+    void UpdateWindData(bool bLightmapMode);
+    void UpdateViewportWind();
+    void SetLightmapRenderMode(bool bOn) { m_bLightmapRenderMode = bOn; }
+    // The wind rows the viewport's programs take, and the clock reading they were made at.
+    const std::array<std::array<float, 4>, 21>& GetWindConstants() const { return m_aafWindConstants; }
+    double GetWindTime() const { return m_dWindTime; }
+    const std::array<float, 4>& GetWindLevelMaxima() const { return m_afWindLevelMaxima; }
+    std::int32_t GetWindCounter() const { return m_nWindCounter; }
+    // The clock of an image sequence: reset (warmed up), advanced per frame, cleared at the end.
+    void ResetWindState();
+    void AdvanceWindTime(float fStep);
+    void ClearWindReset();
+    float GetWindSequenceClock() const { return m_fWindSequenceClock; }
     // Null while the model holds a stand-in or no wind object.
     CFan* GetFan() const;
     SWindAnimationState& GetWindState() override;
@@ -569,8 +609,11 @@ private:
     bool IsUserInteracting() const;
     bool IsSliceOverBudget(const ZelTimer& sliceTimer) const;
     bool IsForceSource(const CGenerator* pGenerator) const { return m_setForceSources.count(pGenerator) != 0; }
-    void StartCollisionThread();
-    bool IsCollisionThreadRunning() const;
+
+    // Collision pass: the steps on the model's own thread.
+    void GatherCollisionEntries();
+    // False when no finished search was waiting.
+    bool ApplyCollisionResult();
 
     // Deletion
     // Drops the hover and edited-node pointers that refer to an object about to be destroyed.
@@ -670,6 +713,13 @@ private:
     // Wind
     SWindAnimationState* m_pWindState = nullptr;
     bool m_bWindParametersDirty = false;
+    std::array<float, 4> m_afWindLevelMaxima = {0.0f, 0.0f, 0.0f, 0.0f};
+    std::int32_t m_nWindCounter = 0;
+    bool m_bLightmapRenderMode = false;
+    bool m_bWindSequence = false;
+    float m_fWindSequenceClock = 0.0f;
+    std::array<std::array<float, 4>, 21> m_aafWindConstants{};
+    double m_dWindTime = 0.0;
     CModelWindGenerators m_windGenerators{*this};
 
     // Interactive degradation (never active) and edit objects
@@ -740,8 +790,14 @@ private:
     bool m_bShadePruning = false;
     bool m_bSphericalTests = false;
     QMutex m_Mutex;
-    bool m_bCancelCollision = false;
+    // Atomic as well, so that race checkers see the hand-over: Qt's mutex is invisible to them.
+    std::atomic<bool> m_bCancelCollision{false};
     std::unique_ptr<QThread> m_pCollisionThread;
+    std::unique_ptr<SCollisionPassData> m_pCollisionPass;
+    // A thread pass was started and neither merged nor stopped yet.
+    bool m_bCollisionPassPending = false;
+    // Milliseconds of the last applied pass: the whole search, the within-cluster phase, obstacles.
+    std::array<float, 3> m_afCollisionTimings = {0.0f, 0.0f, 0.0f};
     bool m_bCollisionDue = false;
     std::uint32_t m_auRunningCollisionTotals[2] = {0, 0};
     std::uint32_t m_auPublishedCollisionTotals[2] = {0, 0};
@@ -750,6 +806,9 @@ private:
     std::int32_t m_nInspectedSpinePoint = 0;
 
     // LOD state
+    std::unique_ptr<SBoneList> m_pBones;
+    bool m_bOcclusionComputed = false;
+    bool m_bOcclusionApplyPending = true;
     bool m_bLodEnabled = false;
     std::int32_t m_nLodCount = 1;
     bool m_bLodsBuilt = false;

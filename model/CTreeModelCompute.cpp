@@ -862,14 +862,3 @@ void CTreeModel::FinishCompute(int nFrame, bool bFinal)
         StartCollisionThread();
     }
 }
-
-bool CTreeModel::IsCollisionThreadRunning() const
-{
-    return m_pCollisionThread && m_pCollisionThread->isRunning();
-}
-
-void CTreeModel::StartCollisionThread()
-{
-    if (m_pCollisionThread)
-        m_pCollisionThread->start(QThread::InheritPriority);
-}

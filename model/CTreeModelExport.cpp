@@ -16,8 +16,7 @@
 void CTreeModel::PrepareForExport(IExportGeometrySink& geometry)
 {
     // The export reads what the collision pass removed: wait for it, without cancelling.
-    if (m_pCollisionThread)
-        m_pCollisionThread->wait();
+    WaitForCollisionThread();
     if (m_bWindParametersDirty)
         UpdateWindParameters();
 

@@ -10,14 +10,6 @@
 
 #include <algorithm>
 
-void CTreeModel::UpdateWindParameters()
-{
-    // Gathering trunk positions and wind-level lengths needs the nodes' wind data, which are not
-    // there yet. Every compute comes here, so it says nothing; the request is answered all the
-    // same, or every compute would ask again.
-    m_bWindParametersDirty = false;
-}
-
 void CTreeModel::CreateWindObjects()
 {
     m_pWindState = new SWindAnimationState(WIND_KIND_NONE);

@@ -712,6 +712,10 @@ public:
     // level above gets morph targets towards this level; bDrop removes the node from this level.
     using CNode::BuildLodGeometry;
     void BuildLodGeometry(int nLevel, float fDetail, bool bDrop, bool bMorph);
+    // The model's level pass: occlusion and scales are for leaves; the second stitch pass writes no
+    // morph targets.
+    void BuildLodGeometry(int nLod, float fFraction, bool bCulled, const SAmbientOcclusionStats& frame, float fScale,
+                          float fNextScale, bool bFirstPass) override;
     // Removes nearly straight spine points of a level.
     void OptimizeLengthSegments(SBranchLodGeometry& record, float fDetail) const;
     // Vertices around a ring at this detail fraction, at least 4.

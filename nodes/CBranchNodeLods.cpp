@@ -160,3 +160,9 @@ void CBranchNode::BuildLodRings(SWeldBand& replacement, int nLevel, float fDetai
         replacement.m_aRing0Extras[uk] = band.m_aRing0Extras[i];
     }
 }
+
+void CBranchNode::BuildLodGeometry(int nLod, float fFraction, bool bCulled, const SAmbientOcclusionStats& /*frame*/,
+                                   float /*fScale*/, float /*fNextScale*/, bool bFirstPass)
+{
+    BuildLodGeometry(nLod, fFraction, bCulled, bFirstPass);
+}

@@ -34,9 +34,12 @@ class ZelBezierSpline;
 class ZelMasterXMLInterface;
 class ZelProperty;
 class ZelPropertyContainer;
+struct SAmbientOcclusionStats;
 struct SBoneRecord;
 struct SBox;
 struct SCameraView;
+struct SCollisionObstacle;
+struct SLeafCluster;
 struct SChildPlacement;
 struct SClickSpot;
 struct SFreehandBend;
@@ -690,6 +693,41 @@ public:
     // Adds the placements of other models this node and its subtree stand for; the base asks its
     // child nodes. strFolder is the export file's folder, for relative model names.
     virtual void CollectWorldBuildingData(SWorldBuildingData& data, std::int32_t nNameSource, const QString& strFolder);
+
+    // ---- Collision pass, levels of detail, bones, proxies and wind data ----
+    // Asked of a generator's template node: its nodes file members into the model's leaf clusters.
+    virtual bool UsesLeafClusters() const;
+    // Files the node's leaf-like geometry under its cluster key; bRestore first puts moved vertices
+    // back. Runs on the model's own thread before the pass starts.
+    virtual void AddToLeafCluster(std::map<std::array<float, 3>, SLeafCluster>& clusters, bool bRestore);
+    // Member nIndex of a cluster list of nCount members lost a collision.
+    virtual void RemoveCollisionMember(int nCount, int nIndex, bool bFlag);
+    // The pass removed uPolygons of the node's own geometry, or of a child that notifies it.
+    virtual void DropCollisionGeometry(std::uint32_t uPolygons);
+    // Appends the tree geometry that leaf members are tested against; asked of the start node.
+    virtual void GatherCollisionObstacles(std::vector<SCollisionObstacle>& aObstacles);
+    // How much the node counts when levels of detail rank it; 0 in the base.
+    virtual float GetLodSize() const;
+    // The node's "Dynamic LOD:Weight"; 1 for types without one.
+    virtual float GetLodWeight() const;
+    // Builds level nLod at fFraction (0 full detail, 1 the last level); bCulled drops the node from
+    // the level. frame is the node's exposure record (centre, normal, two directions) and the
+    // scales grow a surviving leaf toward the lower levels. The base builds nothing.
+    virtual void BuildLodGeometry(int nLod, float fFraction, bool bCulled, const SAmbientOcclusionStats& frame,
+                                  float fScale, float fNextScale, bool bFirstPass);
+    // Asked of a generator's template node: its nodes are proxy spheres.
+    virtual bool IsProxy() const;
+    virtual float GetProxyRadius() const;
+    // Larger proxies win overlaps.
+    virtual float GetProxySortKey() const;
+    // The node's centre: its start position in the base.
+    virtual SVector3 GetPosition() const;
+    // Asked of a generator's template node: leaf collision may cull its nodes.
+    virtual bool IsLeafCullable() const;
+    // Stores the culled bit; a type may refuse (a proxy whose own cull switch is off).
+    virtual void SetCulled(bool bCulled);
+    // Puts a leaf moved apart by leaf collision back; nothing in the base.
+    virtual void RestorePosition();
 
     // ---- Hierarchy and state (not virtual) ----
     // The parent display object when it is a node.

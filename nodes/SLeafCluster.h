@@ -1,24 +1,21 @@
 #pragma once
 
 #include "framework/SBox.h"
+#include "nodes/SCollisionObstacle.h"
+#include "nodes/SLeafClusterMember.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 // One cell of the model's collision clusters: a box with the geometry entries that node types add
 // and the records that the collision pass finds overlapping it.
 struct SLeafCluster
 {
-    // The collision pass owns the layouts of both records; a cluster only keeps copies of them.
-    struct SEntry
-    {
-        alignas(8) std::byte m_abBytes[104];
-    };
-    struct SOverlap
-    {
-        alignas(8) std::byte m_abBytes[64];
-    };
+    using SEntry = SLeafClusterMember;
+    using SOverlap = SCollisionObstacle;
 
     // Entries of this kind go to the second list.
     static constexpr int knSecondListKind = 3;
@@ -38,5 +35,7 @@ struct SLeafCluster
     void AddOverlap(const SOverlap& sOverlap);
 };
 
-static_assert(sizeof(SLeafCluster::SEntry) == 104);
-static_assert(sizeof(SLeafCluster::SOverlap) == 64);
+// Clusters by the point their members share (usually the parent's anchor), ordered by x, then y,
+// then z, so that members of one cluster are neighbours.
+using SLeafClusterKey = std::array<float, 3>;
+using SLeafClusterMap = std::map<SLeafClusterKey, SLeafCluster>;

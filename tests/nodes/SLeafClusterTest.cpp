@@ -2,15 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 namespace
 {
 
-SLeafCluster::SEntry MakeEntry(unsigned char ucFill)
+SLeafCluster::SEntry MakeEntry(std::uint32_t uiFirstIndex)
 {
     SLeafCluster::SEntry sEntry;
-    std::memset(sEntry.m_abBytes, ucFill, sizeof(sEntry.m_abBytes));
+    sEntry.m_uiFirstIndex = uiFirstIndex;
     return sEntry;
 }
 
@@ -55,7 +53,7 @@ TEST(SLeafCluster, AddMemberChoosesListByKindAndReservesOnce)
             sCase.bSecond ? sCluster.m_aFirstEntries : sCluster.m_aSecondEntries;
         ASSERT_EQ(aChosen.size(), 1u);
         EXPECT_EQ(aChosen.capacity(), sCase.nCapacity);
-        EXPECT_EQ(aChosen[0].m_abBytes[103], std::byte{0x5a});
+        EXPECT_EQ(aChosen[0].m_uiFirstIndex, 0x5au);
         EXPECT_TRUE(aOther.empty());
     }
 }
@@ -64,18 +62,18 @@ TEST(SLeafCluster, AddMemberGrowsBeyondTheFirstReserve)
 {
     SLeafCluster sCluster;
     for (int i = 0; i < 3; ++i)
-        sCluster.AddMember(MakeEntry((unsigned char)(i)), 0, 2);
+        sCluster.AddMember(MakeEntry(std::uint32_t(i)), 0, 2);
     ASSERT_EQ(sCluster.m_aFirstEntries.size(), 3u);
-    EXPECT_EQ(sCluster.m_aFirstEntries[2].m_abBytes[0], std::byte{2});
+    EXPECT_EQ(sCluster.m_aFirstEntries[2].m_uiFirstIndex, 2u);
 }
 
 TEST(SLeafCluster, AddOverlapReserves128)
 {
     SLeafCluster sCluster;
     SLeafCluster::SOverlap sOverlap;
-    std::memset(sOverlap.m_abBytes, 7, sizeof(sOverlap.m_abBytes));
+    sOverlap.m_uiEndIndex = 7;
     sCluster.AddOverlap(sOverlap);
     ASSERT_EQ(sCluster.m_aOverlaps.size(), 1u);
     EXPECT_EQ(sCluster.m_aOverlaps.capacity(), 128u);
-    EXPECT_EQ(sCluster.m_aOverlaps[0].m_abBytes[63], std::byte{7});
+    EXPECT_EQ(sCluster.m_aOverlaps[0].m_uiEndIndex, 7u);
 }

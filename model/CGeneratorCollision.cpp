@@ -1,0 +1,21 @@
+#include "model/CGenerator.h"
+
+#include "nodes/CNode.h"
+#include "nodes/SLeafCluster.h"
+
+void CGenerator::ForwardCollision(std::map<std::array<float, 3>, SLeafCluster>& clusters, bool bRestore)
+{
+    // A batched-leaf generator's leaves live in its batch node.
+    if (m_pBatchNode != nullptr)
+    {
+        m_pBatchNode->AddToLeafCluster(clusters, bRestore);
+        return;
+    }
+    if (m_pTemplateNode == nullptr || !m_pTemplateNode->UsesLeafClusters())
+        return;
+    for (CNode* pNode : m_apNodes)
+    {
+        if (pNode != nullptr)
+            pNode->AddToLeafCluster(clusters, bRestore);
+    }
+}
