@@ -67,7 +67,9 @@ void AddMaterialRow(CGenerator* pGenerator, const char16_t* szKey, qint32 nMater
     auto* pRows = dynamic_cast<ZelMultiProperty*>(pGenerator->FindProperty(szKey));
     ASSERT_NE(pRows, nullptr);
     if (pRows->GetRowCount() == 0)
+    {
         ASSERT_NE(pRows->AddRow(), nullptr);
+    }
     ASSERT_EQ(pRows->GetRowCount(), 1);
     pRows->GetChild(0, 0)->SetInt(nMaterial);
 }

@@ -101,7 +101,9 @@ TEST_F(CTreeModelTest, ConstructionHoldsTreeGeneratorAndStartNode)
     for (int nType = 0; nType < NODE_TYPE_COUNT; ++nType)
     {
         if (nType != NODE_TYPE_START && nType != NODE_TYPE_BRANCH)
+        {
             EXPECT_EQ(model.GetNodeTemplate(std::uint32_t(nType)), nullptr) << nType;
+        }
     }
     EXPECT_EQ(model.GetNodeTemplate(NODE_TYPE_BRANCH)->ZelBase::GetName().toStdString(), "CBranchNode Template");
     ASSERT_NE(model.GetGrowthCurve(), nullptr);

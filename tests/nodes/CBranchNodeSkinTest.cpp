@@ -282,7 +282,9 @@ TEST(CBranchNodeSkin, BandsBetweenRingsOfDifferentSizesCloseAsStripsAndAsQuads)
         EXPECT_EQ(report.m_nDegenerate, 0);
         // An even difference gives small + half - 1 quads per band.
         if (aSizes == std::vector<int>{9, 6, 9})
+        {
             EXPECT_EQ(quads.m_sMainSkin.m_uiNumQuadIndices, 4u * 2u * 7u);
+        }
     }
 }
 

@@ -117,7 +117,9 @@ TEST(CBranchNodeSpineShaping, LateNoiseBeforeObstaclesStopsAtTheFirstObstacle)
             EXPECT_EQ(node.GetSpine()[i].m_vecPosition, aSpine[i].m_vecPosition) << i;
         // Samples well before the obstacle still move.
         if (nObstacle > 1)
+        {
             EXPECT_FALSE(node.GetSpine()[1].m_vecPosition == aSpine[1].m_vecPosition);
+        }
     }
 }
 

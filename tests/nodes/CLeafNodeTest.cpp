@@ -90,7 +90,9 @@ TEST(CLeafNode, TemplateRecordsCarryTheirKeysDefaultsSeedsAndReactions)
         const SPropertyTemplate& record = aRecords[std::size_t(c.m_nRecord)];
         EXPECT_EQ(record.m_strKey, QLatin1String(c.m_szKey));
         if (record.m_nType == PT_REAL)
+        {
             EXPECT_FLOAT_EQ(record.m_defaultValue.GetFloat(), c.m_fDefault);
+        }
         EXPECT_EQ(record.m_nSeedSlot, c.m_nSeed);
         EXPECT_EQ(record.HasA(SPropertyTemplate::kA6InvalidateNode), c.m_bPlaces);
         EXPECT_TRUE(record.HasA(SPropertyTemplate::kA6InvalidateNode) ||

@@ -193,7 +193,9 @@ TEST(CFan, VisualEffectsWindWeightsFollowLengthsAndGround)
             EXPECT_EQ(generator.m_nApply, c.m_anApply[g]) << g;
             // Only generators with wind get the linear weight.
             if (g > 0)
+            {
                 EXPECT_EQ(generator.m_pWeight->GetBaseValue(), c.m_anApply[g] == 1 ? 1.0f : 0.3f) << g;
+            }
         }
     }
 }
