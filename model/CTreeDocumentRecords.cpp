@@ -754,6 +754,10 @@ ZelBase* CTreeDocument::ReadLinkRecord(ZelMasterXMLInterface& xml, bool bReuseEx
 void CTreeDocument::ReadCommonPart(ZelPropertyContainer* pObject, ZelMasterXMLInterface& xml, CGenerator* pTarget,
                                    SImportContext* pContext)
 {
+    // The wind object's presets would overwrite the values that follow them in the record.
+    CFan* pFan = dynamic_cast<CFan*>(pObject);
+    if (pFan != nullptr)
+        pFan->BeginBulkEdit();
     if (pTarget == nullptr)
     {
         const std::string strName = xml.GetChildString("Name", kpUnknown);
@@ -796,7 +800,10 @@ void CTreeDocument::ReadCommonPart(ZelPropertyContainer* pObject, ZelMasterXMLIn
         if (CGenerator* pGenerator = pNode->GetGenerator())
             pGenerator->InitNodeSeeds(pNode, false, true);
     }
-    pObject->Refresh();
+    if (pFan != nullptr)
+        pFan->FinishBulkEdit();
+    else
+        pObject->Refresh();
 }
 
 void CTreeDocument::ReadProperties(ZelPropertyContainer* pObject, ZelMasterXMLInterface& xml, CGenerator* pTarget,

@@ -126,10 +126,10 @@ void CTreeModel::ApplyWindPreset(int nStyle, std::array<float, 4>& afLengths)
         pGenerator->RefreshWindSettings();
     }
     RequestFullRecompute();
-    GetWindLevelCurves(afLengths);
+    GetWindLevelLengths(afLengths);
 }
 
-void CTreeModel::GetWindLevelCurves(std::array<float, 4>& afLengths)
+void CTreeModel::GetWindLevelLengths(std::array<float, 4>& afLengths)
 {
     // A node's total length runs from its base through its extensions to its tip.
     afLengths.fill(0.0f);

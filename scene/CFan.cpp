@@ -630,8 +630,6 @@ void CFan::InvalidateTransform(bool bFromAncestor)
 void CFan::ReadExtraXml(ZelMasterXMLInterface& xml)
 {
     ZelDisplayObject::ReadExtraXml(xml);
-    // Switches read from a file stand, as the wizard or the user left them.
-    m_nForcedLegacyKind = GetWindKind();
     if (m_pHost != nullptr)
         UpdateWindState(m_pHost->GetWindState());
 }

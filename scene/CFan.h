@@ -51,6 +51,11 @@ public:
     // The rotation is the wind direction.
     void InvalidateTransform(bool bFromAncestor) override;
     void ReadExtraXml(ZelMasterXMLInterface& xml) override;
+    // Values written between these two stand as written: the update step is held back while they
+    // go in (no style preset, no forced switches of the legacy kind) and its whole reaction runs
+    // once at the end. File reads, undo, paste and the wizard write this way.
+    void BeginBulkEdit();
+    void FinishBulkEdit();
 
     // Settings
     std::int32_t GetMode();
@@ -190,8 +195,6 @@ private:
     void ApplyLegacyLeafGroup(int nGroup, const float* pfValues, const int* pnCurves);
     // Shapes 1 to 7, 100 + a numbered preset, or 200 + one of the wizard's point lists.
     void ApplyLegacyCurve(CSplineProperty* pCurve, int nCode);
-    // After writes made with the update step held back: its whole reaction, once.
-    void FinishBulkEdit();
 
     // Visibility rules per mode.
     bool IsShownInVfxMode(ZelProperty* pProperty, const QString& strKey);

@@ -84,7 +84,7 @@ bool CFan::Paste()
         return false;
     }
     const SPropertyClipboard& clipboard = ZelPropertyClipboard();
-    m_bSuppressActions = true;
+    BeginBulkEdit();
     if (pApp != nullptr)
         pApp->AddUndo(this, QStringLiteral("wind object paste"), false);
     std::vector<ZelProperty*> apProperties;
@@ -99,7 +99,6 @@ bool CFan::Paste()
     }
     if (m_pStrength != nullptr)
         m_pStrength->GetReal();
-    m_bSuppressActions = false;
     FinishBulkEdit();
     if (pApp != nullptr)
         pApp->RequestPropertyBarRefresh(true, false);
@@ -233,9 +232,17 @@ bool CFan::InternalUse(const QString& strFolder)
 
 // ---- Bulk edits ----
 
+void CFan::BeginBulkEdit()
+{
+    m_bSuppressActions = true;
+}
+
 void CFan::FinishBulkEdit()
 {
-    // The update step was held back while the values went in; its whole reaction runs once now.
+    // The update step was held back while the values went in; its whole reaction runs once now,
+    // and the switches just written count as the chosen kind's own.
+    m_bSuppressActions = false;
+    m_nForcedLegacyKind = GetWindKind();
     Refresh();
     if (m_pHost == nullptr)
         return;

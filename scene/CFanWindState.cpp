@@ -288,8 +288,10 @@ void CFan::UpdateLegacyFeatures(SWindAnimationState& state, bool bForce)
 
     bool bChanged = false;
     const std::int32_t nKind = state.m_nKind;
-    const bool bForceSwitches = nKind != m_nForcedLegacyKind;
-    m_nForcedLegacyKind = nKind;
+    // Values going in as a bulk edit stand; its end records their kind.
+    const bool bForceSwitches = !m_bSuppressActions && nKind != m_nForcedLegacyKind;
+    if (!m_bSuppressActions)
+        m_nForcedLegacyKind = nKind;
     if (nKind >= WIND_KIND_LEGACY_BEST && nKind <= WIND_KIND_LEGACY_PALM)
     {
         const auto key = [](const char* pKey) { return QString::fromLatin1(pKey); };

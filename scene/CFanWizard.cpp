@@ -101,7 +101,7 @@ bool CFan::RunWindWizard(const SWindWizardChoices& choices)
         pApp->AddUndo(this, QStringLiteral("Wind wizard"), false);
 
     // The update step would run the style preset over the answers; it runs once at the end instead.
-    m_bSuppressActions = true;
+    BeginBulkEdit();
     m_pWizardChoices = &choices;
     const int nModel = std::clamp(choices.m_nModel, 0, int(SWindWizardChoices::ModelFern));
     if (nMode == knModeVfx)
@@ -128,10 +128,8 @@ bool CFan::RunWindWizard(const SWindWizardChoices& choices)
     SetBoolValue(QStringLiteral("Settings:Enabled"), true);
     ApplyGustPreset(choices.m_nConditions);
     m_pWizardChoices = nullptr;
-    m_bSuppressActions = false;
     // The answers win over the forced switches of the kind they chose: the style preset ran before
-    // the tree type's values, and the update below must not force that kind's switches again.
-    m_nForcedLegacyKind = GetWindKind();
+    // the tree type's values.
     FinishBulkEdit();
     return true;
 }

@@ -102,3 +102,29 @@ TEST_F(CTreeDocumentWindTest, UndoTakesAWindEditBack)
     EXPECT_FLOAT_EQ(float(WindProperty(pFan, "Settings:Strength")->GetReal()), 0.75f);
     EXPECT_EQ(pFan->GetMode(), CFan::knModeGames);
 }
+
+TEST_F(CTreeDocumentWindTest, EditsMadeAfterAStylePresetSurviveAReload)
+{
+    // The style preset sets level 2 to "Disabled" and the legacy kind forces switches; a file must
+    // bring back what the user set afterwards, not the preset's values.
+    CFan* pFan = Fan();
+    WindProperty(pFan, "Settings:Mode")->SetInt(CFan::knModeLegacy);
+    WindProperty(pFan, "Presets:Style")->SetInt(CFan::knStyleBest);
+    pFan->Update();
+    WindProperty(pFan, "Branch Motion:Level 2:Style")->SetInt(2);
+    WindProperty(pFan, "Branch Motion:Level 1:Style")->SetInt(3);
+    WindProperty(pFan, "Leaf Motion:Ripple 1:Style")->SetInt(0);
+    pFan->Update();
+    ASSERT_EQ(WindProperty(pFan, "Branch Motion:Level 2:Style")->GetInt(), 2);
+    const QString strPath = m_dir.filePath(QStringLiteral("edited.avp"));
+    ASSERT_TRUE(m_document.SaveModel(strPath, nullptr));
+
+    m_app.SetActiveDocument(&m_loaded);
+    ASSERT_TRUE(m_loaded.LoadModel(strPath, false));
+    CFan* pLoaded = m_loaded.GetModel().GetFan();
+    ASSERT_NE(pLoaded, nullptr);
+    EXPECT_EQ(WindProperty(pLoaded, "Presets:Style")->GetInt(), CFan::knStyleBest);
+    EXPECT_EQ(WindProperty(pLoaded, "Branch Motion:Level 2:Style")->GetInt(), 2);
+    EXPECT_EQ(WindProperty(pLoaded, "Branch Motion:Level 1:Style")->GetInt(), 3);
+    EXPECT_EQ(WindProperty(pLoaded, "Leaf Motion:Ripple 1:Style")->GetInt(), 0);
+}

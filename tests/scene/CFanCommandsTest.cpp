@@ -54,6 +54,25 @@ TEST(CFan, CopyThenPasteRestoresEveryValueAsOneUndoStep)
     EXPECT_EQ(scene.host.m_state.m_nKind, WIND_KIND_VFX);
 }
 
+TEST(CFan, PastedLegacySwitchesStandOverTheirKindsPreset)
+{
+    CFanCommandsApp app;
+    SWindTestScene scene;
+    CFan& fan = scene.fan;
+    fan.FindProperty(QStringLiteral("Settings:Mode"))->SetInt(CFan::knModeLegacy);
+    fan.FindProperty(QStringLiteral("Presets:Style"))->SetInt(CFan::knStyleBest);
+    fan.Update();
+    fan.FindProperty(QStringLiteral("Branch Motion:Level 2:Style"))->SetInt(2);
+    fan.CopySettings();
+
+    // Another kind in between: pasting brings the best kind back with the user's level 2.
+    fan.FindProperty(QStringLiteral("Presets:Style"))->SetInt(CFan::knStyleFast);
+    fan.Update();
+    ASSERT_TRUE(fan.Paste());
+    EXPECT_EQ(fan.FindProperty(QStringLiteral("Presets:Style"))->GetInt(), CFan::knStyleBest);
+    EXPECT_EQ(fan.FindProperty(QStringLiteral("Branch Motion:Level 2:Style"))->GetInt(), 2);
+}
+
 TEST(CFan, PasteRefusesAnotherObjectsSettings)
 {
     CFanCommandsApp app;
