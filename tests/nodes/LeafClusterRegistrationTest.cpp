@@ -464,3 +464,16 @@ TEST(LeafClusterRegistration, BatchedLeavesAreFiledOnePerLeafWithTheirBuildRecor
         EXPECT_FLOAT_EQ(member.m_fEdgeThreshold, 0.5f * LargestBoxEdge(member));
     }
 }
+
+TEST(LeafClusterRegistration, AHiddenGeneratorFilesNothing)
+{
+    for (ELeafKind eKind : kaeKinds)
+    {
+        SCOPED_TRACE(KindName(eKind));
+        CLeafClusterScene scene;
+        scene.Add(eKind, 0.5f, 0.0f);
+        scene.Build();
+        scene.Generator(eKind)->SetHidden(true);
+        EXPECT_TRUE(scene.File(eKind, false).empty());
+    }
+}
