@@ -477,3 +477,16 @@ TEST(LeafClusterRegistration, AHiddenGeneratorFilesNothing)
         EXPECT_TRUE(scene.File(eKind, false).empty());
     }
 }
+
+TEST(LeafClusterRegistration, KeyIsTheStartOfTheParentsParentOrTheOrigin)
+{
+    CTestNode grandparent;
+    grandparent.m_vecStartPosition = SVector3(1.0f, 2.0f, 3.0f);
+    CTestNode parent;
+    parent.m_vecStartPosition = SVector3(7.0f, 7.0f, 7.0f);
+    EXPECT_EQ(LeafClusterKey(&parent), (SLeafClusterKey{0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(LeafClusterKey(nullptr), (SLeafClusterKey{0.0f, 0.0f, 0.0f}));
+    grandparent.AddChild(&parent, true);
+    EXPECT_EQ(LeafClusterKey(&parent), (SLeafClusterKey{1.0f, 2.0f, 3.0f}));
+    grandparent.RemoveChild(&parent, true);
+}
