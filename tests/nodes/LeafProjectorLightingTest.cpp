@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <vector>
 
 namespace
 {
@@ -76,57 +75,63 @@ public:
     SSkinMesh m_skin;
 };
 
-struct SProjectorCase
+// Each leaf type's lighting of the scene's skin with only its projector weight at 1.
+void LightLeafMesh(CProjectorScene& scene)
 {
-    const char* szName;
-    qint32 nProjection;
-    bool bBent;
-};
-// Without a projecting force the projector weight has nothing to aim at; the normals stay.
-constexpr SProjectorCase kaProjectorCases[] = {{"projection enabled", 1, true}, {"projection off", 0, false}};
-} // namespace
-
-TEST(CLeafMeshNode, ProjectorWeightTurnsNormalsTowardTheProjectingForce)
-{
-    for (const SProjectorCase& c : kaProjectorCases)
-    {
-        SCOPED_TRACE(c.szName);
-        CProjectorScene scene(c.nProjection);
-        CLeafMeshNode templateLeaf;
-        CGenerator generator(&scene.m_model, &templateLeaf);
-        CLeafMeshNode leaf;
-        leaf.SetGenerator(&generator);
-        for (int nRecord = CLeafMeshNode::R_LIGHTING_GLOBAL_ADJUSTMENTS_TINY;
-             nRecord <= CLeafMeshNode::R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_PROJECTORS; ++nRecord)
-            leaf.GetParameters()[nRecord].m_base.SetFloat(0.0f);
-        leaf.GetParameters()[CLeafMeshNode::R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_PROJECTORS].m_base.SetFloat(1.0f);
-        leaf.ApplyGlobalLightingAdjustments(scene.m_skin);
-        scene.ExpectNormals(c.bBent);
-        leaf.SetGenerator(nullptr);
-    }
+    CLeafMeshNode templateLeaf;
+    CGenerator generator(&scene.m_model, &templateLeaf);
+    CLeafMeshNode leaf;
+    leaf.SetGenerator(&generator);
+    for (int nRecord = CLeafMeshNode::R_LIGHTING_GLOBAL_ADJUSTMENTS_TINY;
+         nRecord <= CLeafMeshNode::R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_PROJECTORS; ++nRecord)
+        leaf.GetParameters()[nRecord].m_base.SetFloat(0.0f);
+    leaf.GetParameters()[CLeafMeshNode::R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_PROJECTORS].m_base.SetFloat(1.0f);
+    leaf.ApplyGlobalLightingAdjustments(scene.m_skin);
+    leaf.SetGenerator(nullptr);
 }
 
-TEST(CBatchedLeafNode, ProjectorWeightTurnsNormalsTowardTheProjectingForce)
+void LightBatchedLeaf(CProjectorScene& scene)
 {
-    for (const SProjectorCase& c : kaProjectorCases)
+    CBatchedLeafNode templateBatch;
+    CGenerator generator(&scene.m_model, &templateBatch);
+    CBatchedLeafNode batch;
+    batch.SetGenerator(&generator);
+    for (int nRecord = CBatchedLeafNode::R_LIGHTING_GLOBAL_ADJUSTMENTS_TINY;
+         nRecord <= CBatchedLeafNode::R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_PROJECTORS; ++nRecord)
+    {
+        ZelProperty* pProperty = generator.GetPropertyByIndex(nRecord);
+        ASSERT_TRUE(pProperty != nullptr && pProperty->IsSplineProperty());
+        static_cast<CSplineProperty*>(pProperty)->SetValue(
+            nRecord == CBatchedLeafNode::R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_PROJECTORS ? 1.0f : 0.0f);
+    }
+    SLeafPlacement placement;
+    batch.ApplyGlobalLighting(scene.m_skin, 0, 4, nullptr, placement);
+    batch.SetGenerator(nullptr);
+}
+} // namespace
+
+// The leaf mesh and the batched leaf share the global lighting rules.
+TEST(LeafGlobalLighting, ProjectorWeightTurnsNormalsTowardTheProjectingForce)
+{
+    struct SCase
+    {
+        const char* szName;
+        void (*pLight)(CProjectorScene&);
+        qint32 nProjection;
+        bool bBent;
+    };
+    // Without a projecting force the projector weight has nothing to aim at; the normals stay.
+    const SCase aCases[] = {
+        {"leaf mesh, projection enabled", &LightLeafMesh, 1, true},
+        {"leaf mesh, projection off", &LightLeafMesh, 0, false},
+        {"batched leaf, projection enabled", &LightBatchedLeaf, 1, true},
+        {"batched leaf, projection off", &LightBatchedLeaf, 0, false},
+    };
+    for (const SCase& c : aCases)
     {
         SCOPED_TRACE(c.szName);
         CProjectorScene scene(c.nProjection);
-        CBatchedLeafNode templateBatch;
-        CGenerator generator(&scene.m_model, &templateBatch);
-        CBatchedLeafNode batch;
-        batch.SetGenerator(&generator);
-        for (int nRecord = CBatchedLeafNode::R_LIGHTING_GLOBAL_ADJUSTMENTS_TINY;
-             nRecord <= CBatchedLeafNode::R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_PROJECTORS; ++nRecord)
-        {
-            ZelProperty* pProperty = generator.GetPropertyByIndex(nRecord);
-            ASSERT_TRUE(pProperty != nullptr && pProperty->IsSplineProperty());
-            static_cast<CSplineProperty*>(pProperty)->SetValue(nRecord == CBatchedLeafNode::R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_PROJECTORS ? 1.0f
-                                                                                                         : 0.0f);
-        }
-        SLeafPlacement placement;
-        batch.ApplyGlobalLighting(scene.m_skin, 0, 4, nullptr, placement);
+        c.pLight(scene);
         scene.ExpectNormals(c.bBent);
-        batch.SetGenerator(nullptr);
     }
 }
