@@ -5,10 +5,12 @@
 
 void CGenerator::ForwardCollision(std::map<std::array<float, 3>, SLeafCluster>& clusters, bool bRestore)
 {
-    // A batched-leaf generator's leaves live in its batch node.
+    // A batched-leaf generator's leaves live in its batch node, which speaks for it only while it
+    // owns the generator's output.
     if (m_pBatchNode != nullptr)
     {
-        m_pBatchNode->AddToLeafCluster(clusters, bRestore);
+        if (IsBatchOwner())
+            m_pBatchNode->AddToLeafCluster(clusters, bRestore);
         return;
     }
     if (m_pTemplateNode == nullptr || !m_pTemplateNode->UsesLeafClusters())

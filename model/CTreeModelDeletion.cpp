@@ -1,10 +1,12 @@
 #include "model/CTreeModel.h"
 
+#include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
 #include "model/CGenerator.h"
+#include "model/CLink.h"
 #include "nodes/CNode.h"
 #include "scene/CForceObject.h"
-#include "model/CLink.h"
+#include "scene/ZelLight.h"
 
 #include <QString>
 
@@ -31,6 +33,20 @@ template <typename T>
 bool IsObjectInList(const std::vector<T*>& apList, const ZelBase* pObject)
 {
     return std::find(apList.begin(), apList.end(), pObject) != apList.end();
+}
+
+// "Force:Normals projection" 1: the force takes part in the leaves' global lighting.
+bool ProjectsNormals(const ZelBase* pObject)
+{
+    ZelProperty* pProjection = static_cast<const CForceObject*>(pObject)->FindProperty(u"Force:Normals projection");
+    return pProjection != nullptr && pProjection->GetInt() == 1;
+}
+
+// The light zeroes the projector weight once no force projects, so leaves stop aiming at nothing.
+void PushLightingWithoutTheForce(const CTreeModel& model)
+{
+    if (ZelLight* pLight = model.GetLight())
+        pLight->PushGlobalLighting();
 }
 
 // Leaves are what proxy culling removes, so only they make a recull worthwhile.
@@ -134,6 +150,7 @@ bool CTreeModel::DeleteObjects(const std::vector<ZelBase*>& apObjects, bool bRec
     CancelPendingCompute();
     StopCollisionThread();
     ZelSysApp* pApp = ZelSysApp::Get();
+    bool bProjectionGone = false;
 
     if (!apObjects.empty())
     {
@@ -273,7 +290,10 @@ bool CTreeModel::DeleteObjects(const std::vector<ZelBase*>& apObjects, bool bRec
             // The document is not told here: it keeps its scene list through its own undo records.
             ForgetDeletedObject(static_cast<ZelDisplayObject*>(pObject));
             if (bForce)
+            {
+                bProjectionGone = bProjectionGone || ProjectsNormals(pObject);
                 RemoveFromList(m_aForces, pObject);
+            }
             else
                 RemoveFromList(m_aCollisionObjects, pObject);
             pObject->Disconnect();
@@ -303,6 +323,8 @@ bool CTreeModel::DeleteObjects(const std::vector<ZelBase*>& apObjects, bool bRec
     // A deleted generator loses its projector switches.
     RefreshProjectors();
     BuildComputeOrder();
+    if (bProjectionGone)
+        PushLightingWithoutTheForce(*this);
     if (pApp != nullptr)
     {
         pApp->RequestRedraw();
@@ -318,6 +340,7 @@ void CTreeModel::DeleteSelectedObjects()
     StopCollisionThread();
     ZelSysApp* pApp = ZelSysApp::Get();
     bool bProxyCulling = false;
+    bool bProjectionGone = false;
 
     // Nodes, children before their parents.
     std::vector<ZelDisplayObject*> apSelected;
@@ -374,6 +397,7 @@ void CTreeModel::DeleteSelectedObjects()
         if (pForce == nullptr || !pForce->IsSelected())
             continue;
         AddUndoSnapshot(pForce, kstrDeletionUndo);
+        bProjectionGone = bProjectionGone || ProjectsNormals(pForce);
         RemoveFromList(m_aForces, pForce);
         apHeldForces.push_back(pForce);
     }
@@ -422,6 +446,8 @@ void CTreeModel::DeleteSelectedObjects()
     }
 
     RefreshProjectors();
+    if (bProjectionGone)
+        PushLightingWithoutTheForce(*this);
     if (bProxyCulling)
         m_bRecullProxies = true;
     m_bRenderBuffersRefresh = true;

@@ -216,6 +216,10 @@ public:
     void GatherRenderBuffers(std::vector<CTreeBuffer*>& apBuffers, std::vector<std::int32_t>& anMaterials,
                              std::vector<bool>& abLeafFlags) const;
     bool IsCollisionSensitive() const;
+    bool UsesLeafClusters() const override { return true; }
+    // Files every built leaf under the start position of its parent's parent; the collision pass
+    // collapses the leaves it removes itself, since they have no node.
+    void AddToLeafCluster(std::map<std::array<float, 3>, SLeafCluster>& clusters, bool bRestore) override;
     void ApplyWindPreset(PropertyList& aGeneratorProperties, int nValue) const;
 
     // ---- State ----

@@ -92,8 +92,15 @@ void CBatchedLeafNode::ApplyGlobalLighting(SSkinMesh& mesh, std::uint32_t uiFirs
         for (const SAnchorTerm& anchor : aAnchors)
             if (anchor.m_bFound)
                 s = s + BatchedLightingNormalised(p - anchor.m_vecPoint) * anchor.m_fWeight;
+        SVector3 vecOnForce;
+        if (projector > 0.0f && pModel != nullptr && pModel->ClosestPointOnProjectionForces(p, vecOnForce))
+            s = s + BatchedLightingNormalised(vecOnForce - p) * projector;
         if (up != 0.0f)
             s = s + SVector3(0.0f, 0.0f, up);
+        // Nothing left to aim at (a projector weight without a projecting force): a zero normal
+        // would mark the leaf as pruned, so the vertex keeps its own.
+        if (s.LengthSquared() == 0.0f)
+            continue;
         const SVector3 vecNew = BatchedLightingNormalised(s);
         SMatrix3x3 matTurn;
         matTurn.SetRow(0, vertex.m_vecTangent);

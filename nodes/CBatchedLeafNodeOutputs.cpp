@@ -9,8 +9,23 @@
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/IExportGeometrySink.h"
+#include "nodes/LeafClusterRegistration.h"
 #include "nodes/SExportOptions.h"
 #include "nodes/SGeometryBatch.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+// The node the build pass stamped into the companion record: the leaf's parent.
+CNode* BatchedLeafOwner(const SMeshVertexExtra& extra)
+{
+    const void* pOwner = nullptr;
+    std::memcpy(&pOwner, extra.m_auiCarried, sizeof(pOwner));
+    return const_cast<CNode*>(static_cast<const CNode*>(pOwner));
+}
+} // namespace
 
 std::int32_t CBatchedLeafNode::GetBatchLeafCount() const
 {
@@ -167,4 +182,77 @@ void CBatchedLeafNode::AddGeometryBatches(IExportGeometrySink& geometry)
             geometry.AddBatch(backBatch);
         }
     }
+}
+
+void CBatchedLeafNode::AddToLeafCluster(std::map<std::array<float, 3>, SLeafCluster>& clusters, bool bRestore)
+{
+    const CTreeModel* pModel = BatchModel();
+    const std::int32_t nStyle = GeneratorInt(R_COLLISION_STYLE);
+    const std::int32_t nShadeStyle = GeneratorInt(R_SHADE_PRUNING_STYLE);
+    const bool bShading = pModel != nullptr && pModel->IsShadePruning() && nShadeStyle > 0;
+    if (nStyle == knCollisionNothing && !bShading)
+        return;
+    const float fPivot = GeneratorFloat(R_COLLISION_PIVOT_THRESHOLD);
+    const bool bTakeParent = GeneratorInt(R_COLLISION_TAKE_PARENT) != 0;
+    const bool bIgnoreParent = GeneratorInt(R_POST_COLLISION_IGNORE_PARENT) != 0;
+    const bool bQuads = pModel != nullptr && pModel->IsLeafGeometryQuads();
+
+    // Calls back for every leaf that is filed, in bucket, type and leaf order.
+    const auto forEachLeaf = [&](auto&& visit) {
+        for (SLeafBucket& bucket : m_vecBuckets)
+            for (SLeafTypeBatch& typeBatch : bucket.m_aTypeBatches)
+            {
+                SSkinMesh& main = typeBatch.m_main.m_mesh;
+                const std::uint32_t uiIndices = bQuads ? main.m_uiNumQuadIndices : main.m_uiNumIndices;
+                const std::uint32_t* puiIndices = bQuads ? main.m_pQuadIndices : main.m_pIndices;
+                if (main.m_uiNumVertices == 0 || uiIndices == 0 || puiIndices == nullptr ||
+                    typeBatch.m_nPlacedCount <= 0)
+                    continue;
+                // Every leaf of a type batch is one copy of the same mesh level.
+                const std::uint32_t k = uiIndices / std::uint32_t(typeBatch.m_nPlacedCount);
+                if (k == 0)
+                    continue;
+                for (std::uint32_t uiFirst = 0; uiFirst + k <= uiIndices; uiFirst += k)
+                {
+                    const SMeshVertexExtra& extra = main.m_pVertexExtras[puiIndices[uiFirst]];
+                    CNode* pOwner = BatchedLeafOwner(extra);
+                    const float fThreshold = extra.m_afValues16[1];
+                    if (pOwner == nullptr || (nStyle == knCollisionNothing && !(bShading && fThreshold > 0.0f)))
+                        continue;
+                    visit(main, puiIndices, uiFirst, k, pOwner, extra);
+                }
+            }
+    };
+
+    std::map<SLeafClusterKey, std::uint64_t> mapCounts;
+    forEachLeaf([&](SSkinMesh&, const std::uint32_t*, std::uint32_t, std::uint32_t, CNode* pOwner,
+                    const SMeshVertexExtra&) { ++mapCounts[LeafClusterKey(pOwner)]; });
+
+    if (bRestore)
+        for (SLeafBucket& bucket : m_vecBuckets)
+            for (SLeafTypeBatch& typeBatch : bucket.m_aTypeBatches)
+                if (typeBatch.m_main.m_mesh.m_uiNumVertices > 0 && typeBatch.m_main.m_mesh.m_uiNumIndices > 0)
+                    typeBatch.m_main.m_mesh.RestoreSavedPositions();
+
+    forEachLeaf([&](SSkinMesh& main, const std::uint32_t* puiIndices, std::uint32_t uiFirst, std::uint32_t k,
+                    CNode* pOwner, const SMeshVertexExtra& extra) {
+        SLeafClusterMember member;
+        member.m_pVertices = main.m_pVertices;
+        member.m_puiIndices = puiIndices;
+        member.m_uiFirstIndex = uiFirst;
+        member.m_uiIndexCount = k;
+        member.m_uQuads = bQuads ? 1 : 0;
+        FitLeafClusterBox(member);
+        member.m_fWeight = extra.m_afValues16[0];
+        member.m_fEdgeThreshold = LargestBoxEdge(member) * fPivot;
+        member.m_uSkipSiblings = nStyle == knCollisionIgnoreSiblings ? 1 : 0;
+        member.m_pParent = pOwner;
+        member.m_uProtected = nStyle == knCollisionKnockOutOthersOnly ? 1 : 0;
+        member.m_uNotifyParent = bTakeParent ? 1 : 0;
+        member.m_fSphereScale = 0.1f;
+        member.m_uSkipParent = bIgnoreParent ? 1 : 0;
+        member.m_fShadeThreshold = nShadeStyle > 0 ? SignedShadeThreshold(nShadeStyle, extra.m_afValues16[1]) : 0.0f;
+        const SLeafClusterKey key = LeafClusterKey(pOwner);
+        clusters[key].AddMember(member, nStyle, std::min<std::uint64_t>(mapCounts[key], 1024));
+    });
 }

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -166,6 +167,13 @@ public:
     void AddGeometryBatches(IExportGeometrySink& geometry) override;
     // Zeroes the level-0 vertices of a card the collision pass removed; the children follow.
     void ClearMeshVertexAttributes() override;
+
+    // ---- Collision and shade pruning ----
+    bool UsesLeafClusters() const override { return true; }
+    // Files the level-0 card under its grandparent's start position.
+    void AddToLeafCluster(std::map<std::array<float, 3>, SLeafCluster>& clusters, bool bRestore) override;
+    // Marks the card removed and clears its geometry.
+    void RemoveCollisionMember(int nCount, int nIndex, bool bFlag) override;
     // Builds level nLod at LOD fraction fFraction, or collapses it toward vecCollapsePoint; the
     // size factors scale the level about the collapse point.
     void BuildLodGeometry(int nLod, float fFraction, bool bCollapse, const SVector3& vecCollapsePoint,

@@ -11,6 +11,7 @@
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/IExportGeometrySink.h"
+#include "nodes/LeafClusterRegistration.h"
 #include "nodes/LeafMeshVertexBuilder.h"
 #include "nodes/SExportOptions.h"
 #include "nodes/SGeometryBatch.h"
@@ -363,6 +364,38 @@ void CCardNode::ClearMeshVertexAttributes()
 {
     m_sLod0.m_sSkin.ClearVertexAttributes();
     CNode::ClearMeshVertexAttributes();
+}
+
+// ---- Collision clusters ----
+
+void CCardNode::AddToLeafCluster(std::map<std::array<float, 3>, SLeafCluster>& clusters, bool bRestore)
+{
+    if (!IsShownForLeafClusters(*this))
+        return;
+    const CTreeModel* pModel = CardModel();
+    const SSingleLeafCollision settings = ReadSingleLeafCollision(*this);
+    if (!TakesPartInLeafClusters(settings, pModel != nullptr && pModel->IsShadePruning()) || m_sLod0.m_bEmpty)
+        return;
+    SLeafClusterMember member;
+    if (!MakeSingleLeafMember(*this, m_sLod0.m_sSkin, settings, bRestore, member))
+        return;
+    // Cards meet by their spheres; the box, a cube about the card's centre, only sorts them.
+    member.m_uSphereTest = 1;
+    FitLeafClusterBox(member);
+    const float s = LargestBoxEdge(member);
+    for (int k = 0; k < 3; ++k)
+    {
+        member.m_afMin[k] = m_vecPosition[k] - s;
+        member.m_afMax[k] = m_vecPosition[k] + s;
+    }
+    member.m_fEdgeThreshold = LargestBoxEdge(member);
+    clusters[LeafClusterKey(GetParentNode())].AddMember(member, settings.m_nStyle, 0);
+}
+
+void CCardNode::RemoveCollisionMember(int /*nCount*/, int /*nIndex*/, bool /*bFlag*/)
+{
+    MarkCollided();
+    ClearMeshVertexAttributes();
 }
 
 void CCardNode::AddGeometryBatches(IExportGeometrySink& geometry)

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -227,6 +228,11 @@ public:
     // Zeroes the level-0 vertices of a leaf the collision pass removed; reaches the children only
     // when "Collision:Also remove descendants" is on.
     void ClearMeshVertexAttributes() override;
+    bool UsesLeafClusters() const override { return true; }
+    // Files the level-0 leaf under its grandparent's start position.
+    void AddToLeafCluster(std::map<std::array<float, 3>, SLeafCluster>& clusters, bool bRestore) override;
+    // Marks the leaf removed and clears its geometry.
+    void RemoveCollisionMember(int nCount, int nIndex, bool bFlag) override;
     bool HasValidPosition() const override { return TestState(NS_VALID_POSITION); }
     int GetWindWeightPropertyIndex() const override { return R_WIND_SCALAR; }
     // Children sit on the anchors (or anchor points) of the leaf's mesh: one candidate per anchor of

@@ -6,7 +6,9 @@
 #include "framework/SVertexAttributes.h"
 #include "framework/ZelMasterXMLInterface.h"
 #include "model/CGenerator.h"
+#include "model/CTreeModel.h"
 #include "nodes/IExportGeometrySink.h"
+#include "nodes/LeafClusterRegistration.h"
 #include "nodes/SExportOptions.h"
 #include "nodes/SGeometryBatch.h"
 
@@ -142,4 +144,29 @@ void CLeafMeshNode::AddGeometryBatches(IExportGeometrySink& geometry)
         batch.m_pMesh = &pLevel->m_back;
         geometry.AddBatch(batch);
     }
+}
+
+// ---- Collision clusters ----
+
+void CLeafMeshNode::AddToLeafCluster(std::map<std::array<float, 3>, SLeafCluster>& clusters, bool bRestore)
+{
+    if (!IsShownForLeafClusters(*this))
+        return;
+    const CTreeModel* pModel = LeafModel();
+    const SSingleLeafCollision settings = ReadSingleLeafCollision(*this);
+    if (!TakesPartInLeafClusters(settings, pModel != nullptr && pModel->IsShadePruning()) || m_aLod0.IsEmpty())
+        return;
+    SLeafClusterMember member;
+    if (!MakeSingleLeafMember(*this, m_aLod0.m_main, settings, bRestore, member))
+        return;
+    member.m_uSkipParent = ParamBool(R_COLLISION_IGNORE_PARENT) ? 1 : 0;
+    FitLeafClusterBox(member);
+    member.m_fEdgeThreshold = ParamFloat(R_COLLISION_PIVOT_THRESHOLD) * LargestBoxEdge(member);
+    clusters[LeafClusterKey(GetParentNode())].AddMember(member, settings.m_nStyle, 0);
+}
+
+void CLeafMeshNode::RemoveCollisionMember(int /*nCount*/, int /*nIndex*/, bool /*bFlag*/)
+{
+    MarkCollided();
+    ClearMeshVertexAttributes();
 }

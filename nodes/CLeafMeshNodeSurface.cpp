@@ -207,6 +207,7 @@ void CLeafMeshNode::ApplyGlobalLightingAdjustments(SSkinMesh& skin) const
     const float fUp = std::clamp(ParamFloat(R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_UP) + lighting.m_afSecond[3], -1.0f, 1.0f);
 
     float fTinyWeight = fTiny;
+    float fProjectorWeight = fProjectors;
     float fUpWeight = fUp;
     const float fSum = lighting.m_afFirst[0] + fTiny + afAnchor[0] + afAnchor[1] + afAnchor[2] + afAnchor[3] +
                        fProjectors + std::fabs(fUp);
@@ -217,6 +218,7 @@ void CLeafMeshNode::ApplyGlobalLightingAdjustments(SSkinMesh& skin) const
     {
         fNormalWeight = (1.0f - fLargest) / fSum;
         fTinyWeight /= fSum;
+        fProjectorWeight /= fSum;
         fUpWeight /= fSum;
         for (float& f : afAnchor)
             f /= fSum;
@@ -253,9 +255,16 @@ void CLeafMeshNode::ApplyGlobalLightingAdjustments(SSkinMesh& skin) const
         for (int a = 0; a < 4; ++a)
             if (abAnchors[a])
                 vecNew = vecNew + (vertex.m_vecPosition - avecAnchors[a]).Normalized() * afAnchor[a];
+        SVector3 vecOnForce;
+        if (fProjectors > 0.0f && pModel != nullptr &&
+            pModel->ClosestPointOnProjectionForces(vertex.m_vecPosition, vecOnForce))
+            vecNew = vecNew + (vecOnForce - vertex.m_vecPosition).Normalized() * fProjectorWeight;
         if (fUp != 0.0f)
             vecNew = vecNew + SVector3(0.0f, 0.0f, 1.0f) * fUpWeight;
-        vecNew.Normalize();
+        // Nothing left to aim at (a projector weight without a projecting force): a zero normal
+        // would mark the leaf as pruned, so the vertex keeps its own.
+        if (vecNew.Normalize() == 0.0f)
+            continue;
         SMatrix3x3 matTurn;
         matTurn.SetRow(0, vertex.m_vecBinormal);
         matTurn.SetRow(1, vertex.m_vecTangent);

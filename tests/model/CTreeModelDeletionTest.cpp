@@ -5,6 +5,9 @@
 #include "model/CGenerator.h"
 #include "nodes/CNode.h"
 #include "model/CLink.h"
+#include "scene/CForceObject.h"
+#include "scene/SGlobalLighting.h"
+#include "scene/ZelLight.h"
 #include "tests/model/RecordingApp.h"
 #include "tests/support/GeneratorSetup.h"
 
@@ -256,5 +259,37 @@ TEST(CTreeModelDeletion, DeletionLeavesNoLinkOrHoverOnAMissingGenerator)
         // The chain minus the two links that touched the deleted generator (one for the last).
         EXPECT_EQ(model.GetLinks().size(), sCase.m_nDeleted == 2 ? 2u : 1u);
         EXPECT_TRUE(model.ComputeHeadless(0));
+    }
+}
+
+TEST(CTreeModelDeletion, LosingTheLastProjectingForceZeroesTheLightsProjectorWeight)
+{
+    struct SCase
+    {
+        const char* szName;
+        bool bSelectionDeletion;
+    };
+    for (const SCase& c : {SCase{"listed", false}, SCase{"selected", true}})
+    {
+        SCOPED_TRACE(c.szName);
+        CDeletionApp app;
+        CTreeModel model;
+        CForceObject* pForce = model.CreateForce(CForceObject::knTypeGeometry);
+        ASSERT_NE(pForce, nullptr);
+        pForce->FindProperty(u"Force:Normals projection")->SetInt(1);
+        model.GetLight()->GetLightProperty(ZelLight::LP_WORLD_PROJECTORS)->SetReal(0.75);
+        model.GetLight()->PushGlobalLighting();
+        ASSERT_FLOAT_EQ(model.GetGlobalLighting().m_afSecond[2], 0.75f);
+
+        if (c.bSelectionDeletion)
+        {
+            pForce->SetSelected(true);
+            model.DeleteSelectedObjects();
+        }
+        else
+        {
+            EXPECT_TRUE(model.DeleteObjects({pForce}, false));
+        }
+        EXPECT_FLOAT_EQ(model.GetGlobalLighting().m_afSecond[2], 0.0f);
     }
 }
