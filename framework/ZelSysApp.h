@@ -142,11 +142,8 @@ public:
     // action must not interrupt.
     virtual bool IsActiveDocumentLoading() { return false; }
     virtual bool IsActiveDocumentBusy() { return false; }
-    // Deselects everything in the active tree window's views.
-    virtual void ClearViewSelection() {}
-    // Tells the views and bars of the active window that the selection changed (bRebuild: their
-    // contents must be rebuilt).
-    virtual void SetSelection(bool bRebuild) {}
+    // Puts the active tree window into generator edit mode, leaving the manipulator modes.
+    virtual void EnterGeneratorEditMode() {}
     // The executable's folder; callers append "/../app_data/..." and the like.
     virtual QString GetAppDirectory() { return QString(); }
     virtual void SetDataFolder(const QString& strPath) {}

@@ -341,11 +341,11 @@ void CBatchedLeafNode::OnPropertyAction(ZelProperty* pProperty)
     if (pApp == nullptr || pProperty == nullptr || pApp->IsActiveDocumentLoading() || pApp->IsActiveDocumentBusy() ||
         !BatchedLeafKeyIs(pProperty, R_LIGHTING_GLOBAL_ADJUSTMENTS_EDIT_GLOBAL_SETTINGS))
         return;
-    pApp->ClearViewSelection();
+    pApp->SetAllSelected(false);
     if (CTreeModel* pModel = BatchModel(); pModel != nullptr && pModel->GetLight() != nullptr)
         pModel->GetLight()->SetSelected(true);
     pApp->ShowPropertyGroup(QStringLiteral("Global:"));
-    pApp->SetSelection(false);
+    pApp->SelectionChanged(false);
 }
 
 bool CBatchedLeafNode::IsActionProperty(ZelProperty* pProperty)

@@ -627,6 +627,16 @@ void CFan::InvalidateTransform(bool bFromAncestor)
         UpdateWindState(m_pHost->GetWindState());
 }
 
+void CFan::SetSelected(bool bSelected)
+{
+    if (bSelected)
+    {
+        if (ZelSysApp* pApp = ZelSysApp::Get())
+            pApp->EnterGeneratorEditMode();
+    }
+    ZelDisplayObject::SetSelected(bSelected);
+}
+
 void CFan::ReadExtraXml(ZelMasterXMLInterface& xml)
 {
     ZelDisplayObject::ReadExtraXml(xml);

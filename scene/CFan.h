@@ -51,6 +51,8 @@ public:
     // The rotation is the wind direction.
     void InvalidateTransform(bool bFromAncestor) override;
     void ReadExtraXml(ZelMasterXMLInterface& xml) override;
+    // Selecting the wind object edits generators: the window leaves its manipulator modes.
+    void SetSelected(bool bSelected) override;
     // Values written between these two stand as written: the update step is held back while they
     // go in (no style preset, no forced switches of the legacy kind) and its whole reaction runs
     // once at the end. File reads, undo, paste and the wizard write this way.

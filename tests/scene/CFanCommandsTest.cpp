@@ -19,7 +19,9 @@ class CFanCommandsApp : public CCaptureConsoleApp
 {
 public:
     void AddUndo(ZelBase* pObject, const QString& strLabel, bool bCreated) override { m_astrUndo.append(strLabel); }
+    void EnterGeneratorEditMode() override { ++m_nEditModeRequests; }
     QStringList m_astrUndo;
+    int m_nEditModeRequests = 0;
 };
 
 CSplineProperty* FanCommandCurve(CFan& fan, const char* pKey)
@@ -122,6 +124,18 @@ TEST(CFan, TogglesFlipTheirSwitches)
     EXPECT_FALSE(pGusting->GetBool());
     // The dependent rows grey out but stay.
     EXPECT_FALSE(fan.FindProperty(QStringLiteral("Gusting:Frequency"))->IsEnabled());
+}
+
+TEST(CFan, SelectingTheWindObjectEntersGeneratorEditMode)
+{
+    CFanCommandsApp app;
+    SWindTestScene scene;
+    scene.fan.SetSelected(true);
+    EXPECT_TRUE(scene.fan.IsSelected());
+    EXPECT_EQ(app.m_nEditModeRequests, 1);
+    scene.fan.SetSelected(false);
+    EXPECT_FALSE(scene.fan.IsSelected());
+    EXPECT_EQ(app.m_nEditModeRequests, 1);
 }
 
 TEST(CFan, LevelSelectionSelectsEachMatchingGeneratorOnce)
