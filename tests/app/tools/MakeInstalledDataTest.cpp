@@ -1,16 +1,17 @@
 #include "app/CCommandLine.h"
 #include "app/CHeadlessApp.h"
 
-#include "assets/CAssets.h"
-#include "framework/ZelBezierSpline.h"
 #include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
 #include "model/CGenerator.h"
 #include "model/CTreeDocument.h"
 #include "model/CTreeModel.h"
+#include "model/STimelineData.h"
 #include "model/TemplateCatalogue.h"
+#include "nodes/CBatchedLeafNode.h"
 #include "nodes/CNode.h"
 #include "nodes/CStartNode.h"
+#include "nodes/SBatchedLeafRecords.h"
 #include "nodes/SGeometryBatch.h"
 #include "scene/CFan.h"
 #include "tests/support/RecordingExportSink.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <utility>
@@ -378,7 +380,8 @@ TEST(MakeInstalledData, WillowCapsArePlacedAndExported)
     EXPECT_EQ(uDiscs, uCaps);
 }
 
-// The oak's leaves draw between a summer and an autumn material by the season.
+// The oak's leaves draw between a summer and an autumn material by the season: green in summer,
+// turned in late autumn.
 TEST(MakeInstalledData, OakLeavesTurnWithTheSeasons)
 {
     SOpenDocument open;
@@ -389,19 +392,31 @@ TEST(MakeInstalledData, OakLeavesTurnWithTheSeasons)
     auto* pRows = dynamic_cast<ZelMultiProperty*>(pLeaves->FindProperty(u"Leaves:Type"));
     ASSERT_NE(pRows, nullptr);
     ASSERT_EQ(pRows->GetRowCount(), 2);
-    ASSERT_NE(model.GetAssets(), nullptr);
-    std::vector<const ZelBezierSpline*> apSeasons;
-    for (int nRow = 0; nRow < 2; ++nRow)
+    const int nSummer = pRows->GetChild(0, 0)->GetInt();
+    const int nAutumn = pRows->GetChild(1, 0)->GetInt();
+    // Summer and late autumn on the season scale.
+    for (const float fSeason : {0.333f, 0.9f})
     {
-        const int nIndex = model.GetAssets()->FindMaterialIndex(pRows->GetChild(nRow, 0)->GetInt());
-        ASSERT_GE(nIndex, 0);
-        apSeasons.push_back(&model.GetAssets()->GetMaterials()[std::size_t(nIndex)].SeasonCurve);
+        SCOPED_TRACE(fSeason);
+        STimelineData timeline = model.GetTimelineData();
+        timeline.m_fSeason = fSeason;
+        model.SetTimelineData(timeline);
+        ASSERT_TRUE(model.ComputeHeadless(0));
+        pLeaves->UpdateBatch();
+        auto* pBatch = dynamic_cast<CBatchedLeafNode*>(pLeaves->GetBatchNode());
+        ASSERT_NE(pBatch, nullptr);
+        std::map<int, std::uint64_t> mapTriangles;
+        for (const SLeafBucket& bucket : pBatch->GetBuckets())
+        {
+            // Type batches follow the leaf types' order.
+            const std::vector<SLeafType>& aTypes = pBatch->GetLeafTypes();
+            for (std::size_t i = 0; i < bucket.m_aTypeBatches.size() && i < aTypes.size(); ++i)
+                mapTriangles[aTypes[i].m_nMaterial] += bucket.m_aTypeBatches[i].m_main.m_mesh.GetTriangleCount();
+        }
+        const bool bSummer = fSeason < 0.5f;
+        EXPECT_GT(mapTriangles[bSummer ? nSummer : nAutumn], 0u);
+        EXPECT_EQ(mapTriangles[bSummer ? nAutumn : nSummer], 0u);
     }
-    // Summer on the season scale's labels, then late autumn.
-    EXPECT_GT(apSeasons[0]->Evaluate(0.333f), 0.9f);
-    EXPECT_LT(apSeasons[1]->Evaluate(0.333f), 0.1f);
-    EXPECT_LT(apSeasons[0]->Evaluate(0.9f), 0.1f);
-    EXPECT_GT(apSeasons[1]->Evaluate(0.9f), 0.9f);
 }
 
 // Real-time samples come with games wind, offline ones with visual-effects wind, both gusting.
