@@ -152,6 +152,14 @@ SRecipeGenerator WithSeasons(SRecipeGenerator leaves)
     return leaves;
 }
 
+// A branch level's length as a share of its parent's, shaped by a curve along the parent.
+void ShapeLengthAlongParent(SRecipeGenerator& branches, float fOfParent, float fVariance, std::vector<float> afCurve)
+{
+    SRecipeSetting setting = Set(u"Spine:Length:+ % of parent", fOfParent, fVariance);
+    setting.m_afAlongParent = std::move(afCurve);
+    branches.m_aSettings.push_back(setting);
+}
+
 int Scaled(float fBase, float fDetail)
 {
     return std::max(1, int(std::lround(fBase * fDetail)));
@@ -200,9 +208,7 @@ SPlantRecipe Conifer(float fDetail)
                   .m_fRadiusOfParent = 0.45f, .m_fStartAngle = 0.45f, .m_fGravity = 0.02f, .m_fNoise = 0.1f,
                   .m_fFirst = 0.12f, .m_nRadial = Scaled(5, fDetail), .m_nLength = Scaled(6, fDetail)});
     // Longest at the foot of the trunk and shortest at its top: a cone.
-    SRecipeSetting cone = Set(u"Spine:Length:+ % of parent", 0.35f, 0.03f);
-    cone.m_afAlongParent = {0.0f, 1.0f, 1.0f, 0.12f};
-    branches.m_aSettings.push_back(cone);
+    ShapeLengthAlongParent(branches, 0.35f, 0.03f, {0.0f, 1.0f, 1.0f, 0.12f});
     return {
         Disc(0.3f),
         {
@@ -277,9 +283,7 @@ SPlantRecipe Linden()
                   .m_fStartAngle = 0.25f, .m_fGravity = 0.02f, .m_fNoise = 0.3f, .m_fFirst = 0.3f, .m_nRadial = 5,
                   .m_nLength = 5, .m_fRelativeSegments = 0.0f, .m_nAccuracy = 10});
     // Longest a third of the way up the crown, short at its top: an egg standing on end.
-    SRecipeSetting ovoid = Set(u"Spine:Length:+ % of parent", 0.42f, 0.06f);
-    ovoid.m_afAlongParent = {0.0f, 0.75f, 0.35f, 1.0f, 1.0f, 0.25f};
-    limbs.m_aSettings.push_back(ovoid);
+    ShapeLengthAlongParent(limbs, 0.42f, 0.06f, {0.0f, 0.75f, 0.35f, 1.0f, 1.0f, 0.25f});
     return {
         Disc(0.3f),
         {
@@ -307,9 +311,7 @@ SPlantRecipe Oak()
                   .m_fStartAngle = 0.4f, .m_fGravity = 0.03f, .m_fNoise = 0.6f, .m_fFirst = 0.45f,
                   .m_nRadial = 14, .m_nLength = 18});
     // The lowest limbs reach furthest.
-    SRecipeSetting spread = Set(u"Spine:Length:+ % of parent", 1.1f, 0.15f);
-    spread.m_afAlongParent = {0.0f, 1.0f, 1.0f, 0.5f};
-    limbs.m_aSettings.push_back(spread);
+    ShapeLengthAlongParent(limbs, 1.1f, 0.15f, {0.0f, 1.0f, 1.0f, 0.5f});
     return {
         Disc(0.5f),
         {
