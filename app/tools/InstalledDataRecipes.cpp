@@ -348,10 +348,14 @@ SPlantRecipe PollardWillow()
     SRecipeGenerator knuckles = Branches(0, "Knuckles",
                                          {.m_fNumber = 6, .m_fLength = 0.7f, .m_fRadius = 0.0f,
                                           .m_fRadiusOfParent = 0.5f, .m_fStartAngle = 0.2f, .m_fNoise = 0.2f,
-                                          .m_fFirst = 0.85f, .m_nRadial = 10, .m_nLength = 4});
+                                          .m_fFirst = 0.85f, .m_nRadial = 10, .m_nLength = 4,
+                                          .m_nAccuracy = 8});
     SRecipeSetting stub = Set(u"Skin:Radius:Absolute", 0.0f, 0.0f);
     stub.m_afProfile = {0.0f, 1.0f, 1.0f, 0.9f};
     knuckles.m_aSettings.push_back(stub);
+    // Long and narrow.
+    SRecipeGenerator willowLeaves = LeafMeshes(4, "Leaves", 40, 0.16f, 0.1f, kWillowLeaf);
+    willowLeaves.m_aSettings.push_back(Set(u"Deformation:Scale:X", 0.3f, -1.0f));
     return {
         Disc(0.4f),
         {
@@ -362,8 +366,8 @@ SPlantRecipe PollardWillow()
             Branches(1, "Shoots",
                      {.m_fNumber = 9, .m_fLength = 3.2f, .m_fRadius = 0.03f, .m_fRadiusOfParent = 0,
                       .m_fStartAngle = 0.05f, .m_fGravity = 0.03f, .m_fNoise = 0.15f, .m_fFirst = 0.6f,
-                      .m_nRadial = 4, .m_nLength = 10}),
-            LeafMeshes(4, "Leaves", 40, 0.14f, 0.1f, kWillowLeaf),
+                      .m_nRadial = 4, .m_nLength = 10, .m_nAccuracy = 20}),
+            willowLeaves,
         },
     };
 }

@@ -299,7 +299,7 @@ TEST(MakeInstalledData, EverySampleExportsByNameWithItsTriangleCount)
         {"Meadow_grass", 8000, 16000, "Grass_blade_Mat"},
         {"Coconut_palm", 5500, 17000, "Palm_leaf_Mat"},
         {"Hazel", 16000, 27000, "Leaf_Mat"},          // leaf meshes
-        {"Pollard_willow", 32000, 50000, "Cut_wood_Mat"}, // caps on the cut ends
+        {"Pollard_willow", 14000, 23000, "Cut_wood_Mat"}, // caps on the cut ends
         {"Bare_tree", 10000, 24000, "Bark_Mat"},
     };
     QStringList astrInstalled;
