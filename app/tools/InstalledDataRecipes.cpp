@@ -204,11 +204,11 @@ SPlantRecipe Conifer(float fDetail)
 {
     SRecipeGenerator branches =
         Branches(0, "Branches",
-                 {.m_fNumber = Count(90, fDetail), .m_fLength = 0, .m_fLengthOfParent = 0.35f,
+                 {.m_fNumber = Count(90, fDetail), .m_fLength = 0, .m_fLengthOfParent = 0.26f,
                   .m_fRadiusOfParent = 0.45f, .m_fStartAngle = 0.45f, .m_fGravity = 0.02f, .m_fNoise = 0.1f,
                   .m_fFirst = 0.12f, .m_nRadial = Scaled(5, fDetail), .m_nLength = Scaled(6, fDetail)});
     // Longest at the foot of the trunk and shortest at its top: a cone.
-    ShapeLengthAlongParent(branches, 0.35f, 0.03f, {0.0f, 1.0f, 1.0f, 0.12f});
+    ShapeLengthAlongParent(branches, 0.26f, 0.025f, {0.0f, 1.0f, 1.0f, 0.12f});
     return {
         Disc(0.3f),
         {
