@@ -85,6 +85,8 @@ void SetCapMorph(SMeshVertex& vertex, const SVector3& vecTarget)
 
 void CCapNode::ComputeSpine()
 {
+    // Placed like every node, or it never counts as active and neither draws nor exports.
+    ComputeStartFrame(nullptr, nullptr, 0.0f);
     m_bGeometryWanted = true;
     const CNode* pOwner = GetCapSkinOwner();
     m_bInsideOut = (pOwner != nullptr && pOwner != this && pOwner->IsInsideOut()) || m_nSplitSlot == -5;

@@ -5,7 +5,9 @@
 #include "mesh/SSkinMesh.h"
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
+#include "nodes/CBatchedLeafNode.h"
 #include "nodes/CNode.h"
+#include "nodes/SBatchedLeafRecords.h"
 
 #include <QPainter>
 #include <QPointF>
@@ -48,33 +50,28 @@ std::vector<SPictureTriangle> CollectPictureTriangles(CTreeModel& model,
         const QColor color = it != mapColors.end()       ? it->second
                              : pTemplate->IsBranchLike() ? QColor(110, 78, 52)
                                                          : QColor(74, 132, 52);
-        for (CNode* pNode : pGenerator->GetNodes())
+        CollectGeneratorParts(*pGenerator, apParts);
+        for (const SSkinMesh* pPart : apParts)
         {
-            if (pNode == nullptr || pNode->IsHidden())
+            if (pPart == nullptr || pPart->m_pIndices == nullptr || pPart->m_pVertices == nullptr)
                 continue;
-            CollectPictureParts(*pNode, apParts);
-            for (const SSkinMesh* pPart : apParts)
+            for (std::uint32_t i = 0; i + 2 < pPart->m_uiNumIndices; i += 3)
             {
-                if (pPart == nullptr || pPart->m_pIndices == nullptr || pPart->m_pVertices == nullptr)
-                    continue;
-                for (std::uint32_t i = 0; i + 2 < pPart->m_uiNumIndices; i += 3)
+                SPictureTriangle triangle;
+                triangle.m_color = color;
+                bool bValid = true;
+                for (int c = 0; c < 3; ++c)
                 {
-                    SPictureTriangle triangle;
-                    triangle.m_color = color;
-                    bool bValid = true;
-                    for (int c = 0; c < 3; ++c)
-                    {
-                        const std::uint32_t uIndex = pPart->m_pIndices[i + std::uint32_t(c)];
-                        bValid = bValid && uIndex < pPart->m_uiNumVertices;
-                        if (bValid)
-                            triangle.m_avecCorners[c] = PictureView(pPart->m_pVertices[uIndex].m_vecPosition);
-                    }
-                    if (!bValid)
-                        continue;
-                    triangle.m_fDepth = (triangle.m_avecCorners[0].y + triangle.m_avecCorners[1].y +
-                                         triangle.m_avecCorners[2].y) / 3.0f;
-                    aTriangles.push_back(triangle);
+                    const std::uint32_t uIndex = pPart->m_pIndices[i + std::uint32_t(c)];
+                    bValid = bValid && uIndex < pPart->m_uiNumVertices;
+                    if (bValid)
+                        triangle.m_avecCorners[c] = PictureView(pPart->m_pVertices[uIndex].m_vecPosition);
                 }
+                if (!bValid)
+                    continue;
+                triangle.m_fDepth =
+                    (triangle.m_avecCorners[0].y + triangle.m_avecCorners[1].y + triangle.m_avecCorners[2].y) / 3.0f;
+                aTriangles.push_back(triangle);
             }
         }
     }
@@ -83,30 +80,47 @@ std::vector<SPictureTriangle> CollectPictureTriangles(CTreeModel& model,
 
 } // namespace
 
-void CollectPictureParts(CNode& node, std::vector<SSkinMesh*>& apParts)
+void CollectGeneratorParts(CGenerator& generator, std::vector<SSkinMesh*>& apParts)
 {
     apParts.clear();
-    node.CollectRenderParts(apParts);
-    // Types that do not draw yet still have their full-detail geometry.
-    if (apParts.empty())
-        node.CollectLodParts(0, apParts);
+    std::vector<SSkinMesh*> apNodeParts;
+    for (CNode* pNode : generator.GetNodes())
+    {
+        if (pNode == nullptr || pNode->IsHidden())
+            continue;
+        apNodeParts.clear();
+        pNode->CollectRenderParts(apNodeParts);
+        // Types that do not draw yet still have their full-detail geometry.
+        if (apNodeParts.empty())
+            pNode->CollectLodParts(0, apNodeParts);
+        apParts.insert(apParts.end(), apNodeParts.begin(), apNodeParts.end());
+    }
+    // Batched leaves have no nodes of their own: the batch holds their meshes.
+    if (auto* pBatch = dynamic_cast<CBatchedLeafNode*>(generator.GetBatchNode()))
+    {
+        for (SLeafBucket& bucket : pBatch->GetBuckets())
+        {
+            for (SLeafTypeBatch& typeBatch : bucket.m_aTypeBatches)
+                apParts.push_back(&typeBatch.m_main.m_mesh);
+        }
+    }
+}
+
+std::uint64_t CountGeneratorTriangles(CGenerator& generator)
+{
+    std::uint64_t uTriangles = 0;
+    std::vector<SSkinMesh*> apParts;
+    CollectGeneratorParts(generator, apParts);
+    for (const SSkinMesh* pPart : apParts)
+        uTriangles += pPart != nullptr ? pPart->GetTriangleCount() : 0;
+    return uTriangles;
 }
 
 std::uint64_t CountModelTriangles(CTreeModel& model)
 {
     std::uint64_t uTriangles = 0;
-    std::vector<SSkinMesh*> apParts;
     for (CGenerator* pGenerator : model.GetGenerators())
-    {
-        for (CNode* pNode : pGenerator->GetNodes())
-        {
-            if (pNode == nullptr || pNode->IsHidden())
-                continue;
-            CollectPictureParts(*pNode, apParts);
-            for (const SSkinMesh* pPart : apParts)
-                uTriangles += pPart != nullptr ? pPart->GetTriangleCount() : 0;
-        }
-    }
+        uTriangles += CountGeneratorTriangles(*pGenerator);
     return uTriangles;
 }
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 class CGenerator;
-class CNode;
 class CTreeModel;
 struct SSkinMesh;
 
-// The full-detail geometry of a node: what it draws, or its first level of detail for types that
-// do not draw yet.
-void CollectPictureParts(CNode& node, std::vector<SSkinMesh*>& apParts);
+// The full-detail geometry of a generator's visible nodes: what each draws, or its first level of
+// detail for types that do not draw yet, and the leaf meshes of its batch.
+void CollectGeneratorParts(CGenerator& generator, std::vector<SSkinMesh*>& apParts);
+std::uint64_t CountGeneratorTriangles(CGenerator& generator);
 std::uint64_t CountModelTriangles(CTreeModel& model);
 
 // A picture of the computed model without OpenGL: every triangle of its geometry projected from

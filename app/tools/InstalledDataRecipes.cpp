@@ -54,6 +54,10 @@ struct SBranchLevel
     float m_fLast = 1.0f;
     int m_nRadial = 6;
     int m_nLength = 8;
+    // Segments added for length and radius on top of the absolute counts.
+    float m_fRelativeSegments = 1.0f;
+    // Spine samples, which the skin's rings follow.
+    int m_nAccuracy = 50;
 };
 
 Settings BranchSettings(const SBranchLevel& level)
@@ -71,41 +75,89 @@ Settings BranchSettings(const SBranchLevel& level)
         Set(u"Spine:Noise:Early:Amount", level.m_fNoise, 0.0f),
         Set(u"Segments:Radial:Absolute", float(level.m_nRadial), -1.0f),
         Set(u"Segments:Length:Absolute", float(level.m_nLength), -1.0f),
+        Set(u"Segments:Length: + Relative", level.m_fRelativeSegments, -1.0f),
+        Set(u"Segments:Radial: + Relative", level.m_fRelativeSegments, -1.0f),
+        Set(u"Segments:Accuracy", float(level.m_nAccuracy), -1.0f),
     };
 }
 
 // The library's materials, by id.
-const SRecipeMaterial kBark{1, "Bark", {0.42f, 0.3f, 0.2f}, false};
-const SRecipeMaterial kLeaf{2, "Leaf", {0.3f, 0.52f, 0.2f}, true};
-const SRecipeMaterial kNeedles{3, "Needles", {0.17f, 0.34f, 0.19f}, true};
-const SRecipeMaterial kGrassBlade{4, "Grass blade", {0.42f, 0.6f, 0.22f}, true};
-const SRecipeMaterial kPalmLeaf{5, "Palm leaf", {0.38f, 0.56f, 0.2f}, true};
+const SRecipeMaterial kBark{1, "Bark", {0.42f, 0.3f, 0.2f}, false, {}};
+const SRecipeMaterial kLeaf{2, "Leaf", {0.3f, 0.52f, 0.2f}, true, {}};
+const SRecipeMaterial kNeedles{3, "Needles", {0.17f, 0.34f, 0.19f}, true, {}};
+const SRecipeMaterial kGrassBlade{4, "Grass blade", {0.42f, 0.6f, 0.22f}, true, {}};
+const SRecipeMaterial kPalmLeaf{5, "Palm leaf", {0.38f, 0.56f, 0.2f}, true, {}};
+const SRecipeMaterial kCutWood{6, "Cut wood", {0.72f, 0.58f, 0.4f}, false, {}};
+const SRecipeMaterial kLindenCard{7, "Linden leaves", {0.33f, 0.55f, 0.22f}, true, {}};
+const SRecipeMaterial kWillowLeaf{8, "Willow leaf", {0.48f, 0.6f, 0.3f}, true, {}};
+// Green through summer, giving way to brown and gold through autumn.
+const SRecipeMaterial kOakLeaf{9, "Oak leaf", {0.26f, 0.45f, 0.16f}, true, {0.0f, 1.0f, 0.55f, 1.0f, 0.75f, 0.0f}};
+const SRecipeMaterial kOakAutumnLeaf{
+    10, "Oak leaf, autumn", {0.62f, 0.42f, 0.14f}, true, {0.0f, 0.0f, 0.55f, 0.0f, 0.75f, 1.0f, 1.0f, 1.0f}};
 
-SRecipeGenerator WithMaterial(SRecipeGenerator generator, const char16_t* szKey, const SRecipeMaterial& material)
+SRecipeGenerator WithMaterials(SRecipeGenerator generator, const char16_t* szKey,
+                               std::vector<SRecipeMaterial> aMaterials)
 {
     generator.m_szMaterialKey = szKey;
-    generator.m_material = material;
+    generator.m_aMaterials = std::move(aMaterials);
     return generator;
 }
 
 SRecipeGenerator Branches(int nParent, const char* szName, const SBranchLevel& level,
                           const SRecipeMaterial& material = kBark)
 {
-    return WithMaterial(Generator("Branch", nParent, szName, MODE_ABSOLUTE, BranchSettings(level)),
-                        u"Materials:Branch", material);
+    return WithMaterials(Generator("Branch", nParent, szName, MODE_ABSOLUTE, BranchSettings(level)),
+                         u"Materials:Branch", {material});
 }
 
-// Leaves as meshes: how many per parent, how big, where along the parent.
+// Leaves of one of the three kinds by type key ("Leaf Mesh", "Card", "BatchedLeaf"): how many per
+// parent node, how big, where along the parent.
+SRecipeGenerator Leaves(const char* szType, int nParent, const char* szName, float fNumber, float fSize, float fFirst,
+                        std::vector<SRecipeMaterial> aMaterials = {kLeaf})
+{
+    return WithMaterials(Generator(szType, nParent, szName, MODE_ABSOLUTE,
+                                   {
+                                       Set(u"Generation:Absolute:Number", fNumber, 0.0f),
+                                       Set(u"Generation:First", fFirst, -1.0f),
+                                       Set(u"Leaves:Size", fSize, fSize * 0.2f),
+                                   }),
+                         u"Leaves:Type", std::move(aMaterials));
+}
+
 SRecipeGenerator LeafMeshes(int nParent, const char* szName, float fNumber, float fSize, float fFirst,
                             const SRecipeMaterial& material = kLeaf)
 {
-    return WithMaterial(Generator("Leaf Mesh", nParent, szName, MODE_ABSOLUTE,
-                                  {
-                                      Set(u"Generation:Absolute:Number", fNumber, 0.0f),
-                                      Set(u"Generation:First", fFirst, -1.0f),
-                                      Set(u"Leaves:Size", fSize, fSize * 0.2f),
-                                  }),
-                        u"Leaves:Type", material);
+    return Leaves("Leaf Mesh", nParent, szName, fNumber, fSize, fFirst, {material});
+}
+
+// Caps closing the open ends of the parent's branches: a few rings, domed a little, with a lip.
+SRecipeGenerator Caps(int nParent, const char* szName)
+{
+    return WithMaterials(Generator("Cap", nParent, szName, -1,
+                                   {
+                                       Set(u"Segments:Rings", 3.0f, -1.0f),
+                                       Set(u"Segments:Lip", 2.0f, -1.0f),
+                                       Set(u"Cap:Slope", 0.15f, -1.0f),
+                                       Set(u"Cap:Lip:Thickness", 0.12f, -1.0f),
+                                       Set(u"Cap:Lip:Height", 0.3f, -1.0f),
+                                   }),
+                         u"Cap:Material", {kCutWood});
+}
+
+// Leaves that come out green in spring, turn in autumn at slightly different times, and fall.
+SRecipeGenerator WithSeasons(SRecipeGenerator leaves)
+{
+    leaves.m_aSettings.push_back(Set(u"Season:Start offset", 0.0f, 0.08f));
+    leaves.m_aSettings.push_back(Set(u"Season:Drop time", 0.85f, 0.1f));
+    return leaves;
+}
+
+// A branch level's length as a share of its parent's, shaped by a curve along the parent.
+void ShapeLengthAlongParent(SRecipeGenerator& branches, float fOfParent, float fVariance, std::vector<float> afCurve)
+{
+    SRecipeSetting setting = Set(u"Spine:Length:+ % of parent", fOfParent, fVariance);
+    setting.m_afAlongParent = std::move(afCurve);
+    branches.m_aSettings.push_back(setting);
 }
 
 int Scaled(float fBase, float fDetail)
@@ -152,13 +204,11 @@ SPlantRecipe Conifer(float fDetail)
 {
     SRecipeGenerator branches =
         Branches(0, "Branches",
-                 {.m_fNumber = Count(90, fDetail), .m_fLength = 0, .m_fLengthOfParent = 0.35f,
+                 {.m_fNumber = Count(90, fDetail), .m_fLength = 0, .m_fLengthOfParent = 0.26f,
                   .m_fRadiusOfParent = 0.45f, .m_fStartAngle = 0.45f, .m_fGravity = 0.02f, .m_fNoise = 0.1f,
                   .m_fFirst = 0.12f, .m_nRadial = Scaled(5, fDetail), .m_nLength = Scaled(6, fDetail)});
     // Longest at the foot of the trunk and shortest at its top: a cone.
-    SRecipeSetting cone = Set(u"Spine:Length:+ % of parent", 0.35f, 0.03f);
-    cone.m_afAlongParent = {0.0f, 1.0f, 1.0f, 0.12f};
-    branches.m_aSettings.push_back(cone);
+    ShapeLengthAlongParent(branches, 0.26f, 0.025f, {0.0f, 1.0f, 1.0f, 0.12f});
     return {
         Disc(0.3f),
         {
@@ -196,14 +246,14 @@ SPlantRecipe Shrub(float fDetail)
         Disc(0.6f),
         {
             Branches(-1, "Stems",
-                     {.m_fNumber = Count(7, fDetail), .m_fLength = 2.2f, .m_fRadius = 0.06f, .m_fRadiusOfParent = 0,
-                      .m_fStartAngle = 0.4f, .m_fGravity = 0.01f, .m_fNoise = 0.3f, .m_nRadial = Scaled(5, fDetail),
+                     {.m_fNumber = Count(7, fDetail), .m_fLength = 3.0f, .m_fRadius = 0.06f, .m_fRadiusOfParent = 0,
+                      .m_fStartAngle = 0.45f, .m_fGravity = 0.01f, .m_fNoise = 0.3f, .m_nRadial = Scaled(5, fDetail),
                       .m_nLength = Scaled(6, fDetail)}),
             Branches(0, "Twigs",
                      {.m_fNumber = Count(7, fDetail), .m_fLength = 0, .m_fLengthOfParent = 0.5f,
                       .m_fRadiusOfParent = 0.6f, .m_fStartAngle = 0.3f, .m_fGravity = 0.01f, .m_fNoise = 0.2f,
                       .m_fFirst = 0.15f, .m_nRadial = Scaled(4, fDetail), .m_nLength = Scaled(4, fDetail)}),
-            LeafMeshes(1, "Leaves", Count(10, fDetail), 0.18f, 0.1f),
+            LeafMeshes(1, "Leaves", Count(22, fDetail), 0.18f, 0.1f),
         },
     };
 }
@@ -219,6 +269,105 @@ SPlantRecipe Grass(float fDetail)
                       .m_fStartAngle = 0.42f, .m_fGravity = 0.05f, .m_fNoise = 0.2f, .m_nRadial = 3,
                       .m_nLength = Scaled(6, fDetail)},
                      kGrassBlade),
+        },
+    };
+}
+
+// A tall straight trunk with an ovoid crown of rising limbs; leaf clusters on cards keep it light
+// enough for real-time use.
+SPlantRecipe Linden()
+{
+    SRecipeGenerator limbs =
+        Branches(0, "Limbs",
+                 {.m_fNumber = 16, .m_fLength = 0, .m_fLengthOfParent = 0.42f, .m_fRadiusOfParent = 0.5f,
+                  .m_fStartAngle = 0.25f, .m_fGravity = 0.02f, .m_fNoise = 0.3f, .m_fFirst = 0.3f, .m_nRadial = 5,
+                  .m_nLength = 5, .m_fRelativeSegments = 0.0f, .m_nAccuracy = 10});
+    // Longest a third of the way up the crown, short at its top: an egg standing on end.
+    ShapeLengthAlongParent(limbs, 0.42f, 0.06f, {0.0f, 0.75f, 0.35f, 1.0f, 1.0f, 0.25f});
+    return {
+        Disc(0.3f),
+        {
+            Branches(-1, "Trunk",
+                     {.m_fLength = 12, .m_fRadius = 0.4f, .m_fRadiusOfParent = 0, .m_fStartAngle = 0.5f,
+                      .m_fNoise = 0.2f, .m_nRadial = 10, .m_nLength = 10, .m_fRelativeSegments = 0.0f,
+                      .m_nAccuracy = 14}),
+            limbs,
+            Branches(1, "Branches",
+                     {.m_fNumber = 7, .m_fLength = 0, .m_fLengthOfParent = 0.45f, .m_fRadiusOfParent = 0.5f,
+                      .m_fStartAngle = 0.3f, .m_fGravity = 0.03f, .m_fNoise = 0.3f, .m_fFirst = 0.2f, .m_nRadial = 3,
+                      .m_nLength = 4, .m_fRelativeSegments = 0.0f, .m_nAccuracy = 6}),
+            WithSeasons(Leaves("Card", 2, "Leaf cards", 18, 0.9f, 0.25f, {kLindenCard})),
+        },
+    };
+}
+
+// A short massive trunk and long heavy limbs spreading wider than the tree is tall, densely leaved
+// in batches for offline rendering; the leaves turn and fall through autumn.
+SPlantRecipe Oak()
+{
+    SRecipeGenerator limbs =
+        Branches(0, "Limbs",
+                 {.m_fNumber = 9, .m_fLength = 0, .m_fLengthOfParent = 1.1f, .m_fRadiusOfParent = 0.6f,
+                  .m_fStartAngle = 0.4f, .m_fGravity = 0.03f, .m_fNoise = 0.6f, .m_fFirst = 0.45f,
+                  .m_nRadial = 14, .m_nLength = 18});
+    // The lowest limbs reach furthest.
+    ShapeLengthAlongParent(limbs, 1.1f, 0.15f, {0.0f, 1.0f, 1.0f, 0.5f});
+    return {
+        Disc(0.5f),
+        {
+            Branches(-1, "Trunk",
+                     {.m_fLength = 6, .m_fRadius = 0.75f, .m_fRadiusOfParent = 0, .m_fStartAngle = 0.5f,
+                      .m_fNoise = 0.5f, .m_nRadial = 24, .m_nLength = 20}),
+            limbs,
+            Branches(1, "Branches",
+                     {.m_fNumber = 14, .m_fLength = 0, .m_fLengthOfParent = 0.45f, .m_fRadiusOfParent = 0.5f,
+                      .m_fStartAngle = 0.35f, .m_fGravity = 0.02f, .m_fNoise = 0.5f, .m_fFirst = 0.15f,
+                      .m_nRadial = 8, .m_nLength = 10}),
+            Branches(2, "Twigs",
+                     {.m_fNumber = 12, .m_fLength = 0, .m_fLengthOfParent = 0.35f, .m_fRadiusOfParent = 0.5f,
+                      .m_fStartAngle = 0.35f, .m_fGravity = 0.01f, .m_fNoise = 0.4f, .m_fFirst = 0.2f,
+                      .m_nRadial = 4, .m_nLength = 5, .m_fRelativeSegments = 0.5f,
+                      .m_nAccuracy = 20}),
+            WithSeasons(Leaves("BatchedLeaf", 3, "Leaves", 155, 0.22f, 0.1f,
+                               {kOakLeaf, kOakAutumnLeaf})),
+        },
+    };
+}
+
+// A short thick trunk cut back to knuckles, the cut ends closed by caps, each knuckle sprouting a
+// sheaf of long straight shoots with narrow leaves.
+SPlantRecipe PollardWillow()
+{
+    // Barely tapering, so that the cut ends stay as wide as the wood below them.
+    SRecipeSetting blunt = Set(u"Skin:Radius:Absolute", 0.38f, 0.03f);
+    blunt.m_afProfile = {0.0f, 1.0f, 1.0f, 0.85f};
+    SRecipeGenerator trunk = Branches(-1, "Trunk",
+                                      {.m_fLength = 2.6f, .m_fRadius = 0.38f, .m_fRadiusOfParent = 0,
+                                       .m_fStartAngle = 0.5f, .m_fNoise = 0.3f, .m_nRadial = 16, .m_nLength = 8});
+    trunk.m_aSettings.push_back(blunt);
+    SRecipeGenerator knuckles = Branches(0, "Knuckles",
+                                         {.m_fNumber = 6, .m_fLength = 0.7f, .m_fRadius = 0.0f,
+                                          .m_fRadiusOfParent = 0.5f, .m_fStartAngle = 0.2f, .m_fNoise = 0.2f,
+                                          .m_fFirst = 0.85f, .m_nRadial = 10, .m_nLength = 4,
+                                          .m_nAccuracy = 8});
+    SRecipeSetting stub = Set(u"Skin:Radius:Absolute", 0.0f, 0.0f);
+    stub.m_afProfile = {0.0f, 1.0f, 1.0f, 0.9f};
+    knuckles.m_aSettings.push_back(stub);
+    // Long and narrow.
+    SRecipeGenerator willowLeaves = LeafMeshes(4, "Leaves", 40, 0.16f, 0.1f, kWillowLeaf);
+    willowLeaves.m_aSettings.push_back(Set(u"Deformation:Scale:X", 0.3f, -1.0f));
+    return {
+        Disc(0.4f),
+        {
+            trunk,
+            knuckles,
+            Caps(0, "Trunk cap"),
+            Caps(1, "Knuckle caps"),
+            Branches(1, "Shoots",
+                     {.m_fNumber = 9, .m_fLength = 3.2f, .m_fRadius = 0.03f, .m_fRadiusOfParent = 0,
+                      .m_fStartAngle = 0.05f, .m_fGravity = 0.03f, .m_fNoise = 0.15f, .m_fFirst = 0.6f,
+                      .m_nRadial = 4, .m_nLength = 10, .m_nAccuracy = 20}),
+            willowLeaves,
         },
     };
 }
@@ -309,8 +458,8 @@ bool ApplySetting(ZelPropertyContainer& object, const SRecipeSetting& setting)
     }
 }
 
-// One row of the generator's material list naming the material, added to the library first.
-bool ApplyMaterial(CTreeModel& model, CGenerator& generator, const SRecipeGenerator& recipe)
+// One row of the generator's material list per recipe material, each added to the library first.
+bool ApplyMaterials(CTreeModel& model, CGenerator& generator, const SRecipeGenerator& recipe)
 {
     CAssets* pAssets = model.GetAssets();
     ZelProperty* pProperty = generator.FindProperty(recipe.m_szMaterialKey);
@@ -320,36 +469,49 @@ bool ApplyMaterial(CTreeModel& model, CGenerator& generator, const SRecipeGenera
                      qPrintable(QString::fromUtf16(recipe.m_szMaterialKey)));
         return false;
     }
-    const SRecipeMaterial& material = recipe.m_material;
-    if (pAssets->FindMaterialIndex(material.m_nId) < 0)
+    bool bAdded = false;
+    for (const SRecipeMaterial& material : recipe.m_aMaterials)
     {
+        if (pAssets->FindMaterialIndex(material.m_nId) >= 0)
+            continue;
         CAssets::SMaterial& added = pAssets->GetMaterials()[pAssets->AddMaterial(material.m_szName, material.m_nId)];
-        // In every season.
-        added.SeasonCurve.SetPreset(1);
+        if (material.m_afSeason.size() >= 4)
+            added.SeasonCurve = RecipeCurve(material.m_afSeason);
+        else
+            added.SeasonCurve.SetPreset(1); // in every season
         added.TwoSided = material.m_bTwoSided;
         CAssets::STextureSlot& color = added.Maps[CAssets::SLOT_COLOR];
         color.ColorX = material.m_afColor[0];
         color.ColorY = material.m_afColor[1];
         color.ColorZ = material.m_afColor[2];
+        bAdded = true;
     }
+    // The rows' choice lists must offer the new materials, or the next refresh turns them to "None".
+    if (bAdded)
+        model.OnMaterialListChanged(true, true, true);
     auto* pRows = static_cast<ZelMultiProperty*>(pProperty);
     while (pRows->GetRowCount() > 0)
         pRows->RemoveRow(pRows->GetRowCount() - 1);
-    const std::vector<ZelProperty*> apRow = pRows->AddRow() != nullptr ? pRows->GetRow(0) : std::vector<ZelProperty*>();
-    if (apRow.empty())
+    for (const SRecipeMaterial& material : recipe.m_aMaterials)
     {
-        std::fprintf(stderr, "The material list '%s' of '%s' takes no row.\n",
-                     qPrintable(QString::fromUtf16(recipe.m_szMaterialKey)), qPrintable(generator.GetName()));
-        return false;
-    }
-    apRow[0]->SetInt(material.m_nId);
-    // The weight is the row's curve.
-    for (ZelProperty* pChild : apRow)
-    {
-        if (pChild != nullptr && pChild->IsSplineProperty())
+        const int nRow = pRows->GetRowCount();
+        const std::vector<ZelProperty*> apRow =
+            pRows->AddRow() != nullptr ? pRows->GetRow(nRow) : std::vector<ZelProperty*>();
+        if (apRow.empty())
         {
-            static_cast<CSplineProperty*>(pChild)->SetValue(1.0f);
-            break;
+            std::fprintf(stderr, "The material list '%s' of '%s' takes no row.\n",
+                         qPrintable(QString::fromUtf16(recipe.m_szMaterialKey)), qPrintable(generator.GetName()));
+            return false;
+        }
+        apRow[0]->SetInt(material.m_nId);
+        // The weight is the row's curve.
+        for (ZelProperty* pChild : apRow)
+        {
+            if (pChild != nullptr && pChild->IsSplineProperty())
+            {
+                static_cast<CSplineProperty*>(pChild)->SetValue(1.0f);
+                break;
+            }
         }
     }
     return true;
@@ -457,20 +619,23 @@ std::vector<SInstalledFile> SampleFiles()
     };
     // Names are unique across the folders: the command line finds a sample by name alone.
     return {
-        WithWind(File("samples/Games/Linden.avp", BroadleafTree(0.6f), "Linden",
-                      "A broad-leaved tree for real-time use."),
+        WithWind(File("samples/Games/Linden.avp", Linden(), "Linden",
+                      "A broad-leaved tree for real-time use, its leaves on cards."),
                  aGamesWind),
         WithWind(File("samples/Games/Spruce.avp", Conifer(0.6f), "Spruce", "A conifer for real-time use."), aGamesWind),
         WithWind(File("samples/Games/Meadow_grass.avp", Grass(0.6f), "Meadow grass",
                       "A clump of grass for real-time use."),
                  aGamesWind),
-        WithWind(File("samples/VFX/Oak.avp", BroadleafTree(2.4f), "Oak",
-                      "A densely detailed broad-leaved tree for offline rendering."),
+        WithWind(File("samples/VFX/Oak.avp", Oak(), "Oak",
+                      "A densely detailed broad-leaved tree for offline rendering, its leaves batched and "
+                      "turning through the seasons."),
                  aVfxWind),
         WithWind(File("samples/VFX/Coconut_palm.avp", Palm(1.2f), "Coconut palm", "A palm for offline rendering."),
                  aVfxWind),
         File("samples/Learning/Hazel.avp", Shrub(1.0f), "Hazel",
              "Stems from the ground carry twigs, and the twigs carry leaf meshes."),
+        File("samples/Learning/Pollard_willow.avp", PollardWillow(), "Pollard willow",
+             "Caps close the cut ends of the trunk and its knuckles; shoots grow from the knuckles."),
         File("samples/Learning/Bare_tree.avp", WithoutLast(BroadleafTree(0.8f)), "Bare tree",
              "Three branch levels without leaves: trunk, limbs and branches."),
     };
@@ -522,7 +687,7 @@ std::vector<CGenerator*> BuildRecipe(CTreeModel& model, const SPlantRecipe& plan
             if (!ApplySetting(*pGenerator, setting))
                 return {};
         }
-        if (recipe.m_szMaterialKey != nullptr && !ApplyMaterial(model, *pGenerator, recipe))
+        if (recipe.m_szMaterialKey != nullptr && !ApplyMaterials(model, *pGenerator, recipe))
             return {};
         if (recipe.m_bHandDrawn)
             pGenerator->SetHandDrawn(true);

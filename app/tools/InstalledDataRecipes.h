@@ -19,13 +19,15 @@ struct SRecipeSetting
     std::vector<float> m_afAlongParent;
 };
 
-// A plain coloured material of the model's library.
+// A plain coloured material of the model's library, weighed over the season cycle (0 spring to 1
+// winter) by a curve of points x0, y0, x1, y1, ...; no points: the same in every season.
 struct SRecipeMaterial
 {
     int m_nId = 0;
     const char* m_szName = "";
     float m_afColor[3] = {0.8f, 0.8f, 0.8f};
     bool m_bTwoSided = false;
+    std::vector<float> m_afSeason;
 };
 
 // One generator: its node type by type key, its parent (an earlier generator of the same recipe by
@@ -39,10 +41,11 @@ struct SRecipeGenerator
     int m_nMode = -1;
     std::vector<SRecipeSetting> m_aSettings;
     bool m_bHandDrawn = false;
-    // The material of its nodes: a row of this material list, naming a material that the recipe
-    // adds to the model's library when it is missing. No key: the type's default.
+    // The materials of its nodes: one row each of this material list, naming materials that the
+    // recipe adds to the model's library when they are missing; nodes draw among the rows by their
+    // season weights. The first is the generator's colour in pictures. No key: the type's default.
     const char16_t* m_szMaterialKey = nullptr;
-    SRecipeMaterial m_material;
+    std::vector<SRecipeMaterial> m_aMaterials;
 };
 
 using GeneratorRecipe = std::vector<SRecipeGenerator>;

@@ -73,7 +73,10 @@ bool WriteInstalledFile(CHeadlessApp& app, const QString& strRoot, const SInstal
     std::map<const CGenerator*, QColor> mapColors;
     for (std::size_t i = 0; i < apGenerators.size(); ++i)
     {
-        const float* pColor = file.m_plant.m_aGenerators[i].m_material.m_afColor;
+        const std::vector<SRecipeMaterial>& aMaterials = file.m_plant.m_aGenerators[i].m_aMaterials;
+        if (aMaterials.empty())
+            continue;
+        const float* pColor = aMaterials.front().m_afColor;
         mapColors[apGenerators[i]] = QColor::fromRgbF(pColor[0], pColor[1], pColor[2]);
     }
     if (bWritten && bTemplate)
@@ -97,6 +100,11 @@ bool WriteInstalledFile(CHeadlessApp& app, const QString& strRoot, const SInstal
     }
     const std::uint64_t uTriangles = CountModelTriangles(model);
     std::printf("%s: %llu triangles\n", qPrintable(file.m_strPath), static_cast<unsigned long long>(uTriangles));
+    // Per generator, to check a recipe's proportions without opening the file.
+    for (CGenerator* pGenerator : apGenerators)
+        std::printf("  %s: %zu nodes, %llu triangles\n", qPrintable(pGenerator->GetName()),
+                    pGenerator->GetNodes().size(),
+                    static_cast<unsigned long long>(CountGeneratorTriangles(*pGenerator)));
     app.SetDocument(nullptr);
     if (!bWritten)
         std::fprintf(stderr, "Cannot write %s.\n", qPrintable(strPath));

@@ -8,13 +8,12 @@
 #include "model/CTreeModel.h"
 #include "model/SGenerationMessageQueue.h"
 #include "nodes/CLeafNode.h"
-#include "nodes/IExportGeometrySink.h"
-#include "nodes/SExportOptions.h"
 #include "nodes/SGeometryBatch.h"
 #include "tests/model/AssetRowColumns.h"
 #include "tests/model/DocumentTestApp.h"
 #include "tests/model/ModelTestAssets.h"
 #include "tests/support/GeneratorSetup.h"
+#include "tests/support/RecordingExportSink.h"
 
 #include <QTemporaryDir>
 
@@ -26,18 +25,6 @@
 
 namespace
 {
-class CLegacyLeafDocumentSink : public IExportGeometrySink
-{
-public:
-    const SExportOptions& GetExportOptions() const override { return m_options; }
-    void SetCurrentLod(int nLod) override { m_options.m_nCurrentLod = nLod; }
-    void AddBatch(const SGeometryBatch& sBatch) override { m_aBatches.push_back(sBatch); }
-    void AddBone(const SBoneRecord& /*sBone*/, CNode* /*pNode*/) override {}
-    void AddCollisionObject(const SExportCollisionObject& /*sObject*/) override {}
-
-    SExportOptions m_options;
-    std::vector<SGeometryBatch> m_aBatches;
-};
 
 // The number of nodes that raised catalogue message nMessage in the generator's last compute.
 std::size_t CountMessages(CGenerator& generator, int nMessage)
@@ -162,7 +149,7 @@ TEST_F(CTreeDocumentLegacyLeafTest, ExportHandsOverOneCardPerLeaf)
 {
     ASSERT_NO_FATAL_FAILURE(BuildLeaves());
     m_document.GetModel().ComputeHeadless(0);
-    CLegacyLeafDocumentSink sink;
+    CRecordingExportSink sink;
     m_document.GetModel().PrepareForExport(sink);
     ASSERT_EQ(sink.m_aBatches.size(), 5u);
     for (const SGeometryBatch& batch : sink.m_aBatches)

@@ -1,32 +1,15 @@
 #include "nodes/CCapNode.h"
 
 #include "nodes/NodeTypeRegistry.h"
-#include "nodes/SExportOptions.h"
 #include "nodes/SGeometryBatch.h"
-#include "nodes/IExportGeometrySink.h"
 #include "nodes/SPropertyTemplate.h"
+#include "tests/support/RecordingExportSink.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace
-{
-class CCapExportSink : public IExportGeometrySink
-{
-public:
-    const SExportOptions& GetExportOptions() const override { return m_options; }
-    void SetCurrentLod(int nLod) override { m_options.m_nCurrentLod = nLod; }
-    void AddBatch(const SGeometryBatch& sBatch) override { m_aBatches.push_back(sBatch); }
-    void AddBone(const SBoneRecord& /*sBone*/, CNode* /*pNode*/) override {}
-    void AddCollisionObject(const SExportCollisionObject& /*sObject*/) override {}
-
-    SExportOptions m_options;
-    std::vector<SGeometryBatch> m_aBatches;
-};
-} // namespace
 
 TEST(CCapNode, TypeIsRegisteredUnderItsClassName)
 {
@@ -134,7 +117,7 @@ TEST(CCapNode, ExportSubmitsLipThenDiscAndSkipsRemovedLevels)
         pMesh->ResizeVertices(3);
         pMesh->ResizeIndices(3);
     }
-    CCapExportSink sink;
+    CRecordingExportSink sink;
     cap.AddGeometryBatches(sink);
     ASSERT_EQ(sink.m_aBatches.size(), 2u);
     EXPECT_EQ(sink.m_aBatches[0].m_eGeometryType, int(SGeometryBatch::Branches));

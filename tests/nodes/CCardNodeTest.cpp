@@ -7,12 +7,11 @@
 #include "model/CGenerator.h"
 #include "model/SChildPlacement.h"
 #include "nodes/CLeafMeshNode.h"
-#include "nodes/IExportGeometrySink.h"
 #include "nodes/NodeTypes.h"
-#include "nodes/SExportOptions.h"
 #include "nodes/SGeometryBatch.h"
 #include "nodes/SNodeEdit.h"
 #include "tests/nodes/LeafMeshTestNodes.h"
+#include "tests/support/RecordingExportSink.h"
 #include "tests/support/VectorExpect.h"
 
 #include <omp.h>
@@ -133,18 +132,6 @@ private:
     int m_nMode;
 };
 
-class CCardExportSink : public IExportGeometrySink
-{
-public:
-    const SExportOptions& GetExportOptions() const override { return m_options; }
-    void SetCurrentLod(int nLod) override { m_options.m_nCurrentLod = nLod; }
-    void AddBatch(const SGeometryBatch& sBatch) override { m_aBatches.push_back(sBatch); }
-    void AddBone(const SBoneRecord& /*sBone*/, CNode* /*pNode*/) override {}
-    void AddCollisionObject(const SExportCollisionObject& /*sObject*/) override {}
-
-    SExportOptions m_options;
-    std::vector<SGeometryBatch> m_aBatches;
-};
 } // namespace
 
 TEST(CCardNode, FreshCardHasItsInitialState)
@@ -424,7 +411,7 @@ TEST(CCardNode, ExportsOneBatchPerCardEvenWhenNeverDrawn)
     // The second card was removed by the collision pass: its vertices are cleared.
     rig.apCards[1]->ClearMeshVertexAttributes();
 
-    CCardExportSink sink;
+    CRecordingExportSink sink;
     for (auto& pCard : rig.apCards)
         pCard->AddGeometryBatches(sink);
     ASSERT_EQ(sink.m_aBatches.size(), 2u);

@@ -5,11 +5,10 @@
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelProperty.h"
 #include "model/CGenerator.h"
-#include "nodes/IExportGeometrySink.h"
-#include "nodes/SExportOptions.h"
 #include "nodes/SGeometryBatch.h"
 #include "tests/framework/WindModeApp.h"
 #include "tests/nodes/LeafMeshTestNodes.h"
+#include "tests/support/RecordingExportSink.h"
 #include "tests/support/VectorExpect.h"
 
 #include <gtest/gtest.h>
@@ -50,18 +49,6 @@ bool LeafShows(const std::vector<int>& anShown, int nRecord)
     return std::find(anShown.begin(), anShown.end(), nRecord) != anShown.end();
 }
 
-class CLeafExportSink : public IExportGeometrySink
-{
-public:
-    const SExportOptions& GetExportOptions() const override { return m_options; }
-    void SetCurrentLod(int nLod) override { m_options.m_nCurrentLod = nLod; }
-    void AddBatch(const SGeometryBatch& sBatch) override { m_aBatches.push_back(sBatch); }
-    void AddBone(const SBoneRecord& /*sBone*/, CNode* /*pNode*/) override {}
-    void AddCollisionObject(const SExportCollisionObject& /*sObject*/) override {}
-
-    SExportOptions m_options;
-    std::vector<SGeometryBatch> m_aBatches;
-};
 } // namespace
 
 TEST(CLeafMeshNodeRules, WindModeShowsOnlyItsFamily)
@@ -329,7 +316,7 @@ TEST(CLeafMeshNodeExport, OneBatchPerLeafAndOneMorePerBackSide)
     SLodSkinPair& back = const_cast<SLodSkinPair&>(rig.apLeaves[1]->GetLod0());
     back.m_back.CopyAsBackFace(back.m_main, 0.01f);
 
-    CLeafExportSink sink;
+    CRecordingExportSink sink;
     for (auto& pLeaf : rig.apLeaves)
         pLeaf->AddGeometryBatches(sink);
     ASSERT_EQ(sink.m_aBatches.size(), 3u);

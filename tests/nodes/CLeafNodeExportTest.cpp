@@ -2,12 +2,11 @@
 
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
-#include "nodes/IExportGeometrySink.h"
-#include "nodes/SExportOptions.h"
 #include "nodes/SGeometryBatch.h"
 #include "nodes/SManipulatorHandleList.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/nodes/LegacyLeafTestNodes.h"
+#include "tests/support/RecordingExportSink.h"
 #include "tests/support/VectorExpect.h"
 
 #include <gtest/gtest.h>
@@ -18,22 +17,6 @@
 using LegacyLeafTests::SLegacyLeafRig;
 using R = CLeafNode;
 
-namespace
-{
-class CLegacyLeafSink : public IExportGeometrySink
-{
-public:
-    const SExportOptions& GetExportOptions() const override { return m_options; }
-    void SetCurrentLod(int nLod) override { m_options.m_nCurrentLod = nLod; }
-    void AddBatch(const SGeometryBatch& sBatch) override { m_aBatches.push_back(sBatch); }
-    void AddBone(const SBoneRecord& /*sBone*/, CNode* /*pNode*/) override {}
-    void AddCollisionObject(const SExportCollisionObject& /*sObject*/) override {}
-
-    SExportOptions m_options;
-    std::vector<SGeometryBatch> m_aBatches;
-};
-} // namespace
-
 TEST(CLeafNodeExport, CardBatchCarriesTheLeafAndItsPlacement)
 {
     SLegacyLeafRig rig;
@@ -42,7 +25,7 @@ TEST(CLeafNodeExport, CardBatchCarriesTheLeafAndItsPlacement)
     rig.leaf.SetFloat(R::R_LIGHTMAP_WEIGHT, 0.5f);
     rig.PlaceAndBuild();
 
-    CLegacyLeafSink sink;
+    CRecordingExportSink sink;
     rig.leaf.AddGeometryBatches(sink);
     ASSERT_EQ(sink.m_aBatches.size(), 1u);
     const SGeometryBatch& batch = sink.m_aBatches[0];
@@ -93,7 +76,7 @@ TEST(CLeafNodeExport, NothingIsExportedWithoutALevelOrAMesh)
         }
         if (c.m_bDelete)
             rig.leaf.SetState(CNode::NS_DELETED, true);
-        CLegacyLeafSink sink;
+        CRecordingExportSink sink;
         sink.m_options.m_nCurrentLod = c.m_nLod;
         rig.leaf.AddGeometryBatches(sink);
         EXPECT_TRUE(sink.m_aBatches.empty());

@@ -1,14 +1,20 @@
 #include "app/CCommandLine.h"
 #include "app/CHeadlessApp.h"
 
+#include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
 #include "model/CGenerator.h"
 #include "model/CTreeDocument.h"
 #include "model/CTreeModel.h"
+#include "model/STimelineData.h"
 #include "model/TemplateCatalogue.h"
+#include "nodes/CBatchedLeafNode.h"
 #include "nodes/CNode.h"
 #include "nodes/CStartNode.h"
+#include "nodes/SBatchedLeafRecords.h"
+#include "nodes/SGeometryBatch.h"
 #include "scene/CFan.h"
+#include "tests/support/RecordingExportSink.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <utility>
@@ -40,6 +47,18 @@ QString DataFolder(const char* szName)
 {
     return QDir::cleanPath(AppFolder() + "/../" + QString::fromLatin1(szName));
 }
+
+// A document of its own with the application its loaders report to, as the program has them.
+struct SOpenDocument
+{
+    SOpenDocument() { m_app.SetDocument(&m_document); }
+    bool Load(const QString& strPath) { return m_document.LoadModel(strPath, false); }
+    // A sample by its path below the samples folder.
+    bool LoadSample(const char* szPath) { return Load(DataFolder("samples") + "/" + QString::fromLatin1(szPath)); }
+
+    CTreeDocument m_document;
+    CHeadlessApp m_app;
+};
 
 // The generators a template file adds to a fresh document, by type key and hand-drawn flag.
 struct SLoadedTemplate
@@ -78,20 +97,24 @@ int CoveredPixels(const QImage& image)
     return nCovered;
 }
 
-int CountObjTriangles(const QString& strPath)
+// Triangles of an OBJ file by the material their faces use.
+std::map<QString, int> CountObjTriangles(const QString& strPath)
 {
+    std::map<QString, int> mapTriangles;
     QFile file(strPath);
     if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    int nTriangles = 0;
+        return mapTriangles;
+    QString strMaterial;
     while (!file.atEnd())
     {
         const QByteArray line = file.readLine();
+        if (line.startsWith("usemtl "))
+            strMaterial = QString::fromUtf8(line.mid(7).trimmed());
         // A face of n corners is n - 2 triangles.
-        if (line.startsWith("f "))
-            nTriangles += int(line.simplified().count(' ')) - 2;
+        else if (line.startsWith("f "))
+            mapTriangles[strMaterial] += int(line.simplified().count(' ')) - 2;
     }
-    return nTriangles;
+    return mapTriangles;
 }
 
 // Qt tells the program's folder, and so where the data is, only while an application object exists.
@@ -210,60 +233,189 @@ TEST(MakeInstalledData, TreeTemplatesOpenWithPicturesAndDescriptions)
             const QString strPath = strFolder + "/" + QString::fromLatin1(szName) + ".avp";
             SCOPED_TRACE(qPrintable(strPath));
             EXPECT_FALSE(QImage(strFolder + "/Thumb_" + QString::fromLatin1(szName) + ".jpg").isNull());
-            CTreeDocument document;
-            CHeadlessApp app;
-            app.SetDocument(&document);
-            ASSERT_TRUE(document.LoadModel(strPath, false));
-            EXPECT_GT(document.GetModel().GetGenerators().size(), 1u);
-            auto* pStart = dynamic_cast<CStartNode*>(document.GetModel().GetStartNode());
+            SOpenDocument open;
+            ASSERT_TRUE(open.Load(strPath));
+            EXPECT_GT(open.m_document.GetModel().GetGenerators().size(), 1u);
+            auto* pStart = dynamic_cast<CStartNode*>(open.m_document.GetModel().GetStartNode());
             ASSERT_NE(pStart, nullptr);
             EXPECT_FALSE(pStart->GetTreeInformation()[QStringLiteral("Description")].isEmpty());
         }
     }
 }
 
-// Each sample exports from its name alone, with a triangle count in the range it was made for.
-// The runs go side by side, one thread each.
+namespace
+{
+
+// A sample, the range its exported triangle count was made for, and a material whose faces show
+// that the part it was made to show is exported.
+struct SSampleExport
+{
+    const char* m_szName;
+    int m_nMinimum;
+    int m_nMaximum;
+    const char* m_szShownMaterial;
+};
+
+// Exports each sample from its name alone, the runs side by side with one thread each, and checks
+// its triangle count and shown material.
+void ExpectSampleExports(const std::vector<SSampleExport>& aSamples)
+{
+    QTemporaryDir dir;
+    std::vector<std::unique_ptr<QProcess>> apRuns;
+    for (const SSampleExport& sample : aSamples)
+        apRuns.emplace_back(StartExport({QString::fromLatin1(sample.m_szName), "-export",
+                                         dir.filePath(QString::fromLatin1(sample.m_szName) + ".obj")}));
+    for (std::size_t i = 0; i < apRuns.size(); ++i)
+    {
+        const SSampleExport& sample = aSamples[i];
+        SCOPED_TRACE(sample.m_szName);
+        QProcess& run = *apRuns[i];
+        ASSERT_TRUE(run.waitForFinished(120000));
+        EXPECT_EQ(run.exitCode(), 0) << run.readAll().constData();
+        const std::map<QString, int> mapTriangles =
+            CountObjTriangles(dir.filePath(QString::fromLatin1(sample.m_szName) + ".obj"));
+        int nTriangles = 0;
+        for (const auto& [strMaterial, nCount] : mapTriangles)
+            nTriangles += nCount;
+        EXPECT_GE(nTriangles, sample.m_nMinimum);
+        EXPECT_LE(nTriangles, sample.m_nMaximum);
+        const auto it = mapTriangles.find(QString::fromLatin1(sample.m_szShownMaterial));
+        EXPECT_TRUE(it != mapTriangles.end() && it->second > 0) << sample.m_szShownMaterial;
+    }
+}
+
+// The big sample runs on its own, so that the small ones do not wait for it.
+const char* const kszBigSample = "Oak";
+
+} // namespace
+
+// From a few thousand triangles for games to tens of thousands for learning; every installed
+// sample but the big one has a row here.
 TEST(MakeInstalledData, EverySampleExportsByNameWithItsTriangleCount)
 {
-    struct SSample
-    {
-        const char* m_szName;
-        int m_nMinimum;
-        int m_nMaximum;
+    const std::vector<SSampleExport> aSamples = {
+        {"Linden", 5000, 9000, "Linden_leaves_Mat"},  // leaf cards
+        {"Spruce", 20000, 34000, "Needles_Mat"},
+        {"Meadow_grass", 8000, 16000, "Grass_blade_Mat"},
+        {"Coconut_palm", 5500, 17000, "Palm_leaf_Mat"},
+        {"Hazel", 16000, 27000, "Leaf_Mat"},          // leaf meshes
+        {"Pollard_willow", 14000, 23000, "Cut_wood_Mat"}, // caps on the cut ends
+        {"Bare_tree", 10000, 24000, "Bark_Mat"},
     };
-    // From a few thousand triangles for games to about half a million for offline rendering.
-    const SSample aSamples[] = {
-        {"Linden", 6000, 12000},       {"Spruce", 13000, 34000},      {"Meadow_grass", 8000, 16000},
-        {"Oak", 170000, 520000},       {"Coconut_palm", 5500, 17000}, {"Hazel", 11000, 22000},
-        {"Bare_tree", 10000, 20000},
-    };
-    // Every installed sample has a row here.
     QStringList astrInstalled;
     QDirIterator it(DataFolder("samples"), {QStringLiteral("*.avp")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         astrInstalled.append(QFileInfo(it.next()).completeBaseName());
     astrInstalled.sort();
-    QStringList astrExpected;
-    for (const SSample& sample : aSamples)
+    QStringList astrExpected{QString::fromLatin1(kszBigSample)};
+    for (const SSampleExport& sample : aSamples)
         astrExpected.append(QString::fromLatin1(sample.m_szName));
     astrExpected.sort();
     EXPECT_EQ(astrInstalled, astrExpected);
+    ExpectSampleExports(aSamples);
+}
 
-    QTemporaryDir dir;
-    std::vector<std::unique_ptr<QProcess>> apRuns;
-    for (const SSample& sample : aSamples)
-        apRuns.emplace_back(StartExport({QString::fromLatin1(sample.m_szName), "-export",
-                                         dir.filePath(QString::fromLatin1(sample.m_szName) + ".obj")}));
-    for (std::size_t i = 0; i < apRuns.size(); ++i)
+// About half a million triangles for offline rendering, most of them batched leaves.
+TEST(MakeInstalledData, BigSampleExportsNearHalfAMillionTriangles)
+{
+    ExpectSampleExports({{kszBigSample, 440000, 540000, "Oak_leaf_Mat"}});
+}
+
+namespace
+{
+CGenerator* FindGeneratorOfType(CTreeModel& model, const QString& strTypeKey)
+{
+    for (CGenerator* pGenerator : model.GetGenerators())
     {
-        SCOPED_TRACE(aSamples[i].m_szName);
-        QProcess& run = *apRuns[i];
-        ASSERT_TRUE(run.waitForFinished(120000));
-        EXPECT_EQ(run.exitCode(), 0) << run.readAll().constData();
-        const int nTriangles = CountObjTriangles(dir.filePath(QString::fromLatin1(aSamples[i].m_szName) + ".obj"));
-        EXPECT_GE(nTriangles, aSamples[i].m_nMinimum);
-        EXPECT_LE(nTriangles, aSamples[i].m_nMaximum);
+        if (pGenerator->GetTemplateNode() != nullptr && pGenerator->GetTemplateNode()->GetTypeKey() == strTypeKey)
+            return pGenerator;
+    }
+    return nullptr;
+}
+} // namespace
+
+// Caps and the three modern leaf kinds each have a sample that shows them.
+TEST(MakeInstalledData, SamplesShowCapsAndEveryModernLeafKind)
+{
+    const std::pair<const char*, const char*> aCases[] = {
+        {"Cap", "Learning/Pollard_willow.avp"},
+        {"Card", "Games/Linden.avp"},
+        {"BatchedLeaf", "VFX/Oak.avp"},
+        {"Leaf Mesh", "Learning/Hazel.avp"},
+    };
+    for (const auto& [szType, szPath] : aCases)
+    {
+        SCOPED_TRACE(szType);
+        SOpenDocument open;
+        ASSERT_TRUE(open.LoadSample(szPath));
+        EXPECT_NE(FindGeneratorOfType(open.m_document.GetModel(), QString::fromLatin1(szType)), nullptr);
+    }
+}
+
+// The willow's caps are placed on the ends they close, so they count as drawn and the export takes
+// their discs.
+TEST(MakeInstalledData, WillowCapsArePlacedAndExported)
+{
+    SOpenDocument open;
+    ASSERT_TRUE(open.LoadSample("Learning/Pollard_willow.avp"));
+    CTreeModel& model = open.m_document.GetModel();
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    std::size_t uCaps = 0;
+    for (CGenerator* pGenerator : model.GetGenerators())
+    {
+        if (pGenerator->GetTemplateNode() == nullptr || pGenerator->GetTemplateNode()->GetTypeKey() != "Cap")
+            continue;
+        for (const CNode* pCap : pGenerator->GetNodes())
+        {
+            EXPECT_TRUE(pCap->IsActiveInHierarchy(false));
+            ++uCaps;
+        }
+    }
+    EXPECT_GT(uCaps, 1u);
+    CRecordingExportSink sink;
+    model.PrepareForExport(sink);
+    std::size_t uDiscs = 0;
+    for (const SGeometryBatch& batch : sink.m_aBatches)
+        uDiscs += batch.m_eGeometryType == SGeometryBatch::Caps ? 1 : 0;
+    EXPECT_EQ(uDiscs, uCaps);
+}
+
+// The oak's leaves draw between a summer and an autumn material by the season: green in summer,
+// turned in late autumn.
+TEST(MakeInstalledData, OakLeavesTurnWithTheSeasons)
+{
+    SOpenDocument open;
+    ASSERT_TRUE(open.LoadSample("VFX/Oak.avp"));
+    CTreeModel& model = open.m_document.GetModel();
+    CGenerator* pLeaves = FindGeneratorOfType(model, QStringLiteral("BatchedLeaf"));
+    ASSERT_NE(pLeaves, nullptr);
+    auto* pRows = dynamic_cast<ZelMultiProperty*>(pLeaves->FindProperty(u"Leaves:Type"));
+    ASSERT_NE(pRows, nullptr);
+    ASSERT_EQ(pRows->GetRowCount(), 2);
+    const int nSummer = pRows->GetChild(0, 0)->GetInt();
+    const int nAutumn = pRows->GetChild(1, 0)->GetInt();
+    // Summer and late autumn on the season scale.
+    for (const float fSeason : {0.333f, 0.9f})
+    {
+        SCOPED_TRACE(fSeason);
+        STimelineData timeline = model.GetTimelineData();
+        timeline.m_fSeason = fSeason;
+        model.SetTimelineData(timeline);
+        ASSERT_TRUE(model.ComputeHeadless(0));
+        pLeaves->UpdateBatch();
+        auto* pBatch = dynamic_cast<CBatchedLeafNode*>(pLeaves->GetBatchNode());
+        ASSERT_NE(pBatch, nullptr);
+        std::map<int, std::uint64_t> mapTriangles;
+        for (const SLeafBucket& bucket : pBatch->GetBuckets())
+        {
+            // Type batches follow the leaf types' order.
+            const std::vector<SLeafType>& aTypes = pBatch->GetLeafTypes();
+            for (std::size_t i = 0; i < bucket.m_aTypeBatches.size() && i < aTypes.size(); ++i)
+                mapTriangles[aTypes[i].m_nMaterial] += bucket.m_aTypeBatches[i].m_main.m_mesh.GetTriangleCount();
+        }
+        const bool bSummer = fSeason < 0.5f;
+        EXPECT_GT(mapTriangles[bSummer ? nSummer : nAutumn], 0u);
+        EXPECT_EQ(mapTriangles[bSummer ? nAutumn : nSummer], 0u);
     }
 }
 
@@ -274,11 +426,9 @@ TEST(MakeInstalledData, SamplesCarryTheWindOfTheirKind)
     for (const auto& [szPath, nMode] : aCases)
     {
         SCOPED_TRACE(szPath);
-        CTreeDocument document;
-        CHeadlessApp app;
-        app.SetDocument(&document);
-        ASSERT_TRUE(document.LoadModel(DataFolder("samples") + "/" + QString::fromLatin1(szPath), false));
-        CFan* pFan = document.GetModel().GetFan();
+        SOpenDocument open;
+        ASSERT_TRUE(open.LoadSample(szPath));
+        CFan* pFan = open.m_document.GetModel().GetFan();
         ASSERT_NE(pFan, nullptr);
         EXPECT_EQ(pFan->FindProperty(u"Settings:Mode")->GetInt(), nMode);
         EXPECT_TRUE(pFan->FindProperty(u"Gusting:Enabled")->GetBool());
