@@ -520,6 +520,10 @@ public:
     void ComputeGamesWindWeights(SBranchLodGeometry& record);
     void ComputeLegacyWindWeights(SBranchLodGeometry& record);
     void ComputeLumberyardWindWeights(SBranchLodGeometry& record);
+    // The per-point values of wind level l shared by the VFX and Lumberyard modes: ancestor
+    // entries scaled by the length this branch adds, then the level's direction and weight.
+    void WriteLevelWindWeights(std::vector<SSpinePoint>& aPoints, const SVertexAttributes& inherited, int l,
+                               float fDirection, float fWeight, float fLevelLength, int nWeightCurve, float fInheritedScale) const;
     void GatherWindStatistics(SVector3& vecSum, int& nCount, std::array<float, 4>& afMaxLengths) override;
     // The wind values at fPosition along level 0; nCount receives the wind level.
     void GetVertexAttributesAt(SVertexAttributes& attributes, float fPosition, int nAnchorIndex,

@@ -115,6 +115,15 @@ void CBranchNode::ComputeVfxWindWeights(SBranchLodGeometry& record)
     const float fLevelLength = aLevelZero.empty() ? 0.0f : aLevelZero.back().m_fLength;
     const float fWeight = GetFloatSetting(R_WIND_VFX_WEIGHT);
     const float fInheritedScale = GetFloatSetting(R_WIND_VFX_INHERITED_WEIGHT_SCALE);
+    WriteLevelWindWeights(aPoints, inherited, l, fDirection, fWeight, fLevelLength, R_WIND_VFX_WEIGHT,
+                          fInheritedScale);
+}
+
+void CBranchNode::WriteLevelWindWeights(std::vector<SSpinePoint>& aPoints, const SVertexAttributes& inherited, int l,
+                                        float fDirection, float fWeight, float fLevelLength, int nWeightCurve,
+                                        float fInheritedScale) const
+{
+    const int a = 3 * (l - 1);
     const float o = GetAccumulatedOffset();
     const float L = m_fLength;
     const float k = TestState(NS_EXTENSION) ? 2.0f : 1.0f;
@@ -131,7 +140,7 @@ void CBranchNode::ComputeVfxWindWeights(SBranchLodGeometry& record)
         const float t = point.m_fPositionFraction;
         const float B = (o + L > 0.0f ? k * t * (o / (o + L)) : k * t) * fInheritedScale;
         // Each entry of an ancestor level grows with the length this branch adds beyond it.
-        float fAdded = afChain[0];
+        const float fAdded = afChain[0];
         float fBelow = 0.0f;
         for (int nUp = 1; nUp < l; ++nUp)
         {
@@ -142,7 +151,7 @@ void CBranchNode::ComputeVfxWindWeights(SBranchLodGeometry& record)
                     WindBlendScale(values.m_afValues[nEntry], (fAdded + fBelow) / fBelow, B);
         }
         values.m_afValues[a + 1] = fDirection;
-        values.m_afValues[a + 2] = fWeight * EvaluateSpineCurve(t, R_WIND_VFX_WEIGHT) * 0.5f * fLevelLength;
+        values.m_afValues[a + 2] = fWeight * EvaluateSpineCurve(t, nWeightCurve) * 0.5f * fLevelLength;
         point.m_sAttributes = values;
     }
 }
@@ -178,33 +187,8 @@ void CBranchNode::ComputeLumberyardWindWeights(SBranchLodGeometry& record)
     const float fDirection = PackDirection(WindSpineDirection(aLevelZero));
     const float fLevelLength = aLevelZero.empty() ? 0.0f : aLevelZero.back().m_fLength;
     const float fWeight = GetFloatSetting(R_WIND_LUMBERYARD_WEIGHT);
-    const float o = GetAccumulatedOffset();
-    const float L = m_fLength;
-    const float k = TestState(NS_EXTENSION) ? 2.0f : 1.0f;
-    float afChain[4] = {GetLength(), 0.0f, 0.0f, 0.0f};
-    const CNode* pAncestor = GetParentNode();
-    for (int i = 1; i < 4 && pAncestor != nullptr; ++i, pAncestor = pAncestor->GetParentNode())
-        afChain[i] = pAncestor->GetLength();
-
-    for (SSpinePoint& point : aPoints)
-    {
-        SVertexAttributes values = inherited;
-        const float t = point.m_fPositionFraction;
-        const float B = o + L > 0.0f ? k * t * (o / (o + L)) : k * t;
-        const float fAdded = afChain[0];
-        float fBelow = 0.0f;
-        for (int nUp = 1; nUp < l; ++nUp)
-        {
-            fBelow += afChain[nUp];
-            const int nEntry = 3 * (l - 1 - nUp) + 2;
-            if (fBelow > 0.0f && afChain[nUp] > 0.0f)
-                values.m_afValues[nEntry] =
-                    WindBlendScale(values.m_afValues[nEntry], (fAdded + fBelow) / fBelow, B);
-        }
-        values.m_afValues[a + 1] = fDirection;
-        values.m_afValues[a + 2] = fWeight * EvaluateSpineCurve(t, R_WIND_LUMBERYARD_WEIGHT) * 0.5f * fLevelLength;
-        point.m_sAttributes = values;
-    }
+    WriteLevelWindWeights(aPoints, inherited, l, fDirection, fWeight, fLevelLength,
+                          R_WIND_LUMBERYARD_WEIGHT, 1.0f);
 }
 
 void CBranchNode::ComputeGamesWindWeights(SBranchLodGeometry& record)
