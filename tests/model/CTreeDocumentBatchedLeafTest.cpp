@@ -7,6 +7,7 @@
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/CBatchedLeafNode.h"
+#include "tests/model/DocumentPairTest.h"
 #include "tests/model/DocumentTestApp.h"
 #include "tests/model/ModelTestAssets.h"
 #include "tests/model/TwoDocumentTest.h"
@@ -23,21 +24,15 @@
 namespace
 {
 // Batched leaves on the tree's root, saved and read back.
-class CTreeDocumentBatchedLeafTest : public ::testing::Test
+class CTreeDocumentBatchedLeafTest : public TDocumentPairTest<CTwoDocumentTestApp>
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        SetModelAssets(m_document.GetModel(), &m_assets);
-        SetModelAssets(m_loaded.GetModel(), &m_loadedAssets);
-        m_app.SetActiveDocument(&m_document);
-    }
-    void TearDown() override
-    {
-        m_app.SetActiveDocument(nullptr);
-        SetModelAssets(m_document.GetModel(), nullptr);
-        SetModelAssets(m_loaded.GetModel(), nullptr);
+        TDocumentPairTest<CTwoDocumentTestApp>::SetUp();
+        if (HasFatalFailure())
+            return;
+        AttachAssets();
     }
 
     void BuildLeaves()
@@ -87,12 +82,6 @@ protected:
         return pBatch != nullptr ? pBatch->GetBatchLeafCount() : -1;
     }
 
-    QTemporaryDir m_dir;
-    CTwoDocumentTestApp m_app;
-    CAssets m_assets{nullptr};
-    CAssets m_loadedAssets{nullptr};
-    CTreeDocument m_document;
-    CTreeDocument m_loaded;
     CGenerator* m_pLeaves = nullptr;
 };
 } // namespace

@@ -7,6 +7,7 @@
 #include "model/CTreeModel.h"
 #include "nodes/CBranchNode.h"
 #include "tests/model/DocumentFileTestModel.h"
+#include "tests/model/DocumentPairTest.h"
 #include "tests/model/DocumentTestApp.h"
 #include "tests/model/ModelTestAssets.h"
 #include "tests/support/GeneratorSetup.h"
@@ -20,21 +21,15 @@
 namespace
 {
 
-class CTreeDocumentBranchTest : public ::testing::Test
+class CTreeDocumentBranchTest : public TDocumentPairTest<>
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        SetModelAssets(m_document.GetModel(), &m_assets);
-        SetModelAssets(m_loaded.GetModel(), &m_loadedAssets);
-        m_app.SetActiveDocument(&m_document);
-    }
-    void TearDown() override
-    {
-        m_app.SetActiveDocument(nullptr);
-        SetModelAssets(m_document.GetModel(), nullptr);
-        SetModelAssets(m_loaded.GetModel(), nullptr);
+        TDocumentPairTest<>::SetUp();
+        if (HasFatalFailure())
+            return;
+        AttachAssets();
     }
 
     // Trunks on the tree and limbs on the trunks, both branch generators.
@@ -53,14 +48,7 @@ protected:
         static_cast<CSplineProperty*>(m_pTrunks->FindProperty(u"Generation:Absolute:Number"))->SetValue(3.0f);
     }
 
-    QString Path(const char* szName) const { return m_dir.filePath(QString::fromLatin1(szName)); }
 
-    QTemporaryDir m_dir;
-    CDocumentTestApp m_app;
-    CAssets m_assets{nullptr};
-    CAssets m_loadedAssets{nullptr};
-    CTreeDocument m_document;
-    CTreeDocument m_loaded;
     CGenerator* m_pTrunks = nullptr;
     CGenerator* m_pLimbs = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "nodes/CNode.h"
 #include "tests/framework/ScopedFileSizeLimit.h"
 #include "tests/model/DocumentFileTestModel.h"
+#include "tests/model/DocumentPairTest.h"
 #include "tests/model/DocumentTestApp.h"
 #include "tests/model/ModelTestAssets.h"
 
@@ -45,39 +46,21 @@ QByteArray PlainText(const QString& strPath)
     return xml.Load(strPath.toStdString()) ? QByteArray::fromStdString(xml.SaveToString()) : QByteArray();
 }
 
-class CTreeDocumentFilesTest : public ::testing::Test
+class CTreeDocumentFilesTest : public TDocumentPairTest<>
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_app.SetActiveDocument(&m_document);
+        TDocumentPairTest<>::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(BuildDocumentTestModel(m_document, m_assets, 4));
         m_app.TakeText();
     }
-    void TearDown() override
-    {
-        m_app.SetActiveDocument(nullptr);
-        SetModelAssets(m_document.GetModel(), nullptr);
-        SetModelAssets(m_loaded.GetModel(), nullptr);
-    }
 
-    QString Path(const char* pName) const { return m_dir.filePath(QString::fromLatin1(pName)); }
 
     // Loads into the second document, with its own asset library, as the active document.
-    bool LoadInto(const QString& strPath)
-    {
-        SetModelAssets(m_loaded.GetModel(), &m_loadedAssets);
-        m_app.SetActiveDocument(&m_loaded);
-        return m_loaded.LoadModel(strPath, false);
-    }
 
-    QTemporaryDir m_dir;
-    CDocumentTestApp m_app;
-    CAssets m_assets{nullptr};
-    CAssets m_loadedAssets{nullptr};
-    CTreeDocument m_document;
-    CTreeDocument m_loaded;
 };
 
 } // namespace

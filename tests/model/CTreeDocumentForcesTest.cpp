@@ -9,6 +9,7 @@
 #include "nodes/ForceEvaluation.h"
 #include "scene/CForceObject.h"
 #include "tests/model/DocumentFileTestModel.h"
+#include "tests/model/DocumentPairTest.h"
 #include "tests/model/DocumentTestApp.h"
 #include "tests/model/ModelTestAssets.h"
 #include "tests/support/VectorExpect.h"
@@ -30,34 +31,22 @@ public:
     bool IsAltPressed() override { return true; }
 };
 
-class CTreeDocumentForcesTest : public ::testing::Test
+class CTreeDocumentForcesTest : public TDocumentPairTest<CForceDocumentApp>
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_app.SetActiveDocument(&m_document);
+        TDocumentPairTest<CForceDocumentApp>::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(BuildDocumentTestModel(m_document, m_assets, 2));
         m_assets.AddMesh("Rock", 5);
         m_assets.AddMesh("Log", 6);
         m_document.GetModel().OnMaterialAssetsChanged(true, true, true);
         m_app.TakeText();
     }
-    void TearDown() override
-    {
-        m_app.SetActiveDocument(nullptr);
-        SetModelAssets(m_document.GetModel(), nullptr);
-        SetModelAssets(m_loaded.GetModel(), nullptr);
-    }
 
-    QString Path(const char* pName) const { return m_dir.filePath(QString::fromLatin1(pName)); }
 
-    QTemporaryDir m_dir;
-    CForceDocumentApp m_app;
-    CAssets m_assets{nullptr};
-    CAssets m_loadedAssets{nullptr};
-    CTreeDocument m_document;
-    CTreeDocument m_loaded;
 };
 } // namespace
 

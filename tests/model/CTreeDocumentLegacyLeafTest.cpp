@@ -10,6 +10,7 @@
 #include "nodes/CLeafNode.h"
 #include "nodes/SGeometryBatch.h"
 #include "tests/model/AssetRowColumns.h"
+#include "tests/model/DocumentPairTest.h"
 #include "tests/model/DocumentTestApp.h"
 #include "tests/model/ModelTestAssets.h"
 #include "tests/support/GeneratorSetup.h"
@@ -56,21 +57,15 @@ public:
     }
 };
 
-class CTreeDocumentLegacyLeafTest : public ::testing::Test
+class CTreeDocumentLegacyLeafTest : public TDocumentPairTest<CLegacyLeafTestApp>
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        SetModelAssets(m_document.GetModel(), &m_assets);
-        SetModelAssets(m_loaded.GetModel(), &m_loadedAssets);
-        m_app.SetActiveDocument(&m_document);
-    }
-    void TearDown() override
-    {
-        m_app.SetActiveDocument(nullptr);
-        SetModelAssets(m_document.GetModel(), nullptr);
-        SetModelAssets(m_loaded.GetModel(), nullptr);
+        TDocumentPairTest<CLegacyLeafTestApp>::SetUp();
+        if (HasFatalFailure())
+            return;
+        AttachAssets();
     }
 
     // Five card leaves on the tree node.
@@ -101,14 +96,7 @@ protected:
         return apLeaves;
     }
 
-    QString Path(const char* szName) const { return m_dir.filePath(QString::fromLatin1(szName)); }
 
-    QTemporaryDir m_dir;
-    CLegacyLeafTestApp m_app;
-    CAssets m_assets{nullptr};
-    CAssets m_loadedAssets{nullptr};
-    CTreeDocument m_document;
-    CTreeDocument m_loaded;
     CGenerator* m_pLeaves = nullptr;
 };
 } // namespace

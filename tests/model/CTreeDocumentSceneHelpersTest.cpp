@@ -7,6 +7,7 @@
 #include "scene/CSceneCamera.h"
 #include "scene/ZelLight.h"
 #include "tests/model/DocumentFileTestModel.h"
+#include "tests/model/DocumentPairTest.h"
 #include "tests/model/DocumentTestApp.h"
 #include "tests/model/ModelTestAssets.h"
 
@@ -41,21 +42,16 @@ void ExpectSameSavedProperties(ZelPropertyContainer* pExpected, ZelPropertyConta
     EXPECT_GT(nCompared, 10);
 }
 
-class CTreeDocumentSceneHelpersTest : public ::testing::Test
+class CTreeDocumentSceneHelpersTest : public TDocumentPairTest<>
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_app.SetActiveDocument(&m_document);
+        TDocumentPairTest<>::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(BuildDocumentTestModel(m_document, m_assets, 2));
         m_app.TakeText();
-    }
-    void TearDown() override
-    {
-        m_app.SetActiveDocument(nullptr);
-        SetModelAssets(m_document.GetModel(), nullptr);
-        SetModelAssets(m_loaded.GetModel(), nullptr);
     }
 
     CTreeModel& Model() { return m_document.GetModel(); }
@@ -96,12 +92,6 @@ protected:
         return m_loaded.LoadModel(strPath, false);
     }
 
-    QTemporaryDir m_dir;
-    CDocumentTestApp m_app;
-    CAssets m_assets{nullptr};
-    CAssets m_loadedAssets{nullptr};
-    CTreeDocument m_document;
-    CTreeDocument m_loaded;
 };
 
 TEST_F(CTreeDocumentSceneHelpersTest, LightCamerasAndProjectorsSaveAndReloadEqual)
