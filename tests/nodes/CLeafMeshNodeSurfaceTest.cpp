@@ -3,6 +3,7 @@
 #include "assets/SMeshLod.h"
 #include "framework/SMeshVertex.h"
 #include "tests/nodes/LeafMeshTestNodes.h"
+#include "tests/support/MatrixExpect.h"
 #include "tests/support/VectorExpect.h"
 
 #include <gtest/gtest.h>
@@ -167,4 +168,40 @@ TEST(CLeafMeshNodeSurface, WithoutGeometryForcesNoLeafIsCut)
     leaf.BuildGeometry(0xff);
     EXPECT_FALSE(leaf.IsLeafCutByGeometry());
     EXPECT_TRUE(leaf.HasValidPosition());
+}
+
+TEST(CLeafMeshNodeSurface, LegacyAnchorFramesComeOnlyFromFramedAnchors)
+{
+    SLeafMeshRig rig(0);
+    rig.parent.SetState(CNode::NS_VALID_POSITION, true);
+    auto pLeaf = std::make_unique<CAnchoredLeaf>();
+    pLeaf->SetPlain();
+    pLeaf->PlaceAt(0.5f, 0.0f);
+    rig.parent.AddChild(pLeaf.get(), true);
+    pLeaf->Build();
+
+    // The point anchor carries no orientation: the frame stays.
+    SMatrix3x3 matGiven;
+    matGiven.RotateZ(30.0f);
+    SMatrix3x3 mat = matGiven;
+    pLeaf->MatchAnchorFrame(mat, 0);
+    EXPECT_EQ(mat, matGiven);
+
+    // A framed anchor of no turn of its own gives the leaf's start frame laid a quarter turn back.
+    SMeshInstance framed;
+    framed.m_nFirstIndex = 0;
+    pLeaf->m_mesh.m_vLods[0].m_vInstances.push_back(framed);
+    pLeaf->MatchAnchorFrame(mat, 0);
+    SMatrix3x3 matExpected = pLeaf->GetStartFrame();
+    matExpected.RotateY(-90.0f);
+    ExpectMatrixNear(mat, matExpected);
+
+    // Past the end of the list, or before the leaf is placed, nothing changes.
+    mat = matGiven;
+    pLeaf->MatchAnchorFrame(mat, 1);
+    EXPECT_EQ(mat, matGiven);
+    pLeaf->SetState(CNode::NS_VALID_POSITION, false);
+    pLeaf->MatchAnchorFrame(mat, 0);
+    EXPECT_EQ(mat, matGiven);
+    rig.parent.RemoveChild(pLeaf.get(), true);
 }
