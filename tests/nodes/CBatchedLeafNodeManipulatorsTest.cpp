@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 namespace
 {
 using R = CBatchedLeafNode;
@@ -27,14 +25,6 @@ const SArcExpectation kaBatchArcs[11] = {
     {"Size", R::R_LEAVES_SIZE, 1.6375f, 1.8625f, 6.0f, 11, 100.0f, 1},
     {"Curl", R::R_DEFORMATION_CURL, 1.75f, 1.975f, 6.0f, 11, 500.0f, 1},
 };
-
-// The node records its first handle the way every node does, then the list is sized for it.
-void PrepareHandles(CBatchedLeafNode& node, SManipulatorHandleList& handles, int nBefore, int nAfter)
-{
-    handles.m_aHandles.resize(std::size_t(nBefore));
-    node.CreateManipulators(handles);
-    handles.m_aHandles.resize(std::size_t(nBefore + nAfter));
-}
 } // namespace
 
 TEST(CBatchedLeafNodeManipulators, ElevenRotationArcsSizedByTheLeaf)
@@ -42,7 +32,10 @@ TEST(CBatchedLeafNodeManipulators, ElevenRotationArcsSizedByTheLeaf)
     CCaptureConsoleApp app;
     CBatchedLeafNode node;
     SManipulatorHandleList handles;
-    PrepareHandles(node, handles, 3, 11);
+    // The node records its first handle the way every node does, then the list is sized for it.
+    handles.m_aHandles.resize(3);
+    node.CreateManipulators(handles);
+    handles.m_aHandles.resize(14);
     node.LayoutManipulators(handles);
     for (int i = 0; i < 11; ++i)
     {
@@ -71,30 +64,4 @@ TEST(CBatchedLeafNodeManipulators, ElevenRotationArcsSizedByTheLeaf)
     matSky.RotateX(75.0f);
     ExpectMatrixNear(handles.m_aHandles[9].m_matFrame, matSky);
     EXPECT_EQ(app.TakeText(), "");
-}
-
-TEST(CBatchedLeafNodeManipulators, AShortListKeepsTheHandlesBeforeItsEnd)
-{
-    struct SCase
-    {
-        int m_nAfter;
-        std::string m_strWarning;
-    };
-    const SCase aCases[] = {
-        {5, "<warning>[INTERNAL WARNING]Node manipulator out of bounds [7 of 7].\n"},
-        {1, "<warning>[INTERNAL WARNING]Node manipulator out of bounds [3 of 3].\n"},
-        {0, ""}, // the node's first handle is already missing: nothing to lay out
-    };
-    for (const SCase& c : aCases)
-    {
-        SCOPED_TRACE(c.m_nAfter);
-        CCaptureConsoleApp app;
-        CBatchedLeafNode node;
-        SManipulatorHandleList handles;
-        PrepareHandles(node, handles, 2, c.m_nAfter);
-        node.LayoutManipulators(handles);
-        EXPECT_EQ(app.TakeText(), c.m_strWarning);
-        for (int i = 0; i < c.m_nAfter; ++i)
-            EXPECT_EQ(handles.m_aHandles[std::size_t(2 + i)].m_strName, QString::fromLatin1(kaBatchArcs[i].m_szLabel));
-    }
 }

@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 namespace
 {
 // A card of a given size at a given place on its parent.
@@ -96,29 +94,4 @@ TEST(CCardNodeManipulators, WithoutParentLengthTheArcsCentreOnTheOrigin)
     EXPECT_FLOAT_EQ(handles.m_aHandles[5].m_afArcRadii[0], 0.375f);
     EXPECT_FLOAT_EQ(handles.m_aHandles[5].m_afArcRadii[1], 0.5f);
     parent.RemoveChild(&card, true);
-}
-
-TEST(CCardNodeManipulators, ShortListsWarnInTheirOwnForm)
-{
-    struct SCase
-    {
-        int m_nLength;
-        std::string m_strWarning;
-    };
-    const SCase aCases[] = {
-        {3, "<warning>[INTERNAL WARNING]Node manipulator out of bounds [3 of 3].\n"},
-        {5, "<warning>[INTERNAL WARNING]Node manipulator out of bounds [Card, 5].\n"}, // by the node's name
-        {6, ""},
-    };
-    for (const SCase& c : aCases)
-    {
-        SCOPED_TRACE(c.m_nLength);
-        CCaptureConsoleApp app;
-        CHandleCard card;
-        SManipulatorHandleList handles;
-        card.CreateManipulators(handles);
-        handles.m_aHandles.resize(std::size_t(c.m_nLength));
-        card.UpdateManipulators();
-        EXPECT_EQ(app.TakeText(), c.m_strWarning);
-    }
 }

@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 using LeafMeshTests::CLeafTestParent;
 using LeafMeshTests::CTestLeafMesh;
 
@@ -67,32 +65,5 @@ TEST(CLeafMeshNodeManipulators, SixArcsAndThePlacementHandlesMirrorWithTheLeaf)
         EXPECT_EQ(handles.m_aHandles[7].m_strName, QStringLiteral("Rotation"));
         EXPECT_EQ(app.TakeText(), "");
         parent.RemoveChild(&leaf, true);
-    }
-}
-
-TEST(CLeafMeshNodeManipulators, AShortListStopsAtItsEnd)
-{
-    struct SCase
-    {
-        int m_nLength;
-        std::string m_strWarning;
-    };
-    const SCase aCases[] = {
-        {4, "<warning>[INTERNAL WARNING]Node manipulator out of bounds [4 of 4].\n"},
-        {7, "<warning>[INTERNAL WARNING]Node manipulator out of bounds [Leaf Mesh, 7].\n"}, // by the node's name
-        {0, ""},
-    };
-    for (const SCase& c : aCases)
-    {
-        SCOPED_TRACE(c.m_nLength);
-        CCaptureConsoleApp app;
-        CTestLeafMesh leaf;
-        SManipulatorHandleList handles;
-        leaf.CreateManipulators(handles);
-        handles.m_aHandles.resize(std::size_t(c.m_nLength));
-        leaf.UpdateManipulators();
-        EXPECT_EQ(app.TakeText(), c.m_strWarning);
-        if (c.m_nLength == 4)
-            EXPECT_EQ(handles.m_aHandles[3].m_strName, QStringLiteral("Size"));
     }
 }

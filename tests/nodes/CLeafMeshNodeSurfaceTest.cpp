@@ -63,6 +63,25 @@ public:
     SMeshInfo m_mesh;
 };
 
+// The anchored leaf built halfway up a placed parent.
+struct SAnchoredRig
+{
+    SAnchoredRig() : pLeaf(std::make_unique<CAnchoredLeaf>())
+    {
+        rig.parent.SetState(CNode::NS_VALID_POSITION, true);
+        pLeaf->SetPlain();
+        pLeaf->PlaceAt(0.5f, 0.0f);
+        rig.parent.AddChild(pLeaf.get(), true);
+        pLeaf->Build();
+    }
+    ~SAnchoredRig() { rig.parent.RemoveChild(pLeaf.get(), true); }
+    SAnchoredRig(const SAnchoredRig&) = delete;
+    SAnchoredRig& operator=(const SAnchoredRig&) = delete;
+
+    SLeafMeshRig rig{0};
+    std::unique_ptr<CAnchoredLeaf> pLeaf;
+};
+
 // A square of four vertices facing +Z with the given normals.
 SSkinMesh MakeLightingSquare()
 {
@@ -83,13 +102,8 @@ SSkinMesh MakeLightingSquare()
 
 TEST(CLeafMeshNodeSurface, ChildrenSitOnTheAnchorsOfTheBuiltLeaf)
 {
-    SLeafMeshRig rig(0);
-    rig.parent.SetState(CNode::NS_VALID_POSITION, true);
-    auto pLeaf = std::make_unique<CAnchoredLeaf>();
-    pLeaf->SetPlain();
-    pLeaf->PlaceAt(0.5f, 0.0f);
-    rig.parent.AddChild(pLeaf.get(), true);
-    pLeaf->Build();
+    SAnchoredRig rig;
+    CAnchoredLeaf* pLeaf = rig.pLeaf.get();
 
     SVector3 vecPosition;
     SMatrix3x3 matFrame;
@@ -110,7 +124,6 @@ TEST(CLeafMeshNodeSurface, ChildrenSitOnTheAnchorsOfTheBuiltLeaf)
     ASSERT_TRUE(pLeaf->Attach(-1, vecPosition, matParent, fRadius));
     ExpectVectorNear(vecPosition, SVector3(0, 0, 5));
     EXPECT_EQ(matParent, CLeafTestParent::FrameAt(0.0f));
-    rig.parent.RemoveChild(pLeaf.get(), true);
 }
 
 TEST(CLeafMeshNodeSurface, TheBuiltInMeshHasNoAnchors)
@@ -172,13 +185,8 @@ TEST(CLeafMeshNodeSurface, WithoutGeometryForcesNoLeafIsCut)
 
 TEST(CLeafMeshNodeSurface, LegacyAnchorFramesComeOnlyFromFramedAnchors)
 {
-    SLeafMeshRig rig(0);
-    rig.parent.SetState(CNode::NS_VALID_POSITION, true);
-    auto pLeaf = std::make_unique<CAnchoredLeaf>();
-    pLeaf->SetPlain();
-    pLeaf->PlaceAt(0.5f, 0.0f);
-    rig.parent.AddChild(pLeaf.get(), true);
-    pLeaf->Build();
+    SAnchoredRig rig;
+    CAnchoredLeaf* pLeaf = rig.pLeaf.get();
 
     // The point anchor carries no orientation: the frame stays.
     SMatrix3x3 matGiven;
@@ -203,5 +211,4 @@ TEST(CLeafMeshNodeSurface, LegacyAnchorFramesComeOnlyFromFramedAnchors)
     pLeaf->SetState(CNode::NS_VALID_POSITION, false);
     pLeaf->MatchAnchorFrame(mat, 0);
     EXPECT_EQ(mat, matGiven);
-    rig.parent.RemoveChild(pLeaf.get(), true);
 }
