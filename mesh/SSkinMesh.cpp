@@ -602,7 +602,7 @@ void SSkinMesh::MakeDoubleSided()
         SwapSecondAndFourth(m_pQuadIndices + k, k);
 }
 
-void SSkinMesh::CopyAsBackFace(SSkinMesh& cSource, float fThickness)
+void SSkinMesh::CopyAndRecomputeNormals(SSkinMesh& cSource, float fThickness)
 {
     CopyFrom(cSource);
     if (m_uiNumIndices < 3)

@@ -155,7 +155,7 @@ struct SSkinMesh
     void MakeDoubleSided();
     // This mesh becomes the flipped back sheet of cSource; with a thickness both move apart along
     // the averaged normals, so cSource changes too.
-    void CopyAsBackFace(SSkinMesh& cSource, float fThickness);
+    void CopyAndRecomputeNormals(SSkinMesh& cSource, float fThickness);
 
     // Render buffers
 

@@ -383,6 +383,10 @@ public:
     void PostPassBatch();
     void SetBatchLod(int nLevel);
     bool IsBatchOwner() const;
+    // Appends every render buffer with geometry, its material id and whether it holds foliage; a
+    // batch owner's batch node answers instead. Generators of level 0 add nothing.
+    void GatherGeometry(std::vector<CTreeBuffer*>& apBuffers, std::vector<std::int32_t>& anMaterials,
+                        std::vector<bool>& abLeafFlags) const;
     // Hands the batch node's leaves to an export unless the generator is hidden.
     void ForwardToBatch(IExportGeometrySink& geometry);
     // Sets the material of every type row of the batch.

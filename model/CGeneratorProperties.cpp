@@ -228,6 +228,11 @@ void CGenerator::Update()
         }
         if (record.HasB(SPropertyTemplate::kB6RefreshPropertyBar) && pApp != nullptr)
             pApp->RequestPropertyBarRefresh(true, false);
+        if (record.HasC(SPropertyTemplate::kC3DisplayOnly) && m_pModel != nullptr)
+        {
+            m_pModel->NoteDisplayPropertyChange();
+            m_pModel->SetDisplayRefresh();
+        }
     }
 
     m_bLightUpdate = !bStructuralChange;

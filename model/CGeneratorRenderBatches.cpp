@@ -122,6 +122,30 @@ bool CGenerator::IsBatchOwner() const
            m_pModel->HasLinkTo(this);
 }
 
+void CGenerator::GatherGeometry(std::vector<CTreeBuffer*>& apBuffers, std::vector<std::int32_t>& anMaterials,
+                                std::vector<bool>& abLeafFlags) const
+{
+    if (GetLevel() == 0 || m_pTemplateNode == nullptr)
+        return;
+    if (m_pTemplateNode->IsBatchedLeaf())
+    {
+        if (m_pBatchNode)
+            m_pBatchNode->GatherRenderBuffers(apBuffers, anMaterials, abLeafFlags);
+        return;
+    }
+    const bool bFoliage = m_pTemplateNode->IsFoliage();
+    for (const RenderRow& row : m_aRenderRows)
+        for (const RenderBucket& bucket : row)
+            for (const auto& [key, pBuffer] : bucket)
+            {
+                if (!pBuffer || !pBuffer->HasGeometry())
+                    continue;
+                apBuffers.push_back(pBuffer.get());
+                anMaterials.push_back(std::int32_t(key.second));
+                abLeafFlags.push_back(bFoliage);
+            }
+}
+
 void CGenerator::ForwardToBatch(IExportGeometrySink& geometry)
 {
     if (!IsHidden() && m_pBatchNode)

@@ -510,6 +510,12 @@ public:
     // Drawing
     void InvalidateRenderBuffers();
     void UpdateDrawBounds();
+    // A node or generator property that only changes the display changed: unless the application's
+    // preference says otherwise, the selection outline hides until it is asked for again. Returns the preference.
+    bool NoteDisplayPropertyChange();
+    bool IsSelectionOutlineShown() const { return m_bSelectionOutline; }
+    void SetDisplayRefresh() { m_bDisplayRefresh = true; }
+    bool IsDisplayRefreshDue() const { return m_bDisplayRefresh; }
 
     // Options and after-load repairs
     void ConvertLegacyCollections();
@@ -767,6 +773,7 @@ private:
     // Display refresh
     bool m_bSelectionBuffersDirty = false;
     bool m_bDisplayRefresh = false;
+    bool m_bSelectionOutline = true;
     bool m_bComputedOnce = false;
     bool m_bPostPassIdle = false;
 

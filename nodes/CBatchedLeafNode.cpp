@@ -365,7 +365,7 @@ void CBatchedLeafNode::ResetLightmapWeights(PropertyList& aGeneratorProperties)
 
 void CBatchedLeafNode::ResetLightmapScalars()
 {
-    if (!m_aParameters[R_LIGHTMAP_WEIGHT].IsUnedited())
+    if (IsParameterEdited(R_LIGHTMAP_WEIGHT))
         if (ZelSysApp* pApp = ZelSysApp::Get())
             pApp->AddUndo(this, QStringLiteral("reset lightmap scalars"), false);
     ReloadParameter(R_LIGHTMAP_WEIGHT);

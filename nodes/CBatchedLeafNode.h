@@ -160,6 +160,9 @@ public:
     void OnPropertyAction(ZelProperty* pProperty) override;
     bool IsActionProperty(ZelProperty* pProperty) override;
     void BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups, const PropertyList* pGeneratorProperties) override;
+    // The eleven rotation arcs of the generator's orientation and shape properties, from the node's
+    // first handle on; the batch appends none itself, the node manipulator sizes the list.
+    void LayoutManipulators(SManipulatorHandleList& handles);
     // Answers true and writes nothing: nothing grows on a batch.
     bool GetAttachmentFrame(float fPosition, float fAngle, int nAnchorIndex, SVector3& vecPosition,
                             SMatrix3x3& matFrame, SMatrix3x3& matParentFrame, float& fAttachValue,
@@ -214,7 +217,7 @@ public:
     void AddInstanceRecord(InstanceMap& mapInstances);
     // Main and back-side buffers with their material ids.
     void GatherRenderBuffers(std::vector<CTreeBuffer*>& apBuffers, std::vector<std::int32_t>& anMaterials,
-                             std::vector<bool>& abLeafFlags) const;
+                             std::vector<bool>& abLeafFlags) const override;
     bool IsCollisionSensitive() const;
     bool UsesLeafClusters() const override { return true; }
     // Files every built leaf under the start position of its parent's parent; the collision pass

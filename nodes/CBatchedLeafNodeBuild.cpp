@@ -408,7 +408,7 @@ void CBatchedLeafNode::BuildBucket(SLeafBucket& bucket, const SLeafBuildSettings
             main.SmoothVertices(settings.m_fSmooth, false);
         if (type.m_nBackMaterial > 0)
         {
-            back.CopyAsBackFace(main, type.m_fBackSpacing);
+            back.CopyAndRecomputeNormals(main, type.m_fBackSpacing);
             back.m_bVertexPivots = true;
         }
     }
@@ -434,6 +434,8 @@ int CBatchedLeafNode::BuildLeaf(SLeafPlacement& placement, std::uint32_t uiOrdin
     if (!pParent->GetAttachmentFrame(placement.m_fPositionAlong, placement.m_fTurn, placement.m_nAnchorIndex, X, F, G,
                                      fAttachValue, fAttachRadius, nullptr, uiOrdinal, m_pGenerator, false))
         return -1;
+    if (settings.m_bLegacyAnchor && placement.m_nAnchorIndex >= 0)
+        pParent->MatchAnchorFrame(F, placement.m_nAnchorIndex);
 
     if (settings.m_nAlignStyle == 1)
     {
@@ -852,6 +854,8 @@ int CBatchedLeafNode::BuildLeaf(SLeafPlacement& placement, std::uint32_t uiOrdin
                                           evaluate(R_LIGHTING_PARENT_PUFFINESS_ANCHOR_SHIFT_POSITION, &A),
                                           evaluate(R_LIGHTING_PARENT_PUFFINESS_ANCHOR_SHIFT_AMOUNT, &A), false, true))
             PuffNormalsFromPoint(p, typeBatch.m_vecPuffinessPoint, S, main, i0, n);
+        if (const float q = evaluate(R_LIGHTING_PUFFINESS, &A); q > 0.0f)
+            PuffNormalsFromCentre(q, main, i0, n);
     }
     else
     {

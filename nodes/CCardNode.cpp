@@ -225,33 +225,7 @@ void CCardNode::Update()
     if (TestState(NS_SUSPEND_UPDATE))
         return;
     CNode::Update();
-    if (!TestState(NS_OWN_PROPERTIES))
-        return;
-    ZelSysApp* pApp = ZelSysApp::Get();
-    bool bRefreshLater = false;
-    const std::vector<SPropertyTemplate>& aRecords = GetPropertyTemplates();
-    for (const SPropertyTemplate& record : aRecords)
-    {
-        const ZelProperty* pProperty = FindProperty(record.m_strKey);
-        if (pProperty == nullptr || !pProperty->IsChanged())
-            continue;
-        if (record.HasB(SPropertyTemplate::kB6RefreshPropertyBar))
-        {
-            if (pApp != nullptr)
-                pApp->RequestPropertyBarRefresh(true, false);
-        }
-        else if (record.HasA(SPropertyTemplate::kA6InvalidateNode))
-        {
-            Invalidate();
-        }
-        else if (record.HasA(SPropertyTemplate::kA7InvalidateGeometry))
-        {
-            InvalidateGeometry();
-        }
-        bRefreshLater = bRefreshLater || record.HasB(SPropertyTemplate::kB7RefreshEditor);
-    }
-    if (bRefreshLater && IsSelected() && pApp != nullptr)
-        pApp->RequestPropertyBarRefresh(true, false);
+    ApplyOwnPropertyFlags();
 }
 
 void CCardNode::BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups,
@@ -362,7 +336,7 @@ void CCardNode::ResetLightmapWeights(PropertyList& aGeneratorProperties)
 
 void CCardNode::ResetLightmapScalars()
 {
-    if (!m_aParameters[R_LIGHTMAP_WEIGHT].IsUnedited())
+    if (IsParameterEdited(R_LIGHTMAP_WEIGHT))
         if (ZelSysApp* pApp = ZelSysApp::Get())
             pApp->AddUndo(this, QStringLiteral("reset lightmap scalars"), false);
     if (m_pGenerator != nullptr)

@@ -124,6 +124,12 @@ public:
     void BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups,
                             const std::vector<ZelProperty*>* pGeneratorProperties) override;
 
+    // ---- Manipulators ----
+    // Six handles: the three final-adjustment arcs, the size arc, position and rotation.
+    void CreateManipulators(SManipulatorHandleList& handles) override;
+    void UpdateManipulators() override;
+    void LayoutManipulators(SManipulatorHandleList& handles);
+
     // ---- Node interface ----
     bool IsLeafLike() const override { return true; }
     bool IsFoliage() const override { return true; }
@@ -243,4 +249,5 @@ protected:
     std::int32_t m_nMeshId = -1;
     std::unique_ptr<SWeldRecord> m_pWeldRecord;
     std::uint8_t m_uiCardFlags = 0;
+    SManipulatorHandleList* m_pHandles = nullptr; // the manipulator's list, not owned
 };

@@ -253,6 +253,8 @@ void CCardNode::BuildCardMesh(std::int32_t nMesh, int nLod, float fFraction, con
         if (GetParentAnchorPoint(ParamEnum(R_LIGHTING_PARENT_PUFFINESS_ANCHOR), vecAnchor, 0.0f, 0.0f, false, false))
             PuffNormalsFromPoint(fPuff, vecAnchor, m_fSize, skin, 0, skin.m_uiNumVertices);
     }
+    if (const float fPuffiness = ParamFloat(R_LIGHTING_PUFFINESS); fPuffiness > 0.0f && skin.m_uiNumVertices > 0)
+        PuffNormalsFromCentre(fPuffiness, skin, 0, skin.m_uiNumVertices);
 
     const float fUp = ParamFloat(R_LIGHTING_ADJUSTMENTS_UP);
     const float fRight = ParamFloat(R_LIGHTING_ADJUSTMENTS_RIGHT);

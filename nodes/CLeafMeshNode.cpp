@@ -274,34 +274,7 @@ void CLeafMeshNode::Update()
     if (TestState(NS_SUSPEND_UPDATE))
         return;
     CNode::Update();
-    if (!TestState(NS_OWN_PROPERTIES))
-        return;
-    ZelSysApp* pApp = ZelSysApp::Get();
-    bool bRedraw = false;
-    const std::vector<SPropertyTemplate>& aRecords = GetPropertyTemplates();
-    for (std::size_t i = 0; i < aRecords.size(); ++i)
-    {
-        const SPropertyTemplate& record = aRecords[i];
-        const ZelProperty* pProperty = FindProperty(record.m_strKey);
-        if (pProperty == nullptr || !pProperty->IsChanged())
-            continue;
-        if (record.HasB(SPropertyTemplate::kB6RefreshPropertyBar))
-        {
-            if (pApp != nullptr)
-                pApp->RequestPropertyBarRefresh(true, false);
-        }
-        else if (record.HasA(SPropertyTemplate::kA6InvalidateNode))
-        {
-            Invalidate();
-        }
-        else if (record.HasA(SPropertyTemplate::kA7InvalidateGeometry))
-        {
-            InvalidateGeometry();
-        }
-        bRedraw = bRedraw || record.HasB(SPropertyTemplate::kB7RefreshEditor);
-    }
-    if (bRedraw && IsSelected() && pApp != nullptr)
-        pApp->RequestPropertyBarRefresh(true, false);
+    ApplyOwnPropertyFlags();
 }
 
 void CLeafMeshNode::OnPropertyAction(ZelProperty* pProperty)

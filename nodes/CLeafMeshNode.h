@@ -207,6 +207,12 @@ public:
     void WriteExtraXml(ZelMasterXMLInterface& xml) override;
     void ReadExtraXml(ZelMasterXMLInterface& xml) override;
 
+    // ---- Manipulators ----
+    // Eight handles: the three final-adjustment arcs, size, fold, curl, position and rotation.
+    void CreateManipulators(SManipulatorHandleList& handles) override;
+    void UpdateManipulators() override;
+    void LayoutManipulators(SManipulatorHandleList& handles);
+
     // ---- Node interface ----
     bool IsLeafLike() const override { return true; }
     bool IsFoliage() const override { return true; }
@@ -220,6 +226,8 @@ public:
     void PostPass() override;
     // The season phase; bBlownAway when the leaf is gone.
     float GetSeasonValue(bool& bBlownAway) const override;
+    // The framed anchor's orientation carried by the leaf's start frame (legacy anchor style).
+    void MatchAnchorFrame(SMatrix3x3& matFrame, int nAnchorIndex) override;
     // A child at an anchor of the leaf's mesh asset, on the built leaf; anchor -1 asks the parent.
     bool GetAttachmentFrame(float fPosition, float fAngle, int nAnchorIndex, SVector3& vecPosition,
                             SMatrix3x3& matFrame, SMatrix3x3& matParentFrame, float& fAttachValue,
@@ -364,4 +372,5 @@ protected:
     std::unique_ptr<SVector3> m_pWeldTarget;
     std::uint8_t m_uLeafFlags = 0;
     bool m_bGrowthHidden = false;
+    SManipulatorHandleList* m_pHandles = nullptr; // the manipulator's list, not owned
 };

@@ -373,6 +373,8 @@ void CLeafMeshNode::BuildLeafMesh(std::int32_t nMesh, SLodSkinPair& target, floa
                                      ParamFloat(R_LIGHTING_PARENT_PUFFINESS_ANCHOR_SHIFT_AMOUNT), false, false))
                 PuffNormalsFromPoint(fPuff, vecAnchor, m_fSize, main, 0, main.m_uiNumVertices);
         }
+        if (const float fPuffiness = ParamFloat(R_LIGHTING_PUFFINESS); fPuffiness > 0.0f)
+            PuffNormalsFromCentre(fPuffiness, main, 0, main.m_uiNumVertices);
         if (const float fUnify = ParamFloat(R_LIGHTING_UNIFY); fUnify > 0.0f)
             UnifyLeafNormals(fUnify, main, 0, main.m_uiNumVertices);
         const float fUp = ParamFloat(R_LIGHTING_ADJUSTMENTS_UP);
@@ -411,7 +413,7 @@ void CLeafMeshNode::BuildLeafMesh(std::int32_t nMesh, SLodSkinPair& target, floa
     m_nBackMaterial = pAssets != nullptr ? pAssets->GetBackMaterial(m_nMaterial, fSpacing) : -1;
     m_uLeafFlags = std::uint8_t((m_uLeafFlags & ~LF_BACK_SIDE) | (m_nBackMaterial > 0 ? LF_BACK_SIDE : 0));
     if (m_nBackMaterial > 0)
-        target.m_back.CopyAsBackFace(main, fSpacing);
+        target.m_back.CopyAndRecomputeNormals(main, fSpacing);
 
     // A fallen leaf rests on its lowest point.
     if (bDropped && main.m_uiNumVertices > 0)

@@ -94,6 +94,8 @@ bool CLeafMeshNode::ComputeLeafFrame(SMatrix3x3& matFrame, float fSeasonPhase, S
     }
 
     matFrame = m_matStartFrame;
+    if (ParamEnum(R_LOCAL_ORIENTATION_3D_ANCHOR_STYLE) == 0 && m_nAnchorIndex >= 0)
+        pParent->MatchAnchorFrame(matFrame, m_nAnchorIndex);
 
     // Mirror by the side the placement put the leaf on.
     matFrame.RotateY(90.0f);

@@ -392,7 +392,7 @@ void CLeafMeshNode::ResetLightmapWeights(PropertyList& aGeneratorProperties)
 
 void CLeafMeshNode::ResetLightmapScalars()
 {
-    if (!m_aParameters[R_LIGHTMAP_WEIGHT].IsUnedited())
+    if (IsParameterEdited(R_LIGHTMAP_WEIGHT))
         if (ZelSysApp* pApp = ZelSysApp::Get())
             pApp->AddUndo(this, QStringLiteral("reset lightmap scalars"), false);
     if (m_pGenerator != nullptr)

@@ -55,6 +55,30 @@ SVector3 LeafSurfaceNormal(const SVector3& p1, const SVector3& p2, const SVector
 }
 } // namespace
 
+void CLeafMeshNode::MatchAnchorFrame(SMatrix3x3& matFrame, int nAnchorIndex)
+{
+    if (!IsDrawable(false) || !TestState(NS_VALID_POSITION) || m_aLod0.m_main.m_uiNumVertices == 0 ||
+        nAnchorIndex < 0)
+        return;
+    const SMeshInfo* pMesh = ResolveLeafMesh(m_nMesh);
+    if (pMesh == nullptr || m_aLod0.m_nLodValue < 0 || std::size_t(m_aLod0.m_nLodValue) >= pMesh->m_vLods.size())
+        return;
+    const CAssets::SMeshLod& lod = pMesh->m_vLods[std::size_t(m_aLod0.m_nLodValue)];
+    const std::size_t nCount = lod.m_vInstances.empty() ? lod.Anchors.size() : lod.m_vInstances.size();
+    if (std::size_t(nAnchorIndex) >= nCount)
+    {
+        ReportMessage(knLeafSurfaceAnchorOutOfRange);
+        return;
+    }
+    // Plain anchors carry a point but no orientation.
+    if (lod.m_vInstances.empty())
+        return;
+    SMatrix3x3 mat = Multiply(lod.m_vInstances[std::size_t(nAnchorIndex)].m_mOrientation, m_matStartFrame);
+    mat.RotateY(-90.0f);
+    mat.Orthonormalize();
+    matFrame = mat;
+}
+
 bool CLeafMeshNode::GetAttachmentFrame(float fPosition, float fAngle, int nAnchorIndex, SVector3& vecPosition,
                                        SMatrix3x3& matFrame, SMatrix3x3& matParentFrame, float& fAttachValue,
                                        float& fAttachRadius, void* pDetails, std::uint32_t uiSeedId,

@@ -27,6 +27,7 @@ class CAssets;
 class CForceObject;
 struct SCageFace;
 class CGenerator;
+class CTreeBuffer;
 class CTreeModel;
 class IExportGeometrySink;
 struct SWorldBuildingData;
@@ -342,6 +343,9 @@ public:
                                     SMatrix3x3& matFrame, SMatrix3x3& matParentFrame, float& fAttachValue,
                                     float& fAttachRadius, void* pDetails, std::uint32_t uiSeedId,
                                     CGenerator* pGenerator, bool bFlag) = 0;
+    // Replaces matFrame by the frame of the node's mesh anchor nAnchorIndex; a node without framed
+    // mesh anchors leaves it as it is.
+    virtual void MatchAnchorFrame(SMatrix3x3& matFrame, int nAnchorIndex);
     virtual float GetAttachmentValue(float fPosition, float fValue) const;
     virtual bool IsRootFrameShared() const;
     // Attaches a child at the tip.
@@ -614,6 +618,9 @@ public:
     virtual void SetAllLeafMaterials(std::int32_t nMaterial);
     // Leaves a batched-leaf batch node built in its last compute; 0 for every other node.
     virtual std::int32_t GetBatchLeafCount() const;
+    // Appends a batch node's render buffers with their material ids and leaf flags; others add nothing.
+    virtual void GatherRenderBuffers(std::vector<CTreeBuffer*>& apBuffers, std::vector<std::int32_t>& anMaterials,
+                                     std::vector<bool>& abLeafFlags) const;
     virtual int GetMaxAttributeCount() const;
     virtual int GetPackingKind() const;
     virtual bool GetForceDepthFlag(const PropertyList* pGeneratorProperties) const;
@@ -787,6 +794,10 @@ public:
     float EvaluateParameterCurve(float fX, int nRecord) const;
     int GetTemplatePropertyIndex(int nRecord) const;
     bool IsParameterOverridden(int nRecord) const;
+    // The same question as the leaf types put it: does the node edit record nRecord?
+    bool IsParameterEdited(int nRecord) const { return IsParameterOverridden(nRecord); }
+    // The node's own edit property of template record nRecord; null while it has none.
+    ZelProperty* GetOwnEditProperty(int nRecord);
     void BuildPropertyNameMap();
     void CompactEdits();
     void AddForceParameter(CForceObject* pForce, bool bSwitch);
@@ -844,6 +855,10 @@ public:
     void InsertControlPoint(int nEntry);
     void SetHandDrawnFlag();
     void ClearHandDrawnProperties();
+
+    // Reacts to the node's own edit properties that changed, by their records' flags: refresh the
+    // property bar, re-place or rebuild the node, note a display change; the leaf types' update.
+    void ApplyOwnPropertyFlags();
 
     // ---- Frame adjustments, click spots and trim ----
     void ApplyCommonTransform(SVector3& vecPosition, SMatrix3x3& matFrame) const;

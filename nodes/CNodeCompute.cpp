@@ -208,6 +208,46 @@ void CNode::InvalidateIfNeeded(bool bDeep)
 
 // ---- Edits of the node's own properties ----
 
+void CNode::ApplyOwnPropertyFlags()
+{
+    if (!TestState(NS_OWN_PROPERTIES))
+        return;
+    ZelSysApp* pApp = ZelSysApp::Get();
+    CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr;
+    bool bRefreshLater = false;
+    bool bDisplayChanged = false;
+    const std::vector<SPropertyTemplate>& aRecords = GetPropertyTemplates();
+    for (int i = 0; i < int(aRecords.size()); ++i)
+    {
+        const ZelProperty* pProperty = GetOwnEditProperty(i);
+        if (pProperty == nullptr || !pProperty->IsChanged())
+            continue;
+        const SPropertyTemplate& record = aRecords[std::size_t(i)];
+        if (record.HasB(SPropertyTemplate::kB6RefreshPropertyBar))
+        {
+            if (pApp != nullptr)
+                pApp->RequestPropertyBarRefresh(true, false);
+        }
+        else if (record.HasA(SPropertyTemplate::kA6InvalidateNode))
+        {
+            Invalidate();
+        }
+        else if (record.HasA(SPropertyTemplate::kA7InvalidateGeometry))
+        {
+            InvalidateGeometry();
+        }
+        bRefreshLater = bRefreshLater || record.HasB(SPropertyTemplate::kB7RefreshEditor);
+        bDisplayChanged = bDisplayChanged || record.HasC(SPropertyTemplate::kC3DisplayOnly);
+    }
+    if (bDisplayChanged && pModel != nullptr)
+    {
+        pModel->NoteDisplayPropertyChange();
+        pModel->SetDisplayRefresh();
+    }
+    if (bRefreshLater && IsSelected() && pApp != nullptr)
+        pApp->RequestPropertyBarRefresh(true, false);
+}
+
 void CNode::Update()
 {
     if (TestState(NS_SUSPEND_UPDATE))

@@ -305,20 +305,19 @@ void CNode::SetCommonEdits(float fFactor, const QString& strUndoLabel)
 
 // ---- Setting edits from outside ----
 
-namespace
+ZelProperty* CNode::GetOwnEditProperty(int nRecord)
 {
-// The node's own property of template record nRecord, or null while it has none.
-ZelProperty* FindRecordProperty(CNode& node, int nRecord)
-{
-    const std::vector<SPropertyTemplate>& aTemplates = node.GetPropertyTemplates();
-    if (nRecord < 0 || nRecord >= int(aTemplates.size()) || !node.TestState(CNode::NS_OWN_PROPERTIES))
+    const std::vector<SPropertyTemplate>& aTemplates = GetPropertyTemplates();
+    if (nRecord < 0 || nRecord >= int(aTemplates.size()) || !TestState(NS_OWN_PROPERTIES))
         return nullptr;
     const int nPosition = aTemplates[size_t(nRecord)].m_nPropertyPosition;
-    if (nPosition < 0 || nPosition >= node.GetPropertyCount())
+    if (nPosition < 0 || nPosition >= GetPropertyCount())
         return nullptr;
-    return node.GetProperty(nPosition);
+    return GetProperty(nPosition);
 }
 
+namespace
+{
 ZelProperty* FirstRowChild(ZelProperty* pProperty, int nColumn)
 {
     if (pProperty == nullptr || !pProperty->IsMultiProperty())
@@ -334,7 +333,7 @@ void CNode::SetEditValue(std::int32_t nValue, int nRecord)
         CreateCommonEditProperties(GetPropertyTemplates());
         SyncCommonEditProperties(GetPropertyTemplates());
     }
-    ZelProperty* pProperty = FindRecordProperty(*this, nRecord);
+    ZelProperty* pProperty = GetOwnEditProperty(nRecord);
     if (pProperty == nullptr)
         return;
     pProperty->SetInt(nValue);
@@ -349,7 +348,7 @@ void CNode::SetEditValue3(std::int32_t nValue, int nRecord)
         CreateCommonEditProperties(GetPropertyTemplates());
         SyncCommonEditProperties(GetPropertyTemplates());
     }
-    ZelProperty* pProperty = FindRecordProperty(*this, nRecord);
+    ZelProperty* pProperty = GetOwnEditProperty(nRecord);
     if (pProperty == nullptr)
         return;
     const SPropertyTemplate& record = GetPropertyTemplates()[size_t(nRecord)];
@@ -370,7 +369,7 @@ void CNode::SetEditCurve(std::int32_t nValue, int nRecord)
         CreateCommonEditProperties(GetPropertyTemplates());
         SyncCommonEditProperties(GetPropertyTemplates());
     }
-    ZelProperty* pCell = FirstRowChild(FindRecordProperty(*this, nRecord), 0);
+    ZelProperty* pCell = FirstRowChild(GetOwnEditProperty(nRecord), 0);
     if (pCell == nullptr)
         return;
     pCell->SetInt(nValue);
@@ -383,7 +382,7 @@ void CNode::ReloadParameter(int nRecord)
     const std::vector<SPropertyTemplate>& aTemplates = GetPropertyTemplates();
     if (m_pParameters == nullptr || nRecord < 0 || nRecord >= int(aTemplates.size()))
         return;
-    m_pParameters[nRecord].ResetNodeProperty(aTemplates[size_t(nRecord)], FindRecordProperty(*this, nRecord));
+    m_pParameters[nRecord].ResetNodeProperty(aTemplates[size_t(nRecord)], GetOwnEditProperty(nRecord));
 }
 
 // ---- Force entries ----
@@ -469,7 +468,7 @@ void CNode::FillMaterialChoices(const AssetList& aAssets, bool bRecurse)
     for (int i = 0; m_pParameters != nullptr && i < int(aTemplates.size()); ++i)
     {
         if (aTemplates[size_t(i)].HasB(SPropertyTemplate::kB1Multi))
-            SNodeParameter::FillMaterialChoices(aAssets, FindRecordProperty(*this, i), aTemplates[size_t(i)]);
+            SNodeParameter::FillMaterialChoices(aAssets, GetOwnEditProperty(i), aTemplates[size_t(i)]);
     }
     if (!bRecurse)
         return;
@@ -486,7 +485,7 @@ void CNode::FillDisplacementChoices(const AssetList& aAssets, bool bRecurse)
     for (int i = 0; m_pParameters != nullptr && i < int(aTemplates.size()); ++i)
     {
         if (aTemplates[size_t(i)].HasB(SPropertyTemplate::kB5DisplacementList))
-            SNodeParameter::FillRoughnessChoices(aAssets, FindRecordProperty(*this, i), aTemplates[size_t(i)]);
+            SNodeParameter::FillRoughnessChoices(aAssets, GetOwnEditProperty(i), aTemplates[size_t(i)]);
     }
     if (!bRecurse)
         return;
@@ -507,9 +506,9 @@ void CNode::FillMeshChoices(const AssetList& aAssets, bool bRecurse)
             continue;
         // Mesh rows carry the mesh in the geometry column; other rows may carry it beside the material.
         if (record.HasB(SPropertyTemplate::kB2GeometryColumn))
-            SNodeParameter::FillGeometryChoices(aAssets, FindRecordProperty(*this, i), record);
+            SNodeParameter::FillGeometryChoices(aAssets, GetOwnEditProperty(i), record);
         else if (record.HasE(SPropertyTemplate::kE2MeshColumn))
-            SNodeParameter::FillMeshChoices(aAssets, FindRecordProperty(*this, i), record);
+            SNodeParameter::FillMeshChoices(aAssets, GetOwnEditProperty(i), record);
     }
     if (!bRecurse)
         return;

@@ -624,6 +624,11 @@ void CNode::ComputeBatch() {}
 void CNode::SetAllLeafMeshes(std::int32_t /*nMesh*/) {}
 void CNode::SetAllLeafMaterials(std::int32_t /*nMaterial*/) {}
 std::int32_t CNode::GetBatchLeafCount() const { return 0; }
+void CNode::MatchAnchorFrame(SMatrix3x3& /*matFrame*/, int /*nAnchorIndex*/) {}
+void CNode::GatherRenderBuffers(std::vector<CTreeBuffer*>& /*apBuffers*/, std::vector<std::int32_t>& /*anMaterials*/,
+                                std::vector<bool>& /*abLeafFlags*/) const
+{
+}
 int CNode::GetMaxAttributeCount() const { return 8; }
 int CNode::GetPackingKind() const { return 3; }
 bool CNode::GetForceDepthFlag(const PropertyList* /*pGeneratorProperties*/) const { return false; }

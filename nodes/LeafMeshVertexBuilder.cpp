@@ -3,6 +3,7 @@
 #include "assets/SMeshLod.h"
 #include "framework/CNoiseGenerator.h"
 #include "framework/MathConstants.h"
+#include "framework/SBox.h"
 #include "framework/SMatrix3x3.h"
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
@@ -320,6 +321,36 @@ void PuffNormalsFromPoint(float fAmount, const SVector3& vecAnchor, float fSize,
         const float fAngle = LeafAngleBetween(d, vertex.m_vecNormal);
         if (vecAxis.LengthSquared() > 0.0f)
             TurnLeafVertexFrame(vertex, vecAxis, fAngle * std::fabs(fAmount));
+    }
+}
+
+void PuffNormalsFromCentre(float fAmount, SSkinMesh& target, std::uint32_t uiFirst, std::uint32_t uiCount)
+{
+    const std::uint32_t uiEnd = std::min(target.m_uiNumVertices, uiFirst + uiCount);
+    if (uiFirst >= uiEnd)
+        return;
+    SBox box;
+    for (std::uint32_t i = uiFirst; i < uiEnd; ++i)
+        box.AddPoint(target.m_pVertices[i].m_vecPosition);
+    if (!box.IsValid())
+        return;
+    const SVector3 vecCentre = (box.m_vecMin + box.m_vecMax) * 0.5f;
+    const SVector3 vecExtent = box.m_vecMax - box.m_vecMin;
+    // The full turn is reached a quarter of the largest extent out, scaled down by the amount.
+    const float fReach = std::max({vecExtent.x, vecExtent.y, vecExtent.z}) * 0.25f;
+    if (fReach == 0.0f)
+        return;
+    for (std::uint32_t i = uiFirst; i < uiEnd; ++i)
+    {
+        SMeshVertex& vertex = target.m_pVertices[i];
+        SVector3 d = vertex.m_vecPosition - vecCentre;
+        const float fDistance = d.Length();
+        if (fDistance == 0.0f)
+            continue;
+        d = d * (1.0f / fDistance);
+        const SVector3 vecAxis = vertex.m_vecNormal.Cross(d);
+        const float fFraction = std::clamp(fDistance / fReach * fAmount, 0.0f, 1.0f);
+        TurnLeafVertexFrame(vertex, vecAxis, fFraction * LeafAngleBetween(d, vertex.m_vecNormal));
     }
 }
 

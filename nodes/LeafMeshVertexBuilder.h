@@ -22,5 +22,10 @@ void BuildLeafMeshVertices(const SMeshInfo& mesh, std::uint32_t uiFirst, SSkinMe
 void PuffNormalsFromPoint(float fAmount, const SVector3& vecAnchor, float fSize, SSkinMesh& target,
                           std::uint32_t uiFirst, std::uint32_t uiCount);
 
+// Turns the vertex frames of the range away from the centre of the range's bounding box: fully onto
+// the outward direction a quarter of the box's largest extent divided by the amount from the centre,
+// proportionally nearer it. Vertices at the centre keep their frames.
+void PuffNormalsFromCentre(float fAmount, SSkinMesh& target, std::uint32_t uiFirst, std::uint32_t uiCount);
+
 // Pulls the normals and tangents of the range toward their common direction.
 void UnifyLeafNormals(float fAmount, SSkinMesh& target, std::uint32_t uiFirst, std::uint32_t uiCount);

@@ -542,12 +542,12 @@ TEST(SSkinMesh, MakeDoubleSidedOfOneTriangle)
     EXPECT_EQ(cMesh.m_pQuadIndices, nullptr);
 }
 
-TEST(SSkinMesh, CopyAsBackFaceWithoutThicknessLeavesTheSource)
+TEST(SSkinMesh, CopyAndRecomputeNormalsWithoutThicknessLeavesTheSource)
 {
     SSkinMesh cSource;
     FillUnitTriangle(cSource);
     SSkinMesh cBack;
-    cBack.CopyAsBackFace(cSource, 0.0f);
+    cBack.CopyAndRecomputeNormals(cSource, 0.0f);
     EXPECT_EQ(Indices(cBack), (std::vector<std::uint32_t>{0, 2, 1}));
     EXPECT_EQ(cBack.m_pVertices[1].m_vecNormal, SVector3(0, 0, -1));
     EXPECT_EQ(cBack.m_pVertices[1].m_vecPosition, SVector3(1, 0, 0));
@@ -555,12 +555,12 @@ TEST(SSkinMesh, CopyAsBackFaceWithoutThicknessLeavesTheSource)
     EXPECT_EQ(cSource.m_pVertices[1].m_vecNormal, SVector3(0, 0, 1));
 }
 
-TEST(SSkinMesh, CopyAsBackFaceMovesTheSheetsApart)
+TEST(SSkinMesh, CopyAndRecomputeNormalsMovesTheSheetsApart)
 {
     SSkinMesh cSource;
     FillUnitTriangle(cSource);
     SSkinMesh cBack;
-    cBack.CopyAsBackFace(cSource, 0.5f);
+    cBack.CopyAndRecomputeNormals(cSource, 0.5f);
     // (p2 - p1) x (p0 - p1) of the counter-clockwise triangle points to +Z.
     EXPECT_EQ(cSource.m_pVertices[2].m_vecPosition, SVector3(0, 1, 0.25f));
     EXPECT_EQ(cBack.m_pVertices[2].m_vecPosition, SVector3(0, 1, -0.25f));

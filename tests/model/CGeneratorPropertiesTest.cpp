@@ -591,3 +591,30 @@ TEST(CGenerator, WritesEveryPropertyButItsForceEntriesToFiles)
     EXPECT_EQ(app.TakeText(),
               "<error>[INTERNAL ERROR - 'undefined']No template node, computing for this generator disabled.\n");
 }
+
+TEST(CGenerator, NotesADisplayOnlyChangeWithTheModel)
+{
+    // The preference is off while the properties are first taken up, which all count as changed.
+    class CPreferenceApp : public CGeneratorTestApp
+    {
+    public:
+        bool GetPreferenceFlag() override { return m_bHideOutline; }
+        bool m_bHideOutline = false;
+    };
+    CPreferenceApp app;
+    STestNodeClass nodeClass;
+    nodeClass.AddRecord(QStringLiteral("Test:Tint"), PT_REAL).m_uFlagsC = SPropertyTemplate::kC3DisplayOnly;
+    nodeClass.AddRecord(QStringLiteral("Test:Other"), PT_REAL);
+    CGeneratorTestNode templateNode(&nodeClass);
+    CTreeModel model;
+    CGenerator generator(&model, &templateNode);
+    EnsureGeneratorProperties(generator);
+    generator.Refresh();
+    app.m_bHideOutline = true;
+    generator.FindProperty(u"Test:Other")->SetReal(0.5);
+    generator.Refresh();
+    EXPECT_TRUE(model.IsSelectionOutlineShown());
+    generator.FindProperty(u"Test:Tint")->SetReal(0.5);
+    generator.Refresh();
+    EXPECT_FALSE(model.IsSelectionOutlineShown());
+}

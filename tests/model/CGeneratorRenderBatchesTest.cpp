@@ -66,6 +66,17 @@ public:
     }
     void SetLodCount(int nCount) override { m_nLodCount = nCount; }
     std::int32_t GetBatchLeafCount() const override { return m_nLeaves; }
+    // A batch node answers one buffer of its own for every leaf.
+    void GatherRenderBuffers(std::vector<CTreeBuffer*>& apBuffers, std::vector<std::int32_t>& anMaterials,
+                             std::vector<bool>& abLeafFlags) const override
+    {
+        for (std::int32_t i = 0; i < m_nLeaves; ++i)
+        {
+            apBuffers.push_back(nullptr);
+            anMaterials.push_back(100 + i);
+            abLeafFlags.push_back(true);
+        }
+    }
 
     // One triangle at x = fX.
     void MakeTriangle(float fX)
@@ -377,6 +388,40 @@ TEST_F(CGeneratorRenderBatchesTest, BatchedLeafGeneratorsForwardToTheirBatchNode
     m_generator.PostPassBatch();
     EXPECT_EQ(nComputes, 2);
     EXPECT_EQ(nPostPasses, 1);
+}
+
+TEST_F(CGeneratorRenderBatchesTest, GatheringGeometryListsEveryBatchWithGeometryOrAsksTheBatchNode)
+{
+    AddNode(3, 7);
+    AddNode(1, 9);
+    m_generator.SetRenderRowCount(2);
+    m_generator.RefreshRenderRow(0, 2, false);
+    const auto gather = [this] {
+        std::vector<CTreeBuffer*> apBuffers;
+        std::vector<std::int32_t> anMaterials;
+        std::vector<bool> abFlags;
+        m_generator.GatherGeometry(apBuffers, anMaterials, abFlags);
+        EXPECT_EQ(apBuffers.size(), anMaterials.size());
+        EXPECT_EQ(apBuffers.size(), abFlags.size());
+        return std::make_pair(apBuffers, anMaterials);
+    };
+
+    // The tree generator's level gathers nothing.
+    m_generator.SetLevel(0);
+    EXPECT_TRUE(gather().first.empty());
+
+    m_generator.SetLevel(1);
+    const auto [apBuffers, anMaterials] = gather();
+    EXPECT_EQ(apBuffers, (std::vector<CTreeBuffer*>{m_generator.FindRenderBatch(0, 0, 1, 9),
+                                                    m_generator.FindRenderBatch(0, 0, 3, 7)}));
+    EXPECT_EQ(anMaterials, (std::vector<std::int32_t>{9, 7}));
+
+    // A batched-leaf generator's batch node answers for it, or nothing answers before it exists.
+    m_template.m_bBatchedLeaf = true;
+    m_template.m_nLeaves = 2;
+    EXPECT_TRUE(gather().first.empty());
+    m_generator.UpdateBatch();
+    EXPECT_EQ(gather().second, (std::vector<std::int32_t>{100, 101}));
 }
 
 TEST_F(CGeneratorRenderBatchesTest, OnlyAShownLinkedBatchedLeafGeneratorOwnsItsBatch)

@@ -244,6 +244,8 @@ TEST(CBatchedLeafNode, ThreadCountDoesNotChangeTheLeaves)
         omp_set_num_threads(nThreads);
         CBatchRig rig;
         rig.SetFloat(CBatchedLeafNode::R_LOCAL_ORIENTATION_FACE, 0.3f);
+        rig.SetInt(CBatchedLeafNode::R_LIGHTING_STYLE, CBatchedLeafNode::knLightingLocal);
+        rig.SetFloat(CBatchedLeafNode::R_LIGHTING_PUFFINESS, 0.4f);
         rig.Fill(300);
         rig.batch.BuildBatches(nullptr);
         omp_set_num_threads(nPrevious);
@@ -377,6 +379,82 @@ TEST(CBatchedLeafNode, GlobalLightingWeightsBendTheNormals)
         EXPECT_NEAR((n - c.m_vecExpected).Length(), 0.0f, 1e-5f) << c.m_nRecord << " " << c.m_fValue;
         // A vertex at the leaf's centre keeps its direction.
         EXPECT_NEAR(mesh.m_pVertices[2].m_vecNormal.x, 0.0f, 1e-5f);
+    }
+}
+
+TEST(CBatchedLeafNode, PuffinessTurnsEachLeafsNormalsOutOfItsOwnCentre)
+{
+    // Only local lighting puffs; positions never move.
+    struct SCase
+    {
+        std::int32_t m_nStyle;
+        float m_fPuffiness;
+        bool m_bTurned;
+    };
+    const SCase aCases[] = {
+        {CBatchedLeafNode::knLightingLocal, 0.0f, false},
+        {CBatchedLeafNode::knLightingLocal, 1.0f, true},
+        {CBatchedLeafNode::knLightingLocal, -1.0f, false},
+    };
+    const auto build = [](std::int32_t nStyle, float fPuffiness) {
+        CBatchRig rig;
+        rig.SetInt(CBatchedLeafNode::R_LIGHTING_STYLE, nStyle);
+        rig.SetFloat(CBatchedLeafNode::R_LIGHTING_PUFFINESS, fPuffiness);
+        rig.Add(0, 0.2f, 0.0f);
+        rig.Add(0, 0.7f, 0.5f);
+        rig.batch.BuildBatches(nullptr);
+        const SSkinMesh& mesh = rig.Main(0);
+        return std::vector<SMeshVertex>(mesh.m_pVertices, mesh.m_pVertices + mesh.m_uiNumVertices);
+    };
+    const std::vector<SMeshVertex> aFlat = build(CBatchedLeafNode::knLightingLocal, 0.0f);
+    ASSERT_EQ(aFlat.size(), 8u);
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_fPuffiness);
+        const std::vector<SMeshVertex> aPuffed = build(c.m_nStyle, c.m_fPuffiness);
+        ASSERT_EQ(aPuffed.size(), aFlat.size());
+        for (std::size_t v = 0; v < aFlat.size(); ++v)
+        {
+            EXPECT_NEAR((aPuffed[v].m_vecPosition - aFlat[v].m_vecPosition).Length(), 0.0f, 1e-6f);
+            const float fTurn = (aPuffed[v].m_vecNormal - aFlat[v].m_vecNormal).Length();
+            if (c.m_bTurned)
+                EXPECT_GT(fTurn, 0.1f) << v;
+            else
+                EXPECT_NEAR(fTurn, 0.0f, 1e-6f) << v;
+        }
+    }
+}
+
+TEST(CBatchedLeafNode, LegacyAnchorStyleTakesTheParentsAnchorFrame)
+{
+    // A parent that counts the anchor-frame questions it gets.
+    class CAnchorParent : public CLeafTestParent
+    {
+    public:
+        void MatchAnchorFrame(SMatrix3x3& /*matFrame*/, int nAnchorIndex) override
+        {
+            m_anAsked.push_back(nAnchorIndex);
+        }
+        std::vector<int> m_anAsked;
+    };
+    struct SCase
+    {
+        std::int32_t m_nStyle; // 0 "Legacy", 1 "Match parent"
+        std::int32_t m_nAnchor;
+        bool m_bAsked;
+    };
+    const SCase aCases[] = {{0, 3, true}, {0, -1, false}, {1, 3, false}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_nStyle * 10 + c.m_nAnchor);
+        CBatchRig rig;
+        CAnchorParent parent;
+        rig.SetInt(CBatchedLeafNode::R_LOCAL_ORIENTATION_3D_ANCHOR_STYLE, c.m_nStyle);
+        SLeafPlacement& placement = rig.Add(0, 0.5f, 0.0f);
+        placement.m_pParent = &parent;
+        placement.m_nAnchorIndex = c.m_nAnchor;
+        rig.batch.BuildBatches(nullptr);
+        EXPECT_EQ(parent.m_anAsked, c.m_bAsked ? std::vector<int>{3} : std::vector<int>{});
     }
 }
 

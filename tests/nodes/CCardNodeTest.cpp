@@ -248,6 +248,33 @@ TEST(CCardNode, FinalAdjustmentsTurnTheCardInHalfTurns)
         ExpectVectorNear(card.GetCardFrame().GetRow(r), matExpected.GetRow(r));
 }
 
+TEST(CCardNode, PuffinessTurnsTheCornerNormalsOutOfTheCard)
+{
+    // The built-in card's corners all lie away from its centre: full puffiness lays every normal
+    // into the card's plane, pointing out of its corner; positions stay.
+    const auto build = [](float fPuffiness) {
+        SCardRig rig(1);
+        CTestCard& card = *rig.apCards[0];
+        card.SetFloat(CCardNode::R_LIGHTING_PUFFINESS, fPuffiness);
+        PlaceAndBuildCard(card);
+        const SSkinMesh& skin = card.GetLod0().m_sSkin;
+        return std::vector<SMeshVertex>(skin.m_pVertices, skin.m_pVertices + skin.m_uiNumVertices);
+    };
+    const std::vector<SMeshVertex> aFlat = build(0.0f);
+    const std::vector<SMeshVertex> aPuffed = build(1.0f);
+    ASSERT_EQ(aFlat.size(), 4u);
+    ASSERT_EQ(aPuffed.size(), 4u);
+    SVector3 vecCentre;
+    for (const SMeshVertex& vertex : aFlat)
+        vecCentre = vecCentre + vertex.m_vecPosition * 0.25f;
+    for (std::size_t v = 0; v < 4; ++v)
+    {
+        SCOPED_TRACE(v);
+        ExpectVectorNear(aPuffed[v].m_vecPosition, aFlat[v].m_vecPosition);
+        ExpectVectorNear(aPuffed[v].m_vecNormal, (aFlat[v].m_vecPosition - vecCentre).Normalized(), 1e-4f);
+    }
+}
+
 TEST(CCardNode, SeasonDropsTheCardOnlyPastItsDropTime)
 {
     struct SCase
@@ -466,6 +493,7 @@ TEST(CCardNode, BuildsAlikeOnOneAndEightThreads)
             pCard->SetFloat(CCardNode::R_DEFORMATION_VERTEX_AMOUNT, 0.1f);
             pCard->SetFloat(CCardNode::R_FINAL_ADJUSTMENTS_OUT, 0.3f);
             pCard->SetFloat(CCardNode::R_LIGHTING_ADJUSTMENTS_UP, 0.2f);
+            pCard->SetFloat(CCardNode::R_LIGHTING_PUFFINESS, 0.5f);
         }
         omp_set_num_threads(nThreads);
 #pragma omp parallel for schedule(dynamic, 7)

@@ -314,7 +314,7 @@ TEST(CLeafMeshNodeExport, OneBatchPerLeafAndOneMorePerBackSide)
     rig.apLeaves[2]->ClearMeshVertexAttributes();
     // The second has a back side.
     SLodSkinPair& back = const_cast<SLodSkinPair&>(rig.apLeaves[1]->GetLod0());
-    back.m_back.CopyAsBackFace(back.m_main, 0.01f);
+    back.m_back.CopyAndRecomputeNormals(back.m_main, 0.01f);
 
     CRecordingExportSink sink;
     for (auto& pLeaf : rig.apLeaves)

@@ -3,6 +3,7 @@
 #include "assets/SMeshLod.h"
 #include "framework/SMeshVertex.h"
 #include "tests/nodes/LeafMeshTestNodes.h"
+#include "tests/support/MatrixExpect.h"
 #include "tests/support/VectorExpect.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,25 @@ public:
     SMeshInfo m_mesh;
 };
 
+// The anchored leaf built halfway up a placed parent.
+struct SAnchoredRig
+{
+    SAnchoredRig() : pLeaf(std::make_unique<CAnchoredLeaf>())
+    {
+        rig.parent.SetState(CNode::NS_VALID_POSITION, true);
+        pLeaf->SetPlain();
+        pLeaf->PlaceAt(0.5f, 0.0f);
+        rig.parent.AddChild(pLeaf.get(), true);
+        pLeaf->Build();
+    }
+    ~SAnchoredRig() { rig.parent.RemoveChild(pLeaf.get(), true); }
+    SAnchoredRig(const SAnchoredRig&) = delete;
+    SAnchoredRig& operator=(const SAnchoredRig&) = delete;
+
+    SLeafMeshRig rig{0};
+    std::unique_ptr<CAnchoredLeaf> pLeaf;
+};
+
 // A square of four vertices facing +Z with the given normals.
 SSkinMesh MakeLightingSquare()
 {
@@ -82,13 +102,8 @@ SSkinMesh MakeLightingSquare()
 
 TEST(CLeafMeshNodeSurface, ChildrenSitOnTheAnchorsOfTheBuiltLeaf)
 {
-    SLeafMeshRig rig(0);
-    rig.parent.SetState(CNode::NS_VALID_POSITION, true);
-    auto pLeaf = std::make_unique<CAnchoredLeaf>();
-    pLeaf->SetPlain();
-    pLeaf->PlaceAt(0.5f, 0.0f);
-    rig.parent.AddChild(pLeaf.get(), true);
-    pLeaf->Build();
+    SAnchoredRig rig;
+    CAnchoredLeaf* pLeaf = rig.pLeaf.get();
 
     SVector3 vecPosition;
     SMatrix3x3 matFrame;
@@ -109,7 +124,6 @@ TEST(CLeafMeshNodeSurface, ChildrenSitOnTheAnchorsOfTheBuiltLeaf)
     ASSERT_TRUE(pLeaf->Attach(-1, vecPosition, matParent, fRadius));
     ExpectVectorNear(vecPosition, SVector3(0, 0, 5));
     EXPECT_EQ(matParent, CLeafTestParent::FrameAt(0.0f));
-    rig.parent.RemoveChild(pLeaf.get(), true);
 }
 
 TEST(CLeafMeshNodeSurface, TheBuiltInMeshHasNoAnchors)
@@ -167,4 +181,34 @@ TEST(CLeafMeshNodeSurface, WithoutGeometryForcesNoLeafIsCut)
     leaf.BuildGeometry(0xff);
     EXPECT_FALSE(leaf.IsLeafCutByGeometry());
     EXPECT_TRUE(leaf.HasValidPosition());
+}
+
+TEST(CLeafMeshNodeSurface, LegacyAnchorFramesComeOnlyFromFramedAnchors)
+{
+    SAnchoredRig rig;
+    CAnchoredLeaf* pLeaf = rig.pLeaf.get();
+
+    // The point anchor carries no orientation: the frame stays.
+    SMatrix3x3 matGiven;
+    matGiven.RotateZ(30.0f);
+    SMatrix3x3 mat = matGiven;
+    pLeaf->MatchAnchorFrame(mat, 0);
+    EXPECT_EQ(mat, matGiven);
+
+    // A framed anchor of no turn of its own gives the leaf's start frame laid a quarter turn back.
+    SMeshInstance framed;
+    framed.m_nFirstIndex = 0;
+    pLeaf->m_mesh.m_vLods[0].m_vInstances.push_back(framed);
+    pLeaf->MatchAnchorFrame(mat, 0);
+    SMatrix3x3 matExpected = pLeaf->GetStartFrame();
+    matExpected.RotateY(-90.0f);
+    ExpectMatrixNear(mat, matExpected);
+
+    // Past the end of the list, or before the leaf is placed, nothing changes.
+    mat = matGiven;
+    pLeaf->MatchAnchorFrame(mat, 1);
+    EXPECT_EQ(mat, matGiven);
+    pLeaf->SetState(CNode::NS_VALID_POSITION, false);
+    pLeaf->MatchAnchorFrame(mat, 0);
+    EXPECT_EQ(mat, matGiven);
 }

@@ -470,6 +470,8 @@ TEST(CLeafMeshNode, BuildsAlikeOnOneAndEightThreads)
             pLeaf->SetFloat(R::R_DEFORMATION_CURL, 0.2f);
             pLeaf->SetFloat(R::R_DEFORMATION_VERTEX_AMOUNT, 0.1f);
             pLeaf->SetFloat(R::R_LOCAL_ORIENTATION_SKY_INFLUENCE, 0.3f);
+            pLeaf->SetInt(R::R_LIGHTING_STYLE, 1);
+            pLeaf->SetFloat(R::R_LIGHTING_PUFFINESS, 0.5f);
         }
         omp_set_num_threads(nThreads);
 #pragma omp parallel for schedule(dynamic, 7)

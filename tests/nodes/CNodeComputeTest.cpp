@@ -3,6 +3,7 @@
 #include "framework/CSplineProperty.h"
 #include "framework/ZelBezierSpline.h"
 #include "model/CGenerator.h"
+#include "model/CTreeModel.h"
 #include "model/SGenerationMessageQueue.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/nodes/ComputeTestNode.h"
@@ -518,4 +519,50 @@ TEST(CNodeCompute, SelectedNodeOrGeneratorIsSelectedForDraw)
     EXPECT_FALSE(scene.node.IsAncestorSelectedForDraw());
     scene.generator.SetSelected(true);
     EXPECT_TRUE(scene.node.IsAncestorSelectedForDraw());
+}
+
+TEST(CNodeCompute, OwnPropertyFlagsReplaceRebuildOrNoteADisplayChange)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        std::uint8_t m_uFlagsA;
+        std::uint8_t m_uFlagsC;
+        bool m_bOwnProperties;
+        bool m_bStructureDirty;
+        bool m_bGeometryDirty;
+        bool m_bOutlineShown;
+    };
+    const SCase aCases[] = {
+        {"re-place", SPropertyTemplate::kA6InvalidateNode, 0, true, true, true, true},
+        {"rebuild", SPropertyTemplate::kA7InvalidateGeometry, 0, true, false, true, true},
+        {"display only", 0, SPropertyTemplate::kC3DisplayOnly, true, false, false, false},
+        {"not being edited", SPropertyTemplate::kA6InvalidateNode, SPropertyTemplate::kC3DisplayOnly, false, false,
+         false, true},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        CCaptureConsoleApp app;
+        CTreeModel model;
+        CComputeTestNode templateNode;
+        CGenerator generator(&model, &templateNode);
+        CComputeTestNode node;
+        node.SetGenerator(&generator);
+        std::vector<SPropertyTemplate> aTemplates(1);
+        aTemplates[0].m_nType = PT_REAL;
+        aTemplates[0].m_uFlagsA = c.m_uFlagsA;
+        aTemplates[0].m_uFlagsC = c.m_uFlagsC;
+        aTemplates[0].m_nPropertyPosition = node.GetPropertyCount();
+        node.SetTemplates(aTemplates);
+        ZelProperty* pProperty = node.CreateProperty(QStringLiteral("Test:Real"), PT_REAL, 0);
+        node.SetState(CNode::NS_OWN_PROPERTIES, c.m_bOwnProperties);
+        SetDirtyBits(node, false, false);
+        pProperty->SetReal(0.5);
+        node.ApplyOwnPropertyFlags();
+        EXPECT_EQ(node.TestState(CNode::NS_STRUCTURE_DIRTY), c.m_bStructureDirty);
+        EXPECT_EQ(node.TestState(CNode::NS_GEOMETRY_DIRTY), c.m_bGeometryDirty);
+        EXPECT_EQ(model.IsSelectionOutlineShown(), c.m_bOutlineShown);
+        node.SetGenerator(nullptr);
+    }
 }

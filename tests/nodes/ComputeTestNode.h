@@ -124,6 +124,7 @@ public:
         m_anCommonEditIndex[eSlot] = std::int16_t(m_vecEdits.size() - 1);
     }
 
+    using CNode::ApplyOwnPropertyFlags;
     using CNode::m_anCommonEditIndex;
     using CNode::m_apCommonEditProperties;
     using CNode::m_fAbsoluteStartPercent;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -191,4 +192,65 @@ TEST(LeafMeshVertexBuilder, PuffAndUnifyTurnNormals)
     for (std::uint32_t i = 1; i < skin.m_uiNumVertices; ++i)
         ExpectVectorNear(skin.m_pVertices[i].m_vecNormal, skin.m_pVertices[0].m_vecNormal, 1e-5f);
     ExpectVectorNear(skin.m_pVertices[0].m_vecNormal, SVector3(0, 0, 1), 1e-2f);
+}
+
+TEST(LeafMeshVertexBuilder, CentrePuffingTurnsFramesByTheirShareOfTheReach)
+{
+    // A flat 4 x 2 range about the origin: the reach is a quarter of 4, so a vertex at distance d
+    // turns d x amount of the way (at most all of it) from +Z toward its outward direction.
+    const SVector3 aPositions[] = {{2, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-2, 0, 0}, {0, -1, 0}, {0, 0, 0}};
+    struct SCase
+    {
+        float m_fAmount;
+        float m_afDegrees[6];
+    };
+    const SCase aCases[] = {
+        {0.25f, {45.0f, 22.5f, 22.5f, 45.0f, 22.5f, 0.0f}},
+        {1.0f, {90.0f, 90.0f, 90.0f, 90.0f, 90.0f, 0.0f}},
+        {0.0f, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_fAmount);
+        SSkinMesh skin;
+        skin.ResizeVertices(8);
+        for (std::uint32_t i = 0; i < 8; ++i)
+        {
+            SMeshVertex& vertex = skin.m_pVertices[i];
+            vertex.m_vecPosition = i < 6 ? aPositions[i] : SVector3(50.0f, 50.0f, 50.0f);
+            vertex.m_vecNormal = SVector3(0, 0, 1);
+            vertex.m_vecBinormal = SVector3(0, 1, 0);
+            vertex.m_vecTangent = SVector3(1, 0, 0);
+        }
+        // Vertices 6 and 7 lie outside the range and keep their frames.
+        PuffNormalsFromCentre(c.m_fAmount, skin, 0, 6);
+        for (std::uint32_t i = 0; i < 8; ++i)
+        {
+            SCOPED_TRACE(i);
+            const SMeshVertex& vertex = skin.m_pVertices[i];
+            const float fRadians = i < 6 ? c.m_afDegrees[i] * 0.017453292f : 0.0f;
+            const SVector3 vecOut = i < 6 && i != 5 ? aPositions[i].Normalized() : SVector3();
+            ExpectVectorNear(vertex.m_vecNormal, SVector3(0, 0, 1) * std::cos(fRadians) + vecOut * std::sin(fRadians));
+            // The whole frame turns: it stays orthonormal.
+            EXPECT_NEAR(vertex.m_vecNormal.Dot(vertex.m_vecTangent), 0.0f, 1e-5f);
+            EXPECT_NEAR(vertex.m_vecNormal.Dot(vertex.m_vecBinormal), 0.0f, 1e-5f);
+            EXPECT_NEAR(vertex.m_vecTangent.Length(), 1.0f, 1e-5f);
+        }
+    }
+}
+
+TEST(LeafMeshVertexBuilder, CentrePuffingOfAPointRangeChangesNothing)
+{
+    SSkinMesh skin;
+    skin.ResizeVertices(3);
+    for (std::uint32_t i = 0; i < 3; ++i)
+    {
+        skin.m_pVertices[i].m_vecPosition = SVector3(1, 2, 3);
+        skin.m_pVertices[i].m_vecNormal = SVector3(0, 0, 1);
+    }
+    PuffNormalsFromCentre(1.0f, skin, 0, 3);
+    PuffNormalsFromCentre(1.0f, skin, 2, 5); // a range running past the end stops there
+    PuffNormalsFromCentre(1.0f, skin, 7, 1);
+    for (std::uint32_t i = 0; i < 3; ++i)
+        ExpectVectorNear(skin.m_pVertices[i].m_vecNormal, SVector3(0, 0, 1));
 }
