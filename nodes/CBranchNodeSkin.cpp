@@ -55,6 +55,9 @@ void CBranchNode::BuildSkinLevel(SBranchLodGeometry& record, float fDetail, int 
 
     DecideFeatureVertices(record, nLevel);
     BuildSkinRings(record, fDetail, nLevel, settings);
+    const CNode* pParent = GetParentNode();
+    if (pParent != nullptr && pParent->ShapesChildStart())
+        ShapeStitchStart(record);
     ComputeSkinTexCoords(record, settings, false, false);
     if (m_pUvTileState && !m_pUvTileState->m_bUseAllMaterials)
         SnapRingsToTiles(record);
@@ -101,6 +104,8 @@ void CBranchNode::BuildSkinLevel(SBranchLodGeometry& record, float fDetail, int 
     {
         if ((m_uiBranchFlags & kuHitObstacle) != 0)
             ReportMessage(22);
+        if ((m_uiBranchFlags & kuWelded) != 0 && m_pWeld)
+            ReportMessage(52);
         const SVector3 vecOffset = record.m_vSpinePoints[1].m_mFrame.GetRow(2) * fSink;
         record.m_sMainSkin.Translate(vecOffset);
         record.m_sWeldSkin.Translate(vecOffset);
@@ -123,8 +128,6 @@ void CBranchNode::BuildSkinLevel(SBranchLodGeometry& record, float fDetail, int 
     BuildReversedSpine(record);
 }
 
-// The weld, split and feature-vertex steps are not part of the skin yet: a level keeps one ring
-// skin, no split parts and no weld skin.
 void CBranchNode::ComputeCageRingV()
 {
     // V below the first ring continues the first span's rate out to each cage vertex.
@@ -157,15 +160,13 @@ void CBranchNode::JoinExtensionToParent(SBranchLodGeometry& record, int nLevel)
 {
     if (!TestState(NS_EXTENSION) || record.m_vSpinePoints.empty())
         return;
+    // A stitch that shapes the child's start leaves no ring to share.
     const CNode* pParent = GetParentNode();
-    if (pParent == nullptr)
+    if (pParent == nullptr || pParent->ShapesChildStart())
         return;
     const std::vector<SSpinePoint>* pParentPoints = nullptr;
     const SSkinMesh* pParentSkin = nullptr;
-    const SSkinMesh* pParentWeld = nullptr;
-    bool bSkinny = false;
-    bool bBreak = false;
-    pParent->GetSegment(m_nSplitSlot, nLevel, pParentPoints, pParentSkin, pParentWeld, bSkinny, bBreak, true);
+    GetParentPart(nLevel, pParentPoints, pParentSkin);
     if (pParentPoints == nullptr || pParentPoints->empty() || pParentSkin == nullptr)
         return;
     const SSpinePoint& last = pParentPoints->back();

@@ -42,22 +42,6 @@ void LerpWeldFrame(SMeshVertex& out, const SMeshVertex& a, const SMeshVertex& b,
     out.m_vecTangent = (a.m_vecTangent + (b.m_vecTangent - a.m_vecTangent) * t).Normalized();
 }
 
-// A weld-band ring sampled at x in [0, 1] of its length.
-void SampleVertexPath(SMeshVertex& out, float x, const std::vector<SMeshVertex>& aPath)
-{
-    const int n = int(aPath.size());
-    if (n == 0)
-        return;
-    const int i = std::clamp(int(std::trunc(float(n - 1) * x)), 0, n - 1);
-    if (i == n - 1)
-    {
-        out = aPath[std::size_t(i)];
-        return;
-    }
-    const float t = (x - float(i) / float(n - 1)) * float(n - 1);
-    SMeshVertex::Lerp(out, aPath[std::size_t(i)], aPath[std::size_t(i + 1)], t, 0);
-}
-
 // Ring j of the skin at x around it: position, frame and texture coordinates blended linearly.
 void SampleSpine(const SBranchLodGeometry& record, float x, int j, SMeshVertex& out)
 {
@@ -367,8 +351,8 @@ void CBranchNode::BuildFeatureWeldSkin(SBranchLodGeometry& record)
         SMeshVertex O;
         SMeshVertex I;
         SMeshVertex R;
-        SampleVertexPath(O, u, pBand->m_aRing2);
-        SampleVertexPath(I, u, pBand->m_aRing0);
+        SWeldBand::SampleRing(O, u, pBand->m_aRing2);
+        SWeldBand::SampleRing(I, u, pBand->m_aRing0);
         SampleSpine(record, u, K, R);
         const float fDenominator = (R.m_vecPosition - I.m_vecPosition).Length();
         const float d = fDenominator != 0.0f
