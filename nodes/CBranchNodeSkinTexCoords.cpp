@@ -123,7 +123,7 @@ void CBranchNode::ComputeSpineVCoordinates(std::vector<SSpinePoint>& aPoints, co
 
     const float fPinch = 1.0f - GetFloatSetting(R_UV_MAPPING_V_PINCH) / 1000.0f;
     const bool bMatchOneTile = GetBoolSetting(R_SPINE_LENGTH_MATCH_ONE_V_TILE);
-    const bool bAspect = settings.m_bVKeepsAspect || (bExtension && pRoot != nullptr);
+    const bool bAspect = settings.m_bVKeepsAspect;
     const bool bAbsolute = !bAspect && settings.m_bVAbsolute;
     auto setV = [](SSpinePoint& point, float fV) {
         point.m_fBaseTexV = fV;

@@ -211,3 +211,35 @@ TEST_F(CTreeModelBranchWeldTest, WeldedSkinsAreTheSameOnOneAndEightThreads)
         ASSERT_EQ(aafRuns[0][w], aafRuns[1][w]) << w;
     }
 }
+
+TEST_F(CTreeModelBranchWeldTest, TheWeldSkinCollapsesOntoTheFirstRing)
+{
+    ASSERT_TRUE(m_document.GetModel().ComputeHeadless(0));
+    int nChecked = 0;
+    for (CNode* pNode : m_pLimbs->GetNodes())
+    {
+        auto* pLimb = dynamic_cast<CBranchNode*>(pNode);
+        ASSERT_NE(pLimb, nullptr);
+        const SWeldBand* pBand = pLimb->GetWeldBand();
+        if ((pLimb->GetBranchFlags() & CBranchNode::kuWelded) == 0 || pBand == nullptr || pBand->m_nWeldRing < 2)
+            continue;
+        pLimb->BuildLodGeometry(0, 0.0f, false, true);
+        const SBranchLodGeometry& record = pLimb->GetLevelZero();
+        const SSpinePoint& first = record.m_vSpinePoints.front();
+        for (int i = 1; i < pBand->m_nWeldRing; ++i)
+        {
+            const SSpinePoint& point = record.m_vSpinePoints[std::size_t(i)];
+            // The weld skin may end below the weld ring.
+            for (int j = 0; j < point.m_nVertexCount &&
+                            std::uint32_t(point.m_nFirstVertex + j) < record.m_sWeldSkin.m_uiNumVertices;
+                 ++j)
+            {
+                const SMeshVertex& weld = record.m_sWeldSkin.m_pVertices[point.m_nFirstVertex + j];
+                const SVector3& vecTarget = record.m_sMainSkin.m_pVertices[first.m_nFirstVertex + j].m_vecPosition;
+                EXPECT_EQ(SVector3(weld.m_afLodData[0], weld.m_afLodData[1], weld.m_afLodData[2]), vecTarget);
+                ++nChecked;
+            }
+        }
+    }
+    EXPECT_GT(nChecked, 0);
+}
