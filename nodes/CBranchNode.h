@@ -726,6 +726,9 @@ public:
     int SnapSegmentCount(int nCount, const SUvMappingSettings& settings) const;
     // Blends an extension's normals along its skin.
     void SmoothExtensionNormals(SBranchLodGeometry& record) const;
+    // The ring of point in skin at x in [0, 1] around it: position, frame and texture coordinates
+    // blended linearly between the two vertices around x (the frame not renormalised).
+    static void SampleSkinRing(const SSkinMesh& skin, const SSpinePoint& point, float x, SMeshVertex& out);
     // The spine and main skin at level nLevel of the parent's part this node grows from; both null
     // when the parent has none.
     void GetParentPart(int nLevel, const std::vector<SSpinePoint>*& pSpine, const SSkinMesh*& pSkin) const;

@@ -23,24 +23,6 @@
 
 namespace
 {
-// Ring j of a skin at x around it: position, frame and texture coordinates blended linearly.
-SMeshVertex SampleFeatureRing(const SSkinMesh& skin, const SSpinePoint& point, float x)
-{
-    SMeshVertex out;
-    const int n = point.m_nVertexCount;
-    if (n <= 0)
-        return out;
-    const float s = float(n - 1) * x;
-    const int b = std::clamp(int(std::trunc(s)), 0, n - 1);
-    const int c = std::min(b + 1, n - 1);
-    const float t = s - float(b);
-    const SMeshVertex& va = skin.m_pVertices[point.m_nFirstVertex + b];
-    const SMeshVertex& vb = skin.m_pVertices[point.m_nFirstVertex + c];
-    out = va;
-    out.m_vecPosition = va.m_vecPosition + (vb.m_vecPosition - va.m_vecPosition) * t;
-    return out;
-}
-
 double QuantizeFeatureCoordinate(double d)
 {
     // Coincident points from different sources collapse into one triangulation point.
@@ -266,9 +248,15 @@ void CBranchNode::BuildFeatureSkin(SBranchLodGeometry& record, int nLevel, float
             {
                 const float X = D / Dw;
                 const float s = 1.0f - SkinCurveAt(R_SKIN_WELDING_SPREAD_AMOUNT, X);
-                const SVector3 P0 = SampleFeatureRing(kept, aPoints[0], u).m_vecPosition;
-                const SVector3 Pw = SampleFeatureRing(kept, aPoints[std::size_t(K)], u).m_vecPosition;
-                const SVector3 Pw1 = SampleFeatureRing(kept, aPoints[std::size_t(K + 1)], u).m_vecPosition;
+                SMeshVertex ring0;
+                SMeshVertex ringK;
+                SMeshVertex ringK1;
+                SampleSkinRing(kept, aPoints[0], u, ring0);
+                SampleSkinRing(kept, aPoints[std::size_t(K)], u, ringK);
+                SampleSkinRing(kept, aPoints[std::size_t(K + 1)], u, ringK1);
+                const SVector3& P0 = ring0.m_vecPosition;
+                const SVector3& Pw = ringK.m_vecPosition;
+                const SVector3& Pw1 = ringK1.m_vecPosition;
                 SMeshVertex path;
                 SWeldBand::SampleRing(path, u, pBand->m_aRing1);
                 const SVector3 Pc = path.m_vecPosition;

@@ -453,6 +453,10 @@ void CBranchNode::ComputeSkinFrames(SBranchLodGeometry& record) const
         return;
     const float s = GetFloatSetting(R_SKIN_LIGHT_SEAM_REDUCTION);
     const float fLastLength = aPoints.back().m_fLength;
+    // A welded skin takes the parent's lighting at the band and fades it out toward the weld ring.
+    const SWeldBand* pBand = (m_uiBranchFlags & kuWelded) != 0 ? m_pWeld.get() : nullptr;
+    const int K = pBand != nullptr ? pBand->m_nWeldRing : -1;
+    const bool bWeldLight = K >= 0 && K < nPoints && aPoints[std::size_t(K)].m_fLength > 0.0f;
 
     for (int i = 0; i < nPoints; ++i)
     {
@@ -504,6 +508,30 @@ void CBranchNode::ComputeSkinFrames(SBranchLodGeometry& record) const
             vertex.m_vecNormal = vecNormal;
             vertex.m_vecBinormal = vecNormal.Cross(T).Normalized();
             vertex.m_vecTangent = T.Normalized();
+            if (!bWeldLight)
+                continue;
+            const float e = i == 0 ? 0.0f
+                                   : std::clamp(point.m_fLength / aPoints[std::size_t(K)].m_fLength, 0.0f, 1.0f);
+            const float fBlend = std::clamp(SkinCurveAt(R_SKIN_WELDING_BLEND_LIGHTING, e), 0.0f, 0.99999f);
+            if (i == 0)
+            {
+                if (std::size_t(k) >= pBand->m_aRing0.size())
+                    continue;
+                const SMeshVertex& band = pBand->m_aRing0[std::size_t(k)];
+                vertex.m_vecNormal = (vertex.m_vecNormal + (band.m_vecNormal - vertex.m_vecNormal) * fBlend).Normalized();
+                vertex.m_vecTangent =
+                    (vertex.m_vecTangent + (band.m_vecTangent - vertex.m_vecTangent) * fBlend).Normalized();
+                vertex.m_vecBinormal =
+                    (vertex.m_vecBinormal + (band.m_vecBinormal - vertex.m_vecBinormal) * fBlend).Normalized();
+                continue;
+            }
+            SMeshVertex Q;
+            SampleSkinRing(record.m_sMainSkin, aPoints[0], g, Q);
+            vertex.m_vecNormal = (vertex.m_vecNormal + (Q.m_vecNormal - vertex.m_vecNormal) * fBlend).Normalized();
+            const SVector3 vecBinormal =
+                (vertex.m_vecBinormal + (Q.m_vecBinormal - vertex.m_vecBinormal) * fBlend).Normalized();
+            vertex.m_vecTangent = vecBinormal.Cross(vertex.m_vecNormal).Normalized();
+            vertex.m_vecBinormal = vertex.m_vecNormal.Cross(vertex.m_vecTangent).Normalized();
         }
     }
     if (TestState(NS_EXTENSION))
