@@ -346,6 +346,9 @@ void CBranchNode::BuildFeatureSkin(SBranchLodGeometry& record, int nLevel, float
     }
     // Light seams fade toward the spine direction, and the base takes the parent's lighting.
     const float fSeam = GetFloatSetting(R_SKIN_LIGHT_SEAM_REDUCTION);
+    // An extension's normals lean out from its start so that the joint shades as one surface.
+    const float fExtensionSmooth = bExtension ? GetFloatSetting(R_EXTENSIONS_SKIN_NORMAL_SMOOTH) : 0.0f;
+    const SVector3 vecStartAxis = m_matStartFrame.GetRow(2).Normalized();
     for (std::uint32_t j = 0; j < uiPoints; ++j)
     {
         SMeshVertex& vertex = skin.m_pVertices[j];
@@ -365,6 +368,15 @@ void CBranchNode::BuildFeatureSkin(SBranchLodGeometry& record, int nLevel, float
             const float q = Dw > 0.0f ? std::clamp(y / Dw, 0.0f, 1.0f) : y;
             const float w = std::clamp(SkinCurveAt(R_SKIN_WELDING_BLEND_LIGHTING, q), 0.0f, 0.99999f);
             vertex.m_vecNormal = vertex.m_vecNormal + (path.m_vecNormal - vertex.m_vecNormal) * w;
+        }
+        if (fExtensionSmooth != 0.0f && j > 0)
+        {
+            const SVector3 vecOffset = vertex.m_vecPosition - m_vecStartPosition;
+            const SVector3 vecOut = (vecOffset - vecStartAxis * vecOffset.Dot(vecStartAxis)).Normalized();
+            const float s =
+                std::clamp(fExtensionSmooth * SkinCurveAt(R_EXTENSIONS_SKIN_NORMAL_SMOOTH, y), 0.0f, 1.0f) *
+                (vertex.m_vecNormal.Dot(vecOut) + 1.0f) * 0.5f;
+            vertex.m_vecNormal = (vertex.m_vecNormal + (vecOut - vertex.m_vecNormal) * s).Normalized();
         }
     }
     // Seam twins added with the feature points are one vertex split at the seam.
