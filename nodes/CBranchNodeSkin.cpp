@@ -4,6 +4,7 @@
 #include "framework/SMeshVertex.h"
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
+#include "nodes/SNodeVertexEdits.h"
 #include "nodes/SSubdivisionRecord.h"
 #include "nodes/SUvMappingSettings.h"
 #include "nodes/SUvTileState.h"
@@ -79,9 +80,20 @@ void CBranchNode::BuildSkinLevel(SBranchLodGeometry& record, float fDetail, int 
     // A skin re-meshed around feature vertices has no ring quads.
     const bool bFeatures = (record.m_uiFlags & SBranchLodGeometry::kuFeatureVertices) != 0;
     if (bFeatures)
+    {
         BuildFeatureSkin(record, nLevel, fDetail);
+    }
     else
+    {
         BuildTriangleStrips(record);
+        // Edited vertices keep their moves in their own frames, so the frames are taken again.
+        if (SNodeVertexEdits* pEdits = PrepareNodeEdits(*this, &record.m_sMainSkin, 0, nLevel, false, nullptr, -1))
+        {
+            pEdits->BeginApply();
+            ComputeSkinFrames(record);
+            pEdits->EndApply();
+        }
+    }
     if (bQuads && !bFeatures)
         BuildQuadIndices(record);
 
@@ -95,6 +107,11 @@ void CBranchNode::BuildSkinLevel(SBranchLodGeometry& record, float fDetail, int 
             BuildFeatureWeldSkin(record);
         else
             BuildWeldSkin(record);
+        if (SNodeVertexEdits* pEdits = PrepareNodeEdits(*this, &record.m_sWeldSkin, 1, nLevel, false, nullptr, -1))
+        {
+            pEdits->BeginApply();
+            pEdits->EndApply();
+        }
     }
     else
         record.m_sWeldSkin.ResetCounts();

@@ -3,6 +3,7 @@
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
 #include "nodes/SNodeParameter.h"
+#include "nodes/SNodeVertexEdits.h"
 #include "nodes/SUvMappingSettings.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/support/BranchSkinSetup.h"
@@ -284,6 +285,22 @@ TEST(CBranchNodeSkin, ExtensionsContinueTheirParentsV)
         // The pass hands the extension its flag back.
         EXPECT_TRUE(extension.TestState(CNode::NS_EXTENSION));
     }
+}
+
+TEST(CBranchNodeSkin, RingSkinsHandTheirVerticesToTheVertexEdits)
+{
+    CBranchNode node;
+    PrepareSkinnedBranch(node, StraightSpine(5, 4.0f, 1.0f, 1.0f), 8, 1.0f);
+    node.CreateFreehandData();
+    node.EnsureVertexEditTable();
+    SNodeVertexEdits* pEdits = node.GetVertexEdits(0, 0, true);
+    ASSERT_NE(pEdits, nullptr);
+    node.BuildSkinGeometry(node.GetLevelZero(), 0.0f, 0);
+    // The record follows the ring skin vertex for vertex.
+    const std::uint32_t uiVertices = node.GetLevelZero().m_sMainSkin.m_uiNumVertices;
+    EXPECT_EQ(node.GetLevelZero().m_uiFlags & SBranchLodGeometry::kuFeatureVertices, 0);
+    EXPECT_EQ(pEdits->m_aSelection.size(), uiVertices);
+    EXPECT_EQ(pEdits->m_aFrameCache.size(), uiVertices);
 }
 
 TEST(CBranchNodeSkin, AspectKeepingVWithoutRadiusOrTilesStaysFinite)
