@@ -6,6 +6,7 @@
 #include "framework/SMeshVertexExtra.h"
 #include "framework/ZelBezierSpline.h"
 #include "model/CGenerator.h"
+#include "model/CTreeModel.h"
 #include "nodes/SFlareSettings.h"
 #include "nodes/SShapeDisplacementSettings.h"
 #include "nodes/SSubdivisionRecord.h"
@@ -186,6 +187,9 @@ void CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int 
     const int nBandPoints = pBand != nullptr ? pBand->GetPointCount() : 0;
     const int K = nBandPoints >= 2 ? pBand->m_nWeldRing : -1;
     const float fWeldRadial = bWelded ? SkinCurveAt(R_DYNAMIC_LOD_RADIAL_SEGMENTS, fDetail) : 1.0f;
+    // Quads between rings pair vertices, so ring sizes keep the parity of the snapped count.
+    const CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr;
+    const bool bQuads = pModel != nullptr && pModel->IsBranchGeometryQuads();
     std::uint32_t uiTotal = 0;
     for (SSpinePoint& point : aPoints)
     {
@@ -216,6 +220,8 @@ void CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int 
             n = std::max(b, 4);
             if (K >= 0 && nPoint <= K + 1)
                 n = nBandPoints;
+            else if (bQuads && (n - o) % 2 != 0)
+                ++n;
         }
         if (bExtension && &point == &aPoints.front() && t != 1.0f)
             ReportMessage(25);

@@ -243,3 +243,29 @@ TEST_F(CTreeModelBranchWeldTest, TheWeldSkinCollapsesOntoTheFirstRing)
     }
     EXPECT_GT(nChecked, 0);
 }
+
+TEST_F(CTreeModelBranchWeldTest, QuadSkinsKeepOneRingParityAboveTheWeld)
+{
+    m_document.GetModel().SetBranchGeometryQuads(true);
+    ASSERT_TRUE(m_document.GetModel().ComputeHeadless(0));
+    int nChecked = 0;
+    for (const CGenerator* pGenerator : {m_pTrunks, m_pLimbs})
+        for (CNode* pNode : pGenerator->GetNodes())
+        {
+            const auto* pBranch = dynamic_cast<const CBranchNode*>(pNode);
+            ASSERT_NE(pBranch, nullptr);
+            const SBranchLodGeometry& record = pBranch->GetLevelZero();
+            const SWeldBand* pBand = pBranch->GetWeldBand();
+            const bool bWelded = (pBranch->GetBranchFlags() & CBranchNode::kuWelded) != 0 && pBand != nullptr;
+            const std::size_t uiFirst = bWelded ? std::size_t(pBand->m_nWeldRing + 2) : 0;
+            if (record.m_vSpinePoints.size() <= uiFirst)
+                continue;
+            EXPECT_FALSE(HasNaN(record.m_sMainSkin));
+            EXPECT_GT(record.m_sMainSkin.m_uiNumQuadIndices, 0u);
+            const int nParity = record.m_vSpinePoints[uiFirst].m_nVertexCount % 2;
+            for (std::size_t i = uiFirst; i < record.m_vSpinePoints.size(); ++i)
+                EXPECT_EQ(record.m_vSpinePoints[i].m_nVertexCount % 2, nParity) << i;
+            ++nChecked;
+        }
+    EXPECT_GT(nChecked, 1);
+}
