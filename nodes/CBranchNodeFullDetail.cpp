@@ -129,12 +129,13 @@ bool CBranchNode::BuildGeometry(SBranchLodGeometry& record, float fDetail)
     // A welded skin starts with rings between the weld centre on the parent and the lifted start,
     // so the skin reaches into the parent; levels below full detail keep two of them.
     SWeldBand* pBand = (m_uiBranchFlags & kuWelded) != 0 ? m_pWeld.get() : nullptr;
+    int nWeldRings = 0;
     if (pBand != nullptr && pBand->GetPointCount() >= 2)
     {
         const int nFull = int(GetFloatSetting(R_SKIN_WELDING_OFFSET) * GetFloatSetting(R_SEGMENTS_LENGTH_WELD_SCALAR) *
                               float(pBand->GetPointCount())) /
                           2;
-        const int nWeldRings = fDetail > 0.0f ? 2 : std::clamp(nFull, 2, 1000);
+        nWeldRings = fDetail > 0.0f ? 2 : std::clamp(nFull, 2, 1000);
         if (&record == &m_sLod0)
             pBand->m_nWeldRing = nWeldRings;
         const SSpinePoint first = aPoints.front();
@@ -169,7 +170,7 @@ bool CBranchNode::BuildGeometry(SBranchLodGeometry& record, float fDetail)
     if (&record == &m_sLod0)
         m_fMaxRadius = fMaxRadius;
     OptimizeLengthSegments(record, fDetail);
-    if (pBand != nullptr && pBand->GetPointCount() >= 2 && pBand->m_nWeldRing + 1 >= int(aPoints.size()))
+    if (nWeldRings > 0 && nWeldRings + 1 >= int(aPoints.size()))
     {
         ReportMessage(51);
         SetState(NS_VALID_POSITION, false);

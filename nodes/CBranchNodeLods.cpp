@@ -115,8 +115,10 @@ void CBranchNode::OptimizeLengthSegments(SBranchLodGeometry& record, float fDeta
     if (aPoints.size() < 3)
         return;
     // The weld rings and the lifted start stay: the weld skin is built on them.
-    const std::size_t uiKeep =
-        (m_uiBranchFlags & kuWelded) != 0 && m_pWeld ? std::size_t(std::max(m_pWeld->m_nWeldRing, 0)) + 1 : 1;
+    int nWeldRings = (m_uiBranchFlags & kuWelded) != 0 && m_pWeld ? std::max(m_pWeld->m_nWeldRing, 0) : 0;
+    if (fDetail > 0.0f)
+        nWeldRings = std::min(nWeldRings, 2);
+    const std::size_t uiKeep = std::size_t(nWeldRings) + 1;
     if (aPoints.size() <= uiKeep + 1)
         return;
     std::vector<SSpinePoint> aKept(aPoints.begin(), aPoints.begin() + std::ptrdiff_t(uiKeep));

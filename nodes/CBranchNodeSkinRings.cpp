@@ -124,9 +124,9 @@ void CBranchNode::ShapeStitchStart(SBranchLodGeometry& record) const
         for (int k = 0; k < n; ++k)
         {
             SMeshVertex& vertex = pVertices[point.m_nFirstVertex + k];
+            // A vertex on its centre has no direction to cast along; its zero ray finds nothing.
             SVector3 D = vertex.m_vecPosition - C;
-            if (D.Normalize() == 0.0f)
-                D = vertex.m_vecPosition - C;
+            D.Normalize();
             // A ring whose ray misses takes the offset of the nearest earlier ring that hits.
             for (int j = int(i); j >= 0; --j)
             {

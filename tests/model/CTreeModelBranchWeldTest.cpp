@@ -269,3 +269,31 @@ TEST_F(CTreeModelBranchWeldTest, QuadSkinsKeepOneRingParityAboveTheWeld)
         }
     EXPECT_GT(nChecked, 1);
 }
+
+TEST_F(CTreeModelBranchWeldTest, LowerLevelsStartOnTwoWeldRings)
+{
+    ASSERT_TRUE(m_document.GetModel().ComputeHeadless(0));
+    int nChecked = 0;
+    for (CNode* pNode : m_pLimbs->GetNodes())
+    {
+        auto* pLimb = dynamic_cast<CBranchNode*>(pNode);
+        ASSERT_NE(pLimb, nullptr);
+        const SWeldBand* pBand = pLimb->GetWeldBand();
+        if ((pLimb->GetBranchFlags() & CBranchNode::kuWelded) == 0 || pBand == nullptr || !pBand->m_bValid)
+            continue;
+        const int nFullRings = pBand->m_nWeldRing;
+        pLimb->SetLodCount(3);
+        pLimb->BuildLodGeometry(1, 0.5f, false, true);
+        const SBranchLodGeometry* pLevel = pLimb->GetLevel(1);
+        ASSERT_NE(pLevel, nullptr);
+        ASSERT_GE(pLevel->m_vSpinePoints.size(), 4u);
+        EXPECT_FALSE(HasNaN(pLevel->m_sMainSkin));
+        // Rings 0 to 3 (two weld rings, the lifted start and the ring above) share one size.
+        for (std::size_t i = 1; i <= 3; ++i)
+            EXPECT_EQ(pLevel->m_vSpinePoints[i].m_nVertexCount, pLevel->m_vSpinePoints[0].m_nVertexCount) << i;
+        // The band's weld ring count stays that of full detail.
+        EXPECT_EQ(pLimb->GetWeldBand()->m_nWeldRing, nFullRings);
+        ++nChecked;
+    }
+    EXPECT_GT(nChecked, 0);
+}
