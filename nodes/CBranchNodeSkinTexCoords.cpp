@@ -2,6 +2,7 @@
 
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
+#include "nodes/SBranchGrowthRecord.h"
 #include "nodes/SDisplacementSettings.h"
 #include "nodes/SNodeFreehandData.h"
 #include "nodes/SSubdivisionRecord.h"
@@ -199,6 +200,13 @@ void CBranchNode::ComputeSpineVCoordinates(std::vector<SSpinePoint>& aPoints, co
         }
     }
 
+    if (!m_pGrowth)
+        return;
+    if ((m_uiBranchFlags & kuGrowthApplied) == 0)
+        m_pGrowth->m_fTipV = aPoints.back().m_fBaseTexV;
+    else if (!bExtension && GetBoolSetting(R_GROWTH_MAPPING_ANIMATE_TEXTURE))
+        for (SSpinePoint& point : aPoints)
+            setV(point, point.m_fBaseTexV + (1.0f - m_pGrowth->m_fGrownFraction) * m_pGrowth->m_fTipV);
 }
 
 void CBranchNode::ComputeSkinTexCoords(SBranchLodGeometry& record, const SUvMappingSettings& settings,

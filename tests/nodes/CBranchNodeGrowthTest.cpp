@@ -265,3 +265,37 @@ TEST_F(CBranchNodeGrowth, SameGrownSkinOnOneAndEightThreads)
     ASSERT_FALSE(aOne.empty());
     EXPECT_EQ(grow(8), aOne);
 }
+
+TEST_F(CBranchNodeGrowth, AGrowingSkinsTextureSlidesInFromTheFullGrownTip)
+{
+    for (const bool bAnimate : {true, false})
+    {
+        SCOPED_TRACE(bAnimate);
+        SetTime(0.0f);
+        CBranchNode node;
+        Prepare(node, 12.0f, 33, 0.0f);
+        SetIntSetting(node, CBranchNode::R_SKIN_TYPE, 0);
+        SetIntSetting(node, CBranchNode::R_SEGMENTS_RADIAL_ABSOLUTE, 9);
+        SetSetting(node, CBranchNode::R_SEGMENTS_SCALAR, 1.0f);
+        SetSetting(node, CBranchNode::R_UV_MAPPING_V_SCALE, 2.0f);
+        SetIntSetting(node, CBranchNode::R_UV_MAPPING_V_STYLE, 2);
+        node.GetParameters()[CBranchNode::R_GROWTH_MAPPING_ANIMATE_TEXTURE].m_base.SetBool(bAnimate);
+        SBranchGrowthRecord* pGrowth = node.GetGrowthRecord();
+        ASSERT_NE(pGrowth, nullptr);
+        // The full-grown skin records where its V ends.
+        node.BuildSkinGeometry(node.GetLevelZero(), 0.0f, 0);
+        const float fTipV = node.GetLevelZero().m_vSpinePoints.back().m_fBaseTexV;
+        const float fBaseV = node.GetLevelZero().m_vSpinePoints.front().m_fBaseTexV;
+        ASSERT_NE(fTipV, fBaseV);
+        EXPECT_EQ(pGrowth->m_fTipV, fTipV);
+
+        SetTime(60.0f);
+        node.ComputeGrowthPass();
+        const float f = pGrowth->m_fGrownFraction;
+        ASSERT_GT(f, 0.0f);
+        ASSERT_LT(f, 1.0f);
+        const float fShift = bAnimate ? (1.0f - f) * fTipV : 0.0f;
+        EXPECT_NEAR(node.GetLevelZero().m_vSpinePoints.front().m_fBaseTexV, fBaseV + fShift, 1e-4f);
+        EXPECT_EQ(pGrowth->m_fTipV, fTipV);
+    }
+}
