@@ -122,6 +122,21 @@ protected:
         SetModelAssets(m_document.GetModel(), nullptr);
     }
 
+    // The limbs whose weld found its band on the trunk.
+    std::vector<CBranchNode*> WeldedLimbs() const
+    {
+        std::vector<CBranchNode*> apLimbs;
+        for (CNode* pNode : m_pLimbs->GetNodes())
+        {
+            auto* pLimb = dynamic_cast<CBranchNode*>(pNode);
+            EXPECT_NE(pLimb, nullptr);
+            const SWeldBand* pBand = pLimb != nullptr ? pLimb->GetWeldBand() : nullptr;
+            if (pBand != nullptr && pBand->m_bValid && (pLimb->GetBranchFlags() & CBranchNode::kuWelded) != 0)
+                apLimbs.push_back(pLimb);
+        }
+        return apLimbs;
+    }
+
     CWeldTestApp m_app;
     CAssets m_assets{nullptr};
     CTreeDocument m_document;
@@ -150,19 +165,19 @@ TEST_F(CTreeModelBranchWeldTest, LimbSkinsStartOnTheirWeldBands)
     EXPECT_GT(pTrunk->GetLevelZero().m_sMainSkin.m_uiNumVertices, 0u);
     EXPECT_FALSE(HasNaN(pTrunk->GetLevelZero().m_sMainSkin));
 
-    int nWelded = 0;
     for (CNode* pNode : m_pLimbs->GetNodes())
     {
         const auto* pLimb = dynamic_cast<const CBranchNode*>(pNode);
         ASSERT_NE(pLimb, nullptr);
+        EXPECT_FALSE(HasNaN(pLimb->GetLevelZero().m_sMainSkin));
+        EXPECT_FALSE(HasNaN(pLimb->GetLevelZero().m_sWeldSkin));
+    }
+    const std::vector<CBranchNode*> apWelded = WeldedLimbs();
+    EXPECT_FALSE(apWelded.empty());
+    for (const CBranchNode* pLimb : apWelded)
+    {
         const SBranchLodGeometry& record = pLimb->GetLevelZero();
-        EXPECT_FALSE(HasNaN(record.m_sMainSkin));
-        EXPECT_FALSE(HasNaN(record.m_sWeldSkin));
         const SWeldBand* pBand = pLimb->GetWeldBand();
-        if ((pLimb->GetBranchFlags() & CBranchNode::kuWelded) == 0 || pBand == nullptr || !pBand->m_bValid)
-            continue;
-        ++nWelded;
-        SCOPED_TRACE(nWelded);
         // The skin reaches down to the band on the trunk: its first ring is the band's weld line,
         // and every ring up to the one after the weld ring has the band's size.
         const int K = pBand->m_nWeldRing;
@@ -184,7 +199,6 @@ TEST_F(CTreeModelBranchWeldTest, LimbSkinsStartOnTheirWeldBands)
             EXPECT_LT((vecSkin - vecBand).Length(), fInside) << k;
         }
     }
-    EXPECT_GT(nWelded, 0);
 }
 
 TEST_F(CTreeModelBranchWeldTest, WeldedSkinsAreTheSameOnOneAndEightThreads)
@@ -216,13 +230,9 @@ TEST_F(CTreeModelBranchWeldTest, TheWeldSkinCollapsesOntoTheFirstRing)
 {
     ASSERT_TRUE(m_document.GetModel().ComputeHeadless(0));
     int nChecked = 0;
-    for (CNode* pNode : m_pLimbs->GetNodes())
+    for (CBranchNode* pLimb : WeldedLimbs())
     {
-        auto* pLimb = dynamic_cast<CBranchNode*>(pNode);
-        ASSERT_NE(pLimb, nullptr);
         const SWeldBand* pBand = pLimb->GetWeldBand();
-        if ((pLimb->GetBranchFlags() & CBranchNode::kuWelded) == 0 || pBand == nullptr || pBand->m_nWeldRing < 2)
-            continue;
         pLimb->BuildLodGeometry(0, 0.0f, false, true);
         const SBranchLodGeometry& record = pLimb->GetLevelZero();
         const SSpinePoint& first = record.m_vSpinePoints.front();
@@ -274,13 +284,9 @@ TEST_F(CTreeModelBranchWeldTest, LowerLevelsStartOnTwoWeldRings)
 {
     ASSERT_TRUE(m_document.GetModel().ComputeHeadless(0));
     int nChecked = 0;
-    for (CNode* pNode : m_pLimbs->GetNodes())
+    for (CBranchNode* pLimb : WeldedLimbs())
     {
-        auto* pLimb = dynamic_cast<CBranchNode*>(pNode);
-        ASSERT_NE(pLimb, nullptr);
         const SWeldBand* pBand = pLimb->GetWeldBand();
-        if ((pLimb->GetBranchFlags() & CBranchNode::kuWelded) == 0 || pBand == nullptr || !pBand->m_bValid)
-            continue;
         const int nFullRings = pBand->m_nWeldRing;
         pLimb->SetLodCount(3);
         pLimb->BuildLodGeometry(1, 0.5f, false, true);

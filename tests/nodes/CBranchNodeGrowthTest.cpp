@@ -64,6 +64,15 @@ protected:
         node.StoreFullGrownSpine();
     }
 
+    // The same, 12 long with 33 points and a skin of rings of 10 vertices.
+    void PrepareSkinned(CBranchNode& node)
+    {
+        Prepare(node, 12.0f, 33, 0.0f);
+        SetIntSetting(node, CBranchNode::R_SKIN_TYPE, 0);
+        SetIntSetting(node, CBranchNode::R_SEGMENTS_RADIAL_ABSOLUTE, 9);
+        SetSetting(node, CBranchNode::R_SEGMENTS_SCALAR, 1.0f);
+    }
+
     CWindModeApp m_app{9};
     CTreeModel m_model;
     CBranchNode m_template;
@@ -247,10 +256,7 @@ TEST_F(CBranchNodeGrowth, SameGrownSkinOnOneAndEightThreads)
         const int nWas = omp_get_max_threads();
         omp_set_num_threads(nThreads);
         CBranchNode node;
-        Prepare(node, 12.0f, 33, 0.0f);
-        SetIntSetting(node, CBranchNode::R_SKIN_TYPE, 0);
-        SetIntSetting(node, CBranchNode::R_SEGMENTS_RADIAL_ABSOLUTE, 9);
-        SetSetting(node, CBranchNode::R_SEGMENTS_SCALAR, 1.0f);
+        PrepareSkinned(node);
         SetSetting(node, CBranchNode::R_GROWTH_NOISE_WOBBLE_AMOUNT, 0.2f);
         SetIntSetting(node, CBranchNode::R_GROWTH_RADIUS_STYLE, 1);
         node.ComputeGrowthPass();
@@ -273,10 +279,7 @@ TEST_F(CBranchNodeGrowth, AGrowingSkinsTextureSlidesInFromTheFullGrownTip)
         SCOPED_TRACE(bAnimate);
         SetTime(0.0f);
         CBranchNode node;
-        Prepare(node, 12.0f, 33, 0.0f);
-        SetIntSetting(node, CBranchNode::R_SKIN_TYPE, 0);
-        SetIntSetting(node, CBranchNode::R_SEGMENTS_RADIAL_ABSOLUTE, 9);
-        SetSetting(node, CBranchNode::R_SEGMENTS_SCALAR, 1.0f);
+        PrepareSkinned(node);
         SetSetting(node, CBranchNode::R_UV_MAPPING_V_SCALE, 2.0f);
         SetIntSetting(node, CBranchNode::R_UV_MAPPING_V_STYLE, 2);
         node.GetParameters()[CBranchNode::R_GROWTH_MAPPING_ANIMATE_TEXTURE].m_base.SetBool(bAnimate);
