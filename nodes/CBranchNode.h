@@ -730,6 +730,14 @@ public:
     int SnapSegmentCount(int nCount, const SUvMappingSettings& settings) const;
     // Blends an extension's normals along its skin.
     void SmoothExtensionNormals(SBranchLodGeometry& record) const;
+    // The ring of point in skin at x in [0, 1] around it: position, frame and texture coordinates
+    // blended linearly between the two vertices around x (the frame not renormalised).
+    static void SampleSkinRing(const SSkinMesh& skin, const SSpinePoint& point, float x, SMeshVertex& out);
+    // The spine and main skin at level nLevel of the parent's part this node grows from; both null
+    // when the parent has none.
+    void GetParentPart(int nLevel, const std::vector<SSpinePoint>*& pSpine, const SSkinMesh*& pSkin) const;
+    // Pulls the first rings of a skin onto the stitch parent's surface, fading out over the band.
+    void ShapeStitchStart(SBranchLodGeometry& record) const;
     // Pulls a ring vertex toward the ring's squash axis (row 0 of the point's frame turned by the
     // "Skin:Squash:Rotate" curve x fAngleScale degrees) by the "Skin:Squash:Amount" curve x
     // fWeight x fAmount at fPosition; false, leaving the vertex, when fAmount is not above 0.
@@ -779,6 +787,9 @@ public:
     void WeldByRayCasts();
     // Whether a node whose ray-cast weld failed stays in the model.
     bool KeepAfterFailedWeld() const;
+    // After a failed ray-cast weld: a node that may not stay loses its position and skins. True
+    // when it stays.
+    bool HandleWeldFailure();
     float ComputeWeldSpreadScale(float fAngle, float fStartAngle, float fSpread, float fLower, float fUpper,
                                  float fAdjust) const;
     float GetAngleStartEditOffset() const;

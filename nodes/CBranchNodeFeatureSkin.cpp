@@ -4,9 +4,12 @@
 #include "framework/SMeshVertexExtra.h"
 #include "mesh/CDelaunayTriangulator.h"
 #include "framework/CNoiseGenerator.h"
+#include "nodes/SDisplacementSettings.h"
 #include "nodes/SFlareSettings.h"
+#include "nodes/SNodeFreehandData.h"
 #include "nodes/SNodeVertexEdits.h"
 #include "nodes/SShapeDisplacementSettings.h"
+#include "nodes/SVertexDisplacementInput.h"
 #include "nodes/SWeldBand.h"
 
 #include <omp.h>
@@ -20,54 +23,42 @@
 
 namespace
 {
-// Ring j of a skin at x around it: position, frame and texture coordinates blended linearly.
-SMeshVertex SampleFeatureRing(const SSkinMesh& skin, const SSpinePoint& point, float x)
-{
-    SMeshVertex out;
-    const int n = point.m_nVertexCount;
-    if (n <= 0)
-        return out;
-    const float s = float(n - 1) * x;
-    const int b = std::clamp(int(std::trunc(s)), 0, n - 1);
-    const int c = std::min(b + 1, n - 1);
-    const float t = s - float(b);
-    const SMeshVertex& va = skin.m_pVertices[point.m_nFirstVertex + b];
-    const SMeshVertex& vb = skin.m_pVertices[point.m_nFirstVertex + c];
-    out = va;
-    out.m_vecPosition = va.m_vecPosition + (vb.m_vecPosition - va.m_vecPosition) * t;
-    return out;
-}
-
-SVector3 SampleFeaturePath(const std::vector<SMeshVertex>& aPath, float x)
-{
-    const int n = int(aPath.size());
-    if (n == 0)
-        return SVector3();
-    const int i = std::clamp(int(std::trunc(float(n - 1) * x)), 0, n - 1);
-    if (i == n - 1)
-        return aPath[std::size_t(i)].m_vecPosition;
-    const float t = (x - float(i) / float(n - 1)) * float(n - 1);
-    return aPath[std::size_t(i)].m_vecPosition +
-           (aPath[std::size_t(i + 1)].m_vecPosition - aPath[std::size_t(i)].m_vecPosition) * t;
-}
-
 double QuantizeFeatureCoordinate(double d)
 {
     // Coincident points from different sources collapse into one triangulation point.
     return std::floor(double(float(d)) * 100000.0) / 100000.0;
 }
 
-std::uint32_t LerpFeatureColor(std::uint32_t a, std::uint32_t b, float t)
+// Painted colour layers add to the spine's colour at (fU, fV) on the skin.
+std::uint32_t LerpFeatureColor(std::uint32_t a, std::uint32_t b, float t, const SNodeFreehandData* pFreehand,
+                               float fU, float fV)
 {
-    std::uint32_t uiOut = 0;
+    float afColor[4];
     for (int c = 0; c < 4; ++c)
     {
         const float fa = float((a >> (8 * c)) & 0xffu) / 255.0f;
         const float fb = float((b >> (8 * c)) & 0xffu) / 255.0f;
-        const float f = std::clamp(fa + (fb - fa) * t, 0.0f, 1.0f);
-        uiOut |= std::uint32_t(std::trunc(f * 255.0f + 0.5f)) << (8 * c);
+        afColor[c] = fa + (fb - fa) * t;
     }
+    if (pFreehand != nullptr)
+        pFreehand->ApplyPaintedColor(afColor, fU, fV);
+    std::uint32_t uiOut = 0;
+    for (int c = 0; c < 4; ++c)
+        uiOut |= std::uint32_t(std::trunc(std::clamp(afColor[c], 0.0f, 1.0f) * 255.0f + 0.5f)) << (8 * c);
     return uiOut;
+}
+
+// A frame whose normal changed gets its binormal and tangent back at right angles to it.
+void SetFeatureNormal(SMeshVertex& vertex, const SVector3& vecNormal)
+{
+    vertex.m_vecNormal = vecNormal;
+    SVector3 vecBinormal = vecNormal.Cross(vertex.m_vecTangent);
+    if (vecBinormal.Normalize() == 0.0f)
+        return;
+    vertex.m_vecBinormal = vecBinormal;
+    SVector3 vecTangent = vecBinormal.Cross(vecNormal);
+    vecTangent.Normalize();
+    vertex.m_vecTangent = vecTangent;
 }
 
 // Both vertices get one position and one frame.
@@ -147,6 +138,26 @@ void CBranchNode::BuildFeatureSkin(SBranchLodGeometry& record, int nLevel, float
     const bool bWeldBlend = (m_uiBranchFlags & kuWelded) != 0 && pBand != nullptr && pBand->m_bValid && K >= 1 &&
                             K + 1 < nSpine && !pBand->m_aRing1.empty();
     const float Dw = bWeldBlend ? aPoints[std::size_t(K)].m_fPositionFraction : 0.0f;
+
+    const bool bExtension = TestState(NS_EXTENSION);
+    SDisplacementSettings displacement;
+    GatherDisplacementSettings(displacement, bExtension, 0);
+    const SNodeFreehandData* pFreehand = GetFreehandData();
+    const std::vector<SSpinePoint>* pParentSpine = nullptr;
+    const SSkinMesh* pParentSkin = nullptr;
+    if (bExtension)
+        GetParentPart(0, pParentSpine, pParentSkin);
+    CNode* pParent = GetParentNode();
+    // A child of a stitch starts on the stitch's ring and blends onto its surface above it.
+    std::vector<SMeshVertex> aStitchRing;
+    if (pParent != nullptr && pParent->HasStitchRing())
+        pParent->GetStitchRing(nLevel, aStitchRing);
+    const std::uint32_t uiStitch = std::uint32_t(aStitchRing.size());
+    if (uiStitch > 0)
+        pParent->PrepareStitchRays();
+    std::vector<SMeshVertex> aHits(uiStitch > 0 ? uiPoints : 0);
+    std::vector<std::uint8_t> aHitFound(aHits.size(), 0);
+    std::vector<int> aSegments(uiPoints, 0);
     try
     {
         const CDelaunayTriangulator triangulator(aCoordinates);
@@ -191,10 +202,12 @@ void CBranchNode::BuildFeatureSkin(SBranchLodGeometry& record, int nLevel, float
                     k = s;
             if (k < 0)
                 continue;
+            aSegments[j] = k;
             const SSpinePoint& L = aPoints[std::size_t(k)];
             const SSpinePoint& U = aPoints[std::size_t(k + 1)];
             const float fSpan = U.m_fPositionFraction - L.m_fPositionFraction;
             const float o = fSpan != 0.0f ? (v - L.m_fPositionFraction) / fSpan : 1.0f;
+            const float fAbsolute = L.m_fLength + (U.m_fLength - L.m_fLength) * o;
             const SVector3 vecCentre = L.m_vecPosition + (U.m_vecPosition - L.m_vecPosition) * o;
             const float D = L.m_fPositionFraction + fSpan * o;
             extra.m_vLodSource = vecCentre;
@@ -235,10 +248,18 @@ void CBranchNode::BuildFeatureSkin(SBranchLodGeometry& record, int nLevel, float
             {
                 const float X = D / Dw;
                 const float s = 1.0f - SkinCurveAt(R_SKIN_WELDING_SPREAD_AMOUNT, X);
-                const SVector3 P0 = SampleFeatureRing(kept, aPoints[0], u).m_vecPosition;
-                const SVector3 Pw = SampleFeatureRing(kept, aPoints[std::size_t(K)], u).m_vecPosition;
-                const SVector3 Pw1 = SampleFeatureRing(kept, aPoints[std::size_t(K + 1)], u).m_vecPosition;
-                const SVector3 Pc = SampleFeaturePath(pBand->m_aRing1, u);
+                SMeshVertex ring0;
+                SMeshVertex ringK;
+                SMeshVertex ringK1;
+                SampleSkinRing(kept, aPoints[0], u, ring0);
+                SampleSkinRing(kept, aPoints[std::size_t(K)], u, ringK);
+                SampleSkinRing(kept, aPoints[std::size_t(K + 1)], u, ringK1);
+                const SVector3& P0 = ring0.m_vecPosition;
+                const SVector3& Pw = ringK.m_vecPosition;
+                const SVector3& Pw1 = ringK1.m_vecPosition;
+                SMeshVertex path;
+                SWeldBand::SampleRing(path, u, pBand->m_aRing1);
+                const SVector3 Pc = path.m_vecPosition;
                 const SVector3 a = P0 + (Pw - P0) * X;
                 const SVector3 b = Pc + (Pw - Pc) * X;
                 SVector3 p = a + (b - a) * s;
@@ -252,7 +273,43 @@ void CBranchNode::BuildFeatureSkin(SBranchLodGeometry& record, int nLevel, float
                 }
                 vertex.m_vecPosition = p;
             }
-            vertex.m_uiColor = LerpFeatureColor(L.m_uiColor, U.m_uiColor, o);
+            SVertexDisplacementInput input;
+            input.m_vecCentre = vecCentre;
+            input.m_fDistance = D;
+            input.m_fAbsoluteDistance = fAbsolute;
+            input.m_fAngle = u;
+            input.m_fWeight = L.m_fDisplacementWeight + (U.m_fDisplacementWeight - L.m_fDisplacementWeight) * o;
+            if (bWeldBlend && Dw > D)
+            {
+                input.m_ucInWeld = 1;
+                input.m_fWeldFraction = D / Dw;
+            }
+            else
+                input.m_fWeldFraction = 1.0f;
+            input.m_vecDirection = L.m_mFrame.GetRow(2);
+            ApplyVertexDisplacement(vertex, displacement, input, pFreehand, pParentSpine, pParentSkin, bExtension, -1);
+            vertex.m_uiColor = LerpFeatureColor(L.m_uiColor, U.m_uiColor, o, pFreehand, u, D);
+
+            if (uiStitch > 0)
+            {
+                const float w = pParent->GetStitchBlend(fAbsolute);
+                if (w > 0.0f)
+                {
+                    // The ray leaves along the ring direction of the spine turned toward the next point.
+                    SMatrix3x3 A = SSpinePoint::Lerp(L, U, o, 0).m_mFrame;
+                    A.RotateZ(u * 360.0f);
+                    const SVector3 vecDirection = A.GetRow(0);
+                    const float e =
+                        pParent->CastStitchRay(vecCentre, vecDirection, L.m_mFrame.GetRow(2) * -1.0f, aHits[j]);
+                    if (e > 0.0f)
+                    {
+                        aHitFound[j] = 1;
+                        vertex.m_vecPosition += (vecCentre + vecDirection * e - vertex.m_vecPosition) * w;
+                    }
+                }
+                if (j <= uiStitch)
+                    vertex.m_vecPosition = aStitchRing[j == uiStitch ? 0 : j].m_vecPosition;
+            }
             vertex.m_afLodData[0] = vertex.m_vecPosition.x;
             vertex.m_afLodData[1] = vertex.m_vecPosition.y;
             vertex.m_afLodData[2] = vertex.m_vecPosition.z;
@@ -266,6 +323,19 @@ void CBranchNode::BuildFeatureSkin(SBranchLodGeometry& record, int nLevel, float
     }
 
     skin.SmoothGroups(1.0f, false);
+    for (std::uint32_t j = 0; j < uiPoints && uiStitch > 0; ++j)
+    {
+        SMeshVertex& vertex = skin.m_pVertices[j];
+        if (j <= uiStitch)
+        {
+            SetFeatureNormal(vertex, aStitchRing[j == uiStitch ? 0 : j].m_vecNormal.Normalized());
+            continue;
+        }
+        const float w = pParent->GetStitchBlend(float(aCoordinates[2 * j + 1]) * fSampledLength);
+        if (w > 0.0f && aHitFound[j] != 0)
+            SetFeatureNormal(vertex,
+                             (vertex.m_vecNormal + (aHits[j].m_vecNormal - vertex.m_vecNormal) * w).Normalized());
+    }
     if (pEdits != nullptr)
     {
         if (ApplyNodeEdits(*pEdits, *this, &skin, 0, nLevel, nullptr, -1))
@@ -273,6 +343,41 @@ void CBranchNode::BuildFeatureSkin(SBranchLodGeometry& record, int nLevel, float
         pEdits->BeginApply();
         skin.SmoothVertices(1.0f, false);
         pEdits->EndApply();
+    }
+    // Light seams fade toward the spine direction, and the base takes the parent's lighting.
+    const float fSeam = GetFloatSetting(R_SKIN_LIGHT_SEAM_REDUCTION);
+    // An extension's normals lean out from its start so that the joint shades as one surface.
+    const float fExtensionSmooth = bExtension ? GetFloatSetting(R_EXTENSIONS_SKIN_NORMAL_SMOOTH) : 0.0f;
+    const SVector3 vecStartAxis = m_matStartFrame.GetRow(2).Normalized();
+    for (std::uint32_t j = 0; j < uiPoints; ++j)
+    {
+        SMeshVertex& vertex = skin.m_pVertices[j];
+        const float y = float(aCoordinates[2 * j + 1]);
+        if (fSeam > 0.0f)
+        {
+            float g = 1.0f - fSeam;
+            g += (1.0f - g) * y;
+            g *= SkinCurveAt(R_SKIN_LIGHT_SEAM_REDUCTION, y);
+            const SVector3 vecAlong = aPoints[std::size_t(aSegments[j])].m_mFrame.GetRow(2);
+            vertex.m_vecNormal = vecAlong + (vertex.m_vecNormal - vecAlong) * g;
+        }
+        if (bWeldBlend)
+        {
+            SMeshVertex path;
+            SWeldBand::SampleRing(path, float(aCoordinates[2 * j] / W), pBand->m_aRing0);
+            const float q = Dw > 0.0f ? std::clamp(y / Dw, 0.0f, 1.0f) : y;
+            const float w = std::clamp(SkinCurveAt(R_SKIN_WELDING_BLEND_LIGHTING, q), 0.0f, 0.99999f);
+            vertex.m_vecNormal = vertex.m_vecNormal + (path.m_vecNormal - vertex.m_vecNormal) * w;
+        }
+        if (fExtensionSmooth != 0.0f && j > 0)
+        {
+            const SVector3 vecOffset = vertex.m_vecPosition - m_vecStartPosition;
+            const SVector3 vecOut = (vecOffset - vecStartAxis * vecOffset.Dot(vecStartAxis)).Normalized();
+            const float s =
+                std::clamp(fExtensionSmooth * SkinCurveAt(R_EXTENSIONS_SKIN_NORMAL_SMOOTH, y), 0.0f, 1.0f) *
+                (vertex.m_vecNormal.Dot(vecOut) + 1.0f) * 0.5f;
+            vertex.m_vecNormal = (vertex.m_vecNormal + (vecOut - vertex.m_vecNormal) * s).Normalized();
+        }
     }
     // Seam twins added with the feature points are one vertex split at the seam.
     for (std::uint32_t uiSeam : aSeams)

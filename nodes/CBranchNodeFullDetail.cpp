@@ -118,8 +118,7 @@ bool CBranchNode::BuildGeometry(SBranchLodGeometry& record, float fDetail)
 {
     std::vector<SSpinePoint>& aPoints = record.m_vSpinePoints;
     aPoints = m_vSpine;
-    const int nPoints = int(aPoints.size());
-    if (nPoints < 2)
+    if (aPoints.size() < 2)
     {
         aPoints.clear();
         record.m_fSampledLength = 0.0f;
@@ -127,6 +126,27 @@ bool CBranchNode::BuildGeometry(SBranchLodGeometry& record, float fDetail)
         ReportMessage(23);
         return false;
     }
+    // A welded skin starts with rings between the weld centre on the parent and the lifted start,
+    // so the skin reaches into the parent; levels below full detail keep two of them.
+    SWeldBand* pBand = (m_uiBranchFlags & kuWelded) != 0 ? m_pWeld.get() : nullptr;
+    int nWeldRings = 0;
+    if (pBand != nullptr && pBand->GetPointCount() >= 2)
+    {
+        const int nFull = int(GetFloatSetting(R_SKIN_WELDING_OFFSET) * GetFloatSetting(R_SEGMENTS_LENGTH_WELD_SCALAR) *
+                              float(pBand->GetPointCount())) /
+                          2;
+        nWeldRings = fDetail > 0.0f ? 2 : std::clamp(nFull, 2, 1000);
+        if (&record == &m_sLod0)
+            pBand->m_nWeldRing = nWeldRings;
+        const SSpinePoint first = aPoints.front();
+        const SVector3& vecAnchor = pBand->m_vecCentre;
+        std::vector<SSpinePoint> aRings(std::size_t(nWeldRings), first);
+        for (int j = 0; j < nWeldRings; ++j)
+            aRings[std::size_t(j)].m_vecPosition =
+                vecAnchor + (first.m_vecPosition - vecAnchor) * (float(j) / float(nWeldRings));
+        aPoints.insert(aPoints.begin(), aRings.begin(), aRings.end());
+    }
+    const int nPoints = int(aPoints.size());
 
     float fLength = 0.0f;
     aPoints[0].m_fLength = 0.0f;
@@ -150,6 +170,12 @@ bool CBranchNode::BuildGeometry(SBranchLodGeometry& record, float fDetail)
     if (&record == &m_sLod0)
         m_fMaxRadius = fMaxRadius;
     OptimizeLengthSegments(record, fDetail);
+    if (nWeldRings > 0 && nWeldRings + 1 >= int(aPoints.size()))
+    {
+        ReportMessage(51);
+        SetState(NS_VALID_POSITION, false);
+        return false;
+    }
     ComputeWindWeightsAndColors(record);
     return true;
 }

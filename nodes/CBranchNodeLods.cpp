@@ -14,8 +14,39 @@
 
 void CBranchNode::BuildLodGeometry(int nLevel, float fDetail, bool bDrop, bool bMorph)
 {
-    if (nLevel <= 0)
+    if (nLevel < 0)
         return;
+    if (nLevel == 0)
+    {
+        // Full detail is built by the geometry pass; its weld skin collapses onto the first ring.
+        const int e = (m_uiBranchFlags & kuWelded) != 0 && m_pWeld ? m_pWeld->m_nWeldRing : 0;
+        const std::vector<SSpinePoint>& aPoints = m_sLod0.m_vSpinePoints;
+        const SSkinMesh& main = m_sLod0.m_sMainSkin;
+        SSkinMesh& weld = m_sLod0.m_sWeldSkin;
+        if (e <= 1 || int(aPoints.size()) <= e || main.m_pVertices == nullptr || weld.m_pVertices == nullptr)
+            return;
+        const SSpinePoint& first = aPoints[0];
+        for (int i = 1; i < e; ++i)
+        {
+            const SSpinePoint& point = aPoints[std::size_t(i)];
+            for (int j = 0; j < point.m_nVertexCount && j < first.m_nVertexCount; ++j)
+            {
+                const std::uint32_t uiVertex = std::uint32_t(point.m_nFirstVertex + j);
+                if (uiVertex >= weld.m_uiNumVertices)
+                    continue;
+                const SVector3& vecTarget = main.m_pVertices[first.m_nFirstVertex + j].m_vecPosition;
+                SMeshVertex& vertex = weld.m_pVertices[uiVertex];
+                vertex.m_afLodData[0] = vecTarget.x;
+                vertex.m_afLodData[1] = vecTarget.y;
+                vertex.m_afLodData[2] = vecTarget.z;
+            }
+        }
+        return;
+    }
+    // A child of a stitch stays as long as the stitch has the level.
+    const CNode* pParent = GetParentNode();
+    if (bDrop && pParent != nullptr && pParent->IsStitchNode() && !pParent->IsLodRecordMarked(nLevel))
+        bDrop = false;
     SBranchLodGeometry* pRecord = GetLevel(nLevel);
     SBranchLodGeometry* pAbove = GetLevel(nLevel - 1);
     if (pRecord == nullptr || pAbove == nullptr)
@@ -83,10 +114,16 @@ void CBranchNode::OptimizeLengthSegments(SBranchLodGeometry& record, float fDeta
     std::vector<SSpinePoint>& aPoints = record.m_vSpinePoints;
     if (aPoints.size() < 3)
         return;
-    std::vector<SSpinePoint> aKept;
+    // The weld rings and the lifted start stay: the weld skin is built on them.
+    int nWeldRings = (m_uiBranchFlags & kuWelded) != 0 && m_pWeld ? std::max(m_pWeld->m_nWeldRing, 0) : 0;
+    if (fDetail > 0.0f)
+        nWeldRings = std::min(nWeldRings, 2);
+    const std::size_t uiKeep = std::size_t(nWeldRings) + 1;
+    if (aPoints.size() <= uiKeep + 1)
+        return;
+    std::vector<SSpinePoint> aKept(aPoints.begin(), aPoints.begin() + std::ptrdiff_t(uiKeep));
     aKept.reserve(aPoints.size());
-    aKept.push_back(aPoints.front());
-    for (std::size_t i = 1; i + 1 < aPoints.size(); ++i)
+    for (std::size_t i = uiKeep; i + 1 < aPoints.size(); ++i)
     {
         const SVector3 a = aKept.back().m_mFrame.GetRow(2);
         const SVector3 b = aPoints[i].m_mFrame.GetRow(2);
@@ -115,7 +152,8 @@ void CBranchNode::BuildLodRings(SWeldBand& replacement, int nLevel, float fDetai
     replacement = SWeldBand();
     replacement.m_vecCentre = band.m_vecCentre;
     replacement.m_vecSavedStart = band.m_vecSavedStart;
-    replacement.m_nWeldRing = band.m_nWeldRing;
+    // Levels below full detail sample two weld rings.
+    replacement.m_nWeldRing = fDetail > 0.0f ? std::min(band.m_nWeldRing, 2) : band.m_nWeldRing;
     replacement.m_fTilt = band.m_fTilt;
     replacement.m_bParentHasRadius = band.m_bParentHasRadius;
     replacement.m_bValid = band.m_bValid;

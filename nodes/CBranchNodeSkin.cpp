@@ -4,6 +4,7 @@
 #include "framework/SMeshVertex.h"
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
+#include "nodes/SNodeVertexEdits.h"
 #include "nodes/SSubdivisionRecord.h"
 #include "nodes/SUvMappingSettings.h"
 #include "nodes/SUvTileState.h"
@@ -55,6 +56,9 @@ void CBranchNode::BuildSkinLevel(SBranchLodGeometry& record, float fDetail, int 
 
     DecideFeatureVertices(record, nLevel);
     BuildSkinRings(record, fDetail, nLevel, settings);
+    const CNode* pParent = GetParentNode();
+    if (pParent != nullptr && pParent->ShapesChildStart())
+        ShapeStitchStart(record);
     ComputeSkinTexCoords(record, settings, false, false);
     if (m_pUvTileState && !m_pUvTileState->m_bUseAllMaterials)
         SnapRingsToTiles(record);
@@ -76,9 +80,20 @@ void CBranchNode::BuildSkinLevel(SBranchLodGeometry& record, float fDetail, int 
     // A skin re-meshed around feature vertices has no ring quads.
     const bool bFeatures = (record.m_uiFlags & SBranchLodGeometry::kuFeatureVertices) != 0;
     if (bFeatures)
+    {
         BuildFeatureSkin(record, nLevel, fDetail);
+    }
     else
+    {
         BuildTriangleStrips(record);
+        // Edited vertices keep their moves in their own frames, so the frames are taken again.
+        if (SNodeVertexEdits* pEdits = PrepareNodeEdits(*this, &record.m_sMainSkin, 0, nLevel, false, nullptr, -1))
+        {
+            pEdits->BeginApply();
+            ComputeSkinFrames(record);
+            pEdits->EndApply();
+        }
+    }
     if (bQuads && !bFeatures)
         BuildQuadIndices(record);
 
@@ -92,6 +107,11 @@ void CBranchNode::BuildSkinLevel(SBranchLodGeometry& record, float fDetail, int 
             BuildFeatureWeldSkin(record);
         else
             BuildWeldSkin(record);
+        if (SNodeVertexEdits* pEdits = PrepareNodeEdits(*this, &record.m_sWeldSkin, 1, nLevel, false, nullptr, -1))
+        {
+            pEdits->BeginApply();
+            pEdits->EndApply();
+        }
     }
     else
         record.m_sWeldSkin.ResetCounts();
@@ -101,6 +121,8 @@ void CBranchNode::BuildSkinLevel(SBranchLodGeometry& record, float fDetail, int 
     {
         if ((m_uiBranchFlags & kuHitObstacle) != 0)
             ReportMessage(22);
+        if ((m_uiBranchFlags & kuWelded) != 0 && m_pWeld)
+            ReportMessage(52);
         const SVector3 vecOffset = record.m_vSpinePoints[1].m_mFrame.GetRow(2) * fSink;
         record.m_sMainSkin.Translate(vecOffset);
         record.m_sWeldSkin.Translate(vecOffset);
@@ -123,8 +145,6 @@ void CBranchNode::BuildSkinLevel(SBranchLodGeometry& record, float fDetail, int 
     BuildReversedSpine(record);
 }
 
-// The weld, split and feature-vertex steps are not part of the skin yet: a level keeps one ring
-// skin, no split parts and no weld skin.
 void CBranchNode::ComputeCageRingV()
 {
     // V below the first ring continues the first span's rate out to each cage vertex.
@@ -157,15 +177,13 @@ void CBranchNode::JoinExtensionToParent(SBranchLodGeometry& record, int nLevel)
 {
     if (!TestState(NS_EXTENSION) || record.m_vSpinePoints.empty())
         return;
+    // A stitch that shapes the child's start leaves no ring to share.
     const CNode* pParent = GetParentNode();
-    if (pParent == nullptr)
+    if (pParent == nullptr || pParent->ShapesChildStart())
         return;
     const std::vector<SSpinePoint>* pParentPoints = nullptr;
     const SSkinMesh* pParentSkin = nullptr;
-    const SSkinMesh* pParentWeld = nullptr;
-    bool bSkinny = false;
-    bool bBreak = false;
-    pParent->GetSegment(m_nSplitSlot, nLevel, pParentPoints, pParentSkin, pParentWeld, bSkinny, bBreak, true);
+    GetParentPart(nLevel, pParentPoints, pParentSkin);
     if (pParentPoints == nullptr || pParentPoints->empty() || pParentSkin == nullptr)
         return;
     const SSpinePoint& last = pParentPoints->back();

@@ -6,10 +6,12 @@
 #include "framework/SMeshVertexExtra.h"
 #include "framework/ZelBezierSpline.h"
 #include "model/CGenerator.h"
+#include "model/CTreeModel.h"
 #include "nodes/SFlareSettings.h"
 #include "nodes/SShapeDisplacementSettings.h"
 #include "nodes/SSubdivisionRecord.h"
 #include "nodes/SUvMappingSettings.h"
+#include "nodes/SWeldBand.h"
 
 #include <omp.h>
 
@@ -98,6 +100,49 @@ void CBranchNode::SmoothExtensionNormals(SBranchLodGeometry& record) const
     }
 }
 
+void CBranchNode::ShapeStitchStart(SBranchLodGeometry& record) const
+{
+    CNode* pParent = GetParentNode();
+    float fInset = 0.0f;
+    float fLength = 0.0f;
+    float fReach = 0.0f;
+    if (pParent == nullptr || !pParent->GetChildBlendSettings(fInset, fLength, fReach) || !(fLength > 0.0f))
+        return;
+    const std::vector<SSpinePoint>& aPoints = record.m_vSpinePoints;
+    SMeshVertex* pVertices = record.m_sMainSkin.m_pVertices;
+    if (pVertices == nullptr)
+        return;
+    // The spine's start sits inside the stitch, so rays cast outward from the rings find its surface.
+    for (std::size_t i = 0; i < aPoints.size() && aPoints[i].m_fLength <= fLength; ++i)
+    {
+        const SSpinePoint& point = aPoints[i];
+        const float fWeight = pParent->GetChildShapingValue(point.m_fLength / fLength);
+        const SVector3 vecBack = point.m_mFrame.GetRow(2) * -1.0f;
+        const SVector3& C = point.m_vecPosition;
+        const int n = point.m_nVertexCount;
+#pragma omp parallel for schedule(static) if (!omp_in_parallel() && n >= 64)
+        for (int k = 0; k < n; ++k)
+        {
+            SMeshVertex& vertex = pVertices[point.m_nFirstVertex + k];
+            // A vertex on its centre has no direction to cast along; its zero ray finds nothing.
+            SVector3 D = vertex.m_vecPosition - C;
+            D.Normalize();
+            // A ring whose ray misses takes the offset of the nearest earlier ring that hits.
+            for (int j = int(i); j >= 0; --j)
+            {
+                const SVector3& Cj = aPoints[std::size_t(j)].m_vecPosition;
+                SMeshVertex hit;
+                const float e = pParent->CastStitchRay(Cj, D, vecBack, hit);
+                if (!(e > 0.0f) || !(e < fReach))
+                    continue;
+                const SVector3 vecOffset = D * e;
+                vertex.m_vecPosition += (vecOffset * (1.0f - fInset) + C - vertex.m_vecPosition) * fWeight;
+                break;
+            }
+        }
+    }
+}
+
 void CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int nLevel,
                                  const SUvMappingSettings& settings)
 {
@@ -128,13 +173,34 @@ void CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int 
     if (nCage > 0 && !bExtension)
         m = nCage + 1;
     int o = SnapSegmentCount(m, settings);
+    // A child of a stitch starts from the stitch's ring and keeps its size.
+    CNode* pParent = GetParentNode();
+    std::vector<SMeshVertex> aStitchRing;
+    if (pParent != nullptr && pParent->IsStitchNode())
+        pParent->GetStitchRing(nLevel, aStitchRing);
+    const bool bStitch = !aStitchRing.empty();
+    if (bStitch)
+        o = int(aStitchRing.size()) + 1;
+    // A welded skin starts on the weld band, so its rings up to the weld ring have the band's size.
+    const bool bWelded = (m_uiBranchFlags & kuWelded) != 0;
+    const SWeldBand* pBand = bWelded ? m_pWeld.get() : nullptr;
+    const int nBandPoints = pBand != nullptr ? pBand->GetPointCount() : 0;
+    const int K = nBandPoints >= 2 ? pBand->m_nWeldRing : -1;
+    const float fWeldRadial = bWelded ? SkinCurveAt(R_DYNAMIC_LOD_RADIAL_SEGMENTS, fDetail) : 1.0f;
+    // Quads between rings pair vertices, so ring sizes keep the parity of the snapped count.
+    const CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr;
+    const bool bQuads = pModel != nullptr && pModel->IsBranchGeometryQuads();
     std::uint32_t uiTotal = 0;
     for (SSpinePoint& point : aPoints)
     {
+        const int nPoint = int(&point - aPoints.data());
         const float f = point.m_fPositionFraction;
         float t = SkinCurveAt(R_SEGMENTS_RADIAL_ABSOLUTE, f);
         if (!std::isfinite(t))
             t = 1.0f;
+        if (nPoint == 0 && bStitch)
+            t = 1.0f;
+        t *= fWeldRadial;
         int n;
         if (bParticipant)
         {
@@ -152,6 +218,10 @@ void CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int 
             if (j >= 0)
                 b = int(std::clamp(float(j - b) * f + float(b), 0.0f, 65536.0f));
             n = std::max(b, 4);
+            if (K >= 0 && nPoint <= K + 1)
+                n = nBandPoints;
+            else if (bQuads && (n - o) % 2 != 0)
+                ++n;
         }
         if (bExtension && &point == &aPoints.front() && t != 1.0f)
             ReportMessage(25);
@@ -238,12 +308,20 @@ void CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int 
             fSquashNow = SkinCurveAt(R_SKIN_SQUASH_AMOUNT, f) * fSquash;
         }
 
+        // The weld band holds the skin's base, so squash fades in up to the weld ring.
+        if (K > 0 && i < K)
+            fSquashNow *= float(i) / float(K);
+        const float fStitchBlend = bStitch ? pParent->GetStitchBlend(point.m_fLength) : 0.0f;
+        const bool bOnBand = i == 0 && nBandPoints > 0;
+
         const int n = point.m_nVertexCount;
         const float fSteps = float(std::max(n - 1, 1));
         for (int k = 0; k < n; ++k)
         {
             const std::size_t uiIndex = std::size_t(point.m_nFirstVertex + k);
-            const float v = float(k) / fSteps;
+            float v = float(k) / fSteps;
+            if (fStitchBlend != 0.0f)
+                v += (pParent->GetStitchRingAngle(nLevel, k, v, n) / kfTwoPi - v) * fStitchBlend;
             const float fAngle = kfTwoPi * v;
             float R = fBaseR;
             ComputeFlareOffset(flares, f, v, R);
@@ -257,6 +335,8 @@ void CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int 
                 R += fShapeCurve * q * shape.m_fAmount * point.m_fRadius;
             }
             SVector3 vecPosition = vecCentre + vecRow0 * (R * std::cos(fAngle)) + vecRow1 * (R * std::sin(fAngle));
+            if (bOnBand)
+                vecPosition = pBand->m_aRing0[std::size_t(std::min(k, nBandPoints - 1))].m_vecPosition;
             if (fSquashNow > 0.0f)
             {
                 const SVector3 vecProjected = vecCentre + vecSquashLine * (vecPosition - vecCentre).Dot(vecSquashLine);
@@ -305,6 +385,41 @@ void CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int 
     }
     skin.SetBounds(boxSkin);
 
+    // Rings below the weld ring lean from the band on the parent up to the weld ring, so the base
+    // flows out of the parent's surface.
+    if (K >= 2 && K + 1 < nPoints && !pBand->m_aRing1.empty())
+    {
+        const SSpinePoint& ring0 = aPoints[0];
+        const SSpinePoint& ringK = aPoints[std::size_t(K)];
+        const SSpinePoint& ringK1 = aPoints[std::size_t(K + 1)];
+        const int nRing1 = int(pBand->m_aRing1.size());
+#pragma omp parallel for schedule(static) if (!omp_in_parallel() && K >= 8)
+        for (int a = 1; a < K; ++a)
+        {
+            const SSpinePoint& point = aPoints[std::size_t(a)];
+            const float b = float(a) / float(K);
+            const float c = 1.0f - SkinCurveAt(R_SKIN_WELDING_SPREAD_AMOUNT, b);
+            const float fLean = 1.0f / (std::exp(6.0f - 12.0f * c) + 1.0f) * pBand->m_fTilt;
+            const int n = std::min({point.m_nVertexCount, ring0.m_nVertexCount, ringK.m_nVertexCount,
+                                    ringK1.m_nVertexCount});
+            for (int jv = 0; jv < n; ++jv)
+            {
+                const SVector3& h = pVertices[ring0.m_nFirstVertex + jv].m_vecPosition;
+                const SVector3& F = pVertices[ringK.m_nFirstVertex + jv].m_vecPosition;
+                const SVector3& A = pVertices[ringK1.m_nFirstVertex + jv].m_vecPosition;
+                const int g = nLevel == 0 ? jv : int(float(nRing1 - 1) * float(jv) / float(std::max(n - 1, 1)));
+                const SVector3& G = pBand->m_aRing1[std::size_t(std::clamp(g, 0, nRing1 - 1))].m_vecPosition;
+                const SVector3 u = h + (F - h) * b;
+                SVector3 p = u + (G + (F - G) * b - u) * c;
+                const SVector3 vecLine = F - A;
+                const float fLine = vecLine.LengthSquared();
+                if (fLine > 0.0f)
+                    p += (A + vecLine * ((p - A).Dot(vecLine) / fLine) - p) * fLean;
+                pVertices[point.m_nFirstVertex + jv].m_vecPosition = p;
+            }
+        }
+    }
+
     // Bend smoothing works in place, so each ring sees its already smoothed predecessor.
     const float fSmooth = GetFloatSetting(R_SKIN_SMOOTH);
     if (fSmooth > 0.0f && nPoints > 2)
@@ -344,6 +459,10 @@ void CBranchNode::ComputeSkinFrames(SBranchLodGeometry& record) const
         return;
     const float s = GetFloatSetting(R_SKIN_LIGHT_SEAM_REDUCTION);
     const float fLastLength = aPoints.back().m_fLength;
+    // A welded skin takes the parent's lighting at the band and fades it out toward the weld ring.
+    const SWeldBand* pBand = (m_uiBranchFlags & kuWelded) != 0 ? m_pWeld.get() : nullptr;
+    const int K = pBand != nullptr ? pBand->m_nWeldRing : -1;
+    const bool bWeldLight = K >= 0 && K < nPoints && aPoints[std::size_t(K)].m_fLength > 0.0f;
 
     for (int i = 0; i < nPoints; ++i)
     {
@@ -395,6 +514,30 @@ void CBranchNode::ComputeSkinFrames(SBranchLodGeometry& record) const
             vertex.m_vecNormal = vecNormal;
             vertex.m_vecBinormal = vecNormal.Cross(T).Normalized();
             vertex.m_vecTangent = T.Normalized();
+            if (!bWeldLight)
+                continue;
+            const float e = i == 0 ? 0.0f
+                                   : std::clamp(point.m_fLength / aPoints[std::size_t(K)].m_fLength, 0.0f, 1.0f);
+            const float fBlend = std::clamp(SkinCurveAt(R_SKIN_WELDING_BLEND_LIGHTING, e), 0.0f, 0.99999f);
+            if (i == 0)
+            {
+                if (std::size_t(k) >= pBand->m_aRing0.size())
+                    continue;
+                const SMeshVertex& band = pBand->m_aRing0[std::size_t(k)];
+                vertex.m_vecNormal = (vertex.m_vecNormal + (band.m_vecNormal - vertex.m_vecNormal) * fBlend).Normalized();
+                vertex.m_vecTangent =
+                    (vertex.m_vecTangent + (band.m_vecTangent - vertex.m_vecTangent) * fBlend).Normalized();
+                vertex.m_vecBinormal =
+                    (vertex.m_vecBinormal + (band.m_vecBinormal - vertex.m_vecBinormal) * fBlend).Normalized();
+                continue;
+            }
+            SMeshVertex Q;
+            SampleSkinRing(record.m_sMainSkin, aPoints[0], g, Q);
+            vertex.m_vecNormal = (vertex.m_vecNormal + (Q.m_vecNormal - vertex.m_vecNormal) * fBlend).Normalized();
+            const SVector3 vecBinormal =
+                (vertex.m_vecBinormal + (Q.m_vecBinormal - vertex.m_vecBinormal) * fBlend).Normalized();
+            vertex.m_vecTangent = vecBinormal.Cross(vertex.m_vecNormal).Normalized();
+            vertex.m_vecBinormal = vertex.m_vecNormal.Cross(vertex.m_vecTangent).Normalized();
         }
     }
     if (TestState(NS_EXTENSION))

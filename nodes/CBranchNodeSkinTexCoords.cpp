@@ -2,12 +2,14 @@
 
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
+#include "nodes/SBranchGrowthRecord.h"
 #include "nodes/SDisplacementSettings.h"
 #include "nodes/SNodeFreehandData.h"
 #include "nodes/SSubdivisionRecord.h"
 #include "nodes/SUvMappingSettings.h"
 #include "nodes/SUvTileState.h"
 #include "nodes/SVertexDisplacementInput.h"
+#include "nodes/SWeldBand.h"
 
 #include <omp.h>
 
@@ -41,6 +43,19 @@ float SkinTexSkewFactor(float S, float U, float a, float b, float t, float W, bo
 }
 } // namespace
 
+void CBranchNode::GetParentPart(int nLevel, const std::vector<SSpinePoint>*& pSpine, const SSkinMesh*& pSkin) const
+{
+    pSpine = nullptr;
+    pSkin = nullptr;
+    const CNode* pParent = GetParentNode();
+    if (pParent == nullptr)
+        return;
+    const SSkinMesh* pWeldSkin = nullptr;
+    bool bSkinny = false;
+    bool bBreak = false;
+    pParent->GetSegment(m_nSplitSlot, nLevel, pSpine, pSkin, pWeldSkin, bSkinny, bBreak, true);
+}
+
 void CBranchNode::ComputeSpineVCoordinates(std::vector<SSpinePoint>& aPoints, const SUvMappingSettings& settings,
                                            bool bWriteV)
 {
@@ -51,14 +66,43 @@ void CBranchNode::ComputeSpineVCoordinates(std::vector<SSpinePoint>& aPoints, co
     constexpr float kfTwoPi = 2.0f * std::numbers::pi_v<float>;
     // The material's aspect ratio; a square texture until materials report theirs.
     const float fAspect = 1.0f;
-    const float v = settings.m_fVScale;
-    float w = aPoints.back().m_fLength - aPoints.front().m_fLength;
-    const float fSkewU = GetFloatSetting(R_UV_MAPPING_V_SKEW_CORRECTION);
-    const float W = fSkewU > 0.0f ? m_fMaxRadius : m_fRadius;
     const float fTiles = std::max(settings.m_fUTileCount, 0.0f);
+    float v = settings.m_fVScale;
+    float w = aPoints.back().m_fLength - aPoints.front().m_fLength;
+    float fSkewU = GetFloatSetting(R_UV_MAPPING_V_SKEW_CORRECTION);
+    float W = fSkewU > 0.0f ? m_fMaxRadius : m_fRadius;
+
+    // An extension runs on from its parent's V at the tip, at the rate of the branch it extends.
+    const bool bExtension = TestState(NS_EXTENSION);
+    const CNode* pParent = GetParentNode();
+    float fParentTipV = 0.0f;
+    const CBranchNode* pRoot = nullptr;
+    if (bExtension && pParent != nullptr)
+    {
+        const std::vector<SSpinePoint>* pParentSpine = nullptr;
+        const SSkinMesh* pParentSkin = nullptr;
+        GetParentPart(0, pParentSpine, pParentSkin);
+        if (pParentSpine != nullptr && !pParentSpine->empty())
+        {
+            fParentTipV = pParentSpine->back().m_fBaseTexV;
+            const float fSpan = pParentSpine->back().m_fBaseTexV - pParentSpine->front().m_fBaseTexV;
+            if ((fSpan < 0.0f && v > 0.0f) || (fSpan > 0.0f && v < 0.0f))
+                v = -v;
+        }
+        pRoot = dynamic_cast<const CBranchNode*>(GetExtensionRoot());
+    }
 
     float c = 1.0f;
-    if (settings.m_bVKeepsAspect)
+    if (bExtension && pRoot != nullptr)
+    {
+        W = pRoot->m_fMaxRadius;
+        fSkewU = pRoot->GetFloatSetting(R_UV_MAPPING_V_SKEW_CORRECTION);
+        c = pRoot->GetVScale() * v;
+        w = pRoot->GetSpineLength();
+        if (w == 0.0f)
+            w = 1.0f;
+    }
+    else if (settings.m_bVKeepsAspect)
     {
         // A branch of radius 0, or no tiles around it, has no texel size to keep: V stays put.
         const float fTexelWidth = W * kfTwoPi / (fTiles > 0.0f ? fTiles : 1.0f) / fAspect;
@@ -66,7 +110,14 @@ void CBranchNode::ComputeSpineVCoordinates(std::vector<SSpinePoint>& aPoints, co
         if (w == 0.0f)
             w = 1.0f;
     }
-    m_fVScale = settings.m_bVAnchoredAtStart ? c : -c;
+    m_fVScale = settings.m_bVAnchoredAtStart || bExtension ? c : -c;
+    if (bExtension && nPoints >= 2)
+    {
+        const float fTipRadius = (aPoints[std::size_t(nPoints - 2)].m_fRadius + aPoints.back().m_fRadius) / 2.0f;
+        const float fTexelWidth = fTipRadius * kfTwoPi / (fTiles > 0.0f ? fTiles : 1.0f) / fAspect;
+        if (fTexelWidth > 0.0f && std::isfinite(fTexelWidth))
+            m_fVScale = w / fTexelWidth * v;
+    }
     // Tiled branches take their V from the tiling pass.
     if (!bWriteV)
         return;
@@ -81,21 +132,24 @@ void CBranchNode::ComputeSpineVCoordinates(std::vector<SSpinePoint>& aPoints, co
     };
     if (bMatchOneTile)
     {
+        const float g = bExtension && pParent != nullptr && pParent->IsStitchNode() ? fParentTipV : 0.0f;
         for (SSpinePoint& point : aPoints)
-            setV(point, std::clamp(point.m_fPositionFraction, 0.0f, 1.0f) * fPinch);
+            setV(point, std::clamp((1.0f - g) * point.m_fPositionFraction + g, 0.0f, 1.0f) * fPinch);
     }
-    else if (settings.m_bVAnchoredAtStart)
+    else if (settings.m_bVAnchoredAtStart || bExtension)
     {
         for (int i = 0; i < nPoints; ++i)
         {
             SSpinePoint& point = aPoints[std::size_t(i)];
             const float f = point.m_fPositionFraction;
             const float t = i == 0 ? point.m_fLength : point.m_fLength - aPoints[std::size_t(i - 1)].m_fLength;
-            const float e = i == 0 ? settings.m_fVOffset : aPoints[std::size_t(i - 1)].m_fBaseTexV;
+            const float fStartV = bExtension ? fParentTipV : settings.m_fVOffset;
+            const float e = i == 0 ? fStartV : aPoints[std::size_t(i - 1)].m_fBaseTexV;
             float fV;
             if (bAbsolute)
             {
-                fV = SkinCurveAt(R_UV_MAPPING_V_SCALE, f) * f * v + settings.m_fVOffset;
+                fV = SkinCurveAt(R_UV_MAPPING_V_SCALE, f) * f * v + settings.m_fVOffset +
+                     (bExtension ? fParentTipV : 0.0f);
             }
             else if (bAspect)
             {
@@ -146,11 +200,33 @@ void CBranchNode::ComputeSpineVCoordinates(std::vector<SSpinePoint>& aPoints, co
         }
     }
 
+    if (!m_pGrowth)
+        return;
+    if ((m_uiBranchFlags & kuGrowthApplied) == 0)
+        m_pGrowth->m_fTipV = aPoints.back().m_fBaseTexV;
+    else if (!bExtension && GetBoolSetting(R_GROWTH_MAPPING_ANIMATE_TEXTURE))
+        for (SSpinePoint& point : aPoints)
+            setV(point, point.m_fBaseTexV + (1.0f - m_pGrowth->m_fGrownFraction) * m_pGrowth->m_fTipV);
 }
 
 void CBranchNode::ComputeSkinTexCoords(SBranchLodGeometry& record, const SUvMappingSettings& settings,
                                        bool bDecorator, bool bVOnly)
 {
+    // An extension told to lay its own V, or starting on a stitch, maps as a branch of its own for
+    // this pass; its flag comes back on every return.
+    struct SExtensionFlag
+    {
+        CBranchNode& m_node;
+        const bool m_bEntry;
+        explicit SExtensionFlag(CBranchNode& node) : m_node(node), m_bEntry(node.TestState(NS_EXTENSION)) {}
+        ~SExtensionFlag() { m_node.SetState(NS_EXTENSION, m_bEntry); }
+    } extensionFlag(*this);
+    if (extensionFlag.m_bEntry)
+    {
+        const CNode* pParent = GetParentNode();
+        if (settings.m_nExtensionChoice > 0 || (pParent != nullptr && pParent->ShapesChildStart()))
+            SetState(NS_EXTENSION, false);
+    }
     std::vector<SSpinePoint>& aPoints = record.m_vSpinePoints;
     SSkinMesh& skin = record.m_sMainSkin;
     ComputeSpineVCoordinates(aPoints, settings, !m_pUvTileState);
@@ -163,6 +239,15 @@ void CBranchNode::ComputeSkinTexCoords(SBranchLodGeometry& record, const SUvMapp
     SMeshVertexExtra* pExtras = skin.m_pVertexExtras;
     if (pVertices == nullptr)
         return;
+    // U twists from the V the parent ends at, so an extension's twist continues its parent's.
+    const bool bExtension = extensionFlag.m_bEntry;
+    const std::vector<SSpinePoint>* pParentSpine = nullptr;
+    const SSkinMesh* pParentSkin = nullptr;
+    if (bExtension)
+        GetParentPart(0, pParentSpine, pParentSkin);
+    const float fTwistFromV = bExtension && pParentSpine != nullptr && !pParentSpine->empty() && pParentSkin != nullptr
+                                  ? pParentSpine->back().m_fBaseTexV
+                                  : 0.0f;
     for (const SSpinePoint& point : aPoints)
     {
         const int n = point.m_nVertexCount;
@@ -173,13 +258,47 @@ void CBranchNode::ComputeSkinTexCoords(SBranchLodGeometry& record, const SUvMapp
             vertex.m_afTexCoords[1] = fV;
             if (!bVOnly)
                 vertex.m_afTexCoords[0] = float(j) / float(std::max(n - 1, 1)) * fTiles + settings.m_fUOffset +
-                                          settings.m_fUTwist * fV;
+                                          settings.m_fUTwist * (fV - fTwistFromV);
         }
     }
     if (bDecorator)
         return;
 
-    const bool bExtension = TestState(NS_EXTENSION);
+    // The weld ring sits on the band the weld skin is built from. Below it V runs on at the rate
+    // measured on the vertices of the span above it, and displacement fades in up to it.
+    const int K = (m_uiBranchFlags & kuWelded) != 0 && m_pWeld ? m_pWeld->m_nWeldRing : -1;
+    if (K > 0 && K + 1 < nPoints)
+    {
+        const SSpinePoint& ringK = aPoints[std::size_t(K)];
+        const SSpinePoint& ringAbove = aPoints[std::size_t(K + 1)];
+        float fSum = 0.0f;
+        int nCount = 0;
+        for (int j = 0; j < std::min(ringK.m_nVertexCount, ringAbove.m_nVertexCount); ++j)
+        {
+            const SMeshVertex& a = pVertices[ringK.m_nFirstVertex + j];
+            const SMeshVertex& b = pVertices[ringAbove.m_nFirstVertex + j];
+            const float d = (b.m_vecPosition - a.m_vecPosition).Length();
+            if (d > 0.0f)
+            {
+                fSum += (b.m_afTexCoords[1] - a.m_afTexCoords[1]) / d;
+                ++nCount;
+            }
+        }
+        const float g = nCount > 0 ? fSum / float(nCount) : 0.0f;
+        for (int i = K - 1; i >= 0; --i)
+        {
+            const SSpinePoint& ring = aPoints[std::size_t(i)];
+            const SSpinePoint& above = aPoints[std::size_t(i + 1)];
+            for (int j = 0; j < std::min(ring.m_nVertexCount, above.m_nVertexCount); ++j)
+            {
+                SMeshVertex& vertex = pVertices[ring.m_nFirstVertex + j];
+                const SMeshVertex& upper = pVertices[above.m_nFirstVertex + j];
+                vertex.m_afTexCoords[1] =
+                    upper.m_afTexCoords[1] - (upper.m_vecPosition - vertex.m_vecPosition).Length() * g;
+            }
+        }
+    }
+
     SDisplacementSettings displacement;
     GatherDisplacementSettings(displacement, bExtension, 0);
     const SNodeFreehandData* pFreehand = GetFreehandData();
@@ -194,16 +313,6 @@ void CBranchNode::ComputeSkinTexCoords(SBranchLodGeometry& record, const SUvMapp
         m_uiBranchFlags2 |= kuDisplacementDeferred;
     else
         m_uiBranchFlags2 &= std::uint8_t(~kuDisplacementDeferred);
-    const std::vector<SSpinePoint>* pParentSpine = nullptr;
-    const SSkinMesh* pParentSkin = nullptr;
-    if (bExtension)
-    {
-        const SSkinMesh* pParentWeld = nullptr;
-        bool bSkinny = false;
-        bool bBreak = false;
-        if (const CNode* pParent = GetParentNode())
-            pParent->GetSegment(m_nSplitSlot, 0, pParentSpine, pParentSkin, pParentWeld, bSkinny, bBreak, true);
-    }
     const bool bParticipant = (m_uiBranchFlags & kuSubdivisionParticipant) != 0 && m_pSubdivision;
     if (bParticipant)
         m_pSubdivision->m_vVertexOffsets.assign(skin.m_uiNumVertices, SVector3(0, 0, 0));
@@ -218,9 +327,14 @@ void CBranchNode::ComputeSkinTexCoords(SBranchLodGeometry& record, const SUvMapp
             continue;
         SMeshVertex* pRing = pVertices + point.m_nFirstVertex;
         SMeshVertexExtra* pRingExtras = pExtras + point.m_nFirstVertex;
-        if (bDisplace && !bDeferred)
+        if (bDisplace && !bDeferred && i != K)
         {
             SVertexDisplacementInput input;
+            if (K > 0 && i <= K)
+            {
+                input.m_ucInWeld = 1;
+                input.m_fWeldFraction = float(i) / float(K);
+            }
             input.m_vecCentre = point.m_vecPosition;
             input.m_fDistance = point.m_fPositionFraction;
             input.m_fAbsoluteDistance = point.m_fLength;

@@ -499,20 +499,24 @@ void CBranchNode::WeldToGround()
 
 // ---- The ray-cast weld ----
 
+bool CBranchNode::HandleWeldFailure()
+{
+    if (KeepAfterFailedWeld())
+        return true;
+    SetState(NS_VALID_POSITION, false);
+    FreeSkinBuffers();
+    return false;
+}
+
 void CBranchNode::WeldByRayCasts()
 {
-    auto dropGeometry = [this]() {
-        SetState(NS_VALID_POSITION, false);
-        FreeSkinBuffers();
-    };
     SMatrix3x3 matFrame;
     float fRollDegrees = 0.0f;
     const float fLength = ComputeSpineLength(matFrame, fRollDegrees);
     if (!(fLength > 0.0f))
     {
         m_uiBranchFlags &= std::uint8_t(~kuWelded);
-        if (!KeepAfterFailedWeld())
-            dropGeometry();
+        HandleWeldFailure();
         return;
     }
     CNode* pParent = GetParentNode();
@@ -520,8 +524,7 @@ void CBranchNode::WeldByRayCasts()
     if (pOwner == nullptr)
     {
         m_uiBranchFlags &= std::uint8_t(~kuWelded);
-        if (!KeepAfterFailedWeld())
-            dropGeometry();
+        HandleWeldFailure();
         return;
     }
 
@@ -557,8 +560,7 @@ void CBranchNode::WeldByRayCasts()
         band.m_vecFailedOrigin = vecAxisOrigin;
         band.m_vecFailedDirection = d;
         ReportMessage(34);
-        if (!KeepAfterFailedWeld())
-            dropGeometry();
+        HandleWeldFailure();
         return;
     }
     const SVector3 C = centre.m_vecPosition;
@@ -655,8 +657,7 @@ void CBranchNode::WeldByRayCasts()
     m_vecStartPosition = band.m_vecSavedStart;
     band.MarkFailed(vecLastOrigin, d);
     m_uiBranchFlags &= std::uint8_t(~kuWelded);
-    if (!KeepAfterFailedWeld())
-        dropGeometry();
+    HandleWeldFailure();
 }
 
 // ---- Hand-drawn spines ----

@@ -42,43 +42,6 @@ void LerpWeldFrame(SMeshVertex& out, const SMeshVertex& a, const SMeshVertex& b,
     out.m_vecTangent = (a.m_vecTangent + (b.m_vecTangent - a.m_vecTangent) * t).Normalized();
 }
 
-// A weld-band ring sampled at x in [0, 1] of its length.
-void SampleVertexPath(SMeshVertex& out, float x, const std::vector<SMeshVertex>& aPath)
-{
-    const int n = int(aPath.size());
-    if (n == 0)
-        return;
-    const int i = std::clamp(int(std::trunc(float(n - 1) * x)), 0, n - 1);
-    if (i == n - 1)
-    {
-        out = aPath[std::size_t(i)];
-        return;
-    }
-    const float t = (x - float(i) / float(n - 1)) * float(n - 1);
-    SMeshVertex::Lerp(out, aPath[std::size_t(i)], aPath[std::size_t(i + 1)], t, 0);
-}
-
-// Ring j of the skin at x around it: position, frame and texture coordinates blended linearly.
-void SampleSpine(const SBranchLodGeometry& record, float x, int j, SMeshVertex& out)
-{
-    const SSpinePoint& point = record.m_vSpinePoints[std::size_t(j)];
-    const int n = point.m_nVertexCount;
-    if (n <= 0)
-        return;
-    const float s = float(n - 1) * x;
-    const int b = std::clamp(int(std::trunc(s)), 0, n - 1);
-    const int c = std::min(b + 1, n - 1);
-    const float t = s - float(b);
-    const SMeshVertex& va = record.m_sMainSkin.m_pVertices[point.m_nFirstVertex + b];
-    const SMeshVertex& vb = record.m_sMainSkin.m_pVertices[point.m_nFirstVertex + c];
-    out = va;
-    out.m_vecPosition = va.m_vecPosition + (vb.m_vecPosition - va.m_vecPosition) * t;
-    out.m_vecNormal = va.m_vecNormal + (vb.m_vecNormal - va.m_vecNormal) * t;
-    out.m_vecBinormal = va.m_vecBinormal + (vb.m_vecBinormal - va.m_vecBinormal) * t;
-    out.m_vecTangent = va.m_vecTangent + (vb.m_vecTangent - va.m_vecTangent) * t;
-    for (int k = 0; k < 2; ++k)
-        out.m_afTexCoords[k] = va.m_afTexCoords[k] + (vb.m_afTexCoords[k] - va.m_afTexCoords[k]) * t;
-}
 
 struct SWeldPositionLess
 {
@@ -92,6 +55,26 @@ struct SWeldPositionLess
     }
 };
 } // namespace
+
+void CBranchNode::SampleSkinRing(const SSkinMesh& skin, const SSpinePoint& point, float x, SMeshVertex& out)
+{
+    const int n = point.m_nVertexCount;
+    if (n <= 0)
+        return;
+    const float s = float(n - 1) * x;
+    const int b = std::clamp(int(std::trunc(s)), 0, n - 1);
+    const int c = std::min(b + 1, n - 1);
+    const float t = s - float(b);
+    const SMeshVertex& va = skin.m_pVertices[point.m_nFirstVertex + b];
+    const SMeshVertex& vb = skin.m_pVertices[point.m_nFirstVertex + c];
+    out = va;
+    out.m_vecPosition = va.m_vecPosition + (vb.m_vecPosition - va.m_vecPosition) * t;
+    out.m_vecNormal = va.m_vecNormal + (vb.m_vecNormal - va.m_vecNormal) * t;
+    out.m_vecBinormal = va.m_vecBinormal + (vb.m_vecBinormal - va.m_vecBinormal) * t;
+    out.m_vecTangent = va.m_vecTangent + (vb.m_vecTangent - va.m_vecTangent) * t;
+    for (int k = 0; k < 2; ++k)
+        out.m_afTexCoords[k] = va.m_afTexCoords[k] + (vb.m_afTexCoords[k] - va.m_afTexCoords[k]) * t;
+}
 
 void CBranchNode::BuildWeldSkin(SBranchLodGeometry& record)
 {
@@ -367,9 +350,9 @@ void CBranchNode::BuildFeatureWeldSkin(SBranchLodGeometry& record)
         SMeshVertex O;
         SMeshVertex I;
         SMeshVertex R;
-        SampleVertexPath(O, u, pBand->m_aRing2);
-        SampleVertexPath(I, u, pBand->m_aRing0);
-        SampleSpine(record, u, K, R);
+        SWeldBand::SampleRing(O, u, pBand->m_aRing2);
+        SWeldBand::SampleRing(I, u, pBand->m_aRing0);
+        SampleSkinRing(record.m_sMainSkin, record.m_vSpinePoints[std::size_t(K)], u, R);
         const float fDenominator = (R.m_vecPosition - I.m_vecPosition).Length();
         const float d = fDenominator != 0.0f
                             ? std::min((vertex.m_vecPosition - I.m_vecPosition).Length() / fDenominator, 1.0f)

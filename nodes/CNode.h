@@ -575,6 +575,23 @@ public:
     virtual bool HasStitchRing() const;
     // The child's first rings take the stitch's shape, and it is no extension there.
     virtual bool ShapesChildStart() const;
+    // The stitch ring of a level that a child skin starts from; other nodes leave aRing as it is.
+    virtual void GetStitchRing(int nLevel, std::vector<SMeshVertex>& aRing) const;
+    // The angle in radians for vertex k of a child ring of n vertices at ring fraction fFraction.
+    virtual float GetStitchRingAngle(int nLevel, int k, float fFraction, int n) const;
+    // Readies what CastStitchRay hits; children ask once before their rays and may ask together.
+    virtual void PrepareStitchRays();
+    // The distance along the ray to the stitch's mesh, with the surface record there in hit; 0 for
+    // no hit. vecSecond is the child's backward spine direction.
+    virtual float CastStitchRay(const SVector3& vecOrigin, const SVector3& vecDirection, const SVector3& vecSecond,
+                                SMeshVertex& hit);
+    // How much of a child's skin at fDistance along it takes the stitch's surface, 0 to 1.
+    virtual float GetStitchBlend(float fDistance) const;
+    // How a stitch shapes the start of a child's skin: the inset fraction, the length of the band
+    // and the farthest a ray may reach; false when it does not shape children.
+    virtual bool GetChildBlendSettings(float& fInset, float& fLength, float& fReach) const;
+    // The shaping weight at fPosition, the fraction of the band length.
+    virtual float GetChildShapingValue(float fPosition) const;
     // Children whose weld fails keep their geometry (target and mesh-conversion nodes).
     virtual bool KeepsChildrenOnFailedWeld() const;
     // An extension child takes its material from "Materials:Branch" rather than "Materials:Extension".
@@ -739,6 +756,8 @@ public:
     // ---- Hierarchy and state (not virtual) ----
     // The parent display object when it is a node.
     CNode* GetParentNode() const;
+    // The node itself, or the first node up its chain of extensions that is no extension.
+    const CNode* GetExtensionRoot() const;
     // Sum over the node and its ancestors of (seed id + 1) x 100000, 33333, 11111, ..., 1, 1, ...
     std::uint32_t GetHierarchyKey() const;
     bool TestState(ENodeState eState) const { return (m_auState[eState >> 3] & (1u << (eState & 7))) != 0; }

@@ -1,6 +1,9 @@
 #include "nodes/CNode.h"
 
+#include "framework/SMeshVertex.h"
+
 #include <algorithm>
+#include <vector>
 
 float CNode::GetStartPercent() const
 {
@@ -37,6 +40,53 @@ bool CNode::HasStitchRing() const
 bool CNode::ShapesChildStart() const
 {
     return false;
+}
+
+void CNode::GetStitchRing(int /*nLevel*/, std::vector<SMeshVertex>& /*aRing*/) const
+{
+}
+
+float CNode::GetStitchRingAngle(int /*nLevel*/, int /*k*/, float /*fFraction*/, int /*n*/) const
+{
+    return 0.0f;
+}
+
+void CNode::PrepareStitchRays()
+{
+}
+
+float CNode::CastStitchRay(const SVector3& /*vecOrigin*/, const SVector3& /*vecDirection*/,
+                           const SVector3& /*vecSecond*/, SMeshVertex& /*hit*/)
+{
+    return 0.0f;
+}
+
+float CNode::GetStitchBlend(float /*fDistance*/) const
+{
+    return 0.0f;
+}
+
+bool CNode::GetChildBlendSettings(float& /*fInset*/, float& /*fLength*/, float& /*fReach*/) const
+{
+    return false;
+}
+
+float CNode::GetChildShapingValue(float /*fPosition*/) const
+{
+    return 0.0f;
+}
+
+const CNode* CNode::GetExtensionRoot() const
+{
+    const CNode* pNode = this;
+    while (pNode->TestState(NS_EXTENSION))
+    {
+        const CNode* pParent = pNode->GetParentNode();
+        if (pParent == nullptr)
+            break;
+        pNode = pParent;
+    }
+    return pNode;
 }
 
 bool CNode::KeepsChildrenOnFailedWeld() const

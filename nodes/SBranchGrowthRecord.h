@@ -34,6 +34,8 @@ struct SBranchGrowthRecord
     SVector3 m_vecWeldOffset;
     SMatrix3x3 m_matParentFrame;
     float m_fGrownFraction = 0.0f;
+    // V at the tip of the full-grown skin; a growing skin's texture slides in from it.
+    float m_fTipV = 0.0f;
     float m_fSpeedSlope = 0.0f;
     bool m_bDrawable = false;
     std::array<float, 4> m_afLevelScales = {0.0f, 0.0f, 0.0f, 0.0f};

@@ -4,6 +4,8 @@
 #include "framework/SMeshVertexExtra.h"
 #include "framework/SVector3.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -34,6 +36,21 @@ struct SWeldBand
     SVector3 m_vecFailedDirection;
 
     int GetPointCount() const { return int(m_aRing0.size()); }
+    // A ring sampled at x in [0, 1] of its points; out stays as it is for an empty ring.
+    static void SampleRing(SMeshVertex& out, float x, const std::vector<SMeshVertex>& aRing)
+    {
+        const int n = int(aRing.size());
+        if (n == 0)
+            return;
+        const int i = std::clamp(int(std::trunc(float(n - 1) * x)), 0, n - 1);
+        if (i == n - 1)
+        {
+            out = aRing[std::size_t(i)];
+            return;
+        }
+        const float t = (x - float(i) / float(n - 1)) * float(n - 1);
+        SMeshVertex::Lerp(out, aRing[std::size_t(i)], aRing[std::size_t(i + 1)], t, 0);
+    }
     void Resize(int n)
     {
         m_aRing0.assign(std::size_t(n), SMeshVertex());

@@ -37,8 +37,7 @@ struct SDecoratedBranch
 
 float DecoratorRingRadius(const SSkinMesh& skin, const SSpinePoint& point)
 {
-    const SVector3 v = skin.m_pVertices[point.m_nFirstVertex].m_vecPosition;
-    return std::sqrt(v.x * v.x + v.y * v.y);
+    return DistanceFromZAxis(skin.m_pVertices[point.m_nFirstVertex].m_vecPosition);
 }
 } // namespace
 

@@ -64,6 +64,15 @@ protected:
         node.StoreFullGrownSpine();
     }
 
+    // The same, 12 long with 33 points and a skin of rings of 10 vertices.
+    void PrepareSkinned(CBranchNode& node)
+    {
+        Prepare(node, 12.0f, 33, 0.0f);
+        SetIntSetting(node, CBranchNode::R_SKIN_TYPE, 0);
+        SetIntSetting(node, CBranchNode::R_SEGMENTS_RADIAL_ABSOLUTE, 9);
+        SetSetting(node, CBranchNode::R_SEGMENTS_SCALAR, 1.0f);
+    }
+
     CWindModeApp m_app{9};
     CTreeModel m_model;
     CBranchNode m_template;
@@ -247,10 +256,7 @@ TEST_F(CBranchNodeGrowth, SameGrownSkinOnOneAndEightThreads)
         const int nWas = omp_get_max_threads();
         omp_set_num_threads(nThreads);
         CBranchNode node;
-        Prepare(node, 12.0f, 33, 0.0f);
-        SetIntSetting(node, CBranchNode::R_SKIN_TYPE, 0);
-        SetIntSetting(node, CBranchNode::R_SEGMENTS_RADIAL_ABSOLUTE, 9);
-        SetSetting(node, CBranchNode::R_SEGMENTS_SCALAR, 1.0f);
+        PrepareSkinned(node);
         SetSetting(node, CBranchNode::R_GROWTH_NOISE_WOBBLE_AMOUNT, 0.2f);
         SetIntSetting(node, CBranchNode::R_GROWTH_RADIUS_STYLE, 1);
         node.ComputeGrowthPass();
@@ -264,4 +270,35 @@ TEST_F(CBranchNodeGrowth, SameGrownSkinOnOneAndEightThreads)
     const std::vector<SVector3> aOne = grow(1);
     ASSERT_FALSE(aOne.empty());
     EXPECT_EQ(grow(8), aOne);
+}
+
+TEST_F(CBranchNodeGrowth, AGrowingSkinsTextureSlidesInFromTheFullGrownTip)
+{
+    for (const bool bAnimate : {true, false})
+    {
+        SCOPED_TRACE(bAnimate);
+        SetTime(0.0f);
+        CBranchNode node;
+        PrepareSkinned(node);
+        SetSetting(node, CBranchNode::R_UV_MAPPING_V_SCALE, 2.0f);
+        SetIntSetting(node, CBranchNode::R_UV_MAPPING_V_STYLE, 2);
+        node.GetParameters()[CBranchNode::R_GROWTH_MAPPING_ANIMATE_TEXTURE].m_base.SetBool(bAnimate);
+        SBranchGrowthRecord* pGrowth = node.GetGrowthRecord();
+        ASSERT_NE(pGrowth, nullptr);
+        // The full-grown skin records where its V ends.
+        node.BuildSkinGeometry(node.GetLevelZero(), 0.0f, 0);
+        const float fTipV = node.GetLevelZero().m_vSpinePoints.back().m_fBaseTexV;
+        const float fBaseV = node.GetLevelZero().m_vSpinePoints.front().m_fBaseTexV;
+        ASSERT_NE(fTipV, fBaseV);
+        EXPECT_EQ(pGrowth->m_fTipV, fTipV);
+
+        SetTime(60.0f);
+        node.ComputeGrowthPass();
+        const float f = pGrowth->m_fGrownFraction;
+        ASSERT_GT(f, 0.0f);
+        ASSERT_LT(f, 1.0f);
+        const float fShift = bAnimate ? (1.0f - f) * fTipV : 0.0f;
+        EXPECT_NEAR(node.GetLevelZero().m_vSpinePoints.front().m_fBaseTexV, fBaseV + fShift, 1e-4f);
+        EXPECT_EQ(pGrowth->m_fTipV, fTipV);
+    }
 }

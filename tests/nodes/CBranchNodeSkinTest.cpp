@@ -3,6 +3,7 @@
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
 #include "nodes/SNodeParameter.h"
+#include "nodes/SNodeVertexEdits.h"
 #include "nodes/SUvMappingSettings.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/support/BranchSkinSetup.h"
@@ -236,6 +237,70 @@ TEST(CBranchNodeSkin, TextureCoordinatesByStyle)
         EXPECT_FLOAT_EQ(pRing[n - 1].m_afTexCoords[1], pRing[0].m_afTexCoords[1]);
         EXPECT_FLOAT_EQ(record.m_sMainSkin.m_pVertexExtras[1].m_afValues7[1], 2.0f);
     }
+}
+
+TEST(CBranchNodeSkin, ExtensionsContinueTheirParentsV)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        int m_nOverride; // "UV Mapping:V:Override V coords for extensions"
+        float m_fExpectedBaseV;
+        float m_fExpectedTipV;
+    };
+    // Relative V with scale 2 grows by 0.15 per unit: the parent, 10 long, ends at 1.5.
+    const SCase aCases[] = {
+        {"automatic", 0, 1.5f, 2.1f},
+        {"full control", 3, 0.0f, 0.6f},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        CBranchNode parent;
+        CBranchNode extension;
+        parent.AddChild(&extension, true);
+        for (CBranchNode* pNode : {&parent, &extension})
+        {
+            SetSetting(*pNode, CBranchNode::R_UV_MAPPING_V_SCALE, 2.0f);
+            SetIntSetting(*pNode, CBranchNode::R_UV_MAPPING_V_STYLE, 2);
+        }
+        PrepareSkinnedBranch(parent, StraightSpine(5, 10.0f, 1.0f, 1.0f), 3, 1.0f);
+        PrepareSkinnedBranch(extension, StraightSpine(5, 4.0f, 1.0f, 1.0f), 3, 1.0f);
+        SetIntSetting(extension, CBranchNode::R_UV_MAPPING_V_OVERRIDE_V_COORDS_FOR_EXTENSIONS, c.m_nOverride);
+        extension.SetState(CNode::NS_EXTENSION, true);
+        for (CBranchNode* pNode : {&parent, &extension})
+        {
+            SUvMappingSettings settings;
+            pNode->GetUvMappingSettings(settings);
+            settings.m_bVKeepsAspect = false;
+            settings.m_bVAbsolute = false;
+            SBranchLodGeometry& record = pNode->GetLevelZero();
+            pNode->BuildSkinRings(record, 0.0f, 0, settings);
+            pNode->ComputeSkinTexCoords(record, settings, false, false);
+        }
+        ASSERT_NEAR(parent.GetLevelZero().m_vSpinePoints.back().m_fBaseTexV, 1.5f, 1e-5f);
+        const std::vector<SSpinePoint>& aPoints = extension.GetLevelZero().m_vSpinePoints;
+        EXPECT_NEAR(aPoints.front().m_fBaseTexV, c.m_fExpectedBaseV, 1e-5f);
+        EXPECT_NEAR(aPoints.back().m_fBaseTexV, c.m_fExpectedTipV, 1e-5f);
+        // The pass hands the extension its flag back.
+        EXPECT_TRUE(extension.TestState(CNode::NS_EXTENSION));
+    }
+}
+
+TEST(CBranchNodeSkin, RingSkinsHandTheirVerticesToTheVertexEdits)
+{
+    CBranchNode node;
+    PrepareSkinnedBranch(node, StraightSpine(5, 4.0f, 1.0f, 1.0f), 8, 1.0f);
+    node.CreateFreehandData();
+    node.EnsureVertexEditTable();
+    SNodeVertexEdits* pEdits = node.GetVertexEdits(0, 0, true);
+    ASSERT_NE(pEdits, nullptr);
+    node.BuildSkinGeometry(node.GetLevelZero(), 0.0f, 0);
+    // The record follows the ring skin vertex for vertex.
+    const std::uint32_t uiVertices = node.GetLevelZero().m_sMainSkin.m_uiNumVertices;
+    EXPECT_EQ(node.GetLevelZero().m_uiFlags & SBranchLodGeometry::kuFeatureVertices, 0);
+    EXPECT_EQ(pEdits->m_aSelection.size(), uiVertices);
+    EXPECT_EQ(pEdits->m_aFrameCache.size(), uiVertices);
 }
 
 TEST(CBranchNodeSkin, AspectKeepingVWithoutRadiusOrTilesStaysFinite)

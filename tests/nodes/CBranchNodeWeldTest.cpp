@@ -241,3 +241,31 @@ TEST(CBranchNodeWeld, SpreadScaleStretchesTowardTheTiltedSide)
     EXPECT_FLOAT_EQ(node.ComputeWeldSpreadScale(3.14159265f / 2.0f, 135.0f, 2.0f, 1.0f, 3.0f, 0.0f),
                     3.0f * (1.0f + 2.0f * 2.0f * 0.5f));
 }
+
+TEST(CBranchNodeWeld, ARayCastWeldThatMissesKeepsOnlyNodesAllowedToStay)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        bool m_bKeepFailed;
+        bool m_bKept;
+    };
+    const SCase aCases[] = {
+        {"removed", false, false},
+        {"kept by Keep failed", true, true},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        // A parent without skin: the axis ray finds nothing.
+        CSpineBranch parent;
+        MakeWeldParent(parent, false);
+        std::unique_ptr<CSpineBranch> pChild;
+        CSpineBranch& child = *AddWeldChild(parent, pChild, 0.5f);
+        child.GetParameters()[CBranchNode::R_SKIN_WELDING_KEEP_FAILED].m_base.SetBool(c.m_bKeepFailed);
+        child.WeldByRayCasts();
+        EXPECT_EQ(child.GetBranchFlags() & CBranchNode::kuWelded, 0);
+        EXPECT_EQ(child.TestState(CNode::NS_VALID_POSITION), c.m_bKept);
+        EXPECT_EQ(child.HandleWeldFailure(), c.m_bKept);
+    }
+}

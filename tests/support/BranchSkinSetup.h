@@ -47,6 +47,12 @@ inline void PrepareSkinnedBranch(CBranchNode& node, const std::vector<SSpinePoin
     SetSetting(node, CBranchNode::R_SEGMENTS_SCALAR, 1.0f);
 }
 
+// How far a point lies from the Z axis, along which the test spines run.
+inline float DistanceFromZAxis(const SVector3& p)
+{
+    return std::sqrt(p.x * p.x + p.y * p.y);
+}
+
 inline bool HasNaN(const SSkinMesh& skin)
 {
     for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)

@@ -1,0 +1,305 @@
+#include "model/CTreeModel.h"
+
+#include "assets/CAssets.h"
+#include "framework/CSplineProperty.h"
+#include "framework/SMeshVertex.h"
+#include "framework/ZelMultiProperty.h"
+#include "framework/ZelProperty.h"
+#include "mesh/SSkinMesh.h"
+#include "model/CGenerator.h"
+#include "model/CTreeDocument.h"
+#include "model/GeneratorRowProperty.h"
+#include "model/SGenerationMessageQueue.h"
+#include "nodes/CBranchNode.h"
+#include "nodes/SWeldBand.h"
+#include "tests/model/DocumentTestApp.h"
+#include "tests/model/ModelTestAssets.h"
+#include "tests/support/BranchSkinSetup.h"
+#include "tests/support/GeneratorSetup.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <omp.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The document application of a headless run: generators get their asset row columns.
+class CWeldTestApp : public CDocumentTestApp
+{
+public:
+    ZelProperty* CreateCustomProperty(int nKind, ZelPropertyContainer* pContainer, const QString& strKey,
+                                      bool /*bSaved*/) override
+    {
+        return CreateGeneratorRowProperty(nKind, pContainer, strKey);
+    }
+};
+
+void SetGeneratorNumber(CGenerator* pGenerator, const char16_t* szKey, float fValue)
+{
+    auto* pProperty = dynamic_cast<CSplineProperty*>(pGenerator->FindProperty(szKey));
+    ASSERT_NE(pProperty, nullptr);
+    pProperty->SetValue(fValue);
+    pProperty->SetVariance(0.0f);
+}
+
+void SetBarkRow(CGenerator* pGenerator)
+{
+    auto* pRows = dynamic_cast<ZelMultiProperty*>(pGenerator->FindProperty(u"Materials:Branch"));
+    ASSERT_NE(pRows, nullptr);
+    if (pRows->GetRowCount() == 0)
+    {
+        ASSERT_NE(pRows->AddRow(), nullptr);
+    }
+    pRows->GetChild(0, 0)->SetInt(1);
+}
+
+// Every vertex word of the main and weld skins of each branch, in generator order.
+std::vector<float> SkinWords(const CGenerator* pGenerator)
+{
+    std::vector<float> afWords;
+    for (CNode* pNode : pGenerator->GetNodes())
+    {
+        const auto* pBranch = dynamic_cast<const CBranchNode*>(pNode);
+        if (pBranch == nullptr)
+            continue;
+        for (const SSkinMesh* pSkin : {&pBranch->GetLevelZero().m_sMainSkin, &pBranch->GetLevelZero().m_sWeldSkin})
+            for (std::uint32_t i = 0; i < pSkin->m_uiNumVertices; ++i)
+            {
+                const SMeshVertex& vertex = pSkin->m_pVertices[i];
+                afWords.insert(afWords.end(), {vertex.m_vecPosition.x, vertex.m_vecPosition.y,
+                                               vertex.m_vecPosition.z, vertex.m_vecNormal.x, vertex.m_vecNormal.y,
+                                               vertex.m_vecNormal.z, vertex.m_afTexCoords[0],
+                                               vertex.m_afTexCoords[1]});
+            }
+    }
+    return afWords;
+}
+
+std::vector<int> GenerationMessages(CGenerator* pGenerator)
+{
+    SGenerationMessageQueue& queue = *pGenerator->GetMessageQueue();
+    queue.Merge();
+    std::vector<int> anMessages;
+    for (const SGenerationMessageEntry& entry : queue.m_merged.m_aEntries)
+        anMessages.push_back(entry.m_nMessage);
+    return anMessages;
+}
+
+// A trunk on the tree and welded limbs on it, both real branch generators with bark.
+class CTreeModelBranchWeldTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_assets.AddMaterial("Bark", 1);
+        SetModelAssets(m_document.GetModel(), &m_assets);
+        m_app.SetActiveDocument(&m_document);
+        CTreeModel& model = m_document.GetModel();
+        CGenerator* pTree = model.GetTreeGenerator();
+        ASSERT_NE(pTree, nullptr);
+        SetFixedSeeds(pTree, 10);
+        m_pTrunks = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Branch"), pTree, 3, 20));
+        ASSERT_NE(m_pTrunks, nullptr);
+        m_pLimbs = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Branch"), m_pTrunks, 3, 30));
+        ASSERT_NE(m_pLimbs, nullptr);
+        ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pTrunks, u"Generation:Absolute:Number", 1.0f));
+        ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pLimbs, u"Generation:Absolute:Number", 5.0f));
+        ASSERT_NO_FATAL_FAILURE(SetBarkRow(m_pTrunks));
+        ASSERT_NO_FATAL_FAILURE(SetBarkRow(m_pLimbs));
+        ZelProperty* pWeld = m_pLimbs->FindProperty(u"Skin:Welding:Enabled");
+        ASSERT_NE(pWeld, nullptr);
+        pWeld->SetBool(true);
+    }
+    void TearDown() override
+    {
+        m_app.SetActiveDocument(nullptr);
+        SetModelAssets(m_document.GetModel(), nullptr);
+    }
+
+    // The limbs whose weld found its band on the trunk.
+    std::vector<CBranchNode*> WeldedLimbs() const
+    {
+        std::vector<CBranchNode*> apLimbs;
+        for (CNode* pNode : m_pLimbs->GetNodes())
+        {
+            auto* pLimb = dynamic_cast<CBranchNode*>(pNode);
+            EXPECT_NE(pLimb, nullptr);
+            const SWeldBand* pBand = pLimb != nullptr ? pLimb->GetWeldBand() : nullptr;
+            if (pBand != nullptr && pBand->m_bValid && (pLimb->GetBranchFlags() & CBranchNode::kuWelded) != 0)
+                apLimbs.push_back(pLimb);
+        }
+        return apLimbs;
+    }
+
+    CWeldTestApp m_app;
+    CAssets m_assets{nullptr};
+    CTreeDocument m_document;
+    CGenerator* m_pTrunks = nullptr;
+    CGenerator* m_pLimbs = nullptr;
+};
+} // namespace
+
+TEST_F(CTreeModelBranchWeldTest, LimbSkinsStartOnTheirWeldBands)
+{
+    ASSERT_TRUE(m_document.GetModel().ComputeHeadless(0));
+    const std::string strOutput = m_app.TakeText();
+    EXPECT_EQ(strOutput.find("<error>"), std::string::npos) << strOutput;
+    EXPECT_EQ(strOutput.find("INTERNAL"), std::string::npos) << strOutput;
+    EXPECT_EQ(GenerationMessages(m_pTrunks), std::vector<int>());
+    // No weld failed, none lacked the segments to weld.
+    for (int nMessage : GenerationMessages(m_pLimbs))
+    {
+        EXPECT_NE(nMessage, 34);
+        EXPECT_NE(nMessage, 51);
+    }
+
+    ASSERT_EQ(m_pTrunks->GetNodes().size(), 1u);
+    const auto* pTrunk = dynamic_cast<const CBranchNode*>(m_pTrunks->GetNodes().front());
+    ASSERT_NE(pTrunk, nullptr);
+    EXPECT_GT(pTrunk->GetLevelZero().m_sMainSkin.m_uiNumVertices, 0u);
+    EXPECT_FALSE(HasNaN(pTrunk->GetLevelZero().m_sMainSkin));
+
+    for (CNode* pNode : m_pLimbs->GetNodes())
+    {
+        const auto* pLimb = dynamic_cast<const CBranchNode*>(pNode);
+        ASSERT_NE(pLimb, nullptr);
+        EXPECT_FALSE(HasNaN(pLimb->GetLevelZero().m_sMainSkin));
+        EXPECT_FALSE(HasNaN(pLimb->GetLevelZero().m_sWeldSkin));
+    }
+    const std::vector<CBranchNode*> apWelded = WeldedLimbs();
+    EXPECT_FALSE(apWelded.empty());
+    for (const CBranchNode* pLimb : apWelded)
+    {
+        const SBranchLodGeometry& record = pLimb->GetLevelZero();
+        const SWeldBand* pBand = pLimb->GetWeldBand();
+        // The skin reaches down to the band on the trunk: its first ring is the band's weld line,
+        // and every ring up to the one after the weld ring has the band's size.
+        const int K = pBand->m_nWeldRing;
+        ASSERT_GE(K, 2);
+        ASSERT_GT(int(record.m_vSpinePoints.size()), K + 1);
+        for (int i = 0; i <= K + 1; ++i)
+            EXPECT_EQ(record.m_vSpinePoints[std::size_t(i)].m_nVertexCount, pBand->GetPointCount()) << i;
+        // The weld skin covers the base from the band on; the main skin lies just inside it there.
+        const SSpinePoint& first = record.m_vSpinePoints.front();
+        ASSERT_GE(record.m_sWeldSkin.m_uiNumVertices, std::uint32_t(first.m_nVertexCount));
+        EXPECT_GT(record.m_sWeldSkin.m_uiNumIndices, 0u);
+        const float fInside = 0.01f * record.m_vSpinePoints.front().m_fRadius * 4.0f + 1e-4f;
+        for (int k = 0; k < first.m_nVertexCount; ++k)
+        {
+            const SVector3& vecBand = pBand->m_aRing0[std::size_t(k)].m_vecPosition;
+            const SVector3& vecWeld = record.m_sWeldSkin.m_pVertices[first.m_nFirstVertex + k].m_vecPosition;
+            const SVector3& vecSkin = record.m_sMainSkin.m_pVertices[first.m_nFirstVertex + k].m_vecPosition;
+            EXPECT_LT((vecWeld - vecBand).Length(), 1e-4f) << k;
+            EXPECT_LT((vecSkin - vecBand).Length(), fInside) << k;
+        }
+    }
+}
+
+TEST_F(CTreeModelBranchWeldTest, WeldedSkinsAreTheSameOnOneAndEightThreads)
+{
+    // Enough limbs that the generator computes them in a parallel region.
+    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pLimbs, u"Generation:Absolute:Number", 40.0f));
+    const int nSaved = omp_get_max_threads();
+    std::vector<float> aafRuns[2];
+    const int anThreads[2] = {1, 8};
+    for (int i = 0; i < 2; ++i)
+    {
+        omp_set_num_threads(anThreads[i]);
+        m_document.GetModel().RequestFullRecompute();
+        ASSERT_TRUE(m_document.GetModel().ComputeHeadless(0));
+        aafRuns[i] = SkinWords(m_pLimbs);
+        const std::vector<float> afTrunk = SkinWords(m_pTrunks);
+        aafRuns[i].insert(aafRuns[i].end(), afTrunk.begin(), afTrunk.end());
+    }
+    omp_set_num_threads(nSaved);
+    ASSERT_FALSE(aafRuns[0].empty());
+    ASSERT_EQ(aafRuns[0].size(), aafRuns[1].size());
+    for (std::size_t w = 0; w < aafRuns[0].size(); ++w)
+    {
+        ASSERT_EQ(aafRuns[0][w], aafRuns[1][w]) << w;
+    }
+}
+
+TEST_F(CTreeModelBranchWeldTest, TheWeldSkinCollapsesOntoTheFirstRing)
+{
+    ASSERT_TRUE(m_document.GetModel().ComputeHeadless(0));
+    int nChecked = 0;
+    for (CBranchNode* pLimb : WeldedLimbs())
+    {
+        const SWeldBand* pBand = pLimb->GetWeldBand();
+        pLimb->BuildLodGeometry(0, 0.0f, false, true);
+        const SBranchLodGeometry& record = pLimb->GetLevelZero();
+        const SSpinePoint& first = record.m_vSpinePoints.front();
+        for (int i = 1; i < pBand->m_nWeldRing; ++i)
+        {
+            const SSpinePoint& point = record.m_vSpinePoints[std::size_t(i)];
+            // The weld skin may end below the weld ring.
+            for (int j = 0; j < point.m_nVertexCount &&
+                            std::uint32_t(point.m_nFirstVertex + j) < record.m_sWeldSkin.m_uiNumVertices;
+                 ++j)
+            {
+                const SMeshVertex& weld = record.m_sWeldSkin.m_pVertices[point.m_nFirstVertex + j];
+                const SVector3& vecTarget = record.m_sMainSkin.m_pVertices[first.m_nFirstVertex + j].m_vecPosition;
+                EXPECT_EQ(SVector3(weld.m_afLodData[0], weld.m_afLodData[1], weld.m_afLodData[2]), vecTarget);
+                ++nChecked;
+            }
+        }
+    }
+    EXPECT_GT(nChecked, 0);
+}
+
+TEST_F(CTreeModelBranchWeldTest, QuadSkinsKeepOneRingParityAboveTheWeld)
+{
+    m_document.GetModel().SetBranchGeometryQuads(true);
+    ASSERT_TRUE(m_document.GetModel().ComputeHeadless(0));
+    int nChecked = 0;
+    for (const CGenerator* pGenerator : {m_pTrunks, m_pLimbs})
+        for (CNode* pNode : pGenerator->GetNodes())
+        {
+            const auto* pBranch = dynamic_cast<const CBranchNode*>(pNode);
+            ASSERT_NE(pBranch, nullptr);
+            const SBranchLodGeometry& record = pBranch->GetLevelZero();
+            const SWeldBand* pBand = pBranch->GetWeldBand();
+            const bool bWelded = (pBranch->GetBranchFlags() & CBranchNode::kuWelded) != 0 && pBand != nullptr;
+            const std::size_t uiFirst = bWelded ? std::size_t(pBand->m_nWeldRing + 2) : 0;
+            if (record.m_vSpinePoints.size() <= uiFirst)
+                continue;
+            EXPECT_FALSE(HasNaN(record.m_sMainSkin));
+            EXPECT_GT(record.m_sMainSkin.m_uiNumQuadIndices, 0u);
+            const int nParity = record.m_vSpinePoints[uiFirst].m_nVertexCount % 2;
+            for (std::size_t i = uiFirst; i < record.m_vSpinePoints.size(); ++i)
+                EXPECT_EQ(record.m_vSpinePoints[i].m_nVertexCount % 2, nParity) << i;
+            ++nChecked;
+        }
+    EXPECT_GT(nChecked, 1);
+}
+
+TEST_F(CTreeModelBranchWeldTest, LowerLevelsStartOnTwoWeldRings)
+{
+    ASSERT_TRUE(m_document.GetModel().ComputeHeadless(0));
+    int nChecked = 0;
+    for (CBranchNode* pLimb : WeldedLimbs())
+    {
+        const SWeldBand* pBand = pLimb->GetWeldBand();
+        const int nFullRings = pBand->m_nWeldRing;
+        pLimb->SetLodCount(3);
+        pLimb->BuildLodGeometry(1, 0.5f, false, true);
+        const SBranchLodGeometry* pLevel = pLimb->GetLevel(1);
+        ASSERT_NE(pLevel, nullptr);
+        ASSERT_GE(pLevel->m_vSpinePoints.size(), 4u);
+        EXPECT_FALSE(HasNaN(pLevel->m_sMainSkin));
+        // Rings 0 to 3 (two weld rings, the lifted start and the ring above) share one size.
+        for (std::size_t i = 1; i <= 3; ++i)
+            EXPECT_EQ(pLevel->m_vSpinePoints[i].m_nVertexCount, pLevel->m_vSpinePoints[0].m_nVertexCount) << i;
+        // The band's weld ring count stays that of full detail.
+        EXPECT_EQ(pLimb->GetWeldBand()->m_nWeldRing, nFullRings);
+        ++nChecked;
+    }
+    EXPECT_GT(nChecked, 0);
+}
