@@ -45,7 +45,7 @@ void CBranchNode::BuildLodGeometry(int nLevel, float fDetail, bool bDrop, bool b
     }
     // A child of a stitch stays as long as the stitch has the level.
     const CNode* pParent = GetParentNode();
-    if (bDrop && pParent != nullptr && pParent->IsStitchNode() && !pParent->IsLodRecordMarked(nLevel))
+    if (bDrop && pParent != nullptr && pParent->IsStitch() && !pParent->IsLodRecordMarked(nLevel))
         bDrop = false;
     SBranchLodGeometry* pRecord = GetLevel(nLevel);
     SBranchLodGeometry* pAbove = GetLevel(nLevel - 1);

@@ -176,7 +176,7 @@ void CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int 
     // A child of a stitch starts from the stitch's ring and keeps its size.
     CNode* pParent = GetParentNode();
     std::vector<SMeshVertex> aStitchRing;
-    if (pParent != nullptr && pParent->IsStitchNode())
+    if (pParent != nullptr && pParent->IsStitch())
         pParent->GetStitchRing(nLevel, aStitchRing);
     const bool bStitch = !aStitchRing.empty();
     if (bStitch)

@@ -132,7 +132,7 @@ void CBranchNode::ComputeSpineVCoordinates(std::vector<SSpinePoint>& aPoints, co
     };
     if (bMatchOneTile)
     {
-        const float g = bExtension && pParent != nullptr && pParent->IsStitchNode() ? fParentTipV : 0.0f;
+        const float g = bExtension && pParent != nullptr && pParent->IsStitch() ? fParentTipV : 0.0f;
         for (SSpinePoint& point : aPoints)
             setV(point, std::clamp((1.0f - g) * point.m_fPositionFraction + g, 0.0f, 1.0f) * fPinch);
     }

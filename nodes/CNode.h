@@ -167,6 +167,7 @@ public:
     // Base nodes: placed from surface hits, keep their generation seed.
     virtual bool ShowsGenerationSeed() const;
     virtual bool IsBaseReference() const;
+    // Stitch nodes join child branches to a shared band; every other node answers no.
     virtual bool IsStitch() const;
     virtual bool IsTreeRoot() const;
     // Start and zone types.
@@ -569,8 +570,6 @@ public:
                                   float fMaxDistance, const void* pHint, std::int32_t& nTriangle);
     // Only the tree's root node.
     virtual bool IsStartNode() const;
-    // Stitch nodes join child branches to a shared band; every other node answers no.
-    virtual bool IsStitchNode() const;
     // A stitch ring that child skins start from, with feature vertices around it.
     virtual bool HasStitchRing() const;
     // The child's first rings take the stitch's shape, and it is no extension there.

@@ -27,11 +27,6 @@ bool CNode::IsStartNode() const
     return IsTreeRoot();
 }
 
-bool CNode::IsStitchNode() const
-{
-    return false;
-}
-
 bool CNode::HasStitchRing() const
 {
     return false;

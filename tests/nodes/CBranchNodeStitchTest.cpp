@@ -22,7 +22,7 @@ namespace
 class CTestStitchParent : public CSpineBranch
 {
 public:
-    bool IsStitchNode() const override { return true; }
+    bool IsStitch() const override { return true; }
     bool HasStitchRing() const override { return m_nRing > 0; }
     bool ShapesChildStart() const override { return m_bShapes; }
     void GetStitchRing(int /*nLevel*/, std::vector<SMeshVertex>& aRing) const override
