@@ -3,6 +3,7 @@
 #include "assets/CAssets.h"
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
+#include "mesh/STexCoordSet.h"
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/SDisplacementSettings.h"
@@ -251,8 +252,8 @@ void CBranchNode::BuildUvTileMeshes(SBranchLodGeometry& record, int nLevel)
         if (choice.m_iUvArea < 0 || std::size_t(choice.m_iUvArea) >= aAreas.size())
             return;
         const CAssets::SUvArea& area = aAreas[std::size_t(choice.m_iUvArea)];
-        tile.MapToPatch({area.Corner0X, area.Corner0Y}, {area.Corner1X, area.Corner1Y}, {area.Corner2X, area.Corner2Y},
-                        {area.Corner3X, area.Corner3Y});
+        STexCoordSet::MapToPatch(tile, {area.Corner0X, area.Corner0Y}, {area.Corner1X, area.Corner1Y},
+                                 {area.Corner2X, area.Corner2Y}, {area.Corner3X, area.Corner3Y});
     };
     for (std::size_t j = 0; j < entry.m_apWeldTiles.size(); ++j)
         mapToArea(*entry.m_apWeldTiles[j], entry.m_aWeldChoices[j]);

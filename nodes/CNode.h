@@ -842,7 +842,8 @@ public:
     void DeleteControlPoints(int nEntry, ZelDisplayObject* pRequester);
     void RemoveSelectedHandDrawnPoints();
     void InsertControlPoint(int nEntry);
-    void SetHandDrawnFlag();
+    // Switches the node's own "Forces:Allow forces" edit off; nothing without common edits.
+    void DisallowForces();
     void ClearHandDrawnProperties();
 
     // ---- Frame adjustments, click spots and trim ----
