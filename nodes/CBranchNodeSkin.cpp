@@ -57,7 +57,7 @@ void CBranchNode::BuildSkinLevel(SBranchLodGeometry& record, float fDetail, int 
     BuildSkinRings(record, fDetail, nLevel, settings);
     ComputeSkinTexCoords(record, settings, false, false);
     if (m_pUvTileState && !m_pUvTileState->m_bUseAllMaterials)
-        SnapRingsToTiles(record);
+        RemoveCrowdingRings(record);
 
     record.m_pSplitSpines.reset();
     if (m_nSplitParts == 2)
