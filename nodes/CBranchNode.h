@@ -487,6 +487,10 @@ public:
     float GetResampleCurveFitScalar() const override;
     int GetResampleControlPointStyle() const override;
     bool ClearHandDrawn() override;
+    // Drawing a spine switches its forces off (unless bKeepForces) and drops the edits that rolled,
+    // turned or moved its start, since the drawing now decides them.
+    void SetHandDrawn(bool bOn, const SVector3& vecStart, const SMatrix3x3& matBasis, float fCurveFit,
+                      bool bKeepForces) override;
     // Called by the collision pass: the skins lose their vertex attributes until the next compute.
     void ClearMeshVertexAttributes() override;
 
