@@ -400,6 +400,10 @@ public:
                            bool bComputesVertexColors) const override;
     // "Decorator:Enabled" in a generator's branch properties.
     static bool IsDecoratorEnabled(const PropertyList* pGeneratorProperties);
+    // The same rules for the node's own edit rows, read with the node's edits.
+    bool IsPropertyShown(ZelProperty* pProperty) override;
+    // The node's own seed rows get a button that draws a new seed.
+    bool IsRandomSeedProperty(ZelProperty* pProperty) override;
     void Update() override;
     void OnPropertyAction(ZelProperty* pProperty) override;
     bool IsActionProperty(ZelProperty* pProperty) override;

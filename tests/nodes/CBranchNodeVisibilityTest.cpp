@@ -234,3 +234,85 @@ TEST(CBranchNodeVisibility, ALoneExtensionFollowsItsParentsTexture)
     EXPECT_TRUE(rows.Get(B::R_UV_MAPPING_TILING_STYLE)->IsEnabled());
     generator.DeleteAllNodes();
 }
+
+namespace
+{
+// A branch prepared for editing: its own rows exist and read the node's values.
+struct SEditedBranch
+{
+    SEditedBranch() { node.CreateCommonEditProperties(node.GetPropertyTemplates()); }
+    ZelProperty* Own(int nRecord) const
+    {
+        return node.FindProperty(node.GetPropertyTemplates()[std::size_t(nRecord)].m_strKey);
+    }
+    void Set(int nRecord, int nValue) { node.GetParameters()[nRecord].m_base.SetInt(nValue); }
+
+    CWindModeApp app{9};
+    CBranchNode node;
+};
+} // namespace
+
+TEST(CBranchNodeVisibility, NodeRowsFollowTheNodesOwnValues)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        std::vector<std::pair<int, int>> m_aValues;
+        int m_nAsked;
+        bool m_bVisible;
+        int m_nRow;
+        bool m_bEnabled;
+    };
+    const SCase aCases[] = {
+        {"polygons weld", {}, B::R_SKIN_WELDING_OFFSET, true, B::R_SKIN_WELDING_OFFSET, true},
+        {"a subdivided skin does not weld", {{B::R_SKIN_TYPE, 1}}, B::R_SKIN_WELDING_OFFSET, true,
+         B::R_SKIN_WELDING_OFFSET, false},
+        {"a subdivided skin lights its smoothing", {{B::R_SKIN_TYPE, 2}}, B::R_SKIN_SUBDIVISION_SMOOTH, true,
+         B::R_SKIN_SUBDIVISION_SMOOTH, true},
+        {"no shaping ancestor greys the shape scale", {}, B::R_SKIN_WELDING_OFFSET, true,
+         B::R_SPINE_LENGTH_SHAPE_SCALE, false},
+        {"without tiles the tiling rows are grey", {{B::R_UV_MAPPING_TILING_STYLE, 1}}, B::R_SKIN_WELDING_OFFSET, true,
+         B::R_UV_MAPPING_TILING_SEED, false},
+        {"a decorator node hides spine rows", {{B::R_DECORATOR_ENABLED, 1}}, B::R_SPINE_NOISE_SEED, false, -1, false},
+        {"a node without droop hides droop rows", {}, B::R_SPINE_DROOP_AMOUNT, false, -1, false},
+        {"a drooping node shows its droop rows", {{B::R_SPINE_DROOP_ENABLED, 1}}, B::R_SPINE_DROOP_AMOUNT, true, -1,
+         false},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        SEditedBranch edited;
+        ZelProperty* pAsked = edited.Own(c.m_nAsked);
+        ASSERT_NE(pAsked, nullptr);
+        // -1: the case looks only at whether the row shows.
+        ZelProperty* pRow = c.m_nRow >= 0 ? edited.Own(c.m_nRow) : nullptr;
+        if (pRow != nullptr)
+            pRow->SetEnabled(!c.m_bEnabled);
+        for (const auto& [nRecord, nValue] : c.m_aValues)
+            edited.Set(nRecord, nValue);
+        EXPECT_EQ(edited.node.IsPropertyShown(pAsked), c.m_bVisible);
+        if (pRow != nullptr)
+        {
+            EXPECT_EQ(pRow->IsEnabled(), c.m_bEnabled);
+        }
+    }
+}
+
+TEST(CBranchNodeVisibility, OnlyTheNodesSeedRowsAreRandomized)
+{
+    SEditedBranch edited;
+    for (const auto& [nRecord, bRandom] :
+         {std::pair{B::R_SPINE_NOISE_SEED, true}, {B::R_SPINE_BREAK_SEED, true}, {B::R_DISPLACEMENT_SEED, true},
+          {B::R_DISPLACEMENT_FLARES_SEED, true}, {B::R_SPINE_JINK_SEED, false}, {B::R_SKIN_TYPE, false}})
+    {
+        SCOPED_TRACE(nRecord);
+        ZelProperty* pOwn = edited.Own(nRecord);
+        ASSERT_NE(pOwn, nullptr);
+        EXPECT_EQ(edited.node.IsRandomSeedProperty(pOwn), bRandom);
+    }
+    // A node not prepared for editing has no rows of its own to randomize.
+    SBranchRows rows;
+    EXPECT_FALSE(rows.node.IsRandomSeedProperty(rows.Get(B::R_SPINE_NOISE_SEED)));
+    // Without rows of its own only the rules by key apply to a node.
+    EXPECT_TRUE(rows.node.IsPropertyShown(rows.Get(B::R_SPINE_DEBUG)));
+}
