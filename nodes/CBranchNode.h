@@ -623,6 +623,9 @@ public:
     // A level's spine points sampled from the node's spine with radii; false (and the position
     // invalid) when too few points remain.
     bool SampleSkinSpine(SBranchLodGeometry& record, float fDetail);
+    // The sampling itself: every point of the node's spine, measured along, cut at the trim, and
+    // thinned where nearly straight when pRecord owns aPoints.
+    bool ResampleSpine(std::vector<SSpinePoint>& aPoints, SBranchLodGeometry* pRecord, float fDetail);
     // Cuts the points at the freehand trim distance (styles 0 and 1) and shortens fSampledLength
     // and the record's sampled length to it.
     void ApplyTrim(std::vector<SSpinePoint>& aPoints, float& fSampledLength, SBranchLodGeometry* pRecord);

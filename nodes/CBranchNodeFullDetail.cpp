@@ -118,12 +118,31 @@ void CBranchNode::ComputeFullGeometry()
 bool CBranchNode::SampleSkinSpine(SBranchLodGeometry& record, float fDetail)
 {
     std::vector<SSpinePoint>& aPoints = record.m_vSpinePoints;
+    if (!ResampleSpine(aPoints, &record, fDetail))
+        return false;
+    const float fGrowth = (m_uiBranchFlags & kuGrowthApplied) != 0 ? m_fGrowthScale : 1.0f;
+    float fMaxRadius = 0.0f;
+    for (SSpinePoint& point : aPoints)
+    {
+        point.m_fRadius = std::max(EvaluateRadiusProfile(point.m_fPositionFraction) * m_fRadius * fGrowth, 0.0f);
+        point.m_fBaseRadius = point.m_fRadius;
+        fMaxRadius = std::max(fMaxRadius, point.m_fRadius);
+    }
+    if (&record == &m_sLod0)
+        m_fMaxRadius = fMaxRadius;
+    ComputeWindWeightsAndColors(record);
+    return true;
+}
+
+bool CBranchNode::ResampleSpine(std::vector<SSpinePoint>& aPoints, SBranchLodGeometry* pRecord, float fDetail)
+{
     aPoints = m_vSpine;
     const int nPoints = int(aPoints.size());
     if (nPoints < 2)
     {
         aPoints.clear();
-        record.m_fSampledLength = 0.0f;
+        if (pRecord != nullptr)
+            pRecord->m_fSampledLength = 0.0f;
         SetState(NS_VALID_POSITION, false);
         ReportMessage(23);
         return false;
@@ -136,26 +155,20 @@ bool CBranchNode::SampleSkinSpine(SBranchLodGeometry& record, float fDetail)
         fLength += (aPoints[std::size_t(i)].m_vecPosition - aPoints[std::size_t(i - 1)].m_vecPosition).Length();
         aPoints[std::size_t(i)].m_fLength = fLength;
     }
-    ApplyTrim(aPoints, fLength, &record);
+    if (pRecord != nullptr)
+        pRecord->m_fSampledLength = fLength;
+    ApplyTrim(aPoints, fLength, pRecord);
     const int nKept = int(aPoints.size());
     // A trimmed skin keeps the fractions of the whole branch, so profiles do not squeeze into it.
     const float fDivisor = m_bTrimmed && m_fLength > 0.0f ? m_fLength : fLength;
-    const float fGrowth = (m_uiBranchFlags & kuGrowthApplied) != 0 ? m_fGrowthScale : 1.0f;
-    float fMaxRadius = 0.0f;
     for (int i = 0; i < nKept; ++i)
     {
         SSpinePoint& point = aPoints[std::size_t(i)];
         // Samples that all coincide still get distinct fractions, so profiles along the branch hold.
         point.m_fPositionFraction = fDivisor > 0.0f ? point.m_fLength / fDivisor : float(i) / float(nKept - 1);
-        point.m_fRadius = std::max(EvaluateRadiusProfile(point.m_fPositionFraction) * m_fRadius * fGrowth, 0.0f);
-        point.m_fBaseRadius = point.m_fRadius;
-        fMaxRadius = std::max(fMaxRadius, point.m_fRadius);
     }
-    record.m_fSampledLength = fLength;
-    if (&record == &m_sLod0)
-        m_fMaxRadius = fMaxRadius;
-    OptimizeLengthSegments(record, fDetail);
-    ComputeWindWeightsAndColors(record);
+    if (pRecord != nullptr && &pRecord->m_vSpinePoints == &aPoints)
+        OptimizeLengthSegments(*pRecord, fDetail);
     return true;
 }
 

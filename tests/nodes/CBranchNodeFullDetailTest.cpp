@@ -192,3 +192,58 @@ TEST(CBranchNodeFullDetail, TrimmedLevelZeroEndsAtTheTrim)
     for (const SSpinePoint& point : aPoints)
         EXPECT_TRUE(std::isfinite(point.m_fPositionFraction));
 }
+
+TEST(CBranchNodeFullDetail, ResampleSpineMeasuresCutsAndThinsTheSpine)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        std::vector<SSpinePoint> m_aSpine;
+        float m_fOptimization;
+        float m_fTrim;
+        bool m_bWithRecord;
+        bool m_bSampled;
+        std::size_t m_nPoints;
+        float m_fSampledLength;
+    };
+    const std::vector<SSpinePoint> aFive = StraightSpine(5, 4.0f, 1.0f, 1.0f);
+    const SCase aCases[] = {
+        {"every point", aFive, 0.0f, 0.0f, true, true, 5, 4.0f},
+        {"a straight spine thinned to its ends", aFive, 1.0f, 0.0f, true, true, 2, 4.0f},
+        {"no record, no thinning", aFive, 1.0f, 0.0f, false, true, 5, 0.0f},
+        {"trimmed", aFive, 0.0f, 2.5f, true, true, 4, 2.5f},
+        {"every sample on one spot", StraightSpine(4, 0.0f, 1.0f, 1.0f), 0.0f, 0.0f, true, true, 4, 0.0f},
+        {"a single point", StraightSpine(1, 0.0f, 1.0f, 1.0f), 0.0f, 0.0f, true, false, 0, 0.0f},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        CBranchNode node;
+        node.GetSpine() = c.m_aSpine;
+        node.SetState(CNode::NS_VALID_POSITION, true);
+        SetSetting(node, CBranchNode::R_SEGMENTS_LENGTH_OPTIMIZATION, c.m_fOptimization);
+        if (c.m_fTrim > 0.0f)
+        {
+            node.CreateFreehandData();
+            node.GetFreehandData()->m_nTrimStyle = 0;
+            node.GetFreehandData()->m_fTrimDistance = c.m_fTrim;
+        }
+        SBranchLodGeometry record;
+        std::vector<SSpinePoint> aOwn;
+        std::vector<SSpinePoint>& aPoints = c.m_bWithRecord ? record.m_vSpinePoints : aOwn;
+        EXPECT_EQ(node.ResampleSpine(aPoints, c.m_bWithRecord ? &record : nullptr, 0.0f), c.m_bSampled);
+        EXPECT_EQ(node.TestState(CNode::NS_VALID_POSITION), c.m_bSampled);
+        ASSERT_EQ(aPoints.size(), c.m_nPoints);
+        EXPECT_FLOAT_EQ(record.m_fSampledLength, c.m_fSampledLength);
+        for (std::size_t i = 0; i < aPoints.size(); ++i)
+        {
+            EXPECT_TRUE(std::isfinite(aPoints[i].m_fPositionFraction)) << i;
+            EXPECT_TRUE(std::isfinite(aPoints[i].m_fLength)) << i;
+        }
+        if (c.m_nPoints >= 2)
+        {
+            EXPECT_EQ(aPoints.front().m_fPositionFraction, 0.0f);
+            EXPECT_FLOAT_EQ(aPoints.back().m_fPositionFraction, 1.0f);
+        }
+    }
+}
