@@ -345,3 +345,48 @@ TEST(CBranchNodeUvTiles, EveryTileIsSubmittedWithItsMaterial)
     EXPECT_TRUE(generator.GetRenderRows()[0].empty() || generator.GetRenderRows()[0][0].empty());
     generator.DeleteAllNodes();
 }
+
+TEST(CBranchNodeUvTiles, AnAutomaticExtensionGoesOnWithItsParentsPatch)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        int m_nExtensionStyle;
+        std::size_t m_nMaterials;
+    };
+    // Without a generator a manual extension has no materials of its own to draw from.
+    const SCase aCases[] = {{"automatic", 0, 1}, {"manual", 1, 0}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        CBranchNode parent;
+        SUvTileState& parentState = FreshPicks(parent, true);
+        parentState.m_aChoices = {{4, 1.0f, -10}, {8, 1.0f, 2}};
+        CBranchNode node;
+        SUvTileState& state = FreshPicks(node, true);
+        parent.AddChild(&node, true);
+        node.SetState(CNode::NS_EXTENSION, true);
+        SetIntSetting(node, CBranchNode::R_UV_MAPPING_V_OVERRIDE_V_COORDS_FOR_EXTENSIONS, c.m_nExtensionStyle);
+        SetIntSetting(node, CBranchNode::R_UV_MAPPING_TILING_SEED, 10005);
+        state.m_aChoices = {{1, 1.0f, -10}};
+        state.m_afAspects = {3.0f};
+        state.m_bPatchChosen = true;
+
+        node.PrepareUvTiling();
+        EXPECT_TRUE(state.m_aChoices.empty());
+        EXPECT_TRUE(state.m_afAspects.empty());
+        EXPECT_FALSE(state.m_bPatchChosen);
+        // The seed modulo 9999.
+        EXPECT_EQ(state.m_uiRandomCursor, 6u);
+        ASSERT_EQ(state.m_aMaterials.size(), c.m_nMaterials);
+        if (c.m_nMaterials > 0)
+        {
+            EXPECT_EQ(state.m_aMaterials[0].m_iMaterial, 8);
+            EXPECT_EQ(state.m_aMaterials[0].m_iUvArea, 2);
+            EXPECT_FLOAT_EQ(state.m_fTotalWeight, 1.0f);
+            EXPECT_EQ(node.PickTileAspect(false, 2), 1.0f);
+            EXPECT_EQ(ChosenMaterials(state), (std::vector<int>{8, 8}));
+        }
+        parent.RemoveChild(&node, true);
+    }
+}
