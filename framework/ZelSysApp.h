@@ -218,6 +218,9 @@ public:
     virtual void UpdateFreehandPanel() {}
     // The wind-mode code of the active tree model; selects the vertex attribute layout.
     virtual int GetVertexAttributeLayout() { return 9; }
+    // The wind kind of the active tree window: 6 games, 7 visual effects, 8 Lumberyard, any other
+    // value legacy (9 without a window). The same code picks the vertex layout, so one answer serves.
+    int GetActiveWindKind() { return GetVertexAttributeLayout(); }
     virtual void CancelPendingCompute() {}
     virtual bool UsesBackgroundComputing() { return false; }
     virtual void ImportCamera() {}

@@ -525,23 +525,6 @@ void SSkinMesh::ApplyAmbientOcclusion(bool bResetWhenEmpty, bool bConsume)
         m_vAmbientOcclusion.clear();
 }
 
-void SSkinMesh::MapToPatch(const std::array<float, 2>& c0, const std::array<float, 2>& c1,
-                           const std::array<float, 2>& c2, const std::array<float, 2>& c3)
-{
-    for (std::uint32_t i = 0; i < m_uiNumVertices; ++i)
-    {
-        float* pUv = m_pVertices[i].m_afTexCoords;
-        const float u = pUv[0];
-        const float v = pUv[1];
-        for (int k = 0; k < 2; ++k)
-        {
-            const float fBottom = c0[k] + (c1[k] - c0[k]) * u;
-            const float fTop = c3[k] + (c2[k] - c3[k]) * u;
-            pUv[k] = fBottom + (fTop - fBottom) * v;
-        }
-    }
-}
-
 // Winding, normals and back faces
 
 void SSkinMesh::FlipWinding()

@@ -131,9 +131,6 @@ struct SSkinMesh
     void ClearVertexAttributes();
     // Moves the staged ambient-occlusion records into the extra records.
     void ApplyAmbientOcclusion(bool bResetWhenEmpty, bool bConsume);
-    // Corners for texture coordinates (0, 0), (1, 0), (1, 1) and (0, 1).
-    void MapToPatch(const std::array<float, 2>& c0, const std::array<float, 2>& c1, const std::array<float, 2>& c2,
-                    const std::array<float, 2>& c3);
 
     // Refinement and texture tiles
     // Refines this mesh in place until its refinable triangles have grown by the fraction fAmount:
@@ -185,6 +182,9 @@ struct SSkinMesh
     // Position in the index list of the nearest triangle's first index, or 0xFFFFFFFF. Unless
     // bAnySide, triangles the point lies behind are skipped.
     std::uint32_t FindNearestTriangle(const SVector3& vPoint, SVector3& vClosest, float& fDistance, bool bAnySide);
+    // The point of the mesh nearest to vPoint on either side of its triangles; false, leaving the
+    // outputs, for a mesh without triangles.
+    bool ClosestPoint(const SVector3& vPoint, SVector3& vClosest, float& fDistance);
     // Nearest front-face hit from triangle startIndex on; sOut and sOutExtra receive the values
     // interpolated at the hit.
     bool IntersectRay(const SVector3& vOrigin, const SVector3& vDirection, SMeshVertex& sOut,

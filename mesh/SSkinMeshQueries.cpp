@@ -220,6 +220,17 @@ std::uint32_t SSkinMesh::FindNearestTriangle(const SVector3& vPoint, SVector3& v
     return uiResult;
 }
 
+bool SSkinMesh::ClosestPoint(const SVector3& vPoint, SVector3& vClosest, float& fDistance)
+{
+    SVector3 vFound;
+    float fFound = 0.0f;
+    if (m_uiNumIndices < 3 || FindNearestTriangle(vPoint, vFound, fFound, true) == 0xFFFFFFFFu)
+        return false;
+    vClosest = vFound;
+    fDistance = fFound;
+    return true;
+}
+
 // Rays
 
 int IntersectRayTriangle(const SVector3& vOrigin, const SVector3& vDirection, const SVector3& c0, const SVector3& c1,

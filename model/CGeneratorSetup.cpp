@@ -127,16 +127,16 @@ bool KeyIs(const ZelProperty* pProperty, std::initializer_list<const ZelProperty
            std::find(apProperties.begin(), apProperties.end(), pProperty) != apProperties.end();
 }
 
-// The model keeps no such answers yet: no generator keeps its generation seed on randomize, and
-// the property bar's display flag is off.
+// The model keeps no such answer yet: no generator keeps its generation seed on randomize.
 bool KeepsGenerationSeed(const CTreeModel* /*pModel*/, const CGenerator* /*pGenerator*/)
 {
     return false;
 }
 
-bool GetModelDisplayFlag(const CTreeModel* /*pModel*/)
+// Vertex-colour rows only matter while the model computes vertex colours.
+bool ComputesVertexColors(const CTreeModel* pModel)
 {
-    return false;
+    return pModel == nullptr || pModel->IsComputingVertexColors();
 }
 } // namespace
 
@@ -452,7 +452,8 @@ bool CGenerator::FilterProperty(ZelProperty* pProperty)
             return m_pTemplateNode->ShowsSeed(int(s));
     }
     const CNode* pDecider = pFirstNode != nullptr ? pFirstNode : m_pTemplateNode;
-    return pDecider->IsPropertyVisible(pProperty, &m_apRecordProperties, m_bHandDrawn, GetModelDisplayFlag(m_pModel));
+    return pDecider->IsPropertyVisible(pProperty, &m_apRecordProperties, m_bHandDrawn,
+                                       ComputesVertexColors(m_pModel));
 }
 
 bool CGenerator::IsPropertyEnabledAt(int nIndex)

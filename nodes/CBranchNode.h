@@ -394,6 +394,16 @@ public:
     int LodKind() const override;
 
     // ---- Reactions to properties ----
+    // The generator rows of a branch by its decorator, droop, wind and texture settings; enables
+    // or greys out rows along the way, so every rule that disables a row enables it elsewhere.
+    bool IsPropertyVisible(ZelProperty* pProperty, const PropertyList* pGeneratorProperties, bool bHandDrawn,
+                           bool bComputesVertexColors) const override;
+    // "Decorator:Enabled" in a generator's branch properties.
+    static bool IsDecoratorEnabled(const PropertyList* pGeneratorProperties);
+    // The same rules for the node's own edit rows, read with the node's edits.
+    bool IsPropertyShown(ZelProperty* pProperty) override;
+    // The node's own seed rows get a button that draws a new seed.
+    bool IsRandomSeedProperty(ZelProperty* pProperty) override;
     void Update() override;
     void OnPropertyAction(ZelProperty* pProperty) override;
     bool IsActionProperty(ZelProperty* pProperty) override;
@@ -481,6 +491,10 @@ public:
     float GetResampleCurveFitScalar() const override;
     int GetResampleControlPointStyle() const override;
     bool ClearHandDrawn() override;
+    // Drawing a spine switches its forces off (unless bKeepForces) and drops the edits that rolled,
+    // turned or moved its start, since the drawing now decides them.
+    void SetHandDrawn(bool bOn, const SVector3& vecStart, const SMatrix3x3& matBasis, float fCurveFit,
+                      bool bKeepForces) override;
     // Called by the collision pass: the skins lose their vertex attributes until the next compute.
     void ClearMeshVertexAttributes() override;
 
@@ -597,6 +611,8 @@ public:
     void GetStartPointAndUp(SVector3& vecPoint, SVector3& vecUp) const override;
     // The skin shown at level 0: the subdivision skin while the node takes part in one.
     void CollectRenderParts(std::vector<SSkinMesh*>& apParts) override;
+    // Only a branch cut into texture tiles submits batches itself: one per tile.
+    void SubmitRenderBatches(int nKey, int nRow, int nBucket, int nBucketCount, bool bForce) override;
     SSkinMesh* GetPaintMesh() override;
     // Keeps one record per level; level 0 lives in the node.
     void SetLodCount(int nCount) override;
@@ -609,8 +625,14 @@ public:
     // Level 0: its spine points, skins and bounds, and the records that go with them.
     void ComputeFullGeometry();
     // A level's spine points sampled from the node's spine with radii; false (and the position
-    // invalid) when too few points remain. Level 0 also resets the node's bounds.
-    bool BuildGeometry(SBranchLodGeometry& record, float fDetail);
+    // invalid) when too few points remain.
+    bool SampleSkinSpine(SBranchLodGeometry& record, float fDetail);
+    // The sampling itself: every point of the node's spine, measured along, cut at the trim, and
+    // thinned where nearly straight when pRecord owns aPoints.
+    bool ResampleSpine(std::vector<SSpinePoint>& aPoints, SBranchLodGeometry* pRecord, float fDetail);
+    // Cuts the points at the freehand trim distance (styles 0 and 1) and shortens fSampledLength
+    // and the record's sampled length to it.
+    void ApplyTrim(std::vector<SSpinePoint>& aPoints, float& fSampledLength, SBranchLodGeometry* pRecord);
     // Decorators build their shells instead of a skin.
     void BuildDecoratorGeometry(SBranchLodGeometry& record, int nLevel);
     // A B-spline through the level-0 spine points that children of a participant follow.
@@ -765,14 +787,19 @@ public:
     // ---- Texture tiles ----
     // V coordinates and tile choices of a node with a texture-tile record, before its rings.
     void ApplyUvTiling(const SUvMappingSettings& settings, SBranchLodGeometry& record, int nLevel);
+    // Starts a full-detail build of the tiles: no picks and no recorded aspects yet.
+    void PrepareUvTiling();
     // V of the spine points as the tiling pass needs them; sets the record's tile scale.
     void ComputeVCoordinates(SBranchLodGeometry& record, const SUvMappingSettings& settings);
     // Puts a spine point on every tile boundary and gives V by tiles.
     void ResampleSpineForTiling(SBranchLodGeometry& record, int nLevel, const SUvMappingSettings& settings);
-    // The aspect ratio of the next tile's material; level 0 draws, other levels replay.
-    float PickTileMaterial(int nLevel, int nColumns);
+    // The aspect ratio of the next tile's material covering nCount columns; full detail draws,
+    // a level of detail (bReplay) repeats what full detail drew.
+    float PickTileAspect(bool bReplay, int nCount);
     // Drops spine points that lie within the tolerance of a tile boundary.
-    void SnapRingsToTiles(SBranchLodGeometry& record);
+    void RemoveCrowdingRings(SBranchLodGeometry& record);
+    // One render batch per texture tile of level nRow, each with its tile's material.
+    void SubmitUvPatchBatches(int nKind, int nRow, int nBucket);
     SUvTileState* GetUvTileState() const { return m_pUvTileState.get(); }
     float GetVScale() const { return m_fVScale; }
 

@@ -21,7 +21,8 @@ bool CBranchNode::IsLodRecordMarked(int nLevel) const
 
 bool CBranchNode::HasUvDrops() const
 {
-    return m_pUvTileState != nullptr && !m_pUvTileState->m_aDrops.empty();
+    // Picked tiles count as well: either way the skin is cut into tiles with their own materials.
+    return m_pUvTileState != nullptr && (!m_pUvTileState->m_aChoices.empty() || !m_pUvTileState->m_aDrops.empty());
 }
 
 int CBranchNode::GetChildMaterialRecord() const

@@ -106,8 +106,10 @@ void CBranchNode::CollectCutoutMeshCandidates(std::vector<int>& aOut) const
     const CAssets* pAssets = pModel != nullptr ? pModel->GetAssets() : nullptr;
     if (pAssets == nullptr)
         return;
-    if (m_pUvTileState && !m_pUvTileState->m_aDrops.empty())
+    if (m_pUvTileState && (!m_pUvTileState->m_aChoices.empty() || !m_pUvTileState->m_aDrops.empty()))
     {
+        for (const SUvTileState::STileChoice& choice : m_pUvTileState->m_aChoices)
+            pAssets->GetCutoutMeshCandidates(choice.m_iMaterial, CAssets::c_nCutoutAny, aOut);
         for (const SUvTileState::SDrop& drop : m_pUvTileState->m_aDrops)
             pAssets->GetCutoutMeshCandidates(drop.m_iMaterial, CAssets::c_nCutoutAny, aOut);
     }
@@ -250,7 +252,7 @@ void CBranchNode::AppendFeatureMeshPoints(const SBranchLodGeometry& record, int 
             bArea = true;
             area = FeatureAreaOf(pAssets, pTiles->m_iDropMaterial, pTiles->m_iFixedArea);
         }
-        else if (!pTiles->m_aDrops.empty())
+        else if (!pTiles->m_aChoices.empty() || !pTiles->m_aDrops.empty())
             bPerDrop = true;
     }
 
@@ -362,10 +364,10 @@ void CBranchNode::AppendFeatureMeshPoints(const SBranchLodGeometry& record, int 
                 for (int l = 0; l < nRows; ++l)
                 {
                     const long long nDrop = (long long)l * (long long)nStride;
-                    // Drop numbers past the record's list have nothing to place.
-                    if (nDrop < 0 || nDrop >= (long long)pTiles->m_aDrops.size())
+                    // Tiles past the record's choices have nothing to place.
+                    if (nDrop < 0 || nDrop >= (long long)pTiles->m_aChoices.size())
                         continue;
-                    const SUvTileState::SDrop& drop = pTiles->m_aDrops[std::size_t(nDrop)];
+                    const SUvTileState::STileChoice& drop = pTiles->m_aChoices[std::size_t(nDrop)];
                     aDropCandidates.clear();
                     pAssets->GetCutoutMeshCandidates(drop.m_iMaterial, CAssets::c_nCutoutAny, aDropCandidates);
                     if (std::find(aDropCandidates.begin(), aDropCandidates.end(), nMesh) == aDropCandidates.end())

@@ -6,6 +6,7 @@
 #include "model/CTreeModel.h"
 #include "model/STimelineData.h"
 #include "nodes/SBranchGrowthRecord.h"
+#include "nodes/SNodeFreehandData.h"
 #include "nodes/SSubdivisionRecord.h"
 #include "nodes/SWeldBand.h"
 #include "nodes/SUvTileState.h"
@@ -76,7 +77,7 @@ void CBranchNode::ComputeFullGeometry()
 
     if (TestState(NS_VALID_POSITION))
     {
-        if (!BuildGeometry(m_sLod0, 0.0f))
+        if (!SampleSkinSpine(m_sLod0, 0.0f))
         {
             FreeSkinBuffers();
             return;
@@ -114,14 +115,33 @@ void CBranchNode::ComputeFullGeometry()
     }
 }
 
-bool CBranchNode::BuildGeometry(SBranchLodGeometry& record, float fDetail)
+bool CBranchNode::SampleSkinSpine(SBranchLodGeometry& record, float fDetail)
 {
     std::vector<SSpinePoint>& aPoints = record.m_vSpinePoints;
+    if (!ResampleSpine(aPoints, &record, fDetail))
+        return false;
+    const float fGrowth = (m_uiBranchFlags & kuGrowthApplied) != 0 ? m_fGrowthScale : 1.0f;
+    float fMaxRadius = 0.0f;
+    for (SSpinePoint& point : aPoints)
+    {
+        point.m_fRadius = std::max(EvaluateRadiusProfile(point.m_fPositionFraction) * m_fRadius * fGrowth, 0.0f);
+        point.m_fBaseRadius = point.m_fRadius;
+        fMaxRadius = std::max(fMaxRadius, point.m_fRadius);
+    }
+    if (&record == &m_sLod0)
+        m_fMaxRadius = fMaxRadius;
+    ComputeWindWeightsAndColors(record);
+    return true;
+}
+
+bool CBranchNode::ResampleSpine(std::vector<SSpinePoint>& aPoints, SBranchLodGeometry* pRecord, float fDetail)
+{
     aPoints = m_vSpine;
     if (aPoints.size() < 2)
     {
         aPoints.clear();
-        record.m_fSampledLength = 0.0f;
+        if (pRecord != nullptr)
+            pRecord->m_fSampledLength = 0.0f;
         SetState(NS_VALID_POSITION, false);
         ReportMessage(23);
         return false;
@@ -136,7 +156,7 @@ bool CBranchNode::BuildGeometry(SBranchLodGeometry& record, float fDetail)
                               float(pBand->GetPointCount())) /
                           2;
         nWeldRings = fDetail > 0.0f ? 2 : std::clamp(nFull, 2, 1000);
-        if (&record == &m_sLod0)
+        if (pRecord == &m_sLod0)
             pBand->m_nWeldRing = nWeldRings;
         const SSpinePoint first = aPoints.front();
         const SVector3& vecAnchor = pBand->m_vecCentre;
@@ -155,42 +175,91 @@ bool CBranchNode::BuildGeometry(SBranchLodGeometry& record, float fDetail)
         fLength += (aPoints[std::size_t(i)].m_vecPosition - aPoints[std::size_t(i - 1)].m_vecPosition).Length();
         aPoints[std::size_t(i)].m_fLength = fLength;
     }
-    const float fGrowth = (m_uiBranchFlags & kuGrowthApplied) != 0 ? m_fGrowthScale : 1.0f;
-    float fMaxRadius = 0.0f;
-    for (int i = 0; i < nPoints; ++i)
+    if (pRecord != nullptr)
+        pRecord->m_fSampledLength = fLength;
+    ApplyTrim(aPoints, fLength, pRecord);
+    const int nKept = int(aPoints.size());
+    // A trimmed skin keeps the fractions of the whole branch, so profiles do not squeeze into it.
+    const float fDivisor = m_bTrimmed && m_fLength > 0.0f ? m_fLength : fLength;
+    for (int i = 0; i < nKept; ++i)
     {
         SSpinePoint& point = aPoints[std::size_t(i)];
         // Samples that all coincide still get distinct fractions, so profiles along the branch hold.
-        point.m_fPositionFraction = fLength > 0.0f ? point.m_fLength / fLength : float(i) / float(nPoints - 1);
-        point.m_fRadius = std::max(EvaluateRadiusProfile(point.m_fPositionFraction) * m_fRadius * fGrowth, 0.0f);
-        point.m_fBaseRadius = point.m_fRadius;
-        fMaxRadius = std::max(fMaxRadius, point.m_fRadius);
+        point.m_fPositionFraction = fDivisor > 0.0f ? point.m_fLength / fDivisor : float(i) / float(nKept - 1);
     }
-    record.m_fSampledLength = fLength;
-    if (&record == &m_sLod0)
-        m_fMaxRadius = fMaxRadius;
-    OptimizeLengthSegments(record, fDetail);
+    if (pRecord != nullptr && &pRecord->m_vSpinePoints == &aPoints)
+        OptimizeLengthSegments(*pRecord, fDetail);
     if (nWeldRings > 0 && nWeldRings + 1 >= int(aPoints.size()))
     {
         ReportMessage(51);
         SetState(NS_VALID_POSITION, false);
         return false;
     }
-    ComputeWindWeightsAndColors(record);
     return true;
+}
+
+void CBranchNode::ApplyTrim(std::vector<SSpinePoint>& aPoints, float& fSampledLength, SBranchLodGeometry* pRecord)
+{
+    const SNodeFreehandData* pFreehand = GetFreehandData();
+    if (pFreehand == nullptr || aPoints.size() < 2)
+        return;
+    // Styles 0 (trim) and 1 (trim as if broken) cut the skin; the others scale the length instead.
+    const int nStyle = pFreehand->m_nTrimStyle;
+    const float fTrim = pFreehand->m_fTrimDistance;
+    if ((nStyle != 0 && nStyle != 1) || !(fTrim > 0.0f))
+        return;
+    std::size_t i = 1;
+    while (i < aPoints.size() && !(aPoints[i].m_fLength > fTrim))
+        ++i;
+    if (i == aPoints.size())
+        return;
+    const float fLower = aPoints[i - 1].m_fLength;
+    const float fSpan = aPoints[i].m_fLength - fLower;
+    if (fSpan > 0.0f)
+    {
+        if (fTrim > fLower)
+        {
+            ZelSysApp* pApp = ZelSysApp::Get();
+            aPoints[i] = SSpinePoint::Lerp(aPoints[i - 1], aPoints[i], (fTrim - fLower) / fSpan,
+                                           pApp != nullptr ? pApp->GetActiveWindKind() : 9);
+            aPoints[i].m_fLength = fTrim;
+            aPoints.resize(i + 1);
+        }
+        else
+        {
+            // A cut on a point ends there: a copy of it would add a ring of zero length.
+            aPoints.resize(i);
+        }
+        fSampledLength = fTrim;
+        if (pRecord != nullptr)
+            pRecord->m_fSampledLength = fTrim;
+        if (nStyle == 0)
+            m_bTrimmed = true;
+        else
+            m_bBroken = false;
+    }
+    if (nStyle == 1)
+        m_fReportedLength = fSampledLength;
 }
 
 std::int32_t CBranchNode::GetInheritedMaterial(int nRecord, std::int32_t& nUvArea) const
 {
     if (nRecord == R_MATERIALS_BRANCH && m_pUvTileState)
     {
-        if (m_pUvTileState->m_aDrops.empty())
+        // What the tip wears: the last tile's choice (the drops already laid over the picks).
+        const SUvTileState& state = *m_pUvTileState;
+        const SUvTileState::STileChoice* pLast = nullptr;
+        if (!state.m_aChoices.empty())
+            pLast = &state.m_aChoices.back();
+        else if (state.m_bPatchChosen)
+            pLast = &state.m_defaultChoice;
+        if (pLast == nullptr)
         {
             nUvArea = -10;
             return 0;
         }
-        nUvArea = m_pUvTileState->m_aDrops.back().m_iUvArea;
-        return m_pUvTileState->m_aDrops.back().m_iMaterial;
+        nUvArea = pLast->m_iUvArea;
+        return pLast->m_iMaterial;
     }
     if (nRecord == R_MATERIALS_BRANCH || nRecord == R_MATERIALS_EXTENSION)
     {

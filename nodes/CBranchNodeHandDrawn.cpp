@@ -1,5 +1,6 @@
 #include "nodes/CBranchNode.h"
 
+#include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
 #include "mesh/PolylineFitting.h"
 #include "model/CGenerator.h"
@@ -8,6 +9,7 @@
 #include "nodes/ObstructionQueries.h"
 #include "nodes/SHandDrawnPath.h"
 #include "nodes/SHandDrawnRecord.h"
+#include "nodes/SNodeEdit.h"
 #include "nodes/SpineFrameTurns.h"
 #include "scene/CForceObject.h"
 
@@ -30,6 +32,25 @@ std::int32_t HandDrawnBehavior(const CGenerator* pGenerator, std::size_t nEntry)
     return pGenerator->GetForceEntries()[nEntry].m_nBehaviorIndex;
 }
 } // namespace
+
+void CBranchNode::SetHandDrawn(bool bOn, const SVector3& vecStart, const SMatrix3x3& matBasis, float fCurveFit,
+                               bool bKeepForces)
+{
+    if (bOn)
+    {
+        if (!bKeepForces)
+            DisallowForces();
+        if (ZelProperty* pRoll = OwnEditProperty(R_SPINE_ORIENTATION_ROLL))
+            pRoll->SetReal(0.0);
+        for (const ECommonEdit eSlot : {CE_ROTATION, CE_POSITION})
+        {
+            const int nIndex = m_anCommonEditIndex[eSlot];
+            if (nIndex >= 0 && std::size_t(nIndex) < m_vecEdits.size())
+                m_vecEdits[std::size_t(nIndex)].m_value.SetFloat(0.0f);
+        }
+    }
+    CNode::SetHandDrawn(bOn, vecStart, matBasis, fCurveFit, bKeepForces);
+}
 
 void CBranchNode::BuildHandDrawnSpine()
 {

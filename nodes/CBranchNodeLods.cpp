@@ -73,7 +73,7 @@ void CBranchNode::BuildLodGeometry(int nLevel, float fDetail, bool bDrop, bool b
     }
 
     // The level samples the node's spine and drops its nearly straight points.
-    if (!BuildGeometry(*pRecord, fDetail) || pRecord->m_vSpinePoints.empty())
+    if (!SampleSkinSpine(*pRecord, fDetail) || pRecord->m_vSpinePoints.empty())
     {
         pRecord->m_uiFlags |= SBranchLodGeometry::kuNoSkin;
         pRecord->m_sMainSkin.ResetCounts();

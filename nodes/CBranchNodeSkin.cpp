@@ -61,7 +61,7 @@ void CBranchNode::BuildSkinLevel(SBranchLodGeometry& record, float fDetail, int 
         ShapeStitchStart(record);
     ComputeSkinTexCoords(record, settings, false, false);
     if (m_pUvTileState && !m_pUvTileState->m_bUseAllMaterials)
-        SnapRingsToTiles(record);
+        RemoveCrowdingRings(record);
 
     record.m_pSplitSpines.reset();
     if (m_nSplitParts == 2)

@@ -1,17 +1,21 @@
 #include "nodes/CBranchNode.h"
 
 #include "assets/CAssets.h"
+#include "framework/RandomTable.h"
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
+#include "mesh/STexCoordSet.h"
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/SDisplacementSettings.h"
 #include "nodes/SUvMappingSettings.h"
 #include "nodes/SUvTileState.h"
 #include "nodes/SVertexDisplacementInput.h"
+#include "nodes/SWeldBand.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -24,12 +28,94 @@ constexpr int knMaxUvTileBoundaries = 128;
 
 // A V within this of a whole number lies on a tile boundary.
 constexpr float kfUvTileWholeTolerance = 1.0e-5f;
+
+// One weighted draw: the first entry whose running weight reaches the drawn share of the total;
+// none (an empty list, or weights that never reach it) is the whole texture of material 0.
+SUvTileState::STileChoice DrawUvTileChoice(std::uint32_t& uiCursor, const std::vector<SUvTileState::STileChoice>& aList,
+                                           float fTotalWeight)
+{
+    const float x = DrawRandom(uiCursor) * fTotalWeight;
+    float fSum = 0.0f;
+    for (const SUvTileState::STileChoice& entry : aList)
+    {
+        fSum += entry.m_fFactor;
+        if (fSum >= x)
+            return entry;
+    }
+    return SUvTileState::STileChoice();
+}
+
+void FillUvTileMaterials(CGenerator& generator, int nRecord, CNode* pNode, bool bFirst,
+                         std::vector<SUvTileState::STileChoice>& aList, float& fTotal)
+{
+    std::vector<CGenerator::SSeasonCandidate> aCandidates;
+    fTotal = generator.GetSeasonMaterialForNode(nRecord, pNode, aCandidates, bFirst);
+    aList.clear();
+    for (const CGenerator::SSeasonCandidate& candidate : aCandidates)
+        aList.push_back({candidate.m_nMaterial, candidate.m_fWeight, candidate.m_nArea});
+}
 } // namespace
+
+void CBranchNode::PrepareUvTiling()
+{
+    if (!m_pUvTileState)
+        return;
+    SUvTileState& state = *m_pUvTileState;
+    state.m_aChoices.clear();
+    state.m_afAspects.clear();
+    state.m_nReplayCursor = 0;
+    SeedRandomIndex(state.m_uiRandomCursor, std::uint32_t(GetIntSetting(R_UV_MAPPING_TILING_SEED)));
+    state.m_aMaterials.clear();
+    state.m_aFirstMaterials.clear();
+    state.m_fTotalWeight = 0.0f;
+    state.m_fFirstTotalWeight = 0.0f;
+
+    // What the skinned parent wears now, for entries that inherit (material 0).
+    SUvTileState::STileChoice parentChoice;
+    CNode* pParent = GetParentNode();
+    if (auto* pParentBranch = dynamic_cast<CBranchNode*>(pParent))
+        pParent = pParentBranch->GetSkinOwner();
+    if (pParent != nullptr)
+        parentChoice.m_iMaterial = pParent->GetInheritedMaterial(R_MATERIALS_BRANCH, parentChoice.m_iUvArea);
+
+    int nRecord = R_MATERIALS_BRANCH;
+    if (TestState(NS_EXTENSION))
+        nRecord = GetIntSetting(R_UV_MAPPING_V_OVERRIDE_V_COORDS_FOR_EXTENSIONS) == 0 ? -1 : R_MATERIALS_EXTENSION;
+    if (nRecord < 0)
+    {
+        // An automatic extension goes on with its parent's patch.
+        state.m_aMaterials.push_back(parentChoice);
+        state.m_fTotalWeight = 1.0f;
+    }
+    else if (m_pGenerator != nullptr)
+    {
+        FillUvTileMaterials(*m_pGenerator, nRecord, this, false, state.m_aMaterials, state.m_fTotalWeight);
+        FillUvTileMaterials(*m_pGenerator, nRecord, this, true, state.m_aFirstMaterials, state.m_fFirstTotalWeight);
+    }
+    for (std::vector<SUvTileState::STileChoice>* pList : {&state.m_aMaterials, &state.m_aFirstMaterials})
+    {
+        for (SUvTileState::STileChoice& entry : *pList)
+        {
+            if (entry.m_iMaterial == 0)
+            {
+                entry.m_iMaterial = parentChoice.m_iMaterial;
+                entry.m_iUvArea = parentChoice.m_iUvArea;
+            }
+        }
+    }
+    state.m_bPatchChosen = false;
+    state.m_bFixedArea = false;
+    // The weld band takes the first tile, so a 'First' material no longer starts the skin.
+    if ((m_uiBranchFlags & kuWelded) != 0 && state.m_bUseAllMaterials && !state.m_aFirstMaterials.empty())
+        ReportMessage(m_pGenerator != nullptr && m_pGenerator->GetActiveAlgorithmIndex() == 1 ? 54 : 53);
+}
 
 void CBranchNode::ApplyUvTiling(const SUvMappingSettings& settings, SBranchLodGeometry& record, int nLevel)
 {
     if (!m_pUvTileState)
         return;
+    if (nLevel == 0)
+        PrepareUvTiling();
     ComputeVCoordinates(record, settings);
     if (GetIntSetting(R_UV_MAPPING_TILING_STYLE) > 0)
         ResampleSpineForTiling(record, nLevel, settings);
@@ -51,25 +137,72 @@ void CBranchNode::ComputeVCoordinates(SBranchLodGeometry& record, const SUvMappi
     m_pUvTileState->m_fTileScale = m_fRadius * 2.0f * std::numbers::pi_v<float> / fTiles / fAspect;
 }
 
-float CBranchNode::PickTileMaterial(int nLevel, int nColumns)
+float CBranchNode::PickTileAspect(bool bReplay, int nCount)
 {
     SUvTileState& state = *m_pUvTileState;
-    if (nLevel > 0)
+    if (bReplay)
     {
-        // Reduced levels repeat the tiles level 0 drew, so every level shows the same bark.
+        // Reduced levels repeat the tiles full detail drew, so every level shows the same bark.
         if (state.m_nReplayCursor < 0 || std::size_t(state.m_nReplayCursor) >= state.m_afAspects.size())
             return state.m_afAspects.empty() ? 1.0f : state.m_afAspects.back();
         return state.m_afAspects[std::size_t(state.m_nReplayCursor++)];
     }
     const CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr;
     const CAssets* pAssets = pModel != nullptr ? pModel->GetAssets() : nullptr;
-    float fAspect = pAssets != nullptr ? pAssets->GetMaterialAspectRatio(m_iMaterial, -10) : 1.0f;
-    if (!(fAspect > 0.0f))
-        fAspect = 1.0f;
-    for (int c = 0; c < nColumns; ++c)
-        state.m_aDrops.push_back({m_iMaterial, -10, std::int32_t(state.m_aDrops.size())});
-    state.m_afAspects.push_back(fAspect);
-    return fAspect;
+    auto aspectOf = [pAssets](std::int32_t nMaterial, std::int32_t nUvArea) {
+        const float fAspect = pAssets != nullptr ? pAssets->GetMaterialAspectRatio(nMaterial, nUvArea) : 1.0f;
+        return fAspect > 0.0f && std::isfinite(fAspect) ? fAspect : 1.0f;
+    };
+    nCount = std::max(nCount, 1);
+    const std::size_t nFirstNew = state.m_aChoices.size();
+    float fResult = 1.0f;
+    if (state.m_bUseAllMaterials)
+    {
+        state.m_nFirstIndex = 0;
+        state.m_nLastIndex = nCount - 1;
+        const bool bFirst = state.m_aChoices.empty() && !state.m_aFirstMaterials.empty();
+        const SUvTileState::STileChoice pick =
+            DrawUvTileChoice(state.m_uiRandomCursor, bFirst ? state.m_aFirstMaterials : state.m_aMaterials,
+                             bFirst ? state.m_fFirstTotalWeight : state.m_fTotalWeight);
+        fResult = aspectOf(pick.m_iMaterial, pick.m_iUvArea);
+        state.m_aChoices.insert(state.m_aChoices.end(), std::size_t(nCount), pick);
+    }
+    else
+    {
+        state.m_nFirstIndex = 0;
+        state.m_nLastIndex = 0;
+        if (state.m_bPatchChosen)
+        {
+            fResult = state.m_fFixedAspect;
+        }
+        else
+        {
+            state.m_defaultChoice = DrawUvTileChoice(state.m_uiRandomCursor, state.m_aMaterials, state.m_fTotalWeight);
+            if (!state.m_aDrops.empty())
+            {
+                const SUvTileState::SDrop& drop = state.m_aDrops.back();
+                state.m_defaultChoice = {drop.m_iMaterial, drop.m_fWeight, drop.m_iUvArea};
+            }
+            // The aspect of the patch shown, the user's drop included, so its texture keeps its shape.
+            fResult = aspectOf(state.m_defaultChoice.m_iMaterial, state.m_defaultChoice.m_iUvArea);
+            state.m_fFixedAspect = fResult;
+            state.m_bPatchChosen = true;
+            // The whole skin wears one area, which is where its feature meshes sit.
+            state.m_bFixedArea = true;
+            state.m_iDropMaterial = state.m_defaultChoice.m_iMaterial;
+            state.m_iFixedArea = state.m_defaultChoice.m_iUvArea;
+        }
+    }
+    for (const SUvTileState::SDrop& drop : state.m_aDrops)
+    {
+        if (drop.m_nIndex < 0 || std::size_t(drop.m_nIndex) >= state.m_aChoices.size())
+            continue;
+        state.m_aChoices[std::size_t(drop.m_nIndex)] = {drop.m_iMaterial, drop.m_fWeight, drop.m_iUvArea};
+        if (std::size_t(drop.m_nIndex) >= nFirstNew)
+            fResult = aspectOf(drop.m_iMaterial, drop.m_iUvArea);
+    }
+    state.m_afAspects.push_back(fResult);
+    return fResult;
 }
 
 void CBranchNode::ResampleSpineForTiling(SBranchLodGeometry& record, int nLevel, const SUvMappingSettings& settings)
@@ -79,11 +212,6 @@ void CBranchNode::ResampleSpineForTiling(SBranchLodGeometry& record, int nLevel,
         return;
     SUvTileState& state = *m_pUvTileState;
     state.m_nReplayCursor = 0;
-    if (nLevel == 0)
-    {
-        state.m_aDrops.clear();
-        state.m_afAspects.clear();
-    }
     const float fTileCount = settings.m_fUTileCount > 0.0f ? settings.m_fUTileCount : 1.0f;
     int nColumns = int(std::trunc(fTileCount + 0.5f));
     if (settings.m_fUOffset != std::trunc(settings.m_fUOffset) || settings.m_fUTwist != 0.0f)
@@ -91,7 +219,7 @@ void CBranchNode::ResampleSpineForTiling(SBranchLodGeometry& record, int nLevel,
     const float g = std::max(m_fRadius, 0.0f) * 2.0f * std::numbers::pi_v<float> / fTileCount;
     const float L = std::max(aPoints.back().m_fLength, 0.0f);
     auto nextLength = [&]() {
-        const float fLength = g / PickTileMaterial(nLevel, nColumns);
+        const float fLength = g / PickTileAspect(nLevel > 0, nColumns);
         // Without a radius the tile has no size: one tile spans the whole spine.
         return fLength > 0.0f && std::isfinite(fLength) ? fLength : std::max(L, 1.0f);
     };
@@ -163,19 +291,32 @@ void CBranchNode::ResampleSpineForTiling(SBranchLodGeometry& record, int nLevel,
     }
     aPoints.swap(aResampled);
     state.m_bSpineResampled = true;
-    if (nLevel == 0 && bFromTip)
-        std::reverse(state.m_aDrops.begin(), state.m_aDrops.end());
+    if (nLevel == 0 && bFromTip && state.m_bUseAllMaterials)
+    {
+        // Picked from the tip down: in skin order, with the drops (skin-order tiles) laid over again.
+        std::reverse(state.m_aChoices.begin(), state.m_aChoices.end());
+        for (const SUvTileState::SDrop& drop : state.m_aDrops)
+        {
+            if (drop.m_nIndex >= 0 && std::size_t(drop.m_nIndex) < state.m_aChoices.size())
+                state.m_aChoices[std::size_t(drop.m_nIndex)] = {drop.m_iMaterial, drop.m_fWeight, drop.m_iUvArea};
+        }
+    }
 }
 
-void CBranchNode::SnapRingsToTiles(SBranchLodGeometry& record)
+void CBranchNode::RemoveCrowdingRings(SBranchLodGeometry& record)
 {
     const float t = GetFloatSetting(R_UV_MAPPING_TILING_V_TOLERANCE);
     if (!(t > 0.0f))
         return;
     std::vector<SSpinePoint>& aPoints = record.m_vSpinePoints;
+    // The weld rings and the ring after them must stay for the weld skin.
+    const std::size_t nWeldRings =
+        (m_uiBranchFlags & kuWelded) != 0 && m_pWeld ? std::size_t(std::max(m_pWeld->m_nWeldRing, 0)) : 0;
     std::size_t i = 2;
     while (aPoints.size() >= 5 && i + 2 < aPoints.size())
     {
+        if (nWeldRings > 0 && nWeldRings + 2 >= aPoints.size())
+            break;
         const float v = aPoints[i].m_fBaseTexV;
         if (std::fabs(v - std::round(v)) > kfUvTileWholeTolerance)
         {
@@ -251,8 +392,8 @@ void CBranchNode::BuildUvTileMeshes(SBranchLodGeometry& record, int nLevel)
         if (choice.m_iUvArea < 0 || std::size_t(choice.m_iUvArea) >= aAreas.size())
             return;
         const CAssets::SUvArea& area = aAreas[std::size_t(choice.m_iUvArea)];
-        tile.MapToPatch({area.Corner0X, area.Corner0Y}, {area.Corner1X, area.Corner1Y}, {area.Corner2X, area.Corner2Y},
-                        {area.Corner3X, area.Corner3Y});
+        STexCoordSet::MapToPatch(tile, {area.Corner0X, area.Corner0Y}, {area.Corner1X, area.Corner1Y},
+                                 {area.Corner2X, area.Corner2Y}, {area.Corner3X, area.Corner3Y});
     };
     for (std::size_t j = 0; j < entry.m_apWeldTiles.size(); ++j)
         mapToArea(*entry.m_apWeldTiles[j], entry.m_aWeldChoices[j]);
@@ -278,5 +419,52 @@ void CBranchNode::BuildUvTileMeshes(SBranchLodGeometry& record, int nLevel)
             }
         }
         mapToArea(tile, choice);
+    }
+}
+
+void CBranchNode::SubmitRenderBatches(int nKey, int nRow, int nBucket, int nBucketCount, bool bForce)
+{
+    // The branch skins reach the renderer through their render parts; only the tiles of a patch
+    // branch need batches of their own, one per material.
+    if (!m_pUvTileState || m_pGenerator == nullptr)
+        return;
+    if (TestState(NS_BATCHES_SUBMITTED) && !bForce)
+        return;
+    if (IsHidden() || TestState(NS_REMOVED) || TestState(NS_DELETED) || TestState(NS_CULLED) ||
+        m_pGenerator->IsHidden())
+        return;
+    if (nBucket != m_nRandomBucket % std::max(nBucketCount, 1))
+        return;
+    SubmitUvPatchBatches(nKey, nRow, nBucket);
+    SetState(NS_BATCHES_SUBMITTED, true);
+}
+
+void CBranchNode::SubmitUvPatchBatches(int nKind, int nRow, int nBucket)
+{
+    const SBranchLodGeometry* pRecord = GetLevel(nRow);
+    if (!m_pUvTileState || m_pGenerator == nullptr || pRecord == nullptr || pRecord->HasNoSkin() || nRow < 0 ||
+        std::size_t(nRow) >= m_pUvTileState->m_aLevels.size())
+        return;
+    SUvTileState& state = *m_pUvTileState;
+    SUvTileState::SLevel& entry = state.m_aLevels[std::size_t(nRow)];
+    SBox box;
+    GetBoundingBox(box);
+    for (std::size_t i = 0; i < entry.m_apMainTiles.size(); ++i)
+    {
+        SSkinMesh& tile = *entry.m_apMainTiles[i];
+        tile.SetBounds(box);
+        // A tile past the choices (never after a complete build) wears the branch's material.
+        const std::int32_t nMaterial = i < state.m_aChoices.size() ? state.m_aChoices[i].m_iMaterial : m_iMaterial;
+        m_pGenerator->AddRenderBatch(0, nKind, R_MATERIALS_BRANCH, nRow, nBucket, std::uint32_t(nMaterial), &tile, 0, 0,
+                                     0);
+    }
+    for (std::size_t i = 0; i < entry.m_apWeldTiles.size(); ++i)
+    {
+        SSkinMesh& tile = *entry.m_apWeldTiles[i];
+        tile.SetBounds(box);
+        const std::int32_t nMaterial =
+            i < entry.m_aWeldChoices.size() ? entry.m_aWeldChoices[i].m_iMaterial : m_iMaterial;
+        m_pGenerator->AddRenderBatch(1, nKind, R_MATERIALS_BRANCH, nRow, nBucket, std::uint32_t(nMaterial), &tile, 0, 0,
+                                     0);
     }
 }

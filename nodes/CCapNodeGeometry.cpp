@@ -8,6 +8,7 @@
 #include "framework/SSpinePoint.h"
 #include "framework/SVertexAttributes.h"
 #include "assets/CAssets.h"
+#include "mesh/STexCoordSet.h"
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/CCageNode.h"
@@ -501,8 +502,8 @@ void CCapNode::MapIntoUvArea(SSkinMesh& mesh, std::int32_t nMaterial, std::int32
     if (std::size_t(nUvArea) >= aAreas.size())
         return;
     const CAssets::SUvArea& area = aAreas[std::size_t(nUvArea)];
-    mesh.MapToPatch({area.Corner0X, area.Corner0Y}, {area.Corner1X, area.Corner1Y}, {area.Corner2X, area.Corner2Y},
-                    {area.Corner3X, area.Corner3Y});
+    STexCoordSet::MapToPatch(mesh, {area.Corner0X, area.Corner0Y}, {area.Corner1X, area.Corner1Y},
+                             {area.Corner2X, area.Corner2Y}, {area.Corner3X, area.Corner3Y});
 }
 
 // ---- Lip ----

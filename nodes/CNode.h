@@ -871,7 +871,8 @@ public:
     void DeleteControlPoints(int nEntry, ZelDisplayObject* pRequester);
     void RemoveSelectedHandDrawnPoints();
     void InsertControlPoint(int nEntry);
-    void SetHandDrawnFlag();
+    // Switches the node's own "Forces:Allow forces" edit off; nothing without common edits.
+    void DisallowForces();
     void ClearHandDrawnProperties();
 
     // Reacts to the node's own edit properties that changed, by their records' flags: refresh the

@@ -439,7 +439,7 @@ void CNode::InsertControlPoint(int nEntry)
     Invalidate();
 }
 
-void CNode::SetHandDrawnFlag()
+void CNode::DisallowForces()
 {
     if (!m_apCommonEditProperties)
         return;

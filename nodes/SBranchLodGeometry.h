@@ -30,3 +30,6 @@ struct SBranchLodGeometry
 
     bool HasNoSkin() const { return (m_uiFlags & kuNoSkin) != 0; }
 };
+
+// The same record as the skin-spine sampling and its callers name it.
+using SBranchLodRecord = SBranchLodGeometry;

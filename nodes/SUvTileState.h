@@ -17,7 +17,7 @@ struct SUvTileState
         float m_fFactor = 1.0f;
         std::int32_t m_iUvArea = -10;
     };
-    // One drawn tile material, in tile order.
+    // A tile the user gave a material and UV area: m_nIndex is the entry of m_aChoices it replaces.
     struct SDrop
     {
         std::int32_t m_iMaterial = -10;
@@ -34,14 +34,27 @@ struct SUvTileState
     };
 
     std::vector<SLevel> m_aLevels;
+    // The user's drops, kept in the model file; picks never change them.
     std::vector<SDrop> m_aDrops;
-    // Choices of the main tiles, one per main tile mesh of a level.
+    // Choices of the main tiles in skin order, one per main tile mesh of a level: the picks of
+    // the full-detail build with the drops laid over them.
     std::vector<STileChoice> m_aChoices;
+    // The one patch of a branch that chooses one assigned material.
     STileChoice m_defaultChoice;
+    // The aspect each pick of the full-detail build answered, replayed by the other levels.
     std::vector<float> m_afAspects;
+    // What picks draw from (m_fFactor is the weight): the branch's materials, and those marked
+    // 'First' that the first tile of a build draws from.
+    std::vector<STileChoice> m_aMaterials;
+    float m_fTotalWeight = 0.0f;
+    std::vector<STileChoice> m_aFirstMaterials;
+    float m_fFirstTotalWeight = 0.0f;
+    float m_fFixedAspect = 1.0f;
+    bool m_bPatchChosen = false;
     std::int32_t m_iDropMaterial = -10;
     std::int32_t m_iFixedArea = -10;
     bool m_bFixedArea = false;
+    // The columns of the last pick (its first and last), read by the feature builders.
     std::int32_t m_nFirstIndex = -1;
     std::int32_t m_nLastIndex = -1;
     std::int32_t m_nReplayCursor = 0;
@@ -54,3 +67,6 @@ struct SUvTileState
     // The first choice belongs to a tile the spine no longer reaches.
     bool m_bRestart = false;
 };
+
+// The same record under the name of the patch styles that fill it.
+using SUvPatchTiling = SUvTileState;

@@ -85,3 +85,6 @@ struct SWeldBand
         m_vecFailedDirection = vecDirection;
     }
 };
+
+// The same band as the skin-spine sampling names it: its centre is the anchor of the weld rings.
+using SBranchWeld = SWeldBand;

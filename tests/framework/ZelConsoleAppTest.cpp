@@ -106,6 +106,7 @@ TEST(ZelConsoleApp, AnswersWithoutAWindowAreNeutral)
     CCaptureConsoleApp app;
     app.SetHeadless(true);
     EXPECT_EQ(app.GetVertexAttributeLayout(), 9);
+    EXPECT_EQ(app.GetActiveWindKind(), 9);
     EXPECT_TRUE(app.ConfirmEditLoss(1));
     EXPECT_TRUE(app.ConfirmEditLoss(25));
     EXPECT_EQ(app.GetActiveDocument(), nullptr);

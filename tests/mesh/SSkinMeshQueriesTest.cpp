@@ -27,6 +27,15 @@ void AppendTriangleAt(std::vector<SVector3>& aPositions, float x, float z)
     aPositions.insert(aPositions.end(), {{x, 0, z}, {x + 1, 0, z}, {x, 1, z}});
 }
 
+// Two unit triangles facing +Z, at heights 0 and 2.
+void FillStackedTriangles(SSkinMesh& cMesh)
+{
+    std::vector<SVector3> aPositions;
+    AppendTriangleAt(aPositions, 0, 0);
+    AppendTriangleAt(aPositions, 0, 2);
+    FillSkinMesh(cMesh, aPositions, {0, 1, 2, 3, 4, 5});
+}
+
 // What the ray tests expect at the barycentric hit: 1 + 1e-6 is the divisor of the ray test.
 const float kfUnitHit = 1.0f / (1.0f + 1e-6f);
 
@@ -60,11 +69,8 @@ TEST(SSkinMesh, FindNearestTriangleWithoutIndicesFindsNothing)
 
 TEST(SSkinMesh, FindNearestTriangleSkipsTrianglesThePointIsBehind)
 {
-    std::vector<SVector3> aPositions;
-    AppendTriangleAt(aPositions, 0, 0);
-    AppendTriangleAt(aPositions, 0, 2);
     SSkinMesh cMesh;
-    FillSkinMesh(cMesh, aPositions, {0, 1, 2, 3, 4, 5});
+    FillStackedTriangles(cMesh);
 
     struct SCase
     {
@@ -90,6 +96,26 @@ TEST(SSkinMesh, FindNearestTriangleSkipsTrianglesThePointIsBehind)
         EXPECT_EQ(vClosest, sCase.vClosest);
         EXPECT_FLOAT_EQ(fDistance, sCase.fDistance);
     }
+}
+
+TEST(SSkinMesh, ClosestPointLooksAtBothSidesAndNeedsTriangles)
+{
+    SSkinMesh cMesh;
+    FillStackedTriangles(cMesh);
+    SVector3 vClosest;
+    float fDistance = -1.0f;
+    // Behind the lower triangle's face, nearer to the upper one's back.
+    ASSERT_TRUE(cMesh.ClosestPoint({0.25f, 0.25f, 1.5f}, vClosest, fDistance));
+    EXPECT_EQ(vClosest, SVector3(0.25f, 0.25f, 2));
+    EXPECT_FLOAT_EQ(fDistance, 0.5f);
+
+    SSkinMesh cEmpty;
+    FillSkinMesh(cEmpty, {{0, 0, 0}}, {});
+    vClosest = SVector3(7, 7, 7);
+    fDistance = -1.0f;
+    EXPECT_FALSE(cEmpty.ClosestPoint({1, 1, 1}, vClosest, fDistance));
+    EXPECT_EQ(vClosest, SVector3(7, 7, 7));
+    EXPECT_EQ(fDistance, -1.0f);
 }
 
 TEST(SSkinMesh, ClosestPointOnTriangleByRegion)

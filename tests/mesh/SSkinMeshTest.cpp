@@ -470,19 +470,6 @@ TEST(SSkinMesh, ApplyAmbientOcclusionMovesMatchingRecordsOnly)
     }
 }
 
-TEST(SSkinMesh, MapToPatchMapsTextureCoordinatesIntoTheCorners)
-{
-    SSkinMesh cMesh;
-    FillSkinMesh(cMesh, {{0, 0, 0}, {0, 0, 0}}, {}, {{0.25f, 0.75f}, {0.5f, 0.5f}});
-    cMesh.MapToPatch({0, 0}, {1, 0}, {1, 1}, {0, 1});
-    EXPECT_EQ(cMesh.m_pVertices[0].m_afTexCoords[0], 0.25f);
-    EXPECT_EQ(cMesh.m_pVertices[0].m_afTexCoords[1], 0.75f);
-
-    cMesh.MapToPatch({2, 4}, {6, 4}, {6, 8}, {2, 8});
-    EXPECT_EQ(cMesh.m_pVertices[1].m_afTexCoords[0], 4.0f);
-    EXPECT_EQ(cMesh.m_pVertices[1].m_afTexCoords[1], 6.0f);
-}
-
 // Winding, normals and back faces
 
 TEST(SSkinMesh, FlipWindingTurnsTrianglesAndQuads)

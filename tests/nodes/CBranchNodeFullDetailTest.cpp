@@ -1,6 +1,7 @@
 #include "nodes/CBranchNode.h"
 
 #include "framework/SBox.h"
+#include "nodes/SNodeFreehandData.h"
 #include "nodes/SSubdivisionRecord.h"
 #include "tests/support/BranchSkinSetup.h"
 #include "tests/support/VectorExpect.h"
@@ -114,4 +115,135 @@ TEST(CBranchNodeFullDetail, SmoothedSpineOfTwoPointsHasFiveSamplesPerSpanWithout
     node.BuildSmoothedSpine();
     ASSERT_EQ(aSmoothed.size(), 1u);
     EXPECT_EQ(aSmoothed.front().m_fPositionFraction, 0.0f);
+}
+
+TEST(CBranchNodeFullDetail, TrimCutsTheSampledSpine)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        std::vector<SSpinePoint> m_aSpine;
+        int m_nStyle;
+        float m_fDistance;
+        std::vector<float> m_afLengths;
+        float m_fSampledLength;
+    };
+    const std::vector<SSpinePoint> aFive = StraightSpine(5, 4.0f, 1.0f, 1.0f);
+    const SCase aCases[] = {
+        {"trim between points", aFive, 0, 2.5f, {0, 1, 2, 2.5f}, 2.5f},
+        {"trim on a point", aFive, 0, 2.0f, {0, 1, 2}, 2.0f},
+        {"trim as broken", aFive, 1, 0.5f, {0, 0.5f}, 0.5f},
+        {"trim past the tip", aFive, 0, 9.0f, {0, 1, 2, 3, 4}, 4.0f},
+        {"no trim distance", aFive, 0, 0.0f, {0, 1, 2, 3, 4}, 4.0f},
+        {"a length-scaling style", aFive, 2, 2.5f, {0, 1, 2, 3, 4}, 4.0f},
+        {"no trim", aFive, 5, 2.5f, {0, 1, 2, 3, 4}, 4.0f},
+        {"every sample on one spot", StraightSpine(3, 0.0f, 1.0f, 1.0f), 0, 1.0f, {0, 0, 0}, 0.0f},
+        {"a single point", StraightSpine(1, 0.0f, 1.0f, 1.0f), 0, 1.0f, {0}, 0.0f},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        CBranchNode node;
+        node.CreateFreehandData();
+        node.GetFreehandData()->m_nTrimStyle = c.m_nStyle;
+        node.GetFreehandData()->m_fTrimDistance = c.m_fDistance;
+        std::vector<SSpinePoint> aPoints = c.m_aSpine;
+        float fLength = aPoints.empty() ? 0.0f : aPoints.back().m_fLength;
+        SBranchLodGeometry record;
+        record.m_fSampledLength = fLength;
+        node.ApplyTrim(aPoints, fLength, &record);
+        ASSERT_EQ(aPoints.size(), c.m_afLengths.size());
+        for (std::size_t i = 0; i < aPoints.size(); ++i)
+        {
+            EXPECT_FLOAT_EQ(aPoints[i].m_fLength, c.m_afLengths[i]) << i;
+            EXPECT_FLOAT_EQ(aPoints[i].m_vecPosition.z, c.m_afLengths[i]) << i;
+        }
+        EXPECT_FLOAT_EQ(fLength, c.m_fSampledLength);
+        EXPECT_FLOAT_EQ(record.m_fSampledLength, c.m_fSampledLength);
+    }
+}
+
+TEST(CBranchNodeFullDetail, TrimAsBrokenReportsTheTrimmedLengthAndMends)
+{
+    CBranchNode node;
+    node.CreateFreehandData();
+    node.GetFreehandData()->m_nTrimStyle = 1;
+    node.GetFreehandData()->m_fTrimDistance = 1.5f;
+    std::vector<SSpinePoint> aPoints = StraightSpine(5, 4.0f, 1.0f, 1.0f);
+    float fLength = 4.0f;
+    node.ApplyTrim(aPoints, fLength, nullptr);
+    EXPECT_FALSE(node.IsBroken());
+    EXPECT_FLOAT_EQ(node.GetLength(), 1.5f);
+}
+
+TEST(CBranchNodeFullDetail, TrimmedLevelZeroEndsAtTheTrim)
+{
+    CBranchNode node;
+    PrepareSkinnedBranch(node, StraightSpine(5, 4.0f, 1.0f, 1.0f), 7, 1.0f);
+    node.SetState(CNode::NS_VALID_POSITION, true);
+    SetSetting(node, CBranchNode::R_SKIN_VISIBILITY, 1.0f);
+    node.CreateFreehandData();
+    node.GetFreehandData()->m_nTrimStyle = 0;
+    node.GetFreehandData()->m_fTrimDistance = 3.0f;
+    node.ComputeFullGeometry();
+    const std::vector<SSpinePoint>& aPoints = node.GetLevelZero().m_vSpinePoints;
+    ASSERT_EQ(aPoints.size(), 4u);
+    EXPECT_FLOAT_EQ(node.GetLevelZero().m_fSampledLength, 3.0f);
+    for (const SSpinePoint& point : aPoints)
+        EXPECT_TRUE(std::isfinite(point.m_fPositionFraction));
+}
+
+TEST(CBranchNodeFullDetail, ResampleSpineMeasuresCutsAndThinsTheSpine)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        std::vector<SSpinePoint> m_aSpine;
+        float m_fOptimization;
+        float m_fTrim;
+        bool m_bWithRecord;
+        bool m_bSampled;
+        std::size_t m_nPoints;
+        float m_fSampledLength;
+    };
+    const std::vector<SSpinePoint> aFive = StraightSpine(5, 4.0f, 1.0f, 1.0f);
+    const SCase aCases[] = {
+        {"every point", aFive, 0.0f, 0.0f, true, true, 5, 4.0f},
+        {"a straight spine thinned to its ends", aFive, 1.0f, 0.0f, true, true, 2, 4.0f},
+        {"no record, no thinning", aFive, 1.0f, 0.0f, false, true, 5, 0.0f},
+        {"trimmed", aFive, 0.0f, 2.5f, true, true, 4, 2.5f},
+        {"every sample on one spot", StraightSpine(4, 0.0f, 1.0f, 1.0f), 0.0f, 0.0f, true, true, 4, 0.0f},
+        {"a single point", StraightSpine(1, 0.0f, 1.0f, 1.0f), 0.0f, 0.0f, true, false, 0, 0.0f},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        CBranchNode node;
+        node.GetSpine() = c.m_aSpine;
+        node.SetState(CNode::NS_VALID_POSITION, true);
+        SetSetting(node, CBranchNode::R_SEGMENTS_LENGTH_OPTIMIZATION, c.m_fOptimization);
+        if (c.m_fTrim > 0.0f)
+        {
+            node.CreateFreehandData();
+            node.GetFreehandData()->m_nTrimStyle = 0;
+            node.GetFreehandData()->m_fTrimDistance = c.m_fTrim;
+        }
+        SBranchLodGeometry record;
+        std::vector<SSpinePoint> aOwn;
+        std::vector<SSpinePoint>& aPoints = c.m_bWithRecord ? record.m_vSpinePoints : aOwn;
+        EXPECT_EQ(node.ResampleSpine(aPoints, c.m_bWithRecord ? &record : nullptr, 0.0f), c.m_bSampled);
+        EXPECT_EQ(node.TestState(CNode::NS_VALID_POSITION), c.m_bSampled);
+        ASSERT_EQ(aPoints.size(), c.m_nPoints);
+        EXPECT_FLOAT_EQ(record.m_fSampledLength, c.m_fSampledLength);
+        for (std::size_t i = 0; i < aPoints.size(); ++i)
+        {
+            EXPECT_TRUE(std::isfinite(aPoints[i].m_fPositionFraction)) << i;
+            EXPECT_TRUE(std::isfinite(aPoints[i].m_fLength)) << i;
+        }
+        if (c.m_nPoints >= 2)
+        {
+            EXPECT_EQ(aPoints.front().m_fPositionFraction, 0.0f);
+            EXPECT_FLOAT_EQ(aPoints.back().m_fPositionFraction, 1.0f);
+        }
+    }
 }
