@@ -218,6 +218,10 @@ public:
     void DrawRangeHighlight(bool bDraw, float fStart, float fEnd, float fFocus, float fWidth, float fHardness,
                             bool bSkip) const;
 
+    // The full-detail skins of every shown node that is not a leaf, as obstacles for the leaves of
+    // the collision pass.
+    void GatherCollisionObstacles(std::vector<SCollisionObstacle>& aObstacles) override;
+
     float GetRadius() const { return m_fRadius; }
     const SSkinMesh& GetOutlineMesh() const { return m_outlineMesh; }
     const SSkinMesh& GetFaceMesh() const { return m_faceMesh; }

@@ -11,6 +11,7 @@
 #include "model/GeneratorRowProperty.h"
 #include "model/SGenerationMessageQueue.h"
 #include "nodes/CBranchNode.h"
+#include "nodes/SCollisionObstacle.h"
 #include "nodes/SWeldBand.h"
 #include "tests/model/DocumentTestApp.h"
 #include "tests/model/ModelTestAssets.h"
@@ -302,4 +303,55 @@ TEST_F(CTreeModelBranchWeldTest, LowerLevelsStartOnTwoWeldRings)
         ++nChecked;
     }
     EXPECT_GT(nChecked, 0);
+}
+
+TEST_F(CTreeModelBranchWeldTest, BranchSkinsAreTheLeavesObstacles)
+{
+    CTreeModel& model = m_document.GetModel();
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    ASSERT_NE(model.GetStartNode(), nullptr);
+
+    // Every full-detail skin with triangles, main and weld, boxed about its vertices.
+    std::vector<const SSkinMesh*> apExpected;
+    for (const CGenerator* pGenerator : {m_pTrunks, m_pLimbs})
+        for (CNode* pNode : pGenerator->GetNodes())
+        {
+            const auto* pBranch = dynamic_cast<const CBranchNode*>(pNode);
+            ASSERT_NE(pBranch, nullptr);
+            for (const SSkinMesh* pSkin : {&pBranch->GetLevelZero().m_sMainSkin, &pBranch->GetLevelZero().m_sWeldSkin})
+                if (pSkin->m_uiNumIndices >= 3)
+                    apExpected.push_back(pSkin);
+        }
+    std::vector<SCollisionObstacle> aObstacles;
+    model.GetStartNode()->GatherCollisionObstacles(aObstacles);
+    ASSERT_EQ(aObstacles.size(), apExpected.size());
+    for (std::size_t i = 0; i < aObstacles.size(); ++i)
+    {
+        const SCollisionObstacle& obstacle = aObstacles[i];
+        const SSkinMesh& skin = *apExpected[i];
+        EXPECT_EQ(obstacle.m_pVertices, skin.m_pVertices);
+        EXPECT_EQ(obstacle.m_puiIndices, skin.m_pIndices);
+        EXPECT_EQ(obstacle.m_uiFirstIndex, 0u);
+        EXPECT_EQ(obstacle.m_uiEndIndex, skin.m_uiNumIndices);
+        EXPECT_EQ(obstacle.m_uQuads, 0);
+        EXPECT_NE(dynamic_cast<CBranchNode*>(obstacle.m_pOwner), nullptr);
+        for (std::uint32_t v = 0; v < obstacle.m_uiEndIndex; ++v)
+        {
+            const SVector3& p = skin.m_pVertices[skin.m_pIndices[v]].m_vecPosition;
+            const float afPoint[3] = {p.x, p.y, p.z};
+            for (int a = 0; a < 3; ++a)
+            {
+                EXPECT_LE(obstacle.m_afMin[a], afPoint[a]);
+                EXPECT_GE(obstacle.m_afMax[a], afPoint[a]);
+            }
+        }
+    }
+
+    // A hidden generator is in nobody's way.
+    m_pLimbs->SetHidden(true);
+    aObstacles.clear();
+    model.GetStartNode()->GatherCollisionObstacles(aObstacles);
+    for (const SCollisionObstacle& obstacle : aObstacles)
+        EXPECT_EQ(obstacle.m_pOwner->GetGenerator(), m_pTrunks);
+    EXPECT_FALSE(aObstacles.empty());
 }
