@@ -6,7 +6,7 @@
 #include "model/CTreeModel.h"
 #include "model/STimelineData.h"
 #include "nodes/SBranchGrowthRecord.h"
-#include "nodes/SSubdivisionRecord.h"
+#include "nodes/SSubdivisionSkin.h"
 #include "nodes/SWeldBand.h"
 #include "nodes/SUvTileState.h"
 

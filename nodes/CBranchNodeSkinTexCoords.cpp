@@ -4,7 +4,7 @@
 #include "framework/SMeshVertexExtra.h"
 #include "nodes/SDisplacementSettings.h"
 #include "nodes/SNodeFreehandData.h"
-#include "nodes/SSubdivisionRecord.h"
+#include "nodes/SSubdivisionSkin.h"
 #include "nodes/SUvMappingSettings.h"
 #include "nodes/SUvTileState.h"
 #include "nodes/SVertexDisplacementInput.h"

@@ -26,6 +26,7 @@
 class CAssets;
 class CForceObject;
 struct SCageFace;
+struct SCageVertex;
 class CGenerator;
 class CTreeModel;
 class IExportGeometrySink;
@@ -572,7 +573,12 @@ public:
     // The child's first rings take the stitch's shape, and it is no extension there.
     virtual bool ShapesChildStart() const;
     // Children whose weld fails keep their geometry (target and mesh-conversion nodes).
-    virtual bool KeepsChildrenOnFailedWeld() const;
+    virtual bool KeepsChildrenOnFailure() const;
+    // Whether child skins take this node's shape over the band at their base: the inset fraction,
+    // the band length (at least 0.001) and the longest ray that still reaches the surface.
+    virtual bool ConformsChildren(float& fInset, float& fBandLength, float& fReach) const;
+    // How strongly a child ring at fFraction of the band takes the shape.
+    virtual float GetConformWeight(float fFraction) const;
     // An extension child takes its material from "Materials:Branch" rather than "Materials:Extension".
     virtual bool ExtensionsUseBranchMaterial() const;
     virtual bool IsStartPositionValid() const;
@@ -591,6 +597,15 @@ public:
     virtual bool HasFailedAttachment() const;
     // The faces the node hands to the whole-tree cage; null when it hands none.
     virtual const std::vector<SCageFace>* GetCageRecords() const;
+    // Opens a hole in this node's cage faces where a child's axis meets them. vecAttach moves onto
+    // the surface; aRing receives the hole's rim and aHole the faces it took. 0 on success, 1 when
+    // the hole meets faces a sibling took, 3 when no face meets the axis, 4 without a cage to join.
+    virtual int AttachSubdivisionChild(SVector3& vecAttach, float& fRoll, float& fParentValue,
+                                       const SMatrix3x3& matChildFrame, float fChildRadius, float fUpper,
+                                       float fLower, std::vector<SCageVertex>& aRing,
+                                       std::vector<std::int32_t>& aHole, bool bRectangular);
+    // Makes the faces of a child's earlier hole available again.
+    virtual void ReleaseSubdivisionChild(const std::vector<std::int32_t>& aHole);
 
     // ---- What caps and other end pieces ask of their parent ----
     // The level's geometry is marked: hidden, collapsed or failed.

@@ -4,6 +4,7 @@
 #include "framework/SMeshVertexExtra.h"
 #include "model/CGenerator.h"
 #include "model/SGenerationMessageQueue.h"
+#include "nodes/CTargetNode.h"
 #include "nodes/SWeldBand.h"
 #include "tests/nodes/SpineTestBranch.h"
 
@@ -240,4 +241,20 @@ TEST(CBranchNodeWeld, SpreadScaleStretchesTowardTheTiltedSide)
                     1.0f + 2.0f * 2.0f * 0.5f);
     EXPECT_FLOAT_EQ(node.ComputeWeldSpreadScale(3.14159265f / 2.0f, 135.0f, 2.0f, 1.0f, 3.0f, 0.0f),
                     3.0f * (1.0f + 2.0f * 2.0f * 0.5f));
+}
+
+TEST(CBranchNodeWeld, TargetParentsKeepChildrenWhoseWeldFailed)
+{
+    CTargetNode target;
+    CBranchNode branch;
+    CBranchNode onTarget;
+    CBranchNode onBranch;
+    target.AddChild(&onTarget, true);
+    branch.AddChild(&onBranch, true);
+    EXPECT_TRUE(target.KeepsChildrenOnFailure());
+    EXPECT_FALSE(branch.KeepsChildrenOnFailure());
+    EXPECT_TRUE(onTarget.KeepAfterFailedWeld());
+    EXPECT_FALSE(onBranch.KeepAfterFailedWeld());
+    target.RemoveChild(&onTarget, true);
+    branch.RemoveChild(&onBranch, true);
 }
