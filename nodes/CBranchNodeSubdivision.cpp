@@ -226,8 +226,7 @@ void CBranchNode::BuildSubdivisionSkin()
                 corner = SCageFace::SCorner();
                 CopyCageVector(ringPoint.m_vecPosition, corner.m_afPosition);
                 // The parent's displacement of its rim vertex, so that both sides meet in the cage.
-                CopyCageVector(r < record.m_vRingOffsets.size() ? record.m_vRingOffsets[r] : ringPoint.m_vecDisplacement,
-                               corner.m_afDisplacement);
+                CopyCageVector(ringPoint.m_vecDisplacement, corner.m_afDisplacement);
                 std::copy(ringPoint.m_afWind, ringPoint.m_afWind + 4, corner.m_afWind);
                 const SCageFace::SCorner& from = skinFace.m_aCorners[c == 2 ? 2 : 3];
                 corner.m_fRelaxWeight = from.m_fRelaxWeight;

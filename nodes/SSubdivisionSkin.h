@@ -42,7 +42,6 @@ struct SSubdivisionSkin
     std::vector<SCageVertex> m_vCageVertices;
     // Displacement of the skin vertices, kept apart because the cage owns their positions.
     std::vector<SVector3> m_vVertexOffsets;
-    std::vector<SVector3> m_vRingOffsets;
     std::vector<float> m_vRingV;
     // Four per skin quad; a ring's seam vertex is replaced by the ring's first.
     std::vector<std::uint32_t> m_vQuadIndices;

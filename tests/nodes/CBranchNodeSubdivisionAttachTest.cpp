@@ -64,14 +64,20 @@ public:
     CNode* GetCage() const override { return m_bCage ? const_cast<CCageNode*>(&m_cage) : nullptr; }
 
     // A child axis from (x, 0, z) along +Y (or -Y).
-    int Attach(float fX, float fZ, float fRadius, bool bAway = false)
+    int Attach(float fX, float fZ, float fRadius, bool bAway = false, bool bRectangular = false)
     {
         SMatrix3x3 matFrame;
         if (bAway)
             matFrame.SetRow(1, SVector3(0, -1, 0));
         m_vecAttach = SVector3(fX, 0.0f, fZ);
         return AttachSubdivisionChild(m_vecAttach, m_fRoll, m_fParentValue, matFrame, fRadius, 0.0f, 0.0f, m_aRing,
-                                      m_aHole, false);
+                                      m_aHole, bRectangular);
+    }
+    // Turns face k's corners to face away from +Y; its vertices stay where they are.
+    void TurnAway(std::size_t k)
+    {
+        SCageFace& face = GetSubdivisionSkin()->m_vFaces[k];
+        std::swap(face.m_aCorners[1], face.m_aCorners[3]);
     }
 
     CCageNode m_cage;
@@ -117,7 +123,8 @@ TEST(CBranchNodeSubdivisionAttach, ResultsForMissingCageFailedParentMissedAxisAn
         EXPECT_EQ(parent.m_aHole.empty(), c.m_nResult != 0);
         if (c.m_nResult == 0)
         {
-            // The hit point lies on the sheet; a narrow child takes the one quad it hits.
+            // The hit point lies on the sheet (on the quad's diagonal, which the first triangle
+            // takes); a narrow child takes the one quad it hits.
             ExpectVectorNear(parent.m_vecAttach, SVector3(0.5f, 1.0f, 0.5f), 1e-5f);
             EXPECT_EQ(parent.m_aHole, std::vector<std::int32_t>{10});
             EXPECT_EQ(parent.m_aRing.size(), 4u);
@@ -157,6 +164,21 @@ TEST(CBranchNodeSubdivisionAttach, WideChildTakesEveryQuadAroundTheVertexAndWalk
         EXPECT_EQ(skin.m_vQuads[std::size_t(k)].m_ucFlag, 0);
     }
     EXPECT_EQ(CCageNode::BuildControlMesh({&skin.m_vFaces}).m_aFaces.size(), 12u);
+}
+
+TEST(CBranchNodeSubdivisionAttach, QuadsFacingAwayStayUnlessARectangularHoleNeedsThem)
+{
+    for (const bool bRectangular : {false, true})
+    {
+        SCOPED_TRACE(bRectangular);
+        CSheetParent parent;
+        parent.TurnAway(5);
+        ASSERT_EQ(parent.Attach(0.0f, 0.0f, 0.6f, false, bRectangular), 0);
+        // The L of three quads around the vertex; the rectangular hole fills its 2 x 2 block.
+        const std::set<std::int32_t> setHole(parent.m_aHole.begin(), parent.m_aHole.end());
+        EXPECT_EQ(setHole, bRectangular ? (std::set<std::int32_t>{5, 6, 9, 10}) : (std::set<std::int32_t>{6, 9, 10}));
+        EXPECT_EQ(parent.m_aRing.size(), 8u);
+    }
 }
 
 TEST(CBranchNodeSubdivisionAttach, SiblingOverlappingATakenHoleConflictsUntilItIsReleased)
