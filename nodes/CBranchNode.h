@@ -382,6 +382,7 @@ public:
     bool SupportsClickPlace() const override;
     bool CanBeHandDrawn() const override;
     bool IsSubdivisionParticipant() const override;
+    bool CanJoinSubdivisionCage() const override { return true; }
     bool HasFailedAttachment() const override;
     const std::vector<SCageFace>* GetCageRecords() const override;
     int AttachSubdivisionChild(SVector3& vecAttach, float& fRoll, float& fParentValue,

@@ -108,6 +108,7 @@ public:
 
     // ---- Subdivision ----
     bool IsSubdivisionParticipant() const override;
+    bool CanJoinSubdivisionCage() const override { return true; }
     bool HasFailedAttachment() const override;
     const std::vector<SCageFace>* GetCageRecords() const override;
     bool IsInsideOut() const override { return m_bInsideOut; }

@@ -587,6 +587,8 @@ public:
 
     // ---- Subdivision ----
     virtual bool IsSubdivisionParticipant() const;
+    // Nodes of the type may take part in the whole-tree cage, whatever this node's settings.
+    virtual bool CanJoinSubdivisionCage() const;
     virtual bool OwnsCage() const;
     // The cage of the nearest ancestor that owns one.
     virtual CNode* FindOwningCage() const;
