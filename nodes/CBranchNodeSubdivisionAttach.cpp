@@ -114,7 +114,7 @@ int CBranchNode::AttachSubdivisionChild(SVector3& vecAttach, float& fRoll, float
         const SVector3 vecNormal = ((c[1] - c[0]).Cross(c[2] - c[0]).Normalized() +
                                     (c[2] - c[0]).Cross(c[3] - c[0]).Normalized()) *
                                    0.5f;
-        if (vecNormal.Normalized().Dot(vecDirection) < 0.25f)
+        if (vecNormal.Normalized().Dot(n) < 0.25f)
             continue;
         bool bNear = false;
         for (int i = 0; i < 4 && !bNear; ++i)
