@@ -216,7 +216,8 @@ bool CGenerator::AffectsSubdivision() const
         return false;
     if (m_pTemplateNode->OwnsCage())
         return true;
-    if (!m_pTemplateNode->IsSubdivisionParticipant())
+    // The template is shared by every generator of its type: it answers for the type only.
+    if (!m_pTemplateNode->CanJoinSubdivisionCage())
         return false;
     bool bAnyNode = false;
     for (const CNode* pNode : m_apNodes)

@@ -10,7 +10,7 @@
 #include "nodes/SBranchGrowthRecord.h"
 #include "nodes/SHandDrawnPath.h"
 #include "nodes/SPropertyTemplate.h"
-#include "nodes/SSubdivisionRecord.h"
+#include "nodes/SSubdivisionSkin.h"
 #include "nodes/SWeldBand.h"
 #include "nodes/SUvTileState.h"
 
@@ -84,10 +84,10 @@ int CBranchNode::GetLevelCount() const
     return 1 + int(m_vLods.size());
 }
 
-SSubdivisionRecord& CBranchNode::EnsureSubdivisionRecord()
+SSubdivisionSkin& CBranchNode::EnsureSubdivisionSkin()
 {
     if (!m_pSubdivision)
-        m_pSubdivision = std::make_unique<SSubdivisionRecord>();
+        m_pSubdivision = std::make_unique<SSubdivisionSkin>();
     return *m_pSubdivision;
 }
 

@@ -29,7 +29,7 @@ struct SNodeVertexEdits;
 struct SNodeFreehandData;
 struct SShapeDisplacementSettings;
 struct SSpineObstruction;
-struct SSubdivisionRecord;
+struct SSubdivisionSkin;
 struct SUvMappingSettings;
 struct SWeldBand;
 struct SUvTileState;
@@ -382,8 +382,14 @@ public:
     bool SupportsClickPlace() const override;
     bool CanBeHandDrawn() const override;
     bool IsSubdivisionParticipant() const override;
+    bool CanJoinSubdivisionCage() const override { return true; }
     bool HasFailedAttachment() const override;
     const std::vector<SCageFace>* GetCageRecords() const override;
+    int AttachSubdivisionChild(SVector3& vecAttach, float& fRoll, float& fParentValue,
+                               const SMatrix3x3& matChildFrame, float fChildRadius, float fUpper, float fLower,
+                               std::vector<SCageVertex>& aRing, std::vector<std::int32_t>& aHole,
+                               bool bRectangular) override;
+    void ReleaseSubdivisionChild(const std::vector<std::int32_t>& aHole) override;
     // Caps and other end pieces ask these of the branch they close.
     bool IsLodRecordMarked(int nLevel) const override;
     bool HasUvDrops() const override;
@@ -641,6 +647,12 @@ public:
     void BuildSubdivisionSkin();
     // Rounds the band between the parent's surface and the first ring.
     void RelaxSubdivisionSkin();
+    // The structure pass's part for a participant: marks the node as one (it never welds), hands
+    // back its last hole and asks a participating parent for a new one. False when the parent
+    // refused the node (the failure is reported and remembered).
+    bool AttachToSubdivisionParent(CNode* pParent, bool bExtension);
+    // Pulls the first rings onto a parent that shapes its children's bases.
+    void ConformBaseToStitchParent(SBranchLodGeometry& record);
     // Frees the levels above 0 and empties the level-0 spine and skins, keeping their storage.
     void FreeSkinBuffers();
     // Forgets the spine, levels and bounds and marks the position invalid.
@@ -866,8 +878,8 @@ public:
     SBranchLodGeometry* GetLevel(int nLevel);
     const SBranchLodGeometry* GetLevel(int nLevel) const;
     int GetLevelCount() const;
-    SSubdivisionRecord* GetSubdivisionRecord() const { return m_pSubdivision.get(); }
-    SSubdivisionRecord& EnsureSubdivisionRecord();
+    SSubdivisionSkin* GetSubdivisionSkin() const { return m_pSubdivision.get(); }
+    SSubdivisionSkin& EnsureSubdivisionSkin();
     std::uint8_t GetBranchFlags() const { return m_uiBranchFlags; }
     std::uint8_t GetBranchFlags2() const { return m_uiBranchFlags2; }
     void SetRadius(float fRadius) { m_fRadius = fRadius; }
@@ -943,7 +955,7 @@ private:
     std::int32_t m_iWindLevel = 0;
 
     // Subdivision and splits
-    std::unique_ptr<SSubdivisionRecord> m_pSubdivision;
+    std::unique_ptr<SSubdivisionSkin> m_pSubdivision;
     std::unique_ptr<SUvTileState> m_pUvTileState;
     std::int16_t m_nSplitParts = 1;
 

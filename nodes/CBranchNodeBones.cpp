@@ -4,7 +4,7 @@
 #include "framework/ZelBezierSpline.h"
 #include "model/CGenerator.h"
 #include "nodes/SBoneRecord.h"
-#include "nodes/SSubdivisionRecord.h"
+#include "nodes/SSubdivisionSkin.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/SBranchGrowthRecord.h"
-#include "nodes/SSubdivisionRecord.h"
+#include "nodes/SSubdivisionSkin.h"
 #include "nodes/SUvMappingSettings.h"
 
 #include <algorithm>

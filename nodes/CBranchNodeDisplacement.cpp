@@ -8,7 +8,7 @@
 #include "nodes/SFlareSettings.h"
 #include "nodes/SNodeFreehandData.h"
 #include "nodes/SShapeDisplacementSettings.h"
-#include "nodes/SSubdivisionRecord.h"
+#include "nodes/SSubdivisionSkin.h"
 #include "nodes/SVertexDisplacementInput.h"
 
 #include <algorithm>

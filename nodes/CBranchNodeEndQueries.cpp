@@ -1,6 +1,6 @@
 #include "nodes/CBranchNode.h"
 
-#include "nodes/SSubdivisionRecord.h"
+#include "nodes/SSubdivisionSkin.h"
 #include "nodes/SUvTileState.h"
 
 bool CBranchNode::HasFailedAttachment() const

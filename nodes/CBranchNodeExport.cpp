@@ -5,7 +5,7 @@
 #include "nodes/IExportGeometrySink.h"
 #include "nodes/SExportOptions.h"
 #include "nodes/SGeometryBatch.h"
-#include "nodes/SSubdivisionRecord.h"
+#include "nodes/SSubdivisionSkin.h"
 
 namespace
 {

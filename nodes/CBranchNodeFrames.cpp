@@ -5,7 +5,7 @@
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/SPropertyTemplate.h"
-#include "nodes/SSubdivisionRecord.h"
+#include "nodes/SSubdivisionSkin.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -7,7 +7,7 @@
 #include "model/STimelineData.h"
 #include "nodes/SBranchGrowthRecord.h"
 #include "nodes/SNodeFreehandData.h"
-#include "nodes/SSubdivisionRecord.h"
+#include "nodes/SSubdivisionSkin.h"
 #include "nodes/SWeldBand.h"
 #include "nodes/SUvTileState.h"
 

@@ -4,7 +4,7 @@
 #include "framework/SMeshVertex.h"
 #include "framework/ZelProperty.h"
 #include "model/CGenerator.h"
-#include "nodes/SSubdivisionRecord.h"
+#include "nodes/SSubdivisionSkin.h"
 
 #include <algorithm>
 #include <cmath>

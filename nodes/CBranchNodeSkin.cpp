@@ -5,7 +5,7 @@
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/SNodeVertexEdits.h"
-#include "nodes/SSubdivisionRecord.h"
+#include "nodes/SSubdivisionSkin.h"
 #include "nodes/SUvMappingSettings.h"
 #include "nodes/SUvTileState.h"
 #include "nodes/SWeldBand.h"
@@ -56,6 +56,7 @@ void CBranchNode::BuildSkinLevel(SBranchLodGeometry& record, float fDetail, int 
 
     DecideFeatureVertices(record, nLevel);
     BuildSkinRings(record, fDetail, nLevel, settings);
+    ConformBaseToStitchParent(record);
     const CNode* pParent = GetParentNode();
     if (pParent != nullptr && pParent->ShapesChildStart())
         ShapeStitchStart(record);
@@ -68,7 +69,7 @@ void CBranchNode::BuildSkinLevel(SBranchLodGeometry& record, float fDetail, int 
         BuildSplits(record, settings);
 
     const bool bParticipant = (m_uiBranchFlags & kuSubdivisionParticipant) != 0;
-    if (bParticipant && m_pSubdivision && !m_pSubdivision->m_vCageVertices.empty())
+    if (bParticipant && m_pSubdivision && !m_pSubdivision->m_vIntersectionRing.empty())
         ComputeCageRingV();
 
     ComputeSkinFrames(record);
@@ -148,10 +149,10 @@ void CBranchNode::BuildSkinLevel(SBranchLodGeometry& record, float fDetail, int 
 void CBranchNode::ComputeCageRingV()
 {
     // V below the first ring continues the first span's rate out to each cage vertex.
-    SSubdivisionRecord& subdivision = *m_pSubdivision;
+    SSubdivisionSkin& subdivision = *m_pSubdivision;
     const std::vector<SSpinePoint>& aPoints = m_sLod0.m_vSpinePoints;
     const SSkinMesh& skin = m_sLod0.m_sMainSkin;
-    const std::size_t uiCage = subdivision.m_vCageVertices.size();
+    const std::size_t uiCage = subdivision.m_vIntersectionRing.size();
     subdivision.m_vRingV.assign(uiCage, 0.0f);
     if (aPoints.size() < 2 || skin.m_pVertices == nullptr)
         return;
@@ -167,7 +168,7 @@ void CBranchNode::ComputeCageRingV()
     for (std::size_t i = 0; i < uiCount; ++i)
     {
         const SVector3& vecVertex = skin.m_pVertices[std::size_t(p0.m_nFirstVertex) + i].m_vecPosition;
-        const float fDistance = (subdivision.m_vCageVertices[i].m_vecPosition - vecVertex).Length();
+        const float fDistance = (subdivision.m_vIntersectionRing[i].m_vecPosition - vecVertex).Length();
         fSum += p0.m_fBaseTexV - fRate * fDistance * fDensity;
     }
     std::fill(subdivision.m_vRingV.begin(), subdivision.m_vRingV.end(), fSum / float(uiCount));

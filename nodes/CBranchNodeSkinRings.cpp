@@ -9,7 +9,7 @@
 #include "model/CTreeModel.h"
 #include "nodes/SFlareSettings.h"
 #include "nodes/SShapeDisplacementSettings.h"
-#include "nodes/SSubdivisionRecord.h"
+#include "nodes/SSubdivisionSkin.h"
 #include "nodes/SUvMappingSettings.h"
 #include "nodes/SWeldBand.h"
 
@@ -59,7 +59,7 @@ float CBranchNode::MeasureRingAlignment(float fAngle, float fBaseAngle, const SS
 {
     if (!m_pSubdivision)
         return 0.0f;
-    const std::vector<SCageVertex>& aCage = m_pSubdivision->m_vCageVertices;
+    const std::vector<SCageVertex>& aCage = m_pSubdivision->m_vIntersectionRing;
     float fSum = 0.0f;
     for (int i = 0; i + 1 < nCount && std::size_t(i) < aCage.size(); ++i)
     {
@@ -167,7 +167,7 @@ void CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int 
             m = j;
     }
     const bool bParticipant = (m_uiBranchFlags & kuSubdivisionParticipant) != 0;
-    const int nCage = bParticipant && m_pSubdivision ? int(m_pSubdivision->m_vCageVertices.size()) : 0;
+    const int nCage = bParticipant && m_pSubdivision ? int(m_pSubdivision->m_vIntersectionRing.size()) : 0;
     if (bParticipant && m % 2 == 0)
         ++m;
     if (nCage > 0 && !bExtension)

@@ -5,7 +5,7 @@
 #include "nodes/SBranchGrowthRecord.h"
 #include "nodes/SDisplacementSettings.h"
 #include "nodes/SNodeFreehandData.h"
-#include "nodes/SSubdivisionRecord.h"
+#include "nodes/SSubdivisionSkin.h"
 #include "nodes/SUvMappingSettings.h"
 #include "nodes/SUvTileState.h"
 #include "nodes/SVertexDisplacementInput.h"

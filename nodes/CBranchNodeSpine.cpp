@@ -139,19 +139,14 @@ void CBranchNode::ComputeSpine()
         m_matStartFrame = pParentPart->back().m_mFrame;
     }
 
-    if (IsSubdivisionParticipant())
-    {
-        // A participant is skinned by its parent's cage and never welds.
-        m_uiBranchFlags |= kuSubdivisionParticipant;
-        m_uiBranchFlags &= std::uint8_t(~kuWelded);
-    }
+    const bool bAttached = !IsSubdivisionParticipant() || AttachToSubdivisionParent(pParent, bExtension);
 
     m_fLength = 0.0f;
     m_fReportedLength = 0.0f;
     m_fSampledLength = 0.0f;
 
     // The radius clamp may have refused the node.
-    if (m_fRadius > 0.0f || !(GetFloatSetting(R_SKIN_RADIUS_CLAMP_MIN) > 0.0f))
+    if (bAttached && (m_fRadius > 0.0f || !(GetFloatSetting(R_SKIN_RADIUS_CLAMP_MIN) > 0.0f)))
         SetState(NS_VALID_POSITION, true);
 
     if (TestState(NS_VALID_POSITION))
@@ -180,6 +175,11 @@ void CBranchNode::ComputeSpine()
     }
     if (TestState(NS_VALID_POSITION))
         ComputeShapeControl();
+    else if ((m_uiBranchFlags & kuSubdivisionParticipant) != 0 && m_pSubdivision && pParent != nullptr)
+    {
+        pParent->ReleaseSubdivisionChild(m_pSubdivision->m_vCoveredParentFaces);
+        m_pSubdivision->m_vCoveredParentFaces.clear();
+    }
     if (TestState(NS_VALID_POSITION) && m_pFreehand && !m_pFreehand->m_aBends.empty())
         ApplyFreehandBends();
     SimulateDroop();

@@ -2,9 +2,8 @@
 
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
-#include "framework/ZelSysApp.h"
 #include "nodes/CCageNode.h"
-#include "nodes/SSubdivisionRecord.h"
+#include "nodes/SSubdivisionSkin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,7 +97,7 @@ void CBranchNode::BuildSubdivisionSkin()
 {
     if (!m_pSubdivision)
         return;
-    SSubdivisionRecord& record = *m_pSubdivision;
+    SSubdivisionSkin& record = *m_pSubdivision;
     if (GetCage() == nullptr && FindOwningCage() == nullptr)
     {
         record.m_vCageVertices.clear();
@@ -226,8 +225,8 @@ void CBranchNode::BuildSubdivisionSkin()
                 SCageFace::SCorner& corner = face.m_aCorners[c];
                 corner = SCageFace::SCorner();
                 CopyCageVector(ringPoint.m_vecPosition, corner.m_afPosition);
-                if (r < record.m_vRingOffsets.size())
-                    CopyCageVector(record.m_vRingOffsets[r], corner.m_afDisplacement);
+                // The parent's displacement of its rim vertex, so that both sides meet in the cage.
+                CopyCageVector(ringPoint.m_vecDisplacement, corner.m_afDisplacement);
                 std::copy(ringPoint.m_afWind, ringPoint.m_afWind + 4, corner.m_afWind);
                 const SCageFace::SCorner& from = skinFace.m_aCorners[c == 2 ? 2 : 3];
                 corner.m_fRelaxWeight = from.m_fRelaxWeight;
@@ -246,9 +245,4 @@ void CBranchNode::BuildSubdivisionSkin()
         if (auto* pCage = dynamic_cast<CCageNode*>(GetCage() != nullptr ? GetCage() : FindOwningCage()))
             pCage->AddParticipant(this);
     }
-}
-
-void CBranchNode::RelaxSubdivisionSkin()
-{
-    ZelReportUnbuilt("CBranchNode::RelaxSubdivisionSkin");
 }

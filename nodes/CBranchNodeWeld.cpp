@@ -6,7 +6,7 @@
 #include "mesh/SRayHit.h"
 #include "nodes/MatrixProduct.h"
 #include "nodes/SHandDrawnPath.h"
-#include "nodes/SSubdivisionRecord.h"
+#include "nodes/SSubdivisionSkin.h"
 #include "nodes/SUvMappingSettings.h"
 #include "nodes/SWeldBand.h"
 
@@ -167,7 +167,7 @@ float CBranchNode::GetAngleStartEditOffset() const
 bool CBranchNode::KeepAfterFailedWeld() const
 {
     const CNode* pParent = GetParentNode();
-    return HasEdits() || (pParent != nullptr && pParent->KeepsChildrenOnFailedWeld()) ||
+    return HasEdits() || (pParent != nullptr && pParent->KeepsChildrenOnFailure()) ||
            GetBoolSetting(R_SKIN_WELDING_KEEP_FAILED);
 }
 

@@ -1,9 +1,14 @@
 #include "nodes/CCageNode.h"
 
+#include "framework/SMeshVertex.h"
+#include "framework/SMeshVertexExtra.h"
 #include "framework/ZelProperty.h"
 #include "model/CGenerator.h"
+#include "nodes/IExportGeometrySink.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/SCageFace.h"
+#include "nodes/SExportOptions.h"
+#include "nodes/SGeometryBatch.h"
 #include "nodes/SPropertyTemplate.h"
 
 #include <opensubdiv/far/primvarRefiner.h>
@@ -126,12 +131,16 @@ CCageNode::SControlMesh CCageNode::BuildControlMesh(const std::vector<const std:
     {
         for (const SCageFace& face : *pFaces)
         {
+            // A face a child's hole took is replaced by the child's band.
+            if (face.m_ucFlagA == 0)
+                continue;
             std::vector<int> anFace;
             for (const SCageFace::SCorner& corner : face.m_aCorners)
             {
-                const std::array<float, 3> afKey = {corner.m_afPosition[0] + corner.m_afDisplacement[0],
-                                                    corner.m_afPosition[1] + corner.m_afDisplacement[1],
-                                                    corner.m_afPosition[2] + corner.m_afDisplacement[2]};
+                std::array<float, 3> afKey;
+                for (int i = 0; i < 3; ++i)
+                    afKey[std::size_t(i)] =
+                        corner.m_afPosition[i] + corner.m_afDisplacement[i] + corner.m_afRelaxation[i];
                 const auto [it, bNew] = mapVertices.emplace(afKey, int(control.m_aPositions.size()));
                 if (bNew)
                     control.m_aPositions.emplace_back(afKey[0], afKey[1], afKey[2]);
@@ -219,4 +228,27 @@ void CCageNode::Refine(const SControlMesh& control, int nLevels, SSkinMesh& resu
     std::copy(auTriangles.begin(), auTriangles.end(), result.m_pIndices);
     result.ResizeQuadIndices(std::uint32_t(auQuads.size()));
     std::copy(auQuads.begin(), auQuads.end(), result.m_pQuadIndices);
+}
+
+void CCageNode::AddGeometryBatches(IExportGeometrySink& geometry)
+{
+    // The cage is refined once, for full detail only.
+    if (geometry.GetExportOptions().m_nCurrentLod != 0 || m_sRefined.m_uiNumIndices == 0)
+        return;
+    const std::vector<CNode*> apParticipants = GetParticipants();
+    SGeometryBatch batch;
+    batch.m_nLod = 0;
+    batch.m_pNode = this;
+    batch.m_pGenerator = GetGenerator();
+    batch.m_eGeometryType = SGeometryBatch::SubDivBranches;
+    batch.m_nMaterialId = 0;
+    if (!apParticipants.empty())
+    {
+        const int nRecord = apParticipants.front()->GetChildMaterialRecord();
+        std::int32_t nUvArea = -10;
+        if (nRecord >= 0)
+            batch.m_nMaterialId = apParticipants.front()->GetInheritedMaterial(nRecord, nUvArea);
+    }
+    batch.m_pMesh = &m_sRefined;
+    geometry.AddBatch(batch);
 }

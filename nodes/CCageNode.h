@@ -63,6 +63,8 @@ public:
     static void Refine(const SControlMesh& control, int nLevels, SSkinMesh& result);
 
     const SSkinMesh& GetRefinedMesh() const { return m_sRefined; }
+    // The refined surface as one batch at full detail, in the material of the first participant.
+    void AddGeometryBatches(IExportGeometrySink& geometry) override;
     // The root's "Subdivision:Level" when the cage has a generator that carries it, else 1.
     int GetRefinementLevel() const;
 

@@ -213,6 +213,22 @@ std::int32_t CCapNode::GetCustomValue(int nId) const
     return nId == 0 ? m_nMaterialUvArea : 0;
 }
 
+void CCapNode::SetCustomFloat(int nId, float fValue)
+{
+    if (nId == 0)
+        m_nMaterialEdited = std::int32_t(fValue);
+}
+
+float CCapNode::GetCustomFloat(int nId) const
+{
+    return nId == 0 ? float(m_nMaterialEdited) : 0.0f;
+}
+
+bool CCapNode::IsEditExempt(int nId) const
+{
+    return nId != 0 || m_nMaterialEdited == 0;
+}
+
 QString CCapNode::GetGeometryPartName(int nPart) const
 {
     switch (nPart)

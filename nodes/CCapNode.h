@@ -71,8 +71,12 @@ public:
     int GetSeedInsertIndex() const override;
     bool IsPropertyVisible(ZelProperty* pProperty, const PropertyList* pGeneratorProperties, bool bHandDrawn,
                            bool bModelFlag) const override;
+    // Value 0 is the UV patch of the chosen "Cap:Material" row; its marker says a node edit set it.
     void SetCustomValue(int nId, std::int32_t nValue) override;
     std::int32_t GetCustomValue(int nId) const override;
+    void SetCustomFloat(int nId, float fValue) override;
+    float GetCustomFloat(int nId) const override;
+    bool IsEditExempt(int nId) const override;
     QString GetGeometryPartName(int nPart) const override;
     SSkinMesh* GetGeometryPartBuffer(int nPart, int nLod) override;
 
@@ -104,6 +108,7 @@ public:
 
     // ---- Subdivision ----
     bool IsSubdivisionParticipant() const override;
+    bool CanJoinSubdivisionCage() const override { return true; }
     bool HasFailedAttachment() const override;
     const std::vector<SCageFace>* GetCageRecords() const override;
     bool IsInsideOut() const override { return m_bInsideOut; }

@@ -26,6 +26,7 @@
 class CAssets;
 class CForceObject;
 struct SCageFace;
+struct SCageVertex;
 class CGenerator;
 class CTreeBuffer;
 class CTreeModel;
@@ -592,7 +593,12 @@ public:
     // The shaping weight at fPosition, the fraction of the band length.
     virtual float GetChildShapingValue(float fPosition) const;
     // Children whose weld fails keep their geometry (target and mesh-conversion nodes).
-    virtual bool KeepsChildrenOnFailedWeld() const;
+    virtual bool KeepsChildrenOnFailure() const;
+    // Whether child skins take this node's shape over the band at their base: the inset fraction,
+    // the band length (at least 0.001) and the longest ray that still reaches the surface.
+    virtual bool ConformsChildren(float& fInset, float& fBandLength, float& fReach) const;
+    // How strongly a child ring at fFraction of the band takes the shape.
+    virtual float GetConformWeight(float fFraction) const;
     // An extension child takes its material from "Materials:Branch" rather than "Materials:Extension".
     virtual bool ExtensionsUseBranchMaterial() const;
     virtual bool IsStartPositionValid() const;
@@ -601,6 +607,8 @@ public:
 
     // ---- Subdivision ----
     virtual bool IsSubdivisionParticipant() const;
+    // Nodes of the type may take part in the whole-tree cage, whatever this node's settings.
+    virtual bool CanJoinSubdivisionCage() const;
     virtual bool OwnsCage() const;
     // The cage of the nearest ancestor that owns one.
     virtual CNode* FindOwningCage() const;
@@ -611,6 +619,15 @@ public:
     virtual bool HasFailedAttachment() const;
     // The faces the node hands to the whole-tree cage; null when it hands none.
     virtual const std::vector<SCageFace>* GetCageRecords() const;
+    // Opens a hole in this node's cage faces where a child's axis meets them. vecAttach moves onto
+    // the surface; aRing receives the hole's rim and aHole the faces it took. 0 on success, 1 when
+    // the hole meets faces a sibling took, 3 when no face meets the axis, 4 without a cage to join.
+    virtual int AttachSubdivisionChild(SVector3& vecAttach, float& fRoll, float& fParentValue,
+                                       const SMatrix3x3& matChildFrame, float fChildRadius, float fUpper,
+                                       float fLower, std::vector<SCageVertex>& aRing,
+                                       std::vector<std::int32_t>& aHole, bool bRectangular);
+    // Makes the faces of a child's earlier hole available again.
+    virtual void ReleaseSubdivisionChild(const std::vector<std::int32_t>& aHole);
 
     // ---- What caps and other end pieces ask of their parent ----
     // The level's geometry is marked: hidden, collapsed or failed.

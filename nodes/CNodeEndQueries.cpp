@@ -1,5 +1,7 @@
 #include "nodes/CNode.h"
 
+#include "nodes/SCageVertex.h"
+
 bool CNode::HasFailedAttachment() const
 {
     return false;
@@ -28,4 +30,18 @@ int CNode::GetChildMaterialRecord() const
 bool CNode::IsInsideOut() const
 {
     return false;
+}
+
+int CNode::AttachSubdivisionChild(SVector3& /*vecAttach*/, float& /*fRoll*/, float& /*fParentValue*/,
+                                  const SMatrix3x3& /*matChildFrame*/, float /*fChildRadius*/, float /*fUpper*/,
+                                  float /*fLower*/, std::vector<SCageVertex>& aRing, std::vector<std::int32_t>& aHole,
+                                  bool /*bRectangular*/)
+{
+    aRing.clear();
+    aHole.clear();
+    return 4;
+}
+
+void CNode::ReleaseSubdivisionChild(const std::vector<std::int32_t>& /*aHole*/)
+{
 }

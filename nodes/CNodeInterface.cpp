@@ -590,6 +590,7 @@ void CNode::GetDefaultWindRecord(std::array<float, 8>& afRecord) const
 // ---- Subdivision ----
 
 bool CNode::IsSubdivisionParticipant() const { return false; }
+bool CNode::CanJoinSubdivisionCage() const { return false; }
 bool CNode::OwnsCage() const { return false; }
 
 CNode* CNode::FindOwningCage() const

@@ -84,9 +84,19 @@ const CNode* CNode::GetExtensionRoot() const
     return pNode;
 }
 
-bool CNode::KeepsChildrenOnFailedWeld() const
+bool CNode::KeepsChildrenOnFailure() const
 {
     return IsTargetOrConversionNode();
+}
+
+bool CNode::ConformsChildren(float& /*fInset*/, float& /*fBandLength*/, float& /*fReach*/) const
+{
+    return false;
+}
+
+float CNode::GetConformWeight(float /*fFraction*/) const
+{
+    return 0.0f;
 }
 
 bool CNode::ExtensionsUseBranchMaterial() const

@@ -99,6 +99,12 @@ CNode* CStartNode::GetSubdivisionCage() const
     return m_pCage ? m_pCage->GetSubdivisionCage() : nullptr;
 }
 
+void CStartNode::AddGeometryBatches(IExportGeometrySink& geometry)
+{
+    if (m_pCage)
+        m_pCage->AddGeometryBatches(geometry);
+}
+
 // ---- Class template ----
 
 std::vector<QString> CStartNode::ClassSeedNames()

@@ -183,6 +183,8 @@ public:
     bool OwnsCage() const override;
     CNode* GetCage() const override;
     CNode* GetSubdivisionCage() const override;
+    // The whole-tree cage's refined surface goes out with the root.
+    void AddGeometryBatches(IExportGeometrySink& geometry) override;
 
     // ---- Settings read by the rest of the program ----
     // Pixels of "Lightmap:Target resolution"; 128 for anything outside the list.

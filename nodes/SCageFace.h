@@ -23,8 +23,10 @@ struct SCageFace
 
     CNode* m_pOwner = nullptr;
     std::int32_t m_nPart = 0;            // which of the owner's meshes the face comes from
-    std::uint8_t m_ucFlagA = 0;
-    std::uint8_t m_ucSkinFace = 0;       // 1 for a skin face, 0 for a band face
+    // Cleared while a child's hole has taken the face out of the cage.
+    std::uint8_t m_ucFlagA = 1;
+    // 1 for a skin face, 0 for a band face; only skin faces may be taken for a child's hole.
+    std::uint8_t m_ucSkinFace = 0;
     SCorner m_aCorners[4];
 };
 

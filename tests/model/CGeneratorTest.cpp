@@ -2,7 +2,9 @@
 
 #include "framework/CSplineProperty.h"
 #include "framework/SBox.h"
+#include "nodes/CBranchNode.h"
 #include "nodes/CNode.h"
+#include "nodes/SNodeParameter.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/nodes/TestNode.h"
 
@@ -356,6 +358,19 @@ TEST(CGenerator, AffectsSubdivisionFollowsTheNodeType)
         EXPECT_EQ(generator.AffectsSubdivision(), c.m_bExpected);
         generator.DeleteAllNodes();
     }
+}
+
+TEST(CGenerator, BranchGeneratorsAffectSubdivisionByTheirNodesNotTheSharedTemplate)
+{
+    // The template keeps the type's default "Skin:Type" (polygons) for every generator of the type.
+    CBranchNode templateNode;
+    CGenerator generator(nullptr, &templateNode);
+    EXPECT_TRUE(generator.AffectsSubdivision());
+    const std::vector<CNode*> apNodes = MakeNodes(generator, 2);
+    EXPECT_FALSE(generator.AffectsSubdivision());
+    apNodes[1]->GetParameters()[CBranchNode::R_SKIN_TYPE].m_base.SetInt(2);
+    EXPECT_TRUE(generator.AffectsSubdivision());
+    generator.DeleteAllNodes();
 }
 
 TEST(CGenerator, ForceDepthOfAGeneratorWithoutChildrenIsOne)

@@ -30,6 +30,7 @@ class CTestSubdivisionNode : public CTestNode<g_szTestSubdivisionKey>
 {
 public:
     bool IsSubdivisionParticipant() const override { return true; }
+    bool CanJoinSubdivisionCage() const override { return true; }
     CNode* Clone() const override { return new CTestSubdivisionNode; }
 };
 

@@ -6,6 +6,7 @@
 #include "nodes/SExportOptions.h"
 #include "nodes/SGeometryBatch.h"
 #include "nodes/SNodeParameter.h"
+#include "tests/support/RecordingExportSink.h"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +15,7 @@
 
 namespace
 {
-class CBranchExportSink : public IExportGeometrySink
-{
-public:
-    const SExportOptions& GetExportOptions() const override { return m_options; }
-    void SetCurrentLod(int nLod) override { m_options.m_nCurrentLod = nLod; }
-    void AddBatch(const SGeometryBatch& sBatch) override { m_aBatches.push_back(sBatch); }
-    void AddBone(const SBoneRecord& sBone, CNode* /*pNode*/) override { m_aBones.push_back(sBone.m_uiID); }
-    void AddCollisionObject(const SExportCollisionObject& /*sObject*/) override {}
-
-    SExportOptions m_options;
-    std::vector<SGeometryBatch> m_aBatches;
-    std::vector<std::uint32_t> m_aBones;
-};
+using CBranchExportSink = CRecordingExportSink;
 
 // A straight skinned branch up Z, 4 units long, 5 rings of 7 vertices.
 class CExportBranch : public CBranchNode

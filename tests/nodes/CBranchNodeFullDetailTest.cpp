@@ -2,7 +2,7 @@
 
 #include "framework/SBox.h"
 #include "nodes/SNodeFreehandData.h"
-#include "nodes/SSubdivisionRecord.h"
+#include "nodes/SSubdivisionSkin.h"
 #include "tests/support/BranchSkinSetup.h"
 #include "tests/support/VectorExpect.h"
 
@@ -96,9 +96,9 @@ TEST(CBranchNodeFullDetail, SmoothedSpineOfTwoPointsHasFiveSamplesPerSpanWithout
 {
     CBranchNode node;
     node.GetLevelZero().m_vSpinePoints = StraightSpine(2, 6.0f, 1.0f, 0.5f);
-    node.EnsureSubdivisionRecord();
+    node.EnsureSubdivisionSkin();
     node.BuildSmoothedSpine();
-    const std::vector<SSpinePoint>& aSmoothed = node.GetSubdivisionRecord()->m_vSmoothedSpine;
+    const std::vector<SSpinePoint>& aSmoothed = node.GetSubdivisionSkin()->m_vSmoothedSpine;
     // Span -1 repeats the first point throughout; spans 0 and 1 add 4 and 5; the end closes it.
     ASSERT_EQ(aSmoothed.size(), 11u);
     ExpectVectorNear(aSmoothed.front().m_vecPosition, SVector3(0, 0, 0), 1e-6f);

@@ -7,7 +7,7 @@
 #include "framework/ZelProperty.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/NodeTypes.h"
-#include "nodes/SSubdivisionRecord.h"
+#include "nodes/SSubdivisionSkin.h"
 #include "nodes/SUvMappingSettings.h"
 #include "model/CGenerator.h"
 #include "tests/framework/CaptureConsoleApp.h"
@@ -87,7 +87,7 @@ TEST(CBranchNode, FreshNodeHasOnlyTheIntactFlagAndNoGeometry)
     EXPECT_EQ(node.GetLevelZero().m_sMainSkin.m_uiNumVertices, 0u);
     EXPECT_EQ(node.GetLevelCount(), 1);
     EXPECT_EQ(node.GetLevel(1), nullptr);
-    EXPECT_EQ(node.GetSubdivisionRecord(), nullptr);
+    EXPECT_EQ(node.GetSubdivisionSkin(), nullptr);
     EXPECT_FLOAT_EQ(node.GetLength(), 0.0f);
     EXPECT_FALSE(node.VertexAttributesCleared());
     // One cursor per random stream, each at 0.
@@ -271,7 +271,7 @@ TEST(CBranchNode, SubdivisionFrameNeedsARecordAndACage)
     float fDistance = 0.0f;
     EXPECT_TRUE(node.AttachesChildrenAtTip());
     EXPECT_FALSE(node.AttachAtEnd(0.5f, 0.0f, vecPosition, matFrame, fDistance, 0, nullptr));
-    node.EnsureSubdivisionRecord().m_vSmoothedSpine = node.GetLevelZero().m_vSpinePoints;
+    node.EnsureSubdivisionSkin().m_vSmoothedSpine = node.GetLevelZero().m_vSpinePoints;
     // No ancestor owns a cage.
     EXPECT_FALSE(node.AttachAtEnd(0.5f, 0.0f, vecPosition, matFrame, fDistance, 0, nullptr));
     int nBefore = -1;
@@ -288,7 +288,7 @@ TEST(CBranchNode, ResetsForgetTheComputedShape)
     CBranchNode node;
     GiveKnownSpine(node);
     node.SetBoundingBox(SBox({0, 0, 0}, {1, 1, 1}));
-    node.EnsureSubdivisionRecord().m_sSkin.ResizeVertices(4);
+    node.EnsureSubdivisionSkin().m_sSkin.ResizeVertices(4);
 
     node.ResetComputedData();
     EXPECT_TRUE(node.GetSpine().empty());
@@ -296,7 +296,7 @@ TEST(CBranchNode, ResetsForgetTheComputedShape)
     SBox box;
     node.GetBoundingBox(box);
     EXPECT_EQ(box, SBox());
-    EXPECT_EQ(node.GetSubdivisionRecord()->m_sSkin.m_uiNumVertices, 0u);
+    EXPECT_EQ(node.GetSubdivisionSkin()->m_sSkin.m_uiNumVertices, 0u);
     // An already empty node ends the same way.
     node.ResetComputedData();
     EXPECT_FALSE(node.TestState(CNode::NS_VALID_POSITION));

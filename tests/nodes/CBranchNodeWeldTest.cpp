@@ -4,6 +4,7 @@
 #include "framework/SMeshVertexExtra.h"
 #include "model/CGenerator.h"
 #include "model/SGenerationMessageQueue.h"
+#include "nodes/CTargetNode.h"
 #include "nodes/SWeldBand.h"
 #include "tests/nodes/SpineTestBranch.h"
 
@@ -268,4 +269,20 @@ TEST(CBranchNodeWeld, ARayCastWeldThatMissesKeepsOnlyNodesAllowedToStay)
         EXPECT_EQ(child.TestState(CNode::NS_VALID_POSITION), c.m_bKept);
         EXPECT_EQ(child.HandleWeldFailure(), c.m_bKept);
     }
+}
+
+TEST(CBranchNodeWeld, TargetParentsKeepChildrenWhoseWeldFailed)
+{
+    CTargetNode target;
+    CBranchNode branch;
+    CBranchNode onTarget;
+    CBranchNode onBranch;
+    target.AddChild(&onTarget, true);
+    branch.AddChild(&onBranch, true);
+    EXPECT_TRUE(target.KeepsChildrenOnFailure());
+    EXPECT_FALSE(branch.KeepsChildrenOnFailure());
+    EXPECT_TRUE(onTarget.KeepAfterFailedWeld());
+    EXPECT_FALSE(onBranch.KeepAfterFailedWeld());
+    target.RemoveChild(&onTarget, true);
+    branch.RemoveChild(&onBranch, true);
 }

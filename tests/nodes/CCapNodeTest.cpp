@@ -1,7 +1,11 @@
 #include "nodes/CCapNode.h"
 
+#include "framework/ZelMasterXMLInterface.h"
+#include "nodes/IExportGeometrySink.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/SGeometryBatch.h"
+#include "nodes/SNodeEdit.h"
+#include "nodes/SNodeParameter.h"
 #include "nodes/SPropertyTemplate.h"
 #include "tests/support/RecordingExportSink.h"
 
@@ -77,9 +81,16 @@ TEST(CCapNode, NewAndClonedNodesStartFromTheDefaults)
     CCapNode cap;
     cap.SetCustomValue(0, 3);
     EXPECT_EQ(cap.GetCustomValue(0), 3);
+    // The marker of the material row's UV patch: set, the row counts as edited on this node.
+    EXPECT_FALSE(cap.IsParameterOverridden(CCapNode::R_CAP_MATERIAL));
+    cap.SetCustomFloat(0, 1.0f);
+    EXPECT_EQ(cap.GetCustomFloat(0), 1.0f);
+    EXPECT_TRUE(cap.IsParameterOverridden(CCapNode::R_CAP_MATERIAL));
+    EXPECT_FALSE(cap.IsParameterOverridden(CCapNode::R_CAP_SLOPE));
     std::unique_ptr<CNode> pClone(cap.Clone());
     auto* pCap = static_cast<CCapNode*>(pClone.get());
     EXPECT_EQ(pCap->GetCustomValue(0), 0);
+    EXPECT_EQ(pCap->GetCustomFloat(0), 0.0f);
     EXPECT_EQ(pCap->GetCapUvArea(), -10);
     EXPECT_EQ(pCap->GetLipUvArea(), -10);
     EXPECT_FLOAT_EQ(pCap->GetHandleSize(), 1.0f);
@@ -143,4 +154,44 @@ TEST(CCapNode, ExportSubmitsLipThenDiscAndSkipsRemovedLevels)
     sink.m_aBatches.clear();
     cap.AddGeometryBatches(sink);
     EXPECT_TRUE(sink.m_aBatches.empty());
+}
+
+namespace
+{
+// A cap whose per-node edits the test sets directly.
+class CEditedCap : public CCapNode
+{
+public:
+    void EditRecord(int nRecord, std::int32_t nValue)
+    {
+        SNodeEdit edit;
+        edit.m_value.SetInt(nValue);
+        GetParameters()[nRecord].m_nEditIndex = std::int16_t(m_vecEdits.size());
+        m_vecEdits.push_back(edit);
+    }
+};
+} // namespace
+
+TEST(CCapNode, PerNodeEditsRoundTripThroughTheModelFile)
+{
+    CEditedCap cap;
+    cap.GetParameters()[CCapNode::R_SEGMENTS_RINGS].m_base.SetInt(2);
+    cap.EditRecord(CCapNode::R_SEGMENTS_RINGS, 3);
+    ZelMasterXMLInterface xml;
+    xml.NewDocument("Node", "");
+    cap.WriteExtraXml(xml);
+    const std::string strText = xml.SaveToString();
+
+    CEditedCap loaded;
+    // The model builds the class's name map with its templates; edits are linked by key through it.
+    loaded.BuildPropertyNameMap();
+    loaded.GetParameters()[CCapNode::R_SEGMENTS_RINGS].m_base.SetInt(2);
+    ZelMasterXMLInterface reader;
+    ASSERT_TRUE(reader.LoadFromString(strText)) << strText;
+    loaded.ReadExtraXml(reader);
+    ASSERT_EQ(loaded.GetEdits().size(), 1u);
+    EXPECT_EQ(loaded.GetEdits()[0].m_value.GetInt(), 3);
+    EXPECT_TRUE(loaded.IsParameterOverridden(CCapNode::R_SEGMENTS_RINGS));
+    EXPECT_FALSE(loaded.IsParameterOverridden(CCapNode::R_CAP_SLOPE));
+    EXPECT_EQ(loaded.GetIntSetting(CCapNode::R_SEGMENTS_RINGS), cap.GetIntSetting(CCapNode::R_SEGMENTS_RINGS));
 }

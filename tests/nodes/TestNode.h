@@ -65,6 +65,7 @@ public:
     bool SupportsBends() const override { return m_bSupportsBends; }
     bool OwnsCage() const override { return m_bOwnsCage; }
     bool IsSubdivisionParticipant() const override { return m_bSubdivision; }
+    bool CanJoinSubdivisionCage() const override { return m_bSubdivision; }
     CNode* GetCage() const override { return m_bOwnsCage ? const_cast<CTestNode*>(this) : nullptr; }
     SSkinMesh* GetGeometryPartBuffer(int nPart, int nLod) override
     {
