@@ -13,7 +13,6 @@
 #include "nodes/IExportGeometrySink.h"
 #include "nodes/SExportOptions.h"
 #include "nodes/SGeometryBatch.h"
-#include "tests/model/AssetRowColumns.h"
 #include "tests/model/DocumentFileTestModel.h"
 #include "tests/model/DocumentTestApp.h"
 #include "tests/model/ModelTestAssets.h"
@@ -50,16 +49,6 @@ public:
     std::vector<SMeshVertex> m_aVertices;
 };
 
-// The document application, also making the spline and UV patch columns of asset rows.
-class CLeavesDocumentApp : public CDocumentTestApp
-{
-public:
-    ZelProperty* CreateCustomProperty(int nKind, ZelPropertyContainer* pContainer, const QString& strKey,
-                                      bool /*bSaved*/) override
-    {
-        return CreateAssetRowColumn(nKind, pContainer, strKey);
-    }
-};
 
 // The generator's material table as one row naming nMaterial.
 void AddMaterialRow(CGenerator* pGenerator, const char16_t* szKey, qint32 nMaterial)
@@ -131,7 +120,7 @@ protected:
     QString Path(const char* szName) const { return m_dir.filePath(QString::fromLatin1(szName)); }
 
     QTemporaryDir m_dir;
-    CLeavesDocumentApp m_app;
+    CGeneratorRowsTestApp m_app;
     CAssets m_assets{nullptr};
     CTreeDocument m_document;
     CTreeDocument m_loaded;

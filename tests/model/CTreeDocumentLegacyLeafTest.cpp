@@ -9,7 +9,6 @@
 #include "model/SGenerationMessageQueue.h"
 #include "nodes/CLeafNode.h"
 #include "nodes/SGeometryBatch.h"
-#include "tests/model/AssetRowColumns.h"
 #include "tests/model/DocumentPairTest.h"
 #include "tests/model/DocumentTestApp.h"
 #include "tests/model/ModelTestAssets.h"
@@ -46,23 +45,13 @@ CSplineProperty* Spline(CGenerator& generator, const char16_t* szKey)
     return pProperty != nullptr && pProperty->IsSplineProperty() ? static_cast<CSplineProperty*>(pProperty) : nullptr;
 }
 
-// Makes the weight column of the leaves' type rows, as the application does.
-class CLegacyLeafTestApp : public CDocumentTestApp
-{
-public:
-    ZelProperty* CreateCustomProperty(int nKind, ZelPropertyContainer* pContainer, const QString& strKey,
-                                      bool /*bSaved*/) override
-    {
-        return CreateAssetRowColumn(nKind, pContainer, strKey);
-    }
-};
 
-class CTreeDocumentLegacyLeafTest : public TDocumentPairTest<CLegacyLeafTestApp>
+class CTreeDocumentLegacyLeafTest : public TDocumentPairTest<CGeneratorRowsTestApp>
 {
 protected:
     void SetUp() override
     {
-        TDocumentPairTest<CLegacyLeafTestApp>::SetUp();
+        TDocumentPairTest<CGeneratorRowsTestApp>::SetUp();
         if (HasFatalFailure())
             return;
         AttachAssets();

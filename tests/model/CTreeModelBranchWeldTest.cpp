@@ -8,7 +8,6 @@
 #include "mesh/SSkinMesh.h"
 #include "model/CGenerator.h"
 #include "model/CTreeDocument.h"
-#include "model/GeneratorRowProperty.h"
 #include "model/SGenerationMessageQueue.h"
 #include "nodes/CBranchNode.h"
 #include "nodes/SCollisionObstacle.h"
@@ -30,16 +29,6 @@
 
 namespace
 {
-// The document application of a headless run: generators get their asset row columns.
-class CWeldTestApp : public CDocumentTestApp
-{
-public:
-    ZelProperty* CreateCustomProperty(int nKind, ZelPropertyContainer* pContainer, const QString& strKey,
-                                      bool /*bSaved*/) override
-    {
-        return CreateGeneratorRowProperty(nKind, pContainer, strKey);
-    }
-};
 
 void SetGeneratorNumber(CGenerator* pGenerator, const char16_t* szKey, float fValue)
 {
@@ -138,7 +127,7 @@ protected:
         return apLimbs;
     }
 
-    CWeldTestApp m_app;
+    CGeneratorRowsTestApp m_app;
     CAssets m_assets{nullptr};
     CTreeDocument m_document;
     CGenerator* m_pTrunks = nullptr;

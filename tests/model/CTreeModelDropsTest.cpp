@@ -8,7 +8,7 @@
 #include "nodes/CNode.h"
 #include "scene/CForceObject.h"
 #include "model/CLink.h"
-#include "tests/model/AssetRowColumns.h"
+#include "model/GeneratorRowProperty.h"
 #include "tests/model/GeneratorTestNode.h"
 #include "tests/model/ModelTestScene.h"
 #include "tests/model/RecordingApp.h"
@@ -82,7 +82,7 @@ public:
     ZelProperty* CreateCustomProperty(int nKind, ZelPropertyContainer* pContainer, const QString& strKey,
                                       bool /*bSaved*/) override
     {
-        return CreateAssetRowColumn(nKind, pContainer, strKey);
+        return CreateGeneratorRowProperty(nKind, pContainer, strKey);
     }
 
     std::vector<std::pair<ZelBase*, QString>> m_aUndo;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/GeneratorRowProperty.h"
+
 #include "model/CDocumentConsoleApp.h"
 
 #include <string>
@@ -26,4 +28,16 @@ protected:
 
 private:
     std::string m_strText;
+};
+
+// The document application whose generators get the weight and UV patch columns of their asset
+// rows, as in the program; without them a generator has no material rows.
+class CGeneratorRowsTestApp : public CDocumentTestApp
+{
+public:
+    ZelProperty* CreateCustomProperty(int nKind, ZelPropertyContainer* pContainer, const QString& strKey,
+                                      bool /*bSaved*/) override
+    {
+        return CreateGeneratorRowProperty(nKind, pContainer, strKey);
+    }
 };

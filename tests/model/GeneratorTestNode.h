@@ -10,7 +10,7 @@
 #include "nodes/SNodeParameter.h"
 #include "nodes/SPropertyTemplate.h"
 #include "tests/framework/CaptureConsoleApp.h"
-#include "tests/model/AssetRowColumns.h"
+#include "model/GeneratorRowProperty.h"
 
 #include <QString>
 
@@ -157,7 +157,7 @@ public:
     ZelProperty* CreateCustomProperty(int nKind, ZelPropertyContainer* pContainer, const QString& strKey,
                                       bool bSaved) override
     {
-        return CreateAssetRowColumn(nKind, pContainer, strKey);
+        return CreateGeneratorRowProperty(nKind, pContainer, strKey);
     }
     void RequestRedraw() override { ++m_nRedraws; }
     void RequestPropertyBarRefresh(bool /*bFull*/, bool /*bNow*/) override { ++m_nPropertyBarRefreshes; }

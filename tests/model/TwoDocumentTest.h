@@ -1,7 +1,6 @@
 #pragma once
 
 #include "model/CTreeDocument.h"
-#include "tests/model/AssetRowColumns.h"
 #include "tests/model/DocumentTestApp.h"
 #include "tests/model/LegacyUpgradeTestTypes.h"
 
@@ -21,16 +20,10 @@ inline void WriteBytes(const QString& strPath, const QByteArray& abBytes)
     file.write(abBytes);
 }
 
-// The document application, also making the spline and UV patch columns of asset rows, with the
-// application folder the test chooses (none by default).
-class CTwoDocumentTestApp : public CDocumentTestApp
+// The document application with row columns and the application folder the test chooses (none by default).
+class CTwoDocumentTestApp : public CGeneratorRowsTestApp
 {
 public:
-    ZelProperty* CreateCustomProperty(int nKind, ZelPropertyContainer* pContainer, const QString& strKey,
-                                      bool /*bSaved*/) override
-    {
-        return CreateAssetRowColumn(nKind, pContainer, strKey);
-    }
     QString GetAppDirectory() override { return m_strAppFolder; }
 
     QString m_strAppFolder;
