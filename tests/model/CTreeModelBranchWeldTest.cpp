@@ -1,18 +1,14 @@
 #include "model/CTreeModel.h"
 
 #include "assets/CAssets.h"
-#include "framework/CSplineProperty.h"
 #include "framework/SMeshVertex.h"
-#include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
 #include "mesh/SSkinMesh.h"
 #include "model/CGenerator.h"
 #include "model/CTreeDocument.h"
-#include "model/GeneratorRowProperty.h"
-#include "model/SGenerationMessageQueue.h"
 #include "nodes/CBranchNode.h"
 #include "nodes/SWeldBand.h"
-#include "tests/model/DocumentTestApp.h"
+#include "tests/model/BranchModelSetup.h"
 #include "tests/model/ModelTestAssets.h"
 #include "tests/support/BranchSkinSetup.h"
 #include "tests/support/GeneratorSetup.h"
@@ -29,36 +25,6 @@
 
 namespace
 {
-// The document application of a headless run: generators get their asset row columns.
-class CWeldTestApp : public CDocumentTestApp
-{
-public:
-    ZelProperty* CreateCustomProperty(int nKind, ZelPropertyContainer* pContainer, const QString& strKey,
-                                      bool /*bSaved*/) override
-    {
-        return CreateGeneratorRowProperty(nKind, pContainer, strKey);
-    }
-};
-
-void SetGeneratorNumber(CGenerator* pGenerator, const char16_t* szKey, float fValue)
-{
-    auto* pProperty = dynamic_cast<CSplineProperty*>(pGenerator->FindProperty(szKey));
-    ASSERT_NE(pProperty, nullptr);
-    pProperty->SetValue(fValue);
-    pProperty->SetVariance(0.0f);
-}
-
-void SetBarkRow(CGenerator* pGenerator)
-{
-    auto* pRows = dynamic_cast<ZelMultiProperty*>(pGenerator->FindProperty(u"Materials:Branch"));
-    ASSERT_NE(pRows, nullptr);
-    if (pRows->GetRowCount() == 0)
-    {
-        ASSERT_NE(pRows->AddRow(), nullptr);
-    }
-    pRows->GetChild(0, 0)->SetInt(1);
-}
-
 // Every vertex word of the main and weld skins of each branch, in generator order.
 std::vector<float> SkinWords(const CGenerator* pGenerator)
 {
@@ -79,16 +45,6 @@ std::vector<float> SkinWords(const CGenerator* pGenerator)
             }
     }
     return afWords;
-}
-
-std::vector<int> GenerationMessages(CGenerator* pGenerator)
-{
-    SGenerationMessageQueue& queue = *pGenerator->GetMessageQueue();
-    queue.Merge();
-    std::vector<int> anMessages;
-    for (const SGenerationMessageEntry& entry : queue.m_merged.m_aEntries)
-        anMessages.push_back(entry.m_nMessage);
-    return anMessages;
 }
 
 // A trunk on the tree and welded limbs on it, both real branch generators with bark.
@@ -137,7 +93,7 @@ protected:
         return apLimbs;
     }
 
-    CWeldTestApp m_app;
+    CBranchModelTestApp m_app;
     CAssets m_assets{nullptr};
     CTreeDocument m_document;
     CGenerator* m_pTrunks = nullptr;
