@@ -1,6 +1,7 @@
 #include "nodes/CBranchNode.h"
 
 #include "framework/SMeshVertex.h"
+#include "framework/SMeshVertexExtra.h"
 #include "assets/CAssets.h"
 #include "assets/SMeshLod.h"
 #include "model/CGenerator.h"
@@ -306,4 +307,37 @@ TEST(CBranchNodeFeatureSkin, ChosenMeshLevelFollowsTheModelsLevelsAndSkipsEmptyO
     EXPECT_EQ(scene.node.ChooseFeatureMeshLod(&mesh, 0, 1), 1);
     EXPECT_EQ(scene.node.ChooseFeatureMeshLod(&mesh, 0, 5), 1);
     EXPECT_EQ(scene.node.ChooseFeatureMeshLod(&mesh, 0, -4), 0);
+}
+
+TEST(CBranchNodeFeatureSkin, AReversedExtensionReadsUFromTheOtherEndOfItsRing)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        bool m_bReversed;
+        float m_fShare; // of the way from the ring's first U to its last
+    };
+    const SCase aCases[] = {{"forwards", false, 0.3f}, {"reversed", true, 0.7f}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        CBranchNode node;
+        node.SetState(CNode::NS_EXTENSION_CHAIN, c.m_bReversed);
+        SkinFeatureBranch(node);
+        SBranchLodGeometry& record = node.GetLevelZero();
+        const std::uint32_t uiRingVertices = record.m_sMainSkin.m_uiNumVertices;
+        node.CreateFreehandData();
+        node.EnsureVertexEditTable();
+        SNodeVertexEdits* pEdits = node.GetVertexEdits(0, 0, true);
+        ASSERT_NE(pEdits, nullptr);
+        pEdits->AddCustomVertex(0.3f, 0.6f);
+        node.BuildFeatureSkin(record, 0, 0.0f);
+        const SSkinMesh& skin = record.m_sMainSkin;
+        ASSERT_EQ(skin.m_uiNumVertices, uiRingVertices + 1);
+        const SMeshVertexExtra& extra = skin.m_pVertexExtras[uiRingVertices];
+        const float F = extra.m_afValues7[0];
+        const float G = extra.m_afValues7[1];
+        EXPECT_NE(F, G);
+        EXPECT_NEAR(skin.m_pVertices[uiRingVertices].m_afTexCoords[0], F + (G - F) * c.m_fShare, 1e-5f);
+    }
 }
