@@ -491,3 +491,77 @@ TEST(CBranchNodeSkin, FlaresWidenTheBaseAndFadeByTheirHeight)
     EXPECT_LT(std::fabs(meanRadius(record.m_vSpinePoints[3]) - 1.0f), 0.3f);
     EXPECT_GT(meanRadius(record.m_vSpinePoints[0]), meanRadius(record.m_vSpinePoints[3]));
 }
+
+TEST(CBranchNodeSkin, ReversedExtensionsRunTheirRingsBackwardsAndStillFaceOut)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        bool m_bReversed;
+    };
+    const SCase aCases[] = {{"extension", false}, {"reversed extension", true}};
+    // Both run down from the origin, as a spine reversed from a root-like parent does: rows 1 and 2
+    // of the frames point the other way.
+    std::vector<SSpinePoint> aSpine = StraightSpine(4, 3.0f, 1.0f, 0.5f);
+    for (SSpinePoint& point : aSpine)
+    {
+        point.m_vecPosition.z = -point.m_vecPosition.z;
+        point.m_mFrame.SetRow(1, SVector3(0, -1, 0));
+        point.m_mFrame.SetRow(2, SVector3(0, 0, -1));
+    }
+    std::vector<SVector3> aPlainPositions;
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        CBranchNode parent;
+        CBranchNode extension;
+        parent.AddChild(&extension, true);
+        PrepareSkinnedBranch(parent, StraightSpine(3, 2.0f, 1.0f, 1.0f), 6, 1.0f);
+        PrepareSkinnedBranch(extension, aSpine, 6, 1.0f);
+        extension.SetState(CNode::NS_EXTENSION, true);
+        extension.SetState(CNode::NS_EXTENSION_CHAIN, c.m_bReversed);
+        SBranchLodGeometry& record = extension.GetLevelZero();
+        extension.BuildSkinGeometry(record, 0.0f, 0);
+        const SSkinMesh& skin = record.m_sMainSkin;
+        ASSERT_GT(skin.m_uiNumIndices, 0u);
+        EXPECT_FALSE(HasNaN(skin));
+
+        // Every normal and every triangle faces away from the spine.
+        for (const SSpinePoint& point : record.m_vSpinePoints)
+            for (int k = 0; k < point.m_nVertexCount; ++k)
+            {
+                const SMeshVertex& vertex = skin.m_pVertices[point.m_nFirstVertex + k];
+                EXPECT_GT(vertex.m_vecNormal.Dot((vertex.m_vecPosition - point.m_vecPosition).Normalized()), 0.9f)
+                    << k;
+            }
+        for (std::uint32_t t = 0; t + 2 < skin.m_uiNumIndices; t += 3)
+        {
+            const SVector3& a = skin.m_pVertices[skin.m_pIndices[t]].m_vecPosition;
+            const SVector3& b = skin.m_pVertices[skin.m_pIndices[t + 1]].m_vecPosition;
+            const SVector3& d = skin.m_pVertices[skin.m_pIndices[t + 2]].m_vecPosition;
+            const SVector3 vecFace = (b - a).Cross(d - a);
+            if (vecFace.Length() < 1e-6f)
+                continue;
+            const SVector3 vecCentre = (a + b + d) / 3.0f;
+            EXPECT_GT(vecFace.Dot(SVector3(vecCentre.x, vecCentre.y, 0.0f)), 0.0f) << t;
+        }
+        const SSkinEdgeReport report = CheckSkinEdges(record);
+        EXPECT_EQ(report.m_nDuplicated, 0);
+        EXPECT_EQ(report.m_nOpen, 0);
+
+        // The same rings, each stored from its other end.
+        const int n = record.m_vSpinePoints.front().m_nVertexCount;
+        ASSERT_EQ(skin.m_uiNumVertices, std::uint32_t(n) * 4u);
+        if (!c.m_bReversed)
+        {
+            for (std::uint32_t v = 0; v < skin.m_uiNumVertices; ++v)
+                aPlainPositions.push_back(skin.m_pVertices[v].m_vecPosition);
+            continue;
+        }
+        ASSERT_EQ(aPlainPositions.size(), std::size_t(skin.m_uiNumVertices));
+        for (const SSpinePoint& point : record.m_vSpinePoints)
+            for (int k = 0; k < n; ++k)
+                ExpectVectorNear(skin.m_pVertices[point.m_nFirstVertex + k].m_vecPosition,
+                                 aPlainPositions[std::size_t(point.m_nFirstVertex + n - 1 - k)], 1e-5f);
+    }
+}
