@@ -3,10 +3,15 @@
 #include "framework/CSplineProperty.h"
 #include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
+#include "assets/CAssets.h"
 #include "model/CGenerator.h"
+#include "model/CTreeDocument.h"
+#include "model/CTreeModel.h"
 #include "model/GeneratorRowProperty.h"
 #include "model/SGenerationMessageQueue.h"
 #include "tests/model/DocumentTestApp.h"
+#include "tests/model/ModelTestAssets.h"
+#include "tests/support/GeneratorSetup.h"
 
 #include <QString>
 
@@ -56,3 +61,37 @@ inline std::vector<int> GenerationMessages(CGenerator* pGenerator)
         anMessages.push_back(entry.m_nMessage);
     return anMessages;
 }
+
+// A trunk on the tree and branches on it, both real branch generators with bark and fixed seeds.
+class CTrunkAndBranchesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_assets.AddMaterial("Bark", 1);
+        SetModelAssets(m_document.GetModel(), &m_assets);
+        m_app.SetActiveDocument(&m_document);
+        CTreeModel& model = m_document.GetModel();
+        CGenerator* pTree = model.GetTreeGenerator();
+        ASSERT_NE(pTree, nullptr);
+        SetFixedSeeds(pTree, 10);
+        m_pTrunks = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Branch"), pTree, 3, 20));
+        ASSERT_NE(m_pTrunks, nullptr);
+        m_pBranches = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Branch"), m_pTrunks, 3, 30));
+        ASSERT_NE(m_pBranches, nullptr);
+        ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pTrunks, u"Generation:Absolute:Number", 1.0f));
+        ASSERT_NO_FATAL_FAILURE(SetBarkRow(m_pTrunks));
+        ASSERT_NO_FATAL_FAILURE(SetBarkRow(m_pBranches));
+    }
+    void TearDown() override
+    {
+        m_app.SetActiveDocument(nullptr);
+        SetModelAssets(m_document.GetModel(), nullptr);
+    }
+
+    CBranchModelTestApp m_app;
+    CAssets m_assets{nullptr};
+    CTreeDocument m_document;
+    CGenerator* m_pTrunks = nullptr;
+    CGenerator* m_pBranches = nullptr;
+};

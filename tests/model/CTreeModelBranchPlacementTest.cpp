@@ -1,16 +1,11 @@
 #include "model/CTreeModel.h"
 
-#include "assets/CAssets.h"
 #include "model/CGenerator.h"
 #include "model/CTreeDocument.h"
 #include "model/SGenerationMessageQueue.h"
 #include "nodes/CBranchNode.h"
 #include "tests/model/BranchModelSetup.h"
-#include "tests/model/ModelTestAssets.h"
 #include "tests/support/BranchSkinSetup.h"
-#include "tests/support/GeneratorSetup.h"
-
-#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -35,38 +30,17 @@ std::size_t ReporterCount(CGenerator* pGenerator, int nMessage)
 
 // Twigs near a trunk's tip, where the trunk is thinnest: a twig's radius is a share of the
 // trunk's there, while its length does not shrink with it.
-class CTreeModelBranchPlacementTest : public ::testing::Test
+class CTreeModelBranchPlacementTest : public CTrunkAndBranchesTest
 {
 protected:
     void SetUp() override
     {
-        m_assets.AddMaterial("Bark", 1);
-        SetModelAssets(m_document.GetModel(), &m_assets);
-        m_app.SetActiveDocument(&m_document);
-        CTreeModel& model = m_document.GetModel();
-        CGenerator* pTree = model.GetTreeGenerator();
-        ASSERT_NE(pTree, nullptr);
-        SetFixedSeeds(pTree, 10);
-        m_pTrunks = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Branch"), pTree, 3, 20));
-        ASSERT_NE(m_pTrunks, nullptr);
-        m_pTwigs = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Branch"), m_pTrunks, 3, 30));
-        ASSERT_NE(m_pTwigs, nullptr);
-        ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pTrunks, u"Generation:Absolute:Number", 1.0f));
+        ASSERT_NO_FATAL_FAILURE(CTrunkAndBranchesTest::SetUp());
+        m_pTwigs = m_pBranches;
         ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pTwigs, u"Generation:Absolute:Number", 4.0f));
         ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pTwigs, u"Generation:First", 0.9f));
-        ASSERT_NO_FATAL_FAILURE(SetBarkRow(m_pTrunks));
-        ASSERT_NO_FATAL_FAILURE(SetBarkRow(m_pTwigs));
-    }
-    void TearDown() override
-    {
-        m_app.SetActiveDocument(nullptr);
-        SetModelAssets(m_document.GetModel(), nullptr);
     }
 
-    CBranchModelTestApp m_app;
-    CAssets m_assets{nullptr};
-    CTreeDocument m_document;
-    CGenerator* m_pTrunks = nullptr;
     CGenerator* m_pTwigs = nullptr;
 };
 } // namespace

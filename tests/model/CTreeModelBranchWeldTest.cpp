@@ -1,6 +1,5 @@
 #include "model/CTreeModel.h"
 
-#include "assets/CAssets.h"
 #include "framework/SMeshVertex.h"
 #include "framework/ZelProperty.h"
 #include "mesh/SSkinMesh.h"
@@ -9,11 +8,7 @@
 #include "nodes/CBranchNode.h"
 #include "nodes/SWeldBand.h"
 #include "tests/model/BranchModelSetup.h"
-#include "tests/model/ModelTestAssets.h"
 #include "tests/support/BranchSkinSetup.h"
-#include "tests/support/GeneratorSetup.h"
-
-#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -47,35 +42,18 @@ std::vector<float> SkinWords(const CGenerator* pGenerator)
     return afWords;
 }
 
-// A trunk on the tree and welded limbs on it, both real branch generators with bark.
-class CTreeModelBranchWeldTest : public ::testing::Test
+// Five welded limbs on the trunk.
+class CTreeModelBranchWeldTest : public CTrunkAndBranchesTest
 {
 protected:
     void SetUp() override
     {
-        m_assets.AddMaterial("Bark", 1);
-        SetModelAssets(m_document.GetModel(), &m_assets);
-        m_app.SetActiveDocument(&m_document);
-        CTreeModel& model = m_document.GetModel();
-        CGenerator* pTree = model.GetTreeGenerator();
-        ASSERT_NE(pTree, nullptr);
-        SetFixedSeeds(pTree, 10);
-        m_pTrunks = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Branch"), pTree, 3, 20));
-        ASSERT_NE(m_pTrunks, nullptr);
-        m_pLimbs = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Branch"), m_pTrunks, 3, 30));
-        ASSERT_NE(m_pLimbs, nullptr);
-        ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pTrunks, u"Generation:Absolute:Number", 1.0f));
+        ASSERT_NO_FATAL_FAILURE(CTrunkAndBranchesTest::SetUp());
+        m_pLimbs = m_pBranches;
         ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pLimbs, u"Generation:Absolute:Number", 5.0f));
-        ASSERT_NO_FATAL_FAILURE(SetBarkRow(m_pTrunks));
-        ASSERT_NO_FATAL_FAILURE(SetBarkRow(m_pLimbs));
         ZelProperty* pWeld = m_pLimbs->FindProperty(u"Skin:Welding:Enabled");
         ASSERT_NE(pWeld, nullptr);
         pWeld->SetBool(true);
-    }
-    void TearDown() override
-    {
-        m_app.SetActiveDocument(nullptr);
-        SetModelAssets(m_document.GetModel(), nullptr);
     }
 
     // The limbs whose weld found its band on the trunk.
@@ -93,10 +71,6 @@ protected:
         return apLimbs;
     }
 
-    CBranchModelTestApp m_app;
-    CAssets m_assets{nullptr};
-    CTreeDocument m_document;
-    CGenerator* m_pTrunks = nullptr;
     CGenerator* m_pLimbs = nullptr;
 };
 } // namespace

@@ -42,6 +42,14 @@ void SkinFeatureBranch(CBranchNode& node)
     node.GetParameters()[CBranchNode::R_SEGMENTS_SCALAR].m_base.SetFloat(1.0f);
     node.BuildSkinGeometry(node.GetLevelZero(), 0.0f, 0);
 }
+
+// The node's vertex edits of its main skin at level 0, where custom vertices go.
+SNodeVertexEdits* MainSkinEdits(CBranchNode& node)
+{
+    node.CreateFreehandData();
+    node.EnsureVertexEditTable();
+    return node.GetVertexEdits(0, 0, true);
+}
 } // namespace
 
 TEST(CBranchNodeFeatureSkin, FeaturePointsJoinTheSkinWithoutDegenerateOrFlippedTriangles)
@@ -50,9 +58,7 @@ TEST(CBranchNodeFeatureSkin, FeaturePointsJoinTheSkinWithoutDegenerateOrFlippedT
     SkinFeatureBranch(node);
     SBranchLodGeometry& record = node.GetLevelZero();
     const std::uint32_t uiRingVertices = record.m_sMainSkin.m_uiNumVertices;
-    node.CreateFreehandData();
-    node.EnsureVertexEditTable();
-    SNodeVertexEdits* pEdits = node.GetVertexEdits(0, 0, true);
+    SNodeVertexEdits* pEdits = MainSkinEdits(node);
     ASSERT_NE(pEdits, nullptr);
     for (const auto& uv : {std::pair{0.3f, 0.3f}, std::pair{0.55f, 0.6f}, std::pair{0.8f, 0.1f}})
         pEdits->AddCustomVertex(uv.first, uv.second);
@@ -116,9 +122,7 @@ TEST(CBranchNodeFeatureSkin, AnImpossibleTriangulationResetsTheNodeWithItsMessag
     CBranchNode node;
     SkinFeatureBranch(node);
     node.SetState(CNode::NS_VALID_POSITION, true);
-    node.CreateFreehandData();
-    node.EnsureVertexEditTable();
-    node.GetVertexEdits(0, 0, true)->AddCustomVertex(std::numeric_limits<float>::quiet_NaN(), 0.5f);
+    MainSkinEdits(node)->AddCustomVertex(std::numeric_limits<float>::quiet_NaN(), 0.5f);
     node.SetGenerator(&generator);
     node.BuildFeatureSkin(node.GetLevelZero(), 0, 0.0f);
     SGenerationMessageQueue& queue = *generator.GetMessageQueue();
@@ -326,9 +330,7 @@ TEST(CBranchNodeFeatureSkin, AReversedExtensionReadsUFromTheOtherEndOfItsRing)
         SkinFeatureBranch(node);
         SBranchLodGeometry& record = node.GetLevelZero();
         const std::uint32_t uiRingVertices = record.m_sMainSkin.m_uiNumVertices;
-        node.CreateFreehandData();
-        node.EnsureVertexEditTable();
-        SNodeVertexEdits* pEdits = node.GetVertexEdits(0, 0, true);
+        SNodeVertexEdits* pEdits = MainSkinEdits(node);
         ASSERT_NE(pEdits, nullptr);
         pEdits->AddCustomVertex(0.3f, 0.6f);
         node.BuildFeatureSkin(record, 0, 0.0f);
