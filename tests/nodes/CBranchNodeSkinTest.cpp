@@ -355,10 +355,11 @@ TEST(CBranchNodeSkin, BandsBetweenRingsOfDifferentSizesCloseAsStripsAndAsQuads)
 
 TEST(CBranchNodeSkin, SameResultOnOneAndEightThreads)
 {
-    auto build = [](int nThreads) {
+    auto build = [](int nThreads, bool bReversed) {
         const int nWas = omp_get_max_threads();
         omp_set_num_threads(nThreads);
         auto pNode = std::make_unique<CBranchNode>();
+        pNode->SetState(CNode::NS_EXTENSION_CHAIN, bReversed);
         PrepareSkinnedBranch(*pNode, StraightSpine(33, 12.0f, 1.0f, 0.2f), 9, 1.0f);
         SetSetting(*pNode, CBranchNode::R_SKIN_SQUASH_AMOUNT, 0.3f);
         SetSetting(*pNode, CBranchNode::R_SKIN_SMOOTH, 0.5f);
@@ -375,14 +376,20 @@ TEST(CBranchNodeSkin, SameResultOnOneAndEightThreads)
         omp_set_num_threads(nWas);
         return pNode;
     };
-    const auto pOne = build(1);
-    const auto pEight = build(8);
-    const SSkinMesh& a = pOne->GetLevelZero().m_sMainSkin;
-    const SSkinMesh& b = pEight->GetLevelZero().m_sMainSkin;
-    ASSERT_EQ(a.m_uiNumVertices, b.m_uiNumVertices);
-    ASSERT_EQ(a.m_uiNumIndices, b.m_uiNumIndices);
-    EXPECT_EQ(std::memcmp(a.m_pVertices, b.m_pVertices, sizeof(SMeshVertex) * a.m_uiNumVertices), 0);
-    EXPECT_EQ(std::memcmp(a.m_pIndices, b.m_pIndices, sizeof(std::uint32_t) * a.m_uiNumIndices), 0);
+    // A reversed extension writes its rings from the other end inside the same parallel loop.
+    for (const bool bReversed : {false, true})
+    {
+        SCOPED_TRACE(bReversed ? "reversed extension" : "branch");
+        const auto pOne = build(1, bReversed);
+        const auto pEight = build(8, bReversed);
+        const SSkinMesh& a = pOne->GetLevelZero().m_sMainSkin;
+        const SSkinMesh& b = pEight->GetLevelZero().m_sMainSkin;
+        ASSERT_EQ(a.m_uiNumVertices, b.m_uiNumVertices);
+        ASSERT_EQ(a.m_uiNumIndices, b.m_uiNumIndices);
+        EXPECT_FALSE(HasNaN(a));
+        EXPECT_EQ(std::memcmp(a.m_pVertices, b.m_pVertices, sizeof(SMeshVertex) * a.m_uiNumVertices), 0);
+        EXPECT_EQ(std::memcmp(a.m_pIndices, b.m_pIndices, sizeof(std::uint32_t) * a.m_uiNumIndices), 0);
+    }
 }
 
 TEST(CBranchNodeSkin, BendSmoothingPullsTheInnerSideOfABend)
