@@ -11,6 +11,7 @@
 #include "nodes/SShapeDisplacementSettings.h"
 #include "nodes/SVertexDisplacementInput.h"
 #include "nodes/SWeldBand.h"
+#include "nodes/SpineFrameTurns.h"
 
 #include <omp.h>
 
@@ -140,6 +141,8 @@ void CBranchNode::BuildFeatureSkin(SBranchLodGeometry& record, int nLevel, float
     const float Dw = bWeldBlend ? aPoints[std::size_t(K)].m_fPositionFraction : 0.0f;
 
     const bool bExtension = TestState(NS_EXTENSION);
+    // A reversed extension's rings run backwards: U is read from the other end of the ring.
+    const bool bReversed = TestState(NS_EXTENSION_CHAIN);
     SDisplacementSettings displacement;
     GatherDisplacementSettings(displacement, bExtension, 0);
     const SNodeFreehandData* pFreehand = GetFreehandData();
@@ -239,7 +242,7 @@ void CBranchNode::BuildFeatureSkin(SBranchLodGeometry& record, int nLevel, float
             const SMeshVertex& last = kept.m_pVertices[L.m_nFirstVertex + std::max(L.m_nVertexCount - 1, 0)];
             const float F = first.m_afTexCoords[0];
             const float G = last.m_afTexCoords[0];
-            vertex.m_afTexCoords[0] = F + (G - F) * u;
+            vertex.m_afTexCoords[0] = F + (G - F) * (bReversed ? 1.0f - u : u);
             vertex.m_afTexCoords[1] = L.m_fBaseTexV + (U.m_fBaseTexV - L.m_fBaseTexV) * o;
             extra.m_afValues7[0] = F;
             extra.m_afValues7[1] = G;
@@ -296,7 +299,8 @@ void CBranchNode::BuildFeatureSkin(SBranchLodGeometry& record, int nLevel, float
                 if (w > 0.0f)
                 {
                     // The ray leaves along the ring direction of the spine turned toward the next point.
-                    SMatrix3x3 A = SSpinePoint::Lerp(L, U, o, 0).m_mFrame;
+                    SMatrix3x3 A = L.m_mFrame;
+                    BlendFrameToDirection(U.m_mFrame.GetRow(2), 2, o, A);
                     A.RotateZ(u * 360.0f);
                     const SVector3 vecDirection = A.GetRow(0);
                     const float e =

@@ -97,6 +97,8 @@ void CBranchNode::BuildSkinLevel(SBranchLodGeometry& record, float fDetail, int 
     }
     if (bQuads && !bFeatures)
         BuildQuadIndices(record);
+    if (TestState(NS_EXTENSION_CHAIN) && !bFeatures)
+        record.m_sMainSkin.FlipWinding();
 
     JoinExtensionToParent(record, nLevel);
     if (nLevel == 0)

@@ -156,6 +156,8 @@ void CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int 
     int m = ComputeSkinRadialSegments(fDetail, nLevel);
     int j = -1;
     const bool bExtension = TestState(NS_EXTENSION);
+    // A reversed extension runs its rings the other way round, so its faces still look out.
+    const bool bReversed = TestState(NS_EXTENSION_CHAIN);
     if (m_nSplitParts == 2)
     {
         // A tile count below one would make every count qualify or none.
@@ -318,7 +320,7 @@ void CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int 
         const float fSteps = float(std::max(n - 1, 1));
         for (int k = 0; k < n; ++k)
         {
-            const std::size_t uiIndex = std::size_t(point.m_nFirstVertex + k);
+            const std::size_t uiIndex = std::size_t(point.m_nFirstVertex + (bReversed ? n - 1 - k : k));
             float v = float(k) / fSteps;
             if (fStitchBlend != 0.0f)
                 v += (pParent->GetStitchRingAngle(nLevel, k, v, n) / kfTwoPi - v) * fStitchBlend;
@@ -459,6 +461,8 @@ void CBranchNode::ComputeSkinFrames(SBranchLodGeometry& record) const
         return;
     const float s = GetFloatSetting(R_SKIN_LIGHT_SEAM_REDUCTION);
     const float fLastLength = aPoints.back().m_fLength;
+    // Its rings run backwards, which turns the measured frames inside out.
+    const bool bReversed = TestState(NS_EXTENSION_CHAIN);
     // A welded skin takes the parent's lighting at the band and fades it out toward the weld ring.
     const SWeldBand* pBand = (m_uiBranchFlags & kuWelded) != 0 ? m_pWeld.get() : nullptr;
     const int K = pBand != nullptr ? pBand->m_nWeldRing : -1;
@@ -514,6 +518,11 @@ void CBranchNode::ComputeSkinFrames(SBranchLodGeometry& record) const
             vertex.m_vecNormal = vecNormal;
             vertex.m_vecBinormal = vecNormal.Cross(T).Normalized();
             vertex.m_vecTangent = T.Normalized();
+            if (bReversed)
+            {
+                vertex.m_vecNormal = -vertex.m_vecNormal;
+                vertex.m_vecBinormal = -vertex.m_vecBinormal;
+            }
             if (!bWeldLight)
                 continue;
             const float e = i == 0 ? 0.0f

@@ -122,8 +122,8 @@ void CBranchNode::BuildSplits(SBranchLodGeometry& record, const SUvMappingSettin
     float fTilt = -fTwist * m_fSampledLength;
     if (n > 0 && aPoints.front().m_fRadius != 0.0f)
         fTilt *= aPoints.back().m_fRadius / aPoints.front().m_fRadius;
-    // An extension on the bottom of its parent runs along the reversed spine.
-    const bool bReversed = TestState(NS_EXTENSION) && m_nSplitSlot == -5;
+    // An extension on its parent's reversed spine, or on a reversed extension, runs backwards.
+    const bool bReversed = TestState(NS_EXTENSION_CHAIN);
 
     aPart0.reserve(std::size_t(n));
     aPart1.reserve(std::size_t(n));

@@ -13,3 +13,6 @@ void TurnFrameAboutWorldAxis(SMatrix3x3& matFrame, const SVector3& vecAxis, floa
 // degrees. Exactly opposite directions turn half a turn about an axis across vecFrom, so the
 // frame stays a rotation.
 void TurnFrameFromTo(SMatrix3x3& matFrame, const SVector3& vecFrom, const SVector3& vecTo);
+// Turns the frame by the fraction of the turn that brings its row nAxis onto vecDirection: 0 keeps
+// the frame, 1 lays the row along the direction. The same rules as TurnFrameFromTo.
+void BlendFrameToDirection(const SVector3& vecDirection, int nAxis, float fFraction, SMatrix3x3& matFrame);

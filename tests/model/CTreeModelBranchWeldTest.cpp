@@ -1,23 +1,15 @@
 #include "model/CTreeModel.h"
 
-#include "assets/CAssets.h"
-#include "framework/CSplineProperty.h"
 #include "framework/SMeshVertex.h"
-#include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
 #include "mesh/SSkinMesh.h"
 #include "model/CGenerator.h"
 #include "model/CTreeDocument.h"
-#include "model/SGenerationMessageQueue.h"
 #include "nodes/CBranchNode.h"
 #include "nodes/SCollisionObstacle.h"
 #include "nodes/SWeldBand.h"
-#include "tests/model/DocumentTestApp.h"
-#include "tests/model/ModelTestAssets.h"
+#include "tests/model/BranchModelSetup.h"
 #include "tests/support/BranchSkinSetup.h"
-#include "tests/support/GeneratorSetup.h"
-
-#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -29,26 +21,6 @@
 
 namespace
 {
-
-void SetGeneratorNumber(CGenerator* pGenerator, const char16_t* szKey, float fValue)
-{
-    auto* pProperty = dynamic_cast<CSplineProperty*>(pGenerator->FindProperty(szKey));
-    ASSERT_NE(pProperty, nullptr);
-    pProperty->SetValue(fValue);
-    pProperty->SetVariance(0.0f);
-}
-
-void SetBarkRow(CGenerator* pGenerator)
-{
-    auto* pRows = dynamic_cast<ZelMultiProperty*>(pGenerator->FindProperty(u"Materials:Branch"));
-    ASSERT_NE(pRows, nullptr);
-    if (pRows->GetRowCount() == 0)
-    {
-        ASSERT_NE(pRows->AddRow(), nullptr);
-    }
-    pRows->GetChild(0, 0)->SetInt(1);
-}
-
 // Every vertex word of the main and weld skins of each branch, in generator order.
 std::vector<float> SkinWords(const CGenerator* pGenerator)
 {
@@ -71,45 +43,18 @@ std::vector<float> SkinWords(const CGenerator* pGenerator)
     return afWords;
 }
 
-std::vector<int> GenerationMessages(CGenerator* pGenerator)
-{
-    SGenerationMessageQueue& queue = *pGenerator->GetMessageQueue();
-    queue.Merge();
-    std::vector<int> anMessages;
-    for (const SGenerationMessageEntry& entry : queue.m_merged.m_aEntries)
-        anMessages.push_back(entry.m_nMessage);
-    return anMessages;
-}
-
-// A trunk on the tree and welded limbs on it, both real branch generators with bark.
-class CTreeModelBranchWeldTest : public ::testing::Test
+// Five welded limbs on the trunk.
+class CTreeModelBranchWeldTest : public CTrunkAndBranchesTest
 {
 protected:
     void SetUp() override
     {
-        m_assets.AddMaterial("Bark", 1);
-        SetModelAssets(m_document.GetModel(), &m_assets);
-        m_app.SetActiveDocument(&m_document);
-        CTreeModel& model = m_document.GetModel();
-        CGenerator* pTree = model.GetTreeGenerator();
-        ASSERT_NE(pTree, nullptr);
-        SetFixedSeeds(pTree, 10);
-        m_pTrunks = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Branch"), pTree, 3, 20));
-        ASSERT_NE(m_pTrunks, nullptr);
-        m_pLimbs = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Branch"), m_pTrunks, 3, 30));
-        ASSERT_NE(m_pLimbs, nullptr);
-        ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pTrunks, u"Generation:Absolute:Number", 1.0f));
+        ASSERT_NO_FATAL_FAILURE(CTrunkAndBranchesTest::SetUp());
+        m_pLimbs = m_pBranches;
         ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pLimbs, u"Generation:Absolute:Number", 5.0f));
-        ASSERT_NO_FATAL_FAILURE(SetBarkRow(m_pTrunks));
-        ASSERT_NO_FATAL_FAILURE(SetBarkRow(m_pLimbs));
         ZelProperty* pWeld = m_pLimbs->FindProperty(u"Skin:Welding:Enabled");
         ASSERT_NE(pWeld, nullptr);
         pWeld->SetBool(true);
-    }
-    void TearDown() override
-    {
-        m_app.SetActiveDocument(nullptr);
-        SetModelAssets(m_document.GetModel(), nullptr);
     }
 
     // The limbs whose weld found its band on the trunk.
@@ -127,10 +72,6 @@ protected:
         return apLimbs;
     }
 
-    CGeneratorRowsTestApp m_app;
-    CAssets m_assets{nullptr};
-    CTreeDocument m_document;
-    CGenerator* m_pTrunks = nullptr;
     CGenerator* m_pLimbs = nullptr;
 };
 } // namespace

@@ -1,6 +1,7 @@
 #include "nodes/CBranchNode.h"
 
 #include "framework/SMeshVertex.h"
+#include "framework/SMeshVertexExtra.h"
 #include "assets/CAssets.h"
 #include "assets/SMeshLod.h"
 #include "model/CGenerator.h"
@@ -41,6 +42,14 @@ void SkinFeatureBranch(CBranchNode& node)
     node.GetParameters()[CBranchNode::R_SEGMENTS_SCALAR].m_base.SetFloat(1.0f);
     node.BuildSkinGeometry(node.GetLevelZero(), 0.0f, 0);
 }
+
+// The node's vertex edits of its main skin at level 0, where custom vertices go.
+SNodeVertexEdits* MainSkinEdits(CBranchNode& node)
+{
+    node.CreateFreehandData();
+    node.EnsureVertexEditTable();
+    return node.GetVertexEdits(0, 0, true);
+}
 } // namespace
 
 TEST(CBranchNodeFeatureSkin, FeaturePointsJoinTheSkinWithoutDegenerateOrFlippedTriangles)
@@ -49,9 +58,7 @@ TEST(CBranchNodeFeatureSkin, FeaturePointsJoinTheSkinWithoutDegenerateOrFlippedT
     SkinFeatureBranch(node);
     SBranchLodGeometry& record = node.GetLevelZero();
     const std::uint32_t uiRingVertices = record.m_sMainSkin.m_uiNumVertices;
-    node.CreateFreehandData();
-    node.EnsureVertexEditTable();
-    SNodeVertexEdits* pEdits = node.GetVertexEdits(0, 0, true);
+    SNodeVertexEdits* pEdits = MainSkinEdits(node);
     ASSERT_NE(pEdits, nullptr);
     for (const auto& uv : {std::pair{0.3f, 0.3f}, std::pair{0.55f, 0.6f}, std::pair{0.8f, 0.1f}})
         pEdits->AddCustomVertex(uv.first, uv.second);
@@ -115,9 +122,7 @@ TEST(CBranchNodeFeatureSkin, AnImpossibleTriangulationResetsTheNodeWithItsMessag
     CBranchNode node;
     SkinFeatureBranch(node);
     node.SetState(CNode::NS_VALID_POSITION, true);
-    node.CreateFreehandData();
-    node.EnsureVertexEditTable();
-    node.GetVertexEdits(0, 0, true)->AddCustomVertex(std::numeric_limits<float>::quiet_NaN(), 0.5f);
+    MainSkinEdits(node)->AddCustomVertex(std::numeric_limits<float>::quiet_NaN(), 0.5f);
     node.SetGenerator(&generator);
     node.BuildFeatureSkin(node.GetLevelZero(), 0, 0.0f);
     SGenerationMessageQueue& queue = *generator.GetMessageQueue();
@@ -306,4 +311,35 @@ TEST(CBranchNodeFeatureSkin, ChosenMeshLevelFollowsTheModelsLevelsAndSkipsEmptyO
     EXPECT_EQ(scene.node.ChooseFeatureMeshLod(&mesh, 0, 1), 1);
     EXPECT_EQ(scene.node.ChooseFeatureMeshLod(&mesh, 0, 5), 1);
     EXPECT_EQ(scene.node.ChooseFeatureMeshLod(&mesh, 0, -4), 0);
+}
+
+TEST(CBranchNodeFeatureSkin, AReversedExtensionReadsUFromTheOtherEndOfItsRing)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        bool m_bReversed;
+        float m_fShare; // of the way from the ring's first U to its last
+    };
+    const SCase aCases[] = {{"forwards", false, 0.3f}, {"reversed", true, 0.7f}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        CBranchNode node;
+        node.SetState(CNode::NS_EXTENSION_CHAIN, c.m_bReversed);
+        SkinFeatureBranch(node);
+        SBranchLodGeometry& record = node.GetLevelZero();
+        const std::uint32_t uiRingVertices = record.m_sMainSkin.m_uiNumVertices;
+        SNodeVertexEdits* pEdits = MainSkinEdits(node);
+        ASSERT_NE(pEdits, nullptr);
+        pEdits->AddCustomVertex(0.3f, 0.6f);
+        node.BuildFeatureSkin(record, 0, 0.0f);
+        const SSkinMesh& skin = record.m_sMainSkin;
+        ASSERT_EQ(skin.m_uiNumVertices, uiRingVertices + 1);
+        const SMeshVertexExtra& extra = skin.m_pVertexExtras[uiRingVertices];
+        const float F = extra.m_afValues7[0];
+        const float G = extra.m_afValues7[1];
+        EXPECT_NE(F, G);
+        EXPECT_NEAR(skin.m_pVertices[uiRingVertices].m_afTexCoords[0], F + (G - F) * c.m_fShare, 1e-5f);
+    }
 }

@@ -355,10 +355,11 @@ TEST(CBranchNodeSkin, BandsBetweenRingsOfDifferentSizesCloseAsStripsAndAsQuads)
 
 TEST(CBranchNodeSkin, SameResultOnOneAndEightThreads)
 {
-    auto build = [](int nThreads) {
+    auto build = [](int nThreads, bool bReversed) {
         const int nWas = omp_get_max_threads();
         omp_set_num_threads(nThreads);
         auto pNode = std::make_unique<CBranchNode>();
+        pNode->SetState(CNode::NS_EXTENSION_CHAIN, bReversed);
         PrepareSkinnedBranch(*pNode, StraightSpine(33, 12.0f, 1.0f, 0.2f), 9, 1.0f);
         SetSetting(*pNode, CBranchNode::R_SKIN_SQUASH_AMOUNT, 0.3f);
         SetSetting(*pNode, CBranchNode::R_SKIN_SMOOTH, 0.5f);
@@ -375,14 +376,20 @@ TEST(CBranchNodeSkin, SameResultOnOneAndEightThreads)
         omp_set_num_threads(nWas);
         return pNode;
     };
-    const auto pOne = build(1);
-    const auto pEight = build(8);
-    const SSkinMesh& a = pOne->GetLevelZero().m_sMainSkin;
-    const SSkinMesh& b = pEight->GetLevelZero().m_sMainSkin;
-    ASSERT_EQ(a.m_uiNumVertices, b.m_uiNumVertices);
-    ASSERT_EQ(a.m_uiNumIndices, b.m_uiNumIndices);
-    EXPECT_EQ(std::memcmp(a.m_pVertices, b.m_pVertices, sizeof(SMeshVertex) * a.m_uiNumVertices), 0);
-    EXPECT_EQ(std::memcmp(a.m_pIndices, b.m_pIndices, sizeof(std::uint32_t) * a.m_uiNumIndices), 0);
+    // A reversed extension writes its rings from the other end inside the same parallel loop.
+    for (const bool bReversed : {false, true})
+    {
+        SCOPED_TRACE(bReversed ? "reversed extension" : "branch");
+        const auto pOne = build(1, bReversed);
+        const auto pEight = build(8, bReversed);
+        const SSkinMesh& a = pOne->GetLevelZero().m_sMainSkin;
+        const SSkinMesh& b = pEight->GetLevelZero().m_sMainSkin;
+        ASSERT_EQ(a.m_uiNumVertices, b.m_uiNumVertices);
+        ASSERT_EQ(a.m_uiNumIndices, b.m_uiNumIndices);
+        EXPECT_FALSE(HasNaN(a));
+        EXPECT_EQ(std::memcmp(a.m_pVertices, b.m_pVertices, sizeof(SMeshVertex) * a.m_uiNumVertices), 0);
+        EXPECT_EQ(std::memcmp(a.m_pIndices, b.m_pIndices, sizeof(std::uint32_t) * a.m_uiNumIndices), 0);
+    }
 }
 
 TEST(CBranchNodeSkin, BendSmoothingPullsTheInnerSideOfABend)
@@ -490,4 +497,78 @@ TEST(CBranchNodeSkin, FlaresWidenTheBaseAndFadeByTheirHeight)
     EXPECT_GT(meanRadius(record.m_vSpinePoints[0]), 1.2f);
     EXPECT_LT(std::fabs(meanRadius(record.m_vSpinePoints[3]) - 1.0f), 0.3f);
     EXPECT_GT(meanRadius(record.m_vSpinePoints[0]), meanRadius(record.m_vSpinePoints[3]));
+}
+
+TEST(CBranchNodeSkin, ReversedExtensionsRunTheirRingsBackwardsAndStillFaceOut)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        bool m_bReversed;
+    };
+    const SCase aCases[] = {{"extension", false}, {"reversed extension", true}};
+    // Both run down from the origin, as a spine reversed from a root-like parent does: rows 1 and 2
+    // of the frames point the other way.
+    std::vector<SSpinePoint> aSpine = StraightSpine(4, 3.0f, 1.0f, 0.5f);
+    for (SSpinePoint& point : aSpine)
+    {
+        point.m_vecPosition.z = -point.m_vecPosition.z;
+        point.m_mFrame.SetRow(1, SVector3(0, -1, 0));
+        point.m_mFrame.SetRow(2, SVector3(0, 0, -1));
+    }
+    std::vector<SVector3> aPlainPositions;
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        CBranchNode parent;
+        CBranchNode extension;
+        parent.AddChild(&extension, true);
+        PrepareSkinnedBranch(parent, StraightSpine(3, 2.0f, 1.0f, 1.0f), 6, 1.0f);
+        PrepareSkinnedBranch(extension, aSpine, 6, 1.0f);
+        extension.SetState(CNode::NS_EXTENSION, true);
+        extension.SetState(CNode::NS_EXTENSION_CHAIN, c.m_bReversed);
+        SBranchLodGeometry& record = extension.GetLevelZero();
+        extension.BuildSkinGeometry(record, 0.0f, 0);
+        const SSkinMesh& skin = record.m_sMainSkin;
+        ASSERT_GT(skin.m_uiNumIndices, 0u);
+        EXPECT_FALSE(HasNaN(skin));
+
+        // Every normal and every triangle faces away from the spine.
+        for (const SSpinePoint& point : record.m_vSpinePoints)
+            for (int k = 0; k < point.m_nVertexCount; ++k)
+            {
+                const SMeshVertex& vertex = skin.m_pVertices[point.m_nFirstVertex + k];
+                EXPECT_GT(vertex.m_vecNormal.Dot((vertex.m_vecPosition - point.m_vecPosition).Normalized()), 0.9f)
+                    << k;
+            }
+        for (std::uint32_t t = 0; t + 2 < skin.m_uiNumIndices; t += 3)
+        {
+            const SVector3& a = skin.m_pVertices[skin.m_pIndices[t]].m_vecPosition;
+            const SVector3& b = skin.m_pVertices[skin.m_pIndices[t + 1]].m_vecPosition;
+            const SVector3& d = skin.m_pVertices[skin.m_pIndices[t + 2]].m_vecPosition;
+            const SVector3 vecFace = (b - a).Cross(d - a);
+            if (vecFace.Length() < 1e-6f)
+                continue;
+            const SVector3 vecCentre = (a + b + d) / 3.0f;
+            EXPECT_GT(vecFace.Dot(SVector3(vecCentre.x, vecCentre.y, 0.0f)), 0.0f) << t;
+        }
+        const SSkinEdgeReport report = CheckSkinEdges(record);
+        EXPECT_EQ(report.m_nDuplicated, 0);
+        EXPECT_EQ(report.m_nOpen, 0);
+
+        // The same rings, each stored from its other end.
+        const int n = record.m_vSpinePoints.front().m_nVertexCount;
+        ASSERT_EQ(skin.m_uiNumVertices, std::uint32_t(n) * 4u);
+        if (!c.m_bReversed)
+        {
+            for (std::uint32_t v = 0; v < skin.m_uiNumVertices; ++v)
+                aPlainPositions.push_back(skin.m_pVertices[v].m_vecPosition);
+            continue;
+        }
+        ASSERT_EQ(aPlainPositions.size(), std::size_t(skin.m_uiNumVertices));
+        for (const SSpinePoint& point : record.m_vSpinePoints)
+            for (int k = 0; k < n; ++k)
+                ExpectVectorNear(skin.m_pVertices[point.m_nFirstVertex + k].m_vecPosition,
+                                 aPlainPositions[std::size_t(point.m_nFirstVertex + n - 1 - k)], 1e-5f);
+    }
 }
