@@ -203,7 +203,7 @@ bool CBranchNode::GetPaintTexCoord(int nTriangle, float fU, float fV, float& fTe
     if (nTriangle < 0 || skin.m_pIndices == nullptr || uiFirst + 2u >= skin.m_uiNumIndices)
         return false;
     const float afWeights[3] = {1.0f - fU - fV, fU, fV};
-    const bool bReversed = TestState(NS_EXTENSION_CHAIN);
+    const bool bReversed = TestState(NS_REVERSED_EXTENSION);
     float u = 0.0f;
     float v = 0.0f;
     for (int k = 0; k < 3; ++k)

@@ -276,7 +276,7 @@ void CBranchNode::BuildDecoratorGeometry(SBranchLodGeometry& record, int nLevel)
     BuildTriangleStrips(record);
     if (bQuads)
         BuildQuadIndices(record);
-    if (bParentExtension && pParent->TestState(NS_EXTENSION_CHAIN))
+    if (bParentExtension && pParent->TestState(NS_REVERSED_EXTENSION))
         skin.FlipWinding();
 
     weld.ResizeIndices(parentWeld.m_uiNumIndices);

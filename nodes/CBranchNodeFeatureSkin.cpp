@@ -142,7 +142,7 @@ void CBranchNode::BuildFeatureSkin(SBranchLodGeometry& record, int nLevel, float
 
     const bool bExtension = TestState(NS_EXTENSION);
     // A reversed extension's rings run backwards: U is read from the other end of the ring.
-    const bool bReversed = TestState(NS_EXTENSION_CHAIN);
+    const bool bReversed = TestState(NS_REVERSED_EXTENSION);
     SDisplacementSettings displacement;
     GatherDisplacementSettings(displacement, bExtension, 0);
     const SNodeFreehandData* pFreehand = GetFreehandData();

@@ -97,7 +97,7 @@ void CBranchNode::BuildSkinLevel(SBranchLodGeometry& record, float fDetail, int 
     }
     if (bQuads && !bFeatures)
         BuildQuadIndices(record);
-    if (TestState(NS_EXTENSION_CHAIN) && !bFeatures)
+    if (TestState(NS_REVERSED_EXTENSION) && !bFeatures)
         record.m_sMainSkin.FlipWinding();
 
     JoinExtensionToParent(record, nLevel);

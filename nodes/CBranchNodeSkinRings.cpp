@@ -157,7 +157,7 @@ void CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int 
     int j = -1;
     const bool bExtension = TestState(NS_EXTENSION);
     // A reversed extension runs its rings the other way round, so its faces still look out.
-    const bool bReversed = TestState(NS_EXTENSION_CHAIN);
+    const bool bReversed = TestState(NS_REVERSED_EXTENSION);
     if (m_nSplitParts == 2)
     {
         // A tile count below one would make every count qualify or none.
@@ -462,7 +462,7 @@ void CBranchNode::ComputeSkinFrames(SBranchLodGeometry& record) const
     const float s = GetFloatSetting(R_SKIN_LIGHT_SEAM_REDUCTION);
     const float fLastLength = aPoints.back().m_fLength;
     // Its rings run backwards, which turns the measured frames inside out.
-    const bool bReversed = TestState(NS_EXTENSION_CHAIN);
+    const bool bReversed = TestState(NS_REVERSED_EXTENSION);
     // A welded skin takes the parent's lighting at the band and fades it out toward the weld ring.
     const SWeldBand* pBand = (m_uiBranchFlags & kuWelded) != 0 ? m_pWeld.get() : nullptr;
     const int K = pBand != nullptr ? pBand->m_nWeldRing : -1;

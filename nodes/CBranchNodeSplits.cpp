@@ -123,7 +123,7 @@ void CBranchNode::BuildSplits(SBranchLodGeometry& record, const SUvMappingSettin
     if (n > 0 && aPoints.front().m_fRadius != 0.0f)
         fTilt *= aPoints.back().m_fRadius / aPoints.front().m_fRadius;
     // An extension on its parent's reversed spine, or on a reversed extension, runs backwards.
-    const bool bReversed = TestState(NS_EXTENSION_CHAIN);
+    const bool bReversed = TestState(NS_REVERSED_EXTENSION);
 
     aPart0.reserve(std::size_t(n));
     aPart1.reserve(std::size_t(n));

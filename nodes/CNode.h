@@ -98,7 +98,7 @@ public:
         NS_EXTENSION = 2 * 8 + 0,               // continues its parent instead of branching from it
         NS_BRANCH_MARK = 2 * 8 + 1,             // set by the branch type on itself
         NS_INHERITED_BRANCH_MARK = 2 * 8 + 2,   // an ancestor carries the branch mark
-        NS_EXTENSION_CHAIN = 2 * 8 + 3,         // extension of an extension, or in the bottom slot
+        NS_REVERSED_EXTENSION = 2 * 8 + 3,      // an extension on a reversed spine or of a reversed extension
         NS_COLLIDED = 2 * 8 + 4,
         NS_PARENT_GENERATION = 2 * 8 + 5,       // kept in the file
         NS_CLICK_PLACED = 2 * 8 + 7,

@@ -186,8 +186,8 @@ bool CNode::ComputeStartFrame(void* pDetails, const SMatrix3x3* pRotation, float
         return Finish(true);
     }
 
-    SetState(NS_EXTENSION_CHAIN, TestState(NS_EXTENSION) &&
-                                     (pParent->TestState(NS_EXTENSION_CHAIN) || m_nSplitSlot == knBottomSlot));
+    SetState(NS_REVERSED_EXTENSION, TestState(NS_EXTENSION) &&
+                                     (pParent->TestState(NS_REVERSED_EXTENSION) || m_nSplitSlot == knBottomSlot));
     if (!(pParent->GetLength() > 0.0f))
         return Finish(false);
 

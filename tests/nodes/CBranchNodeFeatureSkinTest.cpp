@@ -326,7 +326,7 @@ TEST(CBranchNodeFeatureSkin, AReversedExtensionReadsUFromTheOtherEndOfItsRing)
     {
         SCOPED_TRACE(c.m_szName);
         CBranchNode node;
-        node.SetState(CNode::NS_EXTENSION_CHAIN, c.m_bReversed);
+        node.SetState(CNode::NS_REVERSED_EXTENSION, c.m_bReversed);
         SkinFeatureBranch(node);
         SBranchLodGeometry& record = node.GetLevelZero();
         const std::uint32_t uiRingVertices = record.m_sMainSkin.m_uiNumVertices;

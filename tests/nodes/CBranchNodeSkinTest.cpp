@@ -359,7 +359,7 @@ TEST(CBranchNodeSkin, SameResultOnOneAndEightThreads)
         const int nWas = omp_get_max_threads();
         omp_set_num_threads(nThreads);
         auto pNode = std::make_unique<CBranchNode>();
-        pNode->SetState(CNode::NS_EXTENSION_CHAIN, bReversed);
+        pNode->SetState(CNode::NS_REVERSED_EXTENSION, bReversed);
         PrepareSkinnedBranch(*pNode, StraightSpine(33, 12.0f, 1.0f, 0.2f), 9, 1.0f);
         SetSetting(*pNode, CBranchNode::R_SKIN_SQUASH_AMOUNT, 0.3f);
         SetSetting(*pNode, CBranchNode::R_SKIN_SMOOTH, 0.5f);
@@ -526,7 +526,7 @@ TEST(CBranchNodeSkin, ReversedExtensionsRunTheirRingsBackwardsAndStillFaceOut)
         PrepareSkinnedBranch(parent, StraightSpine(3, 2.0f, 1.0f, 1.0f), 6, 1.0f);
         PrepareSkinnedBranch(extension, aSpine, 6, 1.0f);
         extension.SetState(CNode::NS_EXTENSION, true);
-        extension.SetState(CNode::NS_EXTENSION_CHAIN, c.m_bReversed);
+        extension.SetState(CNode::NS_REVERSED_EXTENSION, c.m_bReversed);
         SBranchLodGeometry& record = extension.GetLevelZero();
         extension.BuildSkinGeometry(record, 0.0f, 0);
         const SSkinMesh& skin = record.m_sMainSkin;

@@ -144,10 +144,10 @@ TEST(CNodeStartFrame, ExtensionChainFollowsTheParentOrTheBottomSlot)
         SParentAndChild scene;
         scene.child->SetState(CNode::NS_EXTENSION, c.m_bExtension);
         scene.child->m_bSkipsAtTip = true;
-        scene.parent.SetState(CNode::NS_EXTENSION_CHAIN, c.m_bParentChain);
+        scene.parent.SetState(CNode::NS_REVERSED_EXTENSION, c.m_bParentChain);
         scene.child->m_nSplitSlot = c.m_nSlot;
         scene.child->ComputeStartFrame(nullptr, nullptr, 0.0f);
-        EXPECT_EQ(scene.child->TestState(CNode::NS_EXTENSION_CHAIN), c.m_bChain);
+        EXPECT_EQ(scene.child->TestState(CNode::NS_REVERSED_EXTENSION), c.m_bChain);
     }
 }
 
