@@ -8,6 +8,7 @@
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/CLeafMeshNode.h"
+#include "nodes/LeafParameters.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/SNodeEdit.h"
 #include "nodes/SPropertyTemplate.h"
@@ -55,14 +56,7 @@ bool IsSeasonGrowthOrLodKey(const QString& strKey)
 
 CLeafNode::CLeafNode()
 {
-    // A node that no generator has filled yet holds the template's defaults.
-    const std::vector<SPropertyTemplate>& aRecords = GetPropertyTemplates();
-    for (std::size_t i = 0; i < m_aLeafParameters.size(); ++i)
-    {
-        m_aLeafParameters[i].Reset();
-        if (i < aRecords.size())
-            m_aLeafParameters[i].m_base = aRecords[i].m_defaultValue;
-    }
+    ResetParametersToDefaults(m_aLeafParameters.data(), m_aLeafParameters.size(), GetPropertyTemplates());
     m_pParameters = m_aLeafParameters.data();
 }
 

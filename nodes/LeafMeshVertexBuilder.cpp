@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -301,6 +302,33 @@ void BuildLeafMeshVertices(const SMeshInfo& mesh, std::uint32_t uiFirst, SSkinMe
             vertex.m_afTexCoords[3] = 0.0f;
         }
     }
+}
+
+void CopyLeafMeshIndices(const std::vector<std::int32_t>& anSource, std::uint32_t uiVertices, std::uint32_t uiCorners,
+                         SSkinMesh& skin, bool bQuads)
+{
+    const std::size_t nWhole = anSource.size() - anSource.size() % uiCorners;
+    if (bQuads)
+        skin.ResizeQuadIndices(std::uint32_t(nWhole));
+    else
+        skin.ResizeIndices(std::uint32_t(nWhole));
+    std::uint32_t* puTarget = bQuads ? skin.m_pQuadIndices : skin.m_pIndices;
+    std::uint32_t uiKept = 0;
+    for (std::size_t i = 0; i < nWhole; i += uiCorners)
+    {
+        bool bInside = true;
+        for (std::uint32_t c = 0; c < uiCorners; ++c)
+            bInside = bInside && anSource[i + c] >= 0 && std::uint32_t(anSource[i + c]) < uiVertices;
+        if (!bInside)
+            continue;
+        for (std::uint32_t c = 0; c < uiCorners; ++c)
+            puTarget[uiKept + c] = std::uint32_t(anSource[i + c]);
+        uiKept += uiCorners;
+    }
+    if (bQuads)
+        skin.m_uiNumQuadIndices = uiKept;
+    else
+        skin.m_uiNumIndices = uiKept;
 }
 
 void PuffNormalsFromPoint(float fAmount, const SVector3& vecAnchor, float fSize, SSkinMesh& target,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class CTreeModel;
 struct SLeafMeshBuildParams;
@@ -16,6 +17,12 @@ struct SVector3;
 void BuildLeafMeshVertices(const SMeshInfo& mesh, std::uint32_t uiFirst, SSkinMesh& target, int nLod,
                            const SMatrix3x3& matFrame, const SLeafMeshBuildParams& params, bool bVertexColors,
                            int nWindMode, const CTreeModel* pModel, std::int32_t nMaterial);
+
+// Copies the polygons of a mesh level (uiCorners indices each: 3 for the triangles, 4 for the quads)
+// into the skin's triangle or quad list. The indices come from a file: a polygon naming a vertex
+// at or past uiVertices is left out rather than read past the vertex block.
+void CopyLeafMeshIndices(const std::vector<std::int32_t>& anSource, std::uint32_t uiVertices, std::uint32_t uiCorners,
+                         SSkinMesh& skin, bool bQuads);
 
 // Turns the normal frames of the range away from the anchor point (toward it for a negative amount);
 // amount 1 turns each normal onto the direction from the anchor.
