@@ -275,10 +275,7 @@ void CCardNode::SetWindApply(bool bApply, PropertyList& aGeneratorProperties)
 
 void CCardNode::UpdateWindParameters()
 {
-    if (m_pGenerator != nullptr)
-        m_pGenerator->LoadNodeParameter(this, R_WIND_SCALAR);
-    if (TestState(NS_OWN_PROPERTIES))
-        ReloadParameter(R_WIND_SCALAR);
+    ReloadLeafRecord(*this, R_WIND_SCALAR);
     CNode::UpdateWindParameters();
 }
 

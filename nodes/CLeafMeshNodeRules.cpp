@@ -301,12 +301,7 @@ void CLeafMeshNode::UpdateWindParameters()
         break;
     }
     for (const int nRecord : anRecords)
-    {
-        if (m_pGenerator != nullptr)
-            m_pGenerator->LoadNodeParameter(this, nRecord);
-        if (TestState(NS_OWN_PROPERTIES))
-            ReloadParameter(nRecord);
-    }
+        ReloadLeafRecord(*this, nRecord);
     CNode::UpdateWindParameters();
 }
 

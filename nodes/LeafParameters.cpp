@@ -52,13 +52,18 @@ void ResetLeafLightmapWeight(CSplineProperty& weight)
     weight.ValueChanged();
 }
 
+void ReloadLeafRecord(CNode& node, int nRecord)
+{
+    if (CGenerator* pGenerator = node.GetGenerator())
+        pGenerator->LoadNodeParameter(&node, nRecord);
+    if (node.TestState(CNode::NS_OWN_PROPERTIES))
+        node.ReloadParameter(nRecord);
+}
+
 void ReloadLeafLightmapRecord(CNode& node, int nRecord)
 {
     if (node.IsParameterEdited(nRecord))
         if (ZelSysApp* pApp = ZelSysApp::Get())
             pApp->AddUndo(&node, QStringLiteral("reset lightmap scalars"), false);
-    if (CGenerator* pGenerator = node.GetGenerator())
-        pGenerator->LoadNodeParameter(&node, nRecord);
-    if (node.TestState(CNode::NS_OWN_PROPERTIES))
-        node.ReloadParameter(nRecord);
+    ReloadLeafRecord(node, nRecord);
 }

@@ -45,6 +45,9 @@ void ReadLeafVertexColors(const TLeaf& leaf, const SVector3& vecParentColor, SLe
 // A lightmap weight back to zero under a parent curve at its maximum preset.
 void ResetLeafLightmapWeight(CSplineProperty& weight);
 
-// Takes the generator's value of the lightmap record back into the node, as one undo step where
-// the node had edited it.
+// Takes the generator's value of nRecord back into the node, and into the node's own property
+// while it is prepared for editing.
+void ReloadLeafRecord(CNode& node, int nRecord);
+
+// ReloadLeafRecord for the lightmap record, as one undo step where the node had edited it.
 void ReloadLeafLightmapRecord(CNode& node, int nRecord);
