@@ -10,6 +10,7 @@
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/CLeafMeshNode.h"
+#include "nodes/LeafClusterRegistration.h"
 #include "nodes/LeafParameters.h"
 #include "nodes/LeafPropertyGroups.h"
 #include "nodes/NodeTypeRegistry.h"
@@ -475,8 +476,7 @@ void CBatchedLeafNode::SetAllLeafMaterials(std::int32_t nMaterial)
 
 bool CBatchedLeafNode::IsCollisionSensitive() const
 {
-    const std::int32_t nStyle = GeneratorInt(R_COLLISION_STYLE);
-    return nStyle != 2 && nStyle != 3;
+    return IsCollisionSensitiveStyle(GeneratorInt(R_COLLISION_STYLE));
 }
 
 void CBatchedLeafNode::ExpandLeafSize(float& fLargest) const

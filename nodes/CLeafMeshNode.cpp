@@ -9,6 +9,7 @@
 #include "framework/ZelSysApp.h"
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
+#include "nodes/LeafClusterRegistration.h"
 #include "nodes/LeafParameters.h"
 #include "nodes/LeafPropertyGroups.h"
 #include "nodes/NodeTypeRegistry.h"
@@ -306,6 +307,5 @@ void CLeafMeshNode::ClearMeshVertexAttributes()
 
 bool CLeafMeshNode::IsCollisionSensitive() const
 {
-    const std::int32_t nStyle = ParamEnum(R_COLLISION_STYLE);
-    return nStyle != 2 && nStyle != 3;
+    return IsCollisionSensitiveStyle(ParamEnum(R_COLLISION_STYLE));
 }
