@@ -1,6 +1,5 @@
 #include "nodes/CBatchedLeafNode.h"
 
-#include "assets/CAssets.h"
 #include "framework/CSplineProperty.h"
 #include "framework/SVertexAttributes.h"
 #include "framework/ZelBezierSpline.h"
@@ -216,11 +215,8 @@ const ZelBezierSpline* CBatchedLeafNode::GeneratorCurve(int nRecord) const
 
 const SMeshInfo* CBatchedLeafNode::ResolveBatchMesh(std::int32_t nMesh) const
 {
-    if (nMesh == knBuiltInMesh)
-        return &CLeafMeshNode::BuiltInLeafMesh();
-    CTreeModel* pModel = BatchModel();
-    CAssets* pAssets = pModel != nullptr ? pModel->GetAssets() : nullptr;
-    return pAssets != nullptr ? pAssets->GetMesh(nMesh) : nullptr;
+    static_assert(knBuiltInMesh == CLeafMeshNode::knBuiltInMesh);
+    return CLeafMeshNode::LeafMeshOfId(BatchModel(), nMesh);
 }
 
 // ---- Display-object and node interface ----

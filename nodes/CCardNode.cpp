@@ -145,11 +145,8 @@ SLeafCurvePair CCardNode::ParamCurvePair(int nRecord) const
 const SMeshInfo* CCardNode::ResolveCardMesh(std::int32_t nMesh) const
 {
     // The built-in card is the same unit square the leaf mesh falls back to.
-    if (nMesh == knBuiltInCard)
-        return &CLeafMeshNode::BuiltInLeafMesh();
-    const CTreeModel* pModel = CardModel();
-    CAssets* pAssets = pModel != nullptr ? pModel->GetAssets() : nullptr;
-    return pAssets != nullptr ? pAssets->GetMesh(nMesh) : nullptr;
+    static_assert(knBuiltInCard == CLeafMeshNode::knBuiltInMesh);
+    return CLeafMeshNode::LeafMeshOfId(CardModel(), nMesh);
 }
 
 float CCardNode::MaterialAspectRatio() const

@@ -246,13 +246,17 @@ SLeafCurvePair CLeafMeshNode::ParamCurvePair(int nRecord) const
     return LeafCurvePair(*this, nRecord, RECORD_COUNT);
 }
 
-const SMeshInfo* CLeafMeshNode::ResolveLeafMesh(std::int32_t nMesh) const
+const SMeshInfo* CLeafMeshNode::LeafMeshOfId(const CTreeModel* pModel, std::int32_t nMesh)
 {
     if (nMesh == knBuiltInMesh)
         return &BuiltInLeafMesh();
-    CTreeModel* pModel = LeafModel();
     CAssets* pAssets = pModel != nullptr ? pModel->GetAssets() : nullptr;
     return pAssets != nullptr ? pAssets->GetMesh(nMesh) : nullptr;
+}
+
+const SMeshInfo* CLeafMeshNode::ResolveLeafMesh(std::int32_t nMesh) const
+{
+    return LeafMeshOfId(LeafModel(), nMesh);
 }
 
 // ---- Display-object interface ----

@@ -1,6 +1,5 @@
 #include "nodes/CLeafNode.h"
 
-#include "assets/CAssets.h"
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelProperty.h"
@@ -95,11 +94,8 @@ CTreeModel* CLeafNode::LeafModel() const
 
 const SMeshInfo* CLeafNode::ResolveLeafMesh(std::int32_t nGeometry) const
 {
-    if (nGeometry == knBuiltInMesh)
-        return &CLeafMeshNode::BuiltInLeafMesh();
-    CTreeModel* pModel = LeafModel();
-    CAssets* pAssets = pModel != nullptr ? pModel->GetAssets() : nullptr;
-    return pAssets != nullptr ? pAssets->GetMesh(nGeometry) : nullptr;
+    static_assert(knBuiltInMesh == CLeafMeshNode::knBuiltInMesh);
+    return CLeafMeshNode::LeafMeshOfId(LeafModel(), nGeometry);
 }
 
 // ---- Geometry id and material ----
