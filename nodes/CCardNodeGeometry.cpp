@@ -217,23 +217,9 @@ void CCardNode::BuildCardMesh(std::int32_t nMesh, int nLod, float fFraction, con
     if (const float fPuffiness = ParamFloat(R_LIGHTING_PUFFINESS); fPuffiness > 0.0f && skin.m_uiNumVertices > 0)
         PuffNormalsFromCentre(fPuffiness, skin, 0, skin.m_uiNumVertices);
 
-    const float fUp = ParamFloat(R_LIGHTING_ADJUSTMENTS_UP);
-    const float fRight = ParamFloat(R_LIGHTING_ADJUSTMENTS_RIGHT);
-    const float fOut = ParamFloat(R_LIGHTING_ADJUSTMENTS_OUT);
-    if (fUp != 0.0f || fRight != 0.0f || fOut != 0.0f)
-    {
-        SMatrix3x3 matAdjust;
-        matAdjust.RotateX(fUp * 180.0f);
-        matAdjust.RotateZ(fOut * 180.0f);
-        matAdjust.RotateY(-fRight * 180.0f);
-        for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
-        {
-            SMeshVertex& vertex = skin.m_pVertices[i];
-            vertex.m_vecNormal = matAdjust.Transform(vertex.m_vecNormal);
-            vertex.m_vecBinormal = matAdjust.Transform(vertex.m_vecBinormal);
-            vertex.m_vecTangent = matAdjust.Transform(vertex.m_vecTangent);
-        }
-    }
+    // A card turns its lighting the same way whether it is mirrored or not.
+    TurnLeafLightingFrames(ParamFloat(R_LIGHTING_ADJUSTMENTS_UP), ParamFloat(R_LIGHTING_ADJUSTMENTS_OUT),
+                           ParamFloat(R_LIGHTING_ADJUSTMENTS_RIGHT), false, skin, 0, skin.m_uiNumVertices);
 }
 
 void CCardNode::BuildLodGeometry(int nLod, float fFraction, bool bCollapse, const SVector3& vecCollapsePoint,

@@ -338,23 +338,8 @@ void CLeafMeshNode::BuildLeafMesh(std::int32_t nMesh, SLodSkinPair& target, floa
             PuffNormalsFromCentre(fPuffiness, main, 0, main.m_uiNumVertices);
         if (const float fUnify = ParamFloat(R_LIGHTING_UNIFY); fUnify > 0.0f)
             UnifyLeafNormals(fUnify, main, 0, main.m_uiNumVertices);
-        const float fUp = ParamFloat(R_LIGHTING_ADJUSTMENTS_UP);
-        const float fOut = ParamFloat(R_LIGHTING_ADJUSTMENTS_OUT);
-        const float fRight = ParamFloat(R_LIGHTING_ADJUSTMENTS_RIGHT);
-        if (fUp != 0.0f || fOut != 0.0f || fRight != 0.0f)
-        {
-            SMatrix3x3 matAdjust;
-            matAdjust.RotateX(fUp * 180.0f);
-            matAdjust.RotateZ(bMirrored ? fOut * -180.0f : fOut * 180.0f);
-            matAdjust.RotateY(bMirrored ? fRight * 180.0f : fRight * -180.0f);
-            for (std::uint32_t i = 0; i < main.m_uiNumVertices; ++i)
-            {
-                SMeshVertex& vertex = main.m_pVertices[i];
-                vertex.m_vecNormal = matAdjust.Transform(vertex.m_vecNormal);
-                vertex.m_vecBinormal = matAdjust.Transform(vertex.m_vecBinormal);
-                vertex.m_vecTangent = matAdjust.Transform(vertex.m_vecTangent);
-            }
-        }
+        TurnLeafLightingFrames(ParamFloat(R_LIGHTING_ADJUSTMENTS_UP), ParamFloat(R_LIGHTING_ADJUSTMENTS_OUT),
+                               ParamFloat(R_LIGHTING_ADJUSTMENTS_RIGHT), bMirrored, main, 0, main.m_uiNumVertices);
     }
 
     else

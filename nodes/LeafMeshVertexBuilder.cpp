@@ -382,6 +382,24 @@ void PuffNormalsFromCentre(float fAmount, SSkinMesh& target, std::uint32_t uiFir
     }
 }
 
+void TurnLeafLightingFrames(float fUp, float fOut, float fRight, bool bMirrored, SSkinMesh& target,
+                            std::uint32_t uiFirst, std::uint32_t uiCount)
+{
+    if (fUp == 0.0f && fOut == 0.0f && fRight == 0.0f)
+        return;
+    SMatrix3x3 matAdjust;
+    matAdjust.RotateX(fUp * 180.0f);
+    matAdjust.RotateZ(bMirrored ? fOut * -180.0f : fOut * 180.0f);
+    matAdjust.RotateY(bMirrored ? fRight * 180.0f : fRight * -180.0f);
+    for (std::uint32_t i = uiFirst; i < uiFirst + uiCount; ++i)
+    {
+        SMeshVertex& vertex = target.m_pVertices[i];
+        vertex.m_vecNormal = matAdjust.Transform(vertex.m_vecNormal);
+        vertex.m_vecBinormal = matAdjust.Transform(vertex.m_vecBinormal);
+        vertex.m_vecTangent = matAdjust.Transform(vertex.m_vecTangent);
+    }
+}
+
 void UnifyLeafNormals(float fAmount, SSkinMesh& target, std::uint32_t uiFirst, std::uint32_t uiCount)
 {
     const std::uint32_t uiEnd = std::min(target.m_uiNumVertices, uiFirst + uiCount);

@@ -34,5 +34,11 @@ void PuffNormalsFromPoint(float fAmount, const SVector3& vecAnchor, float fSize,
 // proportionally nearer it. Vertices at the centre keep their frames.
 void PuffNormalsFromCentre(float fAmount, SSkinMesh& target, std::uint32_t uiFirst, std::uint32_t uiCount);
 
+// Turns the vertex frames of the range by the lighting adjustments, half a turn per unit: up about
+// X, out about Z, right about -Y; a mirrored leaf turns the other way about Z and Y. No adjustment
+// leaves the frames untouched.
+void TurnLeafLightingFrames(float fUp, float fOut, float fRight, bool bMirrored, SSkinMesh& target,
+                            std::uint32_t uiFirst, std::uint32_t uiCount);
+
 // Pulls the normals and tangents of the range toward their common direction.
 void UnifyLeafNormals(float fAmount, SSkinMesh& target, std::uint32_t uiFirst, std::uint32_t uiCount);
