@@ -146,6 +146,22 @@ void SetBatchedLeafSplineValue(CSplineProperty& property, float fValue)
     property.SetValue(fValue);
     property.ValueChanged();
 }
+
+// Sets one column (0 material, 1 mesh) of every row of the generator's type table.
+void SetBatchedLeafTypeColumn(CGenerator* pGenerator, int nColumn, std::int32_t nValue)
+{
+    auto* pRows = pGenerator != nullptr
+                      ? dynamic_cast<ZelMultiProperty*>(pGenerator->GetPropertyByIndex(CBatchedLeafNode::R_LEAVES_TYPE))
+                      : nullptr;
+    if (pRows == nullptr)
+        return;
+    for (int nRow = 0; nRow < pRows->GetRowCount(); ++nRow)
+        if (ZelProperty* pCell = pRows->GetChild(nRow, nColumn))
+        {
+            pCell->SetInt(nValue);
+            pCell->GetInt();
+        }
+}
 } // namespace
 
 CBatchedLeafNode::CBatchedLeafNode()
@@ -444,30 +460,12 @@ void CBatchedLeafNode::OnGeneratorLoaded(CGenerator* pGenerator)
 
 void CBatchedLeafNode::SetAllLeafMeshes(std::int32_t nMesh)
 {
-    auto* pRows = m_pGenerator != nullptr ? dynamic_cast<ZelMultiProperty*>(m_pGenerator->GetPropertyByIndex(R_LEAVES_TYPE))
-                                          : nullptr;
-    if (pRows == nullptr)
-        return;
-    for (int nRow = 0; nRow < pRows->GetRowCount(); ++nRow)
-        if (ZelProperty* pMesh = pRows->GetChild(nRow, 1))
-        {
-            pMesh->SetInt(nMesh);
-            pMesh->GetInt();
-        }
+    SetBatchedLeafTypeColumn(m_pGenerator, 1, nMesh);
 }
 
 void CBatchedLeafNode::SetAllLeafMaterials(std::int32_t nMaterial)
 {
-    auto* pRows = m_pGenerator != nullptr ? dynamic_cast<ZelMultiProperty*>(m_pGenerator->GetPropertyByIndex(R_LEAVES_TYPE))
-                                          : nullptr;
-    if (pRows == nullptr)
-        return;
-    for (int nRow = 0; nRow < pRows->GetRowCount(); ++nRow)
-        if (ZelProperty* pMaterial = pRows->GetChild(nRow, 0))
-        {
-            pMaterial->SetInt(nMaterial);
-            pMaterial->GetInt();
-        }
+    SetBatchedLeafTypeColumn(m_pGenerator, 0, nMaterial);
 }
 
 bool CBatchedLeafNode::IsCollisionSensitive() const
