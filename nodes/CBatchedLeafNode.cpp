@@ -1,6 +1,5 @@
 #include "nodes/CBatchedLeafNode.h"
 
-#include "assets/CAssets.h"
 #include "framework/CSplineProperty.h"
 #include "framework/SVertexAttributes.h"
 #include "framework/ZelBezierSpline.h"
@@ -10,6 +9,8 @@
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/CLeafMeshNode.h"
+#include "nodes/LeafClusterRegistration.h"
+#include "nodes/LeafParameters.h"
 #include "nodes/LeafPropertyGroups.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/SPropertyTemplate.h"
@@ -145,17 +146,27 @@ void SetBatchedLeafSplineValue(CSplineProperty& property, float fValue)
     property.SetValue(fValue);
     property.ValueChanged();
 }
+
+// Sets one column (0 material, 1 mesh) of every row of the generator's type table.
+void SetBatchedLeafTypeColumn(CGenerator* pGenerator, int nColumn, std::int32_t nValue)
+{
+    auto* pRows = pGenerator != nullptr
+                      ? dynamic_cast<ZelMultiProperty*>(pGenerator->GetPropertyByIndex(CBatchedLeafNode::R_LEAVES_TYPE))
+                      : nullptr;
+    if (pRows == nullptr)
+        return;
+    for (int nRow = 0; nRow < pRows->GetRowCount(); ++nRow)
+        if (ZelProperty* pCell = pRows->GetChild(nRow, nColumn))
+        {
+            pCell->SetInt(nValue);
+            pCell->GetInt();
+        }
+}
 } // namespace
 
 CBatchedLeafNode::CBatchedLeafNode()
 {
-    const std::vector<SPropertyTemplate>& aRecords = GetPropertyTemplates();
-    for (size_t i = 0; i < m_aParameters.size(); ++i)
-    {
-        m_aParameters[i].Reset();
-        if (i < aRecords.size())
-            m_aParameters[i].m_base = aRecords[i].m_defaultValue;
-    }
+    ResetParametersToDefaults(m_aParameters.data(), m_aParameters.size(), GetPropertyTemplates());
     m_pParameters = m_aParameters.data();
 }
 
@@ -220,11 +231,8 @@ const ZelBezierSpline* CBatchedLeafNode::GeneratorCurve(int nRecord) const
 
 const SMeshInfo* CBatchedLeafNode::ResolveBatchMesh(std::int32_t nMesh) const
 {
-    if (nMesh == knBuiltInMesh)
-        return &CLeafMeshNode::BuiltInLeafMesh();
-    CTreeModel* pModel = BatchModel();
-    CAssets* pAssets = pModel != nullptr ? pModel->GetAssets() : nullptr;
-    return pAssets != nullptr ? pAssets->GetMesh(nMesh) : nullptr;
+    static_assert(knBuiltInMesh == CLeafMeshNode::knBuiltInMesh);
+    return CLeafMeshNode::LeafMeshOfId(BatchModel(), nMesh);
 }
 
 // ---- Display-object and node interface ----
@@ -452,36 +460,17 @@ void CBatchedLeafNode::OnGeneratorLoaded(CGenerator* pGenerator)
 
 void CBatchedLeafNode::SetAllLeafMeshes(std::int32_t nMesh)
 {
-    auto* pRows = m_pGenerator != nullptr ? dynamic_cast<ZelMultiProperty*>(m_pGenerator->GetPropertyByIndex(R_LEAVES_TYPE))
-                                          : nullptr;
-    if (pRows == nullptr)
-        return;
-    for (int nRow = 0; nRow < pRows->GetRowCount(); ++nRow)
-        if (ZelProperty* pMesh = pRows->GetChild(nRow, 1))
-        {
-            pMesh->SetInt(nMesh);
-            pMesh->GetInt();
-        }
+    SetBatchedLeafTypeColumn(m_pGenerator, 1, nMesh);
 }
 
 void CBatchedLeafNode::SetAllLeafMaterials(std::int32_t nMaterial)
 {
-    auto* pRows = m_pGenerator != nullptr ? dynamic_cast<ZelMultiProperty*>(m_pGenerator->GetPropertyByIndex(R_LEAVES_TYPE))
-                                          : nullptr;
-    if (pRows == nullptr)
-        return;
-    for (int nRow = 0; nRow < pRows->GetRowCount(); ++nRow)
-        if (ZelProperty* pMaterial = pRows->GetChild(nRow, 0))
-        {
-            pMaterial->SetInt(nMaterial);
-            pMaterial->GetInt();
-        }
+    SetBatchedLeafTypeColumn(m_pGenerator, 0, nMaterial);
 }
 
 bool CBatchedLeafNode::IsCollisionSensitive() const
 {
-    const std::int32_t nStyle = GeneratorInt(R_COLLISION_STYLE);
-    return nStyle != 2 && nStyle != 3;
+    return IsCollisionSensitiveStyle(GeneratorInt(R_COLLISION_STYLE));
 }
 
 void CBatchedLeafNode::ExpandLeafSize(float& fLargest) const

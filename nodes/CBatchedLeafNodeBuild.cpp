@@ -13,6 +13,7 @@
 #include "nodes/ForceEvaluation.h"
 #include "nodes/LeafMeshVertexBuilder.h"
 #include "nodes/LeafOrientation.h"
+#include "nodes/LeafSurfaceColor.h"
 #include "nodes/MatrixProduct.h"
 #include "nodes/SLeafMeshBuildParams.h"
 #include "scene/CForceObject.h"
@@ -122,17 +123,6 @@ bool BatchedLeafAlignPull(const SLeafBuildSettings& settings, const SVector3& X,
         bActs = true;
     }
     return bActs;
-}
-
-// The colour of the first corner of a triangle of the parent's skin, channels in [0, 1].
-SVector3 BatchedLeafSurfaceColor(const SSkinMesh& skin, std::uint32_t uiTriangle)
-{
-    const std::uint64_t uiFirst = std::uint64_t(uiTriangle) * 3u;
-    if (skin.m_pIndices == nullptr || uiFirst >= skin.m_uiNumIndices || skin.m_pIndices[uiFirst] >= skin.m_uiNumVertices)
-        return SVector3();
-    const std::uint32_t uiColor = skin.m_pVertices[skin.m_pIndices[uiFirst]].m_uiColor;
-    return SVector3(float(uiColor & 0xffu) / 255.0f, float((uiColor >> 8) & 0xffu) / 255.0f,
-                    float((uiColor >> 16) & 0xffu) / 255.0f);
 }
 
 void BatchedLeafGrowBox(SBox& box, const SVector3& vecCentre, float fHalf)
@@ -703,7 +693,7 @@ int CBatchedLeafNode::BuildLeaf(SLeafPlacement& placement, std::uint32_t uiOrdin
             X = vecClosest;
             if (settings.m_bVertexColors || settings.m_nWindMode == 8)
                 if (const SSkinMesh* pSkin = pParent->GetGeometryPartBuffer(0, 0); pSkin != nullptr && nTriangle >= 0)
-                    vecParentColor = BatchedLeafSurfaceColor(*pSkin, std::uint32_t(nTriangle));
+                    vecParentColor = LeafSurfaceColor(*pSkin, std::uint32_t(nTriangle));
         }
         else
             bKilled = !settings.m_bKeepFailedWelds;

@@ -10,10 +10,10 @@
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/CLeafMeshNode.h"
+#include "nodes/LeafParameters.h"
 #include "nodes/LeafPropertyGroups.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/SLeafMeshBuildParams.h"
-#include "nodes/SNodeEdit.h"
 #include "nodes/SPropertyTemplate.h"
 
 #include <iterator>
@@ -89,14 +89,7 @@ CSplineProperty* CardSpline(CNode::PropertyList& aProperties, int nRecord)
 
 CCardNode::CCardNode()
 {
-    // A node that no generator has filled yet still holds the template's defaults.
-    const std::vector<SPropertyTemplate>& aRecords = GetPropertyTemplates();
-    for (std::size_t i = 0; i < m_aParameters.size(); ++i)
-    {
-        m_aParameters[i].Reset();
-        if (i < aRecords.size())
-            m_aParameters[i].m_base = aRecords[i].m_defaultValue;
-    }
+    ResetParametersToDefaults(m_aParameters.data(), m_aParameters.size(), GetPropertyTemplates());
     m_pParameters = m_aParameters.data();
 }
 
@@ -146,23 +139,14 @@ float CCardNode::ParamCurve(float fX, int nRecord, float fMissing) const
 
 SLeafCurvePair CCardNode::ParamCurvePair(int nRecord) const
 {
-    SLeafCurvePair pair;
-    if (m_pGenerator == nullptr || nRecord < 0 || nRecord >= RECORD_COUNT)
-        return pair;
-    pair.m_pGenerator = m_pGenerator->GetPropertyCurve(nRecord);
-    if (const SNodeEdit* pEdit = m_aParameters[std::size_t(nRecord)].FindEdit(m_vecEdits))
-        pair.m_pNode = pEdit->m_pCurve.get();
-    return pair;
+    return LeafCurvePair(*this, nRecord, RECORD_COUNT);
 }
 
 const SMeshInfo* CCardNode::ResolveCardMesh(std::int32_t nMesh) const
 {
     // The built-in card is the same unit square the leaf mesh falls back to.
-    if (nMesh == knBuiltInCard)
-        return &CLeafMeshNode::BuiltInLeafMesh();
-    const CTreeModel* pModel = CardModel();
-    CAssets* pAssets = pModel != nullptr ? pModel->GetAssets() : nullptr;
-    return pAssets != nullptr ? pAssets->GetMesh(nMesh) : nullptr;
+    static_assert(knBuiltInCard == CLeafMeshNode::knBuiltInMesh);
+    return CLeafMeshNode::LeafMeshOfId(CardModel(), nMesh);
 }
 
 float CCardNode::MaterialAspectRatio() const
@@ -288,10 +272,7 @@ void CCardNode::SetWindApply(bool bApply, PropertyList& aGeneratorProperties)
 
 void CCardNode::UpdateWindParameters()
 {
-    if (m_pGenerator != nullptr)
-        m_pGenerator->LoadNodeParameter(this, R_WIND_SCALAR);
-    if (TestState(NS_OWN_PROPERTIES))
-        ReloadParameter(R_WIND_SCALAR);
+    ReloadLeafRecord(*this, R_WIND_SCALAR);
     CNode::UpdateWindParameters();
 }
 
@@ -321,27 +302,12 @@ void CCardNode::ApplyWindSettings(PropertyList& aGeneratorProperties, float fFir
 
 void CCardNode::ResetLightmapWeights(PropertyList& aGeneratorProperties)
 {
-    CSplineProperty* pWeight = CardSpline(aGeneratorProperties, R_LIGHTMAP_WEIGHT);
-    if (pWeight == nullptr)
-        return;
-    if (pWeight->GetBaseValue() != 0.0f)
-    {
-        pWeight->SetValue(0.0f);
-        pWeight->ValueChanged();
-    }
-    pWeight->EnsureParentCurve();
-    pWeight->GetParentCurves().front().SetPreset(knCardPresetMax);
-    pWeight->ValueChanged();
+    if (CSplineProperty* pWeight = CardSpline(aGeneratorProperties, R_LIGHTMAP_WEIGHT))
+        ResetLeafLightmapWeight(*pWeight);
 }
 
 void CCardNode::ResetLightmapScalars()
 {
-    if (IsParameterEdited(R_LIGHTMAP_WEIGHT))
-        if (ZelSysApp* pApp = ZelSysApp::Get())
-            pApp->AddUndo(this, QStringLiteral("reset lightmap scalars"), false);
-    if (m_pGenerator != nullptr)
-        m_pGenerator->LoadNodeParameter(this, R_LIGHTMAP_WEIGHT);
-    if (TestState(NS_OWN_PROPERTIES))
-        ReloadParameter(R_LIGHTMAP_WEIGHT);
+    ReloadLeafLightmapRecord(*this, R_LIGHTMAP_WEIGHT);
     CNode::ResetLightmapScalars();
 }

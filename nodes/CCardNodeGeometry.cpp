@@ -3,7 +3,6 @@
 #include "assets/CAssets.h"
 #include "assets/SMeshLod.h"
 #include "framework/RandomTable.h"
-#include "framework/SAxisAngle.h"
 #include "framework/SBox.h"
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
@@ -12,7 +11,10 @@
 #include "model/CTreeModel.h"
 #include "nodes/IExportGeometrySink.h"
 #include "nodes/LeafClusterRegistration.h"
+#include "nodes/LeafExport.h"
+#include "nodes/LeafLodMorph.h"
 #include "nodes/LeafMeshVertexBuilder.h"
+#include "nodes/LeafParameters.h"
 #include "nodes/SExportOptions.h"
 #include "nodes/SGeometryBatch.h"
 #include "nodes/SLeafMeshBuildParams.h"
@@ -23,35 +25,6 @@
 
 namespace
 {
-// Copies the polygons of a mesh level into the skin. The indices come from a file: a polygon
-// naming a vertex the level does not have is left out rather than read past the vertex block.
-void CopyCardIndices(const std::vector<std::int32_t>& anSource, std::uint32_t uiVertices, std::uint32_t uiCorners,
-                     SSkinMesh& skin, bool bQuads)
-{
-    const std::size_t nWhole = anSource.size() - anSource.size() % uiCorners;
-    if (bQuads)
-        skin.ResizeQuadIndices(std::uint32_t(nWhole));
-    else
-        skin.ResizeIndices(std::uint32_t(nWhole));
-    std::uint32_t* puTarget = bQuads ? skin.m_pQuadIndices : skin.m_pIndices;
-    std::uint32_t uiKept = 0;
-    for (std::size_t i = 0; i < nWhole; i += uiCorners)
-    {
-        bool bInside = true;
-        for (std::uint32_t c = 0; c < uiCorners; ++c)
-            bInside = bInside && anSource[i + c] >= 0 && std::uint32_t(anSource[i + c]) < uiVertices;
-        if (!bInside)
-            continue;
-        for (std::uint32_t c = 0; c < uiCorners; ++c)
-            puTarget[uiKept + c] = std::uint32_t(anSource[i + c]);
-        uiKept += uiCorners;
-    }
-    if (bQuads)
-        skin.m_uiNumQuadIndices = uiKept;
-    else
-        skin.m_uiNumIndices = uiKept;
-}
-
 bool CardExtentsValid(const std::array<float, 6>& af)
 {
     for (const float f : af)
@@ -197,19 +170,7 @@ void CCardNode::BuildCardMesh(std::int32_t nMesh, int nLod, float fFraction, con
     params.m_vecDeformScale = SVector3(ParamFloat(R_DEFORMATION_SCALE_X), ParamFloat(R_DEFORMATION_SCALE_Y),
                                        ParamFloat(R_DEFORMATION_SCALE_Z));
     if (bVertexColors)
-    {
-        const int anStyles[3] = {R_VERTEX_COLOR_RED_STYLE, R_VERTEX_COLOR_GREEN_STYLE, R_VERTEX_COLOR_BLUE_STYLE};
-        const int anValues[3] = {R_VERTEX_COLOR_RED_VALUE, R_VERTEX_COLOR_GREEN_VALUE, R_VERTEX_COLOR_BLUE_VALUE};
-        for (int c = 0; c < 3; ++c)
-        {
-            params.m_vecColorBase[c] = ParamEnum(anStyles[c]) == 1 ? m_vecParentColor[c] : 0.0f;
-            params.m_vecColorAmount[c] = ParamFloat(anValues[c]);
-            params.m_aColorCurves[std::size_t(c)] = ParamCurvePair(anValues[c]);
-        }
-        params.m_fContribution = ParamFloat(R_VERTEX_COLOR_MESH_ASSET_CONTRIBUTION);
-        params.m_bAddColor = ParamEnum(R_VERTEX_COLOR_MESH_ASSET_STYLE) == 1;
-        params.m_aColorCurves[3] = ParamCurvePair(R_VERTEX_COLOR_MESH_ASSET_CONTRIBUTION);
-    }
+        ReadLeafVertexColors(*this, m_vecParentColor, params);
     else if (nWindMode == 8)
     {
         params.m_vecColorBase = m_vecParentColor;
@@ -236,9 +197,9 @@ void CCardNode::BuildCardMesh(std::int32_t nMesh, int nLod, float fFraction, con
 
     const std::uint32_t uiVertices = std::uint32_t(lod.Vertices.size());
     skin.ResizeVertices(uiVertices);
-    CopyCardIndices(lod.Indices, uiVertices, 3, skin, false);
+    CopyLeafMeshIndices(lod.Indices, uiVertices, 3, skin, false);
     if (params.m_bQuads)
-        CopyCardIndices(lod.QuadIndices, uiVertices, 4, skin, true);
+        CopyLeafMeshIndices(lod.QuadIndices, uiVertices, 4, skin, true);
     else
         skin.ClearQuadIndices(true);
     if (params.m_bMirrored)
@@ -256,23 +217,9 @@ void CCardNode::BuildCardMesh(std::int32_t nMesh, int nLod, float fFraction, con
     if (const float fPuffiness = ParamFloat(R_LIGHTING_PUFFINESS); fPuffiness > 0.0f && skin.m_uiNumVertices > 0)
         PuffNormalsFromCentre(fPuffiness, skin, 0, skin.m_uiNumVertices);
 
-    const float fUp = ParamFloat(R_LIGHTING_ADJUSTMENTS_UP);
-    const float fRight = ParamFloat(R_LIGHTING_ADJUSTMENTS_RIGHT);
-    const float fOut = ParamFloat(R_LIGHTING_ADJUSTMENTS_OUT);
-    if (fUp != 0.0f || fRight != 0.0f || fOut != 0.0f)
-    {
-        SMatrix3x3 matAdjust;
-        matAdjust.RotateX(fUp * 180.0f);
-        matAdjust.RotateZ(fOut * 180.0f);
-        matAdjust.RotateY(-fRight * 180.0f);
-        for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
-        {
-            SMeshVertex& vertex = skin.m_pVertices[i];
-            vertex.m_vecNormal = matAdjust.Transform(vertex.m_vecNormal);
-            vertex.m_vecBinormal = matAdjust.Transform(vertex.m_vecBinormal);
-            vertex.m_vecTangent = matAdjust.Transform(vertex.m_vecTangent);
-        }
-    }
+    // A card turns its lighting the same way whether it is mirrored or not.
+    TurnLeafLightingFrames(ParamFloat(R_LIGHTING_ADJUSTMENTS_UP), ParamFloat(R_LIGHTING_ADJUSTMENTS_OUT),
+                           ParamFloat(R_LIGHTING_ADJUSTMENTS_RIGHT), false, skin, 0, skin.m_uiNumVertices);
 }
 
 void CCardNode::BuildLodGeometry(int nLod, float fFraction, bool bCollapse, const SVector3& vecCollapsePoint,
@@ -299,35 +246,13 @@ void CCardNode::BuildLodGeometry(int nLod, float fFraction, bool bCollapse, cons
         if (pPrevious == nullptr || pPrevious->m_bEmpty)
             return;
         // The coarser level is gone: the finer one morphs toward the collapse point.
-        SSkinMesh& previous = pPrevious->m_sSkin;
-        for (std::uint32_t i = 0; i < previous.m_uiNumVertices; ++i)
-        {
-            SMeshVertex& vertex = previous.m_pVertices[i];
-            const SVector3 vecPivot(vertex.m_afAnchor[0], vertex.m_afAnchor[1], vertex.m_afAnchor[2]);
-            const SVector3 vecLod = vecPivot + (vecCollapsePoint - vecPivot) * 0.75f;
-            vertex.m_afLodData[0] = vecLod.x;
-            vertex.m_afLodData[1] = vecLod.y;
-            vertex.m_afLodData[2] = vecLod.z;
-        }
+        MorphLeafLodTowardCollapsePoint(pPrevious->m_sSkin, vecCollapsePoint);
         return;
     }
 
     pLevel->m_bEmpty = false;
-    const float f = ParamFloat(R_DYNAMIC_LOD_SCALE_FACTOR);
-    const float h = (fCurrentSize - 1.0f) * f + 1.0f;
-    const float g = (fNextSize - 1.0f) * f + 1.0f;
-    SSkinMesh& skin = pLevel->m_sSkin;
-    for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
-    {
-        SMeshVertex& vertex = skin.m_pVertices[i];
-        const SVector3 vecFrom = vertex.m_vecPosition - vecCollapsePoint;
-        const SVector3 vecLod = g > 0.0f ? vecCollapsePoint + vecFrom * g : vertex.m_vecPosition;
-        vertex.m_afLodData[0] = vecLod.x;
-        vertex.m_afLodData[1] = vecLod.y;
-        vertex.m_afLodData[2] = vecLod.z;
-        if (g > 0.0f)
-            vertex.m_vecPosition = vecCollapsePoint + vecFrom * h;
-    }
+    ScaleLeafLodAboutCollapsePoint(pLevel->m_sSkin, vecCollapsePoint, ParamFloat(R_DYNAMIC_LOD_SCALE_FACTOR),
+                                   fCurrentSize, fNextSize);
 }
 
 // ---- Render batches and export ----
@@ -403,11 +328,7 @@ void CCardNode::RemoveCollisionMember(int /*nCount*/, int /*nIndex*/, bool /*bFl
 void CCardNode::AddGeometryBatches(IExportGeometrySink& geometry)
 {
     const SExportOptions& options = geometry.GetExportOptions();
-    CGenerator* pGenerator = GetGenerator();
-    const bool bSelected = IsSelected() || (pGenerator != nullptr && pGenerator->IsSelected());
-    if (options.m_bGroupingOnlySelected && !bSelected)
-        return;
-    if (!IsActiveInHierarchy(false))
+    if (!IsLeafInExportGrouping(*this, options))
         return;
     SCardLodGeometry* pLevel = GetLodLevelForWrite(options.m_nCurrentLod);
     if (pLevel == nullptr || pLevel->m_bEmpty)
@@ -422,23 +343,14 @@ void CCardNode::AddGeometryBatches(IExportGeometrySink& geometry)
     CNode* pParent = GetParentNode();
     skin.SetVertexId(pParent != nullptr ? std::int32_t(pParent->GetBoneIdAt(GetPositionAlong())) : 0);
 
+    SVector3 vecCentre;
+    float fRadius = 0.0f;
+    GetBoundingSphere(vecCentre, fRadius);
     SGeometryBatch batch;
-    batch.m_nLod = options.m_nCurrentLod;
-    batch.m_pNode = this;
-    batch.m_pGenerator = pGenerator;
+    FillSingleLeafBatch(*this, options, R_LIGHTMAP_WEIGHT, vecCentre, fRadius, m_matStartFrame, batch);
     batch.m_eGeometryType = knExportGeometryType;
     batch.m_bWindLeaf2 = ParamEnum(R_WIND_GROUP) == 1;
     batch.m_nMaterialId = m_nMaterialId;
     batch.m_pMesh = &skin;
-    batch.m_fLightmapScale = ParamFloat(R_LIGHTMAP_WEIGHT);
-    batch.m_pLightmapParameter = &m_aParameters[R_LIGHTMAP_WEIGHT];
-    batch.m_pLightmapCurve = pGenerator != nullptr ? pGenerator->GetPropertyCurve(R_LIGHTMAP_WEIGHT) : nullptr;
-    float fRadius = 0.0f;
-    GetBoundingSphere(batch.m_vecPosition, fRadius);
-    SAxisAngle rotation;
-    m_matStartFrame.GetAxisAngle(rotation);
-    batch.m_vecRotationAxis = rotation.m_vecAxis;
-    batch.m_fRotationAngle = rotation.m_fAngle;
-    batch.m_fScale = 3.0f * fRadius;
     geometry.AddBatch(batch);
 }

@@ -12,6 +12,7 @@
 #include "model/SChildPlacement.h"
 #include "model/STimelineData.h"
 #include "nodes/LeafOrientation.h"
+#include "nodes/LeafSurfaceColor.h"
 #include "nodes/SNodeEdit.h"
 
 #include <algorithm>
@@ -20,12 +21,6 @@ namespace
 {
 // Catalogue entry for an anchor index beyond the mesh's anchors.
 constexpr int knCardAnchorOutOfRange = 69;
-
-SVector3 CardUnpackColor(std::uint32_t uiColor)
-{
-    return SVector3(float(uiColor & 0xffu) / 255.0f, float((uiColor >> 8) & 0xffu) / 255.0f,
-                    float((uiColor >> 16) & 0xffu) / 255.0f);
-}
 } // namespace
 
 // ---- Compute passes ----
@@ -148,7 +143,7 @@ bool CCardNode::PlaceCard(SMatrix3x3& matFrame, float /*fSeasonValue*/)
                                            m_pWeldRecord.get(), nTriangle))
             {
                 m_vecPosition = vertex.m_vecPosition;
-                m_vecParentColor = CardUnpackColor(vertex.m_uiColor);
+                m_vecParentColor = UnpackLeafColor(vertex.m_uiColor);
             }
         }
     }

@@ -9,11 +9,12 @@
 #include "framework/ZelSysApp.h"
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
+#include "nodes/LeafClusterRegistration.h"
+#include "nodes/LeafParameters.h"
 #include "nodes/LeafPropertyGroups.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/SLeafGrowthRecord.h"
 #include "nodes/SLeafMeshBuildParams.h"
-#include "nodes/SNodeEdit.h"
 #include "nodes/SPropertyTemplate.h"
 #include "scene/ZelLight.h"
 
@@ -159,14 +160,7 @@ static_assert(std::size(kaszLeafMeshKeys) == CLeafMeshNode::RECORD_COUNT, "one k
 
 CLeafMeshNode::CLeafMeshNode()
 {
-    // A node that no generator has filled yet still holds the template's defaults.
-    const std::vector<SPropertyTemplate>& aRecords = GetPropertyTemplates();
-    for (size_t i = 0; i < m_aParameters.size(); ++i)
-    {
-        m_aParameters[i].Reset();
-        if (i < aRecords.size())
-            m_aParameters[i].m_base = aRecords[i].m_defaultValue;
-    }
+    ResetParametersToDefaults(m_aParameters.data(), m_aParameters.size(), GetPropertyTemplates());
     m_pParameters = m_aParameters.data();
 }
 
@@ -249,22 +243,20 @@ float CLeafMeshNode::ParamCurve(float fX, int nRecord, float fMissing) const
 
 SLeafCurvePair CLeafMeshNode::ParamCurvePair(int nRecord) const
 {
-    SLeafCurvePair pair;
-    if (m_pGenerator == nullptr || nRecord < 0 || nRecord >= RECORD_COUNT)
-        return pair;
-    pair.m_pGenerator = m_pGenerator->GetPropertyCurve(nRecord);
-    if (const SNodeEdit* pEdit = m_aParameters[size_t(nRecord)].FindEdit(m_vecEdits))
-        pair.m_pNode = pEdit->m_pCurve.get();
-    return pair;
+    return LeafCurvePair(*this, nRecord, RECORD_COUNT);
+}
+
+const SMeshInfo* CLeafMeshNode::LeafMeshOfId(const CTreeModel* pModel, std::int32_t nMesh)
+{
+    if (nMesh == knBuiltInMesh)
+        return &BuiltInLeafMesh();
+    CAssets* pAssets = pModel != nullptr ? pModel->GetAssets() : nullptr;
+    return pAssets != nullptr ? pAssets->GetMesh(nMesh) : nullptr;
 }
 
 const SMeshInfo* CLeafMeshNode::ResolveLeafMesh(std::int32_t nMesh) const
 {
-    if (nMesh == knBuiltInMesh)
-        return &BuiltInLeafMesh();
-    CTreeModel* pModel = LeafModel();
-    CAssets* pAssets = pModel != nullptr ? pModel->GetAssets() : nullptr;
-    return pAssets != nullptr ? pAssets->GetMesh(nMesh) : nullptr;
+    return LeafMeshOfId(LeafModel(), nMesh);
 }
 
 // ---- Display-object interface ----
@@ -319,6 +311,5 @@ void CLeafMeshNode::ClearMeshVertexAttributes()
 
 bool CLeafMeshNode::IsCollisionSensitive() const
 {
-    const std::int32_t nStyle = ParamEnum(R_COLLISION_STYLE);
-    return nStyle != 2 && nStyle != 3;
+    return IsCollisionSensitiveStyle(ParamEnum(R_COLLISION_STYLE));
 }

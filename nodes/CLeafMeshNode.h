@@ -193,6 +193,9 @@ public:
     // A square leaf of unit length standing on its base along +Y, facing +Z: the mesh of leaves
     // whose type names no mesh of their own.
     static const SMeshInfo& BuiltInLeafMesh();
+    // The mesh a leaf type names by id: the built-in leaf for knBuiltInMesh, otherwise the model's
+    // library mesh; null without a model, a library or such a mesh.
+    static const SMeshInfo* LeafMeshOfId(const CTreeModel* pModel, std::int32_t nMesh);
 
     // ---- Display-object interface ----
     // Reactions to the node's own edited properties: re-place, rebuild, refresh the property bar.

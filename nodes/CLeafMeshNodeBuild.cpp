@@ -11,6 +11,7 @@
 #include "nodes/IGrowthSource.h"
 #include "nodes/LeafMeshVertexBuilder.h"
 #include "nodes/LeafOrientation.h"
+#include "nodes/LeafParameters.h"
 #include "nodes/SGrowthState.h"
 #include "nodes/SLeafGrowthRecord.h"
 #include "nodes/SLeafMeshBuildParams.h"
@@ -20,34 +21,6 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
-
-namespace
-{
-// Copies the triangles of a mesh level into the skin. The indices come from a file: a triangle
-// naming a vertex the level does not have is left out rather than read past the vertex block.
-void CopyLeafBuildIndices(const std::vector<std::int32_t>& anSource, std::uint32_t uiVertices, std::uint32_t uiCorners,
-                          std::uint32_t*& puTarget, std::uint32_t& uiCount, SSkinMesh& skin, bool bQuads)
-{
-    std::uint32_t uiKept = 0;
-    const std::size_t nWhole = anSource.size() - anSource.size() % uiCorners;
-    if (bQuads)
-        skin.ResizeQuadIndices(std::uint32_t(nWhole));
-    else
-        skin.ResizeIndices(std::uint32_t(nWhole));
-    for (std::size_t i = 0; i < nWhole; i += uiCorners)
-    {
-        bool bInside = true;
-        for (std::uint32_t c = 0; c < uiCorners; ++c)
-            bInside = bInside && anSource[i + c] >= 0 && std::uint32_t(anSource[i + c]) < uiVertices;
-        if (!bInside)
-            continue;
-        for (std::uint32_t c = 0; c < uiCorners; ++c)
-            puTarget[uiKept + c] = std::uint32_t(anSource[i + c]);
-        uiKept += uiCorners;
-    }
-    uiCount = uiKept;
-}
-} // namespace
 
 void CLeafMeshNode::DiscardLeaf()
 {
@@ -284,19 +257,7 @@ void CLeafMeshNode::BuildLeafMesh(std::int32_t nMesh, SLodSkinPair& target, floa
     params.m_bNoWind = bDropped;
 
     if (bVertexColors)
-    {
-        const int anStyles[3] = {R_VERTEX_COLOR_RED_STYLE, R_VERTEX_COLOR_GREEN_STYLE, R_VERTEX_COLOR_BLUE_STYLE};
-        const int anValues[3] = {R_VERTEX_COLOR_RED_VALUE, R_VERTEX_COLOR_GREEN_VALUE, R_VERTEX_COLOR_BLUE_VALUE};
-        for (int c = 0; c < 3; ++c)
-        {
-            params.m_vecColorBase[c] = ParamEnum(anStyles[c]) == 1 ? m_vecParentColor[c] : 0.0f;
-            params.m_vecColorAmount[c] = ParamFloat(anValues[c]);
-            params.m_aColorCurves[std::size_t(c)] = ParamCurvePair(anValues[c]);
-        }
-        params.m_fContribution = ParamFloat(R_VERTEX_COLOR_MESH_ASSET_CONTRIBUTION);
-        params.m_bAddColor = ParamEnum(R_VERTEX_COLOR_MESH_ASSET_STYLE) == 1;
-        params.m_aColorCurves[3] = ParamCurvePair(R_VERTEX_COLOR_MESH_ASSET_CONTRIBUTION);
-    }
+        ReadLeafVertexColors(*this, m_vecParentColor, params);
     else if (nWindMode == 8)
     {
         params.m_vecColorBase = m_vecParentColor;
@@ -350,9 +311,9 @@ void CLeafMeshNode::BuildLeafMesh(std::int32_t nMesh, SLodSkinPair& target, floa
     SSkinMesh& main = target.m_main;
     const std::uint32_t uiVertices = std::uint32_t(lod.Vertices.size());
     main.ResizeVertices(uiVertices);
-    CopyLeafBuildIndices(lod.Indices, uiVertices, 3, main.m_pIndices, main.m_uiNumIndices, main, false);
+    CopyLeafMeshIndices(lod.Indices, uiVertices, 3, main, false);
     if (params.m_bQuads)
-        CopyLeafBuildIndices(lod.QuadIndices, uiVertices, 4, main.m_pQuadIndices, main.m_uiNumQuadIndices, main, true);
+        CopyLeafMeshIndices(lod.QuadIndices, uiVertices, 4, main, true);
     else
         main.ClearQuadIndices(true);
     if (bFlipped)
@@ -377,23 +338,8 @@ void CLeafMeshNode::BuildLeafMesh(std::int32_t nMesh, SLodSkinPair& target, floa
             PuffNormalsFromCentre(fPuffiness, main, 0, main.m_uiNumVertices);
         if (const float fUnify = ParamFloat(R_LIGHTING_UNIFY); fUnify > 0.0f)
             UnifyLeafNormals(fUnify, main, 0, main.m_uiNumVertices);
-        const float fUp = ParamFloat(R_LIGHTING_ADJUSTMENTS_UP);
-        const float fOut = ParamFloat(R_LIGHTING_ADJUSTMENTS_OUT);
-        const float fRight = ParamFloat(R_LIGHTING_ADJUSTMENTS_RIGHT);
-        if (fUp != 0.0f || fOut != 0.0f || fRight != 0.0f)
-        {
-            SMatrix3x3 matAdjust;
-            matAdjust.RotateX(fUp * 180.0f);
-            matAdjust.RotateZ(bMirrored ? fOut * -180.0f : fOut * 180.0f);
-            matAdjust.RotateY(bMirrored ? fRight * 180.0f : fRight * -180.0f);
-            for (std::uint32_t i = 0; i < main.m_uiNumVertices; ++i)
-            {
-                SMeshVertex& vertex = main.m_pVertices[i];
-                vertex.m_vecNormal = matAdjust.Transform(vertex.m_vecNormal);
-                vertex.m_vecBinormal = matAdjust.Transform(vertex.m_vecBinormal);
-                vertex.m_vecTangent = matAdjust.Transform(vertex.m_vecTangent);
-            }
-        }
+        TurnLeafLightingFrames(ParamFloat(R_LIGHTING_ADJUSTMENTS_UP), ParamFloat(R_LIGHTING_ADJUSTMENTS_OUT),
+                               ParamFloat(R_LIGHTING_ADJUSTMENTS_RIGHT), bMirrored, main, 0, main.m_uiNumVertices);
     }
 
     else

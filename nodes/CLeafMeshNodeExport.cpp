@@ -1,6 +1,5 @@
 #include "nodes/CLeafMeshNode.h"
 
-#include "framework/SAxisAngle.h"
 #include "framework/SBox.h"
 #include "framework/SMeshVertex.h"
 #include "framework/SVertexAttributes.h"
@@ -9,6 +8,7 @@
 #include "model/CTreeModel.h"
 #include "nodes/IExportGeometrySink.h"
 #include "nodes/LeafClusterRegistration.h"
+#include "nodes/LeafExport.h"
 #include "nodes/SExportOptions.h"
 #include "nodes/SGeometryBatch.h"
 
@@ -98,11 +98,7 @@ void CLeafMeshNode::CollectRenderParts(std::vector<SSkinMesh*>& apParts)
 void CLeafMeshNode::AddGeometryBatches(IExportGeometrySink& geometry)
 {
     const SExportOptions& options = geometry.GetExportOptions();
-    CGenerator* pGenerator = GetGenerator();
-    const bool bSelected = IsSelected() || (pGenerator != nullptr && pGenerator->IsSelected());
-    if (options.m_bGroupingOnlySelected && !bSelected)
-        return;
-    if (!IsActiveInHierarchy(false))
+    if (!IsLeafInExportGrouping(*this, options))
         return;
     SLodSkinPair* pLevel = const_cast<SLodSkinPair*>(GetLodLevel(options.m_nCurrentLod));
     if (pLevel == nullptr || pLevel->IsEmpty())
@@ -115,24 +111,15 @@ void CLeafMeshNode::AddGeometryBatches(IExportGeometrySink& geometry)
     CNode* pParent = GetParentNode();
     const std::int32_t nBone = pParent != nullptr ? std::int32_t(pParent->GetBoneIdAt(GetPositionAlong())) : 0;
 
+    SVector3 vecCentre;
+    float fRadius = 0.0f;
+    GetBoundingSphere(vecCentre, fRadius);
     SGeometryBatch batch;
-    batch.m_nLod = options.m_nCurrentLod;
-    batch.m_pNode = this;
-    batch.m_pGenerator = pGenerator;
+    FillSingleLeafBatch(*this, options, R_LIGHTMAP_WEIGHT, vecCentre, fRadius, m_matFrame, batch);
     batch.m_eGeometryType = SGeometryBatch::Leaves;
     batch.m_bWindLeaf2 = GetWindGroupCount() == 2;
     batch.m_nMaterialId = m_nMaterial;
-    batch.m_fLightmapScale = ParamFloat(R_LIGHTMAP_WEIGHT);
-    batch.m_pLightmapParameter = &m_aParameters[R_LIGHTMAP_WEIGHT];
-    batch.m_pLightmapCurve = pGenerator != nullptr ? pGenerator->GetPropertyCurve(R_LIGHTMAP_WEIGHT) : nullptr;
     batch.m_nMeshLod = pLevel->m_nLodValue;
-    float fRadius = 0.0f;
-    GetBoundingSphere(batch.m_vecPosition, fRadius);
-    SAxisAngle rotation;
-    m_matFrame.GetAxisAngle(rotation);
-    batch.m_vecRotationAxis = rotation.m_vecAxis;
-    batch.m_fRotationAngle = rotation.m_fAngle;
-    batch.m_fScale = 3.0f * fRadius;
 
     main.SetVertexId(nBone);
     batch.m_pMesh = &main;

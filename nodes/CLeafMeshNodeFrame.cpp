@@ -6,26 +6,13 @@
 #include "mesh/SSkinMesh.h"
 #include "model/CTreeModel.h"
 #include "nodes/LeafOrientation.h"
+#include "nodes/LeafSurfaceColor.h"
 #include "nodes/SLeafGrowthRecord.h"
 #include "nodes/SNodeEdit.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-
-namespace
-{
-// The colour of the parent's surface vertex nearest to a point, channels in [0, 1].
-SVector3 LeafFrameSurfaceColor(const SSkinMesh& skin, std::uint32_t uiTriangle)
-{
-    const std::uint64_t uiFirst = std::uint64_t(uiTriangle) * 3u;
-    if (skin.m_pIndices == nullptr || uiFirst >= skin.m_uiNumIndices || skin.m_pIndices[uiFirst] >= skin.m_uiNumVertices)
-        return SVector3();
-    const std::uint32_t uiColor = skin.m_pVertices[skin.m_pIndices[uiFirst]].m_uiColor;
-    return SVector3(float(uiColor & 0xffu) / 255.0f, float((uiColor >> 8) & 0xffu) / 255.0f,
-                    float((uiColor >> 16) & 0xffu) / 255.0f);
-}
-} // namespace
 
 float CLeafMeshNode::GetSeasonValue(bool& bBlownAway) const
 {
@@ -187,7 +174,7 @@ bool CLeafMeshNode::ComputeLeafFrame(SMatrix3x3& matFrame, float fSeasonPhase, S
         {
             m_vecPosition = vecClosest;
             if (const SSkinMesh* pSkin = pParent->GetGeometryPartBuffer(0, 0); pSkin != nullptr && nTriangle >= 0)
-                m_vecParentColor = LeafFrameSurfaceColor(*pSkin, std::uint32_t(nTriangle));
+                m_vecParentColor = LeafSurfaceColor(*pSkin, std::uint32_t(nTriangle));
             if (m_pWeldTarget)
                 *m_pWeldTarget = vecClosest;
             bWelded = true;

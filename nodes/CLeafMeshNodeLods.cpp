@@ -2,6 +2,7 @@
 
 #include "framework/SMeshVertex.h"
 #include "mesh/SSkinMesh.h"
+#include "nodes/LeafLodMorph.h"
 
 #include <numbers>
 
@@ -76,21 +77,8 @@ void CLeafMeshNode::BuildLodGeometry(int nLod, float fFraction, bool bCollapse, 
     if (!bCollapse)
     {
         pLevel->SetEmpty(false);
-        const float f = ParamFloat(R_DYNAMIC_LOD_SCALE_FACTOR);
-        const float h = (fCurrentSize - 1.0f) * f + 1.0f;
-        const float g = (fNextSize - 1.0f) * f + 1.0f;
-        SSkinMesh& main = pLevel->m_main;
-        for (std::uint32_t i = 0; i < main.m_uiNumVertices; ++i)
-        {
-            SMeshVertex& vertex = main.m_pVertices[i];
-            const SVector3 vecFrom = vertex.m_vecPosition - vecCollapsePoint;
-            const SVector3 vecLod = g <= 0.0f ? vertex.m_vecPosition : vecCollapsePoint + vecFrom * g;
-            vertex.m_afLodData[0] = vecLod.x;
-            vertex.m_afLodData[1] = vecLod.y;
-            vertex.m_afLodData[2] = vecLod.z;
-            if (g > 0.0f)
-                vertex.m_vecPosition = vecCollapsePoint + vecFrom * h;
-        }
+        ScaleLeafLodAboutCollapsePoint(pLevel->m_main, vecCollapsePoint, ParamFloat(R_DYNAMIC_LOD_SCALE_FACTOR),
+                                       fCurrentSize, fNextSize);
         return;
     }
 
@@ -101,14 +89,5 @@ void CLeafMeshNode::BuildLodGeometry(int nLod, float fFraction, bool bCollapse, 
     if (pPrevious == nullptr || pPrevious->IsEmpty())
         return;
     // The coarser level is gone: the finer one morphs toward the collapse point.
-    SSkinMesh& previous = pPrevious->m_main;
-    for (std::uint32_t i = 0; i < previous.m_uiNumVertices; ++i)
-    {
-        SMeshVertex& vertex = previous.m_pVertices[i];
-        const SVector3 vecPivot(vertex.m_afAnchor[0], vertex.m_afAnchor[1], vertex.m_afAnchor[2]);
-        const SVector3 vecLod = vecPivot + (vecCollapsePoint - vecPivot) * 0.75f;
-        vertex.m_afLodData[0] = vecLod.x;
-        vertex.m_afLodData[1] = vecLod.y;
-        vertex.m_afLodData[2] = vecLod.z;
-    }
+    MorphLeafLodTowardCollapsePoint(pPrevious->m_main, vecCollapsePoint);
 }

@@ -6,6 +6,7 @@
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
 #include "model/CGenerator.h"
+#include "nodes/LeafParameters.h"
 #include "nodes/SPropertyTemplate.h"
 
 #include <QString>
@@ -300,12 +301,7 @@ void CLeafMeshNode::UpdateWindParameters()
         break;
     }
     for (const int nRecord : anRecords)
-    {
-        if (m_pGenerator != nullptr)
-            m_pGenerator->LoadNodeParameter(this, nRecord);
-        if (TestState(NS_OWN_PROPERTIES))
-            ReloadParameter(nRecord);
-    }
+        ReloadLeafRecord(*this, nRecord);
     CNode::UpdateWindParameters();
 }
 
@@ -381,24 +377,13 @@ void CLeafMeshNode::OnGeneratorLoaded(CGenerator* pGenerator)
 
 void CLeafMeshNode::ResetLightmapWeights(PropertyList& aGeneratorProperties)
 {
-    CSplineProperty* pWeight = LeafRuleSpline(aGeneratorProperties, R_LIGHTMAP_WEIGHT);
-    if (pWeight == nullptr)
-        return;
-    LeafRuleSetValue(pWeight, 0.0f);
-    pWeight->EnsureParentCurve();
-    pWeight->GetParentCurves().front().SetPreset(knLeafRulePresetMax);
-    pWeight->ValueChanged();
+    if (CSplineProperty* pWeight = LeafRuleSpline(aGeneratorProperties, R_LIGHTMAP_WEIGHT))
+        ResetLeafLightmapWeight(*pWeight);
 }
 
 void CLeafMeshNode::ResetLightmapScalars()
 {
-    if (IsParameterEdited(R_LIGHTMAP_WEIGHT))
-        if (ZelSysApp* pApp = ZelSysApp::Get())
-            pApp->AddUndo(this, QStringLiteral("reset lightmap scalars"), false);
-    if (m_pGenerator != nullptr)
-        m_pGenerator->LoadNodeParameter(this, R_LIGHTMAP_WEIGHT);
-    if (TestState(NS_OWN_PROPERTIES))
-        ReloadParameter(R_LIGHTMAP_WEIGHT);
+    ReloadLeafLightmapRecord(*this, R_LIGHTMAP_WEIGHT);
     CNode::ResetLightmapScalars();
 }
 

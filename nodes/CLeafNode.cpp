@@ -1,6 +1,5 @@
 #include "nodes/CLeafNode.h"
 
-#include "assets/CAssets.h"
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelProperty.h"
@@ -8,6 +7,7 @@
 #include "model/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/CLeafMeshNode.h"
+#include "nodes/LeafParameters.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/SNodeEdit.h"
 #include "nodes/SPropertyTemplate.h"
@@ -55,14 +55,7 @@ bool IsSeasonGrowthOrLodKey(const QString& strKey)
 
 CLeafNode::CLeafNode()
 {
-    // A node that no generator has filled yet holds the template's defaults.
-    const std::vector<SPropertyTemplate>& aRecords = GetPropertyTemplates();
-    for (std::size_t i = 0; i < m_aLeafParameters.size(); ++i)
-    {
-        m_aLeafParameters[i].Reset();
-        if (i < aRecords.size())
-            m_aLeafParameters[i].m_base = aRecords[i].m_defaultValue;
-    }
+    ResetParametersToDefaults(m_aLeafParameters.data(), m_aLeafParameters.size(), GetPropertyTemplates());
     m_pParameters = m_aLeafParameters.data();
 }
 
@@ -101,11 +94,8 @@ CTreeModel* CLeafNode::LeafModel() const
 
 const SMeshInfo* CLeafNode::ResolveLeafMesh(std::int32_t nGeometry) const
 {
-    if (nGeometry == knBuiltInMesh)
-        return &CLeafMeshNode::BuiltInLeafMesh();
-    CTreeModel* pModel = LeafModel();
-    CAssets* pAssets = pModel != nullptr ? pModel->GetAssets() : nullptr;
-    return pAssets != nullptr ? pAssets->GetMesh(nGeometry) : nullptr;
+    static_assert(knBuiltInMesh == CLeafMeshNode::knBuiltInMesh);
+    return CLeafMeshNode::LeafMeshOfId(LeafModel(), nGeometry);
 }
 
 // ---- Geometry id and material ----

@@ -53,6 +53,11 @@ bool IsShownForLeafClusters(const CNode& node)
            !node.TestState(CNode::NS_DELETED) && (pGenerator == nullptr || !pGenerator->IsHiddenOrIsolated());
 }
 
+bool IsCollisionSensitiveStyle(std::int32_t nStyle)
+{
+    return nStyle != knCollisionKnockOutOthersOnly && nStyle != knCollisionNothing;
+}
+
 bool TakesPartInLeafClusters(const SSingleLeafCollision& settings, bool bShadePruning)
 {
     const bool bShading = bShadePruning && settings.m_nShadeStyle > 0 && settings.m_fShadeThreshold > 0.0f;

@@ -59,6 +59,10 @@ SSingleLeafCollision ReadSingleLeafCollision(const TLeaf& leaf)
 // Hidden, isolated, removed, culled and deleted nodes and those of hidden generators take no part.
 bool IsShownForLeafClusters(const CNode& node);
 
+// Whether leaves of this "Collision:Style" can be knocked out: not those that only knock out
+// others, nor those that take no part.
+bool IsCollisionSensitiveStyle(std::int32_t nStyle);
+
 // Whether a leaf of this style is filed at all: "Nothing" only while shade pruning may remove it.
 bool TakesPartInLeafClusters(const SSingleLeafCollision& settings, bool bShadePruning);
 

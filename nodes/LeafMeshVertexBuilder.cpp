@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -303,6 +304,33 @@ void BuildLeafMeshVertices(const SMeshInfo& mesh, std::uint32_t uiFirst, SSkinMe
     }
 }
 
+void CopyLeafMeshIndices(const std::vector<std::int32_t>& anSource, std::uint32_t uiVertices, std::uint32_t uiCorners,
+                         SSkinMesh& skin, bool bQuads)
+{
+    const std::size_t nWhole = anSource.size() - anSource.size() % uiCorners;
+    if (bQuads)
+        skin.ResizeQuadIndices(std::uint32_t(nWhole));
+    else
+        skin.ResizeIndices(std::uint32_t(nWhole));
+    std::uint32_t* puTarget = bQuads ? skin.m_pQuadIndices : skin.m_pIndices;
+    std::uint32_t uiKept = 0;
+    for (std::size_t i = 0; i < nWhole; i += uiCorners)
+    {
+        bool bInside = true;
+        for (std::uint32_t c = 0; c < uiCorners; ++c)
+            bInside = bInside && anSource[i + c] >= 0 && std::uint32_t(anSource[i + c]) < uiVertices;
+        if (!bInside)
+            continue;
+        for (std::uint32_t c = 0; c < uiCorners; ++c)
+            puTarget[uiKept + c] = std::uint32_t(anSource[i + c]);
+        uiKept += uiCorners;
+    }
+    if (bQuads)
+        skin.m_uiNumQuadIndices = uiKept;
+    else
+        skin.m_uiNumIndices = uiKept;
+}
+
 void PuffNormalsFromPoint(float fAmount, const SVector3& vecAnchor, float fSize, SSkinMesh& target,
                           std::uint32_t uiFirst, std::uint32_t uiCount)
 {
@@ -351,6 +379,24 @@ void PuffNormalsFromCentre(float fAmount, SSkinMesh& target, std::uint32_t uiFir
         const SVector3 vecAxis = vertex.m_vecNormal.Cross(d);
         const float fFraction = std::clamp(fDistance / fReach * fAmount, 0.0f, 1.0f);
         TurnLeafVertexFrame(vertex, vecAxis, fFraction * LeafAngleBetween(d, vertex.m_vecNormal));
+    }
+}
+
+void TurnLeafLightingFrames(float fUp, float fOut, float fRight, bool bMirrored, SSkinMesh& target,
+                            std::uint32_t uiFirst, std::uint32_t uiCount)
+{
+    if (fUp == 0.0f && fOut == 0.0f && fRight == 0.0f)
+        return;
+    SMatrix3x3 matAdjust;
+    matAdjust.RotateX(fUp * 180.0f);
+    matAdjust.RotateZ(bMirrored ? fOut * -180.0f : fOut * 180.0f);
+    matAdjust.RotateY(bMirrored ? fRight * 180.0f : fRight * -180.0f);
+    for (std::uint32_t i = uiFirst; i < uiFirst + uiCount; ++i)
+    {
+        SMeshVertex& vertex = target.m_pVertices[i];
+        vertex.m_vecNormal = matAdjust.Transform(vertex.m_vecNormal);
+        vertex.m_vecBinormal = matAdjust.Transform(vertex.m_vecBinormal);
+        vertex.m_vecTangent = matAdjust.Transform(vertex.m_vecTangent);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class CTreeModel;
 struct SLeafMeshBuildParams;
@@ -17,6 +18,12 @@ void BuildLeafMeshVertices(const SMeshInfo& mesh, std::uint32_t uiFirst, SSkinMe
                            const SMatrix3x3& matFrame, const SLeafMeshBuildParams& params, bool bVertexColors,
                            int nWindMode, const CTreeModel* pModel, std::int32_t nMaterial);
 
+// Copies the polygons of a mesh level (uiCorners indices each: 3 for the triangles, 4 for the quads)
+// into the skin's triangle or quad list. The indices come from a file: a polygon naming a vertex
+// at or past uiVertices is left out rather than read past the vertex block.
+void CopyLeafMeshIndices(const std::vector<std::int32_t>& anSource, std::uint32_t uiVertices, std::uint32_t uiCorners,
+                         SSkinMesh& skin, bool bQuads);
+
 // Turns the normal frames of the range away from the anchor point (toward it for a negative amount);
 // amount 1 turns each normal onto the direction from the anchor.
 void PuffNormalsFromPoint(float fAmount, const SVector3& vecAnchor, float fSize, SSkinMesh& target,
@@ -26,6 +33,12 @@ void PuffNormalsFromPoint(float fAmount, const SVector3& vecAnchor, float fSize,
 // the outward direction a quarter of the box's largest extent divided by the amount from the centre,
 // proportionally nearer it. Vertices at the centre keep their frames.
 void PuffNormalsFromCentre(float fAmount, SSkinMesh& target, std::uint32_t uiFirst, std::uint32_t uiCount);
+
+// Turns the vertex frames of the range by the lighting adjustments, half a turn per unit: up about
+// X, out about Z, right about -Y; a mirrored leaf turns the other way about Z and Y. No adjustment
+// leaves the frames untouched.
+void TurnLeafLightingFrames(float fUp, float fOut, float fRight, bool bMirrored, SSkinMesh& target,
+                            std::uint32_t uiFirst, std::uint32_t uiCount);
 
 // Pulls the normals and tangents of the range toward their common direction.
 void UnifyLeafNormals(float fAmount, SSkinMesh& target, std::uint32_t uiFirst, std::uint32_t uiCount);

@@ -1,15 +1,11 @@
 #include "nodes/CLeafMeshNode.h"
 
-#include "framework/SMatrix3x3.h"
-#include "framework/SVector3.h"
+#include "bench/nodes/UprightBenchLimb.h"
 #include "nodes/SNodeParameter.h"
-#include "nodes/SPropertyTemplate.h"
 
 #include <omp.h>
 
-#include <cmath>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -23,48 +19,6 @@ namespace
 // rebuild into storage they already own.
 constexpr int knLeaves = 100000;
 constexpr int knPoolPerThread = 256;
-
-// An upright limb of length 10: a child sits at height 10 x position, facing out at its angle.
-class CBenchLimb : public CNode
-{
-public:
-    CNode* Clone() const override { return new CBenchLimb; }
-    const std::vector<QString>& GetSeedNames() const override
-    {
-        static const std::vector<QString> s_astrNames;
-        return s_astrNames;
-    }
-    const std::vector<SPropertyTemplate>& GetPropertyTemplates() const override
-    {
-        static const std::vector<SPropertyTemplate> s_aRecords;
-        return s_aRecords;
-    }
-    const std::vector<int>& GetPropertyOrder() const override
-    {
-        static const std::vector<int> s_anOrder;
-        return s_anOrder;
-    }
-    std::map<QString, int>& GetPropertyNameMap() const override
-    {
-        static std::map<QString, int> s_mapNames;
-        return s_mapNames;
-    }
-    float GetLength() const override { return 10.0f; }
-    bool GetAttachmentFrame(float fPosition, float fAngle, int, SVector3& vecPosition, SMatrix3x3& matFrame,
-                            SMatrix3x3& matParentFrame, float& fAttachValue, float& fAttachRadius, void*, std::uint32_t,
-                            CGenerator*, bool) override
-    {
-        const float a = fAngle * 6.2831855f;
-        vecPosition = SVector3(0.0f, 0.0f, 10.0f * fPosition);
-        matFrame.SetRow(0, SVector3(-std::sin(a), std::cos(a), 0.0f));
-        matFrame.SetRow(1, SVector3(0.0f, 0.0f, 1.0f));
-        matFrame.SetRow(2, SVector3(std::cos(a), std::sin(a), 0.0f));
-        matParentFrame = matFrame;
-        fAttachValue = fPosition;
-        fAttachRadius = 0.0f;
-        return true;
-    }
-};
 
 // A leaf mesh whose placement the benchmark sets.
 class CBenchLeaf : public CLeafMeshNode
@@ -83,7 +37,7 @@ public:
 
 void BuildLeaves(benchmark::State& state, int nThreads)
 {
-    CBenchLimb limb;
+    CUprightBenchLimb limb;
     std::vector<std::unique_ptr<CBenchLeaf>> apPool;
     for (int i = 0; i < nThreads * knPoolPerThread; ++i)
     {

@@ -9,10 +9,9 @@
 #include "framework/ZelPropertyContainer.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/nodes/LeafMeshTestNodes.h"
+#include "tests/support/ThreadCountRuns.h"
 
 #include <gtest/gtest.h>
-
-#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -239,16 +238,13 @@ TEST(CBatchedLeafNode, NegativeSizeBuildsAPointLeaf)
 
 TEST(CBatchedLeafNode, ThreadCountDoesNotChangeTheLeaves)
 {
-    const auto build = [](int nThreads) {
-        const int nPrevious = omp_get_max_threads();
-        omp_set_num_threads(nThreads);
+    const auto build = [] {
         CBatchRig rig;
         rig.SetFloat(CBatchedLeafNode::R_LOCAL_ORIENTATION_FACE, 0.3f);
         rig.SetInt(CBatchedLeafNode::R_LIGHTING_STYLE, CBatchedLeafNode::knLightingLocal);
         rig.SetFloat(CBatchedLeafNode::R_LIGHTING_PUFFINESS, 0.4f);
         rig.Fill(300);
         rig.batch.BuildBatches(nullptr);
-        omp_set_num_threads(nPrevious);
         std::vector<float> afWords;
         for (int b = 0; b < 12; ++b)
         {
@@ -258,8 +254,7 @@ TEST(CBatchedLeafNode, ThreadCountDoesNotChangeTheLeaves)
         }
         return afWords;
     };
-    const std::vector<float> afOne = build(1);
-    const std::vector<float> afEight = build(8);
+    const auto [afOne, afEight] = BuildOnOneAndEightThreads(build);
     ASSERT_EQ(afOne.size(), afEight.size());
     EXPECT_EQ(std::memcmp(afOne.data(), afEight.data(), afOne.size() * sizeof(float)), 0);
 }

@@ -11,10 +11,10 @@
 #include "nodes/SGeometryBatch.h"
 #include "nodes/SNodeEdit.h"
 #include "tests/nodes/LeafMeshTestNodes.h"
+#include "tests/support/LeafLevelMesh.h"
 #include "tests/support/RecordingExportSink.h"
+#include "tests/support/ThreadCountRuns.h"
 #include "tests/support/VectorExpect.h"
-
-#include <omp.h>
 
 #include <gtest/gtest.h>
 
@@ -87,38 +87,6 @@ struct SCardRig
     CLeafTestParent parent;
     std::vector<std::unique_ptr<CTestCard>> apCards;
 };
-
-void PlaceAndBuildCard(CCardNode& card)
-{
-    card.ComputeSpine();
-    card.BuildGeometry(0xff);
-}
-
-// A mesh of nLods levels; level k has k + 1 squares, so its vertex count names it. Levels in
-// anEmpty have no vertices.
-SMeshInfo MakeCardLevelMesh(int nLods, std::vector<int> anEmpty = {})
-{
-    SMeshInfo mesh;
-    const CAssets::SMeshLod& square = CLeafMeshNode::BuiltInLeafMesh().m_vLods[0];
-    mesh.m_vLods.resize(std::size_t(nLods));
-    for (int k = 0; k < nLods; ++k)
-    {
-        if (std::find(anEmpty.begin(), anEmpty.end(), k) != anEmpty.end())
-            continue;
-        CAssets::SMeshLod& lod = mesh.m_vLods[std::size_t(k)];
-        for (int s = 0; s <= k; ++s)
-        {
-            const std::int32_t nBase = std::int32_t(lod.Vertices.size());
-            lod.Vertices.insert(lod.Vertices.end(), square.Vertices.begin(), square.Vertices.end());
-            lod.m_vVertexDistances.insert(lod.m_vVertexDistances.end(), square.m_vVertexDistances.begin(),
-                                          square.m_vVertexDistances.end());
-            for (const std::int32_t nIndex : square.Indices)
-                lod.Indices.push_back(nBase + nIndex);
-        }
-        lod.Extents = square.Extents;
-    }
-    return mesh;
-}
 
 // An interactive run: answers the manipulator mode of the active tree window.
 class CCardManipulatorApp : public ZelConsoleApp
@@ -206,7 +174,7 @@ TEST(CCardNode, SmallQueries)
     SCardRig rig(1);
     CTestCard& sized = *rig.apCards[0];
     sized.SetFloat(CCardNode::R_LEAVES_SIZE, 2.0f);
-    PlaceAndBuildCard(sized);
+    PlaceAndBuildLeaf(sized);
     EXPECT_NEAR(sized.GetLeafArea(), std::numbers::pi_v<float>, 1e-5f);
     SVector3 vecCentre;
     float fRadius = 0.0f;
@@ -222,7 +190,7 @@ TEST(CCardNode, CardsSitOnTheirParentFacingTheWorldAxes)
     {
         SCOPED_TRACE(pCard->GetSeedId());
         pCard->SetFloat(CCardNode::R_LEAVES_SIZE, 2.0f);
-        PlaceAndBuildCard(*pCard);
+        PlaceAndBuildLeaf(*pCard);
         ASSERT_TRUE(pCard->HasValidPosition());
         EXPECT_EQ(pCard->GetMesh(), CCardNode::knBuiltInCard);
         // No adjustment angles: the frame stays the identity whatever the parent's frame.
@@ -241,7 +209,7 @@ TEST(CCardNode, FinalAdjustmentsTurnTheCardInHalfTurns)
     SCardRig rig(1);
     CTestCard& card = *rig.apCards[0];
     card.SetFloat(CCardNode::R_FINAL_ADJUSTMENTS_UP, 0.5f);
-    PlaceAndBuildCard(card);
+    PlaceAndBuildLeaf(card);
     SMatrix3x3 matExpected;
     matExpected.RotateX(90.0f);
     for (int r = 0; r < 3; ++r)
@@ -256,7 +224,7 @@ TEST(CCardNode, PuffinessTurnsTheCornerNormalsOutOfTheCard)
         SCardRig rig(1);
         CTestCard& card = *rig.apCards[0];
         card.SetFloat(CCardNode::R_LIGHTING_PUFFINESS, fPuffiness);
-        PlaceAndBuildCard(card);
+        PlaceAndBuildLeaf(card);
         const SSkinMesh& skin = card.GetLod0().m_sSkin;
         return std::vector<SMeshVertex>(skin.m_pVertices, skin.m_pVertices + skin.m_uiNumVertices);
     };
@@ -290,7 +258,7 @@ TEST(CCardNode, SeasonDropsTheCardOnlyPastItsDropTime)
         // Without a model the season time is 0: the start offset alone is the season value.
         card.SetFloat(CCardNode::R_SEASON_START_OFFSET, c.m_fSeason);
         card.SetFloat(CCardNode::R_SEASON_DROP_TIME, 0.75f);
-        PlaceAndBuildCard(card);
+        PlaceAndBuildLeaf(card);
         EXPECT_FLOAT_EQ(card.GetStoredSeasonValue(), c.m_fSeason);
         EXPECT_EQ(card.HasValidPosition(), c.m_bBuilt);
         EXPECT_EQ(card.GetLod0().m_sSkin.m_uiNumVertices, c.m_bBuilt ? 4u : 0u);
@@ -303,10 +271,10 @@ TEST(CCardNode, MirroringFollowsTheFlipSwitchAndItsEdits)
     int nMirrored = 0;
     for (auto& pCard : rig.apCards)
     {
-        PlaceAndBuildCard(*pCard);
+        PlaceAndBuildLeaf(*pCard);
         EXPECT_EQ(pCard->GetCardFlags() & CCardNode::CF_MIRRORED, 0) << "flip off never mirrors";
         pCard->SetBool(CCardNode::R_LEAVES_FLIP, true);
-        PlaceAndBuildCard(*pCard);
+        PlaceAndBuildLeaf(*pCard);
         nMirrored += (pCard->GetCardFlags() & CCardNode::CF_MIRRORED) != 0 ? 1 : 0;
     }
     EXPECT_GT(nMirrored, 5);
@@ -319,7 +287,7 @@ TEST(CCardNode, MirroringFollowsTheFlipSwitchAndItsEdits)
         for (auto& pCard : edited.apCards)
         {
             pCard->EditInt(CCardNode::R_LEAVES_FLIP, nEdit);
-            PlaceAndBuildCard(*pCard);
+            PlaceAndBuildLeaf(*pCard);
             EXPECT_EQ((pCard->GetCardFlags() & CCardNode::CF_MIRRORED) != 0, nEdit == 1);
             // A mirrored card's triangles are reversed.
             const SSkinMesh& skin = pCard->GetLod0().m_sSkin;
@@ -350,7 +318,7 @@ TEST(CCardNode, MeshLevelFollowsTheLodValue)
         SCOPED_TRACE(testing::Message() << c.m_nLods << " levels at " << c.m_fValue << " offset " << c.m_nOffset);
         CTestCard card;
         card.SetInt(CCardNode::R_LEAVES_RESOLUTION_MESH_LOD_OFFSET, c.m_nOffset);
-        const SMeshInfo mesh = MakeCardLevelMesh(c.m_nLods, c.m_anEmpty);
+        const SMeshInfo mesh = MakeLeafLevelMesh(c.m_nLods, c.m_anEmpty);
         EXPECT_EQ(card.ChooseMeshLod(&mesh, true, c.m_fValue), c.m_nExpected);
     }
 }
@@ -360,7 +328,7 @@ TEST(CCardNode, TheBuiltInCardStretchesByTheTextureAspect)
     SCardRig rig(1);
     CTestCard& card = *rig.apCards[0];
     card.m_fAspect = 2.0f;
-    PlaceAndBuildCard(card);
+    PlaceAndBuildLeaf(card);
     const SSkinMesh& skin = card.GetLod0().m_sSkin;
     ASSERT_EQ(skin.m_uiNumVertices, 4u);
     EXPECT_NEAR(skin.m_pVertices[1].m_vecPosition.x - skin.m_pVertices[0].m_vecPosition.x, 2.0f, 1e-5f);
@@ -371,7 +339,7 @@ TEST(CCardNode, BoundsFollowTheMesh)
     SCardRig rig(1);
     CTestCard& placed = *rig.apCards[0];
     placed.SetFloat(CCardNode::R_LEAVES_SIZE, 3.0f);
-    PlaceAndBuildCard(placed);
+    PlaceAndBuildLeaf(placed);
     placed.m_nMeshId = 0;
     placed.UpdateBounds();
     SBox box;
@@ -392,7 +360,7 @@ TEST(CCardNode, LodLevelsScaleAndCollapse)
     SCardRig rig(1);
     CTestCard& card = *rig.apCards[0];
     card.SetLodCount(3);
-    PlaceAndBuildCard(card);
+    PlaceAndBuildLeaf(card);
     card.SetLodCount(3);
     EXPECT_EQ(card.GetLodLevelCount(), 3);
 
@@ -433,7 +401,7 @@ TEST(CCardNode, ExportsOneBatchPerCardEvenWhenNeverDrawn)
     for (auto& pCard : rig.apCards)
     {
         pCard->SetFloat(CCardNode::R_LEAVES_SIZE, 1.5f);
-        PlaceAndBuildCard(*pCard);
+        PlaceAndBuildLeaf(*pCard);
     }
     // The second card was removed by the collision pass: its vertices are cleared.
     rig.apCards[1]->ClearMeshVertexAttributes();
@@ -485,7 +453,7 @@ TEST(CCardNode, AltOffsetIsWrittenOnlyWhenSet)
 TEST(CCardNode, BuildsAlikeOnOneAndEightThreads)
 {
     constexpr int knCards = 200;
-    auto Build = [](int nThreads) {
+    auto Build = [] {
         SCardRig rig(knCards);
         for (auto& pCard : rig.apCards)
         {
@@ -495,10 +463,9 @@ TEST(CCardNode, BuildsAlikeOnOneAndEightThreads)
             pCard->SetFloat(CCardNode::R_LIGHTING_ADJUSTMENTS_UP, 0.2f);
             pCard->SetFloat(CCardNode::R_LIGHTING_PUFFINESS, 0.5f);
         }
-        omp_set_num_threads(nThreads);
 #pragma omp parallel for schedule(dynamic, 7)
         for (int i = 0; i < knCards; ++i)
-            PlaceAndBuildCard(*rig.apCards[std::size_t(i)]);
+            PlaceAndBuildLeaf(*rig.apCards[std::size_t(i)]);
         std::vector<SMeshVertex> aVertices;
         for (auto& pCard : rig.apCards)
         {
@@ -507,10 +474,7 @@ TEST(CCardNode, BuildsAlikeOnOneAndEightThreads)
         }
         return aVertices;
     };
-    const int nSaved = omp_get_max_threads();
-    const std::vector<SMeshVertex> aOne = Build(1);
-    const std::vector<SMeshVertex> aEight = Build(8);
-    omp_set_num_threads(nSaved);
+    const auto [aOne, aEight] = BuildOnOneAndEightThreads(Build);
     ASSERT_EQ(aOne.size(), std::size_t(knCards) * 4u);
     ASSERT_EQ(aOne.size(), aEight.size());
     EXPECT_EQ(std::memcmp(aOne.data(), aEight.data(), aOne.size() * sizeof(SMeshVertex)), 0);
@@ -520,7 +484,7 @@ TEST(CCardNode, ChildrenSitOnTheAnchorsOfTheCardsMesh)
 {
     SCardRig rig(1);
     CTestCard& card = *rig.apCards[0];
-    card.m_mesh = MakeCardLevelMesh(1);
+    card.m_mesh = MakeLeafLevelMesh(1);
     for (const auto& [fDistance, nGroup] : {std::pair{0.2f, 1}, std::pair{0.7f, 2}})
     {
         SMeshAnchor anchor;
@@ -531,7 +495,7 @@ TEST(CCardNode, ChildrenSitOnTheAnchorsOfTheCardsMesh)
         anchor.DirectionPoint = SVector3(0.0f, 0.0f, 1.0f);
         card.m_mesh.m_vLods[0].Anchors.push_back(anchor);
     }
-    PlaceAndBuildCard(card);
+    PlaceAndBuildLeaf(card);
     card.m_nMeshId = 5;
     card.BuildCardMesh(5, 0, 0.0f, card.GetCardFrame());
 

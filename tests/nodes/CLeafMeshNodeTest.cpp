@@ -8,9 +8,9 @@
 #include "nodes/SGrowthState.h"
 #include "nodes/SLeafGrowthRecord.h"
 #include "tests/nodes/LeafMeshTestNodes.h"
+#include "tests/support/LeafLevelMesh.h"
+#include "tests/support/ThreadCountRuns.h"
 #include "tests/support/VectorExpect.h"
-
-#include <omp.h>
 
 #include <gtest/gtest.h>
 
@@ -26,32 +26,6 @@ using R = CLeafMeshNode;
 
 namespace
 {
-// A mesh of nLods levels, each a square; level k of a mesh has k + 1 squares side by side, so
-// that a level can be recognised by its vertex count. Levels in anEmpty have no vertices.
-SMeshInfo MakeLevelMesh(int nLods, std::vector<int> anEmpty = {})
-{
-    SMeshInfo mesh;
-    const CAssets::SMeshLod& square = CLeafMeshNode::BuiltInLeafMesh().m_vLods[0];
-    mesh.m_vLods.resize(std::size_t(nLods));
-    for (int k = 0; k < nLods; ++k)
-    {
-        if (std::find(anEmpty.begin(), anEmpty.end(), k) != anEmpty.end())
-            continue;
-        CAssets::SMeshLod& lod = mesh.m_vLods[std::size_t(k)];
-        for (int s = 0; s <= k; ++s)
-        {
-            const std::int32_t nBase = std::int32_t(lod.Vertices.size());
-            lod.Vertices.insert(lod.Vertices.end(), square.Vertices.begin(), square.Vertices.end());
-            lod.m_vVertexDistances.insert(lod.m_vVertexDistances.end(), square.m_vVertexDistances.begin(),
-                                          square.m_vVertexDistances.end());
-            for (const std::int32_t nIndex : square.Indices)
-                lod.Indices.push_back(nBase + nIndex);
-        }
-        lod.Extents = square.Extents;
-    }
-    return mesh;
-}
-
 // A leaf whose mesh library is one test mesh under id 5.
 class CMeshLeaf : public CTestLeafMesh
 {
@@ -63,11 +37,6 @@ public:
     SMeshInfo m_mesh;
 };
 
-void PlaceAndBuild(CLeafMeshNode& leaf)
-{
-    leaf.ComputeSpine();
-    leaf.BuildGeometry(0xff);
-}
 } // namespace
 
 TEST(CLeafMeshNode, FreshNodeHasItsInitialState)
@@ -110,7 +79,7 @@ TEST(CLeafMeshNode, LeavesPlaceOnTheirParentWithOneSquareEach)
     SLeafMeshRig rig(12);
     for (auto& pLeaf : rig.apLeaves)
     {
-        PlaceAndBuild(*pLeaf);
+        PlaceAndBuildLeaf(*pLeaf);
         SCOPED_TRACE(pLeaf->GetSeedId());
         ASSERT_TRUE(pLeaf->HasValidPosition());
         EXPECT_EQ(pLeaf->GetMesh(), CLeafMeshNode::knBuiltInMesh);
@@ -157,7 +126,7 @@ TEST(CLeafMeshNode, OrientationPropertiesTurnThePlacedLeaf)
         CTestLeafMesh& leaf = *rig.apLeaves[0];
         leaf.PlaceAt(0.5f, 0.125f);
         leaf.SetFloat(c.m_nRecord, c.m_fValue);
-        PlaceAndBuild(leaf);
+        PlaceAndBuildLeaf(leaf);
 
         SMatrix3x3 matExpected = CLeafTestParent::FrameAt(0.125f);
         matExpected.RotateY(90.0f);
@@ -180,10 +149,10 @@ TEST(CLeafMeshNode, FlipTurnsAboutHalfTheLeavesRepeatably)
     for (auto& pLeaf : rig.apLeaves)
     {
         pLeaf->SetBool(R::R_LEAVES_FLIP, true);
-        PlaceAndBuild(*pLeaf);
+        PlaceAndBuildLeaf(*pLeaf);
         const bool bFlipped = (pLeaf->GetLeafFlags() & CLeafMeshNode::LF_FLIPPED) != 0;
         nFlipped += bFlipped ? 1 : 0;
-        PlaceAndBuild(*pLeaf);
+        PlaceAndBuildLeaf(*pLeaf);
         EXPECT_EQ((pLeaf->GetLeafFlags() & CLeafMeshNode::LF_FLIPPED) != 0, bFlipped);
         // A flipped leaf is mirrored: the corner at +x lands at -x across the leaf.
         const SSkinMesh& skin = pLeaf->GetLod0().m_main;
@@ -227,7 +196,7 @@ TEST(CLeafMeshNode, SeasonPhaseDropsAndRemovesLeaves)
         bool bBlownAway = false;
         EXPECT_FLOAT_EQ(leaf.GetSeasonValue(bBlownAway), c.m_fPhase);
         EXPECT_EQ(bBlownAway, c.m_bGone);
-        PlaceAndBuild(leaf);
+        PlaceAndBuildLeaf(leaf);
         EXPECT_EQ(leaf.HasValidPosition(), !c.m_bGone);
         EXPECT_EQ(leaf.GetLod0().m_main.m_uiNumVertices, c.m_bGone ? 0u : 4u);
     }
@@ -239,7 +208,7 @@ TEST(CLeafMeshNode, SeasonSizeAndDroopFollowThePhase)
     CTestLeafMesh& leaf = *rig.apLeaves[0];
     leaf.SetFloat(R::R_SEASON_SIZE, 0.5f);
     leaf.SetFloat(R::R_SEASON_DROOP, 1.0f);
-    PlaceAndBuild(leaf);
+    PlaceAndBuildLeaf(leaf);
     EXPECT_FLOAT_EQ(leaf.GetLeafSize(), 1.5f);
     // The leaf stood up along its limb; full droop hangs it straight down.
     ExpectVectorNear(leaf.GetLeafFrame().GetRow(1), SVector3(0, 0, -1), 1e-4f);
@@ -275,7 +244,7 @@ TEST(CLeafMeshNode, MeshLevelFollowsTheLodValue)
         SCOPED_TRACE(testing::Message() << c.m_nLods << " levels at " << c.m_fValue << " offset " << c.m_nOffset);
         CTestLeafMesh leaf;
         leaf.SetInt(R::R_LEAVES_RESOLUTION_MESH_LOD_OFFSET, c.m_nOffset);
-        const SMeshInfo mesh = MakeLevelMesh(c.m_nLods, c.m_anEmpty);
+        const SMeshInfo mesh = MakeLeafLevelMesh(c.m_nLods, c.m_anEmpty);
         EXPECT_EQ(leaf.ChooseMeshLod(&mesh, true, c.m_fValue), c.m_nExpected);
     }
 }
@@ -293,10 +262,10 @@ TEST(CLeafMeshNode, LevelsOfDetailRebuildFromCoarserMeshLevels)
     SLeafMeshRig rig(0);
     auto pLeaf = std::make_unique<CMeshLeaf>();
     pLeaf->SetPlain();
-    pLeaf->m_mesh = MakeLevelMesh(3);
+    pLeaf->m_mesh = MakeLeafLevelMesh(3);
     pLeaf->SetInt(R::R_LEAVES_TYPE, 0);
     rig.parent.AddChild(pLeaf.get(), true);
-    PlaceAndBuild(*pLeaf);
+    PlaceAndBuildLeaf(*pLeaf);
     // The built-in mesh stands in for a type row without a mesh; use the test mesh from here on.
     pLeaf->SetLodCount(int(std::size(aCases)) + 1);
     for (std::size_t i = 0; i < std::size(aCases); ++i)
@@ -315,10 +284,10 @@ TEST(CLeafMeshNode, TrianglesNamingMissingVerticesAreLeftOut)
     SLeafMeshRig rig(0);
     auto pLeaf = std::make_unique<CMeshLeaf>();
     pLeaf->SetPlain();
-    pLeaf->m_mesh = MakeLevelMesh(1);
+    pLeaf->m_mesh = MakeLeafLevelMesh(1);
     pLeaf->m_mesh.m_vLods[0].Indices = {0, 1, 2, 0, 2, 4, -1, 1, 2, 0, 2, 3, 1};
     rig.parent.AddChild(pLeaf.get(), true);
-    PlaceAndBuild(*pLeaf);
+    PlaceAndBuildLeaf(*pLeaf);
     SLodSkinPair level;
     pLeaf->BuildLeafMesh(5, level, 0.0f, pLeaf->GetLeafFrame(), 0.0f, SVector3(0, 0, 1), SVector3());
     ASSERT_EQ(level.m_main.m_uiNumIndices, 6u);
@@ -351,7 +320,7 @@ TEST(CLeafMeshNode, LodLevelsScaleAndCollapseAboutThePoint)
         SLeafMeshRig rig(1);
         CTestLeafMesh& leaf = *rig.apLeaves[0];
         leaf.SetFloat(R::R_DYNAMIC_LOD_SCALE_FACTOR, c.m_fScaleFactor);
-        PlaceAndBuild(leaf);
+        PlaceAndBuildLeaf(leaf);
         leaf.SetLodCount(2);
         leaf.BuildLodGeometry(1, 0.5f, false, vecPoint, c.m_fCurrent, c.m_fNext);
         const SLodSkinPair* pLevel = leaf.GetLodLevel(1);
@@ -376,7 +345,7 @@ TEST(CLeafMeshNode, CollapsingALevelMorphsTheOneBefore)
         SCOPED_TRACE(nLevel);
         SLeafMeshRig rig(1);
         CTestLeafMesh& leaf = *rig.apLeaves[0];
-        PlaceAndBuild(leaf);
+        PlaceAndBuildLeaf(leaf);
         leaf.SetLodCount(4);
         for (int k = 1; k < nLevel; ++k)
             leaf.BuildLodGeometry(k, 0.25f * float(k), false, SVector3(), 1.0f, 1.0f);
@@ -462,7 +431,7 @@ TEST(CLeafMeshNode, GrowthFractionNeverDividesByZero)
 TEST(CLeafMeshNode, BuildsAlikeOnOneAndEightThreads)
 {
     constexpr int knLeaves = 200;
-    auto Build = [](int nThreads) {
+    auto Build = [] {
         SLeafMeshRig rig(knLeaves);
         for (auto& pLeaf : rig.apLeaves)
         {
@@ -473,10 +442,9 @@ TEST(CLeafMeshNode, BuildsAlikeOnOneAndEightThreads)
             pLeaf->SetInt(R::R_LIGHTING_STYLE, 1);
             pLeaf->SetFloat(R::R_LIGHTING_PUFFINESS, 0.5f);
         }
-        omp_set_num_threads(nThreads);
 #pragma omp parallel for schedule(dynamic, 7)
         for (int i = 0; i < knLeaves; ++i)
-            PlaceAndBuild(*rig.apLeaves[std::size_t(i)]);
+            PlaceAndBuildLeaf(*rig.apLeaves[std::size_t(i)]);
         std::vector<SMeshVertex> aVertices;
         for (auto& pLeaf : rig.apLeaves)
         {
@@ -485,10 +453,7 @@ TEST(CLeafMeshNode, BuildsAlikeOnOneAndEightThreads)
         }
         return aVertices;
     };
-    const int nSaved = omp_get_max_threads();
-    const std::vector<SMeshVertex> aOne = Build(1);
-    const std::vector<SMeshVertex> aEight = Build(8);
-    omp_set_num_threads(nSaved);
+    const auto [aOne, aEight] = BuildOnOneAndEightThreads(Build);
     ASSERT_EQ(aOne.size(), std::size_t(knLeaves) * 4u);
     ASSERT_EQ(aOne.size(), aEight.size());
     // Owner words differ between the two runs' nodes; everything the viewport draws must match.

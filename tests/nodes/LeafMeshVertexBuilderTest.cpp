@@ -254,3 +254,43 @@ TEST(LeafMeshVertexBuilder, CentrePuffingOfAPointRangeChangesNothing)
     for (std::uint32_t i = 0; i < 3; ++i)
         ExpectVectorNear(skin.m_pVertices[i].m_vecNormal, SVector3(0, 0, 1));
 }
+
+TEST(LeafMeshVertexBuilder, MirroredLeavesTurnTheirLightingBackAboutOutAndRight)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        float m_fUp, m_fOut, m_fRight;
+        bool m_bMirroredUndoes;
+    };
+    const SCase aCases[] = {
+        {"out", 0.0f, 0.3f, 0.0f, true},
+        {"right", 0.0f, 0.0f, 0.3f, true},
+        {"up", 0.3f, 0.0f, 0.0f, false},
+    };
+    const SSkinMesh original = BuildSquare(StandingFrame(), SLeafMeshBuildParams());
+    // How far the frames of the skin's first vertex are from where they started.
+    const auto Drift = [&original](const SSkinMesh& skin) {
+        const SMeshVertex& was = original.m_pVertices[0];
+        const SMeshVertex& now = skin.m_pVertices[0];
+        return (now.m_vecNormal - was.m_vecNormal).Length() + (now.m_vecTangent - was.m_vecTangent).Length() +
+               (now.m_vecBinormal - was.m_vecBinormal).Length();
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        SSkinMesh skin = original;
+        TurnLeafLightingFrames(c.m_fUp, c.m_fOut, c.m_fRight, false, skin, 0, skin.m_uiNumVertices);
+        EXPECT_GT(Drift(skin), 0.1f);
+        TurnLeafLightingFrames(c.m_fUp, c.m_fOut, c.m_fRight, true, skin, 0, skin.m_uiNumVertices);
+        EXPECT_EQ(Drift(skin) < 1e-5f, c.m_bMirroredUndoes);
+    }
+}
+
+TEST(LeafMeshVertexBuilder, NoLightingAdjustmentLeavesFramesUntouched)
+{
+    const SSkinMesh original = BuildSquare(StandingFrame(), SLeafMeshBuildParams());
+    SSkinMesh skin = original;
+    TurnLeafLightingFrames(0.0f, 0.0f, 0.0f, true, skin, 0, skin.m_uiNumVertices);
+    EXPECT_EQ(std::memcmp(skin.m_pVertices, original.m_pVertices, sizeof(SMeshVertex) * skin.m_uiNumVertices), 0);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "nodes/SLeafMeshBuildParams.h"
+#include "nodes/SNodeParameter.h"
+
+#include <cstddef>
+#include <vector>
+
+class CNode;
+class CSplineProperty;
+struct SPropertyTemplate;
+
+// What the leaf node types read from and write to their parameters alike.
+
+// Every parameter back to its template default, as a node that no generator has filled yet holds it.
+void ResetParametersToDefaults(SNodeParameter* pParameters, std::size_t nCount,
+                               const std::vector<SPropertyTemplate>& aRecords);
+
+// The generator's curve of nRecord with the node's own edited curve; unset without a generator or
+// for a record outside [0, nRecordCount).
+SLeafCurvePair LeafCurvePair(const CNode& node, int nRecord, int nRecordCount);
+
+// The vertex colour settings from the records of a one-leaf node type, which names them alike. A
+// channel of style 1 starts from the parent's colour, the others from black.
+template <typename TLeaf>
+void ReadLeafVertexColors(const TLeaf& leaf, const SVector3& vecParentColor, SLeafMeshBuildParams& params)
+{
+    const SNodeParameter* pParameters = leaf.GetParameters();
+    const auto& aEdits = leaf.GetEdits();
+    const int anStyles[3] = {TLeaf::R_VERTEX_COLOR_RED_STYLE, TLeaf::R_VERTEX_COLOR_GREEN_STYLE,
+                             TLeaf::R_VERTEX_COLOR_BLUE_STYLE};
+    const int anValues[3] = {TLeaf::R_VERTEX_COLOR_RED_VALUE, TLeaf::R_VERTEX_COLOR_GREEN_VALUE,
+                             TLeaf::R_VERTEX_COLOR_BLUE_VALUE};
+    for (int c = 0; c < 3; ++c)
+    {
+        params.m_vecColorBase[c] = pParameters[anStyles[c]].GetEnum(aEdits, false) == 1 ? vecParentColor[c] : 0.0f;
+        params.m_vecColorAmount[c] = pParameters[anValues[c]].GetFloat(aEdits);
+        params.m_aColorCurves[std::size_t(c)] = LeafCurvePair(leaf, anValues[c], TLeaf::RECORD_COUNT);
+    }
+    params.m_fContribution = pParameters[TLeaf::R_VERTEX_COLOR_MESH_ASSET_CONTRIBUTION].GetFloat(aEdits);
+    params.m_bAddColor = pParameters[TLeaf::R_VERTEX_COLOR_MESH_ASSET_STYLE].GetEnum(aEdits, false) == 1;
+    params.m_aColorCurves[3] = LeafCurvePair(leaf, TLeaf::R_VERTEX_COLOR_MESH_ASSET_CONTRIBUTION, TLeaf::RECORD_COUNT);
+}
+
+// A lightmap weight back to zero under a parent curve at its maximum preset.
+void ResetLeafLightmapWeight(CSplineProperty& weight);
+
+// Takes the generator's value of nRecord back into the node, and into the node's own property
+// while it is prepared for editing.
+void ReloadLeafRecord(CNode& node, int nRecord);
+
+// ReloadLeafRecord for the lightmap record, as one undo step where the node had edited it.
+void ReloadLeafLightmapRecord(CNode& node, int nRecord);
