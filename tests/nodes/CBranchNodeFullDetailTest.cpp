@@ -4,6 +4,7 @@
 #include "nodes/SNodeFreehandData.h"
 #include "nodes/SSubdivisionRecord.h"
 #include "nodes/SWeldBand.h"
+#include "tests/framework/WindModeApp.h"
 #include "tests/support/BranchSkinSetup.h"
 #include "tests/support/VectorExpect.h"
 
@@ -484,5 +485,88 @@ TEST(CBranchNodeFullDetail, SegmentsForSizeScaleTheLevelZeroSkin)
         SCOPED_TRACE(c.m_szName);
         node.SetLength(c.m_fLength);
         EXPECT_EQ(node.GetSegmentsForSize(c.m_nKind, c.m_fSize), c.m_nSegments);
+    }
+}
+
+TEST(CBranchNodeFullDetail, ASubdividedChildStartsClearOfItsParentsCage)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        bool m_bParentTakesPart;
+        bool m_bExtension;
+        float m_fSmooth;
+        std::size_t m_nPoints;
+        float m_fStart;
+    };
+    // Radius 2 along a spine of five unit-spaced rings.
+    const SCase aCases[] = {
+        {"reach of one", true, false, 0.5f, 4, 1.0f},
+        {"reach past the tip keeps two", true, false, 10.0f, 2, 3.0f},
+        {"parent outside the cage", false, false, 0.5f, 5, 0.0f},
+        {"an extension", true, true, 0.5f, 5, 0.0f},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        CBranchNode parent;
+        CBranchNode child;
+        parent.AddChild(&child, true);
+        parent.SetBranchFlags(c.m_bParentTakesPart ? CBranchNode::kuSubdivisionParticipant : 0);
+        PrepareSampledBranch(child, 5, 2.0f);
+        SetIntSetting(child, CBranchNode::R_SEGMENTS_LENGTH_ABSOLUTE, 4);
+        SetSetting(child, CBranchNode::R_SKIN_SUBDIVISION_SMOOTH, c.m_fSmooth);
+        child.SetBranchFlags(CBranchNode::kuSubdivisionParticipant);
+        child.SetState(CNode::NS_EXTENSION, c.m_bExtension);
+        SBranchLodGeometry record;
+        EXPECT_TRUE(child.ResampleSpine(record.m_vSpinePoints, &record, 0.0f));
+        ASSERT_EQ(record.m_vSpinePoints.size(), c.m_nPoints);
+        EXPECT_NEAR(record.m_vSpinePoints.front().m_vecPosition.z, c.m_fStart, 1e-5f);
+        parent.RemoveChild(&child, true);
+    }
+}
+
+TEST(CBranchNodeFullDetail, AMatchParentBranchSwaysWithItsStretchOfTheParent)
+{
+    // A mode whose attributes blend linearly.
+    CWindModeApp app(6);
+    CBranchNode parent;
+    CBranchNode child;
+    parent.AddChild(&child, true);
+    // The parent's first attribute runs from 0 to 10 along it.
+    std::vector<SSpinePoint>& aParent = parent.GetLevelZero().m_vSpinePoints;
+    aParent = StraightSpine(11, 10.0f, 1.0f, 1.0f);
+    for (SSpinePoint& point : aParent)
+        point.m_sAttributes.m_afValues[0] = 10.0f * point.m_fPositionFraction;
+    PrepareSampledBranch(child, 3, 1.0f);
+    SetIntSetting(child, CBranchNode::R_SEGMENTS_LENGTH_ABSOLUTE, 2);
+    child.GetParameters()[CBranchNode::R_SPINE_DROOP_ENABLED].m_base.SetBool(true);
+    SetIntSetting(child, CBranchNode::R_SPINE_STYLE, 1);
+    SetSetting(child, CBranchNode::R_SPINE_MATCH_PARENT_START, 0.75f);
+    SetSetting(child, CBranchNode::R_SPINE_MATCH_PARENT_END, 0.25f);
+    ASSERT_TRUE(child.SampleSkinSpine(child.GetLevelZero(), 0.0f));
+    const std::vector<SSpinePoint>& aPoints = child.GetLevelZero().m_vSpinePoints;
+    ASSERT_EQ(aPoints.size(), 3u);
+    // Start and end swap into order and the stretch reaches a thousandth further.
+    const float afExpected[] = {2.5f, 5.005f, 7.51f};
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(aPoints[i].m_sAttributes.m_afValues[0], afExpected[i], 1e-4f) << i;
+    parent.RemoveChild(&child, true);
+}
+
+TEST(CBranchNodeFullDetail, AFailedLevelKeepsTheNodeAndAFailedFullDetailForgetsIt)
+{
+    for (const bool bFullDetail : {true, false})
+    {
+        SCOPED_TRACE(bFullDetail);
+        CBranchNode node;
+        PrepareSampledBranch(node, 11, 0.5f);
+        SetIntSetting(node, CBranchNode::R_SEGMENTS_LENGTH_RELATIVE_BASIS, 1);
+        SetSetting(node, CBranchNode::R_SEGMENTS_LENGTH_RELATIVE, 1000.0f);
+        SBranchLodGeometry level;
+        EXPECT_FALSE(node.SampleSkinSpine(bFullDetail ? node.GetLevelZero() : level, bFullDetail ? 0.0f : 0.5f));
+        EXPECT_EQ(node.TestState(CNode::NS_VALID_POSITION), !bFullDetail);
+        EXPECT_EQ(node.GetSpine().empty(), bFullDetail);
+        EXPECT_TRUE(level.m_vSpinePoints.empty());
     }
 }
