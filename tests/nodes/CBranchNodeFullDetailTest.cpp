@@ -1,6 +1,8 @@
 #include "nodes/CBranchNode.h"
 
 #include "framework/SBox.h"
+#include "model/CGenerator.h"
+#include "model/SGenerationMessageQueue.h"
 #include "nodes/SNodeFreehandData.h"
 #include "nodes/SSubdivisionRecord.h"
 #include "nodes/SWeldBand.h"
@@ -568,5 +570,59 @@ TEST(CBranchNodeFullDetail, AFailedLevelKeepsTheNodeAndAFailedFullDetailForgetsI
         EXPECT_EQ(node.TestState(CNode::NS_VALID_POSITION), !bFullDetail);
         EXPECT_EQ(node.GetSpine().empty(), bFullDetail);
         EXPECT_TRUE(level.m_vSpinePoints.empty());
+    }
+}
+
+TEST(CBranchNodeFullDetail, SamplingPostsItsMessages)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        int m_nSamples;
+        int m_nAbsolute;
+        bool m_bObstructed;
+        float m_fWeldTrim;
+        int m_nMessage;
+        bool m_bPosted;
+    };
+    const SCase aCases[] = {
+        {"few rings on a crawling spine", 11, 0, true, 0.0f, 41, true},
+        {"enough rings on a crawling spine", 11, 100, true, 0.0f, 41, false},
+        {"few rings on a free spine", 11, 0, false, 0.0f, 41, false},
+        {"a weld with too few rings", 5, 4, false, 2.5f, 51, true},
+        {"a single sample", 1, 4, false, 0.0f, 23, true},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        CBranchNode templateNode;
+        CGenerator generator(nullptr, &templateNode);
+        CBranchNode node;
+        node.SetGenerator(&generator);
+        PrepareSampledBranch(node, c.m_nSamples, 1.0f);
+        SetIntSetting(node, CBranchNode::R_SEGMENTS_LENGTH_ABSOLUTE, c.m_nAbsolute);
+        std::uint8_t uiFlags = c.m_bObstructed ? CBranchNode::kuHitObstacle : 0;
+        if (c.m_fWeldTrim > 0.0f)
+        {
+            SetSetting(node, CBranchNode::R_SKIN_WELDING_OFFSET, 1.0f);
+            SetSetting(node, CBranchNode::R_SEGMENTS_LENGTH_WELD_SCALAR, 1.0f);
+            SWeldBand& band = node.EnsureWeldBand();
+            band.m_aRing0.resize(6);
+            band.m_vecCentre = SVector3(0, 0, -3);
+            uiFlags |= CBranchNode::kuWelded;
+            node.CreateFreehandData();
+            node.GetFreehandData()->m_nTrimStyle = 0;
+            node.GetFreehandData()->m_fTrimDistance = c.m_fWeldTrim;
+        }
+        node.SetBranchFlags(uiFlags);
+        SBranchLodGeometry record;
+        node.ResampleSpine(record.m_vSpinePoints, &record, 0.0f);
+        SGenerationMessageQueue& queue = *generator.GetMessageQueue();
+        queue.Merge();
+        bool bPosted = false;
+        for (const SGenerationMessageEntry& entry : queue.m_merged.m_aEntries)
+            bPosted = bPosted || (entry.m_nMessage == c.m_nMessage && entry.m_setObjects.count(&node) == 1);
+        EXPECT_EQ(bPosted, c.m_bPosted);
+        node.SetGenerator(nullptr);
     }
 }
