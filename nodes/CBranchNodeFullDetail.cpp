@@ -128,9 +128,9 @@ int FullDetailWindKind()
     return pApp != nullptr ? pApp->GetActiveWindKind() : 9;
 }
 
-// Segment counts come from user factors without upper bounds; past this a skin could not be held
-// in memory, so counts stop here instead of overflowing.
-constexpr int knMaxLengthSegments = 1 << 20;
+// Segment counts come from factors without upper bounds; like the rings' radial counts they stop
+// at 65536 instead of overflowing or asking for more memory than a skin can have.
+constexpr int knMaxLengthSegments = 65536;
 
 int SaturatedSegments(double dCount)
 {

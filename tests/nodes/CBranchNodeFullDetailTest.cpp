@@ -294,6 +294,7 @@ TEST(CBranchNodeFullDetail, LengthSegmentSettingsDecideTheRings)
         {"length over radius beyond a hundred per sample", 1, 0, 1000.0f, 1.0f, false, 0},
         {"parent's segments without a parent", 2, 3, 1.0f, 1.0f, true, 4},
         {"no segments", 0, 0, 0.0f, 1.0f, true, 2},
+        {"beyond any count", 0, 0, 1e30f, 1.0f, true, 65537},
     };
     for (const SCase& c : aCases)
     {
