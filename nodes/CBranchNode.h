@@ -624,8 +624,8 @@ public:
     void BuildGeometry(std::uint8_t uState) override;
     // Level 0: its spine points, skins and bounds, and the records that go with them.
     void ComputeFullGeometry();
-    // A level's spine points sampled from the node's spine with radii; false (and the position
-    // invalid) when too few points remain.
+    // A level's spine points sampled from the node's spine with radii and wind; false when it
+    // cannot be sampled, which at full detail also forgets the node's computed data.
     bool SampleSkinSpine(SBranchLodGeometry& record, float fDetail);
     // The sampling itself: rings placed along the node's spine by the length segment settings,
     // cut at breaks, stops and the trim, aligned and smoothed, and thinned where nearly straight
