@@ -630,12 +630,20 @@ public:
     void BuildGeometry(std::uint8_t uState) override;
     // Level 0: its spine points, skins and bounds, and the records that go with them.
     void ComputeFullGeometry();
-    // A level's spine points sampled from the node's spine with radii; false (and the position
-    // invalid) when too few points remain.
+    // A level's spine points sampled from the node's spine with radii and wind; false when it
+    // cannot be sampled, which at full detail also forgets the node's computed data.
     bool SampleSkinSpine(SBranchLodGeometry& record, float fDetail);
-    // The sampling itself: every point of the node's spine, measured along, cut at the trim, and
-    // thinned where nearly straight when pRecord owns aPoints.
+    // The sampling itself: rings placed along the node's spine by the length segment settings,
+    // cut at breaks, stops and the trim, aligned and smoothed, and thinned where nearly straight
+    // when pRecord owns aPoints.
     bool ResampleSpine(std::vector<SSpinePoint>& aPoints, SBranchLodGeometry* pRecord, float fDetail);
+    // The number of length segments of a skin at a level-of-detail parameter, before the
+    // "Segments:Scalar" and resolution factors; -1 when the count is out of all proportion.
+    int ComputeLengthSegmentBasis(float fDetail) const;
+    // Where along the spine (0 to 1) the rings fall, breaks and stops included.
+    void PlaceSamplePositions(std::vector<float>& afPositions, float fDetail);
+    // A participant's skin starts where the parent's smoothed cage leaves room for it.
+    void TrimSubdivisionStart(std::vector<SSpinePoint>& aPoints) const;
     // Cuts the points at the freehand trim distance (styles 0 and 1) and shortens fSampledLength
     // and the record's sampled length to it.
     void ApplyTrim(std::vector<SSpinePoint>& aPoints, float& fSampledLength, SBranchLodGeometry* pRecord);
@@ -670,6 +678,7 @@ public:
     // the spine's start frame and gives the roll applied (degrees).
     float ComputeSpineLength(SMatrix3x3& matFrame, float& fRoll);
     int ComputeRadialSegments(float fX, int nLevel) const;
+    int GetSegmentsForSize(int nKind, float fSize) const override;
     // The "Skin:Radius:Absolute" curve at a fraction along the branch.
     float EvaluateRadiusProfile(float fPosition) const;
     void ComputeShapeControl();
@@ -887,6 +896,12 @@ public:
     std::int32_t GetMaterialId() const { return m_iMaterial; }
     void SetMaterialId(std::int32_t nMaterial) { m_iMaterial = nMaterial; }
     void SetReportedLength(float fLength) { m_fReportedLength = fLength; }
+    void SetLength(float fLength) { m_fLength = fLength; }
+    // Where the force pass broke and stopped the branch, as fractions along it; -1 for none.
+    void SetBreak(bool bBroken, float fSpot) { m_bBroken = bBroken; m_fBreakFraction = fSpot; }
+    void SetCutFraction(float fStop) { m_fCutFraction = fStop; }
+    bool IsTrimmed() const { return m_bTrimmed; }
+    void SetBranchFlags(std::uint8_t uiFlags) { m_uiBranchFlags = uiFlags; }
 
     // Parameter reads with the node's edits.
     float GetFloatSetting(int nRecord) const;
@@ -934,7 +949,7 @@ private:
     // Levels 1 and up; empty while the node has level 0 only.
     std::vector<SBranchLodGeometry> m_vLods;
     std::vector<SSpinePoint> m_vSpine;
-    float m_fCutFraction = 0.0f;
+    float m_fCutFraction = -1.0f; // where growth stopped along the spine; -1 when it did not
     float m_fLength = 0.0f;
     float m_fReportedLength = 0.0f;
     float m_fSampledLength = 0.0f;

@@ -32,6 +32,30 @@ SVector3 WindSpineDirection(const std::vector<SSpinePoint>& aPoints)
     return (aPoints.back().m_vecPosition - aPoints.front().m_vecPosition).Normalized();
 }
 
+// Each point takes the attributes of the parent's spine at the matching stretch [lo, lo + span].
+void WindMatchParent(std::vector<SSpinePoint>& aPoints, const std::vector<SSpinePoint>& aParent, float fLow,
+                     float fSpan, int nKind)
+{
+    for (SSpinePoint& point : aPoints)
+    {
+        const float fAt = std::clamp(fSpan * point.m_fPositionFraction + fLow, 0.0f, 1.0f);
+        const auto it = std::find_if(aParent.begin(), aParent.end(), [fAt](const SSpinePoint& parent) {
+            return parent.m_fPositionFraction >= fAt - 0.0000001f;
+        });
+        if (it == aParent.end())
+            continue;
+        if (it == aParent.begin())
+        {
+            point.m_sAttributes = it->m_sAttributes;
+            continue;
+        }
+        const SSpinePoint& before = *(it - 1);
+        const float fGap = it->m_fPositionFraction - before.m_fPositionFraction;
+        const float w = fGap != 0.0f ? (fAt - before.m_fPositionFraction) / fGap : 1.0f;
+        point.m_sAttributes = SSpinePoint::Lerp(before, *it, w, nKind).m_sAttributes;
+    }
+}
+
 // e grows towards r e by the blend b.
 float WindBlendScale(float e, float r, float b)
 {
@@ -41,16 +65,29 @@ float WindBlendScale(float e, float r, float b)
 
 void CBranchNode::ComputeWindWeightsAndColors(SBranchLodGeometry& record)
 {
-    m_uiBranchFlags2 &= std::uint8_t(~kuWindLevelAssigned);
     const int nKind = SVertexAttributes::CurrentMode();
-    if (nKind == 7)
-        ComputeVfxWindWeights(record);
-    else if (nKind >= 0 && nKind <= 5)
-        ComputeLegacyWindWeights(record);
-    else if (nKind == 6)
-        ComputeGamesWindWeights(record);
-    else if (nKind == 8)
-        ComputeLumberyardWindWeights(record);
+    // A match-parent spine is a stretch of the parent's, so it sways as that stretch does.
+    const auto* pParent = dynamic_cast<const CBranchNode*>(GetParentNode());
+    if (GetBoolSetting(R_SPINE_DROOP_ENABLED) && GetIntSetting(R_SPINE_STYLE) == 1 && pParent != nullptr)
+    {
+        const float s = std::clamp(GetFloatSetting(R_SPINE_MATCH_PARENT_START), 0.0f, 1.0f);
+        const float e = std::clamp(GetFloatSetting(R_SPINE_MATCH_PARENT_END), 0.0f, 1.0f);
+        const float fLow = std::min(s, e);
+        WindMatchParent(record.m_vSpinePoints, pParent->m_sLod0.m_vSpinePoints, fLow, std::max(s, e) + 0.001f - fLow,
+                        nKind);
+    }
+    else if (!record.m_vSpinePoints.empty())
+    {
+        m_uiBranchFlags2 &= std::uint8_t(~kuWindLevelAssigned);
+        if (nKind == 7)
+            ComputeVfxWindWeights(record);
+        else if (nKind >= 0 && nKind <= 5)
+            ComputeLegacyWindWeights(record);
+        else if (nKind == 6)
+            ComputeGamesWindWeights(record);
+        else if (nKind == 8)
+            ComputeLumberyardWindWeights(record);
+    }
     ComputeSpineVertexColors(record.m_vSpinePoints);
 }
 

@@ -306,6 +306,9 @@ public:
     virtual void SetInheritedSizeScalar(float fValue);
     // Inherited size scalar x (local size scalar + size-scalar edit).
     virtual float GetSizeScalar() const;
+    // How many segments a skin of this node spends on a size: kind 0 along a length, kind 1
+    // around a radius; 0 for nodes without a skin.
+    virtual int GetSegmentsForSize(int nKind, float fSize) const;
     virtual float GetGenerationLengthFactor() const;
     // Scales the node's offset edits (scene rescale) and passes the call on to the children.
     virtual void SetCommonEdits(float fFactor, const QString& strUndoLabel);

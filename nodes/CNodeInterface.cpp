@@ -328,6 +328,7 @@ void CNode::GetSegmentDefaults(int& nCount, float& fPosition) const
 }
 
 int CNode::GetSegmentCount() const { return 1; }
+int CNode::GetSegmentsForSize(int /*nKind*/, float /*fSize*/) const { return 0; }
 
 void CNode::GetSegment(int /*nSegment*/, int /*nSpineLevel*/, const std::vector<SSpinePoint>*& /*pSamples*/,
                        const SSkinMesh*& /*pSkin*/, const SSkinMesh*& /*pWeldSkin*/, bool& /*bSkinny*/,

@@ -56,7 +56,7 @@ struct SBranchLevel
     int m_nLength = 8;
     // Segments added for length and radius on top of the absolute counts.
     float m_fRelativeSegments = 1.0f;
-    // Spine samples, which the skin's rings follow.
+    // Spine samples, along which the skin's rings are placed.
     int m_nAccuracy = 50;
 };
 

@@ -424,8 +424,12 @@ TEST(CBranchNodeSkin, LevelsOfDetailDropStraightPointsAndCollapseWhenDropped)
 {
     // The spine turns by 20 degrees at point 3 only; elsewhere it runs straight.
     std::vector<SSpinePoint> aSpine = StraightSpine(6, 5.0f, 1.0f, 0.5f);
+    const SVector3 vecTurned(std::sin(0.3490659f), 0.0f, std::cos(0.3490659f));
     for (std::size_t i = 3; i < aSpine.size(); ++i)
-        aSpine[i].m_mFrame.SetRow(2, SVector3(std::sin(0.3490659f), 0.0f, std::cos(0.3490659f)));
+    {
+        aSpine[i].m_mFrame.SetRow(2, vecTurned);
+        aSpine[i].m_vecPosition = aSpine[3].m_vecPosition + vecTurned * float(i - 3);
+    }
 
     struct SCase
     {

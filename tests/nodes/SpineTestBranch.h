@@ -24,11 +24,13 @@ public:
 
     void SetFloat(int nRecord, float fValue) { GetParameters()[nRecord].m_base.SetFloat(fValue); }
     void SetInt(int nRecord, std::int32_t nValue) { GetParameters()[nRecord].m_base.SetInt(nValue); }
-    // A straight walk of nPoints points, fLength long, up the start frame's Z.
+    // A straight walk of nPoints points, fLength long, up the start frame's Z; its skin has a ring
+    // at every point.
     void SetStraight(float fLength, int nPoints)
     {
         SetFloat(R_SPINE_LENGTH_ABSOLUTE, fLength);
         SetInt(R_SEGMENTS_ACCURACY, nPoints);
+        SetInt(R_SEGMENTS_LENGTH_ABSOLUTE, std::max(nPoints, 2) - 1);
         SetFloat(R_SEGMENTS_INFLUENCE, 1.0f);
         SetFloat(R_SEGMENTS_SCALAR, 1.0f);
         SetState(NS_VALID_POSITION, true);

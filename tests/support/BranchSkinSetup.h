@@ -6,6 +6,7 @@
 #include "nodes/CBranchNode.h"
 #include "nodes/SNodeParameter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -37,13 +38,14 @@ inline void SetIntSetting(CBranchNode& node, int nRecord, int nValue)
     node.GetParameters()[nRecord].m_base.SetInt(nValue);
 }
 
-// A branch whose rings have nRadial + 1 vertices.
+// A branch whose rings have nRadial + 1 vertices and whose skin has one ring per spine sample.
 inline void PrepareSkinnedBranch(CBranchNode& node, const std::vector<SSpinePoint>& aSpine, int nRadial, float fRadius)
 {
     node.GetLevelZero().m_vSpinePoints = aSpine;
     node.GetSpine() = aSpine;
     node.SetRadius(fRadius);
     SetIntSetting(node, CBranchNode::R_SEGMENTS_RADIAL_ABSOLUTE, nRadial);
+    SetIntSetting(node, CBranchNode::R_SEGMENTS_LENGTH_ABSOLUTE, std::max(int(aSpine.size()) - 1, 0));
     SetSetting(node, CBranchNode::R_SEGMENTS_SCALAR, 1.0f);
 }
 

@@ -289,18 +289,18 @@ const char* const kszBigSample = "Oak";
 
 } // namespace
 
-// From a few thousand triangles for games to tens of thousands for learning; every installed
+// From hundreds of triangles for games to tens of thousands for learning; every installed
 // sample but the big one has a row here.
 TEST(MakeInstalledData, EverySampleExportsByNameWithItsTriangleCount)
 {
     const std::vector<SSampleExport> aSamples = {
         {"Linden", 5000, 9000, "Linden_leaves_Mat"},  // leaf cards
-        {"Spruce", 20000, 34000, "Needles_Mat"},
-        {"Meadow_grass", 8000, 16000, "Grass_blade_Mat"},
-        {"Coconut_palm", 5500, 17000, "Palm_leaf_Mat"},
-        {"Hazel", 16000, 27000, "Leaf_Mat"},          // leaf meshes
-        {"Pollard_willow", 14000, 23000, "Cut_wood_Mat"}, // caps on the cut ends
-        {"Bare_tree", 10000, 24000, "Bark_Mat"},
+        {"Spruce", 5500, 10000, "Needles_Mat"},
+        {"Meadow_grass", 700, 1400, "Grass_blade_Mat"},
+        {"Coconut_palm", 4000, 7000, "Palm_leaf_Mat"},
+        {"Hazel", 3000, 6000, "Leaf_Mat"},            // leaf meshes
+        {"Pollard_willow", 10000, 18000, "Cut_wood_Mat"}, // caps on the cut ends
+        {"Bare_tree", 2800, 5200, "Bark_Mat"},
     };
     QStringList astrInstalled;
     QDirIterator it(DataFolder("samples"), {QStringLiteral("*.avp")}, QDir::Files, QDirIterator::Subdirectories);
@@ -315,10 +315,10 @@ TEST(MakeInstalledData, EverySampleExportsByNameWithItsTriangleCount)
     ExpectSampleExports(aSamples);
 }
 
-// About half a million triangles for offline rendering, most of them batched leaves.
-TEST(MakeInstalledData, BigSampleExportsNearHalfAMillionTriangles)
+// About a third of a million triangles for offline rendering, most of them batched leaves.
+TEST(MakeInstalledData, BigSampleExportsAboutAThirdOfAMillionTriangles)
 {
-    ExpectSampleExports({{kszBigSample, 440000, 540000, "Oak_leaf_Mat"}});
+    ExpectSampleExports({{kszBigSample, 280000, 400000, "Oak_leaf_Mat"}});
 }
 
 namespace
