@@ -326,9 +326,9 @@ SPlantRecipe Oak()
             Branches(2, "Twigs",
                      {.m_fNumber = 12, .m_fLength = 0, .m_fLengthOfParent = 0.35f, .m_fRadiusOfParent = 0.5f,
                       .m_fStartAngle = 0.35f, .m_fGravity = 0.01f, .m_fNoise = 0.4f, .m_fFirst = 0.2f,
-                      .m_nRadial = 4, .m_nLength = 5, .m_fRelativeSegments = 0.5f,
+                      .m_nRadial = 4, .m_nLength = 16, .m_fRelativeSegments = 0.5f,
                       .m_nAccuracy = 20}),
-            WithSeasons(Leaves("BatchedLeaf", 3, "Leaves", 155, 0.22f, 0.1f,
+            WithSeasons(Leaves("BatchedLeaf", 3, "Leaves", 205, 0.22f, 0.1f,
                                {kOakLeaf, kOakAutumnLeaf})),
         },
     };

@@ -315,10 +315,10 @@ TEST(MakeInstalledData, EverySampleExportsByNameWithItsTriangleCount)
     ExpectSampleExports(aSamples);
 }
 
-// About a third of a million triangles for offline rendering, most of them batched leaves.
-TEST(MakeInstalledData, BigSampleExportsAboutAThirdOfAMillionTriangles)
+// About half a million triangles for offline rendering, most of them batched leaves.
+TEST(MakeInstalledData, BigSampleExportsNearHalfAMillionTriangles)
 {
-    ExpectSampleExports({{kszBigSample, 280000, 400000, "Oak_leaf_Mat"}});
+    ExpectSampleExports({{kszBigSample, 440000, 540000, "Oak_leaf_Mat"}});
 }
 
 namespace
