@@ -6,6 +6,7 @@
 #include "model/CGenerator.h"
 #include "nodes/CNode.h"
 #include "nodes/SPropertyTemplate.h"
+#include "tests/support/PropertylessNode.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +24,7 @@ constexpr int knNodes = 10000;
 
 // A node type whose structure pass does a fixed amount of arithmetic, about what a short spine
 // costs, and gives the node a box of its own.
-class CBenchNode : public CNode
+class CBenchNode : public CPropertylessNode
 {
 public:
     SGUID GetClassId() const override { return SGUID(); }
@@ -31,26 +32,6 @@ public:
     QString GetDisplayName() const override { return QStringLiteral("Bench node"); }
     SGUID GetGeneratorClassId() const override { return SGUID(); }
     CNode* Clone() const override { return new CBenchNode; }
-    const std::vector<QString>& GetSeedNames() const override
-    {
-        static const std::vector<QString> s_astrNames;
-        return s_astrNames;
-    }
-    const std::vector<SPropertyTemplate>& GetPropertyTemplates() const override
-    {
-        static const std::vector<SPropertyTemplate> s_aTemplates;
-        return s_aTemplates;
-    }
-    const std::vector<int>& GetPropertyOrder() const override
-    {
-        static const std::vector<int> s_anOrder;
-        return s_anOrder;
-    }
-    std::map<QString, int>& GetPropertyNameMap() const override
-    {
-        static std::map<QString, int> s_mapNames;
-        return s_mapNames;
-    }
     bool GetAttachmentFrame(float, float, int, SVector3&, SMatrix3x3&, SMatrix3x3&, float&, float&, void*,
                             std::uint32_t, CGenerator*, bool) override
     {

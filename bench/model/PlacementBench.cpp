@@ -7,6 +7,7 @@
 #include "model/SChildPlacement.h"
 #include "nodes/CNode.h"
 #include "nodes/SPropertyTemplate.h"
+#include "tests/support/PropertylessNode.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,7 +27,7 @@ constexpr int knAbsoluteMode = 3;
 
 // A straight parent of length 10 along +Z with an upright frame everywhere; as a template it is
 // a plain branch type.
-class CPlacementBenchNode : public CNode
+class CPlacementBenchNode : public CPropertylessNode
 {
 public:
     SGUID GetClassId() const override { return SGUID(); }
@@ -34,26 +35,6 @@ public:
     QString GetDisplayName() const override { return QStringLiteral("Placement bench node"); }
     SGUID GetGeneratorClassId() const override { return SGUID(); }
     CNode* Clone() const override { return new CPlacementBenchNode; }
-    const std::vector<QString>& GetSeedNames() const override
-    {
-        static const std::vector<QString> s_astrNames;
-        return s_astrNames;
-    }
-    const std::vector<SPropertyTemplate>& GetPropertyTemplates() const override
-    {
-        static const std::vector<SPropertyTemplate> s_aTemplates;
-        return s_aTemplates;
-    }
-    const std::vector<int>& GetPropertyOrder() const override
-    {
-        static const std::vector<int> s_anOrder;
-        return s_anOrder;
-    }
-    std::map<QString, int>& GetPropertyNameMap() const override
-    {
-        static std::map<QString, int> s_mapNames;
-        return s_mapNames;
-    }
     bool GetAttachmentFrame(float fPosition, float /*fAngle*/, int /*nAnchorIndex*/, SVector3& vecPosition,
                             SMatrix3x3& matFrame, SMatrix3x3& matParentFrame, float& fAttachValue,
                             float& fAttachRadius, void* /*pDetails*/, std::uint32_t /*uiSeedId*/,

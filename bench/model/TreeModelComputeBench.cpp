@@ -10,6 +10,7 @@
 #include "nodes/CNode.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/SPropertyTemplate.h"
+#include "tests/support/PropertylessNode.h"
 
 #include <QString>
 
@@ -27,7 +28,7 @@ constexpr int kanChildren[] = {20, 20, 10};
 
 // A node type that places its children evenly along itself and whose structure pass does about
 // the arithmetic of a short spine.
-class CBenchTreeNode : public CNode
+class CBenchTreeNode : public CPropertylessNode
 {
 public:
     explicit CBenchTreeNode(bool bRoot = false) : m_bRoot(bRoot) {}
@@ -38,26 +39,6 @@ public:
     SGUID GetGeneratorClassId() const override { return SGUID(); }
     bool IsTreeRoot() const override { return m_bRoot; }
     CNode* Clone() const override { return new CBenchTreeNode(m_bRoot); }
-    const std::vector<QString>& GetSeedNames() const override
-    {
-        static const std::vector<QString> s_astrNames;
-        return s_astrNames;
-    }
-    const std::vector<SPropertyTemplate>& GetPropertyTemplates() const override
-    {
-        static const std::vector<SPropertyTemplate> s_aTemplates;
-        return s_aTemplates;
-    }
-    const std::vector<int>& GetPropertyOrder() const override
-    {
-        static const std::vector<int> s_anOrder;
-        return s_anOrder;
-    }
-    std::map<QString, int>& GetPropertyNameMap() const override
-    {
-        static std::map<QString, int> s_mapNames;
-        return s_mapNames;
-    }
     bool GetAttachmentFrame(float, float, int, SVector3&, SMatrix3x3&, SMatrix3x3&, float&, float&, void*,
                             std::uint32_t, CGenerator*, bool) override
     {

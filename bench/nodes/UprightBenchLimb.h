@@ -4,6 +4,7 @@
 #include "framework/SVector3.h"
 #include "nodes/CNode.h"
 #include "nodes/SPropertyTemplate.h"
+#include "tests/support/PropertylessNode.h"
 
 #include <QString>
 
@@ -14,30 +15,10 @@
 
 // An upright limb of length 10 for the leaf benchmarks: a child sits at height 10 x position,
 // facing out at its angle, so placement costs next to nothing against the leaf build itself.
-class CUprightBenchLimb : public CNode
+class CUprightBenchLimb : public CPropertylessNode
 {
 public:
     CNode* Clone() const override { return new CUprightBenchLimb; }
-    const std::vector<QString>& GetSeedNames() const override
-    {
-        static const std::vector<QString> s_astrNames;
-        return s_astrNames;
-    }
-    const std::vector<SPropertyTemplate>& GetPropertyTemplates() const override
-    {
-        static const std::vector<SPropertyTemplate> s_aRecords;
-        return s_aRecords;
-    }
-    const std::vector<int>& GetPropertyOrder() const override
-    {
-        static const std::vector<int> s_anOrder;
-        return s_anOrder;
-    }
-    std::map<QString, int>& GetPropertyNameMap() const override
-    {
-        static std::map<QString, int> s_mapNames;
-        return s_mapNames;
-    }
     float GetLength() const override { return 10.0f; }
     bool GetAttachmentFrame(float fPosition, float fAngle, int, SVector3& vecPosition, SMatrix3x3& matFrame,
                             SMatrix3x3& matParentFrame, float& fAttachValue, float& fAttachRadius, void*, std::uint32_t,

@@ -9,6 +9,7 @@
 #include "nodes/SExportOptions.h"
 #include "nodes/SGeometryBatch.h"
 #include "nodes/SPropertyTemplate.h"
+#include "tests/support/PropertylessNode.h"
 
 #include <QString>
 
@@ -17,7 +18,7 @@
 #include <vector>
 
 // A node that hands the export the batches a test gives it, per LOD.
-class CExportTestNode : public CNode
+class CExportTestNode : public CPropertylessNode
 {
 public:
     SGUID GetClassId() const override { return SGUID{0x51, 0x52, 0x53, {1, 2, 3, 4, 5, 6, 7, 9}}; }
@@ -25,26 +26,6 @@ public:
     QString GetDisplayName() const override { return QStringLiteral("Export test node"); }
     SGUID GetGeneratorClassId() const override { return SGUID{0x54, 0x55, 0x56, {9, 7, 6, 5, 4, 3, 2, 1}}; }
     CNode* Clone() const override { return new CExportTestNode; }
-    const std::vector<QString>& GetSeedNames() const override
-    {
-        static const std::vector<QString> s_astrNames;
-        return s_astrNames;
-    }
-    const std::vector<SPropertyTemplate>& GetPropertyTemplates() const override
-    {
-        static const std::vector<SPropertyTemplate> s_aTemplates;
-        return s_aTemplates;
-    }
-    const std::vector<int>& GetPropertyOrder() const override
-    {
-        static const std::vector<int> s_anOrder;
-        return s_anOrder;
-    }
-    std::map<QString, int>& GetPropertyNameMap() const override
-    {
-        static std::map<QString, int> s_mapNames;
-        return s_mapNames;
-    }
     bool GetAttachmentFrame(float, float, int, SVector3&, SMatrix3x3&, SMatrix3x3&, float&, float&, void*,
                             std::uint32_t, CGenerator*, bool) override
     {

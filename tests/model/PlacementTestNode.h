@@ -9,6 +9,7 @@
 #include "nodes/CNode.h"
 #include "nodes/SNodeEdit.h"
 #include "nodes/SPropertyTemplate.h"
+#include "tests/support/PropertylessNode.h"
 
 #include <QString>
 
@@ -18,7 +19,7 @@
 // A node type for the placement tests. As a parent it answers its length, forks, splits and
 // attachment frames as the test sets them; as a template it answers the type queries that steer
 // the placement pipeline. Clones copy every setting, so a generator's nodes answer like its template.
-class CPlacementTestNode : public CNode
+class CPlacementTestNode : public CPropertylessNode
 {
 public:
     // One split of the parent, as extension placement reads it.
@@ -38,21 +39,6 @@ public:
         auto* pClone = new CPlacementTestNode;
         pClone->CopySettings(*this);
         return pClone;
-    }
-    const std::vector<QString>& GetSeedNames() const override
-    {
-        static const std::vector<QString> s_astrNames;
-        return s_astrNames;
-    }
-    const std::vector<SPropertyTemplate>& GetPropertyTemplates() const override
-    {
-        static const std::vector<SPropertyTemplate> s_aTemplates;
-        return s_aTemplates;
-    }
-    const std::vector<int>& GetPropertyOrder() const override
-    {
-        static const std::vector<int> s_anOrder;
-        return s_anOrder;
     }
     std::map<QString, int>& GetPropertyNameMap() const override { return m_mapNames; }
 

@@ -8,6 +8,7 @@
 #include "nodes/CNode.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/SPropertyTemplate.h"
+#include "tests/support/PropertylessNode.h"
 
 #include <QString>
 
@@ -19,7 +20,7 @@
 // A node type for the model's tests: its type key is chosen per class, it has no properties, and
 // everything a generator asks of a concrete type is answered as simply as possible.
 template <const char* TYPE_KEY>
-class CTestNode : public CNode
+class CTestNode : public CPropertylessNode
 {
 public:
     SGUID GetClassId() const override { return SGUID(); }
@@ -29,26 +30,6 @@ public:
     bool IsTreeRoot() const override { return QString::fromLatin1(TYPE_KEY) == QStringLiteral("Tree"); }
     bool SupportsClickPlace() const override { return !IsTreeRoot(); }
     CNode* Clone() const override { return new CTestNode<TYPE_KEY>; }
-    const std::vector<QString>& GetSeedNames() const override
-    {
-        static const std::vector<QString> s_astrNames;
-        return s_astrNames;
-    }
-    const std::vector<SPropertyTemplate>& GetPropertyTemplates() const override
-    {
-        static const std::vector<SPropertyTemplate> s_aTemplates;
-        return s_aTemplates;
-    }
-    const std::vector<int>& GetPropertyOrder() const override
-    {
-        static const std::vector<int> s_anOrder;
-        return s_anOrder;
-    }
-    std::map<QString, int>& GetPropertyNameMap() const override
-    {
-        static std::map<QString, int> s_mapNames;
-        return s_mapNames;
-    }
     bool GetAttachmentFrame(float /*fPosition*/, float /*fAngle*/, int /*nAnchorIndex*/, SVector3& vecPosition,
                             SMatrix3x3& matFrame, SMatrix3x3& matParentFrame, float& fAttachValue,
                             float& fAttachRadius, void* /*pDetails*/, std::uint32_t /*uiSeedId*/,
