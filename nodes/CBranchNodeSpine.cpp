@@ -100,6 +100,9 @@ void CBranchNode::ComputeSpine()
     m_fGrowthScale = 1.0f;
 
     CNode* pParent = GetParentNode();
+    // A parent that could not join the cage hosts no children.
+    if (pParent != nullptr && pParent->HasFailedAttachment())
+        return;
     const std::vector<SSpinePoint>* pParentPart = nullptr;
     bool bWelded = false;
     if (bExtension)

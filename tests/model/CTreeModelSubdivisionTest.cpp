@@ -164,3 +164,39 @@ TEST_F(CTreeModelSubdivisionTest, AComputeThatLeavesTheBranchesCleanKeepsTheSurf
     EXPECT_EQ(after.m_auQuads, before.m_auQuads);
     EXPECT_EQ(after.m_afPositions, before.m_afPositions);
 }
+
+TEST_F(CTreeModelSubdivisionTest, ChildrenOfALimbThatCouldNotAttachAreNotBuilt)
+{
+    CGenerator* pTwigs =
+        AddTestGenerator(m_document.GetModel(), SGeneratorSetup(QStringLiteral("Branch"), m_pBranches, 3, 40));
+    ASSERT_NE(pTwigs, nullptr);
+    ASSERT_NO_FATAL_FAILURE(SetBarkRow(pTwigs));
+    ASSERT_NO_FATAL_FAILURE(UseSkinType(knSubdivisionArbitrary));
+    ASSERT_NO_FATAL_FAILURE(SetSkinType(pTwigs, knSubdivisionArbitrary));
+    // Crowded limbs with wide holes: some find their quads taken by a sibling.
+    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pBranches, u"Generation:Absolute:Number", 30.0f));
+    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pBranches, u"Skin:Subdivision:Upper spread", 4.0f));
+    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pBranches, u"Skin:Subdivision:Lower spread", 4.0f));
+    ASSERT_TRUE(m_document.GetModel().ComputeHeadless(0));
+
+    int nOnFailed = 0;
+    int nBuiltOnAttached = 0;
+    for (const CBranchNode* pTwig : Branches(pTwigs))
+    {
+        const CNode* pParent = pTwig->GetParentNode();
+        ASSERT_NE(pParent, nullptr);
+        if (pParent->HasFailedAttachment())
+        {
+            ++nOnFailed;
+            EXPECT_FALSE(pTwig->HasValidPosition());
+            EXPECT_TRUE(pTwig->GetSpine().empty());
+            EXPECT_FALSE(pTwig->HasFailedAttachment());
+        }
+        else if (pTwig->HasValidPosition() && !pTwig->GetSpine().empty())
+        {
+            ++nBuiltOnAttached;
+        }
+    }
+    EXPECT_GT(nOnFailed, 0);
+    EXPECT_GT(nBuiltOnAttached, 0);
+}
