@@ -70,6 +70,12 @@ void CBranchNode::ComputeSpine()
     m_uiBranchFlags2 |= kuIntact;
     m_bBroken = false;
     m_bTrimmed = false;
+    // The geometry pass rebuilds the cage faces; a node that stops before it takes no part in the cage.
+    if (m_pSubdivision)
+    {
+        m_pSubdivision->m_vFaces.clear();
+        m_pSubdivision->m_vQuads.clear();
+    }
 
     // A decorator's geometry is built from its parent by the geometry passes.
     if (GetBoolSetting(R_DECORATOR_ENABLED))
@@ -94,6 +100,9 @@ void CBranchNode::ComputeSpine()
     m_fGrowthScale = 1.0f;
 
     CNode* pParent = GetParentNode();
+    // A parent that could not join the cage hosts no children.
+    if (pParent != nullptr && pParent->HasFailedAttachment())
+        return;
     const std::vector<SSpinePoint>* pParentPart = nullptr;
     bool bWelded = false;
     if (bExtension)

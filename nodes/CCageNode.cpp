@@ -111,8 +111,43 @@ int CCageNode::GetRefinementLevel() const
     return std::clamp(pLevel != nullptr ? pLevel->GetInt() : 1, 0, knCageMaxLevel);
 }
 
+void CCageNode::RejoinParticipants()
+{
+    // Only participants whose geometry pass ran this compute registered themselves; the rest
+    // still belong to the surface with the faces they built before.
+    const CGenerator* pGenerator = GetGenerator();
+    if (pGenerator == nullptr)
+        return;
+    std::vector<CNode*> apPending;
+    for (CNode* pOwner : pGenerator->GetNodes())
+    {
+        if (pOwner != nullptr && pOwner->GetCage() == this)
+            apPending.push_back(pOwner);
+    }
+    while (!apPending.empty())
+    {
+        CNode* pNode = apPending.back();
+        apPending.pop_back();
+        for (ZelDisplayObject* pChild : pNode->GetChildList())
+        {
+            if (CNode* pChildNode = CNode::AsNodeObject(pChild))
+                apPending.push_back(pChildNode);
+        }
+        if (!pNode->IsSubdivisionParticipant() || pNode->IsHiddenOrIsolated() || pNode->TestState(NS_REMOVED) ||
+            pNode->TestState(NS_CULLED) || pNode->HasFailedAttachment())
+            continue;
+        const CGenerator* pNodeGenerator = pNode->GetGenerator();
+        if (pNodeGenerator != nullptr && pNodeGenerator->IsFullyHidden())
+            continue;
+        const std::vector<SCageFace>* pFaces = pNode->GetCageRecords();
+        if (pFaces != nullptr && !pFaces->empty() && pNode->FindOwningCage() == this)
+            AddParticipant(pNode);
+    }
+}
+
 void CCageNode::RefineCage()
 {
+    RejoinParticipants();
     std::vector<const std::vector<SCageFace>*> apFaceLists;
     for (CNode* pNode : GetParticipants())
     {

@@ -52,6 +52,8 @@ public:
     void ComputeSpine() override;
     // Builds the control mesh of every participant and refines it.
     void RefineCage() override;
+    // Registers the participants below the cage's owner that kept their faces from an earlier compute.
+    void RejoinParticipants();
     CNode* GetSubdivisionCage() const override;
     bool GetAttachmentFrame(float fPosition, float fAngle, int nAnchorIndex, SVector3& vecPosition,
                             SMatrix3x3& matFrame, SMatrix3x3& matParentFrame, float& fAttachValue,

@@ -103,6 +103,7 @@ void CCapNode::BuildGeometry(std::uint8_t /*uState*/)
 {
     m_bGeometryBuilt = false;
     FreeLevels();
+    m_vecCageRecords.clear();
     if (!m_bGeometryWanted)
         return;
     if (!BuildCapDisc(m_sLod0, 0, 0.0f))
