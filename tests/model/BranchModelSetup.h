@@ -77,6 +77,18 @@ protected:
         SetModelAssets(m_document.GetModel(), nullptr);
     }
 
+    // Both generators compute again from scratch; a full-recompute request alone waits for the
+    // interactive update step, which a headless compute does not run.
+    bool RecomputeBoth()
+    {
+        for (CGenerator* pGenerator : {m_pTrunks, m_pBranches})
+        {
+            pGenerator->MarkPropertiesChanged(false);
+            pGenerator->RequestCompute();
+        }
+        return m_document.GetModel().ComputeHeadless(0);
+    }
+
     CGeneratorRowsTestApp m_app;
     CAssets m_assets{nullptr};
     CTreeDocument m_document;

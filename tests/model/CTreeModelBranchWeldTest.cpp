@@ -142,8 +142,7 @@ TEST_F(CTreeModelBranchWeldTest, WeldedSkinsAreTheSameOnOneAndEightThreads)
     for (int i = 0; i < 2; ++i)
     {
         omp_set_num_threads(anThreads[i]);
-        m_document.GetModel().RequestFullRecompute();
-        ASSERT_TRUE(m_document.GetModel().ComputeHeadless(0));
+        ASSERT_TRUE(RecomputeBoth());
         aafRuns[i] = SkinWords(m_pLimbs);
         const std::vector<float> afTrunk = SkinWords(m_pTrunks);
         aafRuns[i].insert(aafRuns[i].end(), afTrunk.begin(), afTrunk.end());

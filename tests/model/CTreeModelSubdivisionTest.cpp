@@ -98,8 +98,7 @@ TEST_F(CTreeModelSubdivisionTest, TrunkAndLimbsComputeIntoOneClosedRefinedSurfac
         SCOPED_TRACE(testing::Message() << "Skin:Type " << nType);
         ASSERT_NO_FATAL_FAILURE(UseSkinType(nType));
         ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pBranches, u"Generation:Absolute:Number", 4.0f));
-        m_document.GetModel().RequestFullRecompute();
-        ASSERT_TRUE(m_document.GetModel().ComputeHeadless(0));
+        ASSERT_TRUE(RecomputeBoth());
         const std::string strOutput = m_app.TakeText();
         EXPECT_EQ(strOutput.find("<error>"), std::string::npos) << strOutput;
         EXPECT_EQ(strOutput.find("INTERNAL"), std::string::npos) << strOutput;
@@ -137,12 +136,7 @@ TEST_F(CTreeModelSubdivisionTest, TheRefinedSurfaceIsTheSameOnOneAndEightThreads
     for (int i = 0; i < 2; ++i)
     {
         omp_set_num_threads(anThreads[i]);
-        for (CGenerator* pGenerator : {m_pTrunks, m_pBranches})
-        {
-            pGenerator->MarkPropertiesChanged(false);
-            pGenerator->RequestCompute();
-        }
-        ASSERT_TRUE(m_document.GetModel().ComputeHeadless(0));
+        ASSERT_TRUE(RecomputeBoth());
         aRuns[i] = ExportSurface(m_document.GetModel());
     }
     omp_set_num_threads(nSaved);
