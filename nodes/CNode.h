@@ -105,6 +105,7 @@ public:
         NS_SIBLING_EXTENSIONS = 3 * 8 + 0,      // kept in the file
         NS_BATCHES_SUBMITTED = 3 * 8 + 1,
         NS_NO_RAY_CAST = 3 * 8 + 2,             // the node keeps no ray caster of its own geometry
+        NS_MESSAGES_FRESH = 3 * 8 + 3,          // this compute's structure pass already posted the messages
     };
 
     // Slots of the common edits, in the order of m_anCommonEditIndex.

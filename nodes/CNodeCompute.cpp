@@ -90,6 +90,9 @@ bool CNode::Compute(int nPass)
     const bool bCage = OwnsCage() || IsSubdivisionParticipant();
     if ((nPass == -1 && !bCage) || (nPass >= 0 && bCage))
         return false;
+    // Set when the cage's participants ran their structure pass a moment ago, in this compute.
+    const bool bMessagesFresh = TestState(NS_MESSAGES_FRESH);
+    SetState(NS_MESSAGES_FRESH, false);
 
     auto ClearDirtyBits = [this]() {
         SetState(NS_STRUCTURE_DIRTY, false);
@@ -114,7 +117,10 @@ bool CNode::Compute(int nPass)
     if ((TestState(NS_STRUCTURE_DIRTY) || TestState(NS_GEOMETRY_DIRTY)) && m_pGenerator != nullptr)
     {
         m_pGenerator->SetDirty();
-        ReportMessage(-1);
+        // Withdrawing the messages that structure pass posted would leave a failed attachment
+        // unexplained.
+        if (!bMessagesFresh)
+            ReportMessage(-1);
     }
 
     const bool bRecomputeAll = RecomputesAllNodes(m_pGenerator);
@@ -164,6 +170,7 @@ void CNode::ComputeIfVisible()
         return;
     ReportMessage(-1);
     ComputeSpine();
+    SetState(NS_MESSAGES_FRESH, true);
     SetState(NS_STRUCTURE_DIRTY, false);
     SetState(NS_HAS_SKIN, false);
     SetState(NS_GEOMETRY_DIRTY, true);

@@ -193,4 +193,8 @@ TEST_F(CTreeModelSubdivisionTest, ChildrenOfALimbThatCouldNotAttachAreNotBuilt)
     }
     EXPECT_GT(nOnFailed, 0);
     EXPECT_GT(nBuiltOnAttached, 0);
+    // The limbs that could not attach say why.
+    const std::vector<int> anMessages = GenerationMessages(m_pBranches);
+    EXPECT_TRUE(std::find(anMessages.begin(), anMessages.end(), 13) != anMessages.end() ||
+                std::find(anMessages.begin(), anMessages.end(), 15) != anMessages.end());
 }
