@@ -36,6 +36,31 @@ bool BranchHandleFits(SManipulatorHandleList& handles, int nIndex)
                             handles.GetCount());
     return false;
 }
+
+// The handle of one property arc of the node, at the position and frame the caller worked out.
+void FillBranchArcHandle(SManipulatorHandle& handle, const SBranchArc& arc, CNode* pNode, ZelProperty* pProperty,
+                         const SVector3& vecPosition, float fSize, const SMatrix3x3& matFrame)
+{
+    handle.m_nKind = SManipulatorHandle::knKindNode;
+    handle.m_pNode = pNode;
+    handle.m_vecPosition = vecPosition;
+    handle.m_fSize = fSize;
+    handle.m_nTarget = arc.m_nRecord;
+    handle.m_pProperty = pProperty;
+    handle.m_matFrame = matFrame;
+    handle.m_afArcRadii[0] = arc.m_fInner;
+    handle.m_afArcRadii[1] = arc.m_fOuter;
+    handle.m_afArcAngles[0] = -arc.m_fHalfAngle;
+    handle.m_afArcAngles[1] = arc.m_fHalfAngle;
+    handle.m_nArcSegments = arc.m_nSegments;
+    handle.m_afDragFactors[0] = arc.m_afDivisors[0];
+    handle.m_afDragFactors[1] = arc.m_afDivisors[1];
+    handle.m_uMeasure = arc.m_uMeasure;
+    handle.m_uDragReference = arc.m_uDragReference;
+    handle.m_uDimmed = 0;
+    handle.m_uReadOnly = 0;
+    handle.m_strName = QString::fromLatin1(arc.m_szLabel);
+}
 } // namespace
 
 ZelProperty* CBranchNode::OwnEditProperty(int nRecord)
@@ -143,27 +168,10 @@ void CBranchNode::AddSpineManipulators(SManipulatorHandleList& handles, int& nIn
         ++nIndex;
         if (!BranchHandleFits(handles, nIndex))
             return;
-        SManipulatorHandle& handle = handles.m_aHandles[std::size_t(nIndex)];
-        handle.m_nKind = SManipulatorHandle::knKindNode;
-        handle.m_pNode = this;
-        handle.m_vecPosition = second.m_vecPosition;
-        handle.m_fSize = 1.0f;
-        handle.m_nTarget = arc.m_nRecord;
-        handle.m_pProperty = OwnEditProperty(arc.m_nRecord);
-        handle.m_matFrame = F;
-        handle.m_matFrame.RotateX(arc.m_fTurn);
-        handle.m_afArcRadii[0] = arc.m_fInner;
-        handle.m_afArcRadii[1] = arc.m_fOuter;
-        handle.m_afArcAngles[0] = -arc.m_fHalfAngle;
-        handle.m_afArcAngles[1] = arc.m_fHalfAngle;
-        handle.m_nArcSegments = arc.m_nSegments;
-        handle.m_afDragFactors[0] = arc.m_afDivisors[0];
-        handle.m_afDragFactors[1] = arc.m_afDivisors[1];
-        handle.m_uMeasure = arc.m_uMeasure;
-        handle.m_uDragReference = arc.m_uDragReference;
-        handle.m_uDimmed = 0;
-        handle.m_uReadOnly = 0;
-        handle.m_strName = QString::fromLatin1(arc.m_szLabel);
+        SMatrix3x3 matFrame = F;
+        matFrame.RotateX(arc.m_fTurn);
+        FillBranchArcHandle(handles.m_aHandles[std::size_t(nIndex)], arc, this, OwnEditProperty(arc.m_nRecord),
+                            second.m_vecPosition, 1.0f, matFrame);
     }
 }
 
@@ -191,26 +199,9 @@ void CBranchNode::AddRadiusManipulators(SManipulatorHandleList& handles, int& nI
                               {10.0f, 1.0f}, 0, 1}
                  : SBranchArc{"Radius (relative to parent)", R_SKIN_RADIUS_OF_PARENT, 0.95f, 1.325f, kf10, 19, 180.0f,
                               {50.0f, 10.0f}, 0, 1};
-    SManipulatorHandle& handle = handles.m_aHandles[std::size_t(nIndex)];
-    handle.m_nKind = SManipulatorHandle::knKindNode;
-    handle.m_pNode = this;
-    handle.m_vecPosition = vecAt;
-    handle.m_fSize = 0.5f;
-    handle.m_nTarget = arc.m_nRecord;
-    handle.m_pProperty = OwnEditProperty(arc.m_nRecord);
-    handle.m_matFrame = F;
-    handle.m_matFrame.RotateZ(arc.m_fTurn);
-    handle.m_matFrame.RotateY(90.0f);
-    handle.m_afArcRadii[0] = arc.m_fInner;
-    handle.m_afArcRadii[1] = arc.m_fOuter;
-    handle.m_afArcAngles[0] = -arc.m_fHalfAngle;
-    handle.m_afArcAngles[1] = arc.m_fHalfAngle;
-    handle.m_nArcSegments = arc.m_nSegments;
-    handle.m_afDragFactors[0] = arc.m_afDivisors[0];
-    handle.m_afDragFactors[1] = arc.m_afDivisors[1];
-    handle.m_uMeasure = arc.m_uMeasure;
-    handle.m_uDragReference = arc.m_uDragReference;
-    handle.m_uDimmed = 0;
-    handle.m_uReadOnly = 0;
-    handle.m_strName = QString::fromLatin1(arc.m_szLabel);
+    SMatrix3x3 matFrame = F;
+    matFrame.RotateZ(arc.m_fTurn);
+    matFrame.RotateY(90.0f);
+    FillBranchArcHandle(handles.m_aHandles[std::size_t(nIndex)], arc, this, OwnEditProperty(arc.m_nRecord), vecAt,
+                        0.5f, matFrame);
 }
