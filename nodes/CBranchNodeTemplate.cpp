@@ -375,17 +375,7 @@ void FillBranchRecord(const SBranchTemplateRow& row, SPropertyTemplate& record)
     }
 
     const std::uint32_t u = row.m_uFlags;
-    std::uint8_t uA = 0;
-    if (row.m_nProfilePreset != 0)
-    {
-        uA |= SPropertyTemplate::kA0ProfileCurve;
-        record.m_nProfileCurvePreset = row.m_nProfilePreset;
-    }
-    if (row.m_nParentPreset != 0)
-    {
-        uA |= SPropertyTemplate::kA1ParentCurve;
-        record.m_nParentCurvePreset = row.m_nParentPreset;
-    }
+    std::uint8_t uA = record.SetCurvePresets(row.m_nProfilePreset, row.m_nParentPreset);
     if (u & kBtDistribution)
         uA |= SPropertyTemplate::kA2Distribution;
     if (u & kBtLod)

@@ -98,17 +98,7 @@ void FillCapRecord(const SCapTemplateRow& row, SPropertyTemplate& record)
     record.m_fMinimum = row.m_fMinimum;
     record.m_fMaximum = row.m_fMaximum;
     record.m_nSeedSlot = row.m_nSeed;
-    std::uint8_t uA = 0;
-    if (row.m_nProfilePreset != 0)
-    {
-        uA |= SPropertyTemplate::kA0ProfileCurve;
-        record.m_nProfileCurvePreset = row.m_nProfilePreset;
-    }
-    if (row.m_nParentPreset != 0)
-    {
-        uA |= SPropertyTemplate::kA1ParentCurve;
-        record.m_nParentCurvePreset = row.m_nParentPreset;
-    }
+    std::uint8_t uA = record.SetCurvePresets(row.m_nProfilePreset, row.m_nParentPreset);
     if ((row.m_uFlags & kCapVariance) != 0)
         uA |= SPropertyTemplate::kA4VarianceButton;
     if ((row.m_uFlags & kCapProfileOnly) == 0)

@@ -164,17 +164,7 @@ void FillLegacyLeafRecord(const SLegacyLeafRow& row, SPropertyTemplate& record)
         record.m_astrEnumNames = QString::fromLatin1(row.m_szEnum).split(QLatin1Char('|'));
 
     const std::uint32_t u = row.m_uFlags;
-    std::uint8_t uA = 0;
-    if (row.m_nProfilePreset != 0)
-    {
-        uA |= SPropertyTemplate::kA0ProfileCurve;
-        record.m_nProfileCurvePreset = row.m_nProfilePreset;
-    }
-    if (row.m_nParentPreset != 0)
-    {
-        uA |= SPropertyTemplate::kA1ParentCurve;
-        record.m_nParentCurvePreset = row.m_nParentPreset;
-    }
+    std::uint8_t uA = record.SetCurvePresets(row.m_nProfilePreset, row.m_nParentPreset);
     if (u & kLlVariance)
         uA |= SPropertyTemplate::kA4VarianceButton;
     if (!(u & kLlCurveOnly))

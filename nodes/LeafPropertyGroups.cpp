@@ -253,12 +253,7 @@ void FillLeafRecord(ELeafClass eClass, const SLeafGroupRow& row, SPropertyTempla
     if (row.m_szEnum != nullptr)
         record.m_astrEnumNames = QString::fromLatin1(row.m_szEnum).split(QLatin1Char('|'));
 
-    std::uint8_t uA = SPropertyTemplate::kA5ValueRow;
-    if (row.m_nProfile != 0)
-    {
-        uA |= SPropertyTemplate::kA0ProfileCurve;
-        record.m_nProfileCurvePreset = row.m_nProfile;
-    }
+    std::uint8_t uA = SPropertyTemplate::kA5ValueRow | record.SetCurvePresets(row.m_nProfile, 0);
     if (row.m_fVariance != 0.0f)
         uA |= SPropertyTemplate::kA4VarianceButton;
     if (row.m_cReaction == 'P')

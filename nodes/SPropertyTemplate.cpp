@@ -22,3 +22,19 @@ void SPropertyTemplate::SetTypedDefault(char cType, float fDefault, float fVaria
         m_defaultVariance.SetFloat(fVariance);
     }
 }
+
+std::uint8_t SPropertyTemplate::SetCurvePresets(std::int32_t nProfilePreset, std::int32_t nParentPreset)
+{
+    std::uint8_t uA = 0;
+    if (nProfilePreset != 0)
+    {
+        uA |= kA0ProfileCurve;
+        m_nProfileCurvePreset = nProfilePreset;
+    }
+    if (nParentPreset != 0)
+    {
+        uA |= kA1ParentCurve;
+        m_nParentCurvePreset = nParentPreset;
+    }
+    return uA;
+}

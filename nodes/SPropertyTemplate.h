@@ -93,4 +93,7 @@ struct SPropertyTemplate
     // Type, default and variance from a compact template table's row: 'A' and 'B' are yes/no
     // records, 'I' whole numbers, anything else real numbers. Yes/no records have no variance.
     void SetTypedDefault(char cType, float fDefault, float fVariance);
+    // The profile and parent curve presets of a table row (0: the record has no such curve); answers
+    // the curve bits of m_uFlagsA they imply, for the caller to combine with its other bits.
+    std::uint8_t SetCurvePresets(std::int32_t nProfilePreset, std::int32_t nParentPreset);
 };

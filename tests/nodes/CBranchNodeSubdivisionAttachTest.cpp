@@ -281,8 +281,10 @@ TEST(CBranchNodeSubdivisionAttach, RelaxMovesTheFirstRingOnlyWhenItIsUnevenAndSc
             for (int k = 0; k < 4; ++k)
             {
                 if (!c.m_bMoves)
+                {
                     EXPECT_FLOAT_EQ(aAfter[f].m_aCorners[k].m_afTexCoords[1],
                                     aBefore[f].m_aCorners[k].m_afTexCoords[1]);
+                }
             }
         // Both faces that share a first-ring vertex move it to the same place.
         const std::size_t r = CRelaxChild::r;

@@ -61,6 +61,8 @@ TEST(LeafManipulators, AShortListKeepsTheHandlesBeforeItsEndAndSaysWhereItEnded)
             pNode->UpdateManipulators();
         EXPECT_EQ(app.TakeText(), c.m_strWarning);
         if (c.m_szLastName != nullptr)
+        {
             EXPECT_EQ(handles.m_aHandles.back().m_strName, QString::fromLatin1(c.m_szLastName));
+        }
     }
 }

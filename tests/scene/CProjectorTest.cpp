@@ -206,7 +206,9 @@ TEST_F(CProjectorTest, CapsuleSplitsItsRaysBetweenBodyAndCaps)
         EXPECT_NEAR(aRays[i].m_vecDirection.Length(), 1.0f, 1e-5f);
         EXPECT_EQ(o.x, 0.0f);
         if (i >= 50)
+        {
             EXPECT_FLOAT_EQ(o.z, i < 75 ? -1.0f : 1.0f) << i;
+        }
     }
 }
 
