@@ -2,8 +2,8 @@
 
 #include "framework/ZelDataFolders.h"
 #include "framework/ZelSysApp.h"
-#include "model/CDocumentConsoleApp.h"
-#include "model/CTreeDocument.h"
+#include "model/document/CDocumentConsoleApp.h"
+#include "model/document/CTreeDocument.h"
 
 #include <QByteArray>
 #include <QDir>

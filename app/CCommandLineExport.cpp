@@ -4,7 +4,7 @@
 #include "geometry/CTreeGeometry.h"
 #include "geometry/CTreeGeometryExporter.h"
 #include "geometry/GeometryExporterRegistry.h"
-#include "model/CTreeDocument.h"
+#include "model/document/CTreeDocument.h"
 #include "model/CTreeModel.h"
 #include "nodes/SExportOptions.h"
 

@@ -1,6 +1,6 @@
 #include "app/CHeadlessApp.h"
 
-#include "model/GeneratorRowProperty.h"
+#include "model/generators/GeneratorRowProperty.h"
 
 ZelProperty* CHeadlessApp::CreateCustomProperty(int nKind, ZelPropertyContainer* pContainer, const QString& strKey,
                                                 bool /*bSaved*/)

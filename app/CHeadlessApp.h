@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/CDocumentConsoleApp.h"
+#include "model/document/CDocumentConsoleApp.h"
 
 // The application of runs without a window (command-line exports, the build's data generator):
 // the document's console application that also makes the weight and UV patch columns of

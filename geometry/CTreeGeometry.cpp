@@ -4,7 +4,7 @@
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"
 #include "nodes/SBoneRecord.h"
-#include "scene/CFan.h"
+#include "scene/wind/CFan.h"
 #include "mesh/SSkinMesh.h"
 
 #include <QFile>

@@ -8,10 +8,10 @@
 #include "nodes/SExportOptions.h"
 #include "nodes/SGeometryBatch.h"
 #include "geometry/SGeometryNode.h"
-#include "geometry/STextureExportRecord.h"
-#include "geometry/SUnwrapChart.h"
+#include "geometry/textures/STextureExportRecord.h"
+#include "geometry/textures/SUnwrapChart.h"
 #include "nodes/IExportGeometrySink.h"
-#include "scene/SWindAnimationState.h"
+#include "scene/wind/SWindAnimationState.h"
 
 #include <array>
 #include <cstdint>

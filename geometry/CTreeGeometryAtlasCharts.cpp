@@ -1,7 +1,7 @@
 #include "geometry/CTreeGeometry.h"
 
-#include "geometry/AtlasPacker.h"
-#include "geometry/SAtlasNode.h"
+#include "geometry/textures/AtlasPacker.h"
+#include "geometry/textures/SAtlasNode.h"
 
 #include <algorithm>
 #include <cmath>

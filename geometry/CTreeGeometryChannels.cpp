@@ -3,8 +3,8 @@
 #include "assets/TextureStreamLoading.h"
 #include "framework/ImageFileLoading.h"
 #include "framework/ZelSysApp.h"
-#include "geometry/SFloatImage.h"
-#include "geometry/STextureOutputSettings.h"
+#include "geometry/textures/SFloatImage.h"
+#include "geometry/textures/STextureOutputSettings.h"
 #include "model/CTreeModel.h"
 
 #include <FreeImage.h>

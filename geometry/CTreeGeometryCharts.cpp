@@ -1,6 +1,6 @@
 #include "geometry/CTreeGeometry.h"
 
-#include "geometry/IUnwrapSettings.h"
+#include "geometry/textures/IUnwrapSettings.h"
 #include "model/CTreeModel.h"
 
 #include <cstdint>

@@ -6,10 +6,10 @@
 #include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometryExporter.h"
 #include "geometry/GeometryExporterRegistry.h"
-#include "geometry/SPackedTexture.h"
-#include "model/CTreeDocument.h"
+#include "geometry/textures/SPackedTexture.h"
+#include "model/document/CTreeDocument.h"
 #include "model/CTreeModel.h"
-#include "scene/ZelLight.h"
+#include "scene/helpers/ZelLight.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "framework/SMeshVertex.h"
 #include "framework/SSpinePoint.h"
 #include "mesh/SSkinMesh.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"
 #include "framework/ZelDisplayObject.h"

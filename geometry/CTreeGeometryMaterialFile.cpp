@@ -2,7 +2,7 @@
 
 #include "framework/CXmlStreamWriter.h"
 #include "framework/ZelSysApp.h"
-#include "geometry/SFloatImage.h"
+#include "geometry/textures/SFloatImage.h"
 #include "model/CTreeModel.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "framework/SMeshVertex.h"
 #include "framework/ZelSysApp.h"
-#include "geometry/IMaterialTextureRefresher.h"
+#include "geometry/textures/IMaterialTextureRefresher.h"
 #include "mesh/SSkinMesh.h"
 #include "model/CTreeModel.h"
 

@@ -1,9 +1,9 @@
 #include "geometry/CTreeGeometry.h"
 
 #include "framework/ZelSysApp.h"
-#include "geometry/SFloatImage.h"
-#include "geometry/STextureOutputSettings.h"
-#include "geometry/TextureFileWriter.h"
+#include "geometry/textures/SFloatImage.h"
+#include "geometry/textures/STextureOutputSettings.h"
+#include "geometry/textures/TextureFileWriter.h"
 
 #include <FreeImage.h>
 

@@ -1,10 +1,10 @@
 #include "geometry/CTreeGeometry.h"
 
 #include "framework/ZelSysApp.h"
-#include "geometry/ITexturePackRenderer.h"
-#include "geometry/SFloatImage.h"
-#include "geometry/SPackedTexture.h"
-#include "geometry/TextureFileWriter.h"
+#include "geometry/textures/ITexturePackRenderer.h"
+#include "geometry/textures/SFloatImage.h"
+#include "geometry/textures/SPackedTexture.h"
+#include "geometry/textures/TextureFileWriter.h"
 
 #include <QString>
 

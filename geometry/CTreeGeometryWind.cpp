@@ -1,12 +1,12 @@
 #include "geometry/CTreeGeometry.h"
 
 #include "framework/CSplineProperty.h"
-#include "geometry/SWindFrames.h"
-#include "geometry/WindMaths.h"
-#include "geometry/WindVertexModels.h"
+#include "geometry/wind/SWindFrames.h"
+#include "geometry/wind/WindMaths.h"
+#include "geometry/wind/WindVertexModels.h"
 #include "model/CTreeModel.h"
 #include "model/STimelineData.h"
-#include "scene/CFan.h"
+#include "scene/wind/CFan.h"
 
 #include <omp.h>
 

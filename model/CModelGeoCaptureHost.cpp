@@ -3,7 +3,7 @@
 #include "framework/CSplineProperty.h"
 #include "framework/RandomTable.h"
 #include "framework/ZelSysApp.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "model/NodeSurfaceQueries.h"
 #include "nodes/CNode.h"

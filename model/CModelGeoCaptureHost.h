@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/IGeoCaptureHost.h"
+#include "scene/helpers/IGeoCaptureHost.h"
 
 // The tree model's side of the mesh helpers: node surface queries, the spine template and new
 // hand-drawn spine nodes. Keeps no state, so one object serves every model.

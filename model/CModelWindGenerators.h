@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/IWindGenerators.h"
+#include "scene/wind/IWindGenerators.h"
 
 class CGenerator;
 class CTreeModel;

@@ -1,7 +1,7 @@
 #include "model/CSceneObstructionHandler.h"
 
-#include "scene/CForceObject.h"
-#include "scene/SObstructionSettings.h"
+#include "scene/forces/CForceObject.h"
+#include "scene/forces/SObstructionSettings.h"
 
 namespace
 {

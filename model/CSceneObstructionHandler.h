@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nodes/ObstructionQueries.h"
+#include "nodes/branch/ObstructionQueries.h"
 
 // Answers a growing spine's obstruction questions from the scene's Geometry forces. The crawl state
 // of one walk lives in a scene record that BuildScene hangs on the spine's settings and ReleaseScene

@@ -4,16 +4,16 @@
 #include "framework/CSplineProperty.h"
 #include "framework/ZelSysApp.h"
 #include "model/CCollisionThread.h"
-#include "model/CGenerator.h"
-#include "model/CLink.h"
+#include "model/generators/CGenerator.h"
+#include "model/generators/CLink.h"
 #include "model/SCollisionPassData.h"
 #include "nodes/CNode.h"
 #include "nodes/SBoneList.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/NodeTypes.h"
-#include "scene/CAxis.h"
-#include "scene/CForceObject.h"
-#include "scene/ZelLight.h"
+#include "scene/helpers/CAxis.h"
+#include "scene/forces/CForceObject.h"
+#include "scene/helpers/ZelLight.h"
 
 #include <cstring>
 #include <new>

@@ -10,10 +10,10 @@
 #include "model/SCollisionRecord.h"
 #include "model/SGenerateCollisionSettings.h"
 #include "model/STimelineData.h"
-#include "scene/CLightOwner.h"
-#include "scene/CProjectorOwner.h"
-#include "scene/CSceneCameraOwner.h"
-#include "scene/IWindHost.h"
+#include "scene/helpers/CLightOwner.h"
+#include "scene/helpers/CProjectorOwner.h"
+#include "scene/helpers/CSceneCameraOwner.h"
+#include "scene/wind/IWindHost.h"
 
 #include <QMutex>
 #include <QString>

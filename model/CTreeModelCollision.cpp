@@ -3,7 +3,7 @@
 #include "framework/SMeshVertex.h"
 #include "framework/ZelSysApp.h"
 #include "framework/ZelTimer.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "model/SCollisionPassData.h"
 #include "nodes/CNode.h"
 

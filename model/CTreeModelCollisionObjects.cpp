@@ -1,7 +1,7 @@
 #include "model/CTreeModel.h"
 
 #include "framework/ZelSysApp.h"
-#include "scene/CCollisionObject.h"
+#include "scene/helpers/CCollisionObject.h"
 
 CCollisionObject* CTreeModel::CreateCollisionObject()
 {

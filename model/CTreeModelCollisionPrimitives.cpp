@@ -3,10 +3,10 @@
 #include "framework/SMatrix4x4.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
-#include "scene/CCollisionObject.h"
-#include "scene/CForceObject.h"
+#include "scene/helpers/CCollisionObject.h"
+#include "scene/forces/CForceObject.h"
 
 #include <algorithm>
 #include <deque>

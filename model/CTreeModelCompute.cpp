@@ -3,12 +3,12 @@
 #include "assets/CAssets.h"
 #include "framework/CSplineProperty.h"
 #include "framework/ZelSysApp.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "model/SGenerationMessageQueue.h"
-#include "model/SGeneratorForceEntry.h"
+#include "model/generators/SGeneratorForceEntry.h"
 #include "nodes/CNode.h"
-#include "scene/CForceObject.h"
-#include "model/CLink.h"
+#include "scene/forces/CForceObject.h"
+#include "model/generators/CLink.h"
 
 #include <omp.h>
 

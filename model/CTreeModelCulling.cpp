@@ -1,7 +1,7 @@
 #include "model/CTreeModel.h"
 
 #include "framework/ZelSysApp.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 
 #include <QString>

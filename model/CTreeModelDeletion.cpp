@@ -2,11 +2,11 @@
 
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
-#include "model/CGenerator.h"
-#include "model/CLink.h"
+#include "model/generators/CGenerator.h"
+#include "model/generators/CLink.h"
 #include "nodes/CNode.h"
-#include "scene/CForceObject.h"
-#include "scene/ZelLight.h"
+#include "scene/forces/CForceObject.h"
+#include "scene/helpers/ZelLight.h"
 
 #include <QString>
 

@@ -1,12 +1,12 @@
 #include "model/CTreeModel.h"
 
 #include "framework/ZelSysApp.h"
-#include "model/CGenerator.h"
-#include "model/CTreeDocument.h"
+#include "model/generators/CGenerator.h"
+#include "model/document/CTreeDocument.h"
 #include "model/SAssetDrop.h"
 #include "nodes/CNode.h"
 #include "nodes/SNodeParameter.h"
-#include "scene/CForceObject.h"
+#include "scene/forces/CForceObject.h"
 
 #include <QString>
 

@@ -2,12 +2,12 @@
 
 #include "assets/CAssets.h"
 #include "framework/ZelSysApp.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "nodes/IExportGeometrySink.h"
 #include "nodes/SExportCollisionObject.h"
 #include "nodes/SExportOptions.h"
-#include "scene/CCollisionObject.h"
+#include "scene/helpers/CCollisionObject.h"
 
 #include <QMutexLocker>
 

@@ -3,13 +3,13 @@
 #include "framework/CSplineProperty.h"
 #include "framework/ZelProperty.h"
 #include "mesh/SSkinMesh.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
-#include "model/SGeneratorForceEntry.h"
+#include "model/generators/SGeneratorForceEntry.h"
 #include "nodes/CNode.h"
 #include "nodes/ForceEvaluation.h"
-#include "scene/CForceObject.h"
-#include "scene/ZelLight.h"
+#include "scene/forces/CForceObject.h"
+#include "scene/helpers/ZelLight.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/IForceHost.h"
+#include "scene/forces/IForceHost.h"
 
 #include <memory>
 

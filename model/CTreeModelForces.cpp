@@ -2,7 +2,7 @@
 
 #include "framework/ZelProperty.h"
 #include "model/CTreeModelForceHost.h"
-#include "scene/CForceObject.h"
+#include "scene/forces/CForceObject.h"
 
 #include <memory>
 

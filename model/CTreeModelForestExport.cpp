@@ -3,11 +3,11 @@
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
 #include "mesh/SSkinMesh.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
-#include "nodes/CStartNode.h"
+#include "nodes/structural/CStartNode.h"
 #include "nodes/SWorldBuildingData.h"
-#include "scene/CForceObject.h"
+#include "scene/forces/CForceObject.h"
 
 #include <QSaveFile>
 #include <QStringList>

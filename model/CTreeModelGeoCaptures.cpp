@@ -1,7 +1,7 @@
 #include "model/CTreeModel.h"
 
 #include "model/CModelGeoCaptureHost.h"
-#include "scene/CGeoCapture.h"
+#include "scene/helpers/CGeoCapture.h"
 
 CGeoCapture* CTreeModel::CreateGeoCapture()
 {

@@ -1,8 +1,8 @@
 #include "model/CTreeModel.h"
 
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
-#include "model/CLink.h"
+#include "model/generators/CLink.h"
 
 // Every query scans the link list in its order and keeps duplicates: two links between the same
 // pair list the child twice. None checks for cycles; the model refuses links that would make one.

@@ -5,9 +5,9 @@
 #include "framework/ZelSysApp.h"
 #include "mesh/PolylineFitting.h"
 #include "mesh/SRayHit.h"
-#include "model/CGenerator.h"
-#include "model/CLink.h"
-#include "model/CTreeDocument.h"
+#include "model/generators/CGenerator.h"
+#include "model/generators/CLink.h"
+#include "model/document/CTreeDocument.h"
 #include "nodes/CNode.h"
 #include "nodes/NodeTypes.h"
 

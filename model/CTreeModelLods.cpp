@@ -4,12 +4,12 @@
 #include "framework/SMeshVertex.h"
 #include "framework/ZelSysApp.h"
 #include "mesh/SSkinMesh.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "model/SGenerationMessageQueue.h"
 #include "nodes/CNode.h"
 #include "nodes/SAmbientOcclusionStats.h"
 #include "nodes/SBoneList.h"
-#include "scene/CForceObject.h"
+#include "scene/forces/CForceObject.h"
 
 #include <algorithm>
 #include <array>

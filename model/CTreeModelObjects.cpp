@@ -1,12 +1,12 @@
 #include "model/CTreeModel.h"
 
 #include "framework/ZelSysApp.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "model/CSceneObstructionHandler.h"
 #include "model/CTreeModelForceHost.h"
 #include "nodes/CNode.h"
-#include "scene/CForceObject.h"
-#include "model/CLink.h"
+#include "scene/forces/CForceObject.h"
+#include "model/generators/CLink.h"
 
 #include <QStringList>
 

@@ -3,9 +3,9 @@
 #include "framework/CSplineProperty.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
-#include "nodes/CStartNode.h"
+#include "nodes/structural/CStartNode.h"
 #include "nodes/SNodeParameter.h"
 
 #include <QString>

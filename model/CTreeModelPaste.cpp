@@ -5,7 +5,7 @@
 #include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "model/SGenerationMessageQueue.h"
 
 #include <QString>

@@ -3,11 +3,11 @@
 #include "assets/CAssets.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
-#include "model/CGenerator.h"
-#include "model/CLink.h"
+#include "model/generators/CGenerator.h"
+#include "model/generators/CLink.h"
 #include "nodes/CNode.h"
 #include "nodes/SNodeFreehandData.h"
-#include "scene/CForceObject.h"
+#include "scene/forces/CForceObject.h"
 
 #include <QString>
 

@@ -4,12 +4,12 @@
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
 #include "mesh/SSkinMesh.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "model/SGenerationMessageQueue.h"
 #include "nodes/CNode.h"
-#include "scene/CProjector.h"
-#include "scene/CSceneCamera.h"
-#include "scene/ZelLight.h"
+#include "scene/helpers/CProjector.h"
+#include "scene/helpers/CSceneCamera.h"
+#include "scene/helpers/ZelLight.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 #include "model/CTreeModel.h"
 
 #include "framework/ZelProperty.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/CControlPoint.h"
 #include "nodes/CNode.h"
-#include "scene/CForceObject.h"
-#include "model/CLink.h"
+#include "scene/forces/CForceObject.h"
+#include "model/generators/CLink.h"
 
 namespace
 {

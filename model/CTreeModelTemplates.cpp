@@ -1,12 +1,12 @@
 #include "model/CTreeModel.h"
 
 #include "framework/ZelSysApp.h"
-#include "model/CGenerator.h"
-#include "model/CTreeDocument.h"
+#include "model/generators/CGenerator.h"
+#include "model/document/CTreeDocument.h"
 #include "nodes/CNode.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/NodeTypes.h"
-#include "model/CLink.h"
+#include "model/generators/CLink.h"
 
 void CTreeModel::CreateNodeTemplates()
 {

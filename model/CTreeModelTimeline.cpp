@@ -2,7 +2,7 @@
 
 #include "framework/CSplineProperty.h"
 #include "framework/ZelSysApp.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 
 namespace

@@ -2,11 +2,11 @@
 
 #include "framework/CSplineProperty.h"
 #include "framework/ZelSysApp.h"
-#include "model/CGenerator.h"
-#include "model/LegacyGeneratorUpgrade.h"
+#include "model/generators/CGenerator.h"
+#include "model/generators/LegacyGeneratorUpgrade.h"
 #include "nodes/CNode.h"
 #include "nodes/NodeTypes.h"
-#include "model/CLink.h"
+#include "model/generators/CLink.h"
 
 #include <QString>
 

@@ -2,10 +2,10 @@
 
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
-#include "scene/CForceObject.h"
-#include "model/CLink.h"
+#include "scene/forces/CForceObject.h"
+#include "model/generators/CLink.h"
 
 #include <algorithm>
 #include <iterator>

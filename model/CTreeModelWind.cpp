@@ -3,10 +3,10 @@
 #include "framework/CSplineProperty.h"
 #include "framework/SBox.h"
 #include "framework/ZelProperty.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
-#include "scene/CFan.h"
-#include "scene/SWindAnimationState.h"
+#include "scene/wind/CFan.h"
+#include "scene/wind/SWindAnimationState.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "framework/SMatrix4x4.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"
 #include "mesh/SRayHit.h"

@@ -2,7 +2,7 @@
 
 #include "framework/RandomTable.h"
 #include "framework/ZelSysApp.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "model/SGenerationMessageQueue.h"
 #include "nodes/SHandDrawnRecord.h"

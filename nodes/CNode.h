@@ -9,7 +9,7 @@
 #include "nodes/SCurveParameter.h"
 #include "nodes/SNodeEdit.h"
 #include "mesh/CRayCast.h"
-#include "scene/IAnchorSubject.h"
+#include "scene/helpers/IAnchorSubject.h"
 
 #include <QString>
 
@@ -618,6 +618,8 @@ public:
     virtual CNode* FindOwningCage() const;
     virtual CNode* GetCage() const;
     virtual CNode* GetSubdivisionCage() const;
+    // Registers a node that handed its faces to this cage in the current compute; only a cage keeps it.
+    virtual void AddParticipant(CNode* pNode);
     virtual void GetDefaultVertexAttributes(SVertexAttributes& attributes) const;
     // The node's own attachment to its parent's subdivision skin failed.
     virtual bool HasFailedAttachment() const;

@@ -1,7 +1,7 @@
 #include "nodes/CNode.h"
 
 #include "framework/ZelSysApp.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 
 void CNode::GenerateChildren(int nPass)
 {

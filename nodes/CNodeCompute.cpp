@@ -4,7 +4,7 @@
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelMultiProperty.h"
 #include "framework/ZelSysApp.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/SNodeParameter.h"
 #include "nodes/SPropertyTemplate.h"

@@ -5,12 +5,12 @@
 #include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/ForceEvaluation.h"
 #include "nodes/SNodeParameter.h"
 #include "nodes/SPropertyTemplate.h"
-#include "scene/CForceObject.h"
+#include "scene/forces/CForceObject.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelSysApp.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/SHandDrawnRecord.h"
 #include "nodes/SNodeFreehandData.h"

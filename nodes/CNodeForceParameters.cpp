@@ -2,9 +2,9 @@
 
 #include "framework/CSplineProperty.h"
 #include "framework/ZelBezierSpline.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/ForceEvaluation.h"
-#include "scene/CForceObject.h"
+#include "scene/forces/CForceObject.h"
 
 namespace
 {

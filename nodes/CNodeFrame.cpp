@@ -2,10 +2,10 @@
 
 #include "framework/MathConstants.h"
 #include "framework/SAxisAngle.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/ForceEvaluation.h"
 #include "nodes/MatrixProduct.h"
-#include "scene/CForceObject.h"
+#include "scene/forces/CForceObject.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "framework/CSplineProperty.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/MatrixProduct.h"
 #include "mesh/PolylineFitting.h"

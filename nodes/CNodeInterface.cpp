@@ -3,7 +3,7 @@
 #include "framework/SBox.h"
 #include "framework/SVertexAttributes.h"
 #include "framework/ZelSysApp.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/NodeTypes.h"
 #include "nodes/SHandDrawnRecord.h"
@@ -606,6 +606,7 @@ CNode* CNode::FindOwningCage() const
 
 CNode* CNode::GetCage() const { return nullptr; }
 CNode* CNode::GetSubdivisionCage() const { return nullptr; }
+void CNode::AddParticipant(CNode* /*pNode*/) {}
 
 // ---- Lightmaps, batched leaves and packing ----
 

@@ -1,8 +1,8 @@
 #include "nodes/CNode.h"
 
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
-#include "model/CLink.h"
+#include "model/generators/CLink.h"
 
 #include <algorithm>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "mesh/SRayHit.h"
 #include "mesh/SSkinMesh.h"
 #include "mesh/UvRasterization.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/SNodeFreehandData.h"
 

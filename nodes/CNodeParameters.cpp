@@ -4,7 +4,7 @@
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelPropertyContainer.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/SNodeParameter.h"
 #include "nodes/SPropertyTemplate.h"
 

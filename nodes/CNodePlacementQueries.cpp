@@ -2,7 +2,7 @@
 
 #include "framework/SMatrix3x3.h"
 #include "framework/SVector3.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "nodes/CNode.h"
 
 #include "framework/ZelSysApp.h"
-#include "model/CGenerator.h"
-#include "model/SChildPlacement.h"
+#include "model/generators/CGenerator.h"
+#include "model/generators/SChildPlacement.h"
 #include "nodes/SNodeFreehandData.h"
 
 #include <vector>

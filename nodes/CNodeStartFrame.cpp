@@ -3,13 +3,13 @@
 #include "framework/SBox.h"
 #include "framework/SMeshVertex.h"
 #include "framework/ZelSysApp.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "model/SSurfaceHit.h"
 #include "nodes/ForceEvaluation.h"
 #include "nodes/MatrixProduct.h"
 #include "nodes/SNodeFreehandData.h"
 #include "mesh/SSkinMesh.h"
-#include "scene/CForceObject.h"
+#include "scene/forces/CForceObject.h"
 
 #include <algorithm>
 

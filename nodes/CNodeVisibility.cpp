@@ -1,6 +1,6 @@
 #include "nodes/CNode.h"
 
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "model/SGenerationMessageQueue.h"
 #include "mesh/SSkinMesh.h"
 #include "mesh/SRayHit.h"

@@ -3,7 +3,7 @@
 #include "framework/CSplineProperty.h"
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelProperty.h"
-#include "scene/CForceObject.h"
+#include "scene/forces/CForceObject.h"
 
 #include <atomic>
 

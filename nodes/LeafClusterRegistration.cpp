@@ -3,7 +3,7 @@
 #include "framework/RandomTable.h"
 #include "framework/SMeshVertex.h"
 #include "mesh/SSkinMesh.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "framework/SAxisAngle.h"
 #include "framework/SMatrix3x3.h"
 #include "framework/SVector3.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "nodes/SExportOptions.h"
 #include "nodes/SGeometryBatch.h"

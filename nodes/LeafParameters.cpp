@@ -3,7 +3,7 @@
 #include "framework/CSplineProperty.h"
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelSysApp.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "nodes/SNodeEdit.h"
 #include "nodes/SPropertyTemplate.h"

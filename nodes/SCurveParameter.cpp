@@ -3,7 +3,7 @@
 #include "framework/ZelBezierSpline.h"
 #include "nodes/CNode.h"
 #include "nodes/ForceEvaluation.h"
-#include "scene/CForceObject.h"
+#include "scene/forces/CForceObject.h"
 
 bool SCurveParameter::IsEnabledForNode(const CNode& node, bool bIncludeKnockout) const
 {

@@ -1,7 +1,7 @@
 #include "nodes/SNodeParameter.h"
 
 #include "framework/ZelBezierSpline.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 
 // ---- Reading ----

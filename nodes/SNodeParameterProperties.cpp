@@ -4,7 +4,7 @@
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "nodes/SPropertyTemplate.h"
 

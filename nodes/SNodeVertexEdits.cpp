@@ -3,7 +3,7 @@
 #include "assets/SMeshLod.h"
 #include "framework/SMeshVertex.h"
 #include "framework/ZelSysApp.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "nodes/NodeTypes.h"
 #include "mesh/SSkinMesh.h"

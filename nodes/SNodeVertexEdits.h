@@ -7,7 +7,7 @@
 #include "framework/SVector3.h"
 #include "nodes/SVertexRigRecord.h"
 #include "nodes/SVertexSelection.h"
-#include "scene/IVertexEditTarget.h"
+#include "scene/helpers/IVertexEditTarget.h"
 
 #include <QString>
 

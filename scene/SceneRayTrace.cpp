@@ -1,7 +1,7 @@
 #include "scene/SceneRayTrace.h"
 
 #include "framework/SMatrix3x3.h"
-#include "scene/CForceObject.h"
+#include "scene/forces/CForceObject.h"
 
 #include <embree3/rtcore.h>
 

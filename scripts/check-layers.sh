@@ -42,5 +42,25 @@ while IFS= read -r hit; do
     fi
 done < <(git ls-files -- '*.h' '*.cpp' | grep -vE '^(tests|bench)/' | xargs grep -H -E '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' || true)
 
-[ $status -eq 0 ] && echo "layer order: every include points down"
+# Inside the layers: a node type's folder never includes another type's folder (shared code lives at
+# the top of nodes/), and a GUI subsystem never includes another subsystem except the shared kit.
+gui_kit="kit"
+while IFS= read -r hit; do
+    file="${hit%%:*}"
+    inc="$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"${hit#*:}")"
+    IFS=/ read -r from_top from_sub _ <<<"$file"
+    IFS=/ read -r to_top to_sub to_rest <<<"$inc"
+    # Only files inside a subfolder, including a file inside another subfolder of the same layer.
+    [ "$from_top" = "$to_top" ] && [ -n "$to_rest" ] && [[ "$file" == */*/* ]] || continue
+    [ "$from_sub" != "$to_sub" ] || continue
+    if [ "$from_top" = "nodes" ]; then
+        echo "node types: $file includes $inc (one node type's folder never includes another's)"
+        status=1
+    elif [ "$from_top" = "gui" ] && [ "$to_sub" != "$gui_kit" ]; then
+        echo "gui subsystems: $file includes $inc (subsystems share code only through gui/$gui_kit/)"
+        status=1
+    fi
+done < <(git ls-files -- 'nodes/*/*' 'gui/*/*' | grep -E '\.(h|cpp)$' | xargs -r grep -H -E '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' || true)
+
+[ $status -eq 0 ] && echo "layer order: every include points down; node types and GUI subsystems keep to their folders"
 exit $status

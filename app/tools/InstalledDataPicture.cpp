@@ -3,11 +3,11 @@
 #include "framework/SMeshVertex.h"
 #include "framework/SVector3.h"
 #include "mesh/SSkinMesh.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
-#include "nodes/CBatchedLeafNode.h"
+#include "nodes/batchedleaf/CBatchedLeafNode.h"
 #include "nodes/CNode.h"
-#include "nodes/SBatchedLeafRecords.h"
+#include "nodes/batchedleaf/SBatchedLeafRecords.h"
 
 #include <QPainter>
 #include <QPointF>

@@ -5,10 +5,10 @@
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"
-#include "scene/CFan.h"
+#include "scene/wind/CFan.h"
 
 #include <cmath>
 #include <cstdio>

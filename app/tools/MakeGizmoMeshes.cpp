@@ -1,7 +1,7 @@
 // Build step: writes the target node's gizmo models into the data folder given on the command line.
 
 #include "framework/ZelConsoleApp.h"
-#include "nodes/TargetGizmoMeshes.h"
+#include "nodes/structural/TargetGizmoMeshes.h"
 
 #include <QString>
 

@@ -5,10 +5,10 @@
 #include "app/CHeadlessApp.h"
 #include "app/tools/InstalledDataPicture.h"
 #include "app/tools/InstalledDataRecipes.h"
-#include "model/CGenerator.h"
-#include "model/CTreeDocument.h"
+#include "model/generators/CGenerator.h"
+#include "model/document/CTreeDocument.h"
 #include "model/CTreeModel.h"
-#include "nodes/CStartNode.h"
+#include "nodes/structural/CStartNode.h"
 
 #include <QColor>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometry.h"
 #include "geometry/GeometryExporterRegistry.h"
-#include "geometry/SPackedTexture.h"
+#include "geometry/textures/SPackedTexture.h"
 
 #include <QString>
 

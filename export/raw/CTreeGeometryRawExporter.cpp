@@ -5,7 +5,7 @@
 #include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometry.h"
 #include "geometry/GeometryExporterRegistry.h"
-#include "model/CTreeDocument.h"
+#include "model/document/CTreeDocument.h"
 
 #include <QString>
 

@@ -7,7 +7,7 @@
 #include "framework/SMeshVertexExtra.h"
 #include "framework/SSpinePoint.h"
 #include "mesh/SSkinMesh.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 
 #include <QString>

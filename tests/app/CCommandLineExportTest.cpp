@@ -1,6 +1,6 @@
 #include "app/CCommandLine.h"
 
-#include "model/CTreeDocument.h"
+#include "model/document/CTreeDocument.h"
 #include "nodes/SExportOptions.h"
 #include "tests/framework/CaptureConsoleApp.h"
 

@@ -1,6 +1,6 @@
 #include "geometry/CTreeGeometry.h"
 
-#include "geometry/AtlasPacker.h"
+#include "geometry/textures/AtlasPacker.h"
 #include "model/CTreeModel.h"
 #include "tests/framework/CaptureConsoleApp.h"
 

@@ -1,6 +1,6 @@
 #include "geometry/CTreeGeometry.h"
 
-#include "geometry/SFloatImage.h"
+#include "geometry/textures/SFloatImage.h"
 #include "model/CTreeModel.h"
 #include "tests/framework/CaptureConsoleApp.h"
 

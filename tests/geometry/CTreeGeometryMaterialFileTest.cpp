@@ -1,7 +1,7 @@
 #include "geometry/CTreeGeometry.h"
 
 #include "framework/CXmlStreamWriter.h"
-#include "model/CTreeDocument.h"
+#include "model/document/CTreeDocument.h"
 #include "model/CTreeModel.h"
 #include "tests/framework/CaptureConsoleApp.h"
 

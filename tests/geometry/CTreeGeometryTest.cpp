@@ -2,8 +2,8 @@
 
 #include "framework/SMeshVertex.h"
 #include "framework/ZelProperty.h"
-#include "geometry/IUnwrapSettings.h"
-#include "scene/CFan.h"
+#include "geometry/textures/IUnwrapSettings.h"
+#include "scene/wind/CFan.h"
 #include "mesh/SSkinMesh.h"
 #include "nodes/SBoneRecord.h"
 #include "tests/framework/CaptureConsoleApp.h"

@@ -1,8 +1,8 @@
 #include "geometry/CTreeGeometry.h"
 
-#include "geometry/ITexturePackRenderer.h"
-#include "geometry/SFloatImage.h"
-#include "geometry/SPackedTexture.h"
+#include "geometry/textures/ITexturePackRenderer.h"
+#include "geometry/textures/SFloatImage.h"
+#include "geometry/textures/SPackedTexture.h"
 #include "model/CTreeModel.h"
 #include "tests/framework/CaptureConsoleApp.h"
 

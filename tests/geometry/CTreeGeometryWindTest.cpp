@@ -1,7 +1,7 @@
 #include "geometry/CTreeGeometry.h"
 
 #include "framework/CSplineProperty.h"
-#include "geometry/SWindFrames.h"
+#include "geometry/wind/SWindFrames.h"
 #include "model/CTreeModel.h"
 #include "tests/support/VectorExpect.h"
 

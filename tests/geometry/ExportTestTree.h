@@ -2,7 +2,7 @@
 
 #include "framework/SMeshVertex.h"
 #include "mesh/SSkinMesh.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"
 #include "nodes/IExportGeometrySink.h"

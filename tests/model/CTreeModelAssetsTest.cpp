@@ -3,7 +3,7 @@
 #include "assets/CAssets.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelPropertyContainer.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "tests/model/ModelTestAssets.h"
 #include "tests/model/RecordingApp.h"

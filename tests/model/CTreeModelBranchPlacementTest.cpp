@@ -1,9 +1,9 @@
 #include "model/CTreeModel.h"
 
-#include "model/CGenerator.h"
-#include "model/CTreeDocument.h"
+#include "model/generators/CGenerator.h"
+#include "model/document/CTreeDocument.h"
 #include "model/SGenerationMessageQueue.h"
-#include "nodes/CBranchNode.h"
+#include "nodes/branch/CBranchNode.h"
 #include "tests/model/BranchModelSetup.h"
 #include "tests/support/BranchSkinSetup.h"
 

@@ -1,7 +1,7 @@
 #include "model/CTreeModel.h"
 
-#include "model/CTreeDocument.h"
-#include "scene/CCollisionObject.h"
+#include "model/document/CTreeDocument.h"
+#include "scene/helpers/CCollisionObject.h"
 #include "tests/model/DocumentTestApp.h"
 #include "tests/model/TestNodeTypes.h"
 #include "tests/support/VectorExpect.h"

@@ -2,9 +2,9 @@
 
 #include "framework/CSplineProperty.h"
 #include "framework/ZelProperty.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
-#include "nodes/CStartNode.h"
+#include "nodes/structural/CStartNode.h"
 #include "nodes/SNodeParameter.h"
 #include "tests/model/RecordingApp.h"
 #include "tests/support/GeneratorSetup.h"

@@ -1,7 +1,7 @@
 #include "model/CTreeModel.h"
 
-#include "model/CGenerator.h"
-#include "model/CTreeDocument.h"
+#include "model/generators/CGenerator.h"
+#include "model/document/CTreeDocument.h"
 #include "tests/model/DocumentTestApp.h"
 #include "tests/model/TestNodeTypes.h"
 #include "tests/support/GeneratorSetup.h"

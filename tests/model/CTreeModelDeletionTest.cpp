@@ -2,12 +2,12 @@
 
 #include "framework/CSplineProperty.h"
 #include "framework/ZelProperty.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
-#include "model/CLink.h"
-#include "scene/CForceObject.h"
-#include "scene/SGlobalLighting.h"
-#include "scene/ZelLight.h"
+#include "model/generators/CLink.h"
+#include "scene/forces/CForceObject.h"
+#include "scene/helpers/SGlobalLighting.h"
+#include "scene/helpers/ZelLight.h"
 #include "tests/model/RecordingApp.h"
 #include "tests/support/GeneratorSetup.h"
 

@@ -2,7 +2,7 @@
 
 #include "framework/CSplineProperty.h"
 #include "framework/ZelProperty.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/support/GeneratorSetup.h"

@@ -1,7 +1,7 @@
 #include "model/CTreeModel.h"
 
 #include "mesh/SRayHit.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "nodes/NodeTypes.h"
 #include "tests/framework/TestDisplayObject.h"

@@ -1,6 +1,6 @@
 #include "model/CTreeModel.h"
 
-#include "scene/CSceneCamera.h"
+#include "scene/helpers/CSceneCamera.h"
 #include "nodes/SWorldBuildingData.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/model/TestNodeTypes.h"

@@ -1,7 +1,7 @@
 #include "model/CTreeModel.h"
 
-#include "model/CGenerator.h"
-#include "model/CLink.h"
+#include "model/generators/CGenerator.h"
+#include "model/generators/CLink.h"
 #include "nodes/CNode.h"
 #include "nodes/NodeTypes.h"
 #include "tests/model/ModelTestScene.h"

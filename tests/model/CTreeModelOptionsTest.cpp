@@ -2,8 +2,8 @@
 
 #include "framework/CSplineProperty.h"
 #include "framework/ZelProperty.h"
-#include "model/CGenerator.h"
-#include "nodes/CStartNode.h"
+#include "model/generators/CGenerator.h"
+#include "nodes/structural/CStartNode.h"
 #include "nodes/SNodeParameter.h"
 #include "tests/model/RecordingApp.h"
 

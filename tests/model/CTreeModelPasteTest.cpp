@@ -4,7 +4,7 @@
 #include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelPropertyContainer.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "tests/model/RecordingApp.h"
 
 #include <QString>

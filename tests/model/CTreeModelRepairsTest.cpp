@@ -2,9 +2,9 @@
 
 #include "assets/CAssets.h"
 #include "framework/ZelProperty.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
-#include "model/CLink.h"
+#include "model/generators/CLink.h"
 #include "tests/model/ModelTestAssets.h"
 #include "tests/model/RecordingApp.h"
 #include "tests/model/TestNodeTypes.h"

@@ -1,6 +1,6 @@
 #include "model/CTreeModel.h"
 
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "nodes/NodeTypes.h"
 #include "tests/framework/TestDisplayObject.h"

@@ -1,7 +1,7 @@
 #include "model/CTreeModel.h"
 
-#include "model/CGenerator.h"
-#include "model/CLink.h"
+#include "model/generators/CGenerator.h"
+#include "model/generators/CLink.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/model/TestNodeTypes.h"
 #include "tests/support/GeneratorSetup.h"

@@ -1,9 +1,9 @@
 #include "model/CTreeModel.h"
 
 #include "framework/ZelProperty.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
-#include "scene/CForceObject.h"
+#include "scene/forces/CForceObject.h"
 #include "tests/framework/TestDisplayObject.h"
 #include "tests/model/ModelTestScene.h"
 #include "tests/model/RecordingApp.h"

@@ -1,7 +1,7 @@
 #include "model/CTreeModel.h"
 
-#include "model/CTreeDocument.h"
-#include "scene/SWindAnimationState.h"
+#include "model/document/CTreeDocument.h"
+#include "scene/wind/SWindAnimationState.h"
 #include "tests/model/DocumentTestApp.h"
 #include "tests/model/TestNodeTypes.h"
 

@@ -2,7 +2,7 @@
 
 #include "framework/SMeshVertex.h"
 #include "framework/SVector3.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/SCollisionObstacle.h"
 #include "nodes/SLeafCluster.h"

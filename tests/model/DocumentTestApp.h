@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/GeneratorRowProperty.h"
+#include "model/generators/GeneratorRowProperty.h"
 
-#include "model/CDocumentConsoleApp.h"
+#include "model/document/CDocumentConsoleApp.h"
 
 #include <string>
 

@@ -3,12 +3,12 @@
 #include "framework/ZelDisplayObject.h"
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelProperty.h"
-#include "model/CGenerator.h"
-#include "model/CTreeDocument.h"
+#include "model/generators/CGenerator.h"
+#include "model/document/CTreeDocument.h"
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"
-#include "scene/CForceObject.h"
-#include "model/CLink.h"
+#include "scene/forces/CForceObject.h"
+#include "model/generators/CLink.h"
 #include "tests/support/GeneratorSetup.h"
 
 #include <QString>

@@ -4,13 +4,13 @@
 #include "framework/SMatrix3x3.h"
 #include "framework/SVector3.h"
 #include "framework/ZelMultiProperty.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "model/SGenerationMessageQueue.h"
 #include "nodes/CNode.h"
 #include "nodes/SNodeParameter.h"
 #include "nodes/SPropertyTemplate.h"
 #include "tests/framework/CaptureConsoleApp.h"
-#include "model/GeneratorRowProperty.h"
+#include "model/generators/GeneratorRowProperty.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "nodes/CLeafMeshNode.h"
+#include "nodes/leafmesh/CLeafMeshNode.h"
 
 #include "assets/CAssets.h"
 #include "framework/CSplineProperty.h"
 #include "framework/ZelMultiProperty.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "model/STimelineData.h"
 #include "tests/model/GeneratorTestNode.h"

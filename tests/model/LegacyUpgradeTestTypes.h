@@ -4,7 +4,7 @@
 #include "framework/ZelBase.h"
 #include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/NodeTypes.h"
 #include "tests/model/GeneratorTestNode.h"
 #include "tests/model/TestNodeTypes.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "framework/ZelProperty.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
-#include "scene/CForceObject.h"
+#include "scene/forces/CForceObject.h"
 #include "tests/model/TestNodeTypes.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "model/NodeSurfaceQueries.h"
 
 #include "model/CTreeModel.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "tests/model/RecordingApp.h"
 

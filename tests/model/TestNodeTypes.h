@@ -4,7 +4,7 @@
 #include "framework/SMatrix3x3.h"
 #include "framework/SVector3.h"
 #include "framework/ZelProperty.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/SPropertyTemplate.h"

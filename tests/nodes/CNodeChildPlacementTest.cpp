@@ -1,10 +1,10 @@
 #include "nodes/CNode.h"
 
 #include "framework/CSplineProperty.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
-#include "model/SChildPlacement.h"
-#include "model/CLink.h"
+#include "model/generators/SChildPlacement.h"
+#include "model/generators/CLink.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/model/PlacementTestNode.h"
 

@@ -2,7 +2,7 @@
 
 #include "framework/CSplineProperty.h"
 #include "framework/ZelBezierSpline.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "model/SGenerationMessageQueue.h"
 #include "tests/framework/CaptureConsoleApp.h"

@@ -1,6 +1,6 @@
 #include "nodes/CNode.h"
 
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "tests/nodes/ProbeNode.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "nodes/CNode.h"
 
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/nodes/ProbeNode.h"

@@ -2,7 +2,7 @@
 
 #include "framework/CSplineProperty.h"
 #include "framework/ZelBezierSpline.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "tests/nodes/ProbeNode.h"
 
 #include <gtest/gtest.h>

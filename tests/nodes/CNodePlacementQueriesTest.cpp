@@ -1,7 +1,7 @@
 #include "nodes/CNode.h"
 
 #include "framework/SMatrix3x3.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/SNodeFreehandData.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/nodes/ComputeTestNode.h"

@@ -1,7 +1,7 @@
 #include "nodes/CNode.h"
 
-#include "model/CGenerator.h"
-#include "model/SChildPlacement.h"
+#include "model/generators/CGenerator.h"
+#include "model/generators/SChildPlacement.h"
 #include "nodes/SNodeFreehandData.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/nodes/ProbeNode.h"

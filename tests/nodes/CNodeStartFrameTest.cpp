@@ -3,7 +3,7 @@
 #include "framework/SBox.h"
 #include "framework/SMatrix3x3.h"
 #include "framework/SMeshVertex.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/SNodeFreehandData.h"
 #include "mesh/SSkinMesh.h"
 #include "tests/framework/CaptureConsoleApp.h"

@@ -3,7 +3,7 @@
 #include "framework/RandomTable.h"
 #include "framework/SBox.h"
 #include "framework/SVertexAttributes.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "model/SGenerationMessageQueue.h"
 #include "nodes/SHandDrawnRecord.h"
 #include "nodes/SNodeFreehandData.h"

@@ -1,6 +1,6 @@
 #include "nodes/CNode.h"
 
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "model/SGenerationMessageQueue.h"
 #include "mesh/SRayHit.h"
 #include "tests/framework/CaptureConsoleApp.h"

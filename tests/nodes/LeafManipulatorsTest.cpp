@@ -1,8 +1,8 @@
 #include "nodes/LeafManipulators.h"
 
-#include "nodes/CBatchedLeafNode.h"
-#include "nodes/CCardNode.h"
-#include "nodes/CLeafMeshNode.h"
+#include "nodes/batchedleaf/CBatchedLeafNode.h"
+#include "nodes/card/CCardNode.h"
+#include "nodes/leafmesh/CLeafMeshNode.h"
 #include "nodes/SManipulatorHandleList.h"
 #include "tests/framework/CaptureConsoleApp.h"
 

@@ -2,7 +2,7 @@
 
 #include "framework/SMatrix3x3.h"
 #include "framework/SVector3.h"
-#include "nodes/CLeafMeshNode.h"
+#include "nodes/leafmesh/CLeafMeshNode.h"
 #include "nodes/IGrowthSource.h"
 #include "nodes/SGrowthState.h"
 #include "nodes/SNodeParameter.h"

@@ -5,7 +5,7 @@
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
 #include "mesh/SSkinMesh.h"
-#include "nodes/CLeafMeshNode.h"
+#include "nodes/leafmesh/CLeafMeshNode.h"
 #include "nodes/SLeafMeshBuildParams.h"
 #include "tests/support/VectorExpect.h"
 

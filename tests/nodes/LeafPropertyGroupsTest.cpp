@@ -1,7 +1,7 @@
 #include "nodes/LeafPropertyGroups.h"
 
 #include "framework/ZelProperty.h"
-#include "nodes/CLeafMeshNode.h"
+#include "nodes/leafmesh/CLeafMeshNode.h"
 #include "nodes/SPropertyTemplate.h"
 
 #include <QString>

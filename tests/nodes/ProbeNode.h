@@ -2,13 +2,13 @@
 
 #include "framework/SGUID.h"
 #include "framework/ZelProperty.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "nodes/ForceEvaluation.h"
 #include "nodes/SNodeClassTemplate.h"
 #include "nodes/SNodeParameter.h"
 #include "nodes/SPropertyTemplate.h"
-#include "scene/CForceObject.h"
+#include "scene/forces/CForceObject.h"
 
 #include <QString>
 

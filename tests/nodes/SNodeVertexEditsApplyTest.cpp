@@ -2,7 +2,7 @@
 
 #include "framework/SMatrix3x3.h"
 #include "framework/SMeshVertex.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "model/SGenerationMessageQueue.h"
 #include "tests/framework/TestDisplayObject.h"
 #include "tests/nodes/VertexEditsFixtures.h"

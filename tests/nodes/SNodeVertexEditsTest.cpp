@@ -2,7 +2,7 @@
 
 #include "assets/SMeshLod.h"
 #include "framework/SMeshVertex.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/NodeTypes.h"
 #include "tests/nodes/VertexEditsFixtures.h"
 

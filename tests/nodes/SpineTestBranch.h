@@ -1,10 +1,10 @@
 #pragma once
 
-#include "nodes/CBranchNode.h"
-#include "nodes/ObstructionQueries.h"
+#include "nodes/branch/CBranchNode.h"
+#include "nodes/branch/ObstructionQueries.h"
 #include "nodes/SHandDrawnRecord.h"
 #include "nodes/SNodeParameter.h"
-#include "scene/CForceObject.h"
+#include "scene/forces/CForceObject.h"
 
 #include <algorithm>
 #include <atomic>

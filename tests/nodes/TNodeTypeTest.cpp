@@ -1,10 +1,10 @@
 #include "nodes/TNodeType.h"
 
-#include "nodes/CBaseNode.h"
-#include "nodes/CBaseRefNode.h"
-#include "nodes/CBlankNode.h"
-#include "nodes/CStartNode.h"
-#include "nodes/CTargetNode.h"
+#include "nodes/structural/CBaseNode.h"
+#include "nodes/structural/CBaseRefNode.h"
+#include "nodes/structural/CBlankNode.h"
+#include "nodes/structural/CStartNode.h"
+#include "nodes/structural/CTargetNode.h"
 #include "nodes/NodeTypeRegistry.h"
 
 #include <gtest/gtest.h>

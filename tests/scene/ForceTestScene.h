@@ -2,8 +2,8 @@
 
 #include "assets/CAssets.h"
 #include "assets/SMeshLod.h"
-#include "scene/CForceObject.h"
-#include "scene/IForceHost.h"
+#include "scene/forces/CForceObject.h"
+#include "scene/forces/IForceHost.h"
 
 #include <memory>
 #include <vector>

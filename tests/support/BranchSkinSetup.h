@@ -3,7 +3,7 @@
 #include "framework/SMeshVertex.h"
 #include "framework/SSpinePoint.h"
 #include "mesh/SSkinMesh.h"
-#include "nodes/CBranchNode.h"
+#include "nodes/branch/CBranchNode.h"
 #include "nodes/SNodeParameter.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/ZelProperty.h"
-#include "model/CGenerator.h"
+#include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "assets/SMeshLod.h"
-#include "nodes/CLeafMeshNode.h"
+#include "nodes/leafmesh/CLeafMeshNode.h"
 
 #include <algorithm>
 #include <cstdint>

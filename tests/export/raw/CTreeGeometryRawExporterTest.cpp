@@ -1,6 +1,6 @@
 #include "export/raw/CTreeGeometryRawExporter.h"
 
-#include "scene/SWindAnimationState.h"
+#include "scene/wind/SWindAnimationState.h"
 #include "tests/export/ExportTestGeometry.h"
 
 #include <QTemporaryDir>

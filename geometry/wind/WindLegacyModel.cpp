@@ -1,0 +1,239 @@
+#include "geometry/wind/WindVertexModels.h"
+
+#include "geometry/wind/WindMaths.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+float LegacyWave(float x)
+{
+    const float afIn[4] = {x, 0.0f, 0.0f, 0.0f};
+    float afOut[4];
+    SmoothTriangleWave4(afIn, afOut);
+    return afOut[0];
+}
+
+SVector3 LegacyPlacement(const SLegacyWindVertex& v)
+{
+    return {v.m_afSceneFrame[0], v.m_afSceneFrame[1], v.m_afSceneFrame[2]};
+}
+
+bool LegacyOption(const SLegacyWindVertex& v, int nOption)
+{
+    return v.m_anOptions[nOption] != 0;
+}
+
+SVector3 LegacyGlobalMotion(const SLegacyWindVertex& v, const SVector3& P)
+{
+    const SWindLegacyFrame& f = v.m_sFrame;
+    const SVector3 g = LegacyPlacement(v);
+    const SVector3& W = f.m_vecDirection;
+    const float fPhase = f.m_fGlobalPhase;
+    const float afIn[4] = {fPhase + g.x, float(double(fPhase) * 0.8 + double(g.y)), 0.0f, 0.0f};
+    float w[4];
+    SmoothTriangleWave4(afIn, w);
+    const float H = f.m_fGlobalHeight;
+    float k = std::pow(std::min(1.0f, std::max(0.0f, P.z - 0.25f * H) / H), f.m_fGlobalHeightExponent);
+    k *= (w[1] * w[1] + w[0]) * f.m_fGlobalDistance + H * f.m_fGlobalDirectionAdherence;
+    SVector3 Q(P.x + k * W.x, P.y + k * W.y, P.z);
+    if (LegacyOption(v, LEGACY_GLOBAL_PRESERVE_SHAPE))
+    {
+        const float r = P.Length();
+        const float fLength = Q.Length();
+        if (fLength > 0.0f)
+            Q *= r / fLength;
+    }
+    return Q - P;
+}
+
+// The level's oscillation value; afWave receives the four wave outputs.
+float LegacyOscillation(const SLegacyWindVertex& v, int n, float afWave[4])
+{
+    const SWindLegacyBranchFrame& b = v.m_sFrame.m_asBranch[n];
+    const SLegacyWindLevel& level = v.m_asLevel[n];
+    const bool bWhip = LegacyOption(v, LEGACY_BRANCH_WHIP + 6 * n);
+    const float m = level.m_fWeight;
+    const float fBase = level.m_fPhaseOffset + b.m_fPhase;
+    const float fWhipInput = float(1.0 - double(m) + double(fBase));
+    float fValue = 0.0f;
+    if (LegacyOption(v, LEGACY_BRANCH_OSC_COMPLEX + 6 * n))
+    {
+        const float afIn[4] = {fBase, fBase * b.m_fTwitchFreqScale,
+                               float(double(fBase) * double(b.m_fTwitchFreqScale) * 0.5), bWhip ? fWhipInput : 0.0f};
+        SmoothTriangleWave4(afIn, afWave);
+        const float q = afWave[2] * afWave[1];
+        const float q1 = (1.0f - std::fabs(q)) * q + q;
+        const float q2 = (1.0f - std::fabs(q)) * q1 + q;
+        fValue = q2 * b.m_fTwitch * (1.0f - v.m_sFrame.m_fStrength) + (1.0f - b.m_fTwitch) * afWave[0];
+    }
+    else
+    {
+        const float afIn[4] = {fBase, float(double(fBase) * 0.689), 0.0f, fWhipInput};
+        SmoothTriangleWave4(afIn, afWave);
+        fValue = afWave[0] * afWave[1] + afWave[0];
+    }
+    if (bWhip)
+        fValue *= b.m_fWhip * afWave[3] * m + 1.0f;
+    return fValue;
+}
+
+// Turbulence and whip scaling of the directional styles.
+float LegacyDirectionalScale(const SLegacyWindVertex& v, int n, float fSecondSine, const float afWave[4])
+{
+    const SWindLegacyBranchFrame& b = v.m_sFrame.m_asBranch[n];
+    const float c = v.m_asLevel[n].m_fCode;
+    float u = 1.0f;
+    if (LegacyOption(v, LEGACY_BRANCH_TURBULENCE + 6 * n))
+    {
+        const float A = std::sin(b.m_fTurbulence * v.m_sFrame.m_fTime * 0.1f + c);
+        const float B = std::sin(fSecondSine * 0.1f + c);
+        u = 1.0f - (B * A) * (B * A) * b.m_fTurbulence;
+    }
+    if (LegacyOption(v, LEGACY_BRANCH_WHIP + 6 * n))
+        u += v.m_sFrame.m_fStrength * afWave[3] * b.m_fWhip;
+    return u;
+}
+
+SVector3 LegacyLevelOffset(const SLegacyWindVertex& v, int n, const SVector3& P)
+{
+    const SWindLegacyFrame& f = v.m_sFrame;
+    const SWindLegacyBranchFrame& b = f.m_asBranch[n];
+    const SLegacyWindLevel& level = v.m_asLevel[n];
+    const float m = level.m_fWeight;
+    float afWave[4];
+    if (LegacyOption(v, LEGACY_BRANCH_SIMPLE + 6 * n))
+    {
+        const float fValue = LegacyOscillation(v, n, afWave);
+        return level.m_vecDirection.Normalized() * (m * fValue * b.m_fDistance);
+    }
+    if (LegacyOption(v, LEGACY_BRANCH_DIRECTIONAL + 6 * n))
+    {
+        const float fValue = LegacyOscillation(v, n, afWave);
+        const SVector3 g = LegacyPlacement(v);
+        const float u = LegacyDirectionalScale(v, n, g.x + b.m_fPhase + g.y, afWave);
+        return f.m_vecDirection * (b.m_fDirectionAdherence * u * m) +
+               level.m_vecDirection * (m * fValue * b.m_fDistance);
+    }
+    if (LegacyOption(v, LEGACY_BRANCH_DIRECTIONAL_FROND + 6 * n))
+    {
+        const float fValue = LegacyOscillation(v, n, afWave);
+        const float o = level.m_fPhaseOffset;
+        const float u = LegacyDirectionalScale(v, n, o + b.m_fPhase + o, afWave);
+        const SVector3 q = P + level.m_vecDirection * (m * fValue * b.m_fDistance);
+        return (f.m_vecAnchor - q) * (b.m_fDirectionAdherence * u * m) + q - P;
+    }
+    return {};
+}
+
+SVector3 LegacyLeafTumble(const SLegacyWindVertex& v, const SWindLegacyLeafFrame& g, int nGroup, float m, float c,
+                          const SVector3& P)
+{
+    const SVector3& W = v.m_sFrame.m_vecDirection;
+    const SVector3& a = v.m_vecAnchor;
+    const SVector3& L = v.m_vecLeafAxis;
+    const float fPhase = g.m_fTumblePhase;
+    const float afIn[4] = {fPhase + c, float(double(fPhase) * 0.75 - double(c)),
+                           float(double(fPhase) * 0.01 + double(c)), fPhase + c};
+    float T[4];
+    SmoothTriangleWave4(afIn, T);
+    const SVector3 vecOffset = P - a;
+    const float fLength = vecOffset.Length();
+    if (fLength == 0.0f)
+        return {};
+    const SWindMatrix Ra = RotationFromAxisAngle(L, (T[1] * T[1] + T[0]) * m * g.m_fTumbleTwist);
+    const float D = std::clamp(L.Dot(W), -1.0f, 1.0f);
+    const SVector3 K = (L.Cross(W) + SVector3(0.0f, 0.0f, D)).Normalized();
+    const double dD = D;
+    const float fAngle = float((dD * -0.6981317007977321 * dD - 0.8726646259971648) * dD + 1.5707963267948966);
+
+    float E = 0.0f;
+    if (LegacyOption(v, LEGACY_LEAF_TWITCH + 5 * nGroup))
+    {
+        const float I = g.m_fTwitchPhase + c;
+        const float afTwitchIn[4] = {c * c + I, 0.87f * I + c, 0.0f, 0.0f};
+        float V[4];
+        SmoothTriangleWave4(afTwitchIn, V);
+        const float F = std::max(1e-9f, (V[1] * V[0] * V[1] + 1.0f) * 0.5f);
+        E = std::pow(std::min(1.0f, F), g.m_fTwitchExponent) * g.m_fTwitchThrow;
+    }
+    const SWindMatrix Rb = RotationFromAxisAngle(
+        K, (fAngle * g.m_fTumbleDirectionAdherence + (T[1] - T[0] * T[0]) * g.m_fTumbleFlip + E) * m);
+    return a + (Rb * (Ra * vecOffset)).Normalized() * fLength - P;
+}
+
+SVector3 LegacyLeafMotion(const SLegacyWindVertex& v, const SVector3& P)
+{
+    const int nGroup = v.m_fLeafGroup2 > 0.0f ? 1 : 0;
+    const SWindLegacyLeafFrame& g = v.m_sFrame.m_asLeaf[nGroup];
+    const SVector3& W = v.m_sFrame.m_vecDirection;
+    const SVector3& a = v.m_vecAnchor;
+    const SVector3 gp = LegacyPlacement(v);
+
+    float m = v.m_fLeafWeight;
+    if (LegacyOption(v, LEGACY_LEAF_OCCLUSION + 5 * nGroup))
+    {
+        // A leaf straight above the trunk has no side towards the wind: it counts as half sheltered.
+        double e = 0.5;
+        const float fHorizontal = std::sqrt(a.x * a.x + a.y * a.y);
+        if (fHorizontal > 0.0f)
+            e = (1.0 - double((a.x / fHorizontal) * W.x + (a.y / fHorizontal) * W.y)) * 0.5;
+        const float fE = float(e);
+        m *= (1.0f - fE) * g.m_fLeewardScalar + fE;
+    }
+
+    SVector3 vecOffset;
+    const bool bNormalRipple = LegacyOption(v, LEGACY_LEAF_RIPPLE_VERTEX_NORMAL + 5 * nGroup);
+    if (bNormalRipple || LegacyOption(v, LEGACY_LEAF_RIPPLE_COMPUTED + 5 * nGroup))
+    {
+        const float x = 10.0f * (gp.x + gp.y + gp.z) + 10.0f * (a.x + a.y + a.z) + 10.0f * (P.x + P.y + P.z) +
+                        g.m_fRipplePhase;
+        const SVector3& D = bNormalRipple ? v.m_vecNormal : v.m_vecLeafRippleDirection;
+        vecOffset += D * (g.m_fRippleDistance * LegacyWave(x) * m);
+    }
+    if (LegacyOption(v, LEGACY_LEAF_TUMBLE + 5 * nGroup))
+    {
+        const float c = 10.0f * (gp.x + gp.y + gp.z) + 10.0f * (a.x + a.y + a.z);
+        vecOffset += LegacyLeafTumble(v, g, nGroup, m, c, P);
+    }
+    return vecOffset;
+}
+
+SVector3 LegacyFrondRipple(const SLegacyWindVertex& v)
+{
+    const SWindLegacyFrame& f = v.m_sFrame;
+    const float fScale = f.m_fFrondRipplePhase * f.m_fFrondRippleTile;
+    if (LegacyOption(v, LEGACY_FROND_RIPPLE_ONE_SIDED))
+    {
+        const float x = v.m_vecTexCoord[1] * fScale + (v.m_vecTexCoord[0] < 0.5f ? 0.75f : 0.0f);
+        return v.m_vecNormal * (v.m_fFrondWeight * LegacyWave(x) * f.m_fFrondRippleDistance);
+    }
+    if (LegacyOption(v, LEGACY_FROND_RIPPLE_TWO_SIDED))
+    {
+        const float x = v.m_fFrondCoordinate * fScale;
+        return v.m_vecFrondDirection * (v.m_fFrondWeight * LegacyWave(x) * f.m_fFrondRippleDistance);
+    }
+    return {};
+}
+} // namespace
+
+void LegacyEvaluateVertex(SLegacyWindVertex& v)
+{
+    const SVector3 P = v.m_vecPosition;
+    SVector3 vecOffset;
+    if (LegacyOption(v, LEGACY_GLOBAL_WIND))
+        vecOffset += LegacyGlobalMotion(v, P);
+
+    // Level 2 sways the point as level 1 left it.
+    const SVector3 vecLevel1 = LegacyLevelOffset(v, 0, P);
+    const SVector3 vecLevel2 = LegacyLevelOffset(v, 1, P + vecLevel1);
+    vecOffset += vecLevel1 + vecLevel2;
+
+    const int nType = int(v.m_fGeometryType);
+    if (nType == 3)
+        vecOffset += LegacyFrondRipple(v);
+    if (nType > 3)
+        vecOffset += LegacyLeafMotion(v, P);
+    v.m_vecPosition = P + vecOffset;
+}

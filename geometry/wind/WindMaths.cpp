@@ -1,0 +1,206 @@
+#include "geometry/wind/WindMaths.h"
+
+#include <cmath>
+
+namespace
+{
+float WindMathsFrac(float x)
+{
+    return x - std::floor(x);
+}
+
+float WindMathsMod289(float x)
+{
+    return x - std::floor(x * (1.0f / 289.0f)) * 289.0f;
+}
+
+float WindMathsSmooth(float f)
+{
+    return f * f * (3.0f - 2.0f * f);
+}
+
+float WindMathsLattice3(float n)
+{
+    return WindMathsFrac(std::sin(n) * 43758.547f);
+}
+
+float GamesLattice2(float i, float j)
+{
+    return WindMathsFrac((std::fabs(std::sin(13.0f * j + i)) + 0.1f) * std::sin(0.1f * j + 17.0f * i) * 10000.0f);
+}
+} // namespace
+
+SWindMatrix SWindMatrix::operator*(const SWindMatrix& b) const
+{
+    SWindMatrix r;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            r.m[i][j] = m[i][0] * b.m[0][j] + m[i][1] * b.m[1][j] + m[i][2] * b.m[2][j];
+    return r;
+}
+
+SVector3 SWindMatrix::TransformRow(const SVector3& v) const
+{
+    return {v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0], v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1],
+            v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2]};
+}
+
+SWindMatrix RotationFromAxisAngle(const SVector3& u, float fRadians)
+{
+    const float c = std::cos(fRadians);
+    const float s = std::sin(fRadians);
+    const float k = 1.0f - c;
+    SWindMatrix r;
+    r.m[0][0] = u.x * u.x * k + c;
+    r.m[0][1] = u.x * u.y * k - u.z * s;
+    r.m[0][2] = u.x * u.z * k + u.y * s;
+    r.m[1][0] = u.x * u.y * k + u.z * s;
+    r.m[1][1] = u.y * u.y * k + c;
+    r.m[1][2] = u.y * u.z * k - u.x * s;
+    r.m[2][0] = u.x * u.z * k - u.y * s;
+    r.m[2][1] = u.y * u.z * k + u.x * s;
+    r.m[2][2] = u.z * u.z * k + c;
+    return r;
+}
+
+SVector3 UnpackWindVector(float x)
+{
+    constexpr float kfPi = 3.14159265358979f;
+    const float fLength = std::floor(x) / 10.0f;
+    const float f = WindMathsFrac(x);
+    const float a = f * 2.0f * kfPi - kfPi;
+    const float b = WindMathsFrac(f * 100.0f) * 2.0f * kfPi - kfPi;
+    SVector3 v(std::cos(a) * std::cos(b), std::sin(a) * std::cos(b), std::sin(b));
+    v.Normalize();
+    return v * fLength;
+}
+
+SVector3 VfxUnpackDirection(float x)
+{
+    const float fHundredth = float(double(x) * 0.01);
+    const float fHundred = float(double(x) * 100.0);
+    SVector3 v((WindMathsFrac(fHundredth) - 0.5f) * 2.0f, (WindMathsFrac(x) - 0.5f) * 2.0f,
+               (WindMathsFrac(fHundred) - 0.5f) * 2.0f);
+    v.Normalize();
+    return v;
+}
+
+SVector3 LegacyUnpackDirection(float fPacked)
+{
+    const double y = fPacked;
+    const auto fr = [](double z) { return z - std::trunc(z); };
+    SVector3 v(float(2.0 * (fr(y * 0.01) - 0.5)), float(2.0 * (fr(y) - 0.5)), float(2.0 * (fr(y * 100.0) - 0.5)));
+    v.Normalize();
+    return v;
+}
+
+void WindPermute289(const float afIn[4], float afOut[4])
+{
+    for (int i = 0; i < 4; ++i)
+        afOut[i] = WindMathsMod289((afIn[i] * 34.0f + 1.0f) * afIn[i]);
+}
+
+float WindSimplexNoise3(const SVector3& v)
+{
+    constexpr float kfC1 = 1.0f / 6.0f;
+    constexpr float kfC2 = 1.0f / 3.0f;
+    const float fSkew = (v.x + v.y + v.z) * kfC2;
+    float ix = std::floor(v.x + fSkew);
+    float iy = std::floor(v.y + fSkew);
+    float iz = std::floor(v.z + fSkew);
+    const float fUnskew = (ix + iy + iz) * kfC1;
+    const float x0[3] = {v.x - ix + fUnskew, v.y - iy + fUnskew, v.z - iz + fUnskew};
+
+    // Which simplex of the cell: the order of the offset's components.
+    const float g[3] = {x0[0] >= x0[1] ? 1.0f : 0.0f, x0[1] >= x0[2] ? 1.0f : 0.0f, x0[2] >= x0[0] ? 1.0f : 0.0f};
+    const float l[3] = {1.0f - g[0], 1.0f - g[1], 1.0f - g[2]};
+    const float i1[3] = {std::fmin(g[0], l[2]), std::fmin(g[1], l[0]), std::fmin(g[2], l[1])};
+    const float i2[3] = {std::fmax(g[0], l[2]), std::fmax(g[1], l[0]), std::fmax(g[2], l[1])};
+    float x[4][3];
+    for (int k = 0; k < 3; ++k)
+    {
+        x[0][k] = x0[k];
+        x[1][k] = x0[k] - i1[k] + kfC1;
+        x[2][k] = x0[k] - i2[k] + kfC2;
+        x[3][k] = x0[k] - 0.5f;
+    }
+
+    ix = WindMathsMod289(ix);
+    iy = WindMathsMod289(iy);
+    iz = WindMathsMod289(iz);
+    float p[4] = {iz, iz + i1[2], iz + i2[2], iz + 1.0f};
+    WindPermute289(p, p);
+    const float ay[4] = {0.0f, i1[1], i2[1], 1.0f};
+    for (int k = 0; k < 4; ++k)
+        p[k] += iy + ay[k];
+    WindPermute289(p, p);
+    const float ax[4] = {0.0f, i1[0], i2[0], 1.0f};
+    for (int k = 0; k < 4; ++k)
+        p[k] += ix + ax[k];
+    WindPermute289(p, p);
+
+    // Gradients on a 7 x 7 grid folded onto an octahedron.
+    constexpr float kfN = 1.0f / 7.0f;
+    constexpr float kfStep = 2.0f * kfN;
+    constexpr float kfBase = 0.5f * kfN - 1.0f;
+    float fSum = 0.0f;
+    for (int k = 0; k < 4; ++k)
+    {
+        const float j = p[k] - 49.0f * std::floor(p[k] * kfN * kfN);
+        const float gx_ = std::floor(j * kfN);
+        const float gy_ = std::floor(j - 7.0f * gx_);
+        float gx = gx_ * kfStep + kfBase;
+        float gy = gy_ * kfStep + kfBase;
+        const float h = 1.0f - std::fabs(gx) - std::fabs(gy);
+        if (h <= 0.0f)
+        {
+            gx += (std::floor(gx) * 2.0f + 1.0f) * -1.0f;
+            gy += (std::floor(gy) * 2.0f + 1.0f) * -1.0f;
+        }
+        const float fNorm = 1.79284291400159f - 0.85373472095314f * (gx * gx + gy * gy + h * h);
+        const float fDot = (gx * x[k][0] + gy * x[k][1] + h * x[k][2]) * fNorm;
+        float m = std::fmax(0.6f - (x[k][0] * x[k][0] + x[k][1] * x[k][1] + x[k][2] * x[k][2]), 0.0f);
+        m *= m;
+        fSum += m * m * fDot;
+    }
+    return 0.5f + 21.0f * fSum;
+}
+
+float WindValueNoise3(const SVector3& pIn)
+{
+    const SVector3 p = pIn * 2.4f;
+    const float ix = std::floor(p.x), iy = std::floor(p.y), iz = std::floor(p.z);
+    const float fx = WindMathsSmooth(p.x - ix), fy = WindMathsSmooth(p.y - iy), fz = WindMathsSmooth(p.z - iz);
+    const float n = ix + 57.0f * iy + 113.0f * iz;
+    const auto lerp = [](float a, float b, float t) { return a + (b - a) * t; };
+    const float a = lerp(WindMathsLattice3(n), WindMathsLattice3(n + 1.0f), fx);
+    const float b = lerp(WindMathsLattice3(n + 57.0f), WindMathsLattice3(n + 58.0f), fx);
+    const float c = lerp(WindMathsLattice3(n + 113.0f), WindMathsLattice3(n + 114.0f), fx);
+    const float d = lerp(WindMathsLattice3(n + 170.0f), WindMathsLattice3(n + 171.0f), fx);
+    return lerp(lerp(a, b, fy), lerp(c, d, fy), fz);
+}
+
+void SmoothTriangleWave4(const float afIn[4], float afOut[4])
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        const float b = std::fabs(2.0f * WindMathsFrac(afIn[i] + 0.5f) - 1.0f);
+        afOut[i] = 2.0f * ((3.0f - 2.0f * b) * b * b - 0.5f);
+    }
+}
+
+float GamesValueNoise2(float x, float y)
+{
+    const float i = std::floor(x), j = std::floor(y);
+    const float fx = WindMathsSmooth(x - i), fy = WindMathsSmooth(y - j);
+    const float a = GamesLattice2(i, j);
+    const float b = GamesLattice2(i + 1.0f, j);
+    const float c = GamesLattice2(i, j + 1.0f);
+    const float d = GamesLattice2(i + 1.0f, j + 1.0f);
+    return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
+}
+
+SVector3 GamesNoiseOffset(const SVector3& p)
+{
+    return {GamesValueNoise2(20.0f * p.x, 20.0f * p.y) - 0.5f, GamesValueNoise2(10.0f * p.y, 10.0f * p.x), 0.0f};
+}

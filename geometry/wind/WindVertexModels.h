@@ -1,0 +1,122 @@
+#pragma once
+
+#include "framework/SVector3.h"
+#include "geometry/wind/SWindFrames.h"
+
+#include <cstdint>
+
+// Evaluation records of the per-vertex wind models: everything one vertex needs for one frame.
+// Each model reads only its record and writes the moved position (and, for VFX, the frame) back.
+
+struct SVfxWindVertex
+{
+    SVector3 m_vecPosition;
+    float m_fGeometryType = 0.0f;
+    SVector3 m_vecAnchor;
+    SVector3 m_vecNormal;
+    SVector3 m_vecBinormal;
+    SVector3 m_vecTangent;
+    float m_vecTexCoord[2] = {};
+    // Slot 14 holds 1 for the second leaf group.
+    float m_afWind[16] = {};
+    float m_afSceneFrame[12] = {};
+    std::uint8_t m_bValueNoise = 0;
+    float m_fPlacementWeight = 0.0f;
+    SWindVfxFrame m_sFrame;
+};
+
+struct SLegacyWindLevel
+{
+    float m_fWeight = 0.0f;
+    SVector3 m_vecDirection;
+    float m_fCode = 0.0f;
+    float m_fPhaseOffset = 0.0f;
+};
+
+inline constexpr int knLegacyWindOptions = 27;
+
+// Option indices of the Legacy block, in its order.
+enum ELegacyWindOption : int
+{
+    LEGACY_GLOBAL_WIND = 0,
+    LEGACY_GLOBAL_PRESERVE_SHAPE = 1,
+    // Branch level n (0 or 1) adds 6·n to these.
+    LEGACY_BRANCH_SIMPLE = 2,
+    LEGACY_BRANCH_DIRECTIONAL = 3,
+    LEGACY_BRANCH_DIRECTIONAL_FROND = 4,
+    LEGACY_BRANCH_TURBULENCE = 5,
+    LEGACY_BRANCH_WHIP = 6,
+    LEGACY_BRANCH_OSC_COMPLEX = 7,
+    // Leaf group g (0 or 1) adds 5·g to these.
+    LEGACY_LEAF_RIPPLE_VERTEX_NORMAL = 14,
+    LEGACY_LEAF_RIPPLE_COMPUTED = 15,
+    LEGACY_LEAF_TUMBLE = 16,
+    LEGACY_LEAF_TWITCH = 17,
+    LEGACY_LEAF_OCCLUSION = 18,
+    LEGACY_FROND_RIPPLE_ONE_SIDED = 24,
+    LEGACY_FROND_RIPPLE_TWO_SIDED = 25,
+    LEGACY_FROND_RIPPLE_ADJUST_LIGHTING = 26,
+};
+
+struct SLegacyWindVertex
+{
+    SVector3 m_vecPosition;
+    SVector3 m_vecNormal;
+    SVector3 m_vecTangent;
+    float m_vecTexCoord[2] = {};
+    SVector3 m_vecAnchor;
+    float m_fGeometryType = 0.0f;
+    float m_fLeafGroup2 = 0.0f;
+    SLegacyWindLevel m_asLevel[2];
+    SVector3 m_vecFrondDirection;
+    float m_fFrondWeight = 0.0f;
+    float m_fFrondCoordinate = 0.0f;
+    float m_fLeafWeight = 0.0f;
+    SVector3 m_vecLeafAxis;
+    SVector3 m_vecLeafRippleDirection;
+    float m_afSceneFrame[12] = {};
+    int m_anOptions[knLegacyWindOptions] = {};
+    SWindLegacyFrame m_sFrame;
+};
+
+struct SGamesWindVertex
+{
+    SVector3 m_vecPosition;
+    SVector3 m_vecNormal;
+    SVector3 m_vecBinormal;
+    SVector3 m_vecTangent;
+    float m_fRippleWeight = 0.0f;
+    SVector3 m_vecDirection1;
+    float m_fWeight1 = 0.0f;
+    SVector3 m_vecNoisePoint1;
+    SVector3 m_vecDirection2;
+    float m_fWeight2 = 0.0f;
+    SVector3 m_vecNoisePoint2;
+    float m_afSceneFrame[12] = {};
+    std::uint8_t m_bShared = 1;
+    std::uint8_t m_bLevel1 = 1;
+    std::uint8_t m_bLevel2 = 1;
+    std::uint8_t m_bRipple = 1;
+    std::uint8_t m_bShimmer = 1;
+    float m_fPlacementWeight = 1.0f;
+    SWindGamesFrame m_sFrame;
+};
+
+struct SLumberyardWindVertex
+{
+    SVector3 m_vecPosition;
+    SVector3 m_vecNormal;
+    SVector3 m_vecTangent;
+    SVector3 m_vecBinormal;
+    float m_vecTexCoord[2] = {};
+    // Red, green and blue, each 0 to 1.
+    SVector3 m_vecColor;
+    float m_afSceneFrame[12] = {};
+    SWindLumberyardFrame m_sFrame;
+};
+
+// Each moves m_vecPosition in place; the VFX model also turns the normal, binormal and tangent.
+void VfxEvaluateVertex(SVfxWindVertex& v);
+void LegacyEvaluateVertex(SLegacyWindVertex& v);
+void GamesEvaluateVertex(SGamesWindVertex& v);
+void LumberyardEvaluateVertex(SLumberyardWindVertex& v);

@@ -1,0 +1,350 @@
+#include "model/document/CTreeDocument.h"
+
+#include "framework/ZelMasterXMLInterface.h"
+#include "framework/ZelPropertyContainer.h"
+#include "framework/ZelSandboxIcon.h"
+#include "framework/ZelSysApp.h"
+#include "model/generators/CGenerator.h"
+#include "model/document/CNumericLocaleScope.h"
+#include "model/document/SDocumentCollection.h"
+#include "nodes/CNode.h"
+#include "scene/forces/CForceObject.h"
+#include "model/generators/CLink.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+const QString kstrMultipleActions = QStringLiteral("multiple actions");
+
+template <typename T>
+bool IsInList(const std::vector<T*>& apList, const ZelBase* pObject)
+{
+    return std::find(apList.begin(), apList.end(), pObject) != apList.end();
+}
+
+// Compresses a pending snapshot into the step; false when the bytes could not be made.
+bool CloseSnapshot(SUndoStep& step)
+{
+    if (step.m_pSnapshot == nullptr)
+        return true;
+    std::size_t nLength = 0;
+    std::unique_ptr<std::uint8_t[]> pData(step.m_pSnapshot->SaveToCompressedBuffer(nLength, 1));
+    step.m_pSnapshot.reset();
+    if (pData == nullptr || nLength > std::size_t(std::numeric_limits<std::int32_t>::max()))
+    {
+        step.m_pData.reset();
+        step.m_nDataSize = 0;
+        return false;
+    }
+    step.m_pData = std::move(pData);
+    step.m_nDataSize = std::int32_t(nLength);
+    return true;
+}
+
+} // namespace
+
+void CTreeDocument::AddUndo(ZelPropertyContainer* pObject, const QString& strDescription, bool bCreated)
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (m_bSerializing)
+    {
+        if (pObject != nullptr)
+            ZelSysApp::PrintMessage(pApp,
+                                    "<error> Object [%s] tried to be added to the undo buffer during a save or load.\n",
+                                    qPrintable(pObject->GetName()));
+        else
+            ZelSysApp::PrintMessage(pApp,
+                                    "<error> Null object tried to be added to the undo buffer during a save or load.\n");
+        return;
+    }
+
+    m_bRecordingUndo = true;
+    if (pObject == nullptr)
+    {
+        m_bRecordingUndo = false;
+        return;
+    }
+
+    if (m_setPendingUndoObjects.empty() || m_aUndoSteps.empty())
+    {
+        m_setPendingUndoObjects.clear();
+        SUndoStep step;
+        step.m_strDescription = strDescription;
+        step.m_pSnapshot = std::make_unique<ZelMasterXMLInterface>();
+        WriteRootElement(*step.m_pSnapshot);
+        m_aUndoSteps.push_back(std::move(step));
+        while (int(m_aUndoSteps.size()) > knMaxUndoSteps)
+            m_aUndoSteps.erase(m_aUndoSteps.begin());
+        ClearUndoStacks(false, true);
+    }
+
+    SUndoStep& step = m_aUndoSteps.back();
+    if (!bCreated && m_setPendingUndoObjects.count(pObject) == 0)
+    {
+        // Written once per step: the step keeps the state from before the first edit. A step
+        // recorded while a file is read must leave that file's folder in place for what follows.
+        const QString strReadFolder = m_strIoFolder;
+        SetSnapshotFolder();
+        if (step.m_pSnapshot != nullptr)
+            WriteObject(pObject, *step.m_pSnapshot, 0, false);
+        m_strIoFolder = strReadFolder;
+        m_setPendingUndoObjects.insert(pObject);
+    }
+    if (step.m_strDescription != strDescription)
+        step.m_strDescription = kstrMultipleActions;
+
+    if (bCreated)
+    {
+        SUndoObjectRef ref;
+        ref.m_nKind = UndoKindOf(pObject);
+        if (auto* pIcon = dynamic_cast<ZelSandboxIcon*>(pObject))
+            ref.m_Guid = pIcon->GetGUID();
+        step.m_aCreated.push_back(ref);
+        m_setPendingUndoObjects.insert(pObject);
+    }
+    m_bRecordingUndo = false;
+}
+
+std::int32_t CTreeDocument::UndoKindOf(ZelBase* pObject) const
+{
+    if (dynamic_cast<CGenerator*>(pObject) != nullptr)
+        return SUndoObjectRef::kGenerator;
+    if (dynamic_cast<CLink*>(pObject) != nullptr)
+        return SUndoObjectRef::kLink;
+    if (dynamic_cast<CForceObject*>(pObject) != nullptr)
+        return SUndoObjectRef::kForce;
+    if (dynamic_cast<CNode*>(pObject) != nullptr)
+        return SUndoObjectRef::kNode;
+    if (IsInList(m_model.GetCollisionObjects(), pObject))
+        return SUndoObjectRef::kCollisionObject;
+    if (IsInList(m_model.GetSceneCameras(), pObject))
+        return SUndoObjectRef::kSceneCamera;
+    return SUndoObjectRef::kOther;
+}
+
+ZelBase* CTreeDocument::FindUndoObject(const SUndoObjectRef& ref)
+{
+    switch (ref.m_nKind)
+    {
+    case SUndoObjectRef::kGenerator:
+        return FindGenerator(ref.m_Guid);
+    case SUndoObjectRef::kLink:
+        return FindLink(ref.m_Guid);
+    case SUndoObjectRef::kForce:
+        return FindForce(ref.m_Guid);
+    case SUndoObjectRef::kNode:
+        return FindNodeByGuid(ref.m_Guid);
+    case SUndoObjectRef::kCollisionObject:
+        return FindCollisionObject(ref.m_Guid);
+    case SUndoObjectRef::kSceneCamera:
+        return FindSceneCamera(ref.m_Guid);
+    default:
+        return nullptr;
+    }
+}
+
+const std::uint8_t* CTreeDocument::FindUndoData(std::int64_t nHandle, std::size_t nLength) const
+{
+    if (m_pApplyingStep == nullptr || nHandle < 1 || nHandle > std::int64_t(m_pApplyingStep->m_aDataBlocks.size()))
+        return nullptr;
+    const QByteArray& block = m_pApplyingStep->m_aDataBlocks[std::size_t(nHandle - 1)];
+    if (std::size_t(block.size()) != nLength)
+        return nullptr;
+    return reinterpret_cast<const std::uint8_t*>(block.constData());
+}
+
+void CTreeDocument::FinalizeUndoStep()
+{
+    if (!m_setPendingUndoObjects.empty() && !m_aUndoSteps.empty())
+    {
+        SUndoStep& step = m_aUndoSteps.back();
+        if (!CloseSnapshot(step))
+            ZelSysApp::PrintMessage(ZelSysApp::Get(),
+                                    "<error>The undo step [%s] could not be stored; it cannot be undone.\n",
+                                    qPrintable(step.m_strDescription));
+        m_bChanged = true;
+    }
+    m_setPendingUndoObjects.clear();
+}
+
+bool CTreeDocument::ApplyUndoStep(std::vector<SUndoStep>& aFrom, std::vector<SUndoStep>* pTo)
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    const std::size_t nGenerators = m_model.GetGenerators().size();
+    bool bResult = true;
+
+    if (!aFrom.empty())
+    {
+        if (!m_setPendingUndoObjects.empty())
+            FinalizeUndoStep();
+        SUndoStep step = std::move(aFrom.back());
+        aFrom.pop_back();
+        bResult = RestoreUndoStep(step, pTo);
+    }
+
+    m_strIoFolder.clear();
+    m_model.RefreshGeneratorReferences();
+    m_model.RelinkMeshHelpers();
+    m_model.InvalidateRenderBuffers();
+    m_model.SetNeedsCompute();
+    m_bChanged = !(&aFrom == &m_aUndoSteps && aFrom.empty());
+    if (pApp != nullptr && m_model.GetGenerators().size() != nGenerators)
+        pApp->RequestGenerationEditorRefresh(true, false);
+    return bResult;
+}
+
+bool CTreeDocument::RestoreUndoStep(SUndoStep& step, std::vector<SUndoStep>* pTo)
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    CNumericLocaleScope locale;
+
+    // A step that does not read back is reported and dropped, and nothing of the model is touched:
+    // restoring "nothing" over it would pass an unrestored model off as undone.
+    ZelMasterXMLInterface snapshot;
+    const bool bLoaded = step.m_pData != nullptr && step.m_nDataSize > 0 &&
+                         snapshot.LoadFromCompressedBuffer(step.m_pData.get(), std::size_t(step.m_nDataSize)) &&
+                         snapshot.GetRootName() == "Arborvane";
+    step.m_pData.reset();
+    step.m_nDataSize = 0;
+    if (!bLoaded)
+    {
+        ZelSysApp::PrintMessage(pApp, "<error>The undo step [%s] is damaged and was dropped; nothing was restored.\n",
+                                qPrintable(step.m_strDescription));
+        return false;
+    }
+
+    // Relative paths in the snapshot were written against the application folder; roll-backs read
+    // against it too.
+    SetSnapshotFolder();
+
+    SUndoStep inverse;
+    if (pTo != nullptr)
+    {
+        inverse.m_strDescription = step.m_strDescription;
+        inverse.m_pSnapshot = std::make_unique<ZelMasterXMLInterface>();
+        WriteRootElement(*inverse.m_pSnapshot);
+        m_bApplyingUndo = true;
+        m_bSaving = 1;
+        snapshot.GoToRoot();
+        inverse.m_pSnapshot->GoToRoot();
+        RewriteSnapshotObjects(snapshot, *inverse.m_pSnapshot);
+        snapshot.GoToRoot();
+        inverse.m_pSnapshot->GoToRoot();
+
+        std::vector<ZelBase*> apCreated;
+        for (const SUndoObjectRef& ref : step.m_aCreated)
+        {
+            ZelBase* pObject = FindUndoObject(ref);
+            if (pObject == nullptr || std::find(apCreated.begin(), apCreated.end(), pObject) != apCreated.end())
+                continue;
+            WriteObject(pObject, *inverse.m_pSnapshot, 0, false);
+            apCreated.push_back(pObject);
+        }
+        if (!apCreated.empty())
+            m_model.DeleteObjects(apCreated, false);
+    }
+
+    m_bSaving = 0;
+    m_bReading = 1;
+    m_mapGuidText.clear();
+    m_pApplyingStep = &step;
+
+    snapshot.GoToRoot();
+    for (const char* pRecord : {"Window", "Assets", "Light", "Fan", "RuleScript"})
+    {
+        if (snapshot.EnterChild(pRecord))
+        {
+            ReadObject(snapshot, true, true, nullptr, nullptr);
+            snapshot.ExitChild();
+        }
+    }
+
+    std::vector<ZelBase*> apRecreated;
+    for (const SDocumentCollection& collection : kaDocumentCollections)
+    {
+        if (snapshot.EnterChild(collection.m_pCollection))
+        {
+            if (snapshot.EnterFirstChild())
+            {
+                do
+                {
+                    if (snapshot.GetName() != collection.m_pElement)
+                        continue;
+                    ZelBase* pObject = ReadObject(snapshot, true, true, nullptr, nullptr);
+                    if (pObject == nullptr)
+                        continue;
+                    SGUID guid;
+                    auto* pIcon = dynamic_cast<ZelSandboxIcon*>(pObject);
+                    if (pIcon != nullptr && DecodeGuidText(snapshot.GetChildString("GUID", ""), guid))
+                        pIcon->SetGUID(guid);
+                    apRecreated.push_back(pObject);
+                } while (snapshot.NextSibling());
+                snapshot.ExitChild();
+            }
+            snapshot.ExitChild();
+        }
+        if (std::string(collection.m_pCollection) == "Forces")
+            m_model.RefreshGeneratorReferences();
+    }
+
+    m_pApplyingStep = nullptr;
+    m_mapGuidText.clear();
+
+    if (pTo != nullptr)
+    {
+        for (ZelBase* pObject : apRecreated)
+        {
+            SUndoObjectRef ref;
+            ref.m_nKind = UndoKindOf(pObject);
+            if (auto* pIcon = dynamic_cast<ZelSandboxIcon*>(pObject))
+                ref.m_Guid = pIcon->GetGUID();
+            inverse.m_aCreated.push_back(ref);
+        }
+        if (!CloseSnapshot(inverse))
+            ZelSysApp::PrintMessage(pApp, "<error>The undo step [%s] could not be stored; it cannot be redone.\n",
+                                    qPrintable(inverse.m_strDescription));
+        pTo->push_back(std::move(inverse));
+    }
+
+    m_bReading = 0;
+    m_bApplyingUndo = false;
+    return true;
+}
+
+void CTreeDocument::RollBackLastStep()
+{
+    FinalizeUndoStep();
+    ApplyUndoStep(m_aUndoSteps, nullptr);
+    ClearUndoStacks(false, true);
+}
+
+void CTreeDocument::ClearUndoStacks(bool bUndo, bool bRedo)
+{
+    if (bUndo)
+    {
+        // A pending step goes with the stack.
+        m_aUndoSteps.clear();
+        m_setPendingUndoObjects.clear();
+    }
+    if (bRedo)
+        m_aRedoSteps.clear();
+}
+
+void CTreeDocument::SetSnapshotFolder()
+{
+    if (!AcquireSerializer())
+        return;
+    ZelSysApp* pApp = ZelSysApp::Get();
+    m_strIoFolder = (pApp != nullptr ? pApp->GetAppDirectory() : QString()) + QLatin1Char('/');
+    ReleaseSerializer();
+}

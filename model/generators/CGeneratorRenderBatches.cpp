@@ -1,0 +1,183 @@
+#include "model/generators/CGenerator.h"
+
+#include "framework/ZelSysApp.h"
+#include "framework/ZelTimer.h"
+#include "mesh/CTreeBuffer.h"
+#include "mesh/SSkinMesh.h"
+#include "model/CTreeModel.h"
+#include "nodes/CNode.h"
+
+#include <memory>
+#include <utility>
+
+namespace
+{
+// Room a new batch starts with: a batch usually gathers many nodes, so it starts beyond a
+// single small mesh.
+constexpr std::uint32_t kuiBatchCapacity = 1024;
+// The class of outline batches, drawn as lines.
+constexpr std::int32_t knLineShaderClass = 16;
+// The viewport's vertex layout keeps the binormal; no layout moves extra values into it yet.
+constexpr bool kbExtrasToBinormal = false;
+} // namespace
+
+void CGenerator::AddRenderBatch(std::int32_t nShaderClass, int nCopyMode, std::int32_t nValue, int nRow, int nBucket,
+                                std::uint32_t uMaterialId, SSkinMesh* pMesh, std::int32_t nCount2,
+                                std::int32_t nCount3, std::int32_t nCount1)
+{
+    // The render-row refresh makes rows and buckets before nodes submit; growing them here would
+    // race with the threads that fill the other buckets.
+    if (nRow < 0 || size_t(nRow) >= m_aRenderRows.size() || nBucket < 0 ||
+        size_t(nBucket) >= m_aRenderRows[size_t(nRow)].size())
+    {
+        ZelSysApp::PrintMessage(ZelSysApp::Get(),
+                                "<error>[INTERNAL ERROR - '%s'] render batch for row %d, bucket %d is outside the "
+                                "render map\n",
+                                qPrintable(GetName()), nRow, nBucket);
+        return;
+    }
+    std::unique_ptr<CTreeBuffer>& pBatch =
+        m_aRenderRows[size_t(nRow)][size_t(nBucket)][std::make_pair(nShaderClass, uMaterialId)];
+    if (!pBatch)
+        pBatch = std::make_unique<CTreeBuffer>(kuiBatchCapacity, kuiBatchCapacity);
+    pBatch->m_nShaderClass = nShaderClass;
+    pBatch->m_nCount1 += nCount1;
+    // Known before the first skin, so that its index pairs are read as lines.
+    if (nShaderClass == knLineShaderClass)
+        pBatch->m_bLines = true;
+    // An empty mesh adds nothing and is left linked to no batch.
+    if (pMesh != nullptr)
+        pBatch->CopySkin(*pMesh, nCopyMode, kbExtrasToBinormal);
+    pBatch->m_nCount2 += nCount2;
+    pBatch->m_nCount3 += nCount3;
+    pBatch->m_nValue = nValue;
+}
+
+CTreeBuffer* CGenerator::FindRenderBatch(int nRow, int nBucket, std::int32_t nShaderClass,
+                                         std::uint32_t uMaterialId) const
+{
+    if (nRow < 0 || size_t(nRow) >= m_aRenderRows.size())
+        return nullptr;
+    const RenderRow& row = m_aRenderRows[size_t(nRow)];
+    if (nBucket < 0 || size_t(nBucket) >= row.size())
+        return nullptr;
+    const RenderBucket& bucket = row[size_t(nBucket)];
+    const auto it = bucket.find(std::make_pair(nShaderClass, uMaterialId));
+    return it != bucket.end() ? it->second.get() : nullptr;
+}
+
+void CGenerator::ClearRenderBatches()
+{
+    // The batches' uploaded copies belong to the window's context.
+    if (ZelSysApp* pApp = ZelSysApp::Get())
+        pApp->MakeWindowContextCurrent();
+    m_aRenderRows.clear();
+    m_bRenderBuffersDirty = true;
+    m_bRefreshBatches = true;
+}
+
+void CGenerator::SetRenderRowCount(int nRows)
+{
+    if (nRows < 0)
+    {
+        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>[INTERNAL ERROR - '%s'] %d render rows asked for\n",
+                                qPrintable(GetName()), nRows);
+        nRows = 0;
+    }
+    // Emptied batches would not be refilled: a refresh that keeps its rows rebuilds only row 0 and
+    // only while the generator is dirty, while a row without its bucket is always rebuilt by every
+    // node. So every batch goes, also when the count stays.
+    ClearRenderBatches();
+    m_aRenderRows.resize(size_t(nRows));
+    m_bRenderRowsResized = true;
+}
+
+void CGenerator::UpdateBatch()
+{
+    if (IsHidden() || m_pTemplateNode == nullptr || !m_pTemplateNode->IsBatchedLeaf())
+        return;
+    if (!m_pBatchNode)
+    {
+        m_pBatchNode.reset(m_pTemplateNode->Clone());
+        if (!m_pBatchNode)
+        {
+            ZelSysApp::PrintMessage(ZelSysApp::Get(),
+                                    "<error>[INTERNAL ERROR - '%s'] the batched-leaf template made no batch node\n",
+                                    qPrintable(GetName()));
+            return;
+        }
+        m_pBatchNode->SetGenerator(this);
+    }
+    m_bRenderBuffersDirty = true;
+    ZelTimer timer;
+    timer.Start();
+    m_pBatchNode->ComputeBatch();
+    timer.Stop();
+    m_fLastBatchUpdateTime = timer.GetElapsedMs();
+}
+
+bool CGenerator::IsBatchOwner() const
+{
+    return !IsHidden() && m_pTemplateNode != nullptr && m_pTemplateNode->IsBatchedLeaf() && m_pModel != nullptr &&
+           m_pModel->HasLinkTo(this);
+}
+
+void CGenerator::GatherGeometry(std::vector<CTreeBuffer*>& apBuffers, std::vector<std::int32_t>& anMaterials,
+                                std::vector<bool>& abLeafFlags) const
+{
+    if (GetLevel() == 0 || m_pTemplateNode == nullptr)
+        return;
+    if (m_pTemplateNode->IsBatchedLeaf())
+    {
+        if (m_pBatchNode)
+            m_pBatchNode->GatherRenderBuffers(apBuffers, anMaterials, abLeafFlags);
+        return;
+    }
+    const bool bFoliage = m_pTemplateNode->IsFoliage();
+    for (const RenderRow& row : m_aRenderRows)
+        for (const RenderBucket& bucket : row)
+            for (const auto& [key, pBuffer] : bucket)
+            {
+                if (!pBuffer || !pBuffer->HasGeometry())
+                    continue;
+                apBuffers.push_back(pBuffer.get());
+                anMaterials.push_back(std::int32_t(key.second));
+                abLeafFlags.push_back(bFoliage);
+            }
+}
+
+void CGenerator::ForwardToBatch(IExportGeometrySink& geometry)
+{
+    if (!IsHidden() && m_pBatchNode)
+        m_pBatchNode->AddGeometryBatches(geometry);
+}
+
+void CGenerator::SetBatchMaterial(std::int32_t nMaterial)
+{
+    if (m_pBatchNode && IsBatchOwner())
+        m_pBatchNode->SetAllLeafMaterials(nMaterial);
+}
+
+void CGenerator::SetBatchLod(int nLevel)
+{
+    if (m_pBatchNode && IsBatchOwner())
+        m_pBatchNode->SetLodCount(nLevel);
+}
+
+float CGenerator::GetTimePerNode() const
+{
+    if (m_pTemplateNode != nullptr && m_pTemplateNode->IsBatchedLeaf())
+    {
+        const std::int32_t nLeaves = m_pBatchNode ? m_pBatchNode->GetBatchLeafCount() : 0;
+        return nLeaves > 0 ? m_fLastBatchUpdateTime / float(nLeaves) : 0.0f;
+    }
+    return m_nNodeCount > 0 ? m_fLastComputeTime / float(m_nNodeCount) : 0.0f;
+}
+
+void CGenerator::PostPassBatch()
+{
+    if (IsHidden() || !m_pBatchNode || m_pTemplateNode == nullptr || !m_pTemplateNode->IsBatchedLeaf())
+        return;
+    m_bRenderBuffersDirty = true;
+    m_pBatchNode->PostPass();
+}

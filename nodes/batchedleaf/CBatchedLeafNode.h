@@ -1,0 +1,270 @@
+#pragma once
+
+#include "assets/CAssets.h"
+#include "nodes/CNode.h"
+#include "nodes/NodeTypes.h"
+#include "nodes/batchedleaf/SBatchedLeafRecords.h"
+#include "nodes/SNodeParameter.h"
+#include "nodes/TNodeType.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class CSplineProperty;
+class CTreeModel;
+struct SMeshInfo;
+struct SLeafBuildSettings;
+
+// The node type of "BatchedLeaf" generators. Its generator owns one such node, the batch, which
+// holds every leaf the generator places on the nodes of its one parent generator as plain
+// placement records, and builds all of them in one parallel pass into a few shared meshes (one
+// per work bucket and leaf type). Leaves have no node, frame or mesh of their own, so they cannot
+// be edited one by one and have no levels of detail.
+class CBatchedLeafNode : public TNodeType<CBatchedLeafNode, NODE_TYPE_BATCHED_LEAF>
+{
+public:
+    // Template indices, in record order.
+    enum ERecord
+    {
+        R_LEAVES_USE_ACTUAL_SIZE,
+        R_LEAVES_SIZE,
+        R_LEAVES_FLIP,
+        R_LEAVES_WELD,
+        R_LEAVES_TYPE,
+        R_LOCAL_ORIENTATION_SKY_INFLUENCE,
+        R_LOCAL_ORIENTATION_FOLD,
+        R_LOCAL_ORIENTATION_ALIGN,
+        R_LOCAL_ORIENTATION_FACE,
+        R_SENSITIVITY_PARENT_AMOUNT,
+        R_SENSITIVITY_SKY,
+        R_FINAL_ADJUSTMENTS_UP,
+        R_FINAL_ADJUSTMENTS_RIGHT,
+        R_FINAL_ADJUSTMENTS_OUT,
+        R_DEFORMATION_FOLD,
+        R_DEFORMATION_CURL,
+        R_DEFORMATION_SCALE_X,
+        R_DEFORMATION_SCALE_Y,
+        R_DEFORMATION_SCALE_Z,
+        R_DEFORMATION_VERTEX_AMOUNT,
+        R_DEFORMATION_VERTEX_NOISE,
+        R_LIGHTING_PARENT_PUFFINESS_AMOUNT,
+        R_LIGHTING_PUFFINESS,
+        R_LIGHTING_AO_BIAS,
+        R_WIND_SCALAR,
+        R_WIND_GROUP,
+        R_SEASON_START_OFFSET,
+        R_SEASON_TIME_SCALE,
+        R_SEASON_DROP_TIME,
+        R_SEASON_DROOP,
+        R_SEASON_CURL,
+        R_SEASON_FOLD,
+        R_SEASON_FALLEN_GROUND_DURATION,
+        R_SEASON_FALLEN_SPREAD,
+        R_SEASON_FALLEN_FLATTEN,
+        R_SEASON_FALLEN_SLOPE_LIMIT,
+        R_SEASON_FALLEN_JUMBLE,
+        R_LEAVES_RESOLUTION_MESH_LOD,
+        R_COLLISION_WEIGHT,
+        R_COLLISION_PIVOT_THRESHOLD,
+        R_COLLISION_STYLE,
+        R_COLLISION_TAKE_PARENT,
+        R_LEAVES_CROSS,
+        R_LEAVES_RESOLUTION_SIZE_INCREASE_PCT,
+        R_VERTEX_COLOR_RED_STYLE,
+        R_VERTEX_COLOR_RED_VALUE,
+        R_VERTEX_COLOR_GREEN_STYLE,
+        R_VERTEX_COLOR_GREEN_VALUE,
+        R_VERTEX_COLOR_BLUE_STYLE,
+        R_VERTEX_COLOR_BLUE_VALUE,
+        R_VERTEX_COLOR_MESH_ASSET_CONTRIBUTION,
+        R_DEFORMATION_TWIST,
+        R_LIGHTMAP_WEIGHT,
+        R_SENSITIVITY_PARENT_ANCHOR,
+        R_LIGHTING_PARENT_PUFFINESS_ANCHOR,
+        R_VERTEX_COLOR_MESH_ASSET_STYLE,
+        R_LOCAL_ORIENTATION_UNIFICATION,
+        R_LEAVES_FIX_WINDING,
+        R_FORCES_ALIGN_AMOUNT,
+        R_FORCES_ALIGN_STYLE,
+        R_FORCES_ALIGN_MATCH_BRANCH_PARENT,
+        R_FORCES_GEOMETRY_KILL_ACTION,
+        R_FORCES_GEOMETRY_TOLERANCE,
+        R_LIGHTING_PARENT_PUFFINESS_ANCHOR_SHIFT_POSITION,
+        R_LIGHTING_PARENT_PUFFINESS_ANCHOR_SHIFT_AMOUNT,
+        R_LEAVES_KEEP_FAILED_WELDS,
+        R_WIND_VFX_WEIGHT,
+        R_WIND_VFX_CROSS,
+        R_WIND_VFX_GROUP,
+        R_WIND_GAMES_WEIGHT,
+        R_WIND_GAMES_CROSS,
+        R_WIND_LEGACY_UE4_QUORVEL_WEIGHT,
+        R_WIND_LEGACY_UE4_QUORVEL_CROSS,
+        R_WIND_LUMBERYARD_WEIGHT,
+        R_WIND_LUMBERYARD_CROSS,
+        R_LEAVES_INITIAL_ORIENTATION,
+        R_LOCAL_ORIENTATION_3D_ANCHOR_STYLE,
+        R_LIGHTING_STYLE,
+        R_LIGHTING_GLOBAL_ADJUSTMENTS_TINY,
+        R_LIGHTING_GLOBAL_ADJUSTMENTS_SMALL,
+        R_LIGHTING_GLOBAL_ADJUSTMENTS_MEDIUM,
+        R_LIGHTING_GLOBAL_ADJUSTMENTS_LARGE,
+        R_LIGHTING_GLOBAL_ADJUSTMENTS_HUGE,
+        R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_UP,
+        R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_PROJECTORS,
+        R_LIGHTING_GLOBAL_ADJUSTMENTS_EDIT_GLOBAL_SETTINGS,
+        R_DEFORMATION_HEIGHT,
+        R_LIGHTING_SMOOTH,
+        R_SHADE_PRUNING_STYLE,
+        R_SHADE_PRUNING_THRESHOLD,
+        R_POST_COLLISION_IGNORE_PARENT,
+        R_SEASON_SIZE,
+        RECORD_COUNT
+    };
+
+    // "Lighting:Style".
+    static constexpr std::int32_t knLightingGlobal = 0;
+    static constexpr std::int32_t knLightingLocal = 1;
+    // Mesh id of the built-in leaf mesh, and GetMeshLodIndex's answer for "use it instead".
+    static constexpr std::int32_t knBuiltInMesh = -3;
+    static constexpr std::int32_t knUseBuiltInLod = -2;
+    // Generation messages.
+    static constexpr int knMessageNoSeasonMaterial = 85;
+    static constexpr int knMessageLodSystem = 86;
+    static constexpr int knMessageEmptyMesh = 107;
+
+    // An instance record as instancing exporters take it: position, frame rows, relative size.
+    using InstanceRecord = std::array<float, 13>;
+    using InstanceMap = std::map<std::string, std::vector<InstanceRecord>>;
+
+    CBatchedLeafNode();
+    ~CBatchedLeafNode() override;
+
+    // The class template.
+    static std::vector<QString> ClassSeedNames();
+    static void FillRecords(std::vector<SPropertyTemplate>& aRecords);
+    static std::vector<int> ClassPropertyOrder();
+    static const char* const* RecordKeys();
+
+    // ---- Display-object and node interface ----
+    // Ignored while updates are suspended.
+    void Update() override;
+    // The batch keeps nothing of its own in documents: it is recomputed.
+    void WriteExtraXml(ZelMasterXMLInterface& xml) override;
+    void ReadExtraXml(ZelMasterXMLInterface& xml) override;
+    // "Edit global settings..." selects the scene light and shows its global settings.
+    void OnPropertyAction(ZelProperty* pProperty) override;
+    bool IsActionProperty(ZelProperty* pProperty) override;
+    void BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups, const PropertyList* pGeneratorProperties) override;
+    // The eleven rotation arcs of the generator's orientation and shape properties, from the node's
+    // first handle on; the batch appends none itself, the node manipulator sizes the list.
+    void LayoutManipulators(SManipulatorHandleList& handles);
+    // Answers true and writes nothing: nothing grows on a batch.
+    bool GetAttachmentFrame(float fPosition, float fAngle, int nAnchorIndex, SVector3& vecPosition,
+                            SMatrix3x3& matFrame, SMatrix3x3& matParentFrame, float& fAttachValue,
+                            float& fAttachRadius, void* pDetails, std::uint32_t uiSeedId, CGenerator* pGenerator,
+                            bool bFlag) override;
+    bool AcceptsChildGenerators() const override { return false; }
+    bool IsLeafLike() const override { return true; }
+    bool IsFoliage() const override { return true; }
+    bool IsBatchedLeaf() const override { return true; }
+    // Like the base, but a batch has no skin of its own to ask for.
+    bool IsDrawable(bool bWithAncestors) const override;
+    bool IsPropertyVisible(ZelProperty* pProperty, const PropertyList* pGeneratorProperties, bool bHandDrawn,
+                           bool bShowAll) const override;
+    void ResetLightmapWeights(PropertyList& aGeneratorProperties) override;
+    // Drops the node's own edit of "Lightmap:Weight", with an undo step when there was one.
+    void ResetLightmapScalars() override;
+    // Carries a legacy file's single wind value into the per-mode wind properties.
+    void OnGeneratorLoaded(CGenerator* pGenerator) override;
+    void AddGeometryBatches(IExportGeometrySink& geometry) override;
+    std::int32_t GetBatchLeafCount() const override;
+    void SetAllLeafMeshes(std::int32_t nMesh) override;
+    void SetAllLeafMaterials(std::int32_t nMaterial) override;
+
+    // ---- Batch compute ----
+    void ComputeBatch() override;
+    void BuildLeafTypes();
+    // Builds every placed leaf; with pInstances, also reports one instance per built leaf.
+    void BuildBatches(std::vector<SLeafInstance>* pInstances);
+    // Generator property nIndex for one leaf at curve position u and turn v on pParent, drawing
+    // variance from pCursor (null: none); pOverride is evaluated instead of the generator's.
+    float EvaluateLeafProperty(int nIndex, std::uint32_t* pCursor, float fCurvePosition, float fTurn,
+                               const CNode* pParent, CSplineProperty* pOverride = nullptr) const;
+    // The placement's season time in [0, 1] with whether it has fallen and whether it is gone.
+    float ComputeSeasonTime(const SLeafPlacement& placement, std::uint32_t* pCursor, bool& bFallen,
+                            bool& bGone) const;
+    // 0, 1 or 2, or knUseBuiltInLod (only when bAllowCollectionSwitch).
+    int GetMeshLodIndex(bool bAllowCollectionSwitch) const;
+    // Bends the normals of the leaf's vertices for the canopy's soft volume lighting.
+    void ApplyGlobalLighting(SSkinMesh& mesh, std::uint32_t uiFirst, std::uint32_t uiCount, std::uint32_t* pCursor,
+                             const SLeafPlacement& placement) const;
+    // One copy of the level's indices per leaf, flipped leaves reversed.
+    static void BuildLeafIndices(const CAssets::SMeshLod& lod, SSkinMesh& mesh, int nLeaves, bool bFlip,
+                                 const std::vector<bool>& abFlipBits, bool bFixWinding, bool bQuads);
+
+    // ---- Outputs ----
+    // Refills the render buffers; uploads happen on the calling thread.
+    void RefreshBatchBuffers();
+    // Raises fLargest to the largest leaf of the last build.
+    void ExpandLeafSize(float& fLargest) const;
+    // The leaf count with "," between groups of three digits.
+    QString GetBatchCountText() const;
+    void AddInstanceRecord(InstanceMap& mapInstances);
+    // Main and back-side buffers with their material ids.
+    void GatherRenderBuffers(std::vector<CTreeBuffer*>& apBuffers, std::vector<std::int32_t>& anMaterials,
+                             std::vector<bool>& abLeafFlags) const override;
+    bool IsCollisionSensitive() const;
+    bool UsesLeafClusters() const override { return true; }
+    // Files every built leaf under the start position of its parent's parent; the collision pass
+    // collapses the leaves it removes itself, since they have no node.
+    void AddToLeafCluster(std::map<std::array<float, 3>, SLeafCluster>& clusters, bool bRestore) override;
+    void ApplyWindPreset(PropertyList& aGeneratorProperties, int nValue) const;
+
+    // ---- State ----
+    const std::vector<SLeafBucket>& GetBuckets() const { return m_vecBuckets; }
+    std::vector<SLeafBucket>& GetBuckets() { return m_vecBuckets; }
+    const std::vector<SLeafType>& GetLeafTypes() const { return m_vecLeafTypes; }
+    std::vector<SLeafType>& GetLeafTypes() { return m_vecLeafTypes; }
+    bool AreBuffersDirty() const { return m_bBuffersDirty; }
+    float GetLeafSize() const { return m_fLeafSize; }
+    float GetLargestLeafSize() const { return m_fLargestLeafSize; }
+    // Buckets per OpenMP thread and the bucket count for nThreads threads.
+    static void BucketLayout(int nThreads, int& nPerThread, int& nBuckets);
+
+private:
+    CTreeModel* BatchModel() const;
+    float GeneratorFloat(int nRecord) const;
+    std::int32_t GeneratorInt(int nRecord) const;
+    CSplineProperty* GeneratorSpline(int nRecord) const;
+    const ZelBezierSpline* GeneratorCurve(int nRecord) const;
+    const SMeshInfo* ResolveBatchMesh(std::int32_t nMesh) const;
+    void BuildBucket(SLeafBucket& bucket, const SLeafBuildSettings& settings,
+                     std::vector<SLeafInstance>* pInstances, float& fLargest);
+    // Turns the frame toward the forces' align pull; F0 is F itself, or for a group the parent's
+    // frame at turn 0, which turns as well.
+    void AlignLeafToForces(bool bGroup, const SVector3& X, const SLeafPlacement& placement, SMatrix3x3& F,
+                           SMatrix3x3& F0, const SLeafBuildSettings& settings) const;
+    // An edge of the built leaf meets a geometry force farther than fThreshold from X.
+    bool IsLeafCutByGeometry(const SSkinMesh& mesh, std::uint32_t uiFirst, const CAssets::SMeshLod& lod,
+                             const SVector3& X, float fThreshold, const SLeafBuildSettings& settings) const;
+    // Builds one leaf into the vertices from i0 on: 1 built, 0 not built (a fallen leaf with
+    // nowhere to land), -1 its parent gave no frame.
+    int BuildLeaf(SLeafPlacement& placement, std::uint32_t uiOrdinal, const SLeafType& type,
+                  SLeafTypeBatch& typeBatch, const SMeshInfo& mesh, int nLod, float fAspect, bool bBuiltIn,
+                  const SLeafBuildSettings& settings, std::uint32_t i0, std::vector<SLeafInstance>* pInstances,
+                  float& fLargest, bool& bFlipBit);
+    // Appends the placements of one parent node to the bucket with their season and type.
+    void DistributeParent(CNode* pParent, SLeafBucket& bucket);
+
+    std::array<SNodeParameter, RECORD_COUNT> m_aParameters;
+    std::vector<SLeafBucket> m_vecBuckets;
+    std::vector<SLeafType> m_vecLeafTypes;
+    bool m_bBuffersDirty = false;
+    float m_fLeafSize = 1.0f;
+    float m_fLargestLeafSize = 0.0f;
+};

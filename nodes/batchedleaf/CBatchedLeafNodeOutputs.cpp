@@ -1,0 +1,258 @@
+#include "nodes/batchedleaf/CBatchedLeafNode.h"
+
+#include "assets/CAssets.h"
+#include "assets/SMeshLod.h"
+#include "framework/SAxisAngle.h"
+#include "framework/SMeshVertex.h"
+#include "framework/SMeshVertexExtra.h"
+#include "framework/ZelStringUtils.h"
+#include "model/generators/CGenerator.h"
+#include "model/CTreeModel.h"
+#include "nodes/IExportGeometrySink.h"
+#include "nodes/LeafClusterRegistration.h"
+#include "nodes/SExportOptions.h"
+#include "nodes/SGeometryBatch.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+// The node the build pass stamped into the companion record: the leaf's parent.
+CNode* BatchedLeafOwner(const SMeshVertexExtra& extra)
+{
+    const void* pOwner = nullptr;
+    std::memcpy(&pOwner, extra.m_auiCarried, sizeof(pOwner));
+    return const_cast<CNode*>(static_cast<const CNode*>(pOwner));
+}
+} // namespace
+
+std::int32_t CBatchedLeafNode::GetBatchLeafCount() const
+{
+    std::int32_t nCount = 0;
+    for (const SLeafBucket& bucket : m_vecBuckets)
+        for (const SLeafTypeBatch& typeBatch : bucket.m_aTypeBatches)
+            nCount += typeBatch.m_nPlacedCount;
+    return nCount;
+}
+
+QString CBatchedLeafNode::GetBatchCountText() const
+{
+    return QString::fromStdString(FormatWithCommas(GetBatchLeafCount()));
+}
+
+void CBatchedLeafNode::GatherRenderBuffers(std::vector<CTreeBuffer*>& apBuffers,
+                                           std::vector<std::int32_t>& anMaterials,
+                                           std::vector<bool>& abLeafFlags) const
+{
+    if (m_pGenerator == nullptr || !m_pGenerator->IsBatchOwner())
+        return;
+    for (const SLeafBucket& bucket : m_vecBuckets)
+        for (std::size_t j = 0; j < bucket.m_aTypeBatches.size() && j < m_vecLeafTypes.size(); ++j)
+        {
+            const SLeafTypeBatch& typeBatch = bucket.m_aTypeBatches[j];
+            if (typeBatch.m_main.m_pBuffer && typeBatch.m_main.m_pBuffer->GetIndexCount() > 0)
+            {
+                apBuffers.push_back(typeBatch.m_main.m_pBuffer.get());
+                anMaterials.push_back(m_vecLeafTypes[j].m_nMaterial);
+                abLeafFlags.push_back(true);
+            }
+            if (typeBatch.m_back.m_pBuffer && typeBatch.m_back.m_pBuffer->GetIndexCount() > 0)
+            {
+                apBuffers.push_back(typeBatch.m_back.m_pBuffer.get());
+                anMaterials.push_back(m_vecLeafTypes[j].m_nBackMaterial);
+                abLeafFlags.push_back(true);
+            }
+        }
+}
+
+void CBatchedLeafNode::AddInstanceRecord(InstanceMap& mapInstances)
+{
+    std::vector<SLeafInstance> aInstances;
+    BuildBatches(&aInstances);
+    CTreeModel* pModel = BatchModel();
+    CAssets* pAssets = pModel != nullptr ? pModel->GetAssets() : nullptr;
+
+    std::vector<InstanceRecord>* pList = nullptr;
+    std::int32_t nLastMaterial = 0;
+    bool bHaveMaterial = false;
+    float fDivisor = 1.0f;
+    std::int32_t nLastMesh = 0;
+    bool bHaveMesh = false;
+    for (const SLeafInstance& instance : aInstances)
+    {
+        const std::int32_t nMaterial = instance.m_pLeafType != nullptr ? instance.m_pLeafType->m_nMaterial : -1;
+        if (!bHaveMaterial || nMaterial != nLastMaterial)
+        {
+            const std::string strName = pAssets != nullptr ? pAssets->GetMaterialName(nMaterial) : std::string();
+            pList = &mapInstances[strName];
+            nLastMaterial = nMaterial;
+            bHaveMaterial = true;
+        }
+        // A leaf without a mesh asset of its own, or one whose size is 0, keeps its size as it is.
+        if (!bHaveMesh || instance.m_nMesh != nLastMesh)
+        {
+            fDivisor = 1.0f;
+            const SMeshInfo* pMesh = instance.m_nMesh != knBuiltInMesh && pAssets != nullptr
+                                         ? pAssets->GetMesh(instance.m_nMesh)
+                                         : nullptr;
+            if (pMesh != nullptr && !pMesh->m_vLods.empty() && pMesh->m_vLods.front().OrigScale > 0.0f)
+                fDivisor = pMesh->m_vLods.front().OrigScale;
+            nLastMesh = instance.m_nMesh;
+            bHaveMesh = true;
+        }
+        InstanceRecord record = {};
+        for (int c = 0; c < 3; ++c)
+            record[std::size_t(c)] = instance.m_vecPosition[c];
+        for (int r = 0; r < 3; ++r)
+        {
+            const SVector3 vecRow = instance.m_matFrame.GetRow(r);
+            for (int c = 0; c < 3; ++c)
+                record[std::size_t(3 + 3 * r + c)] = vecRow[c];
+        }
+        record[12] = instance.m_fSize / fDivisor;
+        pList->push_back(record);
+    }
+}
+
+void CBatchedLeafNode::AddGeometryBatches(IExportGeometrySink& geometry)
+{
+    const SExportOptions& options = geometry.GetExportOptions();
+    if (m_pGenerator == nullptr || (options.m_bGroupingOnlySelected && !m_pGenerator->IsSelected()))
+        return;
+    std::vector<SLeafInstance> aInstances;
+    BuildBatches(&aInstances);
+
+    SGeometryBatch batch;
+    batch.m_pNode = this;
+    batch.m_pGenerator = m_pGenerator;
+    batch.m_eGeometryType = SGeometryBatch::Leaves;
+    batch.m_bWindLeaf2 = GeneratorInt(R_WIND_GROUP) == 1;
+    batch.m_fLightmapScale = m_aParameters[R_LIGHTMAP_WEIGHT].GetFloat(m_vecEdits);
+    for (std::size_t i = 0; i < aInstances.size(); ++i)
+    {
+        const SLeafInstance& instance = aInstances[i];
+        if (instance.m_nLod != options.m_nCurrentLod || instance.m_pTypeBatch == nullptr ||
+            instance.m_pLeafType == nullptr || instance.m_pPlacement == nullptr)
+            continue;
+        SSkinMesh& main = instance.m_pTypeBatch->m_main.m_mesh;
+        CNode* pParent = instance.m_pPlacement->m_pParent;
+        batch.m_pHierarchyParent = pParent;
+        batch.m_nInstance = int(i);
+        batch.m_nMeshLod = instance.m_nMeshLod;
+        batch.m_nMaterialId = instance.m_pLeafType->m_nMaterial;
+        batch.m_pMesh = &main;
+        batch.m_nFirstIndex = instance.m_nFirstIndex;
+        batch.m_nEndIndex = instance.m_nFirstIndex + instance.m_nIndexCount;
+        batch.m_nFirstQuadIndex = instance.m_nFirstQuadIndex;
+        batch.m_nEndQuadIndex = instance.m_nFirstQuadIndex + instance.m_nQuadIndexCount;
+        batch.m_vecPosition = instance.m_vecPosition;
+        SAxisAngle axisAngle;
+        instance.m_matFrame.GetAxisAngle(axisAngle);
+        batch.m_vecRotationAxis = axisAngle.m_vecAxis;
+        batch.m_fRotationAngle = axisAngle.m_fAngle;
+        batch.m_fScale = instance.m_fSize;
+
+        const std::uint32_t uiBone =
+            pParent != nullptr ? pParent->GetBoneIdAt(instance.m_pPlacement->m_fPositionAlong) : 0u;
+        const std::uint32_t uiFirst = std::uint32_t(instance.m_nFirstVertex);
+        const std::uint32_t uiEnd = uiFirst + std::uint32_t(instance.m_nVertexCount);
+        for (std::uint32_t v = uiFirst; v < uiEnd && v < main.m_uiNumVertices; ++v)
+            main.m_pVertexExtras[v].m_nBoneId = std::int32_t(uiBone);
+
+        // A leaf the collision pass took out carries zero normals: it is left out.
+        if (instance.m_nIndexCount > 0 && std::uint32_t(instance.m_nFirstIndex) < main.m_uiNumIndices)
+        {
+            const std::uint32_t uiVertex = main.m_pIndices[instance.m_nFirstIndex];
+            const SVector3& vecNormal = main.m_pVertices[uiVertex].m_vecNormal;
+            if (vecNormal.x == 0.0f && vecNormal.y == 0.0f && vecNormal.z == 0.0f)
+                continue;
+        }
+        geometry.AddBatch(batch);
+
+        const std::int32_t nBack = instance.m_pLeafType->m_nBackMaterial;
+        SSkinMesh& back = instance.m_pTypeBatch->m_back.m_mesh;
+        if (nBack > 0 && back.m_uiNumIndices > 0)
+        {
+            SGeometryBatch backBatch = batch;
+            backBatch.m_nMaterialId = nBack;
+            backBatch.m_pMesh = &back;
+            for (std::uint32_t v = uiFirst; v < uiEnd && v < back.m_uiNumVertices; ++v)
+                back.m_pVertexExtras[v].m_nBoneId = std::int32_t(uiBone);
+            geometry.AddBatch(backBatch);
+        }
+    }
+}
+
+void CBatchedLeafNode::AddToLeafCluster(std::map<std::array<float, 3>, SLeafCluster>& clusters, bool bRestore)
+{
+    const CTreeModel* pModel = BatchModel();
+    const std::int32_t nStyle = GeneratorInt(R_COLLISION_STYLE);
+    const std::int32_t nShadeStyle = GeneratorInt(R_SHADE_PRUNING_STYLE);
+    const bool bShading = pModel != nullptr && pModel->IsShadePruning() && nShadeStyle > 0;
+    if (nStyle == knCollisionNothing && !bShading)
+        return;
+    const float fPivot = GeneratorFloat(R_COLLISION_PIVOT_THRESHOLD);
+    const bool bTakeParent = GeneratorInt(R_COLLISION_TAKE_PARENT) != 0;
+    const bool bIgnoreParent = GeneratorInt(R_POST_COLLISION_IGNORE_PARENT) != 0;
+    const bool bQuads = pModel != nullptr && pModel->IsLeafGeometryQuads();
+
+    // Calls back for every leaf that is filed, in bucket, type and leaf order.
+    const auto forEachLeaf = [&](auto&& visit) {
+        for (SLeafBucket& bucket : m_vecBuckets)
+            for (SLeafTypeBatch& typeBatch : bucket.m_aTypeBatches)
+            {
+                SSkinMesh& main = typeBatch.m_main.m_mesh;
+                const std::uint32_t uiIndices = bQuads ? main.m_uiNumQuadIndices : main.m_uiNumIndices;
+                const std::uint32_t* puiIndices = bQuads ? main.m_pQuadIndices : main.m_pIndices;
+                if (main.m_uiNumVertices == 0 || uiIndices == 0 || puiIndices == nullptr ||
+                    typeBatch.m_nPlacedCount <= 0)
+                    continue;
+                // Every leaf of a type batch is one copy of the same mesh level.
+                const std::uint32_t k = uiIndices / std::uint32_t(typeBatch.m_nPlacedCount);
+                if (k == 0)
+                    continue;
+                for (std::uint32_t uiFirst = 0; uiFirst + k <= uiIndices; uiFirst += k)
+                {
+                    const SMeshVertexExtra& extra = main.m_pVertexExtras[puiIndices[uiFirst]];
+                    CNode* pOwner = BatchedLeafOwner(extra);
+                    const float fThreshold = extra.m_afValues16[1];
+                    if (pOwner == nullptr || (nStyle == knCollisionNothing && !(bShading && fThreshold > 0.0f)))
+                        continue;
+                    visit(main, puiIndices, uiFirst, k, pOwner, extra);
+                }
+            }
+    };
+
+    std::map<SLeafClusterKey, std::uint64_t> mapCounts;
+    forEachLeaf([&](SSkinMesh&, const std::uint32_t*, std::uint32_t, std::uint32_t, CNode* pOwner,
+                    const SMeshVertexExtra&) { ++mapCounts[LeafClusterKey(pOwner)]; });
+
+    if (bRestore)
+        for (SLeafBucket& bucket : m_vecBuckets)
+            for (SLeafTypeBatch& typeBatch : bucket.m_aTypeBatches)
+                if (typeBatch.m_main.m_mesh.m_uiNumVertices > 0 && typeBatch.m_main.m_mesh.m_uiNumIndices > 0)
+                    typeBatch.m_main.m_mesh.RestoreSavedPositions();
+
+    forEachLeaf([&](SSkinMesh& main, const std::uint32_t* puiIndices, std::uint32_t uiFirst, std::uint32_t k,
+                    CNode* pOwner, const SMeshVertexExtra& extra) {
+        SLeafClusterMember member;
+        member.m_pVertices = main.m_pVertices;
+        member.m_puiIndices = puiIndices;
+        member.m_uiFirstIndex = uiFirst;
+        member.m_uiIndexCount = k;
+        member.m_uQuads = bQuads ? 1 : 0;
+        FitLeafClusterBox(member);
+        member.m_fWeight = extra.m_afValues16[0];
+        member.m_fEdgeThreshold = LargestBoxEdge(member) * fPivot;
+        member.m_uSkipSiblings = nStyle == knCollisionIgnoreSiblings ? 1 : 0;
+        member.m_pParent = pOwner;
+        member.m_uProtected = nStyle == knCollisionKnockOutOthersOnly ? 1 : 0;
+        member.m_uNotifyParent = bTakeParent ? 1 : 0;
+        member.m_fSphereScale = 0.1f;
+        member.m_uSkipParent = bIgnoreParent ? 1 : 0;
+        member.m_fShadeThreshold = nShadeStyle > 0 ? SignedShadeThreshold(nShadeStyle, extra.m_afValues16[1]) : 0.0f;
+        const SLeafClusterKey key = LeafClusterKey(pOwner);
+        clusters[key].AddMember(member, nStyle, std::min<std::uint64_t>(mapCounts[key], 1024));
+    });
+}

@@ -1,0 +1,216 @@
+#include "nodes/leafmesh/CLeafMeshNode.h"
+
+#include "framework/MathConstants.h"
+#include "framework/RandomTable.h"
+#include "framework/SMeshVertex.h"
+#include "mesh/SSkinMesh.h"
+#include "model/CTreeModel.h"
+#include "nodes/LeafOrientation.h"
+#include "nodes/LeafSurfaceColor.h"
+#include "nodes/leafmesh/SLeafGrowthRecord.h"
+#include "nodes/SNodeEdit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+float CLeafMeshNode::GetSeasonValue(bool& bBlownAway) const
+{
+    bool bDropped = false;
+    return GetSeasonPhase(bDropped, bBlownAway);
+}
+
+float CLeafMeshNode::GetSeasonPhase(bool& bDropped, bool& bGone) const
+{
+    const CTreeModel* pModel = LeafModel();
+    const float fSeason = pModel != nullptr ? pModel->GetTimelineData().m_fSeason : 0.0f;
+    const bool bShowFallen = pModel != nullptr && pModel->GetTimelineData().m_bSeasonShowDroppedLeaves;
+    const float fOffset = ParamFloat(R_SEASON_START_OFFSET);
+    const float fPhase = std::clamp(ParamFloat(R_SEASON_TIME_SCALE) * fSeason + fOffset, 0.0f, 1.0f);
+    const float fDrop = ParamFloat(R_SEASON_DROP_TIME);
+    bDropped = fDrop < fPhase;
+    bGone = fPhase > ParamFloat(R_SEASON_FALLEN_GROUND_DURATION) + fDrop || (bDropped && !bShowFallen);
+    return fPhase;
+}
+
+bool CLeafMeshNode::ComputeLeafFrame(SMatrix3x3& matFrame, float fSeasonPhase, SVector3& vecHitNormal)
+{
+    CNode* pParent = GetParentNode();
+    if (pParent == nullptr)
+        return false;
+    const CTreeModel* pModel = LeafModel();
+    m_vecPosition = m_vecStartPosition;
+
+    // Size.
+    const float fResolution = pModel != nullptr ? pModel->GetResolution() : 0.0f;
+    m_fSize = GetSizeScalar() * ParamFloat(R_LEAVES_SIZE);
+    m_fSize *= 1.0f + ParamCurve(fResolution, R_LEAVES_RESOLUTION_SIZE_INCREASE_PCT, 0.0f);
+    m_fSize += ParamFloat(R_LEAVES_PLUS_PCT_OF_PARENT) * pParent->GetLength();
+    m_fSize += ParamFloat(R_SEASON_SIZE) * ParamCurve(fSeasonPhase, R_SEASON_SIZE);
+    m_fSize = std::max(m_fSize, 0.0f);
+
+    // Flip: "Generated" (or no edit) follows the generator's switch with an even chance.
+    const SNodeEdit* pFlipEdit = m_aParameters[R_LEAVES_FLIP].FindEdit(m_vecEdits);
+    const std::int32_t nFlipEdit = pFlipEdit != nullptr ? pFlipEdit->m_value.GetInt() : 0;
+    bool bFlip = nFlipEdit == 1;
+    if (nFlipEdit == 0 && m_aParameters[R_LEAVES_FLIP].m_base.GetBool())
+    {
+        std::uint32_t uiCursor = 0;
+        SeedRandomIndex(uiCursor, m_uiSeedId * 11u);
+        bFlip = DrawRandom(uiCursor) < 0.5f;
+    }
+    m_uLeafFlags = std::uint8_t((m_uLeafFlags & ~(LF_FLIPPED | LF_MIRRORED)) | (bFlip ? LF_FLIPPED : 0));
+
+    vecHitNormal = SVector3(0.0f, 0.0f, 1.0f);
+    const bool bDropped = (m_uLeafFlags & LF_DROPPED) != 0;
+    if (bDropped)
+    {
+        std::uint32_t uiCursor = 0;
+        SeedRandomIndex(uiCursor, GetHierarchyKey() * 44u);
+        SVector3 vecFall(0.0f, 0.0f, -1.0f);
+        const float fAngle = (2.0f * DrawRandom(uiCursor) - 1.0f) * std::numbers::pi_v<float>;
+        const float fSpread = ParamFloat(R_SEASON_FALLEN_SPREAD) * DrawRandom(uiCursor);
+        vecFall.x += std::cos(fAngle) * fSpread;
+        vecFall.y += std::sin(fAngle) * fSpread;
+        vecFall.Normalize();
+        // The ground is the plane z = 0: a leaf falling too flat, or below it already, is lost.
+        if (vecFall.z > -0.5f || m_vecPosition.z < 0.0f)
+            return false;
+        m_vecPosition = m_vecPosition + vecFall * (m_vecPosition.z / -vecFall.z);
+        m_vecPosition.z = 0.0f;
+    }
+
+    matFrame = m_matStartFrame;
+    if (ParamEnum(R_LOCAL_ORIENTATION_3D_ANCHOR_STYLE) == 0 && m_nAnchorIndex >= 0)
+        pParent->MatchAnchorFrame(matFrame, m_nAnchorIndex);
+
+    // Mirror by the side the placement put the leaf on.
+    matFrame.RotateY(90.0f);
+    bool bMirrored = false;
+    if (m_nPlacementCode == 1)
+    {
+        bMirrored = true;
+    }
+    else if (m_nPlacementCode == 2)
+    {
+        SVector3 vecAround = m_matStartFrame.GetRow(0);
+        const float fTurn = -GetAngleAlong() * 360.0f * kfDegreesToRadians;
+        vecAround = SVector3(vecAround.x * std::cos(fTurn) - vecAround.y * std::sin(fTurn),
+                             vecAround.x * std::sin(fTurn) + vecAround.y * std::cos(fTurn), vecAround.z);
+        bMirrored = matFrame.GetRow(1).Dot(vecAround) < 0.0f;
+    }
+    if (bMirrored && m_nAnchorIndex < 0)
+        matFrame.RotateY(180.0f);
+    if (bMirrored)
+        m_uLeafFlags |= LF_MIRRORED;
+
+    // Orientation values.
+    const float fParentAmount = ParamFloat(R_SENSITIVITY_PARENT_AMOUNT);
+    SVector3 vecSensitivityAnchor;
+    if (fParentAmount != 0.0f)
+        GetParentAnchorPoint(ParamEnum(R_SENSITIVITY_PARENT_ANCHOR), vecSensitivityAnchor, 0.0f, 0.0f, false, false);
+    const float fDroopAmount = ParamFloat(R_SEASON_DROOP);
+    const float fDroop = fDroopAmount != 0.0f ? fDroopAmount * ParamCurve(fSeasonPhase, R_SEASON_DROOP) : 0.0f;
+
+    // Leaves turn to face outward from the unification anchor.
+    bool bTurned = bMirrored;
+    SVector3 vecUnify;
+    if (GetParentAnchorPoint(ParamEnum(R_LOCAL_ORIENTATION_UNIFICATION), vecUnify, 0.0f, 0.0f, false, false))
+    {
+        const SVector3 vecOut = m_vecPosition - vecUnify;
+        if (vecOut.LengthSquared() > 0.0f && LeafAngleBetween(vecOut, matFrame.GetRow(2)) > 90.0f)
+        {
+            matFrame.RotateY(180.0f);
+            bTurned = !bTurned;
+        }
+    }
+
+    ApplyLocalOrientation(matFrame, ParamFloat(R_LOCAL_ORIENTATION_SKY_INFLUENCE), ParamFloat(R_LOCAL_ORIENTATION_FOLD),
+                          ParamFloat(R_LOCAL_ORIENTATION_ALIGN), ParamFloat(R_LOCAL_ORIENTATION_FACE), bTurned,
+                          m_matStartFrame.GetRow(2));
+
+    float fUp = 0.0f;
+    float fRight = 0.0f;
+    float fOut = 0.0f;
+    if (!bDropped)
+    {
+        ApplySensitivity(matFrame, ParamFloat(R_SENSITIVITY_SKY), fParentAmount, m_vecStartPosition,
+                         vecSensitivityAnchor);
+        fUp = ParamFloat(R_FINAL_ADJUSTMENTS_UP);
+        fRight = ParamFloat(R_FINAL_ADJUSTMENTS_RIGHT);
+        fOut = ParamFloat(R_FINAL_ADJUSTMENTS_OUT);
+    }
+    else
+    {
+        const float fJumble = ParamFloat(R_SEASON_FALLEN_JUMBLE);
+        std::uint32_t uiCursor = 0;
+        SeedRandomIndex(uiCursor, GetHierarchyKey() * 444u);
+        fUp = (2.0f * DrawRandom(uiCursor) - 1.0f) * fJumble;
+        fOut = (2.0f * DrawRandom(uiCursor) - 1.0f) * fJumble;
+        fRight = (2.0f * DrawRandom(uiCursor) - 1.0f) * fJumble;
+        matFrame.RotateY(-90.0f);
+        // Flat on the surface it landed on.
+        const SVector3 z = matFrame.GetRow(2);
+        const float fAngle = LeafAngleBetween(z, vecHitNormal);
+        if (fAngle > 0.001f)
+        {
+            SVector3 vecAxis = z.Cross(vecHitNormal);
+            if (vecAxis.LengthSquared() == 0.0f)
+                vecAxis = matFrame.GetRow(0);
+            TurnLeafFrame(matFrame, vecAxis, fAngle);
+        }
+    }
+    BuildLeafOrientation(matFrame, fUp, fRight, fOut, fDroop, bTurned);
+
+    // Weld onto the parent's surface.
+    bool bKilled = false;
+    bool bWelded = false;
+    if ((m_uLeafFlags & LF_WELD) != 0 && !bDropped)
+    {
+        SVector3 vecClosest;
+        float fDistance = 0.0f;
+        int nTriangle = -1;
+        if (pParent->GetClosestSurfacePoint(m_vecPosition, vecClosest, fDistance, nTriangle))
+        {
+            m_vecPosition = vecClosest;
+            if (const SSkinMesh* pSkin = pParent->GetGeometryPartBuffer(0, 0); pSkin != nullptr && nTriangle >= 0)
+                m_vecParentColor = LeafSurfaceColor(*pSkin, std::uint32_t(nTriangle));
+            if (m_pWeldTarget)
+                *m_pWeldTarget = vecClosest;
+            bWelded = true;
+        }
+        else
+        {
+            m_uLeafFlags &= std::uint8_t(~LF_WELD);
+            bKilled = !ParamBool(R_LEAVES_KEEP_FAILED_WELDS);
+        }
+    }
+    (void)bWelded;
+
+    // Sink along the leaf.
+    m_vecPosition = m_vecPosition - matFrame.GetRow(1) * GetSink();
+
+    if (m_pGrowth)
+    {
+        SLeafGrowthRecord& growth = *m_pGrowth;
+        growth.m_matFinal = matFrame;
+        growth.m_matStart = m_matStartFrame;
+        SMatrix3x3 matStartInverse = m_matStartFrame;
+        matStartInverse.Invert();
+        SMatrix3x3 matRelative;
+        for (int r = 0; r < 3; ++r)
+            matRelative.SetRow(r, matStartInverse.Transform(matFrame.GetRow(r)));
+        growth.m_matRelative = matRelative;
+        growth.m_fFullSize = m_fSize;
+        SVector3 vecOffset = m_vecPosition - m_vecStartPosition;
+        growth.m_fOffsetLength = vecOffset.Length();
+        if (growth.m_fOffsetLength > 0.0f)
+            vecOffset.Normalize();
+        growth.m_vecOffsetDirection = vecOffset;
+        growth.m_matFinalInverse = matFrame;
+        growth.m_matFinalInverse.Invert();
+    }
+
+    m_matFrame = matFrame;
+    return !bKilled;
+}

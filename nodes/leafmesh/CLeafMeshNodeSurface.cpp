@@ -1,0 +1,346 @@
+#include "nodes/leafmesh/CLeafMeshNode.h"
+
+#include "assets/SMeshLod.h"
+#include "framework/CSplineProperty.h"
+#include "framework/FrameAlignment.h"
+#include "framework/RandomTable.h"
+#include "framework/SBox.h"
+#include "framework/SMeshVertex.h"
+#include "framework/ZelProperty.h"
+#include "model/generators/CGenerator.h"
+#include "model/CTreeModel.h"
+#include "model/generators/SChildPlacement.h"
+#include "nodes/MatrixProduct.h"
+#include "nodes/SCurveParameter.h"
+#include "scene/forces/CForceObject.h"
+#include "scene/helpers/SGlobalLighting.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace
+{
+// Catalogue entry for an anchor index beyond the mesh's anchors.
+constexpr int knLeafSurfaceAnchorOutOfRange = 62;
+
+// The three corners of the triangle whose first index sits at nFirst in the skin's index list;
+// false when the list or the vertices do not hold them (the position comes from an asset).
+bool LeafSurfaceCorners(const SSkinMesh& skin, std::int64_t nFirst, bool bSwap, std::array<std::uint32_t, 3>& au)
+{
+    if (nFirst < 0 || std::uint64_t(nFirst) + 2u >= std::uint64_t(skin.m_uiNumIndices))
+        return false;
+    for (int c = 0; c < 3; ++c)
+    {
+        au[std::size_t(c)] = skin.m_pIndices[nFirst + c];
+        if (au[std::size_t(c)] >= skin.m_uiNumVertices)
+            return false;
+    }
+    if (bSwap)
+        std::swap(au[1], au[2]);
+    return true;
+}
+
+SVector3 LeafSurfaceBlend(const SVector3& a, const SVector3& b, const SVector3& c, const SVector3& w)
+{
+    return a * w.x + b * w.y + c * w.z;
+}
+
+// The face normal of P1, P2, P3 from normalised edges; from the second corner when flipped.
+SVector3 LeafSurfaceNormal(const SVector3& p1, const SVector3& p2, const SVector3& p3, bool bFlipped)
+{
+    const SVector3 e1 = bFlipped ? (p1 - p2).Normalized() : (p2 - p1).Normalized();
+    const SVector3 e2 = bFlipped ? (p3 - p2).Normalized() : (p3 - p1).Normalized();
+    return e1.Cross(e2).Normalized();
+}
+} // namespace
+
+void CLeafMeshNode::MatchAnchorFrame(SMatrix3x3& matFrame, int nAnchorIndex)
+{
+    if (!IsDrawable(false) || !TestState(NS_VALID_POSITION) || m_aLod0.m_main.m_uiNumVertices == 0 ||
+        nAnchorIndex < 0)
+        return;
+    const SMeshInfo* pMesh = ResolveLeafMesh(m_nMesh);
+    if (pMesh == nullptr || m_aLod0.m_nLodValue < 0 || std::size_t(m_aLod0.m_nLodValue) >= pMesh->m_vLods.size())
+        return;
+    const CAssets::SMeshLod& lod = pMesh->m_vLods[std::size_t(m_aLod0.m_nLodValue)];
+    const std::size_t nCount = lod.m_vInstances.empty() ? lod.Anchors.size() : lod.m_vInstances.size();
+    if (std::size_t(nAnchorIndex) >= nCount)
+    {
+        ReportMessage(knLeafSurfaceAnchorOutOfRange);
+        return;
+    }
+    // Plain anchors carry a point but no orientation.
+    if (lod.m_vInstances.empty())
+        return;
+    SMatrix3x3 mat = Multiply(lod.m_vInstances[std::size_t(nAnchorIndex)].m_mOrientation, m_matStartFrame);
+    mat.RotateY(-90.0f);
+    mat.Orthonormalize();
+    matFrame = mat;
+}
+
+bool CLeafMeshNode::GetAttachmentFrame(float fPosition, float fAngle, int nAnchorIndex, SVector3& vecPosition,
+                                       SMatrix3x3& matFrame, SMatrix3x3& matParentFrame, float& fAttachValue,
+                                       float& fAttachRadius, void* pDetails, std::uint32_t uiSeedId,
+                                       CGenerator* pGenerator, bool bFlag)
+{
+    if (!IsDrawable(false))
+        return false;
+    if (nAnchorIndex == -1)
+    {
+        CNode* pParent = GetParentNode();
+        return pParent != nullptr && pParent->GetAttachmentFrame(fPosition, fAngle, nAnchorIndex, vecPosition,
+                                                                 matFrame, matParentFrame, fAttachValue,
+                                                                 fAttachRadius, pDetails, uiSeedId, pGenerator, bFlag);
+    }
+    const SSkinMesh& skin = m_aLod0.m_main;
+    if (!TestState(NS_VALID_POSITION) || skin.m_uiNumVertices == 0 || m_nMesh == knBuiltInMesh)
+        return false;
+    const SMeshInfo* pMesh = ResolveLeafMesh(m_nMesh);
+    if (pMesh == nullptr || m_aLod0.m_nLodValue < 0 || std::size_t(m_aLod0.m_nLodValue) >= pMesh->m_vLods.size())
+        return false;
+    const CAssets::SMeshLod& lod = pMesh->m_vLods[std::size_t(m_aLod0.m_nLodValue)];
+    const bool bFrameAnchors = !lod.m_vInstances.empty();
+    const std::size_t nCount = bFrameAnchors ? lod.m_vInstances.size() : lod.Anchors.size();
+    if (nAnchorIndex < 0 || std::size_t(nAnchorIndex) >= nCount)
+    {
+        ReportMessage(knLeafSurfaceAnchorOutOfRange);
+        return false;
+    }
+    const bool bFlipped = (m_uLeafFlags & LF_FLIPPED) != 0;
+    const bool bWindingFixed = (m_uLeafFlags & LF_WINDING_FIXED) != 0;
+
+    if (!bFrameAnchors)
+    {
+        const SMeshAnchor& anchor = lod.Anchors[std::size_t(nAnchorIndex)];
+        std::array<std::uint32_t, 3> au{};
+        if (!LeafSurfaceCorners(skin, anchor.FirstIndex, bFlipped != bWindingFixed, au))
+            return false;
+        const SMeshVertex& v1 = skin.m_pVertices[au[0]];
+        const SMeshVertex& v2 = skin.m_pVertices[au[1]];
+        const SMeshVertex& v3 = skin.m_pVertices[au[2]];
+        const SVector3 p = LeafSurfaceBlend(v1.m_vecPosition, v2.m_vecPosition, v3.m_vecPosition, anchor.BasePoint);
+        const SVector3 q =
+            LeafSurfaceBlend(v1.m_vecPosition, v2.m_vecPosition, v3.m_vecPosition, anchor.DirectionPoint);
+        const SVector3 vecDirection = (q - p).Normalized();
+        const SVector3 n = LeafSurfaceNormal(v1.m_vecPosition, v2.m_vecPosition, v3.m_vecPosition, bFlipped);
+        SMatrix3x3 mat;
+        const SVector3 vecX = vecDirection.Cross(n).Normalized();
+        mat.SetRow(0, vecX);
+        mat.SetRow(1, vecDirection);
+        mat.SetRow(2, vecX.Cross(vecDirection).Normalized());
+        mat.Orthonormalize();
+        mat.RotateY(-90.0f);
+        mat.RotateZ(90.0f * fAngle);
+        if (pGenerator != nullptr && pGenerator->HasMeshAlignment())
+        {
+            const SVector3 vecNormal =
+                LeafSurfaceBlend(v1.m_vecNormal, v2.m_vecNormal, v3.m_vecNormal, anchor.DirectionPoint);
+            const SVector3 vecBinormal =
+                LeafSurfaceBlend(v1.m_vecBinormal, v2.m_vecBinormal, v3.m_vecBinormal, anchor.DirectionPoint);
+            const SVector3 vecTangent =
+                LeafSurfaceBlend(v1.m_vecTangent, v2.m_vecTangent, v3.m_vecTangent, anchor.DirectionPoint);
+            SVector3 vecAlign;
+            if (pGenerator->GetMeshAlignmentAxis(vecAlign, vecNormal, vecBinormal, vecTangent, m_matStartFrame))
+                RotateFrameTowards(mat.Transform(SVector3(0.0f, 0.0f, 1.0f)), vecAlign,
+                                   mat.Transform(SVector3(0.0f, 1.0f, 0.0f)), mat);
+        }
+        vecPosition = p;
+        matFrame = mat;
+        matParentFrame = mat;
+        fAttachValue = (p - m_vecPosition).Length() + GetAccumulatedOffset();
+        fAttachRadius = 1.0f;
+        return true;
+    }
+
+    // A frame anchor: the asset's orientation carried onto the built leaf.
+    const SMeshInstance& anchor = lod.m_vInstances[std::size_t(nAnchorIndex)];
+    std::array<std::uint32_t, 3> au{};
+    if (!LeafSurfaceCorners(skin, anchor.m_nFirstIndex, bFlipped, au))
+        return false;
+    const SVector3& p1 = skin.m_pVertices[au[0]].m_vecPosition;
+    const SVector3& p2 = skin.m_pVertices[au[1]].m_vecPosition;
+    const SVector3& p3 = skin.m_pVertices[au[2]].m_vecPosition;
+    const SVector3 p = LeafSurfaceBlend(p1, p2, p3, anchor.m_vPoint);
+    const SVector3 n = LeafSurfaceNormal(p1, p2, p3, bFlipped);
+    const SVector3 w = m_matFrame.Transform(-anchor.m_vTriangleNormal);
+    const SVector3 e = (p2 - p1).Normalized();
+    const SVector3 t = n.Cross(e).Normalized();
+    SMatrix3x3 matAlign;
+    AlignFrameToDirection(w, n, matAlign);
+    const SMatrix3x3 matLeafAligned = Multiply(m_matFrame, matAlign);
+    SVector3 v = matLeafAligned.Transform(anchor.m_vTriangleDirection);
+    if (!bFlipped)
+        v = -v;
+    RotateFrameTowards(v, t, n, matAlign);
+    SMatrix3x3 mat = Multiply(anchor.m_mOrientation, Multiply(m_matFrame, matAlign));
+    mat.RotateY(-90.0f);
+    mat.Orthonormalize();
+    vecPosition = p;
+    matFrame = mat;
+    matParentFrame = mat;
+    return true;
+}
+
+bool CLeafMeshNode::IsLeafCutByGeometry() const
+{
+    std::vector<const CForceObject*> apForces;
+    for (const SCurveParameter& parameter : GetForceParameters())
+        if (parameter.m_pForce != nullptr && parameter.m_pForce->IsGeometry() && parameter.IsEnabledForNode(*this, false))
+            apForces.push_back(parameter.m_pForce);
+    if (apForces.empty())
+        return false;
+    const float fLimit = ParamFloat(R_FORCES_GEOMETRY_TOLERANCE) * (m_fSize * 1.01f);
+    const SSkinMesh& skin = m_aLod0.m_main;
+    for (std::uint32_t i = 0; i + 2 < skin.m_uiNumIndices; i += 3)
+    {
+        const std::uint32_t auCorner[3] = {skin.m_pIndices[i], skin.m_pIndices[i + 1], skin.m_pIndices[i + 2]};
+        if (auCorner[0] >= skin.m_uiNumVertices || auCorner[1] >= skin.m_uiNumVertices ||
+            auCorner[2] >= skin.m_uiNumVertices)
+            continue;
+        const SVector3& p0 = skin.m_pVertices[auCorner[0]].m_vecPosition;
+        const SVector3& p1 = skin.m_pVertices[auCorner[1]].m_vecPosition;
+        const SVector3& p2 = skin.m_pVertices[auCorner[2]].m_vecPosition;
+        const SVector3 aEdges[3][2] = {{p1, p0}, {p2, p0}, {p2, p1}};
+        for (const CForceObject* pForce : apForces)
+            for (const auto& aEdge : aEdges)
+            {
+                SVector3 vecDirection = aEdge[1] - aEdge[0];
+                const float fLength = vecDirection.Normalize();
+                SVector3 vecHit;
+                if (pForce->IsBlockedByGeometry(aEdge[0], vecDirection, fLength, 0.0f, true, nullptr, &vecHit) &&
+                    (vecHit - m_vecPosition).Length() > fLimit)
+                    return true;
+            }
+    }
+    return false;
+}
+
+void CLeafMeshNode::ApplyGlobalLightingAdjustments(SSkinMesh& skin) const
+{
+    const CTreeModel* pModel = LeafModel();
+    const SGlobalLighting lighting = pModel != nullptr ? pModel->GetGlobalLighting() : SGlobalLighting();
+    const float fTiny = std::clamp(ParamFloat(R_LIGHTING_GLOBAL_ADJUSTMENTS_TINY) + lighting.m_afFirst[1], 0.0f, 1.0f);
+    float afAnchor[4] = {
+        std::clamp(ParamFloat(R_LIGHTING_GLOBAL_ADJUSTMENTS_SMALL) + lighting.m_afFirst[2], 0.0f, 1.0f),
+        std::clamp(ParamFloat(R_LIGHTING_GLOBAL_ADJUSTMENTS_MEDIUM) + lighting.m_afFirst[3], 0.0f, 1.0f),
+        std::clamp(ParamFloat(R_LIGHTING_GLOBAL_ADJUSTMENTS_LARGE) + lighting.m_afSecond[0], 0.0f, 1.0f),
+        std::clamp(ParamFloat(R_LIGHTING_GLOBAL_ADJUSTMENTS_HUGE) + lighting.m_afSecond[1], 0.0f, 1.0f)};
+    const float fProjectors =
+        std::clamp(ParamFloat(R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_PROJECTORS) + lighting.m_afSecond[2], 0.0f, 1.0f);
+    const float fUp = std::clamp(ParamFloat(R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_UP) + lighting.m_afSecond[3], -1.0f, 1.0f);
+
+    float fTinyWeight = fTiny;
+    float fProjectorWeight = fProjectors;
+    float fUpWeight = fUp;
+    const float fSum = lighting.m_afFirst[0] + fTiny + afAnchor[0] + afAnchor[1] + afAnchor[2] + afAnchor[3] +
+                       fProjectors + std::fabs(fUp);
+    const float fLargest =
+        std::max({fTiny, afAnchor[0], afAnchor[1], afAnchor[2], afAnchor[3], fProjectors, std::fabs(fUp)});
+    float fNormalWeight = 1.0f;
+    if (fSum != 0.0f)
+    {
+        fNormalWeight = (1.0f - fLargest) / fSum;
+        fTinyWeight /= fSum;
+        fProjectorWeight /= fSum;
+        fUpWeight /= fSum;
+        for (float& f : afAnchor)
+            f /= fSum;
+    }
+
+    SVector3 vecCentre;
+    if (fTiny > 0.0f && skin.m_uiNumVertices > 0)
+    {
+        SBox box;
+        for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+            box.AddPoint(skin.m_pVertices[i].m_vecPosition);
+        vecCentre = (box.m_vecMin + box.m_vecMax) * 0.5f;
+    }
+
+    // Small, medium, large and huge: the local, intermediate and deep anchors, then height.
+    const int anModes[4] = {3, 2, 1, 5};
+    const float afScales[4] = {lighting.m_afThird[1], lighting.m_afThird[2], lighting.m_afThird[3], 0.0f};
+    SVector3 avecAnchors[4];
+    bool abAnchors[4] = {false, false, false, false};
+    for (int a = 0; a < 4; ++a)
+        if (afAnchor[a] > 0.0f)
+            abAnchors[a] = GetParentAnchorPoint(anModes[a], avecAnchors[a], afScales[a], 1.0f, true, false);
+
+    for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+    {
+        SMeshVertex& vertex = skin.m_pVertices[i];
+        const SVector3 vecOld = vertex.m_vecNormal;
+        SVector3 vecNew = vecOld * fNormalWeight;
+        if (fTiny > 0.0f)
+        {
+            const SVector3 vecOut = vertex.m_vecPosition - vecCentre;
+            vecNew = vecNew + (vecOut.LengthSquared() > 0.0f ? vecOut.Normalized() : vecOld) * fTinyWeight;
+        }
+        for (int a = 0; a < 4; ++a)
+            if (abAnchors[a])
+                vecNew = vecNew + (vertex.m_vecPosition - avecAnchors[a]).Normalized() * afAnchor[a];
+        SVector3 vecOnForce;
+        if (fProjectors > 0.0f && pModel != nullptr &&
+            pModel->ClosestPointOnProjectionForces(vertex.m_vecPosition, vecOnForce))
+            vecNew = vecNew + (vecOnForce - vertex.m_vecPosition).Normalized() * fProjectorWeight;
+        if (fUp != 0.0f)
+            vecNew = vecNew + SVector3(0.0f, 0.0f, 1.0f) * fUpWeight;
+        // Nothing left to aim at (a projector weight without a projecting force): a zero normal
+        // would mark the leaf as pruned, so the vertex keeps its own.
+        if (vecNew.Normalize() == 0.0f)
+            continue;
+        SMatrix3x3 matTurn;
+        matTurn.SetRow(0, vertex.m_vecBinormal);
+        matTurn.SetRow(1, vertex.m_vecTangent);
+        matTurn.SetRow(2, vecOld);
+        RotateFrameBetweenVectors(vecNew, vecOld, matTurn);
+        vertex.m_vecBinormal = matTurn.GetRow(0);
+        vertex.m_vecTangent = matTurn.GetRow(1);
+        vertex.m_vecNormal = vecNew;
+    }
+}
+
+void CLeafMeshNode::GenerateOwnChildPlacements(PlacementList& aPlacements, CGenerator* pChildGenerator,
+                                               int nSeedOffset, float fFirst, float fLast, int nGroup)
+{
+    if (pChildGenerator == nullptr || !TestState(NS_VALID_POSITION) || m_aLod0.m_main.m_uiNumVertices == 0)
+        return;
+    const SMeshInfo* pMesh = m_nMesh == knBuiltInMesh ? nullptr : ResolveLeafMesh(m_nMesh);
+    if (pMesh == nullptr || m_aLod0.m_nLodValue < 0 || std::size_t(m_aLod0.m_nLodValue) >= pMesh->m_vLods.size())
+        return;
+    const CAssets::SMeshLod& lod = pMesh->m_vLods[std::size_t(m_aLod0.m_nLodValue)];
+    ZelProperty* pSeed = pChildGenerator->FindProperty(u"Random Seeds:Generation");
+    const std::uint32_t uiSeed = std::uint32_t(pSeed != nullptr ? pSeed->GetInt() : 0);
+    std::uint32_t auCursors[3] = {0, 0, 0};
+    SeedRandomIndex(auCursors[0], uiSeed + std::uint32_t(nSeedOffset));
+    SeedRandomIndex(auCursors[1], uiSeed - std::uint32_t(nSeedOffset));
+    SeedRandomIndex(auCursors[2], uiSeed + 2u * std::uint32_t(nSeedOffset));
+    auto* pSize = dynamic_cast<CSplineProperty*>(pChildGenerator->FindProperty(u"Generation:Size scalar"));
+    auto* pSink = dynamic_cast<CSplineProperty*>(pChildGenerator->FindProperty(u"Generation:Sink"));
+    auto* pPruning = dynamic_cast<CSplineProperty*>(pChildGenerator->FindProperty(u"Generation:Pruning"));
+
+    const bool bPoints = !lod.m_vInstances.empty();
+    const std::size_t nCount = bPoints ? lod.m_vInstances.size() : lod.Anchors.size();
+    for (std::size_t i = 0; i < nCount; ++i)
+    {
+        const float h = bPoints ? lod.m_vInstances[i].m_fDistance : lod.Anchors[i].Distance;
+        const std::int32_t nAnchorGroup = bPoints ? lod.m_vInstances[i].m_nGroup : lod.Anchors[i].Id;
+        if ((nGroup != 0 && nAnchorGroup != nGroup) || h < fFirst || h > fLast)
+            continue;
+        const float t = fLast == fFirst ? h : std::clamp((h - fFirst) / (fLast - fFirst), 0.0f, 1.0f);
+        SChildPlacement placement;
+        placement.m_fPosition = h;
+        placement.m_fCurveCoordinate = t;
+        placement.m_nAnchorIndex = std::int32_t(i);
+        placement.m_pGenerator = pChildGenerator;
+        placement.m_fSizeScalar =
+            pSize != nullptr ? pChildGenerator->EvaluateHierarchyProperty(this, pSize, &auCursors[0], t, 0.0f, 22.0f)
+                             : 1.0f;
+        placement.m_fSink =
+            pSink != nullptr ? pChildGenerator->EvaluateHierarchyProperty(this, pSink, &auCursors[1], t, 0.0f, 25.0f)
+                             : 0.0f;
+        const float fKeep = pPruning != nullptr ? EvaluateHierarchyCurve(pChildGenerator, this, pPruning, t) : 1.0f;
+        placement.SetRemoved(DrawRandom(auCursors[2]) > fKeep);
+        aPlacements.push_back(placement);
+    }
+}

@@ -1,7 +1,0 @@
-#include "scene/SPlacementClipboard.h"
-
-SPlacementClipboard& SPlacementClipboard::Get()
-{
-    static SPlacementClipboard s_clipboard;
-    return s_clipboard;
-}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "framework/CArborvaneBaseObject.h"
+#include "framework/SBox.h"
+#include "framework/ZelDisplayObject.h"
+#include "scene/helpers/SCameraMatrices.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class CSceneCameraOwner;
+
+// A camera placed in a tree's scene, from which images are rendered and material textures
+// captured: perspective, an orthographic capture box, or a camera taken from an FBX file whose
+// pose follows the timeline.
+class CSceneCamera : public ZelDisplayObject, public CArborvaneBaseObject
+{
+public:
+    enum ECameraKind : std::int32_t
+    {
+        kPerspective = 0,
+        kOrthographic = 1,
+        kFbx = 2,
+    };
+
+    // Properties in creation order.
+    enum ECameraProperty
+    {
+        CP_TYPE,
+        CP_WIDTH,
+        CP_HEIGHT,
+        CP_DEPTH,
+        CP_FOV,
+        CP_NEAR,
+        CP_FAR,
+        CP_ICON_SCALE,
+        CP_OVERLAY_SHOW,
+        CP_OVERLAY_SIZE,
+        CP_EXPORT_RESOLUTION,
+        CP_EXPORT_CUSTOM,
+        CP_EXPORT_MATERIAL,
+        CP_RENDER_RESOLUTION,
+        CP_RENDER_WIDTH,
+        CP_RENDER_HEIGHT,
+        CP_RENDER_PHOTO,
+        CP_RENDER_IMAGE,
+        CP_FBX_FILENAME,
+        CP_FBX_CAMERAS,
+        CP_FBX_SCALE,
+        CP_COUNT
+    };
+
+    // A rectangle of the viewing frustum in the camera's frame (x right, y forward, z up).
+    struct SFrustumRectangle
+    {
+        SVector3 m_vecMin;
+        SVector3 m_vecMax;
+    };
+
+    explicit CSceneCamera(CSceneCameraOwner* pOwner);
+    ~CSceneCamera() override;
+
+    // Display-object operations
+    SGUID GetClassId() const override;
+    QString GetTypeKey() const override;
+    void ReadExtraXml(ZelMasterXMLInterface& xml) override;
+    void Update() override;
+    void OnPropertyAction(ZelProperty* pProperty) override;
+    bool IsActionProperty(ZelProperty* pProperty) override;
+    bool IsPropertyShown(ZelProperty* pProperty) override;
+
+    ZelProperty* GetCameraProperty(ECameraProperty eProperty) const { return m_apProperties[size_t(eProperty)]; }
+    std::int32_t GetKind() const { return m_nKind; }
+
+    // Sizes
+    float GetAspectRatio();
+    void GetRenderResolution(std::int32_t& nWidth, std::int32_t& nHeight);
+    std::int32_t GetExportSize();
+    void GetExportResolution(std::int32_t& nWidth, std::int32_t& nHeight);
+    float GetOrthoWidth() const { return m_fWidth; }
+    float GetOrthoHeight() const { return m_fHeight; }
+    float GetOrthoDepth() const { return m_fDepth; }
+    const SFrustumRectangle& GetNearRectangle() const { return m_nearRectangle; }
+    const SFrustumRectangle& GetFarRectangle() const { return m_farRectangle; }
+    void UpdateFrustum();
+
+    // Animated cameras
+    // The record of the owner's timeline frame; a default record when there are none.
+    SCameraMatrices GetCurrentFrame() const;
+    // What sampling a file's camera stores: the records of frames nFirst, nFirst + 1, ...
+    void SetFrameRecords(std::int32_t nFirst, const std::vector<SCameraMatrices>& aRecords);
+    const std::vector<SCameraMatrices>& GetFrameRecords() const { return m_aFrames; }
+    std::int32_t GetFirstFrame() const { return m_nFirstFrame; }
+    std::int32_t GetLastFrame() const { return m_nLastFrame; }
+    bool IsCurrentFrameOrthographic() const { return m_bOrthographicFrame; }
+    const QString& GetFbxCameraName() const { return m_strFbxCamera; }
+    // The projection's lens when looking through an FBX camera: field of view, aspect, near, far,
+    // orthographic width and height.
+    std::array<float, 6> UpdateFromFbxCamera();
+    void LoadFbxFile();
+    void SampleFbxCamera();
+    // The tree window's camera import: the file's camera nIndex becomes this camera.
+    void LoadCamera(const QString& strPath, std::int32_t nIndex, bool bKeepName);
+
+private:
+    void CreateCameraProperties();
+    bool IsChanged(ECameraProperty eProperty) const;
+
+    CSceneCameraOwner* m_pCameraOwner = nullptr; // not owned
+    // Replaced by the first update: every new property starts changed.
+    std::int32_t m_nKind = kOrthographic;
+    std::array<ZelProperty*, CP_COUNT> m_apProperties{};
+    SFrustumRectangle m_nearRectangle;
+    SFrustumRectangle m_farRectangle;
+    float m_fWidth = 5.0f;
+    float m_fHeight = 5.0f;
+    float m_fDepth = 2.0f;
+    std::int32_t m_nFbxCamera = -1;
+    QString m_strFbxCamera;
+    std::int32_t m_nFirstFrame = 0;
+    std::int32_t m_nLastFrame = 0;
+    SBox m_boxSampled;
+    bool m_bOrthographicFrame = false;
+    std::vector<SCameraMatrices> m_aFrames;
+};

@@ -1,0 +1,144 @@
+#include "model/document/CTreeDocument.h"
+
+#include "assets/CAssets.h"
+#include "framework/CSplineProperty.h"
+#include "framework/ZelMultiProperty.h"
+#include "framework/ZelProperty.h"
+#include "model/generators/CGenerator.h"
+#include "model/CTreeModel.h"
+#include "nodes/batchedleaf/CBatchedLeafNode.h"
+#include "tests/model/document/DocumentPairTest.h"
+#include "tests/model/DocumentTestApp.h"
+#include "tests/model/ModelTestAssets.h"
+#include "tests/model/document/TwoDocumentTest.h"
+#include "tests/support/GeneratorSetup.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <omp.h>
+
+#include <vector>
+
+namespace
+{
+// Batched leaves on the tree's root, saved and read back.
+class CTreeDocumentBatchedLeafTest : public TDocumentPairTest<CTwoDocumentTestApp>
+{
+protected:
+    void SetUp() override
+    {
+        TDocumentPairTest<CTwoDocumentTestApp>::SetUp();
+        if (HasFatalFailure())
+            return;
+        AttachAssets();
+    }
+
+    void BuildLeaves()
+    {
+        CTreeModel& model = m_document.GetModel();
+        CGenerator* pTree = model.GetTreeGenerator();
+        ASSERT_NE(pTree, nullptr);
+        SetFixedSeeds(pTree, 10);
+        m_pLeaves = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("BatchedLeaf"), pTree, 3, 40).Named(
+                                                QStringLiteral("Leaves")));
+        ASSERT_NE(m_pLeaves, nullptr);
+        static_cast<CSplineProperty*>(m_pLeaves->FindProperty(u"Generation:Absolute:Number"))->SetValue(40.0f);
+        // The one type row a new generator has: the library's fallback material with the built-in mesh.
+        auto* pRows = dynamic_cast<ZelMultiProperty*>(m_pLeaves->GetPropertyByIndex(CBatchedLeafNode::R_LEAVES_TYPE));
+        ASSERT_NE(pRows, nullptr);
+        ASSERT_EQ(pRows->GetRowCount(), 1);
+        ZelProperty* pWeight = pRows->GetChild(0, 2);
+        ASSERT_TRUE(pWeight != nullptr && pWeight->IsSplineProperty());
+        static_cast<CSplineProperty*>(pWeight)->SetValue(1.0f);
+    }
+
+    static CSplineProperty* Spline(CGenerator* pGenerator, int nRecord)
+    {
+        ZelProperty* pProperty = pGenerator->GetPropertyByIndex(nRecord);
+        return pProperty != nullptr && pProperty->IsSplineProperty() ? static_cast<CSplineProperty*>(pProperty)
+                                                                      : nullptr;
+    }
+
+    CGenerator* LoadCopy(const char* szName)
+    {
+        const QString strPath = m_dir.filePath(QString::fromLatin1(szName));
+        EXPECT_TRUE(m_document.SaveModel(strPath, nullptr));
+        m_app.SetActiveDocument(&m_loaded);
+        EXPECT_TRUE(m_loaded.LoadModel(strPath, false));
+        for (CGenerator* pGenerator : m_loaded.GetModel().GetGenerators())
+            if (pGenerator->GetName() == QStringLiteral("Leaves"))
+                return pGenerator;
+        return nullptr;
+    }
+
+    static int LeafCount(CGenerator* pGenerator)
+    {
+        // The tree's node must exist before leaves can sit on it.
+        pGenerator->GetModel()->ComputeHeadless(0);
+        pGenerator->UpdateBatch();
+        const CNode* pBatch = pGenerator->GetBatchNode();
+        return pBatch != nullptr ? pBatch->GetBatchLeafCount() : -1;
+    }
+
+    CGenerator* m_pLeaves = nullptr;
+};
+} // namespace
+
+TEST_F(CTreeDocumentBatchedLeafTest, BatchBuildsOnItsParentGeneratorAndAgainAfterReload)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildLeaves());
+    EXPECT_EQ(m_pLeaves->GetRecordProperties().size(), std::size_t(CBatchedLeafNode::RECORD_COUNT));
+    const int nCount = LeafCount(m_pLeaves);
+    EXPECT_EQ(nCount, 40);
+    auto* pBatch = dynamic_cast<CBatchedLeafNode*>(m_pLeaves->GetBatchNode());
+    ASSERT_NE(pBatch, nullptr);
+    EXPECT_FALSE(pBatch->GetLeafTypes().empty());
+    EXPECT_EQ(pBatch->GetBatchCountText().remove(QLatin1Char(',')).toInt(), nCount);
+
+    // Which bucket a leaf lands in follows the threads; what is built does not.
+    const int nPrevious = omp_get_max_threads();
+    std::vector<int> anCounts;
+    for (const int nThreads : {1, 8})
+    {
+        omp_set_num_threads(nThreads);
+        anCounts.push_back(LeafCount(m_pLeaves));
+        EXPECT_EQ(pBatch->GetBuckets().size(), nThreads == 1 ? 12u : 16u);
+    }
+    omp_set_num_threads(nPrevious);
+    EXPECT_EQ(anCounts, (std::vector<int>{nCount, nCount}));
+
+    CGenerator* pLoaded = LoadCopy("leaves.avp");
+    ASSERT_NE(pLoaded, nullptr);
+    EXPECT_EQ(LeafCount(pLoaded), nCount);
+}
+
+TEST_F(CTreeDocumentBatchedLeafTest, PerModeWindSurvivesAReload)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildLeaves());
+    Spline(m_pLeaves, CBatchedLeafNode::R_WIND_VFX_WEIGHT)->SetValue(0.25f);
+    Spline(m_pLeaves, CBatchedLeafNode::R_WIND_GAMES_WEIGHT)->SetValue(0.5f);
+    Spline(m_pLeaves, CBatchedLeafNode::R_WIND_SCALAR)->SetValue(2.0f);
+    CGenerator* pLoaded = LoadCopy("modes.avp");
+    ASSERT_NE(pLoaded, nullptr);
+    // Also when the reader runs the wind recovery of older files.
+    pLoaded->GetTemplateNode()->OnGeneratorLoaded(pLoaded);
+    EXPECT_FLOAT_EQ(Spline(pLoaded, CBatchedLeafNode::R_WIND_VFX_WEIGHT)->GetBaseValue(), 0.25f);
+    EXPECT_FLOAT_EQ(Spline(pLoaded, CBatchedLeafNode::R_WIND_GAMES_WEIGHT)->GetBaseValue(), 0.5f);
+    EXPECT_FLOAT_EQ(Spline(pLoaded, CBatchedLeafNode::R_WIND_LUMBERYARD_WEIGHT)->GetBaseValue(), 1.0f);
+}
+
+TEST_F(CTreeDocumentBatchedLeafTest, LegacyWindValueFillsEveryModeOnLoad)
+{
+    // A file from before the per-mode wind properties holds only the single value.
+    ASSERT_NO_FATAL_FAILURE(BuildLeaves());
+    Spline(m_pLeaves, CBatchedLeafNode::R_WIND_SCALAR)->SetValue(0.75f);
+    m_pLeaves->GetPropertyByIndex(CBatchedLeafNode::R_WIND_GROUP)->SetInt(1);
+    m_pLeaves->GetTemplateNode()->OnGeneratorLoaded(m_pLeaves);
+    for (const int nRecord : {CBatchedLeafNode::R_WIND_VFX_WEIGHT, CBatchedLeafNode::R_WIND_GAMES_WEIGHT,
+                              CBatchedLeafNode::R_WIND_LEGACY_UE4_QUORVEL_WEIGHT,
+                              CBatchedLeafNode::R_WIND_LUMBERYARD_WEIGHT})
+        EXPECT_FLOAT_EQ(Spline(m_pLeaves, nRecord)->GetBaseValue(), 0.75f) << nRecord;
+    EXPECT_EQ(m_pLeaves->GetPropertyByIndex(CBatchedLeafNode::R_WIND_VFX_GROUP)->GetInt(), 1);
+}

@@ -1,0 +1,492 @@
+#include "model/document/CTreeDocument.h"
+
+#include "framework/ZelDisplayObject.h"
+#include "framework/ZelMasterXMLInterface.h"
+#include "framework/ZelProperty.h"
+#include "model/generators/CGenerator.h"
+#include "nodes/CNode.h"
+#include "nodes/SNodeFreehandData.h"
+#include "model/generators/CLink.h"
+#include "tests/model/DocumentTestApp.h"
+#include "tests/model/UndoTestModel.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace UndoTest;
+
+namespace
+{
+
+const char* const kpPass = "Generation:Shared:Pass";
+
+// A scene helper with one saved number, standing in for projectors and mesh helpers.
+class CTestHelper : public ZelDisplayObject
+{
+public:
+    CTestHelper() { m_pValue = CreateProperty(QStringLiteral("Helper:Value"), PT_INTEGER, 1); }
+    SGUID GetClassId() const override { return SGUID(); }
+    QString GetTypeKey() const override { return QStringLiteral("TestHelper"); }
+    ZelProperty* m_pValue = nullptr;
+};
+
+class CTreeDocumentUndoTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_app.SetActiveDocument(&m_document);
+        Model().ReseedGenerators(1234);
+        m_pBlanks = AddGeneratorBelow(Model(), Model().GetTreeGenerator(), QStringLiteral("Blank"),
+                                       QStringLiteral("Blanks"));
+        ASSERT_NE(m_pBlanks, nullptr);
+        // Building the scene records steps of its own; tests start from an empty history.
+        m_document.FinalizeUndoStep();
+        m_document.ClearUndoStacks(true, true);
+        m_document.SetChanged(false);
+        m_app.TakeText();
+    }
+    void TearDown() override { m_app.SetActiveDocument(nullptr); }
+
+    CTreeModel& Model() { return m_document.GetModel(); }
+    bool Undo() { return m_document.ApplyUndoStep(m_document.GetUndoSteps(), &m_document.GetRedoSteps()); }
+    bool Redo() { return m_document.ApplyUndoStep(m_document.GetRedoSteps(), &m_document.GetUndoSteps()); }
+    void RecordPass(CGenerator* pGenerator, qint32 nValue, const char* pLabel = "property change")
+    {
+        m_document.AddUndo(pGenerator, QString::fromLatin1(pLabel), false);
+        SetInt(pGenerator, kpPass, nValue);
+    }
+
+    CDocumentTestApp m_app;
+    CTreeDocument m_document;
+    CGenerator* m_pBlanks = nullptr;
+};
+
+// A painted grid of the given size with every texel at the value.
+void PaintLayer(SRamChunk& layer, int nSize, float fValue)
+{
+    layer.m_nWidth = nSize;
+    layer.m_nHeight = nSize;
+    layer.m_bWasClear = false;
+    layer.m_pData = std::make_unique<float[]>(std::size_t(nSize) * std::size_t(nSize));
+    for (int i = 0; i < nSize * nSize; ++i)
+        layer.m_pData[std::size_t(i)] = fValue;
+}
+
+struct SStepKind
+{
+    const char* m_pLabel;
+    std::function<void(CTreeDocument&, CGenerator*)> m_edit;
+};
+
+} // namespace
+
+TEST(CTreeDocumentUndo, EveryStepKindUndoesToEarlierAndRedoesToLaterState)
+{
+    const SStepKind aKinds[] = {
+        {"property change",
+         [](CTreeDocument& document, CGenerator* pBlanks) {
+             document.AddUndo(pBlanks, QStringLiteral("property change"), false);
+             SetInt(pBlanks, kpPass, 3);
+         }},
+        {"randomize",
+         [](CTreeDocument&, CGenerator* pBlanks) {
+             std::uint32_t uCursor = 17;
+             pBlanks->Randomize(&uCursor, false);
+         }},
+        {"generator creation",
+         [](CTreeDocument& document, CGenerator* pBlanks) {
+             CGenerator* pNew = AddGeneratorBelow(document.GetModel(), pBlanks, QStringLiteral("Blank"),
+                                                   QStringLiteral("Twigs"));
+             // Settled as the other generators are, so that redo's re-read adds nothing.
+             document.FinalizeUndoStep();
+             document.AddUndo(pNew, QStringLiteral("settle"), false);
+             document.RollBackLastStep();
+             document.ClearUndoStacks(true, true);
+             document.AddUndo(pNew, QStringLiteral("generator creation"), true);
+             document.AddUndo(document.GetModel().GetLinks().back(), QStringLiteral("generator creation"), true);
+         }},
+        {"object deletion",
+         [](CTreeDocument& document, CGenerator* pBlanks) {
+             ASSERT_TRUE(document.GetModel().DeleteObjects({pBlanks}, true));
+         }},
+    };
+    for (const SStepKind& kind : aKinds)
+    {
+        SCOPED_TRACE(kind.m_pLabel);
+        CDocumentTestApp app;
+        CTreeDocument document;
+        app.SetActiveDocument(&document);
+        document.GetModel().ReseedGenerators(99);
+        CGenerator* pBlanks = AddGeneratorBelow(document.GetModel(), document.GetModel().GetTreeGenerator(),
+                                                 QStringLiteral("Blank"), QStringLiteral("Blanks"));
+        ASSERT_NE(pBlanks, nullptr);
+        // Reading a curve property that has no parent curve gives it one; start from the state a
+        // read leaves, so that the comparisons see only what the edit changed.
+        for (CGenerator* pGenerator : document.GetModel().GetGenerators())
+            document.AddUndo(pGenerator, QStringLiteral("settle"), false);
+        document.RollBackLastStep();
+        document.ClearUndoStacks(true, true);
+
+        const std::string strBefore = SortedModelRecords(document);
+        kind.m_edit(document, pBlanks);
+        document.FinalizeUndoStep();
+        const std::string strAfter = SortedModelRecords(document);
+        ASSERT_NE(strBefore, strAfter);
+        ASSERT_EQ(document.GetUndoSteps().size(), 1u);
+        EXPECT_EQ(document.GetUndoSteps().back().m_strDescription, QString::fromLatin1(kind.m_pLabel));
+
+        EXPECT_TRUE(document.ApplyUndoStep(document.GetUndoSteps(), &document.GetRedoSteps()));
+        EXPECT_EQ(SortedModelRecords(document), strBefore);
+        EXPECT_TRUE(document.GetUndoSteps().empty());
+        ASSERT_EQ(document.GetRedoSteps().size(), 1u);
+
+        EXPECT_TRUE(document.ApplyUndoStep(document.GetRedoSteps(), &document.GetUndoSteps()));
+        EXPECT_EQ(SortedModelRecords(document), strAfter);
+
+        EXPECT_TRUE(document.ApplyUndoStep(document.GetUndoSteps(), &document.GetRedoSteps()));
+        EXPECT_EQ(SortedModelRecords(document), strBefore);
+        EXPECT_EQ(app.TakeText().find("<error>"), std::string::npos);
+        app.SetActiveDocument(nullptr);
+    }
+}
+
+TEST_F(CTreeDocumentUndoTest, DifferentDescriptionsBeforeIdleFormOneMultipleActionsStep)
+{
+    CGenerator* pTwigs = AddGeneratorBelow(Model(), m_pBlanks, QStringLiteral("Blank"), QStringLiteral("Twigs"));
+    const qint32 nBlanksPass = GetInt(m_pBlanks, kpPass);
+    const qint32 nTwigsPass = GetInt(pTwigs, kpPass);
+    RecordPass(m_pBlanks, nBlanksPass + 1, "property change");
+    RecordPass(pTwigs, nTwigsPass + 2, "randomize");
+    m_document.FinalizeUndoStep();
+
+    ASSERT_EQ(m_document.GetUndoSteps().size(), 1u);
+    EXPECT_EQ(m_document.GetUndoSteps().back().m_strDescription, QStringLiteral("multiple actions"));
+    EXPECT_TRUE(Undo());
+    EXPECT_EQ(GetInt(m_pBlanks, kpPass), nBlanksPass);
+    EXPECT_EQ(GetInt(pTwigs, kpPass), nTwigsPass);
+}
+
+TEST_F(CTreeDocumentUndoTest, SameObjectTwiceKeepsStateFromBeforeFirstEdit)
+{
+    const qint32 nOriginal = GetInt(m_pBlanks, kpPass);
+    RecordPass(m_pBlanks, nOriginal + 1);
+    RecordPass(m_pBlanks, nOriginal + 2);
+    m_document.FinalizeUndoStep();
+
+    EXPECT_TRUE(Undo());
+    EXPECT_EQ(GetInt(m_pBlanks, kpPass), nOriginal);
+    EXPECT_TRUE(Redo());
+    EXPECT_EQ(GetInt(m_pBlanks, kpPass), nOriginal + 2);
+}
+
+TEST_F(CTreeDocumentUndoTest, RecordingsUntilIdleStepFormOneStep)
+{
+    RecordPass(m_pBlanks, 1);
+    RecordPass(Model().GetTreeGenerator(), 1);
+    EXPECT_EQ(m_document.GetUndoSteps().size(), 1u);
+    EXPECT_NE(m_document.GetUndoSteps().back().m_pSnapshot, nullptr);
+    m_document.FinalizeUndoStep();
+    EXPECT_EQ(m_document.GetUndoSteps().back().m_pSnapshot, nullptr);
+    EXPECT_GT(m_document.GetUndoSteps().back().m_nDataSize, 0);
+    EXPECT_TRUE(m_document.IsChanged());
+
+    RecordPass(m_pBlanks, 2);
+    m_document.FinalizeUndoStep();
+    EXPECT_EQ(m_document.GetUndoSteps().size(), 2u);
+    // An idle step with nothing pending adds nothing.
+    m_document.FinalizeUndoStep();
+    EXPECT_EQ(m_document.GetUndoSteps().size(), 2u);
+}
+
+TEST_F(CTreeDocumentUndoTest, HundredAndFirstStepDropsTheOldest)
+{
+    for (int nStep = 1; nStep <= 101; ++nStep)
+    {
+        RecordPass(m_pBlanks, nStep, qPrintable(QStringLiteral("step %1").arg(nStep)));
+        m_document.FinalizeUndoStep();
+    }
+    ASSERT_EQ(m_document.GetUndoSteps().size(), 100u);
+    EXPECT_EQ(m_document.GetUndoSteps().front().m_strDescription, QStringLiteral("step 2"));
+    EXPECT_EQ(m_document.GetUndoSteps().back().m_strDescription, QStringLiteral("step 101"));
+
+    for (int nUndo = 0; nUndo < 100; ++nUndo)
+        EXPECT_TRUE(Undo());
+    // The oldest kept step recorded the value the first step had set.
+    EXPECT_EQ(GetInt(m_pBlanks, kpPass), 1);
+    EXPECT_FALSE(m_document.IsChanged());
+}
+
+TEST_F(CTreeDocumentUndoTest, NewStepAfterUndoEmptiesRedo)
+{
+    RecordPass(m_pBlanks, 2);
+    m_document.FinalizeUndoStep();
+    EXPECT_TRUE(Undo());
+    ASSERT_EQ(m_document.GetRedoSteps().size(), 1u);
+    RecordPass(m_pBlanks, 3);
+    EXPECT_TRUE(m_document.GetRedoSteps().empty());
+}
+
+TEST_F(CTreeDocumentUndoTest, UndoWhilePendingClosesTheStepFirst)
+{
+    const qint32 nOriginal = GetInt(m_pBlanks, kpPass);
+    RecordPass(m_pBlanks, nOriginal + 4);
+    EXPECT_TRUE(Undo());
+    EXPECT_EQ(GetInt(m_pBlanks, kpPass), nOriginal);
+    EXPECT_TRUE(m_document.GetUndoSteps().empty());
+    EXPECT_EQ(m_document.GetRedoSteps().size(), 1u);
+}
+
+TEST_F(CTreeDocumentUndoTest, ChangedFlagFollowsUndoAndRedo)
+{
+    RecordPass(m_pBlanks, 2);
+    m_document.FinalizeUndoStep();
+    RecordPass(m_pBlanks, 3);
+    m_document.FinalizeUndoStep();
+    EXPECT_TRUE(Undo());
+    EXPECT_TRUE(m_document.IsChanged());
+    EXPECT_TRUE(Undo());
+    EXPECT_FALSE(m_document.IsChanged());
+    EXPECT_TRUE(Redo());
+    EXPECT_TRUE(m_document.IsChanged());
+    // Undo with nothing to undo changes nothing but the flag.
+    EXPECT_TRUE(Undo());
+    EXPECT_TRUE(Undo());
+    EXPECT_FALSE(m_document.IsChanged());
+}
+
+TEST_F(CTreeDocumentUndoTest, CreatedObjectEditedInSameStepIsDeletedByUndo)
+{
+    CGenerator* pNew = AddGeneratorBelow(Model(), m_pBlanks, QStringLiteral("Blank"), QStringLiteral("Twigs"));
+    const SGUID guid = pNew->GetGUID();
+    m_document.AddUndo(pNew, QStringLiteral("generator creation"), true);
+    RecordPass(pNew, 5);
+    const std::string strSnapshot = m_document.GetUndoSteps().back().m_pSnapshot->SaveToString();
+    EXPECT_EQ(strSnapshot.find("<Generator"), std::string::npos);
+    m_document.FinalizeUndoStep();
+    const std::size_t nGenerators = Model().GetGenerators().size();
+
+    EXPECT_TRUE(Undo());
+    EXPECT_EQ(Model().GetGenerators().size(), nGenerators - 1);
+    EXPECT_EQ(m_document.FindGenerator(guid), nullptr);
+    EXPECT_TRUE(Redo());
+    CGenerator* pBack = m_document.FindGenerator(guid);
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(GetInt(pBack, kpPass), 5);
+}
+
+TEST_F(CTreeDocumentUndoTest, DeletionUndoRecreatesWithSameGuidAndRedoDeletesAgain)
+{
+    const SGUID guid = m_pBlanks->GetGUID();
+    ASSERT_TRUE(Model().DeleteObjects({m_pBlanks}, true));
+    m_document.FinalizeUndoStep();
+    ASSERT_EQ(m_document.FindGenerator(guid), nullptr);
+
+    EXPECT_TRUE(Undo());
+    CGenerator* pBack = m_document.FindGenerator(guid);
+    ASSERT_NE(pBack, nullptr);
+    ASSERT_EQ(Model().GetLinks().size(), 1u);
+    EXPECT_EQ(Model().GetLinks().front()->GetTarget(), pBack);
+    EXPECT_TRUE(Redo());
+    EXPECT_EQ(m_document.FindGenerator(guid), nullptr);
+    EXPECT_TRUE(Model().GetLinks().empty());
+}
+
+TEST_F(CTreeDocumentUndoTest, DamagedStepIsReportedAndLeavesModelAlone)
+{
+    RecordPass(m_pBlanks, 7);
+    m_document.FinalizeUndoStep();
+    const std::string strBefore = SortedModelRecords(m_document);
+    SUndoStep& step = m_document.GetUndoSteps().back();
+    ASSERT_GT(step.m_nDataSize, 8);
+    for (std::int32_t i = 4; i < step.m_nDataSize; ++i)
+        step.m_pData[std::size_t(i)] = std::uint8_t(step.m_pData[std::size_t(i)] ^ 0x5A);
+    m_app.TakeText();
+
+    EXPECT_FALSE(Undo());
+    EXPECT_EQ(m_app.TakeText(),
+              "<error>The undo step [property change] is damaged and was dropped; nothing was restored.\n");
+    EXPECT_EQ(SortedModelRecords(m_document), strBefore);
+    EXPECT_EQ(GetInt(m_pBlanks, kpPass), 7);
+    EXPECT_TRUE(m_document.GetUndoSteps().empty());
+    EXPECT_TRUE(m_document.GetRedoSteps().empty());
+}
+
+TEST_F(CTreeDocumentUndoTest, StepWithoutDataIsReported)
+{
+    RecordPass(m_pBlanks, 7);
+    m_document.FinalizeUndoStep();
+    SUndoStep& step = m_document.GetUndoSteps().back();
+    step.m_pData.reset();
+    step.m_nDataSize = 0;
+    m_app.TakeText();
+    EXPECT_FALSE(Undo());
+    EXPECT_NE(m_app.TakeText().find("is damaged"), std::string::npos);
+    EXPECT_EQ(GetInt(m_pBlanks, kpPass), 7);
+}
+
+TEST_F(CTreeDocumentUndoTest, RecordingDuringSerialisationIsRefused)
+{
+    // A helper whose own writer tries to record an undo step while the document writes it.
+    class CRecordingHelper : public CTestHelper
+    {
+    public:
+        void WriteExtraXml(ZelMasterXMLInterface& xml) override
+        {
+            CTestHelper::WriteExtraXml(xml);
+            m_pDocument->AddUndo(m_pOther, QStringLiteral("property change"), false);
+            m_pDocument->AddUndo(nullptr, QStringLiteral("property change"), false);
+        }
+        CTreeDocument* m_pDocument = nullptr;
+        ZelPropertyContainer* m_pOther = nullptr;
+    };
+    auto* pHelper = new CRecordingHelper;
+    pHelper->m_pDocument = &m_document;
+    pHelper->m_pOther = m_pBlanks;
+    Model().AddProjector(pHelper, QStringLiteral("Projector"));
+
+    ZelMasterXMLInterface xml;
+    m_document.WriteRootElement(xml);
+    m_app.TakeText();
+    m_document.WriteObject(pHelper, xml, 0, false);
+    EXPECT_EQ(m_app.TakeText(),
+              "<error> Object [Blanks] tried to be added to the undo buffer during a save or load.\n"
+              "<error> Null object tried to be added to the undo buffer during a save or load.\n");
+    EXPECT_TRUE(m_document.GetUndoSteps().empty());
+}
+
+TEST_F(CTreeDocumentUndoTest, RedoRestoresSceneHelpers)
+{
+    auto* pProjector = new CTestHelper;
+    auto* pMeshHelper = new CTestHelper;
+    Model().AddProjector(pProjector, QStringLiteral("Projector"));
+    Model().AddGeoCapture(pMeshHelper);
+    for (CTestHelper* pHelper : {pProjector, pMeshHelper})
+    {
+        pHelper->m_pValue->SetInt(1);
+        m_document.AddUndo(pHelper, QStringLiteral("property change"), false);
+        pHelper->m_pValue->SetInt(2);
+    }
+    m_document.FinalizeUndoStep();
+
+    EXPECT_TRUE(Undo());
+    EXPECT_EQ(pProjector->m_pValue->GetInt(), 1);
+    EXPECT_EQ(pMeshHelper->m_pValue->GetInt(), 1);
+    EXPECT_TRUE(Redo());
+    EXPECT_EQ(pProjector->m_pValue->GetInt(), 2);
+    EXPECT_EQ(pMeshHelper->m_pValue->GetInt(), 2);
+}
+
+TEST_F(CTreeDocumentUndoTest, PaintedLayerTravelsAsUndoDataAndIsRestored)
+{
+    CNode* pNode = Model().GetStartNode();
+    ASSERT_NE(pNode, nullptr);
+    pNode->CreateFreehandData();
+    ASSERT_NE(pNode->GetFreehandData(), nullptr);
+    SRamChunk& layer = pNode->GetFreehandData()->m_aLayers[SNodeFreehandData::LAYER_RED];
+    PaintLayer(layer, 8, 0.25f);
+    ASSERT_TRUE(layer.HasData());
+    const int nSize = layer.m_nWidth;
+
+    m_document.AddUndo(pNode, QStringLiteral("paint"), false);
+    ASSERT_EQ(m_document.GetUndoSteps().back().m_aDataBlocks.size(), 1u);
+    EXPECT_EQ(m_document.GetUndoSteps().back().m_aDataBlocks[0].size(), qsizetype(nSize) * nSize * 4);
+    const std::string strSnapshot = m_document.GetUndoSteps().back().m_pSnapshot->SaveToString();
+    EXPECT_NE(strSnapshot.find("<RamChunk>"), std::string::npos);
+    EXPECT_EQ(strSnapshot.find("<PaintRed>"), strSnapshot.rfind("<PaintRed>"));
+    EXPECT_EQ(strSnapshot.find("m_pData"), std::string::npos);
+    for (int i = 0; i < nSize * nSize; ++i)
+        layer.m_pData[std::size_t(i)] = 0.75f;
+    m_document.FinalizeUndoStep();
+    m_app.TakeText();
+
+    EXPECT_TRUE(Undo());
+    const SRamChunk& restored = pNode->GetFreehandData()->m_aLayers[SNodeFreehandData::LAYER_RED];
+    ASSERT_EQ(restored.m_nWidth, nSize);
+    for (int i = 0; i < nSize * nSize; ++i)
+        ASSERT_EQ(restored.m_pData[std::size_t(i)], 0.25f) << i;
+    EXPECT_TRUE(Redo());
+    EXPECT_EQ(pNode->GetFreehandData()->m_aLayers[SNodeFreehandData::LAYER_RED].m_pData[0], 0.75f);
+    EXPECT_EQ(m_app.TakeText().find("<error>"), std::string::npos);
+}
+
+TEST_F(CTreeDocumentUndoTest, UndoDataHandleNamingNoBlockIsRefused)
+{
+    CNode* pNode = Model().GetStartNode();
+    pNode->CreateFreehandData();
+    SRamChunk& layer = pNode->GetFreehandData()->m_aLayers[SNodeFreehandData::LAYER_RED];
+    PaintLayer(layer, 4, 0.5f);
+
+    m_document.AddUndo(pNode, QStringLiteral("paint"), false);
+    // Point the record's handle past the step's blocks.
+    SUndoStep& step = m_document.GetUndoSteps().back();
+    std::string strText = step.m_pSnapshot->SaveToString();
+    std::string strOne, strUnknown;
+    const std::int64_t nOne = 1, nUnknown = 99;
+    Base64Encode(&nOne, sizeof(nOne), strOne);
+    Base64Encode(&nUnknown, sizeof(nUnknown), strUnknown);
+    const std::size_t nAt = strText.find(strOne);
+    ASSERT_NE(nAt, std::string::npos);
+    strText.replace(nAt, strOne.size(), strUnknown);
+    ASSERT_TRUE(step.m_pSnapshot->LoadFromString(strText));
+    PaintLayer(layer, 4, 0.125f);
+    m_document.FinalizeUndoStep();
+    m_app.TakeText();
+
+    EXPECT_TRUE(Undo());
+    EXPECT_NE(m_app.TakeText().find("'PaintRed' refers to undo data that this session does not hold."),
+              std::string::npos);
+    EXPECT_EQ(pNode->GetFreehandData()->m_aLayers[SNodeFreehandData::LAYER_RED].m_pData[0], 0.125f);
+}
+
+TEST_F(CTreeDocumentUndoTest, UndoDataHandleOutsideAnUndoStepIsRefused)
+{
+    // A file or clipboard record may carry a handle; outside an undo step it names nothing.
+    CNode* pNode = Model().GetStartNode();
+    pNode->CreateFreehandData();
+    const std::int64_t nHandle = 1;
+    ZelMasterXMLInterface xml;
+    xml.NewDocument("Extra", "");
+    xml.BeginChild("FreeHand");
+    xml.BeginChild("PaintRed");
+    xml.SetChildInt("m_nWidth", 4);
+    xml.SetChildInt("m_nHeight", 4);
+    xml.SetChildInt("m_bWasClear", 0);
+    xml.BeginChild("RamChunk");
+    xml.SetChildBinary("pData", &nHandle, sizeof(nHandle));
+    xml.GoToRoot();
+    RecordPass(m_pBlanks, 3);
+    m_app.TakeText();
+
+    pNode->ReadExtraXml(xml);
+    EXPECT_NE(m_app.TakeText().find("refers to undo data that this session does not hold."), std::string::npos);
+    EXPECT_FALSE(pNode->GetFreehandData()->m_aLayers[SNodeFreehandData::LAYER_RED].HasData());
+}
+
+TEST_F(CTreeDocumentUndoTest, AttachUndoDataWithoutStepKeepsNothing)
+{
+    const std::uint8_t abBytes[3] = {1, 2, 3};
+    EXPECT_EQ(m_document.AttachUndoData(abBytes, sizeof(abBytes)), 0);
+    RecordPass(m_pBlanks, 2);
+    EXPECT_EQ(m_document.AttachUndoData(abBytes, sizeof(abBytes)), 1);
+    EXPECT_EQ(m_document.AttachUndoData(abBytes, sizeof(abBytes)), 2);
+    // Blocks answer only while their step is being applied.
+    EXPECT_EQ(m_document.FindUndoData(1, sizeof(abBytes)), nullptr);
+}
+
+TEST_F(CTreeDocumentUndoTest, RollBackRestoresWithoutRedo)
+{
+    const qint32 nOriginal = GetInt(m_pBlanks, kpPass);
+    RecordPass(m_pBlanks, nOriginal + 1, "TEMP");
+    m_document.RollBackLastStep();
+    EXPECT_EQ(GetInt(m_pBlanks, kpPass), nOriginal);
+    EXPECT_TRUE(m_document.GetUndoSteps().empty());
+    EXPECT_TRUE(m_document.GetRedoSteps().empty());
+}
