@@ -93,6 +93,32 @@ bool CCommandLine::ReadExportOptionsFile(const QString& strPath, const std::set<
         ReadExportBool(settings, "TransformFlipZ", sOptions.m_bFlipZ);
     if (Declared(21))
         ReadExportBool(settings, "TransformFlipV", sOptions.m_bFlipV);
+    if (Declared(39))
+        ReadExportBool(settings, "AnimationGrowth", sOptions.m_bAnimationGrowth);
+    if (Declared(40))
+        ReadExportBool(settings, "AnimationWind", sOptions.m_bAnimationWind);
+    if (Declared(45) && settings.contains("AnimationFps"))
+        sOptions.m_fAnimationFps = settings.value("AnimationFps").toFloat();
+    if (Declared(46) && settings.contains("AnimationLength"))
+        sOptions.m_fAnimationLength = settings.value("AnimationLength").toFloat();
+    if (Declared(51))
+        sOptions.m_eFbxAxis = ReadExportChoice(
+            settings, "FbxAxis", {"Y up", "Z up", "Native", "Lightwave", "Motionbuilder", "OpenGL", "DirectX"},
+            sOptions.m_eFbxAxis);
+    if (Declared(52))
+        sOptions.m_eFbxCacheFormat = ReadExportChoice(settings, "FbxCacheFormat", {"MCX", "MCC", "PC2"},
+                                                      sOptions.m_eFbxCacheFormat);
+    if (Declared(53))
+        ReadExportBool(settings, "FbxCompatible", sOptions.m_bFbxCacheCompatible);
+    if (Declared(54))
+        ReadExportBool(settings, "FbxFilePerFrame", sOptions.m_bFbxCacheFilePerFrame);
+    if (Declared(55))
+        ReadExportBool(settings, "FbxSmoothBones", sOptions.m_bFbxBonesSmooth);
+    if (Declared(56))
+        sOptions.m_eFbxRootObject = ReadExportChoice(settings, "FbxRootObject", {"None", "Transform", "LOD group"},
+                                                     sOptions.m_eFbxRootObject);
+    if (Declared(59) && settings.contains("MeshPacking"))
+        sOptions.m_strMeshPacking = settings.value("MeshPacking").toString().toStdString();
     return true;
 }
 

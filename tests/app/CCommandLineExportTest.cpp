@@ -69,7 +69,8 @@ TEST(CCommandLineExport, ExportsEndToEndWithExitCodes)
         {{strTree, "-export_game", d + "/out.cgf"}, 0, "", "/out.cgf"},
         {{strTree, "-export", d + "/out.xml", "-export_options", d + "/options.ini"}, 0, "", "/out.xml"},
         {{strTree, "-export", d + "/out.zzz"}, 1, "<arborvane error> No exporter found for file [", nullptr},
-        {{strTree, "-export", d + "/out.fbx"}, 1, "FBX export is not supported yet", nullptr},
+        {{strTree, "-export", d + "/out.fbx"}, 0, "", "/out.avmat"},
+        {{strTree, "-export_game", d + "/game.fbx"}, 1, "FBX export is not supported yet", nullptr},
         {{strTree, "-export", d + "/missing/out.obj"}, 1, "<arborvane error> Something went wrong when exporting", nullptr},
         {{d + "/damaged.avp", "-export", d + "/damaged.obj"}, 1, "could not be loaded", nullptr},
     };
@@ -105,6 +106,17 @@ TEST(CCommandLineExport, OptionsFileReachesOnlyDeclaredOptions)
     EXPECT_FLOAT_EQ(sOptions.m_fScale, 2.5f);
     EXPECT_EQ(sOptions.m_eGroupingLod, SExportOptions().m_eGroupingLod);
     EXPECT_FALSE(sOptions.m_bIncludeBones);
+    // The keys of the FBX options.
+    WriteCommandLineFile(strPath, "[Options]\nAnimationWind=true\nAnimationFps=24\nFbxAxis=DirectX\nFbxCacheFormat=PC2\n"
+                                  "FbxCompatible=true\nFbxFilePerFrame=true\nFbxSmoothBones=false\nFbxRootObject=None\n");
+    ASSERT_TRUE(CCommandLine::ReadExportOptionsFile(strPath, {40, 45, 51, 52, 53, 54, 55, 56}, sOptions, strError));
+    EXPECT_TRUE(sOptions.m_bAnimationWind);
+    EXPECT_FLOAT_EQ(sOptions.m_fAnimationFps, 24.0f);
+    EXPECT_EQ(sOptions.m_eFbxAxis, 6);
+    EXPECT_EQ(sOptions.m_eFbxCacheFormat, 2);
+    EXPECT_TRUE(sOptions.m_bFbxCacheCompatible && sOptions.m_bFbxCacheFilePerFrame);
+    EXPECT_FALSE(sOptions.m_bFbxBonesSmooth);
+    EXPECT_EQ(sOptions.m_eFbxRootObject, 0);
     EXPECT_FALSE(CCommandLine::ReadExportOptionsFile(dir.path() + "/none.ini", {}, sOptions, strError));
     EXPECT_TRUE(strError.contains("cannot be found"));
 }
