@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 sample="${1:-Hazel}"
 out="${2:-$(mktemp -d)}"
+mkdir -p "$out"
 app=build/release/bin/arborvane
 options="$out/fbx-options.ini"
 cat > "$options" <<'INI'
