@@ -1,5 +1,6 @@
 #include "export/fbx/CTreeGeometryFBXExporter.h"
 
+#include "app/CHeadlessApp.h"
 #include "geometry/CTreeGeometry.h"
 #include "geometry/GeometryExporterRegistry.h"
 #include "model/CTreeModel.h"
@@ -21,6 +22,7 @@ struct SOakExport
 {
     SOakExport()
     {
+        m_app.SetDocument(&m_document);
         const QString strFolder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
         const QString strSample = QDir::cleanPath(strFolder + "/../samples/VFX/Oak.avp");
         m_bReady = m_document.LoadModel(strSample, false) && m_document.GetModel().ComputeHeadless(0);
@@ -31,6 +33,7 @@ struct SOakExport
         m_pGeometry->BuildMaterials(nullptr);
     }
     CTreeDocument m_document;
+    CHeadlessApp m_app;
     bool m_bReady = false;
     std::unique_ptr<CTreeGeometry> m_pGeometry;
 };

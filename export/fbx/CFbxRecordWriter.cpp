@@ -2,6 +2,11 @@
 
 #include <zlib.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <new>
 #include <stdexcept>
 
 namespace
@@ -16,7 +21,6 @@ constexpr unsigned char kauFbxFooterEnd[16] = {0xF8, 0x5A, 0x8C, 0x6A, 0xDE, 0xF
 
 CFbxRecordWriter::CFbxRecordWriter(std::uint32_t uVersion) : m_uVersion(uVersion)
 {
-    m_acBytes.reserve(std::size_t(1) << 16);
     char* p = Grow(27);
     std::memcpy(p, kacFbxMagic, 20);
     p[20] = 0x00;
@@ -25,26 +29,96 @@ CFbxRecordWriter::CFbxRecordWriter(std::uint32_t uVersion) : m_uVersion(uVersion
     Store<std::uint32_t>(p + 23, uVersion);
 }
 
+namespace
+{
+// Streamed files leave the buffer in blocks of about this size.
+constexpr std::size_t kuFbxFlushSize = std::size_t(8) << 20;
+} // namespace
+
+CFbxRecordWriter::~CFbxRecordWriter()
+{
+    if (m_nFile >= 0)
+        ::close(m_nFile);
+}
+
+bool CFbxRecordWriter::OpenFile(const std::string& strPath)
+{
+    m_nFile = ::open(strPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    return m_nFile >= 0;
+}
+
+void CFbxRecordWriter::Flush()
+{
+    if (m_nFile < 0 || m_uSize == 0)
+        return;
+    for (std::size_t uDone = 0; uDone < m_uSize;)
+    {
+        const ssize_t nWritten = ::write(m_nFile, m_pBytes.get() + uDone, m_uSize - uDone);
+        if (nWritten <= 0)
+        {
+            m_bWriteFailed = true;
+            break;
+        }
+        uDone += std::size_t(nWritten);
+    }
+    m_uFlushed += m_uSize;
+    m_uSize = 0;
+}
+
+bool CFbxRecordWriter::Close()
+{
+    Finish();
+    if (m_nFile < 0)
+        return true;
+    Flush();
+    const bool bClosed = ::close(m_nFile) == 0;
+    m_nFile = -1;
+    return bClosed && !m_bWriteFailed;
+}
+
+void CFbxRecordWriter::Reserve(std::size_t uBytes)
+{
+    if (uBytes > m_uCapacity)
+    {
+        char* pBytes = static_cast<char*>(std::realloc(m_pBytes.get(), uBytes));
+        if (pBytes == nullptr)
+            throw std::bad_alloc();
+        m_pBytes.release();
+        m_pBytes.reset(pBytes);
+        m_uCapacity = uBytes;
+    }
+}
+
 char* CFbxRecordWriter::Grow(std::size_t uBytes)
 {
-    const std::size_t uOld = m_acBytes.size();
-    if (m_acBytes.capacity() < uOld + uBytes)
-        m_acBytes.reserve(std::max(uOld + uBytes, m_acBytes.capacity() * 2));
-    m_acBytes.resize(uOld + uBytes);
-    return m_acBytes.data() + uOld;
+    // Earlier bytes are complete when more are asked for; only open headers change later.
+    if (m_nFile >= 0 && m_uSize >= kuFbxFlushSize)
+        Flush();
+    const std::size_t uOld = m_uSize;
+    if (m_uCapacity - uOld < uBytes)
+        Reserve(std::max({uOld + uBytes, m_uCapacity * 2, std::size_t(1) << 16}));
+    m_uSize = uOld + uBytes;
+    return m_pBytes.get() + uOld;
 }
 
 void CFbxRecordWriter::WriteHeaderField(std::size_t uOffset, std::uint64_t uValue)
 {
+    char acField[8];
+    std::size_t uWord = 8;
     if (m_uVersion >= 7500)
-        Store<std::uint64_t>(m_acBytes.data() + uOffset, uValue);
+        Store<std::uint64_t>(acField, uValue);
     else
     {
         // 32-bit headers limit a file to 4 GiB.
         if (uValue > 0xFFFFFFFFull)
             throw std::length_error("FBX record beyond 4 GiB");
-        Store<std::uint32_t>(m_acBytes.data() + uOffset, std::uint32_t(uValue));
+        Store<std::uint32_t>(acField, std::uint32_t(uValue));
+        uWord = 4;
     }
+    if (uOffset >= m_uFlushed)
+        std::memcpy(m_pBytes.get() + (uOffset - m_uFlushed), acField, uWord);
+    else if (::pwrite(m_nFile, acField, uWord, off_t(uOffset)) != ssize_t(uWord))
+        m_bWriteFailed = true;
 }
 
 void CFbxRecordWriter::BeginRecord(std::string_view strName)
@@ -52,9 +126,10 @@ void CFbxRecordWriter::BeginRecord(std::string_view strName)
     if (!m_aOpen.empty())
         CloseValues();
     const std::size_t uNameLength = std::min<std::size_t>(strName.size(), 255);
-    SOpenRecord record;
-    record.m_uHeader = m_acBytes.size();
     char* p = Grow(HeaderSize() + uNameLength);
+    SOpenRecord record;
+    record.m_uHeader = Position() - HeaderSize() - uNameLength;
+    record.m_uNameLength = uNameLength;
     std::memset(p, 0, HeaderSize());
     p[HeaderSize() - 1] = char(std::uint8_t(uNameLength));
     std::memcpy(p + HeaderSize(), strName.data(), uNameLength);
@@ -67,7 +142,7 @@ void CFbxRecordWriter::CloseValues()
     if (record.m_bHasChildren)
         return;
     record.m_bHasChildren = true;
-    record.m_uValuesEnd = m_acBytes.size();
+    record.m_uValuesEnd = Position();
 }
 
 void CFbxRecordWriter::WriteNullRecord()
@@ -82,14 +157,14 @@ void CFbxRecordWriter::EndRecord(bool bContainer)
         return;
     SOpenRecord record = m_aOpen.back();
     const bool bNested = bContainer || record.m_bHasChildren;
-    const std::size_t uValuesEnd = record.m_bHasChildren ? record.m_uValuesEnd : m_acBytes.size();
+    const std::size_t uValuesEnd = record.m_bHasChildren ? record.m_uValuesEnd : Position();
     if (bNested)
         WriteNullRecord();
     m_aOpen.pop_back();
     const std::size_t uWord = m_uVersion >= 7500 ? 8 : 4;
-    const std::size_t uNameLength = std::uint8_t(m_acBytes[record.m_uHeader + HeaderSize() - 1]);
+    const std::size_t uNameLength = record.m_uNameLength;
     const std::size_t uValuesStart = record.m_uHeader + HeaderSize() + uNameLength;
-    WriteHeaderField(record.m_uHeader, m_acBytes.size());
+    WriteHeaderField(record.m_uHeader, Position());
     WriteHeaderField(record.m_uHeader + uWord, record.m_uValues);
     WriteHeaderField(record.m_uHeader + 2 * uWord, uValuesEnd - uValuesStart);
 }
@@ -194,14 +269,15 @@ void CFbxRecordWriter::AddArrayBytes(char cCode, const void* pData, std::size_t 
     }
     CountValue();
     uLongf uCompressed = compressBound(uLong(uBytes));
-    const std::size_t uStart = m_acBytes.size();
     char* p = Grow(13 + uCompressed);
+    const std::size_t uStart = std::size_t(p - m_pBytes.get());
     p[0] = cCode;
     Store(p + 1, std::uint32_t(uCount));
     Store(p + 5, std::uint32_t(1));
     compress2(reinterpret_cast<Bytef*>(p + 13), &uCompressed, static_cast<const Bytef*>(pData), uLong(uBytes), 1);
-    Store(m_acBytes.data() + uStart + 9, std::uint32_t(uCompressed));
-    m_acBytes.resize(uStart + 13 + uCompressed);
+    Store(p + 9, std::uint32_t(uCompressed));
+    // Give back what the stream did not use.
+    m_uSize = uStart + 13 + uCompressed;
 }
 
 void CFbxRecordWriter::AddArray(const double* pValues, std::size_t uCount, bool bCompress)
@@ -224,10 +300,10 @@ void CFbxRecordWriter::AddArray(const std::int64_t* pValues, std::size_t uCount,
     AddArrayBytes('l', pValues, uCount, 8, bCompress);
 }
 
-const std::vector<char>& CFbxRecordWriter::Finish()
+std::string_view CFbxRecordWriter::Finish()
 {
     if (m_bFinished)
-        return m_acBytes;
+        return GetBytes();
     while (!m_aOpen.empty())
         EndRecord();
     WriteNullRecord();
@@ -235,12 +311,12 @@ const std::vector<char>& CFbxRecordWriter::Finish()
     char* p = Grow(16);
     std::memcpy(p, kauFbxFooterId, 16);
     // Zeros up to the next multiple of 16, a whole 16 when already aligned.
-    const std::size_t uPadding = 16 - (m_acBytes.size() % 16);
+    const std::size_t uPadding = 16 - (Position() % 16);
     std::memset(Grow(uPadding), 0, uPadding);
     p = Grow(4 + 4 + 120 + 16);
     std::memset(p, 0, 4);
     Store<std::uint32_t>(p + 4, m_uVersion);
     std::memset(p + 8, 0, 120);
     std::memcpy(p + 128, kauFbxFooterEnd, 16);
-    return m_acBytes;
+    return GetBytes();
 }

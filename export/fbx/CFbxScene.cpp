@@ -132,16 +132,9 @@ SFbxObject& CFbxScene::AddObject(const std::string& strType, const std::string& 
 SFbxObject& CFbxScene::AddModel(const std::string& strName, const std::string& strSubClass, SFbxObject* pParent)
 {
     SFbxObject& model = AddObject("Model", "Model", strName, strSubClass);
-    SetParent(model, pParent);
-    return model;
-}
-
-void CFbxScene::SetParent(SFbxObject& model, SFbxObject* pParent)
-{
-    std::vector<SFbxObject*>& apOld = model.m_pParent != nullptr ? model.m_pParent->m_apChildren : m_apRootModels;
-    apOld.erase(std::remove(apOld.begin(), apOld.end(), &model), apOld.end());
     model.m_pParent = pParent;
     (pParent != nullptr ? pParent->m_apChildren : m_apRootModels).push_back(&model);
+    return model;
 }
 
 void CFbxScene::SetAttribute(SFbxObject& model, const SFbxObject& attribute)

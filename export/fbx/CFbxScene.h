@@ -108,8 +108,6 @@ public:
                           const std::string& strSubClass);
     // A node under a parent node, or under the scene's root when the parent is null.
     SFbxObject& AddModel(const std::string& strName, const std::string& strSubClass, SFbxObject* pParent);
-    // Moves a node under another parent (null: the scene root).
-    void SetParent(SFbxObject& model, SFbxObject* pParent);
     void SetAttribute(SFbxObject& model, const SFbxObject& attribute);
     // Returns the material's index on the node, the order of its connection.
     int AddMaterial(SFbxObject& model, SFbxObject& material);

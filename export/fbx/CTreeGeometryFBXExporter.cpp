@@ -196,10 +196,16 @@ bool CTreeGeometryFBXExporter::ExportGeometry()
         break;
     }
 
+    // The file is streamed under its temporary name.
     CFbxRecordWriter writer(uVersion);
-    m_pScene->Write(writer);
-    const std::vector<char>& acBytes = writer.GetBytes();
-    const bool bWritten = m_files.WriteFile(m_strPath, acBytes.data(), acBytes.size());
+    bool bWritten = writer.OpenFile(m_files.Stage(m_strPath));
+    if (bWritten)
+    {
+        m_pScene->Write(writer);
+        bWritten = writer.Close();
+    }
+    if (!bWritten)
+        ZelSysApp::PrintMessage(pApp, "<error>File [%s] could not be written.\n", m_strPath.c_str());
     if (pApp != nullptr)
         pApp->ReportExportProgress(QStringLiteral("Exporting geometry"), 1.0f);
     return bWritten && m_files.Commit();

@@ -212,11 +212,16 @@ SFbxObject& CTreeGeometryFBXExporter::WriteMesh(const SGeometryNode& node, SFbxO
         w.EndRecord();
         w.EndRecord(true);
 
-        BeginLayerElement(w, "LayerElementNormal", 0, "normal", "ByPolygonVertex", 102);
+        BeginLayerElement(w, "LayerElementNormal", 0, "normal", "ByPolygonVertex");
+        // Vertices are independent: each fills only its own bytes of the output.
+        const std::int64_t nVertices = std::int64_t(uVertices);
+        const bool bParallel = uVertices >= 16384;
         w.BeginRecord("Normals");
         char* pOut = w.AddArrayInPlace('d', uVertices * 3);
-        for (std::size_t i = 0; i < uVertices; ++i)
+#pragma omp parallel for schedule(static) if (bParallel)
+        for (std::int64_t n = 0; n < nVertices; ++n)
         {
+            const std::size_t i = std::size_t(n);
             double ad[3];
             TransformDirection(m, aVertices[i].m_vecNormal, ad);
             const double dSquared = ad[0] * ad[0] + ad[1] * ad[1] + ad[2] * ad[2];
@@ -224,11 +229,6 @@ SFbxObject& CTreeGeometryFBXExporter::WriteMesh(const SGeometryNode& node, SFbxO
             for (int c = 0; c < 3; ++c)
                 CFbxRecordWriter::Store(pOut + (i * 3 + std::size_t(c)) * 8, ad[c] * dScale);
         }
-        w.EndRecord();
-        w.BeginRecord("NormalsW");
-        pOut = w.AddArrayInPlace('d', uVertices);
-        for (std::size_t i = 0; i < uVertices; ++i)
-            CFbxRecordWriter::Store(pOut + i * 8, 1.0);
         w.EndRecord();
         w.BeginRecord("NormalsIndex");
         w.AddArray(pData->m_anCornerVertices);
@@ -238,8 +238,10 @@ SFbxObject& CTreeGeometryFBXExporter::WriteMesh(const SGeometryNode& node, SFbxO
         BeginLayerElement(w, "LayerElementColor", 0, "color", "ByPolygonVertex");
         w.BeginRecord("Colors");
         pOut = w.AddArrayInPlace('d', uVertices * 4);
-        for (std::size_t i = 0; i < uVertices; ++i)
+#pragma omp parallel for schedule(static) if (bParallel)
+        for (std::int64_t n = 0; n < nVertices; ++n)
         {
+            const std::size_t i = std::size_t(n);
             for (int c = 0; c < 3; ++c)
                 CFbxRecordWriter::Store(pOut + (i * 4 + std::size_t(c)) * 8,
                                         double(std::clamp(aVertices[i].m_vecColor[c], 0.0f, 1.0f)));
@@ -256,8 +258,10 @@ SFbxObject& CTreeGeometryFBXExporter::WriteMesh(const SGeometryNode& node, SFbxO
             BeginLayerElement(w, "LayerElementUV", nLayer, nLayer == 0 ? "uv0" : "blend_ao", "ByPolygonVertex");
             w.BeginRecord("UV");
             pOut = w.AddArrayInPlace('d', uVertices * 2);
-            for (std::size_t i = 0; i < uVertices; ++i)
+#pragma omp parallel for schedule(static) if (bParallel)
+            for (std::int64_t n = 0; n < nVertices; ++n)
             {
+                const std::size_t i = std::size_t(n);
                 const SExportVertex& v = aVertices[i];
                 CFbxRecordWriter::Store(pOut + i * 16, double(nLayer == 0 ? v.m_vecTexCoord[0] : v.m_fBlend));
                 CFbxRecordWriter::Store(pOut + i * 16 + 8,

@@ -2,6 +2,9 @@
 
 #include "export/fbx/CFbxRecordWriter.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -37,7 +40,8 @@ std::vector<char> MakeCodecFixture(std::uint32_t uVersion)
     w.EndRecord();
     w.BeginRecord("Empty");
     w.EndRecord(true);
-    return w.Finish();
+    const std::string_view bytes = w.Finish();
+    return std::vector<char>(bytes.begin(), bytes.end());
 }
 } // namespace
 
@@ -89,7 +93,7 @@ TEST(CFbxRecordCodec, EmptyContainerEndsWithItsNullRecord)
     w.BeginRecord("Count");
     w.AddInt32(1);
     w.EndRecord();
-    const std::vector<char>& acBytes = w.Finish();
+    const std::string_view acBytes = w.Finish();
     std::uint32_t uEnd = 0;
     std::memcpy(&uEnd, acBytes.data() + 27, 4);
     // Header, name, then 13 zero bytes.
@@ -123,4 +127,42 @@ TEST(CFbxRecordCodec, DamagedFilesAreRejected)
     std::memset(acDamaged.data() + uArray + 1, 0xFF, 4);
     CFbxRecordReader reader;
     EXPECT_FALSE(reader.Read(acDamaged.data(), acDamaged.size()));
+}
+
+TEST(CFbxRecordCodec, StreamedFileEqualsTheFileKeptInMemory)
+{
+    // Large enough that the open records' headers are patched after their bytes left the buffer.
+    std::vector<double> adLarge(1500000);
+    std::iota(adLarge.begin(), adLarge.end(), 0.0);
+    auto Fill = [&](CFbxRecordWriter& w)
+    {
+        w.BeginRecord("Objects");
+        for (int i = 0; i < 3; ++i)
+        {
+            w.BeginRecord("Geometry");
+            w.AddInt64(i + 1);
+            w.BeginRecord("Vertices");
+            w.AddArray(adLarge);
+            w.EndRecord();
+            w.EndRecord(true);
+        }
+        w.EndRecord(true);
+    };
+    CFbxRecordWriter memory(7400);
+    Fill(memory);
+    const std::string_view expected = memory.Finish();
+
+    QTemporaryDir dir;
+    const std::string strPath = (dir.path() + "/streamed.fbx").toStdString();
+    CFbxRecordWriter streamed(7400);
+    ASSERT_TRUE(streamed.OpenFile(strPath));
+    Fill(streamed);
+    ASSERT_TRUE(streamed.Close());
+    QFile file(QString::fromStdString(strPath));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(std::string_view(bytes.constData(), std::size_t(bytes.size())) == expected);
+
+    CFbxRecordWriter unwritable(7400);
+    EXPECT_FALSE(unwritable.OpenFile((dir.path() + "/missing/x.fbx").toStdString()));
 }
