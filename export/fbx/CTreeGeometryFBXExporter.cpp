@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -85,6 +86,43 @@ bool CTreeGeometryFBXExporter::Export(CTreeGeometry& geometry, const std::string
     return bResult;
 }
 
+void CTreeGeometryFBXExporter::WriteBindPose()
+{
+    // Skinned meshes and their bones, once each, at their transforms when the file is written.
+    std::vector<const SFbxObject*> apNodes;
+    for (const SFbxObject* pNode : m_apPoseNodes)
+        if (std::find(apNodes.begin(), apNodes.end(), pNode) == apNodes.end())
+            apNodes.push_back(pNode);
+    m_apPoseNodes.clear();
+    if (apNodes.empty())
+        return;
+    SFbxObject& pose = m_pScene->AddObject("Pose", "Pose", "BindPose", "BindPose");
+    pose.m_fnBody = [apNodes](CFbxRecordWriter& w)
+    {
+        w.BeginRecord("Type");
+        w.AddString("BindPose");
+        w.EndRecord();
+        w.BeginRecord("Version");
+        w.AddInt32(100);
+        w.EndRecord();
+        w.BeginRecord("NbPoseNodes");
+        w.AddInt32(std::int32_t(apNodes.size()));
+        w.EndRecord();
+        for (const SFbxObject* pNode : apNodes)
+        {
+            w.BeginRecord("PoseNode");
+            w.BeginRecord("Node");
+            w.AddInt64(pNode->m_nId);
+            w.EndRecord();
+            const SFbxMatrix global = CFbxScene::GlobalMatrix(*pNode);
+            w.BeginRecord("Matrix");
+            w.AddArray(global.m_ad.data(), 16);
+            w.EndRecord();
+            w.EndRecord(true);
+        }
+    };
+}
+
 bool CTreeGeometryFBXExporter::ExportGeometry()
 {
     ZelSysApp* pApp = ZelSysApp::Get();
@@ -94,6 +132,7 @@ bool CTreeGeometryFBXExporter::ExportGeometry()
     m_nProgressTotal = std::max(1, m_pGeometry->m_nFrameCount * int(m_pGeometry->m_nNodeCount));
     m_bWarnedBoneChain = false;
     m_bCancelled = false;
+    m_apPoseNodes.clear();
     m_files.Discard();
     m_pScene = std::make_unique<CFbxScene>();
 
@@ -178,6 +217,7 @@ bool CTreeGeometryFBXExporter::ExportGeometry()
         return false;
     }
 
+    WriteBindPose();
     switch (o.m_eFbxAxis)
     {
     case 0:

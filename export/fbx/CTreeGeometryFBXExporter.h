@@ -49,6 +49,8 @@ public:
     void DeclareOptions(std::set<int>& setOptions) const override;
 
     bool ExportGeometry();
+    // One bind pose for every skinned mesh and the bones its clusters link to.
+    void WriteBindPose();
 
     // ---- Materials ----
     void CreateMaterials();

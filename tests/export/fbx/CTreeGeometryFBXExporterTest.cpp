@@ -258,6 +258,7 @@ TEST(CTreeGeometryFBXExporter, EverySampleReadsBackWithItsCountsMaterialsAndBone
         // Without smooth bones every control point belongs wholly to one bone node.
         const std::vector<const SFbxTestScene::SObject*> apSkins = scene.ObjectsOf("Deformer", "Skin");
         EXPECT_FALSE(apSkins.empty());
+        EXPECT_EQ(scene.ObjectsOf("Pose", "BindPose").size(), 1u);
         for (const SFbxTestScene::SObject* pSkin : apSkins)
         {
             std::map<std::int64_t, double> mapWeights;
