@@ -36,7 +36,6 @@ public:
     void BeginRecord(std::string_view strName);
     // A container always gets its nested list, even when empty; a value record only when it has children.
     void EndRecord(bool bContainer = false);
-    int GetDepth() const { return int(m_aOpen.size()); }
 
     void AddInt16(std::int16_t nValue);
     void AddChar(char cValue);

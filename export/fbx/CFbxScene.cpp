@@ -98,14 +98,6 @@ void SFbxObject::SetString(const std::string& strName, const std::string& strTyp
     p.m_strValue = strValue;
 }
 
-const SFbxProperty* SFbxObject::FindProperty(const std::string& strName) const
-{
-    for (const SFbxProperty& p : m_aProperties)
-        if (p.m_strName == strName)
-            return &p;
-    return nullptr;
-}
-
 CFbxScene::CFbxScene() = default;
 
 std::string CFbxScene::ClassName(const std::string& strName, const std::string& strClass)
@@ -133,7 +125,8 @@ SFbxObject& CFbxScene::AddModel(const std::string& strName, const std::string& s
 {
     SFbxObject& model = AddObject("Model", "Model", strName, strSubClass);
     model.m_pParent = pParent;
-    (pParent != nullptr ? pParent->m_apChildren : m_apRootModels).push_back(&model);
+    if (pParent == nullptr)
+        m_apRootModels.push_back(&model);
     return model;
 }
 

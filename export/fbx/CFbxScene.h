@@ -57,7 +57,6 @@ struct SFbxObject
     std::array<double, 3> m_adRotation = {0, 0, 0};
     std::array<double, 3> m_adScaling = {1, 1, 1};
     SFbxObject* m_pParent = nullptr;
-    std::vector<SFbxObject*> m_apChildren;
     std::vector<SFbxObject*> m_apMaterials;
     bool m_bHasAttribute = false;
 
@@ -72,7 +71,6 @@ struct SFbxObject
                    double y, double z, const std::string& strFlags = "");
     void SetString(const std::string& strName, const std::string& strType, const std::string& strLabel,
                    const std::string& strValue, const std::string& strFlags = "");
-    const SFbxProperty* FindProperty(const std::string& strName) const;
 };
 
 // An FBX scene built in memory and written as one binary file: objects with ids, their property
@@ -113,8 +111,6 @@ public:
     int AddMaterial(SFbxObject& model, SFbxObject& material);
     void Connect(const SFbxObject& source, const SFbxObject& destination);
     void ConnectProperty(const SFbxObject& source, const SFbxObject& destination, const std::string& strProperty);
-    const std::vector<SFbxObject*>& GetRootModels() const { return m_apRootModels; }
-    std::size_t GetObjectCount() const { return m_aObjects.size(); }
 
     // ---- Transforms ----
     static SFbxMatrix LocalMatrix(const SFbxObject& model);
@@ -122,7 +118,6 @@ public:
 
     // ---- Settings ----
     void SetAxisSystem(const SAxisSystem& axes) { m_axes = axes; }
-    const SAxisSystem& GetAxisSystem() const { return m_axes; }
     // Centimetres per unit of the file.
     void SetUnitScaleFactor(double dCentimetres) { m_dUnitScaleFactor = dCentimetres; }
     // -1 leaves the mode at its default.
