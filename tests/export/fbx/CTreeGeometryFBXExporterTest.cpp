@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <assimp/cimport.h>
@@ -88,10 +89,17 @@ QString SampleFolder()
     return QDir::cleanPath(QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath() + "/../samples");
 }
 
-// Starts the program on a tree with an export and an options file.
+// Starts the program without a display on a tree with an export and an options file; runs side
+// by side take one thread each.
 std::unique_ptr<QProcess> StartFbxExport(const QString& strTree, const QString& strTarget, const QString& strOptions)
 {
     auto pRun = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("OMP_NUM_THREADS", "1");
+    pRun->setProcessEnvironment(environment);
     pRun->setProcessChannelMode(QProcess::MergedChannels);
     QStringList astrArguments{strTree, QStringLiteral("-export"), strTarget};
     if (!strOptions.isEmpty())
@@ -447,12 +455,10 @@ TEST(CTreeGeometryFBXExporter, CommandLineExportsAndReportsAnUnwritableFolder)
                                SCase{dir.path() + "/missing/cli.fbx", 1, "could not be written"}})
     {
         SCOPED_TRACE(qPrintable(sCase.m_strTarget));
-        QProcess run;
-        run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(QStringLiteral(AV_APP_PATH), {QStringLiteral("Bare_tree"), QStringLiteral("-export"), sCase.m_strTarget});
-        ASSERT_TRUE(run.waitForFinished(120000));
-        const QByteArray output = run.readAll();
-        EXPECT_EQ(run.exitCode(), sCase.m_nExitCode) << output.constData();
+        const std::unique_ptr<QProcess> pRun = StartFbxExport(QStringLiteral("Bare_tree"), sCase.m_strTarget, QString());
+        ASSERT_TRUE(pRun->waitForFinished(120000));
+        const QByteArray output = pRun->readAll();
+        EXPECT_EQ(pRun->exitCode(), sCase.m_nExitCode) << output.constData();
         EXPECT_TRUE(output.contains(sCase.m_pOutput)) << output.constData();
         EXPECT_EQ(QFileInfo::exists(sCase.m_strTarget), sCase.m_nExitCode == 0);
     }
