@@ -464,3 +464,65 @@ TEST(CTreeGeometryFBXExporter, CommandLineExportsAndReportsAnUnwritableFolder)
     }
     EXPECT_TRUE(ReadFbxBack(dir.path() + "/cli.fbx").m_bLoaded);
 }
+
+TEST(CTreeGeometryFBXExporter, TwoRootBonesShareARootAndContinuingBonesShareTheirEnds)
+{
+    CCaptureConsoleApp app;
+    QTemporaryDir dir;
+    SExportOptions o = FbxTestOptions();
+    o.m_bIncludeBones = true;
+    o.m_eFbxAxis = 2;
+    SExportTestGeometry test(o);
+    ASSERT_TRUE(test.m_pGeometry->Export((dir.path() + "/first.fbx").toStdString()));
+    auto MakeBone = [](std::uint32_t uId, std::uint32_t uParent, SVector3 vecStart, SVector3 vecEnd)
+    {
+        SExportBone bone;
+        bone.m_uiId = uId;
+        bone.m_uiParentId = uParent;
+        bone.m_vecStart = vecStart;
+        bone.m_vecEnd = vecEnd;
+        bone.m_fRadius = 0.25f;
+        return bone;
+    };
+    std::map<std::uint32_t, SExportBone>& mapBones = test.m_pGeometry->m_mapBones;
+    mapBones.clear();
+    mapBones[1] = MakeBone(1, 0, SVector3(0, 0, 0), SVector3(0, 0, 1));
+    mapBones[1].m_aChildIds = {2};
+    // Starts where bone 1 ends, on the same node: it continues bone 1.
+    mapBones[2] = MakeBone(2, 1, SVector3(0, 0, 1), SVector3(0, 0, 2));
+    mapBones[3] = MakeBone(3, 0, SVector3(1, 0, 0), SVector3(1, 0, 1));
+    CTreeGeometryExporter* pExporter = FindGeometryExporter("t.fbx");
+    ASSERT_NE(pExporter, nullptr);
+    const QString strPath = dir.path() + "/bones.fbx";
+    ASSERT_TRUE(pExporter->Export(*test.m_pGeometry, strPath.toStdString()));
+
+    SFbxTestScene scene;
+    ASSERT_TRUE(scene.Load(strPath.toStdString()));
+    std::map<std::string, const SFbxTestScene::SObject*> mapModels;
+    for (const SFbxTestScene::SObject* pModel : scene.ObjectsOf("Model", ""))
+        mapModels[pModel->m_strName] = pModel;
+    for (const char* pName : {"Root", "Bone_1_Start", "Bone_1_End", "Bone_2_End", "Bone_3_Start", "Bone_3_End"})
+        EXPECT_TRUE(mapModels.count(pName)) << pName;
+    EXPECT_FALSE(mapModels.count("Bone_2_Start"));
+    EXPECT_EQ(mapModels["Root"]->m_strSubClass, "Root");
+    EXPECT_EQ(mapModels["Bone_3_Start"]->m_strSubClass, "LimbNode");
+    // The model a model is connected to.
+    auto ParentOf = [&](const char* pName)
+    {
+        for (const auto& [nSource, nTarget] : scene.m_aConnections)
+            if (nSource == mapModels[pName]->m_nId && scene.m_mapObjects.count(nTarget) != 0 &&
+                scene.m_mapObjects[nTarget].m_strType == "Model")
+                return scene.m_mapObjects[nTarget].m_strName;
+        return std::string();
+    };
+    EXPECT_EQ(ParentOf("Bone_1_Start"), "Root");
+    EXPECT_EQ(ParentOf("Bone_3_Start"), "Root");
+    EXPECT_EQ(ParentOf("Bone_2_End"), "Bone_1_End");
+    // Bone sizes are the radius times 100; the shared root's is 100.
+    for (const SFbxTestScene::SObject* pAttribute : scene.ObjectsOf("NodeAttribute", ""))
+    {
+        const double dSize = SFbxTestScene::Property(*pAttribute->m_pRecord, "Size")->m_aValues[4].m_dFloat;
+        EXPECT_DOUBLE_EQ(dSize, pAttribute->m_strSubClass == "Root" ? 100.0 : 25.0);
+    }
+    EXPECT_TRUE(ReadFbxBack(strPath).m_bLoaded);
+}
