@@ -3,6 +3,7 @@
 #include "export/alembic/CAbcArchiveWriter.h"
 #include "export/alembic/CAbcCompoundWriter.h"
 #include "export/alembic/CAbcError.h"
+#include "export/alembic/CAbcSchemaWriter.h"
 
 CAbcObjectWriter::CAbcObjectWriter(CAbcArchiveWriter& archive, std::string strFullName, std::string strName,
                                    std::string strMetadata)
@@ -35,8 +36,15 @@ CAbcObjectWriter* CAbcObjectWriter::FindChild(const std::string& strName)
     return nullptr;
 }
 
+void CAbcObjectWriter::SetSchema(std::unique_ptr<CAbcSchemaWriter> pSchema)
+{
+    m_pSchema = std::move(pSchema);
+}
+
 void CAbcObjectWriter::CloseProperties()
 {
+    if (m_pSchema != nullptr && !m_pProperties->IsClosed())
+        m_pSchema->Finish();
     m_pProperties->Close();
 }
 
@@ -94,5 +102,6 @@ void CAbcObjectWriter::Close()
     aHashed.insert(aHashed.end(), m_strName.begin(), m_strName.end());
     m_hash = AbcHash::Spooky(aHashed.data(), aHashed.size());
     m_apChildren.clear();
+    m_pSchema.reset();
     m_bClosed = true;
 }

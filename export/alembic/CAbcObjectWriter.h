@@ -9,6 +9,7 @@
 
 class CAbcArchiveWriter;
 class CAbcCompoundWriter;
+class CAbcSchemaWriter;
 
 // An object of the archive: its properties and its child objects, written when it closes.
 class CAbcObjectWriter
@@ -22,6 +23,9 @@ public:
     CAbcObjectWriter& AddChild(const std::string& strName, const std::string& strMetadata);
     CAbcObjectWriter* FindChild(const std::string& strName);
     CAbcCompoundWriter& GetProperties() { return *m_pProperties; }
+    // The object keeps its schema writer and lets it finish when the object closes.
+    void SetSchema(std::unique_ptr<CAbcSchemaWriter> pSchema);
+    CAbcSchemaWriter* GetSchema() { return m_pSchema.get(); }
     // Writes the properties now; later samples of them are errors.
     void CloseProperties();
     // Closes the properties and the children, then writes this object.
@@ -39,6 +43,7 @@ private:
     std::string m_strName;
     std::string m_strMetadata;
     std::unique_ptr<CAbcCompoundWriter> m_pProperties;
+    std::unique_ptr<CAbcSchemaWriter> m_pSchema;
     std::vector<std::unique_ptr<CAbcObjectWriter>> m_apChildren;
     bool m_bClosed = false;
     std::uint64_t m_uGroup = 0;
