@@ -24,8 +24,6 @@ const char* UnsupportedFormatName(const std::string& strExtension)
         return "FBX";
     if (strExtension == "usd")
         return "USD";
-    if (strExtension == "abc")
-        return "Alembic";
     return nullptr;
 }
 
@@ -93,6 +91,33 @@ bool CCommandLine::ReadExportOptionsFile(const QString& strPath, const std::set<
         ReadExportBool(settings, "TransformFlipZ", sOptions.m_bFlipZ);
     if (Declared(21))
         ReadExportBool(settings, "TransformFlipV", sOptions.m_bFlipV);
+    if (Declared(39))
+        ReadExportBool(settings, "AnimationGrowth", sOptions.m_bAnimationGrowth);
+    if (Declared(40))
+        ReadExportBool(settings, "AnimationWind", sOptions.m_bAnimationWind);
+    if (Declared(41))
+        ReadExportBool(settings, "AnimationWindLooping", sOptions.m_bAnimationWindLoop);
+    if (Declared(42))
+        ReadExportBool(settings, "AnimationWindGusting", sOptions.m_bAnimationWindGusting);
+    if (Declared(43))
+        sOptions.m_eAnimationWindStrengthFrom = ReadExportChoice(settings, "AnimationWindStrengthFrom", {},
+                                                                 sOptions.m_eAnimationWindStrengthFrom);
+    if (Declared(44) && settings.contains("AnimationWindStrength"))
+        sOptions.m_fAnimationWindStrength = settings.value("AnimationWindStrength").toFloat();
+    // A frame rate or length that is not a positive number keeps the default.
+    if (Declared(45) && settings.value("AnimationFrameRate").toFloat() > 0.0f)
+        sOptions.m_fAnimationFps = settings.value("AnimationFrameRate").toFloat();
+    if (Declared(46) && settings.value("AnimationLength").toFloat() > 0.0f)
+        sOptions.m_fAnimationLength = settings.value("AnimationLength").toFloat();
+    if (Declared(47) && settings.contains("AnimationTotalFrames"))
+        sOptions.m_strAnimationTotalFrames = settings.value("AnimationTotalFrames").toString().toStdString();
+    if (Declared(48))
+        ReadExportBool(settings, "ExtraAttributes", sOptions.m_bCacheExtraAttributes);
+    if (Declared(49))
+        ReadExportBool(settings, "ComputeVelocity", sOptions.m_bCacheVelocities);
+    if (Declared(50))
+        sOptions.m_eCacheAlembicLeafRefs =
+            ReadExportChoice(settings, "LeafReferences", {"Transforms", "Particles"}, sOptions.m_eCacheAlembicLeafRefs);
     return true;
 }
 
