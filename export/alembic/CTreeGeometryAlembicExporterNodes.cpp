@@ -231,6 +231,9 @@ void CTreeGeometryAlembicExporter::BackFillMesh(SAlembicNodeObjects& objects, in
     const std::int32_t nCount = 3;
     const std::uint32_t uZero = 0;
     const std::uint16_t uLevel = 0;
+    // The back-filled faces name entry 0, which must exist even when no batch made the tables.
+    if (objects.m_pHierarchy != nullptr && m_hierarchy.GetEntryCount() == 0)
+        m_hierarchy.FindOrAdd(0);
     CAbcPolyMeshWriter::SSample sample;
     sample.m_pPositions = afZeros;
     sample.m_uPoints = 3;

@@ -34,7 +34,8 @@ std::size_t ParamCount(const SAbcReadProperty& param, std::size_t uSample, std::
         const std::size_t uValues = pValues->m_nPod == 12 ? pValues->m_aaStrings[uSample].size()
                                                           : pValues->m_aaSamples[uSample].size() / uValueBytes;
         for (std::uint32_t u : aIndices)
-            Expect(u < uValues, param.m_strName + " has an index past its values");
+            Expect(u < uValues, param.m_strName + " has an index past its values at sample " + std::to_string(uSample) +
+                                    ": " + std::to_string(u) + " of " + std::to_string(uValues));
         return aIndices.size();
     }
     if (param.m_nPod == 12)
