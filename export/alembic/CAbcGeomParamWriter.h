@@ -19,17 +19,19 @@ public:
                         const std::string& strInterpretation, const std::string& strScope, bool bIndexed,
                         std::uint32_t uTimeSampling);
 
-    // Values, and for an indexed parameter the indices; without indices an indexed parameter lists
-    // its values in order.
-    void Set(const void* pValues, std::size_t uValues, const std::uint32_t* pIndices = nullptr,
-             std::size_t uIndices = 0);
-    void SetStrings(const std::vector<std::string>& aValues, const std::uint32_t* pIndices = nullptr,
-                    std::size_t uIndices = 0);
+    // Values one per item; an indexed parameter lists them in order.
+    void Set(const void* pValues, std::size_t uValues);
+    void SetStrings(const std::vector<std::string>& aValues);
+    // Values and the index of each item (an indexed parameter).
+    void SetIndexed(const void* pValues, std::size_t uValues, const std::uint32_t* pIndices, std::size_t uIndices);
+    void SetStringsIndexed(const std::vector<std::string>& aValues, const std::uint32_t* pIndices,
+                           std::size_t uIndices);
     void SetFromPrevious();
 
 private:
-    void SetIndices(std::size_t uValues, const std::uint32_t* pIndices, std::size_t uIndices);
+    void SetIndicesInOrder(std::size_t uValues);
 
+    std::string m_strName;
     CAbcPropertyWriter* m_pValues = nullptr;
     CAbcPropertyWriter* m_pIndices = nullptr;
 };

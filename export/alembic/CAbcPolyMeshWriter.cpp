@@ -78,8 +78,10 @@ void CAbcPolyMeshWriter::SetSample(const SSample& sample)
         }
         if (pParam == nullptr)
             return;
-        if (param.IsSet())
-            pParam->Set(param.m_pValues, param.m_uValues, param.m_pIndices, param.m_uIndices);
+        if (param.IsSet() && param.m_bIndexed)
+            pParam->SetIndexed(param.m_pValues, param.m_uValues, param.m_pIndices, param.m_uIndices);
+        else if (param.IsSet())
+            pParam->Set(param.m_pValues, param.m_uValues);
         else
             pParam->SetFromPrevious();
     };

@@ -206,16 +206,16 @@ void CTreeGeometryAlembicExporter::WriteMesh(const SGeometryNode& node, SAlembic
     sample.m_normals = {&aNormals.data()->x, aNormals.size(), auCorners.data(), auCorners.size()};
     sample.m_uvs = {afUVs.data(), aNormals.size(), auCorners.data(), auCorners.size()};
     objects.m_pMesh->SetSample(sample);
-    objects.m_pBlendAo->Set(aBlendAo.data(), aBlendAo.size(), auCorners.data(), auCorners.size());
+    objects.m_pBlendAo->SetIndexed(aBlendAo.data(), aBlendAo.size(), auCorners.data(), auCorners.size());
     if (objects.m_pColor != nullptr)
-        objects.m_pColor->Set(aColors.data(), aColors.size(), auCorners.data(), auCorners.size());
+        objects.m_pColor->SetIndexed(aColors.data(), aColors.size(), auCorners.data(), auCorners.size());
     if (bExtra)
     {
-        objects.m_pGeomType->SetStrings(m_aGeometryTypeNames, auTypes.data(), auTypes.size());
-        objects.m_pHierarchy->SetStrings(m_hierarchy.GetNames(), auEntries.data(), auEntries.size());
+        objects.m_pGeomType->SetStringsIndexed(m_aGeometryTypeNames, auTypes.data(), auTypes.size());
+        objects.m_pHierarchy->SetStringsIndexed(m_hierarchy.GetNames(), auEntries.data(), auEntries.size());
         objects.m_pHierarchyLevel->Set(auLevels.data(), auLevels.size());
-        objects.m_pAnchor->Set(m_hierarchy.GetAnchorMatrices().data(), m_hierarchy.GetAnchorMatrices().size(), auEntries.data(), auEntries.size());
-        objects.m_pSpineText->SetStrings(m_hierarchy.GetSpineTexts(), auEntries.data(), auEntries.size());
+        objects.m_pAnchor->SetIndexed(m_hierarchy.GetAnchorMatrices().data(), m_hierarchy.GetAnchorMatrices().size(), auEntries.data(), auEntries.size());
+        objects.m_pSpineText->SetStringsIndexed(m_hierarchy.GetSpineTexts(), auEntries.data(), auEntries.size());
     }
     WriteFaceSets(node, objects, uTimeSampling, nFrame);
 }
@@ -247,17 +247,17 @@ void CTreeGeometryAlembicExporter::BackFillMesh(SAlembicNodeObjects& objects, in
     for (int i = 0; i < nFrames; ++i)
     {
         objects.m_pMesh->SetSample(sample);
-        objects.m_pBlendAo->Set(afZeros, 3, auIndices, 3);
+        objects.m_pBlendAo->SetIndexed(afZeros, 3, auIndices, 3);
         if (objects.m_pHierarchy != nullptr)
         {
-            objects.m_pHierarchy->SetStrings(m_hierarchy.GetNames(), &uZero, 1);
+            objects.m_pHierarchy->SetStringsIndexed(m_hierarchy.GetNames(), &uZero, 1);
             objects.m_pHierarchyLevel->Set(&uLevel, 1);
-            objects.m_pGeomType->SetStrings(m_aGeometryTypeNames, &uZero, 1);
-            objects.m_pAnchor->Set(m_hierarchy.GetAnchorMatrices().data(), m_hierarchy.GetAnchorMatrices().size(), &uZero, 1);
-            objects.m_pSpineText->SetStrings(m_hierarchy.GetSpineTexts(), &uZero, 1);
+            objects.m_pGeomType->SetStringsIndexed(m_aGeometryTypeNames, &uZero, 1);
+            objects.m_pAnchor->SetIndexed(m_hierarchy.GetAnchorMatrices().data(), m_hierarchy.GetAnchorMatrices().size(), &uZero, 1);
+            objects.m_pSpineText->SetStringsIndexed(m_hierarchy.GetSpineTexts(), &uZero, 1);
         }
         if (objects.m_pColor != nullptr)
-            objects.m_pColor->Set(afZeros, 3, auIndices, 3);
+            objects.m_pColor->SetIndexed(afZeros, 3, auIndices, 3);
     }
 }
 

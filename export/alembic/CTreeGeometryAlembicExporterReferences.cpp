@@ -67,7 +67,7 @@ void CTreeGeometryAlembicExporter::WriteHierarchyParams(CAbcCompoundWriter& para
         auLevels.push_back(static_cast<std::uint16_t>(std::max(entry.m_nLevel, 0)));
     }
     CAbcGeomParamWriter(params, "hierarchy", EAbcPod::String, 1, "", pScope, true, uTimeSampling)
-        .SetStrings(m_hierarchy.GetNames(), auIndices.data(), auIndices.size());
+        .SetStringsIndexed(m_hierarchy.GetNames(), auIndices.data(), auIndices.size());
     CAbcGeomParamWriter(params, "hierarchy_level", EAbcPod::UInt16, 1, "", pScope, false, uTimeSampling)
         .Set(auLevels.data(), auLevels.size());
 }
@@ -81,6 +81,8 @@ void CTreeGeometryAlembicExporter::WriteLeafReferences(const SGeometryNode& node
     const bool bExtra = o.m_bCacheExtraAttributes;
     for (const auto& [uMaterial, apBatches] : node.m_mapLeafReferences)
     {
+        if (apBatches.empty())
+            continue;
         const std::string strMaterial = geometry.m_mapMaterials[int(uMaterial)].Name;
         const std::string strGroup = FreeChildName(transform, strName + "_" + strMaterial + "_Group");
         std::vector<SVector3> aPositions;
@@ -115,7 +117,7 @@ void CTreeGeometryAlembicExporter::WriteLeafReferences(const SGeometryNode& node
                     auMeshes.push_back(it != m_mapLeafMeshIndices.end() ? std::uint32_t(it->second) : 0u);
                 }
                 CAbcGeomParamWriter(params, "mesh", EAbcPod::String, 1, "", "var", true, uTimeSampling)
-                    .SetStrings(m_aLeafMeshNames, auMeshes.data(), auMeshes.size());
+                    .SetStringsIndexed(m_aLeafMeshNames, auMeshes.data(), auMeshes.size());
             }
             continue;
         }

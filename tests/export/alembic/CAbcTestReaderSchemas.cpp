@@ -150,7 +150,8 @@ void CAbcTestReader::CheckSchemas(const SAbcReadObject& object) const
                 const std::string strScope =
                     pParam->m_strName == ".velocities" ? "vtx" : pParam->GetMetadataValue("geoScope");
                 if (strScope == "vtx" || (strScope == "var" && strSchema != "PolyMesh"))
-                    Expect(uCount == uPoints, strName + ": " + pParam->m_strName + " does not match the points");
+                    Expect(uCount == uPoints, strName + ": " + pParam->m_strName + " does not match the points (" +
+                                                  std::to_string(uCount) + " for " + std::to_string(uPoints) + ")");
                 else if (strScope == "fvr" || (strScope == "var" && strSchema == "PolyMesh"))
                     Expect(uCount == uCorners || (strScope == "var" && uCount == uPoints),
                            strName + ": " + pParam->m_strName + " does not match the corners");
