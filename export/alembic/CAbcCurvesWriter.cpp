@@ -15,11 +15,7 @@ const char* const kpCurvesTitle = "AbcGeom_Curve_v2";
 CAbcCurvesWriter& CAbcCurvesWriter::Create(CAbcObjectWriter& parent, const std::string& strName,
                                            std::uint32_t uTimeSampling)
 {
-    CAbcObjectWriter& object = parent.AddChild(strName, ObjectMetadata(kpCurvesTitle, ".geom", true));
-    auto pSchema = std::make_unique<CAbcCurvesWriter>(object, uTimeSampling);
-    CAbcCurvesWriter& schema = *pSchema;
-    object.SetSchema(std::move(pSchema));
-    return schema;
+    return CreateObject<CAbcCurvesWriter>(parent, strName, ObjectMetadata(kpCurvesTitle, ".geom", true), uTimeSampling);
 }
 
 CAbcCurvesWriter::CAbcCurvesWriter(CAbcObjectWriter& object, std::uint32_t uTimeSampling)

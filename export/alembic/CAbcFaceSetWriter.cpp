@@ -15,11 +15,7 @@ const char* const kpFaceSetTitle = "AbcGeom_FaceSet_v1";
 CAbcFaceSetWriter& CAbcFaceSetWriter::Create(CAbcObjectWriter& mesh, const std::string& strName,
                                              std::uint32_t uTimeSampling)
 {
-    CAbcObjectWriter& object = mesh.AddChild(strName, ObjectMetadata(kpFaceSetTitle, ".faceset", true));
-    auto pSchema = std::make_unique<CAbcFaceSetWriter>(object, uTimeSampling);
-    CAbcFaceSetWriter& schema = *pSchema;
-    object.SetSchema(std::move(pSchema));
-    return schema;
+    return CreateObject<CAbcFaceSetWriter>(mesh, strName, ObjectMetadata(kpFaceSetTitle, ".faceset", true), uTimeSampling);
 }
 
 CAbcFaceSetWriter::CAbcFaceSetWriter(CAbcObjectWriter& object, std::uint32_t uTimeSampling)

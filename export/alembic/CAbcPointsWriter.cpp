@@ -15,11 +15,7 @@ const char* const kpPointsTitle = "AbcGeom_Points_v1";
 CAbcPointsWriter& CAbcPointsWriter::Create(CAbcObjectWriter& parent, const std::string& strName,
                                            std::uint32_t uTimeSampling)
 {
-    CAbcObjectWriter& object = parent.AddChild(strName, ObjectMetadata(kpPointsTitle, ".geom", true));
-    auto pSchema = std::make_unique<CAbcPointsWriter>(object, uTimeSampling);
-    CAbcPointsWriter& schema = *pSchema;
-    object.SetSchema(std::move(pSchema));
-    return schema;
+    return CreateObject<CAbcPointsWriter>(parent, strName, ObjectMetadata(kpPointsTitle, ".geom", true), uTimeSampling);
 }
 
 CAbcPointsWriter::CAbcPointsWriter(CAbcObjectWriter& object, std::uint32_t uTimeSampling)

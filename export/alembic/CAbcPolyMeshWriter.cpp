@@ -15,11 +15,7 @@ const char* const kpPolyMeshTitle = "AbcGeom_PolyMesh_v1";
 CAbcPolyMeshWriter& CAbcPolyMeshWriter::Create(CAbcObjectWriter& parent, const std::string& strName,
                                                std::uint32_t uTimeSampling)
 {
-    CAbcObjectWriter& object = parent.AddChild(strName, ObjectMetadata(kpPolyMeshTitle, ".geom", true));
-    auto pSchema = std::make_unique<CAbcPolyMeshWriter>(object, uTimeSampling);
-    CAbcPolyMeshWriter& schema = *pSchema;
-    object.SetSchema(std::move(pSchema));
-    return schema;
+    return CreateObject<CAbcPolyMeshWriter>(parent, strName, ObjectMetadata(kpPolyMeshTitle, ".geom", true), uTimeSampling);
 }
 
 CAbcPolyMeshWriter::CAbcPolyMeshWriter(CAbcObjectWriter& object, std::uint32_t uTimeSampling)

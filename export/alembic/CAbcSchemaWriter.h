@@ -1,10 +1,12 @@
 #pragma once
 
+#include "export/alembic/CAbcObjectWriter.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class CAbcCompoundWriter;
-class CAbcObjectWriter;
 
 // The typed layer over one archive object: its schema compound and geometry parameters. The
 // object owns its schema writer and lets it finish before the object closes.
@@ -30,6 +32,18 @@ public:
     static std::string ObjectMetadata(const std::string& strTitle, const std::string& strCompound, bool bGeometry);
 
 protected:
+    // A child object of the parent holding a new schema writer of the given type.
+    template <typename TSchema>
+    static TSchema& CreateObject(CAbcObjectWriter& parent, const std::string& strName, const std::string& strMetadata,
+                                 std::uint32_t uTimeSampling)
+    {
+        CAbcObjectWriter& object = parent.AddChild(strName, strMetadata);
+        auto pSchema = std::make_unique<TSchema>(object, uTimeSampling);
+        TSchema& schema = *pSchema;
+        object.SetSchema(std::move(pSchema));
+        return schema;
+    }
+
     CAbcObjectWriter& m_object;
     CAbcCompoundWriter& m_schema;
     std::uint32_t m_uTimeSampling;

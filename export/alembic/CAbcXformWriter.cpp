@@ -17,11 +17,7 @@ constexpr std::uint8_t kuMatrixOp = 0x30;
 CAbcXformWriter& CAbcXformWriter::Create(CAbcObjectWriter& parent, const std::string& strName,
                                          std::uint32_t uTimeSampling)
 {
-    CAbcObjectWriter& object = parent.AddChild(strName, ObjectMetadata(kpXformTitle, ".xform", false));
-    auto pSchema = std::make_unique<CAbcXformWriter>(object, uTimeSampling);
-    CAbcXformWriter& schema = *pSchema;
-    object.SetSchema(std::move(pSchema));
-    return schema;
+    return CreateObject<CAbcXformWriter>(parent, strName, ObjectMetadata(kpXformTitle, ".xform", false), uTimeSampling);
 }
 
 CAbcXformWriter::CAbcXformWriter(CAbcObjectWriter& object, std::uint32_t uTimeSampling)
