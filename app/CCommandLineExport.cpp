@@ -42,6 +42,12 @@ void ReadExportBool(const QSettings& settings, const char* pKey, bool& bValue)
     if (settings.contains(pKey))
         bValue = settings.value(pKey).toBool();
 }
+
+void ReadExportFloat(const QSettings& settings, const char* pKey, float& fValue)
+{
+    if (settings.contains(pKey))
+        fValue = settings.value(pKey).toFloat();
+}
 } // namespace
 
 bool CCommandLine::ReadExportOptionsFile(const QString& strPath, const std::set<int>& setDeclared,
@@ -99,22 +105,21 @@ bool CCommandLine::ReadExportOptionsFile(const QString& strPath, const std::set<
         ReadExportBool(settings, "AnimationWindLooping", sOptions.m_bAnimationWindLoop);
     if (Declared(42))
         ReadExportBool(settings, "AnimationWindGusting", sOptions.m_bAnimationWindGusting);
-    if (Declared(43))
-        sOptions.m_eAnimationWindStrengthFrom = ReadExportChoice(settings, "AnimationWindStrengthFrom", {},
-                                                                 sOptions.m_eAnimationWindStrengthFrom);
-    if (Declared(44) && settings.contains("AnimationWindStrength"))
-        sOptions.m_fAnimationWindStrength = settings.value("AnimationWindStrength").toFloat();
-    // A frame rate or length that is not a positive number keeps the default.
-    if (Declared(45) && settings.value("AnimationFrameRate").toFloat() > 0.0f)
-        sOptions.m_fAnimationFps = settings.value("AnimationFrameRate").toFloat();
-    if (Declared(46) && settings.value("AnimationLength").toFloat() > 0.0f)
-        sOptions.m_fAnimationLength = settings.value("AnimationLength").toFloat();
-    if (Declared(47) && settings.contains("AnimationTotalFrames"))
-        sOptions.m_strAnimationTotalFrames = settings.value("AnimationTotalFrames").toString().toStdString();
+    if (Declared(44))
+        ReadExportFloat(settings, "AnimationWindStrength", sOptions.m_fAnimationWindStrength);
+    if (Declared(45))
+        ReadExportFloat(settings, "AnimationFrameRate", sOptions.m_fAnimationFps);
+    if (Declared(46))
+        ReadExportFloat(settings, "AnimationLength", sOptions.m_fAnimationLength);
     if (Declared(48))
         ReadExportBool(settings, "ExtraAttributes", sOptions.m_bCacheExtraAttributes);
     if (Declared(49))
         ReadExportBool(settings, "ComputeVelocity", sOptions.m_bCacheVelocities);
+    if (Declared(43))
+        sOptions.m_eAnimationWindStrengthFrom =
+            ReadExportChoice(settings, "AnimationWindStrengthFrom", {}, sOptions.m_eAnimationWindStrengthFrom);
+    if (Declared(47) && settings.contains("AnimationTotalFrames"))
+        sOptions.m_strAnimationTotalFrames = settings.value("AnimationTotalFrames").toString().toStdString();
     if (Declared(50))
         sOptions.m_eCacheAlembicLeafRefs =
             ReadExportChoice(settings, "LeafReferences", {"Transforms", "Particles"}, sOptions.m_eCacheAlembicLeafRefs);

@@ -106,7 +106,8 @@ bool CTreeGeometryAlembicExporter::ExportGeometry()
     }
     catch (const std::exception& e)
     {
-        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>%s\n", e.what());
+        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>The Alembic export to [%s] failed: %s\n", m_strPath.c_str(),
+                                e.what());
     }
     if (bResult && m_bCancelled)
         ZelSysApp::PrintMessage(ZelSysApp::Get(),

@@ -131,9 +131,4 @@ TEST(CCommandLineExport, OptionsFileReadsTheAnimationAndCacheKeys)
     EXPECT_TRUE(sOptions.m_bCacheExtraAttributes);
     EXPECT_TRUE(sOptions.m_bCacheVelocities);
     EXPECT_EQ(sOptions.m_eCacheAlembicLeafRefs, 1);
-    // A frame rate that is not a positive number keeps the default.
-    WriteCommandLineFile(strPath, "[Options]\nAnimationFrameRate=0\n");
-    SExportOptions sDefaults;
-    ASSERT_TRUE(CCommandLine::ReadExportOptionsFile(strPath, setDeclared, sDefaults, strError));
-    EXPECT_FLOAT_EQ(sDefaults.m_fAnimationFps, SExportOptions().m_fAnimationFps);
 }

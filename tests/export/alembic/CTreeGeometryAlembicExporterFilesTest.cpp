@@ -157,9 +157,14 @@ TEST(CTreeGeometryAlembicExporter, FailsWithAMessageAndKeepsWhatWasThere)
     ASSERT_TRUE(QDir(dir.path()).mkpath("taken.abc"));
     app.TakeText();
     EXPECT_FALSE(test.m_pGeometry->Export(dir.filePath("taken.abc").toStdString()));
-    EXPECT_NE(app.TakeText().find("<error>Could not create the archive ["), std::string::npos);
+    EXPECT_NE(app.TakeText().find("failed: Could not create the archive ["), std::string::npos);
     EXPECT_TRUE(QFileInfo(dir.filePath("taken.abc")).isDir());
-    // A second export starts afresh after the failure.
+    // A frame rate that makes no time sampling fails the export, and the next one starts afresh.
+    test.m_pGeometry->m_sOptions.m_fAnimationFps = 0.0f;
+    EXPECT_FALSE(test.m_pGeometry->Export(dir.filePath("still.abc").toStdString()));
+    EXPECT_NE(app.TakeText().find("<error>The Alembic export to ["), std::string::npos);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("still.abc")));
+    test.m_pGeometry->m_sOptions.m_fAnimationFps = 30.0f;
     EXPECT_TRUE(test.m_pGeometry->Export(dir.filePath("after.abc").toStdString()));
     CAbcTestReader reader;
     EXPECT_TRUE(reader.Read(dir.filePath("after.abc").toStdString())) << reader.m_strError;
