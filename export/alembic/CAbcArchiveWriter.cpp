@@ -104,7 +104,10 @@ void CAbcArchiveWriter::Close()
     aRoot.push_back(m_container.WriteData(m_strMetadata.data(), m_strMetadata.size()));
     std::vector<unsigned char> aSamplings;
     auto Put = [&](const void* p, std::size_t n)
-    { aSamplings.insert(aSamplings.end(), static_cast<const unsigned char*>(p), static_cast<const unsigned char*>(p) + n); };
+    {
+        const auto* pBytes = static_cast<const unsigned char*>(p);
+        aSamplings.insert(aSamplings.end(), pBytes, pBytes + n);
+    };
     for (const STimeSampling& sampling : m_aTimeSamplings)
     {
         const std::uint32_t uCount = std::uint32_t(sampling.m_adTimes.size());

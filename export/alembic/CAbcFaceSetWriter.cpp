@@ -15,7 +15,8 @@ const char* const kpFaceSetTitle = "AbcGeom_FaceSet_v1";
 CAbcFaceSetWriter& CAbcFaceSetWriter::Create(CAbcObjectWriter& mesh, const std::string& strName,
                                              std::uint32_t uTimeSampling)
 {
-    return CreateObject<CAbcFaceSetWriter>(mesh, strName, ObjectMetadata(kpFaceSetTitle, ".faceset", true), uTimeSampling);
+    return CreateObject<CAbcFaceSetWriter>(mesh, strName, ObjectMetadata(kpFaceSetTitle, ".faceset", true),
+                                           uTimeSampling);
 }
 
 CAbcFaceSetWriter::CAbcFaceSetWriter(CAbcObjectWriter& object, std::uint32_t uTimeSampling)

@@ -15,7 +15,8 @@ const char* const kpPolyMeshTitle = "AbcGeom_PolyMesh_v1";
 CAbcPolyMeshWriter& CAbcPolyMeshWriter::Create(CAbcObjectWriter& parent, const std::string& strName,
                                                std::uint32_t uTimeSampling)
 {
-    return CreateObject<CAbcPolyMeshWriter>(parent, strName, ObjectMetadata(kpPolyMeshTitle, ".geom", true), uTimeSampling);
+    return CreateObject<CAbcPolyMeshWriter>(parent, strName, ObjectMetadata(kpPolyMeshTitle, ".geom", true),
+                                            uTimeSampling);
 }
 
 CAbcPolyMeshWriter::CAbcPolyMeshWriter(CAbcObjectWriter& object, std::uint32_t uTimeSampling)

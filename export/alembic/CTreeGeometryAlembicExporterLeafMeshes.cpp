@@ -138,7 +138,8 @@ void CTreeGeometryAlembicExporter::WriteLeafMeshes()
         for (const auto& [nId, other] : geometry.m_mapMaterials)
         {
             CAbcObjectWriter& meshObject = mesh.GetObject();
-            CAbcFaceSetWriter& faceSet = CAbcFaceSetWriter::Create(meshObject, FreeChildName(meshObject, other.Name + "SG"), 0);
+            CAbcFaceSetWriter& faceSet =
+                CAbcFaceSetWriter::Create(meshObject, FreeChildName(meshObject, other.Name + "SG"), 0);
             const std::string strAssign = "/Materials/" + other.Name;
             faceSet.GetObject()
                 .GetProperties()

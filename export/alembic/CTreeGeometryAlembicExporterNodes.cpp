@@ -193,7 +193,8 @@ void CTreeGeometryAlembicExporter::WriteMesh(const SGeometryNode& node, SAlembic
                 const SExportVertex* pFirst =
                     face.m_aiVertices[0] < node.m_aVertices.size() ? &node.m_aVertices[face.m_aiVertices[0]] : nullptr;
                 auTypes.push_back(pFirst != nullptr ? std::min<std::uint32_t>(pFirst->m_eGeometryType, 6) : 0);
-                const SExportHierarchyEntry& entry = m_hierarchy.FindOrAdd(pFirst != nullptr ? pFirst->m_uObjectKey : 0);
+                const SExportHierarchyEntry& entry =
+                    m_hierarchy.FindOrAdd(pFirst != nullptr ? pFirst->m_uObjectKey : 0);
                 auEntries.push_back(std::uint32_t(entry.m_nIndex));
                 auLevels.push_back(static_cast<std::uint16_t>(std::max(entry.m_nLevel, 0)));
             }
@@ -214,7 +215,8 @@ void CTreeGeometryAlembicExporter::WriteMesh(const SGeometryNode& node, SAlembic
         objects.m_pGeomType->SetStringsIndexed(m_aGeometryTypeNames, auTypes.data(), auTypes.size());
         objects.m_pHierarchy->SetStringsIndexed(m_hierarchy.GetNames(), auEntries.data(), auEntries.size());
         objects.m_pHierarchyLevel->Set(auLevels.data(), auLevels.size());
-        objects.m_pAnchor->SetIndexed(m_hierarchy.GetAnchorMatrices().data(), m_hierarchy.GetAnchorMatrices().size(), auEntries.data(), auEntries.size());
+        const auto& aAnchors = m_hierarchy.GetAnchorMatrices();
+        objects.m_pAnchor->SetIndexed(aAnchors.data(), aAnchors.size(), auEntries.data(), auEntries.size());
         objects.m_pSpineText->SetStringsIndexed(m_hierarchy.GetSpineTexts(), auEntries.data(), auEntries.size());
     }
     WriteFaceSets(node, objects, uTimeSampling, nFrame);
@@ -253,7 +255,8 @@ void CTreeGeometryAlembicExporter::BackFillMesh(SAlembicNodeObjects& objects, in
             objects.m_pHierarchy->SetStringsIndexed(m_hierarchy.GetNames(), &uZero, 1);
             objects.m_pHierarchyLevel->Set(&uLevel, 1);
             objects.m_pGeomType->SetStringsIndexed(m_aGeometryTypeNames, &uZero, 1);
-            objects.m_pAnchor->SetIndexed(m_hierarchy.GetAnchorMatrices().data(), m_hierarchy.GetAnchorMatrices().size(), &uZero, 1);
+            const auto& aAnchors = m_hierarchy.GetAnchorMatrices();
+            objects.m_pAnchor->SetIndexed(aAnchors.data(), aAnchors.size(), &uZero, 1);
             objects.m_pSpineText->SetStringsIndexed(m_hierarchy.GetSpineTexts(), &uZero, 1);
         }
         if (objects.m_pColor != nullptr)

@@ -51,7 +51,9 @@ TEST(AbcHash, MatchesTheFormatsTestVectors)
     const std::string strFox = "The quick brown fox jumps over the lazy dog";
     const SCase aCases[] = {
         {{}, {0, 0}, {0x232706fc6bf50919ull, 0x8b72ee65b4e851c7ull}},
-        {{'a', 'b', 'c'}, {0xb4963f3f3fad7867ull, 0x3ba2744126ca2d52ull}, {0x8aab15f77537c967ull, 0xc61367f8ca7811b0ull}},
+        {{'a', 'b', 'c'},
+         {0xb4963f3f3fad7867ull, 0x3ba2744126ca2d52ull},
+         {0x8aab15f77537c967ull, 0xc61367f8ca7811b0ull}},
         {{strFox.begin(), strFox.end()},
          {0xe34bbc7bbc071b6cull, 0x7a433ca9c49a9347ull},
          {0x2b12e846aa0693c7ull, 0x1d367e742407341bull}},

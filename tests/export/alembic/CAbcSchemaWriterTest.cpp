@@ -192,7 +192,8 @@ TEST(CAbcSchemaWriters, WriteEachSchemaAsReadersExpect)
     EXPECT_EQ(pMesh->Find("uv/.indices")->m_uSamples, 2u);
     EXPECT_EQ(pMesh->Find(".selfBnds")->Values<double>(1), (std::vector<double>{0, 0, 1, 1, 1, 1}));
     EXPECT_EQ(reader.m_top.Find("tree/tree_Shape/BarkSG")->GetSchema(), "FaceSet");
-    EXPECT_EQ(reader.m_top.Find("tree/tree_Spine")->GetSchemaProperties()->Find("curveBasisAndType")->Values<std::uint8_t>(0),
+    const SAbcReadProperty* pSpine = reader.m_top.Find("tree/tree_Spine")->GetSchemaProperties();
+    EXPECT_EQ(pSpine->Find("curveBasisAndType")->Values<std::uint8_t>(0),
               (std::vector<std::uint8_t>{1, 0, 0, 0}));
     EXPECT_EQ(reader.m_top.Find("tree/tree_Group")->GetSchema(), "Points");
 }

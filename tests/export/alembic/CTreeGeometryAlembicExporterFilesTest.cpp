@@ -76,7 +76,8 @@ TEST(CTreeGeometryAlembicExporter, WritesFacesClockwiseWithAFaceSetPerMaterial)
     ASSERT_TRUE(pNode != nullptr && pMesh != nullptr);
     EXPECT_EQ(pMesh->m_strName, pNode->m_strName + "_Shape");
     const SExportFace& face = pNode->m_mapFaces.begin()->second.front();
-    const std::vector<std::int32_t> anIndices = pMesh->GetSchemaProperties()->Find(".faceIndices")->Values<std::int32_t>(0);
+    const std::vector<std::int32_t> anIndices =
+        pMesh->GetSchemaProperties()->Find(".faceIndices")->Values<std::int32_t>(0);
     const int nCorners = face.IsTriangle() ? 3 : 4;
     ASSERT_GE(anIndices.size(), std::size_t(nCorners));
     for (int k = 0; k < nCorners; ++k)
@@ -120,7 +121,8 @@ TEST(CTreeGeometryAlembicExporter, NamesFilesAndObjects)
         const char* m_pPath;
         const char* m_pSide;
     };
-    const SCase aCases[] = {{"/tree.abc", "/tree.avmat"}, {"/tree", "/tree.avmat"}, {"/my.dir/tree", "/my.dir/tree.avmat"}};
+    const SCase aCases[] = {
+        {"/tree.abc", "/tree.avmat"}, {"/tree", "/tree.avmat"}, {"/my.dir/tree", "/my.dir/tree.avmat"}};
     for (const SCase& c : aCases)
     {
         SCOPED_TRACE(c.m_pPath);
