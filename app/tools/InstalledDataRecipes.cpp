@@ -531,6 +531,8 @@ bool AssignTextures(CAssets& assets, CAssets::SMaterial& material, const char* s
     if (!CAssets::AssignSiblingTexture(strColor, "", material, CAssets::SLOT_COLOR, true))
         return false;
     color.ColorX = color.ColorY = color.ColorZ = 1.0f;
+    // Matt bark, leaves with a little sheen.
+    material.Maps[CAssets::SLOT_GLOSS].ColorX = material.TwoSided ? 0.08f : 0.02f;
     CAssets::AssignSiblingTexture(strColor, "_Opacity", material, CAssets::SLOT_OPACITY, true);
     CAssets::AssignSiblingTexture(strColor, "_Normal", material, CAssets::SLOT_NORMAL, true);
     const SMaterialTextures& textures = MaterialTextures(strStem);

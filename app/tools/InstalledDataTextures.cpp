@@ -532,14 +532,11 @@ Surface FurrowedBark(const SRgb& ridge, const SRgb& furrow, int nAcross, int nAl
         float f2 = 0.0f;
         Cells(u + 0.12f * fWarp, v, nAcross, nAlong, uSeed + 5u, f1, f2);
         const float fPlate = std::pow(SmoothStep(0.0f, fOpen, f2 - f1), fDepth);
-        // Fine cracks across the plates.
-        float c1 = 0.0f;
-        float c2 = 0.0f;
-        Cells(u, v + 0.05f * fWarp, nAcross * 2, nAlong * 6, uSeed + 9u, c1, c2);
-        const float fCrack = 1.0f - SmoothStep(0.0f, 0.08f, c2 - c1);
-        const float fGrain = Fbm(u, v, 24, 4, 3, uSeed + 13u);
-        const float h = fPlate * (1.0f - 0.35f * fCrack) * (0.85f + 0.3f * fGrain);
-        color = Scaled(Mix(furrow, ridge, SmoothStep(0.05f, 0.8f, h)), 0.8f + 0.4f * fGrain);
+        // Wavy cracks across the plates.
+        const float fCrack = 0.7f * (1.0f - SmoothStep(0.0f, 0.03f, std::abs(Fbm(u, v, 3, 5 * nAlong, 2, uSeed + 9u) - 0.5f)));
+        const float fGrain = Fbm(u, v, 40, 3, 3, uSeed + 13u);
+        const float h = fPlate * (1.0f - 0.5f * fCrack) * (0.8f + 0.4f * fGrain);
+        color = Scaled(Mix(furrow, ridge, SmoothStep(0.05f, 0.8f, h)), 0.78f + 0.44f * fGrain);
         fHeight = h;
     };
 }
@@ -837,7 +834,7 @@ SMaterialTextures PaintMaterial(const QString& strStem)
         {"Palm_leaf", [] { return LeafTextures(PalmLeaflets({0.33f, 0.52f, 0.15f}), 8, 6, 4); }},
         {"Needles", [] { return LeafTextures(NeedleCluster({0.13f, 0.3f, 0.15f}), 8, 6, 4); }},
         {"Bark", [] { return SurfaceTextures(TiledSurface(FurrowedBark({0.5f, 0.42f, 0.34f}, {0.18f, 0.13f, 0.1f}, 9, 3, 0.3f, 0.8f, 301)), 10.0f); }},
-        {"Oak_bark", [] { return SurfaceTextures(TiledSurface(FurrowedBark({0.47f, 0.44f, 0.4f}, {0.1f, 0.08f, 0.07f}, 7, 3, 0.45f, 0.6f, 311)), 16.0f); }},
+        {"Oak_bark", [] { return SurfaceTextures(TiledSurface(FurrowedBark({0.47f, 0.44f, 0.4f}, {0.15f, 0.12f, 0.1f}, 8, 2, 0.3f, 0.6f, 311)), 16.0f); }},
         {"Linden_bark", [] { return SurfaceTextures(TiledSurface(FurrowedBark({0.52f, 0.5f, 0.46f}, {0.3f, 0.27f, 0.24f}, 12, 2, 0.12f, 1.0f, 321)), 6.0f); }},
         {"Willow_bark", [] { return SurfaceTextures(TiledSurface(FurrowedBark({0.5f, 0.47f, 0.4f}, {0.16f, 0.14f, 0.11f}, 10, 2, 0.35f, 0.7f, 331)), 14.0f); }},
         {"Spruce_bark", [] { return SurfaceTextures(TiledSurface(ScalyBark({0.5f, 0.32f, 0.22f}, {0.2f, 0.12f, 0.08f}, 341)), 10.0f); }},
