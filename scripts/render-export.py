@@ -16,13 +16,8 @@ meshes = [o for o in bpy.context.scene.objects if o.type == "MESH"]
 if not meshes:
     sys.exit("no geometry in " + obj_path)
 
-# Blender's reader takes "bump file -bm 1" options as part of the file name, and the alpha channel
-# of a "map_d" image where the map is grey: mend both so that normal and opacity maps take part.
-for image in bpy.data.images:
-    if image.filepath.endswith(" -bm 1"):
-        image.filepath = image.filepath[: -len(" -bm 1")]
-        image.colorspace_settings.name = "Non-Color"
-        image.reload()
+# Blender's reader takes the alpha channel of a "map_d" image even where the map is grey: the
+# grey value is the opacity.
 for material in bpy.data.materials:
     material.blend_method = "CLIP"
     material.use_backface_culling = False

@@ -711,12 +711,21 @@ std::vector<SInstalledFile> SampleFiles()
         file.m_aWindSettings = aWind;
         return file;
     };
+    // A game's characters and cameras bump into the trunk, not the crown.
+    auto WithTrunkCollision = [](SInstalledFile file, float fHeight, float fRadius)
+    {
+        file.m_aCollisionCapsules.push_back({0.0f, 0.0f, fRadius, 0.0f, 0.0f, fHeight, fRadius});
+        return file;
+    };
     // Names are unique across the folders: the command line finds a sample by name alone.
     return {
-        WithWind(File("samples/Games/Linden.avp", Linden(), "Linden",
-                      "A broad-leaved tree for real-time use, its leaves on cards."),
-                 aGamesWind),
-        WithWind(File("samples/Games/Spruce.avp", Conifer(0.6f), "Spruce", "A conifer for real-time use."), aGamesWind),
+        WithTrunkCollision(WithWind(File("samples/Games/Linden.avp", Linden(), "Linden",
+                                         "A broad-leaved tree for real-time use, its leaves on cards."),
+                                    aGamesWind),
+                           4.0f, 0.45f),
+        WithTrunkCollision(
+            WithWind(File("samples/Games/Spruce.avp", Conifer(0.6f), "Spruce", "A conifer for real-time use."), aGamesWind),
+            3.0f, 0.4f),
         WithWind(File("samples/Games/Meadow_grass.avp", Grass(0.6f), "Meadow grass",
                       "A clump of grass for real-time use."),
                  aGamesWind),

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <array>
 #include <vector>
 
 class CGenerator;
@@ -73,6 +74,8 @@ struct SInstalledFile
     std::vector<SRecipeSetting> m_aWindSettings;
     // Materials get their painted maps beside the file; the program's own graphs stay plain.
     bool m_bTextured = true;
+    // Collision capsules of the model (models only): start x, y, z, end x, y, z and radius.
+    std::vector<std::array<float, 7>> m_aCollisionCapsules;
 };
 
 // Generation modes by their place in "Generation:Mode".

@@ -10,6 +10,7 @@
 #include "model/document/CTreeDocument.h"
 #include "model/CTreeModel.h"
 #include "nodes/structural/CStartNode.h"
+#include "scene/helpers/CCollisionObject.h"
 
 #include <QColor>
 #include <QDir>
@@ -69,6 +70,12 @@ bool WriteInstalledFile(CHeadlessApp& app, const QString& strRoot, const SInstal
             pStart->GetTreeInformation()[QStringLiteral("Description")] = file.m_strDescription;
             pStart->GetTreeInformation()[QStringLiteral("Author")] = QStringLiteral("Arborvane");
         }
+    }
+    for (const std::array<float, 7>& afCapsule : file.m_aCollisionCapsules)
+    {
+        if (CCollisionObject* pCollision = model.CreateCollisionObject())
+            pCollision->SetShape({afCapsule[0], afCapsule[1], afCapsule[2]}, afCapsule[6], true,
+                                 {afCapsule[3], afCapsule[4], afCapsule[5]});
     }
     if (bWritten && (bOffered || !bTemplate))
         bWritten = model.ComputeHeadless(0);

@@ -499,13 +499,14 @@ SReadTexture ReadTexture(const std::string& strPath)
         return texture;
     texture.m_nWidth = int(FreeImage_GetWidth(pBitmap));
     texture.m_nHeight = int(FreeImage_GetHeight(pBitmap));
-    if (FreeImage_GetBPP(pBitmap) == 8)
+    if (FIBITMAP* pGrey = FreeImage_ConvertToGreyscale(pBitmap))
     {
         for (int y = 0; y < texture.m_nHeight; ++y)
         {
-            const BYTE* pLine = FreeImage_GetScanLine(pBitmap, y);
+            const BYTE* pLine = FreeImage_GetScanLine(pGrey, y);
             texture.m_auGrey.insert(texture.m_auGrey.end(), pLine, pLine + texture.m_nWidth);
         }
+        FreeImage_Unload(pGrey);
     }
     FreeImage_Unload(pBitmap);
     return texture;
