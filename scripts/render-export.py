@@ -16,15 +16,15 @@ meshes = [o for o in bpy.context.scene.objects if o.type == "MESH"]
 if not meshes:
     sys.exit("no geometry in " + obj_path)
 
-# Blender's reader takes the alpha channel of a "map_d" image even where the map is grey: the
-# grey value is the opacity.
+# Blender's reader takes the alpha channel of a "map_d" image; our opacity maps are grey, their
+# value is the opacity.
 for material in bpy.data.materials:
     material.blend_method = "CLIP"
     material.use_backface_culling = False
     links = material.node_tree.links
     for link in list(links):
         node = link.from_node
-        if link.to_socket.name == "Alpha" and node.type == "TEX_IMAGE" and node.image and node.image.channels < 4:
+        if link.to_socket.name == "Alpha" and node.type == "TEX_IMAGE":
             links.new(node.outputs["Color"], link.to_socket)
 
 lo = Vector((math.inf,) * 3)

@@ -348,59 +348,41 @@ SRgb Jittered(const SRgb& color, std::uint32_t uSeed, float fAmount)
     return {Clamp01(color.r * f + fHue), Clamp01(color.g * f), Clamp01(color.b * f - fHue * 0.5f)};
 }
 
-SPicture BroadLeaf(const SRgb& color)
+// One leaf filling the picture, its stalk at the bottom middle. The veins take the colour part of
+// the way toward vein.
+SPicture SingleLeaf(EBladeShape eShape, float fStalk, float fWidth, int nVeins, int nTeeth, const SRgb& color,
+                    const SRgb& vein, std::uint32_t uSeed)
 {
     SPicture picture(false);
     SBlade blade;
     blade.m_fBaseV = 0.01f;
     blade.m_fLength = 0.97f;
-    blade.m_fStalk = 0.1f;
-    blade.m_fWidth = 0.31f;
-    blade.m_eShape = EBladeShape::Ovate;
-    blade.m_nVeins = 9;
-    blade.m_nTeeth = 24;
-    blade.m_fSerration = 0.05f;
+    blade.m_fStalk = fStalk;
+    blade.m_fWidth = fWidth;
+    blade.m_eShape = eShape;
+    blade.m_nVeins = nVeins;
+    blade.m_nTeeth = nTeeth;
+    blade.m_fSerration = nTeeth > 0 ? 0.05f : 0.0f;
     blade.m_color = color;
-    blade.m_vein = Mix(color, {0.75f, 0.8f, 0.45f}, 0.45f);
-    blade.m_uSeed = 21;
+    blade.m_vein = Mix(color, vein, 0.42f);
+    blade.m_uSeed = uSeed;
     PaintBlade(picture, blade);
     return picture;
+}
+
+SPicture BroadLeaf(const SRgb& color)
+{
+    return SingleLeaf(EBladeShape::Ovate, 0.1f, 0.31f, 9, 24, color, {0.75f, 0.8f, 0.45f}, 21);
 }
 
 SPicture OakLeaf(const SRgb& color)
 {
-    SPicture picture(false);
-    SBlade blade;
-    blade.m_fBaseV = 0.01f;
-    blade.m_fLength = 0.97f;
-    blade.m_fStalk = 0.06f;
-    blade.m_fWidth = 0.36f;
-    blade.m_eShape = EBladeShape::Lobed;
-    blade.m_nVeins = 5;
-    blade.m_color = color;
-    blade.m_vein = Mix(color, {0.8f, 0.78f, 0.5f}, 0.4f);
-    blade.m_uSeed = 33;
-    PaintBlade(picture, blade);
-    return picture;
+    return SingleLeaf(EBladeShape::Lobed, 0.06f, 0.36f, 5, 0, color, {0.8f, 0.78f, 0.5f}, 33);
 }
 
 SPicture WillowLeaf(const SRgb& color)
 {
-    SPicture picture(false);
-    SBlade blade;
-    blade.m_fBaseV = 0.01f;
-    blade.m_fLength = 0.97f;
-    blade.m_fStalk = 0.04f;
-    blade.m_fWidth = 0.11f;
-    blade.m_eShape = EBladeShape::Lanceolate;
-    blade.m_nVeins = 16;
-    blade.m_nTeeth = 40;
-    blade.m_fSerration = 0.04f;
-    blade.m_color = color;
-    blade.m_vein = Mix(color, {0.85f, 0.88f, 0.7f}, 0.4f);
-    blade.m_uSeed = 45;
-    PaintBlade(picture, blade);
-    return picture;
+    return SingleLeaf(EBladeShape::Lanceolate, 0.04f, 0.11f, 16, 40, color, {0.85f, 0.88f, 0.7f}, 45);
 }
 
 // Heart-shaped leaves alternating along a twig.
