@@ -236,7 +236,7 @@ SPlantRecipe Conifer(float fDetail)
                       .m_fNoise = 0.05f, .m_nRadial = Scaled(10, fDetail), .m_nLength = Scaled(14, fDetail)},
                      kSpruceBark),
             branches,
-            LeafMeshes(1, "Needles", Count(24, fDetail), 0.45f, 0.1f, kNeedles),
+            LeafMeshes(1, "Needles", Count(36, fDetail), 0.5f, 0.1f, kNeedles),
         },
     };
 }

@@ -330,7 +330,7 @@ TEST(MakeInstalledData, EverySampleExportsByNameWithItsTriangleCount)
 {
     const std::vector<SSampleExport> aSamples = {
         {"Linden", 10000, 16000, "Linden_leaves_Mat"}, // leaf cards
-        {"Spruce", 6500, 10000, "Needles_Mat"},
+        {"Spruce", 8000, 13000, "Needles_Mat"},
         {"Meadow_grass", 700, 1400, "Grass_blade_Mat"},
         {"Coconut_palm", 4000, 7000, "Palm_leaf_Mat"},
         {"Hazel", 6000, 10000, "Leaf_Mat"},           // leaf meshes
