@@ -243,6 +243,7 @@ bool CTreeDocument::ReadModelFile(ZelMasterXMLInterface& xml, const QString& str
     ReleaseSerializer();
     m_pGuidObjectMap = std::make_unique<GuidObjectMap>();
     m_model.DeleteAllObjects(true, false);
+    m_strRuleScriptRecord.clear();
     ReadObject(xml, true, true, nullptr, nullptr);
     xml.ExitChild();
 
@@ -266,13 +267,22 @@ bool CTreeDocument::ReadModelFile(ZelMasterXMLInterface& xml, const QString& str
         }
         xml.ExitChild();
     }
-    for (const char* pRecord : {"Light", "Fan", "Assets", "RuleScript"})
+    for (const char* pRecord : {"Light", "Fan", "Assets"})
     {
         if (xml.EnterChild(pRecord))
         {
             ReadObject(xml, true, true, nullptr, nullptr);
             xml.ExitChild();
         }
+    }
+    if (xml.EnterChild("RuleScript"))
+    {
+        m_strRuleScriptRecord = xml.ElementToString();
+        ZelSysApp::PrintMessage(pApp,
+                                "<warning>The rule scripts of [%s] do not run in this version; they are kept and "
+                                "saved with the tree.\n",
+                                path.constData());
+        xml.ExitChild();
     }
     if (xml.EnterChild("AVE"))
     {
@@ -352,14 +362,16 @@ void CTreeDocument::FinishLoad(const QString& strVersion, bool bRecoverWind)
     m_model.FixSelectionAfterLoad();
     m_model.ConvertLegacyCollections();
     m_model.RelinkMeshHelpers();
-    if (IsVersionAtMost(strVersion, 10, 0, 1))
+    // Only a file that names its version can be an old one.
+    const bool bVersioned = !strVersion.isEmpty();
+    if (bVersioned && IsVersionAtMost(strVersion, 10, 0, 1))
         m_model.RecountNodes();
     if (bRecoverWind)
         m_model.ResolveAfterLoad();
     // Files from before the wind modes keep only the older algorithm setting.
     if (bRecoverWind && m_model.GetFan() != nullptr)
         m_model.GetFan()->UpgradeAlgorithmToMode();
-    if (IsVersionAtMost(strVersion, 10, 0, 0))
+    if (bVersioned && IsVersionAtMost(strVersion, 10, 0, 0))
         m_model.TransposePaintedLayers();
     m_model.UpdateIsolationFlag();
     if (ZelSysApp* pApp = ZelSysApp::Get())
@@ -465,9 +477,12 @@ void CTreeDocument::WriteModelBody(ZelMasterXMLInterface& xml)
     WriteObject(this, xml, 0, false);
     if (ZelLight* pLight = m_model.GetLight())
         WriteObject(pLight, xml, 0, false);
+    WriteObject(m_model.GetFan(), xml, 0, false);
     if (CAssets* pAssets = m_model.GetAssets())
         WriteObject(pAssets, xml, 0, false);
-    WriteObject(m_model.GetFan(), xml, 0, false);
+    if (!m_strRuleScriptRecord.empty() && !xml.AppendElementFromString(m_strRuleScriptRecord))
+        ZelSysApp::PrintMessage(pApp, "<error>[INTERNAL ERROR - %s] the rule scripts could not be written\n",
+                                "WriteModelBody");
     for (CForceObject* pForce : m_model.GetForces())
         WriteObject(pForce, xml, 0, false);
     for (CGenerator* pGenerator : m_model.GetGenerators())
