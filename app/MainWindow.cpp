@@ -6,6 +6,7 @@
 #include "app/CRecentFiles.h"
 #include "app/CTreeSubWindow.h"
 #include "framework/ZelDataFolders.h"
+#include "gui/kit/CErrorDialog.h"
 #include "model/document/CTreeDocument.h"
 
 #include <QAction>
@@ -25,6 +26,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
 
 #include <cstdio>
 
@@ -50,6 +52,9 @@ MainWindow::MainWindow(QWidget* pParent) : QMainWindow(pParent)
     connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &MainWindow::OnSubWindowActivated);
 
     CreateMenus();
+    m_pRibbonHost = addToolBar(tr("Ribbon"));
+    m_pRibbonHost->setObjectName(QStringLiteral("RibbonHost"));
+    m_pRibbonHost->setMovable(false);
     CreateDocks();
     RestoreLayout();
     SetThreadCount(m_preferences.m_bMultithreaded);
@@ -121,6 +126,7 @@ void MainWindow::CreateMenus()
     m_pWindowMenu = menuBar()->addMenu(tr("&Window"));
     m_pWindowMenu->addAction(tr("Cascade"), m_pMdiArea, &QMdiArea::cascadeSubWindows);
     m_pWindowMenu->addAction(tr("Tile"), m_pMdiArea, &QMdiArea::tileSubWindows);
+    m_pWindowMenu->addAction(tr("Messages..."), this, &MainWindow::SlotMessages);
     m_pWindowMenu->addSeparator();
 
     QMenu* pTools = menuBar()->addMenu(tr("&Tools"));
@@ -203,6 +209,11 @@ void MainWindow::OnSubWindowActivated(QMdiSubWindow* pSubWindow)
 {
     auto* pWindow = pSubWindow != nullptr ? qobject_cast<CTreeSubWindow*>(pSubWindow->widget()) : nullptr;
     SetDocument(pWindow != nullptr ? &pWindow->GetDocument() : nullptr);
+    if (m_pMessages != nullptr)
+    {
+        m_pMessages->SetModel(pWindow != nullptr ? &pWindow->GetDocument().GetModel() : nullptr);
+        m_pMessages->FillMessageList();
+    }
     RefreshWindowTitle();
     UpdateUndoMenu();
     RequestRedraw();
@@ -256,17 +267,29 @@ void MainWindow::closeEvent(QCloseEvent* pEvent)
     m_pScheduler->SetClosing(true);
     for (CTreeSubWindow* pWindow : TreeWindows())
         DiscardBackup(pWindow);
+    // Preferences were stored when they changed; dialogs may have stored keys of their own since.
     SaveLayout();
-    QSettings settings;
-    m_preferences.Save(settings);
     pEvent->accept();
 }
 
 void MainWindow::SlotPreferences()
 {
+    QSettings settings;
+    m_preferences.Load(settings);
     CPreferencesDialog dialog(m_preferences, this);
     if (dialog.exec() == QDialog::Accepted)
         SetPreferences(dialog.Preferences());
+}
+
+void MainWindow::SlotMessages()
+{
+    if (m_pMessages == nullptr)
+        m_pMessages = new CErrorDialog(this);
+    CTreeDocument* pDocument = GetActiveDocument();
+    m_pMessages->SetModel(pDocument != nullptr ? &pDocument->GetModel() : nullptr);
+    m_pMessages->FillMessageList();
+    m_pMessages->show();
+    m_pMessages->raise();
 }
 
 void MainWindow::SlotAbout()

@@ -10,6 +10,7 @@
 #include <map>
 
 class CConsoleDock;
+class CErrorDialog;
 class CIdleScheduler;
 class CTreeSubWindow;
 class QAction;
@@ -20,6 +21,7 @@ class QMenu;
 class QProgressDialog;
 class QSettings;
 class QTimer;
+class QToolBar;
 
 // The program's one main window: the document area of open trees, the docks, the menus, the main
 // loop's timers, autosave, and the application interface for everything below it.
@@ -48,6 +50,8 @@ public:
     // Adds a dock with its toggle in the Window menu; its object name keys the stored layout.
     void RegisterDock(QDockWidget* pDock, Qt::DockWidgetArea eArea, bool bStartsClosed);
     CConsoleDock* GetConsole() const { return m_pConsole; }
+    // The row above the document area where the active tree window shows its tool groups.
+    QToolBar* GetRibbonHost() const { return m_pRibbonHost; }
     CIdleScheduler& GetScheduler() const { return *m_pScheduler; }
     const CAppPreferences& GetPreferences() const { return m_preferences; }
     void SetPreferences(const CAppPreferences& preferences);
@@ -133,11 +137,13 @@ private:
     void SlotUndo();
     void SlotRedo();
     void SlotPreferences();
+    void SlotMessages();
     void SlotAbout();
 
     CAppPreferences m_preferences;
     QMdiArea* m_pMdiArea = nullptr;
     CConsoleDock* m_pConsole = nullptr;
+    QToolBar* m_pRibbonHost = nullptr;
     CIdleScheduler* m_pScheduler = nullptr;
     QMenu* m_pNewMenu = nullptr;
     QMenu* m_pRecentMenu = nullptr;
@@ -155,4 +161,5 @@ private:
     bool m_bPropertyBarRefresh = false;
     std::map<QString, bool> m_mapBackupFailureReported;
     QString m_strScreenshotPath;
+    CErrorDialog* m_pMessages = nullptr;
 };

@@ -23,23 +23,20 @@
 namespace
 {
 
-QString SamplePath(const QString& strName)
-{
-    return QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath() + QStringLiteral("/../samples/Games/") + strName;
-}
-
 QByteArray ReadAll(const QString& strPath)
 {
     QFile file(strPath);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A sample copied into a temporary folder, so that saving and autosaving never touch the installed one.
-QString CopySample(const QTemporaryDir& folder, const QString& strName)
+// A new tree saved into the folder: a real model file that loads fast. The caller's application
+// must exist, since the document reports through it.
+QString WriteNewTree(const QTemporaryDir& folder, const QString& strName)
 {
-    const QString strCopy = folder.filePath(strName);
-    EXPECT_TRUE(QFile::copy(SamplePath(strName), strCopy));
-    return strCopy;
+    const QString strPath = folder.filePath(strName);
+    CTreeDocument document;
+    EXPECT_TRUE(document.SaveModel(strPath, nullptr));
+    return strPath;
 }
 
 class MainWindowTest : public ::testing::Test
@@ -177,9 +174,9 @@ TEST_F(MainWindowTest, AutosaveWritesABackupBesideTheModelAndNeverTheModel)
 {
     WidgetTestApp();
     QTemporaryDir folder;
-    const QString strModel = CopySample(folder, "Linden.avp");
-    const QByteArray original = ReadAll(strModel);
     MainWindow window;
+    const QString strModel = WriteNewTree(folder, "Tree.avp");
+    const QByteArray original = ReadAll(strModel);
     ASSERT_TRUE(window.OpenTree(strModel));
     CTreeSubWindow* pTree = window.GetActiveTreeWindow();
     ASSERT_NE(pTree, nullptr);
@@ -191,7 +188,7 @@ TEST_F(MainWindowTest, AutosaveWritesABackupBesideTheModelAndNeverTheModel)
 
     // Unchanged trees need no backup.
     window.AutosaveNow();
-    const QString strBackup = folder.filePath("~Linden.avbk");
+    const QString strBackup = folder.filePath("~Tree.avbk");
     EXPECT_FALSE(QFileInfo::exists(strBackup));
 
     pTree->GetDocument().SetChanged(true);
@@ -223,17 +220,17 @@ TEST_F(MainWindowTest, AutosaveFailureIsReportedOnceAndLeavesNoPartialBackup)
 {
     WidgetTestApp();
     QTemporaryDir folder;
-    const QString strModel = CopySample(folder, "Linden.avp");
-    // The temporary file cannot be made where a folder of its name stands.
-    ASSERT_TRUE(QDir(folder.path()).mkpath("~Linden.avbk.tmp/x"));
     MainWindow window;
+    const QString strModel = WriteNewTree(folder, "Tree.avp");
+    // The temporary file cannot be made where a folder of its name stands.
+    ASSERT_TRUE(QDir(folder.path()).mkpath("~Tree.avbk.tmp/x"));
     ASSERT_TRUE(window.OpenTree(strModel));
     window.GetActiveTreeWindow()->GetDocument().SetChanged(true);
     window.AutosaveNow();
     window.AutosaveNow();
     QCoreApplication::processEvents();
-    EXPECT_EQ(window.GetConsole()->PlainText().count("Autosave of [Linden.avp] failed"), 1);
-    EXPECT_FALSE(QFileInfo::exists(folder.filePath("~Linden.avbk")));
+    EXPECT_EQ(window.GetConsole()->PlainText().count("Autosave of [Tree.avp] failed"), 1);
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath("~Tree.avbk")));
     QSettings settings;
     EXPECT_TRUE(CAutosave::PendingRecovery(settings).isEmpty());
 }
