@@ -1,6 +1,7 @@
 #include "model/document/CTreeDocument.h"
 
 #include "assets/CAssets.h"
+#include "framework/CAppPreferences.h"
 #include "framework/SBox.h"
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelSysApp.h"
@@ -34,26 +35,9 @@ namespace
 {
 
 
-struct SSceneUnit
-{
-    const char* m_pName;
-    float m_fScale;
-};
-
-// The length of six feet in each unit.
-const SSceneUnit kaSceneUnits[] = {{"Kilometer", 0.0018288f}, {"Meter", 1.8288f}, {"Centimeter", 182.88f},
-                                   {"Mile", 0.00113636f},     {"Yard", 2.0f},     {"Foot", 6.0f},
-                                   {"Inch", 72.0f}};
-
 QString NearestSceneUnit(float fScale)
 {
-    const SSceneUnit* pBest = &kaSceneUnits[0];
-    for (const SSceneUnit& unit : kaSceneUnits)
-    {
-        if (std::fabs(unit.m_fScale - fScale) < std::fabs(pBest->m_fScale - fScale))
-            pBest = &unit;
-    }
-    return QString::fromLatin1(pBest->m_pName);
+    return CAppPreferences::SceneUnitName(CAppPreferences::NearestSceneUnit(fScale));
 }
 
 // Version fields as Qt converts text: base 10, 0 when a field is missing or not a number.
@@ -381,6 +365,39 @@ void CTreeDocument::FinishLoad(const QString& strVersion, bool bRecoverWind)
         SerializeObjectToMemory(pGenerator);
 }
 
+bool CTreeDocument::WriteModelFile(const QString& strTarget)
+{
+    bool bSaved = false;
+    if (!strTarget.isEmpty() && AcquireSerializer())
+    {
+        m_bSaving = 1;
+        m_strIoFolder = FolderOf(strTarget);
+        m_strLastFolder = m_strIoFolder;
+        {
+            ZelMasterXMLInterface xml;
+            CNumericLocaleScope locale;
+            WriteRootElement(xml);
+            ReleaseSerializer();
+            WriteModelBody(xml);
+            // The old file is replaced only once the new one is completely on disk.
+            bSaved = xml.Save(strTarget.toUtf8().constData(), true);
+        }
+        m_strIoFolder.clear();
+        ReleaseSerializer();
+    }
+    return bSaved;
+}
+
+bool CTreeDocument::SaveBackup(const QString& strPath)
+{
+    const SSaveOptions previous = m_saveOptions;
+    m_saveOptions = SSaveOptions();
+    const bool bSaved = WriteModelFile(QString(strPath).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    m_bSaving = 0;
+    m_saveOptions = previous;
+    return bSaved;
+}
+
 bool CTreeDocument::SaveModel(const QString& strPath, const SSaveOptions* pOptions)
 {
     ZelSysApp* pApp = ZelSysApp::Get();
@@ -396,25 +413,8 @@ bool CTreeDocument::SaveModel(const QString& strPath, const SSaveOptions* pOptio
     }
 
     QString strTarget = strPath.isEmpty() ? m_strFileName : strPath;
-    bool bSaved = false;
-    if (!strTarget.isEmpty() && AcquireSerializer())
-    {
-        m_bSaving = 1;
-        m_strIoFolder = FolderOf(strTarget);
-        m_strLastFolder = m_strIoFolder;
-        {
-            ZelMasterXMLInterface xml;
-            CNumericLocaleScope locale;
-            WriteRootElement(xml);
-            ReleaseSerializer();
-            WriteModelBody(xml);
-            strTarget.replace(QLatin1Char('\\'), QLatin1Char('/'));
-            // The old file is replaced only once the new one is completely on disk.
-            bSaved = xml.Save(strTarget.toUtf8().constData(), true);
-        }
-        m_strIoFolder.clear();
-        ReleaseSerializer();
-    }
+    strTarget.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const bool bSaved = WriteModelFile(strTarget);
     // The options are for the file only: the snapshots below keep the document's own paths and
     // copy nothing (with no folder to copy into, a package copy would land in the working folder).
     const bool bDeselect = pOptions != nullptr;
