@@ -1,6 +1,10 @@
 #include "geometry/CTreeGeometry.h"
 
+<<<<<<< HEAD
 #include "assets/SMeshLod.h"
+=======
+#include "framework/CAppPreferences.h"
+>>>>>>> i2
 #include "framework/ZelSysApp.h"
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"
@@ -13,6 +17,7 @@
 #include <cmath>
 #include <vector>
 
+<<<<<<< HEAD
 namespace
 {
 // How many of each unit make 1.8288 metres: Kilometer, Meter, Centimeter, Mile, Yard, Foot, Inch.
@@ -50,6 +55,8 @@ int PlacedMeshAssetId(const SGeometryBatch& b, const CTreeModel* pModel)
 }
 } // namespace
 
+=======
+>>>>>>> i2
 CTreeGeometry::CTreeGeometry(CTreeModel& model, const SExportOptions& sOptions)
     : m_sOptions(sOptions),
       m_pTreeModel(&model),
@@ -67,10 +74,11 @@ CTreeGeometry::CTreeGeometry(CTreeModel& model, const SExportOptions& sOptions)
                 m_matTransform(nRow, nColumn) = -m_matTransform(nRow, nColumn);
 
     const int nUnit = m_sOptions.m_eConvertToUnit - 1;
-    if (nUnit >= 0 && nUnit < knTreeGeometryUnitCount)
+    if (nUnit >= 0 && nUnit < CAppPreferences::UNIT_COUNT)
     {
         const float fScene = ZelSysApp::Get() != nullptr ? ZelSysApp::Get()->GetSceneUnitsScale() : 6.0f;
-        m_sOptions.m_fScale *= kafTreeGeometryUnits[nUnit] / kafTreeGeometryUnits[NearestTreeGeometryUnit(fScene)];
+        m_sOptions.m_fScale *= CAppPreferences::SceneUnitMetres(nUnit) /
+                               CAppPreferences::SceneUnitMetres(CAppPreferences::NearestSceneUnit(fScene));
     }
     for (float& f : m_matTransform.m_afData)
         f *= m_sOptions.m_fScale;
