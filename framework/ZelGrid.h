@@ -62,7 +62,9 @@ public:
     void SetGridStyle(int nStyle);
     int GetGridStyle() const;
     void SetEnableRendering(bool bEnable);
+    bool IsRenderingEnabled() const;
     void SetDashReversedBox(bool bDash);
+    bool IsDashReversedBox() const;
     void SetZoomThreshold(float fExtent);
     void SetZoomMode(int nMode);
     int GetZoomMode() const;
@@ -93,6 +95,8 @@ public:
     void ResetView();
     void BeginZoom(float fX, float fY, int nMode);
     void UpdateZoom(float fX, float fY);
+    // First x, first y, second x, second y in window pixels.
+    void GetZoomBox(float afBox[4]) const;
     // True for a box dragged upward or leftward (a crossing selection).
     bool EndZoom(SRect* pOut);
     void ShowRect(const SRect& rect);

@@ -62,6 +62,9 @@ public:
     virtual void RefreshTimeline() {}
     virtual bool CanUseFastRendering() { return false; }
     virtual void ReportRenderingFailure(const QString& strReason) {}
+    // Shows a shader's compile or link failure with its source; true when the user goes on, false
+    // when the report was dismissed. Headless runs print instead and never ask.
+    virtual bool ShowShaderError(const QString& strMessage, const QString& strSource) { return true; }
     virtual void ComputeAmbientOcclusion() = 0;
     virtual void ClearAmbientOcclusion() = 0;
     virtual void ShowSelectionDock() {}
