@@ -35,7 +35,8 @@ struct SCameraView
     bool m_bOrthographic = false;
     // x, y, width, height in pixels.
     int m_anViewport[4] = {0, 0, 0, 0};
-    int m_anReserved1[4] = {0, 0, 0, 0};
+    // The viewport when the view's overlay was drawn: x, y, width, height.
+    int m_anOverlayViewport[4] = {0, 0, 0, 0};
     int m_nViewWidth = 0;
     int m_nViewHeight = 0;
     bool m_bActiveView = false;
