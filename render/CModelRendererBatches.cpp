@@ -31,6 +31,10 @@ void SetPickColor(std::uint32_t uiId)
 std::uint32_t ReadPixelId(int x, int y)
 {
     GLubyte aubPixel[4] = {0, 0, 0, 0};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, aubPixel);
     return std::uint32_t(aubPixel[0]) | std::uint32_t(aubPixel[1]) << 8 | std::uint32_t(aubPixel[2]) << 16;
 }

@@ -43,6 +43,7 @@ bool SaveShaderCache();
 // At shutdown with the context current: saves (or deletes the file), then releases every program.
 void ReleaseShaderCache(bool bSave);
 // The file's bytes to entries, every count and offset bounded by the bytes; false for a foreign or
-// damaged file, which leaves the map unchanged.
+// damaged file. Entries without a binary are skipped; damaged entries add nothing.
 bool ReadShaderCacheBytes(const std::vector<std::uint8_t>& aBytes, ShaderCacheMap& entries);
-std::vector<std::uint8_t> WriteShaderCacheBytes(const ShaderCacheMap& entries);
+// Every entry to the file at strPath (UTF-8), written whole or not at all.
+bool WriteShaderCacheFile(const std::string& strPath, const ShaderCacheMap& entries);

@@ -1,12 +1,13 @@
 #include "render/SShaderCacheEntry.h"
 
+#include "render/CCacheReader.h"
+#include "render/CCacheWriter.h"
 #include "render/SCachedShader.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <GL/glew.h>
@@ -72,17 +73,44 @@ bool SaveShaderCache()
 {
     if (!SupportsProgramBinaries())
         return false;
-    const std::vector<std::uint8_t> aBytes = WriteShaderCacheBytes(GetShaderCache());
-    // Written beside the file and renamed over it, so a failed write never leaves half a cache.
-    QSaveFile file(QString::fromStdString(GetShaderCachePath()));
-    if (!file.open(QIODevice::WriteOnly))
+    return WriteShaderCacheFile(GetShaderCachePath(), GetShaderCache());
+}
+
+bool WriteShaderCacheFile(const std::string& strPath, const ShaderCacheMap& entries)
+{
+    CCacheWriter writer;
+    writer.m_aEntries.reserve(entries.size());
+    for (const auto& [strKey, entry] : entries)
+        writer.m_aEntries.emplace_back(strKey, entry);
+    // The writer saves to a temporary name and renames it over the file.
+    return writer.Save(strPath.c_str());
+}
+
+bool ReadShaderCacheBytes(const std::vector<std::uint8_t>& aBytes, ShaderCacheMap& entries)
+{
+    CCacheReader reader;
+    if (!reader.Attach(aBytes.data(), aBytes.size(), false))
         return false;
-    if (file.write(reinterpret_cast<const char*>(aBytes.data()), qint64(aBytes.size())) != qint64(aBytes.size()))
+    const ArborvaneDataBuffer::CTable list = reader.GetTable(0);
+    if (list.IsEmpty())
+        return false;
+    for (std::uint32_t i = 0; i < list.GetCount(); ++i)
     {
-        file.cancelWriting();
-        return false;
+        const ArborvaneDataBuffer::CTable table = list.GetTable(i);
+        std::string strKey;
+        std::int64_t tTime = 0;
+        std::vector<std::uint8_t> aBinary;
+        std::uint32_t uiFormat = 0;
+        // Every read is bounded by the block; an entry that does not read whole adds nothing.
+        if (table.IsEmpty() || !table.GetString(0, strKey) || !table.GetValue(1, tTime) ||
+            !table.GetArray(2, aBinary) || !table.GetValue(3, uiFormat) || aBinary.empty())
+            continue;
+        SShaderCacheEntry& entry = entries[strKey];
+        entry.m_tSourceTime = tTime;
+        entry.m_vProgramBinary = std::move(aBinary);
+        entry.m_uiBinaryFormat = uiFormat;
     }
-    return file.commit();
+    return true;
 }
 
 void ReleaseShaderCache(bool bSave)
