@@ -1,5 +1,8 @@
 #include "framework/Zel3dCamera.h"
 
+#include "framework/SCameraView.h"
+#include "framework/SMatrix4x4.h"
+
 class Zel3dCameraDef
 {
 public:
@@ -20,4 +23,15 @@ int Zel3dCamera::GetProjectionKind() const
 void Zel3dCamera::SetProjectionKind(int nKind)
 {
     m_pDef->m_nProjectionKind = nKind;
+}
+
+void Zel3dCamera::FillViewFromPlacement(SCameraView& view, float fFieldOfView)
+{
+    SMatrix4x4 matWorld;
+    ComputeWorldMatrix(matWorld);
+    view.m_matInverseView = matWorld;
+    view.m_matView = matWorld;
+    if (!view.m_matView.Invert())
+        view.m_matView.SetIdentity();
+    view.m_fFieldOfView = fFieldOfView;
 }

@@ -44,6 +44,10 @@ public:
     int GetProjectionKind() const;
     void SetProjectionKind(int nKind);
 
+protected:
+    // The view record from the camera's world matrix: camera-to-world, its inverse as the view.
+    void FillViewFromPlacement(SCameraView& view, float fFieldOfView);
+
 private:
     std::unique_ptr<Zel3dCameraDef> m_pDef;
 };

@@ -224,13 +224,7 @@ QString C3dCamera::GetPropertyDescription(ZelProperty* pProperty)
 
 void C3dCamera::FillViewRecord(SCameraView& view)
 {
-    SMatrix4x4 matWorld;
-    ComputeWorldMatrix(matWorld);
-    view.m_matInverseView = matWorld;
-    view.m_matView = matWorld;
-    if (!view.m_matView.Invert())
-        view.m_matView.SetIdentity();
-    view.m_fFieldOfView = GetCameraProperty(CP_FIELD_OF_VIEW)->GetFloat();
+    FillViewFromPlacement(view, GetCameraProperty(CP_FIELD_OF_VIEW)->GetFloat());
 }
 
 int C3dCamera::GetFrozenMode()

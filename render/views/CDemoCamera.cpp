@@ -1,8 +1,5 @@
 #include "render/views/CDemoCamera.h"
 
-#include "framework/SCameraView.h"
-#include "framework/SMatrix4x4.h"
-
 #include <cstring>
 
 CDemoCamera::CDemoCamera()
@@ -31,11 +28,5 @@ QString CDemoCamera::GetTypeKey() const
 
 void CDemoCamera::FillViewRecord(SCameraView& view)
 {
-    SMatrix4x4 matWorld;
-    ComputeWorldMatrix(matWorld);
-    view.m_matInverseView = matWorld;
-    view.m_matView = matWorld;
-    if (!view.m_matView.Invert())
-        view.m_matView.SetIdentity();
-    view.m_fFieldOfView = 45.0f;
+    FillViewFromPlacement(view, 45.0f);
 }

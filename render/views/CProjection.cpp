@@ -62,31 +62,30 @@ void CProjection::SetAutoMotion(bool bOn, float fR0, float fR1, float fR2, float
     m_afAutoMotion[3] = fR3;
 }
 
-bool CProjection::OnLeftDown(int nX, int nY, const ZelMouseState& /*mouse*/, bool bInteractive, int /*nModifier*/)
+void CProjection::Press(int nX, int nY, bool bInteractive)
 {
     m_bInteractive = bInteractive;
     m_bBoxSelection = false;
-    m_bDragged = false;
     float fX = 0.0f;
     float fY = 0.0f;
     if (m_pGrid != nullptr)
         m_pGrid->ScreenToWorld(float(nX), float(nY), fX, fY);
     m_nPressX = m_nMouseX = nX;
     m_nPressY = m_nMouseY = nY;
+}
+
+bool CProjection::OnLeftDown(int nX, int nY, const ZelMouseState& /*mouse*/, bool bInteractive, int /*nModifier*/)
+{
+    Press(nX, nY, bInteractive);
+    m_bDragged = false;
     m_bLeftDown = true;
     return false;
 }
 
 bool CProjection::OnMiddleDown(int nX, int nY, const ZelMouseState& /*mouse*/, bool bInteractive)
 {
-    m_bInteractive = bInteractive;
-    m_bBoxSelection = false;
-    float fX = 0.0f;
-    float fY = 0.0f;
-    if (m_pGrid != nullptr)
-        m_pGrid->ScreenToWorld(float(nX), float(nY), fX, fY);
-    m_nPressX = m_nMouseX = nX;
-    m_nPressY = m_nMouseY = nY;
+    // A middle press during a left drag keeps it a drag.
+    Press(nX, nY, bInteractive);
     m_bMiddleDown = true;
     return false;
 }

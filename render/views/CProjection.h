@@ -132,6 +132,8 @@ protected:
     static double GetClock();
     // The pick matrix: identity narrowed to a 6 x 6 pixel region around the pointer of the viewport.
     void LoadPickRegion(const int anViewport[4]) const;
+    // What a left and a middle press share.
+    void Press(int nX, int nY, bool bInteractive);
     // The grid on the ground, a whole number of grid steps past half the scene's longest side.
     void DrawGroundGrid();
 
