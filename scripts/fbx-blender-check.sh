@@ -15,7 +15,7 @@ IncludeBones=true
 IncludeBranchSpines=true
 IncludeLeafReferences=true
 AnimationWind=true
-AnimationFps=30
+AnimationFrameRate=30
 AnimationLength=1
 FbxCacheFormat=PC2
 INI

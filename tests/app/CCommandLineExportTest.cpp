@@ -68,6 +68,8 @@ TEST(CCommandLineExport, ExportsEndToEndWithExitCodes)
         {{strTree, "-export", d + "/out.obj"}, 0, "", "/out.mtl"},
         {{strTree, "-export_game", d + "/out.cgf"}, 0, "", "/out.cgf"},
         {{strTree, "-export", d + "/out.xml", "-export_options", d + "/options.ini"}, 0, "", "/out.xml"},
+        {{strTree, "-export", d + "/out.abc"}, 0, "", "/out.abc"},
+        {{strTree, "-export", d + "/missing/out.abc"}, 1, "<arborvane error> Something went wrong when exporting", nullptr},
         {{strTree, "-export", d + "/out.zzz"}, 1, "<arborvane error> No exporter found for file [", nullptr},
         {{strTree, "-export", d + "/out.fbx"}, 0, "", "/out.avmat"},
         {{strTree, "-export_game", d + "/game.fbx"}, 1, "FBX export is not supported yet", nullptr},
@@ -107,7 +109,7 @@ TEST(CCommandLineExport, OptionsFileReachesOnlyDeclaredOptions)
     EXPECT_EQ(sOptions.m_eGroupingLod, SExportOptions().m_eGroupingLod);
     EXPECT_FALSE(sOptions.m_bIncludeBones);
     // The keys of the FBX options.
-    WriteCommandLineFile(strPath, "[Options]\nAnimationWind=true\nAnimationFps=24\nFbxAxis=DirectX\nFbxCacheFormat=PC2\n"
+    WriteCommandLineFile(strPath, "[Options]\nAnimationWind=true\nAnimationFrameRate=24\nFbxAxis=DirectX\nFbxCacheFormat=PC2\n"
                                   "FbxCompatible=true\nFbxFilePerFrame=true\nFbxSmoothBones=false\nFbxRootObject=None\n");
     ASSERT_TRUE(CCommandLine::ReadExportOptionsFile(strPath, {40, 45, 51, 52, 53, 54, 55, 56}, sOptions, strError));
     EXPECT_TRUE(sOptions.m_bAnimationWind);
@@ -119,4 +121,26 @@ TEST(CCommandLineExport, OptionsFileReachesOnlyDeclaredOptions)
     EXPECT_EQ(sOptions.m_eFbxRootObject, 0);
     EXPECT_FALSE(CCommandLine::ReadExportOptionsFile(dir.path() + "/none.ini", {}, sOptions, strError));
     EXPECT_TRUE(strError.contains("cannot be found"));
+}
+
+TEST(CCommandLineExport, OptionsFileReadsTheAnimationAndCacheKeys)
+{
+    QTemporaryDir dir;
+    const QString strPath = dir.path() + "/options.ini";
+    WriteCommandLineFile(strPath, "[Options]\nAnimationWind=true\nAnimationGrowth=true\nAnimationFrameRate=24\n"
+                                  "AnimationLength=2.5\nExtraAttributes=true\nComputeVelocity=true\n"
+                                  "LeafReferences=Particles\n");
+    std::set<int> setDeclared;
+    for (int nId = 39; nId <= 50; ++nId)
+        setDeclared.insert(nId);
+    SExportOptions sOptions;
+    QString strError;
+    ASSERT_TRUE(CCommandLine::ReadExportOptionsFile(strPath, setDeclared, sOptions, strError));
+    EXPECT_TRUE(sOptions.m_bAnimationWind);
+    EXPECT_TRUE(sOptions.m_bAnimationGrowth);
+    EXPECT_FLOAT_EQ(sOptions.m_fAnimationFps, 24.0f);
+    EXPECT_FLOAT_EQ(sOptions.m_fAnimationLength, 2.5f);
+    EXPECT_TRUE(sOptions.m_bCacheExtraAttributes);
+    EXPECT_TRUE(sOptions.m_bCacheVelocities);
+    EXPECT_EQ(sOptions.m_eCacheAlembicLeafRefs, 1);
 }

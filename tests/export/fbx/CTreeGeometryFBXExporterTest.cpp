@@ -308,7 +308,7 @@ TEST(CTreeGeometryFBXExporter, WindCachesGoBesideTheFileWithBonesSpinesAndLeafRe
         SCOPED_TRACE(pFormat);
         const QString strOptions = dir.path() + "/" + pFormat + ".ini";
         WriteExportFile(strOptions, std::string("[Options]\nIncludeBones=true\nIncludeBranchSpines=true\n"
-                                                "IncludeLeafReferences=true\nAnimationWind=true\nAnimationFps=30\n"
+                                                "IncludeLeafReferences=true\nAnimationWind=true\nAnimationFrameRate=30\n"
                                                 "AnimationLength=1\nFbxCacheFormat=") + pFormat + "\n");
         const QString strPath = dir.path() + "/" + pFormat + ".fbx";
         const std::unique_ptr<QProcess> pRun = StartFbxExport(QStringLiteral("Hazel"), strPath, strOptions);
