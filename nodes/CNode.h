@@ -271,8 +271,13 @@ public:
     virtual float GetStoredSink() const;
     // (stored sink + sink edit) x size scalar.
     virtual float GetSink() const;
+    // The season offset the node's ancestry hands down ("Season:Descendant offset" summed).
     virtual float GetAccumulatedOffset() const;
+    // What the node adds to the season offset its descendants inherit.
     virtual float GetOwnOffset() const;
+    // The node's distance from the tree's base along the structure, as the parent's frame query
+    // gave it when the node was placed.
+    float GetDistanceOffset() const { return m_fAttachValue; }
     virtual void CountNodes(int& nCount) const;
 
     // ---- Node resolution along the hierarchy ----
@@ -573,6 +578,20 @@ public:
     virtual bool IntersectSkinRay(const SVector3& vecOrigin, const SVector3& vecDirection, float fMinDistance,
                                   SMeshVertex& vertex, SMeshVertexExtra& extra, std::uint32_t uiKey,
                                   float fMaxDistance, const void* pHint, std::int32_t& nTriangle);
+    // The point of the node's skin nearest to vecPoint along +vecDirection or -vecDirection, with the
+    // surface record there (position, frame, packed colour); false without a skin or a hit. The
+    // base casts both ways at its skin owner's skin.
+    virtual bool GetClosestSkinPoint(const SVector3& vecPoint, const SVector3& vecDirection, SMeshVertex& hit,
+                                     SMeshVertexExtra& extra);
+    // Red, green and blue in [0, 1] of the node's surface where a child at fPosition along, or at
+    // mesh anchor nAnchorIndex, starts. The base answers the node's vertex colour there (GetColorAt).
+    virtual SVector3 GetSurfaceColor(float fPosition, int nAnchorIndex, bool bFlag,
+                                     const SVector3& vecChildStart) const;
+    // Where a leaf locked to this node sways from: fills the anchor point, the wind weight (-1: the
+    // node has none to lend), the wind key and the random value for mesh anchor nAnchorIndex, and
+    // answers whether it wrote an anchor. The base has none.
+    virtual bool GetChildWindAnchor(int nAnchorIndex, bool bUseAnchor, SVector3& vecAnchor, float& fWeight,
+                                    float& fKey, float& fRandom) const;
     // Only the tree's root node.
     virtual bool IsStartNode() const;
     // A stitch ring that child skins start from, with feature vertices around it.

@@ -703,6 +703,8 @@ public:
     // The node's season progress in [0, 1]; uOut is always 0.
     float ComputeSeasonProgress(bool bKeepOwnOffset, std::uint8_t& uOut) const;
     float GetSeasonProgress() const override;
+    // "Season:Descendant offset": what the branch adds to its descendants' season offset.
+    float GetOwnOffset() const override;
     // Turns a newly placed branch's start direction away from its obstructing geometry.
     void DeflectByObstruction(const SVector3& vecPosition, const SVector3& vecSide, SVector3& vecDirection) override;
     // One collision record per spine segment up to point nCount - 1 (all of them for nCount < 0).

@@ -18,6 +18,7 @@
 
 class CTreeModel;
 struct SLeafCurvePair;
+struct SMeshAnchor;
 struct SMeshInfo;
 
 // The node of type "Card": one flat leaf card on a point of its parent. Its shape is the cutout
@@ -140,6 +141,9 @@ public:
     // Full-detail geometry: material, season, placement and level-0 mesh.
     void BuildGeometry(std::uint8_t uState) override;
     float GetSeasonValue(bool& bBlownAway) const override;
+    // The blend of the anchor triangle's vertex colours on the built card; black without one.
+    SVector3 GetSurfaceColor(float fPosition, int nAnchorIndex, bool bFlag,
+                             const SVector3& vecChildStart) const override;
     // A child at a mesh anchor of the card; anchor -1 asks the card's parent.
     bool GetAttachmentFrame(float fPosition, float fAngle, int nAnchorIndex, SVector3& vecPosition,
                             SMatrix3x3& matFrame, SMatrix3x3& matParentFrame, float& fAttachValue,
@@ -229,6 +233,9 @@ protected:
     CTreeModel* CardModel() const;
     // The mesh of an id: the built-in card for knBuiltInCard, null when the library has none.
     virtual const SMeshInfo* ResolveCardMesh(std::int32_t nMesh) const;
+    // Anchor nAnchorIndex of the mesh level the built card uses; null (reporting an index beyond
+    // the anchors) without one.
+    const SMeshAnchor* FindAnchor(int nAnchorIndex) const;
     // The material's width over its height; 1 without a library.
     virtual float MaterialAspectRatio() const;
     SCardLodGeometry* GetLodLevelForWrite(int nLod);
