@@ -413,6 +413,8 @@ public:
     virtual void ExpandBounds(SBox& box) const;
     virtual void CollectBatchedParts(std::vector<SSkinMesh*>& apParts);
     virtual void ClearNodeEdits();
+    // The type's own records of edits, emptied with the node's edits; the base keeps none.
+    virtual void ClearClassEdits();
     virtual void ResetDecorations();
     virtual void ClearFreehandData();
     virtual void CreateFreehandData();
@@ -499,12 +501,20 @@ public:
     virtual void SetRibBranchWind(bool bOn, PropertyList& aGeneratorProperties);
     virtual bool HasSkin(const PropertyList& aGeneratorProperties) const;
     virtual void ApplyFrondWindSettings(PropertyList& aGeneratorProperties, bool bParentHasSkin, bool bWideFlatFronds);
+    // Index in the generator's records of the property a wind preset scales by the longest branch
+    // path of the level (1 / (length x 0.05)), and of the switch it turns on; -1 for none.
+    virtual int GetWindCurvePropertyIndex() const;
+    virtual int GetWindSwitchPropertyIndex() const;
     // The wind level the node belongs to; -1 for none.
     virtual int GetWindLevel() const;
     // A frond's: the level of the node it grows on; -1 for none.
     virtual int GetAttachmentLevel() const;
     // The growth wizard's set-up of a generator's growth properties; types without growth curves ignore it.
     virtual void ApplyGrowthWizard(PropertyList& aGeneratorProperties, bool bOption, int nLevel);
+    // Asked of a generator's template node: bHas and bHas2 when the generator shapes its nodes to
+    // an envelope, bStop when shape control stops below it. Types without shape control say no.
+    virtual void GetShapeControlFlags(bool& bHas, bool& bStop, bool& bHas2,
+                                      const PropertyList& aGeneratorProperties) const;
     // Generators of the type run no generation algorithm.
     virtual bool RestrictsGenerationSettings() const;
     virtual bool SupportsExtendParent() const;

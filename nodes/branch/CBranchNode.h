@@ -549,6 +549,23 @@ public:
     void GetVertexAttributesAt(SVertexAttributes& attributes, float fPosition, int nAnchorIndex,
                                std::uint32_t uiSeedId, int& nCount, bool bFlag) const override;
     int GetWindLevel() const override;
+    // Shape control by "Shape Control:Style", stopped by "Spine:Length:Stop shape control".
+    void GetShapeControlFlags(bool& bHas, bool& bStop, bool& bHas2,
+                              const PropertyList& aGeneratorProperties) const override;
+    // Empties the user's texture-tile drops.
+    void ClearClassEdits() override;
+    // ---- Wind wizard (CBranchNodeWindWizard.cpp) ----
+    bool HasWindLevels() const override { return true; }
+    bool UsesWindWeights() const override { return true; }
+    // The weight of the application's wind mode: legacy, games or visual effects.
+    int GetWindWeightPropertyIndex() const override;
+    int GetWindCurveIndex() const override;
+    int GetWindCurvePropertyIndex() const override { return R_WIND_GAMES_WEIGHT_AMOUNT; }
+    int GetWindSwitchPropertyIndex() const override { return R_WIND_GAMES_WEIGHT_STYLE; }
+    // The apply switch of the application's wind mode; the other modes have none to set.
+    void SetWindApply(bool bApply, PropertyList& aGeneratorProperties) override;
+    // Only "Spine only" branches have no skin.
+    bool HasSkin(const PropertyList& aGeneratorProperties) const override;
     // The colour of every point of the list, from the vertex-colour settings or the wind colours.
     void ComputeSpineVertexColors(std::vector<SSpinePoint>& aPoints) const;
     std::array<float, 3> GetColorAt(float fPosition, int nAnchorIndex, bool bAtEnd,

@@ -133,6 +133,8 @@ public:
 
     // ---- Node interface ----
     bool IsLeafLike() const override { return true; }
+    bool IsLeafNode() const override { return true; }
+    bool IsWindWizardLeaf(const PropertyList& /*aGeneratorProperties*/) const override { return true; }
     bool IsFoliage() const override { return true; }
     float GetLength() const override { return m_fSize; }
     bool HasValidPosition() const override { return TestState(NS_VALID_POSITION); }
@@ -163,6 +165,7 @@ public:
     void ResetLightmapScalars() override;
     void ResetLightmapWeights(PropertyList& aGeneratorProperties) override;
     int GetWindWeightPropertyIndex() const override { return R_WIND_SCALAR; }
+    int GetWindCurveIndex() const override { return R_WIND_SCALAR; }
     int GetMeshParameterIndex() const override { return R_LEAVES_TYPE; }
 
     // ---- Levels of detail, drawing and export ----

@@ -220,6 +220,8 @@ public:
 
     // ---- Node interface ----
     bool IsLeafLike() const override { return true; }
+    bool IsLeafNode() const override { return true; }
+    bool IsWindWizardLeaf(const PropertyList& /*aGeneratorProperties*/) const override { return true; }
     bool IsFoliage() const override { return true; }
     // The leaf's size.
     float GetLength() const override { return m_fSize; }
@@ -255,6 +257,7 @@ public:
     void RemoveCollisionMember(int nCount, int nIndex, bool bFlag) override;
     bool HasValidPosition() const override { return TestState(NS_VALID_POSITION); }
     int GetWindWeightPropertyIndex() const override { return R_WIND_SCALAR; }
+    int GetWindCurveIndex() const override { return R_WIND_SCALAR; }
     // Children sit on the anchors (or anchor points) of the leaf's mesh: one candidate per anchor of
     // group nGroup (any for 0) whose place along the leaf lies in [fFirst, fLast].
     bool ProvidesChildPlacements() const override { return true; }
