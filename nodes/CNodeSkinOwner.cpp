@@ -30,15 +30,19 @@ bool CNode::GetClosestSkinPoint(const SVector3& vecPoint, const SVector3& vecDir
     if (pOwner == nullptr || vecDirection.LengthSquared() == 0.0f)
         return false;
     const SVector3 vecUnit = vecDirection.Normalized();
+    // The direction's length is how far from the point the skin is looked for.
+    const float fReach = vecDirection.Length();
     bool bFound = false;
     float fBest = 0.0f;
-    for (const SVector3& vecWay : {vecUnit, vecUnit * -1.0f})
+    // Skins are hit from outside: each probe starts beyond the point and comes back toward it.
+    for (const float fSide : {1.0f, -1.0f})
     {
         SMeshVertex vertex;
         SMeshVertexExtra vertexExtra;
         std::int32_t nTriangle = -1;
-        if (!pOwner->IntersectSkinRay(vecPoint, vecWay, 0.0f, vertex, vertexExtra, GetHierarchyKey(), -1.0f, nullptr,
-                                      nTriangle))
+        const SVector3 vecOrigin = vecPoint + vecUnit * (fSide * fReach);
+        if (!pOwner->IntersectSkinRay(vecOrigin, vecUnit * -fSide, 0.0f, vertex, vertexExtra, GetHierarchyKey(),
+                                      fReach, nullptr, nTriangle))
             continue;
         const float fDistance = (vertex.m_vecPosition - vecPoint).LengthSquared();
         if (!bFound || fDistance < fBest)

@@ -446,6 +446,8 @@ public:
     // The level-0 spine length measured on its points.
     float GetSpineLength() const;
     float GetSurfaceArea() const;
+    // Levels of detail rank branches by their side area.
+    float GetLodSize() const override { return GetSurfaceArea(); }
 
     // ---- Frame queries for children ----
     // Position, turned frame, distance from the tree's base and 85% of the radius at fPosition

@@ -209,6 +209,17 @@ public:
     // Centre and radius of the card's bounding sphere.
     void GetBoundingSphere(SVector3& vecCentre, float& fRadius) const;
     float GetLeafArea() const;
+    // The model's level pass: a leaf ranks by its area, and a culled one collapses toward the
+    // centre of its exposure.
+    float GetLodSize() const override { return GetLeafArea(); }
+    // Collision primitives: the leaf's position with a third of its size.
+    void GetCollisionSphere(SVector3& vecCentre, float& fRadius, bool /*bFirst*/, bool /*bSecond*/) override
+    {
+        vecCentre = m_vecPosition;
+        fRadius = m_fSize / 3.0f;
+    }
+    void BuildLodGeometry(int nLod, float fFraction, bool bCulled, const SAmbientOcclusionStats& frame, float fScale,
+                          float fNextScale, bool bFirstPass) override;
     // The material offset the card reports: 0 unset, -1 explicit 0, others as they are.
     std::int32_t GetCurrentAltOffset() const;
     std::int32_t GetAltOffset() const { return m_nAltOffset; }

@@ -309,6 +309,17 @@ public:
                           float fCurrentSize, float fNextSize);
     void CollectLodZeroGeometry(std::vector<SLodSkinPair*>& apLevels) { apLevels.push_back(&m_aLod0); }
     float GetLeafArea() const;
+    // The model's level pass: a leaf ranks by its area, and a culled one collapses toward the
+    // centre of its exposure.
+    float GetLodSize() const override { return GetLeafArea(); }
+    // Collision primitives: the leaf's position with a third of its size.
+    void GetCollisionSphere(SVector3& vecCentre, float& fRadius, bool /*bFirst*/, bool /*bSecond*/) override
+    {
+        vecCentre = m_vecPosition;
+        fRadius = m_fSize / 3.0f;
+    }
+    void BuildLodGeometry(int nLod, float fFraction, bool bCulled, const SAmbientOcclusionStats& frame, float fScale,
+                          float fNextScale, bool bFirstPass) override;
     float GetLodWeight() const;
     int GetLodLevelCount() const { return 1 + int(m_aExtraLods.size()); }
     const SLodSkinPair* GetLodLevel(int nLod) const;

@@ -252,8 +252,9 @@ bool CLeafMeshNode::ComputeLeafFrame(SMatrix3x3& matFrame, float fSeasonPhase, S
 
     // Scene forces pull the leaf's length axis toward them.
     const SVector3 vecY = matFrame.GetRow(1);
-    const SVector3 vecPull = vecY + SumForces(false);
-    if (vecPull.LengthSquared() > 0.0f && vecY.LengthSquared() > 0.0f)
+    const SVector3 vecForces = SumForces(false);
+    const SVector3 vecPull = vecY + vecForces;
+    if (vecForces.LengthSquared() > 0.0f && vecPull.LengthSquared() > 0.0f)
     {
         const SVector3 vecTarget = vecPull.Normalized();
         const float fAngle = LeafAngleBetween(vecY, vecTarget);
@@ -272,7 +273,9 @@ bool CLeafMeshNode::ComputeLeafFrame(SMatrix3x3& matFrame, float fSeasonPhase, S
     {
         SMeshVertex hit;
         SMeshVertexExtra extra;
-        if (pParent->GetClosestSkinPoint(m_vecPosition, matFrame.GetRow(1), hit, extra))
+        // Far enough along the leaf to start outside the parent's skin.
+        const float fReach = m_fSize + 2.0f * std::max(pParent->GetRadius(), 0.0f);
+        if (pParent->GetClosestSkinPoint(m_vecPosition, matFrame.GetRow(1) * fReach, hit, extra))
         {
             m_vecPosition = hit.m_vecPosition;
             m_vecParentColor = UnpackLeafColor(hit.m_uiColor);

@@ -1,16 +1,23 @@
 #include "model/CTreeModel.h"
 
+#include "framework/CSplineProperty.h"
 #include "framework/SMatrix3x3.h"
 #include "framework/SVector3.h"
+#include "framework/ZelBezierSpline.h"
 #include "model/generators/CGenerator.h"
 #include "model/STimelineData.h"
 #include "nodes/branch/CBranchNode.h"
 #include "nodes/card/CCardNode.h"
 #include "nodes/leafmesh/CLeafMeshNode.h"
+#include "nodes/leafmesh/SLodSkinPair.h"
+#include "scene/forces/CForceObject.h"
 #include "tests/model/BranchModelSetup.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <utility>
 #include <cmath>
 #include <vector>
 
@@ -46,7 +53,7 @@ protected:
 };
 } // namespace
 
-TEST_F(CTreeModelNodeServicesTest, DescendantOffsetReachesLeavesAndBranchesButNotTheTrunkItself)
+TEST_F(CTreeModelNodeServicesTest, DescendantOffsetReachesLeavesAndBranches)
 {
     CGenerator* pLeaves = AddLeaves(QStringLiteral("Leaf Mesh"), 6.0f, 40);
     ASSERT_NE(pLeaves, nullptr);
@@ -71,7 +78,7 @@ TEST_F(CTreeModelNodeServicesTest, DescendantOffsetReachesLeavesAndBranchesButNo
         float m_fShift;
     };
     const SCase aCases[] = {
-        {"the trunk keeps its own season", m_pTrunks, afTrunk, 0.0f},
+        {"the trunk's progress counts its own offset", m_pTrunks, afTrunk, 0.5f},
         {"branches on the trunk inherit the offset", m_pBranches, afBranches, 0.5f},
         {"leaves on the trunk inherit the offset", pLeaves, afLeaves, 0.5f},
     };
@@ -106,8 +113,14 @@ TEST_F(CTreeModelNodeServicesTest, ChildrenMeasureTheirDistanceFromTheTreeBaseNo
 
 TEST_F(CTreeModelNodeServicesTest, UnweldedCardsTakeTheTrunksColourWhereTheyStart)
 {
-    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pTrunks, u"Vertex Color:Red:Value", 0.6f));
-    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pTrunks, u"Vertex Color:Blue:Value", 0.2f));
+    // The same colour all along the trunk.
+    for (const auto& [szKey, fValue] : {std::pair{u"Vertex Color:Red:Value", 0.6f}, std::pair{u"Vertex Color:Blue:Value", 0.2f}})
+    {
+        ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pTrunks, szKey, fValue));
+        auto* pValue = dynamic_cast<CSplineProperty*>(m_pTrunks->FindProperty(szKey));
+        pValue->EnsureProfileCurve();
+        pValue->GetProfileCurve()->SetPreset(1);
+    }
     CGenerator* pCards = AddLeaves(QStringLiteral("Card"), 4.0f, 50);
     ASSERT_NE(pCards, nullptr);
     ASSERT_TRUE(RecomputeAll());
@@ -148,4 +161,152 @@ TEST_F(CTreeModelNodeServicesTest, WeldedLeafMeshesMeetTheTrunksSkinAlongTheLeaf
         EXPECT_LT(vecMove.Length(), 2.0f * pTrunk->GetRadius());
     }
     EXPECT_GT(nWelded, 0);
+}
+
+TEST_F(CTreeModelNodeServicesTest, WindPresetScalesEachLevelByItsLongestBranchPath)
+{
+    // As the wizard's generator pass does: wind applies to both branch generators.
+    for (CGenerator* pGenerator : {m_pTrunks, m_pBranches})
+    {
+        ASSERT_TRUE(pGenerator->GetTemplateNode()->HasWindLevels());
+        pGenerator->GetTemplateNode()->SetWindApply(true, pGenerator->GetRecordProperties());
+    }
+    ASSERT_TRUE(RecomputeAll());
+    CTreeModel& model = m_document.GetModel();
+    // The longest path from a node of each level through its descendants, measured here.
+    std::array<float, 4> afExpected{};
+    std::array<std::vector<CGenerator*>, 4> aOwners;
+    for (CGenerator* pGenerator : {m_pTrunks, m_pBranches})
+    {
+        for (CNode* pNode : pGenerator->GetNodes())
+        {
+            const int nLevel = pNode->GetWindLevel();
+            if (nLevel < 1 || nLevel > 4 || !pNode->IsDrawable(true))
+                continue;
+            float fLongest = pNode->GetLength();
+            for (ZelDisplayObject* pChild : pNode->GetChildList())
+                if (CNode* pChildNode = CNode::AsNodeObject(pChild); pChildNode != nullptr && pChildNode->IsDrawable(true))
+                    fLongest = std::max(fLongest, pNode->GetLength() + pChildNode->GetLength());
+            float& fLevel = afExpected[std::size_t(nLevel - 1)];
+            fLevel = std::max(fLevel, fLongest);
+            std::vector<CGenerator*>& apOwners = aOwners[std::size_t(nLevel - 1)];
+            if (std::find(apOwners.begin(), apOwners.end(), pGenerator) == apOwners.end())
+                apOwners.push_back(pGenerator);
+        }
+    }
+    ASSERT_GT(afExpected[0], 0.0f);
+
+    std::array<float, 4> afMeasured{};
+    model.GetWindLevelLengths(afMeasured);
+    std::array<float, 4> afLengths{};
+    model.ApplyWindPreset(1, afLengths);
+    for (std::size_t l = 0; l < 4; ++l)
+    {
+        SCOPED_TRACE(l + 1);
+        EXPECT_NEAR(afLengths[l], afExpected[l], 1e-4f * std::max(1.0f, afExpected[l]));
+        EXPECT_FLOAT_EQ(afMeasured[l], afLengths[l]);
+        for (CGenerator* pGenerator : aOwners[l])
+        {
+            auto* pAmount = dynamic_cast<CSplineProperty*>(pGenerator->FindProperty(u"Wind:Games:Weight:Amount"));
+            ASSERT_NE(pAmount, nullptr);
+            EXPECT_NEAR(pAmount->GetBaseValue(), 1.0f / (afExpected[l] * 0.05f), 1e-3f);
+            ASSERT_NE(pAmount->GetProfileCurve(), nullptr);
+            EXPECT_NEAR(pAmount->GetProfileCurve()->Evaluate(0.0f), 0.0f, 1e-4f);
+            EXPECT_NEAR(pAmount->GetProfileCurve()->Evaluate(1.0f), 1.0f, 1e-4f);
+            EXPECT_EQ(pGenerator->FindProperty(u"Wind:Games:Weight:Style")->GetInt(), 1);
+        }
+    }
+}
+
+TEST_F(CTreeModelNodeServicesTest, BoneCountGivesThatManyBones)
+{
+    for (const int nBones : {1, 3, 6})
+    {
+        SCOPED_TRACE(nBones);
+        ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pTrunks, u"Physics:Bones", float(nBones)));
+        ASSERT_TRUE(RecomputeAll());
+        const auto* pTrunk = dynamic_cast<const CBranchNode*>(m_pTrunks->GetNodes().front());
+        ASSERT_NE(pTrunk, nullptr);
+        ASSERT_GT(pTrunk->GetLevelZero().m_vSpinePoints.size(), std::size_t(nBones));
+        EXPECT_EQ(pTrunk->GetLevelZero().m_vBones.size(), std::size_t(nBones));
+    }
+}
+
+TEST_F(CTreeModelNodeServicesTest, SceneForcesPullLeafMeshes)
+{
+    CGenerator* pLeaves = AddLeaves(QStringLiteral("Leaf Mesh"), 6.0f, 70);
+    ASSERT_NE(pLeaves, nullptr);
+    const auto LeafDirections = [&]() {
+        EXPECT_TRUE(RecomputeAll());
+        std::vector<SVector3> aDirections;
+        for (const CNode* pNode : pLeaves->GetNodes())
+            if (const auto* pLeaf = dynamic_cast<const CLeafMeshNode*>(pNode); pLeaf != nullptr && pLeaf->HasValidPosition())
+                aDirections.push_back(pLeaf->GetLeafFrame().GetRow(1).Normalized());
+        return aDirections;
+    };
+    const std::vector<SVector3> aFree = LeafDirections();
+    ASSERT_FALSE(aFree.empty());
+
+    // A force added while the leaves are selected acts on them.
+    pLeaves->SetSelected(true);
+    CForceObject* pForce = m_document.AddForce(CForceObject::knTypeDirection);
+    ASSERT_NE(pForce, nullptr);
+    pForce->ResolveContainerForces();
+    pLeaves->SetSelected(false);
+    const SVector3 vecPull = pForce->GetWorldDirection().Normalized();
+    ASSERT_GT(vecPull.LengthSquared(), 0.0f);
+    const std::vector<SVector3> aPulled = LeafDirections();
+    ASSERT_EQ(aPulled.size(), aFree.size());
+    for (std::size_t i = 0; i < aFree.size(); ++i)
+    {
+        // Each leaf turns toward the force unless it already points along it.
+        if (aFree[i].Dot(vecPull) < 0.999f)
+            EXPECT_GT(aPulled[i].Dot(vecPull), aFree[i].Dot(vecPull)) << i;
+    }
+}
+
+TEST_F(CTreeModelNodeServicesTest, LevelsOfDetailReachLeafMeshesAndCards)
+{
+    CGenerator* pLeaves = AddLeaves(QStringLiteral("Leaf Mesh"), 8.0f, 80);
+    CGenerator* pCards = AddLeaves(QStringLiteral("Card"), 8.0f, 90);
+    ASSERT_NE(pLeaves, nullptr);
+    ASSERT_NE(pCards, nullptr);
+    CTreeModel& model = m_document.GetModel();
+    // A quarter of the leaves stay at the last of three levels.
+    std::array<ZelBezierSpline, 5> aCurves;
+    for (ZelBezierSpline& curve : aCurves)
+        curve.SetPreset(3);
+    model.SetLodSettings(true, 3, aCurves, 1.0f, 7, 0.0f);
+    ASSERT_TRUE(RecomputeAll());
+    model.BuildLodGeometry(true);
+
+    int nLeaves = 0;
+    int nKept = 0;
+    for (const CNode* pNode : pLeaves->GetNodes())
+    {
+        const auto* pLeaf = dynamic_cast<const CLeafMeshNode*>(pNode);
+        ASSERT_NE(pLeaf, nullptr);
+        if (!pLeaf->HasValidPosition())
+            continue;
+        ++nLeaves;
+        EXPECT_GT(pLeaf->GetLodSize(), 0.0f);
+        ASSERT_EQ(pLeaf->GetLodLevelCount(), 3);
+        const SLodSkinPair* pLast = pLeaf->GetLodLevel(2);
+        ASSERT_NE(pLast, nullptr);
+        nKept += !pLast->IsEmpty() && pLast->m_main.m_uiNumVertices > 0 ? 1 : 0;
+    }
+    ASSERT_GT(nLeaves, 1);
+    // The ranking culls some leaves at the last level and keeps the others built.
+    EXPECT_GT(nKept, 0);
+    EXPECT_LT(nKept, nLeaves);
+
+    int nCardsBuilt = 0;
+    for (const CNode* pNode : pCards->GetNodes())
+    {
+        const auto* pCard = dynamic_cast<const CCardNode*>(pNode);
+        ASSERT_NE(pCard, nullptr);
+        if (pCard->HasValidPosition() && pCard->GetLodLevelCount() == 3 && pCard->GetLodLevel(1) != nullptr)
+            ++nCardsBuilt;
+    }
+    EXPECT_GT(nCardsBuilt, 0);
 }
