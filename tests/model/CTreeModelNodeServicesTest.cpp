@@ -123,6 +123,11 @@ TEST_F(CTreeModelNodeServicesTest, UnweldedCardsTakeTheTrunksColourWhereTheyStar
     }
     CGenerator* pCards = AddLeaves(QStringLiteral("Card"), 4.0f, 50);
     ASSERT_NE(pCards, nullptr);
+    // The tree's own switch decides whether the model computes vertex colours.
+    ZelProperty* pVertexColors = m_document.GetModel().GetTreeGenerator()->FindProperty(u"Compute Flags:Vertex colors");
+    ASSERT_NE(pVertexColors, nullptr);
+    pVertexColors->SetBool(true);
+    m_document.GetModel().SetComputeVertexColors(true);
     ASSERT_TRUE(RecomputeAll());
     int nPlaced = 0;
     for (const CNode* pNode : pCards->GetNodes())
@@ -163,7 +168,7 @@ TEST_F(CTreeModelNodeServicesTest, WeldedLeafMeshesMeetTheTrunksSkinAlongTheLeaf
     EXPECT_GT(nWelded, 0);
 }
 
-TEST_F(CTreeModelNodeServicesTest, WindPresetScalesEachLevelByItsLongestBranchPath)
+TEST_F(CTreeModelNodeServicesTest, WindPresetScalesOnlyTheLevelsItMeasures)
 {
     // As the wizard's generator pass does: wind applies to both branch generators.
     for (CGenerator* pGenerator : {m_pTrunks, m_pBranches})
@@ -194,7 +199,11 @@ TEST_F(CTreeModelNodeServicesTest, WindPresetScalesEachLevelByItsLongestBranchPa
                 apOwners.push_back(pGenerator);
         }
     }
-    ASSERT_GT(afExpected[0], 0.0f);
+    // Generators whose nodes sit on no wind level keep their amounts.
+    std::vector<float> afAmountsBefore;
+    for (CGenerator* pGenerator : {m_pTrunks, m_pBranches})
+        afAmountsBefore.push_back(
+            dynamic_cast<CSplineProperty*>(pGenerator->FindProperty(u"Wind:Games:Weight:Amount"))->GetBaseValue());
 
     std::array<float, 4> afMeasured{};
     model.GetWindLevelLengths(afMeasured);
@@ -214,6 +223,19 @@ TEST_F(CTreeModelNodeServicesTest, WindPresetScalesEachLevelByItsLongestBranchPa
             EXPECT_NEAR(pAmount->GetProfileCurve()->Evaluate(0.0f), 0.0f, 1e-4f);
             EXPECT_NEAR(pAmount->GetProfileCurve()->Evaluate(1.0f), 1.0f, 1e-4f);
             EXPECT_EQ(pGenerator->FindProperty(u"Wind:Games:Weight:Style")->GetInt(), 1);
+        }
+    }
+    const std::array<CGenerator*, 2> apGenerators = {m_pTrunks, m_pBranches};
+    for (std::size_t g = 0; g < apGenerators.size(); ++g)
+    {
+        const bool bOwner = std::any_of(aOwners.begin(), aOwners.end(), [&](const std::vector<CGenerator*>& apOwners) {
+            return std::find(apOwners.begin(), apOwners.end(), apGenerators[g]) != apOwners.end();
+        });
+        if (!bOwner)
+        {
+            EXPECT_EQ(dynamic_cast<CSplineProperty*>(apGenerators[g]->FindProperty(u"Wind:Games:Weight:Amount"))
+                          ->GetBaseValue(),
+                      afAmountsBefore[g]);
         }
     }
 }
@@ -261,7 +283,9 @@ TEST_F(CTreeModelNodeServicesTest, SceneForcesPullLeafMeshes)
     {
         // Each leaf turns toward the force unless it already points along it.
         if (aFree[i].Dot(vecPull) < 0.999f)
+        {
             EXPECT_GT(aPulled[i].Dot(vecPull), aFree[i].Dot(vecPull)) << i;
+        }
     }
 }
 
