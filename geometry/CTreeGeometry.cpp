@@ -1,5 +1,10 @@
 #include "geometry/CTreeGeometry.h"
 
+<<<<<<< HEAD
+#include "assets/SMeshLod.h"
+=======
+#include "framework/CAppPreferences.h"
+>>>>>>> i2
 #include "framework/ZelSysApp.h"
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"
@@ -12,6 +17,7 @@
 #include <cmath>
 #include <vector>
 
+<<<<<<< HEAD
 namespace
 {
 // How many of each unit make 1.8288 metres: Kilometer, Meter, Centimeter, Mile, Yard, Foot, Inch.
@@ -33,8 +39,24 @@ int NearestTreeGeometryUnit(float fSceneUnits)
     }
     return nBest;
 }
+
+// Exporters that instance leaf meshes trust this id to name a mesh asset and level that exist;
+// anything else (built-in meshes, cards, stale ids) places no asset.
+int PlacedMeshAssetId(const SGeometryBatch& b, const CTreeModel* pModel)
+{
+    if (b.m_nMeshAssetId <= 0 || b.m_nMeshLod < 0 || pModel == nullptr || pModel->GetAssets() == nullptr
+        || (b.m_eGeometryType != SGeometryBatch::Leaves && b.m_eGeometryType != SGeometryBatch::CameraFacingLeaves))
+        return 0;
+    const SMeshInfo* pMesh = pModel->GetAssets()->GetMesh(b.m_nMeshAssetId);
+    if (pMesh == nullptr || std::size_t(b.m_nMeshLod) >= pMesh->m_vLods.size()
+        || pMesh->m_vLods[std::size_t(b.m_nMeshLod)].Indices.size() < 3)
+        return 0;
+    return b.m_nMeshAssetId;
+}
 } // namespace
 
+=======
+>>>>>>> i2
 CTreeGeometry::CTreeGeometry(CTreeModel& model, const SExportOptions& sOptions)
     : m_sOptions(sOptions),
       m_pTreeModel(&model),
@@ -52,10 +74,11 @@ CTreeGeometry::CTreeGeometry(CTreeModel& model, const SExportOptions& sOptions)
                 m_matTransform(nRow, nColumn) = -m_matTransform(nRow, nColumn);
 
     const int nUnit = m_sOptions.m_eConvertToUnit - 1;
-    if (nUnit >= 0 && nUnit < knTreeGeometryUnitCount)
+    if (nUnit >= 0 && nUnit < CAppPreferences::UNIT_COUNT)
     {
         const float fScene = ZelSysApp::Get() != nullptr ? ZelSysApp::Get()->GetSceneUnitsScale() : 6.0f;
-        m_sOptions.m_fScale *= kafTreeGeometryUnits[nUnit] / kafTreeGeometryUnits[NearestTreeGeometryUnit(fScene)];
+        m_sOptions.m_fScale *= CAppPreferences::SceneUnitMetres(nUnit) /
+                               CAppPreferences::SceneUnitMetres(CAppPreferences::NearestSceneUnit(fScene));
     }
     for (float& f : m_matTransform.m_afData)
         f *= m_sOptions.m_fScale;
@@ -93,6 +116,7 @@ void CTreeGeometry::AddBatch(const SGeometryBatch& sBatch)
     b.m_nLod = m_sOptions.m_nCurrentLod;
     if (b.m_pNode != nullptr)
         b.m_pNode->GetWindBranchOrigins(b.m_vecWindBranch1Origin, b.m_vecWindBranch2Origin);
+    b.m_nMeshAssetId = PlacedMeshAssetId(b, m_pTreeModel);
     if (b.m_pMesh != nullptr)
     {
         if (b.m_nFirstIndex == -1)
