@@ -479,6 +479,9 @@ public:
     void UpdateWindParameters();
     // The longest path of spine lengths from the node down, started at fStartLength.
     float GetMaxSubtreeLength(CNode* pNode, float fStartLength) const;
+    // The longest path from a drawable node of wind level nLevel (1 to 4) along its descendants;
+    // pOwners receives the generators that own such nodes.
+    float LongestWindLevelPath(int nLevel, std::vector<CGenerator*>* pOwners) const;
     // Advances the wind state (or replays the timeline's wind) and publishes its constant rows.
     void UpdateWindData(bool bLightmapMode);
     void UpdateViewportWind();

@@ -345,6 +345,9 @@ public:
 
     // ---- Compute ----
     bool PrepareCompute(bool bForce);
+    // Generator levels from this one down to the nearest that shapes its nodes to an envelope: 1
+    // for that one, 0 where shape control stops or none lies below.
+    std::int32_t MeasureShapeControlLevels() const;
     void ResetForCompute();
     void ResetComputeState();
     bool BeginPass(std::int32_t nPass);

@@ -112,6 +112,8 @@ void CGenerator::UpdateBatch()
     ZelTimer timer;
     timer.Start();
     m_pBatchNode->ComputeBatch();
+    // The batch stands for its leaves: they are the generator's nodes in every count.
+    m_nNodeCount = m_pBatchNode->GetBatchLeafCount();
     timer.Stop();
     m_fLastBatchUpdateTime = timer.GetElapsedMs();
 }
