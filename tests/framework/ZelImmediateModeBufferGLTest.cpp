@@ -1,5 +1,7 @@
 #include "framework/ZelImmediateModeBuffer.h"
 
+#include <GL/glew.h>
+
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/framework/TestGLContext.h"
 
@@ -8,6 +10,10 @@
 TEST(ZelImmediateModeBufferGL, UploadLaysOutPartsAndReusesItsBufferObject)
 {
     ASSERT_TRUE(CTestGLContext::MakeCurrent()) << "no OpenGL context";
+    // The entry points this buffer calls; the viewport loads them the same way.
+    glewExperimental = GL_TRUE;
+    glewInit();
+    ASSERT_NE(glGenBuffers, nullptr);
     class CBuffersApp : public CCaptureConsoleApp
     {
     public:
