@@ -1,5 +1,7 @@
 #include "framework/ZelSysApp.h"
 
+#include "framework/ZelDataFolders.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -261,4 +263,25 @@ std::uint32_t ZelNextRandomValue()
 {
     ZelSysApp* pApp = ZelSysApp::Get();
     return pApp != nullptr ? pApp->NextRandomValue() : DrawFreshValue();
+}
+
+namespace
+{
+QString InstalledPackingFolder(const QString& strDataFolder, const QString& strName)
+{
+    if (!strDataFolder.isEmpty())
+        return strDataFolder + QLatin1Char('/') + strName + QLatin1Char('/');
+    const QString strInstalled = ZelFindDataFolder(strName);
+    return strInstalled.isEmpty() ? QString() : strInstalled + QLatin1Char('/');
+}
+} // namespace
+
+QString ZelSysApp::GetVertexPackingFolder()
+{
+    return InstalledPackingFolder(GetDataFolder(), QStringLiteral("vertex_packing"));
+}
+
+QString ZelSysApp::GetTexturePackingFolder()
+{
+    return InstalledPackingFolder(GetDataFolder(), QStringLiteral("texture_packing"));
 }

@@ -38,7 +38,7 @@ TEST(CLuaSandbox, RefusesWhatReachesOutside)
         {"dofile('x.lua')", "global 'dofile'"},
         {"loadfile('x.lua')", "global 'loadfile'"},
         {"string.dump(print)", "field 'dump'"},
-        {"local f = ('').dump", "attempt to call"},
+        {"local f = ('').dump; f()", "attempt to call a nil value (local 'f')"},
         {"assert(load('\\27Lua', 'x', 'b'))", "binary"},
     };
     for (const SCase& c : aCases)
@@ -46,16 +46,7 @@ TEST(CLuaSandbox, RefusesWhatReachesOutside)
         SCOPED_TRACE(c.m_szProgram);
         CLuaSandbox sandbox;
         ASSERT_TRUE(sandbox.Open());
-        const bool bRan = sandbox.Run(c.m_szProgram, "=test");
-        if (std::string(c.m_szProgram) == "local f = ('').dump")
-        {
-            // Reading a missing field is no error; calling it is.
-            EXPECT_TRUE(bRan);
-            EXPECT_FALSE(sandbox.Run("local f = ('').dump; f()", "=test"));
-            EXPECT_NE(sandbox.GetError().find(c.m_szMessagePart), std::string::npos) << sandbox.GetError();
-            continue;
-        }
-        EXPECT_FALSE(bRan);
+        EXPECT_FALSE(sandbox.Run(c.m_szProgram, "=test"));
         EXPECT_NE(sandbox.GetError().find(c.m_szMessagePart), std::string::npos) << sandbox.GetError();
     }
 }
