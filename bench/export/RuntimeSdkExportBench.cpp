@@ -1,8 +1,8 @@
 #include "export/sdk/CTreeGeometryCustomGameExporter.h"
 
-#include "framework/ZelConsoleApp.h"
 #include "geometry/CTreeGeometry.h"
 #include "model/CTreeModel.h"
+#include "model/document/CDocumentConsoleApp.h"
 #include "model/document/CTreeDocument.h"
 #include "nodes/SExportOptions.h"
 
@@ -32,8 +32,10 @@ QCoreApplication& SdkBenchApplication()
 void ExportOakSample(benchmark::State& state, const char* szExtension)
 {
     SdkBenchApplication();
-    ZelConsoleApp app;
+    // As the command line runs it: the application answers for the one document.
+    CDocumentConsoleApp app;
     CTreeDocument document;
+    app.SetDocument(&document);
     const QString strOak = QCoreApplication::applicationDirPath() + "/../samples/VFX/Oak.avp";
     if (!document.LoadModel(strOak, false) || !document.GetModel().ComputeHeadless(0))
     {
@@ -54,6 +56,7 @@ void ExportOakSample(benchmark::State& state, const char* szExtension)
             state.SkipWithError("the export failed");
         uFaces = geometry.m_nFaceCount;
     }
+    app.SetDocument(nullptr);
     state.counters["faces"] = uFaces;
     state.counters["file_mb"] = double(QFileInfo(QString::fromStdString(strPath)).size()) / 1048576.0;
 }
