@@ -1,23 +1,14 @@
-#include "export/sdk/CTreeGeometryCustomGameExporter.h"
-
-#include "geometry/CTreeGeometry.h"
-#include "model/CTreeModel.h"
-#include "model/document/CDocumentConsoleApp.h"
-#include "model/document/CTreeDocument.h"
-#include "nodes/SExportOptions.h"
-
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QProcess>
+#include <QString>
 #include <QTemporaryDir>
-
-#include <memory>
-#include <string>
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
-// The installed folders are found from the program's own folder, which Qt knows once it runs.
+// The installed program and samples are found from this program's folder, which Qt knows once it runs.
 QCoreApplication& SdkBenchApplication()
 {
     static int s_nArguments = 1;
@@ -27,38 +18,25 @@ QCoreApplication& SdkBenchApplication()
     return s_application;
 }
 
-// The Oak sample, about 500,000 triangles, written through the game exporter of the extension:
-// ".avsdk" with the installed packers against ".obj".
+// The Oak sample, about 500,000 triangles, computed and written by the program's command line through
+// the game exporter of the extension: ".avsdk" with the installed packers against ".obj". The two
+// differ only in the writing, so the difference of their times is the writers'.
 void ExportOakSample(benchmark::State& state, const char* szExtension)
 {
     SdkBenchApplication();
-    // As the command line runs it: the application answers for the one document.
-    CDocumentConsoleApp app;
-    CTreeDocument document;
-    app.SetDocument(&document);
-    const QString strOak = QCoreApplication::applicationDirPath() + "/../samples/VFX/Oak.avp";
-    if (!document.LoadModel(strOak, false) || !document.GetModel().ComputeHeadless(0))
-    {
-        state.SkipWithError("the Oak sample could not be loaded");
-        return;
-    }
-    SExportOptions options;
-    options.m_bGameExport = true;
-    options.m_eGrouping = 4;
+    const QString strBin = QCoreApplication::applicationDirPath();
+    const QString strOak = strBin + "/../samples/VFX/Oak.avp";
     QTemporaryDir dir;
-    const std::string strPath = (dir.path() + "/oak." + szExtension).toStdString();
-    std::uint32_t uFaces = 0;
+    const QString strOut = dir.filePath(QStringLiteral("oak.") + szExtension);
     for (auto _ : state)
     {
-        CTreeGeometry geometry(document.GetModel(), options);
-        document.GetModel().PrepareForExport(geometry);
-        if (!geometry.BuildMaterials(nullptr) || !geometry.Export(strPath))
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(strBin + "/arborvane", {strOak, "-export_game", strOut});
+        if (!process.waitForFinished(600000) || process.exitCode() != 0)
             state.SkipWithError("the export failed");
-        uFaces = geometry.m_nFaceCount;
     }
-    app.SetDocument(nullptr);
-    state.counters["faces"] = uFaces;
-    state.counters["file_mb"] = double(QFileInfo(QString::fromStdString(strPath)).size()) / 1048576.0;
+    state.counters["file_mb"] = double(QFileInfo(strOut).size()) / 1048576.0;
 }
 
 void BM_RuntimeSdkExportOak(benchmark::State& state)

@@ -1,6 +1,7 @@
 #include "export/sdk/CTreeGeometryCustomGameExporter.h"
 
 #include "geometry/CTreeGeometry.h"
+#include "geometry/GeometryExporterRegistry.h"
 #include "nodes/SExportCollisionObject.h"
 #include "scene/wind/SWindAnimationState.h"
 #include "tests/export/ExportTestGeometry.h"
@@ -396,4 +397,45 @@ TEST(CTreeGeometryCustomGameExporter, NamesAndUnits)
     EXPECT_FLOAT_EQ(CTreeGeometryCustomGameExporter::UnitFactor(7, 1.8288f), 0.0254f);
     EXPECT_FLOAT_EQ(CTreeGeometryCustomGameExporter::UnitFactor(0, 6.0f), 0.3048f);
     EXPECT_FLOAT_EQ(CTreeGeometryCustomGameExporter::UnitFactor(0, 1.8288f), 1.0f);
+}
+
+TEST(CTreeGeometryCustomGameExporter, IndicesNarrowBelow65535Vertices)
+{
+    struct SCase
+    {
+        std::uint32_t m_uVertices;
+        const char* m_szForce;
+        std::uint32_t m_uIndexSize;
+    };
+    const SCase aCases[] = {{65534, "false", 2}, {65535, "false", 4}, {10, "TRUE", 4}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_uVertices);
+        SSdkExport e;
+        e.Packer(std::string("<ArborvaneVertexPacker Program=\"p.lua\" Force32bitIndices=\"") + c.m_szForce +
+                     "\"><Stream Name=\"S\"><Attribute Type=\"ubyte\"/></Stream></ArborvaneVertexPacker>",
+                 "");
+        SExportTestTree tree;
+        CTreeGeometry geometry(tree.m_model, e.m_options);
+        SGeometryNode* pNode = geometry.m_sRoot.AddChild("LOD0")->AddChild("Strip");
+        pNode->m_aVertices.resize(c.m_uVertices);
+        // A strip of triangles that uses every vertex.
+        std::vector<SExportFace>& aFaces = pNode->m_mapFaces[1];
+        for (std::uint32_t i = 0; i + 2 < c.m_uVertices; ++i)
+        {
+            SExportFace& face = aFaces.emplace_back();
+            face.m_aiVertices[0] = i;
+            face.m_aiVertices[1] = i + 1;
+            face.m_aiVertices[2] = i + 2;
+        }
+        CTreeGeometryExporter* pExporter = FindGameGeometryExporter("x.avsdk");
+        ASSERT_NE(pExporter, nullptr);
+        ASSERT_TRUE(pExporter->Export(geometry, e.m_strPath.toStdString())) << e.m_app.TakeText();
+        const Bytes aFile = ReadFileBytes(e.m_strPath);
+        using namespace RuntimeSdkFileCheck;
+        const STable top{&aFile, 16, aFile.size()};
+        const STable data = top.Sub(40).Sub(0);
+        EXPECT_EQ(data.Word(data.FieldStart(1) + 4), c.m_uIndexSize);
+        EXPECT_EQ(data.U32(1), 3 * (c.m_uVertices - 2));
+    }
 }
