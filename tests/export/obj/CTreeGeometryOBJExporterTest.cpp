@@ -192,5 +192,5 @@ TEST(CTreeGeometryExporterTable, FileTypeListsOrderTheBuiltInFormats)
     EXPECT_EQ(BuildExporterFileFilter(false),
               "Wavefront OBJ (*.obj);;Alembic IO (*.abc);;Arborvane Pipeline SDK (*.ave);;Arborvane Raw XML (*.xml)");
     EXPECT_EQ(BuildExporterFileFilter(true),
-              "Lumberyard (*.cgf);;Wavefront OBJ (*.obj);;Arborvane Raw XML (*.xml)");
+              "Arborvane Runtime SDK (*.avsdk);;Lumberyard (*.cgf);;Wavefront OBJ (*.obj);;Arborvane Raw XML (*.xml)");
 }
