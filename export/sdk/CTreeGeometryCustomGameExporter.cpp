@@ -1,6 +1,7 @@
 #include "export/sdk/CTreeGeometryCustomGameExporter.h"
 
 #include "export/ExportLodSelection.h"
+#include "framework/CAppPreferences.h"
 #include "framework/SMatrix3x3.h"
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelSysApp.h"
@@ -39,10 +40,6 @@ std::string WithoutLeadingUnderscores(const std::string& strName)
     const std::size_t uFirst = strName.find_first_not_of('_');
     return uFirst == std::string::npos ? std::string() : strName.substr(uFirst);
 }
-
-// Metres of the scene units and the reference length of a 6-foot figure in each, by unit index.
-constexpr float kafUnitMetres[] = {1000.0f, 1.0f, 0.01f, 1609.344f, 0.9144f, 0.3048f, 0.0254f};
-constexpr float kafReferenceLengths[] = {0.0018288f, 1.8288f, 182.88f, 0.00113636f, 2.0f, 6.0f, 72.0f};
 } // namespace
 
 CTreeGeometryCustomGameExporter::CTreeGeometryCustomGameExporter()
@@ -88,17 +85,9 @@ std::string CTreeGeometryCustomGameExporter::BaseName(const std::string& strPath
 
 float CTreeGeometryCustomGameExporter::UnitFactor(int eConvertToUnit, float fSceneUnitsScale)
 {
-    int nUnit = eConvertToUnit - 1;
-    if (eConvertToUnit == 0)
-    {
-        // The unit in which the 6-foot reference is nearest the scene's; ties go to the lower index.
-        nUnit = 0;
-        for (int i = 1; i < int(std::size(kafReferenceLengths)); ++i)
-            if (std::fabs(kafReferenceLengths[i] - fSceneUnitsScale) <
-                std::fabs(kafReferenceLengths[nUnit] - fSceneUnitsScale))
-                nUnit = i;
-    }
-    return nUnit >= 0 && nUnit < int(std::size(kafUnitMetres)) ? kafUnitMetres[nUnit] : 0.3048f;
+    // "None" keeps the scene's own unit.
+    const int nUnit = eConvertToUnit == 0 ? CAppPreferences::NearestSceneUnit(fSceneUnitsScale) : eConvertToUnit - 1;
+    return CAppPreferences::SceneUnitFactor(nUnit);
 }
 
 void CTreeGeometryCustomGameExporter::ResetWriter()
