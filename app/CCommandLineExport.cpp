@@ -1,6 +1,7 @@
 #include "app/CCommandLine.h"
 
 #include "export/custom/CTreeGeometryCustomExporter.h"
+#include "export/usd/CTreeGeometryUSDExporter.h"
 #include "geometry/CTreeGeometry.h"
 #include "geometry/CTreeGeometryExporter.h"
 #include "geometry/GeometryExporterRegistry.h"
@@ -18,11 +19,11 @@
 namespace
 {
 // Formats whose exporters are not part of this build yet, by extension.
-const char* UnsupportedFormatName(const std::string& strExtension)
+const char* UnsupportedFormatName(const std::string& strExtension, bool bGame)
 {
     if (strExtension == "fbx")
         return "FBX";
-    if (strExtension == "usd")
+    if (strExtension == "usd" && bGame)
         return "USD";
     if (strExtension == "abc")
         return "Alembic";
@@ -43,6 +44,12 @@ void ReadExportBool(const QSettings& settings, const char* pKey, bool& bValue)
 {
     if (settings.contains(pKey))
         bValue = settings.value(pKey).toBool();
+}
+
+void ReadExportFloat(const QSettings& settings, const char* pKey, float& fValue)
+{
+    if (settings.contains(pKey))
+        fValue = settings.value(pKey).toFloat();
 }
 } // namespace
 
@@ -93,19 +100,43 @@ bool CCommandLine::ReadExportOptionsFile(const QString& strPath, const std::set<
         ReadExportBool(settings, "TransformFlipZ", sOptions.m_bFlipZ);
     if (Declared(21))
         ReadExportBool(settings, "TransformFlipV", sOptions.m_bFlipV);
+    if (Declared(39))
+        ReadExportBool(settings, "AnimationGrowth", sOptions.m_bAnimationGrowth);
+    if (Declared(40))
+        ReadExportBool(settings, "AnimationWind", sOptions.m_bAnimationWind);
+    if (Declared(41))
+        ReadExportBool(settings, "AnimationWindLooping", sOptions.m_bAnimationWindLoop);
+    if (Declared(42))
+        ReadExportBool(settings, "AnimationWindGusting", sOptions.m_bAnimationWindGusting);
+    if (Declared(44))
+        ReadExportFloat(settings, "AnimationWindStrength", sOptions.m_fAnimationWindStrength);
+    if (Declared(45))
+        ReadExportFloat(settings, "AnimationFrameRate", sOptions.m_fAnimationFps);
+    if (Declared(46))
+        ReadExportFloat(settings, "AnimationLength", sOptions.m_fAnimationLength);
+    if (Declared(48))
+        ReadExportBool(settings, "ExtraAttributes", sOptions.m_bCacheExtraAttributes);
+    if (Declared(49))
+        ReadExportBool(settings, "ComputeVelocity", sOptions.m_bCacheVelocities);
+    if (Declared(59) && settings.contains("MeshPacking"))
+        sOptions.m_strMeshPacking = settings.value("MeshPacking").toString().toStdString();
     return true;
 }
 
 int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& document)
 {
     ScanCustomExporters();
-    const std::string strPath = CTreeGeometry::ResolveExportPath(sCommandLine.m_strExportFile.toStdString());
+    std::string strPath = CTreeGeometry::ResolveExportPath(sCommandLine.m_strExportFile.toStdString());
     const bool bGame = sCommandLine.m_bExportGame;
+    // USD text is written as ".usd", which readers take for text or binary by its first bytes.
+    const bool bUsd = GetExporterExtension(strPath) == "usd" || GetExporterExtension(strPath) == "usda";
+    if (bUsd)
+        strPath = CTreeGeometryUSDExporter::MakeOutputPath(strPath);
     CTreeGeometryExporter* pExporter = bGame ? FindGameGeometryExporter(strPath) : FindGeometryExporter(strPath);
     if (pExporter == nullptr)
     {
         const QByteArray strFile = sCommandLine.m_strExportFile.toUtf8();
-        if (const char* pFormat = UnsupportedFormatName(GetExporterExtension(strPath)))
+        if (const char* pFormat = UnsupportedFormatName(GetExporterExtension(strPath), bGame))
             std::printf("<arborvane error> Export to [%s] failed: %s export is not supported yet.\n", strFile.constData(),
                         pFormat);
         else
@@ -145,5 +176,7 @@ int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& doc
         std::printf("<arborvane error> Something went wrong when exporting '%s'.\n", strPath.c_str());
         return 1;
     }
+    if (bUsd)
+        std::printf("Exported [%s].\n", strPath.c_str());
     return 0;
 }

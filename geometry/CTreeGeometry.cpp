@@ -18,8 +18,9 @@ namespace
 // How many of each unit make 1.8288 metres: Kilometer, Meter, Centimeter, Mile, Yard, Foot, Inch.
 constexpr float kafTreeGeometryUnits[] = {0.0018288f, 1.8288f, 182.88f, 0.00113636f, 2.0f, 6.0f, 72.0f};
 constexpr int knTreeGeometryUnitCount = int(sizeof(kafTreeGeometryUnits) / sizeof(float));
+} // namespace
 
-int NearestTreeGeometryUnit(float fSceneUnits)
+int CTreeGeometry::NearestSceneUnit(float fSceneUnits)
 {
     int nBest = 5;
     float fBest = -1.0f;
@@ -35,6 +36,8 @@ int NearestTreeGeometryUnit(float fSceneUnits)
     return nBest;
 }
 
+namespace
+{
 // Exporters that instance leaf meshes trust this id to name a mesh asset and level that exist;
 // anything else (built-in meshes, cards, stale ids) places no asset.
 int PlacedMeshAssetId(const SGeometryBatch& b, const CTreeModel* pModel)
@@ -70,7 +73,7 @@ CTreeGeometry::CTreeGeometry(CTreeModel& model, const SExportOptions& sOptions)
     if (nUnit >= 0 && nUnit < knTreeGeometryUnitCount)
     {
         const float fScene = ZelSysApp::Get() != nullptr ? ZelSysApp::Get()->GetSceneUnitsScale() : 6.0f;
-        m_sOptions.m_fScale *= kafTreeGeometryUnits[nUnit] / kafTreeGeometryUnits[NearestTreeGeometryUnit(fScene)];
+        m_sOptions.m_fScale *= kafTreeGeometryUnits[nUnit] / kafTreeGeometryUnits[NearestSceneUnit(fScene)];
     }
     for (float& f : m_matTransform.m_afData)
         f *= m_sOptions.m_fScale;

@@ -61,6 +61,8 @@ public:
     void FinishHierarchy(SGeometryNode& node, const SVector3& vecParentPivot);
     void CountGeometryNodes();
     static std::string MakeUniqueName(const std::string& strName, std::set<std::string>& setUsed);
+    // The unit (0 Kilometer to 6 Inch) whose length of a 6-foot figure is nearest the scene's.
+    static int NearestSceneUnit(float fSceneUnits);
 
     // ---- Bake charts ----
     // The key of a batch's chart; with bRegister the batch joins that chart (created when absent).
