@@ -261,7 +261,8 @@ void CTreeGeometryUSDExporter::WriteLeafReferences(SGeometryNode& node, const st
         return;
     const bool bNew = m_pStage->GetPrim(strInstancer) == nullptr;
     CUsdaPrim& instancer = *m_pStage->DefinePrim(strInstancer, "PointInstancer");
-    if (bNew)
+    // Without prototypes the instancer names none: an empty target list is no statement a reader takes.
+    if (bNew && !m_mapPrototypes.empty())
     {
         SUsdaRelationship& prototypes = instancer.CreateRelationship("prototypes");
         prototypes.m_bPrepend = true;
