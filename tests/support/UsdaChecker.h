@@ -711,23 +711,29 @@ private:
         }
     }
 
-    void ReadLayerMetadata()
+    // Steps to the next entry of a "( ... )" block, past comments in quotes; false at its end.
+    bool NextMetadataEntry()
     {
-        Expect("(");
         for (;;)
         {
             SkipNewlines();
             if (IsPunct(")") || Failed())
             {
                 ++m_uPos;
-                return;
+                return false;
             }
-            if (Peek().m_eKind == EToken::String)
-            {
-                ++m_uPos;
-                EndStatement();
-                continue;
-            }
+            if (Peek().m_eKind != EToken::String)
+                return true;
+            ++m_uPos;
+            EndStatement();
+        }
+    }
+
+    void ReadLayerMetadata()
+    {
+        Expect("(");
+        while (NextMetadataEntry())
+        {
             const std::string strName = Next().m_strText;
             Expect("=");
             if (strName == "customLayerData" || strName == "customData")
@@ -797,20 +803,8 @@ private:
     void ReadPrimMetadata(SPrim& prim)
     {
         Expect("(");
-        for (;;)
+        while (NextMetadataEntry())
         {
-            SkipNewlines();
-            if (IsPunct(")") || Failed())
-            {
-                ++m_uPos;
-                return;
-            }
-            if (Peek().m_eKind == EToken::String)
-            {
-                ++m_uPos;
-                EndStatement();
-                continue;
-            }
             if (IsWord("prepend") || IsWord("append") || IsWord("add") || IsWord("delete") || IsWord("reorder"))
                 ++m_uPos;
             const std::string strName = Next().m_strText;
