@@ -223,6 +223,58 @@ TEST(CTreeGeometryUSDExporter, WindFramesAreTimeSamplesAndTopologyIsWrittenOnce)
     EXPECT_GT(uMeshes, 0u);
 }
 
+namespace
+{
+// Cancels the export once the second frame has been reported.
+class CCancelAfterFirstFramesApp : public CCaptureConsoleApp
+{
+public:
+    bool IsExportCancelled() override { return m_bSecondFrame; }
+    void ReportExportProgress(const QString& strText, float fFraction) override
+    {
+        m_bSecondFrame = m_bSecondFrame || (strText == QLatin1String("Exporting animation") && fFraction > 0.0f);
+    }
+
+private:
+    bool m_bSecondFrame = false;
+};
+} // namespace
+
+TEST(CTreeGeometryUSDExporter, CancelledAnimationKeepsTheWholeFramesWritten)
+{
+    QTemporaryDir dir;
+    SExportOptions o = FullOptions();
+    o.m_bAnimationWind = true;
+    o.m_fAnimationFps = 4.0f;
+    o.m_fAnimationLength = 1.0f;
+    SUsdTestExport test(o);
+    CCancelAfterFirstFramesApp app;
+    ASSERT_TRUE(test.m_pGeometry->Export(dir.filePath(QStringLiteral("cancelled.usd")).toStdString()));
+    EXPECT_NE(app.TakeText().find("holds the first 2 frames"), std::string::npos);
+    const UsdaCheck::SResult result = UsdaCheck::Check(ReadExportFile(dir.filePath(QStringLiteral("cancelled.usd"))));
+    ASSERT_TRUE(result.IsValid()) << result.Errors();
+    for (const auto& [strPath, prim] : result.m_mapPrims)
+        if (prim.m_strType == "Mesh" && strPath.find("/LeafMeshes/") == std::string::npos)
+        {
+            EXPECT_EQ(prim.m_mapAttributes.at("points").m_mapSamples.size(), 2u) << strPath;
+        }
+}
+
+// A node whose name no repair makes a prim name is left out, with its subtree, and named in a warning.
+TEST(CTreeGeometryUSDExporter, UnnameableNodeIsSkippedWithAWarning)
+{
+    QTemporaryDir dir;
+    SUsdTestExport test(FullOptions());
+    test.m_tree.m_pTrunkGenerator->SetName(QStringLiteral("Trunk (old)"));
+    test.m_pGeometry = std::make_unique<CTreeGeometry>(test.m_tree.m_model, FullOptions());
+    test.m_tree.Submit(*test.m_pGeometry, 2);
+    test.m_pGeometry->BuildMaterials(nullptr);
+    const UsdaCheck::SResult result = test.Export(dir.filePath(QStringLiteral("tree.usd")));
+    EXPECT_NE(test.m_app.TakeText().find("/tree/Trunk_(old)] cannot be made a prim path"), std::string::npos);
+    EXPECT_EQ(CountMeshes(result), (std::pair<std::size_t, std::size_t>{0, 0}));
+    EXPECT_EQ(result.m_mapPrims.count("/tree/Materials"), 1u);
+}
+
 TEST(CTreeGeometryUSDExporter, FailuresReportAndWriteNothing)
 {
     QTemporaryDir dir;
