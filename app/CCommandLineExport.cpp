@@ -25,8 +25,6 @@ const char* UnsupportedFormatName(const std::string& strExtension, bool bGame)
         return "FBX";
     if (strExtension == "usd" && bGame)
         return "USD";
-    if (strExtension == "abc")
-        return "Alembic";
     return nullptr;
 }
 
@@ -120,6 +118,14 @@ bool CCommandLine::ReadExportOptionsFile(const QString& strPath, const std::set<
         ReadExportBool(settings, "ComputeVelocity", sOptions.m_bCacheVelocities);
     if (Declared(59) && settings.contains("MeshPacking"))
         sOptions.m_strMeshPacking = settings.value("MeshPacking").toString().toStdString();
+    if (Declared(43))
+        sOptions.m_eAnimationWindStrengthFrom =
+            ReadExportChoice(settings, "AnimationWindStrengthFrom", {}, sOptions.m_eAnimationWindStrengthFrom);
+    if (Declared(47) && settings.contains("AnimationTotalFrames"))
+        sOptions.m_strAnimationTotalFrames = settings.value("AnimationTotalFrames").toString().toStdString();
+    if (Declared(50))
+        sOptions.m_eCacheAlembicLeafRefs =
+            ReadExportChoice(settings, "LeafReferences", {"Transforms", "Particles"}, sOptions.m_eCacheAlembicLeafRefs);
     return true;
 }
 

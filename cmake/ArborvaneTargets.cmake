@@ -26,7 +26,7 @@ set(AV_PCH_HEADERS
 
 set(AV_CORE_LIBRARIES "" CACHE INTERNAL "")
 set(av_core_deps_framework Qt6::Core Qt6::Gui OpenMP::OpenMP_CXX Threads::Threads ZLIB::ZLIB pugixml::pugixml embree
-    av_freeimage OpenGL::GL GLEW::GLEW)
+    av_freeimage OpenGL::GL PkgConfig::GLU GLEW::GLEW)
 set(av_core_deps_model "")
 set(av_core_deps_mesh embree)
 set(av_core_deps_scene "")

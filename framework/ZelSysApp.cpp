@@ -262,3 +262,36 @@ std::uint32_t ZelNextRandomValue()
     ZelSysApp* pApp = ZelSysApp::Get();
     return pApp != nullptr ? pApp->NextRandomValue() : DrawFreshValue();
 }
+
+SNavigationInput ZelSysApp::GetNavigationInput()
+{
+    SNavigationInput input;
+    input.m_nScheme = GetNavigationStyle();
+    return input;
+}
+
+bool ZelSysApp::IsRotateGesture()
+{
+    return ::IsRotateGesture(GetNavigationInput());
+}
+
+bool ZelSysApp::IsPanGesture(bool b2DView)
+{
+    return ::IsPanGesture(GetNavigationInput(), b2DView);
+}
+
+bool ZelSysApp::IsZoomGesture(bool b2DView)
+{
+    return ::IsZoomGesture(GetNavigationInput(), b2DView);
+}
+
+bool ZelSysApp::IsAlternateScheme()
+{
+    const int nScheme = GetNavigationStyle();
+    return nScheme == SNavigationInput::kSchemeMaya || nScheme == SNavigationInput::kSchemeMax;
+}
+
+bool ZelSysApp::IsMaxScheme()
+{
+    return GetNavigationStyle() == SNavigationInput::kSchemeMax;
+}

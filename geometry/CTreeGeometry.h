@@ -61,12 +61,12 @@ public:
     void FinishHierarchy(SGeometryNode& node, const SVector3& vecParentPivot);
     void CountGeometryNodes();
     static std::string MakeUniqueName(const std::string& strName, std::set<std::string>& setUsed);
-    // The unit (0 Kilometer to 6 Inch) whose length of a 6-foot figure is nearest the scene's.
-    static int NearestSceneUnit(float fSceneUnits);
 
     // ---- Bake charts ----
     // The key of a batch's chart; with bRegister the batch joins that chart (created when absent).
     SBatchMaterialKey MakeBatchMaterialKey(SGeometryBatch& sBatch, bool bRegister, bool bGame, int nKind);
+    // Moves texture coordinates into the chart's place: its UDIM tile or its atlas rectangle.
+    static void PlaceInChart(const SUnwrapChart& chart, float& u, float& v);
     struct SAtlasAdjustment
     {
         float m_vTranslate[2] = {0.0f, 0.0f};

@@ -3,6 +3,7 @@
 #include "export/ExportPaths.h"
 #include "export/usd/CUsdaStage.h"
 #include "export/usd/UsdPrimNames.h"
+#include "framework/CAppPreferences.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometry.h"
 #include "geometry/GeometryExporterRegistry.h"
@@ -14,13 +15,6 @@
 namespace
 {
 CTreeGeometryUSDExporter g_usdPlainExporter;
-
-// Metres per unit, 0 Kilometer to 6 Inch; any other index is a foot.
-float SceneUnitFactor(int nUnit)
-{
-    static const float kafFactors[] = {1000.0f, 1.0f, 0.01f, 1609.344f, 0.9144f, 0.3048f, 0.0254f};
-    return nUnit >= 0 && nUnit < 7 ? kafFactors[nUnit] : 0.3048f;
-}
 
 void ReportProgress(const char* szText, float fFraction)
 {
@@ -99,9 +93,9 @@ void CTreeGeometryUSDExporter::WriteLayerMetadata()
     if (o.m_eConvertToUnit == 0)
     {
         ZelSysApp* pApp = ZelSysApp::Get();
-        nUnit = CTreeGeometry::NearestSceneUnit(pApp != nullptr ? pApp->GetSceneUnitsScale() : 6.0f);
+        nUnit = CAppPreferences::NearestSceneUnit(pApp != nullptr ? pApp->GetSceneUnitsScale() : 6.0f);
     }
-    m_pStage->SetMetersPerUnit(double(SceneUnitFactor(nUnit)));
+    m_pStage->SetMetersPerUnit(double(CAppPreferences::SceneUnitFactor(nUnit)));
 }
 
 bool CTreeGeometryUSDExporter::ExportGeometry()
