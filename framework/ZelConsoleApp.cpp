@@ -111,11 +111,6 @@ QString ZelConsoleApp::GetAppDirectory()
     return QCoreApplication::applicationDirPath();
 }
 
-QString ZelConsoleApp::GetTexturePackingFolder()
-{
-    return ZelFindDataFolder(QStringLiteral("texture_packing"));
-}
-
 QString ZelConsoleApp::GetStandardShadersFolder()
 {
     return ZelFindDataFolder(QStringLiteral("standard_shaders"));

@@ -32,7 +32,6 @@ public:
     int ShowError(const QString& strText, int nButtons, int nDefaultButton) override;
     QString GetAppDirectory() override;
     // The installed folders above or beside the executable.
-    QString GetTexturePackingFolder() override;
     QString GetStandardShadersFolder() override;
     QString GetRenderModesFolder() override;
     // OpenGL work only once a caller has made a context and allowed it.

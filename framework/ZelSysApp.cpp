@@ -1,5 +1,7 @@
 #include "framework/ZelSysApp.h"
 
+#include "framework/ZelDataFolders.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -294,4 +296,25 @@ bool ZelSysApp::IsAlternateScheme()
 bool ZelSysApp::IsMaxScheme()
 {
     return GetNavigationStyle() == SNavigationInput::kSchemeMax;
+}
+
+namespace
+{
+QString InstalledPackingFolder(const QString& strDataFolder, const QString& strName)
+{
+    if (!strDataFolder.isEmpty())
+        return strDataFolder + QLatin1Char('/') + strName + QLatin1Char('/');
+    const QString strInstalled = ZelFindDataFolder(strName);
+    return strInstalled.isEmpty() ? QString() : strInstalled + QLatin1Char('/');
+}
+} // namespace
+
+QString ZelSysApp::GetVertexPackingFolder()
+{
+    return InstalledPackingFolder(GetDataFolder(), QStringLiteral("vertex_packing"));
+}
+
+QString ZelSysApp::GetTexturePackingFolder()
+{
+    return InstalledPackingFolder(GetDataFolder(), QStringLiteral("texture_packing"));
 }

@@ -152,9 +152,11 @@ public:
     virtual QString GetAppDirectory() { return QString(); }
     virtual void SetDataFolder(const QString& strPath) {}
     virtual QString GetDataFolder() { return QString(); }
-    virtual QString GetVertexPackingFolder() { return QString(); }
+    // The installed packer folders, ending in a slash: under the data folder when one is set, else
+    // the installed data beside the executable; empty when there is none.
+    virtual QString GetVertexPackingFolder();
     virtual QString GetMeshPackingFolder() { return QString(); }
-    virtual QString GetTexturePackingFolder() { return QString(); }
+    virtual QString GetTexturePackingFolder();
     virtual QString GetStandardShadersFolder() { return QString(); }
     virtual QString GetRenderModesFolder() { return QString(); }
     virtual QString GetAppDataFolder() { return QString(); }

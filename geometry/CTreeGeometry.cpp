@@ -1,10 +1,7 @@
 #include "geometry/CTreeGeometry.h"
 
-<<<<<<< HEAD
 #include "assets/SMeshLod.h"
-=======
 #include "framework/CAppPreferences.h"
->>>>>>> i2
 #include "framework/ZelSysApp.h"
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"
@@ -17,29 +14,8 @@
 #include <cmath>
 #include <vector>
 
-<<<<<<< HEAD
 namespace
 {
-// How many of each unit make 1.8288 metres: Kilometer, Meter, Centimeter, Mile, Yard, Foot, Inch.
-constexpr float kafTreeGeometryUnits[] = {0.0018288f, 1.8288f, 182.88f, 0.00113636f, 2.0f, 6.0f, 72.0f};
-constexpr int knTreeGeometryUnitCount = int(sizeof(kafTreeGeometryUnits) / sizeof(float));
-
-int NearestTreeGeometryUnit(float fSceneUnits)
-{
-    int nBest = 5;
-    float fBest = -1.0f;
-    for (int i = 0; i < knTreeGeometryUnitCount; ++i)
-    {
-        const float fDistance = std::fabs(kafTreeGeometryUnits[i] - fSceneUnits);
-        if (fBest < 0.0f || fDistance < fBest)
-        {
-            fBest = fDistance;
-            nBest = i;
-        }
-    }
-    return nBest;
-}
-
 // Exporters that instance leaf meshes trust this id to name a mesh asset and level that exist;
 // anything else (built-in meshes, cards, stale ids) places no asset.
 int PlacedMeshAssetId(const SGeometryBatch& b, const CTreeModel* pModel)
@@ -55,8 +31,6 @@ int PlacedMeshAssetId(const SGeometryBatch& b, const CTreeModel* pModel)
 }
 } // namespace
 
-=======
->>>>>>> i2
 CTreeGeometry::CTreeGeometry(CTreeModel& model, const SExportOptions& sOptions)
     : m_sOptions(sOptions),
       m_pTreeModel(&model),

@@ -156,6 +156,8 @@ public:
     std::uint32_t GetFlaggedTriangleCount() const;
     int GetLightmapResolution() const;
     QString GetUserData() const;
+    // The start node's tree information entries as UTF-8, in byte order of the keys; empty without one.
+    std::map<std::string, std::string> GetTreeInformation() const;
     // strName, or strName with its trailing number raised until no scene camera has it.
     QString MakeUniqueCameraName(const QString& strName) const;
     // The nearest point on the meshes of the normal-projection forces; false when none answers.
@@ -481,6 +483,9 @@ public:
     void UpdateWindParameters();
     // The longest path of spine lengths from the node down, started at fStartLength.
     float GetMaxSubtreeLength(CNode* pNode, float fStartLength) const;
+    // The longest path from a drawable node of wind level nLevel (1 to 4) along its descendants;
+    // pOwners receives the generators that own such nodes.
+    float LongestWindLevelPath(int nLevel, std::vector<CGenerator*>* pOwners) const;
     // Advances the wind state (or replays the timeline's wind) and publishes its constant rows.
     void UpdateWindData(bool bLightmapMode);
     void UpdateViewportWind();

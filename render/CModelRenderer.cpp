@@ -361,6 +361,12 @@ void CModelRenderer::Draw(const SCameraView& view, bool bOverlayPass)
     glEnable(GL_DEPTH_TEST);
 }
 
+void CModelRenderer::SetMainPassKind(int nKind, const float afSolidColor[4])
+{
+    m_nMainPassKind = nKind == DrawSolid || nKind == DrawDepth ? nKind : int(DrawGeometry);
+    std::copy(afSolidColor, afSolidColor + 4, m_afSolidColor);
+}
+
 bool CModelRenderer::DrawSweeps(int nKind, bool bTransparent)
 {
     bool bAllDrawn = true;
@@ -382,7 +388,9 @@ bool CModelRenderer::DrawSweeps(int nKind, bool bTransparent)
 void CModelRenderer::DrawModelGeometry(const SCameraView& /*view*/)
 {
     glLineWidth(1.5f);
-    DrawSweeps(DrawGeometry, false);
+    if (m_nMainPassKind == DrawSolid)
+        g_ShaderConstants.Set4(SShaderConstants::knCurrentColor, m_afSolidColor);
+    DrawSweeps(m_nMainPassKind, false);
     if (m_model.IsWireframeOverlay())
     {
         glDisable(GL_BLEND);

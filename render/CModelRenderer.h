@@ -77,6 +77,8 @@ public:
     const SClassPrograms& GetClass(int nClass) const { return m_aClasses[std::size_t(nClass)]; }
     const SCachedShader& GetMeshProgram() const { return m_meshProgram; }
     const SCachedShader& GetTexturePreviewProgram() const { return m_texturePreviewProgram; }
+    // The kind the main pass draws the geometry with: normal, solid (flat colour) or depth.
+    void SetMainPassKind(int nKind, const float afSolidColor[4]);
     // How many programs the last LoadShaders compiled or took from the cache.
     int GetLoadedProgramCount() const { return m_nLoadedPrograms; }
 
@@ -96,5 +98,7 @@ private:
     SCachedShader m_environmentProgram;
     SCachedShader m_previewMeshProgram;
     int m_nLoadedPrograms = 0;
+    int m_nMainPassKind = DrawGeometry;
+    float m_afSolidColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     bool m_bAssetResourcesCreated = false;
 };

@@ -18,6 +18,16 @@ int g_nCurrentCBLocation = -1;
 
 namespace
 {
+int g_nSourceCompiles = 0;
+} // namespace
+
+int GetSourceCompileCount()
+{
+    return g_nSourceCompiles;
+}
+
+namespace
+{
 
 const char* const kapAttributes[] = {"in_vPosition",        "in_vNormal",          "in_vBinormal",
                                      "in_vTangent",         "in_vTexCoords",       "in_vLodData",
@@ -169,6 +179,7 @@ struct SCompileSources
 int CompileFromSources(const SCompileSources& sources, SShaderCacheEntry& entry, std::int64_t tNewest,
                        SCachedShader& shader, bool bShowErrors)
 {
+    ++g_nSourceCompiles;
     std::string strVertex;
     std::string strFragment;
     std::string strInsert;

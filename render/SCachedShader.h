@@ -38,6 +38,9 @@ struct SCachedShader
 // No program current; the remembered location becomes 0.
 bool UnbindShaderProgram();
 
+// How many programs this run compiled from their sources (not taken from the cache or a binary).
+int GetSourceCompileCount();
+
 // Whether the driver offers program binaries; known once GLEW has loaded its entry points.
 bool SupportsProgramBinaries();
 

@@ -42,6 +42,8 @@ void LoadShaderCache();
 bool SaveShaderCache();
 // At shutdown with the context current: saves (or deletes the file), then releases every program.
 void ReleaseShaderCache(bool bSave);
+// Deletes every program and empties the map, leaving the file alone.
+void ReleaseShaderPrograms();
 // The file's bytes to entries, every count and offset bounded by the bytes; false for a foreign or
 // damaged file. Entries without a binary are skipped; damaged entries add nothing.
 bool ReadShaderCacheBytes(const std::vector<std::uint8_t>& aBytes, ShaderCacheMap& entries);

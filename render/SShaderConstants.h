@@ -49,6 +49,9 @@ struct SShaderConstants
     float m_afValues[knFloats];
 };
 
+// The block goes to the shaders' array as it lies in memory.
+static_assert(sizeof(SShaderConstants) == SShaderConstants::knFloats * sizeof(float));
+
 extern SShaderConstants g_ShaderConstants;
 
 // Binds a 2D texture on a unit; with bSetFiltering also sets linear filtering (without mipmaps

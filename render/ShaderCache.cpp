@@ -119,6 +119,11 @@ void ReleaseShaderCache(bool bSave)
         SaveShaderCache();
     else
         QFile::remove(QString::fromStdString(GetShaderCachePath()));
+    ReleaseShaderPrograms();
+}
+
+void ReleaseShaderPrograms()
+{
     for (auto& [strKey, entry] : GetShaderCache())
         entry.ReleaseProgram();
     GetShaderCache().clear();

@@ -50,6 +50,18 @@ void CTableWriter::AddArrayBytes(const void* pElements, std::size_t uCount, std:
     Pad();
 }
 
+void CTableWriter::AddSizedBlock(std::uint32_t uCount, std::uint32_t uElementSize, const void* pBytes,
+                                 std::size_t uBytes)
+{
+    const std::uint32_t uOffset = Reserve(8 + uBytes);
+    m_aOffsets.push_back(uOffset);
+    std::memcpy(m_aData.data() + uOffset, &uCount, 4);
+    std::memcpy(m_aData.data() + uOffset + 4, &uElementSize, 4);
+    if (uBytes > 0)
+        std::memcpy(m_aData.data() + uOffset + 8, pBytes, uBytes);
+    Pad();
+}
+
 void CTableWriter::AddString(std::string_view strText)
 {
     const std::uint32_t uOffset = Reserve(4 + strText.size() + 1);

@@ -53,6 +53,9 @@ protected:
         AddArray(aElements.data(), aElements.size());
     }
 
+    // An element count, the element size, then the bytes: the form of index and vertex blocks.
+    void AddSizedBlock(std::uint32_t uCount, std::uint32_t uElementSize, const void* pBytes, std::size_t uBytes);
+
     // The characters with their terminating NUL, counted like an array.
     void AddString(std::string_view strText);
 
