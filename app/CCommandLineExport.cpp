@@ -140,6 +140,22 @@ bool CCommandLine::ReadExportOptionsFile(const QString& strPath, const std::set<
     if (Declared(50))
         sOptions.m_eCacheAlembicLeafRefs =
             ReadExportChoice(settings, "LeafReferences", {"Transforms", "Particles"}, sOptions.m_eCacheAlembicLeafRefs);
+    if (Declared(51))
+        sOptions.m_eFbxAxis = ReadExportChoice(
+            settings, "FbxAxis", {"Y up", "Z up", "Native", "Lightwave", "Motionbuilder", "OpenGL", "DirectX"},
+            sOptions.m_eFbxAxis);
+    if (Declared(52))
+        sOptions.m_eFbxCacheFormat = ReadExportChoice(settings, "FbxCacheFormat", {"MCX", "MCC", "PC2"},
+                                                      sOptions.m_eFbxCacheFormat);
+    if (Declared(53))
+        ReadExportBool(settings, "FbxCompatible", sOptions.m_bFbxCacheCompatible);
+    if (Declared(54))
+        ReadExportBool(settings, "FbxFilePerFrame", sOptions.m_bFbxCacheFilePerFrame);
+    if (Declared(55))
+        ReadExportBool(settings, "FbxSmoothBones", sOptions.m_bFbxBonesSmooth);
+    if (Declared(56))
+        sOptions.m_eFbxRootObject = ReadExportChoice(settings, "FbxRootObject", {"None", "Transform", "LOD group"},
+                                                     sOptions.m_eFbxRootObject);
     return true;
 }
 

@@ -181,6 +181,8 @@ public:
     CNode* GetStartNode() const { return m_pStartNode; }
     // A document reading the tree's root node record makes that node the start node.
     void SetStartNode(CNode* pNode) { m_pStartNode = pNode; }
+    // The start node's tree-information table (key to value); empty without a start node.
+    std::map<QString, QString> GetTreeInformation() const;
     CAssets* GetAssets() const { return m_pAssets; }
 
     // What the asset library tells its owner; each forwards to the model's own handler.

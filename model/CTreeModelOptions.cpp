@@ -203,3 +203,10 @@ void CTreeModel::SetGlobalDisplayMode(std::int32_t nMode)
     m_bDisplayRefresh = true;
     RequestAppRedraw();
 }
+
+std::map<QString, QString> CTreeModel::GetTreeInformation() const
+{
+    if (const auto* pStart = dynamic_cast<const CStartNode*>(m_pStartNode))
+        return pStart->GetTreeInformation();
+    return {};
+}

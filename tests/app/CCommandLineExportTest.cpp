@@ -87,7 +87,8 @@ TEST(CCommandLineExport, ExportsEndToEndWithExitCodes)
         {{strTree, "-export", d + "/out.abc"}, 0, "", "/out.abc"},
         {{strTree, "-export", d + "/missing/out.abc"}, 1, "<arborvane error> Something went wrong when exporting", nullptr},
         {{strTree, "-export", d + "/out.zzz"}, 1, "<arborvane error> No exporter found for file [", nullptr},
-        {{strTree, "-export", d + "/out.fbx"}, 1, "FBX export is not supported yet", nullptr},
+        {{strTree, "-export", d + "/out.fbx"}, 0, "", "/out.avmat"},
+        {{strTree, "-export_game", d + "/game.fbx"}, 1, "FBX export is not supported yet", nullptr},
         {{strTree, "-export", d + "/out.usd"}, 0, "Exported [", "/out.usd"},
         // A text name becomes the ".usd" the exporter writes, and the run says which.
         {{strTree, "-export", d + "/my out-2.usda"}, 0, "my_out_2.usd]", "/my_out_2.usd"},
@@ -128,6 +129,17 @@ TEST(CCommandLineExport, OptionsFileReachesOnlyDeclaredOptions)
     EXPECT_FLOAT_EQ(sOptions.m_fScale, 2.5f);
     EXPECT_EQ(sOptions.m_eGroupingLod, SExportOptions().m_eGroupingLod);
     EXPECT_FALSE(sOptions.m_bIncludeBones);
+    // The keys of the FBX options.
+    WriteCommandLineFile(strPath, "[Options]\nAnimationWind=true\nAnimationFrameRate=24\nFbxAxis=DirectX\nFbxCacheFormat=PC2\n"
+                                  "FbxCompatible=true\nFbxFilePerFrame=true\nFbxSmoothBones=false\nFbxRootObject=None\n");
+    ASSERT_TRUE(CCommandLine::ReadExportOptionsFile(strPath, {40, 45, 51, 52, 53, 54, 55, 56}, sOptions, strError));
+    EXPECT_TRUE(sOptions.m_bAnimationWind);
+    EXPECT_FLOAT_EQ(sOptions.m_fAnimationFps, 24.0f);
+    EXPECT_EQ(sOptions.m_eFbxAxis, 6);
+    EXPECT_EQ(sOptions.m_eFbxCacheFormat, 2);
+    EXPECT_TRUE(sOptions.m_bFbxCacheCompatible && sOptions.m_bFbxCacheFilePerFrame);
+    EXPECT_FALSE(sOptions.m_bFbxBonesSmooth);
+    EXPECT_EQ(sOptions.m_eFbxRootObject, 0);
     WriteCommandLineFile(strPath, "[Options]\nAnimationWind=true\nAnimationFrameRate=12\nAnimationLength=2\n"
                                   "ExtraAttributes=true\nComputeVelocity=true\nMeshPacking=Games\n");
     SExportOptions sUsd;
