@@ -1,6 +1,7 @@
 #include "app/CCommandLine.h"
 
 #include "export/custom/CTreeGeometryCustomExporter.h"
+#include "export/usd/CTreeGeometryUSDExporter.h"
 #include "geometry/CTreeGeometry.h"
 #include "geometry/CTreeGeometryExporter.h"
 #include "geometry/GeometryExporterRegistry.h"
@@ -14,15 +15,16 @@
 #include <QVariant>
 
 #include <cstdio>
+#include <string>
 
 namespace
 {
 // Formats whose exporters are not part of this build yet, by extension.
-const char* UnsupportedFormatName(const std::string& strExtension)
+const char* UnsupportedFormatName(const std::string& strExtension, bool bGame)
 {
     if (strExtension == "fbx")
         return "FBX";
-    if (strExtension == "usd")
+    if (strExtension == "usd" && bGame)
         return "USD";
     return nullptr;
 }
@@ -41,6 +43,12 @@ void ReadExportBool(const QSettings& settings, const char* pKey, bool& bValue)
 {
     if (settings.contains(pKey))
         bValue = settings.value(pKey).toBool();
+}
+
+void ReadExportText(const QSettings& settings, const char* pKey, std::string& strValue)
+{
+    if (settings.contains(pKey))
+        strValue = settings.value(pKey).toString().toStdString();
 }
 
 void ReadExportFloat(const QSettings& settings, const char* pKey, float& fValue)
@@ -97,6 +105,13 @@ bool CCommandLine::ReadExportOptionsFile(const QString& strPath, const std::set<
         ReadExportBool(settings, "TransformFlipZ", sOptions.m_bFlipZ);
     if (Declared(21))
         ReadExportBool(settings, "TransformFlipV", sOptions.m_bFlipV);
+    // Packers by name; an empty or absent name leaves the exporter's installed default.
+    if (Declared(22))
+        ReadExportText(settings, "TexturePacking", sOptions.m_strTexturePacking);
+    if (Declared(57))
+        ReadExportText(settings, "SDKVertexPacking", sOptions.m_strSdkVertexPacking);
+    if (Declared(58))
+        ReadExportText(settings, "SDKBillboardVertexPacking", sOptions.m_strSdkBillboardVertexPacking);
     if (Declared(39))
         ReadExportBool(settings, "AnimationGrowth", sOptions.m_bAnimationGrowth);
     if (Declared(40))
@@ -115,6 +130,8 @@ bool CCommandLine::ReadExportOptionsFile(const QString& strPath, const std::set<
         ReadExportBool(settings, "ExtraAttributes", sOptions.m_bCacheExtraAttributes);
     if (Declared(49))
         ReadExportBool(settings, "ComputeVelocity", sOptions.m_bCacheVelocities);
+    if (Declared(59) && settings.contains("MeshPacking"))
+        sOptions.m_strMeshPacking = settings.value("MeshPacking").toString().toStdString();
     if (Declared(43))
         sOptions.m_eAnimationWindStrengthFrom =
             ReadExportChoice(settings, "AnimationWindStrengthFrom", {}, sOptions.m_eAnimationWindStrengthFrom);
@@ -129,13 +146,17 @@ bool CCommandLine::ReadExportOptionsFile(const QString& strPath, const std::set<
 int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& document)
 {
     ScanCustomExporters();
-    const std::string strPath = CTreeGeometry::ResolveExportPath(sCommandLine.m_strExportFile.toStdString());
+    std::string strPath = CTreeGeometry::ResolveExportPath(sCommandLine.m_strExportFile.toStdString());
     const bool bGame = sCommandLine.m_bExportGame;
+    // USD text is written as ".usd", which readers take for text or binary by its first bytes.
+    const bool bUsd = GetExporterExtension(strPath) == "usd" || GetExporterExtension(strPath) == "usda";
+    if (bUsd)
+        strPath = CTreeGeometryUSDExporter::MakeOutputPath(strPath);
     CTreeGeometryExporter* pExporter = bGame ? FindGameGeometryExporter(strPath) : FindGeometryExporter(strPath);
     if (pExporter == nullptr)
     {
         const QByteArray strFile = sCommandLine.m_strExportFile.toUtf8();
-        if (const char* pFormat = UnsupportedFormatName(GetExporterExtension(strPath)))
+        if (const char* pFormat = UnsupportedFormatName(GetExporterExtension(strPath), bGame))
             std::printf("<arborvane error> Export to [%s] failed: %s export is not supported yet.\n", strFile.constData(),
                         pFormat);
         else
@@ -175,5 +196,7 @@ int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& doc
         std::printf("<arborvane error> Something went wrong when exporting '%s'.\n", strPath.c_str());
         return 1;
     }
+    if (bUsd)
+        std::printf("Exported [%s].\n", strPath.c_str());
     return 0;
 }

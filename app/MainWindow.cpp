@@ -1,13 +1,300 @@
 #include "app/MainWindow.h"
 
-#include "export/custom/CTreeGeometryCustomExporter.h"
+#include "app/CConsoleDock.h"
+#include "app/CIdleScheduler.h"
+#include "app/CPreferencesDialog.h"
+#include "app/CRecentFiles.h"
+#include "app/CTreeSubWindow.h"
+#include "framework/ZelDataFolders.h"
+#include "gui/kit/CErrorDialog.h"
+#include "model/document/CTreeDocument.h"
 
-MainWindow::MainWindow(QWidget* pParent)
-    : QMainWindow(pParent)
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include <cstdio>
+
+#include <omp.h>
+
+MainWindow::MainWindow(QWidget* pParent) : QMainWindow(pParent)
 {
-    setWindowTitle("Arborvane");
-    resize(1280, 800);
-    ScanCustomExporters();
+    m_clock.start();
+    setObjectName(QStringLiteral("MainWindow"));
+    QSettings settings;
+    m_preferences.Load(settings);
+
+    m_pScheduler = new CIdleScheduler(this);
+    connect(m_pScheduler, &CIdleScheduler::Idle, this, &MainWindow::OnIdle);
+    connect(m_pScheduler, &CIdleScheduler::Draw, this, &MainWindow::OnDraw);
+
+    m_pMdiArea = new QMdiArea(this);
+    m_pMdiArea->setObjectName(QStringLiteral("DocumentArea"));
+    m_pMdiArea->setViewMode(QMdiArea::TabbedView);
+    m_pMdiArea->setTabsClosable(true);
+    m_pMdiArea->setDocumentMode(true);
+    setCentralWidget(m_pMdiArea);
+    connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &MainWindow::OnSubWindowActivated);
+
+    CreateMenus();
+    m_pRibbonHost = addToolBar(tr("Ribbon"));
+    m_pRibbonHost->setObjectName(QStringLiteral("RibbonHost"));
+    m_pRibbonHost->setMovable(false);
+    CreateDocks();
+    RestoreLayout();
+    SetThreadCount(m_preferences.m_bMultithreaded);
+
+    m_pAutosaveTimer = new QTimer(this);
+    connect(m_pAutosaveTimer, &QTimer::timeout, this, &MainWindow::AutosaveNow);
+    SetPreferences(m_preferences);
+
+    statusBar()->showMessage(tr("Ready"));
+    RefreshWindowTitle();
+    ZelSysApp::PrintMessage(this, "Arborvane %s\n", qPrintable(QCoreApplication::applicationVersion()));
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The trees go before the application interface they report to, without asking again.
+    m_pScheduler->SetClosing(true);
+    for (QMdiSubWindow* pSubWindow : m_pMdiArea->subWindowList())
+        delete pSubWindow;
+    SetDocument(nullptr);
+}
+
+void MainWindow::CreateMenus()
+{
+    QMenu* pFile = menuBar()->addMenu(tr("&File"));
+    m_pNewMenu = pFile->addMenu(tr("&New"));
+    connect(m_pNewMenu, &QMenu::aboutToShow, this, &MainWindow::RefreshNewMenu);
+    RefreshNewMenu();
+    QAction* pOpen = pFile->addAction(tr("&Open..."), this, &MainWindow::SlotOpen);
+    pOpen->setShortcut(QKeySequence::Open);
+    m_pRecentMenu = pFile->addMenu(tr("Open &Recent"));
+    connect(m_pRecentMenu, &QMenu::aboutToShow, this, &MainWindow::RefreshRecentMenu);
+    RefreshRecentMenu();
+    pFile->addSeparator();
+    QAction* pSave = pFile->addAction(tr("&Save"), this, &MainWindow::SlotSave);
+    pSave->setShortcut(QKeySequence::Save);
+    QAction* pSaveAs = pFile->addAction(tr("Save &As..."), this, &MainWindow::SlotSaveAs);
+    pSaveAs->setShortcut(QKeySequence::SaveAs);
+    QAction* pExport = pFile->addAction(tr("&Export..."), this, &MainWindow::SlotExport);
+    pExport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    pFile->addSeparator();
+    QAction* pClose = pFile->addAction(tr("&Close"), this, &MainWindow::SlotCloseTree);
+    pClose->setShortcut(QKeySequence::Close);
+    QAction* pQuit = pFile->addAction(tr("&Quit"), this, &QWidget::close);
+    pQuit->setShortcut(QKeySequence::Quit);
+
+    QMenu* pEdit = menuBar()->addMenu(tr("&Edit"));
+    m_pUndoAction = pEdit->addAction(tr("Nothing to undo"), this, &MainWindow::SlotUndo);
+    m_pUndoAction->setShortcut(QKeySequence::Undo);
+    m_pRedoAction = pEdit->addAction(tr("Nothing to redo"), this, &MainWindow::SlotRedo);
+    m_pRedoAction->setShortcut(QKeySequence::Redo);
+    pEdit->addSeparator();
+    m_pUndoSelectionAction = pEdit->addAction(tr("Undo Selection"), this, [this] {
+        if (CTreeDocument* pDocument = GetActiveDocument())
+        {
+            pDocument->UndoSelection();
+            UpdateUndoMenu();
+        }
+    });
+    m_pRedoSelectionAction = pEdit->addAction(tr("Redo Selection"), this, [this] {
+        if (CTreeDocument* pDocument = GetActiveDocument())
+        {
+            pDocument->RedoSelection();
+            UpdateUndoMenu();
+        }
+    });
+    UpdateUndoMenu();
+
+    m_pWindowMenu = menuBar()->addMenu(tr("&Window"));
+    m_pWindowMenu->addAction(tr("Cascade"), m_pMdiArea, &QMdiArea::cascadeSubWindows);
+    m_pWindowMenu->addAction(tr("Tile"), m_pMdiArea, &QMdiArea::tileSubWindows);
+    m_pWindowMenu->addAction(tr("Messages..."), this, &MainWindow::SlotMessages);
+    m_pWindowMenu->addSeparator();
+
+    QMenu* pTools = menuBar()->addMenu(tr("&Tools"));
+    pTools->addAction(tr("Compute Ambient Occlusion"), this, [this] { ComputeAmbientOcclusion(); });
+    pTools->addAction(tr("Clear Ambient Occlusion"), this, [this] { ClearAmbientOcclusion(); });
+    pTools->addSeparator();
+    QAction* pPreferences = pTools->addAction(tr("&Preferences..."), this, &MainWindow::SlotPreferences);
+    pPreferences->setShortcut(QKeySequence::Preferences);
+
+    QMenu* pHelp = menuBar()->addMenu(tr("&Help"));
+    pHelp->addAction(tr("&About Arborvane"), this, &MainWindow::SlotAbout);
+}
+
+void MainWindow::CreateDocks()
+{
+    m_pConsole = new CConsoleDock(this);
+    RegisterDock(m_pConsole, Qt::BottomDockWidgetArea, false);
+}
+
+void MainWindow::RegisterDock(QDockWidget* pDock, Qt::DockWidgetArea eArea, bool bStartsClosed)
+{
+    addDockWidget(eArea, pDock);
+    QAction* pToggle = pDock->toggleViewAction();
+    pToggle->setText(pDock->windowTitle());
+    m_pWindowMenu->addAction(pToggle);
+    if (bStartsClosed)
+        pDock->hide();
+}
+
+void MainWindow::RestoreLayout()
+{
+    QSettings settings;
+    const QByteArray geometry = settings.value(QStringLiteral("MainWindow/geometry")).toByteArray();
+    if (geometry.isEmpty() || !restoreGeometry(geometry))
+        resize(1280, 860);
+    // Docks the stored state does not know keep their defaults; unknown names in it are skipped.
+    restoreState(settings.value(QStringLiteral("MainWindow/state")).toByteArray());
+    // A screen that went away since may have held the window: bring it back onto one that exists.
+    const QRect frame = frameGeometry();
+    bool bVisible = false;
+    for (const QScreen* pScreen : QGuiApplication::screens())
+        bVisible = bVisible || pScreen->availableGeometry().intersects(frame.adjusted(40, 40, -40, -40));
+    if (!bVisible && QGuiApplication::primaryScreen() != nullptr)
+    {
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        resize(size().boundedTo(available.size()));
+        move(available.topLeft());
+    }
+    if (settings.value(QStringLiteral("MainWindow/maximized"), false).toBool())
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void MainWindow::SaveLayout()
+{
+    QSettings settings;
+    settings.setValue(QStringLiteral("MainWindow/geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("MainWindow/state"), saveState());
+    settings.setValue(QStringLiteral("MainWindow/maximized"), isMaximized());
+}
+
+void MainWindow::SetPreferences(const CAppPreferences& preferences)
+{
+    m_preferences = preferences;
+    QSettings settings;
+    m_preferences.Save(settings);
+    SetThreadCount(m_preferences.m_bMultithreaded);
+    if (m_preferences.m_nAutosaveMinutes > 0)
+        m_pAutosaveTimer->start(m_preferences.m_nAutosaveMinutes * 60 * 1000);
+    else
+        m_pAutosaveTimer->stop();
+}
+
+void MainWindow::RefreshWindowTitle()
+{
+    CTreeSubWindow* pWindow = GetActiveTreeWindow();
+    setWindowTitle(pWindow != nullptr ? pWindow->Title() + QStringLiteral(" - Arborvane") : QStringLiteral("Arborvane"));
+}
+
+void MainWindow::OnSubWindowActivated(QMdiSubWindow* pSubWindow)
+{
+    auto* pWindow = pSubWindow != nullptr ? qobject_cast<CTreeSubWindow*>(pSubWindow->widget()) : nullptr;
+    SetDocument(pWindow != nullptr ? &pWindow->GetDocument() : nullptr);
+    if (m_pMessages != nullptr)
+    {
+        m_pMessages->SetModel(pWindow != nullptr ? &pWindow->GetDocument().GetModel() : nullptr);
+        m_pMessages->FillMessageList();
+    }
+    RefreshWindowTitle();
+    UpdateUndoMenu();
+    RequestRedraw();
+}
+
+void MainWindow::OnIdle()
+{
+    if (m_pScheduler->IsClosing() || QApplication::activeModalWidget() != nullptr || m_bExporting)
+        return;
+    m_pConsole->Flush();
+    if (CTreeDocument* pDocument = GetActiveDocument())
+    {
+        pDocument->FinalizeUndoStep();
+        UpdateUndoMenu();
+    }
+    for (CTreeSubWindow* pWindow : TreeWindows())
+        pWindow->UpdateTitle();
+    RefreshWindowTitle();
+    m_bPropertyBarRefresh = false;
+}
+
+void MainWindow::OnDraw()
+{
+    m_pConsole->Flush();
+    if (QMdiSubWindow* pSubWindow = m_pMdiArea->activeSubWindow())
+        pSubWindow->widget()->update();
+    if (!m_strScreenshotPath.isEmpty())
+    {
+        // The grab repaints every widget, the tree's view included.
+        const bool bSaved = grab().save(m_strScreenshotPath, "PNG");
+        std::printf(bSaved ? "Screenshot written to [%s].\n" : "<arborvane error> Screenshot [%s] could not be written.\n",
+                    qPrintable(m_strScreenshotPath));
+        m_strScreenshotPath.clear();
+        QCoreApplication::exit(bSaved ? 0 : 1);
+    }
+}
+
+void MainWindow::SaveScreenshotWhenDrawn(const QString& strPath)
+{
+    m_strScreenshotPath = strPath;
+    RequestRedraw();
+}
+
+void MainWindow::closeEvent(QCloseEvent* pEvent)
+{
+    if (!ConfirmCloseAll())
+    {
+        pEvent->ignore();
+        return;
+    }
+    m_pScheduler->SetClosing(true);
+    for (CTreeSubWindow* pWindow : TreeWindows())
+        DiscardBackup(pWindow);
+    // Preferences were stored when they changed; dialogs may have stored keys of their own since.
+    SaveLayout();
+    pEvent->accept();
+}
+
+void MainWindow::SlotPreferences()
+{
+    QSettings settings;
+    m_preferences.Load(settings);
+    CPreferencesDialog dialog(m_preferences, this);
+    if (dialog.exec() == QDialog::Accepted)
+        SetPreferences(dialog.Preferences());
+}
+
+void MainWindow::SlotMessages()
+{
+    if (m_pMessages == nullptr)
+        m_pMessages = new CErrorDialog(this);
+    CTreeDocument* pDocument = GetActiveDocument();
+    m_pMessages->SetModel(pDocument != nullptr ? &pDocument->GetModel() : nullptr);
+    m_pMessages->FillMessageList();
+    m_pMessages->show();
+    m_pMessages->raise();
+}
+
+void MainWindow::SlotAbout()
+{
+    QMessageBox::about(this, tr("About Arborvane"),
+                       tr("<b>Arborvane</b> %1<br>Procedural trees and plants for games, engines and film.")
+                           .arg(QCoreApplication::applicationVersion()));
+}

@@ -1,13 +1,167 @@
 #pragma once
 
-#include <QMainWindow>
+#include "framework/CAppPreferences.h"
+#include "model/document/CDocumentConsoleApp.h"
 
-// The program's one main window; each open tree gets a window inside it.
-class MainWindow : public QMainWindow
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <map>
+
+class CConsoleDock;
+class CErrorDialog;
+class CIdleScheduler;
+class CTreeSubWindow;
+class QAction;
+class QDockWidget;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QProgressDialog;
+class QSettings;
+class QTimer;
+class QToolBar;
+
+// The program's one main window: the document area of open trees, the docks, the menus, the main
+// loop's timers, autosave, and the application interface for everything below it.
+class MainWindow : public QMainWindow, public CDocumentConsoleApp
 {
     Q_OBJECT
 
 public:
+    // The autosave backups of trees never saved go to this folder of the user's application data.
     explicit MainWindow(QWidget* pParent = nullptr);
     ~MainWindow() override;
+
+    // ---- Trees ----
+    // Opens a tree file in a new window; false, with a message, when it does not load.
+    bool OpenTree(const QString& strPath);
+    // A new tree from a model file (a tree template or a recovered backup): loaded, then untitled.
+    bool NewTreeFrom(const QString& strTemplatePath);
+    // Saves the active tree; with an empty path to its own file (asking for one when it has none).
+    bool SaveActiveTree(const QString& strPath);
+    CTreeSubWindow* GetActiveTreeWindow() const;
+    QList<CTreeSubWindow*> TreeWindows() const;
+    // Asks to save each changed tree; false when the user cancels.
+    bool ConfirmCloseAll();
+
+    // ---- Docks ----
+    // Adds a dock with its toggle in the Window menu; its object name keys the stored layout.
+    void RegisterDock(QDockWidget* pDock, Qt::DockWidgetArea eArea, bool bStartsClosed);
+    CConsoleDock* GetConsole() const { return m_pConsole; }
+    // The row above the document area where the active tree window shows its tool groups.
+    QToolBar* GetRibbonHost() const { return m_pRibbonHost; }
+    CIdleScheduler& GetScheduler() const { return *m_pScheduler; }
+    const CAppPreferences& GetPreferences() const { return m_preferences; }
+    void SetPreferences(const CAppPreferences& preferences);
+
+    // Grabs the window into a PNG after the next draw of the active tree, then quits; the program
+    // exits with 1 when the file cannot be written.
+    void SaveScreenshotWhenDrawn(const QString& strPath);
+
+    // ---- Autosave ----
+    // Writes a backup of every changed tree; reports a failure once per tree.
+    void AutosaveNow();
+    // Offers the backup a previous run left behind: open it as an unsaved tree, or remove it.
+    void OfferRecovery();
+
+    // ---- Application interface ----
+    void Print(const char* pText) override;
+    bool IsHeadless() override { return false; }
+    void SetHeadless(bool) override {}
+    bool IsBatchMode() override { return false; }
+    void RequestIdle(float fMilliseconds) override;
+    void RequestRedraw() override;
+    void RequestFullRedraw() override { RequestRedraw(); }
+    void RequestPropertyBarRefresh(bool bFull, bool bNow) override;
+    void SchedulePropertyBarRedraw(float fMilliseconds) override;
+    void UpdateUndoMenu() override;
+    int ShowInformation(const QString& strText, int nButtons, int nDefaultButton) override;
+    int ShowQuestion(const QString& strText, int nButtons, int nDefaultButton) override;
+    int ShowWarning(const QString& strText, int nButtons, int nDefaultButton) override;
+    int ShowError(const QString& strText, int nButtons, int nDefaultButton) override;
+    ZelProperty* CreateCustomProperty(int nKind, ZelPropertyContainer* pContainer, const QString& strKey,
+                                      bool bSaved) override;
+    float GetSceneUnitsScale() override;
+    int GetMaxTextureResolution() override { return m_preferences.m_nMaxTextureResolution; }
+    bool GetWarnOnEditLoss() override { return m_preferences.m_bWarnAboutNodeEditLosses; }
+    bool ConfirmEditLoss(int nCount) override;
+    bool UsesBackgroundComputing() override { return m_preferences.m_bBackgroundComputing; }
+    void SetThreadCount(bool bMultithreaded) override;
+    double GetTime() override;
+    bool IsControlPressed() override;
+    bool IsShiftPressed() override;
+    bool IsAltPressed() override;
+    // The buttons and keys held now, with the control scheme of the preferences.
+    SNavigationInput GetNavigationInput() override;
+    float GetDevicePixelRatio(bool bApply) override;
+    void OpenUrl(const QString& strUrl) override;
+    bool BeginProgress(const QString& strTitle, int nTotal, bool bFlag) override;
+    bool StepProgress(int nIndex, const QString& strText) override;
+    void EndProgress() override;
+    bool ContinueOperation(int nProgress, const QString& strStatus) override;
+    bool IsExportCancelled() override;
+    bool IsExporting() override { return m_bExporting; }
+    void ReportExportProgress(const QString& strText, float fFraction) override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+
+protected:
+    void closeEvent(QCloseEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
+private:
+    void CreateMenus();
+    void CreateDocks();
+    void RestoreLayout();
+    void SaveLayout();
+    void RefreshRecentMenu();
+    void RefreshNewMenu();
+    void RefreshWindowTitle();
+    QMdiSubWindow* AddTreeWindow(CTreeSubWindow* pWindow);
+    void OnSubWindowActivated(QMdiSubWindow* pSubWindow);
+    void OnIdle();
+    void OnDraw();
+    QString AskOpenFileName(const QString& strCaption, const QString& strFilter);
+    QString AskSaveFileName(const QString& strCaption, const QString& strFilter, const QString& strSuggested);
+    int ShowMessageBox(int nKind, const QString& strText, int nButtons, int nDefaultButton);
+    // A changed tree may be saved, discarded or kept open; false when the user keeps it.
+    bool ConfirmClose(CTreeSubWindow* pWindow);
+    void DiscardBackup(CTreeSubWindow* pWindow);
+
+    // Slots of the menus
+    void SlotOpen();
+    void SlotSave();
+    void SlotSaveAs();
+    void SlotExport();
+    void SlotCloseTree();
+    void SlotUndo();
+    void SlotRedo();
+    void SlotPreferences();
+    void SlotMessages();
+    void SlotAbout();
+
+    CAppPreferences m_preferences;
+    QMdiArea* m_pMdiArea = nullptr;
+    CConsoleDock* m_pConsole = nullptr;
+    QToolBar* m_pRibbonHost = nullptr;
+    CIdleScheduler* m_pScheduler = nullptr;
+    QMenu* m_pNewMenu = nullptr;
+    QMenu* m_pRecentMenu = nullptr;
+    QMenu* m_pWindowMenu = nullptr;
+    QAction* m_pUndoAction = nullptr;
+    QAction* m_pRedoAction = nullptr;
+    QAction* m_pUndoSelectionAction = nullptr;
+    QAction* m_pRedoSelectionAction = nullptr;
+    QTimer* m_pAutosaveTimer = nullptr;
+    QElapsedTimer m_clock;
+    QPointer<QProgressDialog> m_pProgress;
+    QElapsedTimer m_exportPoll;
+    bool m_bExporting = false;
+    bool m_bExportCancelled = false;
+    bool m_bPropertyBarRefresh = false;
+    std::map<QString, bool> m_mapBackupFailureReported;
+    QString m_strScreenshotPath;
+    CErrorDialog* m_pMessages = nullptr;
 };

@@ -1,11 +1,13 @@
 #include "app/CCommandLine.h"
 #include "app/CHeadlessApp.h"
 #include "app/MainWindow.h"
+#include "framework/ZelSysApp.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFont>
 #include <QGuiApplication>
+#include <QSettings>
 #include <QStringList>
 
 #include <cstdio>
@@ -103,8 +105,30 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setStyle("Fusion");
     QApplication::setFont(QFont("Inter"));
+    // Holding Ctrl+Shift+Alt while the program starts is the way out of broken settings.
+    const Qt::KeyboardModifiers eHeld = QGuiApplication::queryKeyboardModifiers();
+    const bool bResetSettings = (eHeld & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) ==
+                                (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    if (bResetSettings)
+        QSettings().clear();
     auto pMainWindow = std::make_unique<MainWindow>();
+    if (bResetSettings)
+        ZelSysApp::PrintMessage(pMainWindow.get(), "<warning>Preferences reset.\n");
     pMainWindow->show();
+    pMainWindow->OfferRecovery();
+    if (!sCommandLine.m_strTreeFile.isEmpty())
+    {
+        const QString strTreeFile = CCommandLine::ResolveTreeFile(sCommandLine.m_strTreeFile);
+        if (strTreeFile.isEmpty())
+            ZelSysApp::PrintMessage(pMainWindow.get(), "<error>File [%s] cannot be found.\n",
+                                    qPrintable(sCommandLine.m_strTreeFile));
+        else
+            pMainWindow->OpenTree(strTreeFile);
+    }
+    // Developers' screenshots: the window is saved to this file once it has drawn, then the program ends.
+    const QString strScreenshot = qEnvironmentVariable("ARBORVANE_SCREENSHOT");
+    if (!strScreenshot.isEmpty())
+        pMainWindow->SaveScreenshotWhenDrawn(strScreenshot);
     const int nResult = QApplication::exec();
     pMainWindow.reset();
     return nResult;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#include <sstream>
 
 namespace
 {
@@ -341,6 +342,29 @@ std::string ZelMasterXMLInterface::GetRootName() const
 std::string ZelMasterXMLInterface::GetText() const
 {
     return m_pDef->HasDocument() ? std::string(m_pDef->m_cursor.text().get()) : std::string();
+}
+
+std::string ZelMasterXMLInterface::ElementToString() const
+{
+    if (!m_pDef->HasDocument())
+        return std::string();
+    std::ostringstream stream;
+    m_pDef->m_cursor.print(stream, "", pugi::format_raw);
+    return stream.str();
+}
+
+bool ZelMasterXMLInterface::AppendElementFromString(const std::string& strText)
+{
+    ZelXMLInterfaceDef& def = *m_pDef;
+    if (!def.HasDocument())
+        return false;
+    pugi::xml_document fragment;
+    if (!fragment.load_buffer(strText.data(), strText.size(), pugi::parse_default, pugi::encoding_utf8))
+        return false;
+    const pugi::xml_node element = fragment.first_child();
+    if (element.type() != pugi::node_element || element.next_sibling())
+        return false;
+    return bool(def.m_cursor.append_copy(element));
 }
 
 // Child values

@@ -66,6 +66,11 @@ public:
     bool IsName(const std::string& strName) const;
     std::string GetRootName() const;
     std::string GetText() const;
+    // The element at the cursor with everything below it, as XML text; empty without a document.
+    std::string ElementToString() const;
+    // Appends an element written by ElementToString, whole, as the last child of the cursor's
+    // element; false, adding nothing, when the text is not exactly one well-formed element.
+    bool AppendElementFromString(const std::string& strText);
 
     // Values: setters append a child element (or attribute) to the cursor element; getters read
     // the first one with exactly that name and answer the default only when it is absent.

@@ -1,6 +1,7 @@
 #include "geometry/CTreeGeometry.h"
 
 #include "assets/SMeshLod.h"
+#include "framework/CAppPreferences.h"
 #include "framework/ZelSysApp.h"
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"
@@ -15,26 +16,6 @@
 
 namespace
 {
-// How many of each unit make 1.8288 metres: Kilometer, Meter, Centimeter, Mile, Yard, Foot, Inch.
-constexpr float kafTreeGeometryUnits[] = {0.0018288f, 1.8288f, 182.88f, 0.00113636f, 2.0f, 6.0f, 72.0f};
-constexpr int knTreeGeometryUnitCount = int(sizeof(kafTreeGeometryUnits) / sizeof(float));
-
-int NearestTreeGeometryUnit(float fSceneUnits)
-{
-    int nBest = 5;
-    float fBest = -1.0f;
-    for (int i = 0; i < knTreeGeometryUnitCount; ++i)
-    {
-        const float fDistance = std::fabs(kafTreeGeometryUnits[i] - fSceneUnits);
-        if (fBest < 0.0f || fDistance < fBest)
-        {
-            fBest = fDistance;
-            nBest = i;
-        }
-    }
-    return nBest;
-}
-
 // Exporters that instance leaf meshes trust this id to name a mesh asset and level that exist;
 // anything else (built-in meshes, cards, stale ids) places no asset.
 int PlacedMeshAssetId(const SGeometryBatch& b, const CTreeModel* pModel)
@@ -67,10 +48,11 @@ CTreeGeometry::CTreeGeometry(CTreeModel& model, const SExportOptions& sOptions)
                 m_matTransform(nRow, nColumn) = -m_matTransform(nRow, nColumn);
 
     const int nUnit = m_sOptions.m_eConvertToUnit - 1;
-    if (nUnit >= 0 && nUnit < knTreeGeometryUnitCount)
+    if (nUnit >= 0 && nUnit < CAppPreferences::UNIT_COUNT)
     {
         const float fScene = ZelSysApp::Get() != nullptr ? ZelSysApp::Get()->GetSceneUnitsScale() : 6.0f;
-        m_sOptions.m_fScale *= kafTreeGeometryUnits[nUnit] / kafTreeGeometryUnits[NearestTreeGeometryUnit(fScene)];
+        m_sOptions.m_fScale *= CAppPreferences::SceneUnitMetres(nUnit) /
+                               CAppPreferences::SceneUnitMetres(CAppPreferences::NearestSceneUnit(fScene));
     }
     for (float& f : m_matTransform.m_afData)
         f *= m_sOptions.m_fScale;

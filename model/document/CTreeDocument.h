@@ -103,6 +103,9 @@ public:
     // With an empty path the document's own file; null options mean the defaults.
     bool SaveModel(const QString& strPath, const SSaveOptions* pOptions);
     bool SaveIncremental();
+    // Writes the model to strPath as a backup copy: the document keeps its file name, its unsaved
+    // state and its revert points. False when nothing was written (no message is printed).
+    bool SaveBackup(const QString& strPath);
     bool ShowCompiledModelWarning();
     // The next name of an incremental save: "_%03d" appended or its number increased.
     static QString MakeIncrementalFileName(const QString& strFileName);
@@ -187,6 +190,8 @@ private:
     bool AcquireSerializer();
     void ReleaseSerializer() { m_bSerializing = false; }
     static QString FolderOf(const QString& strPath);
+    // Writes the model file; the bookkeeping of a save is the caller's.
+    bool WriteModelFile(const QString& strTarget);
 
     // Records
     void WriteProperties(ZelPropertyContainer* pContainer, ZelMasterXMLInterface& xml, bool bTemplate);
@@ -264,6 +269,9 @@ private:
     std::uint8_t m_bPasting = 0;
     SSaveOptions m_saveOptions;
     QString m_strTextureSaveFormat = QStringLiteral("PNG");
+    // The file's rule-script record as it was read: scripts do not run in this build, but a save
+    // writes them back unchanged instead of dropping them.
+    std::string m_strRuleScriptRecord;
 
     // Undo
     std::set<ZelBase*> m_setPendingUndoObjects;

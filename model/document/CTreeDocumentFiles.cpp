@@ -1,6 +1,7 @@
 #include "model/document/CTreeDocument.h"
 
 #include "assets/CAssets.h"
+#include "framework/CAppPreferences.h"
 #include "framework/SBox.h"
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelSysApp.h"
@@ -34,26 +35,9 @@ namespace
 {
 
 
-struct SSceneUnit
-{
-    const char* m_pName;
-    float m_fScale;
-};
-
-// The length of six feet in each unit.
-const SSceneUnit kaSceneUnits[] = {{"Kilometer", 0.0018288f}, {"Meter", 1.8288f}, {"Centimeter", 182.88f},
-                                   {"Mile", 0.00113636f},     {"Yard", 2.0f},     {"Foot", 6.0f},
-                                   {"Inch", 72.0f}};
-
 QString NearestSceneUnit(float fScale)
 {
-    const SSceneUnit* pBest = &kaSceneUnits[0];
-    for (const SSceneUnit& unit : kaSceneUnits)
-    {
-        if (std::fabs(unit.m_fScale - fScale) < std::fabs(pBest->m_fScale - fScale))
-            pBest = &unit;
-    }
-    return QString::fromLatin1(pBest->m_pName);
+    return CAppPreferences::SceneUnitName(CAppPreferences::NearestSceneUnit(fScale));
 }
 
 // Version fields as Qt converts text: base 10, 0 when a field is missing or not a number.
@@ -243,6 +227,7 @@ bool CTreeDocument::ReadModelFile(ZelMasterXMLInterface& xml, const QString& str
     ReleaseSerializer();
     m_pGuidObjectMap = std::make_unique<GuidObjectMap>();
     m_model.DeleteAllObjects(true, false);
+    m_strRuleScriptRecord.clear();
     ReadObject(xml, true, true, nullptr, nullptr);
     xml.ExitChild();
 
@@ -266,13 +251,22 @@ bool CTreeDocument::ReadModelFile(ZelMasterXMLInterface& xml, const QString& str
         }
         xml.ExitChild();
     }
-    for (const char* pRecord : {"Light", "Fan", "Assets", "RuleScript"})
+    for (const char* pRecord : {"Light", "Fan", "Assets"})
     {
         if (xml.EnterChild(pRecord))
         {
             ReadObject(xml, true, true, nullptr, nullptr);
             xml.ExitChild();
         }
+    }
+    if (xml.EnterChild("RuleScript"))
+    {
+        m_strRuleScriptRecord = xml.ElementToString();
+        ZelSysApp::PrintMessage(pApp,
+                                "<warning>The rule scripts of [%s] do not run in this version; they are kept and "
+                                "saved with the tree.\n",
+                                path.constData());
+        xml.ExitChild();
     }
     if (xml.EnterChild("AVE"))
     {
@@ -354,14 +348,16 @@ void CTreeDocument::FinishLoad(const QString& strVersion, bool bRecoverWind)
     m_model.FixSelectionAfterLoad();
     m_model.ConvertLegacyCollections();
     m_model.RelinkMeshHelpers();
-    if (IsVersionAtMost(strVersion, 10, 0, 1))
+    // Only a file that names its version can be an old one.
+    const bool bVersioned = !strVersion.isEmpty();
+    if (bVersioned && IsVersionAtMost(strVersion, 10, 0, 1))
         m_model.RecountNodes();
     if (bRecoverWind)
         m_model.ResolveAfterLoad();
     // Files from before the wind modes keep only the older algorithm setting.
     if (bRecoverWind && m_model.GetFan() != nullptr)
         m_model.GetFan()->UpgradeAlgorithmToMode();
-    if (IsVersionAtMost(strVersion, 10, 0, 0))
+    if (bVersioned && IsVersionAtMost(strVersion, 10, 0, 0))
         m_model.TransposePaintedLayers();
     m_model.UpdateIsolationFlag();
     if (ZelSysApp* pApp = ZelSysApp::Get())
@@ -369,6 +365,39 @@ void CTreeDocument::FinishLoad(const QString& strVersion, bool bRecoverWind)
     // Revert starts from the file's state.
     for (CGenerator* pGenerator : m_model.GetGenerators())
         SerializeObjectToMemory(pGenerator);
+}
+
+bool CTreeDocument::WriteModelFile(const QString& strTarget)
+{
+    bool bSaved = false;
+    if (!strTarget.isEmpty() && AcquireSerializer())
+    {
+        m_bSaving = 1;
+        m_strIoFolder = FolderOf(strTarget);
+        m_strLastFolder = m_strIoFolder;
+        {
+            ZelMasterXMLInterface xml;
+            CNumericLocaleScope locale;
+            WriteRootElement(xml);
+            ReleaseSerializer();
+            WriteModelBody(xml);
+            // The old file is replaced only once the new one is completely on disk.
+            bSaved = xml.Save(strTarget.toUtf8().constData(), true);
+        }
+        m_strIoFolder.clear();
+        ReleaseSerializer();
+    }
+    return bSaved;
+}
+
+bool CTreeDocument::SaveBackup(const QString& strPath)
+{
+    const SSaveOptions previous = m_saveOptions;
+    m_saveOptions = SSaveOptions();
+    const bool bSaved = WriteModelFile(QString(strPath).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    m_bSaving = 0;
+    m_saveOptions = previous;
+    return bSaved;
 }
 
 bool CTreeDocument::SaveModel(const QString& strPath, const SSaveOptions* pOptions)
@@ -386,25 +415,8 @@ bool CTreeDocument::SaveModel(const QString& strPath, const SSaveOptions* pOptio
     }
 
     QString strTarget = strPath.isEmpty() ? m_strFileName : strPath;
-    bool bSaved = false;
-    if (!strTarget.isEmpty() && AcquireSerializer())
-    {
-        m_bSaving = 1;
-        m_strIoFolder = FolderOf(strTarget);
-        m_strLastFolder = m_strIoFolder;
-        {
-            ZelMasterXMLInterface xml;
-            CNumericLocaleScope locale;
-            WriteRootElement(xml);
-            ReleaseSerializer();
-            WriteModelBody(xml);
-            strTarget.replace(QLatin1Char('\\'), QLatin1Char('/'));
-            // The old file is replaced only once the new one is completely on disk.
-            bSaved = xml.Save(strTarget.toUtf8().constData(), true);
-        }
-        m_strIoFolder.clear();
-        ReleaseSerializer();
-    }
+    strTarget.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const bool bSaved = WriteModelFile(strTarget);
     // The options are for the file only: the snapshots below keep the document's own paths and
     // copy nothing (with no folder to copy into, a package copy would land in the working folder).
     const bool bDeselect = pOptions != nullptr;
@@ -467,9 +479,12 @@ void CTreeDocument::WriteModelBody(ZelMasterXMLInterface& xml)
     WriteObject(this, xml, 0, false);
     if (ZelLight* pLight = m_model.GetLight())
         WriteObject(pLight, xml, 0, false);
+    WriteObject(m_model.GetFan(), xml, 0, false);
     if (CAssets* pAssets = m_model.GetAssets())
         WriteObject(pAssets, xml, 0, false);
-    WriteObject(m_model.GetFan(), xml, 0, false);
+    if (!m_strRuleScriptRecord.empty() && !xml.AppendElementFromString(m_strRuleScriptRecord))
+        ZelSysApp::PrintMessage(pApp, "<error>[INTERNAL ERROR - %s] the rule scripts could not be written\n",
+                                "WriteModelBody");
     for (CForceObject* pForce : m_model.GetForces())
         WriteObject(pForce, xml, 0, false);
     for (CGenerator* pGenerator : m_model.GetGenerators())

@@ -17,7 +17,7 @@ inline constexpr char g_szCollisionLeafKey[] = "Leaf";
 
 // A node whose collision answers the test sets: a capsule up Z of its size, or a leaf sphere.
 template <const char* TYPE_KEY>
-class CCollisionShapeNode : public CTestNode<TYPE_KEY>
+class CCollisionShapeNode : public TModelTestNode<TYPE_KEY>
 {
 public:
     CCollisionShapeNode(float fSize, const SVector3& vecAt) : m_fSize(fSize), m_vecAt(vecAt)

@@ -41,7 +41,7 @@ struct SGrowingPoint
 // A node that places a fixed number of children evenly along itself and takes as its point its
 // parent's point moved by its position along the parent and one unit up per level.
 template <const char* TYPE_KEY>
-class CGrowingNode : public CTestNode<TYPE_KEY>, public SGrowingPoint
+class CGrowingNode : public TModelTestNode<TYPE_KEY>, public SGrowingPoint
 {
 public:
     CNode* Clone() const override { return new CGrowingNode<TYPE_KEY>; }

@@ -19,7 +19,7 @@ inline constexpr char g_szCullingProxyKey[] = "Proxy";
 inline constexpr char g_szCullingLeafKey[] = "Leaf";
 
 // A proxy sphere at a point; its own cull switch may refuse culling.
-class CCullingProxyNode : public CTestNode<g_szCullingProxyKey>
+class CCullingProxyNode : public TModelTestNode<g_szCullingProxyKey>
 {
 public:
     CCullingProxyNode(const SVector3& vecCentre, float fRadius, float fSortKey)
@@ -41,7 +41,7 @@ public:
 };
 
 // A leaf that leaf collision may cull and move apart.
-class CCullingLeafNode : public CTestNode<g_szCullingLeafKey>
+class CCullingLeafNode : public TModelTestNode<g_szCullingLeafKey>
 {
 public:
     bool IsLeafCullable() const override { return true; }

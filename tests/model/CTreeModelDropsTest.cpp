@@ -40,7 +40,7 @@ std::vector<SWizardCall> g_aWizardCalls;
 
 // A node type whose drop answers the test chooses; it records the growth wizard's calls.
 inline constexpr char g_szDropKey[] = "DropTarget";
-class CDropTestNode : public CTestNode<g_szDropKey>
+class CDropTestNode : public TModelTestNode<g_szDropKey>
 {
 public:
     CNode* Clone() const override

@@ -19,7 +19,7 @@ namespace
 inline constexpr char g_szForestProxyKey[] = "Proxy";
 
 // Stands in for a proxy: reports the placements a test gives it.
-class CForestPlacementNode : public CTestNode<g_szForestProxyKey>
+class CForestPlacementNode : public TModelTestNode<g_szForestProxyKey>
 {
 public:
     void CollectWorldBuildingData(SWorldBuildingData& data, std::int32_t /*nNameSource*/,

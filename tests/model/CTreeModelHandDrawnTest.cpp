@@ -27,7 +27,7 @@ int g_nSpinePoints = 40;
 std::vector<QString> g_astrPlacementCalls;
 
 // The start node of the tests: three branches evenly along it.
-class CHandDrawnStartNode : public CTestNode<g_szTestTreeKey>
+class CHandDrawnStartNode : public TModelTestNode<g_szTestTreeKey>
 {
 public:
     CNode* Clone() const override { return new CHandDrawnStartNode; }
@@ -51,7 +51,7 @@ public:
 
 // A branch whose spine runs 4 units straight up from a start ten units along its position, and
 // which owns the control-point objects a test makes for it.
-class CHandDrawnBranchNode : public CTestNode<g_szTestBranchKey>
+class CHandDrawnBranchNode : public TModelTestNode<g_szTestBranchKey>
 {
 public:
     CNode* Clone() const override { return new CHandDrawnBranchNode; }

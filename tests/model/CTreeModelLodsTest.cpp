@@ -25,7 +25,7 @@ inline constexpr char g_szLodNodeKey[] = "LodNode";
 
 // A node of a chosen level-of-detail class with one vertex of geometry; it records every level
 // it is asked to build.
-class CLodTestNode : public CTestNode<g_szLodNodeKey>
+class CLodTestNode : public TModelTestNode<g_szLodNodeKey>
 {
 public:
     struct SCall

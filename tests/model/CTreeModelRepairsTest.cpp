@@ -28,8 +28,8 @@ CGenerator* AddBlanks(CTreeModel& model, CGenerator* pParent, const QString& str
 
 inline constexpr char g_szFrondKey[] = "Frond";
 inline constexpr char g_szFrondsKey[] = "Fronds";
-using CTestFrondNode = CTestNode<g_szFrondKey>;
-using CTestFrondsNode = CTestNode<g_szFrondsKey>;
+using CTestFrondNode = TModelTestNode<g_szFrondKey>;
+using CTestFrondsNode = TModelTestNode<g_szFrondsKey>;
 
 bool HasGenerator(const CTreeModel& model, const CGenerator* pGenerator)
 {

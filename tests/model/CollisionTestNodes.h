@@ -19,7 +19,7 @@ inline constexpr char g_szCollisionMemberKey[] = "CollisionLeaf";
 // A leaf-like node with one square of its own, filed as one member of the cluster at its key. The
 // square lies in the plane through vecCentre normal to axis nNormalAxis; every vertex's anchor
 // sits five units below the centre, so edge hits count.
-class CCollisionMemberNode : public CTestNode<g_szCollisionMemberKey>
+class CCollisionMemberNode : public TModelTestNode<g_szCollisionMemberKey>
 {
 public:
     CCollisionMemberNode(const SVector3& vecCentre, int nNormalAxis, float fHalf = 1.0f)

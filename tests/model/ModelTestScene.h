@@ -10,7 +10,7 @@
 
 // Node types whose answers the selection and graph tests need.
 inline constexpr char g_szTestStitchKey[] = "Stitch";
-class CTestStitchNode : public CTestNode<g_szTestStitchKey>
+class CTestStitchNode : public TModelTestNode<g_szTestStitchKey>
 {
 public:
     bool IsStitch() const override { return true; }
@@ -18,7 +18,7 @@ public:
 };
 
 inline constexpr char g_szTestCageKey[] = "Cage";
-class CTestCageNode : public CTestNode<g_szTestCageKey>
+class CTestCageNode : public TModelTestNode<g_szTestCageKey>
 {
 public:
     bool OwnsCage() const override { return true; }
@@ -26,7 +26,7 @@ public:
 };
 
 inline constexpr char g_szTestSubdivisionKey[] = "SubDiv";
-class CTestSubdivisionNode : public CTestNode<g_szTestSubdivisionKey>
+class CTestSubdivisionNode : public TModelTestNode<g_szTestSubdivisionKey>
 {
 public:
     bool IsSubdivisionParticipant() const override { return true; }
@@ -35,7 +35,7 @@ public:
 };
 
 inline constexpr char g_szTestBaseKey[] = "Base";
-class CTestBaseNode : public CTestNode<g_szTestBaseKey>
+class CTestBaseNode : public TModelTestNode<g_szTestBaseKey>
 {
 public:
     bool ShowsGenerationSeed() const override { return true; }

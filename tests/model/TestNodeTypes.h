@@ -20,7 +20,7 @@
 // A node type for the model's tests: its type key is chosen per class, it has no properties, and
 // everything a generator asks of a concrete type is answered as simply as possible.
 template <const char* TYPE_KEY>
-class CTestNode : public CPropertylessNode
+class TModelTestNode : public CPropertylessNode
 {
 public:
     SGUID GetClassId() const override { return SGUID(); }
@@ -29,7 +29,7 @@ public:
     SGUID GetGeneratorClassId() const override { return SGUID(); }
     bool IsTreeRoot() const override { return QString::fromLatin1(TYPE_KEY) == QStringLiteral("Tree"); }
     bool SupportsClickPlace() const override { return !IsTreeRoot(); }
-    CNode* Clone() const override { return new CTestNode<TYPE_KEY>; }
+    CNode* Clone() const override { return new TModelTestNode<TYPE_KEY>; }
     bool GetAttachmentFrame(float /*fPosition*/, float /*fAngle*/, int /*nAnchorIndex*/, SVector3& vecPosition,
                             SMatrix3x3& matFrame, SMatrix3x3& matParentFrame, float& fAttachValue,
                             float& fAttachRadius, void* /*pDetails*/, std::uint32_t /*uiSeedId*/,
@@ -46,8 +46,8 @@ public:
 
 inline constexpr char g_szTestTreeKey[] = "Tree";
 inline constexpr char g_szTestBranchKey[] = "Branch";
-using CTestStartNode = CTestNode<g_szTestTreeKey>;
-using CTestBranchNode = CTestNode<g_szTestBranchKey>;
+using CTestStartNode = TModelTestNode<g_szTestTreeKey>;
+using CTestBranchNode = TModelTestNode<g_szTestBranchKey>;
 
 // Registers node factories under class names for the lifetime of the object and restores what was
 // registered before.

@@ -37,7 +37,9 @@ TEST(CTreeDocumentAfterLoad, PaintedLayersOfOldFilesAreTransposed)
         const char* m_szVersion;
         bool m_bTransposed;
     };
-    for (const SCase& c : {SCase{"9.5.2", true}, SCase{"10.0.0", true}, SCase{"10.0.1", false}, SCase{"", false}})
+    // A file that does not name its version is not taken for an old one ("-" removes the attribute).
+    for (const SCase& c : {SCase{"9.5.2", true}, SCase{"10.0.0", true}, SCase{"10.0.1", false}, SCase{"", false},
+                           SCase{"-", false}})
     {
         CDocumentTestApp app;
         QTemporaryDir dir;
@@ -62,7 +64,9 @@ TEST(CTreeDocumentAfterLoad, PaintedLayersOfOldFilesAreTransposed)
         ZelMasterXMLInterface xml;
         ASSERT_TRUE(xml.Load(strSaved.toStdString()));
         QString strText = QString::fromStdString(xml.SaveToString());
-        if (*c.m_szVersion != '\0')
+        if (QLatin1String(c.m_szVersion) == QLatin1String("-"))
+            strText.remove(QRegularExpression(QStringLiteral("VersionString=\"[^\"]*\"")));
+        else if (*c.m_szVersion != '\0')
             strText.replace(QRegularExpression(QStringLiteral("VersionString=\"[^\"]*\"")),
                             QStringLiteral("VersionString=\"%1\"").arg(QLatin1String(c.m_szVersion)));
         QFile file(strOld);

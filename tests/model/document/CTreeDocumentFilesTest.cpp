@@ -19,10 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cstring>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -496,4 +499,49 @@ TEST(CTreeDocumentGuard, RecordWrittenDuringALoadPrintsTheGuardMessageAndWritesN
                              "application preferences or rescale the tree to current units with \"Scene unit "
                              "conversion\" in the Tools menu.\n"));
     app.SetActiveDocument(nullptr);
+}
+
+TEST_F(CTreeDocumentFilesTest, RuleScriptsSurviveLoadAndSaveUnchangedInTheirPlace)
+{
+    ASSERT_TRUE(m_document.SaveModel(Path("built.avp"), nullptr));
+    // The same file with a rule-script record after the asset library, as a file with scripts has it.
+    const std::string strRecord = "<RuleScript><GUID>AAAAAAAAAAAAAAAAAAAAAA==</GUID><Properties><Property "
+                                  "Name=\"Script\" Type=\"Text\"><Value>if a &lt; 3 then print(\"x\") end</Value>"
+                                  "</Property></Properties><Lines Count=\"2\"/></RuleScript>";
+    QByteArray text = PlainText(Path("built.avp"));
+    const int nAssetsEnd = text.indexOf("</Assets>");
+    ASSERT_GT(nAssetsEnd, 0);
+    text.insert(nAssetsEnd + int(strlen("</Assets>")), QByteArray::fromStdString(strRecord));
+    ASSERT_TRUE(WriteBytes(Path("scripted.avp"), text));
+
+    ASSERT_TRUE(LoadInto(Path("scripted.avp")));
+    EXPECT_NE(m_app.TakeText().find("rule scripts of"), std::string::npos);
+    ASSERT_TRUE(m_loaded.SaveModel(Path("resaved.avp"), nullptr));
+
+    ZelMasterXMLInterface xml;
+    ASSERT_TRUE(xml.Load(Path("resaved.avp").toStdString()));
+    std::vector<std::string> astrSections;
+    std::string strSaved;
+    ASSERT_TRUE(xml.EnterFirstChild());
+    do
+    {
+        astrSections.push_back(xml.GetName());
+        if (xml.IsName("RuleScript"))
+            strSaved = xml.ElementToString();
+    } while (xml.NextSibling());
+    EXPECT_EQ(strSaved, strRecord);
+    // The document-level records stand in the order the reader expects them.
+    const auto Position = [&](const char* pName) {
+        return std::find(astrSections.begin(), astrSections.end(), pName) - astrSections.begin();
+    };
+    EXPECT_LT(Position("Window"), Position("Light"));
+    EXPECT_EQ(Position("Fan"), Position("Light") + 1);
+    EXPECT_EQ(Position("Assets"), Position("Fan") + 1);
+    EXPECT_EQ(Position("RuleScript"), Position("Assets") + 1);
+    EXPECT_LT(Position("RuleScript"), Position("Generators"));
+
+    // A file without scripts writes none; the kept record belongs to the file it came from.
+    ASSERT_TRUE(m_loaded.LoadModel(Path("built.avp"), false));
+    ASSERT_TRUE(m_loaded.SaveModel(Path("plain-again.avp"), nullptr));
+    EXPECT_FALSE(PlainText(Path("plain-again.avp")).contains("RuleScript"));
 }

@@ -18,7 +18,7 @@
 namespace
 {
 inline constexpr char g_szBatchedKey[] = "BatchedLeaf";
-using CTestBatchedNode = CTestNode<g_szBatchedKey>;
+using CTestBatchedNode = TModelTestNode<g_szBatchedKey>;
 
 // Answers whether a whole model is being loaded or an undo step applied, as the test chooses.
 class CFileDataApp : public CRecordingApp

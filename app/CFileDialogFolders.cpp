@@ -1,0 +1,36 @@
+#include "app/CFileDialogFolders.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace
+{
+
+// A filter such as "Models (*.avp)" holds characters that QSettings reads as group separators.
+QString KeyFor(const QString& strFilter)
+{
+    QString strKey = strFilter;
+    strKey.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    return QStringLiteral("FilterDirectories/") + strKey;
+}
+
+} // namespace
+
+QString CFileDialogFolders::FolderFor(QSettings& settings, const QString& strFilter)
+{
+    const QString strStored = settings.value(KeyFor(strFilter)).toString();
+    if (!strStored.isEmpty() && QFileInfo(strStored).isDir())
+        return strStored;
+    const QString strDocuments = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !strDocuments.isEmpty() && QFileInfo(strDocuments).isDir() ? strDocuments : QDir::homePath();
+}
+
+void CFileDialogFolders::Remember(QSettings& settings, const QString& strFilter, const QString& strChosenPath)
+{
+    if (strChosenPath.isEmpty())
+        return;
+    const QFileInfo info(strChosenPath);
+    settings.setValue(KeyFor(strFilter), info.isDir() ? info.absoluteFilePath() : info.absolutePath());
+}

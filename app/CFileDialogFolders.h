@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+class QSettings;
+
+// The folder each file dialog opens in, remembered per filter under "FilterDirectories/".
+class CFileDialogFolders
+{
+public:
+    // The folder of the last file chosen with this filter when it still exists; otherwise the
+    // user's documents folder (the home folder when there is none).
+    static QString FolderFor(QSettings& settings, const QString& strFilter);
+    // Remembers the folder of a chosen file; an empty path (a cancelled dialog) changes nothing.
+    static void Remember(QSettings& settings, const QString& strFilter, const QString& strChosenPath);
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class CTreeDocument;
+class QLabel;
+
+// The widget of one tree in the main window's document area: it owns the tree's document and
+// hosts the view that draws it.
+class CTreeSubWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CTreeSubWindow(QWidget* pParent = nullptr);
+    ~CTreeSubWindow() override;
+
+    CTreeDocument& GetDocument() { return *m_pDocument; }
+    // The title of the document area's frame: the file's name, "*" while changes are unsaved.
+    QString Title() const;
+    // The backup file this tree's autosave wrote last; empty before the first.
+    const QString& GetBackupPath() const { return m_strBackupPath; }
+    void SetBackupPath(const QString& strPath) { m_strBackupPath = strPath; }
+    // A recovered backup or a new tree from a template: saving asks for a file name first.
+    bool IsUntitled() const { return m_bUntitled; }
+    void SetUntitled(bool bUntitled) { m_bUntitled = bUntitled; }
+    void UpdateTitle();
+
+private:
+    std::unique_ptr<CTreeDocument> m_pDocument;
+    QLabel* m_pStatus = nullptr;
+    QString m_strBackupPath;
+    bool m_bUntitled = false;
+};

@@ -1,0 +1,268 @@
+#include "app/MainWindow.h"
+
+#include "app/CConsoleDock.h"
+#include "app/CIdleScheduler.h"
+#include "model/generators/GeneratorRowProperty.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QThread>
+#include <QUrl>
+
+#include <algorithm>
+
+#include <omp.h>
+
+namespace
+{
+
+// The application interface's button bits and the message box's buttons.
+struct SButton
+{
+    int m_nBit;
+    QMessageBox::StandardButton m_eButton;
+};
+
+constexpr SButton kaButtons[] = {{1, QMessageBox::Ok},      {16, QMessageBox::Yes},     {64, QMessageBox::No},
+                                 {4096, QMessageBox::Cancel}};
+
+// Export progress is polled from the export's loops; events are processed at most this often.
+constexpr qint64 knExportPollMilliseconds = 250;
+
+bool OnGuiThread()
+{
+    return !omp_in_parallel() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+} // namespace
+
+void MainWindow::Print(const char* pText)
+{
+    if (pText != nullptr && m_pConsole != nullptr)
+        m_pConsole->Print(QString::fromUtf8(pText));
+}
+
+void MainWindow::RequestIdle(float fMilliseconds)
+{
+    m_pScheduler->RequestIdle(fMilliseconds);
+}
+
+void MainWindow::RequestRedraw()
+{
+    m_pScheduler->RequestRedraw();
+}
+
+void MainWindow::RequestPropertyBarRefresh(bool bFull, bool bNow)
+{
+    m_bPropertyBarRefresh = true;
+    if (!bNow)
+        RequestIdle(1.0f);
+}
+
+void MainWindow::SchedulePropertyBarRedraw(float fMilliseconds)
+{
+    m_bPropertyBarRefresh = true;
+    RequestIdle(fMilliseconds);
+}
+
+int MainWindow::ShowMessageBox(int nKind, const QString& strText, int nButtons, int nDefaultButton)
+{
+    if (!OnGuiThread())
+        return nDefaultButton;
+    QMessageBox box(static_cast<QMessageBox::Icon>(nKind), QStringLiteral("Arborvane"), strText, QMessageBox::NoButton, this);
+    for (const SButton& button : kaButtons)
+        if ((nButtons & button.m_nBit) != 0)
+            box.addButton(button.m_eButton);
+    if (box.buttons().isEmpty())
+        box.addButton(QMessageBox::Ok);
+    for (const SButton& button : kaButtons)
+        if (button.m_nBit == nDefaultButton)
+            box.setDefaultButton(button.m_eButton);
+    box.exec();
+    const QMessageBox::StandardButton eClicked = box.standardButton(box.clickedButton());
+    for (const SButton& button : kaButtons)
+        if (button.m_eButton == eClicked)
+            return button.m_nBit;
+    return nDefaultButton;
+}
+
+int MainWindow::ShowInformation(const QString& strText, int nButtons, int nDefaultButton)
+{
+    return ShowMessageBox(QMessageBox::Information, strText, nButtons, nDefaultButton);
+}
+
+int MainWindow::ShowQuestion(const QString& strText, int nButtons, int nDefaultButton)
+{
+    return ShowMessageBox(QMessageBox::Question, strText, nButtons, nDefaultButton);
+}
+
+int MainWindow::ShowWarning(const QString& strText, int nButtons, int nDefaultButton)
+{
+    return ShowMessageBox(QMessageBox::Warning, strText, nButtons, nDefaultButton);
+}
+
+int MainWindow::ShowError(const QString& strText, int nButtons, int nDefaultButton)
+{
+    return ShowMessageBox(QMessageBox::Critical, strText, nButtons, nDefaultButton);
+}
+
+ZelProperty* MainWindow::CreateCustomProperty(int nKind, ZelPropertyContainer* pContainer, const QString& strKey,
+                                              bool /*bSaved*/)
+{
+    return CreateGeneratorRowProperty(nKind, pContainer, strKey);
+}
+
+float MainWindow::GetSceneUnitsScale()
+{
+    return m_preferences.m_fSceneUnitScale;
+}
+
+bool MainWindow::ConfirmEditLoss(int nCount)
+{
+    if (!m_preferences.m_bWarnAboutNodeEditLosses || !OnGuiThread())
+        return true;
+    QString strText = nCount == 1 ? QStringLiteral("This action will result in the loss of 1 node/freehand edit\nand cannot be undone.")
+                                  : QStringLiteral("This action will result in the loss of %1 node/freehand edits\nand cannot be undone.").arg(nCount);
+    strText += QStringLiteral("\n\nContinue?");
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Arborvane"), strText, QMessageBox::Yes | QMessageBox::No, this);
+    QPushButton* pAlways = box.addButton(tr("Always Yes"), QMessageBox::YesRole);
+    box.exec();
+    if (box.clickedButton() == pAlways)
+    {
+        CAppPreferences preferences = m_preferences;
+        preferences.m_bWarnAboutNodeEditLosses = false;
+        SetPreferences(preferences);
+        return true;
+    }
+    return box.standardButton(box.clickedButton()) == QMessageBox::Yes;
+}
+
+void MainWindow::SetThreadCount(bool bMultithreaded)
+{
+    omp_set_num_threads(bMultithreaded ? std::max(1, omp_get_num_procs()) : 1);
+}
+
+double MainWindow::GetTime()
+{
+    return double(m_clock.nsecsElapsed()) * 1e-9;
+}
+
+bool MainWindow::IsControlPressed()
+{
+    return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
+}
+
+bool MainWindow::IsShiftPressed()
+{
+    return (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0;
+}
+
+bool MainWindow::IsAltPressed()
+{
+    return (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) != 0;
+}
+
+SNavigationInput MainWindow::GetNavigationInput()
+{
+    SNavigationInput input;
+    const Qt::MouseButtons eButtons = QGuiApplication::mouseButtons();
+    input.m_bLeft = (eButtons & Qt::LeftButton) != 0;
+    input.m_bMiddle = (eButtons & (Qt::MiddleButton | Qt::BackButton | Qt::ForwardButton)) != 0;
+    input.m_bRight = (eButtons & Qt::RightButton) != 0;
+    const Qt::KeyboardModifiers eModifiers = QGuiApplication::queryKeyboardModifiers();
+    input.m_bAlt = (eModifiers & Qt::AltModifier) != 0;
+    input.m_bCtrl = (eModifiers & Qt::ControlModifier) != 0;
+    input.m_bShift = (eModifiers & Qt::ShiftModifier) != 0;
+    input.m_nScheme = m_preferences.m_eControlScheme;
+    return input;
+}
+
+float MainWindow::GetDevicePixelRatio(bool bApply)
+{
+    return bApply ? float(devicePixelRatioF()) : 1.0f;
+}
+
+void MainWindow::OpenUrl(const QString& strUrl)
+{
+    QDesktopServices::openUrl(QUrl(strUrl));
+}
+
+void MainWindow::BeginWaitCursor()
+{
+    if (OnGuiThread())
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void MainWindow::EndWaitCursor()
+{
+    if (OnGuiThread() && QApplication::overrideCursor() != nullptr)
+        QApplication::restoreOverrideCursor();
+}
+
+// ---- Progress ----
+
+bool MainWindow::BeginProgress(const QString& strTitle, int nTotal, bool bFlag)
+{
+    if (!OnGuiThread())
+        return true;
+    delete m_pProgress;
+    m_pProgress = new QProgressDialog(strTitle, tr("Cancel"), 0, std::max(1, nTotal), this);
+    m_pProgress->setWindowTitle(QStringLiteral("Arborvane"));
+    m_pProgress->setWindowModality(Qt::WindowModal);
+    m_pProgress->setMinimumDuration(500);
+    m_pProgress->setValue(0);
+    m_exportPoll.start();
+    return true;
+}
+
+bool MainWindow::StepProgress(int nIndex, const QString& strText)
+{
+    if (m_pProgress == nullptr || !OnGuiThread())
+        return true;
+    if (!strText.isEmpty())
+        m_pProgress->setLabelText(strText);
+    m_pProgress->setValue(std::clamp(nIndex, m_pProgress->minimum(), m_pProgress->maximum()));
+    return !m_pProgress->wasCanceled();
+}
+
+void MainWindow::EndProgress()
+{
+    if (!OnGuiThread())
+        return;
+    delete m_pProgress;
+}
+
+bool MainWindow::ContinueOperation(int nProgress, const QString& strStatus)
+{
+    if (m_pProgress == nullptr)
+        return true;
+    return StepProgress(nProgress, strStatus);
+}
+
+bool MainWindow::IsExportCancelled()
+{
+    if (!m_bExporting || !OnGuiThread())
+        return m_bExportCancelled;
+    // Processing events is slow next to an exporter's inner loop: at most every 250 ms.
+    if (!m_exportPoll.isValid() || m_exportPoll.elapsed() >= knExportPollMilliseconds)
+    {
+        m_exportPoll.restart();
+        QCoreApplication::processEvents();
+    }
+    if (m_pProgress != nullptr && m_pProgress->wasCanceled())
+        m_bExportCancelled = true;
+    return m_bExportCancelled;
+}
+
+void MainWindow::ReportExportProgress(const QString& strText, float fFraction)
+{
+    if (m_pProgress == nullptr || !OnGuiThread())
+        return;
+    m_pProgress->setLabelText(strText);
+    m_pProgress->setValue(int(std::clamp(fFraction, 0.0f, 1.0f) * float(m_pProgress->maximum())));
+}

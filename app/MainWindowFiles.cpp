@@ -1,0 +1,424 @@
+#include "app/MainWindow.h"
+
+#include "app/CAutosave.h"
+#include "app/CConsoleDock.h"
+#include "app/CFileDialogFolders.h"
+#include "app/CIdleScheduler.h"
+#include "app/CRecentFiles.h"
+#include "app/CTreeSubWindow.h"
+#include "export/custom/CTreeGeometryCustomExporter.h"
+#include "framework/ZelDataFolders.h"
+#include "geometry/CTreeGeometry.h"
+#include "geometry/CTreeGeometryExporter.h"
+#include "geometry/GeometryExporterRegistry.h"
+#include "model/document/CTreeDocument.h"
+#include "nodes/SExportOptions.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace
+{
+
+const QString kstrModelFilter = QStringLiteral("Arborvane Models (*.avp);;All Files (*)");
+
+} // namespace
+
+// ---- Tree windows ----
+
+CTreeSubWindow* MainWindow::GetActiveTreeWindow() const
+{
+    QMdiSubWindow* pSubWindow = m_pMdiArea->activeSubWindow();
+    if (pSubWindow == nullptr && !m_pMdiArea->subWindowList().isEmpty())
+        pSubWindow = m_pMdiArea->currentSubWindow();
+    return pSubWindow != nullptr ? qobject_cast<CTreeSubWindow*>(pSubWindow->widget()) : nullptr;
+}
+
+QList<CTreeSubWindow*> MainWindow::TreeWindows() const
+{
+    QList<CTreeSubWindow*> apWindows;
+    for (QMdiSubWindow* pSubWindow : m_pMdiArea->subWindowList())
+        if (auto* pWindow = qobject_cast<CTreeSubWindow*>(pSubWindow->widget()))
+            apWindows.append(pWindow);
+    return apWindows;
+}
+
+QMdiSubWindow* MainWindow::AddTreeWindow(CTreeSubWindow* pWindow)
+{
+    pWindow->UpdateTitle();
+    QMdiSubWindow* pSubWindow = m_pMdiArea->addSubWindow(pWindow);
+    pSubWindow->setAttribute(Qt::WA_DeleteOnClose);
+    // The close button of a tab asks to save, as File > Close does.
+    pSubWindow->installEventFilter(this);
+    connect(pSubWindow, &QObject::destroyed, this, [this] {
+        if (m_pMdiArea->subWindowList().isEmpty())
+            OnSubWindowActivated(nullptr);
+    });
+    pSubWindow->showMaximized();
+    m_pMdiArea->setActiveSubWindow(pSubWindow);
+    OnSubWindowActivated(pSubWindow);
+    return pSubWindow;
+}
+
+bool MainWindow::OpenTree(const QString& strPath)
+{
+    const QString strFile = QFileInfo(strPath).absoluteFilePath();
+    // A tree already open is shown, not opened twice.
+    for (QMdiSubWindow* pSubWindow : m_pMdiArea->subWindowList())
+    {
+        auto* pWindow = qobject_cast<CTreeSubWindow*>(pSubWindow->widget());
+        if (pWindow != nullptr && !pWindow->IsUntitled() &&
+            QFileInfo(pWindow->GetDocument().GetFileName()).absoluteFilePath() == strFile)
+        {
+            m_pMdiArea->setActiveSubWindow(pSubWindow);
+            return true;
+        }
+    }
+    auto* pWindow = new CTreeSubWindow;
+    // The document reports to the application as the active one while it reads.
+    CTreeDocument* pPrevious = GetDocument();
+    SetDocument(&pWindow->GetDocument());
+    BeginWaitCursor();
+    const bool bLoaded = QFileInfo(strFile).isFile() && pWindow->GetDocument().LoadModel(strFile, false);
+    EndWaitCursor();
+    SetDocument(pPrevious);
+    QSettings settings;
+    if (!bLoaded)
+    {
+        delete pWindow;
+        ZelSysApp::PrintMessage(this, "<error>The tree [%s] could not be loaded.\n", qPrintable(strPath));
+        CRecentFiles::Remove(settings, strPath);
+        return false;
+    }
+    AddTreeWindow(pWindow);
+    CRecentFiles::Add(settings, strFile);
+    CFileDialogFolders::Remember(settings, kstrModelFilter, strFile);
+    return true;
+}
+
+bool MainWindow::NewTreeFrom(const QString& strTemplatePath)
+{
+    if (!OpenTree(strTemplatePath))
+        return false;
+    CTreeSubWindow* pWindow = GetActiveTreeWindow();
+    if (pWindow == nullptr)
+        return false;
+    // The template stays as it was: the new tree has no file until it is saved.
+    QSettings settings;
+    CRecentFiles::Remove(settings, strTemplatePath);
+    pWindow->SetUntitled(true);
+    pWindow->GetDocument().SetFileName(QString());
+    pWindow->GetDocument().SetChanged(true);
+    pWindow->UpdateTitle();
+    RefreshWindowTitle();
+    return true;
+}
+
+bool MainWindow::SaveActiveTree(const QString& strPath)
+{
+    CTreeSubWindow* pWindow = GetActiveTreeWindow();
+    if (pWindow == nullptr)
+        return false;
+    QString strTarget = strPath;
+    if (strTarget.isEmpty() && !pWindow->IsUntitled())
+        strTarget = pWindow->GetDocument().GetFileName();
+    if (strTarget.isEmpty())
+    {
+        strTarget = AskSaveFileName(tr("Save Tree"), kstrModelFilter, QStringLiteral("Untitled.avp"));
+        if (strTarget.isEmpty())
+            return false;
+    }
+    BeginWaitCursor();
+    const bool bSaved = pWindow->GetDocument().SaveModel(strTarget, nullptr);
+    EndWaitCursor();
+    if (!bSaved)
+        return false;
+    DiscardBackup(pWindow);
+    pWindow->SetUntitled(false);
+    pWindow->UpdateTitle();
+    RefreshWindowTitle();
+    QSettings settings;
+    CRecentFiles::Add(settings, strTarget);
+    return true;
+}
+
+bool MainWindow::ConfirmClose(CTreeSubWindow* pWindow)
+{
+    if (pWindow == nullptr || (!pWindow->GetDocument().IsChanged() && !pWindow->IsUntitled()))
+        return true;
+    if (QMdiSubWindow* pSubWindow = qobject_cast<QMdiSubWindow*>(pWindow->parentWidget()))
+        m_pMdiArea->setActiveSubWindow(pSubWindow);
+    const QMessageBox::StandardButton eAnswer =
+        QMessageBox::question(this, tr("Arborvane"), tr("Save changes to %1?").arg(pWindow->Title().remove('*')),
+                              QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    if (eAnswer == QMessageBox::Cancel)
+        return false;
+    if (eAnswer == QMessageBox::Save)
+        return SaveActiveTree(QString());
+    return true;
+}
+
+bool MainWindow::ConfirmCloseAll()
+{
+    for (CTreeSubWindow* pWindow : TreeWindows())
+        if (!ConfirmClose(pWindow))
+            return false;
+    return true;
+}
+
+void MainWindow::SlotCloseTree()
+{
+    CTreeSubWindow* pWindow = GetActiveTreeWindow();
+    if (pWindow == nullptr || !ConfirmClose(pWindow))
+        return;
+    DiscardBackup(pWindow);
+    if (QMdiSubWindow* pSubWindow = qobject_cast<QMdiSubWindow*>(pWindow->parentWidget()))
+    {
+        pSubWindow->removeEventFilter(this);
+        pSubWindow->close();
+    }
+}
+
+// ---- Menus and dialogs ----
+
+void MainWindow::RefreshRecentMenu()
+{
+    m_pRecentMenu->clear();
+    QSettings settings;
+    const QStringList astrFiles = CRecentFiles::Read(settings);
+    for (int i = 0; i < astrFiles.size(); ++i)
+    {
+        const QString strFile = astrFiles[i];
+        m_pRecentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1, 0, 16).arg(QDir::toNativeSeparators(strFile)), this,
+                                 [this, strFile] { OpenTree(strFile); });
+    }
+    m_pRecentMenu->setEnabled(!astrFiles.isEmpty());
+}
+
+void MainWindow::RefreshNewMenu()
+{
+    m_pNewMenu->clear();
+    const QString strFolder = ZelFindDataFolder(QStringLiteral("tree_templates"));
+    QDir root(strFolder);
+    const QStringList astrGroups = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& strGroup : astrGroups)
+    {
+        QMenu* pGroup = m_pNewMenu->addMenu(strGroup);
+        const QFileInfoList aFiles = QDir(root.filePath(strGroup)).entryInfoList({QStringLiteral("*.avp")}, QDir::Files, QDir::Name);
+        for (const QFileInfo& file : aFiles)
+        {
+            const QString strPath = file.absoluteFilePath();
+            QAction* pAction = pGroup->addAction(file.completeBaseName(), this, [this, strPath] { NewTreeFrom(strPath); });
+            const QString strThumb = file.absoluteDir().filePath(QStringLiteral("Thumb_") + file.completeBaseName() + ".jpg");
+            if (QFileInfo(strThumb).isFile())
+                pAction->setIcon(QIcon(strThumb));
+        }
+    }
+    if (astrGroups.isEmpty())
+        m_pNewMenu->addAction(tr("No tree templates installed"))->setEnabled(false);
+}
+
+QString MainWindow::AskOpenFileName(const QString& strCaption, const QString& strFilter)
+{
+    QSettings settings;
+    const QString strPath = QFileDialog::getOpenFileName(this, strCaption, CFileDialogFolders::FolderFor(settings, strFilter),
+                                                         strFilter);
+    CFileDialogFolders::Remember(settings, strFilter, strPath);
+    return strPath;
+}
+
+QString MainWindow::AskSaveFileName(const QString& strCaption, const QString& strFilter, const QString& strSuggested)
+{
+    QSettings settings;
+    const QString strStart = QDir(CFileDialogFolders::FolderFor(settings, strFilter)).filePath(strSuggested);
+    const QString strPath = QFileDialog::getSaveFileName(this, strCaption, strStart, strFilter);
+    CFileDialogFolders::Remember(settings, strFilter, strPath);
+    return strPath;
+}
+
+void MainWindow::SlotOpen()
+{
+    const QString strPath = AskOpenFileName(tr("Open Tree"), kstrModelFilter);
+    if (!strPath.isEmpty())
+        OpenTree(strPath);
+}
+
+void MainWindow::SlotSave()
+{
+    SaveActiveTree(QString());
+}
+
+void MainWindow::SlotSaveAs()
+{
+    CTreeSubWindow* pWindow = GetActiveTreeWindow();
+    if (pWindow == nullptr)
+        return;
+    const QString strSuggested = pWindow->IsUntitled() ? QStringLiteral("Untitled.avp")
+                                                       : QFileInfo(pWindow->GetDocument().GetFileName()).fileName();
+    const QString strPath = AskSaveFileName(tr("Save Tree As"), kstrModelFilter, strSuggested);
+    if (!strPath.isEmpty())
+        SaveActiveTree(strPath);
+}
+
+void MainWindow::SlotExport()
+{
+    CTreeSubWindow* pWindow = GetActiveTreeWindow();
+    if (pWindow == nullptr)
+        return;
+    ScanCustomExporters();
+    const QString strFilter = QString::fromStdString(BuildExporterFileFilter(false));
+    const QString strName = QFileInfo(pWindow->GetDocument().GetFileName()).completeBaseName();
+    const QString strChosen = AskSaveFileName(tr("Export Tree"), strFilter, strName.isEmpty() ? QStringLiteral("tree") : strName);
+    if (strChosen.isEmpty())
+        return;
+    const std::string strPath = CTreeGeometry::ResolveExportPath(strChosen.toStdString());
+    CTreeGeometryExporter* pExporter = FindGeometryExporter(strPath);
+    if (pExporter == nullptr)
+    {
+        ShowError(tr("No exporter can write [%1].").arg(strChosen), 1, 1);
+        return;
+    }
+    CTreeModel& model = pWindow->GetDocument().GetModel();
+    m_bExporting = true;
+    m_bExportCancelled = false;
+    BeginProgress(tr("Exporting"), 100, true);
+    bool bDone = model.ComputeHeadless(0);
+    if (bDone)
+    {
+        SExportOptions sOptions;
+        CTreeGeometry geometry(model, sOptions);
+        model.PrepareForExport(geometry);
+        bDone = geometry.BuildMaterials(nullptr) && geometry.Export(strPath);
+    }
+    EndProgress();
+    m_bExporting = false;
+    if (!bDone && !m_bExportCancelled)
+        ShowError(tr("Something went wrong when exporting\n\n%1").arg(QString::fromStdString(strPath)), 1, 1);
+    else if (bDone)
+        ZelSysApp::PrintMessage(this, "Exported [%s].\n", strPath.c_str());
+}
+
+void MainWindow::SlotUndo()
+{
+    CTreeDocument* pDocument = GetActiveDocument();
+    if (pDocument == nullptr || pDocument->GetUndoSteps().empty())
+        return;
+    pDocument->ApplyUndoStep(pDocument->GetUndoSteps(), &pDocument->GetRedoSteps());
+    RequestRedraw();
+    RequestPropertyBarRefresh(true, false);
+    UpdateUndoMenu();
+}
+
+void MainWindow::SlotRedo()
+{
+    CTreeDocument* pDocument = GetActiveDocument();
+    if (pDocument == nullptr || pDocument->GetRedoSteps().empty())
+        return;
+    pDocument->ApplyUndoStep(pDocument->GetRedoSteps(), &pDocument->GetUndoSteps());
+    RequestRedraw();
+    RequestPropertyBarRefresh(true, false);
+    UpdateUndoMenu();
+}
+
+void MainWindow::UpdateUndoMenu()
+{
+    if (m_pUndoAction == nullptr)
+        return;
+    CTreeDocument* pDocument = GetActiveDocument();
+    const bool bUndo = pDocument != nullptr && !pDocument->GetUndoSteps().empty();
+    const bool bRedo = pDocument != nullptr && !pDocument->GetRedoSteps().empty();
+    m_pUndoAction->setText(bUndo ? tr("Undo ") + pDocument->GetUndoSteps().back().m_strDescription : tr("Nothing to undo"));
+    m_pRedoAction->setText(bRedo ? tr("Redo ") + pDocument->GetRedoSteps().back().m_strDescription : tr("Nothing to redo"));
+    m_pUndoAction->setEnabled(bUndo);
+    m_pRedoAction->setEnabled(bRedo);
+    m_pUndoSelectionAction->setEnabled(pDocument != nullptr && pDocument->CanUndoSelection());
+    m_pRedoSelectionAction->setEnabled(pDocument != nullptr && pDocument->CanRedoSelection());
+}
+
+// ---- Autosave and recovery ----
+
+void MainWindow::AutosaveNow()
+{
+    const QString strUserData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QSettings settings;
+    for (CTreeSubWindow* pWindow : TreeWindows())
+    {
+        CTreeDocument& document = pWindow->GetDocument();
+        if (!document.IsChanged())
+            continue;
+        const QString strModel = pWindow->IsUntitled() ? QString() : document.GetFileName();
+        const QString strBackup = CAutosave::BackupPathFor(strModel, pWindow->Title().remove('*'), strUserData);
+        QString strError;
+        if (CAutosave::Write(document, strBackup, strError))
+        {
+            pWindow->SetBackupPath(strBackup);
+            CAutosave::RememberBackup(settings, strBackup);
+            m_mapBackupFailureReported.erase(strBackup);
+        }
+        else if (!m_mapBackupFailureReported[strBackup])
+        {
+            m_mapBackupFailureReported[strBackup] = true;
+            ZelSysApp::PrintMessage(this, "<warning>Autosave of [%s] failed: %s\n", qPrintable(pWindow->Title().remove('*')),
+                                    qPrintable(strError));
+        }
+    }
+}
+
+void MainWindow::DiscardBackup(CTreeSubWindow* pWindow)
+{
+    if (pWindow == nullptr || pWindow->GetBackupPath().isEmpty())
+        return;
+    QSettings settings;
+    CAutosave::Discard(settings, pWindow->GetBackupPath());
+    pWindow->SetBackupPath(QString());
+}
+
+void MainWindow::OfferRecovery()
+{
+    QSettings settings;
+    const QString strBackup = CAutosave::PendingRecovery(settings);
+    if (strBackup.isEmpty())
+        return;
+    const QMessageBox::StandardButton eAnswer = QMessageBox::question(
+        this, tr("Arborvane"),
+        tr("Arborvane did not close normally. A backup of a tree was saved:\n\n%1\n\nOpen it?")
+            .arg(QDir::toNativeSeparators(strBackup)),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (eAnswer == QMessageBox::Yes && NewTreeFrom(strBackup))
+    {
+        // The recovered tree keeps its backup until it is saved or closed.
+        if (CTreeSubWindow* pWindow = GetActiveTreeWindow())
+            pWindow->SetBackupPath(strBackup);
+        return;
+    }
+    CAutosave::Discard(settings, strBackup);
+}
+
+bool MainWindow::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    auto* pSubWindow = qobject_cast<QMdiSubWindow*>(pWatched);
+    if (pSubWindow != nullptr && pEvent->type() == QEvent::Close && !m_pScheduler->IsClosing())
+    {
+        auto* pWindow = qobject_cast<CTreeSubWindow*>(pSubWindow->widget());
+        if (pWindow != nullptr)
+        {
+            if (!ConfirmClose(pWindow))
+            {
+                pEvent->ignore();
+                return true;
+            }
+            DiscardBackup(pWindow);
+        }
+    }
+    return QMainWindow::eventFilter(pWatched, pEvent);
+}

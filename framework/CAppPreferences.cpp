@@ -1,0 +1,130 @@
+#include "framework/CAppPreferences.h"
+
+#include <QSettings>
+#include <QVariant>
+
+#include <cfloat>
+#include <cmath>
+
+namespace
+{
+
+struct SSceneUnitRow
+{
+    const char* m_pName;
+    float m_fReference;
+    float m_fMetres;
+};
+
+// The reference length is how long a six-foot figure is in the unit.
+constexpr SSceneUnitRow kaSceneUnits[CAppPreferences::UNIT_COUNT] = {
+    {"Kilometer", 0.0018288f, 1000.0f}, {"Meter", 1.8288f, 1.0f},        {"Centimeter", 182.88f, 0.01f},
+    {"Mile", 0.00113636f, 1609.344f},   {"Yard", 2.0f, 0.9144f},         {"Foot", 6.0f, 0.3048f},
+    {"Inch", 72.0f, 0.0254f}};
+
+bool InTable(int nUnit)
+{
+    return nUnit >= 0 && nUnit < CAppPreferences::UNIT_COUNT;
+}
+
+template <typename T>
+void ReadValue(QSettings& settings, const char* pKey, T& value)
+{
+    const QVariant stored = settings.value(QStringLiteral("preferences/") + QLatin1String(pKey));
+    if (stored.isValid() && stored.canConvert<T>())
+        value = stored.value<T>();
+}
+
+void ReadInt(QSettings& settings, const char* pKey, int& nValue, int nLow, int nHigh)
+{
+    int nStored = nValue;
+    ReadValue(settings, pKey, nStored);
+    if (nStored >= nLow && nStored <= nHigh)
+        nValue = nStored;
+}
+
+template <typename T>
+void WriteValue(QSettings& settings, const char* pKey, const T& value)
+{
+    settings.setValue(QStringLiteral("preferences/") + QLatin1String(pKey), value);
+}
+
+} // namespace
+
+QString CAppPreferences::SceneUnitName(int nUnit)
+{
+    return InTable(nUnit) ? QString::fromLatin1(kaSceneUnits[nUnit].m_pName) : QString();
+}
+
+float CAppPreferences::SceneUnitMetres(int nUnit)
+{
+    return InTable(nUnit) ? kaSceneUnits[nUnit].m_fReference : kaSceneUnits[UNIT_FOOT].m_fReference;
+}
+
+float CAppPreferences::SceneUnitFactor(int nUnit)
+{
+    return InTable(nUnit) ? kaSceneUnits[nUnit].m_fMetres : kaSceneUnits[UNIT_FOOT].m_fMetres;
+}
+
+int CAppPreferences::NearestSceneUnit(float fScale)
+{
+    int nBest = UNIT_FOOT;
+    float fBest = FLT_MAX;
+    for (int i = 0; i < UNIT_COUNT; ++i)
+    {
+        const float fDistance = std::fabs(kaSceneUnits[i].m_fReference - fScale);
+        if (fDistance < fBest)
+        {
+            fBest = fDistance;
+            nBest = i;
+        }
+    }
+    return nBest;
+}
+
+void CAppPreferences::Load(QSettings& settings)
+{
+    ReadValue(settings, "m_bReversePanning", m_bReversePanning);
+    ReadValue(settings, "m_bReverseRotating", m_bReverseRotating);
+    ReadValue(settings, "m_bReverseZooming", m_bReverseZooming);
+    ReadInt(settings, "m_eControlScheme", m_eControlScheme, 0, 2);
+    ReadValue(settings, "m_bMultithreaded", m_bMultithreaded);
+    ReadValue(settings, "m_bBackgroundComputing", m_bBackgroundComputing);
+    ReadInt(settings, "m_nAutosaveMinutes", m_nAutosaveMinutes, 0, 24 * 60);
+    float fScale = m_fSceneUnitScale;
+    ReadValue(settings, "m_fSceneUnitScale", fScale);
+    // Only a scale of the table: anything else would size every new tree wrongly.
+    m_fSceneUnitScale = SceneUnitMetres(NearestSceneUnit(fScale));
+    ReadInt(settings, "m_nMaxTextureResolution", m_nMaxTextureResolution, 16, 16384);
+    ReadValue(settings, "m_bCacheShadersToDisk", m_bCacheShadersToDisk);
+    ReadValue(settings, "m_bAlwaysUseNativeFileDialog", m_bAlwaysUseNativeFileDialog);
+    ReadValue(settings, "m_bWarnAboutNodeEditLosses", m_bWarnAboutNodeEditLosses);
+    ReadInt(settings, "SelectionStyle", m_nSelectionStyle, 0, 1);
+    ReadValue(settings, "WindowMessageFull", m_bWindowMessageFull);
+    ReadInt(settings, "WindowMessageStyle", m_nWindowMessageStyle, 0, 3);
+    ReadValue(settings, "m_bSmoothScrolling", m_bSmoothScrolling);
+    ReadValue(settings, "m_bUseGroupStacking", m_bUseGroupStacking);
+    ReadValue(settings, "m_bCompressedToolbar", m_bCompressedToolbar);
+}
+
+void CAppPreferences::Save(QSettings& settings) const
+{
+    WriteValue(settings, "m_bReversePanning", m_bReversePanning);
+    WriteValue(settings, "m_bReverseRotating", m_bReverseRotating);
+    WriteValue(settings, "m_bReverseZooming", m_bReverseZooming);
+    WriteValue(settings, "m_eControlScheme", m_eControlScheme);
+    WriteValue(settings, "m_bMultithreaded", m_bMultithreaded);
+    WriteValue(settings, "m_bBackgroundComputing", m_bBackgroundComputing);
+    WriteValue(settings, "m_nAutosaveMinutes", m_nAutosaveMinutes);
+    WriteValue(settings, "m_fSceneUnitScale", m_fSceneUnitScale);
+    WriteValue(settings, "m_nMaxTextureResolution", m_nMaxTextureResolution);
+    WriteValue(settings, "m_bCacheShadersToDisk", m_bCacheShadersToDisk);
+    WriteValue(settings, "m_bAlwaysUseNativeFileDialog", m_bAlwaysUseNativeFileDialog);
+    WriteValue(settings, "m_bWarnAboutNodeEditLosses", m_bWarnAboutNodeEditLosses);
+    WriteValue(settings, "SelectionStyle", m_nSelectionStyle);
+    WriteValue(settings, "WindowMessageFull", m_bWindowMessageFull);
+    WriteValue(settings, "WindowMessageStyle", m_nWindowMessageStyle);
+    WriteValue(settings, "m_bSmoothScrolling", m_bSmoothScrolling);
+    WriteValue(settings, "m_bUseGroupStacking", m_bUseGroupStacking);
+    WriteValue(settings, "m_bCompressedToolbar", m_bCompressedToolbar);
+}

@@ -1,0 +1,277 @@
+#include "app/CAutosave.h"
+#include "app/CConsoleDock.h"
+#include "app/CFileDialogFolders.h"
+#include "app/CIdleScheduler.h"
+#include "app/CRecentFiles.h"
+#include "app/CTreeSubWindow.h"
+#include "app/MainWindow.h"
+#include "model/document/CTreeDocument.h"
+#include "tests/support/WidgetTestApp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <omp.h>
+
+namespace
+{
+
+QByteArray ReadAll(const QString& strPath)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A new tree saved into the folder: a real model file that loads fast. The caller's application
+// must exist, since the document reports through it.
+QString WriteNewTree(const QTemporaryDir& folder, const QString& strName)
+{
+    const QString strPath = folder.filePath(strName);
+    CTreeDocument document;
+    EXPECT_TRUE(document.SaveModel(strPath, nullptr));
+    return strPath;
+}
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ClearTestSettings(); }
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, RecentFilesKeepSixteenNewestFirstWithoutRepeats)
+{
+    QTemporaryDir folder;
+    QSettings settings;
+    for (int i = 0; i < 18; ++i)
+        CRecentFiles::Add(settings, folder.filePath(QStringLiteral("tree%1.avp").arg(i)));
+    QStringList astrFiles = CRecentFiles::Read(settings);
+    ASSERT_EQ(astrFiles.size(), CRecentFiles::knMaxFiles);
+    EXPECT_EQ(astrFiles.front(), folder.filePath("tree17.avp"));
+    EXPECT_EQ(astrFiles.back(), folder.filePath("tree2.avp"));
+
+    // The same file spelt another way moves up instead of appearing twice.
+    CRecentFiles::Add(settings, folder.path() + QStringLiteral("/sub/../tree5.avp"));
+    astrFiles = CRecentFiles::Read(settings);
+    EXPECT_EQ(astrFiles.size(), CRecentFiles::knMaxFiles);
+    EXPECT_EQ(astrFiles.front(), folder.filePath("tree5.avp"));
+    EXPECT_EQ(astrFiles.count(folder.filePath("tree5.avp")), 1);
+
+    CRecentFiles::Remove(settings, folder.filePath("tree5.avp"));
+    EXPECT_FALSE(CRecentFiles::Read(settings).contains(folder.filePath("tree5.avp")));
+    EXPECT_TRUE(settings.contains("recentFileList"));
+}
+
+TEST_F(MainWindowTest, FileDialogsRememberTheFolderOfEachFilter)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath("models"));
+    QSettings settings;
+    const QString strModels = QStringLiteral("Arborvane Models (*.avp)");
+    const QString strSlashed = QStringLiteral("Images (*.png / *.jpg)");
+    CFileDialogFolders::Remember(settings, strModels, folder.filePath("models/a.avp"));
+    CFileDialogFolders::Remember(settings, strSlashed, folder.filePath("b.png"));
+    CFileDialogFolders::Remember(settings, strModels, QString());
+    EXPECT_EQ(CFileDialogFolders::FolderFor(settings, strModels), folder.filePath("models"));
+    EXPECT_EQ(CFileDialogFolders::FolderFor(settings, strSlashed), folder.path());
+    EXPECT_TRUE(settings.childKeys().isEmpty()) << "only the FilterDirectories group is written";
+
+    // A remembered folder that is gone gives the default instead of a dialog in nowhere.
+    ASSERT_TRUE(QDir(folder.filePath("models")).removeRecursively());
+    const QString strDefault = CFileDialogFolders::FolderFor(settings, strModels);
+    EXPECT_NE(strDefault, folder.filePath("models"));
+    EXPECT_TRUE(QFileInfo(strDefault).isDir());
+}
+
+TEST_F(MainWindowTest, IdleAndDrawRequestsArmTheirTimersOnce)
+{
+    WidgetTestApp();
+    CIdleScheduler scheduler;
+    QSignalSpy draws(&scheduler, &CIdleScheduler::Draw);
+    QSignalSpy idles(&scheduler, &CIdleScheduler::Idle);
+
+    scheduler.RequestRedraw();
+    scheduler.RequestRedraw();
+    EXPECT_TRUE(scheduler.IsDrawArmed());
+    EXPECT_EQ(scheduler.DrawInterval(), 1);
+    ASSERT_TRUE(draws.wait(2000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(draws.count(), 1) << "two requests before the draw give one draw";
+
+    // Workers only count; the GUI thread arms the timers for them afterwards.
+#pragma omp parallel num_threads(4)
+    {
+        scheduler.RequestIdle(1.0f);
+        scheduler.RequestRedraw();
+    }
+    EXPECT_FALSE(scheduler.IsIdleArmed());
+    EXPECT_FALSE(scheduler.IsDrawArmed());
+    EXPECT_GT(scheduler.PendingWorkerRequests(), 0);
+    scheduler.ServeWorkerRequests();
+    EXPECT_EQ(scheduler.PendingWorkerRequests(), 0);
+    EXPECT_TRUE(scheduler.IsIdleArmed());
+    EXPECT_TRUE(scheduler.IsDrawArmed());
+    ASSERT_TRUE(idles.wait(2000));
+
+    // A busy program draws less often; a closing one schedules nothing.
+    ASSERT_TRUE(draws.count() == 2 || draws.wait(2000));
+    scheduler.SetBusy(true);
+    scheduler.RequestRedraw();
+    EXPECT_EQ(scheduler.DrawInterval(), CIdleScheduler::knBusyDrawDelay);
+    scheduler.SetClosing(true);
+    scheduler.RequestIdle(1.0f);
+    EXPECT_FALSE(scheduler.IsIdleArmed());
+}
+
+TEST_F(MainWindowTest, ConsoleShowsSeverityTagsAsLabels)
+{
+    struct SCase
+    {
+        const char* m_pText;
+        const char* m_pLabel;
+        const char* m_pColour;
+    };
+    const SCase aCases[] = {{"<note>n\n", "[NOTE]", "#1252C8"},
+                            {"<warning>w\n", "[WARNING]", "#E0990A"},
+                            {"<error>e\n", "[ERROR]", "#C80A0A"},
+                            {"<alert>a\n", "[ALERT]", "font-weight:bold"}};
+    for (const SCase& test : aCases)
+    {
+        SCOPED_TRACE(test.m_pText);
+        const QString strHtml = CConsoleDock::ToHtml(QString::fromLatin1(test.m_pText));
+        EXPECT_TRUE(strHtml.contains(QLatin1String(test.m_pLabel)));
+        EXPECT_TRUE(strHtml.contains(QLatin1String(test.m_pColour)));
+        EXPECT_FALSE(strHtml.contains(QLatin1Char('\n')));
+    }
+    EXPECT_EQ(CConsoleDock::ToHtml(QStringLiteral("a <b> & c")), QStringLiteral("a &lt;b&gt; &amp; c"));
+
+    WidgetTestApp();
+    MainWindow window;
+    // Text printed by workers reaches the console only through the GUI thread.
+#pragma omp parallel num_threads(4)
+    ZelSysApp::PrintMessage(&window, "<note>from thread %d\n", omp_get_thread_num());
+    EXPECT_FALSE(window.GetConsole()->PlainText().contains("from thread"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.GetConsole()->PlainText().count("from thread"), 4);
+
+    QTemporaryDir folder;
+    QString strError;
+    ASSERT_TRUE(window.GetConsole()->SaveLog(folder.filePath("log.html"), strError)) << qPrintable(strError);
+    EXPECT_TRUE(ReadAll(folder.filePath("log.html")).contains("[NOTE]"));
+    ASSERT_TRUE(window.GetConsole()->SaveLog(folder.filePath("log.txt"), strError));
+    EXPECT_FALSE(ReadAll(folder.filePath("log.txt")).contains("<span"));
+}
+
+TEST_F(MainWindowTest, AutosaveWritesABackupBesideTheModelAndNeverTheModel)
+{
+    WidgetTestApp();
+    QTemporaryDir folder;
+    MainWindow window;
+    const QString strModel = WriteNewTree(folder, "Tree.avp");
+    const QByteArray original = ReadAll(strModel);
+    ASSERT_TRUE(window.OpenTree(strModel));
+    CTreeSubWindow* pTree = window.GetActiveTreeWindow();
+    ASSERT_NE(pTree, nullptr);
+    EXPECT_EQ(window.GetActiveDocument(), &pTree->GetDocument());
+    {
+        QSettings settings;
+        EXPECT_EQ(CRecentFiles::Read(settings).value(0), QFileInfo(strModel).absoluteFilePath());
+    }
+
+    // Unchanged trees need no backup.
+    window.AutosaveNow();
+    const QString strBackup = folder.filePath("~Tree.avbk");
+    EXPECT_FALSE(QFileInfo::exists(strBackup));
+
+    pTree->GetDocument().SetChanged(true);
+    window.AutosaveNow();
+    ASSERT_TRUE(QFileInfo::exists(strBackup));
+    EXPECT_FALSE(QFileInfo::exists(strBackup + ".tmp"));
+    EXPECT_EQ(ReadAll(strModel), original) << "autosave never writes over the model";
+    EXPECT_EQ(pTree->GetDocument().GetFileName(), strModel);
+    EXPECT_TRUE(pTree->GetDocument().IsChanged()) << "a backup is not a save";
+    QSettings settings;
+    EXPECT_EQ(CAutosave::PendingRecovery(settings), strBackup);
+
+    // The backup loads as a tree of its own, untitled, so saving it cannot replace the model.
+    CTreeDocument recovered;
+    EXPECT_TRUE(recovered.LoadModel(strBackup, true));
+    ASSERT_TRUE(window.NewTreeFrom(strBackup));
+    EXPECT_TRUE(window.GetActiveTreeWindow()->IsUntitled());
+    EXPECT_TRUE(window.GetActiveTreeWindow()->GetDocument().GetFileName().isEmpty());
+    EXPECT_EQ(window.TreeWindows().size(), 2);
+
+    // Saving the tree removes its backup and forgets it.
+    ASSERT_TRUE(window.OpenTree(strModel));
+    ASSERT_TRUE(window.SaveActiveTree(QString()));
+    EXPECT_FALSE(QFileInfo::exists(strBackup));
+    EXPECT_TRUE(CAutosave::PendingRecovery(settings).isEmpty());
+}
+
+TEST_F(MainWindowTest, AutosaveFailureIsReportedOnceAndLeavesNoPartialBackup)
+{
+    WidgetTestApp();
+    QTemporaryDir folder;
+    MainWindow window;
+    const QString strModel = WriteNewTree(folder, "Tree.avp");
+    // The temporary file cannot be made where a folder of its name stands.
+    ASSERT_TRUE(QDir(folder.path()).mkpath("~Tree.avbk.tmp/x"));
+    ASSERT_TRUE(window.OpenTree(strModel));
+    window.GetActiveTreeWindow()->GetDocument().SetChanged(true);
+    window.AutosaveNow();
+    window.AutosaveNow();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.GetConsole()->PlainText().count("Autosave of [Tree.avp] failed"), 1);
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath("~Tree.avbk")));
+    QSettings settings;
+    EXPECT_TRUE(CAutosave::PendingRecovery(settings).isEmpty());
+}
+
+TEST_F(MainWindowTest, UntitledTreesBackUpIntoTheUserFolderUnderASafeName)
+{
+    const QString strBackup = CAutosave::BackupPathFor(QString(), QStringLiteral("../../evil"), QStringLiteral("/data/user"));
+    EXPECT_EQ(QFileInfo(strBackup).absolutePath(), QStringLiteral("/data/user"));
+    EXPECT_EQ(CAutosave::BackupPathFor(QStringLiteral("/trees/Oak.avp"), QString(), QStringLiteral("/data/user")),
+              QStringLiteral("/trees/~Oak.avbk"));
+}
+
+TEST_F(MainWindowTest, CancelledProgressStopsTheOperation)
+{
+    WidgetTestApp();
+    MainWindow window;
+    ASSERT_TRUE(window.BeginProgress("Working", 10, true));
+    EXPECT_TRUE(window.StepProgress(1, "step 1"));
+    EXPECT_TRUE(window.ContinueOperation(2, "step 2"));
+    auto* pDialog = window.findChild<QProgressDialog*>();
+    ASSERT_NE(pDialog, nullptr);
+    pDialog->cancel();
+    EXPECT_FALSE(window.StepProgress(3, "step 3"));
+    EXPECT_FALSE(window.ContinueOperation(4, QString()));
+    window.EndProgress();
+    EXPECT_EQ(window.findChild<QProgressDialog*>(), nullptr);
+    EXPECT_TRUE(window.ContinueOperation(5, QString())) << "without progress nothing is cancelled";
+}
+
+TEST_F(MainWindowTest, LayoutIsSavedAndRestored)
+{
+    WidgetTestApp();
+    {
+        MainWindow window;
+        window.resize(900, 700);
+        window.GetConsole()->hide();
+        window.close();
+    }
+    QSettings settings;
+    EXPECT_TRUE(settings.contains("MainWindow/geometry"));
+    EXPECT_TRUE(settings.contains("MainWindow/state"));
+    MainWindow restored;
+    EXPECT_TRUE(restored.GetConsole()->isHidden());
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QApplication>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+// Widget tests share one QApplication per test program, made on first use, and keep the settings
+// store and the user folders in a temporary folder so that no test sees the developer's settings.
+inline QApplication& WidgetTestApp()
+{
+    static int s_nArgc = 1;
+    static char s_szName[] = "arborvane_tests";
+    static char* s_apArgv[] = {s_szName, nullptr};
+    static QTemporaryDir s_settingsFolder;
+    static QApplication* s_pApp = [] {
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, s_settingsFolder.path());
+        auto* pApp = new QApplication(s_nArgc, s_apArgv);
+        QCoreApplication::setOrganizationName("ArborvaneTests");
+        QCoreApplication::setApplicationName("ArborvaneTests");
+        return pApp;
+    }();
+    return *s_pApp;
+}
+
+// Empties the settings store, so that each test starts from the defaults.
+inline void ClearTestSettings()
+{
+    WidgetTestApp();
+    QSettings().clear();
+}
