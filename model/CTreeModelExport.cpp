@@ -23,6 +23,9 @@ void CTreeModel::PrepareForExport(IExportGeometrySink& geometry)
     const SExportOptions& sOptions = geometry.GetExportOptions();
     const bool bEveryLod = sOptions.m_bGameExport && sOptions.m_eGroupingLod != 0;
     const int nLods = bEveryLod ? std::max(1, int(m_nLodCount)) : 1;
+    // Reduced levels are built lazily; an export of every level needs them now.
+    if (nLods > 1)
+        BuildLodGeometry(true);
     for (int nLod = 0; nLod < nLods; ++nLod)
     {
         geometry.SetCurrentLod(nLod);

@@ -717,18 +717,42 @@ std::vector<SInstalledFile> SampleFiles()
         file.m_aCollisionCapsules.push_back({0.0f, 0.0f, fRadius, 0.0f, 0.0f, fHeight, fRadius});
         return file;
     };
+    // A game draws the tree farther away with fewer branches and leaves: each level keeps the
+    // curve's value squared of them, the last about a fifth.
+    auto WithLods = [](SInstalledFile file, float fCount)
+    {
+        auto Keep = [](const char16_t* szKey, float fLast)
+        {
+            SRecipeSetting setting = Set(szKey, 1.0f, -1.0f);
+            setting.m_afProfile = {0.0f, 1.0f, 1.0f, fLast};
+            return setting;
+        };
+        std::vector<SRecipeSetting>& aTree = file.m_plant.m_aTreeSettings;
+        aTree.push_back(Set(u"Dynamic LOD:Enabled", 1.0f, -1.0f));
+        aTree.push_back(Set(u"Dynamic LOD:Number", fCount, -1.0f));
+        aTree.push_back(Keep(u"Dynamic LOD:Branches", 0.5f));
+        aTree.push_back(Keep(u"Dynamic LOD:Decorations", 0.5f));
+        aTree.push_back(Keep(u"Dynamic LOD:Leaves", 0.45f));
+        aTree.push_back(Keep(u"Dynamic LOD:Fronds", 0.45f));
+        return file;
+    };
     // Names are unique across the folders: the command line finds a sample by name alone.
     return {
-        WithTrunkCollision(WithWind(File("samples/Games/Linden.avp", Linden(), "Linden",
-                                         "A broad-leaved tree for real-time use, its leaves on cards."),
-                                    aGamesWind),
-                           4.0f, 0.45f),
-        WithTrunkCollision(
-            WithWind(File("samples/Games/Spruce.avp", Conifer(0.6f), "Spruce", "A conifer for real-time use."), aGamesWind),
-            3.0f, 0.4f),
-        WithWind(File("samples/Games/Meadow_grass.avp", Grass(0.6f), "Meadow grass",
-                      "A clump of grass for real-time use."),
-                 aGamesWind),
+        WithLods(WithTrunkCollision(WithWind(File("samples/Games/Linden.avp", Linden(), "Linden",
+                                                  "A broad-leaved tree for real-time use, its leaves on cards."),
+                                             aGamesWind),
+                                    4.0f, 0.45f),
+                 3.0f),
+        WithLods(WithTrunkCollision(WithWind(File("samples/Games/Spruce.avp", Conifer(0.6f), "Spruce",
+                                                  "A conifer for real-time use."),
+                                             aGamesWind),
+                                    3.0f, 0.4f),
+                 3.0f),
+        // Characters walk through grass: it has levels but nothing to bump into.
+        WithLods(WithWind(File("samples/Games/Meadow_grass.avp", Grass(0.6f), "Meadow grass",
+                               "A clump of grass for real-time use."),
+                          aGamesWind),
+                 2.0f),
         WithWind(File("samples/VFX/Oak.avp", Oak(), "Oak",
                       "A densely detailed broad-leaved tree for offline rendering, its leaves batched and "
                       "turning through the seasons."),

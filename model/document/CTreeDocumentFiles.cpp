@@ -333,6 +333,8 @@ void CTreeDocument::FinishLoad(const QString& strVersion, bool bRecoverWind)
 {
     m_model.FixGeneratorHierarchy();
     m_model.RefreshGeneratorReferences();
+    // The model keeps its own copy of the tree generator's level-of-detail settings.
+    m_model.OnLodSettingsChanged();
     if (ZelLight* pLight = m_model.GetLight())
         pLight->PushGlobalLighting();
     m_bChanged = false;

@@ -578,6 +578,60 @@ TEST(MakeInstalledData, SampleMaterialsNameTexturesThatLoad)
     EXPECT_GE(nLeaves, 7);
 }
 
+// A game developer's first export: each real-time sample gives one OBJ per level, each lighter
+// than the one before, and the trees' trunk capsules reach the game flavour that carries them.
+TEST(MakeInstalledData, RealTimeSamplesExportLevelsAndCollisionProxies)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        int m_nLevels;
+        int m_nProxies;
+    };
+    const SCase aCases[] = {{"Linden", 3, 1}, {"Spruce", 3, 1}, {"Meadow_grass", 2, 0}};
+    QTemporaryDir dir;
+    std::vector<std::unique_ptr<QProcess>> apRuns;
+    for (const SCase& sCase : aCases)
+    {
+        const QString strName = QString::fromLatin1(sCase.m_szName);
+        apRuns.emplace_back(StartExport({strName, "-export_game", dir.filePath(strName + ".obj")}));
+        apRuns.emplace_back(StartExport({strName, "-export_game", dir.filePath(strName + ".xml")}));
+    }
+    for (std::size_t i = 0; i < std::size(aCases); ++i)
+    {
+        const SCase& sCase = aCases[i];
+        const QString strName = QString::fromLatin1(sCase.m_szName);
+        SCOPED_TRACE(sCase.m_szName);
+        for (std::size_t j = 0; j < 2; ++j)
+        {
+            QProcess& run = *apRuns[2 * i + j];
+            ASSERT_TRUE(run.waitForFinished(120000));
+            EXPECT_EQ(run.exitCode(), 0) << run.readAll().constData();
+        }
+        std::vector<int> anTriangles;
+        for (int nLevel = 0; nLevel < sCase.m_nLevels + 1; ++nLevel)
+        {
+            const QString strFile = nLevel == 0 ? strName + ".obj" : QStringLiteral("%1_LOD%2.obj").arg(strName).arg(nLevel);
+            if (!QFileInfo::exists(dir.filePath(strFile)))
+                break;
+            int nTriangles = 0;
+            for (const auto& [strMaterial, nCount] : CountObjTriangles(dir.filePath(strFile)))
+                nTriangles += nCount;
+            anTriangles.push_back(nTriangles);
+        }
+        ASSERT_EQ(int(anTriangles.size()), sCase.m_nLevels);
+        for (std::size_t l = 1; l < anTriangles.size(); ++l)
+            EXPECT_LT(anTriangles[l], anTriangles[l - 1]) << "level " << l;
+        EXPECT_GT(anTriangles.back(), 0);
+
+        QFile raw(dir.filePath(strName + ".xml"));
+        ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+        const QByteArray xml = raw.readAll();
+        EXPECT_TRUE(xml.contains(QStringLiteral("<CollisionObjects Count=\"%1\"").arg(sCase.m_nProxies).toUtf8()));
+        EXPECT_EQ(int(xml.count("Type=\"Capsule\"")), sCase.m_nProxies);
+    }
+}
+
 // Another program reading an exported sample finds each material's maps by file name, beside the
 // export.
 TEST(MakeInstalledData, ExportedSampleReadsBackWithItsTextures)

@@ -152,6 +152,33 @@ TEST_F(CTreeDocumentFilesTest, TreeWideSettingsOfTheRootNodeSurviveTheRoundTrip)
     }
 }
 
+TEST_F(CTreeDocumentFilesTest, LevelsOfDetailOfTheTreeSurviveTheRoundTrip)
+{
+    // The model takes its levels from the tree generator: a loaded file must hand them over.
+    CGenerator* pTree = m_document.GetModel().GetTreeGenerator();
+    ASSERT_NE(pTree, nullptr);
+    for (const auto& [szKey, nValue] : {std::pair{u"Dynamic LOD:Enabled", 1}, std::pair{u"Dynamic LOD:Number", 4}})
+    {
+        ZelProperty* pProperty = pTree->FindProperty(szKey);
+        ASSERT_NE(pProperty, nullptr);
+        pProperty->SetInt(nValue);
+    }
+    m_document.GetModel().OnLodSettingsChanged();
+    ASSERT_EQ(m_document.GetModel().GetLodCount(), 4);
+    const QString strSaved = Path("levels.avp");
+    ASSERT_TRUE(m_document.SaveModel(strSaved, nullptr));
+    ASSERT_TRUE(LoadInto(strSaved));
+    EXPECT_EQ(m_loaded.GetModel().GetLodCount(), 4);
+    ASSERT_TRUE(m_loaded.GetModel().ComputeHeadless(0));
+    EXPECT_EQ(m_loaded.GetModel().GetLodCount(), 4);
+
+    // Switched off in the file, the loaded model has a single level.
+    pTree->FindProperty(u"Dynamic LOD:Enabled")->SetBool(false);
+    ASSERT_TRUE(m_document.SaveModel(strSaved, nullptr));
+    ASSERT_TRUE(LoadInto(strSaved));
+    EXPECT_EQ(m_loaded.GetModel().GetLodCount(), 1);
+}
+
 TEST_F(CTreeDocumentFilesTest, NodeEditAndGuidsSurviveTheRoundTrip)
 {
     const QString strSaved = Path("edit.avp");
