@@ -24,8 +24,6 @@ const char* UnsupportedFormatName(const std::string& strExtension)
         return "FBX";
     if (strExtension == "usd")
         return "USD";
-    if (strExtension == "abc")
-        return "Alembic";
     return nullptr;
 }
 
@@ -43,6 +41,12 @@ void ReadExportBool(const QSettings& settings, const char* pKey, bool& bValue)
 {
     if (settings.contains(pKey))
         bValue = settings.value(pKey).toBool();
+}
+
+void ReadExportFloat(const QSettings& settings, const char* pKey, float& fValue)
+{
+    if (settings.contains(pKey))
+        fValue = settings.value(pKey).toFloat();
 }
 } // namespace
 
@@ -93,6 +97,32 @@ bool CCommandLine::ReadExportOptionsFile(const QString& strPath, const std::set<
         ReadExportBool(settings, "TransformFlipZ", sOptions.m_bFlipZ);
     if (Declared(21))
         ReadExportBool(settings, "TransformFlipV", sOptions.m_bFlipV);
+    if (Declared(39))
+        ReadExportBool(settings, "AnimationGrowth", sOptions.m_bAnimationGrowth);
+    if (Declared(40))
+        ReadExportBool(settings, "AnimationWind", sOptions.m_bAnimationWind);
+    if (Declared(41))
+        ReadExportBool(settings, "AnimationWindLooping", sOptions.m_bAnimationWindLoop);
+    if (Declared(42))
+        ReadExportBool(settings, "AnimationWindGusting", sOptions.m_bAnimationWindGusting);
+    if (Declared(44))
+        ReadExportFloat(settings, "AnimationWindStrength", sOptions.m_fAnimationWindStrength);
+    if (Declared(45))
+        ReadExportFloat(settings, "AnimationFrameRate", sOptions.m_fAnimationFps);
+    if (Declared(46))
+        ReadExportFloat(settings, "AnimationLength", sOptions.m_fAnimationLength);
+    if (Declared(48))
+        ReadExportBool(settings, "ExtraAttributes", sOptions.m_bCacheExtraAttributes);
+    if (Declared(49))
+        ReadExportBool(settings, "ComputeVelocity", sOptions.m_bCacheVelocities);
+    if (Declared(43))
+        sOptions.m_eAnimationWindStrengthFrom =
+            ReadExportChoice(settings, "AnimationWindStrengthFrom", {}, sOptions.m_eAnimationWindStrengthFrom);
+    if (Declared(47) && settings.contains("AnimationTotalFrames"))
+        sOptions.m_strAnimationTotalFrames = settings.value("AnimationTotalFrames").toString().toStdString();
+    if (Declared(50))
+        sOptions.m_eCacheAlembicLeafRefs =
+            ReadExportChoice(settings, "LeafReferences", {"Transforms", "Particles"}, sOptions.m_eCacheAlembicLeafRefs);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "geometry/CTreeGeometry.h"
 
+#include "assets/SMeshLod.h"
 #include "framework/CAppPreferences.h"
 #include "framework/ZelSysApp.h"
 #include "model/CTreeModel.h"
@@ -12,6 +13,23 @@
 
 #include <cmath>
 #include <vector>
+
+namespace
+{
+// Exporters that instance leaf meshes trust this id to name a mesh asset and level that exist;
+// anything else (built-in meshes, cards, stale ids) places no asset.
+int PlacedMeshAssetId(const SGeometryBatch& b, const CTreeModel* pModel)
+{
+    if (b.m_nMeshAssetId <= 0 || b.m_nMeshLod < 0 || pModel == nullptr || pModel->GetAssets() == nullptr
+        || (b.m_eGeometryType != SGeometryBatch::Leaves && b.m_eGeometryType != SGeometryBatch::CameraFacingLeaves))
+        return 0;
+    const SMeshInfo* pMesh = pModel->GetAssets()->GetMesh(b.m_nMeshAssetId);
+    if (pMesh == nullptr || std::size_t(b.m_nMeshLod) >= pMesh->m_vLods.size()
+        || pMesh->m_vLods[std::size_t(b.m_nMeshLod)].Indices.size() < 3)
+        return 0;
+    return b.m_nMeshAssetId;
+}
+} // namespace
 
 CTreeGeometry::CTreeGeometry(CTreeModel& model, const SExportOptions& sOptions)
     : m_sOptions(sOptions),
@@ -72,6 +90,7 @@ void CTreeGeometry::AddBatch(const SGeometryBatch& sBatch)
     b.m_nLod = m_sOptions.m_nCurrentLod;
     if (b.m_pNode != nullptr)
         b.m_pNode->GetWindBranchOrigins(b.m_vecWindBranch1Origin, b.m_vecWindBranch2Origin);
+    b.m_nMeshAssetId = PlacedMeshAssetId(b, m_pTreeModel);
     if (b.m_pMesh != nullptr)
     {
         if (b.m_nFirstIndex == -1)

@@ -65,6 +65,8 @@ public:
     // ---- Bake charts ----
     // The key of a batch's chart; with bRegister the batch joins that chart (created when absent).
     SBatchMaterialKey MakeBatchMaterialKey(SGeometryBatch& sBatch, bool bRegister, bool bGame, int nKind);
+    // Moves texture coordinates into the chart's place: its UDIM tile or its atlas rectangle.
+    static void PlaceInChart(const SUnwrapChart& chart, float& u, float& v);
     struct SAtlasAdjustment
     {
         float m_vTranslate[2] = {0.0f, 0.0f};

@@ -71,6 +71,35 @@ bool CTreeGeometry::IsTwoSidedMaterial(int nBaseId) const
     return false;
 }
 
+void CTreeGeometry::PlaceInChart(const SUnwrapChart& c, float& u, float& v)
+{
+    const float a = c.m_fAngle;
+    const float r = c.m_fUserRotation;
+    float uu = std::cos(a) * u - std::sin(a) * v;
+    float vv = std::sin(a) * u + std::cos(a) * v;
+    uu = (uu - c.m_vUvMin[0]) / (c.m_vUvMax[0] - c.m_vUvMin[0]);
+    if (!c.m_bWrapV)
+        vv = (vv - c.m_vUvMin[1]) / (c.m_vUvMax[1] - c.m_vUvMin[1]);
+    if (c.m_nTile > 0)
+    {
+        const int t = c.m_nTile - 1001;
+        u = uu + float(t % 10);
+        v = vv + float(t / 10);
+    }
+    else if (c.m_bWrapV)
+    {
+        u = c.m_vUserScale[0] * c.m_vAtlasExtent[0] * uu + c.m_vAtlasOffset[0] + c.m_vUserTranslate[0];
+        v = vv;
+    }
+    else
+    {
+        const float A = (c.m_vAtlasExtent[0] * uu - 0.5f * c.m_vAtlasExtent[0]) * c.m_vUserScale[0];
+        const float B = (c.m_vAtlasExtent[1] * vv - 0.5f * c.m_vAtlasExtent[1]) * c.m_vUserScale[1];
+        u = std::cos(r) * A - std::sin(r) * B + 0.5f * c.m_vAtlasExtent[0] + c.m_vUserTranslate[0] + c.m_vAtlasOffset[0];
+        v = std::cos(r) * B + std::sin(r) * A + 0.5f * c.m_vAtlasExtent[1] + c.m_vUserTranslate[1] + c.m_vAtlasOffset[1];
+    }
+}
+
 void CTreeGeometry::AppendBatch(SGeometryNode& node, const SGeometryBatch& b)
 {
     const SExportOptions& o = m_sOptions;
@@ -283,30 +312,8 @@ std::uint32_t CTreeGeometry::AddExportVertex(SGeometryNode& node, std::uint32_t 
             && (b.m_eGeometryType == SGeometryBatch::Branches || b.m_eGeometryType == SGeometryBatch::SubDivBranches))
             u -= pX->m_afValues16[0];
         const float a = c.m_fAngle;
-        float uu = std::cos(a) * u - std::sin(a) * v;
-        float vv = std::sin(a) * u + std::cos(a) * v;
-        uu = (uu - c.m_vUvMin[0]) / (c.m_vUvMax[0] - c.m_vUvMin[0]);
-        if (!c.m_bWrapV)
-            vv = (vv - c.m_vUvMin[1]) / (c.m_vUvMax[1] - c.m_vUvMin[1]);
         const float r = c.m_fUserRotation;
-        if (c.m_nTile > 0)
-        {
-            const int t = c.m_nTile - 1001;
-            u = uu + float(t % 10);
-            v = vv + float(t / 10);
-        }
-        else if (c.m_bWrapV)
-        {
-            u = c.m_vUserScale[0] * c.m_vAtlasExtent[0] * uu + c.m_vAtlasOffset[0] + c.m_vUserTranslate[0];
-            v = vv;
-        }
-        else
-        {
-            const float A = (c.m_vAtlasExtent[0] * uu - 0.5f * c.m_vAtlasExtent[0]) * c.m_vUserScale[0];
-            const float B = (c.m_vAtlasExtent[1] * vv - 0.5f * c.m_vAtlasExtent[1]) * c.m_vUserScale[1];
-            u = std::cos(r) * A - std::sin(r) * B + 0.5f * c.m_vAtlasExtent[0] + c.m_vUserTranslate[0] + c.m_vAtlasOffset[0];
-            v = std::cos(r) * B + std::sin(r) * A + 0.5f * c.m_vAtlasExtent[1] + c.m_vUserTranslate[1] + c.m_vAtlasOffset[1];
-        }
+        PlaceInChart(c, u, v);
         if (a != 0.0f)
         {
             const float fTheta = (-(a + r) * 57.2957764f) * 0.017453292f;

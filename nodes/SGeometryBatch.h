@@ -39,6 +39,9 @@ struct SGeometryBatch
     int m_nPartIndex = 0;
     int m_nInstance = 0;
     int m_nMeshLod = 0;
+    // The mesh asset a leaf batch places (its level is m_nMeshLod); the export geometry keeps it
+    // only when the asset library holds that mesh and level, else it is 0.
+    int m_nMeshAssetId = 0;
     int m_nBakeInstance = -1;
     bool m_bWindLeaf2 = false;
     int m_nMaterialId = -1;

@@ -140,6 +140,7 @@ void CBatchedLeafNode::AddGeometryBatches(IExportGeometrySink& geometry)
         batch.m_pHierarchyParent = pParent;
         batch.m_nInstance = int(i);
         batch.m_nMeshLod = instance.m_nMeshLod;
+        batch.m_nMeshAssetId = instance.m_nMesh;
         batch.m_nMaterialId = instance.m_pLeafType->m_nMaterial;
         batch.m_pMesh = &main;
         batch.m_nFirstIndex = instance.m_nFirstIndex;

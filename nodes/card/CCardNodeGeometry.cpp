@@ -351,6 +351,7 @@ void CCardNode::AddGeometryBatches(IExportGeometrySink& geometry)
     batch.m_eGeometryType = knExportGeometryType;
     batch.m_bWindLeaf2 = ParamEnum(R_WIND_GROUP) == 1;
     batch.m_nMaterialId = m_nMaterialId;
+    batch.m_nMeshAssetId = m_nMeshId;
     batch.m_pMesh = &skin;
     geometry.AddBatch(batch);
 }

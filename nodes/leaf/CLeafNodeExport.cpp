@@ -74,6 +74,8 @@ void CLeafNode::AddGeometryBatches(IExportGeometrySink& geometry)
         (m_uLeafState & LS_CAMERA_FACING) != 0 ? SGeometryBatch::CameraFacingLeaves : SGeometryBatch::Leaves;
     batch.m_bWindLeaf2 = ParamEnum(R_WIND_GROUP) == 1;
     batch.m_nMaterialId = GetMaterialChoice();
+    batch.m_nMeshAssetId = GetGeometryId();
+    batch.m_nMeshLod = record.m_nMeshLod;
     batch.m_pMesh = &mesh;
     batch.m_fLightmapScale = ParamFloat(R_LIGHTMAP_WEIGHT);
     batch.m_vecPosition = m_vecLeafPos;

@@ -222,6 +222,7 @@ void CLeafNode::BuildLeafMesh(std::int32_t nGeometry, SLeafLodRecord& record, fl
     while (nLevel > 0 && pAsset->m_vLods[std::size_t(nLevel)].Vertices.empty())
         --nLevel;
     const CAssets::SMeshLod& lod = pAsset->m_vLods[std::size_t(nLevel)];
+    record.m_nMeshLod = nLevel;
     const std::uint32_t uiVertices = std::uint32_t(lod.Vertices.size());
     // Indices name vertices of this level only; a level that breaks that builds nothing.
     const auto outside = [uiVertices](std::int32_t nIndex) { return nIndex < 0 || std::uint32_t(nIndex) >= uiVertices; };

@@ -13,6 +13,8 @@ struct SLeafLodRecord
 
     std::unique_ptr<SSkinMesh> m_pMesh;
     std::uint8_t m_uFlags = 0;
+    // The mesh asset level the mesh was built from; exports name it.
+    std::int32_t m_nMeshLod = 0;
 
     bool IsDropped() const { return (m_uFlags & knDropped) != 0; }
     void SetDropped(bool bDropped)

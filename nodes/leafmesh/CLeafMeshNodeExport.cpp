@@ -120,6 +120,7 @@ void CLeafMeshNode::AddGeometryBatches(IExportGeometrySink& geometry)
     batch.m_bWindLeaf2 = GetWindGroupCount() == 2;
     batch.m_nMaterialId = m_nMaterial;
     batch.m_nMeshLod = pLevel->m_nLodValue;
+    batch.m_nMeshAssetId = m_nMesh;
 
     main.SetVertexId(nBone);
     batch.m_pMesh = &main;

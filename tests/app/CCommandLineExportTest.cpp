@@ -68,6 +68,8 @@ TEST(CCommandLineExport, ExportsEndToEndWithExitCodes)
         {{strTree, "-export", d + "/out.obj"}, 0, "", "/out.mtl"},
         {{strTree, "-export_game", d + "/out.cgf"}, 0, "", "/out.cgf"},
         {{strTree, "-export", d + "/out.xml", "-export_options", d + "/options.ini"}, 0, "", "/out.xml"},
+        {{strTree, "-export", d + "/out.abc"}, 0, "", "/out.abc"},
+        {{strTree, "-export", d + "/missing/out.abc"}, 1, "<arborvane error> Something went wrong when exporting", nullptr},
         {{strTree, "-export", d + "/out.zzz"}, 1, "<arborvane error> No exporter found for file [", nullptr},
         {{strTree, "-export", d + "/out.fbx"}, 1, "FBX export is not supported yet", nullptr},
         {{strTree, "-export", d + "/missing/out.obj"}, 1, "<arborvane error> Something went wrong when exporting", nullptr},
@@ -107,4 +109,26 @@ TEST(CCommandLineExport, OptionsFileReachesOnlyDeclaredOptions)
     EXPECT_FALSE(sOptions.m_bIncludeBones);
     EXPECT_FALSE(CCommandLine::ReadExportOptionsFile(dir.path() + "/none.ini", {}, sOptions, strError));
     EXPECT_TRUE(strError.contains("cannot be found"));
+}
+
+TEST(CCommandLineExport, OptionsFileReadsTheAnimationAndCacheKeys)
+{
+    QTemporaryDir dir;
+    const QString strPath = dir.path() + "/options.ini";
+    WriteCommandLineFile(strPath, "[Options]\nAnimationWind=true\nAnimationGrowth=true\nAnimationFrameRate=24\n"
+                                  "AnimationLength=2.5\nExtraAttributes=true\nComputeVelocity=true\n"
+                                  "LeafReferences=Particles\n");
+    std::set<int> setDeclared;
+    for (int nId = 39; nId <= 50; ++nId)
+        setDeclared.insert(nId);
+    SExportOptions sOptions;
+    QString strError;
+    ASSERT_TRUE(CCommandLine::ReadExportOptionsFile(strPath, setDeclared, sOptions, strError));
+    EXPECT_TRUE(sOptions.m_bAnimationWind);
+    EXPECT_TRUE(sOptions.m_bAnimationGrowth);
+    EXPECT_FLOAT_EQ(sOptions.m_fAnimationFps, 24.0f);
+    EXPECT_FLOAT_EQ(sOptions.m_fAnimationLength, 2.5f);
+    EXPECT_TRUE(sOptions.m_bCacheExtraAttributes);
+    EXPECT_TRUE(sOptions.m_bCacheVelocities);
+    EXPECT_EQ(sOptions.m_eCacheAlembicLeafRefs, 1);
 }

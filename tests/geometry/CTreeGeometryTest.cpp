@@ -1,5 +1,6 @@
 #include "geometry/CTreeGeometry.h"
 
+#include "assets/SMeshLod.h"
 #include "framework/SMeshVertex.h"
 #include "framework/ZelProperty.h"
 #include "geometry/textures/IUnwrapSettings.h"
@@ -130,6 +131,48 @@ TEST(CTreeGeometry, AddBatchDropsShortRangesAndSplitsBlends)
             EXPECT_TRUE(geometry.m_aBatches[1].m_bBlend);
             EXPECT_EQ(geometry.m_aBatches[1].m_nPartIndex, -1);
         }
+    }
+}
+
+// Exporters that instance leaf meshes trust the id: it survives only for a leaf that names a mesh
+// asset and level the library holds.
+TEST(CTreeGeometry, AddBatchKeepsOnlyMeshAssetIdsTheLibraryHolds)
+{
+    CTreeModel model;
+    CAssets& assets = *model.GetAssets();
+    CAssets::SMesh& mesh = assets.GetMeshes()[assets.AddMesh("Oak leaf", 7)];
+    mesh.m_vLods.resize(2);
+    mesh.m_vLods[0].Indices = {0, 1, 2};
+    auto pMesh = MakeExportGridMesh(1, 1);
+    struct SCase
+    {
+        const char* m_szName;
+        int m_nType;
+        int m_nAsset;
+        int m_nMeshLod;
+        int m_nKept;
+    };
+    const SCase aCases[] = {
+        {"leaf placing a held mesh", SGeometryBatch::Leaves, 7, 0, 7},
+        {"camera-facing leaf", SGeometryBatch::CameraFacingLeaves, 7, 0, 7},
+        {"built-in leaf mesh", SGeometryBatch::Leaves, -3, 0, 0},
+        {"mesh the library lacks", SGeometryBatch::Leaves, 8, 0, 0},
+        {"level without triangles", SGeometryBatch::Leaves, 7, 1, 0},
+        {"level past the asset's levels", SGeometryBatch::Leaves, 7, 2, 0},
+        {"branch", SGeometryBatch::Branches, 7, 0, 0},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        CTreeGeometry geometry(model, SExportOptions());
+        SGeometryBatch batch;
+        batch.m_eGeometryType = c.m_nType;
+        batch.m_nMeshAssetId = c.m_nAsset;
+        batch.m_nMeshLod = c.m_nMeshLod;
+        batch.m_pMesh = pMesh.get();
+        geometry.AddBatch(batch);
+        ASSERT_EQ(geometry.m_aBatches.size(), 1u);
+        EXPECT_EQ(geometry.m_aBatches[0].m_nMeshAssetId, c.m_nKept);
     }
 }
 
