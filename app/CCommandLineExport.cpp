@@ -1,6 +1,7 @@
 #include "app/CCommandLine.h"
 
 #include "export/custom/CTreeGeometryCustomExporter.h"
+#include "export/usd/CTreeGeometryUSDExporter.h"
 #include "geometry/CTreeGeometry.h"
 #include "geometry/CTreeGeometryExporter.h"
 #include "geometry/GeometryExporterRegistry.h"
@@ -18,11 +19,11 @@
 namespace
 {
 // Formats whose exporters are not part of this build yet, by extension.
-const char* UnsupportedFormatName(const std::string& strExtension)
+const char* UnsupportedFormatName(const std::string& strExtension, bool bGame)
 {
     if (strExtension == "fbx")
         return "FBX";
-    if (strExtension == "usd")
+    if (strExtension == "usd" && bGame)
         return "USD";
     return nullptr;
 }
@@ -123,19 +124,25 @@ bool CCommandLine::ReadExportOptionsFile(const QString& strPath, const std::set<
     if (Declared(50))
         sOptions.m_eCacheAlembicLeafRefs =
             ReadExportChoice(settings, "LeafReferences", {"Transforms", "Particles"}, sOptions.m_eCacheAlembicLeafRefs);
+    if (Declared(59) && settings.contains("MeshPacking"))
+        sOptions.m_strMeshPacking = settings.value("MeshPacking").toString().toStdString();
     return true;
 }
 
 int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& document)
 {
     ScanCustomExporters();
-    const std::string strPath = CTreeGeometry::ResolveExportPath(sCommandLine.m_strExportFile.toStdString());
+    std::string strPath = CTreeGeometry::ResolveExportPath(sCommandLine.m_strExportFile.toStdString());
     const bool bGame = sCommandLine.m_bExportGame;
+    // USD text is written as ".usd", which readers take for text or binary by its first bytes.
+    const bool bUsd = GetExporterExtension(strPath) == "usd" || GetExporterExtension(strPath) == "usda";
+    if (bUsd)
+        strPath = CTreeGeometryUSDExporter::MakeOutputPath(strPath);
     CTreeGeometryExporter* pExporter = bGame ? FindGameGeometryExporter(strPath) : FindGeometryExporter(strPath);
     if (pExporter == nullptr)
     {
         const QByteArray strFile = sCommandLine.m_strExportFile.toUtf8();
-        if (const char* pFormat = UnsupportedFormatName(GetExporterExtension(strPath)))
+        if (const char* pFormat = UnsupportedFormatName(GetExporterExtension(strPath), bGame))
             std::printf("<arborvane error> Export to [%s] failed: %s export is not supported yet.\n", strFile.constData(),
                         pFormat);
         else
@@ -175,5 +182,7 @@ int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& doc
         std::printf("<arborvane error> Something went wrong when exporting '%s'.\n", strPath.c_str());
         return 1;
     }
+    if (bUsd)
+        std::printf("Exported [%s].\n", strPath.c_str());
     return 0;
 }

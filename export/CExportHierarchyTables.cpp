@@ -82,6 +82,8 @@ void CExportHierarchyTables::Build(const CTreeGeometry& geometry)
     for (int nRow = 0; nRow < 3; ++nRow)
         M.SetAxis(nRow, R.GetRow(nRow));
 
+    // Each level of detail repeats a node's spine: its text comes from the first level that has it.
+    std::unordered_map<std::uint64_t, int> mapSpineLod;
     // Breadth first: children queue behind every node already queued.
     std::deque<const SGeometryNode*> apQueue{&geometry.m_sRoot};
     while (!apQueue.empty())
@@ -119,6 +121,9 @@ void CExportHierarchyTables::Build(const CTreeGeometry& geometry)
             SExportHierarchyEntry& entry = FindOrInsert(MakeNodeKey(pBatch->m_pNode));
             entry.m_afAnchor = ToArray(matAnchor);
             if (!bSpine)
+                continue;
+            const int nSpineLod = mapSpineLod.emplace(MakeNodeKey(pBatch->m_pNode), pBatch->m_nLod).first->second;
+            if (nSpineLod != pBatch->m_nLod)
                 continue;
             for (const SSpinePoint& point : *pBatch->m_pSpineData)
             {

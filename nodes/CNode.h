@@ -693,6 +693,8 @@ public:
     virtual QString GetGeometryPartName(int nPart) const;
     virtual SSkinMesh* GetGeometryPartBuffer(int nPart, int nLod);
     virtual SMatrix3x3 GetStartFrame() const;
+    // The tree's descriptive entries (names, biome, tags, ...); null for every node but the tree's root.
+    virtual const std::map<QString, QString>* FindTreeInformation() const { return nullptr; }
     virtual void Trim(float fDistance, int nStyle, float fFraction, int nMinimumLevel);
     // From the node upwards while the generator level is at least nLevel: applies a pending trim factor.
     virtual void ApplyPendingBendScales(int nLevel);

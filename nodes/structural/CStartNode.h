@@ -228,6 +228,7 @@ public:
     const SSkinMesh& GetOutlineMesh() const { return m_outlineMesh; }
     const SSkinMesh& GetFaceMesh() const { return m_faceMesh; }
     const std::map<QString, QString>& GetTreeInformation() const { return m_mapTreeInformation; }
+    const std::map<QString, QString>* FindTreeInformation() const override { return &m_mapTreeInformation; }
     std::map<QString, QString>& GetTreeInformation() { return m_mapTreeInformation; }
 
 private:

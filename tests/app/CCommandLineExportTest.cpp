@@ -72,6 +72,11 @@ TEST(CCommandLineExport, ExportsEndToEndWithExitCodes)
         {{strTree, "-export", d + "/missing/out.abc"}, 1, "<arborvane error> Something went wrong when exporting", nullptr},
         {{strTree, "-export", d + "/out.zzz"}, 1, "<arborvane error> No exporter found for file [", nullptr},
         {{strTree, "-export", d + "/out.fbx"}, 1, "FBX export is not supported yet", nullptr},
+        {{strTree, "-export", d + "/out.usd"}, 0, "Exported [", "/out.usd"},
+        // A text name becomes the ".usd" the exporter writes, and the run says which.
+        {{strTree, "-export", d + "/my out-2.usda"}, 0, "my_out_2.usd]", "/my_out_2.usd"},
+        {{strTree, "-export_game", d + "/out.usd"}, 1, "USD export is not supported yet", nullptr},
+        {{strTree, "-export", d + "/missing/out.usd"}, 1, "<arborvane error> Something went wrong when exporting", nullptr},
         {{strTree, "-export", d + "/missing/out.obj"}, 1, "<arborvane error> Something went wrong when exporting", nullptr},
         {{d + "/damaged.avp", "-export", d + "/damaged.obj"}, 1, "could not be loaded", nullptr},
     };
@@ -107,6 +112,16 @@ TEST(CCommandLineExport, OptionsFileReachesOnlyDeclaredOptions)
     EXPECT_FLOAT_EQ(sOptions.m_fScale, 2.5f);
     EXPECT_EQ(sOptions.m_eGroupingLod, SExportOptions().m_eGroupingLod);
     EXPECT_FALSE(sOptions.m_bIncludeBones);
+    WriteCommandLineFile(strPath, "[Options]\nAnimationWind=true\nAnimationFrameRate=12\nAnimationLength=2\n"
+                                  "ExtraAttributes=true\nComputeVelocity=true\nMeshPacking=Games\n");
+    SExportOptions sUsd;
+    ASSERT_TRUE(CCommandLine::ReadExportOptionsFile(strPath, {40, 45, 46, 48, 49, 59}, sUsd, strError));
+    EXPECT_TRUE(sUsd.m_bAnimationWind);
+    EXPECT_FLOAT_EQ(sUsd.m_fAnimationFps, 12.0f);
+    EXPECT_FLOAT_EQ(sUsd.m_fAnimationLength, 2.0f);
+    EXPECT_TRUE(sUsd.m_bCacheExtraAttributes);
+    EXPECT_TRUE(sUsd.m_bCacheVelocities);
+    EXPECT_EQ(sUsd.m_strMeshPacking, "Games");
     EXPECT_FALSE(CCommandLine::ReadExportOptionsFile(dir.path() + "/none.ini", {}, sOptions, strError));
     EXPECT_TRUE(strError.contains("cannot be found"));
 }
