@@ -5,7 +5,9 @@
 #include "model/CTreeModel.h"
 #include "scene/wind/SWindAnimationState.h"
 
+#include <cstdint>
 #include <string>
+#include <utility>
 
 namespace
 {

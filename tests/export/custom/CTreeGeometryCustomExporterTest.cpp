@@ -90,9 +90,9 @@ TEST(CTreeGeometryCustomExporter, ExportWritesTheFileAskedFor)
     const std::string strConverted = ReadExportFile(out.path() + "/tree.zzq");
     EXPECT_EQ(strConverted.substr(0, strConverted.find('/')), "--ext\nzzq\n-o\ntwo words\n");
     EXPECT_NE(strConverted.find("/tree.xml\nraw\n"), std::string::npos);
-    // Nothing but the target and the files the export writes beside it is left in the folder.
+    // Nothing but the target is added to the folder.
     const QStringList astrLeft = QDir(out.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    EXPECT_EQ(astrLeft, QStringList({"tree.avmat", "tree.xml", "tree.zzq"}));
+    EXPECT_EQ(astrLeft, QStringList({"tree.xml", "tree.zzq"}));
 }
 
 TEST(CTreeGeometryCustomExporter, AProgramThatWritesAnotherFileFailsTheExport)

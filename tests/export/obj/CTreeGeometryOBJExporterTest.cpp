@@ -190,7 +190,8 @@ TEST(CTreeGeometryExporterTable, FileTypeListsOrderTheBuiltInFormats)
 {
     // The formats of this build in the order their menu names' leading blanks give.
     EXPECT_EQ(BuildExporterFileFilter(false),
-              "Wavefront OBJ (*.obj);;Alembic IO (*.abc);;Arborvane Pipeline SDK (*.ave);;Arborvane Raw XML (*.xml)");
+              "Wavefront OBJ (*.obj);;Alembic IO (*.abc);;Universal Scene Description (*.usd);;"
+              "Arborvane Pipeline SDK (*.ave);;Arborvane Raw XML (*.xml)");
     EXPECT_EQ(BuildExporterFileFilter(true),
               "Lumberyard (*.cgf);;Wavefront OBJ (*.obj);;Arborvane Raw XML (*.xml)");
 }
