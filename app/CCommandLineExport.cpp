@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <cstdio>
+#include <string>
 
 namespace
 {
@@ -42,6 +43,12 @@ void ReadExportBool(const QSettings& settings, const char* pKey, bool& bValue)
 {
     if (settings.contains(pKey))
         bValue = settings.value(pKey).toBool();
+}
+
+void ReadExportText(const QSettings& settings, const char* pKey, std::string& strValue)
+{
+    if (settings.contains(pKey))
+        strValue = settings.value(pKey).toString().toStdString();
 }
 
 void ReadExportFloat(const QSettings& settings, const char* pKey, float& fValue)
@@ -98,6 +105,13 @@ bool CCommandLine::ReadExportOptionsFile(const QString& strPath, const std::set<
         ReadExportBool(settings, "TransformFlipZ", sOptions.m_bFlipZ);
     if (Declared(21))
         ReadExportBool(settings, "TransformFlipV", sOptions.m_bFlipV);
+    // Packers by name; an empty or absent name leaves the exporter's installed default.
+    if (Declared(22))
+        ReadExportText(settings, "TexturePacking", sOptions.m_strTexturePacking);
+    if (Declared(57))
+        ReadExportText(settings, "SDKVertexPacking", sOptions.m_strSdkVertexPacking);
+    if (Declared(58))
+        ReadExportText(settings, "SDKBillboardVertexPacking", sOptions.m_strSdkBillboardVertexPacking);
     if (Declared(39))
         ReadExportBool(settings, "AnimationGrowth", sOptions.m_bAnimationGrowth);
     if (Declared(40))

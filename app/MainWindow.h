@@ -93,6 +93,8 @@ public:
     bool IsControlPressed() override;
     bool IsShiftPressed() override;
     bool IsAltPressed() override;
+    // The buttons and keys held now, with the control scheme of the preferences.
+    SNavigationInput GetNavigationInput() override;
     float GetDevicePixelRatio(bool bApply) override;
     void OpenUrl(const QString& strUrl) override;
     bool BeginProgress(const QString& strTitle, int nTotal, bool bFlag) override;

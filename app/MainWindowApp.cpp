@@ -167,6 +167,21 @@ bool MainWindow::IsAltPressed()
     return (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) != 0;
 }
 
+SNavigationInput MainWindow::GetNavigationInput()
+{
+    SNavigationInput input;
+    const Qt::MouseButtons eButtons = QGuiApplication::mouseButtons();
+    input.m_bLeft = (eButtons & Qt::LeftButton) != 0;
+    input.m_bMiddle = (eButtons & (Qt::MiddleButton | Qt::BackButton | Qt::ForwardButton)) != 0;
+    input.m_bRight = (eButtons & Qt::RightButton) != 0;
+    const Qt::KeyboardModifiers eModifiers = QGuiApplication::queryKeyboardModifiers();
+    input.m_bAlt = (eModifiers & Qt::AltModifier) != 0;
+    input.m_bCtrl = (eModifiers & Qt::ControlModifier) != 0;
+    input.m_bShift = (eModifiers & Qt::ShiftModifier) != 0;
+    input.m_nScheme = m_preferences.m_eControlScheme;
+    return input;
+}
+
 float MainWindow::GetDevicePixelRatio(bool bApply)
 {
     return bApply ? float(devicePixelRatioF()) : 1.0f;

@@ -25,15 +25,15 @@ set(AV_PCH_HEADERS
     <QString> <QByteArray> <QList>)
 
 set(AV_CORE_LIBRARIES "" CACHE INTERNAL "")
-set(av_core_deps_framework Qt6::Core Qt6::Gui OpenMP::OpenMP_CXX Threads::Threads ZLIB::ZLIB pugixml::pugixml embree
-    av_freeimage OpenGL::GL GLEW::GLEW)
+set(av_core_deps_framework Qt6::Core Qt6::Gui OpenMP::OpenMP_CXX Threads::Threads ZLIB::ZLIB pugixml::pugixml embree PkgConfig::LUA
+    av_freeimage OpenGL::GL PkgConfig::GLU GLEW::GLEW)
 set(av_core_deps_model "")
 set(av_core_deps_mesh embree)
 set(av_core_deps_scene "")
 set(av_core_deps_assets av_freeimage)
 set(av_core_deps_nodes embree av_opensubdiv)
 set(av_core_deps_geometry av_squish av_freeimage PkgConfig::OPENEXR)
-set(av_core_deps_export PkgConfig::LUA PkgConfig::MINIZIP)
+set(av_core_deps_export PkgConfig::MINIZIP)
 set(av_core_deps_render OpenGL::GL PkgConfig::GLU GLEW::GLEW Qt6::OpenGL)
 
 # One object library per folder: objects are compiled once and every executable links all of them,

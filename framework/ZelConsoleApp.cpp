@@ -1,5 +1,6 @@
 #include "framework/ZelConsoleApp.h"
 
+#include "framework/ZelDataFolders.h"
 #include "framework/ZelImage.h"
 
 #include <QCoreApplication>
@@ -108,6 +109,39 @@ QString ZelConsoleApp::GetAppDirectory()
     if (QCoreApplication::instance() == nullptr)
         return QString();
     return QCoreApplication::applicationDirPath();
+}
+
+QString ZelConsoleApp::GetStandardShadersFolder()
+{
+    return ZelFindDataFolder(QStringLiteral("standard_shaders"));
+}
+
+QString ZelConsoleApp::GetRenderModesFolder()
+{
+    return ZelFindDataFolder(QStringLiteral("render_modes"));
+}
+
+bool ZelConsoleApp::IsOpenGLAllowed()
+{
+    return m_bOpenGLAllowed;
+}
+
+void ZelConsoleApp::SetOpenGLAllowed(bool bAllowed)
+{
+    m_bOpenGLAllowed = bAllowed;
+}
+
+bool ZelConsoleApp::CanUseFastRendering()
+{
+    return m_bFastRendering;
+}
+
+void ZelConsoleApp::ReportRenderingFailure(const QString& strReason)
+{
+    PrintMessage(this, "<error>%s", qPrintable(strReason));
+    if (m_bFastRendering)
+        PrintMessage(this, "<warning>Buffer objects are off for the rest of this run.\n");
+    m_bFastRendering = false;
 }
 
 void ZelConsoleApp::RequestIdle(float fMilliseconds)

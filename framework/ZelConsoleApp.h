@@ -31,6 +31,15 @@ public:
     int ShowWarning(const QString& strText, int nButtons, int nDefaultButton) override;
     int ShowError(const QString& strText, int nButtons, int nDefaultButton) override;
     QString GetAppDirectory() override;
+    // The installed folders above or beside the executable.
+    QString GetStandardShadersFolder() override;
+    QString GetRenderModesFolder() override;
+    // OpenGL work only once a caller has made a context and allowed it.
+    bool IsOpenGLAllowed() override;
+    void SetOpenGLAllowed(bool bAllowed) override;
+    // Buffer objects until an upload fails; then client arrays for the rest of the run.
+    bool CanUseFastRendering() override;
+    void ReportRenderingFailure(const QString& strReason) override;
     uint8_t* ResampleImage(int nWidth, int nHeight, int nChannels, const uint8_t* pPixels, int nNewWidth,
                            int nNewHeight) override;
     void RequestIdle(float fMilliseconds) override;
@@ -64,6 +73,8 @@ private:
 
     std::mutex m_outputLock;
     bool m_bHeadless = false;
+    bool m_bOpenGLAllowed = false;
+    bool m_bFastRendering = true;
     std::once_flag m_deviceCreated;
     RTCDevice m_pDevice = nullptr;
     std::atomic<bool> m_bClockFixed{false};

@@ -18,7 +18,7 @@ ZelMouseState::ZelMouseState() : m_pDef(std::make_unique<ZelMouseStateDef>())
 }
 
 ZelMouseState::ZelMouseState(const ZelMouseState& other)
-    : m_uFlag0(other.m_uFlag0), m_uFlag1(other.m_uFlag1), m_pDef(std::make_unique<ZelMouseStateDef>(*other.m_pDef))
+    : m_uForceRotate(other.m_uForceRotate), m_uForcePan(other.m_uForcePan), m_pDef(std::make_unique<ZelMouseStateDef>(*other.m_pDef))
 {
 }
 
@@ -26,8 +26,8 @@ ZelMouseState& ZelMouseState::operator=(const ZelMouseState& other)
 {
     if (this != &other)
     {
-        m_uFlag0 = other.m_uFlag0;
-        m_uFlag1 = other.m_uFlag1;
+        m_uForceRotate = other.m_uForceRotate;
+        m_uForcePan = other.m_uForcePan;
         *m_pDef = *other.m_pDef;
     }
     return *this;

@@ -33,9 +33,14 @@ public:
     bool IsButtonDown(int nIndex) const;
     // Whether the buttons and keys held now mean camera navigation of the kind (0, 1 or 2).
     bool IsNavigating(int nKind) const;
+    // Synthetic moves (a view's automatic motion) force a rotate or a pan whatever is held.
+    void SetForceRotate(bool bForce) { m_uForceRotate = bForce ? 1 : 0; }
+    bool IsForceRotate() const { return m_uForceRotate != 0; }
+    void SetForcePan(bool bForce) { m_uForcePan = bForce ? 1 : 0; }
+    bool IsForcePan() const { return m_uForcePan != 0; }
 
 private:
-    std::uint8_t m_uFlag0 = 0;
-    std::uint8_t m_uFlag1 = 0;
+    std::uint8_t m_uForceRotate = 0;
+    std::uint8_t m_uForcePan = 0;
     std::unique_ptr<ZelMouseStateDef> m_pDef;
 };

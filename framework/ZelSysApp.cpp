@@ -1,5 +1,7 @@
 #include "framework/ZelSysApp.h"
 
+#include "framework/ZelDataFolders.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -261,4 +263,58 @@ std::uint32_t ZelNextRandomValue()
 {
     ZelSysApp* pApp = ZelSysApp::Get();
     return pApp != nullptr ? pApp->NextRandomValue() : DrawFreshValue();
+}
+
+SNavigationInput ZelSysApp::GetNavigationInput()
+{
+    SNavigationInput input;
+    input.m_nScheme = GetNavigationStyle();
+    return input;
+}
+
+bool ZelSysApp::IsRotateGesture()
+{
+    return ::IsRotateGesture(GetNavigationInput());
+}
+
+bool ZelSysApp::IsPanGesture(bool b2DView)
+{
+    return ::IsPanGesture(GetNavigationInput(), b2DView);
+}
+
+bool ZelSysApp::IsZoomGesture(bool b2DView)
+{
+    return ::IsZoomGesture(GetNavigationInput(), b2DView);
+}
+
+bool ZelSysApp::IsAlternateScheme()
+{
+    const int nScheme = GetNavigationStyle();
+    return nScheme == SNavigationInput::kSchemeMaya || nScheme == SNavigationInput::kSchemeMax;
+}
+
+bool ZelSysApp::IsMaxScheme()
+{
+    return GetNavigationStyle() == SNavigationInput::kSchemeMax;
+}
+
+namespace
+{
+QString InstalledPackingFolder(const QString& strDataFolder, const QString& strName)
+{
+    if (!strDataFolder.isEmpty())
+        return strDataFolder + QLatin1Char('/') + strName + QLatin1Char('/');
+    const QString strInstalled = ZelFindDataFolder(strName);
+    return strInstalled.isEmpty() ? QString() : strInstalled + QLatin1Char('/');
+}
+} // namespace
+
+QString ZelSysApp::GetVertexPackingFolder()
+{
+    return InstalledPackingFolder(GetDataFolder(), QStringLiteral("vertex_packing"));
+}
+
+QString ZelSysApp::GetTexturePackingFolder()
+{
+    return InstalledPackingFolder(GetDataFolder(), QStringLiteral("texture_packing"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/NavigationGestures.h"
 #include "framework/SGUID.h"
 
 #include <QString>
@@ -61,6 +62,9 @@ public:
     virtual void RefreshTimeline() {}
     virtual bool CanUseFastRendering() { return false; }
     virtual void ReportRenderingFailure(const QString& strReason) {}
+    // Shows a shader's compile or link failure with its source; true when the user goes on, false
+    // when the report was dismissed. Headless runs print instead and never ask.
+    virtual bool ShowShaderError(const QString& strMessage, const QString& strSource) { return true; }
     virtual void ComputeAmbientOcclusion() = 0;
     virtual void ClearAmbientOcclusion() = 0;
     virtual void ShowSelectionDock() {}
@@ -148,9 +152,11 @@ public:
     virtual QString GetAppDirectory() { return QString(); }
     virtual void SetDataFolder(const QString& strPath) {}
     virtual QString GetDataFolder() { return QString(); }
-    virtual QString GetVertexPackingFolder() { return QString(); }
+    // The installed packer folders, ending in a slash: under the data folder when one is set, else
+    // the installed data beside the executable; empty when there is none.
+    virtual QString GetVertexPackingFolder();
     virtual QString GetMeshPackingFolder() { return QString(); }
-    virtual QString GetTexturePackingFolder() { return QString(); }
+    virtual QString GetTexturePackingFolder();
     virtual QString GetStandardShadersFolder() { return QString(); }
     virtual QString GetRenderModesFolder() { return QString(); }
     virtual QString GetAppDataFolder() { return QString(); }
@@ -197,7 +203,17 @@ public:
     virtual bool IsShiftPressed() { return false; }
     virtual bool IsAltPressed() { return false; }
     // Whether the mouse button assigned to nKind (0, 1 or 2) is down.
-    virtual bool GetInteractionState(int nKind) { return false; }
+    virtual bool GetInteractionState(int nKind) { return IsNavigationKind(GetNavigationInput(), nKind); }
+    // The buttons and keys held now with the control scheme; the main window records them from its
+    // event filter. Nothing is held by default.
+    virtual SNavigationInput GetNavigationInput();
+    // The camera gestures of the control scheme for the input held now.
+    bool IsRotateGesture();
+    bool IsPanGesture(bool b2DView);
+    bool IsZoomGesture(bool b2DView);
+    // Maya or 3ds Max; the latter alone.
+    bool IsAlternateScheme();
+    bool IsMaxScheme();
     // The key of the upper-case character.
     virtual bool IsKeyDown(char chKey) { return false; }
     // A long pass reports progress; a false step means cancelled.

@@ -4,6 +4,7 @@
 #include "framework/SMeshVertex.h"
 
 #include <cstdint>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -51,8 +52,16 @@ public:
     // the range is not inside the index list.
     bool CopyIndexRange(SIndexList& list, std::uint32_t uiFirst, std::uint32_t uiEnd) const;
     // Marks the geometry complete: the viewport uploads a finished buffer once.
-    void Finish() { m_bFinished = true; }
+    void Finish()
+    {
+        m_bFinished = true;
+        ++m_uiRevision;
+    }
     bool IsFinished() const { return m_bFinished; }
+    // Counts the finished fills, and vertex values changed in place; a device copy of another
+    // revision is stale.
+    std::uint32_t GetRevision() const { return m_uiRevision; }
+    void NoteVerticesChanged() { ++m_uiRevision; }
 
     std::uint32_t GetVertexCount() const { return std::uint32_t(m_aVertices.size()); }
     std::uint32_t GetIndexCount() const { return std::uint32_t(m_aIndices.size()); }
@@ -86,6 +95,14 @@ public:
     SIndexList m_highlight;
     SIndexList m_singleNode;
 
+    // What the viewport keeps of this buffer on the graphics card; it goes with the buffer.
+    class IDeviceCopy
+    {
+    public:
+        virtual ~IDeviceCopy() = default;
+    };
+    std::unique_ptr<IDeviceCopy> m_pDeviceCopy;
+
 private:
     std::vector<SMeshVertex> m_aVertices;
     std::vector<std::uint32_t> m_aIndices;
@@ -93,6 +110,7 @@ private:
     // The primitive is taken from the first mesh after a clear.
     bool m_bPrimitiveChosen = false;
     bool m_bFinished = false;
+    std::uint32_t m_uiRevision = 0;
     SBox m_cBounds;
     // Meshes appended since the last clear; compared, never followed.
     std::unordered_set<const SSkinMesh*> m_setSkins;

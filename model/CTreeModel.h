@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 class CAssets;
@@ -42,6 +43,7 @@ class CSceneCamera;
 class CSplineProperty;
 class CTreeDocument;
 class IExportGeometrySink;
+class IModelRenderer;
 class CTreeWindow;
 class ZelBase;
 class ZelLight;
@@ -154,6 +156,8 @@ public:
     std::uint32_t GetFlaggedTriangleCount() const;
     int GetLightmapResolution() const;
     QString GetUserData() const;
+    // The start node's tree information entries as UTF-8, in byte order of the keys; empty without one.
+    std::map<std::string, std::string> GetTreeInformation() const;
     // strName, or strName with its trailing number raised until no scene camera has it.
     QString MakeUniqueCameraName(const QString& strName) const;
     // The nearest point on the meshes of the normal-projection forces; false when none answers.
@@ -477,6 +481,9 @@ public:
     void UpdateWindParameters();
     // The longest path of spine lengths from the node down, started at fStartLength.
     float GetMaxSubtreeLength(CNode* pNode, float fStartLength) const;
+    // The longest path from a drawable node of wind level nLevel (1 to 4) along its descendants;
+    // pOwners receives the generators that own such nodes.
+    float LongestWindLevelPath(int nLevel, std::vector<CGenerator*>* pOwners) const;
     // Advances the wind state (or replays the timeline's wind) and publishes its constant rows.
     void UpdateWindData(bool bLightmapMode);
     void UpdateViewportWind();
@@ -510,6 +517,38 @@ public:
     // Drawing
     void InvalidateRenderBuffers();
     void UpdateDrawBounds();
+    // The renderer that draws this model; it attaches and detaches itself, the model never owns it.
+    void SetRenderer(IModelRenderer* pRenderer) { m_pRenderer = pRenderer; }
+    IModelRenderer* GetRenderer() const { return m_pRenderer; }
+    // The whole tree through the renderer: a main and an overlay pass per view.
+    void Draw(int nLevel, bool bSkip, const SCameraView& view, bool bOverlayPass) override;
+    // Builds the render mode's programs; true at once while OpenGL work is not allowed or no
+    // renderer is attached.
+    bool LoadShaders();
+    bool PickAt(CGenerator*& pGenerator, CNode*& pNode, const SCameraView& view, int x, int y, bool bExact,
+                bool bFiltered);
+    // Makes a library material current and answers its colour; opaque white without a renderer.
+    void BindMaterial(int nMaterialId, float afColor[4]);
+    // The define lines every viewport program shares, first part.
+    std::string BuildShaderDefines(std::string& strOut, bool bFlag) const;
+    const std::string& GetRenderModeName() const { return m_strRenderMode; }
+    void SetRenderModeName(const std::string& strName) { m_strRenderMode = strName; }
+    bool AreShadersDirty() const { return m_bShadersDirty; }
+    void SetShadersDirty(bool bDirty) { m_bShadersDirty = bDirty; }
+    float GetScreenshotAssist() const { return m_fScreenshotAssist; }
+    void SetScreenshotAssist(float fValue) { m_fScreenshotAssist = fValue; }
+    std::int32_t GetTransparencyStyle() const { return m_nTransparencyStyle; }
+    void SetTransparencyStyle(std::int32_t nStyle) { m_nTransparencyStyle = nStyle; }
+    std::int32_t GetPreviewLod() const { return m_nPreviewLod; }
+    void SetPreviewLod(std::int32_t nLod) { m_nPreviewLod = nLod; }
+    bool IsWireframeOverlay() const { return m_bWireframeOverlay; }
+    void SetWireframeOverlay(bool bOn) { m_bWireframeOverlay = bOn; }
+    bool AreSelectionBuffersDirty() const { return m_bSelectionBuffersDirty; }
+    void ClearSelectionBuffersDirty() { m_bSelectionBuffersDirty = false; }
+    bool AreHoverBuffersDirty() const { return m_bHoverBuffersDirty; }
+    void ClearHoverBuffersDirty() { m_bHoverBuffersDirty = false; }
+    void SetSelectionBuffersDirty() { m_bSelectionBuffersDirty = true; }
+    void SetHoverBuffersDirty() { m_bHoverBuffersDirty = true; }
     // A node or generator property that only changes the display changed: unless the application's
     // preference says otherwise, the selection outline hides until it is asked for again. Returns the preference.
     bool NoteDisplayPropertyChange();
@@ -705,6 +744,13 @@ private:
     CNode* m_pHandDrawnParent = nullptr;
     CNode* m_pHandDrawnNode = nullptr;
     ZelTimer m_DrawTimer;
+    IModelRenderer* m_pRenderer = nullptr;
+    std::string m_strRenderMode;
+    bool m_bShadersDirty = true;
+    float m_fScreenshotAssist = 0.0f;
+    std::int32_t m_nTransparencyStyle = 1;
+    std::int32_t m_nPreviewLod = 0;
+    bool m_bWireframeOverlay = false;
 
     std::uint32_t m_nComputeCount = 0;
 

@@ -1,6 +1,11 @@
 #include "model/CTreeModel.h"
 
 #include "framework/ZelSysApp.h"
+#include "model/IModelRenderer.h"
+#include "scene/wind/SWindAnimationState.h"
+
+#include <algorithm>
+#include <string>
 
 void CTreeModel::InvalidateRenderBuffers()
 {
@@ -24,4 +29,58 @@ bool CTreeModel::NoteDisplayPropertyChange()
     if (bHide)
         m_bSelectionOutline = false;
     return bHide;
+}
+
+void CTreeModel::Draw(int /*nLevel*/, bool /*bSkip*/, const SCameraView& view, bool bOverlayPass)
+{
+    if (m_pRenderer != nullptr)
+        m_pRenderer->Draw(view, bOverlayPass);
+}
+
+bool CTreeModel::LoadShaders()
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (pApp == nullptr || !pApp->IsOpenGLAllowed() || m_pRenderer == nullptr)
+        return true;
+    return m_pRenderer->LoadShaders();
+}
+
+bool CTreeModel::PickAt(CGenerator*& pGenerator, CNode*& pNode, const SCameraView& view, int x, int y, bool bExact,
+                        bool bFiltered)
+{
+    pGenerator = nullptr;
+    pNode = nullptr;
+    return m_pRenderer != nullptr && m_pRenderer->PickAt(pGenerator, pNode, view, x, y, bExact, bFiltered);
+}
+
+void CTreeModel::BindMaterial(int nMaterialId, float afColor[4])
+{
+    std::fill(afColor, afColor + 4, 1.0f);
+    if (m_pRenderer != nullptr)
+        m_pRenderer->BindMaterial(nMaterialId, afColor);
+}
+
+std::string CTreeModel::BuildShaderDefines(std::string& strOut, bool /*bFlag*/) const
+{
+    static const char* const s_apLegacyNames[knWindLegacyFeatures] = {
+        "GLOBAL_WIND", "GLOBAL_PRESERVE_SHAPE", "BRANCH_1_SIMPLE", "BRANCH_1_DIRECTIONAL",
+        "BRANCH_1_DIRECTIONAL_FROND", "BRANCH_1_TURBULENCE", "BRANCH_1_WHIP", "BRANCH_1_OSC_COMPLEX",
+        "BRANCH_2_SIMPLE", "BRANCH_2_DIRECTIONAL", "BRANCH_2_DIRECTIONAL_FROND", "BRANCH_2_TURBULENCE",
+        "BRANCH_2_WHIP", "BRANCH_2_OSC_COMPLEX", "LEAF_RIPPLE_VERTEX_NORMAL_1", "LEAF_RIPPLE_COMPUTED_1",
+        "LEAF_TUMBLE_1", "LEAF_TWITCH_1", "LEAF_OCCLUSION_1", "LEAF_RIPPLE_VERTEX_NORMAL_2",
+        "LEAF_RIPPLE_COMPUTED_2", "LEAF_TUMBLE_2", "LEAF_TWITCH_2", "LEAF_OCCLUSION_2", "FROND_RIPPLE_ONE_SIDED",
+        "FROND_RIPPLE_TWO_SIDED", "FROND_RIPPLE_ADJUST_LIGHTING", "ROLLING", "VFX"};
+    ZelSysApp* pApp = ZelSysApp::Get();
+    const int nSamples = pApp != nullptr ? pApp->GetQualitySampleCount() : 1;
+    strOut = "#define NUM_SHADOW_SAMPLES " + std::to_string(nSamples) + "\n";
+    strOut += "#define AV_OPENGL 1\n#define AV_WIND_RUDEDOV 1\n";
+    if (m_pWindState != nullptr && m_pWindState->m_nKind >= 0 && m_pWindState->m_nKind <= 5)
+    {
+        for (int i = 0; i < knWindLegacyFeatures; ++i)
+            strOut += std::string("#define AV_WIND_LEGACY_") + s_apLegacyNames[i] +
+                      (m_pWindState->m_sLegacy.m_abFeature[i] != 0 ? " 1\n" : " 0\n");
+    }
+    if (m_fScreenshotAssist > 0.0f)
+        strOut += "#define SCREENSHOT_ASSIST true\n";
+    return strOut;
 }

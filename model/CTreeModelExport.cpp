@@ -56,8 +56,8 @@ bool CTreeModel::ComputeHeadless(int nMode)
 
     if (ZelSysApp* pApp = ZelSysApp::Get())
         pApp->MakeOpenGLCurrent();
-    // Loading the viewport shaders is what could fail here; it comes with the model's drawing.
-    const bool bResult = true;
+    // Only the viewport shaders can fail here; without a renderer or OpenGL there are none to load.
+    const bool bResult = LoadShaders();
     if (m_pAssets != nullptr)
     {
         // Every texture of every material loads now, on this thread, before the geometry needs it.

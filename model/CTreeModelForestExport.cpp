@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <string>
 
 namespace
@@ -163,6 +164,15 @@ QString CTreeModel::GetUserData() const
 {
     const auto* pStart = dynamic_cast<const CStartNode*>(m_pStartNode);
     return pStart != nullptr ? pStart->GetUserData() : QString();
+}
+
+std::map<std::string, std::string> CTreeModel::GetTreeInformation() const
+{
+    std::map<std::string, std::string> mapInformation;
+    if (const auto* pStart = dynamic_cast<const CStartNode*>(m_pStartNode))
+        for (const auto& [strKey, strValue] : pStart->GetTreeInformation())
+            mapInformation[strKey.toStdString()] = strValue.toStdString();
+    return mapInformation;
 }
 
 QString CTreeModel::MakeUniqueCameraName(const QString& strName) const

@@ -2,6 +2,7 @@
 
 #include "framework/CSplineProperty.h"
 #include "framework/SBox.h"
+#include "framework/ZelBezierSpline.h"
 #include "framework/ZelProperty.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
@@ -9,6 +10,7 @@
 #include "scene/wind/SWindAnimationState.h"
 
 #include <algorithm>
+#include <vector>
 
 void CTreeModel::CreateWindObjects()
 {
@@ -104,46 +106,74 @@ void CTreeModel::RefreshWind()
 
 void CTreeModel::ApplyWindPreset(int nStyle, std::array<float, 4>& afLengths)
 {
-    // Wind grows along each branch from its base: evenly on trees, late on the springy fronds of
-    // palms and ferns (style 2).
-    const int nPreset = nStyle == 2 ? 6 : 4;
-    for (CGenerator* pGenerator : m_aGenerators)
+    afLengths.fill(0.0f);
+    bool bChanged = false;
+    for (int nLevel = 1; nLevel <= 4; ++nLevel)
     {
-        CNode* pTemplate = pGenerator != nullptr ? pGenerator->GetTemplateNode() : nullptr;
-        if (pTemplate == nullptr || !pTemplate->HasWindLevels())
+        std::vector<CGenerator*> apOwners;
+        const float fLongest = LongestWindLevelPath(nLevel, &apOwners);
+        afLengths[std::size_t(nLevel - 1)] = fLongest;
+        if (fLongest <= 0.0f)
             continue;
-        const int nIndex = pTemplate->GetWindWeightPropertyIndex();
-        const CNode::PropertyList& apRecords = pGenerator->GetRecordProperties();
-        auto* pWeight = nIndex >= 0 && nIndex < int(apRecords.size())
-                            ? dynamic_cast<CSplineProperty*>(apRecords[size_t(nIndex)])
-                            : nullptr;
-        if (pWeight == nullptr)
-            continue;
-        pWeight->EnsureProfileCurve();
-        pWeight->GetProfileCurve()->SetPreset(nPreset);
-        pWeight->SetValue(1.0f);
-        pWeight->ValueChanged();
-        pGenerator->RefreshWindSettings();
+        // The level sways as a whole: the longer its branches, the less each unit of length bends.
+        const float fAmount = 1.0f / (fLongest * 0.05f);
+        for (CGenerator* pGenerator : apOwners)
+        {
+            CNode* pTemplate = pGenerator->GetTemplateNode();
+            CNode::PropertyList& apRecords = pGenerator->GetRecordProperties();
+            const int nCurve = pTemplate != nullptr ? pTemplate->GetWindCurvePropertyIndex() : -1;
+            auto* pCurve = nCurve >= 0 && std::size_t(nCurve) < apRecords.size()
+                               ? dynamic_cast<CSplineProperty*>(apRecords[std::size_t(nCurve)])
+                               : nullptr;
+            if (pCurve == nullptr)
+                continue;
+            if (pCurve->GetBaseValue() != fAmount)
+            {
+                pCurve->SetValue(fAmount);
+                pCurve->ValueChanged();
+            }
+            pCurve->EnsureProfileCurve();
+            if (nStyle == 0)
+                pCurve->GetProfileCurve()->SetPreset(4);
+            else
+                *pCurve->GetProfileCurve() = ZelBezierSpline(0.0f, nStyle == 1 ? 0.2f : 0.3f, 1.0f, 0.0f);
+            const int nSwitch = pTemplate->GetWindSwitchPropertyIndex();
+            if (nSwitch > 0 && std::size_t(nSwitch) < apRecords.size() && apRecords[std::size_t(nSwitch)] != nullptr)
+                apRecords[std::size_t(nSwitch)]->SetInt(1);
+            pGenerator->RefreshWindSettings();
+            bChanged = true;
+        }
     }
-    RequestFullRecompute();
-    GetWindLevelLengths(afLengths);
+    if (bChanged)
+        RequestFullRecompute();
 }
 
 void CTreeModel::GetWindLevelLengths(std::array<float, 4>& afLengths)
 {
-    // A node's total length runs from its base through its extensions to its tip.
-    afLengths.fill(0.0f);
-    for (CGenerator* pGenerator : m_aGenerators)
+    for (int nLevel = 1; nLevel <= 4; ++nLevel)
+        afLengths[std::size_t(nLevel - 1)] = LongestWindLevelPath(nLevel, nullptr);
+}
+
+float CTreeModel::LongestWindLevelPath(int nLevel, std::vector<CGenerator*>* pOwners) const
+{
+    // A path runs from a node of the level through its descendants to the farthest tip.
+    float fLongest = 0.0f;
+    for (CGenerator* pGenerator : m_aComputeOrder)
     {
         if (pGenerator == nullptr)
             continue;
+        bool bOwner = false;
         for (CNode* pNode : pGenerator->GetNodes())
         {
-            const int nLevel = pNode != nullptr ? pNode->GetWindLevel() : -1;
-            if (nLevel >= 1 && nLevel <= 4)
-                afLengths[size_t(nLevel - 1)] = std::max(afLengths[size_t(nLevel - 1)], pNode->GetTotalLength());
+            if (pNode == nullptr || !pNode->IsDrawable(true) || pNode->GetWindLevel() != nLevel)
+                continue;
+            fLongest = std::max(fLongest, GetMaxSubtreeLength(pNode, 0.0f));
+            bOwner = true;
         }
+        if (bOwner && pOwners != nullptr)
+            pOwners->push_back(pGenerator);
     }
+    return fLongest;
 }
 
 float CTreeModel::GetLargestLeafSize()

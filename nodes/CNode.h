@@ -271,8 +271,13 @@ public:
     virtual float GetStoredSink() const;
     // (stored sink + sink edit) x size scalar.
     virtual float GetSink() const;
+    // The season offset the node's ancestry hands down ("Season:Descendant offset" summed).
     virtual float GetAccumulatedOffset() const;
+    // What the node adds to the season offset its descendants inherit.
     virtual float GetOwnOffset() const;
+    // The node's distance from the tree's base along the structure, as the parent's frame query
+    // gave it when the node was placed.
+    float GetDistanceOffset() const { return m_fAttachValue; }
     virtual void CountNodes(int& nCount) const;
 
     // ---- Node resolution along the hierarchy ----
@@ -408,6 +413,8 @@ public:
     virtual void ExpandBounds(SBox& box) const;
     virtual void CollectBatchedParts(std::vector<SSkinMesh*>& apParts);
     virtual void ClearNodeEdits();
+    // The type's own records of edits, emptied with the node's edits; the base keeps none.
+    virtual void ClearClassEdits();
     virtual void ResetDecorations();
     virtual void ClearFreehandData();
     virtual void CreateFreehandData();
@@ -494,12 +501,20 @@ public:
     virtual void SetRibBranchWind(bool bOn, PropertyList& aGeneratorProperties);
     virtual bool HasSkin(const PropertyList& aGeneratorProperties) const;
     virtual void ApplyFrondWindSettings(PropertyList& aGeneratorProperties, bool bParentHasSkin, bool bWideFlatFronds);
+    // Index in the generator's records of the property a wind preset scales by the longest branch
+    // path of the level (1 / (length x 0.05)), and of the switch it turns on; -1 for none.
+    virtual int GetWindCurvePropertyIndex() const;
+    virtual int GetWindSwitchPropertyIndex() const;
     // The wind level the node belongs to; -1 for none.
     virtual int GetWindLevel() const;
     // A frond's: the level of the node it grows on; -1 for none.
     virtual int GetAttachmentLevel() const;
     // The growth wizard's set-up of a generator's growth properties; types without growth curves ignore it.
     virtual void ApplyGrowthWizard(PropertyList& aGeneratorProperties, bool bOption, int nLevel);
+    // Asked of a generator's template node: bHas and bHas2 when the generator shapes its nodes to
+    // an envelope, bStop when shape control stops below it. Types without shape control say no.
+    virtual void GetShapeControlFlags(bool& bHas, bool& bStop, bool& bHas2,
+                                      const PropertyList& aGeneratorProperties) const;
     // Generators of the type run no generation algorithm.
     virtual bool RestrictsGenerationSettings() const;
     virtual bool SupportsExtendParent() const;
@@ -573,6 +588,20 @@ public:
     virtual bool IntersectSkinRay(const SVector3& vecOrigin, const SVector3& vecDirection, float fMinDistance,
                                   SMeshVertex& vertex, SMeshVertexExtra& extra, std::uint32_t uiKey,
                                   float fMaxDistance, const void* pHint, std::int32_t& nTriangle);
+    // The point of the node's skin nearest to vecPoint along +vecDirection or -vecDirection, with the
+    // surface record there (position, frame, packed colour); false without a skin or a hit. The
+    // base casts both ways at its skin owner's skin.
+    virtual bool GetClosestSkinPoint(const SVector3& vecPoint, const SVector3& vecDirection, SMeshVertex& hit,
+                                     SMeshVertexExtra& extra);
+    // Red, green and blue in [0, 1] of the node's surface where a child at fPosition along, or at
+    // mesh anchor nAnchorIndex, starts. The base answers the node's vertex colour there (GetColorAt).
+    virtual SVector3 GetSurfaceColor(float fPosition, int nAnchorIndex, bool bFlag,
+                                     const SVector3& vecChildStart) const;
+    // Where a leaf locked to this node sways from: fills the anchor point, the wind weight (-1: the
+    // node has none to lend), the wind key and the random value for mesh anchor nAnchorIndex, and
+    // answers whether it wrote an anchor. The base has none.
+    virtual bool GetChildWindAnchor(int nAnchorIndex, bool bUseAnchor, SVector3& vecAnchor, float& fWeight,
+                                    float& fKey, float& fRandom) const;
     // Only the tree's root node.
     virtual bool IsStartNode() const;
     // A stitch ring that child skins start from, with feature vertices around it.

@@ -234,6 +234,7 @@ void CNode::ClearNodeEdits()
 
     m_vecEdits.clear();
     m_anCommonEditIndex.fill(-1);
+    ClearClassEdits();
     for (SCurveParameter& parameter : m_vecForceParameters)
         parameter.m_nEditIndex = -1;
 
@@ -264,6 +265,8 @@ void CNode::ClearNodeEdits()
         Refresh();
     SetState(NS_DELETED, false);
 }
+
+void CNode::ClearClassEdits() {}
 
 void CNode::OnPropertyAction(ZelProperty* pProperty)
 {

@@ -706,3 +706,11 @@ std::uint32_t& CNode::GetDegradationState() const
     s_uiNoModel = 0;
     return s_uiNoModel;
 }
+
+void CNode::GetShapeControlFlags(bool& bHas, bool& bStop, bool& bHas2,
+                                 const PropertyList& /*aGeneratorProperties*/) const
+{
+    bHas = false;
+    bStop = false;
+    bHas2 = false;
+}

@@ -1,6 +1,7 @@
 #include "nodes/CNode.h"
 
 #include "framework/SMeshVertex.h"
+#include "framework/SMeshVertexExtra.h"
 
 #include <algorithm>
 #include <vector>
@@ -18,6 +19,52 @@ CNode* CNode::GetSkinOwner()
 bool CNode::IntersectSkinRay(const SVector3& /*vecOrigin*/, const SVector3& /*vecDirection*/, float /*fMinDistance*/,
                              SMeshVertex& /*vertex*/, SMeshVertexExtra& /*extra*/, std::uint32_t /*uiKey*/,
                              float /*fMaxDistance*/, const void* /*pHint*/, std::int32_t& /*nTriangle*/)
+{
+    return false;
+}
+
+bool CNode::GetClosestSkinPoint(const SVector3& vecPoint, const SVector3& vecDirection, SMeshVertex& hit,
+                                SMeshVertexExtra& extra)
+{
+    CNode* pOwner = GetSkinOwner();
+    if (pOwner == nullptr || vecDirection.LengthSquared() == 0.0f)
+        return false;
+    const SVector3 vecUnit = vecDirection.Normalized();
+    // The direction's length is how far from the point the skin is looked for.
+    const float fReach = vecDirection.Length();
+    bool bFound = false;
+    float fBest = 0.0f;
+    // Skins are hit from outside: each probe starts beyond the point and comes back toward it.
+    for (const float fSide : {1.0f, -1.0f})
+    {
+        SMeshVertex vertex;
+        SMeshVertexExtra vertexExtra;
+        std::int32_t nTriangle = -1;
+        const SVector3 vecOrigin = vecPoint + vecUnit * (fSide * fReach);
+        if (!pOwner->IntersectSkinRay(vecOrigin, vecUnit * -fSide, 0.0f, vertex, vertexExtra, GetHierarchyKey(),
+                                      fReach, nullptr, nTriangle))
+            continue;
+        const float fDistance = (vertex.m_vecPosition - vecPoint).LengthSquared();
+        if (!bFound || fDistance < fBest)
+        {
+            bFound = true;
+            fBest = fDistance;
+            hit = vertex;
+            extra = vertexExtra;
+        }
+    }
+    return bFound;
+}
+
+SVector3 CNode::GetSurfaceColor(float fPosition, int nAnchorIndex, bool /*bFlag*/,
+                                const SVector3& vecChildStart) const
+{
+    const std::array<float, 3> afColor = GetColorAt(fPosition, nAnchorIndex, false, vecChildStart);
+    return SVector3(afColor[0], afColor[1], afColor[2]);
+}
+
+bool CNode::GetChildWindAnchor(int /*nAnchorIndex*/, bool /*bUseAnchor*/, SVector3& /*vecAnchor*/,
+                               float& /*fWeight*/, float& /*fKey*/, float& /*fRandom*/) const
 {
     return false;
 }

@@ -46,6 +46,16 @@ void CNode::ApplyFrondWindSettings(PropertyList& /*aGeneratorProperties*/, bool 
 {
 }
 
+int CNode::GetWindCurvePropertyIndex() const
+{
+    return -1;
+}
+
+int CNode::GetWindSwitchPropertyIndex() const
+{
+    return -1;
+}
+
 int CNode::GetWindLevel() const
 {
     return -1;

@@ -36,8 +36,41 @@ SVector3 PictureView(const SVector3& v)
     return {v.x * kfCos - v.y * kfSin, v.x * kfSin + v.y * kfCos, v.z};
 }
 
+// The texture's colour and coverage at texture coordinates, repeating in both directions.
+QColor SampleTexture(const QImage& texture, float u, float v)
+{
+    const int x = std::clamp(int((u - std::floor(u)) * float(texture.width())), 0, texture.width() - 1);
+    const int y = std::clamp(int((1.0f - (v - std::floor(v))) * float(texture.height())), 0, texture.height() - 1);
+    return texture.pixelColor(x, y);
+}
+
+// The triangle's colour from its texture: the mean of the covered samples at its centre and
+// halfway to each corner; invalid when fewer than half of them are covered.
+QColor TexturedColor(const QImage& texture, const float (&afU)[3], const float (&afV)[3])
+{
+    const float fCentreU = (afU[0] + afU[1] + afU[2]) / 3.0f;
+    const float fCentreV = (afV[0] + afV[1] + afV[2]) / 3.0f;
+    float afSum[3] = {0.0f, 0.0f, 0.0f};
+    int nCovered = 0;
+    for (int k = -1; k < 3; ++k)
+    {
+        const float u = k < 0 ? fCentreU : (fCentreU + afU[k]) * 0.5f;
+        const float v = k < 0 ? fCentreV : (fCentreV + afV[k]) * 0.5f;
+        const QColor sample = SampleTexture(texture, u, v);
+        if (sample.alpha() < 128)
+            continue;
+        afSum[0] += float(sample.red());
+        afSum[1] += float(sample.green());
+        afSum[2] += float(sample.blue());
+        ++nCovered;
+    }
+    if (nCovered < 2)
+        return QColor();
+    return QColor(int(afSum[0] / float(nCovered)), int(afSum[1] / float(nCovered)), int(afSum[2] / float(nCovered)));
+}
+
 std::vector<SPictureTriangle> CollectPictureTriangles(CTreeModel& model,
-                                                     const std::map<const CGenerator*, QColor>& mapColors)
+                                                     const std::map<const CGenerator*, SPictureLook>& mapLooks)
 {
     std::vector<SPictureTriangle> aTriangles;
     std::vector<SSkinMesh*> apParts;
@@ -46,10 +79,14 @@ std::vector<SPictureTriangle> CollectPictureTriangles(CTreeModel& model,
         const CNode* pTemplate = pGenerator != nullptr ? pGenerator->GetTemplateNode() : nullptr;
         if (pTemplate == nullptr)
             continue;
-        const auto it = mapColors.find(pGenerator);
-        const QColor color = it != mapColors.end()       ? it->second
+        const auto it = mapLooks.find(pGenerator);
+        const QColor color = it != mapLooks.end()        ? it->second.m_color
                              : pTemplate->IsBranchLike() ? QColor(110, 78, 52)
                                                          : QColor(74, 132, 52);
+        const QImage* pTexture = it != mapLooks.end() && it->second.m_pTexture != nullptr &&
+                                         !it->second.m_pTexture->isNull()
+                                     ? it->second.m_pTexture
+                                     : nullptr;
         CollectGeneratorParts(*pGenerator, apParts);
         for (const SSkinMesh* pPart : apParts)
         {
@@ -60,15 +97,27 @@ std::vector<SPictureTriangle> CollectPictureTriangles(CTreeModel& model,
                 SPictureTriangle triangle;
                 triangle.m_color = color;
                 bool bValid = true;
+                float afU[3] = {};
+                float afV[3] = {};
                 for (int c = 0; c < 3; ++c)
                 {
                     const std::uint32_t uIndex = pPart->m_pIndices[i + std::uint32_t(c)];
                     bValid = bValid && uIndex < pPart->m_uiNumVertices;
-                    if (bValid)
-                        triangle.m_avecCorners[c] = PictureView(pPart->m_pVertices[uIndex].m_vecPosition);
+                    if (!bValid)
+                        break;
+                    const SMeshVertex& vertex = pPart->m_pVertices[uIndex];
+                    triangle.m_avecCorners[c] = PictureView(vertex.m_vecPosition);
+                    afU[c] = vertex.m_afTexCoords[0];
+                    afV[c] = vertex.m_afTexCoords[1];
                 }
                 if (!bValid)
                     continue;
+                if (pTexture != nullptr)
+                {
+                    triangle.m_color = TexturedColor(*pTexture, afU, afV);
+                    if (!triangle.m_color.isValid())
+                        continue;
+                }
                 triangle.m_fDepth =
                     (triangle.m_avecCorners[0].y + triangle.m_avecCorners[1].y + triangle.m_avecCorners[2].y) / 3.0f;
                 aTriangles.push_back(triangle);
@@ -125,11 +174,11 @@ std::uint64_t CountModelTriangles(CTreeModel& model)
 }
 
 QImage PaintModelPicture(CTreeModel& model, int nSize, const QColor& background,
-                         const std::map<const CGenerator*, QColor>& mapColors)
+                         const std::map<const CGenerator*, SPictureLook>& mapLooks)
 {
     QImage image(nSize, nSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(background);
-    std::vector<SPictureTriangle> aTriangles = CollectPictureTriangles(model, mapColors);
+    std::vector<SPictureTriangle> aTriangles = CollectPictureTriangles(model, mapLooks);
     if (aTriangles.empty())
         return image;
 

@@ -17,9 +17,19 @@ void CollectGeneratorParts(CGenerator& generator, std::vector<SSkinMesh*>& apPar
 std::uint64_t CountGeneratorTriangles(CGenerator& generator);
 std::uint64_t CountModelTriangles(CTreeModel& model);
 
+// How a generator's parts look in a picture: the colour of its texture where it has one, else
+// the plain colour.
+struct SPictureLook
+{
+    QColor m_color;
+    const QImage* m_pTexture = nullptr;
+};
+
 // A picture of the computed model without OpenGL: every triangle of its geometry projected from
 // the front, turned a little about the up axis (z), painted far to near and shaded by its facing.
-// Each generator's parts take its colour from the map, else bark for branch-like types and green
-// for the others. The background fills the rest (transparent for icons).
+// Each generator's parts look as the map says, else bark for branch-like types and green for the
+// others; a textured triangle takes the texture's colour at a few points inside it and is left
+// out where the texture is mostly transparent there. The background fills the rest (transparent
+// for icons).
 QImage PaintModelPicture(CTreeModel& model, int nSize, const QColor& background,
-                         const std::map<const CGenerator*, QColor>& mapColors);
+                         const std::map<const CGenerator*, SPictureLook>& mapLooks);

@@ -1,6 +1,9 @@
 #include "app/tools/InstalledDataRecipes.h"
 
+#include "app/tools/InstalledDataTextures.h"
 #include "assets/CAssets.h"
+#include "assets/cutout/CutoutMeshBuilder.h"
+#include "assets/SMeshLod.h"
 #include "framework/CSplineProperty.h"
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelMultiProperty.h"
@@ -9,6 +12,8 @@
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"
 #include "scene/wind/CFan.h"
+
+#include <QDir>
 
 #include <cmath>
 #include <cstdio>
@@ -82,18 +87,31 @@ Settings BranchSettings(const SBranchLevel& level)
 }
 
 // The library's materials, by id.
-const SRecipeMaterial kBark{1, "Bark", {0.42f, 0.3f, 0.2f}, false, {}};
-const SRecipeMaterial kLeaf{2, "Leaf", {0.3f, 0.52f, 0.2f}, true, {}};
-const SRecipeMaterial kNeedles{3, "Needles", {0.17f, 0.34f, 0.19f}, true, {}};
-const SRecipeMaterial kGrassBlade{4, "Grass blade", {0.42f, 0.6f, 0.22f}, true, {}};
-const SRecipeMaterial kPalmLeaf{5, "Palm leaf", {0.38f, 0.56f, 0.2f}, true, {}};
-const SRecipeMaterial kCutWood{6, "Cut wood", {0.72f, 0.58f, 0.4f}, false, {}};
-const SRecipeMaterial kLindenCard{7, "Linden leaves", {0.33f, 0.55f, 0.22f}, true, {}};
-const SRecipeMaterial kWillowLeaf{8, "Willow leaf", {0.48f, 0.6f, 0.3f}, true, {}};
+const SRecipeMaterial kBark{1, "Bark", {0.42f, 0.3f, 0.2f}, false, {}, "Bark"};
+const SRecipeMaterial kLeaf{2, "Leaf", {0.3f, 0.52f, 0.2f}, true, {}, "Leaf"};
+const SRecipeMaterial kNeedles{3, "Needles", {0.17f, 0.34f, 0.19f}, true, {}, "Needles"};
+const SRecipeMaterial kGrassBlade{4, "Grass blade", {0.42f, 0.6f, 0.22f}, true, {}, "Grass_blade"};
+const SRecipeMaterial kPalmLeaf{5, "Palm leaf", {0.38f, 0.56f, 0.2f}, true, {}, "Palm_leaf"};
+const SRecipeMaterial kCutWood{6, "Cut wood", {0.72f, 0.58f, 0.4f}, false, {}, "Cut_wood"};
+// Green through summer, giving way to yellow through autumn.
+const SRecipeMaterial kLindenCard{
+    7, "Linden leaves", {0.33f, 0.55f, 0.22f}, true, {0.0f, 1.0f, 0.6f, 1.0f, 0.8f, 0.0f}, "Linden_leaves"};
+const SRecipeMaterial kWillowLeaf{8, "Willow leaf", {0.48f, 0.6f, 0.3f}, true, {}, "Willow_leaf"};
 // Green through summer, giving way to brown and gold through autumn.
-const SRecipeMaterial kOakLeaf{9, "Oak leaf", {0.26f, 0.45f, 0.16f}, true, {0.0f, 1.0f, 0.55f, 1.0f, 0.75f, 0.0f}};
-const SRecipeMaterial kOakAutumnLeaf{
-    10, "Oak leaf, autumn", {0.62f, 0.42f, 0.14f}, true, {0.0f, 0.0f, 0.55f, 0.0f, 0.75f, 1.0f, 1.0f, 1.0f}};
+const SRecipeMaterial kOakLeaf{
+    9, "Oak leaf", {0.26f, 0.45f, 0.16f}, true, {0.0f, 1.0f, 0.55f, 1.0f, 0.75f, 0.0f}, "Oak_leaf"};
+const SRecipeMaterial kOakAutumnLeaf{10,   "Oak leaf, autumn", {0.62f, 0.42f, 0.14f}, true,
+                                     {0.0f, 0.0f, 0.55f, 0.0f, 0.75f, 1.0f, 1.0f, 1.0f}, "Oak_leaf_autumn"};
+const SRecipeMaterial kLindenAutumnCard{11,   "Linden leaves, autumn", {0.72f, 0.6f, 0.2f}, true,
+                                        {0.0f, 0.0f, 0.6f, 0.0f, 0.8f, 1.0f, 1.0f, 1.0f}, "Linden_leaves_autumn"};
+// Each kind of tree its own bark.
+const SRecipeMaterial kOakBark{12, "Oak bark", {0.36f, 0.32f, 0.28f}, false, {}, "Oak_bark"};
+const SRecipeMaterial kLindenBark{13, "Linden bark", {0.45f, 0.42f, 0.38f}, false, {}, "Linden_bark"};
+const SRecipeMaterial kWillowBark{14, "Willow bark", {0.4f, 0.36f, 0.3f}, false, {}, "Willow_bark"};
+const SRecipeMaterial kSpruceBark{15, "Spruce bark", {0.4f, 0.26f, 0.18f}, false, {}, "Spruce_bark"};
+const SRecipeMaterial kHazelBark{16, "Hazel bark", {0.45f, 0.36f, 0.28f}, false, {}, "Hazel_bark"};
+const SRecipeMaterial kPalmBark{17, "Palm bark", {0.48f, 0.42f, 0.33f}, false, {}, "Palm_bark"};
+const SRecipeMaterial kFrondStalk{18, "Frond stalk", {0.5f, 0.5f, 0.24f}, false, {}, "Frond_stalk"};
 
 SRecipeGenerator WithMaterials(SRecipeGenerator generator, const char16_t* szKey,
                                std::vector<SRecipeMaterial> aMaterials)
@@ -206,7 +224,8 @@ SPlantRecipe Conifer(float fDetail)
         Branches(0, "Branches",
                  {.m_fNumber = Count(90, fDetail), .m_fLength = 0, .m_fLengthOfParent = 0.26f,
                   .m_fRadiusOfParent = 0.45f, .m_fStartAngle = 0.45f, .m_fGravity = 0.02f, .m_fNoise = 0.1f,
-                  .m_fFirst = 0.12f, .m_nRadial = Scaled(5, fDetail), .m_nLength = Scaled(6, fDetail)});
+                  .m_fFirst = 0.12f, .m_nRadial = Scaled(5, fDetail), .m_nLength = Scaled(6, fDetail)},
+                 kSpruceBark);
     // Longest at the foot of the trunk and shortest at its top: a cone.
     ShapeLengthAlongParent(branches, 0.26f, 0.025f, {0.0f, 1.0f, 1.0f, 0.12f});
     return {
@@ -214,9 +233,10 @@ SPlantRecipe Conifer(float fDetail)
         {
             Branches(-1, "Trunk",
                      {.m_fLength = 14, .m_fRadius = 0.35f, .m_fRadiusOfParent = 0, .m_fStartAngle = 0.5f,
-                      .m_fNoise = 0.05f, .m_nRadial = Scaled(10, fDetail), .m_nLength = Scaled(14, fDetail)}),
+                      .m_fNoise = 0.05f, .m_nRadial = Scaled(10, fDetail), .m_nLength = Scaled(14, fDetail)},
+                     kSpruceBark),
             branches,
-            LeafMeshes(1, "Needles", Count(60, fDetail), 0.2f, 0.1f, kNeedles),
+            LeafMeshes(1, "Needles", Count(36, fDetail), 0.5f, 0.1f, kNeedles),
         },
     };
 }
@@ -229,12 +249,14 @@ SPlantRecipe Palm(float fDetail)
         {
             Branches(-1, "Stem",
                      {.m_fLength = 8, .m_fRadius = 0.22f, .m_fRadiusOfParent = 0, .m_fStartAngle = 0.5f,
-                      .m_fNoise = 0.4f, .m_nRadial = Scaled(10, fDetail), .m_nLength = Scaled(12, fDetail)}),
+                      .m_fNoise = 0.4f, .m_nRadial = Scaled(10, fDetail), .m_nLength = Scaled(12, fDetail)},
+                     kPalmBark),
             Branches(0, "Fronds",
                      {.m_fNumber = Count(14, fDetail), .m_fLength = 3.5f, .m_fRadius = 0.03f,
                       .m_fRadiusOfParent = 0.1f, .m_fStartAngle = 0.35f, .m_fGravity = 0.15f, .m_fNoise = 0.05f,
-                      .m_fFirst = 0.92f, .m_nRadial = Scaled(4, fDetail), .m_nLength = Scaled(8, fDetail)}),
-            LeafMeshes(1, "Leaflets", Count(40, fDetail), 0.3f, 0.05f, kPalmLeaf),
+                      .m_fFirst = 0.92f, .m_nRadial = Scaled(4, fDetail), .m_nLength = Scaled(8, fDetail)},
+                     kFrondStalk),
+            LeafMeshes(1, "Leaflets", Count(14, fDetail), 0.6f, 0.05f, kPalmLeaf),
         },
     };
 }
@@ -248,11 +270,13 @@ SPlantRecipe Shrub(float fDetail)
             Branches(-1, "Stems",
                      {.m_fNumber = Count(7, fDetail), .m_fLength = 3.0f, .m_fRadius = 0.06f, .m_fRadiusOfParent = 0,
                       .m_fStartAngle = 0.45f, .m_fGravity = 0.01f, .m_fNoise = 0.3f, .m_nRadial = Scaled(5, fDetail),
-                      .m_nLength = Scaled(6, fDetail)}),
+                      .m_nLength = Scaled(6, fDetail)},
+                     kHazelBark),
             Branches(0, "Twigs",
                      {.m_fNumber = Count(7, fDetail), .m_fLength = 0, .m_fLengthOfParent = 0.5f,
                       .m_fRadiusOfParent = 0.6f, .m_fStartAngle = 0.3f, .m_fGravity = 0.01f, .m_fNoise = 0.2f,
-                      .m_fFirst = 0.15f, .m_nRadial = Scaled(4, fDetail), .m_nLength = Scaled(4, fDetail)}),
+                      .m_fFirst = 0.15f, .m_nRadial = Scaled(4, fDetail), .m_nLength = Scaled(4, fDetail)},
+                     kHazelBark),
             LeafMeshes(1, "Leaves", Count(22, fDetail), 0.18f, 0.1f),
         },
     };
@@ -281,7 +305,8 @@ SPlantRecipe Linden()
         Branches(0, "Limbs",
                  {.m_fNumber = 16, .m_fLength = 0, .m_fLengthOfParent = 0.42f, .m_fRadiusOfParent = 0.5f,
                   .m_fStartAngle = 0.25f, .m_fGravity = 0.02f, .m_fNoise = 0.3f, .m_fFirst = 0.3f, .m_nRadial = 5,
-                  .m_nLength = 5, .m_fRelativeSegments = 0.0f, .m_nAccuracy = 10});
+                  .m_nLength = 5, .m_fRelativeSegments = 0.0f, .m_nAccuracy = 10},
+                 kLindenBark);
     // Longest a third of the way up the crown, short at its top: an egg standing on end.
     ShapeLengthAlongParent(limbs, 0.42f, 0.06f, {0.0f, 0.75f, 0.35f, 1.0f, 1.0f, 0.25f});
     return {
@@ -290,13 +315,15 @@ SPlantRecipe Linden()
             Branches(-1, "Trunk",
                      {.m_fLength = 12, .m_fRadius = 0.4f, .m_fRadiusOfParent = 0, .m_fStartAngle = 0.5f,
                       .m_fNoise = 0.2f, .m_nRadial = 10, .m_nLength = 10, .m_fRelativeSegments = 0.0f,
-                      .m_nAccuracy = 14}),
+                      .m_nAccuracy = 14},
+                     kLindenBark),
             limbs,
             Branches(1, "Branches",
                      {.m_fNumber = 7, .m_fLength = 0, .m_fLengthOfParent = 0.45f, .m_fRadiusOfParent = 0.5f,
                       .m_fStartAngle = 0.3f, .m_fGravity = 0.03f, .m_fNoise = 0.3f, .m_fFirst = 0.2f, .m_nRadial = 3,
-                      .m_nLength = 4, .m_fRelativeSegments = 0.0f, .m_nAccuracy = 6}),
-            WithSeasons(Leaves("Card", 2, "Leaf cards", 18, 0.9f, 0.25f, {kLindenCard})),
+                      .m_nLength = 4, .m_fRelativeSegments = 0.0f, .m_nAccuracy = 6},
+                     kLindenBark),
+            WithSeasons(Leaves("Card", 2, "Leaf cards", 18, 0.9f, 0.25f, {kLindenCard, kLindenAutumnCard})),
         },
     };
 }
@@ -309,7 +336,8 @@ SPlantRecipe Oak()
         Branches(0, "Limbs",
                  {.m_fNumber = 9, .m_fLength = 0, .m_fLengthOfParent = 1.1f, .m_fRadiusOfParent = 0.6f,
                   .m_fStartAngle = 0.4f, .m_fGravity = 0.03f, .m_fNoise = 0.6f, .m_fFirst = 0.45f,
-                  .m_nRadial = 14, .m_nLength = 18});
+                  .m_nRadial = 14, .m_nLength = 18},
+                 kOakBark);
     // The lowest limbs reach furthest.
     ShapeLengthAlongParent(limbs, 1.1f, 0.15f, {0.0f, 1.0f, 1.0f, 0.5f});
     return {
@@ -317,18 +345,21 @@ SPlantRecipe Oak()
         {
             Branches(-1, "Trunk",
                      {.m_fLength = 6, .m_fRadius = 0.75f, .m_fRadiusOfParent = 0, .m_fStartAngle = 0.5f,
-                      .m_fNoise = 0.5f, .m_nRadial = 24, .m_nLength = 20}),
+                      .m_fNoise = 0.5f, .m_nRadial = 24, .m_nLength = 20},
+                     kOakBark),
             limbs,
             Branches(1, "Branches",
                      {.m_fNumber = 14, .m_fLength = 0, .m_fLengthOfParent = 0.45f, .m_fRadiusOfParent = 0.5f,
                       .m_fStartAngle = 0.35f, .m_fGravity = 0.02f, .m_fNoise = 0.5f, .m_fFirst = 0.15f,
-                      .m_nRadial = 8, .m_nLength = 10}),
+                      .m_nRadial = 8, .m_nLength = 10},
+                     kOakBark),
             Branches(2, "Twigs",
                      {.m_fNumber = 12, .m_fLength = 0, .m_fLengthOfParent = 0.35f, .m_fRadiusOfParent = 0.5f,
                       .m_fStartAngle = 0.35f, .m_fGravity = 0.01f, .m_fNoise = 0.4f, .m_fFirst = 0.2f,
                       .m_nRadial = 4, .m_nLength = 16, .m_fRelativeSegments = 0.5f,
-                      .m_nAccuracy = 20}),
-            WithSeasons(Leaves("BatchedLeaf", 3, "Leaves", 205, 0.22f, 0.1f,
+                      .m_nAccuracy = 20},
+                     kOakBark),
+            WithSeasons(Leaves("BatchedLeaf", 3, "Leaves", 60, 0.36f, 0.1f,
                                {kOakLeaf, kOakAutumnLeaf})),
         },
     };
@@ -343,19 +374,20 @@ SPlantRecipe PollardWillow()
     blunt.m_afProfile = {0.0f, 1.0f, 1.0f, 0.85f};
     SRecipeGenerator trunk = Branches(-1, "Trunk",
                                       {.m_fLength = 2.6f, .m_fRadius = 0.38f, .m_fRadiusOfParent = 0,
-                                       .m_fStartAngle = 0.5f, .m_fNoise = 0.3f, .m_nRadial = 16, .m_nLength = 8});
+                                       .m_fStartAngle = 0.5f, .m_fNoise = 0.3f, .m_nRadial = 16, .m_nLength = 8},
+                                      kWillowBark);
     trunk.m_aSettings.push_back(blunt);
     SRecipeGenerator knuckles = Branches(0, "Knuckles",
                                          {.m_fNumber = 6, .m_fLength = 0.7f, .m_fRadius = 0.0f,
                                           .m_fRadiusOfParent = 0.5f, .m_fStartAngle = 0.2f, .m_fNoise = 0.2f,
                                           .m_fFirst = 0.85f, .m_nRadial = 10, .m_nLength = 4,
-                                          .m_nAccuracy = 8});
+                                          .m_nAccuracy = 8},
+                                         kWillowBark);
     SRecipeSetting stub = Set(u"Skin:Radius:Absolute", 0.0f, 0.0f);
     stub.m_afProfile = {0.0f, 1.0f, 1.0f, 0.9f};
     knuckles.m_aSettings.push_back(stub);
-    // Long and narrow.
+    // Long and narrow: the leaf's outline gives the shape.
     SRecipeGenerator willowLeaves = LeafMeshes(4, "Leaves", 40, 0.16f, 0.1f, kWillowLeaf);
-    willowLeaves.m_aSettings.push_back(Set(u"Deformation:Scale:X", 0.3f, -1.0f));
     return {
         Disc(0.4f),
         {
@@ -366,7 +398,8 @@ SPlantRecipe PollardWillow()
             Branches(1, "Shoots",
                      {.m_fNumber = 9, .m_fLength = 3.2f, .m_fRadius = 0.03f, .m_fRadiusOfParent = 0,
                       .m_fStartAngle = 0.05f, .m_fGravity = 0.03f, .m_fNoise = 0.15f, .m_fFirst = 0.6f,
-                      .m_nRadial = 4, .m_nLength = 10, .m_nAccuracy = 20}),
+                      .m_nRadial = 4, .m_nLength = 10, .m_nAccuracy = 20},
+                     kWillowBark),
             willowLeaves,
         },
     };
@@ -391,7 +424,9 @@ SInstalledFile File(QString strPath, SPlantRecipe plant, const char* szNames, co
 // A single generator graph for the program's own use, marked hand drawn where a stroke fills it.
 SInstalledFile Internal(const char* szPath, GeneratorRecipe aGenerators)
 {
-    return File(QString::fromLatin1(szPath), {{}, std::move(aGenerators)}, "", "");
+    SInstalledFile file = File(QString::fromLatin1(szPath), {{}, std::move(aGenerators)}, "", "");
+    file.m_bTextured = false;
+    return file;
 }
 
 SRecipeGenerator HandDrawn(SRecipeGenerator generator)
@@ -458,8 +493,57 @@ bool ApplySetting(ZelPropertyContainer& object, const SRecipeSetting& setting)
     }
 }
 
+// The leaf's outline as the material's cutout mesh: one level per outline, High the finest.
+void AddCutoutMesh(CAssets& assets, CAssets::SMaterial& material, const SMaterialTextures& textures)
+{
+    // Ids of their own, so that every build gives the same files.
+    const int nMeshId = material.ID + 100;
+    CAssets::SMesh& mesh = assets.GetMeshes()[assets.AddMesh(material.Name + " outline", nMeshId)];
+    mesh.MaterialID = material.ID;
+    CAssets::ResetMeshCutouts(mesh);
+    for (std::size_t l = 0; l < textures.m_aOutlines.size() && l < mesh.m_vLods.size(); ++l)
+    {
+        CAssets::SMeshLod& lod = mesh.m_vLods[l];
+        lod.Points = textures.m_aOutlines[l];
+        lod.PivotX = textures.m_fPivotX;
+        lod.PivotY = textures.m_fPivotY;
+        std::vector<std::int32_t> anIndices;
+        TriangulateCutoutOutline(lod.Points, anIndices);
+        std::vector<SVector3> aPoints;
+        for (const std::array<float, 2>& point : lod.Points)
+            aPoints.emplace_back(point[0], point[1], 0.0f);
+        WeldCutoutMesh(aPoints, anIndices);
+        WriteCutoutGeometry(mesh, int(l), aPoints, anIndices, 1.0f);
+    }
+    CAssets::LoadMesh(mesh, -1);
+    assets.SetCutoutMesh(material.ID, nMeshId, false);
+}
+
+// The painted maps of a material, written into the folder: colour, and where painted, opacity and
+// normal, found beside the colour image by their suffixes.
+bool AssignTextures(CAssets& assets, CAssets::SMaterial& material, const char* szStem, const QString& strFolder)
+{
+    const QString strStem = QString::fromLatin1(szStem);
+    if (!WriteMaterialTextures(strFolder, strStem))
+        return false;
+    const std::string strColor = QDir(strFolder).filePath(strStem + ".png").toStdString();
+    CAssets::STextureSlot& color = material.Maps[CAssets::SLOT_COLOR];
+    if (!CAssets::AssignSiblingTexture(strColor, "", material, CAssets::SLOT_COLOR, true))
+        return false;
+    color.ColorX = color.ColorY = color.ColorZ = 1.0f;
+    // Matt bark, leaves with a little sheen.
+    material.Maps[CAssets::SLOT_GLOSS].ColorX = material.TwoSided ? 0.08f : 0.02f;
+    CAssets::AssignSiblingTexture(strColor, "_Opacity", material, CAssets::SLOT_OPACITY, true);
+    CAssets::AssignSiblingTexture(strColor, "_Normal", material, CAssets::SLOT_NORMAL, true);
+    const SMaterialTextures& textures = MaterialTextures(strStem);
+    if (!textures.m_aOutlines.empty())
+        AddCutoutMesh(assets, material, textures);
+    return true;
+}
+
 // One row of the generator's material list per recipe material, each added to the library first.
-bool ApplyMaterials(CTreeModel& model, CGenerator& generator, const SRecipeGenerator& recipe)
+bool ApplyMaterials(CTreeModel& model, CGenerator& generator, const SRecipeGenerator& recipe,
+                    const QString& strTextureFolder)
 {
     CAssets* pAssets = model.GetAssets();
     ZelProperty* pProperty = generator.FindProperty(recipe.m_szMaterialKey);
@@ -484,6 +568,12 @@ bool ApplyMaterials(CTreeModel& model, CGenerator& generator, const SRecipeGener
         color.ColorX = material.m_afColor[0];
         color.ColorY = material.m_afColor[1];
         color.ColorZ = material.m_afColor[2];
+        if (material.m_szTexture != nullptr && !strTextureFolder.isEmpty() &&
+            !AssignTextures(*pAssets, added, material.m_szTexture, strTextureFolder))
+        {
+            std::fprintf(stderr, "The textures of '%s' could not be written.\n", material.m_szName);
+            return false;
+        }
         bAdded = true;
     }
     // The rows' choice lists must offer the new materials, or the next refresh turns them to "None".
@@ -504,6 +594,10 @@ bool ApplyMaterials(CTreeModel& model, CGenerator& generator, const SRecipeGener
             return false;
         }
         apRow[0]->SetInt(material.m_nId);
+        // Leaf types that place a mesh take the material's own cutout.
+        if (material.m_szTexture != nullptr && apRow.size() >= 3 && apRow[1] != nullptr &&
+            !apRow[1]->IsSplineProperty() && apRow[1]->GetType() == PT_INTEGER)
+            apRow[1]->SetInt(CAssets::c_nCutoutMain);
         // The weight is the row's curve.
         for (ZelProperty* pChild : apRow)
         {
@@ -617,12 +711,21 @@ std::vector<SInstalledFile> SampleFiles()
         file.m_aWindSettings = aWind;
         return file;
     };
+    // A game's characters and cameras bump into the trunk, not the crown.
+    auto WithTrunkCollision = [](SInstalledFile file, float fHeight, float fRadius)
+    {
+        file.m_aCollisionCapsules.push_back({0.0f, 0.0f, fRadius, 0.0f, 0.0f, fHeight, fRadius});
+        return file;
+    };
     // Names are unique across the folders: the command line finds a sample by name alone.
     return {
-        WithWind(File("samples/Games/Linden.avp", Linden(), "Linden",
-                      "A broad-leaved tree for real-time use, its leaves on cards."),
-                 aGamesWind),
-        WithWind(File("samples/Games/Spruce.avp", Conifer(0.6f), "Spruce", "A conifer for real-time use."), aGamesWind),
+        WithTrunkCollision(WithWind(File("samples/Games/Linden.avp", Linden(), "Linden",
+                                         "A broad-leaved tree for real-time use, its leaves on cards."),
+                                    aGamesWind),
+                           4.0f, 0.45f),
+        WithTrunkCollision(
+            WithWind(File("samples/Games/Spruce.avp", Conifer(0.6f), "Spruce", "A conifer for real-time use."), aGamesWind),
+            3.0f, 0.4f),
         WithWind(File("samples/Games/Meadow_grass.avp", Grass(0.6f), "Meadow grass",
                       "A clump of grass for real-time use."),
                  aGamesWind),
@@ -641,7 +744,8 @@ std::vector<SInstalledFile> SampleFiles()
     };
 }
 
-std::vector<CGenerator*> BuildRecipe(CTreeModel& model, const SPlantRecipe& plant, int nFirstSeed)
+std::vector<CGenerator*> BuildRecipe(CTreeModel& model, const SPlantRecipe& plant, int nFirstSeed,
+                                     const QString& strTextureFolder)
 {
     std::vector<CGenerator*> apGenerators;
     CGenerator* pTree = model.GetTreeGenerator();
@@ -687,7 +791,7 @@ std::vector<CGenerator*> BuildRecipe(CTreeModel& model, const SPlantRecipe& plan
             if (!ApplySetting(*pGenerator, setting))
                 return {};
         }
-        if (recipe.m_szMaterialKey != nullptr && !ApplyMaterials(model, *pGenerator, recipe))
+        if (recipe.m_szMaterialKey != nullptr && !ApplyMaterials(model, *pGenerator, recipe, strTextureFolder))
             return {};
         if (recipe.m_bHandDrawn)
             pGenerator->SetHandDrawn(true);

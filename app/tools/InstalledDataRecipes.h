@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <array>
 #include <vector>
 
 class CGenerator;
@@ -19,8 +20,11 @@ struct SRecipeSetting
     std::vector<float> m_afAlongParent;
 };
 
-// A plain coloured material of the model's library, weighed over the season cycle (0 spring to 1
-// winter) by a curve of points x0, y0, x1, y1, ...; no points: the same in every season.
+// A material of the model's library, weighed over the season cycle (0 spring to 1 winter) by a
+// curve of points x0, y0, x1, y1, ...; no points: the same in every season. With a texture stem
+// its maps are painted beside the file (see InstalledDataTextures.h) and, for leaves, the outline
+// of the picture becomes the material's cutout mesh; the colour is then what pictures without
+// the texture show.
 struct SRecipeMaterial
 {
     int m_nId = 0;
@@ -28,6 +32,7 @@ struct SRecipeMaterial
     float m_afColor[3] = {0.8f, 0.8f, 0.8f};
     bool m_bTwoSided = false;
     std::vector<float> m_afSeason;
+    const char* m_szTexture = nullptr;
 };
 
 // One generator: its node type by type key, its parent (an earlier generator of the same recipe by
@@ -67,6 +72,10 @@ struct SInstalledFile
     QString m_strDescription;
     // Settings of the model's wind object (models only).
     std::vector<SRecipeSetting> m_aWindSettings;
+    // Materials get their painted maps beside the file; the program's own graphs stay plain.
+    bool m_bTextured = true;
+    // Collision capsules of the model (models only): start x, y, z, end x, y, z and radius.
+    std::vector<std::array<float, 7>> m_aCollisionCapsules;
 };
 
 // Generation modes by their place in "Generation:Mode".
@@ -94,6 +103,10 @@ void SetRecipeSeeds(CGenerator& generator, int nFirstSeed);
 bool ApplyWindSettings(CTreeModel& model, const std::vector<SRecipeSetting>& aSettings);
 
 // Sets up the model's tree generator and adds the recipe's generators below it, with fixed seeds
-// counting up from nFirstSeed. Returns the new generators in recipe order, or an empty list after
-// printing what was missing (a node type this build lacks, a property key the type does not have).
-std::vector<CGenerator*> BuildRecipe(CTreeModel& model, const SPlantRecipe& recipe, int nFirstSeed);
+// counting up from nFirstSeed. Materials with a texture get their maps written into
+// strTextureFolder and named by absolute path (the document saves them relative to itself); an
+// empty folder leaves every material plainly coloured. Returns the new generators in recipe order,
+// or an empty list after printing what was missing (a node type this build lacks, a property key
+// the type does not have, a texture that could not be written).
+std::vector<CGenerator*> BuildRecipe(CTreeModel& model, const SPlantRecipe& recipe, int nFirstSeed,
+                                     const QString& strTextureFolder);

@@ -5,10 +5,12 @@
 #include "app/CHeadlessApp.h"
 #include "app/tools/InstalledDataPicture.h"
 #include "app/tools/InstalledDataRecipes.h"
+#include "app/tools/InstalledDataTextures.h"
 #include "model/generators/CGenerator.h"
 #include "model/document/CTreeDocument.h"
 #include "model/CTreeModel.h"
 #include "nodes/structural/CStartNode.h"
+#include "scene/helpers/CCollisionObject.h"
 
 #include <QColor>
 #include <QDir>
@@ -53,7 +55,9 @@ bool WriteInstalledFile(CHeadlessApp& app, const QString& strRoot, const SInstal
     CTreeModel& model = document.GetModel();
     if (CGenerator* pTree = model.GetTreeGenerator())
         SetRecipeSeeds(*pTree, 10);
-    const std::vector<CGenerator*> apGenerators = BuildRecipe(model, file.m_plant, 100);
+    const QString strFolder = QFileInfo(strPath).absolutePath();
+    const std::vector<CGenerator*> apGenerators =
+        BuildRecipe(model, file.m_plant, 100, file.m_bTextured ? strFolder : QString());
     bool bWritten = !apGenerators.empty();
     const bool bTemplate = strPath.endsWith(QLatin1String(".avt"));
     const bool bOffered = !file.m_strDescription.isEmpty();
@@ -67,17 +71,26 @@ bool WriteInstalledFile(CHeadlessApp& app, const QString& strRoot, const SInstal
             pStart->GetTreeInformation()[QStringLiteral("Author")] = QStringLiteral("Arborvane");
         }
     }
+    for (const std::array<float, 7>& afCapsule : file.m_aCollisionCapsules)
+    {
+        if (CCollisionObject* pCollision = model.CreateCollisionObject())
+            pCollision->SetShape({afCapsule[0], afCapsule[1], afCapsule[2]}, afCapsule[6], true,
+                                 {afCapsule[3], afCapsule[4], afCapsule[5]});
+    }
     if (bWritten && (bOffered || !bTemplate))
         bWritten = model.ComputeHeadless(0);
-    // Pictures show each generator in its material's colour.
-    std::map<const CGenerator*, QColor> mapColors;
+    // Pictures show each generator with its first material's texture, or in its colour.
+    std::map<const CGenerator*, SPictureLook> mapLooks;
     for (std::size_t i = 0; i < apGenerators.size(); ++i)
     {
         const std::vector<SRecipeMaterial>& aMaterials = file.m_plant.m_aGenerators[i].m_aMaterials;
         if (aMaterials.empty())
             continue;
-        const float* pColor = aMaterials.front().m_afColor;
-        mapColors[apGenerators[i]] = QColor::fromRgbF(pColor[0], pColor[1], pColor[2]);
+        const SRecipeMaterial& material = aMaterials.front();
+        SPictureLook& look = mapLooks[apGenerators[i]];
+        look.m_color = QColor::fromRgbF(material.m_afColor[0], material.m_afColor[1], material.m_afColor[2]);
+        if (file.m_bTextured && material.m_szTexture != nullptr)
+            look.m_pTexture = &MaterialTextures(QString::fromLatin1(material.m_szTexture)).m_color;
     }
     if (bWritten && bTemplate)
     {
@@ -87,7 +100,7 @@ bool WriteInstalledFile(CHeadlessApp& app, const QString& strRoot, const SInstal
         // The picker shows the description as a tool tip and the icon on the button.
         if (bWritten && bOffered)
             bWritten = WriteText(Stem(strPath) + ".txt", file.m_strDescription) &&
-                       PaintModelPicture(model, 128, Qt::transparent, mapColors).save(Stem(strPath) + ".png", "PNG");
+                       PaintModelPicture(model, 128, Qt::transparent, mapLooks).save(Stem(strPath) + ".png", "PNG");
     }
     else if (bWritten)
     {
@@ -96,7 +109,7 @@ bool WriteInstalledFile(CHeadlessApp& app, const QString& strRoot, const SInstal
         const QFileInfo info(strPath);
         const QString strThumb = info.absolutePath() + "/Thumb_" + info.completeBaseName() + ".jpg";
         if (bWritten)
-            bWritten = PaintModelPicture(model, 256, QColor(236, 240, 236), mapColors).save(strThumb, "JPG", 90);
+            bWritten = PaintModelPicture(model, 256, QColor(236, 240, 236), mapLooks).save(strThumb, "JPG", 90);
     }
     const std::uint64_t uTriangles = CountModelTriangles(model);
     std::printf("%s: %llu triangles\n", qPrintable(file.m_strPath), static_cast<unsigned long long>(uTriangles));

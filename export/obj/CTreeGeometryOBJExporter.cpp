@@ -83,7 +83,8 @@ bool CTreeGeometryOBJExporter::WriteMaterialLibrary(CExportTextFile& library)
             if (HasTexture(2))
             {
                 library.Write("map_bump " + TextureName(2) + "\n");
-                library.Write("bump " + TextureName(2) + " -bm 1\n");
+                // Options go before the file name: readers take anything after it as part of the name.
+                library.Write("bump -bm 1 " + TextureName(2) + "\n");
             }
             const float fGloss = HasTexture(3) ? 1.0f : pMaterial->Maps[3].ColorX;
             library.WriteLiteral("Ns ");

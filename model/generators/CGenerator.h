@@ -345,6 +345,9 @@ public:
 
     // ---- Compute ----
     bool PrepareCompute(bool bForce);
+    // Generator levels from this one down to the nearest that shapes its nodes to an envelope: 1
+    // for that one, 0 where shape control stops or none lies below.
+    std::int32_t MeasureShapeControlLevels() const;
     void ResetForCompute();
     void ResetComputeState();
     bool BeginPass(std::int32_t nPass);
@@ -400,6 +403,23 @@ public:
     bool WereRenderRowsResized() const { return m_bRenderRowsResized; }
     void ClearRenderRowsResized() { m_bRenderRowsResized = false; }
     float GetLastBatchUpdateTime() const { return m_fLastBatchUpdateTime; }
+    // What the viewport's statistics count per shader class.
+    struct SRenderClassStatistics
+    {
+        std::uint64_t m_uPrimitives = 0;
+        // 0 triangles, 1 quads, 2 lines.
+        std::int32_t m_nPrimitiveKind = 0;
+        std::int64_t m_nCount2 = 0;
+        std::int64_t m_nCount3 = 0;
+    };
+    struct SRenderStatistics
+    {
+        std::array<SRenderClassStatistics, 22> m_aClasses;
+        SBox m_bounds;
+    };
+    // Adds the batches of a row to the model's figures and, for a selected generator, to the
+    // selection's; answers the generator's own triangle total.
+    std::uint64_t GatherRenderStatistics(int nRow, SRenderStatistics& model, SRenderStatistics& selection) const;
 
     // ---- Saved state ----
     // The compressed one-generator document taken at the last load or save; revert reads it.

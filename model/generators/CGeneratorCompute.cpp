@@ -261,6 +261,30 @@ void CGenerator::ResetForCompute()
         MatchGeometryForces(m_pModel, strExclude, m_apExcludeContainers);
 }
 
+std::int32_t CGenerator::MeasureShapeControlLevels() const
+{
+    bool bHas = false;
+    bool bStop = false;
+    bool bHas2 = false;
+    if (m_pTemplateNode != nullptr)
+        m_pTemplateNode->GetShapeControlFlags(bHas, bStop, bHas2, m_apRecordProperties);
+    if (bStop)
+        return 0;
+    if (bHas)
+        return 1;
+    // Levels below count while one of them shapes its nodes.
+    std::int32_t nBelow = 0;
+    if (m_pModel != nullptr)
+    {
+        std::vector<CGenerator*> apChildren;
+        m_pModel->GetChildGenerators(this, apChildren);
+        for (const CGenerator* pChild : apChildren)
+            if (pChild != nullptr && pChild != this)
+                nBelow = std::max(nBelow, pChild->MeasureShapeControlLevels());
+    }
+    return nBelow > 0 ? nBelow + 1 : 0;
+}
+
 bool CGenerator::PrepareCompute(bool bForce)
 {
     m_nResumeIndex = 0;
@@ -293,6 +317,7 @@ bool CGenerator::PrepareCompute(bool bForce)
     m_bRefreshBatches = true;
     if (m_pTemplateNode != nullptr)
         m_pTemplateNode->PrepareGeneratorCompute(this, m_apRecordProperties);
+    m_nShapeControlLevels = MeasureShapeControlLevels();
     ZelSysApp* pApp = ZelSysApp::Get();
     if (pApp != nullptr && pApp->GetManipulatorMode() != 0)
     {

@@ -112,6 +112,8 @@ void CGenerator::UpdateBatch()
     ZelTimer timer;
     timer.Start();
     m_pBatchNode->ComputeBatch();
+    // The batch stands for its leaves: they are the generator's nodes in every count.
+    m_nNodeCount = m_pBatchNode->GetBatchLeafCount();
     timer.Stop();
     m_fLastBatchUpdateTime = timer.GetElapsedMs();
 }
@@ -180,4 +182,54 @@ void CGenerator::PostPassBatch()
         return;
     m_bRenderBuffersDirty = true;
     m_pBatchNode->PostPass();
+}
+
+std::uint64_t CGenerator::GatherRenderStatistics(int nRow, SRenderStatistics& model, SRenderStatistics& selection) const
+{
+    std::uint64_t uTriangles = 0;
+    if (IsHidden() || nRow < 0 || std::size_t(nRow) >= m_aRenderRows.size())
+        return 0;
+    const bool bSelected = IsSelected();
+    for (const RenderBucket& bucket : m_aRenderRows[std::size_t(nRow)])
+    {
+        for (const auto& [key, pBatch] : bucket)
+        {
+            const int nClass = key.first;
+            if (!pBatch || nClass < 0 || nClass >= int(model.m_aClasses.size()))
+                continue;
+            SRenderClassStatistics& entry = model.m_aClasses[std::size_t(nClass)];
+            entry.m_nCount3 += pBatch->m_nCount3;
+            if (!pBatch->HasGeometry())
+                continue;
+            const std::uint64_t uPrimitives = pBatch->GetPrimitiveCount();
+            entry.m_uPrimitives += uPrimitives;
+            entry.m_nPrimitiveKind = int(pBatch->GetPrimitive());
+            entry.m_nCount2 += pBatch->m_nCount2;
+            // Outline, zone and helper classes are not part of the tree's own triangles.
+            if (nClass <= 15 && nClass != 2 && (nClass < 11 || nClass > 14))
+                uTriangles += uPrimitives;
+            if (pBatch->GetBounds().IsValid())
+            {
+                model.m_bounds.AddPoint(pBatch->GetBounds().m_vecMin);
+                model.m_bounds.AddPoint(pBatch->GetBounds().m_vecMax);
+            }
+            if (bSelected)
+            {
+                SRenderClassStatistics& chosen = selection.m_aClasses[std::size_t(nClass)];
+                chosen.m_uPrimitives += uPrimitives;
+                chosen.m_nPrimitiveKind = entry.m_nPrimitiveKind;
+                chosen.m_nCount2 += pBatch->m_nCount2;
+                chosen.m_nCount3 += pBatch->m_nCount3;
+            }
+            else if (!pBatch->m_selection.m_aIndices.empty())
+            {
+                SRenderClassStatistics& chosen = selection.m_aClasses[std::size_t(nClass)];
+                chosen.m_uPrimitives += pBatch->GetPrimitiveCount(pBatch->m_selection);
+                chosen.m_nPrimitiveKind = entry.m_nPrimitiveKind;
+                chosen.m_nCount2 += pBatch->m_selection.m_nCount1;
+                chosen.m_nCount3 += pBatch->m_selection.m_nCount2;
+            }
+        }
+    }
+    return uTriangles;
 }

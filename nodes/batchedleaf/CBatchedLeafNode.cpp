@@ -380,10 +380,11 @@ void CBatchedLeafNode::ResetLightmapScalars()
     CNode::ResetLightmapScalars();
 }
 
-void CBatchedLeafNode::ApplyWindPreset(PropertyList& aGeneratorProperties, int nValue) const
+void CBatchedLeafNode::ApplyWindSettings(PropertyList& aGeneratorProperties, float fFirst, float /*fSecond*/)
 {
     if (SVertexAttributes::CurrentMode() != 7)
         return;
+    const int nValue = int(fFirst);
     CSplineProperty* pWeight = BatchedLeafSpline(&aGeneratorProperties, R_WIND_VFX_WEIGHT);
     if (nValue >= 2)
     {

@@ -170,6 +170,10 @@ public:
                             bool bFlag) override;
     bool AcceptsChildGenerators() const override { return false; }
     bool IsLeafLike() const override { return true; }
+    bool IsLeafNode() const override { return true; }
+    bool IsWindWizardLeaf(const PropertyList& /*aGeneratorProperties*/) const override { return true; }
+    int GetWindCurveIndex() const override { return R_WIND_SCALAR; }
+    int GetWindWeightPropertyIndex() const override { return R_WIND_SCALAR; }
     bool IsFoliage() const override { return true; }
     bool IsBatchedLeaf() const override { return true; }
     // Like the base, but a batch has no skin of its own to ask for.
@@ -223,7 +227,9 @@ public:
     // Files every built leaf under the start position of its parent's parent; the collision pass
     // collapses the leaves it removes itself, since they have no node.
     void AddToLeafCluster(std::map<std::array<float, 3>, SLeafCluster>& clusters, bool bRestore) override;
-    void ApplyWindPreset(PropertyList& aGeneratorProperties, int nValue) const;
+    // The wind wizard's leaf kind (fFirst: 0 leaves, 1 a second group, 2 or more still); only
+    // visual-effects wind has settings for it.
+    void ApplyWindSettings(PropertyList& aGeneratorProperties, float fFirst, float fSecond) override;
 
     // ---- State ----
     const std::vector<SLeafBucket>& GetBuckets() const { return m_vecBuckets; }

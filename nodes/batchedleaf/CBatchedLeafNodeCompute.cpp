@@ -8,6 +8,7 @@
 #include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "model/generators/SChildPlacement.h"
+#include "nodes/LeafSeasonLight.h"
 #include "scene/forces/CForceObject.h"
 
 #include <omp.h>
@@ -170,56 +171,10 @@ float CBatchedLeafNode::ComputeSeasonTime(const SLeafPlacement& placement, std::
         fBase += pParent->GetAccumulatedOffset();
 
     // Season-light forces bring the leaves on their side forward.
-    float fLight = 0.0f;
-    if (m_pGenerator != nullptr && pParent != nullptr)
-    {
-        bool bReference = false;
-        SVector3 vecDirection;
-        for (const SGeneratorForceEntry& entry : m_pGenerator->GetForceEntries())
-        {
-            if (entry.m_pForce == nullptr || !entry.IsSwitchedOn() ||
-                entry.m_pForce->GetForceType() != CForceObject::knTypeSeasonLight)
-                continue;
-            const SVector3 vecStart = pParent->GetStartPosition();
-            if (!bReference)
-            {
-                bReference = true;
-                const CNode* pNode = pParent;
-                float q = GetAbsoluteStartPercent();
-                for (int nStep = 0; nStep < m_pGenerator->GetLevel() / 2; ++nStep)
-                {
-                    const CNode* pUp = pNode->GetParentNode();
-                    if (pUp == nullptr)
-                        break;
-                    q = pNode->GetAbsoluteStartPercent();
-                    pNode = pUp;
-                }
-                SVector3 vecReference;
-                SMatrix3x3 matFrame;
-                SMatrix3x3 matSecond;
-                float fValue = 0.0f;
-                float fRadius = 0.0f;
-                SVector3 vecAt;
-                if (pNode->GetLength() > 0.0f &&
-                    const_cast<CNode*>(pNode)->GetAttachmentFrame(std::clamp(q, 0.0f, 1.0f), 0.0f, -1, vecAt, matFrame,
-                                                                  matSecond, fValue, fRadius, nullptr, 0, nullptr,
-                                                                  false))
-                    vecReference = vecAt;
-                vecDirection = vecStart - vecReference;
-                if (vecDirection.Length() > 0.0f)
-                    vecDirection.Normalize();
-            }
-            SVector3 vecForce;
-            const SMatrix3x3 matIdentity;
-            const float fStrength = entry.m_pProperty != nullptr ? entry.m_pProperty->GetBaseValue() : 1.0f;
-            entry.m_pForce->ComputeForce(false, 2, fStrength, vecStart, matIdentity, vecStart, matIdentity,
-                                         SVector3(0.0f, 0.0f, 1.0f), vecStart, vecForce, entry.m_nBehaviorIndex);
-            const float m = vecForce.Length();
-            if (m != 0.0f)
-                vecForce = vecForce * (1.0f / m);
-            fLight = std::max(fLight, m * (1.0f + vecForce.Dot(vecDirection)) * 0.5f);
-        }
-    }
+    const float fLight = m_pGenerator != nullptr && pParent != nullptr
+                             ? ComputeLeafSeasonLight(*m_pGenerator, pParent, GetAbsoluteStartPercent(),
+                                                      pParent->GetStartPosition(), true)
+                             : 0.0f;
 
     const CTreeModel* pModel = BatchModel();
     const float fSeason = pModel != nullptr ? pModel->GetTimelineData().m_fSeason : 0.0f;

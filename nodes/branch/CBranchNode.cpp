@@ -6,6 +6,7 @@
 #include "framework/ZelSysApp.h"
 #include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
+#include "nodes/GlobalWindSelection.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/branch/SBranchGrowthRecord.h"
 #include "nodes/branch/SHandDrawnPath.h"
@@ -202,8 +203,7 @@ void CBranchNode::OnPropertyAction(ZelProperty* pProperty)
         }
         else if (strKey == QLatin1String("Wind:Edit global wind"))
         {
-            // Selecting the wind object belongs to the tree window, which is not here yet.
-            ZelReportUnbuilt("CBranchNode::OnPropertyAction");
+            SelectGlobalWind(BranchModelOf(m_pGenerator));
         }
     }
     CNode::OnPropertyAction(pProperty);

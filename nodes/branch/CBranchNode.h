@@ -446,6 +446,8 @@ public:
     // The level-0 spine length measured on its points.
     float GetSpineLength() const;
     float GetSurfaceArea() const;
+    // Levels of detail rank branches by their side area.
+    float GetLodSize() const override { return GetSurfaceArea(); }
 
     // ---- Frame queries for children ----
     // Position, turned frame, distance from the tree's base and 85% of the radius at fPosition
@@ -549,6 +551,23 @@ public:
     void GetVertexAttributesAt(SVertexAttributes& attributes, float fPosition, int nAnchorIndex,
                                std::uint32_t uiSeedId, int& nCount, bool bFlag) const override;
     int GetWindLevel() const override;
+    // Shape control by "Shape Control:Style", stopped by "Spine:Length:Stop shape control".
+    void GetShapeControlFlags(bool& bHas, bool& bStop, bool& bHas2,
+                              const PropertyList& aGeneratorProperties) const override;
+    // Empties the user's texture-tile drops.
+    void ClearClassEdits() override;
+    // ---- Wind wizard (CBranchNodeWindWizard.cpp) ----
+    bool HasWindLevels() const override { return true; }
+    bool UsesWindWeights() const override { return true; }
+    // The weight of the application's wind mode: legacy, games or visual effects.
+    int GetWindWeightPropertyIndex() const override;
+    int GetWindCurveIndex() const override;
+    int GetWindCurvePropertyIndex() const override { return R_WIND_GAMES_WEIGHT_AMOUNT; }
+    int GetWindSwitchPropertyIndex() const override { return R_WIND_GAMES_WEIGHT_STYLE; }
+    // The apply switch of the application's wind mode; the other modes have none to set.
+    void SetWindApply(bool bApply, PropertyList& aGeneratorProperties) override;
+    // Only "Spine only" branches have no skin.
+    bool HasSkin(const PropertyList& aGeneratorProperties) const override;
     // The colour of every point of the list, from the vertex-colour settings or the wind colours.
     void ComputeSpineVertexColors(std::vector<SSpinePoint>& aPoints) const;
     std::array<float, 3> GetColorAt(float fPosition, int nAnchorIndex, bool bAtEnd,
@@ -703,6 +722,8 @@ public:
     // The node's season progress in [0, 1]; uOut is always 0.
     float ComputeSeasonProgress(bool bKeepOwnOffset, std::uint8_t& uOut) const;
     float GetSeasonProgress() const override;
+    // "Season:Descendant offset": what the branch adds to its descendants' season offset.
+    float GetOwnOffset() const override;
     // Turns a newly placed branch's start direction away from its obstructing geometry.
     void DeflectByObstruction(const SVector3& vecPosition, const SVector3& vecSide, SVector3& vecDirection) override;
     // One collision record per spine segment up to point nCount - 1 (all of them for nCount < 0).

@@ -87,7 +87,8 @@ void CBranchNode::BuildBones(SBoneRecord& parentBone, std::uint32_t& uiNextId, f
         const ZelBezierSpline* pOwn = nullptr;
         if (const SNodeEdit* pEdit = m_aParameters[std::size_t(R_PHYSICS_BONES)].FindEdit(m_vecEdits))
             pOwn = pEdit->m_pCurve.get();
-        pCurve->SamplePositions(unsigned(nBones + 1), afPositions, pOwn);
+        // n samples give n + 1 places: both ends and one between each pair of bones.
+        pCurve->SamplePositions(unsigned(nBones), afPositions, pOwn);
     }
     else
     {

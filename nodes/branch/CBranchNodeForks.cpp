@@ -1,6 +1,7 @@
 #include "nodes/branch/CBranchNode.h"
 
 #include "framework/ZelBezierSpline.h"
+#include "framework/ZelProperty.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/SCurveParameter.h"
 #include "nodes/SNodeFreehandData.h"
@@ -155,4 +156,18 @@ float CBranchNode::DistanceToShapeEnvelope(const SVector3& vecOrigin, const SVec
     if (nLevels > 0 && nDepth != nLevels - 1)
         fDistance *= GetFloatSetting(R_SHAPE_CONTROL_DISTRIBUTION);
     return fDistance;
+}
+
+void CBranchNode::GetShapeControlFlags(bool& bHas, bool& bStop, bool& bHas2,
+                                       const PropertyList& aGeneratorProperties) const
+{
+    const auto Record = [&](int nRecord) -> ZelProperty* {
+        return std::size_t(nRecord) < aGeneratorProperties.size() ? aGeneratorProperties[std::size_t(nRecord)]
+                                                                  : nullptr;
+    };
+    ZelProperty* pStyle = Record(R_SHAPE_CONTROL_STYLE);
+    ZelProperty* pStop = Record(R_SPINE_LENGTH_STOP_SHAPE_CONTROL);
+    bHas = pStyle != nullptr && pStyle->GetInt() != 0;
+    bHas2 = bHas;
+    bStop = pStop != nullptr && pStop->GetBool();
 }

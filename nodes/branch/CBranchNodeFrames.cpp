@@ -109,7 +109,7 @@ bool CBranchNode::GetFrameAt(float fPosition, float fTurn, SVector3& vecPosition
     vecPosition = a.m_vecPosition + (b.m_vecPosition - a.m_vecPosition) * fLocal;
     matFrame = BlendFrames(a.m_mFrame, b.m_mFrame, fLocal);
     matFrame.RotateZ(fTurn * 360.0f);
-    fDistance = LerpFrameValue(a.m_fLength, b.m_fLength, fLocal) + GetAccumulatedOffset();
+    fDistance = LerpFrameValue(a.m_fLength, b.m_fLength, fLocal) + GetDistanceOffset();
     fRadius = LerpFrameValue(a.m_fRadius, b.m_fRadius, fLocal) * kfFrameRadiusShare;
     if (pLocation != nullptr)
     {
@@ -170,7 +170,7 @@ bool CBranchNode::GetSubdivisionFrameAt(float fPosition, float fTurn, SVector3& 
     }
     matFrame = BlendFrames(a.m_mFrame, b.m_mFrame, fLocal);
     matFrame.RotateZ(fTurn * 360.0f);
-    fDistance = LerpFrameValue(a.m_fLength, b.m_fLength, fLocal) + GetAccumulatedOffset();
+    fDistance = LerpFrameValue(a.m_fLength, b.m_fLength, fLocal) + GetDistanceOffset();
     ApplySinkAlongSecondPoint(vecPosition);
     return PassesGeneratorMasks(pGenerator, vecPosition, matFrame);
 }

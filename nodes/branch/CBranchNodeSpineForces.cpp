@@ -775,9 +775,10 @@ void CBranchNode::ApplyForcesAndObstruction()
 float CBranchNode::ComputeSeasonProgress(bool bKeepOwnOffset, std::uint8_t& uOut) const
 {
     uOut = 0;
-    float b = GetFloatSetting(R_SEASON_START_OFFSET);
+    // The accumulated offset holds the branch's own descendant offset as well.
+    float b = GetFloatSetting(R_SEASON_START_OFFSET) + GetAccumulatedOffset();
     if (!bKeepOwnOffset)
-        b -= GetFloatSetting(R_SEASON_DESCENDANT_OFFSET);
+        b -= GetOwnOffset();
     // Season lights bring the season on by how squarely they face the branch's start.
     float fLight = 0.0f;
     const SVector3 vecStart = m_matStartFrame.GetRow(2).Normalized();
@@ -800,6 +801,11 @@ float CBranchNode::ComputeSeasonProgress(bool bKeepOwnOffset, std::uint8_t& uOut
     const float fSeason = pModel != nullptr ? pModel->GetTimelineData().m_fSeason : 0.0f;
     const float d = GetFloatSetting(R_SEASON_TIME_SCALE) * fSeason + b;
     return d <= 0.0f ? 0.0f : std::min(d, 1.0f);
+}
+
+float CBranchNode::GetOwnOffset() const
+{
+    return GetFloatSetting(R_SEASON_DESCENDANT_OFFSET);
 }
 
 float CBranchNode::GetSeasonProgress() const

@@ -54,3 +54,9 @@ void CBranchNode::ReadExtraXml(ZelMasterXMLInterface& xml)
     CNode::ReadExtraXml(xml);
     Invalidate();
 }
+
+void CBranchNode::ClearClassEdits()
+{
+    if (m_pUvTileState)
+        m_pUvTileState->m_aDrops.clear();
+}

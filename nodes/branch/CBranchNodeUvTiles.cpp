@@ -424,9 +424,7 @@ void CBranchNode::BuildUvTileMeshes(SBranchLodGeometry& record, int nLevel)
 
 void CBranchNode::SubmitRenderBatches(int nKey, int nRow, int nBucket, int nBucketCount, bool bForce)
 {
-    // The branch skins reach the renderer through their render parts; only the tiles of a patch
-    // branch need batches of their own, one per material.
-    if (!m_pUvTileState || m_pGenerator == nullptr)
+    if (m_pGenerator == nullptr)
         return;
     if (TestState(NS_BATCHES_SUBMITTED) && !bForce)
         return;
@@ -435,7 +433,28 @@ void CBranchNode::SubmitRenderBatches(int nKey, int nRow, int nBucket, int nBuck
         return;
     if (nBucket != m_nRandomBucket % std::max(nBucketCount, 1))
         return;
-    SubmitUvPatchBatches(nKey, nRow, nBucket);
+    if (m_pUvTileState)
+    {
+        // A patch branch draws its tiles, one batch per material.
+        SubmitUvPatchBatches(nKey, nRow, nBucket);
+    }
+    else
+    {
+        // The skin the render parts name at full detail, the level's own skin below it.
+        SSkinMesh* pSkin = nullptr;
+        if (nRow == 0)
+            pSkin = IsSubdivisionParticipant() && m_pSubdivision ? &m_pSubdivision->m_sSkin : &m_sLod0.m_sMainSkin;
+        else if (SBranchLodGeometry* pLevel = GetLevel(nRow); pLevel != nullptr && !pLevel->HasNoSkin())
+            pSkin = &pLevel->m_sMainSkin;
+        if (pSkin != nullptr && pSkin->m_uiNumVertices > 0)
+        {
+            SBox box;
+            GetBoundingBox(box);
+            pSkin->SetBounds(box);
+            m_pGenerator->AddRenderBatch(0, nKey, R_MATERIALS_BRANCH, nRow, nBucket, std::uint32_t(m_iMaterial),
+                                         pSkin, 0, 0, 1);
+        }
+    }
     SetState(NS_BATCHES_SUBMITTED, true);
 }
 

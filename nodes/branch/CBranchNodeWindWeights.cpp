@@ -161,7 +161,7 @@ void CBranchNode::WriteLevelWindWeights(std::vector<SSpinePoint>& aPoints, const
                                         float fInheritedScale) const
 {
     const int a = 3 * (l - 1);
-    const float o = GetAccumulatedOffset();
+    const float o = GetDistanceOffset();
     const float L = m_fLength;
     const float k = TestState(NS_EXTENSION) ? 2.0f : 1.0f;
 

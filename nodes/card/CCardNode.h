@@ -18,6 +18,7 @@
 
 class CTreeModel;
 struct SLeafCurvePair;
+struct SMeshAnchor;
 struct SMeshInfo;
 
 // The node of type "Card": one flat leaf card on a point of its parent. Its shape is the cutout
@@ -132,6 +133,8 @@ public:
 
     // ---- Node interface ----
     bool IsLeafLike() const override { return true; }
+    bool IsLeafNode() const override { return true; }
+    bool IsWindWizardLeaf(const PropertyList& /*aGeneratorProperties*/) const override { return true; }
     bool IsFoliage() const override { return true; }
     float GetLength() const override { return m_fSize; }
     bool HasValidPosition() const override { return TestState(NS_VALID_POSITION); }
@@ -140,6 +143,9 @@ public:
     // Full-detail geometry: material, season, placement and level-0 mesh.
     void BuildGeometry(std::uint8_t uState) override;
     float GetSeasonValue(bool& bBlownAway) const override;
+    // The blend of the anchor triangle's vertex colours on the built card; black without one.
+    SVector3 GetSurfaceColor(float fPosition, int nAnchorIndex, bool bFlag,
+                             const SVector3& vecChildStart) const override;
     // A child at a mesh anchor of the card; anchor -1 asks the card's parent.
     bool GetAttachmentFrame(float fPosition, float fAngle, int nAnchorIndex, SVector3& vecPosition,
                             SMatrix3x3& matFrame, SMatrix3x3& matParentFrame, float& fAttachValue,
@@ -159,6 +165,7 @@ public:
     void ResetLightmapScalars() override;
     void ResetLightmapWeights(PropertyList& aGeneratorProperties) override;
     int GetWindWeightPropertyIndex() const override { return R_WIND_SCALAR; }
+    int GetWindCurveIndex() const override { return R_WIND_SCALAR; }
     int GetMeshParameterIndex() const override { return R_LEAVES_TYPE; }
 
     // ---- Levels of detail, drawing and export ----
@@ -202,6 +209,17 @@ public:
     // Centre and radius of the card's bounding sphere.
     void GetBoundingSphere(SVector3& vecCentre, float& fRadius) const;
     float GetLeafArea() const;
+    // The model's level pass: a leaf ranks by its area, and a culled one collapses toward the
+    // centre of its exposure.
+    float GetLodSize() const override { return GetLeafArea(); }
+    // Collision primitives: the leaf's position with a third of its size.
+    void GetCollisionSphere(SVector3& vecCentre, float& fRadius, bool /*bFirst*/, bool /*bSecond*/) override
+    {
+        vecCentre = m_vecPosition;
+        fRadius = m_fSize / 3.0f;
+    }
+    void BuildLodGeometry(int nLod, float fFraction, bool bCulled, const SAmbientOcclusionStats& frame, float fScale,
+                          float fNextScale, bool bFirstPass) override;
     // The material offset the card reports: 0 unset, -1 explicit 0, others as they are.
     std::int32_t GetCurrentAltOffset() const;
     std::int32_t GetAltOffset() const { return m_nAltOffset; }
@@ -229,6 +247,9 @@ protected:
     CTreeModel* CardModel() const;
     // The mesh of an id: the built-in card for knBuiltInCard, null when the library has none.
     virtual const SMeshInfo* ResolveCardMesh(std::int32_t nMesh) const;
+    // Anchor nAnchorIndex of the mesh level the built card uses; null (reporting an index beyond
+    // the anchors) without one.
+    const SMeshAnchor* FindAnchor(int nAnchorIndex) const;
     // The material's width over its height; 1 without a library.
     virtual float MaterialAspectRatio() const;
     SCardLodGeometry* GetLodLevelForWrite(int nLod);

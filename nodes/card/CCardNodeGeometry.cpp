@@ -15,6 +15,7 @@
 #include "nodes/LeafLodMorph.h"
 #include "nodes/LeafMeshVertexBuilder.h"
 #include "nodes/LeafParameters.h"
+#include "nodes/SAmbientOcclusionStats.h"
 #include "nodes/SExportOptions.h"
 #include "nodes/SGeometryBatch.h"
 #include "nodes/SLeafMeshBuildParams.h"
@@ -354,4 +355,10 @@ void CCardNode::AddGeometryBatches(IExportGeometrySink& geometry)
     batch.m_nMeshAssetId = m_nMeshId;
     batch.m_pMesh = &skin;
     geometry.AddBatch(batch);
+}
+
+void CCardNode::BuildLodGeometry(int nLod, float fFraction, bool bCulled, const SAmbientOcclusionStats& frame, float fScale,
+                          float fNextScale, bool /*bFirstPass*/)
+{
+    BuildLodGeometry(nLod, fFraction, bCulled, frame.m_vecCentre, fScale, fNextScale);
 }

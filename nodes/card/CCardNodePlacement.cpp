@@ -6,12 +6,14 @@
 #include "framework/RandomTable.h"
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
+#include "framework/SVertexAttributes.h"
 #include "framework/ZelProperty.h"
 #include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "model/generators/SChildPlacement.h"
 #include "model/STimelineData.h"
 #include "nodes/LeafOrientation.h"
+#include "nodes/LeafSeasonLight.h"
 #include "nodes/LeafSurfaceColor.h"
 #include "nodes/SNodeEdit.h"
 
@@ -90,7 +92,10 @@ float CCardNode::GetSeasonPhase(bool& bDropped) const
 {
     const CTreeModel* pModel = CardModel();
     const float fSeason = pModel != nullptr ? pModel->GetTimelineData().m_fSeason : 0.0f;
-    const float fBase = ParamFloat(R_SEASON_START_OFFSET);
+    float fBase = ParamFloat(R_SEASON_START_OFFSET) + GetAccumulatedOffset();
+    if (m_pGenerator != nullptr)
+        fBase += ComputeLeafSeasonLight(*m_pGenerator, this, GetAbsoluteStartPercent(), m_vecStartPosition,
+                                        GetDistanceOffset() != 0.0f);
     const float fValue = std::clamp(ParamFloat(R_SEASON_TIME_SCALE) * fSeason + fBase, 0.0f, 1.0f);
     bDropped = ParamFloat(R_SEASON_DROP_TIME) < fValue;
     return fValue;
@@ -130,6 +135,7 @@ bool CCardNode::PlaceCard(SMatrix3x3& matFrame, float /*fSeasonValue*/)
                          ParamFloat(R_FINAL_ADJUSTMENTS_OUT), 0.0f, false);
 
     CNode* pParent = GetParentNode();
+    bool bWelded = false;
     if ((m_uiCardFlags & CF_WELD) != 0 && !IsCulled() && pParent != nullptr)
     {
         if (CNode* pSurface = pParent->GetSkinOwner())
@@ -144,14 +150,49 @@ bool CCardNode::PlaceCard(SMatrix3x3& matFrame, float /*fSeasonValue*/)
             {
                 m_vecPosition = vertex.m_vecPosition;
                 m_vecParentColor = UnpackLeafColor(vertex.m_uiColor);
+                bWelded = true;
             }
         }
     }
+    // Unwelded cards take the colour of the parent's surface where they start.
+    const bool bLumberyard = SVertexAttributes::CurrentMode() == 8;
+    if (pParent != nullptr && (bWelded ? bLumberyard : (pModel != nullptr && pModel->IsComputingVertexColors()) ||
+                                                           bLumberyard))
+        m_vecParentColor = pParent->GetSurfaceColor(GetPositionAlong(), m_nAnchorIndex, IsCulled(), m_vecStartPosition);
     m_vecPosition = m_vecPosition - matFrame.GetRow(1) * GetSink();
     return true;
 }
 
 // ---- Children on the card ----
+
+const SMeshAnchor* CCardNode::FindAnchor(int nAnchorIndex) const
+{
+    const SMeshInfo* pMesh = m_nMeshId == knBuiltInCard ? nullptr : ResolveCardMesh(m_nMeshId);
+    if (pMesh == nullptr || !TestState(NS_VALID_POSITION) || m_sLod0.m_sSkin.m_uiNumVertices == 0)
+        return nullptr;
+    const int nLod = ChooseMeshLod(pMesh, pMesh->DraftIsSimple, ParamCurve(0.0f, R_DYNAMIC_LOD_MESH_INDEX));
+    if (nLod < 0 || std::size_t(nLod) >= pMesh->m_vLods.size())
+        return nullptr;
+    const std::vector<SMeshAnchor>& aAnchors = pMesh->m_vLods[std::size_t(nLod)].Anchors;
+    if (nAnchorIndex < 0 || std::size_t(nAnchorIndex) >= aAnchors.size())
+    {
+        // Posting touches only the generator's message list, not the card.
+        const_cast<CCardNode*>(this)->ReportMessage(knCardAnchorOutOfRange);
+        return nullptr;
+    }
+    return &aAnchors[std::size_t(nAnchorIndex)];
+}
+
+SVector3 CCardNode::GetSurfaceColor(float /*fPosition*/, int nAnchorIndex, bool /*bFlag*/,
+                                    const SVector3& /*vecChildStart*/) const
+{
+    const SMeshAnchor* pAnchor = FindAnchor(nAnchorIndex);
+    if (pAnchor == nullptr)
+        return SVector3();
+    // A mirrored card had its triangles reversed: the second and third weights trade corners.
+    return LeafAnchorColor(m_sLod0.m_sSkin, pAnchor->FirstIndex, (m_uiCardFlags & CF_MIRRORED) != 0,
+                           pAnchor->BasePoint);
+}
 
 bool CCardNode::GetAttachmentFrame(float fPosition, float fAngle, int nAnchorIndex, SVector3& vecPosition,
                                    SMatrix3x3& matFrame, SMatrix3x3& matParentFrame, float& fAttachValue,
@@ -166,19 +207,10 @@ bool CCardNode::GetAttachmentFrame(float fPosition, float fAngle, int nAnchorInd
                                                                  fAttachRadius, pDetails, uiSeedId, pGenerator, bFlag);
     }
     const SSkinMesh& skin = m_sLod0.m_sSkin;
-    const SMeshInfo* pMesh = m_nMeshId == knBuiltInCard ? nullptr : ResolveCardMesh(m_nMeshId);
-    if (pMesh == nullptr || !TestState(NS_VALID_POSITION) || skin.m_uiNumVertices == 0)
+    const SMeshAnchor* pAnchor = FindAnchor(nAnchorIndex);
+    if (pAnchor == nullptr)
         return false;
-    const int nLod = ChooseMeshLod(pMesh, pMesh->DraftIsSimple, ParamCurve(0.0f, R_DYNAMIC_LOD_MESH_INDEX));
-    if (nLod < 0 || std::size_t(nLod) >= pMesh->m_vLods.size())
-        return false;
-    const std::vector<SMeshAnchor>& aAnchors = pMesh->m_vLods[std::size_t(nLod)].Anchors;
-    if (nAnchorIndex < 0 || std::size_t(nAnchorIndex) >= aAnchors.size())
-    {
-        ReportMessage(knCardAnchorOutOfRange);
-        return false;
-    }
-    const SMeshAnchor& anchor = aAnchors[std::size_t(nAnchorIndex)];
+    const SMeshAnchor& anchor = *pAnchor;
     // The anchor's triangle comes from the asset: it may not name anything the skin lacks.
     const std::int64_t nFirst = anchor.FirstIndex;
     if (nFirst < 0 || std::uint64_t(nFirst) + 2u >= skin.m_uiNumIndices + 0ull)
@@ -217,7 +249,7 @@ bool CCardNode::GetAttachmentFrame(float fPosition, float fAngle, int nAnchorInd
     vecPosition = p;
     matFrame = mat;
     matParentFrame = mat;
-    fAttachValue = (p - m_vecStartPosition).Length() + GetAccumulatedOffset();
+    fAttachValue = (p - m_vecStartPosition).Length() + GetDistanceOffset();
     fAttachRadius = 1.0f;
     return true;
 }

@@ -6,12 +6,12 @@
 #include "framework/ZelSysApp.h"
 #include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
+#include "nodes/GlobalWindSelection.h"
 #include "nodes/LeafMeshLookup.h"
 #include "nodes/LeafParameters.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/SNodeEdit.h"
 #include "nodes/SPropertyTemplate.h"
-#include "scene/wind/CFan.h"
 
 #include <QStringList>
 
@@ -191,13 +191,7 @@ void CLeafNode::OnPropertyAction(ZelProperty* pProperty)
         return;
     if (pApp != nullptr && pProperty != nullptr && pProperty->GetName() == kstrEditGlobalWind)
     {
-        pApp->RequestSelectionUpdate();
-        pApp->SetAllSelected(false);
-        CTreeModel* pModel = LeafModel();
-        if (pModel != nullptr && pModel->GetFan() != nullptr)
-            pModel->GetFan()->SetSelected(true);
-        pApp->ShowPropertyGroup(QString());
-        pApp->SelectionChanged(false);
+        SelectGlobalWind(LeafModel());
     }
     CNode::OnPropertyAction(pProperty);
 }

@@ -164,6 +164,7 @@ public:
     bool IsLeafNode() const override { return true; }
     bool IsWindWizardLeaf(const PropertyList& /*aGeneratorProperties*/) const override { return true; }
     int GetWindCurveIndex() const override { return R_WIND_SCALAR; }
+    int GetWindWeightPropertyIndex() const override { return R_WIND_SCALAR; }
     // Leaves carry nothing.
     bool AcceptsChildGenerators() const override { return false; }
     bool GetAttachmentFrame(float fPosition, float fAngle, int nAnchorIndex, SVector3& vecPosition,

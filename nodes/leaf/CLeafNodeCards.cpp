@@ -307,7 +307,7 @@ void CLeafNode::PrepareGeneratorCompute(CGenerator* pGenerator, PropertyList& aG
 SVector3 CLeafNode::GetAnatomicalAnchor(float fFraction) const
 {
     const float x = std::clamp(fFraction, 0.01f, 0.99f);
-    const float L = GetAccumulatedOffset();
+    const float L = GetDistanceOffset();
     if (L <= 0.0f)
         return SVector3();
     const float fTarget = L - L * x;
@@ -317,7 +317,7 @@ SVector3 CLeafNode::GetAnatomicalAnchor(float fFraction) const
         const CGenerator* pGenerator = pAncestor->GetGenerator();
         if (pGenerator == nullptr || !pGenerator->IsSkipped())
             vecFallback = pAncestor->GetStartPosition();
-        const float d = pAncestor->GetAccumulatedOffset();
+        const float d = pAncestor->GetDistanceOffset();
         const float fLength = pAncestor->GetLength();
         if (fTarget > d && fLength > 0.0f)
         {

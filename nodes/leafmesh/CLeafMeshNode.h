@@ -21,6 +21,7 @@ class CTreeModel;
 struct SGrowthState;
 struct SLeafCurvePair;
 struct SLeafGrowthRecord;
+struct SMeshAnchor;
 struct SMeshInfo;
 struct STimelineData;
 
@@ -219,6 +220,8 @@ public:
 
     // ---- Node interface ----
     bool IsLeafLike() const override { return true; }
+    bool IsLeafNode() const override { return true; }
+    bool IsWindWizardLeaf(const PropertyList& /*aGeneratorProperties*/) const override { return true; }
     bool IsFoliage() const override { return true; }
     // The leaf's size.
     float GetLength() const override { return m_fSize; }
@@ -237,6 +240,13 @@ public:
                             SMatrix3x3& matFrame, SMatrix3x3& matParentFrame, float& fAttachValue,
                             float& fAttachRadius, void* pDetails, std::uint32_t uiSeedId, CGenerator* pGenerator,
                             bool bFlag) override;
+    // The blend of the anchor triangle's vertex colours on the built leaf; black without geometry.
+    SVector3 GetSurfaceColor(float fPosition, int nAnchorIndex, bool bFlag,
+                             const SVector3& vecChildStart) const override;
+    // A child locked to the leaf sways with it: the anchor triangle's wind weight and the leaf's
+    // random value; the anchor and key come from the first leaf up the chain that is not on a leaf.
+    bool GetChildWindAnchor(int nAnchorIndex, bool bUseAnchor, SVector3& vecAnchor, float& fWeight, float& fKey,
+                            float& fRandom) const override;
     // Zeroes the level-0 vertices of a leaf the collision pass removed; reaches the children only
     // when "Collision:Also remove descendants" is on.
     void ClearMeshVertexAttributes() override;
@@ -247,6 +257,7 @@ public:
     void RemoveCollisionMember(int nCount, int nIndex, bool bFlag) override;
     bool HasValidPosition() const override { return TestState(NS_VALID_POSITION); }
     int GetWindWeightPropertyIndex() const override { return R_WIND_SCALAR; }
+    int GetWindCurveIndex() const override { return R_WIND_SCALAR; }
     // Children sit on the anchors (or anchor points) of the leaf's mesh: one candidate per anchor of
     // group nGroup (any for 0) whose place along the leaf lies in [fFirst, fLast].
     bool ProvidesChildPlacements() const override { return true; }
@@ -298,6 +309,17 @@ public:
                           float fCurrentSize, float fNextSize);
     void CollectLodZeroGeometry(std::vector<SLodSkinPair*>& apLevels) { apLevels.push_back(&m_aLod0); }
     float GetLeafArea() const;
+    // The model's level pass: a leaf ranks by its area, and a culled one collapses toward the
+    // centre of its exposure.
+    float GetLodSize() const override { return GetLeafArea(); }
+    // Collision primitives: the leaf's position with a third of its size.
+    void GetCollisionSphere(SVector3& vecCentre, float& fRadius, bool /*bFirst*/, bool /*bSecond*/) override
+    {
+        vecCentre = m_vecPosition;
+        fRadius = m_fSize / 3.0f;
+    }
+    void BuildLodGeometry(int nLod, float fFraction, bool bCulled, const SAmbientOcclusionStats& frame, float fScale,
+                          float fNextScale, bool bFirstPass) override;
     float GetLodWeight() const;
     int GetLodLevelCount() const { return 1 + int(m_aExtraLods.size()); }
     const SLodSkinPair* GetLodLevel(int nLod) const;
@@ -306,6 +328,13 @@ public:
     // The season phase in [0, 1] with whether the leaf has dropped and whether it is gone.
     float GetSeasonPhase(bool& bDropped, bool& bGone) const;
     // Positions, sizes and orients the leaf into matFrame; false when it must not be built.
+    // The summed vectors of the node's active forces at its start: season-wind forces only, or
+    // Anchor nAnchorIndex of the mesh level the built leaf uses; null without one.
+    const SMeshAnchor* FindBuiltAnchor(int nAnchorIndex) const;
+    // every other force but season light.
+    SVector3 SumForces(bool bSeasonWind) const;
+    // A geometry force blocks the leaf at its start, or (kill action "Quick") cuts across it.
+    bool IsKilledByGeometry(const SMatrix3x3& matFrame) const;
     bool ComputeLeafFrame(SMatrix3x3& matFrame, float fSeasonPhase, SVector3& vecHitNormal);
     // Not fallen into "Knock out others only" or "Nothing".
     bool IsCollisionSensitive() const;

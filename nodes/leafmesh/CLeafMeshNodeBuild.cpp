@@ -175,11 +175,26 @@ void CLeafMeshNode::BuildLeafMesh(std::int32_t nMesh, SLodSkinPair& target, floa
         std::copy(std::begin(attributes.m_afValues), std::end(attributes.m_afValues), params.m_afWindRows.begin());
     }
     params.m_vecWindAnchor = m_vecPosition;
+    float fParentWeight = -1.0f;
+    float fParentKey = 0.0f;
     std::uint32_t uiWindCursor = 0;
     SeedRandomIndex(uiWindCursor, std::uint32_t(ParamInt(R_WIND_SEED)));
     params.m_afRandoms[0] = DrawRandom(uiWindCursor) * 100.0f;
     params.m_afRandoms[1] = DrawRandom(uiWindCursor) * 100.0f;
     params.m_fLeafRandom = DrawRandom(uiWindCursor);
+
+    // A leaf locked to its parent sways from the parent's anchor with the parent's weight.
+    bool bLocked = false;
+    if (nWindMode >= 0 && nWindMode <= 7)
+    {
+        const int nLockRecord = nWindMode == 6   ? R_WIND_GAMES_LOCK_TO_PARENT
+                                : nWindMode == 7 ? R_WIND_VFX_LOCK_TO_PARENT
+                                                 : R_WIND_LEGACY_UE4_QUORVEL_LOCK_TO_PARENT;
+        const CNode* pParent = GetParentNode();
+        bLocked = ParamBool(nLockRecord) && pParent != nullptr &&
+                  pParent->GetChildWindAnchor(m_nAnchorIndex, true, params.m_vecWindAnchor, fParentWeight, fParentKey,
+                                              params.m_fLeafRandom);
+    }
 
     params.m_fScale = m_fSize;
     params.m_bUseActualSize = ParamBool(R_LEAVES_USE_ACTUAL_SIZE);
@@ -204,10 +219,19 @@ void CLeafMeshNode::BuildLeafMesh(std::int32_t nMesh, SLodSkinPair& target, floa
         nWeightRecord = R_WIND_LUMBERYARD_WEIGHT;
         nCrossRecord = R_WIND_LUMBERYARD_CROSS;
     }
-    params.m_fWindWeight = ParamFloat(nWeightRecord);
-    params.m_weightCurve = ParamCurvePair(nWeightRecord);
-    params.m_crossCurve = ParamCurvePair(nCrossRecord);
-    params.m_fWindKey = LeafDirectionKey(matFrame.Transform(SVector3(pMesh->WindX, pMesh->WindY, pMesh->WindZ)));
+    if (bLocked && fParentWeight >= 0.0f)
+    {
+        params.m_fWindWeight = fParentWeight;
+        params.m_fWindKey = fParentKey;
+    }
+    else
+    {
+        params.m_fWindWeight = ParamFloat(nWeightRecord);
+        params.m_weightCurve = ParamCurvePair(nWeightRecord);
+        params.m_crossCurve = ParamCurvePair(nCrossRecord);
+        params.m_fWindKey =
+            LeafDirectionKey(matFrame.Transform(SVector3(pMesh->WindX, pMesh->WindY, pMesh->WindZ)));
+    }
 
     params.m_vecPositionOffset = m_vecPosition - params.m_vecWindAnchor;
     params.m_nNoiseSeed = ParamInt(R_DEFORMATION_VERTEX_SEED);

@@ -3,12 +3,18 @@
 #include "framework/MathConstants.h"
 #include "framework/RandomTable.h"
 #include "framework/SMeshVertex.h"
+#include "framework/SMeshVertexExtra.h"
+#include "framework/SVertexAttributes.h"
 #include "mesh/SSkinMesh.h"
 #include "model/CTreeModel.h"
 #include "nodes/LeafOrientation.h"
+#include "nodes/LeafSeasonLight.h"
+#include "nodes/ForceEvaluation.h"
 #include "nodes/LeafSurfaceColor.h"
+#include "nodes/SCurveParameter.h"
 #include "nodes/leafmesh/SLeafGrowthRecord.h"
 #include "nodes/SNodeEdit.h"
+#include "scene/forces/CForceObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,12 +31,63 @@ float CLeafMeshNode::GetSeasonPhase(bool& bDropped, bool& bGone) const
     const CTreeModel* pModel = LeafModel();
     const float fSeason = pModel != nullptr ? pModel->GetTimelineData().m_fSeason : 0.0f;
     const bool bShowFallen = pModel != nullptr && pModel->GetTimelineData().m_bSeasonShowDroppedLeaves;
-    const float fOffset = ParamFloat(R_SEASON_START_OFFSET);
+    float fOffset = ParamFloat(R_SEASON_START_OFFSET) + GetAccumulatedOffset();
+    if (m_pGenerator != nullptr)
+        fOffset += ComputeLeafSeasonLight(*m_pGenerator, this, GetAbsoluteStartPercent(), m_vecStartPosition,
+                                          GetDistanceOffset() != 0.0f);
     const float fPhase = std::clamp(ParamFloat(R_SEASON_TIME_SCALE) * fSeason + fOffset, 0.0f, 1.0f);
     const float fDrop = ParamFloat(R_SEASON_DROP_TIME);
     bDropped = fDrop < fPhase;
     bGone = fPhase > ParamFloat(R_SEASON_FALLEN_GROUND_DURATION) + fDrop || (bDropped && !bShowFallen);
     return fPhase;
+}
+
+SVector3 CLeafMeshNode::SumForces(bool bSeasonWind) const
+{
+    SVector3 vecSum;
+    for (const SCurveParameter& entry : m_vecForceParameters)
+    {
+        if (entry.m_pForce == nullptr || !entry.IsActiveForNode(*this, false))
+            continue;
+        const std::int32_t nType = entry.m_pForce->GetForceType();
+        if (bSeasonWind != (nType == CForceObject::knTypeSeasonWind) || nType == CForceObject::knTypeSeasonLight)
+            continue;
+        SForceQuery query;
+        query.m_fStrength = entry.Evaluate(GetPositionAlong(), *this, -1.0f);
+        query.m_vecPosition = m_vecStartPosition;
+        query.m_matFrame = m_matStartFrame;
+        query.m_vecSide = m_matStartFrame.GetRow(0);
+        query.m_vecDirection = m_matStartFrame.GetRow(1);
+        bool bPostForce = false;
+        vecSum += EvaluateForce(*entry.m_pForce, query, bPostForce);
+    }
+    return vecSum;
+}
+
+bool CLeafMeshNode::IsKilledByGeometry(const SMatrix3x3& matFrame) const
+{
+    const SVector3 vecY = matFrame.GetRow(1);
+    const SVector3 vecBack = vecY * -1.0f;
+    const bool bQuick = ParamEnum(R_FORCES_GEOMETRY_KILL_ACTION) == 1;
+    const float fReach = 1.01f * m_fSize * ParamFloat(R_FORCES_GEOMETRY_TOLERANCE);
+    for (const SCurveParameter& entry : m_vecForceParameters)
+    {
+        if (entry.m_pForce == nullptr || !entry.m_pForce->IsGeometry() || !entry.IsActiveForNode(*this, false))
+            continue;
+        if (entry.m_pForce->IsBlockedByGeometry(m_vecPosition, vecBack, 0.1f * m_fSize, 0.0f, false, nullptr))
+            return true;
+        if (!bQuick)
+            continue;
+        // Back from the tip over the leaf: geometry met far from the leaf's start cuts the leaf.
+        const SVector3 vecTip = m_vecPosition + vecY * m_fSize;
+        SVector3 vecHit;
+        SVector3 vecNormal;
+        float fDistance = 0.0f;
+        if (entry.m_pForce->IntersectMeshAsset(vecTip, vecBack, vecHit, vecNormal, fDistance) &&
+            fDistance <= m_fSize && (vecHit - m_vecPosition).Length() > fReach)
+            return true;
+    }
+    return false;
 }
 
 bool CLeafMeshNode::ComputeLeafFrame(SMatrix3x3& matFrame, float fSeasonPhase, SVector3& vecHitNormal)
@@ -67,17 +124,48 @@ bool CLeafMeshNode::ComputeLeafFrame(SMatrix3x3& matFrame, float fSeasonPhase, S
     {
         std::uint32_t uiCursor = 0;
         SeedRandomIndex(uiCursor, GetHierarchyKey() * 44u);
-        SVector3 vecFall(0.0f, 0.0f, -1.0f);
+        SVector3 vecFall = SVector3(0.0f, 0.0f, -1.0f) + SumForces(true);
+        SVector3 vecLanding;
         const float fAngle = (2.0f * DrawRandom(uiCursor) - 1.0f) * std::numbers::pi_v<float>;
         const float fSpread = ParamFloat(R_SEASON_FALLEN_SPREAD) * DrawRandom(uiCursor);
         vecFall.x += std::cos(fAngle) * fSpread;
         vecFall.y += std::sin(fAngle) * fSpread;
         vecFall.Normalize();
-        // The ground is the plane z = 0: a leaf falling too flat, or below it already, is lost.
-        if (vecFall.z > -0.5f || m_vecPosition.z < 0.0f)
-            return false;
-        m_vecPosition = m_vecPosition + vecFall * (m_vecPosition.z / -vecFall.z);
-        m_vecPosition.z = 0.0f;
+        bool bHasGeometry = false;
+        bool bLanded = false;
+        float fNearest = 0.0f;
+        for (const SCurveParameter& entry : m_vecForceParameters)
+        {
+            if (entry.m_pForce == nullptr || !entry.m_pForce->IsGeometry() || !entry.IsActiveForNode(*this, false))
+                continue;
+            bHasGeometry = true;
+            SVector3 vecHit;
+            SVector3 vecNormal;
+            float fDistance = 0.0f;
+            if (entry.m_pForce->IntersectMeshAsset(m_vecPosition, vecFall, vecHit, vecNormal, fDistance) &&
+                (!bLanded || fDistance < fNearest))
+            {
+                bLanded = true;
+                fNearest = fDistance;
+                vecLanding = vecHit;
+                vecHitNormal = vecNormal;
+            }
+        }
+        if (bHasGeometry)
+        {
+            // Geometry forces are the ground: a leaf that misses them, or lands too steeply, is lost.
+            if (!bLanded || ParamFloat(R_SEASON_FALLEN_SLOPE_LIMIT) > vecHitNormal.z)
+                return false;
+            m_vecPosition = vecLanding;
+        }
+        else
+        {
+            // The ground is the plane z = 0: a leaf falling too flat, or below it already, is lost.
+            if (vecFall.z > -0.5f || m_vecPosition.z < 0.0f)
+                return false;
+            m_vecPosition = m_vecPosition + vecFall * (m_vecPosition.z / -vecFall.z);
+            m_vecPosition.z = 0.0f;
+        }
     }
 
     matFrame = m_matStartFrame;
@@ -162,21 +250,37 @@ bool CLeafMeshNode::ComputeLeafFrame(SMatrix3x3& matFrame, float fSeasonPhase, S
     }
     BuildLeafOrientation(matFrame, fUp, fRight, fOut, fDroop, bTurned);
 
-    // Weld onto the parent's surface.
+    // Scene forces pull the leaf's length axis toward them.
+    const SVector3 vecY = matFrame.GetRow(1);
+    const SVector3 vecForces = SumForces(false);
+    const SVector3 vecPull = vecY + vecForces;
+    if (vecForces.LengthSquared() > 0.0f && vecPull.LengthSquared() > 0.0f)
+    {
+        const SVector3 vecTarget = vecPull.Normalized();
+        const float fAngle = LeafAngleBetween(vecY, vecTarget);
+        SVector3 vecAxis = vecY.Cross(vecTarget);
+        if (fAngle > 1e-7f && vecAxis.LengthSquared() > 0.0f)
+        {
+            TurnLeafFrame(matFrame, vecAxis, fAngle);
+            matFrame.Orthonormalize();
+        }
+    }
+
+    // Weld onto the parent's skin along the leaf.
     bool bKilled = false;
     bool bWelded = false;
     if ((m_uLeafFlags & LF_WELD) != 0 && !bDropped)
     {
-        SVector3 vecClosest;
-        float fDistance = 0.0f;
-        int nTriangle = -1;
-        if (pParent->GetClosestSurfacePoint(m_vecPosition, vecClosest, fDistance, nTriangle))
+        SMeshVertex hit;
+        SMeshVertexExtra extra;
+        // Far enough along the leaf to start outside the parent's skin.
+        const float fReach = m_fSize + 2.0f * std::max(pParent->GetRadius(), 0.0f);
+        if (pParent->GetClosestSkinPoint(m_vecPosition, matFrame.GetRow(1) * fReach, hit, extra))
         {
-            m_vecPosition = vecClosest;
-            if (const SSkinMesh* pSkin = pParent->GetGeometryPartBuffer(0, 0); pSkin != nullptr && nTriangle >= 0)
-                m_vecParentColor = LeafSurfaceColor(*pSkin, std::uint32_t(nTriangle));
+            m_vecPosition = hit.m_vecPosition;
+            m_vecParentColor = UnpackLeafColor(hit.m_uiColor);
             if (m_pWeldTarget)
-                *m_pWeldTarget = vecClosest;
+                *m_pWeldTarget = hit.m_vecPosition;
             bWelded = true;
         }
         else
@@ -185,7 +289,13 @@ bool CLeafMeshNode::ComputeLeafFrame(SMatrix3x3& matFrame, float fSeasonPhase, S
             bKilled = !ParamBool(R_LEAVES_KEEP_FAILED_WELDS);
         }
     }
-    (void)bWelded;
+
+    if (!bKilled)
+        bKilled = IsKilledByGeometry(matFrame);
+
+    if (!bWelded && pModel != nullptr && (pModel->IsComputingVertexColors() || SVertexAttributes::CurrentMode() == 8))
+        m_vecParentColor = pParent->GetSurfaceColor(GetPositionAlong(), m_nAnchorIndex, false,
+                                                    m_vecStartPosition);
 
     // Sink along the leaf.
     m_vecPosition = m_vecPosition - matFrame.GetRow(1) * GetSink();

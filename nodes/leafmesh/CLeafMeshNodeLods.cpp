@@ -2,6 +2,7 @@
 
 #include "framework/SMeshVertex.h"
 #include "mesh/SSkinMesh.h"
+#include "nodes/SAmbientOcclusionStats.h"
 #include "nodes/LeafLodMorph.h"
 
 #include <numbers>
@@ -90,4 +91,10 @@ void CLeafMeshNode::BuildLodGeometry(int nLod, float fFraction, bool bCollapse, 
         return;
     // The coarser level is gone: the finer one morphs toward the collapse point.
     MorphLeafLodTowardCollapsePoint(pPrevious->m_main, vecCollapsePoint);
+}
+
+void CLeafMeshNode::BuildLodGeometry(int nLod, float fFraction, bool bCulled, const SAmbientOcclusionStats& frame, float fScale,
+                          float fNextScale, bool /*bFirstPass*/)
+{
+    BuildLodGeometry(nLod, fFraction, bCulled, frame.m_vecCentre, fScale, fNextScale);
 }

@@ -10,6 +10,7 @@
 #include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "model/generators/SChildPlacement.h"
+#include "nodes/LeafSurfaceColor.h"
 #include "nodes/MatrixProduct.h"
 #include "nodes/SCurveParameter.h"
 #include "scene/forces/CForceObject.h"
@@ -23,23 +24,6 @@ namespace
 {
 // Catalogue entry for an anchor index beyond the mesh's anchors.
 constexpr int knLeafSurfaceAnchorOutOfRange = 62;
-
-// The three corners of the triangle whose first index sits at nFirst in the skin's index list;
-// false when the list or the vertices do not hold them (the position comes from an asset).
-bool LeafSurfaceCorners(const SSkinMesh& skin, std::int64_t nFirst, bool bSwap, std::array<std::uint32_t, 3>& au)
-{
-    if (nFirst < 0 || std::uint64_t(nFirst) + 2u >= std::uint64_t(skin.m_uiNumIndices))
-        return false;
-    for (int c = 0; c < 3; ++c)
-    {
-        au[std::size_t(c)] = skin.m_pIndices[nFirst + c];
-        if (au[std::size_t(c)] >= skin.m_uiNumVertices)
-            return false;
-    }
-    if (bSwap)
-        std::swap(au[1], au[2]);
-    return true;
-}
 
 SVector3 LeafSurfaceBlend(const SVector3& a, const SVector3& b, const SVector3& c, const SVector3& w)
 {
@@ -77,6 +61,55 @@ void CLeafMeshNode::MatchAnchorFrame(SMatrix3x3& matFrame, int nAnchorIndex)
     mat.RotateY(-90.0f);
     mat.Orthonormalize();
     matFrame = mat;
+}
+
+const SMeshAnchor* CLeafMeshNode::FindBuiltAnchor(int nAnchorIndex) const
+{
+    if (nAnchorIndex < 0 || !TestState(NS_VALID_POSITION) || m_aLod0.m_main.m_uiNumVertices == 0 ||
+        m_nMesh == knBuiltInMesh)
+        return nullptr;
+    const SMeshInfo* pMesh = ResolveLeafMesh(m_nMesh);
+    if (pMesh == nullptr || m_aLod0.m_nLodValue < 0 || std::size_t(m_aLod0.m_nLodValue) >= pMesh->m_vLods.size())
+        return nullptr;
+    const CAssets::SMeshLod& lod = pMesh->m_vLods[std::size_t(m_aLod0.m_nLodValue)];
+    return std::size_t(nAnchorIndex) < lod.Anchors.size() ? &lod.Anchors[std::size_t(nAnchorIndex)] : nullptr;
+}
+
+SVector3 CLeafMeshNode::GetSurfaceColor(float /*fPosition*/, int nAnchorIndex, bool /*bFlag*/,
+                                        const SVector3& /*vecChildStart*/) const
+{
+    const SMeshAnchor* pAnchor = FindBuiltAnchor(nAnchorIndex);
+    if (pAnchor == nullptr)
+        return SVector3();
+    return LeafAnchorColor(m_aLod0.m_main, pAnchor->FirstIndex, (m_uLeafFlags & LF_FLIPPED) != 0,
+                           pAnchor->BasePoint);
+}
+
+bool CLeafMeshNode::GetChildWindAnchor(int nAnchorIndex, bool bUseAnchor, SVector3& vecAnchor, float& fWeight,
+                                       float& fKey, float& fRandom) const
+{
+    const SSkinMesh& skin = m_aLod0.m_main;
+    if (bUseAnchor && nAnchorIndex != -1)
+    {
+        std::array<std::uint32_t, 3> au{};
+        const bool bSwap = ((m_uLeafFlags & LF_FLIPPED) != 0) != ((m_uLeafFlags & LF_WINDING_FIXED) != 0);
+        if (const SMeshAnchor* pAnchor = FindBuiltAnchor(nAnchorIndex);
+            pAnchor != nullptr && LeafSurfaceCorners(skin, pAnchor->FirstIndex, bSwap, au))
+        {
+            const SVector3 vecWeights = pAnchor->BasePoint;
+            fWeight = skin.m_pVertices[au[0]].m_afTexCoords[2] * vecWeights.x +
+                      skin.m_pVertices[au[1]].m_afTexCoords[2] * vecWeights.y +
+                      skin.m_pVertices[au[2]].m_afTexCoords[2] * vecWeights.z;
+            fRandom = skin.m_pVertices[au[0]].m_fBinormalW;
+        }
+    }
+    // A leaf on a leaf sways from where the first leaf of the chain does.
+    if (const auto* pParent = dynamic_cast<const CLeafMeshNode*>(GetParentNode()))
+        return pParent->GetChildWindAnchor(m_nAnchorIndex, false, vecAnchor, fWeight, fKey, fRandom);
+    vecAnchor = m_vecPosition;
+    if (skin.m_uiNumVertices > 0)
+        fKey = skin.m_pVertices[0].m_afTexCoords[3];
+    return true;
 }
 
 bool CLeafMeshNode::GetAttachmentFrame(float fPosition, float fAngle, int nAnchorIndex, SVector3& vecPosition,
@@ -148,7 +181,7 @@ bool CLeafMeshNode::GetAttachmentFrame(float fPosition, float fAngle, int nAncho
         vecPosition = p;
         matFrame = mat;
         matParentFrame = mat;
-        fAttachValue = (p - m_vecPosition).Length() + GetAccumulatedOffset();
+        fAttachValue = (p - m_vecPosition).Length() + GetDistanceOffset();
         fAttachRadius = 1.0f;
         return true;
     }

@@ -34,7 +34,7 @@ SGizmoModel& GizmoModel(bool bLaser)
 }
 
 // "X", "Y", "Z", "-X", "-Y", "-Z"; none for anything else.
-SVector3 AxisVector(std::int32_t nAxis)
+SVector3 TargetAxisVector(std::int32_t nAxis)
 {
     SVector3 vecAxis;
     if (nAxis >= 0 && nAxis < 6)
@@ -125,7 +125,7 @@ SVector3 CTargetNode::GetDirection(std::int32_t nChoice, const SMeshVertex* pSur
     case DIR_WORLD_X:
     case DIR_WORLD_Y:
     case DIR_WORLD_Z:
-        return AxisVector(nChoice - DIR_WORLD_X);
+        return TargetAxisVector(nChoice - DIR_WORLD_X);
     case DIR_TARGET:
         // From the target back to the node; a zero vector stays as it is.
         return (m_vecStartPosition - GetTargetPoint()).Normalized();
@@ -137,7 +137,7 @@ SVector3 CTargetNode::GetDirection(std::int32_t nChoice, const SMeshVertex* pSur
 void CTargetNode::BuildAimFrame(const SMeshVertex* pSurface, const CNode* pParent)
 {
     // Point: the aim frame's image of the chosen axis turns onto the chosen direction.
-    const SVector3 vecAxis = AxisVector(m_aParameters[R_POINT_AXIS].GetEnum(m_vecEdits, false));
+    const SVector3 vecAxis = TargetAxisVector(m_aParameters[R_POINT_AXIS].GetEnum(m_vecEdits, false));
     const SVector3 vecPoint = GetDirection(m_aParameters[R_POINT_TOWARDS].GetEnum(m_vecEdits, false), pSurface, pParent);
     RotateFrameBetweenVectors(vecPoint, m_matAim.Transform(vecAxis), m_matAim);
 

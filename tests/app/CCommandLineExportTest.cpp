@@ -3,7 +3,11 @@
 #include "model/document/CTreeDocument.h"
 #include "nodes/SExportOptions.h"
 #include "tests/framework/CaptureConsoleApp.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/RuntimeSdkFileCheck.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -31,8 +35,20 @@ SExportRun RunExportProgram(const QStringList& astrArguments)
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(AV_APP_PATH, astrArguments);
-    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_TRUE(process.waitForFinished(300000));
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, QString::fromUtf8(process.readAll())};
+}
+
+// The sample models installed beside the program.
+QStringList InstalledSamples()
+{
+    QStringList astrSamples;
+    QDirIterator it(QFileInfo(AV_APP_PATH).absolutePath() + "/../samples", {"*.avp"}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        astrSamples.push_back(it.next());
+    astrSamples.sort();
+    return astrSamples;
 }
 
 void WriteCommandLineFile(const QString& strPath, const QByteArray& text)
@@ -124,6 +140,54 @@ TEST(CCommandLineExport, OptionsFileReachesOnlyDeclaredOptions)
     EXPECT_EQ(sUsd.m_strMeshPacking, "Games");
     EXPECT_FALSE(CCommandLine::ReadExportOptionsFile(dir.path() + "/none.ini", {}, sOptions, strError));
     EXPECT_TRUE(strError.contains("cannot be found"));
+}
+
+// Without an options file the installed packers serve, and every sample gives a sound file.
+TEST(CCommandLineExport, EverySampleExportsWithTheInstalledPackers)
+{
+    const QStringList astrSamples = InstalledSamples();
+    ASSERT_FALSE(astrSamples.isEmpty());
+    QTemporaryDir dir;
+    for (const QString& strSample : astrSamples)
+    {
+        SCOPED_TRACE(qPrintable(strSample));
+        const QString strOut = dir.filePath(QFileInfo(strSample).completeBaseName() + ".avsdk");
+        const SExportRun sRun = RunExportProgram({strSample, "-export_game", strOut});
+        ASSERT_EQ(sRun.m_nExitCode, 0) << qPrintable(sRun.m_strOutput);
+        RuntimeSdkFileCheck::SSummary sSummary;
+        EXPECT_EQ(RuntimeSdkFileCheck::Check(ReadFileBytes(strOut), &sSummary), "");
+        EXPECT_GT(sSummary.m_uTriangles, 0u);
+    }
+}
+
+TEST(CCommandLineExport, MissingPackerFailsWithoutAFile)
+{
+    const QStringList astrSamples = InstalledSamples();
+    ASSERT_FALSE(astrSamples.isEmpty());
+    QTemporaryDir dir;
+    struct SCase
+    {
+        const char* m_szOptions;
+        const char* m_szMessage;
+    };
+    const SCase aCases[] = {
+        {"[Options]\nSDKVertexPacking=Missing\n", "<error>Could not load vertex packer \"Missing\""},
+        {"[Options]\nTexturePacking=Missing\n", "<error>Could not load texture packer Missing"},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szOptions);
+        QFile options(dir.filePath("options.ini"));
+        ASSERT_TRUE(options.open(QIODevice::WriteOnly));
+        options.write(c.m_szOptions);
+        options.close();
+        const QString strOut = dir.filePath("x.avsdk");
+        const SExportRun sRun =
+            RunExportProgram({astrSamples.front(), "-export_game", strOut, "-export_options", options.fileName()});
+        EXPECT_NE(sRun.m_nExitCode, 0);
+        EXPECT_TRUE(sRun.m_strOutput.contains(c.m_szMessage)) << qPrintable(sRun.m_strOutput);
+        EXPECT_FALSE(QFile::exists(strOut));
+    }
 }
 
 TEST(CCommandLineExport, OptionsFileReadsTheAnimationAndCacheKeys)

@@ -260,3 +260,26 @@ TEST(CTreeGeometryMaterialFile, EngineExportWritesTheWholePackage)
     EXPECT_EQ(document.child("Materials").attribute("Count").as_int(), int(geometry.m_mapMaterials.size()));
     EXPECT_STREQ(document.child("Materials").attribute("Mesh").value(), "tree.ave");
 }
+
+// Whatever a document names, a map is written inside the export's folder under a plain file name.
+TEST(CTreeGeometryMaterialFile, MapNamesStayInsideTheExportFolder)
+{
+    SMaterialFileTest t;
+    QDir().mkpath(t.m_dir.path() + "/src");
+    CAssets::SMaterial leaf = MakeMaterialFileMaterial("../../leaf", 4);
+    WriteMaterialTestImage(t.m_dir.path() + "/src", "c.png");
+    // Named through the export's folder and back out of it, as a document's relative name can be.
+    leaf.Maps[0].TexFilename = (t.m_strOut + "/../src/c.png").toStdString();
+    leaf.Maps[0].TexSource = 0;
+    leaf.Maps[2].TexFilename = (t.m_strOut + "/../src/../src/missing.png").toStdString();
+    t.Add(leaf);
+    pugi::xml_document document;
+    ASSERT_TRUE(t.Export(document));
+    auto mapMaps = ReadMaps(document.child("Materials").child("Material"));
+    EXPECT_EQ(mapMaps["Color"]["File"], "_leaf.png");
+    EXPECT_TRUE(QFileInfo::exists(t.m_strOut + "/_leaf.png"));
+    // The unreadable normal map is reported by name and left out; the colour map is still written.
+    EXPECT_EQ(mapMaps["Normal"].count("File"), 0u);
+    EXPECT_NE(t.m_app.TakeText().find("missing.png"), std::string::npos);
+    EXPECT_EQ(QDir(t.m_dir.path()).entryList(QDir::Files).size(), 0);
+}

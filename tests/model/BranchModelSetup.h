@@ -89,6 +89,40 @@ protected:
         return m_document.GetModel().ComputeHeadless(0);
     }
 
+    // Every generator of the tree computes again from scratch, leaves included.
+    bool RecomputeAll()
+    {
+        for (CGenerator* pGenerator : m_document.GetModel().GetGenerators())
+        {
+            pGenerator->MarkPropertiesChanged(false);
+            pGenerator->RequestCompute();
+        }
+        return m_document.GetModel().ComputeHeadless(0);
+    }
+
+    // nNumber leaves of a leaf type ("Leaf Mesh", "Card", "BatchedLeaf") on the trunk with a leaf
+    // material on their one type row, kept on the tree whatever the season.
+    CGenerator* AddLeaves(const QString& strType, float fNumber, int nFirstSeed)
+    {
+        if (m_assets.GetMaterials().size() < 2)
+            m_assets.AddMaterial("Leaf", 2);
+        CGenerator* pLeaves =
+            AddTestGenerator(m_document.GetModel(), SGeneratorSetup(strType, m_pTrunks, 3, nFirstSeed));
+        if (pLeaves == nullptr)
+            return nullptr;
+        SetGeneratorNumber(pLeaves, u"Generation:Absolute:Number", fNumber);
+        SetGeneratorNumber(pLeaves, u"Season:Drop time", 1.0f);
+        auto* pRows = dynamic_cast<ZelMultiProperty*>(pLeaves->FindProperty(u"Leaves:Type"));
+        EXPECT_NE(pRows, nullptr);
+        if (pRows != nullptr)
+        {
+            if (pRows->GetRowCount() == 0)
+                pRows->AddRow();
+            pRows->GetChild(0, 0)->SetInt(2);
+        }
+        return pLeaves;
+    }
+
     CGeneratorRowsTestApp m_app;
     CAssets m_assets{nullptr};
     CTreeDocument m_document;

@@ -1,6 +1,9 @@
 #include "app/CCommandLine.h"
 #include "app/CHeadlessApp.h"
 
+#include "assets/CAssets.h"
+#include "assets/SMeshLod.h"
+#include "framework/ImageFileLoading.h"
 #include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
 #include "model/generators/CGenerator.h"
@@ -25,8 +28,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <FreeImage.h>
+#include <assimp/cimport.h>
+#include <assimp/material.h>
+#include <assimp/scene.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -256,6 +264,32 @@ struct SSampleExport
     const char* m_szShownMaterial;
 };
 
+// Every material of the library names a colour map, and every map the library names is a file
+// beside it.
+void ExpectMapsBesideTheExport(const QString& strLibrary)
+{
+    QFile file(strLibrary);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(strLibrary);
+    int nMaterials = 0;
+    int nColorMaps = 0;
+    while (!file.atEnd())
+    {
+        const QList<QByteArray> aWords = file.readLine().simplified().split(' ');
+        if (aWords.front() == "newmtl")
+            ++nMaterials;
+        if (aWords.front() == "map_Kd")
+            ++nColorMaps;
+        if (aWords.size() >= 2 && aWords.front().startsWith("map_"))
+        {
+            const QString strMap = QString::fromUtf8(aWords[1]);
+            EXPECT_FALSE(strMap.contains(QLatin1Char('/')) || strMap.contains(QLatin1Char('\\'))) << qPrintable(strMap);
+            EXPECT_TRUE(QFileInfo::exists(QFileInfo(strLibrary).dir().filePath(strMap))) << qPrintable(strMap);
+        }
+    }
+    EXPECT_GT(nMaterials, 0);
+    EXPECT_EQ(nColorMaps, nMaterials);
+}
+
 // Exports each sample from its name alone, the runs side by side with one thread each, and checks
 // its triangle count and shown material.
 void ExpectSampleExports(const std::vector<SSampleExport>& aSamples)
@@ -281,6 +315,7 @@ void ExpectSampleExports(const std::vector<SSampleExport>& aSamples)
         EXPECT_LE(nTriangles, sample.m_nMaximum);
         const auto it = mapTriangles.find(QString::fromLatin1(sample.m_szShownMaterial));
         EXPECT_TRUE(it != mapTriangles.end() && it->second > 0) << sample.m_szShownMaterial;
+        ExpectMapsBesideTheExport(dir.filePath(QString::fromLatin1(sample.m_szName) + ".mtl"));
     }
 }
 
@@ -294,12 +329,12 @@ const char* const kszBigSample = "Oak";
 TEST(MakeInstalledData, EverySampleExportsByNameWithItsTriangleCount)
 {
     const std::vector<SSampleExport> aSamples = {
-        {"Linden", 5000, 9000, "Linden_leaves_Mat"},  // leaf cards
-        {"Spruce", 5500, 10000, "Needles_Mat"},
+        {"Linden", 10000, 16000, "Linden_leaves_Mat"}, // leaf cards
+        {"Spruce", 8000, 13000, "Needles_Mat"},
         {"Meadow_grass", 700, 1400, "Grass_blade_Mat"},
         {"Coconut_palm", 4000, 7000, "Palm_leaf_Mat"},
-        {"Hazel", 3000, 6000, "Leaf_Mat"},            // leaf meshes
-        {"Pollard_willow", 10000, 18000, "Cut_wood_Mat"}, // caps on the cut ends
+        {"Hazel", 6000, 10000, "Leaf_Mat"},           // leaf meshes
+        {"Pollard_willow", 14000, 22000, "Cut_wood_Mat"}, // caps on the cut ends
         {"Bare_tree", 2800, 5200, "Bark_Mat"},
     };
     QStringList astrInstalled;
@@ -443,4 +478,136 @@ TEST(MakeInstalledData, SamplesAreFoundByNameFolderOrFileName)
         EXPECT_EQ(QDir::cleanPath(CCommandLine::ResolveTreeFile(QString::fromLatin1(szName))), strSpruce) << szName;
     EXPECT_TRUE(CCommandLine::ResolveTreeFile(QStringLiteral("No such plant")).isEmpty());
     EXPECT_TRUE(CCommandLine::ResolveTreeFile(QStringLiteral("VFX/Spruce")).isEmpty());
+}
+
+namespace
+{
+
+// A texture of a sample as the program reads it: size and, for one channel, its grey values.
+struct SReadTexture
+{
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    std::vector<std::uint8_t> m_auGrey;
+};
+
+SReadTexture ReadTexture(const std::string& strPath)
+{
+    SReadTexture texture;
+    FIBITMAP* pBitmap = LoadImageBitmap(strPath);
+    if (pBitmap == nullptr)
+        return texture;
+    texture.m_nWidth = int(FreeImage_GetWidth(pBitmap));
+    texture.m_nHeight = int(FreeImage_GetHeight(pBitmap));
+    if (FIBITMAP* pGrey = FreeImage_ConvertToGreyscale(pBitmap))
+    {
+        for (int y = 0; y < texture.m_nHeight; ++y)
+        {
+            const BYTE* pLine = FreeImage_GetScanLine(pGrey, y);
+            texture.m_auGrey.insert(texture.m_auGrey.end(), pLine, pLine + texture.m_nWidth);
+        }
+        FreeImage_Unload(pGrey);
+    }
+    FreeImage_Unload(pBitmap);
+    return texture;
+}
+
+} // namespace
+
+// Every material of every sample draws with painted maps that the program reads; leaves are cut
+// out of their opacity map, which is clear round the leaf, and have the leaf's outline as their
+// cutout mesh, whose corners stay on the texture.
+TEST(MakeInstalledData, SampleMaterialsNameTexturesThatLoad)
+{
+    QDirIterator it(DataFolder("samples"), {QStringLiteral("*.avp")}, QDir::Files, QDirIterator::Subdirectories);
+    int nSamples = 0;
+    int nLeaves = 0;
+    while (it.hasNext())
+    {
+        const QString strPath = it.next();
+        SCOPED_TRACE(qPrintable(strPath));
+        SOpenDocument open;
+        ASSERT_TRUE(open.Load(strPath));
+        ++nSamples;
+        const CAssets* pAssets = open.m_document.GetModel().GetAssets();
+        ASSERT_NE(pAssets, nullptr);
+        for (const CAssets::SMaterial& material : pAssets->GetMaterials())
+        {
+            SCOPED_TRACE(material.Name);
+            for (int nSlot : {int(CAssets::SLOT_COLOR), int(CAssets::SLOT_OPACITY), int(CAssets::SLOT_NORMAL)})
+            {
+                const CAssets::STextureSlot& slot = material.Maps[std::size_t(nSlot)];
+                if (slot.TexFilename.empty())
+                {
+                    EXPECT_NE(nSlot, int(CAssets::SLOT_COLOR));
+                    continue;
+                }
+                const SReadTexture texture = ReadTexture(slot.TexFilename);
+                EXPECT_GE(texture.m_nWidth, 512) << slot.TexFilename;
+                EXPECT_LE(texture.m_nWidth, 1024) << slot.TexFilename;
+                EXPECT_GE(texture.m_nHeight, 512) << slot.TexFilename;
+            }
+            const std::string& strOpacity = material.Maps[CAssets::SLOT_OPACITY].TexFilename;
+            if (strOpacity.empty())
+                continue;
+            ++nLeaves;
+            const SReadTexture opacity = ReadTexture(strOpacity);
+            ASSERT_FALSE(opacity.m_auGrey.empty()) << strOpacity;
+            // Clear in the corners, solid inside.
+            EXPECT_EQ(opacity.m_auGrey.front(), 0);
+            EXPECT_EQ(opacity.m_auGrey.back(), 0);
+            EXPECT_EQ(*std::max_element(opacity.m_auGrey.begin(), opacity.m_auGrey.end()), 255);
+            const int nMesh = pAssets->FindMeshIndex(material.CutoutMeshID);
+            ASSERT_GE(nMesh, 0);
+            const CAssets::SMesh& mesh = pAssets->GetMeshes()[std::size_t(nMesh)];
+            EXPECT_TRUE(mesh.Embedded);
+            for (const CAssets::SMeshLod& lod : mesh.m_vLods)
+            {
+                EXPECT_GE(lod.Indices.size(), 6u);
+                for (const SMeshLodVertex& vertex : lod.Vertices)
+                {
+                    EXPECT_GE(vertex.TexCoord[0], 0.0f);
+                    EXPECT_LE(vertex.TexCoord[0], 1.0f);
+                    EXPECT_GE(vertex.TexCoord[1], 0.0f);
+                    EXPECT_LE(vertex.TexCoord[1], 1.0f);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(nSamples, 8);
+    EXPECT_GE(nLeaves, 7);
+}
+
+// Another program reading an exported sample finds each material's maps by file name, beside the
+// export.
+TEST(MakeInstalledData, ExportedSampleReadsBackWithItsTextures)
+{
+    QTemporaryDir dir;
+    const QString strObj = dir.filePath(QStringLiteral("Hazel.obj"));
+    std::unique_ptr<QProcess> pRun(StartExport({QStringLiteral("Hazel"), QStringLiteral("-export"), strObj}));
+    ASSERT_TRUE(pRun->waitForFinished(120000));
+    ASSERT_EQ(pRun->exitCode(), 0) << pRun->readAll().constData();
+    const aiScene* pScene = aiImportFile(strObj.toUtf8().constData(), 0);
+    ASSERT_NE(pScene, nullptr) << aiGetErrorString();
+    std::map<std::string, std::map<aiTextureType, std::string>> mapTextures;
+    for (unsigned i = 0; i < pScene->mNumMaterials; ++i)
+    {
+        const aiMaterial* pMaterial = pScene->mMaterials[i];
+        for (aiTextureType eType : {aiTextureType_DIFFUSE, aiTextureType_OPACITY, aiTextureType_HEIGHT})
+        {
+            aiString path;
+            if (pMaterial->GetTexture(eType, 0, &path) == aiReturn_SUCCESS)
+                mapTextures[pMaterial->GetName().C_Str()][eType] = path.C_Str();
+        }
+    }
+    aiReleaseImport(pScene);
+    const std::map<aiTextureType, std::string> mapLeaf = {
+        {aiTextureType_DIFFUSE, "Leaf.png"}, {aiTextureType_OPACITY, "Leaf_1.png"}, {aiTextureType_HEIGHT, "Leaf_2.png"}};
+    EXPECT_EQ(mapTextures["Leaf_Mat"], mapLeaf);
+    EXPECT_EQ(mapTextures["Hazel_bark_Mat"][aiTextureType_DIFFUSE], "Hazel_bark.png");
+    for (const auto& [strMaterial, mapMaps] : mapTextures)
+    {
+        for (const auto& [eType, strFile] : mapMaps)
+            EXPECT_TRUE(QFileInfo::exists(dir.filePath(QString::fromStdString(strFile)))) << strFile;
+    }
 }

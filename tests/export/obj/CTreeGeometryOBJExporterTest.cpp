@@ -193,5 +193,5 @@ TEST(CTreeGeometryExporterTable, FileTypeListsOrderTheBuiltInFormats)
               "Wavefront OBJ (*.obj);;Alembic IO (*.abc);;Universal Scene Description (*.usd);;"
               "Arborvane Pipeline SDK (*.ave);;Arborvane Raw XML (*.xml)");
     EXPECT_EQ(BuildExporterFileFilter(true),
-              "Lumberyard (*.cgf);;Wavefront OBJ (*.obj);;Arborvane Raw XML (*.xml)");
+              "Arborvane Runtime SDK (*.avsdk);;Lumberyard (*.cgf);;Wavefront OBJ (*.obj);;Arborvane Raw XML (*.xml)");
 }

@@ -92,6 +92,9 @@ TEST_F(CTreeDocumentBatchedLeafTest, BatchBuildsOnItsParentGeneratorAndAgainAfte
     EXPECT_EQ(m_pLeaves->GetRecordProperties().size(), std::size_t(CBatchedLeafNode::RECORD_COUNT));
     const int nCount = LeafCount(m_pLeaves);
     EXPECT_EQ(nCount, 40);
+    // The generator counts the batch's leaves as its nodes, in the statistics too.
+    EXPECT_EQ(m_pLeaves->GetNodeCount(), nCount);
+    EXPECT_TRUE(m_document.GetModel().WriteStatistics().contains(QStringLiteral("Leaves: 40 nodes")));
     auto* pBatch = dynamic_cast<CBatchedLeafNode*>(m_pLeaves->GetBatchNode());
     ASSERT_NE(pBatch, nullptr);
     EXPECT_FALSE(pBatch->GetLeafTypes().empty());

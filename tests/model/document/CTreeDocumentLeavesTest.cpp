@@ -168,7 +168,12 @@ TEST_F(CTreeDocumentLeavesTest, ExportIsTheSameOnOneAndEightThreads)
     for (int i = 0; i < 2; ++i)
     {
         omp_set_num_threads(anThreads[i]);
-        m_document.GetModel().RequestFullRecompute();
+        // Each run computes every generator afresh under its own thread count.
+        for (CGenerator* pGenerator : m_document.GetModel().GetGenerators())
+        {
+            pGenerator->MarkPropertiesChanged(false);
+            pGenerator->RequestCompute();
+        }
         ASSERT_TRUE(m_document.GetModel().ComputeHeadless(0));
         CLeavesExportSink sink;
         m_document.GetModel().PrepareForExport(sink);

@@ -529,20 +529,20 @@ TEST(CBatchedLeafNode, WindPresetActsOnlyInTheEffectsMode)
     auto* pWeight = static_cast<CSplineProperty*>(properties.Get(CBatchedLeafNode::R_WIND_VFX_WEIGHT));
     pWeight->SetValue(0.5f);
     app.m_nMode = 6;
-    properties.batch.ApplyWindPreset(properties.apList, 1);
-    properties.batch.ApplyWindPreset(properties.apList, 2);
+    properties.batch.ApplyWindSettings(properties.apList, 1.0f, 0.0f);
+    properties.batch.ApplyWindSettings(properties.apList, 2.0f, 0.0f);
     EXPECT_EQ(properties.Get(CBatchedLeafNode::R_WIND_VFX_GROUP)->GetInt(), 0);
     EXPECT_FLOAT_EQ(pWeight->GetBaseValue(), 0.5f);
 
     app.m_nMode = 7;
-    properties.batch.ApplyWindPreset(properties.apList, 1);
+    properties.batch.ApplyWindSettings(properties.apList, 1.0f, 0.0f);
     EXPECT_EQ(properties.Get(CBatchedLeafNode::R_WIND_VFX_GROUP)->GetInt(), 1);
     ASSERT_NE(pWeight->GetProfileCurve(), nullptr);
     EXPECT_TRUE(pWeight->GetProfileCurve()->IsConstantOne());
-    properties.batch.ApplyWindPreset(properties.apList, 0);
+    properties.batch.ApplyWindSettings(properties.apList, 0.0f, 0.0f);
     EXPECT_NEAR(pWeight->GetProfileCurve()->Evaluate(0.0f), 0.8f, 1e-4f);
     EXPECT_NEAR(pWeight->GetProfileCurve()->Evaluate(1.0f), 1.0f, 1e-4f);
-    properties.batch.ApplyWindPreset(properties.apList, 3);
+    properties.batch.ApplyWindSettings(properties.apList, 3.0f, 0.0f);
     EXPECT_FLOAT_EQ(pWeight->GetBaseValue(), 0.0f);
 }
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "assets/CAssets.h"
+#include "framework/SVector3.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// Turning a cutout outline into the geometry of a mesh level. The cutout editor and the installed
+// data's leaf shapes share these steps, so an outline drawn either way yields the same mesh.
+
+// Triangles that fill a simple polygon (either winding) by ear clipping, as indices into the
+// outline, counter-clockwise in texture space. A polygon of fewer than three points, or one whose
+// corners all lie on a line, yields none.
+void TriangulateCutoutOutline(const std::vector<std::array<float, 2>>& aOutline, std::vector<std::int32_t>& anIndices);
+
+// Merges points closer than 1e-6 in x and in y (z takes no part; the first point of a group is
+// kept), renumbers the indices in the points' sorted order, and drops triangles that repeat an
+// index or have no area.
+void WeldCutoutMesh(std::vector<SVector3>& aPoints, std::vector<std::int32_t>& anIndices);
+
+// Writes built points (texture space, z = 0) and triangles into level nLod of the mesh, from the
+// cutout fields that level holds (pivot, angle, colour grid, two-sidedness): vertices about the
+// pivot, x stretched by fAspect (texture width over height), a tangent frame from the texture
+// coordinates, and the bounds; Med and Low take High's scale. Marks the geometry as the document's
+// own. The caller loads the level afterwards (CAssets::LoadMesh).
+void WriteCutoutGeometry(CAssets::SMesh& mesh, int nLod, const std::vector<SVector3>& aPoints,
+                         const std::vector<std::int32_t>& anIndices, float fAspect);

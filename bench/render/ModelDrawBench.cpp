@@ -1,0 +1,120 @@
+// Drawing the oak sample (about half a million triangles) offscreen: one frame, and the re-upload
+// of every render batch after a change. Run under Xvfb: xvfb-run -a build/release/bin/render_bench
+#include "framework/SBox.h"
+#include "mesh/CTreeBuffer.h"
+#include "model/CTreeModel.h"
+#include "model/document/CDocumentConsoleApp.h"
+#include "model/document/CTreeDocument.h"
+#include "model/generators/CGenerator.h"
+#include "model/generators/GeneratorRowProperty.h"
+#include "render/CModelRenderer.h"
+#include "render/COffscreenGLContext.h"
+#include "render/COffscreenModelView.h"
+#include "render/CTreeBufferGL.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+
+#include <GL/glew.h>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace
+{
+
+class CBenchApp : public CDocumentConsoleApp
+{
+public:
+    ZelProperty* CreateCustomProperty(int nKind, ZelPropertyContainer* pContainer, const QString& strKey,
+                                      bool /*bSaved*/) override
+    {
+        return CreateGeneratorRowProperty(nKind, pContainer, strKey);
+    }
+};
+
+// The oak, loaded, computed and drawn once, shared by the benchmarks.
+struct SOak
+{
+    SOak()
+    {
+        static int s_nArgs = 1;
+        static char s_acName[] = "render_bench";
+        static char* s_apArgs[] = {s_acName, nullptr};
+        if (QCoreApplication::instance() == nullptr)
+            new QGuiApplication(s_nArgs, s_apArgs);
+        m_app.SetDocument(&m_document);
+        m_app.SetOpenGLAllowed(true);
+        m_bReady = COffscreenGLContext::Get().MakeCurrent() &&
+                   m_document.LoadModel(QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../samples/VFX/Oak.avp"),
+                                        false);
+        if (!m_bReady)
+            return;
+        m_pRenderer = std::make_unique<CModelRenderer>(m_document.GetModel());
+        m_bReady = m_document.GetModel().ComputeHeadless(0);
+        SBox box;
+        m_document.GetModel().GetBoundingBox(box);
+        m_view = COffscreenModelView::FrameFront(box, 1024, 768);
+        m_bReady = m_bReady && COffscreenGLContext::Get().BindFramebuffer(1024, 768);
+        // The first frame uploads every batch and loads the textures; frames after it only draw.
+        if (m_bReady)
+        {
+            const float afGrey[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+            COffscreenModelView::Draw(m_document.GetModel(), m_view, afGrey);
+            glFinish();
+        }
+    }
+
+    CTreeDocument m_document;
+    CBenchApp m_app;
+    std::unique_ptr<CModelRenderer> m_pRenderer;
+    SCameraView m_view;
+    bool m_bReady = false;
+};
+
+SOak& Oak()
+{
+    static SOak* s_pOak = new SOak;
+    return *s_pOak;
+}
+
+const float kafBackground[4] = {0.3f, 0.4f, 0.5f, 1.0f};
+
+void BM_OakFrame(benchmark::State& state)
+{
+    SOak& oak = Oak();
+    if (!oak.m_bReady)
+    {
+        state.SkipWithError("the oak could not be drawn");
+        return;
+    }
+    for (auto _ : state)
+    {
+        COffscreenModelView::Draw(oak.m_document.GetModel(), oak.m_view, kafBackground);
+        glFinish();
+    }
+}
+BENCHMARK(BM_OakFrame)->Unit(benchmark::kMillisecond);
+
+void BM_OakReupload(benchmark::State& state)
+{
+    SOak& oak = Oak();
+    if (!oak.m_bReady)
+    {
+        state.SkipWithError("the oak could not be drawn");
+        return;
+    }
+    for (auto _ : state)
+    {
+        for (CGenerator* pGenerator : oak.m_document.GetModel().GetComputeOrder())
+            for (const CGenerator::RenderRow& row : pGenerator->GetRenderRows())
+                for (const CGenerator::RenderBucket& bucket : row)
+                    for (const auto& [key, pBatch] : bucket)
+                        CTreeBufferGL::RefreshVB(*pBatch);
+        glFinish();
+    }
+}
+BENCHMARK(BM_OakReupload)->Unit(benchmark::kMillisecond);
+
+} // namespace

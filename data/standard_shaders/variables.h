@@ -1,0 +1,35 @@
+// The constant block every program reads, and names for the values the programs use.
+// Positions match the writers of the block; matrices in registers 0-3, 8-11 and 12-15 arrive
+// transposed and apply as vector * matrix, those in 4-7 and 16-19 as matrix * vector.
+uniform vec4 CB[170];
+
+#define g_mViewProjection mat4(CB[0], CB[1], CB[2], CB[3])
+#define g_mObject mat4(CB[4], CB[5], CB[6], CB[7])
+#define g_mView mat4(CB[8], CB[9], CB[10], CB[11])
+#define g_mLightSpace mat4(CB[12], CB[13], CB[14], CB[15])
+
+#define g_vCameraPosition vec4(CB[24].zw, CB[25].xy)
+#define g_vViewDirection vec4(CB[25].zw, CB[26].xy)
+#define g_vLightDirection vec4(CB[26].zw, CB[27].xy)
+#define g_vLightAmbient vec4(CB[27].zw, CB[28].xy)
+#define g_vLightDiffuse vec4(CB[28].zw, CB[29].xy)
+#define g_vLightSpecular vec4(CB[29].zw, CB[30].xy)
+#define g_vLod vec4(CB[30].w, CB[31].xyz)
+#define g_vCurrentColor vec4(CB[31].w, CB[32].xyz)
+#define g_fPickMode CB[32].w
+#define g_fAlphaToCoverage CB[33].x
+
+#define g_fTwoSided CB[34].w
+#define g_vColorTint CB[35].xyz
+#define g_fOpacity CB[35].w
+#define g_fGloss CB[36].y
+#define g_vTexCoordScale CB[43].xy
+// The colour layer's adjustments: contrast, brightness and saturation of its colour matrix.
+#define g_fColorContrast CB[45].w
+#define g_fColorBrightness CB[46].w
+#define g_fColorSaturation CB[47].x
+
+#define g_fPackOutputIndex CB[116].z
+#define g_fPackTwoSided CB[116].w
+#define g_fPackAtlas CB[117].x
+#define g_fPackBillboard CB[117].y

@@ -1,0 +1,36 @@
+// The vertex stage of every render mode: places the vertex and hands the surface on.
+#include "variables.h"
+#include "math.h"
+
+attribute vec4 in_vPosition;
+attribute vec4 in_vNormal;
+attribute vec4 in_vBinormal;
+attribute vec3 in_vTangent;
+attribute vec4 in_vTexCoords;
+attribute vec4 in_vLodData;
+attribute vec4 in_vBranchWindAlpha;
+attribute vec4 in_vBranchWindBeta;
+attribute vec4 in_vBranchWindGamma;
+attribute vec4 in_vAnchor;
+attribute vec4 in_vPickIndex;
+attribute vec4 in_vColor;
+
+varying vec3 v_vWorldPosition;
+varying vec3 v_vNormal;
+varying vec2 v_vTexCoord;
+varying vec4 v_vColor;
+
+void main()
+{
+    vec4 vPosition = vec4(in_vPosition.xyz, 1.0);
+    vec3 vNormal = in_vNormal.xyz;
+#ifdef MESH_GEOM
+    vPosition = g_mObject * vPosition;
+    vNormal = (g_mObject * vec4(vNormal, 0.0)).xyz;
+#endif
+    v_vWorldPosition = vPosition.xyz;
+    v_vNormal = vNormal;
+    v_vTexCoord = in_vTexCoords.xy;
+    v_vColor = in_vColor;
+    gl_Position = vPosition * g_mViewProjection;
+}

@@ -1,0 +1,10 @@
+-- The body of process_vertex for the billboard level: one call per billboard corner.
+set_attribute(1, 1, in_anchor[1] + in_offset[1])
+set_attribute(1, 2, in_anchor[2] + in_offset[2])
+set_attribute(1, 3, in_anchor[3] + in_offset[3])
+set_attribute(2, 1, in_texcoord[1])
+set_attribute(2, 2, in_texcoord[2])
+set_attribute(3, 1, in_normal[1] * 0.5 + 0.5)
+set_attribute(3, 2, in_normal[2] * 0.5 + 0.5)
+set_attribute(3, 3, in_normal[3] * 0.5 + 0.5)
+set_batch_type(in_geometry_type)

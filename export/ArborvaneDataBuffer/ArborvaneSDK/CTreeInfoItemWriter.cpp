@@ -1,0 +1,12 @@
+#include "export/ArborvaneDataBuffer/ArborvaneSDK/CTreeInfoItemWriter.h"
+
+namespace ArborvaneDataBuffer::ArborvaneSDK
+{
+
+void CTreeInfoItemWriter::Write()
+{
+    AddString(m_strKey);
+    AddString(m_strValue);
+}
+
+} // namespace ArborvaneDataBuffer::ArborvaneSDK

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+namespace ArborvaneDataBuffer::ArborvaneSDK
+{
+
+// One bone as the runtime file stores it.
+struct SBone
+{
+    std::uint32_t m_uiId = 0;
+    std::int32_t m_nParentId = 0;
+    float m_afStart[3] = {0.0f, 0.0f, 0.0f};
+    float m_afEnd[3] = {0.0f, 0.0f, 0.0f};
+    float m_fRadius = 0.0f;
+    float m_fMass = 0.0f;
+};
+static_assert(sizeof(SBone) == 40, "bones are stored as they lie in memory");
+
+} // namespace ArborvaneDataBuffer::ArborvaneSDK

@@ -1,0 +1,132 @@
+#include "export/ArborvaneDataBuffer/CTableWriter.h"
+
+#include <cstring>
+
+namespace ArborvaneDataBuffer
+{
+
+CTableWriter::~CTableWriter() = default;
+
+void CTableWriter::Write()
+{
+}
+
+std::uint32_t CTableWriter::Reserve(std::size_t uBytes)
+{
+    const std::size_t uOffset = m_aData.size();
+    const std::size_t uNeeded = uOffset + uBytes;
+    // Exact size for the first field, doubling after that: a big table grows with few copies.
+    if (uNeeded > m_aData.capacity())
+    {
+        std::size_t uCapacity = m_aData.capacity();
+        if (m_aData.empty() || uCapacity == 0)
+            uCapacity = uNeeded;
+        while (uCapacity < uNeeded)
+            uCapacity *= 2;
+        m_aData.reserve(uCapacity);
+    }
+    m_aData.resize(uNeeded, 0);
+    return std::uint32_t(uOffset);
+}
+
+void CTableWriter::AddBytes(const void* pBytes, std::size_t uBytes)
+{
+    const std::uint32_t uOffset = Reserve(uBytes);
+    m_aOffsets.push_back(uOffset);
+    if (uBytes > 0)
+        std::memcpy(m_aData.data() + uOffset, pBytes, uBytes);
+    Pad();
+}
+
+void CTableWriter::AddArrayBytes(const void* pElements, std::size_t uCount, std::size_t uElementSize)
+{
+    const std::size_t uBytes = uCount * uElementSize;
+    const std::uint32_t uOffset = Reserve(4 + uBytes);
+    m_aOffsets.push_back(uOffset);
+    const std::uint32_t uStoredCount = std::uint32_t(uCount);
+    std::memcpy(m_aData.data() + uOffset, &uStoredCount, 4);
+    if (uBytes > 0)
+        std::memcpy(m_aData.data() + uOffset + 4, pElements, uBytes);
+    Pad();
+}
+
+void CTableWriter::AddSizedBlock(std::uint32_t uCount, std::uint32_t uElementSize, const void* pBytes,
+                                 std::size_t uBytes)
+{
+    const std::uint32_t uOffset = Reserve(8 + uBytes);
+    m_aOffsets.push_back(uOffset);
+    std::memcpy(m_aData.data() + uOffset, &uCount, 4);
+    std::memcpy(m_aData.data() + uOffset + 4, &uElementSize, 4);
+    if (uBytes > 0)
+        std::memcpy(m_aData.data() + uOffset + 8, pBytes, uBytes);
+    Pad();
+}
+
+void CTableWriter::AddString(std::string_view strText)
+{
+    const std::uint32_t uOffset = Reserve(4 + strText.size() + 1);
+    m_aOffsets.push_back(uOffset);
+    const std::uint32_t uStoredCount = std::uint32_t(strText.size() + 1);
+    std::memcpy(m_aData.data() + uOffset, &uStoredCount, 4);
+    if (!strText.empty())
+        std::memcpy(m_aData.data() + uOffset + 4, strText.data(), strText.size());
+    // The NUL is already there: Reserve appends zero bytes.
+    Pad();
+}
+
+void CTableWriter::AddTable(CTableWriter& sub)
+{
+    sub.Reset();
+    sub.Write();
+    sub.Finish();
+    Embed(sub);
+    sub.Reset();
+}
+
+void CTableWriter::AddTableArrayOf(const std::vector<CTableWriter*>& apSubWriters)
+{
+    CTableWriter list;
+    list.Reset();
+    for (CTableWriter* pSub : apSubWriters)
+        list.AddTable(*pSub);
+    list.Finish();
+    Embed(list);
+}
+
+void CTableWriter::Embed(const CTableWriter& finished)
+{
+    const std::size_t uListBytes = finished.m_aOffsets.size() * 4;
+    const std::uint32_t uOffset = Reserve(uListBytes + finished.m_aData.size());
+    m_aOffsets.push_back(uOffset);
+    if (uListBytes > 0)
+        std::memcpy(m_aData.data() + uOffset, finished.m_aOffsets.data(), uListBytes);
+    if (!finished.m_aData.empty())
+        std::memcpy(m_aData.data() + uOffset + uListBytes, finished.m_aData.data(), finished.m_aData.size());
+    Pad();
+}
+
+void CTableWriter::Finish()
+{
+    if (m_aOffsets.empty())
+        m_aOffsets.push_back(0);
+    const std::uint32_t uFields = std::uint32_t(m_aOffsets.size() - 1);
+    const std::uint32_t uListBytes = 4 * (uFields + 1);
+    m_aOffsets[0] = uFields;
+    for (std::size_t i = 1; i < m_aOffsets.size(); ++i)
+        m_aOffsets[i] += uListBytes;
+}
+
+void CTableWriter::Reset()
+{
+    m_aData.clear();
+    m_aOffsets.assign(1, 0);
+}
+
+void CTableWriter::Pad()
+{
+    const std::size_t uPadding = (4 - m_aData.size() % 4) % 4;
+    if (uPadding > 0)
+        Reserve(uPadding);
+}
+
+} // namespace ArborvaneDataBuffer

@@ -1,0 +1,262 @@
+#include "export/sdk/CTreeGeometryCustomGameExporter.h"
+
+#include "export/ExportLodSelection.h"
+#include "framework/CAppPreferences.h"
+#include "framework/SMatrix3x3.h"
+#include "framework/ZelMasterXMLInterface.h"
+#include "framework/ZelSysApp.h"
+#include "geometry/CTreeGeometry.h"
+#include "geometry/GeometryExporterRegistry.h"
+#include "model/CTreeModel.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using namespace ArborvaneDataBuffer::ArborvaneSDK;
+
+namespace
+{
+CTreeGeometryCustomGameExporter g_sdkExporter;
+
+constexpr float kfEmptyBox = std::numeric_limits<float>::max();
+
+bool SdkExportCancelled()
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    return pApp != nullptr && pApp->IsExportCancelled();
+}
+
+void SdkExportProgress(const char* szText, float fFraction)
+{
+    if (ZelSysApp* pApp = ZelSysApp::Get())
+        pApp->ReportExportProgress(QString::fromLatin1(szText), fFraction);
+}
+
+std::string WithoutLeadingUnderscores(const std::string& strName)
+{
+    const std::size_t uFirst = strName.find_first_not_of('_');
+    return uFirst == std::string::npos ? std::string() : strName.substr(uFirst);
+}
+} // namespace
+
+CTreeGeometryCustomGameExporter::CTreeGeometryCustomGameExporter()
+{
+    RegisterGeometryExporter("avsdk", this, true);
+}
+
+CTreeGeometryCustomGameExporter::~CTreeGeometryCustomGameExporter()
+{
+    UnregisterGeometryExporter("avsdk", this);
+}
+
+void CTreeGeometryCustomGameExporter::DeclareOptions(std::set<int>& setOptions) const
+{
+    setOptions.insert(5);
+    for (int nId = 11; nId <= 26; ++nId)
+        setOptions.insert(nId);
+    setOptions.insert(28);
+    for (int nId = 31; nId <= 38; ++nId)
+        setOptions.insert(nId);
+    setOptions.insert(57);
+    setOptions.insert(58);
+}
+
+bool CTreeGeometryCustomGameExporter::Export(CTreeGeometry& geometry, const std::string& strPath)
+{
+    m_strPath = strPath;
+    m_pGeometry = &geometry;
+    const bool bResult = ExportRuntimeSdk();
+    m_pGeometry = nullptr;
+    return bResult;
+}
+
+std::string CTreeGeometryCustomGameExporter::BaseName(const std::string& strPath)
+{
+    const std::size_t uSlash = strPath.find_last_of("/\\");
+    std::string strName = uSlash == std::string::npos ? strPath : strPath.substr(uSlash + 1);
+    const std::size_t uDot = strName.find_last_of('.');
+    if (uDot != std::string::npos)
+        strName.erase(uDot);
+    return strName;
+}
+
+float CTreeGeometryCustomGameExporter::UnitFactor(int eConvertToUnit, float fSceneUnitsScale)
+{
+    // "None" keeps the scene's own unit.
+    const int nUnit = eConvertToUnit == 0 ? CAppPreferences::NearestSceneUnit(fSceneUnitsScale) : eConvertToUnit - 1;
+    return CAppPreferences::SceneUnitFactor(nUnit);
+}
+
+void CTreeGeometryCustomGameExporter::ResetWriter()
+{
+    CTreeWriter& w = m_cTreeWriter;
+    w.m_nVersionMajor = 8;
+    w.m_nVersionMinor = 2;
+    w.m_strUserData.clear();
+    w.m_sExportBox = {};
+    w.m_cTreeInfo.m_nSwapYZ = 0;
+    w.m_cTreeInfo.m_fUnitFactor = 1.0f;
+    w.m_cTreeInfo.m_aItems.clear();
+    w.m_nLightmapResolution = 0;
+    w.m_aMaterials.clear();
+    w.m_aCollisionObjects.clear();
+    w.m_aBones.clear();
+    w.m_strVertexPacking.clear();
+    w.m_strVertexPackingDefinition.clear();
+    w.m_aVertexAttributes.clear();
+    w.m_strBillboardVertexPacking.clear();
+    w.m_strBillboardVertexPackingDefinition.clear();
+    w.m_aBillboardVertexAttributes.clear();
+    w.m_strTexturePacking.clear();
+    w.m_strTexturePackingDefinition.clear();
+    w.m_cBillboardInfo = CBillboardInfoWriter();
+    w.m_aLodInfo.clear();
+    w.m_aLodData.clear();
+    m_mapMaterialIndices.clear();
+    m_boxExport = {kfEmptyBox, kfEmptyBox, kfEmptyBox, -kfEmptyBox, -kfEmptyBox, -kfEmptyBox};
+    m_aStreams.clear();
+    m_aBatchInfo.clear();
+    m_bLuaError = false;
+    m_strLuaError.clear();
+    m_bForce32bitIndices = false;
+}
+
+void CTreeGeometryCustomGameExporter::MergeNodeBounds(const SGeometryNode& node)
+{
+    const SVector3& vMin = node.m_boxBounds.m_vecMin;
+    const SVector3& vMax = node.m_boxBounds.m_vecMax;
+    const float afMin[3] = {vMin.x, vMin.y, vMin.z};
+    const float afMax[3] = {vMax.x, vMax.y, vMax.z};
+    bool bValid = !node.m_aVertices.empty();
+    for (int k = 0; k < 3 && bValid; ++k)
+        bValid = afMin[k] != kfEmptyBox && afMax[k] != -kfEmptyBox && afMin[k] <= afMax[k];
+    if (bValid)
+        for (int k = 0; k < 3; ++k)
+        {
+            m_boxExport[k] = std::min(m_boxExport[k], afMin[k]);
+            m_boxExport[k + 3] = std::max(m_boxExport[k + 3], afMax[k]);
+        }
+    for (const SGeometryNode* pChild : node.m_aChildren)
+    {
+        if (SdkExportCancelled())
+            return;
+        MergeNodeBounds(*pChild);
+    }
+}
+
+bool CTreeGeometryCustomGameExporter::ExportRuntimeSdk()
+{
+    ResetWriter();
+    ZelSysApp* pApp = ZelSysApp::Get();
+    CTreeGeometry& geometry = *m_pGeometry;
+    const SExportOptions& o = geometry.m_sOptions;
+
+    // The texture packer must exist before anything else is set up.
+    const std::string strTexturePacker = o.m_strTexturePacking.empty() ? kszDefaultTexturePacker : o.m_strTexturePacking;
+    ZelMasterXMLInterface texturePacker;
+    const std::string strTextureFolder = pApp != nullptr ? pApp->GetTexturePackingFolder().toStdString() : std::string();
+    if (strTextureFolder.empty() || strTexturePacker.find_first_of("/\\") != std::string::npos ||
+        !texturePacker.Load(strTextureFolder + strTexturePacker + ".xml") ||
+        texturePacker.GetRootName() != "ArborvaneTexturePacker")
+    {
+        ZelSysApp::PrintMessage(pApp, "<error>Could not load texture packer %s\n", strTexturePacker.c_str());
+        return false;
+    }
+
+    CTreeWriter& w = m_cTreeWriter;
+    w.m_nVersionMajor = 10;
+    w.m_nVersionMinor = 1;
+    CTreeModel* pModel = geometry.m_pTreeModel;
+    w.m_strUserData = pModel != nullptr ? pModel->GetUserData().toStdString() : std::string();
+    w.m_cTreeInfo.m_fUnitFactor = UnitFactor(o.m_eConvertToUnit, pApp != nullptr ? pApp->GetSceneUnitsScale() : 6.0f);
+    w.m_cTreeInfo.m_nSwapYZ = o.m_bSwapYZ ? 1 : 0;
+    if (pModel != nullptr)
+        for (const auto& [strKey, strValue] : pModel->GetTreeInformation())
+        {
+            CTreeInfoItemWriter& item = w.m_cTreeInfo.m_aItems.emplace_back();
+            item.m_strKey = strKey;
+            item.m_strValue = strValue;
+        }
+    w.m_strTexturePacking = WithoutLeadingUnderscores(strTexturePacker);
+    w.m_strTexturePackingDefinition = texturePacker.SaveToString();
+
+    bool bResult = LoadVertexPacker(0);
+    if (bResult)
+    {
+        // Billboard images are not rendered yet: the billboard modes get no billboard level.
+        ExportLodSelection::WarnAboutBillboards(geometry, m_strPath.c_str());
+        ExportLodSelection::TrimLodRoots(geometry);
+        bResult = !SdkExportCancelled();
+    }
+    if (bResult)
+    {
+        PackTextures();
+        w.m_nLightmapResolution = std::uint32_t(std::max(geometry.GetLightmapParameter(), 0));
+        if (pModel != nullptr)
+            FillWindConfigSdk(pModel->GetWindState(), w.m_cWind, o.m_fScale);
+        SdkExportProgress("Exporting geometry", 0.0f);
+
+        const std::vector<SGeometryNode*>& apLods = geometry.m_sRoot.m_aChildren;
+        w.m_aLodInfo.reserve(apLods.size());
+        w.m_aLodData.reserve(apLods.size());
+        MergeNodeBounds(geometry.m_sRoot);
+        if (m_boxExport[0] <= m_boxExport[3])
+        {
+            SBox box(SVector3(m_boxExport[0], m_boxExport[1], m_boxExport[2]),
+                     SVector3(m_boxExport[3], m_boxExport[4], m_boxExport[5]));
+            box.Transform3x3(geometry.m_matTransform);
+            m_boxExport = {box.m_vecMin.x, box.m_vecMin.y, box.m_vecMin.z, box.m_vecMax.x, box.m_vecMax.y, box.m_vecMax.z};
+        }
+        for (std::size_t j = 0; j < apLods.size() && bResult; ++j)
+        {
+            // A cancelled export writes nothing: a file missing levels would pass for a whole one.
+            if (SdkExportCancelled())
+                bResult = false;
+            else
+            {
+                SdkExportProgress("Exporting geometry", float(j) / float(apLods.size()));
+                AddLod(*apLods[j]);
+                bResult = !m_bLuaError;
+            }
+        }
+    }
+    if (bResult)
+    {
+        w.m_sExportBox = m_boxExport;
+        for (const SExportCollisionObject& object : geometry.m_aCollisionObjects)
+        {
+            // Already in export space: the export entry transformed them with the geometry.
+            CCollisionObjectWriter& c = w.m_aCollisionObjects.emplace_back();
+            c.m_vCenter = {object.m_vecCenter.x, object.m_vecCenter.y, object.m_vecCenter.z};
+            c.m_vEnd = {object.m_vecEnd.x, object.m_vecEnd.y, object.m_vecEnd.z};
+            c.m_fRadius = object.m_fRadius;
+            c.m_strUserData = object.m_strUserData;
+        }
+        for (const auto& [uId, bone] : geometry.m_mapBones)
+        {
+            SBone& b = w.m_aBones.emplace_back();
+            b.m_uiId = bone.m_uiId;
+            b.m_nParentId = std::int32_t(bone.m_uiParentId);
+            b.m_afStart[0] = bone.m_vecStart.x;
+            b.m_afStart[1] = bone.m_vecStart.y;
+            b.m_afStart[2] = bone.m_vecStart.z;
+            b.m_afEnd[0] = bone.m_vecEnd.x;
+            b.m_afEnd[1] = bone.m_vecEnd.y;
+            b.m_afEnd[2] = bone.m_vecEnd.z;
+            b.m_fRadius = bone.m_fRadius;
+            b.m_fMass = bone.m_fMass;
+        }
+        bResult = w.Save(m_strPath.c_str());
+        if (!bResult)
+            ZelSysApp::PrintMessage(pApp, "<error>Could not write [%s].\n", m_strPath.c_str());
+        SdkExportProgress("Exporting geometry", 1.0f);
+    }
+    if (m_bLuaError)
+        ZelSysApp::PrintMessage(pApp, "<error> LUA: %s\n", m_strLuaError.c_str());
+    CloseLuaState();
+    ResetWriter();
+    return bResult;
+}

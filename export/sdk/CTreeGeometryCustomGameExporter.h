@@ -1,0 +1,104 @@
+#pragma once
+
+#include "export/ArborvaneDataBuffer/ArborvaneSDK/CTreeWriter.h"
+#include "export/sdk/SAttributeValue.h"
+#include "export/sdk/SPackerStream.h"
+#include "export/sdk/SVertexBatchInfo.h"
+#include "export/sdk/VertexPacking.h"
+#include "framework/CLuaSandbox.h"
+#include "geometry/CTreeGeometryExporter.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class CTreeGeometry;
+struct SExportVertex;
+struct SGeometryNode;
+struct SWindAnimationState;
+struct lua_State;
+
+// The runtime SDK tree file (.avsdk): the whole tree for an engine runtime, with the vertex layout
+// chosen by the user's vertex packer (an XML definition and a Lua program run once per vertex).
+class CTreeGeometryCustomGameExporter : public CTreeGeometryExporter
+{
+public:
+    // Installed packers used when an export names none.
+    static constexpr const char* kszDefaultTexturePacker = "Default";
+    static constexpr const char* kszDefaultVertexPacker = "Default";
+    static constexpr const char* kszDefaultBillboardVertexPacker = "Default Billboard";
+
+    CTreeGeometryCustomGameExporter();
+    ~CTreeGeometryCustomGameExporter() override;
+
+    bool IsGameExporter() const override { return true; }
+    std::string GetExtension() const override { return "avsdk"; }
+    std::string GetMenuName() const override { return "   Arborvane Runtime SDK"; }
+    bool UsesRuntimeGrouping() const override { return true; }
+    bool Export(CTreeGeometry& geometry, const std::string& strPath) override;
+    void DeclareOptions(std::set<int>& setOptions) const override;
+
+    // ---- Driver ----
+    bool ExportRuntimeSdk();
+    void ResetWriter();
+    // Widens the export box by the node's valid bounds, then its children's.
+    void MergeNodeBounds(const SGeometryNode& node);
+    // The file name without folder, cut before its last dot.
+    static std::string BaseName(const std::string& strPath);
+    // Metres per exported unit.
+    static float UnitFactor(int eConvertToUnit, float fSceneUnitsScale);
+
+    // ---- Wind ----
+    // Copies the model's runtime wind values, scaled by the export scale; every value stays finite.
+    static void FillWindConfigSdk(const SWindAnimationState& state,
+                                  ArborvaneDataBuffer::ArborvaneSDK::CWindConfigSDKWriter& wind, float fScale);
+    static void CopyScaledCurve(const float* pafSamples, std::vector<float>& afCurve, float fFactor);
+
+    // ---- Textures ----
+    bool PackTextures();
+
+    // ---- Vertex packer ----
+    // Loads packer 0 (main) or 1 (billboards): definition, attributes and program.
+    bool LoadVertexPacker(int nIndex);
+    void CloseLuaState();
+
+    // ---- Levels of detail ----
+    void AddLod(const SGeometryNode& lodRoot);
+    void AppendGeometryNode(const SGeometryNode& node, ArborvaneDataBuffer::ArborvaneSDK::CLodInfoWriter& info,
+                            ArborvaneDataBuffer::ArborvaneSDK::CLodDataWriter& data);
+
+    const ArborvaneDataBuffer::ArborvaneSDK::CTreeWriter& GetTreeWriter() const { return m_cTreeWriter; }
+
+private:
+    // The packer's registered functions; the exporter is their first upvalue.
+    static int LuaSetAttribute(lua_State* pState);
+    static int LuaSetAttributeInteger(lua_State* pState);
+    static int LuaSetBatchType(lua_State* pState);
+    static int LuaSetBatchPriority(lua_State* pState);
+    static int LuaKill(lua_State* pState);
+    static int LuaPrint(lua_State* pState);
+    static void RaisePackerError(lua_State* pState, const char* szMessage);
+    // The parameter tables, made once per state and refilled for every vertex.
+    void CreateParameterTables();
+    bool CallProcessVertex(const SExportVertex& vertex, int nRenderGroup);
+    // Regroups, compacts and narrows one finished level.
+    void FinishLod(ArborvaneDataBuffer::ArborvaneSDK::CLodInfoWriter& info,
+                   ArborvaneDataBuffer::ArborvaneSDK::CLodDataWriter& data);
+
+    std::string m_strPath;
+    CTreeGeometry* m_pGeometry = nullptr;
+    ArborvaneDataBuffer::ArborvaneSDK::CTreeWriter m_cTreeWriter;
+    std::map<std::uint32_t, std::uint32_t> m_mapMaterialIndices;
+    CLuaSandbox m_lua;
+    bool m_bLuaError = false;
+    std::string m_strLuaError;
+    bool m_bForce32bitIndices = false;
+    std::array<float, 6> m_boxExport = {};
+    std::vector<SPackerStream> m_aStreams;
+    std::array<SAttributeValue, VertexPacking::knAttributes * VertexPacking::knComponents> m_aAttributeValues;
+    std::vector<SVertexBatchInfo> m_aBatchInfo;
+    // Registry references of the reusable parameter tables, in parameter order; -1 for scalars.
+    std::array<int, 25> m_anParameterTables = {};
+};

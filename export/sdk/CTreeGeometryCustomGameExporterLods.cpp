@@ -1,0 +1,278 @@
+#include "export/sdk/CTreeGeometryCustomGameExporter.h"
+
+#include "framework/ZelSysApp.h"
+#include "geometry/CTreeGeometry.h"
+
+#include <lua.hpp>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <utility>
+
+using namespace ArborvaneDataBuffer::ArborvaneSDK;
+
+namespace
+{
+// Entries of each parameter table of process_vertex, in parameter order; 0 for plain values.
+constexpr int kanParameterSizes[25] = {3, 3, 3, 2, 2, 3, 3, 3, 3, 0, 0, 3, 3, 0, 3, 3, 3, 0, 3, 0, 0, 0, 0, 0, 6};
+
+constexpr std::uint32_t knUnused = 0xFFFFFFFFu;
+
+SVector3 ToExportSpace(const SVector3& v, const SMatrix3x3& m)
+{
+    return m.Transform(v);
+}
+
+SVector3 ToExportDirection(const SVector3& v, const SMatrix3x3& m)
+{
+    const SVector3 d = m.Transform(v);
+    const float fLength = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    return fLength != 0.0f ? SVector3(d.x / fLength, d.y / fLength, d.z / fLength) : d;
+}
+
+void FillTable(lua_State* L, int nReference, const float* pafValues, int nCount)
+{
+    lua_rawgeti(L, LUA_REGISTRYINDEX, nReference);
+    for (int i = 0; i < nCount; ++i)
+    {
+        lua_pushnumber(L, lua_Number(pafValues[i]));
+        lua_rawseti(L, -2, i + 1);
+    }
+}
+
+void FillVector(lua_State* L, int nReference, const SVector3& v)
+{
+    const float af[3] = {v.x, v.y, v.z};
+    FillTable(L, nReference, af, 3);
+}
+
+std::uint32_t LoadIndex(const std::vector<std::uint8_t>& aIndices, std::size_t i)
+{
+    std::uint32_t u = 0;
+    std::memcpy(&u, aIndices.data() + 4 * i, 4);
+    return u;
+}
+} // namespace
+
+void CTreeGeometryCustomGameExporter::CreateParameterTables()
+{
+    lua_State* L = m_lua.GetState();
+    for (int i = 0; i < 25; ++i)
+    {
+        m_anParameterTables[std::size_t(i)] = LUA_NOREF;
+        if (kanParameterSizes[i] == 0)
+            continue;
+        lua_createtable(L, kanParameterSizes[i], 0);
+        m_anParameterTables[std::size_t(i)] = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+}
+
+bool CTreeGeometryCustomGameExporter::CallProcessVertex(const SExportVertex& v, int nRenderGroup)
+{
+    lua_State* L = m_lua.GetState();
+    const SMatrix3x3& m = m_pGeometry->m_matTransform;
+    const std::array<int, 25>& r = m_anParameterTables;
+    // The tables are refilled in place: a vertex costs no allocation in the script's state.
+    lua_getglobal(L, "process_vertex");
+    FillVector(L, r[0], ToExportSpace(v.m_vecAnchor, m));
+    FillVector(L, r[1], ToExportSpace(v.m_vecOffset, m));
+    FillVector(L, r[2], ToExportSpace(v.m_vecLodOffset, m));
+    FillTable(L, r[3], v.m_vecTexCoord, 2);
+    FillTable(L, r[4], v.m_vecLightmapTexCoord, 2);
+    FillVector(L, r[5], ToExportDirection(v.m_vecNormal, m));
+    FillVector(L, r[6], ToExportDirection(v.m_vecBinormal, m));
+    FillVector(L, r[7], ToExportDirection(v.m_vecTangent, m));
+    FillTable(L, r[8], v.m_vecColor, 3);
+    lua_pushnumber(L, lua_Number(v.m_vecColor[3]));
+    lua_pushnumber(L, lua_Number(v.m_fAmbientOcclusion));
+    const float* w = v.m_afWind;
+    FillVector(L, r[11], ToExportSpace(SVector3(w[0], w[1], w[2]), m));
+    FillVector(L, r[12], ToExportDirection(SVector3(w[3], w[4], w[5]), m));
+    lua_pushnumber(L, lua_Number(w[6]));
+    FillVector(L, r[14], ToExportSpace(v.m_vecWindBranch1Origin, m));
+    FillVector(L, r[15], ToExportSpace(SVector3(w[7], w[8], w[9]), m));
+    FillVector(L, r[16], ToExportDirection(SVector3(w[10], w[11], w[12]), m));
+    lua_pushnumber(L, lua_Number(w[13]));
+    FillVector(L, r[18], ToExportSpace(v.m_vecWindBranch2Origin, m));
+    lua_pushnumber(L, lua_Number(w[14]));
+    lua_pushinteger(L, lua_Integer(v.m_nBoneId));
+    lua_pushboolean(L, v.m_bTwoSided ? 1 : 0);
+    lua_pushinteger(L, lua_Integer(nRenderGroup));
+    lua_pushinteger(L, lua_Integer(v.m_eGeometryType));
+    FillTable(L, r[24], m_boxExport.data(), 6);
+    if (m_lua.Call(25, 0))
+        return true;
+    m_bLuaError = true;
+    m_strLuaError = m_lua.GetError();
+    return false;
+}
+
+void CTreeGeometryCustomGameExporter::AddLod(const SGeometryNode& lodRoot)
+{
+    m_aBatchInfo.clear();
+    CTreeWriter& w = m_cTreeWriter;
+    w.m_aLodInfo.emplace_back();
+    w.m_aLodData.emplace_back();
+    CLodInfoWriter& info = w.m_aLodInfo.back();
+    CLodDataWriter& data = w.m_aLodData.back();
+    for (const SPackerStream& stream : m_aStreams)
+    {
+        CVertexStreamInfoWriter& streamInfo = info.m_aStreams.emplace_back();
+        streamInfo.m_strName = stream.m_strName;
+        streamInfo.m_nStride = stream.m_nStride;
+        CVertexStreamDataWriter& streamData = data.m_aStreams.emplace_back();
+        streamData.m_strName = stream.m_strName;
+        streamData.m_nStride = stream.m_nStride;
+    }
+    AppendGeometryNode(lodRoot, info, data);
+    if (m_bLuaError)
+        return;
+    FinishLod(info, data);
+}
+
+void CTreeGeometryCustomGameExporter::AppendGeometryNode(const SGeometryNode& node, CLodInfoWriter& info,
+                                                         CLodDataWriter& data)
+{
+    if (!node.m_aVertices.empty() && !m_aStreams.empty())
+    {
+        const std::size_t uBase = data.m_aStreams[0].m_aData.size() / m_aStreams[0].m_nStride;
+        const std::size_t uVertices = node.m_aVertices.size();
+        for (std::size_t s = 0; s < m_aStreams.size(); ++s)
+            data.m_aStreams[s].m_aData.resize((uBase + uVertices) * m_aStreams[s].m_nStride, 0);
+        for (std::size_t j = 0; j < uVertices; ++j)
+        {
+            for (SAttributeValue& value : m_aAttributeValues)
+                value = SAttributeValue();
+            m_aBatchInfo.emplace_back();
+            if (!CallProcessVertex(node.m_aVertices[j], node.m_eWindGroup))
+                return;
+            for (std::size_t s = 0; s < m_aStreams.size(); ++s)
+            {
+                const SPackerStream& stream = m_aStreams[s];
+                std::uint8_t* p = data.m_aStreams[s].m_aData.data() + (uBase + j) * stream.m_nStride;
+                for (const SPackerAttribute& attribute : stream.m_aAttributes)
+                {
+                    const std::uint32_t uWidth = VertexPacking::TypeWidth(attribute.m_eType);
+                    for (std::uint32_t c = 0; c < attribute.m_nCount; ++c, p += uWidth)
+                        VertexPacking::StoreComponent(attribute.m_eType,
+                                                      m_aAttributeValues[4 * attribute.m_nSlot + c], p);
+                }
+            }
+        }
+
+        data.m_nIndexSize = 4;
+        for (const auto& [uMaterial, aFaces] : node.m_mapFaces)
+        {
+            auto itIndex = m_mapMaterialIndices.try_emplace(uMaterial, 0u).first;
+            SDrawBatch batch;
+            batch.m_nMaterialIndex = itIndex->second;
+            batch.m_nBatchType = std::uint32_t(node.m_eWindGroup);
+            batch.m_nFirstIndex = std::uint32_t(data.m_aIndices.size() / 4);
+            for (const SExportFace& face : aFaces)
+            {
+                // A quad is two triangles sharing its first corner.
+                const int nTriangles = face.IsTriangle() ? 1 : 2;
+                for (int t = 0; t < nTriangles; ++t)
+                {
+                    const std::uint32_t auCorners[3] = {face.m_aiVertices[0], face.m_aiVertices[1 + t],
+                                                        face.m_aiVertices[2 + t]};
+                    if (auCorners[0] >= uVertices || auCorners[1] >= uVertices || auCorners[2] >= uVertices)
+                        continue;
+                    for (const std::uint32_t uCorner : auCorners)
+                    {
+                        const std::uint32_t uIndex = std::uint32_t(uBase + uCorner);
+                        const std::size_t uAt = data.m_aIndices.size();
+                        data.m_aIndices.resize(uAt + 4);
+                        std::memcpy(data.m_aIndices.data() + uAt, &uIndex, 4);
+                    }
+                }
+            }
+            batch.m_nIndexCount = std::uint32_t(data.m_aIndices.size() / 4) - batch.m_nFirstIndex;
+            info.m_aBatches.push_back(batch);
+        }
+    }
+    for (const SGeometryNode* pChild : node.m_aChildren)
+    {
+        ZelSysApp* pApp = ZelSysApp::Get();
+        if ((pApp != nullptr && pApp->IsExportCancelled()) || m_bLuaError)
+            return;
+        AppendGeometryNode(*pChild, info, data);
+    }
+}
+
+void CTreeGeometryCustomGameExporter::FinishLod(CLodInfoWriter& info, CLodDataWriter& data)
+{
+    // Regroup: each kept triangle goes to the batch of its material and its deciding vertex's type.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<std::uint32_t>> mapGroups;
+    for (const SDrawBatch& batch : info.m_aBatches)
+        for (std::uint32_t t = 0; t + 3 <= batch.m_nIndexCount; t += 3)
+        {
+            const std::uint32_t au[3] = {LoadIndex(data.m_aIndices, batch.m_nFirstIndex + t),
+                                         LoadIndex(data.m_aIndices, batch.m_nFirstIndex + t + 1),
+                                         LoadIndex(data.m_aIndices, batch.m_nFirstIndex + t + 2)};
+            const SVertexBatchInfo* apInfo[3] = {&m_aBatchInfo[au[0]], &m_aBatchInfo[au[1]], &m_aBatchInfo[au[2]]};
+            if (apInfo[0]->m_bKilled || apInfo[1]->m_bKilled || apInfo[2]->m_bKilled)
+                continue;
+            const SVertexBatchInfo* pDeciding = apInfo[0];
+            if (apInfo[1]->m_fBatchPriority > pDeciding->m_fBatchPriority)
+                pDeciding = apInfo[1];
+            if (apInfo[2]->m_fBatchPriority > pDeciding->m_fBatchPriority)
+                pDeciding = apInfo[2];
+            std::vector<std::uint32_t>& aGroup =
+                mapGroups[{batch.m_nMaterialIndex, std::uint32_t(pDeciding->m_nBatchType)}];
+            aGroup.insert(aGroup.end(), au, au + 3);
+        }
+
+    // Rebuild the batches and renumber the vertices in order of first use.
+    info.m_aBatches.clear();
+    std::vector<std::uint32_t> aIndices;
+    std::vector<std::uint32_t> aNewNumbers(m_aBatchInfo.size(), knUnused);
+    std::vector<std::uint32_t> aOldOfNew;
+    for (const auto& [key, aGroup] : mapGroups)
+    {
+        SDrawBatch batch;
+        batch.m_nMaterialIndex = key.first;
+        batch.m_nBatchType = key.second;
+        batch.m_nFirstIndex = std::uint32_t(aIndices.size());
+        batch.m_nIndexCount = std::uint32_t(aGroup.size());
+        info.m_aBatches.push_back(batch);
+        for (const std::uint32_t uOld : aGroup)
+        {
+            if (aNewNumbers[uOld] == knUnused)
+            {
+                aNewNumbers[uOld] = std::uint32_t(aOldOfNew.size());
+                aOldOfNew.push_back(uOld);
+            }
+            aIndices.push_back(aNewNumbers[uOld]);
+        }
+    }
+    for (std::size_t s = 0; s < data.m_aStreams.size(); ++s)
+    {
+        const std::size_t uStride = data.m_aStreams[s].m_nStride;
+        const std::vector<std::uint8_t>& aOld = data.m_aStreams[s].m_aData;
+        std::vector<std::uint8_t> aNew(aOldOfNew.size() * uStride);
+        for (std::size_t i = 0; i < aOldOfNew.size(); ++i)
+            std::memcpy(aNew.data() + i * uStride, aOld.data() + aOldOfNew[i] * uStride, uStride);
+        data.m_aStreams[s].m_aData = std::move(aNew);
+        info.m_aStreams[s].m_nVertexCount = std::uint32_t(aOldOfNew.size());
+    }
+
+    // 16-bit indices when every vertex number fits below the 0xFFFF that engines keep as a restart.
+    if (data.m_nIndexSize == 0)
+        return;
+    if (!m_bForce32bitIndices && aOldOfNew.size() < 65535)
+    {
+        data.m_nIndexSize = 2;
+        data.m_aIndices.resize(aIndices.size() * 2);
+        for (std::size_t i = 0; i < aIndices.size(); ++i)
+        {
+            const std::uint16_t u = std::uint16_t(aIndices[i]);
+            std::memcpy(data.m_aIndices.data() + 2 * i, &u, 2);
+        }
+        return;
+    }
+    data.m_aIndices.resize(aIndices.size() * 4);
+    if (!aIndices.empty())
+        std::memcpy(data.m_aIndices.data(), aIndices.data(), aIndices.size() * 4);
+}

@@ -1,0 +1,303 @@
+#include "export/sdk/CTreeGeometryCustomGameExporter.h"
+
+#include "framework/ZelMasterXMLInterface.h"
+#include "framework/ZelSysApp.h"
+#include "geometry/CTreeGeometry.h"
+
+#include <QFile>
+#include <QString>
+
+#include <lua.hpp>
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstring>
+
+using namespace ArborvaneDataBuffer::ArborvaneSDK;
+
+namespace
+{
+// The program file holds only the body: line numbers inside the chunk equal the file's.
+constexpr const char* kszProcessVertexHead =
+    "function process_vertex(in_anchor, in_offset, in_lod_offset, in_texcoord, in_lightmap_texcoord, in_normal, "
+    "in_binormal, in_tangent, in_vertex_color, in_vertex_alpha, in_ambient_occlusion, in_wind_branch1_position, "
+    "in_wind_branch1_direction, in_wind_branch1_weight, in_wind_branch1_origin, in_wind_branch2_position, "
+    "in_wind_branch2_direction, in_wind_branch2_weight, in_wind_branch2_origin, in_wind_ripple, in_bone_id, "
+    "in_two_sided, in_geometry_type, in_original_geometry_type, in_tree_extents) ";
+
+bool IsTrueText(const char* szText)
+{
+    return QString::fromUtf8(szText).compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+}
+
+// A program name that stays inside the packing folder: a plain relative path without "..".
+bool IsProgramInsideFolder(const std::string& strProgram)
+{
+    if (strProgram.empty() || strProgram.front() == '/' || strProgram.front() == '\\' ||
+        strProgram.find(':') != std::string::npos)
+        return false;
+    std::size_t uStart = 0;
+    while (uStart <= strProgram.size())
+    {
+        const std::size_t uEnd = std::min(strProgram.find_first_of("/\\", uStart), strProgram.size());
+        if (strProgram.compare(uStart, uEnd - uStart, "..") == 0)
+            return false;
+        uStart = uEnd + 1;
+    }
+    return true;
+}
+
+CTreeGeometryCustomGameExporter& ExporterOf(lua_State* L)
+{
+    return *static_cast<CTreeGeometryCustomGameExporter*>(lua_touserdata(L, lua_upvalueindex(1)));
+}
+} // namespace
+
+void CTreeGeometryCustomGameExporter::CloseLuaState()
+{
+    m_lua.Close();
+    m_anParameterTables.fill(LUA_NOREF);
+}
+
+bool CTreeGeometryCustomGameExporter::LoadVertexPacker(int nIndex)
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    const SExportOptions& o = m_pGeometry->m_sOptions;
+    std::string strName = nIndex == 0 ? o.m_strSdkVertexPacking : o.m_strSdkBillboardVertexPacking;
+    if (strName.empty())
+        strName = nIndex == 0 ? kszDefaultVertexPacker : kszDefaultBillboardVertexPacker;
+    const std::string strFolder = pApp != nullptr ? pApp->GetVertexPackingFolder().toStdString() : std::string();
+    ZelMasterXMLInterface definition;
+    if (strFolder.empty() || strName.find_first_of("/\\") != std::string::npos ||
+        !definition.Load(strFolder + strName + ".xml") || definition.GetRootName() != "ArborvaneVertexPacker")
+    {
+        ZelSysApp::PrintMessage(pApp, "<error>Could not load vertex packer \"%s\"\n", strName.c_str());
+        return false;
+    }
+    const std::string strDefinition = definition.SaveToString();
+    // Element names are matched exactly, so the definition is walked as plain XML.
+    pugi::xml_document document;
+    if (!document.load_string(strDefinition.c_str()))
+    {
+        ZelSysApp::PrintMessage(pApp, "<error>Could not load vertex packer \"%s\"\n", strName.c_str());
+        return false;
+    }
+    const pugi::xml_node root = document.document_element();
+
+    std::vector<SPackerStream> aStreams;
+    std::vector<CVertexAttributeWriter> aAttributes;
+    std::uint32_t nSlot = 0;
+    for (const pugi::xml_node stream : root.children("Stream"))
+    {
+        SPackerStream& s = aStreams.emplace_back();
+        s.m_strName = stream.attribute("Name").value();
+        for (const pugi::xml_node attribute : stream.children("Attribute"))
+        {
+            SPackerAttribute& a = s.m_aAttributes.emplace_back();
+            a.m_eType = VertexPacking::TypeCode(attribute.attribute("Type").value());
+            a.m_nCount = std::uint32_t(std::clamp(attribute.attribute("Count").as_int(1), 1, 4));
+            a.m_bNormalize = IsTrueText(attribute.attribute("Normalize").value());
+            a.m_strDescription = attribute.attribute("Description").value();
+            a.m_nSlot = nSlot++;
+            s.m_nStride += VertexPacking::TypeWidth(a.m_eType) * a.m_nCount;
+            CVertexAttributeWriter& writer = aAttributes.emplace_back();
+            writer.m_eType = a.m_eType;
+            writer.m_nCount = a.m_nCount;
+            writer.m_bNormalize = a.m_bNormalize;
+            writer.m_nStream = std::uint32_t(aStreams.size() - 1);
+            writer.m_strStream = s.m_strName;
+            writer.m_strDescription = a.m_strDescription;
+        }
+    }
+    // The program can give values to 16 attributes only, and a stream without attributes has no
+    // vertex size to count vertices by.
+    if (nSlot > std::uint32_t(VertexPacking::knAttributes))
+    {
+        ZelSysApp::PrintMessage(pApp, "<error>Vertex packer \"%s\" has %u attributes; at most %d are allowed.\n",
+                                strName.c_str(), nSlot, VertexPacking::knAttributes);
+        return false;
+    }
+    for (const SPackerStream& s : aStreams)
+        if (s.m_nStride == 0)
+        {
+            ZelSysApp::PrintMessage(pApp, "<error>Vertex packer \"%s\": stream \"%s\" has no attributes.\n",
+                                    strName.c_str(), s.m_strName.c_str());
+            return false;
+        }
+
+    const std::string strStripped = strName.substr(std::min(strName.find_first_not_of('_'), strName.size()));
+    CTreeWriter& w = m_cTreeWriter;
+    (nIndex == 0 ? w.m_strVertexPacking : w.m_strBillboardVertexPacking) = strStripped;
+    (nIndex == 0 ? w.m_strVertexPackingDefinition : w.m_strBillboardVertexPackingDefinition) = strDefinition;
+    (nIndex == 0 ? w.m_aVertexAttributes : w.m_aBillboardVertexAttributes) = std::move(aAttributes);
+    m_bForce32bitIndices = IsTrueText(root.attribute("Force32bitIndices").value());
+    m_aStreams = std::move(aStreams);
+
+    m_bLuaError = false;
+    const std::string strProgram = root.attribute("Program").value();
+    if (strProgram.empty())
+    {
+        ZelSysApp::PrintMessage(pApp, "<error>Vertex packer \"%s\" names no \"Program\".\n", strName.c_str());
+        return false;
+    }
+    if (!IsProgramInsideFolder(strProgram))
+    {
+        ZelSysApp::PrintMessage(pApp,
+                                "<error>Vertex packer \"%s\": its program \"%s\" must be a file inside the vertex "
+                                "packing folder.\n",
+                                strName.c_str(), strProgram.c_str());
+        return false;
+    }
+    QFile program(QString::fromStdString(strFolder + strProgram));
+    if (!program.open(QIODevice::ReadOnly))
+    {
+        ZelSysApp::PrintMessage(pApp, "<error>Could not open lua file \"%s\"\n", strProgram.c_str());
+        return false;
+    }
+    const QByteArray aProgram = program.readAll();
+    std::string strChunk = kszProcessVertexHead;
+    strChunk.append(aProgram.constData(), std::size_t(aProgram.size()));
+    strChunk += "\n\nend";
+
+    CloseLuaState();
+    if (!m_lua.Open() || !m_lua.Run(strChunk, ("=" + strProgram).c_str()))
+    {
+        m_bLuaError = true;
+        m_strLuaError = m_lua.GetError();
+        return false;
+    }
+    lua_State* L = m_lua.GetState();
+    const luaL_Reg aFunctions[] = {{"set_attribute", &LuaSetAttribute},
+                                   {"set_attribute_integer", &LuaSetAttributeInteger},
+                                   {"set_batch_type", &LuaSetBatchType},
+                                   {"set_batch_priority", &LuaSetBatchPriority},
+                                   {"kill", &LuaKill},
+                                   {"print", &LuaPrint},
+                                   {nullptr, nullptr}};
+    lua_getglobal(L, "_G");
+    lua_pushlightuserdata(L, this);
+    luaL_setfuncs(L, aFunctions, 1);
+    lua_settop(L, 0);
+    CreateParameterTables();
+    return true;
+}
+
+void CTreeGeometryCustomGameExporter::RaisePackerError(lua_State* L, const char* szMessage)
+{
+    lua_Debug ar;
+    int nLine = 0;
+    if (lua_getstack(L, 1, &ar) != 0 && lua_getinfo(L, "nSl", &ar) != 0)
+        nLine = ar.currentline;
+    lua_pushfstring(L, "line %d: %s", nLine, szMessage);
+    lua_error(L);
+}
+
+namespace
+{
+// The checks of set_attribute and set_attribute_integer: the last failing one is reported.
+const char* CheckAttributeArguments(lua_State* L, const char* const apszMessages[4], int nMaxAttribute)
+{
+    const char* szMessage = nullptr;
+    if (lua_gettop(L) != 3)
+        szMessage = apszMessages[0];
+    if (!lua_isinteger(L, 1))
+        szMessage = apszMessages[1];
+    if (!lua_isinteger(L, 2))
+        szMessage = apszMessages[2];
+    if (!lua_isnumber(L, 3))
+        szMessage = apszMessages[3];
+    const lua_Integer nAttribute = lua_tointeger(L, 1);
+    if (nAttribute < 1 || nAttribute > nMaxAttribute)
+        szMessage = "Attribute index out of bounds";
+    const lua_Integer nComponent = lua_tointeger(L, 2);
+    if (nComponent < 1 || nComponent > VertexPacking::knComponents)
+        szMessage = "Swizzle index out of bounds";
+    return szMessage;
+}
+} // namespace
+
+int CTreeGeometryCustomGameExporter::LuaSetAttribute(lua_State* L)
+{
+    static const char* const apszMessages[4] = {
+        "Incorrect number of arguments to set_attribute (should be 3)",
+        "Incorrect type of argument 1 to set_attribute (should be integer)",
+        "Incorrect type of argument 2 to set_attribute (should be integer)",
+        "Incorrect type of argument 3 to set_attribute (should be number or integer)"};
+    if (const char* szMessage = CheckAttributeArguments(L, apszMessages, VertexPacking::knAttributes))
+        RaisePackerError(L, szMessage);
+    SAttributeValue& value =
+        ExporterOf(L).m_aAttributeValues[std::size_t(4 * (lua_tointeger(L, 1) - 1) + lua_tointeger(L, 2) - 1)];
+    value.m_dValue = double(lua_tonumber(L, 3));
+    value.m_bFloating = true;
+    return 0;
+}
+
+int CTreeGeometryCustomGameExporter::LuaSetAttributeInteger(lua_State* L)
+{
+    static const char* const apszMessages[4] = {
+        "Incorrect number of arguments to set_attribute_integer (should be 3)",
+        "Incorrect type of argument 1 to set_attribute_integer (should be integer)",
+        "Incorrect type of argument 2 to set_attribute_integer (should be integer)",
+        "Incorrect type of argument 3 to set_attribute_integer (should be number or integer)"};
+    if (const char* szMessage = CheckAttributeArguments(L, apszMessages, VertexPacking::knIntegerAttributes))
+        RaisePackerError(L, szMessage);
+    SAttributeValue& value =
+        ExporterOf(L).m_aAttributeValues[std::size_t(4 * (lua_tointeger(L, 1) - 1) + lua_tointeger(L, 2) - 1)];
+    // A number that is not an integer is nudged up by 1/256 before truncation, so 2.999 packs as 3.
+    value.m_nValue = lua_isinteger(L, 3) ? std::int64_t(lua_tointeger(L, 3))
+                                         : std::int64_t(double(lua_tonumber(L, 3)) + 0.00390625);
+    value.m_bFloating = false;
+    return 0;
+}
+
+int CTreeGeometryCustomGameExporter::LuaSetBatchType(lua_State* L)
+{
+    const char* szMessage = nullptr;
+    if (lua_gettop(L) != 1)
+        szMessage = "Incorrect number of arguments to set_batch_type (should be 1)";
+    if (!lua_isinteger(L, 1))
+        szMessage = "Incorrect type of argument 1 to set_batch_type (should be integer)";
+    if (szMessage != nullptr)
+        RaisePackerError(L, szMessage);
+    std::vector<SVertexBatchInfo>& aInfo = ExporterOf(L).m_aBatchInfo;
+    if (!aInfo.empty())
+        aInfo.back().m_nBatchType = std::int32_t(std::uint32_t(lua_tointeger(L, 1)));
+    return 0;
+}
+
+int CTreeGeometryCustomGameExporter::LuaSetBatchPriority(lua_State* L)
+{
+    const char* szMessage = nullptr;
+    if (lua_gettop(L) != 1)
+        szMessage = "Incorrect number of arguments to set_batch_priority (should be 1)";
+    if (!lua_isnumber(L, 1))
+        szMessage = "Incorrect type of argument 1 to set_batch_priority (should be number or integer)";
+    if (szMessage != nullptr)
+        RaisePackerError(L, szMessage);
+    std::vector<SVertexBatchInfo>& aInfo = ExporterOf(L).m_aBatchInfo;
+    if (!aInfo.empty())
+        aInfo.back().m_fBatchPriority = float(lua_tonumber(L, 1));
+    return 0;
+}
+
+int CTreeGeometryCustomGameExporter::LuaKill(lua_State* L)
+{
+    if (lua_gettop(L) != 0)
+        RaisePackerError(L, "Incorrect number of arguments to kill (should be 0)");
+    std::vector<SVertexBatchInfo>& aInfo = ExporterOf(L).m_aBatchInfo;
+    if (!aInfo.empty())
+        aInfo.back().m_bKilled = true;
+    return 0;
+}
+
+int CTreeGeometryCustomGameExporter::LuaPrint(lua_State* L)
+{
+    const int nArguments = lua_gettop(L);
+    for (int i = 1; i <= nArguments; ++i)
+    {
+        const int nType = lua_type(L, i);
+        if (nType == LUA_TSTRING || nType == LUA_TNUMBER)
+            ZelSysApp::PrintMessage(ZelSysApp::Get(), "[lua] %s\n", lua_tostring(L, i));
+    }
+    return 0;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+class CGenerator;
+class CNode;
+class CTreeModel;
+struct SCameraView;
+
+// What the tree model asks of its drawing: the viewport's programs, the draw passes, picking and
+// materials. The model sits below OpenGL; a renderer above it implements this and attaches itself
+// to the model it draws.
+class IModelRenderer
+{
+public:
+    virtual ~IModelRenderer() = default;
+
+    // Builds every program of the model's render mode; false only when a compile failed in a run
+    // that cannot ask anyone.
+    virtual bool LoadShaders() = 0;
+    // The main pass, then the overlay pass of one view.
+    virtual void Draw(const SCameraView& view, bool bOverlayPass) = 0;
+    // The generator and node under pixel (x, y) of the view; false when nothing is there.
+    virtual bool PickAt(CGenerator*& pGenerator, CNode*& pNode, const SCameraView& view, int x, int y, bool bExact,
+                        bool bFiltered) = 0;
+    // Makes a library material current for drawing and answers its colour.
+    virtual void BindMaterial(int nMaterialId, float afColor[4]) = 0;
+};

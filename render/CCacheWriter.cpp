@@ -1,0 +1,6 @@
+#include "render/CCacheWriter.h"
+
+void CCacheWriter::Write()
+{
+    AddTableArray(m_aEntries);
+}

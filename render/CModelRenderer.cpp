@@ -1,0 +1,455 @@
+#include "render/CModelRenderer.h"
+
+#include "assets/CAssets.h"
+#include "assets/SMaterialShaderConstants.h"
+#include "framework/SCameraView.h"
+#include "framework/ZelSysApp.h"
+#include "model/CTreeModel.h"
+#include "render/SShaderConstants.h"
+#include "scene/helpers/ZelLight.h"
+#include "scene/wind/CFan.h"
+
+#include <QDir>
+#include <QString>
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+
+// The sweep of each geometry class: opaque bark first, then leaves, fronds and cards over it,
+// then zones and the outline classes.
+constexpr int kanClassSweeps[CModelRenderer::knClasses] = {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1,
+                                                           0, 0, 0, 0, 2, 2, 2, 2, 0, 0, 0};
+
+struct SProgramDefines
+{
+    int m_nClass;
+    const char* m_apDefines[4];
+};
+
+#define AV_BRANCH "#define TREE_GEOM_BRANCH\n"
+#define AV_RENDER "#define SHADER_RENDER_MODE\n"
+#define AV_DEPTH "#define SHADER_DEPTH\n"
+#define AV_SOLID "#define SHADER_SOLID\n"
+
+// The classes in the order they are compiled, each with its render-mode, depth, solid and
+// second solid defines.
+const SProgramDefines kaClassPrograms[] = {
+    {0, {AV_BRANCH AV_RENDER, AV_BRANCH AV_DEPTH, AV_BRANCH AV_SOLID, AV_BRANCH AV_SOLID}},
+    {1, {"#define TREE_GEOM_BRANCH_BLEND\n" AV_BRANCH AV_RENDER, AV_BRANCH AV_DEPTH, AV_BRANCH AV_SOLID,
+         AV_BRANCH AV_SOLID}},
+    {3, {AV_BRANCH AV_RENDER, AV_BRANCH AV_DEPTH, AV_BRANCH AV_SOLID, AV_BRANCH AV_SOLID}},
+    {6, {"#define TREE_GEOM_FROND\n" AV_RENDER, "#define TREE_GEOM_FROND\n" AV_DEPTH,
+         "#define TREE_GEOM_FROND\n" AV_SOLID, "#define TREE_GEOM_FROND\n" AV_SOLID}},
+    {4, {AV_BRANCH AV_RENDER, AV_BRANCH AV_DEPTH, AV_BRANCH AV_SOLID, AV_BRANCH AV_SOLID}},
+    {5, {AV_BRANCH AV_RENDER, AV_BRANCH AV_DEPTH, AV_BRANCH AV_SOLID, AV_BRANCH AV_SOLID}},
+    {8, {"#define TREE_GEOM_LEAF1\n" AV_RENDER, "#define TREE_GEOM_LEAF1\n" AV_DEPTH,
+         "#define TREE_GEOM_LEAF1\n" AV_SOLID, "#define TREE_GEOM_LEAF1\n" AV_SOLID}},
+    {10, {"#define TREE_GEOM_LEAF2\n" AV_RENDER, "#define TREE_GEOM_LEAF2\n" AV_DEPTH,
+          "#define TREE_GEOM_LEAF2\n" AV_SOLID, "#define TREE_GEOM_LEAF2\n" AV_SOLID}},
+    {7, {"#define TREE_GEOM_FACINGLEAF1\n" AV_RENDER, "#define TREE_GEOM_FACINGLEAF1\n" AV_DEPTH,
+         "#define TREE_GEOM_FACINGLEAF1\n" AV_SOLID, "#define TREE_GEOM_FACINGLEAF1\n" AV_SOLID}},
+    {9, {"#define TREE_GEOM_FACINGLEAF2\n" AV_RENDER, "#define TREE_GEOM_FACINGLEAF2\n" AV_DEPTH,
+         "#define TREE_GEOM_FACINGLEAF2\n" AV_SOLID, "#define TREE_GEOM_FACINGLEAF2\n" AV_SOLID}},
+    {15, {"#define TREE_GEOM_ZONE\n" AV_RENDER, "#define TREE_GEOM_ZONE\n" AV_DEPTH,
+          "#define TREE_GEOM_ZONE\n" AV_SOLID, "#define TREE_GEOM_ZONE\n" AV_SOLID}},
+    {16, {"#define TREE_GEOM_ZONE\n" AV_SOLID, "#define TREE_GEOM_ZONE\n" AV_DEPTH,
+          "#define TREE_GEOM_ZONE\n" AV_SOLID, "#define TREE_GEOM_ZONE\n" AV_SOLID}},
+    {17, {"#define TREE_GEOM_ZONE\n" AV_SOLID, "#define TREE_GEOM_ZONE\n" AV_DEPTH,
+          "#define TREE_GEOM_ZONE\n" AV_SOLID, "#define TREE_GEOM_ZONE\n" AV_SOLID}},
+    {2, {AV_BRANCH AV_SOLID, AV_BRANCH AV_DEPTH, AV_BRANCH AV_SOLID, AV_BRANCH AV_SOLID}},
+    {21, {"#define TREE_GEOM_STITCH_BLEND\n" AV_BRANCH AV_RENDER, AV_BRANCH AV_DEPTH, AV_BRANCH AV_SOLID,
+          AV_BRANCH AV_SOLID}},
+};
+
+#undef AV_BRANCH
+#undef AV_RENDER
+#undef AV_DEPTH
+#undef AV_SOLID
+
+// The first readable entry of the render-modes folder.
+std::string FirstRenderMode()
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (pApp == nullptr || pApp->GetRenderModesFolder().isEmpty())
+        return std::string();
+    const QStringList astrEntries =
+        QDir(pApp->GetRenderModesFolder())
+            .entryList(QDir::Files | QDir::Dirs | QDir::Readable | QDir::NoSymLinks | QDir::NoDotAndDotDot,
+                       QDir::Name);
+    return astrEntries.isEmpty() ? std::string() : astrEntries.front().toStdString();
+}
+
+void CopyMaterialConstants(const SMaterialShaderConstants& c)
+{
+    float* p = g_ShaderConstants.Data() + SShaderConstants::knMaterial;
+    auto put = [&p](float f) { *p++ = f; };
+    auto put3 = [&put](const std::array<float, 3>& v) {
+        for (float f : v)
+            put(f);
+    };
+    put(c.m_fTwoSided);
+    put3(c.m_vColorTint);
+    put(c.m_fOpacity);
+    put(c.m_fInvNormalStrength);
+    put(c.m_fGloss);
+    put3(c.m_vSpecularTint);
+    put(c.m_fMetallic);
+    put3(c.m_vSubsurfaceTint);
+    put(c.m_fSubsurfaceAmount);
+    put3(c.m_vCustomTint);
+    put(c.m_fAmbientOcclusion);
+    put3(c.m_vCustom2Tint);
+    put(c.m_fHeight);
+    put(c.m_fVariationAmount);
+    put3(c.m_vVariation1);
+    put3(c.m_vVariation2);
+    put3(c.m_vVariation3);
+    put(c.m_vTexCoordScale[0]);
+    put(c.m_vTexCoordScale[1]);
+    put(c.m_vColorTextureSize[0]);
+    put(c.m_vColorTextureSize[1]);
+    for (int i = 0; i < 12; ++i)
+        std::memcpy(g_ShaderConstants.Data() + SShaderConstants::knColorMatrices + 16 * i,
+                    c.m_aColorMatrices[std::size_t(i)].data(), 16 * sizeof(float));
+    if (c.m_bWritesColorRegisters)
+        g_ShaderConstants.Set4(SShaderConstants::knCurrentColor, c.m_vCurrentColor.data());
+}
+
+} // namespace
+
+CModelRenderer::CModelRenderer(CTreeModel& model) : m_model(model)
+{
+    for (int i = 0; i < knClasses; ++i)
+    {
+        m_aClasses[std::size_t(i)].m_nSweep = kanClassSweeps[i];
+        m_aClasses[std::size_t(i)].m_uiVisibilityBit = 1u << (i % 32);
+    }
+    m_model.SetRenderer(this);
+}
+
+CModelRenderer::~CModelRenderer()
+{
+    if (m_model.GetRenderer() == this)
+        m_model.SetRenderer(nullptr);
+}
+
+int CModelRenderer::CompilePrograms(const std::string& strShared)
+{
+    const std::string& strMode = m_model.GetRenderModeName();
+    for (const SProgramDefines& entry : kaClassPrograms)
+    {
+        SClassPrograms& row = m_aClasses[std::size_t(entry.m_nClass)];
+        for (int v = 0; v < 4; ++v)
+        {
+            const int nResult = row.m_aPrograms[v].CompileRenderMode(strMode, strShared + entry.m_apDefines[v], true);
+            if (nResult != 0)
+                return nResult;
+            ++m_nLoadedPrograms;
+        }
+        // Zones of class 18 and the branches of class 20 share the programs of 15 and 0.
+        if (entry.m_nClass == 17)
+            std::copy(std::begin(m_aClasses[15].m_aPrograms), std::end(m_aClasses[15].m_aPrograms),
+                      std::begin(m_aClasses[18].m_aPrograms));
+        if (entry.m_nClass == 2)
+            std::copy(std::begin(m_aClasses[0].m_aPrograms), std::end(m_aClasses[0].m_aPrograms),
+                      std::begin(m_aClasses[20].m_aPrograms));
+    }
+    const std::pair<SCachedShader*, const char*> aSingles[] = {
+        {&m_meshProgram, "#define MESH_GEOM\n#define SHADER_RENDER_MODE\n"},
+        {&m_meshSolidProgram, "#define MESH_GEOM\n#define SHADER_SOLID\n"},
+        {&m_groundProgram, "#define MESH_GEOM\n#define SHADER_GROUND\n"},
+        {&m_texturePreviewProgram, "#define MESH_GEOM\n#define SHADER_TEXTURE_PREVIEW\n"},
+        {&m_environmentProgram, "#define SHADER_ENVIRONMENT\n"},
+    };
+    for (const auto& [pProgram, pDefines] : aSingles)
+    {
+        const int nResult = pProgram->CompileRenderMode(strMode, strShared + pDefines, true);
+        if (nResult != 0)
+            return nResult;
+        ++m_nLoadedPrograms;
+    }
+    if (!m_previewMeshProgram.IsValid())
+    {
+        const int nResult = m_previewMeshProgram.CompileRenderMode(
+            strMode, strShared + "#define MESH_GEOM\n #define SHADER_RENDER_MODE\n", true);
+        if (nResult != 0)
+            return nResult;
+        ++m_nLoadedPrograms;
+    }
+    return 0;
+}
+
+bool CModelRenderer::LoadShaders()
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (pApp == nullptr || !pApp->IsOpenGLAllowed())
+        return true;
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    if (!m_bAssetResourcesCreated && m_model.GetAssets() != nullptr)
+    {
+        m_model.GetAssets()->CreateGLResources();
+        m_bAssetResourcesCreated = true;
+    }
+    if (m_model.GetRenderModeName().empty())
+        m_model.SetRenderModeName(FirstRenderMode());
+
+    m_nLoadedPrograms = 0;
+    std::string strShared;
+    m_model.BuildShaderDefines(strShared, false);
+    // Drivers without vertex texture fetch cannot roll the wind over the tree.
+    SCachedShader probe;
+    if (probe.CompileRenderMode(m_model.GetRenderModeName(), strShared + "#define SHADER_VTF_CHECK\n", false) == 1)
+    {
+        if (CFan* pFan = m_model.GetFan())
+            pFan->HideRollingProperties();
+        m_model.BuildShaderDefines(strShared, false);
+    }
+    if (CFan* pFan = m_model.GetFan())
+    {
+        const QString strWind = pFan->GetShaderDefines();
+        if (!strWind.isEmpty())
+            strShared += strWind.toStdString() + "\n";
+    }
+    if (ZelLight* pLight = m_model.GetLight())
+    {
+        // A tone mapper without a name would leave a bare "#define", which no compiler takes.
+        const QString strToneMapper = pLight->GetTonemapperName();
+        if (!strToneMapper.trimmed().isEmpty())
+            strShared += "#define " + strToneMapper.toStdString() + "\n";
+    }
+
+    // One pass only: a failed program is reported once, and a run that cannot ask anyone must
+    // not wait for sources to change. A dismissed report stops the loading, never the process.
+    const int nResult = CompilePrograms(strShared);
+    if (nResult == SCachedShader::CompileDismissed)
+        ZelSysApp::PrintMessage(pApp, "<error>Loading the shaders of render mode [%s] was stopped.\n",
+                                m_model.GetRenderModeName().c_str());
+    if (nResult != 0)
+        return !(pApp->IsBatchMode() || pApp->IsHeadless());
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    m_model.SetShadersDirty(false);
+    pApp->RequestPropertyBarRefresh(true, false);
+    pApp->RefreshMaterialPreviews();
+    pApp->RequestRedraw();
+    return true;
+}
+
+void CModelRenderer::BindMaterial(int nMaterialId, float afColor[4])
+{
+    CAssets* pAssets = m_model.GetAssets();
+    std::fill(afColor, afColor + 4, 1.0f);
+    if (pAssets == nullptr)
+        return;
+    pAssets->ApplyMaterial(afColor, nMaterialId);
+    CopyMaterialConstants(pAssets->GetMaterialShaderConstants());
+}
+
+void CModelRenderer::UpdateShaderConstants(const SCameraView& view)
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (pApp == nullptr || !pApp->IsOpenGLAllowed())
+        return;
+    SShaderConstants& c = g_ShaderConstants;
+    SMatrix4x4 viewProjection;
+    view.m_matProjection.Multiply(viewProjection, view.m_matView);
+    c.SetMatrix(SShaderConstants::knViewProjection, viewProjection.m_afData);
+    c.SetMatrix(SShaderConstants::knViewMatrix, view.m_matView.m_afData);
+    c.Set4(SShaderConstants::knCameraPosition, view.m_vPosition.x, view.m_vPosition.y, view.m_vPosition.z, 1.0f);
+    c.Set4(SShaderConstants::knViewDirection, view.m_vDirection.x, view.m_vDirection.y, view.m_vDirection.z, 0.0f);
+    c[SShaderConstants::knLightDirection + 3] = 0.0f;
+    c.Set4(SShaderConstants::knLodValues, 1.0f, 0.0f, 0.0f, 0.0f);
+    c[SShaderConstants::knRenderState] = 0.0f;
+    c[SShaderConstants::knRenderState + 1] = m_model.GetTransparencyStyle() == 0 ? 1.0f : 0.0f;
+}
+
+void CModelRenderer::SetTransparencyStates()
+{
+    switch (m_model.GetTransparencyStyle())
+    {
+    case 0:
+        glEnable(GL_MULTISAMPLE);
+        glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+        glDisable(GL_BLEND);
+        glEnable(GL_ALPHA_TEST);
+        break;
+    case 1:
+        glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+        glDisable(GL_BLEND);
+        glEnable(GL_ALPHA_TEST);
+        break;
+    case 2:
+        glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+        glEnable(GL_BLEND);
+        glDisable(GL_ALPHA_TEST);
+        break;
+    case 3:
+        glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+        glEnable(GL_BLEND);
+        glEnable(GL_ALPHA_TEST);
+        break;
+    case 4:
+        glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+        glDisable(GL_BLEND);
+        glDisable(GL_ALPHA_TEST);
+        break;
+    default:
+        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>[INTERNAL ERROR] Invalid transparency style [%d].\n",
+                                m_model.GetTransparencyStyle());
+        break;
+    }
+    const std::string& strMode = m_model.GetRenderModeName();
+    if (strMode.find("Opacity.") != std::string::npos)
+    {
+        glDisable(GL_DEPTH_TEST);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
+        glBlendEquation(GL_FUNC_ADD);
+    }
+    const bool bOverdraw = strMode.find("Overdraw.") != std::string::npos;
+    const bool bSubsurface = strMode.find("Billboard_Subsurface_Amount") != std::string::npos;
+    if (bOverdraw || bSubsurface)
+    {
+        glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_ALPHA_TEST);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
+        glBlendEquation(bSubsurface ? GL_FUNC_REVERSE_SUBTRACT : GL_FUNC_ADD);
+    }
+}
+
+int CModelRenderer::PreviewRow() const
+{
+    return std::max(m_model.GetPreviewLod(), 0);
+}
+
+void CModelRenderer::Draw(const SCameraView& view, bool bOverlayPass)
+{
+    if (bOverlayPass)
+    {
+        UnbindShaderProgram();
+        DrawSelectionOutline(view);
+        return;
+    }
+    if (view.m_bOffscreen)
+    {
+        UpdateShaderConstants(view);
+        glDisable(GL_MULTISAMPLE);
+        glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+        return;
+    }
+    glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_POINT_BIT);
+    UnbindShaderProgram();
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    SetTransparencyStates();
+    UpdateShaderConstants(view);
+    DrawModelGeometry(view);
+    glPopAttrib();
+    glDisable(GL_CULL_FACE);
+    glDepthFunc(GL_LESS);
+    UnbindShaderProgram();
+    glBlendEquation(GL_FUNC_ADD);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void CModelRenderer::SetMainPassKind(int nKind, const float afSolidColor[4])
+{
+    m_nMainPassKind = nKind == DrawSolid || nKind == DrawDepth ? nKind : int(DrawGeometry);
+    std::copy(afSolidColor, afSolidColor + 4, m_afSolidColor);
+}
+
+bool CModelRenderer::DrawSweeps(int nKind, bool bTransparent)
+{
+    bool bAllDrawn = true;
+    std::uint32_t uiPick = 1;
+    for (int nSweep = 0; nSweep < knSweeps; ++nSweep)
+    {
+        bool bMore = false;
+        for (CGenerator* pGenerator : m_model.GetComputeOrder())
+        {
+            if (pGenerator != nullptr)
+                bMore = DrawGenerator(*pGenerator, nKind, PreviewRow(), nSweep, uiPick, bTransparent) || bMore;
+        }
+        if (!bMore)
+            break;
+    }
+    return bAllDrawn;
+}
+
+void CModelRenderer::DrawModelGeometry(const SCameraView& /*view*/)
+{
+    glLineWidth(1.5f);
+    if (m_nMainPassKind == DrawSolid)
+        g_ShaderConstants.Set4(SShaderConstants::knCurrentColor, m_afSolidColor);
+    DrawSweeps(m_nMainPassKind, false);
+    if (m_model.IsWireframeOverlay())
+    {
+        glDisable(GL_BLEND);
+        glDisable(GL_ALPHA_TEST);
+        g_ShaderConstants.Set4(SShaderConstants::knCurrentColor, 0.0f, 0.0f, 0.0f, 1.0f);
+        glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
+        glLineWidth(1.5f);
+        DrawSweeps(DrawWireframe, false);
+    }
+    glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_POINT_BIT);
+    UnbindShaderProgram();
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
+    glPopAttrib();
+}
+
+void CModelRenderer::DrawSelectionOutline(const SCameraView& /*view*/)
+{
+    if (!m_model.IsSelectionOutlineShown())
+        return;
+    if (m_model.AreSelectionBuffersDirty())
+    {
+        for (CGenerator* pGenerator : m_model.GetComputeOrder())
+        {
+            if (pGenerator != nullptr)
+                RebuildNodeBuffers(*pGenerator, PreviewRow(), nullptr);
+        }
+        m_model.ClearSelectionBuffersDirty();
+    }
+    const int nMode = CTreeModel::GetGlobalDisplayMode();
+    if (nMode != 0 && nMode != 1)
+        return;
+    glPushAttrib(GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT | GL_LINE_BIT |
+                 GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    g_ShaderConstants.Set4(SShaderConstants::knCurrentColor, 1.0f, 1.0f, 0.0f, 1.0f);
+    glColor4f(1.0f, 1.0f, 0.0f, 1.0f);
+    glLineWidth(3.0f);
+    // Stencil the selected geometry, then draw its outline lines where the stencil is not set.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 1, 1);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    DrawSweeps(DrawSelectionStencil, false);
+    glStencilFunc(GL_NOTEQUAL, 1, 1);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    DrawSweeps(DrawSelectionLines, false);
+    glDisable(GL_STENCIL_TEST);
+    glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
+    glPopAttrib();
+    UnbindShaderProgram();
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "model/IModelRenderer.h"
+#include "render/SCachedShader.h"
+
+#include <array>
+#include <cstdint>
+
+class CGenerator;
+class CNode;
+class CTreeBuffer;
+class CTreeModel;
+struct SCameraView;
+
+// Draws one tree model with the render mode's GLSL programs: the programs of every geometry
+// class, the draw sweeps of the generators' render batches, selection and hover outlines through
+// the stencil buffer, picking by colour and the material binding. Attaches itself to the model
+// for its lifetime; every call runs with the model's OpenGL context current.
+class CModelRenderer : public IModelRenderer
+{
+public:
+    static constexpr int knClasses = 22;
+    static constexpr int knSweeps = 10;
+
+    // Draw kinds handed to a generator's drawing.
+    enum EDrawKind
+    {
+        DrawGeometry = 0,
+        DrawSelectionStencil = 1,
+        DrawHoverStencil = 2,
+        DrawPick = 3,
+        DrawDepth = 4,
+        DrawSolid = 5,
+        DrawRangeStencil = 6,
+        DrawWireframe = 7,
+        DrawSelectionLines = 8,
+        DrawHoverLines = 9,
+        DrawPoints = 10,
+    };
+
+    // One geometry class: the programs of its render mode, depth, solid and second solid
+    // variants and the sweep it is drawn in.
+    struct SClassPrograms
+    {
+        std::uint32_t m_uiVisibilityBit = 0;
+        SCachedShader m_aPrograms[4];
+        int m_nSweep = 0;
+    };
+
+    explicit CModelRenderer(CTreeModel& model);
+    CModelRenderer(const CModelRenderer&) = delete;
+    CModelRenderer& operator=(const CModelRenderer&) = delete;
+    ~CModelRenderer() override;
+
+    bool LoadShaders() override;
+    void Draw(const SCameraView& view, bool bOverlayPass) override;
+    bool PickAt(CGenerator*& pGenerator, CNode*& pNode, const SCameraView& view, int x, int y, bool bExact,
+                bool bFiltered) override;
+    void BindMaterial(int nMaterialId, float afColor[4]) override;
+
+    // The parts of a main pass.
+    void UpdateShaderConstants(const SCameraView& view);
+    void SetTransparencyStates();
+    void DrawModelGeometry(const SCameraView& view);
+    void DrawSelectionOutline(const SCameraView& view);
+
+    // A generator's drawing of one sweep; true when a later sweep has more.
+    bool DrawGenerator(CGenerator& generator, int nKind, int nRow, int nSweep, std::uint32_t& uiPickCounter,
+                       bool bTransparent);
+    void DrawBatch(int nKind, int nClass, CTreeBuffer& batch, std::uint32_t& uiPickCounter);
+    // Selection and highlight index lists of the batches, for the selected nodes and pNode.
+    void RebuildNodeBuffers(CGenerator& generator, int nRow, const CNode* pNode);
+    bool FindPickedBatch(CGenerator& generator, int nRow, std::uint32_t uiId, std::int32_t& nMaterial,
+                         std::int32_t& nValue) const;
+    CNode* PickNode(CGenerator& generator, int nRow, std::uint32_t uiId, int x, int y);
+
+    const SClassPrograms& GetClass(int nClass) const { return m_aClasses[std::size_t(nClass)]; }
+    const SCachedShader& GetMeshProgram() const { return m_meshProgram; }
+    const SCachedShader& GetTexturePreviewProgram() const { return m_texturePreviewProgram; }
+    // The kind the main pass draws the geometry with: normal, solid (flat colour) or depth.
+    void SetMainPassKind(int nKind, const float afSolidColor[4]);
+    // How many programs the last LoadShaders compiled or took from the cache.
+    int GetLoadedProgramCount() const { return m_nLoadedPrograms; }
+
+private:
+    // One pass over the table; the first compile result that is not 0, else 0.
+    int CompilePrograms(const std::string& strShared);
+    // Sweeps of one kind over the generators within the focus level; true when all were drawn.
+    bool DrawSweeps(int nKind, bool bTransparent);
+    int PreviewRow() const;
+
+    CTreeModel& m_model;
+    std::array<SClassPrograms, knClasses> m_aClasses;
+    SCachedShader m_meshProgram;
+    SCachedShader m_meshSolidProgram;
+    SCachedShader m_groundProgram;
+    SCachedShader m_texturePreviewProgram;
+    SCachedShader m_environmentProgram;
+    SCachedShader m_previewMeshProgram;
+    int m_nLoadedPrograms = 0;
+    int m_nMainPassKind = DrawGeometry;
+    float m_afSolidColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    bool m_bAssetResourcesCreated = false;
+};

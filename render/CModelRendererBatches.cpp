@@ -1,0 +1,490 @@
+#include "render/CModelRenderer.h"
+
+#include "framework/SCameraView.h"
+#include "framework/ZelSysApp.h"
+#include "mesh/CTreeBuffer.h"
+#include "mesh/SSkinMesh.h"
+#include "model/CTreeModel.h"
+#include "model/generators/CGenerator.h"
+#include "nodes/CNode.h"
+#include "render/CTreeBufferGL.h"
+#include "render/SShaderConstants.h"
+
+#include <GL/glew.h>
+
+#include <vector>
+
+namespace
+{
+
+// Batched leaves draw as leaves of the first kind.
+constexpr int knBatchedLeafClass = 8;
+
+// Flat colour of a pick id: red the lowest byte.
+void SetPickColor(std::uint32_t uiId)
+{
+    g_ShaderConstants.Set4(SShaderConstants::knCurrentColor, float(uiId & 0xFF) / 255.0f,
+                           float((uiId >> 8) & 0xFF) / 255.0f, float((uiId >> 16) & 0xFF) / 255.0f,
+                           float((uiId >> 24) & 0xFF) / 255.0f);
+}
+
+std::uint32_t ReadPixelId(int x, int y)
+{
+    GLubyte aubPixel[4] = {0, 0, 0, 0};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, aubPixel);
+    return std::uint32_t(aubPixel[0]) | std::uint32_t(aubPixel[1]) << 8 | std::uint32_t(aubPixel[2]) << 16;
+}
+
+// The program of a draw kind among a class's variants: 0 render mode, 1 depth, 2 solid.
+int ProgramIndex(int nKind)
+{
+    switch (nKind)
+    {
+    case CModelRenderer::DrawGeometry:
+        return 0;
+    case CModelRenderer::DrawPick:
+    case CModelRenderer::DrawDepth:
+        return 1;
+    default:
+        return 2;
+    }
+}
+
+void ApplyClassState(int nClass, bool bSelected, bool bTransparent)
+{
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    switch (nClass)
+    {
+    case 1:
+    case 21:
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.0f, 2.0f);
+        glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_ALPHA_TEST);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
+        break;
+    case 2:
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.0f, 2.0f);
+        if (bTransparent)
+        {
+            glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+            glDepthFunc(GL_LEQUAL);
+            glDisable(GL_ALPHA_TEST);
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
+            glDepthMask(GL_FALSE);
+            glDepthRange(0.0, 0.01);
+        }
+        break;
+    case 15:
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(2.0f, 4.0f);
+        glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_ALPHA_TEST);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
+        break;
+    case 16:
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
+        glDisable(GL_ALPHA_TEST);
+        if (bSelected)
+            g_ShaderConstants.Set4(SShaderConstants::knCurrentColor, 1.0f, 1.0f, 0.0f, 1.0f);
+        else
+            g_ShaderConstants.Set4(SShaderConstants::knCurrentColor, 1.0f, 1.0f, 1.0f, 0.25f);
+        break;
+    case 17:
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
+        glDisable(GL_ALPHA_TEST);
+        glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+        g_ShaderConstants.Set4(SShaderConstants::knCurrentColor, 0.0f, 0.0f, 0.0f, 0.1f);
+        break;
+    default:
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.0f, 2.0f);
+        break;
+    }
+}
+
+} // namespace
+
+void CModelRenderer::DrawBatch(int nKind, int nClass, CTreeBuffer& batch, std::uint32_t& uiPickCounter)
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if ((nClass == 16 || nClass == 17) && pApp != nullptr && pApp->IsRenderingImage())
+        return;
+    if (nKind > DrawPoints || nKind == DrawRangeStencil)
+        return;
+    if (nKind == DrawPick)
+    {
+        batch.m_nPickId = std::int32_t(uiPickCounter);
+        SetPickColor(uiPickCounter);
+        ++uiPickCounter;
+        g_ShaderConstants[SShaderConstants::knRenderState] = 1.0f;
+    }
+    const SCachedShader& program = GetClass(nClass).m_aPrograms[ProgramIndex(nKind)];
+    program.Bind();
+    if (nClass == 17)
+        glDepthMask(GL_FALSE);
+    if (nKind >= DrawWireframe && nKind <= DrawHoverLines)
+        CTreeBufferGL::DrawAsLines(batch);
+    else
+        CTreeBufferGL::Draw(batch);
+    if (nKind == DrawPick)
+        g_ShaderConstants[SShaderConstants::knRenderState] = 0.0f;
+}
+
+bool CModelRenderer::DrawGenerator(CGenerator& generator, int nKind, int nRow, int nSweep,
+                                   std::uint32_t& uiPickCounter, bool bTransparent)
+{
+    if (generator.IsHiddenOrIsolated())
+        return false;
+    ZelSysApp* pApp = ZelSysApp::Get();
+    const int nManipulatorMode = pApp != nullptr ? pApp->GetManipulatorMode() : 0;
+    const bool bSelected = generator.IsSelected();
+
+    // A batched-leaf generator's batch node keeps its own buffers.
+    CNode* pBatchNode = generator.GetBatchNode();
+    if (pBatchNode != nullptr)
+    {
+        if (nSweep != GetClass(knBatchedLeafClass).m_nSweep || bTransparent)
+            return nSweep < GetClass(knBatchedLeafClass).m_nSweep;
+        const bool bDraw = nKind == DrawGeometry || (nKind >= DrawPick && nKind <= DrawWireframe) ||
+                           ((nKind == DrawSelectionStencil || nKind == DrawSelectionLines) && bSelected);
+        if (!bDraw)
+            return false;
+        std::vector<CTreeBuffer*> apBuffers;
+        std::vector<std::int32_t> anMaterials;
+        std::vector<bool> abLeaves;
+        pBatchNode->GatherRenderBuffers(apBuffers, anMaterials, abLeaves);
+        glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_LINE_BIT | GL_POINT_BIT | GL_DEPTH_BUFFER_BIT);
+        for (std::size_t i = 0; i < apBuffers.size(); ++i)
+        {
+            if (apBuffers[i] == nullptr || !apBuffers[i]->HasGeometry())
+                continue;
+            if (nKind == DrawGeometry || nKind == DrawDepth || nKind == DrawPick)
+            {
+                float afColor[4];
+                BindMaterial(anMaterials[i], afColor);
+            }
+            DrawBatch(nKind, knBatchedLeafClass, *apBuffers[i], uiPickCounter);
+        }
+        glPopAttrib();
+        return false;
+    }
+
+    const std::vector<CGenerator::RenderRow>& aRows = generator.GetRenderRows();
+    if (nRow < 0 || std::size_t(nRow) >= aRows.size())
+        return false;
+    if ((nKind == DrawSelectionStencil || nKind == DrawSelectionLines || nKind == DrawPoints) && !bSelected &&
+        nManipulatorMode < 1)
+        return false;
+
+    bool bLater = false;
+    for (const CGenerator::RenderBucket& bucket : aRows[std::size_t(nRow)])
+    {
+        for (const auto& [key, pBatch] : bucket)
+        {
+            const int nClass = key.first;
+            if (!pBatch || nClass < 0 || nClass >= knClasses)
+                continue;
+            if (bTransparent && nClass != 2 && nClass != 17)
+                continue;
+            if (nKind == DrawPick)
+                pBatch->m_nPickId = -1;
+            if (nClass == 17 && !bTransparent && nKind == DrawGeometry)
+                continue;
+            if (nClass == 2 && nManipulatorMode <= 0 && !bSelected)
+                continue;
+            if ((nClass == 16 || nClass == 17) && nKind == DrawSolid)
+                continue;
+            if (!pBatch->HasGeometry())
+                continue;
+            if (nKind == DrawGeometry)
+            {
+                const int nClassSweep = GetClass(nClass).m_nSweep;
+                if (nClassSweep > nSweep)
+                    bLater = true;
+                if (nClassSweep != nSweep)
+                    continue;
+            }
+            else if (nSweep != 0)
+            {
+                continue;
+            }
+
+            glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_LINE_BIT | GL_POINT_BIT | GL_DEPTH_BUFFER_BIT |
+                         GL_COLOR_BUFFER_BIT);
+            CTreeBuffer& batch = *pBatch;
+            switch (nKind)
+            {
+            case DrawGeometry:
+            case DrawSolid:
+            {
+                ApplyClassState(nClass, bSelected, bTransparent);
+                float afColor[4];
+                BindMaterial(std::int32_t(key.second), afColor);
+                DrawBatch(nKind, nClass, batch, uiPickCounter);
+                break;
+            }
+            case DrawDepth:
+                if (nClass == 16 || nClass == 17)
+                    break;
+                glEnable(GL_POLYGON_OFFSET_FILL);
+                {
+                    float afColor[4];
+                    BindMaterial(std::int32_t(key.second), afColor);
+                }
+                DrawBatch(nKind, nClass, batch, uiPickCounter);
+                break;
+            case DrawSelectionStencil:
+            case DrawSelectionLines:
+                if (nClass == 16 && nKind == DrawSelectionStencil)
+                    break;
+                if (nManipulatorMode < 1 && bSelected)
+                {
+                    DrawBatch(nKind, nClass, batch, uiPickCounter);
+                }
+                else if (nManipulatorMode > 0)
+                {
+                    GetClass(nClass).m_aPrograms[2].Bind();
+                    if (nKind == DrawSelectionLines)
+                        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+                    CTreeBufferGL::DrawIndexList(batch, CTreeBufferGL::SelectionList);
+                    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+                }
+                break;
+            case DrawHoverStencil:
+            case DrawHoverLines:
+                if (nClass == 17)
+                    break;
+                GetClass(nClass).m_aPrograms[2].Bind();
+                if (nKind == DrawHoverLines)
+                    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+                CTreeBufferGL::DrawIndexList(batch, CTreeBufferGL::SingleNodeList);
+                glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+                break;
+            case DrawPick:
+            {
+                if (generator.IsHandDrawn())
+                    glDepthRange(0.0, 0.01);
+                float afColor[4];
+                BindMaterial(std::int32_t(key.second), afColor);
+                DrawBatch(nKind, nClass, batch, uiPickCounter);
+                glDepthRange(0.0, 1.0);
+                break;
+            }
+            case DrawWireframe:
+                if (nClass != 17)
+                    DrawBatch(nKind, nClass, batch, uiPickCounter);
+                break;
+            case DrawPoints:
+                GetClass(nClass).m_aPrograms[2].Bind();
+                glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
+                CTreeBufferGL::DrawIndexList(batch, CTreeBufferGL::HighlightList);
+                glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+                break;
+            default:
+                break;
+            }
+            glPopAttrib();
+            glDepthMask(GL_TRUE);
+            glDepthRange(0.0, 1.0);
+        }
+    }
+    return bLater;
+}
+
+void CModelRenderer::RebuildNodeBuffers(CGenerator& generator, int nRow, const CNode* pNode)
+{
+    const std::vector<CGenerator::RenderRow>& aRows = generator.GetRenderRows();
+    if (nRow < 0 || std::size_t(nRow) >= aRows.size())
+        return;
+    for (const CGenerator::RenderBucket& bucket : aRows[std::size_t(nRow)])
+    {
+        for (const auto& [key, pBatch] : bucket)
+        {
+            if (pBatch)
+            {
+                pBatch->m_selection.Clear();
+                pBatch->m_highlight.Clear();
+            }
+        }
+    }
+    std::vector<SSkinMesh*> apParts;
+    for (CNode* pCandidate : generator.GetNodes())
+    {
+        if (pCandidate == nullptr || (!pCandidate->IsSelected() && pCandidate != pNode))
+            continue;
+        apParts.clear();
+        pCandidate->CollectRenderParts(apParts);
+        for (SSkinMesh* pPart : apParts)
+        {
+            CTreeBuffer* pBatch = pPart != nullptr ? CTreeBuffer::FindSource(*pPart) : nullptr;
+            if (pBatch == nullptr)
+                continue;
+            pBatch->CopyIndexRange(pBatch->m_selection, pPart->m_uiBufferIndexStart, pPart->m_uiBufferIndexEnd);
+            if (pCandidate == pNode)
+                pBatch->CopyIndexRange(pBatch->m_highlight, pPart->m_uiBufferIndexStart, pPart->m_uiBufferIndexEnd);
+        }
+    }
+    for (const CGenerator::RenderBucket& bucket : aRows[std::size_t(nRow)])
+    {
+        for (const auto& [key, pBatch] : bucket)
+        {
+            if (!pBatch)
+                continue;
+            CTreeBufferGL::UploadIndexList(*pBatch, CTreeBufferGL::SelectionList, "CGenerator::RebuildNodeBuffers1");
+            CTreeBufferGL::UploadIndexList(*pBatch, CTreeBufferGL::HighlightList, "CGenerator::RebuildNodeBuffers2");
+        }
+    }
+}
+
+bool CModelRenderer::FindPickedBatch(CGenerator& generator, int nRow, std::uint32_t uiId, std::int32_t& nMaterial,
+                                     std::int32_t& nValue) const
+{
+    if (generator.IsHiddenOrIsolated())
+        return false;
+    if (CNode* pBatchNode = generator.GetBatchNode())
+    {
+        std::vector<CTreeBuffer*> apBuffers;
+        std::vector<std::int32_t> anMaterials;
+        std::vector<bool> abLeaves;
+        pBatchNode->GatherRenderBuffers(apBuffers, anMaterials, abLeaves);
+        for (std::size_t i = 0; i < apBuffers.size(); ++i)
+        {
+            if (apBuffers[i] != nullptr && apBuffers[i]->m_nPickId == std::int32_t(uiId))
+            {
+                nMaterial = anMaterials[i];
+                nValue = apBuffers[i]->m_nValue;
+                return true;
+            }
+        }
+        return false;
+    }
+    const std::vector<CGenerator::RenderRow>& aRows = generator.GetRenderRows();
+    if (nRow < 0 || std::size_t(nRow) >= aRows.size())
+        return false;
+    for (const CGenerator::RenderBucket& bucket : aRows[std::size_t(nRow)])
+    {
+        for (const auto& [key, pBatch] : bucket)
+        {
+            if (pBatch && pBatch->m_nPickId == std::int32_t(uiId))
+            {
+                nMaterial = std::int32_t(key.second);
+                nValue = pBatch->m_nValue;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+CNode* CModelRenderer::PickNode(CGenerator& generator, int nRow, std::uint32_t uiId, int x, int y)
+{
+    const std::vector<CGenerator::RenderRow>& aRows = generator.GetRenderRows();
+    if (generator.IsHiddenOrIsolated() || generator.GetBatchNode() != nullptr || nRow < 0 ||
+        std::size_t(nRow) >= aRows.size())
+        return nullptr;
+    CTreeBuffer* pPicked = nullptr;
+    int nClass = 0;
+    for (const CGenerator::RenderBucket& bucket : aRows[std::size_t(nRow)])
+    {
+        for (const auto& [key, pBatch] : bucket)
+        {
+            if (pBatch && pBatch->m_nPickId == std::int32_t(uiId))
+            {
+                pPicked = pBatch.get();
+                nClass = key.first;
+            }
+        }
+    }
+    if (pPicked == nullptr)
+        return nullptr;
+    // Each node's index ranges in the batch drawn in the colour of its index: the pixel then
+    // names the node in front.
+    const SCachedShader& program = GetClass(nClass).m_aPrograms[1];
+    g_ShaderConstants[SShaderConstants::knRenderState] = 1.0f;
+    const std::vector<CNode*>& apNodes = generator.GetNodes();
+    std::vector<SSkinMesh*> apParts;
+    CTreeBuffer::SIndexList list;
+    for (std::size_t i = 0; i < apNodes.size(); ++i)
+    {
+        if (apNodes[i] == nullptr)
+            continue;
+        apParts.clear();
+        apNodes[i]->CollectRenderParts(apParts);
+        list.Clear();
+        for (SSkinMesh* pPart : apParts)
+        {
+            if (pPart != nullptr && CTreeBuffer::FindSource(*pPart) == pPicked)
+                pPicked->CopyIndexRange(list, pPart->m_uiBufferIndexStart, pPart->m_uiBufferIndexEnd);
+        }
+        if (list.m_aIndices.empty())
+            continue;
+        SetPickColor(std::uint32_t(i + 1));
+        program.Bind();
+        std::swap(pPicked->m_singleNode.m_aIndices, list.m_aIndices);
+        CTreeBufferGL::DrawIndexList(*pPicked, CTreeBufferGL::SingleNodeList);
+        std::swap(pPicked->m_singleNode.m_aIndices, list.m_aIndices);
+    }
+    g_ShaderConstants[SShaderConstants::knRenderState] = 0.0f;
+    glFinish();
+    const std::uint32_t uiNode = ReadPixelId(x, y);
+    if (uiNode == 0 || uiNode > apNodes.size())
+        return nullptr;
+    return apNodes[uiNode - 1];
+}
+
+bool CModelRenderer::PickAt(CGenerator*& pGenerator, CNode*& pNode, const SCameraView& view, int x, int y,
+                            bool bExact, bool /*bFiltered*/)
+{
+    pGenerator = nullptr;
+    pNode = nullptr;
+    UpdateShaderConstants(view);
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_BLEND);
+    glDisable(GL_MULTISAMPLE);
+    glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    glEnable(GL_DEPTH_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    std::uint32_t uiPick = 1;
+    for (CGenerator* pCandidate : m_model.GetComputeOrder())
+    {
+        if (pCandidate != nullptr)
+            DrawGenerator(*pCandidate, DrawPick, PreviewRow(), 0, uiPick, false);
+    }
+    glFinish();
+    const std::uint32_t uiId = ReadPixelId(x, y);
+    std::int32_t nMaterial = -1;
+    std::int32_t nValue = -1;
+    for (CGenerator* pCandidate : m_model.GetComputeOrder())
+    {
+        if (pCandidate != nullptr && uiId != 0 && FindPickedBatch(*pCandidate, PreviewRow(), uiId, nMaterial, nValue))
+        {
+            pGenerator = pCandidate;
+            break;
+        }
+    }
+    if (bExact && pGenerator != nullptr && pGenerator->GetBatchNode() == nullptr)
+    {
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        pNode = PickNode(*pGenerator, PreviewRow(), uiId, x, y);
+    }
+    glPopAttrib();
+    UnbindShaderProgram();
+    return pGenerator != nullptr;
+}

@@ -1,0 +1,97 @@
+#include "render/COffscreenGLContext.h"
+
+#include "render/GLEntryPoints.h"
+
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
+#include <QSurfaceFormat>
+
+class COffscreenGLContextDef
+{
+public:
+    QOffscreenSurface m_surface;
+    QOpenGLContext m_context;
+    std::unique_ptr<QOpenGLFramebufferObject> m_pFramebuffer;
+    bool m_bValid = false;
+};
+
+COffscreenGLContext::COffscreenGLContext() : m_pDef(std::make_unique<COffscreenGLContextDef>())
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+        return;
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    m_pDef->m_surface.setFormat(format);
+    m_pDef->m_surface.create();
+    m_pDef->m_context.setFormat(format);
+    m_pDef->m_bValid = m_pDef->m_context.create();
+}
+
+COffscreenGLContext::~COffscreenGLContext() = default;
+
+COffscreenGLContext& COffscreenGLContext::Get()
+{
+    // Lives to the end of the program, like the application it belongs to.
+    static COffscreenGLContext* s_pContext = new COffscreenGLContext;
+    return *s_pContext;
+}
+
+bool COffscreenGLContext::IsValid() const
+{
+    return m_pDef->m_bValid;
+}
+
+bool COffscreenGLContext::MakeCurrent()
+{
+    if (!m_pDef->m_bValid || !m_pDef->m_context.makeCurrent(&m_pDef->m_surface))
+        return false;
+    return InitializeGLEntryPoints();
+}
+
+void COffscreenGLContext::DoneCurrent()
+{
+    if (m_pDef->m_bValid)
+        m_pDef->m_context.doneCurrent();
+}
+
+bool COffscreenGLContext::BindFramebuffer(int nWidth, int nHeight)
+{
+    if (nWidth <= 0 || nHeight <= 0)
+        return false;
+    if (!m_pDef->m_pFramebuffer || m_pDef->m_pFramebuffer->width() != nWidth ||
+        m_pDef->m_pFramebuffer->height() != nHeight)
+    {
+        m_pDef->m_pFramebuffer = std::make_unique<QOpenGLFramebufferObject>(
+            nWidth, nHeight, QOpenGLFramebufferObject::CombinedDepthStencil);
+    }
+    if (!m_pDef->m_pFramebuffer->isValid())
+        return false;
+    return m_pDef->m_pFramebuffer->bind();
+}
+
+void COffscreenGLContext::ReleaseFramebuffer()
+{
+    if (m_pDef->m_pFramebuffer)
+        m_pDef->m_pFramebuffer->release();
+}
+
+bool COffscreenGLContext::ReadPixels(int nWidth, int nHeight, unsigned char* pRgba) const
+{
+    QOpenGLContext* pContext = QOpenGLContext::currentContext();
+    if (pContext == nullptr)
+        return false;
+    QOpenGLFunctions* pFunctions = pContext->functions();
+    // Texture uploads leave a row length of their own behind.
+    pFunctions->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    pFunctions->glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    pFunctions->glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    pFunctions->glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    pFunctions->glReadPixels(0, 0, nWidth, nHeight, GL_RGBA, GL_UNSIGNED_BYTE, pRgba);
+    return true;
+}

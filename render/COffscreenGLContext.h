@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+
+class COffscreenGLContextDef;
+
+// The program's shared OpenGL context without a window: a compatibility-profile context (the
+// viewport still draws quads and display lists) on an offscreen surface, for headless renders,
+// shader loading and tests. Needs the Qt GUI application; works under Xvfb and on EGL.
+class COffscreenGLContext
+{
+public:
+    // The one context of the process, created on first use.
+    static COffscreenGLContext& Get();
+
+    // Makes the context current and loads the entry points; false when no context can be had.
+    bool MakeCurrent();
+    void DoneCurrent();
+    bool IsValid() const;
+
+    // A framebuffer of its own to draw into while current: colour, depth and stencil. Bound on
+    // return; false when it cannot be made.
+    bool BindFramebuffer(int nWidth, int nHeight);
+    void ReleaseFramebuffer();
+    // RGBA bytes of the bound framebuffer, bottom row first.
+    bool ReadPixels(int nWidth, int nHeight, unsigned char* pRgba) const;
+
+    ~COffscreenGLContext();
+
+private:
+    COffscreenGLContext();
+    std::unique_ptr<COffscreenGLContextDef> m_pDef;
+};

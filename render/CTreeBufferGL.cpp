@@ -1,0 +1,314 @@
+#include "render/CTreeBufferGL.h"
+
+#include "framework/SMeshVertex.h"
+#include "framework/ZelSysApp.h"
+
+#include <QString>
+
+#include <GL/glew.h>
+#include <GL/glu.h>
+
+#include <cstddef>
+#include <vector>
+
+namespace
+{
+
+struct SAttribute
+{
+    GLint m_nComponents;
+    GLenum m_eType;
+    GLboolean m_bNormalised;
+    std::size_t m_nOffset;
+};
+
+// The vertex record as the shaders' twelve attributes see it; the tangent has three components,
+// so the texture coordinates start at byte 60.
+constexpr SAttribute kaAttributes[12] = {
+    {4, GL_FLOAT, GL_FALSE, 0},           {4, GL_FLOAT, GL_FALSE, 16},  {4, GL_FLOAT, GL_FALSE, 32},
+    {3, GL_FLOAT, GL_FALSE, 48},          {4, GL_FLOAT, GL_FALSE, 60},  {4, GL_FLOAT, GL_FALSE, 76},
+    {4, GL_FLOAT, GL_FALSE, 92},          {4, GL_FLOAT, GL_FALSE, 108}, {4, GL_FLOAT, GL_FALSE, 124},
+    {4, GL_FLOAT, GL_FALSE, 140},         {4, GL_UNSIGNED_BYTE, GL_TRUE, 156}, {4, GL_UNSIGNED_BYTE, GL_TRUE, 160},
+};
+static_assert(sizeof(SMeshVertex) == 164);
+
+bool UseBufferObjects()
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    return pApp != nullptr && pApp->CanUseFastRendering();
+}
+
+GLenum Mode(const CTreeBuffer& buffer)
+{
+    if (buffer.m_bLines || buffer.GetPrimitive() == CTreeBuffer::EPrimitive::Lines)
+        return GL_LINES;
+    return buffer.GetPrimitive() == CTreeBuffer::EPrimitive::Quads ? GL_QUADS : GL_TRIANGLES;
+}
+
+const CTreeBuffer::SIndexList& List(const CTreeBuffer& buffer, CTreeBufferGL::EIndexList eList)
+{
+    switch (eList)
+    {
+    case CTreeBufferGL::SelectionList:
+        return buffer.m_selection;
+    case CTreeBufferGL::HighlightList:
+        return buffer.m_highlight;
+    default:
+        return buffer.m_singleNode;
+    }
+}
+
+// The edges of every primitive: three per triangle, four per quad.
+void BuildEdges(const CTreeBuffer& buffer, std::vector<std::uint32_t>& aEdges)
+{
+    const std::vector<std::uint32_t>& aIndices = buffer.GetIndices();
+    aEdges.clear();
+    aEdges.reserve(aIndices.size() * 2);
+    if (buffer.GetPrimitive() == CTreeBuffer::EPrimitive::Quads)
+    {
+        for (std::size_t i = 0; i + 3 < aIndices.size(); i += 4)
+            aEdges.insert(aEdges.end(), {aIndices[i], aIndices[i + 1], aIndices[i + 1], aIndices[i + 2],
+                                         aIndices[i + 2], aIndices[i + 3], aIndices[i + 3], aIndices[i]});
+    }
+    else
+    {
+        for (std::size_t i = 0; i + 2 < aIndices.size(); i += 3)
+            aEdges.insert(aEdges.end(), {aIndices[i], aIndices[i + 1], aIndices[i + 1], aIndices[i + 2],
+                                         aIndices[i], aIndices[i + 2]});
+    }
+}
+
+} // namespace
+
+unsigned DrainOpenGLErrors(const char* pLabel, bool bReport)
+{
+    GLenum e = glGetError();
+    const GLenum eFirst = e;
+    int nInvalid = 0;
+    while (e != GL_NO_ERROR)
+    {
+        if (e == GL_INVALID_OPERATION)
+        {
+            if (++nInvalid >= 6)
+            {
+                if (bReport)
+                    ZelSysApp::PrintMessage(ZelSysApp::Get(), "%s - Internal Error, OpenGL context not bound\n", pLabel);
+                break;
+            }
+        }
+        else
+        {
+            if (bReport)
+                ZelSysApp::PrintMessage(ZelSysApp::Get(), "%s - OpenGL error: %s (%d)\n", pLabel,
+                                        reinterpret_cast<const char*>(gluErrorString(e)), int(e));
+            nInvalid = 0;
+        }
+        e = glGetError();
+    }
+    return eFirst;
+}
+
+void CheckUploadError(unsigned uiFirst, std::uint64_t nBytes)
+{
+    const GLenum e = glGetError();
+    if (e == GL_NO_ERROR || e == uiFirst)
+        return;
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (pApp == nullptr)
+        return;
+    if (e == GL_OUT_OF_MEMORY)
+        pApp->ReportRenderingFailure(QString::asprintf("OpenGL failed to allocate %.1f MB of video RAM\n",
+                                                       double(nBytes) / 1048576.0));
+    else
+        pApp->ReportRenderingFailure(QString::fromLatin1(reinterpret_cast<const char*>(gluErrorString(e))) + "\n");
+}
+
+CTreeBufferGL::~CTreeBufferGL()
+{
+    // Without entry points no name was ever made.
+    if (glDeleteBuffers == nullptr)
+        return;
+    const GLuint auiNames[] = {m_uiVertexBuffer, m_uiIndexBuffer, m_uiLineIndexBuffer, m_auiListBuffers[0],
+                               m_auiListBuffers[1], m_auiListBuffers[2]};
+    for (const GLuint uiName : auiNames)
+    {
+        if (uiName != 0)
+            glDeleteBuffers(1, &uiName);
+    }
+}
+
+CTreeBufferGL& CTreeBufferGL::Of(CTreeBuffer& buffer)
+{
+    if (!buffer.m_pDeviceCopy)
+        buffer.m_pDeviceCopy = std::make_unique<CTreeBufferGL>();
+    return static_cast<CTreeBufferGL&>(*buffer.m_pDeviceCopy);
+}
+
+void CTreeBufferGL::FinishVBOs(CTreeBuffer& buffer)
+{
+    if (!UseBufferObjects() || !buffer.HasGeometry())
+        return;
+    CTreeBufferGL& gl = Of(buffer);
+    if (gl.m_uiUploadedRevision == buffer.GetRevision() && gl.m_uiVertexBuffer != 0)
+        return;
+    const std::vector<std::uint32_t>& aIndices = buffer.GetIndices();
+    const std::vector<SMeshVertex>& aVertices = buffer.GetVertices();
+    if (gl.m_uiIndexBuffer == 0)
+        glGenBuffers(1, &gl.m_uiIndexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.m_uiIndexBuffer);
+    GLenum eFirst = DrainOpenGLErrors("CTreeBuffer::FinishVBOs3", false);
+    const std::uint64_t nIndexBytes = std::uint64_t(aIndices.size()) * 4;
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(nIndexBytes), aIndices.data(), GL_STATIC_DRAW);
+    CheckUploadError(eFirst, nIndexBytes);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    gl.m_uiDrawIndexCount = std::uint32_t(aIndices.size());
+
+    if (gl.m_uiVertexBuffer == 0)
+        glGenBuffers(1, &gl.m_uiVertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, gl.m_uiVertexBuffer);
+    eFirst = DrainOpenGLErrors("CTreeBuffer::FinishVBOs2", false);
+    const std::uint64_t nVertexBytes = std::uint64_t(aVertices.size()) * sizeof(SMeshVertex);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(nVertexBytes), aVertices.data(), GL_STATIC_DRAW);
+    CheckUploadError(eFirst, nVertexBytes);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    gl.m_uiUploadedRevision = buffer.GetRevision();
+}
+
+void CTreeBufferGL::RefreshVB(CTreeBuffer& buffer)
+{
+    buffer.NoteVerticesChanged();
+    FinishVBOs(buffer);
+}
+
+bool CTreeBufferGL::BindVertexArrays(const CTreeBuffer& buffer, bool bBufferObjects)
+{
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    const char* pBase = nullptr;
+    if (bBufferObjects)
+        glBindBuffer(GL_ARRAY_BUFFER, m_uiVertexBuffer);
+    else
+        pBase = reinterpret_cast<const char*>(buffer.GetVertices().data());
+    for (GLuint i = 0; i < 12; ++i)
+    {
+        const SAttribute& a = kaAttributes[i];
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, a.m_nComponents, a.m_eType, a.m_bNormalised, GLsizei(sizeof(SMeshVertex)),
+                              pBase + a.m_nOffset);
+    }
+    return true;
+}
+
+void CTreeBufferGL::UnbindVertexArrays(bool bBufferObjects)
+{
+    if (bBufferObjects)
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glPopClientAttrib();
+    if (bBufferObjects)
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+bool CTreeBufferGL::Draw(CTreeBuffer& buffer)
+{
+    if (!buffer.HasGeometry())
+        return true;
+    FinishVBOs(buffer);
+    CTreeBufferGL& gl = Of(buffer);
+    const bool bBufferObjects = UseBufferObjects() && gl.m_uiVertexBuffer != 0 &&
+                                gl.m_uiUploadedRevision == buffer.GetRevision();
+    gl.BindVertexArrays(buffer, bBufferObjects);
+    if (bBufferObjects)
+    {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.m_uiIndexBuffer);
+        glDrawElements(Mode(buffer), GLsizei(gl.m_uiDrawIndexCount), GL_UNSIGNED_INT, nullptr);
+    }
+    else
+    {
+        glDrawElements(Mode(buffer), GLsizei(buffer.GetIndexCount()), GL_UNSIGNED_INT, buffer.GetIndices().data());
+    }
+    gl.UnbindVertexArrays(bBufferObjects);
+    return true;
+}
+
+bool CTreeBufferGL::DrawAsLines(CTreeBuffer& buffer)
+{
+    if (buffer.m_bLines || !buffer.HasGeometry())
+        return true;
+    FinishVBOs(buffer);
+    CTreeBufferGL& gl = Of(buffer);
+    const bool bBufferObjects = UseBufferObjects() && gl.m_uiVertexBuffer != 0 &&
+                                gl.m_uiUploadedRevision == buffer.GetRevision();
+    gl.BindVertexArrays(buffer, bBufferObjects);
+    if (bBufferObjects)
+    {
+        if (gl.m_uiLineRevision != buffer.GetRevision() || gl.m_uiLineIndexBuffer == 0)
+        {
+            std::vector<std::uint32_t> aEdges;
+            BuildEdges(buffer, aEdges);
+            if (gl.m_uiLineIndexBuffer == 0)
+                glGenBuffers(1, &gl.m_uiLineIndexBuffer);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.m_uiLineIndexBuffer);
+            const GLenum eFirst = DrainOpenGLErrors("CTreeBuffer::DrawAsLines", false);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(aEdges.size() * 4), aEdges.data(), GL_STATIC_DRAW);
+            CheckUploadError(eFirst, std::uint64_t(aEdges.size()) * 4);
+            gl.m_uiLineIndexCount = std::uint32_t(aEdges.size());
+            gl.m_uiLineRevision = buffer.GetRevision();
+        }
+        else
+        {
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.m_uiLineIndexBuffer);
+        }
+        glDrawElements(GL_LINES, GLsizei(gl.m_uiLineIndexCount), GL_UNSIGNED_INT, nullptr);
+    }
+    else
+    {
+        // Client arrays: edges from memory too, since no buffer object may be bound.
+        if (gl.m_uiClientEdgeRevision != buffer.GetRevision())
+        {
+            BuildEdges(buffer, gl.m_aClientEdges);
+            gl.m_uiClientEdgeRevision = buffer.GetRevision();
+        }
+        glDrawElements(GL_LINES, GLsizei(gl.m_aClientEdges.size()), GL_UNSIGNED_INT, gl.m_aClientEdges.data());
+    }
+    gl.UnbindVertexArrays(bBufferObjects);
+    return true;
+}
+
+void CTreeBufferGL::UploadIndexList(CTreeBuffer& buffer, EIndexList eList, const char* pLabel)
+{
+    CTreeBufferGL& gl = Of(buffer);
+    const std::vector<std::uint32_t>& aIndices = List(buffer, eList).m_aIndices;
+    gl.m_auiListCounts[eList] = std::uint32_t(aIndices.size());
+    if (!UseBufferObjects() || aIndices.empty())
+        return;
+    if (gl.m_auiListBuffers[eList] == 0)
+        glGenBuffers(1, &gl.m_auiListBuffers[eList]);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.m_auiListBuffers[eList]);
+    const GLenum eFirst = DrainOpenGLErrors(pLabel, false);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(aIndices.size() * 4), aIndices.data(), GL_STATIC_DRAW);
+    CheckUploadError(eFirst, std::uint64_t(aIndices.size()) * 4);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+bool CTreeBufferGL::DrawIndexList(CTreeBuffer& buffer, EIndexList eList)
+{
+    const std::vector<std::uint32_t>& aIndices = List(buffer, eList).m_aIndices;
+    if (!buffer.HasGeometry() || aIndices.empty())
+        return true;
+    FinishVBOs(buffer);
+    CTreeBufferGL& gl = Of(buffer);
+    const bool bBufferObjects = UseBufferObjects() && gl.m_uiVertexBuffer != 0 &&
+                                gl.m_uiUploadedRevision == buffer.GetRevision() && gl.m_auiListBuffers[eList] != 0 &&
+                                gl.m_auiListCounts[eList] == aIndices.size();
+    gl.BindVertexArrays(buffer, bBufferObjects);
+    if (bBufferObjects)
+    {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.m_auiListBuffers[eList]);
+        glDrawElements(Mode(buffer), GLsizei(aIndices.size()), GL_UNSIGNED_INT, nullptr);
+    }
+    else
+    {
+        glDrawElements(Mode(buffer), GLsizei(aIndices.size()), GL_UNSIGNED_INT, aIndices.data());
+    }
+    gl.UnbindVertexArrays(bBufferObjects);
+    return true;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "mesh/CTreeBuffer.h"
+
+#include <cstdint>
+#include <vector>
+
+// The OpenGL side of a render batch: its vertices and indices in buffer objects, uploaded once per
+// finished fill, and drawn through the twelve vertex attributes the viewport's shaders read. In
+// client-array mode (after an upload failed) the batch draws straight from its lists.
+class CTreeBufferGL : public CTreeBuffer::IDeviceCopy
+{
+public:
+    // The index lists a batch keeps for selection, highlight and one node.
+    enum EIndexList
+    {
+        SelectionList = 0,
+        HighlightList = 1,
+        SingleNodeList = 2,
+    };
+
+    ~CTreeBufferGL() override;
+
+    // The batch's device copy, made on first use.
+    static CTreeBufferGL& Of(CTreeBuffer& buffer);
+
+    // Uploads indices and vertices when buffer objects are in use and the copy is stale.
+    static void FinishVBOs(CTreeBuffer& buffer);
+    // Re-sends the vertices after values changed in place.
+    static void RefreshVB(CTreeBuffer& buffer);
+    // Lines for a line batch, else its primitives; true also when there is nothing to draw.
+    static bool Draw(CTreeBuffer& buffer);
+    // The edges of a solid batch.
+    static bool DrawAsLines(CTreeBuffer& buffer);
+    // Uploads one of the batch's index lists; called after the list changed.
+    static void UploadIndexList(CTreeBuffer& buffer, EIndexList eList, const char* pLabel);
+    // Draws the batch's vertices through one of its index lists.
+    static bool DrawIndexList(CTreeBuffer& buffer, EIndexList eList);
+
+    // Pushes the client state and points the twelve attributes at the vertices.
+    bool BindVertexArrays(const CTreeBuffer& buffer, bool bBufferObjects);
+    void UnbindVertexArrays(bool bBufferObjects);
+
+    std::uint32_t m_uiVertexBuffer = 0;
+    std::uint32_t m_uiIndexBuffer = 0;
+    std::uint32_t m_uiLineIndexBuffer = 0;
+    std::uint32_t m_auiListBuffers[3] = {0, 0, 0};
+    std::uint32_t m_auiListCounts[3] = {0, 0, 0};
+    // The revision of the batch that the buffer objects hold; none at first.
+    std::uint32_t m_uiUploadedRevision = 0xFFFFFFFFu;
+    std::uint32_t m_uiDrawIndexCount = 0;
+    std::uint32_t m_uiLineRevision = 0xFFFFFFFFu;
+    std::uint32_t m_uiLineIndexCount = 0;
+    // Edges drawn from memory in client-array mode.
+    std::vector<std::uint32_t> m_aClientEdges;
+    std::uint32_t m_uiClientEdgeRevision = 0xFFFFFFFFu;
+};
+
+// Drains the OpenGL error queue before an upload: reports each error (in diagnostic runs) and
+// stops after six invalid operations in a row, the sign of a context that is not current.
+// Returns the first error read.
+unsigned DrainOpenGLErrors(const char* pLabel, bool bReport);
+// After an upload of nBytes: a new out-of-memory or other error goes to the application's
+// rendering failure report, which switches buffer objects off.
+void CheckUploadError(unsigned uiFirst, std::uint64_t nBytes);

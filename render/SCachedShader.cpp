@@ -1,0 +1,392 @@
+#include "render/SCachedShader.h"
+
+#include "framework/ZelSysApp.h"
+#include "render/SShaderCacheEntry.h"
+#include "render/SShaderConstants.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QString>
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+int g_nCurrentCBLocation = -1;
+
+namespace
+{
+int g_nSourceCompiles = 0;
+} // namespace
+
+int GetSourceCompileCount()
+{
+    return g_nSourceCompiles;
+}
+
+namespace
+{
+
+const char* const kapAttributes[] = {"in_vPosition",        "in_vNormal",          "in_vBinormal",
+                                     "in_vTangent",         "in_vTexCoords",       "in_vLodData",
+                                     "in_vBranchWindAlpha", "in_vBranchWindBeta",  "in_vBranchWindGamma",
+                                     "in_vAnchor",          "in_vPickIndex",       "in_vColor"};
+
+const char* const kapSamplers[] = {"g_samColorOpacity", "g_samNormalGloss",    "g_samSpecularMetal",
+                                   "g_samSubsurface",   "g_samCustomAO",       "g_samCustom2Height",
+                                   "g_samShadow",       "g_samNoiseKernel",    "g_samIBL",
+                                   "g_samBlendMaskBottom", "g_samBlendMaskTop"};
+
+void BindVertexAttributeLocations(GLuint uiProgram)
+{
+    for (GLuint i = 0; i < GLuint(std::size(kapAttributes)); ++i)
+        glBindAttribLocation(uiProgram, i, kapAttributes[i]);
+}
+
+void BindShaderSamplers(GLuint uiProgram)
+{
+    glUseProgram(uiProgram);
+    for (GLint i = 0; i < GLint(std::size(kapSamplers)); ++i)
+    {
+        const GLint nLocation = glGetUniformLocation(uiProgram, kapSamplers[i]);
+        if (nLocation >= 0)
+            glUniform1i(nLocation, i);
+    }
+    glUseProgram(0);
+}
+
+std::string Folder(const QString& strFolder)
+{
+    std::string str = strFolder.toStdString();
+    if (!str.empty() && str.back() != '/')
+        str += '/';
+    return str;
+}
+
+std::string UserFolder(const char* pName)
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    const QString strBase = pApp != nullptr ? pApp->GetAppDataFolder() : QString();
+    return strBase.isEmpty() ? std::string() : Folder(strBase + "/" + pName);
+}
+
+std::string InstalledFolder(QString (ZelSysApp::*pGet)())
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    return pApp != nullptr ? Folder((pApp->*pGet)()) : std::string();
+}
+
+bool FileExists(const std::string& strPath) { return !strPath.empty() && QFileInfo::exists(QString::fromStdString(strPath)); }
+
+// The newest modification time of the files that exist among them.
+std::int64_t NewestTime(const std::vector<std::string>& astrPaths)
+{
+    std::int64_t tNewest = SShaderCacheEntry::knNoTime;
+    for (const std::string& strPath : astrPaths)
+    {
+        const QFileInfo info(QString::fromStdString(strPath));
+        if (info.exists())
+            tNewest = std::max<std::int64_t>(tNewest, info.lastModified().toMSecsSinceEpoch());
+    }
+    return tNewest;
+}
+
+int CompileShaderStage(GLuint& uiShader, bool bVertex, const std::string& strSource, bool bShowErrors)
+{
+    uiShader = glCreateShader(bVertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
+    const char* pSource = strSource.c_str();
+    glShaderSource(uiShader, 1, &pSource, nullptr);
+    glCompileShader(uiShader);
+    GLint nStatus = GL_FALSE;
+    glGetShaderiv(uiShader, GL_COMPILE_STATUS, &nStatus);
+    if (nStatus == GL_TRUE)
+        return 0;
+    int nResult = SCachedShader::CompileFailed;
+    if (bShowErrors)
+    {
+        GLint nLength = 0;
+        glGetShaderiv(uiShader, GL_INFO_LOG_LENGTH, &nLength);
+        std::vector<char> acLog(std::size_t(std::max(nLength, 0)) + 1, '\0');
+        glGetShaderInfoLog(uiShader, GLsizei(acLog.size()), nullptr, acLog.data());
+        std::string strMessage = std::string("Failed to compile ") + (bVertex ? "vertex" : "fragment") + " shader";
+        if (acLog[0] != '\0')
+            strMessage += std::string(": ") + acLog.data();
+        nResult = ReportShaderError(strMessage, strSource);
+    }
+    glDeleteShader(uiShader);
+    uiShader = 0;
+    return nResult;
+}
+
+std::string AssembleStage(const std::string& strDefines, std::string strText, const char* pPlaceholder,
+                          const std::string& strInsert)
+{
+    if (pPlaceholder != nullptr)
+    {
+        const std::size_t nAt = strText.find(pPlaceholder);
+        if (nAt != std::string::npos)
+            strText.replace(nAt, std::strlen(pPlaceholder), strInsert);
+    }
+    return "#version 120\n" + GetVendorDefine() + strDefines + strText;
+}
+
+// Loads the entry's binary into a new program; false (binary dropped) when the driver refuses it.
+bool LoadBinary(SShaderCacheEntry& entry, SCachedShader& shader)
+{
+    if (!SupportsProgramBinaries() || entry.m_vProgramBinary.empty())
+        return false;
+    const GLuint uiProgram = glCreateProgram();
+    BindVertexAttributeLocations(uiProgram);
+    glProgramBinary(uiProgram, entry.m_uiBinaryFormat, entry.m_vProgramBinary.data(),
+                    GLsizei(entry.m_vProgramBinary.size()));
+    GLint nLinked = GL_FALSE;
+    glGetProgramiv(uiProgram, GL_LINK_STATUS, &nLinked);
+    // A refused binary may leave an error behind; it must not reach the next check.
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    if (nLinked != GL_TRUE)
+    {
+        glDeleteProgram(uiProgram);
+        shader.m_uiProgram = 0;
+        entry.m_vProgramBinary.clear();
+        entry.m_uiBinaryFormat = 0;
+        return false;
+    }
+    BindShaderSamplers(uiProgram);
+    shader.m_uiProgram = uiProgram;
+    shader.m_nCBLocation = glGetUniformLocation(uiProgram, "CB[0]");
+    if (shader.m_nCBLocation < 0)
+        shader.m_nCBLocation = glGetUniformLocation(uiProgram, "CB");
+    entry.m_uiProgram = uiProgram;
+    entry.m_nCBLocation = shader.m_nCBLocation;
+    return true;
+}
+
+struct SCompileSources
+{
+    std::string m_strVertexTemplate;
+    std::string m_strFragmentTemplate;
+    std::string m_strInsertPath;
+    bool m_bInsertShowsErrors = true;
+    const char* m_pPlaceholder = nullptr;
+    std::string m_strDefines;
+    std::string m_strLinkFailure;
+};
+
+int CompileFromSources(const SCompileSources& sources, SShaderCacheEntry& entry, std::int64_t tNewest,
+                       SCachedShader& shader, bool bShowErrors)
+{
+    ++g_nSourceCompiles;
+    std::string strVertex;
+    std::string strFragment;
+    std::string strInsert;
+    int nResult = ReadShaderFile(sources.m_strVertexTemplate, strVertex, bShowErrors);
+    if (nResult == 0)
+        nResult = ReadShaderFile(sources.m_strFragmentTemplate, strFragment, bShowErrors);
+    if (nResult == 0)
+        nResult = ReadShaderFile(sources.m_strInsertPath, strInsert, bShowErrors && sources.m_bInsertShowsErrors);
+    if (nResult != 0)
+        return nResult;
+
+    const std::string strVertexSource = AssembleStage(sources.m_strDefines, strVertex, nullptr, std::string());
+    const std::string strFragmentSource =
+        AssembleStage(sources.m_strDefines, strFragment, sources.m_pPlaceholder, strInsert);
+    GLuint uiVertex = 0;
+    GLuint uiFragment = 0;
+    nResult = CompileShaderStage(uiVertex, true, strVertexSource, bShowErrors);
+    if (nResult == 0)
+        nResult = CompileShaderStage(uiFragment, false, strFragmentSource, bShowErrors);
+    if (nResult != 0)
+    {
+        if (uiVertex != 0)
+            glDeleteShader(uiVertex);
+        return nResult;
+    }
+
+    const GLuint uiProgram = glCreateProgram();
+    glAttachShader(uiProgram, uiVertex);
+    glAttachShader(uiProgram, uiFragment);
+    BindVertexAttributeLocations(uiProgram);
+    if (SupportsProgramBinaries())
+        glProgramParameteri(uiProgram, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+    glLinkProgram(uiProgram);
+    GLint nLinked = GL_FALSE;
+    glGetProgramiv(uiProgram, GL_LINK_STATUS, &nLinked);
+    // The program keeps its shaders; these names are no longer needed.
+    glDeleteShader(uiVertex);
+    glDeleteShader(uiFragment);
+    if (nLinked != GL_TRUE)
+    {
+        nResult = SCachedShader::CompileFailed;
+        if (bShowErrors)
+        {
+            GLint nLength = 0;
+            glGetProgramiv(uiProgram, GL_INFO_LOG_LENGTH, &nLength);
+            std::vector<char> acLog(std::size_t(std::max(nLength, 0)) + 1, '\0');
+            glGetProgramInfoLog(uiProgram, GLsizei(acLog.size()), nullptr, acLog.data());
+            std::string strMessage = sources.m_strLinkFailure;
+            if (acLog[0] != '\0')
+                strMessage += std::string(": ") + acLog.data();
+            nResult = ReportShaderError(strMessage, std::string());
+        }
+        glDeleteProgram(uiProgram);
+        shader.m_uiProgram = 0;
+        return nResult;
+    }
+
+    BindShaderSamplers(uiProgram);
+    GLint nCB = glGetUniformLocation(uiProgram, "CB[0]");
+    if (nCB < 0)
+        nCB = glGetUniformLocation(uiProgram, "CB");
+    if (nCB < 0)
+    {
+        // A program without the block cannot be fed; it is neither kept nor cached.
+        glDeleteProgram(uiProgram);
+        shader.m_uiProgram = 0;
+        return bShowErrors ? ReportShaderError("Could not find uniform location \"CB\" in linked program.",
+                                               std::string())
+                           : SCachedShader::CompileFailed;
+    }
+    shader.m_uiProgram = uiProgram;
+    shader.m_nCBLocation = nCB;
+    entry.m_uiProgram = uiProgram;
+    entry.m_nCBLocation = nCB;
+    entry.m_tSourceTime = tNewest;
+    entry.m_vProgramBinary.clear();
+    entry.m_uiBinaryFormat = 0;
+    if (SupportsProgramBinaries())
+    {
+        GLint nLength = 0;
+        glGetProgramiv(uiProgram, GL_PROGRAM_BINARY_LENGTH, &nLength);
+        if (nLength > 0)
+        {
+            entry.m_vProgramBinary.resize(std::size_t(nLength));
+            GLsizei nWritten = 0;
+            GLenum eFormat = 0;
+            glGetProgramBinary(uiProgram, nLength, &nWritten, &eFormat, entry.m_vProgramBinary.data());
+            entry.m_vProgramBinary.resize(std::size_t(std::max(nWritten, 0)));
+            entry.m_uiBinaryFormat = eFormat;
+        }
+    }
+    return 0;
+}
+
+// The entry's program, or its binary, while its sources are not newer than its time.
+bool ReuseEntry(SShaderCacheEntry& entry, std::int64_t tNewest, SCachedShader& shader)
+{
+    if (entry.m_tSourceTime == SShaderCacheEntry::knNoTime || entry.m_tSourceTime < tNewest)
+        entry.Reset();
+    if (entry.m_uiProgram != 0)
+    {
+        shader.m_uiProgram = entry.m_uiProgram;
+        shader.m_nCBLocation = entry.m_nCBLocation;
+        return true;
+    }
+    return LoadBinary(entry, shader);
+}
+
+} // namespace
+
+SCachedShader::SCachedShader()
+{
+    // The binaries can be read only once the entry points are loaded; a handle made before that
+    // leaves the loading to a later one.
+    static bool s_bLoaded = false;
+    if (!s_bLoaded && SupportsProgramBinaries())
+    {
+        s_bLoaded = true;
+        LoadShaderCache();
+    }
+}
+
+int SCachedShader::CompileRenderMode(const std::string& strMode, const std::string& strDefines, bool bShowErrors)
+{
+    m_uiProgram = 0;
+    m_nCBLocation = -1;
+    std::string strModeFolder = InstalledFolder(&ZelSysApp::GetRenderModesFolder);
+    if (!FileExists(strModeFolder + strMode))
+        strModeFolder = UserFolder("render_modes");
+    const std::string strStandard = InstalledFolder(&ZelSysApp::GetStandardShadersFolder);
+
+    SShaderCacheEntry& entry = GetShaderCache()[MakeRenderModeKey(strMode, strDefines)];
+    const std::int64_t tNewest =
+        NewestTime({strModeFolder + strMode, strStandard + "fs.fx", strStandard + "vs.fx", strStandard + "math.h",
+                    strStandard + "variables.h"});
+    if (ReuseEntry(entry, tNewest, *this))
+        return CompileOk;
+
+    SCompileSources sources;
+    sources.m_strVertexTemplate = strStandard + "vs.fx";
+    sources.m_strFragmentTemplate = strStandard + "fs.fx";
+    sources.m_strInsertPath = strModeFolder + strMode;
+    sources.m_pPlaceholder = "[[RENDER_MODE]]";
+    sources.m_strDefines = strDefines;
+    sources.m_strLinkFailure = "Failed to link render mode [" + strMode + "]";
+    return CompileFromSources(sources, entry, tNewest, *this, bShowErrors);
+}
+
+int SCachedShader::CompileTexturePacking(const std::string& strPacker, bool bShowErrors)
+{
+    m_uiProgram = 0;
+    m_nCBLocation = -1;
+    const std::string strInstalled = InstalledFolder(&ZelSysApp::GetTexturePackingFolder);
+    const std::string strUser = UserFolder("texture_packing");
+    const std::string strStandard = InstalledFolder(&ZelSysApp::GetStandardShadersFolder);
+    // A user's packer is compiled every time and never cached.
+    const bool bUserPacker = FileExists(strUser + strPacker);
+    SShaderCacheEntry temporary;
+    SShaderCacheEntry& entry = bUserPacker ? temporary : GetShaderCache()[strPacker];
+    const std::int64_t tNewest =
+        bUserPacker ? SShaderCacheEntry::knNoTime
+                    : NewestTime({strInstalled + strPacker, strStandard + "TexturePacking_fs.fx",
+                                  strStandard + "TexturePacking_vs.fx", strStandard + "math.h"});
+    if (!bUserPacker && ReuseEntry(entry, tNewest, *this))
+        return CompileOk;
+
+    SCompileSources sources;
+    sources.m_strVertexTemplate = strStandard + "TexturePacking_vs.fx";
+    sources.m_strFragmentTemplate = strStandard + "TexturePacking_fs.fx";
+    sources.m_strInsertPath = FileExists(strInstalled + strPacker) ? strInstalled + strPacker : strUser + strPacker;
+    sources.m_bInsertShowsErrors = true;
+    sources.m_pPlaceholder = "[[TEXTURE_PACKING]]";
+    sources.m_strDefines = "#define AV_OPENGL 1\n#define AV_WIND_RUDEDOV 1\n";
+    sources.m_strLinkFailure = "Failed to link texture packer [" + strPacker + "]";
+    const int nResult = CompileFromSources(sources, entry, tNewest, *this, bShowErrors);
+    if (bUserPacker && nResult == CompileOk)
+    {
+        // The temporary entry goes; its program must outlive it for the caller, so it is filed
+        // under a key of its own that no installed packer can take.
+        SShaderCacheEntry& kept = GetShaderCache()["\n" + strUser + strPacker];
+        kept.ReleaseProgram();
+        kept.m_uiProgram = entry.m_uiProgram;
+        kept.m_nCBLocation = entry.m_nCBLocation;
+    }
+    return nResult;
+}
+
+bool SCachedShader::Bind() const
+{
+    if (m_uiProgram == 0)
+        return false;
+    glUseProgram(m_uiProgram);
+    g_nCurrentCBLocation = m_nCBLocation;
+    g_ShaderConstants.Upload();
+    return true;
+}
+
+bool UnbindShaderProgram()
+{
+    g_nCurrentCBLocation = 0;
+    if (glUseProgram != nullptr)
+        glUseProgram(0);
+    return true;
+}
+
+bool SupportsProgramBinaries()
+{
+    return GLEW_ARB_get_program_binary && glGetProgramBinary != nullptr && glProgramBinary != nullptr &&
+           glProgramParameteri != nullptr;
+}

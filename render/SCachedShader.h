@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+
+// The "CB" location of the program last made current by SCachedShader::Bind; the constant block
+// uploads to it.
+extern int g_nCurrentCBLocation;
+
+// A compiled GLSL program of a render mode or texture packer, as its callers keep it: the program
+// name and the location of its constant block. The shader cache owns the program; handles are
+// copied freely and never delete it.
+struct SCachedShader
+{
+    // Result codes of the compile operations.
+    enum ECompileResult
+    {
+        CompileOk = 0,
+        // Failed, reported (printed headless) or not reported at the caller's wish.
+        CompileFailed = 1,
+        // Failed, and the user dismissed the error report.
+        CompileDismissed = 2,
+    };
+
+    SCachedShader();
+
+    // A render mode is a file of a render-mode folder; defines are complete "#define" lines.
+    int CompileRenderMode(const std::string& strMode, const std::string& strDefines, bool bShowErrors);
+    // A packer is a file of a texture-packing folder.
+    int CompileTexturePacking(const std::string& strPacker, bool bShowErrors);
+    // Makes the program current and uploads the constant block; false without a program.
+    bool Bind() const;
+    bool IsValid() const { return m_uiProgram != 0; }
+
+    unsigned m_uiProgram = 0;
+    int m_nCBLocation = -1;
+};
+
+// No program current; the remembered location becomes 0.
+bool UnbindShaderProgram();
+
+// How many programs this run compiled from their sources (not taken from the cache or a binary).
+int GetSourceCompileCount();
+
+// Whether the driver offers program binaries; known once GLEW has loaded its entry points.
+bool SupportsProgramBinaries();
+
+// Reads a shader source with its includes into strText: comment lines are dropped, blocks between
+// "<IGNORE_GPU>" and "<END_IGNORE>" comments skipped. 0, or the failure's result code.
+int ReadShaderFile(const std::string& strPath, std::string& strText, bool bShowErrors);
+
+// "Failed to ..." reports: printed in a headless run (answers 1), else shown by the application's
+// shader error report (1 when acknowledged, 2 when dismissed).
+int ReportShaderError(const std::string& strMessage, const std::string& strSource);
+
+// The OpenGL vendor's define line: "#define NVIDIA\n" for such drivers, else empty.
+std::string GetVendorDefine();

@@ -1,0 +1,336 @@
+#include "model/CTreeModel.h"
+
+#include "framework/CSplineProperty.h"
+#include "framework/SMatrix3x3.h"
+#include "framework/SVector3.h"
+#include "framework/ZelBezierSpline.h"
+#include "model/generators/CGenerator.h"
+#include "model/STimelineData.h"
+#include "nodes/branch/CBranchNode.h"
+#include "nodes/card/CCardNode.h"
+#include "nodes/leafmesh/CLeafMeshNode.h"
+#include "nodes/leafmesh/SLodSkinPair.h"
+#include "scene/forces/CForceObject.h"
+#include "tests/model/BranchModelSetup.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+// A real tree whose nodes ask each other for season offsets, distances, colours and welds.
+class CTreeModelNodeServicesTest : public CTrunkAndBranchesTest
+{
+protected:
+    void SetSeason(float fSeason)
+    {
+        CTreeModel& model = m_document.GetModel();
+        STimelineData data = model.GetTimelineData();
+        data.m_fSeason = fSeason;
+        model.SetTimelineData(data);
+    }
+
+    // Season values of the generator's nodes after a fresh compute: a leaf mesh's phase, a
+    // branch's progress.
+    std::vector<float> SeasonValues(CGenerator* pGenerator)
+    {
+        EXPECT_TRUE(RecomputeAll());
+        std::vector<float> afValues;
+        for (CNode* pNode : pGenerator->GetNodes())
+        {
+            if (const auto* pLeaf = dynamic_cast<const CLeafMeshNode*>(pNode))
+                afValues.push_back(pLeaf->GetStoredSeasonPhase());
+            else
+                afValues.push_back(pNode->GetSeasonProgress());
+        }
+        return afValues;
+    }
+};
+} // namespace
+
+TEST_F(CTreeModelNodeServicesTest, DescendantOffsetReachesLeavesAndBranches)
+{
+    CGenerator* pLeaves = AddLeaves(QStringLiteral("Leaf Mesh"), 6.0f, 40);
+    ASSERT_NE(pLeaves, nullptr);
+    for (CGenerator* pGenerator : {m_pTrunks, m_pBranches, pLeaves})
+    {
+        ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(pGenerator, u"Season:Start offset", 0.0f));
+        ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(pGenerator, u"Season:Time scale", 1.0f));
+    }
+    SetSeason(0.25f);
+    const std::vector<float> afTrunk = SeasonValues(m_pTrunks);
+    const std::vector<float> afBranches = SeasonValues(m_pBranches);
+    const std::vector<float> afLeaves = SeasonValues(pLeaves);
+    ASSERT_FALSE(afBranches.empty());
+    ASSERT_FALSE(afLeaves.empty());
+
+    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pTrunks, u"Season:Descendant offset", 0.5f));
+    struct SCase
+    {
+        const char* m_szName;
+        CGenerator* m_pGenerator;
+        const std::vector<float>& m_afBefore;
+        float m_fShift;
+    };
+    const SCase aCases[] = {
+        {"the trunk's progress counts its own offset", m_pTrunks, afTrunk, 0.5f},
+        {"branches on the trunk inherit the offset", m_pBranches, afBranches, 0.5f},
+        {"leaves on the trunk inherit the offset", pLeaves, afLeaves, 0.5f},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        const std::vector<float> afAfter = SeasonValues(c.m_pGenerator);
+        ASSERT_EQ(afAfter.size(), c.m_afBefore.size());
+        for (std::size_t i = 0; i < afAfter.size(); ++i)
+            EXPECT_NEAR(afAfter[i], c.m_afBefore[i] + c.m_fShift, 1e-5f);
+    }
+}
+
+TEST_F(CTreeModelNodeServicesTest, ChildrenMeasureTheirDistanceFromTheTreeBaseNotTheirSeason)
+{
+    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pTrunks, u"Season:Descendant offset", 0.5f));
+    ASSERT_TRUE(RecomputeAll());
+    ASSERT_EQ(m_pTrunks->GetNodes().size(), 1u);
+    const CNode* pTrunk = m_pTrunks->GetNodes().front();
+    const float fTrunkLength = pTrunk->GetLength();
+    ASSERT_GT(fTrunkLength, 0.0f);
+    ASSERT_FALSE(m_pBranches->GetNodes().empty());
+    for (const CNode* pBranch : m_pBranches->GetNodes())
+    {
+        if (!pBranch->HasValidPosition())
+            continue;
+        EXPECT_NEAR(pBranch->GetAccumulatedOffset(), 0.5f, 1e-6f);
+        // A branch starts as far from the base as it sits along the trunk.
+        EXPECT_NEAR(pBranch->GetDistanceOffset(), pBranch->GetPositionAlong() * fTrunkLength, 0.05f * fTrunkLength);
+    }
+}
+
+TEST_F(CTreeModelNodeServicesTest, UnweldedCardsTakeTheTrunksColourWhereTheyStart)
+{
+    // The same colour all along the trunk.
+    for (const auto& [szKey, fValue] : {std::pair{u"Vertex Color:Red:Value", 0.6f}, std::pair{u"Vertex Color:Blue:Value", 0.2f}})
+    {
+        ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pTrunks, szKey, fValue));
+        auto* pValue = dynamic_cast<CSplineProperty*>(m_pTrunks->FindProperty(szKey));
+        pValue->EnsureProfileCurve();
+        pValue->GetProfileCurve()->SetPreset(1);
+    }
+    CGenerator* pCards = AddLeaves(QStringLiteral("Card"), 4.0f, 50);
+    ASSERT_NE(pCards, nullptr);
+    // The tree's own switch decides whether the model computes vertex colours.
+    ZelProperty* pVertexColors = m_document.GetModel().GetTreeGenerator()->FindProperty(u"Compute Flags:Vertex colors");
+    ASSERT_NE(pVertexColors, nullptr);
+    pVertexColors->SetBool(true);
+    m_document.GetModel().SetComputeVertexColors(true);
+    ASSERT_TRUE(RecomputeAll());
+    int nPlaced = 0;
+    for (const CNode* pNode : pCards->GetNodes())
+    {
+        const auto* pCard = dynamic_cast<const CCardNode*>(pNode);
+        ASSERT_NE(pCard, nullptr);
+        if (!pCard->HasValidPosition())
+            continue;
+        ++nPlaced;
+        EXPECT_NEAR(pCard->GetParentColor().x, 0.6f, 1.0f / 255.0f);
+        EXPECT_NEAR(pCard->GetParentColor().z, 0.2f, 1.0f / 255.0f);
+    }
+    EXPECT_GT(nPlaced, 0);
+}
+
+TEST_F(CTreeModelNodeServicesTest, WeldedLeafMeshesMeetTheTrunksSkinAlongTheLeaf)
+{
+    CGenerator* pLeaves = AddLeaves(QStringLiteral("Leaf Mesh"), 6.0f, 60);
+    ASSERT_NE(pLeaves, nullptr);
+    pLeaves->FindProperty(u"Leaves:Weld")->SetBool(true);
+    ASSERT_TRUE(RecomputeAll());
+    const CNode* pTrunk = m_pTrunks->GetNodes().front();
+    int nWelded = 0;
+    for (const CNode* pNode : pLeaves->GetNodes())
+    {
+        const auto* pLeaf = dynamic_cast<const CLeafMeshNode*>(pNode);
+        ASSERT_NE(pLeaf, nullptr);
+        if (!pLeaf->HasValidPosition() || (pLeaf->GetLeafFlags() & CLeafMeshNode::LF_WELD) == 0)
+            continue;
+        ++nWelded;
+        // The leaf moved from its start on the spine along its own length axis onto the skin.
+        const SVector3 vecMove = pLeaf->GetLeafPosition() - pLeaf->GetStartPosition();
+        ASSERT_GT(vecMove.Length(), 0.0f);
+        const SVector3 vecAxis = pLeaf->GetLeafFrame().GetRow(1);
+        EXPECT_NEAR(std::fabs(vecMove.Normalized().Dot(vecAxis.Normalized())), 1.0f, 1e-3f);
+        EXPECT_LT(vecMove.Length(), 2.0f * pTrunk->GetRadius());
+    }
+    EXPECT_GT(nWelded, 0);
+}
+
+TEST_F(CTreeModelNodeServicesTest, WindPresetScalesOnlyTheLevelsItMeasures)
+{
+    // As the wizard's generator pass does: wind applies to both branch generators.
+    for (CGenerator* pGenerator : {m_pTrunks, m_pBranches})
+    {
+        ASSERT_TRUE(pGenerator->GetTemplateNode()->HasWindLevels());
+        pGenerator->GetTemplateNode()->SetWindApply(true, pGenerator->GetRecordProperties());
+    }
+    ASSERT_TRUE(RecomputeAll());
+    CTreeModel& model = m_document.GetModel();
+    // The longest path from a node of each level through its descendants, measured here.
+    std::array<float, 4> afExpected{};
+    std::array<std::vector<CGenerator*>, 4> aOwners;
+    for (CGenerator* pGenerator : {m_pTrunks, m_pBranches})
+    {
+        for (CNode* pNode : pGenerator->GetNodes())
+        {
+            const int nLevel = pNode->GetWindLevel();
+            if (nLevel < 1 || nLevel > 4 || !pNode->IsDrawable(true))
+                continue;
+            float fLongest = pNode->GetLength();
+            for (ZelDisplayObject* pChild : pNode->GetChildList())
+                if (CNode* pChildNode = CNode::AsNodeObject(pChild); pChildNode != nullptr && pChildNode->IsDrawable(true))
+                    fLongest = std::max(fLongest, pNode->GetLength() + pChildNode->GetLength());
+            float& fLevel = afExpected[std::size_t(nLevel - 1)];
+            fLevel = std::max(fLevel, fLongest);
+            std::vector<CGenerator*>& apOwners = aOwners[std::size_t(nLevel - 1)];
+            if (std::find(apOwners.begin(), apOwners.end(), pGenerator) == apOwners.end())
+                apOwners.push_back(pGenerator);
+        }
+    }
+    // Generators whose nodes sit on no wind level keep their amounts.
+    std::vector<float> afAmountsBefore;
+    for (CGenerator* pGenerator : {m_pTrunks, m_pBranches})
+        afAmountsBefore.push_back(
+            dynamic_cast<CSplineProperty*>(pGenerator->FindProperty(u"Wind:Games:Weight:Amount"))->GetBaseValue());
+
+    std::array<float, 4> afMeasured{};
+    model.GetWindLevelLengths(afMeasured);
+    std::array<float, 4> afLengths{};
+    model.ApplyWindPreset(1, afLengths);
+    for (std::size_t l = 0; l < 4; ++l)
+    {
+        SCOPED_TRACE(l + 1);
+        EXPECT_NEAR(afLengths[l], afExpected[l], 1e-4f * std::max(1.0f, afExpected[l]));
+        EXPECT_FLOAT_EQ(afMeasured[l], afLengths[l]);
+        for (CGenerator* pGenerator : aOwners[l])
+        {
+            auto* pAmount = dynamic_cast<CSplineProperty*>(pGenerator->FindProperty(u"Wind:Games:Weight:Amount"));
+            ASSERT_NE(pAmount, nullptr);
+            EXPECT_NEAR(pAmount->GetBaseValue(), 1.0f / (afExpected[l] * 0.05f), 1e-3f);
+            ASSERT_NE(pAmount->GetProfileCurve(), nullptr);
+            EXPECT_NEAR(pAmount->GetProfileCurve()->Evaluate(0.0f), 0.0f, 1e-4f);
+            EXPECT_NEAR(pAmount->GetProfileCurve()->Evaluate(1.0f), 1.0f, 1e-4f);
+            EXPECT_EQ(pGenerator->FindProperty(u"Wind:Games:Weight:Style")->GetInt(), 1);
+        }
+    }
+    const std::array<CGenerator*, 2> apGenerators = {m_pTrunks, m_pBranches};
+    for (std::size_t g = 0; g < apGenerators.size(); ++g)
+    {
+        const bool bOwner = std::any_of(aOwners.begin(), aOwners.end(), [&](const std::vector<CGenerator*>& apOwners) {
+            return std::find(apOwners.begin(), apOwners.end(), apGenerators[g]) != apOwners.end();
+        });
+        if (!bOwner)
+        {
+            EXPECT_EQ(dynamic_cast<CSplineProperty*>(apGenerators[g]->FindProperty(u"Wind:Games:Weight:Amount"))
+                          ->GetBaseValue(),
+                      afAmountsBefore[g]);
+        }
+    }
+}
+
+TEST_F(CTreeModelNodeServicesTest, BoneCountGivesThatManyBones)
+{
+    for (const int nBones : {1, 3, 6})
+    {
+        SCOPED_TRACE(nBones);
+        ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pTrunks, u"Physics:Bones", float(nBones)));
+        ASSERT_TRUE(RecomputeAll());
+        const auto* pTrunk = dynamic_cast<const CBranchNode*>(m_pTrunks->GetNodes().front());
+        ASSERT_NE(pTrunk, nullptr);
+        ASSERT_GT(pTrunk->GetLevelZero().m_vSpinePoints.size(), std::size_t(nBones));
+        EXPECT_EQ(pTrunk->GetLevelZero().m_vBones.size(), std::size_t(nBones));
+    }
+}
+
+TEST_F(CTreeModelNodeServicesTest, SceneForcesPullLeafMeshes)
+{
+    CGenerator* pLeaves = AddLeaves(QStringLiteral("Leaf Mesh"), 6.0f, 70);
+    ASSERT_NE(pLeaves, nullptr);
+    const auto LeafDirections = [&]() {
+        EXPECT_TRUE(RecomputeAll());
+        std::vector<SVector3> aDirections;
+        for (const CNode* pNode : pLeaves->GetNodes())
+            if (const auto* pLeaf = dynamic_cast<const CLeafMeshNode*>(pNode); pLeaf != nullptr && pLeaf->HasValidPosition())
+                aDirections.push_back(pLeaf->GetLeafFrame().GetRow(1).Normalized());
+        return aDirections;
+    };
+    const std::vector<SVector3> aFree = LeafDirections();
+    ASSERT_FALSE(aFree.empty());
+
+    // A force added while the leaves are selected acts on them.
+    pLeaves->SetSelected(true);
+    CForceObject* pForce = m_document.AddForce(CForceObject::knTypeDirection);
+    ASSERT_NE(pForce, nullptr);
+    pForce->ResolveContainerForces();
+    pLeaves->SetSelected(false);
+    const SVector3 vecPull = pForce->GetWorldDirection().Normalized();
+    ASSERT_GT(vecPull.LengthSquared(), 0.0f);
+    const std::vector<SVector3> aPulled = LeafDirections();
+    ASSERT_EQ(aPulled.size(), aFree.size());
+    for (std::size_t i = 0; i < aFree.size(); ++i)
+    {
+        // Each leaf turns toward the force unless it already points along it.
+        if (aFree[i].Dot(vecPull) < 0.999f)
+        {
+            EXPECT_GT(aPulled[i].Dot(vecPull), aFree[i].Dot(vecPull)) << i;
+        }
+    }
+}
+
+TEST_F(CTreeModelNodeServicesTest, LevelsOfDetailReachLeafMeshesAndCards)
+{
+    CGenerator* pLeaves = AddLeaves(QStringLiteral("Leaf Mesh"), 8.0f, 80);
+    CGenerator* pCards = AddLeaves(QStringLiteral("Card"), 8.0f, 90);
+    ASSERT_NE(pLeaves, nullptr);
+    ASSERT_NE(pCards, nullptr);
+    CTreeModel& model = m_document.GetModel();
+    // A quarter of the leaves stay at the last of three levels.
+    std::array<ZelBezierSpline, 5> aCurves;
+    for (ZelBezierSpline& curve : aCurves)
+        curve.SetPreset(3);
+    model.SetLodSettings(true, 3, aCurves, 1.0f, 7, 0.0f);
+    ASSERT_TRUE(RecomputeAll());
+    model.BuildLodGeometry(true);
+
+    int nLeaves = 0;
+    int nKept = 0;
+    for (const CNode* pNode : pLeaves->GetNodes())
+    {
+        const auto* pLeaf = dynamic_cast<const CLeafMeshNode*>(pNode);
+        ASSERT_NE(pLeaf, nullptr);
+        if (!pLeaf->HasValidPosition())
+            continue;
+        ++nLeaves;
+        EXPECT_GT(pLeaf->GetLodSize(), 0.0f);
+        ASSERT_EQ(pLeaf->GetLodLevelCount(), 3);
+        const SLodSkinPair* pLast = pLeaf->GetLodLevel(2);
+        ASSERT_NE(pLast, nullptr);
+        nKept += !pLast->IsEmpty() && pLast->m_main.m_uiNumVertices > 0 ? 1 : 0;
+    }
+    ASSERT_GT(nLeaves, 1);
+    // The ranking culls some leaves at the last level and keeps the others built.
+    EXPECT_GT(nKept, 0);
+    EXPECT_LT(nKept, nLeaves);
+
+    int nCardsBuilt = 0;
+    for (const CNode* pNode : pCards->GetNodes())
+    {
+        const auto* pCard = dynamic_cast<const CCardNode*>(pNode);
+        ASSERT_NE(pCard, nullptr);
+        if (pCard->HasValidPosition() && pCard->GetLodLevelCount() == 3 && pCard->GetLodLevel(1) != nullptr)
+            ++nCardsBuilt;
+    }
+    EXPECT_GT(nCardsBuilt, 0);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "model/CTreeModel.h"
+#include "model/document/CDocumentConsoleApp.h"
+#include "model/document/CTreeDocument.h"
+#include "model/generators/GeneratorRowProperty.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
+
+// A sample tree of the installed data, loaded by the document as the program loads it, with a
+// console application that makes the generators' asset rows as the headless program does.
+class CSampleTreeApp : public CDocumentConsoleApp
+{
+public:
+    ZelProperty* CreateCustomProperty(int nKind, ZelPropertyContainer* pContainer, const QString& strKey,
+                                      bool /*bSaved*/) override
+    {
+        return CreateGeneratorRowProperty(nKind, pContainer, strKey);
+    }
+};
+
+struct SSampleTree
+{
+    SSampleTree() { m_app.SetDocument(&m_document); }
+
+    // A path below the installed samples folder, such as "VFX/Oak.avp".
+    bool Load(const char* szPath)
+    {
+        const QString strFolder = QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath() + "/../samples/";
+        return m_document.LoadModel(QDir::cleanPath(strFolder + QString::fromLatin1(szPath)), false);
+    }
+    CTreeModel& Model() { return m_document.GetModel(); }
+
+    CSampleTreeApp m_app;
+    CTreeDocument m_document;
+};
