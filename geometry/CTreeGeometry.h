@@ -113,6 +113,9 @@ public:
     static bool WriteUsdStub(const std::string& strPath, CTreeModel* pModel);
     // A folder-less path resolved beside the working folder.
     static std::string ResolveExportPath(const std::string& strPath);
+    // The folder an export's texture maps go to, without a trailing separator: the path's own
+    // folder, or the working folder for a bare file name (never the file system's root).
+    static std::string ExportFolderOf(const std::string& strPath);
 
     // ---- Textures ----
     // Converts the image to a bitmap of the path's format and writes it; false for a format that

@@ -2,6 +2,7 @@
 
 #include "assets/SSaveOptions.h"
 #include "framework/CXmlStreamWriter.h"
+#include "framework/ZelFileReplace.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometryExporter.h"
@@ -12,7 +13,6 @@
 #include "scene/helpers/ZelLight.h"
 
 #include <QDir>
-#include <QFile>
 #include <QString>
 
 #include <cmath>
@@ -56,11 +56,6 @@ std::string EscapeUsdText(const std::string& strText)
     return strOut;
 }
 
-bool WriteExportText(QFile& file, const std::string& strText)
-{
-    return file.write(strText.data(), qint64(strText.size())) == qint64(strText.size());
-}
-
 void TransformExportPoint(SVector3& v, const SMatrix3x3& m)
 {
     v = SVector3(v.x * m(0, 0) + v.y * m(1, 0) + v.z * m(2, 0), v.x * m(0, 1) + v.y * m(1, 1) + v.z * m(2, 1),
@@ -73,6 +68,12 @@ std::string CTreeGeometry::ResolveExportPath(const std::string& strPath)
     if (strPath.find_first_of("/\\") != std::string::npos)
         return strPath;
     return (QDir::currentPath() + QLatin1Char('/')).toStdString() + strPath;
+}
+
+std::string CTreeGeometry::ExportFolderOf(const std::string& strPath)
+{
+    const std::size_t uSlash = strPath.find_last_of("/\\");
+    return uSlash == std::string::npos ? QDir::currentPath().toStdString() : strPath.substr(0, uSlash);
 }
 
 bool CTreeGeometry::Export(const std::string& strRequestedPath)
@@ -109,6 +110,13 @@ bool CTreeGeometry::Export(const std::string& strRequestedPath)
     {
         BuildLods();
         m_nNodeCount = m_nFaceCount = 0;
+        if (ZelLight* pLight = m_pTreeModel != nullptr ? m_pTreeModel->GetLight() : nullptr)
+        {
+            const ZelLight::SAmbientOcclusionSettings ao = pLight->GetAmbientOcclusionSettings();
+            const ZelLight::SGroundEffect ground = pLight->GetGroundEffect();
+            m_vecAoSettings = {ao.m_fBrightness, ao.m_fContrast, ao.m_fMinimum, ao.m_fMaximum};
+            m_vecAoGroundEffect = {ground.m_fStrength, ground.m_fHeight, ground.m_fFadeStart, ground.m_fFadeWidth};
+        }
         FinishHierarchy(m_sRoot, SVector3());
     }
     else
@@ -189,12 +197,6 @@ void CTreeGeometry::ApplyVertexColorPacking(SGeometryNode& node)
 bool CTreeGeometry::WriteUsdStub(const std::string& strPath, CTreeModel* /*pModel*/)
 {
     const std::string strName = EscapeUsdText(ExportFileStem(strPath));
-    QFile file(QString::fromStdString(ExportPathWithoutExtension(strPath) + ".usda"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-    {
-        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>Could not write '%s'.\n", file.fileName().toUtf8().constData());
-        return false;
-    }
     std::string s;
     s += "#usda 1.0\n(\n\tdefaultPrim = \"root\"\n\tstartTimeCode = 0\n\tendTimeCode = 200\n)\n\n";
     s += "def \"root\"()\n{\n";
@@ -212,9 +214,7 @@ bool CTreeGeometry::WriteUsdStub(const std::string& strPath, CTreeModel* /*pMode
     s += "\t\t\t}\n\t\t}\n\t\t\n";
     s += "\t\tpayload = @./" + strName + ".ave@\n\t\t\n";
     s += "\t)\n\t{\n\t}\n}\n";
-    const bool bWritten = WriteExportText(file, s);
-    file.close();
-    return bWritten && file.error() == QFileDevice::NoError;
+    return ZelWriteFileReplacing(ExportPathWithoutExtension(strPath) + ".usda", s);
 }
 
 bool CTreeGeometry::WriteGameMaterialFile(CXmlStreamWriter& writer, const std::string& strPath)

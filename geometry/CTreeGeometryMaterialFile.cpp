@@ -160,8 +160,7 @@ bool CTreeGeometry::ExportMaterials(const std::string& strXmlPath, const std::st
         writer.WriteAttribute("Mesh", MaterialFileBaseName(strExportPath));
     writer.WriteAttributeInt("FlipOpacity", m_sOptions.m_bFlipOpacity ? 1 : 0);
 
-    const std::size_t uSlash = strExportPath.find_last_of("/\\");
-    const std::string strFolder = uSlash == std::string::npos ? std::string() : strExportPath.substr(0, uSlash + 1);
+    const std::string strFolder = ExportFolderOf(strExportPath);
     const std::string strExtension = m_sOptions.GetTextureExtension();
     const bool bFlipBackside = m_pTreeModel != nullptr && m_pTreeModel->GetFlipBacksideNormals();
     std::set<std::string> setHandled;

@@ -217,8 +217,7 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
     const SFloatImage& opacity = aInputs[0];
     const std::string strStem = material.Name.size() >= 4 ? material.Name.substr(0, material.Name.size() - 4) : material.Name;
     const std::string strExtension = m_sOptions.GetTextureExtension();
-    const std::size_t uSlash = strExportPath.find_last_of("/\\");
-    const std::string strFolder = (uSlash == std::string::npos ? std::string() : strExportPath.substr(0, uSlash + 1)) + "/";
+    const std::string strFolder = ExportFolderOf(strExportPath) + "/";
     const bool bExr = m_sOptions.m_strTextureFormat == "EXR";
     const bool bSkipWriting = m_sOptions.m_bTextureSkipWriting;
     auto opaqueAt = [&](int x, int y) {

@@ -1,7 +1,7 @@
 #include "export/custom/CTreeGeometryCustomExporter.h"
 
-#include "export/ExportPaths.h"
 #include "framework/ZelDataFolders.h"
+#include "framework/ZelFileReplace.h"
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/GeometryExporterRegistry.h"
@@ -11,7 +11,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -48,16 +50,6 @@ CTreeGeometryCustomExporter::~CTreeGeometryCustomExporter()
         UnregisterGeometryExporter(m_strExtension, this);
 }
 
-std::string CTreeGeometryCustomExporter::MakeHandOffPath(const std::string& strPath)
-{
-    // Never the name of a file the user has: that file would be overwritten and then deleted.
-    const std::string strStem = ExportPaths::Stem(strPath);
-    std::string strHandOff = strStem + ".xml";
-    for (int n = 1; QFileInfo::exists(QString::fromStdString(strHandOff)); ++n)
-        strHandOff = strStem + "_" + std::to_string(n) + ".xml";
-    return strHandOff;
-}
-
 QString CTreeGeometryCustomExporter::ResolveProgram() const
 {
     const QString strExecutable = QString::fromStdString(m_strExecutable);
@@ -72,7 +64,20 @@ QString CTreeGeometryCustomExporter::ResolveProgram() const
 
 bool CTreeGeometryCustomExporter::Export(CTreeGeometry& geometry, const std::string& strPath)
 {
-    const std::string strHandOff = MakeHandOffPath(strPath);
+    // The program writes beside its hand-off file under the hand-off's base name, and the file the
+    // user asked for is the one to write. A private folder beside the target gives the hand-off
+    // that name without touching a file the user has, and the program's files are moved into place
+    // only once it has succeeded.
+    const QFileInfo target(QString::fromStdString(strPath));
+    QTemporaryDir work(target.absolutePath() + "/.export-XXXXXX");
+    if (!work.isValid())
+    {
+        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>File [%s] could not be written: %s.\n", strPath.c_str(),
+                                qPrintable(work.errorString()));
+        return false;
+    }
+    const QString strHandOffName = target.completeBaseName() + ".xml";
+    const std::string strHandOff = work.filePath(strHandOffName).toStdString();
     CTreeGeometryExporter* pRaw = m_bGameExporter ? FindGameGeometryExporter(strHandOff) : FindGeometryExporter(strHandOff);
     if (pRaw == nullptr || pRaw == this || !pRaw->Export(geometry, strHandOff))
         return false;
@@ -83,29 +88,44 @@ bool CTreeGeometryCustomExporter::Export(CTreeGeometry& geometry, const std::str
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start(ResolveProgram(), astrArguments);
-    bool bResult = true;
     if (!process.waitForStarted(5000))
     {
         ZelSysApp::PrintMessage(ZelSysApp::Get(), "<warning>The custom exporter application could not be started.\n");
-        bResult = false;
+        return false;
     }
-    else
+    process.waitForFinished(-1);
+    if (process.exitStatus() != QProcess::NormalExit)
     {
-        process.waitForFinished(-1);
-        if (process.exitStatus() != QProcess::NormalExit)
-        {
-            ZelSysApp::PrintMessage(ZelSysApp::Get(),
-                                    "<warning>There may have been a problem with the custom exporter application.\n");
-            bResult = false;
-        }
-        else if (process.exitCode() != 0)
-        {
-            ZelSysApp::PrintMessage(ZelSysApp::Get(), "<warning>The custom exporter application ended with exit code %d.\n",
-                                    process.exitCode());
-            bResult = false;
-        }
+        ZelSysApp::PrintMessage(ZelSysApp::Get(),
+                                "<warning>There may have been a problem with the custom exporter application.\n");
+        return false;
     }
+    if (process.exitCode() != 0)
+    {
+        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<warning>The custom exporter application ended with exit code %d.\n",
+                                process.exitCode());
+        return false;
+    }
+
     QFile::remove(QString::fromStdString(strHandOff));
+    const QFileInfoList aWritten = QDir(work.path()).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+    const auto itTarget = std::find_if(aWritten.begin(), aWritten.end(), [&](const QFileInfo& file)
+                                       { return file.fileName().compare(target.fileName(), Qt::CaseInsensitive) == 0; });
+    if (itTarget == aWritten.end())
+    {
+        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>The custom exporter application did not write [%s].\n",
+                                strPath.c_str());
+        return false;
+    }
+    if (!ZelMoveFileReplacing(itTarget->absoluteFilePath().toStdString(), strPath))
+        return false;
+    // Files the program writes besides the target (material libraries, textures) go beside it.
+    bool bResult = true;
+    for (const QFileInfo& file : aWritten)
+        if (file.fileName() != itTarget->fileName())
+            bResult = ZelMoveFileReplacing(file.absoluteFilePath().toStdString(),
+                                           target.dir().filePath(file.fileName()).toStdString())
+                      && bResult;
     return bResult;
 }
 

@@ -18,8 +18,6 @@ public:
     std::string GetMenuName() const override { return m_strMenuName; }
     bool Export(CTreeGeometry& geometry, const std::string& strPath) override;
 
-    // The raw XML file beside the target, under a name no existing file has.
-    static std::string MakeHandOffPath(const std::string& strPath);
     // The program to start: found in the descriptors' folder, else as written (a path, or a name
     // the system searches for).
     QString ResolveProgram() const;

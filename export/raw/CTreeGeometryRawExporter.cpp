@@ -5,6 +5,7 @@
 #include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometry.h"
 #include "geometry/GeometryExporterRegistry.h"
+#include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 
 #include <QString>
@@ -76,7 +77,8 @@ bool CTreeGeometryRawExporter::ExportGeometry()
     s.m_writer.BeginElement("ArborvaneRaw");
     s.m_writer.WriteAttributeInt("VersionMajor", 10);
     s.m_writer.WriteAttributeInt("VersionMinor", 1);
-    s.m_writer.WriteAttribute("UserData", "");
+    s.m_writer.WriteAttribute(
+        "UserData", m_pGeometry->m_pTreeModel != nullptr ? m_pGeometry->m_pTreeModel->GetUserData().toStdString() : std::string());
     const std::string strSource = DocumentPathOf(*m_pGeometry);
     if (!strSource.empty())
         s.m_writer.WriteAttribute("Source", strSource);

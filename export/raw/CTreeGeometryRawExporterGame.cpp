@@ -6,6 +6,7 @@
 #include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometry.h"
 #include "geometry/GeometryExporterRegistry.h"
+#include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 
 #include <QString>
@@ -112,14 +113,6 @@ void CTreeGeometryRawExporterGame::WriteMaterials()
     w.EndElement();
 }
 
-void CTreeGeometryRawExporterGame::WriteWind()
-{
-    // The wind parameters of every mode come with the export wind state; until then the element is
-    // the one the effects mode writes: empty.
-    m_stream.m_writer.BeginElement("Wind");
-    m_stream.m_writer.EndElement();
-}
-
 bool CTreeGeometryRawExporterGame::ExportGeometry()
 {
     SRawXmlStream& s = m_stream;
@@ -134,7 +127,8 @@ bool CTreeGeometryRawExporterGame::ExportGeometry()
     s.m_writer.BeginElement("ArborvaneRaw");
     s.m_writer.WriteAttributeInt("VersionMajor", 10);
     s.m_writer.WriteAttributeInt("VersionMinor", 1);
-    s.m_writer.WriteAttribute("UserData", "");
+    s.m_writer.WriteAttribute(
+        "UserData", m_pGeometry->m_pTreeModel != nullptr ? m_pGeometry->m_pTreeModel->GetUserData().toStdString() : std::string());
     ZelSysApp* pApp = ZelSysApp::Get();
     if (CTreeDocument* pDocument = pApp != nullptr ? pApp->GetActiveDocument() : nullptr)
         s.m_writer.WriteAttribute("Source", pDocument->GetFileName().toStdString());

@@ -1,10 +1,8 @@
 #include "geometry/textures/TextureFileWriter.h"
 
+#include "framework/ZelFileReplace.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/textures/STextureExportRecord.h"
-
-#include <QFile>
-#include <QString>
 
 #include <FreeImage.h>
 #include <squish.h>
@@ -124,11 +122,7 @@ const char* TextureFileFormatName(FREE_IMAGE_FORMAT eFormat)
 
 bool WriteTextureExportSettings(const std::string& strTexturePath)
 {
-    QFile file(QString::fromStdString(strTexturePath + ".exportsettings"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const qint64 nLength = qint64(std::strlen(c_pTextureExportSettingsText));
-    return file.write(c_pTextureExportSettingsText, nLength) == nLength;
+    return ZelWriteFileReplacing(strTexturePath + ".exportsettings", c_pTextureExportSettingsText);
 }
 } // namespace
 
@@ -190,23 +184,11 @@ bool WriteDdsFile(FIBITMAP* pBitmap, const std::string& strPath, int nUsage, STe
     std::memcpy(aHeader + 84, bAlpha ? "DXT5" : "DXT1", 4);
     PutDdsWord(aHeader + 108, 0x00401008u);
 
-    QFile file(QString::fromStdString(strPath));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    {
-        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>Could not write the texture '%s'.\n", strPath.c_str());
-        return false;
-    }
-    bool bWritten = file.write(reinterpret_cast<const char*>(aHeader), 128) == 128;
+    std::string strBytes(reinterpret_cast<const char*>(aHeader), sizeof(aHeader));
     for (const std::vector<std::uint8_t>& aBlocks : aLevels)
-        bWritten = bWritten && file.write(reinterpret_cast<const char*>(aBlocks.data()), qint64(aBlocks.size()))
-                                   == qint64(aBlocks.size());
-    file.close();
-    if (!bWritten || file.error() != QFileDevice::NoError)
-    {
-        file.remove();
-        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>Could not write the texture '%s'.\n", strPath.c_str());
+        strBytes.append(reinterpret_cast<const char*>(aBlocks.data()), aBlocks.size());
+    if (!ZelWriteFileReplacing(strPath, strBytes))
         return false;
-    }
     record.m_strFile = strPath;
     record.m_strFormat = bAlpha ? "DDS (DXT5)" : "DDS (DXT1)";
     record.m_nWidth = nWidth;
@@ -248,7 +230,9 @@ bool WriteTextureFile(FIBITMAP* pBitmap, const std::string& strRequestedPath, in
         break;
     default: break;
     }
-    if (!FreeImage_Save(eFormat, pBitmap, strPath.c_str(), nFlags))
+    const auto Save = [&](const std::string& strTemporary)
+    { return FreeImage_Save(eFormat, pBitmap, strTemporary.c_str(), nFlags) != FALSE; };
+    if (!ZelSaveFileReplacing(strPath, Save))
     {
         ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>Could not write the texture '%s'.\n", strPath.c_str());
         return false;

@@ -216,6 +216,7 @@ bool CTreeDocument::ImportFile(const QString& strPath, const SImportOptions& opt
     if (bImported)
     {
         m_model.FixGeneratorHierarchy();
+        m_model.UpdateIsolationFlag();
         m_model.RefreshGeneratorReferences();
     }
     else if (!bMessageGiven)

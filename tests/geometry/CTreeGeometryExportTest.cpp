@@ -7,16 +7,21 @@
 #include "model/CTreeModel.h"
 #include "nodes/SBoneRecord.h"
 #include "scene/helpers/CCollisionObject.h"
+#include "scene/helpers/ZelLight.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/geometry/ExportTestTree.h"
 #include "tests/support/VectorExpect.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -87,6 +92,38 @@ TEST(CTreeGeometryExport, DriverBuildsNamesAndTransformsBeforeTheExporter)
     ExpectVectorNear(geometry.m_aCollisionObjects[0].m_vecCenter, SVector3(2, 0, 0));
 }
 
+TEST(CTreeGeometryExport, VerticesTakeTheLightsOcclusionAndGroundSettings)
+{
+    SExportTestTree tree;
+    CDriverTestExporter exporter;
+    ZelLight* pLight = tree.m_model.GetLight();
+    ASSERT_NE(pLight, nullptr);
+    pLight->GetLightProperty(ZelLight::LP_AO_MIN)->SetReal(0.3);
+    pLight->GetLightProperty(ZelLight::LP_AO_MAX)->SetReal(0.3);
+    pLight->GetLightProperty(ZelLight::LP_AO_GROUND_VALUE)->SetReal(1.0);
+    CTreeGeometry geometry(tree.m_model, SExportOptions());
+    tree.Submit(geometry, 1);
+    ASSERT_TRUE(geometry.Export("/tmp/out/tree.zzx"));
+
+    const ZelLight::SAmbientOcclusionSettings ao = pLight->GetAmbientOcclusionSettings();
+    EXPECT_EQ(geometry.m_vecAoSettings, (std::array<float, 4>{ao.m_fBrightness, ao.m_fContrast, 0.3f, 0.3f}));
+    EXPECT_EQ(geometry.m_vecAoGroundEffect[0], 1.0f);
+    int nVertices = 0;
+    std::vector<const SGeometryNode*> apNodes = {&geometry.m_sRoot};
+    while (!apNodes.empty())
+    {
+        const SGeometryNode* pNode = apNodes.back();
+        apNodes.pop_back();
+        apNodes.insert(apNodes.end(), pNode->m_aChildren.begin(), pNode->m_aChildren.end());
+        for (const SExportVertex& v : pNode->m_aVertices)
+        {
+            EXPECT_NEAR(v.m_fAmbientOcclusion, 0.3f, 1e-5f);
+            ++nVertices;
+        }
+    }
+    EXPECT_GT(nVertices, 0);
+}
+
 TEST(CTreeGeometryExport, ModelHandsOverItsCollisionObjectsAfterTheBatches)
 {
     CCaptureConsoleApp app;
@@ -115,6 +152,27 @@ TEST(CTreeGeometryExport, PathWithoutFolderStaysInTheWorkingFolder)
 {
     EXPECT_EQ(CTreeGeometry::ResolveExportPath("tree.obj"), (QDir::currentPath() + "/tree.obj").toStdString());
     EXPECT_EQ(CTreeGeometry::ResolveExportPath("out/tree.obj"), "out/tree.obj");
+    // Texture maps go beside the export, never to the file system's root.
+    EXPECT_EQ(CTreeGeometry::ExportFolderOf("tree.obj"), QDir::currentPath().toStdString());
+    EXPECT_EQ(CTreeGeometry::ExportFolderOf("out/tree.obj"), "out");
+    EXPECT_EQ(CTreeGeometry::ExportFolderOf("/tree.obj") + "/", "/");
+}
+
+TEST(CTreeGeometryExport, UsdStubReplacesTheEarlierFileWhole)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile earlier(dir.path() + "/Tree.usda");
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+    earlier.close();
+    // A second name for the earlier file sees whether it was rewritten in place.
+    std::filesystem::create_hard_link((dir.path() + "/Tree.usda").toStdString(), (dir.path() + "/kept").toStdString());
+    ASSERT_TRUE(CTreeGeometry::WriteUsdStub((dir.path() + "/Tree.ave").toStdString(), nullptr));
+    QFile kept(dir.path() + "/kept");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("earlier"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList({"Tree.usda", "kept"}));
 }
 
 TEST(CTreeGeometryExport, UsdStubLayoutAndEscaping)

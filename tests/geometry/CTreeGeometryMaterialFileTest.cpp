@@ -128,7 +128,7 @@ TEST(CTreeGeometryMaterialFile, SideFileListsMapsAndLeavesOutEmptyOnes)
     EXPECT_TRUE(QFileInfo::exists(t.m_strOut + "/Bark_3.png"));
     ASSERT_EQ(t.m_geometry.m_aWrittenTextures.size(), 2u);
     EXPECT_EQ(t.m_geometry.m_aWrittenTextures[0].m_nMaterialId, 3);
-    EXPECT_EQ(t.m_geometry.m_aWrittenTextures[1].m_strFile, (t.m_strOut + "//Bark_3.png").toStdString());
+    EXPECT_EQ(t.m_geometry.m_aWrittenTextures[1].m_strFile, (t.m_strOut + "/Bark_3.png").toStdString());
 
     QFile file(t.m_strOut + "/tree.avmat");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -1,6 +1,7 @@
 // A stand-in converter for the custom exporter tests. It writes, beside the hand-off file (its last
-// argument), a ".converted" file: the arguments one a line, then whether the hand-off file was a raw
-// XML geometry file. "--exit N" ends with exit code N, "--crash" aborts.
+// argument), a ".converted" file (or one with the extension that "--ext EXT" names): the arguments
+// one a line, then whether the hand-off file was a raw XML geometry file. "--exit N" ends with exit
+// code N, "--crash" aborts.
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -14,7 +15,11 @@ int main(int argc, char* argv[])
     std::ifstream input(strHandOff, std::ios::binary);
     const std::string strText((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
     const std::size_t uDot = strHandOff.rfind('.');
-    std::ofstream output(strHandOff.substr(0, uDot) + ".converted");
+    std::string strExtension = "converted";
+    for (int i = 1; i + 2 < argc; ++i)
+        if (std::string(argv[i]) == "--ext")
+            strExtension = argv[i + 1];
+    std::ofstream output(strHandOff.substr(0, uDot) + "." + strExtension);
     int nExitCode = 0;
     for (int i = 1; i < argc; ++i)
     {

@@ -71,24 +71,46 @@ TEST(CTreeGeometryCustomExporter, ScanRegistersDescriptorsAndRefusesBuiltInExten
     EXPECT_EQ(FindGeometryExporter("tree.zzq"), nullptr);
 }
 
-TEST(CTreeGeometryCustomExporter, ExportRunsTheProgramOnAHandOffFile)
+TEST(CTreeGeometryCustomExporter, ExportWritesTheFileAskedFor)
 {
     CCaptureConsoleApp app;
     SCustomExporterScope scope;
     QTemporaryDir descriptors;
     QTemporaryDir out;
     WriteDescriptor(descriptors.path(), "plain.avme",
-                    DescriptorBody("zzq", TestConverterPath().toStdString(), "-o \"two words\""));
+                    DescriptorBody("zzq", TestConverterPath().toStdString(), "--ext zzq -o \"two words\""));
     ScanCustomExportersIn(descriptors.path());
-    // The user's own file of the hand-off name is neither overwritten nor deleted.
+    // The user's own files of the hand-off's and the target's names.
     WriteExportFile(out.path() + "/tree.xml", "mine");
+    WriteExportFile(out.path() + "/tree.zzq", "earlier");
 
     SExportTestGeometry test{SExportOptions()};
     ASSERT_TRUE(test.m_pGeometry->Export((out.path() + "/tree.zzq").toStdString())) << app.TakeText();
     EXPECT_EQ(ReadExportFile(out.path() + "/tree.xml"), "mine");
-    EXPECT_FALSE(QFileInfo::exists(out.path() + "/tree_1.xml"));
-    const std::string strConverted = ReadExportFile(out.path() + "/tree_1.converted");
-    EXPECT_EQ(strConverted, "-o\ntwo words\n" + (out.path() + "/tree_1.xml").toStdString() + "\nraw\n");
+    const std::string strConverted = ReadExportFile(out.path() + "/tree.zzq");
+    EXPECT_EQ(strConverted.substr(0, strConverted.find('/')), "--ext\nzzq\n-o\ntwo words\n");
+    EXPECT_NE(strConverted.find("/tree.xml\nraw\n"), std::string::npos);
+    // Nothing but the target is added to the folder.
+    const QStringList astrLeft = QDir(out.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_EQ(astrLeft, QStringList({"tree.xml", "tree.zzq"}));
+}
+
+TEST(CTreeGeometryCustomExporter, AProgramThatWritesAnotherFileFailsTheExport)
+{
+    CCaptureConsoleApp app;
+    SCustomExporterScope scope;
+    QTemporaryDir descriptors;
+    QTemporaryDir out;
+    WriteDescriptor(descriptors.path(), "plain.avme", DescriptorBody("zzq", TestConverterPath().toStdString(), ""));
+    ScanCustomExportersIn(descriptors.path());
+    WriteExportFile(out.path() + "/tree.zzq", "earlier");
+
+    SExportTestGeometry test{SExportOptions()};
+    EXPECT_FALSE(test.m_pGeometry->Export((out.path() + "/tree.zzq").toStdString()));
+    EXPECT_NE(app.TakeText().find("did not write"), std::string::npos);
+    EXPECT_EQ(ReadExportFile(out.path() + "/tree.zzq"), "earlier");
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"tree.zzq"}));
 }
 
 TEST(CTreeGeometryCustomExporter, AProgramThatFailsFailsTheExport)
@@ -111,7 +133,7 @@ TEST(CTreeGeometryCustomExporter, AProgramThatFailsFailsTheExport)
         SExportTestGeometry test{SExportOptions()};
         EXPECT_FALSE(test.m_pGeometry->Export((out.path() + sCase.m_pFile).toStdString()));
         EXPECT_NE(app.TakeText().find(sCase.m_pMessage), std::string::npos);
-        // The hand-off file is removed either way.
-        EXPECT_FALSE(QFileInfo::exists(out.path() + "/tree.xml"));
+        // Nothing is left behind.
+        EXPECT_TRUE(QDir(out.path()).isEmpty(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot));
     }
 }

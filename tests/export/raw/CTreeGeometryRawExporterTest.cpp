@@ -10,6 +10,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -188,4 +189,57 @@ TEST(SRawXmlStream, PackedVectorsUseSixteenAndFifteenSteps)
     EXPECT_FLOAT_EQ(SRawXmlStream::PackUnitVector(1.0f, -1.0f, -1.0f), 16.0f);
     EXPECT_FLOAT_EQ(SRawXmlStream::PackUnitVector(-1.0f, 1.0f, 1.0f), 15.0f / 16.0f + 15.0f / 256.0f);
     EXPECT_FLOAT_EQ(SRawXmlStream::PackUnitVector(0.0f, 0.0f, 0.0f), 8.0f + 7.0f / 16.0f + 7.0f / 256.0f);
+}
+
+TEST(CTreeGeometryRawExporterGame, WindElementFollowsTheModelsWindMode)
+{
+    CCaptureConsoleApp app;
+    QTemporaryDir dir;
+    struct SCase
+    {
+        int m_nKind;
+        const char* m_pVersion;
+        std::vector<std::string> m_astrChildren;
+        std::size_t m_uAttributes;
+    };
+    const std::vector<std::string> astrLegacy = {"Options", "Curve", "Curve", "Curve", "Curve", "Curve", "Curve", "Curve",
+                                                 "Curve",   "Curve", "Curve", "Curve", "Curve", "Curve", "Branch", "Branch",
+                                                 "Leaf",    "Leaf"};
+    const SCase aCases[] = {{WIND_KIND_LEGACY_BEST, "7", astrLegacy, 20},
+                            {WIND_KIND_GAMES, "9", {"Common", "Shared", "Branch1", "Branch2", "Ripple"}, 1},
+                            {WIND_KIND_LUMBERYARD, "", {}, 5},
+                            {WIND_KIND_VFX, "", {}, 0}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_nKind);
+        SExportOptions o;
+        o.m_bGameExport = true;
+        o.m_fScale = 2.0f;
+        SExportTestGeometry test(o);
+        test.m_tree.m_model.GetWindState().m_nKind = c.m_nKind;
+        test.m_tree.m_model.GetWindState().m_sLegacy.m_fTreeHeight = 10.0f;
+        ASSERT_TRUE(test.m_pGeometry->Export((dir.path() + "/tree.xml").toStdString()));
+        pugi::xml_document xml;
+        ASSERT_TRUE(xml.load_file((dir.path() + "/tree.xml").toUtf8().constData()));
+        const pugi::xml_node wind = xml.child("ArborvaneRaw").child("Wind");
+        ASSERT_TRUE(wind);
+        EXPECT_STREQ(wind.attribute("Version").value(), c.m_pVersion);
+        std::size_t uAttributes = 0;
+        for (const pugi::xml_attribute& attribute : wind.attributes())
+            uAttributes += attribute ? 1 : 0;
+        EXPECT_EQ(uAttributes, c.m_uAttributes);
+        std::vector<std::string> astrChildren;
+        for (const pugi::xml_node& child : wind.children())
+            astrChildren.emplace_back(child.name());
+        EXPECT_EQ(astrChildren, c.m_astrChildren);
+        if (c.m_nKind == WIND_KIND_LEGACY_BEST)
+        {
+            EXPECT_STREQ(wind.child("Options").attribute("Preset").value(), "Best");
+            EXPECT_TRUE(wind.child("Options").attribute("VFX"));
+            EXPECT_FLOAT_EQ(wind.attribute("GlobalHeight").as_float(), 20.0f);
+            EXPECT_EQ(CountRawListItems(wind.child("Branch").child("Curve")), 10u);
+        }
+        if (c.m_nKind == WIND_KIND_GAMES)
+            EXPECT_EQ(CountRawListItems(wind.child("Ripple").child("Curve")), 20u);
+    }
 }

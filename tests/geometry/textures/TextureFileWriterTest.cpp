@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -324,5 +325,48 @@ TEST(CTreeGeometryTextureFiles, SizeLimitAndExtensionChange)
         EXPECT_EQ(record.m_strFile, TempPath(dir, "s.tga"));
         EXPECT_EQ(record.m_nWidth, c.nExpectedW);
         EXPECT_EQ(record.m_nHeight, c.nExpectedH);
+    }
+}
+
+TEST(TextureFileWriter, EarlierFilesAreReplacedNotRewritten)
+{
+    CCaptureConsoleApp app;
+    struct SCase
+    {
+        const char* pName;
+        const char* pCheckedFile;
+        int nUsage;
+    };
+    // A second name for the earlier file sees whether it was rewritten in place: a write that
+    // fails half-way there would leave neither the old file nor a new one.
+    const SCase aCases[] = {{"a.png", "a.png", TextureUsagePlain},
+                            {"b.dds", "b.dds", TextureUsagePlain},
+                            {"c.tiff", "c.tiff", TextureUsageAlphaIsOpacity},
+                            {"c.tiff", "c.tiff.exportsettings", TextureUsageAlphaIsOpacity}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pCheckedFile);
+        QTemporaryDir dir;
+        const QString strChecked = dir.path() + "/" + c.pCheckedFile;
+        QFile earlier(strChecked);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+        earlier.close();
+        std::filesystem::create_hard_link(strChecked.toStdString(), (dir.path() + "/kept").toStdString());
+        CTestBitmap pBitmap = MakeTestBitmap(8, 8, 32);
+        STextureExportRecord record;
+        ASSERT_TRUE(WriteTextureFile(pBitmap.get(), TempPath(dir, c.pName), c.nUsage, record));
+        QFile kept(dir.path() + "/kept");
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("earlier"));
+        QFile written(strChecked);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_NE(written.readAll(), QByteArray("earlier"));
+        // No temporary file is left behind.
+        QStringList astrExpected = {QString::fromLatin1(c.pName), QStringLiteral("kept")};
+        if (c.nUsage == TextureUsageAlphaIsOpacity)
+            astrExpected.append(QString::fromLatin1(c.pName) + ".exportsettings");
+        astrExpected.sort();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), astrExpected);
     }
 }

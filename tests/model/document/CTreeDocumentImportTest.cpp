@@ -138,6 +138,20 @@ TEST_F(CTreeDocumentImportTest, ImportAddsGeneratorsBelowTheModelsOwnTree)
     EXPECT_FALSE(m_pTarget->IsImporting());
 }
 
+TEST_F(CTreeDocumentImportTest, ImportRefreshesTheIsolationFlag)
+{
+    const QString strPath = SaveSourceModel();
+    PrepareTarget();
+    // An isolated generator of the open tree, its flag not yet brought up to date.
+    CGenerator* pOwn = FindGeneratorByName(Target(), QStringLiteral("Trunk"));
+    ASSERT_NE(pOwn, nullptr);
+    pOwn->ZelNode::SetIsolateHidden(true);
+    ASSERT_FALSE(Target().IsIsolationActive());
+
+    ASSERT_TRUE(m_pTarget->ImportFile(strPath, SImportOptions()));
+    EXPECT_TRUE(Target().IsIsolationActive());
+}
+
 TEST_F(CTreeDocumentImportTest, ImportWithoutGeneratorsAddsNoGenerators)
 {
     const QString strPath = SaveSourceModel();
