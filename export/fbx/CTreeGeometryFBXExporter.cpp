@@ -4,6 +4,7 @@
 #include "export/fbx/CFbxRecordWriter.h"
 #include "export/fbx/CFbxScene.h"
 #include "export/raw/CTreeGeometryRawExporter.h"
+#include "framework/CAppPreferences.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometry.h"
 #include "geometry/GeometryExporterRegistry.h"
@@ -21,22 +22,6 @@ CTreeGeometryFBXExporter g_fbxPlainExporter;
 
 // Centimetres per unit: Kilometer, Meter, Centimeter, Mile, Yard, Foot, Inch.
 constexpr double kadFbxUnitCentimetres[] = {100000.0, 100.0, 1.0, 160934.4, 91.44, 30.48, 2.54};
-// The scene-unit values of the same units: how many of each make a six-foot figure.
-constexpr float kafFbxSceneUnits[] = {0.0018288f, 1.8288f, 182.88f, 0.00113636f, 2.0f, 6.0f, 72.0f};
-
-int NearestSceneUnit(float fScale)
-{
-    int nBest = 5;
-    float fBest = 3.4e38f;
-    for (int i = 0; i < 7; ++i)
-        if (std::fabs(kafFbxSceneUnits[i] - fScale) < fBest)
-        {
-            fBest = std::fabs(kafFbxSceneUnits[i] - fScale);
-            nBest = i;
-        }
-    return nBest;
-}
-
 // The tree-information keys the file's comment lists, in this order.
 constexpr const char* kapszFbxInfoKeys[] = {"Names", "ScientificNames", "SpeciesCategories", "FileCategories",
                                             "Biome", "Size", "Tags", "Description"};
@@ -144,7 +129,7 @@ bool CTreeGeometryFBXExporter::ExportGeometry()
     m_pScene->SetAxisSystem(CFbxScene::ZUpRightHanded());
     int nUnit = o.m_eConvertToUnit - 1;
     if (o.m_eConvertToUnit == 0)
-        nUnit = NearestSceneUnit(pApp != nullptr ? pApp->GetSceneUnitsScale() : 6.0f);
+        nUnit = CAppPreferences::NearestSceneUnit(pApp != nullptr ? pApp->GetSceneUnitsScale() : 6.0f);
     m_pScene->SetUnitScaleFactor(nUnit >= 0 && nUnit < 7 ? kadFbxUnitCentimetres[nUnit] : 30.48);
 
     CFbxScene::SSceneInfo info;
