@@ -156,8 +156,6 @@ public:
     std::uint32_t GetFlaggedTriangleCount() const;
     int GetLightmapResolution() const;
     QString GetUserData() const;
-    // The start node's tree information entries as UTF-8, in byte order of the keys; empty without one.
-    std::map<std::string, std::string> GetTreeInformation() const;
     // strName, or strName with its trailing number raised until no scene camera has it.
     QString MakeUniqueCameraName(const QString& strName) const;
     // The nearest point on the meshes of the normal-projection forces; false when none answers.

@@ -166,15 +166,6 @@ QString CTreeModel::GetUserData() const
     return pStart != nullptr ? pStart->GetUserData() : QString();
 }
 
-std::map<std::string, std::string> CTreeModel::GetTreeInformation() const
-{
-    std::map<std::string, std::string> mapInformation;
-    if (const auto* pStart = dynamic_cast<const CStartNode*>(m_pStartNode))
-        for (const auto& [strKey, strValue] : pStart->GetTreeInformation())
-            mapInformation[strKey.toStdString()] = strValue.toStdString();
-    return mapInformation;
-}
-
 QString CTreeModel::MakeUniqueCameraName(const QString& strName) const
 {
     auto taken = [this](const QString& strCandidate) {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 using namespace ArborvaneDataBuffer::ArborvaneSDK;
 
@@ -174,12 +175,18 @@ bool CTreeGeometryCustomGameExporter::ExportRuntimeSdk()
     w.m_cTreeInfo.m_fUnitFactor = UnitFactor(o.m_eConvertToUnit, pApp != nullptr ? pApp->GetSceneUnitsScale() : 6.0f);
     w.m_cTreeInfo.m_nSwapYZ = o.m_bSwapYZ ? 1 : 0;
     if (pModel != nullptr)
+    {
+        // The file lists the entries in byte order of their UTF-8 keys.
+        std::map<std::string, std::string> mapInformation;
         for (const auto& [strKey, strValue] : pModel->GetTreeInformation())
+            mapInformation[strKey.toStdString()] = strValue.toStdString();
+        for (const auto& [strKey, strValue] : mapInformation)
         {
             CTreeInfoItemWriter& item = w.m_cTreeInfo.m_aItems.emplace_back();
             item.m_strKey = strKey;
             item.m_strValue = strValue;
         }
+    }
     w.m_strTexturePacking = WithoutLeadingUnderscores(strTexturePacker);
     w.m_strTexturePackingDefinition = texturePacker.SaveToString();
 

@@ -334,7 +334,7 @@ TEST(CBranchNodeUvTiles, EveryTileIsSubmittedWithItsMaterial)
     EXPECT_NE(generator.FindRenderBatch(0, 0, 0, 5), nullptr);
     EXPECT_EQ(generator.FindRenderBatch(0, 0, 0, 0), nullptr);
 
-    // Without the tile record the branch submits nothing itself.
+    // Without the tile record the branch submits its skin whole, under its own material.
     generator.SetRenderRowCount(1);
     SetIntSetting(*pNode, CBranchNode::R_UV_MAPPING_TILING_STYLE, 0);
     pNode->SetGenerator(nullptr);
@@ -342,7 +342,9 @@ TEST(CBranchNodeUvTiles, EveryTileIsSubmittedWithItsMaterial)
     pNode->SetGenerator(&generator);
     pNode->SetState(CNode::NS_BATCHES_SUBMITTED, false);
     generator.RefreshRenderRow(0, 1, false);
-    EXPECT_TRUE(generator.GetRenderRows()[0].empty() || generator.GetRenderRows()[0][0].empty());
+    EXPECT_EQ(generator.FindRenderBatch(0, 0, 0, 3), nullptr);
+    EXPECT_EQ(generator.FindRenderBatch(0, 0, 0, 5), nullptr);
+    EXPECT_NE(generator.FindRenderBatch(0, 0, 0, 0), nullptr);
     generator.DeleteAllNodes();
 }
 
