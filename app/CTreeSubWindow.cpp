@@ -3,17 +3,14 @@
 #include "model/document/CTreeDocument.h"
 
 #include <QFileInfo>
-#include <QLabel>
 #include <QVBoxLayout>
 
 CTreeSubWindow::CTreeSubWindow(QWidget* pParent) : QWidget(pParent), m_pDocument(std::make_unique<CTreeDocument>())
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // The tree's view takes the whole area once it exists.
     auto* pLayout = new QVBoxLayout(this);
     pLayout->setContentsMargins(0, 0, 0, 0);
-    m_pStatus = new QLabel(this);
-    m_pStatus->setAlignment(Qt::AlignCenter);
-    pLayout->addWidget(m_pStatus);
     setMinimumSize(320, 240);
 }
 

@@ -5,7 +5,6 @@
 #include <memory>
 
 class CTreeDocument;
-class QLabel;
 
 // The widget of one tree in the main window's document area: it owns the tree's document and
 // hosts the view that draws it.
@@ -30,7 +29,6 @@ public:
 
 private:
     std::unique_ptr<CTreeDocument> m_pDocument;
-    QLabel* m_pStatus = nullptr;
     QString m_strBackupPath;
     bool m_bUntitled = false;
 };
