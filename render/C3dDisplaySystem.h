@@ -182,6 +182,11 @@ public:
 
     // ---- Drawing ----
     void DrawTrees(const SCameraView& view);
+    // Start distance, scale and amount of the depth fade for a view's far clip; a fade that cannot
+    // run (no room between start and far clip) has scale 0.
+    static void ComputeDepthFade(float fStart, float fFarClip, float fAmount, float afOut[3]);
+    // The fade of the view drawn last.
+    const float* GetDepthFade() const { return m_afDepthFade; }
     void ApplyRenderState();
 
     // ---- Scene objects, bounds and strokes ----
@@ -444,4 +449,5 @@ private:
     float m_fBackgroundParam = 0.0f;
     float m_fBackgroundExposure = 0.0f;
     float m_fBackgroundRotation = 0.0f;
+    float m_afDepthFade[3] = {0.0f, 0.0f, 1.0f};
 };

@@ -277,6 +277,7 @@ void C3dDisplaySystem::DrawView(int nView)
 void C3dDisplaySystem::DrawViewScene(int nView)
 {
     SCameraView& view = *GetView(nView);
+    ComputeDepthFade(m_fDepthFadeStart, view.m_fFar, m_fDepthFadeAmount, m_afDepthFade);
     if (m_bDumpSceneGraph && nView == m_nActiveView)
         ZelSysApp::PrintMessage(ZelSysApp::Get(), "----Scene graph begin----\n");
     if (m_pTransformManipulator->HasTargets() && !m_pTransformManipulator->IsDragging())
@@ -309,6 +310,17 @@ void C3dDisplaySystem::DrawViewScene(int nView)
         if (!m_pNodeManipulator->GetFreehandTarget())
             m_pTransformManipulator->DrawInView(view, bActive);
     }
+}
+
+void C3dDisplaySystem::ComputeDepthFade(float fStart, float fFarClip, float fAmount, float afOut[3])
+{
+    const float f = fFarClip - 1.0f;
+    const float fBegin = fStart * f;
+    const float fRange = f - fBegin;
+    afOut[0] = fBegin;
+    // A far clip at the fade start leaves no range: no fade rather than a division by zero.
+    afOut[1] = fStart < 1.0f && fRange > 0.0f ? 1.0f / fRange : 0.0f;
+    afOut[2] = fAmount;
 }
 
 bool C3dDisplaySystem::IsShownKind(ZelDisplayObject* pObject) const

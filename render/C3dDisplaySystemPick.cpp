@@ -147,6 +147,9 @@ void C3dDisplaySystem::PickPass()
         shared.m_pMaker = this;
         shared.m_bInvalid = false;
     }
+    // The frame goes on in whatever framebuffer the caller draws into, not the context's default.
+    GLint nCallerFramebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &nCallerFramebuffer);
     if (!shared.m_pFramebuffer->isValid() || !shared.m_pFramebuffer->bind())
     {
         m_ePickRequest = PICK_NONE;
@@ -162,6 +165,7 @@ void C3dDisplaySystem::PickPass()
         view.m_bClickPlacement = false;
         LeaveShaderProgram();
         shared.m_pFramebuffer->release();
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(nCallerFramebuffer));
         m_ePickRequest = PICK_NONE;
     };
 

@@ -5,6 +5,7 @@
 #include "app/CHeadlessApp.h"
 #include "app/tools/InstalledDataPicture.h"
 #include "app/tools/InstalledDataRecipes.h"
+#include "app/tools/InstalledDataSprites.h"
 #include "app/tools/InstalledDataTextures.h"
 #include "model/generators/CGenerator.h"
 #include "model/document/CTreeDocument.h"
@@ -138,7 +139,7 @@ int main(int argc, char** argv)
     QGuiApplication qtApp(argc, argv);
     CHeadlessApp app;
     const QString strRoot = QString::fromLocal8Bit(argv[1]);
-    bool bAll = true;
+    bool bAll = WriteScaleSprites(strRoot + QStringLiteral("/app_data"));
     for (const auto& aFiles : {InternalTemplateFiles(), TreeTemplateFiles(), GeneratorTemplateFiles(), SampleFiles()})
     {
         for (const SInstalledFile& file : aFiles)

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -33,7 +34,6 @@ struct SPixel
     int b = 0;
     // The display system's clear colour (0.2, 0.3, 0.4).
     bool IsClear() const { return std::abs(r - 51) <= 1 && std::abs(g - 77) <= 1 && std::abs(b - 102) <= 1; }
-    bool IsLeaf() const { return g > r + 8 && g > b + 8; }
 };
 
 // One sample tree, its renderer and a display system showing it, for the whole suite: computing
@@ -93,12 +93,17 @@ protected:
         return {p[0], p[1], p[2]};
     }
 
-    static int CountLeaves(const std::vector<std::uint8_t>& aRgba, const C3dDisplaySystem::SViewRect& rect)
+    static int CountTree(const std::vector<std::uint8_t>& aRgba, const std::vector<std::uint8_t>& aEmpty,
+                         const C3dDisplaySystem::SViewRect& rect)
     {
         int n = 0;
         for (int y = rect.m_nY; y < rect.m_nY + rect.m_nHeight; ++y)
             for (int x = rect.m_nX; x < rect.m_nX + rect.m_nWidth; ++x)
-                n += At(aRgba, x, y).IsLeaf() ? 1 : 0;
+            {
+                const SPixel a = At(aRgba, x, y);
+                const SPixel b = At(aEmpty, x, y);
+                n += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 40 ? 1 : 0;
+            }
         return n;
     }
 
@@ -129,6 +134,10 @@ TEST_F(C3dDisplaySystemSample, EveryLayoutDrawsTheTreeInEachViewAndTheSplittersB
         if (s_pDisplay->GetLayout() != c.m_nLayout)
             s_pDisplay->SetLayout(c.m_nLayout);
         s_pDisplay->ZoomAll(true);
+        // The same frame without the tree: the difference is the tree.
+        s_pTree->Model().SetHidden(true);
+        const std::vector<std::uint8_t> aEmpty = DrawFrame();
+        s_pTree->Model().SetHidden(false);
         const std::vector<std::uint8_t> aRgba = DrawFrame();
         if (c.m_nLayout == C3dDisplaySystem::LO_FOUR)
         {
@@ -144,9 +153,10 @@ TEST_F(C3dDisplaySystemSample, EveryLayoutDrawsTheTreeInEachViewAndTheSplittersB
             SCOPED_TRACE(nView);
             C3dDisplaySystem::SViewRect rect;
             ASSERT_TRUE(s_pDisplay->GetViewRect(nView, rect));
-            EXPECT_GT(CountLeaves(aRgba, rect), rect.m_nWidth * rect.m_nHeight / 100);
-            // The corner away from the tree keeps the clear colour.
-            EXPECT_TRUE(At(aRgba, rect.m_nX + 1, rect.m_nY + rect.m_nHeight - 2).IsClear());
+            EXPECT_GT(CountTree(aRgba, aEmpty, rect), rect.m_nWidth * rect.m_nHeight / 400);
+            // The corner away from the tree keeps the clear colour; the ground disc fills the top view.
+            if (nView != C3dDisplaySystem::PT_UPPER_LEFT)
+                EXPECT_TRUE(At(aRgba, rect.m_nX + 1, rect.m_nY + rect.m_nHeight - 2).IsClear());
         }
         // The splitter bars in their grey at the split lines.
         const int sx = int(knWidth * s_pDisplay->GetSplitX());
@@ -157,6 +167,63 @@ TEST_F(C3dDisplaySystemSample, EveryLayoutDrawsTheTreeInEachViewAndTheSplittersB
             EXPECT_EQ(At(aRgba, 5, sy).r, 128);
     }
     s_pDisplay->SetLayout(C3dDisplaySystem::LO_SINGLE);
+}
+
+TEST_F(C3dDisplaySystemSample, AClickPicksTheNodeUnderThePixelAndNothingOverTheSky)
+{
+    s_pDisplay->SetLayout(C3dDisplaySystem::LO_SINGLE);
+    s_pDisplay->ZoomAll(true);
+    DrawFrame();
+    SBox box;
+    s_pTree->Model().GetBoundingBox(box);
+    const SCameraView& view = *s_pDisplay->GetActiveView();
+    float fX = 0.0f;
+    float fY = 0.0f;
+    float fDepth = 0.0f;
+    ASSERT_TRUE(view.Project(SVector3(0.0f, 0.0f, box.m_vecMin.z + 0.08f * (box.m_vecMax.z - box.m_vecMin.z)), fX, fY,
+                             fDepth));
+    // The ground disc lies under the tree: ground colour just beside the trunk's foot.
+    const std::vector<std::uint8_t> aRgba = DrawFrame();
+    std::printf("trunk pixel %.1f %.1f\n", double(fX), double(fY));
+    const SPixel ground = At(aRgba, int(fX), std::max(int(fY) - 12, 0));
+    EXPECT_FALSE(ground.IsClear());
+
+    const struct
+    {
+        float x, y;
+        bool m_bNode;
+    } aCases[] = {{fX, fY, true}, {2.0f, knHeight - 3.0f, false}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.m_bNode);
+        ZelMouseState mouse;
+        mouse.SetPosition(c.x, c.y);
+        mouse.SetButton(ZelMouseState::kLeft);
+        s_pDisplay->MouseDown(mouse);
+        s_pDisplay->RequestPick(C3dDisplaySystem::PICK_CLICK);
+        DrawFrame();
+        EXPECT_EQ(s_pDisplay->GetPickRequest(), C3dDisplaySystem::PICK_NONE);
+        ZelDisplayObject* pPicked = s_pDisplay->GetPickedObject();
+        if (c.m_bNode)
+        {
+            // The trunk's node, or its generator when the pick does not single out a node.
+            ASSERT_NE(pPicked, nullptr);
+            auto* pNode = dynamic_cast<CNode*>(pPicked);
+            CGenerator* pGenerator = pNode != nullptr ? pNode->GetGenerator() : dynamic_cast<CGenerator*>(pPicked);
+            ASSERT_NE(pGenerator, nullptr);
+            EXPECT_EQ(pGenerator->GetName(), QStringLiteral("Trunk"));
+            EXPECT_GT(s_pDisplay->GetPickedDepth(), 0.0f);
+            EXPECT_LT(s_pDisplay->GetPickedDepth(), 1.0f);
+            EXPECT_TRUE(s_pDisplay->HasPickPoint());
+        }
+        else
+        {
+            EXPECT_EQ(s_pDisplay->GetPickedObject(), nullptr);
+            EXPECT_FALSE(s_pDisplay->HasPickPoint());
+        }
+        s_pDisplay->MouseUp(mouse);
+        s_pDisplay->RequestPick(C3dDisplaySystem::PICK_NONE);
+    }
 }
 
 } // namespace

@@ -54,6 +54,8 @@ struct SFakeGizmo : ITransformManipulator
 struct SBoxObject : ZelDisplayObject
 {
     explicit SBoxObject(const SBox& box) { SetBoundingBox(box); }
+    SGUID GetClassId() const override { return SGUID(); }
+    QString GetTypeKey() const override { return QStringLiteral("BoxObject"); }
 };
 
 class C3dDisplaySystemTest : public ::testing::Test
@@ -229,10 +231,11 @@ TEST_F(C3dDisplaySystemTest, SettingsRoundTripThroughADocument)
         EXPECT_EQ(display.GetProjection(i)->GetType(), anTypes[i]) << i;
     bool bOn = true;
     float fUnits = 0.0f;
-    display.GetGrid(1)->GetScaleSnap(bOn, fUnits);
-    EXPECT_FLOAT_EQ(fUnits, 0.5f);
-    EXPECT_EQ(display.GetGrid(1)->GetSpacing(), 7);
+    // The grid setters changed only the view active then, the upper right.
     display.GetGrid(2)->GetScaleSnap(bOn, fUnits);
+    EXPECT_FLOAT_EQ(fUnits, 0.5f);
+    EXPECT_EQ(display.GetGrid(2)->GetSpacing(), 7);
+    display.GetGrid(1)->GetScaleSnap(bOn, fUnits);
     EXPECT_FLOAT_EQ(fUnits, 0.1f);
     EXPECT_EQ(m_app.TakeText().find("<error>"), std::string::npos);
 
@@ -309,6 +312,22 @@ TEST_F(C3dDisplaySystemTest, SceneBoxClipPlanesAndFraming)
     display.RemoveObject(&second);
     EXPECT_TRUE(display.GetSceneObjects().empty());
     EXPECT_EQ(display.GetPickedObject(), nullptr);
+}
+
+TEST(C3dDisplaySystemDepthFade, NeverDividesByZero)
+{
+    const struct
+    {
+        float m_fStart, m_fFar, m_fScale;
+    } aCases[] = {{0.5f, 101.0f, 1.0f / 50.0f}, {1.0f, 101.0f, 0.0f}, {0.5f, 1.0f, 0.0f}, {0.0f, 0.5f, 0.0f}};
+    for (const auto& c : aCases)
+    {
+        float afFade[3] = {};
+        C3dDisplaySystem::ComputeDepthFade(c.m_fStart, c.m_fFar, 0.7f, afFade);
+        EXPECT_TRUE(std::isfinite(afFade[1]));
+        EXPECT_FLOAT_EQ(afFade[1], c.m_fScale) << c.m_fStart << " " << c.m_fFar;
+        EXPECT_FLOAT_EQ(afFade[2], 0.7f);
+    }
 }
 
 TEST(C3dDisplaySystemPlane, PlaneFromPoints)
