@@ -190,6 +190,9 @@ void C3dDisplaySystem::Draw()
             pProjection->SetSceneBox(m_boxScene);
     }
     m_bPickHit = false;
+    // Whoever draws next into this context starts from the whole window without the views' tests.
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_ALPHA_TEST);
     DrainGLErrors("OpenGL error 0x%x [%s] detected exiting C3dDisplaySystem::Draw( )\n", QString(),
                   !s_bSkipExitErrors);
     s_bSkipExitErrors = false;

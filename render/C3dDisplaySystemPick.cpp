@@ -69,7 +69,13 @@ bool C3dDisplaySystem::RayPick(bool bWholeNode, ZelDisplayObject*& pNode, ZelDis
         return false;
     CGenerator* pGenerator = nullptr;
     CNode* pHitNode = nullptr;
-    if (!m_pTreeModel->PickAt(pGenerator, pHitNode, view, m_nPickPixelX, m_nPickPixelY, bWholeNode, false))
+    // Pick colours carry no alpha: the view's alpha test would throw every one away.
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_ALPHA_TEST);
+    const bool bPicked =
+        m_pTreeModel->PickAt(pGenerator, pHitNode, view, m_nPickPixelX, m_nPickPixelY, bWholeNode, false);
+    glPopAttrib();
+    if (!bPicked)
         return false;
     // The pick drawing leaves its depth behind: that is the hit's window depth.
     GLfloat fHitDepth = 1.0f;

@@ -184,7 +184,6 @@ TEST_F(C3dDisplaySystemSample, AClickPicksTheNodeUnderThePixelAndNothingOverTheS
                              fDepth));
     // The ground disc lies under the tree: ground colour just beside the trunk's foot.
     const std::vector<std::uint8_t> aRgba = DrawFrame();
-    std::printf("trunk pixel %.1f %.1f\n", double(fX), double(fY));
     const SPixel ground = At(aRgba, int(fX), std::max(int(fY) - 12, 0));
     EXPECT_FALSE(ground.IsClear());
 

@@ -205,7 +205,7 @@ TEST_F(C3dDisplaySystemTest, SettingsRoundTripThroughADocument)
     std::string strDocument;
     {
         C3dDisplaySystem display;
-        display.SetViewProjection(0, CProjection::kCamera);
+        display.SetViewProjection(0, CProjection::kYZPlane);
         display.SetViewProjection(3, CProjection::kXYPlane);
         display.SetGridAllViews(false);
         display.SetScaleSnapUnits(0.5f);
@@ -225,7 +225,7 @@ TEST_F(C3dDisplaySystemTest, SettingsRoundTripThroughADocument)
     EXPECT_EQ(display.LoadSettings(xml), 1);
     EXPECT_EQ(display.GetActiveViewIndex(), 1);
     EXPECT_EQ(display.GetSingleView(), 1);
-    const int anTypes[4] = {CProjection::kCamera, CProjection::kXZPlane, CProjection::kPerspective,
+    const int anTypes[4] = {CProjection::kYZPlane, CProjection::kXZPlane, CProjection::kPerspective,
                             CProjection::kXYPlane};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(display.GetProjection(i)->GetType(), anTypes[i]) << i;
