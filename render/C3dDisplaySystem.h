@@ -256,6 +256,9 @@ public:
     bool HasPickPoint() const { return m_bHavePickPoint; }
     const SVector3& GetPickPoint() const { return m_vecPickPoint; }
     bool IsPickHit() const { return m_bPickHit; }
+    // The environment texture's size; 1 by 1 without one.
+    int GetEnvironmentWidth() const { return m_nEnvironmentWidth; }
+    int GetEnvironmentHeight() const { return m_nEnvironmentHeight; }
 
     // ---- Settings the tree window writes ----
     // Render switches

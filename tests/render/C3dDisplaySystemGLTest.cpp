@@ -1,6 +1,7 @@
 #include "render/C3dDisplaySystem.h"
 
 #include "framework/SCameraView.h"
+#include "framework/ZelGrid.h"
 #include "framework/ZelMouseState.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
@@ -10,8 +11,11 @@
 #include "tests/support/GLTestApplication.h"
 #include "tests/support/SampleTree.h"
 
+#include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +23,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -169,60 +175,125 @@ TEST_F(C3dDisplaySystemSample, EveryLayoutDrawsTheTreeInEachViewAndTheSplittersB
     s_pDisplay->SetLayout(C3dDisplaySystem::LO_SINGLE);
 }
 
-TEST_F(C3dDisplaySystemSample, AClickPicksTheNodeUnderThePixelAndNothingOverTheSky)
+TEST_F(C3dDisplaySystemSample, GroundDiscUnderTheTreeAndTheFigureBesideIt)
+{
+    s_pDisplay->SetLayout(C3dDisplaySystem::LO_SINGLE);
+    s_pDisplay->ZoomAll(true);
+    const std::vector<std::uint8_t> aRgba = DrawFrame();
+    SBox box;
+    s_pTree->Model().GetBoundingBox(box);
+    const SCameraView& view = *s_pDisplay->GetActiveView();
+    const float fSize = box.m_vecMax.z - box.m_vecMin.z;
+    float fX = 0.0f;
+    float fY = 0.0f;
+    float fDepth = 0.0f;
+    // Brown ground over the blue clear colour, a little in front of the trunk.
+    ASSERT_TRUE(view.Project(SVector3(0.3f * fSize, -0.3f * fSize, 0.0f), fX, fY, fDepth));
+    const SPixel ground = At(aRgba, int(fX), int(fY));
+    EXPECT_GT(ground.r, ground.b) << ground.r << " " << ground.g << " " << ground.b;
+
+    // The figure stands right of the tree: its middle changes when the ruler is switched off.
+    const float fRight = box.m_vecMax.x + s_pDisplay->GetActiveGrid()->GetGridDensity() * 0.075f * 2.0f;
+    const float fHeight = 6.0f / 0.945f;
+    ASSERT_TRUE(view.Project(SVector3(fRight + 0.2f * fHeight, 0.0f, 0.5f * fHeight), fX, fY, fDepth));
+    s_pDisplay->m_bShowScaleRuler = false;
+    const std::vector<std::uint8_t> aWithout = DrawFrame();
+    s_pDisplay->m_bShowScaleRuler = true;
+    const SPixel with = At(aRgba, int(fX), int(fY));
+    const SPixel without = At(aWithout, int(fX), int(fY));
+    EXPECT_GT(std::abs(with.r - without.r) + std::abs(with.g - without.g) + std::abs(with.b - without.b), 30);
+}
+
+TEST_F(C3dDisplaySystemSample, AClickPicksTheNodeUnderThePixelAndNothingElsewhere)
 {
     s_pDisplay->SetLayout(C3dDisplaySystem::LO_SINGLE);
     s_pDisplay->ZoomAll(true);
     DrawFrame();
     SBox box;
     s_pTree->Model().GetBoundingBox(box);
-    const SCameraView& view = *s_pDisplay->GetActiveView();
     float fX = 0.0f;
     float fY = 0.0f;
     float fDepth = 0.0f;
-    ASSERT_TRUE(view.Project(SVector3(0.0f, 0.0f, box.m_vecMin.z + 0.08f * (box.m_vecMax.z - box.m_vecMin.z)), fX, fY,
-                             fDepth));
-    // The ground disc lies under the tree: ground colour just beside the trunk's foot.
-    const std::vector<std::uint8_t> aRgba = DrawFrame();
-    const SPixel ground = At(aRgba, int(fX), std::max(int(fY) - 12, 0));
-    EXPECT_FALSE(ground.IsClear());
+    ASSERT_TRUE(s_pDisplay->GetActiveView()->Project(
+        SVector3(0.0f, 0.0f, box.m_vecMin.z + 0.08f * (box.m_vecMax.z - box.m_vecMin.z)), fX, fY, fDepth));
 
-    const struct
-    {
-        float x, y;
-        bool m_bNode;
-    } aCases[] = {{fX, fY, true}, {2.0f, knHeight - 3.0f, false}};
-    for (const auto& c : aCases)
-    {
-        SCOPED_TRACE(c.m_bNode);
+    auto Click = [](float x, float y) {
         ZelMouseState mouse;
-        mouse.SetPosition(c.x, c.y);
+        mouse.SetPosition(x, y);
         mouse.SetButton(ZelMouseState::kLeft);
         s_pDisplay->MouseDown(mouse);
         s_pDisplay->RequestPick(C3dDisplaySystem::PICK_CLICK);
         DrawFrame();
-        EXPECT_EQ(s_pDisplay->GetPickRequest(), C3dDisplaySystem::PICK_NONE);
-        ZelDisplayObject* pPicked = s_pDisplay->GetPickedObject();
-        if (c.m_bNode)
-        {
-            // The trunk's node, or its generator when the pick does not single out a node.
-            ASSERT_NE(pPicked, nullptr);
-            auto* pNode = dynamic_cast<CNode*>(pPicked);
-            CGenerator* pGenerator = pNode != nullptr ? pNode->GetGenerator() : dynamic_cast<CGenerator*>(pPicked);
-            ASSERT_NE(pGenerator, nullptr);
-            EXPECT_EQ(pGenerator->GetName(), QStringLiteral("Trunk"));
-            EXPECT_GT(s_pDisplay->GetPickedDepth(), 0.0f);
-            EXPECT_LT(s_pDisplay->GetPickedDepth(), 1.0f);
-            EXPECT_TRUE(s_pDisplay->HasPickPoint());
-        }
-        else
-        {
-            EXPECT_EQ(s_pDisplay->GetPickedObject(), nullptr);
-            EXPECT_FALSE(s_pDisplay->HasPickPoint());
-        }
         s_pDisplay->MouseUp(mouse);
         s_pDisplay->RequestPick(C3dDisplaySystem::PICK_NONE);
+        return s_pDisplay->GetPickedObject();
+    };
+    // The trunk's foot, the sky, and pixels outside the window.
+    ZelDisplayObject* pPicked = Click(fX, fY);
+    auto* pNode = dynamic_cast<CNode*>(pPicked);
+    ASSERT_NE(pNode, nullptr);
+    ASSERT_NE(pNode->GetGenerator(), nullptr);
+    EXPECT_EQ(pNode->GetGenerator()->GetName(), QStringLiteral("Trunk"));
+    EXPECT_GT(s_pDisplay->GetPickedDepth(), 0.0f);
+    EXPECT_LT(s_pDisplay->GetPickedDepth(), 1.0f);
+    EXPECT_TRUE(s_pDisplay->HasPickPoint());
+    EXPECT_EQ(s_pDisplay->GetPickRequest(), C3dDisplaySystem::PICK_NONE);
+
+    // A node that goes is dropped from every pick target at once.
+    s_pDisplay->ObjectDeleted(pNode);
+    EXPECT_EQ(s_pDisplay->GetPickedObject(), nullptr);
+    EXPECT_EQ(s_pDisplay->GetPickedNode(), nullptr);
+    pNode->SetSelected(false);
+
+    for (const auto& [x, y] : {std::pair{2.0f, knHeight - 3.0f}, std::pair{-5.0f, 10.0f},
+                               std::pair{knWidth + 5.0f, 10.0f}})
+    {
+        SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+        EXPECT_EQ(Click(x, y), nullptr);
+        EXPECT_FALSE(s_pDisplay->HasPickPoint());
     }
+
+    // The pick framebuffer follows the window: after growing it, the trunk is picked at its new place.
+    s_pDisplay->SetWindowSize(knWidth + 100, knHeight + 50);
+    DrawFrame();
+    ASSERT_TRUE(s_pDisplay->GetActiveView()->Project(
+        SVector3(0.0f, 0.0f, box.m_vecMin.z + 0.08f * (box.m_vecMax.z - box.m_vecMin.z)), fX, fY, fDepth));
+    EXPECT_NE(dynamic_cast<CNode*>(Click(fX, fY)), nullptr);
+    s_pDisplay->SetWindowSize(knWidth, knHeight);
+    if (auto* pLast = s_pDisplay->GetPickedObject())
+        pLast->SetSelected(false);
+}
+
+TEST_F(C3dDisplaySystemSample, EnvironmentImagesAreScaledToPowersOfTwoAndBadFilesReported)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString strImage = folder.filePath("sky.png");
+    QImage sky(1000, 300, QImage::Format_RGB32);
+    sky.fill(QColor(200, 220, 255));
+    ASSERT_TRUE(sky.save(strImage));
+    const QString strBad = folder.filePath("notes.png");
+    {
+        QFile file(strBad);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+    }
+    s_pDisplay->m_eBackgroundMode = 2;
+    s_pDisplay->m_strEnvironmentRequest = strImage;
+    DrawFrame();
+    EXPECT_EQ(s_pDisplay->GetEnvironmentWidth(), 1024);
+    EXPECT_EQ(s_pDisplay->GetEnvironmentHeight(), 512);
+
+    s_pTree->m_app.m_strText.clear();
+    s_pDisplay->m_strEnvironmentRequest = strBad;
+    DrawFrame();
+    DrawFrame();
+    EXPECT_EQ(s_pDisplay->GetEnvironmentWidth(), 1);
+    const std::string& strText = s_pTree->m_app.m_strText;
+    const std::size_t nFirst = strText.find("notes.png");
+    EXPECT_NE(nFirst, std::string::npos) << strText;
+    EXPECT_EQ(strText.find("notes.png", nFirst + 1), std::string::npos) << strText;
+    s_pDisplay->m_eBackgroundMode = 0;
 }
 
 } // namespace
