@@ -333,6 +333,9 @@ private:
     // Environment
     void SetupEnvironment(CProjection* pProjection);
     void LoadEnvironmentImage();
+    // Node queries of the editing tools.
+    static bool AcceptsNodeTools(const CNode* pNode);
+    static bool ClickPlacesOnMesh(const CNode* pNode);
     // Picking
     // The one pick framebuffer of the process is made again after any display system goes.
     static void InvalidatePickFramebuffer();

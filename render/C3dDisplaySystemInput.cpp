@@ -385,6 +385,11 @@ void C3dDisplaySystem::MouseUp(ZelMouseState& mouse)
         m_pStrokeTarget->RefitHandDrawn();
         m_pStrokeTarget = nullptr;
     }
+    else
+    {
+        // A stroke nobody takes ends here; the next one starts from nothing.
+        m_vecStrokePoints.clear();
+    }
     m_mouse = mouse;
     m_bNavigating = false;
     m_bSplitterMoved = false;

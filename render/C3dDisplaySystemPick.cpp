@@ -50,6 +50,17 @@ bool IsLightOrFan(ZelDisplayObject* pObject)
 
 } // namespace
 
+bool C3dDisplaySystem::AcceptsNodeTools(const CNode* pNode)
+{
+    return pNode != nullptr && (pNode->CanBeHandDrawn() || pNode->IsStartNode() || pNode->SupportsClickPlace());
+}
+
+bool C3dDisplaySystem::ClickPlacesOnMesh(const CNode* pNode)
+{
+    // Spines place along their surface; mesh nodes on the triangle the ray meets.
+    return !pNode->CanBeHandDrawn();
+}
+
 void C3dDisplaySystem::InvalidatePickFramebuffer()
 {
     PickFramebuffer().m_bInvalid = true;
@@ -325,8 +336,7 @@ void C3dDisplaySystem::PickPass()
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (RayPick(true, pNode, pObject, fRayDepth))
         {
-            auto* pHitNode = dynamic_cast<CNode*>(pObject);
-            if (pHitNode != nullptr && pHitNode->HasSurfaceCoordinates())
+            if (AcceptsNodeTools(dynamic_cast<CNode*>(pObject)))
             {
                 m_fPickedDepth = fRayDepth;
                 if (m_pNodeManipulator->GetTool() == 4)
@@ -441,7 +451,7 @@ void C3dDisplaySystem::BeginStrokeOnNode(ZelDisplayObject* pObject)
                                          nullptr, 0, nullptr, nKind == 2);
     };
     auto* pNode = dynamic_cast<CNode*>(pObject);
-    if (pNode != nullptr && pNode->HasSurfaceCoordinates() && !pNode->IsStartNode())
+    if (AcceptsNodeTools(pNode) && !pNode->IsStartNode())
     {
         m_pStrokeMesh = pNode;
         SVector3 vecPoint;
@@ -464,6 +474,12 @@ void C3dDisplaySystem::BeginStrokeOnNode(ZelDisplayObject* pObject)
             {
                 m_pStrokeMesh = nullptr;
             }
+        }
+        else
+        {
+            // No point under the pointer: no stroke, not a half-made one on the node.
+            m_pStrokeMesh = nullptr;
+            m_bFreehandActive = false;
         }
     }
     else if (!m_bFreehandActive && m_pTreeModel != nullptr && m_pTreeModel->GetStartNode() != nullptr)
@@ -567,7 +583,7 @@ void C3dDisplaySystem::ClickPlaceOnNode(ZelDisplayObject* pObject)
     const SCameraView& view = *GetActiveView();
     int nGroup = 0;
     bool bPlaced = false;
-    if (!pNode->HasSurfaceCoordinates())
+    if (ClickPlacesOnMesh(pNode))
     {
         // Mesh nodes: the ray starts one unit in front of the point.
         pNode->UpdateRayCastMesh();

@@ -8,6 +8,8 @@
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"
 #include "render/views/CProjection.h"
+#include "scene/helpers/CAnchor.h"
+#include "scene/helpers/IAnchorSubject.h"
 #include "render/views/ViewUnprojection.h"
 
 #include <algorithm>
@@ -107,6 +109,8 @@ void C3dDisplaySystem::ObjectDeleted(ZelDisplayObject* pObject)
         if (pTarget != nullptr && static_cast<ZelDisplayObject*>(pTarget) == pObject)
             pTarget = nullptr;
     };
+    if (m_depthPick.GetPickedObject() == pObject)
+        m_depthPick.Clear();
     Forget(m_pPickedObject);
     Forget(m_pPickedNode);
     Forget(m_pPickedForEdit);
@@ -498,7 +502,15 @@ void C3dDisplaySystem::UpdateManipulator()
 {
     std::vector<ZelDisplayObject*> apSelection;
     for (ZelDisplayObject* pObject : m_vecObjects)
+    {
         CollectSelectedDisplayObjects(pObject, apSelection);
+        // An anchor follows its node: selecting the node (or the node's owner) selects its handle.
+        auto* pAnchor = dynamic_cast<CAnchor*>(pObject);
+        auto* pTarget = pAnchor != nullptr ? dynamic_cast<ZelDisplayObject*>(pAnchor->GetNode()) : nullptr;
+        if (pTarget != nullptr && !pAnchor->IsSelected() &&
+            (pTarget->IsSelected() || (pTarget->GetParent() != nullptr && pTarget->GetParent()->IsSelected())))
+            apSelection.push_back(pAnchor);
+    }
     m_pNodeManipulator->UpdateVertexGizmo();
     const SCameraView& view = *GetActiveView();
     if (m_pNodeManipulator->IsFreehandDrawing() && m_pTreeModel != nullptr && m_pTreeModel->GetFocusNode() != nullptr)
