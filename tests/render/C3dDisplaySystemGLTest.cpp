@@ -192,6 +192,17 @@ TEST_F(C3dDisplaySystemSample, GroundDiscUnderTheTreeAndTheFigureBesideIt)
     const SPixel ground = At(aRgba, int(fX), int(fY));
     EXPECT_GT(ground.r, ground.b) << ground.r << " " << ground.g << " " << ground.b;
 
+    // A stroke point laid on the ground there; with nobody to take the stroke the release drops it.
+    s_pDisplay->AddStrokePoint(int(fX), int(fY));
+    ASSERT_EQ(s_pDisplay->GetStrokePoints().size(), 1u);
+    EXPECT_NEAR(s_pDisplay->GetStrokePoints().front().z, 0.0f, 1e-3f * fSize);
+    EXPECT_NEAR(s_pDisplay->GetStrokePoints().front().x, 0.3f * fSize, 0.02f * fSize);
+    ZelMouseState mouse;
+    mouse.SetPosition(fX, fY);
+    mouse.SetButton(ZelMouseState::kRight);
+    s_pDisplay->MouseUp(mouse);
+    EXPECT_TRUE(s_pDisplay->GetStrokePoints().empty());
+
     // The figure stands right of the tree: its middle changes when the ruler is switched off.
     const float fRight = box.m_vecMax.x + s_pDisplay->GetActiveGrid()->GetGridDensity() * 0.075f * 2.0f;
     const float fHeight = 6.0f / 0.945f;
