@@ -264,6 +264,24 @@ TEST_F(C3dDisplaySystemSample, AClickPicksTheNodeUnderThePixelAndNothingElsewher
         EXPECT_FALSE(s_pDisplay->HasPickPoint());
     }
 
+    // In the upper-right view of four, away from the window's origin: the same node, and the pick
+    // point on the trunk.
+    s_pDisplay->SetLayout(C3dDisplaySystem::LO_FOUR);
+    s_pDisplay->ZoomAll(true);
+    DrawFrame();
+    ASSERT_TRUE(s_pDisplay->GetView(C3dDisplaySystem::PT_UPPER_RIGHT)
+                    ->Project(SVector3(0.0f, 0.0f, box.m_vecMin.z + 0.08f * (box.m_vecMax.z - box.m_vecMin.z)), fX,
+                              fY, fDepth));
+    EXPECT_NE(dynamic_cast<CNode*>(Click(fX, fY)), nullptr);
+    ASSERT_TRUE(s_pDisplay->HasPickPoint());
+    const float fSize = box.m_vecMax.z - box.m_vecMin.z;
+    EXPECT_NEAR(s_pDisplay->GetPickPoint().x, 0.0f, 0.05f * fSize);
+    EXPECT_NEAR(s_pDisplay->GetPickPoint().z, box.m_vecMin.z + 0.08f * fSize, 0.05f * fSize);
+    if (auto* pLast = s_pDisplay->GetPickedObject())
+        pLast->SetSelected(false);
+    s_pDisplay->SetLayout(C3dDisplaySystem::LO_SINGLE);
+    s_pDisplay->ZoomAll(true);
+
     // The pick framebuffer follows the window: after growing it, the trunk is picked at its new place.
     s_pDisplay->SetWindowSize(knWidth + 100, knHeight + 50);
     DrawFrame();
