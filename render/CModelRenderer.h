@@ -57,6 +57,10 @@ public:
     bool PickAt(CGenerator*& pGenerator, CNode*& pNode, const SCameraView& view, int x, int y, bool bExact,
                 bool bFiltered) override;
     void BindMaterial(int nMaterialId, float afColor[4]) override;
+    void UseMeshProgram(int nMaterialId, const SMatrix4x4& matObject, bool bSolid, const float afColor[4]) override;
+    void UseMaterialPreviewProgram(int nMaterialId, const float afEye[3]) override;
+    void UseTexturePreviewProgram() override;
+    void UseGeometryProgram(int nClass, bool bDepthPass, bool bSolidA, bool bSolidB) override;
 
     // The parts of a main pass.
     void UpdateShaderConstants(const SCameraView& view);
