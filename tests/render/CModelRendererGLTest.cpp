@@ -326,3 +326,31 @@ TEST_F(CModelRendererSample, PreviewProgramsFillTheConstantsTheirProgramsRead)
     EXPECT_EQ(c[SShaderConstants::knViewDirection + 3], 1.0f);
     glLoadIdentity();
 }
+
+TEST_F(CModelRendererSample, HoveringAGeneratorOutlinesItInWhite)
+{
+    const auto White = [](const std::vector<std::uint8_t>& aRgba) {
+        int n = 0;
+        for (std::size_t i = 0; i < aRgba.size(); i += 4)
+            n += aRgba[i] > 240 && aRgba[i + 1] > 240 && aRgba[i + 2] > 240 ? 1 : 0;
+        return n;
+    };
+    const std::vector<std::uint8_t> aPlain = Render();
+    CGenerator* pTrunk = nullptr;
+    for (CGenerator* pGenerator : Model().GetComputeOrder())
+    {
+        if (pGenerator != nullptr && !pGenerator->GetNodes().empty() && pGenerator->GetNodes().front() != nullptr &&
+            pTrunk == nullptr && pGenerator != Model().GetTreeGenerator())
+            pTrunk = pGenerator;
+    }
+    ASSERT_NE(pTrunk, nullptr);
+
+    Model().SetHoverObject(pTrunk);
+    const std::vector<std::uint8_t> aHovered = Render();
+    EXPECT_GT(White(aHovered), White(aPlain) + 50);
+    // A node lights up only while space is held, which nothing holds here.
+    Model().SetHoverObject(pTrunk->GetNodes().front());
+    EXPECT_EQ(Render(), aPlain);
+    Model().SetHoverObject(nullptr);
+    EXPECT_EQ(Render(), aPlain);
+}
