@@ -1,11 +1,17 @@
 #include "gui/kit/CDisplaySystemWidget.h"
 
+#include "framework/SBox.h"
+#include "framework/SCameraView.h"
 #include "framework/ZelConsoleApp.h"
 #include "framework/ZelDisplaySystem.h"
 #include "framework/ZelMouseState.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CFlowLayout.h"
 #include "gui/kit/CQtGuiLayer.h"
+#include "model/CTreeModel.h"
+#include "render/CModelRenderer.h"
+#include "render/COffscreenModelView.h"
+#include "tests/support/SampleTree.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QApplication>
@@ -24,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -310,4 +317,84 @@ TEST(CDisplaySystemWidget, PaintsGreyWhileWarmingUpThenDrawsTheDisplaySystem)
     EXPECT_EQ(nDraws, 1);
     EXPECT_LE(nGrey, 4);
     EXPECT_GE(nGrey, 1);
+}
+
+namespace
+{
+
+// A view of one sample tree from the front, drawn by the model's renderer in the widget's context.
+class CSampleTreeView : public ZelDisplaySystem
+{
+public:
+    explicit CSampleTreeView(CTreeModel& model) : m_model(model) {}
+
+    void InitializeGL() override { m_pRenderer = std::make_unique<CModelRenderer>(m_model); }
+    void LoadResources() override { m_bLoaded = m_model.LoadShaders(); }
+    void SetWindowSize(int nWidth, int nHeight) override
+    {
+        SBox box;
+        m_model.GetBoundingBox(box);
+        m_view = COffscreenModelView::FrameFront(box, nWidth, nHeight);
+    }
+    bool SkipsClear() const override { return true; }
+    void Draw() override
+    {
+        const float afBackground[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        COffscreenModelView::Draw(m_model, m_view, afBackground);
+    }
+
+    SCameraView m_view;
+    bool m_bLoaded = false;
+
+private:
+    CTreeModel& m_model;
+    std::unique_ptr<CModelRenderer> m_pRenderer;
+};
+
+} // namespace
+
+TEST(CDisplaySystemWidget, DrawsASampleTreeThroughItsDisplaySystem)
+{
+    GLWidgetTestApp();
+    SSampleTree tree;
+    tree.m_app.SetOpenGLAllowed(true);
+    ASSERT_TRUE(tree.Load("Games/Linden.avp"));
+    ASSERT_TRUE(tree.Model().ComputeHeadless(0));
+    SBox box;
+    tree.Model().GetBoundingBox(box);
+    ASSERT_TRUE(box.IsValid());
+
+    auto* pView = new CSampleTreeView(tree.Model());
+    CDisplaySystemGroupWidget group(pView, nullptr, CompatibilityFormat(), CDisplaySystemWidget::EKind::GenerationEditor);
+    CDisplaySystemWidget* pWidget = group.GetDisplayWidget();
+    group.resize(240, 320);
+    group.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&group));
+    QImage image;
+    // Past the grey warm-up paints.
+    for (int i = 0; i < 5; ++i)
+        image = pWidget->grabFramebuffer();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(pView->m_bLoaded);
+    ASSERT_EQ(image.width(), pView->m_view.m_nViewWidth);
+
+    // The trunk's foot in bark colours, the corners in the background's blue.
+    float fX = 0.0f;
+    float fY = 0.0f;
+    float fDepth = 0.0f;
+    ASSERT_TRUE(pView->m_view.Project(SVector3(0.0f, 0.0f, box.m_vecMin.z + 0.08f * (box.m_vecMax.z - box.m_vecMin.z)),
+                                      fX, fY, fDepth));
+    const QRgb trunk = image.pixel(int(fX), image.height() - 1 - int(fY));
+    EXPECT_TRUE(qRed(trunk) > qBlue(trunk) && qRed(trunk) >= qGreen(trunk))
+        << qRed(trunk) << " " << qGreen(trunk) << " " << qBlue(trunk);
+    for (const QPoint& corner : {QPoint(0, 0), QPoint(image.width() - 1, image.height() - 1)})
+        EXPECT_EQ(image.pixel(corner), qRgb(0, 0, 255)) << corner.x() << ", " << corner.y();
+    int nLeaves = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+        {
+            const QRgb pixel = image.pixel(x, y);
+            nLeaves += qGreen(pixel) > qRed(pixel) && qGreen(pixel) > qBlue(pixel) ? 1 : 0;
+        }
+    EXPECT_GT(nLeaves, image.width() * image.height() / 50);
 }
