@@ -75,3 +75,20 @@ void CTreeGeometryUSDExporter::WriteUsdTextureInput(const std::string& strTextur
     pTexture->CreateAttribute(szOutput, bColor ? "float3" : "float");
     input.Connect(pTexture->GetPath() + "." + szOutput);
 }
+
+void CTreeGeometryUSDExporter::WriteUsdPackedTexture(const std::string& strMaterialPath, const std::string& strName,
+                                                     const std::string& strSuffix, const std::string& strFile,
+                                                     const std::string& strReaderPath, CUsdaPrim& surface)
+{
+    // The suffix names the surface input, so it must be a valid name itself.
+    const std::string strInput = UsdPrimNames::SanitizePrimName(strSuffix);
+    CUsdaPrim* pTexture = m_pStage->DefinePrim(PrimPath(strMaterialPath + "/" + strName + strInput), "Shader");
+    if (pTexture == nullptr)
+        return;
+    pTexture->CreateAttribute("info:id", "token", true).Set(SUsdaValue::MakeToken("UsdUVTexture"));
+    pTexture->CreateAttribute("inputs:file", "asset").Set(SUsdaValue::MakeAsset(strFile));
+    pTexture->CreateAttribute("inputs:st", "float2").Connect(strReaderPath + ".outputs:result");
+    m_pStage->GetPrim(strReaderPath)->CreateAttribute("outputs:result", "float2");
+    pTexture->CreateAttribute("outputs:rgba", "float4");
+    surface.CreateAttribute("inputs:" + strInput, "color4f").Connect(pTexture->GetPath() + ".outputs:rgba");
+}
