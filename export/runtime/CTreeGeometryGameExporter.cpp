@@ -91,29 +91,14 @@ bool CTreeGeometryGameExporter::ExportGameEngine8()
         w.m_nLightmapResolution = std::uint32_t(std::max(geometry.GetLightmapParameter(), 0));
         if (geometry.m_pTreeModel != nullptr)
             GE8::ConvertWind(geometry.m_pTreeModel->GetWindState(), o.m_fScale, geometry.m_matTransform, w.m_sWind);
-        RuntimeExportSteps::Progress("Exporting geometry", 0.0f);
-        const std::vector<SGeometryNode*>& apLods = geometry.m_sRoot.m_aChildren;
-        w.m_aLods.reserve(apLods.size());
-        for (std::size_t i = 0; i < apLods.size() && !m_bCancelled; ++i)
-        {
-            m_bCancelled = RuntimeExportSteps::IsCancelled();
-            if (m_bCancelled)
-                break;
-            RuntimeExportSteps::Progress("Exporting geometry", float(i) / float(apLods.size()));
-            AddLod(*apLods[i]);
-        }
+        w.m_aLods.reserve(geometry.m_sRoot.m_aChildren.size());
         // A cancelled export writes nothing: a file missing levels would pass for a whole one.
-        bResult = !m_bCancelled;
+        bResult = RuntimeExportSteps::AddLods(geometry, [this](const SGeometryNode& lodRoot) {
+            AddLod(lodRoot);
+            return !m_bCancelled;
+        });
     }
-    if (bResult)
-    {
-        RuntimeExportSteps::FillCollisionObjects(w.m_aCollisionObjects, geometry);
-        RuntimeExportSteps::FillBones(w.m_aBones, geometry);
-        // Written beside the target and renamed over it, so a failure keeps the old file.
-        bResult = w.Save(m_strPath.c_str());
-        if (!bResult)
-            ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>Could not write [%s].\n", m_strPath.c_str());
-    }
+    bResult = bResult && RuntimeExportSteps::SaveFile(w, w.m_aCollisionObjects, w.m_aBones, geometry, m_strPath);
     RuntimeExportSteps::Progress("Exporting geometry", 1.0f);
     ResetWriter();
     return bResult;

@@ -120,29 +120,14 @@ bool CTreeGeometryGameExporter9::ExportGameEngine9()
             CTreeGeometryCustomGameExporter::FillWindConfig(state, w.m_cWind, o.m_fScale, kfWindSpeedFactor, false);
             w.m_cWind.m_fStrength = state.m_fStrength;
         }
-        RuntimeExportSteps::Progress("Exporting geometry", 0.0f);
-        const std::vector<SGeometryNode*>& apLods = geometry.m_sRoot.m_aChildren;
-        w.m_aLods.reserve(apLods.size());
-        for (std::size_t i = 0; i < apLods.size() && !m_bCancelled; ++i)
-        {
-            m_bCancelled = RuntimeExportSteps::IsCancelled();
-            if (m_bCancelled)
-                break;
-            RuntimeExportSteps::Progress("Exporting geometry", float(i) / float(apLods.size()));
-            AddLod(*apLods[i]);
-        }
+        w.m_aLods.reserve(geometry.m_sRoot.m_aChildren.size());
         // A cancelled export writes nothing: a file missing levels would pass for a whole one.
-        bResult = !m_bCancelled;
+        bResult = RuntimeExportSteps::AddLods(geometry, [this](const SGeometryNode& lodRoot) {
+            AddLod(lodRoot);
+            return !m_bCancelled;
+        });
     }
-    if (bResult)
-    {
-        RuntimeExportSteps::FillCollisionObjects(w.m_aCollisionObjects, geometry);
-        RuntimeExportSteps::FillBones(w.m_aBones, geometry);
-        // Written beside the target and renamed over it, so a failure keeps the old file.
-        bResult = w.Save(m_strPath.c_str());
-        if (!bResult)
-            ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>Could not write [%s].\n", m_strPath.c_str());
-    }
+    bResult = bResult && RuntimeExportSteps::SaveFile(w, w.m_aCollisionObjects, w.m_aBones, geometry, m_strPath);
     RuntimeExportSteps::Progress("Exporting geometry", 1.0f);
     ResetWriter();
     return bResult;

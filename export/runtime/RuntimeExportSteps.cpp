@@ -1,9 +1,11 @@
 #include "export/runtime/RuntimeExportSteps.h"
 
+#include "export/ArborvaneDataBuffer/CWriter.h"
 #include "export/ExportMaterialSteps.h"
 #include "framework/CAppPreferences.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometry.h"
+#include "geometry/SGeometryNode.h"
 #include "geometry/textures/SPackedTexture.h"
 #include "model/CTreeModel.h"
 
@@ -139,6 +141,33 @@ std::uint32_t RuntimeExportSteps::MaterialIndex(const std::map<std::uint32_t, st
                                 strPath.c_str(), int(uId));
     bWarned = true;
     return 0;
+}
+
+bool RuntimeExportSteps::AddLods(const CTreeGeometry& geometry, const std::function<bool(const SGeometryNode&)>& fnAddLod)
+{
+    Progress("Exporting geometry", 0.0f);
+    const std::vector<SGeometryNode*>& apLods = geometry.m_sRoot.m_aChildren;
+    for (std::size_t i = 0; i < apLods.size(); ++i)
+    {
+        if (IsCancelled())
+            return false;
+        Progress("Exporting geometry", float(i) / float(apLods.size()));
+        if (!fnAddLod(*apLods[i]))
+            return false;
+    }
+    return true;
+}
+
+bool RuntimeExportSteps::SaveFile(ADB::CWriter& writer, std::vector<ADB::ArborvaneSDK::CCollisionObjectWriter>& aObjects,
+                                  std::vector<ADB::GameEngine8::SBone>& aBones, const CTreeGeometry& geometry,
+                                  const std::string& strPath)
+{
+    FillCollisionObjects(aObjects, geometry);
+    FillBones(aBones, geometry);
+    if (writer.Save(strPath.c_str()))
+        return true;
+    ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>Could not write [%s].\n", strPath.c_str());
+    return false;
 }
 
 void RuntimeExportSteps::AppendTriangles(const std::vector<SExportFace>& aFaces, std::uint32_t uVertices,

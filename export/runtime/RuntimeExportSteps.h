@@ -15,6 +15,11 @@
 #include <vector>
 
 class CTreeGeometry;
+struct SGeometryNode;
+namespace ArborvaneDataBuffer
+{
+class CWriter;
+}
 
 // Steps the runtime-file exporters share: tree information, materials with packed maps,
 // collision objects, bones and triangle lists.
@@ -45,6 +50,15 @@ void PackMaterials(CTreeGeometry& geometry, const std::string& strPath, int nLod
 // material, and the first such id of an export is warned about.
 std::uint32_t MaterialIndex(const std::map<std::uint32_t, std::uint32_t>& mapMaterialIndex, std::uint32_t uId,
                             bool& bWarned, const std::string& strPath);
+// Converts the levels in order under the progress "Exporting geometry"; fnAddLod answers false when
+// the export was cancelled inside a level. False when a cancel came before every level was converted.
+bool AddLods(const CTreeGeometry& geometry, const std::function<bool(const SGeometryNode&)>& fnAddLod);
+// Collision objects and bones into the writer's lists, then the file, written beside the target and
+// renamed over it, so a failure keeps the old file. Reports a failure.
+bool SaveFile(ArborvaneDataBuffer::CWriter& writer,
+              std::vector<ArborvaneDataBuffer::ArborvaneSDK::CCollisionObjectWriter>& aCollisionObjects,
+              std::vector<ArborvaneDataBuffer::GameEngine8::SBone>& aBones, const CTreeGeometry& geometry,
+              const std::string& strPath);
 // Appends the faces as triangles (a quad as two sharing its first corner) numbered from uBase;
 // faces with corners outside the node's vertices are left out.
 void AppendTriangles(const std::vector<SExportFace>& aFaces, std::uint32_t uVertices, std::uint32_t uBase,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "assets/CAssets.h"
 #include "export/CExportHierarchyTables.h"
 #include "export/usd/SUsdLeafKey.h"
 #include "export/usd/SUsdNodeRecord.h"
@@ -86,6 +87,9 @@ protected:
 
     // ---- Materials ----
     void WriteUsdMaterials(const std::string& strRootPath);
+    // The material, its texture-coordinate reader and its surface shader; null without a surface.
+    CUsdaPrim* DefineMaterialPrims(const std::string& strMaterial, const CAssets::SMaterial& material,
+                                   const std::string& strReader, const std::string& strSurface);
     // The texture shader of one packed texture, connected to the surface input of its suffix.
     void WriteUsdPackedTexture(const std::string& strMaterialPath, const std::string& strName,
                                const std::string& strSuffix, const std::string& strFile, const std::string& strReaderPath,

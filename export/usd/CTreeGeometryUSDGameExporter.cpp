@@ -117,19 +117,11 @@ void CTreeGeometryUSDGameExporter::WriteUsdGameMaterials(const std::string& strR
         m_mapMaterials[nId] = strMaterial;
         if (strMaterial.empty())
             continue;
-        m_pStage->DefinePrim(strMaterial, "Material");
         const std::string strReader = strMaterial + "/stReader";
-        CUsdaPrim& reader = *m_pStage->DefinePrim(strReader, "Shader");
-        reader.CreateAttribute("info:id", "token", true).Set(SUsdaValue::MakeToken("UsdPrimvarReader_float2"));
-        reader.CreateAttribute("inputs:varname", "string").Set(SUsdaValue::MakeString("st"));
         const std::string strSurface = strMaterial + "/" + material.Name + "Shader";
-        CUsdaPrim* pSurface = m_pStage->DefinePrim(strSurface, "Shader");
+        CUsdaPrim* pSurface = DefineMaterialPrims(strMaterial, material, strReader, strSurface);
         if (pSurface == nullptr)
             continue;
-        pSurface->CreateAttribute("info:id", "token", true).Set(SUsdaValue::MakeToken("UsdPreviewSurface"));
-        pSurface->CreateAttribute("inputs:useSpecularWorkflow", "int").Set(SUsdaValue::MakeInt(0));
-        if (material.TwoSided)
-            pSurface->CreateAttribute("inputs:opacityThreshold", "float").Set(SUsdaValue::MakeFloat(0.1f));
         for (std::size_t j = 0; j < aOutputs.size() && j < astrSuffixes.size(); ++j)
             if (aOutputs[j].m_bUsed)
                 WriteUsdPackedTexture(strMaterial, material.Name, astrSuffixes[j], aOutputs[j].m_strFile, strReader,
