@@ -344,3 +344,74 @@ TEST(CTreeGeometryGameExporter, FailedOrCancelledExportsKeepTheOldFile)
         EXPECT_NE(app.TakeText().find("<error>Could not write"), std::string::npos);
     }
 }
+
+TEST(CTreeGeometryGameExporter, RecordsLieInTheFileAsTheirFieldsList)
+{
+    QTemporaryDir dir;
+    GE8::CTreeWriter w;
+    w.m_nVersionMajor = 10;
+    w.m_nVersionMinor = 1;
+    GE8::SBone& bone = w.m_aBones.emplace_back();
+    bone.m_uiId = 2;
+    bone.m_nParentId = -1;
+    bone.m_afEnd[2] = 3.0f;
+    bone.m_fRadius = 0.5f;
+    GE8::CMaterialWriter& material = w.m_aMaterials.emplace_back();
+    material.m_strName = "a";
+    material.m_bTwoSided = true;
+    GE8::CLodWriter& lod = w.m_aLods.emplace_back();
+    lod.m_aVertices.resize(3);
+    lod.m_aIndices = {0, 1, 2};
+    lod.m_aDrawCalls.push_back({0, 4, 0, 3});
+    const QString strPath = dir.filePath("records.av");
+    ASSERT_TRUE(w.Save(strPath.toUtf8().constData()));
+    const Bytes a = ReadFileBytes(strPath);
+    CGameFileReader reader("Arborvane___");
+    ASSERT_TRUE(reader.Attach(a.data(), a.size(), false));
+    ASSERT_EQ(reader.GetCount(), 10u);
+    // The bone: count 1, then id, parent, start, end and radius in nine words.
+    const std::uint8_t* pBones = nullptr;
+    std::uint32_t uBones = 0;
+    ASSERT_TRUE(reader.GetArray(8, 36, pBones, uBones));
+    ASSERT_EQ(uBones, 1u);
+    std::uint32_t auBone[9];
+    std::memcpy(auBone, pBones, 36);
+    EXPECT_EQ(auBone[0], 2u);
+    EXPECT_EQ(auBone[1], 0xFFFFFFFFu);
+    float afBone[9];
+    std::memcpy(afBone, pBones, 36);
+    EXPECT_EQ(afBone[7], 3.0f);
+    EXPECT_EQ(afBone[8], 0.5f);
+    // The wind block is one fixed field of 1308 bytes between the lightmap word and the bones.
+    EXPECT_EQ(reader.GetField(8) - reader.GetField(7), 1308);
+    // Material: name, two-sided byte, billboard byte, empty map list.
+    const ArborvaneDataBuffer::CTable m = reader.GetTable(5).GetTable(0);
+    ASSERT_EQ(m.GetCount(), 4u);
+    std::string strName;
+    EXPECT_TRUE(m.GetString(0, strName));
+    EXPECT_EQ(strName, "a");
+    EXPECT_TRUE(m.GetBool(1));
+    EXPECT_FALSE(m.GetBool(2));
+    EXPECT_EQ(m.GetTable(3).GetCount(), 0u);
+    // The draw call's four words.
+    std::vector<std::array<std::uint32_t, 4>> aCalls;
+    ASSERT_TRUE(reader.GetTable(3).GetTable(0).GetArray(2, aCalls));
+    ASSERT_EQ(aCalls.size(), 1u);
+    EXPECT_EQ(aCalls[0], (std::array<std::uint32_t, 4>{0, 4, 0, 3}));
+}
+
+TEST(CTreeGeometryGameExporter, FacesOfAnUnexportedMaterialWarnOnce)
+{
+    SGameExport e("av9");
+    SExportTestGeometry geometry(e.m_options);
+    // A billboard material is not written while no billboards are rendered.
+    for (auto& [nId, material] : geometry.m_pGeometry->m_mapMaterials)
+        if (material.Name.rfind("Leaf", 0) == 0)
+            material.Name = "Leaf_Billboard_Mat";
+    ASSERT_TRUE(geometry.m_pGeometry->Export(e.m_strPath.toStdString()));
+    const std::string strOutput = e.m_app.TakeText();
+    const std::size_t uFirst = strOutput.find("which is not exported, use the first material");
+    EXPECT_NE(uFirst, std::string::npos) << strOutput;
+    EXPECT_EQ(strOutput.find("which is not exported", uFirst + 1), std::string::npos);
+    EXPECT_EQ(WalkFile(ReadFileBytes(e.m_strPath), kaKinds[1]), 2u);
+}
