@@ -49,10 +49,14 @@ struct SGameOak
         m_pGeometry = std::make_unique<CTreeGeometry>(m_document.GetModel(), options);
         m_document.GetModel().PrepareForExport(*m_pGeometry);
         m_pGeometry->BuildMaterials(nullptr);
+        // The first export finishes the hierarchy; a second would gather the tree again.
+        if (!m_dir.isValid() || !m_pGeometry->Export((m_dir.path() + "/Oak.av").toStdString()))
+            m_pGeometry.reset();
     }
 
     CTreeDocument m_document;
     CGameBenchApp m_app;
+    QTemporaryDir m_dir;
     std::unique_ptr<CTreeGeometry> m_pGeometry;
 };
 
@@ -63,7 +67,7 @@ SGameOak& GameOak()
 }
 
 // Writes the prepared geometry through the game exporter of the extension on the argument's
-// thread count; the first export finishes the hierarchy, so only the writer is timed.
+// thread count: only the writer is timed.
 void RunGameWriter(benchmark::State& state, const char* szExtension)
 {
     SGameOak& oak = GameOak();
@@ -74,7 +78,6 @@ void RunGameWriter(benchmark::State& state, const char* szExtension)
     }
     QTemporaryDir dir;
     const std::string strPath = (dir.path() + "/Oak." + szExtension).toStdString();
-    oak.m_pGeometry->Export(strPath);
     CTreeGeometryExporter* pExporter = FindGameGeometryExporter(strPath);
     const int nSaved = omp_get_max_threads();
     omp_set_num_threads(int(state.range(0)));
