@@ -87,17 +87,17 @@ void CTreeGeometryGameExporter9::AppendGeometryNode(const SGeometryNode& node, G
             ConvertVertex(node.m_aVertices[std::size_t(i)], m, grid, lod.m_aVertices[uBase + std::size_t(i)]);
         const bool bCameraFacing = std::any_of(node.m_aVertices.begin(), node.m_aVertices.end(),
                                                [](const SExportVertex& v) { return v.m_eGeometryType == 5; });
-        lod.m_aIndices.reserve(lod.m_aIndices.size() + 3 * (std::size_t(node.m_nTriangleCount) + 2 * node.m_nQuadCount));
-        for (const auto& [uMaterial, aFaces] : node.m_mapFaces)
-        {
-            GE9::SDrawCall& call = lod.m_aDrawCalls.emplace_back();
-            call.m_nMaterialIndex =
-                RuntimeExportSteps::MaterialIndex(m_mapMaterialIndex, uMaterial, m_bWarnedMaterial, m_strPath);
-            call.m_bCameraFacing = bCameraFacing ? 1 : 0;
-            call.m_nFirstIndex = std::uint32_t(lod.m_aIndices.size());
-            RuntimeExportSteps::AppendTriangles(aFaces, std::uint32_t(nVertices), std::uint32_t(uBase), lod.m_aIndices);
-            call.m_nIndexCount = std::uint32_t(lod.m_aIndices.size()) - call.m_nFirstIndex;
-        }
+        RuntimeExportSteps::AppendMaterialRuns(
+            node, std::uint32_t(uBase), lod.m_aIndices,
+            [&](std::uint32_t uMaterial, std::uint32_t uFirst, std::uint32_t uCount)
+            {
+                GE9::SDrawCall& call = lod.m_aDrawCalls.emplace_back();
+                call.m_nMaterialIndex =
+                    RuntimeExportSteps::MaterialIndex(m_mapMaterialIndex, uMaterial, m_bWarnedMaterial, m_strPath);
+                call.m_bCameraFacing = bCameraFacing ? 1 : 0;
+                call.m_nFirstIndex = uFirst;
+                call.m_nIndexCount = uCount;
+            });
     }
     for (const SGeometryNode* pChild : node.m_aChildren)
     {

@@ -62,17 +62,14 @@ void CTreeGeometryGameExporter::AppendGeometryNode(const SGeometryNode& node, GE
 #pragma omp parallel for schedule(static) if (nVertices >= 1024)
         for (int i = 0; i < nVertices; ++i)
             ConvertVertex(node.m_aVertices[std::size_t(i)], m, lod.m_aVertices[uBase + std::size_t(i)]);
-        lod.m_aIndices.reserve(lod.m_aIndices.size() + 3 * (std::size_t(node.m_nTriangleCount) + 2 * node.m_nQuadCount));
-        for (const auto& [uMaterial, aFaces] : node.m_mapFaces)
-        {
-            GE8::SDrawCall& call = lod.m_aDrawCalls.emplace_back();
-            call.m_nMaterialIndex =
-                RuntimeExportSteps::MaterialIndex(m_mapMaterialIndex, uMaterial, m_bWarnedMaterial, m_strPath);
-            call.m_nRenderGroup = std::uint32_t(node.m_eWindGroup);
-            call.m_nFirstIndex = std::uint32_t(lod.m_aIndices.size());
-            RuntimeExportSteps::AppendTriangles(aFaces, std::uint32_t(nVertices), std::uint32_t(uBase), lod.m_aIndices);
-            call.m_nIndexCount = std::uint32_t(lod.m_aIndices.size()) - call.m_nFirstIndex;
-        }
+        RuntimeExportSteps::AppendMaterialRuns(
+            node, std::uint32_t(uBase), lod.m_aIndices,
+            [&](std::uint32_t uMaterial, std::uint32_t uFirst, std::uint32_t uCount)
+            {
+                lod.m_aDrawCalls.push_back(
+                    {RuntimeExportSteps::MaterialIndex(m_mapMaterialIndex, uMaterial, m_bWarnedMaterial, m_strPath),
+                     std::uint32_t(node.m_eWindGroup), uFirst, uCount});
+            });
     }
     for (const SGeometryNode* pChild : node.m_aChildren)
     {

@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 namespace ADB = ArborvaneDataBuffer;
 
 bool RuntimeExportSteps::IsCancelled()
@@ -170,20 +172,32 @@ bool RuntimeExportSteps::SaveFile(ADB::CWriter& writer, std::vector<ADB::Arborva
     return false;
 }
 
-void RuntimeExportSteps::AppendTriangles(const std::vector<SExportFace>& aFaces, std::uint32_t uVertices,
-                                         std::uint32_t uBase, std::vector<std::uint32_t>& aIndices)
+void RuntimeExportSteps::AppendMaterialRuns(
+    const SGeometryNode& node, std::uint32_t uBase, std::vector<std::uint32_t>& aIndices,
+    const std::function<void(std::uint32_t uMaterial, std::uint32_t uFirst, std::uint32_t uCount)>& fnRun)
 {
-    for (const SExportFace& face : aFaces)
+    const std::uint32_t uVertices = std::uint32_t(node.m_aVertices.size());
+    // Room for the whole node at once, growing by doubling so that a level of many nodes is not
+    // copied once per node.
+    const std::size_t uNeeded = aIndices.size() + 3 * (std::size_t(node.m_nTriangleCount) + 2 * node.m_nQuadCount);
+    if (uNeeded > aIndices.capacity())
+        aIndices.reserve(std::max(uNeeded, 2 * aIndices.capacity()));
+    for (const auto& [uMaterial, aFaces] : node.m_mapFaces)
     {
-        const int nTriangles = face.IsTriangle() ? 1 : 2;
-        for (int t = 0; t < nTriangles; ++t)
+        const std::uint32_t uFirst = std::uint32_t(aIndices.size());
+        for (const SExportFace& face : aFaces)
         {
-            const std::uint32_t auCorners[3] = {face.m_aiVertices[0], face.m_aiVertices[1 + t],
-                                                face.m_aiVertices[2 + t]};
-            if (auCorners[0] >= uVertices || auCorners[1] >= uVertices || auCorners[2] >= uVertices)
-                continue;
-            for (const std::uint32_t uCorner : auCorners)
-                aIndices.push_back(uBase + uCorner);
+            const int nTriangles = face.IsTriangle() ? 1 : 2;
+            for (int t = 0; t < nTriangles; ++t)
+            {
+                const std::uint32_t auCorners[3] = {face.m_aiVertices[0], face.m_aiVertices[1 + t],
+                                                    face.m_aiVertices[2 + t]};
+                if (auCorners[0] >= uVertices || auCorners[1] >= uVertices || auCorners[2] >= uVertices)
+                    continue;
+                for (const std::uint32_t uCorner : auCorners)
+                    aIndices.push_back(uBase + uCorner);
+            }
         }
+        fnRun(uMaterial, uFirst, std::uint32_t(aIndices.size()) - uFirst);
     }
 }

@@ -5,7 +5,6 @@
 #include "export/ArborvaneDataBuffer/ArborvaneSDK/CMaterialMapWriter.h"
 #include "export/ArborvaneDataBuffer/ArborvaneSDK/CTreeInfoWriter.h"
 #include "export/ArborvaneDataBuffer/GameEngine8/SBone.h"
-#include "geometry/SExportFace.h"
 
 #include <cstdint>
 #include <functional>
@@ -59,8 +58,9 @@ bool SaveFile(ArborvaneDataBuffer::CWriter& writer,
               std::vector<ArborvaneDataBuffer::ArborvaneSDK::CCollisionObjectWriter>& aCollisionObjects,
               std::vector<ArborvaneDataBuffer::GameEngine8::SBone>& aBones, const CTreeGeometry& geometry,
               const std::string& strPath);
-// Appends the faces as triangles (a quad as two sharing its first corner) numbered from uBase;
-// faces with corners outside the node's vertices are left out.
-void AppendTriangles(const std::vector<SExportFace>& aFaces, std::uint32_t uVertices, std::uint32_t uBase,
-                     std::vector<std::uint32_t>& aIndices);
+// Appends the node's faces as triangles (a quad as two sharing its first corner) numbered from
+// uBase, one run per material in ascending id; fnRun gets each run's material id, first index and
+// index count. Faces with corners outside the node's vertices are left out.
+void AppendMaterialRuns(const SGeometryNode& node, std::uint32_t uBase, std::vector<std::uint32_t>& aIndices,
+                        const std::function<void(std::uint32_t uMaterial, std::uint32_t uFirst, std::uint32_t uCount)>& fnRun);
 } // namespace RuntimeExportSteps
