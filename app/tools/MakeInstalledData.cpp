@@ -7,6 +7,7 @@
 #include "app/tools/InstalledDataFont.h"
 #include "app/tools/InstalledDataPicture.h"
 #include "app/tools/InstalledDataRecipes.h"
+#include "app/tools/InstalledDataSprites.h"
 #include "app/tools/InstalledDataTextures.h"
 #include "model/generators/CGenerator.h"
 #include "model/document/CTreeDocument.h"
@@ -141,6 +142,7 @@ int main(int argc, char** argv)
     CHeadlessApp app;
     const QString strRoot = QString::fromLocal8Bit(argv[1]);
     bool bAll = WriteFontFile(strRoot);
+    bAll = WriteScaleSprites(strRoot + QStringLiteral("/app_data")) && bAll;
     for (const auto& aFiles : {InternalTemplateFiles(), TreeTemplateFiles(), GeneratorTemplateFiles(), SampleFiles()})
     {
         for (const SInstalledFile& file : aFiles)
