@@ -1,11 +1,11 @@
 #include "app/CTreeSubWindow.h"
 
-#include "model/document/CTreeDocument.h"
+#include "gui/treewindow/CTreeWindow.h"
 
 #include <QFileInfo>
 #include <QVBoxLayout>
 
-CTreeSubWindow::CTreeSubWindow(QWidget* pParent) : QWidget(pParent), m_pDocument(std::make_unique<CTreeDocument>())
+CTreeSubWindow::CTreeSubWindow(QWidget* pParent) : QWidget(pParent), m_pDocument(std::make_unique<CTreeWindow>())
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     // The tree's view takes the whole area once it exists.
@@ -15,6 +15,16 @@ CTreeSubWindow::CTreeSubWindow(QWidget* pParent) : QWidget(pParent), m_pDocument
 }
 
 CTreeSubWindow::~CTreeSubWindow() = default;
+
+CTreeDocument& CTreeSubWindow::GetDocument()
+{
+    return *m_pDocument;
+}
+
+CTreeWindow& CTreeSubWindow::GetTreeWindow()
+{
+    return *m_pDocument;
+}
 
 QString CTreeSubWindow::Title() const
 {

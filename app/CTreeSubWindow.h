@@ -5,6 +5,7 @@
 #include <memory>
 
 class CTreeDocument;
+class CTreeWindow;
 
 // The widget of one tree in the main window's document area: it owns the tree's document and
 // hosts the view that draws it.
@@ -16,7 +17,8 @@ public:
     explicit CTreeSubWindow(QWidget* pParent = nullptr);
     ~CTreeSubWindow() override;
 
-    CTreeDocument& GetDocument() { return *m_pDocument; }
+    CTreeDocument& GetDocument();
+    CTreeWindow& GetTreeWindow();
     // The title of the document area's frame: the file's name, "*" while changes are unsaved.
     QString Title() const;
     // The backup file this tree's autosave wrote last; empty before the first.
@@ -28,7 +30,7 @@ public:
     void UpdateTitle();
 
 private:
-    std::unique_ptr<CTreeDocument> m_pDocument;
+    std::unique_ptr<CTreeWindow> m_pDocument;
     QString m_strBackupPath;
     bool m_bUntitled = false;
 };

@@ -106,6 +106,9 @@ void MainWindow::CreateMenus()
     m_pUndoAction->setShortcut(QKeySequence::Undo);
     m_pRedoAction = pEdit->addAction(tr("Nothing to redo"), this, &MainWindow::SlotRedo);
     m_pRedoAction->setShortcut(QKeySequence::Redo);
+    QAction* pDelete = pEdit->addAction(tr("&Delete"), this, &MainWindow::SlotDelete);
+    pDelete->setShortcut(QKeySequence::Delete);
+    pDelete->setStatusTip(tr("Deletes the selected objects, or the selected vertices alone when there are any"));
     pEdit->addSeparator();
     m_pUndoSelectionAction = pEdit->addAction(tr("Undo Selection"), this, [this] {
         if (CTreeDocument* pDocument = GetActiveDocument())
