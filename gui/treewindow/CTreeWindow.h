@@ -2,6 +2,7 @@
 
 #include "framework/CArborvaneBaseObject.h"
 #include "framework/SVector3.h"
+#include "gui/treewindow/SOverlayLabel.h"
 #include "model/document/CTreeDocument.h"
 
 #include <QObject>
@@ -19,6 +20,7 @@ class CNodeManipulator;
 class ZelBase;
 class ZelDisplayObject;
 class ZelProperty;
+class ZelTexture;
 
 // The window of one open tree: the tree's document with its model, the viewport settings in its
 // own property container, and the owner of everything its views show and edit with.
@@ -200,6 +202,20 @@ public:
     bool AreOverlaysSuppressed() const { return m_bOverlaysSuppressed; }
     bool IsBeautyRender() const { return m_bBeautyRender; }
 
+    // Views, labels and the capture camera
+    void QueueOverlayLabel(float fX, float fY, float fSize, int nStyle, const float afColor[4], const QString& strText);
+    void QueueSceneLabel(float fX, float fY, float fSize, int nStyle, const float afColor[4], const QString& strText);
+    void ClearOverlayLabels() { m_aOverlayLabels.clear(); }
+    const std::vector<SOverlayLabel>& GetOverlayLabels() const { return m_aOverlayLabels; }
+    const std::vector<SOverlayLabel>& GetSceneLabels() const { return m_aSceneLabels; }
+    int GetFocusPickState() const { return m_nFocusPickState; }
+    void RequestPropertyRefresh();
+    // One image of a sequence render: the camera and the light move by the capture settings.
+    void StepCaptureCamera(float fStep);
+    float GetCaptureClock() const { return m_fCaptureClock; }
+    // One icon texture shared by every tree window.
+    ZelTexture* GetIconTexture() override;
+
     // The window forgets an object that leaves the scene.
     void OnObjectRemoved(ZelBase* pObject) override;
 
@@ -248,6 +264,8 @@ private:
     void DropSceneCamera(ZelDisplayObject* pCamera);
     void UpdateToolbar();
     void ArmClickPlacement(ZelDisplayObject* pObject, int nMode);
+    // The render view's camera moves as if dragged by the two buttons.
+    void DragCaptureCamera(float fLeftX, float fLeftY, float fMiddleX, float fMiddleY);
 
     std::vector<ZelProperty*> m_apSettings; // owned by the container
     std::unique_ptr<CNodeManipulator> m_pManipulator;
@@ -271,4 +289,7 @@ private:
     SVector3 m_vecPickEnd;
     bool m_bSkipUntilRelease = false;
     std::vector<ZelDisplayObject*> m_apShownObjects; // not owned
+    std::vector<SOverlayLabel> m_aOverlayLabels;
+    std::vector<SOverlayLabel> m_aSceneLabels;
+    int m_nFocusPickState = 0;
 };

@@ -136,3 +136,7 @@ void CTreeWindow::UpdateToolbar()
 void CTreeWindow::ArmClickPlacement(ZelDisplayObject* /*pObject*/, int /*nMode*/)
 {
 }
+
+void CTreeWindow::DragCaptureCamera(float /*fLeftX*/, float /*fLeftY*/, float /*fMiddleX*/, float /*fMiddleY*/)
+{
+}

@@ -1,5 +1,6 @@
 #include "gui/treewindow/CTreeWindow.h"
 
+#include "framework/SMatrix3x3.h"
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelProperty.h"
 #include "model/CTreeModel.h"
@@ -443,4 +444,28 @@ TEST(CTreeWindow, ClosingCommitsThePropertyEditFirst)
         EXPECT_EQ(app.m_nCommits, 0);
     }
     EXPECT_EQ(app.m_nCommits, 1);
+}
+
+TEST_F(CTreeWindowTest, CaptureStepTurnsTheLightOnlyInSequenceRenders)
+{
+    ZelLight* pLight = m_window.GetModel().GetLight();
+    ASSERT_NE(pLight, nullptr);
+    const SAxisAngle before = pLight->GetRotation();
+    Setting("Capture Camera:Light azimuth")->SetReal(9.0);
+    m_window.StepCaptureCamera(1.0f);
+    EXPECT_LT(m_window.GetCaptureClock(), 0.0f);
+
+    Setting("Capture Camera:Style")->SetInt(2);
+    // The first step only starts the clock.
+    m_window.StepCaptureCamera(1.0f);
+    EXPECT_GE(m_window.GetCaptureClock(), 0.0f);
+    EXPECT_EQ(pLight->GetRotation(), before);
+    m_window.StepCaptureCamera(1.0f);
+    SMatrix3x3 matTurned;
+    matTurned.RotateAxis(pLight->GetRotation());
+    SMatrix3x3 matExpected;
+    matExpected.RotateAxis(before);
+    matExpected.RotateZ(90.0f);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(matTurned.m_afData[i], matExpected.m_afData[i], 1e-4f) << i;
 }
