@@ -6,6 +6,7 @@
 #include "app/CRecentFiles.h"
 #include "app/CTreeSubWindow.h"
 #include "framework/ZelDataFolders.h"
+#include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CErrorDialog.h"
 #include "model/document/CTreeDocument.h"
 
@@ -241,7 +242,10 @@ void MainWindow::OnIdle()
 void MainWindow::OnDraw()
 {
     m_pConsole->Flush();
-    if (QMdiSubWindow* pSubWindow = m_pMdiArea->activeSubWindow())
+    // The viewport repaints on its own request: an update of its frame alone leaves it as it was.
+    if (CTreeSubWindow* pWindow = GetActiveTreeWindow(); pWindow != nullptr && pWindow->GetFrame() != nullptr)
+        pWindow->GetFrame()->GetDisplayWidget()->update();
+    else if (QMdiSubWindow* pSubWindow = m_pMdiArea->activeSubWindow())
         pSubWindow->widget()->update();
     if (!m_strScreenshotPath.isEmpty())
     {

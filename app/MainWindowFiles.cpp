@@ -11,6 +11,7 @@
 #include "geometry/CTreeGeometry.h"
 #include "geometry/CTreeGeometryExporter.h"
 #include "geometry/GeometryExporterRegistry.h"
+#include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/document/CTreeDocument.h"
 #include "nodes/SExportOptions.h"
@@ -68,6 +69,9 @@ QMdiSubWindow* MainWindow::AddTreeWindow(CTreeSubWindow* pWindow)
     pSubWindow->showMaximized();
     m_pMdiArea->setActiveSubWindow(pSubWindow);
     OnSubWindowActivated(pSubWindow);
+    pWindow->GetTreeWindow().OnViewportShown();
+    if (CDisplaySystemGroupWidget* pFrame = pWindow->GetFrame())
+        pFrame->GetDisplayWidget()->setFocus();
     return pSubWindow;
 }
 

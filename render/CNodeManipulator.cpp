@@ -131,7 +131,7 @@ void CNodeManipulator::SetRotateGizmoOn(bool bOn)
 
 // ---- Modes ----
 
-void CNodeManipulator::Attach(CNode* /*pNode*/)
+void CNodeManipulator::DropNodeHandles()
 {
     m_pHoveredHandle = nullptr;
     m_aNodeHandles.clear();
@@ -153,7 +153,7 @@ void CNodeManipulator::EnterNodeEditMode(bool bKeepSelection)
                 pNode->SetSelected(true);
             }
         }
-        Attach(nullptr);
+        DropNodeHandles();
         RequestPropertyBarRebuild();
     }
     RequestRedraw();
@@ -169,7 +169,7 @@ void CNodeManipulator::EnterFreehandMode()
         {
             m_pModel->SetEditedNode(pNode);
             pNode->SetSelected(true);
-            Attach(nullptr);
+            DropNodeHandles();
             if (m_nTool == knToolVertexEdit && m_pVertexGizmo != nullptr)
             {
                 if (SNodeVertexEdits* pEdits = GetEditedVertexRecord())
@@ -181,7 +181,7 @@ void CNodeManipulator::EnterFreehandMode()
         }
         else
         {
-            Attach(nullptr);
+            DropNodeHandles();
         }
         RequestPropertyBarRebuild();
     }
@@ -202,7 +202,7 @@ void CNodeManipulator::LeaveEditMode()
             if (CGenerator* pGenerator = pNode->GetGenerator())
                 pGenerator->SetSelected(true);
         }
-        Attach(nullptr);
+        DropNodeHandles();
         RequestPropertyBarRebuild();
     }
     RequestRedraw();
@@ -391,8 +391,9 @@ bool CNodeManipulator::GetFlow()
     return pEdits != nullptr && pEdits->m_bFlow;
 }
 
-void CNodeManipulator::UpdateGizmoTarget(CNode* pNode)
+void CNodeManipulator::UpdateGizmoTarget(ZelDisplayObject* pObject)
 {
+    auto* pNode = dynamic_cast<CNode*>(pObject);
     if (m_pVertexGizmo == nullptr)
         return;
     // A node without freehand data has no vertex edits to aim at.

@@ -5,6 +5,7 @@
 #include "framework/SMatrix3x3.h"
 #include "framework/SVector3.h"
 #include "nodes/SManipulatorHandle.h"
+#include "render/INodeManipulator.h"
 
 #include <QString>
 
@@ -16,12 +17,13 @@ class CEditHelper;
 class CNode;
 class CTreeModel;
 class ZelBase;
+class ZelDisplayObject;
 struct SNodeVertexEdits;
 
 // Turns mouse input in a view into edits of the tree model's edited node: the edit mode, the
 // freehand tool of the panel, the node's handles and the built-in gizmo handles, and the settings
 // of the bend, paint and selection brushes. One lives in each 3D display system.
-class CNodeManipulator : public CArborvaneBaseObject
+class CNodeManipulator : public CArborvaneBaseObject, public INodeManipulator
 {
 public:
     // Edit modes
@@ -71,18 +73,20 @@ public:
 
     // Modes; each ends with a redraw request, changed or not.
     void EnterNodeEditMode(bool bKeepSelection);
-    void EnterFreehandMode();
+    // The display system's form: a non-zero mode keeps the selection.
+    void EnterNodeEditMode(int nKeepSelection) override { EnterNodeEditMode(nKeepSelection != 0); }
+    void EnterFreehandMode() override;
     void LeaveEditMode();
-    int GetMode() const { return m_nMode; }
-    int GetTool() const { return m_nTool; }
+    int GetMode() const override { return m_nMode; }
+    int GetTool() const override { return m_nTool; }
     // The freehand panel's page switch; the vertex gizmo lets go of its target.
     void SetTool(int nTool);
 
     // Drag state
     void ResetDragState();
     // Whether a drag was active; the gizmo mask and hover are reset either way.
-    bool EndDrag();
-    bool IsDragging() const { return m_bDragging; }
+    bool EndDrag() override;
+    bool IsDragging() const override { return m_bDragging; }
     const SManipulatorHandle* GetHoveredHandle() const { return m_pHoveredHandle; }
     void SetHoveredHandle(const SManipulatorHandle* pHandle) { m_pHoveredHandle = pHandle; }
     std::vector<SManipulatorHandle>& GetNodeHandles() { return m_aNodeHandles; }
@@ -93,7 +97,7 @@ public:
     // Small operations of the keys and the panels
     void ToggleOption();
     int GetNodeHandlesHidden() const { return m_nNodeHandlesHidden; }
-    void AdjustBrushValue(float fSteps);
+    void AdjustBrushValue(float fSteps) override;
     float GetBendBrushSize() const { return m_fBendBrushSize; }
     void SetBendBrushSize(float fSize) { m_fBendBrushSize = fSize; }
     void ToggleBrushGizmos() { m_bShowBrushGizmos = !m_bShowBrushGizmos; }
@@ -130,7 +134,7 @@ public:
     bool GetSoftSelection();
     bool GetIgnoreBackfaces();
     bool GetFlow();
-    void UpdateGizmoTarget(CNode* pNode);
+    void UpdateGizmoTarget(ZelDisplayObject* pNode) override;
     void EnsureVertexEditData();
 
     // Picks for the rigging buttons
@@ -147,8 +151,8 @@ public:
 private:
     // The edited node's vertex-edit record for the current skin and level of detail, made on demand.
     SNodeVertexEdits* GetEditedVertexRecord() const;
-    // Drops the node's handles so that the next draw asks the edited node (or none) for new ones.
-    void Attach(CNode* pNode);
+    // Drops the node's handles so that the next draw asks the edited node for new ones.
+    void DropNodeHandles();
     void InitBuiltInHandles();
 
     int m_nNodeHandlesHidden = 0;

@@ -5,6 +5,7 @@
 #include "framework/ZelSysApp.h"
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"
+#include "render/CModelRenderer.h"
 #include "render/CNodeManipulator.h"
 #include "scene/helpers/CAnchor.h"
 #include "scene/helpers/CEditHelper.h"
@@ -22,7 +23,7 @@ CTreeWindow::CTreeWindow() : m_pManipulator(std::make_unique<CNodeManipulator>()
     m_pEditHelper = new CEditHelper;
     m_pManipulator->SetGizmoObject(m_pEditHelper);
     AttachDisplaySystem();
-    // Nothing has changed yet: the first refresh should not treat every default as an edit.
+    // The defaults reach the views as any later change does.
     Refresh();
 }
 
@@ -82,17 +83,6 @@ void CTreeWindow::OnObjectRemoved(ZelBase* pObject)
 }
 
 // ---- Size, colours and small queries ----
-
-void CTreeWindow::SetWindowSize(int nWidth, int nHeight)
-{
-    CTreeDocument::SetWindowSize(nWidth, nHeight);
-    m_uWidth = std::uint32_t(std::max(nWidth, 0));
-    m_uHeight = std::uint32_t(std::max(nHeight, 0));
-    m_dAspectRatio = nHeight != 0 ? double(nWidth) / double(nHeight) : m_dAspectRatio;
-    ResizeViews(nWidth, nHeight);
-    if (nHeight != 0)
-        m_pManipulator->SetViewSize(nWidth, nHeight);
-}
 
 void CTreeWindow::GetSize(int& nWidth, int& nHeight, bool bFit)
 {

@@ -2,8 +2,11 @@
 
 #include "framework/CArborvaneBaseObject.h"
 #include "framework/SVector3.h"
+#include "gui/kit/CQtGuiLayer.h"
 #include "gui/treewindow/SOverlayLabel.h"
 #include "model/document/CTreeDocument.h"
+#include "render/C3dDisplaySystem.h"
+#include "render/IDisplayWindow.h"
 
 #include <QObject>
 #include <QString>
@@ -16,6 +19,7 @@
 
 class CAnchor;
 class CEditHelper;
+class CModelRenderer;
 class CNodeManipulator;
 class ZelBase;
 class ZelDisplayObject;
@@ -23,8 +27,13 @@ class ZelProperty;
 class ZelTexture;
 
 // The window of one open tree: the tree's document with its model, the viewport settings in its
-// own property container, and the owner of everything its views show and edit with.
-class CTreeWindow : public QObject, public CArborvaneBaseObject, public CTreeDocument
+// own property container, and the owner of the views that show it and the tools that edit it. The
+// viewport widget hands it painting, mouse input and, as a GUI layer, keys and focus.
+class CTreeWindow : public QObject,
+                    public CArborvaneBaseObject,
+                    public CTreeDocument,
+                    public CQtGuiLayer,
+                    public IDisplayWindow
 {
     Q_OBJECT
 
@@ -202,6 +211,25 @@ public:
     bool AreOverlaysSuppressed() const { return m_bOverlaysSuppressed; }
     bool IsBeautyRender() const { return m_bBeautyRender; }
 
+    // What the viewport widget hands on
+    void InitializeGL() override;
+    void LoadResources() override;
+    void ReleaseGL() override;
+    void Draw() override;
+    void MouseDown(ZelMouseState& mouse) override;
+    void MouseDoubleClick(ZelMouseState& mouse) override;
+    void MouseUp(ZelMouseState& mouse) override;
+    void MouseWheel(ZelMouseState& mouse, int nDelta) override;
+    bool MouseMove(ZelMouseState& mouse, int nDeltaX, int nDeltaY, bool& bReanchor) override;
+    void KeyPressEvent(QKeyEvent* pEvent) override;
+    C3dDisplaySystem& GetDisplaySystem() { return m_display; }
+    // Gives the views' splitters their colour once the widget is in the workspace.
+    void OnViewportShown();
+
+    // What the display system asks of its window
+    QString GetDisplayName() const override { return GetName(); }
+    bool SkipsViewTools() const override { return m_bOverlaysSuppressed; }
+
     // Views, labels and the capture camera
     void QueueOverlayLabel(float fX, float fY, float fSize, int nStyle, const float afColor[4], const QString& strText);
     void QueueSceneLabel(float fX, float fY, float fSize, int nStyle, const float afColor[4], const QString& strText);
@@ -226,6 +254,7 @@ public:
     void RequestAnchorRefresh() override { RequestLayoutRefresh(); }
     bool IsShowing(const ZelDisplayObject* pObject) const;
     void RefreshGizmo();
+    void UpdateManipulator() override { RefreshGizmo(); }
 
 public slots:
     void SlotGeneratorEdit();
@@ -269,6 +298,8 @@ private:
 
     std::vector<ZelProperty*> m_apSettings; // owned by the container
     std::unique_ptr<CNodeManipulator> m_pManipulator;
+    C3dDisplaySystem m_display;
+    std::unique_ptr<CModelRenderer> m_pRenderer;
     std::uint32_t m_uWidth = 1;
     std::uint32_t m_uHeight = 1;
     double m_dAspectRatio = 1.0;
@@ -288,7 +319,8 @@ private:
     SVector3 m_vecPickStart;
     SVector3 m_vecPickEnd;
     bool m_bSkipUntilRelease = false;
-    std::vector<ZelDisplayObject*> m_apShownObjects; // not owned
+    // The views frame the tree after its first compute unless the file brought views of its own.
+    bool m_bFrameTree = true;
     std::vector<SOverlayLabel> m_aOverlayLabels;
     std::vector<SOverlayLabel> m_aSceneLabels;
     int m_nFocusPickState = 0;

@@ -12,6 +12,7 @@
 #include "tests/support/TreeWindowTestApp.h"
 
 #include <QFile>
+#include <QKeyEvent>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -298,7 +299,10 @@ TEST_F(CTreeWindowTest, TabCyclesGeneratorNodeAndFreehandEditing)
     const int anExpected[] = {1, 2, 0, 1};
     for (const int nMode : anExpected)
     {
-        m_window.ToggleNodeEditMode();
+        // As the viewport widget hands the key on.
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        m_window.KeyPressEvent(&tab);
+        EXPECT_TRUE(tab.isAccepted());
         EXPECT_EQ(m_window.GetManipulatorMode(), nMode);
     }
     EXPECT_EQ(m_window.GetActiveTool(), CNodeManipulator::knToolBend);
