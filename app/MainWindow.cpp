@@ -6,6 +6,7 @@
 #include "app/CRecentFiles.h"
 #include "app/CTreeSubWindow.h"
 #include "framework/ZelDataFolders.h"
+#include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CErrorDialog.h"
 #include "model/document/CTreeDocument.h"
 
@@ -106,6 +107,9 @@ void MainWindow::CreateMenus()
     m_pUndoAction->setShortcut(QKeySequence::Undo);
     m_pRedoAction = pEdit->addAction(tr("Nothing to redo"), this, &MainWindow::SlotRedo);
     m_pRedoAction->setShortcut(QKeySequence::Redo);
+    QAction* pDelete = pEdit->addAction(tr("&Delete"), this, &MainWindow::SlotDelete);
+    pDelete->setShortcut(QKeySequence::Delete);
+    pDelete->setStatusTip(tr("Deletes the selected objects, or the selected vertices alone when there are any"));
     pEdit->addSeparator();
     m_pUndoSelectionAction = pEdit->addAction(tr("Undo Selection"), this, [this] {
         if (CTreeDocument* pDocument = GetActiveDocument())
@@ -238,7 +242,10 @@ void MainWindow::OnIdle()
 void MainWindow::OnDraw()
 {
     m_pConsole->Flush();
-    if (QMdiSubWindow* pSubWindow = m_pMdiArea->activeSubWindow())
+    // The viewport repaints on its own request: an update of its frame alone leaves it as it was.
+    if (CTreeSubWindow* pWindow = GetActiveTreeWindow(); pWindow != nullptr && pWindow->GetFrame() != nullptr)
+        pWindow->GetFrame()->GetDisplayWidget()->update();
+    else if (QMdiSubWindow* pSubWindow = m_pMdiArea->activeSubWindow())
         pSubWindow->widget()->update();
     if (!m_strScreenshotPath.isEmpty())
     {

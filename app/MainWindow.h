@@ -106,6 +106,12 @@ public:
     void ReportExportProgress(const QString& strText, float fFraction) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
+    QVariant GetStoredSetting(const QString& strKey) override;
+    void SetStoredSetting(const QString& strKey, const QVariant& value) override;
+    void RemoveControlPointHelpers() override;
+    bool IsActiveDocumentLoading() override;
+    float GetNormalsLength() override;
+    int GetManipulatorMode() override;
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
@@ -138,6 +144,7 @@ private:
     void SlotCloseTree();
     void SlotUndo();
     void SlotRedo();
+    void SlotDelete();
     void SlotPreferences();
     void SlotMessages();
     void SlotAbout();

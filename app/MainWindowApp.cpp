@@ -3,6 +3,7 @@
 #include "app/CConsoleDock.h"
 #include "app/GuiThread.h"
 #include "app/CIdleScheduler.h"
+#include "gui/treewindow/CTreeWindow.h"
 #include "model/generators/GeneratorRowProperty.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSettings>
 #include <QUrl>
 
 #include <algorithm>
@@ -260,4 +262,38 @@ void MainWindow::ReportExportProgress(const QString& strText, float fFraction)
         return;
     m_pProgress->setLabelText(strText);
     m_pProgress->setValue(int(std::clamp(fFraction, 0.0f, 1.0f) * float(m_pProgress->maximum())));
+}
+
+QVariant MainWindow::GetStoredSetting(const QString& strKey)
+{
+    return QSettings().value(strKey);
+}
+
+void MainWindow::SetStoredSetting(const QString& strKey, const QVariant& value)
+{
+    QSettings().setValue(strKey, value);
+}
+
+void MainWindow::RemoveControlPointHelpers()
+{
+    if (auto* pWindow = dynamic_cast<CTreeWindow*>(GetActiveDocument()))
+        pWindow->RemoveAllControlPoints();
+}
+
+bool MainWindow::IsActiveDocumentLoading()
+{
+    CTreeDocument* pDocument = GetActiveDocument();
+    return pDocument != nullptr && pDocument->IsLoadingModel();
+}
+
+float MainWindow::GetNormalsLength()
+{
+    auto* pWindow = dynamic_cast<CTreeWindow*>(GetActiveDocument());
+    return pWindow != nullptr ? pWindow->GetNormalsLength() : 1.0f;
+}
+
+int MainWindow::GetManipulatorMode()
+{
+    auto* pWindow = dynamic_cast<CTreeWindow*>(GetActiveDocument());
+    return pWindow != nullptr ? pWindow->GetManipulatorMode() : 0;
 }

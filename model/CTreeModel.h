@@ -339,6 +339,16 @@ public:
     void GetLightingBounds(SBox& box) const override;
     void RequestShaderReload() override;
     bool IsShaderReloadRequested() const { return m_bShaderReload; }
+    // Two four-component constants of the tree window that the render-mode shaders read.
+    void SetUserShaderConstant(int nComponent, float fValue);
+    const std::array<float, 8>& GetUserShaderConstants() const { return m_afUserShaderConstants; }
+    // Anisotropic filtering level of the viewport's textures: 0 none to 4 for x16.
+    void SetTextureFilterLevel(int nLevel) { m_nTextureFilterLevel = nLevel; }
+    int GetTextureFilterLevel() const { return m_nTextureFilterLevel; }
+    // The viewport draws the forces' debugging aids.
+    void SetForceDebug(bool bOn) { m_bForceDebug = bOn; }
+    bool IsForceDebugOn() const { return m_bForceDebug; }
+    ZelDisplayObject* GetAxis() const { return m_pAxis; }
     void GetProjectorGenerators(std::vector<ZelDisplayObject*>& apGenerators) const override;
     bool IsProjectorBaseGenerator(const ZelDisplayObject* pGenerator) const override;
     bool IsProjectorRootGenerator(const ZelDisplayObject* pGenerator) const override;
@@ -921,6 +931,9 @@ private:
     SLightData m_sLightData;
     // Set by a tone-mapper change; the viewport rebuilds its shaders and clears it.
     bool m_bShaderReload = false;
+    std::array<float, 8> m_afUserShaderConstants{1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    int m_nTextureFilterLevel = 4;
+    bool m_bForceDebug = false;
 
     // Last pick of the 3D view; the node pointer is cleared when that node is destroyed.
     CNode* m_pPickedNode = nullptr;
