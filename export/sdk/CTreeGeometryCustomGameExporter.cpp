@@ -193,8 +193,9 @@ bool CTreeGeometryCustomGameExporter::ExportRuntimeSdk()
     bool bResult = LoadVertexPacker(0);
     if (bResult)
     {
-        // Billboard images are not rendered yet: the billboard modes get no billboard level.
-        ExportLodSelection::WarnAboutBillboards(geometry, m_strPath.c_str());
+        const std::size_t uLevels = geometry.m_sRoot.m_aChildren.size();
+        ExportLodSelection::AddBillboards(geometry, m_strPath);
+        w.m_cBillboardInfo.m_bHasBillboards = geometry.m_sRoot.m_aChildren.size() > uLevels;
         ExportLodSelection::TrimLodRoots(geometry);
         bResult = !SdkExportCancelled();
     }
