@@ -93,15 +93,11 @@ bool CutoutMaskAt(const std::vector<std::uint8_t>& aMask, int nWidth, int nHeigh
     return x >= 0 && y >= 0 && x < nWidth && y < nHeight && aMask[std::size_t(y) * nWidth + x] != 0;
 }
 
-// Walks from the lower end of the segment towards the other, the far end itself excluded.
+// Walks from the moved point towards its neighbour, the neighbour's own pixel excluded: a
+// neighbour resting on a set pixel must not pin the point.
 bool CutoutSegmentIsClear(const std::vector<std::uint8_t>& aMask, int nWidth, int nHeight, float x0, float y0,
                           float x1, float y1)
 {
-    if (y1 < y0)
-    {
-        std::swap(x0, x1);
-        std::swap(y0, y1);
-    }
     int ax = int(float(nWidth) * x0 + 0.5f);
     int ay = int(float(nHeight) * y0 + 0.5f);
     const int bx = int(float(nWidth) * x1 + 0.5f);
@@ -216,7 +212,9 @@ void CTreeGeometry::ComputeBillboardCutout(const std::vector<std::uint8_t>& aMas
                 if (nEdge == 0 ? x > r : x < l)
                     continue;
                 const float y = pEdge[i].y;
-                if (i > 0 && !CutoutSegmentIsClear(aMask, nWidth, nHeight, pEdge[i - 1].x, pEdge[i - 1].y, x, y))
+                if (CutoutMaskAt(aMask, nWidth, nHeight, int(float(nWidth) * x + 0.5f), int(float(nHeight) * y + 0.5f)))
+                    continue;
+                if (i > 0 && !CutoutSegmentIsClear(aMask, nWidth, nHeight, x, y, pEdge[i - 1].x, pEdge[i - 1].y))
                     continue;
                 if (i + 1 < n && !CutoutSegmentIsClear(aMask, nWidth, nHeight, x, y, pEdge[i + 1].x, pEdge[i + 1].y))
                     continue;
