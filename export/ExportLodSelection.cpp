@@ -4,6 +4,7 @@
 #include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometry.h"
 
+#include <algorithm>
 #include <vector>
 
 void ExportLodSelection::TrimLodRoots(CTreeGeometry& geometry)
@@ -34,4 +35,18 @@ void ExportLodSelection::AddBillboards(CTreeGeometry& geometry, const std::strin
         return;
     }
     geometry.ExportBillboards(ExportPaths::BaseName(strPath), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+}
+
+bool ExportLodSelection::HasBillboards(const CTreeGeometry& geometry)
+{
+    for (const auto& [nId, material] : geometry.m_mapMaterials)
+        if (material.Name.find("_Billboard_Mat") != std::string::npos)
+            return true;
+    return false;
+}
+
+int ExportLodSelection::MaterialLodMode(const CTreeGeometry& geometry)
+{
+    const int nMode = geometry.m_sOptions.m_eGroupingLod;
+    return HasBillboards(geometry) ? nMode : std::min(nMode, 1);
 }

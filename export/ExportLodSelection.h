@@ -13,4 +13,9 @@ void TrimLodRoots(CTreeGeometry& geometry);
 // The LOD modes with billboards render them for the export path and add the billboard level; a
 // geometry without a billboard renderer warns and keeps its geometry levels.
 void AddBillboards(CTreeGeometry& geometry, const std::string& strPath);
+// Whether billboards were rendered into the geometry (its billboard material exists).
+bool HasBillboards(const CTreeGeometry& geometry);
+// The LOD mode materials are chosen by: without rendered billboards the kept levels are ordinary
+// geometry, whatever the mode asked.
+int MaterialLodMode(const CTreeGeometry& geometry);
 } // namespace ExportLodSelection

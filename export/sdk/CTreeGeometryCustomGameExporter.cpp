@@ -129,9 +129,8 @@ bool CTreeGeometryCustomGameExporter::ExportRuntimeSdk()
     bool bResult = LoadVertexPacker(0);
     if (bResult)
     {
-        const std::size_t uLevels = geometry.m_sRoot.m_aChildren.size();
         ExportLodSelection::AddBillboards(geometry, m_strPath);
-        w.m_cBillboardInfo.m_bHasBillboards = geometry.m_sRoot.m_aChildren.size() > uLevels;
+        w.m_cBillboardInfo.m_bHasBillboards = ExportLodSelection::HasBillboards(geometry);
         ExportLodSelection::TrimLodRoots(geometry);
         bResult = !RuntimeExportSteps::IsCancelled();
     }
