@@ -4,7 +4,6 @@
 #include "export/runtime/RuntimeExportSteps.h"
 #include "geometry/CTreeGeometry.h"
 
-
 using namespace ArborvaneDataBuffer::ArborvaneSDK;
 
 bool CTreeGeometryCustomGameExporter::PackTextures()
