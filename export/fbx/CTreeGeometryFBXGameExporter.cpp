@@ -100,8 +100,7 @@ bool CTreeGeometryFBXGameExporter::WriteMaterials()
     ZelSysApp* pApp = ZelSysApp::Get();
     CTreeGeometry& geometry = *m_pGeometry;
     const int nLodMode = geometry.m_sOptions.m_eGroupingLod;
-    // Billboard images are not rendered yet: the billboard modes get no billboard level.
-    ExportLodSelection::WarnAboutBillboards(geometry, m_strPath.c_str());
+    ExportLodSelection::AddBillboards(geometry, m_strPath);
     ExportLodSelection::TrimLodRoots(geometry);
 
     const auto Progress = [pApp](float fFraction) {

@@ -74,8 +74,7 @@ bool CTreeGeometryGameExporter9::PackTextures()
     m_cTreeWriter.m_strTexturePacking = RuntimeExportSteps::WithoutLeadingUnderscores(
         strPacking.empty() ? CTreeGeometryCustomGameExporter::kszDefaultTexturePacker : strPacking);
     const bool bFlip = FlipsBacksideNormals(*m_pGeometry);
-    // Without rendered billboards the kept levels are ordinary geometry, whatever the LOD mode asked.
-    const int nLodMode = std::min(m_pGeometry->m_sOptions.m_eGroupingLod, 1);
+    const int nLodMode = ExportLodSelection::MaterialLodMode(*m_pGeometry);
     RuntimeExportSteps::PackMaterials(
         *m_pGeometry, m_strPath, nLodMode,
         [this, bFlip](const CAssets::SMaterial& material, bool bBillboard,
@@ -101,8 +100,8 @@ bool CTreeGeometryGameExporter9::ExportGameEngine9()
     w.m_nVersionMajor = 10;
     w.m_nVersionMinor = 1;
     RuntimeExportSteps::FillTreeInfo(w.m_cTreeInfo, geometry);
-    // Billboard images are not rendered yet: the billboard modes get no billboard level.
-    ExportLodSelection::WarnAboutBillboards(geometry, m_strPath.c_str());
+    ExportLodSelection::AddBillboards(geometry, m_strPath);
+    w.m_cBillboardInfo.m_bHasBillboards = ExportLodSelection::HasBillboards(geometry);
     ExportLodSelection::TrimLodRoots(geometry);
     bool bResult = !RuntimeExportSteps::IsCancelled();
     if (bResult)

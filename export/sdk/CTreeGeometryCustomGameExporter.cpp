@@ -129,8 +129,8 @@ bool CTreeGeometryCustomGameExporter::ExportRuntimeSdk()
     bool bResult = LoadVertexPacker(0);
     if (bResult)
     {
-        // Billboard images are not rendered yet: the billboard modes get no billboard level.
-        ExportLodSelection::WarnAboutBillboards(geometry, m_strPath.c_str());
+        ExportLodSelection::AddBillboards(geometry, m_strPath);
+        w.m_cBillboardInfo.m_bHasBillboards = ExportLodSelection::HasBillboards(geometry);
         ExportLodSelection::TrimLodRoots(geometry);
         bResult = !RuntimeExportSteps::IsCancelled();
     }

@@ -1,17 +1,14 @@
 #include "export/sdk/CTreeGeometryCustomGameExporter.h"
 
+#include "export/ExportLodSelection.h"
 #include "export/runtime/RuntimeExportSteps.h"
 #include "geometry/CTreeGeometry.h"
-
-#include <algorithm>
 
 using namespace ArborvaneDataBuffer::ArborvaneSDK;
 
 bool CTreeGeometryCustomGameExporter::PackTextures()
 {
-    // Without rendered billboards the kept levels are ordinary geometry, whatever the LOD mode asked.
-    const int nLodMode = m_cTreeWriter.m_cBillboardInfo.m_bHasBillboards ? m_pGeometry->m_sOptions.m_eGroupingLod
-                                                                         : std::min(m_pGeometry->m_sOptions.m_eGroupingLod, 1);
+    const int nLodMode = ExportLodSelection::MaterialLodMode(*m_pGeometry);
     RuntimeExportSteps::PackMaterials(
         *m_pGeometry, m_strPath, nLodMode,
         [this](const CAssets::SMaterial& material, bool bBillboard, std::vector<CMaterialMapWriter> aMaps)

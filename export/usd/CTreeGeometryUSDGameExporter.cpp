@@ -48,8 +48,7 @@ bool CTreeGeometryUSDGameExporter::BeginExport()
     m_packed.Clear();
     if (!m_meshPacker.Open(m_pGeometry))
         return false;
-    // Billboard images are not rendered yet: the billboard modes get no billboard level.
-    ExportLodSelection::WarnAboutBillboards(*m_pGeometry, m_strPath.c_str());
+    ExportLodSelection::AddBillboards(*m_pGeometry, m_strPath);
     ExportLodSelection::TrimLodRoots(*m_pGeometry);
     return true;
 }
