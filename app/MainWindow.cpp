@@ -7,6 +7,9 @@
 #include "app/CTreeSubWindow.h"
 #include "framework/ZelDataFolders.h"
 #include "gui/kit/CErrorDialog.h"
+#include "gui/kit/CMiniColorDialog.h"
+#include "gui/properties/CPropertyBar.h"
+#include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 
 #include <QAction>
@@ -36,6 +39,7 @@ MainWindow::MainWindow(QWidget* pParent) : QMainWindow(pParent)
 {
     m_clock.start();
     setObjectName(QStringLiteral("MainWindow"));
+    CWidgetKitHost::Set(this);
     QSettings settings;
     m_preferences.Load(settings);
 
@@ -144,6 +148,11 @@ void MainWindow::CreateDocks()
 {
     m_pConsole = new CConsoleDock(this);
     RegisterDock(m_pConsole, Qt::BottomDockWidgetArea, false);
+    m_pPropertyDock = new QDockWidget(tr("Properties"), this);
+    m_pPropertyDock->setObjectName(QStringLiteral("PropertyDock"));
+    m_pPropertyBar = new CPropertyBar(m_pPropertyDock);
+    m_pPropertyDock->setWidget(m_pPropertyBar);
+    RegisterDock(m_pPropertyDock, Qt::RightDockWidgetArea, false);
 }
 
 void MainWindow::RegisterDock(QDockWidget* pDock, Qt::DockWidgetArea eArea, bool bStartsClosed)
@@ -193,6 +202,8 @@ void MainWindow::SetPreferences(const CAppPreferences& preferences)
     QSettings settings;
     m_preferences.Save(settings);
     SetThreadCount(m_preferences.m_bMultithreaded);
+    m_pPropertyBar->SetToolboxOption(m_preferences.m_bUseGroupStacking);
+    m_pPropertyBar->SetSmoothScrolling(m_preferences.m_bSmoothScrolling);
     if (m_preferences.m_nAutosaveMinutes > 0)
         m_pAutosaveTimer->start(m_preferences.m_nAutosaveMinutes * 60 * 1000);
     else
@@ -216,6 +227,7 @@ void MainWindow::OnSubWindowActivated(QMdiSubWindow* pSubWindow)
     }
     RefreshWindowTitle();
     UpdateUndoMenu();
+    RebuildPropertyBar();
     RequestRedraw();
 }
 
@@ -232,6 +244,10 @@ void MainWindow::OnIdle()
     for (CTreeSubWindow* pWindow : TreeWindows())
         pWindow->UpdateTitle();
     RefreshWindowTitle();
+    if (m_bPropertyBarRebuild)
+        RebuildPropertyBar();
+    else if (m_bPropertyBarRefresh)
+        m_pPropertyBar->RefreshValues();
     m_bPropertyBarRefresh = false;
 }
 

@@ -2,6 +2,10 @@
 
 #include "app/CConsoleDock.h"
 #include "app/CIdleScheduler.h"
+#include "gui/kit/CMiniColorDialog.h"
+#include "gui/properties/CPropertyBar.h"
+#include "model/CTreeModel.h"
+#include "model/document/CTreeDocument.h"
 #include "model/generators/GeneratorRowProperty.h"
 
 #include <QApplication>
@@ -60,8 +64,93 @@ void MainWindow::RequestRedraw()
 void MainWindow::RequestPropertyBarRefresh(bool bFull, bool bNow)
 {
     m_bPropertyBarRefresh = true;
+    m_bPropertyBarRebuild = m_bPropertyBarRebuild || bFull;
     if (!bNow)
+    {
         RequestIdle(1.0f);
+        return;
+    }
+    if (m_bPropertyBarRebuild)
+        RebuildPropertyBar();
+    else
+        m_pPropertyBar->RefreshValues();
+    m_bPropertyBarRefresh = false;
+}
+
+void MainWindow::SelectionChanged(bool bRebuild)
+{
+    if (bRebuild)
+    {
+        RebuildPropertyBar();
+        UpdateUndoMenu();
+        return;
+    }
+    RequestPropertyBarRefresh(true, false);
+}
+
+void MainWindow::ClearPropertyBar()
+{
+    if (!isVisible() || m_pPropertyBar == nullptr)
+        return;
+    m_pPropertyBar->SetObjects({});
+    m_pPropertyBar->Rebuild();
+}
+
+void MainWindow::RebuildPropertyBar()
+{
+    m_bPropertyBarRebuild = false;
+    if (m_pPropertyBar == nullptr)
+        return;
+    std::vector<ZelPropertyContainer*> apObjects;
+    if (CTreeDocument* pDocument = GetActiveDocument())
+    {
+        std::vector<ZelDisplayObject*> apSelection;
+        pDocument->GetModel().GetSelection(apSelection, false);
+        apObjects.assign(apSelection.begin(), apSelection.end());
+    }
+    m_pPropertyBar->SetObjects(apObjects);
+    m_pPropertyBar->SetEditModeColors(GetManipulatorMode() != 0);
+    m_pPropertyBar->Rebuild();
+}
+
+QString MainWindow::GetPropertyFilterName()
+{
+    return m_pPropertyBar != nullptr ? m_pPropertyBar->GetFilterName() : QString();
+}
+
+void MainWindow::AddFavoriteProperty(const QString& strTypeKey, const QString& strName)
+{
+    m_pPropertyBar->AddFavorite(strTypeKey, strName);
+}
+
+void MainWindow::RemoveFavoriteProperty(const QString& strTypeKey, const QString& strName)
+{
+    m_pPropertyBar->RemoveFavorite(strTypeKey, strName);
+}
+
+void MainWindow::ClearFavoriteProperties(const QString& strTypeKey)
+{
+    m_pPropertyBar->ClearFavorites(strTypeKey);
+}
+
+void MainWindow::EditColor(const QString& strTitle, const QColor& colour, QObject* pReceiver, const char* pszSlot,
+                           const QPoint& position)
+{
+    if (m_pColorDialog == nullptr)
+        m_pColorDialog = new CMiniColorDialog(this);
+    m_pColorDialog->Open(strTitle, colour, pReceiver, pszSlot, position);
+}
+
+QString MainWindow::GetOpenFileName(QWidget* /*pParent*/, const QString& strCaption, const QString& strFilter,
+                                    const QString& /*strPath*/)
+{
+    return AskOpenFileName(strCaption, strFilter);
+}
+
+void MainWindow::ShowContextHelp(ZelPropertyContainer* pSubject, const QString& /*strGroup*/)
+{
+    if (pSubject != nullptr)
+        ShowHelpPage(pSubject->GetHelpFile());
 }
 
 void MainWindow::SchedulePropertyBarRedraw(float fMilliseconds)
