@@ -4,6 +4,7 @@
 #include "app/CIdleScheduler.h"
 #include "gui/kit/CMiniColorDialog.h"
 #include "gui/properties/CPropertyBar.h"
+#include "framework/ZelDisplayObject.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/GeneratorRowProperty.h"
@@ -98,7 +99,6 @@ void MainWindow::ClearPropertyBar()
 
 void MainWindow::RebuildPropertyBar()
 {
-    m_bPropertyBarRebuild = false;
     if (m_pPropertyBar == nullptr)
         return;
     std::vector<ZelPropertyContainer*> apObjects;
@@ -108,6 +108,11 @@ void MainWindow::RebuildPropertyBar()
         pDocument->GetModel().GetSelection(apSelection, false);
         apObjects.assign(apSelection.begin(), apSelection.end());
     }
+    // Objects bring themselves up to date first: an update may change which properties they show
+    // and asks for this very rebuild.
+    for (ZelPropertyContainer* pObject : apObjects)
+        pObject->Refresh();
+    m_bPropertyBarRebuild = false;
     m_pPropertyBar->SetObjects(apObjects);
     m_pPropertyBar->SetEditModeColors(GetManipulatorMode() != 0);
     m_pPropertyBar->Rebuild();

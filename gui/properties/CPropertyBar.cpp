@@ -138,6 +138,7 @@ void CPropertyBar::RebuildFilterButtons()
         pButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         m_pFilterGroup->addButton(pButton, int(i));
         m_pFilterLayout->addWidget(pButton, int(i) / knFilterColumns, int(i) % knFilterColumns);
+        pButton->show();
         const QString strLabel = m_aTabs[i].m_strLabel;
         connect(pButton, &QToolButton::clicked, this, [this, strLabel] { SelectFilter(strLabel); });
         if (strLabel == m_strFilter)
