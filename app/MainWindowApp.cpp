@@ -2,9 +2,10 @@
 
 #include "app/CConsoleDock.h"
 #include "app/CIdleScheduler.h"
-#include "gui/kit/CMiniColorDialog.h"
-#include "gui/properties/CPropertyBar.h"
 #include "framework/ZelDisplayObject.h"
+#include "gui/kit/CMiniColorDialog.h"
+#include "gui/kit/CProgressDialog.h"
+#include "gui/properties/CPropertyBar.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/GeneratorRowProperty.h"
@@ -13,10 +14,11 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -305,11 +307,10 @@ bool MainWindow::BeginProgress(const QString& strTitle, int nTotal, bool bFlag)
     if (!OnGuiThread())
         return true;
     delete m_pProgress;
-    m_pProgress = new QProgressDialog(strTitle, tr("Cancel"), 0, std::max(1, nTotal), this);
-    m_pProgress->setWindowTitle(QStringLiteral("Arborvane"));
-    m_pProgress->setWindowModality(Qt::WindowModal);
-    m_pProgress->setMinimumDuration(500);
-    m_pProgress->setValue(0);
+    m_pProgress = new CProgressDialog(this, std::max(1, nTotal), true);
+    m_pProgress->SetProgress(0, strTitle);
+    // Short operations finish before the window would show.
+    QTimer::singleShot(500, m_pProgress, &QWidget::show);
     m_exportPoll.start();
     return true;
 }
@@ -318,10 +319,8 @@ bool MainWindow::StepProgress(int nIndex, const QString& strText)
 {
     if (m_pProgress == nullptr || !OnGuiThread())
         return true;
-    if (!strText.isEmpty())
-        m_pProgress->setLabelText(strText);
-    m_pProgress->setValue(std::clamp(nIndex, m_pProgress->minimum(), m_pProgress->maximum()));
-    return !m_pProgress->wasCanceled();
+    m_pProgress->SetProgress(nIndex, strText.isEmpty() ? m_pProgress->GetLabel()->text() : strText);
+    return !m_pProgress->IsCancelled();
 }
 
 void MainWindow::EndProgress()
@@ -348,7 +347,7 @@ bool MainWindow::IsExportCancelled()
         m_exportPoll.restart();
         QCoreApplication::processEvents();
     }
-    if (m_pProgress != nullptr && m_pProgress->wasCanceled())
+    if (m_pProgress != nullptr && m_pProgress->IsCancelled())
         m_bExportCancelled = true;
     return m_bExportCancelled;
 }
@@ -357,6 +356,5 @@ void MainWindow::ReportExportProgress(const QString& strText, float fFraction)
 {
     if (m_pProgress == nullptr || !OnGuiThread())
         return;
-    m_pProgress->setLabelText(strText);
-    m_pProgress->setValue(int(std::clamp(fFraction, 0.0f, 1.0f) * float(m_pProgress->maximum())));
+    m_pProgress->SetProgress(int(std::clamp(fFraction, 0.0f, 1.0f) * float(m_pProgress->GetMaximum())), strText);
 }

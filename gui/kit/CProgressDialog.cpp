@@ -24,7 +24,7 @@ CProgressDialog::CProgressDialog(QWidget* pParent, int nMaximum, bool bWithCance
     if (bWithCancel)
     {
         auto* pCancel = new QPushButton(tr("Cancel"), this);
-        connect(pCancel, &QPushButton::clicked, this, [this] { m_bCancelled = true; });
+        connect(pCancel, &QPushButton::clicked, this, &CProgressDialog::Cancel);
         pLayout->addWidget(pCancel, 0, Qt::AlignCenter);
     }
 }
@@ -34,4 +34,10 @@ void CProgressDialog::SetProgress(int nValue, const QString& strText)
     if (m_nMaximum > 0)
         m_pBar->setValue(std::clamp(nValue, 0, m_nMaximum));
     m_pLabel->setText(strText);
+}
+
+void CProgressDialog::reject()
+{
+    Cancel();
+    QDialog::reject();
 }

@@ -17,6 +17,9 @@ public:
     // A maximum of 0 or less leaves the bar alone.
     void SetProgress(int nValue, const QString& strText);
     bool IsCancelled() const { return m_bCancelled; }
+    // What Cancel, Escape and closing the window do.
+    void Cancel() { m_bCancelled = true; }
+    void reject() override;
     int GetMaximum() const { return m_nMaximum; }
     QProgressBar* GetBar() const { return m_pBar; }
     QLabel* GetLabel() const { return m_pLabel; }
