@@ -248,6 +248,7 @@ void MainWindow::OnIdle()
         RebuildPropertyBar();
     else if (m_bPropertyBarRefresh)
         m_pPropertyBar->RefreshValues();
+    ShowPendingPropertyPath();
     m_bPropertyBarRefresh = false;
 }
 

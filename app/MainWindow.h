@@ -89,6 +89,8 @@ public:
     void RemoveFavoriteProperty(const QString& strTypeKey, const QString& strName) override;
     void ClearFavoriteProperties(const QString& strTypeKey) override;
     bool IsPropertyBarRebuildPending() override { return m_bPropertyBarRebuild; }
+    void RequestPropertyFocus(const QString& strKey) override;
+    void ShowPropertyGroup(const QString& strKey) override;
     void SchedulePropertyBarRedraw(float fMilliseconds) override;
     void UpdateUndoMenu() override;
     int ShowInformation(const QString& strText, int nButtons, int nDefaultButton) override;
@@ -150,6 +152,7 @@ private:
     // A changed tree may be saved, discarded or kept open; false when the user keeps it.
     bool ConfirmClose(CTreeSubWindow* pWindow);
     void DiscardBackup(CTreeSubWindow* pWindow);
+    void ShowPendingPropertyPath();
 
     // Slots of the menus
     void SlotOpen();
@@ -187,6 +190,8 @@ private:
     CPropertyBar* m_pPropertyBar = nullptr;
     QDockWidget* m_pPropertyDock = nullptr;
     CMiniColorDialog* m_pColorDialog = nullptr;
+    // A group path the bar scrolls to once its rows are laid out.
+    QString m_strPendingPropertyPath;
     std::map<QString, bool> m_mapBackupFailureReported;
     QString m_strScreenshotPath;
     CErrorDialog* m_pMessages = nullptr;

@@ -5,6 +5,7 @@
 #include "framework/ZelDisplayObject.h"
 #include "gui/kit/CMiniColorDialog.h"
 #include "gui/kit/CProgressDialog.h"
+#include "gui/kit/CScrollableToolbox.h"
 #include "gui/properties/CPropertyBar.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
@@ -77,6 +78,7 @@ void MainWindow::RequestPropertyBarRefresh(bool bFull, bool bNow)
         RebuildPropertyBar();
     else
         m_pPropertyBar->RefreshValues();
+    ShowPendingPropertyPath();
     m_bPropertyBarRefresh = false;
 }
 
@@ -118,6 +120,32 @@ void MainWindow::RebuildPropertyBar()
     m_pPropertyBar->SetObjects(apObjects);
     m_pPropertyBar->SetEditModeColors(GetManipulatorMode() != 0);
     m_pPropertyBar->Rebuild();
+    ShowPendingPropertyPath();
+}
+
+void MainWindow::ShowPendingPropertyPath()
+{
+    if (m_strPendingPropertyPath.isEmpty())
+        return;
+    // The path is found among laid-out rows; a trailing colon names the group itself.
+    m_pPropertyBar->GetToolbox()->Refresh();
+    QString strPath = m_strPendingPropertyPath;
+    while (strPath.endsWith(u':'))
+        strPath.chop(1);
+    m_pPropertyBar->GetToolbox()->ShowPath(strPath);
+    m_strPendingPropertyPath.clear();
+}
+
+void MainWindow::RequestPropertyFocus(const QString& strKey)
+{
+    m_pPropertyBar->GetToolbox()->SetPendingKey(strKey);
+    RequestPropertyBarRefresh(true, false);
+}
+
+void MainWindow::ShowPropertyGroup(const QString& strKey)
+{
+    m_strPendingPropertyPath = strKey;
+    RequestPropertyBarRefresh(false, false);
 }
 
 QString MainWindow::GetPropertyFilterName()

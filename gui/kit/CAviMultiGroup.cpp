@@ -49,33 +49,20 @@ void CAviMultiGroup::PaintBackground(QPainter* pPainter, int nDepth)
         pPainter->setPen(QColor(120, 120, 120, 255));
     else if (nDepth > 0)
         pPainter->setPen(QColor(255, 255, 255, 200 - 10 * nDepth));
-    QFont font = pPainter->font();
-    font.setPixelSize(CScrollableToolbox::Scaled(std::max(font.pixelSize(), 13 - nDepth)));
-    font.setWeight(QFont::Weight(std::max(500, (8 - nDepth) * 100)));
-    pPainter->setFont(font);
-    pPainter->drawText(m_header.translated(0, 3), Qt::AlignLeft | Qt::AlignTop, m_strName);
+    PaintTitle(pPainter, nDepth);
     pPainter->restore();
 }
 
 void CAviMultiGroup::BuildWidgets(int nDepth, bool bRefresh)
 {
-    if (m_whole.bottom() <= m_pToolbox->GetVisibleTop() || m_whole.top() >= m_pToolbox->GetVisibleBottom())
+    const bool bInView =
+        m_whole.bottom() > m_pToolbox->GetVisibleTop() && m_whole.top() < m_pToolbox->GetVisibleBottom();
+    if (!ShowWidgetsInView(bInView, bRefresh, m_pMinus))
     {
-        if (m_pPrimaryWidget != nullptr)
-            m_pPrimaryWidget->hide();
-        if (m_pMinus != nullptr)
-            m_pMinus->hide();
-        m_bRefreshPending = m_bRefreshPending || bRefresh;
+        // Elements below still get their delete buttons when they scroll in.
         MarkElements();
         return;
     }
-    if (m_pPrimaryWidget != nullptr)
-        m_pPrimaryWidget->show();
-    if (m_pMinus != nullptr)
-        m_pMinus->show();
-    bRefresh = bRefresh || m_bRefreshPending;
-    m_bRefreshPending = false;
-    m_bWidgetsNotLive = true;
     if (nDepth <= 0 || m_apProperties.empty())
     {
         CAviProperty::BuildWidgets(nDepth, bRefresh);

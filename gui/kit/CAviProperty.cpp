@@ -107,12 +107,18 @@ void CAviProperty::PaintBackground(QPainter* pPainter, int nDepth)
         return;
     pPainter->save();
     pPainter->setPen(IsEnabled(true) ? QColor(255, 255, 255, 200 - 10 * nDepth) : QColor(120, 120, 120, 255));
+    PaintTitle(pPainter, nDepth);
+    pPainter->restore();
+}
+
+void CAviProperty::PaintTitle(QPainter* pPainter, int nDepth)
+{
+    // Deeper titles are smaller and lighter.
     QFont font = pPainter->font();
     font.setPixelSize(CScrollableToolbox::Scaled(std::max(font.pixelSize(), 13 - nDepth)));
     font.setWeight(QFont::Weight(std::max(500, (8 - nDepth) * 100)));
     pPainter->setFont(font);
     pPainter->drawText(m_header.translated(0, 3), Qt::AlignLeft | Qt::AlignTop, m_strName);
-    pPainter->restore();
 }
 
 void CAviProperty::PaintForeground(QPainter* pPainter)
@@ -225,9 +231,9 @@ void CAviProperty::CopyTo(std::vector<SPropertyValue>& aRecords)
     CScrollableToolboxItem::CopyTo(aRecords);
 }
 
-bool CAviProperty::BeginBuild(int nDepth, bool& bRefresh, QWidget* pSecondWidget)
+bool CAviProperty::ShowWidgetsInView(bool bInView, bool& bRefresh, QWidget* pSecondWidget)
 {
-    if (!IsHeaderVisible())
+    if (!bInView)
     {
         if (m_pPrimaryWidget != nullptr)
             m_pPrimaryWidget->hide();
@@ -243,6 +249,13 @@ bool CAviProperty::BeginBuild(int nDepth, bool& bRefresh, QWidget* pSecondWidget
     bRefresh = bRefresh || m_bRefreshPending;
     m_bRefreshPending = false;
     m_bWidgetsNotLive = true;
+    return true;
+}
+
+bool CAviProperty::BeginBuild(int nDepth, bool& bRefresh, QWidget* pSecondWidget)
+{
+    if (!ShowWidgetsInView(IsHeaderVisible(), bRefresh, pSecondWidget))
+        return false;
     if (nDepth < 1 || !m_apChildren.isEmpty() || m_apProperties.empty())
     {
         CAviProperty::BuildWidgets(nDepth, bRefresh);

@@ -50,6 +50,10 @@ protected:
     // EndBuild and bRefresh includes any refresh owed.
     bool BeginBuild(int nDepth, bool& bRefresh, QWidget* pSecondWidget = nullptr);
     void EndBuild() { m_bWidgetsNotLive = false; }
+    // Hides the widgets out of view, owing a refresh; shows them in view and takes the refresh owed.
+    bool ShowWidgetsInView(bool bInView, bool& bRefresh, QWidget* pSecondWidget);
+    // A group title in the size and weight of its depth, with the painter's pen.
+    void PaintTitle(QPainter* pPainter, int nDepth);
     // The value column of the row, nLeftGap pixels right of the label column.
     QRect ValueArea(int nLeftGap) const;
     // An undo snapshot of the property's object, immediately before it is set.

@@ -98,6 +98,12 @@ TEST(CPropertyBar, SelectedGeneratorsFillTheBarAndRowsEditEveryOneWithAnUndoStep
     // For the developer to look at, beside the test program.
     window.GetPropertyDock()->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/property_bar.png"));
 
+    // Node types bring a group forward: the bar scrolls to it once laid out.
+    window.ShowPropertyGroup(QStringLiteral("Spine:"));
+    window.RebuildPropertyBar();
+    ASSERT_NE(pToolbox->GetHighlightedItem(), nullptr);
+    EXPECT_EQ(pToolbox->GetHighlightedItem()->GetName(), QStringLiteral("Spine"));
+
     // Filter tabs and the search field narrow the sheet.
     pBar->FindFilterButton(QStringLiteral("Spine"))->click();
     for (CScrollableToolboxItem* pRow : Rows(pToolbox))
