@@ -8,6 +8,7 @@
 #include "gui/kit/CAviProperty.h"
 #include "gui/kit/CAviRadio.h"
 #include "gui/kit/CAviString.h"
+#include "gui/kit/CAviUvPatchButton.h"
 #include "gui/kit/CColorButton.h"
 #include "gui/kit/CScrollableToolbox.h"
 #include "tests/support/PropertySheetTestApp.h"
@@ -163,6 +164,8 @@ TEST_F(PropertyRowsTest, EachRowKindEditsEverySelectedObjectWithOneUndoStepEach)
         EXPECT_EQ(object.m_pLabel->GetString(), QStringLiteral("Bark"));
     ExpectOneUndoPerObject("property change");
     EXPECT_EQ(m_app.m_nRedraws, nRedraws);
+    QTest::keyClick(pEdit, Qt::Key_Return);
+    EXPECT_TRUE(m_app.m_aUndo.empty()) << "leaving the text as it was records nothing";
 
     // Radio: the clicked choice is set and the other choice of the property unchecks at once.
     auto* pLow = qobject_cast<QRadioButton*>(m_apRadios[0]->GetPrimaryWidget());
@@ -301,4 +304,28 @@ TEST_F(PropertyRowsTest, RowMenuOffersTheEntriesOfTheRowAndCopiesForScripts)
     m_pToolbox->RunMenuAction(m_pToolbox->GetItems().front(), CScrollableToolbox::MA_HELP);
     EXPECT_EQ(m_app.m_pHelpSubject, &m_aObjects[0]);
     EXPECT_EQ(m_app.m_strHelpGroup, QStringLiteral("Look"));
+}
+
+TEST_F(PropertyRowsTest, UvPatchRowsEditOneObjectOnly)
+{
+    std::array<ZelProperty*, 2> apPatches{};
+    for (std::size_t i = 0; i < apPatches.size(); ++i)
+        apPatches[i] = m_aObjects[i].CreateProperty(QStringLiteral("Look:Patch"), PT_UV_PATCH, 1);
+    auto* pGroup = m_pToolbox->GetItems().front();
+    auto* pSingle = m_pToolbox->GetItem<CAviUvPatchButton>();
+    pSingle->SetName(QStringLiteral("Patch"));
+    pSingle->SetProperties({apPatches[0]});
+    pGroup->AddChild(pSingle);
+    auto* pShared = m_pToolbox->GetItem<CAviUvPatchButton>();
+    pShared->SetName(QStringLiteral("Patch"));
+    pShared->SetProperties({apPatches[0], apPatches[1]});
+    pGroup->AddChild(pShared);
+    m_pToolbox->Refresh();
+
+    ASSERT_TRUE(pSingle->GetPrimaryWidget() != nullptr && pShared->GetPrimaryWidget() != nullptr);
+    EXPECT_TRUE(pSingle->GetPrimaryWidget()->isEnabled());
+    EXPECT_FALSE(pShared->GetPrimaryWidget()->isEnabled());
+    qobject_cast<QPushButton*>(pSingle->GetPrimaryWidget())->click();
+    EXPECT_NE(m_app.m_strPrinted.find("not available yet"), std::string::npos);
+    EXPECT_TRUE(m_app.m_aUndo.empty());
 }
