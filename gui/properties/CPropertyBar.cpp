@@ -13,12 +13,12 @@
 #include "gui/kit/CAviProperty.h"
 #include "gui/kit/CAviString.h"
 #include "gui/kit/CAviUvPatchButton.h"
+#include "gui/kit/CFlowLayout.h"
 #include "gui/kit/CMyLineEdit.h"
 #include "gui/kit/CScrollableToolbox.h"
 #include "model/generators/CGenerator.h"
 
 #include <QButtonGroup>
-#include <QGridLayout>
 #include <QSettings>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -33,7 +33,6 @@ const QString kstrAll = QStringLiteral("All");
 const QString kstrFavorites = QString::fromLatin1(c_szFavoritesCategory);
 // A property whose editor name names no group sits under this one.
 const QString kstrGeneral = QStringLiteral("General");
-constexpr int knFilterColumns = 4;
 
 QString FavoritesKey(const QString& strTypeKey)
 {
@@ -49,9 +48,7 @@ CPropertyBar::CPropertyBar(QWidget* pParent) : QWidget(pParent), m_strFilter(kst
     pLayout->setContentsMargins(2, 2, 2, 2);
     pLayout->setSpacing(3);
     m_pFilterHost = new QWidget(this);
-    m_pFilterLayout = new QGridLayout(m_pFilterHost);
-    m_pFilterLayout->setContentsMargins(0, 0, 0, 0);
-    m_pFilterLayout->setSpacing(2);
+    m_pFilterLayout = new CFlowLayout(m_pFilterHost, 0, 2, 2);
     m_pFilterGroup = new QButtonGroup(this);
     m_pFilterGroup->setExclusive(true);
     pLayout->addWidget(m_pFilterHost);
@@ -135,9 +132,8 @@ void CPropertyBar::RebuildFilterButtons()
         pButton->setToolTip(m_aTabs[i].m_strHelp);
         pButton->setCheckable(true);
         pButton->setAutoRaise(true);
-        pButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         m_pFilterGroup->addButton(pButton, int(i));
-        m_pFilterLayout->addWidget(pButton, int(i) / knFilterColumns, int(i) % knFilterColumns);
+        m_pFilterLayout->addWidget(pButton);
         pButton->show();
         const QString strLabel = m_aTabs[i].m_strLabel;
         connect(pButton, &QToolButton::clicked, this, [this, strLabel] { SelectFilter(strLabel); });

@@ -8,11 +8,11 @@
 #include <map>
 #include <vector>
 
+class CFlowLayout;
 class CMyLineEdit;
 class CScrollableToolbox;
 class CScrollableToolboxItem;
 class QButtonGroup;
-class QGridLayout;
 class QToolButton;
 class ZelProperty;
 class ZelPropertyContainer;
@@ -79,7 +79,7 @@ private:
     CScrollableToolbox* m_pToolbox = nullptr;
     CMyLineEdit* m_pSearch = nullptr;
     QWidget* m_pFilterHost = nullptr;
-    QGridLayout* m_pFilterLayout = nullptr;
+    CFlowLayout* m_pFilterLayout = nullptr;
     QButtonGroup* m_pFilterGroup = nullptr;
     std::vector<SFilterTab> m_aTabs;
     // The type key the tabs were made for; the tabs are made again only when it changes.
