@@ -72,7 +72,7 @@ void Triangulate(const std::vector<std::array<double, 3>>& aPoints, const std::v
         const auto& C = aFlat[std::size_t(c)];
         return (B[0] - A[0]) * (C[1] - A[1]) - (B[1] - A[1]) * (C[0] - A[0]);
     };
-    std::vector<int> anLeft(std::size_t(nCount));
+    std::vector<int> anLeft(static_cast<std::size_t>(nCount));
     for (int k = 0; k < nCount; ++k)
         anLeft[std::size_t(k)] = k;
     while (anLeft.size() > 3)
