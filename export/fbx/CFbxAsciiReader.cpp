@@ -8,14 +8,14 @@ namespace
 {
 constexpr int knFbxAsciiMaxDepth = 64;
 
-bool IsDelimiter(char c)
+bool AsciiIsDelimiter(char c)
 {
     return c == ',' || c == '{' || c == '}' || c == ';' || c == ':' || c == '"' || c == ' ' || c == '\t' ||
            c == '\r' || c == '\n';
 }
 
 // "&quot;", "&cr;" and "&lf;" stand for the characters a quoted text cannot hold.
-std::string Unescape(const std::string& str)
+std::string AsciiUnescape(const std::string& str)
 {
     std::string strOut;
     strOut.reserve(str.size());
@@ -134,14 +134,14 @@ CFbxAsciiReader::EToken CFbxAsciiReader::Next()
             m_strToken = "\"";
             return EToken::Word;
         }
-        m_strToken = Unescape(std::string(m_pData + uStart, m_uCursor - uStart));
+        m_strToken = AsciiUnescape(std::string(m_pData + uStart, m_uCursor - uStart));
         ++m_uCursor;
         return EToken::String;
     }
     case '*':
     {
         const std::size_t uStart = m_uCursor;
-        while (m_uCursor < m_uSize && !IsDelimiter(m_pData[m_uCursor]))
+        while (m_uCursor < m_uSize && !AsciiIsDelimiter(m_pData[m_uCursor]))
             ++m_uCursor;
         m_strToken.assign(m_pData + uStart, m_uCursor - uStart);
         return EToken::Count;
@@ -150,7 +150,7 @@ CFbxAsciiReader::EToken CFbxAsciiReader::Next()
         break;
     }
     const std::size_t uStart = m_uCursor - 1;
-    while (m_uCursor < m_uSize && !IsDelimiter(m_pData[m_uCursor]))
+    while (m_uCursor < m_uSize && !AsciiIsDelimiter(m_pData[m_uCursor]))
         ++m_uCursor;
     m_strToken.assign(m_pData + uStart, m_uCursor - uStart);
     if (m_uCursor < m_uSize && m_pData[m_uCursor] == ':')

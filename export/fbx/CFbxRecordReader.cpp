@@ -90,6 +90,9 @@ bool CFbxRecordReader::ReadList(std::size_t& uCursor, std::size_t uEnd, SFbxReco
     const std::size_t uHeader = b64 ? 25 : 13;
     while (true)
     {
+        // Some writers end a nested list at its record's end without the null record.
+        if (nDepth > 0 && uCursor == uEnd)
+            return true;
         if (uHeader > uEnd - uCursor)
             return Fail("record list without its end", uCursor);
         const std::uint64_t uRecordEnd = b64 ? LoadFbx<std::uint64_t>(m_pData + uCursor)

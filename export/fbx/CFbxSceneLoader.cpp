@@ -28,7 +28,7 @@ const char* const s_apProducerCameras[] = {"Producer Perspective", "Producer Top
                                            "Producer Left"};
 
 // Binary files store "name\0\1Class", text files "Class::Name".
-void SplitObjectName(const std::string& strFull, bool bBinary, std::string& strName)
+void LoaderSplitObjectName(const std::string& strFull, bool bBinary, std::string& strName)
 {
     if (bBinary)
     {
@@ -40,7 +40,7 @@ void SplitObjectName(const std::string& strFull, bool bBinary, std::string& strN
     strName = nSeparator == std::string::npos ? strFull : strFull.substr(nSeparator + 2);
 }
 
-std::int64_t IntValue(const SFbxValue& value)
+std::int64_t LoaderIntValue(const SFbxValue& value)
 {
     if (value.m_cType == 'F' || value.m_cType == 'D')
         return std::isfinite(value.m_dFloat) && std::fabs(value.m_dFloat) < 9.2e18 ? std::int64_t(value.m_dFloat) : 0;
@@ -48,7 +48,7 @@ std::int64_t IntValue(const SFbxValue& value)
 }
 
 // Frames per second by the global time mode.
-double FrameRateOfMode(std::int64_t nMode, double dCustom)
+double LoaderFrameRateOfMode(std::int64_t nMode, double dCustom)
 {
     static constexpr double s_adRates[] = {30,    120, 100, 60,   50,  48,     30,  30,  29.97, 29.97,
                                            25,    24,  1000, 23.976, 0, 96,  72,  59.94, 119.88};
@@ -60,7 +60,7 @@ double FrameRateOfMode(std::int64_t nMode, double dCustom)
 }
 
 // The last frame of a PC2 file's samples, as [start, stop] in frames; false for an unreadable file.
-bool ReadPc2Range(const QString& strPath, double& dStart, double& dStop)
+bool LoaderReadPc2Range(const QString& strPath, double& dStart, double& dStop)
 {
     QFile file(strPath);
     if (!file.open(QIODevice::ReadOnly))
@@ -82,7 +82,7 @@ bool ReadPc2Range(const QString& strPath, double& dStart, double& dStop)
 }
 
 // A cache description's time range in seconds.
-bool ReadMayaCacheRange(const QString& strPath, double& dStart, double& dStop)
+bool LoaderReadMayaCacheRange(const QString& strPath, double& dStart, double& dStop)
 {
     QFile file(strPath);
     if (!file.open(QIODevice::ReadOnly) || file.size() > (qint64(1) << 24))
@@ -202,7 +202,7 @@ bool CFbxSceneLoader::ParseRecords()
         m_uVersion = 7400;
         if (const SFbxRecord* pHeader = pRoot->Find("FBXHeaderExtension"))
             if (const SFbxRecord* pVersion = pHeader->Find("FBXVersion"); pVersion && !pVersion->m_aValues.empty())
-                m_uVersion = std::uint32_t(std::clamp<std::int64_t>(IntValue(pVersion->m_aValues[0]), 0, 100000));
+                m_uVersion = std::uint32_t(std::clamp<std::int64_t>(LoaderIntValue(pVersion->m_aValues[0]), 0, 100000));
     }
     if (m_uVersion < 7000)
         return Fail("files before version 7 are not read");
@@ -236,9 +236,9 @@ bool CFbxSceneLoader::BuildObjects()
         if (record.m_aValues.size() < 2 || record.m_aValues[1].m_cType != 'S')
             return Fail("an object without its id and name");
         SFbxSceneObject object;
-        object.m_nId = IntValue(record.m_aValues[0]);
+        object.m_nId = LoaderIntValue(record.m_aValues[0]);
         object.m_strType = record.m_strName;
-        SplitObjectName(record.m_aValues[1].m_strBytes, m_bBinary, object.m_strName);
+        LoaderSplitObjectName(record.m_aValues[1].m_strBytes, m_bBinary, object.m_strName);
         if (record.m_aValues.size() > 2)
             object.m_strSubClass = record.m_aValues[2].m_strBytes;
         object.m_pRecord = &record;
@@ -258,10 +258,10 @@ bool CFbxSceneLoader::BuildObjects()
         {
             if (c.m_aValues.size() < 3)
                 continue;
-            const auto itSource = mapIds.find(IntValue(c.m_aValues[1]));
+            const auto itSource = mapIds.find(LoaderIntValue(c.m_aValues[1]));
             if (itSource == mapIds.end())
                 continue;
-            const std::int64_t nDestination = IntValue(c.m_aValues[2]);
+            const std::int64_t nDestination = LoaderIntValue(c.m_aValues[2]);
             std::string strProperty;
             if (c.m_aValues.size() > 3)
                 strProperty = c.m_aValues[3].m_strBytes;
@@ -326,14 +326,14 @@ void CFbxSceneLoader::ReadGlobalSettings()
                                 m.At(0, 2) * (m.At(1, 0) * m.At(2, 1) - m.At(1, 1) * m.At(2, 0));
     m_bMirrored = dDeterminant < 0.0;
 
-    m_dFrameRate = FrameRateOfMode(settings.GetInt("TimeMode", 0), settings.GetDouble("CustomFrameRate", -1.0));
+    m_dFrameRate = LoaderFrameRateOfMode(settings.GetInt("TimeMode", 0), settings.GetDouble("CustomFrameRate", -1.0));
     // Newer files may count time in coarser ticks.
     bool bCoarseTicks = m_uVersion >= 8000;
     if (m_uVersion >= 7700)
         if (const SFbxRecord* pHeader = m_pRoot->Find("FBXHeaderExtension"))
             if (const SFbxRecord* pFlags = pHeader->Find("OtherFlags"))
                 if (const SFbxRecord* pDefinition = pFlags->Find("TCDefinition"); pDefinition && !pDefinition->m_aValues.empty())
-                    bCoarseTicks = IntValue(pDefinition->m_aValues[0]) == 0;
+                    bCoarseTicks = LoaderIntValue(pDefinition->m_aValues[0]) == 0;
     m_dTicksPerSecond = bCoarseTicks ? 141120000.0 : 46186158000.0;
     m_strDefaultCamera = settings.GetString("DefaultCamera", "");
     // The timeline span serves stacks without a take.
@@ -507,12 +507,12 @@ void CFbxSceneLoader::WidenSpanByPointCaches()
         std::int64_t nStart = 0;
         std::int64_t nStop = 0;
         const std::int64_t nType = pCache->GetInt("CacheFileType", 0);
-        if (nType == 1 && ReadPc2Range(strCache, dStart, dStop))
+        if (nType == 1 && LoaderReadPc2Range(strCache, dStart, dStop))
         {
             nStart = std::int64_t(std::llround(dStart / m_dFrameRate * m_dTicksPerSecond));
             nStop = std::int64_t(std::llround(dStop / m_dFrameRate * m_dTicksPerSecond));
         }
-        else if (nType == 2 && ReadMayaCacheRange(strCache, dStart, dStop))
+        else if (nType == 2 && LoaderReadMayaCacheRange(strCache, dStart, dStop))
         {
             nStart = std::int64_t(std::llround(dStart * m_dTicksPerSecond));
             nStop = std::int64_t(std::llround(dStop * m_dTicksPerSecond));
@@ -543,8 +543,8 @@ bool CFbxSceneLoader::SetCurrentAnimStack(int nIndex)
             if (!pTake->m_aValues.empty() && pTake->m_aValues[0].m_strBytes == stack.m_strName)
                 if (const SFbxRecord* pTime = pTake->Find("LocalTime"); pTime && pTime->m_aValues.size() >= 2)
                 {
-                    m_nStart = IntValue(pTime->m_aValues[0]);
-                    m_nStop = IntValue(pTime->m_aValues[1]);
+                    m_nStart = LoaderIntValue(pTime->m_aValues[0]);
+                    m_nStop = LoaderIntValue(pTime->m_aValues[1]);
                     bSpan = true;
                     break;
                 }

@@ -103,7 +103,7 @@ private:
     void ApplyBlendShapes(const SFbxMesh& mesh, std::vector<std::array<double, 3>>& aPoints) const;
     void ApplySkinning(const SFbxMatrix& matWorld, int nNode, const SFbxMesh& mesh,
                        std::vector<std::array<double, 3>>& aPoints) const;
-    SFbxMatrix ComputeClusterTransform(const SFbxMatrix& matWorld, const SFbxCluster& cluster) const;
+    SFbxMatrix ComputeClusterTransform(const SFbxMatrix& matWorld, const SFbxSkinCluster& cluster) const;
     void DeformLinear(const SFbxMatrix& matWorld, const SFbxMesh& mesh, std::vector<std::array<double, 3>>& aPoints) const;
     void DeformDualQuaternion(const SFbxMatrix& matWorld, const SFbxMesh& mesh,
                               std::vector<std::array<double, 3>>& aPoints) const;

@@ -6,9 +6,9 @@
 
 namespace
 {
-constexpr std::int32_t knFbxLinear = 0x4;
+constexpr std::int32_t knFbxCurveLinear = 0x4;
 
-int ComponentOfChannel(const std::string& strChannel)
+int AnimationComponentOfChannel(const std::string& strChannel)
 {
     if (strChannel == "d|Y")
         return 1;
@@ -66,7 +66,7 @@ bool CFbxSceneLoader::BuildCurves()
         for (std::size_t k = 1; k < nKeys; ++k)
             if (curve.m_anTimes[k] <= curve.m_anTimes[k - 1])
                 return Fail("animation curve \"" + object.m_strName + "\" has keys out of order");
-        curve.m_anFlags.assign(nKeys, knFbxLinear);
+        curve.m_anFlags.assign(nKeys, knFbxCurveLinear);
         curve.m_adRightSlopes.assign(nKeys, 0.0);
         curve.m_adLeftSlopes.assign(nKeys, 0.0);
         // Key attributes come in runs; a run list that does not add up leaves every key linear.
@@ -171,7 +171,7 @@ std::array<double, 3> CFbxSceneLoader::EvaluateProperty(int nObject, const char*
             const int nCurve = m_anCurveOfObject[std::size_t(curve.m_nObject)];
             if (nCurve < 0)
                 continue;
-            adValue[std::size_t(ComponentOfChannel(curve.m_strProperty))] =
+            adValue[std::size_t(AnimationComponentOfChannel(curve.m_strProperty))] =
                 m_aCurves[std::size_t(nCurve)].Evaluate(nTime, m_dTicksPerSecond);
             if (pAnimated != nullptr)
                 *pAnimated = true;

@@ -8,56 +8,56 @@ constexpr double kdFbxCameraPi = 3.14159265358979323846;
 // Half the height of an orthographic view, in scene units.
 constexpr double kdOrthographicExtent = 178.0;
 
-using SVec = std::array<double, 3>;
+using CameraSVec = std::array<double, 3>;
 
-SVec Sub(const SVec& a, const SVec& b)
+CameraSVec CameraSub(const CameraSVec& a, const CameraSVec& b)
 {
     return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
 }
 
-SVec CrossOf(const SVec& a, const SVec& b)
+CameraSVec CameraCrossOf(const CameraSVec& a, const CameraSVec& b)
 {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
-double LengthOf(const SVec& a)
+double CameraLengthOf(const CameraSVec& a)
 {
     return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
 }
 
-SVec Unit(const SVec& a)
+CameraSVec CameraUnit(const CameraSVec& a)
 {
-    const double d = LengthOf(a);
-    return d > 0.0 ? SVec{a[0] / d, a[1] / d, a[2] / d} : a;
+    const double d = CameraLengthOf(a);
+    return d > 0.0 ? CameraSVec{a[0] / d, a[1] / d, a[2] / d} : a;
 }
 
-double Radians(double dDegrees)
+double CameraRadians(double dDegrees)
 {
     return dDegrees * kdFbxCameraPi / 180.0;
 }
 
-double Degrees(double dRadians)
+double CameraDegrees(double dRadians)
 {
     return dRadians * 180.0 / kdFbxCameraPi;
 }
 
 // The built-in views: eye and up, all aimed at the origin; only the first is a perspective.
-struct SProducerView
+struct CameraSProducerView
 {
-    SVec m_eye;
-    SVec m_up;
+    CameraSVec m_eye;
+    CameraSVec m_up;
 };
-const SProducerView s_aProducerViews[] = {
+const CameraSProducerView s_aCameraProducerViews[] = {
     {{0, -400, 100}, {0, 0, 1}}, {{0, 0, 400}, {0, 1, 0}}, {{0, 0, -400}, {0, 1, 0}}, {{0, -400, 0}, {0, 0, 1}},
     {{0, 400, 0}, {0, 0, 1}},    {{400, 0, 0}, {0, 0, 1}}, {{-400, 0, 0}, {0, 0, 1}},
 };
 
 // The fixed-function look-at matrix.
-SFbxMatrix LookAt(const SVec& eye, const SVec& centre, const SVec& up)
+SFbxMatrix CameraLookAt(const CameraSVec& eye, const CameraSVec& centre, const CameraSVec& up)
 {
-    const SVec f = Unit(Sub(centre, eye));
-    const SVec s = Unit(CrossOf(f, up));
-    const SVec u = CrossOf(s, f);
+    const CameraSVec f = CameraUnit(CameraSub(centre, eye));
+    const CameraSVec s = CameraUnit(CameraCrossOf(f, up));
+    const CameraSVec u = CameraCrossOf(s, f);
     SFbxMatrix m;
     for (int c = 0; c < 3; ++c)
     {
@@ -68,7 +68,7 @@ SFbxMatrix LookAt(const SVec& eye, const SVec& centre, const SVec& up)
     return m * SFbxMatrix::Translation({-eye[0], -eye[1], -eye[2]});
 }
 
-void CopyMatrix(const SFbxMatrix& from, SMatrix4x4& to)
+void CameraCopyMatrix(const SFbxMatrix& from, SMatrix4x4& to)
 {
     // Both keep the fixed-function order.
     for (int i = 0; i < 16; ++i)
@@ -126,7 +126,7 @@ bool CFbxSceneLoader::EvaluateCamera(float fScale, SCameraView& view)
     double dFieldOfView = Animated("FieldOfView", 25.114999);
     double dFocalLength = camera.GetDouble("FocalLength", 34.89327);
     auto HorizontalAngleOf = [&](double dFocal) {
-        return dFocal > 0.0 ? Degrees(2.0 * std::atan(dFilmWidth * 25.4 * 0.5 / dFocal)) : 0.0;
+        return dFocal > 0.0 ? CameraDegrees(2.0 * std::atan(dFilmWidth * 25.4 * 0.5 / dFocal)) : 0.0;
     };
     if (nApertureMode == 3)
     {
@@ -141,24 +141,24 @@ bool CFbxSceneLoader::EvaluateCamera(float fScale, SCameraView& view)
     if (nApertureMode == 0)
     {
         const double dNewX = Animated("FieldOfViewX", dOldX);
-        const double dTanOldX = std::tan(Radians(dOldX) * 0.5);
-        const double dTanOldY = std::tan(Radians(dOldY) * 0.5);
+        const double dTanOldX = std::tan(CameraRadians(dOldX) * 0.5);
+        const double dTanOldY = std::tan(CameraRadians(dOldY) * 0.5);
         if (dTanOldX != 0.0 && dTanOldY != 0.0)
         {
-            dFilmWidth *= std::tan(Radians(dNewX) * 0.5) / dTanOldX;
-            dFilmHeight *= std::tan(Radians(dFieldOfViewY) * 0.5) / dTanOldY;
+            dFilmWidth *= std::tan(CameraRadians(dNewX) * 0.5) / dTanOldX;
+            dFilmHeight *= std::tan(CameraRadians(dFieldOfViewY) * 0.5) / dTanOldY;
         }
     }
     const double dRoll = Animated("Roll", 0.0);
 
     // Eye, centre and up.
-    SVec eye;
-    SVec centre;
-    SVec up = {0, 0, 1};
+    CameraSVec eye;
+    CameraSVec centre;
+    CameraSVec up = {0, 0, 1};
     double dPlaneScale = 1.0;
     if (bProducer)
     {
-        const SProducerView& producer = s_aProducerViews[std::size_t(-1 - nCamera)];
+        const CameraSProducerView& producer = s_aCameraProducerViews[std::size_t(-1 - nCamera)];
         eye = producer.m_eye;
         centre = {0, 0, 0};
         up = producer.m_up;
@@ -174,24 +174,24 @@ bool CFbxSceneLoader::EvaluateCamera(float fScale, SCameraView& view)
         {
             // Cameras look along their node's x axis with y up.
             const SFbxMatrix matRotation = matGlobal.RotationPart();
-            double dDistance = LengthOf(Sub(camera.GetVector("InterestPosition", {0, 0, 0}), eye));
+            double dDistance = CameraLengthOf(CameraSub(camera.GetVector("InterestPosition", {0, 0, 0}), eye));
             // An interest point on the eye would leave no direction to look in.
             if (!(dDistance > 0.0) || !std::isfinite(dDistance))
                 dDistance = 1.0;
-            const SVec forward = matRotation.TransformDirection({1, 0, 0});
+            const CameraSVec forward = matRotation.TransformDirection({1, 0, 0});
             centre = {forward[0] * dDistance + eye[0], forward[1] * dDistance + eye[1], forward[2] * dDistance + eye[2]};
             up = matRotation.TransformDirection({0, 1, 0});
         }
-        dPlaneScale = LengthOf({matGlobal.At(0, 2), matGlobal.At(1, 2), matGlobal.At(2, 2)});
+        dPlaneScale = CameraLengthOf({matGlobal.At(0, 2), matGlobal.At(1, 2), matGlobal.At(2, 2)});
     }
     for (int c = 0; c < 3; ++c)
     {
         eye[std::size_t(c)] *= fScale;
         centre[std::size_t(c)] *= fScale;
     }
-    const SVec forward = Unit(Sub(centre, eye));
-    const SVec right = Unit(CrossOf(forward, up));
-    const double r = Radians(dRoll);
+    const CameraSVec forward = CameraUnit(CameraSub(centre, eye));
+    const CameraSVec right = CameraUnit(CameraCrossOf(forward, up));
+    const double r = CameraRadians(dRoll);
     for (int c = 0; c < 3; ++c)
         up[std::size_t(c)] = up[std::size_t(c)] * std::cos(r) + right[std::size_t(c)] * std::sin(r);
 
@@ -304,7 +304,7 @@ bool CFbxSceneLoader::EvaluateCamera(float fScale, SCameraView& view)
             break;
         case 1:
         case 3:
-            dVertical = Degrees(2.0 * std::atan(std::tan(Radians(dFieldOfView) * 0.5) * dRatio));
+            dVertical = CameraDegrees(2.0 * std::atan(std::tan(CameraRadians(dFieldOfView) * 0.5) * dRatio));
             break;
         case 0:
             dVertical = dFieldOfViewY;
@@ -314,7 +314,7 @@ bool CFbxSceneLoader::EvaluateCamera(float fScale, SCameraView& view)
         }
         const double dOffsetX = -2.0 * camera.GetDouble("FilmOffsetX", 0.0) / W;
         const double dOffsetY = -2.0 * camera.GetDouble("FilmOffsetY", 0.0) / H;
-        const double f = 1.0 / std::tan(Radians(dVertical) * 0.5);
+        const double f = 1.0 / std::tan(CameraRadians(dVertical) * 0.5);
         SFbxMatrix matPerspective;
         matPerspective.At(0, 0) = f / dAspect;
         matPerspective.At(1, 1) = f;
@@ -329,7 +329,7 @@ bool CFbxSceneLoader::EvaluateCamera(float fScale, SCameraView& view)
     view.m_afLens[2] = float(dNear);
     view.m_afLens[3] = float(dFar);
     view.m_bOrthographic = bOrthographic;
-    CopyMatrix(matProjection, view.m_matProjection);
-    CopyMatrix(LookAt(eye, centre, up), view.m_matModelView);
+    CameraCopyMatrix(matProjection, view.m_matProjection);
+    CameraCopyMatrix(CameraLookAt(eye, centre, up), view.m_matModelView);
     return true;
 }

@@ -4,20 +4,20 @@
 
 namespace
 {
-using SQuat = std::array<double, 4>; // x, y, z, w
+using DeformSQuat = std::array<double, 4>; // x, y, z, w
 
-SQuat Multiply(const SQuat& a, const SQuat& b)
+DeformSQuat DeformMultiply(const DeformSQuat& a, const DeformSQuat& b)
 {
     return {a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1], a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0],
             a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3], a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]};
 }
 
 // The rotation of a matrix whose columns may carry scale.
-SQuat QuaternionOf(const SFbxMatrix& matrix)
+DeformSQuat DeformQuaternionOf(const SFbxMatrix& matrix)
 {
     const SFbxMatrix m = matrix.RotationPart();
     const double dTrace = m.At(0, 0) + m.At(1, 1) + m.At(2, 2);
-    SQuat q;
+    DeformSQuat q;
     if (dTrace > 0.0)
     {
         const double s = std::sqrt(dTrace + 1.0) * 2.0;
@@ -42,22 +42,22 @@ SQuat QuaternionOf(const SFbxMatrix& matrix)
 }
 
 // A rigid motion as a dual quaternion: rotation and half the translation times the rotation.
-struct SDualQuat
+struct DeformSDualQuat
 {
-    SQuat m_real = {0, 0, 0, 0};
-    SQuat m_dual = {0, 0, 0, 0};
+    DeformSQuat m_real = {0, 0, 0, 0};
+    DeformSQuat m_dual = {0, 0, 0, 0};
 
-    static SDualQuat FromMatrix(const SFbxMatrix& m)
+    static DeformSDualQuat FromMatrix(const SFbxMatrix& m)
     {
-        SDualQuat dq;
-        dq.m_real = QuaternionOf(m);
-        const SQuat t = {m.At(0, 3), m.At(1, 3), m.At(2, 3), 0.0};
-        dq.m_dual = Multiply(t, dq.m_real);
+        DeformSDualQuat dq;
+        dq.m_real = DeformQuaternionOf(m);
+        const DeformSQuat t = {m.At(0, 3), m.At(1, 3), m.At(2, 3), 0.0};
+        dq.m_dual = DeformMultiply(t, dq.m_real);
         for (double& d : dq.m_dual)
             d *= 0.5;
         return dq;
     }
-    void Add(const SDualQuat& other, double dWeight)
+    void Add(const DeformSDualQuat& other, double dWeight)
     {
         for (int i = 0; i < 4; ++i)
         {
@@ -71,16 +71,16 @@ struct SDualQuat
                                          m_real[3] * m_real[3]);
         if (dLength == 0.0)
             return p;
-        SQuat r = m_real;
-        SQuat d = m_dual;
+        DeformSQuat r = m_real;
+        DeformSQuat d = m_dual;
         for (int i = 0; i < 4; ++i)
         {
             r[std::size_t(i)] /= dLength;
             d[std::size_t(i)] /= dLength;
         }
-        const SQuat conj = {-r[0], -r[1], -r[2], r[3]};
-        const SQuat rotated = Multiply(Multiply(r, {p[0], p[1], p[2], 0.0}), conj);
-        const SQuat t = Multiply(d, conj);
+        const DeformSQuat conj = {-r[0], -r[1], -r[2], r[3]};
+        const DeformSQuat rotated = DeformMultiply(DeformMultiply(r, {p[0], p[1], p[2], 0.0}), conj);
+        const DeformSQuat t = DeformMultiply(d, conj);
         return {rotated[0] + 2.0 * t[0], rotated[1] + 2.0 * t[1], rotated[2] + 2.0 * t[2]};
     }
 };
@@ -118,7 +118,7 @@ void CFbxSceneLoader::ApplyBlendShapes(const SFbxMesh& mesh, std::vector<std::ar
     }
 }
 
-SFbxMatrix CFbxSceneLoader::ComputeClusterTransform(const SFbxMatrix& matWorld, const SFbxCluster& cluster) const
+SFbxMatrix CFbxSceneLoader::ComputeClusterTransform(const SFbxMatrix& matWorld, const SFbxSkinCluster& cluster) const
 {
     // The file keeps the mesh's bind matrix relative to the bone's; the bone's bind matrix brings it
     // back to the scene.
@@ -168,7 +168,7 @@ void CFbxSceneLoader::DeformLinear(const SFbxMatrix& matWorld, const SFbxMesh& m
     std::vector<SFbxMatrix> aAccumulated(nPoints, bAdditive ? SFbxMatrix() : matZero);
     std::vector<double> adWeights(nPoints, 0.0);
     for (const SFbxSkin& skin : mesh.m_aSkins)
-        for (const SFbxCluster& cluster : skin.m_aClusters)
+        for (const SFbxSkinCluster& cluster : skin.m_aClusters)
         {
             if (cluster.m_nLink < 0)
                 continue;
@@ -219,25 +219,25 @@ void CFbxSceneLoader::DeformDualQuaternion(const SFbxMatrix& matWorld, const SFb
 {
     const std::size_t nPoints = aPoints.size();
     const bool bAdditive = mesh.m_eLinkMode == SFbxMesh::Additive;
-    std::vector<SDualQuat> aAccumulated(nPoints);
+    std::vector<DeformSDualQuat> aAccumulated(nPoints);
     std::vector<double> adWeights(nPoints, 0.0);
     std::vector<bool> abStarted(nPoints, false);
     for (const SFbxSkin& skin : mesh.m_aSkins)
-        for (const SFbxCluster& cluster : skin.m_aClusters)
+        for (const SFbxSkinCluster& cluster : skin.m_aClusters)
         {
             if (cluster.m_nLink < 0)
                 continue;
-            const SDualQuat dq = SDualQuat::FromMatrix(ComputeClusterTransform(matWorld, cluster));
+            const DeformSDualQuat dq = DeformSDualQuat::FromMatrix(ComputeClusterTransform(matWorld, cluster));
             for (std::size_t k = 0; k < cluster.m_anIndices.size(); ++k)
             {
                 const int nPoint = cluster.m_anIndices[k];
                 const double dWeight = cluster.m_adWeights[k];
                 if (nPoint < 0 || dWeight == 0.0)
                     continue;
-                SDualQuat& sum = aAccumulated[std::size_t(nPoint)];
+                DeformSDualQuat& sum = aAccumulated[std::size_t(nPoint)];
                 if (bAdditive || !abStarted[std::size_t(nPoint)])
                 {
-                    sum = SDualQuat();
+                    sum = DeformSDualQuat();
                     sum.Add(dq, dWeight);
                     abStarted[std::size_t(nPoint)] = true;
                     adWeights[std::size_t(nPoint)] = bAdditive ? 1.0 : dWeight;

@@ -12,7 +12,7 @@ namespace
 // Polygons with more corners are cut as fans: ear clipping costs the cube of the corner count.
 constexpr int knFbxMaxEarCorners = 64;
 
-SFbxLayerElement::EMapping MappingOf(const SFbxRecord& element)
+SFbxLayerElement::EMapping MeshMappingOf(const SFbxRecord& element)
 {
     const SFbxRecord* p = element.Find("MappingInformationType");
     const std::string strMapping = p != nullptr && !p->m_aValues.empty() ? p->m_aValues[0].m_strBytes : "";
@@ -27,7 +27,7 @@ SFbxLayerElement::EMapping MappingOf(const SFbxRecord& element)
     return SFbxLayerElement::None;
 }
 
-float Finite(double d)
+float MeshFinite(double d)
 {
     const float f = float(d);
     return std::isfinite(f) ? f : 0.0f;
@@ -35,7 +35,7 @@ float Finite(double d)
 
 // Cuts one polygon into triangles of its corners, keeping its winding: ear clipping in the plane
 // of its Newell normal, a fan where that fails.
-void Triangulate(const std::vector<std::array<double, 3>>& aPoints, const std::vector<int>& anCornerPoints,
+void MeshTriangulate(const std::vector<std::array<double, 3>>& aPoints, const std::vector<int>& anCornerPoints,
                  int nFirst, int nCount, std::vector<int>& anTriangles)
 {
     if (nCount == 3 || nCount > knFbxMaxEarCorners)
@@ -172,7 +172,7 @@ bool CFbxSceneLoader::BuildMesh(const SFbxSceneObject& geometry, SFbxMesh& mesh)
         {
             // Points and lines make no triangles.
             if (k + 1 - nFirst >= 3)
-                Triangulate(mesh.m_aPoints, mesh.m_anCornerPoints, int(nFirst), int(k + 1 - nFirst),
+                MeshTriangulate(mesh.m_aPoints, mesh.m_anCornerPoints, int(nFirst), int(k + 1 - nFirst),
                             mesh.m_anTriangles);
             nFirst = k + 1;
             ++nPolygon;
@@ -183,7 +183,7 @@ bool CFbxSceneLoader::BuildMesh(const SFbxSceneObject& geometry, SFbxMesh& mesh)
 
     auto ReadElement = [&](const SFbxRecord& record, const char* pData, const char* pIndex, int nStride,
                            SFbxLayerElement& element) {
-        element.m_eMapping = MappingOf(record);
+        element.m_eMapping = MeshMappingOf(record);
         element.m_nStride = nStride;
         ReadDoubles(record.Find(pData), element.m_adData);
         const SFbxRecord* pReference = record.Find("ReferenceInformationType");
@@ -267,7 +267,7 @@ bool CFbxSceneLoader::BuildDeformers(int nGeometry, SFbxMesh& mesh)
                 const SFbxSceneObject& object = m_aObjects[std::size_t(clusterLink.m_nObject)];
                 if (object.m_strSubClass != "Cluster")
                     continue;
-                SFbxCluster cluster;
+                SFbxSkinCluster cluster;
                 std::vector<std::int64_t> anIndices;
                 ReadInts(object.m_pRecord->Find("Indexes"), anIndices);
                 ReadDoubles(object.m_pRecord->Find("Weights"), cluster.m_adWeights);
@@ -398,18 +398,18 @@ void CFbxSceneLoader::AppendNodeMeshes(int nNode, std::string strFilter, CAssets
                 const int nPolygon = mesh.m_anCornerPolygons[std::size_t(nCorner)];
                 SMeshLodVertex& v = aRecords[k];
                 const std::array<double, 3>& p = aPoints[std::size_t(nPoint)];
-                v.Position = SVector3(Finite(p[0]), Finite(p[1]), Finite(p[2]));
+                v.Position = SVector3(MeshFinite(p[0]), MeshFinite(p[1]), MeshFinite(p[2]));
                 double ad[4] = {0, 0, 0, 0};
                 if (mesh.m_normals.Get(nCorner, nPoint, nPolygon, ad))
                 {
                     const std::array<double, 3> n = matNormal.TransformDirection({ad[0], ad[1], ad[2]});
-                    v.Normal = SVector3(Finite(n[0]), Finite(n[1]), Finite(n[2]));
+                    v.Normal = SVector3(MeshFinite(n[0]), MeshFinite(n[1]), MeshFinite(n[2]));
                 }
                 for (std::size_t s = 0; s < mesh.m_aUVs.size(); ++s)
                     if (mesh.m_aUVs[s].Get(nCorner, nPoint, nPolygon, ad))
-                        (s == 0 ? v.TexCoord : v.TexCoord2) = {Finite(ad[0]), Finite(ad[1])};
+                        (s == 0 ? v.TexCoord : v.TexCoord2) = {MeshFinite(ad[0]), MeshFinite(ad[1])};
                 if (mesh.m_bHasColors && mesh.m_colors.Get(nCorner, nPoint, nPolygon, ad))
-                    v.Color = SVector3(Finite(ad[0]), Finite(ad[1]), Finite(ad[2]));
+                    v.Color = SVector3(MeshFinite(ad[0]), MeshFinite(ad[1]), MeshFinite(ad[2]));
             }
             std::map<SMeshLodVertex, int, decltype(&MeshVertexLess)> mapWeld(&MeshVertexLess);
             for (const SMeshLodVertex& v : aRecords)
@@ -451,10 +451,10 @@ void CFbxSceneLoader::CollectAnchorNodes(int nNode, std::map<std::string, int>& 
         const SFbxNode& node = m_aNodes[std::size_t(nNode)];
         const SFbxMatrix matWorld = WorldMatrix(nNode, m_nCurrentTime);
         SMeshInstance instance;
-        instance.m_vPoint = SVector3(Finite(matWorld.At(0, 3)), Finite(matWorld.At(1, 3)), Finite(matWorld.At(2, 3)));
+        instance.m_vPoint = SVector3(MeshFinite(matWorld.At(0, 3)), MeshFinite(matWorld.At(1, 3)), MeshFinite(matWorld.At(2, 3)));
         for (int j = 0; j < 3; ++j)
             instance.m_mOrientation.SetRow(
-                j, SVector3(Finite(matWorld.At(0, j)), Finite(matWorld.At(1, j)), Finite(matWorld.At(2, j))));
+                j, SVector3(MeshFinite(matWorld.At(0, j)), MeshFinite(matWorld.At(1, j)), MeshFinite(matWorld.At(2, j))));
         const std::string strMaterial = node.m_anMaterialObjects.empty()
                                             ? std::string("$$Default$$")
                                             : m_aObjects[std::size_t(node.m_anMaterialObjects[0])].m_strName;

@@ -5,20 +5,20 @@
 
 namespace
 {
-double DoubleOf(const SFbxValue& value)
+double SceneDoubleOf(const SFbxValue& value)
 {
     return value.AsDouble();
 }
 
-std::int64_t IntOf(const SFbxValue& value)
+std::int64_t SceneIntOf(const SFbxValue& value)
 {
     if (value.m_cType == 'F' || value.m_cType == 'D')
         return std::isfinite(value.m_dFloat) && std::fabs(value.m_dFloat) < 9.2e18 ? std::int64_t(value.m_dFloat) : 0;
     return value.m_nInt;
 }
 
-constexpr std::int32_t knFbxConstant = 0x2;
-constexpr std::int32_t knFbxCubic = 0x8;
+constexpr std::int32_t knFbxCurveConstant = 0x2;
+constexpr std::int32_t knFbxCurveCubic = 0x8;
 } // namespace
 
 const SFbxRecord* SFbxSceneObject::Property(std::string_view strName) const
@@ -34,13 +34,13 @@ const SFbxRecord* SFbxSceneObject::Property(std::string_view strName) const
 double SFbxSceneObject::GetDouble(std::string_view strName, double dDefault) const
 {
     const SFbxRecord* p = Property(strName);
-    return p != nullptr && p->m_aValues.size() > 4 ? DoubleOf(p->m_aValues[4]) : dDefault;
+    return p != nullptr && p->m_aValues.size() > 4 ? SceneDoubleOf(p->m_aValues[4]) : dDefault;
 }
 
 std::int64_t SFbxSceneObject::GetInt(std::string_view strName, std::int64_t nDefault) const
 {
     const SFbxRecord* p = Property(strName);
-    return p != nullptr && p->m_aValues.size() > 4 ? IntOf(p->m_aValues[4]) : nDefault;
+    return p != nullptr && p->m_aValues.size() > 4 ? SceneIntOf(p->m_aValues[4]) : nDefault;
 }
 
 std::array<double, 3> SFbxSceneObject::GetVector(std::string_view strName, const std::array<double, 3>& adDefault) const
@@ -48,7 +48,7 @@ std::array<double, 3> SFbxSceneObject::GetVector(std::string_view strName, const
     const SFbxRecord* p = Property(strName);
     if (p == nullptr || p->m_aValues.size() < 7)
         return adDefault;
-    return {DoubleOf(p->m_aValues[4]), DoubleOf(p->m_aValues[5]), DoubleOf(p->m_aValues[6])};
+    return {SceneDoubleOf(p->m_aValues[4]), SceneDoubleOf(p->m_aValues[5]), SceneDoubleOf(p->m_aValues[6])};
 }
 
 std::string SFbxSceneObject::GetString(std::string_view strName, const std::string& strDefault) const
@@ -71,9 +71,9 @@ double SFbxCurve::Evaluate(std::int64_t nTime, double dTicksPerSecond) const
     const double s = double(nTime - m_anTimes[i]) / dSpan;
     const double v0 = m_adValues[i];
     const double v1 = m_adValues[i + 1];
-    if (m_anFlags[i] & knFbxConstant)
+    if (m_anFlags[i] & knFbxCurveConstant)
         return v0;
-    if (m_anFlags[i] & knFbxCubic)
+    if (m_anFlags[i] & knFbxCurveCubic)
     {
         // Hermite between the keys with the stored slopes, which are per second.
         const double dSeconds = dSpan / dTicksPerSecond;

@@ -77,7 +77,7 @@ struct SFbxLayerElement
     bool Get(int nCorner, int nPoint, int nPolygon, double* pOut) const;
 };
 
-struct SFbxCluster
+struct SFbxSkinCluster
 {
     // Index into the node table.
     int m_nLink = -1;
@@ -98,7 +98,7 @@ struct SFbxSkin
         Other
     };
     EType m_eType = Linear;
-    std::vector<SFbxCluster> m_aClusters;
+    std::vector<SFbxSkinCluster> m_aClusters;
     // Per control point: the weight of the dual-quaternion result (Blend only).
     std::vector<double> m_adBlendWeights;
 };

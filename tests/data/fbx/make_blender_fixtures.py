@@ -1,7 +1,8 @@
 # Writes the Blender-made FBX fixtures of the FBX reader's tests:
 #   blender -b --factory-startup --python-exit-code 3 --python make_blender_fixtures.py -- OUTDIR
+# Blender writes centimetres (1 m = 100 units) and one animation stack from frame 1, which is time 0.
 # blender_skin_shapes.fbx: a 4-point strip skinned to two bones (the upper bone turned 90 degrees
-#   about X at frame 0), with one shape key "Lift" (point 0 up by 1) keyed 0 -> 100 over frames 1-11.
+#   about X), with one shape key "Lift" (point 0 up by 1) going linearly from 0 to 1 over frames 1-11.
 # blender_cameras.fbx: perspective "ShotCam" moving along +X from (0,-10,2) at frame 1 to (10,-10,2)
 #   at frame 11 (lens 50), and orthographic "OrthoCam" at (0,0,20) looking down.
 import sys
@@ -46,6 +47,9 @@ lift.value = 0.0
 lift.keyframe_insert("value", frame=1)
 lift.value = 1.0
 lift.keyframe_insert("value", frame=11)
+for fc in strip.data.shape_keys.animation_data.action.fcurves:
+    for key in fc.keyframe_points:
+        key.interpolation = "LINEAR"
 bpy.context.view_layer.objects.active = rig
 bpy.ops.object.mode_set(mode="POSE")
 rig.pose.bones["Upper"].rotation_mode = "XYZ"
@@ -54,7 +58,8 @@ rig.pose.bones["Upper"].keyframe_insert("rotation_euler", frame=1)
 bpy.ops.object.mode_set(mode="OBJECT")
 bpy.context.scene.frame_set(1)
 bpy.ops.export_scene.fbx(filepath=out + "/blender_skin_shapes.fbx", add_leaf_bones=False, bake_anim=True,
-                         use_armature_deform_only=True, axis_forward="-Z", axis_up="Y")
+                         use_armature_deform_only=True, axis_forward="-Z", axis_up="Y",
+                         bake_anim_use_all_actions=False, bake_anim_use_nla_strips=False)
 
 reset()
 cam_data = bpy.data.cameras.new("ShotCam")
@@ -75,4 +80,5 @@ ortho_data.ortho_scale = 8
 ortho = bpy.data.objects.new("OrthoCam", ortho_data)
 ortho.location = (0, 0, 20)
 bpy.context.scene.collection.objects.link(ortho)
-bpy.ops.export_scene.fbx(filepath=out + "/blender_cameras.fbx", bake_anim=True, axis_forward="-Z", axis_up="Y")
+bpy.ops.export_scene.fbx(filepath=out + "/blender_cameras.fbx", bake_anim=True, axis_forward="-Z", axis_up="Y",
+                         bake_anim_use_all_actions=False, bake_anim_use_nla_strips=False)
