@@ -2,8 +2,11 @@
 
 #include "assets/SMeshLod.h"
 #include "export/fbx/CFbxRecordWriter.h"
+#include "framework/ZelProperty.h"
+#include "scene/helpers/CSceneCamera.h"
 #include "tests/export/ExportTestGeometry.h"
 #include "tests/framework/CaptureConsoleApp.h"
+#include "tests/scene/helpers/SceneTestOwners.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -615,4 +618,45 @@ TEST(CFbxSceneLoader, DamagedFilesFailCleanly)
         EXPECT_EQ(strMessage.rfind("<error>FBX file [" + strPath + "] cannot be read: " + c.m_pReason, 0), 0u)
             << strMessage;
     }
+}
+
+TEST(CFbxSceneLoader, CaptureCameraBakesTheFileCameraFrameByFrame)
+{
+    CCaptureConsoleApp app;
+    CFbxSceneLoader::InstallFactory();
+    CTestCameraOwner owner;
+    CSceneCamera camera(&owner);
+    camera.Refresh();
+    camera.LoadCamera(FixturePath("blender_cameras.fbx"), 0, false);
+    camera.Refresh();
+    EXPECT_EQ(camera.GetName(), QStringLiteral("ShotCam"));
+    EXPECT_EQ(camera.GetFbxCameraName(), QStringLiteral("ShotCam"));
+    QStringList astrNames;
+    QList<qint32> anValues;
+    ASSERT_TRUE(camera.GetCameraProperty(CSceneCamera::CP_FBX_CAMERAS)->GetEnumeration(astrNames, anValues));
+    EXPECT_EQ(astrNames, (QStringList{"ShotCam", "OrthoCam"}));
+    // One record per frame; the eye moves along x by 100 a frame and looks along +y.
+    EXPECT_EQ(camera.GetFirstFrame(), 1);
+    EXPECT_EQ(camera.GetLastFrame(), 11);
+    const std::vector<SCameraMatrices>& aFrames = camera.GetFrameRecords();
+    ASSERT_EQ(aFrames.size(), 11u);
+    for (std::size_t i = 0; i < aFrames.size(); ++i)
+    {
+        EXPECT_NEAR(aFrames[i].m_vecPosition.x, 100.0f * float(i), 1e-2f) << i;
+        EXPECT_NEAR(aFrames[i].m_vecForward.y, 1.0f, 1e-5f) << i;
+        EXPECT_FALSE(aFrames[i].m_bOrthographic);
+    }
+    owner.m_nFrame = 6;
+    EXPECT_NEAR(camera.GetCurrentFrame().m_vecPosition.x, 500.0f, 1e-2f);
+    EXPECT_NEAR(camera.UpdateFromFbxCamera()[0], 22.895f, 1e-2f);
+
+    // The second camera of the file.
+    camera.GetCameraProperty(CSceneCamera::CP_FBX_CAMERAS)->SetInt(1);
+    camera.Refresh();
+    EXPECT_EQ(camera.GetFbxCameraName(), QStringLiteral("OrthoCam"));
+    EXPECT_TRUE(camera.IsCurrentFrameOrthographic());
+    const std::string strText = app.TakeText();
+    EXPECT_EQ(strText.find("not supported yet"), std::string::npos) << strText;
+    EXPECT_EQ(strText.find("<error>"), std::string::npos) << strText;
+    CFbxSceneLoaderAPI::SetFactory(nullptr);
 }
