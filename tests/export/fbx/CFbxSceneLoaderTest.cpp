@@ -660,3 +660,33 @@ TEST(CFbxSceneLoader, CaptureCameraBakesTheFileCameraFrameByFrame)
     EXPECT_EQ(strText.find("<error>"), std::string::npos) << strText;
     CFbxSceneLoaderAPI::SetFactory(nullptr);
 }
+
+TEST(CFbxSceneLoader, MeshAssetsReadFbxFilesThroughTheInstalledReader)
+{
+    CCaptureConsoleApp app;
+    CFbxSceneLoader::InstallFactory();
+    QTemporaryDir dir;
+    const struct
+    {
+        std::string m_strPath;
+        bool m_bLoaded;
+        std::size_t m_uIndices;
+        const char* m_pMessage;
+    } aCases[] = {
+        {FixturePath("assimp_cube.fbx").toStdString(), true, 36, ""},
+        {WriteFile(dir, "cut.fbx", TinyBinaryFbx().substr(0, 200)), false, 0, "] cannot be read: "},
+        {WriteFile(dir, "text.fbx", std::string("\0\1\2", 3)), false, 0, "] cannot be opened as an FBX file.\n"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.m_strPath);
+        CAssets::SMesh mesh;
+        for (CAssets::SMeshLod& lod : mesh.m_vLods)
+            lod.Filename = c.m_strPath;
+        EXPECT_EQ(CAssets::LoadMesh(mesh, 0), c.m_bLoaded);
+        EXPECT_EQ(mesh.m_vLods[0].Indices.size(), c.m_uIndices);
+        const std::string strText = app.TakeText();
+        EXPECT_NE(strText.find(c.m_pMessage), std::string::npos) << strText;
+    }
+    CFbxSceneLoaderAPI::SetFactory(nullptr);
+}
