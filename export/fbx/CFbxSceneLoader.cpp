@@ -10,6 +10,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -114,22 +115,37 @@ CFbxSceneLoader::CFbxSceneLoader(const std::string& strPath, int nWindowWidth, i
     if (!file.open(QIODevice::ReadOnly) || file.size() > knFbxMaxFileBytes)
         return;
     const QByteArray bytes = file.readAll();
-    if (bytes.isEmpty())
+    Open(std::vector<char>(bytes.constData(), bytes.constData() + bytes.size()));
+}
+
+CFbxSceneLoader::CFbxSceneLoader(const std::string& strPath, std::vector<char> acBytes, int nWindowWidth,
+                                 int nWindowHeight)
+    : m_strPath(strPath), m_nWindowWidth(nWindowWidth), m_nWindowHeight(nWindowHeight)
+{
+    if (qint64(acBytes.size()) <= knFbxMaxFileBytes)
+        Open(std::move(acBytes));
+}
+
+void CFbxSceneLoader::Open(std::vector<char> acBytes)
+{
+    if (acBytes.empty())
         return;
-    m_acBytes.assign(bytes.constData(), bytes.constData() + bytes.size());
-    m_bBinary = bytes.startsWith(QByteArray("Kaydara FBX Binary", 18));
+    const std::size_t uSize = acBytes.size();
+    const char* pBytes = acBytes.data();
+    m_bBinary = uSize >= 18 && std::memcmp(pBytes, "Kaydara FBX Binary", 18) == 0;
     if (!m_bBinary)
     {
         // Text files start with a comment or a record name; anything with NUL bytes is no text.
-        const qsizetype nProbe = std::min<qsizetype>(bytes.size(), 4096);
-        if (std::memchr(bytes.constData(), 0, std::size_t(nProbe)) != nullptr)
+        const std::size_t uProbe = std::min<std::size_t>(uSize, 4096);
+        if (std::memchr(pBytes, 0, uProbe) != nullptr)
             return;
-        qsizetype i = 0;
-        while (i < nProbe && std::isspace(static_cast<unsigned char>(bytes[i])))
+        std::size_t i = 0;
+        while (i < uProbe && std::isspace(static_cast<unsigned char>(pBytes[i])))
             ++i;
-        if (i == nProbe || (bytes[i] != ';' && !std::isalpha(static_cast<unsigned char>(bytes[i]))))
+        if (i == uProbe || (pBytes[i] != ';' && !std::isalpha(static_cast<unsigned char>(pBytes[i]))))
             return;
     }
+    m_acBytes = std::move(acBytes);
     m_eStatus = ReadyToImport;
 }
 

@@ -29,6 +29,10 @@ public:
 
     // Orthographic cameras are framed for this nominal window.
     CFbxSceneLoader(const std::string& strPath, int nWindowWidth = 720, int nWindowHeight = 486);
+    // The bytes of a file already read; the name is what messages call it and where point caches
+    // are looked for.
+    CFbxSceneLoader(const std::string& strPath, std::vector<char> acBytes, int nWindowWidth = 720,
+                    int nWindowHeight = 486);
     ~CFbxSceneLoader() override;
 
     // The factory that mesh loading and the capture camera use.
@@ -66,6 +70,7 @@ public:
 
 private:
     // ---- Reading ----
+    void Open(std::vector<char> acBytes);
     bool ParseRecords();
     bool BuildObjects();
     bool BuildNodes();

@@ -413,9 +413,11 @@ TEST(CFbxSceneLoader, BlendShapesAndSkinsPoseTheMesh)
         {"Normalize", {{1, 0, 0}, {1, 1, 0}, {1.5f, 1, 0}}},
         {"TotalOne", {{0.25f, 1, 0}, {1, 0, 0}, {1.5f, 1, 0}}},
     };
+    const char* const apTypes[] = {"Linear", "DualQuaternion"};
+    for (const char* pType : apTypes)
     for (const auto& c : aSkins)
     {
-        SCOPED_TRACE(c.m_pMode);
+        SCOPED_TRACE(std::string(c.m_pMode) + " " + pType);
         SFbxText scene;
         scene.AddTriangle(10, "Leaf", 0, 0);
         scene.Add("\tModel: 50, \"Model::A\", \"LimbNode\" {\n\t\tProperties70:  {\n\t\t\tP: \"Lcl Translation\", "
@@ -424,7 +426,9 @@ TEST(CFbxSceneLoader, BlendShapesAndSkinsPoseTheMesh)
                   "\"Lcl Translation\", \"\", \"A\",0,2,0\n\t\t}\n\t}");
         scene.Connect(50, 0);
         scene.Connect(51, 0);
-        scene.Add("\tDeformer: 20, \"Deformer::Skin\", \"Skin\" {\n\t\tSkinningType: \"Linear\"\n\t}");
+        // Moves alone blend the same either way.
+        scene.Add(std::string("\tDeformer: 20, \"Deformer::Skin\", \"Skin\" {\n\t\tSkinningType: \"") + pType +
+                  "\"\n\t}");
         scene.Add(std::string("\tDeformer: 21, \"SubDeformer::A\", \"Cluster\" {\n\t\tMode: \"") + c.m_pMode +
                   "\"\n\t\tIndexes: *3 {\n\t\t\ta: 0,1,2\n\t\t}\n\t\tWeights: *3 {\n\t\t\ta: 1,0.5,0.25\n\t\t}\n\t}");
         scene.Add("\tDeformer: 22, \"SubDeformer::B\", \"Cluster\" {\n\t\tIndexes: *1 {\n\t\t\ta: 1\n\t\t}\n"
@@ -492,10 +496,10 @@ std::string TinyBinaryFbx()
 }
 
 // Loads damaged bytes: either a clean failure with a message and nothing extracted, or a scene.
-void ExpectCleanOutcome(const QTemporaryDir& dir, const std::string& strBytes, CCaptureConsoleApp& app)
+void ExpectCleanOutcome(const std::string& strBytes, CCaptureConsoleApp& app)
 {
-    const std::string strPath = WriteFile(dir, "damaged.fbx", strBytes);
-    CFbxSceneLoader loader(strPath);
+    const std::string strPath = "damaged.fbx";
+    CFbxSceneLoader loader(strPath, std::vector<char>(strBytes.begin(), strBytes.end()));
     const bool bLoaded = loader.LoadFile();
     CAssets::SMeshLod lod;
     lod.Filename = strPath;
@@ -536,16 +540,16 @@ TEST(CFbxSceneLoader, DamagedFilesFailCleanly)
     const std::string strTiny = TinyBinaryFbx();
     // Cut at every length.
     for (std::size_t n = 0; n < strTiny.size(); ++n)
-        ExpectCleanOutcome(dir, strTiny.substr(0, n), app);
+        ExpectCleanOutcome(strTiny.substr(0, n), app);
     // Every four bytes set to the largest count or length, and single bytes flipped.
     for (std::size_t n = 23; n + 4 <= strTiny.size(); ++n)
     {
         std::string strHuge = strTiny;
         std::memset(strHuge.data() + n, 0xFF, 4);
-        ExpectCleanOutcome(dir, strHuge, app);
+        ExpectCleanOutcome(strHuge, app);
         std::string strFlipped = strTiny;
         strFlipped[n] = char(strFlipped[n] ^ 0x5A);
-        ExpectCleanOutcome(dir, strFlipped, app);
+        ExpectCleanOutcome(strFlipped, app);
     }
     // Every fixture with bytes flipped at places a fixed seed picks.
     std::mt19937 random(76);
@@ -560,7 +564,7 @@ TEST(CFbxSceneLoader, DamagedFilesFailCleanly)
             std::string strDamaged = strFixture;
             for (int k = 0; k < 4; ++k)
                 strDamaged[random() % strDamaged.size()] = char(random());
-            ExpectCleanOutcome(dir, strDamaged, app);
+            ExpectCleanOutcome(strDamaged, app);
         }
         // Compressed arrays with their streams damaged.
         std::size_t nStreams = 0;
@@ -569,7 +573,7 @@ TEST(CFbxSceneLoader, DamagedFilesFailCleanly)
         {
             std::string strDamaged = strFixture;
             strDamaged[n + 3] = char(strDamaged[n + 3] ^ 0xFF);
-            ExpectCleanOutcome(dir, strDamaged, app);
+            ExpectCleanOutcome(strDamaged, app);
         }
     }
 
