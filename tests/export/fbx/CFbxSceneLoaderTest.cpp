@@ -8,6 +8,7 @@
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/scene/helpers/SceneTestOwners.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -693,4 +694,34 @@ TEST(CFbxSceneLoader, MeshAssetsReadFbxFilesThroughTheInstalledReader)
         EXPECT_NE(strText.find(c.m_pMessage), std::string::npos) << strText;
     }
     CFbxSceneLoaderAPI::SetFactory(nullptr);
+}
+
+TEST(CFbxSceneLoader, PointCachesWidenTheSpanAndAreOnlyRead)
+{
+    CCaptureConsoleApp app;
+    QTemporaryDir dir;
+    // A PC2 header: 3 points, 31 samples a frame apart from frame -5.
+    std::string strCache("POINTCACHE2\0", 12);
+    const std::int32_t anHead[2] = {1, 3};
+    const float afTimes[2] = {-5.0f, 1.0f};
+    const std::int32_t nSamples = 31;
+    strCache.append(reinterpret_cast<const char*>(anHead), 8);
+    strCache.append(reinterpret_cast<const char*>(afTimes), 8);
+    strCache.append(reinterpret_cast<const char*>(&nSamples), 4);
+    WriteFile(dir, "leaf.pc2", strCache);
+    SFbxText scene;
+    scene.AddTriangle(10, "Leaf", 0, 0);
+    scene.Add("\tDeformer: 20, \"Deformer::Cache\", \"VertexCacheDeformer\" {\n\t\tProperties70:  {\n"
+              "\t\t\tP: \"Active\", \"bool\", \"\", \"\",1\n\t\t}\n\t}");
+    scene.Add("\tCache: 21, \"Cache::Leaf\", \"\" {\n\t\tProperties70:  {\n\t\t\tP: \"CacheFileName\", \"KString\", \"\", "
+              "\"\", \"leaf.pc2\"\n\t\t\tP: \"CacheFileType\", \"enum\", \"\", \"\",1\n\t\t}\n\t}");
+    scene.Add("\tAnimationStack: 40, \"AnimStack::Take\", \"\" {\n\t}");
+    scene.Connect(21, 20);
+    scene.Connect(20, 10);
+    CFbxSceneLoader loader(WriteFile(dir, "cached.fbx", scene.Text()));
+    ASSERT_TRUE(loader.LoadFile()) << app.TakeText();
+    ASSERT_TRUE(loader.SetCurrentAnimStack(0));
+    EXPECT_EQ(loader.GetStartFrame(), -5);
+    EXPECT_EQ(loader.GetStopFrame(), 25);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
 }
