@@ -186,6 +186,7 @@ bool CFbxSceneLoader::LoadFile()
         m_aMeshes.clear();
         m_aCurves.clear();
         m_anCurveOfObject.clear();
+        m_globalSettings = SFbxSceneObject();
         m_pRoot.reset();
         m_eStatus = Unloaded;
         return false;
@@ -299,12 +300,13 @@ bool CFbxSceneLoader::BuildObjects()
 
 void CFbxSceneLoader::ReadGlobalSettings()
 {
-    SFbxSceneObject settings;
+    m_globalSettings = SFbxSceneObject();
     if (const SFbxRecord* pGlobal = m_pRoot->Find("GlobalSettings"))
         if (const SFbxRecord* pList = pGlobal->Find("Properties70"))
             for (const SFbxRecord& p : pList->m_aChildren)
                 if (p.m_strName == "P" && !p.m_aValues.empty())
-                    settings.m_mapProperties.emplace(p.m_aValues[0].m_strBytes, &p);
+                    m_globalSettings.m_mapProperties.emplace(p.m_aValues[0].m_strBytes, &p);
+    const SFbxSceneObject& settings = m_globalSettings;
 
     // Axis system: the signed right, up and front axes; anything malformed reads as Y up.
     int anAxis[3] = {int(settings.GetInt("CoordAxis", 0)), int(settings.GetInt("UpAxis", 1)),
@@ -572,14 +574,8 @@ bool CFbxSceneLoader::SetCurrentAnimStack(int nIndex)
     }
     if (!bSpan)
     {
-        SFbxSceneObject settings;
-        if (const SFbxRecord* pGlobal = m_pRoot->Find("GlobalSettings"))
-            if (const SFbxRecord* pList = pGlobal->Find("Properties70"))
-                for (const SFbxRecord& p : pList->m_aChildren)
-                    if (p.m_strName == "P" && !p.m_aValues.empty())
-                        settings.m_mapProperties.emplace(p.m_aValues[0].m_strBytes, &p);
-        m_nStart = settings.GetInt("TimeSpanStart", 0);
-        m_nStop = settings.GetInt("TimeSpanStop", 0);
+        m_nStart = m_globalSettings.GetInt("TimeSpanStart", 0);
+        m_nStop = m_globalSettings.GetInt("TimeSpanStop", 0);
     }
     m_nStart = std::min(m_nStart, m_nCacheStart);
     m_nStop = std::max(m_nStop, m_nCacheStop);

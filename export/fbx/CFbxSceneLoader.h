@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One FBX file (binary or text) read into a scene of our own: nodes with their full transforms,
@@ -93,6 +94,8 @@ private:
                                            const std::array<double, 3>& adDefault, bool* pAnimated = nullptr) const;
     // Whether a curve on the layer drives the property (any channel).
     bool HasCurve(int nObject, const char* pName, int nLayer) const;
+    // The curves on the layer that drive the property, each with the component it drives.
+    std::vector<std::pair<int, int>> LayerCurves(int nObject, const char* pName, int nLayer) const;
     // The layer that moves nodes: the current one, else the first of the first stack.
     int TransformLayer() const;
     SFbxMatrix LocalTransform(int nNode, std::int64_t nTime) const;
@@ -141,6 +144,8 @@ private:
     double m_dTicksPerSecond = 46186158000.0;
     double m_dFrameRate = 30.0;
     std::string m_strDefaultCamera;
+    // The file's global settings as an object, for their property list.
+    SFbxSceneObject m_globalSettings;
 
     // Animation stacks (object indices) with their names, the current one's first layer.
     std::vector<int> m_anStacks;

@@ -117,10 +117,11 @@ int CFbxSceneLoader::TransformLayer() const
     return -1;
 }
 
-bool CFbxSceneLoader::HasCurve(int nObject, const char* pName, int nLayer) const
+std::vector<std::pair<int, int>> CFbxSceneLoader::LayerCurves(int nObject, const char* pName, int nLayer) const
 {
+    std::vector<std::pair<int, int>> aCurves;
     if (nObject < 0 || nLayer < 0)
-        return false;
+        return aCurves;
     for (const SFbxSceneObject::SLink& link : m_aObjects[std::size_t(nObject)].m_aSources)
     {
         const SFbxSceneObject& node = m_aObjects[std::size_t(link.m_nObject)];
@@ -132,10 +133,15 @@ bool CFbxSceneLoader::HasCurve(int nObject, const char* pName, int nLayer) const
         if (!bOnLayer)
             continue;
         for (const SFbxSceneObject::SLink& curve : node.m_aSources)
-            if (m_anCurveOfObject[std::size_t(curve.m_nObject)] >= 0)
-                return true;
+            if (const int nCurve = m_anCurveOfObject[std::size_t(curve.m_nObject)]; nCurve >= 0)
+                aCurves.emplace_back(nCurve, AnimationComponentOfChannel(curve.m_strProperty));
     }
-    return false;
+    return aCurves;
+}
+
+bool CFbxSceneLoader::HasCurve(int nObject, const char* pName, int nLayer) const
+{
+    return !LayerCurves(nObject, pName, nLayer).empty();
 }
 
 std::array<double, 3> CFbxSceneLoader::EvaluateProperty(int nObject, const char* pName, int nLayer, std::int64_t nTime,
@@ -145,37 +151,19 @@ std::array<double, 3> CFbxSceneLoader::EvaluateProperty(int nObject, const char*
         *pAnimated = false;
     if (nObject < 0)
         return adDefault;
-    const SFbxSceneObject& object = m_aObjects[std::size_t(nObject)];
     std::array<double, 3> adValue = adDefault;
-    if (const SFbxRecord* p = object.Property(pName))
+    if (const SFbxRecord* p = m_aObjects[std::size_t(nObject)].Property(pName))
     {
         if (p->m_aValues.size() >= 7)
             adValue = {p->m_aValues[4].AsDouble(), p->m_aValues[5].AsDouble(), p->m_aValues[6].AsDouble()};
         else if (p->m_aValues.size() >= 5)
             adValue[0] = p->m_aValues[4].AsDouble();
     }
-    if (nLayer < 0)
-        return adValue;
-    for (const SFbxSceneObject::SLink& link : object.m_aSources)
+    for (const auto& [nCurve, nComponent] : LayerCurves(nObject, pName, nLayer))
     {
-        const SFbxSceneObject& node = m_aObjects[std::size_t(link.m_nObject)];
-        if (link.m_strProperty != pName || node.m_strType != "AnimationCurveNode")
-            continue;
-        bool bOnLayer = false;
-        for (const SFbxSceneObject::SLink& to : node.m_aDestinations)
-            bOnLayer = bOnLayer || to.m_nObject == nLayer;
-        if (!bOnLayer)
-            continue;
-        for (const SFbxSceneObject::SLink& curve : node.m_aSources)
-        {
-            const int nCurve = m_anCurveOfObject[std::size_t(curve.m_nObject)];
-            if (nCurve < 0)
-                continue;
-            adValue[std::size_t(AnimationComponentOfChannel(curve.m_strProperty))] =
-                m_aCurves[std::size_t(nCurve)].Evaluate(nTime, m_dTicksPerSecond);
-            if (pAnimated != nullptr)
-                *pAnimated = true;
-        }
+        adValue[std::size_t(nComponent)] = m_aCurves[std::size_t(nCurve)].Evaluate(nTime, m_dTicksPerSecond);
+        if (pAnimated != nullptr)
+            *pAnimated = true;
     }
     return adValue;
 }
