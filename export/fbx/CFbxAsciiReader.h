@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 // Reads the text form of an FBX file into the same record tree as the binary reader: numbers
 // become L or D values, quoted text and bare words S values, and "*N { a: ... }" lists arrays
@@ -17,6 +18,8 @@ public:
     bool Read(const char* pData, std::size_t uSize);
 
     const SFbxRecord& GetRoot() const { return m_root; }
+    // Hands the records over, leaving the reader empty.
+    SFbxRecord TakeRoot() { return std::move(m_root); }
     const std::string& GetError() const { return m_strError; }
     void SetAllocationLimit(std::uint64_t uBytes) { m_uAllocationLimit = uBytes; }
 

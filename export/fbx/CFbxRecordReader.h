@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 // Reads the binary record tree of an FBX file. Every size comes from the file, so each is checked
 // against what the enclosing record can hold before it is trusted.
@@ -18,6 +19,8 @@ public:
     std::uint32_t GetVersion() const { return m_uVersion; }
     // The top-level records.
     const SFbxRecord& GetRoot() const { return m_root; }
+    // Hands the records over, leaving the reader empty.
+    SFbxRecord TakeRoot() { return std::move(m_root); }
     const std::string& GetError() const { return m_strError; }
     // Bytes that decoded values and records may take in memory; a file that needs more fails.
     void SetAllocationLimit(std::uint64_t uBytes) { m_uAllocationLimit = uBytes; }

@@ -193,6 +193,14 @@ bool CFbxSceneLoader::LoadFile()
     }
     m_eStatus = Loaded;
     CollectStacks();
+    // Before a stack is chosen, nodes move with the first layer of the first stack.
+    if (!m_anStacks.empty())
+        for (const SFbxSceneObject::SLink& link : m_aObjects[std::size_t(m_anStacks[0])].m_aSources)
+            if (m_aObjects[std::size_t(link.m_nObject)].m_strType == "AnimationLayer")
+            {
+                m_nDefaultLayer = link.m_nObject;
+                break;
+            }
     WidenSpanByPointCaches();
     return true;
 }
@@ -207,7 +215,7 @@ bool CFbxSceneLoader::ParseRecords()
         if (!reader.Read(m_acBytes.data(), m_acBytes.size()))
             return Fail(reader.GetError());
         m_uVersion = reader.GetVersion();
-        *pRoot = reader.GetRoot();
+        *pRoot = reader.TakeRoot();
     }
     else
     {
@@ -215,7 +223,7 @@ bool CFbxSceneLoader::ParseRecords()
         reader.SetAllocationLimit(kuFbxAllocationLimit);
         if (!reader.Read(m_acBytes.data(), m_acBytes.size()))
             return Fail(reader.GetError());
-        *pRoot = reader.GetRoot();
+        *pRoot = reader.TakeRoot();
         m_uVersion = 7400;
         if (const SFbxRecord* pHeader = pRoot->Find("FBXHeaderExtension"))
             if (const SFbxRecord* pVersion = pHeader->Find("FBXVersion"); pVersion && !pVersion->m_aValues.empty())
@@ -428,12 +436,15 @@ bool CFbxSceneLoader::BuildNodes()
             anStack.push_back(nChild);
         }
     }
+    m_anNodeOfObject.assign(m_aObjects.size(), -1);
     for (std::size_t n = 1; n < m_aNodes.size(); ++n)
         if (anDepth[n] < 0)
         {
             m_aNodes[n].m_nParent = -1;
             m_aNodes[n].m_anChildren.clear();
         }
+        else
+            m_anNodeOfObject[std::size_t(m_aNodes[n].m_nObject)] = int(n);
 
     // Attributes, geometry, materials and aim targets.
     for (std::size_t n = 1; n < m_aNodes.size(); ++n)
@@ -493,6 +504,8 @@ void CFbxSceneLoader::CollectStacks()
 void CFbxSceneLoader::WidenSpanByPointCaches()
 {
     const QString strFolder = QFileInfo(QString::fromStdString(m_strPath)).absolutePath();
+    // Many nodes may share one cache file: each file is read once.
+    std::map<QString, std::pair<std::int64_t, std::int64_t>> mapRead;
     for (const SFbxNode& node : m_aNodes)
     {
         if (node.m_eAttribute != SFbxNode::Mesh)
@@ -525,7 +538,15 @@ void CFbxSceneLoader::WidenSpanByPointCaches()
         std::int64_t nStart = 0;
         std::int64_t nStop = 0;
         const std::int64_t nType = pCache->GetInt("CacheFileType", 0);
-        if (nType == 1 && LoaderReadPc2Range(strCache, dStart, dStop))
+        const QString strKey = QString::number(nType) + strCache;
+        if (auto it = mapRead.find(strKey); it != mapRead.end())
+        {
+            if (it->second.first > it->second.second)
+                continue;
+            nStart = it->second.first;
+            nStop = it->second.second;
+        }
+        else if (nType == 1 && LoaderReadPc2Range(strCache, dStart, dStop))
         {
             nStart = std::int64_t(std::llround(dStart / m_dFrameRate * m_dTicksPerSecond));
             nStop = std::int64_t(std::llround(dStop / m_dFrameRate * m_dTicksPerSecond));
@@ -536,7 +557,11 @@ void CFbxSceneLoader::WidenSpanByPointCaches()
             nStop = std::int64_t(std::llround(dStop * m_dTicksPerSecond));
         }
         else
+        {
+            mapRead.emplace(strKey, std::pair<std::int64_t, std::int64_t>{1, 0});
             continue;
+        }
+        mapRead.emplace(strKey, std::pair{nStart, nStop});
         m_nCacheStart = std::min(m_nCacheStart, nStart);
         m_nCacheStop = std::max(m_nCacheStop, nStop);
     }

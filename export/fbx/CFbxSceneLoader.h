@@ -109,8 +109,7 @@ private:
     void CollectAnchorNodes(int nNode, std::map<std::string, int>& mapGroups, CAssets::SMeshLod& lod) const;
     bool IsMarkerNode(int nNode) const;
     void ApplyBlendShapes(const SFbxMesh& mesh, std::vector<std::array<double, 3>>& aPoints) const;
-    void ApplySkinning(const SFbxMatrix& matWorld, int nNode, const SFbxMesh& mesh,
-                       std::vector<std::array<double, 3>>& aPoints) const;
+    void ApplySkinning(const SFbxMatrix& matWorld, const SFbxMesh& mesh, std::vector<std::array<double, 3>>& aPoints) const;
     SFbxMatrix ComputeClusterTransform(const SFbxMatrix& matWorld, const SFbxSkinCluster& cluster) const;
     void DeformLinear(const SFbxMatrix& matWorld, const SFbxMesh& mesh, std::vector<std::array<double, 3>>& aPoints) const;
     void DeformDualQuaternion(const SFbxMatrix& matWorld, const SFbxMesh& mesh,
@@ -133,6 +132,8 @@ private:
     std::vector<SFbxSceneObject> m_aObjects;
     std::map<std::string, std::map<std::string, const SFbxRecord*, std::less<>>> m_mapTemplates;
     std::vector<SFbxNode> m_aNodes;
+    // Per object: its node under the root, -1 for every other object.
+    std::vector<int> m_anNodeOfObject;
     std::vector<int> m_anCameraNodes;
     std::vector<SFbxMesh> m_aMeshes;
     // Per object: its curve's index, -1 when the object is no curve.
@@ -151,6 +152,14 @@ private:
     std::vector<int> m_anStacks;
     std::vector<std::string> m_astrStackNames;
     int m_nCurrentLayer = -1;
+    // The first layer of the first stack, which moves nodes while no stack is current.
+    int m_nDefaultLayer = -1;
+    // Global transforms of the last time asked for, each marked with the stamp it was made under.
+    mutable std::vector<SFbxMatrix> m_aGlobalCache;
+    mutable std::vector<std::uint32_t> m_auGlobalStamps;
+    mutable std::uint32_t m_uGlobalStamp = 0;
+    mutable std::int64_t m_nGlobalTime = 0;
+    mutable int m_nGlobalLayer = -2;
     std::int64_t m_nStart = 0;
     std::int64_t m_nStop = 0;
     std::int64_t m_nCurrentTime = 0;

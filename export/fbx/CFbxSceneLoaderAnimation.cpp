@@ -103,18 +103,7 @@ bool CFbxSceneLoader::BuildCurves()
 
 int CFbxSceneLoader::TransformLayer() const
 {
-    if (m_nCurrentLayer >= 0)
-        return m_nCurrentLayer;
-    // Before a stack is chosen, nodes move with the first layer of the first stack.
-    for (const SFbxSceneObject& object : m_aObjects)
-        if (object.m_strType == "AnimationStack")
-        {
-            for (const SFbxSceneObject::SLink& link : object.m_aSources)
-                if (m_aObjects[std::size_t(link.m_nObject)].m_strType == "AnimationLayer")
-                    return link.m_nObject;
-            return -1;
-        }
-    return -1;
+    return m_nCurrentLayer >= 0 ? m_nCurrentLayer : m_nDefaultLayer;
 }
 
 std::vector<std::pair<int, int>> CFbxSceneLoader::LayerCurves(int nObject, const char* pName, int nLayer) const
@@ -197,9 +186,24 @@ SFbxMatrix CFbxSceneLoader::GlobalTransform(int nNode, std::int64_t nTime) const
 {
     if (nNode <= 0)
         return m_matAxis;
-    // The node tree's depth was capped when it was built.
-    const int nParent = m_aNodes[std::size_t(nNode)].m_nParent;
-    return GlobalTransform(nParent, nTime) * LocalTransform(nNode, nTime);
+    // Each node is made once per time and layer: a walk over every mesh of a deep tree stays linear.
+    const int nLayer = TransformLayer();
+    if (m_aGlobalCache.size() != m_aNodes.size() || nTime != m_nGlobalTime || nLayer != m_nGlobalLayer)
+    {
+        m_aGlobalCache.resize(m_aNodes.size());
+        m_auGlobalStamps.resize(m_aNodes.size(), 0);
+        m_nGlobalTime = nTime;
+        m_nGlobalLayer = nLayer;
+        ++m_uGlobalStamp;
+    }
+    if (m_auGlobalStamps[std::size_t(nNode)] != m_uGlobalStamp)
+    {
+        // The node tree's depth was capped when it was built.
+        m_aGlobalCache[std::size_t(nNode)] =
+            GlobalTransform(m_aNodes[std::size_t(nNode)].m_nParent, nTime) * LocalTransform(nNode, nTime);
+        m_auGlobalStamps[std::size_t(nNode)] = m_uGlobalStamp;
+    }
+    return m_aGlobalCache[std::size_t(nNode)];
 }
 
 SFbxMatrix CFbxSceneLoader::GeometricOffset(int nNode) const

@@ -127,7 +127,7 @@ SFbxMatrix CFbxSceneLoader::ComputeClusterTransform(const SFbxMatrix& matWorld, 
            (cluster.m_matTransformLink * cluster.m_matTransform);
 }
 
-void CFbxSceneLoader::ApplySkinning(const SFbxMatrix& matWorld, int /*nNode*/, const SFbxMesh& mesh,
+void CFbxSceneLoader::ApplySkinning(const SFbxMatrix& matWorld, const SFbxMesh& mesh,
                                     std::vector<std::array<double, 3>>& aPoints) const
 {
     switch (mesh.m_aSkins.front().m_eType)

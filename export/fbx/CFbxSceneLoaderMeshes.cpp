@@ -6,11 +6,15 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numeric>
 
 namespace
 {
 // Polygons with more corners are cut as fans: ear clipping costs the cube of the corner count.
 constexpr int knFbxMaxEarCorners = 64;
+// One small mesh placed on many nodes could ask for any amount of output: a level takes at most
+// this many triangle corners (about four million triangles).
+constexpr std::size_t knFbxMaxExtractedCorners = std::size_t(12) << 20;
 
 SFbxLayerElement::EMapping MeshMappingOf(const SFbxRecord& element)
 {
@@ -219,10 +223,6 @@ bool CFbxSceneLoader::BuildMesh(const SFbxSceneObject& geometry, SFbxMesh& mesh)
 
 bool CFbxSceneLoader::BuildDeformers(int nGeometry, SFbxMesh& mesh)
 {
-    std::map<int, int> mapNodeOfObject;
-    for (std::size_t n = 1; n < m_aNodes.size(); ++n)
-        if (m_aNodes[n].m_nParent >= 0)
-            mapNodeOfObject[m_aNodes[n].m_nObject] = int(n);
     const std::string strWhere = "mesh \"" + m_aObjects[std::size_t(nGeometry)].m_strName + "\"";
     auto ReadMatrix = [&](const SFbxRecord* pRecord, SFbxMatrix& matrix) {
         std::vector<double> ad;
@@ -280,9 +280,9 @@ bool CFbxSceneLoader::BuildDeformers(int nGeometry, SFbxMesh& mesh)
                     !ReadMatrix(object.m_pRecord->Find("TransformLink"), cluster.m_matTransformLink))
                     return Fail(strWhere + " has a cluster matrix without sixteen numbers");
                 for (const SFbxSceneObject::SLink& bone : object.m_aSources)
-                    if (auto it = mapNodeOfObject.find(bone.m_nObject); it != mapNodeOfObject.end())
+                    if (m_anNodeOfObject[std::size_t(bone.m_nObject)] > 0)
                     {
-                        cluster.m_nLink = it->second;
+                        cluster.m_nLink = m_anNodeOfObject[std::size_t(bone.m_nObject)];
                         break;
                     }
                 if (bFirstCluster)
@@ -373,6 +373,15 @@ void CFbxSceneLoader::AppendNodeMeshes(int nNode, std::string strFilter, CAssets
                 strFilter.clear();
         }
         const SFbxMesh& mesh = m_aMeshes[std::size_t(node.m_nMesh)];
+        if (bTake && !IsMarkerNode(nNode) && !mesh.m_aPoints.empty() &&
+            mesh.m_anTriangles.size() > knFbxMaxExtractedCorners - std::min(lod.Indices.size(), knFbxMaxExtractedCorners))
+        {
+            ZelSysApp::PrintMessage(ZelSysApp::Get(),
+                                    "<warning>FBX file [%s]: mesh \"%s\" would take the level past four million "
+                                    "triangles and was left out.\n",
+                                    m_strPath.c_str(), node.m_strName.c_str());
+            bTake = false;
+        }
         if (bTake && !IsMarkerNode(nNode) && !mesh.m_aPoints.empty())
         {
             const SFbxMatrix matWorld = WorldMatrix(nNode, m_nCurrentTime);
@@ -384,42 +393,71 @@ void CFbxSceneLoader::AppendNodeMeshes(int nNode, std::string strFilter, CAssets
             for (const SFbxSkin& skin : mesh.m_aSkins)
                 nClusters += skin.m_aClusters.size();
             if (nClusters > 0)
-                ApplySkinning(matWorld, nNode, mesh, aPoints);
+                ApplySkinning(matWorld, mesh, aPoints);
             for (std::array<double, 3>& p : aPoints)
                 p = matWorld.TransformPoint(p);
 
             // One record per triangle corner, then welded in key order.
             const std::size_t nCorners = mesh.m_anTriangles.size();
-            std::vector<SMeshLodVertex> aRecords(nCorners);
+            // The weld key of each corner: position, normal, both UV sets and colour, in the order
+            // vertices are compared. Whole records are made only for the distinct keys.
+            std::vector<std::array<float, 13>> aKeys(nCorners);
             for (std::size_t k = 0; k < nCorners; ++k)
             {
                 const int nCorner = mesh.m_anTriangles[k];
                 const int nPoint = mesh.m_anCornerPoints[std::size_t(nCorner)];
                 const int nPolygon = mesh.m_anCornerPolygons[std::size_t(nCorner)];
-                SMeshLodVertex& v = aRecords[k];
+                std::array<float, 13>& key = aKeys[k];
+                key = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1};
                 const std::array<double, 3>& p = aPoints[std::size_t(nPoint)];
-                v.Position = SVector3(MeshFinite(p[0]), MeshFinite(p[1]), MeshFinite(p[2]));
+                key[0] = MeshFinite(p[0]);
+                key[1] = MeshFinite(p[1]);
+                key[2] = MeshFinite(p[2]);
                 double ad[4] = {0, 0, 0, 0};
                 if (mesh.m_normals.Get(nCorner, nPoint, nPolygon, ad))
                 {
                     const std::array<double, 3> n = matNormal.TransformDirection({ad[0], ad[1], ad[2]});
-                    v.Normal = SVector3(MeshFinite(n[0]), MeshFinite(n[1]), MeshFinite(n[2]));
+                    key[3] = MeshFinite(n[0]);
+                    key[4] = MeshFinite(n[1]);
+                    key[5] = MeshFinite(n[2]);
                 }
                 for (std::size_t s = 0; s < mesh.m_aUVs.size(); ++s)
                     if (mesh.m_aUVs[s].Get(nCorner, nPoint, nPolygon, ad))
-                        (s == 0 ? v.TexCoord : v.TexCoord2) = {MeshFinite(ad[0]), MeshFinite(ad[1])};
+                    {
+                        key[6 + s * 2] = MeshFinite(ad[0]);
+                        key[7 + s * 2] = MeshFinite(ad[1]);
+                    }
                 if (mesh.m_bHasColors && mesh.m_colors.Get(nCorner, nPoint, nPolygon, ad))
-                    v.Color = SVector3(MeshFinite(ad[0]), MeshFinite(ad[1]), MeshFinite(ad[2]));
+                    for (int c = 0; c < 3; ++c)
+                        key[std::size_t(10 + c)] = MeshFinite(ad[c]);
             }
-            std::map<SMeshLodVertex, int, decltype(&MeshVertexLess)> mapWeld(&MeshVertexLess);
-            for (const SMeshLodVertex& v : aRecords)
-                mapWeld.emplace(v, 0);
-            const int nBase = int(lod.Vertices.size());
-            int nNumber = nBase;
-            for (auto& [vertex, nIndex] : mapWeld)
+            // Welding by sorting: equal keys end up side by side and numbers follow key order; all
+            // values are finite, so comparing them is a strict order.
+            std::vector<std::uint32_t> anOrder(nCorners);
+            std::iota(anOrder.begin(), anOrder.end(), 0u);
+            std::sort(anOrder.begin(), anOrder.end(), [&](std::uint32_t a, std::uint32_t b) {
+                return aKeys[a] < aKeys[b] || (aKeys[a] == aKeys[b] && a < b);
+            });
+            std::size_t nDistinct = nCorners > 0 ? 1 : 0;
+            for (std::size_t k = 1; k < nCorners; ++k)
+                nDistinct += aKeys[anOrder[k - 1]] < aKeys[anOrder[k]] ? 1 : 0;
+            lod.Vertices.reserve(lod.Vertices.size() + nDistinct);
+            std::vector<std::int32_t> anNumbers(nCorners);
+            std::int32_t nNumber = std::int32_t(lod.Vertices.size()) - 1;
+            for (std::size_t k = 0; k < nCorners; ++k)
             {
-                nIndex = nNumber++;
-                lod.Vertices.push_back(vertex);
+                const std::array<float, 13>& key = aKeys[anOrder[k]];
+                if (k == 0 || aKeys[anOrder[k - 1]] < key)
+                {
+                    ++nNumber;
+                    SMeshLodVertex& v = lod.Vertices.emplace_back();
+                    v.Position = SVector3(key[0], key[1], key[2]);
+                    v.Normal = SVector3(key[3], key[4], key[5]);
+                    v.TexCoord = {key[6], key[7]};
+                    v.TexCoord2 = {key[8], key[9]};
+                    v.Color = SVector3(key[10], key[11], key[12]);
+                }
+                anNumbers[anOrder[k]] = nNumber;
             }
             // A mirroring transform turns the faces inside out unless their winding turns too.
             const SFbxMatrix& m = matWorld;
@@ -430,9 +468,9 @@ void CFbxSceneLoader::AppendNodeMeshes(int nNode, std::string strFilter, CAssets
             lod.Indices.reserve(lod.Indices.size() + nCorners);
             for (std::size_t k = 0; k < nCorners; k += 3)
             {
-                const std::int32_t a = mapWeld.find(aRecords[k])->second;
-                const std::int32_t b = mapWeld.find(aRecords[k + 1])->second;
-                const std::int32_t c = mapWeld.find(aRecords[k + 2])->second;
+                const std::int32_t a = anNumbers[k];
+                const std::int32_t b = anNumbers[k + 1];
+                const std::int32_t c = anNumbers[k + 2];
                 if (bFlip)
                     lod.Indices.insert(lod.Indices.end(), {a, c, b});
                 else
