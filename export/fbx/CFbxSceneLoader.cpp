@@ -358,8 +358,11 @@ void CFbxSceneLoader::ReadGlobalSettings()
     if (m_uVersion >= 7700)
         if (const SFbxRecord* pHeader = m_pRoot->Find("FBXHeaderExtension"))
             if (const SFbxRecord* pFlags = pHeader->Find("OtherFlags"))
-                if (const SFbxRecord* pDefinition = pFlags->Find("TCDefinition"); pDefinition && !pDefinition->m_aValues.empty())
+            {
+                const SFbxRecord* pDefinition = pFlags->Find("TCDefinition");
+                if (pDefinition != nullptr && !pDefinition->m_aValues.empty())
                     bCoarseTicks = LoaderIntValue(pDefinition->m_aValues[0]) == 0;
+            }
     m_dTicksPerSecond = bCoarseTicks ? 141120000.0 : 46186158000.0;
     m_strDefaultCamera = settings.GetString("DefaultCamera", "");
     // The timeline span serves stacks without a take.

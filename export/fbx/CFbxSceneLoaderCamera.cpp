@@ -179,7 +179,8 @@ bool CFbxSceneLoader::EvaluateCamera(float fScale, SCameraView& view)
             if (!(dDistance > 0.0) || !std::isfinite(dDistance))
                 dDistance = 1.0;
             const CameraSVec forward = matRotation.TransformDirection({1, 0, 0});
-            centre = {forward[0] * dDistance + eye[0], forward[1] * dDistance + eye[1], forward[2] * dDistance + eye[2]};
+            for (std::size_t c = 0; c < 3; ++c)
+                centre[c] = forward[c] * dDistance + eye[c];
             up = matRotation.TransformDirection({0, 1, 0});
         }
         dPlaneScale = CameraLengthOf({matGlobal.At(0, 2), matGlobal.At(1, 2), matGlobal.At(2, 2)});

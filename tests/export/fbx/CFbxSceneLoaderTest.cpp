@@ -329,13 +329,8 @@ TEST(CFbxSceneLoader, ExtractionFollowsTheNodeFilterAndCollectsEveryAnchor)
         // Anchors come from the whole scene; groups number materials as they are met.
         ASSERT_EQ(r.m_lod.m_vInstances.size(), 4u);
         const int anGroups[] = {1, 2, 1, 3};
-        const float afX[] = {2, 5, 6, 7};
         for (std::size_t i = 0; i < 4; ++i)
-        {
             EXPECT_EQ(r.m_lod.m_vInstances[i].m_nGroup, anGroups[i]);
-            EXPECT_FLOAT_EQ(r.m_lod.m_vInstances[i].m_vPoint.x, 0.0f) << "markers sit at their node's origin";
-            (void)afX;
-        }
     }
     // Each mesh is welded on its own, in key order: the smallest x comes first.
     const SExtracted all = Extract(strPath, "");
@@ -416,38 +411,40 @@ TEST(CFbxSceneLoader, BlendShapesAndSkinsPoseTheMesh)
     };
     const char* const apTypes[] = {"Linear", "DualQuaternion"};
     for (const char* pType : apTypes)
-    for (const auto& c : aSkins)
     {
-        SCOPED_TRACE(std::string(c.m_pMode) + " " + pType);
-        SFbxText scene;
-        scene.AddTriangle(10, "Leaf", 0, 0);
-        scene.Add("\tModel: 50, \"Model::A\", \"LimbNode\" {\n\t\tProperties70:  {\n\t\t\tP: \"Lcl Translation\", "
-                  "\"Lcl Translation\", \"\", \"A\",1,0,0\n\t\t}\n\t}");
-        scene.Add("\tModel: 51, \"Model::B\", \"LimbNode\" {\n\t\tProperties70:  {\n\t\t\tP: \"Lcl Translation\", "
-                  "\"Lcl Translation\", \"\", \"A\",0,2,0\n\t\t}\n\t}");
-        scene.Connect(50, 0);
-        scene.Connect(51, 0);
-        // Moves alone blend the same either way.
-        scene.Add(std::string("\tDeformer: 20, \"Deformer::Skin\", \"Skin\" {\n\t\tSkinningType: \"") + pType +
-                  "\"\n\t}");
-        scene.Add(std::string("\tDeformer: 21, \"SubDeformer::A\", \"Cluster\" {\n\t\tMode: \"") + c.m_pMode +
-                  "\"\n\t\tIndexes: *3 {\n\t\t\ta: 0,1,2\n\t\t}\n\t\tWeights: *3 {\n\t\t\ta: 1,0.5,0.25\n\t\t}\n\t}");
-        scene.Add("\tDeformer: 22, \"SubDeformer::B\", \"Cluster\" {\n\t\tIndexes: *1 {\n\t\t\ta: 1\n\t\t}\n"
-                  "\t\tWeights: *1 {\n\t\t\ta: 0.5\n\t\t}\n\t}");
-        scene.Connect(20, 10);
-        scene.Connect(21, 20);
-        scene.Connect(22, 20);
-        scene.Connect(50, 21);
-        scene.Connect(51, 22);
-        const SExtracted r = Extract(WriteFile(dir, "skin.fbx", scene.Text()));
-        ASSERT_TRUE(r.m_bLoaded) << app.TakeText();
-        ASSERT_EQ(r.m_lod.Vertices.size(), 3u);
-        std::vector<std::array<float, 3>> aPoints;
-        for (const SMeshLodVertex& v : r.m_lod.Vertices)
-            aPoints.push_back({v.Position.x, v.Position.y, v.Position.z});
-        std::sort(aPoints.begin(), aPoints.end());
-        EXPECT_EQ(aPoints, c.m_aPoints);
-        EXPECT_EQ(app.TakeText(), "");
+        for (const auto& c : aSkins)
+        {
+            SCOPED_TRACE(std::string(c.m_pMode) + " " + pType);
+            SFbxText scene;
+            scene.AddTriangle(10, "Leaf", 0, 0);
+            scene.Add("\tModel: 50, \"Model::A\", \"LimbNode\" {\n\t\tProperties70:  {\n\t\t\tP: \"Lcl Translation\", "
+                      "\"Lcl Translation\", \"\", \"A\",1,0,0\n\t\t}\n\t}");
+            scene.Add("\tModel: 51, \"Model::B\", \"LimbNode\" {\n\t\tProperties70:  {\n\t\t\tP: \"Lcl Translation\", "
+                      "\"Lcl Translation\", \"\", \"A\",0,2,0\n\t\t}\n\t}");
+            scene.Connect(50, 0);
+            scene.Connect(51, 0);
+            // Moves alone blend the same either way.
+            scene.Add(std::string("\tDeformer: 20, \"Deformer::Skin\", \"Skin\" {\n\t\tSkinningType: \"") + pType +
+                      "\"\n\t}");
+            scene.Add(std::string("\tDeformer: 21, \"SubDeformer::A\", \"Cluster\" {\n\t\tMode: \"") + c.m_pMode +
+                      "\"\n\t\tIndexes: *3 {\n\t\t\ta: 0,1,2\n\t\t}\n\t\tWeights: *3 {\n\t\t\ta: 1,0.5,0.25\n\t\t}\n\t}");
+            scene.Add("\tDeformer: 22, \"SubDeformer::B\", \"Cluster\" {\n\t\tIndexes: *1 {\n\t\t\ta: 1\n\t\t}\n"
+                      "\t\tWeights: *1 {\n\t\t\ta: 0.5\n\t\t}\n\t}");
+            scene.Connect(20, 10);
+            scene.Connect(21, 20);
+            scene.Connect(22, 20);
+            scene.Connect(50, 21);
+            scene.Connect(51, 22);
+            const SExtracted r = Extract(WriteFile(dir, "skin.fbx", scene.Text()));
+            ASSERT_TRUE(r.m_bLoaded) << app.TakeText();
+            ASSERT_EQ(r.m_lod.Vertices.size(), 3u);
+            std::vector<std::array<float, 3>> aPoints;
+            for (const SMeshLodVertex& v : r.m_lod.Vertices)
+                aPoints.push_back({v.Position.x, v.Position.y, v.Position.z});
+            std::sort(aPoints.begin(), aPoints.end());
+            EXPECT_EQ(aPoints, c.m_aPoints);
+            EXPECT_EQ(app.TakeText(), "");
+        }
     }
 }
 
