@@ -59,6 +59,24 @@ struct SCameraView
     // Set by offscreen renderers: the model then only prepares its constants in its main pass.
     bool m_bOffscreen = false;
 
+    // Set by the 3D display system before each view is drawn.
+    // The camera object the view looks through, when it has one.
+    ZelDisplayObject* m_pCamera = nullptr;
+    bool m_bAutomaticPlanes = true;
+    bool m_bNavigating = false;
+    bool m_bFreehand = false;
+    // The 3D icons of scene objects: 0 none, 1 selected only, 2 all; their scale and world size.
+    int m_nIconMode = 2;
+    float m_fIconScale = 1.0f;
+    float m_fIconSize = 1.0f;
+    // Pick pass: picking, forced placement and click placement; cleared after the pass.
+    bool m_bPickMode = false;
+    bool m_bForcePlacement = false;
+    bool m_bClickPlacement = false;
+    ZelDisplayObject* m_pHoverObject = nullptr;
+    // The 3D point under the cursor at the last picked depth.
+    SVector3 m_vPickPoint{0.0f, 0.0f, 0.0f};
+
     // Fills the eye frame, the inverse and the double copies from m_matView and m_matProjection.
     void UpdateFromMatrices();
     // Window position of a world point through the double matrices and the viewport; false

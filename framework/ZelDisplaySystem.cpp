@@ -72,6 +72,10 @@ void ZelDisplaySystem::InitializeGL()
 {
 }
 
+void ZelDisplaySystem::LoadResources()
+{
+}
+
 void ZelDisplaySystem::ReleaseGL()
 {
 }

@@ -32,6 +32,8 @@ public:
 
     // Context, events and painting
     virtual void InitializeGL();
+    // Right after InitializeGL: textures, fonts and programs the view draws with.
+    virtual void LoadResources();
     virtual void ReleaseGL();
     virtual void MouseDown(ZelMouseState& mouse);
     virtual void MouseDoubleClick(ZelMouseState& mouse);

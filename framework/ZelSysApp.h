@@ -109,8 +109,9 @@ public:
     virtual void NotifyPropertyEdited(const QString& strKey) {}
     virtual void RecomputeActiveTree() {}
     virtual float GetDevicePixelRatio(bool bApply) { return 1.0f; }
-    virtual float ScaleForDisplay(float fValue) { return fValue; }
-    virtual int ScaleForDisplayRounded(int nValue) { return nValue; }
+    // Lengths in widget pixels to device pixels: times GetDevicePixelRatio(true), the second rounded.
+    virtual float ScaleForDisplay(float fValue) { return fValue * GetDevicePixelRatio(true); }
+    virtual int ScaleForDisplayRounded(int nValue) { return int(float(nValue) * GetDevicePixelRatio(true) + 0.5f); }
     virtual void RefreshMessages() {}
     virtual void RenderMaterialImage(ZelBase* pSubject) {}
     virtual void RenderTreeImage(ZelBase* pSubject) {}

@@ -44,6 +44,7 @@ class CSplineProperty;
 class CTreeDocument;
 class IExportGeometrySink;
 class IModelRenderer;
+struct SMatrix4x4;
 class CTreeWindow;
 class ZelBase;
 class ZelLight;
@@ -529,6 +530,12 @@ public:
                 bool bFiltered);
     // Makes a library material current and answers its colour; opaque white without a renderer.
     void BindMaterial(int nMaterialId, float afColor[4]);
+    // Forces' meshes, the material preview and the flat texture editors draw with the model's
+    // programs through these; nothing happens without a renderer. The colour is read only when solid.
+    void UseMeshProgram(int nMaterialId, const SMatrix4x4& matObject, bool bSolid, const float afColor[4]);
+    void UseMaterialPreviewProgram(int nMaterialId, const float afEye[3]);
+    void UseTexturePreviewProgram();
+    void UseGeometryProgram(int nClass, bool bDepthPass, bool bSolidA, bool bSolidB);
     // The define lines every viewport program shares, first part.
     std::string BuildShaderDefines(std::string& strOut, bool bFlag) const;
     const std::string& GetRenderModeName() const { return m_strRenderMode; }

@@ -60,6 +60,30 @@ void CTreeModel::BindMaterial(int nMaterialId, float afColor[4])
         m_pRenderer->BindMaterial(nMaterialId, afColor);
 }
 
+void CTreeModel::UseMeshProgram(int nMaterialId, const SMatrix4x4& matObject, bool bSolid, const float afColor[4])
+{
+    if (m_pRenderer != nullptr)
+        m_pRenderer->UseMeshProgram(nMaterialId, matObject, bSolid, afColor);
+}
+
+void CTreeModel::UseMaterialPreviewProgram(int nMaterialId, const float afEye[3])
+{
+    if (m_pRenderer != nullptr)
+        m_pRenderer->UseMaterialPreviewProgram(nMaterialId, afEye);
+}
+
+void CTreeModel::UseTexturePreviewProgram()
+{
+    if (m_pRenderer != nullptr)
+        m_pRenderer->UseTexturePreviewProgram();
+}
+
+void CTreeModel::UseGeometryProgram(int nClass, bool bDepthPass, bool bSolidA, bool bSolidB)
+{
+    if (m_pRenderer != nullptr)
+        m_pRenderer->UseGeometryProgram(nClass, bDepthPass, bSolidA, bSolidB);
+}
+
 std::string CTreeModel::BuildShaderDefines(std::string& strOut, bool /*bFlag*/) const
 {
     static const char* const s_apLegacyNames[knWindLegacyFeatures] = {

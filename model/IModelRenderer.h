@@ -4,6 +4,7 @@ class CGenerator;
 class CNode;
 class CTreeModel;
 struct SCameraView;
+struct SMatrix4x4;
 
 // What the tree model asks of its drawing: the viewport's programs, the draw passes, picking and
 // materials. The model sits below OpenGL; a renderer above it implements this and attaches itself
@@ -23,4 +24,12 @@ public:
                         bool bFiltered) = 0;
     // Makes a library material current for drawing and answers its colour.
     virtual void BindMaterial(int nMaterialId, float afColor[4]) = 0;
+
+    // Other drawings with the model's programs: each fills the constants its program reads, with
+    // the camera of the current fixed-function matrices, and leaves the program bound.
+    virtual void UseMeshProgram(int nMaterialId, const SMatrix4x4& matObject, bool bSolid, const float afColor[4]) = 0;
+    virtual void UseMaterialPreviewProgram(int nMaterialId, const float afEye[3]) = 0;
+    virtual void UseTexturePreviewProgram() = 0;
+    // The program of geometry class nClass: depth, solid or the render mode's, in that preference.
+    virtual void UseGeometryProgram(int nClass, bool bDepthPass, bool bSolidA, bool bSolidB) = 0;
 };

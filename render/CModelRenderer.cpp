@@ -337,6 +337,7 @@ void CModelRenderer::Draw(const SCameraView& view, bool bOverlayPass)
     {
         UnbindShaderProgram();
         DrawSelectionOutline(view);
+        DrawHoverHighlight(view);
         return;
     }
     if (view.m_bOffscreen)
@@ -404,6 +405,54 @@ void CModelRenderer::DrawModelGeometry(const SCameraView& /*view*/)
     UnbindShaderProgram();
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
     glPopAttrib();
+}
+
+void CModelRenderer::DrawHoverHighlight(const SCameraView& /*view*/)
+{
+    ZelDisplayObject* pHover = m_model.GetHoverObject();
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (pHover == nullptr)
+        return;
+    // Nodes light up only while space is held; a drag with the primary button hides the outline.
+    if (pHover->IsNode() && (pApp == nullptr || !pApp->IsKeyDown(' ')))
+        return;
+    if (pApp != nullptr && pApp->GetInteractionState(0))
+        return;
+    if (m_model.AreHoverBuffersDirty())
+    {
+        for (CGenerator* pGenerator : m_model.GetGenerators())
+        {
+            if (pGenerator != nullptr)
+                RebuildHoverBuffers(*pGenerator, PreviewRow(), pHover);
+        }
+        m_model.ClearHoverBuffersDirty();
+    }
+    glPushAttrib(GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT | GL_LINE_BIT |
+                 GL_COLOR_BUFFER_BIT);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    // Stencil the hovered geometry, then draw its edges only around it.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 1, 1);
+    glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+    g_ShaderConstants.Set4(SShaderConstants::knCurrentColor, 1.0f, 1.0f, 1.0f, 1.0f);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    DrawSweeps(DrawHoverStencil, false);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilFunc(GL_NOTEQUAL, 1, 1);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glLineWidth(3.0f);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    DrawSweeps(DrawHoverLines, false);
+    glPopAttrib();
+    UnbindShaderProgram();
 }
 
 void CModelRenderer::DrawSelectionOutline(const SCameraView& /*view*/)

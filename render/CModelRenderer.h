@@ -10,6 +10,7 @@ class CGenerator;
 class CNode;
 class CTreeBuffer;
 class CTreeModel;
+class ZelDisplayObject;
 struct SCameraView;
 
 // Draws one tree model with the render mode's GLSL programs: the programs of every geometry
@@ -57,12 +58,18 @@ public:
     bool PickAt(CGenerator*& pGenerator, CNode*& pNode, const SCameraView& view, int x, int y, bool bExact,
                 bool bFiltered) override;
     void BindMaterial(int nMaterialId, float afColor[4]) override;
+    void UseMeshProgram(int nMaterialId, const SMatrix4x4& matObject, bool bSolid, const float afColor[4]) override;
+    void UseMaterialPreviewProgram(int nMaterialId, const float afEye[3]) override;
+    void UseTexturePreviewProgram() override;
+    void UseGeometryProgram(int nClass, bool bDepthPass, bool bSolidA, bool bSolidB) override;
 
     // The parts of a main pass.
     void UpdateShaderConstants(const SCameraView& view);
     void SetTransparencyStates();
     void DrawModelGeometry(const SCameraView& view);
     void DrawSelectionOutline(const SCameraView& view);
+    // The white outline of the model's hover object: a generator, or a node while space is held.
+    void DrawHoverHighlight(const SCameraView& view);
 
     // A generator's drawing of one sweep; true when a later sweep has more.
     bool DrawGenerator(CGenerator& generator, int nKind, int nRow, int nSweep, std::uint32_t& uiPickCounter,
@@ -70,6 +77,8 @@ public:
     void DrawBatch(int nKind, int nClass, CTreeBuffer& batch, std::uint32_t& uiPickCounter);
     // Selection and highlight index lists of the batches, for the selected nodes and pNode.
     void RebuildNodeBuffers(CGenerator& generator, int nRow, const CNode* pNode);
+    // The single-node index lists of the batches for the hover object.
+    void RebuildHoverBuffers(CGenerator& generator, int nRow, ZelDisplayObject* pHover);
     bool FindPickedBatch(CGenerator& generator, int nRow, std::uint32_t uiId, std::int32_t& nMaterial,
                          std::int32_t& nValue) const;
     CNode* PickNode(CGenerator& generator, int nRow, std::uint32_t uiId, int x, int y);

@@ -269,6 +269,11 @@ bool CModelRenderer::DrawGenerator(CGenerator& generator, int nKind, int nRow, i
             case DrawHoverLines:
                 if (nClass == 17)
                     break;
+                if (generator.IsWholeGeneratorHighlighted())
+                {
+                    DrawBatch(nKind, nClass, batch, uiPickCounter);
+                    break;
+                }
                 GetClass(nClass).m_aPrograms[2].Bind();
                 if (nKind == DrawHoverLines)
                     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
@@ -347,6 +352,40 @@ void CModelRenderer::RebuildNodeBuffers(CGenerator& generator, int nRow, const C
                 continue;
             CTreeBufferGL::UploadIndexList(*pBatch, CTreeBufferGL::SelectionList, "CGenerator::RebuildNodeBuffers1");
             CTreeBufferGL::UploadIndexList(*pBatch, CTreeBufferGL::HighlightList, "CGenerator::RebuildNodeBuffers2");
+        }
+    }
+}
+
+void CModelRenderer::RebuildHoverBuffers(CGenerator& generator, int nRow, ZelDisplayObject* pHover)
+{
+    const std::vector<CGenerator::RenderRow>& aRows = generator.GetRenderRows();
+    if (nRow < 0 || std::size_t(nRow) >= aRows.size())
+        return;
+    for (const CGenerator::RenderBucket& bucket : aRows[std::size_t(nRow)])
+    {
+        for (const auto& [key, pBatch] : bucket)
+        {
+            if (pBatch)
+                pBatch->m_singleNode.Clear();
+        }
+    }
+    generator.SetWholeGeneratorHighlighted(pHover == &generator);
+    CNode* pNode = pHover != nullptr && pHover->IsNode() ? static_cast<CNode*>(pHover) : nullptr;
+    if (pNode == nullptr || pNode->GetGenerator() != &generator)
+        return;
+    std::vector<SSkinMesh*> apParts;
+    pNode->CollectRenderParts(apParts);
+    for (SSkinMesh* pPart : apParts)
+    {
+        if (CTreeBuffer* pBatch = pPart != nullptr ? CTreeBuffer::FindSource(*pPart) : nullptr)
+            pBatch->CopyIndexRange(pBatch->m_singleNode, pPart->m_uiBufferIndexStart, pPart->m_uiBufferIndexEnd);
+    }
+    for (const CGenerator::RenderBucket& bucket : aRows[std::size_t(nRow)])
+    {
+        for (const auto& [key, pBatch] : bucket)
+        {
+            if (pBatch)
+                CTreeBufferGL::UploadIndexList(*pBatch, CTreeBufferGL::SingleNodeList, "CGenerator::RebuildNodeBuffers3");
         }
     }
 }

@@ -1,10 +1,13 @@
 // Build step: writes the installed models and templates (internal templates, new-tree models,
-// generator templates with their descriptions and icons, sample models) into the data root given
-// on the command line, made by the model's own code so that the current version always reads them.
+// generator templates with their descriptions and icons, sample models) and the viewport's bitmap
+// font into the data root given on the command line, made by the program's own code so that the
+// current version always reads them.
 
 #include "app/CHeadlessApp.h"
+#include "app/tools/InstalledDataFont.h"
 #include "app/tools/InstalledDataPicture.h"
 #include "app/tools/InstalledDataRecipes.h"
+#include "app/tools/InstalledDataSprites.h"
 #include "app/tools/InstalledDataTextures.h"
 #include "model/generators/CGenerator.h"
 #include "model/document/CTreeDocument.h"
@@ -138,7 +141,8 @@ int main(int argc, char** argv)
     QGuiApplication qtApp(argc, argv);
     CHeadlessApp app;
     const QString strRoot = QString::fromLocal8Bit(argv[1]);
-    bool bAll = true;
+    bool bAll = WriteFontFile(strRoot);
+    bAll = WriteScaleSprites(strRoot + QStringLiteral("/app_data")) && bAll;
     for (const auto& aFiles : {InternalTemplateFiles(), TreeTemplateFiles(), GeneratorTemplateFiles(), SampleFiles()})
     {
         for (const SInstalledFile& file : aFiles)

@@ -398,6 +398,9 @@ public:
     CNode* GetBatchNode() const { return m_pBatchNode.get(); }
     // One row per level of detail, one bucket per thread of the render-row refresh.
     const std::vector<RenderRow>& GetRenderRows() const { return m_aRenderRows; }
+    // Hovering the generator itself highlights all its batches, hovering a node only the node's.
+    bool IsWholeGeneratorHighlighted() const { return m_bWholeGeneratorHighlighted; }
+    void SetWholeGeneratorHighlighted(bool bWhole) { m_bWholeGeneratorHighlighted = bWhole; }
     // The batch of (shader class, material id) in that row and bucket; null when there is none.
     CTreeBuffer* FindRenderBatch(int nRow, int nBucket, std::int32_t nShaderClass, std::uint32_t uMaterialId) const;
     bool WereRenderRowsResized() const { return m_bRenderRowsResized; }

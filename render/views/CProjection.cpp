@@ -4,6 +4,7 @@
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelSysApp.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -172,4 +173,10 @@ bool CProjection::ReadXml(ZelMasterXMLInterface& xml)
     m_fAspectRatio = std::isfinite(fAspect) && fAspect > 0.0f ? fAspect : 1.0f;
     m_bShowBackground = xml.GetChildBool("m_bShowBackground", true);
     return true;
+}
+
+void CProjection::SetCaptionColors(const float afInactive[4], const float afActive[4])
+{
+    std::copy(afInactive, afInactive + 4, m_afCaptionColor);
+    std::copy(afActive, afActive + 4, m_afActiveCaptionColor);
 }

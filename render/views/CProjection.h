@@ -121,6 +121,8 @@ public:
     void SetLocked(bool bLocked) { m_bLocked = bLocked; }
     bool IsLocked() const { return m_bLocked; }
     void SetShowBackground(bool bShow) { m_bShowBackground = bShow; }
+    // Caption colours of an inactive and of the active view, RGBA.
+    void SetCaptionColors(const float afInactive[4], const float afActive[4]);
     bool GetShowBackground() const { return m_bShowBackground; }
     const SMaskRect& GetMaskA() const { return m_rectMaskA; }
     const SMaskRect& GetMaskB() const { return m_rectMaskB; }

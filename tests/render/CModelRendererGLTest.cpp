@@ -1,12 +1,15 @@
 #include "render/CModelRenderer.h"
 
+#include "assets/CAssets.h"
 #include "framework/SBox.h"
+#include "framework/SMatrix4x4.h"
 #include "mesh/CTreeBuffer.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "render/COffscreenGLContext.h"
 #include "render/COffscreenModelView.h"
 #include "render/SCachedShader.h"
+#include "render/SShaderConstants.h"
 #include "render/SShaderCacheEntry.h"
 #include "tests/support/GLTestApplication.h"
 #include "tests/support/SampleTree.h"
@@ -17,6 +20,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -260,3 +264,93 @@ TEST_F(CModelRendererSample, ASecondRunTakesProgramsFromTheCacheAndEditedSources
 }
 
 } // namespace
+
+TEST_F(CModelRendererSample, PreviewProgramsFillTheConstantsTheirProgramsRead)
+{
+    CAssets* pAssets = Model().GetAssets();
+    ASSERT_NE(pAssets, nullptr);
+    ASSERT_FALSE(pAssets->GetMaterials().empty());
+    const SShaderConstants& c = g_ShaderConstants;
+    // The caller's camera: no projection, a view turned a quarter about z.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotatef(90.0f, 0.0f, 0.0f, 1.0f);
+    SMatrix4x4 matRotation;
+    glGetFloatv(GL_MODELVIEW_MATRIX, matRotation.m_afData);
+
+    // Unlit meshes ignore the colour; the light matrix undoes the view's turn.
+    const float afRed[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    Model().UseMeshProgram(0, SMatrix4x4(), false, afRed);
+    EXPECT_EQ(c[SShaderConstants::knCurrentColor], 1.0f);
+    EXPECT_EQ(c[SShaderConstants::knCurrentColor + 1], 1.0f);
+    for (int nRow = 0; nRow < 4; ++nRow)
+        for (int nColumn = 0; nColumn < 4; ++nColumn)
+            EXPECT_NEAR(c[std::size_t(SShaderConstants::knLightMatrix + nRow * 4 + nColumn)],
+                        matRotation(nColumn, nRow), 1e-6f);
+    Model().UseMeshProgram(0, SMatrix4x4(), true, afRed);
+    EXPECT_EQ(c[SShaderConstants::knCurrentColor + 1], 0.0f);
+    EXPECT_EQ(c[SShaderConstants::knViewProjection + 1], matRotation.m_afData[1]);
+
+    // The preview keeps a texture's proportions; an unknown material previews the default.
+    CAssets::SMaterial& material = pAssets->GetMaterials().front();
+    const auto sizeBefore = material.m_aCombinedTextureSizes[0];
+    const std::size_t nMaterials = pAssets->GetMaterials().size();
+    struct SCase
+    {
+        float m_fWidth;
+        float m_fHeight;
+        float m_fScaleU;
+        float m_fScaleV;
+    };
+    const SCase aCases[] = {{512, 256, 1, 2}, {0, 512, 1, 1}, {256, 512, 2, 1}, {512, -1, 1, 1}, {300, 300, 1, 1}};
+    const float afEye[3] = {0.0f, 3.0f, 4.0f};
+    for (const SCase& sCase : aCases)
+    {
+        SCOPED_TRACE(sCase.m_fWidth);
+        material.m_aCombinedTextureSizes[0] = {sCase.m_fWidth, sCase.m_fHeight};
+        Model().UseMaterialPreviewProgram(material.ID, afEye);
+        EXPECT_EQ(c[SShaderConstants::knTexCoordScale], sCase.m_fScaleU);
+        EXPECT_EQ(c[SShaderConstants::knTexCoordScale + 1], sCase.m_fScaleV);
+    }
+    material.m_aCombinedTextureSizes[0] = sizeBefore;
+    EXPECT_FLOAT_EQ(c[SShaderConstants::knViewDirection + 1], -0.6f);
+    EXPECT_FLOAT_EQ(c[SShaderConstants::knViewDirection + 2], -0.8f);
+
+    const float afOrigin[3] = {0.0f, 0.0f, 0.0f};
+    Model().UseMaterialPreviewProgram(987654, afOrigin);
+    EXPECT_EQ(pAssets->GetMaterials().size(), nMaterials);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(c[std::size_t(SShaderConstants::knViewDirection + i)], 0.0f);
+    EXPECT_EQ(c[SShaderConstants::knViewDirection + 3], 1.0f);
+    glLoadIdentity();
+}
+
+TEST_F(CModelRendererSample, HoveringAGeneratorOutlinesItInWhite)
+{
+    const auto White = [](const std::vector<std::uint8_t>& aRgba) {
+        int n = 0;
+        for (std::size_t i = 0; i < aRgba.size(); i += 4)
+            n += aRgba[i] > 240 && aRgba[i + 1] > 240 && aRgba[i + 2] > 240 ? 1 : 0;
+        return n;
+    };
+    const std::vector<std::uint8_t> aPlain = Render();
+    CGenerator* pTrunk = nullptr;
+    for (CGenerator* pGenerator : Model().GetComputeOrder())
+    {
+        if (pGenerator != nullptr && !pGenerator->GetNodes().empty() && pGenerator->GetNodes().front() != nullptr &&
+            pTrunk == nullptr && pGenerator != Model().GetTreeGenerator())
+            pTrunk = pGenerator;
+    }
+    ASSERT_NE(pTrunk, nullptr);
+
+    Model().SetHoverObject(pTrunk);
+    const std::vector<std::uint8_t> aHovered = Render();
+    EXPECT_GT(White(aHovered), White(aPlain) + 50);
+    // A node lights up only while space is held, which nothing holds here.
+    Model().SetHoverObject(pTrunk->GetNodes().front());
+    EXPECT_EQ(Render(), aPlain);
+    Model().SetHoverObject(nullptr);
+    EXPECT_EQ(Render(), aPlain);
+}

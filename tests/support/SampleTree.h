@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <string>
+#include <vector>
+
 // A sample tree of the installed data, loaded by the document as the program loads it, with a
 // console application that makes the generators' asset rows as the headless program does.
 class CSampleTreeApp : public CDocumentConsoleApp
@@ -18,6 +21,22 @@ public:
                                       bool /*bSaved*/) override
     {
         return CreateGeneratorRowProperty(nKind, pContainer, strKey);
+    }
+    void AddUndo(ZelBase* pObject, const QString& strLabel, bool bCreated) override
+    {
+        m_astrUndo.push_back(strLabel);
+        CDocumentConsoleApp::AddUndo(pObject, strLabel, bCreated);
+    }
+
+    // What the run printed and the undo steps it recorded, for the test to read.
+    std::string m_strText;
+    std::vector<QString> m_astrUndo;
+
+protected:
+    void WriteText(const char* pText) override
+    {
+        m_strText += pText;
+        CDocumentConsoleApp::WriteText(pText);
     }
 };
 

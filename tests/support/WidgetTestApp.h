@@ -31,3 +31,12 @@ inline void ClearTestSettings()
     WidgetTestApp();
     QSettings().clear();
 }
+
+// OpenGL widgets need a windowing platform, which the offscreen one is not: tests that show them
+// run under Xvfb and ask for X11 before the one application is made.
+inline QApplication& GLWidgetTestApp()
+{
+    if (QCoreApplication::instance() == nullptr)
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    return WidgetTestApp();
+}

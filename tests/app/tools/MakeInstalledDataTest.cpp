@@ -6,6 +6,7 @@
 #include "framework/ImageFileLoading.h"
 #include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
+#include "framework/ZelTextureText.h"
 #include "model/generators/CGenerator.h"
 #include "model/document/CTreeDocument.h"
 #include "model/CTreeModel.h"
@@ -664,4 +665,41 @@ TEST(MakeInstalledData, ExportedSampleReadsBackWithItsTextures)
         for (const auto& [eType, strFile] : mapMaps)
             EXPECT_TRUE(QFileInfo::exists(dir.filePath(QString::fromStdString(strFile)))) << strFile;
     }
+}
+
+TEST(MakeInstalledData, ViewportFontHoldsThePrintableGlyphs)
+{
+    QFile file(DataFolder("app_data/verdana_large.fnt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray aBlock = file.readAll();
+    ZelTextureText::SFont font;
+    ASSERT_TRUE(ZelTextureText::ParseFont(reinterpret_cast<const std::uint8_t*>(aBlock.constData()),
+                                          std::size_t(aBlock.size()), font));
+    EXPECT_GE(font.m_uiLineHeight, 24u);
+    for (int c = 0; c < 256; ++c)
+    {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(font.m_aGlyphs[c].m_bPresent, c >= 32 && c <= 126);
+    }
+    const ZelTextureText::SGlyph& wide = font.m_aGlyphs[int('W')];
+    const ZelTextureText::SGlyph& narrow = font.m_aGlyphs[int('i')];
+    EXPECT_GT(wide.m_fAdvance, 2.0f * narrow.m_fAdvance);
+
+    // A glyph's quad is its advance wide and a line high, and its rectangle holds ink; a space none.
+    const auto Ink = [&](const ZelTextureText::SGlyph& glyph) {
+        int nInk = 0;
+        for (auto y = std::uint32_t(glyph.m_fTop * float(font.m_uiHeight) + 0.5f);
+             y < std::uint32_t(glyph.m_fBottom * float(font.m_uiHeight) + 0.5f); ++y)
+        {
+            for (auto x = std::uint32_t(glyph.m_fLeft * float(font.m_uiWidth) + 0.5f);
+                 x < std::uint32_t(glyph.m_fRight * float(font.m_uiWidth) + 0.5f); ++x)
+                nInk += font.m_pCoverage[std::size_t(y) * font.m_uiWidth + x] > 128 ? 1 : 0;
+        }
+        return nInk;
+    };
+    EXPECT_FLOAT_EQ((wide.m_fRight - wide.m_fLeft) * float(font.m_uiWidth), wide.m_fAdvance);
+    EXPECT_FLOAT_EQ((wide.m_fBottom - wide.m_fTop) * float(font.m_uiHeight), float(font.m_uiLineHeight));
+    EXPECT_GT(Ink(wide), 40);
+    EXPECT_GT(Ink(font.m_aGlyphs[int('A')]), Ink(font.m_aGlyphs[int('.')]));
+    EXPECT_EQ(Ink(font.m_aGlyphs[int(' ')]), 0);
 }

@@ -1,0 +1,99 @@
+#include "app/tools/InstalledDataSprites.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cstdio>
+
+namespace
+{
+
+constexpr int knWidth = 128;
+constexpr int knHeight = 256;
+
+// Uncompressed 32-bit TGA, bottom row first, 8 alpha bits.
+bool WriteTga(const QImage& image, const QString& strPath)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    QByteArray abyFile(18, '\0');
+    abyFile[2] = 2;
+    abyFile[12] = char(argb.width() & 0xFF);
+    abyFile[13] = char(argb.width() >> 8);
+    abyFile[14] = char(argb.height() & 0xFF);
+    abyFile[15] = char(argb.height() >> 8);
+    abyFile[16] = 32;
+    abyFile[17] = 8;
+    for (int y = argb.height() - 1; y >= 0; --y)
+    {
+        const auto* pRow = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+        {
+            const char acPixel[4] = {char(qBlue(pRow[x])), char(qGreen(pRow[x])), char(qRed(pRow[x])),
+                                     char(qAlpha(pRow[x]))};
+            abyFile.append(acPixel, 4);
+        }
+    }
+    QFile file(strPath);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(abyFile) == abyFile.size();
+}
+
+// Paints in a 100 x 200 box, feet at the bottom.
+QImage Paint(void (*pPaint)(QPainter&))
+{
+    QImage image(knWidth, knHeight, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(knWidth / 100.0, knHeight / 200.0);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    pPaint(painter);
+    return image;
+}
+
+void PaintMan(QPainter& painter)
+{
+    painter.drawEllipse(QPointF(50, 22), 12, 14);                       // head
+    painter.drawRoundedRect(QRectF(32, 38, 36, 70), 10, 10);            // trunk
+    painter.drawRoundedRect(QRectF(22, 40, 10, 62), 5, 5);              // arms
+    painter.drawRoundedRect(QRectF(68, 40, 10, 62), 5, 5);
+    painter.drawRoundedRect(QRectF(34, 100, 14, 94), 6, 6);             // legs
+    painter.drawRoundedRect(QRectF(52, 100, 14, 94), 6, 6);
+}
+
+void PaintSquirrel(QPainter& painter)
+{
+    QPainterPath tail;
+    tail.moveTo(58, 190);
+    tail.cubicTo(95, 180, 100, 120, 80, 90);
+    tail.cubicTo(70, 75, 92, 60, 84, 48);
+    tail.cubicTo(66, 40, 56, 80, 66, 110);
+    tail.cubicTo(74, 140, 62, 170, 50, 180);
+    tail.closeSubpath();
+    painter.drawPath(tail);
+    painter.drawEllipse(QPointF(42, 160), 20, 30);                      // body
+    painter.drawEllipse(QPointF(34, 120), 13, 12);                      // head
+    painter.drawEllipse(QPointF(38, 106), 4, 7);                        // ear
+    painter.drawRoundedRect(QRectF(24, 184, 30, 10), 5, 5);             // feet
+}
+
+} // namespace
+
+bool WriteScaleSprites(const QString& strFolder)
+{
+    QDir().mkpath(strFolder);
+    bool bAll = true;
+    for (const auto& [pName, pPaint] : {std::pair{"man.tga", &PaintMan}, std::pair{"squirrel.tga", &PaintSquirrel}})
+    {
+        const QString strPath = strFolder + QStringLiteral("/") + QString::fromLatin1(pName);
+        if (!WriteTga(Paint(pPaint), strPath))
+        {
+            std::fprintf(stderr, "Cannot write %s.\n", qPrintable(strPath));
+            bAll = false;
+        }
+    }
+    return bAll;
+}

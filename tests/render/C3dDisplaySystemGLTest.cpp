@@ -1,0 +1,299 @@
+#include "render/C3dDisplaySystem.h"
+
+#include "framework/SCameraView.h"
+#include "framework/ZelGrid.h"
+#include "framework/ZelMouseState.h"
+#include "model/generators/CGenerator.h"
+#include "nodes/CNode.h"
+#include "render/CModelRenderer.h"
+#include "render/COffscreenGLContext.h"
+#include "render/views/CProjection.h"
+#include "tests/support/GLTestApplication.h"
+#include "tests/support/SampleTree.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+constexpr int knWidth = 400;
+constexpr int knHeight = 300;
+
+struct SPixel
+{
+    int r = 0;
+    int g = 0;
+    int b = 0;
+    // The display system's clear colour (0.2, 0.3, 0.4).
+    bool IsClear() const { return std::abs(r - 51) <= 1 && std::abs(g - 77) <= 1 && std::abs(b - 102) <= 1; }
+};
+
+// One sample tree, its renderer and a display system showing it, for the whole suite: computing
+// the tree is the slow part.
+class C3dDisplaySystemSample : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(EnsureGuiApplication());
+        ASSERT_TRUE(COffscreenGLContext::Get().MakeCurrent()) << "no OpenGL context";
+        s_pTree = new SSampleTree;
+        s_pTree->m_app.SetOpenGLAllowed(true);
+        ASSERT_TRUE(s_pTree->Load("Games/Linden.avp"));
+        s_pRenderer = new CModelRenderer(s_pTree->Model());
+        ASSERT_TRUE(s_pTree->Model().ComputeHeadless(0));
+        s_pDisplay = new C3dDisplaySystem;
+        s_pDisplay->InitializeGL();
+        s_pDisplay->AddObject(&s_pTree->Model());
+        s_pDisplay->SetWindowSize(knWidth, knHeight);
+        SBox box;
+        s_pTree->Model().GetBoundingBox(box);
+        s_pDisplay->m_boxGround = box;
+        s_pDisplay->ZoomAll(true);
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_pDisplay;
+        delete s_pRenderer;
+        delete s_pTree;
+        s_pDisplay = nullptr;
+        s_pRenderer = nullptr;
+        s_pTree = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE(s_pDisplay, nullptr);
+        ASSERT_TRUE(COffscreenGLContext::Get().MakeCurrent());
+    }
+
+    // One frame of the display system, read back bottom row first.
+    static std::vector<std::uint8_t> DrawFrame()
+    {
+        COffscreenGLContext& context = COffscreenGLContext::Get();
+        EXPECT_TRUE(context.BindFramebuffer(knWidth, knHeight));
+        s_pDisplay->Draw();
+        std::vector<std::uint8_t> aRgba(std::size_t(knWidth) * knHeight * 4);
+        EXPECT_TRUE(context.ReadPixels(knWidth, knHeight, aRgba.data()));
+        return aRgba;
+    }
+
+    static SPixel At(const std::vector<std::uint8_t>& aRgba, int x, int y)
+    {
+        const std::uint8_t* p = &aRgba[(std::size_t(y) * knWidth + std::size_t(x)) * 4];
+        return {p[0], p[1], p[2]};
+    }
+
+    static int CountTree(const std::vector<std::uint8_t>& aRgba, const std::vector<std::uint8_t>& aEmpty,
+                         const C3dDisplaySystem::SViewRect& rect)
+    {
+        int n = 0;
+        for (int y = rect.m_nY; y < rect.m_nY + rect.m_nHeight; ++y)
+            for (int x = rect.m_nX; x < rect.m_nX + rect.m_nWidth; ++x)
+            {
+                const SPixel a = At(aRgba, x, y);
+                const SPixel b = At(aEmpty, x, y);
+                n += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 40 ? 1 : 0;
+            }
+        return n;
+    }
+
+    static SSampleTree* s_pTree;
+    static CModelRenderer* s_pRenderer;
+    static C3dDisplaySystem* s_pDisplay;
+};
+
+SSampleTree* C3dDisplaySystemSample::s_pTree = nullptr;
+CModelRenderer* C3dDisplaySystemSample::s_pRenderer = nullptr;
+C3dDisplaySystem* C3dDisplaySystemSample::s_pDisplay = nullptr;
+
+TEST_F(C3dDisplaySystemSample, EveryLayoutDrawsTheTreeInEachViewAndTheSplittersBetween)
+{
+    const struct
+    {
+        int m_nLayout;
+        std::vector<int> m_anViews;
+    } aCases[] = {
+        {C3dDisplaySystem::LO_SINGLE, {2}},
+        {C3dDisplaySystem::LO_FOUR, {0, 1, 2, 3}},
+        {C3dDisplaySystem::LO_TWO_HORIZONTAL, {2, 3}},
+        {C3dDisplaySystem::LO_TWO_VERTICAL, {0, 2}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.m_nLayout);
+        if (s_pDisplay->GetLayout() != c.m_nLayout)
+            s_pDisplay->SetLayout(c.m_nLayout);
+        s_pDisplay->ZoomAll(true);
+        // The same frame without the tree: the difference is the tree.
+        s_pTree->Model().SetHidden(true);
+        const std::vector<std::uint8_t> aEmpty = DrawFrame();
+        s_pTree->Model().SetHidden(false);
+        const std::vector<std::uint8_t> aRgba = DrawFrame();
+        if (c.m_nLayout == C3dDisplaySystem::LO_FOUR)
+        {
+            // A picture to look at: the four views as this build draws them.
+            const QString strPicture = QDir::tempPath() + "/arborvane_four_views.png";
+            EXPECT_TRUE(QImage(aRgba.data(), knWidth, knHeight, knWidth * 4, QImage::Format_RGBA8888)
+                            .mirrored()
+                            .save(strPicture));
+            std::printf("Picture of the four views: %s\n", qPrintable(strPicture));
+        }
+        for (int nView : c.m_anViews)
+        {
+            SCOPED_TRACE(nView);
+            C3dDisplaySystem::SViewRect rect;
+            ASSERT_TRUE(s_pDisplay->GetViewRect(nView, rect));
+            EXPECT_GT(CountTree(aRgba, aEmpty, rect), rect.m_nWidth * rect.m_nHeight / 400);
+            // The corner away from the tree keeps the clear colour; the ground disc fills the top view.
+            if (nView != C3dDisplaySystem::PT_UPPER_LEFT)
+                EXPECT_TRUE(At(aRgba, rect.m_nX + 1, rect.m_nY + rect.m_nHeight - 2).IsClear());
+        }
+        // The splitter bars in their grey at the split lines.
+        const int sx = int(knWidth * s_pDisplay->GetSplitX());
+        const int sy = int(knHeight * s_pDisplay->GetSplitY());
+        if (c.m_nLayout == C3dDisplaySystem::LO_FOUR || c.m_nLayout == C3dDisplaySystem::LO_TWO_VERTICAL)
+            EXPECT_EQ(At(aRgba, sx, 5).r, 128);
+        if (c.m_nLayout == C3dDisplaySystem::LO_FOUR || c.m_nLayout == C3dDisplaySystem::LO_TWO_HORIZONTAL)
+            EXPECT_EQ(At(aRgba, 5, sy).r, 128);
+    }
+    s_pDisplay->SetLayout(C3dDisplaySystem::LO_SINGLE);
+}
+
+TEST_F(C3dDisplaySystemSample, GroundDiscUnderTheTreeAndTheFigureBesideIt)
+{
+    s_pDisplay->SetLayout(C3dDisplaySystem::LO_SINGLE);
+    s_pDisplay->ZoomAll(true);
+    const std::vector<std::uint8_t> aRgba = DrawFrame();
+    SBox box;
+    s_pTree->Model().GetBoundingBox(box);
+    const SCameraView& view = *s_pDisplay->GetActiveView();
+    const float fSize = box.m_vecMax.z - box.m_vecMin.z;
+    float fX = 0.0f;
+    float fY = 0.0f;
+    float fDepth = 0.0f;
+    // Brown ground over the blue clear colour, a little in front of the trunk.
+    ASSERT_TRUE(view.Project(SVector3(0.3f * fSize, -0.3f * fSize, 0.0f), fX, fY, fDepth));
+    const SPixel ground = At(aRgba, int(fX), int(fY));
+    EXPECT_GT(ground.r, ground.b) << ground.r << " " << ground.g << " " << ground.b;
+
+    // The figure stands right of the tree: its middle changes when the ruler is switched off.
+    const float fRight = box.m_vecMax.x + s_pDisplay->GetActiveGrid()->GetGridDensity() * 0.075f * 2.0f;
+    const float fHeight = 6.0f / 0.945f;
+    ASSERT_TRUE(view.Project(SVector3(fRight + 0.2f * fHeight, 0.0f, 0.5f * fHeight), fX, fY, fDepth));
+    s_pDisplay->m_bShowScaleRuler = false;
+    const std::vector<std::uint8_t> aWithout = DrawFrame();
+    s_pDisplay->m_bShowScaleRuler = true;
+    const SPixel with = At(aRgba, int(fX), int(fY));
+    const SPixel without = At(aWithout, int(fX), int(fY));
+    EXPECT_GT(std::abs(with.r - without.r) + std::abs(with.g - without.g) + std::abs(with.b - without.b), 30);
+}
+
+TEST_F(C3dDisplaySystemSample, AClickPicksTheNodeUnderThePixelAndNothingElsewhere)
+{
+    s_pDisplay->SetLayout(C3dDisplaySystem::LO_SINGLE);
+    s_pDisplay->ZoomAll(true);
+    DrawFrame();
+    SBox box;
+    s_pTree->Model().GetBoundingBox(box);
+    float fX = 0.0f;
+    float fY = 0.0f;
+    float fDepth = 0.0f;
+    ASSERT_TRUE(s_pDisplay->GetActiveView()->Project(
+        SVector3(0.0f, 0.0f, box.m_vecMin.z + 0.08f * (box.m_vecMax.z - box.m_vecMin.z)), fX, fY, fDepth));
+
+    auto Click = [](float x, float y) {
+        ZelMouseState mouse;
+        mouse.SetPosition(x, y);
+        mouse.SetButton(ZelMouseState::kLeft);
+        s_pDisplay->MouseDown(mouse);
+        s_pDisplay->RequestPick(C3dDisplaySystem::PICK_CLICK);
+        DrawFrame();
+        s_pDisplay->MouseUp(mouse);
+        s_pDisplay->RequestPick(C3dDisplaySystem::PICK_NONE);
+        return s_pDisplay->GetPickedObject();
+    };
+    // The trunk's foot, the sky, and pixels outside the window.
+    ZelDisplayObject* pPicked = Click(fX, fY);
+    auto* pNode = dynamic_cast<CNode*>(pPicked);
+    ASSERT_NE(pNode, nullptr);
+    ASSERT_NE(pNode->GetGenerator(), nullptr);
+    EXPECT_EQ(pNode->GetGenerator()->GetName(), QStringLiteral("Trunk"));
+    EXPECT_GT(s_pDisplay->GetPickedDepth(), 0.0f);
+    EXPECT_LT(s_pDisplay->GetPickedDepth(), 1.0f);
+    EXPECT_TRUE(s_pDisplay->HasPickPoint());
+    EXPECT_EQ(s_pDisplay->GetPickRequest(), C3dDisplaySystem::PICK_NONE);
+
+    // A node that goes is dropped from every pick target at once.
+    s_pDisplay->ObjectDeleted(pNode);
+    EXPECT_EQ(s_pDisplay->GetPickedObject(), nullptr);
+    EXPECT_EQ(s_pDisplay->GetPickedNode(), nullptr);
+    pNode->SetSelected(false);
+
+    for (const auto& [x, y] : {std::pair{2.0f, knHeight - 3.0f}, std::pair{-5.0f, 10.0f},
+                               std::pair{knWidth + 5.0f, 10.0f}})
+    {
+        SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+        EXPECT_EQ(Click(x, y), nullptr);
+        EXPECT_FALSE(s_pDisplay->HasPickPoint());
+    }
+
+    // The pick framebuffer follows the window: after growing it, the trunk is picked at its new place.
+    s_pDisplay->SetWindowSize(knWidth + 100, knHeight + 50);
+    DrawFrame();
+    ASSERT_TRUE(s_pDisplay->GetActiveView()->Project(
+        SVector3(0.0f, 0.0f, box.m_vecMin.z + 0.08f * (box.m_vecMax.z - box.m_vecMin.z)), fX, fY, fDepth));
+    EXPECT_NE(dynamic_cast<CNode*>(Click(fX, fY)), nullptr);
+    s_pDisplay->SetWindowSize(knWidth, knHeight);
+    if (auto* pLast = s_pDisplay->GetPickedObject())
+        pLast->SetSelected(false);
+}
+
+TEST_F(C3dDisplaySystemSample, EnvironmentImagesAreScaledToPowersOfTwoAndBadFilesReported)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString strImage = folder.filePath("sky.png");
+    QImage sky(1000, 300, QImage::Format_RGB32);
+    sky.fill(QColor(200, 220, 255));
+    ASSERT_TRUE(sky.save(strImage));
+    const QString strBad = folder.filePath("notes.png");
+    {
+        QFile file(strBad);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+    }
+    s_pDisplay->m_eBackgroundMode = 2;
+    s_pDisplay->m_strEnvironmentRequest = strImage;
+    DrawFrame();
+    EXPECT_EQ(s_pDisplay->GetEnvironmentWidth(), 1024);
+    EXPECT_EQ(s_pDisplay->GetEnvironmentHeight(), 512);
+
+    s_pTree->m_app.m_strText.clear();
+    s_pDisplay->m_strEnvironmentRequest = strBad;
+    DrawFrame();
+    DrawFrame();
+    EXPECT_EQ(s_pDisplay->GetEnvironmentWidth(), 1);
+    const std::string& strText = s_pTree->m_app.m_strText;
+    const std::size_t nFirst = strText.find("notes.png");
+    EXPECT_NE(nFirst, std::string::npos) << strText;
+    EXPECT_EQ(strText.find("notes.png", nFirst + 1), std::string::npos) << strText;
+    s_pDisplay->m_eBackgroundMode = 0;
+}
+
+} // namespace
