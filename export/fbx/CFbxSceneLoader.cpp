@@ -187,6 +187,8 @@ bool CFbxSceneLoader::LoadFile()
         m_aCurves.clear();
         m_anCurveOfObject.clear();
         m_globalSettings = SFbxSceneObject();
+        m_mapTemplates.clear();
+        m_anNodeOfObject.clear();
         m_pRoot.reset();
         m_eStatus = Unloaded;
         return false;
