@@ -192,6 +192,17 @@ TEST_F(C3dDisplaySystemSample, GroundDiscUnderTheTreeAndTheFigureBesideIt)
     const SPixel ground = At(aRgba, int(fX), int(fY));
     EXPECT_GT(ground.r, ground.b) << ground.r << " " << ground.g << " " << ground.b;
 
+    // A stroke point laid on the ground there; with nobody to take the stroke the release drops it.
+    s_pDisplay->AddStrokePoint(int(fX), int(fY));
+    ASSERT_EQ(s_pDisplay->GetStrokePoints().size(), 1u);
+    EXPECT_NEAR(s_pDisplay->GetStrokePoints().front().z, 0.0f, 1e-3f * fSize);
+    EXPECT_NEAR(s_pDisplay->GetStrokePoints().front().x, 0.3f * fSize, 0.02f * fSize);
+    ZelMouseState mouse;
+    mouse.SetPosition(fX, fY);
+    mouse.SetButton(ZelMouseState::kRight);
+    s_pDisplay->MouseUp(mouse);
+    EXPECT_TRUE(s_pDisplay->GetStrokePoints().empty());
+
     // The figure stands right of the tree: its middle changes when the ruler is switched off.
     const float fRight = box.m_vecMax.x + s_pDisplay->GetActiveGrid()->GetGridDensity() * 0.075f * 2.0f;
     const float fHeight = 6.0f / 0.945f;
@@ -252,6 +263,24 @@ TEST_F(C3dDisplaySystemSample, AClickPicksTheNodeUnderThePixelAndNothingElsewher
         EXPECT_EQ(Click(x, y), nullptr);
         EXPECT_FALSE(s_pDisplay->HasPickPoint());
     }
+
+    // In the upper-right view of four, away from the window's origin: the same node, and the pick
+    // point on the trunk.
+    s_pDisplay->SetLayout(C3dDisplaySystem::LO_FOUR);
+    s_pDisplay->ZoomAll(true);
+    DrawFrame();
+    ASSERT_TRUE(s_pDisplay->GetView(C3dDisplaySystem::PT_UPPER_RIGHT)
+                    ->Project(SVector3(0.0f, 0.0f, box.m_vecMin.z + 0.08f * (box.m_vecMax.z - box.m_vecMin.z)), fX,
+                              fY, fDepth));
+    EXPECT_NE(dynamic_cast<CNode*>(Click(fX, fY)), nullptr);
+    ASSERT_TRUE(s_pDisplay->HasPickPoint());
+    const float fSize = box.m_vecMax.z - box.m_vecMin.z;
+    EXPECT_NEAR(s_pDisplay->GetPickPoint().x, 0.0f, 0.05f * fSize);
+    EXPECT_NEAR(s_pDisplay->GetPickPoint().z, box.m_vecMin.z + 0.08f * fSize, 0.05f * fSize);
+    if (auto* pLast = s_pDisplay->GetPickedObject())
+        pLast->SetSelected(false);
+    s_pDisplay->SetLayout(C3dDisplaySystem::LO_SINGLE);
+    s_pDisplay->ZoomAll(true);
 
     // The pick framebuffer follows the window: after growing it, the trunk is picked at its new place.
     s_pDisplay->SetWindowSize(knWidth + 100, knHeight + 50);
