@@ -56,7 +56,16 @@ std::string RawSquareWithReferences(float fSize, const std::string& strX, const 
 class CFakeFbxLoader : public CFbxSceneLoaderAPI
 {
 public:
-    void LoadFile() override {}
+    bool IsOpen() const override { return true; }
+    bool LoadFile() override { return true; }
+    std::vector<std::string> GetCameraNames() const override { return {}; }
+    int GetAnimStackCount() const override { return 0; }
+    bool SetCurrentAnimStack(int) override { return false; }
+    bool SetCurrentCamera(const std::string&) override { return false; }
+    void SetCurrentTime(int) override {}
+    int GetStartFrame() const override { return 0; }
+    int GetStopFrame() const override { return 0; }
+    bool EvaluateCamera(float, SCameraView&) override { return false; }
     void ExtractMesh(CAssets::SMeshLod& lod) override
     {
         for (const SVector3& v : {SVector3(0, 0, 0), SVector3(1, 0, 0), SVector3(0, 1, 0)})
