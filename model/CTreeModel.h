@@ -536,6 +536,8 @@ public:
     void UseMaterialPreviewProgram(int nMaterialId, const float afEye[3]);
     void UseTexturePreviewProgram();
     void UseGeometryProgram(int nClass, bool bDepthPass, bool bSolidA, bool bSolidB);
+    // The fixed-function colour and the solid programs' colour at once.
+    void SetColor(const float afColor[4]);
     // The define lines every viewport program shares, first part.
     std::string BuildShaderDefines(std::string& strOut, bool bFlag) const;
     const std::string& GetRenderModeName() const { return m_strRenderMode; }

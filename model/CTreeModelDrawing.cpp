@@ -4,6 +4,8 @@
 #include "model/IModelRenderer.h"
 #include "scene/wind/SWindAnimationState.h"
 
+#include <GL/glew.h>
+
 #include <algorithm>
 #include <string>
 
@@ -82,6 +84,13 @@ void CTreeModel::UseGeometryProgram(int nClass, bool bDepthPass, bool bSolidA, b
 {
     if (m_pRenderer != nullptr)
         m_pRenderer->UseGeometryProgram(nClass, bDepthPass, bSolidA, bSolidB);
+}
+
+void CTreeModel::SetColor(const float afColor[4])
+{
+    glColor4fv(afColor);
+    if (m_pRenderer != nullptr)
+        m_pRenderer->SetCurrentColor(afColor);
 }
 
 std::string CTreeModel::BuildShaderDefines(std::string& strOut, bool /*bFlag*/) const

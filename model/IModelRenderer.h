@@ -32,4 +32,6 @@ public:
     virtual void UseTexturePreviewProgram() = 0;
     // The program of geometry class nClass: depth, solid or the render mode's, in that preference.
     virtual void UseGeometryProgram(int nClass, bool bDepthPass, bool bSolidA, bool bSolidB) = 0;
+    // The flat colour that solid programs read from the shared constants.
+    virtual void SetCurrentColor(const float afColor[4]) = 0;
 };

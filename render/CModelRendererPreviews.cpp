@@ -121,3 +121,8 @@ void CModelRenderer::UseGeometryProgram(int nClass, bool bDepthPass, bool bSolid
     else
         programs.m_aPrograms[0].Bind();
 }
+
+void CModelRenderer::SetCurrentColor(const float afColor[4])
+{
+    g_ShaderConstants.Set4(SShaderConstants::knCurrentColor, afColor);
+}
