@@ -97,6 +97,7 @@ protected:
     void TearDown() override
     {
         m_pTrunk->SetSelected(false);
+        s_pTrunks->SetSelected(false);
         m_pTrunk->SetHidden(false);
         m_pTrunk->SetIsolateHidden(false);
         Model().SetDrawFlags(0);
@@ -141,13 +142,24 @@ TEST_F(CModelRendererNodeOverlays, SpineOnlyBranchShowsItsSpineAndHintsOnlyWhile
         {"selected but hidden", true, true, false, kuOverlayHints, false, false},
         {"selected but isolated away", true, false, true, kuOverlayHints, false, false},
     };
+    // The spine's middle, inside the skin where no outline reaches.
+    const std::vector<SSpinePoint>& aSpine = m_pTrunk->GetLevelZero().m_vSpinePoints;
+    float fMidX = 0.0f;
+    float fMidY = 0.0f;
+    float fDepth = 0.0f;
+    ASSERT_TRUE(m_view.Project(aSpine[aSpine.size() / 2].m_vecPosition, fMidX, fMidY, fDepth));
+    // Nodes are selected one by one only while nodes are edited.
+    s_pTree->m_app.m_nManipulatorMode = 1;
     for (const SCase& c : aCases)
     {
         SCOPED_TRACE(c.m_szName);
+        s_pTrunks->SetSelected(false);
         m_pTrunk->SetSelected(c.m_bSelected);
         m_pTrunk->SetHidden(c.m_bHidden);
         m_pTrunk->SetIsolateHidden(c.m_bIsolatedAway);
         Model().SetDrawFlags(c.m_uFlags);
+        // The next paint's update step, which drops what is no longer shown.
+        ASSERT_TRUE(Model().ComputeHeadless(0));
         const std::vector<std::uint8_t> aRgba = Render();
         if (c.m_bSpine && c.m_bHints)
         {
@@ -158,18 +170,25 @@ TEST_F(CModelRendererNodeOverlays, SpineOnlyBranchShowsItsSpineAndHintsOnlyWhile
                 .save(strPicture);
             std::printf("Picture of the spine overlay: %s\n", qPrintable(strPicture));
         }
-        // The spine is a yellow line strip as long as the trunk is high; the hints cyan points.
+        // The spine is a yellow line strip (under the hints' cyan ones when they are on).
+        bool bSpineThere = false;
+        for (int dy = -1; dy <= 1; ++dy)
+        {
+            const std::size_t i = (std::size_t(int(fMidY) + dy) * knOverlaySize + std::size_t(int(fMidX))) * 4;
+            const std::vector<std::uint8_t> aPixel(aRgba.begin() + std::ptrdiff_t(i), aRgba.begin() + std::ptrdiff_t(i) + 4);
+            bSpineThere = bSpineThere || CountOverlayPixels(aPixel, 255, 255, 0) + CountOverlayPixels(aPixel, 128, 255, 255) > 0;
+        }
+        EXPECT_EQ(bSpineThere, c.m_bSpine);
         const int nYellow = CountOverlayPixels(aRgba, 255, 255, 0);
         const int nCyan = CountOverlayPixels(aRgba, 128, 255, 255);
-        if (c.m_bSpine)
-            EXPECT_GT(nYellow + nCyan, knOverlaySize / 4);
-        else
+        if (!c.m_bSelected || c.m_bHidden || c.m_bIsolatedAway)
             EXPECT_EQ(nYellow, 0);
         if (c.m_bHints)
             EXPECT_GT(nCyan, 8);
         else
             EXPECT_EQ(nCyan, 0);
     }
+    s_pTree->m_app.m_nManipulatorMode = 0;
 }
 
 TEST_F(CModelRendererNodeOverlays, RootRangeHighlightShadesTheDiscOnlyWhenAsked)
