@@ -19,16 +19,6 @@
 
 namespace
 {
-// Formats whose exporters are not part of this build yet, by extension.
-const char* UnsupportedFormatName(const std::string& strExtension, bool bGame)
-{
-    if (strExtension == "fbx")
-        return "FBX";
-    if (strExtension == "usd" && bGame)
-        return "USD";
-    return nullptr;
-}
-
 // A choice stored by name or by number; unknown text reads as 0, a missing key keeps the default.
 int ReadExportChoice(const QSettings& settings, const char* pKey, const QStringList& astrChoices, int nDefault)
 {
@@ -172,13 +162,9 @@ int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& doc
     if (pExporter == nullptr)
     {
         const QByteArray strFile = sCommandLine.m_strExportFile.toUtf8();
-        if (const char* pFormat = UnsupportedFormatName(GetExporterExtension(strPath), bGame))
-            std::printf("<arborvane error> Export to [%s] failed: %s export is not supported yet.\n", strFile.constData(),
-                        pFormat);
-        else
-            std::printf(bGame ? "<arborvane error> No game exporter found for file [%s].\n"
-                              : "<arborvane error> No exporter found for file [%s].\n",
-                        strFile.constData());
+        std::printf(bGame ? "<arborvane error> No game exporter found for file [%s].\n"
+                          : "<arborvane error> No exporter found for file [%s].\n",
+                    strFile.constData());
         return 1;
     }
 

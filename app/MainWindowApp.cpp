@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/CConsoleDock.h"
+#include "app/GuiThread.h"
 #include "app/CIdleScheduler.h"
 #include "model/generators/GeneratorRowProperty.h"
 
@@ -11,7 +12,6 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QThread>
 #include <QUrl>
 
 #include <algorithm>
@@ -33,11 +33,6 @@ constexpr SButton kaButtons[] = {{1, QMessageBox::Ok},      {16, QMessageBox::Ye
 
 // Export progress is polled from the export's loops; events are processed at most this often.
 constexpr qint64 knExportPollMilliseconds = 250;
-
-bool OnGuiThread()
-{
-    return !omp_in_parallel() && QThread::currentThread() == QCoreApplication::instance()->thread();
-}
 
 } // namespace
 

@@ -156,7 +156,7 @@ public:
     // The installed packer folders, ending in a slash: under the data folder when one is set, else
     // the installed data beside the executable; empty when there is none.
     virtual QString GetVertexPackingFolder();
-    virtual QString GetMeshPackingFolder() { return QString(); }
+    virtual QString GetMeshPackingFolder();
     virtual QString GetTexturePackingFolder();
     virtual QString GetStandardShadersFolder() { return QString(); }
     virtual QString GetRenderModesFolder() { return QString(); }

@@ -343,6 +343,9 @@ private:
     // Nearest node, object hit and window depth under the pick pixel.
     bool RayPick(bool bWholeNode, ZelDisplayObject*& pNode, ZelDisplayObject*& pObject, float& fDepth);
     void DepthPick(const std::vector<ZelDisplayObject*>& apExtra);
+    // The active projection's pointer (view pixels) in window pixels, as the view record's viewport
+    // places the view.
+    void GetPointerInWindow(int& nX, int& nY) const;
     // Unprojects the active projection's pointer at a window depth.
     bool UnprojectPointer(float fDepth, SVector3& vecOut) const;
     // Projection replacement

@@ -329,7 +329,10 @@ bool C3dDisplaySystem::MouseMove(ZelMouseState& mouse, float fDeltaX, float fDel
         pProjection->SetMousePosition(nX, nY);
         if (!m_pNodeManipulator->GetFreehandTarget())
         {
-            m_placement.Move(view, pProjection->GetMouseX(), pProjection->GetMouseY());
+            int nWindowX = 0;
+            int nWindowY = 0;
+            GetPointerInWindow(nWindowX, nWindowY);
+            m_placement.Move(view, nWindowX, nWindowY);
             if (m_placement.m_bActive)
                 m_bClickPending = false;
         }

@@ -312,10 +312,21 @@ void C3dDisplaySystem::PickPass()
         }
         if (bMove)
         {
+            // The other selected forces and collision objects move along.
             std::vector<ZelDisplayObject*> apMoved{pPicked};
-            CProjection* pProjection = GetActiveProjection();
-            m_placement.Begin(*GetActiveView(), pProjection->GetMouseX(), pProjection->GetMouseY(), m_fPickedDepth,
-                              apMoved);
+            if (m_pTreeModel != nullptr)
+            {
+                for (CForceObject* pForce : m_pTreeModel->GetForces())
+                    if (pForce != pPicked && pForce->IsSelected())
+                        apMoved.push_back(pForce);
+                for (ZelDisplayObject* pCollision : m_pTreeModel->GetCollisionObjects())
+                    if (pCollision != pPicked && pCollision->IsSelected())
+                        apMoved.push_back(pCollision);
+            }
+            int nWindowX = 0;
+            int nWindowY = 0;
+            GetPointerInWindow(nWindowX, nWindowY);
+            m_placement.Begin(*GetActiveView(), nWindowX, nWindowY, m_fPickedDepth, apMoved);
         }
         else
         {
@@ -517,6 +528,9 @@ void C3dDisplaySystem::BeginStrokeOnNode(ZelDisplayObject* pObject)
     }
     if (m_bFreehandActive)
     {
+        // Later points come in view pixels: the origin puts them back into the window.
+        m_nStrokeOriginX = -view.m_anViewport[0];
+        m_nStrokeOriginY = -view.m_anViewport[1];
         m_fStrokeMinSpacing = 0.1f;
         m_pNodeManipulator->EnterFreehandMode();
         if (ZelSysApp* pApp = ZelSysApp::Get())

@@ -253,11 +253,20 @@ void C3dDisplaySystem::SetProjectionScale(float fScale)
     ApplyClipPlanes();
 }
 
-bool C3dDisplaySystem::UnprojectPointer(float fDepth, SVector3& vecOut) const
+void C3dDisplaySystem::GetPointerInWindow(int& nX, int& nY) const
 {
     const CProjection* pProjection = GetActiveProjection();
-    return UnprojectFromWindow(*GetActiveView(), double(pProjection->GetMouseX()), double(pProjection->GetMouseY()),
-                               double(fDepth), vecOut);
+    const SCameraView& view = *GetActiveView();
+    nX = pProjection->GetMouseX() + view.m_anViewport[0];
+    nY = pProjection->GetMouseY() + view.m_anViewport[1];
+}
+
+bool C3dDisplaySystem::UnprojectPointer(float fDepth, SVector3& vecOut) const
+{
+    int nX = 0;
+    int nY = 0;
+    GetPointerInWindow(nX, nY);
+    return UnprojectFromWindow(*GetActiveView(), double(nX), double(nY), double(fDepth), vecOut);
 }
 
 void C3dDisplaySystem::ComputeClickPosition(float afRay[6])

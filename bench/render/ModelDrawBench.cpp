@@ -7,6 +7,7 @@
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
 #include "model/generators/GeneratorRowProperty.h"
+#include "render/C3dDisplaySystem.h"
 #include "render/CModelRenderer.h"
 #include "render/COffscreenGLContext.h"
 #include "render/COffscreenModelView.h"
@@ -116,5 +117,30 @@ void BM_OakReupload(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OakReupload)->Unit(benchmark::kMillisecond);
+
+// A frame of the tree window's display system in one view (0) and in four views (1): the four share
+// the batches, so the four-view frame should cost little more than the single one.
+void BM_OakDisplaySystemFrame(benchmark::State& state)
+{
+    SOak& oak = Oak();
+    if (!oak.m_bReady)
+    {
+        state.SkipWithError("the oak could not be drawn");
+        return;
+    }
+    C3dDisplaySystem display;
+    display.InitializeGL();
+    display.AddObject(&oak.m_document.GetModel());
+    display.SetWindowSize(1024, 768);
+    if (state.range(0) != 0)
+        display.SetLayout(C3dDisplaySystem::LO_FOUR);
+    display.ZoomAll(true);
+    for (auto _ : state)
+    {
+        display.Draw();
+        glFinish();
+    }
+}
+BENCHMARK(BM_OakDisplaySystemFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -126,6 +126,25 @@ TEST_F(C3dDisplaySystemTest, LayoutsPlaceTheViewsAndSplittersAtEverySize)
     }
     EXPECT_EQ(display.DetermineProjection(Mouse(200, 200, 0)), 2);
     EXPECT_EQ(display.DetermineProjection(Mouse(199, 199, 0)), 1);
+
+    // Four views asked for again: view 2 active, and a single view is what the toggle returns to.
+    display.SetLayout(C3dDisplaySystem::LO_FOUR);
+    EXPECT_EQ(display.GetActiveViewIndex(), 2);
+    EXPECT_EQ(display.GetPreviousLayout(), C3dDisplaySystem::LO_SINGLE);
+    // A middle double click maximises the view under the pointer and a second one brings four back.
+    display.SetLayout(C3dDisplaySystem::LO_FOUR);
+    ZelMouseState middle = Mouse(50, 50, ZelMouseState::kMiddle);
+    display.MouseDoubleClick(middle);
+    EXPECT_EQ(display.GetLayout(), C3dDisplaySystem::LO_SINGLE);
+    EXPECT_EQ(display.GetSingleView(), 1);
+    display.MouseDoubleClick(middle);
+    EXPECT_EQ(display.GetLayout(), C3dDisplaySystem::LO_FOUR);
+    EXPECT_EQ(display.GetActiveViewIndex(), 2);
+
+    // An unknown projection kind is reported and leaves the view as it was.
+    display.SetViewProjection(1, 7);
+    EXPECT_EQ(display.GetProjection(1)->GetType(), CProjection::kXZPlane);
+    EXPECT_NE(m_app.TakeText().find("<error>Invalid projection type (projection unchanged)."), std::string::npos);
 }
 
 TEST_F(C3dDisplaySystemTest, InputGoesToSplittersThenToolsThenGizmoThenTheView)
