@@ -5,6 +5,7 @@
 #include "framework/SCameraView.h"
 #include "framework/ZelSysApp.h"
 #include "model/CTreeModel.h"
+#include "nodes/CNode.h"
 #include "render/SShaderConstants.h"
 #include "scene/helpers/ZelLight.h"
 #include "scene/wind/CFan.h"
@@ -337,6 +338,7 @@ void CModelRenderer::Draw(const SCameraView& view, bool bOverlayPass)
     if (bOverlayPass)
     {
         UnbindShaderProgram();
+        DrawNodeOverlays(view);
         DrawSelectionOutline(view);
         DrawHoverHighlight(view);
         return;
@@ -362,6 +364,26 @@ void CModelRenderer::Draw(const SCameraView& view, bool bOverlayPass)
     UnbindShaderProgram();
     glBlendEquation(GL_FUNC_ADD);
     glEnable(GL_DEPTH_TEST);
+}
+
+void CModelRenderer::DrawNodeOverlays(const SCameraView& view)
+{
+    CNode* pStart = m_model.GetStartNode();
+    if (pStart == nullptr)
+        return;
+    glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_POINT_BIT | GL_CURRENT_BIT | GL_DEPTH_BUFFER_BIT |
+                 GL_POLYGON_BIT);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_LINE_SMOOTH);
+    glLineWidth(1.0f);
+    UpdateShaderConstants(view);
+    pStart->Draw(true, PreviewRow(), 0, view);
+    glPopAttrib();
+    UnbindShaderProgram();
 }
 
 void CModelRenderer::SetMainPassKind(int nKind, const float afSolidColor[4])
