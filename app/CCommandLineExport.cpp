@@ -2,33 +2,28 @@
 
 #include "export/custom/CTreeGeometryCustomExporter.h"
 #include "export/usd/CTreeGeometryUSDExporter.h"
+#include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometry.h"
 #include "geometry/CTreeGeometryExporter.h"
 #include "geometry/GeometryExporterRegistry.h"
 #include "model/document/CTreeDocument.h"
 #include "model/CTreeModel.h"
 #include "nodes/SExportOptions.h"
+#include "render/CBillboardRenderer.h"
+#include "render/COffscreenGLContext.h"
+#include "render/CTexturePackRenderer.h"
 
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 namespace
 {
-// Formats whose exporters are not part of this build yet, by extension.
-const char* UnsupportedFormatName(const std::string& strExtension, bool bGame)
-{
-    if (strExtension == "fbx")
-        return "FBX";
-    if (strExtension == "usd" && bGame)
-        return "USD";
-    return nullptr;
-}
-
 // A choice stored by name or by number; unknown text reads as 0, a missing key keeps the default.
 int ReadExportChoice(const QSettings& settings, const char* pKey, const QStringList& astrChoices, int nDefault)
 {
@@ -81,6 +76,17 @@ bool CCommandLine::ReadExportOptionsFile(const QString& strPath, const std::set<
     if (Declared(5))
         sOptions.m_eGroupingLod = ReadExportChoice(
             settings, "GroupingLod", {"Highest only", "All LODs", "LODs + billboard", "Billboard only"}, sOptions.m_eGroupingLod);
+    // The billboard settings go with the LOD modes that make billboards.
+    if (Declared(5))
+    {
+        if (settings.contains("BillboardCount"))
+            sOptions.m_nBillboardCount = std::clamp(settings.value("BillboardCount").toInt(), 3, 16);
+        if (settings.contains("TextureBillboardResolution"))
+            sOptions.m_nBillboardAtlasResolution =
+                std::clamp(settings.value("TextureBillboardResolution").toInt(), 16, 8192);
+        ReadExportBool(settings, "BillboardTopDown", sOptions.m_bBillboardTopDown);
+        ReadExportFloat(settings, "BillboardTopDownHeight", sOptions.m_fBillboardTopDownHeight);
+    }
     if (Declared(7))
         ReadExportBool(settings, "Include3dGeometry", sOptions.m_bInclude3dGeometry);
     if (Declared(8))
@@ -172,13 +178,9 @@ int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& doc
     if (pExporter == nullptr)
     {
         const QByteArray strFile = sCommandLine.m_strExportFile.toUtf8();
-        if (const char* pFormat = UnsupportedFormatName(GetExporterExtension(strPath), bGame))
-            std::printf("<arborvane error> Export to [%s] failed: %s export is not supported yet.\n", strFile.constData(),
-                        pFormat);
-        else
-            std::printf(bGame ? "<arborvane error> No game exporter found for file [%s].\n"
-                              : "<arborvane error> No exporter found for file [%s].\n",
-                        strFile.constData());
+        std::printf(bGame ? "<arborvane error> No game exporter found for file [%s].\n"
+                          : "<arborvane error> No exporter found for file [%s].\n",
+                    strFile.constData());
         return 1;
     }
 
@@ -206,6 +208,16 @@ int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& doc
         return 1;
     }
     CTreeGeometry geometry(model, sOptions);
+    // Game exports pack textures and render billboards on the graphics card when a context can be had.
+    CTexturePackRenderer texturePackRenderer;
+    CBillboardRenderer billboardRenderer(model);
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (bGame && pApp != nullptr && COffscreenGLContext::Get().MakeCurrent())
+    {
+        pApp->SetOpenGLAllowed(true);
+        geometry.m_pTexturePackRenderer = &texturePackRenderer;
+        geometry.m_pBillboardRenderer = &billboardRenderer;
+    }
     model.PrepareForExport(geometry);
     if (!geometry.BuildMaterials(nullptr) || !geometry.Export(strPath))
     {

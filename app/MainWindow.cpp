@@ -8,6 +8,8 @@
 #include "framework/ZelDataFolders.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CErrorDialog.h"
+#include "gui/kit/CMiniColorDialog.h"
+#include "gui/properties/CPropertyBar.h"
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
@@ -39,6 +41,7 @@ MainWindow::MainWindow(QWidget* pParent) : QMainWindow(pParent)
 {
     m_clock.start();
     setObjectName(QStringLiteral("MainWindow"));
+    CWidgetKitHost::Set(this);
     QSettings settings;
     m_preferences.Load(settings);
 
@@ -150,6 +153,11 @@ void MainWindow::CreateDocks()
 {
     m_pConsole = new CConsoleDock(this);
     RegisterDock(m_pConsole, Qt::BottomDockWidgetArea, false);
+    m_pPropertyDock = new QDockWidget(tr("Properties"), this);
+    m_pPropertyDock->setObjectName(QStringLiteral("PropertyDock"));
+    m_pPropertyBar = new CPropertyBar(m_pPropertyDock);
+    m_pPropertyDock->setWidget(m_pPropertyBar);
+    RegisterDock(m_pPropertyDock, Qt::RightDockWidgetArea, false);
 }
 
 void MainWindow::RegisterDock(QDockWidget* pDock, Qt::DockWidgetArea eArea, bool bStartsClosed)
@@ -199,6 +207,8 @@ void MainWindow::SetPreferences(const CAppPreferences& preferences)
     QSettings settings;
     m_preferences.Save(settings);
     SetThreadCount(m_preferences.m_bMultithreaded);
+    m_pPropertyBar->SetToolboxOption(m_preferences.m_bUseGroupStacking);
+    m_pPropertyBar->SetSmoothScrolling(m_preferences.m_bSmoothScrolling);
     if (m_preferences.m_nAutosaveMinutes > 0)
         m_pAutosaveTimer->start(m_preferences.m_nAutosaveMinutes * 60 * 1000);
     else
@@ -222,6 +232,7 @@ void MainWindow::OnSubWindowActivated(QMdiSubWindow* pSubWindow)
     }
     RefreshWindowTitle();
     UpdateUndoMenu();
+    RebuildPropertyBar();
     RequestRedraw();
 }
 
@@ -238,6 +249,11 @@ void MainWindow::OnIdle()
     for (CTreeSubWindow* pWindow : TreeWindows())
         pWindow->UpdateTitle();
     RefreshWindowTitle();
+    if (m_bPropertyBarRebuild)
+        RebuildPropertyBar();
+    else if (m_bPropertyBarRefresh)
+        m_pPropertyBar->RefreshValues();
+    ShowPendingPropertyPath();
     m_bPropertyBarRefresh = false;
 }
 

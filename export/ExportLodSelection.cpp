@@ -1,8 +1,10 @@
 #include "export/ExportLodSelection.h"
 
+#include "export/ExportPaths.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometry.h"
 
+#include <algorithm>
 #include <vector>
 
 void ExportLodSelection::TrimLodRoots(CTreeGeometry& geometry)
@@ -20,10 +22,31 @@ void ExportLodSelection::TrimLodRoots(CTreeGeometry& geometry)
     geometry.CountGeometryNodes();
 }
 
-void ExportLodSelection::WarnAboutBillboards(const CTreeGeometry& geometry, const char* pPath)
+void ExportLodSelection::AddBillboards(CTreeGeometry& geometry, const std::string& strPath)
 {
     const int nMode = geometry.m_sOptions.m_eGroupingLod;
-    if (nMode == 2 || nMode == 3)
+    if (nMode != 2 && nMode != 3)
+        return;
+    if (geometry.m_pBillboardRenderer == nullptr)
+    {
         ZelSysApp::PrintMessage(ZelSysApp::Get(),
-                                "<warning>Billboards are not rendered yet: [%s] has no billboard level of detail.\n", pPath);
+                                "<warning>Billboards need OpenGL: [%s] has no billboard level of detail.\n",
+                                strPath.c_str());
+        return;
+    }
+    geometry.ExportBillboards(ExportPaths::BaseName(strPath), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+}
+
+bool ExportLodSelection::HasBillboards(const CTreeGeometry& geometry)
+{
+    for (const auto& [nId, material] : geometry.m_mapMaterials)
+        if (material.Name.find("_Billboard_Mat") != std::string::npos)
+            return true;
+    return false;
+}
+
+int ExportLodSelection::MaterialLodMode(const CTreeGeometry& geometry)
+{
+    const int nMode = geometry.m_sOptions.m_eGroupingLod;
+    return HasBillboards(geometry) ? nMode : std::min(nMode, 1);
 }

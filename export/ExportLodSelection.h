@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class CTreeGeometry;
 
 // The levels of detail a game export keeps.
@@ -8,6 +10,12 @@ namespace ExportLodSelection
 // "Highest only" keeps the first LOD root, "Billboard only" the last; the other roots are destroyed
 // and the geometry's nodes recounted. Other modes keep every root.
 void TrimLodRoots(CTreeGeometry& geometry);
-// Warns that a LOD mode asking for billboards gets none: billboard images are not rendered yet.
-void WarnAboutBillboards(const CTreeGeometry& geometry, const char* pPath);
+// The LOD modes with billboards render them for the export path and add the billboard level; a
+// geometry without a billboard renderer warns and keeps its geometry levels.
+void AddBillboards(CTreeGeometry& geometry, const std::string& strPath);
+// Whether billboards were rendered into the geometry (its billboard material exists).
+bool HasBillboards(const CTreeGeometry& geometry);
+// The LOD mode materials are chosen by: without rendered billboards the kept levels are ordinary
+// geometry, whatever the mode asked.
+int MaterialLodMode(const CTreeGeometry& geometry);
 } // namespace ExportLodSelection

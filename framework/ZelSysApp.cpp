@@ -314,6 +314,11 @@ QString ZelSysApp::GetVertexPackingFolder()
     return InstalledPackingFolder(GetDataFolder(), QStringLiteral("vertex_packing"));
 }
 
+QString ZelSysApp::GetMeshPackingFolder()
+{
+    return InstalledPackingFolder(GetDataFolder(), QStringLiteral("mesh_packing"));
+}
+
 QString ZelSysApp::GetTexturePackingFolder()
 {
     return InstalledPackingFolder(GetDataFolder(), QStringLiteral("texture_packing"));

@@ -157,7 +157,7 @@ public:
     // The installed packer folders, ending in a slash: under the data folder when one is set, else
     // the installed data beside the executable; empty when there is none.
     virtual QString GetVertexPackingFolder();
-    virtual QString GetMeshPackingFolder() { return QString(); }
+    virtual QString GetMeshPackingFolder();
     virtual QString GetTexturePackingFolder();
     virtual QString GetStandardShadersFolder() { return QString(); }
     virtual QString GetRenderModesFolder() { return QString(); }
@@ -194,6 +194,14 @@ public:
     virtual void AttachPanesToActiveModel() = 0;
     virtual void RefreshAssetPanes() = 0;
     virtual void ClearPropertyBar() = 0;
+    // The property bar's chosen filter tab ("Favorites" while it shows the favourites).
+    virtual QString GetPropertyFilterName() { return QString(); }
+    // Favourite properties are kept per object type key, by editor name; each change rebuilds the bar.
+    virtual void AddFavoriteProperty(const QString& strTypeKey, const QString& strName) {}
+    virtual void RemoveFavoriteProperty(const QString& strTypeKey, const QString& strName) {}
+    virtual void ClearFavoriteProperties(const QString& strTypeKey) {}
+    // A deferred rebuild of the property bar is due: its rows point at properties that may be gone.
+    virtual bool IsPropertyBarRebuildPending() { return false; }
     virtual bool AskStopRuleScript() { return false; }
     // The row property of a multi-property for kinds above 21.
     virtual ZelProperty* CreateCustomProperty(int nKind, ZelPropertyContainer* pContainer, const QString& strKey,

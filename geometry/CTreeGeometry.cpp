@@ -9,6 +9,7 @@
 #include "scene/wind/CFan.h"
 #include "mesh/SSkinMesh.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cmath>
@@ -80,6 +81,9 @@ void CTreeGeometry::Reset(bool bAlsoMaterials)
     for (const std::string& strPath : m_aTemporaryFiles)
         QFile::remove(QString::fromStdString(strPath));
     m_aTemporaryFiles.clear();
+    if (!m_strTemporaryFolder.empty())
+        QDir(QString::fromStdString(m_strTemporaryFolder)).removeRecursively();
+    m_strTemporaryFolder.clear();
     m_strBakeBaseName.clear();
 }
 

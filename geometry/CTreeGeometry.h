@@ -23,10 +23,12 @@
 class CNode;
 class CTreeModel;
 class CXmlStreamWriter;
+class IBillboardRenderer;
 class IMaterialTextureRefresher;
 class ITexturePackRenderer;
 class IUnwrapSettings;
 struct SAtlasNodePool;
+struct SBillboardView;
 struct SBoneRecord;
 struct SFloatImage;
 struct SPackedTexture;
@@ -101,6 +103,8 @@ public:
     // One complete "Material" element of the game material file, with a "Map" per used packer output.
     void WriteGameMaterial(CXmlStreamWriter& writer, const CAssets::SMaterial& material,
                            const std::vector<SPackedTexture>& aOutputs, bool bBillboard);
+    // One "Map" per packer output in use: its file, or its constant colour.
+    static void WritePackedMaps(CXmlStreamWriter& writer, const std::vector<SPackedTexture>& aOutputs);
     // The material side file (or, with a writer, its "Materials" element) and the maps beside
     // strExportPath. bRebuild fills the table from the whole library first.
     bool ExportMaterials(const std::string& strXmlPath, const std::string& strExportPath, CXmlStreamWriter* pWriter,
@@ -138,6 +142,25 @@ public:
     // Runs the export's texture packer definition on one material; needs m_pTexturePackRenderer.
     bool PackTextures(const CAssets::SMaterial& material, const std::string& strExportPath,
                       std::vector<SPackedTexture>& aOutputs, bool bForceTextures, std::vector<std::string>* pSuffixes);
+
+    // ---- Billboards ----
+    // Lays out the cards, renders every listed channel (0-11; opacity always, first) into one atlas
+    // and fills the billboard material and the views. False when cancelled before the start, when
+    // the tree has no extent or nothing can draw.
+    bool GenerateBillboards(const std::string& strBaseName, std::vector<int> anChannels, CAssets::SMaterial& material,
+                            std::vector<SBillboardView>& aViews);
+    // Renders the billboards and adds their material and their level under the root.
+    void ExportBillboards(const std::string& strBaseName, const std::vector<int>& anChannels);
+    // The cutout polygon of a bit mask (one byte per pixel, row 0 at the bottom): nPoints points up
+    // each side, pulled in towards the set pixels, and its triangles. aIndices is replaced only
+    // when points come out.
+    static void ComputeBillboardCutout(const std::vector<std::uint8_t>& aMask, int nWidth, int nHeight, int nPoints,
+                                       std::vector<SVector3>& aPoints, std::vector<int>& aIndices);
+    // Side views, then the view from above; card sizes and the atlas cells. False without vertices.
+    bool LayOutBillboardViews(std::vector<SBillboardView>& aViews) const;
+    // The export's own temporary folder, made on first use and removed with the geometry; empty
+    // when none can be made.
+    std::string GetTemporaryFolder();
 
     // ---- Lightmaps and atlases ----
     // Lays every vertex out in a square lightmap; raises *pnResolution when the charts do not fit.
@@ -222,12 +245,15 @@ private:
     // Elapsed time of the running wind state since the exported loop's start.
     float GetWindElapsed() const { return m_sWindStateAnim.m_fTime - m_fWindLoopStart; }
     void PackLightmapCharts(int& nResolution);
+    static void TraceBillboardCutouts(const std::vector<std::uint8_t>& aOpacity, int nResolution,
+                                      std::vector<SBillboardView>& aViews);
     bool TryPackLightmapCharts(SAtlasNodePool& pool, const std::vector<SUnwrapChart*>& apCharts, int nResolution,
                                float fExponent);
 
     // The loop blend's second pose, kept from frame to frame.
     std::vector<SVector3> m_aWindBlendPositions;
     std::vector<SVector3> m_aWindBlendPrevious;
+    std::string m_strTemporaryFolder;
 
 public:
     // Set by a caller with an OpenGL context; null refreshes no textures.
@@ -236,4 +262,6 @@ public:
     const IUnwrapSettings* m_pUnwrapSettings = nullptr;
     // Set by a caller with an OpenGL context; without it PackTextures fails.
     ITexturePackRenderer* m_pTexturePackRenderer = nullptr;
+    // Set by a caller with an OpenGL context; without it no billboards are rendered.
+    IBillboardRenderer* m_pBillboardRenderer = nullptr;
 };

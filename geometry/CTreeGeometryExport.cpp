@@ -234,22 +234,8 @@ bool CTreeGeometry::WriteGameMaterialFile(CXmlStreamWriter& writer, const std::s
     return true;
 }
 
-void CTreeGeometry::WriteGameMaterial(CXmlStreamWriter& writer, const CAssets::SMaterial& material,
-                                      const std::vector<SPackedTexture>& aOutputs, bool bBillboard)
+void CTreeGeometry::WritePackedMaps(CXmlStreamWriter& writer, const std::vector<SPackedTexture>& aOutputs)
 {
-    bool bFlipBackside = false;
-    if (ZelLight* pLight = m_pTreeModel != nullptr ? m_pTreeModel->GetLight() : nullptr)
-        if (ZelProperty* pFlip = pLight->FindProperty(u"Rendering:Flip backside normals"))
-            bFlipBackside = pFlip->GetBool();
-    writer.BeginElement("Material");
-    writer.WriteAttributeInt("ID", material.ID > 0 ? material.ID : 0);
-    writer.WriteAttribute("Name", material.Name);
-    writer.WriteAttributeInt("TwoSided", material.TwoSided ? 1 : 0);
-    writer.WriteAttribute("UserData", material.UserData);
-    writer.WriteAttributeInt("VertexOpacity", m_sOptions.m_eIncludeVertexBlends != 0 ? 1 : 0);
-    writer.WriteAttributeInt("FlipNormalsOnBackside", bFlipBackside ? 1 : 0);
-    if (bBillboard)
-        writer.WriteAttributeInt("Billboard", 1);
     for (std::size_t i = 0; i < aOutputs.size(); ++i)
     {
         const SPackedTexture& output = aOutputs[i];
@@ -273,5 +259,24 @@ void CTreeGeometry::WriteGameMaterial(CXmlStreamWriter& writer, const CAssets::S
         }
         writer.EndElement();
     }
+}
+
+void CTreeGeometry::WriteGameMaterial(CXmlStreamWriter& writer, const CAssets::SMaterial& material,
+                                      const std::vector<SPackedTexture>& aOutputs, bool bBillboard)
+{
+    bool bFlipBackside = false;
+    if (ZelLight* pLight = m_pTreeModel != nullptr ? m_pTreeModel->GetLight() : nullptr)
+        if (ZelProperty* pFlip = pLight->FindProperty(u"Rendering:Flip backside normals"))
+            bFlipBackside = pFlip->GetBool();
+    writer.BeginElement("Material");
+    writer.WriteAttributeInt("ID", material.ID > 0 ? material.ID : 0);
+    writer.WriteAttribute("Name", material.Name);
+    writer.WriteAttributeInt("TwoSided", material.TwoSided ? 1 : 0);
+    writer.WriteAttribute("UserData", material.UserData);
+    writer.WriteAttributeInt("VertexOpacity", m_sOptions.m_eIncludeVertexBlends != 0 ? 1 : 0);
+    writer.WriteAttributeInt("FlipNormalsOnBackside", bFlipBackside ? 1 : 0);
+    if (bBillboard)
+        writer.WriteAttributeInt("Billboard", 1);
+    WritePackedMaps(writer, aOutputs);
     writer.EndElement();
 }

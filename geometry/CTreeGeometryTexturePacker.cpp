@@ -6,7 +6,10 @@
 #include "geometry/textures/SPackedTexture.h"
 #include "geometry/textures/TextureFileWriter.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 #include <FreeImage.h>
 #include <pugixml.hpp>
@@ -112,12 +115,20 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
                                  std::vector<std::string>* pSuffixes)
 {
     aOutputs.clear();
-    const std::string& strPacker = m_sOptions.m_strTexturePacking;
+    ZelSysApp* pApp = ZelSysApp::Get();
+    std::string strPacker = m_sOptions.m_strTexturePacking;
+    // No packer named: the first installed one, as the export dialog offers it first.
+    if (strPacker.empty() && pApp != nullptr && !pApp->GetTexturePackingFolder().isEmpty())
+    {
+        const QStringList astrInstalled = QDir(pApp->GetTexturePackingFolder())
+                                              .entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
+        if (!astrInstalled.isEmpty())
+            strPacker = QFileInfo(astrInstalled.front()).completeBaseName().toStdString();
+    }
     // A packer is a name, never a path.
     if (strPacker.empty() || strPacker.find_first_of("/\\") != std::string::npos)
         return false;
     const QString strFile = QString::fromStdString(strPacker) + QStringLiteral(".xml");
-    ZelSysApp* pApp = ZelSysApp::Get();
     pugi::xml_document document;
     if (pApp == nullptr
         || (!LoadPackerDefinition(pApp->GetTexturePackingFolder().isEmpty() ? QString()
@@ -285,7 +296,8 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
         const bool bDropAlpha = !bAlphaVaries && aReference[FI_RGBA_ALPHA] == 0;
         const bool bRedOnly = !bColorVaries && aReference[FI_RGBA_GREEN] == 0 && aReference[FI_RGBA_BLUE] == 0;
         output.m_bUsed = true;
-        output.m_strFile = strStem + definition.m_strSuffix + strExtension;
+        // A suffix never takes the file out of the export folder.
+        output.m_strFile = MakeSafeFileStem(strStem + definition.m_strSuffix) + strExtension;
         output.m_afColor = {1.0f, 1.0f, 1.0f, 1.0f};
         if (bSkipWriting)
             continue;

@@ -2,6 +2,7 @@
 
 #include "assets/CAssetsOwner.h"
 #include "framework/SBox.h"
+#include "framework/SMatrix4x4.h"
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelDisplayObject.h"
 #include "framework/ZelTimer.h"
@@ -44,7 +45,6 @@ class CSplineProperty;
 class CTreeDocument;
 class IExportGeometrySink;
 class IModelRenderer;
-struct SMatrix4x4;
 class CTreeWindow;
 class ZelBase;
 class ZelLight;
@@ -546,6 +546,13 @@ public:
     void UseMaterialPreviewProgram(int nMaterialId, const float afEye[3]);
     void UseTexturePreviewProgram();
     void UseGeometryProgram(int nClass, bool bDepthPass, bool bSolidA, bool bSolidB);
+    void SetColor(const float afColor[4]);
+    void SetLightParameters(const float afColorA[4], const float afColorB[4], const float afColorC[4], int nIntensity);
+    // The light's frame turned to face the view, which the light-space constants take.
+    void UpdateLightMatrix(const SCameraView& view);
+    const SMatrix4x4& GetLightMatrix() const { return m_matLight; }
+    // Lighting style "Global" for every leaf-type (bLeaves) and frond (bFronds) generator.
+    void ResetLightingStyles(bool bLeaves, bool bFronds);
     // The define lines every viewport program shares, first part.
     std::string BuildShaderDefines(std::string& strOut, bool bFlag) const;
     const std::string& GetRenderModeName() const { return m_strRenderMode; }
@@ -761,6 +768,7 @@ private:
     CNode* m_pHandDrawnParent = nullptr;
     CNode* m_pHandDrawnNode = nullptr;
     ZelTimer m_DrawTimer;
+    SMatrix4x4 m_matLight;
     IModelRenderer* m_pRenderer = nullptr;
     std::string m_strRenderMode;
     bool m_bShadersDirty = true;

@@ -263,6 +263,7 @@ void CModelRenderer::UpdateShaderConstants(const SCameraView& view)
     view.m_matProjection.Multiply(viewProjection, view.m_matView);
     c.SetMatrix(SShaderConstants::knViewProjection, viewProjection.m_afData);
     c.SetMatrix(SShaderConstants::knViewMatrix, view.m_matView.m_afData);
+    c.SetMatrix(SShaderConstants::knLightSpace, m_model.GetLightMatrix().m_afData);
     c.Set4(SShaderConstants::knCameraPosition, view.m_vPosition.x, view.m_vPosition.y, view.m_vPosition.z, 1.0f);
     c.Set4(SShaderConstants::knViewDirection, view.m_vDirection.x, view.m_vDirection.y, view.m_vDirection.z, 0.0f);
     c[SShaderConstants::knLightDirection + 3] = 0.0f;
@@ -340,6 +341,7 @@ void CModelRenderer::Draw(const SCameraView& view, bool bOverlayPass)
         DrawHoverHighlight(view);
         return;
     }
+    m_model.UpdateLightMatrix(view);
     if (view.m_bOffscreen)
     {
         UpdateShaderConstants(view);

@@ -62,6 +62,9 @@ public:
     void UseMaterialPreviewProgram(int nMaterialId, const float afEye[3]) override;
     void UseTexturePreviewProgram() override;
     void UseGeometryProgram(int nClass, bool bDepthPass, bool bSolidA, bool bSolidB) override;
+    void SetColor(const float afColor[4]) override;
+    void SetLightParameters(const float afColorA[4], const float afColorB[4], const float afColorC[4],
+                            int nIntensity) override;
 
     // The parts of a main pass.
     void UpdateShaderConstants(const SCameraView& view);

@@ -1,6 +1,8 @@
-// Drawing the oak sample (about half a million triangles) offscreen: one frame, and the re-upload
-// of every render batch after a change. Run under Xvfb: xvfb-run -a build/release/bin/render_bench
+// Drawing the oak sample (about half a million triangles) offscreen: one frame, the re-upload of
+// every render batch after a change, and its billboards. Run under Xvfb: xvfb-run -a build/release/bin/render_bench
 #include "framework/SBox.h"
+#include "geometry/CTreeGeometry.h"
+#include "geometry/SBillboardView.h"
 #include "mesh/CTreeBuffer.h"
 #include "model/CTreeModel.h"
 #include "model/document/CDocumentConsoleApp.h"
@@ -8,6 +10,7 @@
 #include "model/generators/CGenerator.h"
 #include "model/generators/GeneratorRowProperty.h"
 #include "render/C3dDisplaySystem.h"
+#include "render/CBillboardRenderer.h"
 #include "render/CModelRenderer.h"
 #include "render/COffscreenGLContext.h"
 #include "render/COffscreenModelView.h"
@@ -21,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -142,5 +146,37 @@ void BM_OakDisplaySystemFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OakDisplaySystemFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Billboards of the oak as a game export makes them: eight side views and the top view, every
+// channel, a 1024 pixel atlas.
+void BM_OakBillboards(benchmark::State& state)
+{
+    SOak& oak = Oak();
+    if (!oak.m_bReady)
+    {
+        state.SkipWithError("the oak could not be drawn");
+        return;
+    }
+    CTreeModel& model = oak.m_document.GetModel();
+    SExportOptions sOptions;
+    sOptions.m_bGameExport = true;
+    sOptions.m_nBillboardCount = 8;
+    sOptions.m_nBillboardAtlasResolution = 1024;
+    CTreeGeometry geometry(model, sOptions);
+    model.PrepareForExport(geometry);
+    geometry.BuildMaterials(nullptr);
+    geometry.BuildLods();
+    geometry.FinishHierarchy(geometry.m_sRoot, SVector3());
+    CBillboardRenderer renderer(model);
+    geometry.m_pBillboardRenderer = &renderer;
+    for (auto _ : state)
+    {
+        CAssets::SMaterial material;
+        std::vector<SBillboardView> aViews;
+        geometry.GenerateBillboards("Oak", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, material, aViews);
+        benchmark::DoNotOptimize(aViews.data());
+    }
+}
+BENCHMARK(BM_OakBillboards)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace

@@ -11,7 +11,7 @@ void CTableWriter::Write()
 {
 }
 
-std::uint32_t CTableWriter::Reserve(std::size_t uBytes)
+std::uint32_t CTableWriter::Reserve(std::size_t uBytes, bool bZero)
 {
     const std::size_t uOffset = m_aData.size();
     const std::size_t uNeeded = uOffset + uBytes;
@@ -25,13 +25,15 @@ std::uint32_t CTableWriter::Reserve(std::size_t uBytes)
             uCapacity *= 2;
         m_aData.reserve(uCapacity);
     }
-    m_aData.resize(uNeeded, 0);
+    m_aData.resize(uNeeded);
+    if (bZero && uBytes > 0)
+        std::memset(m_aData.data() + uOffset, 0, uBytes);
     return std::uint32_t(uOffset);
 }
 
 void CTableWriter::AddBytes(const void* pBytes, std::size_t uBytes)
 {
-    const std::uint32_t uOffset = Reserve(uBytes);
+    const std::uint32_t uOffset = Reserve(uBytes, false);
     m_aOffsets.push_back(uOffset);
     if (uBytes > 0)
         std::memcpy(m_aData.data() + uOffset, pBytes, uBytes);
@@ -41,7 +43,7 @@ void CTableWriter::AddBytes(const void* pBytes, std::size_t uBytes)
 void CTableWriter::AddArrayBytes(const void* pElements, std::size_t uCount, std::size_t uElementSize)
 {
     const std::size_t uBytes = uCount * uElementSize;
-    const std::uint32_t uOffset = Reserve(4 + uBytes);
+    const std::uint32_t uOffset = Reserve(4 + uBytes, false);
     m_aOffsets.push_back(uOffset);
     const std::uint32_t uStoredCount = std::uint32_t(uCount);
     std::memcpy(m_aData.data() + uOffset, &uStoredCount, 4);
@@ -53,7 +55,7 @@ void CTableWriter::AddArrayBytes(const void* pElements, std::size_t uCount, std:
 void CTableWriter::AddSizedBlock(std::uint32_t uCount, std::uint32_t uElementSize, const void* pBytes,
                                  std::size_t uBytes)
 {
-    const std::uint32_t uOffset = Reserve(8 + uBytes);
+    const std::uint32_t uOffset = Reserve(8 + uBytes, false);
     m_aOffsets.push_back(uOffset);
     std::memcpy(m_aData.data() + uOffset, &uCount, 4);
     std::memcpy(m_aData.data() + uOffset + 4, &uElementSize, 4);
@@ -96,7 +98,7 @@ void CTableWriter::AddTableArrayOf(const std::vector<CTableWriter*>& apSubWriter
 void CTableWriter::Embed(const CTableWriter& finished)
 {
     const std::size_t uListBytes = finished.m_aOffsets.size() * 4;
-    const std::uint32_t uOffset = Reserve(uListBytes + finished.m_aData.size());
+    const std::uint32_t uOffset = Reserve(uListBytes + finished.m_aData.size(), false);
     m_aOffsets.push_back(uOffset);
     if (uListBytes > 0)
         std::memcpy(m_aData.data() + uOffset, finished.m_aOffsets.data(), uListBytes);

@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace ArborvaneDataBuffer
@@ -12,6 +14,33 @@ namespace ArborvaneDataBuffer
 
 // Values are stored as they lie in memory and the files are little-endian.
 static_assert(std::endian::native == std::endian::little);
+
+// Leaves new bytes as they are: every byte of a table is written by its field, its padding or its
+// terminating NUL, so zero-filling them first would only cost a pass over large vertex blocks.
+template <class T>
+struct SUninitialisedAllocator : std::allocator<T>
+{
+    template <class U>
+    struct rebind
+    {
+        using other = SUninitialisedAllocator<U>;
+    };
+    SUninitialisedAllocator() = default;
+    template <class U>
+    SUninitialisedAllocator(const SUninitialisedAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... TArgs>
+    void construct(U* p, TArgs&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<TArgs>(args)...);
+    }
+};
 
 // Builds one table of a runtime data file in memory: a field count, one offset per field and the
 // fields' data, every field padded to 4 bytes. Concrete tables derive and append their fields in Write.
@@ -29,8 +58,9 @@ public:
     virtual void Write();
 
 protected:
-    // Appends n zero bytes and returns the data length before the call.
-    std::uint32_t Reserve(std::size_t uBytes);
+    // Appends n bytes, zero unless the caller writes them all, and returns the data length before
+    // the call.
+    std::uint32_t Reserve(std::size_t uBytes, bool bZero = true);
 
     // A byte, a 32-bit value or a fixed block, stored as it lies in memory.
     template <class T>
@@ -89,7 +119,7 @@ private:
     void Pad();
 
     std::vector<std::uint32_t> m_aOffsets;
-    std::vector<std::uint8_t> m_aData;
+    std::vector<std::uint8_t, SUninitialisedAllocator<std::uint8_t>> m_aData;
 };
 
 } // namespace ArborvaneDataBuffer

@@ -25,7 +25,7 @@ bool CWriter::Save(const char* szPath)
     const char* szSignature = Signature();
     const qint64 nSignature = qint64(std::strlen(szSignature));
     const std::vector<std::uint32_t>& aOffsets = m_aOffsets;
-    const std::vector<std::uint8_t>& aData = m_aData;
+    const auto& aData = m_aData;
     const qint64 nOffsets = qint64(aOffsets.size() * 4);
     const qint64 nData = qint64(aData.size());
     const bool bWritten = file.write(szSignature, nSignature) == nSignature &&

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "assets/CAssets.h"
 #include "export/cgf/SCgfChunkHeader.h"
 #include "export/cgf/SCgfNodeRecord.h"
 #include "geometry/CTreeGeometryExporter.h"
@@ -9,6 +10,7 @@
 #include <vector>
 
 class CXmlStreamWriter;
+struct SPackedTexture;
 struct SExportCollisionObject;
 struct SGeometryNode;
 
@@ -30,6 +32,9 @@ public:
     bool ExportGeometry();
     // The material-name chunks, and the material file written into the writer (left open for the caller).
     bool WriteMaterials(CXmlStreamWriter& writer);
+    // One sub-material element: its first three packed maps and the vegetation parameters.
+    void WriteSubMaterial(CXmlStreamWriter& writer, const CAssets::SMaterial& material,
+                          const std::vector<SPackedTexture>& aOutputs, const float afBend[3]);
     // The output file's folder relative to the nearest folder above it that holds "project.json",
     // with a trailing "/"; empty when there is none.
     static std::string FindProjectDirectory(const std::string& strPath);

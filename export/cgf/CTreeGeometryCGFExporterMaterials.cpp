@@ -7,6 +7,7 @@
 #include "framework/CXmlStreamWriter.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometry.h"
+#include "geometry/textures/SPackedTexture.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,6 +15,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -30,6 +34,18 @@ void CgfProgress(const char* pText, float fFraction)
 {
     if (ZelSysApp* pApp = ZelSysApp::Get())
         pApp->ReportExportProgress(QString::fromLatin1(pText), fFraction);
+}
+
+std::string CgfNumbers(std::initializer_list<float> afValues)
+{
+    std::string strText;
+    for (float f : afValues)
+    {
+        char szValue[32];
+        std::snprintf(szValue, sizeof(szValue), "%g", double(f));
+        strText += (strText.empty() ? "" : ",") + std::string(szValue);
+    }
+    return strText;
 }
 
 SCgfMtlNameRecord CgfMaterialNameRecord(const std::string& strName)
@@ -51,6 +67,70 @@ std::string CTreeGeometryCGFExporter::FindProjectDirectory(const std::string& st
     }
     const QString strRelative = dir.relativeFilePath(strFolder);
     return strRelative == QStringLiteral(".") ? std::string() : (strRelative + QLatin1Char('/')).toStdString();
+}
+
+void CTreeGeometryCGFExporter::WriteSubMaterial(CXmlStreamWriter& writer, const CAssets::SMaterial& material,
+                                                const std::vector<SPackedTexture>& aOutputs, const float afBend[3])
+{
+    const bool bBillboard = material.Name.find("_Billboard_Mat") != std::string::npos;
+    const bool bTwoSided = material.TwoSided && !bBillboard;
+    const SPackedTexture& diffuse = aOutputs[0];
+    const SPackedTexture& bump = aOutputs[1];
+    const SPackedTexture& opacity = aOutputs[2];
+    const auto HasFile = [](const SPackedTexture& t) { return !t.m_strFile.empty(); };
+    writer.BeginElement("Material");
+    writer.WriteAttribute("Name", material.Name.c_str());
+    writer.WriteAttribute("MtlFlags", bTwoSided ? "524418" : "524416");
+    writer.WriteAttribute("GenMask", bBillboard ? "1002410800000" : "2410801000");
+    writer.WriteAttribute("Diffuse", HasFile(diffuse) ? std::string("1,1,1").c_str()
+                                                      : CgfNumbers({diffuse.m_afColor[0], diffuse.m_afColor[1],
+                                                                    diffuse.m_afColor[2]}).c_str());
+    writer.WriteAttribute("Opacity", "1.0");
+    writer.WriteAttribute("Specular", "0.06,0.06,0.06");
+    writer.WriteAttribute("Emissive", "0,0,0");
+    writer.WriteAttribute("Shininess", HasFile(bump) ? std::string("255").c_str()
+                                                     : std::to_string(int(diffuse.m_afColor[0])).c_str());
+    writer.WriteAttribute("LayerAct", "1");
+    writer.WriteAttribute("Shader", "Vegetation");
+    writer.WriteAttribute("StringGenMask", bBillboard ? "%LEAVES%ARBORVANE_BILLBOARD%TEMP_VEGETATION%VERTCOLORS"
+                                                      : "%LEAVES%DETAIL_BENDING%NORMAL_MAP%TEMP_VEGETATION%VERTCOLORS");
+    if (bBillboard || material.TwoSided)
+        writer.WriteAttribute("AlphaTest", "0.3");
+    writer.BeginElement("Textures");
+    const std::pair<const char*, const SPackedTexture*> aMaps[] = {
+        {"Diffuse", &diffuse}, {"Bumpmap", &bump}, {"Opacity", &opacity}};
+    for (const auto& [pMap, pTexture] : aMaps)
+    {
+        if (!HasFile(*pTexture))
+            continue;
+        const std::size_t uDot = pTexture->m_strFile.rfind('.');
+        const std::string strFile = m_strProjectDirectory + pTexture->m_strFile.substr(0, uDot) + ".dds";
+        writer.BeginElement("Texture");
+        writer.WriteAttribute("Map", pMap);
+        writer.WriteAttribute("File", strFile.c_str());
+        writer.EndElement();
+    }
+    writer.EndElement();
+    writer.BeginElement("PublicParams");
+    writer.WriteAttribute("IndirectColor", "0.25,0.25,0.25");
+    float fBackDiffuse = 0.0f;
+    if (HasFile(opacity))
+    {
+        writer.WriteAttribute("TransmittanceColor", "1,1,1");
+        fBackDiffuse = 1.0f;
+    }
+    else if (material.TwoSided && opacity.m_bUsed)
+    {
+        writer.WriteAttribute("TransmittanceColor",
+                              CgfNumbers({opacity.m_afColor[0], opacity.m_afColor[1], opacity.m_afColor[2]}).c_str());
+        fBackDiffuse = material.Maps[CAssets::SLOT_SUBSURFACE_AMOUNT].ColorX;
+    }
+    writer.WriteAttribute("BackDiffuseMultiplier", CgfNumbers({fBackDiffuse}).c_str());
+    writer.WriteAttribute("bendDetailFrequency", CgfNumbers({afBend[0]}).c_str());
+    writer.WriteAttribute("bendDetailBranchAmplitude", CgfNumbers({afBend[1]}).c_str());
+    writer.WriteAttribute("bendDetailLeafAmplitude", CgfNumbers({afBend[2]}).c_str());
+    writer.EndElement();
+    writer.EndElement();
 }
 
 bool CTreeGeometryCGFExporter::WriteMaterials(CXmlStreamWriter& writer)
@@ -98,9 +178,21 @@ bool CTreeGeometryCGFExporter::WriteMaterials(CXmlStreamWriter& writer)
     writer.BeginElement("Material");
     writer.WriteAttribute("MtlFlags", "524544");
     writer.WriteAttribute("vertModifType", "0");
-    // A sub-material's element describes its packed textures. The texture packer is not part of this
-    // build, so no material is packed, and an unpacked material keeps its index but gets no element.
+    // A material whose textures cannot be packed keeps its index but gets no element.
+    float afBend[3] = {0.0f, 0.0f, 0.0f};
+    m_pGeometry->GetLumberyardWindSettings(afBend[0], afBend[1], afBend[2]);
     writer.BeginElement("SubMaterials");
+    for (const auto& [nId, material] : m_pGeometry->m_mapMaterials)
+    {
+        if (!ExportMaterialSteps::IsGameMaterialExported(material.Name, nLodMode))
+            continue;
+        std::vector<SPackedTexture> aOutputs;
+        if (m_pGeometry->m_pTexturePackRenderer == nullptr ||
+            !m_pGeometry->PackTextures(material, m_strPath, aOutputs, false, nullptr))
+            continue;
+        aOutputs.resize(5);
+        WriteSubMaterial(writer, material, aOutputs, afBend);
+    }
     writer.EndElement();
     writer.EndElement();
     CgfProgress("Packing textures", 1.0f);
@@ -115,7 +207,7 @@ bool CTreeGeometryCGFExporter::ExportGeometry()
     m_strProjectDirectory = FindProjectDirectory(m_strPath);
     const std::string strBase = ExportPaths::BaseName(m_strPath);
     const int nLodMode = m_pGeometry->m_sOptions.m_eGroupingLod;
-    ExportLodSelection::WarnAboutBillboards(*m_pGeometry, m_strPath.c_str());
+    ExportLodSelection::AddBillboards(*m_pGeometry, m_strPath);
 
     CXmlStreamWriter materialWriter;
     bool bResult = false;

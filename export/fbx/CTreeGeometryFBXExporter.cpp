@@ -27,14 +27,21 @@ constexpr const char* kapszFbxInfoKeys[] = {"Names", "ScientificNames", "Species
                                             "Biome", "Size", "Tags", "Description"};
 } // namespace
 
-CTreeGeometryFBXExporter::CTreeGeometryFBXExporter()
+CTreeGeometryFBXExporter::CTreeGeometryFBXExporter() : CTreeGeometryFBXExporter(true)
 {
-    RegisterGeometryExporter("fbx", this, true);
+}
+
+CTreeGeometryFBXExporter::CTreeGeometryFBXExporter(bool bRegisterAsPlain) : m_bRegisteredAsPlain(bRegisterAsPlain)
+{
+    // A derived flavour is not yet itself here, so it registers in its own constructor.
+    if (bRegisterAsPlain)
+        RegisterGeometryExporter("fbx", this, true);
 }
 
 CTreeGeometryFBXExporter::~CTreeGeometryFBXExporter()
 {
-    UnregisterGeometryExporter("fbx", this);
+    if (m_bRegisteredAsPlain)
+        UnregisterGeometryExporter("fbx", this);
 }
 
 void CTreeGeometryFBXExporter::DeclareOptions(std::set<int>& setOptions) const
@@ -108,11 +115,27 @@ void CTreeGeometryFBXExporter::WriteBindPose()
     };
 }
 
+bool CTreeGeometryFBXExporter::WriteMaterials()
+{
+    const std::string strSidePath = ExportPaths::Stem(m_strPath) + ".avmat";
+    if (!m_pGeometry->ExportMaterials(m_files.Stage(strSidePath), m_strPath, nullptr, false))
+    {
+        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>The material file [%s] could not be written.\n",
+                                strSidePath.c_str());
+        return false;
+    }
+    CreateMaterials();
+    return true;
+}
+
 bool CTreeGeometryFBXExporter::ExportGeometry()
 {
     ZelSysApp* pApp = ZelSysApp::Get();
     const SExportOptions& o = m_pGeometry->m_sOptions;
-    m_bAnimated = o.m_bAnimationGrowth || o.m_bAnimationWind;
+    const bool bGame = IsGameExporter();
+    if (!BeginExport())
+        return false;
+    m_bAnimated = !bGame && (o.m_bAnimationGrowth || o.m_bAnimationWind);
     m_nProgressStep = 0;
     m_nProgressTotal = std::max(1, m_pGeometry->m_nFrameCount * int(m_pGeometry->m_nNodeCount));
     m_bWarnedBoneChain = false;
@@ -122,9 +145,10 @@ bool CTreeGeometryFBXExporter::ExportGeometry()
     m_pScene = std::make_unique<CFbxScene>();
 
     const float fRate = o.m_fAnimationFps;
-    if (std::fabs(fRate - 30.0f) < 0.001f)
+    // A game file holds one static frame: its time mode stays the default.
+    if (!bGame && std::fabs(fRate - 30.0f) < 0.001f)
         m_pScene->SetTimeMode(6, 0.0);
-    else
+    else if (!bGame)
         m_pScene->SetTimeMode(14, double(fRate));
     m_pScene->SetAxisSystem(CFbxScene::ZUpRightHanded());
     int nUnit = o.m_eConvertToUnit - 1;
@@ -148,20 +172,14 @@ bool CTreeGeometryFBXExporter::ExportGeometry()
         }
     }
     m_pScene->SetSceneInfo(info);
-    const std::uint32_t uVersion = o.m_bFbxCacheCompatible ? 7300 : 7400;
+    const std::uint32_t uVersion = bGame || o.m_bFbxCacheCompatible ? 7300 : 7400;
 
     // The file must be creatable before anything is written beside it.
     if (!m_files.WriteFile(m_strPath, nullptr, 0))
         return false;
 
-    if (!m_pGeometry->ExportMaterials(m_files.Stage(ExportPaths::Stem(m_strPath) + ".avmat"), m_strPath, nullptr,
-                                      false))
-    {
-        ZelSysApp::PrintMessage(pApp, "<error>The material file [%s] could not be written.\n",
-                                (ExportPaths::Stem(m_strPath) + ".avmat").c_str());
+    if (!WriteMaterials())
         return false;
-    }
-    CreateMaterials();
     if (pApp != nullptr)
         pApp->ReportExportProgress(QStringLiteral("Exporting geometry"), 0.0f);
 
@@ -195,6 +213,8 @@ bool CTreeGeometryFBXExporter::ExportGeometry()
     }
 
     WriteNode(m_pGeometry->m_sRoot, nullptr);
+    if (!FinishNodes())
+        return false;
     if (m_bCancelled || (pApp != nullptr && pApp->IsExportCancelled()))
     {
         ZelSysApp::PrintMessage(pApp, "<note>The export to [%s] was cancelled; nothing was written.\n",

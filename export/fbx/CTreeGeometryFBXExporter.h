@@ -12,6 +12,7 @@
 #include <vector>
 
 class CFbxScene;
+struct SFbxMeshData;
 struct SFbxNodeCache;
 struct SFbxObject;
 struct SGeometryNode;
@@ -53,6 +54,8 @@ public:
     void WriteBindPose();
 
     // ---- Materials ----
+    // The material side file and the materials; false stops the export.
+    virtual bool WriteMaterials();
     void CreateMaterials();
 
     // ---- Skeleton and skin ----
@@ -61,7 +64,7 @@ public:
     void AddSkinWeight(const float afPosition[3], std::uint32_t uBoneId, int nControlPoint, SFbxClusterMap& clusters);
 
     // ---- Nodes ----
-    void WriteNode(const SGeometryNode& node, SFbxObject* pParent);
+    virtual void WriteNode(const SGeometryNode& node, SFbxObject* pParent);
 
     // ---- Caches ----
     struct SCacheNames
@@ -73,7 +76,20 @@ public:
     // Folder names for the caches of a node; the node name becomes one safe path component.
     static SCacheNames CacheFolders(const std::string& strExportPath, const std::string& strNodeName);
 
-private:
+protected:
+    // For a flavour that registers itself in its own registry.
+    explicit CTreeGeometryFBXExporter(bool bRegisterAsPlain);
+    // Before anything is built; false ends the export.
+    virtual bool BeginExport() { return true; }
+    // After every node is written; false fails the export.
+    virtual bool FinishNodes() { return true; }
+    // The node's polygons by material, with the material of each on the model: a quad whose
+    // corners 1 and 2 share a point is written as the triangle of the others.
+    void BuildPolygons(const SGeometryNode& node, SFbxObject& model, SFbxMeshData& data);
+    static void SetPhongDefaults(SFbxObject& material);
+    void AddFileTexture(SFbxObject& material, const std::string& strName, const std::string& strFile,
+                        const std::string& strProperty);
+
     // ---- Nodes ----
     SFbxObject& WriteMesh(const SGeometryNode& node, SFbxObject& model);
     void WriteLeafReferences(const SGeometryNode& node, SFbxObject& model);
@@ -111,4 +127,7 @@ private:
     std::vector<SFbxObject*> m_apPoseNodes;
     // Every file of the export, put in place together once all are written.
     CFbxStagedFiles m_files;
+
+private:
+    bool m_bRegisteredAsPlain = false;
 };

@@ -4,10 +4,8 @@
 #include "export/fbx/CFbxScene.h"
 #include "geometry/CTreeGeometry.h"
 
-namespace
-{
 // Material properties every reader finds on the object itself, with the usual defaults.
-void SetPhongDefaults(SFbxObject& material)
+void CTreeGeometryFBXExporter::SetPhongDefaults(SFbxObject& material)
 {
     material.SetVector("EmissiveColor", "Color", "", 0, 0, 0, "A");
     material.SetDouble("EmissiveFactor", "Number", "", 1.0, "A");
@@ -36,9 +34,10 @@ void SetPhongDefaults(SFbxObject& material)
 }
 
 // A file texture on the first UV set, connected to one property of the material.
-void AddFileTexture(CFbxScene& scene, SFbxObject& material, const std::string& strName, const std::string& strFile,
-                    const std::string& strProperty)
+void CTreeGeometryFBXExporter::AddFileTexture(SFbxObject& material, const std::string& strName,
+                                              const std::string& strFile, const std::string& strProperty)
 {
+    CFbxScene& scene = *m_pScene;
     SFbxObject& texture = scene.AddObject("Texture", "Texture", strName, "");
     texture.SetString("UVSet", "KString", "", "uv0");
     texture.SetInt("UseMaterial", "bool", "", 1);
@@ -85,7 +84,6 @@ void AddFileTexture(CFbxScene& scene, SFbxObject& material, const std::string& s
     };
     scene.ConnectProperty(texture, material, strProperty);
 }
-} // namespace
 
 void CTreeGeometryFBXExporter::CreateMaterials()
 {
@@ -106,7 +104,7 @@ void CTreeGeometryFBXExporter::CreateMaterials()
                             double(color.ColorZ), "A");
         for (int nSlot = 0; nSlot < 3; ++nSlot)
             if (HasTexture(nSlot))
-                AddFileTexture(*m_pScene, phong, material.Name + "_" + apszSlots[nSlot], material.Maps[nSlot].TexFilename,
+                AddFileTexture(phong, material.Name + "_" + apszSlots[nSlot], material.Maps[nSlot].TexFilename,
                                apszProperties[nSlot]);
         m_mapMaterials[nId] = &phong;
     }

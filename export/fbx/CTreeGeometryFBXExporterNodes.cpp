@@ -2,6 +2,8 @@
 
 #include "export/fbx/CFbxRecordWriter.h"
 #include "export/fbx/CFbxScene.h"
+#include "export/fbx/FbxLayerRecords.h"
+#include "export/fbx/SFbxMeshData.h"
 #include "export/fbx/SFbxNodeCache.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometry.h"
@@ -14,63 +16,10 @@
 #include <cmath>
 #include <memory>
 
+using namespace FbxLayerRecords;
+
 namespace
 {
-// The polygon lists of one mesh, kept until the file is written.
-struct SFbxMeshData
-{
-    std::vector<double> m_adPoints;
-    std::vector<std::int32_t> m_anPolygonVertices;
-    std::vector<std::int32_t> m_anCornerVertices;
-    std::vector<std::int32_t> m_anMaterials;
-};
-
-void WriteInt(CFbxRecordWriter& w, const char* pName, std::int32_t nValue)
-{
-    w.BeginRecord(pName);
-    w.AddInt32(nValue);
-    w.EndRecord();
-}
-
-void WriteText(CFbxRecordWriter& w, const char* pName, const char* pValue)
-{
-    w.BeginRecord(pName);
-    w.AddString(pValue);
-    w.EndRecord();
-}
-
-// The head every layer element shares.
-void BeginLayerElement(CFbxRecordWriter& w, const char* pKind, int nIndex, const char* pName, const char* pMapping,
-                       int nVersion = 101)
-{
-    w.BeginRecord(pKind);
-    w.AddInt32(nIndex);
-    WriteInt(w, "Version", nVersion);
-    WriteText(w, "Name", pName);
-    WriteText(w, "MappingInformationType", pMapping);
-    WriteText(w, "ReferenceInformationType", "IndexToDirect");
-}
-
-void WriteLayer(CFbxRecordWriter& w, int nLayer, std::initializer_list<const char*> apszKinds, int nTypedIndex)
-{
-    w.BeginRecord("Layer");
-    w.AddInt32(nLayer);
-    WriteInt(w, "Version", 100);
-    for (const char* pKind : apszKinds)
-    {
-        w.BeginRecord("LayerElement");
-        WriteText(w, "Type", pKind);
-        WriteInt(w, "TypedIndex", nTypedIndex);
-        w.EndRecord(true);
-    }
-    w.EndRecord(true);
-}
-
-void WriteGeometryHead(CFbxRecordWriter& w)
-{
-    WriteInt(w, "GeometryVersion", 124);
-}
-
 void TransformDirection(const SMatrix3x3& m, const SVector3& v, double adOut[3])
 {
     for (int c = 0; c < 3; ++c)
@@ -138,6 +87,38 @@ void CTreeGeometryFBXExporter::WriteNode(const SGeometryNode& node, SFbxObject* 
     }
 }
 
+void CTreeGeometryFBXExporter::BuildPolygons(const SGeometryNode& node, SFbxObject& model, SFbxMeshData& data)
+{
+    // Polygons by material, each corner's control point and its vertex for the layer data.
+    data.m_anMaterials.reserve(node.m_nFaceCount);
+    data.m_anPolygonVertices.reserve(std::size_t(node.m_nFaceCount) * 4);
+    data.m_anCornerVertices.reserve(std::size_t(node.m_nFaceCount) * 4);
+    for (const auto& [uMaterial, aFaces] : node.m_mapFaces)
+    {
+        const auto it = m_mapMaterials.find(int(uMaterial));
+        int nMaterial = 0;
+        if (it != m_mapMaterials.end() && it->second != nullptr)
+            nMaterial = m_pScene->AddMaterial(model, *it->second);
+        else
+            nMaterial = m_pScene->AddMaterial(model, *m_mapMaterials[-1]);
+        for (const SExportFace& face : aFaces)
+        {
+            const int nCorners = face.IsTriangle() ? 3 : 4;
+            const std::size_t uFirst = data.m_anPolygonVertices.size();
+            for (int k = 0; k < nCorners; ++k)
+            {
+                if (nCorners == 4 && k > 0 && face.m_aiPositions[k] == face.m_aiPositions[k - 1])
+                    continue;
+                data.m_anPolygonVertices.push_back(std::int32_t(face.m_aiPositions[k]));
+                data.m_anCornerVertices.push_back(std::int32_t(face.m_aiVertices[k]));
+            }
+            if (data.m_anPolygonVertices.size() > uFirst)
+                data.m_anPolygonVertices.back() = ~data.m_anPolygonVertices.back();
+            data.m_anMaterials.push_back(nMaterial);
+        }
+    }
+}
+
 SFbxObject& CTreeGeometryFBXExporter::WriteMesh(const SGeometryNode& node, SFbxObject& model)
 {
     const SExportOptions& o = m_pGeometry->m_sOptions;
@@ -162,34 +143,7 @@ SFbxObject& CTreeGeometryFBXExporter::WriteMesh(const SGeometryNode& node, SFbxO
         }
     }
 
-    // Polygons by material, each corner's control point and its vertex for the layer data.
-    pData->m_anMaterials.reserve(node.m_nFaceCount);
-    pData->m_anPolygonVertices.reserve(std::size_t(node.m_nFaceCount) * 4);
-    pData->m_anCornerVertices.reserve(std::size_t(node.m_nFaceCount) * 4);
-    for (const auto& [uMaterial, aFaces] : node.m_mapFaces)
-    {
-        const auto it = m_mapMaterials.find(int(uMaterial));
-        int nMaterial = 0;
-        if (it != m_mapMaterials.end() && it->second != nullptr)
-            nMaterial = m_pScene->AddMaterial(model, *it->second);
-        else
-            nMaterial = m_pScene->AddMaterial(model, *m_mapMaterials[-1]);
-        for (const SExportFace& face : aFaces)
-        {
-            const int nCorners = face.IsTriangle() ? 3 : 4;
-            const std::size_t uFirst = pData->m_anPolygonVertices.size();
-            for (int k = 0; k < nCorners; ++k)
-            {
-                if (nCorners == 4 && k > 0 && face.m_aiPositions[k] == face.m_aiPositions[k - 1])
-                    continue;
-                pData->m_anPolygonVertices.push_back(std::int32_t(face.m_aiPositions[k]));
-                pData->m_anCornerVertices.push_back(std::int32_t(face.m_aiVertices[k]));
-            }
-            if (pData->m_anPolygonVertices.size() > uFirst)
-                pData->m_anPolygonVertices.back() = ~pData->m_anPolygonVertices.back();
-            pData->m_anMaterials.push_back(nMaterial);
-        }
-    }
+    BuildPolygons(node, model, *pData);
 
     SFbxObject& geometry = m_pScene->AddObject("Geometry", "Geometry", node.m_strName, "Mesh");
     const SMatrix3x3 m = m_pGeometry->m_matTransform;

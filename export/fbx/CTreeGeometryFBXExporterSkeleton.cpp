@@ -124,7 +124,8 @@ void CTreeGeometryFBXExporter::AddSkinWeight(const float afPosition[3], std::uin
         return;
     }
     const SFbxBoneNodes& nodes = it->second;
-    if (!m_pGeometry->m_sOptions.m_bFbxBonesSmooth)
+    // A game engine binds a point wholly to one bone.
+    if (!m_pGeometry->m_sOptions.m_bFbxBonesSmooth || IsGameExporter())
     {
         AddPair(nodes.m_pStart, 1.0);
         return;

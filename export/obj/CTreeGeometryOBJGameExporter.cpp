@@ -72,7 +72,7 @@ bool CTreeGeometryOBJGameExporter::ExportGeometry()
     SObjWriter writer;
     writer.m_pGeometry = m_pGeometry;
     const int nLodMode = m_pGeometry->m_sOptions.m_eGroupingLod;
-    ExportLodSelection::WarnAboutBillboards(*m_pGeometry, m_strPath.c_str());
+    ExportLodSelection::AddBillboards(*m_pGeometry, m_strPath);
     ExportLodSelection::TrimLodRoots(*m_pGeometry);
 
     const std::string strStem = ExportPaths::Stem(m_strPath);
@@ -97,14 +97,32 @@ bool CTreeGeometryOBJGameExporter::ExportGeometry()
             continue;
         library.WriteLiteral("newmtl ");
         library.Write(material.Name);
-        // Without a renderer for the packer the material has no maps.
+        library.WriteLiteral("\n");
+        // A material whose textures cannot be packed stands without maps.
         std::vector<SPackedTexture> aOutputs;
-        if (m_pGeometry->m_pTexturePackRenderer != nullptr)
-            m_pGeometry->PackTextures(material, m_strPath, aOutputs, false, nullptr);
-        library.WriteLiteral("\n\n\n");
-        if (materialWriter.IsOpen())
-            m_pGeometry->WriteGameMaterial(materialWriter, material, aOutputs,
-                                           material.Name.find("_Billboard_Mat") != std::string::npos);
+        if (m_pGeometry->m_pTexturePackRenderer != nullptr &&
+            m_pGeometry->PackTextures(material, m_strPath, aOutputs, true, nullptr))
+        {
+            if (materialWriter.IsOpen())
+                m_pGeometry->WriteGameMaterial(materialWriter, material, aOutputs,
+                                               material.Name.find("_Billboard_Mat") != std::string::npos);
+            aOutputs.resize(2);
+            if (!aOutputs[0].m_strFile.empty())
+            {
+                library.WriteLiteral("map_Kd ");
+                library.Write(aOutputs[0].m_strFile);
+                library.WriteLiteral("\n");
+            }
+            if (!aOutputs[1].m_strFile.empty())
+            {
+                library.WriteLiteral("map_bump ");
+                library.Write(aOutputs[1].m_strFile);
+                library.WriteLiteral("\nbump ");
+                library.Write(aOutputs[1].m_strFile);
+                library.WriteLiteral(" -bm 1\n");
+            }
+        }
+        library.WriteLiteral("\n\n");
         if (ObjGameCancelled())
             break;
     }

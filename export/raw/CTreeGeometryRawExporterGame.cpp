@@ -5,6 +5,7 @@
 #include "export/raw/CTreeGeometryRawExporter.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometry.h"
+#include "geometry/textures/SPackedTexture.h"
 #include "geometry/GeometryExporterRegistry.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
@@ -94,7 +95,11 @@ void CTreeGeometryRawExporterGame::WriteMaterials()
         w.WriteAttributeInt("TwoSided", material.TwoSided ? 1 : 0);
         w.WriteAttribute("UserData", material.UserData);
         w.WriteAttributeInt("VertexOpacity", m_pGeometry->m_sOptions.m_eIncludeVertexBlends != 0 ? 1 : 0);
-        // Packed "Map" elements come with the texture packer; an unpacked material has none.
+        // A material whose packing fails has no packed maps.
+        std::vector<SPackedTexture> aOutputs;
+        if (m_pGeometry->m_pTexturePackRenderer != nullptr &&
+            m_pGeometry->PackTextures(material, m_strPath, aOutputs, false, nullptr))
+            CTreeGeometry::WritePackedMaps(w, aOutputs);
         w.BeginElement("SourceAssets");
         for (int nSlot = 0; nSlot < int(material.Maps.size()) && nSlot < 12; ++nSlot)
         {
@@ -118,7 +123,7 @@ bool CTreeGeometryRawExporterGame::ExportGeometry()
     SRawXmlStream& s = m_stream;
     s.m_bReportObjectProgress = false;
     s.m_bCancelled = false;
-    ExportLodSelection::WarnAboutBillboards(*m_pGeometry, m_strPath.c_str());
+    ExportLodSelection::AddBillboards(*m_pGeometry, m_strPath);
     ExportLodSelection::TrimLodRoots(*m_pGeometry);
     if (!s.m_writer.Open(m_strPath.c_str(), "Generated using Arborvane tools", false))
         return false;
@@ -134,6 +139,7 @@ bool CTreeGeometryRawExporterGame::ExportGeometry()
         s.m_writer.WriteAttribute("Source", pDocument->GetFileName().toStdString());
 
     WriteMaterials();
+    s.WriteRawMeshes(*m_pGeometry, true);
     if (RawGameCancelled())
         return CTreeGeometryRawExporter::EndCancelledExport(s, m_strPath);
     WriteWind();

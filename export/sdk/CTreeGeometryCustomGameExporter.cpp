@@ -1,6 +1,8 @@
 #include "export/sdk/CTreeGeometryCustomGameExporter.h"
 
 #include "export/ExportLodSelection.h"
+#include "export/runtime/PackerScripts.h"
+#include "export/runtime/RuntimeExportSteps.h"
 #include "framework/CAppPreferences.h"
 #include "framework/SMatrix3x3.h"
 #include "framework/ZelMasterXMLInterface.h"
@@ -24,23 +26,6 @@ CTreeGeometryCustomGameExporter g_sdkExporter;
 
 constexpr float kfEmptyBox = std::numeric_limits<float>::max();
 
-bool SdkExportCancelled()
-{
-    ZelSysApp* pApp = ZelSysApp::Get();
-    return pApp != nullptr && pApp->IsExportCancelled();
-}
-
-void SdkExportProgress(const char* szText, float fFraction)
-{
-    if (ZelSysApp* pApp = ZelSysApp::Get())
-        pApp->ReportExportProgress(QString::fromLatin1(szText), fFraction);
-}
-
-std::string WithoutLeadingUnderscores(const std::string& strName)
-{
-    const std::size_t uFirst = strName.find_first_not_of('_');
-    return uFirst == std::string::npos ? std::string() : strName.substr(uFirst);
-}
 } // namespace
 
 CTreeGeometryCustomGameExporter::CTreeGeometryCustomGameExporter()
@@ -55,12 +40,7 @@ CTreeGeometryCustomGameExporter::~CTreeGeometryCustomGameExporter()
 
 void CTreeGeometryCustomGameExporter::DeclareOptions(std::set<int>& setOptions) const
 {
-    setOptions.insert(5);
-    for (int nId = 11; nId <= 26; ++nId)
-        setOptions.insert(nId);
-    setOptions.insert(28);
-    for (int nId = 31; nId <= 38; ++nId)
-        setOptions.insert(nId);
+    RuntimeExportSteps::DeclareOptions(setOptions);
     setOptions.insert(57);
     setOptions.insert(58);
 }
@@ -82,13 +62,6 @@ std::string CTreeGeometryCustomGameExporter::BaseName(const std::string& strPath
     if (uDot != std::string::npos)
         strName.erase(uDot);
     return strName;
-}
-
-float CTreeGeometryCustomGameExporter::UnitFactor(int eConvertToUnit, float fSceneUnitsScale)
-{
-    // "None" keeps the scene's own unit.
-    const int nUnit = eConvertToUnit == 0 ? CAppPreferences::NearestSceneUnit(fSceneUnitsScale) : eConvertToUnit - 1;
-    return CAppPreferences::SceneUnitFactor(nUnit);
 }
 
 void CTreeGeometryCustomGameExporter::ResetWriter()
@@ -125,29 +98,6 @@ void CTreeGeometryCustomGameExporter::ResetWriter()
     m_bForce32bitIndices = false;
 }
 
-void CTreeGeometryCustomGameExporter::MergeNodeBounds(const SGeometryNode& node)
-{
-    const SVector3& vMin = node.m_boxBounds.m_vecMin;
-    const SVector3& vMax = node.m_boxBounds.m_vecMax;
-    const float afMin[3] = {vMin.x, vMin.y, vMin.z};
-    const float afMax[3] = {vMax.x, vMax.y, vMax.z};
-    bool bValid = !node.m_aVertices.empty();
-    for (int k = 0; k < 3 && bValid; ++k)
-        bValid = afMin[k] != kfEmptyBox && afMax[k] != -kfEmptyBox && afMin[k] <= afMax[k];
-    if (bValid)
-        for (int k = 0; k < 3; ++k)
-        {
-            m_boxExport[k] = std::min(m_boxExport[k], afMin[k]);
-            m_boxExport[k + 3] = std::max(m_boxExport[k + 3], afMax[k]);
-        }
-    for (const SGeometryNode* pChild : node.m_aChildren)
-    {
-        if (SdkExportCancelled())
-            return;
-        MergeNodeBounds(*pChild);
-    }
-}
-
 bool CTreeGeometryCustomGameExporter::ExportRuntimeSdk()
 {
     ResetWriter();
@@ -172,31 +122,17 @@ bool CTreeGeometryCustomGameExporter::ExportRuntimeSdk()
     w.m_nVersionMinor = 1;
     CTreeModel* pModel = geometry.m_pTreeModel;
     w.m_strUserData = pModel != nullptr ? pModel->GetUserData().toStdString() : std::string();
-    w.m_cTreeInfo.m_fUnitFactor = UnitFactor(o.m_eConvertToUnit, pApp != nullptr ? pApp->GetSceneUnitsScale() : 6.0f);
-    w.m_cTreeInfo.m_nSwapYZ = o.m_bSwapYZ ? 1 : 0;
-    if (pModel != nullptr)
-    {
-        // The file lists the entries in byte order of their UTF-8 keys.
-        std::map<std::string, std::string> mapInformation;
-        for (const auto& [strKey, strValue] : pModel->GetTreeInformation())
-            mapInformation[strKey.toStdString()] = strValue.toStdString();
-        for (const auto& [strKey, strValue] : mapInformation)
-        {
-            CTreeInfoItemWriter& item = w.m_cTreeInfo.m_aItems.emplace_back();
-            item.m_strKey = strKey;
-            item.m_strValue = strValue;
-        }
-    }
-    w.m_strTexturePacking = WithoutLeadingUnderscores(strTexturePacker);
+    RuntimeExportSteps::FillTreeInfo(w.m_cTreeInfo, geometry);
+    w.m_strTexturePacking = RuntimeExportSteps::WithoutLeadingUnderscores(strTexturePacker);
     w.m_strTexturePackingDefinition = texturePacker.SaveToString();
 
     bool bResult = LoadVertexPacker(0);
     if (bResult)
     {
-        // Billboard images are not rendered yet: the billboard modes get no billboard level.
-        ExportLodSelection::WarnAboutBillboards(geometry, m_strPath.c_str());
+        ExportLodSelection::AddBillboards(geometry, m_strPath);
+        w.m_cBillboardInfo.m_bHasBillboards = ExportLodSelection::HasBillboards(geometry);
         ExportLodSelection::TrimLodRoots(geometry);
-        bResult = !SdkExportCancelled();
+        bResult = !RuntimeExportSteps::IsCancelled();
     }
     if (bResult)
     {
@@ -204,27 +140,24 @@ bool CTreeGeometryCustomGameExporter::ExportRuntimeSdk()
         w.m_nLightmapResolution = std::uint32_t(std::max(geometry.GetLightmapParameter(), 0));
         if (pModel != nullptr)
             FillWindConfigSdk(pModel->GetWindState(), w.m_cWind, o.m_fScale);
-        SdkExportProgress("Exporting geometry", 0.0f);
+        RuntimeExportSteps::Progress("Exporting geometry", 0.0f);
 
         const std::vector<SGeometryNode*>& apLods = geometry.m_sRoot.m_aChildren;
         w.m_aLodInfo.reserve(apLods.size());
         w.m_aLodData.reserve(apLods.size());
-        MergeNodeBounds(geometry.m_sRoot);
-        if (m_boxExport[0] <= m_boxExport[3])
-        {
-            SBox box(SVector3(m_boxExport[0], m_boxExport[1], m_boxExport[2]),
-                     SVector3(m_boxExport[3], m_boxExport[4], m_boxExport[5]));
+        SBox box;
+        PackerScripts::MergeNodeBounds(geometry.m_sRoot, box, true);
+        if (box.IsValid())
             box.Transform3x3(geometry.m_matTransform);
-            m_boxExport = {box.m_vecMin.x, box.m_vecMin.y, box.m_vecMin.z, box.m_vecMax.x, box.m_vecMax.y, box.m_vecMax.z};
-        }
+        m_boxExport = {box.m_vecMin.x, box.m_vecMin.y, box.m_vecMin.z, box.m_vecMax.x, box.m_vecMax.y, box.m_vecMax.z};
         for (std::size_t j = 0; j < apLods.size() && bResult; ++j)
         {
             // A cancelled export writes nothing: a file missing levels would pass for a whole one.
-            if (SdkExportCancelled())
+            if (RuntimeExportSteps::IsCancelled())
                 bResult = false;
             else
             {
-                SdkExportProgress("Exporting geometry", float(j) / float(apLods.size()));
+                RuntimeExportSteps::Progress("Exporting geometry", float(j) / float(apLods.size()));
                 AddLod(*apLods[j]);
                 bResult = !m_bLuaError;
             }
@@ -233,15 +166,7 @@ bool CTreeGeometryCustomGameExporter::ExportRuntimeSdk()
     if (bResult)
     {
         w.m_sExportBox = m_boxExport;
-        for (const SExportCollisionObject& object : geometry.m_aCollisionObjects)
-        {
-            // Already in export space: the export entry transformed them with the geometry.
-            CCollisionObjectWriter& c = w.m_aCollisionObjects.emplace_back();
-            c.m_vCenter = {object.m_vecCenter.x, object.m_vecCenter.y, object.m_vecCenter.z};
-            c.m_vEnd = {object.m_vecEnd.x, object.m_vecEnd.y, object.m_vecEnd.z};
-            c.m_fRadius = object.m_fRadius;
-            c.m_strUserData = object.m_strUserData;
-        }
+        RuntimeExportSteps::FillCollisionObjects(w.m_aCollisionObjects, geometry);
         for (const auto& [uId, bone] : geometry.m_mapBones)
         {
             SBone& b = w.m_aBones.emplace_back();
@@ -259,7 +184,7 @@ bool CTreeGeometryCustomGameExporter::ExportRuntimeSdk()
         bResult = w.Save(m_strPath.c_str());
         if (!bResult)
             ZelSysApp::PrintMessage(pApp, "<error>Could not write [%s].\n", m_strPath.c_str());
-        SdkExportProgress("Exporting geometry", 1.0f);
+        RuntimeExportSteps::Progress("Exporting geometry", 1.0f);
     }
     if (m_bLuaError)
         ZelSysApp::PrintMessage(pApp, "<error> LUA: %s\n", m_strLuaError.c_str());

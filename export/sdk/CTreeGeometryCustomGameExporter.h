@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/ArborvaneDataBuffer/ArborvaneSDK/CTreeWriter.h"
+#include "export/runtime/CProcessVertexArguments.h"
 #include "export/sdk/SAttributeValue.h"
 #include "export/sdk/SPackerStream.h"
 #include "export/sdk/SVertexBatchInfo.h"
@@ -43,17 +44,18 @@ public:
     // ---- Driver ----
     bool ExportRuntimeSdk();
     void ResetWriter();
-    // Widens the export box by the node's valid bounds, then its children's.
-    void MergeNodeBounds(const SGeometryNode& node);
     // The file name without folder, cut before its last dot.
     static std::string BaseName(const std::string& strPath);
-    // Metres per exported unit.
-    static float UnitFactor(int eConvertToUnit, float fSceneUnitsScale);
 
     // ---- Wind ----
     // Copies the model's runtime wind values, scaled by the export scale; every value stays finite.
     static void FillWindConfigSdk(const SWindAnimationState& state,
                                   ArborvaneDataBuffer::ArborvaneSDK::CWindConfigSDKWriter& wind, float fScale);
+    // The same table with the speed curves times fSpeedFactor and, unless bScaleIndependence, the
+    // independences and the shimmer as the model holds them.
+    static void FillWindConfig(const SWindAnimationState& state,
+                               ArborvaneDataBuffer::ArborvaneSDK::CWindConfigSDKWriter& wind, float fScale,
+                               float fSpeedFactor, bool bScaleIndependence);
     static void CopyScaledCurve(const float* pafSamples, std::vector<float>& afCurve, float fFactor);
 
     // ---- Textures ----
@@ -80,8 +82,6 @@ private:
     static int LuaKill(lua_State* pState);
     static int LuaPrint(lua_State* pState);
     static void RaisePackerError(lua_State* pState, const char* szMessage);
-    // The parameter tables, made once per state and refilled for every vertex.
-    void CreateParameterTables();
     bool CallProcessVertex(const SExportVertex& vertex, int nRenderGroup);
     // Regroups, compacts and narrows one finished level.
     void FinishLod(ArborvaneDataBuffer::ArborvaneSDK::CLodInfoWriter& info,
@@ -99,6 +99,5 @@ private:
     std::vector<SPackerStream> m_aStreams;
     std::array<SAttributeValue, VertexPacking::knAttributes * VertexPacking::knComponents> m_aAttributeValues;
     std::vector<SVertexBatchInfo> m_aBatchInfo;
-    // Registry references of the reusable parameter tables, in parameter order; -1 for scalars.
-    std::array<int, 25> m_anParameterTables = {};
+    CProcessVertexArguments m_arguments;
 };

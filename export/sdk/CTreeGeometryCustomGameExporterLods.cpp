@@ -14,38 +14,7 @@ using namespace ArborvaneDataBuffer::ArborvaneSDK;
 
 namespace
 {
-// Entries of each parameter table of process_vertex, in parameter order; 0 for plain values.
-constexpr int kanParameterSizes[25] = {3, 3, 3, 2, 2, 3, 3, 3, 3, 0, 0, 3, 3, 0, 3, 3, 3, 0, 3, 0, 0, 0, 0, 0, 6};
-
 constexpr std::uint32_t knUnused = 0xFFFFFFFFu;
-
-SVector3 ToExportSpace(const SVector3& v, const SMatrix3x3& m)
-{
-    return m.Transform(v);
-}
-
-SVector3 ToExportDirection(const SVector3& v, const SMatrix3x3& m)
-{
-    const SVector3 d = m.Transform(v);
-    const float fLength = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    return fLength != 0.0f ? SVector3(d.x / fLength, d.y / fLength, d.z / fLength) : d;
-}
-
-void FillTable(lua_State* L, int nReference, const float* pafValues, int nCount)
-{
-    lua_rawgeti(L, LUA_REGISTRYINDEX, nReference);
-    for (int i = 0; i < nCount; ++i)
-    {
-        lua_pushnumber(L, lua_Number(pafValues[i]));
-        lua_rawseti(L, -2, i + 1);
-    }
-}
-
-void FillVector(lua_State* L, int nReference, const SVector3& v)
-{
-    const float af[3] = {v.x, v.y, v.z};
-    FillTable(L, nReference, af, 3);
-}
 
 std::uint32_t LoadIndex(const std::vector<std::uint8_t>& aIndices, std::size_t i)
 {
@@ -55,52 +24,12 @@ std::uint32_t LoadIndex(const std::vector<std::uint8_t>& aIndices, std::size_t i
 }
 } // namespace
 
-void CTreeGeometryCustomGameExporter::CreateParameterTables()
-{
-    lua_State* L = m_lua.GetState();
-    for (int i = 0; i < 25; ++i)
-    {
-        m_anParameterTables[std::size_t(i)] = LUA_NOREF;
-        if (kanParameterSizes[i] == 0)
-            continue;
-        lua_createtable(L, kanParameterSizes[i], 0);
-        m_anParameterTables[std::size_t(i)] = luaL_ref(L, LUA_REGISTRYINDEX);
-    }
-}
-
 bool CTreeGeometryCustomGameExporter::CallProcessVertex(const SExportVertex& v, int nRenderGroup)
 {
     lua_State* L = m_lua.GetState();
-    const SMatrix3x3& m = m_pGeometry->m_matTransform;
-    const std::array<int, 25>& r = m_anParameterTables;
     // The tables are refilled in place: a vertex costs no allocation in the script's state.
     lua_getglobal(L, "process_vertex");
-    FillVector(L, r[0], ToExportSpace(v.m_vecAnchor, m));
-    FillVector(L, r[1], ToExportSpace(v.m_vecOffset, m));
-    FillVector(L, r[2], ToExportSpace(v.m_vecLodOffset, m));
-    FillTable(L, r[3], v.m_vecTexCoord, 2);
-    FillTable(L, r[4], v.m_vecLightmapTexCoord, 2);
-    FillVector(L, r[5], ToExportDirection(v.m_vecNormal, m));
-    FillVector(L, r[6], ToExportDirection(v.m_vecBinormal, m));
-    FillVector(L, r[7], ToExportDirection(v.m_vecTangent, m));
-    FillTable(L, r[8], v.m_vecColor, 3);
-    lua_pushnumber(L, lua_Number(v.m_vecColor[3]));
-    lua_pushnumber(L, lua_Number(v.m_fAmbientOcclusion));
-    const float* w = v.m_afWind;
-    FillVector(L, r[11], ToExportSpace(SVector3(w[0], w[1], w[2]), m));
-    FillVector(L, r[12], ToExportDirection(SVector3(w[3], w[4], w[5]), m));
-    lua_pushnumber(L, lua_Number(w[6]));
-    FillVector(L, r[14], ToExportSpace(v.m_vecWindBranch1Origin, m));
-    FillVector(L, r[15], ToExportSpace(SVector3(w[7], w[8], w[9]), m));
-    FillVector(L, r[16], ToExportDirection(SVector3(w[10], w[11], w[12]), m));
-    lua_pushnumber(L, lua_Number(w[13]));
-    FillVector(L, r[18], ToExportSpace(v.m_vecWindBranch2Origin, m));
-    lua_pushnumber(L, lua_Number(w[14]));
-    lua_pushinteger(L, lua_Integer(v.m_nBoneId));
-    lua_pushboolean(L, v.m_bTwoSided ? 1 : 0);
-    lua_pushinteger(L, lua_Integer(nRenderGroup));
-    lua_pushinteger(L, lua_Integer(v.m_eGeometryType));
-    FillTable(L, r[24], m_boxExport.data(), 6);
+    m_arguments.Push(L, v, m_pGeometry->m_matTransform, nRenderGroup, m_boxExport);
     if (m_lua.Call(25, 0))
         return true;
     m_bLuaError = true;

@@ -1,5 +1,6 @@
 #include "export/sdk/CTreeGeometryCustomGameExporter.h"
 
+#include "export/runtime/PackerScripts.h"
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometry.h"
@@ -17,34 +18,9 @@ using namespace ArborvaneDataBuffer::ArborvaneSDK;
 
 namespace
 {
-// The program file holds only the body: line numbers inside the chunk equal the file's.
-constexpr const char* kszProcessVertexHead =
-    "function process_vertex(in_anchor, in_offset, in_lod_offset, in_texcoord, in_lightmap_texcoord, in_normal, "
-    "in_binormal, in_tangent, in_vertex_color, in_vertex_alpha, in_ambient_occlusion, in_wind_branch1_position, "
-    "in_wind_branch1_direction, in_wind_branch1_weight, in_wind_branch1_origin, in_wind_branch2_position, "
-    "in_wind_branch2_direction, in_wind_branch2_weight, in_wind_branch2_origin, in_wind_ripple, in_bone_id, "
-    "in_two_sided, in_geometry_type, in_original_geometry_type, in_tree_extents) ";
-
 bool IsTrueText(const char* szText)
 {
     return QString::fromUtf8(szText).compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
-}
-
-// A program name that stays inside the packing folder: a plain relative path without "..".
-bool IsProgramInsideFolder(const std::string& strProgram)
-{
-    if (strProgram.empty() || strProgram.front() == '/' || strProgram.front() == '\\' ||
-        strProgram.find(':') != std::string::npos)
-        return false;
-    std::size_t uStart = 0;
-    while (uStart <= strProgram.size())
-    {
-        const std::size_t uEnd = std::min(strProgram.find_first_of("/\\", uStart), strProgram.size());
-        if (strProgram.compare(uStart, uEnd - uStart, "..") == 0)
-            return false;
-        uStart = uEnd + 1;
-    }
-    return true;
 }
 
 CTreeGeometryCustomGameExporter& ExporterOf(lua_State* L)
@@ -56,7 +32,7 @@ CTreeGeometryCustomGameExporter& ExporterOf(lua_State* L)
 void CTreeGeometryCustomGameExporter::CloseLuaState()
 {
     m_lua.Close();
-    m_anParameterTables.fill(LUA_NOREF);
+    m_arguments.Release();
 }
 
 bool CTreeGeometryCustomGameExporter::LoadVertexPacker(int nIndex)
@@ -140,7 +116,7 @@ bool CTreeGeometryCustomGameExporter::LoadVertexPacker(int nIndex)
         ZelSysApp::PrintMessage(pApp, "<error>Vertex packer \"%s\" names no \"Program\".\n", strName.c_str());
         return false;
     }
-    if (!IsProgramInsideFolder(strProgram))
+    if (!PackerScripts::IsNameInsideFolder(strProgram))
     {
         ZelSysApp::PrintMessage(pApp,
                                 "<error>Vertex packer \"%s\": its program \"%s\" must be a file inside the vertex "
@@ -155,7 +131,7 @@ bool CTreeGeometryCustomGameExporter::LoadVertexPacker(int nIndex)
         return false;
     }
     const QByteArray aProgram = program.readAll();
-    std::string strChunk = kszProcessVertexHead;
+    std::string strChunk = PackerScripts::kszProcessVertexHead;
     strChunk.append(aProgram.constData(), std::size_t(aProgram.size()));
     strChunk += "\n\nend";
 
@@ -178,7 +154,7 @@ bool CTreeGeometryCustomGameExporter::LoadVertexPacker(int nIndex)
     lua_pushlightuserdata(L, this);
     luaL_setfuncs(L, aFunctions, 1);
     lua_settop(L, 0);
-    CreateParameterTables();
+    m_arguments.Create(L);
     return true;
 }
 

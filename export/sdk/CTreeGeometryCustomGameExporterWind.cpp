@@ -14,14 +14,15 @@ float Finite(float f)
     return std::isfinite(f) ? f : 0.0f;
 }
 
-void FillBranch(const SWindGamesGroupParams& group, CWindConfigSDKWriter::CBranchWriter& branch, float fScale)
+void FillBranch(const SWindGamesGroupParams& group, CWindConfigSDKWriter::CBranchWriter& branch, float fScale,
+                float fSpeedFactor, bool bScaleIndependence)
 {
     CTreeGeometryCustomGameExporter::CopyScaledCurve(group.m_afBend, branch.m_afBend, fScale);
     CTreeGeometryCustomGameExporter::CopyScaledCurve(group.m_afOscillation, branch.m_afOscillation, fScale);
-    CTreeGeometryCustomGameExporter::CopyScaledCurve(group.m_afSpeed, branch.m_afSpeed, fScale);
+    CTreeGeometryCustomGameExporter::CopyScaledCurve(group.m_afSpeed, branch.m_afSpeed, fSpeedFactor);
     CTreeGeometryCustomGameExporter::CopyScaledCurve(group.m_afTurbulence, branch.m_afTurbulence, 1.0f);
     CTreeGeometryCustomGameExporter::CopyScaledCurve(group.m_afFlexibility, branch.m_afFlexibility, 1.0f);
-    branch.m_fIndependence = Finite(group.m_fIndependence * fScale);
+    branch.m_fIndependence = Finite(group.m_fIndependence * (bScaleIndependence ? fScale : 1.0f));
 }
 } // namespace
 
@@ -36,6 +37,12 @@ void CTreeGeometryCustomGameExporter::CopyScaledCurve(const float* pafSamples, s
 void CTreeGeometryCustomGameExporter::FillWindConfigSdk(const SWindAnimationState& state, CWindConfigSDKWriter& wind,
                                                         float fScale)
 {
+    FillWindConfig(state, wind, fScale, fScale, true);
+}
+
+void CTreeGeometryCustomGameExporter::FillWindConfig(const SWindAnimationState& state, CWindConfigSDKWriter& wind,
+                                                     float fScale, float fSpeedFactor, bool bScaleIndependence)
+{
     const SWindGamesParams& p = state.m_sGames;
     const SWindCommonParams& c = p.m_sCommon;
     wind.m_cCommon.m_fStrengthResponseTime = Finite(c.m_fStrengthResponseTime);
@@ -48,18 +55,21 @@ void CTreeGeometryCustomGameExporter::FillWindConfigSdk(const SWindAnimationStat
     wind.m_cCommon.m_fGustRise = Finite(c.m_fGustRiseScalar);
     wind.m_cCommon.m_fGustFall = Finite(c.m_fGustFallScalar);
 
-    FillBranch(p.m_sShared, wind.m_aBranches[0], fScale);
-    FillBranch(p.m_asLevel[0], wind.m_aBranches[1], fScale);
-    FillBranch(p.m_asLevel[1], wind.m_aBranches[2], fScale);
+    FillBranch(p.m_sShared, wind.m_aBranches[0], fScale, fSpeedFactor, bScaleIndependence);
+    FillBranch(p.m_asLevel[0], wind.m_aBranches[1], fScale, fSpeedFactor, bScaleIndependence);
+    FillBranch(p.m_asLevel[1], wind.m_aBranches[2], fScale, fSpeedFactor, bScaleIndependence);
 
     const SWindGamesRippleParams& r = p.m_sRipple;
     CopyScaledCurve(r.m_afPlanar, wind.m_cRipple.m_afPlanar, fScale);
     CopyScaledCurve(r.m_afDirectional, wind.m_cRipple.m_afDirectional, fScale);
-    CopyScaledCurve(r.m_afSpeed, wind.m_cRipple.m_afSpeed, fScale);
+    CopyScaledCurve(r.m_afSpeed, wind.m_cRipple.m_afSpeed, fSpeedFactor);
     CopyScaledCurve(r.m_afFlexibility, wind.m_cRipple.m_afFlexibility, 1.0f);
     // A zero scale would divide the shimmer by zero; there is nothing to shimmer then.
-    wind.m_cRipple.m_fShimmer = fScale != 0.0f ? Finite(r.m_fShimmer / fScale) : 0.0f;
-    wind.m_cRipple.m_fIndependence = Finite(r.m_fIndependence * fScale);
+    if (!bScaleIndependence)
+        wind.m_cRipple.m_fShimmer = Finite(r.m_fShimmer);
+    else
+        wind.m_cRipple.m_fShimmer = fScale != 0.0f ? Finite(r.m_fShimmer / fScale) : 0.0f;
+    wind.m_cRipple.m_fIndependence = Finite(r.m_fIndependence * (bScaleIndependence ? fScale : 1.0f));
 
     wind.m_fStartHeight = Finite(r.m_fStartHeight);
     wind.m_fLevel1StretchLimit = Finite(p.m_afStretchLimit[0]);

@@ -29,14 +29,21 @@ bool IsCancelled()
 }
 } // namespace
 
-CTreeGeometryUSDExporter::CTreeGeometryUSDExporter()
+CTreeGeometryUSDExporter::CTreeGeometryUSDExporter() : CTreeGeometryUSDExporter(true)
 {
-    RegisterGeometryExporter("usd", this, true);
+}
+
+CTreeGeometryUSDExporter::CTreeGeometryUSDExporter(bool bRegisterAsPlain) : m_bRegisteredAsPlain(bRegisterAsPlain)
+{
+    // A derived flavour is not yet itself here, so it registers in its own constructor.
+    if (bRegisterAsPlain)
+        RegisterGeometryExporter("usd", this, true);
 }
 
 CTreeGeometryUSDExporter::~CTreeGeometryUSDExporter()
 {
-    UnregisterGeometryExporter("usd", this);
+    if (m_bRegisteredAsPlain)
+        UnregisterGeometryExporter("usd", this);
 }
 
 void CTreeGeometryUSDExporter::DeclareOptions(std::set<int>& setOptions) const
@@ -98,9 +105,8 @@ void CTreeGeometryUSDExporter::WriteLayerMetadata()
     m_pStage->SetMetersPerUnit(double(CAppPreferences::SceneUnitFactor(nUnit)));
 }
 
-bool CTreeGeometryUSDExporter::ExportGeometry()
+bool CTreeGeometryUSDExporter::BeginExport()
 {
-    m_strPath = MakeOutputPath(m_strPath);
     const std::string strSide = ExportPaths::Stem(m_strPath) + ".avmat";
     if (!m_pGeometry->ExportMaterials(strSide, m_strPath, nullptr, false))
     {
@@ -108,6 +114,16 @@ bool CTreeGeometryUSDExporter::ExportGeometry()
                                 strSide.c_str());
         return false;
     }
+    return true;
+}
+
+bool CTreeGeometryUSDExporter::ExportGeometry()
+{
+    m_strPath = MakeOutputPath(m_strPath);
+    if (!BeginExport())
+        return false;
+    // A game file holds one static frame.
+    const bool bFrames = !IsGameExporter();
     ReportProgress("Exporting geometry", 0.0f);
 
     const SExportOptions& o = m_pGeometry->m_sOptions;
@@ -130,16 +146,17 @@ bool CTreeGeometryUSDExporter::ExportGeometry()
 
     m_pStage = std::make_unique<CUsdaStage>();
     WriteLayerMetadata();
-    if (o.m_bAnimationGrowth || o.m_bAnimationWind)
+    if (bFrames && (o.m_bAnimationGrowth || o.m_bAnimationWind))
         m_pStage->SetTimeRange(0.0, double(o.m_fAnimationLength * o.m_fAnimationFps), double(o.m_fAnimationFps));
 
     m_nFrame = 0;
     m_bCancelled = false;
-    m_pGeometry->PrepareWindAnimation(0.0f, 10.0f);
-    const unsigned uFrames = unsigned(std::max(m_pGeometry->m_nFrameCount, 1));
+    if (bFrames)
+        m_pGeometry->PrepareWindAnimation(0.0f, 10.0f);
+    const unsigned uFrames = bFrames ? unsigned(std::max(m_pGeometry->m_nFrameCount, 1)) : 1u;
     for (;;)
     {
-        if (!m_pGeometry->RebuildForFrame() && m_nFrame != 0)
+        if (bFrames ? !m_pGeometry->RebuildForFrame() && m_nFrame != 0 : m_nFrame != 0)
             break;
         if (IsCancelled())
         {
@@ -155,12 +172,14 @@ bool CTreeGeometryUSDExporter::ExportGeometry()
     }
 
     bool bResult = false;
-    if (m_bCancelled && m_nFrame == 0)
+    // A walk that failed has reported why and writes nothing.
+    const bool bWalked = FinishNodes();
+    if (bWalked && m_bCancelled && m_nFrame == 0)
     {
         ZelSysApp::PrintMessage(ZelSysApp::Get(), "<warning>USD export to [%s] was cancelled; no file was written.\n",
                                 m_strPath.c_str());
     }
-    else
+    else if (bWalked)
     {
         if (m_pStage->GetPrim(strRoot) != nullptr)
             m_pStage->SetDefaultPrim(m_pGeometry->m_sRoot.m_strName);

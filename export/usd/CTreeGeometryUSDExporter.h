@@ -1,11 +1,13 @@
 #pragma once
 
+#include "assets/CAssets.h"
 #include "export/CExportHierarchyTables.h"
 #include "export/usd/SUsdLeafKey.h"
 #include "export/usd/SUsdNodeRecord.h"
 #include "framework/SVector3.h"
 #include "geometry/CTreeGeometryExporter.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,6 +18,7 @@
 class CUsdaPrim;
 class CUsdaStage;
 struct SGeometryNode;
+struct SPackedData;
 struct SUsdaAttribute;
 struct SUsdaValue;
 
@@ -41,9 +44,21 @@ public:
 
     bool ExportGeometry();
 
-private:
+protected:
     // No value: the default time.
     using STime = std::optional<double>;
+
+    // For a flavour that registers itself in its own registry.
+    explicit CTreeGeometryUSDExporter(bool bRegisterAsPlain);
+    // Before the stage exists; false ends the export.
+    virtual bool BeginExport();
+    // At every node's entry; false stops the walk.
+    virtual bool StartNode(SGeometryNode& node) { return true; }
+    // After the walk; false fails the export.
+    virtual bool FinishNodes() { return true; }
+    virtual void WriteMaterials(const std::string& strRootPath) { WriteUsdMaterials(strRootPath); }
+    // The vertex streams of the node being written, when a script made them.
+    virtual const SPackedData* PackedData() const { return nullptr; }
 
     // ---- Driver ----
     void WriteLayerMetadata();
@@ -55,11 +70,30 @@ private:
     void WriteNode(SGeometryNode& node, const std::string& strParentPath);
     void WriteMeshData(SGeometryNode& node, const std::string& strPath, CUsdaPrim& mesh, STime geometryTime,
                        STime topologyTime, bool bTopology);
+    void WritePoints(SGeometryNode& node, CUsdaPrim& mesh, STime geometryTime);
+    // Faces, per-face data, the vertex streams, the hierarchy primvars and the subsets.
+    void WriteTopology(SGeometryNode& node, const std::string& strPath, CUsdaPrim& mesh, STime topologyTime,
+                       const SPackedData* pPacked);
+    void WritePlainStreams(SGeometryNode& node, CUsdaPrim& mesh, STime topologyTime,
+                           std::vector<std::int32_t> anStIndices);
+    void WriteHierarchyPrimvars(CUsdaPrim& mesh, STime topologyTime, std::vector<std::int32_t> anTypes,
+                                std::vector<std::int32_t> anHierarchy, std::vector<std::int32_t> anLevels);
+    // The points and streams a mesh-packing script gave the node.
+    void WritePackedPoints(const SGeometryNode& node, const SPackedData& packed, CUsdaPrim& mesh);
+    void WritePackedStreams(const SGeometryNode& node, const SPackedData& packed, CUsdaPrim& mesh,
+                            const std::vector<std::int32_t>& anVertexIndices);
     void WriteSubsets(SGeometryNode& node, const std::string& strPath, CUsdaPrim& mesh, STime topologyTime);
     static void SetAt(SUsdaAttribute& attribute, STime time, SUsdaValue value);
 
     // ---- Materials ----
     void WriteUsdMaterials(const std::string& strRootPath);
+    // The material, its texture-coordinate reader and its surface shader; null without a surface.
+    CUsdaPrim* DefineMaterialPrims(const std::string& strMaterial, const CAssets::SMaterial& material,
+                                   const std::string& strReader, const std::string& strSurface);
+    // The texture shader of one packed texture, connected to the surface input of its suffix.
+    void WriteUsdPackedTexture(const std::string& strMaterialPath, const std::string& strName,
+                               const std::string& strSuffix, const std::string& strFile, const std::string& strReaderPath,
+                               CUsdaPrim& surface);
     void WriteUsdTextureInput(const std::string& strTexture, const float afColor[3], int nSlot,
                               const std::string& strMaterialPath, const char* szInput, const std::string& strReaderPath,
                               CUsdaPrim& surface);
@@ -87,4 +121,7 @@ private:
     // Texts already reported as unusable paths, so each is reported once per export.
     std::set<std::string> m_setBadPaths;
     bool m_bCancelled = false;
+
+private:
+    bool m_bRegisteredAsPlain = false;
 };

@@ -16,20 +16,11 @@ void CTreeGeometryUSDExporter::WriteUsdMaterials(const std::string& strRootPath)
         m_mapMaterials[nId] = strMaterial;
         if (strMaterial.empty())
             continue;
-        m_pStage->DefinePrim(strMaterial, "Material");
         const std::string strReader = strMaterial + "/stReader";
-        CUsdaPrim& reader = *m_pStage->DefinePrim(strReader, "Shader");
-        reader.CreateAttribute("info:id", "token", true).Set(SUsdaValue::MakeToken("UsdPrimvarReader_float2"));
-        // Without the primvar's name a reader reads nothing and every texture shows one texel.
-        reader.CreateAttribute("inputs:varname", "string").Set(SUsdaValue::MakeString("st"));
         const std::string strSurface = strMaterial + "/" + material.Name + "Shader";
-        CUsdaPrim* pSurface = m_pStage->DefinePrim(strSurface, "Shader");
+        CUsdaPrim* pSurface = DefineMaterialPrims(strMaterial, material, strReader, strSurface);
         if (pSurface == nullptr)
             continue;
-        pSurface->CreateAttribute("info:id", "token", true).Set(SUsdaValue::MakeToken("UsdPreviewSurface"));
-        pSurface->CreateAttribute("inputs:useSpecularWorkflow", "int").Set(SUsdaValue::MakeInt(0));
-        if (material.TwoSided)
-            pSurface->CreateAttribute("inputs:opacityThreshold", "float").Set(SUsdaValue::MakeFloat(0.1f));
         for (int nSlot = 0; nSlot < 4; ++nSlot)
         {
             const CAssets::STextureSlot& map = material.Maps[nSlot];
@@ -39,6 +30,25 @@ void CTreeGeometryUSDExporter::WriteUsdMaterials(const std::string& strRootPath)
         pSurface->CreateAttribute("outputs:surface", "token");
         m_pStage->GetPrim(strMaterial)->CreateAttribute("outputs:surface", "token").Connect(strSurface + ".outputs:surface");
     }
+}
+
+CUsdaPrim* CTreeGeometryUSDExporter::DefineMaterialPrims(const std::string& strMaterial,
+                                                        const CAssets::SMaterial& material,
+                                                        const std::string& strReader, const std::string& strSurface)
+{
+    m_pStage->DefinePrim(strMaterial, "Material");
+    CUsdaPrim& reader = *m_pStage->DefinePrim(strReader, "Shader");
+    reader.CreateAttribute("info:id", "token", true).Set(SUsdaValue::MakeToken("UsdPrimvarReader_float2"));
+    // Without the primvar's name a reader reads nothing and every texture shows one texel.
+    reader.CreateAttribute("inputs:varname", "string").Set(SUsdaValue::MakeString("st"));
+    CUsdaPrim* pSurface = m_pStage->DefinePrim(strSurface, "Shader");
+    if (pSurface == nullptr)
+        return nullptr;
+    pSurface->CreateAttribute("info:id", "token", true).Set(SUsdaValue::MakeToken("UsdPreviewSurface"));
+    pSurface->CreateAttribute("inputs:useSpecularWorkflow", "int").Set(SUsdaValue::MakeInt(0));
+    if (material.TwoSided)
+        pSurface->CreateAttribute("inputs:opacityThreshold", "float").Set(SUsdaValue::MakeFloat(0.1f));
+    return pSurface;
 }
 
 void CTreeGeometryUSDExporter::WriteUsdTextureInput(const std::string& strTexture, const float afColor[3], int nSlot,
@@ -74,4 +84,21 @@ void CTreeGeometryUSDExporter::WriteUsdTextureInput(const std::string& strTextur
     const char* szOutput = bColor ? "outputs:rgb" : "outputs:r";
     pTexture->CreateAttribute(szOutput, bColor ? "float3" : "float");
     input.Connect(pTexture->GetPath() + "." + szOutput);
+}
+
+void CTreeGeometryUSDExporter::WriteUsdPackedTexture(const std::string& strMaterialPath, const std::string& strName,
+                                                     const std::string& strSuffix, const std::string& strFile,
+                                                     const std::string& strReaderPath, CUsdaPrim& surface)
+{
+    // The suffix names the surface input, so it must be a valid name itself.
+    const std::string strInput = UsdPrimNames::SanitizePrimName(strSuffix);
+    CUsdaPrim* pTexture = m_pStage->DefinePrim(PrimPath(strMaterialPath + "/" + strName + strInput), "Shader");
+    if (pTexture == nullptr)
+        return;
+    pTexture->CreateAttribute("info:id", "token", true).Set(SUsdaValue::MakeToken("UsdUVTexture"));
+    pTexture->CreateAttribute("inputs:file", "asset").Set(SUsdaValue::MakeAsset(strFile));
+    pTexture->CreateAttribute("inputs:st", "float2").Connect(strReaderPath + ".outputs:result");
+    m_pStage->GetPrim(strReaderPath)->CreateAttribute("outputs:result", "float2");
+    pTexture->CreateAttribute("outputs:rgba", "float4");
+    surface.CreateAttribute("inputs:" + strInput, "color4f").Connect(pTexture->GetPath() + ".outputs:rgba");
 }

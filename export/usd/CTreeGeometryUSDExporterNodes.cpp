@@ -37,6 +37,11 @@ void CTreeGeometryUSDExporter::SetAt(SUsdaAttribute& attribute, STime time, SUsd
 void CTreeGeometryUSDExporter::WriteNode(SGeometryNode& node, const std::string& strParentPath)
 {
     node.m_strName = UsdPrimNames::SanitizePrimName(node.m_strName);
+    if (!StartNode(node))
+    {
+        m_bCancelled = true;
+        return;
+    }
     // Later frames are not cut short: every frame in the file is whole.
     if (m_nFrame == 0 && ZelSysApp::Get() != nullptr && ZelSysApp::Get()->IsExportCancelled())
     {
@@ -92,13 +97,13 @@ void CTreeGeometryUSDExporter::WriteNode(SGeometryNode& node, const std::string&
 
     if (&node == &m_pGeometry->m_sRoot)
     {
-        WriteUsdMaterials(strPath);
+        WriteMaterials(strPath);
         if (o.m_bIncludeLeafReferences)
             WriteLeafPrototypes(strPath);
     }
     if (bMesh && record.m_pMesh != nullptr)
         WriteMeshData(node, strPath, *record.m_pMesh, geometryTime, topologyTime, bTopology);
-    if (o.m_bIncludeBranchSpines && !node.m_aSpinePoints.empty())
+    if (!IsGameExporter() && o.m_bIncludeBranchSpines && !node.m_aSpinePoints.empty())
         WriteSpine(node, strPath, record, geometryTime);
     if (o.m_bIncludeLeafReferences)
         WriteLeafReferences(node, strPath);
@@ -122,6 +127,20 @@ void CTreeGeometryUSDExporter::WriteMeshData(SGeometryNode& node, const std::str
         SetAt(mesh.CreateAttribute("xformOp:translate", "float3"), topologyTime, SUsdaValue::MakeFloats({t.x, t.y, t.z}, 3));
     }
 
+    const SPackedData* pPacked = PackedData();
+    if (pPacked != nullptr)
+        WritePackedPoints(node, *pPacked, mesh);
+    else
+        WritePoints(node, mesh, geometryTime);
+    if (!bTopology)
+        return;
+    WriteTopology(node, strPath, mesh, topologyTime, pPacked);
+}
+
+void CTreeGeometryUSDExporter::WritePoints(SGeometryNode& node, CUsdaPrim& mesh, STime geometryTime)
+{
+    const SExportOptions& o = m_pGeometry->m_sOptions;
+    const SMatrix3x3& M = m_pGeometry->m_matTransform;
     // Points, and velocities from the frame before.
     int nCount = -1;
     const bool bVelocity = o.m_bCacheVelocities;
@@ -155,10 +174,11 @@ void CTreeGeometryUSDExporter::WriteMeshData(SGeometryNode& node, const std::str
     if (bVelocity)
         SetAt(mesh.CreateAttribute("velocities", "vector3f[]"), geometryTime,
               SUsdaValue::MakeFloatArray(std::move(afVelocities), 3));
+}
 
-    if (!bTopology)
-        return;
-
+void CTreeGeometryUSDExporter::WriteTopology(SGeometryNode& node, const std::string& strPath, CUsdaPrim& mesh,
+                                             STime topologyTime, const SPackedData* pPacked)
+{
     // Topology and per-face data, faces by ascending material id.
     std::vector<std::int32_t> anCounts;
     std::vector<std::int32_t> anIndices;
@@ -194,6 +214,21 @@ void CTreeGeometryUSDExporter::WriteMeshData(SGeometryNode& node, const std::str
     SetAt(mesh.CreateAttribute("faceVertexIndices", "int[]"), topologyTime, SUsdaValue::MakeIntArray(std::move(anIndices)));
     SetAt(mesh.CreateAttribute("faceVertexCounts", "int[]"), topologyTime, SUsdaValue::MakeIntArray(std::move(anCounts)));
 
+    if (pPacked != nullptr)
+        WritePackedStreams(node, *pPacked, mesh, anStIndices);
+    else
+        WritePlainStreams(node, mesh, topologyTime, std::move(anStIndices));
+    if (m_bHierarchy)
+        WriteHierarchyPrimvars(mesh, topologyTime, std::move(anTypes), std::move(anHierarchy), std::move(anLevels));
+    WriteSubsets(node, strPath, mesh, topologyTime);
+}
+
+void CTreeGeometryUSDExporter::WritePlainStreams(SGeometryNode& node, CUsdaPrim& mesh, STime topologyTime,
+                                                 std::vector<std::int32_t> anStIndices)
+{
+    const SMatrix3x3& M = m_pGeometry->m_matTransform;
+    const std::int32_t nVertices = std::int32_t(node.m_aVertices.size());
+    const std::int32_t nPointCount = std::int32_t(node.m_aPositionIndices.size());
     // Per point and per vertex values.
     std::vector<float> afNormals(std::size_t(nPointCount) * 3);
     std::vector<float> afBlendAo(afNormals.size());
@@ -234,33 +269,35 @@ void CTreeGeometryUSDExporter::WriteMeshData(SGeometryNode& node, const std::str
         color.m_strInterpolation = "vertex";
         SetAt(color, topologyTime, SUsdaValue::MakeFloatArray(std::move(afColors), 3));
     }
+}
 
-    if (m_bHierarchy)
+void CTreeGeometryUSDExporter::WriteHierarchyPrimvars(CUsdaPrim& mesh, STime topologyTime,
+                                                      std::vector<std::int32_t> anTypes,
+                                                      std::vector<std::int32_t> anHierarchy,
+                                                      std::vector<std::int32_t> anLevels)
+{
+    // The tables go in after the lookups, so every index written lies inside them.
+    auto Table = [&](const char* szName, const char* szType) -> SUsdaAttribute&
     {
-        // The tables go in after the lookups above, so every index written lies inside them.
-        auto Table = [&](const char* szName, const char* szType) -> SUsdaAttribute&
-        {
-            SUsdaAttribute& attribute = mesh.CreateAttribute(std::string("primvars:") + szName, szType);
-            attribute.m_strInterpolation = "uniform";
-            return attribute;
-        };
-        const auto& aTypeNames = CExportHierarchyTables::GetGeometryTypeNames();
-        Table("geom_type", "string[]").Set(SUsdaValue::MakeStringArray({aTypeNames.begin(), aTypeNames.end()}));
-        Table("hierarchy", "string[]").Set(SUsdaValue::MakeStringArray(m_hierarchy.GetNames()));
-        Table("hierarchy_level", "int[]");
-        std::vector<double> adAnchors;
-        adAnchors.reserve(m_hierarchy.GetAnchorMatrices().size() * 16);
-        for (const auto& afAnchor : m_hierarchy.GetAnchorMatrices())
-            adAnchors.insert(adAnchors.end(), afAnchor.begin(), afAnchor.end());
-        Table("anchor", "matrix4d[]").Set(SUsdaValue::MakeDoubleArray(std::move(adAnchors), 16));
-        Table("spine", "string[]").Set(SUsdaValue::MakeStringArray(m_hierarchy.GetSpineTexts()));
-        SetAt(mesh.CreateAttribute("primvars:geom_type:indices", "int[]"), topologyTime, SUsdaValue::MakeIntArray(std::move(anTypes)));
-        SetAt(mesh.CreateAttribute("primvars:hierarchy:indices", "int[]"), topologyTime, SUsdaValue::MakeIntArray(anHierarchy));
-        SetAt(*mesh.GetAttribute("primvars:hierarchy_level"), topologyTime, SUsdaValue::MakeIntArray(std::move(anLevels)));
-        SetAt(mesh.CreateAttribute("primvars:anchor:indices", "int[]"), topologyTime, SUsdaValue::MakeIntArray(anHierarchy));
-        SetAt(mesh.CreateAttribute("primvars:spine:indices", "int[]"), topologyTime, SUsdaValue::MakeIntArray(std::move(anHierarchy)));
-    }
-    WriteSubsets(node, strPath, mesh, topologyTime);
+        SUsdaAttribute& attribute = mesh.CreateAttribute(std::string("primvars:") + szName, szType);
+        attribute.m_strInterpolation = "uniform";
+        return attribute;
+    };
+    const auto& aTypeNames = CExportHierarchyTables::GetGeometryTypeNames();
+    Table("geom_type", "string[]").Set(SUsdaValue::MakeStringArray({aTypeNames.begin(), aTypeNames.end()}));
+    Table("hierarchy", "string[]").Set(SUsdaValue::MakeStringArray(m_hierarchy.GetNames()));
+    Table("hierarchy_level", "int[]");
+    std::vector<double> adAnchors;
+    adAnchors.reserve(m_hierarchy.GetAnchorMatrices().size() * 16);
+    for (const auto& afAnchor : m_hierarchy.GetAnchorMatrices())
+        adAnchors.insert(adAnchors.end(), afAnchor.begin(), afAnchor.end());
+    Table("anchor", "matrix4d[]").Set(SUsdaValue::MakeDoubleArray(std::move(adAnchors), 16));
+    Table("spine", "string[]").Set(SUsdaValue::MakeStringArray(m_hierarchy.GetSpineTexts()));
+    SetAt(mesh.CreateAttribute("primvars:geom_type:indices", "int[]"), topologyTime, SUsdaValue::MakeIntArray(std::move(anTypes)));
+    SetAt(mesh.CreateAttribute("primvars:hierarchy:indices", "int[]"), topologyTime, SUsdaValue::MakeIntArray(anHierarchy));
+    SetAt(*mesh.GetAttribute("primvars:hierarchy_level"), topologyTime, SUsdaValue::MakeIntArray(std::move(anLevels)));
+    SetAt(mesh.CreateAttribute("primvars:anchor:indices", "int[]"), topologyTime, SUsdaValue::MakeIntArray(anHierarchy));
+    SetAt(mesh.CreateAttribute("primvars:spine:indices", "int[]"), topologyTime, SUsdaValue::MakeIntArray(std::move(anHierarchy)));
 }
 
 void CTreeGeometryUSDExporter::WriteSubsets(SGeometryNode& node, const std::string& strPath, CUsdaPrim& mesh,

@@ -25,9 +25,14 @@ void CWindConfigSDKWriter::CRippleWriter::Write()
     AddValue(m_fIndependence);
 }
 
-void CWindConfigSDKWriter::Write()
+void CWindConfigSDKWriter::AddCommonTable()
 {
     AddTable(m_cCommon);
+}
+
+void CWindConfigSDKWriter::Write()
+{
+    AddCommonTable();
     for (CBranchWriter& branch : m_aBranches)
         AddTable(branch);
     AddTable(m_cRipple);

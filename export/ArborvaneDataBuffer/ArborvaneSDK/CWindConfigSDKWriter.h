@@ -58,6 +58,10 @@ public:
     bool m_bLevel2Enabled = false;
     bool m_bRippleEnabled = false;
     bool m_bShimmerEnabled = false;
+
+protected:
+    // Field 0; a file kind with a longer common table writes its own.
+    virtual void AddCommonTable();
 };
 
 } // namespace ArborvaneDataBuffer::ArborvaneSDK

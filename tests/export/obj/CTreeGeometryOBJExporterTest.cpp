@@ -193,5 +193,7 @@ TEST(CTreeGeometryExporterTable, FileTypeListsOrderTheBuiltInFormats)
               "Autodesk FBX (*.fbx);;Wavefront OBJ (*.obj);;Alembic IO (*.abc);;Universal Scene Description (*.usd);;"
               "Arborvane Pipeline SDK (*.ave);;Arborvane Raw XML (*.xml)");
     EXPECT_EQ(BuildExporterFileFilter(true),
-              "Arborvane Runtime SDK (*.avsdk);;Lumberyard (*.cgf);;Wavefront OBJ (*.obj);;Arborvane Raw XML (*.xml)");
+              "Quorvel / UnrealEngine (*.av);;Quorvel / UnrealEngine (*.av9);;Arborvane Runtime SDK (*.avsdk);;"
+              "Lumberyard (*.cgf);;Autodesk FBX (*.fbx);;Wavefront OBJ (*.obj);;Universal Scene Description (*.usd);;"
+              "Arborvane Raw XML (*.xml)");
 }

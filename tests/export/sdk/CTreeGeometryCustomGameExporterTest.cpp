@@ -1,5 +1,6 @@
 #include "export/sdk/CTreeGeometryCustomGameExporter.h"
 
+#include "export/runtime/RuntimeExportSteps.h"
 #include "geometry/CTreeGeometry.h"
 #include "geometry/GeometryExporterRegistry.h"
 #include "nodes/SExportCollisionObject.h"
@@ -394,9 +395,9 @@ TEST(CTreeGeometryCustomGameExporter, NamesAndUnits)
     for (const SBaseCase& c : {SBaseCase{"/a/b/tree.v2.avsdk", "tree.v2"}, SBaseCase{"C:\\x\\y.avsdk", "y"},
                                SBaseCase{"bare", "bare"}, SBaseCase{"my.dir/tree", "tree"}})
         EXPECT_EQ(CTreeGeometryCustomGameExporter::BaseName(c.m_szPath), c.m_szBase) << c.m_szPath;
-    EXPECT_FLOAT_EQ(CTreeGeometryCustomGameExporter::UnitFactor(7, 1.8288f), 0.0254f);
-    EXPECT_FLOAT_EQ(CTreeGeometryCustomGameExporter::UnitFactor(0, 6.0f), 0.3048f);
-    EXPECT_FLOAT_EQ(CTreeGeometryCustomGameExporter::UnitFactor(0, 1.8288f), 1.0f);
+    EXPECT_FLOAT_EQ(RuntimeExportSteps::UnitFactor(7, 1.8288f), 0.0254f);
+    EXPECT_FLOAT_EQ(RuntimeExportSteps::UnitFactor(0, 6.0f), 0.3048f);
+    EXPECT_FLOAT_EQ(RuntimeExportSteps::UnitFactor(0, 1.8288f), 1.0f);
 }
 
 TEST(CTreeGeometryCustomGameExporter, IndicesNarrowBelow65535Vertices)

@@ -1,0 +1,5 @@
+// Billboard second custom map: black.
+vec4 ShadeRenderMode(vec3 vAlbedo, float fAlpha, vec3 vNormal, vec3 vWorldPosition)
+{
+    return vec4(vec3(0.0), 1.0);
+}

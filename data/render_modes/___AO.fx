@@ -1,0 +1,5 @@
+// Ambient occlusion as the vertices carry it (their colour alpha).
+vec4 ShadeRenderMode(vec3 vAlbedo, float fAlpha, vec3 vNormal, vec3 vWorldPosition)
+{
+    return vec4(vec3(v_vColor.a), 1.0);
+}

@@ -1,0 +1,247 @@
+#include "export/runtime/CMeshPacker.h"
+
+#include "export/runtime/PackerScripts.h"
+#include "export/runtime/SPackedData.h"
+#include "framework/ZelSysApp.h"
+#include "geometry/CTreeGeometry.h"
+#include "geometry/SGeometryNode.h"
+
+#include <QFile>
+#include <QString>
+
+#include <lua.hpp>
+
+#include <array>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+CMeshPacker& PackerOf(lua_State* L)
+{
+    return *static_cast<CMeshPacker*>(lua_touserdata(L, lua_upvalueindex(1)));
+}
+
+// Every argument from the first is a number or a text that reads as one.
+bool AreNumbers(lua_State* L, int nFirst, int nLast)
+{
+    for (int i = nFirst; i <= nLast; ++i)
+        if (lua_isnumber(L, i) == 0)
+            return false;
+    return true;
+}
+
+template <class T>
+T& ValueAt(std::vector<T>& aValues, std::size_t uSize, std::uint32_t uVertex)
+{
+    if (aValues.empty())
+        aValues.resize(uSize, T{});
+    return aValues[uVertex];
+}
+} // namespace
+
+CMeshPacker::CMeshPacker() = default;
+
+CMeshPacker::~CMeshPacker() = default;
+
+bool CMeshPacker::Open(CTreeGeometry* pGeometry)
+{
+    m_pGeometry = pGeometry;
+    m_bOpened = false;
+    if (pGeometry == nullptr)
+        return false;
+    m_boxExtents = PackerScripts::ExportBox(*pGeometry);
+
+    ZelSysApp* pApp = ZelSysApp::Get();
+    const std::string& strName = pGeometry->m_sOptions.m_strMeshPacking;
+    const QString strFolder = pApp != nullptr ? pApp->GetMeshPackingFolder() : QString();
+    // The option names a file inside the mesh packing folder, never a path that leaves it.
+    QFile script(strFolder + QString::fromStdString(strName) + QStringLiteral(".lua"));
+    if (strFolder.isEmpty() || !PackerScripts::IsNameInsideFolder(strName) || !script.open(QIODevice::ReadOnly))
+    {
+        ZelSysApp::PrintMessage(pApp, "<error> Could not open mesh packer \"%s\"\n", strName.c_str());
+        return false;
+    }
+    const QByteArray aScript = script.readAll();
+    std::string strChunk = PackerScripts::kszProcessVertexHead;
+    strChunk.append(aScript.constData(), std::size_t(aScript.size()));
+    strChunk += "\n\nend";
+
+    m_arguments.Release();
+    if (!m_lua.Open())
+    {
+        ZelSysApp::PrintMessage(pApp, "<error> Lua error: \"%s\"\n", m_lua.GetError().c_str());
+        return false;
+    }
+    lua_State* L = m_lua.GetState();
+    const luaL_Reg aFunctions[] = {{"set_position", &LuaSetPosition}, {"set_normal", &LuaSetNormal},
+                                   {"set_binormal", &LuaSetBinormal}, {"set_tangent", &LuaSetTangent},
+                                   {"set_color", &LuaSetColor},       {"set_uv", &LuaSetUv},
+                                   {"print", &LuaPrint},              {nullptr, nullptr}};
+    lua_getglobal(L, "_G");
+    lua_pushlightuserdata(L, this);
+    luaL_setfuncs(L, aFunctions, 1);
+    lua_settop(L, 0);
+    if (!m_lua.Run(strChunk, "=[]"))
+    {
+        ZelSysApp::PrintMessage(pApp, "<error> Lua error: \"%s\"\n", m_lua.GetError().c_str());
+        return false;
+    }
+    m_arguments.Create(L);
+    m_bOpened = true;
+    return true;
+}
+
+bool CMeshPacker::PackVertices(const SGeometryNode& node, SPackedData& data)
+{
+    if (m_pGeometry == nullptr || !m_bOpened)
+        return false;
+    data.Clear();
+    const std::size_t uVertices = node.m_aVertices.size();
+    data.m_aPositions.assign(uVertices, {0.0f, 0.0f, 0.0f, 0.0f});
+    const std::array<float, 6> afExtents = {m_boxExtents.m_vecMin.x, m_boxExtents.m_vecMin.y,
+                                            m_boxExtents.m_vecMin.z, m_boxExtents.m_vecMax.x,
+                                            m_boxExtents.m_vecMax.y, m_boxExtents.m_vecMax.z};
+    lua_State* L = m_lua.GetState();
+    m_pData = &data;
+    bool bResult = true;
+    for (std::size_t i = 0; i < uVertices && bResult; ++i)
+    {
+        data.m_nCurrentVertex = std::uint32_t(i);
+        lua_getglobal(L, "process_vertex");
+        m_arguments.Push(L, node.m_aVertices[i], m_pGeometry->m_matTransform, node.m_eWindGroup, afExtents);
+        bResult = m_lua.Call(CProcessVertexArguments::knArguments, 0);
+    }
+    m_pData = nullptr;
+    if (!bResult)
+        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error> Lua error: \"%s\"\n", m_lua.GetError().c_str());
+    return bResult;
+}
+
+SPackedData& CMeshPacker::DataOf(lua_State* L)
+{
+    SPackedData* pData = PackerOf(L).m_pData;
+    if (pData == nullptr)
+        luaL_error(L, "the packer's functions work only while vertices are packed");
+    return *pData;
+}
+
+void CMeshPacker::RaiseUsage(lua_State* L, const char* szUsage)
+{
+    lua_Debug ar;
+    int nLine = 0;
+    if (lua_getstack(L, 1, &ar) != 0 && lua_getinfo(L, "l", &ar) != 0)
+        nLine = ar.currentline;
+    lua_pushfstring(L, "[]:%d: %s", nLine, szUsage);
+    lua_error(L);
+    std::abort();
+}
+
+int CMeshPacker::SetPackedVector(lua_State* L, int nStream, const char* szUsage)
+{
+    const int nArguments = lua_gettop(L);
+    if (nArguments < 2 || nArguments > 4 || !AreNumbers(L, 1, nArguments))
+        RaiseUsage(L, szUsage);
+    SPackedData& data = DataOf(L);
+    std::vector<std::array<float, 4>>* apStreams[] = {&data.m_aPositions, &data.m_aNormals, &data.m_aBinormals,
+                                                      &data.m_aTangents};
+    std::array<float, 4>& value = ValueAt(*apStreams[nStream], data.m_aPositions.size(), data.m_nCurrentVertex);
+    for (int c = 0; c < 4; ++c)
+        value[std::size_t(c)] = c < nArguments ? float(lua_tonumber(L, c + 1)) : 0.0f;
+    return 0;
+}
+
+int CMeshPacker::LuaSetPosition(lua_State* L)
+{
+    return SetPackedVector(L, 0, "set_position usage: set_position(x<value>, y<value>[, z<value>][, w<value>])");
+}
+
+int CMeshPacker::LuaSetNormal(lua_State* L)
+{
+    return SetPackedVector(L, 1, "set_normal usage: set_normal(x<value>, y<value>[, z<value>][, w<value>])");
+}
+
+int CMeshPacker::LuaSetBinormal(lua_State* L)
+{
+    return SetPackedVector(L, 2, "set_binormal usage: set_binormal(x<value>, y<value>[, z<value>][, w<value>])");
+}
+
+int CMeshPacker::LuaSetTangent(lua_State* L)
+{
+    return SetPackedVector(L, 3, "set_tangent usage: set_tangent(x<value>, y<value>[, z<value>][, w<value>])");
+}
+
+int CMeshPacker::LuaSetColor(lua_State* L)
+{
+    const int nArguments = lua_gettop(L);
+    if (nArguments < 4 || nArguments > 5 || lua_isstring(L, 1) == 0 || !AreNumbers(L, 2, nArguments))
+        RaiseUsage(L, "set_color usage: set_color(name<string>, r<value>, g<value>, b<value>[, a<value>])");
+    SPackedData& data = DataOf(L);
+    const std::string strName = lua_tostring(L, 1);
+    auto [it, bNew] = data.m_mapColorSets.try_emplace(strName);
+    if (bNew)
+    {
+        data.m_aColorSetNames.push_back(strName);
+        it->second.m_aValues.assign(data.m_aPositions.size(), {0.0f, 0.0f, 0.0f, 0.0f});
+    }
+    SPackedColorSet& set = it->second;
+    std::array<float, 4> afColor = {float(lua_tonumber(L, 2)), float(lua_tonumber(L, 3)), float(lua_tonumber(L, 4)),
+                                    nArguments == 5 ? float(lua_tonumber(L, 5)) : 1.0f};
+    for (const float f : afColor)
+        if (!(f >= 0.0f && f <= 1.0f))
+            set.m_bInRange = false;
+    if (afColor[3] != 1.0f)
+        set.m_bHasAlpha = true;
+    set.m_aValues[data.m_nCurrentVertex] = afColor;
+    return 0;
+}
+
+int CMeshPacker::LuaSetUv(lua_State* L)
+{
+    if (lua_gettop(L) != 3 || lua_isstring(L, 1) == 0 || !AreNumbers(L, 2, 3))
+        RaiseUsage(L, "set_uv usage: set_uv(name<string>, u<value>, v<value>)");
+    SPackedData& data = DataOf(L);
+    const std::string strName = lua_tostring(L, 1);
+    auto [it, bNew] = data.m_mapUvSets.try_emplace(strName);
+    if (bNew)
+    {
+        data.m_aUvSetNames.push_back(strName);
+        it->second.assign(data.m_aPositions.size(), {0.0f, 0.0f});
+    }
+    it->second[data.m_nCurrentVertex] = {float(lua_tonumber(L, 2)), float(lua_tonumber(L, 3))};
+    return 0;
+}
+
+int CMeshPacker::LuaPrint(lua_State* L)
+{
+    std::string strLine = "[lua] ";
+    const int nArguments = lua_gettop(L);
+    char szNumber[64];
+    for (int i = 1; i <= nArguments; ++i)
+    {
+        switch (lua_type(L, i))
+        {
+        case LUA_TSTRING:
+            strLine += lua_tostring(L, i);
+            break;
+        case LUA_TNUMBER:
+            if (lua_isinteger(L, i) != 0)
+                std::snprintf(szNumber, sizeof(szNumber), "%" PRId64, std::int64_t(lua_tointeger(L, i)));
+            else
+                std::snprintf(szNumber, sizeof(szNumber), "%g", double(lua_tonumber(L, i)));
+            strLine += szNumber;
+            break;
+        case LUA_TBOOLEAN:
+            strLine += lua_toboolean(L, i) != 0 ? "true" : "false";
+            break;
+        default:
+            strLine += "<unknown>";
+            break;
+        }
+        strLine += ' ';
+    }
+    strLine += '\n';
+    ZelSysApp::PrintMessage(ZelSysApp::Get(), "%s", strLine.c_str());
+    return 0;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "export/runtime/CProcessVertexArguments.h"
+#include "framework/CLuaSandbox.h"
+#include "framework/SBox.h"
+
+#include <string>
+
+class CTreeGeometry;
+struct SGeometryNode;
+struct SPackedData;
+struct lua_State;
+
+// Runs the user's mesh-packing script (a .lua file in the mesh packing folder, the body of
+// process_vertex) over the vertices of one mesh node; the script decides the node's vertex streams
+// through set_position, set_normal, set_binormal, set_tangent, set_color and set_uv.
+class CMeshPacker
+{
+public:
+    CMeshPacker();
+    CMeshPacker(const CMeshPacker&) = delete;
+    CMeshPacker& operator=(const CMeshPacker&) = delete;
+    ~CMeshPacker();
+
+    // Prepares one export: the tree's extents and the script the geometry's options name. Reports
+    // and returns false when the script cannot be read or does not run.
+    bool Open(CTreeGeometry* pGeometry);
+    // Runs the script once per vertex of the node into the record, which starts empty. Reports and
+    // returns false at the first vertex whose call fails.
+    bool PackVertices(const SGeometryNode& node, SPackedData& data);
+
+    const SBox& GetExtents() const { return m_boxExtents; }
+    // Instructions one vertex may take (the sandbox's budget).
+    void SetInstructionBudget(std::uint64_t uInstructions) { m_lua.SetInstructionBudget(uInstructions); }
+
+private:
+    static int LuaSetPosition(lua_State* pState);
+    static int LuaSetNormal(lua_State* pState);
+    static int LuaSetBinormal(lua_State* pState);
+    static int LuaSetTangent(lua_State* pState);
+    static int LuaSetColor(lua_State* pState);
+    static int LuaSetUv(lua_State* pState);
+    static int LuaPrint(lua_State* pState);
+    // The record of the PackVertices call in progress; raises a Lua error outside one.
+    static SPackedData& DataOf(lua_State* pState);
+    static int SetPackedVector(lua_State* pState, int nStream, const char* szUsage);
+    [[noreturn]] static void RaiseUsage(lua_State* pState, const char* szUsage);
+
+    CTreeGeometry* m_pGeometry = nullptr;
+    SBox m_boxExtents;
+    CLuaSandbox m_lua;
+    CProcessVertexArguments m_arguments;
+    SPackedData* m_pData = nullptr;
+    // The last Open defined process_vertex.
+    bool m_bOpened = false;
+};

@@ -1,0 +1,49 @@
+#include "export/runtime/PackerScripts.h"
+
+#include "framework/ZelSysApp.h"
+#include "geometry/CTreeGeometry.h"
+#include "geometry/SGeometryNode.h"
+
+#include <algorithm>
+
+bool PackerScripts::IsNameInsideFolder(const std::string& strName)
+{
+    if (strName.empty() || strName.front() == '/' || strName.front() == '\\' || strName.find(':') != std::string::npos)
+        return false;
+    std::size_t uStart = 0;
+    while (uStart <= strName.size())
+    {
+        const std::size_t uEnd = std::min(strName.find_first_of("/\\", uStart), strName.size());
+        if (strName.compare(uStart, uEnd - uStart, "..") == 0)
+            return false;
+        uStart = uEnd + 1;
+    }
+    return true;
+}
+
+void PackerScripts::MergeNodeBounds(const SGeometryNode& node, SBox& box, bool bPollCancel)
+{
+    if (!node.m_aVertices.empty() && node.m_boxBounds.IsValid())
+        for (int k = 0; k < 3; ++k)
+        {
+            box.m_vecMin[k] = std::min(box.m_vecMin[k], node.m_boxBounds.m_vecMin[k]);
+            box.m_vecMax[k] = std::max(box.m_vecMax[k], node.m_boxBounds.m_vecMax[k]);
+        }
+    ZelSysApp* pApp = bPollCancel ? ZelSysApp::Get() : nullptr;
+    for (const SGeometryNode* pChild : node.m_aChildren)
+    {
+        if (pApp != nullptr && pApp->IsExportCancelled())
+            return;
+        MergeNodeBounds(*pChild, box, bPollCancel);
+    }
+}
+
+SBox PackerScripts::ExportBox(const CTreeGeometry& geometry)
+{
+    SBox box;
+    MergeNodeBounds(geometry.m_sRoot, box, false);
+    // The empty box would turn into huge finite corners.
+    if (box.IsValid())
+        box.Transform3x3(geometry.m_matTransform);
+    return box;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "export/runtime/CMeshPacker.h"
+#include "export/runtime/SPackedData.h"
+#include "export/usd/CTreeGeometryUSDExporter.h"
+
+// USD text for game engines: the vertex streams come from the user's mesh-packing script, materials
+// from the texture packer with the game material side file, one static frame.
+class CTreeGeometryUSDGameExporter : public CTreeGeometryUSDExporter
+{
+public:
+    CTreeGeometryUSDGameExporter();
+    ~CTreeGeometryUSDGameExporter() override;
+
+    bool IsGameExporter() const override { return true; }
+    std::string GetMenuName() const override { return " Universal Scene Description"; }
+    void DeclareOptions(std::set<int>& setOptions) const override;
+
+protected:
+    bool BeginExport() override;
+    bool StartNode(SGeometryNode& node) override;
+    bool FinishNodes() override;
+    void WriteMaterials(const std::string& strRootPath) override { WriteUsdGameMaterials(strRootPath); }
+    const SPackedData* PackedData() const override { return &m_packed; }
+
+private:
+    void WriteUsdGameMaterials(const std::string& strRootPath);
+
+    std::uint32_t m_nNodesWritten = 0;
+    CMeshPacker m_meshPacker;
+    // The streams of the node being written.
+    SPackedData m_packed;
+    // The node whose packing failed; the export stops there.
+    std::string m_strPackingFailed;
+    bool m_bPackingFailed = false;
+};

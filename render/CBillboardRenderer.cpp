@@ -1,0 +1,119 @@
+#include "render/CBillboardRenderer.h"
+
+#include "framework/SCameraView.h"
+#include "geometry/SBillboardView.h"
+#include "model/CTreeModel.h"
+#include "render/CModelRenderer.h"
+#include "render/COffscreenGLContext.h"
+
+#include <GL/glew.h>
+
+CBillboardRenderer::CBillboardRenderer(CTreeModel& model) : m_model(model)
+{
+}
+
+CBillboardRenderer::~CBillboardRenderer()
+{
+    EndBillboards();
+}
+
+bool CBillboardRenderer::BeginBillboards(int nResolution)
+{
+    COffscreenGLContext& context = COffscreenGLContext::Get();
+    if (nResolution <= 0 || !context.MakeCurrent() || !context.BindFramebuffer(nResolution, nResolution))
+        return false;
+    m_nResolution = nResolution;
+    m_bActive = true;
+    if (m_model.GetRenderer() == nullptr)
+        m_pOwnRenderer = std::make_unique<CModelRenderer>(m_model);
+    m_strSavedRenderMode = m_model.GetRenderModeName();
+    m_nSavedTransparencyStyle = m_model.GetTransparencyStyle();
+    // Cut out by alpha test, never blended: coverage is all or nothing per pixel.
+    m_model.SetTransparencyStyle(1);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+    glPixelStorei(GL_PACK_ROW_LENGTH, nResolution);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPushAttrib(GL_ENABLE_BIT);
+    glViewport(0, 0, nResolution, nResolution);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    return true;
+}
+
+bool CBillboardRenderer::RenderBillboardChannel(const SBillboardPass& pass, const std::vector<SBillboardView>& aViews,
+                                                std::vector<std::uint8_t>& aPixels)
+{
+    if (!m_bActive)
+        return false;
+    COffscreenGLContext& context = COffscreenGLContext::Get();
+    m_model.SetRenderModeName(pass.m_strRenderMode);
+    context.MakeCurrent();
+    m_model.LoadShaders();
+    context.MakeCurrent();
+    if (!context.BindFramebuffer(m_nResolution, m_nResolution))
+        return false;
+    const int res = m_nResolution;
+    glClearColor(pass.m_afClearColor[0], pass.m_afClearColor[1], pass.m_afClearColor[2], 0.0f);
+    glViewport(0, 0, res, res);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (const SBillboardView& card : aViews)
+    {
+        const float d = card.m_fDepth;
+        const float W = card.m_fWidth;
+        const float H = card.m_fHeight;
+        if (!(d > 0.0f && W > 0.0f && H > 0.0f))
+            continue;
+        SCameraView view;
+        view.m_vDirection = card.m_vDirection;
+        view.m_matProjection.SetIdentity();
+        view.m_matProjection.Ortho(-0.5f * W, 0.5f * W, -0.5f * H, 0.5f * H, d, 3.0f * d);
+        view.m_matView.SetIdentity();
+        view.m_matView.LookAt(card.m_vCenter - card.m_vDirection * (2.0f * d), card.m_vCenter, card.m_vUp);
+        view.m_fNear = d;
+        view.m_fFar = 3.0f * d;
+        view.m_bOrthographic = true;
+        view.m_fTopDownHeight = pass.m_fTopDownHeight;
+        view.m_anViewport[0] = int(float(res) * card.m_vAtlasOffset[0]);
+        view.m_anViewport[1] = int(float(res) * card.m_vAtlasOffset[1]);
+        view.m_anViewport[2] = int(float(res) * card.m_vAtlasScale[0]);
+        view.m_anViewport[3] = int(float(res) * card.m_vAtlasScale[1]);
+        view.m_nViewWidth = view.m_anViewport[2];
+        view.m_nViewHeight = view.m_anViewport[3];
+        view.m_bFixedViewport = true;
+        view.UpdateFromMatrices();
+        glViewport(view.m_anViewport[0], view.m_anViewport[1], view.m_anViewport[2], view.m_anViewport[3]);
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixf(view.m_matProjection.m_afData);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixf(view.m_matView.m_afData);
+        m_model.Draw(-1, false, view, false);
+    }
+    glFinish();
+    aPixels.assign(std::size_t(res) * std::size_t(res) * 4, 0);
+    glReadPixels(0, 0, res, res, GL_BGRA, GL_UNSIGNED_BYTE, aPixels.data());
+    glFinish();
+    return true;
+}
+
+void CBillboardRenderer::EndBillboards()
+{
+    if (!m_bActive)
+        return;
+    m_bActive = false;
+    COffscreenGLContext& context = COffscreenGLContext::Get();
+    context.MakeCurrent();
+    glPopAttrib();
+    glDepthFunc(GL_LESS);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    context.ReleaseFramebuffer();
+    m_model.SetTransparencyStyle(m_nSavedTransparencyStyle);
+    m_model.SetRenderModeName(m_strSavedRenderMode);
+    if (m_pOwnRenderer)
+        m_pOwnRenderer.reset();
+    else
+        m_model.LoadShaders();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "geometry/textures/IBillboardRenderer.h"
+
+#include <memory>
+#include <string>
+
+class CModelRenderer;
+class CTreeModel;
+
+// Draws a tree model into the billboard atlas in the shared offscreen context: per channel the
+// channel's render mode, per card an orthographic camera limited to the card's cell. A model
+// without a renderer of its own gets one for the passes.
+class CBillboardRenderer : public IBillboardRenderer
+{
+public:
+    explicit CBillboardRenderer(CTreeModel& model);
+    ~CBillboardRenderer() override;
+
+    bool BeginBillboards(int nResolution) override;
+    bool RenderBillboardChannel(const SBillboardPass& pass, const std::vector<SBillboardView>& aViews,
+                                std::vector<std::uint8_t>& aPixels) override;
+    void EndBillboards() override;
+
+private:
+    CTreeModel& m_model;
+    std::unique_ptr<CModelRenderer> m_pOwnRenderer;
+    std::string m_strSavedRenderMode;
+    int m_nSavedTransparencyStyle = 1;
+    int m_nResolution = 0;
+    bool m_bActive = false;
+};

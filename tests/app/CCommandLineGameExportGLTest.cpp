@@ -1,0 +1,92 @@
+#include "app/CCommandLine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <assimp/cimport.h>
+#include <assimp/material.h>
+#include <assimp/scene.h>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace
+{
+
+// The program exporting in game mode with the display of the test run, so it can draw.
+int RunGameExportWithDisplay(const QStringList& astrArguments, QString& strOutput)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(AV_APP_PATH, astrArguments);
+    EXPECT_TRUE(process.waitForFinished(300000));
+    strOutput = QString::fromUtf8(process.readAll());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+QByteArray ReadGameExportFile(const QString& strPath)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// A sample exported in game mode with billboards: the textures are packed and named by every
+// format, and the billboard level comes after the geometry levels.
+TEST(CCommandLineGameExport, PacksTexturesAndAddsBillboards)
+{
+    const QString strSample = QFileInfo(AV_APP_PATH).absolutePath() + "/../samples/Learning/Hazel.avp";
+    ASSERT_TRUE(QFileInfo::exists(strSample));
+    QTemporaryDir dir;
+    const QString strOptions = dir.filePath("options.ini");
+    {
+        QFile options(strOptions);
+        ASSERT_TRUE(options.open(QIODevice::WriteOnly));
+        options.write("[Options]\nGroupingLod=LODs + billboard\nBillboardCount=3\nBillboardTopDown=false\n"
+                      "TextureBillboardResolution=128\n");
+    }
+
+    QString strOutput;
+    ASSERT_EQ(RunGameExportWithDisplay({strSample, "-export_game", dir.filePath("hazel.obj"), "-export_options",
+                                        strOptions}, strOutput), 0) << qPrintable(strOutput);
+    EXPECT_FALSE(strOutput.contains("Billboards need OpenGL")) << qPrintable(strOutput);
+    const QByteArray library = ReadGameExportFile(dir.filePath("hazel.mtl"));
+    EXPECT_TRUE(library.contains("newmtl hazel_Billboard_Mat")) << library.constData();
+    EXPECT_TRUE(library.contains("map_Kd ")) << library.constData();
+
+    // Assimp finds the packed colour map of every material that has one, and it was written.
+    const aiScene* pScene = aiImportFile(dir.filePath("hazel.obj").toUtf8().constData(), 0);
+    ASSERT_NE(pScene, nullptr) << aiGetErrorString();
+    std::set<std::string> setMaps;
+    for (unsigned i = 0; i < pScene->mNumMaterials; ++i)
+    {
+        aiString strMap;
+        if (pScene->mMaterials[i]->GetTexture(aiTextureType_DIFFUSE, 0, &strMap) == AI_SUCCESS)
+            setMaps.insert(strMap.C_Str());
+    }
+    aiReleaseImport(pScene);
+    EXPECT_FALSE(setMaps.empty());
+    for (const std::string& strMap : setMaps)
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(QString::fromStdString(strMap)))) << strMap;
+    // The billboard level is the last LOD file and names the billboard material.
+    const QStringList astrLods = QDir(dir.path()).entryList({"hazel_LOD*.obj"}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(astrLods.isEmpty());
+    EXPECT_TRUE(ReadGameExportFile(dir.filePath(astrLods.back())).contains("usemtl hazel_Billboard_Mat"));
+
+    ASSERT_EQ(RunGameExportWithDisplay({strSample, "-export_game", dir.filePath("hazel.cgf"), "-export_options",
+                                        strOptions}, strOutput), 0) << qPrintable(strOutput);
+    const QByteArray materials = ReadGameExportFile(dir.filePath("hazel.mtl"));
+    EXPECT_TRUE(materials.contains("Name=\"hazel_Billboard_Mat\"")) << materials.constData();
+    EXPECT_TRUE(materials.contains("<Texture Map=\"Diffuse\" File=\"")) << materials.constData();
+
+    ASSERT_EQ(RunGameExportWithDisplay({strSample, "-export_game", dir.filePath("hazel.xml"), "-export_options",
+                                        strOptions}, strOutput), 0) << qPrintable(strOutput);
+    const QByteArray raw = ReadGameExportFile(dir.filePath("hazel.xml"));
+    EXPECT_TRUE(raw.contains("<Map Index=\"0\" File=\"")) << raw.left(4000).constData();
+    EXPECT_TRUE(raw.contains("Name=\"hazel_Billboard_Mat\""));
+}
