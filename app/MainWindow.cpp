@@ -10,6 +10,7 @@
 #include "gui/kit/CErrorDialog.h"
 #include "gui/kit/CMiniColorDialog.h"
 #include "gui/properties/CPropertyBar.h"
+#include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 
@@ -266,6 +267,16 @@ void MainWindow::OnDraw()
         pSubWindow->widget()->update();
     if (!m_strScreenshotPath.isEmpty())
     {
+        // A tree's view is worth a picture once its tree has computed and the viewport is past the
+        // plain paints it makes while the window system maps it.
+        CTreeSubWindow* pTree = GetActiveTreeWindow();
+        const CTreeModel* pModel = pTree != nullptr ? &pTree->GetTreeWindow().GetModel() : nullptr;
+        const bool bComputed = pModel == nullptr || (pModel->HasComputedOnce() && !pModel->NeedsCompute());
+        if (!bComputed || ++m_nScreenshotDraws < knScreenshotDraws)
+        {
+            RequestRedraw();
+            return;
+        }
         // The grab repaints every widget, the tree's view included.
         const bool bSaved = grab().save(m_strScreenshotPath, "PNG");
         std::printf(bSaved ? "Screenshot written to [%s].\n" : "<arborvane error> Screenshot [%s] could not be written.\n",

@@ -201,5 +201,8 @@ private:
     QString m_strPendingPropertyPath;
     std::map<QString, bool> m_mapBackupFailureReported;
     QString m_strScreenshotPath;
+    // Draws seen since the tree computed, while a screenshot waits; the first ones are plain paints.
+    static constexpr int knScreenshotDraws = 6;
+    int m_nScreenshotDraws = 0;
     CErrorDialog* m_pMessages = nullptr;
 };

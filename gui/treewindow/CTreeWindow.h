@@ -254,6 +254,13 @@ public:
     void RequestAnchorRefresh() override { RequestLayoutRefresh(); }
     bool IsShowing(const ZelDisplayObject* pObject) const;
     void RefreshGizmo();
+    // The objects are about to be deleted: the views forget them first.
+    void RemoveDisplayObjects(const std::vector<ZelDisplayObject*>& apObjects);
+    void CancelPlacementAndRefresh();
+    void CancelPlacementAndFocus(ZelDisplayObject* pObject);
+    SVector3 GetClickPoint() const { return m_display.GetPickPoint(); }
+    const std::vector<ZelDisplayObject*>& GetDisplayRegistry() const { return m_display.GetSceneObjects(); }
+    bool IsMouseOverManipulator() { return m_display.IsMouseOverManipulator(); }
     void UpdateManipulator() override { RefreshGizmo(); }
 
 public slots:

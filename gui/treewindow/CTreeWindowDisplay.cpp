@@ -107,6 +107,25 @@ void CTreeWindow::RefreshGizmo()
     m_display.UpdateManipulator();
 }
 
+void CTreeWindow::RemoveDisplayObjects(const std::vector<ZelDisplayObject*>& apObjects)
+{
+    for (ZelDisplayObject* pObject : apObjects)
+        RemoveObject(pObject);
+    m_display.UpdateManipulator();
+}
+
+void CTreeWindow::CancelPlacementAndRefresh()
+{
+    m_display.CancelClickPlacement();
+    m_display.SelectionChanged();
+}
+
+void CTreeWindow::CancelPlacementAndFocus(ZelDisplayObject* /*pObject*/)
+{
+    m_display.CancelClickPlacement();
+    GetModel().OnSelectionChanged();
+}
+
 // ---- Settings that reach the views ----
 
 void CTreeWindow::ApplyDisplaySettings()
