@@ -1,5 +1,7 @@
 #include "app/CConsoleDock.h"
 
+#include "app/GuiThread.h"
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
@@ -9,9 +11,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTextBrowser>
-#include <QThread>
 
-#include <omp.h>
 
 namespace
 {
@@ -29,11 +29,6 @@ const STag kaTags[] = {{"<note>", "[NOTE]", "#1252C8", false},
                        {"<error>", "[ERROR]", "#C80A0A", false},
                        {"<alert>", "[ALERT]", "#C80A0A", true},
                        {"<fatal>", "[FATAL ERROR]", "#C80A0A", true}};
-
-bool OnGuiThread()
-{
-    return !omp_in_parallel() && QThread::currentThread() == QCoreApplication::instance()->thread();
-}
 
 } // namespace
 

@@ -80,6 +80,8 @@ CPreferencesDialog::CPreferencesDialog(const CAppPreferences& preferences, QWidg
     m_pMessageStyle->setCurrentIndex(preferences.m_nWindowMessageStyle);
     pEditingForm->addRow(tr("Show me:"), m_pMessageStyle);
     m_pMessageFull = AddCheck(pEditingForm, tr("Full message"), preferences.m_bWindowMessageFull);
+    m_pGroupStacking = AddCheck(pEditingForm, tr("Keep property group headers in view"), preferences.m_bUseGroupStacking);
+    m_pSmoothScrolling = AddCheck(pEditingForm, tr("Smooth scrolling in the property bar"), preferences.m_bSmoothScrolling);
     pLayout->addWidget(pEditing);
 
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
@@ -105,5 +107,7 @@ CAppPreferences CPreferencesDialog::Preferences() const
     preferences.m_nSelectionStyle = m_pSelectionStyle->currentIndex();
     preferences.m_nWindowMessageStyle = m_pMessageStyle->currentIndex();
     preferences.m_bWindowMessageFull = m_pMessageFull->isChecked();
+    preferences.m_bUseGroupStacking = m_pGroupStacking->isChecked();
+    preferences.m_bSmoothScrolling = m_pSmoothScrolling->isChecked();
     return preferences;
 }

@@ -34,4 +34,6 @@ private:
     QComboBox* m_pSelectionStyle = nullptr;
     QComboBox* m_pMessageStyle = nullptr;
     QCheckBox* m_pMessageFull = nullptr;
+    QCheckBox* m_pGroupStacking = nullptr;
+    QCheckBox* m_pSmoothScrolling = nullptr;
 };

@@ -1,26 +1,55 @@
 #include "app/CTreeSubWindow.h"
 
-#include "model/document/CTreeDocument.h"
+#include "gui/kit/CDisplaySystemGroupWidget.h"
+#include "gui/treewindow/CTreeWindow.h"
 
 #include <QFileInfo>
+#include <QSurfaceFormat>
 #include <QVBoxLayout>
 
-CTreeSubWindow::CTreeSubWindow(QWidget* pParent) : QWidget(pParent), m_pDocument(std::make_unique<CTreeDocument>())
+namespace
+{
+// The views draw with the fixed-function pipeline beside their shaders, so they ask for the
+// compatibility profile, with depth and stencil for picking and outlines.
+QSurfaceFormat ViewportFormat()
+{
+    QSurfaceFormat format;
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    return format;
+}
+} // namespace
+
+CTreeSubWindow::CTreeSubWindow(QWidget* pParent) : QWidget(pParent), m_pWindow(new CTreeWindow)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
-    // The tree's view takes the whole area once it exists.
     auto* pLayout = new QVBoxLayout(this);
     pLayout->setContentsMargins(0, 0, 0, 0);
+    // The frame owns the viewport, and the viewport the window: closing the sub-window deletes all three.
+    m_pFrame = new CDisplaySystemGroupWidget(m_pWindow, this, ViewportFormat(), CDisplaySystemWidget::EKind::TreeWindow);
+    m_pWindow->SetHostWidget(m_pFrame->GetDisplayWidget());
+    pLayout->addWidget(m_pFrame);
     setMinimumSize(320, 240);
 }
 
 CTreeSubWindow::~CTreeSubWindow() = default;
 
+CTreeDocument& CTreeSubWindow::GetDocument()
+{
+    return *m_pWindow;
+}
+
+CTreeWindow& CTreeSubWindow::GetTreeWindow()
+{
+    return *m_pWindow;
+}
+
 QString CTreeSubWindow::Title() const
 {
-    const QString& strFile = m_pDocument->GetFileName();
+    const QString& strFile = m_pWindow->GetFileName();
     QString strTitle = m_bUntitled || strFile.isEmpty() ? QStringLiteral("New Arborvane") : QFileInfo(strFile).fileName();
-    if (m_pDocument->IsChanged() || m_bUntitled)
+    if (m_pWindow->IsChanged() || m_bUntitled)
         strTitle += QLatin1Char('*');
     return strTitle;
 }

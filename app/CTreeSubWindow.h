@@ -2,12 +2,12 @@
 
 #include <QWidget>
 
-#include <memory>
-
+class CDisplaySystemGroupWidget;
 class CTreeDocument;
+class CTreeWindow;
 
-// The widget of one tree in the main window's document area: it owns the tree's document and
-// hosts the view that draws it.
+// The widget of one tree in the main window's document area: the tree's window framed by its
+// viewport, which owns it.
 class CTreeSubWindow : public QWidget
 {
     Q_OBJECT
@@ -16,7 +16,8 @@ public:
     explicit CTreeSubWindow(QWidget* pParent = nullptr);
     ~CTreeSubWindow() override;
 
-    CTreeDocument& GetDocument() { return *m_pDocument; }
+    CTreeDocument& GetDocument();
+    CTreeWindow& GetTreeWindow();
     // The title of the document area's frame: the file's name, "*" while changes are unsaved.
     QString Title() const;
     // The backup file this tree's autosave wrote last; empty before the first.
@@ -26,9 +27,11 @@ public:
     bool IsUntitled() const { return m_bUntitled; }
     void SetUntitled(bool bUntitled) { m_bUntitled = bUntitled; }
     void UpdateTitle();
+    CDisplaySystemGroupWidget* GetFrame() const { return m_pFrame; }
 
 private:
-    std::unique_ptr<CTreeDocument> m_pDocument;
+    CTreeWindow* m_pWindow = nullptr;                // owned by the viewport
+    CDisplaySystemGroupWidget* m_pFrame = nullptr; // a child widget
     QString m_strBackupPath;
     bool m_bUntitled = false;
 };

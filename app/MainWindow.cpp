@@ -6,7 +6,11 @@
 #include "app/CRecentFiles.h"
 #include "app/CTreeSubWindow.h"
 #include "framework/ZelDataFolders.h"
+#include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CErrorDialog.h"
+#include "gui/kit/CMiniColorDialog.h"
+#include "gui/properties/CPropertyBar.h"
+#include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 
 #include <QAction>
@@ -36,6 +40,7 @@ MainWindow::MainWindow(QWidget* pParent) : QMainWindow(pParent)
 {
     m_clock.start();
     setObjectName(QStringLiteral("MainWindow"));
+    CWidgetKitHost::Set(this);
     QSettings settings;
     m_preferences.Load(settings);
 
@@ -106,6 +111,9 @@ void MainWindow::CreateMenus()
     m_pUndoAction->setShortcut(QKeySequence::Undo);
     m_pRedoAction = pEdit->addAction(tr("Nothing to redo"), this, &MainWindow::SlotRedo);
     m_pRedoAction->setShortcut(QKeySequence::Redo);
+    QAction* pDelete = pEdit->addAction(tr("&Delete"), this, &MainWindow::SlotDelete);
+    pDelete->setShortcut(QKeySequence::Delete);
+    pDelete->setStatusTip(tr("Deletes the selected objects, or the selected vertices alone when there are any"));
     pEdit->addSeparator();
     m_pUndoSelectionAction = pEdit->addAction(tr("Undo Selection"), this, [this] {
         if (CTreeDocument* pDocument = GetActiveDocument())
@@ -144,6 +152,11 @@ void MainWindow::CreateDocks()
 {
     m_pConsole = new CConsoleDock(this);
     RegisterDock(m_pConsole, Qt::BottomDockWidgetArea, false);
+    m_pPropertyDock = new QDockWidget(tr("Properties"), this);
+    m_pPropertyDock->setObjectName(QStringLiteral("PropertyDock"));
+    m_pPropertyBar = new CPropertyBar(m_pPropertyDock);
+    m_pPropertyDock->setWidget(m_pPropertyBar);
+    RegisterDock(m_pPropertyDock, Qt::RightDockWidgetArea, false);
 }
 
 void MainWindow::RegisterDock(QDockWidget* pDock, Qt::DockWidgetArea eArea, bool bStartsClosed)
@@ -193,6 +206,8 @@ void MainWindow::SetPreferences(const CAppPreferences& preferences)
     QSettings settings;
     m_preferences.Save(settings);
     SetThreadCount(m_preferences.m_bMultithreaded);
+    m_pPropertyBar->SetToolboxOption(m_preferences.m_bUseGroupStacking);
+    m_pPropertyBar->SetSmoothScrolling(m_preferences.m_bSmoothScrolling);
     if (m_preferences.m_nAutosaveMinutes > 0)
         m_pAutosaveTimer->start(m_preferences.m_nAutosaveMinutes * 60 * 1000);
     else
@@ -216,6 +231,7 @@ void MainWindow::OnSubWindowActivated(QMdiSubWindow* pSubWindow)
     }
     RefreshWindowTitle();
     UpdateUndoMenu();
+    RebuildPropertyBar();
     RequestRedraw();
 }
 
@@ -232,13 +248,21 @@ void MainWindow::OnIdle()
     for (CTreeSubWindow* pWindow : TreeWindows())
         pWindow->UpdateTitle();
     RefreshWindowTitle();
+    if (m_bPropertyBarRebuild)
+        RebuildPropertyBar();
+    else if (m_bPropertyBarRefresh)
+        m_pPropertyBar->RefreshValues();
+    ShowPendingPropertyPath();
     m_bPropertyBarRefresh = false;
 }
 
 void MainWindow::OnDraw()
 {
     m_pConsole->Flush();
-    if (QMdiSubWindow* pSubWindow = m_pMdiArea->activeSubWindow())
+    // The viewport repaints on its own request: an update of its frame alone leaves it as it was.
+    if (CTreeSubWindow* pWindow = GetActiveTreeWindow(); pWindow != nullptr && pWindow->GetFrame() != nullptr)
+        pWindow->GetFrame()->GetDisplayWidget()->update();
+    else if (QMdiSubWindow* pSubWindow = m_pMdiArea->activeSubWindow())
         pSubWindow->widget()->update();
     if (!m_strScreenshotPath.isEmpty())
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/CAppPreferences.h"
+#include "gui/kit/CWidgetKitHost.h"
 #include "model/document/CDocumentConsoleApp.h"
 
 #include <QElapsedTimer>
@@ -12,20 +13,22 @@
 class CConsoleDock;
 class CErrorDialog;
 class CIdleScheduler;
+class CMiniColorDialog;
+class CProgressDialog;
+class CPropertyBar;
 class CTreeSubWindow;
 class QAction;
 class QDockWidget;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
-class QProgressDialog;
 class QSettings;
 class QTimer;
 class QToolBar;
 
 // The program's one main window: the document area of open trees, the docks, the menus, the main
 // loop's timers, autosave, and the application interface for everything below it.
-class MainWindow : public QMainWindow, public CDocumentConsoleApp
+class MainWindow : public QMainWindow, public CDocumentConsoleApp, public CWidgetKitHost
 {
     Q_OBJECT
 
@@ -50,6 +53,10 @@ public:
     // Adds a dock with its toggle in the Window menu; its object name keys the stored layout.
     void RegisterDock(QDockWidget* pDock, Qt::DockWidgetArea eArea, bool bStartsClosed);
     CConsoleDock* GetConsole() const { return m_pConsole; }
+    CPropertyBar* GetPropertyBar() const { return m_pPropertyBar; }
+    QDockWidget* GetPropertyDock() const { return m_pPropertyDock; }
+    // Shows the properties of the active tree's selection.
+    void RebuildPropertyBar();
     // The row above the document area where the active tree window shows its tool groups.
     QToolBar* GetRibbonHost() const { return m_pRibbonHost; }
     CIdleScheduler& GetScheduler() const { return *m_pScheduler; }
@@ -75,6 +82,15 @@ public:
     void RequestRedraw() override;
     void RequestFullRedraw() override { RequestRedraw(); }
     void RequestPropertyBarRefresh(bool bFull, bool bNow) override;
+    void SelectionChanged(bool bRebuild) override;
+    void ClearPropertyBar() override;
+    QString GetPropertyFilterName() override;
+    void AddFavoriteProperty(const QString& strTypeKey, const QString& strName) override;
+    void RemoveFavoriteProperty(const QString& strTypeKey, const QString& strName) override;
+    void ClearFavoriteProperties(const QString& strTypeKey) override;
+    bool IsPropertyBarRebuildPending() override { return m_bPropertyBarRebuild; }
+    void RequestPropertyFocus(const QString& strKey) override;
+    void ShowPropertyGroup(const QString& strKey) override;
     void SchedulePropertyBarRedraw(float fMilliseconds) override;
     void UpdateUndoMenu() override;
     int ShowInformation(const QString& strText, int nButtons, int nDefaultButton) override;
@@ -106,6 +122,19 @@ public:
     void ReportExportProgress(const QString& strText, float fFraction) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
+    QVariant GetStoredSetting(const QString& strKey) override;
+    void SetStoredSetting(const QString& strKey, const QVariant& value) override;
+    void RemoveControlPointHelpers() override;
+    bool IsActiveDocumentLoading() override;
+    float GetNormalsLength() override;
+    int GetManipulatorMode() override;
+
+    // ---- Widget kit host ----
+    void EditColor(const QString& strTitle, const QColor& colour, QObject* pReceiver, const char* pszSlot,
+                   const QPoint& position) override;
+    QString GetOpenFileName(QWidget* pParent, const QString& strCaption, const QString& strFilter,
+                            const QString& strPath) override;
+    void ShowContextHelp(ZelPropertyContainer* pSubject, const QString& strGroup) override;
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
@@ -129,6 +158,7 @@ private:
     // A changed tree may be saved, discarded or kept open; false when the user keeps it.
     bool ConfirmClose(CTreeSubWindow* pWindow);
     void DiscardBackup(CTreeSubWindow* pWindow);
+    void ShowPendingPropertyPath();
 
     // Slots of the menus
     void SlotOpen();
@@ -138,6 +168,7 @@ private:
     void SlotCloseTree();
     void SlotUndo();
     void SlotRedo();
+    void SlotDelete();
     void SlotPreferences();
     void SlotMessages();
     void SlotAbout();
@@ -156,11 +187,18 @@ private:
     QAction* m_pRedoSelectionAction = nullptr;
     QTimer* m_pAutosaveTimer = nullptr;
     QElapsedTimer m_clock;
-    QPointer<QProgressDialog> m_pProgress;
+    QPointer<CProgressDialog> m_pProgress;
     QElapsedTimer m_exportPoll;
     bool m_bExporting = false;
     bool m_bExportCancelled = false;
     bool m_bPropertyBarRefresh = false;
+    // A full refresh makes the rows again; the rows point at properties that may be gone meanwhile.
+    bool m_bPropertyBarRebuild = false;
+    CPropertyBar* m_pPropertyBar = nullptr;
+    QDockWidget* m_pPropertyDock = nullptr;
+    CMiniColorDialog* m_pColorDialog = nullptr;
+    // A group path the bar scrolls to once its rows are laid out.
+    QString m_strPendingPropertyPath;
     std::map<QString, bool> m_mapBackupFailureReported;
     QString m_strScreenshotPath;
     CErrorDialog* m_pMessages = nullptr;

@@ -1,17 +1,28 @@
 #include "app/MainWindow.h"
 
 #include "app/CConsoleDock.h"
+#include "app/GuiThread.h"
 #include "app/CIdleScheduler.h"
+#include "framework/ZelDisplayObject.h"
+#include "gui/kit/CMiniColorDialog.h"
+#include "gui/kit/CProgressDialog.h"
+#include "gui/kit/CScrollableToolbox.h"
+#include "gui/properties/CPropertyBar.h"
+#include "gui/treewindow/CTreeWindow.h"
+#include "model/CTreeModel.h"
+#include "model/document/CTreeDocument.h"
 #include "model/generators/GeneratorRowProperty.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
-#include <QProgressDialog>
 #include <QPushButton>
+#include <QSettings>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -34,11 +45,6 @@ constexpr SButton kaButtons[] = {{1, QMessageBox::Ok},      {16, QMessageBox::Ye
 // Export progress is polled from the export's loops; events are processed at most this often.
 constexpr qint64 knExportPollMilliseconds = 250;
 
-bool OnGuiThread()
-{
-    return !omp_in_parallel() && QThread::currentThread() == QCoreApplication::instance()->thread();
-}
-
 } // namespace
 
 void MainWindow::Print(const char* pText)
@@ -60,8 +66,124 @@ void MainWindow::RequestRedraw()
 void MainWindow::RequestPropertyBarRefresh(bool bFull, bool bNow)
 {
     m_bPropertyBarRefresh = true;
+    m_bPropertyBarRebuild = m_bPropertyBarRebuild || bFull;
     if (!bNow)
+    {
         RequestIdle(1.0f);
+        return;
+    }
+    if (m_bPropertyBarRebuild)
+        RebuildPropertyBar();
+    else
+        m_pPropertyBar->RefreshValues();
+    ShowPendingPropertyPath();
+    m_bPropertyBarRefresh = false;
+}
+
+void MainWindow::SelectionChanged(bool bRebuild)
+{
+    if (bRebuild)
+    {
+        RebuildPropertyBar();
+        UpdateUndoMenu();
+        return;
+    }
+    RequestPropertyBarRefresh(true, false);
+}
+
+void MainWindow::ClearPropertyBar()
+{
+    if (!isVisible() || m_pPropertyBar == nullptr)
+        return;
+    m_pPropertyBar->SetObjects({});
+    m_pPropertyBar->Rebuild();
+}
+
+void MainWindow::RebuildPropertyBar()
+{
+    if (m_pPropertyBar == nullptr)
+        return;
+    std::vector<ZelPropertyContainer*> apObjects;
+    if (CTreeDocument* pDocument = GetActiveDocument())
+    {
+        std::vector<ZelDisplayObject*> apSelection;
+        pDocument->GetModel().GetSelection(apSelection, false);
+        apObjects.assign(apSelection.begin(), apSelection.end());
+    }
+    // Objects bring themselves up to date first: an update may change which properties they show
+    // and asks for this very rebuild.
+    for (ZelPropertyContainer* pObject : apObjects)
+        pObject->Refresh();
+    m_bPropertyBarRebuild = false;
+    m_pPropertyBar->SetObjects(apObjects);
+    m_pPropertyBar->SetEditModeColors(GetManipulatorMode() != 0);
+    m_pPropertyBar->Rebuild();
+    ShowPendingPropertyPath();
+}
+
+void MainWindow::ShowPendingPropertyPath()
+{
+    if (m_strPendingPropertyPath.isEmpty())
+        return;
+    // The path is found among laid-out rows; a trailing colon names the group itself.
+    m_pPropertyBar->GetToolbox()->Refresh();
+    QString strPath = m_strPendingPropertyPath;
+    while (strPath.endsWith(u':'))
+        strPath.chop(1);
+    m_pPropertyBar->GetToolbox()->ShowPath(strPath);
+    m_strPendingPropertyPath.clear();
+}
+
+void MainWindow::RequestPropertyFocus(const QString& strKey)
+{
+    m_pPropertyBar->GetToolbox()->SetPendingKey(strKey);
+    RequestPropertyBarRefresh(true, false);
+}
+
+void MainWindow::ShowPropertyGroup(const QString& strKey)
+{
+    m_strPendingPropertyPath = strKey;
+    RequestPropertyBarRefresh(false, false);
+}
+
+QString MainWindow::GetPropertyFilterName()
+{
+    return m_pPropertyBar != nullptr ? m_pPropertyBar->GetFilterName() : QString();
+}
+
+void MainWindow::AddFavoriteProperty(const QString& strTypeKey, const QString& strName)
+{
+    m_pPropertyBar->AddFavorite(strTypeKey, strName);
+}
+
+void MainWindow::RemoveFavoriteProperty(const QString& strTypeKey, const QString& strName)
+{
+    m_pPropertyBar->RemoveFavorite(strTypeKey, strName);
+}
+
+void MainWindow::ClearFavoriteProperties(const QString& strTypeKey)
+{
+    m_pPropertyBar->ClearFavorites(strTypeKey);
+}
+
+void MainWindow::EditColor(const QString& strTitle, const QColor& colour, QObject* pReceiver, const char* pszSlot,
+                           const QPoint& position)
+{
+    if (m_pColorDialog == nullptr)
+        m_pColorDialog = new CMiniColorDialog(this);
+    m_pColorDialog->Open(strTitle, colour, pReceiver, pszSlot, position);
+}
+
+QString MainWindow::GetOpenFileName(QWidget* /*pParent*/, const QString& strCaption, const QString& strFilter,
+                                    const QString& /*strPath*/)
+{
+    return AskOpenFileName(strCaption, strFilter);
+}
+
+void MainWindow::ShowContextHelp(ZelPropertyContainer* pSubject, const QString& /*strGroup*/)
+{
+    if (pSubject != nullptr)
+        ShowHelpPage(pSubject->GetHelpFile());
 }
 
 void MainWindow::SchedulePropertyBarRedraw(float fMilliseconds)
@@ -211,11 +333,10 @@ bool MainWindow::BeginProgress(const QString& strTitle, int nTotal, bool bFlag)
     if (!OnGuiThread())
         return true;
     delete m_pProgress;
-    m_pProgress = new QProgressDialog(strTitle, tr("Cancel"), 0, std::max(1, nTotal), this);
-    m_pProgress->setWindowTitle(QStringLiteral("Arborvane"));
-    m_pProgress->setWindowModality(Qt::WindowModal);
-    m_pProgress->setMinimumDuration(500);
-    m_pProgress->setValue(0);
+    m_pProgress = new CProgressDialog(this, std::max(1, nTotal), true);
+    m_pProgress->SetProgress(0, strTitle);
+    // Short operations finish before the window would show.
+    QTimer::singleShot(500, m_pProgress, &QWidget::show);
     m_exportPoll.start();
     return true;
 }
@@ -224,10 +345,8 @@ bool MainWindow::StepProgress(int nIndex, const QString& strText)
 {
     if (m_pProgress == nullptr || !OnGuiThread())
         return true;
-    if (!strText.isEmpty())
-        m_pProgress->setLabelText(strText);
-    m_pProgress->setValue(std::clamp(nIndex, m_pProgress->minimum(), m_pProgress->maximum()));
-    return !m_pProgress->wasCanceled();
+    m_pProgress->SetProgress(nIndex, strText.isEmpty() ? m_pProgress->GetLabel()->text() : strText);
+    return !m_pProgress->IsCancelled();
 }
 
 void MainWindow::EndProgress()
@@ -254,7 +373,7 @@ bool MainWindow::IsExportCancelled()
         m_exportPoll.restart();
         QCoreApplication::processEvents();
     }
-    if (m_pProgress != nullptr && m_pProgress->wasCanceled())
+    if (m_pProgress != nullptr && m_pProgress->IsCancelled())
         m_bExportCancelled = true;
     return m_bExportCancelled;
 }
@@ -263,6 +382,39 @@ void MainWindow::ReportExportProgress(const QString& strText, float fFraction)
 {
     if (m_pProgress == nullptr || !OnGuiThread())
         return;
-    m_pProgress->setLabelText(strText);
-    m_pProgress->setValue(int(std::clamp(fFraction, 0.0f, 1.0f) * float(m_pProgress->maximum())));
+    m_pProgress->SetProgress(int(std::clamp(fFraction, 0.0f, 1.0f) * float(m_pProgress->GetMaximum())), strText);
+}
+
+QVariant MainWindow::GetStoredSetting(const QString& strKey)
+{
+    return QSettings().value(strKey);
+}
+
+void MainWindow::SetStoredSetting(const QString& strKey, const QVariant& value)
+{
+    QSettings().setValue(strKey, value);
+}
+
+void MainWindow::RemoveControlPointHelpers()
+{
+    if (auto* pWindow = dynamic_cast<CTreeWindow*>(GetActiveDocument()))
+        pWindow->RemoveAllControlPoints();
+}
+
+bool MainWindow::IsActiveDocumentLoading()
+{
+    CTreeDocument* pDocument = GetActiveDocument();
+    return pDocument != nullptr && pDocument->IsLoadingModel();
+}
+
+float MainWindow::GetNormalsLength()
+{
+    auto* pWindow = dynamic_cast<CTreeWindow*>(GetActiveDocument());
+    return pWindow != nullptr ? pWindow->GetNormalsLength() : 1.0f;
+}
+
+int MainWindow::GetManipulatorMode()
+{
+    auto* pWindow = dynamic_cast<CTreeWindow*>(GetActiveDocument());
+    return pWindow != nullptr ? pWindow->GetManipulatorMode() : 0;
 }

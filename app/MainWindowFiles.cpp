@@ -11,6 +11,8 @@
 #include "geometry/CTreeGeometry.h"
 #include "geometry/CTreeGeometryExporter.h"
 #include "geometry/GeometryExporterRegistry.h"
+#include "gui/kit/CDisplaySystemGroupWidget.h"
+#include "gui/treewindow/CTreeWindow.h"
 #include "model/document/CTreeDocument.h"
 #include "nodes/SExportOptions.h"
 
@@ -67,6 +69,9 @@ QMdiSubWindow* MainWindow::AddTreeWindow(CTreeSubWindow* pWindow)
     pSubWindow->showMaximized();
     m_pMdiArea->setActiveSubWindow(pSubWindow);
     OnSubWindowActivated(pSubWindow);
+    pWindow->GetTreeWindow().OnViewportShown();
+    if (CDisplaySystemGroupWidget* pFrame = pWindow->GetFrame())
+        pFrame->GetDisplayWidget()->setFocus();
     return pSubWindow;
 }
 
@@ -314,6 +319,8 @@ void MainWindow::SlotUndo()
     if (pDocument == nullptr || pDocument->GetUndoSteps().empty())
         return;
     pDocument->ApplyUndoStep(pDocument->GetUndoSteps(), &pDocument->GetRedoSteps());
+    if (auto* pWindow = dynamic_cast<CTreeWindow*>(pDocument))
+        pWindow->AfterUndo();
     RequestRedraw();
     RequestPropertyBarRefresh(true, false);
     UpdateUndoMenu();
@@ -325,9 +332,22 @@ void MainWindow::SlotRedo()
     if (pDocument == nullptr || pDocument->GetRedoSteps().empty())
         return;
     pDocument->ApplyUndoStep(pDocument->GetRedoSteps(), &pDocument->GetUndoSteps());
+    if (auto* pWindow = dynamic_cast<CTreeWindow*>(pDocument))
+        pWindow->AfterUndo();
     RequestRedraw();
     RequestPropertyBarRefresh(true, false);
     UpdateUndoMenu();
+}
+
+void MainWindow::SlotDelete()
+{
+    if (CTreeSubWindow* pWindow = GetActiveTreeWindow())
+    {
+        pWindow->GetTreeWindow().DeleteSelection();
+        RequestRedraw();
+        RequestPropertyBarRefresh(true, false);
+        UpdateUndoMenu();
+    }
 }
 
 void MainWindow::UpdateUndoMenu()

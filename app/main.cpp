@@ -1,6 +1,7 @@
 #include "app/CCommandLine.h"
 #include "app/CHeadlessApp.h"
 #include "app/MainWindow.h"
+#include "export/fbx/CFbxSceneLoader.h"
 #include "framework/ZelSysApp.h"
 
 #include <QApplication>
@@ -83,6 +84,9 @@ int main(int argc, char* argv[])
         std::printf("%s", qPrintable(CCommandLine::UsageText()));
         return 0;
     }
+
+    // Mesh assets and capture cameras read FBX files in every kind of run.
+    CFbxSceneLoader::InstallFactory();
 
     if (sCommandLine.IsHeadless())
     {

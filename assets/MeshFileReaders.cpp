@@ -51,7 +51,14 @@ void ReadMeshFile(const std::string& strPath, CAssets::SMeshLod& lod)
                                     strPath.c_str());
             return;
         }
-        pLoader->LoadFile();
-        pLoader->ExtractMesh(lod);
+        if (!pLoader->IsOpen())
+        {
+            ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>Mesh [%s] cannot be opened as an FBX file.\n",
+                                    strPath.c_str());
+            return;
+        }
+        // A file that fails to import has said why, and yields nothing.
+        if (pLoader->LoadFile())
+            pLoader->ExtractMesh(lod);
     }
 }

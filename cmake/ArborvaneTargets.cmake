@@ -36,6 +36,22 @@ set(av_core_deps_geometry av_squish av_freeimage PkgConfig::OPENEXR)
 set(av_core_deps_export PkgConfig::MINIZIP)
 set(av_core_deps_render OpenGL::GL PkgConfig::GLU GLEW::GLEW Qt6::OpenGL)
 
+# Unity batches parse each shared header (and load the precompiled one) once per batch instead of
+# once per file.
+function(av_unity target batch)
+    if(NOT ARBORVANE_UNITY)
+        return()
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+    # GLEW must come before any other OpenGL header, which a batch cannot promise.
+    foreach(src ${ARGN})
+        file(STRINGS ${src} gl_includes REGEX "#include <GL/")
+        if(gl_includes)
+            set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+    endforeach()
+endfunction()
+
 # One object library per folder: objects are compiled once and every executable links all of them,
 # so start-up registrations in any folder are never dropped by the linker.
 function(av_add_library dir)
@@ -50,17 +66,7 @@ function(av_add_library dir)
     av_target_defaults(${target})
     target_link_libraries(${target} PUBLIC ${av_core_deps_${dir}} ${av_core_deps_framework})
     target_precompile_headers(${target} PRIVATE ${AV_PCH_HEADERS})
-    # Unity batches parse each shared header once per batch instead of once per file.
-    if(ARBORVANE_UNITY)
-        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ARBORVANE_UNITY_BATCH})
-        # GLEW must come before any other OpenGL header, which a batch cannot promise.
-        foreach(src ${srcs})
-            file(STRINGS ${src} gl_includes REGEX "#include <GL/")
-            if(gl_includes)
-                set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-            endif()
-        endforeach()
-    endif()
+    av_unity(${target} ${ARBORVANE_UNITY_BATCH} ${srcs})
     set(AV_CORE_LIBRARIES ${AV_CORE_LIBRARIES} ${target} CACHE INTERNAL "")
 endfunction()
 

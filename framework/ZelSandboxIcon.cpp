@@ -83,3 +83,14 @@ const SGUID& ZelSandboxIcon::GetGUID()
     }
     return m_sGUID;
 }
+
+bool ZelSandboxIcon::ExecuteCommand(const QString& /*strCommand*/, const std::vector<std::int32_t>& /*anArguments*/)
+{
+    return false;
+}
+
+const QStringList& ZelSandboxIcon::GetCommandList() const
+{
+    static const QStringList s_astrNone;
+    return s_astrNone;
+}

@@ -4,8 +4,10 @@
 #include "framework/ZelBase.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <vector>
 
 class ZelTexture;
 
@@ -26,6 +28,11 @@ public:
     virtual void SetSelected(bool bSelected);
     virtual bool GetStateBit() const;
     virtual void SetStateBit(bool bSet);
+    // A small text-command interface: a command name with numeric arguments. Objects accept nothing
+    // and list nothing unless they say otherwise.
+    virtual bool ExecuteCommand(const QString& strCommand, const std::vector<std::int32_t>& anArguments);
+    // Every accepted command written as its signature.
+    virtual const QStringList& GetCommandList() const;
 
     bool IsSelected() const { return (m_uFlags & kSelected) != 0; }
     // Flips the flag without the bookkeeping of an overridden SetSelected.

@@ -4,6 +4,7 @@
 #include "framework/SGUID.h"
 
 #include <QString>
+#include <QVariant>
 #include <QtContainerFwd>
 
 #include <array>
@@ -193,6 +194,14 @@ public:
     virtual void AttachPanesToActiveModel() = 0;
     virtual void RefreshAssetPanes() = 0;
     virtual void ClearPropertyBar() = 0;
+    // The property bar's chosen filter tab ("Favorites" while it shows the favourites).
+    virtual QString GetPropertyFilterName() { return QString(); }
+    // Favourite properties are kept per object type key, by editor name; each change rebuilds the bar.
+    virtual void AddFavoriteProperty(const QString& strTypeKey, const QString& strName) {}
+    virtual void RemoveFavoriteProperty(const QString& strTypeKey, const QString& strName) {}
+    virtual void ClearFavoriteProperties(const QString& strTypeKey) {}
+    // A deferred rebuild of the property bar is due: its rows point at properties that may be gone.
+    virtual bool IsPropertyBarRebuildPending() { return false; }
     virtual bool AskStopRuleScript() { return false; }
     // The row property of a multi-property for kinds above 21.
     virtual ZelProperty* CreateCustomProperty(int nKind, ZelPropertyContainer* pContainer, const QString& strKey,
@@ -254,6 +263,21 @@ public:
     // The bytes a handle names in the undo step being applied, when the block has exactly nLength
     // bytes; null otherwise, and always outside the applying of an undo step.
     virtual const std::uint8_t* FindUndoData(std::int64_t nHandle, std::size_t nLength) { return nullptr; }
+
+    // The tree window and its tools.
+    // The property bar commits the edit it has open, so that it reaches its object first.
+    virtual void CommitPropertyEdits() {}
+    // The active tree window removes every hand-drawn control-point helper of its model.
+    virtual void RemoveControlPointHelpers() {}
+    // The active tree window re-places its transform gizmo at its next draw.
+    virtual void RequestManipulatorUpdate() {}
+    // The active tree window's own settings become the property bar's object.
+    virtual void ShowWindowProperties() {}
+    // Length of drawn normals in the active tree window; 1 without one.
+    virtual float GetNormalsLength() { return 1.0f; }
+    // A value of the user's settings store; invalid when the key is absent or there is no store.
+    virtual QVariant GetStoredSetting(const QString& strKey) { return {}; }
+    virtual void SetStoredSetting(const QString& strKey, const QVariant& value) {}
 
     // The clock and fresh random values. Code below the application reads neither the system clock
     // nor a process-wide generator itself, so a run can fix both (ZelConsoleApp::FixClock).

@@ -121,6 +121,15 @@ struct SSkinMesh
     // Writes the anchor into every vertex's pivot unless vertices keep their own.
     void ApplyAnchor();
 
+    // Drawing, with the current OpenGL context
+
+    // Each indexed vertex's frame as three lines of marker length times fScale: normal blue, tangent
+    // red, binormal green; from position plus anchor (bUseAnchor or a valid anchor), through the
+    // transform when given, or from position plus pivot for meshes whose vertices keep their own.
+    void DrawLines(bool bUseAnchor, const SMatrix4x4* pTransform, bool bIgnorePivots, float fScale) const;
+    // One point per triangle index with the full vertex attribute set of the geometry programs.
+    void DrawPoints() const;
+
     // Whole-mesh vertex edits
 
     void SetVertexField(float fValue);

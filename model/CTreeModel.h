@@ -2,6 +2,7 @@
 
 #include "assets/CAssetsOwner.h"
 #include "framework/SBox.h"
+#include "framework/SMatrix4x4.h"
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelDisplayObject.h"
 #include "framework/ZelTimer.h"
@@ -44,7 +45,6 @@ class CSplineProperty;
 class CTreeDocument;
 class IExportGeometrySink;
 class IModelRenderer;
-struct SMatrix4x4;
 class CTreeWindow;
 class ZelBase;
 class ZelLight;
@@ -339,6 +339,16 @@ public:
     void GetLightingBounds(SBox& box) const override;
     void RequestShaderReload() override;
     bool IsShaderReloadRequested() const { return m_bShaderReload; }
+    // Two four-component constants of the tree window that the render-mode shaders read.
+    void SetUserShaderConstant(int nComponent, float fValue);
+    const std::array<float, 8>& GetUserShaderConstants() const { return m_afUserShaderConstants; }
+    // Anisotropic filtering level of the viewport's textures: 0 none to 4 for x16.
+    void SetTextureFilterLevel(int nLevel) { m_nTextureFilterLevel = nLevel; }
+    int GetTextureFilterLevel() const { return m_nTextureFilterLevel; }
+    // The viewport draws the forces' debugging aids.
+    void SetForceDebug(bool bOn) { m_bForceDebug = bOn; }
+    bool IsForceDebugOn() const { return m_bForceDebug; }
+    ZelDisplayObject* GetAxis() const { return m_pAxis; }
     void GetProjectorGenerators(std::vector<ZelDisplayObject*>& apGenerators) const override;
     bool IsProjectorBaseGenerator(const ZelDisplayObject* pGenerator) const override;
     bool IsProjectorRootGenerator(const ZelDisplayObject* pGenerator) const override;
@@ -536,6 +546,13 @@ public:
     void UseMaterialPreviewProgram(int nMaterialId, const float afEye[3]);
     void UseTexturePreviewProgram();
     void UseGeometryProgram(int nClass, bool bDepthPass, bool bSolidA, bool bSolidB);
+    void SetColor(const float afColor[4]);
+    void SetLightParameters(const float afColorA[4], const float afColorB[4], const float afColorC[4], int nIntensity);
+    // The light's frame turned to face the view, which the light-space constants take.
+    void UpdateLightMatrix(const SCameraView& view);
+    const SMatrix4x4& GetLightMatrix() const { return m_matLight; }
+    // Lighting style "Global" for every leaf-type (bLeaves) and frond (bFronds) generator.
+    void ResetLightingStyles(bool bLeaves, bool bFronds);
     // The define lines every viewport program shares, first part.
     std::string BuildShaderDefines(std::string& strOut, bool bFlag) const;
     const std::string& GetRenderModeName() const { return m_strRenderMode; }
@@ -751,6 +768,7 @@ private:
     CNode* m_pHandDrawnParent = nullptr;
     CNode* m_pHandDrawnNode = nullptr;
     ZelTimer m_DrawTimer;
+    SMatrix4x4 m_matLight;
     IModelRenderer* m_pRenderer = nullptr;
     std::string m_strRenderMode;
     bool m_bShadersDirty = true;
@@ -913,6 +931,9 @@ private:
     SLightData m_sLightData;
     // Set by a tone-mapper change; the viewport rebuilds its shaders and clears it.
     bool m_bShaderReload = false;
+    std::array<float, 8> m_afUserShaderConstants{1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    int m_nTextureFilterLevel = 4;
+    bool m_bForceDebug = false;
 
     // Last pick of the 3D view; the node pointer is cleared when that node is destroyed.
     CNode* m_pPickedNode = nullptr;

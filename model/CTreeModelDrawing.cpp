@@ -1,10 +1,14 @@
 #include "model/CTreeModel.h"
 
+#include "framework/SCameraView.h"
+#include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
+#include "model/generators/CGenerator.h"
 #include "model/IModelRenderer.h"
 #include "scene/wind/SWindAnimationState.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 void CTreeModel::InvalidateRenderBuffers()
@@ -82,6 +86,48 @@ void CTreeModel::UseGeometryProgram(int nClass, bool bDepthPass, bool bSolidA, b
 {
     if (m_pRenderer != nullptr)
         m_pRenderer->UseGeometryProgram(nClass, bDepthPass, bSolidA, bSolidB);
+}
+
+void CTreeModel::SetColor(const float afColor[4])
+{
+    if (m_pRenderer != nullptr)
+        m_pRenderer->SetColor(afColor);
+}
+
+void CTreeModel::SetLightParameters(const float afColorA[4], const float afColorB[4], const float afColorC[4],
+                                    int nIntensity)
+{
+    if (m_pRenderer != nullptr)
+        m_pRenderer->SetLightParameters(afColorA, afColorB, afColorC, nIntensity);
+}
+
+void CTreeModel::UpdateLightMatrix(const SCameraView& view)
+{
+    constexpr float kfDegrees = 57.295776f;
+    const SVector3& d = view.m_vDirection;
+    const float fYaw = std::atan2(d.y, -d.x) * kfDegrees - 90.0f;
+    const float fPitch = 270.0f - std::asin(std::clamp(d.z, -1.0f, 1.0f)) * kfDegrees;
+    SMatrix4x4 matYaw;
+    matYaw.RotateAxis(SVector3(0.0f, 0.0f, 1.0f), fYaw);
+    SMatrix4x4 matPitch;
+    matPitch.RotateAxis(SVector3(1.0f, 0.0f, 0.0f), fPitch);
+    matPitch.Multiply(m_matLight, matYaw);
+}
+
+void CTreeModel::ResetLightingStyles(bool bLeaves, bool bFronds)
+{
+    for (CGenerator* pGenerator : m_aGenerators)
+    {
+        const CNode* pTemplate = pGenerator != nullptr ? pGenerator->GetTemplateNode() : nullptr;
+        if (pTemplate == nullptr || !((bLeaves && pTemplate->IsLeafLike()) || (bFronds && pTemplate->IsFrond())))
+            continue;
+        if (ZelProperty* pStyle = pGenerator->FindProperty("Lighting:Style"))
+            pStyle->SetInt(0);
+        pGenerator->MarkPropertiesChanged(false);
+        SetNeedsCompute();
+    }
+    if (ZelSysApp* pApp = ZelSysApp::Get())
+        pApp->RequestRedraw();
 }
 
 std::string CTreeModel::BuildShaderDefines(std::string& strOut, bool /*bFlag*/) const

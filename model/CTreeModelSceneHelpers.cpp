@@ -110,6 +110,12 @@ void CTreeModel::RequestShaderReload()
     m_bShaderReload = true;
 }
 
+void CTreeModel::SetUserShaderConstant(int nComponent, float fValue)
+{
+    if (nComponent >= 0 && nComponent < int(m_afUserShaderConstants.size()))
+        m_afUserShaderConstants[size_t(nComponent)] = fValue;
+}
+
 // ---- Projectors ----
 
 void CTreeModel::GetProjectorGenerators(std::vector<ZelDisplayObject*>& apGenerators) const

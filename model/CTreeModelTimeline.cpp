@@ -37,7 +37,8 @@ void CTreeModel::SetTimelineData(const STimelineData& sData)
 
     m_sTimelineData.m_bForces = false;
     m_sTimelineData.m_fBranchRate = m_sTimelineData.m_fBranchRateGUI / 10.0f;
-    m_sTimelineData.m_fLeafRate = m_sTimelineData.m_fLeafRateGUI / 100.0f;
+    // Both rates follow the branch rate; the leaf field is kept for the file only.
+    m_sTimelineData.m_fLeafRate = m_sTimelineData.m_fBranchRateGUI / 100.0f;
 
     if (bGrowth)
     {

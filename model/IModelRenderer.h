@@ -30,6 +30,11 @@ public:
     virtual void UseMeshProgram(int nMaterialId, const SMatrix4x4& matObject, bool bSolid, const float afColor[4]) = 0;
     virtual void UseMaterialPreviewProgram(int nMaterialId, const float afEye[3]) = 0;
     virtual void UseTexturePreviewProgram() = 0;
+    // The current colour of drawing and of the shared constants.
+    virtual void SetColor(const float afColor[4]) = 0;
+    // The scene light's three colours and its intensity, as the programs read them.
+    virtual void SetLightParameters(const float afColorA[4], const float afColorB[4], const float afColorC[4],
+                                    int nIntensity) = 0;
     // The program of geometry class nClass: depth, solid or the render mode's, in that preference.
     virtual void UseGeometryProgram(int nClass, bool bDepthPass, bool bSolidA, bool bSolidB) = 0;
 };

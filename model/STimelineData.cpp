@@ -65,7 +65,6 @@ void STimelineData::CopyValuesFrom(const STimelineData& other)
     m_uiEndFrame = other.m_uiEndFrame;
     m_fGrowthFrame = other.m_fGrowthFrame;
     m_strPlaybackFPS = other.m_strPlaybackFPS;
-    m_bReserved = other.m_bReserved;
     m_fSeason = other.m_fSeason;
     m_bSeasonShowDroppedLeaves = other.m_bSeasonShowDroppedLeaves;
     m_aSeasonLabels = other.m_aSeasonLabels;

@@ -41,7 +41,6 @@ struct STimelineData
     float m_fGrowthFrame = 0.0f;
     // Empty means the first entry of the dock's list.
     QString m_strPlaybackFPS;
-    bool m_bReserved = false;
     float m_fSeason = 0.0f;
     bool m_bSeasonShowDroppedLeaves = false;
     QList<SSeasonLabel> m_aSeasonLabels{

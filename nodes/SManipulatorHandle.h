@@ -48,6 +48,10 @@ struct SManipulatorHandle
     std::uint8_t m_uDragReference = 0;
     std::uint8_t m_uDimmed = 0;
     std::uint8_t m_uReadOnly = 0;
+    // Identity of the node manipulator's own gizmo handles (one bit each); 0 for a node's handles.
+    std::int32_t m_nBuiltInBit = 0;
+    // Size and falloff handles are dragged along a direction rather than around an arc.
+    bool m_bHasDirection = false;
 
     // Working state of the node manipulator while it drags the handle.
     std::int32_t m_nDragState = 0;

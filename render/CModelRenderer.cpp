@@ -5,6 +5,7 @@
 #include "framework/SCameraView.h"
 #include "framework/ZelSysApp.h"
 #include "model/CTreeModel.h"
+#include "nodes/CNode.h"
 #include "render/SShaderConstants.h"
 #include "scene/helpers/ZelLight.h"
 #include "scene/wind/CFan.h"
@@ -263,6 +264,7 @@ void CModelRenderer::UpdateShaderConstants(const SCameraView& view)
     view.m_matProjection.Multiply(viewProjection, view.m_matView);
     c.SetMatrix(SShaderConstants::knViewProjection, viewProjection.m_afData);
     c.SetMatrix(SShaderConstants::knViewMatrix, view.m_matView.m_afData);
+    c.SetMatrix(SShaderConstants::knLightSpace, m_model.GetLightMatrix().m_afData);
     c.Set4(SShaderConstants::knCameraPosition, view.m_vPosition.x, view.m_vPosition.y, view.m_vPosition.z, 1.0f);
     c.Set4(SShaderConstants::knViewDirection, view.m_vDirection.x, view.m_vDirection.y, view.m_vDirection.z, 0.0f);
     c[SShaderConstants::knLightDirection + 3] = 0.0f;
@@ -336,10 +338,12 @@ void CModelRenderer::Draw(const SCameraView& view, bool bOverlayPass)
     if (bOverlayPass)
     {
         UnbindShaderProgram();
+        DrawNodeOverlays(view);
         DrawSelectionOutline(view);
         DrawHoverHighlight(view);
         return;
     }
+    m_model.UpdateLightMatrix(view);
     if (view.m_bOffscreen)
     {
         UpdateShaderConstants(view);
@@ -360,6 +364,26 @@ void CModelRenderer::Draw(const SCameraView& view, bool bOverlayPass)
     UnbindShaderProgram();
     glBlendEquation(GL_FUNC_ADD);
     glEnable(GL_DEPTH_TEST);
+}
+
+void CModelRenderer::DrawNodeOverlays(const SCameraView& view)
+{
+    CNode* pStart = m_model.GetStartNode();
+    if (pStart == nullptr)
+        return;
+    glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_POINT_BIT | GL_CURRENT_BIT | GL_DEPTH_BUFFER_BIT |
+                 GL_POLYGON_BIT);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_LINE_SMOOTH);
+    glLineWidth(1.0f);
+    UpdateShaderConstants(view);
+    pStart->Draw(true, PreviewRow(), 0, view);
+    glPopAttrib();
+    UnbindShaderProgram();
 }
 
 void CModelRenderer::SetMainPassKind(int nKind, const float afSolidColor[4])

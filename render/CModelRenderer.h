@@ -62,6 +62,9 @@ public:
     void UseMaterialPreviewProgram(int nMaterialId, const float afEye[3]) override;
     void UseTexturePreviewProgram() override;
     void UseGeometryProgram(int nClass, bool bDepthPass, bool bSolidA, bool bSolidB) override;
+    void SetColor(const float afColor[4]) override;
+    void SetLightParameters(const float afColorA[4], const float afColorB[4], const float afColorC[4],
+                            int nIntensity) override;
 
     // The parts of a main pass.
     void UpdateShaderConstants(const SCameraView& view);
@@ -70,6 +73,8 @@ public:
     void DrawSelectionOutline(const SCameraView& view);
     // The white outline of the model's hover object: a generator, or a node while space is held.
     void DrawHoverHighlight(const SCameraView& view);
+    // The node overlays that the start node draws down its hierarchy: spines, hints, frames.
+    void DrawNodeOverlays(const SCameraView& view);
 
     // A generator's drawing of one sweep; true when a later sweep has more.
     bool DrawGenerator(CGenerator& generator, int nKind, int nRow, int nSweep, std::uint32_t& uiPickCounter,

@@ -40,6 +40,20 @@ std::uint32_t ReadPixelId(int x, int y)
 }
 
 // The program of a draw kind among a class's variants: 0 render mode, 1 depth, 2 solid.
+// Every batch of one render row, bucket by bucket.
+template <typename TFunction>
+void ForEachBatch(const CGenerator::RenderRow& row, TFunction&& function)
+{
+    for (const CGenerator::RenderBucket& bucket : row)
+    {
+        for (const auto& [key, pBatch] : bucket)
+        {
+            if (pBatch)
+                function(*pBatch);
+        }
+    }
+}
+
 int ProgramIndex(int nKind)
 {
     switch (nKind)
@@ -316,17 +330,10 @@ void CModelRenderer::RebuildNodeBuffers(CGenerator& generator, int nRow, const C
     const std::vector<CGenerator::RenderRow>& aRows = generator.GetRenderRows();
     if (nRow < 0 || std::size_t(nRow) >= aRows.size())
         return;
-    for (const CGenerator::RenderBucket& bucket : aRows[std::size_t(nRow)])
-    {
-        for (const auto& [key, pBatch] : bucket)
-        {
-            if (pBatch)
-            {
-                pBatch->m_selection.Clear();
-                pBatch->m_highlight.Clear();
-            }
-        }
-    }
+    ForEachBatch(aRows[std::size_t(nRow)], [](CTreeBuffer& batch) {
+        batch.m_selection.Clear();
+        batch.m_highlight.Clear();
+    });
     std::vector<SSkinMesh*> apParts;
     for (CNode* pCandidate : generator.GetNodes())
     {
@@ -344,16 +351,10 @@ void CModelRenderer::RebuildNodeBuffers(CGenerator& generator, int nRow, const C
                 pBatch->CopyIndexRange(pBatch->m_highlight, pPart->m_uiBufferIndexStart, pPart->m_uiBufferIndexEnd);
         }
     }
-    for (const CGenerator::RenderBucket& bucket : aRows[std::size_t(nRow)])
-    {
-        for (const auto& [key, pBatch] : bucket)
-        {
-            if (!pBatch)
-                continue;
-            CTreeBufferGL::UploadIndexList(*pBatch, CTreeBufferGL::SelectionList, "CGenerator::RebuildNodeBuffers1");
-            CTreeBufferGL::UploadIndexList(*pBatch, CTreeBufferGL::HighlightList, "CGenerator::RebuildNodeBuffers2");
-        }
-    }
+    ForEachBatch(aRows[std::size_t(nRow)], [](CTreeBuffer& batch) {
+        CTreeBufferGL::UploadIndexList(batch, CTreeBufferGL::SelectionList, "CGenerator::RebuildNodeBuffers1");
+        CTreeBufferGL::UploadIndexList(batch, CTreeBufferGL::HighlightList, "CGenerator::RebuildNodeBuffers2");
+    });
 }
 
 void CModelRenderer::RebuildHoverBuffers(CGenerator& generator, int nRow, ZelDisplayObject* pHover)
@@ -361,14 +362,7 @@ void CModelRenderer::RebuildHoverBuffers(CGenerator& generator, int nRow, ZelDis
     const std::vector<CGenerator::RenderRow>& aRows = generator.GetRenderRows();
     if (nRow < 0 || std::size_t(nRow) >= aRows.size())
         return;
-    for (const CGenerator::RenderBucket& bucket : aRows[std::size_t(nRow)])
-    {
-        for (const auto& [key, pBatch] : bucket)
-        {
-            if (pBatch)
-                pBatch->m_singleNode.Clear();
-        }
-    }
+    ForEachBatch(aRows[std::size_t(nRow)], [](CTreeBuffer& batch) { batch.m_singleNode.Clear(); });
     generator.SetWholeGeneratorHighlighted(pHover == &generator);
     CNode* pNode = pHover != nullptr && pHover->IsNode() ? static_cast<CNode*>(pHover) : nullptr;
     if (pNode == nullptr || pNode->GetGenerator() != &generator)
@@ -380,14 +374,9 @@ void CModelRenderer::RebuildHoverBuffers(CGenerator& generator, int nRow, ZelDis
         if (CTreeBuffer* pBatch = pPart != nullptr ? CTreeBuffer::FindSource(*pPart) : nullptr)
             pBatch->CopyIndexRange(pBatch->m_singleNode, pPart->m_uiBufferIndexStart, pPart->m_uiBufferIndexEnd);
     }
-    for (const CGenerator::RenderBucket& bucket : aRows[std::size_t(nRow)])
-    {
-        for (const auto& [key, pBatch] : bucket)
-        {
-            if (pBatch)
-                CTreeBufferGL::UploadIndexList(*pBatch, CTreeBufferGL::SingleNodeList, "CGenerator::RebuildNodeBuffers3");
-        }
-    }
+    ForEachBatch(aRows[std::size_t(nRow)], [](CTreeBuffer& batch) {
+        CTreeBufferGL::UploadIndexList(batch, CTreeBufferGL::SingleNodeList, "CGenerator::RebuildNodeBuffers3");
+    });
 }
 
 bool CModelRenderer::FindPickedBatch(CGenerator& generator, int nRow, std::uint32_t uiId, std::int32_t& nMaterial,
@@ -491,6 +480,7 @@ bool CModelRenderer::PickAt(CGenerator*& pGenerator, CNode*& pNode, const SCamer
 {
     pGenerator = nullptr;
     pNode = nullptr;
+    m_model.UpdateLightMatrix(view);
     UpdateShaderConstants(view);
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_BLEND);

@@ -121,3 +121,18 @@ void CModelRenderer::UseGeometryProgram(int nClass, bool bDepthPass, bool bSolid
     else
         programs.m_aPrograms[0].Bind();
 }
+
+void CModelRenderer::SetColor(const float afColor[4])
+{
+    glColor4fv(afColor);
+    g_ShaderConstants.Set4(SShaderConstants::knCurrentColor, afColor);
+}
+
+void CModelRenderer::SetLightParameters(const float afColorA[4], const float afColorB[4], const float afColorC[4],
+                                        int nIntensity)
+{
+    g_ShaderConstants.Set4(SShaderConstants::knLightColors, afColorA);
+    g_ShaderConstants.Set4(SShaderConstants::knLightColors + 4, afColorB);
+    g_ShaderConstants.Set4(SShaderConstants::knLightColors + 8, afColorC);
+    g_ShaderConstants[SShaderConstants::knLightColors + 12] = float(nIntensity);
+}

@@ -1,66 +1,55 @@
 #!/usr/bin/env bash
 # Fails on an #include that points up the layer order. Lower layers never see higher ones, so
 # everything below gui/ and app/ builds and tests without a display.
+# Inside the layers: a node type's folder never includes another type's folder (shared code lives at
+# the top of nodes/), and a GUI subsystem never includes another subsystem except the shared kit.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
-# The layer order, lowest first; folders on one line know each other.
-layers=(
-    "framework"
-    "mesh"
-    "assets"
-    "scene"
-    "nodes model"
-    "geometry"
-    "export"
-    "render"
-    "gui"
-    "app"
-)
-declare -A rank
-for i in "${!layers[@]}"; do
-    for d in ${layers[$i]}; do rank[$d]=$i; done
-done
-
+# The layer order, lowest first; folders in one entry know each other.
+layers="framework|mesh|assets|scene|nodes model|geometry|export|render|gui|app"
 # Includes that must point up, one "file include" pair a line, each with its reason above it.
 allow="$root/scripts/layer-allow.txt"
+[ -f "$allow" ] || allow=/dev/null
 
-status=0
-while IFS= read -r hit; do
-    file="${hit%%:*}"
-    inc="$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"${hit#*:}")"
-    from="${file%%/*}"
-    to="${inc%%/*}"
-    [ -n "${rank[$from]:-}" ] && [ -n "${rank[$to]:-}" ] || continue
-    if [ "${rank[$to]}" -gt "${rank[$from]}" ]; then
-        if [ -f "$allow" ] && grep -qxF "$file $inc" "$allow"; then
-            continue
-        fi
-        echo "layer order: $file includes $inc (${to}/ is above ${from}/)"
-        status=1
-    fi
-done < <(git ls-files -- '*.h' '*.cpp' | grep -vE '^(tests|bench)/' | xargs grep -H -E '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' || true)
-
-# Inside the layers: a node type's folder never includes another type's folder (shared code lives at
-# the top of nodes/), and a GUI subsystem never includes another subsystem except the shared kit.
-gui_kit="kit"
-while IFS= read -r hit; do
-    file="${hit%%:*}"
-    inc="$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"${hit#*:}")"
-    IFS=/ read -r from_top from_sub _ <<<"$file"
-    IFS=/ read -r to_top to_sub to_rest <<<"$inc"
-    # Only files inside a subfolder, including a file inside another subfolder of the same layer.
-    [ "$from_top" = "$to_top" ] && [ -n "$to_rest" ] && [[ "$file" == */*/* ]] || continue
-    [ "$from_sub" != "$to_sub" ] || continue
-    if [ "$from_top" = "nodes" ]; then
-        echo "node types: $file includes $inc (one node type's folder never includes another's)"
-        status=1
-    elif [ "$from_top" = "gui" ] && [ "$to_sub" != "$gui_kit" ]; then
-        echo "gui subsystems: $file includes $inc (subsystems share code only through gui/$gui_kit/)"
-        status=1
-    fi
-done < <(git ls-files -- 'nodes/*/*' 'gui/*/*' | grep -E '\.(h|cpp)$' | xargs -r grep -H -E '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' || true)
-
-[ $status -eq 0 ] && echo "layer order: every include points down; node types and GUI subsystems keep to their folders"
-exit $status
+# One awk pass over every include line ("file:#include ...") of the sources outside tests and bench.
+git ls-files -z -- '*.h' '*.cpp' | grep -zvE '^(tests|bench)/' |
+    xargs -0 grep -H -E '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' |
+    awk -v layers="$layers" -v kit="kit" -v allowfile="$allow" '
+    BEGIN {
+        n = split(layers, groups, "|")
+        for (i = 1; i <= n; i++) {
+            m = split(groups[i], dirs, " ")
+            for (j = 1; j <= m; j++) rank[dirs[j]] = i
+        }
+        while ((getline line < allowfile) > 0) if (line !~ /^#/) allowed[line] = 1
+        status = 0
+    }
+    {
+        file = $0; sub(/:.*/, "", file)
+        inc = $0; sub(/^[^"]*"/, "", inc); sub(/".*/, "", inc)
+        nf = split(file, f, "/"); ni = split(inc, t, "/")
+        from = f[1]; to = t[1]
+        if (!(from in rank) || !(to in rank)) next
+        if (rank[to] > rank[from]) {
+            if (!((file " " inc) in allowed)) {
+                printf "layer order: %s includes %s (%s/ is above %s/)\n", file, inc, to, from
+                status = 1
+            }
+            next
+        }
+        # Only a file inside a subfolder including a file inside another subfolder of its layer.
+        if (from != to || nf < 3 || ni < 3 || f[2] == t[2]) next
+        if (from == "nodes") {
+            printf "node types: %s includes %s (one node type'"'"'s folder never includes another'"'"'s)\n", file, inc
+            status = 1
+        } else if (from == "gui" && t[2] != kit) {
+            printf "gui subsystems: %s includes %s (subsystems share code only through gui/%s/)\n", file, inc, kit
+            status = 1
+        }
+    }
+    END {
+        if (status == 0) print "layer order: every include points down; node types and GUI subsystems keep to their folders"
+        exit status
+    }'

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 
 #include <cstdio>
 
@@ -80,7 +81,59 @@ void PaintSquirrel(QPainter& painter)
     painter.drawRoundedRect(QRectF(24, 184, 30, 10), 5, 5);             // feet
 }
 
+constexpr int knIconSize = 32;
+
+// Ring and dot: the point stays readable over bark and sky alike behind its dark rim.
+void PaintControlPoint(QPainter& painter)
+{
+    painter.setPen(QPen(QColor(0, 0, 0, 160), 2.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QPointF(16, 16), 12, 12);
+    painter.setPen(QPen(Qt::white, 3.0));
+    painter.drawEllipse(QPointF(16, 16), 10.5, 10.5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QPointF(16, 16), 4.5, 4.5);
+}
+
+void PaintControlPointHandDraw(QPainter& painter)
+{
+    painter.setPen(QPen(Qt::white, 2.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QPointF(16, 16), 11, 11);
+    painter.drawLine(QPointF(16, 2), QPointF(16, 30));
+    painter.drawLine(QPointF(2, 16), QPointF(30, 16));
+}
+
+QImage PaintIcon(void (*pPaint)(QPainter&))
+{
+    QImage image(knIconSize, knIconSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    pPaint(painter);
+    painter.end();
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
 } // namespace
+
+bool WriteControlPointIcons(const QString& strFolder)
+{
+    QDir().mkpath(strFolder);
+    bool bAll = true;
+    for (const auto& [pName, pPaint] : {std::pair{"ControlPoint.png", &PaintControlPoint},
+                                        std::pair{"ControlPointHandDraw.png", &PaintControlPointHandDraw}})
+    {
+        const QString strPath = strFolder + QStringLiteral("/") + QString::fromLatin1(pName);
+        if (!PaintIcon(pPaint).save(strPath, "PNG"))
+        {
+            std::fprintf(stderr, "Cannot write %s.\n", qPrintable(strPath));
+            bAll = false;
+        }
+    }
+    return bAll;
+}
 
 bool WriteScaleSprites(const QString& strFolder)
 {

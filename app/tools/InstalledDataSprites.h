@@ -6,3 +6,8 @@
 // silhouettes on transparency (the viewport tints them), painted by the program itself into the
 // folder. False after printing which file could not be written.
 bool WriteScaleSprites(const QString& strFolder);
+
+// The icons of hand-drawn control points: "ControlPoint.png", a ring around a dot, and
+// "ControlPointHandDraw.png", a ring with a cross where the stroke goes on; white on transparency,
+// tinted by the viewport. False after printing which file could not be written.
+bool WriteControlPointIcons(const QString& strFolder);

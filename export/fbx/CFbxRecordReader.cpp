@@ -42,6 +42,14 @@ bool CFbxRecordReader::Fail(const char* pReason, std::size_t uOffset)
     return false;
 }
 
+bool CFbxRecordReader::Allocate(std::uint64_t uBytes, std::size_t uOffset)
+{
+    if (uBytes > m_uAllocationLimit - m_uAllocated)
+        return Fail("more data than a file may unpack", uOffset);
+    m_uAllocated += uBytes;
+    return true;
+}
+
 bool CFbxRecordReader::ReadFile(const std::string& strPath)
 {
     QFile file(QString::fromStdString(strPath));
@@ -60,6 +68,7 @@ bool CFbxRecordReader::Read(const char* pData, std::size_t uSize)
     m_strError.clear();
     m_pData = reinterpret_cast<const unsigned char*>(pData);
     m_uSize = uSize;
+    m_uAllocated = 0;
     if (uSize < 27 || std::memcmp(pData, "Kaydara FBX Binary  \0\x1A\0", 23) != 0)
         return Fail("not a binary FBX file", 0);
     m_uVersion = LoadFbx<std::uint32_t>(m_pData + 23);
@@ -81,6 +90,9 @@ bool CFbxRecordReader::ReadList(std::size_t& uCursor, std::size_t uEnd, SFbxReco
     const std::size_t uHeader = b64 ? 25 : 13;
     while (true)
     {
+        // Some writers end a nested list at its record's end without the null record.
+        if (nDepth > 0 && uCursor == uEnd)
+            return true;
         if (uHeader > uEnd - uCursor)
             return Fail("record list without its end", uCursor);
         const std::uint64_t uRecordEnd = b64 ? LoadFbx<std::uint64_t>(m_pData + uCursor)
@@ -99,7 +111,7 @@ bool CFbxRecordReader::ReadList(std::size_t& uCursor, std::size_t uEnd, SFbxReco
             uCursor += uHeader;
             return true;
         }
-        if (uRecordEnd > uEnd || uRecordEnd <= uCursor)
+        if (uRecordEnd > uEnd || uRecordEnd < uCursor + uHeader)
             return Fail("record end outside its parent", uCursor);
         const std::size_t uRecordStop = std::size_t(uRecordEnd);
         std::size_t uPos = uCursor + uHeader;
@@ -114,6 +126,8 @@ bool CFbxRecordReader::ReadList(std::size_t& uCursor, std::size_t uEnd, SFbxReco
         // Each value takes at least two bytes, which bounds the count before anything is reserved.
         if (uCount > uListLength)
             return Fail("more values than bytes", uPos);
+        if (!Allocate(sizeof(SFbxRecord) + uCount * sizeof(SFbxValue), uPos))
+            return false;
         record.m_aValues.resize(std::size_t(uCount));
         for (SFbxValue& value : record.m_aValues)
             if (!ReadValue(uPos, uValuesEnd, value))
@@ -210,6 +224,8 @@ bool CFbxRecordReader::ReadValue(std::size_t& uCursor, std::size_t uEnd, SFbxVal
         const std::size_t uElement = (cType == 'd' || cType == 'l') ? 8 : (cType == 'b' || cType == 'c') ? 1 : 4;
         const std::uint64_t uBytes = std::uint64_t(uCount) * uElement;
         const unsigned char* pSource = m_pData + uCursor;
+        if (!Allocate(std::uint64_t(uCount) * 8 + (uEncoding == 1 ? uBytes : 0), uCursor))
+            return false;
         std::vector<unsigned char> auInflated;
         if (uEncoding == 0)
         {

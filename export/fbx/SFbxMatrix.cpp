@@ -95,3 +95,69 @@ std::array<double, 3> SFbxMatrix::EulerDegrees() const
     }
     return {x * 180.0 / kdFbxPi, y * 180.0 / kdFbxPi, z * 180.0 / kdFbxPi};
 }
+
+std::array<double, 3> SFbxMatrix::TransformPoint(const std::array<double, 3>& ad) const
+{
+    std::array<double, 3> adOut;
+    for (int r = 0; r < 3; ++r)
+        adOut[std::size_t(r)] = At(r, 0) * ad[0] + At(r, 1) * ad[1] + At(r, 2) * ad[2] + At(r, 3);
+    return adOut;
+}
+
+std::array<double, 3> SFbxMatrix::TransformDirection(const std::array<double, 3>& ad) const
+{
+    std::array<double, 3> adOut;
+    for (int r = 0; r < 3; ++r)
+        adOut[std::size_t(r)] = At(r, 0) * ad[0] + At(r, 1) * ad[1] + At(r, 2) * ad[2];
+    return adOut;
+}
+
+SFbxMatrix SFbxMatrix::Translation(const std::array<double, 3>& ad)
+{
+    SFbxMatrix m;
+    m.m_ad[12] = ad[0];
+    m.m_ad[13] = ad[1];
+    m.m_ad[14] = ad[2];
+    return m;
+}
+
+SFbxMatrix SFbxMatrix::Scaling(const std::array<double, 3>& ad)
+{
+    SFbxMatrix m;
+    m.m_ad[0] = ad[0];
+    m.m_ad[5] = ad[1];
+    m.m_ad[10] = ad[2];
+    return m;
+}
+
+SFbxMatrix SFbxMatrix::Rotation(const std::array<double, 3>& adDegrees, int nOrder)
+{
+    SFbxMatrix aAxes[3];
+    for (int nAxis = 0; nAxis < 3; ++nAxis)
+    {
+        const double dRadians = adDegrees[std::size_t(nAxis)] * kdFbxPi / 180.0;
+        const double c = std::cos(dRadians);
+        const double s = std::sin(dRadians);
+        const int a = (nAxis + 1) % 3;
+        const int b = (nAxis + 2) % 3;
+        aAxes[nAxis].At(a, a) = c;
+        aAxes[nAxis].At(a, b) = -s;
+        aAxes[nAxis].At(b, a) = s;
+        aAxes[nAxis].At(b, b) = c;
+    }
+    static constexpr int s_anOrders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}};
+    const int* pOrder = s_anOrders[nOrder >= 0 && nOrder < 6 ? nOrder : 0];
+    return aAxes[pOrder[2]] * aAxes[pOrder[1]] * aAxes[pOrder[0]];
+}
+
+SFbxMatrix SFbxMatrix::RotationPart() const
+{
+    SFbxMatrix m;
+    for (int c = 0; c < 3; ++c)
+    {
+        const double dLength = std::sqrt(At(0, c) * At(0, c) + At(1, c) * At(1, c) + At(2, c) * At(2, c));
+        for (int r = 0; r < 3; ++r)
+            m.At(r, c) = dLength > 0.0 ? At(r, c) / dLength : (r == c ? 1.0 : 0.0);
+    }
+    return m;
+}

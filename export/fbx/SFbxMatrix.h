@@ -19,4 +19,16 @@ struct SFbxMatrix
     // Euler angles in degrees (X first, then Y, then Z) of the rotation in the upper 3x3, which must
     // be orthonormal with determinant 1.
     std::array<double, 3> EulerDegrees() const;
+
+    // The point with the translation, and the direction without it.
+    std::array<double, 3> TransformPoint(const std::array<double, 3>& ad) const;
+    std::array<double, 3> TransformDirection(const std::array<double, 3>& ad) const;
+    std::array<double, 3> GetTranslation() const { return {m_ad[12], m_ad[13], m_ad[14]}; }
+    static SFbxMatrix Translation(const std::array<double, 3>& ad);
+    static SFbxMatrix Scaling(const std::array<double, 3>& ad);
+    // Euler angles in degrees in a rotation order: 0 XYZ, 1 XZY, 2 YZX, 3 YXZ, 4 ZXY, 5 ZYX, the
+    // first axis applied first.
+    static SFbxMatrix Rotation(const std::array<double, 3>& adDegrees, int nOrder);
+    // The rotation alone: the upper 3x3 with its columns made unit length, no translation.
+    SFbxMatrix RotationPart() const;
 };

@@ -84,6 +84,7 @@ bool CTreeGeometryRawExporter::ExportGeometry()
         s.m_writer.WriteAttribute("Source", strSource);
 
     ExportMaterialSteps::WriteMaterialsElement(*m_pGeometry, s.m_writer, m_strPath);
+    s.WriteRawMeshes(*m_pGeometry, true);
     if (RawPlainCancelled())
         return EndCancelledExport(s, m_strPath);
 

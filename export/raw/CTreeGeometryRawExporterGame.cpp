@@ -139,6 +139,7 @@ bool CTreeGeometryRawExporterGame::ExportGeometry()
         s.m_writer.WriteAttribute("Source", pDocument->GetFileName().toStdString());
 
     WriteMaterials();
+    s.WriteRawMeshes(*m_pGeometry, true);
     if (RawGameCancelled())
         return CTreeGeometryRawExporter::EndCancelledExport(s, m_strPath);
     WriteWind();

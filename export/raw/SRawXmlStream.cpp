@@ -1,5 +1,7 @@
 #include "export/raw/SRawXmlStream.h"
 
+#include "export/raw/CRawListSet.h"
+
 #include "framework/SAxisAngle.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometry.h"
@@ -36,46 +38,6 @@ bool RawExportCancelled()
     ZelSysApp* pApp = ZelSysApp::Get();
     return pApp != nullptr && pApp->IsExportCancelled();
 }
-
-// One text element per list, each item followed by a blank.
-class CRawListSet
-{
-public:
-    explicit CRawListSet(std::size_t uReserve) : m_uReserve(uReserve) {}
-    std::string& operator[](const char* pName)
-    {
-        for (auto& [pKnown, strList] : m_aLists)
-            if (std::strcmp(pKnown, pName) == 0)
-                return strList;
-        m_aLists.emplace_back(pName, std::string());
-        m_aLists.back().second.reserve(m_uReserve);
-        return m_aLists.back().second;
-    }
-    void Float(const char* pName, float f) { SRawXmlStream::AppendListFloat((*this)[pName], f); }
-    void Int(const char* pName, long long n)
-    {
-        char acText[24];
-        const std::to_chars_result result = std::to_chars(acText, acText + sizeof(acText), n);
-        std::string& strList = (*this)[pName];
-        strList.append(acText, std::size_t(result.ptr - acText));
-        strList += ' ';
-    }
-    void Vector(const char* pX, const char* pY, const char* pZ, const SVector3& v)
-    {
-        Float(pX, v.x);
-        Float(pY, v.y);
-        Float(pZ, v.z);
-    }
-    void Write(CXmlStreamWriter& writer) const
-    {
-        for (const auto& [pName, strList] : m_aLists)
-            writer.WriteElement(pName, strList.c_str());
-    }
-
-private:
-    std::size_t m_uReserve;
-    std::vector<std::pair<const char*, std::string>> m_aLists;
-};
 
 void RawWriteVectorAttributes(CXmlStreamWriter& writer, const char* pX, const char* pY, const char* pZ,
                               const SVector3& v)
@@ -343,8 +305,7 @@ bool SRawXmlStream::WriteRawObject(const SGeometryNode& node, const SGeometryNod
                 const SAxisAngle sRotation = RawPlacementRotation(pBatch->m_vecRotationAxis, pBatch->m_fRotationAngle, m);
                 lists.Vector("RotAxisX", "RotAxisY", "RotAxisZ", sRotation.m_vecAxis);
                 lists.Float("RotAngle", sRotation.m_fAngle);
-                // Batches carry no mesh asset id yet, so no placement names a listed mesh.
-                lists.Int("MeshID", 0);
+                lists.Int("MeshID", RawMeshId(*pBatch));
                 lists.Int("MeshLOD", pBatch->m_nMeshLod);
                 float afColor[3] = {0.0f, 0.0f, 0.0f};
                 long long nBone = -1;

@@ -4,10 +4,13 @@
 #include "framework/SVector3.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CTreeGeometry;
+struct SGeometryBatch;
 struct SGeometryNode;
 
 // The writer of one raw XML geometry file and the pieces both raw exporters share.
@@ -17,6 +20,12 @@ struct SRawXmlStream
     // export was cancelled.
     bool WriteRawObject(const SGeometryNode& node, const SGeometryNode* pParent, const CTreeGeometry& geometry,
                         bool bFull, bool bBoneIds);
+    // "Meshes": every mesh asset (and part) the leaf placements use, numbered from 1 in batch order
+    // into m_mapMeshIds; nothing without leaf references or such placements.
+    void WriteRawMeshes(CTreeGeometry& geometry, bool bWithTangents);
+    // The "Meshes" id of a placement; 0 when it places no listed mesh.
+    int RawMeshId(const SGeometryBatch& batch) const;
+    static bool IsLeafMeshBatch(const SGeometryBatch& batch);
     void WriteRawBones(const CTreeGeometry& geometry);
     void WriteRawCollisionObjects(const CTreeGeometry& geometry);
     void WriteRawSpines(const CTreeGeometry& geometry);
@@ -34,6 +43,8 @@ struct SRawXmlStream
     static std::uint32_t CountObjects(const SGeometryNode& node);
 
     CXmlStreamWriter m_writer;
+    // (mesh asset id, part) to the id written in "Meshes".
+    std::map<std::pair<int, int>, int> m_mapMeshIds;
     bool m_bReportObjectProgress = false;
     std::uint32_t m_nObjectsWritten = 0;
     std::uint32_t m_nObjectCount = 0;

@@ -28,6 +28,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 #include <string>
 #include <string_view>
@@ -143,6 +144,29 @@ bool SameFileContent(const QString& strA, const QString& strB)
            a.readAll() == b.readAll();
 }
 
+// A number the file holds as text; surrounding blanks are allowed. Locale-independent.
+bool IsReadableNumber(std::string_view text, bool bInteger)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n'))
+        text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty())
+        return false;
+    const char* pEnd = text.data() + text.size();
+    // Whole numbers may also come written as decimals or in hexadecimal, as older files have them.
+    if (bInteger && text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+    {
+        unsigned long long uValue = 0;
+        const auto result = std::from_chars(text.data() + 2, pEnd, uValue, 16);
+        return result.ec == std::errc() && result.ptr == pEnd;
+    }
+    double dValue = 0.0;
+    const auto result = std::from_chars(text.data(), pEnd, dValue);
+    return result.ec == std::errc() && result.ptr == pEnd;
+}
 } // namespace
 
 void CTreeDocument::WriteRootElement(ZelMasterXMLInterface& xml)
@@ -877,6 +901,22 @@ void CTreeDocument::ReadProperties(ZelPropertyContainer* pObject, ZelMasterXMLIn
                     // The count comes from the file: rows are added only up to what a property may hold.
                     if (pMulti->GetRowCount() < nRows)
                         pMulti->SetRowCount(nRows);
+                }
+
+                // A damaged number keeps the value the object has; the rest of the record still loads.
+                if (pProperty->GetType() == PT_INTEGER || pProperty->GetType() == PT_REAL)
+                {
+                    const std::string strText = xml.GetChildString("Value", kpUnknown);
+                    if (strText != kpUnknown && !strText.empty() &&
+                        !IsReadableNumber(strText, pProperty->GetType() == PT_INTEGER))
+                    {
+                        ZelSysApp::PrintMessage(ZelSysApp::Get(),
+                                                "<warning>[%s] holds the unreadable value \"%s\"; it keeps %s.\n",
+                                                qPrintable(pProperty->GetFullName()), strText.c_str(),
+                                                qPrintable(ZelProperty::ValueToString(pProperty->GetType(),
+                                                                                      pProperty->GetValue(), pProperty)));
+                        continue;
+                    }
                 }
 
                 switch (pProperty->GetType())

@@ -1,6 +1,7 @@
 #include "model/generators/CGenerator.h"
 
 #include "framework/CSplineProperty.h"
+#include "framework/GlobToRegularExpression.h"
 #include "framework/RandomTable.h"
 #include "framework/SMatrix3x3.h"
 #include "framework/SSpinePoint.h"
@@ -44,23 +45,6 @@ constexpr std::int32_t knExtendBottom = 7;
 constexpr std::int32_t knExtendNoBreaks = 8;
 
 constexpr std::int32_t knSeedStyleOptimal = 1;
-
-// Base filters: '*' and '?' are wildcards within one path component, everything else literal.
-// Stand-in until the property editor's pattern language exists.
-QRegularExpression BaseFilterExpression(const QString& strPattern)
-{
-    QString strExpression;
-    for (const QChar c : strPattern)
-    {
-        if (c == u'*')
-            strExpression += QStringLiteral("[^/]*");
-        else if (c == u'?')
-            strExpression += QStringLiteral("[^/]");
-        else
-            strExpression += QRegularExpression::escape(QString(c));
-    }
-    return QRegularExpression(strExpression);
-}
 
 // Whether a container force holds a world point. Force objects cannot answer this yet, so no
 // container holds anything: an include list removes every placement, an exclude list none.
@@ -214,7 +198,7 @@ bool CGenerator::GeneratePlacements(int nSeedOffset, PlacementList& aPlacements,
                     continue;
                 if (ZelProperty* pFilter = pReference->FindProperty(QStringLiteral("Settings:Base filter")))
                 {
-                    if (!BaseFilterExpression(pFilter->GetString()).match(GetName()).hasMatch())
+                    if (!GlobToRegularExpression(pFilter->GetString(), true, true).match(GetName()).hasMatch())
                         continue;
                 }
                 if (!pReference->m_bFinishedThisPass)

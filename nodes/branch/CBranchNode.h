@@ -639,6 +639,18 @@ public:
     // Only a branch cut into texture tiles submits batches itself: one per tile.
     void SubmitRenderBatches(int nKey, int nRow, int nBucket, int nBucketCount, bool bForce) override;
     SSkinMesh* GetPaintMesh() override;
+    // Overlays of one level: the spine of a "Spine only" branch, failed cage faces, vertex frames,
+    // bones and hints; then the children.
+    void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view) override;
+    // The level's skin vertices as large points with their attributes.
+    void DrawVertexPoints(int nLevel);
+    // The failed cage's faces, by which the depth pick finds a participant whose subdivision failed.
+    void DrawForDepthPick();
+    // Markers (the caller's display list) along the level's spine, full size around the centre of
+    // the from-to span and shrinking towards its width; the colour and line width are set even
+    // when disabled.
+    void DrawMarkerPulse(int nLevel, bool bEnabled, float fFrom, float fTo, float fCentre, float fWidth,
+                         float fSharpness, int nIgnored, std::uint32_t uiDisplayList, bool bAlternateColor);
     // Keeps one record per level; level 0 lives in the node.
     void SetLodCount(int nCount) override;
 

@@ -428,8 +428,9 @@ void CBranchNode::SubmitRenderBatches(int nKey, int nRow, int nBucket, int nBuck
         return;
     if (TestState(NS_BATCHES_SUBMITTED) && !bForce)
         return;
-    if (IsHidden() || TestState(NS_REMOVED) || TestState(NS_DELETED) || TestState(NS_CULLED) ||
-        m_pGenerator->IsHidden())
+    // Isolating others hides a node from drawing as hiding it does.
+    if (IsHiddenOrIsolated() || TestState(NS_REMOVED) || TestState(NS_DELETED) || TestState(NS_CULLED) ||
+        m_pGenerator->IsHiddenOrIsolated())
         return;
     if (nBucket != m_nRandomBucket % std::max(nBucketCount, 1))
         return;

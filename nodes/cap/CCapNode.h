@@ -116,6 +116,8 @@ public:
     // ---- Drawing ----
     // The level's disc (shader class 4) and lip or lip tiles (class 0), once per change.
     void SubmitRenderBatches(int nKey, int nRow, int nBucket, int nBucketCount, bool bForce) override;
+    // A selected cap's start point, and its disc's and lip's vertex frames under "Normals".
+    void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view) override;
 
     // ---- Export and lightmaps ----
     void AddGeometryBatches(IExportGeometrySink& geometry) override;

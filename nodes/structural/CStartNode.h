@@ -216,7 +216,7 @@ public:
     // z = -"Shape:Sink".
     SPlane GetGroundPlane() const;
     std::array<float, 3> GetVertexColor() const;
-    // Shaded rings between two radial fractions; drawn by the viewport's fixed-function code.
+    // Shaded rings on the disc between two radial fractions, most opaque around the focus.
     void DrawRangeHighlight(bool bDraw, float fStart, float fEnd, float fFocus, float fWidth, float fHardness,
                             bool bSkip) const;
 

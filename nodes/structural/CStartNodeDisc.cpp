@@ -278,12 +278,6 @@ void CStartNode::Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraVi
     CNode::Draw(bDrawChildren, nLevel, nMode, view);
 }
 
-void CStartNode::DrawRangeHighlight(bool /*bDraw*/, float /*fStart*/, float /*fEnd*/, float /*fFocus*/,
-                                    float /*fWidth*/, float /*fHardness*/, bool /*bSkip*/) const
-{
-    // Twenty shaded ring strips on the disc: fixed-function OpenGL, drawn by the viewport code.
-}
-
 // ---- Manipulators ----
 
 void CStartNode::CreateManipulators(SManipulatorHandleList& handles)

@@ -323,9 +323,3 @@ void CTargetNode::CollectRenderParts(std::vector<SSkinMesh*>& apParts)
     apParts.push_back(&m_skinGizmo);
 }
 
-void CTargetNode::Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view)
-{
-    if (IsHidden() || TestState(NS_REMOVED))
-        return;
-    CNode::Draw(bDrawChildren, nLevel, nMode, view);
-}

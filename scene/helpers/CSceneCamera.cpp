@@ -1,5 +1,6 @@
 #include "scene/helpers/CSceneCamera.h"
 
+#include "assets/CFbxSceneLoaderAPI.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
 #include "scene/helpers/CSceneCameraOwner.h"

@@ -9,8 +9,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class CFbxSceneLoaderAPI;
 class CSceneCameraOwner;
 
 // A camera placed in a tree's scene, from which images are rendered and material textures
@@ -97,9 +99,9 @@ public:
     std::int32_t GetLastFrame() const { return m_nLastFrame; }
     bool IsCurrentFrameOrthographic() const { return m_bOrthographicFrame; }
     const QString& GetFbxCameraName() const { return m_strFbxCamera; }
-    // The projection's lens when looking through an FBX camera: field of view, aspect, near, far,
-    // orthographic width and height.
-    std::array<float, 6> UpdateFromFbxCamera();
+    // The projection's lens when looking through an FBX camera at the owner's frame: field of view,
+    // aspect, near, far, orthographic width and height; the matrices go where asked.
+    std::array<float, 6> UpdateFromFbxCamera(SMatrix4x4* pProjection = nullptr, SMatrix4x4* pModelView = nullptr);
     void LoadFbxFile();
     void SampleFbxCamera();
     // The tree window's camera import: the file's camera nIndex becomes this camera.
@@ -125,4 +127,6 @@ private:
     SBox m_boxSampled;
     bool m_bOrthographicFrame = false;
     std::vector<SCameraMatrices> m_aFrames;
+    // The loaded FBX file; null until one is loaded.
+    std::unique_ptr<CFbxSceneLoaderAPI> m_pFbxLoader;
 };

@@ -5,13 +5,15 @@
 #include "app/CRecentFiles.h"
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
+#include "gui/kit/CProgressDialog.h"
 #include "model/document/CTreeDocument.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProgressDialog>
+#include <QLabel>
+#include <QProgressBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -250,13 +252,15 @@ TEST_F(MainWindowTest, CancelledProgressStopsTheOperation)
     ASSERT_TRUE(window.BeginProgress("Working", 10, true));
     EXPECT_TRUE(window.StepProgress(1, "step 1"));
     EXPECT_TRUE(window.ContinueOperation(2, "step 2"));
-    auto* pDialog = window.findChild<QProgressDialog*>();
+    auto* pDialog = window.findChild<CProgressDialog*>();
     ASSERT_NE(pDialog, nullptr);
-    pDialog->cancel();
+    EXPECT_EQ(pDialog->GetBar()->value(), 2);
+    EXPECT_EQ(pDialog->GetLabel()->text(), QStringLiteral("step 2"));
+    pDialog->Cancel();
     EXPECT_FALSE(window.StepProgress(3, "step 3"));
     EXPECT_FALSE(window.ContinueOperation(4, QString()));
     window.EndProgress();
-    EXPECT_EQ(window.findChild<QProgressDialog*>(), nullptr);
+    EXPECT_EQ(window.findChild<CProgressDialog*>(), nullptr);
     EXPECT_TRUE(window.ContinueOperation(5, QString())) << "without progress nothing is cancelled";
 }
 

@@ -24,7 +24,7 @@ namespace
 {
 
 // A console application that allows OpenGL work and finds its data in a folder of the test's.
-class COpenGLApp : public CCaptureConsoleApp
+class CMaterialGLApp : public CCaptureConsoleApp
 {
 public:
     bool IsOpenGLAllowed() override { return true; }
@@ -69,7 +69,7 @@ protected:
         return strPath;
     }
 
-    COpenGLApp m_app;
+    CMaterialGLApp m_app;
     CImageTestFolder m_folder;
 };
 

@@ -22,7 +22,7 @@ const char* const kpSquareObj = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 
                                 "vn 0 0 1\nf 1/1/1 2/2/1 3/3/1 4/4/1\n";
 
 // A mesh as the library adds it: both boxes of every level at the origin.
-CAssets::SMesh MakeMesh()
+CAssets::SMesh MakeLoadedMesh()
 {
     CAssets::SMesh mesh;
     for (CAssets::SMeshLod& lod : mesh.m_vLods)
@@ -56,7 +56,16 @@ std::string RawSquareWithReferences(float fSize, const std::string& strX, const 
 class CFakeFbxLoader : public CFbxSceneLoaderAPI
 {
 public:
-    void LoadFile() override {}
+    bool IsOpen() const override { return true; }
+    bool LoadFile() override { return true; }
+    std::vector<std::string> GetCameraNames() const override { return {}; }
+    int GetAnimStackCount() const override { return 0; }
+    bool SetCurrentAnimStack(int) override { return false; }
+    bool SetCurrentCamera(const std::string&) override { return false; }
+    void SetCurrentTime(int) override {}
+    int GetStartFrame() const override { return 0; }
+    int GetStopFrame() const override { return 0; }
+    bool EvaluateCamera(float, SCameraView&) override { return false; }
     void ExtractMesh(CAssets::SMeshLod& lod) override
     {
         for (const SVector3& v : {SVector3(0, 0, 0), SVector3(1, 0, 0), SVector3(0, 1, 0)})
@@ -94,7 +103,7 @@ TEST(CAssets, LoadMeshReadsByTheExtensionInAnyCase)
     for (const std::string& strPath : astrPaths)
     {
         SCOPED_TRACE(strPath);
-        CAssets::SMesh mesh = MakeMesh();
+        CAssets::SMesh mesh = MakeLoadedMesh();
         mesh.m_vLods[0].Filename = strPath;
         EXPECT_TRUE(CAssets::LoadMesh(mesh, 0));
         const CAssets::SMeshLod& lod = mesh.m_vLods[0];
@@ -112,7 +121,7 @@ TEST(CAssets, LoadMeshReportsFbxAsNotSupportedWithoutALoader)
         SCOPED_TRACE(pName);
         CCaptureConsoleApp app;
         CMeshTestFolder folder;
-        CAssets::SMesh mesh = MakeMesh();
+        CAssets::SMesh mesh = MakeLoadedMesh();
         mesh.m_vLods[0].Filename = folder.Write(pName, "not read");
         EXPECT_FALSE(CAssets::LoadMesh(mesh, 0));
         EXPECT_FALSE(mesh.m_vLods[0].m_bLoaded);
@@ -129,7 +138,7 @@ TEST(CAssets, LoadMeshReadsFbxThroughTheInstalledLoader)
 {
     CCaptureConsoleApp app;
     CFbxSceneLoaderAPI::SetFactory(&CFakeFbxLoader::Make);
-    CAssets::SMesh mesh = MakeMesh();
+    CAssets::SMesh mesh = MakeLoadedMesh();
     mesh.m_vLods[0].Filename = "/any/tree.fbx#Leaf";
     const bool bLoaded = CAssets::LoadMesh(mesh, 0);
     CFbxSceneLoaderAPI::SetFactory(nullptr);
@@ -143,7 +152,7 @@ TEST(CAssets, LoadMeshDropsFacesThatNameMissingVertices)
     CCaptureConsoleApp app;
     CFbxSceneLoaderAPI::SetFactory(&CFakeFbxLoader::Make);
     CFakeFbxLoader::s_bBadFace = true;
-    CAssets::SMesh mesh = MakeMesh();
+    CAssets::SMesh mesh = MakeLoadedMesh();
     mesh.m_vLods[0].Filename = "/any/tree.fbx";
     const bool bLoaded = CAssets::LoadMesh(mesh, 0);
     CFakeFbxLoader::s_bBadFace = false;
@@ -157,7 +166,7 @@ TEST(CAssets, LoadMeshDropsFacesThatNameMissingVertices)
 TEST(CAssets, LoadMeshKeepsOnlyTheGroupAfterTheHash)
 {
     CMeshTestFolder folder;
-    CAssets::SMesh mesh = MakeMesh();
+    CAssets::SMesh mesh = MakeLoadedMesh();
     mesh.m_vLods[0].Filename =
         folder.Write("leaf.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 3\ng Stem\nf 2 4 3\n") + "#stem";
     EXPECT_TRUE(CAssets::LoadMesh(mesh, 0));
@@ -185,7 +194,7 @@ TEST(CAssets, LoadMeshReorientsAndNegatesAxes)
     for (const SCase& sCase : aCases)
     {
         SCOPED_TRACE(std::to_string(sCase.m_nOrient) + " " + std::to_string(sCase.m_nFlip));
-        CAssets::SMesh mesh = MakeMesh();
+        CAssets::SMesh mesh = MakeLoadedMesh();
         mesh.Orient = sCase.m_nOrient;
         mesh.Flip = sCase.m_nFlip;
         mesh.m_vLods[0].Filename = strPath;
@@ -215,7 +224,7 @@ TEST(CAssets, LoadMeshReversesFacesOnOddParity)
     {
         SCOPED_TRACE(std::to_string(sCase.m_nOrient) + " " + std::to_string(sCase.m_nFlip) + " " +
                      std::to_string(sCase.m_bFlipNormals));
-        CAssets::SMesh mesh = MakeMesh();
+        CAssets::SMesh mesh = MakeLoadedMesh();
         mesh.Orient = sCase.m_nOrient;
         mesh.Flip = sCase.m_nFlip;
         mesh.FlipNormals = sCase.m_bFlipNormals;
@@ -237,7 +246,7 @@ TEST(CAssets, LoadMeshReversesFacesOnOddParity)
 TEST(CAssets, LoadMeshGivesTheSquareAFrameFromItsTextureCoordinates)
 {
     CMeshTestFolder folder;
-    CAssets::SMesh mesh = MakeMesh();
+    CAssets::SMesh mesh = MakeLoadedMesh();
     mesh.m_vLods[0].Filename = folder.Write("square.obj", kpSquareObj);
     ASSERT_TRUE(CAssets::LoadMesh(mesh, 0));
     for (const SMeshLodVertex& v : mesh.m_vLods[0].Vertices)
@@ -252,7 +261,7 @@ TEST(CAssets, LoadMeshGivesTheSquareAFrameFromItsTextureCoordinates)
 TEST(CAssets, LoadMeshNormalisesByTheRadius)
 {
     CMeshTestFolder folder;
-    CAssets::SMesh mesh = MakeMesh();
+    CAssets::SMesh mesh = MakeLoadedMesh();
     mesh.m_vLods[0].Filename = folder.Write("t.obj", "v 2 0 1\nv 4 0 1\nv 2 2 1\nf 1 2 3\n");
     ASSERT_TRUE(CAssets::LoadMesh(mesh, 0));
     const CAssets::SMeshLod& lod = mesh.m_vLods[0];
@@ -270,7 +279,7 @@ TEST(CAssets, LoadMeshNormalisesByTheRadius)
 TEST(CAssets, LoadMeshRemovesDegenerateTrianglesAndGoesOn)
 {
     CMeshTestFolder folder;
-    CAssets::SMesh mesh = MakeMesh();
+    CAssets::SMesh mesh = MakeLoadedMesh();
     mesh.m_vLods[0].Filename =
         folder.Write("t.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 2 0 0\nf 1 2 3\nf 1 2 4\nf 1 1 1\nf 2 3 1\n");
     ASSERT_TRUE(CAssets::LoadMesh(mesh, 0));
@@ -284,7 +293,7 @@ TEST(CAssets, LoadMeshTurnsFacesAgainstTheirNormalsWithFixWinding)
     const std::string strPath = folder.Write("t.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 -1\nf 1//1 2//1 3//1\n");
     for (const bool bFix : {false, true})
     {
-        CAssets::SMesh mesh = MakeMesh();
+        CAssets::SMesh mesh = MakeLoadedMesh();
         mesh.FixWinding = bFix;
         mesh.m_vLods[0].Filename = strPath;
         ASSERT_TRUE(CAssets::LoadMesh(mesh, 0));
@@ -297,7 +306,7 @@ TEST(CAssets, LoadMeshTurnsFacesAgainstTheirNormalsWithFixWinding)
 TEST(CAssets, LoadMeshOfAMissingFileEmptiesTheLevelAndWarns)
 {
     CCaptureConsoleApp app;
-    CAssets::SMesh mesh = MakeMesh();
+    CAssets::SMesh mesh = MakeLoadedMesh();
     mesh.m_vLods[0].Filename = "/nonexistent/leaf.obj#Stem";
     mesh.m_vLods[0].OrigScale = 2.0f;
     EXPECT_FALSE(CAssets::LoadMesh(mesh, 0));
@@ -317,7 +326,7 @@ TEST(CAssets, LoadMeshOfAMissingFileEmptiesTheLevelAndWarns)
 TEST(CAssets, LoadMeshOfOneLevelLeavesTheOthers)
 {
     CMeshTestFolder folder;
-    CAssets::SMesh mesh = MakeMesh();
+    CAssets::SMesh mesh = MakeLoadedMesh();
     for (int i = 0; i < 3; ++i)
         mesh.m_vLods[i].Filename = folder.Write("l" + std::to_string(i) + ".obj", kpTriangleObj);
     ASSERT_TRUE(CAssets::LoadMesh(mesh, -1));
@@ -334,7 +343,7 @@ TEST(CAssets, LoadMeshOfOneLevelLeavesTheOthers)
 TEST(CAssets, LoadMeshKeepsTheOtherLevelsAtLevelZerosScale)
 {
     CMeshTestFolder folder;
-    CAssets::SMesh mesh = MakeMesh();
+    CAssets::SMesh mesh = MakeLoadedMesh();
     mesh.m_vLods[0].Filename = folder.Write("l0.obj", kpTriangleObj);
     mesh.m_vLods[1].Filename = folder.Write("l1.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
     CAssets::LoadMesh(mesh, -1);
@@ -350,7 +359,7 @@ TEST(CAssets, LoadMeshKeepsTheOtherLevelsAtLevelZerosScale)
     ExpectVectorNear(FilePosition(mesh.m_vLods[1], 1, 10.0f), SVector3(1, 0, 0));
 
     // Unitized levels each keep their own radius.
-    CAssets::SMesh meshUnitized = MakeMesh();
+    CAssets::SMesh meshUnitized = MakeLoadedMesh();
     meshUnitized.Unitized = true;
     meshUnitized.m_vLods[0].Filename = mesh.m_vLods[0].Filename;
     meshUnitized.m_vLods[1].Filename = mesh.m_vLods[1].Filename;
@@ -371,7 +380,7 @@ TEST(CAssets, LoadMeshOfALevelWithOnlyDegenerateFacesFailsAndKeepsTheOthers)
         SCOPED_TRACE(pFile);
         CCaptureConsoleApp app;
         CMeshTestFolder folder;
-        CAssets::SMesh mesh = MakeMesh();
+        CAssets::SMesh mesh = MakeLoadedMesh();
         mesh.m_vLods[0].Filename = folder.Write("l0.obj", kpTriangleObj);
         mesh.m_vLods[1].Filename = folder.Write("l1.obj", kpSquareObj);
         CAssets::LoadMesh(mesh, -1);
@@ -397,7 +406,7 @@ TEST(CAssets, LoadMeshOfALevelWithOnlyDegenerateFacesFailsAndKeepsTheOthers)
 TEST(CAssets, LoadMeshLeavesEmbeddedGeometryAsItIs)
 {
     CCaptureConsoleApp app;
-    CAssets::SMesh mesh = MakeMesh();
+    CAssets::SMesh mesh = MakeLoadedMesh();
     mesh.Embedded = true;
     mesh.Orient = 1;
     mesh.MaterialID = 0;
@@ -423,7 +432,7 @@ TEST(CAssets, LoadMeshPlacesInstancesOnTheSurface)
 {
     CCaptureConsoleApp app;
     CMeshTestFolder folder;
-    CAssets::SMesh mesh = MakeMesh();
+    CAssets::SMesh mesh = MakeLoadedMesh();
     // A 2 x 2 square and two references above it, one far off.
     mesh.m_vLods[0].Filename = folder.Write("r.xml", RawSquareWithReferences(2.0f, "0.5 1.5", "0.5 1.5", "1 100", 2));
     ASSERT_TRUE(CAssets::LoadMesh(mesh, 0));
@@ -456,7 +465,7 @@ TEST(CAssets, LoadMeshPlacesInstancesOfLaterLevelsAtFileScale)
 {
     CCaptureConsoleApp app;
     CMeshTestFolder folder;
-    CAssets::SMesh mesh = MakeMesh();
+    CAssets::SMesh mesh = MakeLoadedMesh();
     // Level 0 is ten times larger than level 1, which is held at level 0's scale.
     mesh.m_vLods[0].Filename = folder.Write("r0.xml", RawSquareWithReferences(20.0f, "1", "1", "1", 1));
     mesh.m_vLods[1].Filename = folder.Write("r1.xml", RawSquareWithReferences(2.0f, "1.5", "0.5", "1", 1));
@@ -503,7 +512,7 @@ TEST(CAssets, RepairVertexFrameReplacesShortFrames)
 
 TEST(CAssets, LodScaleRestoresAndNormalises)
 {
-    CAssets::SMesh mesh = MakeMesh();
+    CAssets::SMesh mesh = MakeLoadedMesh();
     CAssets::SMeshLod& lod = mesh.m_vLods[1];
     SMeshLodVertex v;
     v.Position = SVector3(1, 2, 3);

@@ -14,7 +14,7 @@
 namespace
 {
 
-constexpr int kBaseId = 2000000;
+constexpr int kQueryBaseId = 2000000;
 
 CAssets::SMaterial& AddMaterial(CAssets& assets, const std::string& strName, int nId)
 {
@@ -43,70 +43,70 @@ CAssets::SUvArea MakeArea(float fWidth, float fHeight)
 TEST(CAssets, NameListsFollowLibraryOrder)
 {
     CAssets assets(nullptr);
-    assets.AddMaterial("Bark", kBaseId + 2);
-    assets.AddMaterial("Leaf", kBaseId + 1);
+    assets.AddMaterial("Bark", kQueryBaseId + 2);
+    assets.AddMaterial("Leaf", kQueryBaseId + 1);
     // The output is resized, not appended to.
     CAssets::SNameList vNames(5, {"stale", 0});
     assets.GetMaterialNames(vNames);
-    EXPECT_EQ(vNames, (CAssets::SNameList{{"Bark", kBaseId + 2}, {"Leaf", kBaseId + 1}}));
+    EXPECT_EQ(vNames, (CAssets::SNameList{{"Bark", kQueryBaseId + 2}, {"Leaf", kQueryBaseId + 1}}));
 
     assets.GetMeshNames(vNames);
     EXPECT_TRUE(vNames.empty());
-    assets.AddRoughness("Bumps", kBaseId + 3);
+    assets.AddRoughness("Bumps", kQueryBaseId + 3);
     assets.GetRoughnessNames(vNames);
-    EXPECT_EQ(vNames, (CAssets::SNameList{{"Bumps", kBaseId + 3}}));
+    EXPECT_EQ(vNames, (CAssets::SNameList{{"Bumps", kQueryBaseId + 3}}));
     assets.GetMaskNames(vNames);
     ASSERT_EQ(vNames.size(), 1u);
     EXPECT_EQ(vNames[0].first, "Terrain");
-    EXPECT_EQ(assets.GetMaterialName(kBaseId + 1), "Leaf");
+    EXPECT_EQ(assets.GetMaterialName(kQueryBaseId + 1), "Leaf");
 }
 
 TEST(CAssets, BackMaterialComesWithItsSpacing)
 {
     CAssets assets(nullptr);
-    CAssets::SMaterial& front = AddMaterial(assets, "Front", kBaseId + 1);
-    front.BackMaterialID = kBaseId + 2;
+    CAssets::SMaterial& front = AddMaterial(assets, "Front", kQueryBaseId + 1);
+    front.BackMaterialID = kQueryBaseId + 2;
     front.BackSpacing = 0.25f;
     float fSpacing = 0.0f;
-    EXPECT_EQ(assets.GetBackMaterial(kBaseId + 1, fSpacing), kBaseId + 2);
+    EXPECT_EQ(assets.GetBackMaterial(kQueryBaseId + 1, fSpacing), kQueryBaseId + 2);
     EXPECT_EQ(fSpacing, 0.25f);
 }
 
 TEST(CAssets, GroupMembersCarryWeightsAndCurves)
 {
     CAssets assets(nullptr);
-    AddMaterial(assets, "Leaf", kBaseId + 1);
-    AddMaterial(assets, "Flower", kBaseId + 2);
-    CAssets::SMaterial& group = AddMaterial(assets, "Set", kBaseId + 3);
+    AddMaterial(assets, "Leaf", kQueryBaseId + 1);
+    AddMaterial(assets, "Flower", kQueryBaseId + 2);
+    CAssets::SMaterial& group = AddMaterial(assets, "Set", kQueryBaseId + 3);
     group.IsGroup = true;
-    group.Members = {{kBaseId + 2, 0.75f}, {kBaseId + 99, 0.25f}};
+    group.Members = {{kQueryBaseId + 2, 0.75f}, {kQueryBaseId + 99, 0.25f}};
     const CAssets::SMaterial& flower = assets.GetMaterials()[1];
 
     std::vector<CAssets::SGroupMemberEntry> vMembers(1);
-    assets.GetMaterialGroupMembers(kBaseId + 3, vMembers);
+    assets.GetMaterialGroupMembers(kQueryBaseId + 3, vMembers);
     ASSERT_EQ(vMembers.size(), 3u);
-    EXPECT_EQ(vMembers[1].ID, kBaseId + 2);
+    EXPECT_EQ(vMembers[1].ID, kQueryBaseId + 2);
     EXPECT_EQ(vMembers[1].Weight, 0.75f);
     EXPECT_EQ(vMembers[1].SeasonCurve, &flower.SeasonCurve);
-    EXPECT_EQ(vMembers[2].ID, kBaseId + 99);
+    EXPECT_EQ(vMembers[2].ID, kQueryBaseId + 99);
     EXPECT_EQ(vMembers[2].SeasonCurve, nullptr);
 
     assets.GetMaterials()[2].OverrideSeason = true;
     vMembers.clear();
-    assets.GetMaterialGroupMembers(kBaseId + 3, vMembers);
+    assets.GetMaterialGroupMembers(kQueryBaseId + 3, vMembers);
     ASSERT_EQ(vMembers.size(), 2u);
     EXPECT_EQ(vMembers[0].SeasonCurve, &assets.GetMaterials()[2].SeasonCurve);
     EXPECT_EQ(vMembers[1].SeasonCurve, &assets.GetMaterials()[2].SeasonCurve);
 
     vMembers.clear();
-    assets.GetMaterialGroupMembers(kBaseId + 1, vMembers);
+    assets.GetMaterialGroupMembers(kQueryBaseId + 1, vMembers);
     ASSERT_EQ(vMembers.size(), 1u);
-    EXPECT_EQ(vMembers[0].ID, kBaseId + 1);
+    EXPECT_EQ(vMembers[0].ID, kQueryBaseId + 1);
     EXPECT_EQ(vMembers[0].Weight, 1.0f);
     EXPECT_EQ(vMembers[0].SeasonCurve, &assets.GetMaterials()[0].SeasonCurve);
 
     vMembers.clear();
-    assets.GetMaterialGroupMembers(kBaseId + 50, vMembers);
+    assets.GetMaterialGroupMembers(kQueryBaseId + 50, vMembers);
     ASSERT_EQ(vMembers.size(), 1u);
     EXPECT_EQ(vMembers[0].ID, 0);
     EXPECT_EQ(vMembers[0].Weight, 1.0f);
@@ -116,13 +116,13 @@ TEST(CAssets, GroupMembersCarryWeightsAndCurves)
 TEST(CAssets, UvAreasAreAppendedAsCopies)
 {
     CAssets assets(nullptr);
-    CAssets::SMaterial& material = AddMaterial(assets, "Leaf", kBaseId + 1);
+    CAssets::SMaterial& material = AddMaterial(assets, "Leaf", kQueryBaseId + 1);
     material.UVAreas = {MakeArea(1.0f, 1.0f), MakeArea(2.0f, 1.0f)};
     std::vector<CAssets::SUvArea> vAreas(1);
-    assets.GetMaterialUvAreas(kBaseId + 1, vAreas);
+    assets.GetMaterialUvAreas(kQueryBaseId + 1, vAreas);
     ASSERT_EQ(vAreas.size(), 3u);
     EXPECT_EQ(vAreas[2].Corner1X, 2.0f);
-    assets.GetMaterialUvAreas(kBaseId + 7, vAreas);
+    assets.GetMaterialUvAreas(kQueryBaseId + 7, vAreas);
     EXPECT_EQ(vAreas.size(), 3u);
 }
 
@@ -151,38 +151,38 @@ TEST(CAssets, AspectRatioComesFromColourOrOpacityAndTheArea)
     {
         SCOPED_TRACE(c.m_pName);
         CAssets assets(nullptr);
-        CAssets::SMaterial& material = AddMaterial(assets, "Leaf", kBaseId + 1);
+        CAssets::SMaterial& material = AddMaterial(assets, "Leaf", kQueryBaseId + 1);
         material.Maps[CAssets::SLOT_COLOR].TexEnabled = c.m_bColorEnabled;
         material.Maps[CAssets::SLOT_COLOR].m_bLoadFailed = c.m_bColorFailed;
         SetSlotSize(material.Maps[CAssets::SLOT_COLOR], c.m_fColorWidth, c.m_fColorHeight);
         SetSlotSize(material.Maps[CAssets::SLOT_OPACITY], c.m_fOpacityWidth, c.m_fOpacityHeight);
         material.UVAreas = {MakeArea(1.0f, 0.0f), MakeArea(2.0f, 1.0f)};
-        EXPECT_FLOAT_EQ(assets.GetMaterialAspectRatio(kBaseId + 1, c.m_nArea), c.m_fExpected);
+        EXPECT_FLOAT_EQ(assets.GetMaterialAspectRatio(kQueryBaseId + 1, c.m_nArea), c.m_fExpected);
     }
 }
 
 TEST(CAssets, AspectRatioIsOneWithoutUsableSlots)
 {
     CAssets assets(nullptr);
-    CAssets::SMaterial& material = AddMaterial(assets, "Leaf", kBaseId + 1);
+    CAssets::SMaterial& material = AddMaterial(assets, "Leaf", kQueryBaseId + 1);
     material.Maps[CAssets::SLOT_COLOR].TexEnabled = false;
     material.Maps[CAssets::SLOT_OPACITY].m_bLoadFailed = true;
     SetSlotSize(material.Maps[CAssets::SLOT_OPACITY], 200, 100);
-    EXPECT_EQ(assets.GetMaterialAspectRatio(kBaseId + 1, -1), 1.0f);
+    EXPECT_EQ(assets.GetMaterialAspectRatio(kQueryBaseId + 1, -1), 1.0f);
 }
 
 TEST(CAssets, TextureSizeIsTheFirstWidestSlot)
 {
     CAssets assets(nullptr);
-    CAssets::SMaterial& material = AddMaterial(assets, "Leaf", kBaseId + 1);
-    EXPECT_EQ(assets.GetMaterialTextureSize(kBaseId + 1), std::make_pair(0.0f, 0.0f));
+    CAssets::SMaterial& material = AddMaterial(assets, "Leaf", kQueryBaseId + 1);
+    EXPECT_EQ(assets.GetMaterialTextureSize(kQueryBaseId + 1), std::make_pair(0.0f, 0.0f));
 
     SetSlotSize(material.Maps[0], 0, 64);
     SetSlotSize(material.Maps[3], 512, 2048);
     SetSlotSize(material.Maps[4], 512, 512);
-    EXPECT_EQ(assets.GetMaterialTextureSize(kBaseId + 1), std::make_pair(512.0f, 2048.0f));
+    EXPECT_EQ(assets.GetMaterialTextureSize(kQueryBaseId + 1), std::make_pair(512.0f, 2048.0f));
     SetSlotSize(material.Maps[7], 1024, 256);
-    EXPECT_EQ(assets.GetMaterialTextureSize(kBaseId + 1), std::make_pair(1024.0f, 256.0f));
+    EXPECT_EQ(assets.GetMaterialTextureSize(kQueryBaseId + 1), std::make_pair(1024.0f, 256.0f));
 }
 
 TEST(CAssets, TextureSlotNamesFollowSlotOrder)
@@ -207,20 +207,20 @@ TEST(CAssets, MissingMeshFilesListsFailedLevelsWithoutAFile)
     }
 
     CAssets assets(nullptr);
-    CAssets::SMesh& twig = assets.GetMeshes()[assets.AddMesh("Twig", kBaseId + 1)];
+    CAssets::SMesh& twig = assets.GetMeshes()[assets.AddMesh("Twig", kQueryBaseId + 1)];
     twig.m_vLods[0].Filename = strAbsent;
     twig.m_vLods[0].m_bLoaded = false;
     // Loaded levels, existing files, a part of an existing file and empty names are not missing.
     twig.m_vLods[1].Filename = strAbsent;
     twig.m_vLods[2].Filename = strPresent + "#Stem";
     twig.m_vLods[2].m_bLoaded = false;
-    CAssets::SMesh& leaf = assets.GetMeshes()[assets.AddMesh("Leaf", kBaseId + 2)];
+    CAssets::SMesh& leaf = assets.GetMeshes()[assets.AddMesh("Leaf", kQueryBaseId + 2)];
     leaf.m_vLods[0].Filename = strPresent;
     leaf.m_vLods[0].m_bLoaded = false;
     leaf.m_vLods[1].m_bLoaded = false;
     leaf.m_vLods[2].Filename = strAbsent + "#Stem";
     leaf.m_vLods[2].m_bLoaded = false;
-    CAssets::SMesh& embedded = assets.GetMeshes()[assets.AddMesh("Embedded", kBaseId + 3)];
+    CAssets::SMesh& embedded = assets.GetMeshes()[assets.AddMesh("Embedded", kQueryBaseId + 3)];
     embedded.Embedded = true;
     embedded.m_vLods[0].Filename = strAbsent;
     embedded.m_vLods[0].m_bLoaded = false;

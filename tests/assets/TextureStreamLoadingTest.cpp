@@ -38,7 +38,7 @@ private:
     std::unique_ptr<uint8_t[]> m_pPixels;
 };
 
-std::string SaveColor(const CImageTestFolder& folder, const char* pName, int nWidth, int nHeight,
+std::string SaveStreamColor(const CImageTestFolder& folder, const char* pName, int nWidth, int nHeight,
                       std::vector<uint8_t> acBGRA, int nBits = 32)
 {
     const std::string strPath = folder.Path(pName);
@@ -90,7 +90,7 @@ TEST(TextureStreamLoading, SmallImagesBecomeSixteenSquare)
     CImageTestFolder folder;
     CLoadedRequest r;
     r.m_request.MaxSize = 256;
-    r.m_request.FileA = SaveColor(folder, "small.png", 10, 10, {40, 50, 60, 255}, 24);
+    r.m_request.FileA = SaveStreamColor(folder, "small.png", 10, 10, {40, 50, 60, 255}, 24);
     r.Load();
     EXPECT_EQ(r.m_request.OutputWidth, 16.0f);
     EXPECT_EQ(r.m_request.OutputHeight, 16.0f);
@@ -119,7 +119,7 @@ TEST(TextureStreamLoading, LimitScalesTheLargerSide)
         SCOPED_TRACE(testing::Message() << c.m_nMaxSize << " " << c.m_nWidth << "x" << c.m_nHeight);
         CLoadedRequest r;
         r.m_request.MaxSize = c.m_nMaxSize;
-        r.m_request.FileB = SaveColor(folder, "b.png", c.m_nWidth, c.m_nHeight, {0, 0, 0, 255}, 24);
+        r.m_request.FileB = SaveStreamColor(folder, "b.png", c.m_nWidth, c.m_nHeight, {0, 0, 0, 255}, 24);
         r.Load();
         EXPECT_EQ(r.m_request.OutputWidth, c.m_fOutWidth);
         EXPECT_EQ(r.m_request.OutputHeight, c.m_fOutHeight);
@@ -201,8 +201,8 @@ TEST(TextureStreamLoading, SourceBChoosesTheAlphaChannel)
 {
     CImageTestFolder folder;
     // Red 10, green 20, blue 30, alpha 40.
-    const std::string strPath = SaveColor(folder, "alpha.png", 16, 16, {30, 20, 10, 40});
-    const std::string strOpaque = SaveColor(folder, "opaque.png", 16, 16, {30, 20, 10, 0}, 24);
+    const std::string strPath = SaveStreamColor(folder, "alpha.png", 16, 16, {30, 20, 10, 40});
+    const std::string strOpaque = SaveStreamColor(folder, "opaque.png", 16, 16, {30, 20, 10, 0}, 24);
     struct SCase
     {
         int m_nSource;
@@ -235,7 +235,7 @@ TEST(TextureStreamLoading, GreyAlphaKeepsExactGreys)
         SCOPED_TRACE(int(nGrey));
         CLoadedRequest r;
         r.m_request.MaxSize = 256;
-        r.m_request.FileB = SaveColor(folder, "grey.png", 16, 16, {nGrey, nGrey, nGrey, 0}, 24);
+        r.m_request.FileB = SaveStreamColor(folder, "grey.png", 16, 16, {nGrey, nGrey, nGrey, 0}, 24);
         r.m_request.SourceB = 5;
         r.Load();
         EXPECT_EQ(r.Pixel(0, 0)[3], nGrey);
@@ -313,7 +313,7 @@ TEST(TextureStreamLoading, RecolouringPullsTowardsTheRamp)
         }
         else
         {
-            strPath = SaveColor(folder, "red.png", 16, 16, {0, 0, 255, 90}, c.m_nBits);
+            strPath = SaveStreamColor(folder, "red.png", 16, 16, {0, 0, 255, 90}, c.m_nBits);
         }
         CLoadedRequest r;
         r.m_request.MaxSize = 256;

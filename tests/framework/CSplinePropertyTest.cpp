@@ -20,7 +20,7 @@
 namespace
 {
 
-class CTestContainer : public ZelPropertyContainer
+class CSplineContainer : public ZelPropertyContainer
 {
 public:
     SGUID GetClassId() const override { return SGUID(); }
@@ -66,7 +66,7 @@ struct SSplineFixture
     }
 
     CRecordingApp m_app;
-    CTestContainer m_container;
+    CSplineContainer m_container;
     CNoiseGenerator m_noise;
     CSplineProperty* m_pProperty = nullptr;
 };

@@ -12,7 +12,7 @@
 namespace
 {
 
-class CTestContainer : public ZelPropertyContainer
+class CSplineXmlContainer : public ZelPropertyContainer
 {
 public:
     SGUID GetClassId() const override { return SGUID(); }
@@ -95,7 +95,7 @@ struct SXmlFixture
     SXmlFixture() { m_pProperty = m_container.AddSpline(QStringLiteral("Spine:Length")); }
 
     CLoadingApp m_app;
-    CTestContainer m_container;
+    CSplineXmlContainer m_container;
     CSplineProperty* m_pProperty = nullptr;
 };
 

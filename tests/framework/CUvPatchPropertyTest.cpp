@@ -11,7 +11,7 @@
 namespace
 {
 
-class CTestContainer : public ZelPropertyContainer
+class CUvPatchContainer : public ZelPropertyContainer
 {
 public:
     SGUID GetClassId() const override { return SGUID(); }
@@ -62,7 +62,7 @@ public:
 TEST(CUvPatchProperty, StartsAsWholeMapAnywhere)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CUvPatchContainer container;
     CUvPatchProperty* pPatch = AddUvPatch(container, QStringLiteral("Materials:Branch:0:UV patch"));
     EXPECT_EQ(pPatch->GetType(), PT_REAL);
     EXPECT_TRUE(pPatch->IsSaved());
@@ -103,8 +103,8 @@ TEST(CUvPatchProperty, EditorNameShowsTheChoice)
     {
         SCOPED_TRACE(testing::Message() << c.m_szEditorName << " " << c.m_nAreaIndex << " " << c.m_eVSetting);
         CCaptureConsoleApp app;
-        CTestContainer container;
-        CTestContainer other;
+        CUvPatchContainer container;
+        CUvPatchContainer other;
         CScopedAreaNames names(c.m_bGenerator ? &container : &other);
         CUvPatchProperty* pPatch = AddUvPatch(container, QStringLiteral("Key"));
         pPatch->SetEditorName(QString::fromUtf8(c.m_szEditorName));
@@ -118,7 +118,7 @@ TEST(CUvPatchProperty, EditorNameShowsTheChoice)
 TEST(CUvPatchProperty, EditorNameWithoutAreaSourceNamesNoArea)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CUvPatchContainer container;
     CUvPatchProperty* pPatch = AddUvPatch(container, QStringLiteral("Mesh:UV patch"));
     pPatch->SetMaterialId(7);
     pPatch->SetAreaIndex(0);
@@ -128,7 +128,7 @@ TEST(CUvPatchProperty, EditorNameWithoutAreaSourceNamesNoArea)
 TEST(CUvPatchProperty, ToggleValueFlipsAndRefreshesTheContainer)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CUvPatchContainer container;
     CUvPatchProperty* pPatch = AddUvPatch(container, QStringLiteral("Mesh:UV patch"));
     container.Refresh();
     container.m_nUpdates = 0;
@@ -146,7 +146,7 @@ TEST(CUvPatchProperty, ToggleValueFlipsAndRefreshesTheContainer)
 TEST(CUvPatchProperty, SetVSettingStoresAndFlips)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CUvPatchContainer container;
     CUvPatchProperty* pPatch = AddUvPatch(container, QStringLiteral("Mesh:UV patch"));
 
     pPatch->SetVSetting(CUvPatchProperty::kVFirst);
@@ -157,7 +157,7 @@ TEST(CUvPatchProperty, SetVSettingStoresAndFlips)
 TEST(CUvPatchProperty, XmlKeepsTheChoice)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CUvPatchContainer container;
     CUvPatchProperty* pWritten = AddUvPatch(container, QStringLiteral("Mesh:UV patch"));
     pWritten->SetAreaIndex(3);
     pWritten->SetVSetting(CUvPatchProperty::kVFirst);
@@ -184,7 +184,7 @@ TEST(CUvPatchProperty, XmlKeepsTheChoice)
 TEST(CUvPatchProperty, MissingXmlFieldsReadAsWholeMapAnywhere)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CUvPatchContainer container;
     CUvPatchProperty* pPatch = AddUvPatch(container, QStringLiteral("Mesh:UV patch"));
     pPatch->SetAreaIndex(2);
     pPatch->SetVSetting(CUvPatchProperty::kVFirst);

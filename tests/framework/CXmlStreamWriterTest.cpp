@@ -18,7 +18,7 @@ namespace
 const std::string kBom = "\xEF\xBB\xBF";
 const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
 
-std::string ReadBytes(const QString& strPath)
+std::string ReadText(const QString& strPath)
 {
     QFile file(strPath);
     if (!file.open(QIODevice::ReadOnly))
@@ -37,7 +37,7 @@ std::string WriteBare(const std::function<void(CXmlStreamWriter&)>& write)
         write(writer);
         EXPECT_TRUE(writer.Close());
     }
-    return ReadBytes(strPath);
+    return ReadText(strPath);
 }
 
 } // namespace
@@ -161,13 +161,13 @@ TEST(CXmlStreamWriter, WritesDeclarationAndEscapedComment)
     writer.BeginElement("Root");
     ASSERT_TRUE(writer.Close());
     EXPECT_FALSE(writer.IsOpen());
-    EXPECT_EQ(ReadBytes(strPath), kBom + kDeclaration + "<!-- Trees &amp; &lt;&quot;leaves&quot;&gt; -->\r\n<Root />\r\n");
+    EXPECT_EQ(ReadText(strPath), kBom + kDeclaration + "<!-- Trees &amp; &lt;&quot;leaves&quot;&gt; -->\r\n<Root />\r\n");
 
     // Without a comment only the declaration precedes the first element.
     ASSERT_TRUE(writer.Open(strPath.toUtf8().constData(), "", false));
     writer.WriteElement("Root", "1");
     ASSERT_TRUE(writer.Close());
-    EXPECT_EQ(ReadBytes(strPath), kBom + kDeclaration + "<Root>1</Root>\r\n");
+    EXPECT_EQ(ReadText(strPath), kBom + kDeclaration + "<Root>1</Root>\r\n");
 }
 
 TEST(CXmlStreamWriter, EveryLineEndsWithCarriageReturnAndLineFeed)
@@ -211,10 +211,10 @@ TEST(CXmlStreamWriter, FileAppearsOnlyWhenClosed)
         ASSERT_TRUE(writer.Open(strPath.toUtf8().constData(), "Arborvane UV Areas", false));
         writer.BeginElement("Areas");
         writer.WriteElement("Area", "1");
-        EXPECT_EQ(ReadBytes(strPath), "previous");
+        EXPECT_EQ(ReadText(strPath), "previous");
         // The destructor closes the file like Close.
     }
-    EXPECT_EQ(ReadBytes(strPath),
+    EXPECT_EQ(ReadText(strPath),
               kBom + kDeclaration + "<!-- Arborvane UV Areas -->\r\n<Areas>\r\n\t<Area>1</Area>\r\n</Areas>\r\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"areas_UvAreas.xml"});
 }
@@ -250,7 +250,7 @@ TEST(CXmlStreamWriter, FailedWriteKeepsThePreviousFile)
         writer.WriteElement("Previous", "1");
         ASSERT_TRUE(writer.Close());
     }
-    const std::string strPrevious = ReadBytes(strPath);
+    const std::string strPrevious = ReadText(strPath);
 
     CCaptureConsoleApp app;
     bool bClosed = true;
@@ -267,7 +267,7 @@ TEST(CXmlStreamWriter, FailedWriteKeepsThePreviousFile)
     }
     EXPECT_FALSE(bClosed);
     EXPECT_EQ(app.TakeText().rfind("<error>File [" + strPath.toStdString() + "] could not be written", 0), 0u);
-    EXPECT_EQ(ReadBytes(strPath), strPrevious);
+    EXPECT_EQ(ReadText(strPath), strPrevious);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"export.xml"});
 }
 
@@ -286,6 +286,6 @@ TEST(CXmlStreamWriter, CanBeReusedAfterClose)
     writer.WriteText("2");
     ASSERT_TRUE(writer.Close());
     EXPECT_FALSE(writer.Close());
-    EXPECT_EQ(ReadBytes(strFirst), kBom + "<A />\r\n");
-    EXPECT_EQ(ReadBytes(strSecond), kBom + "<B>2</B>\r\n");
+    EXPECT_EQ(ReadText(strFirst), kBom + "<A />\r\n");
+    EXPECT_EQ(ReadText(strSecond), kBom + "<B>2</B>\r\n");
 }

@@ -12,7 +12,7 @@
 namespace
 {
 
-class CTestContainer : public ZelPropertyContainer
+class CGroupEntryContainer : public ZelPropertyContainer
 {
 public:
     SGUID GetClassId() const override { return SGUID(); }
@@ -26,7 +26,7 @@ using SEntries = std::vector<std::pair<QString, int>>;
 TEST(SPropertyGroupEntry, RebuildKeepsStateByIdAndFollowsTheNewOrder)
 {
     CCaptureConsoleApp app;
-    CTestContainer owner;
+    CGroupEntryContainer owner;
     std::vector<SPropertyGroupEntry> aGroup;
     const QString strPrefix = QStringLiteral("Mesh:Collections:");
     RebuildPropertyGroup(&owner, aGroup, strPrefix, SEntries{{"Bark", 3}, {"Twigs", 7}});
@@ -72,7 +72,7 @@ TEST(SPropertyGroupEntry, EmptyGroupHasNoFlagsAndNoIds)
 TEST(SPropertyGroupEntry, ReportsSetFlagsInGroupOrder)
 {
     CCaptureConsoleApp app;
-    CTestContainer owner;
+    CGroupEntryContainer owner;
     std::vector<SPropertyGroupEntry> aGroup;
     RebuildPropertyGroup(&owner, aGroup, QStringLiteral("G:"), SEntries{{"A", 30}, {"B", 10}, {"C", 20}});
     ASSERT_EQ(aGroup.size(), 3u);

@@ -13,7 +13,7 @@
 namespace
 {
 
-class CTestContainer : public ZelPropertyContainer
+class CValueContainer : public ZelPropertyContainer
 {
 public:
     SGUID GetClassId() const override { return SGUID(); }
@@ -45,7 +45,7 @@ public:
     }
 };
 
-std::vector<SPropertyValue> CaptureAll(const CTestContainer& container)
+std::vector<SPropertyValue> CaptureAll(const CValueContainer& container)
 {
     std::vector<SPropertyValue> aRecords;
     for (ZelProperty* pProperty : container.AllProperties())
@@ -65,7 +65,7 @@ TEST(SPropertyValue, CapturesNothingForNull)
 TEST(SPropertyValue, CapturesValueTypeAndEnumeration)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CValueContainer container;
     ZelProperty* pChoice = container.CreateProperty(QStringLiteral("Shape:Kind"), PT_INTEGER, 1);
     pChoice->SetEnumeration({QStringLiteral("Round"), QStringLiteral("Flat")}, {10, 20});
     pChoice->SetInt(20);
@@ -87,7 +87,7 @@ TEST(SPropertyValue, CapturesValueTypeAndEnumeration)
 TEST(SPropertyValue, CapturesValueAfterBringingItUpToDate)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CValueContainer container;
     ZelProperty* pChoice = container.CreateProperty(QStringLiteral("Shape:Kind"), PT_INTEGER, 1);
     pChoice->SetEnumeration({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, {});
     pChoice->SetRawValue(5);
@@ -102,7 +102,7 @@ TEST(SPropertyValue, CapturesValueAfterBringingItUpToDate)
 TEST(SPropertyValue, CapturesSplineValuesAndCurves)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CValueContainer container;
     CSplineProperty* pSpline = container.AddSpline(QStringLiteral("Spine:Length"));
     pSpline->SetValue(3.0f);
     pSpline->SetVariance(0.5f);
@@ -130,13 +130,13 @@ TEST(SPropertyValue, CapturesSplineValuesAndCurves)
 TEST(SPropertyValue, PastesOntoEveryPropertyOfTheName)
 {
     CCaptureConsoleApp app;
-    CTestContainer source;
+    CValueContainer source;
     ZelProperty* pFlag = source.CreateProperty(QStringLiteral("Geometry:Visible"), PT_BOOLEAN, 1);
     pFlag->SetBool(true);
     std::vector<SPropertyValue> aRecords;
     CapturePropertyValue(pFlag, aRecords);
 
-    CTestContainer target;
+    CValueContainer target;
     ZelProperty* pFirst = target.CreateProperty(QStringLiteral("Geometry:Visible"), PT_BOOLEAN, 1);
     ZelProperty* pOther = target.CreateProperty(QStringLiteral("Geometry:Hidden"), PT_BOOLEAN, 1);
     ZelProperty* pSecond = target.CreateProperty(QStringLiteral("Geometry:Visible"), PT_BOOLEAN, 1);
@@ -151,13 +151,13 @@ TEST(SPropertyValue, PastesOntoEveryPropertyOfTheName)
 TEST(SPropertyValue, NameMatchingNothingChangesNothing)
 {
     CCaptureConsoleApp app;
-    CTestContainer source;
+    CValueContainer source;
     ZelProperty* pValue = source.CreateProperty(QStringLiteral("Spine:Radius"), PT_REAL, 1);
     pValue->SetReal(4.0);
     std::vector<SPropertyValue> aRecords;
     CapturePropertyValue(pValue, aRecords);
 
-    CTestContainer target;
+    CValueContainer target;
     ZelProperty* pCased = target.CreateProperty(QStringLiteral("spine:radius"), PT_REAL, 1);
     target.Refresh();
     std::vector<ZelProperty*> apProperties = target.AllProperties();
@@ -169,7 +169,7 @@ TEST(SPropertyValue, NameMatchingNothingChangesNothing)
 TEST(SPropertyValue, PastesSplineValuesCurvesAndSwitch)
 {
     CCaptureConsoleApp app;
-    CTestContainer source;
+    CValueContainer source;
     CSplineProperty* pSource = source.AddSpline(QStringLiteral("Spine:Length"));
     pSource->SetValue(3.0f);
     pSource->SetVariance(0.5f);
@@ -181,7 +181,7 @@ TEST(SPropertyValue, PastesSplineValuesCurvesAndSwitch)
     std::vector<SPropertyValue> aRecords;
     CapturePropertyValue(pSource, aRecords);
 
-    CTestContainer target;
+    CValueContainer target;
     CSplineProperty* pTarget = target.AddSpline(QStringLiteral("Spine:Length"));
     pTarget->SetParentCurveCount(4);
     pTarget->SetCohesion(0.3f);
@@ -204,7 +204,7 @@ TEST(SPropertyValue, PastesSplineValuesCurvesAndSwitch)
 TEST(SPropertyValue, EmptyProfileCurvePastesAsMax)
 {
     CCaptureConsoleApp app;
-    CTestContainer target;
+    CValueContainer target;
     CSplineProperty* pTarget = target.AddSpline(QStringLiteral("Spine:Length"));
     pTarget->EnsureProfileCurve();
     pTarget->GetProfileCurve()->SetPreset(4);
@@ -220,7 +220,7 @@ TEST(SPropertyValue, EmptyProfileCurvePastesAsMax)
 TEST(SPropertyValue, RecordOfAnotherKindIsNotPasted)
 {
     CCaptureConsoleApp app;
-    CTestContainer source;
+    CValueContainer source;
     ZelProperty* pReal = source.CreateProperty(QStringLiteral("Spine:Length"), PT_REAL, 1);
     pReal->SetReal(4.0);
     CSplineProperty* pSourceSpline = source.AddSpline(QStringLiteral("Spine:Radius"));
@@ -230,7 +230,7 @@ TEST(SPropertyValue, RecordOfAnotherKindIsNotPasted)
     CapturePropertyValue(pSourceSpline, aRecords);
 
     // The same names, the kinds the other way round.
-    CTestContainer target;
+    CValueContainer target;
     CSplineProperty* pSpline = target.AddSpline(QStringLiteral("Spine:Length"));
     pSpline->SetValue(2.0f);
     pSpline->SetParentCurveCount(1);
@@ -250,7 +250,7 @@ TEST(SPropertyValue, RecordOfAnotherKindIsNotPasted)
 TEST(SPropertyValue, MultiPropertyRowsGrowButNeverShrink)
 {
     CCaptureConsoleApp app;
-    CTestContainer source;
+    CValueContainer source;
     std::vector<SPropertyValue> aRecords;
     CapturePropertyValue(source.AddMeshTable(3), aRecords);
     ASSERT_EQ(aRecords.size(), 1u);
@@ -267,7 +267,7 @@ TEST(SPropertyValue, MultiPropertyRowsGrowButNeverShrink)
     for (const SCase& c : aCases)
     {
         SCOPED_TRACE(c.m_nRows);
-        CTestContainer target;
+        CValueContainer target;
         ZelMultiProperty* pTable = target.AddMeshTable(c.m_nRows);
         std::vector<ZelProperty*> apProperties = target.AllProperties();
         const size_t nBefore = apProperties.size();
@@ -287,14 +287,14 @@ TEST(SPropertyValue, MultiPropertyRowsGrowButNeverShrink)
 TEST(SPropertyValue, RecordsInContainerOrderFillTheNewRows)
 {
     CCaptureConsoleApp app;
-    CTestContainer source;
+    CValueContainer source;
     ZelMultiProperty* pSourceTable = source.AddMeshTable(2);
     pSourceTable->GetChild(0, 0)->SetInt(11);
     pSourceTable->GetChild(1, 0)->SetInt(12);
     pSourceTable->GetChild(1, 1)->SetReal(0.75);
     const std::vector<SPropertyValue> aRecords = CaptureAll(source);
 
-    CTestContainer target;
+    CValueContainer target;
     ZelMultiProperty* pTable = target.AddMeshTable(0);
     std::vector<ZelProperty*> apProperties = target.AllProperties();
     for (const SPropertyValue& record : aRecords)

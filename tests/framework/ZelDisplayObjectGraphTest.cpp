@@ -11,7 +11,7 @@
 namespace
 {
 
-class CLoadingApp : public CCaptureConsoleApp
+class CGraphLoadingApp : public CCaptureConsoleApp
 {
 public:
     bool IsLoading() override { return m_bLoading; }
@@ -95,7 +95,7 @@ TEST(ZelDisplayObject, PlacedFirstGoesToTheFrontUnlessLoading)
     for (const bool bLoading : {false, true})
     {
         SCOPED_TRACE(bLoading ? "loading" : "editing");
-        CLoadingApp app;
+        CGraphLoadingApp app;
         app.m_bLoading = bLoading;
         CTestDisplayObject parent("Parent");
         CTestDisplayObject node("Node");

@@ -2,6 +2,7 @@
 
 #include "framework/ZelPropertyContainer.h"
 #include "tests/framework/CaptureConsoleApp.h"
+#include "tests/support/PropertyKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,10 @@
 namespace
 {
 
-class CTestContainer : public ZelPropertyContainer
+class CColorContainer : public ZelPropertyContainer
 {
 public:
-    CTestContainer() { SetName(QStringLiteral("Light")); }
+    CColorContainer() { SetName(QStringLiteral("Light")); }
 
     SGUID GetClassId() const override { return SGUID(); }
     QString GetTypeKey() const override { return QStringLiteral("TestContainer"); }
@@ -27,22 +28,12 @@ ZelInterpColorProperty* AddInterpColor(ZelPropertyContainer& container, const QS
     return pColor;
 }
 
-QStringList Keys(const ZelPropertyContainer& container)
-{
-    std::vector<ZelProperty*> apProperties;
-    container.GetProperties(apProperties, false);
-    QStringList astrKeys;
-    for (const ZelProperty* pProperty : apProperties)
-        astrKeys << pProperty->GetName();
-    return astrKeys;
-}
-
 } // namespace
 
 TEST(ZelInterpColorProperty, CreationMakesThreeCompanions)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CColorContainer container;
     ZelInterpColorProperty* pColor = AddInterpColor(container, QStringLiteral("Tint"), 1);
 
     EXPECT_EQ(Keys(container), QStringList({"Tint:High color", "Tint:Low color", "Tint:Interpolation", "Tint"}));
@@ -82,7 +73,7 @@ TEST(ZelInterpColorProperty, CreationMakesThreeCompanions)
 TEST(ZelInterpColorProperty, CompanionsTakeTheSavedFlag)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CColorContainer container;
     ZelInterpColorProperty* pColor = AddInterpColor(container, QStringLiteral("Tint"), 0);
     EXPECT_FALSE(pColor->IsSaved());
     EXPECT_FALSE(pColor->GetHighColor()->IsSaved());
@@ -93,7 +84,7 @@ TEST(ZelInterpColorProperty, CompanionsTakeTheSavedFlag)
 TEST(ZelInterpColorProperty, RealIsTheInterpolationAndRawIsTheColor)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CColorContainer container;
     ZelInterpColorProperty* pColor = AddInterpColor(container, QStringLiteral("Tint"), 1);
 
     pColor->GetInterpolation()->SetReal(0.25);
@@ -110,7 +101,7 @@ TEST(ZelInterpColorProperty, RealIsTheInterpolationAndRawIsTheColor)
 TEST(ZelInterpColorProperty, ChangedWhenAnyCompanionChanged)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CColorContainer container;
     ZelInterpColorProperty* pColor = AddInterpColor(container, QStringLiteral("Tint"), 1);
     EXPECT_TRUE(pColor->IsChanged());
 
@@ -131,13 +122,13 @@ TEST(ZelInterpColorProperty, ChangedWhenAnyCompanionChanged)
 TEST(ZelInterpColorProperty, RenameKeepsTheCompanionSpelling)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CColorContainer container;
     ZelInterpColorProperty* pColor = AddInterpColor(container, QStringLiteral("Tint"), 1);
 
     EXPECT_TRUE(pColor->SetName(QStringLiteral("Shade")));
     EXPECT_EQ(Keys(container), QStringList({"Shade:High color", "Shade:Low color", "Shade:Interpolation", "Shade"}));
     // A document written before the rename and one read into a new colour use the same keys.
-    CTestContainer fresh;
+    CColorContainer fresh;
     AddInterpColor(fresh, QStringLiteral("Shade"), 1);
     EXPECT_EQ(Keys(fresh), Keys(container));
 }
@@ -145,7 +136,7 @@ TEST(ZelInterpColorProperty, RenameKeepsTheCompanionSpelling)
 TEST(ZelInterpColorProperty, RenameToATakenNameChangesNothing)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CColorContainer container;
     ZelInterpColorProperty* pColor = AddInterpColor(container, QStringLiteral("Tint"), 1);
     container.CreateProperty(QStringLiteral("Shade"), PT_REAL, 1);
 
@@ -157,7 +148,7 @@ TEST(ZelInterpColorProperty, RenameToATakenNameChangesNothing)
 TEST(ZelInterpColorProperty, RenameFailsWhenACompanionKeyIsTaken)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CColorContainer container;
     ZelInterpColorProperty* pColor = AddInterpColor(container, QStringLiteral("Tint"), 1);
     container.CreateProperty(QStringLiteral("Shade:Low color"), PT_COLOR, 1);
 
@@ -171,7 +162,7 @@ TEST(ZelInterpColorProperty, RenameFailsWhenACompanionKeyIsTaken)
 TEST(ZelInterpColorProperty, DeletingTheColorRemovesItsCompanions)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CColorContainer container;
     container.CreateProperty(QStringLiteral("Intensity"), PT_REAL, 1);
     ZelInterpColorProperty* pColor = AddInterpColor(container, QStringLiteral("Tint"), 1);
     ASSERT_EQ(container.GetPropertyCount(), 5);
@@ -183,7 +174,7 @@ TEST(ZelInterpColorProperty, DeletingTheColorRemovesItsCompanions)
 TEST(ZelInterpColorProperty, RemoveSubPropertiesLeavesTheColor)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CColorContainer container;
     ZelInterpColorProperty* pColor = AddInterpColor(container, QStringLiteral("Tint"), 1);
 
     pColor->RemoveSubProperties();

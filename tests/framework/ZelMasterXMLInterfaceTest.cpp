@@ -25,7 +25,7 @@ namespace
 
 const std::string kDataDir = std::string(AV_TEST_DATA_DIR) + "/framework/";
 
-std::string ReadBytes(const std::string& strPath)
+std::string ReadFileText(const std::string& strPath)
 {
     QFile file(QString::fromUtf8(strPath));
     if (!file.open(QIODevice::ReadOnly))
@@ -34,7 +34,7 @@ std::string ReadBytes(const std::string& strPath)
     return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
-void WriteBytes(const std::string& strPath, const std::string& strBytes)
+void WriteFileText(const std::string& strPath, const std::string& strBytes)
 {
     QFile file(QString::fromUtf8(strPath));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -206,8 +206,8 @@ TEST(ZelMasterXMLInterface, RoundTripsEveryValueTypeThroughEveryForm)
     ASSERT_NE(pCompressed, nullptr);
 
     // Both files hold exactly the serialised text; the compressed one as real gzip.
-    EXPECT_EQ(ReadBytes(strPlain), kEveryTypeText);
-    EXPECT_EQ(ReadBytes(strGzip).substr(0, 2), "\x1F\x8B");
+    EXPECT_EQ(ReadFileText(strPlain), kEveryTypeText);
+    EXPECT_EQ(ReadFileText(strGzip).substr(0, 2), "\x1F\x8B");
     EXPECT_EQ(ReadGzip(strGzip), kEveryTypeText);
 
     struct SForm
@@ -458,7 +458,7 @@ TEST(ZelMasterXMLInterface, IgnoresEverythingFromTheMarkerOn)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const std::string strXml = ReadBytes(kDataDir + "SmallDocument.xml");
+    const std::string strXml = ReadFileText(kDataDir + "SmallDocument.xml");
     const std::string strTail = std::string("AVR 06.0.0") + std::string("\0\x01<broken \xFF\x1F\x8B", 12);
 
     struct SCase
@@ -481,7 +481,7 @@ TEST(ZelMasterXMLInterface, IgnoresEverythingFromTheMarkerOn)
         if (c.bGzip)
             WriteGzip(strPath, c.strContent);
         else
-            WriteBytes(strPath, c.strContent);
+            WriteFileText(strPath, c.strContent);
         CCaptureConsoleApp app;
         ZelMasterXMLInterface xml;
         EXPECT_EQ(xml.Load(strPath), c.bLoads);
@@ -502,8 +502,8 @@ TEST(ZelMasterXMLInterface, TruncatedFileFailsWithAMessageNamingIt)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const std::string strPlain = ReadBytes(kDataDir + "SmallDocument.xml");
-    const std::string strGzip = ReadBytes(kDataDir + "SmallDocument.avp");
+    const std::string strPlain = ReadFileText(kDataDir + "SmallDocument.xml");
+    const std::string strGzip = ReadFileText(kDataDir + "SmallDocument.avp");
     ASSERT_FALSE(strPlain.empty());
     ASSERT_FALSE(strGzip.empty());
 
@@ -523,7 +523,7 @@ TEST(ZelMasterXMLInterface, TruncatedFileFailsWithAMessageNamingIt)
         for (size_t nLength = 0; nLength <= c.nLongestDamagedCut; ++nLength)
         {
             SCOPED_TRACE(std::string(c.pLabel) + " cut at " + std::to_string(nLength));
-            WriteBytes(strPath, c.strWhole.substr(0, nLength));
+            WriteFileText(strPath, c.strWhole.substr(0, nLength));
             CCaptureConsoleApp app;
             ZelMasterXMLInterface xml;
             xml.NewDocument("Previous", "");
@@ -540,7 +540,7 @@ TEST(ZelMasterXMLInterface, GarbageFailsWithAMessageNamingIt)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const std::string strGzip = ReadBytes(kDataDir + "SmallDocument.avp");
+    const std::string strGzip = ReadFileText(kDataDir + "SmallDocument.avp");
     ASSERT_GT(strGzip.size(), 40u);
 
     std::mt19937 random(20240611);
@@ -570,7 +570,7 @@ TEST(ZelMasterXMLInterface, GarbageFailsWithAMessageNamingIt)
     for (const SCase& c : aCases)
     {
         SCOPED_TRACE(c.pLabel);
-        WriteBytes(strPath, c.strBytes);
+        WriteFileText(strPath, c.strBytes);
         CCaptureConsoleApp app;
         ZelMasterXMLInterface xml;
         EXPECT_FALSE(xml.Load(strPath));
@@ -697,7 +697,7 @@ TEST(ZelMasterXMLInterface, FailedWriteKeepsThePreviousFile)
     previous.NewDocument("Arborvane", "");
     previous.SetChildString("Name", "previous");
     ASSERT_TRUE(previous.Save(strPath, true));
-    const std::string strPrevious = ReadBytes(strPath);
+    const std::string strPrevious = ReadFileText(strPath);
 
     // Random bytes do not compress, so the document cannot fit under the limit either way.
     std::vector<uint8_t> abNoise(64 * 1024);
@@ -721,7 +721,7 @@ TEST(ZelMasterXMLInterface, FailedWriteKeepsThePreviousFile)
         }
         EXPECT_FALSE(bSaved);
         EXPECT_EQ(app.TakeText().rfind("<error>File [" + strPath + "] could not be written", 0), 0u);
-        EXPECT_EQ(ReadBytes(strPath), strPrevious);
+        EXPECT_EQ(ReadFileText(strPath), strPrevious);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"tree.avp"});
     }
 }

@@ -2,6 +2,7 @@
 
 #include "framework/ZelPropertyContainer.h"
 #include "tests/framework/CaptureConsoleApp.h"
+#include "tests/support/PropertyKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,10 @@
 namespace
 {
 
-class CTestContainer : public ZelPropertyContainer
+class CMultiContainer : public ZelPropertyContainer
 {
 public:
-    CTestContainer() { SetName(QStringLiteral("Generator")); }
+    CMultiContainer() { SetName(QStringLiteral("Generator")); }
 
     SGUID GetClassId() const override { return SGUID(); }
     QString GetTypeKey() const override { return QStringLiteral("TestContainer"); }
@@ -45,16 +46,6 @@ public:
     std::vector<SCall> m_aCalls;
 };
 
-QStringList Keys(const ZelPropertyContainer& container)
-{
-    std::vector<ZelProperty*> apProperties;
-    container.GetProperties(apProperties, false);
-    QStringList astrKeys;
-    for (const ZelProperty* pProperty : apProperties)
-        astrKeys << pProperty->GetName();
-    return astrKeys;
-}
-
 QStringList Keys(const std::vector<ZelProperty*>& apProperties)
 {
     QStringList astrKeys;
@@ -71,7 +62,7 @@ const QList<int> kTwoIntegers = {PT_INTEGER, PT_INTEGER};
 TEST(ZelMultiProperty, IsAnIntegerMultiProperty)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CMultiContainer container;
     ZelMultiProperty* pMulti = container.CreateMultiProperty(QStringLiteral("Meshes"), kMeshPatterns, kTwoIntegers, 1);
     ASSERT_NE(pMulti, nullptr);
     EXPECT_TRUE(pMulti->IsValid());
@@ -88,7 +79,7 @@ TEST(ZelMultiProperty, IsAnIntegerMultiProperty)
 TEST(ZelMultiProperty, GroupedPatternsKeyChildrenByRow)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CMultiContainer container;
     ZelMultiProperty* pMulti = container.CreateMultiProperty(QStringLiteral("Meshes"), kMeshPatterns, kTwoIntegers, 1);
     pMulti->SetEditorName(QStringLiteral("Mesh list"));
 
@@ -114,7 +105,7 @@ TEST(ZelMultiProperty, GroupedPatternsKeyChildrenByRow)
 TEST(ZelMultiProperty, ChildrenTakeTheSavedFlagOfTheTable)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CMultiContainer container;
     ZelMultiProperty* pMulti = container.CreateMultiProperty(QStringLiteral("Sets"), kMeshPatterns, kTwoIntegers, 0);
     pMulti->AddRow();
     for (ZelProperty* pChild : pMulti->GetAllChildren())
@@ -149,7 +140,7 @@ TEST(ZelMultiProperty, ValidatesChildPatterns)
     {
         SCOPED_TRACE(c.m_szTrace);
         CCaptureConsoleApp app;
-        CTestContainer container;
+        CMultiContainer container;
         ZelMultiProperty* pMulti = container.CreateMultiProperty(QStringLiteral("List"), c.m_astrPatterns, c.m_anTypes, 1);
         ASSERT_NE(pMulti, nullptr);
         EXPECT_EQ(pMulti->IsValid(), c.m_bValid);
@@ -169,7 +160,7 @@ TEST(ZelMultiProperty, ValidatesChildPatterns)
 TEST(ZelMultiProperty, InvalidTableHasNoRows)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CMultiContainer container;
     ZelMultiProperty* pMulti =
         container.CreateMultiProperty(QStringLiteral("List"), {QStringLiteral(":Set:%d")}, {PT_INTEGER}, 1);
     app.TakeText();
@@ -189,7 +180,7 @@ TEST(ZelMultiProperty, InvalidTableHasNoRows)
 TEST(ZelMultiProperty, AddRowReportsAStructureChange)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CMultiContainer container;
     ZelMultiProperty* pMulti = container.CreateMultiProperty(QStringLiteral("Meshes"), kMeshPatterns, kTwoIntegers, 1);
     container.Refresh();
 
@@ -203,7 +194,7 @@ TEST(ZelMultiProperty, AddRowReportsAStructureChange)
 TEST(ZelMultiProperty, NewRowsTakeDefaultsAndChoices)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CMultiContainer container;
     ZelMultiProperty* pMulti = container.CreateMultiProperty(
         QStringLiteral("Materials:Branch"), {QStringLiteral(":%d:Material"), QStringLiteral(":%d:Weight")},
         {PT_INTEGER, PT_REAL}, 1);
@@ -229,7 +220,7 @@ TEST(ZelMultiProperty, NewRowsTakeDefaultsAndChoices)
 TEST(ZelMultiProperty, ApplicationMakesColumnsOfCustomTypes)
 {
     CRowFactoryApp app;
-    CTestContainer container;
+    CMultiContainer container;
     ZelMultiProperty* pMulti = container.CreateMultiProperty(
         QStringLiteral("Materials:Branch"),
         {QStringLiteral(":%d:Material"), QStringLiteral(":%d:Weight"), QStringLiteral(":%d:UV patch")},
@@ -253,7 +244,7 @@ TEST(ZelMultiProperty, RowThatCannotBeMadeLeavesNoChildrenBehind)
 {
     // The console application makes no custom properties: the container is no generator.
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CMultiContainer container;
     ZelMultiProperty* pMulti = container.CreateMultiProperty(
         QStringLiteral("Cap:Material"), {QStringLiteral(":%d:Material"), QStringLiteral(":%d:Weight")},
         {PT_INTEGER, PT_SPLINE}, 1);
@@ -268,7 +259,7 @@ TEST(ZelMultiProperty, RowThatCannotBeMadeLeavesNoChildrenBehind)
 TEST(ZelMultiProperty, RemovingFirstRowRenamesLaterRows)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CMultiContainer container;
     ZelMultiProperty* pMulti = container.CreateMultiProperty(QStringLiteral("Meshes"), kMeshPatterns, kTwoIntegers, 1);
     for (int i = 0; i < 3; ++i)
         pMulti->AddRow();
@@ -289,7 +280,7 @@ TEST(ZelMultiProperty, RemovingFirstRowRenamesLaterRows)
 TEST(ZelMultiProperty, RemovingLastRow)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CMultiContainer container;
     ZelMultiProperty* pMulti = container.CreateMultiProperty(QStringLiteral("Meshes"), kMeshPatterns, kTwoIntegers, 1);
     pMulti->AddRow();
     pMulti->AddRow();
@@ -308,7 +299,7 @@ TEST(ZelMultiProperty, RemovingLastRow)
 TEST(ZelMultiProperty, RemovingRowOutOfRangeOnlyMarksContainerDirty)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CMultiContainer container;
     ZelMultiProperty* pMulti = container.CreateMultiProperty(QStringLiteral("Meshes"), kMeshPatterns, kTwoIntegers, 1);
     for (int i = 0; i < 3; ++i)
         pMulti->AddRow();
@@ -325,7 +316,7 @@ TEST(ZelMultiProperty, RemovingRowOutOfRangeOnlyMarksContainerDirty)
 TEST(ZelMultiProperty, ChildLookupsStayInRange)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CMultiContainer container;
     ZelMultiProperty* pMulti = container.CreateMultiProperty(QStringLiteral("Meshes"), kMeshPatterns, kTwoIntegers, 1);
     pMulti->AddRow();
     pMulti->AddRow();
@@ -355,7 +346,7 @@ TEST(ZelMultiProperty, ChildLookupsStayInRange)
 TEST(ZelMultiProperty, DefaultsOfWrongSizeAreRefused)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CMultiContainer container;
     ZelMultiProperty* pMulti = container.CreateMultiProperty(
         QStringLiteral("List"), {QStringLiteral(":%d:A"), QStringLiteral(":%d:B"), QStringLiteral(":%d:C")},
         {PT_INTEGER, PT_INTEGER, PT_INTEGER}, 1);
@@ -373,7 +364,7 @@ TEST(ZelMultiProperty, DefaultsOfWrongSizeAreRefused)
 TEST(ZelMultiProperty, DefaultsApplyOnlyToNewRows)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CMultiContainer container;
     ZelMultiProperty* pMulti = container.CreateMultiProperty(QStringLiteral("Meshes"), kMeshPatterns, kTwoIntegers, 1);
     pMulti->AddRow();
     ZelPropertyValue geometry;
@@ -391,7 +382,7 @@ TEST(ZelMultiProperty, DefaultsApplyOnlyToNewRows)
 TEST(ZelMultiProperty, ChoicesReachExistingRowsUnlessKept)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CMultiContainer container;
     ZelMultiProperty* pMulti = container.CreateMultiProperty(QStringLiteral("Meshes"), kMeshPatterns, kTwoIntegers, 1);
     pMulti->AddRow();
     pMulti->AddRow();
@@ -420,7 +411,7 @@ TEST(ZelMultiProperty, ChoicesReachExistingRowsUnlessKept)
 TEST(ZelMultiProperty, ChoicesNeedAnIntegerColumn)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CMultiContainer container;
     ZelMultiProperty* pMulti = container.CreateMultiProperty(
         QStringLiteral("List"), {QStringLiteral(":%d:Material"), QStringLiteral(":%d:Weight")}, {PT_INTEGER, PT_REAL}, 1);
     pMulti->AddRow();
@@ -440,7 +431,7 @@ TEST(ZelMultiProperty, ChoicesNeedAnIntegerColumn)
 TEST(ZelMultiProperty, SetEnabledReachesEveryChildButNotTheTable)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CMultiContainer container;
     ZelMultiProperty* pMulti = container.CreateMultiProperty(QStringLiteral("Meshes"), kMeshPatterns, kTwoIntegers, 1);
     pMulti->AddRow();
     pMulti->AddRow();
@@ -458,7 +449,7 @@ TEST(ZelMultiProperty, SetEnabledReachesEveryChildButNotTheTable)
 TEST(ZelMultiProperty, SetRowCountAddsAndRemovesAtTheEnd)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CMultiContainer container;
     ZelMultiProperty* pMulti = container.CreateMultiProperty(QStringLiteral("Meshes"), kMeshPatterns, kTwoIntegers, 1);
 
     EXPECT_TRUE(pMulti->SetRowCount(3));
@@ -479,7 +470,7 @@ TEST(ZelMultiProperty, SetRowCountRefusesCountsOutOfRange)
     {
         SCOPED_TRACE(nCount);
         CCaptureConsoleApp app;
-        CTestContainer container;
+        CMultiContainer container;
         ZelMultiProperty* pMulti =
             container.CreateMultiProperty(QStringLiteral("Meshes"), kMeshPatterns, kTwoIntegers, 1);
         pMulti->AddRow();
@@ -495,7 +486,7 @@ TEST(ZelMultiProperty, SetRowCountRefusesCountsOutOfRange)
 TEST(ZelMultiProperty, SetRowCountStopsAtARowThatCannotBeMade)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CMultiContainer container;
     ZelMultiProperty* pMulti = container.CreateMultiProperty(
         QStringLiteral("Cap:Material"), {QStringLiteral(":%d:Material"), QStringLiteral(":%d:Weight")},
         {PT_INTEGER, PT_SPLINE}, 1);
@@ -508,7 +499,7 @@ TEST(ZelMultiProperty, SetRowCountStopsAtARowThatCannotBeMade)
 TEST(ZelMultiProperty, DeletingTheTableKeepsItsChildren)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CMultiContainer container;
     ZelMultiProperty* pMulti = container.CreateMultiProperty(QStringLiteral("Meshes"), kMeshPatterns, kTwoIntegers, 1);
     pMulti->AddRow();
 
@@ -532,7 +523,7 @@ TEST(ZelMultiProperty, ListPropertyNamesItsColumnAfterTheLastKeyComponent)
     {
         SCOPED_TRACE(c.m_szName);
         CCaptureConsoleApp app;
-        CTestContainer container;
+        CMultiContainer container;
         ZelMultiProperty* pList = container.CreateListProperty(QString::fromUtf8(c.m_szName), PT_BOOLEAN, 1);
         ASSERT_NE(pList, nullptr);
         EXPECT_TRUE(pList->IsValid());

@@ -10,7 +10,7 @@
 namespace
 {
 
-class CTestContainer : public ZelPropertyContainer
+class CWatchingContainer : public ZelPropertyContainer
 {
 public:
     SGUID GetClassId() const override { return SGUID(); }
@@ -82,7 +82,7 @@ QStringList Names(const ZelPropertyContainer& container)
 
 TEST(ZelPropertyContainer, CreatePropertyOwnsAndFindsIt)
 {
-    CTestContainer container;
+    CWatchingContainer container;
     ZelProperty* pProperty = container.CreateProperty(QStringLiteral("Spine:Length:Absolute"), PT_REAL, true);
     ASSERT_NE(pProperty, nullptr);
     EXPECT_EQ(pProperty->GetContainer(), &container);
@@ -95,7 +95,7 @@ TEST(ZelPropertyContainer, CreatePropertyOwnsAndFindsIt)
 
 TEST(ZelPropertyContainer, FindPropertyComparesKeysExactly)
 {
-    CTestContainer container;
+    CWatchingContainer container;
     container.CreateProperty(QStringLiteral("Wind:VFX:Weight"), PT_REAL, true);
     const char* aszMisses[] = {"wind:vfx:weight", "Wind:VFX:Weight ", " Wind:VFX:Weight", "Wind:VFX", "", "Wind:VFX:Weigh"};
     for (const char* szKey : aszMisses)
@@ -107,14 +107,14 @@ TEST(ZelPropertyContainer, FindPropertyComparesKeysExactly)
 
 TEST(ZelPropertyContainer, UnnamedPropertyAnswersUndefined)
 {
-    CTestContainer container;
+    CWatchingContainer container;
     ZelProperty* pProperty = container.CreateProperty(QString(), PT_INTEGER, true);
     EXPECT_EQ(container.FindProperty("undefined"), pProperty);
 }
 
 TEST(ZelPropertyContainer, DuplicateKeysFindTheFirst)
 {
-    CTestContainer container;
+    CWatchingContainer container;
     ZelProperty* pFirst = container.CreateProperty(QStringLiteral("Seed"), PT_INTEGER, true);
     ZelProperty* pSecond = container.CreateProperty(QStringLiteral("Seed"), PT_INTEGER, true);
     EXPECT_EQ(container.FindProperty("Seed"), pFirst);
@@ -125,7 +125,7 @@ TEST(ZelPropertyContainer, DuplicateKeysFindTheFirst)
 
 TEST(ZelPropertyContainer, LookupFollowsDeletionsMovesAndRenames)
 {
-    CTestContainer container;
+    CWatchingContainer container;
     ZelProperty* pFirst = container.CreateProperty(QStringLiteral("Seed"), PT_INTEGER, true);
     ZelProperty* pSecond = container.CreateProperty(QStringLiteral("Seed"), PT_INTEGER, true);
     ZelProperty* pOther = container.CreateProperty(QStringLiteral("Other"), PT_INTEGER, true);
@@ -156,7 +156,7 @@ TEST(ZelPropertyContainer, LookupFollowsDeletionsMovesAndRenames)
 
 TEST(ZelPropertyContainer, FindPropertyByEditorName)
 {
-    CTestContainer container;
+    CWatchingContainer container;
     ZelProperty* pPlain = container.CreateProperty(QStringLiteral("Spine:Length"), PT_REAL, true);
     ZelProperty* pNamed = container.CreateProperty(QStringLiteral("Spine:Radius"), PT_REAL, true);
     pNamed->SetEditorName(QStringLiteral("Radius"));
@@ -167,7 +167,7 @@ TEST(ZelPropertyContainer, FindPropertyByEditorName)
 
 TEST(ZelPropertyContainer, GetPropertiesSortsByKeyBytes)
 {
-    CTestContainer container;
+    CWatchingContainer container;
     for (const char* szName : {"b", "Zeta", "ab", "a", "a:b", "B"})
         container.CreateProperty(QString::fromUtf8(szName), PT_REAL, true);
 
@@ -180,7 +180,7 @@ TEST(ZelPropertyContainer, GetPropertiesSortsByKeyBytes)
 
 TEST(ZelPropertyContainer, FirstReadOfDirtyContainerRunsUpdateOnce)
 {
-    CTestContainer container;
+    CWatchingContainer container;
     ZelProperty* pLength = container.CreateProperty(QStringLiteral("Length"), PT_REAL, true);
     ZelProperty* pRadius = container.CreateProperty(QStringLiteral("Radius"), PT_REAL, true);
     container.m_pWatched = pLength;
@@ -204,7 +204,7 @@ TEST(ZelPropertyContainer, FirstReadOfDirtyContainerRunsUpdateOnce)
 
 TEST(ZelPropertyContainer, RefreshClearsEveryChangedBit)
 {
-    CTestContainer container;
+    CWatchingContainer container;
     std::vector<ZelProperty*> apProperties;
     for (const char* szName : {"A", "B", "C"})
         apProperties.push_back(container.CreateProperty(QString::fromUtf8(szName), PT_INTEGER, true));
@@ -234,7 +234,7 @@ TEST(ZelPropertyContainer, ChangeKindsMarkDirtyAndChanged)
     for (const SCase& c : aCases)
     {
         SCOPED_TRACE(c.m_nKind);
-        CTestContainer container;
+        CWatchingContainer container;
         ZelProperty* pProperty = container.CreateProperty(QStringLiteral("P"), PT_REAL, true);
         container.Refresh();
         container.OnPropertyChanged(c.m_nKind, pProperty);
@@ -264,7 +264,7 @@ TEST(ZelPropertyContainer, MovePropertyReordersOnlyValidMoves)
     for (const SCase& c : aCases)
     {
         SCOPED_TRACE(c.m_szLabel);
-        CTestContainer container;
+        CWatchingContainer container;
         for (const char* szName : {"A", "B", "C", "D"})
             container.CreateProperty(QString::fromUtf8(szName), PT_REAL, true);
         ZelProperty stranger(QStringLiteral("X"), nullptr, PT_REAL, 0);
@@ -276,7 +276,7 @@ TEST(ZelPropertyContainer, MovePropertyReordersOnlyValidMoves)
 
 TEST(ZelPropertyContainer, MovePropertyInEmptyContainerDoesNothing)
 {
-    CTestContainer container;
+    CWatchingContainer container;
     ZelProperty stranger(QStringLiteral("X"), nullptr, PT_REAL, 0);
     container.MoveProperty(&stranger, 0);
     EXPECT_EQ(container.GetPropertyCount(), 0);
@@ -284,7 +284,7 @@ TEST(ZelPropertyContainer, MovePropertyInEmptyContainerDoesNothing)
 
 TEST(ZelPropertyContainer, DeletePropertyDisconnectsAndDestroys)
 {
-    CTestContainer container;
+    CWatchingContainer container;
     container.CreateProperty(QStringLiteral("A"), PT_REAL, true);
     CTracingProperty::STrace trace;
     auto* pTraced = new CTracingProperty(QStringLiteral("B"), &container, trace);
@@ -299,7 +299,7 @@ TEST(ZelPropertyContainer, DeletePropertyDisconnectsAndDestroys)
 
 TEST(ZelPropertyContainer, DeletePropertyDestroysPropertyNotInList)
 {
-    CTestContainer container;
+    CWatchingContainer container;
     container.CreateProperty(QStringLiteral("A"), PT_REAL, true);
     CTracingProperty::STrace trace;
     container.DeleteProperty(new CTracingProperty(QStringLiteral("Loose"), &container, trace));
@@ -311,7 +311,7 @@ TEST(ZelPropertyContainer, DeletePropertyDestroysPropertyNotInList)
 TEST(ZelPropertyContainer, DeleteNullPropertyWarns)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CWatchingContainer container;
     container.CreateProperty(QStringLiteral("A"), PT_REAL, true);
     container.DeleteProperty(nullptr);
     EXPECT_EQ(app.TakeText(), "<warning> ZelPropertyContainer - NULL passed to DeleteProperty\n");
@@ -320,7 +320,7 @@ TEST(ZelPropertyContainer, DeleteNullPropertyWarns)
 
 TEST(ZelPropertyContainer, RefusedPropertyIsNotCreated)
 {
-    CTestContainer container;
+    CWatchingContainer container;
     container.m_bRefuse = true;
     EXPECT_EQ(container.CreateProperty(QStringLiteral("A"), PT_REAL, true), nullptr);
     EXPECT_EQ(container.GetPropertyCount(), 0);
@@ -330,7 +330,7 @@ TEST(ZelPropertyContainer, DestructionHidesContainerFromProperties)
 {
     CTracingProperty::STrace trace;
     {
-        CTestContainer container;
+        CWatchingContainer container;
         ASSERT_TRUE(container.AddProperty(new CTracingProperty(QStringLiteral("A"), &container, trace)));
     }
     EXPECT_TRUE(trace.m_bDestroyed);
@@ -340,7 +340,7 @@ TEST(ZelPropertyContainer, DestructionHidesContainerFromProperties)
 
 TEST(ZelPropertyContainer, DisconnectReachesEveryProperty)
 {
-    CTestContainer container;
+    CWatchingContainer container;
     CTracingProperty::STrace traceA;
     CTracingProperty::STrace traceB;
     container.AddProperty(new CTracingProperty(QStringLiteral("A"), &container, traceA));
@@ -352,7 +352,7 @@ TEST(ZelPropertyContainer, DisconnectReachesEveryProperty)
 
 TEST(ZelPropertyContainer, IsPropertyNameFreeSkipsTheAskingProperty)
 {
-    CTestContainer container;
+    CWatchingContainer container;
     ZelProperty* pA = container.CreateProperty(QStringLiteral("A"), PT_REAL, true);
     ZelProperty* pB = container.CreateProperty(QStringLiteral("B"), PT_REAL, true);
     EXPECT_TRUE(container.IsPropertyNameFree(pA, QStringLiteral("A")));
@@ -363,7 +363,7 @@ TEST(ZelPropertyContainer, IsPropertyNameFreeSkipsTheAskingProperty)
 
 TEST(ZelPropertyContainer, DefaultHooksAnswerNeutrally)
 {
-    CTestContainer container;
+    CWatchingContainer container;
     ZelProperty* pThis = container.CreateProperty(QStringLiteral("Reserved:This"), PT_CONTAINER_OBJECT, false);
     ZelProperty* pOther = container.CreateProperty(QStringLiteral("Reserved:That"), PT_CONTAINER_OBJECT, false);
     EXPECT_EQ(container.GetPropertyDescription(pThis), QStringLiteral("Object pointer to this object"));
@@ -376,7 +376,7 @@ TEST(ZelPropertyContainer, DefaultHooksAnswerNeutrally)
 
 TEST(ZelPropertyContainer, InterpolatedColorComesAndGoesWithItsCompanions)
 {
-    CTestContainer container;
+    CWatchingContainer container;
     ZelProperty* pColor = container.CreateProperty(QStringLiteral("Leaf:Color"), PT_INTERP_COLOR, true);
     ASSERT_NE(pColor, nullptr);
     EXPECT_TRUE(pColor->IsInterpolatedColor());

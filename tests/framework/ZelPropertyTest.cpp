@@ -12,7 +12,7 @@
 namespace
 {
 
-class CTestContainer : public ZelPropertyContainer
+class CActionContainer : public ZelPropertyContainer
 {
 public:
     SGUID GetClassId() const override { return SGUID(); }
@@ -64,7 +64,7 @@ TEST(ZelProperty, TypeNamesOfAllCodes)
 
 TEST(ZelProperty, OnlyBooleanIsCreatedBounded)
 {
-    CTestContainer container;
+    CActionContainer container;
     for (int nType : {PT_BOOLEAN, PT_INTEGER, PT_REAL, PT_STRING, PT_COLOR})
     {
         SCOPED_TRACE(PropertyTypeName(nType));
@@ -89,7 +89,7 @@ TEST(ZelProperty, OnlyBooleanIsCreatedBounded)
 
 TEST(ZelProperty, CreatedEnabledChangedAndSavedAsAsked)
 {
-    CTestContainer container;
+    CActionContainer container;
     ZelProperty* pSaved = container.CreateProperty(QStringLiteral("A"), PT_REAL, true);
     ZelProperty* pUnsaved = container.CreateProperty(QStringLiteral("B"), PT_REAL, false);
     EXPECT_TRUE(pSaved->IsEnabled());
@@ -102,7 +102,7 @@ TEST(ZelProperty, CreatedEnabledChangedAndSavedAsAsked)
 
 TEST(ZelProperty, SetRealClampsAndReportsEachDifferingRequest)
 {
-    CTestContainer container;
+    CActionContainer container;
     ZelProperty* pProperty = container.CreateProperty(QStringLiteral("Length"), PT_REAL, true);
     pProperty->SetClamp(0.0, 2.0);
 
@@ -136,7 +136,7 @@ TEST(ZelProperty, SetIntReportsOnlyDifferingRequests)
     for (const SCase& c : aCases)
     {
         SCOPED_TRACE(c.m_szLabel);
-        CTestContainer container;
+        CActionContainer container;
         ZelProperty* pProperty = container.CreateProperty(QStringLiteral("Count"), PT_INTEGER, true);
         pProperty->SetRawValue(c.m_nStored);
         pProperty->SetClamp(0, c.m_nMaximum);
@@ -147,7 +147,7 @@ TEST(ZelProperty, SetIntReportsOnlyDifferingRequests)
 
 TEST(ZelProperty, UnboundedIntegerStopsShortOfIntMin)
 {
-    CTestContainer container;
+    CActionContainer container;
     ZelProperty* pProperty = container.CreateProperty(QStringLiteral("Seed"), PT_INTEGER, true);
     pProperty->SetRawValue(INT_MIN);
     EXPECT_EQ(pProperty->GetInt(), -2147483647);
@@ -158,7 +158,7 @@ TEST(ZelProperty, UnboundedIntegerStopsShortOfIntMin)
 
 TEST(ZelProperty, ReadsClampStoredValuesToLaterBounds)
 {
-    CTestContainer container;
+    CActionContainer container;
     ZelProperty* pReal = container.CreateProperty(QStringLiteral("Radius"), PT_REAL, true);
     ZelProperty* pInt = container.CreateProperty(QStringLiteral("Steps"), PT_INTEGER, true);
     pReal->SetReal(5.0);
@@ -192,7 +192,7 @@ TEST(ZelProperty, EnumeratedValueIsPulledBackOnRead)
     for (const SCase& c : aCases)
     {
         SCOPED_TRACE(c.m_szLabel);
-        CTestContainer container;
+        CActionContainer container;
         ZelProperty* pProperty = container.CreateProperty(QStringLiteral("Mode"), PT_INTEGER, true);
         ASSERT_TRUE(pProperty->SetEnumeration({"Low", "Mid", "High"}, c.m_anValues));
         pProperty->SetRawValue(c.m_nStored);
@@ -204,7 +204,7 @@ TEST(ZelProperty, EnumeratedValueIsPulledBackOnRead)
 
 TEST(ZelProperty, EnumerationOnlyForIntegers)
 {
-    CTestContainer container;
+    CActionContainer container;
     ZelProperty* pReal = container.CreateProperty(QStringLiteral("R"), PT_REAL, true);
     EXPECT_FALSE(pReal->SetEnumeration({"A"}, {}));
     EXPECT_FALSE(pReal->HasEnumNames());
@@ -223,7 +223,7 @@ TEST(ZelProperty, EnumerationOnlyForIntegers)
 
 TEST(ZelProperty, EnumNamesAndValuesLookup)
 {
-    CTestContainer container;
+    CActionContainer container;
     ZelProperty* pIndexed = container.CreateProperty(QStringLiteral("Indexed"), PT_INTEGER, true);
     pIndexed->SetEnumeration({"Uniform", "Gaussian"}, {});
     ZelProperty* pValued = container.CreateProperty(QStringLiteral("Valued"), PT_INTEGER, true);
@@ -248,7 +248,7 @@ TEST(ZelProperty, EnumNamesAndValuesLookup)
 
 TEST(ZelProperty, ValueToStringUsesTheValueAsNameIndex)
 {
-    CTestContainer container;
+    CActionContainer container;
     ZelProperty* pIndexed = container.CreateProperty(QStringLiteral("Indexed"), PT_INTEGER, true);
     pIndexed->SetEnumeration({"Zero", "One", "Two"}, {});
     ZelProperty* pValued = container.CreateProperty(QStringLiteral("Valued"), PT_INTEGER, true);
@@ -300,7 +300,7 @@ TEST(ZelProperty, SetColorPacksRedInLowByte)
     for (const SCase& c : aCases)
     {
         SCOPED_TRACE(c.m_uWord);
-        CTestContainer container;
+        CActionContainer container;
         ZelProperty* pProperty = container.CreateProperty(QStringLiteral("Tint"), PT_COLOR, true);
         EXPECT_TRUE(pProperty->SetColor(c.m_afColor[0], c.m_afColor[1], c.m_afColor[2], c.m_afColor[3]));
         EXPECT_EQ(quint32(pProperty->GetRawValue()), c.m_uWord);
@@ -309,7 +309,7 @@ TEST(ZelProperty, SetColorPacksRedInLowByte)
 
 TEST(ZelProperty, SetColorOfStoredColorReportsNothing)
 {
-    CTestContainer container;
+    CActionContainer container;
     ZelProperty* pProperty = container.CreateProperty(QStringLiteral("Tint"), PT_COLOR, true);
     EXPECT_FALSE(container.Reports([&] { pProperty->SetColor(1.0f, 1.0f, 1.0f, 1.0f); }));
     EXPECT_TRUE(container.Reports([&] { pProperty->SetColor(1.0f, 1.0f, 1.0f, 0.0f); }));
@@ -317,7 +317,7 @@ TEST(ZelProperty, SetColorOfStoredColorReportsNothing)
 
 TEST(ZelProperty, UnchangedSettersReportNothing)
 {
-    CTestContainer container;
+    CActionContainer container;
     ZelProperty* pBool = container.CreateProperty(QStringLiteral("B"), PT_BOOLEAN, true);
     ZelProperty* pInt = container.CreateProperty(QStringLiteral("I"), PT_INTEGER, true);
     pBool->SetBool(true);
@@ -333,7 +333,7 @@ TEST(ZelProperty, UnchangedSettersReportNothing)
 
 TEST(ZelProperty, SetStringAlwaysReports)
 {
-    CTestContainer container;
+    CActionContainer container;
     ZelProperty* pProperty = container.CreateProperty(QStringLiteral("File"), PT_FILENAME, true);
     EXPECT_TRUE(pProperty->GetString().isNull());
     EXPECT_TRUE(container.Reports([&] { pProperty->SetString(QStringLiteral("bark.png")); }));
@@ -345,7 +345,7 @@ TEST(ZelProperty, SetStringAlwaysReports)
 
 TEST(ZelProperty, ChangeMarksPropertyChanged)
 {
-    CTestContainer container;
+    CActionContainer container;
     ZelProperty* pProperty = container.CreateProperty(QStringLiteral("Length"), PT_REAL, true);
     container.Refresh();
     EXPECT_FALSE(pProperty->IsChanged());
@@ -355,7 +355,7 @@ TEST(ZelProperty, ChangeMarksPropertyChanged)
 
 TEST(ZelProperty, ActionPropertyRunsItsActionAtOnce)
 {
-    CTestContainer container;
+    CActionContainer container;
     ZelProperty* pButton = container.CreateProperty(QStringLiteral("Actions:Reset"), PT_BOOLEAN, true);
     ZelProperty* pTarget = container.CreateProperty(QStringLiteral("Length"), PT_REAL, true);
     container.m_pAction = pButton;
@@ -378,7 +378,7 @@ TEST(ZelProperty, ActionPropertyRunsItsActionAtOnce)
 
 TEST(ZelProperty, SetNameRefusesSiblingName)
 {
-    CTestContainer container;
+    CActionContainer container;
     ZelProperty* pFirst = container.CreateProperty(QStringLiteral("Length"), PT_REAL, true);
     ZelProperty* pSecond = container.CreateProperty(QStringLiteral("Radius"), PT_REAL, true);
 
@@ -401,7 +401,7 @@ TEST(ZelProperty, WithoutOwnerRenamesAndSetsSilently)
 
 TEST(ZelProperty, FullNameJoinsContainerAndKey)
 {
-    CTestContainer container;
+    CActionContainer container;
     container.SetName(QStringLiteral("Light"));
     ZelProperty* pProperty = container.CreateProperty(QStringLiteral("Intensity"), PT_REAL, true);
     EXPECT_EQ(pProperty->GetFullName(), QStringLiteral("Light.Intensity"));
@@ -412,7 +412,7 @@ TEST(ZelProperty, FullNameJoinsContainerAndKey)
 
 TEST(ZelProperty, EditorNameFallsBackToKey)
 {
-    CTestContainer container;
+    CActionContainer container;
     ZelProperty* pProperty = container.CreateProperty(QStringLiteral("Spine:Length"), PT_REAL, true);
     EXPECT_EQ(pProperty->GetEditorName(), QStringLiteral("Spine:Length"));
     pProperty->SetEditorName(QStringLiteral("Length"));
@@ -423,7 +423,7 @@ TEST(ZelProperty, EditorNameFallsBackToKey)
 TEST(ZelProperty, SetClampOfWrongKindWarnsAndStores)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CActionContainer container;
     container.SetName(QStringLiteral("Leaf"));
     ZelProperty* pReal = container.CreateProperty(QStringLiteral("Size"), PT_REAL, true);
     ZelProperty* pInt = container.CreateProperty(QStringLiteral("Count"), PT_INTEGER, true);
@@ -451,7 +451,7 @@ TEST(ZelProperty, SetClampOfWrongKindWarnsAndStores)
 TEST(ZelProperty, ChangeTypeBetweenIntegerAndRealOnly)
 {
     CCaptureConsoleApp app;
-    CTestContainer container;
+    CActionContainer container;
     ZelProperty* pProperty = container.CreateProperty(QStringLiteral("Count"), PT_INTEGER, true);
     pProperty->SetInt(7);
     container.Refresh();
@@ -475,7 +475,7 @@ TEST(ZelProperty, ChangeTypeBetweenIntegerAndRealOnly)
 
 TEST(ZelProperty, CopyFromTakesValueStateAndEnumeration)
 {
-    CTestContainer source;
+    CActionContainer source;
     ZelProperty* pFrom = source.CreateProperty(QStringLiteral("Mode"), PT_INTEGER, true);
     pFrom->SetEnumeration({"A", "B"}, {});
     pFrom->SetInt(1);
@@ -483,7 +483,7 @@ TEST(ZelProperty, CopyFromTakesValueStateAndEnumeration)
     pFrom->SetEnabled(false);
     pFrom->SetClamp(0, 1);
 
-    CTestContainer target;
+    CActionContainer target;
     ZelProperty* pTo = target.CreateProperty(QStringLiteral("Other"), PT_REAL, true);
     pTo->SetClamp(-5.0, 5.0);
     target.Refresh();
@@ -507,7 +507,7 @@ TEST(ZelProperty, CopyFromTakesValueStateAndEnumeration)
 
 TEST(ZelProperty, RangeHooksAnswerDefaults)
 {
-    CTestContainer container;
+    CActionContainer container;
     ZelProperty* pProperty = container.CreateProperty(QStringLiteral("P"), PT_REAL, true);
     double dLower = -1.0;
     double dUpper = -1.0;
@@ -520,7 +520,7 @@ TEST(ZelProperty, RangeHooksAnswerDefaults)
 
 TEST(ZelProperty, BindingIsKept)
 {
-    CTestContainer container;
+    CActionContainer container;
     ZelProperty* pProperty = container.CreateProperty(QStringLiteral("P"), PT_REAL, false);
     float fBound = 0.0f;
     pProperty->SetBinding(&fBound, PT_REAL);

@@ -4,6 +4,7 @@
 #include "framework/SMeshVertexExtra.h"
 #include "mesh/SSkinTriangleTable.h"
 #include "tests/mesh/SkinMeshTestMeshes.h"
+#include "tests/support/SkinMeshIndices.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,6 @@
 
 namespace
 {
-
-std::vector<std::uint32_t> Quads(const SSkinMesh& cMesh)
-{
-    return std::vector<std::uint32_t>(cMesh.m_pQuadIndices, cMesh.m_pQuadIndices + cMesh.m_uiNumQuadIndices);
-}
 
 // The unit triangle at height z, counter-clockwise seen from +Z, as vertices 3k to 3k + 2.
 void AppendTriangleAt(std::vector<SVector3>& aPositions, float x, float z)

@@ -5,6 +5,7 @@
 #include "mesh/LessByPositionWithin.h"
 #include "mesh/SRefineTriangle.h"
 #include "mesh/SSkinMesh.h"
+#include "tests/support/SkinMeshIndices.h"
 
 #include <gtest/gtest.h>
 
@@ -22,17 +23,6 @@ SMeshVertex Vertex(float x, float y, float z, float u = 0.0f, float v = 0.0f)
     sVertex.m_afTexCoords[0] = u;
     sVertex.m_afTexCoords[1] = v;
     return sVertex;
-}
-
-void Fill(SSkinMesh& cMesh, const std::vector<SMeshVertex>& aVertices, const std::vector<std::uint32_t>& aIndices)
-{
-    cMesh.ResetCounts();
-    cMesh.AppendVertices(aVertices, aIndices);
-}
-
-std::vector<std::uint32_t> Indices(const SSkinMesh& cMesh)
-{
-    return std::vector<std::uint32_t>(cMesh.m_pIndices, cMesh.m_pIndices + cMesh.m_uiNumIndices);
 }
 
 // The unit square as two right triangles sharing the diagonal from (0, 0) to (1, 1).

@@ -6,6 +6,7 @@
 #include "mesh/SSkinTriangleTable.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/mesh/SkinMeshTestMeshes.h"
+#include "tests/support/SkinMeshIndices.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +17,6 @@
 
 namespace
 {
-
-std::vector<std::uint32_t> Indices(const SSkinMesh& cMesh)
-{
-    return std::vector<std::uint32_t>(cMesh.m_pIndices, cMesh.m_pIndices + cMesh.m_uiNumIndices);
-}
-
-std::vector<std::uint32_t> Quads(const SSkinMesh& cMesh)
-{
-    return std::vector<std::uint32_t>(cMesh.m_pQuadIndices, cMesh.m_pQuadIndices + cMesh.m_uiNumQuadIndices);
-}
 
 std::array<float, 4> Occlusion(const SSkinMesh& cMesh, std::uint32_t i)
 {

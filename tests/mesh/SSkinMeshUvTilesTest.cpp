@@ -5,6 +5,7 @@
 #include "mesh/SClipPolygon.h"
 #include "mesh/SSkinMesh.h"
 #include "mesh/SUvTile.h"
+#include "tests/support/SkinMeshIndices.h"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +28,6 @@ SMeshVertex Corner(float u, float v)
     sVertex.m_afTexCoords[0] = u;
     sVertex.m_afTexCoords[1] = v;
     return sVertex;
-}
-
-void Fill(SSkinMesh& cMesh, const std::vector<SMeshVertex>& aVertices, const std::vector<std::uint32_t>& aIndices)
-{
-    cMesh.ResetCounts();
-    cMesh.AppendVertices(aVertices, aIndices);
 }
 
 SClipPolygon Polygon(const SMeshVertex& a, const SMeshVertex& b, const SMeshVertex& c)

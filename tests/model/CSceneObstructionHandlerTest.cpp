@@ -28,6 +28,8 @@ protected:
     CSceneObstructionTest()
     {
         InstallSceneObstructionHandler();
+        // Obstruction alone: a model built by an earlier test leaves the scene's force evaluator behind.
+        SetForceEvaluator(nullptr);
         m_scene.AddCubeMesh(3);
         m_pCube = m_scene.AddMeshForce(3);
         m_pCube->GetBehaviorTable()->GetChild(0, 3)->SetInt(1);

@@ -37,7 +37,7 @@ public:
     int m_nProxyRestores = 0;
 };
 
-void SetNumber(ZelProperty* pProperty, float fValue)
+void SetOptionNumber(ZelProperty* pProperty, float fValue)
 {
     ASSERT_NE(pProperty, nullptr);
     if (pProperty->IsSplineProperty())
@@ -154,15 +154,15 @@ TEST(CTreeModelOptions, DynamicLodOffLeavesOneLevel)
     ASSERT_NE(pNumber, nullptr);
     ASSERT_NE(pEnabled, nullptr);
 
-    SetNumber(pNumber, 3.0f);
-    SetNumber(pEnabled, 1.0f);
+    SetOptionNumber(pNumber, 3.0f);
+    SetOptionNumber(pEnabled, 1.0f);
     model.OnLodSettingsChanged();
     EXPECT_TRUE(model.IsLodEnabled());
     EXPECT_EQ(model.GetLodCount(), 3);
     EXPECT_TRUE(model.HaveLodSettingsChanged());
 
     app.ClearCounts();
-    SetNumber(pEnabled, 0.0f);
+    SetOptionNumber(pEnabled, 0.0f);
     model.OnLodSettingsChanged();
     EXPECT_FALSE(model.IsLodEnabled());
     EXPECT_EQ(model.GetLodCount(), 1);

@@ -21,7 +21,7 @@
 namespace
 {
 
-CGenerator* AddBlanks(CTreeModel& model, CGenerator* pParent, const QString& strName)
+CGenerator* AddRepairBlanks(CTreeModel& model, CGenerator* pParent, const QString& strName)
 {
     return UndoTest::AddGeneratorBelow(model, pParent, QStringLiteral("Blank"), strName);
 }
@@ -31,7 +31,7 @@ inline constexpr char g_szFrondsKey[] = "Fronds";
 using CTestFrondNode = TModelTestNode<g_szFrondKey>;
 using CTestFrondsNode = TModelTestNode<g_szFrondsKey>;
 
-bool HasGenerator(const CTreeModel& model, const CGenerator* pGenerator)
+bool HasRepairGenerator(const CTreeModel& model, const CGenerator* pGenerator)
 {
     const std::vector<CGenerator*>& apGenerators = model.GetGenerators();
     return std::find(apGenerators.begin(), apGenerators.end(), pGenerator) != apGenerators.end();
@@ -43,8 +43,8 @@ void ExpectNoDanglingLink(const CTreeModel& model)
     for (const CLink* pLink : model.GetLinks())
     {
         ASSERT_NE(pLink, nullptr);
-        EXPECT_TRUE(HasGenerator(model, pLink->GetSource()));
-        EXPECT_TRUE(HasGenerator(model, pLink->GetTarget()));
+        EXPECT_TRUE(HasRepairGenerator(model, pLink->GetSource()));
+        EXPECT_TRUE(HasRepairGenerator(model, pLink->GetTarget()));
     }
 }
 
@@ -84,12 +84,12 @@ TEST(CTreeModelRepairs, HiddenGeneratorsAreRepairedOrRemovedByName)
         SCOPED_TRACE(sCase.m_pName);
         CRecordingApp app;
         CTreeModel model;
-        CGenerator* pParent = AddBlanks(model, model.GetTreeGenerator(), QStringLiteral("parent"));
+        CGenerator* pParent = AddRepairBlanks(model, model.GetTreeGenerator(), QStringLiteral("parent"));
         ASSERT_NE(pParent, nullptr);
-        CGenerator* pChild = AddBlanks(model, sCase.m_bWithParent ? pParent : nullptr, QString::fromUtf8(sCase.m_pName));
+        CGenerator* pChild = AddRepairBlanks(model, sCase.m_bWithParent ? pParent : nullptr, QString::fromUtf8(sCase.m_pName));
         ASSERT_NE(pChild, nullptr);
         // A grandchild keeps the removed generator's outgoing link in view.
-        CGenerator* pGrandchild = AddBlanks(model, pChild, QStringLiteral("grandchild"));
+        CGenerator* pGrandchild = AddRepairBlanks(model, pChild, QStringLiteral("grandchild"));
         ASSERT_NE(pGrandchild, nullptr);
         pChild->SetFadePolicy(sCase.m_eFadePolicy);
         pChild->SetEverBeenLinked(sCase.m_bEverLinked);
@@ -100,9 +100,9 @@ TEST(CTreeModelRepairs, HiddenGeneratorsAreRepairedOrRemovedByName)
 
         model.FixGeneratorHierarchy();
         EXPECT_EQ(app.TakeText(), std::string(sCase.m_pMessage));
-        EXPECT_EQ(HasGenerator(model, pChild), sCase.m_bKept);
+        EXPECT_EQ(HasRepairGenerator(model, pChild), sCase.m_bKept);
         ExpectNoDanglingLink(model);
-        EXPECT_TRUE(HasGenerator(model, pGrandchild));
+        EXPECT_TRUE(HasRepairGenerator(model, pGrandchild));
         if (!sCase.m_bKept)
         {
             EXPECT_EQ(std::count(model.GetComputeOrder().begin(), model.GetComputeOrder().end(), pChild), 0);
@@ -123,7 +123,7 @@ TEST(CTreeModelRepairs, TreeGeneratorIsNeverRemoved)
     pTree->SetFadePolicy(2);
     pTree->SetEverBeenLinked(false);
     model.FixGeneratorHierarchy();
-    EXPECT_TRUE(HasGenerator(model, pTree));
+    EXPECT_TRUE(HasRepairGenerator(model, pTree));
     EXPECT_EQ(app.TakeText(), std::string());
 }
 
@@ -131,8 +131,8 @@ TEST(CTreeModelRepairs, LinksToMissingGeneratorsAreRemoved)
 {
     CRecordingApp app;
     CTreeModel model;
-    CGenerator* pFirst = AddBlanks(model, model.GetTreeGenerator(), QStringLiteral("First"));
-    CGenerator* pSecond = AddBlanks(model, pFirst, QStringLiteral("Second"));
+    CGenerator* pFirst = AddRepairBlanks(model, model.GetTreeGenerator(), QStringLiteral("First"));
+    CGenerator* pSecond = AddRepairBlanks(model, pFirst, QStringLiteral("Second"));
     ASSERT_NE(pSecond, nullptr);
     ASSERT_EQ(model.GetLinks().size(), 2u);
     // A reader that could not resolve a link end leaves it empty.
@@ -147,17 +147,17 @@ TEST(CTreeModelRepairs, LinksToMissingGeneratorsAreRemoved)
               std::string("<warning> The link from 'First' to '(missing)' refers to a missing generator and was removed.\n"));
     ExpectNoDanglingLink(model);
     // The generator that lost its only parent link stays: it was linked once.
-    EXPECT_TRUE(HasGenerator(model, pSecond));
+    EXPECT_TRUE(HasRepairGenerator(model, pSecond));
 }
 
 TEST(CTreeModelRepairs, CollapsedGeneratorWithoutChildrenOpensAgain)
 {
     CRecordingApp app;
     CTreeModel model;
-    CGenerator* pLeafless = AddBlanks(model, model.GetTreeGenerator(), QStringLiteral("Leafless"));
-    CGenerator* pParent = AddBlanks(model, model.GetTreeGenerator(), QStringLiteral("Parent"));
-    CGenerator* pChild = AddBlanks(model, pParent, QStringLiteral("Child"));
-    CGenerator* pGrandchild = AddBlanks(model, pChild, QStringLiteral("Grandchild"));
+    CGenerator* pLeafless = AddRepairBlanks(model, model.GetTreeGenerator(), QStringLiteral("Leafless"));
+    CGenerator* pParent = AddRepairBlanks(model, model.GetTreeGenerator(), QStringLiteral("Parent"));
+    CGenerator* pChild = AddRepairBlanks(model, pParent, QStringLiteral("Child"));
+    CGenerator* pGrandchild = AddRepairBlanks(model, pChild, QStringLiteral("Grandchild"));
     ASSERT_NE(pGrandchild, nullptr);
     pLeafless->SetCollapsed(true);
     pLeafless->SetCollapsedWithChildren(true);
@@ -255,7 +255,7 @@ TEST(CTreeModelRepairs, IsolationFlagFollowsTheObjectsOfTheEditingMode)
         CRecordingApp app;
         app.m_nManipulatorMode = sCase.m_nManipulatorMode;
         CTreeModel model;
-        CGenerator* pBlanks = AddBlanks(model, model.GetTreeGenerator(), QStringLiteral("Blanks"));
+        CGenerator* pBlanks = AddRepairBlanks(model, model.GetTreeGenerator(), QStringLiteral("Blanks"));
         ASSERT_NE(pBlanks, nullptr);
         ASSERT_TRUE(model.ComputeHeadless(0));
         CNode* pNode = nullptr;

@@ -29,7 +29,7 @@ protected:
 };
 } // namespace
 
-TEST_F(CTreeModelTimelineTest, SetTimelineDataDerivesEachRateFromItsOwnField)
+TEST_F(CTreeModelTimelineTest, SetTimelineDataDerivesBothRatesFromTheBranchRate)
 {
     struct SCase
     {
@@ -39,9 +39,9 @@ TEST_F(CTreeModelTimelineTest, SetTimelineDataDerivesEachRateFromItsOwnField)
         float m_fLeaf;
     };
     const SCase aCases[] = {
-        {2.0f, 5.0f, 0.2f, 0.05f},
+        {2.0f, 5.0f, 0.2f, 0.02f},
         {1.0f, 1.0f, 0.1f, 0.01f},
-        {0.5f, 3.0f, 0.05f, 0.03f},
+        {0.5f, 3.0f, 0.05f, 0.005f},
     };
     for (const SCase& sCase : aCases)
     {
@@ -53,10 +53,9 @@ TEST_F(CTreeModelTimelineTest, SetTimelineDataDerivesEachRateFromItsOwnField)
         data.m_fBranchRate = 7.0f;
         data.m_fLeafRate = 7.0f;
         model.SetTimelineData(data);
-        EXPECT_EQ(model.GetTimelineData().m_fBranchRate, sCase.m_fBranchGUI / 10.0f);
-        EXPECT_EQ(model.GetTimelineData().m_fBranchRate, sCase.m_fBranch);
-        EXPECT_EQ(model.GetTimelineData().m_fLeafRate, sCase.m_fLeafGUI / 100.0f);
+        EXPECT_FLOAT_EQ(model.GetTimelineData().m_fBranchRate, sCase.m_fBranch);
         EXPECT_FLOAT_EQ(model.GetTimelineData().m_fLeafRate, sCase.m_fLeaf);
+        // Kept for the file, feeding no rate.
         EXPECT_EQ(model.GetTimelineData().m_fLeafRateGUI, sCase.m_fLeafGUI);
     }
 }

@@ -35,7 +35,6 @@ TEST(STimelineData, DefaultsAreTheDocumentedOnes)
     EXPECT_EQ(data.m_uiEndFrame, 300u);
     EXPECT_EQ(data.m_fGrowthFrame, 0.0f);
     EXPECT_TRUE(data.m_strPlaybackFPS.isEmpty());
-    EXPECT_FALSE(data.m_bReserved);
     EXPECT_EQ(data.m_fSeason, 0.0f);
     EXPECT_FALSE(data.m_bSeasonShowDroppedLeaves);
     EXPECT_FALSE(data.m_bForces);
@@ -137,7 +136,6 @@ TEST(STimelineData, CopyValuesFromLeavesCurvesAndOwnershipAlone)
     source.m_strPlaybackFPS = QStringLiteral("24");
     source.m_aSeasonLabels = {{QStringLiteral("Dry"), 0.5f}};
     source.m_fGrowthFrame = 12.0f;
-    source.m_bReserved = true;
 
     target.CopyValuesFrom(source);
     EXPECT_EQ(target.m_pTimelineGrowthCurve, &mine);
@@ -148,5 +146,4 @@ TEST(STimelineData, CopyValuesFromLeavesCurvesAndOwnershipAlone)
     ASSERT_EQ(target.m_aSeasonLabels.size(), 1);
     EXPECT_EQ(target.m_aSeasonLabels[0].Name.toStdString(), "Dry");
     EXPECT_EQ(target.m_fGrowthFrame, 12.0f);
-    EXPECT_TRUE(target.m_bReserved);
 }

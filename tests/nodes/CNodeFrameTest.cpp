@@ -16,7 +16,7 @@ using NodeBaseTests::SProbeForceEvaluator;
 
 namespace
 {
-constexpr float kfTolerance = 1e-6f;
+constexpr float kfFrameTolerance = 1e-6f;
 const float kfHalfRoot2 = std::sqrt(0.5f);
 
 SMatrix3x3 Rows(const SVector3& r0, const SVector3& r1, const SVector3& r2)
@@ -65,7 +65,7 @@ TEST(CNode, ApplyCommonTransformMovesAlongTheFrameAndTurnsByTheAnchor)
     SVector3 vecPosition(10.0f, 0.0f, 0.0f);
     SMatrix3x3 matFrame = matQuarterAboutZ;
     node.ApplyCommonTransform(vecPosition, matFrame);
-    ExpectVectorNear(vecPosition, SVector3(8.0f, 1.0f, 3.0f), kfTolerance);
+    ExpectVectorNear(vecPosition, SVector3(8.0f, 1.0f, 3.0f), kfFrameTolerance);
     EXPECT_EQ(matFrame, matQuarterAboutZ);
 
     // Anchor offsets without an angle move the position and leave the frame.
@@ -73,7 +73,7 @@ TEST(CNode, ApplyCommonTransformMovesAlongTheFrameAndTurnsByTheAnchor)
     vecPosition = SVector3();
     matFrame = matQuarterAboutZ;
     node.ApplyCommonTransform(vecPosition, matFrame);
-    ExpectVectorNear(vecPosition, SVector3(-2.0f, 1.5f, 3.0f), kfTolerance);
+    ExpectVectorNear(vecPosition, SVector3(-2.0f, 1.5f, 3.0f), kfFrameTolerance);
     EXPECT_EQ(matFrame, matQuarterAboutZ);
 
     // The angle turns the frame's own axes about the normalised axis; the position stays.
@@ -82,8 +82,8 @@ TEST(CNode, ApplyCommonTransformMovesAlongTheFrameAndTurnsByTheAnchor)
     vecPosition = SVector3();
     matFrame = matQuarterAboutZ;
     node.ApplyCommonTransform(vecPosition, matFrame);
-    ExpectVectorNear(vecPosition, SVector3(-2.0f, 1.5f, 3.0f), kfTolerance);
-    ExpectMatrixNear(matFrame, Rows({-1, 0, 0}, {0, -1, 0}, {0, 0, 1}), kfTolerance);
+    ExpectVectorNear(vecPosition, SVector3(-2.0f, 1.5f, 3.0f), kfFrameTolerance);
+    ExpectMatrixNear(matFrame, Rows({-1, 0, 0}, {0, -1, 0}, {0, 0, 1}), kfFrameTolerance);
 }
 
 TEST(CNode, ApplyCommonTransformLeavesTheFrameForAnAngleWithoutAxis)
@@ -103,12 +103,12 @@ TEST(RotateFrameBetweenVectors, TurnsEveryRowSoThatBGoesOntoA)
 {
     SMatrix3x3 matFrame;
     RotateFrameBetweenVectors(SVector3(0, 2, 0), SVector3(3, 0, 0), matFrame);
-    ExpectMatrixNear(matFrame, Rows({0, 1, 0}, {-1, 0, 0}, {0, 0, 1}), kfTolerance);
+    ExpectMatrixNear(matFrame, Rows({0, 1, 0}, {-1, 0, 0}, {0, 0, 1}), kfFrameTolerance);
 
     // z onto x: a quarter about +Y, applied to the rows of a turned frame as well.
     matFrame = Rows({0, 1, 0}, {-1, 0, 0}, {0, 0, 1});
     RotateFrameBetweenVectors(SVector3(1, 0, 0), SVector3(0, 0, 1), matFrame);
-    ExpectMatrixNear(matFrame, Rows({0, 1, 0}, {0, 0, 1}, {1, 0, 0}), kfTolerance);
+    ExpectMatrixNear(matFrame, Rows({0, 1, 0}, {0, 0, 1}, {1, 0, 0}), kfFrameTolerance);
 }
 
 TEST(RotateFrameBetweenVectors, LeavesTheFrameForNoTurn)
@@ -155,22 +155,22 @@ TEST(RotateFrameBetweenVectors, TurnsOppositeVectorsInsteadOfMirroring)
         SMatrix3x3 matFrame = c.matStart;
         RotateFrameBetweenVectors(c.vecA, c.vecB, matFrame);
         // A rotation keeps the handedness: negating the three rows would flip it.
-        EXPECT_NEAR(Determinant(matFrame), Determinant(c.matStart), kfTolerance);
+        EXPECT_NEAR(Determinant(matFrame), Determinant(c.matStart), kfFrameTolerance);
         for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR(matFrame.GetRow(i).Length(), 1.0f, kfTolerance);
+            EXPECT_NEAR(matFrame.GetRow(i).Length(), 1.0f, kfFrameTolerance);
         // Every row turned by the same rotation R, and R takes b onto a.
         SMatrix3x3 matInverse = c.matStart;
         ASSERT_TRUE(matInverse.Invert());
         SMatrix3x3 matRotation;
         for (int i = 0; i < 3; ++i)
             matRotation.SetRow(i, matFrame.Transform(matInverse.GetRow(i)));
-        ExpectVectorNear(matRotation.Transform(c.vecB.Normalized()), c.vecA.Normalized(), kfTolerance);
+        ExpectVectorNear(matRotation.Transform(c.vecB.Normalized()), c.vecA.Normalized(), kfFrameTolerance);
     }
 
     // The exact numbers for the identity: a half turn about -y keeps y and reverses x and z.
     SMatrix3x3 matFrame;
     RotateFrameBetweenVectors(SVector3(0, 0, 1), SVector3(0, 0, -1), matFrame);
-    ExpectMatrixNear(matFrame, Rows({-1, 0, 0}, {0, 1, 0}, {0, 0, -1}), kfTolerance);
+    ExpectMatrixNear(matFrame, Rows({-1, 0, 0}, {0, 1, 0}, {0, 0, -1}), kfFrameTolerance);
 }
 
 TEST(RotateFrameTowards, TurnsAboutCTheWayThatBringsBToA)
@@ -178,12 +178,12 @@ TEST(RotateFrameTowards, TurnsAboutCTheWayThatBringsBToA)
     // a projected on the plane normal to z is x; b = y turns a quarter back onto x.
     SMatrix3x3 matFrame;
     RotateFrameTowards(SVector3(1, 0, 1), SVector3(0, 1, 0), SVector3(0, 0, 1), matFrame);
-    ExpectMatrixNear(matFrame, Rows({0, -1, 0}, {1, 0, 0}, {0, 0, 1}), kfTolerance);
+    ExpectMatrixNear(matFrame, Rows({0, -1, 0}, {1, 0, 0}, {0, 0, 1}), kfFrameTolerance);
 
     // The other side: b = -y turns forward onto x.
     matFrame = SMatrix3x3();
     RotateFrameTowards(SVector3(1, 0, 1), SVector3(0, -1, 0), SVector3(0, 0, 1), matFrame);
-    ExpectMatrixNear(matFrame, Rows({0, 1, 0}, {-1, 0, 0}, {0, 0, 1}), kfTolerance);
+    ExpectMatrixNear(matFrame, Rows({0, 1, 0}, {-1, 0, 0}, {0, 0, 1}), kfFrameTolerance);
 
     // Nothing to do: a along c, b already on the projection, or no c at all.
     const struct
@@ -209,8 +209,8 @@ TEST(CNode, ApplyForcesToFrameTurnsTheGrowthAxisOntoTheForce)
     SForcedNode forced(SVector3(2.0f, 0.0f, 0.0f));
     SMatrix3x3 matFrame;
     EXPECT_TRUE(forced.node.ApplyForcesToFrame(false, 1.0f, nullptr, matFrame, matFrame));
-    ExpectMatrixNear(matFrame, kmatQuarterAboutY, kfTolerance);
-    ExpectMatrixNear(forced.node.GetForceRotation(), kmatQuarterAboutY, kfTolerance);
+    ExpectMatrixNear(matFrame, kmatQuarterAboutY, kfFrameTolerance);
+    ExpectMatrixNear(forced.node.GetForceRotation(), kmatQuarterAboutY, kfFrameTolerance);
 
     ASSERT_EQ(forced.force.m_aQueries.size(), 1u);
     const SForceQuery& query = forced.force.m_aQueries[0];
@@ -245,8 +245,8 @@ TEST(CNode, ApplyForcesToFrameBlendsByTheWeight)
         SForcedNode forced(c.vecForce);
         SMatrix3x3 matFrame;
         forced.node.ApplyForcesToFrame(false, c.fWeight, nullptr, matFrame, matFrame);
-        ExpectMatrixNear(matFrame, c.matExpected, kfTolerance);
-        ExpectMatrixNear(forced.node.GetForceRotation(), c.matExpected, kfTolerance);
+        ExpectMatrixNear(matFrame, c.matExpected, kfFrameTolerance);
+        ExpectMatrixNear(forced.node.GetForceRotation(), c.matExpected, kfFrameTolerance);
     }
 }
 
@@ -279,7 +279,7 @@ TEST(CNode, ApplyForcesToFrameSkipsForcesThatDoNotAct)
         SMatrix3x3 matFrame;
         EXPECT_TRUE(forced.node.ApplyForcesToFrame(false, c.fWeight, nullptr, matFrame, matFrame));
         if (c.bBends)
-            ExpectMatrixNear(matFrame, kmatQuarterAboutY, kfTolerance);
+            ExpectMatrixNear(matFrame, kmatQuarterAboutY, kfFrameTolerance);
         else
             EXPECT_EQ(matFrame, SMatrix3x3());
         EXPECT_EQ(forced.force.m_aQueries.empty(), !c.bBends);
@@ -296,10 +296,10 @@ TEST(CNode, ApplyForcesToFrameFollowsTheSecondFrame)
     ASSERT_EQ(forced.force.m_aQueries.size(), 1u);
     EXPECT_EQ(forced.force.m_aQueries[0].m_vecSide, SVector3(-1, 0, 0));
     EXPECT_EQ(forced.force.m_aQueries[0].m_matFrame, Rows({0, 1, 0}, {-1, 0, 0}, {0, 0, 1}));
-    ExpectMatrixNear(matSecond, Rows({0, 1, 0}, {0, 0, 1}, {1, 0, 0}), kfTolerance);
+    ExpectMatrixNear(matSecond, Rows({0, 1, 0}, {0, 0, 1}, {1, 0, 0}), kfFrameTolerance);
     // The start frame takes the same turn.
-    ExpectMatrixNear(matFrame, kmatQuarterAboutY, kfTolerance);
-    ExpectMatrixNear(forced.node.GetForceRotation(), kmatQuarterAboutY, kfTolerance);
+    ExpectMatrixNear(matFrame, kmatQuarterAboutY, kfFrameTolerance);
+    ExpectMatrixNear(forced.node.GetForceRotation(), kmatQuarterAboutY, kfFrameTolerance);
 }
 
 TEST(CNode, ApplyForcesToFrameBendsAboutTheSideAxisOnABranchLikeParent)
@@ -315,9 +315,9 @@ TEST(CNode, ApplyForcesToFrameBendsAboutTheSideAxisOnABranchLikeParent)
         forced.node.ApplyForcesToFrame(false, 1.0f, &parent, matFrame, matFrame);
         // Held to the plane normal to the side axis, z only reaches x.
         if (bConstrained)
-            ExpectMatrixNear(matFrame, kmatQuarterAboutY, kfTolerance);
+            ExpectMatrixNear(matFrame, kmatQuarterAboutY, kfFrameTolerance);
         else
-            ExpectVectorNear(matFrame.GetRow(2), SVector3(kfHalfRoot2, kfHalfRoot2, 0.0f), kfTolerance);
+            ExpectVectorNear(matFrame.GetRow(2), SVector3(kfHalfRoot2, kfHalfRoot2, 0.0f), kfFrameTolerance);
     }
 }
 
@@ -329,9 +329,9 @@ TEST(CNode, ApplyForcesToFrameHandsBranchLikeNodesAQuarterTurnedFrame)
     forced.node.ApplyForcesToFrame(false, 1.0f, nullptr, matFrame, matFrame);
     ASSERT_EQ(forced.force.m_aQueries.size(), 1u);
     const SMatrix3x3& matWorking = forced.force.m_aQueries[0].m_matFrame;
-    ExpectMatrixNear(matWorking, Rows({1, 0, 0}, {0, 0, -1}, {0, 1, 0}), kfTolerance);
+    ExpectMatrixNear(matWorking, Rows({1, 0, 0}, {0, 0, -1}, {0, 1, 0}), kfFrameTolerance);
     // The working frame is only handed to the forces: the start frame turns as before.
-    ExpectMatrixNear(matFrame, kmatQuarterAboutY, kfTolerance);
+    ExpectMatrixNear(matFrame, kmatQuarterAboutY, kfFrameTolerance);
 }
 
 TEST(CNode, ApplyForcesToFrameRunsThePostForceHookForGeometryForces)
@@ -346,7 +346,7 @@ TEST(CNode, ApplyForcesToFrameRunsThePostForceHookForGeometryForces)
         if (nType == knForceTypeGeometry)
         {
             ASSERT_EQ(forced.node.m_avecPostForceTargets.size(), 1u);
-            ExpectVectorNear(forced.node.m_avecPostForceTargets[0], SVector3(1, 0, 0), kfTolerance);
+            ExpectVectorNear(forced.node.m_avecPostForceTargets[0], SVector3(1, 0, 0), kfFrameTolerance);
         }
         else
         {

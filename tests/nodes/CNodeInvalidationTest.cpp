@@ -15,7 +15,7 @@ using NodeBaseTests::CProbeNode;
 
 namespace
 {
-void ClearDirty(CNode& node)
+void ClearEveryDirtyFlag(CNode& node)
 {
     node.SetState(CNode::NS_STRUCTURE_DIRTY, false);
     node.SetState(CNode::NS_GEOMETRY_DIRTY, false);
@@ -31,7 +31,7 @@ struct SChain
         parent.AddChild(&child, true);
         child.AddChild(&grandchild, true);
         for (CProbeNode* pNode : {&parent, &child, &grandchild})
-            ClearDirty(*pNode);
+            ClearEveryDirtyFlag(*pNode);
     }
     ~SChain()
     {
@@ -47,7 +47,7 @@ struct SChain
 TEST(CNode, InvalidateMarksAllThreeLevels)
 {
     CProbeNode node;
-    ClearDirty(node);
+    ClearEveryDirtyFlag(node);
     node.SetState(CNode::NS_BATCHES_SUBMITTED, true);
     node.Invalidate();
     EXPECT_TRUE(node.TestState(CNode::NS_STRUCTURE_DIRTY));
@@ -71,8 +71,8 @@ TEST(CNode, InvalidateGeometryMarksTheDependentSubtreeOnce)
     }
 
     // Already dirty: the walk is not repeated.
-    ClearDirty(chain.child);
-    ClearDirty(chain.grandchild);
+    ClearEveryDirtyFlag(chain.child);
+    ClearEveryDirtyFlag(chain.grandchild);
     chain.parent.InvalidateGeometry();
     EXPECT_FALSE(chain.child.TestState(CNode::NS_GEOMETRY_DIRTY));
     EXPECT_FALSE(chain.grandchild.TestState(CNode::NS_GEOMETRY_DIRTY));
@@ -91,7 +91,7 @@ TEST(CNode, InvalidateSubdivisionInvalidatesTheOwningCage)
 {
     SChain chain;
     CProbeNode cage;
-    ClearDirty(cage);
+    ClearEveryDirtyFlag(cage);
     chain.parent.m_pCage = &cage;
     chain.grandchild.InvalidateSubdivision();
     EXPECT_TRUE(chain.grandchild.TestState(CNode::NS_CHILDREN_DIRTY));

@@ -14,7 +14,7 @@
 
 namespace
 {
-constexpr float kfTolerance = 1e-4f;
+constexpr float kfPlacementTolerance = 1e-4f;
 
 // Five nodes, each on the one before: the tree root (its generator the root generator, level 0),
 // then nodes on generator levels 1 to 4. Node i starts at (i, 0, 0) and is i + 1 long.
@@ -66,7 +66,7 @@ TEST(CNodePlacementQueries, TrunkModeAimsUpTheLevelOneNode)
     SVector3 vecOut;
     EXPECT_TRUE(chain.Node(4).GetParentAnchorPoint(5, vecOut, 0.5f, 2.0f, false, false));
     // Node 1 stands on level 1: its start plus its length 2 times 0.5 times 2 upwards.
-    ExpectVectorNear(vecOut, SVector3(1.0f, 0.0f, 2.0f), kfTolerance);
+    ExpectVectorNear(vecOut, SVector3(1.0f, 0.0f, 2.0f), kfPlacementTolerance);
 }
 
 TEST(CNodePlacementQueries, TrunkModeWithoutALevelOneAncestorAimsAtTheOrigin)
@@ -75,7 +75,7 @@ TEST(CNodePlacementQueries, TrunkModeWithoutALevelOneAncestorAimsAtTheOrigin)
     chain.generators[1]->SetLevel(7);
     SVector3 vecOut;
     EXPECT_TRUE(chain.Node(4).GetParentAnchorPoint(5, vecOut, 0.5f, 2.0f, false, false));
-    ExpectVectorNear(vecOut, SVector3(0.0f, 0.0f, 10.0f), kfTolerance);
+    ExpectVectorNear(vecOut, SVector3(0.0f, 0.0f, 10.0f), kfPlacementTolerance);
 }
 
 TEST(CNodePlacementQueries, WorldAxisModesAimFarAlongTheParentFrame)
@@ -98,7 +98,7 @@ TEST(CNodePlacementQueries, WorldAxisModesAimFarAlongTheParentFrame)
         SCOPED_TRACE(c.m_nMode);
         SVector3 vecOut;
         EXPECT_TRUE(node.GetParentAnchorPoint(c.m_nMode, vecOut, 0.5f, 1.0f, false, false));
-        ExpectVectorNear(vecOut, SVector3(2.0f, 0.0f, 0.0f) - c.m_vecDirection * 3000000.0f, kfTolerance);
+        ExpectVectorNear(vecOut, SVector3(2.0f, 0.0f, 0.0f) - c.m_vecDirection * 3000000.0f, kfPlacementTolerance);
     }
 }
 
@@ -107,7 +107,7 @@ TEST(CNodePlacementQueries, NodeWithoutParentAimsAtItself)
     SAnchorChain chain;
     SVector3 vecOut(7.0f, 7.0f, 7.0f);
     EXPECT_TRUE(chain.Node(0).GetParentAnchorPoint(1, vecOut, 0.5f, 1.0f, false, false));
-    ExpectVectorNear(vecOut, SVector3(0.0f, 0.0f, 0.0f), kfTolerance);
+    ExpectVectorNear(vecOut, SVector3(0.0f, 0.0f, 0.0f), kfPlacementTolerance);
 }
 
 TEST(CNodePlacementQueries, ScaleZeroAimsAtTheNodeTheWalkReached)
@@ -116,10 +116,10 @@ TEST(CNodePlacementQueries, ScaleZeroAimsAtTheNodeTheWalkReached)
     SVector3 vecOut;
     // Four ancestors: the default mode walks two steps up from the parent, node 3, to node 1.
     EXPECT_TRUE(chain.Node(4).GetParentAnchorPoint(0, vecOut, 0.5f, 0.0f, false, false));
-    ExpectVectorNear(vecOut, SVector3(1.0f, 0.0f, 0.0f), kfTolerance);
+    ExpectVectorNear(vecOut, SVector3(1.0f, 0.0f, 0.0f), kfPlacementTolerance);
     // From the node itself the walk ends on node 2.
     EXPECT_TRUE(chain.Node(4).GetParentAnchorPoint(0, vecOut, 0.5f, 0.0f, false, true));
-    ExpectVectorNear(vecOut, SVector3(2.0f, 0.0f, 0.0f), kfTolerance);
+    ExpectVectorNear(vecOut, SVector3(2.0f, 0.0f, 0.0f), kfPlacementTolerance);
 }
 
 TEST(CNodePlacementQueries, NodeOnTheRootAimsAlongTheLevelOneNode)
@@ -131,7 +131,7 @@ TEST(CNodePlacementQueries, NodeOnTheRootAimsAlongTheLevelOneNode)
     EXPECT_FLOAT_EQ(chain.Node(1).m_fLastAttachPosition, 0.5f);
     EXPECT_EQ(chain.Node(1).m_nLastAttachAnchor, -1);
     EXPECT_FLOAT_EQ(chain.Node(1).m_fLastAttachAngle, 0.0f);
-    ExpectVectorNear(vecOut, SVector3(1.0f, 0.0f, 1.0f), kfTolerance);
+    ExpectVectorNear(vecOut, SVector3(1.0f, 0.0f, 1.0f), kfPlacementTolerance);
 }
 
 TEST(CNodePlacementQueries, LowModeAimsAlongTheParentOfTheReachedNode)
@@ -143,11 +143,11 @@ TEST(CNodePlacementQueries, LowModeAimsAlongTheParentOfTheReachedNode)
     // node 3's place on it.
     EXPECT_TRUE(chain.Node(4).GetParentAnchorPoint(3, vecOut, 0.7f, 2.0f, false, false));
     EXPECT_FLOAT_EQ(chain.Node(2).m_fLastAttachPosition, 0.9f);
-    ExpectVectorNear(vecOut, SVector3(2.0f, 0.0f, 2.7f), kfTolerance);
+    ExpectVectorNear(vecOut, SVector3(2.0f, 0.0f, 2.7f), kfPlacementTolerance);
 
     chain.Node(2).m_bAttachment = false;
     EXPECT_TRUE(chain.Node(4).GetParentAnchorPoint(3, vecOut, 0.7f, 2.0f, false, false));
-    ExpectVectorNear(vecOut, SVector3(3.0f, 0.0f, 0.0f), kfTolerance);
+    ExpectVectorNear(vecOut, SVector3(3.0f, 0.0f, 0.0f), kfPlacementTolerance);
 }
 
 TEST(CNodePlacementQueries, DeepModeWalksFurther)
@@ -156,10 +156,10 @@ TEST(CNodePlacementQueries, DeepModeWalksFurther)
     SVector3 vecOut;
     // Mode 1 with four ancestors: trunc(2 x 0.8 + 0.5) = 2 steps, and 2 when deep too.
     EXPECT_TRUE(chain.Node(4).GetParentAnchorPoint(1, vecOut, 0.5f, 0.0f, false, false));
-    ExpectVectorNear(vecOut, SVector3(1.0f, 0.0f, 0.0f), kfTolerance);
+    ExpectVectorNear(vecOut, SVector3(1.0f, 0.0f, 0.0f), kfPlacementTolerance);
     // Mode 2: trunc(2 x 0.4 + 0.4) = 1 step.
     EXPECT_TRUE(chain.Node(4).GetParentAnchorPoint(2, vecOut, 0.5f, 0.0f, false, false));
-    ExpectVectorNear(vecOut, SVector3(2.0f, 0.0f, 0.0f), kfTolerance);
+    ExpectVectorNear(vecOut, SVector3(2.0f, 0.0f, 0.0f), kfPlacementTolerance);
 }
 
 TEST(CNodePlacementQueries, SmartSaveMarksCleanSubtreesBelowTheRoot)

@@ -17,9 +17,9 @@
 
 namespace
 {
-constexpr float kfTolerance = 1e-5f;
+constexpr float kfStartFrameTolerance = 1e-5f;
 
-SMatrix3x3 Rows(const SVector3& r0, const SVector3& r1, const SVector3& r2)
+SMatrix3x3 StartRows(const SVector3& r0, const SVector3& r1, const SVector3& r2)
 {
     SMatrix3x3 m;
     m.SetRow(0, r0);
@@ -29,7 +29,7 @@ SMatrix3x3 Rows(const SVector3& r0, const SVector3& r1, const SVector3& r2)
 }
 
 // A frame turned a quarter about +Z: x goes to y.
-const SMatrix3x3 kmatQuarterAboutZ = Rows({0, 1, 0}, {-1, 0, 0}, {0, 0, 1});
+const SMatrix3x3 kmatQuarterAboutZ = StartRows({0, 1, 0}, {-1, 0, 0}, {0, 0, 1});
 
 // A parent of length 2 at (1, 2, 3) with a child; both of one generator.
 struct SParentAndChild
@@ -79,8 +79,8 @@ TEST(CNodeStartFrame, AttachesWhereThePositionEditPutsIt)
     EXPECT_FLOAT_EQ(scene.parent.m_fLastAttachPosition, 1.0f);
     EXPECT_FLOAT_EQ(scene.parent.m_fLastAttachAngle, 0.75f);
     EXPECT_EQ(scene.parent.m_nLastAttachAnchor, 3);
-    ExpectVectorNear(scene.child->GetStartPosition(), SVector3(1.0f, 2.0f, 5.0f), kfTolerance);
-    ExpectMatrixNear(scene.child->m_matStartFrame, kmatQuarterAboutZ, kfTolerance);
+    ExpectVectorNear(scene.child->GetStartPosition(), SVector3(1.0f, 2.0f, 5.0f), kfStartFrameTolerance);
+    ExpectMatrixNear(scene.child->m_matStartFrame, kmatQuarterAboutZ, kfStartFrameTolerance);
     EXPECT_FLOAT_EQ(scene.child->m_fAttachRadius, 0.25f);
     EXPECT_FLOAT_EQ(scene.child->m_fAttachRadiusCopy, 0.25f);
     EXPECT_TRUE(scene.child->TestState(CNode::NS_VALID_POSITION));
@@ -159,9 +159,9 @@ TEST(CNodeStartFrame, ParentGenerationCopiesTheParentFrame)
     scene.child->SetCommonEdit(CNode::CE_ANCHOR_Z, 2.0f);
     EXPECT_TRUE(scene.child->ComputeStartFrame(nullptr, nullptr, 0.0f));
     EXPECT_EQ(scene.parent.m_nAttachmentQueries, 0);
-    ExpectMatrixNear(scene.child->m_matStartFrame, kmatQuarterAboutZ, kfTolerance);
+    ExpectMatrixNear(scene.child->m_matStartFrame, kmatQuarterAboutZ, kfStartFrameTolerance);
     // x runs along the parent frame's first row (0, 1, 0), the anchor's z along its third.
-    ExpectVectorNear(scene.child->GetStartPosition(), SVector3(1.0f, 3.0f, 5.0f), kfTolerance);
+    ExpectVectorNear(scene.child->GetStartPosition(), SVector3(1.0f, 3.0f, 5.0f), kfStartFrameTolerance);
 }
 
 TEST(CNodeStartFrame, SurfaceCopyTakesTheParentsFrameAndBox)
@@ -172,10 +172,10 @@ TEST(CNodeStartFrame, SurfaceCopyTakesTheParentsFrameAndBox)
     scene.parent.SetBoundingBox(SBox(SVector3(0.0f, 0.0f, 0.0f), SVector3(1.0f, 4.0f, 2.0f)));
     EXPECT_TRUE(scene.child->ComputeStartFrame(nullptr, nullptr, 0.0f));
     EXPECT_EQ(scene.parent.m_nAttachmentQueries, 0);
-    ExpectMatrixNear(scene.child->m_matStartFrame, kmatQuarterAboutZ, kfTolerance);
-    ExpectMatrixNear(scene.child->m_matParentFrame, kmatQuarterAboutZ, kfTolerance);
+    ExpectMatrixNear(scene.child->m_matStartFrame, kmatQuarterAboutZ, kfStartFrameTolerance);
+    ExpectMatrixNear(scene.child->m_matParentFrame, kmatQuarterAboutZ, kfStartFrameTolerance);
     EXPECT_FLOAT_EQ(scene.child->m_fAttachRadius, 0.8f);
-    ExpectVectorNear(scene.child->GetStartPosition(), SVector3(1.0f, 2.5f, 4.0f), kfTolerance);
+    ExpectVectorNear(scene.child->GetStartPosition(), SVector3(1.0f, 2.5f, 4.0f), kfStartFrameTolerance);
 }
 
 TEST(CNodeStartFrame, ClickPlacedNodeSitsOnTheParentsTriangle)
@@ -197,10 +197,10 @@ TEST(CNodeStartFrame, ClickPlacedNodeSitsOnTheParentsTriangle)
     scene.child->m_fRelativeStartPercent = 0.5f;
 
     EXPECT_TRUE(scene.child->ComputeStartFrame(nullptr, nullptr, 0.0f));
-    ExpectVectorNear(scene.child->GetStartPosition(), SVector3(1.0f, 4.0f, 0.0f), kfTolerance);
-    // Rows are the blended binormal, normal and tangent of the corners.
-    ExpectMatrixNear(scene.child->m_matStartFrame, Rows({0, 1, 0}, {0, 0, 1}, {1, 0, 0}), kfTolerance);
-    ExpectMatrixNear(scene.child->m_matParentFrame, scene.child->m_matStartFrame, kfTolerance);
+    ExpectVectorNear(scene.child->GetStartPosition(), SVector3(1.0f, 4.0f, 0.0f), kfStartFrameTolerance);
+    // StartRows are the blended binormal, normal and tangent of the corners.
+    ExpectMatrixNear(scene.child->m_matStartFrame, StartRows({0, 1, 0}, {0, 0, 1}, {1, 0, 0}), kfStartFrameTolerance);
+    ExpectMatrixNear(scene.child->m_matParentFrame, scene.child->m_matStartFrame, kfStartFrameTolerance);
     EXPECT_FLOAT_EQ(scene.child->m_fAttachRadius, 1.5f);
 
     // A triangle that does not fit in the part places nothing.
@@ -217,8 +217,8 @@ TEST(CNodeStartFrame, RotationTurnsBothFrames)
 {
     SParentAndChild scene;
     EXPECT_TRUE(scene.child->ComputeStartFrame(nullptr, &kmatQuarterAboutZ, 0.0f));
-    ExpectMatrixNear(scene.child->m_matStartFrame, kmatQuarterAboutZ, kfTolerance);
-    ExpectMatrixNear(scene.child->m_matParentFrame, kmatQuarterAboutZ, kfTolerance);
+    ExpectMatrixNear(scene.child->m_matStartFrame, kmatQuarterAboutZ, kfStartFrameTolerance);
+    ExpectMatrixNear(scene.child->m_matParentFrame, kmatQuarterAboutZ, kfStartFrameTolerance);
 }
 
 TEST(CNodeStartFrame, AnchorEditsMoveAndTurnOnlyTheStartFrame)
@@ -230,18 +230,18 @@ TEST(CNodeStartFrame, AnchorEditsMoveAndTurnOnlyTheStartFrame)
     scene.child->SetCommonEdit(CNode::CE_ANCHOR_ANGLE, 90.0f);
     EXPECT_TRUE(scene.child->ComputeStartFrame(nullptr, nullptr, 0.0f));
     // Attached at (1, 2, 3): x along (1, 0, 0) and the anchor's y along (0, 1, 0).
-    ExpectVectorNear(scene.child->GetStartPosition(), SVector3(2.0f, 4.0f, 3.0f), kfTolerance);
-    ExpectMatrixNear(scene.child->m_matStartFrame, kmatQuarterAboutZ, kfTolerance);
-    ExpectMatrixNear(scene.child->m_matParentFrame, SMatrix3x3(), kfTolerance);
+    ExpectVectorNear(scene.child->GetStartPosition(), SVector3(2.0f, 4.0f, 3.0f), kfStartFrameTolerance);
+    ExpectMatrixNear(scene.child->m_matStartFrame, kmatQuarterAboutZ, kfStartFrameTolerance);
+    ExpectMatrixNear(scene.child->m_matParentFrame, SMatrix3x3(), kfStartFrameTolerance);
 }
 
 TEST(CNodeStartFrame, RootFrameOfTheParentReplacesTheAttachmentFrame)
 {
     SParentAndChild scene;
     scene.parent.m_bRootFrameShared = true;
-    scene.parent.m_matAttachment = Rows({0, 0, 1}, {0, 1, 0}, {-1, 0, 0});
+    scene.parent.m_matAttachment = StartRows({0, 0, 1}, {0, 1, 0}, {-1, 0, 0});
     EXPECT_TRUE(scene.child->ComputeStartFrame(nullptr, nullptr, 0.0f));
-    ExpectMatrixNear(scene.child->m_matStartFrame, kmatQuarterAboutZ, kfTolerance);
+    ExpectMatrixNear(scene.child->m_matStartFrame, kmatQuarterAboutZ, kfStartFrameTolerance);
 }
 
 TEST(CNodeStartFrame, CageParentAttachesOutsideChildrenAtItsTip)
@@ -254,7 +254,7 @@ TEST(CNodeStartFrame, CageParentAttachesOutsideChildrenAtItsTip)
     EXPECT_TRUE(scene.child->ComputeStartFrame(nullptr, nullptr, 0.0f));
     EXPECT_EQ(scene.parent.m_nTipAttachments, 1);
     EXPECT_EQ(scene.parent.m_nAttachmentQueries, 0);
-    ExpectVectorNear(scene.child->GetStartPosition(), SVector3(1.0f, 2.0f, 5.5f), kfTolerance);
+    ExpectVectorNear(scene.child->GetStartPosition(), SVector3(1.0f, 2.0f, 5.5f), kfStartFrameTolerance);
     EXPECT_FLOAT_EQ(scene.child->m_fAttachRadius, 0.5f);
     EXPECT_FLOAT_EQ(scene.child->m_fAttachRadiusCopy, 0.25f);
 

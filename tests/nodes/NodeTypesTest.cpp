@@ -1,4 +1,5 @@
 #include "nodes/NodeTypes.h"
+#include "tests/support/GuidBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +9,6 @@
 
 namespace
 {
-bool HasBytes(const SGUID& guid, const std::array<std::uint8_t, 16>& auBytes)
-{
-    return std::memcmp(&guid, auBytes.data(), 16) == 0;
-}
 } // namespace
 
 TEST(NodeTypes, TableListsTheTypesInTemplateOrder)

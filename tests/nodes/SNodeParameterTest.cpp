@@ -9,14 +9,14 @@
 
 namespace
 {
-ZelPropertyValue IntValue(std::int32_t nValue)
+ZelPropertyValue ParameterInt(std::int32_t nValue)
 {
     ZelPropertyValue value;
     value.SetInt(nValue);
     return value;
 }
 
-ZelPropertyValue FloatValue(float fValue)
+ZelPropertyValue ParameterFloat(float fValue)
 {
     ZelPropertyValue value;
     value.SetFloat(fValue);
@@ -28,11 +28,11 @@ struct SEditedParameter
 {
     SEditedParameter(std::int32_t nBase, bool bEdited, std::int32_t nEdit)
     {
-        parameter.m_base = IntValue(nBase);
+        parameter.m_base = ParameterInt(nBase);
         if (bEdited)
         {
             aEdits.emplace_back();
-            aEdits.back().m_value = IntValue(nEdit);
+            aEdits.back().m_value = ParameterInt(nEdit);
             parameter.m_nEditIndex = 0;
         }
     }
@@ -44,10 +44,10 @@ struct SEditedParameter
 TEST(SNodeParameter, GetFloatAddsTheEditToTheBase)
 {
     SNodeParameter parameter;
-    parameter.m_base = FloatValue(2.5f);
+    parameter.m_base = ParameterFloat(2.5f);
     std::vector<SNodeEdit> aEdits(1);
     EXPECT_FLOAT_EQ(parameter.GetFloat(aEdits), 2.5f);
-    aEdits[0].m_value = FloatValue(-0.5f);
+    aEdits[0].m_value = ParameterFloat(-0.5f);
     parameter.m_nEditIndex = 0;
     EXPECT_FLOAT_EQ(parameter.GetFloat(aEdits), 2.0f);
     EXPECT_FLOAT_EQ(parameter.GetBaseFloat(), 2.5f);
@@ -172,7 +172,7 @@ TEST(SNodeParameter, CurveEvaluationAddsTheEditsOffsetCurve)
 TEST(SNodeParameter, ResetAndAssign)
 {
     SNodeParameter parameter;
-    parameter.m_base = IntValue(3);
+    parameter.m_base = ParameterInt(3);
     parameter.m_nEditIndex = 2;
     SNodeParameter copy;
     copy.m_nEditIndex = 5;

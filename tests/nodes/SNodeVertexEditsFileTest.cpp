@@ -62,7 +62,7 @@ bool ReadFromText(SNodeVertexEdits& edits, const std::string& strText)
     return edits.ReadNodeEdits(xml);
 }
 
-std::string Base64(const void* pBytes, size_t nLength)
+std::string EditsBase64(const void* pBytes, size_t nLength)
 {
     std::string strText;
     Base64Encode(pBytes, nLength, strText);
@@ -123,7 +123,7 @@ TEST(SNodeVertexEdits, DocumentFormHoldsTheRawBytes)
     xml.NewDocument("Editor", "");
     edits.WriteNodeEdits(xml);
     EXPECT_EQ(xml.GetChildInt("NumEdits", -1), 1);
-    EXPECT_EQ(xml.GetChildString("VertexMoves", ""), Base64(&edits.VertexMoves[0], 12));
+    EXPECT_EQ(xml.GetChildString("VertexMoves", ""), EditsBase64(&edits.VertexMoves[0], 12));
     EXPECT_EQ(xml.CountChildren("NumRotates"), 0);
     EXPECT_EQ(xml.CountChildren("NumSelected"), 0);
     for (const char* pName : {"m_uiLastCount", "m_bSoftSelection", "m_bIgnoreBackfaces", "m_bFlow",
@@ -194,10 +194,10 @@ TEST(SNodeVertexEdits, AnyNonZeroSelectionByteReadsAsSelected)
     const SVector3 avecMoves[2] = {SVector3(), SVector3()};
     const std::uint8_t auStates[2] = {7, 0};
     const float afStrengths[2] = {0.5f, 0.25f};
-    const std::string strText = "<Editor><NumEdits>2</NumEdits><VertexMoves>" + Base64(avecMoves, sizeof(avecMoves)) +
+    const std::string strText = "<Editor><NumEdits>2</NumEdits><VertexMoves>" + EditsBase64(avecMoves, sizeof(avecMoves)) +
                                 "</VertexMoves><NumSelected>2</NumSelected><SelectedStates>" +
-                                Base64(auStates, 2) + "</SelectedStates><SelectedStrengths>" +
-                                Base64(afStrengths, 8) + "</SelectedStrengths>" + kszScalars + "</Editor>";
+                                EditsBase64(auStates, 2) + "</SelectedStates><SelectedStrengths>" +
+                                EditsBase64(afStrengths, 8) + "</SelectedStrengths>" + kszScalars + "</Editor>";
     SNodeVertexEdits read(0, 0);
     ASSERT_TRUE(ReadFromText(read, strText));
     ASSERT_EQ(read.m_aSelection.size(), 2u);
@@ -213,8 +213,8 @@ TEST(SNodeVertexEdits, MissingRigArraysLeaveTheirFieldsZero)
 {
     const SVector3 avecMoves[2] = {SVector3(), SVector3()};
     const std::int32_t anActions[2] = {2, 1};
-    const std::string strText = "<Editor><NumEdits>2</NumEdits><VertexMoves>" + Base64(avecMoves, sizeof(avecMoves)) +
-                                "</VertexMoves><NumRigRecs>2</NumRigRecs><RigRecActions>" + Base64(anActions, 8) +
+    const std::string strText = "<Editor><NumEdits>2</NumEdits><VertexMoves>" + EditsBase64(avecMoves, sizeof(avecMoves)) +
+                                "</VertexMoves><NumRigRecs>2</NumRigRecs><RigRecActions>" + EditsBase64(anActions, 8) +
                                 "</RigRecActions>" + kszScalars + "</Editor>";
     SNodeVertexEdits read(0, 0);
     ASSERT_TRUE(ReadFromText(read, strText));
@@ -228,7 +228,7 @@ TEST(SNodeVertexEdits, MissingRigArraysLeaveTheirFieldsZero)
 TEST(SNodeVertexEdits, DamagedRecordsAreRefusedAndLeaveTheRecordAsItWas)
 {
     const SVector3 avecMove[1] = {SVector3(1.0f, 2.0f, 3.0f)};
-    const std::string strMove = Base64(avecMove, 12);
+    const std::string strMove = EditsBase64(avecMove, 12);
     struct SCase
     {
         const char* m_szName;
@@ -240,7 +240,7 @@ TEST(SNodeVertexEdits, DamagedRecordsAreRefusedAndLeaveTheRecordAsItWas)
         {"huge count without data", "<NumCustom>2147483647</NumCustom>"},
         {"count 0xFFFFFFFF", "<NumDeleted>4294967295</NumDeleted><Deleted>AA==</Deleted>"},
         {"count beyond its data", "<NumEdits>2</NumEdits><VertexMoves>" + strMove + "</VertexMoves>"},
-        {"not Base64", "<NumEdits>1</NumEdits><VertexMoves>AAAA*AAAAAAAAAAA</VertexMoves>"},
+        {"not EditsBase64", "<NumEdits>1</NumEdits><VertexMoves>AAAA*AAAAAAAAAAA</VertexMoves>"},
         {"rotations beyond their data", "<NumRotates>1000000</NumRotates><VertexRotates>AAAA</VertexRotates>"},
         {"rig count without arrays", "<NumRigRecs>100000000</NumRigRecs>"},
         {"rig array too short", "<NumRigRecs>3</NumRigRecs><RigRecActions>AAAAAA==</RigRecActions>"},
@@ -271,7 +271,7 @@ TEST(SNodeVertexEdits, TruncatedDataIsRefusedAtEveryLength)
     {
         const std::string strFull = xml.GetChildString(pName, "");
         ASSERT_FALSE(strFull.empty()) << pName;
-        // Whole Base64 groups only: a group cut short of its padding still decodes.
+        // Whole EditsBase64 groups only: a group cut short of its padding still decodes.
         for (size_t nLength = 0; nLength + 4 <= strFull.size(); ++nLength)
         {
             SCOPED_TRACE(std::string(pName) + " cut to " + std::to_string(nLength));

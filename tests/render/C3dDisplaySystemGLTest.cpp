@@ -30,10 +30,10 @@
 namespace
 {
 
-constexpr int knWidth = 400;
-constexpr int knHeight = 300;
+constexpr int knViewWidth = 400;
+constexpr int knViewHeight = 300;
 
-struct SPixel
+struct SViewPixel
 {
     int r = 0;
     int g = 0;
@@ -59,7 +59,7 @@ protected:
         s_pDisplay = new C3dDisplaySystem;
         s_pDisplay->InitializeGL();
         s_pDisplay->AddObject(&s_pTree->Model());
-        s_pDisplay->SetWindowSize(knWidth, knHeight);
+        s_pDisplay->SetWindowSize(knViewWidth, knViewHeight);
         SBox box;
         s_pTree->Model().GetBoundingBox(box);
         s_pDisplay->m_boxGround = box;
@@ -86,16 +86,16 @@ protected:
     static std::vector<std::uint8_t> DrawFrame()
     {
         COffscreenGLContext& context = COffscreenGLContext::Get();
-        EXPECT_TRUE(context.BindFramebuffer(knWidth, knHeight));
+        EXPECT_TRUE(context.BindFramebuffer(knViewWidth, knViewHeight));
         s_pDisplay->Draw();
-        std::vector<std::uint8_t> aRgba(std::size_t(knWidth) * knHeight * 4);
-        EXPECT_TRUE(context.ReadPixels(knWidth, knHeight, aRgba.data()));
+        std::vector<std::uint8_t> aRgba(std::size_t(knViewWidth) * knViewHeight * 4);
+        EXPECT_TRUE(context.ReadPixels(knViewWidth, knViewHeight, aRgba.data()));
         return aRgba;
     }
 
-    static SPixel At(const std::vector<std::uint8_t>& aRgba, int x, int y)
+    static SViewPixel At(const std::vector<std::uint8_t>& aRgba, int x, int y)
     {
-        const std::uint8_t* p = &aRgba[(std::size_t(y) * knWidth + std::size_t(x)) * 4];
+        const std::uint8_t* p = &aRgba[(std::size_t(y) * knViewWidth + std::size_t(x)) * 4];
         return {p[0], p[1], p[2]};
     }
 
@@ -106,8 +106,8 @@ protected:
         for (int y = rect.m_nY; y < rect.m_nY + rect.m_nHeight; ++y)
             for (int x = rect.m_nX; x < rect.m_nX + rect.m_nWidth; ++x)
             {
-                const SPixel a = At(aRgba, x, y);
-                const SPixel b = At(aEmpty, x, y);
+                const SViewPixel a = At(aRgba, x, y);
+                const SViewPixel b = At(aEmpty, x, y);
                 n += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 40 ? 1 : 0;
             }
         return n;
@@ -149,7 +149,7 @@ TEST_F(C3dDisplaySystemSample, EveryLayoutDrawsTheTreeInEachViewAndTheSplittersB
         {
             // A picture to look at: the four views as this build draws them.
             const QString strPicture = QDir::tempPath() + "/arborvane_four_views.png";
-            EXPECT_TRUE(QImage(aRgba.data(), knWidth, knHeight, knWidth * 4, QImage::Format_RGBA8888)
+            EXPECT_TRUE(QImage(aRgba.data(), knViewWidth, knViewHeight, knViewWidth * 4, QImage::Format_RGBA8888)
                             .mirrored()
                             .save(strPicture));
             std::printf("Picture of the four views: %s\n", qPrintable(strPicture));
@@ -165,8 +165,8 @@ TEST_F(C3dDisplaySystemSample, EveryLayoutDrawsTheTreeInEachViewAndTheSplittersB
                 EXPECT_TRUE(At(aRgba, rect.m_nX + 1, rect.m_nY + rect.m_nHeight - 2).IsClear());
         }
         // The splitter bars in their grey at the split lines.
-        const int sx = int(knWidth * s_pDisplay->GetSplitX());
-        const int sy = int(knHeight * s_pDisplay->GetSplitY());
+        const int sx = int(knViewWidth * s_pDisplay->GetSplitX());
+        const int sy = int(knViewHeight * s_pDisplay->GetSplitY());
         if (c.m_nLayout == C3dDisplaySystem::LO_FOUR || c.m_nLayout == C3dDisplaySystem::LO_TWO_VERTICAL)
             EXPECT_EQ(At(aRgba, sx, 5).r, 128);
         if (c.m_nLayout == C3dDisplaySystem::LO_FOUR || c.m_nLayout == C3dDisplaySystem::LO_TWO_HORIZONTAL)
@@ -189,7 +189,7 @@ TEST_F(C3dDisplaySystemSample, GroundDiscUnderTheTreeAndTheFigureBesideIt)
     float fDepth = 0.0f;
     // Brown ground over the blue clear colour, a little in front of the trunk.
     ASSERT_TRUE(view.Project(SVector3(0.3f * fSize, -0.3f * fSize, 0.0f), fX, fY, fDepth));
-    const SPixel ground = At(aRgba, int(fX), int(fY));
+    const SViewPixel ground = At(aRgba, int(fX), int(fY));
     EXPECT_GT(ground.r, ground.b) << ground.r << " " << ground.g << " " << ground.b;
 
     // A stroke point laid on the ground there; with nobody to take the stroke the release drops it.
@@ -210,8 +210,8 @@ TEST_F(C3dDisplaySystemSample, GroundDiscUnderTheTreeAndTheFigureBesideIt)
     s_pDisplay->m_bShowScaleRuler = false;
     const std::vector<std::uint8_t> aWithout = DrawFrame();
     s_pDisplay->m_bShowScaleRuler = true;
-    const SPixel with = At(aRgba, int(fX), int(fY));
-    const SPixel without = At(aWithout, int(fX), int(fY));
+    const SViewPixel with = At(aRgba, int(fX), int(fY));
+    const SViewPixel without = At(aWithout, int(fX), int(fY));
     EXPECT_GT(std::abs(with.r - without.r) + std::abs(with.g - without.g) + std::abs(with.b - without.b), 30);
 }
 
@@ -256,8 +256,8 @@ TEST_F(C3dDisplaySystemSample, AClickPicksTheNodeUnderThePixelAndNothingElsewher
     EXPECT_EQ(s_pDisplay->GetPickedNode(), nullptr);
     pNode->SetSelected(false);
 
-    for (const auto& [x, y] : {std::pair{2.0f, knHeight - 3.0f}, std::pair{-5.0f, 10.0f},
-                               std::pair{knWidth + 5.0f, 10.0f}})
+    for (const auto& [x, y] : {std::pair{2.0f, knViewHeight - 3.0f}, std::pair{-5.0f, 10.0f},
+                               std::pair{knViewWidth + 5.0f, 10.0f}})
     {
         SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
         EXPECT_EQ(Click(x, y), nullptr);
@@ -283,12 +283,12 @@ TEST_F(C3dDisplaySystemSample, AClickPicksTheNodeUnderThePixelAndNothingElsewher
     s_pDisplay->ZoomAll(true);
 
     // The pick framebuffer follows the window: after growing it, the trunk is picked at its new place.
-    s_pDisplay->SetWindowSize(knWidth + 100, knHeight + 50);
+    s_pDisplay->SetWindowSize(knViewWidth + 100, knViewHeight + 50);
     DrawFrame();
     ASSERT_TRUE(s_pDisplay->GetActiveView()->Project(
         SVector3(0.0f, 0.0f, box.m_vecMin.z + 0.08f * (box.m_vecMax.z - box.m_vecMin.z)), fX, fY, fDepth));
     EXPECT_NE(dynamic_cast<CNode*>(Click(fX, fY)), nullptr);
-    s_pDisplay->SetWindowSize(knWidth, knHeight);
+    s_pDisplay->SetWindowSize(knViewWidth, knViewHeight);
     if (auto* pLast = s_pDisplay->GetPickedObject())
         pLast->SetSelected(false);
 }

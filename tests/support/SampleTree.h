@@ -28,6 +28,10 @@ public:
         CDocumentConsoleApp::AddUndo(pObject, strLabel, bCreated);
     }
 
+    // Below 1 a click on a node selects its generator; 1 and above edit nodes.
+    int GetManipulatorMode() override { return m_nManipulatorMode; }
+
+    int m_nManipulatorMode = 0;
     // What the run printed and the undo steps it recorded, for the test to read.
     std::string m_strText;
     std::vector<QString> m_astrUndo;

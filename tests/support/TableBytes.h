@@ -12,6 +12,9 @@ namespace TableBytes
 {
 using Bytes = std::vector<std::uint8_t>;
 
+// What every SDK tree file starts with.
+inline const std::string kSignature = "ArborvaneSDK____";
+
 inline void PadTo4(Bytes& a)
 {
     while (a.size() % 4 != 0)

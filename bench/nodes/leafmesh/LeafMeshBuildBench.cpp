@@ -18,7 +18,7 @@ namespace
 // sky influence. Leaves are reused from a pool per thread, so after the first iteration they
 // rebuild into storage they already own.
 constexpr int knLeaves = 100000;
-constexpr int knPoolPerThread = 256;
+constexpr int knLeavesPerThread = 256;
 
 // A leaf mesh whose placement the benchmark sets.
 class CBenchLeaf : public CLeafMeshNode
@@ -39,7 +39,7 @@ void BuildLeaves(benchmark::State& state, int nThreads)
 {
     CUprightBenchLimb limb;
     std::vector<std::unique_ptr<CBenchLeaf>> apPool;
-    for (int i = 0; i < nThreads * knPoolPerThread; ++i)
+    for (int i = 0; i < nThreads * knLeavesPerThread; ++i)
     {
         apPool.push_back(std::make_unique<CBenchLeaf>());
         apPool.back()->Place(i);
@@ -54,7 +54,7 @@ void BuildLeaves(benchmark::State& state, int nThreads)
 #pragma omp parallel for schedule(static) reduction(+ : uiRound) num_threads(nThreads)
         for (int i = 0; i < knLeaves; ++i)
         {
-            CBenchLeaf& leaf = *apPool[std::size_t(omp_get_thread_num() * knPoolPerThread + i % knPoolPerThread)];
+            CBenchLeaf& leaf = *apPool[std::size_t(omp_get_thread_num() * knLeavesPerThread + i % knLeavesPerThread)];
             leaf.ComputeSpine();
             leaf.BuildGeometry(0xff);
             uiRound += leaf.GetLod0().m_main.m_uiNumVertices > 0 ? 1u : 0u;

@@ -703,3 +703,19 @@ TEST(MakeInstalledData, ViewportFontHoldsThePrintableGlyphs)
     EXPECT_GT(Ink(font.m_aGlyphs[int('A')]), Ink(font.m_aGlyphs[int('.')]));
     EXPECT_EQ(Ink(font.m_aGlyphs[int(' ')]), 0);
 }
+
+TEST(MakeInstalledData, ControlPointIconsAreWhiteMarksOnTransparency)
+{
+    for (const char* szName : {"app_data/ControlPoint.png", "app_data/ControlPointHandDraw.png"})
+    {
+        SCOPED_TRACE(szName);
+        const QImage image(DataFolder(szName));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), QSize(32, 32));
+        EXPECT_TRUE(image.hasAlphaChannel());
+        // Clear at the corners, white ink in the middle, which the viewport tints.
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+        EXPECT_EQ(qAlpha(image.pixel(31, 31)), 0);
+        EXPECT_EQ(image.pixel(16, 16), qRgba(255, 255, 255, 255));
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "export/ArborvaneDataBuffer/CWriter.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/TableBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,10 +16,10 @@
 #include <vector>
 
 using namespace ArborvaneDataBuffer;
+using namespace TableBytes;
 
 namespace
 {
-using Bytes = std::vector<std::uint8_t>;
 
 // A table whose fields a test lists through the writer's own encoders.
 class CFieldsTable : public CTableWriter
@@ -58,8 +59,6 @@ public:
     int m_nWrites = 0;
 };
 
-const std::string kSignature = "ArborvaneSDK____";
-
 // The file's bytes behind the signature.
 Bytes SaveTopTable(CFieldsFile& file)
 {
@@ -70,19 +69,6 @@ Bytes SaveTopTable(CFieldsFile& file)
     EXPECT_GE(aFile.size(), kSignature.size());
     EXPECT_EQ(std::string(aFile.begin(), aFile.begin() + std::ptrdiff_t(kSignature.size())), kSignature);
     return Bytes(aFile.begin() + std::ptrdiff_t(kSignature.size()), aFile.end());
-}
-
-Bytes U32(std::uint32_t u)
-{
-    return {std::uint8_t(u), std::uint8_t(u >> 8), std::uint8_t(u >> 16), std::uint8_t(u >> 24)};
-}
-
-Bytes Cat(std::initializer_list<Bytes> aParts)
-{
-    Bytes aAll;
-    for (const Bytes& a : aParts)
-        aAll.insert(aAll.end(), a.begin(), a.end());
-    return aAll;
 }
 
 // A top table holding one field: count 1, offset 8, then the field.

@@ -18,7 +18,7 @@
 
 namespace
 {
-std::string ReadBytes(const QString& strPath)
+std::string ReadArchive(const QString& strPath)
 {
     QFile file(strPath);
     if (!file.open(QIODevice::ReadOnly))
@@ -119,8 +119,8 @@ TEST(CAbcArchiveWriter, ReproducesTheWorkedExampleByteForByte)
     Array(".faceCounts", EAbcPod::Int32, 1, "", &nCount, 1);
     archive.Close();
 
-    const std::string strWritten = ReadBytes(dir.filePath("example.abc"));
-    const std::string strExpected = ReadBytes(AV_TEST_DATA_DIR "/export/alembic/worked-example.abc");
+    const std::string strWritten = ReadArchive(dir.filePath("example.abc"));
+    const std::string strExpected = ReadArchive(AV_TEST_DATA_DIR "/export/alembic/worked-example.abc");
     ASSERT_EQ(strExpected.size(), 1494u);
     EXPECT_EQ(strWritten.size(), strExpected.size());
     EXPECT_TRUE(strWritten == strExpected);

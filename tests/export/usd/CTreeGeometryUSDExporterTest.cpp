@@ -92,7 +92,7 @@ SExportOptions FullOptions()
 }
 
 // Points and faces of every node mesh (the leaf prototypes aside), at the default time or the first sample.
-std::pair<std::size_t, std::size_t> CountMeshes(const UsdaCheck::SResult& result)
+std::pair<std::size_t, std::size_t> CountUsdMeshes(const UsdaCheck::SResult& result)
 {
     std::size_t uPoints = 0;
     std::size_t uFaces = 0;
@@ -125,7 +125,7 @@ TEST(CTreeGeometryUSDExporter, StillExportHoldsTheGeometryMaterialsInstancesAndS
 
     SExportNodeTotals totals;
     totals.Add(test.m_pGeometry->m_sRoot);
-    const auto [uPoints, uFaces] = CountMeshes(result);
+    const auto [uPoints, uFaces] = CountUsdMeshes(result);
     EXPECT_EQ(uPoints, totals.m_uPositions);
     EXPECT_EQ(uFaces, totals.m_uFaces);
 
@@ -271,7 +271,7 @@ TEST(CTreeGeometryUSDExporter, UnnameableNodeIsSkippedWithAWarning)
     test.m_pGeometry->BuildMaterials(nullptr);
     const UsdaCheck::SResult result = test.Export(dir.filePath(QStringLiteral("tree.usd")));
     EXPECT_NE(test.m_app.TakeText().find("/tree/Trunk_(old)] cannot be made a prim path"), std::string::npos);
-    EXPECT_EQ(CountMeshes(result), (std::pair<std::size_t, std::size_t>{0, 0}));
+    EXPECT_EQ(CountUsdMeshes(result), (std::pair<std::size_t, std::size_t>{0, 0}));
     EXPECT_EQ(result.m_mapPrims.count("/tree/Materials"), 1u);
 }
 

@@ -21,7 +21,7 @@ public:
     QString m_strFolder;
 };
 
-SExportOptions GameOptions()
+SExportOptions UsdGameOptions()
 {
     SExportOptions o;
     o.m_bGameExport = true;
@@ -46,7 +46,7 @@ TEST(CTreeGeometryUSDGameExporter, ScriptStreamsBecomePrimvarsAndAFailingScriptW
     script.close();
     const std::string strPath = dir.filePath("game.usd").toStdString();
     {
-        SExportTestGeometry test(GameOptions());
+        SExportTestGeometry test(UsdGameOptions());
         ASSERT_TRUE(dynamic_cast<CTreeGeometryUSDGameExporter*>(FindGameGeometryExporter(strPath)) != nullptr);
         ASSERT_TRUE(test.m_pGeometry->Export(strPath)) << app.TakeText();
         SExportNodeTotals totals;
@@ -72,7 +72,7 @@ TEST(CTreeGeometryUSDGameExporter, ScriptStreamsBecomePrimvarsAndAFailingScriptW
     script.write("set_uv('broken', 1)\n");
     script.close();
     const std::string strBefore = ReadExportFile(dir.filePath("game.usd"));
-    SExportTestGeometry test(GameOptions());
+    SExportTestGeometry test(UsdGameOptions());
     EXPECT_FALSE(test.m_pGeometry->Export(strPath));
     const std::string strOutput = app.TakeText();
     EXPECT_NE(strOutput.find("<error> Lua error: \"[]:5: set_uv usage:"), std::string::npos) << strOutput;

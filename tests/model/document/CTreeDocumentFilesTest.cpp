@@ -9,6 +9,7 @@
 #include "tests/model/document/DocumentPairTest.h"
 #include "tests/model/DocumentTestApp.h"
 #include "tests/model/ModelTestAssets.h"
+#include "tests/support/FileBytes.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -29,18 +30,6 @@
 
 namespace
 {
-
-QByteArray ReadBytes(const QString& strPath)
-{
-    QFile file(strPath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteBytes(const QString& strPath, const QByteArray& bytes)
-{
-    QFile file(strPath);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
 
 // The file as plain XML text.
 QByteArray PlainText(const QString& strPath)

@@ -204,7 +204,7 @@ TEST_F(CTreeDocumentImportTest, DamagedFilesAreRefusedAndLeaveTheModelAlone)
     {
         SCOPED_TRACE(sCase.m_strName);
         const QString strPath = Path("damaged.avp");
-        WriteBytes(strPath, sCase.m_abContent);
+        ASSERT_TRUE(WriteBytes(strPath, sCase.m_abContent));
         m_app.TakeText();
         EXPECT_FALSE(m_pTarget->ImportFile(strPath, SImportOptions()));
         const std::string strText = m_app.TakeText();
@@ -228,13 +228,13 @@ TEST_F(CTreeDocumentImportTest, DamagedFilesAreRefusedAndLeaveTheModelAlone)
 TEST_F(CTreeDocumentImportTest, NewerVersionIsReportedAndStillImported)
 {
     PrepareTarget();
-    WriteBytes(Path("newer.avp"),
+    ASSERT_TRUE(WriteBytes(Path("newer.avp"),
                "<?xml version=\"1.0\"?><Arborvane VersionString=\"10.2.0 \"><Generators>"
                "<Generator Type=\"Tree\"><Level>0</Level><GUID>AAAAAAAAAAAAAAAAAAAAAA==</GUID></Generator>"
                "<Generator Type=\"Branch\"><Level>1</Level><Name>Newer</Name>"
                "<GUID>AQAAAAAAAAAAAAAAAAAAAA==</GUID></Generator></Generators>"
                "<Links><Link><SourceGUID>AAAAAAAAAAAAAAAAAAAAAA==</SourceGUID>"
-               "<TargetGUID>AQAAAAAAAAAAAAAAAAAAAA==</TargetGUID></Link></Links></Arborvane>");
+               "<TargetGUID>AQAAAAAAAAAAAAAAAAAAAA==</TargetGUID></Link></Links></Arborvane>"));
     m_app.TakeText();
     ASSERT_TRUE(m_pTarget->ImportFile(Path("newer.avp"), SImportOptions()));
     EXPECT_NE(m_app.TakeText().find("<alert>File [" + Path("newer.avp").toStdString() +

@@ -63,7 +63,7 @@ void AddMaterialRow(CGenerator* pGenerator, const char16_t* szKey, qint32 nMater
     pRows->GetChild(0, 0)->SetInt(nMaterial);
 }
 
-void SetNumber(CGenerator* pGenerator, float fNumber)
+void SetLeafNumber(CGenerator* pGenerator, float fNumber)
 {
     static_cast<CSplineProperty*>(pGenerator->FindProperty(u"Generation:Absolute:Number"))->SetValue(fNumber);
 }
@@ -97,7 +97,7 @@ protected:
         m_pTrunks = AddTestGenerator(
             model, SGeneratorSetup(QStringLiteral("Branch"), pTree, 3, 20).Named(QStringLiteral("Trunks")));
         ASSERT_NE(m_pTrunks, nullptr);
-        SetNumber(m_pTrunks, 2.0f);
+        SetLeafNumber(m_pTrunks, 2.0f);
         ASSERT_NO_FATAL_FAILURE(AddMaterialRow(m_pTrunks, u"Materials:Branch", 1));
         m_pLeaves = AddTestGenerator(
             model, SGeneratorSetup(QStringLiteral("Leaf Mesh"), m_pTrunks, 3, 30).Named(QStringLiteral("Leaves")));
@@ -105,8 +105,8 @@ protected:
             model, SGeneratorSetup(QStringLiteral("Card"), m_pTrunks, 3, 40).Named(QStringLiteral("Cards")));
         ASSERT_NE(m_pLeaves, nullptr);
         ASSERT_NE(m_pCards, nullptr);
-        SetNumber(m_pLeaves, 5.0f);
-        SetNumber(m_pCards, 4.0f);
+        SetLeafNumber(m_pLeaves, 5.0f);
+        SetLeafNumber(m_pCards, 4.0f);
         for (CGenerator* pGenerator : {m_pLeaves, m_pCards})
         {
             ASSERT_NO_FATAL_FAILURE(AddMaterialRow(pGenerator, u"Leaves:Type", 2));

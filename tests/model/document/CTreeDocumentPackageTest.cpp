@@ -8,6 +8,7 @@
 #include "tests/model/document/FileTestNode.h"
 #include "tests/model/TestNodeTypes.h"
 #include "tests/model/UndoTestModel.h"
+#include "tests/support/FileBytes.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -31,12 +32,6 @@ const char* const kpFile = kpFileTestProperty;
 QString Fixture(const char* pName)
 {
     return QStringLiteral(AV_TEST_DATA_DIR "/assets/") + QString::fromLatin1(pName);
-}
-
-QByteArray ReadBytes(const QString& strPath)
-{
-    QFile file(strPath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 } // namespace

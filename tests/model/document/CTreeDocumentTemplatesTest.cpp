@@ -8,6 +8,7 @@
 #include "tests/model/DocumentTestModel.h"
 #include "tests/model/LegacyUpgradeTestTypes.h"
 #include "tests/model/document/TwoDocumentTest.h"
+#include "tests/support/FileBytes.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -27,12 +28,6 @@ using namespace LegacyUpgradeTest;
 
 namespace
 {
-QByteArray ReadBytes(const QString& strPath)
-{
-    QFile file(strPath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 std::vector<CGenerator*> SelectedGenerators(const CTreeModel& model)
 {
     std::vector<CGenerator*> apSelected;
@@ -351,7 +346,7 @@ TEST_F(CTreeDocumentTemplatesTest, DamagedTemplatesAreRefusedAndLeaveTheModelAlo
     {
         SCOPED_TRACE(sCase.m_strName);
         const QString strPath = Path("damaged.avt");
-        WriteBytes(strPath, sCase.m_abContent);
+        ASSERT_TRUE(WriteBytes(strPath, sCase.m_abContent));
         m_app.TakeText();
         EXPECT_FALSE(m_pTarget->LoadTemplate(strPath, false, false, nullptr));
         const std::string strText = m_app.TakeText();

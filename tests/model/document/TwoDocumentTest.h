@@ -3,6 +3,7 @@
 #include "model/document/CTreeDocument.h"
 #include "tests/model/DocumentTestApp.h"
 #include "tests/model/LegacyUpgradeTestTypes.h"
+#include "tests/support/FileBytes.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -12,13 +13,6 @@
 #include <memory>
 
 #include <gtest/gtest.h>
-
-inline void WriteBytes(const QString& strPath, const QByteArray& abBytes)
-{
-    QFile file(strPath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(abBytes);
-}
 
 // The document application with row columns and the application folder the test chooses (none by default).
 class CTwoDocumentTestApp : public CGeneratorRowsTestApp

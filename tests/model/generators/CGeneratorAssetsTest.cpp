@@ -29,7 +29,7 @@ enum ERecord
     PLAIN_MESH,    // a plain mesh choice with an "Inherited" entry
 };
 
-void SetUpClass(STestNodeClass& nodeClass)
+void SetUpAssetRowsClass(STestNodeClass& nodeClass)
 {
     using Record = SPropertyTemplate;
     Record& leafMaterial = nodeClass.AddRecord(QStringLiteral("Leaves:Material"), PT_INTEGER);
@@ -63,7 +63,7 @@ public:
 };
 
 // A node type that counts the asset drops it is told about.
-class CDropTestNode : public CGeneratorTestNode
+class CAssetDropTestNode : public CGeneratorTestNode
 {
 public:
     using CGeneratorTestNode::CGeneratorTestNode;
@@ -87,8 +87,8 @@ struct SAssetScene
     SAssetScene()
         : assets(nullptr)
     {
-        SetUpClass(nodeClass);
-        templateNode = std::make_unique<CDropTestNode>(&nodeClass);
+        SetUpAssetRowsClass(nodeClass);
+        templateNode = std::make_unique<CAssetDropTestNode>(&nodeClass);
         SetModelAssets(model, &assets);
         generator = std::make_unique<CGenerator>(&model, templateNode.get());
         EnsureGeneratorProperties(*generator);
@@ -121,7 +121,7 @@ struct SAssetScene
     CTreeModel model;
     CAssets assets;
     STestNodeClass nodeClass;
-    std::unique_ptr<CDropTestNode> templateNode;
+    std::unique_ptr<CAssetDropTestNode> templateNode;
     std::unique_ptr<CGenerator> generator;
 };
 

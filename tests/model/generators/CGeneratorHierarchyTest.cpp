@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr int knPresetHalf = 3;
+constexpr int knHierarchyPresetHalf = 3;
 constexpr int knPresetLinearGrowth = 4;
 
 // Three generators on levels 0, 1 and 2 with one node each, the nodes chained parent to child.
@@ -170,7 +170,7 @@ TEST(CGenerator, PropertyCurveIsTheRecordsFirstParentCurve)
     EnsureGeneratorProperties(generator);
     auto* pLength = static_cast<CSplineProperty*>(generator.GetPropertyByIndex(0));
     pLength->SetParentCurveCount(2);
-    pLength->GetParentCurves()[0].SetPreset(knPresetHalf);
+    pLength->GetParentCurves()[0].SetPreset(knHierarchyPresetHalf);
     pLength->GetParentCurves()[1].SetPreset(knPresetLinearGrowth);
 
     EXPECT_FLOAT_EQ(generator.EvaluatePropertyCurve(0, 0.3f), 0.5f);

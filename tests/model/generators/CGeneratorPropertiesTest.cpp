@@ -30,7 +30,7 @@ QStringList KeysInOrder(const CGenerator& generator)
 
 // Two seeds, a spline driven by the first, an integer without a seed and an asset list driven by
 // the second.
-void SetUpClass(STestNodeClass& nodeClass)
+void SetUpPropertyClass(STestNodeClass& nodeClass)
 {
     nodeClass.m_astrSeedNames = {QStringLiteral("Random Seeds:Alpha"), QStringLiteral("Random Seeds:Beta")};
     nodeClass.m_astrSeedEditorNames = {QStringLiteral("Random Seeds:First"), QString()};
@@ -194,7 +194,7 @@ TEST(CGenerator, InsertsTheRandomSeedsAtTheNodeTypesSeedPosition)
         SCOPED_TRACE(c.m_nSeedInsertIndex);
         CGeneratorTestApp app;
         STestNodeClass nodeClass;
-        SetUpClass(nodeClass);
+        SetUpPropertyClass(nodeClass);
         nodeClass.m_nSeedInsertIndex = c.m_nSeedInsertIndex;
         CGeneratorTestNode templateNode(&nodeClass);
         CGenerator generator(nullptr, &templateNode);
@@ -216,7 +216,7 @@ TEST(CGenerator, RefusesRecordPropertiesWhenTheOrderDoesNotMatchTheRecords)
 {
     CGeneratorTestApp app;
     STestNodeClass nodeClass;
-    SetUpClass(nodeClass);
+    SetUpPropertyClass(nodeClass);
     nodeClass.m_anOrder.pop_back();
     CGeneratorTestNode templateNode(&nodeClass);
     CGenerator generator(nullptr, &templateNode);
@@ -263,7 +263,7 @@ TEST(CGenerator, MakesAssetRecordsIntoListsWithTheirColumns)
 {
     CGeneratorTestApp app;
     STestNodeClass nodeClass;
-    SetUpClass(nodeClass);
+    SetUpPropertyClass(nodeClass);
     SPropertyTemplate& meshes = nodeClass.AddRecord(QStringLiteral("Test:Meshes"), PT_INTEGER);
     meshes.m_uFlagsB = SPropertyTemplate::kB1Multi | SPropertyTemplate::kB2GeometryColumn;
     CGeneratorTestNode templateNode(&nodeClass);
@@ -308,7 +308,7 @@ TEST(CGenerator, DerivesSeedCountersFromSeedValueTimesHierarchyKey)
         SCOPED_TRACE(c.m_nSeed);
         CGeneratorTestApp app;
         STestNodeClass nodeClass;
-        SetUpClass(nodeClass);
+        SetUpPropertyClass(nodeClass);
         CGeneratorTestNode templateNode(&nodeClass);
         CGenerator generator(nullptr, &templateNode);
         EnsureGeneratorProperties(generator);
@@ -332,7 +332,7 @@ TEST(CGenerator, SkipsHiddenNodesWhenSeeding)
 {
     CGeneratorTestApp app;
     STestNodeClass nodeClass;
-    SetUpClass(nodeClass);
+    SetUpPropertyClass(nodeClass);
     CGeneratorTestNode templateNode(&nodeClass);
     CGenerator generator(nullptr, &templateNode);
     EnsureGeneratorProperties(generator);
@@ -349,7 +349,7 @@ TEST(CGenerator, LoadsSplineAndPlainRecordsIntoNodeParameters)
 {
     CGeneratorTestApp app;
     STestNodeClass nodeClass;
-    SetUpClass(nodeClass);
+    SetUpPropertyClass(nodeClass);
     CGeneratorTestNode templateNode(&nodeClass);
     CGenerator generator(nullptr, &templateNode);
     EnsureGeneratorProperties(generator);
@@ -368,7 +368,7 @@ TEST(CGenerator, ReportsBadRecordAndSeedIndicesAndKeepsTheParameter)
 {
     CGeneratorTestApp app;
     STestNodeClass nodeClass;
-    SetUpClass(nodeClass);
+    SetUpPropertyClass(nodeClass);
     nodeClass.m_aTemplates[1].m_nSeedSlot = 5;
     CGeneratorTestNode templateNode(&nodeClass);
     CGenerator generator(nullptr, &templateNode);
@@ -412,7 +412,7 @@ TEST(CGenerator, ChoosesAssetRowsByWeightWithTheNodesSeed)
         SCOPED_TRACE(c.m_szName);
         CGeneratorTestApp app;
         STestNodeClass nodeClass;
-        SetUpClass(nodeClass);
+        SetUpPropertyClass(nodeClass);
         CGeneratorTestNode templateNode(&nodeClass);
         CGenerator generator(nullptr, &templateNode);
         EnsureGeneratorProperties(generator);
@@ -434,7 +434,7 @@ TEST(CGenerator, KeepsANegativeAssetWeightTheUserEntered)
 {
     CGeneratorTestApp app;
     STestNodeClass nodeClass;
-    SetUpClass(nodeClass);
+    SetUpPropertyClass(nodeClass);
     CGeneratorTestNode templateNode(&nodeClass);
     CGenerator generator(nullptr, &templateNode);
     EnsureGeneratorProperties(generator);
@@ -470,7 +470,7 @@ TEST(CGenerator, ReseedsEveryNodeTheSameWayWithOneOrManyThreads)
         omp_set_num_threads(nThreads);
         CGeneratorTestApp app;
         STestNodeClass nodeClass;
-        SetUpClass(nodeClass);
+        SetUpPropertyClass(nodeClass);
         CGeneratorTestNode templateNode(&nodeClass);
         CGenerator generator(nullptr, &templateNode);
         EnsureGeneratorProperties(generator);
@@ -506,7 +506,7 @@ TEST(CGenerator, PushesAChangedUnseededRecordIntoEveryVisibleNode)
 {
     CGeneratorTestApp app;
     STestNodeClass nodeClass;
-    SetUpClass(nodeClass);
+    SetUpPropertyClass(nodeClass);
     CGeneratorTestNode templateNode(&nodeClass);
     CGenerator generator(nullptr, &templateNode);
     EnsureGeneratorProperties(generator);
@@ -577,7 +577,7 @@ TEST(CGenerator, WritesEveryPropertyButItsForceEntriesToFiles)
 {
     CGeneratorTestApp app;
     STestNodeClass nodeClass;
-    SetUpClass(nodeClass);
+    SetUpPropertyClass(nodeClass);
     CGeneratorTestNode templateNode(&nodeClass);
     CGenerator generator(nullptr, &templateNode);
     EnsureGeneratorProperties(generator);

@@ -42,7 +42,7 @@ public:
 
 // An integer record, then two asset records driven by the one seed: "Test:Material" (the primary)
 // and "Test:Second".
-void SetUpClass(STestNodeClass& nodeClass, bool bUvPatches = false)
+void SetUpSeasonClass(STestNodeClass& nodeClass, bool bUvPatches = false)
 {
     nodeClass.m_astrSeedNames = {QStringLiteral("Random Seeds:Material")};
     nodeClass.AddRecord(QStringLiteral("Test:Count"), PT_INTEGER);
@@ -56,14 +56,14 @@ void SetUpClass(STestNodeClass& nodeClass, bool bUvPatches = false)
     }
 }
 
-ZelMultiProperty* Rows(CGenerator& generator, int nRecord)
+ZelMultiProperty* SeasonRows(CGenerator& generator, int nRecord)
 {
     return static_cast<ZelMultiProperty*>(generator.GetRecordProperties()[size_t(nRecord)]);
 }
 
 CSplineProperty* AddRow(CGenerator& generator, int nRecord, std::int32_t nMaterial, float fWeight)
 {
-    ZelMultiProperty* pRows = Rows(generator, nRecord);
+    ZelMultiProperty* pRows = SeasonRows(generator, nRecord);
     pRows->AddRow();
     const int nRow = pRows->GetRowCount() - 1;
     pRows->GetChild(nRow, 0)->SetInt(nMaterial);
@@ -109,7 +109,7 @@ struct SSeasonScene
     explicit SSeasonScene(bool bUvPatches = false)
         : assets(nullptr)
     {
-        SetUpClass(nodeClass, bUvPatches);
+        SetUpSeasonClass(nodeClass, bUvPatches);
         templateNode = std::make_unique<CSeasonTestNode>(&nodeClass);
         SetModelAssets(model, &assets);
         generator = std::make_unique<CGenerator>(&model, templateNode.get());
@@ -309,7 +309,7 @@ TEST(CGenerator, EveryAreaOfAMaterialIsOneCandidate)
     scene.assets.GetMaterials()[uMaterial].SeasonCurve.SetPreset(1);
     scene.assets.GetMaterials()[uMaterial].UVAreas.resize(3);
     AddRow(*scene.generator, knMaterialRecord, 70, 1.5f);
-    auto* pPatch = static_cast<CUvPatchProperty*>(Rows(*scene.generator, knMaterialRecord)->GetChild(0, 2));
+    auto* pPatch = static_cast<CUvPatchProperty*>(SeasonRows(*scene.generator, knMaterialRecord)->GetChild(0, 2));
     pPatch->SetAreaIndex(CUvPatchProperty::kSpecialArea);
     CSeasonTestNode& node = scene.AddNode(0);
 
@@ -402,7 +402,7 @@ TEST(CGenerator, NegativeWeightCountsAsNoneAndKeepsTheUsersValue)
     float fTotal = -1.0f;
     std::vector<float> afSums;
     UpdateMaterialSumPerNode(&scene.AddNode(99), scene.generator->GetPropertyTemplates()[knMaterialRecord],
-                             Rows(*scene.generator, knMaterialRecord), fTotal, afSums);
+                             SeasonRows(*scene.generator, knMaterialRecord), fTotal, afSums);
     EXPECT_FLOAT_EQ(fTotal, 1.0f);
     EXPECT_EQ(afSums, (std::vector<float>{0.0f, 1.0f}));
     EXPECT_FLOAT_EQ(pNegative->GetBaseValue(), -2.0f);
@@ -418,7 +418,7 @@ TEST(CGenerator, PropertyByIndexOutsideTheRecordsIsNullWithMessage)
     const std::string strText = scene.app.TakeText();
     EXPECT_NE(strText.find("<error>[INTERNAL ERROR]Property for index '3' on generator '"), std::string::npos);
     EXPECT_NE(strText.find("<error>[INTERNAL ERROR]Property for index '-1' on generator '"), std::string::npos);
-    EXPECT_EQ(scene.generator->GetPropertyByIndex(knSecondRecord), Rows(*scene.generator, knSecondRecord));
+    EXPECT_EQ(scene.generator->GetPropertyByIndex(knSecondRecord), SeasonRows(*scene.generator, knSecondRecord));
 }
 
 TEST(CGenerator, PropertyCurveIsMadeOnFirstUse)

@@ -20,7 +20,7 @@
 
 namespace
 {
-CSplineProperty* Spline(CGenerator& generator, const char16_t* szKey)
+CSplineProperty* FindSpline(CGenerator& generator, const char16_t* szKey)
 {
     ZelProperty* pProperty = generator.FindProperty(QStringView(szKey));
     return pProperty != nullptr && pProperty->IsSplineProperty() ? static_cast<CSplineProperty*>(pProperty) : nullptr;
@@ -59,7 +59,7 @@ public:
 };
 
 // Two seeds, a whole-number spline, a multi-asset record and a plain real with a range.
-void SetUpClass(STestNodeClass& nodeClass)
+void SetUpCountClass(STestNodeClass& nodeClass)
 {
     using Record = SPropertyTemplate;
     nodeClass.m_astrSeedNames = {QStringLiteral("Random Seeds:Alpha"), QStringLiteral("Random Seeds:Beta")};
@@ -84,7 +84,7 @@ struct SSetUpScene
 {
     explicit SSetUpScene(bool bRoot = false)
     {
-        SetUpClass(nodeClass);
+        SetUpCountClass(nodeClass);
         templateNode = std::make_unique<CFilterTestNode>(&nodeClass);
         templateNode->m_bTreeRoot = bRoot;
         generator = std::make_unique<CGenerator>(nullptr, templateNode.get());
@@ -133,7 +133,7 @@ TEST(CGenerator, SetUpGivesTheSharedSplinesTheirStartingState)
     for (const SCase& c : aCases)
     {
         SCOPED_TRACE(QString::fromUtf16(c.m_szKey).toStdString());
-        CSplineProperty* pProperty = Spline(generator, c.m_szKey);
+        CSplineProperty* pProperty = FindSpline(generator, c.m_szKey);
         ASSERT_NE(pProperty, nullptr);
         EXPECT_FLOAT_EQ(pProperty->GetBaseValue(), c.m_fValue);
         EXPECT_EQ(pProperty->HasOption(CSplineProperty::kParentCurvesInUse), c.m_bParentCurves);
@@ -146,15 +146,15 @@ TEST(CGenerator, SetUpGivesTheSharedSplinesTheirStartingState)
         }
     }
 
-    EXPECT_TRUE(Spline(generator, u"Generation:Shared:Active")->GetProfileCurve()->IsConstantOne());
-    EXPECT_TRUE(Spline(generator, u"Generation:Resolution")->GetProfileCurve()->IsConstantZero());
-    EXPECT_FLOAT_EQ(Spline(generator, u"Generation:Shared:Knockout:Proximity:Weight")->GetVariance(), 0.5f);
-    EXPECT_FLOAT_EQ(Spline(generator, u"Generation:Knockout")->GetValueMaximum(), 1.0f);
-    EXPECT_FLOAT_EQ(Spline(generator, u"Generation:Size scalar")->GetValueMaximum(), 3.4028235e38f);
-    CSplineProperty* pClip = Spline(generator, u"Generation:Shared:Boundaries:Clip");
+    EXPECT_TRUE(FindSpline(generator, u"Generation:Shared:Active")->GetProfileCurve()->IsConstantOne());
+    EXPECT_TRUE(FindSpline(generator, u"Generation:Resolution")->GetProfileCurve()->IsConstantZero());
+    EXPECT_FLOAT_EQ(FindSpline(generator, u"Generation:Shared:Knockout:Proximity:Weight")->GetVariance(), 0.5f);
+    EXPECT_FLOAT_EQ(FindSpline(generator, u"Generation:Knockout")->GetValueMaximum(), 1.0f);
+    EXPECT_FLOAT_EQ(FindSpline(generator, u"Generation:Size scalar")->GetValueMaximum(), 3.4028235e38f);
+    CSplineProperty* pClip = FindSpline(generator, u"Generation:Shared:Boundaries:Clip");
     EXPECT_TRUE(pClip->HasOption(CSplineProperty::kHasEnableSwitch));
     EXPECT_FALSE(pClip->HasOption(CSplineProperty::kEnableState));
-    EXPECT_TRUE(Spline(generator, u"Generation:Shared:Extend parent:Count")->HasOption(CSplineProperty::kWholeNumber));
+    EXPECT_TRUE(FindSpline(generator, u"Generation:Shared:Extend parent:Count")->HasOption(CSplineProperty::kWholeNumber));
     float fMinimum = 0.0f;
     float fMaximum = 0.0f;
     generator.FindProperty(u"Generation:Shared:Pass")->GetClamp(fMinimum, fMaximum);
@@ -171,7 +171,7 @@ TEST(CGenerator, SetUpGivesRecordPropertiesTheirDefaults)
     CGenerator& generator = *scene.generator;
     generator.SetUpPropertyDefaults();
 
-    CSplineProperty* pCount = Spline(generator, u"Test:Count");
+    CSplineProperty* pCount = FindSpline(generator, u"Test:Count");
     ASSERT_NE(pCount, nullptr);
     EXPECT_TRUE(pCount->HasOption(CSplineProperty::kWholeNumber));
     EXPECT_FLOAT_EQ(pCount->GetBaseValue(), 7.0f);
@@ -238,7 +238,7 @@ TEST(CGenerator, SizeScalarOfTheStartNodeHasNoVarianceOrCurves)
         SCOPED_TRACE(bRoot);
         SSetUpScene scene(bRoot);
         scene.generator->SetUpPropertyDefaults();
-        CSplineProperty* pSize = Spline(*scene.generator, u"Generation:Size scalar");
+        CSplineProperty* pSize = FindSpline(*scene.generator, u"Generation:Size scalar");
         EXPECT_EQ(pSize->HasOption(CSplineProperty::kVarianceInUse), !bRoot);
         EXPECT_EQ(pSize->HasOption(CSplineProperty::kParentCurvesInUse), !bRoot);
         EXPECT_FALSE(pSize->HasOption(CSplineProperty::kProfileCurveInUse));

@@ -28,7 +28,7 @@ using namespace LegacyUpgradeTest;
 
 namespace
 {
-CSplineProperty* Spline(CGenerator* pGenerator, const char* szKey)
+CSplineProperty* UpgradedSpline(CGenerator* pGenerator, const char* szKey)
 {
     return dynamic_cast<CSplineProperty*>(pGenerator->FindProperty(QString::fromLatin1(szKey)));
 }
@@ -40,14 +40,14 @@ ZelMultiProperty* Multi(CGenerator* pGenerator, const char* szKey)
 
 float Value(CGenerator* pGenerator, const char* szKey)
 {
-    CSplineProperty* pSpline = Spline(pGenerator, szKey);
+    CSplineProperty* pSpline = UpgradedSpline(pGenerator, szKey);
     EXPECT_NE(pSpline, nullptr) << szKey;
     return pSpline != nullptr ? pSpline->GetBaseValue() : -12345.0f;
 }
 
 void Set(CGenerator* pGenerator, const char* szKey, float fValue, float fVariance = 0.0f)
 {
-    CSplineProperty* pSpline = Spline(pGenerator, szKey);
+    CSplineProperty* pSpline = UpgradedSpline(pGenerator, szKey);
     ASSERT_NE(pSpline, nullptr) << szKey;
     pSpline->SetValue(fValue);
     pSpline->SetVariance(fVariance);
@@ -170,7 +170,7 @@ TEST_F(LegacyGeneratorUpgradeTest, SpineOnTreeBecomesBranchWithAbsoluteRadiusAnd
     EXPECT_EQ(ParentOf(pBranch), Tree());
     EXPECT_FLOAT_EQ(Value(pBranch, "Spine:Orientation:Start angle"), 0.3f);
     EXPECT_FLOAT_EQ(Value(pBranch, "Skin:Radius:Absolute"), 0.25f);
-    EXPECT_FLOAT_EQ(Spline(pBranch, "Skin:Radius:Absolute")->GetVariance(), 0.05f);
+    EXPECT_FLOAT_EQ(UpgradedSpline(pBranch, "Skin:Radius:Absolute")->GetVariance(), 0.05f);
     EXPECT_FLOAT_EQ(Value(pBranch, "Skin:Radius:+ % of parent"), 0.0f);
     EXPECT_EQ(GetInt(pBranch, "Skin:Radius:Clamp to parent"), 1);
     EXPECT_FLOAT_EQ(Value(pBranch, "Skin:Light seam reduction"), 0.3f);
@@ -242,15 +242,15 @@ TEST_F(LegacyGeneratorUpgradeTest, SpineStylesChooseRelativeOrAbsoluteSettings)
         EXPECT_FLOAT_EQ(Value(pBranch, "Segments:Length: + Relative"), sCase.m_fSegmentRelative);
         EXPECT_FLOAT_EQ(Value(pBranch, "Segments:Radial:Absolute"), sCase.m_fRadialAbsolute);
         EXPECT_FLOAT_EQ(Value(pBranch, "Segments:Radial: + Relative"), sCase.m_fRadialRelative);
-        EXPECT_EQ(Spline(pBranch, "Segments:Length:Absolute")->HasOption(CSplineProperty::kWholeNumber),
+        EXPECT_EQ(UpgradedSpline(pBranch, "Segments:Length:Absolute")->HasOption(CSplineProperty::kWholeNumber),
                   sCase.m_bSegmentRounding);
         EXPECT_FLOAT_EQ(Value(pBranch, "Skin:Radius:Absolute"), sCase.m_fRadiusAbsolute);
         EXPECT_FLOAT_EQ(Value(pBranch, "Skin:Radius:+ % of parent"), sCase.m_fRadiusRelative);
         // Relative settings follow their parent curve, not a profile.
         for (const char* szKey : {"Segments:Length: + Relative", "Segments:Radial: + Relative"})
         {
-            EXPECT_TRUE(Spline(pBranch, szKey)->HasOption(CSplineProperty::kParentCurvesInUse)) << szKey;
-            EXPECT_FALSE(Spline(pBranch, szKey)->HasOption(CSplineProperty::kProfileCurveInUse)) << szKey;
+            EXPECT_TRUE(UpgradedSpline(pBranch, szKey)->HasOption(CSplineProperty::kParentCurvesInUse)) << szKey;
+            EXPECT_FALSE(UpgradedSpline(pBranch, szKey)->HasOption(CSplineProperty::kProfileCurveInUse)) << szKey;
         }
     }
 }
@@ -386,7 +386,7 @@ TEST_F(LegacyGeneratorUpgradeTest, SubDivBecomesSubdividedBranchAndAlwaysGetsCap
         EXPECT_FLOAT_EQ(Value(pBranch, "Spine:Noise:Early:Amount"), 0.2f);
         EXPECT_FLOAT_EQ(Value(pBranch, "Spine:Noise:Late:Amount"), 0.5f);
         EXPECT_FLOAT_EQ(Value(pBranch, "Segments:Length:Absolute"), 7.0f);
-        EXPECT_TRUE(Spline(pBranch, "Segments:Length:Absolute")->HasOption(CSplineProperty::kWholeNumber));
+        EXPECT_TRUE(UpgradedSpline(pBranch, "Segments:Length:Absolute")->HasOption(CSplineProperty::kWholeNumber));
         EXPECT_FLOAT_EQ(Value(pBranch, "Segments:Radial:Absolute"), 9.0f);
         EXPECT_FLOAT_EQ(Value(pBranch, "Segments:Radial: + Relative"), 0.0f);
         EXPECT_FLOAT_EQ(Value(pBranch, "Skin:Radius:Absolute"), 0.75f);
@@ -636,7 +636,7 @@ TEST_F(LegacyDocumentUpgradeTest, SpineFromFileBecomesBranchCapAndFrond)
     EXPECT_FLOAT_EQ(Value(pBranch, "Segments:Length: + Relative"), 2.0f * 0.04f * 1.5f);
     EXPECT_FLOAT_EQ(Value(pBranch, "Segments:Radial:Absolute"), 12.0f);
     EXPECT_FLOAT_EQ(Value(pBranch, "UV Mapping:U:Absolute"), 3.0f);
-    EXPECT_TRUE(Spline(pBranch, "UV Mapping:U:Absolute")->HasOption(CSplineProperty::kWholeNumber));
+    EXPECT_TRUE(UpgradedSpline(pBranch, "UV Mapping:U:Absolute")->HasOption(CSplineProperty::kWholeNumber));
     EXPECT_FLOAT_EQ(Value(pBranch, "UV Mapping:U:+ Relative"), 0.0f);
     EXPECT_EQ(GetInt(pBranch, "UV Mapping:V:Style"), 1);
     EXPECT_FLOAT_EQ(Value(pBranch, "UV Mapping:V:Scale"), 0.5f);

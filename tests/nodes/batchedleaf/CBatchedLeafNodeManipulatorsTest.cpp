@@ -9,21 +9,21 @@
 
 namespace
 {
-using R = CBatchedLeafNode;
+using BL = CBatchedLeafNode;
 
 // At the default leaf size 1 the arcs' radius unit is 0.5.
 const SArcExpectation kaBatchArcs[11] = {
-    {"Fold", R::R_LOCAL_ORIENTATION_FOLD, 1.0f, 1.375f, 35.0f, 69, 500.0f, 0},
-    {"Face", R::R_LOCAL_ORIENTATION_FACE, 1.0f, 1.375f, 35.0f, 69, -500.0f, 0},
-    {"Align", R::R_LOCAL_ORIENTATION_ALIGN, 1.0f, 1.375f, 35.0f, 69, 500.0f, 0},
-    {"Up rotation", R::R_FINAL_ADJUSTMENTS_UP, 1.45f, 1.5625f, 25.0f, 49, 500.0f, 0},
-    {"Right rotation", R::R_FINAL_ADJUSTMENTS_RIGHT, 1.45f, 1.5625f, 25.0f, 49, -500.0f, 0},
-    {"Out rotation", R::R_FINAL_ADJUSTMENTS_OUT, 1.45f, 1.5625f, 25.0f, 49, 500.0f, 0},
-    {"Sky sensitivity", R::R_SENSITIVITY_SKY, 1.6375f, 1.8625f, 12.0f, 23, 500.0f, 1},
-    {"Parent sensitivity", R::R_SENSITIVITY_PARENT_AMOUNT, 1.6375f, 1.8625f, 6.0f, 11, -500.0f, 1},
-    {"Fold (deformation)", R::R_DEFORMATION_FOLD, 1.6375f, 1.8625f, 6.0f, 11, 500.0f, 1},
-    {"Size", R::R_LEAVES_SIZE, 1.6375f, 1.8625f, 6.0f, 11, 100.0f, 1},
-    {"Curl", R::R_DEFORMATION_CURL, 1.75f, 1.975f, 6.0f, 11, 500.0f, 1},
+    {"Fold", BL::R_LOCAL_ORIENTATION_FOLD, 1.0f, 1.375f, 35.0f, 69, 500.0f, 0},
+    {"Face", BL::R_LOCAL_ORIENTATION_FACE, 1.0f, 1.375f, 35.0f, 69, -500.0f, 0},
+    {"Align", BL::R_LOCAL_ORIENTATION_ALIGN, 1.0f, 1.375f, 35.0f, 69, 500.0f, 0},
+    {"Up rotation", BL::R_FINAL_ADJUSTMENTS_UP, 1.45f, 1.5625f, 25.0f, 49, 500.0f, 0},
+    {"Right rotation", BL::R_FINAL_ADJUSTMENTS_RIGHT, 1.45f, 1.5625f, 25.0f, 49, -500.0f, 0},
+    {"Out rotation", BL::R_FINAL_ADJUSTMENTS_OUT, 1.45f, 1.5625f, 25.0f, 49, 500.0f, 0},
+    {"Sky sensitivity", BL::R_SENSITIVITY_SKY, 1.6375f, 1.8625f, 12.0f, 23, 500.0f, 1},
+    {"Parent sensitivity", BL::R_SENSITIVITY_PARENT_AMOUNT, 1.6375f, 1.8625f, 6.0f, 11, -500.0f, 1},
+    {"Fold (deformation)", BL::R_DEFORMATION_FOLD, 1.6375f, 1.8625f, 6.0f, 11, 500.0f, 1},
+    {"Size", BL::R_LEAVES_SIZE, 1.6375f, 1.8625f, 6.0f, 11, 100.0f, 1},
+    {"Curl", BL::R_DEFORMATION_CURL, 1.75f, 1.975f, 6.0f, 11, 500.0f, 1},
 };
 } // namespace
 

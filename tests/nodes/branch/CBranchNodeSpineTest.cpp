@@ -21,7 +21,7 @@ using SpineTests::CTestSphereObstruction;
 
 namespace
 {
-const float kfHalfRoot2 = std::sqrt(0.5f);
+const float kfSpineHalfRoot2 = std::sqrt(0.5f);
 
 float SpineDeterminant(const SMatrix3x3& m)
 {
@@ -177,8 +177,8 @@ TEST(CBranchNodeSpine, ForceBendsEachStepTowardItsVector)
     const std::vector<SSpinePoint>& aSpine = node.GetSpine();
     ASSERT_EQ(aSpine.size(), 5u);
     // Step 0 turns halfway to the force, step 1 half of what is left.
-    ExpectVectorNear(aSpine[0].m_mFrame.GetRow(2), SVector3(kfHalfRoot2, 0, kfHalfRoot2), 1e-5f);
-    ExpectVectorNear(aSpine[1].m_vecPosition, SVector3(kfHalfRoot2, 0, kfHalfRoot2), 1e-5f);
+    ExpectVectorNear(aSpine[0].m_mFrame.GetRow(2), SVector3(kfSpineHalfRoot2, 0, kfSpineHalfRoot2), 1e-5f);
+    ExpectVectorNear(aSpine[1].m_vecPosition, SVector3(kfSpineHalfRoot2, 0, kfSpineHalfRoot2), 1e-5f);
     const float fAngle = 22.5f / 57.2957795f;
     ExpectVectorNear(aSpine[2].m_vecPosition - aSpine[1].m_vecPosition, SVector3(std::cos(fAngle), 0, std::sin(fAngle)),
                      1e-5f);
@@ -201,7 +201,7 @@ TEST(CBranchNodeSpine, GravityBendsASidewaysBranchDown)
     ASSERT_EQ(aSpine.size(), 5u);
     // The first frame is recorded before gravity turns it.
     ExpectVectorNear(aSpine[0].m_mFrame.GetRow(2), SVector3(1, 0, 0), 1e-6f);
-    ExpectVectorNear(aSpine[1].m_vecPosition, SVector3(kfHalfRoot2, 0, -kfHalfRoot2), 1e-5f);
+    ExpectVectorNear(aSpine[1].m_vecPosition, SVector3(kfSpineHalfRoot2, 0, -kfSpineHalfRoot2), 1e-5f);
     for (std::size_t j = 1; j < aSpine.size(); ++j)
         EXPECT_LT(aSpine[j].m_vecPosition.z, aSpine[j - 1].m_vecPosition.z);
 }

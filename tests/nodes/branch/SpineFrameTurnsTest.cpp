@@ -11,7 +11,7 @@
 
 namespace
 {
-float Determinant(const SMatrix3x3& m)
+float TurnDeterminant(const SMatrix3x3& m)
 {
     return m.GetRow(0).Dot(m.GetRow(1).Cross(m.GetRow(2)));
 }
@@ -49,7 +49,7 @@ TEST(SpineFrameTurns, BlendFrameToDirectionTurnsByTheFraction)
         for (int nRow = 0; nRow < 3; ++nRow)
             EXPECT_NEAR(mat.GetRow(nRow).Length(), 1.0f, 1e-5f);
         EXPECT_NEAR(mat.GetRow(0).Dot(mat.GetRow(1)), 0.0f, 1e-5f);
-        EXPECT_NEAR(Determinant(mat), 1.0f, 1e-5f);
+        EXPECT_NEAR(TurnDeterminant(mat), 1.0f, 1e-5f);
     }
 }
 

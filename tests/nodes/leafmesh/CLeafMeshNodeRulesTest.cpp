@@ -18,7 +18,7 @@
 
 using LeafMeshTests::CTestLeafMesh;
 using LeafMeshTests::SLeafMeshRig;
-using R = CLeafMeshNode;
+using LM = CLeafMeshNode;
 
 namespace
 {
@@ -38,7 +38,7 @@ ZelBezierSpline LeafPresetCurve(int nPreset)
 std::vector<int> VisibleLeafRecords(const CLeafMeshNode& node, CNode::PropertyList& aProperties, bool bColors)
 {
     std::vector<int> anShown;
-    for (int i = 0; i < R::RECORD_COUNT; ++i)
+    for (int i = 0; i < LM::RECORD_COUNT; ++i)
         if (node.IsPropertyVisible(aProperties[std::size_t(i)], &aProperties, false, bColors))
             anShown.push_back(i);
     return anShown;
@@ -56,18 +56,18 @@ TEST(CLeafMeshNodeRules, WindModeShowsOnlyItsFamily)
     CLeafMeshNode templateNode;
     CGenerator generator(nullptr, &templateNode);
     CNode::PropertyList& aProperties = generator.GetRecordProperties();
-    ASSERT_EQ(aProperties.size(), std::size_t(R::RECORD_COUNT));
+    ASSERT_EQ(aProperties.size(), std::size_t(LM::RECORD_COUNT));
     struct SCase
     {
         int m_nMode;
         std::vector<int> m_anWind;
     };
     const SCase aCases[] = {
-        {3, {R::R_WIND_LEGACY_UE4_QUORVEL_WEIGHT, R::R_WIND_LEGACY_UE4_QUORVEL_CROSS,
-             R::R_WIND_LEGACY_UE4_QUORVEL_LOCK_TO_PARENT}},
-        {6, {R::R_WIND_GAMES_WEIGHT, R::R_WIND_GAMES_CROSS, R::R_WIND_GAMES_LOCK_TO_PARENT}},
-        {7, {R::R_WIND_VFX_WEIGHT, R::R_WIND_VFX_CROSS, R::R_WIND_VFX_GROUP, R::R_WIND_VFX_LOCK_TO_PARENT}},
-        {8, {R::R_WIND_LUMBERYARD_WEIGHT, R::R_WIND_LUMBERYARD_CROSS}},
+        {3, {LM::R_WIND_LEGACY_UE4_QUORVEL_WEIGHT, LM::R_WIND_LEGACY_UE4_QUORVEL_CROSS,
+             LM::R_WIND_LEGACY_UE4_QUORVEL_LOCK_TO_PARENT}},
+        {6, {LM::R_WIND_GAMES_WEIGHT, LM::R_WIND_GAMES_CROSS, LM::R_WIND_GAMES_LOCK_TO_PARENT}},
+        {7, {LM::R_WIND_VFX_WEIGHT, LM::R_WIND_VFX_CROSS, LM::R_WIND_VFX_GROUP, LM::R_WIND_VFX_LOCK_TO_PARENT}},
+        {8, {LM::R_WIND_LUMBERYARD_WEIGHT, LM::R_WIND_LUMBERYARD_CROSS}},
     };
     for (const SCase& c : aCases)
     {
@@ -76,7 +76,7 @@ TEST(CLeafMeshNodeRules, WindModeShowsOnlyItsFamily)
         const std::vector<int> anShown = VisibleLeafRecords(templateNode, aProperties, true);
         std::vector<int> anWindShown;
         for (const int nRecord : anShown)
-            if (QString::fromLatin1(R::RecordKeys()[nRecord]).startsWith(QLatin1String("Wind:")))
+            if (QString::fromLatin1(LM::RecordKeys()[nRecord]).startsWith(QLatin1String("Wind:")))
                 anWindShown.push_back(nRecord);
         std::vector<int> anExpected = c.m_anWind;
         std::sort(anExpected.begin(), anExpected.end());
@@ -93,22 +93,22 @@ TEST(CLeafMeshNodeRules, LightingStyleSwapsTheLightingGroups)
     for (const int nStyle : {0, 1})
     {
         SCOPED_TRACE(nStyle);
-        aProperties[R::R_LIGHTING_STYLE]->SetInt(nStyle);
+        aProperties[LM::R_LIGHTING_STYLE]->SetInt(nStyle);
         const std::vector<int> anShown = VisibleLeafRecords(templateNode, aProperties, true);
         const bool bLocal = nStyle == 1;
-        EXPECT_EQ(LeafShows(anShown, R::R_LIGHTING_SMOOTH), bLocal);
-        EXPECT_EQ(LeafShows(anShown, R::R_LIGHTING_PUFFINESS), bLocal);
-        EXPECT_EQ(LeafShows(anShown, R::R_LIGHTING_ADJUSTMENTS_UP), bLocal);
-        EXPECT_EQ(LeafShows(anShown, R::R_LIGHTING_GLOBAL_ADJUSTMENTS_TINY), !bLocal);
-        EXPECT_EQ(LeafShows(anShown, R::R_LIGHTING_GLOBAL_ADJUSTMENTS_EDIT_GLOBAL_SETTINGS), !bLocal);
-        EXPECT_FALSE(LeafShows(anShown, R::R_GROWTH_TRANSITIONS_ORIENTATION_STYLE));
+        EXPECT_EQ(LeafShows(anShown, LM::R_LIGHTING_SMOOTH), bLocal);
+        EXPECT_EQ(LeafShows(anShown, LM::R_LIGHTING_PUFFINESS), bLocal);
+        EXPECT_EQ(LeafShows(anShown, LM::R_LIGHTING_ADJUSTMENTS_UP), bLocal);
+        EXPECT_EQ(LeafShows(anShown, LM::R_LIGHTING_GLOBAL_ADJUSTMENTS_TINY), !bLocal);
+        EXPECT_EQ(LeafShows(anShown, LM::R_LIGHTING_GLOBAL_ADJUSTMENTS_EDIT_GLOBAL_SETTINGS), !bLocal);
+        EXPECT_FALSE(LeafShows(anShown, LM::R_GROWTH_TRANSITIONS_ORIENTATION_STYLE));
     }
     // Vertex colour rows only when asked for.
-    EXPECT_TRUE(LeafShows(VisibleLeafRecords(templateNode, aProperties, true), R::R_VERTEX_COLOR_RED_VALUE));
-    EXPECT_FALSE(LeafShows(VisibleLeafRecords(templateNode, aProperties, false), R::R_VERTEX_COLOR_RED_VALUE));
+    EXPECT_TRUE(LeafShows(VisibleLeafRecords(templateNode, aProperties, true), LM::R_VERTEX_COLOR_RED_VALUE));
+    EXPECT_FALSE(LeafShows(VisibleLeafRecords(templateNode, aProperties, false), LM::R_VERTEX_COLOR_RED_VALUE));
     // The action button is one.
-    EXPECT_TRUE(templateNode.IsActionProperty(aProperties[R::R_LIGHTING_GLOBAL_ADJUSTMENTS_EDIT_GLOBAL_SETTINGS]));
-    EXPECT_FALSE(templateNode.IsActionProperty(aProperties[R::R_LIGHTING_STYLE]));
+    EXPECT_TRUE(templateNode.IsActionProperty(aProperties[LM::R_LIGHTING_GLOBAL_ADJUSTMENTS_EDIT_GLOBAL_SETTINGS]));
+    EXPECT_FALSE(templateNode.IsActionProperty(aProperties[LM::R_LIGHTING_STYLE]));
 }
 
 TEST(CLeafMeshNodeRules, WindPresetsFollowTheirTable)
@@ -130,17 +130,17 @@ TEST(CLeafMeshNodeRules, WindPresetsFollowTheirTable)
         {7, 2.0f, 0.0f, 1, 0}, // silences the weight, keeps the group
         {6, 0.0f, 0.5f, 1, 0}, // not visual-effects wind: nothing changes
     };
-    LeafSpline(aProperties, R::R_WIND_VFX_WEIGHT)->SetValue(1.0f);
+    LeafSpline(aProperties, LM::R_WIND_VFX_WEIGHT)->SetValue(1.0f);
     for (const SCase& c : aCases)
     {
         SCOPED_TRACE(testing::Message() << c.m_nMode << " " << c.m_fPreset);
         CWindModeApp app(c.m_nMode);
         if (c.m_nMode != 7)
-            LeafSpline(aProperties, R::R_WIND_VFX_WEIGHT)->SetValue(0.5f);
+            LeafSpline(aProperties, LM::R_WIND_VFX_WEIGHT)->SetValue(0.5f);
         templateNode.ApplyWindSettings(aProperties, c.m_fPreset, 0.0f);
-        CSplineProperty* pWeight = LeafSpline(aProperties, R::R_WIND_VFX_WEIGHT);
+        CSplineProperty* pWeight = LeafSpline(aProperties, LM::R_WIND_VFX_WEIGHT);
         EXPECT_FLOAT_EQ(pWeight->GetBaseValue(), c.m_fWeight);
-        EXPECT_EQ(aProperties[R::R_WIND_VFX_GROUP]->GetInt(), c.m_nGroup);
+        EXPECT_EQ(aProperties[LM::R_WIND_VFX_GROUP]->GetInt(), c.m_nGroup);
         if (c.m_nProfilePreset != 0)
         {
             ASSERT_NE(pWeight->GetProfileCurve(), nullptr);
@@ -155,9 +155,9 @@ TEST(CLeafMeshNodeRules, AutomaticWindWeightsSetTheActiveModesWeight)
     CLeafMeshNode templateNode;
     CGenerator generator(nullptr, &templateNode);
     CNode::PropertyList& aProperties = generator.GetRecordProperties();
-    CSplineProperty* pWeight = LeafSpline(aProperties, R::R_WIND_GAMES_WEIGHT);
+    CSplineProperty* pWeight = LeafSpline(aProperties, LM::R_WIND_GAMES_WEIGHT);
     pWeight->SetValue(3.0f);
-    LeafSpline(aProperties, R::R_WIND_VFX_WEIGHT)->SetValue(3.0f);
+    LeafSpline(aProperties, LM::R_WIND_VFX_WEIGHT)->SetValue(3.0f);
     pWeight->SetVariance(0.5f);
     templateNode.SetWindApply(true, aProperties);
     EXPECT_FLOAT_EQ(pWeight->GetBaseValue(), 1.0f);
@@ -165,11 +165,11 @@ TEST(CLeafMeshNodeRules, AutomaticWindWeightsSetTheActiveModesWeight)
     ASSERT_NE(pWeight->GetProfileCurve(), nullptr);
     EXPECT_NEAR(pWeight->GetProfileCurve()->Evaluate(0.0f), 0.0f, 1e-4f);
     EXPECT_NEAR(pWeight->GetProfileCurve()->Evaluate(1.0f), 1.0f, 1e-4f);
-    CSplineProperty* pCross = LeafSpline(aProperties, R::R_WIND_GAMES_CROSS);
+    CSplineProperty* pCross = LeafSpline(aProperties, LM::R_WIND_GAMES_CROSS);
     ASSERT_NE(pCross->GetProfileCurve(), nullptr);
     EXPECT_TRUE(*pCross->GetProfileCurve() == LeafPresetCurve(2));
     // Another mode's weight is left alone.
-    EXPECT_FLOAT_EQ(LeafSpline(aProperties, R::R_WIND_VFX_WEIGHT)->GetBaseValue(), 3.0f);
+    EXPECT_FLOAT_EQ(LeafSpline(aProperties, LM::R_WIND_VFX_WEIGHT)->GetBaseValue(), 3.0f);
 }
 
 TEST(CLeafMeshNodeRules, GrowthWizardFollowsItsTableAndSettles)
@@ -185,16 +185,16 @@ TEST(CLeafMeshNodeRules, GrowthWizardFollowsItsTableAndSettles)
         int m_nPreset; // 0: no preset to compare
     };
     const SRow aRows[] = {
-        {R::R_GROWTH_SPEED_SCALE, 0.75f, 0.25f, 12},
-        {R::R_GROWTH_SMOOTHING, 0.2f, 0.0f, 0},
-        {R::R_GROWTH_TIMING_START_PCT, 0.1f, 0.05f, 0},
-        {R::R_GROWTH_TRANSITIONS_ORIENTATION, 1.0f, 0.0f, 12},
-        {R::R_GROWTH_TRANSITIONS_CURL, -0.5f, 0.0f, 0},
-        {R::R_GROWTH_TRANSITIONS_FOLD, -0.25f, 0.0f, 0},
-        {R::R_GROWTH_NOISE_WOBBLE_AMOUNT, 0.1f, 0.05f, 7},
-        {R::R_GROWTH_NOISE_WOBBLE_FREQUENCY, 2.0f, 0.0f, 0},
-        {R::R_GROWTH_NOISE_SPEED_AMOUNT, 0.5f, 0.1f, 7},
-        {R::R_GROWTH_NOISE_SPEED_FREQUENCY, 5.0f, 0.0f, 0},
+        {LM::R_GROWTH_SPEED_SCALE, 0.75f, 0.25f, 12},
+        {LM::R_GROWTH_SMOOTHING, 0.2f, 0.0f, 0},
+        {LM::R_GROWTH_TIMING_START_PCT, 0.1f, 0.05f, 0},
+        {LM::R_GROWTH_TRANSITIONS_ORIENTATION, 1.0f, 0.0f, 12},
+        {LM::R_GROWTH_TRANSITIONS_CURL, -0.5f, 0.0f, 0},
+        {LM::R_GROWTH_TRANSITIONS_FOLD, -0.25f, 0.0f, 0},
+        {LM::R_GROWTH_NOISE_WOBBLE_AMOUNT, 0.1f, 0.05f, 7},
+        {LM::R_GROWTH_NOISE_WOBBLE_FREQUENCY, 2.0f, 0.0f, 0},
+        {LM::R_GROWTH_NOISE_SPEED_AMOUNT, 0.5f, 0.1f, 7},
+        {LM::R_GROWTH_NOISE_SPEED_FREQUENCY, 5.0f, 0.0f, 0},
     };
     for (const bool bInPlace : {true, false})
     {
@@ -202,7 +202,7 @@ TEST(CLeafMeshNodeRules, GrowthWizardFollowsItsTableAndSettles)
         templateNode.ApplyGrowthWizard(aProperties, bInPlace, 1);
         for (const SRow& row : aRows)
         {
-            SCOPED_TRACE(R::RecordKeys()[row.m_nRecord]);
+            SCOPED_TRACE(LM::RecordKeys()[row.m_nRecord]);
             CSplineProperty* pProperty = LeafSpline(aProperties, row.m_nRecord);
             EXPECT_FLOAT_EQ(pProperty->GetBaseValue(), row.m_fValue);
             EXPECT_FLOAT_EQ(pProperty->GetVariance(), row.m_fVariance);
@@ -215,12 +215,12 @@ TEST(CLeafMeshNodeRules, GrowthWizardFollowsItsTableAndSettles)
             }
         }
         // Curl and fold fade from 1 to 0.
-        const ZelBezierSpline* pCurl = LeafSpline(aProperties, R::R_GROWTH_TRANSITIONS_CURL)->GetProfileCurve();
+        const ZelBezierSpline* pCurl = LeafSpline(aProperties, LM::R_GROWTH_TRANSITIONS_CURL)->GetProfileCurve();
         ASSERT_NE(pCurl, nullptr);
         EXPECT_NEAR(pCurl->Evaluate(0.0f), 1.0f, 1e-4f);
         EXPECT_NEAR(pCurl->Evaluate(1.0f), 0.0f, 1e-4f);
-        EXPECT_EQ(aProperties[R::R_GROWTH_TIMING_STYLE]->GetInt(), bInPlace ? 0 : 1);
-        ZelProperty* pOffset = aProperties[R::R_GROWTH_TIMING_OFFSET];
+        EXPECT_EQ(aProperties[LM::R_GROWTH_TIMING_STYLE]->GetInt(), bInPlace ? 0 : 1);
+        ZelProperty* pOffset = aProperties[LM::R_GROWTH_TIMING_OFFSET];
         if (pOffset->IsSplineProperty())
         {
             EXPECT_FLOAT_EQ(static_cast<CSplineProperty*>(pOffset)->GetBaseValue(), 10.0f);
@@ -237,8 +237,8 @@ TEST(CLeafMeshNodeRules, GrowthWizardFollowsItsTableAndSettles)
     for (ZelProperty* pProperty : aProperties)
         pProperty->SetChanged(false);
     templateNode.ApplyGrowthWizard(aProperties, false, 1);
-    for (int i = 0; i < R::RECORD_COUNT; ++i)
-        EXPECT_FALSE(aProperties[std::size_t(i)]->IsChanged()) << R::RecordKeys()[i];
+    for (int i = 0; i < LM::RECORD_COUNT; ++i)
+        EXPECT_FALSE(aProperties[std::size_t(i)]->IsChanged()) << LM::RecordKeys()[i];
 }
 
 TEST(CLeafMeshNodeRules, LoadingCopiesSingleWindSettingsOnlyIntoUntouchedOnes)
@@ -249,33 +249,33 @@ TEST(CLeafMeshNodeRules, LoadingCopiesSingleWindSettingsOnlyIntoUntouchedOnes)
         SCOPED_TRACE(bFileHasPerMode);
         CGenerator generator(nullptr, &templateNode);
         CNode::PropertyList& aProperties = generator.GetRecordProperties();
-        LeafSpline(aProperties, R::R_WIND_SCALAR)->SetValue(0.4f);
-        LeafSpline(aProperties, R::R_WIND_CROSS)->SetValue(0.3f);
-        aProperties[R::R_WIND_GROUP]->SetInt(1);
-        aProperties[R::R_WIND_LOCK_TO_PARENT]->SetBool(false);
+        LeafSpline(aProperties, LM::R_WIND_SCALAR)->SetValue(0.4f);
+        LeafSpline(aProperties, LM::R_WIND_CROSS)->SetValue(0.3f);
+        aProperties[LM::R_WIND_GROUP]->SetInt(1);
+        aProperties[LM::R_WIND_LOCK_TO_PARENT]->SetBool(false);
         if (bFileHasPerMode)
-            LeafSpline(aProperties, R::R_WIND_GAMES_WEIGHT)->SetValue(2.5f);
+            LeafSpline(aProperties, LM::R_WIND_GAMES_WEIGHT)->SetValue(2.5f);
 
         templateNode.OnGeneratorLoaded(&generator);
 
         if (bFileHasPerMode)
         {
             // The user's per-mode settings stand; nothing is overwritten.
-            EXPECT_FLOAT_EQ(LeafSpline(aProperties, R::R_WIND_GAMES_WEIGHT)->GetBaseValue(), 2.5f);
-            EXPECT_FLOAT_EQ(LeafSpline(aProperties, R::R_WIND_VFX_WEIGHT)->GetBaseValue(), 1.0f);
-            EXPECT_EQ(aProperties[R::R_WIND_VFX_GROUP]->GetInt(), 0);
+            EXPECT_FLOAT_EQ(LeafSpline(aProperties, LM::R_WIND_GAMES_WEIGHT)->GetBaseValue(), 2.5f);
+            EXPECT_FLOAT_EQ(LeafSpline(aProperties, LM::R_WIND_VFX_WEIGHT)->GetBaseValue(), 1.0f);
+            EXPECT_EQ(aProperties[LM::R_WIND_VFX_GROUP]->GetInt(), 0);
             continue;
         }
-        for (const int nWeight : {R::R_WIND_VFX_WEIGHT, R::R_WIND_GAMES_WEIGHT, R::R_WIND_LEGACY_UE4_QUORVEL_WEIGHT,
-                                  R::R_WIND_LUMBERYARD_WEIGHT})
-            EXPECT_FLOAT_EQ(LeafSpline(aProperties, nWeight)->GetBaseValue(), 0.4f) << R::RecordKeys()[nWeight];
-        for (const int nCross : {R::R_WIND_VFX_CROSS, R::R_WIND_GAMES_CROSS, R::R_WIND_LEGACY_UE4_QUORVEL_CROSS,
-                                 R::R_WIND_LUMBERYARD_CROSS})
-            EXPECT_FLOAT_EQ(LeafSpline(aProperties, nCross)->GetBaseValue(), 0.3f) << R::RecordKeys()[nCross];
-        EXPECT_EQ(aProperties[R::R_WIND_VFX_GROUP]->GetInt(), 1);
-        for (const int nLock : {R::R_WIND_VFX_LOCK_TO_PARENT, R::R_WIND_GAMES_LOCK_TO_PARENT,
-                                R::R_WIND_LEGACY_UE4_QUORVEL_LOCK_TO_PARENT})
-            EXPECT_FALSE(aProperties[std::size_t(nLock)]->GetBool()) << R::RecordKeys()[nLock];
+        for (const int nWeight : {LM::R_WIND_VFX_WEIGHT, LM::R_WIND_GAMES_WEIGHT, LM::R_WIND_LEGACY_UE4_QUORVEL_WEIGHT,
+                                  LM::R_WIND_LUMBERYARD_WEIGHT})
+            EXPECT_FLOAT_EQ(LeafSpline(aProperties, nWeight)->GetBaseValue(), 0.4f) << LM::RecordKeys()[nWeight];
+        for (const int nCross : {LM::R_WIND_VFX_CROSS, LM::R_WIND_GAMES_CROSS, LM::R_WIND_LEGACY_UE4_QUORVEL_CROSS,
+                                 LM::R_WIND_LUMBERYARD_CROSS})
+            EXPECT_FLOAT_EQ(LeafSpline(aProperties, nCross)->GetBaseValue(), 0.3f) << LM::RecordKeys()[nCross];
+        EXPECT_EQ(aProperties[LM::R_WIND_VFX_GROUP]->GetInt(), 1);
+        for (const int nLock : {LM::R_WIND_VFX_LOCK_TO_PARENT, LM::R_WIND_GAMES_LOCK_TO_PARENT,
+                                LM::R_WIND_LEGACY_UE4_QUORVEL_LOCK_TO_PARENT})
+            EXPECT_FALSE(aProperties[std::size_t(nLock)]->GetBool()) << LM::RecordKeys()[nLock];
     }
 }
 
@@ -284,7 +284,7 @@ TEST(CLeafMeshNodeRules, LightmapWeightsResetToZeroAtMax)
     CLeafMeshNode templateNode;
     CGenerator generator(nullptr, &templateNode);
     CNode::PropertyList& aProperties = generator.GetRecordProperties();
-    CSplineProperty* pWeight = LeafSpline(aProperties, R::R_LIGHTMAP_WEIGHT);
+    CSplineProperty* pWeight = LeafSpline(aProperties, LM::R_LIGHTMAP_WEIGHT);
     pWeight->SetValue(0.7f);
     templateNode.ResetLightmapWeights(aProperties);
     EXPECT_FLOAT_EQ(pWeight->GetBaseValue(), 0.0f);

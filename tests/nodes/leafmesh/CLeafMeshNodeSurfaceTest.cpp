@@ -13,7 +13,7 @@
 using LeafMeshTests::CLeafTestParent;
 using LeafMeshTests::CTestLeafMesh;
 using LeafMeshTests::SLeafMeshRig;
-using R = CLeafMeshNode;
+using LM = CLeafMeshNode;
 
 namespace
 {
@@ -132,7 +132,7 @@ TEST(CLeafMeshNodeSurface, TheBuiltInMeshHasNoAnchors)
     CTestLeafMesh& leaf = *rig.apLeaves[0];
     leaf.ComputeSpine();
     leaf.BuildGeometry(0xff);
-    ASSERT_EQ(leaf.GetMesh(), R::knBuiltInMesh);
+    ASSERT_EQ(leaf.GetMesh(), LM::knBuiltInMesh);
     SVector3 vecPosition;
     SMatrix3x3 matFrame;
     SMatrix3x3 matCopy;
@@ -160,8 +160,8 @@ TEST(CLeafMeshNodeSurface, GlobalLightingReaimsNormals)
     {
         SCOPED_TRACE(testing::Message() << c.m_fUp << " " << c.m_fTiny);
         CTestLeafMesh leaf;
-        leaf.SetFloat(R::R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_UP, c.m_fUp);
-        leaf.SetFloat(R::R_LIGHTING_GLOBAL_ADJUSTMENTS_TINY, c.m_fTiny);
+        leaf.SetFloat(LM::R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_UP, c.m_fUp);
+        leaf.SetFloat(LM::R_LIGHTING_GLOBAL_ADJUSTMENTS_TINY, c.m_fTiny);
         SSkinMesh skin = MakeLightingSquare();
         leaf.ApplyGlobalLightingAdjustments(skin);
         const SMeshVertex& vertex = skin.m_pVertices[0];
@@ -176,7 +176,7 @@ TEST(CLeafMeshNodeSurface, WithoutGeometryForcesNoLeafIsCut)
 {
     SLeafMeshRig rig(1);
     CTestLeafMesh& leaf = *rig.apLeaves[0];
-    leaf.SetInt(R::R_FORCES_GEOMETRY_KILL_ACTION, R::knKillAccurate);
+    leaf.SetInt(LM::R_FORCES_GEOMETRY_KILL_ACTION, LM::knKillAccurate);
     leaf.ComputeSpine();
     leaf.BuildGeometry(0xff);
     EXPECT_FALSE(leaf.IsLeafCutByGeometry());

@@ -22,7 +22,7 @@
 using LeafMeshTests::CLeafTestParent;
 using LeafMeshTests::CTestLeafMesh;
 using LeafMeshTests::SLeafMeshRig;
-using R = CLeafMeshNode;
+using LM = CLeafMeshNode;
 
 namespace
 {
@@ -69,7 +69,7 @@ TEST(CLeafMeshNode, CollisionSensitivityFollowsTheStyle)
     for (int nStyle = 0; nStyle < 4; ++nStyle)
     {
         CTestLeafMesh node;
-        node.SetInt(R::R_COLLISION_STYLE, nStyle);
+        node.SetInt(LM::R_COLLISION_STYLE, nStyle);
         EXPECT_EQ(node.IsCollisionSensitive(), abExpected[nStyle]) << nStyle;
     }
 }
@@ -111,13 +111,13 @@ TEST(CLeafMeshNode, OrientationPropertiesTurnThePlacedLeaf)
         float m_fValue;
     };
     const SCase aCases[] = {
-        {"final up", R::R_FINAL_ADJUSTMENTS_UP, 0.5f},
-        {"final right", R::R_FINAL_ADJUSTMENTS_RIGHT, 0.25f},
-        {"final out", R::R_FINAL_ADJUSTMENTS_OUT, -0.3f},
-        {"align", R::R_LOCAL_ORIENTATION_ALIGN, 1.0f},
-        {"face", R::R_LOCAL_ORIENTATION_FACE, 0.5f},
-        {"sky influence", R::R_LOCAL_ORIENTATION_SKY_INFLUENCE, 1.0f},
-        {"sky sensitivity", R::R_SENSITIVITY_SKY, 0.5f},
+        {"final up", LM::R_FINAL_ADJUSTMENTS_UP, 0.5f},
+        {"final right", LM::R_FINAL_ADJUSTMENTS_RIGHT, 0.25f},
+        {"final out", LM::R_FINAL_ADJUSTMENTS_OUT, -0.3f},
+        {"align", LM::R_LOCAL_ORIENTATION_ALIGN, 1.0f},
+        {"face", LM::R_LOCAL_ORIENTATION_FACE, 0.5f},
+        {"sky influence", LM::R_LOCAL_ORIENTATION_SKY_INFLUENCE, 1.0f},
+        {"sky sensitivity", LM::R_SENSITIVITY_SKY, 0.5f},
     };
     for (const SCase& c : aCases)
     {
@@ -131,12 +131,12 @@ TEST(CLeafMeshNode, OrientationPropertiesTurnThePlacedLeaf)
         SMatrix3x3 matExpected = CLeafTestParent::FrameAt(0.125f);
         matExpected.RotateY(90.0f);
         auto Value = [&c](int nRecord) { return c.m_nRecord == nRecord ? c.m_fValue : 0.0f; };
-        ApplyLocalOrientation(matExpected, Value(R::R_LOCAL_ORIENTATION_SKY_INFLUENCE), 0.0f,
-                              Value(R::R_LOCAL_ORIENTATION_ALIGN), Value(R::R_LOCAL_ORIENTATION_FACE), false,
+        ApplyLocalOrientation(matExpected, Value(LM::R_LOCAL_ORIENTATION_SKY_INFLUENCE), 0.0f,
+                              Value(LM::R_LOCAL_ORIENTATION_ALIGN), Value(LM::R_LOCAL_ORIENTATION_FACE), false,
                               SVector3());
-        ApplySensitivity(matExpected, Value(R::R_SENSITIVITY_SKY), 0.0f, SVector3(), SVector3());
-        BuildLeafOrientation(matExpected, Value(R::R_FINAL_ADJUSTMENTS_UP), Value(R::R_FINAL_ADJUSTMENTS_RIGHT),
-                             Value(R::R_FINAL_ADJUSTMENTS_OUT), 0.0f, false);
+        ApplySensitivity(matExpected, Value(LM::R_SENSITIVITY_SKY), 0.0f, SVector3(), SVector3());
+        BuildLeafOrientation(matExpected, Value(LM::R_FINAL_ADJUSTMENTS_UP), Value(LM::R_FINAL_ADJUSTMENTS_RIGHT),
+                             Value(LM::R_FINAL_ADJUSTMENTS_OUT), 0.0f, false);
         for (int r = 0; r < 3; ++r)
             ExpectVectorNear(leaf.GetLeafFrame().GetRow(r), matExpected.GetRow(r), 1e-4f);
     }
@@ -148,7 +148,7 @@ TEST(CLeafMeshNode, FlipTurnsAboutHalfTheLeavesRepeatably)
     int nFlipped = 0;
     for (auto& pLeaf : rig.apLeaves)
     {
-        pLeaf->SetBool(R::R_LEAVES_FLIP, true);
+        pLeaf->SetBool(LM::R_LEAVES_FLIP, true);
         PlaceAndBuildLeaf(*pLeaf);
         const bool bFlipped = (pLeaf->GetLeafFlags() & CLeafMeshNode::LF_FLIPPED) != 0;
         nFlipped += bFlipped ? 1 : 0;
@@ -186,8 +186,8 @@ TEST(CLeafMeshNode, SeasonPhaseDropsAndRemovesLeaves)
         SCOPED_TRACE(c.m_fOffset);
         SLeafMeshRig rig(1);
         CTestLeafMesh& leaf = *rig.apLeaves[0];
-        leaf.SetFloat(R::R_SEASON_START_OFFSET, c.m_fOffset);
-        leaf.SetFloat(R::R_SEASON_DROP_TIME, c.m_fDropTime);
+        leaf.SetFloat(LM::R_SEASON_START_OFFSET, c.m_fOffset);
+        leaf.SetFloat(LM::R_SEASON_DROP_TIME, c.m_fDropTime);
         bool bDropped = false;
         bool bGone = false;
         EXPECT_FLOAT_EQ(leaf.GetSeasonPhase(bDropped, bGone), c.m_fPhase);
@@ -206,8 +206,8 @@ TEST(CLeafMeshNode, SeasonSizeAndDroopFollowThePhase)
 {
     SLeafMeshRig rig(1);
     CTestLeafMesh& leaf = *rig.apLeaves[0];
-    leaf.SetFloat(R::R_SEASON_SIZE, 0.5f);
-    leaf.SetFloat(R::R_SEASON_DROOP, 1.0f);
+    leaf.SetFloat(LM::R_SEASON_SIZE, 0.5f);
+    leaf.SetFloat(LM::R_SEASON_DROOP, 1.0f);
     PlaceAndBuildLeaf(leaf);
     EXPECT_FLOAT_EQ(leaf.GetLeafSize(), 1.5f);
     // The leaf stood up along its limb; full droop hangs it straight down.
@@ -243,7 +243,7 @@ TEST(CLeafMeshNode, MeshLevelFollowsTheLodValue)
     {
         SCOPED_TRACE(testing::Message() << c.m_nLods << " levels at " << c.m_fValue << " offset " << c.m_nOffset);
         CTestLeafMesh leaf;
-        leaf.SetInt(R::R_LEAVES_RESOLUTION_MESH_LOD_OFFSET, c.m_nOffset);
+        leaf.SetInt(LM::R_LEAVES_RESOLUTION_MESH_LOD_OFFSET, c.m_nOffset);
         const SMeshInfo mesh = MakeLeafLevelMesh(c.m_nLods, c.m_anEmpty);
         EXPECT_EQ(leaf.ChooseMeshLod(&mesh, true, c.m_fValue), c.m_nExpected);
     }
@@ -263,7 +263,7 @@ TEST(CLeafMeshNode, LevelsOfDetailRebuildFromCoarserMeshLevels)
     auto pLeaf = std::make_unique<CMeshLeaf>();
     pLeaf->SetPlain();
     pLeaf->m_mesh = MakeLeafLevelMesh(3);
-    pLeaf->SetInt(R::R_LEAVES_TYPE, 0);
+    pLeaf->SetInt(LM::R_LEAVES_TYPE, 0);
     rig.parent.AddChild(pLeaf.get(), true);
     PlaceAndBuildLeaf(*pLeaf);
     // The built-in mesh stands in for a type row without a mesh; use the test mesh from here on.
@@ -319,7 +319,7 @@ TEST(CLeafMeshNode, LodLevelsScaleAndCollapseAboutThePoint)
         SCOPED_TRACE(c.m_szName);
         SLeafMeshRig rig(1);
         CTestLeafMesh& leaf = *rig.apLeaves[0];
-        leaf.SetFloat(R::R_DYNAMIC_LOD_SCALE_FACTOR, c.m_fScaleFactor);
+        leaf.SetFloat(LM::R_DYNAMIC_LOD_SCALE_FACTOR, c.m_fScaleFactor);
         PlaceAndBuildLeaf(leaf);
         leaf.SetLodCount(2);
         leaf.BuildLodGeometry(1, 0.5f, false, vecPoint, c.m_fCurrent, c.m_fNext);
@@ -403,8 +403,8 @@ TEST(CLeafMeshNode, GrowthFractionNeverDividesByZero)
         SCOPED_TRACE(c.m_szName);
         SLeafMeshRig rig(1);
         CTestLeafMesh& leaf = *rig.apLeaves[0];
-        leaf.SetFloat(R::R_GROWTH_NOISE_SPEED_AMOUNT, 0.0f);
-        leaf.SetInt(R::R_GROWTH_TIMING_STYLE, c.m_nStyle);
+        leaf.SetFloat(LM::R_GROWTH_NOISE_SPEED_AMOUNT, 0.0f);
+        leaf.SetInt(LM::R_GROWTH_TIMING_STYLE, c.m_nStyle);
         leaf.m_pGrowth = std::make_unique<SLeafGrowthRecord>();
         leaf.m_pGrowth->m_fFullSize = c.m_fFullSize;
         leaf.m_pGrowth->m_fPositionAlong = 0.5f;
@@ -435,12 +435,12 @@ TEST(CLeafMeshNode, BuildsAlikeOnOneAndEightThreads)
         SLeafMeshRig rig(knLeaves);
         for (auto& pLeaf : rig.apLeaves)
         {
-            pLeaf->SetBool(R::R_LEAVES_FLIP, true);
-            pLeaf->SetFloat(R::R_DEFORMATION_CURL, 0.2f);
-            pLeaf->SetFloat(R::R_DEFORMATION_VERTEX_AMOUNT, 0.1f);
-            pLeaf->SetFloat(R::R_LOCAL_ORIENTATION_SKY_INFLUENCE, 0.3f);
-            pLeaf->SetInt(R::R_LIGHTING_STYLE, 1);
-            pLeaf->SetFloat(R::R_LIGHTING_PUFFINESS, 0.5f);
+            pLeaf->SetBool(LM::R_LEAVES_FLIP, true);
+            pLeaf->SetFloat(LM::R_DEFORMATION_CURL, 0.2f);
+            pLeaf->SetFloat(LM::R_DEFORMATION_VERTEX_AMOUNT, 0.1f);
+            pLeaf->SetFloat(LM::R_LOCAL_ORIENTATION_SKY_INFLUENCE, 0.3f);
+            pLeaf->SetInt(LM::R_LIGHTING_STYLE, 1);
+            pLeaf->SetFloat(LM::R_LIGHTING_PUFFINESS, 0.5f);
         }
 #pragma omp parallel for schedule(dynamic, 7)
         for (int i = 0; i < knLeaves; ++i)

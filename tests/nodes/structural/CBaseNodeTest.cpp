@@ -9,6 +9,7 @@
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/nodes/structural/StartNodeTestModel.h"
 #include "tests/support/VectorExpect.h"
+#include "tests/support/GuidBytes.h"
 
 #include <QStringList>
 
@@ -21,12 +22,7 @@ using namespace StartNodeTests;
 
 namespace
 {
-constexpr float kfTolerance = 1e-4f;
-
-bool HasBytes(const SGUID& guid, const std::array<std::uint8_t, 16>& auBytes)
-{
-    return std::memcmp(&guid, auBytes.data(), 16) == 0;
-}
+constexpr float kfBaseTolerance = 1e-4f;
 
 // A valid anchor with the given orientation flag; normal +Z, tangent +X, binormal +Y.
 CBaseNode::SAnchor ValidAnchor(bool bHasOrientation)
@@ -192,7 +188,7 @@ TEST(CBaseNode, ReferenceVectorsFromTheAnchor)
     for (const SCase& sCase : aCases)
     {
         SCOPED_TRACE(sCase.m_nChoice);
-        ExpectVectorNear(base.GetReferenceVector(sCase.m_nChoice), sCase.m_vecExpected, kfTolerance);
+        ExpectVectorNear(base.GetReferenceVector(sCase.m_nChoice), sCase.m_vecExpected, kfBaseTolerance);
     }
     // A zero vector is left as it is.
     anchor.m_vecFaceNormal = SVector3();
@@ -237,9 +233,9 @@ TEST(CBaseNode, AnchorOrientationIsKeptOnlyWhileKeepOrientationHolds)
         if (sCase.m_bReoriented)
         {
             // Point: the frame's Y onto the normal; Align: its Z toward the tangent, about the normal.
-            ExpectVectorNear(matFrame.Transform({0.0f, 1.0f, 0.0f}), {0.0f, 0.0f, 1.0f}, kfTolerance);
-            ExpectVectorNear(matFrame.GetRow(2), {1.0f, 0.0f, 0.0f}, kfTolerance);
-            ExpectVectorNear(matFrame.GetRow(0), {0.0f, 1.0f, 0.0f}, kfTolerance);
+            ExpectVectorNear(matFrame.Transform({0.0f, 1.0f, 0.0f}), {0.0f, 0.0f, 1.0f}, kfBaseTolerance);
+            ExpectVectorNear(matFrame.GetRow(2), {1.0f, 0.0f, 0.0f}, kfBaseTolerance);
+            ExpectVectorNear(matFrame.GetRow(0), {0.0f, 1.0f, 0.0f}, kfBaseTolerance);
         }
         else
         {
@@ -257,8 +253,8 @@ TEST(CBaseNode, PointAndAlignFollowTheirChoices)
     base.SetParameter(CBaseNode::R_ALIGN_WITH, IntParameter(CBaseNode::REF_WORLD_Y));
     base.ApplyAnchor(ValidAnchor(false));
     const SMatrix3x3 matFrame = base.GetStartFrame();
-    ExpectVectorNear(matFrame.Transform({0.0f, 0.0f, -1.0f}), {1.0f, 0.0f, 0.0f}, kfTolerance);
-    ExpectVectorNear(matFrame.GetRow(0) * -1.0f, {0.0f, 1.0f, 0.0f}, kfTolerance);
+    ExpectVectorNear(matFrame.Transform({0.0f, 0.0f, -1.0f}), {1.0f, 0.0f, 0.0f}, kfBaseTolerance);
+    ExpectVectorNear(matFrame.GetRow(0) * -1.0f, {0.0f, 1.0f, 0.0f}, kfBaseTolerance);
 }
 
 TEST(CBaseNode, WithoutAnAnchorThePositionIsInvalid)

@@ -8,6 +8,7 @@
 #include "nodes/structural/CStartNode.h"
 #include "nodes/SPropertyTemplate.h"
 #include "tests/nodes/structural/StartNodeTestModel.h"
+#include "tests/support/GuidBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +19,6 @@ using namespace StartNodeTests;
 
 namespace
 {
-bool HasBytes(const SGUID& guid, const std::array<std::uint8_t, 16>& auBytes)
-{
-    return std::memcmp(&guid, auBytes.data(), 16) == 0;
-}
-
 // A reference node on the start node of a model, with a generator of its own type.
 class CBaseRefNodeTest : public ::testing::Test
 {

@@ -5,6 +5,7 @@
 #include "nodes/SPropertyTemplate.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/nodes/structural/StartNodeTestModel.h"
+#include "tests/support/GuidBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,6 @@ using namespace StartNodeTests;
 
 namespace
 {
-bool HasBytes(const SGUID& guid, const std::array<std::uint8_t, 16>& auBytes)
-{
-    return std::memcmp(&guid, auBytes.data(), 16) == 0;
-}
 } // namespace
 
 TEST(CBlankNode, IdentityOfTheBlankType)

@@ -22,13 +22,13 @@ using namespace StartNodeTests;
 
 namespace
 {
-constexpr float kfTolerance = 1e-4f;
+constexpr float kfDiscTolerance = 1e-4f;
 
 void ExpectRows(const SMatrix3x3& matActual, const SVector3& vecX, const SVector3& vecY, const SVector3& vecZ)
 {
-    ExpectVectorNear(matActual.GetRow(0), vecX, kfTolerance);
-    ExpectVectorNear(matActual.GetRow(1), vecY, kfTolerance);
-    ExpectVectorNear(matActual.GetRow(2), vecZ, kfTolerance);
+    ExpectVectorNear(matActual.GetRow(0), vecX, kfDiscTolerance);
+    ExpectVectorNear(matActual.GetRow(1), vecY, kfDiscTolerance);
+    ExpectVectorNear(matActual.GetRow(2), vecZ, kfDiscTolerance);
 }
 
 // A root with radius, sink and roll set and its disc computed.
@@ -95,16 +95,16 @@ TEST(CStartNode, DiscRingStartsAtTheRollAndSitsAtMinusSink)
     const SSkinMesh& face = root.GetFaceMesh();
     const std::uint32_t n = 1024;
     // A roll of 0.5 starts the ring a quarter turn round.
-    ExpectVectorNear(outline.m_pVertices[0].m_vecPosition, {0.0f, 10.0f, -2.0f}, kfTolerance);
-    ExpectVectorNear(outline.m_pVertices[n / 4].m_vecPosition, {-10.0f, 0.0f, -2.0f}, kfTolerance);
-    ExpectVectorNear(outline.m_pVertices[n / 2].m_vecPosition, {0.0f, -10.0f, -2.0f}, kfTolerance);
-    ExpectVectorNear(outline.m_pVertices[n].m_vecPosition, outline.m_pVertices[0].m_vecPosition, kfTolerance);
+    ExpectVectorNear(outline.m_pVertices[0].m_vecPosition, {0.0f, 10.0f, -2.0f}, kfDiscTolerance);
+    ExpectVectorNear(outline.m_pVertices[n / 4].m_vecPosition, {-10.0f, 0.0f, -2.0f}, kfDiscTolerance);
+    ExpectVectorNear(outline.m_pVertices[n / 2].m_vecPosition, {0.0f, -10.0f, -2.0f}, kfDiscTolerance);
+    ExpectVectorNear(outline.m_pVertices[n].m_vecPosition, outline.m_pVertices[0].m_vecPosition, kfDiscTolerance);
     // The centre closes the outline with the line that shows the roll.
-    ExpectVectorNear(outline.m_pVertices[n + 1].m_vecPosition, {0.0f, 0.0f, -2.0f}, kfTolerance);
+    ExpectVectorNear(outline.m_pVertices[n + 1].m_vecPosition, {0.0f, 0.0f, -2.0f}, kfDiscTolerance);
     for (std::uint32_t j : {0u, 1u, n / 3, n})
     {
         SCOPED_TRACE(j);
-        ExpectVectorNear(face.m_pVertices[j].m_vecPosition, outline.m_pVertices[j].m_vecPosition, kfTolerance);
+        ExpectVectorNear(face.m_pVertices[j].m_vecPosition, outline.m_pVertices[j].m_vecPosition, kfDiscTolerance);
     }
 
     EXPECT_EQ(outline.m_pIndices[0], 0u);
@@ -208,12 +208,12 @@ TEST(CStartNode, FramesOnTheDiscRunAlongTheCircleAndPointInwards)
         float fRadius = 5.0f;
         ASSERT_TRUE(root.GetAttachmentFrame(sCase.m_fU, sCase.m_fV, -1, vecPosition, matFrame, matSecond, fValue,
                                             fRadius, nullptr, 0, nullptr, true));
-        ExpectVectorNear(vecPosition, sCase.m_vecPosition, kfTolerance);
+        ExpectVectorNear(vecPosition, sCase.m_vecPosition, kfDiscTolerance);
         ExpectRows(matFrame, sCase.m_vecX, sCase.m_vecY, {0.0f, 0.0f, 1.0f});
         EXPECT_EQ(matSecond, matFrame);
         EXPECT_EQ(fValue, 0.0f);
         EXPECT_EQ(fRadius, -1.0f);
-        ExpectVectorNear(root.GetPositionAt(sCase.m_fU, sCase.m_fV), sCase.m_vecPosition, kfTolerance);
+        ExpectVectorNear(root.GetPositionAt(sCase.m_fU, sCase.m_fV), sCase.m_vecPosition, kfDiscTolerance);
     }
 }
 
@@ -228,8 +228,8 @@ TEST_F(CStartNodeDiscTest, PointsInsideTheDiscProjectBackToTheirFractions)
         float fV = 0.0f;
         float fAngle = 0.0f;
         ASSERT_TRUE(Root()->ProjectToDisc(Root()->GetPositionAt(afFraction[0], afFraction[1]), fU, fV, fAngle));
-        EXPECT_NEAR(fU, afFraction[0], kfTolerance);
-        EXPECT_NEAR(fV, afFraction[1], kfTolerance);
+        EXPECT_NEAR(fU, afFraction[0], kfDiscTolerance);
+        EXPECT_NEAR(fV, afFraction[1], kfDiscTolerance);
         EXPECT_EQ(fAngle, 90.0f);
     }
 }
@@ -294,7 +294,7 @@ TEST(CStartNode, RaysMeetTheGroundPlane)
         EXPECT_EQ(root.IntersectRay(vecOrigin, sCase.m_vecDirection, hit), sCase.m_bAhead);
         if (sCase.m_bAhead)
         {
-            EXPECT_NEAR(hit.m_vPoint.z, -3.0f, kfTolerance);
+            EXPECT_NEAR(hit.m_vPoint.z, -3.0f, kfDiscTolerance);
             EXPECT_EQ(hit.m_vNormal, SVector3(0.0f, 0.0f, 1.0f));
         }
         SVector3 vecPosition;
@@ -303,18 +303,18 @@ TEST(CStartNode, RaysMeetTheGroundPlane)
         EXPECT_EQ(root.IntersectRayFrame(vecOrigin, sCase.m_vecDirection, vecPosition, matFrame), sCase.m_bEitherWay);
         if (sCase.m_bEitherWay)
         {
-            EXPECT_NEAR(vecPosition.z, -3.0f, kfTolerance);
+            EXPECT_NEAR(vecPosition.z, -3.0f, kfDiscTolerance);
             EXPECT_EQ(matFrame, SMatrix3x3());
         }
     }
     SRayHit hit;
     ASSERT_TRUE(root.IntersectRay(vecOrigin, {1.0f, 0.0f, -1.0f}, hit));
-    ExpectVectorNear(hit.m_vPoint, {9.0f, 2.0f, -3.0f}, kfTolerance);
+    ExpectVectorNear(hit.m_vPoint, {9.0f, 2.0f, -3.0f}, kfDiscTolerance);
     // Behind the origin first, so a point below the ground finds the plane above it.
     SVector3 vecPosition;
     SMatrix3x3 matFrame;
     ASSERT_TRUE(root.IntersectRayFrame({0.0f, 0.0f, -7.0f}, {0.0f, -1.0f, -1.0f}, vecPosition, matFrame));
-    ExpectVectorNear(vecPosition, {0.0f, 4.0f, -3.0f}, kfTolerance);
+    ExpectVectorNear(vecPosition, {0.0f, 4.0f, -3.0f}, kfDiscTolerance);
 }
 
 TEST(CStartNode, SizeQueriesOfTheRoot)
@@ -393,7 +393,7 @@ TEST(CStartNode, ManipulatorsAreRadiusRollAndSink)
         EXPECT_EQ(handle.m_strName.toStdString(), aszNames[i]);
         EXPECT_EQ(handle.m_nKind, 4);
         EXPECT_EQ(handle.m_pNode, &root);
-        ExpectVectorNear(handle.m_vecPosition, {0.0f, 0.0f, -2.0f}, kfTolerance);
+        ExpectVectorNear(handle.m_vecPosition, {0.0f, 0.0f, -2.0f}, kfDiscTolerance);
         // Turned by 180 x roll degrees about z; radius and roll lie down a further 90 degrees about y.
         if (i < 2)
             ExpectRows(handle.m_matFrame, {0.0f, 0.0f, -1.0f}, {-1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
@@ -472,7 +472,7 @@ TEST_F(CStartNodeDiscTest, ModelComputesTheDiscFromTheTreeGeneratorsSettings)
     EXPECT_EQ(Root()->GetRadius(), 10.0f);
     EXPECT_EQ(Root()->GetOutlineMesh().m_uiNumVertices, 1026u);
     EXPECT_EQ(Root()->GetFaceMesh().m_uiNumIndices, 3u * 1023u);
-    ExpectVectorNear(Root()->GetOutlineMesh().m_pVertices[1025].m_vecPosition, {0.0f, 0.0f, -0.5f}, kfTolerance);
+    ExpectVectorNear(Root()->GetOutlineMesh().m_pVertices[1025].m_vecPosition, {0.0f, 0.0f, -0.5f}, kfDiscTolerance);
     EXPECT_FLOAT_EQ(Root()->GetLength(), 10.001f);
 }
 
@@ -496,9 +496,9 @@ TEST_F(CStartNodeDiscTest, BaseAndBlankNodesOfTheModelStartOnTheDisc)
     base.Compute(-2);
     blank.Compute(-2);
     // The frames the root gives at (0.5, 0.25) and (1, 0).
-    ExpectVectorNear(base.GetStartPosition(), {0.0f, 5.0f, -1.0f}, kfTolerance);
+    ExpectVectorNear(base.GetStartPosition(), {0.0f, 5.0f, -1.0f}, kfDiscTolerance);
     ExpectRows(base.GetStartFrame(), {-1.0f, 0.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
-    ExpectVectorNear(blank.GetStartPosition(), {10.0f, 0.0f, -1.0f}, kfTolerance);
+    ExpectVectorNear(blank.GetStartPosition(), {10.0f, 0.0f, -1.0f}, kfDiscTolerance);
     ExpectRows(blank.GetStartFrame(), {0.0f, 1.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
     // The generator has no anchors for the base node, and a blank node is never a valid parent.
     EXPECT_FALSE(base.HasValidPosition());

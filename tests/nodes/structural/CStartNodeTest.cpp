@@ -10,6 +10,7 @@
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/model/DocumentTestApp.h"
 #include "tests/nodes/structural/StartNodeTestModel.h"
+#include "tests/support/GuidBytes.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,11 +26,6 @@ using namespace StartNodeTests;
 
 namespace
 {
-bool HasBytes(const SGUID& guid, const std::array<std::uint8_t, 16>& auBytes)
-{
-    return std::memcmp(&guid, auBytes.data(), 16) == 0;
-}
-
 // What a setting holds, as the document writes it.
 struct SWrittenSetting
 {

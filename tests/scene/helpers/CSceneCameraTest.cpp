@@ -134,6 +134,7 @@ TEST_F(CSceneCameraTest, FramesBeforeAndAfterTheAnimationClampAlsoForNegativeSta
     }
 }
 
+// No FBX reader is installed in this program, so every file fails to load.
 TEST_F(CSceneCameraTest, FbxFilesAreReportedAndTheCameraKeepsWorking)
 {
     QTemporaryDir dir;
@@ -143,7 +144,7 @@ TEST_F(CSceneCameraTest, FbxFilesAreReportedAndTheCameraKeepsWorking)
     m_camera.Refresh();
     EXPECT_EQ(m_camera.GetKind(), CSceneCamera::kFbx);
     std::string strText = m_app.TakeText();
-    EXPECT_NE(strText.find("<warning>"), std::string::npos);
+    EXPECT_NE(strText.find("<error>Failed to load camera at index 0 in file '"), std::string::npos);
     EXPECT_NE(strText.find("missing.fbx"), std::string::npos);
 
     const QString strPresent = dir.filePath(QStringLiteral("present.fbx"));
@@ -154,7 +155,7 @@ TEST_F(CSceneCameraTest, FbxFilesAreReportedAndTheCameraKeepsWorking)
     Property(CSceneCamera::CP_FBX_FILENAME)->SetString(strPresent);
     m_camera.Refresh();
     strText = m_app.TakeText();
-    EXPECT_NE(strText.find("not supported yet"), std::string::npos);
+    EXPECT_NE(strText.find("<error>Failed to load camera from file '"), std::string::npos);
     EXPECT_NE(strText.find("present.fbx"), std::string::npos);
     EXPECT_TRUE(m_camera.GetFrameRecords().empty());
     EXPECT_FLOAT_EQ(m_camera.GetAspectRatio(), 1.0f);

@@ -18,8 +18,6 @@ using namespace TableBytes;
 
 namespace
 {
-const std::string kSignature = "ArborvaneSDK____";
-
 // A file whose top table holds one table, so a sub-writer's own bytes can be cut out of it.
 class COneTableFile : public CWriter
 {

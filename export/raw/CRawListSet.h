@@ -1,0 +1,51 @@
+#pragma once
+
+#include "export/raw/SRawXmlStream.h"
+#include "framework/CXmlStreamWriter.h"
+#include "framework/SVector3.h"
+
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+// One text element per list, each item followed by a blank.
+class CRawListSet
+{
+public:
+    explicit CRawListSet(std::size_t uReserve) : m_uReserve(uReserve) {}
+    std::string& operator[](const char* pName)
+    {
+        for (auto& [pKnown, strList] : m_aLists)
+            if (std::strcmp(pKnown, pName) == 0)
+                return strList;
+        m_aLists.emplace_back(pName, std::string());
+        m_aLists.back().second.reserve(m_uReserve);
+        return m_aLists.back().second;
+    }
+    void Float(const char* pName, float f) { SRawXmlStream::AppendListFloat((*this)[pName], f); }
+    void Int(const char* pName, long long n)
+    {
+        char acText[24];
+        const std::to_chars_result result = std::to_chars(acText, acText + sizeof(acText), n);
+        std::string& strList = (*this)[pName];
+        strList.append(acText, std::size_t(result.ptr - acText));
+        strList += ' ';
+    }
+    void Vector(const char* pX, const char* pY, const char* pZ, const SVector3& v)
+    {
+        Float(pX, v.x);
+        Float(pY, v.y);
+        Float(pZ, v.z);
+    }
+    void Write(CXmlStreamWriter& writer) const
+    {
+        for (const auto& [pName, strList] : m_aLists)
+            writer.WriteElement(pName, strList.c_str());
+    }
+
+private:
+    std::size_t m_uReserve;
+    std::vector<std::pair<const char*, std::string>> m_aLists;
+};

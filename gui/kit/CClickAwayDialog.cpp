@@ -1,0 +1,177 @@
+#include "gui/kit/CClickAwayDialog.h"
+
+#include "framework/ZelSysApp.h"
+#include "gui/kit/CSVGIconEngine.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+
+namespace
+{
+
+constexpr int knLeft = 1;
+constexpr int knRight = 2;
+constexpr int knTop = 4;
+constexpr int knBottom = 8;
+
+float DisplayScale()
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    return pApp != nullptr ? pApp->GetDevicePixelRatio(false) : 1.0f;
+}
+
+} // namespace
+
+CClickAwayDialog::CClickAwayDialog(QWidget* pParent) : QDialog(pParent, Qt::Popup | Qt::FramelessWindowHint)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMouseTracking(true);
+    resize(0, 0);
+}
+
+int CClickAwayDialog::exec()
+{
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setModal(true);
+    m_bRunningModally = true;
+    const int nResult = QDialog::exec();
+    m_bRunningModally = false;
+    return nResult;
+}
+
+void CClickAwayDialog::AddCloseButton()
+{
+    if (m_pClose != nullptr)
+        return;
+    m_pClose = new QPushButton(this);
+    m_pClose->setObjectName(QStringLiteral("m_pClose"));
+    m_pClose->setIcon(CSVGIconEngine::Icon(QStringLiteral("x")));
+    m_pClose->setFlat(true);
+    m_pClose->setFixedSize(20, 20);
+    connect(m_pClose, &QPushButton::clicked, this, &QDialog::reject);
+    m_pClose->move(width() - m_pClose->width() - m_nFrameWidth, m_nFrameWidth);
+}
+
+bool CClickAwayDialog::event(QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::WindowDeactivate && !m_bRunningModally)
+    {
+        if (m_bCloseOnDeactivate)
+            close();
+        return true;
+    }
+    return QDialog::event(pEvent);
+}
+
+void CClickAwayDialog::showEvent(QShowEvent* pEvent)
+{
+    QDialog::showEvent(pEvent);
+    const int nMargin = int(float(m_nFrameWidth) * DisplayScale());
+    const int nTitle = windowTitle().isEmpty() ? 0 : int(float(fontMetrics().height() + 4) * DisplayScale());
+    setContentsMargins(nMargin, nMargin + nTitle, nMargin, nMargin);
+    setFocus();
+}
+
+void CClickAwayDialog::keyPressEvent(QKeyEvent* pEvent)
+{
+    const int nKey = pEvent->key();
+    const bool bCloseKey = nKey == Qt::Key_Escape || nKey == Qt::Key_Space || nKey == Qt::Key_Enter ||
+                           (nKey == Qt::Key_Return && m_bReturnCloses);
+    if (bCloseKey && !m_bRunningModally)
+    {
+        if (m_nCloseKeyGuard > 0)
+            --m_nCloseKeyGuard;
+        else
+            close();
+        return;
+    }
+    if (m_bRunningModally && nKey == Qt::Key_Return && !m_bReturnCloses)
+        return;
+    QDialog::keyPressEvent(pEvent);
+}
+
+void CClickAwayDialog::paintEvent(QPaintEvent* /*pEvent*/)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    painter.setPen(QPen(palette().mid().color(), m_nFrameWidth));
+    painter.drawRect(rect().adjusted(m_nFrameWidth / 2, m_nFrameWidth / 2, -(m_nFrameWidth + 1) / 2,
+                                     -(m_nFrameWidth + 1) / 2));
+    if (!windowTitle().isEmpty())
+        painter.drawText(rect().adjusted(m_nFrameWidth + 4, m_nFrameWidth, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                         windowTitle());
+}
+
+int CClickAwayDialog::EdgesAt(const QPoint& point) const
+{
+    const int nGrip = m_nFrameWidth + 3;
+    int nEdges = 0;
+    if (point.x() < nGrip)
+        nEdges |= knLeft;
+    if (point.x() >= width() - nGrip)
+        nEdges |= knRight;
+    if (point.y() < nGrip)
+        nEdges |= knTop;
+    if (point.y() >= height() - nGrip)
+        nEdges |= knBottom;
+    return nEdges;
+}
+
+void CClickAwayDialog::mousePressEvent(QMouseEvent* pEvent)
+{
+    if (pEvent->button() != Qt::LeftButton)
+    {
+        QDialog::mousePressEvent(pEvent);
+        return;
+    }
+    m_nDragEdges = EdgesAt(pEvent->position().toPoint());
+    m_dragStart = pEvent->globalPosition().toPoint();
+    m_dragGeometry = geometry();
+}
+
+void CClickAwayDialog::mouseMoveEvent(QMouseEvent* pEvent)
+{
+    if (m_nDragEdges < 0)
+    {
+        const int nEdges = EdgesAt(pEvent->position().toPoint());
+        const bool bDiagonal = ((nEdges & (knLeft | knRight)) != 0) && ((nEdges & (knTop | knBottom)) != 0);
+        if (bDiagonal)
+            setCursor(nEdges == (knLeft | knTop) || nEdges == (knRight | knBottom) ? Qt::SizeFDiagCursor
+                                                                                 : Qt::SizeBDiagCursor);
+        else if ((nEdges & (knLeft | knRight)) != 0)
+            setCursor(Qt::SizeHorCursor);
+        else if (nEdges != 0)
+            setCursor(Qt::SizeVerCursor);
+        else
+            unsetCursor();
+        return;
+    }
+    const QPoint delta = pEvent->globalPosition().toPoint() - m_dragStart;
+    QRect geometry = m_dragGeometry;
+    if (m_nDragEdges == 0)
+        geometry.translate(delta);
+    if ((m_nDragEdges & knLeft) != 0)
+        geometry.setLeft(geometry.left() + delta.x());
+    if ((m_nDragEdges & knRight) != 0)
+        geometry.setRight(geometry.right() + delta.x());
+    if ((m_nDragEdges & knTop) != 0)
+        geometry.setTop(geometry.top() + delta.y());
+    if ((m_nDragEdges & knBottom) != 0)
+        geometry.setBottom(geometry.bottom() + delta.y());
+    setGeometry(geometry);
+}
+
+void CClickAwayDialog::mouseReleaseEvent(QMouseEvent* pEvent)
+{
+    m_nDragEdges = -1;
+    QDialog::mouseReleaseEvent(pEvent);
+}
+
+void CClickAwayDialog::resizeEvent(QResizeEvent* pEvent)
+{
+    QDialog::resizeEvent(pEvent);
+    if (m_pClose != nullptr)
+        m_pClose->move(width() - m_pClose->width() - m_nFrameWidth, m_nFrameWidth);
+}

@@ -1,0 +1,8 @@
+#include "gui/kit/CNoWheelComboBox.h"
+
+#include <QWheelEvent>
+
+void CNoWheelComboBox::wheelEvent(QWheelEvent* pEvent)
+{
+    pEvent->ignore();
+}

@@ -1,0 +1,95 @@
+#include "gui/kit/CSVGIconEngine.h"
+
+#include "framework/ZelSysApp.h"
+
+#include <QCoreApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+
+#include <map>
+
+namespace
+{
+
+// Parsed once per name and kept for the whole run; GUI thread only.
+std::map<QString, QSvgRenderer*>& RendererCache()
+{
+    static std::map<QString, QSvgRenderer*> s_mapRenderers;
+    return s_mapRenderers;
+}
+
+QString& IconFolder()
+{
+    static QString s_strFolder;
+    return s_strFolder;
+}
+
+QSvgRenderer* FindRenderer(const QString& strName)
+{
+    std::map<QString, QSvgRenderer*>& mapRenderers = RendererCache();
+    auto it = mapRenderers.find(strName);
+    if (it != mapRenderers.end())
+        return it->second;
+    QString strFolder = IconFolder();
+    if (strFolder.isEmpty())
+    {
+        ZelSysApp* pApp = ZelSysApp::Get();
+        QString strApp = pApp != nullptr ? pApp->GetAppDirectory() : QString();
+        if (strApp.isEmpty())
+            strApp = QCoreApplication::applicationDirPath();
+        strFolder = strApp + QStringLiteral("/../app_data/svg/");
+    }
+    // A missing file still gets its renderer, which draws nothing: the icon stays transparent.
+    auto* pRenderer = new QSvgRenderer(strFolder + strName + QStringLiteral(".svg"));
+    mapRenderers.emplace(strName, pRenderer);
+    return pRenderer;
+}
+
+} // namespace
+
+CSVGIconEngine::CSVGIconEngine(const QString& strName, const QColor& tint)
+    : m_strName(strName), m_tint(tint == QColor(Qt::transparent) ? QColor(0xf2, 0xf2, 0xf2) : tint)
+{
+}
+
+CSVGIconEngine::~CSVGIconEngine() = default;
+
+void CSVGIconEngine::paint(QPainter* pPainter, const QRect& rect, QIcon::Mode eMode, QIcon::State /*eState*/)
+{
+    const QColor colour = eMode == QIcon::Disabled ? QColor(0x7b, 0x7b, 0x7b) : m_tint;
+    FindRenderer(m_strName)->render(pPainter, QRectF(rect));
+    pPainter->setCompositionMode(QPainter::CompositionMode_SourceIn);
+    pPainter->fillRect(rect, colour);
+}
+
+QPixmap CSVGIconEngine::pixmap(const QSize& size, QIcon::Mode eMode, QIcon::State eState)
+{
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paint(&painter, QRect(QPoint(0, 0), size), eMode, eState);
+    painter.end();
+    return pixmap;
+}
+
+QIconEngine* CSVGIconEngine::clone() const
+{
+    return new CSVGIconEngine(m_strName, m_tint);
+}
+
+QIcon CSVGIconEngine::Icon(const QString& strName, const QColor& tint)
+{
+    return QIcon(new CSVGIconEngine(strName, tint));
+}
+
+void CSVGIconEngine::SetIconFolder(const QString& strFolder)
+{
+    IconFolder() = strFolder;
+}
+
+int CSVGIconEngine::CachedRendererCount()
+{
+    return int(RendererCache().size());
+}

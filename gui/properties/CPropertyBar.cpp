@@ -1,0 +1,383 @@
+#include "gui/properties/CPropertyBar.h"
+
+#include "framework/CArborvaneBaseObject.h"
+#include "framework/GlobToRegularExpression.h"
+#include "framework/ZelMultiProperty.h"
+#include "framework/ZelProperty.h"
+#include "framework/ZelPropertyContainer.h"
+#include "framework/ZelStaticTables.h"
+#include "gui/kit/CAviButton.h"
+#include "gui/kit/CAviCheckbox.h"
+#include "gui/kit/CAviColor.h"
+#include "gui/kit/CAviMultiGroup.h"
+#include "gui/kit/CAviProperty.h"
+#include "gui/kit/CAviString.h"
+#include "gui/kit/CAviUvPatchButton.h"
+#include "gui/kit/CFlowLayout.h"
+#include "gui/kit/CMyLineEdit.h"
+#include "gui/kit/CScrollableToolbox.h"
+#include "model/generators/CGenerator.h"
+
+#include <QButtonGroup>
+#include <QSettings>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
+
+namespace
+{
+
+const QString kstrAll = QStringLiteral("All");
+const QString kstrFavorites = QString::fromLatin1(c_szFavoritesCategory);
+// A property whose editor name names no group sits under this one.
+const QString kstrGeneral = QStringLiteral("General");
+
+QString FavoritesKey(const QString& strTypeKey)
+{
+    return QString::fromLatin1(c_szPropertyFavoritesGroup) + u'/' + strTypeKey;
+}
+
+} // namespace
+
+CPropertyBar::CPropertyBar(QWidget* pParent) : QWidget(pParent), m_strFilter(kstrAll)
+{
+    setObjectName(QStringLiteral("PropertyBar"));
+    auto* pLayout = new QVBoxLayout(this);
+    pLayout->setContentsMargins(2, 2, 2, 2);
+    pLayout->setSpacing(3);
+    m_pFilterHost = new QWidget(this);
+    m_pFilterLayout = new CFlowLayout(m_pFilterHost, 0, 2, 2);
+    m_pFilterGroup = new QButtonGroup(this);
+    m_pFilterGroup->setExclusive(true);
+    pLayout->addWidget(m_pFilterHost);
+
+    m_pSearch = new CMyLineEdit(this);
+    m_pSearch->setObjectName(QStringLiteral("PropertyFilter"));
+    m_pSearch->setPlaceholderText(tr("Search properties"));
+    m_pSearch->setClearButtonEnabled(true);
+    m_pSearch->setToolTip(tr("Names to show: * and ? are wildcards, = matches whole names, == also their case; "
+                             "combine with & | ! and parentheses"));
+    connect(m_pSearch, &QLineEdit::textChanged, this, [this] { Rebuild(); });
+    pLayout->addWidget(m_pSearch);
+
+    m_pToolbox = new CScrollableToolbox(this);
+    m_pToolbox->setObjectName(QStringLiteral("Toolbox"));
+    m_pToolbox->setFrameStyle(QFrame::NoFrame);
+    m_pToolbox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    pLayout->addWidget(m_pToolbox, 1);
+    RebuildFilterButtons();
+}
+
+CPropertyBar::~CPropertyBar() = default;
+
+void CPropertyBar::SetObjects(const std::vector<ZelPropertyContainer*>& apObjects)
+{
+    m_apObjects = apObjects;
+}
+
+void CPropertyBar::SetToolboxOption(bool bStacking)
+{
+    m_pToolbox->SetOption(bStacking);
+}
+
+void CPropertyBar::SetSmoothScrolling(bool bSmooth)
+{
+    m_pToolbox->SetSmoothScrolling(bSmooth);
+}
+
+void CPropertyBar::SetEditModeColors(bool bOn)
+{
+    m_pToolbox->SetEditModeColors(bOn);
+}
+
+void CPropertyBar::RefreshValues()
+{
+    m_pToolbox->Refresh();
+}
+
+// ---- Filters ----
+
+void CPropertyBar::RebuildFilterButtons()
+{
+    std::vector<SFilterTab> aTabs{{kstrAll, QString(), tr("Every property")}};
+    ZelPropertyContainer* pFirst = m_apObjects.empty() ? nullptr : m_apObjects.front();
+    if (auto* pObject = dynamic_cast<CArborvaneBaseObject*>(pFirst))
+    {
+        std::vector<CArborvaneBaseObject::SToolbarGroup> aGroups;
+        pObject->BuildToolbarGroups(aGroups, nullptr);
+        for (const CArborvaneBaseObject::SToolbarGroup& group : aGroups)
+            aTabs.push_back({group.m_strLabel, group.m_strPattern, group.m_strHelp});
+    }
+    aTabs.push_back({kstrFavorites, QString(), tr("The properties marked as favourites for this kind of object")});
+
+    bool bSame = aTabs.size() == m_aTabs.size();
+    for (std::size_t i = 0; bSame && i < aTabs.size(); ++i)
+        bSame = aTabs[i].m_strLabel == m_aTabs[i].m_strLabel && aTabs[i].m_strPattern == m_aTabs[i].m_strPattern;
+    if (bSame)
+        return;
+    m_aTabs = aTabs;
+    for (QAbstractButton* pButton : m_pFilterGroup->buttons())
+    {
+        m_pFilterGroup->removeButton(pButton);
+        delete pButton;
+    }
+    bool bChosenThere = false;
+    for (std::size_t i = 0; i < m_aTabs.size(); ++i)
+    {
+        auto* pButton = new QToolButton(m_pFilterHost);
+        pButton->setObjectName(QStringLiteral("PropertyFilterButton"));
+        pButton->setText(m_aTabs[i].m_strLabel);
+        pButton->setToolTip(m_aTabs[i].m_strHelp);
+        pButton->setCheckable(true);
+        pButton->setAutoRaise(true);
+        m_pFilterGroup->addButton(pButton, int(i));
+        m_pFilterLayout->addWidget(pButton);
+        pButton->show();
+        const QString strLabel = m_aTabs[i].m_strLabel;
+        connect(pButton, &QToolButton::clicked, this, [this, strLabel] { SelectFilter(strLabel); });
+        if (strLabel == m_strFilter)
+        {
+            pButton->setChecked(true);
+            bChosenThere = true;
+        }
+    }
+    // A tab the new object does not have falls back to all its properties.
+    if (!bChosenThere)
+    {
+        m_strFilter = kstrAll;
+        m_pFilterGroup->button(0)->setChecked(true);
+    }
+}
+
+void CPropertyBar::SelectFilter(const QString& strLabel)
+{
+    m_strFilter = strLabel;
+    for (QAbstractButton* pButton : m_pFilterGroup->buttons())
+        pButton->setChecked(pButton->text() == strLabel);
+    Rebuild();
+}
+
+void CPropertyBar::SetFilterText(const QString& strText)
+{
+    m_pSearch->setText(strText);
+}
+
+QString CPropertyBar::GetFilterText() const
+{
+    return m_pSearch->text();
+}
+
+QStringList CPropertyBar::GetFilterLabels() const
+{
+    QStringList astrLabels;
+    for (const SFilterTab& tab : m_aTabs)
+        astrLabels.append(tab.m_strLabel);
+    return astrLabels;
+}
+
+QToolButton* CPropertyBar::FindFilterButton(const QString& strLabel) const
+{
+    for (QAbstractButton* pButton : m_pFilterGroup->buttons())
+    {
+        if (pButton->text() == strLabel)
+            return static_cast<QToolButton*>(pButton);
+    }
+    return nullptr;
+}
+
+bool CPropertyBar::PassesFilter(ZelProperty* pProperty, const QStringList& astrFavorites) const
+{
+    const QString strName = pProperty->GetEditorName();
+    if (m_strFilter == kstrFavorites && !astrFavorites.contains(strName))
+        return false;
+    if (!m_tabExpression.pattern().isEmpty() && !m_tabExpression.match(strName).hasMatch())
+        return false;
+    return m_searchExpression.pattern().isEmpty() || m_searchExpression.match(strName).hasMatch();
+}
+
+// ---- Favourites ----
+
+QStringList CPropertyBar::GetFavorites(const QString& strTypeKey) const
+{
+    return QSettings().value(FavoritesKey(strTypeKey)).toStringList();
+}
+
+void CPropertyBar::AddFavorite(const QString& strTypeKey, const QString& strName)
+{
+    QStringList astrFavorites = GetFavorites(strTypeKey);
+    if (!astrFavorites.contains(strName))
+    {
+        astrFavorites.append(strName);
+        QSettings().setValue(FavoritesKey(strTypeKey), astrFavorites);
+    }
+    Rebuild();
+}
+
+void CPropertyBar::RemoveFavorite(const QString& strTypeKey, const QString& strName)
+{
+    QStringList astrFavorites = GetFavorites(strTypeKey);
+    astrFavorites.removeAll(strName);
+    QSettings().setValue(FavoritesKey(strTypeKey), astrFavorites);
+    Rebuild();
+}
+
+void CPropertyBar::ClearFavorites(const QString& strTypeKey)
+{
+    QSettings().remove(FavoritesKey(strTypeKey));
+    Rebuild();
+}
+
+// ---- Rows ----
+
+bool CPropertyBar::IsShown(ZelPropertyContainer* pObject, ZelProperty* pProperty) const
+{
+    if (pProperty->IsRowProperty() || !pObject->IsPropertyShown(pProperty))
+        return false;
+    if (auto* pGenerator = dynamic_cast<CGenerator*>(pObject))
+        return pGenerator->FilterProperty(pProperty) && pGenerator->CArborvaneBaseObject::IsPropertyShown(pProperty);
+    if (auto* pObjectBase = dynamic_cast<CArborvaneBaseObject*>(pObject))
+        return pObjectBase->IsPropertyShown(pProperty);
+    return true;
+}
+
+CScrollableToolboxItem* CPropertyBar::GroupFor(const QStringList& astrPath)
+{
+    QString strKey;
+    CScrollableToolboxItem* pParent = nullptr;
+    for (const QString& strPart : astrPath)
+    {
+        strKey += strPart + u':';
+        auto it = m_mapGroups.find(strKey);
+        if (it == m_mapGroups.end())
+        {
+            auto* pGroup = m_pToolbox->GetItem<CAviProperty>();
+            pGroup->SetName(strPart);
+            if (pParent != nullptr)
+                pParent->AddChild(pGroup);
+            else
+                m_pToolbox->AddItem(pGroup);
+            it = m_mapGroups.emplace(strKey, pGroup).first;
+        }
+        pParent = it->second;
+    }
+    return pParent;
+}
+
+CScrollableToolboxItem* CPropertyBar::CreateRow(const QString& strTitle, const std::vector<ZelProperty*>& apProperties)
+{
+    ZelProperty* pFirst = apProperties.front();
+    CAviProperty* pRow = nullptr;
+    if (pFirst->IsMultiProperty())
+    {
+        auto* pGroup = m_pToolbox->GetItem<CAviMultiGroup>();
+        pGroup->SetName(strTitle);
+        pGroup->SetProperties(apProperties);
+        // Rows every selected object has, each holding that row's columns.
+        int nRows = INT_MAX;
+        for (ZelProperty* pProperty : apProperties)
+            nRows = std::min(nRows, static_cast<ZelMultiProperty*>(pProperty)->GetRowCount());
+        const int nColumns = static_cast<ZelMultiProperty*>(pFirst)->GetColumnCount();
+        for (int nRow = 0; nRow < nRows; ++nRow)
+        {
+            auto* pElement = m_pToolbox->GetItem<CAviProperty>();
+            pElement->SetName(QString::number(nRow + 1));
+            pGroup->AddChild(pElement);
+            for (int nColumn = 0; nColumn < nColumns; ++nColumn)
+            {
+                std::vector<ZelProperty*> apChildren;
+                for (ZelProperty* pProperty : apProperties)
+                {
+                    ZelProperty* pChild = static_cast<ZelMultiProperty*>(pProperty)->GetChild(nRow, nColumn);
+                    if (pChild != nullptr)
+                        apChildren.push_back(pChild);
+                }
+                if (apChildren.size() != apProperties.size())
+                    continue;
+                pElement->AddChild(CreateRow(apChildren.front()->GetEditorName().section(u':', -1), apChildren));
+            }
+        }
+        return pGroup;
+    }
+    const int nType = pFirst->GetType();
+    if (pFirst->IsSplineProperty() || nType == PT_INTEGER || nType == PT_REAL)
+    {
+        // Numbers and curves show their value until their editing rows exist.
+        auto* pString = m_pToolbox->GetItem<CAviString>();
+        pString->SetReadOnly(true);
+        pRow = pString;
+    }
+    else if (nType == PT_BOOLEAN)
+    {
+        if (pFirst->IsActionProperty())
+            pRow = m_pToolbox->GetItem<CAviButton>();
+        else
+            pRow = m_pToolbox->GetItem<CAviCheckbox>();
+    }
+    else if (nType == PT_STRING || nType == PT_FILENAME || nType == PT_FOLDER)
+    {
+        pRow = m_pToolbox->GetItem<CAviString>();
+    }
+    else if (nType == PT_COLOR || nType == PT_INTERP_COLOR)
+    {
+        pRow = m_pToolbox->GetItem<CAviColor>();
+    }
+    else if (nType == PT_UV_PATCH)
+    {
+        pRow = m_pToolbox->GetItem<CAviUvPatchButton>();
+    }
+    else
+    {
+        pRow = m_pToolbox->GetItem<CAviProperty>();
+    }
+    pRow->SetName(strTitle);
+    pRow->SetProperties(apProperties);
+    return pRow;
+}
+
+void CPropertyBar::Rebuild()
+{
+    RebuildFilterButtons();
+    m_pToolbox->RecycleWidgets();
+    m_mapGroups.clear();
+    if (m_apObjects.empty())
+        return;
+
+    QString strPattern;
+    for (const SFilterTab& tab : m_aTabs)
+    {
+        if (tab.m_strLabel == m_strFilter)
+            strPattern = tab.m_strPattern;
+    }
+    m_tabExpression = strPattern.isEmpty() ? QRegularExpression() : GlobToRegularExpression(strPattern, false, true);
+    m_searchExpression = GlobToRegularExpression(m_pSearch->text(), false, true);
+
+    ZelPropertyContainer* pFirst = m_apObjects.front();
+    const QStringList astrFavorites = GetFavorites(pFirst->GetTypeKey());
+    std::vector<ZelProperty*> apProperties;
+    pFirst->GetProperties(apProperties, false);
+    std::vector<ZelProperty*> apSame;
+    for (ZelProperty* pProperty : apProperties)
+    {
+        if (!IsShown(pFirst, pProperty) || !PassesFilter(pProperty, astrFavorites))
+            continue;
+        apSame.clear();
+        apSame.push_back(pProperty);
+        for (std::size_t i = 1; i < m_apObjects.size(); ++i)
+        {
+            ZelProperty* pOther = m_apObjects[i]->FindProperty(pProperty->GetName());
+            if (pOther == nullptr || pOther->GetType() != pProperty->GetType() || !IsShown(m_apObjects[i], pOther))
+                break;
+            apSame.push_back(pOther);
+        }
+        if (apSame.size() != m_apObjects.size())
+            continue;
+        QStringList astrPath = pProperty->GetEditorName().split(u':', Qt::SkipEmptyParts);
+        const QString strTitle = astrPath.isEmpty() ? pProperty->GetName() : astrPath.takeLast();
+        if (astrPath.isEmpty())
+            astrPath.append(kstrGeneral);
+        GroupFor(astrPath)->AddChild(CreateRow(strTitle, apSame));
+    }
+    m_pToolbox->SelectPendingKey();
+}

@@ -1,0 +1,327 @@
+#pragma once
+
+#include "framework/CArborvaneBaseObject.h"
+#include "framework/SVector3.h"
+#include "gui/kit/CQtGuiLayer.h"
+#include "gui/treewindow/SOverlayLabel.h"
+#include "model/document/CTreeDocument.h"
+#include "render/C3dDisplaySystem.h"
+#include "render/IDisplayWindow.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CAnchor;
+class CEditHelper;
+class CModelRenderer;
+class CNodeManipulator;
+class ZelBase;
+class ZelDisplayObject;
+class ZelProperty;
+class ZelTexture;
+
+// The window of one open tree: the tree's document with its model, the viewport settings in its
+// own property container, and the owner of the views that show it and the tools that edit it. The
+// viewport widget hands it painting, mouse input and, as a GUI layer, keys and focus.
+class CTreeWindow : public QObject,
+                    public CArborvaneBaseObject,
+                    public CTreeDocument,
+                    public CQtGuiLayer,
+                    public IDisplayWindow
+{
+    Q_OBJECT
+
+public:
+    // Fixed indices of the viewport settings; 8 to 13 stay empty.
+    enum ESetting : int
+    {
+        VS_3D_ICONS = 0,
+        VS_3D_ICON_SCALE = 1,
+        VS_NORMALS_SCALE = 2,
+        VS_FRUSTUM_CULLING = 3,
+        VS_LEVEL_OF_DETAIL = 4,
+        VS_INITIALIZE = 5,
+        VS_ANISOTROPIC = 6,
+        VS_LIGHTING = 7,
+        VS_WIREFRAME = 14,
+        VS_TEXTURE_MAPPING = 15,
+        VS_BLENDING = 16,
+        VS_BACKFACE_CULLING = 17,
+        VS_LINE_WIDTH = 18,
+        VS_LINE_SMOOTH = 19,
+        VS_POINT_SIZE = 20,
+        VS_POINT_SMOOTH = 21,
+        VS_ALPHA_TEST = 22,
+        VS_ALPHA_TEST_VALUE = 23,
+        VS_TRANSPARENCY = 24,
+        VS_MANIPULATOR_MODE = 25,
+        VS_MANIPULATOR_COORDINATES = 26,
+        VS_MANIPULATOR_SHOW_TEXT = 27,
+        VS_MANIPULATOR_SMOOTH_LINES = 28,
+        VS_MANIPULATOR_SIZE_SCALE = 29,
+        VS_AUTOMATIC_CLIPPING = 30,
+        VS_UPDATE_PLANES_NOW = 31,
+        VS_MANUAL_NEAR = 32,
+        VS_MANUAL_FAR = 33,
+        VS_NEAR_SCALE = 34,
+        VS_FAR_SCALE = 35,
+        VS_LAYOUT = 36,
+        VS_BACKGROUND_COLOR = 37,
+        VS_GRID_LINES_COLOR = 38,
+        VS_LABEL_COLOR = 39,
+        VS_SHOW_LABELS = 40,
+        VS_SHOW_LIGHT = 41,
+        VS_SHOW_OVERLAY = 42,
+        VS_RESET_TO_DEFAULTS = 43,
+        VS_SHOW_GRID = 44,
+        VS_GRID_LINE_STYLE = 45,
+        VS_TRANSLATION_SNAP = 46,
+        VS_TRANSLATION_SNAP_SPACING = 47,
+        VS_GRID_SPACING = 48,
+        VS_ROTATION_SNAP = 49,
+        VS_ROTATION_SNAP_UNITS = 50,
+        VS_SCALE_SNAP = 51,
+        VS_SCALE_SNAP_UNITS = 52,
+        VS_GRID_ALL_VIEWS = 53,
+        VS_HOVER_OBJECT = 54,
+        VS_HOVER_X = 55,
+        VS_HOVER_Y = 56,
+        VS_HOVER_X_PERCENT = 57,
+        VS_HOVER_Y_PERCENT = 58,
+        VS_PRINT_SCENE_GRAPH = 59,
+        VS_ZOOM_SELECTED_BIAS = 60,
+        VS_CHECK_GL_ERRORS = 61,
+        VS_SHOW_GROUND = 62,
+        VS_CONSERVE_GPU_MEMORY = 63,
+        VS_REPORT_VERTICES = 64,
+        VS_USER_CONSTANT_1 = 65, // X, Y, Z, W at 65 to 68
+        VS_USER_CONSTANT_2 = 69, // X, Y, Z, W at 69 to 72
+        VS_SHOW_HEIGHT = 73,
+        VS_CAMERA_FBX_FILE = 74,
+        VS_SHOW_AXIS_INDICATOR = 75,
+        VS_BACKGROUND_IMAGE = 76,
+        VS_BACKGROUND_STYLE = 77,
+        VS_FOG_START = 78,
+        VS_FOG_EXPONENT = 79,
+        VS_SAFE_FRAME_SHOW = 80,
+        VS_SAFE_FRAME_WIDTH = 81,
+        VS_SAFE_FRAME_HEIGHT = 82,
+        VS_ASSIST_ENABLED = 83,
+        VS_ASSIST_SEED = 84,
+        VS_ASSIST_VARIATIONS = 85, // Hue, Saturation, Value, Chance at 85 to 88
+        VS_ASSIST_BOOSTS = 89,     // Hue, Saturation, Value, Normal at 89 to 92
+        VS_LIGHTMAP_VIEW = 93,
+        VS_SEQUENCE_CAMERA = 94, // Left X, Left Y, Right X, Right Y at 94 to 97
+        VS_PANORAMA_BRIGHTNESS = 98,
+        VS_PANORAMA_CONTRAST = 99,
+        VS_PANORAMA_ROTATION = 100,
+        VS_CAPTURE_STYLE = 101,
+        VS_CAPTURE_CAMERA = 102, // Left X, Left Y, Middle X, Middle Y at 102 to 105
+        VS_CAPTURE_LIGHT_AZIMUTH = 106,
+        VS_CAPTURE_LIGHT_PITCH = 107,
+        VS_FORCE_DEBUG = 108,
+        VS_COUNT = 109
+    };
+
+    // Saved extras bits of the draw flags after construction.
+    static constexpr std::uint32_t kuDefaultRestoreExtras = 0x20;
+
+    CTreeWindow();
+    ~CTreeWindow() override;
+
+    // Identity
+    SGUID GetClassId() const override;
+    QString GetTypeKey() const override;
+    QString GetHelpFile() const override;
+
+    // Viewport settings
+    ZelProperty* GetSetting(int nIndex) const;
+    const std::vector<ZelProperty*>& GetSettings() const { return m_apSettings; }
+    void Update() override;
+    bool IsActionProperty(ZelProperty* pProperty) override;
+    void OnPropertyAction(ZelProperty* pProperty) override;
+    bool IsPropertyShown(ZelProperty* pProperty) override;
+    bool IsConservingGpuMemory();
+
+    // What the property bar shows
+    void BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups,
+                            const std::vector<ZelProperty*>* pGeneratorProperties) override;
+    QString GetPropertyDescription(ZelProperty* pProperty) override;
+    QString GetFileFilter(ZelProperty* pProperty) override;
+
+    // Text commands
+    bool ExecuteCommand(const QString& strCommand, const std::vector<std::int32_t>& anArguments) override;
+    const QStringList& GetCommandList() const override;
+
+    // Selection, deletion and edit modes
+    void GetSelectedObjects(std::vector<ZelBase*>& apObjects);
+    void DeleteSelection() override;
+    void AfterUndo();
+    void StartClickPlacement(ZelDisplayObject* pObject, int nMode);
+    void ToggleNodeEditMode();
+    void SelectionChanged(bool bSelected);
+    CNodeManipulator* GetNodeManipulator() const { return m_pManipulator.get(); }
+    CEditHelper* GetEditHelper() const { return m_pEditHelper; }
+    int GetActiveTool() const;
+    int GetManipulatorMode() const;
+    bool EndInteraction();
+
+    // Scene anchors of selected objects
+    void AttachAnchor(ZelDisplayObject* pObject, bool bSkip);
+    void RemoveAnchor(ZelDisplayObject* pObject);
+    const std::vector<CAnchor*>& GetSceneAnchors() const { return m_apSceneAnchors; }
+    bool AreAnchorsChanged() const { return m_bAnchorsChanged; }
+    void RequestLayoutRefresh() { m_bAnchorsChanged = true; }
+
+    // The window's share of the model file
+    void WriteExtraXml(ZelMasterXMLInterface& xml) override;
+    void ReadExtraXml(ZelMasterXMLInterface& xml) override;
+    bool GetRestoreLowDetailNav() const { return m_bRestoreLowDetailNav; }
+    void SetRestoreLowDetailNav(bool bOn) { m_bRestoreLowDetailNav = bOn; }
+    bool GetRestoreInteractiveDegradation() const { return m_bRestoreInteractiveDegradation; }
+    void SetRestoreInteractiveDegradation(bool bOn) { m_bRestoreInteractiveDegradation = bOn; }
+    std::uint32_t GetRestoreExtras() const { return m_uRestoreExtras; }
+    void SetRestoreExtras(std::uint32_t uExtras) { m_uRestoreExtras = uExtras; }
+    bool IsOverlayShown();
+    bool IsManipulatorActive();
+    void RemoveAllControlPoints();
+    void ImportCamera(const QString& strPath);
+
+    // Size, colours and small queries
+    void SetWindowSize(int nWidth, int nHeight) override;
+    void GetSize(int& nWidth, int& nHeight, bool bFit);
+    double GetAspectRatio() const { return m_dAspectRatio; }
+    void GetClearColor(float afColor[4]) const override;
+    bool SkipsClear() const override { return true; }
+    void RequestRedraw() override;
+    int GetTransparencyMode();
+    void ResetBackgroundStyle();
+    float GetNormalsLength();
+    SVector3 ComputePlacementPoint(const SVector3& vecStart, const SVector3& vecEnd) const;
+    void SetPickRay(const SVector3& vecStart, const SVector3& vecEnd);
+    void ApplySceneUnitScale(float fFactor, const QString& strUndoLabel);
+    float GetFade() const { return m_afFade[2]; }
+    void SetOverlaysSuppressed(bool bSuppressed) { m_bOverlaysSuppressed = bSuppressed; }
+    bool AreOverlaysSuppressed() const { return m_bOverlaysSuppressed; }
+    bool IsBeautyRender() const { return m_bBeautyRender; }
+
+    // What the viewport widget hands on
+    void InitializeGL() override;
+    void LoadResources() override;
+    void ReleaseGL() override;
+    void Draw() override;
+    void MouseDown(ZelMouseState& mouse) override;
+    void MouseDoubleClick(ZelMouseState& mouse) override;
+    void MouseUp(ZelMouseState& mouse) override;
+    void MouseWheel(ZelMouseState& mouse, int nDelta) override;
+    bool MouseMove(ZelMouseState& mouse, int nDeltaX, int nDeltaY, bool& bReanchor) override;
+    void KeyPressEvent(QKeyEvent* pEvent) override;
+    C3dDisplaySystem& GetDisplaySystem() { return m_display; }
+    // Gives the views' splitters their colour once the widget is in the workspace.
+    void OnViewportShown();
+
+    // What the display system asks of its window
+    QString GetDisplayName() const override { return GetName(); }
+    bool SkipsViewTools() const override { return m_bOverlaysSuppressed; }
+
+    // Views, labels and the capture camera
+    void QueueOverlayLabel(float fX, float fY, float fSize, int nStyle, const float afColor[4], const QString& strText);
+    void QueueSceneLabel(float fX, float fY, float fSize, int nStyle, const float afColor[4], const QString& strText);
+    void ClearOverlayLabels() { m_aOverlayLabels.clear(); }
+    const std::vector<SOverlayLabel>& GetOverlayLabels() const { return m_aOverlayLabels; }
+    const std::vector<SOverlayLabel>& GetSceneLabels() const { return m_aSceneLabels; }
+    int GetFocusPickState() const { return m_nFocusPickState; }
+    void RequestPropertyRefresh();
+    // One image of a sequence render: the camera and the light move by the capture settings.
+    void StepCaptureCamera(float fStep);
+    float GetCaptureClock() const { return m_fCaptureClock; }
+    // One icon texture shared by every tree window.
+    ZelTexture* GetIconTexture() override;
+
+    // The window forgets an object that leaves the scene.
+    void OnObjectRemoved(ZelBase* pObject) override;
+
+    // Objects the views show
+    void AddObject(ZelDisplayObject* pObject) override;
+    void RemoveObject(ZelDisplayObject* pObject) override;
+    void AddSceneObject(ZelDisplayObject* pObject) override;
+    void RequestAnchorRefresh() override { RequestLayoutRefresh(); }
+    bool IsShowing(const ZelDisplayObject* pObject) const;
+    void RefreshGizmo();
+    void UpdateManipulator() override { RefreshGizmo(); }
+
+public slots:
+    void SlotGeneratorEdit();
+    void SlotNodeEdit();
+    void SlotFreehandEdit();
+    // Finished loads are taken up by the model's next update step.
+    void SlotTexturesFinishedStreaming() {}
+
+private:
+    void CreateSettings();
+    void ResetSettingsToDefaults();
+    // Editable states that follow other settings.
+    void UpdateEditableStates();
+    bool IsSettingChanged(int nIndex) const;
+    void DeleteSceneAnchor(CAnchor* pAnchor);
+    // Steps of Update that reach the display system; the rest lives in the window and the model.
+    void ApplyCameraFbxFile();
+
+    // The views: registration of the scene's objects and what the settings and commands change.
+    void AttachDisplaySystem();
+    void DetachDisplaySystem();
+    void ApplyDisplaySettings();
+    void UpdateClipPlanes();
+    void ForgetDisplayObject(ZelBase* pObject);
+    void ResizeViews(int nWidth, int nHeight);
+    void ScaleProjections(float fFactor);
+    void EndGizmoDrag();
+    float GetAutomaticFarDistance() const;
+    void ZoomViews(bool bAll, bool bAllViews);
+    void SetActiveProjection(int nProjection);
+    void SaveViewSettings(ZelMasterXMLInterface& xml);
+    void LoadViewSettings(ZelMasterXMLInterface& xml);
+    void CollectSelectedDisplayObjects(std::vector<ZelBase*>& apObjects);
+    void DeselectDisplayObjects();
+    bool DeleteManipulatorSelection();
+    void DropSceneCamera(ZelDisplayObject* pCamera);
+    void UpdateToolbar();
+    void ArmClickPlacement(ZelDisplayObject* pObject, int nMode);
+    // The render view's camera moves as if dragged by the two buttons.
+    void DragCaptureCamera(float fLeftX, float fLeftY, float fMiddleX, float fMiddleY);
+
+    std::vector<ZelProperty*> m_apSettings; // owned by the container
+    std::unique_ptr<CNodeManipulator> m_pManipulator;
+    C3dDisplaySystem m_display;
+    std::unique_ptr<CModelRenderer> m_pRenderer;
+    std::uint32_t m_uWidth = 1;
+    std::uint32_t m_uHeight = 1;
+    double m_dAspectRatio = 1.0;
+    bool m_bBeautyRender = false;
+    bool m_bGizmoRefresh = false;
+    bool m_bRestoreLowDetailNav = true;
+    bool m_bRestoreInteractiveDegradation = false;
+    std::uint32_t m_uRestoreExtras = kuDefaultRestoreExtras;
+    bool m_bOverlaysSuppressed = false;
+    // Target, start, current, end time of a 0.25-second ramp.
+    std::array<float, 4> m_afFade{1.0f, 1.0f, 1.0f, -1.0f};
+    float m_fCaptureClock = -1.0f;
+    std::vector<CAnchor*> m_apSceneAnchors; // owned
+    bool m_bAnchorsChanged = false;
+    CEditHelper* m_pEditHelper = nullptr; // owned
+    // The last pick ray, start and end.
+    SVector3 m_vecPickStart;
+    SVector3 m_vecPickEnd;
+    bool m_bSkipUntilRelease = false;
+    // The views frame the tree after its first compute unless the file brought views of its own.
+    bool m_bFrameTree = true;
+    std::vector<SOverlayLabel> m_aOverlayLabels;
+    std::vector<SOverlayLabel> m_aSceneLabels;
+    int m_nFocusPickState = 0;
+};

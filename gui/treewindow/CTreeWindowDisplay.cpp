@@ -1,0 +1,475 @@
+#include "gui/treewindow/CTreeWindow.h"
+
+#include "framework/SBox.h"
+#include "framework/ZelMasterXMLInterface.h"
+#include "framework/ZelDisplayObject.h"
+#include "framework/ZelMouseState.h"
+#include "framework/ZelProperty.h"
+#include "framework/ZelSysApp.h"
+#include "model/CTreeModel.h"
+#include "render/CModelRenderer.h"
+#include "render/CNodeManipulator.h"
+#include "render/views/CProjection.h"
+#include "scene/helpers/CEditHelper.h"
+#include "scene/helpers/ZelLight.h"
+#include "scene/wind/CFan.h"
+
+#include <QKeyEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+void Unpack(quint32 uColor, float afColor[4])
+{
+    for (int i = 0; i < 4; ++i)
+        afColor[i] = float((uColor >> (8 * i)) & 0xFFu) / 255.0f;
+}
+
+// Handle masks of the transform gizmo for the modes None, Translate, Rotate and Scale.
+int GizmoHandleMask(int nMode)
+{
+    switch (nMode)
+    {
+    case 1: return 0x7;
+    case 2: return 0x38;
+    case 3: return 0x2C0;
+    default: return 0;
+    }
+}
+} // namespace
+
+// ---- Registration ----
+
+void CTreeWindow::AttachDisplaySystem()
+{
+    CTreeModel& model = GetModel();
+    m_display.SetWindow(this);
+    m_display.SetTreeModel(&model);
+    m_display.SetNodeManipulator(m_pManipulator.get());
+    // The model draws the tree itself; its helpers follow when they have a 3D picture.
+    m_display.AddObject(&model);
+    for (ZelDisplayObject* pHelper : {static_cast<ZelDisplayObject*>(model.GetLight()),
+                                      static_cast<ZelDisplayObject*>(model.GetFan()), model.GetAxis(),
+                                      static_cast<ZelDisplayObject*>(m_pEditHelper)})
+    {
+        if (pHelper != nullptr && pHelper->Supports3DRendering())
+            m_display.AddObject(pHelper);
+    }
+}
+
+void CTreeWindow::DetachDisplaySystem()
+{
+    CTreeModel& model = GetModel();
+    m_display.RemoveObject(model.GetLight());
+    m_display.RemoveObject(model.GetFan());
+    m_display.RemoveObject(model.GetAxis());
+    m_display.RemoveObject(m_pEditHelper);
+    m_display.RemoveObject(&model);
+    m_display.SetNodeManipulator(nullptr);
+    m_display.SetWindow(nullptr);
+}
+
+void CTreeWindow::AddObject(ZelDisplayObject* pObject)
+{
+    if (pObject != nullptr && !IsShowing(pObject))
+        m_display.AddObject(pObject);
+}
+
+void CTreeWindow::RemoveObject(ZelDisplayObject* pObject)
+{
+    if (pObject != nullptr)
+        m_display.RemoveObject(pObject);
+}
+
+void CTreeWindow::AddSceneObject(ZelDisplayObject* pObject)
+{
+    AddObject(pObject);
+}
+
+bool CTreeWindow::IsShowing(const ZelDisplayObject* pObject) const
+{
+    const std::vector<ZelDisplayObject*>& apObjects = m_display.GetSceneObjects();
+    return std::find(apObjects.begin(), apObjects.end(), pObject) != apObjects.end();
+}
+
+void CTreeWindow::ForgetDisplayObject(ZelBase* pObject)
+{
+    if (auto* pDisplay = dynamic_cast<ZelDisplayObject*>(pObject))
+        m_display.ObjectDeleted(pDisplay);
+}
+
+void CTreeWindow::RefreshGizmo()
+{
+    m_display.UpdateManipulator();
+}
+
+// ---- Settings that reach the views ----
+
+void CTreeWindow::ApplyDisplaySettings()
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    // The views read their grids from the file's own view settings while it loads.
+    const bool bLoading = pApp != nullptr && pApp->IsActiveDocumentLoading();
+    const auto changed = [this](int nIndex) { return IsSettingChanged(nIndex); };
+    const auto setting = [this](int nIndex) { return m_apSettings[size_t(nIndex)]; };
+
+    if (changed(VS_GRID_LINE_STYLE) && !bLoading)
+        m_display.SetGridStyle(setting(VS_GRID_LINE_STYLE)->GetInt());
+    if (changed(VS_SHOW_GRID) && !bLoading)
+        m_display.SetGridEnabled(setting(VS_SHOW_GRID)->GetBool());
+    if (changed(VS_LAYOUT) && setting(VS_LAYOUT)->GetInt() != m_display.GetLayout())
+        m_display.SetLayout(setting(VS_LAYOUT)->GetInt());
+
+    if (changed(VS_MANIPULATOR_MODE))
+    {
+        m_display.GetTransformManipulator().SetHandleMask(GizmoHandleMask(setting(VS_MANIPULATOR_MODE)->GetInt()));
+        setting(VS_LAYOUT)->SetInt(m_display.GetLayout());
+        m_display.UpdateManipulator();
+        m_display.RequestRedraw();
+        UpdateToolbar();
+    }
+    // The gizmo's coordinate system, readout, line smoothing and size are read from the settings
+    // by the gizmo when it is placed.
+    if (changed(VS_MANIPULATOR_COORDINATES) || changed(VS_MANIPULATOR_SHOW_TEXT) ||
+        changed(VS_MANIPULATOR_SMOOTH_LINES) || changed(VS_MANIPULATOR_SIZE_SCALE))
+        m_display.UpdateManipulator();
+
+    if (changed(VS_PRINT_SCENE_GRAPH))
+        m_display.m_bDumpSceneGraph = setting(VS_PRINT_SCENE_GRAPH)->GetBool();
+    if (changed(VS_ZOOM_SELECTED_BIAS))
+        m_display.m_fZoomSelectedBias = setting(VS_ZOOM_SELECTED_BIAS)->GetFloat();
+    if (changed(VS_NEAR_SCALE))
+        m_display.m_fNearClipScale = setting(VS_NEAR_SCALE)->GetFloat();
+    if (changed(VS_FAR_SCALE))
+        m_display.m_fFarClipScale = setting(VS_FAR_SCALE)->GetFloat();
+    if (changed(VS_MANUAL_NEAR))
+        m_display.m_fManualNearClip = setting(VS_MANUAL_NEAR)->GetFloat();
+    if (changed(VS_MANUAL_FAR))
+        m_display.m_fManualFarClip = setting(VS_MANUAL_FAR)->GetFloat();
+    if (changed(VS_AUTOMATIC_CLIPPING))
+        m_display.m_bAutoClip = setting(VS_AUTOMATIC_CLIPPING)->GetBool();
+
+    float afColor[4] = {};
+    if (changed(VS_BACKGROUND_COLOR))
+    {
+        Unpack(setting(VS_BACKGROUND_COLOR)->GetValue().GetWord(), afColor);
+        m_display.SetBackgroundColor(afColor);
+    }
+    if (changed(VS_GRID_LINES_COLOR))
+    {
+        Unpack(setting(VS_GRID_LINES_COLOR)->GetValue().GetWord(), afColor);
+        m_display.SetGridColor(afColor);
+    }
+
+    if (!bLoading)
+    {
+        if (changed(VS_TRANSLATION_SNAP))
+            m_display.SetTranslationSnapEnabled(setting(VS_TRANSLATION_SNAP)->GetBool());
+        if (changed(VS_TRANSLATION_SNAP_SPACING))
+            m_display.SetTranslationSnapUnits(setting(VS_TRANSLATION_SNAP_SPACING)->GetFloat());
+        if (changed(VS_GRID_SPACING))
+            m_display.SetGridSpacing(setting(VS_GRID_SPACING)->GetInt());
+        if (changed(VS_ROTATION_SNAP))
+            m_display.SetRotationSnapEnabled(setting(VS_ROTATION_SNAP)->GetBool());
+        if (changed(VS_ROTATION_SNAP_UNITS))
+            m_display.SetRotationSnapUnits(setting(VS_ROTATION_SNAP_UNITS)->GetFloat());
+        if (changed(VS_SCALE_SNAP))
+            m_display.SetScaleSnapEnabled(setting(VS_SCALE_SNAP)->GetBool());
+        if (changed(VS_SCALE_SNAP_UNITS))
+            m_display.SetScaleSnapUnits(setting(VS_SCALE_SNAP_UNITS)->GetFloat());
+    }
+    if (changed(VS_GRID_ALL_VIEWS))
+        m_display.SetGridAllViews(setting(VS_GRID_ALL_VIEWS)->GetBool());
+    if (changed(VS_3D_ICONS))
+        m_display.SetIconMode(setting(VS_3D_ICONS)->GetInt());
+    if (changed(VS_3D_ICON_SCALE))
+        m_display.SetIconScale(setting(VS_3D_ICON_SCALE)->GetFloat());
+
+    // Render states; blending and alpha testing follow the transparency mode in the draw.
+    if (changed(VS_INITIALIZE))
+        m_display.m_eRenderStateMode = setting(VS_INITIALIZE)->GetInt();
+    if (changed(VS_LIGHTING))
+        m_display.m_bLighting = setting(VS_LIGHTING)->GetBool();
+    if (changed(VS_WIREFRAME))
+        m_display.m_bWireframe = setting(VS_WIREFRAME)->GetBool();
+    if (changed(VS_TEXTURE_MAPPING))
+        m_display.m_bTexturing = setting(VS_TEXTURE_MAPPING)->GetBool();
+    if (changed(VS_BACKFACE_CULLING))
+        m_display.m_bCulling = setting(VS_BACKFACE_CULLING)->GetBool();
+    if (changed(VS_LINE_WIDTH))
+        m_display.m_fLineWidth = setting(VS_LINE_WIDTH)->GetFloat();
+    if (changed(VS_LINE_SMOOTH))
+        m_display.m_bLineSmooth = setting(VS_LINE_SMOOTH)->GetBool();
+    if (changed(VS_POINT_SIZE))
+        m_display.m_fPointSize = setting(VS_POINT_SIZE)->GetFloat();
+    if (changed(VS_POINT_SMOOTH))
+        m_display.m_bPointSmooth = setting(VS_POINT_SMOOTH)->GetBool();
+    if (changed(VS_ALPHA_TEST_VALUE))
+        m_display.m_fAlphaRef = setting(VS_ALPHA_TEST_VALUE)->GetFloat();
+    if (changed(VS_SHOW_GROUND))
+        m_display.m_bGroundEnabled = setting(VS_SHOW_GROUND)->GetBool();
+
+    if (changed(VS_SHOW_LABELS))
+        m_display.m_eLabelMode = setting(VS_SHOW_LABELS)->GetInt();
+    if (changed(VS_SHOW_LIGHT))
+        m_display.m_bShowLights = setting(VS_SHOW_LIGHT)->GetBool();
+    if (changed(VS_SHOW_HEIGHT))
+        m_display.m_bShowScaleRuler = setting(VS_SHOW_HEIGHT)->GetBool();
+    if (changed(VS_SHOW_AXIS_INDICATOR))
+        m_display.m_bShowAxes = setting(VS_SHOW_AXIS_INDICATOR)->GetBool();
+
+    // The views load a named image; without a name they keep drawing the background without one.
+    if (changed(VS_BACKGROUND_IMAGE) && !setting(VS_BACKGROUND_IMAGE)->GetString().isEmpty())
+        m_display.m_strEnvironmentRequest = setting(VS_BACKGROUND_IMAGE)->GetString();
+    if (changed(VS_BACKGROUND_STYLE))
+        m_display.m_eBackgroundMode = setting(VS_BACKGROUND_STYLE)->GetInt();
+    if (changed(VS_FOG_START))
+        m_display.m_fDepthFadeStart = setting(VS_FOG_START)->GetFloat();
+    if (changed(VS_FOG_EXPONENT))
+        m_display.m_fDepthFadeAmount = setting(VS_FOG_EXPONENT)->GetFloat();
+    if (changed(VS_PANORAMA_BRIGHTNESS) || changed(VS_PANORAMA_CONTRAST) || changed(VS_PANORAMA_ROTATION))
+    {
+        m_display.SetBackgroundAdjustments(setting(VS_PANORAMA_CONTRAST)->GetFloat(),
+                                           setting(VS_PANORAMA_BRIGHTNESS)->GetFloat(),
+                                           setting(VS_PANORAMA_ROTATION)->GetFloat());
+        if (pApp != nullptr)
+            pApp->RequestRedraw();
+    }
+    bool bCaptureChanged = changed(VS_CAPTURE_STYLE);
+    for (int i = 0; i < 4; ++i)
+        bCaptureChanged = bCaptureChanged || changed(VS_CAPTURE_CAMERA + i);
+    if (bCaptureChanged)
+        m_display.SetCaptureCameraMotion(setting(VS_CAPTURE_STYLE)->GetInt() == 1, setting(VS_CAPTURE_CAMERA)->GetFloat(),
+                                         setting(VS_CAPTURE_CAMERA + 1)->GetFloat(),
+                                         setting(VS_CAPTURE_CAMERA + 2)->GetFloat(),
+                                         setting(VS_CAPTURE_CAMERA + 3)->GetFloat());
+}
+
+void CTreeWindow::UpdateClipPlanes()
+{
+    m_display.UpdateClipPlanes();
+}
+
+void CTreeWindow::ScaleProjections(float fFactor)
+{
+    m_display.SetProjectionScale(fFactor);
+}
+
+void CTreeWindow::EndGizmoDrag()
+{
+    m_display.GetTransformManipulator().ResetDrag();
+}
+
+float CTreeWindow::GetAutomaticFarDistance() const
+{
+    // Twelve scene diagonals once a scene box is known.
+    const SBox& box = m_display.GetSceneBox();
+    if (!box.IsValid())
+        return 100.0f;
+    const SVector3 vecDiagonal = box.m_vecMax - box.m_vecMin;
+    return 12.0f * std::sqrt(vecDiagonal.Dot(vecDiagonal));
+}
+
+void CTreeWindow::ZoomViews(bool bAll, bool bAllViews)
+{
+    if (bAll)
+        m_display.ZoomAll(bAllViews);
+    else
+        m_display.ZoomSelected(bAllViews);
+}
+
+void CTreeWindow::SetActiveProjection(int nProjection)
+{
+    m_display.SetProjection(nProjection, nullptr, QString());
+}
+
+void CTreeWindow::SaveViewSettings(ZelMasterXMLInterface& xml)
+{
+    m_display.SaveSettings(xml);
+}
+
+void CTreeWindow::LoadViewSettings(ZelMasterXMLInterface& xml)
+{
+    // Files written without a window (the command line, the data tool) keep no views.
+    if (xml.CountChildren("Projection_Types") == 0)
+        return;
+    m_display.LoadSettings(xml);
+    m_bFrameTree = false;
+}
+
+void CTreeWindow::CollectSelectedDisplayObjects(std::vector<ZelBase*>& apObjects)
+{
+    CTreeModel& model = GetModel();
+    std::vector<ZelDisplayObject*> apSelected;
+    m_display.CollectSelectedObjects(apSelected);
+    for (ZelDisplayObject* pObject : apSelected)
+    {
+        // The model and its own helpers are collected from the model.
+        if (pObject == &model || pObject == model.GetLight() || pObject == model.GetFan() || pObject == model.GetAxis())
+            continue;
+        if (std::find(apObjects.begin(), apObjects.end(), pObject) == apObjects.end())
+            apObjects.push_back(pObject);
+    }
+}
+
+void CTreeWindow::DeselectDisplayObjects()
+{
+    m_display.DeselectAll();
+}
+
+bool CTreeWindow::DeleteManipulatorSelection()
+{
+    return m_display.DeleteSelectedVertices();
+}
+
+void CTreeWindow::DropSceneCamera(ZelDisplayObject* pCamera)
+{
+    m_display.DropSceneCamera(pCamera);
+}
+
+void CTreeWindow::UpdateToolbar()
+{
+    // The window has no ribbon of its own yet; menus read the state when they open.
+}
+
+void CTreeWindow::ArmClickPlacement(ZelDisplayObject* pObject, int nMode)
+{
+    m_display.StartClickPlacement(pObject, nMode);
+}
+
+void CTreeWindow::DragCaptureCamera(float fLeftX, float fLeftY, float fMiddleX, float fMiddleY)
+{
+    m_display.SetCaptureCameraMotion(true, fLeftX, fLeftY, fMiddleX, fMiddleY);
+}
+
+// ---- What the viewport widget hands on ----
+
+void CTreeWindow::InitializeGL()
+{
+    CTreeModel& model = GetModel();
+    for (ZelDisplayObject* pObject : {static_cast<ZelDisplayObject*>(model.GetLight()),
+                                      static_cast<ZelDisplayObject*>(model.GetFan()), model.GetAxis()})
+    {
+        if (pObject != nullptr)
+            pObject->CreateDisplayResources();
+    }
+    m_pRenderer = std::make_unique<CModelRenderer>(model);
+    model.CreateDisplayResources();
+    m_display.InitializeGL();
+}
+
+void CTreeWindow::LoadResources()
+{
+    GetModel().LoadShaders();
+    m_display.LoadResources();
+}
+
+void CTreeWindow::ReleaseGL()
+{
+    m_display.ReleaseDisplayList();
+}
+
+void CTreeWindow::Draw()
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (pApp != nullptr && pApp->IsExporting())
+        return;
+    // The only place where a requested or sliced compute proceeds.
+    CTreeModel& model = GetModel();
+    {
+        // The compute may render offscreen (textures, levels of detail) and leave its own target
+        // bound; the views draw into the widget's.
+        QOpenGLContext* pContext = QOpenGLContext::currentContext();
+        GLint nFramebuffer = 0;
+        GLint anViewport[4] = {0, 0, 0, 0};
+        if (pContext != nullptr)
+        {
+            pContext->functions()->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &nFramebuffer);
+            pContext->functions()->glGetIntegerv(GL_VIEWPORT, anViewport);
+        }
+        model.ContinueCompute(this);
+        if (pContext != nullptr && QOpenGLContext::currentContext() == pContext)
+        {
+            pContext->functions()->glBindFramebuffer(GL_FRAMEBUFFER, GLuint(nFramebuffer));
+            pContext->functions()->glViewport(anViewport[0], anViewport[1], anViewport[2], anViewport[3]);
+        }
+    }
+    // A tree whose file kept no views of its own is framed once it has computed.
+    if (m_bFrameTree && model.HasComputedOnce() && !model.NeedsCompute() && !model.IsComputing())
+    {
+        SBox box;
+        model.GetBoundingBox(box);
+        if (box.IsValid())
+        {
+            m_display.m_boxGround = box;
+            m_display.ZoomAll(true);
+        }
+        m_bFrameTree = false;
+    }
+    if (m_bGizmoRefresh)
+    {
+        m_display.UpdateManipulator();
+        m_bGizmoRefresh = false;
+    }
+    m_display.Draw();
+}
+
+void CTreeWindow::SetWindowSize(int nWidth, int nHeight)
+{
+    CTreeDocument::SetWindowSize(nWidth, nHeight);
+    m_uWidth = std::uint32_t(std::max(nWidth, 0));
+    m_uHeight = std::uint32_t(std::max(nHeight, 0));
+    m_dAspectRatio = nHeight != 0 ? double(nWidth) / double(nHeight) : m_dAspectRatio;
+    m_display.SetWindowSize(nWidth, nHeight);
+    if (nHeight != 0)
+        m_pManipulator->SetViewSize(nWidth, nHeight);
+}
+
+void CTreeWindow::MouseDown(ZelMouseState& mouse)
+{
+    m_display.MouseDown(mouse);
+}
+
+void CTreeWindow::MouseDoubleClick(ZelMouseState& mouse)
+{
+    m_display.MouseDoubleClick(mouse);
+}
+
+void CTreeWindow::MouseUp(ZelMouseState& mouse)
+{
+    m_bSkipUntilRelease = false;
+    m_display.MouseUp(mouse);
+}
+
+void CTreeWindow::MouseWheel(ZelMouseState& mouse, int nDelta)
+{
+    m_display.MouseWheel(mouse, nDelta);
+}
+
+bool CTreeWindow::MouseMove(ZelMouseState& mouse, int nDeltaX, int nDeltaY, bool& bReanchor)
+{
+    if (m_bSkipUntilRelease)
+        return false;
+    return m_display.MouseMove(mouse, nDeltaX, nDeltaY, bReanchor);
+}
+
+void CTreeWindow::KeyPressEvent(QKeyEvent* pEvent)
+{
+    if (pEvent->key() == Qt::Key_Tab || pEvent->key() == Qt::Key_Backtab)
+    {
+        ToggleNodeEditMode();
+        pEvent->accept();
+        return;
+    }
+    pEvent->ignore();
+}
+
+void CTreeWindow::OnViewportShown()
+{
+    const float afDivider[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    m_display.SetSplitterColor(afDivider);
+}

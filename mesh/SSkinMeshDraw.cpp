@@ -1,0 +1,79 @@
+#include "mesh/SSkinMesh.h"
+
+#include "framework/SMatrix4x4.h"
+#include "framework/SMeshVertex.h"
+#include "framework/ZelSysApp.h"
+
+#include <GL/glew.h>
+
+#include <array>
+#include <utility>
+
+namespace
+{
+
+// The geometry programs read the vertex record as attributes 1 to 11; attribute 0 comes last
+// because it emits the vertex.
+void SendSkinVertexAttributes(const SMeshVertex& v)
+{
+    const float* pWords = reinterpret_cast<const float*>(&v);
+    glVertexAttrib4fv(1, pWords + 4);
+    glVertexAttrib4fv(2, pWords + 8);
+    glVertexAttrib3fv(3, pWords + 12);
+    glVertexAttrib4fv(4, pWords + 15);
+    glVertexAttrib4fv(5, pWords + 19);
+    glVertexAttrib4fv(6, pWords + 23);
+    glVertexAttrib4fv(7, pWords + 27);
+    glVertexAttrib4fv(8, pWords + 31);
+    glVertexAttrib4fv(9, pWords + 35);
+    glVertexAttrib1f(10, 0.0f);
+    const std::uint32_t uiColor = v.m_uiColor;
+    glVertexAttrib4Nub(11, GLubyte(uiColor & 0xFFu), GLubyte((uiColor >> 8) & 0xFFu), GLubyte((uiColor >> 16) & 0xFFu),
+                       GLubyte(uiColor >> 24));
+    glVertexAttrib4fv(0, pWords);
+}
+
+} // namespace
+
+void SSkinMesh::DrawLines(bool bUseAnchor, const SMatrix4x4* pTransform, bool bIgnorePivots, float fScale) const
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    // Marker length in scene units: one unit times the caller's scale.
+    const float fLength = fScale;
+    glLineWidth(pApp != nullptr ? pApp->GetDevicePixelRatio(false) : 1.0f);
+    const bool bQuads = m_pQuadIndices != nullptr && m_uiNumQuadIndices > 0;
+    const std::uint32_t* pList = bQuads ? m_pQuadIndices : m_pIndices;
+    const std::uint32_t uiCount = bQuads ? m_uiNumQuadIndices : m_uiNumIndices;
+    const SVector3 vecOffset = m_bAnchorValid || bUseAnchor ? m_vAnchor : SVector3(0.0f, 0.0f, 0.0f);
+    glBegin(GL_LINES);
+    for (std::uint32_t i = 0; i < uiCount; ++i)
+    {
+        const SMeshVertex& v = m_pVertices[pList[i]];
+        SVector3 vecBase = pTransform != nullptr ? pTransform->TransformPoint(v.m_vecPosition) + vecOffset
+                                                 : v.m_vecPosition + vecOffset;
+        if (m_bVertexPivots && !bIgnorePivots)
+            vecBase = v.m_vecPosition + SVector3(v.m_afAnchor[0], v.m_afAnchor[1], v.m_afAnchor[2]);
+        const std::pair<SVector3, std::array<float, 4>> aAxes[] = {
+            {v.m_vecNormal, {0.0f, 0.0f, 1.0f, 1.0f}},
+            {v.m_vecTangent, {1.0f, 0.0f, 0.0f, 1.0f}},
+            {v.m_vecBinormal, {0.0f, 1.0f, 0.0f, 1.0f}},
+        };
+        for (const auto& [vecAxis, afColor] : aAxes)
+        {
+            const SVector3 vecTip = vecBase + vecAxis * fLength;
+            glColor4fv(afColor.data());
+            glVertex3f(vecBase.x, vecBase.y, vecBase.z);
+            glVertex3f(vecTip.x, vecTip.y, vecTip.z);
+        }
+    }
+    glEnd();
+    glLineWidth(1.0f);
+}
+
+void SSkinMesh::DrawPoints() const
+{
+    glBegin(GL_POINTS);
+    for (std::uint32_t i = 0; i < m_uiNumIndices; ++i)
+        SendSkinVertexAttributes(m_pVertices[m_pIndices[i]]);
+    glEnd();
+}

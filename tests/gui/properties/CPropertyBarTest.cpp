@@ -1,0 +1,194 @@
+#include "gui/properties/CPropertyBar.h"
+
+#include "app/CTreeSubWindow.h"
+#include "app/MainWindow.h"
+#include "framework/ZelProperty.h"
+#include "gui/kit/CAviCheckbox.h"
+#include "gui/kit/CScrollableToolbox.h"
+#include "gui/kit/CScrollableToolboxItem.h"
+#include "model/CTreeModel.h"
+#include "model/document/CTreeDocument.h"
+#include "model/generators/CGenerator.h"
+#include "tests/support/GeneratorSetup.h"
+#include "tests/support/WidgetTestApp.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+
+// The rows of the sheet in display order.
+std::vector<CScrollableToolboxItem*> Rows(CScrollableToolbox* pToolbox)
+{
+    std::vector<CScrollableToolboxItem*> apRows;
+    std::function<void(CScrollableToolboxItem*)> walk = [&](CScrollableToolboxItem* pItem) {
+        if (pItem->GetProperty() != nullptr)
+            apRows.push_back(pItem);
+        for (CScrollableToolboxItem* pChild : pItem->GetChildren())
+            walk(pChild);
+    };
+    for (CScrollableToolboxItem* pItem : pToolbox->GetItems())
+        walk(pItem);
+    return apRows;
+}
+
+CScrollableToolboxItem* FindRow(CScrollableToolbox* pToolbox, const QString& strEditorName)
+{
+    for (CScrollableToolboxItem* pRow : Rows(pToolbox))
+    {
+        if (pRow->GetProperty()->GetEditorName() == strEditorName)
+            return pRow;
+    }
+    return nullptr;
+}
+
+// The first boolean row the sheet shows for the selection, by editor name.
+QString FirstCheckboxName(CScrollableToolbox* pToolbox)
+{
+    for (CScrollableToolboxItem* pRow : Rows(pToolbox))
+    {
+        if (qobject_cast<CAviCheckbox*>(pRow) != nullptr)
+            return pRow->GetProperty()->GetEditorName();
+    }
+    return QString();
+}
+
+} // namespace
+
+TEST(CPropertyBar, SelectedGeneratorsFillTheBarAndRowsEditEveryOneWithAnUndoStep)
+{
+    ClearTestSettings();
+    MainWindow window;
+    window.resize(1400, 900);
+    window.show();
+    QTemporaryDir folder;
+    {
+        CTreeDocument empty;
+        ASSERT_TRUE(empty.SaveModel(folder.filePath("Empty.avp"), nullptr));
+    }
+    ASSERT_TRUE(window.OpenTree(folder.filePath("Empty.avp")));
+    CTreeDocument& document = window.GetActiveTreeWindow()->GetDocument();
+    CTreeModel& model = document.GetModel();
+    CGenerator* pFirst = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Branch")).Named("Trunk"));
+    CGenerator* pSecond = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Branch")).Named("Limbs"));
+    ASSERT_TRUE(pFirst != nullptr && pSecond != nullptr);
+    CPropertyBar* pBar = window.GetPropertyBar();
+    CScrollableToolbox* pToolbox = pBar->GetToolbox();
+    ASSERT_TRUE(window.GetPropertyDock()->isVisible());
+
+    // One generator: its groups with their filter tabs; the sheet is drawn with its widgets.
+    pFirst->SetSelected(true);
+    window.SelectionChanged(true);
+    EXPECT_GE(pToolbox->GetItems().size(), 3);
+    const std::size_t nAllRows = Rows(pToolbox).size();
+    EXPECT_GT(nAllRows, 30u);
+    EXPECT_TRUE(pBar->GetFilterLabels().contains(QStringLiteral("Spine")));
+    EXPECT_EQ(pBar->GetFilterLabels().front(), QStringLiteral("All"));
+    EXPECT_EQ(pBar->GetFilterLabels().back(), QStringLiteral("Favorites"));
+    EXPECT_FALSE(window.IsPropertyBarRebuildPending());
+    pToolbox->grab();
+    // For the developer to look at, beside the test program.
+    window.GetPropertyDock()->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/property_bar.png"));
+
+    // Node types bring a group forward: the bar scrolls to it once laid out.
+    window.ShowPropertyGroup(QStringLiteral("Spine:"));
+    window.RebuildPropertyBar();
+    ASSERT_NE(pToolbox->GetHighlightedItem(), nullptr);
+    EXPECT_EQ(pToolbox->GetHighlightedItem()->GetName(), QStringLiteral("Spine"));
+
+    // Filter tabs and the search field narrow the sheet.
+    pBar->FindFilterButton(QStringLiteral("Spine"))->click();
+    for (CScrollableToolboxItem* pRow : Rows(pToolbox))
+        EXPECT_TRUE(pRow->GetProperty()->GetEditorName().contains(QStringLiteral("Spine:")))
+            << pRow->GetProperty()->GetEditorName().toStdString();
+    EXPECT_LT(Rows(pToolbox).size(), nAllRows);
+    pBar->SelectFilter(QStringLiteral("All"));
+    pBar->SetFilterText(QStringLiteral("Spine: & !Noise"));
+    ASSERT_FALSE(Rows(pToolbox).empty());
+    for (CScrollableToolboxItem* pRow : Rows(pToolbox))
+    {
+        const QString strName = pRow->GetProperty()->GetEditorName();
+        EXPECT_TRUE(strName.contains(QStringLiteral("Spine:")) && !strName.contains(QStringLiteral("Noise"),
+                                                                                       Qt::CaseInsensitive))
+            << strName.toStdString();
+    }
+    pBar->SetFilterText(QString());
+
+    // Two generators: a check box edits both, one undo snapshot each, in one step.
+    pSecond->SetSelected(true);
+    window.SelectionChanged(true);
+    const QString strCheck = FirstCheckboxName(pToolbox);
+    ASSERT_FALSE(strCheck.isEmpty());
+    ZelProperty* pFirstCheck = pFirst->FindPropertyByEditorName(strCheck);
+    ZelProperty* pSecondCheck = pSecond->FindPropertyByEditorName(strCheck);
+    ASSERT_TRUE(pFirstCheck != nullptr && pSecondCheck != nullptr);
+    const bool bWas = pFirstCheck->GetBool();
+    pSecondCheck->SetBool(bWas);
+    window.RebuildPropertyBar();
+    ASSERT_FALSE(window.IsPropertyBarRebuildPending());
+    CScrollableToolboxItem* pRow = FindRow(pToolbox, strCheck);
+    ASSERT_NE(pRow, nullptr);
+    // Without pinned headers the row scrolled to sits at the top.
+    pBar->SetToolboxOption(false);
+    pToolbox->grab();
+    pToolbox->ScrollToItem(pRow, true);
+    pToolbox->grab();
+    auto* pBox = qobject_cast<QCheckBox*>(pRow->GetPrimaryWidget());
+    ASSERT_NE(pBox, nullptr);
+    const std::size_t nStepsBefore = document.GetUndoSteps().size();
+    pBox->click();
+    EXPECT_EQ(pFirstCheck->GetBool(), !bWas);
+    EXPECT_EQ(pSecondCheck->GetBool(), !bWas);
+    EXPECT_TRUE(window.IsPropertyBarRebuildPending());
+    document.FinalizeUndoStep();
+    ASSERT_EQ(document.GetUndoSteps().size(), nStepsBefore + 1);
+    EXPECT_EQ(document.GetUndoSteps().back().m_strDescription, QStringLiteral("property change"));
+
+    // Favourites are kept per object type and shown in their own tab.
+    window.RebuildPropertyBar();
+    pRow = FindRow(pToolbox, strCheck);
+    pToolbox->RunMenuAction(pRow, CScrollableToolbox::MA_ADD_FAVORITE);
+    pBar->SelectFilter(QStringLiteral("Favorites"));
+    ASSERT_EQ(Rows(pToolbox).size(), 1u);
+    EXPECT_EQ(Rows(pToolbox).front()->GetProperty()->GetEditorName(), strCheck);
+    EXPECT_EQ(window.GetPropertyFilterName(), QStringLiteral("Favorites"));
+    pToolbox->RunMenuAction(pToolbox->GetItems().front(), CScrollableToolbox::MA_CLEAR_FAVORITES);
+    EXPECT_TRUE(Rows(pToolbox).empty());
+    pBar->SelectFilter(QStringLiteral("All"));
+
+    // Copy all visible, then paste onto another generator: only the copied keys change.
+    pFirst->SetSelected(false);
+    pSecond->SetSelected(false);
+    pFirst->SetSelected(true);
+    window.SelectionChanged(true);
+    pBar->SetFilterText(QStringLiteral("=\"") + strCheck + u'"');
+    ASSERT_EQ(Rows(pToolbox).size(), 1u);
+    pToolbox->RunMenuAction(Rows(pToolbox).front(), CScrollableToolbox::MA_COPY_ALL);
+    pBar->SetFilterText(QString());
+    pFirst->SetSelected(false);
+    pSecond->SetSelected(true);
+    pSecondCheck->SetBool(bWas);
+    const QString strOtherCheck = [&] {
+        for (CScrollableToolboxItem* pCandidate : Rows(pToolbox))
+            if (qobject_cast<CAviCheckbox*>(pCandidate) != nullptr &&
+                pCandidate->GetProperty()->GetEditorName() != strCheck)
+                return pCandidate->GetProperty()->GetEditorName();
+        return QString();
+    }();
+    ASSERT_FALSE(strOtherCheck.isEmpty());
+    ZelProperty* pOther = pSecond->FindPropertyByEditorName(strOtherCheck);
+    pFirst->FindPropertyByEditorName(strOtherCheck)->SetBool(!pOther->GetBool());
+    const bool bOtherWas = pOther->GetBool();
+    window.SelectionChanged(true);
+    pToolbox->Paste(FindRow(pToolbox, strCheck));
+    EXPECT_EQ(pSecondCheck->GetBool(), !bWas);
+    EXPECT_EQ(pOther->GetBool(), bOtherWas) << "a key that was not copied keeps its value";
+}

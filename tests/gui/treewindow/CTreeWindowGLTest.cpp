@@ -1,0 +1,92 @@
+#include "gui/treewindow/CTreeWindow.h"
+
+#include "app/CTreeSubWindow.h"
+#include "app/MainWindow.h"
+#include "framework/ZelProperty.h"
+#include "gui/kit/CDisplaySystemGroupWidget.h"
+#include "tests/support/WidgetTestApp.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Pixels that differ clearly from the colour.
+int CountOther(const QImage& image, QRgb background)
+{
+    int nOther = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+        {
+            const QRgb pixel = image.pixel(x, y);
+            const int nDifference = std::abs(qRed(pixel) - qRed(background)) +
+                                    std::abs(qGreen(pixel) - qGreen(background)) +
+                                    std::abs(qBlue(pixel) - qBlue(background));
+            nOther += nDifference > 30 ? 1 : 0;
+        }
+    return nOther;
+}
+
+QImage Grab(CDisplaySystemWidget* pWidget)
+{
+    QImage image;
+    // Past the widget's grey warm-up paints; the sliced compute finishes within them as well.
+    for (int i = 0; i < 6; ++i)
+        image = pWidget->grabFramebuffer();
+    return image;
+}
+} // namespace
+
+TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
+{
+    // As the program starts: every viewport shares its buffers and textures.
+    if (QCoreApplication::instance() == nullptr)
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    GLWidgetTestApp();
+    ClearTestSettings();
+    MainWindow window;
+    window.resize(900, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QString strSample =
+        QDir::cleanPath(QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath() + "/../samples/Games/Linden.avp");
+    ASSERT_TRUE(window.OpenTree(strSample));
+    CTreeSubWindow* pSubWindow = window.GetActiveTreeWindow();
+    ASSERT_NE(pSubWindow, nullptr);
+    CDisplaySystemWidget* pWidget = pSubWindow->GetFrame()->GetDisplayWidget();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWidget));
+    CTreeWindow& tree = pSubWindow->GetTreeWindow();
+
+    // The background is the setting's colour; the ground and the height ruler, framed on the computed
+    // tree, stand out from it.
+    const QImage image = Grab(pWidget);
+    ASSERT_FALSE(image.isNull());
+    const QRgb background = image.pixel(2, 2);
+    float afClear[4] = {};
+    tree.GetClearColor(afClear);
+    EXPECT_NEAR(qRed(background), afClear[0] * 255.0f, 2.0f);
+    EXPECT_NEAR(qBlue(background), afClear[2] * 255.0f, 2.0f);
+    const int nTree = CountOther(image, background);
+    EXPECT_GT(nTree, image.width() * image.height() / 100);
+
+    // A new background colour shows with the next frame.
+    tree.FindProperty(u"Viewport:Background:Color")->SetRawValue(qint32(0xff204080u));
+    tree.Refresh();
+    const QImage recoloured = Grab(pWidget);
+    const QRgb corner = recoloured.pixel(2, 2);
+    EXPECT_NEAR(qRed(corner), 0x80, 2);
+    EXPECT_NEAR(qGreen(corner), 0x40, 2);
+    EXPECT_NEAR(qBlue(corner), 0x20, 2);
+
+    // Four views: the splitters cross the middle in the divider colour.
+    tree.FindProperty(u"Viewport:Layout")->SetInt(1);
+    tree.Refresh();
+    EXPECT_EQ(tree.GetDisplaySystem().GetLayout(), 1);
+    const QImage split = Grab(pWidget);
+    EXPECT_NE(split.pixel(split.width() / 2, split.height() / 4), corner);
+}
