@@ -170,6 +170,8 @@ struct SCompileSources
     std::string m_strVertexTemplate;
     std::string m_strFragmentTemplate;
     std::string m_strInsertPath;
+    // Inserted as it is instead of the file's text when not empty.
+    std::string m_strInsertText;
     bool m_bInsertShowsErrors = true;
     const char* m_pPlaceholder = nullptr;
     std::string m_strDefines;
@@ -186,7 +188,9 @@ int CompileFromSources(const SCompileSources& sources, SShaderCacheEntry& entry,
     int nResult = ReadShaderFile(sources.m_strVertexTemplate, strVertex, bShowErrors);
     if (nResult == 0)
         nResult = ReadShaderFile(sources.m_strFragmentTemplate, strFragment, bShowErrors);
-    if (nResult == 0)
+    if (nResult == 0 && !sources.m_strInsertText.empty())
+        strInsert = sources.m_strInsertText;
+    else if (nResult == 0)
         nResult = ReadShaderFile(sources.m_strInsertPath, strInsert, bShowErrors && sources.m_bInsertShowsErrors);
     if (nResult != 0)
         return nResult;
@@ -335,14 +339,18 @@ int SCachedShader::CompileTexturePacking(const std::string& strPacker, bool bSho
     const std::string strInstalled = InstalledFolder(&ZelSysApp::GetTexturePackingFolder);
     const std::string strUser = UserFolder("texture_packing");
     const std::string strStandard = InstalledFolder(&ZelSysApp::GetStandardShadersFolder);
+    // A definition may hold the packing function itself rather than a file name; no file name
+    // has a line break or a brace.
+    const bool bInline = strPacker.find_first_of("\n{") != std::string::npos;
     // A user's packer is compiled every time and never cached.
-    const bool bUserPacker = FileExists(strUser + strPacker);
+    const bool bUserPacker = !bInline && FileExists(strUser + strPacker);
     SShaderCacheEntry temporary;
-    SShaderCacheEntry& entry = bUserPacker ? temporary : GetShaderCache()[strPacker];
+    SShaderCacheEntry& entry = bUserPacker ? temporary : GetShaderCache()[bInline ? "\ninline\n" + strPacker : strPacker];
     const std::int64_t tNewest =
         bUserPacker ? SShaderCacheEntry::knNoTime
-                    : NewestTime({strInstalled + strPacker, strStandard + "TexturePacking_fs.fx",
-                                  strStandard + "TexturePacking_vs.fx", strStandard + "math.h"});
+                    : NewestTime({bInline ? strStandard + "TexturePacking_fs.fx" : strInstalled + strPacker,
+                                  strStandard + "TexturePacking_fs.fx", strStandard + "TexturePacking_vs.fx",
+                                  strStandard + "math.h"});
     if (!bUserPacker && ReuseEntry(entry, tNewest, *this))
         return CompileOk;
 
@@ -350,10 +358,12 @@ int SCachedShader::CompileTexturePacking(const std::string& strPacker, bool bSho
     sources.m_strVertexTemplate = strStandard + "TexturePacking_vs.fx";
     sources.m_strFragmentTemplate = strStandard + "TexturePacking_fs.fx";
     sources.m_strInsertPath = FileExists(strInstalled + strPacker) ? strInstalled + strPacker : strUser + strPacker;
+    if (bInline)
+        sources.m_strInsertText = strPacker;
     sources.m_bInsertShowsErrors = true;
     sources.m_pPlaceholder = "[[TEXTURE_PACKING]]";
     sources.m_strDefines = "#define AV_OPENGL 1\n#define AV_WIND_RUDEDOV 1\n";
-    sources.m_strLinkFailure = "Failed to link texture packer [" + strPacker + "]";
+    sources.m_strLinkFailure = "Failed to link texture packer [" + (bInline ? std::string("inline function") : strPacker) + "]";
     const int nResult = CompileFromSources(sources, entry, tNewest, *this, bShowErrors);
     if (bUserPacker && nResult == CompileOk)
     {
