@@ -14,16 +14,6 @@ namespace
 const char* const kapMeshOrientNames[] = {"XYZ", "XZY", "YXZ", "YZX", "ZXY", "ZYX", "RHZ", "RHY", "LHZ", "LHY"};
 const char* const kapMeshFlipNames[] = {"None", "X", "Y", "Z", "XY", "XZ", "YZ", "XYZ"};
 
-const CAssets::SMesh* RawMeshAsset(const CAssets* pAssets, int nId)
-{
-    if (pAssets == nullptr)
-        return nullptr;
-    for (const CAssets::SMesh& mesh : pAssets->GetMeshes())
-        if (mesh.ID == nId)
-            return &mesh;
-    return nullptr;
-}
-
 void WriteRawIndexList(CXmlStreamWriter& writer, const char* pName, const std::vector<std::int32_t>& anIndices)
 {
     CRawListSet lists(anIndices.size() * 6);
@@ -63,16 +53,19 @@ void SRawXmlStream::WriteRawMeshes(CTreeGeometry& geometry, bool bWithTangents)
     if (apFirst.empty())
         return;
 
-    const CAssets* pAssets = geometry.m_pTreeModel != nullptr ? geometry.m_pTreeModel->GetAssets() : nullptr;
+    CAssets* pAssets = geometry.m_pTreeModel != nullptr ? geometry.m_pTreeModel->GetAssets() : nullptr;
     m_writer.BeginElement("Meshes");
     m_writer.WriteAttributeInt("Count", int(apFirst.size()));
     for (std::size_t i = 0; i < apFirst.size(); ++i)
     {
         SGeometryBatch& batch = *apFirst[i];
-        const CAssets::SMesh* pMesh = RawMeshAsset(pAssets, batch.m_nMeshAssetId);
+        const int nIndex = pAssets != nullptr ? pAssets->FindMeshIndex(batch.m_nMeshAssetId) : -1;
+        const CAssets::SMesh* pMesh = nIndex >= 0 ? &pAssets->GetMeshes()[std::size_t(nIndex)] : nullptr;
+        // The levels as the library chains them (a further asset may continue this one's levels).
+        const SMeshInfo* pLevels = pMesh != nullptr ? pAssets->GetMesh(batch.m_nMeshAssetId) : nullptr;
         m_writer.BeginElement("Mesh");
         m_writer.WriteAttributeInt("ID", int(i) + 1);
-        if (pMesh == nullptr)
+        if (pLevels == nullptr)
         {
             // The export geometry keeps only ids the library holds; a vanished asset stays an empty entry.
             m_writer.EndElement();
@@ -93,9 +86,9 @@ void SRawXmlStream::WriteRawMeshes(CTreeGeometry& geometry, bool bWithTangents)
             if (it != geometry.m_mapBakedMaterials.end())
                 pChart = &it->second;
         }
-        for (std::size_t uLod = 0; uLod < pMesh->m_vLods.size(); ++uLod)
+        for (std::size_t uLod = 0; uLod < pLevels->m_vLods.size(); ++uLod)
         {
-            const CAssets::SMeshLod& lod = pMesh->m_vLods[uLod];
+            const CAssets::SMeshLod& lod = pLevels->m_vLods[uLod];
             m_writer.BeginElement("LOD");
             m_writer.WriteAttributeInt("Level", int(uLod));
             if (pMesh->Embedded || !lod.Filename.empty())
