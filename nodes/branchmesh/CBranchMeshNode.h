@@ -170,8 +170,8 @@ public:
     // ---- Compute passes ----
     void ComputeSpine() override;
     void BuildGeometry(std::uint8_t uState) override;
-    // The extra pass: wind from spines on the full-detail mesh.
-    void PostPass() override;
+    // After the whole tree: wind from the spines on the full-detail mesh, then the children.
+    void ComputeExtraPass(int nPass) override;
     void ReleaseRayCaster() override;
 
     // ---- Frames for children ----
@@ -194,6 +194,8 @@ public:
     void GetVertexAttributesAt(SVertexAttributes& attributes, float fPosition, int nAnchorIndex,
                                std::uint32_t uiSeedId, int& nCount, bool bFlag) const override;
     std::uint32_t GetBoneIdAt(float fPosition) override;
+    // Anchors on the mesh are placed in its frame: its position, then its start frame's turn.
+    void GetParentPlacement(SMatrix4x4& matInOut) const override;
     bool IntersectRay(const SVector3& vecOrigin, const SVector3& vecDirection, SRayHit& hit) override;
     bool GetClosestSurfacePoint(const SVector3& vecPoint, SVector3& vecClosest, float& fDistance,
                                 int& nTriangle) override;

@@ -189,11 +189,12 @@ void CBranchMeshNode::RebuildUvQuad()
 
 // ---- Extra pass ----
 
-void CBranchMeshNode::PostPass()
+void CBranchMeshNode::ComputeExtraPass(int nPass)
 {
     if (m_pGenerator == nullptr || !m_pGenerator->IsActive())
         return;
     UpdateSpineWind(0);
+    CNode::ComputeExtraPass(nPass);
 }
 
 // ---- Levels of detail ----

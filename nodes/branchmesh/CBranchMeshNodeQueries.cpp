@@ -4,7 +4,9 @@
 #include "assets/SMeshLod.h"
 #include "framework/CSplineProperty.h"
 #include "framework/RandomTable.h"
+#include "framework/SAxisAngle.h"
 #include "framework/SBox.h"
+#include "framework/SMatrix4x4.h"
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
 #include "mesh/SRayHit.h"
@@ -248,6 +250,14 @@ std::uint32_t CBranchMeshNode::GetBoneIdAt(float /*fPosition*/)
 {
     CNode* pParent = GetParentNode();
     return pParent != nullptr ? pParent->GetBoneIdAt(GetPositionAlong()) : 0;
+}
+
+void CBranchMeshNode::GetParentPlacement(SMatrix4x4& matInOut) const
+{
+    matInOut.SetTranslation(matInOut.GetTranslation() + matInOut.TransformDirection(m_vecStartPosition));
+    SAxisAngle turn;
+    m_matStartFrame.GetAxisAngle(turn);
+    matInOut.RotateAxisAngle(turn);
 }
 
 // ---- Ray and closest-point queries ----

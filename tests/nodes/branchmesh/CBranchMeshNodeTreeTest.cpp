@@ -13,6 +13,8 @@
 #include "model/generators/CGenerator.h"
 #include "tests/support/GeneratorSetup.h"
 #include "tests/support/RecordingExportSink.h"
+#include "framework/SSpinePoint.h"
+#include "model/document/CTreeDocument.h"
 #include "tests/support/SampleTree.h"
 #include "tests/support/ThreadCountRuns.h"
 
@@ -147,13 +149,21 @@ std::vector<float> BranchMeshTreePositions(const CGenerator* pGenerator)
     return afPositions;
 }
 
+// The document application of the sample trees, in a wind mode whose attribute blocks carry values.
+class CBranchMeshTreeApp : public CSampleTreeApp
+{
+public:
+    int GetVertexAttributeLayout() override { return 7; }
+};
+
 // A trunk carrying two limbs bent along it, and a stump mesh on the tree's root with twigs on
 // its anchors and a burl welded onto it; shoots grow anywhere on the limbs' surface.
 struct SBranchMeshTree
 {
     SBranchMeshTree()
     {
-        CTreeModel& model = tree.Model();
+        app.SetDocument(&document);
+        CTreeModel& model = document.GetModel();
         BranchMeshTreeAddMesh(*model.GetAssets());
         CGenerator* pRoot = model.GetTreeGenerator();
         SetFixedSeeds(pRoot, 10);
@@ -183,9 +193,11 @@ struct SBranchMeshTree
         BranchMeshTreeSetFloat(pLimbs, u"Deformation:Start:Absolute", 2.0f);
         BranchMeshTreeSetFloat(pStump, u"Mesh:Scale", 4.0f);
     }
-    bool Compute() { return tree.Model().ComputeHeadless(0); }
+    bool Compute() { return document.GetModel().ComputeHeadless(0); }
+    CTreeModel& Model() { return document.GetModel(); }
 
-    SSampleTree tree;
+    CBranchMeshTreeApp app;
+    CTreeDocument document;
     CGenerator* pTrunk = nullptr;
     CGenerator* pLimbs = nullptr;
     CGenerator* pShoots = nullptr;
@@ -250,11 +262,17 @@ TEST(CBranchMeshNodeTree, PlacesRigidlyOnTheRootAndAlongTheHostSpine)
             // The hosted band of heights is filled, so relative terrain masks see it.
             EXPECT_GT(pLimb->GetMaxLocalZ(), pLimb->GetMinLocalZ());
         }
-        // The same tree with unturned limbs places them alike.
-        SBranchMeshTree unturned;
-        BranchMeshTreeSetFloat(unturned.pStump, u"Orientation:Rotate:X", test.m_fTurns);
-        ASSERT_TRUE(unturned.Compute());
-        EXPECT_EQ(BranchMeshTreePositions(tree.pLimbs), BranchMeshTreePositions(unturned.pLimbs));
+        // Hosts ignore the turn: the limb's frame is its host's first spine frame turned onto the spine.
+        const std::vector<SSpinePoint>* pSamples = nullptr;
+        const SSkinMesh* pSkin = nullptr;
+        const SSkinMesh* pWeldSkin = nullptr;
+        bool bSkinny = false;
+        bool bBreak = false;
+        apLimbs[0]->GetHost()->GetSegment(-1, 0, pSamples, pSkin, pWeldSkin, bSkinny, bBreak, true);
+        ASSERT_TRUE(pSamples != nullptr && !pSamples->empty());
+        SMatrix3x3 matExpected = pSamples->front().m_mFrame;
+        matExpected.RotateX(90.0f);
+        EXPECT_EQ(apLimbs[0]->GetOrientation(), matExpected);
     }
 }
 
@@ -436,7 +454,7 @@ TEST(CBranchMeshNodeTree, WeldTakesTheBaseBandOntoTheParent)
     SBranchMeshTree tree;
     ASSERT_NE(tree.pStump, nullptr);
     CGenerator* pBurls =
-        AddTestGenerator(tree.tree.Model(), SGeneratorSetup(QStringLiteral("BranchMesh"), tree.pLimbs, 3, 70));
+        AddTestGenerator(tree.Model(), SGeneratorSetup(QStringLiteral("BranchMesh"), tree.pLimbs, 3, 70));
     ASSERT_NE(pBurls, nullptr);
     BranchMeshTreeSetRow(pBurls, knBranchMeshTreeMaterial, knBranchMeshTreeCutout);
     BranchMeshTreeSetFloat(pBurls, u"Generation:Absolute:Number", 1.0f);
@@ -482,9 +500,9 @@ TEST(CBranchMeshNodeTree, ExportBatchesCarryTheHostsBones)
     SBranchMeshTree tree;
     ASSERT_NE(tree.pLimbs, nullptr);
     ASSERT_TRUE(tree.Compute());
-    tree.tree.Model().BuildBones();
+    tree.Model().BuildBones();
     CRecordingExportSink sink;
-    tree.tree.Model().PrepareForExport(sink);
+    tree.Model().PrepareForExport(sink);
     std::set<std::int32_t> setLimbBones;
     int nLimbBatches = 0;
     for (const SGeometryBatch& batch : sink.m_aBatches)
@@ -514,7 +532,7 @@ TEST(CBranchMeshNodeTree, LevelsOfDetailPlaceCoarserMeshesAndKeepTheSamplingMesh
 {
     SBranchMeshTree tree;
     ASSERT_NE(tree.pStump, nullptr);
-    CTreeModel& model = tree.tree.Model();
+    CTreeModel& model = tree.Model();
     std::array<ZelBezierSpline, 5> aCurves;
     for (ZelBezierSpline& curve : aCurves)
         curve.SetPreset(1);
@@ -570,13 +588,15 @@ TEST(CBranchMeshNodeTree, DocumentRoundTripAndUndo)
     const std::vector<float> afStump = BranchMeshTreePositions(tree.pStump);
     const std::vector<float> afLimbs = BranchMeshTreePositions(tree.pLimbs);
     const QString strPath = dir.filePath(QStringLiteral("meshes.avp"));
-    ASSERT_TRUE(tree.tree.m_document.SaveModel(strPath, nullptr));
+    ASSERT_TRUE(tree.document.SaveModel(strPath, nullptr));
 
-    SSampleTree loaded;
-    ASSERT_TRUE(loaded.m_document.LoadModel(strPath, false));
+    CBranchMeshTreeApp loadedApp;
+    CTreeDocument loadedDocument;
+    loadedApp.SetDocument(&loadedDocument);
+    ASSERT_TRUE(loadedDocument.LoadModel(strPath, false));
     CGenerator* pStump = nullptr;
     CGenerator* pLimbs = nullptr;
-    for (CGenerator* pGenerator : loaded.Model().GetGenerators())
+    for (CGenerator* pGenerator : loadedDocument.GetModel().GetGenerators())
     {
         if (pGenerator->GetName() == QStringLiteral("Stump"))
             pStump = pGenerator;
@@ -586,25 +606,70 @@ TEST(CBranchMeshNodeTree, DocumentRoundTripAndUndo)
     ASSERT_NE(pStump, nullptr);
     ASSERT_NE(pLimbs, nullptr);
     ASSERT_NE(dynamic_cast<CBranchMeshNode*>(pStump->GetTemplateNode()), nullptr);
-    ASSERT_TRUE(loaded.Model().ComputeHeadless(0));
+    ASSERT_TRUE(loadedDocument.GetModel().ComputeHeadless(0));
     EXPECT_EQ(BranchMeshTreePositions(pStump), afStump);
     EXPECT_EQ(BranchMeshTreePositions(pLimbs), afLimbs);
 
     // An undone scale change gives the mesh back as it was.
-    CTreeDocument& document = loaded.m_document;
+    CTreeDocument& document = loadedDocument;
     document.AddUndo(pStump, QStringLiteral("property change"), false);
     BranchMeshTreeSetFloat(pStump, u"Mesh:Scale", 5.0f);
     document.FinalizeUndoStep();
-    ASSERT_TRUE(loaded.Model().ComputeHeadless(0));
+    ASSERT_TRUE(loadedDocument.GetModel().ComputeHeadless(0));
     EXPECT_NE(BranchMeshTreePositions(pStump), afStump);
     ASSERT_TRUE(document.ApplyUndoStep(document.GetUndoSteps(), &document.GetRedoSteps()));
     pStump = nullptr;
-    for (CGenerator* pGenerator : loaded.Model().GetGenerators())
+    for (CGenerator* pGenerator : loadedDocument.GetModel().GetGenerators())
     {
         if (pGenerator->GetName() == QStringLiteral("Stump"))
             pStump = pGenerator;
     }
     ASSERT_NE(pStump, nullptr);
-    ASSERT_TRUE(loaded.Model().ComputeHeadless(0));
+    ASSERT_TRUE(loadedDocument.GetModel().ComputeHeadless(0));
     EXPECT_EQ(BranchMeshTreePositions(pStump), afStump);
+}
+
+TEST(CBranchMeshNodeTree, WindComesFromTheNearestHiddenSpine)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        int m_nStyle;
+    };
+    const SCase aCases[] = {{"disabled", 0}, {"best guess", 1}, {"manual without rig records", 2}};
+    for (const SCase& test : aCases)
+    {
+        SCOPED_TRACE(test.m_szName);
+        SBranchMeshTree tree;
+        ASSERT_NE(tree.pTwigs, nullptr);
+        tree.pTwigs->FindProperty(u"Skin:Type")->SetInt(3);
+        tree.pTwigs->FindProperty(u"Wind:VFX:Apply")->SetBool(true);
+        tree.pStump->FindProperty(u"Wind:Compute weights from spines")->SetInt(test.m_nStyle);
+        ASSERT_TRUE(tree.Compute());
+        const CBranchMeshNode& stump = *BranchMeshTreeNodes(tree.pStump).at(0);
+        const SSkinMesh& main = stump.GetLodRecord(0)->m_main;
+        ASSERT_GT(main.m_uiNumVertices, 0u);
+        int nFromSpines = 0;
+        for (std::uint32_t i = 0; i < main.m_uiNumVertices; ++i)
+        {
+            const SMeshVertex& vertex = main.m_pVertices[i];
+            SVertexAttributes expected(7);
+            float fBest = 3.4028235e38f;
+            for (CNode* pTwig : tree.pTwigs->GetNodes())
+            {
+                SSpinePoint point;
+                float fDistance = 0.0f;
+                if (test.m_nStyle == 1 && pTwig->SampleSpinePoint(0, vertex.m_vecPosition, point, fDistance) &&
+                    fDistance < fBest)
+                {
+                    fBest = fDistance;
+                    expected = point.m_sAttributes;
+                }
+            }
+            ASSERT_EQ(vertex.m_sAttributes, expected) << i;
+            nFromSpines += expected == SVertexAttributes(7) ? 0 : 1;
+        }
+        // The spines carry wind values of their own, so the guess is seen.
+        EXPECT_EQ(nFromSpines > 0, test.m_nStyle == 1);
+    }
 }
