@@ -20,6 +20,7 @@
 
 struct SAssetMask;
 struct SMeshInfo;
+struct SSpinePoint;
 class CTreeModel;
 
 // The node of type "BranchMesh": a modelled mesh asset placed as a limb, either rigidly at the
@@ -291,6 +292,8 @@ protected:
     void ClearGeometry(SLodGeometry& record);
     void BuildPlaceholder();
     void RebuildUvQuad();
+    // The colour each channel starts from: the parent's at the node for "Offset from parent", else 0.
+    std::array<float, 3> GetColorBase() const;
     void BuildRigidInstance(SLodGeometry& record, int nLod, float fValue);
     void BuildHostedInstance(SLodGeometry& record, int nLod, float fValue);
     // The instance builders' shared start: the mesh level to place, or null when there is none.
@@ -299,6 +302,8 @@ protected:
     // The level's triangle (and, for quad leaf geometry, quad) indices into the part, sized for its vertices.
     void CopyMeshLevel(const CAssets::SMeshLod& lod, SSkinMesh& main) const;
     void FinishInstance(SLodGeometry& record, int nLod, const SMeshInfo* pMesh, int nMeshLod, const SBox& box);
+    // The host's full-detail spine samples; null without a host.
+    const std::vector<SSpinePoint>* GetHostSamples() const;
     // Spine frame, point, attributes, relative position and colour at distance fDistance.
     bool SampleHostSpine(float fDistance, SMatrix3x3& matFrame, SVector3& vecPoint, SVertexAttributes* pAttributes,
                          float* pRelative, std::array<float, 3>* pafColor) const;

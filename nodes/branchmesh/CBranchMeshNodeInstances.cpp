@@ -40,13 +40,45 @@ SMatrix3x3 BranchMeshTurnedFrame(const SMatrix3x3& matFrame)
     return mat;
 }
 
-// The vertex-colour settings every vertex of an instance reads.
-struct SBranchMeshColorSetup
+// What both builders write alike into a fresh vertex: the source's frame turned by matFrame, its
+// texture coordinates, the attribute block, the pivot and the companion's fixed fields.
+void BranchMeshFillVertex(const SMeshLodVertex& source, const SMatrix3x3& matFrame, const SVertexAttributes& attributes,
+                          const SVector3& vecPivot, std::uint64_t uiKey, SMeshVertex& vertex, SMeshVertexExtra& extra)
 {
-    std::array<float, 3> m_afValue{};
-    std::array<float, 3> m_afBase{};
-};
+    vertex.Init();
+    vertex.m_vecNormal = matFrame.Transform(source.Normal);
+    vertex.m_vecBinormal = matFrame.Transform(source.Binormal);
+    vertex.m_vecTangent = matFrame.Transform(source.Tangent);
+    vertex.m_fBinormalW = 0.0f;
+    vertex.m_afTexCoords[0] = source.TexCoord[0];
+    vertex.m_afTexCoords[1] = source.TexCoord[1];
+    vertex.m_sAttributes = attributes;
+    vertex.m_afAnchor[0] = vecPivot.x;
+    vertex.m_afAnchor[1] = vecPivot.y;
+    vertex.m_afAnchor[2] = vecPivot.z;
+    vertex.m_afAnchor[3] = 0.0f;
+    extra.Init();
+    extra.m_vAmbientOcclusion[0] = 0.0f;
+    extra.m_vAmbientOcclusion[1] = 0.0f;
+    extra.m_vAmbientOcclusion[2] = 0.0f;
+    extra.m_vAmbientOcclusion[3] = 1.0f;
+    extra.m_afValues7[5] = source.LoadedTexCoord[0];
+    extra.m_afValues7[6] = source.LoadedTexCoord[1];
+    std::memcpy(extra.m_auiCarried, &uiKey, sizeof(extra.m_auiCarried));
+}
 } // namespace
+
+std::array<float, 3> CBranchMeshNode::GetColorBase() const
+{
+    const std::array<bool, 3> abOffset = {ParamInt(R_VERTEX_COLOR_RED_STYLE) == 1,
+                                          ParamInt(R_VERTEX_COLOR_GREEN_STYLE) == 1,
+                                          ParamInt(R_VERTEX_COLOR_BLUE_STYLE) == 1};
+    const CNode* pParent = GetParentNode();
+    if (pParent == nullptr || !(abOffset[0] || abOffset[1] || abOffset[2]))
+        return {0.0f, 0.0f, 0.0f};
+    const SVector3 c = pParent->GetSurfaceColor(GetPositionAlong(), m_nAnchorIndex, false, m_vecStartPosition);
+    return {abOffset[0] ? c.x : 0.0f, abOffset[1] ? c.y : 0.0f, abOffset[2] ? c.z : 0.0f};
+}
 
 // ---- Shared start and end of the instance builders ----
 
@@ -116,21 +148,9 @@ void CBranchMeshNode::BuildRigidInstance(SLodGeometry& record, int nLod, float f
     CopyMeshLevel(lod, main);
 
     const bool bColors = pModel != nullptr && pModel->IsComputingVertexColors();
-    SBranchMeshColorSetup colors;
-    if (bColors)
-    {
-        colors.m_afValue = {ParamFloat(R_VERTEX_COLOR_RED_VALUE), ParamFloat(R_VERTEX_COLOR_GREEN_VALUE),
-                            ParamFloat(R_VERTEX_COLOR_BLUE_VALUE)};
-        const std::array<bool, 3> abOffset = {ParamInt(R_VERTEX_COLOR_RED_STYLE) == 1,
-                                              ParamInt(R_VERTEX_COLOR_GREEN_STYLE) == 1,
-                                              ParamInt(R_VERTEX_COLOR_BLUE_STYLE) == 1};
-        const CNode* pParent = GetParentNode();
-        if (pParent != nullptr && (abOffset[0] || abOffset[1] || abOffset[2]))
-        {
-            const SVector3 c = pParent->GetSurfaceColor(GetPositionAlong(), m_nAnchorIndex, false, m_vecStartPosition);
-            colors.m_afBase = {abOffset[0] ? c.x : 0.0f, abOffset[1] ? c.y : 0.0f, abOffset[2] ? c.z : 0.0f};
-        }
-    }
+    const std::array<float, 3> afValue = {ParamFloat(R_VERTEX_COLOR_RED_VALUE), ParamFloat(R_VERTEX_COLOR_GREEN_VALUE),
+                                          ParamFloat(R_VERTEX_COLOR_BLUE_VALUE)};
+    const std::array<float, 3> afBase = bColors ? GetColorBase() : std::array<float, 3>{};
     const float fContribution = ParamFloat(R_VERTEX_COLOR_MESH_ASSET_CONTRIBUTION);
     const bool bAdd = ParamInt(R_VERTEX_COLOR_MESH_ASSET_STYLE) == 1;
     const bool bSiteColor = !bColors && SVertexAttributes::CurrentMode() == 8;
@@ -170,7 +190,8 @@ void CBranchMeshNode::BuildRigidInstance(SLodGeometry& record, int nLod, float f
         m_fMaxLocalZ = std::max(m_fMaxLocalZ, source.Position.z * s);
 
         SMeshVertex& vertex = main.m_pVertices[j];
-        vertex.Init();
+        SMeshVertexExtra& extra = main.m_pVertexExtras[j];
+        BranchMeshFillVertex(source, m_matOrientation, defaults, m_vecStartPosition, uiKey, vertex, extra);
         SVector3 vecPosition = m_matOrientation.Transform(source.Position * s) + m_vecStartPosition;
         vertex.m_afLodData[0] = vecPosition.x;
         vertex.m_afLodData[1] = vecPosition.y;
@@ -178,10 +199,6 @@ void CBranchMeshNode::BuildRigidInstance(SLodGeometry& record, int nLod, float f
         // A vertex at the world origin would read as an unset one.
         if (vecPosition.Length() < 0.001f * s)
             vecPosition.z += 0.001f * s;
-        vertex.m_vecNormal = m_matOrientation.Transform(source.Normal);
-        vertex.m_vecBinormal = m_matOrientation.Transform(source.Binormal);
-        vertex.m_vecTangent = m_matOrientation.Transform(source.Tangent);
-        vertex.m_fBinormalW = 0.0f;
         if (bDisplacement)
         {
             const float d = pFreehand->m_aLayers[SNodeFreehandData::LAYER_DISPLACEMENT].Sample(source.TexCoord[0],
@@ -189,25 +206,8 @@ void CBranchMeshNode::BuildRigidInstance(SLodGeometry& record, int nLod, float f
             vecPosition = vecPosition + vertex.m_vecNormal * (d * s * 0.1f);
         }
         vertex.m_vecPosition = vecPosition;
-        vertex.m_afTexCoords[0] = source.TexCoord[0];
-        vertex.m_afTexCoords[1] = source.TexCoord[1];
-        vertex.m_sAttributes = defaults;
-        vertex.m_afAnchor[0] = m_vecStartPosition.x;
-        vertex.m_afAnchor[1] = m_vecStartPosition.y;
-        vertex.m_afAnchor[2] = m_vecStartPosition.z;
-        vertex.m_afAnchor[3] = 0.0f;
-
-        SMeshVertexExtra& extra = main.m_pVertexExtras[j];
-        extra.Init();
         extra.m_afValues0[0] = source.TexCoord[0];
         extra.m_afValues0[1] = source.TexCoord[1];
-        extra.m_vAmbientOcclusion[0] = 0.0f;
-        extra.m_vAmbientOcclusion[1] = 0.0f;
-        extra.m_vAmbientOcclusion[2] = 0.0f;
-        extra.m_vAmbientOcclusion[3] = 1.0f;
-        extra.m_afValues7[5] = source.LoadedTexCoord[0];
-        extra.m_afValues7[6] = source.LoadedTexCoord[1];
-        std::memcpy(extra.m_auiCarried, &uiKey, sizeof(extra.m_auiCarried));
         extra.m_afValues16[0] = 1.0f;
         extra.m_vSavedPosition = vecPosition;
         extra.m_vLodSource = m_vecStartPosition;
@@ -222,8 +222,8 @@ void CBranchMeshNode::BuildRigidInstance(SLodGeometry& record, int nLod, float f
             float afColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
             for (int c = 0; c < 3; ++c)
             {
-                float f = std::clamp(ParamCurve(x, anCurves[std::size_t(c)]) * colors.m_afValue[std::size_t(c)] +
-                                         colors.m_afBase[std::size_t(c)],
+                float f = std::clamp(ParamCurve(x, anCurves[std::size_t(c)]) * afValue[std::size_t(c)] +
+                                         afBase[std::size_t(c)],
                                      0.0f, 1.0f);
                 if (fContribution > 0.0f)
                 {
@@ -251,18 +251,24 @@ void CBranchMeshNode::BuildRigidInstance(SLodGeometry& record, int nLod, float f
 
 // ---- Hosted instance ----
 
-bool CBranchMeshNode::SampleHostSpine(float fDistance, SMatrix3x3& matFrame, SVector3& vecPoint,
-                                      SVertexAttributes* pAttributes, float* pRelative,
-                                      std::array<float, 3>* pafColor) const
+const std::vector<SSpinePoint>* CBranchMeshNode::GetHostSamples() const
 {
     if (m_pBranchHost == nullptr)
-        return false;
+        return nullptr;
     const std::vector<SSpinePoint>* pSamples = nullptr;
     const SSkinMesh* pSkin = nullptr;
     const SSkinMesh* pWeldSkin = nullptr;
     bool bSkinny = false;
     bool bBreak = false;
     m_pBranchHost->GetSegment(-1, 0, pSamples, pSkin, pWeldSkin, bSkinny, bBreak, true);
+    return pSamples;
+}
+
+bool CBranchMeshNode::SampleHostSpine(float fDistance, SMatrix3x3& matFrame, SVector3& vecPoint,
+                                      SVertexAttributes* pAttributes, float* pRelative,
+                                      std::array<float, 3>* pafColor) const
+{
+    const std::vector<SSpinePoint>* pSamples = GetHostSamples();
     if (pSamples == nullptr || pSamples->empty())
         return false;
     const std::vector<SSpinePoint>& aSamples = *pSamples;
@@ -323,19 +329,12 @@ void CBranchMeshNode::BuildHostedInstance(SLodGeometry& record, int nLod, float 
         return;
     const CAssets::SMeshLod& lod = pMesh->m_vLods[std::size_t(nMeshLod)];
     const float h = lod.Extents[4] - lod.Extents[1];
-    SMatrix3x3 matFirst;
-    SVector3 vecFirst;
-    if (!(h > 0.0f) || !SampleHostSpine(0.0f, matFirst, vecFirst, nullptr, nullptr, nullptr))
+    const std::vector<SSpinePoint>* pSamples = GetHostSamples();
+    if (!(h > 0.0f) || pSamples == nullptr || pSamples->empty())
     {
         ClearGeometry(record);
         return;
     }
-    const std::vector<SSpinePoint>* pSamples = nullptr;
-    const SSkinMesh* pSkin = nullptr;
-    const SSkinMesh* pWeldSkin = nullptr;
-    bool bSkinny = false;
-    bool bBreak = false;
-    m_pBranchHost->GetSegment(-1, 0, pSamples, pSkin, pWeldSkin, bSkinny, bBreak, true);
     m_matStartFrame = BranchMeshTurnedFrame(pSamples->front().m_mFrame);
     m_matOrientation = m_matStartFrame;
 
@@ -363,20 +362,9 @@ void CBranchMeshNode::BuildHostedInstance(SLodGeometry& record, int nLod, float 
     const float r = ParamFloat(R_DEFORMATION_RADIAL_SCALE);
 
     const bool bColors = pModel != nullptr && pModel->IsComputingVertexColors();
-    SBranchMeshColorSetup colors;
-    if (bColors)
-    {
-        colors.m_afValue = {ParamFloat(R_VERTEX_COLOR_RED_VALUE), ParamFloat(R_VERTEX_COLOR_GREEN_VALUE),
-                            ParamFloat(R_VERTEX_COLOR_BLUE_VALUE)};
-        const std::array<bool, 3> abOffset = {ParamInt(R_VERTEX_COLOR_RED_STYLE) == 1,
-                                              ParamInt(R_VERTEX_COLOR_GREEN_STYLE) == 1,
-                                              ParamInt(R_VERTEX_COLOR_BLUE_STYLE) == 1};
-        if (pParent != nullptr && (abOffset[0] || abOffset[1] || abOffset[2]))
-        {
-            const SVector3 c = pParent->GetSurfaceColor(GetPositionAlong(), m_nAnchorIndex, false, m_vecStartPosition);
-            colors.m_afBase = {abOffset[0] ? c.x : 0.0f, abOffset[1] ? c.y : 0.0f, abOffset[2] ? c.z : 0.0f};
-        }
-    }
+    const std::array<float, 3> afValue = {ParamFloat(R_VERTEX_COLOR_RED_VALUE), ParamFloat(R_VERTEX_COLOR_GREEN_VALUE),
+                                          ParamFloat(R_VERTEX_COLOR_BLUE_VALUE)};
+    const std::array<float, 3> afBase = bColors ? GetColorBase() : std::array<float, 3>{};
     const bool bSpineColor = !bColors && SVertexAttributes::CurrentMode() == 8;
     const std::uint64_t uiKey = reinterpret_cast<std::uintptr_t>(this);
     // The height band of the placed mesh along the node's own Z axis, for relative terrain masks.
@@ -397,7 +385,8 @@ void CBranchMeshNode::BuildHostedInstance(SLodGeometry& record, int nLod, float 
         SampleHostSpine(J, F, S, &attributes, &g, &afSpine);
 
         SMeshVertex& vertex = main.m_pVertices[j];
-        vertex.Init();
+        SMeshVertexExtra& extra = main.m_pVertexExtras[j];
+        BranchMeshFillVertex(source, F, attributes, m_vecStartPosition, uiKey, vertex, extra);
         SVector3 vecPosition = S + F.GetRow(0) * (source.Position.x * e * r) + F.GetRow(2) * (source.Position.z * e * r);
         vertex.m_afLodData[0] = vecPosition.x;
         vertex.m_afLodData[1] = vecPosition.y;
@@ -405,27 +394,6 @@ void CBranchMeshNode::BuildHostedInstance(SLodGeometry& record, int nLod, float 
         if (vecPosition.Length() < 0.001f * e)
             vecPosition.z += 0.001f * e;
         vertex.m_vecPosition = vecPosition;
-        vertex.m_vecNormal = F.Transform(source.Normal);
-        vertex.m_vecBinormal = F.Transform(source.Binormal);
-        vertex.m_vecTangent = F.Transform(source.Tangent);
-        vertex.m_fBinormalW = 0.0f;
-        vertex.m_afTexCoords[0] = source.TexCoord[0];
-        vertex.m_afTexCoords[1] = source.TexCoord[1];
-        vertex.m_sAttributes = attributes;
-        vertex.m_afAnchor[0] = m_vecStartPosition.x;
-        vertex.m_afAnchor[1] = m_vecStartPosition.y;
-        vertex.m_afAnchor[2] = m_vecStartPosition.z;
-        vertex.m_afAnchor[3] = 0.0f;
-
-        SMeshVertexExtra& extra = main.m_pVertexExtras[j];
-        extra.Init();
-        extra.m_vAmbientOcclusion[0] = 0.0f;
-        extra.m_vAmbientOcclusion[1] = 0.0f;
-        extra.m_vAmbientOcclusion[2] = 0.0f;
-        extra.m_vAmbientOcclusion[3] = 1.0f;
-        extra.m_afValues7[5] = source.LoadedTexCoord[0];
-        extra.m_afValues7[6] = source.LoadedTexCoord[1];
-        std::memcpy(extra.m_auiCarried, &uiKey, sizeof(extra.m_auiCarried));
         extra.m_afValues16[0] = g;
         extra.m_vSavedPosition = vecPosition;
         extra.m_vLodSource = S;
@@ -438,10 +406,10 @@ void CBranchMeshNode::BuildHostedInstance(SLodGeometry& record, int nLod, float 
         {
             const float x = std::clamp(source.Position.y, 0.0f, 1.0f);
             vertex.m_uiColor = BranchMeshPackColor(
-                std::clamp(ParamCurve(x, R_VERTEX_COLOR_RED_VALUE) * colors.m_afValue[0] + colors.m_afBase[0], 0.0f, 1.0f),
-                std::clamp(ParamCurve(x, R_VERTEX_COLOR_GREEN_VALUE) * colors.m_afValue[1] + colors.m_afBase[1], 0.0f,
+                std::clamp(ParamCurve(x, R_VERTEX_COLOR_RED_VALUE) * afValue[0] + afBase[0], 0.0f, 1.0f),
+                std::clamp(ParamCurve(x, R_VERTEX_COLOR_GREEN_VALUE) * afValue[1] + afBase[1], 0.0f,
                            1.0f),
-                std::clamp(ParamCurve(x, R_VERTEX_COLOR_BLUE_VALUE) * colors.m_afValue[2] + colors.m_afBase[2], 0.0f,
+                std::clamp(ParamCurve(x, R_VERTEX_COLOR_BLUE_VALUE) * afValue[2] + afBase[2], 0.0f,
                            1.0f));
         }
         else if (bSpineColor)

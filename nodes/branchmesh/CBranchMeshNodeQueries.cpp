@@ -2,8 +2,6 @@
 
 #include "assets/CAssets.h"
 #include "assets/SMeshLod.h"
-#include "framework/CSplineProperty.h"
-#include "framework/RandomTable.h"
 #include "framework/SAxisAngle.h"
 #include "framework/SBox.h"
 #include "framework/SMatrix4x4.h"
@@ -12,7 +10,7 @@
 #include "mesh/SRayHit.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
-#include "model/generators/SChildPlacement.h"
+#include "nodes/MeshAnchorPlacements.h"
 #include "nodes/SNodeFreehandData.h"
 
 #include <algorithm>
@@ -133,39 +131,10 @@ void CBranchMeshNode::GenerateOwnChildPlacements(PlacementList& aPlacements, CGe
     const int nMeshLod = ChooseMeshLod(pMesh, ParamCurve(0.0f, R_DYNAMIC_LOD_MESH_INDEX));
     if (nMeshLod < 0 || std::size_t(nMeshLod) >= pMesh->m_vLods.size())
         return;
-    const CAssets::SMeshLod& lod = pMesh->m_vLods[std::size_t(nMeshLod)];
-    ZelProperty* pSeed = pChildGenerator->FindProperty(u"Random Seeds:Generation");
-    const std::uint32_t uiSeed = std::uint32_t(pSeed != nullptr ? pSeed->GetInt() : 0);
-    std::uint32_t auCursors[3] = {0, 0, 0};
-    SeedRandomIndex(auCursors[0], uiSeed + std::uint32_t(nSeedOffset));
-    SeedRandomIndex(auCursors[1], uiSeed - std::uint32_t(nSeedOffset));
-    SeedRandomIndex(auCursors[2], uiSeed + 2u * std::uint32_t(nSeedOffset));
-    auto* pSize = dynamic_cast<CSplineProperty*>(pChildGenerator->FindProperty(u"Generation:Size scalar"));
-    auto* pSink = dynamic_cast<CSplineProperty*>(pChildGenerator->FindProperty(u"Generation:Sink"));
-    auto* pPruning = dynamic_cast<CSplineProperty*>(pChildGenerator->FindProperty(u"Generation:Pruning"));
-    for (std::size_t k = 0; k < lod.Anchors.size(); ++k)
-    {
-        const SMeshAnchor& anchor = lod.Anchors[k];
-        const float g = anchor.Distance;
-        if ((nGroup != 0 && anchor.Id != nGroup) || g < fFirst || g > fLast)
-            continue;
-        const float t = fLast == fFirst ? g : std::clamp((g - fFirst) / (fLast - fFirst), 0.0f, 1.0f);
-        SChildPlacement placement;
-        placement.m_fPosition = g;
-        placement.m_fCurveCoordinate = t;
-        placement.m_nAnchorIndex = std::int32_t(k);
-        placement.m_pGenerator = pChildGenerator;
-        placement.m_nAttachmentLevel = 2;
-        placement.m_fSizeScalar =
-            pSize != nullptr ? pChildGenerator->EvaluateHierarchyProperty(this, pSize, &auCursors[0], t, 0.0f, 22.0f)
-                             : 1.0f;
-        placement.m_fSink =
-            pSink != nullptr ? pChildGenerator->EvaluateHierarchyProperty(this, pSink, &auCursors[1], t, 0.0f, 25.0f)
-                             : 0.0f;
-        const float fKeep = pPruning != nullptr ? EvaluateHierarchyCurve(pChildGenerator, this, pPruning, t) : 1.0f;
-        placement.SetRemoved(DrawRandom(auCursors[2]) > fKeep);
-        aPlacements.push_back(placement);
-    }
+    std::vector<SMeshAnchorSite> aSites;
+    for (const SMeshAnchor& anchor : pMesh->m_vLods[std::size_t(nMeshLod)].Anchors)
+        aSites.push_back({anchor.Distance, anchor.Id});
+    AppendMeshAnchorPlacements(*this, aSites, aPlacements, pChildGenerator, nSeedOffset, fFirst, fLast, nGroup);
 }
 
 // ---- What a child inherits at its site ----
