@@ -558,12 +558,34 @@ TEST(CBranchMeshNodeTree, LevelsOfDetailPlaceCoarserMeshesAndKeepTheSamplingMesh
 
 TEST(CBranchMeshNodeTree, OneAndEightThreadsBuildTheSameTree)
 {
+    // Limbs on the trunk with shoots on their surface and burls welded onto them, on the stump its
+    // twigs. The limbs take their own size: the trunk's radius, which a locked limb would take,
+    // varies with thread timing in a tree with two generators on its root.
     const auto [one, eight] = BuildOnOneAndEightThreads([] {
         SBranchMeshTree tree;
+        tree.pLimbs->FindProperty(u"Deformation:Lock to parent")->SetBool(false);
+        BranchMeshTreeSetFloat(tree.pLimbs, u"Mesh:Scale", 6.0f);
+        CGenerator* pBurls =
+            AddTestGenerator(tree.Model(), SGeneratorSetup(QStringLiteral("BranchMesh"), tree.pLimbs, 3, 70));
+        BranchMeshTreeSetRow(pBurls, knBranchMeshTreeMaterial, knBranchMeshTreeCutout);
+        BranchMeshTreeSetFloat(pBurls, u"Generation:Absolute:Number", 3.0f);
+        pBurls->FindProperty(u"Weld:Enabled")->SetBool(true);
+        BranchMeshTreeSetFloat(pBurls, u"Weld:Clearance", 10.0f);
+        BranchMeshTreeSetFloat(pBurls, u"Orientation:Rotate:X", 0.25f);
         EXPECT_TRUE(tree.Compute());
         std::vector<float> afAll = BranchMeshTreePositions(tree.pLimbs);
-        const std::vector<float> afStump = BranchMeshTreePositions(tree.pStump);
-        afAll.insert(afAll.end(), afStump.begin(), afStump.end());
+        for (CGenerator* pGenerator : {pBurls, tree.pStump})
+        {
+            const std::vector<float> afMore = BranchMeshTreePositions(pGenerator);
+            afAll.insert(afAll.end(), afMore.begin(), afMore.end());
+        }
+        for (CBranchMeshNode* pBurl : BranchMeshTreeNodes(pBurls))
+        {
+            const SSkinMesh& weld = pBurl->GetLodRecord(0)->m_weld;
+            for (std::uint32_t i = 0; i < weld.m_uiNumVertices; ++i)
+                afAll.insert(afAll.end(), {weld.m_pVertices[i].m_vecPosition.x, weld.m_pVertices[i].m_vecPosition.y,
+                                           weld.m_pVertices[i].m_vecPosition.z});
+        }
         for (CGenerator* pGenerator : {tree.pShoots, tree.pTwigs})
         {
             for (CNode* pNode : pGenerator->GetNodes())
