@@ -351,6 +351,8 @@ protected:
 
     // Surface sampling.
     std::vector<SSurfaceRecord> m_aSurfaceTable;
+    // The running sum of the table's areas in table order, for finding a sample's triangle by search.
+    std::vector<float> m_afSurfaceRunning;
     float m_fSurfaceArea = 0.0f;
     SPlane m_cHeightPlane;
 };

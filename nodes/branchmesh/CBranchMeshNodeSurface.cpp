@@ -29,6 +29,7 @@ void CBranchMeshNode::BuildSurfaceTable()
 {
     const std::uint32_t nTriangles = m_cMeshCopy.GetTriangleCount();
     m_aSurfaceTable.clear();
+    m_afSurfaceRunning.clear();
     if (nTriangles == 0)
         return;
     const SVector3 vecNormal = m_matOrientation.GetRow(0).Cross(m_matOrientation.GetRow(1));
@@ -62,12 +63,19 @@ void CBranchMeshNode::BuildSurfaceTable()
     // Equal weights keep their triangle order, so the table does not depend on the sort.
     std::stable_sort(m_aSurfaceTable.begin(), m_aSurfaceTable.end(),
                      [](const SSurfaceRecord& a, const SSurfaceRecord& b) { return a.m_fWeight > b.m_fWeight; });
+    m_afSurfaceRunning.reserve(m_aSurfaceTable.size());
+    float fRunning = 0.0f;
+    for (const SSurfaceRecord& record : m_aSurfaceTable)
+    {
+        fRunning += record.m_fArea;
+        m_afSurfaceRunning.push_back(fRunning);
+    }
 }
 
 bool CBranchMeshNode::SampleSurfaceFrame(float fA, float fB, SVector3& vecPosition, SMatrix3x3& matFrame,
                                          std::uint32_t uiSeed, CGenerator* pChildGenerator, bool bAlign) const
 {
-    if (m_aSurfaceTable.empty())
+    if (m_aSurfaceTable.empty() || m_afSurfaceRunning.size() != m_aSurfaceTable.size())
         return false;
     std::uint32_t uiA = 0;
     std::uint32_t uiB = 0;
@@ -80,24 +88,14 @@ bool CBranchMeshNode::SampleSurfaceFrame(float fA, float fB, SVector3& vecPositi
     const float rB = DrawRandom(uiB);
     const float rC = DrawRandom(uiC);
 
-    // The triangle, weighted by area.
-    float fTotal = 0.0f;
-    for (const SSurfaceRecord& record : m_aSurfaceTable)
-        fTotal += record.m_fArea;
-    // A point of [0, total area): the fraction of the three draws' sum, scaled by the area.
+    // The triangle, weighted by area: the first whose running sum exceeds a point of [0, total area),
+    // the fraction of the three draws' sum scaled by the area; the last when rounding passes them all.
     const float fSum = rB + rA + rC;
-    const float x = (fSum - std::floor(fSum)) * fTotal;
-    const SSurfaceRecord* pChosen = &m_aSurfaceTable.back();
-    float fRunning = 0.0f;
-    for (const SSurfaceRecord& record : m_aSurfaceTable)
-    {
-        fRunning += record.m_fArea;
-        if (fRunning > x)
-        {
-            pChosen = &record;
-            break;
-        }
-    }
+    const float x = (fSum - std::floor(fSum)) * m_afSurfaceRunning.back();
+    const auto it = std::upper_bound(m_afSurfaceRunning.begin(), m_afSurfaceRunning.end(), x);
+    const SSurfaceRecord* pChosen = it == m_afSurfaceRunning.end()
+                                        ? &m_aSurfaceTable.back()
+                                        : &m_aSurfaceTable[std::size_t(it - m_afSurfaceRunning.begin())];
     // The table was built on the sampling mesh, which the node owns: its indices always fit.
     const std::uint32_t* puCorners = m_cMeshCopy.m_pIndices + pChosen->m_uFirstIndex;
     if (pChosen->m_uFirstIndex + 2 >= m_cMeshCopy.m_uiNumIndices || puCorners[0] >= m_cMeshCopy.m_uiNumVertices ||
