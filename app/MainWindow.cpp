@@ -10,6 +10,7 @@
 #include "gui/kit/CErrorDialog.h"
 #include "gui/kit/CMiniColorDialog.h"
 #include "gui/properties/CPropertyBar.h"
+#include "gui/properties/CSplineEditorDialog.h"
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
@@ -58,6 +59,7 @@ MainWindow::MainWindow(QWidget* pParent) : QMainWindow(pParent)
     connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &MainWindow::OnSubWindowActivated);
 
     CreateMenus();
+    m_pSplineEditor = new CSplineEditorDialog(this);
     m_pRibbonHost = addToolBar(tr("Ribbon"));
     m_pRibbonHost->setObjectName(QStringLiteral("RibbonHost"));
     m_pRibbonHost->setMovable(false);
