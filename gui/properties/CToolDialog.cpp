@@ -106,8 +106,8 @@ void CToolDialog::mouseMoveEvent(QMouseEvent* pEvent)
     QRect geometry = m_startGeometry;
     const QPoint bottomRight = m_startGeometry.bottomRight();
     // Moving the left or top side never makes the dialog smaller than at its first show.
-    const int nMaxX = bottomRight.x() - m_minimumSize.width();
-    const int nMaxY = bottomRight.y() - m_minimumSize.height();
+    const int nMaxX = bottomRight.x() + 1 - m_minimumSize.width();
+    const int nMaxY = bottomRight.y() + 1 - m_minimumSize.height();
     switch (m_nZone)
     {
     case 0:
