@@ -50,19 +50,9 @@ bool IsSeedOf(ZelProperty* pProperty)
 
 void CAviNumber::Release()
 {
-    m_bWidgetsNotLive = true;
-    m_pPrimaryWidget = nullptr;
     m_pRandomize = nullptr;
     m_pMaskLabel = nullptr;
-    m_pThumbWheel = nullptr;
-    m_pSlider = nullptr;
-    m_bSpinning = false;
-    CAviProperty::Release();
-}
-
-QWidget* CAviNumber::GetFocusWidget()
-{
-    return m_pPrimaryWidget;
+    CAviValueRow::Release();
 }
 
 void CAviNumber::BuildWidgets(int nDepth, bool bRefresh)
@@ -111,23 +101,7 @@ void CAviNumber::CreateWidgets()
     }
     else
     {
-        auto* pSpin = m_pToolbox->GetWidget<CDoubleSpinBox>(QString());
-        if (pProperty->GetType() == PT_INTEGER)
-        {
-            pSpin->setSingleStep(1.0);
-            pSpin->setDecimals(0);
-            pSpin->setRange(-2147483647.0, 2147483647.0);
-        }
-        else
-        {
-            pSpin->setSingleStep(0.001);
-            pSpin->setDecimals(3);
-            pSpin->setRange(-double(FLT_MAX), double(FLT_MAX));
-        }
-        connect(pSpin, &CDoubleSpinBox::editingFinished, this, &CAviNumber::EditingFinished);
-        connect(pSpin, &CDoubleSpinBox::valueChanged, this, &CAviNumber::ValueChanged);
-        connect(pSpin, &CDoubleSpinBox::StartSpin, this, &CAviNumber::StartSpin);
-        connect(pSpin, &CDoubleSpinBox::EndSpin, this, &CAviNumber::EndSpin);
+        TakeSpinBox(pProperty->GetType() == PT_INTEGER);
         if (IsSeedOf(pProperty))
         {
             m_pRandomize = m_pToolbox->GetWidget<QPushButton>(QStringLiteral("RandomizeButton"));
@@ -135,27 +109,10 @@ void CAviNumber::CreateWidgets()
             m_pRandomize->show();
             connect(m_pRandomize, &QPushButton::clicked, this, &CAviNumber::Randomize);
         }
-        else if (HasFiniteRange(pProperty))
-        {
-            m_pSlider = m_pToolbox->GetWidget<CClickSlider>(QString());
-            m_pSlider->installEventFilter(this);
-            m_pSlider->setRange(0, 1000);
-            m_pSlider->setOrientation(Qt::Horizontal);
-            m_pSlider->setTracking(true);
-            connect(m_pSlider, &QSlider::valueChanged, this, &CAviNumber::SlotSliderMoved);
-            connect(m_pSlider, &QSlider::sliderPressed, this, &CAviNumber::StartSpin);
-            connect(m_pSlider, &QSlider::sliderReleased, this, &CAviNumber::EndSpin);
-            m_pSlider->show();
-        }
         else
         {
-            m_pThumbWheel = m_pToolbox->GetWidget<CThumbWheel>(QString());
-            connect(m_pThumbWheel, &CThumbWheel::SignalValueChanged, this, &CAviNumber::SlotThumbWheelMoved);
-            connect(m_pThumbWheel, &CThumbWheel::SignalStartSpin, this, &CAviNumber::StartSpin);
-            connect(m_pThumbWheel, &CThumbWheel::SignalEndSpin, this, &CAviNumber::EndSpin);
-            m_pThumbWheel->show();
+            TakeSliderOrWheel(HasFiniteRange(pProperty));
         }
-        m_pPrimaryWidget = pSpin;
     }
     m_pPrimaryWidget->show();
 }
@@ -164,25 +121,7 @@ void CAviNumber::PlaceWidgets()
 {
     const bool bEnabled = GetProperty()->IsEnabled();
     const QRect area = ValueArea(5);
-    const SNumberRowLayout layout = NumberRowLayout(area);
-    QWidget* pBeside = m_pSlider != nullptr ? static_cast<QWidget*>(m_pSlider) : m_pThumbWheel;
-
-    QRect main = area;
-    if (pBeside != nullptr)
-        main.setLeft(area.right() - layout.m_nBoxWidth);
-    main.setRight(area.right() - layout.m_nTail - 4);
-    m_pPrimaryWidget->setGeometry(main);
-    if (pBeside != nullptr)
-    {
-        QRect beside = area;
-        beside.setRight(area.right() - layout.m_nBoxWidth - 4);
-        if (pBeside == m_pThumbWheel)
-            beside.translate(0, CScrollableToolbox::Scaled(4));
-        pBeside->setGeometry(beside);
-        pBeside->setVisible(layout.m_bSliderFits);
-        pBeside->setEnabled(bEnabled);
-        pBeside->lower();
-    }
+    const SNumberRowLayout layout = PlaceValueWidgets(area, bEnabled);
     if (m_pMaskLabel != nullptr)
     {
         QRect label = m_header;
@@ -198,8 +137,6 @@ void CAviNumber::PlaceWidgets()
         m_pRandomize->setEnabled(bEnabled);
         m_pRandomize->lower();
     }
-    m_pPrimaryWidget->setEnabled(bEnabled);
-    m_pPrimaryWidget->lower();
 }
 
 void CAviNumber::FillEnumeration()
@@ -283,20 +220,6 @@ void CAviNumber::CycleEnumValue()
     pCombo->setCurrentIndex(nNext);
 }
 
-bool CAviNumber::eventFilter(QObject* pWatched, QEvent* pEvent)
-{
-    if (IsWheelOverSlider(pWatched, pEvent))
-        return true;
-    return CAviProperty::eventFilter(pWatched, pEvent);
-}
-
-void CAviNumber::ValueChanged(double /*dValue*/)
-{
-    if (m_bWidgetsNotLive || !m_bSpinning)
-        return;
-    EditingFinished();
-}
-
 void CAviNumber::EditingFinished()
 {
     auto* pSpin = qobject_cast<CDoubleSpinBox*>(m_pPrimaryWidget);
@@ -343,21 +266,6 @@ void CAviNumber::EditingFinished()
         RequestRowRedraw();
         RequestRowRefresh(false, false);
     }
-}
-
-void CAviNumber::StartSpin()
-{
-    if (m_bWidgetsNotLive)
-        return;
-    RecordRowUndo(m_apProperties, QStringLiteral("property change"));
-    m_bSpinning = true;
-}
-
-void CAviNumber::EndSpin()
-{
-    if (m_bWidgetsNotLive)
-        return;
-    m_bSpinning = false;
 }
 
 int CAviNumber::ImportAsset(bool bMaterial)
@@ -450,23 +358,6 @@ void CAviNumber::NameClick()
     CWidgetKitHost* pHost = CWidgetKitHost::Get();
     if (nMask != 0 && pHost != nullptr)
         pHost->ShowAssetInPane(knMaskKind, nMask);
-}
-
-void CAviNumber::SlotSliderMoved(int /*nPosition*/)
-{
-    if (m_bWidgetsNotLive || m_pSlider == nullptr)
-        return;
-    float fValue = 0.0f;
-    for (ZelProperty* pProperty : m_apProperties)
-    {
-        fValue = SliderToValue(pProperty, m_pSlider);
-        pProperty->GetInt();
-    }
-    CancelActiveCompute();
-    m_bWidgetsNotLive = true;
-    static_cast<CDoubleSpinBox*>(m_pPrimaryWidget)->setValue(double(fValue));
-    m_bWidgetsNotLive = false;
-    RequestRowRedraw();
 }
 
 void CAviNumber::SlotThumbWheelMoved(int nPixels)

@@ -59,11 +59,6 @@ CSplineProperty* CAviSpline::First() const
     return pProperty != nullptr && pProperty->IsSplineProperty() ? static_cast<CSplineProperty*>(pProperty) : nullptr;
 }
 
-CDoubleSpinBox* CAviSpline::GetSpinBox() const
-{
-    return qobject_cast<CDoubleSpinBox*>(m_pPrimaryWidget);
-}
-
 std::vector<QWidget*> CAviSpline::Widgets() const
 {
     return {m_pPrimaryWidget,  m_pVarianceButton, m_pParentButton, m_pProfileButton, m_pEnabledCheck,
@@ -72,25 +67,15 @@ std::vector<QWidget*> CAviSpline::Widgets() const
 
 void CAviSpline::Release()
 {
-    m_bWidgetsNotLive = true;
-    m_pPrimaryWidget = nullptr;
     m_pVarianceButton = nullptr;
     m_pParentButton = nullptr;
     m_pProfileButton = nullptr;
     m_pEnabledCheck = nullptr;
     m_pForceName = nullptr;
-    m_pSlider = nullptr;
-    m_pThumbWheel = nullptr;
     m_pEnabledCombo = nullptr;
     m_pRandomize = nullptr;
     m_bCreated = false;
-    m_bSpinning = false;
-    CAviProperty::Release();
-}
-
-QWidget* CAviSpline::GetFocusWidget()
-{
-    return m_pPrimaryWidget;
+    CAviValueRow::Release();
 }
 
 QString CAviSpline::VarianceText(float fVariance)
@@ -168,41 +153,8 @@ void CAviSpline::CreateWidgets()
     CSplineProperty* pFirst = First();
     if (pFirst->HasOption(CSplineProperty::kHasValue) || pFirst->HasOption(CSplineProperty::kVarianceInUse))
     {
-        if (HasFiniteRange(pFirst))
-        {
-            m_pSlider = m_pToolbox->GetWidget<CClickSlider>(QString());
-            m_pSlider->installEventFilter(this);
-            m_pSlider->setRange(0, 1000);
-            m_pSlider->setOrientation(Qt::Horizontal);
-            m_pSlider->setTracking(true);
-            m_pSlider->setPageStep(250);
-            connect(m_pSlider, &QSlider::valueChanged, this, &CAviSpline::SlotSliderMoved);
-            connect(m_pSlider, &QSlider::sliderPressed, this, &CAviSpline::StartSpin);
-            connect(m_pSlider, &QSlider::sliderReleased, this, &CAviSpline::EndSpin);
-            m_pSlider->show();
-        }
-        else
-        {
-            m_pThumbWheel = m_pToolbox->GetWidget<CThumbWheel>(QString());
-            connect(m_pThumbWheel, &CThumbWheel::SignalValueChanged, this, &CAviSpline::SlotThumbWheelMoved);
-            connect(m_pThumbWheel, &CThumbWheel::SignalStartSpin, this, &CAviSpline::StartSpin);
-            connect(m_pThumbWheel, &CThumbWheel::SignalEndSpin, this, &CAviSpline::EndSpin);
-            m_pThumbWheel->show();
-        }
-        auto* pSpin = m_pToolbox->GetWidget<CDoubleSpinBox>(QString());
-        if (pFirst->HasOption(CSplineProperty::kWholeNumber))
-        {
-            pSpin->setSingleStep(1.0);
-            pSpin->setDecimals(0);
-            pSpin->setRange(-2147483647.0, 2147483647.0);
-        }
-        else
-        {
-            pSpin->setSingleStep(0.001);
-            pSpin->setDecimals(3);
-            pSpin->setRange(-double(FLT_MAX), double(FLT_MAX));
-        }
-        pSpin->show();
+        TakeSliderOrWheel(HasFiniteRange(pFirst));
+        TakeSpinBox(pFirst->HasOption(CSplineProperty::kWholeNumber));
         if (SplineIsSeed(pFirst))
         {
             m_pRandomize = m_pToolbox->GetWidget<QPushButton>(QStringLiteral("RandomizeButton"));
@@ -210,11 +162,6 @@ void CAviSpline::CreateWidgets()
             m_pRandomize->show();
             connect(m_pRandomize, &QPushButton::clicked, this, &CAviSpline::Randomize);
         }
-        m_pPrimaryWidget = pSpin;
-        connect(pSpin, &CDoubleSpinBox::editingFinished, this, &CAviSpline::EditingFinished);
-        connect(pSpin, &CDoubleSpinBox::valueChanged, this, &CAviSpline::ValueChanged);
-        connect(pSpin, &CDoubleSpinBox::StartSpin, this, &CAviSpline::StartSpin);
-        connect(pSpin, &CDoubleSpinBox::EndSpin, this, &CAviSpline::EndSpin);
     }
     if (pFirst->HasOption(CSplineProperty::kHasValue) && pFirst->HasOption(CSplineProperty::kVarianceInUse))
     {
@@ -300,31 +247,7 @@ void CAviSpline::PlaceWidgets()
         if (m_pForceName != nullptr)
             m_pForceName->setGeometry(QRect(m_header.topLeft(), QPoint(combo.left() - 3, m_header.bottom())));
     }
-    const SNumberRowLayout layout = NumberRowLayout(area);
-    QWidget* pBeside = m_pSlider != nullptr ? static_cast<QWidget*>(m_pSlider) : m_pThumbWheel;
-    if (m_pPrimaryWidget != nullptr)
-    {
-        QRect box = area;
-        if (pBeside != nullptr)
-        {
-            box.setLeft(area.right() - layout.m_nBoxWidth);
-            box.setRight(area.right() - layout.m_nTail - 4);
-        }
-        m_pPrimaryWidget->setGeometry(box);
-        m_pPrimaryWidget->setEnabled(bLive);
-        m_pPrimaryWidget->lower();
-    }
-    if (pBeside != nullptr)
-    {
-        QRect beside = area;
-        beside.setRight(area.right() - layout.m_nBoxWidth - 4);
-        if (pBeside == m_pThumbWheel)
-            beside.translate(0, CScrollableToolbox::Scaled(4));
-        pBeside->setGeometry(beside);
-        pBeside->setVisible(layout.m_bSliderFits);
-        pBeside->setEnabled(bLive);
-        pBeside->lower();
-    }
+    const SNumberRowLayout layout = PlaceValueWidgets(area, bLive);
     if (m_pVarianceButton != nullptr)
     {
         QRect variance = area;
@@ -417,20 +340,6 @@ void CAviSpline::FillWidgets()
         m_pEnabledCombo->setCurrentIndex(std::max(0, pFirst->GetEnabledCombo()));
 }
 
-bool CAviSpline::eventFilter(QObject* pWatched, QEvent* pEvent)
-{
-    if (IsWheelOverSlider(pWatched, pEvent))
-        return true;
-    return CAviProperty::eventFilter(pWatched, pEvent);
-}
-
-void CAviSpline::ValueChanged(double /*dValue*/)
-{
-    if (m_bWidgetsNotLive || !m_bSpinning)
-        return;
-    EditingFinished();
-}
-
 void CAviSpline::EditingFinished()
 {
     CSplineProperty* pFirst = First();
@@ -480,21 +389,6 @@ void CAviSpline::EditingFinished()
     }
     if (bChanged)
         RequestRowRedraw();
-}
-
-void CAviSpline::StartSpin()
-{
-    if (m_bWidgetsNotLive)
-        return;
-    RecordRowUndo(m_apProperties, QStringLiteral("property change"));
-    m_bSpinning = true;
-}
-
-void CAviSpline::EndSpin()
-{
-    if (m_bWidgetsNotLive)
-        return;
-    m_bSpinning = false;
 }
 
 void CAviSpline::ValueVariance()
@@ -629,24 +523,6 @@ void CAviSpline::Randomize()
         pSpline->GetReal();
     }
     RequestRowRefresh(false, false);
-    RequestRowRedraw();
-}
-
-void CAviSpline::SlotSliderMoved(int /*nPosition*/)
-{
-    CDoubleSpinBox* pSpin = GetSpinBox();
-    if (m_bWidgetsNotLive || m_pSlider == nullptr || pSpin == nullptr)
-        return;
-    float fValue = 0.0f;
-    for (ZelProperty* pProperty : m_apProperties)
-    {
-        fValue = SliderToValue(pProperty, m_pSlider);
-        pProperty->GetReal();
-    }
-    CancelActiveCompute();
-    m_bWidgetsNotLive = true;
-    pSpin->setValue(double(fValue));
-    m_bWidgetsNotLive = false;
     RequestRowRedraw();
 }
 

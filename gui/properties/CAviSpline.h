@@ -1,14 +1,11 @@
 #pragma once
 
-#include "gui/kit/CAviProperty.h"
+#include "gui/properties/CAviValueRow.h"
 
 #include <cstdint>
 
-class CClickSlider;
-class CDoubleSpinBox;
 class CSplineButton;
 class CSplineProperty;
-class CThumbWheel;
 class QCheckBox;
 class QComboBox;
 class QPushButton;
@@ -16,7 +13,7 @@ class QPushButton;
 // The row of a curve property: by the property's bits an enabled switch (check box or three-way
 // list), a force name button, a slider or thumb wheel with the value's spin box, a variance button
 // or a dice button, and the parent-curve and profile-curve buttons that open the curve editor.
-class CAviSpline : public CAviProperty
+class CAviSpline : public CAviValueRow
 {
     Q_OBJECT
 
@@ -25,16 +22,12 @@ public:
 
     void Release() override;
     void BuildWidgets(int nDepth, bool bRefresh) override;
-    QWidget* GetFocusWidget() override;
 
     // The variance button's text; empty where it shows its icon instead.
     static QString VarianceText(float fVariance);
     // The force name button's style for a packed force colour (red in the low byte).
     static QString ForceColorStyle(std::int32_t nColor);
 
-    CDoubleSpinBox* GetSpinBox() const;
-    CClickSlider* GetSlider() const { return m_pSlider; }
-    CThumbWheel* GetThumbWheel() const { return m_pThumbWheel; }
     QPushButton* GetVarianceButton() const { return m_pVarianceButton; }
     CSplineButton* GetParentButton() const { return m_pParentButton; }
     CSplineButton* GetProfileButton() const { return m_pProfileButton; }
@@ -44,22 +37,15 @@ public:
     QPushButton* GetRandomizeButton() const { return m_pRandomize; }
 
 public slots:
-    void ValueChanged(double dValue);
-    void EditingFinished();
-    void StartSpin();
-    void EndSpin();
+    void EditingFinished() override;
     void ValueVariance();
     void ParentCurve();
     void ProfileCurve();
     void Enable(bool bEnabled);
     void NameClick();
     void Randomize();
-    void SlotSliderMoved(int nPosition);
-    void SlotThumbWheelMoved(int nPixels);
+    void SlotThumbWheelMoved(int nPixels) override;
     void SlotEnabledComboChanged(int nIndex);
-
-protected:
-    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
     CSplineProperty* First() const;
@@ -76,10 +62,7 @@ private:
     CSplineButton* m_pProfileButton = nullptr;
     QCheckBox* m_pEnabledCheck = nullptr;
     QPushButton* m_pForceName = nullptr;
-    CClickSlider* m_pSlider = nullptr;
-    CThumbWheel* m_pThumbWheel = nullptr;
     QComboBox* m_pEnabledCombo = nullptr;
     QPushButton* m_pRandomize = nullptr;
     bool m_bCreated = false;
-    bool m_bSpinning = false;
 };
