@@ -10,9 +10,12 @@
 #include "gui/properties/CSplineEditorDialog.h"
 #include "gui/properties/CVarianceSettingsDialog.h"
 #include "tests/support/PropertyBarTree.h"
+#include "tests/support/PropertySheetTestApp.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QImage>
 #include <QKeySequence>
 #include <QPushButton>
 #include <QTest>
@@ -122,6 +125,12 @@ TEST(CAviSpline, CurveRowsEditValuesAndCurvesOfEverySelectedGenerator)
     pVariance->GetVarianceBox()->setValue(4.0);
     EXPECT_FLOAT_EQ(pTrunk->GetVariance(), 0.5f);
     EXPECT_DOUBLE_EQ(pVariance->GetVarianceBox()->value(), 0.5);
+    // A rebuild of the rows lets the properties go, and so does closing.
+    tree.m_pWindow->RebuildPropertyBar();
+    EXPECT_TRUE(pVariance->GetProperties().empty());
+    pRow = CurveRowWithParts(tree, kuCurveRowValueParts);
+    pRow->GetVarianceButton()->click();
+    EXPECT_EQ(pVariance->GetProperties().size(), 2u);
     pVariance->hide();
     EXPECT_TRUE(pVariance->GetProperties().empty());
     tree.NewUndoSteps();
@@ -255,4 +264,83 @@ TEST(CAviSpline, CurveEditorEditsEveryPropertyWithOneUndoStepAndReloadsAfterUndo
     QCoreApplication::sendEvent(pDialog, &deactivate);
     EXPECT_TRUE(pDialog->GetProperties().empty());
     EXPECT_FALSE(pDialog->isVisible());
+}
+
+namespace
+{
+
+// A curve property of the test's own with a three-way enabled switch.
+class CSwitchedCurveObject : public CPropertySheetObject
+{
+public:
+    CSwitchedCurveObject()
+    {
+        m_pCurve = new CSplineProperty(QStringLiteral("Bend:Amount"), this);
+        AddProperty(m_pCurve);
+        m_pCurve->SetOption(CSplineProperty::kHasValue, false);
+        m_pCurve->SetOption(CSplineProperty::kHasEnableSwitch, true);
+        m_pCurve->SetOption(CSplineProperty::kHasEnabledCombo, true);
+        m_pCurve->SetOption(CSplineProperty::kProfileCurveInUse, true);
+        m_pCurve->ValueChanged();
+    }
+    CSplineProperty* m_pCurve;
+};
+
+} // namespace
+
+TEST(CAviSpline, EnabledListRecordsOneStepPerChangeAndButtonsDrawWithoutMakingCurves)
+{
+    WidgetTestApp();
+    CPropertySheetTestApp app;
+    CSwitchedCurveObject first;
+    CSwitchedCurveObject second;
+    CPropertyBar bar;
+    bar.resize(500, 400);
+    bar.show();
+    bar.SetObjects({&first, &second});
+    bar.Rebuild();
+    bar.GetToolbox()->grab();
+    CAviSpline* pRow = nullptr;
+    for (CScrollableToolboxItem* pGroup : bar.GetToolbox()->GetItems())
+        for (CScrollableToolboxItem* pChild : pGroup->GetChildren())
+            if (auto* pSpline = qobject_cast<CAviSpline*>(pChild))
+                pRow = pSpline;
+    ASSERT_NE(pRow, nullptr);
+    ASSERT_NE(pRow->GetEnabledCombo(), nullptr);
+    EXPECT_EQ(pRow->GetEnabledCombo()->count(), 3);
+    EXPECT_EQ(pRow->GetSpinBox(), nullptr);
+
+    pRow->GetEnabledCombo()->setCurrentIndex(2);
+    EXPECT_EQ(first.m_pCurve->GetEnabledCombo(), 2);
+    EXPECT_EQ(second.m_pCurve->GetEnabledCombo(), 2);
+    ASSERT_EQ(app.m_aUndo.size(), 2u);
+    EXPECT_EQ(app.m_aUndo.front().second, QStringLiteral("property change"));
+    pRow->SlotEnabledComboChanged(2);
+    EXPECT_EQ(app.m_aUndo.size(), 2u) << "choosing the same entry again records nothing";
+
+    // Drawing the profile button, even one pixel wide, makes no curve.
+    ASSERT_NE(pRow->GetProfileButton(), nullptr);
+    EXPECT_EQ(first.m_pCurve->GetProfileCurve(), nullptr);
+    pRow->GetProfileButton()->resize(1, 20);
+    pRow->GetProfileButton()->grab();
+    pRow->GetProfileButton()->resize(30, 20);
+    const QImage image = pRow->GetProfileButton()->grab().toImage();
+    EXPECT_EQ(first.m_pCurve->GetProfileCurve(), nullptr);
+    // The missing curve reads as "Max": a line along the top in the profile colour.
+    const QColor top = image.pixelColor(15, 0);
+    EXPECT_GT(top.blue(), top.red());
+
+    // A paste is the first edit: it makes the curves, one "curve edit" step each, and asks for a refresh.
+    ZelBezierSpline bell;
+    bell.SetPreset(11);
+    CSplineButton::CopiedCurve() = bell;
+    app.m_aUndo.clear();
+    app.m_aRefreshes.clear();
+    pRow->GetProfileButton()->PasteCurve();
+    ASSERT_NE(second.m_pCurve->GetProfileCurve(), nullptr);
+    EXPECT_TRUE(*second.m_pCurve->GetProfileCurve() == bell);
+    ASSERT_EQ(app.m_aUndo.size(), 2u);
+    EXPECT_EQ(app.m_aUndo.back().second, QStringLiteral("curve edit"));
+    ASSERT_EQ(app.m_aRefreshes.size(), 1u);
+    EXPECT_FALSE(app.m_aRefreshes.front().first);
 }

@@ -1,12 +1,17 @@
+#include "app/MainWindow.h"
 #include "gui/properties/CShaderErrorDialog.h"
 #include "gui/properties/CToolDialog.h"
 #include "tests/support/PropertySheetTestApp.h"
 #include "tests/support/WidgetTestApp.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -115,4 +120,29 @@ TEST(CToolDialog, DragsMoveAndResizeWithinItsFirstSize)
     // Escape hides it.
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(CShaderErrorDialog, TheWindowAsksRetryOrAbortForAShaderError)
+{
+    ClearTestSettings();
+    MainWindow window;
+    const QString strSource = ShaderDialogSource();
+    struct SAnswer
+    {
+        QDialogButtonBox::StandardButton m_eButton;
+        bool m_bRetry;
+    };
+    for (const SAnswer& answer : {SAnswer{QDialogButtonBox::Retry, true}, SAnswer{QDialogButtonBox::Abort, false}})
+    {
+        int nSelectedLine = -1;
+        QTimer::singleShot(0, [&] {
+            auto* pDialog = qobject_cast<CShaderErrorDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(pDialog, nullptr);
+            nSelectedLine = pDialog->GetSourceView()->textCursor().blockNumber();
+            pDialog->findChild<QDialogButtonBox*>()->button(answer.m_eButton)->click();
+        });
+        EXPECT_EQ(window.ShowShaderError(QStringLiteral("0(4) : error C1008: undefined variable"), strSource),
+                  answer.m_bRetry);
+        EXPECT_EQ(nSelectedLine, 3);
+    }
 }
