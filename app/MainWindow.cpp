@@ -61,7 +61,6 @@ MainWindow::MainWindow(QWidget* pParent) : QMainWindow(pParent)
     connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &MainWindow::OnSubWindowActivated);
 
     CreateMenus();
-    m_pSplineEditor = new CSplineEditorDialog(this);
     m_pRibbonHost = addToolBar(tr("Ribbon"));
     m_pRibbonHost->setObjectName(QStringLiteral("RibbonHost"));
     m_pRibbonHost->setMovable(false);

@@ -143,8 +143,8 @@ public:
     void ImportMaterialAsset() override;
     void ImportMeshAsset() override;
     void ShowAssetInPane(int nKind, int nId) override;
-    // The one curve editor, made with the window.
-    CSplineEditorDialog* GetSplineEditor() const { return m_pSplineEditor; }
+    // The one curve editor, made when it is first needed.
+    CSplineEditorDialog* GetSplineEditor();
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;

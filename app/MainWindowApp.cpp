@@ -185,7 +185,16 @@ QString MainWindow::GetOpenFileName(QWidget* /*pParent*/, const QString& strCapt
 void MainWindow::EditSpline(const std::vector<CSplineProperty*>& apProperties, int nMode, const QPoint& position,
                             float fStart, float fEnd, int nLevel)
 {
-    m_pSplineEditor->SetCurves(apProperties, nMode, position, fStart, fEnd, nLevel);
+    GetSplineEditor()->SetCurves(apProperties, nMode, position, fStart, fEnd, nLevel);
+}
+
+CSplineEditorDialog* MainWindow::GetSplineEditor()
+{
+    // Made on first use, never with the window: an OpenGL widget made before the first tree's
+    // viewport keeps that viewport from drawing the tree.
+    if (m_pSplineEditor == nullptr)
+        m_pSplineEditor = new CSplineEditorDialog(this);
+    return m_pSplineEditor;
 }
 
 void MainWindow::ImportMaterialAsset()

@@ -323,7 +323,8 @@ void MainWindow::SlotUndo()
     pDocument->ApplyUndoStep(pDocument->GetUndoSteps(), &pDocument->GetRedoSteps());
     if (auto* pWindow = dynamic_cast<CTreeWindow*>(pDocument))
         pWindow->AfterUndo();
-    m_pSplineEditor->Reload();
+    if (m_pSplineEditor != nullptr)
+        m_pSplineEditor->Reload();
     RequestRedraw();
     RequestPropertyBarRefresh(true, false);
     UpdateUndoMenu();
@@ -337,7 +338,8 @@ void MainWindow::SlotRedo()
     pDocument->ApplyUndoStep(pDocument->GetRedoSteps(), &pDocument->GetUndoSteps());
     if (auto* pWindow = dynamic_cast<CTreeWindow*>(pDocument))
         pWindow->AfterUndo();
-    m_pSplineEditor->Reload();
+    if (m_pSplineEditor != nullptr)
+        m_pSplineEditor->Reload();
     RequestRedraw();
     RequestPropertyBarRefresh(true, false);
     UpdateUndoMenu();
