@@ -10,6 +10,7 @@
 #include "gui/kit/CErrorDialog.h"
 #include "gui/kit/CMiniColorDialog.h"
 #include "gui/properties/CPropertyBar.h"
+#include "gui/properties/CSplineEditorDialog.h"
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"

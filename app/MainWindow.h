@@ -16,6 +16,7 @@ class CIdleScheduler;
 class CMiniColorDialog;
 class CProgressDialog;
 class CPropertyBar;
+class CSplineEditorDialog;
 class CTreeSubWindow;
 class QAction;
 class QDockWidget;
@@ -128,6 +129,8 @@ public:
     bool IsActiveDocumentLoading() override;
     float GetNormalsLength() override;
     int GetManipulatorMode() override;
+    // Shows the shader's message and source; true for Retry.
+    bool ShowShaderError(const QString& strMessage, const QString& strSource) override;
 
     // ---- Widget kit host ----
     void EditColor(const QString& strTitle, const QColor& colour, QObject* pReceiver, const char* pszSlot,
@@ -135,6 +138,13 @@ public:
     QString GetOpenFileName(QWidget* pParent, const QString& strCaption, const QString& strFilter,
                             const QString& strPath) override;
     void ShowContextHelp(ZelPropertyContainer* pSubject, const QString& strGroup) override;
+    void EditSpline(const std::vector<CSplineProperty*>& apProperties, int nMode, const QPoint& position, float fStart,
+                    float fEnd, int nLevel) override;
+    void ImportMaterialAsset() override;
+    void ImportMeshAsset() override;
+    void ShowAssetInPane(int nKind, int nId) override;
+    // The one curve editor, made when it is first needed.
+    CSplineEditorDialog* GetSplineEditor();
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
@@ -197,6 +207,7 @@ private:
     CPropertyBar* m_pPropertyBar = nullptr;
     QDockWidget* m_pPropertyDock = nullptr;
     CMiniColorDialog* m_pColorDialog = nullptr;
+    CSplineEditorDialog* m_pSplineEditor = nullptr;
     // A group path the bar scrolls to once its rows are laid out.
     QString m_strPendingPropertyPath;
     std::map<QString, bool> m_mapBackupFailureReported;
