@@ -221,8 +221,10 @@ private:
     std::array<float, 2> PointerLayout() const;
     void RequestEditorRefresh() const;
     void SetCursorShape(Qt::CursorShape eShape) const;
-    // Records the generators' state before a move, one undo step for the whole command.
+    // Records the generators' state before a change, one undo step for the whole command.
     void RecordUndoSnapshots(const std::vector<CGenerator*>& apGenerators, const QString& strLabel) const;
+    void MoveSelectionAlongRow(bool bRight);
+    void SetSelectionIconColor(const QColor& colour, bool bForeground);
 
     // Drawing
     void LoadFont();

@@ -395,38 +395,15 @@ void CGenerationEditor::MoveSelectionUp()
 
 void CGenerationEditor::MoveSelectionLeft()
 {
-    if (m_pModel == nullptr)
-        return;
-    ZelSysApp* pApp = ZelSysApp::Get();
-    std::vector<CGenerator*> apList = m_pModel->GetGenerators();
-    int nLowest = INT_MAX;
-    for (size_t i = 0; i < apList.size(); ++i)
-    {
-        CGenerator* pGenerator = apList[i];
-        if (!pGenerator->IsSelected())
-            continue;
-        if (pGenerator->IsRoot())
-        {
-            ZelSysApp::PrintMessage(pApp, "<warning>The 'Tree Generator' cannot be moved.\n");
-            continue;
-        }
-        nLowest = std::min(nLowest, pGenerator->GetLevel());
-        for (size_t j = i; j-- > 0;)
-        {
-            if (apList[j]->GetLevel() == pGenerator->GetLevel())
-            {
-                RecordUndoSnapshots({pGenerator, apList[j]}, QStringLiteral("generator move"));
-                std::swap(apList[i], apList[j]);
-                break;
-            }
-        }
-    }
-    m_pModel->SetGeneratorOrder(apList);
-    if (nLowest != INT_MAX)
-        MoveLevelToFront(nLowest + 1);
+    MoveSelectionAlongRow(false);
 }
 
 void CGenerationEditor::MoveSelectionRight()
+{
+    MoveSelectionAlongRow(true);
+}
+
+void CGenerationEditor::MoveSelectionAlongRow(bool bRight)
 {
     if (m_pModel == nullptr)
         return;
@@ -444,17 +421,25 @@ void CGenerationEditor::MoveSelectionRight()
             continue;
         }
         nLowest = std::min(nLowest, pGenerator->GetLevel());
-        for (size_t j = i + 1; j < apList.size(); ++j)
+        // The order within a row is the list's: the nearest generator of the row on that side.
+        size_t nOther = apList.size();
+        if (bRight)
         {
-            if (apList[j]->GetLevel() == pGenerator->GetLevel())
-            {
-                RecordUndoSnapshots({pGenerator, apList[j]}, QStringLiteral("generator move"));
-                std::swap(apList[i], apList[j]);
-                // The walk goes on after the generator's new place.
-                i = j;
-                break;
-            }
+            for (size_t j = i + 1; j < apList.size() && nOther == apList.size(); ++j)
+                nOther = apList[j]->GetLevel() == pGenerator->GetLevel() ? j : nOther;
         }
+        else
+        {
+            for (size_t j = i; j-- > 0 && nOther == apList.size();)
+                nOther = apList[j]->GetLevel() == pGenerator->GetLevel() ? j : nOther;
+        }
+        if (nOther == apList.size())
+            continue;
+        RecordUndoSnapshots({pGenerator, apList[nOther]}, QStringLiteral("generator move"));
+        std::swap(apList[i], apList[nOther]);
+        // Moving right, the walk goes on after the generator's new place.
+        if (bRight)
+            i = nOther;
     }
     m_pModel->SetGeneratorOrder(apList);
     if (nLowest != INT_MAX)
@@ -463,28 +448,28 @@ void CGenerationEditor::MoveSelectionRight()
 
 void CGenerationEditor::ForegroundColorChanged(const QColor& colour)
 {
-    if (m_pModel == nullptr)
-        return;
-    for (CGenerator* pGenerator : m_pModel->GetGenerators())
-    {
-        if (!pGenerator->IsSelected())
-            continue;
-        RecordUndoSnapshots({pGenerator}, QStringLiteral("icon colour"));
-        pGenerator->SetForegroundIconColor({float(colour.redF()), float(colour.greenF()), float(colour.blueF()), 1.0f});
-    }
-    RequestEditorRefresh();
+    SetSelectionIconColor(colour, true);
 }
 
 void CGenerationEditor::BackgroundColorChanged(const QColor& colour)
 {
+    SetSelectionIconColor(colour, false);
+}
+
+void CGenerationEditor::SetSelectionIconColor(const QColor& colour, bool bForeground)
+{
     if (m_pModel == nullptr)
         return;
+    const std::array<float, 4> afColor = {float(colour.redF()), float(colour.greenF()), float(colour.blueF()), 1.0f};
     for (CGenerator* pGenerator : m_pModel->GetGenerators())
     {
         if (!pGenerator->IsSelected())
             continue;
         RecordUndoSnapshots({pGenerator}, QStringLiteral("icon colour"));
-        pGenerator->SetBackgroundIconColor({float(colour.redF()), float(colour.greenF()), float(colour.blueF()), 1.0f});
+        if (bForeground)
+            pGenerator->SetForegroundIconColor(afColor);
+        else
+            pGenerator->SetBackgroundIconColor(afColor);
     }
     RequestEditorRefresh();
 }
