@@ -14,5 +14,9 @@ bool WriteScaleSprites(const QString& strFolder);
 // tinted by the viewport. False after printing which file could not be written.
 bool WriteControlPointIcons(const QString& strFolder);
 
+// The grid the viewport lays over lightmap coordinates: "lightmap_grid.tga", grey squares with darker
+// lines every eighth square. False after printing that it could not be written.
+bool WriteLightmapGrid(const QString& strFolder);
+
 // Uncompressed 32-bit TGA, bottom row first, 8 alpha bits; false when the file cannot be written.
 bool WriteTgaImage(const QImage& image, const QString& strPath);

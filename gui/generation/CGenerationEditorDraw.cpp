@@ -1,6 +1,7 @@
 #include "gui/generation/CGenerationEditor.h"
 
 #include "framework/SGenerationMessageInfo.h"
+#include "framework/ZelPixelStoreScope.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelStringUtils.h"
 #include "framework/ZelSysApp.h"
@@ -72,29 +73,6 @@ QString Grouped(std::int64_t nValue)
     return QString::fromStdString(FormatWithCommas(nValue));
 }
 
-// The editor's own context is current while it loads and draws, whatever the application allows
-// the tree views: its images may be uploaded and bound there.
-class CEditorGLScope
-{
-public:
-    CEditorGLScope() : m_pApp(ZelSysApp::Get()), m_bAllowed(m_pApp != nullptr && m_pApp->IsOpenGLAllowed())
-    {
-        if (m_pApp != nullptr)
-            m_pApp->SetOpenGLAllowed(true);
-    }
-    ~CEditorGLScope()
-    {
-        if (m_pApp != nullptr)
-            m_pApp->SetOpenGLAllowed(m_bAllowed);
-    }
-    CEditorGLScope(const CEditorGLScope&) = delete;
-    CEditorGLScope& operator=(const CEditorGLScope&) = delete;
-
-private:
-    ZelSysApp* m_pApp;
-    bool m_bAllowed;
-};
-
 } // namespace
 
 const std::array<const char*, CGenerationEditor::ImageCount>& CGenerationEditor::GetImagePaths()
@@ -144,12 +122,8 @@ void CGenerationEditor::InitializeGL()
 
     ZelSysApp* pApp = ZelSysApp::Get();
     const QString strFolder = pApp != nullptr ? pApp->GetAppDirectory() : QString();
-    const CEditorGLScope scope;
-    // The uploads leave their pixel-store settings behind; a later read of the view must not see them.
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     for (int i = 0; i < ImageCount; ++i)
         m_aImages[size_t(i)].Load((strFolder + QString::fromLatin1(GetImagePaths()[size_t(i)])).toStdString(), true);
-    glPopClientAttrib();
     m_strTemplateRoot = strFolder + QStringLiteral("/../templates/Combined");
     if (!QDir(m_strTemplateRoot).exists())
         m_strTemplateRoot = strFolder + QStringLiteral("/../templates");
@@ -183,11 +157,11 @@ void CGenerationEditor::LoadFont()
                                     qPrintable(file.errorString()));
         else
         {
-            glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+            // The font's upload sets the pixel store for its own rows only.
+            const ZelPixelStoreScope pixelStore;
             if (ZelTextureText::LoadFont(reinterpret_cast<const std::uint8_t*>(abyBlock.constData()),
                                          size_t(abyBlock.size())))
                 m_text.SetKeepPen(false);
-            glPopClientAttrib();
         }
     }
     const auto glText = [](GLenum eName) {
@@ -202,7 +176,7 @@ void CGenerationEditor::LoadFont()
         au.fill(255);
         return au;
     }();
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    const ZelPixelStoreScope pixelStore;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -212,7 +186,6 @@ void CGenerationEditor::LoadFont()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, s_auWhite.data());
-    glPopClientAttrib();
     glDisable(GL_TEXTURE_2D);
 }
 
@@ -230,7 +203,6 @@ bool CGenerationEditor::HasPointerMovedSincePress() const
 
 void CGenerationEditor::Draw()
 {
-    const CEditorGLScope scope;
     LoadFont();
     m_vecIconHits.clear();
     m_nHoverIconHit = -1;

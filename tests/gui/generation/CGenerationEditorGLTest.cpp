@@ -45,6 +45,8 @@ TEST(CGenerationEditorGL, DrawsTheSampleTreesIconsLinksAndStatistics)
     SGenerationEditorTree tree;
     ASSERT_TRUE(tree.Load("Learning/Hazel.avp"));
     CTreeModel& model = tree.Model();
+    // As in the program, the views' contexts take textures.
+    tree.m_app.SetOpenGLAllowed(true);
     QSurfaceFormat format;
     format.setProfile(QSurfaceFormat::CompatibilityProfile);
     // The view owns the editor it shows.
