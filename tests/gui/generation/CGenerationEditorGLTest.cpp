@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -58,6 +59,9 @@ TEST(CGenerationEditorGL, DrawsTheSampleTreesIconsLinksAndStatistics)
     view.resize(600, 600);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    std::vector<size_t> anNodeEntries;
+    for (const CGenerator* pGenerator : model.GetGenerators())
+        anNodeEntries.push_back(pGenerator->GetNodes().size());
     // The first frames of a new view only clear; then the glide of the layout ends.
     QImage image;
     for (int i = 0; i < 8; ++i)
@@ -67,6 +71,9 @@ TEST(CGenerationEditorGL, DrawsTheSampleTreesIconsLinksAndStatistics)
         image = view.grabFramebuffer();
     }
     ASSERT_FALSE(image.isNull());
+    // Drawing changes nothing of the tree: the node lists keep every entry.
+    for (size_t i = 0; i < anNodeEntries.size(); ++i)
+        EXPECT_EQ(model.GetGenerators()[i]->GetNodes().size(), anNodeEntries[i]);
     // Every image and the font loaded.
     EXPECT_EQ(tree.m_app.m_strText.find("failed to load"), std::string::npos) << tree.m_app.m_strText;
     EXPECT_EQ(tree.m_app.m_strText.find("Font load failure"), std::string::npos) << tree.m_app.m_strText;
