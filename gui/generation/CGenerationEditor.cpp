@@ -29,7 +29,7 @@ constexpr const char* kpShowAllNamesKey = "preferences/gen_ed_show_all_names";
 constexpr const char* kpTimesKey = "preferences/gen_ed_times";
 
 // Read in this order: the older keys first, so that the newer ones win where both are stored.
-void ReadSwitch(const QSettings& settings, const char* pKey, bool& bTarget)
+void ReadEditorSwitch(const QSettings& settings, const char* pKey, bool& bTarget)
 {
     const QVariant value = settings.value(QLatin1String(pKey));
     if (value.isValid())
@@ -43,12 +43,12 @@ CGenerationEditor::CGenerationEditor()
 {
     SetName(QStringLiteral("Generation Editor"));
     const QSettings settings;
-    ReadSwitch(settings, "preferences/generation_editor_landscape", s_bLandscape);
-    ReadSwitch(settings, "preferences/generation_editor_auto_landscape", s_bAutoOrient);
-    ReadSwitch(settings, kpShowAllNamesKey, s_bShowAllNames);
-    ReadSwitch(settings, kpCompactKey, s_bCompact);
-    ReadSwitch(settings, kpLandscapeKey, s_bLandscape);
-    ReadSwitch(settings, kpAutoOrientKey, s_bAutoOrient);
+    ReadEditorSwitch(settings, "preferences/generation_editor_landscape", s_bLandscape);
+    ReadEditorSwitch(settings, "preferences/generation_editor_auto_landscape", s_bAutoOrient);
+    ReadEditorSwitch(settings, kpShowAllNamesKey, s_bShowAllNames);
+    ReadEditorSwitch(settings, kpCompactKey, s_bCompact);
+    ReadEditorSwitch(settings, kpLandscapeKey, s_bLandscape);
+    ReadEditorSwitch(settings, kpAutoOrientKey, s_bAutoOrient);
     const QVariant times = settings.value(QLatin1String(kpTimesKey));
     if (times.isValid())
         m_nStatisticsMode = times.toInt();

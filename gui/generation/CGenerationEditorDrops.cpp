@@ -37,7 +37,7 @@ struct SDropCandidate
     QString m_strName;
 };
 
-bool IsKnownAsset(const CAssets* pAssets, std::uint32_t uKind, std::int32_t nId)
+bool IsLibraryAsset(const CAssets* pAssets, std::uint32_t uKind, std::int32_t nId)
 {
     if (pAssets == nullptr)
         return false;
@@ -91,7 +91,7 @@ void CGenerationEditor::DropAsset(const QMimeData& data, float fPixelX, float fP
         if (drop.m_uKind != format.m_uKind)
             return;
         const std::int32_t nId = std::int32_t(drop.m_uAssetId);
-        if (!IsKnownAsset(m_pModel->GetAssets(), drop.m_uKind, nId))
+        if (!IsLibraryAsset(m_pModel->GetAssets(), drop.m_uKind, nId))
         {
             ZelSysApp::PrintMessage(ZelSysApp::Get(),
                                     "<warning>The dropped %s (id %d) is not in this tree's asset library.\n",

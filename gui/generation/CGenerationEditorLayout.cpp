@@ -32,13 +32,6 @@ struct SLayoutNode
 
 using LayoutRows = std::vector<std::vector<SLayoutNode*>>;
 
-// One generator of the arrangement with its children.
-struct SArrangeNode
-{
-    CGenerator* m_pGenerator = nullptr;
-    std::vector<SArrangeNode> m_aChildren;
-};
-
 void AppendToRow(LayoutRows& rows, int nLevel, SLayoutNode* pNode)
 {
     if (nLevel >= int(rows.size()))
@@ -46,7 +39,7 @@ void AppendToRow(LayoutRows& rows, int nLevel, SLayoutNode* pNode)
     rows[size_t(nLevel)].push_back(pNode);
 }
 
-int LevelOf(const CGenerator* pGenerator)
+int LayoutLevel(const CGenerator* pGenerator)
 {
     return std::max(0, pGenerator->GetLevel());
 }
@@ -58,11 +51,11 @@ void BuildSubtree(const CTreeModel& model, SLayoutNode& node, int nLevel, Layout
     for (CGenerator* pCandidate : model.GetGenerators())
     {
         // Children sit on deeper rows only, so a cycle of links cannot recurse for ever.
-        if (pCandidate->IsHiddenByCollapse() || LevelOf(pCandidate) <= nLevel ||
+        if (pCandidate->IsHiddenByCollapse() || LayoutLevel(pCandidate) <= nLevel ||
             std::find(apChildren.begin(), apChildren.end(), pCandidate) == apChildren.end())
             continue;
         SLayoutNode* pChain = &node;
-        for (int k = nLevel + 1; k < LevelOf(pCandidate); ++k)
+        for (int k = nLevel + 1; k < LayoutLevel(pCandidate); ++k)
         {
             pChain->m_apChildren.push_back(std::make_unique<SLayoutNode>());
             pChain = pChain->m_apChildren.back().get();
@@ -71,8 +64,8 @@ void BuildSubtree(const CTreeModel& model, SLayoutNode& node, int nLevel, Layout
         pChain->m_apChildren.push_back(std::make_unique<SLayoutNode>());
         SLayoutNode* pChild = pChain->m_apChildren.back().get();
         pChild->m_pGenerator = pCandidate;
-        AppendToRow(rows, LevelOf(pCandidate), pChild);
-        BuildSubtree(model, *pChild, LevelOf(pCandidate), rows);
+        AppendToRow(rows, LayoutLevel(pCandidate), pChild);
+        BuildSubtree(model, *pChild, LayoutLevel(pCandidate), rows);
     }
 }
 
@@ -89,7 +82,7 @@ void ShiftChildren(SLayoutNode& node, int nDelta)
         ShiftSubtree(*pChild, nDelta);
 }
 
-int Midpoint(const SLayoutNode& node)
+int ChildrenMidColumn(const SLayoutNode& node)
 {
     return (node.m_apChildren.front()->m_nColumn + node.m_apChildren.back()->m_nColumn) / 2;
 }
@@ -100,7 +93,7 @@ void CentreOverChildren(SLayoutNode& node, int nDepth)
         return;
     for (auto& pChild : node.m_apChildren)
         CentreOverChildren(*pChild, nDepth - 1);
-    node.m_nColumn = Midpoint(node);
+    node.m_nColumn = ChildrenMidColumn(node);
 }
 
 // Without recursion: moves the children right under the node when the first one lies left of it.
@@ -195,7 +188,7 @@ void SetMoveFlags(LayoutRows& rows)
     }
 }
 
-void GrowBounds(std::array<float, 4>& afBounds, const std::array<float, 2>& afPoint)
+void GrowLayoutBounds(std::array<float, 4>& afBounds, const std::array<float, 2>& afPoint)
 {
     afBounds[0] = std::min(afBounds[0], afPoint[0]);
     afBounds[1] = std::min(afBounds[1], afPoint[1]);
@@ -273,7 +266,7 @@ void CGenerationEditor::ComputeCompactLayout()
     {
         if (pGenerator->IsHiddenByCollapse())
             continue;
-        const int nLevel = LevelOf(pGenerator);
+        const int nLevel = LayoutLevel(pGenerator);
         if (nLevel >= int(rows.size()))
             rows.resize(size_t(nLevel) + 1);
         rows[size_t(nLevel)].push_back(pGenerator);
@@ -308,8 +301,8 @@ void CGenerationEditor::ComputeStandardLayout()
         root.m_apChildren.push_back(std::make_unique<SLayoutNode>());
         SLayoutNode* pNode = root.m_apChildren.back().get();
         pNode->m_pGenerator = pGenerator;
-        AppendToRow(rows, LevelOf(pGenerator), pNode);
-        BuildSubtree(*m_pModel, *pNode, LevelOf(pGenerator), rows);
+        AppendToRow(rows, LayoutLevel(pGenerator), pNode);
+        BuildSubtree(*m_pModel, *pNode, LayoutLevel(pGenerator), rows);
     }
     for (const std::vector<SLayoutNode*>& row : rows)
     {
@@ -327,7 +320,7 @@ void CGenerationEditor::ComputeStandardLayout()
     {
         for (auto& pChild : root.m_apChildren)
             CentreOverChildren(*pChild, INT_MAX);
-        root.m_nColumn = Midpoint(root);
+        root.m_nColumn = ChildrenMidColumn(root);
     }
     ResolveRowOverlaps(rows);
 
@@ -358,7 +351,7 @@ void CGenerationEditor::ComputeStandardLayout()
     {
         for (auto& pChild : root.m_apChildren)
             CentreOverChildren(*pChild, 1);
-        root.m_nColumn = Midpoint(root);
+        root.m_nColumn = ChildrenMidColumn(root);
     }
     ResolveRowOverlaps(rows);
     const int nShift = !rows.empty() && !rows.front().empty() ? -rows.front().front()->m_nColumn : 0;
@@ -372,7 +365,7 @@ void CGenerationEditor::ComputeStandardLayout()
                 continue;
             const std::array<float, 2> afTarget = {kfSpacing * float(pNode->m_nColumn), kfSpacing * float(r)};
             pNode->m_pGenerator->SetEditorPosition(afTarget, false);
-            GrowBounds(m_afBounds, afTarget);
+            GrowLayoutBounds(m_afBounds, afTarget);
         }
     }
 }
@@ -384,7 +377,7 @@ void CGenerationEditor::UpdateOrderValues()
     std::vector<std::vector<CGenerator*>> rows;
     for (CGenerator* pGenerator : m_pModel->GetGenerators())
     {
-        const int nLevel = LevelOf(pGenerator);
+        const int nLevel = LayoutLevel(pGenerator);
         if (nLevel >= int(rows.size()))
             rows.resize(size_t(nLevel) + 1);
         rows[size_t(nLevel)].push_back(pGenerator);

@@ -19,12 +19,7 @@
 namespace
 {
 
-// Pixels a press may wander before it counts as a drag or a box.
-constexpr int knClickSlop = 3;
-// A second right press while a context menu runs opens none.
-bool g_bMenuGuard = true;
-
-float DistanceTo(const std::array<float, 2>& a, const std::array<float, 2>& b)
+float IconDistance(const std::array<float, 2>& a, const std::array<float, 2>& b)
 {
     return std::hypot(a[0] - b[0], a[1] - b[1]);
 }
@@ -37,7 +32,7 @@ bool IsMayaAltNavigation(ZelSysApp* pApp)
     return input.m_nScheme == SNavigationInput::kSchemeMaya && input.m_bAlt;
 }
 
-bool AcceptsChildren(const CGenerator* pGenerator)
+bool TakesChildGenerators(const CGenerator* pGenerator)
 {
     return pGenerator->GetTemplateNode() != nullptr && pGenerator->GetTemplateNode()->AcceptsChildGenerators();
 }
@@ -69,7 +64,7 @@ CGenerator* CGenerationEditor::FindGeneratorAt(const std::array<float, 2>& afPoi
     {
         if (pGenerator->IsHiddenByCollapse() || (bSkipTree && pGenerator->IsRoot()))
             continue;
-        if (DistanceTo(IconPosition(pGenerator), afPoint) <= fRadius)
+        if (IconDistance(IconPosition(pGenerator), afPoint) <= fRadius)
         {
             pFound = pGenerator;
             if (!bLast)
@@ -112,15 +107,13 @@ void CGenerationEditor::MouseDown(ZelMouseState& mouse)
     {
         m_view.SetZoomMode(ZelGrid::ZoomNone);
     }
-    else if (nButton == ZelMouseState::kRight && !IsMayaAltNavigation(pApp) && g_bMenuGuard)
+    else if (nButton == ZelMouseState::kRight && !IsMayaAltNavigation(pApp))
     {
-        g_bMenuGuard = false;
+        // A right press selects what it is over; the menus that follow belong to the commands.
         ClickSelect(m_pHoverGenerator != nullptr && !m_pHoverGenerator->IsSelected());
         RequestEditorRefresh();
         std::vector<ZelDisplayObject*> apSelection;
         m_pModel->GetSelection(apSelection, true);
-        // The generator and background menus belong to the editor's commands.
-        g_bMenuGuard = true;
     }
     RequestEditorRefresh();
     m_view.GetMouse(m_afBoxAnchor[0], m_afBoxAnchor[1]);
@@ -232,7 +225,7 @@ bool CGenerationEditor::UpdateHover()
             continue;
         const std::array<float, 2> p = IconPosition(pGenerator);
         const std::array<float, 2> afBadge = {p[0] + 1.1f * std::cos(fBadgeAngle), p[1] + 1.1f * std::sin(fBadgeAngle)};
-        if (DistanceTo(afBadge, afPointer) <= 0.5f)
+        if (IconDistance(afBadge, afPointer) <= 0.5f)
             m_pMessageBadgeGenerator = pGenerator;
     }
 
@@ -241,7 +234,7 @@ bool CGenerationEditor::UpdateHover()
     if (pCandidate != nullptr && m_pWidget != nullptr)
         SetCursorShape(Qt::PointingHandCursor);
     if (pCandidate != nullptr)
-        m_bHoverAcceptsDrop = !IsDragging() || AcceptsChildren(pCandidate);
+        m_bHoverAcceptsDrop = !IsDragging() || TakesChildGenerators(pCandidate);
     if (pCandidate != nullptr && IsDragged(pCandidate))
         pCandidate = nullptr;
     m_pHoverGenerator = pCandidate;
@@ -253,7 +246,7 @@ bool CGenerationEditor::UpdateHover()
             m_pModel->GetParentGenerators(m_pPressedGenerator, apParents);
         if (m_pHoverGenerator != nullptr)
         {
-            m_bHoverAcceptsDrop = AcceptsChildren(m_pHoverGenerator) &&
+            m_bHoverAcceptsDrop = TakesChildGenerators(m_pHoverGenerator) &&
                                   (apParents.empty() || apParents.front() != m_pHoverGenerator);
             SetCursorShape(m_bHoverAcceptsDrop ? Qt::ClosedHandCursor : Qt::ForbiddenCursor);
         }
@@ -412,13 +405,13 @@ bool CGenerationEditor::PickLink()
         const float fAlong = fLength2 > 0.0f ? ((p[0] - a[0]) * fDX + (p[1] - a[1]) * fDY) / fLength2 : 0.0f;
         float fDistance = 0.0f;
         if (fLength2 == 0.0f || fAlong < 0.0f)
-            fDistance = DistanceTo(p, a);
+            fDistance = IconDistance(p, a);
         else if (fAlong > 1.0f)
-            fDistance = DistanceTo(p, b);
+            fDistance = IconDistance(p, b);
         else
             fDistance = std::abs((p[0] - a[0]) * fDY - (p[1] - a[1]) * fDX) / std::sqrt(fLength2);
         const std::array<float, 2> m = {a[0] + fDX / 2.0f, a[1] + fDY / 2.0f};
-        if (fDistance < fThreshold || DistanceTo(p, m) <= 0.2f)
+        if (fDistance < fThreshold || IconDistance(p, m) <= 0.2f)
         {
             pLink->SetSelected(true);
             return true;
@@ -499,7 +492,7 @@ void CGenerationEditor::MouseWheel(ZelMouseState& /*mouse*/, int nDelta)
     RequestEditorRefresh();
 }
 
-void CGenerationEditor::BeginGeneratorDrag(float fLayoutX, float fLayoutY)
+void CGenerationEditor::BeginGeneratorDrag(float fLayoutX, float /*fLayoutY*/)
 {
     CGenerator* pPressed = m_pPressedGenerator;
     if (pPressed == nullptr || pPressed->GetLevel() == 0)
@@ -524,7 +517,6 @@ void CGenerationEditor::BeginGeneratorDrag(float fLayoutX, float fLayoutY)
         m_pModel->GetChildGenerators(pGenerator, apChildren);
         queue.insert(queue.end(), apChildren.begin(), apChildren.end());
     }
-    (void)fLayoutY;
     UpdateDropSlots();
 }
 
@@ -580,12 +572,21 @@ void CGenerationEditor::DropGenerators(float fLayoutX, float fLayoutY)
         m_pModel->GetParentGenerators(m_pPressedGenerator, apParents);
     CGenerator* pHover = m_pHoverGenerator;
     const bool bRelink = nSlot < 0 && pHover != nullptr && m_pPressedGenerator != nullptr &&
-                         AcceptsChildren(pHover) && (apParents.empty() || apParents.front() != pHover);
+                         TakesChildGenerators(pHover) && (apParents.empty() || apParents.front() != pHover);
     const auto placeDragged = [&](int nLevelShift) {
         for (const auto& [pGenerator, afOffset] : m_mapDraggedGenerators)
         {
             pGenerator->SetLevel(pGenerator->GetLevel() + nLevelShift);
             pGenerator->SetEditorPosition({fLayoutX + afOffset[0], fLayoutY + afOffset[1]}, true);
+        }
+    };
+    // Each dragged icon glides from the pointer back to where it was.
+    const auto springBack = [&] {
+        for (const auto& [pGenerator, afOffset] : m_mapDraggedGenerators)
+        {
+            const std::array<float, 2> afBack = pGenerator->GetEditorTarget();
+            pGenerator->SetEditorPosition({fLayoutX + afOffset[0], fLayoutY + afOffset[1]}, true);
+            pGenerator->SetEditorPosition(afBack, false);
         }
     };
     if (nSlot >= 0 && m_pPressedGenerator != nullptr)
@@ -654,24 +655,11 @@ void CGenerationEditor::DropGenerators(float fLayoutX, float fLayoutY)
         m_pModel->SetNeedsCompute();
         MoveLevelToFront(m_nDragBaseLevel + 1);
         if (pLink == nullptr)
-        {
-            for (const auto& [pGenerator, afOffset] : m_mapDraggedGenerators)
-            {
-                const std::array<float, 2> afBack = pGenerator->GetEditorTarget();
-                pGenerator->SetEditorPosition({fLayoutX + afOffset[0], fLayoutY + afOffset[1]}, true);
-                pGenerator->SetEditorPosition(afBack, false);
-            }
-        }
+            springBack();
     }
     else
     {
-        // Spring back: each dragged icon glides from the pointer to where it was.
-        for (const auto& [pGenerator, afOffset] : m_mapDraggedGenerators)
-        {
-            const std::array<float, 2> afBack = pGenerator->GetEditorTarget();
-            pGenerator->SetEditorPosition({fLayoutX + afOffset[0], fLayoutY + afOffset[1]}, true);
-            pGenerator->SetEditorPosition(afBack, false);
-        }
+        springBack();
     }
     StartAnimation();
     EndGeneratorDrag();

@@ -16,7 +16,7 @@
 namespace
 {
 
-void RecordCreated(ZelBase* pObject, const QString& strLabel)
+void RecordCreatedForUndo(ZelBase* pObject, const QString& strLabel)
 {
     if (ZelSysApp* pApp = ZelSysApp::Get())
         pApp->AddUndo(pObject, strLabel, true);
@@ -56,7 +56,7 @@ void CGenerationEditor::AddDefaultGenerator(int nTemplate)
         return;
     pGenerator->SetLevel(std::max(1, m_nPointerRow));
     pGenerator->SetName(m_pModel->MakeUniqueGeneratorName(pGenerator->GetName(), pGenerator));
-    RecordCreated(pGenerator, QStringLiteral("generator creation"));
+    RecordCreatedForUndo(pGenerator, QStringLiteral("generator creation"));
     m_pModel->SetAllSelected(false, false);
     pGenerator->SetSelected(true);
     NoteGeneratorSetChanged(*m_pModel);
@@ -91,7 +91,7 @@ void CGenerationEditor::AddDefaultGeneratorUnderSelection(int nTemplate)
         return;
     pGenerator->SetLevel(pParent->GetLevel() + 1);
     pGenerator->SetName(m_pModel->MakeUniqueGeneratorName(pGenerator->GetName(), pGenerator));
-    RecordCreated(pGenerator, QStringLiteral("generator creation"));
+    RecordCreatedForUndo(pGenerator, QStringLiteral("generator creation"));
     m_pModel->SetAllSelected(false, false);
     pParent->SetSelected(true);
     CGenerator* pHover = m_pHoverGenerator;
@@ -161,7 +161,7 @@ void CGenerationEditor::ConvertGenerator(CGenerator* pGenerator, const QString& 
     if (pNew == nullptr)
         return;
     pNew->SetLevel(pGenerator->GetLevel());
-    RecordCreated(pNew, QStringLiteral("generator conversion"));
+    RecordCreatedForUndo(pNew, QStringLiteral("generator conversion"));
     pGenerator->SetSelected(false);
     pNew->SetSelected(true);
     if (!pGenerator->GetName().contains(QLatin1String("Batched")))
@@ -186,13 +186,13 @@ void CGenerationEditor::ConvertGenerator(CGenerator* pGenerator, const QString& 
     // The replacement grows where the old one grew, and the old one's children move onto it.
     CGenerator* pParent = apIncoming.front()->GetSource();
     if (CLink* pLink = m_pModel->CreateLink(pParent, pNew))
-        RecordCreated(pLink, QStringLiteral("generator conversion"));
+        RecordCreatedForUndo(pLink, QStringLiteral("generator conversion"));
     std::vector<CGenerator*> apChildren;
     m_pModel->GetChildGenerators(pGenerator, apChildren);
     for (CGenerator* pChild : apChildren)
     {
         if (CLink* pLink = m_pModel->CreateLink(pNew, pChild))
-            RecordCreated(pLink, QStringLiteral("generator conversion"));
+            RecordCreatedForUndo(pLink, QStringLiteral("generator conversion"));
     }
     pGenerator->SetCollapsed(false);
     m_pModel->DeleteObjects(std::vector<ZelBase*>{pGenerator}, true);
