@@ -45,6 +45,33 @@ public:
     int m_nEditorRefreshes = 0;
 };
 
+// The pixel (origin bottom left) over a layout point of the editor's current view.
+inline std::array<float, 2> EditorPixelOf(const CGenerationEditor& editor, const std::array<float, 2>& afLayout)
+{
+    const std::array<float, 2> afWorld = CGenerationEditor::LayoutToWorld(afLayout[0], afLayout[1]);
+    const ZelGrid::SRect& view = editor.GetView().GetView();
+    int nWidth = 0;
+    int nHeight = 0;
+    editor.GetView().GetMapSize(nWidth, nHeight);
+    return {(afWorld[0] - view.m_fLeft) / view.Width() * float(nWidth),
+            (afWorld[1] - view.m_fBottom) / view.Height() * float(nHeight)};
+}
+
+// A left click on a layout point, as the editor's view hands it over: move, press, release.
+inline void ClickEditorAt(CGenerationEditor& editor, const std::array<float, 2>& afLayout)
+{
+    ZelMouseState mouse;
+    const std::array<float, 2> afPixel = EditorPixelOf(editor, afLayout);
+    mouse.SetPosition(afPixel[0], afPixel[1]);
+    bool bReanchor = false;
+    editor.MouseMove(mouse, 1, 1, bReanchor);
+    mouse.SetButton(ZelMouseState::kLeft);
+    mouse.SetButtonDown(ZelMouseState::kLeft, true);
+    editor.MouseDown(mouse);
+    mouse.SetButtonDown(ZelMouseState::kLeft, false);
+    editor.MouseUp(mouse);
+}
+
 // A tree document with its application and an editor attached to its model, in a window of
 // 600 by 600 pixels. Empty, the tree holds its root generator only. The editor's switches are shared
 // by every editor: unless asked to keep the stored ones, the standard layout in portrait.
@@ -74,16 +101,9 @@ struct SGenerationEditorTree
     CGenerationEditor& Editor() { return *m_pEditor; }
     void Attach() { m_pEditor->SetModel(&Model()); }
 
-    // The pixel (origin bottom left) over a layout point of the editor's current view.
     std::array<float, 2> PixelOf(const std::array<float, 2>& afLayout) const
     {
-        const std::array<float, 2> afWorld = CGenerationEditor::LayoutToWorld(afLayout[0], afLayout[1]);
-        const ZelGrid::SRect& view = m_pEditor->GetView().GetView();
-        int nWidth = 0;
-        int nHeight = 0;
-        m_pEditor->GetView().GetMapSize(nWidth, nHeight);
-        return {(afWorld[0] - view.m_fLeft) / view.Width() * float(nWidth),
-                (afWorld[1] - view.m_fBottom) / view.Height() * float(nHeight)};
+        return EditorPixelOf(*m_pEditor, afLayout);
     }
     // Moves the pointer there with the buttons the application holds.
     void MoveTo(const std::array<float, 2>& afLayout)

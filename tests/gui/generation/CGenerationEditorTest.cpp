@@ -3,6 +3,7 @@
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
 #include "assets/CAssets.h"
+#include "gui/properties/CPropertyBar.h"
 #include "model/CTreeModel.h"
 #include "model/SAssetDrop.h"
 #include "model/document/CTreeDocument.h"
@@ -546,5 +547,13 @@ TEST(CGenerationEditor, TheGenerationDockFollowsTheActiveTreeWindow)
     // Its generators are laid out: the root at the origin, the others on their rows.
     for (CGenerator* pGenerator : pSecond->GetGenerators())
         EXPECT_FLOAT_EQ(pGenerator->GetEditorTarget()[1], 4.0f * float(pGenerator->GetLevel()));
+
+    // A click on an icon selects its generator in the tree and shows it in the property bar.
+    pEditor->SetWindowSize(400, 600);
+    pEditor->Zoom(0);
+    CGenerator* pClicked = pSecond->GetGenerators().back();
+    ClickEditorAt(*pEditor, pClicked->GetEditorTarget());
+    EXPECT_TRUE(pClicked->IsSelected());
+    EXPECT_EQ(window.GetPropertyBar()->GetObjects(), std::vector<ZelPropertyContainer*>{pClicked});
     ClearTestSettings();
 }
