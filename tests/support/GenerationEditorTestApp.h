@@ -83,6 +83,8 @@ struct SGenerationEditorTree
         m_app.SetDocument(&m_document);
         m_pEditor = std::make_unique<CGenerationEditor>();
         m_pEditor->SetWindowSize(600, 600);
+        // The pointer starts in the middle: the editor ignores moves that jump across the window.
+        m_mouse.SetPosition(300.0f, 300.0f);
         if (bDefaultSwitches)
         {
             m_pEditor->SetCompact(false);

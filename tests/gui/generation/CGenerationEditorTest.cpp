@@ -557,3 +557,46 @@ TEST(CGenerationEditor, TheGenerationDockFollowsTheActiveTreeWindow)
     EXPECT_EQ(window.GetPropertyBar()->GetObjects(), std::vector<ZelPropertyContainer*>{pClicked});
     ClearTestSettings();
 }
+
+TEST(CGenerationEditor, DefaultGeneratorsLandOnThePointerRowOrUnderTheSelection)
+{
+    ClearTestSettings();
+    SGenerationEditorTree tree;
+    CTreeModel& model = tree.Model();
+    GenEdNames names = GenEdRootNames(model);
+    GenEdAdd(model, names, "A", "R");
+    GenEdAdd(model, names, "a1", "A");
+    GenEdAdd(model, names, "a2", "a1");
+    tree.Attach();
+    tree.FinishGlide();
+    int nBranch = -1;
+    for (std::uint32_t i = 0; i < model.GetNodeTemplateCount(); ++i)
+    {
+        if (model.GetNodeTemplate(i) != nullptr && model.GetNodeTemplate(i)->GetTypeKey() == QLatin1String("Branch"))
+            nBranch = int(i);
+    }
+    ASSERT_GE(nBranch, 0);
+    tree.m_document.ClearUndoStacks(true, true);
+
+    // Nothing selected: a generator of its own on the row under the pointer.
+    model.SetAllSelected(false, false);
+    tree.MoveTo({1.5f, 12.0f});
+    EXPECT_EQ(tree.Editor().GetPointerRow(), 3);
+    tree.Editor().AddDefaultGenerator(nBranch);
+    CGenerator* pLoose = model.GetGenerators().back();
+    EXPECT_EQ(pLoose->GetLevel(), 3);
+    EXPECT_EQ(model.GetParentGenerator(pLoose), nullptr);
+    EXPECT_TRUE(pLoose->IsSelected());
+    EXPECT_EQ(GenEdLastUndo(tree.m_document), QStringLiteral("generator creation"));
+
+    // With A selected: linked under it, one row further out, as one step of two actions.
+    GenEdSelectOnly(model, {names["A"]});
+    tree.Editor().AddDefaultGenerator(nBranch);
+    CGenerator* pChild = model.GetGenerators().back();
+    EXPECT_EQ(model.GetParentGenerator(pChild), names["A"]);
+    EXPECT_EQ(pChild->GetLevel(), 2);
+    EXPECT_TRUE(pChild->IsSelected());
+    EXPECT_FALSE(names["A"]->IsSelected());
+    EXPECT_NE(pChild->GetName(), pLoose->GetName());
+    EXPECT_EQ(GenEdLastUndo(tree.m_document), QStringLiteral("multiple actions"));
+}
