@@ -11,7 +11,9 @@
 #include <map>
 
 class CConsoleDock;
+class CDisplaySystemWidget;
 class CErrorDialog;
+class CGenerationEditor;
 class CIdleScheduler;
 class CMiniColorDialog;
 class CProgressDialog;
@@ -56,6 +58,8 @@ public:
     CConsoleDock* GetConsole() const { return m_pConsole; }
     CPropertyBar* GetPropertyBar() const { return m_pPropertyBar; }
     QDockWidget* GetPropertyDock() const { return m_pPropertyDock; }
+    // The node graph of the active tree's generators, shown in the "Generation" dock.
+    CGenerationEditor* GetGenerationEditor() const { return m_pGenerationEditor; }
     // Shows the properties of the active tree's selection.
     void RebuildPropertyBar();
     // The row above the document area where the active tree window shows its tool groups.
@@ -131,6 +135,8 @@ public:
     int GetManipulatorMode() override;
     // Shows the shader's message and source; true for Retry.
     bool ShowShaderError(const QString& strMessage, const QString& strSource) override;
+    void RequestGenerationEditorRefresh(bool bFull, bool bLayoutNow) override;
+    void RefreshGenerationEditorLayout() override;
 
     // ---- Widget kit host ----
     void EditColor(const QString& strTitle, const QColor& colour, QObject* pReceiver, const char* pszSlot,
@@ -153,6 +159,9 @@ protected:
 private:
     void CreateMenus();
     void CreateDocks();
+    void CreateGenerationDock();
+    // The idle step's share of the generation editor: arrangement, glide and repaint.
+    void ServiceGenerationEditor();
     void RestoreLayout();
     void SaveLayout();
     void RefreshRecentMenu();
@@ -216,4 +225,8 @@ private:
     static constexpr int knScreenshotDraws = 6;
     int m_nScreenshotDraws = 0;
     CErrorDialog* m_pMessages = nullptr;
+    CGenerationEditor* m_pGenerationEditor = nullptr; // owned by its view
+    CDisplaySystemWidget* m_pGenerationView = nullptr;
+    bool m_bGenerationArrangePending = false;
+    bool m_bGenerationRefreshPending = false;
 };
