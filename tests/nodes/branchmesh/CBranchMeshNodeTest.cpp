@@ -63,3 +63,17 @@ TEST(CBranchMeshNode, TemplateHoldsTheRecordsInDisplayOrderWithTheirReactions)
     }
     EXPECT_FLOAT_EQ(aRecords[CBranchMeshNode::R_MESH_RESOLUTION_MESH_LOD_OFFSET].m_fMaximum, 2.4f);
 }
+
+TEST(CBranchMeshNode, ToolsReportWhatTheyDid)
+{
+    CBranchMeshNode node;
+    // Without an application that bakes, the bake counts as cancelled and no material is made.
+    QString strPath;
+    EXPECT_FALSE(node.BakeStitchMaps(strPath));
+    EXPECT_TRUE(strPath.isEmpty());
+    EXPECT_EQ(node.CreateStitchMaterial(), 0);
+    // Nothing painted, nothing written, wherever the caller asks.
+    EXPECT_FALSE(node.ExportPaintLayers(QStringLiteral("/nonexistent/folder/paint.png")));
+    // The baking state only lasts while the bake runs.
+    EXPECT_EQ(node.GetDrawState() & CBranchMeshNode::DS_BAKING, 0);
+}

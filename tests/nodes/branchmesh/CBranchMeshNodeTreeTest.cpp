@@ -294,6 +294,8 @@ TEST(CBranchMeshNodeTree, PlaceholderSeasonAndLevelChoices)
         {"one level coarser", knBranchMeshTreeMaterial, knBranchMeshTreeMesh, 1, 3 * 5, -1},
         // The third level is empty: the choice steps back to the second.
         {"two levels coarser", knBranchMeshTreeMaterial, knBranchMeshTreeMesh, 2, 3 * 5, -1},
+        // A mesh without levels places nothing at all.
+        {"no levels", knBranchMeshTreeMaterial, knBranchMeshTreeMesh, -1, 0, -1},
     };
     for (const SCase& test : aCases)
     {
@@ -301,7 +303,10 @@ TEST(CBranchMeshNodeTree, PlaceholderSeasonAndLevelChoices)
         SBranchMeshTree tree;
         ASSERT_NE(tree.pStump, nullptr);
         BranchMeshTreeSetRow(tree.pStump, test.m_nMaterial, test.m_nMesh);
-        BranchMeshTreeSetFloat(tree.pStump, u"Mesh:Resolution:Mesh LOD offset", float(test.m_nLodOffset));
+        if (test.m_nLodOffset < 0)
+            tree.Model().GetAssets()->GetMeshes().front().m_vLods.clear();
+        else
+            BranchMeshTreeSetFloat(tree.pStump, u"Mesh:Resolution:Mesh LOD offset", float(test.m_nLodOffset));
         ASSERT_TRUE(tree.Compute());
         const std::vector<CBranchMeshNode*> apStumps = BranchMeshTreeNodes(tree.pStump);
         ASSERT_EQ(apStumps.size(), 1u);
@@ -352,6 +357,13 @@ TEST(CBranchMeshNodeTree, ChildrenGrowOnTheAnchorsAndTheSurface)
                                           fRadius, nullptr, 0, nullptr, false));
     EXPECT_EQ(BranchMeshTreeMessages(tree.pStump).count(69), 0u);
     EXPECT_GT(main.m_uiNumIndices, 0u);
+    // An anchor whose triangle lies past the built mesh's indices gives no frame either.
+    CAssets::SMesh& mesh = tree.Model().GetAssets()->GetMeshes().front();
+    mesh.m_vLods[0].Anchors[1].FirstIndex = 1 << 20;
+    EXPECT_FALSE(stump.GetAttachmentFrame(0.5f, 0.0f, 1, vecPosition, matFrame, matCopy, fValue, fRadius, nullptr, 0,
+                                          nullptr, false));
+    EXPECT_TRUE(stump.GetAttachmentFrame(0.5f, 0.0f, 0, vecPosition, matFrame, matCopy, fValue, fRadius, nullptr, 0,
+                                         nullptr, false));
 
     // The limbs' shoots sample the limb surface by area.
     ASSERT_FALSE(tree.pShoots->GetNodes().empty());
