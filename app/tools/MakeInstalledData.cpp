@@ -7,6 +7,7 @@
 #include "app/tools/InstalledDataFont.h"
 #include "app/tools/InstalledDataPicture.h"
 #include "app/tools/InstalledDataRecipes.h"
+#include "app/tools/InstalledDataSceneModels.h"
 #include "app/tools/InstalledDataSprites.h"
 #include "app/tools/InstalledDataTextures.h"
 #include "model/generators/CGenerator.h"
@@ -144,6 +145,7 @@ int main(int argc, char** argv)
     bool bAll = WriteFontFile(strRoot);
     bAll = WriteScaleSprites(strRoot + QStringLiteral("/app_data")) && bAll;
     bAll = WriteControlPointIcons(strRoot + QStringLiteral("/app_data")) && bAll;
+    bAll = WriteSceneObjectModels(strRoot + QStringLiteral("/app_data")) && bAll;
     for (const auto& aFiles : {InternalTemplateFiles(), TreeTemplateFiles(), GeneratorTemplateFiles(), SampleFiles()})
     {
         for (const SInstalledFile& file : aFiles)
