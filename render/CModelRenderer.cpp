@@ -7,6 +7,7 @@
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"
 #include "render/SShaderConstants.h"
+#include "scene/forces/CForceObject.h"
 #include "scene/helpers/ZelLight.h"
 #include "scene/wind/CFan.h"
 
@@ -396,6 +397,8 @@ void CModelRenderer::DrawNodeOverlays(const SCameraView& view)
     glLineWidth(1.0f);
     UpdateShaderConstants(view);
     pStart->Draw(true, PreviewRow(), 0, view);
+    for (CForceObject* pForce : m_model.GetForces())
+        pForce->DrawMesh(m_model.GetCurrentLod(), m_model.GetDrawFlags());
     glPopAttrib();
     UnbindShaderProgram();
 }

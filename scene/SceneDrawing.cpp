@@ -69,6 +69,12 @@ SCornerInset SCornerInset::Make(const SCameraView& view, int nLeft, int nBottom,
     return inset;
 }
 
+int SCornerInset::PictureSize()
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    return int(65.0f * (pApp != nullptr ? pApp->GetDevicePixelRatio(true) : 1.0f));
+}
+
 void SCornerInset::Begin() const
 {
     glViewport(m_anViewport[0], m_anViewport[1], m_anViewport[2], m_anViewport[3]);
@@ -138,6 +144,61 @@ void DrawFacingSquare(const SCameraView& view, const SVector3& c, float h)
     glTexCoord2f(1.0f, 0.0f);
     glVertex3f(e.x, e.y, e.z);
     glEnd();
+}
+
+void SetSceneIconMaterial(bool bSelected)
+{
+    const float afAmbient[4] = {bSelected ? 1.0f : 0.35f, bSelected ? 1.0f : 0.35f, bSelected ? 0.0f : 0.35f, 1.0f};
+    const float afDiffuse[4] = {bSelected ? 1.0f : 0.5f, bSelected ? 1.0f : 0.5f, bSelected ? 0.0f : 0.5f, 1.0f};
+    const float afSpecular[4] = {0.352f, 0.352f, 0.352f, 1.0f};
+    const float afEmission[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, afAmbient);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, afDiffuse);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, afSpecular);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, afEmission);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 64.0f);
+}
+
+void SetCornerLighting()
+{
+    glEnable(GL_LIGHTING);
+    for (int i = 0; i < 7; ++i)
+        glDisable(GLenum(GL_LIGHT0 + i));
+    glEnable(GL_LIGHT7);
+    glPushMatrix();
+    glLoadIdentity();
+    const float afEye[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const float afWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    glLightfv(GL_LIGHT7, GL_POSITION, afEye);
+    glLightfv(GL_LIGHT7, GL_DIFFUSE, afWhite);
+    glLightfv(GL_LIGHT7, GL_AMBIENT, afWhite);
+    glLightfv(GL_LIGHT7, GL_SPECULAR, afWhite);
+    glPopMatrix();
+}
+
+void BeginHelperDot(const SCameraView& view, bool bOverlayPass, double fPickDepth)
+{
+    glUseProgram(0);
+    glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_CURRENT_BIT | GL_DEPTH_BUFFER_BIT | GL_LINE_BIT |
+                 GL_POINT_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_LINE_SMOOTH);
+    glEnable(GL_POINT_SMOOTH);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (view.m_bPickMode)
+    {
+        glEnable(GL_ALPHA_TEST);
+        if (pApp == nullptr || !pApp->GetInteractionState(0))
+            glDepthRange(fPickDepth, fPickDepth);
+    }
+    else if (bOverlayPass)
+    {
+        glDisable(GL_DEPTH_TEST);
+    }
 }
 
 float SceneLineWidth(float fWidth)

@@ -40,6 +40,8 @@ struct SCornerInset
     // Pushes both matrices and the viewport, sets the inset's; End restores the view's.
     void Begin() const;
     static void End(const SCameraView& view);
+    // The side of a corner picture: 65 pixels times the display's device pixel ratio.
+    static int PictureSize();
 };
 
 // The number of segments of an attenuation circle of radius r: 20 per unit, from 24 to 400.
@@ -51,5 +53,13 @@ void DrawCircleXY(float fRadius, int nSegments);
 float ScreenConstantHalfSize(const SCameraView& view, const SVector3& vecCentre, float fPixels);
 // A textured camera-facing square around vecCentre, in world space under the view's matrix.
 void DrawFacingSquare(const SCameraView& view, const SVector3& vecCentre, float fHalfSize);
+// The material of an icon model: grey, or yellow while its object is selected.
+void SetSceneIconMaterial(bool bSelected);
+// Lighting of a corner picture: only light 7, white, at the eye.
+void SetCornerLighting();
+// The state of a helper dot (a camera-facing textured square): pushes the attributes, which the
+// caller pops. A picking draw keeps the dot in front at fPickDepth unless the mouse is busy; the
+// second pass shows it through geometry.
+void BeginHelperDot(const SCameraView& view, bool bOverlayPass, double fPickDepth);
 // Line width in pixels scaled by the display's device pixel ratio.
 float SceneLineWidth(float fWidth);

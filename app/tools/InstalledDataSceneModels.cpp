@@ -17,6 +17,7 @@
 
 #include <FreeImage.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -387,6 +388,31 @@ QImage PaintHelperDot(const QString& strLetter)
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
+// The three-colour ambient map: a latitude-longitude picture whose red, green and blue say how much
+// of the sky, horizon and ground colour light a direction, blending smoothly across the horizon.
+bool WriteAmbientMap(const QString& strPath)
+{
+    constexpr int knWidth = 64;
+    constexpr int knHeight = 32;
+    FIBITMAP* pBitmap = FreeImage_AllocateT(FIT_RGBF, knWidth, knHeight);
+    if (pBitmap == nullptr)
+        return false;
+    for (int y = 0; y < knHeight; ++y)
+    {
+        // Rows from the bottom: elevation from -90 to 90 degrees.
+        const float fElevation = (float(y) + 0.5f) / float(knHeight) * 2.0f - 1.0f;
+        const float fSky = std::clamp(fElevation * 2.0f, 0.0f, 1.0f);
+        const float fGround = std::clamp(-fElevation * 2.0f, 0.0f, 1.0f);
+        const float fHorizon = 1.0f - fSky - fGround;
+        auto* pRow = reinterpret_cast<FIRGBF*>(FreeImage_GetScanLine(pBitmap, y));
+        for (int x = 0; x < knWidth; ++x)
+            pRow[x] = FIRGBF{fSky, fHorizon, fGround};
+    }
+    const bool bSaved = FreeImage_Save(FIF_EXR, pBitmap, strPath.toLocal8Bit().constData(), EXR_FLOAT) != 0;
+    FreeImage_Unload(pBitmap);
+    return bSaved;
+}
+
 bool Report(bool bWritten, const QString& strPath)
 {
     if (!bWritten)
@@ -420,6 +446,8 @@ bool WriteSceneObjectModels(const QString& strFolder)
         const QString strPath = strObjects + QStringLiteral("/") + QString::fromLatin1(pName);
         bAll = Report(PaintShading(QColor(255, 255, 255), QColor(150, 150, 150)).save(strPath, "PNG"), strPath) && bAll;
     }
+    const QString strAmbient = strFolder + QStringLiteral("/ambient3color.exr");
+    bAll = Report(WriteAmbientMap(strAmbient), strAmbient) && bAll;
     for (const auto& [pName, pLetter] : {std::pair{"HelperStart.png", "S"}, std::pair{"HelperEnd.png", "E"},
                                          std::pair{"HelperTop.png", "T"}, std::pair{"HelperBottom.png", "B"}})
     {

@@ -240,6 +240,9 @@ public:
     void DrawMeshLodFill(int nLevel, const float afColor[4]);
     void DrawMeshLodLines(int nLevel, const float afColor[4]);
     void DrawTranslucentMesh(const SCameraView& view);
+    // The vertex frames of display level nLevel while the force is selected and the model's
+    // draw flags ask for normals (0x100); the current matrix is the view's.
+    void DrawMesh(int nLevel, std::uint32_t uDrawFlags);
     bool HasIncludedMesh(bool bNeedMaterial) const;
     // The mesh of display level nLod that an export of the tree takes in; false when the force
     // adds nothing (no material, not included, hidden, not a Geometry force, empty level).

@@ -14,6 +14,7 @@
 #include <GL/glew.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -545,6 +546,27 @@ void CForceObject::DrawTranslucentMesh(const SCameraView& /*view*/)
     glDepthMask(GL_FALSE);
     DrawMeshLodFill(nLod, afColor);
     glPopAttrib();
+}
+
+void CForceObject::DrawMesh(int nLevel, std::uint32_t uDrawFlags)
+{
+    if (m_nType != knTypeGeometry || IsHiddenOrIsolated() || !IsSelected() || (uDrawFlags & 0x100u) == 0 ||
+        nLevel < 0 || nLevel >= int(m_apMeshLods.size()))
+        return;
+    float fExtent = 0.0f;
+    if (m_boxMesh.IsValid())
+    {
+        const SVector3 e = m_boxMesh.m_vecMax - m_boxMesh.m_vecMin;
+        fExtent = std::max({e.x, e.y, e.z});
+    }
+    // The markers keep their length in the scene whatever the force's own scale.
+    const SVector3 vecScale = GetScale();
+    float m = std::min({vecScale.x, vecScale.y, vecScale.z});
+    if (m == 0.0f)
+        m = 1.0f;
+    SMatrix4x4 matWorld;
+    ComputeWorldMatrix(matWorld);
+    m_apMeshLods[std::size_t(nLevel)]->m_pSkin->DrawLines(false, &matWorld, true, 0.075f * fExtent / m);
 }
 
 void CForceObject::ReleaseDisplayResources()

@@ -25,8 +25,7 @@ void CAxis::Draw(int /*nLevel*/, bool /*bSkip*/, const SCameraView& view, bool b
 
 void CAxis::DrawIndicator(const SCameraView& view)
 {
-    ZelSysApp* pApp = ZelSysApp::Get();
-    const int a = int(65.0f * (pApp != nullptr ? pApp->GetDevicePixelRatio(true) : 1.0f));
+    const int a = SCornerInset::PictureSize();
     const int* v = view.m_anViewport;
     const SCornerInset inset =
         SCornerInset::Make(view, v[0] + v[2] - 2 * a + int(0.2f * float(a)), v[1] + v[3] - int(0.25f * float(a)) - a,

@@ -58,18 +58,6 @@ SSceneModel& ProjectorIcon()
     return *s_pIcon;
 }
 
-void SetProjectorMaterial(bool bSelected)
-{
-    const float afAmbient[4] = {bSelected ? 1.0f : 0.35f, bSelected ? 1.0f : 0.35f, bSelected ? 0.0f : 0.35f, 1.0f};
-    const float afDiffuse[4] = {bSelected ? 1.0f : 0.5f, bSelected ? 1.0f : 0.5f, bSelected ? 0.0f : 0.5f, 1.0f};
-    const float afSpecular[4] = {0.352f, 0.352f, 0.352f, 1.0f};
-    const float afEmission[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, afAmbient);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, afDiffuse);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, afSpecular);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, afEmission);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 64.0f);
-}
 
 } // namespace
 
@@ -219,7 +207,7 @@ void CProjector::Draw(int /*nLevel*/, bool /*bSkip*/, const SCameraView& view, b
     for (int i = 1; i < 8; ++i)
         glDisable(GLenum(GL_LIGHT0 + i));
     glEnable(GL_LIGHT0);
-    SetProjectorMaterial(IsSelected());
+    SetSceneIconMaterial(IsSelected());
     glEnable(GL_TEXTURE_2D);
     ZelTexture* pTexture = SceneTexture(QStringLiteral("Scene Objects/Projector_AO.png"));
     if (pTexture == nullptr || !pTexture->Bind())

@@ -118,7 +118,9 @@ public:
     void LoadCamera(const QString& strPath, std::int32_t nIndex, bool bKeepName);
 
 private:
-    // Draws icon 0 (orthographic), 1 (perspective) or 2 (FBX) with the camera's material.
+    // Icon 0 (orthographic), 1 (perspective) or 2 (FBX), shared by every camera, loaded once.
+    static struct SSceneModel& LoadIconModel(int nIcon);
+    // Draws an icon with the camera's material.
     void DrawIcon(int nIcon);
     void CreateCameraProperties();
     bool IsChanged(ECameraProperty eProperty) const;

@@ -22,18 +22,6 @@ std::array<SSceneModel, 3>& SceneCameraIcons()
     return *s_pIcons;
 }
 
-void SetSceneCameraMaterial(bool bSelected)
-{
-    const float afAmbient[4] = {bSelected ? 1.0f : 0.35f, bSelected ? 1.0f : 0.35f, bSelected ? 0.0f : 0.35f, 1.0f};
-    const float afDiffuse[4] = {bSelected ? 1.0f : 0.5f, bSelected ? 1.0f : 0.5f, bSelected ? 0.0f : 0.5f, 1.0f};
-    const float afSpecular[4] = {0.352f, 0.352f, 0.352f, 1.0f};
-    const float afEmission[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, afAmbient);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, afDiffuse);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, afSpecular);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, afEmission);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 64.0f);
-}
 
 void SceneCameraVertex(const SVector3& v)
 {
@@ -42,19 +30,25 @@ void SceneCameraVertex(const SVector3& v)
 
 } // namespace
 
-void CSceneCamera::DrawIcon(int nIcon)
+SSceneModel& CSceneCamera::LoadIconModel(int nIcon)
 {
     static const char* const s_apModels[3] = {"Orthographic.obj", "Perspective.obj", "FbxCamera.obj"};
     SSceneModel& icon = SceneCameraIcons()[std::size_t(nIcon)];
     icon.Load(SceneDataPath(QStringLiteral("Scene Objects/") + QString::fromLatin1(s_apModels[nIcon])),
               SSceneModel::ObjUnitDiagonal);
+    return icon;
+}
+
+void CSceneCamera::DrawIcon(int nIcon)
+{
+    SSceneModel& icon = LoadIconModel(nIcon);
     glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT);
     glEnable(GL_LIGHTING);
     for (int i = 1; i < 8; ++i)
         glDisable(GLenum(GL_LIGHT0 + i));
     glEnable(GL_LIGHT0);
     glEnable(GL_DEPTH_TEST);
-    SetSceneCameraMaterial(IsSelected());
+    SetSceneIconMaterial(IsSelected());
     glEnable(GL_TEXTURE_2D);
     ZelTexture* pTexture =
         SceneTexture(QStringLiteral("Scene Objects/") +

@@ -1,7 +1,6 @@
 #include "scene/helpers/CTopoHelper.h"
 
 #include "framework/SCameraView.h"
-#include "framework/ZelSysApp.h"
 #include "framework/ZelTexture.h"
 #include "scene/SceneDrawing.h"
 #include "scene/helpers/IRegionEndOwner.h"
@@ -20,28 +19,7 @@ void CTopoHelper::Draw(int /*nLevel*/, bool /*bSkip*/, const SCameraView& view, 
     GetWorldMatrix(matWorld);
     const SVector3 vecCentre = matWorld.GetTranslation();
     const float fHalf = ScreenConstantHalfSize(view, vecCentre, 20.0f * m_fSizeScale);
-    ZelSysApp* pApp = ZelSysApp::Get();
-
-    glUseProgram(0);
-    glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_CURRENT_BIT | GL_DEPTH_BUFFER_BIT | GL_POINT_BIT |
-                 GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_LINE_SMOOTH);
-    glEnable(GL_POINT_SMOOTH);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    if (view.m_bPickMode)
-    {
-        glEnable(GL_ALPHA_TEST);
-        if (pApp == nullptr || !pApp->GetInteractionState(0))
-            glDepthRange(0.0, 0.0);
-    }
-    else if (bOverlayPass)
-    {
-        glDisable(GL_DEPTH_TEST);
-    }
+    BeginHelperDot(view, bOverlayPass, 0.0);
     const char* pName = m_nIndex == 0 ? "HelperTop.png" : m_nIndex == 1 ? "HelperBottom.png" : "ControlPoint.png";
     glEnable(GL_TEXTURE_2D);
     ZelTexture* pTexture = SceneTexture(QString::fromLatin1(pName));

@@ -73,25 +73,12 @@ void ZelLight::Draw(int /*nLevel*/, bool /*bSkip*/, const SCameraView& view, boo
 void ZelLight::DrawWidget(const SCameraView& view)
 {
     CreateDisplayResources();
-    ZelSysApp* pApp = ZelSysApp::Get();
-    const int s = int(65.0f * (pApp != nullptr ? pApp->GetDevicePixelRatio(true) : 1.0f));
+    const int s = SCornerInset::PictureSize();
     const int* v = view.m_anViewport;
     const SCornerInset inset = SCornerInset::Make(view, v[0] + v[2] - s, v[1] + v[3] - s, s, 45.0f);
     inset.Begin();
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LIGHTING_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT);
-    glEnable(GL_LIGHTING);
-    for (int i = 0; i < 7; ++i)
-        glDisable(GLenum(GL_LIGHT0 + i));
-    glEnable(GL_LIGHT7);
-    glPushMatrix();
-    glLoadIdentity();
-    const float afEye[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    const float afWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    glLightfv(GL_LIGHT7, GL_POSITION, afEye);
-    glLightfv(GL_LIGHT7, GL_DIFFUSE, afWhite);
-    glLightfv(GL_LIGHT7, GL_AMBIENT, afWhite);
-    glLightfv(GL_LIGHT7, GL_SPECULAR, afWhite);
-    glPopMatrix();
+    SetCornerLighting();
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glEnable(GL_BLEND);

@@ -74,17 +74,13 @@ void CFan::Draw(int /*nLevel*/, bool /*bSkip*/, const SCameraView& view, bool bO
 void CFan::DrawFanModel(const SCameraView& view)
 {
     CreateDisplayResources();
-    ZelSysApp* pApp = ZelSysApp::Get();
-    const int s = int(65.0f * (pApp != nullptr ? pApp->GetDevicePixelRatio(true) : 1.0f));
+    const int s = SCornerInset::PictureSize();
     const int* v = view.m_anViewport;
     const SCornerInset inset = SCornerInset::Make(view, v[0] + v[2] - s, v[1] + v[3] - 2 * s, s, 45.0f);
     inset.Begin();
     glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_POINT_BIT | GL_CURRENT_BIT | GL_LIGHTING_BIT);
-    glEnable(GL_LIGHTING);
+    SetCornerLighting();
     glEnable(GL_TEXTURE_2D);
-    for (int i = 0; i < 7; ++i)
-        glDisable(GLenum(GL_LIGHT0 + i));
-    glEnable(GL_LIGHT7);
     glEnable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
@@ -92,21 +88,12 @@ void CFan::DrawFanModel(const SCameraView& view)
     glDepthRange(0.0, 0.01);
 
     glPushMatrix();
-    glLoadIdentity();
-    const float afEye[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    const float afWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    glLightfv(GL_LIGHT7, GL_POSITION, afEye);
-    glLightfv(GL_LIGHT7, GL_DIFFUSE, afWhite);
-    glLightfv(GL_LIGHT7, GL_AMBIENT, afWhite);
-    glLightfv(GL_LIGHT7, GL_SPECULAR, afWhite);
-    glPopMatrix();
-
-    glPushMatrix();
     SMatrix4x4 matRotation;
     matRotation.RotateAxisAngle(GetRotation());
     glMultMatrixf(matRotation.m_afData);
 
     const float afBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const float afWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     const float afSpecular[4] = {0.352f, 0.352f, 0.352f, 1.0f};
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, afWhite);
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, afWhite);

@@ -1,6 +1,8 @@
 #include "scene/SceneDrawing.h"
 
 #include "framework/SCameraView.h"
+#include "scene/SSceneModel.h"
+#include "tests/framework/CaptureConsoleApp.h"
 
 #include <gtest/gtest.h>
 
@@ -72,4 +74,18 @@ TEST(SceneDrawing, AttenuationCirclesUseTwentySegmentsPerUnitWithinLimits)
     for (const auto& c : aCases)
         EXPECT_EQ(AttenuationCircleSegments(c.m_fRadius), c.m_nSegments) << c.m_fRadius;
     EXPECT_EQ(AttenuationCircleSegments(std::nanf("")), 24);
+}
+
+TEST(SceneDrawing, AMissingModelIsReportedOnceAndLeftToItsStandIn)
+{
+    CCaptureConsoleApp app;
+    SSceneModel model;
+    const std::string strPath = "/no/such/folder/Fan.avm";
+    EXPECT_FALSE(model.Load(strPath));
+    EXPECT_FALSE(model.Load(strPath));
+    EXPECT_TRUE(model.m_bMissing);
+    EXPECT_EQ(model.m_uiList, 0u);
+    const std::string strText = app.TakeText();
+    EXPECT_NE(strText.find("Failed to load model '/no/such/folder/Fan.avm'"), std::string::npos);
+    EXPECT_EQ(strText.find("Failed", strText.find("Failed") + 1), std::string::npos) << strText;
 }
