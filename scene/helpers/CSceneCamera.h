@@ -76,6 +76,10 @@ public:
     // The icon in the first pass and, when selected, the volume the camera captures.
     bool Supports3DRendering() const override;
     void Draw(int nLevel, bool bSkip, const SCameraView& view, bool bOverlayPass) override;
+    // The inset of what the camera sees in the view's lower-left corner, as "Overlay:Show" asks.
+    void DrawOverlay(const SCameraView& view) override;
+    // The inset's window rectangle (x, y, width, height) in a view of the given size.
+    void GetOverlayRect(int nViewWidth, int nViewHeight, int anRect[4]);
     void DrawPerspective(const SCameraView& view);
     void DrawOrthographic(const SCameraView& view);
     void DrawFbxCamera(const SCameraView& view);

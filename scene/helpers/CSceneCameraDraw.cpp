@@ -1,6 +1,8 @@
 #include "scene/helpers/CSceneCamera.h"
 
 #include "framework/SCameraView.h"
+#include "framework/ZelDisplaySystem.h"
+#include "framework/ZelSysApp.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelTexture.h"
 #include "scene/SSceneModel.h"
@@ -223,4 +225,75 @@ void CSceneCamera::DrawBoxEdges(const SVector3& a, const SVector3& b)
         SceneCameraVertex(v[anEdge[1]]);
     }
     glEnd();
+}
+
+void CSceneCamera::GetOverlayRect(int nViewWidth, int /*nViewHeight*/, int anRect[4])
+{
+    const int w = int(float(nViewWidth - 150) * GetCameraProperty(CP_OVERLAY_SIZE)->GetFloat() + 50.0f);
+    const float fAspect = GetAspectRatio();
+    anRect[0] = 50;
+    anRect[1] = 50;
+    anRect[2] = w;
+    anRect[3] = fAspect > 0.0f ? int(float(w) / fAspect) : w;
+}
+
+void CSceneCamera::DrawOverlay(const SCameraView& view)
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (pApp == nullptr || pApp->IsRenderingImage())
+        return;
+    const int nShow = GetCameraProperty(CP_OVERLAY_SHOW)->GetInt();
+    if (nShow == 2 || (nShow == 0 && !IsSelected()))
+        return;
+    ZelDisplaySystem* pDisplay = pApp->GetActiveDisplaySystem();
+    if (pDisplay == nullptr)
+        return;
+    const int nWidth = view.m_anViewport[2];
+    const int nHeight = view.m_anViewport[3];
+    int anRect[4];
+    GetOverlayRect(nWidth, nHeight, anRect);
+    if (anRect[2] <= 0 || anRect[3] <= 0)
+        return;
+    // Window pixels from the view's corner.
+    const int anInset[4] = {view.m_anViewport[0] + anRect[0], view.m_anViewport[1] + anRect[1], anRect[2], anRect[3]};
+    pDisplay->DrawCameraPreview(this, anInset);
+    glUseProgram(0);
+
+    glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_CURRENT_BIT | GL_LINE_BIT);
+    glViewport(view.m_anViewport[0], view.m_anViewport[1], nWidth, nHeight);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, double(nWidth), 0.0, double(nHeight), -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
+    glLineWidth(1.0f);
+    const float x0 = float(anRect[0]) - 0.5f, y0 = float(anRect[1]) - 0.5f;
+    const float x1 = float(anRect[0] + anRect[2]) + 0.5f, y1 = float(anRect[1] + anRect[3]) + 0.5f;
+    glBegin(GL_LINE_LOOP);
+    glVertex2f(x0, y0);
+    glVertex2f(x1, y0);
+    glVertex2f(x1, y1);
+    glVertex2f(x0, y1);
+    glEnd();
+    // The orthographic preview marks the bottom centre of its box.
+    if (m_nKind == kOrthographic || (m_nKind == kFbx && GetCurrentFrame().m_bOrthographic))
+    {
+        const float xc = float(anRect[0]) + float(anRect[2]) * 0.5f;
+        glBegin(GL_LINES);
+        glVertex2f(xc, float(anRect[1]));
+        glVertex2f(xc, float(anRect[1]) + 12.0f);
+        glEnd();
+    }
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
 }

@@ -47,7 +47,13 @@ class CSceneDrawApp : public CSampleTreeApp
 public:
     bool IsRenderingImage() override { return m_bRenderingImage; }
     double GetTime() override { return m_dTime; }
+    // The display system stands in for the tree window, which draws the camera insets.
+    ZelDisplaySystem* GetActiveDisplaySystem() override
+    {
+        return m_pDisplay != nullptr ? m_pDisplay : CSampleTreeApp::GetActiveDisplaySystem();
+    }
 
+    ZelDisplaySystem* m_pDisplay = nullptr;
     bool m_bRenderingImage = false;
     double m_dTime = 1.0;
 };
@@ -345,7 +351,10 @@ TEST_F(SceneObjectsDraw, EveryObjectDrawsWhereItStands)
     for (SSceneDrawEntry& entry : s_aEntries)
         entry.m_pObject->SetSelected(dynamic_cast<CProjector*>(entry.m_pObject) != nullptr ||
                                      dynamic_cast<CSceneCamera*>(entry.m_pObject) != nullptr);
+    // The selected camera adds its inset, which the display system draws.
+    s_pApp->m_pDisplay = s_pDisplay;
     SaveScenePicture(DrawSceneFrame(), "arborvane_scene_objects.png");
+    s_pApp->m_pDisplay = nullptr;
     for (SSceneDrawEntry& entry : s_aEntries)
         entry.m_pObject->SetSelected(false);
 }
@@ -426,4 +435,42 @@ TEST_F(SceneObjectsDraw, LightPresetsChangeTheShadedTree)
     SetAllHidden(false);
     // The tree fills a good part of the middle of the view; its shading follows the light.
     EXPECT_GT(CountSceneChanges(aDefault, aNight, 0, 0, knSceneViewWidth, knSceneViewHeight), 2000);
+}
+
+TEST_F(SceneObjectsDraw, CaptureCameraShowsItsInsetWhenAskedTo)
+{
+    CSceneCamera* pCamera = nullptr;
+    for (SSceneDrawEntry& entry : s_aEntries)
+        if (auto* p = dynamic_cast<CSceneCamera*>(entry.m_pObject))
+            pCamera = p;
+    ASSERT_NE(pCamera, nullptr);
+    s_pApp->m_pDisplay = s_pDisplay;
+    ZelProperty* pShow = pCamera->GetCameraProperty(CSceneCamera::CP_OVERLAY_SHOW);
+    int anRect[4];
+    pCamera->GetOverlayRect(knSceneViewWidth, knSceneViewHeight, anRect);
+    // 20 % of the view width beyond 150 pixels, plus 50; the 1080p aspect sets the height.
+    EXPECT_EQ(anRect[2], int((knSceneViewWidth - 150) * 0.2f + 50.0f));
+    EXPECT_EQ(anRect[3], int(float(anRect[2]) / (1920.0f / 1080.0f)));
+    const struct
+    {
+        int m_nShow;
+        bool m_bSelected;
+        bool m_bInset;
+    } aCases[] = {{0, false, false}, {0, true, true}, {1, false, true}, {2, true, false}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.m_nShow << " " << c.m_bSelected);
+        pShow->SetInt(c.m_nShow);
+        pCamera->SetSelected(c.m_bSelected);
+        const std::vector<std::uint8_t> aRgba = DrawSceneFrame();
+        // A corner of the inset is the preview's grey clear colour, and the frame around it black.
+        const std::uint8_t* p = &aRgba[(std::size_t(anRect[1] + 2) * knSceneViewWidth + std::size_t(anRect[0] + 2)) * 4];
+        EXPECT_EQ(std::abs(p[0] - 77) <= 2 && std::abs(p[1] - 77) <= 2 && std::abs(p[2] - 77) <= 2, c.m_bInset)
+            << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+        const std::uint8_t* q = &aRgba[(std::size_t(anRect[1] + 10) * knSceneViewWidth + std::size_t(anRect[0] - 1)) * 4];
+        EXPECT_EQ(q[0] < 20 && q[1] < 20 && q[2] < 20, c.m_bInset);
+    }
+    pShow->SetInt(2);
+    pCamera->SetSelected(false);
+    s_pApp->m_pDisplay = nullptr;
 }
