@@ -158,8 +158,8 @@ public:
     // Binds the ambient environment on texture unit 8 (unit 0 active again afterwards) and answers
     // the values for the shader constants; with no texture at all, unit 8 is left empty.
     SAmbientMapValues PrepareAmbientMap();
-    // The light's colours as the viewport's programs read them: ambient from the three ambient
-    // colours and their intensity, diffuse and specular from the directional colour and intensity.
+    // The light's colours as the viewport's programs read them: the ambient colour times the
+    // ambient intensity, the directional colour times its intensity, and the specular colour.
     void GetShadingColors(float afAmbient[4], float afDiffuse[4], float afSpecular[4]);
 
     // Global lighting: hands the values to the owning model.

@@ -239,19 +239,15 @@ ZelLight::SAmbientMapValues ZelLight::PrepareAmbientMap()
 
 void ZelLight::GetShadingColors(float afAmbient[4], float afDiffuse[4], float afSpecular[4])
 {
-    float afSky[4], afHorizon[4], afGround[4], afDirectional[4];
-    LightColorOf(GetLightProperty(LP_AMBIENT_SKY), afSky);
-    LightColorOf(GetLightProperty(LP_AMBIENT_HORIZON), afHorizon);
-    LightColorOf(GetLightProperty(LP_AMBIENT_GROUND), afGround);
-    LightColorOf(GetLightProperty(LP_DIRECTIONAL_COLOR), afDirectional);
-    const float fAmbient = GetLightProperty(LP_AMBIENT_INTENSITY)->GetFloat();
-    // The directional intensity is about 2 by default; half of it keeps a lit face below white.
-    const float fDiffuse = 0.5f * GetLightProperty(LP_DIRECTIONAL_INTENSITY)->GetFloat();
-    for (int i = 0; i < 3; ++i)
+    // Scaled so that the default light (intensities 0.4 and 2) shades as the programs' own plain
+    // light does when no light is set: ambient 0.4 grey, diffuse 0.75.
+    const float fAmbient = 1.25f * GetLightProperty(LP_AMBIENT_INTENSITY)->GetFloat();
+    const float fDiffuse = 0.375f * GetLightProperty(LP_DIRECTIONAL_INTENSITY)->GetFloat();
+    for (std::size_t i = 0; i < 3; ++i)
     {
-        afAmbient[i] = (afSky[i] + afHorizon[i] + afGround[i]) / 3.0f * fAmbient;
-        afDiffuse[i] = afDirectional[i] * fDiffuse;
-        afSpecular[i] = m_afSpecular[std::size_t(i)];
+        afAmbient[i] = m_afAmbient[i] * fAmbient;
+        afDiffuse[i] = m_afDiffuse[i] * fDiffuse;
+        afSpecular[i] = m_afSpecular[i];
     }
     afAmbient[3] = afDiffuse[3] = afSpecular[3] = 1.0f;
 }

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -473,4 +474,32 @@ TEST_F(SceneObjectsDraw, CaptureCameraShowsItsInsetWhenAskedTo)
     pShow->SetInt(2);
     pCamera->SetSelected(false);
     s_pApp->m_pDisplay = nullptr;
+}
+
+TEST_F(SceneObjectsDraw, FanBladesTurnWithTheWindAndStopWithoutIt)
+{
+    CFan* pFan = Model().GetFan();
+    ASSERT_NE(pFan, nullptr);
+    pFan->FindProperty(u"Settings:Strength")->SetReal(0.5);
+    pFan->FindProperty(u"Settings:Enabled")->SetBool(true);
+    bool bAnimated = false;
+    ASSERT_GT(pFan->GetHost()->GetCurrentWindStrength(bAnimated), 0.0f);
+    s_pApp->m_dTime = 10.0;
+    DrawSceneFrame();
+    const float fBefore = pFan->GetBladeAngle();
+    s_pApp->m_dTime = 10.1;
+    DrawSceneFrame();
+    // Backwards, at up to 900 degrees a second at full strength (the strength eases towards its
+    // setting, so the step is compared with the full-strength bound); seen modulo a turn.
+    float fTurn = std::fmod(fBefore - pFan->GetBladeAngle(), 360.0f);
+    if (fTurn < 0.0f)
+        fTurn += 360.0f;
+    EXPECT_GT(fTurn, 0.0f);
+    EXPECT_LE(fTurn, 900.0f * 0.1f + 1e-3f);
+
+    pFan->FindProperty(u"Settings:Enabled")->SetBool(false);
+    const float fStopped = pFan->GetBladeAngle();
+    s_pApp->m_dTime = 11.0;
+    DrawSceneFrame();
+    EXPECT_EQ(pFan->GetBladeAngle(), fStopped);
 }
