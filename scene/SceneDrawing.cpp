@@ -75,6 +75,19 @@ int SCornerInset::PictureSize()
     return int(65.0f * (pApp != nullptr ? pApp->GetDevicePixelRatio(true) : 1.0f));
 }
 
+bool SCornerInset::BeginPicture(const SCameraView& view, bool bSelected)
+{
+    if (view.m_nIconMode != 2 && !(view.m_nIconMode == 1 && bSelected))
+        return false;
+    glUseProgram(0);
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    glEnable(GL_MULTISAMPLE);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    return true;
+}
+
 void SCornerInset::Begin() const
 {
     glViewport(m_anViewport[0], m_anViewport[1], m_anViewport[2], m_anViewport[3]);

@@ -42,6 +42,10 @@ struct SCornerInset
     static void End(const SCameraView& view);
     // The side of a corner picture: 65 pixels times the display's device pixel ratio.
     static int PictureSize();
+    // Whether the view's 3D-icon setting shows an object's corner picture (2 all, 1 selected only),
+    // and if so the state every corner picture starts from; false draws nothing. A shown picture
+    // ends with glPopAttrib.
+    static bool BeginPicture(const SCameraView& view, bool bSelected);
 };
 
 // The number of segments of an attenuation circle of radius r: 20 per unit, from 24 to 400.

@@ -1,7 +1,6 @@
 #include "scene/helpers/CAxis.h"
 
 #include "framework/SCameraView.h"
-#include "framework/ZelSysApp.h"
 #include "framework/ZelTextureText.h"
 #include "scene/SceneDrawing.h"
 
@@ -11,15 +10,11 @@ void CAxis::Draw(int /*nLevel*/, bool /*bSkip*/, const SCameraView& view, bool b
 {
     if (bOverlayPass || view.m_bOffscreen || AreSceneHelpersSuppressed())
         return;
-    glUseProgram(0);
-    glPushAttrib(GL_ENABLE_BIT);
+    if (!SCornerInset::BeginPicture(view, IsSelected()))
+        return;
     glDisable(GL_ALPHA_TEST);
-    glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
     glDisable(GL_LIGHTING);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    if (view.m_nIconMode == 2 || (view.m_nIconMode == 1 && IsSelected()))
-        DrawIndicator(view);
+    DrawIndicator(view);
     glPopAttrib();
 }
 

@@ -52,6 +52,25 @@ std::vector<SVector3> ProjectorRing(const SVector3& vecCentre, SMatrix3x3 matFra
     return aPoints;
 }
 
+// The end centres of a cylinder or capsule in world space and its unit axis.
+struct SProjectorEnds
+{
+    SVector3 m_vecBottom;
+    SVector3 m_vecTop;
+    SVector3 m_vecAxis;
+};
+
+SProjectorEnds ProjectorEnds(const SMatrix4x4& mat, float fHalf)
+{
+    SProjectorEnds ends;
+    ends.m_vecBottom = mat.TransformPoint(SVector3(0.0f, 0.0f, -fHalf));
+    ends.m_vecTop = mat.TransformPoint(SVector3(0.0f, 0.0f, fHalf));
+    // A shape of no length keeps its own axis.
+    ends.m_vecAxis = ProjectorUnitOr(ends.m_vecTop - ends.m_vecBottom,
+                                     ProjectorUnitOr(mat.GetAxis(2), SVector3(0.0f, 0.0f, 1.0f)));
+    return ends;
+}
+
 SSceneModel& ProjectorIcon()
 {
     static auto* s_pIcon = new SSceneModel;
@@ -113,10 +132,11 @@ void CProjector::DrawCylinderOutline(std::vector<SOutlineStrip>& aStrips, const 
     GetMatrix(mat);
     const float fHalf = GetProjectorProperty(PP_LENGTH)->GetFloat() * 0.5f;
     const float fDistance = GetProjectorProperty(PP_DISTANCE)->GetFloat();
-    const SVector3 B = mat.TransformPoint(SVector3(0.0f, 0.0f, -fHalf));
-    const SVector3 T = mat.TransformPoint(SVector3(0.0f, 0.0f, fHalf));
-    // A cylinder of no length keeps its own axis; a view along the axis any side across it.
-    const SVector3 vecAxis = ProjectorUnitOr(T - B, ProjectorUnitOr(mat.GetAxis(2), SVector3(0.0f, 0.0f, 1.0f)));
+    const SProjectorEnds ends = ProjectorEnds(mat, fHalf);
+    const SVector3& B = ends.m_vecBottom;
+    const SVector3& T = ends.m_vecTop;
+    const SVector3& vecAxis = ends.m_vecAxis;
+    // A view along the axis takes any side across it.
     const SVector3 S = ProjectorUnitOr(vecView.Cross(vecAxis), ProjectorAcross(vecAxis));
     aStrips.push_back({{T + S * fDistance, B + S * fDistance}, true, false});
     aStrips.push_back({{T - S * fDistance, B - S * fDistance}, true, false});
@@ -132,9 +152,10 @@ void CProjector::DrawCapsuleOutline(std::vector<SOutlineStrip>& aStrips, const S
     GetMatrix(mat);
     const float fHalf = GetProjectorProperty(PP_LENGTH)->GetFloat() * 0.5f;
     const float fDistance = GetProjectorProperty(PP_DISTANCE)->GetFloat();
-    const SVector3 B = mat.TransformPoint(SVector3(0.0f, 0.0f, -fHalf));
-    const SVector3 T = mat.TransformPoint(SVector3(0.0f, 0.0f, fHalf));
-    const SVector3 vecAxis = ProjectorUnitOr(T - B, ProjectorUnitOr(mat.GetAxis(2), SVector3(0.0f, 0.0f, 1.0f)));
+    const SProjectorEnds ends = ProjectorEnds(mat, fHalf);
+    const SVector3& B = ends.m_vecBottom;
+    const SVector3& T = ends.m_vecTop;
+    const SVector3& vecAxis = ends.m_vecAxis;
     // The half rings face the viewer: the frame's X points across the axis in the view's plane.
     const SVector3 vecSide = ProjectorUnitOr(vecAxis.Cross(vecView), ProjectorAcross(vecAxis));
     SMatrix3x3 matFrame;

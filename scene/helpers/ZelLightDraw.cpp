@@ -59,14 +59,11 @@ void ZelLight::Draw(int /*nLevel*/, bool /*bSkip*/, const SCameraView& view, boo
     if (bOverlayPass || view.m_bOffscreen || AreSceneHelpersSuppressed())
         return;
     glUseProgram(0);
-    glPushAttrib(GL_ENABLE_BIT);
-    glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
-    glEnable(GL_MULTISAMPLE);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    if (view.m_nIconMode == 2 || (view.m_nIconMode == 1 && IsSelected()))
+    if (SCornerInset::BeginPicture(view, IsSelected()))
+    {
         DrawWidget(view);
-    glPopAttrib();
+        glPopAttrib();
+    }
     SetupGLLight();
 }
 

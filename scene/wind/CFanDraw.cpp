@@ -61,14 +61,11 @@ void CFan::Draw(int /*nLevel*/, bool /*bSkip*/, const SCameraView& view, bool bO
         m_fLastBladeTime = t;
     }
     glUseProgram(0);
-    glPushAttrib(GL_ENABLE_BIT);
-    glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
-    glEnable(GL_MULTISAMPLE);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    if (view.m_nIconMode == 2 || (view.m_nIconMode == 1 && IsSelected()))
+    if (SCornerInset::BeginPicture(view, IsSelected()))
+    {
         DrawFanModel(view);
-    glPopAttrib();
+        glPopAttrib();
+    }
 }
 
 void CFan::DrawFanModel(const SCameraView& view)
