@@ -1,0 +1,109 @@
+#pragma once
+
+#include "framework/CSplineProperty.h"
+#include "framework/ZelProperty.h"
+#include "model/CTreeModel.h"
+#include "model/document/CTreeDocument.h"
+#include "model/generators/CGenerator.h"
+#include "nodes/spine/CSpineNode.h"
+#include "tests/model/DocumentTestApp.h"
+#include "tests/support/GeneratorSetup.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+// The legacy model the spine tests share, made with the program's own calls: a trunk of one
+// spine, limbs that fork, broken twigs with bones, and leaves on the limbs.
+namespace SpineFixture
+{
+inline void SetValue(CGenerator* pGenerator, const char16_t* szKey, float fValue)
+{
+    ZelProperty* pProperty = pGenerator->FindProperty(szKey);
+    ASSERT_NE(pProperty, nullptr) << QString::fromUtf16(szKey).toStdString();
+    if (pProperty->IsSplineProperty())
+        static_cast<CSplineProperty*>(pProperty)->SetValue(fValue);
+    else if (pProperty->GetType() == PT_BOOLEAN)
+        pProperty->SetBool(fValue != 0.0f);
+    else if (pProperty->GetType() == PT_INTEGER)
+        pProperty->SetInt(int(fValue));
+    else
+        pProperty->SetReal(fValue);
+}
+
+inline void SetVariance(CGenerator* pGenerator, const char16_t* szKey, float fVariance)
+{
+    auto* pProperty = dynamic_cast<CSplineProperty*>(pGenerator->FindProperty(szKey));
+    ASSERT_NE(pProperty, nullptr);
+    pProperty->SetVariance(fVariance);
+}
+
+inline CGenerator* AddSpines(CTreeModel& model, CGenerator* pParent, const QString& strName, float fCount, int nSeed)
+{
+    CGenerator* pGenerator =
+        AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Spine"), pParent, 3, nSeed).Named(strName));
+    if (pGenerator == nullptr)
+        return nullptr;
+    SetValue(pGenerator, u"Generation:Absolute:Number", fCount);
+    // Random forks and breaks only where a test asks for them.
+    SetValue(pGenerator, u"Bifurcation:Chance", 0.0f);
+    SetValue(pGenerator, u"Spine:Break chance", 0.0f);
+    SetVariance(pGenerator, u"Spine:Length", 0.0f);
+    SetValue(pGenerator, u"Segments:Accuracy", 24.0f);
+    return pGenerator;
+}
+
+struct SModel
+{
+    CGenerator* m_pTrunk = nullptr;
+    CGenerator* m_pLimbs = nullptr;
+    CGenerator* m_pTwigs = nullptr;
+    CGenerator* m_pLeaves = nullptr;
+};
+
+inline SModel Build(CTreeModel& model)
+{
+    SModel fixture;
+    model.ReseedGenerators(4321);
+    fixture.m_pTrunk = AddSpines(model, model.GetTreeGenerator(), QStringLiteral("Trunk"), 1.0f, 11);
+    EXPECT_NE(fixture.m_pTrunk, nullptr);
+    if (fixture.m_pTrunk == nullptr)
+        return fixture;
+    SetValue(fixture.m_pTrunk, u"Spine:Length", 30.0f);
+    SetValue(fixture.m_pTrunk, u"Branch:Radius", 1.5f);
+
+    fixture.m_pLimbs = AddSpines(model, fixture.m_pTrunk, QStringLiteral("Limbs"), 4.0f, 21);
+    SetValue(fixture.m_pLimbs, u"Spine:Length", 12.0f);
+    SetValue(fixture.m_pLimbs, u"Bifurcation:Chance", 1.0f);
+    SetValue(fixture.m_pLimbs, u"Bifurcation:Spot", 0.5f);
+    SetVariance(fixture.m_pLimbs, u"Bifurcation:Spot", 0.0f);
+
+    fixture.m_pTwigs = AddSpines(model, fixture.m_pTrunk, QStringLiteral("Twigs"), 3.0f, 31);
+    SetValue(fixture.m_pTwigs, u"Spine:Length", 6.0f);
+    SetValue(fixture.m_pTwigs, u"Spine:Break chance", 1.0f);
+    SetVariance(fixture.m_pTwigs, u"Spine:Break spot", 0.0f);
+    SetValue(fixture.m_pTwigs, u"Spine:Break spot", 0.5f);
+    SetValue(fixture.m_pTwigs, u"Physics:Bones", 3.0f);
+
+    fixture.m_pLeaves = AddTestGenerator(
+        model, SGeneratorSetup(QStringLiteral("Leaf Mesh"), fixture.m_pLimbs, 3, 41).Named(QStringLiteral("Leaves")));
+    if (fixture.m_pLeaves != nullptr)
+        SetValue(fixture.m_pLeaves, u"Generation:Absolute:Number", 3.0f);
+    return fixture;
+}
+
+inline std::vector<CSpineNode*> SpinesOf(const CGenerator* pGenerator)
+{
+    std::vector<CSpineNode*> apSpines;
+    if (pGenerator == nullptr)
+        return apSpines;
+    for (CNode* pNode : pGenerator->GetNodes())
+    {
+        if (auto* pSpine = dynamic_cast<CSpineNode*>(pNode))
+            apSpines.push_back(pSpine);
+    }
+    return apSpines;
+}
+} // namespace SpineFixture
