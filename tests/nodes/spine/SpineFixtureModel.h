@@ -46,6 +46,8 @@ inline CGenerator* AddSpines(CTreeModel& model, CGenerator* pParent, const QStri
         AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Spine"), pParent, 3, nSeed).Named(strName));
     if (pGenerator == nullptr)
         return nullptr;
+    // As the generation editor numbers a new generator below its parent.
+    pGenerator->SetLevel((pParent != nullptr ? pParent->GetLevel() : 0) + 1);
     SetValue(pGenerator, u"Generation:Absolute:Number", fCount);
     // Random forks and breaks only where a test asks for them.
     SetValue(pGenerator, u"Bifurcation:Chance", 0.0f);
