@@ -7,6 +7,7 @@
 #include "model/SGenerationMessageQueue.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
+#include "nodes/SBoneList.h"
 #include "nodes/SBoneRecord.h"
 #include "tests/model/DocumentTestApp.h"
 #include "tests/nodes/spine/SpineFixtureModel.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,42 @@ void EditSpineNodeData(ZelMasterXMLInterface& xml, const std::string& strGenerat
     FAIL() << "no spine node of the generator";
 }
 
+// A small skin stored on the main arm of every spine node of the generator with that GUID.
+void StoreSpineSkins(ZelMasterXMLInterface& xml, const std::string& strGeneratorGuid)
+{
+    SSkinMesh skin;
+    skin.ResizeVertices(3);
+    for (std::uint32_t i = 0; i < 3; ++i)
+        skin.m_pVertices[i] = SMeshVertex();
+    skin.ResizeIndices(3);
+    for (std::uint32_t i = 0; i < 3; ++i)
+        skin.m_pIndices[i] = i;
+    xml.GoToRoot();
+    ASSERT_TRUE(xml.EnterChild("Nodes"));
+    ASSERT_TRUE(xml.EnterFirstChild());
+    do
+    {
+        if (xml.GetChildString("GeneratorGUID", "") != strGeneratorGuid || !xml.EnterChild("Extra"))
+            continue;
+        ASSERT_TRUE(xml.EnterChild("LODs"));
+        ASSERT_TRUE(xml.EnterChild("LOD"));
+        ASSERT_TRUE(xml.EnterChild("Part"));
+        skin.WriteXml(true, xml, "Branch", 0, false);
+        xml.ExitChild();
+        xml.ExitChild();
+        xml.ExitChild();
+        xml.ExitChild();
+    } while (xml.NextSibling());
+}
+
+// Counts how often each bone is reached from the root along the children lists.
+void CountSpineBoneVisits(const SBoneRecord& bone, std::map<const SBoneRecord*, int>& mapVisits)
+{
+    ++mapVisits[&bone];
+    for (const SBoneRecord* pChild : bone.m_apChildren)
+        CountSpineBoneVisits(*pChild, mapVisits);
+}
+
 std::string SpineGuidText(ZelMasterXMLInterface& xml, const char* szGeneratorName)
 {
     xml.GoToRoot();
@@ -205,33 +243,7 @@ TEST_F(CSpineFileDataTest, StoredSkinsGiveTheSpinesTheirBones)
     ZelProperty* pEmbed = m_document.GetModel().GetTreeGenerator()->FindProperty(u"File:Embed geometry");
     ASSERT_NE(pEmbed, nullptr);
     pEmbed->SetBool(true);
-    // A skin on each twig's main arm, stored as a model file holds one.
-    SSkinMesh skin;
-    skin.ResizeVertices(3);
-    for (std::uint32_t i = 0; i < 3; ++i)
-        skin.m_pVertices[i] = SMeshVertex();
-    skin.ResizeIndices(3);
-    for (std::uint32_t i = 0; i < 3; ++i)
-        skin.m_pIndices[i] = i;
-    SaveEditAndLoad([&skin](ZelMasterXMLInterface& xml) {
-        const std::string strTwigs = SpineGuidText(xml, "Twigs");
-        xml.GoToRoot();
-        ASSERT_TRUE(xml.EnterChild("Nodes"));
-        ASSERT_TRUE(xml.EnterFirstChild());
-        do
-        {
-            if (xml.GetChildString("GeneratorGUID", "") != strTwigs || !xml.EnterChild("Extra"))
-                continue;
-            ASSERT_TRUE(xml.EnterChild("LODs"));
-            ASSERT_TRUE(xml.EnterChild("LOD"));
-            ASSERT_TRUE(xml.EnterChild("Part"));
-            skin.WriteXml(true, xml, "Branch", 0, false);
-            xml.ExitChild();
-            xml.ExitChild();
-            xml.ExitChild();
-            xml.ExitChild();
-        } while (xml.NextSibling());
-    });
+    SaveEditAndLoad([](ZelMasterXMLInterface& xml) { StoreSpineSkins(xml, SpineGuidText(xml, "Twigs")); });
     CGenerator* pTwigs = SpineGeneratorNamed(m_loaded.GetModel(), "Twigs");
     ASSERT_NE(pTwigs, nullptr);
     ASSERT_FALSE(SpinesOf(pTwigs).empty());
@@ -304,4 +316,49 @@ TEST_F(CSpineFileDataTest, UpgradingTheSpinesToBranchesWorksAndUndoes)
     }
     m_document.GetModel().ComputeHeadless(0);
     EXPECT_EQ(SpineGrowthOf(SpineGeneratorNamed(m_document.GetModel(), "Trunk")), afTrunk);
+}
+
+TEST_F(CSpineFileDataTest, AForkedSpineWithOneBoneHangsEachChildOnce)
+{
+    m_document.GetModel().GetTreeGenerator()->FindProperty(u"File:Embed geometry")->SetBool(true);
+    SetValue(m_fixture.m_pLimbs, u"Physics:Bones", 1.0f);
+    CGenerator* pShoots = AddSpines(m_document.GetModel(), m_fixture.m_pLimbs, QStringLiteral("Shoots"), 6.0f, 51);
+    ASSERT_NE(pShoots, nullptr);
+    SetValue(pShoots, u"Spine:Length", 3.0f);
+    SetValue(pShoots, u"Physics:Bones", 2.0f);
+    m_document.GetModel().ComputeHeadless(0);
+    SaveEditAndLoad([](ZelMasterXMLInterface& xml) {
+        StoreSpineSkins(xml, SpineGuidText(xml, "Limbs"));
+        StoreSpineSkins(xml, SpineGuidText(xml, "Shoots"));
+    });
+    std::map<const SBoneRecord*, int> mapVisits;
+    CountSpineBoneVisits(m_loaded.GetModel().GetBones().m_aBones.front(), mapVisits);
+    int nShootBones = 0;
+    for (const char* szName : {"Limbs", "Shoots"})
+    {
+        for (CSpineNode* pSpine : SpinesOf(SpineGeneratorNamed(m_loaded.GetModel(), szName)))
+        {
+            for (const auto& pArm : pSpine->GetLodRecords().front().m_apArms)
+            {
+                if (pArm == nullptr)
+                    continue;
+                for (const SBoneRecord& bone : pArm->m_vBones)
+                {
+                    EXPECT_EQ(mapVisits[&bone], 1) << szName;
+                    if (szName == std::string("Shoots"))
+                        ++nShootBones;
+                }
+            }
+        }
+    }
+    EXPECT_GT(nShootBones, 0);
+    // The forked limbs keep their one bone on the main arm.
+    for (CSpineNode* pLimb : SpinesOf(SpineGeneratorNamed(m_loaded.GetModel(), "Limbs")))
+    {
+        ASSERT_TRUE(pLimb->IsForked());
+        const SSpineLodRecord& record = pLimb->GetLodRecords().front();
+        EXPECT_EQ(record.m_apArms[CSpineNode::ARM_MAIN]->m_vBones.size(), 1u);
+        EXPECT_TRUE(record.m_apArms[CSpineNode::ARM_LEFT]->m_vBones.empty());
+        EXPECT_TRUE(record.m_apArms[CSpineNode::ARM_RIGHT]->m_vBones.empty());
+    }
 }

@@ -46,6 +46,14 @@ inline CGenerator* AddSpines(CTreeModel& model, CGenerator* pParent, const QStri
         AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Spine"), pParent, 3, nSeed).Named(strName));
     if (pGenerator == nullptr)
         return nullptr;
+    // The spine's own seed streams start from the clock too.
+    int nStream = nSeed * 10;
+    for (const char16_t* szKey :
+         {u"Random Seeds:Spine", u"Random Seeds:Branch", u"Random Seeds:Frond", u"Random Seeds:LOD"})
+    {
+        if (ZelProperty* pProperty = pGenerator->FindProperty(szKey))
+            pProperty->SetInt(++nStream);
+    }
     // As the generation editor numbers a new generator below its parent.
     pGenerator->SetLevel((pParent != nullptr ? pParent->GetLevel() : 0) + 1);
     SetValue(pGenerator, u"Generation:Absolute:Number", fCount);
