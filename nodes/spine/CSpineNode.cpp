@@ -155,48 +155,23 @@ void CSpineNode::Update()
     CNode::Update();
     if (TestState(NS_SUSPEND_UPDATE) || !TestState(NS_OWN_PROPERTIES))
         return;
-
-    ZelSysApp* pApp = ZelSysApp::Get();
-    CTreeModel* pModel = SpineModelOf(m_pGenerator);
-    bool bRefreshWhenSelected = false;
-    bool bAdaptForms = false;
+    // The bar, re-placement, geometry and display reactions are the node base's; the spine adds
+    // the re-fit of its drawn curve.
     const std::vector<SPropertyTemplate>& aRecords = GetPropertyTemplates();
+    bool bRefit = false;
     for (int i = 0; i < int(aRecords.size()); ++i)
     {
         const ZelProperty* pProperty = GetOwnEditProperty(i);
-        if (pProperty == nullptr || !pProperty->IsChanged())
-            continue;
-        const SPropertyTemplate& record = aRecords[std::size_t(i)];
-        if (record.HasB(SPropertyTemplate::kB6RefreshPropertyBar))
-        {
-            if (pApp != nullptr)
-                pApp->RequestPropertyBarRefresh(true, false);
-        }
-        else if (record.HasA(SPropertyTemplate::kA6InvalidateNode))
-        {
-            Invalidate();
-        }
-        else if (record.HasA(SPropertyTemplate::kA7InvalidateGeometry))
-        {
-            InvalidateGeometry();
-        }
-        if (record.HasD(SPropertyTemplate::kD1ResetControlPoints) && !IsSpineDocumentBusy())
-        {
-            if (pModel != nullptr)
-                pModel->RemoveControlPoints(this, true);
-            RefitHandDrawn();
-        }
-        bRefreshWhenSelected = bRefreshWhenSelected || record.HasB(SPropertyTemplate::kB7RefreshEditor);
-        bAdaptForms = bAdaptForms || record.HasC(SPropertyTemplate::kC0ReloadAll);
-        if (record.HasC(SPropertyTemplate::kC3DisplayOnly) && pModel != nullptr)
-        {
-            pModel->NoteDisplayPropertyChange();
-            pModel->SetDisplayRefresh();
-        }
+        bRefit = bRefit || (pProperty != nullptr && pProperty->IsChanged() &&
+                            aRecords[std::size_t(i)].HasD(SPropertyTemplate::kD1ResetControlPoints));
     }
-    (void)bAdaptForms; // the forms of the node's own properties follow the generator's
-    if (bRefreshWhenSelected && IsSelected() && pApp != nullptr)
-        pApp->RequestPropertyBarRefresh(true, false);
+    ApplyOwnPropertyFlags();
+    if (bRefit && !IsSpineDocumentBusy())
+    {
+        if (CTreeModel* pModel = SpineModelOf(m_pGenerator))
+            pModel->RemoveControlPoints(this, true);
+        RefitHandDrawn();
+    }
 }
 
 bool CSpineNode::IsActionProperty(ZelProperty* pProperty)

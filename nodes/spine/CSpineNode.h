@@ -355,6 +355,40 @@ public:
     float EvaluateSpineCurve(float fX, int nRecord) const;
 
 private:
+    // What one walk along a spine draws and reads at every step, the same for grown and drawn spines.
+    struct SSpineWalk
+    {
+        float m_fDisturbance = 0.0f;   // degrees
+        float m_fJinkAmount = 0.0f;    // degrees
+        float m_fJinkChance = 0.0f;
+        std::uint32_t m_uiDisturbanceCursor = 0;
+        std::uint32_t m_uiJinkCursor = 0;
+        SMatrix3x3 m_matInitial;
+        SVector3 m_vecInitialDirection;
+        SVector3 m_vecStartDirection;
+        float m_fEndRadius = 0.0f;
+        std::vector<std::int32_t> m_anBehaviors;
+    };
+    // What geometry forces did to one step.
+    struct SCollideResult
+    {
+        bool m_bCut = false;
+        bool m_bStopped = false;
+        bool m_bDestroyed = false;
+    };
+
+    // Walk steps shared by both growth paths.
+    void BeginSpineWalk(SSpineWalk& walk, const SMatrix3x3& matInitial) const;
+    float DrawJinkAngle(SSpineWalk& walk, float t) const;
+    void DisturbFrame(SSpineWalk& walk, float fJink, float t, SMatrix3x3& matFrame) const;
+    // D plus the force vectors of the active forces at t with frame matFrame.
+    SVector3 SumSpineForces(const SSpineWalk& walk, const SVector3& D, const SMatrix3x3& matFrame,
+                            const SVector3& vecPosition, float t) const;
+    // Turns the frame so that its growth direction D follows the summed direction.
+    static void TurnToForces(const SVector3& D, SVector3 vecSum, SMatrix3x3& matFrame);
+    SCollideResult TestCollideActions(const SSpineWalk& walk, const SVector3& vecPosition, const SVector3& vecDirection,
+                                      float fStep, float fRadius) const;
+
     // Growth.
     void GrowSpine();
     float ComputeBaseLength() const;

@@ -5,10 +5,8 @@
 #include "framework/ZelSysApp.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
-#include "model/generators/SGeneratorForceEntry.h"
-#include "nodes/ForceEvaluation.h"
 #include "nodes/MatrixProduct.h"
-#include "nodes/SCurveParameter.h"
+#include "nodes/SpineFrameTurns.h"
 #include "scene/forces/CForceObject.h"
 
 #include <algorithm>
@@ -20,43 +18,6 @@ namespace
 {
 // Catalogue entry "No longer supported".
 constexpr int knSpineDeprecatedMessage = 105;
-constexpr float kfSpineDegrees = 57.2957795f;
-
-// Degrees between two vectors: 0 for a zero vector, clamped at the ends of the arc cosine.
-float SpineAngleBetween(const SVector3& u, const SVector3& v)
-{
-    const float fLengths = u.Length() * v.Length();
-    if (fLengths == 0.0f)
-        return 0.0f;
-    const float fCosine = u.Dot(v) / fLengths;
-    if (fCosine >= 1.0f)
-        return 0.0f;
-    if (fCosine <= -1.0f)
-        return 180.0f;
-    return std::acos(fCosine) * kfSpineDegrees;
-}
-
-// Right-handed turn of v about the unit axis k.
-SVector3 SpineRotateAbout(const SVector3& v, const SVector3& k, float fDegrees)
-{
-    const float a = fDegrees / kfSpineDegrees;
-    const float c = std::cos(a);
-    const float s = std::sin(a);
-    return v * c + k.Cross(v) * s + k * (k.Dot(v) * (1.0f - c));
-}
-
-void SpineRotateFrameAbout(SMatrix3x3& matFrame, const SVector3& vecAxis, float fDegrees)
-{
-    for (int r = 0; r < 3; ++r)
-        matFrame.SetRow(r, SpineRotateAbout(matFrame.GetRow(r), vecAxis, fDegrees));
-}
-
-std::int32_t SpineBehaviorOf(const CGenerator* pGenerator, std::size_t nEntry)
-{
-    if (pGenerator == nullptr || nEntry >= pGenerator->GetForceEntries().size())
-        return 0;
-    return pGenerator->GetForceEntries()[nEntry].m_nBehaviorIndex;
-}
 } // namespace
 
 // ---- Structure pass ----
@@ -170,8 +131,6 @@ void CSpineNode::GrowSpine()
     }
 
     m_fBaseRadius = ComputeBaseRadius();
-    const float fEndRadius = std::max(EvaluateSpineCurve(1.0f, R_BRANCH_RADIUS) * m_fBaseRadius, 0.0f);
-
     float L = GetSizeScalar() * ComputeBaseLength();
     m_fTotalLength = L;
     if (L == 0.0f)
@@ -224,24 +183,8 @@ void CSpineNode::GrowSpine()
     if (R != 0.0f)
         F.RotateZ(R * 180.0f * r0 * fSign);
 
-    const SMatrix3x3 I0 = F;
-    const SVector3 vecInitialDirection = F.GetRow(2);
-    const SVector3 vecStartDirection = m_matStartFrame.GetRow(2);
-
-    float fDisturbance = GetFloatSetting(R_SPINE_DISTURBANCE) * 45.0f;
-    std::uint32_t uiDisturbanceCursor = 0;
-    std::uint32_t uiJinkCursor = 0;
-    const std::uint32_t uiDisturbanceSeed = GetSeedSetting(R_SPINE_DISTURBANCE_SEED);
-    SeedRandomIndex(uiDisturbanceCursor, uiDisturbanceSeed);
-    SeedRandomIndex(uiJinkCursor, uiDisturbanceSeed * 7u);
-    float fJinkAmount = GetFloatSetting(R_SPINE_JINK_AMOUNT) * 90.0f;
-    float fJinkChance = GetFloatSetting(R_SPINE_JINK_FREQUENCY);
-    if (!GetBoolSetting(R_SPINE_PERTURBANCE))
-    {
-        fDisturbance = 0.0f;
-        fJinkAmount = 0.0f;
-        fJinkChance = 0.0f;
-    }
+    SSpineWalk walk;
+    BeginSpineWalk(walk, F);
 
     ComputeWeldDistance();
 
@@ -258,10 +201,7 @@ void CSpineNode::GrowSpine()
 
     const CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr;
     const int nForceIterations = pModel != nullptr ? pModel->GetTimelineData().m_nForceIterations : 1;
-    const std::size_t nForces = m_vecForceParameters.size();
-    std::vector<std::int32_t> anBehaviors(nForces);
-    for (std::size_t j = 0; j < nForces; ++j)
-        anBehaviors[j] = SpineBehaviorOf(m_pGenerator, j);
+    const bool bForces = !m_vecForceParameters.empty();
 
     std::array<int, 3> anStopIndex{-1, -1, -1};
     for (int k = 0; k < ARM_COUNT; ++k)
@@ -303,10 +243,7 @@ void CSpineNode::GrowSpine()
             if (k == ARM_MAIN && i == m_nForkIndex)
                 matForkFrame = F;
 
-            const float r = DrawRandom(uiJinkCursor);
-            const float J = r < EvaluateSpineCurve(t, R_SPINE_JINK_FREQUENCY) * fJinkChance
-                                ? EvaluateSpineCurve(t, R_SPINE_JINK_AMOUNT) * fJinkAmount
-                                : 0.0f;
+            const float J = DrawJinkAngle(walk, t);
 
             if (k > 0 && (m_ucSpineFlags & kuForked) && i >= m_nForkIndex)
             {
@@ -322,35 +259,12 @@ void CSpineNode::GrowSpine()
             }
 
             const SVector3 D = F.GetRow(2);
-            if (nForces > 0 && !bCut)
+            if (bForces && !bCut)
             {
-                auto SumForces = [&](const SMatrix3x3& matAt) {
-                    SVector3 vecSum = D;
-                    for (std::size_t j = 0; j < nForces; ++j)
-                    {
-                        const SCurveParameter& entry = m_vecForceParameters[j];
-                        if (entry.m_pForce == nullptr || !entry.IsEnabledForNode(*this, false))
-                            continue;
-                        SForceQuery query;
-                        query.m_nMode = 2;
-                        query.m_fStrength = entry.Evaluate(t, *this, -1.0f);
-                        query.m_vecPosition = m_vecStartPosition;
-                        query.m_matFrame = matAt;
-                        query.m_vecSide = vecInitialDirection;
-                        query.m_vecDirection = vecStartDirection;
-                        query.m_nBehaviorIndex = anBehaviors[j];
-                        query.m_bAlongSpine = true;
-                        query.m_vecSamplePosition = P;
-                        query.m_matWalkStart = I0;
-                        bool bPostForce = false;
-                        vecSum += EvaluateForce(*entry.m_pForce, query, bPostForce);
-                    }
-                    return vecSum;
-                };
-                SVector3 Dn;
+                SVector3 vecSum;
                 if (nForceIterations < 2)
                 {
-                    Dn = SumForces(F);
+                    vecSum = SumSpineForces(walk, D, F, P, t);
                 }
                 else
                 {
@@ -360,73 +274,41 @@ void CSpineNode::GrowSpine()
                     {
                         const float x = DrawRandom(uiJitterCursor);
                         const float y = DrawRandom(uiJitterCursor);
-                        SMatrix3x3 L;
-                        L.RotateX(x * 50.0f - 25.0f);
-                        L.RotateY(y * 50.0f - 25.0f);
-                        Dn += SumForces(Multiply(L, F));
+                        SMatrix3x3 matJitter;
+                        matJitter.RotateX(x * 50.0f - 25.0f);
+                        matJitter.RotateY(y * 50.0f - 25.0f);
+                        vecSum += SumSpineForces(walk, D, Multiply(matJitter, F), P, t);
                     }
-                    Dn /= float(nForceIterations);
+                    vecSum /= float(nForceIterations);
                 }
-                Dn.Normalize();
-                const float fTurn = SpineAngleBetween(D, Dn);
-                if (fTurn > 0.0001f)
-                {
-                    const SVector3 vecAxis = D.Cross(Dn).Normalized();
-                    SpineRotateFrameAbout(F, vecAxis, fTurn);
-                    F.Orthonormalize();
-                }
+                TurnToForces(D, vecSum, F);
             }
 
             if (R != 0.0f)
                 F.RotateZ((EvaluateSpineCurve(t, R_SPINE_ROLL) - r0) * R * 180.0f);
             aPath[std::size_t(i)].m_mFrame = F;
 
-            const float d = EvaluateSpineCurve(t, R_SPINE_DISTURBANCE);
-            const float da = DrawRandom(uiDisturbanceCursor);
-            const float ja = DrawRandom(uiJinkCursor);
-            const float db = DrawRandom(uiDisturbanceCursor);
-            const float jb = DrawRandom(uiJinkCursor);
-            F.RotateY((2.0f * ja - 1.0f) * J + (2.0f * da - 1.0f) * fDisturbance * d);
-            F.RotateX((2.0f * jb - 1.0f) * J + (2.0f * db - 1.0f) * fDisturbance * d);
+            DisturbFrame(walk, J, t, F);
 
             const SVector3 Pn = P + F.GetRow(2) * fStep;
             const float fRadiusHere = std::max(EvaluateSpineCurve(t, R_BRANCH_RADIUS) * m_fBaseRadius, 0.0f);
 
             bool bStopped = false;
-            if (nForces > 0 && !bCut)
+            if (bForces && !bCut)
             {
-                for (std::size_t j = 0; j < nForces; ++j)
+                const SCollideResult result = TestCollideActions(walk, P, F.GetRow(2), fStep, fRadiusHere);
+                if (result.m_bDestroyed)
                 {
-                    const SCurveParameter& entry = m_vecForceParameters[j];
-                    if (entry.m_pForce == nullptr || !entry.IsEnabledForNode(*this, false))
-                        continue;
-                    bool bHit = false;
-                    bool bObstruct = false;
-                    const int nResult =
-                        entry.m_pForce->TestCollideAction(P, F.GetRow(2), fStep, fRadiusHere, fEndRadius,
-                                                          anBehaviors[j], bHit, bObstruct);
-                    if (nResult == CForceObject::knResultPrune)
-                    {
-                        bCut = true;
-                    }
-                    else if (nResult == CForceObject::knResultStop)
-                    {
-                        bStopped = true;
-                    }
-                    else if (nResult == CForceObject::knResultDestroy)
-                    {
-                        ClearSpine();
-                        return;
-                    }
-                    else if (nResult != CForceObject::knResultFree)
-                    {
-                        ReportInvalidCollision();
-                    }
-                    if (bCut)
-                        anStopIndex[std::size_t(k)] = i + 1 < N ? i + 1 : -1;
+                    ClearSpine();
+                    return;
+                }
+                bStopped = result.m_bStopped;
+                if (result.m_bCut)
+                {
+                    bCut = true;
+                    anStopIndex[std::size_t(k)] = i + 1 < N ? i + 1 : -1;
                 }
             }
-            (void)D;
 
             if (bStopped && m_afStopFraction[std::size_t(k)] < 0.0f)
             {

@@ -1,15 +1,10 @@
 #include "nodes/spine/CSpineNode.h"
 
-#include "framework/RandomTable.h"
 #include "framework/ZelSysApp.h"
 #include "mesh/PolylineFitting.h"
-#include "model/generators/CGenerator.h"
-#include "model/generators/SGeneratorForceEntry.h"
-#include "nodes/ForceEvaluation.h"
 #include "nodes/MatrixProduct.h"
-#include "nodes/SCurveParameter.h"
 #include "nodes/SHandDrawnRecord.h"
-#include "scene/forces/CForceObject.h"
+#include "nodes/SpineFrameTurns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,19 +13,6 @@
 namespace
 {
 constexpr float kfDrawnDegrees = 57.2957795f;
-
-float DrawnAngleBetween(const SVector3& u, const SVector3& v)
-{
-    const float fLengths = u.Length() * v.Length();
-    if (fLengths == 0.0f)
-        return 0.0f;
-    const float fCosine = u.Dot(v) / fLengths;
-    if (fCosine >= 1.0f)
-        return 0.0f;
-    if (fCosine <= -1.0f)
-        return 180.0f;
-    return std::acos(fCosine) * kfDrawnDegrees;
-}
 
 // The drawn chain at parameter e in [0, 1]. The chain is anchor, handle, handle, anchor, ...;
 // points past the last whole segment are not read. A list too short for one segment (two or
@@ -127,7 +109,7 @@ void CSpineNode::FitHandDrawnSpine()
     {
         const SVector3 d = (fit.m_vecSamples[std::size_t(j + 1)] - fit.m_vecSamples[std::size_t(j)]).Normalized();
         SMatrix3x3& frame = aFrames[std::size_t(j)];
-        if (DrawnAngleBetween(T.GetRow(2), d) < 0.001f)
+        if (SpineAngleBetween(T.GetRow(2), d) < 0.001f)
         {
             frame = T;
             continue;
@@ -135,9 +117,9 @@ void CSpineNode::FitHandDrawnSpine()
         frame.SetRow(2, d);
         frame.SetRow(1, d.Cross(T.GetRow(2)).Normalized());
         frame.SetRow(0, frame.GetRow(1).Cross(d).Normalized());
-        if (j > 0 && DrawnAngleBetween(aFrames[std::size_t(j - 1)].GetRow(0), frame.GetRow(0)) > 90.0f)
+        if (j > 0 && SpineAngleBetween(aFrames[std::size_t(j - 1)].GetRow(0), frame.GetRow(0)) > 90.0f)
             frame.RotateZ(180.0f);
-        if (A != 0.0f && DrawnAngleBetween(frame.GetRow(0), vecWorldZ) > 0.001f)
+        if (A != 0.0f && SpineAngleBetween(frame.GetRow(0), vecWorldZ) > 0.001f)
         {
             const SVector3 R = j == 0 ? vecWorldZ : aFrames[std::size_t(j - 1)].GetRow(0);
             if (j > 0)
@@ -145,12 +127,12 @@ void CSpineNode::FitHandDrawnSpine()
             const SVector3 D = frame.GetRow(2);
             const SVector3 S = D.Cross(R).Normalized();
             const SVector3 U = S.Cross(D).Normalized();
-            const float b = DrawnAngleBetween(U, frame.GetRow(0));
+            const float b = SpineAngleBetween(U, frame.GetRow(0));
             SMatrix3x3 F1 = frame;
             F1.RotateZ(b * A);
             SMatrix3x3 F2 = frame;
             F2.RotateZ(-b * A);
-            frame = DrawnAngleBetween(F1.GetRow(0), R) > DrawnAngleBetween(F2.GetRow(0), R) ? F2 : F1;
+            frame = SpineAngleBetween(F1.GetRow(0), R) > SpineAngleBetween(F2.GetRow(0), R) ? F2 : F1;
         }
         // Old models were drawn with this fixed factor of five rather than the roll property.
         frame.RotateZ((EvaluateSpineCurve(float(j) / float(N - 1), R_SPINE_ROLL) - r0) * 5.0f);
@@ -177,8 +159,8 @@ void CSpineNode::ComputeHandDrawnRoll()
         return;
     const SVector3 E = m_pHandDrawn->m_vecStartHintDir;
     const SVector3 X0 = m_pHandDrawnFit->m_matFirstFrame.GetRow(0).Normalized();
-    float fRoll = DrawnAngleBetween(E, X0);
-    if (DrawnAngleBetween(X0.Cross(E).Normalized(), m_pHandDrawnFit->m_matFirstFrame.GetRow(2)) > 90.0f)
+    float fRoll = SpineAngleBetween(E, X0);
+    if (SpineAngleBetween(X0.Cross(E).Normalized(), m_pHandDrawnFit->m_matFirstFrame.GetRow(2)) > 90.0f)
         fRoll = -fRoll;
     m_pHandDrawn->m_fStartHintAngle = fRoll;
 }
@@ -198,40 +180,17 @@ void CSpineNode::GrowHandDrawnSpine(const std::vector<SMatrix3x3>& aRelativeFram
         return;
 
     m_fBaseRadius = ComputeBaseRadius();
-    const float fEndRadius = std::max(EvaluateSpineCurve(1.0f, R_BRANCH_RADIUS) * m_fBaseRadius, 0.0f);
     SVector3 P = m_vecStartPosition;
     SMatrix3x3 F = fit.m_matFirstFrame;
-    const SMatrix3x3 I0 = F;
-    const SVector3 vecInitialDirection = F.GetRow(2);
-    const SVector3 vecStartDirection = m_matStartFrame.GetRow(2);
-
-    float fDisturbance = GetFloatSetting(R_SPINE_DISTURBANCE) * 45.0f;
-    std::uint32_t uiDisturbanceCursor = 0;
-    std::uint32_t uiJinkCursor = 0;
-    const std::uint32_t uiDisturbanceSeed = GetSeedSetting(R_SPINE_DISTURBANCE_SEED);
-    SeedRandomIndex(uiDisturbanceCursor, uiDisturbanceSeed);
-    SeedRandomIndex(uiJinkCursor, uiDisturbanceSeed * 7u);
-    float fJinkAmount = GetFloatSetting(R_SPINE_JINK_AMOUNT) * 90.0f;
-    float fJinkChance = GetFloatSetting(R_SPINE_JINK_FREQUENCY);
-    if (!GetBoolSetting(R_SPINE_PERTURBANCE))
-    {
-        fDisturbance = 0.0f;
-        fJinkAmount = 0.0f;
-        fJinkChance = 0.0f;
-    }
+    SSpineWalk walk;
+    BeginSpineWalk(walk, F);
 
     ComputeWeldDistance();
     const float R = GetFloatSetting(R_SPINE_ROLL);
     const float r0 = EvaluateSpineCurve(0.0f, R_SPINE_ROLL);
     ComputeHandDrawnRoll();
     const float fReferenceRoll = m_pHandDrawn ? m_pHandDrawn->m_fStartHintAngle : 0.0f;
-
-    const std::size_t nForces = m_vecForceParameters.size();
-    std::vector<std::int32_t> anBehaviors(nForces);
-    for (std::size_t j = 0; j < nForces; ++j)
-        anBehaviors[j] = m_pGenerator != nullptr && j < m_pGenerator->GetForceEntries().size()
-                             ? m_pGenerator->GetForceEntries()[j].m_nBehaviorIndex
-                             : 0;
+    const bool bForces = !m_vecForceParameters.empty();
 
     std::vector<SSpinePoint>& aPath = ArmPath(ARM_MAIN);
     aPath.resize(std::size_t(N));
@@ -240,90 +199,35 @@ void CSpineNode::GrowHandDrawnSpine(const std::vector<SMatrix3x3>& aRelativeFram
     {
         const float t = N > 1 ? float(i) / float(N - 1) : 0.0f;
         aPath[std::size_t(i)].m_vecPosition = P;
-        const float r = DrawRandom(uiJinkCursor);
-        const float J = r < EvaluateSpineCurve(t, R_SPINE_JINK_FREQUENCY) * fJinkChance
-                            ? EvaluateSpineCurve(t, R_SPINE_JINK_AMOUNT) * fJinkAmount
-                            : 0.0f;
-
+        const float J = DrawJinkAngle(walk, t);
+        // One evaluation per force: drawn spines take no jitter.
         const SVector3 D = F.GetRow(2);
-        if (nForces > 0 && !bCut)
-        {
-            SVector3 Dn = D;
-            for (std::size_t j = 0; j < nForces; ++j)
-            {
-                const SCurveParameter& entry = m_vecForceParameters[j];
-                if (entry.m_pForce == nullptr || !entry.IsEnabledForNode(*this, false))
-                    continue;
-                SForceQuery query;
-                query.m_nMode = 2;
-                query.m_fStrength = entry.Evaluate(t, *this, -1.0f);
-                query.m_vecPosition = m_vecStartPosition;
-                query.m_matFrame = F;
-                query.m_vecSide = vecInitialDirection;
-                query.m_vecDirection = vecStartDirection;
-                query.m_nBehaviorIndex = anBehaviors[j];
-                query.m_bAlongSpine = true;
-                query.m_vecSamplePosition = P;
-                query.m_matWalkStart = I0;
-                bool bPostForce = false;
-                Dn += EvaluateForce(*entry.m_pForce, query, bPostForce);
-            }
-            Dn.Normalize();
-            const float fTurn = DrawnAngleBetween(D, Dn);
-            if (fTurn > 0.0001f)
-            {
-                const SVector3 k = D.Cross(Dn).Normalized();
-                const float a = fTurn / kfDrawnDegrees;
-                for (int row = 0; row < 3; ++row)
-                {
-                    const SVector3 v = F.GetRow(row);
-                    F.SetRow(row, v * std::cos(a) + k.Cross(v) * std::sin(a) + k * (k.Dot(v) * (1.0f - std::cos(a))));
-                }
-                F.Orthonormalize();
-            }
-        }
+        if (bForces && !bCut)
+            TurnToForces(D, SumSpineForces(walk, D, F, P, t), F);
 
         aPath[std::size_t(i)].m_mFrame = F;
         aPath[std::size_t(i)].m_mFrame.RotateZ(fReferenceRoll);
 
-        const float d = EvaluateSpineCurve(t, R_SPINE_DISTURBANCE);
-        const float da = DrawRandom(uiDisturbanceCursor);
-        const float ja = DrawRandom(uiJinkCursor);
-        const float db = DrawRandom(uiDisturbanceCursor);
-        const float jb = DrawRandom(uiJinkCursor);
-        F.RotateY((2.0f * ja - 1.0f) * J + (2.0f * da - 1.0f) * fDisturbance * d);
-        F.RotateX((2.0f * jb - 1.0f) * J + (2.0f * db - 1.0f) * fDisturbance * d);
+        DisturbFrame(walk, J, t, F);
         F = Multiply(aRelativeFrames[std::size_t(i)], F);
 
         const float fStep =
             i + 1 < N ? (fit.m_vecSamples[std::size_t(i + 1)] - fit.m_vecSamples[std::size_t(i)]).Length() : 0.0f;
         const SVector3 Pn = P + F.GetRow(2) * fStep;
 
-        if (nForces > 0 && !bCut)
+        if (bForces && !bCut)
         {
             const float fRadiusHere = std::max(EvaluateSpineCurve(t, R_BRANCH_RADIUS) * m_fBaseRadius, 0.0f);
-            for (std::size_t j = 0; j < nForces; ++j)
+            const SCollideResult result = TestCollideActions(walk, P, F.GetRow(2), fStep, fRadiusHere);
+            if (result.m_bDestroyed)
             {
-                const SCurveParameter& entry = m_vecForceParameters[j];
-                if (entry.m_pForce == nullptr || !entry.IsEnabledForNode(*this, false))
-                    continue;
-                bool bHit = false;
-                bool bObstruct = false;
-                const int nResult = entry.m_pForce->TestCollideAction(P, F.GetRow(2), fStep, fRadiusHere, fEndRadius,
-                                                                      anBehaviors[j], bHit, bObstruct);
-                // A drawn spine keeps its drawn length: a cut only ends the forces on it.
-                if (nResult == CForceObject::knResultPrune)
-                    bCut = true;
-                else if (nResult == CForceObject::knResultStop)
-                    m_afStopFraction[ARM_MAIN] = t;
-                else if (nResult == CForceObject::knResultDestroy)
-                {
-                    ClearSpine();
-                    return;
-                }
-                else if (nResult != CForceObject::knResultFree)
-                    ReportInvalidCollision();
+                ClearSpine();
+                return;
             }
+            // A drawn spine keeps its drawn length: a cut only ends the forces on it.
+            bCut = result.m_bCut;
+            if (result.m_bStopped)
+                m_afStopFraction[ARM_MAIN] = t;
         }
         P = Pn;
     }

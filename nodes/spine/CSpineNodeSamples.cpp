@@ -7,6 +7,7 @@
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/SNodeEdit.h"
+#include "nodes/SpineFrameTurns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +16,6 @@
 
 namespace
 {
-constexpr float kfSampleDegrees = 57.2957795f;
-
 // Inserts x before the first entry greater than it; answers its index.
 int InsertSampleFraction(std::vector<float>& afEntries, float x)
 {
@@ -268,24 +267,10 @@ void CSpineNode::BuildArmSamples(SSpineLodRecord& record, int nArm, std::vector<
             vecTangent = aSamples[i + 1].m_vecPosition - aSamples[i - 1].m_vecPosition;
         vecTangent.Normalize();
         const SVector3 z = sample.m_mFrame.GetRow(2);
+        const float fAngle = SpineAngleBetween(z, vecTangent);
         const SVector3 vecAxis = z.Cross(vecTangent).Normalized();
-        const float fLengths = z.Length() * vecTangent.Length();
-        float fAngle = 0.0f;
-        if (fLengths != 0.0f)
-        {
-            const float fCosine = z.Dot(vecTangent) / fLengths;
-            fAngle = fCosine >= 1.0f ? 0.0f : (fCosine <= -1.0f ? 180.0f : std::acos(fCosine) * kfSampleDegrees);
-        }
         if (fAngle != 0.0f && vecAxis.LengthSquared() != 0.0f)
-        {
-            const float a = fAngle / kfSampleDegrees;
-            for (int r = 0; r < 3; ++r)
-            {
-                const SVector3 v = sample.m_mFrame.GetRow(r);
-                sample.m_mFrame.SetRow(r, v * std::cos(a) + vecAxis.Cross(v) * std::sin(a) +
-                                              vecAxis * (vecAxis.Dot(v) * (1.0f - std::cos(a))));
-            }
-        }
+            TurnFrameAboutWorldAxis(sample.m_mFrame, vecAxis, fAngle);
     }
 
     // Split at the fork: the main arm ends at the fork sample, the fork arms begin there.

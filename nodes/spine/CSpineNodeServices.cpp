@@ -6,6 +6,7 @@
 #include "framework/ZelSysApp.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
+#include "nodes/SpineFrameTurns.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -169,14 +170,7 @@ void CSpineNode::GetBendAngles(std::vector<std::pair<float, float>>& aPairs) con
     {
         const SVector3 a = aSamples[i].m_vecPosition - aSamples[i - 1].m_vecPosition;
         const SVector3 b = aSamples[i + 1].m_vecPosition - aSamples[i].m_vecPosition;
-        const float fLengths = a.Length() * b.Length();
-        float fAngle = 0.0f;
-        if (fLengths != 0.0f)
-        {
-            const float fCosine = a.Dot(b) / fLengths;
-            fAngle = fCosine >= 1.0f ? 0.0f
-                                     : (fCosine <= -1.0f ? 180.0f : std::acos(fCosine) * 180.0f / std::numbers::pi_v<float>);
-        }
+        const float fAngle = SpineAngleBetween(a, b);
         aPairs[i] = {aSamples[i].m_fPositionFraction, fAngle};
     }
 }
