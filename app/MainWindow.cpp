@@ -42,6 +42,8 @@ MainWindow::MainWindow(QWidget* pParent) : QMainWindow(pParent)
     m_clock.start();
     setObjectName(QStringLiteral("MainWindow"));
     CWidgetKitHost::Set(this);
+    // The window's views own GL contexts; textures and buffers may be made in them.
+    SetOpenGLAllowed(true);
     QSettings settings;
     m_preferences.Load(settings);
 

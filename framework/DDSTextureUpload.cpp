@@ -3,6 +3,8 @@
 #include "framework/SDDSLayout.h"
 #include "framework/ZelTexture.h"
 
+#include "framework/ZelPixelStoreScope.h"
+
 #include <GL/glew.h>
 
 #include <cstdio>
@@ -59,6 +61,7 @@ uint32_t UploadDDS(uint8_t* pBytes, size_t nSize, int nMinFilter, int nMagFilter
     glGenTextures(1, &nName);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, nName);
+    const ZelPixelStoreScope pixelStore;
     glPixelStorei(GL_UNPACK_LSB_FIRST, 0);
     glPixelStorei(GL_PACK_ROW_LENGTH, GLint(layout.m_nWidth));
     glPixelStorei(GL_PACK_SKIP_ROWS, 0);

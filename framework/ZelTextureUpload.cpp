@@ -2,6 +2,8 @@
 
 #include "framework/ZelImage.h"
 
+#include "framework/ZelPixelStoreScope.h"
+
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -46,6 +48,7 @@ void UploadTextureWithMipmaps(ZelTextureDef& texture, const ZelImage& image)
     if (nChannels == 4)
         texture.m_nFlags |= ZelTextureDef::kHasAlpha;
 
+    const ZelPixelStoreScope pixelStore;
     glPixelStorei(GL_UNPACK_LSB_FIRST, 0);
     glPixelStorei(GL_PACK_ROW_LENGTH, nWidth);
     glPixelStorei(GL_PACK_SKIP_ROWS, 0);

@@ -150,3 +150,28 @@ bool WriteScaleSprites(const QString& strFolder)
     }
     return bAll;
 }
+
+bool WriteLightmapGrid(const QString& strFolder)
+{
+    // Light and dark squares with a line every eight, so stretched or seamed lightmap texels show.
+    constexpr int knGrid = 256;
+    constexpr int knCell = 16;
+    QImage image(knGrid, knGrid, QImage::Format_ARGB32);
+    for (int y = 0; y < knGrid; ++y)
+    {
+        auto* pRow = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < knGrid; ++x)
+        {
+            const bool bDark = ((x / knCell) + (y / knCell)) % 2 != 0;
+            const bool bLine = x % (knCell * 8) == 0 || y % (knCell * 8) == 0;
+            const int nGrey = bLine ? 40 : (bDark ? 150 : 215);
+            pRow[x] = qRgba(nGrey, nGrey, nGrey, 255);
+        }
+    }
+    QDir().mkpath(strFolder);
+    const QString strPath = strFolder + QStringLiteral("/lightmap_grid.tga");
+    if (WriteTga(image, strPath))
+        return true;
+    std::fprintf(stderr, "Cannot write %s.\n", qPrintable(strPath));
+    return false;
+}

@@ -11,3 +11,7 @@ bool WriteScaleSprites(const QString& strFolder);
 // "ControlPointHandDraw.png", a ring with a cross where the stroke goes on; white on transparency,
 // tinted by the viewport. False after printing which file could not be written.
 bool WriteControlPointIcons(const QString& strFolder);
+
+// The grid the viewport lays over lightmap coordinates: "lightmap_grid.tga", grey squares with darker
+// lines every eighth square. False after printing that it could not be written.
+bool WriteLightmapGrid(const QString& strFolder);

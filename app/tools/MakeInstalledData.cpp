@@ -143,6 +143,7 @@ int main(int argc, char** argv)
     const QString strRoot = QString::fromLocal8Bit(argv[1]);
     bool bAll = WriteFontFile(strRoot);
     bAll = WriteScaleSprites(strRoot + QStringLiteral("/app_data")) && bAll;
+    bAll = WriteLightmapGrid(strRoot + QStringLiteral("/app_data")) && bAll;
     bAll = WriteControlPointIcons(strRoot + QStringLiteral("/app_data")) && bAll;
     for (const auto& aFiles : {InternalTemplateFiles(), TreeTemplateFiles(), GeneratorTemplateFiles(), SampleFiles()})
     {

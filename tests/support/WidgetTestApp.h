@@ -17,6 +17,9 @@ inline QApplication& WidgetTestApp()
         QStandardPaths::setTestModeEnabled(true);
         QSettings::setDefaultFormat(QSettings::IniFormat);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, s_settingsFolder.path());
+        // As the program starts: every viewport shares the buffers, textures and shaders cached
+        // once, whichever test's window made them.
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         auto* pApp = new QApplication(s_nArgc, s_apArgv);
         QCoreApplication::setOrganizationName("ArborvaneTests");
         QCoreApplication::setApplicationName("ArborvaneTests");

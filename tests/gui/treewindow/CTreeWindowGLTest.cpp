@@ -32,6 +32,19 @@ int CountOther(const QImage& image, QRgb background)
     return nOther;
 }
 
+// Pixels clearly greener than they are red or blue: the leaves.
+int CountLeafGreen(const QImage& image)
+{
+    int nGreen = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+        {
+            const QRgb pixel = image.pixel(x, y);
+            nGreen += qGreen(pixel) > qRed(pixel) + 20 && qGreen(pixel) > qBlue(pixel) + 20 ? 1 : 0;
+        }
+    return nGreen;
+}
+
 QImage Grab(CDisplaySystemWidget* pWidget)
 {
     QImage image;
@@ -44,9 +57,6 @@ QImage Grab(CDisplaySystemWidget* pWidget)
 
 TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
 {
-    // As the program starts: every viewport shares its buffers and textures.
-    if (QCoreApplication::instance() == nullptr)
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     GLWidgetTestApp();
     ClearTestSettings();
     MainWindow window;
@@ -73,6 +83,9 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     EXPECT_NEAR(qBlue(background), afClear[2] * 255.0f, 2.0f);
     const int nTree = CountOther(image, background);
     EXPECT_GT(nTree, image.width() * image.height() / 100);
+    // The tree itself, textured, and read back whole: the texture uploads before it must leave the
+    // pixel-store state as they found it.
+    EXPECT_GT(CountLeafGreen(image), image.width() * image.height() / 400);
 
     // A new background colour shows with the next frame.
     tree.FindProperty(u"Viewport:Background:Color")->SetRawValue(qint32(0xff204080u));
