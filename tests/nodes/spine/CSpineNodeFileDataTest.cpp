@@ -264,6 +264,9 @@ TEST_F(CSpineFileDataTest, StoredSkinsGiveTheSpinesTheirBones)
                 EXPECT_EQ(bone.m_nParentID, std::int32_t(arm.m_vBones[i - 1].m_uiID));
         }
         EXPECT_EQ(arm.m_vBones.back().m_vecEnd, arm.m_vSamples.back().m_vecPosition);
+        // Skin near the tip moves with the last bone; the base with the first.
+        EXPECT_EQ(pTwig->GetBoneIdAt(1.0f), arm.m_vBones.back().m_uiID);
+        EXPECT_EQ(pTwig->GetBoneIdAt(0.0f), arm.m_vBones.front().m_uiID);
     }
     // The limbs have no skins: no bones.
     for (CSpineNode* pLimb : SpinesOf(SpineGeneratorNamed(m_loaded.GetModel(), "Limbs")))

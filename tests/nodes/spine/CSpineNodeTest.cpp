@@ -333,3 +333,99 @@ TEST_F(CSpineNodeDocumentTest, TheTopSeedKeepsItsMeaning)
     EXPECT_EQ(aTop, Grow(8417.0f));
     EXPECT_NE(aTop, Grow(8418.0f));
 }
+
+TEST_F(CSpineNodeDocumentTest, TheFrameQueryLocatesChildrenOnTheSamples)
+{
+    CGenerator* pSpines = AddSpines(Model(), nullptr, QStringLiteral("Limbs"), 1.0f, 3);
+    ASSERT_NE(pSpines, nullptr);
+    Model().ComputeHeadless(0);
+    CSpineNode* pSpine = FirstSpine(pSpines);
+    ASSERT_NE(pSpine, nullptr);
+    const std::vector<SSpinePoint>& aSamples =
+        pSpine->GetLodRecords().front().m_apArms[CSpineNode::ARM_MAIN]->m_vSamples;
+    ASSERT_GE(aSamples.size(), 3u);
+    struct SCase
+    {
+        const char* m_szName;
+        float m_fPosition;
+        float m_fAngle;
+        bool m_bFound;
+    };
+    const SCase aCases[] = {
+        {"the base", 0.0f, 0.0f, true},
+        {"the middle, a quarter turn around", 0.5f, 0.25f, true},
+        {"just past the tip, within the tolerance", 1.0f + 5e-8f, 0.0f, true},
+        {"beyond the tip", 1.01f, 0.0f, false},
+    };
+    for (const SCase& sCase : aCases)
+    {
+        SCOPED_TRACE(sCase.m_szName);
+        SVector3 vecPosition(9.0f, 9.0f, 9.0f);
+        SMatrix3x3 matFrame;
+        SMatrix3x3 matSecond;
+        float fValue = 0.0f;
+        float fRadius = 0.0f;
+        const bool bFound = pSpine->GetAttachmentFrame(sCase.m_fPosition, sCase.m_fAngle, -1, vecPosition, matFrame,
+                                                       matSecond, fValue, fRadius, nullptr, 0, nullptr, true);
+        EXPECT_EQ(bFound, sCase.m_bFound);
+        if (!bFound)
+        {
+            // Nothing is written when no sample reaches the spot.
+            EXPECT_EQ(vecPosition, SVector3(9.0f, 9.0f, 9.0f));
+            continue;
+        }
+        EXPECT_EQ(matSecond, matFrame);
+        EXPECT_NEAR(matFrame.GetRow(2).Length(), 1.0f, 1e-5f);
+        if (sCase.m_fPosition == 0.0f)
+            EXPECT_EQ(vecPosition, aSamples.front().m_vecPosition);
+        if (sCase.m_fPosition > 1.0f)
+            EXPECT_EQ(vecPosition, aSamples.back().m_vecPosition);
+        if (sCase.m_fAngle == 0.25f)
+        {
+            // A quarter turn lays the x row onto the former y row.
+            SMatrix3x3 matStraight;
+            SVector3 vecStraight;
+            ASSERT_TRUE(pSpine->GetAttachmentFrame(sCase.m_fPosition, 0.0f, -1, vecStraight, matStraight, matSecond,
+                                                   fValue, fRadius, nullptr, 0, nullptr, true));
+            EXPECT_LT((matFrame.GetRow(0) - matStraight.GetRow(1)).Length(), 1e-5f);
+            EXPECT_EQ(vecPosition, vecStraight);
+        }
+    }
+}
+
+TEST_F(CSpineNodeDocumentTest, ADrawnLengthBecomesTheOnlyNodesGeneratorLength)
+{
+    CGenerator* pSpines = AddSpines(Model(), nullptr, QStringLiteral("Limbs"), 1.0f, 3);
+    ASSERT_NE(pSpines, nullptr);
+    SetValue(pSpines, u"Spine:Length", 12.0f);
+    Model().ComputeHeadless(0);
+    CSpineNode* pSpine = FirstSpine(pSpines);
+    ASSERT_NE(pSpine, nullptr);
+    auto* pLength = static_cast<CSplineProperty*>(pSpines->FindProperty(u"Spine:Length"));
+    pLength->SetValue(30.0f);
+    pLength->SetVariance(4.0f);
+    // The node is shorter than the setting, but it is its generator's only node.
+    pSpine->ApplyDrawnLength();
+    EXPECT_FLOAT_EQ(pLength->GetBaseValue(), 12.0f);
+    EXPECT_FLOAT_EQ(pLength->GetVariance(), 0.0f);
+}
+
+TEST_F(CSpineNodeDocumentTest, TheToggleActionMakesTheNodeHandDrawn)
+{
+    CGenerator* pSpines = AddSpines(Model(), nullptr, QStringLiteral("Limbs"), 1.0f, 3);
+    ASSERT_NE(pSpines, nullptr);
+    Model().ComputeHeadless(0);
+    CSpineNode* pSpine = FirstSpine(pSpines);
+    ASSERT_NE(pSpine, nullptr);
+    pSpine->SetSelected(true);
+    ZelProperty* pToggle = pSpine->GetOwnEditProperty(CSpineNode::R_HAND_DRAWN_TOGGLE_HAND_DRAWN);
+    ASSERT_NE(pToggle, nullptr);
+    EXPECT_TRUE(pSpine->IsActionProperty(pToggle));
+    EXPECT_FALSE(pSpine->IsActionProperty(pSpine->GetOwnEditProperty(CSpineNode::R_SPINE_ROLL)));
+    ASSERT_EQ(pSpine->GetHandDrawnRecord(), nullptr);
+    pSpine->OnPropertyAction(pToggle);
+    EXPECT_NE(pSpine->GetHandDrawnRecord(), nullptr);
+    Model().ComputeHeadless(0);
+    EXPECT_NE(pSpine->GetHandDrawnFit(), nullptr);
+    pSpine->SetSelected(false);
+}
