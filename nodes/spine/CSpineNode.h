@@ -298,6 +298,12 @@ public:
     void SetWindApply(bool bApply, PropertyList& aGeneratorProperties) override;
     int GetWindWeightPropertyIndex() const override { return R_WIND_WEIGHT; }
     int GetWindLevel() const override { return m_nWindLevel; }
+    // The wind values of the samples around fPosition on the arm the child's seed picks; nCount
+    // receives the node's wind level.
+    void GetVertexAttributesAt(SVertexAttributes& attributes, float fPosition, int nAnchorIndex,
+                               std::uint32_t uiSeedId, int& nCount, bool bFlag) const override;
+    // The main arm's base and, for a fork, the middle of the three arms' ends at the fork.
+    void CollectSpineStartPoints(std::vector<SVector3>& aPoints) override;
     void GatherWindStatistics(SVector3& vecSum, int& nCount, std::array<float, 4>& afMaxLengths) override;
     void ResetLightmapScalars() override;
     void ResetLightmapWeights(PropertyList& aGeneratorProperties) override;

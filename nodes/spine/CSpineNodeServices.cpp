@@ -1,6 +1,7 @@
 #include "nodes/spine/CSpineNode.h"
 
 #include "framework/CSplineProperty.h"
+#include "framework/SVertexAttributes.h"
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
@@ -238,6 +239,71 @@ void CSpineNode::GetSpinePolyline(std::vector<SVector3>& aPoints) const
         for (const SSpinePoint& point : *pPath)
             aPoints.push_back(point.m_vecPosition);
     }
+}
+
+void CSpineNode::GetVertexAttributesAt(SVertexAttributes& attributes, float fPosition, int /*nAnchorIndex*/,
+                                       std::uint32_t uiSeedId, int& nCount, bool /*bFlag*/) const
+{
+    GetDefaultVertexAttributes(attributes);
+    if (m_vecLodRecords.empty() || !m_vecLodRecords[0].m_apArms[ARM_MAIN])
+        return;
+    nCount = m_nWindLevel;
+    const SSpineLodRecord& record = m_vecLodRecords[0];
+    const std::vector<SSpinePoint>& aSamples =
+        record.m_apArms[std::size_t(ChooseArm(record, fPosition, uiSeedId))]->m_vSamples;
+    int nAfter = 0;
+    int nBefore = 0;
+    float f = 0.0f;
+    const bool bFound = LocateOnSpineSamples(aSamples, fPosition, nAfter, nBefore, f);
+    const int nMode = SVertexAttributes::CurrentMode();
+    if (nMode == 6 || nMode == 7)
+    {
+        const std::vector<SSpinePoint>& aMain = record.m_apArms[ARM_MAIN]->m_vSamples;
+        if (bFound)
+            attributes = SVertexAttributes::Lerp(aSamples[std::size_t(nBefore)].m_sAttributes,
+                                                 aSamples[std::size_t(nAfter)].m_sAttributes, f, nMode);
+        else if (fPosition >= 1.0f && !aMain.empty())
+            attributes = aMain.back().m_sAttributes;
+        else if (fPosition <= 0.0f && !aMain.empty())
+            attributes = aMain.front().m_sAttributes;
+        return;
+    }
+    if (nMode > 5)
+        return;
+    float* pfOut = attributes.m_afValues;
+    if (!bFound)
+    {
+        std::fill(pfOut, pfOut + 4, 0.0f);
+        return;
+    }
+    const float* a = aSamples[std::size_t(nBefore)].m_sAttributes.m_afValues;
+    const float* b = aSamples[std::size_t(nAfter)].m_sAttributes.m_afValues;
+    pfOut[1] = a[1] + (b[1] - a[1]) * f;
+    pfOut[3] = a[3] + (b[3] - a[3]) * f;
+    // Packed weights: thousandths in the integer part, the rotation in the fraction.
+    for (const int e : {0, 2})
+    {
+        const float fA = std::trunc(a[e]) / 1000.0f;
+        const float fB = std::trunc(b[e]) / 1000.0f;
+        pfOut[e] = std::trunc(((fB - fA) * f + fA) * 1000.0f) + (a[e] - std::trunc(a[e]));
+    }
+}
+
+void CSpineNode::CollectSpineStartPoints(std::vector<SVector3>& aPoints)
+{
+    if (!IsRemoved() && !IsHidden() && !m_vecLodRecords.empty() && m_vecLodRecords[0].m_apArms[ARM_MAIN])
+    {
+        const SSpineLodRecord& record = m_vecLodRecords[0];
+        const std::vector<SSpinePoint>& aMain = record.m_apArms[ARM_MAIN]->m_vSamples;
+        if (!aMain.empty() && GetParentNode() != nullptr)
+            aPoints.push_back(aMain.front().m_vecPosition);
+        if (IsForked() && record.m_apArms[ARM_LEFT] && record.m_apArms[ARM_RIGHT] && !aMain.empty() &&
+            !record.m_apArms[ARM_LEFT]->m_vSamples.empty() && !record.m_apArms[ARM_RIGHT]->m_vSamples.empty())
+            aPoints.push_back((aMain.back().m_vecPosition + record.m_apArms[ARM_LEFT]->m_vSamples.front().m_vecPosition +
+                               record.m_apArms[ARM_RIGHT]->m_vSamples.front().m_vecPosition) *
+                              0.3333f);
+    }
+    CNode::CollectSpineStartPoints(aPoints);
 }
 
 bool CSpineNode::HasLeafStyleFronds() const

@@ -279,6 +279,11 @@ TEST_F(CSpineNodeDocumentTest, QueriesOfAGrownSpine)
     pSpine->GetSegmentDefaults(nCount, fPosition);
     EXPECT_EQ(nCount, 2);
     EXPECT_FLOAT_EQ(fPosition, pSpine->GetForkSpot());
+    // Anchors start at the base and at the middle of the fork.
+    std::vector<SVector3> aStarts;
+    pSpine->CollectSpineStartPoints(aStarts);
+    ASSERT_EQ(aStarts.size(), 2u);
+    EXPECT_EQ(aStarts.front(), pSpine->GetLodRecords().front().m_apArms[CSpineNode::ARM_MAIN]->m_vSamples.front().m_vecPosition);
     // A forked spine reports no bends.
     std::vector<std::pair<float, float>> aBends;
     pSpine->GetBendAngles(aBends);
