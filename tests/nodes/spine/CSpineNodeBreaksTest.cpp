@@ -25,7 +25,7 @@ public:
     {
         m_app.SetActiveDocument(&m_document);
         m_document.GetModel().ReseedGenerators(99);
-        m_pSpines = AddSpines(m_document.GetModel(), nullptr, QStringLiteral("Limb"), 1.0f, 5);
+        m_pSpines = AddSpineGenerator(m_document.GetModel(), nullptr, QStringLiteral("Limb"), 1.0f, 5);
         if (m_pSpines != nullptr && settings)
             settings(m_pSpines);
         m_document.GetModel().ComputeHeadless(0);
@@ -57,16 +57,16 @@ public:
 
 void SpineForkSettings(CGenerator* pSpines, float fSpot)
 {
-    SetValue(pSpines, u"Bifurcation:Chance", 1.0f);
-    SetValue(pSpines, u"Bifurcation:Spot", fSpot);
-    SetVariance(pSpines, u"Bifurcation:Spot", 0.0f);
+    SetSpineValue(pSpines, u"Bifurcation:Chance", 1.0f);
+    SetSpineValue(pSpines, u"Bifurcation:Spot", fSpot);
+    SetSpineVariance(pSpines, u"Bifurcation:Spot", 0.0f);
 }
 
 void SpineBreakSettings(CGenerator* pSpines, float fSpot)
 {
-    SetValue(pSpines, u"Spine:Break chance", 1.0f);
-    SetValue(pSpines, u"Spine:Break spot", fSpot);
-    SetVariance(pSpines, u"Spine:Break spot", 0.0f);
+    SetSpineValue(pSpines, u"Spine:Break chance", 1.0f);
+    SetSpineValue(pSpines, u"Spine:Break spot", fSpot);
+    SetSpineVariance(pSpines, u"Spine:Break spot", 0.0f);
 }
 } // namespace
 
@@ -81,9 +81,9 @@ TEST(CSpineNodeGrowth, ShapeOfTheGrownArms)
         int m_nForkIndex;
     };
     const SCase aCases[] = {
-        {"accuracy 0 grows two points", [](CGenerator* p) { SetValue(p, u"Segments:Accuracy", 0.0f); }, 2, false, -1},
-        {"accuracy 1 grows two points", [](CGenerator* p) { SetValue(p, u"Segments:Accuracy", 1.0f); }, 2, false, -1},
-        {"length 0 grows nothing", [](CGenerator* p) { SetValue(p, u"Spine:Length", 0.0f); }, 0, false, -1},
+        {"accuracy 0 grows two points", [](CGenerator* p) { SetSpineValue(p, u"Segments:Accuracy", 0.0f); }, 2, false, -1},
+        {"accuracy 1 grows two points", [](CGenerator* p) { SetSpineValue(p, u"Segments:Accuracy", 1.0f); }, 2, false, -1},
+        {"length 0 grows nothing", [](CGenerator* p) { SetSpineValue(p, u"Spine:Length", 0.0f); }, 0, false, -1},
         {"a fork at spot 0 sits at point 2", [](CGenerator* p) { SpineForkSettings(p, 0.0f); }, 24, true, 2},
         {"a fork at spot 0.5 sits at N x spot", [](CGenerator* p) { SpineForkSettings(p, 0.5f); }, 24, true, 12},
         // N - 1 is the main arm's last point: nothing is left to fork.
@@ -105,10 +105,10 @@ TEST(CSpineNodeGrowth, WithoutPerturbanceTheDisturbanceSeedChangesNothing)
 {
     auto Grow = [](bool bPerturbance, float fSeed) {
         CSpineCaseTree tree([&](CGenerator* p) {
-            SetValue(p, u"Spine:Perturbance", bPerturbance ? 1.0f : 0.0f);
-            SetValue(p, u"Spine:Disturbance", 0.5f);
-            SetValue(p, u"Spine:Disturbance seed", fSeed);
-            SetVariance(p, u"Spine:Disturbance seed", 0.0f);
+            SetSpineValue(p, u"Spine:Perturbance", bPerturbance ? 1.0f : 0.0f);
+            SetSpineValue(p, u"Spine:Disturbance", 0.5f);
+            SetSpineValue(p, u"Spine:Disturbance seed", fSeed);
+            SetSpineVariance(p, u"Spine:Disturbance seed", 0.0f);
         });
         std::vector<SVector3> aPoints;
         for (const SSpinePoint& point : *tree.Spine()->GetArmPath(CSpineNode::ARM_MAIN))
@@ -136,7 +136,7 @@ TEST(CSpineNodeGrowth, BreaksWhereTheSettingsSay)
     const SCase aCases[] = {
         {"an unforked spine breaks at the spot", [](CGenerator* p) { SpineBreakSettings(p, 0.5f); }, false,
          {0.5f, -1.0f, -1.0f}},
-        {"no chance, no break", [](CGenerator* p) { SpineBreakSettings(p, 0.5f); SetValue(p, u"Spine:Break chance", 0.0f); },
+        {"no chance, no break", [](CGenerator* p) { SpineBreakSettings(p, 0.5f); SetSpineValue(p, u"Spine:Break chance", 0.0f); },
          false, {-1.0f, -1.0f, -1.0f}},
         {"a break below the fork drops the fork",
          [](CGenerator* p) {
@@ -148,32 +148,32 @@ TEST(CSpineNodeGrowth, BreaksWhereTheSettingsSay)
          [](CGenerator* p) {
              SpineForkSettings(p, 0.4f);
              SpineBreakSettings(p, 0.5f);
-             SetValue(p, u"Bifurcation:Break:Style", 3.0f);
-             SetValue(p, u"Bifurcation:Break:Left break spot", 0.1f);
-             SetValue(p, u"Bifurcation:Break:Right break spot", 0.2f);
+             SetSpineValue(p, u"Bifurcation:Break:Style", 3.0f);
+             SetSpineValue(p, u"Bifurcation:Break:Left break spot", 0.1f);
+             SetSpineValue(p, u"Bifurcation:Break:Right break spot", 0.2f);
          },
          true, {-1.0f, 0.6f, 0.7f}},
         {"a fork arm's break never lies below the fork",
          [](CGenerator* p) {
              SpineForkSettings(p, 0.4f);
              SpineBreakSettings(p, 0.5f);
-             SetValue(p, u"Bifurcation:Break:Style", 1.0f);
-             SetValue(p, u"Bifurcation:Break:Left break spot", -0.3f);
+             SetSpineValue(p, u"Bifurcation:Break:Style", 1.0f);
+             SetSpineValue(p, u"Bifurcation:Break:Left break spot", -0.3f);
          },
          true, {-1.0f, 0.4f, -1.0f}},
         {"a fork arm reaching the tip does not break",
          [](CGenerator* p) {
              SpineForkSettings(p, 0.4f);
              SpineBreakSettings(p, 0.5f);
-             SetValue(p, u"Bifurcation:Break:Style", 2.0f);
-             SetValue(p, u"Bifurcation:Break:Right break spot", 0.9f);
+             SetSpineValue(p, u"Bifurcation:Break:Style", 2.0f);
+             SetSpineValue(p, u"Bifurcation:Break:Right break spot", 0.9f);
          },
          true, {-1.0f, -1.0f, -1.0f}},
         {"style Neither breaks no fork arm",
          [](CGenerator* p) {
              SpineForkSettings(p, 0.4f);
              SpineBreakSettings(p, 0.5f);
-             SetValue(p, u"Bifurcation:Break:Style", 4.0f);
+             SetSpineValue(p, u"Bifurcation:Break:Style", 4.0f);
          },
          true, {-1.0f, -1.0f, -1.0f}},
     };
@@ -216,7 +216,7 @@ TEST(CSpineNodeGrowth, ABrokenArmEndsItsSamplesAtTheBreak)
 
 TEST(CSpineNodeGrowth, AHugeAccuracyIsCappedWithOneWarning)
 {
-    CSpineCaseTree tree([](CGenerator* p) { SetValue(p, u"Segments:Accuracy", 100000.0f); });
+    CSpineCaseTree tree([](CGenerator* p) { SetSpineValue(p, u"Segments:Accuracy", 100000.0f); });
     EXPECT_EQ(tree.Points(CSpineNode::ARM_MAIN), std::size_t(CSpineNode::knMaxSpinePoints));
     tree.Recompute();
     const std::string strText = tree.m_app.TakeText();

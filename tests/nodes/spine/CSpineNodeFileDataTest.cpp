@@ -33,7 +33,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_app.SetActiveDocument(&m_document);
-        m_fixture = Build(m_document.GetModel());
+        m_fixture = BuildSpineFixture(m_document.GetModel());
         ASSERT_NE(m_fixture.m_pTwigs, nullptr);
         m_document.GetModel().ComputeHeadless(0);
         m_document.FinalizeUndoStep();
@@ -66,7 +66,7 @@ protected:
     QTemporaryDir m_dir;
     CTreeDocument m_document;
     CTreeDocument m_loaded;
-    SModel m_fixture;
+    SSpineFixture m_fixture;
 };
 
 CGenerator* SpineGeneratorNamed(CTreeModel& model, const char* szName)
@@ -277,7 +277,7 @@ TEST_F(CSpineFileDataTest, APropertyEditUndoes)
 {
     const std::vector<float> afBefore = SpineGrowthOf(m_fixture.m_pLimbs);
     m_document.AddUndo(m_fixture.m_pLimbs, QStringLiteral("property change"), false);
-    SetValue(m_fixture.m_pLimbs, u"Spine:Length", 18.0f);
+    SetSpineValue(m_fixture.m_pLimbs, u"Spine:Length", 18.0f);
     m_document.FinalizeUndoStep();
     m_document.GetModel().ComputeHeadless(0);
     for (CSpineNode* pLimb : SpinesOf(m_fixture.m_pLimbs))
@@ -324,11 +324,11 @@ TEST_F(CSpineFileDataTest, UpgradingTheSpinesToBranchesWorksAndUndoes)
 TEST_F(CSpineFileDataTest, AForkedSpineWithOneBoneHangsEachChildOnce)
 {
     m_document.GetModel().GetTreeGenerator()->FindProperty(u"File:Embed geometry")->SetBool(true);
-    SetValue(m_fixture.m_pLimbs, u"Physics:Bones", 1.0f);
-    CGenerator* pShoots = AddSpines(m_document.GetModel(), m_fixture.m_pLimbs, QStringLiteral("Shoots"), 6.0f, 51);
+    SetSpineValue(m_fixture.m_pLimbs, u"Physics:Bones", 1.0f);
+    CGenerator* pShoots = AddSpineGenerator(m_document.GetModel(), m_fixture.m_pLimbs, QStringLiteral("Shoots"), 6.0f, 51);
     ASSERT_NE(pShoots, nullptr);
-    SetValue(pShoots, u"Spine:Length", 3.0f);
-    SetValue(pShoots, u"Physics:Bones", 2.0f);
+    SetSpineValue(pShoots, u"Spine:Length", 3.0f);
+    SetSpineValue(pShoots, u"Physics:Bones", 2.0f);
     m_document.GetModel().ComputeHeadless(0);
     SaveEditAndLoad([](ZelMasterXMLInterface& xml) {
         StoreSpineSkins(xml, SpineGuidText(xml, "Limbs"));

@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         m_app.SetActiveDocument(&m_document);
-        m_fixture = Build(Model());
+        m_fixture = BuildSpineFixture(Model());
         ASSERT_NE(m_fixture.m_pLimbs, nullptr);
     }
     void TearDown() override { m_app.SetActiveDocument(nullptr); }
@@ -34,7 +34,7 @@ protected:
 
     CDocumentTestApp m_app;
     CTreeDocument m_document;
-    SModel m_fixture;
+    SSpineFixture m_fixture;
 };
 
 bool SpineHasMessage(CGenerator& generator, int nMessage, const CNode* pNode)

@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         m_app.SetActiveDocument(&m_document);
-        m_fixture = Build(Model());
+        m_fixture = BuildSpineFixture(Model());
         ASSERT_NE(m_fixture.m_pTwigs, nullptr);
         Model().ComputeHeadless(0);
         const std::vector<CSpineNode*> apTwigs = SpinesOf(m_fixture.m_pTwigs);
@@ -42,14 +42,14 @@ protected:
 
     CDocumentTestApp m_app;
     CTreeDocument m_document;
-    SModel m_fixture;
+    SSpineFixture m_fixture;
     CSpineNode* m_pTwig = nullptr;
 };
 } // namespace
 
 TEST_F(CSpineHandDrawnTest, ADrawnTwigKeepsTheShapeItWasDrawnWith)
 {
-    SetValue(m_fixture.m_pTwigs, u"Spine:Perturbance", 0.0f);
+    SetSpineValue(m_fixture.m_pTwigs, u"Spine:Perturbance", 0.0f);
     Model().ComputeHeadless(0);
     const std::vector<SSpinePoint> aGrown = *m_pTwig->GetArmPath(CSpineNode::ARM_MAIN);
     ASSERT_FALSE(aGrown.empty());
@@ -86,7 +86,7 @@ TEST_F(CSpineHandDrawnTest, ShortControlListsAreReadAsStraightPolylines)
         {"two points", {SVector3(0, 0, 0), SVector3(0, 0, 4)}},
         {"three points", {SVector3(0, 0, 0), SVector3(0, 0, 2), SVector3(0, 1, 4)}},
     };
-    SetValue(m_fixture.m_pTwigs, u"Spine:Perturbance", 0.0f);
+    SetSpineValue(m_fixture.m_pTwigs, u"Spine:Perturbance", 0.0f);
     for (const SCase& sCase : aCases)
     {
         SCOPED_TRACE(sCase.m_szName);

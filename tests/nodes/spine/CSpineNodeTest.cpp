@@ -156,7 +156,7 @@ TEST(CSpineNode, TemplateRecordsCarryTheirSettings)
 
 TEST_F(CSpineNodeDocumentTest, ANewSpineGeneratorListsItsPropertiesInOrder)
 {
-    CGenerator* pSpines = AddSpines(Model(), nullptr, QStringLiteral("Limbs"), 1.0f, 3);
+    CGenerator* pSpines = AddSpineGenerator(Model(), nullptr, QStringLiteral("Limbs"), 1.0f, 3);
     ASSERT_NE(pSpines, nullptr);
     std::vector<QString> astrKeys;
     for (int i = 0; i < pSpines->GetPropertyCount(); ++i)
@@ -178,7 +178,7 @@ TEST_F(CSpineNodeDocumentTest, ANewSpineGeneratorListsItsPropertiesInOrder)
 
 TEST_F(CSpineNodeDocumentTest, EditsOfTheNodesOwnPropertiesReactByTheirRecords)
 {
-    CGenerator* pSpines = AddSpines(Model(), nullptr, QStringLiteral("Limbs"), 1.0f, 3);
+    CGenerator* pSpines = AddSpineGenerator(Model(), nullptr, QStringLiteral("Limbs"), 1.0f, 3);
     ASSERT_NE(pSpines, nullptr);
     Model().ComputeHeadless(0);
     CSpineNode* pSpine = FirstSpine(pSpines);
@@ -216,8 +216,8 @@ TEST_F(CSpineNodeDocumentTest, EditsOfTheNodesOwnPropertiesReactByTheirRecords)
 
 TEST_F(CSpineNodeDocumentTest, GeometrySettingsCopyTheRowsOfEnabledTypes)
 {
-    CGenerator* pFrom = AddSpines(Model(), nullptr, QStringLiteral("From"), 1.0f, 3);
-    CGenerator* pTo = AddSpines(Model(), nullptr, QStringLiteral("To"), 1.0f, 4);
+    CGenerator* pFrom = AddSpineGenerator(Model(), nullptr, QStringLiteral("From"), 1.0f, 3);
+    CGenerator* pTo = AddSpineGenerator(Model(), nullptr, QStringLiteral("To"), 1.0f, 4);
     ASSERT_NE(pTo, nullptr);
     ASSERT_NE(SpineRows(pFrom, u"Materials:Branch"), nullptr);
     // New generators start with one row per list; these start empty.
@@ -229,15 +229,15 @@ TEST_F(CSpineNodeDocumentTest, GeometrySettingsCopyTheRowsOfEnabledTypes)
     AddSpineRow(SpineRows(pFrom, u"Materials:Branch"), 7, 1);
     AddSpineRow(SpineRows(pFrom, u"Materials:Branch"), 8, 1);
     AddSpineRow(SpineRows(pFrom, u"Materials:Cap"), 9, 1);
-    SetValue(pFrom, u"Geometry Types:Cap", 0.0f);
-    SetValue(pFrom, u"Geometry Types:Frond", 1.0f);
+    SetSpineValue(pFrom, u"Geometry Types:Cap", 0.0f);
+    SetSpineValue(pFrom, u"Geometry Types:Frond", 1.0f);
     AddSpineRow(SpineRows(pFrom, u"Materials:Frond"), 2, 12);
     // The destination's branch list already has its own row.
     AddSpineRow(SpineRows(pTo, u"Materials:Branch"), 3, 1);
-    SetValue(pFrom, u"Texture Coordinates:Base:Style", 3.0f);
-    SetValue(pFrom, u"Texture Coordinates:Base:U tile", 4.0f);
-    SetValue(pFrom, u"Texture Coordinates:Detail:U tile", 5.0f);
-    SetValue(pTo, u"Texture Coordinates:Base:Style", 1.0f);
+    SetSpineValue(pFrom, u"Texture Coordinates:Base:Style", 3.0f);
+    SetSpineValue(pFrom, u"Texture Coordinates:Base:U tile", 4.0f);
+    SetSpineValue(pFrom, u"Texture Coordinates:Detail:U tile", 5.0f);
+    SetSpineValue(pTo, u"Texture Coordinates:Base:Style", 1.0f);
 
     CSpineNode::CopyGeometrySettings(pFrom, pTo, 1);
     EXPECT_EQ(SpineRows(pTo, u"Materials:Branch")->GetRowCount(), 1);
@@ -256,7 +256,7 @@ TEST_F(CSpineNodeDocumentTest, GeometrySettingsCopyTheRowsOfEnabledTypes)
         static_cast<CSplineProperty*>(pTo->FindProperty(u"Texture Coordinates:Detail:U tile"))->GetBaseValue(), 5.0f);
 
     // "Relative" copies both tiles and sets the destination's style to match.
-    SetValue(pFrom, u"Texture Coordinates:Base:Style", 0.0f);
+    SetSpineValue(pFrom, u"Texture Coordinates:Base:Style", 0.0f);
     CSpineNode::CopyGeometrySettings(pFrom, pTo, 1);
     EXPECT_EQ(pTo->FindProperty(u"Texture Coordinates:Base:Style")->GetInt(), 0);
     EXPECT_FLOAT_EQ(static_cast<CSplineProperty*>(pTo->FindProperty(u"Texture Coordinates:Base:U tile"))->GetBaseValue(),
@@ -265,11 +265,11 @@ TEST_F(CSpineNodeDocumentTest, GeometrySettingsCopyTheRowsOfEnabledTypes)
 
 TEST_F(CSpineNodeDocumentTest, QueriesOfAGrownSpine)
 {
-    CGenerator* pSpines = AddSpines(Model(), nullptr, QStringLiteral("Limbs"), 1.0f, 3);
+    CGenerator* pSpines = AddSpineGenerator(Model(), nullptr, QStringLiteral("Limbs"), 1.0f, 3);
     ASSERT_NE(pSpines, nullptr);
-    SetValue(pSpines, u"Spine:Perturbance", 0.0f);
-    SetValue(pSpines, u"Bifurcation:Chance", 1.0f);
-    SetValue(pSpines, u"Bifurcation:Adjust frequency", 1.0f);
+    SetSpineValue(pSpines, u"Spine:Perturbance", 0.0f);
+    SetSpineValue(pSpines, u"Bifurcation:Chance", 1.0f);
+    SetSpineValue(pSpines, u"Bifurcation:Adjust frequency", 1.0f);
     Model().ComputeHeadless(0);
     CSpineNode* pSpine = FirstSpine(pSpines);
     ASSERT_NE(pSpine, nullptr);
@@ -290,7 +290,7 @@ TEST_F(CSpineNodeDocumentTest, QueriesOfAGrownSpine)
     EXPECT_TRUE(aBends.empty());
 
     // Straight and unforked: every bend is 0, the ends are (0, 0) and (1, 0).
-    SetValue(pSpines, u"Bifurcation:Chance", 0.0f);
+    SetSpineValue(pSpines, u"Bifurcation:Chance", 0.0f);
     Model().ComputeHeadless(0);
     pSpine->GetBendAngles(aBends);
     ASSERT_GE(aBends.size(), 3u);
@@ -310,7 +310,7 @@ TEST_F(CSpineNodeDocumentTest, QueriesOfAGrownSpine)
     // Without branch geometry the spine lends children no radius.
     float fInner = 0.0f;
     EXPECT_GT(pSpine->GetRadiusAt(0.5f, 0, fInner), 0.0f);
-    SetValue(pSpines, u"Geometry Types:Branch", 0.0f);
+    SetSpineValue(pSpines, u"Geometry Types:Branch", 0.0f);
     Model().ComputeHeadless(0);
     EXPECT_FLOAT_EQ(pSpine->GetRadiusAt(0.5f, 0, fInner), -1.0f);
     EXPECT_FLOAT_EQ(fInner, -1.0f);
@@ -322,12 +322,12 @@ TEST_F(CSpineNodeDocumentTest, TheTopSeedKeepsItsMeaning)
     // 2147483648 lies one past the signed range; as a seed it means what 8417 means
     // (2147483648 mod 9999).
     auto Grow = [this](float fSeed) {
-        CGenerator* pSpines = AddSpines(Model(), nullptr, QStringLiteral("Limbs"), 1.0f, 3);
-        SetValue(pSpines, u"Spine:Disturbance", 0.6f);
+        CGenerator* pSpines = AddSpineGenerator(Model(), nullptr, QStringLiteral("Limbs"), 1.0f, 3);
+        SetSpineValue(pSpines, u"Spine:Disturbance", 0.6f);
         // The jink stream runs from seed x 7, which wraps differently for the two seeds.
-        SetValue(pSpines, u"Spine:Jink frequency", 0.0f);
-        SetValue(pSpines, u"Spine:Disturbance seed", fSeed);
-        SetVariance(pSpines, u"Spine:Disturbance seed", 0.0f);
+        SetSpineValue(pSpines, u"Spine:Jink frequency", 0.0f);
+        SetSpineValue(pSpines, u"Spine:Disturbance seed", fSeed);
+        SetSpineVariance(pSpines, u"Spine:Disturbance seed", 0.0f);
         Model().ComputeHeadless(0);
         std::vector<SVector3> aPoints;
         for (const SSpinePoint& point : *FirstSpine(pSpines)->GetArmPath(CSpineNode::ARM_MAIN))
@@ -341,7 +341,7 @@ TEST_F(CSpineNodeDocumentTest, TheTopSeedKeepsItsMeaning)
 
 TEST_F(CSpineNodeDocumentTest, TheFrameQueryLocatesChildrenOnTheSamples)
 {
-    CGenerator* pSpines = AddSpines(Model(), nullptr, QStringLiteral("Limbs"), 1.0f, 3);
+    CGenerator* pSpines = AddSpineGenerator(Model(), nullptr, QStringLiteral("Limbs"), 1.0f, 3);
     ASSERT_NE(pSpines, nullptr);
     Model().ComputeHeadless(0);
     CSpineNode* pSpine = FirstSpine(pSpines);
@@ -400,9 +400,9 @@ TEST_F(CSpineNodeDocumentTest, TheFrameQueryLocatesChildrenOnTheSamples)
 
 TEST_F(CSpineNodeDocumentTest, ADrawnLengthBecomesTheOnlyNodesGeneratorLength)
 {
-    CGenerator* pSpines = AddSpines(Model(), nullptr, QStringLiteral("Limbs"), 1.0f, 3);
+    CGenerator* pSpines = AddSpineGenerator(Model(), nullptr, QStringLiteral("Limbs"), 1.0f, 3);
     ASSERT_NE(pSpines, nullptr);
-    SetValue(pSpines, u"Spine:Length", 12.0f);
+    SetSpineValue(pSpines, u"Spine:Length", 12.0f);
     Model().ComputeHeadless(0);
     CSpineNode* pSpine = FirstSpine(pSpines);
     ASSERT_NE(pSpine, nullptr);
@@ -417,7 +417,7 @@ TEST_F(CSpineNodeDocumentTest, ADrawnLengthBecomesTheOnlyNodesGeneratorLength)
 
 TEST_F(CSpineNodeDocumentTest, TheToggleActionMakesTheNodeHandDrawn)
 {
-    CGenerator* pSpines = AddSpines(Model(), nullptr, QStringLiteral("Limbs"), 1.0f, 3);
+    CGenerator* pSpines = AddSpineGenerator(Model(), nullptr, QStringLiteral("Limbs"), 1.0f, 3);
     ASSERT_NE(pSpines, nullptr);
     Model().ComputeHeadless(0);
     CSpineNode* pSpine = FirstSpine(pSpines);

@@ -19,7 +19,7 @@
 // spine, limbs that fork, broken twigs with bones, and leaves on the limbs.
 namespace SpineFixture
 {
-inline void SetValue(CGenerator* pGenerator, const char16_t* szKey, float fValue)
+inline void SetSpineValue(CGenerator* pGenerator, const char16_t* szKey, float fValue)
 {
     ZelProperty* pProperty = pGenerator->FindProperty(szKey);
     ASSERT_NE(pProperty, nullptr) << QString::fromUtf16(szKey).toStdString();
@@ -33,14 +33,14 @@ inline void SetValue(CGenerator* pGenerator, const char16_t* szKey, float fValue
         pProperty->SetReal(fValue);
 }
 
-inline void SetVariance(CGenerator* pGenerator, const char16_t* szKey, float fVariance)
+inline void SetSpineVariance(CGenerator* pGenerator, const char16_t* szKey, float fVariance)
 {
     auto* pProperty = dynamic_cast<CSplineProperty*>(pGenerator->FindProperty(szKey));
     ASSERT_NE(pProperty, nullptr);
     pProperty->SetVariance(fVariance);
 }
 
-inline CGenerator* AddSpines(CTreeModel& model, CGenerator* pParent, const QString& strName, float fCount, int nSeed)
+inline CGenerator* AddSpineGenerator(CTreeModel& model, CGenerator* pParent, const QString& strName, float fCount, int nSeed)
 {
     CGenerator* pGenerator =
         AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Spine"), pParent, 3, nSeed).Named(strName));
@@ -56,16 +56,16 @@ inline CGenerator* AddSpines(CTreeModel& model, CGenerator* pParent, const QStri
     }
     // As the generation editor numbers a new generator below its parent.
     pGenerator->SetLevel((pParent != nullptr ? pParent->GetLevel() : 0) + 1);
-    SetValue(pGenerator, u"Generation:Absolute:Number", fCount);
+    SetSpineValue(pGenerator, u"Generation:Absolute:Number", fCount);
     // Random forks and breaks only where a test asks for them.
-    SetValue(pGenerator, u"Bifurcation:Chance", 0.0f);
-    SetValue(pGenerator, u"Spine:Break chance", 0.0f);
-    SetVariance(pGenerator, u"Spine:Length", 0.0f);
-    SetValue(pGenerator, u"Segments:Accuracy", 24.0f);
+    SetSpineValue(pGenerator, u"Bifurcation:Chance", 0.0f);
+    SetSpineValue(pGenerator, u"Spine:Break chance", 0.0f);
+    SetSpineVariance(pGenerator, u"Spine:Length", 0.0f);
+    SetSpineValue(pGenerator, u"Segments:Accuracy", 24.0f);
     return pGenerator;
 }
 
-struct SModel
+struct SSpineFixture
 {
     CGenerator* m_pTrunk = nullptr;
     CGenerator* m_pLimbs = nullptr;
@@ -73,34 +73,34 @@ struct SModel
     CGenerator* m_pLeaves = nullptr;
 };
 
-inline SModel Build(CTreeModel& model)
+inline SSpineFixture BuildSpineFixture(CTreeModel& model)
 {
-    SModel fixture;
+    SSpineFixture fixture;
     model.ReseedGenerators(4321);
-    fixture.m_pTrunk = AddSpines(model, model.GetTreeGenerator(), QStringLiteral("Trunk"), 1.0f, 11);
+    fixture.m_pTrunk = AddSpineGenerator(model, model.GetTreeGenerator(), QStringLiteral("Trunk"), 1.0f, 11);
     EXPECT_NE(fixture.m_pTrunk, nullptr);
     if (fixture.m_pTrunk == nullptr)
         return fixture;
-    SetValue(fixture.m_pTrunk, u"Spine:Length", 30.0f);
-    SetValue(fixture.m_pTrunk, u"Branch:Radius", 1.5f);
+    SetSpineValue(fixture.m_pTrunk, u"Spine:Length", 30.0f);
+    SetSpineValue(fixture.m_pTrunk, u"Branch:Radius", 1.5f);
 
-    fixture.m_pLimbs = AddSpines(model, fixture.m_pTrunk, QStringLiteral("Limbs"), 4.0f, 21);
-    SetValue(fixture.m_pLimbs, u"Spine:Length", 12.0f);
-    SetValue(fixture.m_pLimbs, u"Bifurcation:Chance", 1.0f);
-    SetValue(fixture.m_pLimbs, u"Bifurcation:Spot", 0.5f);
-    SetVariance(fixture.m_pLimbs, u"Bifurcation:Spot", 0.0f);
+    fixture.m_pLimbs = AddSpineGenerator(model, fixture.m_pTrunk, QStringLiteral("Limbs"), 4.0f, 21);
+    SetSpineValue(fixture.m_pLimbs, u"Spine:Length", 12.0f);
+    SetSpineValue(fixture.m_pLimbs, u"Bifurcation:Chance", 1.0f);
+    SetSpineValue(fixture.m_pLimbs, u"Bifurcation:Spot", 0.5f);
+    SetSpineVariance(fixture.m_pLimbs, u"Bifurcation:Spot", 0.0f);
 
-    fixture.m_pTwigs = AddSpines(model, fixture.m_pTrunk, QStringLiteral("Twigs"), 3.0f, 31);
-    SetValue(fixture.m_pTwigs, u"Spine:Length", 6.0f);
-    SetValue(fixture.m_pTwigs, u"Spine:Break chance", 1.0f);
-    SetVariance(fixture.m_pTwigs, u"Spine:Break spot", 0.0f);
-    SetValue(fixture.m_pTwigs, u"Spine:Break spot", 0.5f);
-    SetValue(fixture.m_pTwigs, u"Physics:Bones", 3.0f);
+    fixture.m_pTwigs = AddSpineGenerator(model, fixture.m_pTrunk, QStringLiteral("Twigs"), 3.0f, 31);
+    SetSpineValue(fixture.m_pTwigs, u"Spine:Length", 6.0f);
+    SetSpineValue(fixture.m_pTwigs, u"Spine:Break chance", 1.0f);
+    SetSpineVariance(fixture.m_pTwigs, u"Spine:Break spot", 0.0f);
+    SetSpineValue(fixture.m_pTwigs, u"Spine:Break spot", 0.5f);
+    SetSpineValue(fixture.m_pTwigs, u"Physics:Bones", 3.0f);
 
     fixture.m_pLeaves = AddTestGenerator(
         model, SGeneratorSetup(QStringLiteral("Leaf Mesh"), fixture.m_pLimbs, 3, 41).Named(QStringLiteral("Leaves")));
     if (fixture.m_pLeaves != nullptr)
-        SetValue(fixture.m_pLeaves, u"Generation:Absolute:Number", 3.0f);
+        SetSpineValue(fixture.m_pLeaves, u"Generation:Absolute:Number", 3.0f);
     return fixture;
 }
 
