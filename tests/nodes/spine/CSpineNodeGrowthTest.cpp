@@ -192,3 +192,52 @@ TEST_F(CSpineGrowthTest, TheSameTreeGrowsOnOneAndEightThreads)
     ASSERT_FALSE(one.empty());
     EXPECT_EQ(one, eight);
 }
+
+TEST_F(CSpineGrowthTest, LengthsAndRadiiFollowTheParentWhereTheyAreRelative)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        int m_nLengthStyle;
+        bool m_bLimit;
+        float m_fExpectedLength;
+    };
+    const SCase aCases[] = {
+        {"absolute", 0, false, 12.0f},
+        {"half the trunk", 1, false, 15.0f},
+        {"half the trunk, limited to the absolute length", 1, true, 12.0f},
+    };
+    CSpineNode* pTrunk = SpinesOf(m_fixture.m_pTrunk).front();
+    for (const SCase& sCase : aCases)
+    {
+        SCOPED_TRACE(sCase.m_szName);
+        SetSpineValue(m_fixture.m_pLimbs, u"Spine:Length style", float(sCase.m_nLengthStyle));
+        SetSpineValue(m_fixture.m_pLimbs, u"Spine:Length %", 0.5f);
+        SetSpineVariance(m_fixture.m_pLimbs, u"Spine:Length %", 0.0f);
+        SetSpineValue(m_fixture.m_pLimbs, u"Spine:Limit length", sCase.m_bLimit ? 1.0f : 0.0f);
+        Compute();
+        for (CSpineNode* pLimb : SpinesOf(m_fixture.m_pLimbs))
+        {
+            EXPECT_FLOAT_EQ(pLimb->GetLength(), sCase.m_fExpectedLength);
+            // "Relative" radius: a share of the trunk's radius where the limb starts.
+            float fInner = 0.0f;
+            const float fTrunkRadius =
+                pTrunk->GetRadiusAt(pLimb->GetPositionAlong(), pLimb->GetSeedId(), fInner) / 0.85f;
+            EXPECT_NEAR(pLimb->GetBaseRadius(), 0.75f * fTrunkRadius, 1e-4f);
+        }
+    }
+}
+
+TEST_F(CSpineGrowthTest, AWeldedSpineMovesItsForkAboveTheWeld)
+{
+    SetSpineValue(m_fixture.m_pLimbs, u"Bifurcation:Spot", 0.0f);
+    SetSpineValue(m_fixture.m_pLimbs, u"Branch:Welding:Enabled", 1.0f);
+    SetSpineValue(m_fixture.m_pLimbs, u"Branch:Welding:Distance", 1.5f);
+    Compute();
+    for (CSpineNode* pLimb : SpinesOf(m_fixture.m_pLimbs))
+    {
+        ASSERT_TRUE(pLimb->GetSpineFlags() & CSpineNode::kuWeldActive);
+        EXPECT_GT(pLimb->GetWeldDistance(), 1.5f);
+        EXPECT_FLOAT_EQ(pLimb->GetForkSpot(), 1.25f * pLimb->GetWeldDistance() / pLimb->GetTotalLength());
+    }
+}
