@@ -207,6 +207,9 @@ TEST_F(CSpineGrowthTest, LengthsAndRadiiFollowTheParentWhereTheyAreRelative)
         {"half the trunk", 1, false, 15.0f},
         {"half the trunk, limited to the absolute length", 1, true, 12.0f},
     };
+    SetSpineVariance(m_fixture.m_pLimbs, u"Branch:Radius", 0.0f);
+    Compute();
+    ASSERT_EQ(SpinesOf(m_fixture.m_pTrunk).size(), 1u);
     CSpineNode* pTrunk = SpinesOf(m_fixture.m_pTrunk).front();
     for (const SCase& sCase : aCases)
     {
