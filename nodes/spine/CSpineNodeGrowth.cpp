@@ -7,7 +7,6 @@
 #include "model/generators/CGenerator.h"
 #include "nodes/MatrixProduct.h"
 #include "nodes/SpineFrameTurns.h"
-#include "scene/forces/CForceObject.h"
 
 #include <algorithm>
 #include <array>

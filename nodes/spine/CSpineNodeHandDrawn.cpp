@@ -1,6 +1,5 @@
 #include "nodes/spine/CSpineNode.h"
 
-#include "framework/ZelSysApp.h"
 #include "mesh/PolylineFitting.h"
 #include "nodes/MatrixProduct.h"
 #include "nodes/SHandDrawnRecord.h"

@@ -3,7 +3,6 @@
 #include "assets/CAssets.h"
 #include "framework/SBox.h"
 #include "framework/ZelBezierSpline.h"
-#include "framework/ZelSysApp.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/SNodeEdit.h"
