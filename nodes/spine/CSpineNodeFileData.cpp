@@ -42,7 +42,8 @@ void CSpineNode::WriteExtraXml(ZelMasterXMLInterface& xml)
 {
     CNode::WriteExtraXml(xml);
     ZelSysApp* pApp = ZelSysApp::Get();
-    if (!IsActiveInHierarchy(false) || (pApp != nullptr && pApp->IsApplyingUndo()))
+    // A backup or an undo step takes no geometry the next compute rebuilds.
+    if (!IsActiveInHierarchy(false) || (pApp != nullptr && (pApp->IsApplyingUndo() || pApp->IsAutoSaving())))
         return;
 
     const bool bLeafStyle = GetBoolSetting(R_GEOMETRY_TYPES_LEAF_STYLE_FRONDS);

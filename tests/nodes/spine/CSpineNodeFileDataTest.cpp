@@ -26,6 +26,14 @@ using namespace SpineFixture;
 
 namespace
 {
+// The document application with the main window's autosave flag.
+class CSpineAutosaveApp : public CDocumentTestApp
+{
+public:
+    bool IsAutoSaving() override { return m_bAutoSaving; }
+    bool m_bAutoSaving = false;
+};
+
 class CSpineFileDataTest : public ::testing::Test
 {
 protected:
@@ -62,7 +70,7 @@ protected:
         m_loaded.GetModel().ComputeHeadless(0);
     }
 
-    CDocumentTestApp m_app;
+    CSpineAutosaveApp m_app;
     QTemporaryDir m_dir;
     CTreeDocument m_document;
     CTreeDocument m_loaded;
@@ -364,4 +372,20 @@ TEST_F(CSpineFileDataTest, AForkedSpineWithOneBoneHangsEachChildOnce)
         EXPECT_TRUE(record.m_apArms[CSpineNode::ARM_LEFT]->m_vBones.empty());
         EXPECT_TRUE(record.m_apArms[CSpineNode::ARM_RIGHT]->m_vBones.empty());
     }
+}
+
+TEST_F(CSpineFileDataTest, BackupsAndHiddenNodesKeepOnlyTheCommonNodeData)
+{
+    CSpineNode* pLimb = SpinesOf(m_fixture.m_pLimbs).front();
+    // A forked limb writes its three arms.
+    const std::string strFull = SpineNodeData(*pLimb);
+    EXPECT_NE(strFull.find("<LODs Count=\"1\">"), std::string::npos) << strFull;
+    EXPECT_NE(strFull.find("Index=\"2\""), std::string::npos);
+    m_app.m_bAutoSaving = true;
+    EXPECT_EQ(SpineNodeData(*pLimb).find("LODs"), std::string::npos);
+    m_app.m_bAutoSaving = false;
+    pLimb->SetHidden(true);
+    EXPECT_EQ(SpineNodeData(*pLimb).find("LODs"), std::string::npos);
+    pLimb->SetHidden(false);
+    EXPECT_EQ(SpineNodeData(*pLimb), strFull);
 }
