@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QImage;
+
 // The scale figures the viewport stands beside a tree: "man.tga" and "squirrel.tga", white
 // silhouettes on transparency (the viewport tints them), painted by the program itself into the
 // folder. False after printing which file could not be written.
@@ -15,3 +17,6 @@ bool WriteControlPointIcons(const QString& strFolder);
 // The grid the viewport lays over lightmap coordinates: "lightmap_grid.tga", grey squares with darker
 // lines every eighth square. False after printing that it could not be written.
 bool WriteLightmapGrid(const QString& strFolder);
+
+// Uncompressed 32-bit TGA, bottom row first, 8 alpha bits; false when the file cannot be written.
+bool WriteTgaImage(const QImage& image, const QString& strPath);
