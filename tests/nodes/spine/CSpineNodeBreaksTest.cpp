@@ -190,7 +190,9 @@ TEST(CSpineNodeGrowth, BreaksWhereTheSettingsSay)
             const SSpineBreak& sBreak = pSpine->GetBreak(k);
             EXPECT_EQ(sBreak.IsBroken(), sCase.m_afBreaks[std::size_t(k)] >= 0.0f);
             if (sBreak.IsBroken())
+            {
                 EXPECT_NEAR(sBreak.m_fPosition, sCase.m_afBreaks[std::size_t(k)], 1e-5f);
+            }
         }
     }
 }

@@ -269,7 +269,9 @@ TEST_F(CSpineFileDataTest, StoredSkinsGiveTheSpinesTheirBones)
             EXPECT_FALSE(bone.m_bBreakable);
             EXPECT_GT(bone.m_fRadius, 0.0f);
             if (i > 0)
+            {
                 EXPECT_EQ(bone.m_nParentID, std::int32_t(arm.m_vBones[i - 1].m_uiID));
+            }
         }
         EXPECT_EQ(arm.m_vBones.back().m_vecEnd, arm.m_vSamples.back().m_vecPosition);
         // Skin near the tip moves with the last bone; the base with the first.

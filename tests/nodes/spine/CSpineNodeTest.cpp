@@ -382,9 +382,13 @@ TEST_F(CSpineNodeDocumentTest, TheFrameQueryLocatesChildrenOnTheSamples)
         EXPECT_EQ(matSecond, matFrame);
         EXPECT_NEAR(matFrame.GetRow(2).Length(), 1.0f, 1e-5f);
         if (sCase.m_fPosition == 0.0f)
+        {
             EXPECT_EQ(vecPosition, aSamples.front().m_vecPosition);
+        }
         if (sCase.m_fPosition > 1.0f)
+        {
             EXPECT_EQ(vecPosition, aSamples.back().m_vecPosition);
+        }
         if (sCase.m_fAngle == 0.25f)
         {
             // A quarter turn lays the x row onto the former y row.
