@@ -722,6 +722,9 @@ bool CTreeModel::PostPass(bool bProgress)
     ZelSysApp* pApp = ZelSysApp::Get();
 
     SetBoundingBox(m_boxComputed);
+    // Nodes that finish from their computed children (a mesh's wind from its spines) do so now.
+    if (m_pStartNode)
+        m_pStartNode->ComputeExtraPass(0);
     BuildBones();
 
     if (pApp && !m_bSequenceMode)
