@@ -188,6 +188,11 @@ public:
     // The fade of the view drawn last.
     const float* GetDepthFade() const { return m_afDepthFade; }
     void ApplyRenderState();
+    // The head light in the projection's eye space and the window's scene light, before the trees draw.
+    void SetupLights(CProjection* pProjection);
+    // Places the object and its children under the parent matrix (their world matrices) for the
+    // next draw, counting the selected ones.
+    void DrawObject(ZelDisplayObject* pObject, const SMatrix4x4& matParent);
 
     // ---- Scene objects, bounds and strokes ----
     void CollectSelectedObjects(std::vector<ZelDisplayObject*>& apObjects);
@@ -214,7 +219,7 @@ public:
     // ---- Settings, projections, grids ----
     void SetProjection(int nType, ZelDisplayObject* pCamera, const QString& strCameraName);
     void DropSceneCamera(ZelDisplayObject* pCamera);
-    void ToggleActiveBackground();
+    void ToggleActiveGrid();
     void SetLayout(int nLayout);
     void SetGridAllViews(bool bAll) { m_bGridAllViews = bAll; }
     void SetGridEnabled(bool bEnabled);
@@ -232,9 +237,10 @@ public:
     void UpdateViewIconSettings();
     void ApplyClipPlanes();
     void SetBackgroundColor(const float afColor[4]);
-    void SetBackgroundAdjustments(float fContrast, float fBrightness, float fRotation);
+    // Requests a redraw.
+    void SetPanoramaAdjustments(float fBrightness, float fContrast, float fRotation);
     void SetSplitterColor(const float afColor[4]);
-    void SetCaptureCameraMotion(bool bOn, float fLeftX, float fLeftY, float fMiddleX, float fMiddleY);
+    void SetCaptureCamera(bool bOn, float fLeftX, float fLeftY, float fMiddleX, float fMiddleY);
     void SetBackgroundConstants(const SCameraView& view);
     void SetViewViewport(int nX, int nY, int nWidth, int nHeight);
     void PickInActiveView();
@@ -316,7 +322,6 @@ private:
     void DrawView(int nView);
     void DrawViewScene(int nView);
     void DrawSceneObject(ZelDisplayObject* pObject, int nView, bool bHelpers, int nPass);
-    void UpdateTransforms(ZelDisplayObject* pObject, const SMatrix4x4& matParent);
     void DrawOverlays();
     void BeginWindowOverlay();
     void DrawSplitters();

@@ -15,3 +15,8 @@ bool WriteControlPointIcons(const QString& strFolder);
 // The grid the viewport lays over lightmap coordinates: "lightmap_grid.tga", grey squares with darker
 // lines every eighth square. False after printing that it could not be written.
 bool WriteLightmapGrid(const QString& strFolder);
+
+// The tree window's overlay images: "StrengthIndicator.tga" (a filled slider handle) and
+// "StrengthIndicatorOutline.tga" (its rim), white on transparency, and "game_wind_noise.tga", a
+// tiling noise the wind shaders sample. False after printing which file could not be written.
+bool WriteOverlayImages(const QString& strFolder);

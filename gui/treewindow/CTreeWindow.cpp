@@ -185,9 +185,7 @@ void CTreeWindow::RemoveAllControlPoints()
 
 void CTreeWindow::ImportCamera(const QString& strPath)
 {
-    // Cameras come from FBX files, whose loader is not part of the program yet.
-    ZelBase::ReportWarning(this, "Importing cameras from FBX files is not supported yet: [%s] was not read.\n",
-                         qPrintable(strPath));
+    AddCameraFromFbxFile(QString(strPath));
 }
 
 float CTreeWindow::GetNormalsLength()

@@ -2,6 +2,7 @@
 
 #include "framework/CArborvaneBaseObject.h"
 #include "framework/SVector3.h"
+#include "framework/ZelTexture.h"
 #include "gui/kit/CQtGuiLayer.h"
 #include "gui/treewindow/SOverlayLabel.h"
 #include "model/document/CTreeDocument.h"
@@ -18,13 +19,14 @@
 #include <vector>
 
 class CAnchor;
+class CProjection;
+class CSceneCamera;
 class CEditHelper;
 class CModelRenderer;
 class CNodeManipulator;
 class ZelBase;
 class ZelDisplayObject;
 class ZelProperty;
-class ZelTexture;
 
 // The window of one open tree: the tree's document with its model, the viewport settings in its
 // own property container, and the owner of the views that show it and the tools that edit it. The
@@ -192,6 +194,11 @@ public:
     bool IsManipulatorActive();
     void RemoveAllControlPoints();
     void ImportCamera(const QString& strPath);
+    // A scene camera that looks through the file's first camera; nothing for an empty path or a
+    // file without cameras.
+    void AddCameraFromFbxFile(const QString& strPath);
+    // This window's view of the tree, 512 by 512, as JPEG bytes; false without a GL context.
+    bool GetThumbnail(std::vector<std::uint8_t>& auBytes);
 
     // Size, colours and small queries
     void SetWindowSize(int nWidth, int nHeight) override;
@@ -214,6 +221,8 @@ public:
     // What the viewport widget hands on
     void InitializeGL() override;
     void LoadResources() override;
+    // The window's own images, after the display system's resources.
+    void CreateGLResources();
     void ReleaseGL() override;
     void Draw() override;
     void MouseDown(ZelMouseState& mouse) override;
@@ -243,6 +252,15 @@ public:
     float GetCaptureClock() const { return m_fCaptureClock; }
     // One icon texture shared by every tree window.
     ZelTexture* GetIconTexture() override;
+
+    // Scripts frame everything (0) or the selection (1) in all views.
+    void Zoom(int nKind) override;
+    SCameraView* GetActiveView() const { return m_display.GetActiveView(); }
+    // The active view's scene camera, else the only visible one.
+    CSceneCamera* GetActiveSceneCamera() const;
+    void ListDisplayObjects(std::vector<ZelDisplayObject*>& apObjects) const { m_display.GetObjects(apObjects); }
+    // The trees alone through a view projection, for offscreen renders of the window.
+    void RenderViewTrees(CProjection& projection);
 
     // The window forgets an object that leaves the scene.
     void OnObjectRemoved(ZelBase* pObject) override;
@@ -328,6 +346,10 @@ private:
     bool m_bSkipUntilRelease = false;
     // The views frame the tree after its first compute unless the file brought views of its own.
     bool m_bFrameTree = true;
+    // Handle images of the overlays' sliders and the noise the wind shaders read.
+    ZelTexture m_texStrengthFill;
+    ZelTexture m_texStrengthOutline;
+    ZelTexture m_texWindNoise;
     std::vector<SOverlayLabel> m_aOverlayLabels;
     std::vector<SOverlayLabel> m_aSceneLabels;
     int m_nFocusPickState = 0;

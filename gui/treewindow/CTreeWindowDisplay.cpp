@@ -153,6 +153,8 @@ void CTreeWindow::ApplyDisplaySettings()
     }
     // The gizmo's coordinate system, readout, line smoothing and size are read from the settings
     // by the gizmo when it is placed.
+    if (changed(VS_MANIPULATOR_SIZE_SCALE))
+        m_display.GetTransformManipulator().SetScreenSize(setting(VS_MANIPULATOR_SIZE_SCALE)->GetFloat());
     if (changed(VS_MANIPULATOR_COORDINATES) || changed(VS_MANIPULATOR_SHOW_TEXT) ||
         changed(VS_MANIPULATOR_SMOOTH_LINES) || changed(VS_MANIPULATOR_SIZE_SCALE))
         m_display.UpdateManipulator();
@@ -252,17 +254,15 @@ void CTreeWindow::ApplyDisplaySettings()
         m_display.m_fDepthFadeAmount = setting(VS_FOG_EXPONENT)->GetFloat();
     if (changed(VS_PANORAMA_BRIGHTNESS) || changed(VS_PANORAMA_CONTRAST) || changed(VS_PANORAMA_ROTATION))
     {
-        m_display.SetBackgroundAdjustments(setting(VS_PANORAMA_CONTRAST)->GetFloat(),
-                                           setting(VS_PANORAMA_BRIGHTNESS)->GetFloat(),
-                                           setting(VS_PANORAMA_ROTATION)->GetFloat());
-        if (pApp != nullptr)
-            pApp->RequestRedraw();
+        m_display.SetPanoramaAdjustments(setting(VS_PANORAMA_BRIGHTNESS)->GetFloat(),
+                                         setting(VS_PANORAMA_CONTRAST)->GetFloat(),
+                                         setting(VS_PANORAMA_ROTATION)->GetFloat());
     }
     bool bCaptureChanged = changed(VS_CAPTURE_STYLE);
     for (int i = 0; i < 4; ++i)
         bCaptureChanged = bCaptureChanged || changed(VS_CAPTURE_CAMERA + i);
     if (bCaptureChanged)
-        m_display.SetCaptureCameraMotion(setting(VS_CAPTURE_STYLE)->GetInt() == 1, setting(VS_CAPTURE_CAMERA)->GetFloat(),
+        m_display.SetCaptureCamera(setting(VS_CAPTURE_STYLE)->GetInt() == 1, setting(VS_CAPTURE_CAMERA)->GetFloat(),
                                          setting(VS_CAPTURE_CAMERA + 1)->GetFloat(),
                                          setting(VS_CAPTURE_CAMERA + 2)->GetFloat(),
                                          setting(VS_CAPTURE_CAMERA + 3)->GetFloat());
@@ -362,7 +362,7 @@ void CTreeWindow::ArmClickPlacement(ZelDisplayObject* pObject, int nMode)
 
 void CTreeWindow::DragCaptureCamera(float fLeftX, float fLeftY, float fMiddleX, float fMiddleY)
 {
-    m_display.SetCaptureCameraMotion(true, fLeftX, fLeftY, fMiddleX, fMiddleY);
+    m_display.SetCaptureCamera(true, fLeftX, fLeftY, fMiddleX, fMiddleY);
 }
 
 // ---- What the viewport widget hands on ----
@@ -385,6 +385,7 @@ void CTreeWindow::LoadResources()
 {
     GetModel().LoadShaders();
     m_display.LoadResources();
+    CreateGLResources();
 }
 
 void CTreeWindow::ReleaseGL()
