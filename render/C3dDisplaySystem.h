@@ -179,6 +179,8 @@ public:
     bool IsClickPending() const { return m_bClickPending; }
     bool IsNavigating() const { return m_bNavigating; }
     bool IsViewChanged() const { return m_bViewChanged; }
+    // The pointer of the last mouse event.
+    const ZelMouseState& GetMouseState() const { return m_mouse; }
 
     // ---- Drawing ----
     void DrawTrees(const SCameraView& view);

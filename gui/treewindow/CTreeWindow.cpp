@@ -3,6 +3,7 @@
 #include "framework/SBox.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
+#include "gui/kit/CErrorDialog.h"
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"
 #include "render/CModelRenderer.h"

@@ -4,9 +4,10 @@
 #include "framework/SVector3.h"
 #include "framework/ZelTexture.h"
 #include "gui/kit/CQtGuiLayer.h"
-#include "gui/treewindow/SOverlayLabel.h"
+#include "render/SOverlayLabel.h"
 #include "model/document/CTreeDocument.h"
 #include "render/C3dDisplaySystem.h"
+#include "render/COverlayPainter.h"
 #include "render/IDisplayWindow.h"
 
 #include <QObject>
@@ -19,6 +20,8 @@
 #include <vector>
 
 class CAnchor;
+class CErrorDialog;
+class CGenerator;
 class CProjection;
 class CSceneCamera;
 class CEditHelper;
@@ -27,6 +30,8 @@ class CNodeManipulator;
 class ZelBase;
 class ZelDisplayObject;
 class ZelProperty;
+class QMenu;
+class QTimer;
 
 // The window of one open tree: the tree's document with its model, the viewport settings in its
 // own property container, and the owner of the views that show it and the tools that edit it. The
@@ -131,6 +136,25 @@ public:
         VS_COUNT = 109
     };
 
+    // Rows of the polygon-count overlay.
+    enum EPolygonRow : int
+    {
+        PR_BRANCHES = 0,
+        PR_SUBD_BRANCHES,
+        PR_CAPS,
+        PR_SUBD_CAPS,
+        PR_FRONDS,
+        PR_LEAF_CARDS,
+        PR_LEAF_MESHES,
+        PR_ZONES,
+        PR_PROXIES,
+        PR_GEOMETRY_FORCES,
+        PR_TOTAL_KINDS,
+        PR_CAGES = PR_TOTAL_KINDS,
+        PR_COUNT
+    };
+    using SPolygonRows = std::array<std::int64_t, PR_COUNT>;
+
     // Saved extras bits of the draw flags after construction.
     static constexpr std::uint32_t kuDefaultRestoreExtras = 0x20;
 
@@ -225,6 +249,12 @@ public:
     void CreateGLResources();
     void ReleaseGL() override;
     void Draw() override;
+    // One tick of the view animations, the overlay fade and the interactive capture; true while
+    // another tick is wanted.
+    bool AnimationStep();
+    void SetShadowsEnabled(bool bOn);
+    // Space held outside freehand editing, or with the hand-draw or click-placement tool.
+    bool IsClickPlacementGesture();
     void MouseDown(ZelMouseState& mouse) override;
     void MouseDoubleClick(ZelMouseState& mouse) override;
     void MouseUp(ZelMouseState& mouse) override;
@@ -262,6 +292,24 @@ public:
     // The trees alone through a view projection, for offscreen renders of the window.
     void RenderViewTrees(CProjection& projection);
 
+    // Overlay texts of this frame, in the overlay queue (window pixels, fPixelRatio the device ratio).
+    void BuildStatusLabels(float fPixelRatio);
+    // The y below the lowest line.
+    float BuildPolygonCountLabels(float fPixelRatio);
+    // The screenshot frame of the given aspect fitted and centred in the window.
+    static COverlayPainter::SRect ComputeSafeFrame(int nWidth, int nHeight, int nFrameWidth, int nFrameHeight);
+    // The manipulator's help for the handle under the pointer; empty when none is due.
+    QString GetHoverHintText() const;
+    const COverlayPainter::SRect& GetStatusPanelRect() const { return m_rectStatusPanel; }
+    void RefreshMessages();
+    // The render modes of a folder as checkable entries (bUser: the user's own folder); an empty
+    // folder is the top of the list.
+    void BuildRenderModeMenu(QMenu* pMenu, bool bUser, const QString& strFolder);
+    // The render mode a path relative to the installed or user folder names.
+    void SetRenderMode(const QString& strRelativePath);
+    bool IsLightmapMode() const { return m_bLightmapMode; }
+    bool IsScribedMode() const { return m_bScribedMode; }
+
     // The window forgets an object that leaves the scene.
     void OnObjectRemoved(ZelBase* pObject) override;
 
@@ -287,8 +335,20 @@ public slots:
     void SlotFreehandEdit();
     // Finished loads are taken up by the model's next update step.
     void SlotTexturesFinishedStreaming() {}
+    void SlotHoverTimer();
+    // The sending action's data names the mode.
+    void SlotSetRenderMode();
 
 private:
+    void ApplyTransparencyMode(int nMode);
+    void DrawOverlays();
+    QString BuildComputeStatus() const;
+    SPolygonRows CountPolygonRows(bool& bSelection);
+    CErrorDialog* GetMessagesDialog();
+    // The catalogue title of the banner message; nLevel is -1 when there is no banner.
+    QString BuildBannerText(int& nLevel);
+    // The n-th installed top-level render mode (Ctrl+1 to Ctrl+8); false when there is none.
+    bool SelectRenderModeByNumber(int nNumber);
     void CreateSettings();
     void ResetSettingsToDefaults();
     // Editable states that follow other settings.
@@ -350,6 +410,29 @@ private:
     ZelTexture m_texStrengthFill;
     ZelTexture m_texStrengthOutline;
     ZelTexture m_texWindNoise;
+    // Frame and overlays
+    bool m_bShadowRebuild = true;
+    bool m_bAssistDrawn = false;
+    bool m_bOcclusionRequested = false;
+    bool m_bLightmapMode = false;
+    bool m_bScribedMode = false;
+    bool m_bWireframeMode = false;
+    float m_fLastDrawMs = 0.0f;
+    float m_fComputeSliceMs = 0.0f;
+    COverlayPainter m_painter;
+    COverlayPainter::SRect m_rectStatusPanel = COverlayPainter::kEmptyRect;
+    COverlayPainter::SRect m_rectBanner = COverlayPainter::kEmptyRect;
+    bool m_bBannerHovered = false;
+    bool m_bHintVisible = false;
+    QTimer* m_pHoverTimer = nullptr; // a Qt child
+    std::unique_ptr<CErrorDialog> m_pMessages;
+    struct SPolygonCache
+    {
+        std::uint32_t m_uComputeCount = ~0u;
+        std::vector<const CGenerator*> m_apGenerators;
+        SPolygonRows m_anRows{};
+    };
+    SPolygonCache m_polygonCache;
     std::vector<SOverlayLabel> m_aOverlayLabels;
     std::vector<SOverlayLabel> m_aSceneLabels;
     int m_nFocusPickState = 0;

@@ -379,6 +379,7 @@ void CTreeWindow::InitializeGL()
     m_pRenderer = std::make_unique<CModelRenderer>(model);
     model.CreateDisplayResources();
     m_display.InitializeGL();
+    m_bOcclusionRequested = true;
 }
 
 void CTreeWindow::LoadResources()
@@ -391,51 +392,6 @@ void CTreeWindow::LoadResources()
 void CTreeWindow::ReleaseGL()
 {
     m_display.ReleaseDisplayList();
-}
-
-void CTreeWindow::Draw()
-{
-    ZelSysApp* pApp = ZelSysApp::Get();
-    if (pApp != nullptr && pApp->IsExporting())
-        return;
-    // The only place where a requested or sliced compute proceeds.
-    CTreeModel& model = GetModel();
-    {
-        // The compute may render offscreen (textures, levels of detail) and leave its own target
-        // bound; the views draw into the widget's.
-        QOpenGLContext* pContext = QOpenGLContext::currentContext();
-        GLint nFramebuffer = 0;
-        GLint anViewport[4] = {0, 0, 0, 0};
-        if (pContext != nullptr)
-        {
-            pContext->functions()->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &nFramebuffer);
-            pContext->functions()->glGetIntegerv(GL_VIEWPORT, anViewport);
-        }
-        model.ContinueCompute(this);
-        if (pContext != nullptr && QOpenGLContext::currentContext() == pContext)
-        {
-            pContext->functions()->glBindFramebuffer(GL_FRAMEBUFFER, GLuint(nFramebuffer));
-            pContext->functions()->glViewport(anViewport[0], anViewport[1], anViewport[2], anViewport[3]);
-        }
-    }
-    // A tree whose file kept no views of its own is framed once it has computed.
-    if (m_bFrameTree && model.HasComputedOnce() && !model.NeedsCompute() && !model.IsComputing())
-    {
-        SBox box;
-        model.GetBoundingBox(box);
-        if (box.IsValid())
-        {
-            m_display.m_boxGround = box;
-            m_display.ZoomAll(true);
-        }
-        m_bFrameTree = false;
-    }
-    if (m_bGizmoRefresh)
-    {
-        m_display.UpdateManipulator();
-        m_bGizmoRefresh = false;
-    }
-    m_display.Draw();
 }
 
 void CTreeWindow::SetWindowSize(int nWidth, int nHeight)
@@ -479,6 +435,15 @@ bool CTreeWindow::MouseMove(ZelMouseState& mouse, int nDeltaX, int nDeltaY, bool
 
 void CTreeWindow::KeyPressEvent(QKeyEvent* pEvent)
 {
+    const int nNumber = pEvent->key() - Qt::Key_0;
+    if (pEvent->modifiers() == Qt::ControlModifier && nNumber >= 1 && nNumber <= 8)
+    {
+        if (SelectRenderModeByNumber(nNumber))
+            pEvent->accept();
+        else
+            pEvent->ignore();
+        return;
+    }
     if (pEvent->key() == Qt::Key_Tab || pEvent->key() == Qt::Key_Backtab)
     {
         ToggleNodeEditMode();

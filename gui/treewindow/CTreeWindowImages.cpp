@@ -4,6 +4,7 @@
 #include "framework/ZelSysApp.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -24,6 +25,16 @@ void LoadAppImage(ZelTexture& texture, const QString& strName)
 void CTreeWindow::CreateGLResources()
 {
     m_apSettings[VS_LAYOUT]->SetInt(m_display.GetLayout());
+    // The one bitmap font of the viewport's texts, shared by every window of the process.
+    if (!ZelTextureText::IsInitialized())
+    {
+        ZelSysApp* pApp = ZelSysApp::Get();
+        QFile font((pApp != nullptr ? pApp->GetAppDirectory() : QString()) + QStringLiteral("/../app_data/verdana_large.fnt"));
+        const QByteArray block = font.open(QIODevice::ReadOnly) ? font.readAll() : QByteArray();
+        if (block.isEmpty() ||
+            !ZelTextureText::LoadFont(reinterpret_cast<const std::uint8_t*>(block.constData()), std::size_t(block.size())))
+            ZelBase::ReportWarning(this, "The viewport font [%s] could not be loaded.\n", qPrintable(font.fileName()));
+    }
     LoadAppImage(m_texStrengthFill, QStringLiteral("StrengthIndicator.tga"));
     LoadAppImage(m_texStrengthOutline, QStringLiteral("StrengthIndicatorOutline.tga"));
     LoadAppImage(m_texWindNoise, QStringLiteral("game_wind_noise.tga"));
