@@ -87,6 +87,16 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     // pixel-store state as they found it.
     EXPECT_GT(CountLeafGreen(image), image.width() * image.height() / 400);
 
+    // The overlay panels darken the background: the status panel at the bottom right, the polygon
+    // counts at the top left.
+    const auto darker = [&image, background](int nX, int nY) {
+        const QRgb pixel = image.pixel(nX, nY);
+        return qRed(pixel) + qGreen(pixel) + qBlue(pixel) + 90 < qRed(background) + qGreen(background) + qBlue(background);
+    };
+    EXPECT_TRUE(darker(image.width() - 6, image.height() - 11));
+    EXPECT_TRUE(darker(7, 40));
+    EXPECT_FALSE(darker(image.width() / 2, 3));
+
     // A new background colour shows with the next frame.
     tree.FindProperty(u"Viewport:Background:Color")->SetRawValue(qint32(0xff204080u));
     tree.Refresh();
