@@ -20,6 +20,7 @@
 
 class CNode;
 class CProjection;
+class CSceneCamera;
 class CTreeModel;
 class IDisplayWindow;
 class ZelDisplayObject;
@@ -137,6 +138,11 @@ public:
     CProjection* GetProjection(int nView) const;
     CProjection* GetActiveProjection() const;
     int GetActiveViewIndex() const { return m_nActiveView; }
+    void SetActiveViewIndex(int nView)
+    {
+        if (nView >= 0 && nView < knViews)
+            m_nActiveView = nView;
+    }
     int GetSingleView() const { return m_nSingleView; }
     int GetDrawView() const { return m_nDrawView; }
     int GetLayout() const { return m_eLayout; }
@@ -222,6 +228,11 @@ public:
     void SetProjection(int nType, ZelDisplayObject* pCamera, const QString& strCameraName);
     void DropSceneCamera(ZelDisplayObject* pCamera);
     void ToggleActiveGrid();
+    // The active view looks through the scene camera; its projection until then goes to pPrevious.
+    CProjection* LookThroughSceneCamera(CSceneCamera* pCamera, std::unique_ptr<CProjection>& pPrevious);
+    // The active view's projection is deleted and the given one takes its place again.
+    void RestoreActiveProjection(std::unique_ptr<CProjection> pProjection);
+    const float* GetBackgroundColor() const { return m_afBackgroundColor; }
     void SetLayout(int nLayout);
     void SetGridAllViews(bool bAll) { m_bGridAllViews = bAll; }
     void SetGridEnabled(bool bEnabled);

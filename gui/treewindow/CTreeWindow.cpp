@@ -8,6 +8,7 @@
 #include "nodes/CNode.h"
 #include "render/CModelRenderer.h"
 #include "render/CNodeManipulator.h"
+#include "render/views/CProjection.h"
 #include "scene/helpers/CAnchor.h"
 #include "scene/helpers/CEditHelper.h"
 

@@ -31,6 +31,7 @@ class ZelBase;
 class ZelDisplayObject;
 class ZelProperty;
 class QMenu;
+class QOpenGLFramebufferObject;
 class QTimer;
 
 // The window of one open tree: the tree's document with its model, the viewport settings in its
@@ -221,6 +222,14 @@ public:
     // A scene camera that looks through the file's first camera; nothing for an empty path or a
     // file without cameras.
     void AddCameraFromFbxFile(const QString& strPath);
+    // One frame for the image renderers: at their size, shadows, render mode and background, with
+    // nothing selected and no overlays, into the target (the bound framebuffer when null); the
+    // window is left as it was. False when the target cannot be drawn into.
+    bool PrepareImageRender(int nWidth, int nHeight, bool bGroundShadow, bool bShadows, const QString& strRenderMode,
+                            bool bUseBackground, const float afBackground[4], QOpenGLFramebufferObject* pTarget);
+    // The active view looks through the camera, in a single-view layout, until the end call.
+    CProjection* BeginSceneCameraView(CSceneCamera* pCamera);
+    void EndSceneCameraView();
     // This window's view of the tree, 512 by 512, as JPEG bytes; false without a GL context.
     bool GetThumbnail(std::vector<std::uint8_t>& auBytes);
 
@@ -433,6 +442,10 @@ private:
         SPolygonRows m_anRows{};
     };
     SPolygonCache m_polygonCache;
+    // The view layout and projection a scene-camera render replaced; a layout of -1 was kept.
+    int m_nSavedLayout = -1;
+    int m_nSavedActiveView = 0;
+    std::unique_ptr<CProjection> m_pSavedProjection;
     std::vector<SOverlayLabel> m_aOverlayLabels;
     std::vector<SOverlayLabel> m_aSceneLabels;
     int m_nFocusPickState = 0;

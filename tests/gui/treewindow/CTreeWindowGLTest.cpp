@@ -4,12 +4,17 @@
 #include "app/MainWindow.h"
 #include "framework/ZelProperty.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
+#include "model/CTreeModel.h"
+#include "model/generators/CGenerator.h"
+#include "render/views/CProjection.h"
+#include "scene/helpers/CSceneCamera.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QOpenGLFramebufferObject>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -121,4 +126,50 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     EXPECT_EQ(thumbnail.size(), QSize(512, 512));
     EXPECT_GT(CountOther(thumbnail, thumbnail.pixel(2, 2)), 512 * 512 / 100);
     EXPECT_GT(CountLeafGreen(thumbnail), 512 * 512 / 400);
+
+    // An image render draws at its own size and background with nothing selected, then leaves the
+    // window as it was: size, selection, background style, layout and overlays.
+    tree.FindProperty(u"Viewport:Layout")->SetInt(0);
+    tree.Refresh();
+    CTreeModel& model = tree.GetModel();
+    model.GetTreeGenerator()->SetSelected(true);
+    int nWidth = 0;
+    int nHeight = 0;
+    tree.GetSize(nWidth, nHeight, false);
+    const int nStyle = tree.FindProperty(u"Viewport:Background:Style")->GetInt();
+    pWidget->makeCurrent();
+    QOpenGLFramebufferObject target(320, 240, QOpenGLFramebufferObject::Depth);
+    const float afRed[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    ASSERT_TRUE(tree.PrepareImageRender(320, 240, false, false, QString(), true, afRed, &target));
+    const QImage rendered = target.toImage();
+    EXPECT_EQ(rendered.size(), QSize(320, 240));
+    EXPECT_GT(qRed(rendered.pixel(2, 2)), 200);
+    EXPECT_LT(qGreen(rendered.pixel(2, 2)), 40);
+    EXPECT_GT(CountLeafGreen(rendered), 320 * 240 / 400);
+    // Without the ground and the overlays, the corner where the status panel sits is background red.
+    EXPECT_GT(qRed(rendered.pixel(316, 236)), 200);
+    int nWidthAfter = 0;
+    int nHeightAfter = 0;
+    tree.GetSize(nWidthAfter, nHeightAfter, false);
+    EXPECT_EQ(nWidthAfter, nWidth);
+    EXPECT_EQ(nHeightAfter, nHeight);
+    EXPECT_TRUE(model.GetTreeGenerator()->IsSelected());
+    EXPECT_EQ(tree.FindProperty(u"Viewport:Background:Style")->GetInt(), nStyle);
+    EXPECT_FALSE(tree.AreOverlaysSuppressed());
+    pWidget->doneCurrent();
+
+    // A scene camera's view is single and hands the four views back.
+    tree.FindProperty(u"Viewport:Layout")->SetInt(1);
+    tree.Refresh();
+    const int nActive = tree.GetDisplaySystem().GetActiveViewIndex();
+    CSceneCamera* pCamera = model.CreateSceneCamera();
+    CProjection* pLooking = tree.BeginSceneCameraView(pCamera);
+    ASSERT_NE(pLooking, nullptr);
+    EXPECT_EQ(pLooking->GetSceneCamera(), pCamera);
+    EXPECT_EQ(tree.GetDisplaySystem().GetLayout(), 0);
+    EXPECT_EQ(tree.GetDisplaySystem().GetActiveProjection(), pLooking);
+    tree.EndSceneCameraView();
+    EXPECT_EQ(tree.GetDisplaySystem().GetLayout(), 1);
+    EXPECT_EQ(tree.GetDisplaySystem().GetActiveViewIndex(), nActive);
+    EXPECT_EQ(tree.GetDisplaySystem().GetActiveProjection()->GetSceneCamera(), nullptr);
 }
