@@ -272,3 +272,30 @@ void COverlayPainter::DrawHandle(const SRect& rect, ZelTexture* pFill, ZelTextur
     }
     glDisable(GL_TEXTURE_2D);
 }
+
+void COverlayPainter::DrawText(float fX, float fY, int nStyle, const float afColor[4], const char* pText, bool bUpwards)
+{
+    ZelTextureText::BeginDraw(true);
+    glPushMatrix();
+    glTranslatef(fX, fY, 0.0f);
+    if (bUpwards)
+        glRotatef(90.0f, 0.0f, 0.0f, 1.0f);
+    glColor4fv(afColor);
+    m_text.SetAlignment(nStyle);
+    m_text.Draw(pText, 0.0f);
+    glPopMatrix();
+    glDisable(GL_TEXTURE_2D);
+}
+
+void COverlayPainter::DrawLines(const std::vector<float>& afSegments, const float afColor[4])
+{
+    glDisable(GL_TEXTURE_2D);
+    glColor4fv(afColor);
+    glBegin(GL_LINES);
+    for (std::size_t i = 0; i + 3 < afSegments.size(); i += 4)
+    {
+        glVertex2f(afSegments[i], afSegments[i + 1]);
+        glVertex2f(afSegments[i + 2], afSegments[i + 3]);
+    }
+    glEnd();
+}

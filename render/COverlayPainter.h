@@ -33,6 +33,10 @@ public:
     void DrawSafeFrame(const SRect& rect);
     // Right-aligned at the window's edge with its baseline at fY; the box it covers.
     SRect DrawBanner(int nWidth, float fY, float fPixelRatio, const QString& strText, bool bHovered);
+    // One text at the anchor in the current size; bUpwards turns it to run bottom to top.
+    void DrawText(float fX, float fY, int nStyle, const float afColor[4], const char* pText, bool bUpwards);
+    // Line segments, four floats (x0, y0, x1, y1) each.
+    static void DrawLines(const std::vector<float>& afSegments, const float afColor[4]);
     // A plain rectangle in a colour.
     static void FillRect(const SRect& rect, const float afColor[4]);
     // A square handle drawn with the fill and then the outline image.

@@ -155,6 +155,37 @@ public:
         PR_COUNT
     };
     using SPolygonRows = std::array<std::int64_t, PR_COUNT>;
+    // Handles of the wind overlay.
+    enum EWindHandle : int
+    {
+        WH_STRENGTH = 0,
+        WH_GUST_STRENGTH,
+        WH_GUST_FREQUENCY,
+        WH_GUST_VARIANCE,
+        WH_COUNT
+    };
+    // Where the wind overlay was laid out last, for drawing and the mouse.
+    struct SWindOverlay
+    {
+        bool m_bShown = false;
+        bool m_bGusting = false;
+        float m_fRatio = 1.0f;
+        float m_fBottom = 0.0f;
+        float m_fTop = 0.0f;
+        float m_fAxis = 0.0f;
+        float m_fCurrent = 0.0f;
+        float m_fStrengthY = 0.0f;
+        float m_fGustY = 0.0f;
+        float m_fFrequencyY = 0.0f;
+        float m_fGustLow = 0.0f;
+        float m_fGustHigh = 0.0f;
+        float m_fLastY = 0.0f;
+        COverlayPainter::SRect m_rectOverlay = COverlayPainter::kEmptyRect;
+        std::array<COverlayPainter::SRect, WH_COUNT> m_aRects{};
+        std::array<bool, WH_COUNT> m_abHovered{};
+        std::array<bool, WH_COUNT> m_abDragging{};
+        std::array<float, 3> m_afGrab{};
+    };
 
     // Saved extras bits of the draw flags after construction.
     static constexpr std::uint32_t kuDefaultRestoreExtras = 0x20;
@@ -310,6 +341,10 @@ public:
     // The manipulator's help for the handle under the pointer; empty when none is due.
     QString GetHoverHintText() const;
     const COverlayPainter::SRect& GetStatusPanelRect() const { return m_rectStatusPanel; }
+    // Lays out the wind overlay for the window's size and the wind's values; false when it is not
+    // shown (no wind object, a window under 100 pixels, a slider under 40).
+    bool LayOutWindOverlay(float fPixelRatio);
+    const SWindOverlay& GetWindOverlay() const { return m_windOverlay; }
     void RefreshMessages();
     // The render modes of a folder as checkable entries (bUser: the user's own folder); an empty
     // folder is the top of the list.
@@ -351,6 +386,15 @@ public slots:
 private:
     void ApplyTransparencyMode(int nMode);
     void DrawOverlays();
+    void DrawWindOverlay(float fPixelRatio);
+    bool IsWindDragging() const;
+    // The wind overlay's share of the mouse; true when it took the event.
+    bool WindMouseDown(const ZelMouseState& mouse);
+    bool WindMouseMove(const ZelMouseState& mouse, bool bButtonHeld);
+    bool WindMouseUp();
+    bool IsOverMessagesBanner(const ZelMouseState& mouse) const;
+    // A handle is under the pointer, no drag runs and Space is not held.
+    bool IsManipulatorEngaged() const;
     QString BuildComputeStatus() const;
     SPolygonRows CountPolygonRows(bool& bSelection);
     CErrorDialog* GetMessagesDialog();
@@ -442,6 +486,7 @@ private:
         SPolygonRows m_anRows{};
     };
     SPolygonCache m_polygonCache;
+    SWindOverlay m_windOverlay;
     // The view layout and projection a scene-camera render replaced; a layout of -1 was kept.
     int m_nSavedLayout = -1;
     int m_nSavedActiveView = 0;

@@ -6,6 +6,7 @@
 #include "framework/ZelMouseState.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
+#include "gui/kit/CErrorDialog.h"
 #include "model/CTreeModel.h"
 #include "render/CModelRenderer.h"
 #include "render/CNodeManipulator.h"
@@ -405,24 +406,68 @@ void CTreeWindow::SetWindowSize(int nWidth, int nHeight)
         m_pManipulator->SetViewSize(nWidth, nHeight);
 }
 
+bool CTreeWindow::IsOverMessagesBanner(const ZelMouseState& mouse) const
+{
+    const COverlayPainter::SRect& rect = m_rectBanner;
+    const float fX = float(mouse.GetX());
+    const float fY = float(mouse.GetY());
+    return rect[0] < fX && fX < rect[2] && rect[1] < fY && fY < rect[3];
+}
+
 void CTreeWindow::MouseDown(ZelMouseState& mouse)
 {
+    // The controls drawn over the views come first.
+    if (WindMouseDown(mouse) || IsOverMessagesBanner(mouse))
+        return;
+    m_windOverlay.m_abDragging.fill(false);
     m_display.MouseDown(mouse);
+    m_apSettings[VS_LAYOUT]->SetInt(m_display.GetLayout());
 }
 
 void CTreeWindow::MouseDoubleClick(ZelMouseState& mouse)
 {
+    // The wind model has no gust on demand yet: a double click on the variance bar is only taken.
+    if ((m_windOverlay.m_abHovered[WH_GUST_VARIANCE] && GetModel().IsWindActive()) || m_bBannerHovered)
+        return;
+    m_windOverlay.m_abDragging.fill(false);
     m_display.MouseDoubleClick(mouse);
+    m_apSettings[VS_LAYOUT]->SetInt(m_display.GetLayout());
 }
 
 void CTreeWindow::MouseUp(ZelMouseState& mouse)
 {
-    m_bSkipUntilRelease = false;
-    m_display.MouseUp(mouse);
+    if (m_bBannerHovered && IsOverMessagesBanner(mouse))
+    {
+        if (CErrorDialog* pMessages = GetMessagesDialog())
+        {
+            pMessages->FillMessageList();
+            pMessages->show();
+            pMessages->raise();
+        }
+    }
+    if (m_bSkipUntilRelease)
+    {
+        m_bSkipUntilRelease = false;
+        return;
+    }
+    if (!WindMouseUp())
+        m_display.MouseUp(mouse);
+    RequestRedraw();
 }
 
 void CTreeWindow::MouseWheel(ZelMouseState& mouse, int nDelta)
 {
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (pApp != nullptr && pApp->IsKeyDown('N'))
+    {
+        // N and the wheel size the drawn normals, which then show.
+        ZelProperty* pScale = m_apSettings[VS_NORMALS_SCALE];
+        pScale->SetReal(std::max(0.01, pScale->GetReal() + 0.001 * double(nDelta)));
+        CTreeModel& model = GetModel();
+        model.SetDrawFlags(model.GetDrawFlags() | 0x100u);
+        RequestRedraw();
+        return;
+    }
     m_display.MouseWheel(mouse, nDelta);
 }
 
@@ -430,7 +475,35 @@ bool CTreeWindow::MouseMove(ZelMouseState& mouse, int nDeltaX, int nDeltaY, bool
 {
     if (m_bSkipUntilRelease)
         return false;
-    return m_display.MouseMove(mouse, nDeltaX, nDeltaY, bReanchor);
+    const bool bBannerWas = m_bBannerHovered;
+    m_bBannerHovered = false;
+    const bool bHeld = mouse.IsButtonDown(ZelMouseState::kLeft) || mouse.IsButtonDown(ZelMouseState::kMiddle);
+    if (WindMouseMove(mouse, bHeld))
+        return true;
+    if (!bHeld && IsOverMessagesBanner(mouse))
+    {
+        m_bBannerHovered = true;
+        return !bBannerWas;
+    }
+    const bool bEngagedWas = IsManipulatorEngaged();
+    bool bRedraw = m_display.MouseMove(mouse, nDeltaX, nDeltaY, bReanchor);
+    const bool bEngaged = IsManipulatorEngaged();
+    if (bEngaged != bEngagedWas)
+    {
+        // The tree fades out while a handle is under the pointer and back when it leaves.
+        ZelSysApp* pApp = ZelSysApp::Get();
+        const float fNow = pApp != nullptr ? float(pApp->GetTime()) : 0.0f;
+        m_afFade = {bEngaged ? 0.0f : 1.0f, m_afFade[2], m_afFade[2], fNow + 0.25f};
+        bRedraw = true;
+    }
+    return bRedraw || bBannerWas;
+}
+
+bool CTreeWindow::IsManipulatorEngaged() const
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    return m_pManipulator->GetHoveredHandle() != nullptr && !m_pManipulator->IsDragging() &&
+           (pApp == nullptr || !pApp->IsSpaceDown());
 }
 
 void CTreeWindow::KeyPressEvent(QKeyEvent* pEvent)

@@ -230,10 +230,7 @@ COverlayPainter::SRect CTreeWindow::ComputeSafeFrame(int nWidth, int nHeight, in
 
 QString CTreeWindow::GetHoverHintText() const
 {
-    ZelSysApp* pApp = ZelSysApp::Get();
-    const bool bEngaged = m_pManipulator->GetHoveredHandle() != nullptr && !m_pManipulator->IsDragging() &&
-                          (pApp == nullptr || !pApp->IsSpaceDown());
-    if (!bEngaged)
+    if (!IsManipulatorEngaged())
         return QString();
     bool bFlag = false;
     return m_pManipulator->GetStatusText(bFlag);
@@ -312,6 +309,12 @@ void CTreeWindow::DrawOverlays()
     {
         m_rectStatusPanel = COverlayPainter::kEmptyRect;
     }
+
+    if (bOverlay && GetModel().IsWindActive())
+        DrawWindOverlay(r);
+    else
+        m_windOverlay.m_bShown = false;
+    text.SetSize(b);
 
     const QString strHint = GetHoverHintText();
     if (strHint.isEmpty())

@@ -4,6 +4,9 @@
 #include "framework/ZelStringUtils.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
+#include "framework/ZelMouseState.h"
+#include "scene/wind/CFan.h"
+#include "scene/wind/SWindAnimationState.h"
 #include "tests/support/TreeWindowTestApp.h"
 
 #include <QAction>
@@ -285,4 +288,45 @@ TEST_F(CTreeWindowFrameTest, NothingIsDrawnOrComputedWhileAnExportRuns)
     m_window.Draw();
     EXPECT_TRUE(model.NeedsCompute());
     EXPECT_GT(m_app.m_nRedraws, nRedraws);
+}
+
+TEST_F(CTreeWindowFrameTest, WindSlidersTakeTheMouseBeforeTheViews)
+{
+    CTreeModel& model = m_window.GetModel();
+    CFan* pFan = model.GetFan();
+    ASSERT_NE(pFan, nullptr);
+    pFan->FindProperty(u"Settings:Enabled")->SetBool(true);
+    pFan->Refresh();
+    ASSERT_TRUE(model.IsWindActive());
+    ASSERT_TRUE(m_window.LayOutWindOverlay(1.0f)) << model.GetWindState().m_nKind;
+    const CTreeWindow::SWindOverlay& wind = m_window.GetWindOverlay();
+    // The slider runs from just above the middle to below the light indicator at the right edge.
+    EXPECT_FLOAT_EQ(wind.m_fBottom, 308.0f);
+    EXPECT_FLOAT_EQ(wind.m_fTop, 600.0f - 65.0f - 58.5f - 5.0f);
+    EXPECT_FLOAT_EQ(wind.m_fAxis, 778.0f);
+
+    // Hover the strength handle, press, drag to the top: the wind's strength follows the pointer.
+    const COverlayPainter::SRect& handle = wind.m_aRects[CTreeWindow::WH_STRENGTH];
+    ZelMouseState mouse;
+    mouse.SetPosition(0.5f * (handle[0] + handle[2]), 0.5f * (handle[1] + handle[3]));
+    bool bReanchor = false;
+    EXPECT_TRUE(m_window.MouseMove(mouse, 0, 0, bReanchor));
+    EXPECT_TRUE(wind.m_abHovered[CTreeWindow::WH_STRENGTH]);
+    mouse.SetButton(ZelMouseState::kLeft);
+    mouse.SetButtonDown(ZelMouseState::kLeft, true);
+    m_window.MouseDown(mouse);
+    EXPECT_TRUE(wind.m_abDragging[CTreeWindow::WH_STRENGTH]);
+    mouse.SetPosition(0.5f * (handle[0] + handle[2]), wind.m_fTop + 50.0f);
+    m_window.MouseMove(mouse, 0, 50, bReanchor);
+    EXPECT_FLOAT_EQ(pFan->FindProperty(u"Settings:Strength")->GetFloat(), 1.0f);
+    mouse.SetPosition(0.5f * (handle[0] + handle[2]), 0.5f * (wind.m_fBottom + wind.m_fTop));
+    m_window.MouseMove(mouse, 0, -50, bReanchor);
+    EXPECT_NEAR(pFan->FindProperty(u"Settings:Strength")->GetFloat(), 0.5f, 0.05f);
+    mouse.SetButtonDown(ZelMouseState::kLeft, false);
+    m_window.MouseUp(mouse);
+    EXPECT_FALSE(wind.m_abDragging[CTreeWindow::WH_STRENGTH]);
+
+    // Below 100 pixels there is no overlay.
+    m_window.SetWindowSize(800, 90);
+    EXPECT_FALSE(m_window.LayOutWindOverlay(1.0f));
 }

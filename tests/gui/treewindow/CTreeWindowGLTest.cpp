@@ -8,6 +8,7 @@
 #include "model/generators/CGenerator.h"
 #include "render/views/CProjection.h"
 #include "scene/helpers/CSceneCamera.h"
+#include "scene/wind/CFan.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QCoreApplication>
@@ -101,6 +102,22 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     EXPECT_TRUE(darker(image.width() - 6, image.height() - 11));
     EXPECT_TRUE(darker(7, 40));
     EXPECT_FALSE(darker(image.width() / 2, 3));
+
+    // With wind on, its sliders stand at the right edge: the axis line crosses the slider's middle.
+    CTreeModel& windModel = tree.GetModel();
+    windModel.GetFan()->SetHidden(false);
+    windModel.GetFan()->FindProperty(u"Settings:Enabled")->SetBool(true);
+    windModel.GetFan()->Refresh();
+    const QImage windy = Grab(pWidget);
+    windy.save(QDir::tempPath() + QStringLiteral("/tree_window_overlays.png"));
+    const CTreeWindow::SWindOverlay& wind = tree.GetWindOverlay();
+    ASSERT_TRUE(wind.m_bShown);
+    const int nAxisX = int(wind.m_fAxis);
+    const int nMiddleY = windy.height() - 1 - int(0.5f * (wind.m_fBottom + wind.m_fTop));
+    int nMarked = 0;
+    for (int x = nAxisX - 3; x <= nAxisX + 3; ++x)
+        nMarked += windy.pixel(x, nMiddleY) != windy.pixel(nAxisX - 40, nMiddleY) ? 1 : 0;
+    EXPECT_GT(nMarked, 0);
 
     // A new background colour shows with the next frame.
     tree.FindProperty(u"Viewport:Background:Color")->SetRawValue(qint32(0xff204080u));
