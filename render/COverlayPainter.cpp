@@ -299,3 +299,16 @@ void COverlayPainter::DrawLines(const std::vector<float>& afSegments, const floa
     }
     glEnd();
 }
+
+void COverlayPainter::FillDisc(float fX, float fY, float fRadius, const float afColor[4])
+{
+    glDisable(GL_TEXTURE_2D);
+    glColor4fv(afColor);
+    glBegin(GL_TRIANGLE_FAN);
+    for (int i = 0; i < 24; ++i)
+    {
+        const float fAngle = 6.2831853f * float(i) / 23.0f;
+        glVertex2f(fX + fRadius * std::cos(fAngle), fY + fRadius * std::sin(fAngle));
+    }
+    glEnd();
+}

@@ -37,6 +37,8 @@ public:
     void DrawText(float fX, float fY, int nStyle, const float afColor[4], const char* pText, bool bUpwards);
     // Line segments, four floats (x0, y0, x1, y1) each.
     static void DrawLines(const std::vector<float>& afSegments, const float afColor[4]);
+    // A filled circle.
+    static void FillDisc(float fX, float fY, float fRadius, const float afColor[4]);
     // A plain rectangle in a colour.
     static void FillRect(const SRect& rect, const float afColor[4]);
     // A square handle drawn with the fill and then the outline image.

@@ -164,6 +164,22 @@ public:
         WH_GUST_VARIANCE,
         WH_COUNT
     };
+    // Where the LOD slider was laid out last: its bar at the left edge, handle and menu button.
+    struct SLodSlider
+    {
+        bool m_bShown = false;
+        float m_fRatio = 1.0f;
+        float m_fBottom = 0.0f;
+        float m_fTop = 0.0f;
+        float m_fHandleY = 0.0f;
+        float m_fGrab = 0.0f;
+        bool m_bHandleHovered = false;
+        bool m_bButtonHovered = false;
+        bool m_bDragging = false;
+        COverlayPainter::SRect m_rectBar = COverlayPainter::kEmptyRect;
+        COverlayPainter::SRect m_rectHandle = COverlayPainter::kEmptyRect;
+        COverlayPainter::SRect m_rectButton = COverlayPainter::kEmptyRect;
+    };
     // Where the wind overlay was laid out last, for drawing and the mouse.
     struct SWindOverlay
     {
@@ -345,6 +361,9 @@ public:
     // shown (no wind object, a window under 100 pixels, a slider under 40).
     bool LayOutWindOverlay(float fPixelRatio);
     const SWindOverlay& GetWindOverlay() const { return m_windOverlay; }
+    // Lays out the LOD slider; false when the view is too low for it.
+    bool LayOutLodSlider(float fPixelRatio);
+    const SLodSlider& GetLodSlider() const { return m_lodSlider; }
     void RefreshMessages();
     // The render modes of a folder as checkable entries (bUser: the user's own folder); an empty
     // folder is the top of the list.
@@ -393,6 +412,10 @@ private:
     bool WindMouseMove(const ZelMouseState& mouse, bool bButtonHeld);
     bool WindMouseUp();
     bool IsOverMessagesBanner(const ZelMouseState& mouse) const;
+    void DrawLodSlider(float fPixelRatio);
+    bool LodMouseDown(const ZelMouseState& mouse);
+    bool LodMouseMove(const ZelMouseState& mouse, bool bButtonHeld);
+    bool LodMouseUp();
     // A handle is under the pointer, no drag runs and Space is not held.
     bool IsManipulatorEngaged() const;
     QString BuildComputeStatus() const;
@@ -487,6 +510,7 @@ private:
     };
     SPolygonCache m_polygonCache;
     SWindOverlay m_windOverlay;
+    SLodSlider m_lodSlider;
     // The view layout and projection a scene-camera render replaced; a layout of -1 was kept.
     int m_nSavedLayout = -1;
     int m_nSavedActiveView = 0;

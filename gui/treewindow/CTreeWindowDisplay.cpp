@@ -417,8 +417,9 @@ bool CTreeWindow::IsOverMessagesBanner(const ZelMouseState& mouse) const
 void CTreeWindow::MouseDown(ZelMouseState& mouse)
 {
     // The controls drawn over the views come first.
-    if (WindMouseDown(mouse) || IsOverMessagesBanner(mouse))
+    if (LodMouseDown(mouse) || WindMouseDown(mouse) || IsOverMessagesBanner(mouse))
         return;
+    m_lodSlider.m_bDragging = false;
     m_windOverlay.m_abDragging.fill(false);
     m_display.MouseDown(mouse);
     m_apSettings[VS_LAYOUT]->SetInt(m_display.GetLayout());
@@ -450,7 +451,7 @@ void CTreeWindow::MouseUp(ZelMouseState& mouse)
         m_bSkipUntilRelease = false;
         return;
     }
-    if (!WindMouseUp())
+    if (!LodMouseUp() && !WindMouseUp())
         m_display.MouseUp(mouse);
     RequestRedraw();
 }
@@ -478,7 +479,7 @@ bool CTreeWindow::MouseMove(ZelMouseState& mouse, int nDeltaX, int nDeltaY, bool
     const bool bBannerWas = m_bBannerHovered;
     m_bBannerHovered = false;
     const bool bHeld = mouse.IsButtonDown(ZelMouseState::kLeft) || mouse.IsButtonDown(ZelMouseState::kMiddle);
-    if (WindMouseMove(mouse, bHeld))
+    if (LodMouseMove(mouse, bHeld) || WindMouseMove(mouse, bHeld))
         return true;
     if (!bHeld && IsOverMessagesBanner(mouse))
     {

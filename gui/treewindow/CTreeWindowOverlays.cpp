@@ -310,6 +310,10 @@ void CTreeWindow::DrawOverlays()
         m_rectStatusPanel = COverlayPainter::kEmptyRect;
     }
 
+    if (!m_bLightmapMode && GetModel().GetLodCount() > 1)
+        DrawLodSlider(r);
+    else
+        m_lodSlider.m_bShown = false;
     if (bOverlay && GetModel().IsWindActive())
         DrawWindOverlay(r);
     else

@@ -330,3 +330,58 @@ TEST_F(CTreeWindowFrameTest, WindSlidersTakeTheMouseBeforeTheViews)
     m_window.SetWindowSize(800, 90);
     EXPECT_FALSE(m_window.LayOutWindOverlay(1.0f));
 }
+
+TEST_F(CTreeWindowFrameTest, LodSliderDragsTheTreesLevelOfDetail)
+{
+    // Before any LOD data only the menu button is laid out.
+    ASSERT_TRUE(m_window.LayOutLodSlider(1.0f));
+    const CTreeWindow::SLodSlider& lod = m_window.GetLodSlider();
+    EXPECT_EQ(lod.m_rectBar, COverlayPainter::kEmptyRect);
+    EXPECT_EQ(lod.m_rectHandle, COverlayPainter::kEmptyRect);
+    EXPECT_EQ(lod.m_rectButton, (COverlayPainter::SRect{8.0f, 8.0f, 27.5f, 27.5f}));
+
+    CTreeModel& model = m_window.GetModel();
+    const QString strSample =
+        QDir::cleanPath(QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath() + "/../samples/Games/Linden.avp");
+    ASSERT_TRUE(m_window.LoadModel(strSample, false));
+    CGenerator* pTree = model.GetTreeGenerator();
+    ASSERT_NE(pTree, nullptr);
+    pTree->FindProperty(u"Level of Detail:Enabled")->SetBool(true);
+    pTree->FindProperty(u"Level of Detail:Count")->SetInt(3);
+    pTree->Refresh();
+    for (int i = 0; i < 200 && (model.NeedsCompute() || model.IsComputePending()); ++i)
+        model.ContinueCompute(nullptr);
+    ASSERT_TRUE(model.IsLodEnabled());
+    ASSERT_EQ(model.GetLodCount(), 3);
+
+    m_window.SetWindowSize(800, 600);
+    ASSERT_TRUE(m_window.LayOutLodSlider(1.0f));
+    EXPECT_FLOAT_EQ(lod.m_fBottom, 35.5f);
+    EXPECT_FLOAT_EQ(lod.m_fTop, 260.0f);
+    EXPECT_FLOAT_EQ(lod.m_fHandleY, 260.0f);
+
+    // Hover the handle, press and drag it halfway down: the view shows the middle level.
+    ZelMouseState mouse;
+    const float fX = 0.5f * (lod.m_rectHandle[0] + lod.m_rectHandle[2]);
+    mouse.SetPosition(fX, lod.m_fHandleY);
+    bool bReanchor = false;
+    EXPECT_TRUE(m_window.MouseMove(mouse, 0, 0, bReanchor));
+    EXPECT_TRUE(lod.m_bHandleHovered);
+    mouse.SetButton(ZelMouseState::kLeft);
+    mouse.SetButtonDown(ZelMouseState::kLeft, true);
+    m_window.MouseDown(mouse);
+    EXPECT_TRUE(lod.m_bDragging);
+    mouse.SetPosition(fX, 0.5f * (lod.m_fBottom + lod.m_fTop));
+    m_window.MouseMove(mouse, 0, -100, bReanchor);
+    EXPECT_NEAR(model.GetManualLod(), 0.5f, 0.01f);
+    mouse.SetPosition(fX, -50.0f);
+    m_window.MouseMove(mouse, 0, -100, bReanchor);
+    EXPECT_FLOAT_EQ(model.GetManualLod(), 1.0f);
+    mouse.SetButtonDown(ZelMouseState::kLeft, false);
+    m_window.MouseUp(mouse);
+    EXPECT_FALSE(lod.m_bDragging);
+
+    // A view too low for the bar lays nothing out.
+    m_window.SetWindowSize(800, 150);
+    EXPECT_FALSE(m_window.LayOutLodSlider(1.0f));
+}

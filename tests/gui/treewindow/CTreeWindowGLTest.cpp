@@ -108,6 +108,11 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     windModel.GetFan()->SetHidden(false);
     windModel.GetFan()->FindProperty(u"Settings:Enabled")->SetBool(true);
     windModel.GetFan()->Refresh();
+    // Three levels of detail put the LOD slider at the left edge: its bands colour the bar.
+    CGenerator* pTreeGenerator = windModel.GetTreeGenerator();
+    pTreeGenerator->FindProperty(u"Level of Detail:Enabled")->SetBool(true);
+    pTreeGenerator->FindProperty(u"Level of Detail:Count")->SetInt(3);
+    pTreeGenerator->Refresh();
     const QImage windy = Grab(pWidget);
     windy.save(QDir::tempPath() + QStringLiteral("/tree_window_overlays.png"));
     const CTreeWindow::SWindOverlay& wind = tree.GetWindOverlay();
@@ -118,6 +123,16 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     for (int x = nAxisX - 3; x <= nAxisX + 3; ++x)
         nMarked += windy.pixel(x, nMiddleY) != windy.pixel(nAxisX - 40, nMiddleY) ? 1 : 0;
     EXPECT_GT(nMarked, 0);
+    const CTreeWindow::SLodSlider& lod = tree.GetLodSlider();
+    ASSERT_TRUE(lod.m_bShown);
+    const QRgb band = windy.pixel(12, windy.height() - 1 - int(0.5f * (lod.m_fBottom + lod.m_fTop)) - 3);
+    EXPECT_GT(qBlue(band), qRed(band) + 20);
+    EXPECT_NE(lod.m_rectHandle, COverlayPainter::kEmptyRect);
+    pTreeGenerator->FindProperty(u"Level of Detail:Enabled")->SetBool(false);
+    pTreeGenerator->Refresh();
+    // The change recomputes the tree a slice per frame; the pictures below want it whole.
+    for (int i = 0; i < 100 && (windModel.NeedsCompute() || windModel.IsComputePending()); ++i)
+        pWidget->grabFramebuffer();
 
     // A new background colour shows with the next frame.
     tree.FindProperty(u"Viewport:Background:Color")->SetRawValue(qint32(0xff204080u));
