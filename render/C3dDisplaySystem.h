@@ -183,6 +183,9 @@ public:
     int GetPickRequest() const { return m_ePickRequest; }
     void RequestPick(int nKind) { m_ePickRequest = nKind; }
     bool IsClickPending() const { return m_bClickPending; }
+    // The object a click will place, null when none waits, and how it is placed.
+    ZelDisplayObject* GetClickPlaceObject() const { return m_pClickPlaceObject; }
+    int GetClickPlaceMode() const { return m_eClickPlaceMode; }
     bool IsNavigating() const { return m_bNavigating; }
     bool IsViewChanged() const { return m_bViewChanged; }
     // The pointer of the last mouse event.

@@ -312,3 +312,33 @@ void COverlayPainter::FillDisc(float fX, float fY, float fRadius, const float af
     }
     glEnd();
 }
+
+void COverlayPainter::DrawLineStrip(const std::vector<float>& afPoints, const float afColor[4], float fWidth)
+{
+    glDisable(GL_TEXTURE_2D);
+    glColor4fv(afColor);
+    glLineWidth(fWidth);
+    glBegin(GL_LINE_STRIP);
+    for (std::size_t i = 0; i + 1 < afPoints.size(); i += 2)
+        glVertex2f(afPoints[i], afPoints[i + 1]);
+    glEnd();
+    glLineWidth(1.0f);
+}
+
+void COverlayPainter::DrawTriangleOutlines(const std::vector<float>& afPoints, const std::vector<bool>& abMarked)
+{
+    glDisable(GL_TEXTURE_2D);
+    glPushAttrib(GL_POLYGON_BIT);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glBegin(GL_TRIANGLES);
+    for (std::size_t i = 0; i + 5 < afPoints.size(); i += 6)
+    {
+        const std::size_t nTriangle = i / 6;
+        const bool bMarked = nTriangle < abMarked.size() && abMarked[nTriangle];
+        glColor4f(bMarked ? 0.0f : 1.0f, 1.0f, 1.0f, 1.0f);
+        for (std::size_t j = 0; j < 6; j += 2)
+            glVertex2f(afPoints[i + j], afPoints[i + j + 1]);
+    }
+    glEnd();
+    glPopAttrib();
+}

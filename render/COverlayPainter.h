@@ -37,6 +37,10 @@ public:
     void DrawText(float fX, float fY, int nStyle, const float afColor[4], const char* pText, bool bUpwards);
     // Line segments, four floats (x0, y0, x1, y1) each.
     static void DrawLines(const std::vector<float>& afSegments, const float afColor[4]);
+    // A connected line through x, y pairs.
+    static void DrawLineStrip(const std::vector<float>& afPoints, const float afColor[4], float fWidth);
+    // Outlined triangles, six floats each: white, cyan where the flag is set.
+    static void DrawTriangleOutlines(const std::vector<float>& afPoints, const std::vector<bool>& abMarked);
     // A filled circle.
     static void FillDisc(float fX, float fY, float fRadius, const float afColor[4]);
     // A plain rectangle in a colour.

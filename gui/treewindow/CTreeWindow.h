@@ -413,6 +413,10 @@ private:
     bool WindMouseUp();
     bool IsOverMessagesBanner(const ZelMouseState& mouse) const;
     void DrawLodSlider(float fPixelRatio);
+    // The lightmap coordinates of the model in a square at the bottom-left corner.
+    void DrawLightmapLayout(float fPixelRatio);
+    // The prompt of a pending click placement in an orange frame around the view.
+    void DrawPlacementFrame(ZelDisplayObject* pObject, float fTextSize);
     bool LodMouseDown(const ZelMouseState& mouse);
     bool LodMouseMove(const ZelMouseState& mouse, bool bButtonHeld);
     bool LodMouseUp();

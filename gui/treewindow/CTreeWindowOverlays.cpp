@@ -3,6 +3,7 @@
 #include "framework/SBox.h"
 #include "framework/SCameraView.h"
 #include "framework/SGenerationMessageInfo.h"
+#include "framework/ZelDisplayObject.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelStringUtils.h"
 #include "framework/ZelSysApp.h"
@@ -285,6 +286,78 @@ QString CTreeWindow::BuildBannerText(int& nLevel)
 
 // ---- The pass ----
 
+void CTreeWindow::DrawLightmapLayout(float r)
+{
+    CTreeModel& model = GetModel();
+    const float C = float(std::min(m_uWidth, m_uHeight));
+    const float m = 0.03f * C;
+    const float L = (0.9f * m_apSettings[VS_LIGHTMAP_VIEW]->GetFloat() + 0.1f) * 0.97f * C;
+    m_painter.GetText().SetSize(12.0f * r);
+    m_painter.DrawText(m, m - 8.0f, 0, kafDefaultLabel,
+                       qPrintable(QString::asprintf("Layout: %d ", model.GetLightmapResolution())), false);
+    const float afSquare[4] = {0.0f, 0.0f, 0.0f, 0.35f};
+    COverlayPainter::FillRect({m, m, L, L}, afSquare);
+
+    // Triangles of selected objects (or of nodes whose generator is selected) stand out in cyan.
+    const std::vector<std::array<float, 2>>& aCorners = model.GetLightmapCornerUVs();
+    const std::vector<const void*>& apSources = model.GetLightmapTriangleSources();
+    std::vector<ZelDisplayObject*> apSelected;
+    model.GetSelection(apSelected, false);
+    std::vector<float> afPoints;
+    std::vector<bool> abSelected;
+    afPoints.reserve(aCorners.size() * 2);
+    for (std::size_t i = 0; i + 2 < aCorners.size(); i += 3)
+    {
+        const std::size_t nTriangle = i / 3;
+        bool bSelected = false;
+        if (nTriangle < apSources.size() && apSources[nTriangle] != nullptr)
+        {
+            const void* pSource = apSources[nTriangle];
+            for (ZelDisplayObject* pObject : apSelected)
+            {
+                const auto* pGenerator = dynamic_cast<const CGenerator*>(pObject);
+                const bool bOwnsNode = pGenerator != nullptr && std::any_of(pGenerator->GetNodes().begin(),
+                                                                            pGenerator->GetNodes().end(),
+                                                                            [pSource](const CNode* pNode) {
+                                                                                return pNode == pSource;
+                                                                            });
+                if (pObject == pSource || bOwnsNode)
+                {
+                    bSelected = true;
+                    break;
+                }
+            }
+        }
+        for (std::size_t j = 0; j < 3; ++j)
+        {
+            afPoints.push_back(m + (L - m) * aCorners[i + j][0]);
+            afPoints.push_back(m + (L - m) * aCorners[i + j][1]);
+        }
+        abSelected.push_back(bSelected);
+    }
+    COverlayPainter::DrawTriangleOutlines(afPoints, abSelected);
+}
+
+void CTreeWindow::DrawPlacementFrame(ZelDisplayObject* pObject, float fTextSize)
+{
+    const float w = float(m_uWidth);
+    const float h = float(m_uHeight);
+    const float afPrompt[4] = {1.0f, 0.75f, 0.0f, 1.0f};
+    ClearOverlayLabels();
+    // Objects have no prompts of their own yet: the window names what a click places.
+    QueueOverlayLabel(0.5f * w, h - 20.0f, fTextSize, 4, afPrompt,
+                      QStringLiteral("Click in the view to place %1").arg(pObject->GetName()));
+    COverlayPainter::SRect panel = COverlayPainter::kEmptyRect;
+    m_painter.DrawLabels(m_aOverlayLabels, m_aSceneLabels, kafPanel, 8.0f, &panel);
+    ClearOverlayLabels();
+    // A frame 20 pixels inside the view, open at the top where the prompt sits.
+    const float b = panel[2] > panel[0] ? 0.5f * (panel[2] - panel[0]) + 20.0f : 20.0f;
+    const float afFrame[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+    m_painter.DrawLineStrip({0.5f * w - b, h - 20.0f, 20.0f, h - 20.0f, 20.0f, 20.0f, w - 20.0f, 20.0f, w - 20.0f,
+                             h - 20.0f, 0.5f * w + b, h - 20.0f},
+                            afFrame, 3.0f);
+}
+
 void CTreeWindow::DrawOverlays()
 {
     const float r = PixelRatio();
@@ -295,6 +368,9 @@ void CTreeWindow::DrawOverlays()
     m_painter.Begin(w, h);
     ZelTextureText& text = m_painter.GetText();
     text.SetSize(b);
+
+    if (ZelDisplayObject* pPlaced = m_display.GetClickPlaceObject())
+        DrawPlacementFrame(pPlaced, 15.0f * r);
 
     float fPanelTop = 0.0f;
     if (bOverlay)
@@ -310,6 +386,8 @@ void CTreeWindow::DrawOverlays()
         m_rectStatusPanel = COverlayPainter::kEmptyRect;
     }
 
+    if (bOverlay && m_bLightmapMode)
+        DrawLightmapLayout(r);
     if (!m_bLightmapMode && GetModel().GetLodCount() > 1)
         DrawLodSlider(r);
     else
