@@ -8,6 +8,7 @@
 #include "model/document/CTreeDocument.h"
 #include "render/C3dDisplaySystem.h"
 #include "render/COverlayPainter.h"
+#include "render/CShadowFramebuffer.h"
 #include "render/IDisplayWindow.h"
 
 #include <QObject>
@@ -311,6 +312,8 @@ public:
     void SetShadowsEnabled(bool bOn);
     // Space held outside freehand editing, or with the hand-draw or click-placement tool.
     bool IsClickPlacementGesture();
+    bool AreDepthShadowsAvailable() const { return m_shadowBuffer.IsAvailable(); }
+    const CShadowFramebuffer& GetShadowFramebuffer() const { return m_shadowBuffer; }
     void MouseDown(ZelMouseState& mouse) override;
     void MouseDoubleClick(ZelMouseState& mouse) override;
     void MouseUp(ZelMouseState& mouse) override;
@@ -492,6 +495,7 @@ private:
     ZelTexture m_texWindNoise;
     // Frame and overlays
     bool m_bShadowRebuild = true;
+    CShadowFramebuffer m_shadowBuffer;
     bool m_bAssistDrawn = false;
     bool m_bOcclusionRequested = false;
     bool m_bLightmapMode = false;

@@ -392,6 +392,7 @@ void CTreeWindow::LoadResources()
 
 void CTreeWindow::ReleaseGL()
 {
+    m_shadowBuffer.Release();
     m_display.ReleaseDisplayList();
 }
 

@@ -144,7 +144,8 @@ void CTreeWindow::Draw()
     CTreeModel& model = GetModel();
     const bool bAssist = m_apSettings[VS_ASSIST_ENABLED]->GetBool();
     model.SetScreenshotAssist(bAssist ? 1.0f : 0.0f);
-    if (model.AreShadersDirty() || bAssist != m_bAssistDrawn)
+    const bool bShadersReloaded = model.AreShadersDirty();
+    if (bShadersReloaded || bAssist != m_bAssistDrawn)
         model.LoadShaders();
     m_bAssistDrawn = bAssist;
 
@@ -193,6 +194,16 @@ void CTreeWindow::Draw()
         }
         m_bFrameTree = false;
     }
+
+    if (m_bShadowRebuild)
+    {
+        ZelLight* pLight = model.GetLight();
+        m_shadowBuffer.Build(pLight != nullptr ? pLight->GetShadowMapSize() : 1024, GetName());
+        m_bShadowRebuild = false;
+    }
+    // A shader reload rebuilds the shadow map with the next frame.
+    if (bShadersReloaded)
+        m_bShadowRebuild = true;
 
     const std::int64_t nDrawStart = ZelMonotonicNanoseconds();
     m_display.Draw();

@@ -8,6 +8,7 @@
 #include "model/generators/CGenerator.h"
 #include "render/views/CProjection.h"
 #include "scene/helpers/CSceneCamera.h"
+#include "scene/helpers/ZelLight.h"
 #include "scene/wind/CFan.h"
 #include "tests/support/WidgetTestApp.h"
 
@@ -92,6 +93,10 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     // The tree itself, textured, and read back whole: the texture uploads before it must leave the
     // pixel-store state as they found it.
     EXPECT_GT(CountLeafGreen(image), image.width() * image.height() / 400);
+
+    // The first frame built the light's depth-shadow map.
+    EXPECT_TRUE(tree.AreDepthShadowsAvailable());
+    EXPECT_EQ(tree.GetShadowFramebuffer().GetSize(), tree.GetModel().GetLight()->GetShadowMapSize());
 
     // The overlay panels darken the background: the status panel at the bottom right, the polygon
     // counts at the top left.
