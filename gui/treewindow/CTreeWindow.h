@@ -415,6 +415,14 @@ private:
     bool WindMouseMove(const ZelMouseState& mouse, bool bButtonHeld);
     bool WindMouseUp();
     bool IsOverMessagesBanner(const ZelMouseState& mouse) const;
+    bool IsOverLodSlider(const ZelMouseState& mouse) const;
+    bool IsOverWindArea(const ZelMouseState& mouse) const;
+    // The overlay queue on one panel and the scene labels on theirs; the panel's top.
+    float DrawOverlayLabels(const float afPanel[4], float fRadius, bool bRecord);
+    // The polygon counts at the top-left corner; the y below their lowest line.
+    float DrawPolygonCounts(float fPixelRatio);
+    void DrawMessageBanner(float fBaseline, float fPixelRatio);
+    void CreateShadowFramebuffer();
     void DrawLodSlider(float fPixelRatio);
     // The lightmap coordinates of the model in a square at the bottom-left corner.
     void DrawLightmapLayout(float fPixelRatio);
@@ -423,8 +431,6 @@ private:
     bool LodMouseDown(const ZelMouseState& mouse);
     bool LodMouseMove(const ZelMouseState& mouse, bool bButtonHeld);
     bool LodMouseUp();
-    // A handle is under the pointer, no drag runs and Space is not held.
-    bool IsManipulatorEngaged() const;
     QString BuildComputeStatus() const;
     SPolygonRows CountPolygonRows(bool& bSelection);
     CErrorDialog* GetMessagesDialog();

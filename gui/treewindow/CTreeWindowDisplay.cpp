@@ -487,9 +487,9 @@ bool CTreeWindow::MouseMove(ZelMouseState& mouse, int nDeltaX, int nDeltaY, bool
         m_bBannerHovered = true;
         return !bBannerWas;
     }
-    const bool bEngagedWas = IsManipulatorEngaged();
+    const bool bEngagedWas = m_pManipulator->IsEngaged();
     bool bRedraw = m_display.MouseMove(mouse, nDeltaX, nDeltaY, bReanchor);
-    const bool bEngaged = IsManipulatorEngaged();
+    const bool bEngaged = m_pManipulator->IsEngaged();
     if (bEngaged != bEngagedWas)
     {
         // The tree fades out while a handle is under the pointer and back when it leaves.
@@ -499,13 +499,6 @@ bool CTreeWindow::MouseMove(ZelMouseState& mouse, int nDeltaX, int nDeltaY, bool
         bRedraw = true;
     }
     return bRedraw || bBannerWas;
-}
-
-bool CTreeWindow::IsManipulatorEngaged() const
-{
-    ZelSysApp* pApp = ZelSysApp::Get();
-    return m_pManipulator->GetHoveredHandle() != nullptr && !m_pManipulator->IsDragging() &&
-           (pApp == nullptr || !pApp->IsSpaceDown());
 }
 
 void CTreeWindow::KeyPressEvent(QKeyEvent* pEvent)

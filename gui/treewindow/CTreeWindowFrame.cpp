@@ -197,8 +197,7 @@ void CTreeWindow::Draw()
 
     if (m_bShadowRebuild)
     {
-        ZelLight* pLight = model.GetLight();
-        m_shadowBuffer.Build(pLight != nullptr ? pLight->GetShadowMapSize() : 1024, GetName());
+        CreateShadowFramebuffer();
         m_bShadowRebuild = false;
     }
     // A shader reload rebuilds the shadow map with the next frame.
@@ -238,4 +237,10 @@ void CTreeWindow::Draw()
         }
         RequestRedraw();
     }
+}
+
+void CTreeWindow::CreateShadowFramebuffer()
+{
+    ZelLight* pLight = GetModel().GetLight();
+    m_shadowBuffer.Build(pLight != nullptr ? pLight->GetShadowMapSize() : 1024, GetName());
 }

@@ -105,14 +105,21 @@ void CTreeWindow::DrawLodSlider(float r)
     COverlayPainter::DrawHandle(lod.m_rectHandle, &m_texStrengthFill, &m_texStrengthOutline, afFill, pOutline);
 }
 
+bool CTreeWindow::IsOverLodSlider(const ZelMouseState& mouse) const
+{
+    const SLodSlider& lod = m_lodSlider;
+    const float fX = float(mouse.GetX());
+    const float fY = float(mouse.GetY());
+    return lod.m_bShown && !m_bLightmapMode && HasLodRecords(GetModel()) &&
+           (LodRectContains(lod.m_rectBar, fX, fY) || LodRectContains(lod.m_rectButton, fX, fY));
+}
+
 bool CTreeWindow::LodMouseDown(const ZelMouseState& mouse)
 {
     SLodSlider& lod = m_lodSlider;
     const float fX = float(mouse.GetX());
     const float fY = float(mouse.GetY());
-    const bool bOver = lod.m_bShown && !m_bLightmapMode && HasLodRecords(GetModel()) &&
-                       (LodRectContains(lod.m_rectBar, fX, fY) || LodRectContains(lod.m_rectButton, fX, fY));
-    if (!bOver)
+    if (!IsOverLodSlider(mouse))
         return false;
     lod.m_bDragging = false;
     // The LOD pop-up of the right button and the menu button belongs to the viewport's menus.

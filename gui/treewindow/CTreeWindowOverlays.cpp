@@ -231,7 +231,7 @@ COverlayPainter::SRect CTreeWindow::ComputeSafeFrame(int nWidth, int nHeight, in
 
 QString CTreeWindow::GetHoverHintText() const
 {
-    if (!IsManipulatorEngaged())
+    if (!m_pManipulator->IsEngaged())
         return QString();
     bool bFlag = false;
     return m_pManipulator->GetStatusText(bFlag);
@@ -285,6 +285,28 @@ QString CTreeWindow::BuildBannerText(int& nLevel)
 }
 
 // ---- The pass ----
+
+float CTreeWindow::DrawOverlayLabels(const float afPanel[4], float fRadius, bool bRecord)
+{
+    return m_painter.DrawLabels(m_aOverlayLabels, m_aSceneLabels, afPanel, fRadius,
+                                bRecord ? &m_rectStatusPanel : nullptr);
+}
+
+float CTreeWindow::DrawPolygonCounts(float fPixelRatio)
+{
+    const float fBelow = BuildPolygonCountLabels(fPixelRatio);
+    DrawOverlayLabels(kafPanel, 8.0f * fPixelRatio, false);
+    return fBelow;
+}
+
+void CTreeWindow::DrawMessageBanner(float fBaseline, float fPixelRatio)
+{
+    int nLevel = -1;
+    const QString strBanner = BuildBannerText(nLevel);
+    if (nLevel < 0)
+        return;
+    m_rectBanner = m_painter.DrawBanner(int(m_uWidth), fBaseline, fPixelRatio, strBanner, m_bBannerHovered);
+}
 
 void CTreeWindow::DrawLightmapLayout(float r)
 {
@@ -347,8 +369,8 @@ void CTreeWindow::DrawPlacementFrame(ZelDisplayObject* pObject, float fTextSize)
     // Objects have no prompts of their own yet: the window names what a click places.
     QueueOverlayLabel(0.5f * w, h - 20.0f, fTextSize, 4, afPrompt,
                       QStringLiteral("Click in the view to place %1").arg(pObject->GetName()));
-    COverlayPainter::SRect panel = COverlayPainter::kEmptyRect;
-    m_painter.DrawLabels(m_aOverlayLabels, m_aSceneLabels, kafPanel, 8.0f, &panel);
+    DrawOverlayLabels(kafPanel, 8.0f, true);
+    const COverlayPainter::SRect panel = m_rectStatusPanel;
     ClearOverlayLabels();
     // A frame 20 pixels inside the view, open at the top where the prompt sits.
     const float b = panel[2] > panel[0] ? 0.5f * (panel[2] - panel[0]) + 20.0f : 20.0f;
@@ -376,9 +398,8 @@ void CTreeWindow::DrawOverlays()
     if (bOverlay)
     {
         BuildStatusLabels(r);
-        fPanelTop = m_painter.DrawLabels(m_aOverlayLabels, m_aSceneLabels, kafPanel, 4.0f * r, &m_rectStatusPanel);
-        BuildPolygonCountLabels(r);
-        m_painter.DrawLabels(m_aOverlayLabels, m_aSceneLabels, kafPanel, 8.0f * r, nullptr);
+        fPanelTop = DrawOverlayLabels(kafPanel, 4.0f * r, true);
+        DrawPolygonCounts(r);
         ClearOverlayLabels();
     }
     else
@@ -430,12 +451,7 @@ void CTreeWindow::DrawOverlays()
             m_painter.DrawSafeFrame(frame);
     }
 
-    int nLevel = -1;
-    const QString strBanner = BuildBannerText(nLevel);
-    if (nLevel >= 0)
-    {
-        text.SetSize(b);
-        m_rectBanner = m_painter.DrawBanner(w, fPanelTop + 16.0f, r, strBanner, m_bBannerHovered);
-    }
+    text.SetSize(b);
+    DrawMessageBanner(fPanelTop + 16.0f, r);
     m_painter.End();
 }

@@ -128,11 +128,17 @@ bool CTreeWindow::IsWindDragging() const
     return std::any_of(m_windOverlay.m_abDragging.begin(), m_windOverlay.m_abDragging.end(), [](bool b) { return b; });
 }
 
+bool CTreeWindow::IsOverWindArea(const ZelMouseState& mouse) const
+{
+    const SWindOverlay& wind = m_windOverlay;
+    return wind.m_bShown && GetModel().IsWindActive() &&
+           WindRectContains(wind.m_rectOverlay, float(mouse.GetX()), float(mouse.GetY()));
+}
+
 bool CTreeWindow::WindMouseDown(const ZelMouseState& mouse)
 {
     SWindOverlay& wind = m_windOverlay;
-    if (!wind.m_bShown || !GetModel().IsWindActive() ||
-        !WindRectContains(wind.m_rectOverlay, float(mouse.GetX()), float(mouse.GetY())))
+    if (!IsOverWindArea(mouse))
         return false;
     wind.m_abDragging.fill(false);
     if (mouse.GetButton() == ZelMouseState::kRight)
@@ -158,7 +164,7 @@ bool CTreeWindow::WindMouseMove(const ZelMouseState& mouse, bool bButtonHeld)
     const float fX = float(mouse.GetX());
     const float fY = float(mouse.GetY());
     CFan* pFan = GetModel().GetFan();
-    const bool bOver = wind.m_bShown && GetModel().IsWindActive() && WindRectContains(wind.m_rectOverlay, fX, fY);
+    const bool bOver = IsOverWindArea(mouse);
     const auto was = wind.m_abHovered;
     if (pFan == nullptr || (!IsWindDragging() && !(bOver && !bButtonHeld)))
     {
