@@ -47,8 +47,9 @@ public:
     static int RunHeadless(const SCommandLine& sCommandLine);
     // Exports the loaded tree as the command line asks; returns the exit code.
     static int RunExport(const SCommandLine& sCommandLine, CTreeDocument& document);
-    // Reads the [Options] section of an export options file into the options the exporter declares.
-    // Returns false with a message when the file cannot be read.
-    static bool ReadExportOptionsFile(const QString& strPath, const std::set<int>& setDeclared,
-                                      SExportOptions& sOptions, QString& strError);
+    // Reads the [Options] section of an export options file: the shown options into a fresh record,
+    // the keys it did not take into astrNotTaken. Returns false with a message when the file is
+    // missing or cannot be read.
+    static bool ReadExportOptionsFile(const QString& strPath, const std::set<int>& setShown, bool bGame,
+                                      SExportOptions& sOptions, QStringList& astrNotTaken, QString& strError);
 };

@@ -7,11 +7,9 @@
 #include <QSurfaceFormat>
 #include <QVBoxLayout>
 
-namespace
-{
 // The views draw with the fixed-function pipeline beside their shaders, so they ask for the
 // compatibility profile, with depth and stencil for picking and outlines.
-QSurfaceFormat ViewportFormat()
+QSurfaceFormat CTreeSubWindow::ViewportFormat()
 {
     QSurfaceFormat format;
     format.setProfile(QSurfaceFormat::CompatibilityProfile);
@@ -19,7 +17,6 @@ QSurfaceFormat ViewportFormat()
     format.setStencilBufferSize(8);
     return format;
 }
-} // namespace
 
 CTreeSubWindow::CTreeSubWindow(QWidget* pParent) : QWidget(pParent), m_pWindow(new CTreeWindow)
 {

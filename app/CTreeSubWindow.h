@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSurfaceFormat>
 #include <QWidget>
 
 class CDisplaySystemGroupWidget;
@@ -15,6 +16,9 @@ class CTreeSubWindow : public QWidget
 public:
     explicit CTreeSubWindow(QWidget* pParent = nullptr);
     ~CTreeSubWindow() override;
+
+    // The format of every OpenGL view of the main window.
+    static QSurfaceFormat ViewportFormat();
 
     CTreeDocument& GetDocument();
     CTreeWindow& GetTreeWindow();

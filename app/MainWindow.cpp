@@ -6,10 +6,12 @@
 #include "app/CRecentFiles.h"
 #include "app/CTreeSubWindow.h"
 #include "framework/ZelDataFolders.h"
+#include "gui/generation/CGenerationEditor.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CErrorDialog.h"
 #include "gui/kit/CMiniColorDialog.h"
 #include "gui/properties/CPropertyBar.h"
+#include "gui/properties/CSplineEditorDialog.h"
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
@@ -171,6 +173,7 @@ void MainWindow::CreateDocks()
     m_pPropertyBar = new CPropertyBar(m_pPropertyDock);
     m_pPropertyDock->setWidget(m_pPropertyBar);
     RegisterDock(m_pPropertyDock, Qt::RightDockWidgetArea, false);
+    CreateGenerationDock();
 }
 
 void MainWindow::RegisterDock(QDockWidget* pDock, Qt::DockWidgetArea eArea, bool bStartsClosed)
@@ -246,6 +249,8 @@ void MainWindow::OnSubWindowActivated(QMdiSubWindow* pSubWindow)
     RefreshWindowTitle();
     UpdateUndoMenu();
     RebuildPropertyBar();
+    if (m_pGenerationEditor != nullptr)
+        m_pGenerationEditor->SetModel(pWindow != nullptr ? &pWindow->GetDocument().GetModel() : nullptr);
     RequestRedraw();
 }
 
@@ -268,6 +273,7 @@ void MainWindow::OnIdle()
         m_pPropertyBar->RefreshValues();
     ShowPendingPropertyPath();
     m_bPropertyBarRefresh = false;
+    ServiceGenerationEditor();
 }
 
 void MainWindow::OnDraw()

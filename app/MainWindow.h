@@ -11,11 +11,14 @@
 #include <map>
 
 class CConsoleDock;
+class CDisplaySystemWidget;
 class CErrorDialog;
+class CGenerationEditor;
 class CIdleScheduler;
 class CMiniColorDialog;
 class CProgressDialog;
 class CPropertyBar;
+class CSplineEditorDialog;
 class CTreeSubWindow;
 class QAction;
 class QDockWidget;
@@ -55,6 +58,8 @@ public:
     CConsoleDock* GetConsole() const { return m_pConsole; }
     CPropertyBar* GetPropertyBar() const { return m_pPropertyBar; }
     QDockWidget* GetPropertyDock() const { return m_pPropertyDock; }
+    // The node graph of the active tree's generators, shown in the "Generation" dock.
+    CGenerationEditor* GetGenerationEditor() const { return m_pGenerationEditor; }
     // Shows the properties of the active tree's selection.
     void RebuildPropertyBar();
     // The row above the document area where the active tree window shows its tool groups.
@@ -130,6 +135,10 @@ public:
     bool IsActiveDocumentLoading() override;
     float GetNormalsLength() override;
     int GetManipulatorMode() override;
+    // Shows the shader's message and source; true for Retry.
+    bool ShowShaderError(const QString& strMessage, const QString& strSource) override;
+    void RequestGenerationEditorRefresh(bool bFull, bool bLayoutNow) override;
+    void RefreshGenerationEditorLayout() override;
 
     // ---- Widget kit host ----
     void EditColor(const QString& strTitle, const QColor& colour, QObject* pReceiver, const char* pszSlot,
@@ -137,6 +146,13 @@ public:
     QString GetOpenFileName(QWidget* pParent, const QString& strCaption, const QString& strFilter,
                             const QString& strPath) override;
     void ShowContextHelp(ZelPropertyContainer* pSubject, const QString& strGroup) override;
+    void EditSpline(const std::vector<CSplineProperty*>& apProperties, int nMode, const QPoint& position, float fStart,
+                    float fEnd, int nLevel) override;
+    void ImportMaterialAsset() override;
+    void ImportMeshAsset() override;
+    void ShowAssetInPane(int nKind, int nId) override;
+    // The one curve editor, made when it is first needed.
+    CSplineEditorDialog* GetSplineEditor();
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
@@ -145,6 +161,9 @@ protected:
 private:
     void CreateMenus();
     void CreateDocks();
+    void CreateGenerationDock();
+    // The idle step's share of the generation editor: arrangement, glide and repaint.
+    void ServiceGenerationEditor();
     void RestoreLayout();
     void SaveLayout();
     void RefreshRecentMenu();
@@ -199,6 +218,7 @@ private:
     CPropertyBar* m_pPropertyBar = nullptr;
     QDockWidget* m_pPropertyDock = nullptr;
     CMiniColorDialog* m_pColorDialog = nullptr;
+    CSplineEditorDialog* m_pSplineEditor = nullptr;
     // A group path the bar scrolls to once its rows are laid out.
     QString m_strPendingPropertyPath;
     std::map<QString, bool> m_mapBackupFailureReported;
@@ -207,4 +227,8 @@ private:
     static constexpr int knScreenshotDraws = 6;
     int m_nScreenshotDraws = 0;
     CErrorDialog* m_pMessages = nullptr;
+    CGenerationEditor* m_pGenerationEditor = nullptr; // owned by its view
+    CDisplaySystemWidget* m_pGenerationView = nullptr;
+    bool m_bGenerationArrangePending = false;
+    bool m_bGenerationRefreshPending = false;
 };

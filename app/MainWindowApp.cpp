@@ -9,6 +9,8 @@
 #include "gui/kit/CProgressDialog.h"
 #include "gui/kit/CScrollableToolbox.h"
 #include "gui/properties/CPropertyBar.h"
+#include "gui/properties/CShaderErrorDialog.h"
+#include "gui/properties/CSplineEditorDialog.h"
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
@@ -189,6 +191,44 @@ QString MainWindow::GetOpenFileName(QWidget* /*pParent*/, const QString& strCapt
                                     const QString& /*strPath*/)
 {
     return AskOpenFileName(strCaption, strFilter);
+}
+
+void MainWindow::EditSpline(const std::vector<CSplineProperty*>& apProperties, int nMode, const QPoint& position,
+                            float fStart, float fEnd, int nLevel)
+{
+    GetSplineEditor()->SetCurves(apProperties, nMode, position, fStart, fEnd, nLevel);
+}
+
+CSplineEditorDialog* MainWindow::GetSplineEditor()
+{
+    // Made on first use, never with the window: an OpenGL widget made before the first tree's
+    // viewport keeps that viewport from drawing the tree.
+    if (m_pSplineEditor == nullptr)
+        m_pSplineEditor = new CSplineEditorDialog(this);
+    return m_pSplineEditor;
+}
+
+void MainWindow::ImportMaterialAsset()
+{
+    ZelReportUnbuilt("MainWindow::ImportMaterialAsset");
+}
+
+void MainWindow::ImportMeshAsset()
+{
+    ZelReportUnbuilt("MainWindow::ImportMeshAsset");
+}
+
+void MainWindow::ShowAssetInPane(int /*nKind*/, int /*nId*/)
+{
+    ZelReportUnbuilt("MainWindow::ShowAssetInPane");
+}
+
+bool MainWindow::ShowShaderError(const QString& strMessage, const QString& strSource)
+{
+    if (!OnGuiThread())
+        return false;
+    CShaderErrorDialog dialog(strMessage, strSource, this);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void MainWindow::ShowContextHelp(ZelPropertyContainer* pSubject, const QString& /*strGroup*/)

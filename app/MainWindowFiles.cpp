@@ -1,5 +1,7 @@
 #include "app/MainWindow.h"
 
+#include "gui/properties/CSplineEditorDialog.h"
+
 #include "app/CAutosave.h"
 #include "app/CConsoleDock.h"
 #include "app/CFileDialogFolders.h"
@@ -321,6 +323,8 @@ void MainWindow::SlotUndo()
     pDocument->ApplyUndoStep(pDocument->GetUndoSteps(), &pDocument->GetRedoSteps());
     if (auto* pWindow = dynamic_cast<CTreeWindow*>(pDocument))
         pWindow->AfterUndo();
+    if (m_pSplineEditor != nullptr)
+        m_pSplineEditor->Reload();
     RequestRedraw();
     RequestPropertyBarRefresh(true, false);
     UpdateUndoMenu();
@@ -334,6 +338,8 @@ void MainWindow::SlotRedo()
     pDocument->ApplyUndoStep(pDocument->GetRedoSteps(), &pDocument->GetUndoSteps());
     if (auto* pWindow = dynamic_cast<CTreeWindow*>(pDocument))
         pWindow->AfterUndo();
+    if (m_pSplineEditor != nullptr)
+        m_pSplineEditor->Reload();
     RequestRedraw();
     RequestPropertyBarRefresh(true, false);
     UpdateUndoMenu();

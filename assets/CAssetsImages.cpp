@@ -1,6 +1,7 @@
 #include "assets/CAssets.h"
 
 #include "assets/ImageChannelLoading.h"
+#include "framework/ZelPixelStoreScope.h"
 #include "framework/ZelTexture.h"
 
 #include <QImage>
@@ -84,6 +85,8 @@ bool CAssets::ReadBackHeightMap(std::uint32_t nTexture, const STextureSlot& slot
     while (glGetError() != GL_NO_ERROR)
     {
     }
+    // The read's row layout is its own: a later grab of whatever view is current must not inherit it.
+    const ZelPixelStoreScope pixelStore;
     glPixelStorei(GL_PACK_ROW_LENGTH, nWidth);
     glPixelStorei(GL_PACK_SKIP_ROWS, 0);
     glPixelStorei(GL_PACK_SKIP_PIXELS, 0);

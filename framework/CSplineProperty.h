@@ -49,6 +49,17 @@ public:
         kRelative = 1u << 21,          // read by the generators
     };
 
+    // What the property editor reads from the editor bits and from the owners' display bits.
+    static constexpr quint32 kDistributionCurve = kEditorOption4;   // the profile is a distribution
+    static constexpr quint32 kHighlightCurve = kEditorOption11;     // the pruning curve's colour
+    static constexpr quint32 kLevelOfDetailCurve = kEditorOption12; // a mesh level-of-detail curve
+    static constexpr quint32 kForceProperty = kEditorOption14;      // shows its force's name button
+    static constexpr quint32 kParentClamp = kClampProfileFactor;
+    static constexpr quint32 kProfileClamp = kClampProfileValue;
+    static constexpr quint32 kCurveOnly = 1u << 18;   // neither value nor variance: the curve is all
+    static constexpr quint32 kAlongParent = 1u << 22; // a position along the parent, drawn dashed
+    static constexpr quint32 kWindCurve = 1u << 24;   // x is the wind strength; never saved
+
     // Distributions of the random offset; any other value gives none.
     static constexpr int kDistributionUniform = 0;
     static constexpr int kDistributionGaussian = 1;

@@ -11,3 +11,11 @@ bool SPlane::IntersectRay(const SVector3& vecOrigin, const SVector3& vecDirectio
     vecHit = vecOrigin + vecDirection * fT;
     return true;
 }
+
+SPlane SPlane::FromNormalAndPoint(const SVector3& vecDirection, const SVector3& vecPoint)
+{
+    SVector3 vecNormal = vecDirection;
+    if (vecNormal.LengthSquared() != 0.0f)
+        vecNormal = vecNormal.Normalized();
+    return SPlane(vecNormal, -vecNormal.Dot(vecPoint));
+}

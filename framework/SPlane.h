@@ -13,6 +13,9 @@ struct SPlane
 
     constexpr bool operator==(const SPlane& p) const = default;
 
+    // Through the point, with the direction normalised as its normal; a zero direction is kept.
+    static SPlane FromNormalAndPoint(const SVector3& vecDirection, const SVector3& vecPoint);
+
     // Ray o + t·v. A ray parallel to the plane writes nothing and returns false. Otherwise t is
     // written; a t not above 0 (the ray starts on the plane or points away) returns false, else
     // the hit point is written too. With a non-unit direction t is in units of its length.

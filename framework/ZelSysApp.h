@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class CSceneCamera;
 class CTreeDocument;
@@ -193,6 +194,13 @@ public:
     virtual void ShowHelpPage(const QString& strPage) = 0;
     virtual void AttachPanesToActiveModel() = 0;
     virtual void RefreshAssetPanes() = 0;
+    // Bakes the texture maps of the nodes at the size into image files: strPath, or a file the user
+    // picks when it is empty. The path used; empty when cancelled or when nothing can bake.
+    virtual QString BakeNodeMaps(const std::vector<ZelBase*>& /*apNodes*/, int /*nWidth*/, int /*nHeight*/,
+                                 const QString& /*strPath*/)
+    {
+        return QString();
+    }
     virtual void ClearPropertyBar() = 0;
     // The property bar's chosen filter tab ("Favorites" while it shows the favourites).
     virtual QString GetPropertyFilterName() { return QString(); }

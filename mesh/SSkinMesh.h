@@ -13,6 +13,7 @@
 
 class CTreeBuffer;
 class ZelMasterXMLInterface;
+struct SMatrix3x3;
 struct SMatrix4x4;
 struct SMeshVertex;
 struct SMeshVertexExtra;
@@ -109,6 +110,14 @@ struct SSkinMesh
     void AppendVertices(const std::vector<SMeshVertex>& aVertices, const std::vector<std::uint32_t>& aIndices);
     // Rebuilds the triangle list from the quads, (a, b, c, d) giving (a, b, c) and (a, c, d).
     void SetQuadIndices(const std::vector<std::uint32_t>& aQuadIndices, bool bKeepQuads);
+    // The vertices (w set to 1) and indices as given; extras copied from pExtras or initialised,
+    // their host position (word 16) taken from pHostPositions when given.
+    void SetFromArrays(const std::vector<SMeshVertex>& aVertices, const std::vector<std::uint32_t>& aIndices,
+                       const std::vector<SMeshVertexExtra>* pExtras, const std::vector<float>* pHostPositions);
+    // A cube of side fSide standing on vecPosition in the frame (rows are the axes): 24 vertices,
+    // four per face with their own frame and texture corners, 36 indices; box receives its bounds.
+    // Stands in for a mesh that is missing.
+    void BuildPlaceholderBox(float fSide, const SVector3& vecPosition, const SMatrix3x3& matOrientation, SBox& box);
 
     // Anchor, bounds and placement
 

@@ -164,6 +164,9 @@ public:
     SGenerateCollisionSettings& GetGenerateCollisionSettings() { return m_sGenerateCollisionSettings; }
 
     const std::vector<CGenerator*>& GetGenerators() const { return m_aGenerators; }
+    // The generation editor's row order: the same generators in a new order. Anything else is
+    // refused with an internal error and leaves the list as it was.
+    bool SetGeneratorOrder(const std::vector<CGenerator*>& apOrder);
     const std::vector<CGenerator*>& GetComputeOrder() const { return m_aComputeOrder; }
     const std::vector<CLink*>& GetLinks() const { return m_aLinks; }
     const std::vector<CForceObject*>& GetForces() const { return m_aForces; }

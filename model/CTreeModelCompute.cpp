@@ -675,6 +675,10 @@ bool CTreeModel::CompleteCompute(bool& bChanged)
     m_bComputePending = false;
     m_TotalComputeTimer.Stop();
     m_bComputing = false;
+    // Node lists shed the entries of removed nodes here, once the compute is done with them, so
+    // that readers such as the generation editor count them without changing them.
+    for (CGenerator* pGenerator : m_aGenerators)
+        pGenerator->CompactNodes();
 
     float fTotalMs = 0.0f;
     for (const CGenerator* pGenerator : m_aComputeOrder)
@@ -718,6 +722,9 @@ bool CTreeModel::PostPass(bool bProgress)
     ZelSysApp* pApp = ZelSysApp::Get();
 
     SetBoundingBox(m_boxComputed);
+    // Nodes that finish from their computed children (a mesh's wind from its spines) do so now.
+    if (m_pStartNode)
+        m_pStartNode->ComputeExtraPass(0);
     BuildBones();
 
     if (pApp && !m_bSequenceMode)

@@ -1,8 +1,11 @@
 #include "model/CTreeModel.h"
 
+#include "framework/ZelSysApp.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "model/generators/CLink.h"
+
+#include <algorithm>
 
 // Every query scans the link list in its order and keeps duplicates: two links between the same
 // pair list the child twice. None checks for cycles; the model refuses links that would make one.
@@ -111,4 +114,20 @@ bool CTreeModel::IsLinkedToStitchGenerator(const CGenerator* pGenerator) const
             return true;
     }
     return false;
+}
+
+bool CTreeModel::SetGeneratorOrder(const std::vector<CGenerator*>& apOrder)
+{
+    std::vector<CGenerator*> apOld = m_aGenerators;
+    std::vector<CGenerator*> apNew = apOrder;
+    std::sort(apOld.begin(), apOld.end());
+    std::sort(apNew.begin(), apNew.end());
+    if (apOld != apNew)
+    {
+        ZelSysApp::PrintMessage(ZelSysApp::Get(),
+                                "<error>[INTERNAL ERROR - SetGeneratorOrder] The new order holds other generators.\n");
+        return false;
+    }
+    m_aGenerators = apOrder;
+    return true;
 }

@@ -190,6 +190,8 @@ public:
     // Whether generators may be linked below generators of this type; types without children say no.
     virtual bool AcceptsChildGenerators() const { return true; }
     virtual bool IsBranchMeshNode() const;
+    // The branch whose spine a mesh placed on this node follows: a branch answers itself.
+    virtual CNode* GetBranchHost();
     virtual bool IsStitchType() const;
     // The conversion-tools and stitch types: their nodes are always written in full.
     virtual bool IsConversionOrStitch() const;
@@ -374,6 +376,10 @@ public:
     virtual float GetRadiusAt(float fPosition, std::uint32_t uiSeed, float& fOut) const;
     // A size of the node (a branch: its radius at the start); 0 in the base.
     virtual float GetRadius() const;
+    // The size children measure themselves against (a branch: radius times length); 0 in the base.
+    virtual float GetSizeMeasure() const;
+    // The point of a level's spine nearest to vecPoint with its distance; false without a spine.
+    virtual bool SampleSpinePoint(int nLevel, const SVector3& vecPoint, SSpinePoint& point, float& fDistance) const;
     // What a child's radius is a share of when the node has no radius at the child's spot: the
     // node's length, and for the tree node its radius.
     virtual float GetRadiusForChildren() const;

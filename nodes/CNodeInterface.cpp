@@ -77,6 +77,13 @@ bool CNode::IsStitch() const { return false; }
 bool CNode::IsTreeRoot() const { return false; }
 bool CNode::IsRootLike() const { return false; }
 bool CNode::IsBranchMeshNode() const { return false; }
+CNode* CNode::GetBranchHost() { return nullptr; }
+float CNode::GetSizeMeasure() const { return 0.0f; }
+bool CNode::SampleSpinePoint(int /*nLevel*/, const SVector3& /*vecPoint*/, SSpinePoint& /*point*/,
+                             float& /*fDistance*/) const
+{
+    return false;
+}
 bool CNode::IsStitchType() const { return false; }
 bool CNode::IsTargetOrConversionNode() const { return false; }
 bool CNode::HasSurfaceCoordinates() const { return false; }

@@ -13,11 +13,10 @@ cat > "$options" <<'INI'
 [Options]
 IncludeBones=true
 IncludeBranchSpines=true
-IncludeLeafReferences=true
 AnimationWind=true
-AnimationFrameRate=30
+AnimationFPS=30
 AnimationLength=1
-FbxCacheFormat=PC2
+FBXCacheFormat=PC2
 INI
 "$app" "$sample" -export "$out/$sample.fbx" -export_options "$options"
 blender -b --factory-startup --python-exit-code 3 --python-expr "

@@ -16,32 +16,6 @@ namespace
 constexpr int knWidth = 128;
 constexpr int knHeight = 256;
 
-// Uncompressed 32-bit TGA, bottom row first, 8 alpha bits.
-bool WriteTga(const QImage& image, const QString& strPath)
-{
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    QByteArray abyFile(18, '\0');
-    abyFile[2] = 2;
-    abyFile[12] = char(argb.width() & 0xFF);
-    abyFile[13] = char(argb.width() >> 8);
-    abyFile[14] = char(argb.height() & 0xFF);
-    abyFile[15] = char(argb.height() >> 8);
-    abyFile[16] = 32;
-    abyFile[17] = 8;
-    for (int y = argb.height() - 1; y >= 0; --y)
-    {
-        const auto* pRow = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x)
-        {
-            const char acPixel[4] = {char(qBlue(pRow[x])), char(qGreen(pRow[x])), char(qRed(pRow[x])),
-                                     char(qAlpha(pRow[x]))};
-            abyFile.append(acPixel, 4);
-        }
-    }
-    QFile file(strPath);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(abyFile) == abyFile.size();
-}
-
 // Paints in a 100 x 200 box, feet at the bottom.
 QImage Paint(void (*pPaint)(QPainter&))
 {
@@ -119,6 +93,31 @@ QImage PaintIcon(void (*pPaint)(QPainter&))
 
 } // namespace
 
+bool WriteTgaImage(const QImage& image, const QString& strPath)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    QByteArray abyFile(18, '\0');
+    abyFile[2] = 2;
+    abyFile[12] = char(argb.width() & 0xFF);
+    abyFile[13] = char(argb.width() >> 8);
+    abyFile[14] = char(argb.height() & 0xFF);
+    abyFile[15] = char(argb.height() >> 8);
+    abyFile[16] = 32;
+    abyFile[17] = 8;
+    for (int y = argb.height() - 1; y >= 0; --y)
+    {
+        const auto* pRow = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+        {
+            const char acPixel[4] = {char(qBlue(pRow[x])), char(qGreen(pRow[x])), char(qRed(pRow[x])),
+                                     char(qAlpha(pRow[x]))};
+            abyFile.append(acPixel, 4);
+        }
+    }
+    QFile file(strPath);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(abyFile) == abyFile.size();
+}
+
 bool WriteControlPointIcons(const QString& strFolder)
 {
     QDir().mkpath(strFolder);
@@ -143,7 +142,7 @@ bool WriteScaleSprites(const QString& strFolder)
     for (const auto& [pName, pPaint] : {std::pair{"man.tga", &PaintMan}, std::pair{"squirrel.tga", &PaintSquirrel}})
     {
         const QString strPath = strFolder + QStringLiteral("/") + QString::fromLatin1(pName);
-        if (!WriteTga(Paint(pPaint), strPath))
+        if (!WriteTgaImage(Paint(pPaint), strPath))
         {
             std::fprintf(stderr, "Cannot write %s.\n", qPrintable(strPath));
             bAll = false;
@@ -171,7 +170,7 @@ bool WriteLightmapGrid(const QString& strFolder)
     }
     QDir().mkpath(strFolder);
     const QString strPath = strFolder + QStringLiteral("/lightmap_grid.tga");
-    if (WriteTga(image, strPath))
+    if (WriteTgaImage(image, strPath))
         return true;
     std::fprintf(stderr, "Cannot write %s.\n", qPrintable(strPath));
     return false;
@@ -242,7 +241,7 @@ bool WriteOverlayImages(const QString& strFolder)
                                         std::pair{"game_wind_noise.tga", &noise}})
     {
         const QString strPath = strFolder + QLatin1Char('/') + QLatin1String(pName);
-        if (!WriteTga(*pImage, strPath))
+        if (!WriteTgaImage(*pImage, strPath))
         {
             std::fprintf(stderr, "Cannot write %s.\n", qPrintable(strPath));
             bAll = false;

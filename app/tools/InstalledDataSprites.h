@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QImage;
+
 // The scale figures the viewport stands beside a tree: "man.tga" and "squirrel.tga", white
 // silhouettes on transparency (the viewport tints them), painted by the program itself into the
 // folder. False after printing which file could not be written.
@@ -20,3 +22,6 @@ bool WriteLightmapGrid(const QString& strFolder);
 // "StrengthIndicatorOutline.tga" (its rim), white on transparency, and "game_wind_noise.tga", a
 // tiling noise the wind shaders sample. False after printing which file could not be written.
 bool WriteOverlayImages(const QString& strFolder);
+
+// Uncompressed 32-bit TGA, bottom row first, 8 alpha bits; false when the file cannot be written.
+bool WriteTgaImage(const QImage& image, const QString& strPath);

@@ -1,9 +1,10 @@
 // Build step: writes the installed models and templates (internal templates, new-tree models,
-// generator templates with their descriptions and icons, sample models) and the viewport's bitmap
-// font into the data root given on the command line, made by the program's own code so that the
-// current version always reads them.
+// generator templates with their descriptions and icons, sample models), the viewport's bitmap
+// font and the generation editor's images into the data root given on the command line, made by
+// the program's own code so that the current version always reads them.
 
 #include "app/CHeadlessApp.h"
+#include "app/tools/InstalledDataEditorImages.h"
 #include "app/tools/InstalledDataFont.h"
 #include "app/tools/InstalledDataPicture.h"
 #include "app/tools/InstalledDataRecipes.h"
@@ -146,6 +147,7 @@ int main(int argc, char** argv)
     bAll = WriteLightmapGrid(strRoot + QStringLiteral("/app_data")) && bAll;
     bAll = WriteControlPointIcons(strRoot + QStringLiteral("/app_data")) && bAll;
     bAll = WriteOverlayImages(strRoot + QStringLiteral("/app_data")) && bAll;
+    bAll = WriteGenerationEditorImages(strRoot + QStringLiteral("/app_data")) && bAll;
     for (const auto& aFiles : {InternalTemplateFiles(), TreeTemplateFiles(), GeneratorTemplateFiles(), SampleFiles()})
     {
         for (const SInstalledFile& file : aFiles)

@@ -2,14 +2,17 @@
 
 #include <QString>
 
+#include <vector>
+
+class CSplineProperty;
 class QColor;
 class QObject;
 class QPoint;
 class QWidget;
 class ZelPropertyContainer;
 
-// What the property rows ask of the window around them: the one shared colour picker, the file
-// dialog and the help pages. The main window implements it and registers itself.
+// What the property rows ask of the window around them: the one shared colour picker and curve
+// editor, the file dialog, the asset panes and the help pages. The main window implements it and registers itself.
 class CWidgetKitHost
 {
 public:
@@ -27,4 +30,13 @@ public:
                                     const QString& strPath) = 0;
     // The help page of an object, opened at a group of its properties.
     virtual void ShowContextHelp(ZelPropertyContainer* pSubject, const QString& strGroup) = 0;
+    // Opens the one curve editor on the properties: mode 1 their parent curves, 2 their profile
+    // curves; x reads from fStart to fEnd; nLevel -1 keeps the level the editor picks.
+    virtual void EditSpline(const std::vector<CSplineProperty*>& apProperties, int nMode, const QPoint& position,
+                            float fStart, float fEnd, int nLevel) = 0;
+    // The asset panes' import flows into the active tree's library; each returns when done or cancelled.
+    virtual void ImportMaterialAsset() = 0;
+    virtual void ImportMeshAsset() = 0;
+    // Shows one asset (kind 4: a mask) in its library pane.
+    virtual void ShowAssetInPane(int nKind, int nId) = 0;
 };

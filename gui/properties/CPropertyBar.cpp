@@ -1,6 +1,7 @@
 #include "gui/properties/CPropertyBar.h"
 
 #include "framework/CArborvaneBaseObject.h"
+#include "framework/CSplineProperty.h"
 #include "framework/GlobToRegularExpression.h"
 #include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
@@ -16,7 +17,11 @@
 #include "gui/kit/CFlowLayout.h"
 #include "gui/kit/CMyLineEdit.h"
 #include "gui/kit/CScrollableToolbox.h"
+#include "gui/properties/CAviNumber.h"
+#include "gui/properties/CAviSpline.h"
+#include "gui/properties/CVarianceSettingsDialog.h"
 #include "model/generators/CGenerator.h"
+#include "scene/forces/CForceObject.h"
 
 #include <QButtonGroup>
 #include <QSettings>
@@ -231,6 +236,26 @@ void CPropertyBar::ClearFavorites(const QString& strTypeKey)
 
 // ---- Rows ----
 
+QString CPropertyBar::BehaviorSuffix(ZelPropertyContainer* pObject, ZelProperty* pProperty)
+{
+    // A switched-on force row of a force with several behaviours names the chosen one.
+    auto* pGenerator = dynamic_cast<CGenerator*>(pObject);
+    if (pGenerator == nullptr || !pProperty->IsSplineProperty())
+        return QString();
+    auto* pSpline = static_cast<CSplineProperty*>(pProperty);
+    if (!pSpline->HasOption(CSplineProperty::kForceProperty) || !pSpline->HasOption(CSplineProperty::kEnableState))
+        return QString();
+    const CForceObject* pForce = pGenerator->FindForceByName(pSpline->GetEditorName().section(u':', -1));
+    if (pForce == nullptr || !pForce->IsGeometry() || pForce->GetBehaviors().size() < 2)
+        return QString();
+    for (const SBehaviorAction& behavior : pForce->GetBehaviors())
+    {
+        if (behavior.m_nId == pSpline->GetForceBehaviorId())
+            return QStringLiteral(" [") + behavior.m_strName + u']';
+    }
+    return QString();
+}
+
 bool CPropertyBar::IsShown(ZelPropertyContainer* pObject, ZelProperty* pProperty) const
 {
     if (pProperty->IsRowProperty() || !pObject->IsPropertyShown(pProperty))
@@ -301,12 +326,13 @@ CScrollableToolboxItem* CPropertyBar::CreateRow(const QString& strTitle, const s
         return pGroup;
     }
     const int nType = pFirst->GetType();
-    if (pFirst->IsSplineProperty() || nType == PT_INTEGER || nType == PT_REAL)
+    if (pFirst->IsSplineProperty())
     {
-        // Numbers and curves show their value until their editing rows exist.
-        auto* pString = m_pToolbox->GetItem<CAviString>();
-        pString->SetReadOnly(true);
-        pRow = pString;
+        pRow = m_pToolbox->GetItem<CAviSpline>();
+    }
+    else if (nType == PT_INTEGER || nType == PT_REAL)
+    {
+        pRow = m_pToolbox->GetItem<CAviNumber>();
     }
     else if (nType == PT_BOOLEAN)
     {
@@ -338,6 +364,8 @@ CScrollableToolboxItem* CPropertyBar::CreateRow(const QString& strTitle, const s
 
 void CPropertyBar::Rebuild()
 {
+    // The rows' properties may go with the rows: the variance dialog lets them go first.
+    CVarianceSettingsDialog::ForgetOpenProperties();
     RebuildFilterButtons();
     m_pToolbox->RecycleWidgets();
     m_mapGroups.clear();
@@ -374,7 +402,8 @@ void CPropertyBar::Rebuild()
         if (apSame.size() != m_apObjects.size())
             continue;
         QStringList astrPath = pProperty->GetEditorName().split(u':', Qt::SkipEmptyParts);
-        const QString strTitle = astrPath.isEmpty() ? pProperty->GetName() : astrPath.takeLast();
+        QString strTitle = astrPath.isEmpty() ? pProperty->GetName() : astrPath.takeLast();
+        strTitle += BehaviorSuffix(pFirst, pProperty);
         if (astrPath.isEmpty())
             astrPath.append(kstrGeneral);
         GroupFor(astrPath)->AddChild(CreateRow(strTitle, apSame));

@@ -72,6 +72,8 @@ private:
     void RebuildFilterButtons();
     bool PassesFilter(ZelProperty* pProperty, const QStringList& astrFavorites) const;
     bool IsShown(ZelPropertyContainer* pObject, ZelProperty* pProperty) const;
+    // " [behaviour]" for a force's curve row whose force has several behaviours; else empty.
+    static QString BehaviorSuffix(ZelPropertyContainer* pObject, ZelProperty* pProperty);
     // The group item for a colon path, made on first use.
     CScrollableToolboxItem* GroupFor(const QStringList& astrPath);
 

@@ -202,6 +202,7 @@ public:
     void SetEverBeenLinked(bool bLinked) { m_bEverBeenLinked = bLinked; }
     std::array<float, 2> InterpolateEditorPosition(float fT);
     void SetEditorPosition(const std::array<float, 2>& afPosition, bool bImmediate);
+    const std::array<float, 2>& GetEditorTarget() const { return m_afEditorTarget; }
     void MoveInEditor(float fT);
     void ToggleCollapsed(float fT);
     void CascadeCollapse(bool bCollapse, const std::array<float, 2>& afPosition, float fT);
@@ -212,6 +213,9 @@ public:
     void SetForegroundIconColor(const std::array<float, 4>& afColor);
     QString GetNodeCountText();
     float NextForceMarkerAngle();
+    // Position of the icon within its row, counted over all rows; saved with the generator.
+    std::int32_t GetOrderValue() const { return m_nOrderValue; }
+    void SetOrderValue(std::int32_t nValue) { m_nOrderValue = nValue; }
 
     // ---- Forces ----
     bool AffectsSubdivision() const;
@@ -374,6 +378,8 @@ public:
     void SetRenderBuffersDirty() { m_bRenderBuffersDirty = true; }
     bool AreRenderBuffersDirty() const { return m_bRenderBuffersDirty; }
     float GetLastComputeTime() const { return m_fLastComputeTime; }
+    // The pass of the sliced compute that last computed the generator; 0 for the first, -1 for none.
+    std::int32_t GetLastPass() const { return m_nLastPass; }
     float GetProgress() const { return m_fProgress; }
 
     // ---- Render batches and drawing ----

@@ -471,7 +471,7 @@ public:
     bool GetAttachFrameAt(float fPosition, SVector3& vecPosition, SMatrix3x3& matFrame, int& nKind,
                           float& fRadius) const;
     // The point of a level's spine nearest to vecPoint, as an interpolated spine point.
-    bool SampleSpinePoint(int nLevel, const SVector3& vecPoint, SSpinePoint& point, float& fDistance) const;
+    bool SampleSpinePoint(int nLevel, const SVector3& vecPoint, SSpinePoint& point, float& fDistance) const override;
     // The first point at or beyond fPosition on the subdivision record's smoothed spine.
     bool LocateOnSkinSpine(float fPosition, int& nBefore, int& nAt, float& fLocal) const;
 
@@ -517,7 +517,8 @@ public:
     // Gives every vertex of the skins the bone it moves with.
     void AssignVertexIds(const SBranchLodGeometry& record, SSkinMesh& mesh, SSkinMesh* pWeldMesh);
     // Radius times sampled length.
-    float GetSizeMeasure() const;
+    float GetSizeMeasure() const override;
+    CNode* GetBranchHost() override { return this; }
     float GetCollisionSize() const override;
     bool FitCollisionCapsule(SVector3& vecStart, float& fRadius, std::uint8_t& uClipped, SVector3& vecEnd,
                              float fFraction) override;

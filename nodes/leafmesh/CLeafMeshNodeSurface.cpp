@@ -11,6 +11,7 @@
 #include "model/CTreeModel.h"
 #include "model/generators/SChildPlacement.h"
 #include "nodes/LeafSurfaceColor.h"
+#include "nodes/MeshAnchorPlacements.h"
 #include "nodes/MatrixProduct.h"
 #include "nodes/SCurveParameter.h"
 #include "scene/forces/CForceObject.h"
@@ -342,38 +343,17 @@ void CLeafMeshNode::GenerateOwnChildPlacements(PlacementList& aPlacements, CGene
     if (pMesh == nullptr || m_aLod0.m_nLodValue < 0 || std::size_t(m_aLod0.m_nLodValue) >= pMesh->m_vLods.size())
         return;
     const CAssets::SMeshLod& lod = pMesh->m_vLods[std::size_t(m_aLod0.m_nLodValue)];
-    ZelProperty* pSeed = pChildGenerator->FindProperty(u"Random Seeds:Generation");
-    const std::uint32_t uiSeed = std::uint32_t(pSeed != nullptr ? pSeed->GetInt() : 0);
-    std::uint32_t auCursors[3] = {0, 0, 0};
-    SeedRandomIndex(auCursors[0], uiSeed + std::uint32_t(nSeedOffset));
-    SeedRandomIndex(auCursors[1], uiSeed - std::uint32_t(nSeedOffset));
-    SeedRandomIndex(auCursors[2], uiSeed + 2u * std::uint32_t(nSeedOffset));
-    auto* pSize = dynamic_cast<CSplineProperty*>(pChildGenerator->FindProperty(u"Generation:Size scalar"));
-    auto* pSink = dynamic_cast<CSplineProperty*>(pChildGenerator->FindProperty(u"Generation:Sink"));
-    auto* pPruning = dynamic_cast<CSplineProperty*>(pChildGenerator->FindProperty(u"Generation:Pruning"));
-
-    const bool bPoints = !lod.m_vInstances.empty();
-    const std::size_t nCount = bPoints ? lod.m_vInstances.size() : lod.Anchors.size();
-    for (std::size_t i = 0; i < nCount; ++i)
+    // Framed anchor points stand in for the plain anchors when the level has them.
+    std::vector<SMeshAnchorSite> aSites;
+    if (!lod.m_vInstances.empty())
     {
-        const float h = bPoints ? lod.m_vInstances[i].m_fDistance : lod.Anchors[i].Distance;
-        const std::int32_t nAnchorGroup = bPoints ? lod.m_vInstances[i].m_nGroup : lod.Anchors[i].Id;
-        if ((nGroup != 0 && nAnchorGroup != nGroup) || h < fFirst || h > fLast)
-            continue;
-        const float t = fLast == fFirst ? h : std::clamp((h - fFirst) / (fLast - fFirst), 0.0f, 1.0f);
-        SChildPlacement placement;
-        placement.m_fPosition = h;
-        placement.m_fCurveCoordinate = t;
-        placement.m_nAnchorIndex = std::int32_t(i);
-        placement.m_pGenerator = pChildGenerator;
-        placement.m_fSizeScalar =
-            pSize != nullptr ? pChildGenerator->EvaluateHierarchyProperty(this, pSize, &auCursors[0], t, 0.0f, 22.0f)
-                             : 1.0f;
-        placement.m_fSink =
-            pSink != nullptr ? pChildGenerator->EvaluateHierarchyProperty(this, pSink, &auCursors[1], t, 0.0f, 25.0f)
-                             : 0.0f;
-        const float fKeep = pPruning != nullptr ? EvaluateHierarchyCurve(pChildGenerator, this, pPruning, t) : 1.0f;
-        placement.SetRemoved(DrawRandom(auCursors[2]) > fKeep);
-        aPlacements.push_back(placement);
+        for (const SMeshInstance& instance : lod.m_vInstances)
+            aSites.push_back({instance.m_fDistance, instance.m_nGroup});
     }
+    else
+    {
+        for (const SMeshAnchor& anchor : lod.Anchors)
+            aSites.push_back({anchor.Distance, anchor.Id});
+    }
+    AppendMeshAnchorPlacements(*this, aSites, aPlacements, pChildGenerator, nSeedOffset, fFirst, fLast, nGroup);
 }

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 namespace
@@ -83,7 +84,8 @@ TEST(CCommandLineExport, ExportsEndToEndWithExitCodes)
     const SCase aCases[] = {
         {{strTree, "-export", d + "/out.obj"}, 0, "", "/out.mtl"},
         {{strTree, "-export_game", d + "/out.cgf"}, 0, "", "/out.cgf"},
-        {{strTree, "-export", d + "/out.xml", "-export_options", d + "/options.ini"}, 0, "", "/out.xml"},
+        // The raw exporter has no LOD choice: the run names the key it left out.
+        {{strTree, "-export", d + "/out.xml", "-export_options", d + "/options.ini"}, 0, "does not take [GroupingLod]", "/out.xml"},
         {{strTree, "-export", d + "/out.abc"}, 0, "", "/out.abc"},
         {{strTree, "-export", d + "/missing/out.abc"}, 1, "<arborvane error> Something went wrong when exporting", nullptr},
         {{strTree, "-export", d + "/out.zzz"}, 1, "<arborvane error> No exporter found for file [", nullptr},
@@ -118,42 +120,95 @@ TEST(CCommandLineExport, ExportsEndToEndWithExitCodes)
     EXPECT_FALSE(QFileInfo::exists(d + "/damaged.obj"));
 }
 
-TEST(CCommandLineExport, OptionsFileReachesOnlyDeclaredOptions)
+// Options files store choices by name or number; only the options the export shows are taken, and
+// options their companions switch off keep their defaults.
+TEST(CCommandLineExport, OptionsFileReadsTheShownOptionsByNameOrNumber)
 {
     QTemporaryDir dir;
     const QString strPath = dir.path() + "/options.ini";
-    WriteCommandLineFile(strPath, "[Options]\nGroupingLod=Billboard only\nGrouping=2\nTransformScale=2.5\n"
-                                  "TransformConvertUnit=Meter\nIncludeBones=true\n");
+    struct SCase
+    {
+        const char* m_pText;
+        std::set<int> m_setShown;
+        bool m_bGame;
+        std::function<void(const SExportOptions&)> m_check;
+        const char* m_pNotTaken;
+    };
+    const SExportOptions sDefault;
+    const SCase aCases[] = {
+        {"Grouping=Material\nGroupingLod=Everything\nTransformScale=2.5\nTransformConvertUnit=2\nIncludeBones=true\n",
+         {4, 5, 15, 16}, false,
+         [&](const SExportOptions& s) {
+             EXPECT_EQ(s.m_eGrouping, 1);
+             EXPECT_EQ(s.m_eGroupingLod, 0); // unknown text reads as 0, not as the default
+             EXPECT_EQ(s.m_eConvertToUnit, 2);
+             EXPECT_FLOAT_EQ(s.m_fScale, 2.5f);
+             EXPECT_FALSE(s.m_bIncludeBones);
+         },
+         "IncludeBones"},
+        // Choices with values: names and numbers, and numbers outside the list.
+        {"TextureMaxResolution=Original\nTextureAtlasResolution=1024\nBillboardCount=20\nGroupingLod=7\n",
+         {5, 24, 25, 36}, true,
+         [&](const SExportOptions& s) {
+             EXPECT_EQ(s.m_nTextureMaxResolution, 99999999);
+             EXPECT_EQ(s.m_nAtlasResolution, 1024);
+             EXPECT_EQ(s.m_nBillboardCount, 3);
+             EXPECT_EQ(s.m_eGroupingLod, 3);
+             EXPECT_TRUE(s.m_bGameExport && s.m_bAtlasMaterials);
+             EXPECT_FALSE(s.m_bIncludeVariations);
+         },
+         ""},
+        // The hierarchy level goes only with hierarchy grouping.
+        {"Grouping=Generator\nGroupingHierarchyLevel=2 - Major branches\n", {4, 6}, false,
+         [&](const SExportOptions& s) {
+             EXPECT_EQ(s.m_eGrouping, 3);
+             EXPECT_EQ(s.m_nGroupingHierarchyLevel, 0);
+         },
+         "GroupingHierarchyLevel"},
+        // The animation keys; the strength only when it is custom.
+        {"AnimationWind=true\nAnimationFPS=24\nAnimationLength=2.5\nAnimationWindLoop=true\n"
+         "AnimationWindStrengthFrom=Custom\nAnimationWindStrength=3\nCacheExtraAttributes=true\n"
+         "CacheVelocities=true\nCacheAlembicLeafRefs=Particles\nFBXAxis=DirectX\nFBXCacheFormat=PC2\n"
+         "FBXRootObject=None\nFBXBonesSmooth=false\nMeshPacking=Games\nType=VFX\nFiletype=x\nVertexColorRed=12\n",
+         {39, 40, 41, 42, 43, 44, 45, 46, 48, 49, 50, 51, 52, 55, 56, 59}, false,
+         [&](const SExportOptions& s) {
+             EXPECT_TRUE(s.m_bAnimationWind && s.m_bAnimationWindLoop);
+             EXPECT_FLOAT_EQ(s.m_fAnimationFps, 24.0f);
+             EXPECT_FLOAT_EQ(s.m_fAnimationLength, 2.5f);
+             EXPECT_FLOAT_EQ(s.m_fAnimationWindStrength, 1.0f);
+             EXPECT_TRUE(s.m_bCacheExtraAttributes && s.m_bCacheVelocities);
+             EXPECT_EQ(s.m_eCacheAlembicLeafRefs, 1);
+             EXPECT_EQ(s.m_eFbxAxis, 6);
+             EXPECT_EQ(s.m_eFbxCacheFormat, 2);
+             EXPECT_EQ(s.m_eFbxRootObject, 0);
+             EXPECT_EQ(s.m_bFbxBonesSmooth, sDefault.m_bFbxBonesSmooth); // smoothing goes with bones
+             EXPECT_EQ(s.m_strMeshPacking, "Games");
+             EXPECT_EQ(s.m_eVertexColorRed, 9);
+         },
+         "FBXBonesSmooth"},
+        // Keys of another version or another exporter are named, never dropped in silence.
+        {"AnimationFrameRate=12\nTextureSaveFormat=XYZ\n", {23, 45}, false,
+         [&](const SExportOptions& s) {
+             EXPECT_FLOAT_EQ(s.m_fAnimationFps, sDefault.m_fAnimationFps);
+             EXPECT_EQ(s.m_strTextureFormat, "PNG");
+         },
+         "AnimationFrameRate, TextureSaveFormat"},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pText);
+        WriteCommandLineFile(strPath, QByteArray("[Options]\n") + c.m_pText);
+        SExportOptions sOptions;
+        QStringList astrNotTaken;
+        QString strError;
+        ASSERT_TRUE(CCommandLine::ReadExportOptionsFile(strPath, c.m_setShown, c.m_bGame, sOptions, astrNotTaken, strError));
+        c.m_check(sOptions);
+        EXPECT_EQ(astrNotTaken.join(", "), c.m_pNotTaken);
+    }
     SExportOptions sOptions;
+    QStringList astrNotTaken;
     QString strError;
-    ASSERT_TRUE(CCommandLine::ReadExportOptionsFile(strPath, {4, 15, 16}, sOptions, strError));
-    EXPECT_EQ(sOptions.m_eGrouping, 2);
-    EXPECT_EQ(sOptions.m_eConvertToUnit, 2);
-    EXPECT_FLOAT_EQ(sOptions.m_fScale, 2.5f);
-    EXPECT_EQ(sOptions.m_eGroupingLod, SExportOptions().m_eGroupingLod);
-    EXPECT_FALSE(sOptions.m_bIncludeBones);
-    // The keys of the FBX options.
-    WriteCommandLineFile(strPath, "[Options]\nAnimationWind=true\nAnimationFrameRate=24\nFbxAxis=DirectX\nFbxCacheFormat=PC2\n"
-                                  "FbxCompatible=true\nFbxFilePerFrame=true\nFbxSmoothBones=false\nFbxRootObject=None\n");
-    ASSERT_TRUE(CCommandLine::ReadExportOptionsFile(strPath, {40, 45, 51, 52, 53, 54, 55, 56}, sOptions, strError));
-    EXPECT_TRUE(sOptions.m_bAnimationWind);
-    EXPECT_FLOAT_EQ(sOptions.m_fAnimationFps, 24.0f);
-    EXPECT_EQ(sOptions.m_eFbxAxis, 6);
-    EXPECT_EQ(sOptions.m_eFbxCacheFormat, 2);
-    EXPECT_TRUE(sOptions.m_bFbxCacheCompatible && sOptions.m_bFbxCacheFilePerFrame);
-    EXPECT_FALSE(sOptions.m_bFbxBonesSmooth);
-    EXPECT_EQ(sOptions.m_eFbxRootObject, 0);
-    WriteCommandLineFile(strPath, "[Options]\nAnimationWind=true\nAnimationFrameRate=12\nAnimationLength=2\n"
-                                  "ExtraAttributes=true\nComputeVelocity=true\nMeshPacking=Games\n");
-    SExportOptions sUsd;
-    ASSERT_TRUE(CCommandLine::ReadExportOptionsFile(strPath, {40, 45, 46, 48, 49, 59}, sUsd, strError));
-    EXPECT_TRUE(sUsd.m_bAnimationWind);
-    EXPECT_FLOAT_EQ(sUsd.m_fAnimationFps, 12.0f);
-    EXPECT_FLOAT_EQ(sUsd.m_fAnimationLength, 2.0f);
-    EXPECT_TRUE(sUsd.m_bCacheExtraAttributes);
-    EXPECT_TRUE(sUsd.m_bCacheVelocities);
-    EXPECT_EQ(sUsd.m_strMeshPacking, "Games");
-    EXPECT_FALSE(CCommandLine::ReadExportOptionsFile(dir.path() + "/none.ini", {}, sOptions, strError));
+    EXPECT_FALSE(CCommandLine::ReadExportOptionsFile(dir.path() + "/none.ini", {}, false, sOptions, astrNotTaken, strError));
     EXPECT_TRUE(strError.contains("cannot be found"));
 }
 
@@ -203,26 +258,4 @@ TEST(CCommandLineExport, MissingPackerFailsWithoutAFile)
         EXPECT_TRUE(sRun.m_strOutput.contains(c.m_szMessage)) << qPrintable(sRun.m_strOutput);
         EXPECT_FALSE(QFile::exists(strOut));
     }
-}
-
-TEST(CCommandLineExport, OptionsFileReadsTheAnimationAndCacheKeys)
-{
-    QTemporaryDir dir;
-    const QString strPath = dir.path() + "/options.ini";
-    WriteCommandLineFile(strPath, "[Options]\nAnimationWind=true\nAnimationGrowth=true\nAnimationFrameRate=24\n"
-                                  "AnimationLength=2.5\nExtraAttributes=true\nComputeVelocity=true\n"
-                                  "LeafReferences=Particles\n");
-    std::set<int> setDeclared;
-    for (int nId = 39; nId <= 50; ++nId)
-        setDeclared.insert(nId);
-    SExportOptions sOptions;
-    QString strError;
-    ASSERT_TRUE(CCommandLine::ReadExportOptionsFile(strPath, setDeclared, sOptions, strError));
-    EXPECT_TRUE(sOptions.m_bAnimationWind);
-    EXPECT_TRUE(sOptions.m_bAnimationGrowth);
-    EXPECT_FLOAT_EQ(sOptions.m_fAnimationFps, 24.0f);
-    EXPECT_FLOAT_EQ(sOptions.m_fAnimationLength, 2.5f);
-    EXPECT_TRUE(sOptions.m_bCacheExtraAttributes);
-    EXPECT_TRUE(sOptions.m_bCacheVelocities);
-    EXPECT_EQ(sOptions.m_eCacheAlembicLeafRefs, 1);
 }

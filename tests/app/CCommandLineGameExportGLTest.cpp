@@ -48,7 +48,7 @@ TEST(CCommandLineGameExport, PacksTexturesAndAddsBillboards)
         QFile options(strOptions);
         ASSERT_TRUE(options.open(QIODevice::WriteOnly));
         options.write("[Options]\nGroupingLod=LODs + billboard\nBillboardCount=3\nBillboardTopDown=false\n"
-                      "TextureBillboardResolution=128\n");
+                      "TextureBillboardResolution=256\n");
     }
 
     QString strOutput;

@@ -170,3 +170,22 @@ TEST_F(CTreeModelGraphTest, StitchChildOrParentLinksAGeneratorToAStitch)
     EXPECT_FALSE(m_model.IsLinkedToStitchGenerator(pTree));
     EXPECT_FALSE(m_model.IsLinkedToStitchGenerator(pOther));
 }
+
+TEST_F(CTreeModelGraphTest, GeneratorOrderTakesOnlyTheSameGeneratorsInANewOrder)
+{
+    CGenerator* pRoot = m_model.GetGenerators().front();
+    CGenerator* pA = NewGenerator();
+    CGenerator* pB = NewGenerator();
+    m_app.TakeText();
+
+    EXPECT_TRUE(m_model.SetGeneratorOrder({pRoot, pB, pA}));
+    EXPECT_EQ(m_model.GetGenerators(), (GeneratorList{pRoot, pB, pA}));
+    // A list with a generator missing, twice, or foreign is refused and changes nothing.
+    for (const GeneratorList& aWrong : {GeneratorList{pRoot, pB}, GeneratorList{pRoot, pB, pB},
+                                        GeneratorList{pRoot, pB, pA, nullptr}})
+    {
+        EXPECT_FALSE(m_model.SetGeneratorOrder(aWrong));
+        EXPECT_NE(m_app.TakeText().find("INTERNAL ERROR"), std::string::npos);
+        EXPECT_EQ(m_model.GetGenerators(), (GeneratorList{pRoot, pB, pA}));
+    }
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/CSplineProperty.h"
 #include "framework/SGUID.h"
 #include "framework/ZelConsoleApp.h"
 #include "framework/ZelPropertyContainer.h"
@@ -7,6 +8,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 
 #include <string>
@@ -51,7 +53,30 @@ public:
         m_strHelpGroup = strGroup;
     }
 
+    void EditSpline(const std::vector<CSplineProperty*>& apProperties, int nMode, const QPoint& position, float fStart,
+                    float fEnd, int nLevel) override
+    {
+        m_apEditedSplines = apProperties;
+        m_nSplineMode = nMode;
+        m_splinePosition = position;
+        m_fSplineRangeEnd = fEnd;
+        m_fSplineRangeStart = fStart;
+        m_nSplineLevel = nLevel;
+    }
+    void ImportMaterialAsset() override { ++m_nMaterialImports; }
+    void ImportMeshAsset() override { ++m_nMeshImports; }
+    void ShowAssetInPane(int nKind, int nId) override { m_aShownAssets.emplace_back(nKind, nId); }
+
     std::vector<std::pair<ZelBase*, QString>> m_aUndo;
+    std::vector<CSplineProperty*> m_apEditedSplines;
+    int m_nSplineMode = 0;
+    QPoint m_splinePosition;
+    float m_fSplineRangeStart = 0.0f;
+    float m_fSplineRangeEnd = 0.0f;
+    int m_nSplineLevel = 0;
+    int m_nMaterialImports = 0;
+    int m_nMeshImports = 0;
+    std::vector<std::pair<int, int>> m_aShownAssets;
     std::vector<std::pair<bool, bool>> m_aRefreshes;
     int m_nRedraws = 0;
     bool m_bShift = false;

@@ -225,7 +225,7 @@ TEST(CTreeGeometryFBXExporter, EverySampleReadsBackWithItsCountsMaterialsAndBone
 {
     QTemporaryDir dir;
     const QString strOptions = dir.path() + "/bones.ini";
-    WriteExportFile(strOptions, "[Options]\nIncludeBones=true\nFbxSmoothBones=false\n");
+    WriteExportFile(strOptions, "[Options]\nIncludeBones=true\nFBXBonesSmooth=false\n");
     QStringList astrSamples;
     QDirIterator it(SampleFolder(), {QStringLiteral("*.avp")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
@@ -303,13 +303,33 @@ struct SPc2Head
 TEST(CTreeGeometryFBXExporter, WindCachesGoBesideTheFileWithBonesSpinesAndLeafReferences)
 {
     QTemporaryDir dir;
+    // Leaf references: instance nodes sharing their group's marker mesh. They replace the animated
+    // leaves, so wind is not taken with them, and the run says so.
+    {
+        const QString strOptions = dir.path() + "/references.ini";
+        WriteExportFile(strOptions, "[Options]\nIncludeLeafReferences=true\nAnimationWind=true\n");
+        const QString strPath = dir.path() + "/references.fbx";
+        const std::unique_ptr<QProcess> pRun = StartFbxExport(QStringLiteral("Hazel"), strPath, strOptions);
+        ASSERT_TRUE(pRun->waitForFinished(300000));
+        const QByteArray abyOutput = pRun->readAll();
+        ASSERT_EQ(pRun->exitCode(), 0) << abyOutput.constData();
+        EXPECT_TRUE(abyOutput.contains("does not take [AnimationWind]")) << abyOutput.constData();
+        SFbxTestScene scene;
+        ASSERT_TRUE(scene.Load(strPath.toStdString()));
+        std::size_t uInstances = 0;
+        for (const SFbxTestScene::SObject* pModel : scene.ObjectsOf("Model", "Mesh"))
+            uInstances += pModel->m_strName.size() > 9 &&
+                          pModel->m_strName.compare(pModel->m_strName.size() - 9, 9, " Instance") == 0;
+        EXPECT_GT(uInstances, 0u);
+        EXPECT_TRUE(scene.ObjectsOf("Deformer", "VertexCacheDeformer").empty());
+    }
     for (const char* pFormat : {"PC2", "MCC"})
     {
         SCOPED_TRACE(pFormat);
         const QString strOptions = dir.path() + "/" + pFormat + ".ini";
         WriteExportFile(strOptions, std::string("[Options]\nIncludeBones=true\nIncludeBranchSpines=true\n"
-                                                "IncludeLeafReferences=true\nAnimationWind=true\nAnimationFrameRate=30\n"
-                                                "AnimationLength=1\nFbxCacheFormat=") + pFormat + "\n");
+                                                "AnimationWind=true\nAnimationFPS=30\n"
+                                                "AnimationLength=1\nFBXCacheFormat=") + pFormat + "\n");
         const QString strPath = dir.path() + "/" + pFormat + ".fbx";
         const std::unique_ptr<QProcess> pRun = StartFbxExport(QStringLiteral("Hazel"), strPath, strOptions);
         ASSERT_TRUE(pRun->waitForFinished(300000));
@@ -321,12 +341,6 @@ TEST(CTreeGeometryFBXExporter, WindCachesGoBesideTheFileWithBonesSpinesAndLeafRe
         EXPECT_FALSE(scene.ObjectsOf("Geometry", "NurbsCurve").empty());
         EXPECT_FALSE(scene.ObjectsOf("Deformer", "Skin").empty());
         EXPECT_FALSE(scene.ObjectsOf("Deformer", "VertexCacheDeformer").empty());
-        // Leaf references: instance nodes sharing their group's marker mesh.
-        std::size_t uInstances = 0;
-        for (const SFbxTestScene::SObject* pModel : scene.ObjectsOf("Model", "Mesh"))
-            uInstances += pModel->m_strName.size() > 9 &&
-                          pModel->m_strName.compare(pModel->m_strName.size() - 9, 9, " Instance") == 0;
-        EXPECT_GT(uInstances, 0u);
         const std::vector<const SFbxTestScene::SObject*> apCaches = scene.ObjectsOf("Cache", "");
         ASSERT_FALSE(apCaches.empty());
         const bool bPc2 = std::string(pFormat) == "PC2";

@@ -1,0 +1,287 @@
+#pragma once
+
+#include "framework/SGUID.h"
+#include "framework/ZelDisplaySystem.h"
+#include "framework/ZelGrid.h"
+#include "framework/ZelMouseState.h"
+#include "framework/ZelTexture.h"
+#include "framework/ZelTextureText.h"
+#include "gui/kit/CQtGuiLayer.h"
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class CForceObject;
+class CGenerator;
+class CLink;
+class CMiniColorDialog;
+class CTreeModel;
+class QMimeData;
+class QOpenGLWidget;
+
+// The node graph of the active tree's generators: every generator an icon on the row of its level,
+// links between them, the tree's statistics under them. It lays the icons out, glides them to new
+// places, answers the pointer and the keys, takes dropped assets and carries out the generator
+// operations of its commands. One editor lives in the program, shown by the "Generation" dock.
+class CGenerationEditor : public QObject, public CQtGuiLayer, public ZelDisplaySystem
+{
+    Q_OBJECT
+
+public:
+    // The editor's images, in loading order.
+    enum EImage
+    {
+        ImageGround,
+        ImageShadow,
+        ImageRing,
+        ImageLink,
+        ImageHighlight,
+        ImageArrow,
+        ImageHandDrawn,
+        ImageTarget,
+        ImageNotSource,
+        ImageHidden,
+        ImageDrop,
+        ImageGroupTop,
+        ImageGroupTopSelected,
+        ImageGroupBottom,
+        ImageGroupBottomSelected,
+        ImageCrosshair,
+        ImageSleeping,
+        ImageDot,
+        ImageBlank,
+        ImageBorder,
+        ImageErrorBadge,
+        ImageWarningBadge,
+        ImageNoteBadge,
+        ImageCount
+    };
+    // Paths below the application folder, in EImage order.
+    static const std::array<const char*, ImageCount>& GetImagePaths();
+
+    enum class EOrientation
+    {
+        Portrait,
+        Landscape,
+        Automatic
+    };
+
+    // A place on the row under the pointer where dragged generators may land (layout units).
+    struct SDropSlot
+    {
+        float m_fX0 = 0.0f;
+        float m_fY0 = 0.0f;
+        float m_fX1 = 0.0f;
+        float m_fY1 = 0.0f;
+        // 2 before the first generator of the row, 1 between two or the whole of an empty row, 0 after the last.
+        int m_eKind = 1;
+        // Generators of the row left of the gap.
+        int m_nIndex = 0;
+    };
+
+    // A force dot drawn by the last frame, in world units.
+    struct SIconHit
+    {
+        std::array<float, 4> m_afRect = {0.0f, 0.0f, 0.0f, 0.0f};
+        CForceObject* m_pForce = nullptr;
+    };
+
+    CGenerationEditor();
+    ~CGenerationEditor() override;
+
+    // ---- Attachment ----
+    // The tree shown, or null; lays the new tree out and frames it.
+    void SetModel(CTreeModel* pModel);
+    CTreeModel* GetModel() const { return m_pModel; }
+    // The widget that shows the editor; the pointer shapes go to it.
+    void SetWidget(QOpenGLWidget* pWidget);
+    QOpenGLWidget* GetWidget() const { return m_pWidget; }
+    bool HasSelectedGenerator() const;
+
+    // ---- Switches shared by every editor, stored in the settings ----
+    static bool IsLandscape() { return s_bLandscape; }
+    static bool IsCompact() { return s_bCompact; }
+    static bool IsAutomaticOrientation() { return s_bAutoOrient; }
+    static bool ShowsAllNames() { return s_bShowAllNames; }
+    int GetStatisticsMode() const { return m_nStatisticsMode; }
+    // Store their settings and glide the icons to their new places.
+    void SetCompact(bool bCompact);
+    void SetOrientation(EOrientation eOrientation);
+    void SetShowAllNames(bool bShowAll);
+    // 0 none, 1 total time, 2 average time, 3 polygon count.
+    void SetStatisticsMode(int nMode);
+
+    // ---- Layout ----
+    void ComputeLayout();
+    void ArrangeLayout();
+    void MoveLevelToFront(int nLevel);
+    void UpdateOrderValues();
+    // Layout units: min x, min y, max x, max y.
+    const std::array<float, 4>& GetLayoutBounds() const { return m_afBounds; }
+    // Advances the icon glide; true while it runs.
+    bool AnimationStep();
+    float GetAnimationT() const { return m_fAnimationT; }
+    bool UpdateDropRow();
+    int GetPointerRow() const { return m_nPointerRow; }
+    const ZelGrid& GetView() const { return m_view; }
+    // A layout point in world units and back, by the orientation.
+    static std::array<float, 2> LayoutToWorld(float fX, float fY);
+    static std::array<float, 2> WorldToLayout(float fX, float fY);
+
+    // ---- Display system ----
+    SGUID GetClassId() const override;
+    QString GetTypeKey() const override;
+    void InitializeGL() override;
+    void MouseDown(ZelMouseState& mouse) override;
+    void MouseDoubleClick(ZelMouseState& mouse) override;
+    void MouseUp(ZelMouseState& mouse) override;
+    void MouseWheel(ZelMouseState& mouse, int nDelta) override;
+    bool MouseMove(ZelMouseState& mouse, int nDeltaX, int nDeltaY, bool& bReanchor) override;
+    void Draw() override;
+    void SetWindowSize(int nWidth, int nHeight) override;
+    void RequestRedraw() override;
+    void Zoom(int nKind) override;
+    void GetClearColor(float afColor[4]) const override;
+
+    // ---- GUI layer ----
+    void KeyPressEvent(QKeyEvent* pEvent) override;
+    void DropEvent(QDropEvent* pEvent) override;
+    void DragMoveEvent(QDragMoveEvent* pEvent) override;
+
+    // ---- Pointer ----
+    bool UpdateHover();
+    CGenerator* GetHoverGenerator() const { return m_pHoverGenerator; }
+    bool ClickSelect(bool bClearFirst);
+    bool PickLink();
+    // A rectangle in layout units: x0, y0, x1, y1.
+    void SelectInRect(const std::array<float, 4>& afRect);
+    void PickIconHit(float fWorldX, float fWorldY);
+    void BeginGeneratorDrag(float fLayoutX, float fLayoutY);
+    void EndGeneratorDrag();
+    void UpdateDropSlots();
+    void DropGenerators(float fLayoutX, float fLayoutY);
+    bool IsDragging() const { return !m_mapDraggedGenerators.empty(); }
+    bool IsDragged(const CGenerator* pGenerator) const;
+    const std::vector<SDropSlot>& GetDropSlots() const { return m_vecDropSlots; }
+    void LinkHoverToSelected();
+    void UpdateHasChildLinks();
+
+    // ---- Asset drops ----
+    // The data of a drag dropped at a pixel of the widget (origin top left): the record of the first
+    // asset-pane format it offers.
+    void DropAsset(const QMimeData& data, float fPixelX, float fPixelY);
+
+    // ---- Generator operations ----
+    void AddDefaultGenerator(int nTemplate);
+    void AddDefaultGeneratorUnderSelection(int nTemplate);
+    void RevealSelectedGenerators();
+    void ConvertGenerator(CGenerator* pGenerator, const QString& strTypeKey);
+    void ConvertBatchedLeaves();
+    void DeleteSelection();
+    void DuplicateSelection();
+    void ToggleSelectionVisibility(bool bShift);
+    void MoveSelectionUp();
+    void MoveSelectionDown();
+    void MoveSelectionLeft();
+    void MoveSelectionRight();
+
+public slots:
+    void SlotZoomAll();
+    void SlotArrangeGenerators();
+    void SlotToggleVisibility();
+    void SlotMoveUp();
+    void SlotMoveDown();
+    void SlotMoveLeft();
+    void SlotMoveRight();
+    void SlotDuplicate();
+    void SlotDelete();
+    void SlotConvertToLeafMesh();
+    void SlotConvertToBatchedLeaf();
+    void SlotStandard();
+    void SlotCompact();
+    void ForegroundColorChanged(const QColor& colour);
+    void BackgroundColorChanged(const QColor& colour);
+
+private:
+    // Layout
+    void ComputeCompactLayout();
+    void ComputeStandardLayout();
+    void ApplyMargins();
+    void StartAnimation();
+    void ChooseOrientation();
+    // The generator's icon position at the current glide.
+    std::array<float, 2> IconPosition(CGenerator* pGenerator) const;
+    // The pointer's last world position in layout units.
+    std::array<float, 2> PointerLayout() const;
+    void RequestEditorRefresh() const;
+    void SetCursorShape(Qt::CursorShape eShape) const;
+    // Records the generators' state before a change, one undo step for the whole command.
+    void RecordUndoSnapshots(const std::vector<CGenerator*>& apGenerators, const QString& strLabel) const;
+    void MoveSelectionAlongRow(bool bRight);
+    void SetSelectionIconColor(const QColor& colour, bool bForeground);
+
+    // Drawing
+    void LoadFont();
+    void DrawQuad(const std::array<float, 2>& afPoint, float fSize, float fAspect, float fAngle);
+    void DrawWorldQuad(float fX0, float fY0, float fX1, float fY1);
+    void DrawGenerator(CGenerator* pGenerator);
+    void DrawLinks();
+    void DrawLinkCurve(const std::array<float, 2>& afFrom, const std::array<float, 2>& afTo);
+    void DrawName(CGenerator* pGenerator);
+    void DrawNameAt(CGenerator* pGenerator, const std::array<float, 2>& afPoint, float fAlpha);
+    void DrawForceDots();
+    void DrawOverlay();
+    void DrawDragPreview();
+    void DrawDragLinks();
+    void DrawText(const QString& strText, float fWorldX, float fWorldY, float fMaxWidth);
+    void BindImage(EImage eImage);
+    bool HasPointerMovedSincePress() const;
+
+    // Pointer
+    bool IsSelectionModifierDown() const;
+    CGenerator* FindGeneratorAt(const std::array<float, 2>& afPoint, float fRadius, bool bLast,
+                                bool bSkipTree) const;
+    void ApplyAssetDrop(CGenerator* pTarget, std::uint32_t uKind, std::int32_t nAssetId);
+
+    ZelGrid m_view;
+    ZelMouseState m_pressMouse;
+    ZelMouseState m_currentMouse;
+    std::array<ZelTexture, ImageCount> m_aImages;
+    CTreeModel* m_pModel = nullptr; // not owned
+    ZelTextureText m_text;
+    std::array<float, 4> m_afBounds;
+    bool m_bZoomPending = true;
+    CGenerator* m_pHoverGenerator = nullptr;
+    std::array<float, 2> m_afBoxAnchor = {0.0f, 0.0f};
+    int m_nPointerRow = 0;
+    QString m_strTemplateRoot;
+    bool m_bPressedOnGenerator = false;
+    CGenerator* m_pPressedGenerator = nullptr;
+    std::map<CGenerator*, std::array<float, 2>> m_mapDraggedGenerators;
+    int m_nDragBaseLevel = 0;
+    std::vector<SDropSlot> m_vecDropSlots;
+    double m_dAnimationStart = 0.0;
+    double m_dAnimationEnd = 0.0;
+    float m_fAnimationT = 1.0f;
+    QOpenGLWidget* m_pWidget = nullptr;
+    bool m_bHoverAcceptsDrop = false;
+    CGenerator* m_pMessageBadgeGenerator = nullptr;
+    float m_fDisplayScale = 1.0f;
+    QString m_strRenderer;
+    std::array<float, 4> m_afLastQuad;
+    std::vector<SIconHit> m_vecIconHits;
+    int m_nHoverIconHit = -1;
+    CMiniColorDialog* m_pColorDialog = nullptr;
+    int m_nStatisticsMode = 0;
+
+    static bool s_bLandscape;
+    static bool s_bCompact;
+    static bool s_bAutoOrient;
+    static bool s_bShowAllNames;
+};

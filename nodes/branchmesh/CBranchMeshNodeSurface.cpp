@@ -1,0 +1,238 @@
+#include "nodes/branchmesh/CBranchMeshNode.h"
+
+#include "assets/CAssets.h"
+#include "framework/FrameAlignment.h"
+#include "framework/RandomTable.h"
+#include "framework/SMeshVertex.h"
+#include "model/CTreeModel.h"
+#include "model/generators/CGenerator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+// A cursor seeded from a value in [0, 1): its 31-bit fixed-point form.
+std::uint32_t BranchMeshFractionSeed(float fValue)
+{
+    const double dScaled = double(fValue) * 2147483648.0;
+    // Outside the 64-bit range the conversion gives the smallest 64-bit integer, as the hardware does.
+    const std::int64_t nScaled =
+        dScaled >= -9.2233720368547758e18 && dScaled < 9.2233720368547758e18 ? std::int64_t(dScaled)
+                                                                              : std::numeric_limits<std::int64_t>::min();
+    return std::uint32_t(nScaled);
+}
+} // namespace
+
+void CBranchMeshNode::BuildSurfaceTable()
+{
+    const std::uint32_t nTriangles = m_cMeshCopy.GetTriangleCount();
+    m_aSurfaceTable.clear();
+    m_afSurfaceRunning.clear();
+    if (nTriangles == 0)
+        return;
+    const SVector3 vecNormal = m_matOrientation.GetRow(0).Cross(m_matOrientation.GetRow(1));
+    const SVector3 vecUnit = vecNormal.LengthSquared() != 0.0f ? vecNormal.Normalized() : vecNormal;
+    m_cHeightPlane = SPlane(vecUnit, -vecUnit.Dot(m_vecStartPosition));
+
+    m_fSurfaceArea = 0.0f;
+    float fLargest = 0.0f;
+    m_aSurfaceTable.reserve(nTriangles);
+    const std::uint32_t nVertices = m_cMeshCopy.m_uiNumVertices;
+    for (std::uint32_t t = 0; t < nTriangles; ++t)
+    {
+        const std::uint32_t* puCorners = m_cMeshCopy.m_pIndices + std::size_t(t) * 3;
+        float fArea = 0.0f;
+        if (puCorners[0] < nVertices && puCorners[1] < nVertices && puCorners[2] < nVertices)
+        {
+            const SVector3& q0 = m_cMeshCopy.m_pVertices[puCorners[0]].m_vecPosition;
+            const SVector3& q1 = m_cMeshCopy.m_pVertices[puCorners[1]].m_vecPosition;
+            const SVector3& q2 = m_cMeshCopy.m_pVertices[puCorners[2]].m_vecPosition;
+            fArea = 0.5f * (q0 - q1).Cross(q2 - q1).Length();
+        }
+        m_aSurfaceTable.push_back({t * 3, 0.0f, fArea});
+        m_fSurfaceArea += fArea;
+        fLargest = std::max(fLargest, fArea);
+    }
+    if (fLargest != 0.0f)
+    {
+        for (SSurfaceRecord& record : m_aSurfaceTable)
+            record.m_fWeight = record.m_fArea / fLargest;
+    }
+    // Equal weights keep their triangle order, so the table does not depend on the sort.
+    std::stable_sort(m_aSurfaceTable.begin(), m_aSurfaceTable.end(),
+                     [](const SSurfaceRecord& a, const SSurfaceRecord& b) { return a.m_fWeight > b.m_fWeight; });
+    m_afSurfaceRunning.reserve(m_aSurfaceTable.size());
+    float fRunning = 0.0f;
+    for (const SSurfaceRecord& record : m_aSurfaceTable)
+    {
+        fRunning += record.m_fArea;
+        m_afSurfaceRunning.push_back(fRunning);
+    }
+}
+
+bool CBranchMeshNode::SampleSurfaceFrame(float fA, float fB, SVector3& vecPosition, SMatrix3x3& matFrame,
+                                         std::uint32_t uiSeed, CGenerator* pChildGenerator, bool bAlign) const
+{
+    if (m_aSurfaceTable.empty() || m_afSurfaceRunning.size() != m_aSurfaceTable.size())
+        return false;
+    std::uint32_t uiA = 0;
+    std::uint32_t uiB = 0;
+    std::uint32_t uiC = 0;
+    SeedRandomIndex(uiA, BranchMeshFractionSeed(fA));
+    SeedRandomIndex(uiB, BranchMeshFractionSeed(fB));
+    SeedRandomIndex(uiC, uiSeed);
+    const std::uint32_t uiSeedB = uiB;
+    const float rA = DrawRandom(uiA);
+    const float rB = DrawRandom(uiB);
+    const float rC = DrawRandom(uiC);
+
+    // The triangle, weighted by area: the first whose running sum exceeds a point of [0, total area),
+    // the fraction of the three draws' sum scaled by the area; the last when rounding passes them all.
+    const float fSum = rB + rA + rC;
+    const float x = (fSum - std::floor(fSum)) * m_afSurfaceRunning.back();
+    const auto it = std::upper_bound(m_afSurfaceRunning.begin(), m_afSurfaceRunning.end(), x);
+    const SSurfaceRecord* pChosen = it == m_afSurfaceRunning.end()
+                                        ? &m_aSurfaceTable.back()
+                                        : &m_aSurfaceTable[std::size_t(it - m_afSurfaceRunning.begin())];
+    // The table was built on the sampling mesh, which the node owns: its indices always fit.
+    const std::uint32_t* puCorners = m_cMeshCopy.m_pIndices + pChosen->m_uFirstIndex;
+    if (pChosen->m_uFirstIndex + 2 >= m_cMeshCopy.m_uiNumIndices || puCorners[0] >= m_cMeshCopy.m_uiNumVertices ||
+        puCorners[1] >= m_cMeshCopy.m_uiNumVertices || puCorners[2] >= m_cMeshCopy.m_uiNumVertices)
+        return false;
+    const SMeshVertex& v0 = m_cMeshCopy.m_pVertices[puCorners[0]];
+    const SMeshVertex& v1 = m_cMeshCopy.m_pVertices[puCorners[1]];
+    const SMeshVertex& v2 = m_cMeshCopy.m_pVertices[puCorners[2]];
+
+    std::uint32_t uiWeights = uiSeedB;
+    float u1 = DrawRandom(uiWeights);
+    float u2 = DrawRandom(uiWeights);
+    if (u1 + u2 > 1.0f)
+    {
+        u1 = 1.0f - u1;
+        u2 = 1.0f - u2;
+    }
+    const float u3 = 1.0f - u1 - u2;
+    const auto blend = [&](const SVector3& a, const SVector3& b, const SVector3& c) { return a * u1 + b * u2 + c * u3; };
+    vecPosition = blend(v0.m_vecPosition, v1.m_vecPosition, v2.m_vecPosition);
+    if (m_cMeshCopy.m_bAnchorValid)
+        vecPosition = vecPosition + m_cMeshCopy.m_vAnchor;
+    const SVector3 vecNormal = blend(v0.m_vecNormal, v1.m_vecNormal, v2.m_vecNormal);
+    const SVector3 vecBinormal = blend(v0.m_vecBinormal, v1.m_vecBinormal, v2.m_vecBinormal);
+    const SVector3 vecTangent = blend(v0.m_vecTangent, v1.m_vecTangent, v2.m_vecTangent);
+    const float fU = v0.m_afTexCoords[0] * u1 + v1.m_afTexCoords[0] * u2 + v2.m_afTexCoords[0] * u3;
+    const float fV = v0.m_afTexCoords[1] * u1 + v1.m_afTexCoords[1] * u2 + v2.m_afTexCoords[1] * u3;
+
+    SVector3 vecFace = (v1.m_vecPosition - v0.m_vecPosition).Cross(v2.m_vecPosition - v0.m_vecPosition);
+    if (vecFace.LengthSquared() != 0.0f)
+        vecFace = vecFace.Normalized();
+
+    // Masks of the child generator, in list order; the first one that rejects the point ends it.
+    if (pChildGenerator != nullptr)
+    {
+        std::vector<std::int32_t> anMasks;
+        pChildGenerator->GetMaskIds(anMasks);
+        const CTreeModel* pModel = MeshModel();
+        const CAssets* pAssets = pModel != nullptr ? pModel->GetAssets() : nullptr;
+        const SVector3 vecReference = m_matOrientation.GetRow(2);
+        for (const std::int32_t nMask : anMasks)
+        {
+            const SAssetMask* pMask = pAssets != nullptr ? pAssets->GetMask(nMask) : nullptr;
+            if (pMask == nullptr)
+                continue;
+            bool bResult = false;
+            switch (pMask->Type)
+            {
+            case 0:
+                bResult = PassesTerrainMask(vecPosition, vecNormal, vecReference, *pMask, nullptr, &uiB);
+                break;
+            case 1:
+            {
+                const float j = pMask->Fuzziness * DrawRandom(uiB);
+                bResult = pMask->MinU - j <= fU && fU <= pMask->MaxU + j && pMask->MinV - j <= fV &&
+                          fV <= pMask->MaxV + j;
+                break;
+            }
+            case 2:
+                bResult = CAssets::SampleMask(*pMask, fU, fV) > 0.5f + pMask->Fuzziness * (2.0f * DrawRandom(uiB) - 1.0f);
+                break;
+            default:
+                bResult = false;
+                break;
+            }
+            if (bResult == pMask->Exclusive)
+                return false;
+        }
+    }
+
+    // The node's frame turned so that its Z axis stands on the face.
+    SMatrix3x3 mat = m_matOrientation;
+    AlignFrameToDirection(vecFace, SVector3(0.0f, 0.0f, 1.0f), mat);
+    mat.Orthonormalize();
+    if (bAlign && pChildGenerator != nullptr && pChildGenerator->HasMeshAlignment())
+    {
+        SVector3 vecAxis;
+        if (pChildGenerator->GetMeshAlignmentAxis(vecAxis, vecNormal, vecBinormal, vecTangent, m_matStartFrame))
+        {
+            SVector3 vecForward;
+            SVector3 vecUp;
+            int nKind = 0;
+            if (const CNode* pTemplate = pChildGenerator->GetTemplateNode())
+                pTemplate->GetDefaultMeshAxes(vecForward, vecUp, nKind);
+            else
+                vecForward = SVector3(0.0f, 0.0f, 1.0f);
+            if (!(vecForward == SVector3(0.0f, 0.0f, 1.0f)))
+                AlignFrameToDirection(mat.GetRow(2), vecForward, mat);
+        }
+    }
+    matFrame = mat;
+    return true;
+}
+
+bool CBranchMeshNode::PassesTerrainMask(const SVector3& vecPosition, const SVector3& vecNormal,
+                                        const SVector3& vecReference, const SAssetMask& mask, int* pKind,
+                                        std::uint32_t* pCursor) const
+{
+    const float a = pCursor != nullptr ? mask.Fuzziness * (2.0f * DrawRandom(*pCursor) - 1.0f) : 0.0f;
+    const float fWiden = pKind != nullptr ? mask.Fuzziness : 0.0f;
+    float fUpper = 0.0f;
+    float fLower = 0.0f;
+    float fSpan = 0.0f;
+    if (mask.UseRelative)
+    {
+        const float h0 = m_fMinLocalZ;
+        fSpan = m_fMaxLocalZ - m_fMinLocalZ;
+        fUpper = h0 + fSpan * (std::max(mask.MinElevation, mask.MaxElevation) + fWiden);
+        fLower = h0 + fSpan * (std::min(mask.MinElevation, mask.MaxElevation) - fWiden);
+    }
+    else
+    {
+        fUpper = std::max(mask.AbsMinElevation, mask.AbsMaxElevation);
+        fLower = std::min(mask.AbsMinElevation, mask.AbsMaxElevation);
+        fSpan = fUpper - fLower;
+    }
+    // The signed distance from the height plane, whose normal is the node's local Z axis.
+    const float fHeight = m_cHeightPlane.m_vecNormal.Dot(vecPosition) + m_cHeightPlane.m_fDistance + fSpan * a;
+    int nKind = 2;
+    if (fHeight < fLower)
+    {
+        nKind = 1;
+    }
+    else if (fHeight > fUpper)
+    {
+        nKind = 0;
+    }
+    else
+    {
+        const float c = (1.0f - vecNormal.Dot(vecReference)) * 0.5f;
+        const float j = pKind != nullptr ? mask.Fuzziness : std::fabs(a);
+        if (c < std::max(mask.MinSlope - j, 0.0f))
+            nKind = 1;
+        else if (c > std::min(mask.MaxSlope + j, 1.0f))
+            nKind = 0;
+    }
+    if (pKind != nullptr)
+        *pKind = nKind;
+    return nKind == 2;
+}
