@@ -360,6 +360,9 @@ public:
     // The manipulator's help for the handle under the pointer; empty when none is due.
     QString GetHoverHintText() const;
     const COverlayPainter::SRect& GetStatusPanelRect() const { return m_rectStatusPanel; }
+    // CPU time of the last frame's views and of its overlay pass, in milliseconds.
+    float GetLastDrawMs() const { return m_fLastDrawMs; }
+    float GetLastOverlayMs() const { return m_fLastOverlayMs; }
     // Lays out the wind overlay for the window's size and the wind's values; false when it is not
     // shown (no wind object, a window under 100 pixels, a slider under 40).
     bool LayOutWindOverlay(float fPixelRatio);
@@ -508,6 +511,7 @@ private:
     bool m_bScribedMode = false;
     bool m_bWireframeMode = false;
     float m_fLastDrawMs = 0.0f;
+    float m_fLastOverlayMs = 0.0f;
     float m_fComputeSliceMs = 0.0f;
     COverlayPainter m_painter;
     COverlayPainter::SRect m_rectStatusPanel = COverlayPainter::kEmptyRect;

@@ -211,7 +211,11 @@ void CTreeWindow::Draw()
     m_fLastDrawMs = float(double(ZelMonotonicNanoseconds() - nDrawStart) / 1.0e6);
 
     if (!m_bOverlaysSuppressed && (pApp == nullptr || !pApp->IsBeautyRender()))
+    {
+        const std::int64_t nOverlayStart = ZelMonotonicNanoseconds();
         DrawOverlays();
+        m_fLastOverlayMs = float(double(ZelMonotonicNanoseconds() - nOverlayStart) / 1.0e6);
+    }
 
     for (int i = 0; i < C3dDisplaySystem::knViews; ++i)
         m_display.GetGrid(i)->SetEnableRendering(abGrids[size_t(i)]);
