@@ -31,6 +31,7 @@ class CNodeManipulator;
 class ZelBase;
 class ZelDisplayObject;
 class ZelProperty;
+class ZelTransform;
 class QMenu;
 class QOpenGLFramebufferObject;
 class QTimer;
@@ -419,6 +420,11 @@ private:
     bool WindMouseUp();
     bool IsOverMessagesBanner(const ZelMouseState& mouse) const;
     bool IsOverLodSlider(const ZelMouseState& mouse) const;
+    // The mouse turns the light or the wind: sideways about the world's up axis, up and down about
+    // the object's side; the object stays where it is.
+    void RotateLight(float fDeltaX, float fDeltaY);
+    void RotateWind(float fDeltaX, float fDeltaY);
+    static void RotateSceneObject(ZelTransform& object, const SVector3& vecForward, float fDeltaX, float fDeltaY);
     bool IsOverWindArea(const ZelMouseState& mouse) const;
     // The overlay queue on one panel and the scene labels on theirs; the panel's top.
     float DrawOverlayLabels(const float afPanel[4], float fRadius, bool bRecord);

@@ -1,6 +1,7 @@
 #include "gui/treewindow/CTreeWindow.h"
 
 #include "framework/SBox.h"
+#include "framework/SMatrix4x4.h"
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelDisplayObject.h"
 #include "framework/ZelMouseState.h"
@@ -407,6 +408,48 @@ void CTreeWindow::SetWindowSize(int nWidth, int nHeight)
         m_pManipulator->SetViewSize(nWidth, nHeight);
 }
 
+void CTreeWindow::RotateSceneObject(ZelTransform& object, const SVector3& vecForward, float fDeltaX, float fDeltaY)
+{
+    static const SVector3 s_vecUp(0.0f, 0.0f, 1.0f);
+    SMatrix4x4 matObject;
+    matObject.SetIdentity();
+    object.GetMatrix(matObject);
+    const SVector3 vecPlace = matObject.GetTranslation();
+    SMatrix4x4 matTurn;
+    matTurn.SetIdentity();
+    if (std::fabs(fDeltaX) > std::fabs(fDeltaY))
+    {
+        ZelSysApp* pApp = ZelSysApp::Get();
+        matTurn.RotateAxis(s_vecUp, pApp != nullptr && pApp->IsShiftPressed() ? 2.0f * fDeltaX : fDeltaX);
+    }
+    else
+    {
+        SVector3 vecSide = matObject.TransformDirection(vecForward).Cross(s_vecUp);
+        const float fLength = std::sqrt(vecSide.Dot(vecSide));
+        if (fLength <= 0.0f)
+            return;
+        vecSide = vecSide * (1.0f / fLength);
+        matTurn.RotateAxis(vecSide, 0.25f * fDeltaY);
+    }
+    // Turned in place: the object keeps where it stands.
+    SMatrix4x4 matTurned;
+    matTurn.Multiply(matTurned, matObject);
+    matTurned.SetTranslation(vecPlace);
+    object.SetMatrix(matTurned);
+}
+
+void CTreeWindow::RotateLight(float fDeltaX, float fDeltaY)
+{
+    if (ZelLight* pLight = GetModel().GetLight())
+        RotateSceneObject(*pLight, SVector3(0.0f, 0.0f, -1.0f), fDeltaX, fDeltaY);
+}
+
+void CTreeWindow::RotateWind(float fDeltaX, float fDeltaY)
+{
+    if (CFan* pFan = GetModel().GetFan())
+        RotateSceneObject(*pFan, SVector3(1.0f, 0.0f, 0.0f), fDeltaX, fDeltaY);
+}
+
 bool CTreeWindow::IsOverMessagesBanner(const ZelMouseState& mouse) const
 {
     const COverlayPainter::SRect& rect = m_rectBanner;
@@ -486,6 +529,30 @@ bool CTreeWindow::MouseMove(ZelMouseState& mouse, int nDeltaX, int nDeltaY, bool
     {
         m_bBannerHovered = true;
         return !bBannerWas;
+    }
+    // V and G with the left button turn the light or the wind; G with the middle button sets the
+    // wind's strength.
+    ZelSysApp* pKeys = ZelSysApp::Get();
+    const bool bLeft = mouse.IsButtonDown(ZelMouseState::kLeft);
+    const bool bMiddle = mouse.IsButtonDown(ZelMouseState::kMiddle);
+    if (pKeys != nullptr && (bLeft || bMiddle) && (pKeys->IsKeyDown('V') || pKeys->IsKeyDown('G')))
+    {
+        CTreeModel& model = GetModel();
+        if (bLeft && pKeys->IsKeyDown('V') && model.GetLight() != nullptr)
+            RotateLight(float(nDeltaX), float(nDeltaY));
+        else if (bLeft && model.GetFan() != nullptr)
+            RotateWind(float(nDeltaX), float(nDeltaY));
+        else if (bMiddle && pKeys->IsKeyDown('G') && model.GetFan() != nullptr)
+        {
+            if (ZelProperty* pStrength = model.GetFan()->FindProperty(u"Settings:Strength"))
+            {
+                pStrength->SetReal(std::clamp(pStrength->GetReal() + 0.0025 * double(nDeltaY), 0.0, 1.0));
+                model.GetFan()->Refresh();
+            }
+        }
+        bReanchor = true;
+        RequestRedraw();
+        return true;
     }
     const bool bEngagedWas = m_pManipulator->IsEngaged();
     bool bRedraw = m_display.MouseMove(mouse, nDeltaX, nDeltaY, bReanchor);

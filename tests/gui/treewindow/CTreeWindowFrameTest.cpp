@@ -4,7 +4,9 @@
 #include "framework/ZelStringUtils.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
+#include "framework/SMatrix4x4.h"
 #include "framework/ZelMouseState.h"
+#include "scene/helpers/ZelLight.h"
 #include "scene/wind/CFan.h"
 #include "scene/wind/SWindAnimationState.h"
 #include "tests/support/TreeWindowTestApp.h"
@@ -24,6 +26,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <string>
 
 namespace
 {
@@ -35,10 +39,12 @@ public:
     double GetTime() override { return m_dNow; }
     bool IsExporting() override { return m_bExporting; }
     QString GetRenderModesFolder() override { return m_strRenderModes; }
+    bool IsKeyDown(char chKey) override { return m_strKeys.find(chKey) != std::string::npos; }
 
     double m_dNow = 0.0;
     bool m_bExporting = false;
     QString m_strRenderModes;
+    std::string m_strKeys;
 };
 
 class CTreeWindowFrameTest : public ::testing::Test
@@ -384,4 +390,48 @@ TEST_F(CTreeWindowFrameTest, LodSliderDragsTheTreesLevelOfDetail)
     // A view too low for the bar lays nothing out.
     m_window.SetWindowSize(800, 150);
     EXPECT_FALSE(m_window.LayOutLodSlider(1.0f));
+}
+
+TEST_F(CTreeWindowFrameTest, DragsWithVAndGTurnTheLightAndSetTheWind)
+{
+    CTreeModel& model = m_window.GetModel();
+    ZelLight* pLight = model.GetLight();
+    ASSERT_NE(pLight, nullptr);
+    // Tilted, so that its direction has a heading to turn.
+    pLight->SetRotation(SVector3(1.0f, 0.0f, 0.0f), 45.0f);
+    SMatrix4x4 matBefore;
+    matBefore.SetIdentity();
+    pLight->GetMatrix(matBefore);
+    const SVector3 vecForwardBefore = matBefore.TransformDirection(SVector3(0.0f, 0.0f, -1.0f));
+
+    ZelMouseState mouse;
+    mouse.SetPosition(400.0f, 300.0f);
+    mouse.SetButton(ZelMouseState::kLeft);
+    mouse.SetButtonDown(ZelMouseState::kLeft, true);
+    m_app.m_strKeys = "V";
+    bool bReanchor = false;
+    EXPECT_TRUE(m_window.MouseMove(mouse, 30, 2, bReanchor));
+    SMatrix4x4 matAfter;
+    matAfter.SetIdentity();
+    pLight->GetMatrix(matAfter);
+    // Sideways: a turn of 30 degrees about the up axis, in place.
+    const SVector3 vecForwardAfter = matAfter.TransformDirection(SVector3(0.0f, 0.0f, -1.0f));
+    const auto flat = [](const SVector3& v) { return std::atan2(v.y, v.x) * 57.29578f; };
+    ASSERT_GT(std::fabs(vecForwardBefore.x) + std::fabs(vecForwardBefore.y), 0.1f);
+    EXPECT_NEAR(std::remainder(flat(vecForwardAfter) - flat(vecForwardBefore), 360.0f), 30.0f, 0.05f);
+    EXPECT_NEAR(vecForwardAfter.z, vecForwardBefore.z, 1e-4f);
+    EXPECT_EQ(matAfter.GetTranslation(), matBefore.GetTranslation());
+
+    // G with the middle button: a quarter of a percent of strength per pixel upwards.
+    CFan* pFan = model.GetFan();
+    ASSERT_NE(pFan, nullptr);
+    ZelProperty* pStrength = pFan->FindProperty(u"Settings:Strength");
+    pStrength->SetReal(0.25);
+    mouse.SetButtonDown(ZelMouseState::kLeft, false);
+    mouse.SetButton(ZelMouseState::kMiddle);
+    mouse.SetButtonDown(ZelMouseState::kMiddle, true);
+    m_app.m_strKeys = "G";
+    EXPECT_TRUE(m_window.MouseMove(mouse, 0, 40, bReanchor));
+    EXPECT_NEAR(pStrength->GetReal(), 0.35, 1e-6);
+    m_app.m_strKeys.clear();
 }
