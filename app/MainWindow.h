@@ -89,6 +89,8 @@ public:
     void RequestFullRedraw() override { RequestRedraw(); }
     void RequestPropertyBarRefresh(bool bFull, bool bNow) override;
     void SelectionChanged(bool bRebuild) override;
+    // With false, the active tree window deselects everything before the panes refresh.
+    void SetAllSelected(bool bSelected) override;
     void ClearPropertyBar() override;
     QString GetPropertyFilterName() override;
     void AddFavoriteProperty(const QString& strTypeKey, const QString& strName) override;
