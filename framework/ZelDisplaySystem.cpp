@@ -136,6 +136,10 @@ void ZelDisplaySystem::RequestAnchorRefresh()
 {
 }
 
+void ZelDisplaySystem::DrawCameraPreview(ZelDisplayObject* /*pCamera*/, const int /*anRect*/[4])
+{
+}
+
 void ZelDisplaySystem::GetWindowSize(int& nWidth, int& nHeight) const
 {
     nWidth = m_pDef->m_nWidth;

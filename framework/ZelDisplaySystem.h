@@ -55,6 +55,9 @@ public:
     virtual void StartPicking(CArborvaneBaseObject* pRequester, int nKind);
     // The view re-reads its anchors from their nodes at its next draw.
     virtual void RequestAnchorRefresh();
+    // Draws the tree as the capture camera sees it into the window rectangle (x, y, width,
+    // height), cleared to grey first; the caller draws the frame around it.
+    virtual void DrawCameraPreview(ZelDisplayObject* pCamera, const int anRect[4]);
 
     virtual void GetWindowSize(int& nWidth, int& nHeight) const;
     // Four floats, red, green, blue, alpha.

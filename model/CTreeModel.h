@@ -415,6 +415,8 @@ public:
     void SetLodSettings(bool bEnabled, std::int32_t nCount, const std::array<ZelBezierSpline, 5>& aCurves,
                         float fGrowScale, std::int32_t nSeed, float fJumble);
     std::int32_t GetLodCount() const { return m_nLodCount; }
+    // The level of detail the viewport shows.
+    std::int32_t GetCurrentLod() const { return m_nCurrentLod; }
     bool AreLodsDirty() const { return m_bLodsDirty; }
 
     // Asset library hooks

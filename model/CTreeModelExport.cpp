@@ -1,12 +1,15 @@
 #include "model/CTreeModel.h"
 
 #include "assets/CAssets.h"
+#include "framework/SMatrix4x4.h"
 #include "framework/ZelSysApp.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "nodes/IExportGeometrySink.h"
 #include "nodes/SExportCollisionObject.h"
 #include "nodes/SExportOptions.h"
+#include "nodes/SGeometryBatch.h"
+#include "scene/forces/CForceObject.h"
 #include "scene/helpers/CCollisionObject.h"
 
 #include <QMutexLocker>
@@ -34,6 +37,26 @@ void CTreeModel::PrepareForExport(IExportGeometrySink& geometry)
             for (CNode* pNode : pGenerator->GetNodes())
                 pNode->AddGeometryBatches(geometry);
             pGenerator->ForwardToBatch(geometry);
+        }
+        // Geometry forces whose mesh is part of the tree join it with their own level of detail.
+        for (CForceObject* pForce : m_aForces)
+        {
+            CForceObject::SForceExportMesh mesh;
+            if (pForce == nullptr || !pForce->AddToTreeGeometry(nLod, false, mesh))
+                continue;
+            // The export places the mesh by the force's world matrix, which only the viewport
+            // stores otherwise.
+            SMatrix4x4 matWorld;
+            pForce->ComputeWorldMatrix(matWorld);
+            pForce->SetWorldMatrix(matWorld);
+            SGeometryBatch batch;
+            batch.m_nLod = nLod;
+            batch.m_pNamedObject = pForce;
+            batch.m_eGeometryType = SGeometryBatch::Meshes;
+            batch.m_nMaterialId = mesh.m_nMaterial;
+            batch.m_pMesh = mesh.m_pSkin;
+            batch.m_fLightmapScale = mesh.m_fLightmapScale;
+            geometry.AddBatch(batch);
         }
     }
 

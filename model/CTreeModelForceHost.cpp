@@ -1,5 +1,6 @@
 #include "model/CTreeModelForceHost.h"
 
+#include "assets/CAssets.h"
 #include "framework/CSplineProperty.h"
 #include "framework/ZelProperty.h"
 #include "mesh/SSkinMesh.h"
@@ -10,6 +11,7 @@
 #include "nodes/ForceEvaluation.h"
 #include "scene/forces/CForceObject.h"
 #include "scene/helpers/ZelLight.h"
+#include "scene/wind/SWindAnimationState.h"
 
 #include <algorithm>
 #include <cstring>
@@ -197,4 +199,38 @@ void CTreeModelForceHost::ApplyLegacyCollectionSettings(CForceObject& force)
                 pPass->SetInt(2);
         }
     }
+}
+
+std::int32_t CTreeModelForceHost::GetDisplayLod() const
+{
+    return m_pModel->GetCurrentLod();
+}
+
+bool CTreeModelForceHost::IsWireframeDisplay() const
+{
+    return m_pModel->IsWireframeOverlay();
+}
+
+bool CTreeModelForceHost::IsLeafGeometryQuads() const
+{
+    return m_pModel->IsLeafGeometryQuads();
+}
+
+std::int32_t CTreeModelForceHost::GetWindKind() const
+{
+    return m_pModel->GetWindState().m_nKind;
+}
+
+void CTreeModelForceHost::GetMaterialColor(std::int32_t nMaterial, float afColor[4]) const
+{
+    afColor[0] = afColor[1] = afColor[2] = afColor[3] = 1.0f;
+    CAssets* pAssets = m_pModel->GetAssets();
+    const int nIndex = pAssets != nullptr ? pAssets->FindMaterialIndex(nMaterial) : -1;
+    if (nIndex < 0)
+        return;
+    // The colour slot's tint stands for the material in the fixed-function picture.
+    const CAssets::STextureSlot& slot = pAssets->GetMaterials()[std::size_t(nIndex)].Maps[0];
+    afColor[0] = slot.ColorX;
+    afColor[1] = slot.ColorY;
+    afColor[2] = slot.ColorZ;
 }

@@ -32,6 +32,11 @@ public:
     void AppendNodeParts(CNode* pNode, std::vector<SForceSourcePart>& aParts) const override;
     void FindCollectionGenerators(std::int32_t nMeshId, std::vector<CGenerator*>& apGenerators) const override;
     void ApplyLegacyCollectionSettings(CForceObject& force) override;
+    std::int32_t GetDisplayLod() const override;
+    bool IsWireframeDisplay() const override;
+    bool IsLeafGeometryQuads() const override;
+    std::int32_t GetWindKind() const override;
+    void GetMaterialColor(std::int32_t nMaterial, float afColor[4]) const override;
 
 private:
     CTreeModel* m_pModel; // owns the force that owns this host

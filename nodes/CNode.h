@@ -185,6 +185,7 @@ public:
     bool TurnsAnchorQuarter() const override;
     void GetAnchorParentMatrix(SMatrix4x4& matOut) const override;
     void ApplyAnchorToNode(const SVector3& vecPoint, const SVector3& vecViewDirection) override;
+    bool IsAnchorSubjectSelected() const override;
     // Multiplies this node's placement into a child's matrix; only mesh-placing types have one.
     virtual void GetParentPlacement(SMatrix4x4& matInOut) const;
     // Whether generators may be linked below generators of this type; types without children say no.

@@ -1,6 +1,7 @@
 #include "nodes/CNode.h"
 
 #include "framework/SMatrix4x4.h"
+#include "model/generators/CGenerator.h"
 
 SVector3 CNode::GetAnchorPosition() const
 {
@@ -56,4 +57,9 @@ void CNode::ApplyAnchorToNode(const SVector3& /*vecPoint*/, const SVector3& /*ve
 
 void CNode::GetParentPlacement(SMatrix4x4& /*matInOut*/) const
 {
+}
+
+bool CNode::IsAnchorSubjectSelected() const
+{
+    return IsSelected() || (m_pGenerator != nullptr && m_pGenerator->IsSelected());
 }

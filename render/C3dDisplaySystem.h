@@ -107,6 +107,7 @@ public:
     void Draw() override;
     void InitializeGL() override;
     void SetWindowSize(int nWidth, int nHeight) override;
+    void DrawCameraPreview(ZelDisplayObject* pCamera, const int anRect[4]) override;
     void GetWindowSize(int& nWidth, int& nHeight) const override;
     void GetClearColor(float afColor[4]) const override;
     void AddObject(ZelDisplayObject* pObject) override;
@@ -417,6 +418,10 @@ private:
     std::array<std::unique_ptr<ZelGrid>, knViews> m_apGrids;
     std::array<std::unique_ptr<SCameraView>, knViews> m_apViews;
     std::array<std::unique_ptr<CProjection>, knViews> m_apProjections;
+    // The inset preview of a capture camera: its own grid, view record and projection.
+    std::unique_ptr<ZelGrid> m_pPreviewGrid;
+    std::unique_ptr<SCameraView> m_pPreviewView;
+    std::unique_ptr<CProjection> m_pPreviewProjection;
     int m_nActiveView = PT_UPPER_RIGHT;
     int m_nDrawView = PT_UPPER_RIGHT;
     int m_nMouseView = PT_UPPER_RIGHT;

@@ -7,6 +7,7 @@
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"
 #include "render/SShaderConstants.h"
+#include "scene/forces/CForceObject.h"
 #include "scene/helpers/ZelLight.h"
 #include "scene/wind/CFan.h"
 
@@ -271,6 +272,20 @@ void CModelRenderer::UpdateShaderConstants(const SCameraView& view)
     c.Set4(SShaderConstants::knLodValues, 1.0f, 0.0f, 0.0f, 0.0f);
     c[SShaderConstants::knRenderState] = 0.0f;
     c[SShaderConstants::knRenderState + 1] = m_model.GetTransparencyStyle() == 0 ? 1.0f : 0.0f;
+    if (ZelLight* pLight = m_model.GetLight())
+    {
+        // The scene light's environment on unit 8 and its colours, as the programs read them.
+        const ZelLight::SAmbientMapValues ambient = pLight->PrepareAmbientMap();
+        c[SShaderConstants::knHdriFactor] = ambient.m_fHdriFactor;
+        c[SShaderConstants::knAmbientScales] = ambient.m_afScales[0];
+        c[SShaderConstants::knAmbientScales + 1] = ambient.m_afScales[1];
+        c[SShaderConstants::knAmbientScales + 2] = ambient.m_afScales[2];
+        float afAmbient[4], afDiffuse[4], afSpecular[4];
+        pLight->GetShadingColors(afAmbient, afDiffuse, afSpecular);
+        c.Set4(SShaderConstants::knLightColors, afAmbient);
+        c.Set4(SShaderConstants::knLightColors + 4, afDiffuse);
+        c.Set4(SShaderConstants::knLightColors + 8, afSpecular);
+    }
 }
 
 void CModelRenderer::SetTransparencyStates()
@@ -382,6 +397,8 @@ void CModelRenderer::DrawNodeOverlays(const SCameraView& view)
     glLineWidth(1.0f);
     UpdateShaderConstants(view);
     pStart->Draw(true, PreviewRow(), 0, view);
+    for (CForceObject* pForce : m_model.GetForces())
+        pForce->DrawMesh(m_model.GetCurrentLod(), m_model.GetDrawFlags());
     glPopAttrib();
     UnbindShaderProgram();
 }

@@ -22,6 +22,8 @@ struct SShaderConstants
     static constexpr int knLodValues = 123;       // 30 w - 31 z
     static constexpr int knCurrentColor = 127;    // 31 w - 32 z
     static constexpr int knRenderState = 131;     // 32 w - 33 z: pick mode, alpha-to-coverage, time, playback
+    static constexpr int knHdriFactor = 135;      // 33 w: 1 for the prefiltered HDRI on unit 8, 0 for the three-colour map
+    static constexpr int knAmbientScales = 136;   // 34 x - 34 z: directional tint, specular and subsurface scales
     static constexpr int knMaterial = 139;        // 34 w - 44 y: the asset library's material values
     static constexpr int knTexCoordScale = 172;   // 43 x - 43 y, inside the material values
     static constexpr int knColorMatrices = 178;   // 44 z: twelve 4x4 colour matrices

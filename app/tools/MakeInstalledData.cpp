@@ -8,6 +8,7 @@
 #include "app/tools/InstalledDataFont.h"
 #include "app/tools/InstalledDataPicture.h"
 #include "app/tools/InstalledDataRecipes.h"
+#include "app/tools/InstalledDataSceneModels.h"
 #include "app/tools/InstalledDataSprites.h"
 #include "app/tools/InstalledDataTextures.h"
 #include "model/generators/CGenerator.h"
@@ -146,6 +147,7 @@ int main(int argc, char** argv)
     bAll = WriteScaleSprites(strRoot + QStringLiteral("/app_data")) && bAll;
     bAll = WriteLightmapGrid(strRoot + QStringLiteral("/app_data")) && bAll;
     bAll = WriteControlPointIcons(strRoot + QStringLiteral("/app_data")) && bAll;
+    bAll = WriteSceneObjectModels(strRoot + QStringLiteral("/app_data")) && bAll;
     bAll = WriteGenerationEditorImages(strRoot + QStringLiteral("/app_data")) && bAll;
     for (const auto& aFiles : {InternalTemplateFiles(), TreeTemplateFiles(), GeneratorTemplateFiles(), SampleFiles()})
     {

@@ -18,6 +18,9 @@ uniform vec4 CB[170];
 #define g_vCurrentColor vec4(CB[31].w, CB[32].xyz)
 #define g_fPickMode CB[32].w
 #define g_fAlphaToCoverage CB[33].x
+// The ambient environment on unit 8: 1 for a prefiltered image, 0 for the three-colour map.
+#define g_fHdriFactor CB[33].w
+#define g_vAmbientScales CB[34].xyz
 
 #define g_fTwoSided CB[34].w
 #define g_vColorTint CB[35].xyz

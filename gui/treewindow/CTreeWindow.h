@@ -252,6 +252,10 @@ public:
     void RemoveObject(ZelDisplayObject* pObject) override;
     void AddSceneObject(ZelDisplayObject* pObject) override;
     void RequestAnchorRefresh() override { RequestLayoutRefresh(); }
+    void DrawCameraPreview(ZelDisplayObject* pCamera, const int anRect[4]) override
+    {
+        m_display.DrawCameraPreview(pCamera, anRect);
+    }
     bool IsShowing(const ZelDisplayObject* pObject) const;
     void RefreshGizmo();
     // The objects are about to be deleted: the views forget them first.

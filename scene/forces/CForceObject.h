@@ -6,10 +6,13 @@
 #include "framework/SMatrix4x4.h"
 #include "framework/SPropertyGroupEntry.h"
 #include "framework/SVector3.h"
+#include "framework/SBox.h"
 #include "framework/ZelDisplayObject.h"
+#include "scene/SSceneModel.h"
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -21,6 +24,7 @@ class CGenerator;
 class CNode;
 class CSplineProperty;
 class CTreeModel;
+class GLUquadric;
 class IForceHost;
 class ZelMultiProperty;
 struct RTCGeometryTy;
@@ -199,6 +203,51 @@ public:
     std::size_t GetSourceGeometryCount() const { return m_mapSourceGeometry.size(); }
     bool AreAllSourcesAdded() const { return m_bAllSourcesAdded; }
 
+    // ---- Display (CForceObjectDraw.cpp, CForceObjectMeshLods.cpp) ----
+    // One display level of detail of a Geometry force's mesh.
+    struct SForceMeshLod
+    {
+        SSkinMesh* m_pSkin = nullptr; // owned
+        std::int32_t m_nVertexCount = 0;
+        std::int32_t m_nTriangleCount = 0;
+        SForceMeshLod();
+        SForceMeshLod(const SForceMeshLod&) = delete;
+        SForceMeshLod& operator=(const SForceMeshLod&) = delete;
+        ~SForceMeshLod();
+    };
+    // What a Geometry force adds to an export of the tree at one level of detail.
+    struct SForceExportMesh
+    {
+        SSkinMesh* m_pSkin = nullptr;
+        std::int32_t m_nMaterial = 0;
+        float m_fLightmapScale = 0.0f;
+    };
+    // The indicator and its model in the opaque pass, the translucent mesh in the other.
+    void Draw(int nLevel, bool bSkip, const SCameraView& view, bool bOverlayPass) override;
+    void ReleaseDisplayResources() override;
+    void BuildMeshLods();
+    const std::vector<std::unique_ptr<SForceMeshLod>>& GetMeshLods() const { return m_apMeshLods; }
+    const SBox& GetMeshBounds() const { return m_boxMesh; }
+    void SetIndicatorColor(bool bLit);
+    void DrawAttenuationIndicator(const SCameraView& view);
+    void DrawAttenuationCircles(const SCameraView& view);
+    // The radii the circles show: attenuation (outer, inner) then align (outer, inner); 0 where a
+    // circle is not drawn.
+    std::array<float, 4> GetAttenuationCircleRadii() const;
+    // Two lines per triangle of the force's geometry along its normal, as an OpenGL line list.
+    void BuildAttenuationHairs();
+    void DrawMeshAsset(const SCameraView& view);
+    void DrawMeshLodFill(int nLevel, const float afColor[4]);
+    void DrawMeshLodLines(int nLevel, const float afColor[4]);
+    void DrawTranslucentMesh(const SCameraView& view);
+    // The vertex frames of display level nLevel while the force is selected and the model's
+    // draw flags ask for normals (0x100); the current matrix is the view's.
+    void DrawMesh(int nLevel, std::uint32_t uDrawFlags);
+    bool HasIncludedMesh(bool bNeedMaterial) const;
+    // The mesh of display level nLod that an export of the tree takes in; false when the force
+    // adds nothing (no material, not included, hidden, not a Geometry force, empty level).
+    bool AddToTreeGeometry(int nLod, bool bSelectionOnly, SForceExportMesh& out);
+
     // ---- Geometry tests (CForceObjectQueries.cpp) ----
     bool FindClosestPoint(const SVector3& vecPoint, SVector3& vecClosest, const std::vector<CForceObject*>* pForces,
                           float fRadius, SVector3* pNormal = nullptr) const;
@@ -327,6 +376,15 @@ private:
     std::vector<SBehaviorAction> m_aBehaviors;
     // Hidden "Mesh:Collections:" switches, one per mesh of the library.
     std::vector<SPropertyGroupEntry> m_aCollections;
+
+    // Display
+    int ClampedDisplayLod() const;
+    std::vector<std::unique_ptr<SForceMeshLod>> m_apMeshLods;
+    SBox m_boxMesh;
+    SSceneModel m_forceModel;
+    SSceneModel m_arrowModel;
+    unsigned m_uiHairList = 0;
+    GLUquadric* m_pQuadric = nullptr;
 
     std::vector<CForceObject*> m_apInclude;
     std::vector<CForceObject*> m_apExclude;

@@ -57,4 +57,16 @@ public:
     virtual void FindCollectionGenerators(std::int32_t nMeshId, std::vector<CGenerator*>& apGenerators) const = 0;
     // Carries the force's obstruction settings into the generators whose active entries use it.
     virtual void ApplyLegacyCollectionSettings(CForceObject& force) = 0;
+
+    // Drawing. The level of detail the viewport shows, its wireframe switch, the object the editor
+    // works on, the model's leaf-quads setting and wind kind, and a library material's colour.
+    virtual std::int32_t GetDisplayLod() const { return 0; }
+    virtual bool IsWireframeDisplay() const { return false; }
+    virtual bool IsCurrentObject(const CForceObject* /*pForce*/) const { return false; }
+    virtual bool IsLeafGeometryQuads() const { return false; }
+    virtual std::int32_t GetWindKind() const { return 0; }
+    virtual void GetMaterialColor(std::int32_t /*nMaterial*/, float afColor[4]) const
+    {
+        afColor[0] = afColor[1] = afColor[2] = afColor[3] = 1.0f;
+    }
 };

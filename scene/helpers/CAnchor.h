@@ -32,6 +32,8 @@ public:
     bool CountsForBounds() const override;
     bool Supports3DRendering() const override;
     bool IsPlacedFirst() const override;
+    // The three axes, faint where geometry hides them, and the centre dot, in the second pass.
+    void Draw(int nLevel, bool bSkip, const SCameraView& view, bool bOverlayPass) override;
     bool AppliesGizmoPivot() const override;
     void GetParentWorldMatrix(SMatrix4x4& matOut) const override;
     // The fast placement of the viewport.

@@ -20,4 +20,8 @@ public:
     bool CountsForBounds() const override;
     bool Supports3DRendering() const override;
     bool IsPlacedFirst() const override;
+    // The indicator in the first pass, as the view's 3D-icon setting allows.
+    void Draw(int nLevel, bool bSkip, const SCameraView& view, bool bOverlayPass) override;
+    // X, Y and Z in red, green and blue near the view's top-right corner, turned as the view is.
+    void DrawIndicator(const SCameraView& view);
 };

@@ -6,6 +6,7 @@
 #include <QString>
 
 class CTreeModel;
+class GLUquadric;
 struct SVector3;
 
 // A simple collision volume of the tree, a sphere or a capsule, handed on to exports. A sphere is
@@ -27,6 +28,14 @@ public:
     // Keeps the local box and the enabled state of Height current.
     void Update() override;
     void DrawBoundingBox(int nLevel, bool bSkip, const SCameraView& view) override;
+    // Wire outline in the first pass, translucent shaded volume in the second.
+    bool Supports3DRendering() const override;
+    void Draw(int nLevel, bool bSkip, const SCameraView& view, bool bOverlayPass) override;
+    void ReleaseDisplayResources() override;
+    // The sphere, or the capsule's cylinder and two clipped hemispheres, in the local frame.
+    void DrawShape();
+    // Cylinder stacks of a capsule: about one per third of the radius along its height, at least 1.
+    static int CapsuleStacks(float fHeight, float fRadius);
 
     // The end point is written for a capsule only; a sphere leaves it as the caller set it.
     void GetShape(SVector3& vecCentre, float& fRadius, bool& bCapsule, SVector3& vecEnd, QString& strUserData);
@@ -37,6 +46,7 @@ public:
     bool IsCapsule();
 
 private:
+    GLUquadric* m_pQuadric = nullptr; // from the first draw
     ZelProperty* m_pRadius = nullptr;
     ZelProperty* m_pHeight = nullptr;
     ZelProperty* m_pType = nullptr;

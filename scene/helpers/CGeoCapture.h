@@ -37,6 +37,10 @@ public:
     void InvalidateTransform(bool bFromAncestor) override;
     bool CountsForBounds() const override;
     bool Supports3DRendering() const override;
+    // A textured dot of constant screen size; a start dot with a buddy adds the point sequence.
+    void Draw(int nLevel, bool bSkip, const SCameraView& view, bool bOverlayPass) override;
+    // The sequence as a wide line strip, from a copy of the points taken on this thread.
+    void DrawSequence(bool bOverlayPass);
     // The fast placement of the viewport.
     void OnManipulated(const SVector3& vecPoint, const SVector3& vecViewDirection, bool bAim,
                        ZelDisplayObject* pUnderCursor, const SVector3& vecRayStart, const SVector3& vecRayEnd) override;
@@ -80,4 +84,6 @@ private:
     ZelProperty* m_pSelectBuddy = nullptr;
     std::vector<SVector3> m_aSequence;
     float m_fSuggestedRadius = -1.0f;
+    // Set by the first ordinary draw: picking draws need a dot that has been seen.
+    bool m_bDrawnOnce = false;
 };

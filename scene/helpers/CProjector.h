@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <vector>
 
 class CProjectorOwner;
@@ -83,6 +84,28 @@ public:
     QString GetTypeKey() const override;
     void Update() override;
     bool IsPropertyShown(ZelProperty* pProperty) override;
+    // The icon in the first pass; when selected, the outline of the shape and the last rays.
+    bool Supports3DRendering() const override;
+    void Draw(int nLevel, bool bSkip, const SCameraView& view, bool bOverlayPass) override;
+
+    // One line strip (or loop) of an outline, in the projector's own frame or in world space.
+    struct SOutlineStrip
+    {
+        std::vector<SVector3> m_aPoints;
+        bool m_bWorld = false;
+        bool m_bLoop = false;
+    };
+    // The outline of each shape as strips, seen along the view direction vecView.
+    void DrawDiskOutline(std::vector<SOutlineStrip>& aStrips, float fRadius, float fZ = 0.0f);
+    void DrawRectangleOutline(std::vector<SOutlineStrip>& aStrips);
+    void DrawSphereOutline(std::vector<SOutlineStrip>& aStrips, const SVector3& vecView);
+    void DrawSpotOutline(std::vector<SOutlineStrip>& aStrips, const SVector3& vecView);
+    void DrawCylinderOutline(std::vector<SOutlineStrip>& aStrips, const SVector3& vecView);
+    void DrawCapsuleOutline(std::vector<SOutlineStrip>& aStrips, const SVector3& vecView);
+    // The outline of the current shape.
+    void BuildOutline(std::vector<SOutlineStrip>& aStrips, const SVector3& vecView);
+    // Every step-th ray of the last cast as regenerated in the local frame: (origin, end) pairs.
+    void DrawRayPreview(std::vector<std::pair<SVector3, SVector3>>& aLines);
 
     ZelProperty* GetProjectorProperty(EProjectorProperty eProperty) const { return m_apProperties[size_t(eProperty)]; }
     std::int32_t GetShape() const { return m_nShape; }

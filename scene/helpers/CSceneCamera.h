@@ -73,6 +73,20 @@ public:
     void OnPropertyAction(ZelProperty* pProperty) override;
     bool IsActionProperty(ZelProperty* pProperty) override;
     bool IsPropertyShown(ZelProperty* pProperty) override;
+    // The icon in the first pass and, when selected, the volume the camera captures.
+    bool Supports3DRendering() const override;
+    void Draw(int nLevel, bool bSkip, const SCameraView& view, bool bOverlayPass) override;
+    // The inset of what the camera sees in the view's lower-left corner, as "Overlay:Show" asks.
+    void DrawOverlay(const SCameraView& view) override;
+    // The inset's window rectangle (x, y, width, height) in a view of the given size.
+    void GetOverlayRect(int nViewWidth, int nViewHeight, int anRect[4]);
+    void DrawPerspective(const SCameraView& view);
+    void DrawOrthographic(const SCameraView& view);
+    void DrawFbxCamera(const SCameraView& view);
+    // The frustum of near and far rectangles with the lines from the eye to the far corners.
+    static void DrawFrustum(const SFrustumRectangle& rectNear, const SFrustumRectangle& rectFar);
+    // The twelve edges of the box between two corners.
+    static void DrawBoxEdges(const SVector3& vecMin, const SVector3& vecMax);
 
     ZelProperty* GetCameraProperty(ECameraProperty eProperty) const { return m_apProperties[size_t(eProperty)]; }
     std::int32_t GetKind() const { return m_nKind; }
@@ -108,6 +122,10 @@ public:
     void LoadCamera(const QString& strPath, std::int32_t nIndex, bool bKeepName);
 
 private:
+    // Icon 0 (orthographic), 1 (perspective) or 2 (FBX), shared by every camera, loaded once.
+    static struct SSceneModel& LoadIconModel(int nIcon);
+    // Draws an icon with the camera's material.
+    void DrawIcon(int nIcon);
     void CreateCameraProperties();
     bool IsChanged(ECameraProperty eProperty) const;
 

@@ -27,6 +27,8 @@ public:
     bool CountsForBounds() const override;
     bool Supports3DRendering() const override;
     bool IsCollectedWhenSelected() const override;
+    // A textured dot of constant screen size that shows through geometry in the second pass.
+    void Draw(int nLevel, bool bSkip, const SCameraView& view, bool bOverlayPass) override;
     void OnManipulated(const SVector3& vecPoint, const SVector3& vecViewDirection, bool bAim,
                        ZelDisplayObject* pUnderCursor, const SVector3& vecRayStart, const SVector3& vecRayEnd) override;
 
@@ -44,6 +46,8 @@ private:
     float m_fSizeScale = 1.0f;
     int m_nIndex = 0;
     bool m_bUpdating = false;
+    // Whether the last ordinary draw showed the dot; picking draws follow it.
+    bool m_bDrawable = false;
     ZelProperty* m_pCenter = nullptr;
     ZelProperty* m_pCopyPlacement = nullptr;
     ZelProperty* m_pPastePlacement = nullptr;

@@ -25,6 +25,8 @@ public:
     virtual void GetAnchorParentMatrix(SMatrix4x4& matOut) const = 0;
     // A stitch places itself on the clicked point as seen along the view direction.
     virtual void ApplyAnchorToNode(const SVector3& vecPoint, const SVector3& vecViewDirection) = 0;
+    // The node or its generator is selected: the anchor's centre is then highlighted.
+    virtual bool IsAnchorSubjectSelected() const { return false; }
 
 protected:
     ~IAnchorSubject() = default;

@@ -6,6 +6,7 @@
 #include "framework/ZelProperty.h"
 #include "framework/ZelPropertyClipboard.h"
 #include "framework/ZelSysApp.h"
+#include "framework/ZelTexture.h"
 #include "scene/helpers/CLightOwner.h"
 
 #include <cfloat>

@@ -2,15 +2,18 @@
 
 #include "framework/CArborvaneBaseObject.h"
 #include "framework/ZelDisplayObject.h"
+#include "scene/SSceneModel.h"
 #include "scene/helpers/SLightPreset.h"
 
 #include <QString>
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CLightOwner;
+class ZelTexture;
 
 // The one light of a tree model: the directional light, the ambient environment (three colours
 // or an image), tone mapping, ambient occlusion, shadows and the global-lighting values that the
@@ -114,6 +117,15 @@ public:
     bool IsActionProperty(ZelProperty* pProperty) override;
     bool IsPropertyShown(ZelProperty* pProperty) override;
     void ReleaseDisplayResources() override;
+    // Loads the widget's picture and texture.
+    void CreateDisplayResources() override;
+    // The orientation widget in the first pass, then the fixed-function light for what follows.
+    bool Supports3DRendering() const override;
+    void Draw(int nLevel, bool bSkip, const SCameraView& view, bool bOverlayPass) override;
+    // The widget in the top-right corner of the view, turned as the light shines.
+    void DrawWidget(const SCameraView& view);
+    // Enables the first free OpenGL light with the light's colours; false when none is free.
+    bool SetupGLLight();
     void BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups,
                             const std::vector<ZelProperty*>* pGeneratorProperties) override;
     float GetIntensity();
@@ -134,6 +146,21 @@ public:
     const std::array<float, 4>& GetSpecularColor() const { return m_afSpecular; }
     // Constant, linear and quadratic attenuation as last cached.
     const std::array<float, 3>& GetAttenuation() const { return m_afAttenuation; }
+
+    // What PrepareAmbientMap publishes for the viewport's programs: the HDRI factor (1 for the
+    // prefiltered image, 0 for the three-colour map), then the directional tint, specular scale
+    // and subsurface scale.
+    struct SAmbientMapValues
+    {
+        float m_fHdriFactor = 0.0f;
+        float m_afScales[3] = {0.0f, 0.0f, 0.0f};
+    };
+    // Binds the ambient environment on texture unit 8 (unit 0 active again afterwards) and answers
+    // the values for the shader constants; with no texture at all, unit 8 is left empty.
+    SAmbientMapValues PrepareAmbientMap();
+    // The light's colours as the viewport's programs read them: the ambient colour times the
+    // ambient intensity, the directional colour times its intensity, and the specular colour.
+    void GetShadingColors(float afAmbient[4], float afDiffuse[4], float afSpecular[4]);
 
     // Global lighting: hands the values to the owning model.
     void PushGlobalLighting();
@@ -173,6 +200,12 @@ private:
     void UploadEnvironmentMap();
 
     CLightOwner* m_pLightOwner = nullptr; // not owned
+    // Drawing resources, made on first use with the context current.
+    std::array<SSceneModel, 4> m_aWidgetModels; // body, diffuse, ambient and specular parts
+    std::unique_ptr<ZelTexture> m_pLightMap;
+    std::unique_ptr<ZelTexture> m_pAmbientMap;
+    bool m_bLightMapTried = false;
+    bool m_bAmbientMapTried = false;
     std::array<ZelProperty*, LP_COUNT> m_apProperties{};
 
     std::array<float, 3> m_afAttenuation = {1.0f, 0.0f, 0.0f};

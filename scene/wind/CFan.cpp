@@ -4,6 +4,7 @@
 #include "framework/SBox.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
+#include "framework/ZelTexture.h"
 #include "scene/wind/IWindHost.h"
 #include "scene/wind/SWindAnimationState.h"
 

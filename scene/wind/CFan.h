@@ -2,11 +2,13 @@
 
 #include "framework/CArborvaneBaseObject.h"
 #include "framework/ZelDisplayObject.h"
+#include "scene/SSceneModel.h"
 
 #include <QString>
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 class CSplineProperty;
 class CTreeModel;
@@ -14,6 +16,7 @@ class IWindHost;
 class ZelBezierSpline;
 class ZelMasterXMLInterface;
 class ZelProperty;
+class ZelTexture;
 struct SWindAnimationState;
 struct SWindCommonParams;
 struct SWindWizardChoices;
@@ -53,6 +56,14 @@ public:
     void ReadExtraXml(ZelMasterXMLInterface& xml) override;
     // Selecting the wind object edits generators: the window leaves its manipulator modes.
     void SetSelected(bool bSelected) override;
+    // Turns the blades with the wind and draws the fan picture in the view's corner.
+    bool Supports3DRendering() const override;
+    void Draw(int nLevel, bool bSkip, const SCameraView& view, bool bOverlayPass) override;
+    void CreateDisplayResources() override;
+    void ReleaseDisplayResources() override;
+    // The fan picture in a square at the view's right edge, seen with the view's orientation.
+    void DrawFanModel(const SCameraView& view);
+    float GetBladeAngle() const { return m_fBladeAngle; }
     // Values written between these two stand as written: the update step is held back while they
     // go in (no style preset, no forced switches of the legacy kind) and its whole reaction runs
     // once at the end. File reads, undo, paste and the wizard write this way.
@@ -204,6 +215,10 @@ private:
     bool IsShownInLegacyMode(const QString& strKey, std::int32_t nStyle);
 
     IWindHost* m_pHost = nullptr; // not owned
+    SSceneModel m_bodyModel;
+    SSceneModel m_bladeModel;
+    std::unique_ptr<ZelTexture> m_pFanTexture;
+    bool m_bFanTextureTried = false;
     float m_fBladeAngle = 0.0f;
     float m_fLastBladeTime = 0.0f;
     bool m_bUpdateStateOnDraw = true;

@@ -2,6 +2,7 @@
 #include "app/CHeadlessApp.h"
 
 #include "assets/CAssets.h"
+#include "assets/MeshFileReaders.h"
 #include "assets/SMeshLod.h"
 #include "framework/ImageFileLoading.h"
 #include "framework/ZelMultiProperty.h"
@@ -718,4 +719,46 @@ TEST(MakeInstalledData, ControlPointIconsAreWhiteMarksOnTransparency)
         EXPECT_EQ(qAlpha(image.pixel(31, 31)), 0);
         EXPECT_EQ(image.pixel(16, 16), qRgba(255, 255, 255, 255));
     }
+}
+
+TEST(MakeInstalledData, SceneObjectModelsAndTexturesAreInstalled)
+{
+    const char* const apModels[] = {
+        "Force Models/DirectionForce.avm", "Force Models/DirectionForceIndicator.avm", "Force Models/MagnetForce.avm",
+        "Force Models/MagnetForceIndicator.avm", "Force Models/GnarlForce.avm", "Force Models/GnarlForceIndicator.avm",
+        "Force Models/TwistForce.avm", "Force Models/TwistForceIndicator.avm", "Force Models/CurlForce.avm",
+        "Force Models/CurlForceIndicator.avm", "Force Models/PlanarForce.avm", "Force Models/PlanarForceIndicator.avm",
+        "Force Models/ReturnForce.avm", "Force Models/SeasonLightForce.avm", "Force Models/knockout_force.avm",
+        "Scene Objects/Fan.avm", "Scene Objects/FanBlades.avm", "Scene Objects/Light.avm",
+        "Scene Objects/LightDiffuse.avm", "Scene Objects/LightAmbient.avm", "Scene Objects/LightSpecular.avm",
+        "Scene Objects/Orthographic.obj", "Scene Objects/Perspective.obj", "Scene Objects/FbxCamera.obj",
+        "Scene Objects/Projector.obj"};
+    for (const char* szName : apModels)
+    {
+        SCOPED_TRACE(szName);
+        CAssets::SMeshLod lod;
+        ReadMeshFile(DataFolder((QStringLiteral("app_data/") + QLatin1String(szName)).toUtf8().constData()).toStdString(),
+                     lod);
+        EXPECT_GE(lod.Indices.size(), 36u);
+        // Force models reach about 18 units from their origin, the others about one.
+        float fReach = 0.0f;
+        for (const SMeshLodVertex& v : lod.Vertices)
+            fReach = std::max(fReach, v.Position.Length());
+        const bool bForce = QLatin1String(szName).startsWith(QLatin1String("Force"));
+        EXPECT_GT(fReach, bForce ? 5.0f : 0.1f);
+        EXPECT_LT(fReach, bForce ? 25.0f : 1.5f);
+    }
+    for (const char* szName : {"Scene Objects/FanMap.dds", "Scene Objects/LightMap.dds"})
+    {
+        QFile file(DataFolder((QStringLiteral("app_data/") + QLatin1String(szName)).toUtf8().constData()));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << szName;
+        EXPECT_EQ(file.read(4), QByteArray("DDS "));
+    }
+    for (const char* szName : {"Scene Objects/Projector_AO.png", "Scene Objects/Orthographic_AO.png",
+                               "Scene Objects/Perspective_AO.png", "HelperStart.png", "HelperEnd.png",
+                               "HelperTop.png", "HelperBottom.png"})
+        EXPECT_FALSE(QImage(DataFolder((QStringLiteral("app_data/") + QLatin1String(szName)).toUtf8().constData()))
+                         .isNull())
+            << szName;
+    EXPECT_TRUE(QFileInfo::exists(DataFolder("app_data/ambient3color.exr")));
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 
 namespace
 {
@@ -145,4 +146,23 @@ TEST(CCollisionObject, SelectingAHiddenObjectShowsIt)
     f.object.SetSelected(true);
     EXPECT_FALSE(f.object.IsHidden());
     EXPECT_TRUE(f.object.IsSelected());
+}
+
+TEST(CCollisionObject, CapsuleCylinderStacksFollowHeightOverRadius)
+{
+    const struct
+    {
+        float m_fHeight;
+        float m_fRadius;
+        int m_nStacks;
+    } aCases[] = {
+        {1.0f, 5.0f, 1}, {20.0f, 5.0f, 12}, {10.0f, 5.0f, 6},
+        // No radius, or no number at all, still draws one stack instead of an endless cylinder.
+        {10.0f, 0.0f, 1}, {10.0f, -2.0f, 1}, {std::nanf(""), 5.0f, 1}, {1e30f, 1e-30f, 1000},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.m_fHeight << " " << c.m_fRadius);
+        EXPECT_EQ(CCollisionObject::CapsuleStacks(c.m_fHeight, c.m_fRadius), c.m_nStacks);
+    }
 }

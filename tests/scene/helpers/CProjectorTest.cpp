@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace
@@ -345,3 +347,73 @@ TEST_F(CProjectorTest, PropertySheetRows)
 }
 
 } // namespace
+
+TEST_F(CProjectorTest, OutlinesFollowTheShapeAndStayFiniteWhenSeenAlongTheAxis)
+{
+    Property(CProjector::PP_DISTANCE)->SetReal(2.0);
+    Property(CProjector::PP_LENGTH)->SetReal(4.0);
+    m_pProjector->SetTranslation(SVector3(1.0f, 2.0f, 3.0f));
+    auto AllFinite = [](const std::vector<CProjector::SOutlineStrip>& aStrips) {
+        for (const auto& strip : aStrips)
+            for (const SVector3& p : strip.m_aPoints)
+                if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+                    return false;
+        return true;
+    };
+
+    // A disk of radius 5 keeps 35 points; radii of 1 and 20 the 16 and 64 at the ends of the range.
+    for (const auto& [fRadius, nPoints] : {std::pair{5.0f, 35}, std::pair{1.0f, 16}, std::pair{20.0f, 64}})
+    {
+        std::vector<CProjector::SOutlineStrip> aStrips;
+        m_pProjector->DrawDiskOutline(aStrips, fRadius);
+        ASSERT_EQ(aStrips.size(), 1u);
+        EXPECT_EQ(int(aStrips[0].m_aPoints.size()), nPoints) << fRadius;
+    }
+
+    // The capsule seen from the side: silhouettes, two rings and two half rings that bulge away
+    // from the body, every point at the distance from its centre.
+    Property(CProjector::PP_SHAPE)->SetInt(CProjector::kCapsule);
+    std::vector<CProjector::SOutlineStrip> aCapsule;
+    m_pProjector->BuildOutline(aCapsule, SVector3(0.0f, 1.0f, 0.0f));
+    ASSERT_EQ(aCapsule.size(), 6u);
+    const SVector3 vecBottom(1.0f, 2.0f, 1.0f), vecTop(1.0f, 2.0f, 5.0f);
+    EXPECT_LT(aCapsule[4].m_aPoints[8].z, vecBottom.z - 1.9f);
+    EXPECT_GT(aCapsule[5].m_aPoints[8].z, vecTop.z + 1.9f);
+    for (const SVector3& p : aCapsule[5].m_aPoints)
+        EXPECT_NEAR((p - vecTop).Length(), 2.0f, 1e-4f);
+
+    // Looking straight down the axis, and with no length at all, a side is still chosen.
+    for (const float fLength : {4.0f, 0.0f})
+    {
+        Property(CProjector::PP_LENGTH)->SetReal(fLength);
+        for (const int nShape : {CProjector::kCapsule, CProjector::kCylinder, CProjector::kSpot, CProjector::kSphere})
+        {
+            Property(CProjector::PP_SHAPE)->SetInt(nShape);
+            std::vector<CProjector::SOutlineStrip> aStrips;
+            m_pProjector->BuildOutline(aStrips, SVector3(0.0f, 0.0f, -1.0f));
+            EXPECT_FALSE(aStrips.empty()) << nShape;
+            EXPECT_TRUE(AllFinite(aStrips)) << nShape << " " << fLength;
+        }
+    }
+}
+
+TEST_F(CProjectorTest, RayPreviewShowsTheLastCastThinnedToAHundredRays)
+{
+    std::vector<std::pair<SVector3, SVector3>> aLines;
+    m_pProjector->DrawRayPreview(aLines);
+    EXPECT_TRUE(aLines.empty()) << "no cast yet, no preview";
+
+    ChooseBaseAndTarget();
+    Property(CProjector::PP_COUNT_ABSOLUTE)->SetInt(250);
+    Cast();
+    ASSERT_TRUE(m_bCast);
+    m_pProjector->DrawRayPreview(aLines);
+    // 250 rays, every second one shown.
+    EXPECT_EQ(aLines.size(), 125u);
+    // The preview is local: the disk's rays start in its plane and run the distance down.
+    for (const auto& [a, b] : aLines)
+    {
+        EXPECT_NEAR(a.z, 0.0f, 1e-5f);
+        EXPECT_NEAR(b.z, -Property(CProjector::PP_DISTANCE)->GetFloat(), 1e-3f);
+    }
+}

@@ -1,4 +1,4 @@
-#include "render/CDisplayModel.h"
+#include "assets/CDisplayModel.h"
 
 #include "assets/CAssets.h"
 #include "assets/SMeshLod.h"

@@ -1,4 +1,4 @@
-#include "render/CDisplayModel.h"
+#include "assets/CDisplayModel.h"
 
 #include "tests/framework/CaptureConsoleApp.h"
 

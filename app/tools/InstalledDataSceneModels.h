@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// The small pictures the viewport draws for scene objects, made by the program itself: the force
+// models and their indicator arrows ("Force Models/"), the wind fan, the light and its parts and
+// the capture-camera icons ("Scene Objects/"), the projector icon, and the textures they wear
+// ("FanMap.dds", "LightMap.dds", the "_AO.png" shading pictures) with the mesh helpers' dot icons,
+// and the light's three-colour ambient map ("ambient3color.exr").
+// strFolder is the app_data folder. False after printing which file could not be written.
+bool WriteSceneObjectModels(const QString& strFolder);
