@@ -136,6 +136,17 @@ void MainWindow::CreateMenus()
     });
     UpdateUndoMenu();
 
+    // The active tree's render modes, listed afresh each time the menu opens.
+    QMenu* pRender = menuBar()->addMenu(tr("&Render"));
+    connect(pRender, &QMenu::aboutToShow, this, [this, pRender] {
+        pRender->clear();
+        if (CTreeSubWindow* pWindow = GetActiveTreeWindow())
+        {
+            pWindow->GetTreeWindow().BuildRenderModeMenu(pRender, false, QString());
+            pWindow->GetTreeWindow().BuildRenderModeMenu(pRender, true, QString());
+        }
+    });
+
     m_pWindowMenu = menuBar()->addMenu(tr("&Window"));
     m_pWindowMenu->addAction(tr("Cascade"), m_pMdiArea, &QMdiArea::cascadeSubWindows);
     m_pWindowMenu->addAction(tr("Tile"), m_pMdiArea, &QMdiArea::tileSubWindows);
@@ -270,7 +281,12 @@ void MainWindow::OnDraw()
     m_pConsole->Flush();
     // The viewport repaints on its own request: an update of its frame alone leaves it as it was.
     if (CTreeSubWindow* pWindow = GetActiveTreeWindow(); pWindow != nullptr && pWindow->GetFrame() != nullptr)
+    {
+        // Animations, the overlay fade and wind ask for the next frame themselves.
+        if (pWindow->GetTreeWindow().AnimationStep())
+            RequestRedraw();
         pWindow->GetFrame()->GetDisplayWidget()->update();
+    }
     else if (QMdiSubWindow* pSubWindow = m_pMdiArea->activeSubWindow())
         pSubWindow->widget()->update();
     if (!m_strScreenshotPath.isEmpty())

@@ -81,6 +81,7 @@ public:
     // ---- Application interface ----
     void Print(const char* pText) override;
     bool IsHeadless() override { return false; }
+    bool IsAutoSaving() override { return m_bAutoSaving; }
     void SetHeadless(bool) override {}
     bool IsBatchMode() override { return false; }
     void RequestIdle(float fMilliseconds) override;
@@ -88,6 +89,8 @@ public:
     void RequestFullRedraw() override { RequestRedraw(); }
     void RequestPropertyBarRefresh(bool bFull, bool bNow) override;
     void SelectionChanged(bool bRebuild) override;
+    // With false, the active tree window deselects everything before the panes refresh.
+    void SetAllSelected(bool bSelected) override;
     void ClearPropertyBar() override;
     QString GetPropertyFilterName() override;
     void AddFavoriteProperty(const QString& strTypeKey, const QString& strName) override;
@@ -220,6 +223,7 @@ private:
     // A group path the bar scrolls to once its rows are laid out.
     QString m_strPendingPropertyPath;
     std::map<QString, bool> m_mapBackupFailureReported;
+    bool m_bAutoSaving = false;
     QString m_strScreenshotPath;
     // Draws seen since the tree computed, while a screenshot waits; the first ones are plain paints.
     static constexpr int knScreenshotDraws = 6;

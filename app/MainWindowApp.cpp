@@ -3,6 +3,7 @@
 #include "app/CConsoleDock.h"
 #include "app/GuiThread.h"
 #include "app/CIdleScheduler.h"
+#include "app/CTreeSubWindow.h"
 #include "framework/ZelDisplayObject.h"
 #include "gui/kit/CMiniColorDialog.h"
 #include "gui/kit/CProgressDialog.h"
@@ -91,6 +92,16 @@ void MainWindow::SelectionChanged(bool bRebuild)
         return;
     }
     RequestPropertyBarRefresh(true, false);
+}
+
+void MainWindow::SetAllSelected(bool bSelected)
+{
+    if (bSelected)
+        return;
+    if (CTreeSubWindow* pSubWindow = GetActiveTreeWindow())
+        pSubWindow->GetTreeWindow().SelectionChanged(false);
+    RequestGenerationEditorRefresh(false, false);
+    SelectionChanged(false);
 }
 
 void MainWindow::ClearPropertyBar()

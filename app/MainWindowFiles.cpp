@@ -377,6 +377,7 @@ void MainWindow::AutosaveNow()
 {
     const QString strUserData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QSettings settings;
+    m_bAutoSaving = true;
     for (CTreeSubWindow* pWindow : TreeWindows())
     {
         CTreeDocument& document = pWindow->GetDocument();
@@ -398,6 +399,7 @@ void MainWindow::AutosaveNow()
                                     qPrintable(strError));
         }
     }
+    m_bAutoSaving = false;
 }
 
 void MainWindow::DiscardBackup(CTreeSubWindow* pWindow)

@@ -145,6 +145,8 @@ public:
     // A whole model file loading or importing into the document; not a template or a paste.
     virtual bool IsLoadingModel() { return false; }
     virtual bool IsApplyingUndo() { return false; }
+    // A backup of the open trees is being written; objects may leave out data they rebuild.
+    virtual bool IsAutoSaving() { return false; }
     // The active tree window's document is reading a file, or busy with work that a property
     // action must not interrupt.
     virtual bool IsActiveDocumentLoading() { return false; }

@@ -411,6 +411,11 @@ public:
     bool AreLodsReady() const { return m_bLodsBuilt; }
     const SBoneList& GetBones() const { return *m_pBones; }
     void SetLodPreviewAmount(float fAmount) { m_fCurrentLod = fAmount; }
+    // The LOD the view shows while the preview is manual (style 0): 0 full detail, 1 the lowest.
+    float GetManualLod() const { return m_fManualLod; }
+    void SetManualLod(float fValue) { m_fManualLod = fValue; }
+    // 0 manual, 1 screen area close, 2 screen area far.
+    std::int32_t GetLodPreviewMode() const { return m_nLodPreviewMode; }
     // What the start node's level-of-detail settings hand over; marks the levels for rebuilding.
     void SetLodSettings(bool bEnabled, std::int32_t nCount, const std::array<ZelBezierSpline, 5>& aCurves,
                         float fGrowScale, std::int32_t nSeed, float fJumble);

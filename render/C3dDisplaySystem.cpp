@@ -129,6 +129,26 @@ void C3dDisplaySystem::ReplaceProjection(int nView, std::unique_ptr<CProjection>
     pSlot->SetShowBackground(bBackground);
 }
 
+CProjection* C3dDisplaySystem::LookThroughSceneCamera(CSceneCamera* pCamera, std::unique_ptr<CProjection>& pPrevious)
+{
+    auto pProjection = std::make_unique<CSceneCameraProjection>(GetGrid(m_nActiveView), GetView(m_nActiveView));
+    pProjection->SetSceneCamera(pCamera);
+    std::unique_ptr<CProjection>& pSlot = m_apProjections[std::size_t(m_nActiveView)];
+    pProjection->SetShowBackground(pSlot != nullptr ? pSlot->GetShowBackground() : true);
+    pPrevious = std::move(pSlot);
+    pSlot = std::move(pProjection);
+    return pSlot.get();
+}
+
+void C3dDisplaySystem::RestoreActiveProjection(std::unique_ptr<CProjection> pProjection)
+{
+    if (pProjection == nullptr)
+        return;
+    std::unique_ptr<CProjection>& pSlot = m_apProjections[std::size_t(m_nActiveView)];
+    pSlot.reset();
+    pSlot = std::move(pProjection);
+}
+
 void C3dDisplaySystem::SetViewProjection(int nView, int nKind)
 {
     if (nView < 0 || nView >= knViews)

@@ -20,6 +20,7 @@
 
 class CNode;
 class CProjection;
+class CSceneCamera;
 class CTreeModel;
 class IDisplayWindow;
 class ZelDisplayObject;
@@ -138,6 +139,11 @@ public:
     CProjection* GetProjection(int nView) const;
     CProjection* GetActiveProjection() const;
     int GetActiveViewIndex() const { return m_nActiveView; }
+    void SetActiveViewIndex(int nView)
+    {
+        if (nView >= 0 && nView < knViews)
+            m_nActiveView = nView;
+    }
     int GetSingleView() const { return m_nSingleView; }
     int GetDrawView() const { return m_nDrawView; }
     int GetLayout() const { return m_eLayout; }
@@ -178,8 +184,13 @@ public:
     int GetPickRequest() const { return m_ePickRequest; }
     void RequestPick(int nKind) { m_ePickRequest = nKind; }
     bool IsClickPending() const { return m_bClickPending; }
+    // The object a click will place, null when none waits, and how it is placed.
+    ZelDisplayObject* GetClickPlaceObject() const { return m_pClickPlaceObject; }
+    int GetClickPlaceMode() const { return m_eClickPlaceMode; }
     bool IsNavigating() const { return m_bNavigating; }
     bool IsViewChanged() const { return m_bViewChanged; }
+    // The pointer of the last mouse event.
+    const ZelMouseState& GetMouseState() const { return m_mouse; }
 
     // ---- Drawing ----
     void DrawTrees(const SCameraView& view);
@@ -189,6 +200,11 @@ public:
     // The fade of the view drawn last.
     const float* GetDepthFade() const { return m_afDepthFade; }
     void ApplyRenderState();
+    // The head light in the projection's eye space and the window's scene light, before the trees draw.
+    void SetupLights(CProjection* pProjection);
+    // Places the object and its children under the parent matrix (their world matrices) for the
+    // next draw, counting the selected ones.
+    void DrawObject(ZelDisplayObject* pObject, const SMatrix4x4& matParent);
 
     // ---- Scene objects, bounds and strokes ----
     void CollectSelectedObjects(std::vector<ZelDisplayObject*>& apObjects);
@@ -215,7 +231,12 @@ public:
     // ---- Settings, projections, grids ----
     void SetProjection(int nType, ZelDisplayObject* pCamera, const QString& strCameraName);
     void DropSceneCamera(ZelDisplayObject* pCamera);
-    void ToggleActiveBackground();
+    void ToggleActiveGrid();
+    // The active view looks through the scene camera; its projection until then goes to pPrevious.
+    CProjection* LookThroughSceneCamera(CSceneCamera* pCamera, std::unique_ptr<CProjection>& pPrevious);
+    // The active view's projection is deleted and the given one takes its place again.
+    void RestoreActiveProjection(std::unique_ptr<CProjection> pProjection);
+    const float* GetBackgroundColor() const { return m_afBackgroundColor; }
     void SetLayout(int nLayout);
     void SetGridAllViews(bool bAll) { m_bGridAllViews = bAll; }
     void SetGridEnabled(bool bEnabled);
@@ -233,9 +254,10 @@ public:
     void UpdateViewIconSettings();
     void ApplyClipPlanes();
     void SetBackgroundColor(const float afColor[4]);
-    void SetBackgroundAdjustments(float fContrast, float fBrightness, float fRotation);
+    // Requests a redraw.
+    void SetPanoramaAdjustments(float fBrightness, float fContrast, float fRotation);
     void SetSplitterColor(const float afColor[4]);
-    void SetCaptureCameraMotion(bool bOn, float fLeftX, float fLeftY, float fMiddleX, float fMiddleY);
+    void SetCaptureCamera(bool bOn, float fLeftX, float fLeftY, float fMiddleX, float fMiddleY);
     void SetBackgroundConstants(const SCameraView& view);
     void SetViewViewport(int nX, int nY, int nWidth, int nHeight);
     void PickInActiveView();
@@ -317,7 +339,6 @@ private:
     void DrawView(int nView);
     void DrawViewScene(int nView);
     void DrawSceneObject(ZelDisplayObject* pObject, int nView, bool bHelpers, int nPass);
-    void UpdateTransforms(ZelDisplayObject* pObject, const SMatrix4x4& matParent);
     void DrawOverlays();
     void BeginWindowOverlay();
     void DrawSplitters();

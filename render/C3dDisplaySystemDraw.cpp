@@ -134,7 +134,7 @@ void C3dDisplaySystem::Draw()
     for (ZelDisplayObject* pObject : m_vecObjects)
     {
         if (dynamic_cast<CTreeModel*>(pObject) == nullptr)
-            UpdateTransforms(pObject, matIdentity);
+            DrawObject(pObject, matIdentity);
     }
     ApplyClipPlanes();
     if (m_bSceneChanged)
@@ -396,7 +396,7 @@ void C3dDisplaySystem::DrawTrees(const SCameraView& view)
         DrawSceneObject(pObject, nView, false, 1);
 }
 
-void C3dDisplaySystem::UpdateTransforms(ZelDisplayObject* pObject, const SMatrix4x4& matParent)
+void C3dDisplaySystem::DrawObject(ZelDisplayObject* pObject, const SMatrix4x4& matParent)
 {
     if (pObject->IsSelected())
         ++m_nSelectedObjects;
@@ -409,7 +409,7 @@ void C3dDisplaySystem::UpdateTransforms(ZelDisplayObject* pObject, const SMatrix
     if (pObject->IsTraversalLeaf())
         return;
     for (ZelDisplayObject* pChild : pObject->GetChildList())
-        UpdateTransforms(pChild, matWorld);
+        DrawObject(pChild, matWorld);
 }
 
 void C3dDisplaySystem::DrawOverlays()
@@ -514,7 +514,7 @@ void C3dDisplaySystem::DrawThumbnail(int nSize)
     SMatrix4x4 matIdentity;
     matIdentity.SetIdentity();
     for (ZelDisplayObject* pObject : m_vecObjects)
-        UpdateTransforms(pObject, matIdentity);
+        DrawObject(pObject, matIdentity);
     m_nDrawView = PT_UPPER_RIGHT;
     SCameraView& view = *GetView(PT_UPPER_RIGHT);
     view.m_nLayoutViewIndex = 0;
@@ -590,6 +590,28 @@ void C3dDisplaySystem::ApplyRenderState()
         glStencilFunc(GL_ALWAYS, 1, 1);
         glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
     }
+}
+
+void C3dDisplaySystem::SetupLights(CProjection* pProjection)
+{
+    if (pProjection == nullptr)
+        return;
+    if (m_bHeadLight && !m_bExternalLights)
+    {
+        // Fixed to the eye: a light along the view direction whatever the camera does.
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        const float afPosition[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+        glEnable(GL_LIGHT0);
+        glLightfv(GL_LIGHT0, GL_AMBIENT, m_afHeadLightAmbient);
+        glLightfv(GL_LIGHT0, GL_DIFFUSE, m_afHeadLightDiffuse);
+        glLightfv(GL_LIGHT0, GL_SPECULAR, m_afHeadLightSpecular);
+        glLightfv(GL_LIGHT0, GL_POSITION, afPosition);
+        glPopMatrix();
+    }
+    if (m_pWindow != nullptr)
+        m_pWindow->RefreshLightParameters();
 }
 
 void C3dDisplaySystem::BuildStateList()

@@ -192,7 +192,7 @@ void C3dDisplaySystem::DropSceneCamera(ZelDisplayObject* pCamera)
     }
 }
 
-void C3dDisplaySystem::ToggleActiveBackground()
+void C3dDisplaySystem::ToggleActiveGrid()
 {
     CProjection* pProjection = GetActiveProjection();
     pProjection->SetShowBackground(!pProjection->GetShowBackground());
@@ -356,7 +356,7 @@ void C3dDisplaySystem::SetBackgroundColor(const float afColor[4])
     std::copy(afColor, afColor + 4, m_afBackgroundColor);
 }
 
-void C3dDisplaySystem::SetBackgroundAdjustments(float fContrast, float fBrightness, float fRotation)
+void C3dDisplaySystem::SetPanoramaAdjustments(float fBrightness, float fContrast, float fRotation)
 {
     m_fBackgroundExposure = fContrast;
     m_fBackgroundParam = fBrightness;
@@ -370,7 +370,7 @@ void C3dDisplaySystem::SetSplitterColor(const float afColor[4])
     std::copy(afColor, afColor + 4, m_afSplitterColor);
 }
 
-void C3dDisplaySystem::SetCaptureCameraMotion(bool bOn, float fLeftX, float fLeftY, float fMiddleX, float fMiddleY)
+void C3dDisplaySystem::SetCaptureCamera(bool bOn, float fLeftX, float fLeftY, float fMiddleX, float fMiddleY)
 {
     for (auto& pProjection : m_apProjections)
         pProjection->SetAutoMotion(bOn, fLeftX, fLeftY, fMiddleX, fMiddleY);

@@ -458,3 +458,9 @@ void CNodeManipulator::OnNodePicked(CNode* pPicked)
     }
     RequestRedraw();
 }
+
+bool CNodeManipulator::IsEngaged() const
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    return m_pHoveredHandle != nullptr && !m_bDragging && (pApp == nullptr || !pApp->IsSpaceDown());
+}

@@ -88,6 +88,8 @@ public:
     bool EndDrag() override;
     bool IsDragging() const override { return m_bDragging; }
     const SManipulatorHandle* GetHoveredHandle() const { return m_pHoveredHandle; }
+    // A handle is under the pointer, no drag runs and Space is not held.
+    bool IsEngaged() const;
     void SetHoveredHandle(const SManipulatorHandle* pHandle) { m_pHoveredHandle = pHandle; }
     std::vector<SManipulatorHandle>& GetNodeHandles() { return m_aNodeHandles; }
     bool GetFocusPoint(SVector3& vecPoint) const;

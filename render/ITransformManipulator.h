@@ -20,6 +20,8 @@ public:
     virtual bool IsDragging() const { return false; }
     virtual int GetHandleMask() const { return 0; }
     virtual void SetHandleMask(int nMask) {}
+    // The handles' size on screen, as a multiple of the default.
+    virtual void SetScreenSize(float fScale) {}
     // 0 when no handle is active; 1 to 17 name the handles.
     virtual int GetActiveHandle() const { return 0; }
     virtual void UpdatePlacement(const SCameraView& view, const std::vector<ZelDisplayObject*>& apTargets) {}

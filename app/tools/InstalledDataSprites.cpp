@@ -8,6 +8,7 @@
 #include <QPen>
 
 #include <cstdio>
+#include <random>
 
 namespace
 {
@@ -173,4 +174,78 @@ bool WriteLightmapGrid(const QString& strFolder)
         return true;
     std::fprintf(stderr, "Cannot write %s.\n", qPrintable(strPath));
     return false;
+}
+
+bool WriteOverlayImages(const QString& strFolder)
+{
+    constexpr int knHandle = 32;
+    QImage fill(knHandle, knHandle, QImage::Format_ARGB32);
+    QImage outline(knHandle, knHandle, QImage::Format_ARGB32);
+    fill.fill(Qt::transparent);
+    outline.fill(Qt::transparent);
+    {
+        QPainter painter(&fill);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QRectF(3.0, 3.0, knHandle - 6.0, knHandle - 6.0));
+    }
+    {
+        QPainter painter(&outline);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::white, 3.0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(2.5, 2.5, knHandle - 5.0, knHandle - 5.0));
+    }
+    // Smoothed value noise that wraps at the edges, one independent field per channel.
+    constexpr int knNoise = 128;
+    constexpr int knCoarse = 16;
+    std::mt19937 generator(1234u);
+    std::uniform_int_distribution<int> value(0, 255);
+    int aanLattice[4][knCoarse][knCoarse];
+    for (auto& aanChannel : aanLattice)
+        for (auto& anRow : aanChannel)
+            for (int& n : anRow)
+                n = value(generator);
+    QImage noise(knNoise, knNoise, QImage::Format_ARGB32);
+    constexpr float kfStep = float(knCoarse) / float(knNoise);
+    for (int y = 0; y < knNoise; ++y)
+    {
+        auto* pRow = reinterpret_cast<QRgb*>(noise.scanLine(y));
+        for (int x = 0; x < knNoise; ++x)
+        {
+            const float fX = float(x) * kfStep;
+            const float fY = float(y) * kfStep;
+            const int nX0 = int(fX) % knCoarse;
+            const int nY0 = int(fY) % knCoarse;
+            const int nX1 = (nX0 + 1) % knCoarse;
+            const int nY1 = (nY0 + 1) % knCoarse;
+            float fU = fX - float(int(fX));
+            float fV = fY - float(int(fY));
+            fU = fU * fU * (3.0f - 2.0f * fU);
+            fV = fV * fV * (3.0f - 2.0f * fV);
+            int anChannel[4] = {};
+            for (int c = 0; c < 4; ++c)
+            {
+                const float fTop = float(aanLattice[c][nY0][nX0]) * (1.0f - fU) + float(aanLattice[c][nY0][nX1]) * fU;
+                const float fBottom = float(aanLattice[c][nY1][nX0]) * (1.0f - fU) + float(aanLattice[c][nY1][nX1]) * fU;
+                anChannel[c] = int(fTop * (1.0f - fV) + fBottom * fV + 0.5f);
+            }
+            pRow[x] = qRgba(anChannel[0], anChannel[1], anChannel[2], anChannel[3]);
+        }
+    }
+    QDir().mkpath(strFolder);
+    bool bAll = true;
+    for (const auto& [pName, pImage] : {std::pair{"StrengthIndicator.tga", &fill},
+                                        std::pair{"StrengthIndicatorOutline.tga", &outline},
+                                        std::pair{"game_wind_noise.tga", &noise}})
+    {
+        const QString strPath = strFolder + QLatin1Char('/') + QLatin1String(pName);
+        if (!WriteTgaImage(*pImage, strPath))
+        {
+            std::fprintf(stderr, "Cannot write %s.\n", qPrintable(strPath));
+            bAll = false;
+        }
+    }
+    return bAll;
 }

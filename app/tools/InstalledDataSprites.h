@@ -18,5 +18,10 @@ bool WriteControlPointIcons(const QString& strFolder);
 // lines every eighth square. False after printing that it could not be written.
 bool WriteLightmapGrid(const QString& strFolder);
 
+// The tree window's overlay images: "StrengthIndicator.tga" (a filled slider handle) and
+// "StrengthIndicatorOutline.tga" (its rim), white on transparency, and "game_wind_noise.tga", a
+// tiling noise the wind shaders sample. False after printing which file could not be written.
+bool WriteOverlayImages(const QString& strFolder);
+
 // Uncompressed 32-bit TGA, bottom row first, 8 alpha bits; false when the file cannot be written.
 bool WriteTgaImage(const QImage& image, const QString& strPath);

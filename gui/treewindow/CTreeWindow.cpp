@@ -3,10 +3,12 @@
 #include "framework/SBox.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
+#include "gui/kit/CErrorDialog.h"
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"
 #include "render/CModelRenderer.h"
 #include "render/CNodeManipulator.h"
+#include "render/views/CProjection.h"
 #include "scene/helpers/CAnchor.h"
 #include "scene/helpers/CEditHelper.h"
 
@@ -185,9 +187,7 @@ void CTreeWindow::RemoveAllControlPoints()
 
 void CTreeWindow::ImportCamera(const QString& strPath)
 {
-    // Cameras come from FBX files, whose loader is not part of the program yet.
-    ZelBase::ReportWarning(this, "Importing cameras from FBX files is not supported yet: [%s] was not read.\n",
-                         qPrintable(strPath));
+    AddCameraFromFbxFile(QString(strPath));
 }
 
 float CTreeWindow::GetNormalsLength()

@@ -2,10 +2,13 @@
 
 #include "framework/CArborvaneBaseObject.h"
 #include "framework/SVector3.h"
+#include "framework/ZelTexture.h"
 #include "gui/kit/CQtGuiLayer.h"
-#include "gui/treewindow/SOverlayLabel.h"
+#include "render/SOverlayLabel.h"
 #include "model/document/CTreeDocument.h"
 #include "render/C3dDisplaySystem.h"
+#include "render/COverlayPainter.h"
+#include "render/CShadowFramebuffer.h"
 #include "render/IDisplayWindow.h"
 
 #include <QObject>
@@ -18,13 +21,20 @@
 #include <vector>
 
 class CAnchor;
+class CErrorDialog;
+class CGenerator;
+class CProjection;
+class CSceneCamera;
 class CEditHelper;
 class CModelRenderer;
 class CNodeManipulator;
 class ZelBase;
 class ZelDisplayObject;
 class ZelProperty;
-class ZelTexture;
+class ZelTransform;
+class QMenu;
+class QOpenGLFramebufferObject;
+class QTimer;
 
 // The window of one open tree: the tree's document with its model, the viewport settings in its
 // own property container, and the owner of the views that show it and the tools that edit it. The
@@ -129,6 +139,72 @@ public:
         VS_COUNT = 109
     };
 
+    // Rows of the polygon-count overlay.
+    enum EPolygonRow : int
+    {
+        PR_BRANCHES = 0,
+        PR_SUBD_BRANCHES,
+        PR_CAPS,
+        PR_SUBD_CAPS,
+        PR_FRONDS,
+        PR_LEAF_CARDS,
+        PR_LEAF_MESHES,
+        PR_ZONES,
+        PR_PROXIES,
+        PR_GEOMETRY_FORCES,
+        PR_TOTAL_KINDS,
+        PR_CAGES = PR_TOTAL_KINDS,
+        PR_COUNT
+    };
+    using SPolygonRows = std::array<std::int64_t, PR_COUNT>;
+    // Handles of the wind overlay.
+    enum EWindHandle : int
+    {
+        WH_STRENGTH = 0,
+        WH_GUST_STRENGTH,
+        WH_GUST_FREQUENCY,
+        WH_GUST_VARIANCE,
+        WH_COUNT
+    };
+    // Where the LOD slider was laid out last: its bar at the left edge, handle and menu button.
+    struct SLodSlider
+    {
+        bool m_bShown = false;
+        float m_fRatio = 1.0f;
+        float m_fBottom = 0.0f;
+        float m_fTop = 0.0f;
+        float m_fHandleY = 0.0f;
+        float m_fGrab = 0.0f;
+        bool m_bHandleHovered = false;
+        bool m_bButtonHovered = false;
+        bool m_bDragging = false;
+        COverlayPainter::SRect m_rectBar = COverlayPainter::kEmptyRect;
+        COverlayPainter::SRect m_rectHandle = COverlayPainter::kEmptyRect;
+        COverlayPainter::SRect m_rectButton = COverlayPainter::kEmptyRect;
+    };
+    // Where the wind overlay was laid out last, for drawing and the mouse.
+    struct SWindOverlay
+    {
+        bool m_bShown = false;
+        bool m_bGusting = false;
+        float m_fRatio = 1.0f;
+        float m_fBottom = 0.0f;
+        float m_fTop = 0.0f;
+        float m_fAxis = 0.0f;
+        float m_fCurrent = 0.0f;
+        float m_fStrengthY = 0.0f;
+        float m_fGustY = 0.0f;
+        float m_fFrequencyY = 0.0f;
+        float m_fGustLow = 0.0f;
+        float m_fGustHigh = 0.0f;
+        float m_fLastY = 0.0f;
+        COverlayPainter::SRect m_rectOverlay = COverlayPainter::kEmptyRect;
+        std::array<COverlayPainter::SRect, WH_COUNT> m_aRects{};
+        std::array<bool, WH_COUNT> m_abHovered{};
+        std::array<bool, WH_COUNT> m_abDragging{};
+        std::array<float, 3> m_afGrab{};
+    };
+
     // Saved extras bits of the draw flags after construction.
     static constexpr std::uint32_t kuDefaultRestoreExtras = 0x20;
 
@@ -192,6 +268,19 @@ public:
     bool IsManipulatorActive();
     void RemoveAllControlPoints();
     void ImportCamera(const QString& strPath);
+    // A scene camera that looks through the file's first camera; nothing for an empty path or a
+    // file without cameras.
+    void AddCameraFromFbxFile(const QString& strPath);
+    // One frame for the image renderers: at their size, shadows, render mode and background, with
+    // nothing selected and no overlays, into the target (the bound framebuffer when null); the
+    // window is left as it was. False when the target cannot be drawn into.
+    bool PrepareImageRender(int nWidth, int nHeight, bool bGroundShadow, bool bShadows, const QString& strRenderMode,
+                            bool bUseBackground, const float afBackground[4], QOpenGLFramebufferObject* pTarget);
+    // The active view looks through the camera, in a single-view layout, until the end call.
+    CProjection* BeginSceneCameraView(CSceneCamera* pCamera);
+    void EndSceneCameraView();
+    // This window's view of the tree, 512 by 512, as JPEG bytes; false without a GL context.
+    bool GetThumbnail(std::vector<std::uint8_t>& auBytes);
 
     // Size, colours and small queries
     void SetWindowSize(int nWidth, int nHeight) override;
@@ -214,8 +303,18 @@ public:
     // What the viewport widget hands on
     void InitializeGL() override;
     void LoadResources() override;
+    // The window's own images, after the display system's resources.
+    void CreateGLResources();
     void ReleaseGL() override;
     void Draw() override;
+    // One tick of the view animations, the overlay fade and the interactive capture; true while
+    // another tick is wanted.
+    bool AnimationStep();
+    void SetShadowsEnabled(bool bOn);
+    // Space held outside freehand editing, or with the hand-draw or click-placement tool.
+    bool IsClickPlacementGesture();
+    bool AreDepthShadowsAvailable() const { return m_shadowBuffer.IsAvailable(); }
+    const CShadowFramebuffer& GetShadowFramebuffer() const { return m_shadowBuffer; }
     void MouseDown(ZelMouseState& mouse) override;
     void MouseDoubleClick(ZelMouseState& mouse) override;
     void MouseUp(ZelMouseState& mouse) override;
@@ -243,6 +342,43 @@ public:
     float GetCaptureClock() const { return m_fCaptureClock; }
     // One icon texture shared by every tree window.
     ZelTexture* GetIconTexture() override;
+
+    // Scripts frame everything (0) or the selection (1) in all views.
+    void Zoom(int nKind) override;
+    SCameraView* GetActiveView() const { return m_display.GetActiveView(); }
+    // The active view's scene camera, else the only visible one.
+    CSceneCamera* GetActiveSceneCamera() const;
+    void ListDisplayObjects(std::vector<ZelDisplayObject*>& apObjects) const { m_display.GetObjects(apObjects); }
+    // The trees alone through a view projection, for offscreen renders of the window.
+    void RenderViewTrees(CProjection& projection);
+
+    // Overlay texts of this frame, in the overlay queue (window pixels, fPixelRatio the device ratio).
+    void BuildStatusLabels(float fPixelRatio);
+    // The y below the lowest line.
+    float BuildPolygonCountLabels(float fPixelRatio);
+    // The screenshot frame of the given aspect fitted and centred in the window.
+    static COverlayPainter::SRect ComputeSafeFrame(int nWidth, int nHeight, int nFrameWidth, int nFrameHeight);
+    // The manipulator's help for the handle under the pointer; empty when none is due.
+    QString GetHoverHintText() const;
+    const COverlayPainter::SRect& GetStatusPanelRect() const { return m_rectStatusPanel; }
+    // CPU time of the last frame's views and of its overlay pass, in milliseconds.
+    float GetLastDrawMs() const { return m_fLastDrawMs; }
+    float GetLastOverlayMs() const { return m_fLastOverlayMs; }
+    // Lays out the wind overlay for the window's size and the wind's values; false when it is not
+    // shown (no wind object, a window under 100 pixels, a slider under 40).
+    bool LayOutWindOverlay(float fPixelRatio);
+    const SWindOverlay& GetWindOverlay() const { return m_windOverlay; }
+    // Lays out the LOD slider; false when the view is too low for it.
+    bool LayOutLodSlider(float fPixelRatio);
+    const SLodSlider& GetLodSlider() const { return m_lodSlider; }
+    void RefreshMessages();
+    // The render modes of a folder as checkable entries (bUser: the user's own folder); an empty
+    // folder is the top of the list.
+    void BuildRenderModeMenu(QMenu* pMenu, bool bUser, const QString& strFolder);
+    // The render mode a path relative to the installed or user folder names.
+    void SetRenderMode(const QString& strRelativePath);
+    bool IsLightmapMode() const { return m_bLightmapMode; }
+    bool IsScribedMode() const { return m_bScribedMode; }
 
     // The window forgets an object that leaves the scene.
     void OnObjectRemoved(ZelBase* pObject) override;
@@ -273,8 +409,48 @@ public slots:
     void SlotFreehandEdit();
     // Finished loads are taken up by the model's next update step.
     void SlotTexturesFinishedStreaming() {}
+    void SlotHoverTimer();
+    // The sending action's data names the mode.
+    void SlotSetRenderMode();
 
 private:
+    void ApplyTransparencyMode(int nMode);
+    void DrawOverlays();
+    void DrawWindOverlay(float fPixelRatio);
+    bool IsWindDragging() const;
+    // The wind overlay's share of the mouse; true when it took the event.
+    bool WindMouseDown(const ZelMouseState& mouse);
+    bool WindMouseMove(const ZelMouseState& mouse, bool bButtonHeld);
+    bool WindMouseUp();
+    bool IsOverMessagesBanner(const ZelMouseState& mouse) const;
+    bool IsOverLodSlider(const ZelMouseState& mouse) const;
+    // The mouse turns the light or the wind: sideways about the world's up axis, up and down about
+    // the object's side; the object stays where it is.
+    void RotateLight(float fDeltaX, float fDeltaY);
+    void RotateWind(float fDeltaX, float fDeltaY);
+    static void RotateSceneObject(ZelTransform& object, const SVector3& vecForward, float fDeltaX, float fDeltaY);
+    bool IsOverWindArea(const ZelMouseState& mouse) const;
+    // The overlay queue on one panel and the scene labels on theirs; the panel's top.
+    float DrawOverlayLabels(const float afPanel[4], float fRadius, bool bRecord);
+    // The polygon counts at the top-left corner; the y below their lowest line.
+    float DrawPolygonCounts(float fPixelRatio);
+    void DrawMessageBanner(float fBaseline, float fPixelRatio);
+    void CreateShadowFramebuffer();
+    void DrawLodSlider(float fPixelRatio);
+    // The lightmap coordinates of the model in a square at the bottom-left corner.
+    void DrawLightmapLayout(float fPixelRatio);
+    // The prompt of a pending click placement in an orange frame around the view.
+    void DrawPlacementFrame(ZelDisplayObject* pObject, float fTextSize);
+    bool LodMouseDown(const ZelMouseState& mouse);
+    bool LodMouseMove(const ZelMouseState& mouse, bool bButtonHeld);
+    bool LodMouseUp();
+    QString BuildComputeStatus() const;
+    SPolygonRows CountPolygonRows(bool& bSelection);
+    CErrorDialog* GetMessagesDialog();
+    // The catalogue title of the banner message; nLevel is -1 when there is no banner.
+    QString BuildBannerText(int& nLevel);
+    // The n-th installed top-level render mode (Ctrl+1 to Ctrl+8); false when there is none.
+    bool SelectRenderModeByNumber(int nNumber);
     void CreateSettings();
     void ResetSettingsToDefaults();
     // Editable states that follow other settings.
@@ -332,6 +508,41 @@ private:
     bool m_bSkipUntilRelease = false;
     // The views frame the tree after its first compute unless the file brought views of its own.
     bool m_bFrameTree = true;
+    // Handle images of the overlays' sliders and the noise the wind shaders read.
+    ZelTexture m_texStrengthFill;
+    ZelTexture m_texStrengthOutline;
+    ZelTexture m_texWindNoise;
+    // Frame and overlays
+    bool m_bShadowRebuild = true;
+    CShadowFramebuffer m_shadowBuffer;
+    bool m_bAssistDrawn = false;
+    bool m_bOcclusionRequested = false;
+    bool m_bLightmapMode = false;
+    bool m_bScribedMode = false;
+    bool m_bWireframeMode = false;
+    float m_fLastDrawMs = 0.0f;
+    float m_fLastOverlayMs = 0.0f;
+    float m_fComputeSliceMs = 0.0f;
+    COverlayPainter m_painter;
+    COverlayPainter::SRect m_rectStatusPanel = COverlayPainter::kEmptyRect;
+    COverlayPainter::SRect m_rectBanner = COverlayPainter::kEmptyRect;
+    bool m_bBannerHovered = false;
+    bool m_bHintVisible = false;
+    QTimer* m_pHoverTimer = nullptr; // a Qt child
+    std::unique_ptr<CErrorDialog> m_pMessages;
+    struct SPolygonCache
+    {
+        std::uint32_t m_uComputeCount = ~0u;
+        std::vector<const CGenerator*> m_apGenerators;
+        SPolygonRows m_anRows{};
+    };
+    SPolygonCache m_polygonCache;
+    SWindOverlay m_windOverlay;
+    SLodSlider m_lodSlider;
+    // The view layout and projection a scene-camera render replaced; a layout of -1 was kept.
+    int m_nSavedLayout = -1;
+    int m_nSavedActiveView = 0;
+    std::unique_ptr<CProjection> m_pSavedProjection;
     std::vector<SOverlayLabel> m_aOverlayLabels;
     std::vector<SOverlayLabel> m_aSceneLabels;
     int m_nFocusPickState = 0;

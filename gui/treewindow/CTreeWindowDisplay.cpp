@@ -1,11 +1,13 @@
 #include "gui/treewindow/CTreeWindow.h"
 
 #include "framework/SBox.h"
+#include "framework/SMatrix4x4.h"
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelDisplayObject.h"
 #include "framework/ZelMouseState.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
+#include "gui/kit/CErrorDialog.h"
 #include "model/CTreeModel.h"
 #include "render/CModelRenderer.h"
 #include "render/CNodeManipulator.h"
@@ -153,6 +155,8 @@ void CTreeWindow::ApplyDisplaySettings()
     }
     // The gizmo's coordinate system, readout, line smoothing and size are read from the settings
     // by the gizmo when it is placed.
+    if (changed(VS_MANIPULATOR_SIZE_SCALE))
+        m_display.GetTransformManipulator().SetScreenSize(setting(VS_MANIPULATOR_SIZE_SCALE)->GetFloat());
     if (changed(VS_MANIPULATOR_COORDINATES) || changed(VS_MANIPULATOR_SHOW_TEXT) ||
         changed(VS_MANIPULATOR_SMOOTH_LINES) || changed(VS_MANIPULATOR_SIZE_SCALE))
         m_display.UpdateManipulator();
@@ -252,17 +256,15 @@ void CTreeWindow::ApplyDisplaySettings()
         m_display.m_fDepthFadeAmount = setting(VS_FOG_EXPONENT)->GetFloat();
     if (changed(VS_PANORAMA_BRIGHTNESS) || changed(VS_PANORAMA_CONTRAST) || changed(VS_PANORAMA_ROTATION))
     {
-        m_display.SetBackgroundAdjustments(setting(VS_PANORAMA_CONTRAST)->GetFloat(),
-                                           setting(VS_PANORAMA_BRIGHTNESS)->GetFloat(),
-                                           setting(VS_PANORAMA_ROTATION)->GetFloat());
-        if (pApp != nullptr)
-            pApp->RequestRedraw();
+        m_display.SetPanoramaAdjustments(setting(VS_PANORAMA_BRIGHTNESS)->GetFloat(),
+                                         setting(VS_PANORAMA_CONTRAST)->GetFloat(),
+                                         setting(VS_PANORAMA_ROTATION)->GetFloat());
     }
     bool bCaptureChanged = changed(VS_CAPTURE_STYLE);
     for (int i = 0; i < 4; ++i)
         bCaptureChanged = bCaptureChanged || changed(VS_CAPTURE_CAMERA + i);
     if (bCaptureChanged)
-        m_display.SetCaptureCameraMotion(setting(VS_CAPTURE_STYLE)->GetInt() == 1, setting(VS_CAPTURE_CAMERA)->GetFloat(),
+        m_display.SetCaptureCamera(setting(VS_CAPTURE_STYLE)->GetInt() == 1, setting(VS_CAPTURE_CAMERA)->GetFloat(),
                                          setting(VS_CAPTURE_CAMERA + 1)->GetFloat(),
                                          setting(VS_CAPTURE_CAMERA + 2)->GetFloat(),
                                          setting(VS_CAPTURE_CAMERA + 3)->GetFloat());
@@ -362,7 +364,7 @@ void CTreeWindow::ArmClickPlacement(ZelDisplayObject* pObject, int nMode)
 
 void CTreeWindow::DragCaptureCamera(float fLeftX, float fLeftY, float fMiddleX, float fMiddleY)
 {
-    m_display.SetCaptureCameraMotion(true, fLeftX, fLeftY, fMiddleX, fMiddleY);
+    m_display.SetCaptureCamera(true, fLeftX, fLeftY, fMiddleX, fMiddleY);
 }
 
 // ---- What the viewport widget hands on ----
@@ -379,62 +381,20 @@ void CTreeWindow::InitializeGL()
     m_pRenderer = std::make_unique<CModelRenderer>(model);
     model.CreateDisplayResources();
     m_display.InitializeGL();
+    m_bOcclusionRequested = true;
 }
 
 void CTreeWindow::LoadResources()
 {
     GetModel().LoadShaders();
     m_display.LoadResources();
+    CreateGLResources();
 }
 
 void CTreeWindow::ReleaseGL()
 {
+    m_shadowBuffer.Release();
     m_display.ReleaseDisplayList();
-}
-
-void CTreeWindow::Draw()
-{
-    ZelSysApp* pApp = ZelSysApp::Get();
-    if (pApp != nullptr && pApp->IsExporting())
-        return;
-    // The only place where a requested or sliced compute proceeds.
-    CTreeModel& model = GetModel();
-    {
-        // The compute may render offscreen (textures, levels of detail) and leave its own target
-        // bound; the views draw into the widget's.
-        QOpenGLContext* pContext = QOpenGLContext::currentContext();
-        GLint nFramebuffer = 0;
-        GLint anViewport[4] = {0, 0, 0, 0};
-        if (pContext != nullptr)
-        {
-            pContext->functions()->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &nFramebuffer);
-            pContext->functions()->glGetIntegerv(GL_VIEWPORT, anViewport);
-        }
-        model.ContinueCompute(this);
-        if (pContext != nullptr && QOpenGLContext::currentContext() == pContext)
-        {
-            pContext->functions()->glBindFramebuffer(GL_FRAMEBUFFER, GLuint(nFramebuffer));
-            pContext->functions()->glViewport(anViewport[0], anViewport[1], anViewport[2], anViewport[3]);
-        }
-    }
-    // A tree whose file kept no views of its own is framed once it has computed.
-    if (m_bFrameTree && model.HasComputedOnce() && !model.NeedsCompute() && !model.IsComputing())
-    {
-        SBox box;
-        model.GetBoundingBox(box);
-        if (box.IsValid())
-        {
-            m_display.m_boxGround = box;
-            m_display.ZoomAll(true);
-        }
-        m_bFrameTree = false;
-    }
-    if (m_bGizmoRefresh)
-    {
-        m_display.UpdateManipulator();
-        m_bGizmoRefresh = false;
-    }
-    m_display.Draw();
 }
 
 void CTreeWindow::SetWindowSize(int nWidth, int nHeight)
@@ -448,24 +408,111 @@ void CTreeWindow::SetWindowSize(int nWidth, int nHeight)
         m_pManipulator->SetViewSize(nWidth, nHeight);
 }
 
+void CTreeWindow::RotateSceneObject(ZelTransform& object, const SVector3& vecForward, float fDeltaX, float fDeltaY)
+{
+    static const SVector3 s_vecUp(0.0f, 0.0f, 1.0f);
+    SMatrix4x4 matObject;
+    matObject.SetIdentity();
+    object.GetMatrix(matObject);
+    const SVector3 vecPlace = matObject.GetTranslation();
+    SMatrix4x4 matTurn;
+    matTurn.SetIdentity();
+    if (std::fabs(fDeltaX) > std::fabs(fDeltaY))
+    {
+        ZelSysApp* pApp = ZelSysApp::Get();
+        matTurn.RotateAxis(s_vecUp, pApp != nullptr && pApp->IsShiftPressed() ? 2.0f * fDeltaX : fDeltaX);
+    }
+    else
+    {
+        SVector3 vecSide = matObject.TransformDirection(vecForward).Cross(s_vecUp);
+        const float fLength = std::sqrt(vecSide.Dot(vecSide));
+        if (fLength <= 0.0f)
+            return;
+        vecSide = vecSide * (1.0f / fLength);
+        matTurn.RotateAxis(vecSide, 0.25f * fDeltaY);
+    }
+    // Turned in place: the object keeps where it stands.
+    SMatrix4x4 matTurned;
+    matTurn.Multiply(matTurned, matObject);
+    matTurned.SetTranslation(vecPlace);
+    object.SetMatrix(matTurned);
+}
+
+void CTreeWindow::RotateLight(float fDeltaX, float fDeltaY)
+{
+    if (ZelLight* pLight = GetModel().GetLight())
+        RotateSceneObject(*pLight, SVector3(0.0f, 0.0f, -1.0f), fDeltaX, fDeltaY);
+}
+
+void CTreeWindow::RotateWind(float fDeltaX, float fDeltaY)
+{
+    if (CFan* pFan = GetModel().GetFan())
+        RotateSceneObject(*pFan, SVector3(1.0f, 0.0f, 0.0f), fDeltaX, fDeltaY);
+}
+
+bool CTreeWindow::IsOverMessagesBanner(const ZelMouseState& mouse) const
+{
+    const COverlayPainter::SRect& rect = m_rectBanner;
+    const float fX = float(mouse.GetX());
+    const float fY = float(mouse.GetY());
+    return rect[0] < fX && fX < rect[2] && rect[1] < fY && fY < rect[3];
+}
+
 void CTreeWindow::MouseDown(ZelMouseState& mouse)
 {
+    // The controls drawn over the views come first.
+    if (LodMouseDown(mouse) || WindMouseDown(mouse) || IsOverMessagesBanner(mouse))
+        return;
+    m_lodSlider.m_bDragging = false;
+    m_windOverlay.m_abDragging.fill(false);
     m_display.MouseDown(mouse);
+    m_apSettings[VS_LAYOUT]->SetInt(m_display.GetLayout());
 }
 
 void CTreeWindow::MouseDoubleClick(ZelMouseState& mouse)
 {
+    // The wind model has no gust on demand yet: a double click on the variance bar is only taken.
+    if ((m_windOverlay.m_abHovered[WH_GUST_VARIANCE] && GetModel().IsWindActive()) || m_bBannerHovered)
+        return;
+    m_windOverlay.m_abDragging.fill(false);
     m_display.MouseDoubleClick(mouse);
+    m_apSettings[VS_LAYOUT]->SetInt(m_display.GetLayout());
 }
 
 void CTreeWindow::MouseUp(ZelMouseState& mouse)
 {
-    m_bSkipUntilRelease = false;
-    m_display.MouseUp(mouse);
+    if (m_bBannerHovered && IsOverMessagesBanner(mouse))
+    {
+        if (CErrorDialog* pMessages = GetMessagesDialog())
+        {
+            pMessages->FillMessageList();
+            pMessages->show();
+            pMessages->raise();
+        }
+    }
+    if (m_bSkipUntilRelease)
+    {
+        m_bSkipUntilRelease = false;
+        return;
+    }
+    if (!LodMouseUp() && !WindMouseUp())
+        m_display.MouseUp(mouse);
+    RequestRedraw();
 }
 
 void CTreeWindow::MouseWheel(ZelMouseState& mouse, int nDelta)
 {
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (pApp != nullptr && pApp->IsKeyDown('N'))
+    {
+        // N and the wheel size the drawn normals, which then show.
+        ZelProperty* pScale = m_apSettings[VS_NORMALS_SCALE];
+        pScale->SetReal(std::max(0.01, pScale->GetReal() + 0.001 * double(nDelta)));
+        CTreeModel& model = GetModel();
+        model.SetDrawFlags(model.GetDrawFlags() | 0x100u);
+        RequestRedraw();
+        return;
+    }
     m_display.MouseWheel(mouse, nDelta);
 }
 
@@ -473,11 +520,65 @@ bool CTreeWindow::MouseMove(ZelMouseState& mouse, int nDeltaX, int nDeltaY, bool
 {
     if (m_bSkipUntilRelease)
         return false;
-    return m_display.MouseMove(mouse, nDeltaX, nDeltaY, bReanchor);
+    const bool bBannerWas = m_bBannerHovered;
+    m_bBannerHovered = false;
+    const bool bHeld = mouse.IsButtonDown(ZelMouseState::kLeft) || mouse.IsButtonDown(ZelMouseState::kMiddle);
+    if (LodMouseMove(mouse, bHeld) || WindMouseMove(mouse, bHeld))
+        return true;
+    if (!bHeld && IsOverMessagesBanner(mouse))
+    {
+        m_bBannerHovered = true;
+        return !bBannerWas;
+    }
+    // V and G with the left button turn the light or the wind; G with the middle button sets the
+    // wind's strength.
+    ZelSysApp* pKeys = ZelSysApp::Get();
+    const bool bLeft = mouse.IsButtonDown(ZelMouseState::kLeft);
+    const bool bMiddle = mouse.IsButtonDown(ZelMouseState::kMiddle);
+    if (pKeys != nullptr && (bLeft || bMiddle) && (pKeys->IsKeyDown('V') || pKeys->IsKeyDown('G')))
+    {
+        CTreeModel& model = GetModel();
+        if (bLeft && pKeys->IsKeyDown('V') && model.GetLight() != nullptr)
+            RotateLight(float(nDeltaX), float(nDeltaY));
+        else if (bLeft && model.GetFan() != nullptr)
+            RotateWind(float(nDeltaX), float(nDeltaY));
+        else if (bMiddle && pKeys->IsKeyDown('G') && model.GetFan() != nullptr)
+        {
+            if (ZelProperty* pStrength = model.GetFan()->FindProperty(u"Settings:Strength"))
+            {
+                pStrength->SetReal(std::clamp(pStrength->GetReal() + 0.0025 * double(nDeltaY), 0.0, 1.0));
+                model.GetFan()->Refresh();
+            }
+        }
+        bReanchor = true;
+        RequestRedraw();
+        return true;
+    }
+    const bool bEngagedWas = m_pManipulator->IsEngaged();
+    bool bRedraw = m_display.MouseMove(mouse, nDeltaX, nDeltaY, bReanchor);
+    const bool bEngaged = m_pManipulator->IsEngaged();
+    if (bEngaged != bEngagedWas)
+    {
+        // The tree fades out while a handle is under the pointer and back when it leaves.
+        ZelSysApp* pApp = ZelSysApp::Get();
+        const float fNow = pApp != nullptr ? float(pApp->GetTime()) : 0.0f;
+        m_afFade = {bEngaged ? 0.0f : 1.0f, m_afFade[2], m_afFade[2], fNow + 0.25f};
+        bRedraw = true;
+    }
+    return bRedraw || bBannerWas;
 }
 
 void CTreeWindow::KeyPressEvent(QKeyEvent* pEvent)
 {
+    const int nNumber = pEvent->key() - Qt::Key_0;
+    if (pEvent->modifiers() == Qt::ControlModifier && nNumber >= 1 && nNumber <= 8)
+    {
+        if (SelectRenderModeByNumber(nNumber))
+            pEvent->accept();
+        else
+            pEvent->ignore();
+        return;
+    }
     if (pEvent->key() == Qt::Key_Tab || pEvent->key() == Qt::Key_Backtab)
     {
         ToggleNodeEditMode();

@@ -1,5 +1,6 @@
 #include "gui/treewindow/CTreeWindow.h"
 
+#include "framework/SMatrix4x4.h"
 #include "framework/ZelSysApp.h"
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"
@@ -177,6 +178,9 @@ void CTreeWindow::AttachAnchor(ZelDisplayObject* pObject, bool bSkip)
         return;
     auto* pAnchor = new CAnchor(&GetModel());
     pAnchor->Attach(pSubject);
+    SMatrix4x4 matIdentity;
+    matIdentity.SetIdentity();
+    m_display.DrawObject(pAnchor, matIdentity);
     m_apSceneAnchors.push_back(pAnchor);
     AddObject(pAnchor);
 }

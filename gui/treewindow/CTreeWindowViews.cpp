@@ -5,7 +5,11 @@
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
 #include "framework/ZelTexture.h"
+#include "assets/CFbxSceneLoaderAPI.h"
+#include "framework/ZelDisplayObject.h"
 #include "model/CTreeModel.h"
+#include "render/views/CProjection.h"
+#include "scene/helpers/CSceneCamera.h"
 #include "scene/helpers/ZelLight.h"
 
 namespace
@@ -71,4 +75,78 @@ void CTreeWindow::StepCaptureCamera(float fStep)
     SAxisAngle turned;
     matRotation.GetAxisAngle(turned);
     pLight->SetRotation(turned.m_vecAxis, turned.m_fAngle);
+}
+
+void CTreeWindow::Zoom(int nKind)
+{
+    if (nKind != 0 && nKind != 1)
+    {
+        ZelBase::ReportError(this, "Invalid zoom type (navigation state unchanged)\n");
+        return;
+    }
+    ZoomViews(nKind == 0, true);
+    RequestRedraw();
+}
+
+CSceneCamera* CTreeWindow::GetActiveSceneCamera() const
+{
+    if (CProjection* pProjection = m_display.GetActiveProjection())
+    {
+        if (CSceneCamera* pCamera = pProjection->GetSceneCamera())
+            return pCamera;
+    }
+    CSceneCamera* pOnly = nullptr;
+    for (ZelDisplayObject* pObject : GetModel().GetSceneCameras())
+    {
+        auto* pCamera = dynamic_cast<CSceneCamera*>(pObject);
+        if (pCamera == nullptr || pCamera->IsHiddenOrIsolated())
+            continue;
+        // Two visible cameras leave the choice open.
+        if (pOnly != nullptr)
+            return nullptr;
+        pOnly = pCamera;
+    }
+    return pOnly;
+}
+
+void CTreeWindow::RenderViewTrees(CProjection& projection)
+{
+    SCameraView* pView = m_display.GetView(m_display.GetDrawView());
+    if (pView == nullptr)
+        return;
+    m_display.ApplyRenderState();
+    projection.SetupView(false);
+    m_display.SetupLights(&projection);
+    projection.SetupView(false);
+    m_display.DrawTrees(*pView);
+}
+
+void CTreeWindow::AddCameraFromFbxFile(const QString& strPath)
+{
+    if (strPath.isEmpty())
+        return;
+    const QByteArray path = strPath.toUtf8();
+    std::unique_ptr<CFbxSceneLoaderAPI> pLoader = CFbxSceneLoaderAPI::Make(path.toStdString());
+    if (!pLoader)
+    {
+        ZelBase::ReportWarning(this, "FBX files cannot be read in this program: [%s] was not read.\n", path.constData());
+        return;
+    }
+    if (!pLoader->IsOpen() || !pLoader->LoadFile() || pLoader->GetCameraNames().empty())
+    {
+        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<alert>No cameras were found in '%s'\n", path.constData());
+        return;
+    }
+    CTreeModel& model = GetModel();
+    CSceneCamera* pCamera = model.CreateSceneCamera();
+    pCamera->GetCameraProperty(CSceneCamera::CP_TYPE)->SetInt(CSceneCamera::kFbx);
+    pCamera->SetName(model.MakeUniqueCameraName(QStringLiteral("FBX camera")));
+    AddObject(pCamera);
+    SelectionChanged(false);
+    pCamera->LoadCamera(strPath, 0, true);
+    pCamera->SetSelected(true);
+    pCamera->Update();
+    if (ZelSysApp* pApp = ZelSysApp::Get())
+        pApp->SelectionChanged(false);
+    RequestRedraw();
 }

@@ -15,6 +15,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -41,6 +43,16 @@ ZelPropertyValue ReadValue(const ZelProperty* pProperty)
     else if (!anValues.contains(value.GetInt()))
         value.SetInt(anValues.first());
     return value;
+}
+
+// Seed settings reach 2^31, one past the signed range: such a value keeps the unsigned meaning
+// that seeds are read with instead of overflowing the conversion.
+std::int32_t WholeParameterValue(float fValue)
+{
+    if (std::isnan(fValue))
+        return 0;
+    const double dValue = std::clamp(double(fValue), -2147483648.0, 4294967295.0);
+    return std::int32_t(std::uint32_t(std::int64_t(dValue)));
 }
 
 void SetIntegerParameter(CNode* pNode, int nRecord, std::int32_t nValue)
@@ -166,7 +178,7 @@ void CGenerator::LoadPlainParameter(CNode* pNode, int nRecord, std::uint32_t* pS
         {
             const float fValue = EvaluateForParent(pNode, pSpline, pCounter, 0.0f);
             if (pSpline->HasOption(CSplineProperty::kWholeNumber))
-                SetIntegerParameter(pNode, nRecord, std::int32_t(fValue));
+                SetIntegerParameter(pNode, nRecord, WholeParameterValue(fValue));
             else
                 pNode->SetParameterValue(nRecord, fValue);
         }

@@ -11,7 +11,7 @@
 #include "nodes/branch/SShapeDisplacementSettings.h"
 #include "nodes/branch/SVertexDisplacementInput.h"
 #include "nodes/branch/SWeldBand.h"
-#include "nodes/branch/SpineFrameTurns.h"
+#include "nodes/SpineFrameTurns.h"
 
 #include <omp.h>
 

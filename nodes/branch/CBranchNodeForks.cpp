@@ -5,7 +5,7 @@
 #include "model/generators/CGenerator.h"
 #include "nodes/SCurveParameter.h"
 #include "nodes/SNodeFreehandData.h"
-#include "nodes/branch/SpineFrameTurns.h"
+#include "nodes/SpineFrameTurns.h"
 #include "scene/forces/CForceObject.h"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 #include "nodes/branch/SHandDrawnPath.h"
 #include "nodes/SHandDrawnRecord.h"
 #include "nodes/SNodeEdit.h"
-#include "nodes/branch/SpineFrameTurns.h"
+#include "nodes/SpineFrameTurns.h"
 #include "scene/forces/CForceObject.h"
 
 #include <algorithm>

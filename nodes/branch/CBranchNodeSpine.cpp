@@ -9,7 +9,7 @@
 #include "nodes/SHandDrawnRecord.h"
 #include "nodes/SNodeFreehandData.h"
 #include "nodes/branch/SUvMappingSettings.h"
-#include "nodes/branch/SpineFrameTurns.h"
+#include "nodes/SpineFrameTurns.h"
 
 #include <algorithm>
 #include <cmath>

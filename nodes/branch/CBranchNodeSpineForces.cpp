@@ -9,7 +9,7 @@
 #include "nodes/ForceEvaluation.h"
 #include "nodes/branch/ObstructionQueries.h"
 #include "nodes/SNodeFreehandData.h"
-#include "nodes/branch/SpineFrameTurns.h"
+#include "nodes/SpineFrameTurns.h"
 #include "scene/forces/CForceObject.h"
 
 #include <algorithm>

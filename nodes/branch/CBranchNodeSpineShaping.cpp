@@ -5,7 +5,7 @@
 #include "framework/ZelBezierSpline.h"
 #include "mesh/SPerturbationTable.h"
 #include "model/generators/CGenerator.h"
-#include "nodes/branch/SpineFrameTurns.h"
+#include "nodes/SpineFrameTurns.h"
 
 #include <algorithm>
 #include <cmath>

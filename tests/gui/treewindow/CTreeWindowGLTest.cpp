@@ -4,12 +4,19 @@
 #include "app/MainWindow.h"
 #include "framework/ZelProperty.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
+#include "model/CTreeModel.h"
+#include "model/generators/CGenerator.h"
+#include "render/views/CProjection.h"
+#include "scene/helpers/CSceneCamera.h"
+#include "scene/helpers/ZelLight.h"
+#include "scene/wind/CFan.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QOpenGLFramebufferObject>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -87,6 +94,51 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     // pixel-store state as they found it.
     EXPECT_GT(CountLeafGreen(image), image.width() * image.height() / 400);
 
+    // The first frame built the light's depth-shadow map.
+    EXPECT_TRUE(tree.AreDepthShadowsAvailable());
+    EXPECT_EQ(tree.GetShadowFramebuffer().GetSize(), tree.GetModel().GetLight()->GetShadowMapSize());
+
+    // The overlay panels darken the background: the status panel at the bottom right, the polygon
+    // counts at the top left.
+    const auto darker = [&image, background](int nX, int nY) {
+        const QRgb pixel = image.pixel(nX, nY);
+        return qRed(pixel) + qGreen(pixel) + qBlue(pixel) + 90 < qRed(background) + qGreen(background) + qBlue(background);
+    };
+    EXPECT_TRUE(darker(image.width() - 6, image.height() - 11));
+    EXPECT_TRUE(darker(7, 40));
+    EXPECT_FALSE(darker(image.width() / 2, 3));
+
+    // With wind on, its sliders stand at the right edge: the axis line crosses the slider's middle.
+    CTreeModel& windModel = tree.GetModel();
+    windModel.GetFan()->SetHidden(false);
+    windModel.GetFan()->FindProperty(u"Settings:Enabled")->SetBool(true);
+    windModel.GetFan()->Refresh();
+    // Three levels of detail put the LOD slider at the left edge: its bands colour the bar.
+    CGenerator* pTreeGenerator = windModel.GetTreeGenerator();
+    pTreeGenerator->FindProperty(u"Level of Detail:Enabled")->SetBool(true);
+    pTreeGenerator->FindProperty(u"Level of Detail:Count")->SetInt(3);
+    pTreeGenerator->Refresh();
+    const QImage windy = Grab(pWidget);
+    windy.save(QDir::tempPath() + QStringLiteral("/tree_window_overlays.png"));
+    const CTreeWindow::SWindOverlay& wind = tree.GetWindOverlay();
+    ASSERT_TRUE(wind.m_bShown);
+    const int nAxisX = int(wind.m_fAxis);
+    const int nMiddleY = windy.height() - 1 - int(0.5f * (wind.m_fBottom + wind.m_fTop));
+    int nMarked = 0;
+    for (int x = nAxisX - 3; x <= nAxisX + 3; ++x)
+        nMarked += windy.pixel(x, nMiddleY) != windy.pixel(nAxisX - 40, nMiddleY) ? 1 : 0;
+    EXPECT_GT(nMarked, 0);
+    const CTreeWindow::SLodSlider& lod = tree.GetLodSlider();
+    ASSERT_TRUE(lod.m_bShown);
+    const QRgb band = windy.pixel(12, windy.height() - 1 - int(0.5f * (lod.m_fBottom + lod.m_fTop)) - 3);
+    EXPECT_GT(qBlue(band), qRed(band) + 20);
+    EXPECT_NE(lod.m_rectHandle, COverlayPainter::kEmptyRect);
+    pTreeGenerator->FindProperty(u"Level of Detail:Enabled")->SetBool(false);
+    pTreeGenerator->Refresh();
+    // The change recomputes the tree a slice per frame; the pictures below want it whole.
+    for (int i = 0; i < 100 && (windModel.NeedsCompute() || windModel.IsComputePending()); ++i)
+        pWidget->grabFramebuffer();
+
     // A new background colour shows with the next frame.
     tree.FindProperty(u"Viewport:Background:Color")->SetRawValue(qint32(0xff204080u));
     tree.Refresh();
@@ -102,4 +154,59 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     EXPECT_EQ(tree.GetDisplaySystem().GetLayout(), 1);
     const QImage split = Grab(pWidget);
     EXPECT_NE(split.pixel(split.width() / 2, split.height() / 4), corner);
+
+    // The thumbnail is this window's own picture of the tree, square, as JPEG bytes.
+    std::vector<std::uint8_t> auJpeg;
+    ASSERT_TRUE(tree.GetThumbnail(auJpeg));
+    QImage thumbnail;
+    ASSERT_TRUE(thumbnail.loadFromData(auJpeg.data(), int(auJpeg.size()), "JPG"));
+    EXPECT_EQ(thumbnail.size(), QSize(512, 512));
+    EXPECT_GT(CountOther(thumbnail, thumbnail.pixel(2, 2)), 512 * 512 / 100);
+    EXPECT_GT(CountLeafGreen(thumbnail), 512 * 512 / 400);
+
+    // An image render draws at its own size and background with nothing selected, then leaves the
+    // window as it was: size, selection, background style, layout and overlays.
+    tree.FindProperty(u"Viewport:Layout")->SetInt(0);
+    tree.Refresh();
+    CTreeModel& model = tree.GetModel();
+    model.GetTreeGenerator()->SetSelected(true);
+    int nWidth = 0;
+    int nHeight = 0;
+    tree.GetSize(nWidth, nHeight, false);
+    const int nStyle = tree.FindProperty(u"Viewport:Background:Style")->GetInt();
+    pWidget->makeCurrent();
+    QOpenGLFramebufferObject target(320, 240, QOpenGLFramebufferObject::Depth);
+    const float afRed[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    ASSERT_TRUE(tree.PrepareImageRender(320, 240, false, false, QString(), true, afRed, &target));
+    const QImage rendered = target.toImage();
+    EXPECT_EQ(rendered.size(), QSize(320, 240));
+    EXPECT_GT(qRed(rendered.pixel(2, 2)), 200);
+    EXPECT_LT(qGreen(rendered.pixel(2, 2)), 40);
+    EXPECT_GT(CountLeafGreen(rendered), 320 * 240 / 400);
+    // Without the ground and the overlays, the corner where the status panel sits is background red.
+    EXPECT_GT(qRed(rendered.pixel(316, 236)), 200);
+    int nWidthAfter = 0;
+    int nHeightAfter = 0;
+    tree.GetSize(nWidthAfter, nHeightAfter, false);
+    EXPECT_EQ(nWidthAfter, nWidth);
+    EXPECT_EQ(nHeightAfter, nHeight);
+    EXPECT_TRUE(model.GetTreeGenerator()->IsSelected());
+    EXPECT_EQ(tree.FindProperty(u"Viewport:Background:Style")->GetInt(), nStyle);
+    EXPECT_FALSE(tree.AreOverlaysSuppressed());
+    pWidget->doneCurrent();
+
+    // A scene camera's view is single and hands the four views back.
+    tree.FindProperty(u"Viewport:Layout")->SetInt(1);
+    tree.Refresh();
+    const int nActive = tree.GetDisplaySystem().GetActiveViewIndex();
+    CSceneCamera* pCamera = model.CreateSceneCamera();
+    CProjection* pLooking = tree.BeginSceneCameraView(pCamera);
+    ASSERT_NE(pLooking, nullptr);
+    EXPECT_EQ(pLooking->GetSceneCamera(), pCamera);
+    EXPECT_EQ(tree.GetDisplaySystem().GetLayout(), 0);
+    EXPECT_EQ(tree.GetDisplaySystem().GetActiveProjection(), pLooking);
+    tree.EndSceneCameraView();
+    EXPECT_EQ(tree.GetDisplaySystem().GetLayout(), 1);
+    EXPECT_EQ(tree.GetDisplaySystem().GetActiveViewIndex(), nActive);
+    EXPECT_EQ(tree.GetDisplaySystem().GetActiveProjection()->GetSceneCamera(), nullptr);
 }

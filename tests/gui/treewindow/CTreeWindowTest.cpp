@@ -1,5 +1,7 @@
 #include "gui/treewindow/CTreeWindow.h"
 
+#include "assets/CFbxSceneLoaderAPI.h"
+#include "export/fbx/CFbxSceneLoader.h"
 #include "framework/SMatrix3x3.h"
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelProperty.h"
@@ -7,6 +9,7 @@
 #include "model/generators/CGenerator.h"
 #include "render/CNodeManipulator.h"
 #include "scene/helpers/CAnchor.h"
+#include "scene/helpers/CSceneCamera.h"
 #include "scene/helpers/ZelLight.h"
 #include "tests/support/GeneratorSetup.h"
 #include "tests/support/TreeWindowTestApp.h"
@@ -17,6 +20,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -472,4 +477,55 @@ TEST_F(CTreeWindowTest, CaptureStepTurnsTheLightOnlyInSequenceRenders)
     matExpected.RotateZ(90.0f);
     for (int i = 0; i < 9; ++i)
         EXPECT_NEAR(matTurned.m_afData[i], matExpected.m_afData[i], 1e-4f) << i;
+}
+
+TEST_F(CTreeWindowTest, CamerasComeFromFbxFilesAndTheActiveOneIsTheOnlyVisible)
+{
+    CFbxSceneLoader::InstallFactory();
+    CTreeModel& model = m_window.GetModel();
+    m_window.ImportCamera(QString());
+    m_window.AddCameraFromFbxFile(QStringLiteral(AV_TEST_DATA_DIR "/fbx/assimp_cube.fbx"));
+    EXPECT_TRUE(model.GetSceneCameras().empty());
+    EXPECT_NE(m_app.TakeText().find("<alert>No cameras were found in '"), std::string::npos);
+    EXPECT_EQ(m_window.GetActiveSceneCamera(), nullptr);
+
+    m_window.ImportCamera(QStringLiteral(AV_TEST_DATA_DIR "/fbx/blender_cameras.fbx"));
+    ASSERT_EQ(model.GetSceneCameras().size(), 1u);
+    auto* pFirst = dynamic_cast<CSceneCamera*>(model.GetSceneCameras()[0]);
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_EQ(pFirst->GetName().toStdString(), "FBX camera");
+    EXPECT_EQ(pFirst->GetCameraProperty(CSceneCamera::CP_TYPE)->GetInt(), int(CSceneCamera::kFbx));
+    EXPECT_TRUE(pFirst->IsSelected());
+    EXPECT_TRUE(m_window.IsShowing(pFirst));
+    EXPECT_EQ(m_window.GetActiveSceneCamera(), pFirst);
+
+    // A second visible camera leaves no active one; hiding the first makes the second it.
+    m_window.AddCameraFromFbxFile(QStringLiteral(AV_TEST_DATA_DIR "/fbx/blender_cameras.fbx"));
+    ASSERT_EQ(model.GetSceneCameras().size(), 2u);
+    EXPECT_FALSE(pFirst->IsSelected());
+    EXPECT_NE(model.GetSceneCameras()[1]->GetName(), pFirst->GetName());
+    EXPECT_EQ(m_window.GetActiveSceneCamera(), nullptr);
+    pFirst->SetHidden(true);
+    EXPECT_EQ(m_window.GetActiveSceneCamera(), model.GetSceneCameras()[1]);
+    CFbxSceneLoaderAPI::SetFactory(nullptr);
+}
+
+TEST_F(CTreeWindowTest, ZoomFramesByKindAndRejectsOthers)
+{
+    m_app.TakeText();
+    int nRedraws = m_app.m_nRedraws;
+    m_window.Zoom(0);
+    EXPECT_GT(m_app.m_nRedraws, nRedraws);
+    nRedraws = m_app.m_nRedraws;
+    m_window.Zoom(1);
+    EXPECT_GT(m_app.m_nRedraws, nRedraws);
+    EXPECT_TRUE(m_app.TakeText().empty());
+    nRedraws = m_app.m_nRedraws;
+    m_window.Zoom(2);
+    EXPECT_EQ(m_app.m_nRedraws, nRedraws);
+    EXPECT_NE(m_app.TakeText().find("Invalid zoom type (navigation state unchanged)\n"), std::string::npos);
+    std::vector<ZelDisplayObject*> apObjects;
+    m_window.ListDisplayObjects(apObjects);
+    EXPECT_NE(std::find(apObjects.begin(), apObjects.end(), &m_window.GetModel()), apObjects.end());
+    EXPECT_EQ(m_window.GetActiveView(), m_window.GetDisplaySystem().GetActiveView());
 }

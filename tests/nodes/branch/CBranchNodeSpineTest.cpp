@@ -1,6 +1,6 @@
 #include "nodes/branch/CBranchNode.h"
 
-#include "nodes/branch/SpineFrameTurns.h"
+#include "nodes/SpineFrameTurns.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/nodes/ProbeNode.h"
 #include "tests/nodes/SpineTestBranch.h"

@@ -1,4 +1,4 @@
-#include "nodes/branch/SpineFrameTurns.h"
+#include "nodes/SpineFrameTurns.h"
 
 #include "framework/SMatrix3x3.h"
 #include "framework/SVector3.h"

@@ -1,4 +1,4 @@
-#include "nodes/branch/SpineFrameTurns.h"
+#include "nodes/SpineFrameTurns.h"
 
 #include <cmath>
 

@@ -1,0 +1,250 @@
+#include "gui/treewindow/CTreeWindow.h"
+
+#include "framework/SAxisAngle.h"
+#include "framework/SMatrix3x3.h"
+#include "framework/ZelGrid.h"
+#include "framework/ZelProperty.h"
+#include "framework/ZelSysApp.h"
+#include "model/CTreeModel.h"
+#include "render/CNodeManipulator.h"
+#include "scene/helpers/CAnchor.h"
+#include "scene/helpers/ZelLight.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+
+#include <array>
+
+namespace
+{
+constexpr std::uint32_t kuShadowsFlag = 0x800;
+
+float FrameClock()
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    return pApp != nullptr ? float(pApp->GetTime()) : 0.0f;
+}
+} // namespace
+
+bool CTreeWindow::AnimationStep()
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    bool bAnimating = m_display.Animate();
+    if (bAnimating && pApp != nullptr)
+        pApp->RequestRedraw();
+
+    const float fNow = FrameClock();
+    if (m_afFade[3] >= fNow)
+    {
+        m_afFade[2] = m_afFade[1] + (m_afFade[0] - m_afFade[1]) * 4.0f * (fNow - (m_afFade[3] - 0.25f));
+        bAnimating = true;
+    }
+    else
+    {
+        m_afFade[2] = m_afFade[0];
+    }
+    CTreeModel& model = GetModel();
+    const bool bWindOrFade = model.IsWindActive() || fNow < m_afFade[3];
+
+    if (m_apSettings[VS_CAPTURE_STYLE]->GetInt() != 1)
+    {
+        // The interactive capture zeroed constant 1; the shaders get the settings back at once.
+        if (m_fCaptureClock >= 0.0f)
+        {
+            for (int i = 0; i < 4; ++i)
+                model.SetUserShaderConstant(i, m_apSettings[size_t(VS_USER_CONSTANT_1 + i)]->GetFloat());
+        }
+        m_fCaptureClock = -1.0f;
+        return bAnimating || bWindOrFade;
+    }
+
+    for (int i = 0; i < 4; ++i)
+        model.SetUserShaderConstant(i, 0.0f);
+    if (m_fCaptureClock < 0.0f)
+    {
+        m_fCaptureClock = fNow;
+        return true;
+    }
+    if (ZelLight* pLight = model.GetLight())
+    {
+        const float fElapsed = fNow - m_fCaptureClock;
+        const SAxisAngle rotation = pLight->GetRotation();
+        SMatrix3x3 matRotation;
+        matRotation.RotateAxis(rotation);
+        matRotation.RotateX(fElapsed * m_apSettings[VS_CAPTURE_LIGHT_PITCH]->GetFloat() * 10.0f);
+        matRotation.RotateZ(fElapsed * m_apSettings[VS_CAPTURE_LIGHT_AZIMUTH]->GetFloat() * 10.0f);
+        SAxisAngle turned;
+        matRotation.GetAxisAngle(turned);
+        pLight->SetRotation(turned.m_vecAxis, turned.m_fAngle);
+    }
+    m_fCaptureClock = fNow;
+    return true;
+}
+
+void CTreeWindow::SetShadowsEnabled(bool bOn)
+{
+    CTreeModel& model = GetModel();
+    const std::uint32_t uFlags = model.GetDrawFlags();
+    model.SetDrawFlags(bOn ? (uFlags | kuShadowsFlag) : (uFlags & ~kuShadowsFlag));
+    m_bShadowRebuild = true;
+}
+
+bool CTreeWindow::IsClickPlacementGesture()
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (pApp == nullptr || !pApp->IsSpaceDown())
+        return false;
+    if (m_pManipulator->GetMode() != CNodeManipulator::knModeFreehand)
+        return true;
+    const int nTool = m_pManipulator->GetTool();
+    return nTool == 3 || nTool == 4;
+}
+
+void CTreeWindow::ApplyTransparencyMode(int nMode)
+{
+    struct SStates
+    {
+        bool m_bCoverage;
+        bool m_bAlphaTest;
+        bool m_bBlending;
+    };
+    static constexpr SStates kaModes[5] = {
+        {true, true, false}, {false, true, false}, {false, false, true}, {false, true, true}, {false, false, false}};
+    GetModel().SetTransparencyStyle(nMode);
+    const bool bKnown = nMode >= 0 && nMode < 5;
+    m_display.m_bAlphaTest = bKnown ? kaModes[nMode].m_bAlphaTest : true;
+    m_display.m_bBlending = bKnown ? kaModes[nMode].m_bBlending : false;
+    // The viewport draws filled whatever the wireframe setting holds; only a wireframe render mode
+    // draws lines.
+    m_display.m_bWireframe = m_bWireframeMode;
+    QOpenGLContext* pContext = QOpenGLContext::currentContext();
+    if (!bKnown || pContext == nullptr || pContext->format().version() < qMakePair(1, 3))
+        return;
+    QOpenGLFunctions* pGL = pContext->functions();
+    if (kaModes[nMode].m_bCoverage)
+    {
+        pGL->glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+        pGL->glEnable(GL_MULTISAMPLE);
+    }
+    else
+    {
+        pGL->glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    }
+}
+
+void CTreeWindow::Draw()
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (pApp != nullptr && pApp->IsExporting())
+    {
+        // Asked again until the export ends, so the frame after it is drawn.
+        pApp->RequestRedraw();
+        return;
+    }
+    CTreeModel& model = GetModel();
+    const bool bAssist = m_apSettings[VS_ASSIST_ENABLED]->GetBool();
+    model.SetScreenshotAssist(bAssist ? 1.0f : 0.0f);
+    const bool bShadersReloaded = model.AreShadersDirty();
+    if (bShadersReloaded || bAssist != m_bAssistDrawn)
+        model.LoadShaders();
+    m_bAssistDrawn = bAssist;
+
+    ApplyTransparencyMode(GetTransparencyMode());
+    // Each view keeps its own grid switch; the frame's choice is undone after it.
+    std::array<bool, C3dDisplaySystem::knViews> abGrids{};
+    for (int i = 0; i < C3dDisplaySystem::knViews; ++i)
+        abGrids[size_t(i)] = m_display.GetGrid(i)->IsRenderingEnabled();
+    const bool bGrid = !m_bOverlaysSuppressed && m_apSettings[VS_SHOW_GRID]->GetBool();
+    for (int i = 0; i < C3dDisplaySystem::knViews; ++i)
+        m_display.GetGrid(i)->SetEnableRendering(bGrid && abGrids[size_t(i)]);
+    model.UpdateWindData(m_bLightmapMode);
+
+    // The only place where a requested or sliced compute proceeds.
+    {
+        // The compute may render offscreen (textures, levels of detail) and leave its own target
+        // bound; the views draw into the widget's.
+        QOpenGLContext* pContext = QOpenGLContext::currentContext();
+        GLint nFramebuffer = 0;
+        GLint anViewport[4] = {0, 0, 0, 0};
+        if (pContext != nullptr)
+        {
+            pContext->functions()->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &nFramebuffer);
+            pContext->functions()->glGetIntegerv(GL_VIEWPORT, anViewport);
+        }
+        const std::int64_t nStart = ZelMonotonicNanoseconds();
+        const bool bComputing = model.IsComputing() || model.NeedsCompute() || model.IsComputePending();
+        model.ContinueCompute(this);
+        if (bComputing)
+            m_fComputeSliceMs = float(double(ZelMonotonicNanoseconds() - nStart) / 1.0e6);
+        if (pContext != nullptr && QOpenGLContext::currentContext() == pContext)
+        {
+            pContext->functions()->glBindFramebuffer(GL_FRAMEBUFFER, GLuint(nFramebuffer));
+            pContext->functions()->glViewport(anViewport[0], anViewport[1], anViewport[2], anViewport[3]);
+        }
+    }
+    // A tree whose file kept no views of its own is framed once it has computed.
+    if (m_bFrameTree && model.HasComputedOnce() && !model.NeedsCompute() && !model.IsComputing())
+    {
+        SBox box;
+        model.GetBoundingBox(box);
+        if (box.IsValid())
+        {
+            m_display.m_boxGround = box;
+            m_display.ZoomAll(true);
+        }
+        m_bFrameTree = false;
+    }
+
+    if (m_bShadowRebuild)
+    {
+        CreateShadowFramebuffer();
+        m_bShadowRebuild = false;
+    }
+    // A shader reload rebuilds the shadow map with the next frame.
+    if (bShadersReloaded)
+        m_bShadowRebuild = true;
+
+    const std::int64_t nDrawStart = ZelMonotonicNanoseconds();
+    m_display.Draw();
+    if (QOpenGLContext* pContext = QOpenGLContext::currentContext())
+        pContext->functions()->glDepthFunc(GL_LEQUAL);
+    m_fLastDrawMs = float(double(ZelMonotonicNanoseconds() - nDrawStart) / 1.0e6);
+
+    if (!m_bOverlaysSuppressed && (pApp == nullptr || !pApp->IsBeautyRender()))
+    {
+        const std::int64_t nOverlayStart = ZelMonotonicNanoseconds();
+        DrawOverlays();
+        m_fLastOverlayMs = float(double(ZelMonotonicNanoseconds() - nOverlayStart) / 1.0e6);
+    }
+
+    for (int i = 0; i < C3dDisplaySystem::knViews; ++i)
+        m_display.GetGrid(i)->SetEnableRendering(abGrids[size_t(i)]);
+    if (m_bGizmoRefresh)
+    {
+        m_display.UpdateManipulator();
+        m_bGizmoRefresh = false;
+    }
+    if (m_bOcclusionRequested)
+    {
+        // The viewport has no occlusion pass of its own: the request is answered once, not each frame.
+        m_bOcclusionRequested = false;
+        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<note>Ambient occlusion is not computed in the viewport yet.\n");
+    }
+    if (m_bAnchorsChanged)
+    {
+        if (!model.NeedsCompute())
+        {
+            for (CAnchor* pAnchor : m_apSceneAnchors)
+                pAnchor->UpdateFromProperties();
+            m_display.UpdateManipulator();
+            m_bAnchorsChanged = false;
+        }
+        RequestRedraw();
+    }
+}
+
+void CTreeWindow::CreateShadowFramebuffer()
+{
+    ZelLight* pLight = GetModel().GetLight();
+    m_shadowBuffer.Build(pLight != nullptr ? pLight->GetShadowMapSize() : 1024, GetName());
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// The depth texture and framebuffer a tree window renders its light's shadow map into. Built again
+// on request; a driver that refuses it leaves depth shadows off until the next build.
+class CShadowFramebuffer
+{
+public:
+    CShadowFramebuffer() = default;
+    ~CShadowFramebuffer();
+    CShadowFramebuffer(const CShadowFramebuffer&) = delete;
+    CShadowFramebuffer& operator=(const CShadowFramebuffer&) = delete;
+
+    // Deletes what was there and builds a square depth map of the size; the framebuffer bound
+    // before stays bound. Each failure is printed once, tagged with the owner's name; false then.
+    bool Build(int nSize, const QString& strOwner);
+    // Deletes the GL objects; the owner's context must be current.
+    void Release();
+    bool IsAvailable() const { return m_bAvailable; }
+    int GetSize() const { return m_nSize; }
+    std::uint32_t GetDepthTexture() const { return m_uDepthTexture; }
+    std::uint32_t GetFramebuffer() const { return m_uFramebuffer; }
+
+private:
+    std::uint32_t m_uFramebuffer = 0;
+    std::uint32_t m_uDepthTexture = 0;
+    int m_nSize = 1024;
+    bool m_bAvailable = true;
+};

@@ -1,0 +1,119 @@
+#include "nodes/spine/CSpineNode.h"
+
+#include "model/CTreeModel.h"
+#include "model/document/CTreeDocument.h"
+#include "model/generators/CGenerator.h"
+#include "nodes/SHandDrawnRecord.h"
+#include "tests/model/DocumentTestApp.h"
+#include "tests/nodes/spine/SpineFixtureModel.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace SpineFixture;
+
+namespace
+{
+class CSpineHandDrawnTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_app.SetActiveDocument(&m_document);
+        m_fixture = BuildSpineFixture(Model());
+        ASSERT_NE(m_fixture.m_pTwigs, nullptr);
+        Model().ComputeHeadless(0);
+        const std::vector<CSpineNode*> apTwigs = SpinesOf(m_fixture.m_pTwigs);
+        ASSERT_FALSE(apTwigs.empty());
+        m_pTwig = apTwigs.front();
+    }
+    void TearDown() override { m_app.SetActiveDocument(nullptr); }
+
+    CTreeModel& Model() { return m_document.GetModel(); }
+    // Converts the twig the way the tree window's command does, and grows it again.
+    void DrawTwig()
+    {
+        ASSERT_TRUE(m_pTwig->GetArmPath(CSpineNode::ARM_MAIN) != nullptr);
+        Model().ConvertToHandDrawn(m_pTwig, true, true, false);
+        ASSERT_NE(m_pTwig->GetHandDrawnRecord(), nullptr);
+        Model().ComputeHeadless(0);
+    }
+
+    CDocumentTestApp m_app;
+    CTreeDocument m_document;
+    SSpineFixture m_fixture;
+    CSpineNode* m_pTwig = nullptr;
+};
+} // namespace
+
+TEST_F(CSpineHandDrawnTest, ADrawnTwigKeepsTheShapeItWasDrawnWith)
+{
+    SetSpineValue(m_fixture.m_pTwigs, u"Spine:Perturbance", 0.0f);
+    Model().ComputeHeadless(0);
+    const std::vector<SSpinePoint> aGrown = *m_pTwig->GetArmPath(CSpineNode::ARM_MAIN);
+    ASSERT_FALSE(aGrown.empty());
+    ASSERT_NO_FATAL_FAILURE(DrawTwig());
+
+    const SHandDrawnFit* pFit = m_pTwig->GetHandDrawnFit();
+    ASSERT_NE(pFit, nullptr);
+    EXPECT_TRUE(m_pTwig->GetHandDrawnRecord()->m_bBuilt);
+    const std::vector<SSpinePoint>& aDrawn = *m_pTwig->GetArmPath(CSpineNode::ARM_MAIN);
+    ASSERT_EQ(aDrawn.size(), pFit->m_vecSamples.size());
+    ASSERT_EQ(aDrawn.size(), 24u);
+    EXPECT_FALSE(m_pTwig->IsForked());
+    // Without perturbance or forces the arm follows the evenly resampled curve.
+    for (std::size_t i = 0; i < aDrawn.size(); ++i)
+    {
+        const SVector3 vecArm = aDrawn[i].m_vecPosition - aDrawn[0].m_vecPosition;
+        const SVector3 vecCurve = pFit->m_vecSamples[i] - pFit->m_vecSamples[0];
+        EXPECT_LT((vecArm - vecCurve).Length(), 1e-2f) << i;
+    }
+    // The curve was fitted to the grown spine: both end near the same tip.
+    EXPECT_LT((aDrawn.back().m_vecPosition - aGrown.back().m_vecPosition).Length(), 0.05f * m_pTwig->GetLength());
+    EXPECT_NEAR(m_pTwig->GetLength(), m_pTwig->GetTotalLength(), 1e-4f);
+}
+
+TEST_F(CSpineHandDrawnTest, ShortControlListsAreReadAsStraightPolylines)
+{
+    ASSERT_NO_FATAL_FAILURE(DrawTwig());
+    struct SCase
+    {
+        const char* m_szName;
+        std::vector<SVector3> m_aPoints;
+    };
+    const SCase aCases[] = {
+        {"two points", {SVector3(0, 0, 0), SVector3(0, 0, 4)}},
+        {"three points", {SVector3(0, 0, 0), SVector3(0, 0, 2), SVector3(0, 1, 4)}},
+    };
+    SetSpineValue(m_fixture.m_pTwigs, u"Spine:Perturbance", 0.0f);
+    for (const SCase& sCase : aCases)
+    {
+        SCOPED_TRACE(sCase.m_szName);
+        // A control list cut short while it is edited; files never hold one.
+        SHandDrawnRecord* pRecord = m_pTwig->GetHandDrawnRecord();
+        ASSERT_NE(pRecord, nullptr);
+        pRecord->m_vTransformedControlPoints = sCase.m_aPoints;
+        pRecord->m_vControlPointOffsets.clear();
+        m_pTwig->Invalidate();
+        Model().ComputeHeadless(0);
+        const SHandDrawnFit* pFit = m_pTwig->GetHandDrawnFit();
+        ASSERT_NE(pFit, nullptr);
+        const std::vector<SVector3>& aWorld = pFit->m_vecWorldControlPoints;
+        ASSERT_EQ(aWorld.size(), sCase.m_aPoints.size());
+        // Every resampled point lies on the polyline through the control points (even spacing
+        // cuts the corner by a little).
+        for (const SVector3& vecSample : pFit->m_vecSamples)
+        {
+            float fNearest = 1e30f;
+            for (std::size_t i = 1; i < aWorld.size(); ++i)
+            {
+                const SVector3 ab = aWorld[i] - aWorld[i - 1];
+                const float u = std::clamp((vecSample - aWorld[i - 1]).Dot(ab) / ab.LengthSquared(), 0.0f, 1.0f);
+                fNearest = std::min(fNearest, (aWorld[i - 1] + ab * u - vecSample).Length());
+            }
+            EXPECT_LT(fNearest, 0.03f);
+        }
+        EXPECT_LT((pFit->m_vecSamples.back() - aWorld.back()).Length(), 1e-3f);
+    }
+}
