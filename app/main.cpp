@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "export/fbx/CFbxSceneLoader.h"
 #include "framework/ZelSysApp.h"
+#include "render/COffscreenGLContext.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -123,7 +124,9 @@ int main(int argc, char* argv[])
         // Built after Qt's application so that it knows the executable's folder.
         CHeadlessApp consoleApp;
         consoleApp.SetHeadless(true);
-        return CCommandLine::RunHeadless(sCommandLine);
+        const int nExitCode = CCommandLine::RunHeadless(sCommandLine);
+        COffscreenGLContext::Release();
+        return nExitCode;
     }
 
     if (!HasDisplay())
