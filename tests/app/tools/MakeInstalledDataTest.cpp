@@ -338,6 +338,7 @@ TEST(MakeInstalledData, EverySampleExportsByNameWithItsTriangleCount)
         {"Hazel", 6000, 10000, "Leaf_Mat"},           // leaf meshes
         {"Pollard_willow", 14000, 22000, "Cut_wood_Mat"}, // caps on the cut ends
         {"Bare_tree", 2800, 5200, "Bark_Mat"},
+        {"Stump_shoots", 900, 1500, "Stump_bark_Mat"}, // a modelled mesh for a trunk
     };
     QStringList astrInstalled;
     QDirIterator it(DataFolder("samples"), {QStringLiteral("*.avp")}, QDir::Files, QDirIterator::Subdirectories);
@@ -371,14 +372,15 @@ CGenerator* FindGeneratorOfType(CTreeModel& model, const QString& strTypeKey)
 }
 } // namespace
 
-// Caps and the three modern leaf kinds each have a sample that shows them.
-TEST(MakeInstalledData, SamplesShowCapsAndEveryModernLeafKind)
+// Caps, the three modern leaf kinds and branch meshes each have a sample that shows them.
+TEST(MakeInstalledData, SamplesShowCapsLeafKindsAndBranchMeshes)
 {
     const std::pair<const char*, const char*> aCases[] = {
         {"Cap", "Learning/Pollard_willow.avp"},
         {"Card", "Games/Linden.avp"},
         {"BatchedLeaf", "VFX/Oak.avp"},
         {"Leaf Mesh", "Learning/Hazel.avp"},
+        {"BranchMesh", "Learning/Stump_shoots.avp"},
     };
     for (const auto& [szType, szPath] : aCases)
     {
@@ -576,7 +578,7 @@ TEST(MakeInstalledData, SampleMaterialsNameTexturesThatLoad)
             }
         }
     }
-    EXPECT_EQ(nSamples, 8);
+    EXPECT_EQ(nSamples, 9);
     EXPECT_GE(nLeaves, 7);
 }
 
@@ -666,6 +668,54 @@ TEST(MakeInstalledData, ExportedSampleReadsBackWithItsTextures)
         for (const auto& [eType, strFile] : mapMaps)
             EXPECT_TRUE(QFileInfo::exists(dir.filePath(QString::fromStdString(strFile)))) << strFile;
     }
+}
+
+// The stump sample's trunk is a modelled mesh placed whole: another program reading the export
+// finds its triangles, all of them, under its own material, standing at the size the generator
+// scales it to, with the shoots' bark beside it.
+TEST(MakeInstalledData, StumpSampleExportsTheBranchMeshThroughTheCommandLine)
+{
+    SOpenDocument open;
+    ASSERT_TRUE(open.LoadSample("Learning/Stump_shoots.avp"));
+    CAssets* pAssets = open.m_document.GetModel().GetAssets();
+    ASSERT_NE(pAssets, nullptr);
+    const int nMaterial = pAssets->FindMaterialIndex(19);
+    ASSERT_GE(nMaterial, 0);
+    const SMeshInfo* pStump = pAssets->GetMesh(pAssets->GetMaterials()[std::size_t(nMaterial)].CutoutMeshID);
+    ASSERT_NE(pStump, nullptr);
+    ASSERT_FALSE(pStump->m_vLods.empty());
+    const std::size_t uStumpTriangles = pStump->m_vLods[0].Indices.size() / 3;
+    ASSERT_GT(uStumpTriangles, 100u);
+
+    QTemporaryDir dir;
+    const QString strObj = dir.filePath(QStringLiteral("Stump_shoots.obj"));
+    std::unique_ptr<QProcess> pRun(StartExport({QStringLiteral("Stump_shoots"), QStringLiteral("-export"), strObj}));
+    ASSERT_TRUE(pRun->waitForFinished(120000));
+    ASSERT_EQ(pRun->exitCode(), 0) << pRun->readAll().constData();
+    const aiScene* pScene = aiImportFile(strObj.toUtf8().constData(), 0);
+    ASSERT_NE(pScene, nullptr) << aiGetErrorString();
+    std::map<std::string, std::size_t> mapTriangles;
+    float fLow = 1e9f;
+    float fHigh = -1e9f;
+    for (unsigned m = 0; m < pScene->mNumMeshes; ++m)
+    {
+        const aiMesh* pMesh = pScene->mMeshes[m];
+        const std::string strMaterial = pScene->mMaterials[pMesh->mMaterialIndex]->GetName().C_Str();
+        mapTriangles[strMaterial] += pMesh->mNumFaces;
+        if (strMaterial != "Stump_bark_Mat")
+            continue;
+        for (unsigned v = 0; v < pMesh->mNumVertices; ++v)
+        {
+            fLow = std::min(fLow, pMesh->mVertices[v].z);
+            fHigh = std::max(fHigh, pMesh->mVertices[v].z);
+        }
+    }
+    aiReleaseImport(pScene);
+    EXPECT_EQ(mapTriangles["Stump_bark_Mat"], uStumpTriangles);
+    EXPECT_GT(mapTriangles["Hazel_bark_Mat"], 0u);
+    EXPECT_GT(mapTriangles["Leaf_Mat"], 0u);
+    // One unit of mesh, scaled to 1.6 and domed a little at its top.
+    EXPECT_NEAR(fHigh - fLow, 1.6f * 1.04f, 0.05f);
 }
 
 TEST(MakeInstalledData, ViewportFontHoldsThePrintableGlyphs)
