@@ -410,7 +410,7 @@ SPlantRecipe PollardWillow()
 }
 
 // A modelled stump placed whole as the trunk; leafy shoots grow from points sampled over its
-// surface.
+// surface, and hidden spines give it their wind.
 SPlantRecipe MeshStump()
 {
     SRecipeGenerator stump = WithMaterials(Generator("BranchMesh", -1, "Stump", MODE_ABSOLUTE,
@@ -419,8 +419,18 @@ SPlantRecipe MeshStump()
                                                          Set(u"Mesh:Scale", 1.6f, 0.0f),
                                                          // The mesh stands along its Y; the trunk's frame grows along Z.
                                                          Set(u"Orientation:Rotate:X", 0.25f, 0.0f),
+                                                         // The stump sways with the hidden spines nearest it.
+                                                         Set(u"Wind:Compute weights from spines", 1.0f, -1.0f),
                                                      }),
                                            u"Mesh:Material", {kStumpBark});
+    // Spines without skin, drawn nowhere, that only lend the stump their wind.
+    SRecipeGenerator spines = Branches(0, "Wind spines",
+                                       {.m_fNumber = 3, .m_fLength = 1.2f, .m_fRadius = 0.1f, .m_fRadiusOfParent = 0,
+                                        .m_fStartAngle = 0.1f, .m_nRadial = 4, .m_nLength = 4,
+                                        .m_fRelativeSegments = 0.0f, .m_nAccuracy = 8},
+                                       kHazelBark);
+    spines.m_aSettings.push_back(Set(u"Skin:Type", 3.0f, -1.0f));
+    spines.m_aSettings.push_back(Set(u"Wind:VFX:Apply", 1.0f, -1.0f));
     return {
         Disc(0.3f),
         {
@@ -431,6 +441,7 @@ SPlantRecipe MeshStump()
                       .m_nLength = 6, .m_fRelativeSegments = 0.0f, .m_nAccuracy = 12},
                      kHazelBark),
             LeafMeshes(1, "Leaves", 10, 0.2f, 0.3f),
+            spines,
         },
     };
 }
@@ -906,8 +917,11 @@ std::vector<SInstalledFile> SampleFiles()
              "Caps close the cut ends of the trunk and its knuckles; shoots grow from the knuckles."),
         File("samples/Learning/Bare_tree.avp", WithoutLast(BroadleafTree(0.8f)), "Bare tree",
              "Three branch levels without leaves: trunk, limbs and branches."),
-        File("samples/Learning/Stump_shoots.avp", MeshStump(), "Stump shoots",
-             "A modelled stump placed as a branch mesh; shoots grow from points sampled over its surface."),
+        // Wind, so that the stump's hidden spines have some to lend it.
+        WithWind(File("samples/Learning/Stump_shoots.avp", MeshStump(), "Stump shoots",
+                      "A modelled stump placed as a branch mesh; shoots grow from points sampled over its "
+                      "surface, and hidden spines lend it their wind."),
+                 aVfxWind),
     };
 }
 

@@ -5,6 +5,8 @@
 #include "assets/MeshFileReaders.h"
 #include "assets/SMeshLod.h"
 #include "framework/ImageFileLoading.h"
+#include "framework/SMeshVertex.h"
+#include "framework/SVertexAttributes.h"
 #include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelTextureText.h"
@@ -14,10 +16,12 @@
 #include "model/STimelineData.h"
 #include "model/document/TemplateCatalogue.h"
 #include "nodes/batchedleaf/CBatchedLeafNode.h"
+#include "nodes/branchmesh/CBranchMeshNode.h"
 #include "nodes/CNode.h"
 #include "nodes/structural/CStartNode.h"
 #include "nodes/batchedleaf/SBatchedLeafRecords.h"
 #include "nodes/SGeometryBatch.h"
+#include "mesh/SSkinMesh.h"
 #include "scene/wind/CFan.h"
 #include "tests/support/RecordingExportSink.h"
 
@@ -716,6 +720,48 @@ TEST(MakeInstalledData, StumpSampleExportsTheBranchMeshThroughTheCommandLine)
     EXPECT_GT(mapTriangles["Leaf_Mat"], 0u);
     // One unit of mesh, scaled to 1.6 and domed a little at its top.
     EXPECT_NEAR(fHigh - fLow, 1.6f * 1.04f, 0.05f);
+}
+
+namespace
+{
+// The wind values of the stump's vertices, computed with its spine choice set to nStyle.
+std::vector<SVertexAttributes> StumpSampleWind(CTreeModel& model, int nStyle)
+{
+    CGenerator* pStump = FindGeneratorOfType(model, QStringLiteral("BranchMesh"));
+    std::vector<SVertexAttributes> aWind;
+    if (pStump == nullptr || pStump->GetNodes().empty())
+        return aWind;
+    pStump->FindProperty(u"Wind:Compute weights from spines")->SetInt(nStyle);
+    if (!model.ComputeHeadless(0))
+        return aWind;
+    const auto* pNode = dynamic_cast<const CBranchMeshNode*>(pStump->GetNodes().front());
+    if (pNode == nullptr)
+        return aWind;
+    const SSkinMesh& main = pNode->GetLodRecord(0)->m_main;
+    for (std::uint32_t i = 0; i < main.m_uiNumVertices; ++i)
+        aWind.push_back(main.m_pVertices[i].m_sAttributes);
+    return aWind;
+}
+} // namespace
+
+// The stump's hidden spines draw nothing but lend it their wind, where the vertices carry wind
+// values (a real-time layout).
+TEST(MakeInstalledData, StumpSampleTakesItsWindFromHiddenSpines)
+{
+    struct SStumpWindApp : CHeadlessApp
+    {
+        int GetVertexAttributeLayout() override { return 7; }
+    };
+    CTreeDocument document;
+    SStumpWindApp app;
+    app.SetDocument(&document);
+    ASSERT_TRUE(document.LoadModel(DataFolder("samples") + "/Learning/Stump_shoots.avp", false));
+    CTreeModel& model = document.GetModel();
+    const std::vector<SVertexAttributes> aFromSpines = StumpSampleWind(model, 1);
+    const std::vector<SVertexAttributes> aPlain = StumpSampleWind(model, 0);
+    ASSERT_FALSE(aFromSpines.empty());
+    ASSERT_EQ(aFromSpines.size(), aPlain.size());
+    EXPECT_NE(aFromSpines, aPlain);
 }
 
 TEST(MakeInstalledData, ViewportFontHoldsThePrintableGlyphs)
