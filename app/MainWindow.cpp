@@ -154,8 +154,15 @@ void MainWindow::CreateMenus()
     m_pWindowMenu->addSeparator();
 
     QMenu* pTools = menuBar()->addMenu(tr("&Tools"));
-    pTools->addAction(tr("Compute Ambient Occlusion"), this, [this] { ComputeAmbientOcclusion(); });
-    pTools->addAction(tr("Clear Ambient Occlusion"), this, [this] { ClearAmbientOcclusion(); });
+    // Said at once, so that the commands are not taken for having done something.
+    pTools->addAction(tr("Compute Ambient Occlusion"), this, [this] {
+        ZelSysApp::PrintMessage(this, "<warning>Ambient occlusion: not built yet.\n");
+        ComputeAmbientOcclusion();
+    });
+    pTools->addAction(tr("Clear Ambient Occlusion"), this, [this] {
+        ZelSysApp::PrintMessage(this, "<warning>Ambient occlusion: not built yet.\n");
+        ClearAmbientOcclusion();
+    });
     pTools->addSeparator();
     QAction* pPreferences = pTools->addAction(tr("&Preferences..."), this, &MainWindow::SlotPreferences);
     pPreferences->setShortcut(QKeySequence::Preferences);

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "export/fbx/CFbxSceneLoader.h"
 #include "framework/ZelSysApp.h"
+#include "render/COffscreenGLContext.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -11,10 +12,13 @@
 #include <QSettings>
 #include <QStringList>
 
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 namespace
@@ -49,6 +53,28 @@ void RestartWithSleepingOpenMPWorkers(char* argv[])
     // Running on with the spinning default is better than not running.
 }
 
+// The image library's TIFF writer asks libtiff for every EXIF tag it knows; libtiff reports each one
+// it lacks as an error on standard error, dozens of lines per billboard image written. Those lines are
+// dropped; every other libtiff message is printed as libtiff would.
+void PrintTiffErrorsButUnknownTags(const char* pModule, const char* pFormat, va_list args)
+{
+    if (pModule != nullptr && std::strcmp(pModule, "TIFFFieldWithTag") == 0)
+        return;
+    if (pModule != nullptr)
+        std::fprintf(stderr, "%s: ", pModule);
+    std::vfprintf(stderr, pFormat, args);
+    std::fprintf(stderr, ".\n");
+}
+
+void QuietUnknownTiffTags()
+{
+    using TiffHandler = void (*)(const char*, const char*, va_list);
+    using SetTiffHandler = TiffHandler (*)(TiffHandler);
+    // libtiff comes with the image library; no header of its own is needed for one call.
+    if (auto pSet = reinterpret_cast<SetTiffHandler>(dlsym(RTLD_DEFAULT, "TIFFSetErrorHandler")))
+        pSet(&PrintTiffErrorsButUnknownTags);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -58,6 +84,7 @@ int main(int argc, char* argv[])
     // Standard output carries the results of headless runs: never buffer it.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
+    QuietUnknownTiffTags();
 
     qInstallMessageHandler(PrintCriticalMessages);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -97,7 +124,9 @@ int main(int argc, char* argv[])
         // Built after Qt's application so that it knows the executable's folder.
         CHeadlessApp consoleApp;
         consoleApp.SetHeadless(true);
-        return CCommandLine::RunHeadless(sCommandLine);
+        const int nExitCode = CCommandLine::RunHeadless(sCommandLine);
+        COffscreenGLContext::Release();
+        return nExitCode;
     }
 
     if (!HasDisplay())

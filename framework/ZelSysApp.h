@@ -201,6 +201,7 @@ public:
     virtual QString BakeNodeMaps(const std::vector<ZelBase*>& /*apNodes*/, int /*nWidth*/, int /*nHeight*/,
                                  const QString& /*strPath*/)
     {
+        PrintMessage(this, "<warning>Baking node maps: not built yet.\n");
         return QString();
     }
     virtual void ClearPropertyBar() = 0;

@@ -35,11 +35,36 @@ COffscreenGLContext::COffscreenGLContext() : m_pDef(std::make_unique<COffscreenG
 
 COffscreenGLContext::~COffscreenGLContext() = default;
 
+namespace
+{
+COffscreenGLContext*& TheContext()
+{
+    static COffscreenGLContext* s_pContext = nullptr;
+    return s_pContext;
+}
+} // namespace
+
 COffscreenGLContext& COffscreenGLContext::Get()
 {
-    // Lives to the end of the program, like the application it belongs to.
-    static COffscreenGLContext* s_pContext = new COffscreenGLContext;
-    return *s_pContext;
+    COffscreenGLContext*& pContext = TheContext();
+    if (pContext == nullptr)
+        pContext = new COffscreenGLContext;
+    return *pContext;
+}
+
+void COffscreenGLContext::Release()
+{
+    COffscreenGLContext*& pContext = TheContext();
+    if (pContext == nullptr)
+        return;
+    // The framebuffer goes while its context is current; the context while the application lives.
+    if (pContext->MakeCurrent())
+    {
+        pContext->m_pDef->m_pFramebuffer.reset();
+        pContext->DoneCurrent();
+    }
+    delete pContext;
+    pContext = nullptr;
 }
 
 bool COffscreenGLContext::IsValid() const

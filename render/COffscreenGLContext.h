@@ -12,6 +12,8 @@ class COffscreenGLContext
 public:
     // The one context of the process, created on first use.
     static COffscreenGLContext& Get();
+    // Frees the context, before the application object goes; a later Get makes a new one.
+    static void Release();
 
     // Makes the context current and loads the entry points; false when no context can be had.
     bool MakeCurrent();

@@ -1,7 +1,8 @@
 #!/bin/bash
-# Development check, not part of the test command: exports a sample as FBX (with bones, spines,
-# leaf references and one second of wind caches) and imports the file into Blender, printing each
-# object with its type and vertex count. Usage: scripts/fbx-blender-check.sh [sample] [output folder]
+# Development check, not part of the test command: exports a sample as FBX (with bones, spines and
+# one second of wind caches) and imports the file into Blender, printing each object with its type
+# and vertex count. Leaf references replace the animated leaves, so an export takes them without
+# wind. Usage: scripts/fbx-blender-check.sh [sample] [output folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sample="${1:-Hazel}"

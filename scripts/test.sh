@@ -6,7 +6,10 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/check-layers.sh"
 bash "$root/scripts/build.sh"
 build="$root/build/release"
-[ "${ARBORVANE_SANITIZE:-0}" = "1" ] && build="$root/build/asan"
+if [ "${ARBORVANE_SANITIZE:-0}" = "1" ]; then
+    build="$root/build/asan"
+    export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp ${LSAN_OPTIONS:-}"
+fi
 cd "$build"
 
 jobs="$(nproc)"

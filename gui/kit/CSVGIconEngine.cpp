@@ -9,14 +9,15 @@
 #include <QSvgRenderer>
 
 #include <map>
+#include <memory>
 
 namespace
 {
 
 // Parsed once per name and kept for the whole run; GUI thread only.
-std::map<QString, QSvgRenderer*>& RendererCache()
+std::map<QString, std::unique_ptr<QSvgRenderer>>& RendererCache()
 {
-    static std::map<QString, QSvgRenderer*> s_mapRenderers;
+    static std::map<QString, std::unique_ptr<QSvgRenderer>> s_mapRenderers;
     return s_mapRenderers;
 }
 
@@ -28,10 +29,10 @@ QString& IconFolder()
 
 QSvgRenderer* FindRenderer(const QString& strName)
 {
-    std::map<QString, QSvgRenderer*>& mapRenderers = RendererCache();
+    std::map<QString, std::unique_ptr<QSvgRenderer>>& mapRenderers = RendererCache();
     auto it = mapRenderers.find(strName);
     if (it != mapRenderers.end())
-        return it->second;
+        return it->second.get();
     QString strFolder = IconFolder();
     if (strFolder.isEmpty())
     {
@@ -42,9 +43,8 @@ QSvgRenderer* FindRenderer(const QString& strName)
         strFolder = strApp + QStringLiteral("/../app_data/svg/");
     }
     // A missing file still gets its renderer, which draws nothing: the icon stays transparent.
-    auto* pRenderer = new QSvgRenderer(strFolder + strName + QStringLiteral(".svg"));
-    mapRenderers.emplace(strName, pRenderer);
-    return pRenderer;
+    auto pRenderer = std::make_unique<QSvgRenderer>(strFolder + strName + QStringLiteral(".svg"));
+    return mapRenderers.emplace(strName, std::move(pRenderer)).first->second.get();
 }
 
 } // namespace

@@ -332,9 +332,11 @@ bool CBranchMeshNode::BakeStitchMaps(QString& strPath)
                                                    nHeight, strPath)
                               : QString();
     SetBaking(false);
+    // An empty path is a cancelled or failed bake, which is not done.
+    if (strPath.isEmpty())
+        return false;
     ZelSysApp::PrintMessage(pApp, "Done.\n\n");
-    // An empty path is a cancelled bake.
-    return !strPath.isEmpty();
+    return true;
 }
 
 std::int32_t CBranchMeshNode::CreateStitchMaterial()

@@ -11,6 +11,7 @@
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -32,6 +33,24 @@ QByteArray ReadGameExportFile(const QString& strPath)
 {
     QFile file(strPath);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The colour maps Assimp finds in an exported scene's materials, as their files name them.
+std::set<std::string> GameExportDiffuseMaps(const QString& strPath)
+{
+    std::set<std::string> setMaps;
+    const aiScene* pScene = aiImportFile(strPath.toUtf8().constData(), 0);
+    EXPECT_NE(pScene, nullptr) << aiGetErrorString();
+    if (pScene == nullptr)
+        return setMaps;
+    for (unsigned i = 0; i < pScene->mNumMaterials; ++i)
+    {
+        aiString strMap;
+        if (pScene->mMaterials[i]->GetTexture(aiTextureType_DIFFUSE, 0, &strMap) == AI_SUCCESS)
+            setMaps.insert(strMap.C_Str());
+    }
+    aiReleaseImport(pScene);
+    return setMaps;
 }
 
 } // namespace
@@ -60,16 +79,7 @@ TEST(CCommandLineGameExport, PacksTexturesAndAddsBillboards)
     EXPECT_TRUE(library.contains("map_Kd ")) << library.constData();
 
     // Assimp finds the packed colour map of every material that has one, and it was written.
-    const aiScene* pScene = aiImportFile(dir.filePath("hazel.obj").toUtf8().constData(), 0);
-    ASSERT_NE(pScene, nullptr) << aiGetErrorString();
-    std::set<std::string> setMaps;
-    for (unsigned i = 0; i < pScene->mNumMaterials; ++i)
-    {
-        aiString strMap;
-        if (pScene->mMaterials[i]->GetTexture(aiTextureType_DIFFUSE, 0, &strMap) == AI_SUCCESS)
-            setMaps.insert(strMap.C_Str());
-    }
-    aiReleaseImport(pScene);
+    const std::set<std::string> setMaps = GameExportDiffuseMaps(dir.filePath("hazel.obj"));
     EXPECT_FALSE(setMaps.empty());
     for (const std::string& strMap : setMaps)
         EXPECT_TRUE(QFileInfo::exists(dir.filePath(QString::fromStdString(strMap)))) << strMap;
@@ -89,4 +99,26 @@ TEST(CCommandLineGameExport, PacksTexturesAndAddsBillboards)
     const QByteArray raw = ReadGameExportFile(dir.filePath("hazel.xml"));
     EXPECT_TRUE(raw.contains("<Map Index=\"0\" File=\"")) << raw.left(4000).constData();
     EXPECT_TRUE(raw.contains("Name=\"hazel_Billboard_Mat\""));
+
+    // FBX names the packed maps as textures of its materials, USD as file inputs of its shaders;
+    // writing the billboard images prints nothing but the export's own lines.
+    ASSERT_EQ(RunGameExportWithDisplay({strSample, "-export_game", dir.filePath("game.fbx"), "-export_options",
+                                        strOptions}, strOutput), 0) << qPrintable(strOutput);
+    EXPECT_FALSE(strOutput.contains("TIFF")) << qPrintable(strOutput.left(2000));
+    const std::set<std::string> setFbxMaps = GameExportDiffuseMaps(dir.filePath("game.fbx"));
+    EXPECT_TRUE(setFbxMaps.count("game_Billboard_Color.png") != 0 || setFbxMaps.size() > 1) << setFbxMaps.size();
+    for (const std::string& strMap : setFbxMaps)
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(QFileInfo(QString::fromStdString(strMap)).fileName()))) << strMap;
+    ASSERT_EQ(RunGameExportWithDisplay({strSample, "-export_game", dir.filePath("game.usd"), "-export_options",
+                                        strOptions}, strOutput), 0) << qPrintable(strOutput);
+    const QByteArray usd = ReadGameExportFile(dir.filePath("game.usd"));
+    int nFiles = 0;
+    for (qsizetype i = usd.indexOf("asset inputs:file = @"); i >= 0; i = usd.indexOf("asset inputs:file = @", i + 1))
+    {
+        const qsizetype nStart = i + qsizetype(std::strlen("asset inputs:file = @"));
+        const QString strFile = QString::fromUtf8(usd.mid(nStart, usd.indexOf('@', nStart) - nStart));
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(strFile))) << qPrintable(strFile);
+        ++nFiles;
+    }
+    EXPECT_GT(nFiles, 0);
 }
