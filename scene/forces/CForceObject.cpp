@@ -194,6 +194,7 @@ CForceObject::CForceObject(CTreeModel* pModel) : CArborvaneBaseObject(pModel)
 CForceObject::~CForceObject()
 {
     ReleaseScenes();
+    FreeQuadric();
 }
 
 void CForceObject::SetHost(std::unique_ptr<IForceHost> pHost)

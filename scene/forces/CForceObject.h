@@ -384,6 +384,7 @@ private:
     SSceneModel m_forceModel;
     SSceneModel m_arrowModel;
     unsigned m_uiHairList = 0;
+    void FreeQuadric();
     GLUquadric* m_pQuadric = nullptr;
 
     std::vector<CForceObject*> m_apInclude;

@@ -578,8 +578,14 @@ void CForceObject::ReleaseDisplayResources()
         glDeleteLists(m_uiHairList, 1);
     m_uiHairList = 0;
     m_bIndicatorStale = true;
+    FreeQuadric();
+    ZelDisplayObject::ReleaseDisplayResources();
+}
+
+void CForceObject::FreeQuadric()
+{
+    // Plain memory of the GL utility library: freed with or without a current context.
     if (m_pQuadric != nullptr)
         gluDeleteQuadric(m_pQuadric);
     m_pQuadric = nullptr;
-    ZelDisplayObject::ReleaseDisplayResources();
 }

@@ -28,7 +28,10 @@ CCollisionObject::CCollisionObject(CTreeModel* pOwner) : CArborvaneBaseObject(pO
     CreateTransformProperties(true, true, false);
 }
 
-CCollisionObject::~CCollisionObject() = default;
+CCollisionObject::~CCollisionObject()
+{
+    FreeQuadric();
+}
 
 void CCollisionObject::SetSelected(bool bSelected)
 {

@@ -46,6 +46,7 @@ public:
     bool IsCapsule();
 
 private:
+    void FreeQuadric();
     GLUquadric* m_pQuadric = nullptr; // from the first draw
     ZelProperty* m_pRadius = nullptr;
     ZelProperty* m_pHeight = nullptr;

@@ -126,10 +126,16 @@ void CCollisionObject::DrawShape()
     gluSphere(m_pQuadric, r, 12, 12);
 }
 
-void CCollisionObject::ReleaseDisplayResources()
+void CCollisionObject::FreeQuadric()
 {
+    // Plain memory of the GL utility library: freed with or without a current context.
     if (m_pQuadric != nullptr)
         gluDeleteQuadric(m_pQuadric);
     m_pQuadric = nullptr;
+}
+
+void CCollisionObject::ReleaseDisplayResources()
+{
+    FreeQuadric();
     ZelDisplayObject::ReleaseDisplayResources();
 }
