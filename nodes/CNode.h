@@ -214,6 +214,8 @@ public:
     virtual int GetDrawnElementCount() const;
     virtual void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view);
     virtual void DrawSelectionPoints(int nLevel, const SCameraView& view);
+    // A level's vertices as points, for the level-of-detail view; nothing for types without levels.
+    virtual void DrawLodPoints(int nLevel);
     virtual void DrawSubdivisionOutline(int nLevel, const SCameraView& view);
     virtual void DrawSpineOverlay(int nLevel, const SCameraView& view);
     // The node's draw buffers follow its parent, so a changing parent means redrawing it.
