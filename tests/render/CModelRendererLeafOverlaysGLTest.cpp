@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QImage>
 
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -121,6 +122,25 @@ protected:
         return aRgba;
     }
 
+    // The tree as the view draws it, then the leaves' own overlays over it, free of the bark in front.
+    static std::vector<std::uint8_t> RenderOverlays(const SCameraView& view, CGenerator* pLeaves)
+    {
+        EXPECT_TRUE(Model().ComputeHeadless(0));
+        COffscreenGLContext& context = COffscreenGLContext::Get();
+        std::vector<std::uint8_t> aRgba(std::size_t(knLeafOverlaySize) * knLeafOverlaySize * 4);
+        EXPECT_TRUE(context.BindFramebuffer(knLeafOverlaySize, knLeafOverlaySize));
+        COffscreenModelView::Draw(Model(), view, kafLeafOverlayBackground);
+        glUseProgram(0);
+        for (const GLenum eCap : {GLenum(GL_BLEND), GLenum(GL_TEXTURE_2D), GLenum(GL_LIGHTING), GLenum(GL_ALPHA_TEST),
+                                  GLenum(GL_DEPTH_TEST)})
+            glDisable(eCap);
+        for (CNode* pNode : pLeaves->GetNodes())
+            pNode->Draw(false, 0, 0, view);
+        glFinish();
+        EXPECT_TRUE(context.ReadPixels(knLeafOverlaySize, knLeafOverlaySize, aRgba.data()));
+        return aRgba;
+    }
+
     static SSampleTree* s_pTree;
     static CModelRenderer* s_pRenderer;
     static CGenerator* s_apLeaves[3];
@@ -133,7 +153,7 @@ CGenerator* CModelRendererLeafOverlays::s_apLeaves[3] = {nullptr, nullptr, nullp
 TEST_F(CModelRendererLeafOverlays, SelectedLeavesShowTheirFramesOnlyWhileShownAndAsked)
 {
     const char* const aszNames[] = {"leaf meshes", "cards", "legacy leaves"};
-    for (int k = 2; k < 3; ++k)
+    for (int k = 0; k < 3; ++k)
     {
         CGenerator* pLeaves = s_apLeaves[k];
         SCOPED_TRACE(aszNames[k]);
@@ -152,22 +172,29 @@ TEST_F(CModelRendererLeafOverlays, SelectedLeavesShowTheirFramesOnlyWhileShownAn
             pNode->ExpandBounds(box);
         const SCameraView view = COffscreenModelView::FrameFront(box, knLeafOverlaySize, knLeafOverlaySize);
 
+        // The full view keeps working with the overlays on.
         Model().SetDrawFlags(kuLeafOverlayFrames);
-        const int nPlain = CountLeafOverlayRed(Render(view));
         pLeaves->SetSelected(true);
-        Model().SetDrawFlags(0);
-        EXPECT_EQ(CountLeafOverlayRed(Render(view)), nPlain) << "selected without the frames asked";
-        Model().SetDrawFlags(kuLeafOverlayFrames);
-        const std::vector<std::uint8_t> aRgba = Render(view);
-        EXPECT_GT(CountLeafOverlayRed(aRgba), nPlain + 8) << "selected with the frames asked";
+        const std::vector<std::uint8_t> aPicture = Render(view);
+        ASSERT_FALSE(aPicture.empty());
         // A picture to look at: the selected leaves with their frames.
         const QString strPicture = QDir::tempPath() + QStringLiteral("/arborvane_leaf_overlay_%1.png").arg(k);
-        QImage(aRgba.data(), knLeafOverlaySize, knLeafOverlaySize, knLeafOverlaySize * 4, QImage::Format_RGBA8888)
+        QImage(aPicture.data(), knLeafOverlaySize, knLeafOverlaySize, knLeafOverlaySize * 4,
+               QImage::Format_RGBA8888)
             .mirrored()
             .save(strPicture);
         std::printf("Picture of the %s overlay: %s\n", aszNames[k], qPrintable(strPicture));
+        pLeaves->SetSelected(false);
+
+        const int nPlain = CountLeafOverlayRed(RenderOverlays(view, pLeaves));
+        EXPECT_EQ(nPlain, 0) << "unselected";
+        pLeaves->SetSelected(true);
+        Model().SetDrawFlags(0);
+        EXPECT_EQ(CountLeafOverlayRed(RenderOverlays(view, pLeaves)), 0) << "selected without the frames asked";
+        Model().SetDrawFlags(kuLeafOverlayFrames);
+        EXPECT_GT(CountLeafOverlayRed(RenderOverlays(view, pLeaves)), 8) << "selected with the frames asked";
         pLeaves->SetHidden(true);
-        EXPECT_LE(CountLeafOverlayRed(Render(view)), nPlain) << "selected but hidden";
+        EXPECT_EQ(CountLeafOverlayRed(RenderOverlays(view, pLeaves)), 0) << "selected but hidden";
         pLeaves->SetHidden(false);
         pLeaves->SetSelected(false);
     }
