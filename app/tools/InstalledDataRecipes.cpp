@@ -4,6 +4,7 @@
 #include "assets/CAssets.h"
 #include "assets/cutout/CutoutMeshBuilder.h"
 #include "assets/SMeshLod.h"
+#include "framework/SVector3.h"
 #include "framework/CSplineProperty.h"
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelMultiProperty.h"
@@ -17,6 +18,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <utility>
 
 namespace
@@ -112,6 +114,8 @@ const SRecipeMaterial kSpruceBark{15, "Spruce bark", {0.4f, 0.26f, 0.18f}, false
 const SRecipeMaterial kHazelBark{16, "Hazel bark", {0.45f, 0.36f, 0.28f}, false, {}, "Hazel_bark"};
 const SRecipeMaterial kPalmBark{17, "Palm bark", {0.48f, 0.42f, 0.33f}, false, {}, "Palm_bark"};
 const SRecipeMaterial kFrondStalk{18, "Frond stalk", {0.5f, 0.5f, 0.24f}, false, {}, "Frond_stalk"};
+// The bark of a modelled stump, which the material carries as its mesh.
+const SRecipeMaterial kStumpBark{19, "Stump bark", {0.4f, 0.34f, 0.28f}, false, {}, "Oak_bark", "Stump"};
 
 SRecipeGenerator WithMaterials(SRecipeGenerator generator, const char16_t* szKey,
                                std::vector<SRecipeMaterial> aMaterials)
@@ -405,6 +409,43 @@ SPlantRecipe PollardWillow()
     };
 }
 
+// A modelled stump placed whole as the trunk; leafy shoots grow from points sampled over its
+// surface, and hidden spines give it their wind.
+SPlantRecipe MeshStump()
+{
+    SRecipeGenerator stump = WithMaterials(Generator("BranchMesh", -1, "Stump", MODE_ABSOLUTE,
+                                                     {
+                                                         Set(u"Generation:Absolute:Number", 1.0f, 0.0f),
+                                                         Set(u"Mesh:Scale", 1.6f, 0.0f),
+                                                         // The mesh stands along its Y; the trunk's frame grows along Z.
+                                                         Set(u"Orientation:Rotate:X", 0.25f, 0.0f),
+                                                         // The stump sways with the hidden spines nearest it.
+                                                         Set(u"Wind:Compute weights from spines", 1.0f, -1.0f),
+                                                     }),
+                                           u"Mesh:Material", {kStumpBark});
+    // Spines without skin, drawn nowhere, that only lend the stump their wind.
+    SRecipeGenerator spines = Branches(0, "Wind spines",
+                                       {.m_fNumber = 3, .m_fLength = 1.2f, .m_fRadius = 0.1f, .m_fRadiusOfParent = 0,
+                                        .m_fStartAngle = 0.1f, .m_nRadial = 4, .m_nLength = 4,
+                                        .m_fRelativeSegments = 0.0f, .m_nAccuracy = 8},
+                                       kHazelBark);
+    spines.m_aSettings.push_back(Set(u"Skin:Type", 3.0f, -1.0f));
+    spines.m_aSettings.push_back(Set(u"Wind:VFX:Apply", 1.0f, -1.0f));
+    return {
+        Disc(0.3f),
+        {
+            stump,
+            Branches(0, "Shoots",
+                     {.m_fNumber = 7, .m_fLength = 2.2f, .m_fRadius = 0.04f, .m_fRadiusOfParent = 0,
+                      .m_fStartAngle = 0.2f, .m_fGravity = 0.02f, .m_fNoise = 0.2f, .m_nRadial = 5,
+                      .m_nLength = 6, .m_fRelativeSegments = 0.0f, .m_nAccuracy = 12},
+                     kHazelBark),
+            LeafMeshes(1, "Leaves", 10, 0.2f, 0.3f),
+            spines,
+        },
+    };
+}
+
 SPlantRecipe WithoutLast(SPlantRecipe recipe)
 {
     recipe.m_aGenerators.pop_back();
@@ -519,6 +560,111 @@ void AddCutoutMesh(CAssets& assets, CAssets::SMaterial& material, const SMateria
     assets.SetCutoutMesh(material.ID, nMeshId, false);
 }
 
+// A gnarled stump one unit tall along +Y: roots flaring at its foot, the cut top closed by a low
+// dome. nSides x nRings quads up the side and a fan over the top.
+void StumpLevel(CAssets::SMeshLod& lod, int nSides, int nRings)
+{
+    constexpr float kfPi = 3.14159265f;
+    lod.Vertices.clear();
+    lod.Indices.clear();
+    auto Surface = [](float fAngle, float fHeight)
+    {
+        const float fFoot = (1.0f - fHeight) * (1.0f - fHeight) * (1.0f - fHeight) * (1.0f - fHeight);
+        const float fRadius = 0.2f * (1.0f + fFoot * (0.7f + 0.5f * std::cos(5.0f * fAngle))) +
+                              0.015f * std::sin(3.0f * fAngle + 7.0f * fHeight);
+        return SVector3(fRadius * std::cos(fAngle), fHeight, fRadius * std::sin(fAngle));
+    };
+    for (int r = 0; r <= nRings; ++r)
+    {
+        for (int s = 0; s <= nSides; ++s)
+        {
+            const float fAngle = float(s % nSides) / float(nSides) * 2.0f * kfPi;
+            SMeshLodVertex vertex;
+            vertex.Position = Surface(fAngle, float(r) / float(nRings));
+            vertex.TexCoord = {float(s) / float(nSides), 2.0f * float(r) / float(nRings)};
+            lod.Vertices.push_back(vertex);
+        }
+    }
+    for (int r = 0; r < nRings; ++r)
+    {
+        for (int s = 0; s < nSides; ++s)
+        {
+            const int a = r * (nSides + 1) + s;
+            const int b = a + nSides + 1;
+            // Counter-clockwise seen from outside.
+            lod.Indices.insert(lod.Indices.end(), {a, b, a + 1, a + 1, b, b + 1});
+        }
+    }
+    const int nRim = nRings * (nSides + 1);
+    SMeshLodVertex top;
+    top.Position = SVector3(0.0f, 1.04f, 0.0f);
+    top.TexCoord = {0.5f, 2.0f};
+    const int nTop = int(lod.Vertices.size());
+    lod.Vertices.push_back(top);
+    for (int s = 0; s < nSides; ++s)
+        lod.Indices.insert(lod.Indices.end(), {nRim + s, nTop, nRim + s + 1});
+    // Smooth normals from the faces around each corner; the seam's twins share theirs.
+    std::vector<SVector3> aNormals(lod.Vertices.size());
+    for (std::size_t i = 0; i + 2 < lod.Indices.size(); i += 3)
+    {
+        const SVector3& p0 = lod.Vertices[std::size_t(lod.Indices[i])].Position;
+        const SVector3 n = (lod.Vertices[std::size_t(lod.Indices[i + 1])].Position - p0)
+                               .Cross(lod.Vertices[std::size_t(lod.Indices[i + 2])].Position - p0);
+        for (std::size_t c = 0; c < 3; ++c)
+            aNormals[std::size_t(lod.Indices[i + c])] += n;
+    }
+    for (int r = 0; r <= nRings; ++r)
+    {
+        const std::size_t uFirst = std::size_t(r * (nSides + 1));
+        const SVector3 vSeam = aNormals[uFirst] + aNormals[uFirst + std::size_t(nSides)];
+        aNormals[uFirst] = aNormals[uFirst + std::size_t(nSides)] = vSeam;
+    }
+    lod.Extents = {1e9f, 1e9f, 1e9f, -1e9f, -1e9f, -1e9f};
+    for (std::size_t v = 0; v < lod.Vertices.size(); ++v)
+    {
+        SMeshLodVertex& vertex = lod.Vertices[v];
+        vertex.Normal = aNormals[v];
+        vertex.Normal.Normalize();
+        SVector3 vUp(0.0f, 1.0f, 0.0f);
+        vertex.Binormal = vUp - vertex.Normal * vUp.Dot(vertex.Normal);
+        if (vertex.Binormal.Length() < 1e-4f)
+            vertex.Binormal = SVector3(0.0f, 0.0f, 1.0f);
+        vertex.Binormal.Normalize();
+        vertex.Tangent = vertex.Binormal.Cross(vertex.Normal);
+        vertex.LoadedTexCoord = vertex.TexCoord;
+        for (int k = 0; k < 3; ++k)
+        {
+            lod.Extents[std::size_t(k)] = std::min(lod.Extents[std::size_t(k)], vertex.Position[k]);
+            lod.Extents[std::size_t(k + 3)] = std::max(lod.Extents[std::size_t(k + 3)], vertex.Position[k]);
+        }
+    }
+    lod.OrigExtents = lod.Extents;
+    lod.OrigScale = 1.0f;
+}
+
+// A modelled mesh as the material's own, carried in the document, at three levels of detail. It
+// has no anchors, so children sample its surface.
+bool AddModelledMesh(CAssets& assets, int nMaterialId, const char* szMesh)
+{
+    if (std::string(szMesh) != "Stump")
+    {
+        std::fprintf(stderr, "The tool models no mesh '%s'.\n", szMesh);
+        return false;
+    }
+    // Ids of their own, so that every build gives the same files.
+    const int nMeshId = nMaterialId + 100;
+    CAssets::SMesh& mesh = assets.GetMeshes()[assets.AddMesh(szMesh, nMeshId)];
+    mesh.Embedded = true;
+    mesh.m_vLods.resize(3);
+    constexpr int kanSides[3] = {16, 10, 6};
+    constexpr int kanRings[3] = {8, 4, 2};
+    for (std::size_t l = 0; l < 3; ++l)
+        StumpLevel(mesh.m_vLods[l], kanSides[l], kanRings[l]);
+    CAssets::LoadMesh(mesh, -1);
+    assets.SetCutoutMesh(nMaterialId, nMeshId, false);
+    return true;
+}
+
 // The painted maps of a material, written into the folder: colour, and where painted, opacity and
 // normal, found beside the colour image by their suffixes.
 bool AssignTextures(CAssets& assets, CAssets::SMaterial& material, const char* szStem, const QString& strFolder)
@@ -574,6 +720,8 @@ bool ApplyMaterials(CTreeModel& model, CGenerator& generator, const SRecipeGener
             std::fprintf(stderr, "The textures of '%s' could not be written.\n", material.m_szName);
             return false;
         }
+        if (material.m_szMesh != nullptr && !AddModelledMesh(*pAssets, material.m_nId, material.m_szMesh))
+            return false;
         bAdded = true;
     }
     // The rows' choice lists must offer the new materials, or the next refresh turns them to "None".
@@ -596,6 +744,10 @@ bool ApplyMaterials(CTreeModel& model, CGenerator& generator, const SRecipeGener
         apRow[0]->SetInt(material.m_nId);
         // Leaf types that place a mesh take the material's own cutout.
         if (material.m_szTexture != nullptr && apRow.size() >= 3 && apRow[1] != nullptr &&
+            !apRow[1]->IsSplineProperty() && apRow[1]->GetType() == PT_INTEGER)
+            apRow[1]->SetInt(CAssets::c_nCutoutMain);
+        // Mesh-placing rows name the material's modelled mesh.
+        if (material.m_szMesh != nullptr && apRow.size() >= 2 && apRow[1] != nullptr &&
             !apRow[1]->IsSplineProperty() && apRow[1]->GetType() == PT_INTEGER)
             apRow[1]->SetInt(CAssets::c_nCutoutMain);
         // The weight is the row's curve.
@@ -765,6 +917,11 @@ std::vector<SInstalledFile> SampleFiles()
              "Caps close the cut ends of the trunk and its knuckles; shoots grow from the knuckles."),
         File("samples/Learning/Bare_tree.avp", WithoutLast(BroadleafTree(0.8f)), "Bare tree",
              "Three branch levels without leaves: trunk, limbs and branches."),
+        // Wind, so that the stump's hidden spines have some to lend it.
+        WithWind(File("samples/Learning/Stump_shoots.avp", MeshStump(), "Stump shoots",
+                      "A modelled stump placed as a branch mesh; shoots grow from points sampled over its "
+                      "surface, and hidden spines lend it their wind."),
+                 aVfxWind),
     };
 }
 

@@ -33,6 +33,9 @@ struct SRecipeMaterial
     bool m_bTwoSided = false;
     std::vector<float> m_afSeason;
     const char* m_szTexture = nullptr;
+    // A mesh the tool models for the material ("Stump"), which mesh-placing rows then name
+    // through the material; none: the material has no mesh of its own.
+    const char* m_szMesh = nullptr;
 };
 
 // One generator: its node type by type key, its parent (an earlier generator of the same recipe by

@@ -5,6 +5,8 @@
 #include "assets/MeshFileReaders.h"
 #include "assets/SMeshLod.h"
 #include "framework/ImageFileLoading.h"
+#include "framework/SMeshVertex.h"
+#include "framework/SVertexAttributes.h"
 #include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelTextureText.h"
@@ -14,10 +16,12 @@
 #include "model/STimelineData.h"
 #include "model/document/TemplateCatalogue.h"
 #include "nodes/batchedleaf/CBatchedLeafNode.h"
+#include "nodes/branchmesh/CBranchMeshNode.h"
 #include "nodes/CNode.h"
 #include "nodes/structural/CStartNode.h"
 #include "nodes/batchedleaf/SBatchedLeafRecords.h"
 #include "nodes/SGeometryBatch.h"
+#include "mesh/SSkinMesh.h"
 #include "scene/wind/CFan.h"
 #include "tests/support/RecordingExportSink.h"
 
@@ -338,6 +342,7 @@ TEST(MakeInstalledData, EverySampleExportsByNameWithItsTriangleCount)
         {"Hazel", 6000, 10000, "Leaf_Mat"},           // leaf meshes
         {"Pollard_willow", 14000, 22000, "Cut_wood_Mat"}, // caps on the cut ends
         {"Bare_tree", 2800, 5200, "Bark_Mat"},
+        {"Stump_shoots", 900, 1500, "Stump_bark_Mat"}, // a modelled mesh for a trunk
     };
     QStringList astrInstalled;
     QDirIterator it(DataFolder("samples"), {QStringLiteral("*.avp")}, QDir::Files, QDirIterator::Subdirectories);
@@ -371,14 +376,15 @@ CGenerator* FindGeneratorOfType(CTreeModel& model, const QString& strTypeKey)
 }
 } // namespace
 
-// Caps and the three modern leaf kinds each have a sample that shows them.
-TEST(MakeInstalledData, SamplesShowCapsAndEveryModernLeafKind)
+// Caps, the three modern leaf kinds and branch meshes each have a sample that shows them.
+TEST(MakeInstalledData, SamplesShowCapsLeafKindsAndBranchMeshes)
 {
     const std::pair<const char*, const char*> aCases[] = {
         {"Cap", "Learning/Pollard_willow.avp"},
         {"Card", "Games/Linden.avp"},
         {"BatchedLeaf", "VFX/Oak.avp"},
         {"Leaf Mesh", "Learning/Hazel.avp"},
+        {"BranchMesh", "Learning/Stump_shoots.avp"},
     };
     for (const auto& [szType, szPath] : aCases)
     {
@@ -576,7 +582,7 @@ TEST(MakeInstalledData, SampleMaterialsNameTexturesThatLoad)
             }
         }
     }
-    EXPECT_EQ(nSamples, 8);
+    EXPECT_EQ(nSamples, 9);
     EXPECT_GE(nLeaves, 7);
 }
 
@@ -666,6 +672,96 @@ TEST(MakeInstalledData, ExportedSampleReadsBackWithItsTextures)
         for (const auto& [eType, strFile] : mapMaps)
             EXPECT_TRUE(QFileInfo::exists(dir.filePath(QString::fromStdString(strFile)))) << strFile;
     }
+}
+
+// The stump sample's trunk is a modelled mesh placed whole: another program reading the export
+// finds its triangles, all of them, under its own material, standing at the size the generator
+// scales it to, with the shoots' bark beside it.
+TEST(MakeInstalledData, StumpSampleExportsTheBranchMeshThroughTheCommandLine)
+{
+    SOpenDocument open;
+    ASSERT_TRUE(open.LoadSample("Learning/Stump_shoots.avp"));
+    CAssets* pAssets = open.m_document.GetModel().GetAssets();
+    ASSERT_NE(pAssets, nullptr);
+    const int nMaterial = pAssets->FindMaterialIndex(19);
+    ASSERT_GE(nMaterial, 0);
+    const SMeshInfo* pStump = pAssets->GetMesh(pAssets->GetMaterials()[std::size_t(nMaterial)].CutoutMeshID);
+    ASSERT_NE(pStump, nullptr);
+    ASSERT_FALSE(pStump->m_vLods.empty());
+    const std::size_t uStumpTriangles = pStump->m_vLods[0].Indices.size() / 3;
+    ASSERT_GT(uStumpTriangles, 100u);
+
+    QTemporaryDir dir;
+    const QString strObj = dir.filePath(QStringLiteral("Stump_shoots.obj"));
+    std::unique_ptr<QProcess> pRun(StartExport({QStringLiteral("Stump_shoots"), QStringLiteral("-export"), strObj}));
+    ASSERT_TRUE(pRun->waitForFinished(120000));
+    ASSERT_EQ(pRun->exitCode(), 0) << pRun->readAll().constData();
+    const aiScene* pScene = aiImportFile(strObj.toUtf8().constData(), 0);
+    ASSERT_NE(pScene, nullptr) << aiGetErrorString();
+    std::map<std::string, std::size_t> mapTriangles;
+    float fLow = 1e9f;
+    float fHigh = -1e9f;
+    for (unsigned m = 0; m < pScene->mNumMeshes; ++m)
+    {
+        const aiMesh* pMesh = pScene->mMeshes[m];
+        const std::string strMaterial = pScene->mMaterials[pMesh->mMaterialIndex]->GetName().C_Str();
+        mapTriangles[strMaterial] += pMesh->mNumFaces;
+        if (strMaterial != "Stump_bark_Mat")
+            continue;
+        for (unsigned v = 0; v < pMesh->mNumVertices; ++v)
+        {
+            fLow = std::min(fLow, pMesh->mVertices[v].z);
+            fHigh = std::max(fHigh, pMesh->mVertices[v].z);
+        }
+    }
+    aiReleaseImport(pScene);
+    EXPECT_EQ(mapTriangles["Stump_bark_Mat"], uStumpTriangles);
+    EXPECT_GT(mapTriangles["Hazel_bark_Mat"], 0u);
+    EXPECT_GT(mapTriangles["Leaf_Mat"], 0u);
+    // One unit of mesh, scaled to 1.6 and domed a little at its top.
+    EXPECT_NEAR(fHigh - fLow, 1.6f * 1.04f, 0.05f);
+}
+
+namespace
+{
+// The wind values of the stump's vertices, computed with its spine choice set to nStyle.
+std::vector<SVertexAttributes> StumpSampleWind(CTreeModel& model, int nStyle)
+{
+    CGenerator* pStump = FindGeneratorOfType(model, QStringLiteral("BranchMesh"));
+    std::vector<SVertexAttributes> aWind;
+    if (pStump == nullptr || pStump->GetNodes().empty())
+        return aWind;
+    pStump->FindProperty(u"Wind:Compute weights from spines")->SetInt(nStyle);
+    if (!model.ComputeHeadless(0))
+        return aWind;
+    const auto* pNode = dynamic_cast<const CBranchMeshNode*>(pStump->GetNodes().front());
+    if (pNode == nullptr)
+        return aWind;
+    const SSkinMesh& main = pNode->GetLodRecord(0)->m_main;
+    for (std::uint32_t i = 0; i < main.m_uiNumVertices; ++i)
+        aWind.push_back(main.m_pVertices[i].m_sAttributes);
+    return aWind;
+}
+} // namespace
+
+// The stump's hidden spines draw nothing but lend it their wind, where the vertices carry wind
+// values (a real-time layout).
+TEST(MakeInstalledData, StumpSampleTakesItsWindFromHiddenSpines)
+{
+    struct SStumpWindApp : CHeadlessApp
+    {
+        int GetVertexAttributeLayout() override { return 7; }
+    };
+    CTreeDocument document;
+    SStumpWindApp app;
+    app.SetDocument(&document);
+    ASSERT_TRUE(document.LoadModel(DataFolder("samples") + "/Learning/Stump_shoots.avp", false));
+    CTreeModel& model = document.GetModel();
+    const std::vector<SVertexAttributes> aFromSpines = StumpSampleWind(model, 1);
+    const std::vector<SVertexAttributes> aPlain = StumpSampleWind(model, 0);
+    ASSERT_FALSE(aFromSpines.empty());
+    ASSERT_EQ(aFromSpines.size(), aPlain.size());
+    EXPECT_NE(aFromSpines, aPlain);
 }
 
 TEST(MakeInstalledData, ViewportFontHoldsThePrintableGlyphs)
