@@ -16,10 +16,8 @@ void CCardNode::Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraVie
 {
     if (TestState(NS_DELETED) || TestState(NS_CULLED) || TestState(NS_REMOVED))
         return;
-    const bool bHidden = IsHiddenOrIsolated() || (m_pGenerator != nullptr && m_pGenerator->IsHiddenOrIsolated());
-    const bool bSelected = IsSelected() || (m_pGenerator != nullptr && m_pGenerator->IsSelected());
     const CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr;
-    if (!bHidden && bSelected && pModel != nullptr && (pModel->GetDrawFlags() & kuCardDrawNormals) != 0)
+    if (ShowsSelectionOverlay() && pModel != nullptr && (pModel->GetDrawFlags() & kuCardDrawNormals) != 0)
     {
         // A level not built yet counts as collapsed.
         const SCardLodGeometry* pLevel = GetLodLevel(nLevel);

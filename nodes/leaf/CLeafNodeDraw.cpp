@@ -38,10 +38,8 @@ void CLeafNode::Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraVie
 {
     if (TestState(NS_DELETED) || TestState(NS_CULLED) || TestState(NS_REMOVED))
         return;
-    const bool bHidden = IsHiddenOrIsolated() || (m_pGenerator != nullptr && m_pGenerator->IsHiddenOrIsolated());
-    const bool bSelected = IsSelected() || (m_pGenerator != nullptr && m_pGenerator->IsSelected());
     const CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr;
-    if (!bHidden && bSelected && pModel != nullptr && !m_aLodMeshes.empty())
+    if (ShowsSelectionOverlay() && pModel != nullptr && !m_aLodMeshes.empty())
     {
         const std::uint32_t uFlags = pModel->GetDrawFlags();
         const bool bFacing = (m_uLeafState & LS_CAMERA_FACING) != 0;

@@ -18,10 +18,8 @@ void CLeafMeshNode::Draw(bool bDrawChildren, int nLevel, int nMode, const SCamer
 {
     if (TestState(NS_DELETED) || TestState(NS_CULLED) || TestState(NS_REMOVED))
         return;
-    const bool bHidden = IsHiddenOrIsolated() || (m_pGenerator != nullptr && m_pGenerator->IsHiddenOrIsolated());
-    const bool bSelected = IsSelected() || (m_pGenerator != nullptr && m_pGenerator->IsSelected());
     const CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr;
-    if (!bHidden && bSelected && pModel != nullptr)
+    if (ShowsSelectionOverlay() && pModel != nullptr)
     {
         const std::uint32_t uFlags = pModel->GetDrawFlags();
         // A level not built yet counts as collapsed.
