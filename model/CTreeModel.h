@@ -555,12 +555,29 @@ public:
     void UseMeshProgram(int nMaterialId, const SMatrix4x4& matObject, bool bSolid, const float afColor[4]);
     void UseMaterialPreviewProgram(int nMaterialId, const float afEye[3]);
     void UseTexturePreviewProgram();
+    // False without a renderer or a ground program.
+    bool UseGroundProgram();
     void UseGeometryProgram(int nClass, bool bDepthPass, bool bSolidA, bool bSolidB);
     void SetColor(const float afColor[4]);
     void SetLightParameters(const float afColorA[4], const float afColorB[4], const float afColorC[4], int nIntensity);
     // The light's frame turned to face the view, which the light-space constants take.
     void UpdateLightMatrix(const SCameraView& view);
     const SMatrix4x4& GetLightMatrix() const { return m_matLight; }
+    // While set, drawing writes the depth from the light only (the window's shadow map).
+    bool IsShadowPass() const { return m_bShadowPass; }
+    void SetShadowPass(bool bShadowPass) { m_bShadowPass = bShadowPass; }
+    // The light's projection and its view then projection, which the shaders shadow with.
+    void SetShadowMatrices(const SMatrix4x4& matProjection, const SMatrix4x4& matShadow);
+    const SMatrix4x4& GetShadowProjection() const { return m_matShadowProjection; }
+    const SMatrix4x4& GetShadowMatrix() const { return m_matShadow; }
+    std::uint32_t GetShadowTexture() const { return m_uShadowTexture; }
+    void SetShadowTexture(std::uint32_t uTexture) { m_uShadowTexture = uTexture; }
+    // The scene light's ambient colours (linear RGB, alpha as given) and intensity.
+    void SetAmbientLighting(const float afSky[4], const float afHorizon[4], const float afGround[4], float fIntensity);
+    const float* GetAmbientSky() const { return m_afAmbientSky; }
+    const float* GetAmbientHorizon() const { return m_afAmbientHorizon; }
+    const float* GetAmbientGround() const { return m_afAmbientGround; }
+    float GetAmbientIntensity() const { return m_fAmbientIntensity; }
     // Lighting style "Global" for every leaf-type (bLeaves) and frond (bFronds) generator.
     void ResetLightingStyles(bool bLeaves, bool bFronds);
     // The define lines every viewport program shares, first part.
@@ -779,6 +796,14 @@ private:
     CNode* m_pHandDrawnNode = nullptr;
     ZelTimer m_DrawTimer;
     SMatrix4x4 m_matLight;
+    bool m_bShadowPass = false;
+    SMatrix4x4 m_matShadowProjection;
+    SMatrix4x4 m_matShadow;
+    std::uint32_t m_uShadowTexture = 0;
+    float m_afAmbientSky[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    float m_afAmbientHorizon[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    float m_afAmbientGround[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    float m_fAmbientIntensity = 0.0f;
     IModelRenderer* m_pRenderer = nullptr;
     std::string m_strRenderMode;
     bool m_bShadersDirty = true;

@@ -82,6 +82,11 @@ void CTreeModel::UseTexturePreviewProgram()
         m_pRenderer->UseTexturePreviewProgram();
 }
 
+bool CTreeModel::UseGroundProgram()
+{
+    return m_pRenderer != nullptr && m_pRenderer->UseGroundProgram();
+}
+
 void CTreeModel::UseGeometryProgram(int nClass, bool bDepthPass, bool bSolidA, bool bSolidB)
 {
     if (m_pRenderer != nullptr)
@@ -99,6 +104,21 @@ void CTreeModel::SetLightParameters(const float afColorA[4], const float afColor
 {
     if (m_pRenderer != nullptr)
         m_pRenderer->SetLightParameters(afColorA, afColorB, afColorC, nIntensity);
+}
+
+void CTreeModel::SetShadowMatrices(const SMatrix4x4& matProjection, const SMatrix4x4& matShadow)
+{
+    m_matShadowProjection = matProjection;
+    m_matShadow = matShadow;
+}
+
+void CTreeModel::SetAmbientLighting(const float afSky[4], const float afHorizon[4], const float afGround[4],
+                                    float fIntensity)
+{
+    std::copy(afSky, afSky + 4, m_afAmbientSky);
+    std::copy(afHorizon, afHorizon + 4, m_afAmbientHorizon);
+    std::copy(afGround, afGround + 4, m_afAmbientGround);
+    m_fAmbientIntensity = fIntensity;
 }
 
 void CTreeModel::UpdateLightMatrix(const SCameraView& view)

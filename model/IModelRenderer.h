@@ -30,6 +30,9 @@ public:
     virtual void UseMeshProgram(int nMaterialId, const SMatrix4x4& matObject, bool bSolid, const float afColor[4]) = 0;
     virtual void UseMaterialPreviewProgram(int nMaterialId, const float afEye[3]) = 0;
     virtual void UseTexturePreviewProgram() = 0;
+    // The ground's program, which shadows it from the light's map; false leaves drawing to the
+    // fixed pipeline. Vertex colours go to attribute 11.
+    virtual bool UseGroundProgram() { return false; }
     // The current colour of drawing and of the shared constants.
     virtual void SetColor(const float afColor[4]) = 0;
     // The scene light's three colours and its intensity, as the programs read them.

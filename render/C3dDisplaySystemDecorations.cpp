@@ -44,16 +44,32 @@ void C3dDisplaySystem::DrawGroundDisc(const SCameraView& view)
     const int nSegments = std::clamp(int(5.0f * fSize), 20, 1000);
     // Soft edge: opaque ground colour at the centre fading to nothing at the rim. The disc faces up.
     const float afGround[3] = {0.35f, 0.32f, 0.26f};
+    // The model's ground program darkens it where the light's map says the tree is in the way.
+    const bool bShaded = m_pTreeModel != nullptr && GLEW_VERSION_2_0 && m_pTreeModel->UseGroundProgram();
+    const auto colour = [bShaded, &afGround](float fAlpha) {
+        if (bShaded)
+            glVertexAttrib4f(11, afGround[0], afGround[1], afGround[2], fAlpha);
+        else
+            glColor4f(afGround[0], afGround[1], afGround[2], fAlpha);
+    };
+    const auto vertex = [bShaded](float x, float y) {
+        if (bShaded)
+            glVertexAttrib3f(0, x, y, -0.0f);
+        else
+            glVertex3f(x, y, -0.0f);
+    };
     glBegin(GL_TRIANGLE_FAN);
-    glColor4f(afGround[0], afGround[1], afGround[2], 1.0f);
-    glVertex3f(vecCentre.x, vecCentre.y, -0.0f);
-    glColor4f(afGround[0], afGround[1], afGround[2], 0.0f);
+    colour(1.0f);
+    vertex(vecCentre.x, vecCentre.y);
+    colour(0.0f);
     for (int i = 0; i < nSegments; ++i)
     {
         const float fAngle = float(i) / float(nSegments - 1) * 6.2831853f;
-        glVertex3f(vecCentre.x + fRadius * std::cos(fAngle), vecCentre.y + fRadius * std::sin(fAngle), -0.0f);
+        vertex(vecCentre.x + fRadius * std::cos(fAngle), vecCentre.y + fRadius * std::sin(fAngle));
     }
     glEnd();
+    if (bShaded)
+        LeaveShaderProgram();
     glPopAttrib();
 }
 

@@ -396,6 +396,16 @@ void C3dDisplaySystem::DrawTrees(const SCameraView& view)
         DrawSceneObject(pObject, nView, false, 1);
 }
 
+void C3dDisplaySystem::DrawDepthPass(const SCameraView& view)
+{
+    SCameraView& record = *GetView(m_nActiveView);
+    const SCameraView saved = record;
+    record = view;
+    for (ZelDisplayObject* pObject : m_vecObjects)
+        DrawSceneObject(pObject, m_nActiveView, false, 0);
+    record = saved;
+}
+
 void C3dDisplaySystem::DrawObject(ZelDisplayObject* pObject, const SMatrix4x4& matParent)
 {
     if (pObject->IsSelected())

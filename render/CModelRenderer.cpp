@@ -164,7 +164,7 @@ int CModelRenderer::CompilePrograms(const std::string& strShared)
     const std::pair<SCachedShader*, const char*> aSingles[] = {
         {&m_meshProgram, "#define MESH_GEOM\n#define SHADER_RENDER_MODE\n"},
         {&m_meshSolidProgram, "#define MESH_GEOM\n#define SHADER_SOLID\n"},
-        {&m_groundProgram, "#define MESH_GEOM\n#define SHADER_GROUND\n"},
+        {&m_groundProgram, "#define SHADER_GROUND\n"},
         {&m_texturePreviewProgram, "#define MESH_GEOM\n#define SHADER_TEXTURE_PREVIEW\n"},
         {&m_environmentProgram, "#define SHADER_ENVIRONMENT\n"},
     };
@@ -356,6 +356,22 @@ void CModelRenderer::Draw(const SCameraView& view, bool bOverlayPass)
         DrawNodeOverlays(view);
         DrawSelectionOutline(view);
         DrawHoverHighlight(view);
+        return;
+    }
+    if (m_model.IsShadowPass())
+    {
+        // Depth from the light only: no overlays, no colour, the alpha-tested cut-outs still cast.
+        if (bOverlayPass)
+            return;
+        glPushAttrib(GL_ENABLE_BIT);
+        UnbindShaderProgram();
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glEnable(GL_DEPTH_TEST);
+        UpdateShaderConstants(view);
+        DrawSweeps(DrawDepth, false);
+        glPopAttrib();
+        UnbindShaderProgram();
         return;
     }
     m_model.UpdateLightMatrix(view);

@@ -61,6 +61,7 @@ public:
     void UseMeshProgram(int nMaterialId, const SMatrix4x4& matObject, bool bSolid, const float afColor[4]) override;
     void UseMaterialPreviewProgram(int nMaterialId, const float afEye[3]) override;
     void UseTexturePreviewProgram() override;
+    bool UseGroundProgram() override;
     void UseGeometryProgram(int nClass, bool bDepthPass, bool bSolidA, bool bSolidB) override;
     void SetColor(const float afColor[4]) override;
     void SetLightParameters(const float afColorA[4], const float afColorB[4], const float afColorC[4],

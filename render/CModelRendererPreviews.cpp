@@ -109,6 +109,15 @@ void CModelRenderer::UseTexturePreviewProgram()
     m_texturePreviewProgram.Bind();
 }
 
+bool CModelRenderer::UseGroundProgram()
+{
+    if (!m_groundProgram.IsValid())
+        return false;
+    SMatrix4x4 matView;
+    SetViewProjectionFromGL(matView);
+    return m_groundProgram.Bind();
+}
+
 void CModelRenderer::UseGeometryProgram(int nClass, bool bDepthPass, bool bSolidA, bool bSolidB)
 {
     if (nClass < 0 || nClass >= knClasses)

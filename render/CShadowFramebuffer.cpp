@@ -1,6 +1,7 @@
 #include "render/CShadowFramebuffer.h"
 
 #include "framework/ZelSysApp.h"
+#include "render/SShaderConstants.h"
 
 #include <GL/glew.h>
 
@@ -81,4 +82,64 @@ bool CShadowFramebuffer::Build(int nSize, const QString& strOwner)
         glBindFramebuffer(GL_FRAMEBUFFER, GLuint(nPrevious));
     m_bAvailable = bAvailable;
     return bAvailable;
+}
+
+bool CShadowFramebuffer::BeginDepthPass(const SCameraView& view)
+{
+    if (!m_bAvailable || m_uFramebuffer == 0)
+        return false;
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    if (GLEW_ARB_multisample)
+    {
+        glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+        glDisable(GL_MULTISAMPLE);
+    }
+    // The map cannot be read while it is drawn into.
+    BindTexture2D(0, 6, false, false);
+    GLint nPrevious = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &nPrevious);
+    m_nPassFramebuffer = nPrevious;
+    glBindFramebuffer(GL_FRAMEBUFFER, m_uFramebuffer);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    glViewport(0, 0, m_nSize, m_nSize);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadMatrixf(view.m_matProjection.m_afData);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadMatrixf(view.m_matView.m_afData);
+    return true;
+}
+
+void CShadowFramebuffer::EndDepthPass(int nUnit)
+{
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    // Draw buffers belong to each framebuffer: the one bound before kept its own.
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(m_nPassFramebuffer));
+    if (m_nPassFramebuffer == 0)
+    {
+        glDrawBuffer(GL_BACK);
+        glReadBuffer(GL_BACK);
+    }
+    glPopAttrib();
+
+    glBindTexture(GL_TEXTURE_2D, m_uDepthTexture);
+    const float afBorder[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, afBorder);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    BindTexture2D(m_uDepthTexture, nUnit, false, false);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/SCameraView.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -19,6 +21,13 @@ public:
     bool Build(int nSize, const QString& strOwner);
     // Deletes the GL objects; the owner's context must be current.
     void Release();
+    // Binds the map for drawing the depth seen through the view: colour, enable and viewport
+    // state and both matrices pushed, depth cleared. False, with nothing changed, when the map is
+    // not available.
+    bool BeginDepthPass(const SCameraView& view);
+    // Undoes BeginDepthPass, rebinds the framebuffer bound before it, and leaves the map on
+    // nUnit for the shaders, everything outside it lit.
+    void EndDepthPass(int nUnit);
     bool IsAvailable() const { return m_bAvailable; }
     int GetSize() const { return m_nSize; }
     std::uint32_t GetDepthTexture() const { return m_uDepthTexture; }
@@ -29,4 +38,5 @@ private:
     std::uint32_t m_uDepthTexture = 0;
     int m_nSize = 1024;
     bool m_bAvailable = true;
+    int m_nPassFramebuffer = 0;
 };

@@ -27,6 +27,9 @@ struct SShaderConstants
     static constexpr int knMaterial = 139;        // 34 w - 44 y: the asset library's material values
     static constexpr int knTexCoordScale = 172;   // 43 x - 43 y, inside the material values
     static constexpr int knColorMatrices = 178;   // 44 z: twelve 4x4 colour matrices
+    static constexpr int knShadowValues = 372;    // 93: texel size, 0, shadows switch, bias
+    static constexpr int knGroundShadow = 376;    // 94 x: how dark the ground's shadow is
+    static constexpr int knShadowMatrix = 380;    // registers 95-98, as stored: world to light clip
     static constexpr int knPackValues = 466;      // 116 z - 117 y: output index, two-sided, atlas, billboard
     static constexpr int knKernel = 478;          // 119 z: 25 kernel points, four floats apart
     static constexpr int knWindEntries = 578;     // 144 z

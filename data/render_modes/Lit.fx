@@ -5,7 +5,7 @@ vec4 ShadeRenderMode(vec3 vAlbedo, float fAlpha, vec3 vNormal, vec3 vWorldPositi
     vec3 vN = SafeNormalize(vNormal, -vToLight);
     if (!gl_FrontFacing)
         vN = -vN;
-    float fDiffuse = max(dot(vN, vToLight), 0.0);
+    float fDiffuse = max(dot(vN, vToLight), 0.0) * ShadowLight(vWorldPosition);
     // Unset light colours stand for a plain white light.
     vec3 vAmbient = dot(g_vLightAmbient.rgb, vec3(1.0)) > 0.0 ? g_vLightAmbient.rgb : vec3(0.4);
     vec3 vDiffuse = dot(g_vLightDiffuse.rgb, vec3(1.0)) > 0.0 ? g_vLightDiffuse.rgb : vec3(0.75);

@@ -32,6 +32,12 @@ uniform vec4 CB[170];
 #define g_fColorBrightness CB[46].w
 #define g_fColorSaturation CB[47].x
 
+// Shadow map texel size, 0, shadows switch and bias; how dark the ground's shadow is; world to
+// the light's clip space.
+#define g_vShadowValues CB[93]
+#define g_fGroundShadow CB[94].x
+#define g_mShadow mat4(CB[95], CB[96], CB[97], CB[98])
+
 #define g_fPackOutputIndex CB[116].z
 #define g_fPackTwoSided CB[116].w
 #define g_fPackAtlas CB[117].x

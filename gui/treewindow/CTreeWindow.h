@@ -311,6 +311,12 @@ public:
     // another tick is wanted.
     bool AnimationStep();
     void SetShadowsEnabled(bool bOn);
+    // The depth of the scene from the light into the shadow map, and the values the viewport's
+    // programs shadow with; once per frame before the views.
+    void RenderShadowMap();
+    // The scene light's ambient colours, linear, and intensity into the model.
+    void GetLightParameters();
+    void RefreshLightParameters() override { GetLightParameters(); }
     // Space held outside freehand editing, or with the hand-draw or click-placement tool.
     bool IsClickPlacementGesture();
     bool AreDepthShadowsAvailable() const { return m_shadowBuffer.IsAvailable(); }

@@ -7,6 +7,7 @@
 #include "framework/ZelSysApp.h"
 #include "model/CTreeModel.h"
 #include "render/CNodeManipulator.h"
+#include "render/SShaderConstants.h"
 #include "scene/helpers/CAnchor.h"
 #include "scene/helpers/ZelLight.h"
 
@@ -200,12 +201,30 @@ void CTreeWindow::Draw()
         CreateShadowFramebuffer();
         m_bShadowRebuild = false;
     }
+    if ((model.GetDrawFlags() & kuShadowsFlag) != 0)
+    {
+        RenderShadowMap();
+        if (ZelLight* pLight = model.GetLight())
+            g_ShaderConstants[SShaderConstants::knGroundShadow] =
+                pLight->GetLightProperty(ZelLight::LP_SHADOWS_GROUND_WEIGHT)->GetFloat();
+    }
+    else
+    {
+        ZelLight* pLight = model.GetLight();
+        const float fBias = pLight != nullptr ? pLight->GetLightProperty(ZelLight::LP_SHADOWS_BIAS)->GetFloat() : 0.5f;
+        g_ShaderConstants.Set4(SShaderConstants::knShadowValues, 1.0f / float(m_shadowBuffer.GetSize()), 0.0f, 0.0f,
+                               fBias);
+    }
+    if (m_shadowBuffer.IsAvailable())
+        g_ShaderConstants.SetMatrix(SShaderConstants::knShadowMatrix, model.GetShadowMatrix().m_afData);
     // A shader reload rebuilds the shadow map with the next frame.
     if (bShadersReloaded)
         m_bShadowRebuild = true;
 
     const std::int64_t nDrawStart = ZelMonotonicNanoseconds();
     m_display.Draw();
+    // Other drawings of the process (previews, other windows) must not read this window's map.
+    g_ShaderConstants[SShaderConstants::knShadowValues + 2] = 0.0f;
     if (QOpenGLContext* pContext = QOpenGLContext::currentContext())
         pContext->functions()->glDepthFunc(GL_LEQUAL);
     m_fLastDrawMs = float(double(ZelMonotonicNanoseconds() - nDrawStart) / 1.0e6);

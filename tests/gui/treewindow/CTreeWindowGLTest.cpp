@@ -2,10 +2,13 @@
 
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
+#include "framework/SBox.h"
+#include "framework/SCameraView.h"
 #include "framework/ZelProperty.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
+#include "render/SShadowView.h"
 #include "render/views/CProjection.h"
 #include "scene/helpers/CSceneCamera.h"
 #include "scene/helpers/ZelLight.h"
@@ -138,6 +141,51 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     // The change recomputes the tree a slice per frame; the pictures below want it whole.
     for (int i = 0; i < 100 && (windModel.NeedsCompute() || windModel.IsComputePending()); ++i)
         pWidget->grabFramebuffer();
+
+    // With shadows on, the ground where the light throws the trunk's and crown's shadow is darker
+    // than with them off.
+    tree.SetShadowsEnabled(false);
+    const QImage unshadowed = Grab(pWidget);
+    tree.SetShadowsEnabled(true);
+    const QImage shadowed = Grab(pWidget);
+    shadowed.save(QDir::tempPath() + QStringLiteral("/tree_window_shadows.png"));
+    {
+        SBox boxTree;
+        windModel.GetBoundingBox(boxTree);
+        ASSERT_TRUE(boxTree.IsValid());
+        SMatrix4x4 matLight;
+        windModel.GetLight()->GetMatrix(matLight);
+        const SVector3 vecLight = SShadowView::LightDirection(matLight);
+        ASSERT_LT(vecLight.z, -0.1f);
+        const SCameraView& view = *tree.GetDisplaySystem().GetActiveView();
+        SMatrix4x4 matViewProjection;
+        view.m_matProjection.Multiply(matViewProjection, view.m_matView);
+        const float fCentreX = 0.5f * (boxTree.m_vecMin.x + boxTree.m_vecMax.x);
+        const float fCentreY = 0.5f * (boxTree.m_vecMin.y + boxTree.m_vecMax.y);
+        const float fHeight = boxTree.m_vecMax.z - boxTree.m_vecMin.z;
+        int nSamples = 0;
+        int nDarker = 0;
+        for (int i = 0; i < 12; ++i)
+        {
+            // Where the line of light through a point of the tree's axis meets the ground.
+            const float fZ = fHeight * (0.1f + 0.05f * float(i));
+            const SVector3 vecGround = SVector3(fCentreX, fCentreY, fZ) + vecLight * (fZ / -vecLight.z);
+            const SVector3 vecClip = matViewProjection.TransformPoint(vecGround);
+            const float fW = vecGround.x * matViewProjection(0, 3) + vecGround.y * matViewProjection(1, 3) +
+                             vecGround.z * matViewProjection(2, 3) + matViewProjection(3, 3);
+            const int nX = view.m_anViewport[0] + int((vecClip.x / fW * 0.5f + 0.5f) * float(view.m_anViewport[2]));
+            const int nY = shadowed.height() - 1 -
+                           (view.m_anViewport[1] + int((vecClip.y / fW * 0.5f + 0.5f) * float(view.m_anViewport[3])));
+            if (!shadowed.rect().contains(nX, nY))
+                continue;
+            ++nSamples;
+            const QRgb on = shadowed.pixel(nX, nY);
+            const QRgb off = unshadowed.pixel(nX, nY);
+            nDarker += qRed(on) + qGreen(on) + qBlue(on) + 6 < qRed(off) + qGreen(off) + qBlue(off) ? 1 : 0;
+        }
+        EXPECT_GE(nSamples, 8);
+        EXPECT_GE(nDarker * 4, nSamples * 3) << nDarker << " of " << nSamples;
+    }
 
     // A new background colour shows with the next frame.
     tree.FindProperty(u"Viewport:Background:Color")->SetRawValue(qint32(0xff204080u));

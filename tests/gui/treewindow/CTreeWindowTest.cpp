@@ -529,3 +529,25 @@ TEST_F(CTreeWindowTest, ZoomFramesByKindAndRejectsOthers)
     EXPECT_NE(std::find(apObjects.begin(), apObjects.end(), &m_window.GetModel()), apObjects.end());
     EXPECT_EQ(m_window.GetActiveView(), m_window.GetDisplaySystem().GetActiveView());
 }
+
+// The light's ambient colours reach the model linear, channel by channel; alpha and intensity as set.
+TEST_F(CTreeWindowTest, AmbientLightReachesTheModelAsLinearColours)
+{
+    ZelLight* pLight = m_window.GetModel().GetLight();
+    ASSERT_NE(pLight, nullptr);
+    pLight->FindProperty(u"Environment:Ambient:Sky")->SetColor(128.0f / 255.0f, 1.0f, 0.0f, 1.0f);
+    pLight->FindProperty(u"Environment:Ambient:Horizon")->SetColor(0.0f, 128.0f / 255.0f, 1.0f, 1.0f);
+    pLight->FindProperty(u"Environment:Ambient:Ground")->SetColor(1.0f, 0.0f, 128.0f / 255.0f, 1.0f);
+    pLight->FindProperty(u"Environment:Ambient:Intensity")->SetReal(0.7);
+    m_window.GetLightParameters();
+    const CTreeModel& model = m_window.GetModel();
+    const float* apColours[3] = {model.GetAmbientSky(), model.GetAmbientHorizon(), model.GetAmbientGround()};
+    const float afExpected[3][3] = {{0.2159f, 1.0f, 0.0f}, {0.0f, 0.2159f, 1.0f}, {1.0f, 0.0f, 0.2159f}};
+    for (int c = 0; c < 3; ++c)
+    {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(apColours[c][i], afExpected[c][i], 1e-3f) << c << " " << i;
+        EXPECT_FLOAT_EQ(apColours[c][3], 1.0f);
+    }
+    EXPECT_FLOAT_EQ(model.GetAmbientIntensity(), 0.7f);
+}
