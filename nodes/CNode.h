@@ -214,6 +214,10 @@ public:
     virtual int GetDrawnElementCount() const;
     virtual void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view);
     virtual void DrawSelectionPoints(int nLevel, const SCameraView& view);
+    // A level's vertices as points, for the level-of-detail view; nothing for types without levels.
+    virtual void DrawLodPoints(int nLevel);
+    // Selection overlays show while the node or its generator is selected and neither is hidden.
+    bool ShowsSelectionOverlay() const;
     virtual void DrawSubdivisionOutline(int nLevel, const SCameraView& view);
     virtual void DrawSpineOverlay(int nLevel, const SCameraView& view);
     // The node's draw buffers follow its parent, so a changing parent means redrawing it.

@@ -96,6 +96,7 @@ void CNode::SubmitRenderBatches(int /*nKey*/, int /*nRow*/, int /*nBucket*/, int
 void CNode::CollectRenderParts(std::vector<SSkinMesh*>& /*apParts*/) {}
 int CNode::GetDrawnElementCount() const { return 0; }
 void CNode::DrawSelectionPoints(int /*nLevel*/, const SCameraView& /*view*/) {}
+void CNode::DrawLodPoints(int /*nLevel*/) {}
 void CNode::DrawSubdivisionOutline(int /*nLevel*/, const SCameraView& /*view*/) {}
 void CNode::DrawSpineOverlay(int /*nLevel*/, const SCameraView& /*view*/) {}
 

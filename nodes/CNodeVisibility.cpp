@@ -27,6 +27,13 @@ bool BlocksDescendants(const CNode& ancestor)
 
 // ---- Visibility ----
 
+bool CNode::ShowsSelectionOverlay() const
+{
+    if (IsHiddenOrIsolated() || (m_pGenerator != nullptr && m_pGenerator->IsHiddenOrIsolated()))
+        return false;
+    return IsSelected() || (m_pGenerator != nullptr && m_pGenerator->IsSelected());
+}
+
 bool CNode::IsAnchorTarget() const
 {
     return false;

@@ -17,9 +17,7 @@ void CCapNode::Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView
 {
     if (TestState(NS_DELETED) || TestState(NS_CULLED) || TestState(NS_REMOVED))
         return;
-    const bool bHidden = IsHiddenOrIsolated() || (m_pGenerator != nullptr && m_pGenerator->IsHiddenOrIsolated());
-    const bool bSelected = IsSelected() || (m_pGenerator != nullptr && m_pGenerator->IsSelected());
-    if (!bHidden && bSelected)
+    if (ShowsSelectionOverlay())
     {
         if (IsSelected())
         {

@@ -173,6 +173,8 @@ public:
     SSkinMesh* GetGeometryPartBuffer(int nPart, int nLod) override;
     void CollectLodParts(int nLod, std::vector<SSkinMesh*>& apParts) override;
     void SubmitRenderBatches(int nKey, int nRow, int nBucket, int nBucketCount, bool bForce) override;
+    void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view) override;
+    void DrawLodPoints(int nLevel) override;
     void CollectRenderParts(std::vector<SSkinMesh*>& apParts) override;
     // Discards the levels above 0 and makes nCount - 1 fresh ones; every level starts not empty.
     void SetLodCount(int nCount) override;

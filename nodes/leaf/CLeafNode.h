@@ -213,6 +213,8 @@ public:
     void AddGeometryBatches(IExportGeometrySink& geometry) override;
     void GetCollisionSphere(SVector3& vecCentre, float& fRadius, bool bPlacedPosition, bool bMesh) override;
     void SubmitRenderBatches(int nKey, int nRow, int nBucket, int nBucketCount, bool bForce) override;
+    void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view) override;
+    void DrawLodPoints(int nLevel) override;
     void CollectLodParts(int nLod, std::vector<SSkinMesh*>& apParts) override;
     // Three handles, "Size", "Position" and "Rotation", after the ones already listed; none while
     // the leaf has no level records.

@@ -283,6 +283,8 @@ public:
 
     // ---- Drawing and export ----
     void SubmitRenderBatches(int nKey, int nRow, int nBucket, int nBucketCount, bool bForce) override;
+    void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view) override;
+    void DrawLodPoints(int nLevel) override;
     void CollectRenderParts(std::vector<SSkinMesh*>& apParts) override;
     // A batch of the main skin of the export's level, and one of the back skin when it has one.
     void AddGeometryBatches(IExportGeometrySink& geometry) override;

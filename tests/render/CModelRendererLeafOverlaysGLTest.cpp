@@ -1,0 +1,203 @@
+#include "render/CModelRenderer.h"
+
+#include "assets/CAssets.h"
+#include "framework/CSplineProperty.h"
+#include "framework/SBox.h"
+#include "framework/ZelMultiProperty.h"
+#include "framework/ZelProperty.h"
+#include "mesh/SSkinMesh.h"
+#include "model/generators/CGenerator.h"
+#include "render/COffscreenGLContext.h"
+#include "render/COffscreenModelView.h"
+#include "tests/support/GLTestApplication.h"
+#include "tests/support/GeneratorSetup.h"
+#include "tests/support/SampleTree.h"
+
+#include <QDir>
+#include <QImage>
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+
+constexpr int knLeafOverlaySize = 192;
+const float kafLeafOverlayBackground[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+// Draw-flag bit of the vertex-frame overlay.
+constexpr std::uint32_t kuLeafOverlayFrames = 0x100;
+
+// The frames' tangents are drawn red; nothing else on the leaves is.
+int CountLeafOverlayRed(const std::vector<std::uint8_t>& aRgba)
+{
+    int n = 0;
+    for (std::size_t i = 0; i + 3 < aRgba.size(); i += 4)
+    {
+        if (aRgba[i] > 150 && aRgba[i + 1] < 80 && aRgba[i + 2] < 80)
+            ++n;
+    }
+    return n;
+}
+
+void SetLeafOverlayNumber(CGenerator* pGenerator, float fNumber)
+{
+    auto* pNumber = dynamic_cast<CSplineProperty*>(pGenerator->FindProperty(u"Generation:Absolute:Number"));
+    ASSERT_NE(pNumber, nullptr);
+    pNumber->SetValue(fNumber);
+    pNumber->SetVariance(0.0f);
+}
+
+// A trunk carrying leaf meshes, cards and legacy leaves, computed once for the suite.
+class CModelRendererLeafOverlays : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(EnsureGuiApplication());
+        ASSERT_TRUE(COffscreenGLContext::Get().MakeCurrent()) << "no OpenGL context";
+        s_pTree = new SSampleTree;
+        s_pTree->m_app.SetOpenGLAllowed(true);
+        CTreeModel& model = s_pTree->Model();
+        s_pRenderer = new CModelRenderer(model);
+        ASSERT_TRUE(s_pRenderer->LoadShaders());
+        CGenerator* pTrunks = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Branch"), nullptr, 3, 20));
+        ASSERT_NE(pTrunks, nullptr);
+        ASSERT_NO_FATAL_FAILURE(SetLeafOverlayNumber(pTrunks, 1.0f));
+        s_apLeaves[0] = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Leaf Mesh"), pTrunks, 3, 30));
+        s_apLeaves[1] = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Card"), pTrunks, 3, 40));
+        s_apLeaves[2] = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Leaf"), pTrunks, 3, 50));
+        for (CGenerator* pLeaves : s_apLeaves)
+        {
+            ASSERT_NE(pLeaves, nullptr);
+            ASSERT_NO_FATAL_FAILURE(SetLeafOverlayNumber(pLeaves, 4.0f));
+        }
+        // Leaf meshes and cards take their shape from a leaf material.
+        CAssets* pAssets = model.GetAssets();
+        ASSERT_NE(pAssets, nullptr);
+        pAssets->AddMaterial("Leaf", 2);
+        for (CGenerator* pLeaves : {s_apLeaves[0], s_apLeaves[1]})
+        {
+            auto* pRows = dynamic_cast<ZelMultiProperty*>(pLeaves->FindProperty(u"Leaves:Type"));
+            ASSERT_NE(pRows, nullptr);
+            if (pRows->GetRowCount() == 0)
+                ASSERT_NE(pRows->AddRow(), nullptr);
+            pRows->GetChild(0, 0)->SetInt(2);
+        }
+        // Legacy leaves as cards, which need no mesh asset.
+        auto* pType = dynamic_cast<ZelMultiProperty*>(s_apLeaves[2]->FindProperty(u"Leaves:Type"));
+        ASSERT_NE(pType, nullptr);
+        pType->GetChild(0, 0)->SetInt(0);
+        ASSERT_TRUE(model.ComputeHeadless(0));
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_pRenderer;
+        delete s_pTree;
+        s_pRenderer = nullptr;
+        s_pTree = nullptr;
+    }
+
+    void TearDown() override
+    {
+        for (CGenerator* pLeaves : s_apLeaves)
+        {
+            pLeaves->SetSelected(false);
+            pLeaves->SetHidden(false);
+        }
+        Model().SetDrawFlags(0);
+    }
+
+    static CTreeModel& Model() { return s_pTree->Model(); }
+
+    static std::vector<std::uint8_t> Render(const SCameraView& view)
+    {
+        EXPECT_TRUE(Model().ComputeHeadless(0));
+        std::vector<std::uint8_t> aRgba;
+        EXPECT_TRUE(COffscreenModelView::Render(Model(), view, kafLeafOverlayBackground, aRgba));
+        return aRgba;
+    }
+
+    // The tree as the view draws it, then the leaves' own overlays over it, free of the bark in front.
+    static std::vector<std::uint8_t> RenderOverlays(const SCameraView& view, CGenerator* pLeaves)
+    {
+        EXPECT_TRUE(Model().ComputeHeadless(0));
+        COffscreenGLContext& context = COffscreenGLContext::Get();
+        std::vector<std::uint8_t> aRgba(std::size_t(knLeafOverlaySize) * knLeafOverlaySize * 4);
+        EXPECT_TRUE(context.BindFramebuffer(knLeafOverlaySize, knLeafOverlaySize));
+        COffscreenModelView::Draw(Model(), view, kafLeafOverlayBackground);
+        glUseProgram(0);
+        for (const GLenum eCap : {GLenum(GL_BLEND), GLenum(GL_TEXTURE_2D), GLenum(GL_LIGHTING), GLenum(GL_ALPHA_TEST),
+                                  GLenum(GL_DEPTH_TEST)})
+            glDisable(eCap);
+        for (CNode* pNode : pLeaves->GetNodes())
+            pNode->Draw(false, 0, 0, view);
+        glFinish();
+        EXPECT_TRUE(context.ReadPixels(knLeafOverlaySize, knLeafOverlaySize, aRgba.data()));
+        return aRgba;
+    }
+
+    static SSampleTree* s_pTree;
+    static CModelRenderer* s_pRenderer;
+    static CGenerator* s_apLeaves[3];
+};
+
+SSampleTree* CModelRendererLeafOverlays::s_pTree = nullptr;
+CModelRenderer* CModelRendererLeafOverlays::s_pRenderer = nullptr;
+CGenerator* CModelRendererLeafOverlays::s_apLeaves[3] = {nullptr, nullptr, nullptr};
+
+TEST_F(CModelRendererLeafOverlays, SelectedLeavesShowTheirFramesOnlyWhileShownAndAsked)
+{
+    const char* const aszNames[] = {"leaf meshes", "cards", "legacy leaves"};
+    for (int k = 0; k < 3; ++k)
+    {
+        CGenerator* pLeaves = s_apLeaves[k];
+        SCOPED_TRACE(aszNames[k]);
+        ASSERT_FALSE(pLeaves->GetNodes().empty());
+        int nBuilt = 0;
+        for (CNode* pNode : pLeaves->GetNodes())
+        {
+            std::vector<SSkinMesh*> apParts;
+            pNode->CollectLodParts(0, apParts);
+            nBuilt += apParts.empty() ? 0 : 1;
+        }
+        ASSERT_GT(nBuilt, 0);
+        SBox box;
+        box.Reset();
+        for (CNode* pNode : pLeaves->GetNodes())
+            pNode->ExpandBounds(box);
+        const SCameraView view = COffscreenModelView::FrameFront(box, knLeafOverlaySize, knLeafOverlaySize);
+
+        // The full view keeps working with the overlays on.
+        Model().SetDrawFlags(kuLeafOverlayFrames);
+        pLeaves->SetSelected(true);
+        const std::vector<std::uint8_t> aPicture = Render(view);
+        ASSERT_FALSE(aPicture.empty());
+        // A picture to look at: the selected leaves with their frames.
+        const QString strPicture = QDir::tempPath() + QStringLiteral("/arborvane_leaf_overlay_%1.png").arg(k);
+        QImage(aPicture.data(), knLeafOverlaySize, knLeafOverlaySize, knLeafOverlaySize * 4,
+               QImage::Format_RGBA8888)
+            .mirrored()
+            .save(strPicture);
+        std::printf("Picture of the %s overlay: %s\n", aszNames[k], qPrintable(strPicture));
+        pLeaves->SetSelected(false);
+
+        const int nPlain = CountLeafOverlayRed(RenderOverlays(view, pLeaves));
+        EXPECT_EQ(nPlain, 0) << "unselected";
+        pLeaves->SetSelected(true);
+        Model().SetDrawFlags(0);
+        EXPECT_EQ(CountLeafOverlayRed(RenderOverlays(view, pLeaves)), 0) << "selected without the frames asked";
+        Model().SetDrawFlags(kuLeafOverlayFrames);
+        EXPECT_GT(CountLeafOverlayRed(RenderOverlays(view, pLeaves)), 8) << "selected with the frames asked";
+        pLeaves->SetHidden(true);
+        EXPECT_EQ(CountLeafOverlayRed(RenderOverlays(view, pLeaves)), 0) << "selected but hidden";
+        pLeaves->SetHidden(false);
+        pLeaves->SetSelected(false);
+    }
+}
+
+} // namespace
