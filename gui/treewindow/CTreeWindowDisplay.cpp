@@ -19,9 +19,11 @@
 #include <QKeyEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace
 {
@@ -352,11 +354,6 @@ void CTreeWindow::DropSceneCamera(ZelDisplayObject* pCamera)
     m_display.DropSceneCamera(pCamera);
 }
 
-void CTreeWindow::UpdateToolbar()
-{
-    // The window has no ribbon of its own yet; menus read the state when they open.
-}
-
 void CTreeWindow::ArmClickPlacement(ZelDisplayObject* pObject, int nMode)
 {
     m_display.StartClickPlacement(pObject, nMode);
@@ -465,6 +462,8 @@ void CTreeWindow::MouseDown(ZelMouseState& mouse)
         return;
     m_lodSlider.m_bDragging = false;
     m_windOverlay.m_abDragging.fill(false);
+    m_nRightPressX = mouse.GetButton() == ZelMouseState::kRight ? mouse.GetX() : -1;
+    m_nRightPressY = mouse.GetY();
     m_display.MouseDown(mouse);
     m_apSettings[VS_LAYOUT]->SetInt(m_display.GetLayout());
 }
@@ -497,6 +496,13 @@ void CTreeWindow::MouseUp(ZelMouseState& mouse)
     }
     if (!LodMouseUp() && !WindMouseUp())
         m_display.MouseUp(mouse);
+    // A right click that did not drag the view opens the context menu, once the event is done.
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (mouse.GetButton() == ZelMouseState::kRight && m_nRightPressX >= 0 &&
+        std::abs(mouse.GetX() - m_nRightPressX) <= 3 && std::abs(mouse.GetY() - m_nRightPressY) <= 3 &&
+        (pApp == nullptr || !pApp->IsAltPressed()) && GetHostWidget() != nullptr)
+        QTimer::singleShot(0, this, [this] { ShowContextMenu(false); });
+    m_nRightPressX = -1;
     RequestRedraw();
 }
 
@@ -566,26 +572,6 @@ bool CTreeWindow::MouseMove(ZelMouseState& mouse, int nDeltaX, int nDeltaY, bool
         bRedraw = true;
     }
     return bRedraw || bBannerWas;
-}
-
-void CTreeWindow::KeyPressEvent(QKeyEvent* pEvent)
-{
-    const int nNumber = pEvent->key() - Qt::Key_0;
-    if (pEvent->modifiers() == Qt::ControlModifier && nNumber >= 1 && nNumber <= 8)
-    {
-        if (SelectRenderModeByNumber(nNumber))
-            pEvent->accept();
-        else
-            pEvent->ignore();
-        return;
-    }
-    if (pEvent->key() == Qt::Key_Tab || pEvent->key() == Qt::Key_Backtab)
-    {
-        ToggleNodeEditMode();
-        pEvent->accept();
-        return;
-    }
-    pEvent->ignore();
 }
 
 void CTreeWindow::OnViewportShown()

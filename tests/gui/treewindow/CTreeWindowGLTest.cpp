@@ -19,6 +19,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
 #include <QOpenGLFramebufferObject>
 #include <QTest>
 
@@ -257,4 +260,21 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     EXPECT_EQ(tree.GetDisplaySystem().GetLayout(), 1);
     EXPECT_EQ(tree.GetDisplaySystem().GetActiveViewIndex(), nActive);
     EXPECT_EQ(tree.GetDisplaySystem().GetActiveProjection()->GetSceneCamera(), nullptr);
+
+    // The ribbon stands above the view with its buttons, and the context menu opens over the view;
+    // the picture of both is kept for the developer.
+    tree.FindProperty(u"Viewport:Layout")->SetInt(0);
+    tree.Refresh();
+    QPushButton* pShow = tree.GetRibbonButton(CTreeWindow::RB_SHOW);
+    ASSERT_TRUE(pShow->isVisible());
+    EXPECT_LT(pShow->mapTo(&window, QPoint(0, 0)).y(), pWidget->mapTo(&window, QPoint(0, 0)).y());
+    QMenu menu;
+    tree.BuildContextMenu(&menu, false);
+    menu.popup(pWidget->mapToGlobal(QPoint(pWidget->width() / 3, pWidget->height() / 3)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    const QImage screen = window.screen()->grabWindow(0).toImage();
+    screen.save(QDir::tempPath() + QStringLiteral("/tree_window_ribbon_menu.png"));
+    const QPoint menuCorner = menu.geometry().topLeft() + QPoint(menu.width() / 2, 4);
+    EXPECT_TRUE(screen.rect().contains(menuCorner));
+    menu.close();
 }
