@@ -473,6 +473,13 @@ public:
     static void SetCollisionObjectIcon(QAction* pAction, bool bCapsule);
     static void SetForceIcon(QAction* pAction, int nType, std::uint32_t uColor);
     void ShowContextMenu(bool bCaptionStrip);
+    // Ambient light, the image as a panorama (only for an existing file), or the window settings.
+    void BuildBackgroundMenu(QMenu* pMenu, const QString& strImage, bool bAllowImage);
+    void ShowBackgroundMenu(const QString& strImage, bool bAllowImage);
+    // The built-in gradient behind ambient or solid backgrounds is no image of the user's.
+    void ClearDefaultBackgroundImage();
+    // The messages of the selection, centred on the cursor.
+    void ShowMessagesDialog();
     void ShowLightingMenu();
     void ShowLodMenu();
 

@@ -2,6 +2,7 @@
 
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
+#include "gui/kit/CErrorDialog.h"
 #include "gui/kit/CSVGIconEngine.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QFileInfo>
 #include <QMenu>
 #include <QVariant>
 
@@ -531,7 +533,8 @@ void CTreeWindow::BuildViewportMenu(QMenu* pMenu)
             AddCheckable(pMenu, pCamera->GetName(), pView != nullptr && pView->m_pSceneCamera == pCamera);
     }
     pMenu->addSeparator();
-    connect(AddCheckable(pMenu, tr("Disable background image"), false), &QAction::triggered, this,
+    connect(AddCheckable(pMenu, tr("Disable background image"), m_apSettings[VS_BACKGROUND_IMAGE]->GetString().isEmpty()),
+            &QAction::triggered, this,
             &CTreeWindow::SlotViewportDisableBackground);
 }
 
@@ -640,4 +643,52 @@ void CTreeWindow::ShowContextMenu(bool bCaptionStrip)
     QMenu menu;
     BuildContextMenu(&menu, bCaptionStrip);
     menu.exec(QCursor::pos());
+}
+
+// ---- Background and messages ----
+
+void CTreeWindow::BuildBackgroundMenu(QMenu* pMenu, const QString& strImage, bool bAllowImage)
+{
+    connect(pMenu->addAction(tr("Ambient")), &QAction::triggered, this,
+            [this] { m_apSettings[VS_BACKGROUND_STYLE]->SetInt(0); });
+    QAction* pHdri = pMenu->addAction(tr("HDRI"));
+    pHdri->setEnabled(bAllowImage && !strImage.isEmpty() && QFileInfo::exists(strImage));
+    connect(pHdri, &QAction::triggered, this, [this, strImage] {
+        m_apSettings[VS_BACKGROUND_STYLE]->SetInt(5);
+        m_apSettings[VS_BACKGROUND_IMAGE]->SetString(strImage);
+    });
+    pMenu->addSeparator();
+    connect(pMenu->addAction(tr("Go to window settings...")), &QAction::triggered, this, [this] {
+        SelectionChanged(false);
+        SetSelected(true);
+        if (ZelSysApp* pApp = ZelSysApp::Get())
+            pApp->SelectionChanged(false);
+    });
+}
+
+void CTreeWindow::ShowBackgroundMenu(const QString& strImage, bool bAllowImage)
+{
+    QMenu menu;
+    BuildBackgroundMenu(&menu, strImage, bAllowImage);
+    menu.exec(QCursor::pos());
+}
+
+void CTreeWindow::ClearDefaultBackgroundImage()
+{
+    ZelProperty* pImage = m_apSettings[VS_BACKGROUND_IMAGE];
+    if (m_apSettings[VS_BACKGROUND_STYLE]->GetInt() < 2 &&
+        pImage->GetString().contains(QLatin1String("app_data/background_gradient.png")))
+        pImage->SetString(QString());
+}
+
+void CTreeWindow::ShowMessagesDialog()
+{
+    CErrorDialog* pMessages = GetMessagesDialog();
+    if (pMessages == nullptr)
+        return;
+    pMessages->FillMessageList();
+    const QPoint cursor = QCursor::pos();
+    pMessages->move(cursor.x() - pMessages->width() / 2, cursor.y() - pMessages->height() / 2);
+    pMessages->show();
+    pMessages->raise();
 }

@@ -345,6 +345,40 @@ TEST_F(CTreeWindowCommandsTest, PopupsCheckAndEnableByTheWindowState)
     EXPECT_NE(CommandsFindAction(&show, "Leaves\t1"), nullptr);
 }
 
+TEST_F(CTreeWindowCommandsTest, BackgroundCommandsKeepTheUsersImage)
+{
+    QMenu background;
+    m_pWindow->BuildBackgroundMenu(&background, QStringLiteral("/no/such/panorama.hdr"), true);
+    EXPECT_FALSE(CommandsFindAction(&background, "HDRI")->isEnabled());
+    m_pWindow->GetSetting(CTreeWindow::VS_BACKGROUND_STYLE)->SetInt(3);
+    CommandsFindAction(&background, "Ambient")->trigger();
+    EXPECT_EQ(m_pWindow->GetSetting(CTreeWindow::VS_BACKGROUND_STYLE)->GetInt(), 0);
+
+    ZelProperty* pImage = m_pWindow->GetSetting(CTreeWindow::VS_BACKGROUND_IMAGE);
+    struct SCase
+    {
+        int m_nStyle;
+        const char* m_pImage;
+        const char* m_pKept;
+    };
+    const SCase aCases[] = {{0, "/x/app_data/background_gradient.png", ""},
+                            {2, "/x/app_data/background_gradient.png", "/x/app_data/background_gradient.png"},
+                            {1, "/x/sky.png", "/x/sky.png"}};
+    for (const SCase& sCase : aCases)
+    {
+        SCOPED_TRACE(sCase.m_pImage);
+        m_pWindow->GetSetting(CTreeWindow::VS_BACKGROUND_STYLE)->SetInt(sCase.m_nStyle);
+        pImage->SetString(QLatin1String(sCase.m_pImage));
+        m_pWindow->ClearDefaultBackgroundImage();
+        EXPECT_EQ(pImage->GetString(), QLatin1String(sCase.m_pKept));
+    }
+    // The viewport entry clears the image; the grid stays as it was.
+    const bool bGrid = m_pWindow->GetSetting(CTreeWindow::VS_SHOW_GRID)->GetBool();
+    m_pWindow->SlotViewportDisableBackground();
+    EXPECT_TRUE(pImage->GetString().isEmpty());
+    EXPECT_EQ(m_pWindow->GetSetting(CTreeWindow::VS_SHOW_GRID)->GetBool(), bGrid);
+}
+
 TEST_F(CTreeWindowCommandsTest, ExtrasCommandRemembersWhatItHid)
 {
     Model().SetDrawFlags(0x20 | 0x80 | 0x4);
