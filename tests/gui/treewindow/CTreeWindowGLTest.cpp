@@ -84,6 +84,9 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     CDisplaySystemWidget* pWidget = pSubWindow->GetFrame()->GetDisplayWidget();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(pWidget));
     CTreeWindow& tree = pSubWindow->GetTreeWindow();
+    // The measurements below want the view's full height: the ribbon hides as Ctrl+F1 hides it.
+    pSubWindow->GetFrame()->GetRibbon()->hide();
+    QCoreApplication::processEvents();
 
     // The background is the setting's colour; the ground and the height ruler, framed on the computed
     // tree, stand out from it.
@@ -265,6 +268,8 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     // the picture of both is kept for the developer.
     tree.FindProperty(u"Viewport:Layout")->SetInt(0);
     tree.Refresh();
+    pSubWindow->GetFrame()->GetRibbon()->show();
+    QCoreApplication::processEvents();
     QPushButton* pShow = tree.GetRibbonButton(CTreeWindow::RB_SHOW);
     ASSERT_TRUE(pShow->isVisible());
     EXPECT_LT(pShow->mapTo(&window, QPoint(0, 0)).y(), pWidget->mapTo(&window, QPoint(0, 0)).y());
