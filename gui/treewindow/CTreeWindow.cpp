@@ -11,6 +11,7 @@
 #include "nodes/CNode.h"
 #include "render/CModelRenderer.h"
 #include "render/CNodeManipulator.h"
+#include "render/CTransformManipulator.h"
 #include "render/views/CProjection.h"
 #include "scene/helpers/CAnchor.h"
 #include "scene/helpers/CEditHelper.h"
@@ -18,7 +19,8 @@
 #include <algorithm>
 #include <cstring>
 
-CTreeWindow::CTreeWindow() : m_pManipulator(std::make_unique<CNodeManipulator>())
+CTreeWindow::CTreeWindow()
+    : m_pManipulator(std::make_unique<CNodeManipulator>()), m_pGizmo(std::make_unique<CTransformManipulator>())
 {
     SetName(QStringLiteral("New Arborvane"));
     m_apSettings.assign(VS_COUNT, nullptr);

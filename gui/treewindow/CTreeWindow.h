@@ -31,6 +31,7 @@ class CSceneCamera;
 class CEditHelper;
 class CModelRenderer;
 class CNodeManipulator;
+class CTransformManipulator;
 class ZelBase;
 class ZelDisplayObject;
 class ZelProperty;
@@ -248,6 +249,7 @@ public:
     void ToggleNodeEditMode();
     void SelectionChanged(bool bSelected);
     CNodeManipulator* GetNodeManipulator() const { return m_pManipulator.get(); }
+    CTransformManipulator* GetTransformGizmo() const { return m_pGizmo.get(); }
     CEditHelper* GetEditHelper() const { return m_pEditHelper; }
     int GetActiveTool() const;
     int GetManipulatorMode() const;
@@ -672,6 +674,7 @@ private:
 
     std::vector<ZelProperty*> m_apSettings; // owned by the container
     std::unique_ptr<CNodeManipulator> m_pManipulator;
+    std::unique_ptr<CTransformManipulator> m_pGizmo;
     C3dDisplaySystem m_display;
     std::unique_ptr<CModelRenderer> m_pRenderer;
     std::uint32_t m_uWidth = 1;

@@ -11,6 +11,7 @@
 #include "model/CTreeModel.h"
 #include "render/CModelRenderer.h"
 #include "render/CNodeManipulator.h"
+#include "render/CTransformManipulator.h"
 #include "render/views/CProjection.h"
 #include "scene/helpers/CEditHelper.h"
 #include "scene/helpers/ZelLight.h"
@@ -54,6 +55,7 @@ void CTreeWindow::AttachDisplaySystem()
     m_display.SetWindow(this);
     m_display.SetTreeModel(&model);
     m_display.SetNodeManipulator(m_pManipulator.get());
+    m_display.SetTransformManipulator(m_pGizmo.get());
     // The model draws the tree itself; its helpers follow when they have a 3D picture.
     m_display.AddObject(&model);
     for (ZelDisplayObject* pHelper : {static_cast<ZelDisplayObject*>(model.GetLight()),
@@ -68,6 +70,7 @@ void CTreeWindow::AttachDisplaySystem()
 void CTreeWindow::DetachDisplaySystem()
 {
     CTreeModel& model = GetModel();
+    m_display.SetTransformManipulator(nullptr);
     m_display.RemoveObject(model.GetLight());
     m_display.RemoveObject(model.GetFan());
     m_display.RemoveObject(model.GetAxis());
@@ -159,6 +162,12 @@ void CTreeWindow::ApplyDisplaySettings()
     // by the gizmo when it is placed.
     if (changed(VS_MANIPULATOR_SIZE_SCALE))
         m_display.GetTransformManipulator().SetScreenSize(setting(VS_MANIPULATOR_SIZE_SCALE)->GetFloat());
+    if (changed(VS_MANIPULATOR_COORDINATES))
+        m_pGizmo->SetCoordinateSystem(setting(VS_MANIPULATOR_COORDINATES)->GetInt());
+    if (changed(VS_ROTATION_SNAP) || changed(VS_ROTATION_SNAP_UNITS) || changed(VS_SCALE_SNAP) ||
+        changed(VS_SCALE_SNAP_UNITS))
+        m_pGizmo->SetSnapSteps(setting(VS_ROTATION_SNAP)->GetBool() ? setting(VS_ROTATION_SNAP_UNITS)->GetFloat() : 0.0f,
+                               setting(VS_SCALE_SNAP)->GetBool() ? setting(VS_SCALE_SNAP_UNITS)->GetFloat() : 0.0f);
     if (changed(VS_MANIPULATOR_COORDINATES) || changed(VS_MANIPULATOR_SHOW_TEXT) ||
         changed(VS_MANIPULATOR_SMOOTH_LINES) || changed(VS_MANIPULATOR_SIZE_SCALE))
         m_display.UpdateManipulator();

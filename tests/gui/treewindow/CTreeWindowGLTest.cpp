@@ -8,6 +8,7 @@
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
+#include "render/CTransformManipulator.h"
 #include "render/SShadowView.h"
 #include "render/views/CProjection.h"
 #include "scene/helpers/CSceneCamera.h"
@@ -263,6 +264,33 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     EXPECT_EQ(tree.GetDisplaySystem().GetLayout(), 1);
     EXPECT_EQ(tree.GetDisplaySystem().GetActiveViewIndex(), nActive);
     EXPECT_EQ(tree.GetDisplaySystem().GetActiveProjection()->GetSceneCamera(), nullptr);
+
+    // The translate gizmo on a new collision sphere: its blue Z arrow and red X arrow show.
+    {
+        tree.FindProperty(u"Viewport:Layout")->SetInt(0);
+        ZelDisplayObject* pSphere = tree.AddCollisionObject(false);
+        ASSERT_NE(pSphere, nullptr);
+        tree.FindProperty(u"Manipulator:Mode")->SetInt(1);
+        tree.Refresh();
+        tree.UpdateManipulator();
+        const QImage gizmo = Grab(pWidget);
+        gizmo.save(QDir::tempPath() + QStringLiteral("/tree_window_gizmo.png"));
+        EXPECT_TRUE(tree.GetTransformGizmo()->HasTargets());
+        int nRed = 0;
+        int nBlue = 0;
+        for (int y = 0; y < gizmo.height(); ++y)
+            for (int x = 0; x < gizmo.width(); ++x)
+            {
+                const QRgb pixel = gizmo.pixel(x, y);
+                // The background is a dark orange: the arrows stand apart from it by their hue.
+                nRed += qRed(pixel) > qGreen(pixel) + 120 && qRed(pixel) > qBlue(pixel) + 120 ? 1 : 0;
+                nBlue += qBlue(pixel) > qRed(pixel) + 60 && qBlue(pixel) > qGreen(pixel) + 60 ? 1 : 0;
+            }
+        EXPECT_GT(nRed, 10);
+        EXPECT_GT(nBlue, 10);
+        tree.FindProperty(u"Manipulator:Mode")->SetInt(0);
+        tree.Refresh();
+    }
 
     // The ribbon stands above the view with its buttons, and the context menu opens over the view;
     // the picture of both is kept for the developer.
