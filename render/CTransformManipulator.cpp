@@ -229,8 +229,9 @@ int CTransformManipulator::RemapHandle(int nHandle) const
 int CTransformManipulator::HoverTest(const SCameraView& view, int nX, int nY)
 {
     m_nHoveredHandle = 0;
-    const float fX = float(nX);
-    const float fY = float(nY);
+    // The display system passes the pointer relative to the view; the segments are in window pixels.
+    const float fX = float(nX + view.m_anViewport[0]);
+    const float fY = float(nY + view.m_anViewport[1]);
     for (const SGizmoSegment& segment : m_aSegments)
     {
         const bool bPoint = segment.m_nHandle == 10;
@@ -290,8 +291,8 @@ bool CTransformManipulator::HitDragPlane(const SCameraView& view, float fX, floa
 bool CTransformManipulator::MousePress(const SCameraView& view, const ZelMouseState& mouse, int nX, int nY)
 {
     ResetDrag();
-    m_afPress[0] = m_afCurrent[0] = float(nX);
-    m_afPress[1] = m_afCurrent[1] = float(nY);
+    m_afPress[0] = m_afCurrent[0] = float(nX + view.m_anViewport[0]);
+    m_afPress[1] = m_afCurrent[1] = float(nY + view.m_anViewport[1]);
     m_strRelative.clear();
     if (m_aTargets.empty())
         return false;
@@ -315,7 +316,7 @@ bool CTransformManipulator::MousePress(const SCameraView& view, const ZelMouseSt
     else if (nHandle == 6)
         vecNormal = m_matFrame.GetAxis(1);
     m_dragPlane = SPlane::FromNormalAndPoint(vecNormal, m_vecCentre);
-    if (nHandle <= 6 && !HitDragPlane(view, float(nX), float(nY), m_vecPressPoint))
+    if (nHandle <= 6 && !HitDragPlane(view, m_afPress[0], m_afPress[1], m_vecPressPoint))
         return false;
     m_nActiveHandle = nHandle;
     // One undo step per drag, recorded before anything moves.

@@ -288,6 +288,29 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
             }
         EXPECT_GT(nRed, 10);
         EXPECT_GT(nBlue, 10);
+
+        // A drag with the mouse along the X shaft moves the sphere along x alone, as one undo step.
+        CTransformManipulator* pGizmo = tree.GetTransformGizmo();
+        const SCameraView& view = *tree.GetDisplaySystem().GetActiveView();
+        float afShaft[3] = {};
+        const SVector3 vecShaft = pGizmo->GetCentre() + SVector3(0.6f * pGizmo->GetWorldSize(), 0.0f, 0.0f);
+        ASSERT_TRUE(view.Project(vecShaft, afShaft[0], afShaft[1], afShaft[2]));
+        tree.FinalizeUndoStep();
+        const SVector3 vecBefore = pSphere->GetTranslation();
+        const std::size_t nSteps = tree.GetUndoSteps().size();
+        const QPoint press(int(afShaft[0] + 0.5f), pWidget->height() - int(afShaft[1] + 0.5f));
+        window.activateWindow();
+        QTest::mousePress(pWidget, Qt::LeftButton, Qt::NoModifier, press);
+        EXPECT_TRUE(pGizmo->IsDragging());
+        for (int i = 1; i <= 4; ++i)
+            QTest::mouseMove(pWidget, press + QPoint(10 * i, 0));
+        QTest::mouseRelease(pWidget, Qt::LeftButton, Qt::NoModifier, press + QPoint(40, 0));
+        const SVector3 vecAfter = pSphere->GetTranslation();
+        EXPECT_GT(std::abs(vecAfter.x - vecBefore.x), 0.01f);
+        EXPECT_NEAR(vecAfter.y, vecBefore.y, 1e-3f);
+        EXPECT_NEAR(vecAfter.z, vecBefore.z, 1e-3f);
+        tree.FinalizeUndoStep();
+        EXPECT_EQ(tree.GetUndoSteps().size(), nSteps + 1);
         tree.FindProperty(u"Manipulator:Mode")->SetInt(0);
         tree.Refresh();
     }
