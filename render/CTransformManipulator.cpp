@@ -42,6 +42,7 @@ float GizmoSegmentDistance(const CTransformManipulator::SGizmoSegment& segment, 
 CTransformManipulator::CTransformManipulator()
 {
     m_matFrame.SetIdentity();
+    m_matTumble.SetIdentity();
 }
 
 float CTransformManipulator::Snap(float fValue, float fStep)
@@ -331,6 +332,7 @@ void CTransformManipulator::ResetDrag()
 {
     m_nActiveHandle = 0;
     m_vecDelta = SVector3();
+    m_matTumble.SetIdentity();
 }
 
 void CTransformManipulator::UpdateHover(const SCameraView& view, const ZelMouseState& mouse, float fDeltaX,
@@ -342,7 +344,7 @@ void CTransformManipulator::UpdateHover(const SCameraView& view, const ZelMouseS
     if (m_nActiveHandle <= 6)
         DragTranslate(view, bSnap, fSnapUnits);
     else if (m_nActiveHandle <= 10)
-        DragRotate();
+        DragRotate(view, fDeltaX, fDeltaY);
     else
         DragScale();
 }
@@ -385,34 +387,44 @@ void CTransformManipulator::DragTranslate(const SCameraView& view, bool bSnap, f
     }
 }
 
-void CTransformManipulator::DragRotate()
+void CTransformManipulator::DragRotate(const SCameraView& view, float fDeltaX, float fDeltaY)
 {
-    const float fDirection = std::hypot(m_afSegmentDirection[0], m_afSegmentDirection[1]);
-    float fAngle = 0.0f;
-    SVector3 vecAxis;
+    SMatrix4x4 matTurn;
+    matTurn.SetIdentity();
     if (m_nActiveHandle == 10)
     {
-        // Free turn: sideways about the view's up, up and down about its right; one degree a pixel.
-        fAngle = std::hypot(m_afCurrent[0] - m_afPress[0], m_afCurrent[1] - m_afPress[1]);
-        vecAxis = m_matFrame.GetAxis(2);
+        // Free turn, gathered step by step: up and down about the view's right, sideways about its up.
+        SMatrix4x4 matStep;
+        matStep.SetIdentity();
+        matStep.RotateAxis(view.m_vRight, -0.3f * fDeltaY);
+        SMatrix4x4 matUp;
+        matUp.SetIdentity();
+        matUp.RotateAxis(view.m_vUp, 0.3f * fDeltaX);
+        SMatrix4x4 matBoth;
+        matUp.Multiply(matBoth, matStep);
+        SMatrix4x4 matTumble;
+        matBoth.Multiply(matTumble, m_matTumble);
+        m_matTumble = matTumble;
+        matTurn = m_matTumble;
+        m_strRelative = "r[free rotate]";
     }
     else
     {
+        const float fDirection = std::hypot(m_afSegmentDirection[0], m_afSegmentDirection[1]);
         if (fDirection <= 0.0f)
             return;
-        fAngle = ((m_afCurrent[0] - m_afPress[0]) * m_afSegmentDirection[0] +
-                  (m_afCurrent[1] - m_afPress[1]) * m_afSegmentDirection[1]) /
-                 fDirection;
-        vecAxis = m_matFrame.GetAxis(m_nActiveHandle - 7);
+        // One degree for each pixel the pointer moved along the grabbed piece of the ring.
+        float fAngle = ((m_afCurrent[0] - m_afPress[0]) * m_afSegmentDirection[0] +
+                        (m_afCurrent[1] - m_afPress[1]) * m_afSegmentDirection[1]) /
+                       fDirection;
+        fAngle = Snap(fAngle, m_fRotationSnap);
+        const SVector3 vecAxis = m_matFrame.GetAxis(m_nActiveHandle - 7);
+        char szText[96];
+        std::snprintf(szText, sizeof(szText), "r[%g deg (%4.2f, %4.2f, %4.2f)]", double(fAngle), double(vecAxis.x),
+                      double(vecAxis.y), double(vecAxis.z));
+        m_strRelative = szText;
+        matTurn.RotateAxis(vecAxis, fAngle);
     }
-    fAngle = Snap(fAngle, m_fRotationSnap);
-    char szText[96];
-    std::snprintf(szText, sizeof(szText), "r[%g deg (%4.2f, %4.2f, %4.2f)]", double(fAngle), double(vecAxis.x),
-                  double(vecAxis.y), double(vecAxis.z));
-    m_strRelative = szText;
-    SMatrix4x4 matTurn;
-    matTurn.SetIdentity();
-    matTurn.RotateAxis(vecAxis, fAngle);
     for (const SGizmoTarget& target : m_aTargets)
     {
         SMatrix4x4 matStart;
@@ -428,6 +440,39 @@ void CTransformManipulator::DragRotate()
         // Several objects turn about the gizmo's centre together.
         if (m_aTargets.size() > 1)
             target.m_pObject->SetTranslation(m_vecCentre + matTurn.TransformDirection(target.m_vecTranslation - m_vecCentre));
+    }
+}
+
+void CTransformManipulator::OrientToDirection(int nAxis, const SVector3& vecDirection)
+{
+    SVector3 vecTo = vecDirection;
+    if (vecTo.Normalize() == 0.0f || nAxis < 0 || nAxis > 2)
+        return;
+    const SVector3 vecFrom = GizmoAxis(nAxis);
+    SVector3 vecAxis = vecFrom.Cross(vecTo);
+    const float fSin = vecAxis.Normalize();
+    float fDegrees = std::atan2(fSin, vecFrom.Dot(vecTo)) * 180.0f / kfGizmoPi;
+    if (fSin == 0.0f)
+        vecAxis = nAxis == 2 ? SVector3(1.0f, 0.0f, 0.0f) : SVector3(0.0f, 0.0f, 1.0f);
+    // Under a thousandth of a degree there is nothing to turn.
+    if (std::abs(fDegrees) < 0.001f)
+        fDegrees = 0.0f;
+    for (const SGizmoTarget& target : m_aTargets)
+    {
+        if (target.m_pObject->FindProperty(QStringLiteral("Transform:Rotation:Axis X")) == nullptr)
+            continue;
+        SVector3 vecLocalAxis = vecAxis;
+        if (ZelDisplayObject* pParent = target.m_pObject->GetParent())
+        {
+            // Expressed in the parent's space.
+            SMatrix4x4 matParent;
+            pParent->GetWorldMatrix(matParent);
+            matParent.Orthonormalize();
+            matParent.SetTranslation(SVector3());
+            if (matParent.Invert())
+                vecLocalAxis = matParent.TransformDirection(vecAxis);
+        }
+        target.m_pObject->SetRotation(vecLocalAxis, fDegrees);
     }
 }
 

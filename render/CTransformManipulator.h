@@ -64,6 +64,9 @@ public:
     void UpdateHover(const SCameraView& view, const ZelMouseState& mouse, float fDeltaX, float fDeltaY, bool bSnap,
                      float fSnapUnits) override;
     int HoverTest(const SCameraView& view, int nX, int nY) override;
+    // Turns every held object whose rotation can be edited so that its local axis (0 x, 1 y, 2 z)
+    // points along the direction; the previous rotation is replaced.
+    void OrientToDirection(int nAxis, const SVector3& vecDirection);
     // Rotation and scale snap steps (0: off); translation snap comes with each drag step.
     void SetSnapSteps(float fRotationDegrees, float fScaleUnits);
 
@@ -84,7 +87,7 @@ private:
     static bool ComputePickRay(const SCameraView& view, float fX, float fY, SVector3& vecOrigin, SVector3& vecDirection);
     bool HitDragPlane(const SCameraView& view, float fX, float fY, SVector3& vecHit) const;
     void DragTranslate(const SCameraView& view, bool bSnap, float fSnapUnits);
-    void DragRotate();
+    void DragRotate(const SCameraView& view, float fDeltaX, float fDeltaY);
     void DragScale();
     SVector3 FramePoint(const SVector3& vecLocal) const;
     void DrawHandles(float fAlpha) const;
@@ -97,6 +100,8 @@ private:
     int m_nCoordinates = 0;
     // World axes of the gizmo, one per row; the translation is the centre.
     SMatrix4x4 m_matFrame;
+    // The free turn gathered over a drag.
+    SMatrix4x4 m_matTumble;
     SVector3 m_vecCentre;
     SPlane m_dragPlane;
     SVector3 m_vecPressPoint;

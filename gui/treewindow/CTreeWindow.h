@@ -496,6 +496,8 @@ public:
     // Shows every object of the kind when any is hidden, else hides them all.
     void ToggleKindVisibility(int nKind);
     void SetManipulatorMode(int nMode, bool bForce);
+    // The objects under the gizmo turn their axis (0 x, 1 y, 2 z) towards the viewer.
+    void OrientGizmoToViewer(int nAxis);
     // The program-wide choice of when the fan shows: 0 always, 1 while wind is on, 2 never.
     int GetFanDisplayMode() const override;
     void SetFanDisplayMode(int nMode);

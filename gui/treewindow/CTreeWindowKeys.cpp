@@ -1,5 +1,6 @@
 #include "gui/treewindow/CTreeWindow.h"
 
+#include "framework/SCameraView.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
@@ -7,6 +8,7 @@
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 #include "render/CNodeManipulator.h"
+#include "render/CTransformManipulator.h"
 #include "scene/wind/CFan.h"
 
 #include <QAction>
@@ -136,6 +138,7 @@ void CTreeWindow::KeyPressEvent(QKeyEvent* pEvent)
             pApp->RequestWindowRefresh();
         UpdateToolbar();
         break;
+    case Qt::Key_Y: OrientGizmoToViewer(2); break;
     case Qt::Key_Z: SlotZoomSmart(); return;
     case Qt::Key_BracketLeft:
     case Qt::Key_BracketRight:
@@ -177,5 +180,14 @@ void CTreeWindow::KeyReleaseEvent(QKeyEvent* pEvent)
         RequestRedraw();
     m_display.UpdateManipulator();
     m_display.IsMouseOverManipulator();
+    RequestRedraw();
+}
+
+void CTreeWindow::OrientGizmoToViewer(int nAxis)
+{
+    // The active view's look direction reversed: the axis points at the viewer.
+    const SCameraView* pView = GetActiveView();
+    const SVector3 vecLook = pView != nullptr ? pView->m_vDirection : SVector3(0.0f, 0.0f, -1.0f);
+    m_pGizmo->OrientToDirection(nAxis, -vecLook);
     RequestRedraw();
 }

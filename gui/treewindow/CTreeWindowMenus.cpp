@@ -342,8 +342,14 @@ void CTreeWindow::BuildGizmoMenu(QMenu* pMenu)
             [this] { m_apSettings[VS_MANIPULATOR_COORDINATES]->SetInt(2); });
     pMenu->addSeparator();
     const bool bTargets = m_display.GetTransformManipulator().HasTargets();
-    for (const char* pText : {"Orient Z to look vector\tY", "Orient Y to look vector", "Orient X to look vector"})
-        pMenu->addAction(tr(pText))->setEnabled(bTargets);
+    constexpr const char* kapOrient[] = {"Orient Z to look vector\tY", "Orient Y to look vector", "Orient X to look vector"};
+    for (int i = 0; i < 3; ++i)
+    {
+        const int nAxis = 2 - i;
+        QAction* pOrient = pMenu->addAction(tr(kapOrient[i]));
+        pOrient->setEnabled(bTargets);
+        connect(pOrient, &QAction::triggered, this, [this, nAxis] { OrientGizmoToViewer(nAxis); });
+    }
     pMenu->addAction(tr("Hold 'T' to move object to next spot clicked"))->setEnabled(false);
 }
 

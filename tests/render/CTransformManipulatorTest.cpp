@@ -131,3 +131,23 @@ TEST(CTransformManipulator, RingDragTurnsByThePointerAlongTheRingWithSnap)
     // Inside the rings, away from them, the free turn is picked.
     EXPECT_EQ(gizmo.HoverTest(view, 420, 310), 10);
 }
+
+TEST(CTransformManipulator, OrientingTwiceGivesTheSameRotation)
+{
+    SGizmoTestObject object;
+    const SCameraView view = GizmoTopView();
+    CTransformManipulator gizmo;
+    gizmo.UpdatePlacement(view, {&object});
+    const SVector3 vecToViewer = SVector3(1.0f, 0.0f, 1.0f).Normalized();
+    gizmo.OrientToDirection(2, vecToViewer);
+    const SAxisAngle first = object.GetRotation();
+    gizmo.OrientToDirection(2, vecToViewer);
+    const SAxisAngle second = object.GetRotation();
+    EXPECT_NEAR(first.m_fAngle, 45.0f, 1e-3f);
+    EXPECT_NEAR(second.m_fAngle, first.m_fAngle, 1e-4f);
+    EXPECT_NEAR(second.m_vecAxis.y, first.m_vecAxis.y, 1e-5f);
+    // The object's z axis now points along the direction.
+    SMatrix4x4 matWorld;
+    object.GetMatrix(matWorld);
+    EXPECT_NEAR(matWorld.GetAxis(2).Normalized().Dot(vecToViewer), 1.0f, 1e-4f);
+}
