@@ -305,32 +305,60 @@ TEST(CTreeDocumentAfterLoad, CollapsedGeneratorWithoutChildrenOpensAgain)
     }
 }
 
-// A link whose generator record is missing from the file is left out by the reader; the rest loads.
+// A generator record missing from the file, or of a type this version cannot read, is left out with
+// its links; the rest loads, and the user is told what the next save would lose.
 TEST(CTreeDocumentAfterLoad, LinkToAMissingGeneratorIsLeftOut)
 {
-    CAfterLoadFiles files;
-    CTreeModel& built = files.Built();
-    CGenerator* pFirst = AfterLoadAddBlanks(built, built.GetTreeGenerator(), "First");
-    CGenerator* pSecond = AfterLoadAddBlanks(built, pFirst, "Second");
-    ASSERT_NE(AfterLoadAddBlanks(built, pSecond, "Third"), nullptr);
-    ASSERT_EQ(built.GetLinks().size(), 3u);
+    struct SCase
+    {
+        const char* m_pName;
+        bool m_bRemoveRecord;
+        const char* m_pPrinted;
+    };
+    const SCase aCases[] = {
+        {"record removed", true,
+         "<warning>A link names a generator that is not in the file and was left out.\n"
+         "<warning>A link names a generator that is not in the file and was left out.\n"},
+        {"unknown type", false,
+         "<warning>Generator [Second] of type [Bogus] cannot be read by this version and was left out.\n"},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        CAfterLoadFiles files;
+        CTreeModel& built = files.Built();
+        CGenerator* pFirst = AfterLoadAddBlanks(built, built.GetTreeGenerator(), "First");
+        CGenerator* pSecond = AfterLoadAddBlanks(built, pFirst, "Second");
+        ASSERT_NE(AfterLoadAddBlanks(built, pSecond, "Third"), nullptr);
+        ASSERT_EQ(built.GetLinks().size(), 3u);
 
-    ASSERT_TRUE(files.Reload([](QString& strText) {
-        const auto [nStart, nLength] = AfterLoadRecordSpan(strText, "Generator", QStringLiteral("<Name>Second</Name>"));
-        ASSERT_GE(nStart, 0);
-        strText.remove(nStart, nLength);
-    }));
-    CTreeModel& model = files.Loaded();
-    EXPECT_EQ(FindGeneratorByName(model, QStringLiteral("Second")), nullptr);
-    ASSERT_NE(FindGeneratorByName(model, QStringLiteral("First")), nullptr);
-    // The generator below the missing one was linked once: it stays, without parents.
-    CGenerator* pThird = FindGeneratorByName(model, QStringLiteral("Third"));
-    ASSERT_NE(pThird, nullptr);
-    std::vector<CGenerator*> apParents;
-    model.GetParentGenerators(pThird, apParents);
-    EXPECT_TRUE(apParents.empty());
-    EXPECT_EQ(model.GetLinks().size(), 1u);
-    AfterLoadExpectNoDanglingLink(model);
+        ASSERT_TRUE(files.Reload([&c](QString& strText) {
+            const auto [nStart, nLength] =
+                AfterLoadRecordSpan(strText, "Generator", QStringLiteral("<Name>Second</Name>"));
+            ASSERT_GE(nStart, 0);
+            if (c.m_bRemoveRecord)
+            {
+                strText.remove(nStart, nLength);
+                return;
+            }
+            const qsizetype nType = strText.indexOf(QStringLiteral("Type=\""), nStart);
+            ASSERT_TRUE(nType > nStart && nType < nStart + nLength);
+            const qsizetype nValue = nType + 6;
+            strText.replace(nValue, strText.indexOf(QLatin1Char('"'), nValue) - nValue, QStringLiteral("Bogus"));
+        }));
+        EXPECT_NE(files.m_strPrinted.find(c.m_pPrinted), std::string::npos) << files.m_strPrinted;
+        CTreeModel& model = files.Loaded();
+        EXPECT_EQ(FindGeneratorByName(model, QStringLiteral("Second")), nullptr);
+        ASSERT_NE(FindGeneratorByName(model, QStringLiteral("First")), nullptr);
+        // The generator below the missing one was linked once: it stays, without parents.
+        CGenerator* pThird = FindGeneratorByName(model, QStringLiteral("Third"));
+        ASSERT_NE(pThird, nullptr);
+        std::vector<CGenerator*> apParents;
+        model.GetParentGenerators(pThird, apParents);
+        EXPECT_TRUE(apParents.empty());
+        EXPECT_EQ(model.GetLinks().size(), 1u);
+        AfterLoadExpectNoDanglingLink(model);
+    }
 }
 
 // Collection meshes of old files become geometry forces; the library drops them with a notice.
