@@ -100,12 +100,7 @@ CResolutionSelector::~CResolutionSelector() = default;
 
 void CResolutionSelector::ShowAt(const QPoint& point)
 {
-    move(point);
-    KeepWidgetOnScreen(this);
-    showNormal();
-    raise();
-    activateWindow();
-    setFocus();
+    ShowPopupAt(this, point);
 }
 
 void CResolutionSelector::SetResolution(float fValue)

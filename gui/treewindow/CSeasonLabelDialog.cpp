@@ -75,12 +75,7 @@ void CSeasonLabelDialog::ShowLabels(const QPoint& point)
     if (CTreeWindow* pWindow = CSeasonSelector::ActiveTreeWindow())
         for (const SSeasonLabel& label : pWindow->GetModel().GetTimelineData().m_aSeasonLabels)
             AddRow(label.Name, label.Position, false);
-    move(point);
-    KeepWidgetOnScreen(this);
-    showNormal();
-    raise();
-    activateWindow();
-    setFocus();
+    ShowPopupAt(this, point);
 }
 
 void CSeasonLabelDialog::AddRow(const QString& strName, float fPosition, bool bFocus)

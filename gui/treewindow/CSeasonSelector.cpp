@@ -75,12 +75,7 @@ CTreeWindow* CSeasonSelector::ActiveTreeWindow()
 void CSeasonSelector::ShowAt(const QPoint& point, const QString& strText)
 {
     m_pGroup->setTitle(strText);
-    move(point);
-    KeepWidgetOnScreen(this);
-    showNormal();
-    raise();
-    activateWindow();
-    setFocus();
+    ShowPopupAt(this, point);
     CTreeWindow* pWindow = ActiveTreeWindow();
     if (pWindow == nullptr)
         return;

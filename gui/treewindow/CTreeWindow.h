@@ -753,6 +753,8 @@ private:
     CResolutionSelector* m_pResolutionSelector = nullptr; // deleted by the destructor
     CSeasonSelector* m_pSeasonSelector = nullptr;         // deleted by the destructor
     void DeselectEverything();
+    // Only the wind object is selected, with the whole property bar.
+    void SelectWindObject();
     // The ribbon's action when there is a ribbon, else the same toggle.
     void TriggerDrawFlagAction(int nAction);
     void FinishObjectCreation(ZelDisplayObject* pObject, const QString& strUndo);

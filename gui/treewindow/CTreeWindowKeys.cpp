@@ -73,16 +73,7 @@ void CTreeWindow::KeyPressEvent(QKeyEvent* pEvent)
         case Qt::Key_V: SlotPaste(); return;
         case Qt::Key_D: RaiseResolution(); return;
         case Qt::Key_F: SlotEndComputeFocus(); return;
-        case Qt::Key_G:
-            if (CFan* pFan = model.GetFan())
-            {
-                SelectionChanged(false);
-                pFan->SetSelected(true);
-                emit PropertyFilterRequested(QString());
-                if (pApp != nullptr)
-                    pApp->SelectionChanged(false);
-            }
-            break;
+        case Qt::Key_G: SelectWindObject(); break;
         case Qt::Key_F1:
             if (m_pFrame != nullptr)
                 m_pFrame->GetRibbon()->setVisible(!m_pFrame->GetRibbon()->isVisible());

@@ -248,6 +248,18 @@ void CTreeWindow::SlotNewWindMenu()
     RunPopup(&CTreeWindow::BuildWindMenu);
 }
 
+void CTreeWindow::SelectWindObject()
+{
+    CFan* pFan = GetModel().GetFan();
+    if (pFan == nullptr)
+        return;
+    SelectionChanged(false);
+    pFan->SetSelected(true);
+    emit PropertyFilterRequested(QString());
+    if (ZelSysApp* pApp = ZelSysApp::Get())
+        pApp->SelectionChanged(false);
+}
+
 void CTreeWindow::SlotWindMenuResult()
 {
     auto* pAction = qobject_cast<QAction*>(sender());
@@ -259,13 +271,7 @@ void CTreeWindow::SlotWindMenuResult()
     switch (nNumber)
     {
     case 0: pFan->ToggleEnabled(); break;
-    case 1:
-        SelectionChanged(false);
-        pFan->SetSelected(true);
-        emit PropertyFilterRequested(QString());
-        if (pApp != nullptr)
-            pApp->SelectionChanged(false);
-        break;
+    case 1: SelectWindObject(); break;
     case 2: emit PropertyFilterRequested(QStringLiteral("Wind")); break;
     case 3:
     case 4:
