@@ -513,6 +513,11 @@ private:
     void ComputeFrondNormals(SSpineLodRecord& record, int nArm);
     void BuildFrondIndices(SSpineLodRecord& record, int nArm);
     void CopyFrondsAroundSpine(SSpineLodRecord& record, float fLod, int nArm);
+    // The frond material's mesh bent onto the arm's blade, which it then replaces.
+    void BuildMeshFrond(std::int32_t nMaterial, SSpineLodRecord& record, float fLod, int nArm);
+    // Per sample: running distances across its blade ring and the ring's width.
+    void MeasureFrondGuides(const SSpineArmGeometry& arm, std::vector<float>& afTotals,
+                            std::vector<std::vector<float>>& aafDistances) const;
     // Wind values of every sample.
     void FillWindAttributesFlat(SSpineLodRecord& record);
     void FillWindAttributesLayered(SSpineLodRecord& record);

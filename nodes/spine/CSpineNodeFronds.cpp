@@ -62,13 +62,19 @@ void CSpineNode::BuildSpineFronds(SSpineLodRecord& record, float fLod, int nArm)
     {
         ComputeFrondNormals(record, nArm);
         BuildFrondIndices(record, nArm);
-        // Mesh fronds bent onto the blade are not built yet: the blade stands for them.
-        pArm->m_pMeshFronds.reset();
+        if (m_nFrondMaterial != 0)
+            BuildMeshFrond(m_nFrondMaterial, record, fLod, nArm);
+        else
+            pArm->m_pMeshFronds.reset();
+        // A mesh that could not be mapped cleared every frond of the node.
+        if (!pArm->m_pBladeFronds)
+            return;
         if (pArm->m_nFrondCount > 1)
             CopyFrondsAroundSpine(record, fLod, nArm);
-        if (GetBoolSetting(R_FROND_NORMALS_TWO_SIDED))
+        const bool bMeshFrond = pArm->m_pMeshFronds && pArm->m_pMeshFronds->m_uiNumVertices > 0;
+        if (!bMeshFrond && GetBoolSetting(R_FROND_NORMALS_TWO_SIDED))
             pArm->m_pBladeFronds->MakeDoubleSided();
-        else if (GetBoolSetting(R_FROND_NORMALS_INVERT))
+        else if (!bMeshFrond && GetBoolSetting(R_FROND_NORMALS_INVERT))
             pArm->m_pBladeFronds->FlipNormalsAndWinding();
     }
 }

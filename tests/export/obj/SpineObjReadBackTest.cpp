@@ -1,4 +1,5 @@
 #include "geometry/CTreeGeometry.h"
+#include "framework/SMeshVertex.h"
 #include "mesh/SSkinMesh.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
@@ -45,16 +46,24 @@ TEST(SpineObjReadBack, ReaderSeesEverySpineTriangle)
     {
         if (dynamic_cast<CSpineNode*>(batch.m_pNode) == nullptr || batch.m_pMesh == nullptr)
             continue;
-        uSpineTriangles += batch.m_pMesh->m_uiNumIndices / 3;
+        // Triangles with two corners on one point (a tip drawn to a point) are not written.
+        const SSkinMesh& mesh = *batch.m_pMesh;
+        for (std::uint32_t i = 0; i + 2 < mesh.m_uiNumIndices; i += 3)
+        {
+            const SVector3& a = mesh.m_pVertices[mesh.m_pIndices[i]].m_vecPosition;
+            const SVector3& b = mesh.m_pVertices[mesh.m_pIndices[i + 1]].m_vecPosition;
+            const SVector3& c = mesh.m_pVertices[mesh.m_pIndices[i + 2]].m_vecPosition;
+            uSpineTriangles += (a == b || b == c || a == c) ? 0u : 1u;
+        }
         setParts.insert(batch.m_nPartIndex);
     }
     ASSERT_GT(uSpineTriangles, 0u);
-    // Main skin, blade fronds and caps; forked limbs add their arms' skins and caps.
+    // Main skin, blade fronds and caps; forked limbs add their arms' skins.
     EXPECT_EQ(setParts.count(0), 1u);
     EXPECT_EQ(setParts.count(2), 1u);
     EXPECT_EQ(setParts.count(3), 1u);
     EXPECT_EQ(setParts.count(5), 1u);
-    EXPECT_EQ(setParts.count(13), 1u);
+    EXPECT_EQ(setParts.count(10), 1u);
 
     QTemporaryDir dir;
     const QString strPath = dir.path() + "/spines.obj";

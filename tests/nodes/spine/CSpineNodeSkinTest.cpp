@@ -10,6 +10,9 @@
 #include "nodes/SManipulatorHandleList.h"
 #include "tests/model/DocumentTestApp.h"
 #include "tests/nodes/spine/SpineFixtureModel.h"
+#include "framework/CSplineProperty.h"
+#include "framework/ZelMultiProperty.h"
+#include "tests/support/LeafLevelMesh.h"
 #include "tests/support/RecordingExportSink.h"
 #include "tests/support/ThreadCountRuns.h"
 
@@ -27,7 +30,7 @@ using namespace SpineFixture;
 namespace
 {
 // The program under a chosen wind layout (9: none, 5: flat, 6: layered).
-class CSpineSkinTestApp : public CDocumentTestApp
+class CSpineSkinTestApp : public CGeneratorRowsTestApp
 {
 public:
     int GetVertexAttributeLayout() override { return m_nLayout; }
@@ -500,4 +503,57 @@ TEST_F(CSpineSkinTest, WeldedTwigsLayTheirFirstRingOnTheTrunk)
             EXPECT_TRUE(SpineMeshIsFinite(*pMesh));
     }
     EXPECT_GT(nWelded, 0);
+}
+
+TEST_F(CSpineSkinTest, AFrondMaterialWithAMeshBendsTheMeshOntoTheBlade)
+{
+    CAssets& assets = *Model().GetAssets();
+    const unsigned uMesh = assets.AddMesh("Frond mesh", 7);
+    static_cast<SMeshInfo&>(assets.GetMeshes()[uMesh]) = MakeLeafLevelMesh(1);
+    CAssets::SMeshLod& lod = assets.GetMeshes()[uMesh].m_vLods[0];
+    lod.OrigExtents = lod.Extents;
+    ASSERT_FALSE(lod.Vertices.empty());
+
+    // The frond material and the mesh share their id.
+    CAssets::SMaterial material;
+    material.ID = 7;
+    material.Name = "Frond";
+    assets.GetMaterials().push_back(material);
+    m_fixture.m_pTwigs->OnMaterialListChanged({{QStringLiteral("Frond"), 7}});
+    ZelProperty* pRows = m_fixture.m_pTwigs->FindProperty(u"Materials:Frond");
+    ASSERT_NE(pRows, nullptr);
+    ASSERT_TRUE(pRows->IsMultiProperty());
+    auto* pMulti = static_cast<ZelMultiProperty*>(pRows);
+    pMulti->AddRow();
+    // Columns: geometry, material, weight.
+    const int nRow = pMulti->GetRowCount() - 1;
+    pMulti->GetChild(nRow, 1)->SetInt(7);
+    if (auto* pWeight = dynamic_cast<CSplineProperty*>(pMulti->GetChild(nRow, 2)))
+        pWeight->SetValue(1.0f);
+    SetSpineValue(m_fixture.m_pTwigs, u"Geometry Types:Frond", 1.0f);
+    Compute();
+
+    int nMeshFronds = 0;
+    for (CSpineNode* pTwig : SpinesOf(m_fixture.m_pTwigs))
+    {
+        const SSpineArmGeometry& arm = *pTwig->GetLodRecords().at(0).m_apArms[CSpineNode::ARM_MAIN];
+        if (!arm.m_pMeshFronds || arm.m_pMeshFronds->m_uiNumVertices == 0)
+            continue;
+        ++nMeshFronds;
+        EXPECT_EQ(arm.m_pMeshFronds->m_uiNumVertices, std::uint32_t(lod.Vertices.size()));
+        EXPECT_EQ(arm.m_pMeshFronds->m_uiNumIndices, std::uint32_t(lod.Indices.size()));
+        EXPECT_TRUE(SpineMeshIsFinite(*arm.m_pMeshFronds));
+        // The blade only guided the mesh.
+        ASSERT_TRUE(arm.m_pBladeFronds);
+        EXPECT_EQ(arm.m_pBladeFronds->m_uiNumVertices, 0u);
+
+        CRecordingExportSink sink;
+        pTwig->AddGeometryBatches(sink);
+        std::set<int> setParts;
+        for (const SGeometryBatch& batch : sink.m_aBatches)
+            setParts.insert(batch.m_nPartIndex);
+        EXPECT_EQ(setParts.count(1), 1u);
+        EXPECT_EQ(setParts.count(2), 0u);
+    }
+    EXPECT_GT(nMeshFronds, 0);
 }
