@@ -53,3 +53,20 @@ void DrawBoneOctahedron(const SBoneRecord& bone, const SVector3& vecFirstAxis, f
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 }
 
+
+void DrawBoneOverlay(const std::vector<SBoneRecord>& aBones, const SVector3& vecFirstAxis)
+{
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_POLYGON_BIT | GL_DEPTH_BUFFER_BIT);
+    for (const SBoneRecord& bone : aBones)
+    {
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
+        glDisable(GL_ALPHA_TEST);
+        DrawBoneOctahedron(bone, vecFirstAxis, 0.8f);
+        glEnable(GL_DEPTH_TEST);
+        DrawBoneOctahedron(bone, vecFirstAxis, 1.0f);
+    }
+    glPopAttrib();
+}

@@ -139,20 +139,7 @@ void CBranchNode::Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraV
 
         if ((uFlags & kuDrawBones) != 0 && bSelected && !pLevel->m_vSpinePoints.empty())
         {
-            const SVector3 vecFirstAxis = pLevel->m_vSpinePoints.front().m_mFrame.GetRow(0);
-            glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_POLYGON_BIT | GL_DEPTH_BUFFER_BIT);
-            for (const SBoneRecord& bone : pLevel->m_vBones)
-            {
-                glDisable(GL_DEPTH_TEST);
-                glEnable(GL_CULL_FACE);
-                glEnable(GL_BLEND);
-                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
-                glDisable(GL_ALPHA_TEST);
-                DrawBoneOctahedron(bone, vecFirstAxis, 0.8f);
-                glEnable(GL_DEPTH_TEST);
-                DrawBoneOctahedron(bone, vecFirstAxis, 1.0f);
-            }
-            glPopAttrib();
+            DrawBoneOverlay(pLevel->m_vBones, pLevel->m_vSpinePoints.front().m_mFrame.GetRow(0));
         }
 
         if ((uFlags & kuDrawHints) != 0)

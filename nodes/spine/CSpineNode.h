@@ -499,6 +499,7 @@ private:
     void BlendForkRing(SSpineLodRecord& record);
     void ShapeLeftForkWeb(SSpineLodRecord& record);
     void ShapeRightForkWeb(SSpineLodRecord& record);
+    void ShapeForkWeb(SSpineLodRecord& record, int nArm);
     void StitchForkSkins(SSpineLodRecord& record);
     // Welding onto the parent's skin.
     void WeldSpineSkinClassic(SSpineLodRecord& record, float fLod);

@@ -318,25 +318,11 @@ void CSpineNode::Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraVi
         if ((uFlags & kuSpineDrawBones) && pMain != nullptr && !pMain->m_vSamples.empty())
         {
             const SVector3 vecFirstAxis = pMain->m_vSamples.front().m_mFrame.GetRow(0);
-            glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_POLYGON_BIT | GL_DEPTH_BUFFER_BIT);
             for (int k = 0; k < nArms; ++k)
             {
-                const SSpineArmGeometry* pArm = record.m_apArms[std::size_t(k)].get();
-                if (pArm == nullptr)
-                    continue;
-                for (const SBoneRecord& bone : pArm->m_vBones)
-                {
-                    glDisable(GL_DEPTH_TEST);
-                    glEnable(GL_CULL_FACE);
-                    glEnable(GL_BLEND);
-                    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
-                    glDisable(GL_ALPHA_TEST);
-                    DrawBoneOctahedron(bone, vecFirstAxis, 0.8f);
-                    glEnable(GL_DEPTH_TEST);
-                    DrawBoneOctahedron(bone, vecFirstAxis, 1.0f);
-                }
+                if (const SSpineArmGeometry* pArm = record.m_apArms[std::size_t(k)].get())
+                    DrawBoneOverlay(pArm->m_vBones, vecFirstAxis);
             }
-            glPopAttrib();
         }
     }
     if (bDrawChildren)

@@ -126,76 +126,50 @@ void CSpineNode::BlendForkRing(SSpineLodRecord& record)
 
 void CSpineNode::ShapeLeftForkWeb(SSpineLodRecord& record)
 {
-    int n = 0;
-    const SMeshVertex* pFork = LastForkRing(record.m_apArms[ARM_MAIN].get(), 0, n);
-    int n0 = 0;
-    int n1 = 0;
-    SMeshVertex* pRing0 = ForkRing(record.m_apArms[ARM_LEFT].get(), 0, n0);
-    const SMeshVertex* pRing1 = ForkRing(record.m_apArms[ARM_LEFT].get(), 1, n1);
-    if (pFork == nullptr || pRing0 == nullptr || pRing1 == nullptr)
-        return;
-    const int h = n0 / 2;
-    if (h < 2 || h >= n || h >= n1)
-        return;
-    const SVector3 A = pFork[0].m_vecPosition;
-    const SVector3 B = pFork[h].m_vecPosition;
-    float e = 0.0f;
-    for (int j = 1; j < h; ++j)
-        e = std::max(e, std::sin(kfForkPi * float(j) / float(h)));
-    const float fThickness = GetFloatSetting(R_BIFURCATION_WEB_THICKNESS);
-    const float fAngle = GetFloatSetting(R_BIFURCATION_WEB_ANGLE);
-    const SVector3 vecWeb = record.m_vecWebEnd - record.m_vecWebStart;
-    for (int j = 1; j < h; ++j)
-    {
-        const float x = float(j) / float(h);
-        const float s = 1.0f / (1.0f + std::exp(-(12.0f * x - 6.0f)));
-        const float g = s + (1.0f - fThickness) * (x - s);
-        const SVector3 X = A + (B - A) * g;
-        const SVector3 G = ForkFootOnLine(X, record.m_vecWebStart, vecWeb);
-        const float o = e != 0.0f ? fAngle * std::sin(kfForkPi * x) / e : 0.0f;
-        const SVector3 N = X + (G - X) * o;
-        SMeshVertex& V0 = pRing0[j];
-        const SMeshVertex& V1 = pRing1[j];
-        const float d = (V1.m_vecPosition - V0.m_vecPosition).Length();
-        if (d == 0.0f)
-            continue;
-        const float fRatio = (V1.m_vecPosition - N).Length() / d;
-        for (int w = 0; w < 2; ++w)
-            V0.m_afTexCoords[w] = V1.m_afTexCoords[w] + (V0.m_afTexCoords[w] - V1.m_afTexCoords[w]) * fRatio;
-        V0.m_vecPosition = N;
-        SetMorphPosition(V0);
-    }
+    ShapeForkWeb(record, ARM_LEFT);
 }
 
 void CSpineNode::ShapeRightForkWeb(SSpineLodRecord& record)
+{
+    ShapeForkWeb(record, ARM_RIGHT);
+}
+
+void CSpineNode::ShapeForkWeb(SSpineLodRecord& record, int nArm)
 {
     int n = 0;
     const SMeshVertex* pFork = LastForkRing(record.m_apArms[ARM_MAIN].get(), 0, n);
     int n0 = 0;
     int n1 = 0;
-    SMeshVertex* pRing0 = ForkRing(record.m_apArms[ARM_RIGHT].get(), 0, n0);
-    const SMeshVertex* pRing1 = ForkRing(record.m_apArms[ARM_RIGHT].get(), 1, n1);
+    SMeshVertex* pRing0 = ForkRing(record.m_apArms[std::size_t(nArm)].get(), 0, n0);
+    const SMeshVertex* pRing1 = ForkRing(record.m_apArms[std::size_t(nArm)].get(), 1, n1);
     if (pFork == nullptr || pRing0 == nullptr || pRing1 == nullptr)
         return;
     const int h = n0 / 2;
-    const int r = n0 - h - 1;
-    if (h + 1 >= n0 - 1 || h >= n || n1 < n0)
+    const bool bLeft = nArm == ARM_LEFT;
+    // The left web runs over the ring's first half from vertex 0, the right one over its second
+    // half from vertex h; both lay the ring onto the fork ring's diameter from opposite ends.
+    const int r = bLeft ? h : n0 - h - 1;
+    if (bLeft ? h < 2 : h + 1 >= n0 - 1)
         return;
-    const SVector3 A = pFork[0].m_vecPosition;
-    const SVector3 B = pFork[h].m_vecPosition;
+    if (h >= n || n1 < (bLeft ? h : n0))
+        return;
+    const SVector3 A = pFork[bLeft ? 0 : h].m_vecPosition;
+    const SVector3 B = pFork[bLeft ? h : 0].m_vecPosition;
     float e = 0.0f;
     for (int j = 1; j < r; ++j)
         e = std::max(e, std::sin(kfForkPi * float(j) / float(r)));
     const float fThickness = GetFloatSetting(R_BIFURCATION_WEB_THICKNESS);
     const float fAngle = GetFloatSetting(R_BIFURCATION_WEB_ANGLE);
     const SVector3 vecWeb = record.m_vecWebEnd - record.m_vecWebStart;
-    for (int i = h + 1; i <= n0 - 2; ++i)
+    const int nFirst = bLeft ? 1 : h + 1;
+    const int nLast = bLeft ? h - 1 : n0 - 2;
+    for (int i = nFirst; i <= nLast; ++i)
     {
-        const int j = i - h;
+        const int j = bLeft ? i : i - h;
         const float x = float(j) / float(r);
         const float s = 1.0f / (1.0f + std::exp(-(12.0f * x - 6.0f)));
         const float g = s + (1.0f - fThickness) * (x - s);
-        const SVector3 X = B + (A - B) * g;
+        const SVector3 X = A + (B - A) * g;
         const SVector3 G = ForkFootOnLine(X, record.m_vecWebStart, vecWeb);
         const float o = e != 0.0f ? fAngle * std::sin(kfForkPi * x) / e : 0.0f;
         const SVector3 N = X + (G - X) * o;

@@ -20,17 +20,6 @@
 
 namespace
 {
-// Turns v right-handedly about the unit axis by fDegrees.
-SVector3 FrondTurn(const SVector3& v, const SVector3& vecAxis, float fDegrees)
-{
-    SVector3 vecUnit = vecAxis;
-    if (vecUnit.Normalize() == 0.0f || fDegrees == 0.0f)
-        return v;
-    SMatrix3x3 matTurn;
-    matTurn.SetIdentity();
-    matTurn.RotateAxis(SAxisAngle(vecUnit, fDegrees));
-    return matTurn.Transform(v);
-}
 
 bool FrondRingSkipped(const SSpinePoint& sample)
 {
@@ -433,8 +422,8 @@ void CSpineNode::ComputeFrondNormals(SSpineLodRecord& record, int nArm)
             {
                 const float fAngle = fAlignment * 90.0f * EvaluateSpineCurve(t, R_FROND_NORMALS_ALIGNMENT);
                 const SVector3 vecAxis = b - a;
-                vecNormal = FrondTurn(vecNormal, vecAxis, fAngle);
-                vecBinormal = FrondTurn(vecBinormal, vecAxis, fAngle);
+                vecNormal = TurnVectorAboutAxis(vecNormal, vecAxis, fAngle);
+                vecBinormal = TurnVectorAboutAxis(vecBinormal, vecAxis, fAngle);
             }
             if (fSpread != 0.0f && H > 1)
             {
@@ -442,17 +431,17 @@ void CSpineNode::ComputeFrondNormals(SSpineLodRecord& record, int nArm)
                 const float a2 = fSpread * 90.0f * EvaluateSpineCurve(t, R_FROND_NORMALS_SPREAD);
                 const float fAngle = s < 0.5f ? -(1.0f - 2.0f * s) * a2 : (s - 0.5f) * 2.0f * a2;
                 const SVector3 vecAxis = vecAlong * -1.0f;
-                vecTangent = FrondTurn(vecTangent, vecAxis, fAngle);
-                vecNormal = FrondTurn(vecNormal, vecAxis, fAngle);
+                vecTangent = TurnVectorAboutAxis(vecTangent, vecAxis, fAngle);
+                vecNormal = TurnVectorAboutAxis(vecNormal, vecAxis, fAngle);
             }
             if (fSeam != 0.0f)
             {
                 const SVector3 vecAxis = vecNormal.Cross(vecUp);
                 const float fAngle =
                     SpineAngleBetween(vecNormal, vecUp) * fSeam * EvaluateSpineCurve(t, R_FROND_NORMALS_LIGHT_SEAM_REDUCTION);
-                vecNormal = FrondTurn(vecNormal, vecAxis, fAngle);
-                vecTangent = FrondTurn(vecTangent, vecAxis, fAngle);
-                vecBinormal = FrondTurn(vecBinormal, vecAxis, fAngle);
+                vecNormal = TurnVectorAboutAxis(vecNormal, vecAxis, fAngle);
+                vecTangent = TurnVectorAboutAxis(vecTangent, vecAxis, fAngle);
+                vecBinormal = TurnVectorAboutAxis(vecBinormal, vecAxis, fAngle);
             }
             vertex.m_vecNormal = vecNormal;
             vertex.m_vecTangent = vecTangent;

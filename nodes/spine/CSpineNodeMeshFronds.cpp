@@ -87,16 +87,6 @@ void SampleFrondRing(SMeshVertex& out, SMeshVertexExtra& outExtra, const SSpineP
     }
 }
 
-SVector3 MeshFrondTurn(const SVector3& v, const SVector3& vecAxis, float fDegrees)
-{
-    SVector3 vecUnit = vecAxis;
-    if (vecUnit.Normalize() == 0.0f || fDegrees == 0.0f)
-        return v;
-    SMatrix3x3 matTurn;
-    matTurn.SetIdentity();
-    matTurn.RotateAxis(SAxisAngle(vecUnit, fDegrees));
-    return matTurn.Transform(v);
-}
 } // namespace
 
 void CSpineNode::MeasureFrondGuides(const SSpineArmGeometry& arm, std::vector<float>& afTotals,
@@ -310,8 +300,8 @@ void CSpineNode::BuildMeshFrond(std::int32_t nMaterial, SSpineLodRecord& record,
             const SVector3 vecLX = L.m_mFrame.GetRow(0);
             const float fAngle = SpineAngleBetween(vecX, vecLX);
             if (fAngle >= 0.1f)
-                vecX = MeshFrondTurn(vecX, vecX.Cross(vecLX), fAngle * M);
-            vecX = MeshFrondTurn(vecX, L.m_mFrame.GetRow(2), EvaluateSpineCurve(v, R_FROND_ROLL) * r);
+                vecX = TurnVectorAboutAxis(vecX, vecX.Cross(vecLX), fAngle * M);
+            vecX = TurnVectorAboutAxis(vecX, L.m_mFrame.GetRow(2), EvaluateSpineCurve(v, R_FROND_ROLL) * r);
             vecUp = vecX * -1.0f;
             vecAcross = (vecUp.Cross(L.m_mFrame.GetRow(2))).Normalized();
         }
