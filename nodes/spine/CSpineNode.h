@@ -336,6 +336,11 @@ public:
     void CreateManipulators(SManipulatorHandleList& handles) override;
     void UpdateManipulators() override;
     void FillManipulators(SManipulatorHandleList& handles);
+    // The node's settings for fitting drawn strokes.
+    float GetNewCurveFit() const override;
+    int GetNewControlPointStyle() const override;
+    float GetResampleCurveFitScalar() const override;
+    int GetResampleControlPointStyle() const override;
 
     // ---- Queries of children and the model ----
     bool GetAttachmentFrame(float fPosition, float fAngle, int nAnchorIndex, SVector3& vecPosition,

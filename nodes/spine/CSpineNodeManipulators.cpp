@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 namespace
 {
 // One of the spine's fixed handles.
@@ -187,4 +189,24 @@ void CSpineNode::FillManipulators(SManipulatorHandleList& handles)
         handle.m_strName = entry.m_pForce != nullptr ? entry.m_pForce->GetName() : QString();
         handle.m_fLength = d * 0.1f;
     }
+}
+
+float CSpineNode::GetNewCurveFit() const
+{
+    return GetFloatSetting(R_HAND_DRAWN_NEW_CURVE_FIT);
+}
+
+int CSpineNode::GetNewControlPointStyle() const
+{
+    return GetIntSetting(R_HAND_DRAWN_NEW_CONTROL_POINT_STYLE);
+}
+
+float CSpineNode::GetResampleCurveFitScalar() const
+{
+    return std::max(GetFloatSetting(R_HAND_DRAWN_RESAMPLE_CURVE_FIT_SCALAR), 0.0f);
+}
+
+int CSpineNode::GetResampleControlPointStyle() const
+{
+    return GetIntSetting(R_HAND_DRAWN_RESAMPLE_CONTROL_POINT_STYLE);
 }

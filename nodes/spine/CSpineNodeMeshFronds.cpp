@@ -134,6 +134,16 @@ void CSpineNode::BuildMeshFrond(std::int32_t nMaterial, SSpineLodRecord& record,
         --nLevel;
     const CAssets::SMeshLod& lod = pMesh->m_vLods[std::size_t(nLevel)];
 
+    // A mesh without width or height cannot be laid across or along the blade.
+    if (!MeshFrondBoxValid(lod.OrigExtents) || lod.OrigExtents[3] == lod.OrigExtents[0] ||
+        lod.OrigExtents[4] == lod.OrigExtents[1])
+    {
+        ZelSysApp::PrintMessage(ZelSysApp::Get(),
+                                "<warning> node '%s': frond mesh %d has no width or height; the blade frond stays.\n",
+                                qPrintable(GetDisplayName()), int(nMaterial));
+        arm.m_pMeshFronds.reset();
+        return;
+    }
     std::vector<float> afTotals;
     std::vector<std::vector<float>> aafDistances;
     MeasureFrondGuides(arm, afTotals, aafDistances);

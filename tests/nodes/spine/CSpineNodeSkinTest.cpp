@@ -465,6 +465,10 @@ TEST_F(CSpineSkinTest, HandlesOfferTheSpineArcsAndTheCommonEdits)
     }
     EXPECT_EQ(handles.m_aHandles[4].m_vecPosition, pTrunk->GetStartPosition());
 
+    // Drawn strokes are fitted with the node's own settings.
+    EXPECT_FLOAT_EQ(pTrunk->GetNewCurveFit(), pTrunk->GetFloatSetting(CSpineNode::R_HAND_DRAWN_NEW_CURVE_FIT));
+    EXPECT_GE(pTrunk->GetResampleCurveFitScalar(), 0.0f);
+
     // Without samples there are no handles.
     CSpineNode bare;
     SManipulatorHandleList none;
@@ -556,4 +560,37 @@ TEST_F(CSpineSkinTest, AFrondMaterialWithAMeshBendsTheMeshOntoTheBlade)
         EXPECT_EQ(setParts.count(2), 0u);
     }
     EXPECT_GT(nMeshFronds, 0);
+}
+
+TEST_F(CSpineSkinTest, AFrondMeshWithoutHeightLeavesTheBladeWithAWarning)
+{
+    CAssets& assets = *Model().GetAssets();
+    const unsigned uMesh = assets.AddMesh("Flat frond mesh", 7);
+    static_cast<SMeshInfo&>(assets.GetMeshes()[uMesh]) = MakeLeafLevelMesh(1);
+    CAssets::SMeshLod& lod = assets.GetMeshes()[uMesh].m_vLods[0];
+    lod.OrigExtents = lod.Extents;
+    lod.OrigExtents[4] = lod.OrigExtents[1];
+    CAssets::SMaterial material;
+    material.ID = 7;
+    material.Name = "Frond";
+    assets.GetMaterials().push_back(material);
+    m_fixture.m_pTwigs->OnMaterialListChanged({{QStringLiteral("Frond"), 7}});
+    auto* pMulti = static_cast<ZelMultiProperty*>(m_fixture.m_pTwigs->FindProperty(u"Materials:Frond"));
+    ASSERT_NE(pMulti, nullptr);
+    pMulti->AddRow();
+    pMulti->GetChild(pMulti->GetRowCount() - 1, 1)->SetInt(7);
+    if (auto* pWeight = dynamic_cast<CSplineProperty*>(pMulti->GetChild(pMulti->GetRowCount() - 1, 2)))
+        pWeight->SetValue(1.0f);
+    SetSpineValue(m_fixture.m_pTwigs, u"Geometry Types:Frond", 1.0f);
+    m_app.TakeText();
+    Compute();
+    EXPECT_NE(m_app.TakeText().find("has no width or height"), std::string::npos);
+    for (CSpineNode* pTwig : SpinesOf(m_fixture.m_pTwigs))
+    {
+        const SSpineArmGeometry& arm = *pTwig->GetLodRecords().at(0).m_apArms[CSpineNode::ARM_MAIN];
+        EXPECT_FALSE(arm.m_pMeshFronds && arm.m_pMeshFronds->m_uiNumVertices > 0);
+        ASSERT_TRUE(arm.m_pBladeFronds);
+        EXPECT_GT(arm.m_pBladeFronds->m_uiNumVertices, 0u);
+        EXPECT_TRUE(SpineMeshIsFinite(*arm.m_pBladeFronds));
+    }
 }
