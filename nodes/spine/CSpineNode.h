@@ -299,6 +299,10 @@ public:
     bool IsActionProperty(ZelProperty* pProperty) override;
     void OnPropertyAction(ZelProperty* pProperty) override;
     bool ClearHandDrawn() override;
+    // Switching on clears the edits a drawn path replaces (roll, placement, and unless the forces
+    // are kept, perturbance and forces); switching off drops the fitted path.
+    void SetHandDrawn(bool bOn, const SVector3& vecStart, const SMatrix3x3& matBasis, float fCurveFit,
+                      bool bKeepForces) override;
     // Lets a freshly drawn node set its generator's "Spine:Length".
     void ApplyDrawnLength();
 

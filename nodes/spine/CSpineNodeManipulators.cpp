@@ -1,6 +1,9 @@
 #include "nodes/spine/CSpineNode.h"
 
+#include "framework/CSplineProperty.h"
+#include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
+#include "nodes/SNodeEdit.h"
 #include "nodes/SManipulatorHandleList.h"
 #include "scene/forces/CForceObject.h"
 
@@ -209,4 +212,37 @@ float CSpineNode::GetResampleCurveFitScalar() const
 int CSpineNode::GetResampleControlPointStyle() const
 {
     return GetIntSetting(R_HAND_DRAWN_RESAMPLE_CONTROL_POINT_STYLE);
+}
+
+void CSpineNode::SetHandDrawn(bool bOn, const SVector3& vecStart, const SMatrix3x3& matBasis, float fCurveFit,
+                              bool bKeepForces)
+{
+    if (bOn)
+    {
+        if (!bKeepForces)
+        {
+            // 2: "Off".
+            if (ZelProperty* pPerturbance = GetOwnEditProperty(R_SPINE_PERTURBANCE))
+                pPerturbance->SetInt(2);
+            DisallowForces();
+        }
+        if (ZelProperty* pRoll = GetOwnEditProperty(R_SPINE_ROLL))
+        {
+            if (pRoll->IsSplineProperty())
+                static_cast<CSplineProperty*>(pRoll)->SetValue(0.0f);
+            else
+                pRoll->SetReal(0.0);
+        }
+        for (const ECommonEdit eSlot : {CE_ROTATION, CE_POSITION})
+        {
+            const std::int16_t nEdit = GetCommonEditIndex(eSlot);
+            if (nEdit >= 0 && std::size_t(nEdit) < m_vecEdits.size())
+                m_vecEdits[std::size_t(nEdit)].m_value.SetFloat(0.0f);
+        }
+    }
+    else
+    {
+        m_pHandDrawnFit.reset();
+    }
+    CNode::SetHandDrawn(bOn, vecStart, matBasis, fCurveFit, bKeepForces);
 }
