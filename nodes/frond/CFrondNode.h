@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -173,6 +174,11 @@ public:
     // when "Collision:Also remove descendants" is on.
     void ClearMeshVertexAttributes() override;
     bool IsAffectedByCollisions() const;
+    bool UsesLeafClusters() const override { return true; }
+    // Files the full-detail frond under its great-grandparent's start position.
+    void AddToLeafCluster(std::map<std::array<float, 3>, SLeafCluster>& clusters, bool bRestore) override;
+    // The collision pass removed the frond.
+    void RemoveCollisionMember(int nCount, int nIndex, bool bFlag) override;
 
     // ---- Levels of detail, parts and export ----
     int GetSkinCount() const override { return 2; }
