@@ -180,6 +180,9 @@ public:
     // The collision pass removed the frond.
     void RemoveCollisionMember(int nCount, int nIndex, bool bFlag) override;
 
+    // The season's progress for this frond in [0, 1]; bDropped once past "Season:Drop time".
+    float ComputeSeasonState(bool& bDropped) const;
+
     // ---- Levels of detail, parts and export ----
     int GetSkinCount() const override { return 2; }
     QString GetGeometryPartName(int nPart) const override;

@@ -4,11 +4,16 @@
 #include "framework/RandomTable.h"
 #include "framework/SBox.h"
 #include "framework/SMeshVertex.h"
+#include "framework/SMeshVertexExtra.h"
 #include "framework/SVertexAttributes.h"
 #include "framework/ZelSysApp.h"
 #include "model/CTreeModel.h"
+#include "model/STimelineData.h"
+#include "nodes/LeafSeasonLight.h"
 #include "nodes/SpinePolyline.h"
+#include "nodes/frond/SFrondVertexRules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -45,10 +50,30 @@ void CFrondNode::ComputeSpine()
     }
     m_vecStartPosition = pParent->GetStartPosition();
     m_matStartFrame = pParent->GetStartFrame();
+    bool bDropped = false;
+    m_fSeasonProgress = ComputeSeasonState(bDropped);
+    if (bDropped)
+    {
+        ClearFrondGeometry();
+        return;
+    }
     if (BuildFrondPath(pParent, 0))
         SetState(NS_VALID_POSITION, true);
     else
         ClearFrondGeometry();
+}
+
+float CFrondNode::ComputeSeasonState(bool& bDropped) const
+{
+    const CTreeModel* pModel = FrondModel();
+    const float fSeason = pModel != nullptr ? pModel->GetTimelineData().m_fSeason : 0.0f;
+    float fOffset = ParamFloat(R_SEASON_START_OFFSET) + GetAccumulatedOffset();
+    if (m_pGenerator != nullptr)
+        fOffset += ComputeLeafSeasonLight(*m_pGenerator, this, GetAbsoluteStartPercent(), m_vecStartPosition,
+                                          GetDistanceOffset() != 0.0f);
+    const float fProgress = std::clamp(ParamFloat(R_SEASON_TIME_SCALE) * fSeason + fOffset, 0.0f, 1.0f);
+    bDropped = ParamFloat(R_SEASON_DROP_TIME) < fProgress;
+    return fProgress;
 }
 
 void CFrondNode::BuildGeometry(std::uint8_t /*uState*/)
@@ -136,6 +161,9 @@ void CFrondNode::BuildBladeGeometry(SLodSkinPair& pair, int /*nLevel*/, float fX
     const float fFirst = m_aPath.front().m_point.m_fPositionFraction;
     const float fSpan = m_aPath.back().m_point.m_fPositionFraction - fFirst;
 
+    const SFrondVertexRules rules(*this);
+    CNode* pParent = GetParentNode();
+    SFrondVertexRules::SPlace place;
     SBox box;
     for (int nSide = 0; nSide < (bTwoSided ? 2 : 1); ++nSide)
     {
@@ -144,6 +172,12 @@ void CFrondNode::BuildBladeGeometry(SLodSkinPair& pair, int /*nLevel*/, float fX
         {
             const SFrondPathPoint& path = m_aPath[std::size_t(j)];
             const float fT = path.m_point.m_fPositionFraction;
+            place.m_fAlongWind = fT;
+            place.m_fAlongColor = fT;
+            place.m_vecDirection = path.m_point.m_mFrame.GetRow(2).Normalized();
+            place.m_fParentPosition = path.m_fParentPosition;
+            if (rules.NeedsParentColor() && pParent != nullptr)
+                place.m_afParentColor = pParent->GetColorAt(fT, m_nAnchorIndex, false, m_vecStartPosition);
             const float fAlignAt = fAlignment != 0.0f ? fAlignment * ParamCurve(fT, R_LIGHTING_ALIGNMENT) : 0.0f;
             const float fSpreadAt = fSpread != 0.0f ? fSpread * ParamCurve(fT, R_LIGHTING_SPREAD) : 0.0f;
             const float fV = fSpan > 0.0f ? (fT - fFirst) / fSpan : 0.0f;
@@ -177,7 +211,8 @@ void CFrondNode::BuildBladeGeometry(SLodSkinPair& pair, int /*nLevel*/, float fX
                 if (bFlipped)
                     vecTangent = -vecTangent;
 
-                SMeshVertex& v = front.m_pVertices[std::uint32_t(nSide) * uiSide + std::uint32_t(j * nColumns + c)];
+                const std::uint32_t uiVertex = std::uint32_t(nSide) * uiSide + std::uint32_t(j * nColumns + c);
+                SMeshVertex& v = front.m_pVertices[uiVertex];
                 v.m_vecPosition = sample.m_vecPosition;
                 v.m_fPositionW = 1.0f;
                 v.m_vecNormal = vecNormal;
@@ -187,8 +222,6 @@ void CFrondNode::BuildBladeGeometry(SLodSkinPair& pair, int /*nLevel*/, float fX
                 v.m_vecTangent = vecTangent;
                 v.m_afTexCoords[0] = fU;
                 v.m_afTexCoords[1] = fV;
-                v.m_afTexCoords[2] = 0.0f;
-                v.m_afTexCoords[3] = 0.0f;
                 v.m_afLodData[0] = sample.m_vecPosition.x;
                 v.m_afLodData[1] = sample.m_vecPosition.y;
                 v.m_afLodData[2] = sample.m_vecPosition.z;
@@ -197,9 +230,10 @@ void CFrondNode::BuildBladeGeometry(SLodSkinPair& pair, int /*nLevel*/, float fX
                 v.m_afAnchor[0] = path.m_point.m_vecPosition.x;
                 v.m_afAnchor[1] = path.m_point.m_vecPosition.y;
                 v.m_afAnchor[2] = path.m_point.m_vecPosition.z;
-                v.m_afAnchor[3] = 1.0f;
                 v.m_nPickIndex = 0;
-                v.m_uiColor = 0xffffffffu;
+                place.m_fAcross = fAcross;
+                place.m_vecGrowth = sample.m_vecAux;
+                rules.Write(place, v, front.m_pVertexExtras[uiVertex]);
                 if (nSide == 0)
                     box.AddPoint(sample.m_vecPosition);
             }

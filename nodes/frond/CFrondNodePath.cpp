@@ -30,18 +30,6 @@ void FrondTurnZOnto(const SVector3& vecTarget, SMatrix3x3& matFrame)
     if (!(matFrame == matBefore))
         matFrame.Orthonormalize();
 }
-
-// A draw in [-amount, amount], pulled toward the nearer end by fOutliers.
-float FrondSectionDraw(std::uint32_t& uiCursor, float fAmount, float fOutliers)
-{
-    float fDraw = 2.0f * fAmount * DrawRandom(uiCursor) - fAmount;
-    if (fOutliers != 0.0f)
-    {
-        const float fTarget = fDraw > 0.0f ? fAmount : -fAmount;
-        fDraw += (fTarget - fDraw) * fOutliers;
-    }
-    return fDraw;
-}
 } // namespace
 
 void CFrondNode::ClearFrondGeometry()

@@ -1,6 +1,7 @@
 #include "nodes/frond/CFrondNode.h"
 
 #include "framework/CSplineProperty.h"
+#include "framework/DirectionPacking.h"
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
 #include "framework/ZelBezierSpline.h"
@@ -9,6 +10,7 @@
 #include "framework/ZelProperty.h"
 #include "model/CTreeModel.h"
 #include "model/SGenerationMessageQueue.h"
+#include "model/STimelineData.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/NodeTypeRegistry.h"
@@ -26,6 +28,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -86,6 +89,14 @@ std::vector<float> FrondTreeGeometry(const CGenerator* pGenerator, int nLod = 0)
     return afAll;
 }
 
+// The sample trees' application in a chosen wind kind.
+class CFrondTreeApp : public CSampleTreeApp
+{
+public:
+    int GetVertexAttributeLayout() override { return m_nWindKind; }
+    int m_nWindKind = 9;
+};
+
 // A trunk with fronds along its length, in a document as the program makes it.
 struct SFrondTree
 {
@@ -109,7 +120,7 @@ struct SFrondTree
     bool Compute() { return document.GetModel().ComputeHeadless(0); }
     CTreeModel& Model() { return document.GetModel(); }
 
-    CSampleTreeApp app;
+    CFrondTreeApp app;
     CTreeDocument document;
     CGenerator* pTrunk = nullptr;
     CGenerator* pFronds = nullptr;
@@ -231,7 +242,9 @@ TEST(CFrondNodeTree, BladesHaveTheirVertexAndIndexCountsAndOrders)
             EXPECT_EQ(skin.m_uiNumQuadIndices, 0u);
             const bool bFlipped = (pFrond->GetFrondFlags() & CFrondNode::FF_MIRROR) != 0;
             if (!test.m_bFlip)
+            {
                 EXPECT_FALSE(bFlipped);
+            }
             const std::uint32_t* p = skin.m_pIndices;
             const std::vector<std::uint32_t> aFirst(p, p + 6);
             if (!bFlipped)
@@ -266,6 +279,92 @@ TEST(CFrondNodeTree, BladesHaveTheirVertexAndIndexCountsAndOrders)
         // Fronds of one parent share the flip draw.
         EXPECT_EQ(apFronds[0]->GetFrondFlags() & CFrondNode::FF_MIRROR,
                   apFronds[2]->GetFrondFlags() & CFrondNode::FF_MIRROR);
+    }
+}
+
+TEST(CFrondNodeTree, WindAndColourData)
+{
+    struct SCase
+    {
+        int m_nWindKind;
+        bool m_bColors;
+    };
+    for (const SCase& test : {SCase{6, true}, SCase{7, true}, SCase{8, false}})
+    {
+        SCOPED_TRACE(test.m_nWindKind);
+        SFrondTree tree;
+        ASSERT_NE(tree.pFronds, nullptr);
+        tree.app.m_nWindKind = test.m_nWindKind;
+        tree.Model().SetComputeVertexColors(test.m_bColors);
+        FrondTreeSet(tree.pFronds, u"Segments:Width:Absolute", 2.0f);
+        FrondTreeSet(tree.pFronds, u"Segments:Width: + Relative", 0.0f);
+        FrondTreeSet(tree.pFronds, u"Vertex Color:Red:Style", 0.0f);
+        FrondTreeSet(tree.pFronds, u"Vertex Color:Red:Value", 2.0f);
+        ASSERT_TRUE(tree.Compute());
+        const CFrondNode* pFrond = FrondTreeNodes(tree.pFronds).front();
+        const SSkinMesh& skin = pFrond->GetFullDetail().m_main;
+        ASSERT_EQ(skin.m_uiNumVertices % 3u, 0u);
+        for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+        {
+            const SMeshVertex& v = skin.m_pVertices[i];
+            const SMeshVertexExtra& extra = skin.m_pVertexExtras[i];
+            const bool bCentre = i % 3u == 1u;
+            EXPECT_EQ(v.m_uiColor >> 24, 255u);
+            EXPECT_EQ(v.m_uiColor & 0xffu, test.m_bColors ? 255u : 0u); // clamped, not wrapped
+            const CFrondNode* pOwner = nullptr;
+            std::memcpy(&pOwner, extra.m_auiCarried, sizeof(pOwner));
+            EXPECT_EQ(pOwner, pFrond);
+            if (test.m_nWindKind == 6)
+            {
+                // Cross grows from the path to the edges; the boost is off by default.
+                EXPECT_FLOAT_EQ(v.m_afTexCoords[2], bCentre ? 0.0f : 1.0f);
+                EXPECT_EQ(v.m_afAnchor[3], 0.0f);
+            }
+            else
+            {
+                const std::uint32_t uiRow = i / 3u;
+                const SVector3 vecAlong = pFrond->GetPath()[uiRow].m_point.m_mFrame.GetRow(2).Normalized();
+                EXPECT_FLOAT_EQ(v.m_afTexCoords[2], PackDirection(vecAlong));
+                EXPECT_FLOAT_EQ(v.m_afAnchor[3], 1.0f);
+            }
+        }
+    }
+}
+
+TEST(CFrondNodeTree, SeasonsBendAndDropFronds)
+{
+    struct SCase
+    {
+        float m_fSeason;
+        float m_fDropTime;
+        bool m_bBuilt;
+    };
+    std::vector<float> afSpring;
+    for (const SCase& test : {SCase{0.0f, 1.0f, true}, SCase{0.6f, 1.0f, true}, SCase{0.6f, 0.5f, false}})
+    {
+        SCOPED_TRACE(test.m_fSeason);
+        SFrondTree tree;
+        ASSERT_NE(tree.pFronds, nullptr);
+        FrondTreeSet(tree.pFronds, u"Season:Gravity", 2.0f);
+        FrondTreeSet(tree.pFronds, u"Season:Drop time", test.m_fDropTime);
+        STimelineData timeline = tree.Model().GetTimelineData();
+        timeline.m_fSeason = test.m_fSeason;
+        tree.Model().SetTimelineData(timeline);
+        ASSERT_TRUE(tree.Compute());
+        for (const CFrondNode* pFrond : FrondTreeNodes(tree.pFronds))
+        {
+            EXPECT_NEAR(pFrond->GetSeasonProgress(), test.m_fSeason, 0.06f);
+            EXPECT_EQ(pFrond->GetFullDetail().m_main.m_uiNumVertices > 0, test.m_bBuilt);
+        }
+        const std::vector<float> afGeometry = FrondTreeGeometry(tree.pFronds);
+        if (test.m_fSeason == 0.0f)
+        {
+            afSpring = afGeometry;
+        }
+        else if (test.m_bBuilt)
+        {
+            EXPECT_NE(afGeometry, afSpring); // the season's gravity bends the ribs
+        }
     }
 }
 
