@@ -7,6 +7,7 @@
 #include "nodes/SNodeParameter.h"
 #include "nodes/TNodeType.h"
 #include "nodes/frond/SFrondPathPoint.h"
+#include "nodes/frond/SFrondVertexRules.h"
 
 #include <QString>
 
@@ -260,6 +261,11 @@ private:
     std::int32_t m_nMesh = -1;
     // Path
     std::vector<SFrondPathPoint> m_aPath;
+    // The curl and gravity profiles at each rib point, read once per path.
+    std::vector<float> m_aRibCurl;
+    std::vector<float> m_aRibGravity;
+    // Per-column vertex settings of the last blade build.
+    std::vector<SFrondVertexRules::SColumn> m_aColumns;
     float m_fLargestWidth = 0.0f;
     float m_fSeasonProgress = 0.0f;
     std::uint8_t m_uFrondFlags = 0;

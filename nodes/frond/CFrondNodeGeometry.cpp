@@ -163,7 +163,14 @@ void CFrondNode::BuildBladeGeometry(SLodSkinPair& pair, int /*nLevel*/, float fX
 
     const SFrondVertexRules rules(*this);
     CNode* pParent = GetParentNode();
-    SFrondVertexRules::SPlace place;
+    // Columns keep their place across the blade on every row.
+    m_aColumns.resize(std::size_t(nColumns));
+    for (int c = 0; c < nColumns; ++c)
+    {
+        const float fU = float(c) / float(nColumns - 1);
+        const float fW = bFlipped ? 1.0f - fU : fU;
+        m_aColumns[std::size_t(c)] = rules.MakeColumn(std::fabs(2.0f * fW - 1.0f));
+    }
     SBox box;
     for (int nSide = 0; nSide < (bTwoSided ? 2 : 1); ++nSide)
     {
@@ -172,12 +179,11 @@ void CFrondNode::BuildBladeGeometry(SLodSkinPair& pair, int /*nLevel*/, float fX
         {
             const SFrondPathPoint& path = m_aPath[std::size_t(j)];
             const float fT = path.m_point.m_fPositionFraction;
-            place.m_fAlongWind = fT;
-            place.m_fAlongColor = fT;
-            place.m_vecDirection = path.m_point.m_mFrame.GetRow(2).Normalized();
-            place.m_fParentPosition = path.m_fParentPosition;
+            SFrondVertexRules::SRow row = rules.MakeRow(fT, fT);
+            row.m_vecDirection = path.m_point.m_mFrame.GetRow(2).Normalized();
+            row.m_fParentPosition = path.m_fParentPosition;
             if (rules.NeedsParentColor() && pParent != nullptr)
-                place.m_afParentColor = pParent->GetColorAt(fT, m_nAnchorIndex, false, m_vecStartPosition);
+                row.m_afParentColor = pParent->GetColorAt(fT, m_nAnchorIndex, false, m_vecStartPosition);
             const float fAlignAt = fAlignment != 0.0f ? fAlignment * ParamCurve(fT, R_LIGHTING_ALIGNMENT) : 0.0f;
             const float fSpreadAt = fSpread != 0.0f ? fSpread * ParamCurve(fT, R_LIGHTING_SPREAD) : 0.0f;
             const float fV = fSpan > 0.0f ? (fT - fFirst) / fSpan : 0.0f;
@@ -231,9 +237,7 @@ void CFrondNode::BuildBladeGeometry(SLodSkinPair& pair, int /*nLevel*/, float fX
                 v.m_afAnchor[1] = path.m_point.m_vecPosition.y;
                 v.m_afAnchor[2] = path.m_point.m_vecPosition.z;
                 v.m_nPickIndex = 0;
-                place.m_fAcross = fAcross;
-                place.m_vecGrowth = sample.m_vecAux;
-                rules.Write(place, v, front.m_pVertexExtras[uiVertex]);
+                rules.Write(row, m_aColumns[std::size_t(c)], 1.0f, sample.m_vecAux, v, front.m_pVertexExtras[uiVertex]);
                 if (nSide == 0)
                     box.AddPoint(sample.m_vecPosition);
             }

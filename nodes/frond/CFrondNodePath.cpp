@@ -223,6 +223,16 @@ bool CFrondNode::BuildFrondPath(CNode* pParent, int nLevel)
     // Section variance is drawn per mask of a mesh frond; blades have none.
     m_aSectionVariance.clear();
 
+    // The curl and gravity profiles along a rib are the same for every rib of the frond.
+    m_aRibCurl.resize(std::size_t(nRibPoints));
+    m_aRibGravity.resize(std::size_t(nRibPoints));
+    for (int i = 0; i < nRibPoints; ++i)
+    {
+        const float fW = float(i) / float(nRibPoints - 1);
+        m_aRibCurl[std::size_t(i)] = ParamCurve(fW, R_SHAPE_CURL);
+        m_aRibGravity[std::size_t(i)] = ParamCurve(fW, R_SHAPE_GRAVITY);
+    }
+
     m_fLargestWidth = 0.0f;
     for (int j = 0; j < nPath; ++j)
     {
@@ -347,10 +357,10 @@ bool CFrondNode::BuildRib(std::vector<SSpinePoint>& aRib, int nPoints, const SVe
         point.m_mFrame = matFrame;
 
         if (fCurlAlong != 0.0f)
-            matFrame.RotateY(fCurlAlong * ParamCurve(fW, R_SHAPE_CURL));
+            matFrame.RotateY(fCurlAlong * m_aRibCurl[std::size_t(i)]);
         if (fGravityAlong != 0.0f)
         {
-            SVector3 vecTarget = matFrame.GetRow(2) - vecDown * (fGravityAlong * ParamCurve(fW, R_SHAPE_GRAVITY));
+            SVector3 vecTarget = matFrame.GetRow(2) - vecDown * (fGravityAlong * m_aRibGravity[std::size_t(i)]);
             vecTarget.Normalize();
             FrondTurnZOnto(vecTarget, matFrame);
         }

@@ -65,23 +65,41 @@ SFrondVertexRules::SFrondVertexRules(const CFrondNode& frond) : m_pOwner(&frond)
     m_bAnyOffset = m_bAnyOffset && m_bColors;
 }
 
-void SFrondVertexRules::Write(const SPlace& place, SMeshVertex& vertex, SMeshVertexExtra& extra) const
+SFrondVertexRules::SRow SFrondVertexRules::MakeRow(float fAlongWind, float fAlongColor) const
+{
+    SRow row;
+    row.m_fAlong = fAlongColor;
+    row.m_fWeight = m_fWeight * FrondCurveAt(m_weightCurve, fAlongWind);
+    row.m_fBoost = m_fWeight * FrondCurveAt(m_boostCurve, fAlongWind);
+    for (std::size_t c = 0; c < 3; ++c)
+        row.m_afValue[c] = m_afValue[c] * FrondCurveAt(m_aValueCurves[c], fAlongColor);
+    return row;
+}
+
+SFrondVertexRules::SColumn SFrondVertexRules::MakeColumn(float fAcross) const
+{
+    SColumn column;
+    column.m_fCross = FrondCurveAt(m_crossCurve, fAcross);
+    for (std::size_t c = 0; c < 3; ++c)
+        column.m_afColorCross[c] = FrondCurveAt(m_aCrossCurves[c], fAcross);
+    return column;
+}
+
+void SFrondVertexRules::Write(const SRow& row, const SColumn& column, float fSign, const SVector3& vecGrowth,
+                              SMeshVertex& vertex, SMeshVertexExtra& extra) const
 {
     // Wind.
-    const float fWeight = m_fWeight * FrondCurveAt(m_weightCurve, place.m_fAlongWind);
-    const float fCross = FrondCurveAt(m_crossCurve, place.m_fAcross);
-    const float fBoost = m_fWeight * FrondCurveAt(m_boostCurve, place.m_fAlongWind);
     if (m_nKind == 6)
     {
-        vertex.m_afTexCoords[2] = std::clamp(fWeight * fCross + fBoost, 0.0f, 1.0f);
+        vertex.m_afTexCoords[2] = std::clamp(row.m_fWeight * column.m_fCross + row.m_fBoost, 0.0f, 1.0f);
         vertex.m_afTexCoords[3] = 0.0f;
         vertex.m_afAnchor[3] = 0.0f;
     }
     else
     {
-        vertex.m_afTexCoords[2] = PackDirection(place.m_vecDirection);
-        vertex.m_afTexCoords[3] = place.m_fSign * fWeight * fCross + fBoost;
-        vertex.m_afAnchor[3] = place.m_fSign * fWeight;
+        vertex.m_afTexCoords[2] = PackDirection(row.m_vecDirection);
+        vertex.m_afTexCoords[3] = fSign * row.m_fWeight * column.m_fCross + row.m_fBoost;
+        vertex.m_afAnchor[3] = fSign * row.m_fWeight;
     }
 
     // Colour.
@@ -89,17 +107,15 @@ void SFrondVertexRules::Write(const SPlace& place, SMeshVertex& vertex, SMeshVer
     if (m_bColors)
     {
         for (std::size_t c = 0; c < 3; ++c)
-        {
-            const float fValue = m_afValue[c] * FrondCurveAt(m_aValueCurves[c], place.m_fAlongColor) *
-                                 FrondCurveAt(m_aCrossCurves[c], place.m_fAcross);
-            afColor[c] = std::clamp(fValue + (m_abOffset[c] ? place.m_afParentColor[c] : 0.0f), 0.0f, 1.0f);
-        }
+            afColor[c] = std::clamp(row.m_afValue[c] * column.m_afColorCross[c] +
+                                        (m_abOffset[c] ? row.m_afParentColor[c] : 0.0f),
+                                    0.0f, 1.0f);
     }
     else if (m_nKind == 8)
     {
-        // Red would carry the wind weight for fronds whose children are all hidden; the flag is not
+        // Red would carry the wind weight for fronds whose children are all hidden; that is not
         // known here, so red stays 0.
-        afColor = {0.0f, place.m_afParentColor[1], place.m_afParentColor[2]};
+        afColor = {0.0f, row.m_afParentColor[1], row.m_afParentColor[2]};
     }
     vertex.m_uiColor = FrondColorByte(afColor[0]) | FrondColorByte(afColor[1]) << 8 |
                        FrondColorByte(afColor[2]) << 16 | 0xff000000u;
@@ -112,14 +128,14 @@ void SFrondVertexRules::Write(const SPlace& place, SMeshVertex& vertex, SMeshVer
     extra.m_vAmbientOcclusion[2] = 1.0f;
     extra.m_vAmbientOcclusion[3] = 1.0f;
     extra.m_nBoneId = 0;
-    extra.m_afValues7[0] = place.m_fAlongColor;
+    extra.m_afValues7[0] = row.m_fAlong;
     extra.m_afValues7[1] = 0.0f;
-    extra.m_afValues7[2] = place.m_vecGrowth.x;
-    extra.m_afValues7[3] = place.m_vecGrowth.y;
-    extra.m_afValues7[4] = place.m_vecGrowth.z;
+    extra.m_afValues7[2] = vecGrowth.x;
+    extra.m_afValues7[3] = vecGrowth.y;
+    extra.m_afValues7[4] = vecGrowth.z;
     extra.m_afValues7[5] = 0.0f;
     extra.m_afValues7[6] = 0.0f;
     static_assert(sizeof(extra.m_auiCarried) >= sizeof(void*));
     std::memcpy(extra.m_auiCarried, &m_pOwner, sizeof(void*));
-    extra.m_afValues16[0] = place.m_fParentPosition;
+    extra.m_afValues16[0] = row.m_fParentPosition;
 }

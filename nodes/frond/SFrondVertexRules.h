@@ -14,26 +14,35 @@ struct SMeshVertexExtra;
 // the companion record onto each vertex.
 struct SFrondVertexRules
 {
-    // Where the vertex lies: along the frond for wind (a) and colour (b), across it (h, 0 on the
-    // path), the path's direction there, the rib side's sign and the rib sample's growth.
-    struct SPlace
+    // What a vertex's row along the frond gives: the wind weight and boost at the wind position,
+    // the colour values at the colour position, the path's direction and parent position there.
+    struct SRow
     {
-        float m_fAlongWind = 0.0f;
-        float m_fAlongColor = 0.0f;
-        float m_fAcross = 0.0f;
-        SVector3 m_vecDirection;
-        float m_fSign = 1.0f;
-        SVector3 m_vecGrowth;
-        float m_fParentPosition = 0.0f;
-        // The parent's colour at the along position; read only when a channel offsets from it.
+        float m_fAlong = 0.0f;
+        float m_fWeight = 0.0f;
+        float m_fBoost = 0.0f;
+        std::array<float, 3> m_afValue = {};
+        // The parent's colour at the row; read only when NeedsParentColor.
         std::array<float, 3> m_afParentColor = {};
+        SVector3 m_vecDirection;
+        float m_fParentPosition = 0.0f;
+    };
+    // What a vertex's place across the frond gives (0 on the path, 1 at an edge).
+    struct SColumn
+    {
+        float m_fCross = 1.0f;
+        std::array<float, 3> m_afColorCross = {};
     };
 
     explicit SFrondVertexRules(const CFrondNode& frond);
 
-    // Whether the places need the parent's colour.
+    // Whether rows need the parent's colour.
     bool NeedsParentColor() const { return m_bAnyOffset || (!m_bColors && m_nKind == 8); }
-    void Write(const SPlace& place, SMeshVertex& vertex, SMeshVertexExtra& extra) const;
+    SRow MakeRow(float fAlongWind, float fAlongColor) const;
+    SColumn MakeColumn(float fAcross) const;
+    // fSign is -1 for a mesh vertex on the negative side; vecGrowth the rib sample's growth.
+    void Write(const SRow& row, const SColumn& column, float fSign, const SVector3& vecGrowth, SMeshVertex& vertex,
+               SMeshVertexExtra& extra) const;
 
     const CFrondNode* m_pOwner = nullptr;
     int m_nKind = 0;

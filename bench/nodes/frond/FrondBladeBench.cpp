@@ -6,6 +6,7 @@
 #include "model/document/CDocumentConsoleApp.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
+#include "model/generators/GeneratorRowProperty.h"
 
 #include <QString>
 
@@ -18,8 +19,16 @@
 
 namespace
 {
+// Makes the generators' material rows as the headless program does, and prints nothing.
 class CQuietFrondApp : public CDocumentConsoleApp
 {
+public:
+    ZelProperty* CreateCustomProperty(int nKind, ZelPropertyContainer* pContainer, const QString& strKey,
+                                      bool /*bSaved*/) override
+    {
+        return CreateGeneratorRowProperty(nKind, pContainer, strKey);
+    }
+
 protected:
     void WriteText(const char* /*pText*/) override {}
 };
@@ -35,7 +44,8 @@ void FrondBenchSet(CGenerator* pGenerator, const char16_t* szKey, float fValue)
         pProperty->SetInt(int(fValue));
 }
 
-// 200 trunks of 30 spine points with 100 blade fronds each: 20,000 fronds of about 30 path points.
+// 20 trunks of 30 spine points with 100 blade fronds each: 2,000 fronds of about 30 path points
+// (the compute that places them keeps every frond's render copy, which bounds the count).
 struct SFrondBenchTree
 {
     SFrondBenchTree()
@@ -52,10 +62,13 @@ struct SFrondBenchTree
         pFronds->SetLevel(2);
         for (CGenerator* pGenerator : {pTrunks, pFronds})
             pGenerator->FindProperty(u"Generation:Mode")->SetInt(3);
-        FrondBenchSet(pTrunks, u"Generation:Absolute:Number", 200.0f);
+        FrondBenchSet(pTrunks, u"Generation:Absolute:Number", 20.0f);
         FrondBenchSet(pTrunks, u"Segments:Length:Absolute", 30.0f);
         FrondBenchSet(pFronds, u"Generation:Absolute:Number", 100.0f);
         FrondBenchSet(pFronds, u"Segments:Accuracy", 8.0f);
+        // Five columns: blade widths in model units would otherwise add a column per unit.
+        FrondBenchSet(pFronds, u"Segments:Width:Absolute", 4.0f);
+        FrondBenchSet(pFronds, u"Segments:Width: + Relative", 0.0f);
         FrondBenchSet(pFronds, u"Shape:Curl", 0.4f);
         FrondBenchSet(pFronds, u"Shape:Gravity", 0.2f);
         if (!model.ComputeHeadless(0))
