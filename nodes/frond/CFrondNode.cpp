@@ -8,7 +8,6 @@
 #include "nodes/LeafParameters.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/SPropertyTemplate.h"
-#include "scene/helpers/ZelLight.h"
 
 #include <QString>
 
@@ -278,13 +277,7 @@ void CFrondNode::OnPropertyAction(ZelProperty* pProperty)
     if (pApp != nullptr && pProperty != nullptr &&
         pProperty->GetName() ==
             GetPropertyTemplates()[R_LIGHTING_GLOBAL_ADJUSTMENTS_EDIT_GLOBAL_SETTINGS].m_strKey)
-    {
-        pApp->SetAllSelected(false);
-        if (CTreeModel* pModel = FrondModel(); pModel != nullptr && pModel->GetLight() != nullptr)
-            pModel->GetLight()->SetSelected(true);
-        pApp->ShowPropertyGroup(QStringLiteral("Global:"));
-        pApp->RequestSelectionUpdate();
-    }
+        ShowGlobalLightingSettings(*this);
     CNode::OnPropertyAction(pProperty);
 }
 
