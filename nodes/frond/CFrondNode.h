@@ -150,6 +150,10 @@ public:
     // "Edit global settings..." selects the scene light and shows its global settings.
     void OnPropertyAction(ZelProperty* pProperty) override;
     bool IsActionProperty(ZelProperty* pProperty) override;
+    // "Gen" while generators are edited, then Geometry, Forces, Segments, Lighting, Material,
+    // Post, Animation and LOD.
+    void BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups,
+                            const std::vector<ZelProperty*>* pGeneratorProperties) override;
     // The node's alternate material offset ("AltOffset") beside the node base's data.
     void WriteExtraXml(ZelMasterXMLInterface& xml) override;
     void ReadExtraXml(ZelMasterXMLInterface& xml) override;

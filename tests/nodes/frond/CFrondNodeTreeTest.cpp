@@ -32,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -156,6 +157,14 @@ TEST(CFrondNode, TemplateIdentityAndFreshNodes)
     EXPECT_EQ(pFrond->GetGeometryPartName(0).toStdString(), "Front");
     EXPECT_EQ(pFrond->GetGeometryPartName(1).toStdString(), "Back");
     EXPECT_EQ(pFrond->LodKind(), 3);
+    std::vector<CArborvaneBaseObject::SToolbarGroup> aGroups;
+    pFrond->BuildToolbarGroups(aGroups, nullptr);
+    std::vector<std::string> astrTitles;
+    for (const CArborvaneBaseObject::SToolbarGroup& group : aGroups)
+        astrTitles.push_back(group.m_strLabel.toStdString());
+    EXPECT_EQ(astrTitles, (std::vector<std::string>{"Gen", "Geometry", "Forces", "Segments", "Lighting", "Material",
+                                                    "Post", "Animation", "LOD"}));
+    EXPECT_EQ(aGroups[5].m_strPattern.toStdString(), "Season:|Vertex Color:|Material:|Lightmap");
 
     std::unique_ptr<CNode> pClone(pFrond->Clone());
     auto* pFresh = static_cast<CFrondNode*>(pClone.get());
