@@ -51,3 +51,6 @@ void ReloadLeafRecord(CNode& node, int nRecord);
 
 // ReloadLeafRecord for the lightmap record, as one undo step where the node had edited it.
 void ReloadLeafLightmapRecord(CNode& node, int nRecord);
+
+// "Edit global settings...": selects the model's light alone and shows its global settings.
+void ShowGlobalLightingSettings(const CNode& node);

@@ -22,29 +22,29 @@ constexpr int knLeafRulePresetLinearGrowth = 4;
 constexpr int knLeafRulePresetExpDecay = 7;
 constexpr int knLeafRulePresetEaseIn = 12;
 
-using R = CLeafMeshNode;
+using LM = CLeafMeshNode;
 
 // Wind families: weight, cross and the other settings of each mode.
-constexpr std::array<int, 4> kanLeafVfxWind = {R::R_WIND_VFX_WEIGHT, R::R_WIND_VFX_CROSS, R::R_WIND_VFX_GROUP,
-                                               R::R_WIND_VFX_LOCK_TO_PARENT};
-constexpr std::array<int, 3> kanLeafGamesWind = {R::R_WIND_GAMES_WEIGHT, R::R_WIND_GAMES_CROSS,
-                                                 R::R_WIND_GAMES_LOCK_TO_PARENT};
-constexpr std::array<int, 3> kanLeafLegacyWind = {R::R_WIND_LEGACY_UE4_QUORVEL_WEIGHT,
-                                                  R::R_WIND_LEGACY_UE4_QUORVEL_CROSS,
-                                                  R::R_WIND_LEGACY_UE4_QUORVEL_LOCK_TO_PARENT};
-constexpr std::array<int, 2> kanLeafLumberyardWind = {R::R_WIND_LUMBERYARD_WEIGHT, R::R_WIND_LUMBERYARD_CROSS};
-constexpr std::array<int, 5> kanLeafSingleWind = {R::R_WIND_SCALAR, R::R_WIND_GROUP, R::R_WIND_SEED,
-                                                  R::R_WIND_LOCK_TO_PARENT, R::R_WIND_CROSS};
+constexpr std::array<int, 4> kanLeafVfxWind = {LM::R_WIND_VFX_WEIGHT, LM::R_WIND_VFX_CROSS, LM::R_WIND_VFX_GROUP,
+                                               LM::R_WIND_VFX_LOCK_TO_PARENT};
+constexpr std::array<int, 3> kanLeafGamesWind = {LM::R_WIND_GAMES_WEIGHT, LM::R_WIND_GAMES_CROSS,
+                                                 LM::R_WIND_GAMES_LOCK_TO_PARENT};
+constexpr std::array<int, 3> kanLeafLegacyWind = {LM::R_WIND_LEGACY_UE4_QUORVEL_WEIGHT,
+                                                  LM::R_WIND_LEGACY_UE4_QUORVEL_CROSS,
+                                                  LM::R_WIND_LEGACY_UE4_QUORVEL_LOCK_TO_PARENT};
+constexpr std::array<int, 2> kanLeafLumberyardWind = {LM::R_WIND_LUMBERYARD_WEIGHT, LM::R_WIND_LUMBERYARD_CROSS};
+constexpr std::array<int, 5> kanLeafSingleWind = {LM::R_WIND_SCALAR, LM::R_WIND_GROUP, LM::R_WIND_SEED,
+                                                  LM::R_WIND_LOCK_TO_PARENT, LM::R_WIND_CROSS};
 constexpr std::array<int, 10> kanLeafLocalLighting = {
-    R::R_LIGHTING_PARENT_PUFFINESS_AMOUNT, R::R_LIGHTING_PARENT_PUFFINESS_ANCHOR,
-    R::R_LIGHTING_PARENT_PUFFINESS_ANCHOR_SHIFT_POSITION, R::R_LIGHTING_PARENT_PUFFINESS_ANCHOR_SHIFT_AMOUNT,
-    R::R_LIGHTING_PUFFINESS, R::R_LIGHTING_UNIFY, R::R_LIGHTING_ADJUSTMENTS_UP, R::R_LIGHTING_ADJUSTMENTS_RIGHT,
-    R::R_LIGHTING_ADJUSTMENTS_OUT, R::R_LIGHTING_WORLD_UP};
+    LM::R_LIGHTING_PARENT_PUFFINESS_AMOUNT, LM::R_LIGHTING_PARENT_PUFFINESS_ANCHOR,
+    LM::R_LIGHTING_PARENT_PUFFINESS_ANCHOR_SHIFT_POSITION, LM::R_LIGHTING_PARENT_PUFFINESS_ANCHOR_SHIFT_AMOUNT,
+    LM::R_LIGHTING_PUFFINESS, LM::R_LIGHTING_UNIFY, LM::R_LIGHTING_ADJUSTMENTS_UP, LM::R_LIGHTING_ADJUSTMENTS_RIGHT,
+    LM::R_LIGHTING_ADJUSTMENTS_OUT, LM::R_LIGHTING_WORLD_UP};
 constexpr std::array<int, 8> kanLeafGlobalLighting = {
-    R::R_LIGHTING_GLOBAL_ADJUSTMENTS_TINY,       R::R_LIGHTING_GLOBAL_ADJUSTMENTS_SMALL,
-    R::R_LIGHTING_GLOBAL_ADJUSTMENTS_MEDIUM,     R::R_LIGHTING_GLOBAL_ADJUSTMENTS_LARGE,
-    R::R_LIGHTING_GLOBAL_ADJUSTMENTS_HUGE,       R::R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_UP,
-    R::R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_PROJECTORS, R::R_LIGHTING_GLOBAL_ADJUSTMENTS_EDIT_GLOBAL_SETTINGS};
+    LM::R_LIGHTING_GLOBAL_ADJUSTMENTS_TINY,       LM::R_LIGHTING_GLOBAL_ADJUSTMENTS_SMALL,
+    LM::R_LIGHTING_GLOBAL_ADJUSTMENTS_MEDIUM,     LM::R_LIGHTING_GLOBAL_ADJUSTMENTS_LARGE,
+    LM::R_LIGHTING_GLOBAL_ADJUSTMENTS_HUGE,       LM::R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_UP,
+    LM::R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_PROJECTORS, LM::R_LIGHTING_GLOBAL_ADJUSTMENTS_EDIT_GLOBAL_SETTINGS};
 
 template <std::size_t N>
 bool LeafRuleIn(const std::array<int, N>& anRecords, int nRecord)
