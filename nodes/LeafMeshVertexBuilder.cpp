@@ -44,6 +44,20 @@ SVector3 LeafCrossTurn(const SVector3& v)
     return {v.z, v.y, -v.x};
 }
 
+// Turns a vertex frame about a unit axis.
+void TurnLeafVertexFrame(SMeshVertex& vertex, const SVector3& vecAxis, float fDegrees)
+{
+    SMatrix3x3 mat;
+    mat.SetRow(0, vertex.m_vecNormal);
+    mat.SetRow(1, vertex.m_vecBinormal);
+    mat.SetRow(2, vertex.m_vecTangent);
+    TurnLeafFrame(mat, vecAxis, fDegrees);
+    vertex.m_vecNormal = mat.GetRow(0);
+    vertex.m_vecBinormal = mat.GetRow(1);
+    vertex.m_vecTangent = mat.GetRow(2);
+}
+} // namespace
+
 std::uint32_t LeafPackColor(float fRed, float fGreen, float fBlue)
 {
     auto Byte = [](float f) { return std::uint32_t(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); };
@@ -70,20 +84,6 @@ void ConfigureLeafVertexNoise(CNoiseGenerator& noise, std::int32_t nSeed)
     noise.m_eWarpTransformType3D = CNoiseGenerator::eTransformDefaultOpenSimplex2;
     noise.m_fDomainWarpAmplitude = 1.0f;
 }
-
-// Turns a vertex frame about a unit axis.
-void TurnLeafVertexFrame(SMeshVertex& vertex, const SVector3& vecAxis, float fDegrees)
-{
-    SMatrix3x3 mat;
-    mat.SetRow(0, vertex.m_vecNormal);
-    mat.SetRow(1, vertex.m_vecBinormal);
-    mat.SetRow(2, vertex.m_vecTangent);
-    TurnLeafFrame(mat, vecAxis, fDegrees);
-    vertex.m_vecNormal = mat.GetRow(0);
-    vertex.m_vecBinormal = mat.GetRow(1);
-    vertex.m_vecTangent = mat.GetRow(2);
-}
-} // namespace
 
 float SLeafCurvePair::Evaluate(float fX) const
 {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+class CNoiseGenerator;
 class CTreeModel;
 struct SLeafMeshBuildParams;
 struct SMatrix3x3;
@@ -42,3 +43,9 @@ void TurnLeafLightingFrames(float fUp, float fOut, float fRight, bool bMirrored,
 
 // Pulls the normals and tangents of the range toward their common direction.
 void UnifyLeafNormals(float fAmount, SSkinMesh& target, std::uint32_t uiFirst, std::uint32_t uiCount);
+
+// Red, green and blue clamped to [0, 1] in bytes, red lowest, alpha 255.
+std::uint32_t LeafPackColor(float fRed, float fGreen, float fBlue);
+
+// The vertex noise of mesh-placing node types: two octaves of cubic value noise.
+void ConfigureLeafVertexNoise(CNoiseGenerator& noise, std::int32_t nSeed);

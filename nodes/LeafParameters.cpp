@@ -67,3 +67,42 @@ void ReloadLeafLightmapRecord(CNode& node, int nRecord)
             pApp->AddUndo(&node, QStringLiteral("reset lightmap scalars"), false);
     ReloadLeafRecord(node, nRecord);
 }
+
+ZelProperty* LeafRuleRecord(const std::vector<ZelProperty*>& aProperties, int nRecord)
+{
+    return nRecord >= 0 && std::size_t(nRecord) < aProperties.size() ? aProperties[std::size_t(nRecord)] : nullptr;
+}
+
+CSplineProperty* LeafRuleSpline(const std::vector<ZelProperty*>& aProperties, int nRecord)
+{
+    return dynamic_cast<CSplineProperty*>(LeafRuleRecord(aProperties, nRecord));
+}
+
+void LeafRuleSetValue(CSplineProperty* pProperty, float fValue)
+{
+    if (pProperty != nullptr && pProperty->GetBaseValue() != fValue)
+    {
+        pProperty->SetValue(fValue);
+        pProperty->ValueChanged();
+    }
+}
+
+void LeafRuleSetVariance(CSplineProperty* pProperty, float fVariance)
+{
+    if (pProperty != nullptr && pProperty->GetVariance() != fVariance)
+    {
+        pProperty->SetVariance(fVariance);
+        pProperty->ValueChanged();
+    }
+}
+
+void LeafRuleSetProfile(CSplineProperty* pProperty, const ZelBezierSpline& curve)
+{
+    if (pProperty == nullptr)
+        return;
+    pProperty->EnsureProfileCurve();
+    if (*pProperty->GetProfileCurve() == curve)
+        return;
+    *pProperty->GetProfileCurve() = curve;
+    pProperty->ValueChanged();
+}

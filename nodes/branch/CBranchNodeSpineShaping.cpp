@@ -1,9 +1,11 @@
 #include "nodes/branch/CBranchNode.h"
 
 #include "framework/RandomTable.h"
+#include "framework/SMeshVertex.h"
 #include "framework/SVertexAttributes.h"
 #include "framework/ZelBezierSpline.h"
 #include "mesh/SPerturbationTable.h"
+#include "mesh/SSkinMesh.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/SpineFrameTurns.h"
 

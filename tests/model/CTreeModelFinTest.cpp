@@ -1,0 +1,217 @@
+#include "nodes/fin/CFinNode.h"
+
+#include "framework/CSplineProperty.h"
+#include "framework/SMeshVertex.h"
+#include "framework/ZelBezierSpline.h"
+#include "framework/ZelMultiProperty.h"
+#include "framework/ZelProperty.h"
+#include "mesh/SSkinMesh.h"
+#include "model/CTreeModel.h"
+#include "model/STimelineData.h"
+#include "model/generators/CGenerator.h"
+#include "nodes/SGeometryBatch.h"
+#include "tests/model/BranchModelSetup.h"
+#include "tests/support/RecordingExportSink.h"
+#include "tests/support/ThreadCountRuns.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <set>
+#include <vector>
+
+namespace
+{
+// Fins of the built-in mesh on a real trunk, every fin alike but for its place.
+class CFinNodeTreeTest : public CTrunkAndBranchesTest
+{
+protected:
+    void SetUp() override
+    {
+        CTrunkAndBranchesTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_pFins = AddTestGenerator(m_document.GetModel(), SGeneratorSetup(QStringLiteral("Fin"), m_pTrunks, 3, 50));
+        ASSERT_NE(m_pFins, nullptr);
+        ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pFins, u"Generation:Absolute:Number", 6.0f));
+        ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pFins, u"Fins:Size", 0.5f));
+        auto* pRows = dynamic_cast<ZelMultiProperty*>(m_pFins->FindProperty(u"Fins:Type"));
+        ASSERT_NE(pRows, nullptr);
+        if (pRows->GetRowCount() == 0)
+        {
+            ASSERT_NE(pRows->AddRow(), nullptr);
+        }
+        pRows->GetChild(0, 0)->SetInt(1);
+    }
+
+    std::vector<CFinNode*> Fins() const
+    {
+        std::vector<CFinNode*> apFins;
+        for (CNode* pNode : m_pFins->GetNodes())
+            if (auto* pFin = dynamic_cast<CFinNode*>(pNode))
+                apFins.push_back(pFin);
+        return apFins;
+    }
+
+    void SetFinInt(const char16_t* szKey, int nValue)
+    {
+        ZelProperty* pProperty = m_pFins->FindProperty(szKey);
+        ASSERT_NE(pProperty, nullptr);
+        pProperty->SetInt(nValue);
+    }
+
+    CGenerator* m_pFins = nullptr;
+};
+
+// Every position finite, every vertex near the trunk's bark, and the winding's vertices exist.
+void ExpectFinSkinSound(const SSkinMesh& skin, float fReach)
+{
+    ASSERT_GT(skin.m_uiNumVertices, 0u);
+    for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+    {
+        const SMeshVertex& v = skin.m_pVertices[i];
+        for (int k = 0; k < 3; ++k)
+        {
+            ASSERT_TRUE(std::isfinite(v.m_vecPosition[k])) << i;
+            ASSERT_TRUE(std::isfinite(v.m_vecNormal[k])) << i;
+        }
+        // The anchor is the attachment point on the trunk's spine.
+        const SVector3 vecAnchor(v.m_afAnchor[0], v.m_afAnchor[1], v.m_afAnchor[2]);
+        EXPECT_LT((v.m_vecPosition - vecAnchor).Length(), fReach) << i;
+    }
+    for (std::uint32_t i = 0; i < skin.m_uiNumIndices; ++i)
+        ASSERT_LT(skin.m_pIndices[i], skin.m_uiNumVertices);
+}
+} // namespace
+
+TEST_F(CFinNodeTreeTest, FinsWrapOntoTheTrunkForEveryStyle)
+{
+    struct SFinStyleCase
+    {
+        int m_nStyle;
+        float m_fFold;
+        float m_fCurl;
+        float m_fNoise;
+    };
+    const SFinStyleCase aCases[] = {
+        {CFinNode::STYLE_PROTRUSION, 0.0f, 0.0f, 0.0f},
+        {CFinNode::STYLE_PEELING_UP, 0.5f, 0.0f, 0.0f},
+        {CFinNode::STYLE_PEELING_DOWN, 0.0f, 0.4f, 0.1f},
+        {CFinNode::STYLE_PEELING_UP_AND_DOWN, -0.3f, -0.6f, 0.2f},
+    };
+    for (const SFinStyleCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_nStyle);
+        ASSERT_NO_FATAL_FAILURE(SetFinInt(u"Orientation:Style", c.m_nStyle));
+        ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pFins, u"Deformation:Fold", c.m_fFold));
+        ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pFins, u"Deformation:Curl", c.m_fCurl));
+        ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pFins, u"Deformation:Vertex:Amount", c.m_fNoise));
+        ASSERT_TRUE(RecomputeAll());
+        const std::vector<CFinNode*> apFins = Fins();
+        ASSERT_EQ(apFins.size(), 6u);
+        int nBuilt = 0;
+        for (CFinNode* pFin : apFins)
+        {
+            if (!pFin->HasValidPosition())
+                continue;
+            ++nBuilt;
+            // The built-in mesh: four corners, two triangles.
+            const SSkinMesh& skin = pFin->GetFullGeometry().m_main;
+            EXPECT_EQ(skin.m_uiNumVertices, 4u);
+            EXPECT_EQ(skin.m_uiNumIndices, 6u);
+            EXPECT_TRUE(pFin->TestState(CNode::NS_HAS_SKIN));
+            ASSERT_NO_FATAL_FAILURE(ExpectFinSkinSound(skin, 5.0f));
+        }
+        EXPECT_EQ(nBuilt, 6);
+    }
+}
+
+TEST_F(CFinNodeTreeTest, FinsCollapseTowardTheirAnchorAcrossLevels)
+{
+    std::array<ZelBezierSpline, 5> aCurves;
+    for (ZelBezierSpline& curve : aCurves)
+        curve.SetPreset(5); // linear decay: every fin at level 0, none at the last
+    CTreeModel& model = m_document.GetModel();
+    model.SetLodSettings(true, 3, aCurves, 1.0f, 7, 0.0f);
+    ASSERT_TRUE(RecomputeAll());
+    model.GenerateLods();
+    int nCollapsedAtEnd = 0;
+    for (CFinNode* pFin : Fins())
+    {
+        ASSERT_EQ(pFin->GetLodLevelCount(), 3);
+        const SLodSkinPair* pFirst = pFin->GetLodLevel(0);
+        const SLodSkinPair* pLast = pFin->GetLodLevel(2);
+        ASSERT_NE(pLast, nullptr);
+        EXPECT_EQ(pFin->GetLodLevel(3), nullptr);
+        EXPECT_FALSE(pFirst->IsEmpty());
+        if (!pLast->IsEmpty())
+            continue;
+        ++nCollapsedAtEnd;
+        // The level before the collapsed one morphs into the anchor.
+        const SLodSkinPair* pBefore = pFin->GetLodLevel(1);
+        const SSkinMesh& skin = pBefore->IsEmpty() ? pFirst->m_main : pBefore->m_main;
+        ASSERT_GT(skin.m_uiNumVertices, 0u);
+        const SVector3& vecAnchor = pFin->GetAnchor();
+        EXPECT_FLOAT_EQ(skin.m_pVertices[0].m_afLodData[0], vecAnchor.x);
+        EXPECT_FLOAT_EQ(skin.m_pVertices[0].m_afLodData[2], vecAnchor.z);
+    }
+    EXPECT_EQ(nCollapsedAtEnd, 6);
+}
+
+TEST_F(CFinNodeTreeTest, FinsExportAsOneBatchWithTheirPartNameAndMatchOnAnyThreadCount)
+{
+    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pFins, u"Deformation:Fold", 0.3f));
+    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pFins, u"Deformation:Vertex:Amount", 0.2f));
+    const auto [one, eight] = BuildOnOneAndEightThreads([this]() {
+        EXPECT_TRUE(RecomputeAll());
+        std::vector<float> afPositions;
+        for (CFinNode* pFin : Fins())
+        {
+            const SSkinMesh& skin = pFin->GetFullGeometry().m_main;
+            for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+                for (int k = 0; k < 3; ++k)
+                    afPositions.push_back(skin.m_pVertices[i].m_vecPosition[k]);
+        }
+        return afPositions;
+    });
+    ASSERT_FALSE(one.empty());
+    EXPECT_EQ(one, eight);
+
+    CRecordingExportSink sink;
+    for (CFinNode* pFin : Fins())
+        pFin->AddGeometryBatches(sink);
+    ASSERT_EQ(sink.m_aBatches.size(), 6u);
+    for (const SGeometryBatch& batch : sink.m_aBatches)
+    {
+        EXPECT_EQ(batch.m_eGeometryType, int(SGeometryBatch::Fronds));
+        EXPECT_EQ(batch.m_nMaterialId, 1);
+        ASSERT_NE(batch.m_pNode, nullptr);
+        EXPECT_EQ(batch.m_pNode->GetGeometryPartName(batch.m_nPartIndex).toStdString(), "Fin");
+    }
+}
+
+TEST_F(CFinNodeTreeTest, AGrowingTimelineHidesFinsUntilTheyStart)
+{
+    CTreeModel& model = m_document.GetModel();
+    ASSERT_NO_FATAL_FAILURE(SetFinInt(u"Growth:Timing:Offset", 100));
+    STimelineData timeline = model.GetTimelineData();
+    timeline.m_bGrowth = true;
+    model.SetTimelineData(timeline);
+    ASSERT_TRUE(RecomputeAll());
+    for (CFinNode* pFin : Fins())
+    {
+        ASSERT_NE(pFin->GetGrowthRecord(), nullptr);
+        EXPECT_TRUE(pFin->IsNotGrown());
+        EXPECT_EQ(pFin->GetFullGeometry().m_main.m_uiNumVertices, 0u);
+    }
+    timeline.m_bGrowth = false;
+    model.SetTimelineData(timeline);
+    ASSERT_TRUE(RecomputeAll());
+    for (CFinNode* pFin : Fins())
+    {
+        EXPECT_EQ(pFin->GetGrowthRecord(), nullptr);
+        EXPECT_EQ(pFin->GetFullGeometry().m_main.m_uiNumVertices, 4u);
+    }
+}
