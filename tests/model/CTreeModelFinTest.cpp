@@ -10,9 +10,12 @@
 #include "model/STimelineData.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/SGeometryBatch.h"
+#include "nodes/SManipulatorHandleList.h"
 #include "tests/model/BranchModelSetup.h"
 #include "tests/support/RecordingExportSink.h"
 #include "tests/support/ThreadCountRuns.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -111,20 +115,44 @@ TEST_F(CFinNodeTreeTest, FinsWrapOntoTheTrunkForEveryStyle)
         ASSERT_TRUE(RecomputeAll());
         const std::vector<CFinNode*> apFins = Fins();
         ASSERT_EQ(apFins.size(), 6u);
+        const float fTrunkRadius = m_pTrunks->GetNodes().front()->GetRadius();
+        ASSERT_GT(fTrunkRadius, 0.0f);
         int nBuilt = 0;
         for (CFinNode* pFin : apFins)
         {
             if (!pFin->HasValidPosition())
+            {
+                // A fin reaching past the trunk's end fails to attach: nothing is left of it.
+                EXPECT_EQ(pFin->GetFullGeometry().m_main.m_uiNumVertices, 0u);
+                EXPECT_FALSE(pFin->TestState(CNode::NS_HAS_SKIN));
                 continue;
+            }
             ++nBuilt;
             // The built-in mesh: four corners, two triangles.
             const SSkinMesh& skin = pFin->GetFullGeometry().m_main;
             EXPECT_EQ(skin.m_uiNumVertices, 4u);
             EXPECT_EQ(skin.m_uiNumIndices, 6u);
             EXPECT_TRUE(pFin->TestState(CNode::NS_HAS_SKIN));
-            ASSERT_NO_FATAL_FAILURE(ExpectFinSkinSound(skin, 5.0f));
+            // The fin stands at most a few trunk radii off the trunk's spine.
+            ASSERT_NO_FATAL_FAILURE(ExpectFinSkinSound(skin, 4.0f * fTrunkRadius));
+            if (c.m_nStyle == CFinNode::STYLE_PROTRUSION)
+            {
+                // The mesh's top edge stands off the bark, beyond its bottom edge on it.
+                const auto Reach = [&skin](std::uint32_t i) {
+                    const SMeshVertex& v = skin.m_pVertices[i];
+                    return (v.m_vecPosition - SVector3(v.m_afAnchor[0], v.m_afAnchor[1], v.m_afAnchor[2])).Length();
+                };
+                EXPECT_GT(Reach(2), Reach(1) * 1.5f);
+                EXPECT_GT(Reach(3), Reach(0) * 1.5f);
+            }
         }
-        EXPECT_EQ(nBuilt, 6);
+        EXPECT_GE(nBuilt, c.m_nStyle == CFinNode::STYLE_PROTRUSION ? 6 : 4);
+        if (nBuilt < 6)
+        {
+            const std::vector<int> anMessages = GenerationMessages(m_pFins);
+            EXPECT_NE(std::find(anMessages.begin(), anMessages.end(), CFinNode::knMessageFailedToAttach),
+                      anMessages.end());
+        }
     }
 }
 
@@ -134,6 +162,10 @@ TEST_F(CFinNodeTreeTest, FinsCollapseTowardTheirAnchorAcrossLevels)
     for (ZelBezierSpline& curve : aCurves)
         curve.SetPreset(5); // linear decay: every fin at level 0, none at the last
     CTreeModel& model = m_document.GetModel();
+    // Levels as a generator added in the editor gets them: the levels of detail go level by level.
+    m_pTrunks->SetLevel(1);
+    m_pBranches->SetLevel(2);
+    m_pFins->SetLevel(2);
     model.SetLodSettings(true, 3, aCurves, 1.0f, 7, 0.0f);
     ASSERT_TRUE(RecomputeAll());
     model.GenerateLods();
@@ -214,4 +246,55 @@ TEST_F(CFinNodeTreeTest, AGrowingTimelineHidesFinsUntilTheyStart)
         EXPECT_EQ(pFin->GetGrowthRecord(), nullptr);
         EXPECT_EQ(pFin->GetFullGeometry().m_main.m_uiNumVertices, 4u);
     }
+}
+
+TEST_F(CFinNodeTreeTest, MeshOverridesSurviveTheDocumentRoundTrip)
+{
+    ASSERT_TRUE(RecomputeAll());
+    const std::vector<CFinNode*> apFins = Fins();
+    ASSERT_EQ(apFins.size(), 6u);
+    apFins[2]->SetMeshOverride(5);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString strPath = dir.filePath(QStringLiteral("fins.avp"));
+    ASSERT_TRUE(m_document.SaveModel(strPath, nullptr));
+
+    CAssets loadedAssets{nullptr};
+    CTreeDocument loaded;
+    SetModelAssets(loaded.GetModel(), &loadedAssets);
+    m_app.SetActiveDocument(&loaded);
+    const bool bLoaded = loaded.LoadModel(strPath, false);
+    std::vector<std::int32_t> anOverrides;
+    for (CGenerator* pGenerator : loaded.GetModel().GetGenerators())
+        for (CNode* pNode : pGenerator->GetNodes())
+            if (const auto* pFin = dynamic_cast<const CFinNode*>(pNode))
+                anOverrides.push_back(pFin->GetMeshOverride());
+    m_app.SetActiveDocument(&m_document);
+    SetModelAssets(loaded.GetModel(), nullptr);
+
+    ASSERT_TRUE(bLoaded);
+    EXPECT_EQ(anOverrides, (std::vector<std::int32_t>{0, 0, 5, 0, 0, 0}));
+}
+
+TEST_F(CFinNodeTreeTest, HandlesFollowTheFinAndAShortListIsReported)
+{
+    ASSERT_TRUE(RecomputeAll());
+    CFinNode* pFin = Fins().front();
+    SManipulatorHandleList handles;
+    pFin->CreateManipulators(handles);
+    ASSERT_GE(handles.GetCount(), 7);
+    const int nFirst = handles.GetCount() - 7;
+    const char* const aszNames[] = {"Start angle", "Roll", "Size", "Fold", "Curl", "Position", "Rotation"};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(handles.m_aHandles[std::size_t(nFirst + i)].m_strName.toStdString(), aszNames[i]);
+    EXPECT_EQ(handles.m_aHandles[std::size_t(nFirst + 2)].m_nTarget, int(CFinNode::R_FINS_SIZE));
+
+    // Room for five: one warning naming the sixth, and no placement handles.
+    handles.m_aHandles.resize(std::size_t(nFirst + 5));
+    m_app.TakeText();
+    pFin->PlaceManipulators(handles);
+    const std::string strText = m_app.TakeText();
+    EXPECT_NE(strText.find("Node manipulator out of bounds"), std::string::npos);
+    EXPECT_NE(strText.find(std::to_string(nFirst + 5) + "]"), std::string::npos);
 }
