@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <numbers>
 
 namespace
@@ -239,7 +238,8 @@ bool CFinNode::WrapMeshOntoParent(const SMeshInfo& mesh, CNode& parent, float fR
                 if (K > 0.0f)
                 {
                     const SLeafCurvePair& mix = params.m_aColorCurves[3];
-                    v += ((mix.IsSet() ? mix.Evaluate(d) : 1.0f) * vecMeshColor[c] - v) * K;
+                    // The blend may overshoot for a contribution above 1 of a curve: keep it a colour.
+                    v = std::clamp(v + ((mix.IsSet() ? mix.Evaluate(d) : 1.0f) * vecMeshColor[c] - v) * K, 0.0f, 1.0f);
                 }
                 afChannel[c] = v;
             }
@@ -255,23 +255,10 @@ bool CFinNode::WrapMeshOntoParent(const SMeshInfo& mesh, CNode& parent, float fR
             vertex.m_uiColor = 0xffffffffu;
         }
 
-        extra.m_vAmbientOcclusion[0] = 0.0f;
-        extra.m_vAmbientOcclusion[1] = 0.0f;
-        extra.m_vAmbientOcclusion[2] = 0.0f;
-        extra.m_vAmbientOcclusion[3] = 1.0f;
-        extra.m_afValues7[0] = 0.0f;
-        extra.m_afValues7[1] = 0.0f;
         SVector3 vecGrowth = params.m_vecGrowthDirection;
         if (params.m_fGrowthSpeed > 0.0f)
             vecGrowth = vecGrowth + (vecPosition - vecSurface).Normalized() * params.m_fGrowthSpeed;
-        extra.m_afValues7[2] = vecGrowth.x;
-        extra.m_afValues7[3] = vecGrowth.y;
-        extra.m_afValues7[4] = vecGrowth.z;
-        std::memcpy(&extra.m_afValues7[5], source.m_auReserved.data(), 2 * sizeof(std::uint32_t));
-        static_assert(sizeof(extra.m_auiCarried) >= sizeof(void*));
-        const CNode* pOwner = params.m_pNode;
-        std::memcpy(extra.m_auiCarried, &pOwner, sizeof(void*));
-        extra.m_afValues16[0] = params.m_fCompanionFactor;
+        FillLeafVertexExtra(extra, vecGrowth, source, params.m_pNode, params.m_fCompanionFactor);
 
         vertex.m_afLodData[0] = vecPosition.x;
         vertex.m_afLodData[1] = vecPosition.y;

@@ -1,6 +1,7 @@
 #include "nodes/fin/CFinNode.h"
 
 #include "nodes/NodeTypeRegistry.h"
+#include "nodes/SManipulatorHandleList.h"
 #include "nodes/SPropertyTemplate.h"
 
 #include <gtest/gtest.h>
@@ -59,4 +60,11 @@ TEST(CFinNode, TemplateHoldsTheFortySixRecordsAndTheirReactions)
         pFin->SetMeshOverride(nOverride);
         EXPECT_EQ(pFin->GetGeometryId(), nExpected) << nOverride;
     }
+
+    // A node that never created its handles has none to place: the list stays as it was.
+    SManipulatorHandleList handles;
+    handles.m_aHandles.resize(7);
+    pFin->PlaceManipulators(handles);
+    for (const SManipulatorHandle& handle : handles.m_aHandles)
+        EXPECT_EQ(handle.m_pNode, nullptr);
 }
