@@ -298,3 +298,37 @@ TEST_F(CFinNodeTreeTest, HandlesFollowTheFinAndAShortListIsReported)
     EXPECT_NE(strText.find("Node manipulator out of bounds"), std::string::npos);
     EXPECT_NE(strText.find(std::to_string(nFirst + 5) + "]"), std::string::npos);
 }
+
+TEST_F(CFinNodeTreeTest, TheSeasonCurlsFinsOnlyWhenTheyHaveASeasonCurl)
+{
+    CTreeModel& model = m_document.GetModel();
+    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pFins, u"Season:Start offset", 0.0f));
+    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pFins, u"Season:Time scale", 1.0f));
+    const auto Positions = [&](float fSeason) {
+        STimelineData timeline = model.GetTimelineData();
+        timeline.m_fSeason = fSeason;
+        model.SetTimelineData(timeline);
+        EXPECT_TRUE(RecomputeAll());
+        std::vector<float> afPositions;
+        for (CFinNode* pFin : Fins())
+        {
+            const SSkinMesh& skin = pFin->GetFullGeometry().m_main;
+            for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+                for (int k = 0; k < 3; ++k)
+                    afPositions.push_back(skin.m_pVertices[i].m_vecPosition[k]);
+        }
+        return afPositions;
+    };
+    const std::vector<float> afPlain = Positions(0.0f);
+    ASSERT_EQ(afPlain.size(), 6u * 4u * 3u);
+    EXPECT_EQ(Positions(1.0f), afPlain);
+
+    // The season's curl grows with the season from nothing in spring.
+    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pFins, u"Season:Curl", 0.5f));
+    EXPECT_EQ(Positions(0.0f), afPlain);
+    const std::vector<float> afAutumn = Positions(1.0f);
+    ASSERT_EQ(afAutumn.size(), afPlain.size());
+    EXPECT_NE(afAutumn, afPlain);
+    for (const float f : afAutumn)
+        ASSERT_TRUE(std::isfinite(f));
+}
