@@ -260,9 +260,7 @@ TEST_F(CFinNodeTreeTest, MeshOverridesSurviveTheDocumentRoundTrip)
     const QString strPath = dir.filePath(QStringLiteral("fins.avp"));
     ASSERT_TRUE(m_document.SaveModel(strPath, nullptr));
 
-    CAssets loadedAssets{nullptr};
     CTreeDocument loaded;
-    SetModelAssets(loaded.GetModel(), &loadedAssets);
     m_app.SetActiveDocument(&loaded);
     const bool bLoaded = loaded.LoadModel(strPath, false);
     std::vector<std::int32_t> anOverrides;
@@ -271,7 +269,6 @@ TEST_F(CFinNodeTreeTest, MeshOverridesSurviveTheDocumentRoundTrip)
             if (const auto* pFin = dynamic_cast<const CFinNode*>(pNode))
                 anOverrides.push_back(pFin->GetMeshOverride());
     m_app.SetActiveDocument(&m_document);
-    SetModelAssets(loaded.GetModel(), nullptr);
 
     ASSERT_TRUE(bLoaded);
     EXPECT_EQ(anOverrides, (std::vector<std::int32_t>{0, 0, 5, 0, 0, 0}));
