@@ -11,6 +11,7 @@
 #include "model/generators/CGenerator.h"
 #include "nodes/SGeometryBatch.h"
 #include "nodes/SManipulatorHandleList.h"
+#include "nodes/fin/SFinGrowthRecord.h"
 #include "tests/model/BranchModelSetup.h"
 #include "tests/support/RecordingExportSink.h"
 #include "tests/support/ThreadCountRuns.h"
@@ -238,6 +239,21 @@ TEST_F(CFinNodeTreeTest, AGrowingTimelineHidesFinsUntilTheyStart)
         EXPECT_TRUE(pFin->IsNotGrown());
         EXPECT_EQ(pFin->GetFullGeometry().m_main.m_uiNumVertices, 0u);
     }
+    // At the end of the timeline, long after their start, the fins have grown.
+    ASSERT_NO_FATAL_FAILURE(SetFinInt(u"Growth:Timing:Offset", 0));
+    timeline.m_uiCurrentFrame = timeline.m_uiEndFrame;
+    model.SetTimelineData(timeline);
+    ASSERT_TRUE(RecomputeAll());
+    int nGrown = 0;
+    for (CFinNode* pFin : Fins())
+    {
+        if (pFin->IsNotGrown())
+            continue;
+        ++nGrown;
+        EXPECT_GT(pFin->GetGrowthRecord()->m_fAmount, 0.0f);
+        ASSERT_NO_FATAL_FAILURE(ExpectFinSkinSound(pFin->GetFullGeometry().m_main, 1.0e4f));
+    }
+    EXPECT_GT(nGrown, 0);
     timeline.m_bGrowth = false;
     model.SetTimelineData(timeline);
     ASSERT_TRUE(RecomputeAll());
