@@ -202,7 +202,9 @@ public:
     void RemoveCollisionMember(int nCount, int nIndex, bool bFlag) override;
     // Clears the full-detail vertices a collision knocked out.
     void ClearMeshVertexAttributes() override;
+    // Styles "Everything" and "Ignore siblings": the collision pass may change the fin.
     bool IsAffectedByCollisions() const;
+    bool WantsInvalidation() const override { return IsAffectedByCollisions(); }
     void GetCollisionSphere(SVector3& vecCentre, float& fRadius, bool bFirst, bool bSecond) override;
     // Lists the fin as an instance of its generator, or of its material when it chose one.
     void CollectInstances(LeafInstanceMap& mapInstances);

@@ -67,4 +67,12 @@ TEST(CFinNode, TemplateHoldsTheFortySixRecordsAndTheirReactions)
     pFin->PlaceManipulators(handles);
     for (const SManipulatorHandle& handle : handles.m_aHandles)
         EXPECT_EQ(handle.m_pNode, nullptr);
+
+    // Only fins that collisions can knock out ask to be computed again after the collision pass.
+    const bool abAffected[] = {true, true, false, false};
+    for (int nStyle = 0; nStyle < 4; ++nStyle)
+    {
+        pFin->GetParameters()[CFinNode::R_COLLISION_STYLE].m_base.SetInt(nStyle);
+        EXPECT_EQ(pFin->IsAffectedByCollisions(), abAffected[nStyle]) << nStyle;
+    }
 }
