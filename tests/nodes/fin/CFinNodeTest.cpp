@@ -3,6 +3,7 @@
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/SManipulatorHandleList.h"
 #include "nodes/SPropertyTemplate.h"
+#include "tests/support/LeafLevelMesh.h"
 
 #include <gtest/gtest.h>
 
@@ -75,4 +76,29 @@ TEST(CFinNode, TemplateHoldsTheFortySixRecordsAndTheirReactions)
         pFin->GetParameters()[CFinNode::R_COLLISION_STYLE].m_base.SetInt(nStyle);
         EXPECT_EQ(pFin->IsAffectedByCollisions(), abAffected[nStyle]) << nStyle;
     }
+}
+
+TEST(CFinNode, MeshLevelFollowsTheLevelValueAndStepsPastEmptyLevels)
+{
+    CFinNode fin;
+    const SMeshInfo three = MakeLeafLevelMesh(3);
+    const SMeshInfo threeLastEmpty = MakeLeafLevelMesh(3, {2});
+    const SMeshInfo five = MakeLeafLevelMesh(5);
+    const SMeshInfo fiveLastEmpty = MakeLeafLevelMesh(5, {4});
+    struct SFinLodCase
+    {
+        const SMeshInfo* m_pMesh;
+        float m_fValue;
+        int m_nExpected;
+    };
+    // Without a generator the resolution curves read 1: three levels go by 2 - trunc(2e + 0.75),
+    // others by trunc((n - 1)(1 - e) + 0.5).
+    const SFinLodCase aCases[] = {
+        {&three, 1.0f, 0},  {&three, 0.5f, 1},          {&three, 0.0f, 2},
+        {&threeLastEmpty, 0.0f, 1}, {&five, 1.0f, 0},   {&five, 0.5f, 2},
+        {&five, 0.0f, 4},   {&fiveLastEmpty, 0.0f, 3},  {nullptr, 0.0f, 2},
+    };
+    for (const SFinLodCase& c : aCases)
+        EXPECT_EQ(fin.GetMeshLodIndex(c.m_pMesh, c.m_fValue), c.m_nExpected)
+            << (c.m_pMesh != nullptr ? c.m_pMesh->m_vLods.size() : 0u) << " levels at " << c.m_fValue;
 }
