@@ -1,5 +1,7 @@
 #include "nodes/fin/CFinNode.h"
 
+#include "assets/CAssets.h"
+#include "assets/SMeshLod.h"
 #include "framework/CSplineProperty.h"
 #include "framework/SMeshVertex.h"
 #include "framework/ZelBezierSpline.h"
@@ -344,4 +346,34 @@ TEST_F(CFinNodeTreeTest, TheSeasonCurlsFinsOnlyWhenTheyHaveASeasonCurl)
     EXPECT_NE(afAutumn, afPlain);
     for (const float f : afAutumn)
         ASSERT_TRUE(std::isfinite(f));
+}
+
+TEST_F(CFinNodeTreeTest, AnEmptyMeshLevelBuildsNothingAndLeavesTheFinInPlace)
+{
+    // A library mesh whose only level has no vertices.
+    CAssets& assets = *m_document.GetModel().GetAssets();
+    assets.AddMesh("Empty", 7);
+    SMeshInfo* pMesh = assets.GetMesh(7);
+    ASSERT_NE(pMesh, nullptr);
+    pMesh->m_vLods.assign(1, CAssets::SMeshLod());
+    auto* pRows = dynamic_cast<ZelMultiProperty*>(m_pFins->FindProperty(u"Fins:Type"));
+    ASSERT_NE(pRows, nullptr);
+    pRows->GetChild(0, 1)->SetInt(7);
+    // Full resolution everywhere, so that the mesh's own level is chosen, not the built-in square.
+    auto* pResolution = dynamic_cast<CSplineProperty*>(m_pFins->FindProperty(u"Fins:Resolution:Mesh LOD"));
+    ASSERT_NE(pResolution, nullptr);
+    pResolution->EnsureProfileCurve();
+    pResolution->GetProfileCurve()->SetPreset(1);
+    pResolution->ValueChanged();
+    ASSERT_TRUE(RecomputeAll());
+    for (CFinNode* pFin : Fins())
+    {
+        EXPECT_EQ(pFin->GetMeshId(), 7);
+        EXPECT_TRUE(pFin->HasValidPosition());
+        EXPECT_EQ(pFin->GetFullGeometry().m_main.m_uiNumVertices, 0u);
+        // Nothing was built, so the fin has no skin and stays at its anchor on the trunk.
+        EXPECT_FALSE(pFin->TestState(CNode::NS_HAS_SKIN));
+        EXPECT_EQ(pFin->GetStartPosition(), pFin->GetAnchor());
+        EXPECT_GT(pFin->GetAnchor().Length(), 0.0f);
+    }
 }
