@@ -62,6 +62,20 @@ protected:
         return apFins;
     }
 
+    // Every fin's full-detail vertex positions, fin after fin.
+    std::vector<float> FinPositions() const
+    {
+        std::vector<float> afPositions;
+        for (CFinNode* pFin : Fins())
+        {
+            const SSkinMesh& skin = pFin->GetFullGeometry().m_main;
+            for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+                for (int k = 0; k < 3; ++k)
+                    afPositions.push_back(skin.m_pVertices[i].m_vecPosition[k]);
+        }
+        return afPositions;
+    }
+
     void SetFinInt(const char16_t* szKey, int nValue)
     {
         ZelProperty* pProperty = m_pFins->FindProperty(szKey);
@@ -201,15 +215,7 @@ TEST_F(CFinNodeTreeTest, FinsExportAsOneBatchWithTheirPartNameAndMatchOnAnyThrea
     ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pFins, u"Deformation:Vertex:Amount", 0.2f));
     const auto [one, eight] = BuildOnOneAndEightThreads([this]() {
         EXPECT_TRUE(RecomputeAll());
-        std::vector<float> afPositions;
-        for (CFinNode* pFin : Fins())
-        {
-            const SSkinMesh& skin = pFin->GetFullGeometry().m_main;
-            for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
-                for (int k = 0; k < 3; ++k)
-                    afPositions.push_back(skin.m_pVertices[i].m_vecPosition[k]);
-        }
-        return afPositions;
+        return FinPositions();
     });
     ASSERT_FALSE(one.empty());
     EXPECT_EQ(one, eight);
@@ -324,15 +330,7 @@ TEST_F(CFinNodeTreeTest, TheSeasonCurlsFinsOnlyWhenTheyHaveASeasonCurl)
         timeline.m_fSeason = fSeason;
         model.SetTimelineData(timeline);
         EXPECT_TRUE(RecomputeAll());
-        std::vector<float> afPositions;
-        for (CFinNode* pFin : Fins())
-        {
-            const SSkinMesh& skin = pFin->GetFullGeometry().m_main;
-            for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
-                for (int k = 0; k < 3; ++k)
-                    afPositions.push_back(skin.m_pVertices[i].m_vecPosition[k]);
-        }
-        return afPositions;
+        return FinPositions();
     };
     const std::vector<float> afPlain = Positions(0.0f);
     ASSERT_EQ(afPlain.size(), 6u * 4u * 3u);
