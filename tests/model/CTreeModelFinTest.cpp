@@ -375,3 +375,19 @@ TEST_F(CFinNodeTreeTest, AnEmptyMeshLevelBuildsNothingAndLeavesTheFinInPlace)
         EXPECT_GT(pFin->GetAnchor().Length(), 0.0f);
     }
 }
+
+TEST_F(CFinNodeTreeTest, UndoTakesBackAFinsMeshOverride)
+{
+    ASSERT_TRUE(RecomputeAll());
+    m_document.FinalizeUndoStep();
+    m_document.ClearUndoStacks(true, true);
+    CFinNode* pFin = Fins().at(1);
+    m_document.AddUndo(pFin, QStringLiteral("mesh"), false);
+    pFin->SetMeshOverride(5);
+    m_document.FinalizeUndoStep();
+    ASSERT_TRUE(m_document.ApplyUndoStep(m_document.GetUndoSteps(), &m_document.GetRedoSteps()));
+    pFin = Fins().at(1);
+    EXPECT_EQ(pFin->GetMeshOverride(), 0);
+    ASSERT_TRUE(m_document.ApplyUndoStep(m_document.GetRedoSteps(), &m_document.GetUndoSteps()));
+    EXPECT_EQ(Fins().at(1)->GetMeshOverride(), 5);
+}
