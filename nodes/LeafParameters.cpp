@@ -83,3 +83,42 @@ void ShowGlobalLightingSettings(const CNode& node)
     pApp->ShowPropertyGroup(QStringLiteral("Global:"));
     pApp->RequestSelectionUpdate();
 }
+
+ZelProperty* LeafRuleRecord(const std::vector<ZelProperty*>& aProperties, int nRecord)
+{
+    return nRecord >= 0 && std::size_t(nRecord) < aProperties.size() ? aProperties[std::size_t(nRecord)] : nullptr;
+}
+
+CSplineProperty* LeafRuleSpline(const std::vector<ZelProperty*>& aProperties, int nRecord)
+{
+    return dynamic_cast<CSplineProperty*>(LeafRuleRecord(aProperties, nRecord));
+}
+
+void LeafRuleSetValue(CSplineProperty* pProperty, float fValue)
+{
+    if (pProperty != nullptr && pProperty->GetBaseValue() != fValue)
+    {
+        pProperty->SetValue(fValue);
+        pProperty->ValueChanged();
+    }
+}
+
+void LeafRuleSetVariance(CSplineProperty* pProperty, float fVariance)
+{
+    if (pProperty != nullptr && pProperty->GetVariance() != fVariance)
+    {
+        pProperty->SetVariance(fVariance);
+        pProperty->ValueChanged();
+    }
+}
+
+void LeafRuleSetProfile(CSplineProperty* pProperty, const ZelBezierSpline& curve)
+{
+    if (pProperty == nullptr)
+        return;
+    pProperty->EnsureProfileCurve();
+    if (*pProperty->GetProfileCurve() == curve)
+        return;
+    *pProperty->GetProfileCurve() = curve;
+    pProperty->ValueChanged();
+}

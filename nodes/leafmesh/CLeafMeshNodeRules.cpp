@@ -95,46 +95,6 @@ bool LeafRuleWindRecordShown(int nRecord, int nMode)
     return true;
 }
 
-ZelProperty* LeafRuleRecord(const CNode::PropertyList& aProperties, int nRecord)
-{
-    return nRecord >= 0 && std::size_t(nRecord) < aProperties.size() ? aProperties[std::size_t(nRecord)] : nullptr;
-}
-
-CSplineProperty* LeafRuleSpline(const CNode::PropertyList& aProperties, int nRecord)
-{
-    return dynamic_cast<CSplineProperty*>(LeafRuleRecord(aProperties, nRecord));
-}
-
-// Writes only what differs, so that unchanged properties stay unchanged.
-void LeafRuleSetValue(CSplineProperty* pProperty, float fValue)
-{
-    if (pProperty != nullptr && pProperty->GetBaseValue() != fValue)
-    {
-        pProperty->SetValue(fValue);
-        pProperty->ValueChanged();
-    }
-}
-
-void LeafRuleSetVariance(CSplineProperty* pProperty, float fVariance)
-{
-    if (pProperty != nullptr && pProperty->GetVariance() != fVariance)
-    {
-        pProperty->SetVariance(fVariance);
-        pProperty->ValueChanged();
-    }
-}
-
-void LeafRuleSetProfile(CSplineProperty* pProperty, const ZelBezierSpline& curve)
-{
-    if (pProperty == nullptr)
-        return;
-    pProperty->EnsureProfileCurve();
-    if (*pProperty->GetProfileCurve() == curve)
-        return;
-    *pProperty->GetProfileCurve() = curve;
-    pProperty->ValueChanged();
-}
-
 ZelBezierSpline LeafRulePreset(int nPreset)
 {
     ZelBezierSpline curve;
