@@ -1,6 +1,7 @@
 #include "model/CTreeModel.h"
 
 #include "framework/SMeshVertex.h"
+#include "framework/CSplineProperty.h"
 #include "framework/ZelProperty.h"
 #include "mesh/SSkinMesh.h"
 #include "model/generators/CGenerator.h"
@@ -18,6 +19,8 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -35,34 +38,46 @@ void SetSkinType(CGenerator* pGenerator, int nType)
     pType->SetInt(nType);
 }
 
-// The refined surface the tree exports: positions and quads of its one subdivided batch.
+// The refined surface the tree exports: every participant's smoothed skin, joined by position.
 struct SExportedSurface
 {
     int m_nBatches = 0;
     std::vector<float> m_afPositions;
     std::vector<std::uint32_t> m_auQuads;
     bool m_bNaN = false;
+    int m_nBadNormals = 0;
+    float m_fMinV = 1e30f;
+    float m_fMaxV = -1e30f;
 };
 
 SExportedSurface ExportSurface(CTreeModel& model)
 {
     SExportedSurface surface;
     CRecordingExportSink sink;
-    sink.SetCurrentLod(0);
-    model.GetStartNode()->AddGeometryBatches(sink);
+    model.PrepareForExport(sink);
+    std::map<std::array<float, 3>, std::uint32_t> mapPositions;
     for (const SGeometryBatch& batch : sink.m_aBatches)
     {
         if (batch.m_eGeometryType != SGeometryBatch::SubDivBranches || batch.m_pMesh == nullptr)
             continue;
         ++surface.m_nBatches;
         const SSkinMesh& mesh = *batch.m_pMesh;
+        std::vector<std::uint32_t> auJoined(mesh.m_uiNumVertices);
         for (std::uint32_t i = 0; i < mesh.m_uiNumVertices; ++i)
         {
-            const SVector3& p = mesh.m_pVertices[i].m_vecPosition;
+            const SMeshVertex& vertex = mesh.m_pVertices[i];
+            const SVector3& p = vertex.m_vecPosition;
             surface.m_bNaN = surface.m_bNaN || std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z);
-            surface.m_afPositions.insert(surface.m_afPositions.end(), {p.x, p.y, p.z});
+            surface.m_nBadNormals += std::fabs(vertex.m_vecNormal.Length() - 1.0f) > 1e-3f ? 1 : 0;
+            surface.m_fMinV = std::min(surface.m_fMinV, vertex.m_afTexCoords[1]);
+            surface.m_fMaxV = std::max(surface.m_fMaxV, vertex.m_afTexCoords[1]);
+            const auto [it, bNew] = mapPositions.emplace(std::array<float, 3>{p.x, p.y, p.z}, std::uint32_t(mapPositions.size()));
+            if (bNew)
+                surface.m_afPositions.insert(surface.m_afPositions.end(), {p.x, p.y, p.z});
+            auJoined[i] = it->second;
         }
-        surface.m_auQuads.assign(mesh.m_pQuadIndices, mesh.m_pQuadIndices + mesh.m_uiNumQuadIndices);
+        for (std::uint32_t q = 0; q < mesh.m_uiNumQuadIndices; ++q)
+            surface.m_auQuads.push_back(auJoined[mesh.m_pQuadIndices[q]]);
     }
     return surface;
 }
@@ -71,8 +86,12 @@ SExportedSurface ExportSurface(CTreeModel& model)
 class CTreeModelSubdivisionTest : public CTrunkAndBranchesTest
 {
 protected:
-    void UseSkinType(int nType)
+    void UseSkinType(int nType, int nLevel = 2)
     {
+        ZelProperty* pLevel = m_document.GetModel().GetTreeGenerator()->FindProperty(u"Subdivision:Level");
+        ASSERT_NE(pLevel, nullptr);
+        pLevel->SetInt(nLevel);
+        m_document.GetModel().SetSubdivisionGeometryQuads(true);
         ASSERT_NO_FATAL_FAILURE(SetSkinType(m_pTrunks, nType));
         ASSERT_NO_FATAL_FAILURE(SetSkinType(m_pBranches, nType));
     }
@@ -115,12 +134,16 @@ TEST_F(CTreeModelSubdivisionTest, TrunkAndLimbsComputeIntoOneClosedRefinedSurfac
         EXPECT_GT(nAttached, 0);
 
         const SExportedSurface surface = ExportSurface(m_document.GetModel());
-        ASSERT_EQ(surface.m_nBatches, 1);
+        // Each branch exports its own piece of the surface.
+        EXPECT_EQ(surface.m_nBatches, 1 + nAttached);
         ASSERT_FALSE(surface.m_auQuads.empty());
         EXPECT_FALSE(surface.m_bNaN);
+        EXPECT_EQ(surface.m_nBadNormals, 0);
+        EXPECT_LT(surface.m_fMinV, surface.m_fMaxV);
         int nOverused = 0;
-        // Open are the trunk's base and tip and each attached limb's tip; no limb's base.
-        EXPECT_EQ(CountOpenLoops(surface.m_auQuads, nOverused), 2 + nAttached);
+        // Refined, the tips close where their last rings meet in a point; every limb's base is
+        // joined to its hole. Only the trunk's base stays open.
+        EXPECT_EQ(CountOpenLoops(surface.m_auQuads, nOverused), 1);
         EXPECT_EQ(nOverused, 0);
     }
 }
@@ -197,4 +220,39 @@ TEST_F(CTreeModelSubdivisionTest, ChildrenOfALimbThatCouldNotAttachAreNotBuilt)
     const std::vector<int> anMessages = GenerationMessages(m_pBranches);
     EXPECT_TRUE(std::find(anMessages.begin(), anMessages.end(), 13) != anMessages.end() ||
                 std::find(anMessages.begin(), anMessages.end(), 15) != anMessages.end());
+}
+
+TEST_F(CTreeModelSubdivisionTest, ACageGeneratorIsPlacedBesideTheTreesOwnCage)
+{
+    CTreeModel& model = m_document.GetModel();
+    ASSERT_NO_FATAL_FAILURE(UseSkinType(knSubdivisionArbitrary, 1));
+    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pBranches, u"Generation:Absolute:Number", 0.0f));
+    CGenerator* pCage =
+        AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Cage"), model.GetTreeGenerator(), 3, 50));
+    ASSERT_NE(pCage, nullptr);
+    ZelProperty* pLevel = pCage->FindProperty(u"Subdivision:Level");
+    ZelProperty* pRelax = pCage->FindProperty(u"Subdivision:Relax");
+    ASSERT_NE(pLevel, nullptr);
+    ASSERT_NE(pRelax, nullptr);
+    EXPECT_EQ(pLevel->GetInt(), 0);
+    ASSERT_TRUE(pRelax->IsSplineProperty());
+    EXPECT_FLOAT_EQ(static_cast<CSplineProperty*>(pRelax)->GetBaseValue(), 0.25f);
+    pLevel->SetInt(1);
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    const std::string strOutput = m_app.TakeText();
+    EXPECT_EQ(strOutput.find("<error>"), std::string::npos) << strOutput;
+
+    ASSERT_EQ(pCage->GetNodes().size(), 1u);
+    auto* pCageNode = dynamic_cast<CCageNode*>(pCage->GetNodes().front());
+    ASSERT_NE(pCageNode, nullptr);
+    EXPECT_TRUE(pCageNode->HasValidPosition());
+    EXPECT_EQ(pCageNode->GetSubdivisionLevel(), 1);
+    // Nothing below it takes part: it stays empty and waits, while the tree's cage holds the trunk.
+    EXPECT_EQ(pCageNode->GetCageSize(), 0);
+    EXPECT_TRUE(pCageNode->IsRefinePending());
+    const auto* pTreeCage = dynamic_cast<const CCageNode*>(model.GetStartNode()->GetCage());
+    ASSERT_NE(pTreeCage, nullptr);
+    ASSERT_EQ(m_pTrunks->GetNodes().size(), 1u);
+    EXPECT_EQ(std::size_t(pTreeCage->GetCageSize()), m_pTrunks->GetNodes().front()->GetCageRecords()->size());
+    EXPECT_EQ(pTreeCage->GetSubdivisionLevel(), 1);
 }
