@@ -193,6 +193,12 @@ float CCageNode::GetRadiusForChildren() const
     return pParent != nullptr ? pParent->GetRadiusForChildren() : CNode::GetRadiusForChildren();
 }
 
+bool CCageNode::IsRootLike() const
+{
+    const CNode* pParent = GetParentNode();
+    return pParent != nullptr && (pParent->IsTreeRoot() || pParent->IsRootLike());
+}
+
 bool CCageNode::ReadsOwnerRecords() const
 {
     const CGenerator* pGenerator = GetGenerator();

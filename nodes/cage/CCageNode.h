@@ -76,6 +76,7 @@ public:
     float GetLength() const override;
     float GetSizeScalar() const override;
     float GetRadiusForChildren() const override;
+    bool IsRootLike() const override;
     bool IsPropertyVisible(ZelProperty* pProperty, const PropertyList* pGeneratorProperties, bool bHandDrawn,
                            bool bModelFlag) const override;
 

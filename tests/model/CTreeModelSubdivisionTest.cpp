@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <set>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -82,11 +83,29 @@ SExportedSurface ExportSurface(CTreeModel& model)
     return surface;
 }
 
+// Quads that uniform refinement makes of a participant's control faces: a face whose corners
+// repeat (a tip closing in a point) is a triangle and makes three quads where a quad makes four.
+std::size_t SubdivisionRefinedQuads(const std::vector<SCageFace>& aFaces, int nLevel)
+{
+    std::size_t uiQuads = 0;
+    for (const SCageFace& face : aFaces)
+    {
+        std::set<std::array<float, 3>> setCorners;
+        for (const SCageFace::SCorner& corner : face.m_aCorners)
+            setCorners.insert({corner.m_afPosition[0], corner.m_afPosition[1], corner.m_afPosition[2]});
+        std::size_t uiFace = setCorners.size() == 3 ? 3 : 4;
+        for (int l = 1; l < nLevel; ++l)
+            uiFace *= 4;
+        uiQuads += uiFace;
+    }
+    return uiQuads;
+}
+
 // A trunk with limbs, both skinned as one subdivision surface.
 class CTreeModelSubdivisionTest : public CTrunkAndBranchesTest
 {
 protected:
-    void UseSkinType(int nType, int nLevel = 2)
+    void UseSkinType(int nType, int nLevel = 1)
     {
         ZelProperty* pLevel = m_document.GetModel().GetTreeGenerator()->FindProperty(u"Subdivision:Level");
         ASSERT_NE(pLevel, nullptr);
@@ -222,10 +241,11 @@ TEST_F(CTreeModelSubdivisionTest, ChildrenOfALimbThatCouldNotAttachAreNotBuilt)
                 std::find(anMessages.begin(), anMessages.end(), 15) != anMessages.end());
 }
 
-TEST_F(CTreeModelSubdivisionTest, ACageGeneratorIsPlacedBesideTheTreesOwnCage)
+TEST_F(CTreeModelSubdivisionTest, ACageGeneratorSmoothsItsOwnSubTree)
 {
     CTreeModel& model = m_document.GetModel();
-    ASSERT_NO_FATAL_FAILURE(UseSkinType(knSubdivisionArbitrary, 1));
+    // The trunk is the tree's surface; a cage beside it gathers trunks of its own.
+    ASSERT_NO_FATAL_FAILURE(UseSkinType(knSubdivisionArbitrary, 2));
     ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pBranches, u"Generation:Absolute:Number", 0.0f));
     CGenerator* pCage =
         AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Cage"), model.GetTreeGenerator(), 3, 50));
@@ -238,6 +258,11 @@ TEST_F(CTreeModelSubdivisionTest, ACageGeneratorIsPlacedBesideTheTreesOwnCage)
     ASSERT_TRUE(pRelax->IsSplineProperty());
     EXPECT_FLOAT_EQ(static_cast<CSplineProperty*>(pRelax)->GetBaseValue(), 0.25f);
     pLevel->SetInt(1);
+    CGenerator* pLimbs = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Branch"), pCage, 3, 60));
+    ASSERT_NE(pLimbs, nullptr);
+    ASSERT_NO_FATAL_FAILURE(SetBarkRow(pLimbs));
+    ASSERT_NO_FATAL_FAILURE(SetSkinType(pLimbs, knSubdivisionArbitrary));
+    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(pLimbs, u"Generation:Absolute:Number", 3.0f));
     ASSERT_TRUE(model.ComputeHeadless(0));
     const std::string strOutput = m_app.TakeText();
     EXPECT_EQ(strOutput.find("<error>"), std::string::npos) << strOutput;
@@ -247,12 +272,43 @@ TEST_F(CTreeModelSubdivisionTest, ACageGeneratorIsPlacedBesideTheTreesOwnCage)
     ASSERT_NE(pCageNode, nullptr);
     EXPECT_TRUE(pCageNode->HasValidPosition());
     EXPECT_EQ(pCageNode->GetSubdivisionLevel(), 1);
-    // Nothing below it takes part: it stays empty and waits, while the tree's cage holds the trunk.
-    EXPECT_EQ(pCageNode->GetCageSize(), 0);
-    EXPECT_TRUE(pCageNode->IsRefinePending());
+    // The tree's cage holds the trunk, the cage node its limbs.
     const auto* pTreeCage = dynamic_cast<const CCageNode*>(model.GetStartNode()->GetCage());
     ASSERT_NE(pTreeCage, nullptr);
     ASSERT_EQ(m_pTrunks->GetNodes().size(), 1u);
-    EXPECT_EQ(std::size_t(pTreeCage->GetCageSize()), m_pTrunks->GetNodes().front()->GetCageRecords()->size());
-    EXPECT_EQ(pTreeCage->GetSubdivisionLevel(), 1);
+    const std::size_t uiTrunkQuads = m_pTrunks->GetNodes().front()->GetCageRecords()->size();
+    EXPECT_EQ(std::size_t(pTreeCage->GetCageSize()), uiTrunkQuads);
+    std::size_t uiLimbQuads = 0;
+    std::size_t uiRefinedLimbQuads = 0;
+    int nLimbs = 0;
+    for (const CBranchNode* pLimb : Branches(pLimbs))
+    {
+        if (!pLimb->HasValidPosition())
+            continue;
+        ++nLimbs;
+        EXPECT_EQ(pLimb->FindOwningCage(), pCageNode);
+        uiLimbQuads += pLimb->GetCageRecords()->size();
+        uiRefinedLimbQuads += SubdivisionRefinedQuads(*pLimb->GetCageRecords(), 1);
+    }
+    ASSERT_GT(nLimbs, 0);
+    EXPECT_EQ(std::size_t(pCageNode->GetCageSize()), uiLimbQuads);
+
+    // Each cage refines at its own level: the trunk twice, the limbs once.
+    CRecordingExportSink sink;
+    model.PrepareForExport(sink);
+    std::size_t auExported[2] = {0, 0};
+    for (const SGeometryBatch& batch : sink.m_aBatches)
+    {
+        if (batch.m_pMesh != nullptr && batch.m_eGeometryType == SGeometryBatch::SubDivBranches)
+            auExported[batch.m_pGenerator == pLimbs ? 1 : 0] += batch.m_pMesh->m_uiNumQuadIndices / 4;
+    }
+    EXPECT_EQ(auExported[0], SubdivisionRefinedQuads(*m_pTrunks->GetNodes().front()->GetCageRecords(), 2));
+    EXPECT_EQ(auExported[1], uiRefinedLimbQuads);
+    const SExportedSurface surface = ExportSurface(model);
+    EXPECT_EQ(surface.m_nBatches, 1 + nLimbs);
+    EXPECT_EQ(surface.m_nBadNormals, 0);
+    int nOverused = 0;
+    // The trunk's base and each limb's base stay open.
+    EXPECT_EQ(CountOpenLoops(surface.m_auQuads, nOverused), 1 + nLimbs);
+    EXPECT_EQ(nOverused, 0);
 }
