@@ -9,8 +9,8 @@
 #include "nodes/SCageFace.h"
 
 #include <cmath>
+#include <array>
 #include <cstring>
-#include <map>
 
 namespace
 {
@@ -23,10 +23,20 @@ constexpr float kfCageMinimumWindWeight = 0.1f;
 // What one participant receives, per channel.
 struct SCageOutput
 {
-    std::map<SMeshVertex, std::uint32_t, decltype(&SMeshVertex::Less)> m_mapVertices{&SMeshVertex::Less};
     std::vector<SMeshVertex> m_aVertices;
     std::vector<std::uint32_t> m_auQuads;
 };
+
+// One output vertex made from a refined vertex; the vertices of one refined vertex are chained.
+struct SCageOutputLink
+{
+    std::uint32_t m_uiParticipant;
+    std::uint32_t m_uiChannel;
+    std::uint32_t m_uiIndex;
+    std::uint32_t m_uiNext;
+};
+
+constexpr std::uint32_t kuCageNoLink = ~0u;
 
 // Per refined vertex: the normal and binormal of each channel.
 struct SCageFrame
@@ -127,12 +137,28 @@ bool CCageNode::ComputeCageFrames(const std::vector<SVector3>& aPositions,
     const int nWindKind = SVertexAttributes::CurrentMode();
     const bool bWind = nWindKind == knCageWindGames || nWindKind == knCageWindEffects;
     std::vector<std::array<SCageOutput, knCageChannels>> aOutputs(m_apRefined.size());
-    std::vector<SVertexAttributes> aAttributes(m_apRefined.size());
+    // Each participant's vertices start from the defaults with its attribute block.
+    std::vector<SMeshVertex> aTemplates(m_apRefined.size());
     std::vector<int> anWeightCounts(m_apRefined.size());
     for (std::size_t p = 0; p < m_apRefined.size(); ++p)
     {
-        m_apRefined[p]->GetSubdivisionAttributes(aAttributes[p]);
+        aTemplates[p].Init();
+        m_apRefined[p]->GetSubdivisionAttributes(aTemplates[p].m_sAttributes);
         anWeightCounts[p] = m_apRefined[p]->GetWindWeightCount();
+    }
+    std::vector<std::uint32_t> auFirstLink(aPositions.size(), kuCageNoLink);
+    std::vector<SCageOutputLink> aLinks;
+    aLinks.reserve(aPositions.size() + aPositions.size() / 4);
+    {
+        std::vector<std::array<std::size_t, knCageChannels>> aauCounts(m_apRefined.size(), {0, 0});
+        for (std::size_t q = 0; q < uiQuads; ++q)
+            aauCounts[std::size_t(CageRound(aCornerValues[4 * q][0]))][std::size_t(anChannels[q])] += 4;
+        for (std::size_t p = 0; p < aOutputs.size(); ++p)
+            for (int ch = 0; ch < knCageChannels; ++ch)
+            {
+                aOutputs[p][std::size_t(ch)].m_auQuads.reserve(aauCounts[p][std::size_t(ch)]);
+                aOutputs[p][std::size_t(ch)].m_aVertices.reserve(aauCounts[p][std::size_t(ch)] / 4 + 16);
+            }
     }
     for (std::size_t q = 0; q < uiQuads; ++q)
     {
@@ -143,8 +169,7 @@ bool CCageNode::ComputeCageFrames(const std::vector<SVector3>& aPositions,
         {
             const std::size_t v = std::size_t(anQuadIndices[4 * q + std::size_t(c)]);
             const SFaceVarying& afValues = aCornerValues[4 * q + std::size_t(c)];
-            SMeshVertex vertex;
-            vertex.Init();
+            SMeshVertex vertex = aTemplates[p];
             vertex.m_vecPosition = aPositions[v];
             vertex.m_vecNormal = aFrames[v].m_avecNormals[ch];
             vertex.m_vecBinormal = aFrames[v].m_avecBinormals[ch];
@@ -152,7 +177,6 @@ bool CCageNode::ComputeCageFrames(const std::vector<SVector3>& aPositions,
             vertex.m_fPositionW = afValues[8];
             vertex.m_afTexCoords[0] = afValues[2];
             vertex.m_afTexCoords[1] = afValues[3];
-            vertex.m_sAttributes = aAttributes[p];
             if (bWind)
             {
                 for (int w = 0; w < 4; ++w)
@@ -163,10 +187,27 @@ bool CCageNode::ComputeCageFrames(const std::vector<SVector3>& aPositions,
                     vertex.m_sAttributes.m_afValues[std::size_t(3 * w + 2)] = fWeight;
                 }
             }
-            const auto [it, bNew] = output.m_mapVertices.emplace(vertex, std::uint32_t(output.m_aVertices.size()));
-            if (bNew)
+            // Output vertices are shared when all their words are equal; only corners of one
+            // refined vertex can be.
+            std::uint32_t uiIndex = kuCageNoLink;
+            for (std::uint32_t l = auFirstLink[v]; l != kuCageNoLink; l = aLinks[l].m_uiNext)
+            {
+                const SCageOutputLink& link = aLinks[l];
+                if (link.m_uiParticipant == p && link.m_uiChannel == std::uint32_t(ch) &&
+                    std::memcmp(&output.m_aVertices[link.m_uiIndex], &vertex, sizeof(SMeshVertex)) == 0)
+                {
+                    uiIndex = link.m_uiIndex;
+                    break;
+                }
+            }
+            if (uiIndex == kuCageNoLink)
+            {
+                uiIndex = std::uint32_t(output.m_aVertices.size());
                 output.m_aVertices.push_back(vertex);
-            output.m_auQuads.push_back(it->second);
+                aLinks.push_back({std::uint32_t(p), std::uint32_t(ch), uiIndex, auFirstLink[v]});
+                auFirstLink[v] = std::uint32_t(aLinks.size() - 1);
+            }
+            output.m_auQuads.push_back(uiIndex);
         }
     }
 

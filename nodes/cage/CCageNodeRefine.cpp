@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <numeric>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -350,6 +349,9 @@ void CCageNode::SubdivideCage()
     std::vector<int> anCounts;
     std::vector<int> anIndices;
     std::vector<SCageFaceVaryingValue> aValues;
+    std::vector<int> anValueIndices;
+    std::vector<int> anFaceQuads;
+    std::vector<std::vector<int>> aanVertexValues(static_cast<std::size_t>(nVertices));
     bool bAnyFailed = false;
     const std::size_t uiQuads = m_vecQuadRecords.size();
     for (std::size_t k = 0; k < uiQuads; ++k)
@@ -396,7 +398,10 @@ void CCageNode::SubdivideCage()
         for (std::size_t i = 0; i < anFace.size(); ++i)
             setHalfEdges.insert(halfEdge(anFace[i], anFace[(i + 1) % anFace.size()]));
         anCounts.push_back(int(anFace.size()));
-        // Each face corner keeps its own values: the quad number differs from face to face anyway.
+        anFaceQuads.push_back(int(k));
+        // Participant and quad number come from the face each refined face descends from; the
+        // other values are shared by the corners of a vertex that carry the same ones, and a vertex
+        // whose corners differ gets one record per differing face (a seam).
         for (int c = 0; c < 4; ++c)
         {
             const int p = (c + 3) % 4;
@@ -404,10 +409,26 @@ void CCageNode::SubdivideCage()
                 std::memcmp(face.m_aCorners[c].m_afPosition, face.m_aCorners[p].m_afPosition,
                             sizeof(face.m_aCorners[c].m_afPosition)) == 0)
                 continue;
-            anIndices.push_back(pnQuad[c]);
+            const int v = pnQuad[c];
+            anIndices.push_back(v);
             SCageFaceVaryingValue value;
-            value.m_afValues = CageCornerValues(m_vecQuadParticipants[k], k, face.m_aCorners[c]);
-            aValues.push_back(value);
+            value.m_afValues = CageCornerValues(0, 0, face.m_aCorners[c]);
+            int nValue = -1;
+            for (int nCandidate : aanVertexValues[std::size_t(v)])
+            {
+                if (aValues[std::size_t(nCandidate)].m_afValues == value.m_afValues)
+                {
+                    nValue = nCandidate;
+                    break;
+                }
+            }
+            if (nValue < 0)
+            {
+                nValue = int(aValues.size());
+                aValues.push_back(value);
+                aanVertexValues[std::size_t(v)].push_back(nValue);
+            }
+            anValueIndices.push_back(nValue);
         }
     }
     if (bAnyFailed)
@@ -432,8 +453,6 @@ void CCageNode::SubdivideCage()
 
     namespace Far = OpenSubdiv::Far;
     namespace Sdc = OpenSubdiv::Sdc;
-    std::vector<int> anValueIndices(aValues.size());
-    std::iota(anValueIndices.begin(), anValueIndices.end(), 0);
     Far::TopologyDescriptor::FVarChannel channel;
     channel.numValues = int(aValues.size());
     channel.valueIndices = anValueIndices.data();
@@ -490,6 +509,16 @@ void CCageNode::SubdivideCage()
         pSourceValues = pDestinationValues;
     }
 
+    // The accepted quad each face of each level descends from.
+    std::vector<int> anFaceOrigins = anFaceQuads;
+    for (int l = 1; l <= nLevel; ++l)
+    {
+        const Far::TopologyLevel& level = pRefiner->GetLevel(l);
+        std::vector<int> anChildOrigins(std::size_t(level.GetNumFaces()));
+        for (int f = 0; f < level.GetNumFaces(); ++f)
+            anChildOrigins[std::size_t(f)] = anFaceOrigins[std::size_t(level.GetFaceParentFace(f))];
+        anFaceOrigins = std::move(anChildOrigins);
+    }
     const Far::TopologyLevel& last = pRefiner->GetLevel(nLevel);
     std::vector<SVector3> aPositions(std::size_t(last.GetNumVertices()));
     for (std::size_t v = 0; v < aPositions.size(); ++v)
@@ -504,10 +533,14 @@ void CCageNode::SubdivideCage()
         const Far::ConstIndexArray faceValues = last.GetFaceFVarValues(f, 0);
         if (faceVertices.size() != 4 || faceValues.size() != 4)
             continue;
+        const int k = anFaceOrigins[std::size_t(f)];
         for (int c = 0; c < 4; ++c)
         {
             anQuads.push_back(faceVertices[c]);
-            aCornerValues.push_back(pSourceValues[faceValues[c]].m_afValues);
+            SFaceVarying afValues = pSourceValues[faceValues[c]].m_afValues;
+            afValues[0] = float(m_vecQuadParticipants[std::size_t(k)]);
+            afValues[1] = float(k);
+            aCornerValues.push_back(afValues);
         }
     }
     if (!ComputeCageFrames(aPositions, aCornerValues, anQuads))
