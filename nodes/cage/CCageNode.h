@@ -18,7 +18,7 @@ struct SCageFace;
 
 // A subdivision cage: the nodes that take part in subdivision hand it their control faces during a
 // compute; it welds them into one cage, moves and relaxes it, checks it, refines it by Catmull-Clark
-// subdivision and writes each participant's piece of the smooth surface back into its skins. It is
+// subdivision and writes each participant's share of the smooth surface back into its skins. It is
 // the generator type "Cage" (one sub-tree) and the tree node's whole-tree cage.
 class CCageNode : public TNodeType<CCageNode, NODE_TYPE_CAGE>
 {

@@ -153,7 +153,7 @@ TEST_F(CTreeModelSubdivisionTest, TrunkAndLimbsComputeIntoOneClosedRefinedSurfac
         EXPECT_GT(nAttached, 0);
 
         const SExportedSurface surface = ExportSurface(m_document.GetModel());
-        // Each branch exports its own piece of the surface.
+        // Each branch exports its own share of the surface.
         EXPECT_EQ(surface.m_nBatches, 1 + nAttached);
         ASSERT_FALSE(surface.m_auQuads.empty());
         EXPECT_FALSE(surface.m_bNaN);

@@ -407,7 +407,7 @@ SSubdividedPair SubdivideTrunkWithLimbs(int nThreads)
         result.m_uiLimbFaces += pLimb->GetCageRecords()->size();
 
     trunk.m_cage.RefineCage();
-    // Each participant exports its own piece of the surface; the pieces meet at equal positions.
+    // Each participant exports its own share of the surface; the shares meet at equal positions.
     CRecordingExportSink sink;
     trunk.AddGeometryBatches(sink);
     for (const std::unique_ptr<CPlacedLimb>& pLimb : apLimbs)
