@@ -262,10 +262,12 @@ float CCageNode::EvaluateRelaxCurve(float fWeight) const
 void CCageNode::RejoinParticipants()
 {
     // Only participants whose geometry pass ran this compute registered themselves; the rest
-    // still belong to the surface with the faces they built before.
+    // still belong to the surface with the faces they built before. The list is made afresh from
+    // the tree, so that a node pruned since it registered is not kept.
     const CGenerator* pGenerator = GetGenerator();
     if (pGenerator == nullptr)
         return;
+    std::vector<CNode*> apLive;
     std::vector<CNode*> apPending;
     for (CNode* pOwner : pGenerator->GetNodes())
     {
@@ -289,9 +291,23 @@ void CCageNode::RejoinParticipants()
             continue;
         const std::vector<SCageFace>* pFaces = pNode->GetCageRecords();
         if (pFaces != nullptr && !pFaces->empty() && pNode->FindOwningCage() == this)
-        {
-            AddParticipant(pNode);
-            m_bRefinePending = true;
-        }
+            apLive.push_back(pNode);
     }
+    {
+        std::lock_guard<std::mutex> lock(m_participantLock);
+        m_apParticipants.clear();
+    }
+    for (CNode* pNode : apLive)
+        AddParticipant(pNode);
+    if (!apLive.empty())
+    {
+        m_bRefinePending = true;
+        return;
+    }
+    // Nothing takes part any more: the cage that was drawn is gone with its participants.
+    m_apRefined.clear();
+    m_vecQuadParticipants.clear();
+    m_vecCagePositions.clear();
+    m_vecQuadIndices.clear();
+    m_vecQuadRecords.clear();
 }

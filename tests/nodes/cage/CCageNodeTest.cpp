@@ -403,3 +403,24 @@ TEST(CCageNode, DeepLevelsStopUnderTheFaceCap)
             << test.m_nLevel << " " << test.m_uiFaces;
     }
 }
+
+TEST(CCageNode, FaceVaryingDataNamingNoRegisteredQuadWritesNothing)
+{
+    CCageNode cage;
+    CCageTestParticipant grid;
+    grid.AddQuad(0, 0);
+    RefineCageTest(cage, {&grid});
+    ASSERT_EQ(grid.m_aSkins[0].m_uiNumQuadIndices, 4u);
+    const std::vector<SVector3> aPositions = {SVector3(0, 0, 0), SVector3(1, 0, 0), SVector3(1, 1, 0),
+                                              SVector3(0, 1, 0)};
+    for (const std::array<float, 2>& afOwner : {std::array<float, 2>{5.0f, 0.0f}, std::array<float, 2>{0.0f, 3.0f},
+                                                std::array<float, 2>{0.0f, -1.0f}})
+    {
+        CCageNode::SFaceVarying afValues{};
+        afValues[0] = afOwner[0];
+        afValues[1] = afOwner[1];
+        EXPECT_FALSE(cage.ComputeCageFrames(aPositions, {afValues, afValues, afValues, afValues}, {0, 1, 2, 3}));
+        // The skin keeps what the last good pass wrote.
+        EXPECT_EQ(grid.m_aSkins[0].m_uiNumQuadIndices, 4u);
+    }
+}
