@@ -9,6 +9,7 @@
 #include "render/COffscreenModelView.h"
 #include "tests/support/GLTestApplication.h"
 #include "tests/support/GeneratorSetup.h"
+#include "tests/support/RgbaPixelCount.h"
 #include "tests/support/SampleTree.h"
 
 #include <QDir>
@@ -18,7 +19,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace
@@ -28,16 +28,6 @@ const float kafCageOutlineBackground[4] = {0.0f, 0.0f, 1.0f, 1.0f};
 // The viewport's "Cages" switch.
 constexpr std::uint32_t kuCageOutlineFlag = 0x100000;
 
-int CountCageOutlinePixels(const std::vector<std::uint8_t>& aRgba, int r, int g, int b)
-{
-    int n = 0;
-    for (std::size_t i = 0; i + 3 < aRgba.size(); i += 4)
-    {
-        if (std::abs(aRgba[i] - r) <= 12 && std::abs(aRgba[i + 1] - g) <= 12 && std::abs(aRgba[i + 2] - b) <= 12)
-            ++n;
-    }
-    return n;
-}
 } // namespace
 
 TEST(CModelRendererCageOutline, TheWeldedCageShowsWhileItsOwnerOrASubdividedSelectionAsks)
@@ -96,8 +86,8 @@ TEST(CModelRendererCageOutline, TheWeldedCageShowsWhileItsOwnerOrASubdividedSele
         model.SetDrawFlags(c.m_uFlags);
         std::vector<std::uint8_t> aRgba;
         ASSERT_TRUE(COffscreenModelView::Render(model, view, kafCageOutlineBackground, aRgba));
-        const int nPale = CountCageOutlinePixels(aRgba, 230, 255, 255);
-        const int nCyan = CountCageOutlinePixels(aRgba, 0, 255, 255);
+        const int nPale = CountRgbaPixelsNear(aRgba, 230, 255, 255, 12);
+        const int nCyan = CountRgbaPixelsNear(aRgba, 0, 255, 255, 12);
         if (c.m_nCyan != 0)
         {
             const QString strPicture = QDir::tempPath() + "/arborvane_cage_outline.png";
