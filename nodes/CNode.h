@@ -660,6 +660,15 @@ public:
     virtual CNode* GetSubdivisionCage() const;
     // Registers a node that handed its faces to this cage in the current compute; only a cage keeps it.
     virtual void AddParticipant(CNode* pNode);
+    // The skin that receives the cage's surface of this node's faces of one channel (SCageFace::m_nPart).
+    virtual SSkinMesh* GetSubdivisionSkin(int nChannel);
+    // The attribute block stamped into every vertex the cage writes into this node's skins.
+    virtual void GetSubdivisionAttributes(SVertexAttributes& attributes) const;
+    // How many of the four wind weights the node keeps; -1 keeps none.
+    virtual int GetWindWeightCount() const;
+    // The cage rejected one of this node's faces; only node types that show it remember it.
+    virtual void MarkFaultyQuads();
+    virtual bool HasFaultyQuads() const;
     virtual void GetDefaultVertexAttributes(SVertexAttributes& attributes) const;
     // The node's own attachment to its parent's subdivision skin failed.
     virtual bool HasFailedAttachment() const;

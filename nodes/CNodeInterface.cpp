@@ -615,6 +615,11 @@ CNode* CNode::FindOwningCage() const
 CNode* CNode::GetCage() const { return nullptr; }
 CNode* CNode::GetSubdivisionCage() const { return nullptr; }
 void CNode::AddParticipant(CNode* /*pNode*/) {}
+SSkinMesh* CNode::GetSubdivisionSkin(int /*nChannel*/) { return nullptr; }
+void CNode::GetSubdivisionAttributes(SVertexAttributes& attributes) const { GetDefaultVertexAttributes(attributes); }
+int CNode::GetWindWeightCount() const { return -1; }
+void CNode::MarkFaultyQuads() {}
+bool CNode::HasFaultyQuads() const { return false; }
 
 // ---- Lightmaps, batched leaves and packing ----
 

@@ -385,6 +385,9 @@ public:
     bool CanJoinSubdivisionCage() const override { return true; }
     bool HasFailedAttachment() const override;
     const std::vector<SCageFace>* GetCageRecords() const override;
+    SSkinMesh* GetSubdivisionSkin(int nChannel) override;
+    void GetSubdivisionAttributes(SVertexAttributes& attributes) const override;
+    int GetWindWeightCount() const override;
     int AttachSubdivisionChild(SVector3& vecAttach, float& fRoll, float& fParentValue,
                                const SMatrix3x3& matChildFrame, float fChildRadius, float fUpper, float fLower,
                                std::vector<SCageVertex>& aRing, std::vector<std::int32_t>& aHole,

@@ -3,6 +3,8 @@
 #include "nodes/branch/SSubdivisionSkin.h"
 #include "nodes/branch/SUvTileState.h"
 
+#include <algorithm>
+
 bool CBranchNode::HasFailedAttachment() const
 {
     return m_pSubdivision != nullptr && m_pSubdivision->m_bIntersectionFailed;
@@ -11,6 +13,25 @@ bool CBranchNode::HasFailedAttachment() const
 const std::vector<SCageFace>* CBranchNode::GetCageRecords() const
 {
     return m_pSubdivision != nullptr ? &m_pSubdivision->m_vFaces : nullptr;
+}
+
+SSkinMesh* CBranchNode::GetSubdivisionSkin(int nChannel)
+{
+    return nChannel == 0 && m_pSubdivision != nullptr ? &m_pSubdivision->m_sSkin : nullptr;
+}
+
+void CBranchNode::GetSubdivisionAttributes(SVertexAttributes& attributes) const
+{
+    if (m_pSubdivision != nullptr)
+        attributes = m_pSubdivision->m_sFirstPointAttributes;
+    else
+        CNode::GetSubdivisionAttributes(attributes);
+}
+
+int CBranchNode::GetWindWeightCount() const
+{
+    // A branch of wind level n carries the weights of levels 0 to n.
+    return std::clamp(m_iWindLevel + 1, 0, 4);
 }
 
 bool CBranchNode::IsLodRecordMarked(int nLevel) const

@@ -1,68 +1,91 @@
 #include "nodes/cage/CCageNode.h"
 
-#include "framework/SMeshVertex.h"
-#include "framework/SMeshVertexExtra.h"
+#include "framework/CSplineProperty.h"
+#include "framework/ZelBezierSpline.h"
 #include "framework/ZelProperty.h"
 #include "model/generators/CGenerator.h"
-#include "nodes/IExportGeometrySink.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/SCageFace.h"
-#include "nodes/SExportOptions.h"
-#include "nodes/SGeometryBatch.h"
 #include "nodes/SPropertyTemplate.h"
-
-#include <opensubdiv/far/primvarRefiner.h>
-#include <opensubdiv/far/topologyDescriptor.h>
-#include <opensubdiv/far/topologyRefinerFactory.h>
 
 #include <algorithm>
 #include <array>
-#include <map>
-#include <memory>
 #include <tuple>
 
 namespace
 {
 const SNodeTypeRegistration s_cageNodeRegistration("CCageNode", []() -> CNode* { return new CCageNode; });
 
-// The refinement is costly and grows four times per level.
-constexpr int knCageMaxLevel = 4;
+constexpr int knCagePresetLinearGrowth = 4;
 
-// One refined position, in the form the primvar refiner interpolates.
-struct SCageRefineVertex
+const QString& CageLevelKey()
 {
-    float m_afPosition[3] = {};
+    static const QString s_strKey = QStringLiteral("Subdivision:Level");
+    return s_strKey;
+}
 
-    void Clear(void* = nullptr) { m_afPosition[0] = m_afPosition[1] = m_afPosition[2] = 0.0f; }
-    void AddWithWeight(const SCageRefineVertex& source, float fWeight)
-    {
-        for (int i = 0; i < 3; ++i)
-            m_afPosition[i] += source.m_afPosition[i] * fWeight;
-    }
-};
+const QString& CageRelaxKey()
+{
+    static const QString s_strKey = QStringLiteral("Subdivision:Relax");
+    return s_strKey;
+}
 } // namespace
 
 std::vector<QString> CCageNode::ClassSeedNames()
 {
-    return {};
+    return {QStringLiteral("Random Seeds:Cage")};
 }
 
-void CCageNode::FillRecords(std::vector<SPropertyTemplate>& /*aRecords*/)
+void CCageNode::FillRecords(std::vector<SPropertyTemplate>& aRecords)
 {
+    SPropertyTemplate& level = aRecords[R_SUBDIVISION_LEVEL];
+    level.m_strKey = CageLevelKey();
+    level.SetTypedDefault('I', 0.0f, 0.0f);
+    level.m_fMinimum = 0.0f;
+    level.m_fMaximum = 12.0f;
+    level.m_nSeedSlot = 0;
+    level.m_uFlagsA |= SPropertyTemplate::kA6InvalidateNode | SPropertyTemplate::kA7InvalidateGeometry;
+
+    SPropertyTemplate& relax = aRecords[R_SUBDIVISION_RELAX];
+    relax.m_strKey = CageRelaxKey();
+    relax.SetTypedDefault('R', 0.25f, 0.0f);
+    relax.m_fMinimum = 0.0f;
+    relax.m_fMaximum = 1.0f;
+    relax.m_nSeedSlot = 0;
+    // The curve maps the normalised relax weight of each welded vertex.
+    relax.m_uFlagsA |= SPropertyTemplate::kA0ProfileCurve | SPropertyTemplate::kA5ValueRow |
+                       SPropertyTemplate::kA6InvalidateNode | SPropertyTemplate::kA7InvalidateGeometry;
+    relax.m_nProfileCurvePreset = knCagePresetLinearGrowth;
 }
 
 std::vector<int> CCageNode::ClassPropertyOrder()
 {
-    return {};
+    return {R_SUBDIVISION_LEVEL, R_SUBDIVISION_RELAX};
 }
 
-CCageNode::CCageNode() = default;
+CCageNode::CCageNode()
+{
+    const std::vector<SPropertyTemplate>& aRecords = GetPropertyTemplates();
+    for (std::size_t i = 0; i < m_aParameters.size(); ++i)
+    {
+        m_aParameters[i].Reset();
+        if (i < aRecords.size())
+            m_aParameters[i].m_base = aRecords[i].m_defaultValue;
+    }
+    m_pParameters = m_aParameters.data();
+}
 
 CCageNode::~CCageNode() = default;
 
+bool CCageNode::IsPropertyVisible(ZelProperty* pProperty, const PropertyList* /*pGeneratorProperties*/,
+                                  bool /*bHandDrawn*/, bool /*bModelFlag*/) const
+{
+    return pProperty == nullptr || !pProperty->GetName().contains(QStringLiteral("Forces:"));
+}
+
 void CCageNode::AddParticipant(CNode* pNode)
 {
-    if (pNode == nullptr)
+    if (pNode == nullptr || !pNode->IsSubdivisionParticipant())
         return;
     std::lock_guard<std::mutex> lock(m_participantLock);
     if (std::find(m_apParticipants.begin(), m_apParticipants.end(), pNode) == m_apParticipants.end())
@@ -84,10 +107,48 @@ std::vector<CNode*> CCageNode::GetParticipants() const
     return apNodes;
 }
 
+CNode* CCageNode::GetQuadParticipant(int nQuad) const
+{
+    if (nQuad < 0 || std::size_t(nQuad) >= m_vecQuadParticipants.size())
+        return nullptr;
+    const std::uint32_t uiParticipant = m_vecQuadParticipants[std::size_t(nQuad)];
+    return uiParticipant < m_apRefined.size() ? m_apRefined[uiParticipant] : nullptr;
+}
+
+void CCageNode::Reset()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_participantLock);
+        m_apParticipants.clear();
+    }
+    m_apRefined.clear();
+    m_vecQuadParticipants.clear();
+    m_vecCagePositions.clear();
+    m_vecQuadIndices.clear();
+    m_vecQuadRecords.clear();
+    m_bRefinePending = true;
+}
+
 void CCageNode::ComputeSpine()
 {
-    std::lock_guard<std::mutex> lock(m_participantLock);
-    m_apParticipants.clear();
+    SetState(NS_VALID_POSITION, false);
+    Reset();
+    // Room for the attachment details a parent may write back.
+    std::array<std::uint8_t, 256> auDetails{};
+    if (GetParentNode() != nullptr && ComputeStartFrame(auDetails.data(), nullptr, 0.0f))
+        SetState(NS_VALID_POSITION, true);
+}
+
+void CCageNode::BuildGeometry(std::uint8_t /*uState*/)
+{
+    Reset();
+}
+
+void CCageNode::RefineCage()
+{
+    RejoinParticipants();
+    if (m_bRefinePending)
+        SubdivideCage();
 }
 
 CNode* CCageNode::GetSubdivisionCage() const
@@ -95,29 +156,118 @@ CNode* CCageNode::GetSubdivisionCage() const
     return const_cast<CCageNode*>(this);
 }
 
-bool CCageNode::GetAttachmentFrame(float /*fPosition*/, float /*fAngle*/, int /*nAnchorIndex*/,
-                                   SVector3& /*vecPosition*/, SMatrix3x3& /*matFrame*/,
-                                   SMatrix3x3& /*matParentFrame*/, float& /*fAttachValue*/, float& /*fAttachRadius*/,
-                                   void* /*pDetails*/, std::uint32_t /*uiSeedId*/, CGenerator* /*pGenerator*/,
-                                   bool /*bFlag*/)
+bool CCageNode::GetAttachmentFrame(float fPosition, float fAngle, int nAnchorIndex, SVector3& vecPosition,
+                                   SMatrix3x3& matFrame, SMatrix3x3& matParentFrame, float& fAttachValue,
+                                   float& fAttachRadius, void* pDetails, std::uint32_t uiSeedId,
+                                   CGenerator* pGenerator, bool bFlag)
 {
-    return false;
+    if (!TestState(NS_VALID_POSITION))
+        return false;
+    // Children sit on the cage as if they sat on its parent.
+    if (CNode* pParent = GetParentNode())
+        return pParent->GetAttachmentFrame(fPosition, fAngle, nAnchorIndex, vecPosition, matFrame, matParentFrame,
+                                           fAttachValue, fAttachRadius, pDetails, uiSeedId, pGenerator, bFlag);
+    vecPosition = m_vecStartPosition;
+    matFrame = m_matStartFrame;
+    matParentFrame = m_matStartFrame;
+    fAttachValue = m_fAttachValue;
+    fAttachRadius = m_fAttachRadius;
+    return true;
 }
 
-int CCageNode::GetRefinementLevel() const
+float CCageNode::GetLength() const
+{
+    const CNode* pParent = GetParentNode();
+    return pParent != nullptr ? pParent->GetLength() : 1.0f;
+}
+
+float CCageNode::GetSizeScalar() const
+{
+    const CNode* pParent = GetParentNode();
+    return pParent != nullptr ? pParent->GetSizeScalar() : CNode::GetSizeScalar();
+}
+
+float CCageNode::GetRadiusForChildren() const
+{
+    const CNode* pParent = GetParentNode();
+    return pParent != nullptr ? pParent->GetRadiusForChildren() : CNode::GetRadiusForChildren();
+}
+
+bool CCageNode::IsRootLike() const
+{
+    const CNode* pParent = GetParentNode();
+    return pParent != nullptr && (pParent->IsTreeRoot() || pParent->IsRootLike());
+}
+
+bool CCageNode::ReadsOwnerRecords() const
 {
     const CGenerator* pGenerator = GetGenerator();
-    ZelProperty* pLevel = pGenerator != nullptr ? pGenerator->FindProperty(u"Subdivision:Level") : nullptr;
-    return std::clamp(pLevel != nullptr ? pLevel->GetInt() : 1, 0, knCageMaxLevel);
+    const CNode* pTemplate = pGenerator != nullptr ? pGenerator->GetTemplateNode() : nullptr;
+    return pTemplate != nullptr && pTemplate->GetNodeTypeIndex() != NODE_TYPE_CAGE;
+}
+
+int CCageNode::GetSubdivisionLevel() const
+{
+    int nLevel = 0;
+    if (ReadsOwnerRecords())
+    {
+        ZelProperty* pLevel = GetGenerator()->FindProperty(CageLevelKey());
+        nLevel = pLevel != nullptr ? pLevel->GetInt() : 0;
+    }
+    else
+    {
+        nLevel = m_aParameters[R_SUBDIVISION_LEVEL].GetInt(m_vecEdits);
+    }
+    return std::max(nLevel, 0);
+}
+
+int CCageNode::LimitLevelForFaces(int nLevel, std::size_t uiFaces)
+{
+    int nLimited = 0;
+    std::size_t uiRefined = uiFaces;
+    // Every level makes four faces of each.
+    while (nLimited < nLevel && uiRefined <= kuMaxRefinedFaces / 4)
+    {
+        uiRefined *= 4;
+        ++nLimited;
+    }
+    return nLimited;
+}
+
+float CCageNode::GetRelaxAmount() const
+{
+    if (!ReadsOwnerRecords())
+        return m_aParameters[R_SUBDIVISION_RELAX].GetFloat(m_vecEdits);
+    ZelProperty* pRelax = GetGenerator()->FindProperty(CageRelaxKey());
+    return pRelax != nullptr && pRelax->IsSplineProperty() ? static_cast<const CSplineProperty*>(pRelax)->GetBaseValue()
+                                                           : 0.0f;
+}
+
+float CCageNode::EvaluateRelaxCurve(float fWeight) const
+{
+    CGenerator* pGenerator = GetGenerator();
+    if (pGenerator == nullptr)
+        return fWeight;
+    if (!ReadsOwnerRecords())
+        return pGenerator->GetPropertyCurve(R_SUBDIVISION_RELAX) != nullptr
+                   ? EvaluateParameterCurve(fWeight, R_SUBDIVISION_RELAX)
+                   : fWeight;
+    ZelProperty* pRelax = pGenerator->FindProperty(CageRelaxKey());
+    if (pRelax == nullptr || !pRelax->IsSplineProperty())
+        return fWeight;
+    const auto* pSpline = static_cast<const CSplineProperty*>(pRelax);
+    return pSpline->GetProfileCurve() != nullptr ? pSpline->EvaluateProfile(fWeight) : fWeight;
 }
 
 void CCageNode::RejoinParticipants()
 {
     // Only participants whose geometry pass ran this compute registered themselves; the rest
-    // still belong to the surface with the faces they built before.
+    // still belong to the surface with the faces they built before. The list is made afresh from
+    // the tree, so that a node pruned since it registered is not kept.
     const CGenerator* pGenerator = GetGenerator();
     if (pGenerator == nullptr)
         return;
+    std::vector<CNode*> apLive;
     std::vector<CNode*> apPending;
     for (CNode* pOwner : pGenerator->GetNodes())
     {
@@ -141,149 +291,23 @@ void CCageNode::RejoinParticipants()
             continue;
         const std::vector<SCageFace>* pFaces = pNode->GetCageRecords();
         if (pFaces != nullptr && !pFaces->empty() && pNode->FindOwningCage() == this)
-            AddParticipant(pNode);
+            apLive.push_back(pNode);
     }
-}
-
-void CCageNode::RefineCage()
-{
-    RejoinParticipants();
-    std::vector<const std::vector<SCageFace>*> apFaceLists;
-    for (CNode* pNode : GetParticipants())
     {
-        if (const std::vector<SCageFace>* pFaces = pNode->GetCageRecords())
-            apFaceLists.push_back(pFaces);
+        std::lock_guard<std::mutex> lock(m_participantLock);
+        m_apParticipants.clear();
     }
-    Refine(BuildControlMesh(apFaceLists), GetRefinementLevel(), m_sRefined);
-}
-
-CCageNode::SControlMesh CCageNode::BuildControlMesh(const std::vector<const std::vector<SCageFace>*>& apFaceLists)
-{
-    SControlMesh control;
-    // Exact positions: a child's base ring joins its parent's hole rim where both hold the same values.
-    std::map<std::array<float, 3>, int> mapVertices;
-    for (const std::vector<SCageFace>* pFaces : apFaceLists)
+    for (CNode* pNode : apLive)
+        AddParticipant(pNode);
+    if (!apLive.empty())
     {
-        for (const SCageFace& face : *pFaces)
-        {
-            // A face a child's hole took is replaced by the child's band.
-            if (face.m_ucFlagA == 0)
-                continue;
-            std::vector<int> anFace;
-            for (const SCageFace::SCorner& corner : face.m_aCorners)
-            {
-                std::array<float, 3> afKey;
-                for (int i = 0; i < 3; ++i)
-                    afKey[std::size_t(i)] =
-                        corner.m_afPosition[i] + corner.m_afDisplacement[i] + corner.m_afRelaxation[i];
-                const auto [it, bNew] = mapVertices.emplace(afKey, int(control.m_aPositions.size()));
-                if (bNew)
-                    control.m_aPositions.emplace_back(afKey[0], afKey[1], afKey[2]);
-                if (anFace.empty() || anFace.back() != it->second)
-                    anFace.push_back(it->second);
-            }
-            while (anFace.size() > 1 && anFace.back() == anFace.front())
-                anFace.pop_back();
-            if (anFace.size() >= 3)
-                control.m_aFaces.push_back(std::move(anFace));
-        }
-    }
-    return control;
-}
-
-void CCageNode::Refine(const SControlMesh& control, int nLevels, SSkinMesh& result)
-{
-    namespace Far = OpenSubdiv::Far;
-    namespace Sdc = OpenSubdiv::Sdc;
-    result.ResetCounts();
-    if (control.m_aFaces.empty())
+        m_bRefinePending = true;
         return;
-
-    std::vector<int> anCounts;
-    std::vector<int> anIndices;
-    for (const std::vector<int>& anFace : control.m_aFaces)
-    {
-        anCounts.push_back(int(anFace.size()));
-        anIndices.insert(anIndices.end(), anFace.begin(), anFace.end());
     }
-    Far::TopologyDescriptor descriptor;
-    descriptor.numVertices = int(control.m_aPositions.size());
-    descriptor.numFaces = int(anCounts.size());
-    descriptor.numVertsPerFace = anCounts.data();
-    descriptor.vertIndicesPerFace = anIndices.data();
-
-    Sdc::Options options;
-    options.SetVtxBoundaryInterpolation(Sdc::Options::VTX_BOUNDARY_EDGE_ONLY);
-    using FFactory = Far::TopologyRefinerFactory<Far::TopologyDescriptor>;
-    std::unique_ptr<Far::TopologyRefiner> pRefiner(
-        FFactory::Create(descriptor, FFactory::Options(Sdc::SCHEME_CATMARK, options)));
-    if (!pRefiner)
-        return;
-    pRefiner->RefineUniform(Far::TopologyRefiner::UniformOptions(nLevels));
-
-    std::vector<SCageRefineVertex> aVertices(std::size_t(pRefiner->GetNumVerticesTotal()));
-    for (std::size_t i = 0; i < control.m_aPositions.size(); ++i)
-    {
-        aVertices[i].m_afPosition[0] = control.m_aPositions[i].x;
-        aVertices[i].m_afPosition[1] = control.m_aPositions[i].y;
-        aVertices[i].m_afPosition[2] = control.m_aPositions[i].z;
-    }
-    Far::PrimvarRefiner primvar(*pRefiner);
-    SCageRefineVertex* pSource = aVertices.data();
-    for (int nLevel = 1; nLevel <= nLevels; ++nLevel)
-    {
-        SCageRefineVertex* pDestination = pSource + pRefiner->GetLevel(nLevel - 1).GetNumVertices();
-        primvar.Interpolate(nLevel, pSource, pDestination);
-        pSource = pDestination;
-    }
-
-    const Far::TopologyLevel& last = pRefiner->GetLevel(nLevels);
-    const int nVertices = last.GetNumVertices();
-    result.ResizeVertices(std::uint32_t(nVertices));
-    for (int i = 0; i < nVertices; ++i)
-    {
-        result.m_pVertices[i] = SMeshVertex();
-        result.m_pVertexExtras[i].Init();
-        result.m_pVertices[i].m_vecPosition =
-            SVector3(pSource[i].m_afPosition[0], pSource[i].m_afPosition[1], pSource[i].m_afPosition[2]);
-    }
-    std::vector<std::uint32_t> auTriangles;
-    std::vector<std::uint32_t> auQuads;
-    for (int f = 0; f < last.GetNumFaces(); ++f)
-    {
-        const Far::ConstIndexArray face = last.GetFaceVertices(f);
-        for (int k = 1; k + 1 < face.size(); ++k)
-            auTriangles.insert(auTriangles.end(),
-                               {std::uint32_t(face[0]), std::uint32_t(face[k]), std::uint32_t(face[k + 1])});
-        if (face.size() == 4)
-            auQuads.insert(auQuads.end(), {std::uint32_t(face[0]), std::uint32_t(face[1]), std::uint32_t(face[2]),
-                                           std::uint32_t(face[3])});
-    }
-    result.ResizeIndices(std::uint32_t(auTriangles.size()));
-    std::copy(auTriangles.begin(), auTriangles.end(), result.m_pIndices);
-    result.ResizeQuadIndices(std::uint32_t(auQuads.size()));
-    std::copy(auQuads.begin(), auQuads.end(), result.m_pQuadIndices);
-}
-
-void CCageNode::AddGeometryBatches(IExportGeometrySink& geometry)
-{
-    // The cage is refined once, for full detail only.
-    if (geometry.GetExportOptions().m_nCurrentLod != 0 || m_sRefined.m_uiNumIndices == 0)
-        return;
-    const std::vector<CNode*> apParticipants = GetParticipants();
-    SGeometryBatch batch;
-    batch.m_nLod = 0;
-    batch.m_pNode = this;
-    batch.m_pGenerator = GetGenerator();
-    batch.m_eGeometryType = SGeometryBatch::SubDivBranches;
-    batch.m_nMaterialId = 0;
-    if (!apParticipants.empty())
-    {
-        const int nRecord = apParticipants.front()->GetChildMaterialRecord();
-        std::int32_t nUvArea = -10;
-        if (nRecord >= 0)
-            batch.m_nMaterialId = apParticipants.front()->GetInheritedMaterial(nRecord, nUvArea);
-    }
-    batch.m_pMesh = &m_sRefined;
-    geometry.AddBatch(batch);
+    // Nothing takes part any more: the cage that was drawn is gone with its participants.
+    m_apRefined.clear();
+    m_vecQuadParticipants.clear();
+    m_vecCagePositions.clear();
+    m_vecQuadIndices.clear();
+    m_vecQuadRecords.clear();
 }

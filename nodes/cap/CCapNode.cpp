@@ -304,6 +304,28 @@ const std::vector<SCageFace>* CCapNode::GetCageRecords() const
     return &m_vecCageRecords;
 }
 
+SSkinMesh* CCapNode::GetSubdivisionSkin(int nChannel)
+{
+    if (nChannel == PART_LIP)
+        return &m_sLod0.m_sLip;
+    return nChannel == PART_DISC ? &m_sLod0.m_sDisc : nullptr;
+}
+
+void CCapNode::GetSubdivisionAttributes(SVertexAttributes& attributes) const
+{
+    const CNode* pOwner = GetCapSkinOwner();
+    if (pOwner != nullptr && pOwner != this)
+        pOwner->GetSubdivisionAttributes(attributes);
+    else
+        CNode::GetSubdivisionAttributes(attributes);
+}
+
+int CCapNode::GetWindWeightCount() const
+{
+    const CNode* pOwner = GetCapSkinOwner();
+    return pOwner != nullptr && pOwner != this ? pOwner->GetWindWeightCount() : CNode::GetWindWeightCount();
+}
+
 void CCapNode::SubmitRenderBatches(int nKey, int nRow, int nBucket, int nBucketCount, bool bForce)
 {
     if (TestState(NS_BATCHES_SUBMITTED) && !bForce)

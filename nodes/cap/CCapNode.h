@@ -111,6 +111,10 @@ public:
     bool CanJoinSubdivisionCage() const override { return true; }
     bool HasFailedAttachment() const override;
     const std::vector<SCageFace>* GetCageRecords() const override;
+    // Channel PART_LIP and PART_DISC receive the smoothed lip and disc.
+    SSkinMesh* GetSubdivisionSkin(int nChannel) override;
+    void GetSubdivisionAttributes(SVertexAttributes& attributes) const override;
+    int GetWindWeightCount() const override;
     bool IsInsideOut() const override { return m_bInsideOut; }
 
     // ---- Drawing ----

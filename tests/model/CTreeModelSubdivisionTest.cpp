@@ -1,6 +1,7 @@
 #include "model/CTreeModel.h"
 
 #include "framework/SMeshVertex.h"
+#include "framework/CSplineProperty.h"
 #include "framework/ZelProperty.h"
 #include "mesh/SSkinMesh.h"
 #include "model/generators/CGenerator.h"
@@ -18,6 +19,9 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
+#include <map>
+#include <set>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -35,44 +39,78 @@ void SetSkinType(CGenerator* pGenerator, int nType)
     pType->SetInt(nType);
 }
 
-// The refined surface the tree exports: positions and quads of its one subdivided batch.
+// The refined surface the tree exports: every participant's smoothed skin, joined by position.
 struct SExportedSurface
 {
     int m_nBatches = 0;
     std::vector<float> m_afPositions;
     std::vector<std::uint32_t> m_auQuads;
     bool m_bNaN = false;
+    int m_nBadNormals = 0;
+    float m_fMinV = 1e30f;
+    float m_fMaxV = -1e30f;
 };
 
 SExportedSurface ExportSurface(CTreeModel& model)
 {
     SExportedSurface surface;
     CRecordingExportSink sink;
-    sink.SetCurrentLod(0);
-    model.GetStartNode()->AddGeometryBatches(sink);
+    model.PrepareForExport(sink);
+    std::map<std::array<float, 3>, std::uint32_t> mapPositions;
     for (const SGeometryBatch& batch : sink.m_aBatches)
     {
         if (batch.m_eGeometryType != SGeometryBatch::SubDivBranches || batch.m_pMesh == nullptr)
             continue;
         ++surface.m_nBatches;
         const SSkinMesh& mesh = *batch.m_pMesh;
+        std::vector<std::uint32_t> auJoined(mesh.m_uiNumVertices);
         for (std::uint32_t i = 0; i < mesh.m_uiNumVertices; ++i)
         {
-            const SVector3& p = mesh.m_pVertices[i].m_vecPosition;
+            const SMeshVertex& vertex = mesh.m_pVertices[i];
+            const SVector3& p = vertex.m_vecPosition;
             surface.m_bNaN = surface.m_bNaN || std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z);
-            surface.m_afPositions.insert(surface.m_afPositions.end(), {p.x, p.y, p.z});
+            surface.m_nBadNormals += std::fabs(vertex.m_vecNormal.Length() - 1.0f) > 1e-3f ? 1 : 0;
+            surface.m_fMinV = std::min(surface.m_fMinV, vertex.m_afTexCoords[1]);
+            surface.m_fMaxV = std::max(surface.m_fMaxV, vertex.m_afTexCoords[1]);
+            const auto [it, bNew] = mapPositions.emplace(std::array<float, 3>{p.x, p.y, p.z}, std::uint32_t(mapPositions.size()));
+            if (bNew)
+                surface.m_afPositions.insert(surface.m_afPositions.end(), {p.x, p.y, p.z});
+            auJoined[i] = it->second;
         }
-        surface.m_auQuads.assign(mesh.m_pQuadIndices, mesh.m_pQuadIndices + mesh.m_uiNumQuadIndices);
+        for (std::uint32_t q = 0; q < mesh.m_uiNumQuadIndices; ++q)
+            surface.m_auQuads.push_back(auJoined[mesh.m_pQuadIndices[q]]);
     }
     return surface;
+}
+
+// Quads that uniform refinement makes of a participant's control faces: a face whose corners
+// repeat (a tip closing in a point) is a triangle and makes three quads where a quad makes four.
+std::size_t SubdivisionRefinedQuads(const std::vector<SCageFace>& aFaces, int nLevel)
+{
+    std::size_t uiQuads = 0;
+    for (const SCageFace& face : aFaces)
+    {
+        std::set<std::array<float, 3>> setCorners;
+        for (const SCageFace::SCorner& corner : face.m_aCorners)
+            setCorners.insert({corner.m_afPosition[0], corner.m_afPosition[1], corner.m_afPosition[2]});
+        std::size_t uiFace = setCorners.size() == 3 ? 3 : 4;
+        for (int l = 1; l < nLevel; ++l)
+            uiFace *= 4;
+        uiQuads += uiFace;
+    }
+    return uiQuads;
 }
 
 // A trunk with limbs, both skinned as one subdivision surface.
 class CTreeModelSubdivisionTest : public CTrunkAndBranchesTest
 {
 protected:
-    void UseSkinType(int nType)
+    void UseSkinType(int nType, int nLevel = 1)
     {
+        ZelProperty* pLevel = m_document.GetModel().GetTreeGenerator()->FindProperty(u"Subdivision:Level");
+        ASSERT_NE(pLevel, nullptr);
+        pLevel->SetInt(nLevel);
+        m_document.GetModel().SetSubdivisionGeometryQuads(true);
         ASSERT_NO_FATAL_FAILURE(SetSkinType(m_pTrunks, nType));
         ASSERT_NO_FATAL_FAILURE(SetSkinType(m_pBranches, nType));
     }
@@ -115,12 +153,16 @@ TEST_F(CTreeModelSubdivisionTest, TrunkAndLimbsComputeIntoOneClosedRefinedSurfac
         EXPECT_GT(nAttached, 0);
 
         const SExportedSurface surface = ExportSurface(m_document.GetModel());
-        ASSERT_EQ(surface.m_nBatches, 1);
+        // Each branch exports its own share of the surface.
+        EXPECT_EQ(surface.m_nBatches, 1 + nAttached);
         ASSERT_FALSE(surface.m_auQuads.empty());
         EXPECT_FALSE(surface.m_bNaN);
+        EXPECT_EQ(surface.m_nBadNormals, 0);
+        EXPECT_LT(surface.m_fMinV, surface.m_fMaxV);
         int nOverused = 0;
-        // Open are the trunk's base and tip and each attached limb's tip; no limb's base.
-        EXPECT_EQ(CountOpenLoops(surface.m_auQuads, nOverused), 2 + nAttached);
+        // Refined, the tips close where their last rings meet in a point; every limb's base is
+        // joined to its hole. Only the trunk's base stays open.
+        EXPECT_EQ(CountOpenLoops(surface.m_auQuads, nOverused), 1);
         EXPECT_EQ(nOverused, 0);
     }
 }
@@ -197,4 +239,76 @@ TEST_F(CTreeModelSubdivisionTest, ChildrenOfALimbThatCouldNotAttachAreNotBuilt)
     const std::vector<int> anMessages = GenerationMessages(m_pBranches);
     EXPECT_TRUE(std::find(anMessages.begin(), anMessages.end(), 13) != anMessages.end() ||
                 std::find(anMessages.begin(), anMessages.end(), 15) != anMessages.end());
+}
+
+TEST_F(CTreeModelSubdivisionTest, ACageGeneratorSmoothsItsOwnSubTree)
+{
+    CTreeModel& model = m_document.GetModel();
+    // The trunk is the tree's surface; a cage beside it gathers trunks of its own.
+    ASSERT_NO_FATAL_FAILURE(UseSkinType(knSubdivisionArbitrary, 2));
+    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pBranches, u"Generation:Absolute:Number", 0.0f));
+    CGenerator* pCage =
+        AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Cage"), model.GetTreeGenerator(), 3, 50));
+    ASSERT_NE(pCage, nullptr);
+    ZelProperty* pLevel = pCage->FindProperty(u"Subdivision:Level");
+    ZelProperty* pRelax = pCage->FindProperty(u"Subdivision:Relax");
+    ASSERT_NE(pLevel, nullptr);
+    ASSERT_NE(pRelax, nullptr);
+    EXPECT_EQ(pLevel->GetInt(), 0);
+    ASSERT_TRUE(pRelax->IsSplineProperty());
+    EXPECT_FLOAT_EQ(static_cast<CSplineProperty*>(pRelax)->GetBaseValue(), 0.25f);
+    pLevel->SetInt(1);
+    CGenerator* pLimbs = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Branch"), pCage, 3, 60));
+    ASSERT_NE(pLimbs, nullptr);
+    ASSERT_NO_FATAL_FAILURE(SetBarkRow(pLimbs));
+    ASSERT_NO_FATAL_FAILURE(SetSkinType(pLimbs, knSubdivisionArbitrary));
+    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(pLimbs, u"Generation:Absolute:Number", 3.0f));
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    const std::string strOutput = m_app.TakeText();
+    EXPECT_EQ(strOutput.find("<error>"), std::string::npos) << strOutput;
+
+    ASSERT_EQ(pCage->GetNodes().size(), 1u);
+    auto* pCageNode = dynamic_cast<CCageNode*>(pCage->GetNodes().front());
+    ASSERT_NE(pCageNode, nullptr);
+    EXPECT_TRUE(pCageNode->HasValidPosition());
+    EXPECT_EQ(pCageNode->GetSubdivisionLevel(), 1);
+    // The tree's cage holds the trunk, the cage node its limbs.
+    const auto* pTreeCage = dynamic_cast<const CCageNode*>(model.GetStartNode()->GetCage());
+    ASSERT_NE(pTreeCage, nullptr);
+    ASSERT_EQ(m_pTrunks->GetNodes().size(), 1u);
+    const std::size_t uiTrunkQuads = m_pTrunks->GetNodes().front()->GetCageRecords()->size();
+    EXPECT_EQ(std::size_t(pTreeCage->GetCageSize()), uiTrunkQuads);
+    std::size_t uiLimbQuads = 0;
+    std::size_t uiRefinedLimbQuads = 0;
+    int nLimbs = 0;
+    for (const CBranchNode* pLimb : Branches(pLimbs))
+    {
+        if (!pLimb->HasValidPosition())
+            continue;
+        ++nLimbs;
+        EXPECT_EQ(pLimb->FindOwningCage(), pCageNode);
+        uiLimbQuads += pLimb->GetCageRecords()->size();
+        uiRefinedLimbQuads += SubdivisionRefinedQuads(*pLimb->GetCageRecords(), 1);
+    }
+    ASSERT_GT(nLimbs, 0);
+    EXPECT_EQ(std::size_t(pCageNode->GetCageSize()), uiLimbQuads);
+
+    // Each cage refines at its own level: the trunk twice, the limbs once.
+    CRecordingExportSink sink;
+    model.PrepareForExport(sink);
+    std::size_t auExported[2] = {0, 0};
+    for (const SGeometryBatch& batch : sink.m_aBatches)
+    {
+        if (batch.m_pMesh != nullptr && batch.m_eGeometryType == SGeometryBatch::SubDivBranches)
+            auExported[batch.m_pGenerator == pLimbs ? 1 : 0] += batch.m_pMesh->m_uiNumQuadIndices / 4;
+    }
+    EXPECT_EQ(auExported[0], SubdivisionRefinedQuads(*m_pTrunks->GetNodes().front()->GetCageRecords(), 2));
+    EXPECT_EQ(auExported[1], uiRefinedLimbQuads);
+    const SExportedSurface surface = ExportSurface(model);
+    EXPECT_EQ(surface.m_nBatches, 1 + nLimbs);
+    EXPECT_EQ(surface.m_nBadNormals, 0);
+    int nOverused = 0;
+    // The trunk's base and each limb's base stay open.
+    EXPECT_EQ(CountOpenLoops(surface.m_auQuads, nOverused), 1 + nLimbs);
+    EXPECT_EQ(nOverused, 0);
 }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -349,6 +350,8 @@ SSubdividedPair SubdivideTrunkWithLimbs(int nThreads)
     constexpr int knLimbs = 4;
     SSubdividedPair result;
     CCageTrunk trunk;
+    trunk.m_cage.GetParameters()[CCageNode::R_SUBDIVISION_LEVEL].m_base.SetInt(1);
+    trunk.m_cage.ComputeSpine();
     PrepareParticipant(trunk, StraightSpine(5, 8.0f, 1.0f, 1.0f), 8, 1.0f);
     trunk.SetSeedId(100);
     EXPECT_TRUE(trunk.AttachToSubdivisionParent(nullptr, false));
@@ -404,19 +407,29 @@ SSubdividedPair SubdivideTrunkWithLimbs(int nThreads)
         result.m_uiLimbFaces += pLimb->GetCageRecords()->size();
 
     trunk.m_cage.RefineCage();
+    // Each participant exports its own share of the surface; the shares meet at equal positions.
     CRecordingExportSink sink;
-    trunk.m_cage.AddGeometryBatches(sink);
+    trunk.AddGeometryBatches(sink);
+    for (const std::unique_ptr<CPlacedLimb>& pLimb : apLimbs)
+        pLimb->AddGeometryBatches(sink);
+    std::map<std::array<float, 3>, std::uint32_t> mapJoined;
     for (const SGeometryBatch& batch : sink.m_aBatches)
     {
         ++result.m_nBatches;
         EXPECT_EQ(batch.m_eGeometryType, SGeometryBatch::SubDivBranches);
         const SSkinMesh& mesh = *batch.m_pMesh;
+        std::vector<std::uint32_t> auJoined(mesh.m_uiNumVertices);
         for (std::uint32_t v = 0; v < mesh.m_uiNumVertices; ++v)
         {
             const SVector3& p = mesh.m_pVertices[v].m_vecPosition;
-            result.m_afPositions.insert(result.m_afPositions.end(), {p.x, p.y, p.z});
+            const auto [it, bNew] =
+                mapJoined.emplace(std::array<float, 3>{p.x, p.y, p.z}, std::uint32_t(mapJoined.size()));
+            if (bNew)
+                result.m_afPositions.insert(result.m_afPositions.end(), {p.x, p.y, p.z});
+            auJoined[v] = it->second;
         }
-        result.m_auQuads.assign(mesh.m_pQuadIndices, mesh.m_pQuadIndices + mesh.m_uiNumQuadIndices);
+        for (std::uint32_t q = 0; q < mesh.m_uiNumQuadIndices; ++q)
+            result.m_auQuads.push_back(auJoined[mesh.m_pQuadIndices[q]]);
     }
     std::vector<const std::vector<SCageFace>*> apFaces;
     for (CNode* pParticipant : trunk.m_cage.GetParticipants())
@@ -434,7 +447,7 @@ TEST(CBranchNodeSubdivisionAttach, TrunkAndLimbsExportOneWatertightRefinedSurfac
 {
     const SSubdividedPair pair = SubdivideTrunkWithLimbs(1);
     EXPECT_EQ(pair.m_nAttached, 4);
-    ASSERT_EQ(pair.m_nBatches, 1);
+    ASSERT_EQ(pair.m_nBatches, 1 + 4);
     // A narrow limb takes the one quad it meets and joins the hole's four corners with a band of
     // four quads below its four rows of four.
     EXPECT_EQ(pair.m_uiLimbFaces, 4u * (4u + 16u));

@@ -9,6 +9,8 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -71,6 +73,80 @@ std::map<std::pair<int, int>, int> CountFaceEdgeUses(const CCageNode::SControlMe
     return mapEdges;
 }
 
+// A participant that hands the cage faces laid out by the test and keeps what comes back.
+class CCageTestParticipant : public CCapNode
+{
+public:
+    bool IsSubdivisionParticipant() const override { return true; }
+    const std::vector<SCageFace>* GetCageRecords() const override { return &m_aFaces; }
+    SSkinMesh* GetSubdivisionSkin(int nChannel) override
+    {
+        return nChannel >= 0 && nChannel < 2 ? &m_aSkins[nChannel] : nullptr;
+    }
+    void MarkFaultyQuads() override { m_bFaulty = true; }
+    bool HasFaultyQuads() const override { return m_bFaulty; }
+
+    // A unit quad on the grid at (x, y) in the z = 0 plane, counter-clockwise seen from +z.
+    SCageFace& AddQuad(float fX, float fY, bool bFlip = false)
+    {
+        SCageFace& face = m_aFaces.emplace_back();
+        face.m_pOwner = this;
+        const float afCorners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int c = 0; c < 4; ++c)
+        {
+            const int k = bFlip ? 3 - c : c;
+            SCageFace::SCorner& corner = face.m_aCorners[c];
+            corner.m_afPosition[0] = fX + afCorners[k][0];
+            corner.m_afPosition[1] = fY + afCorners[k][1];
+            corner.m_afTexCoords[0] = corner.m_afPosition[0];
+            corner.m_afTexCoords[1] = corner.m_afPosition[1];
+            corner.m_fRelaxWeight = 1.0f;
+        }
+        return face;
+    }
+
+    std::vector<SCageFace> m_aFaces;
+    SSkinMesh m_aSkins[2];
+    bool m_bFaulty = false;
+};
+
+void SetCageTestLevel(CCageNode& cage, int nLevel)
+{
+    cage.GetParameters()[CCageNode::R_SUBDIVISION_LEVEL].m_base.SetInt(nLevel);
+}
+
+void SetCageTestRelax(CCageNode& cage, float fRelax)
+{
+    cage.GetParameters()[CCageNode::R_SUBDIVISION_RELAX].m_base.SetFloat(fRelax);
+}
+
+// Refines the participants' faces as a compute does.
+void RefineCageTest(CCageNode& cage, const std::vector<CCageTestParticipant*>& apParticipants)
+{
+    cage.ComputeSpine();
+    for (CCageTestParticipant* pParticipant : apParticipants)
+        cage.AddParticipant(pParticipant);
+    cage.RefineCage();
+}
+
+// The positions a skin's quads use, each edge once, with how many quads use it.
+std::map<std::pair<std::array<float, 3>, std::array<float, 3>>, int> CageTestEdgeUses(
+    const std::vector<const SSkinMesh*>& apSkins)
+{
+    std::map<std::pair<std::array<float, 3>, std::array<float, 3>>, int> mapEdges;
+    for (const SSkinMesh* pSkin : apSkins)
+    {
+        for (std::uint32_t q = 0; q + 3 < pSkin->m_uiNumQuadIndices; q += 4)
+            for (std::uint32_t c = 0; c < 4; ++c)
+            {
+                const SVector3& a = pSkin->m_pVertices[pSkin->m_pQuadIndices[q + c]].m_vecPosition;
+                const SVector3& b = pSkin->m_pVertices[pSkin->m_pQuadIndices[q + (c + 1) % 4]].m_vecPosition;
+                ++mapEdges[std::minmax(std::array<float, 3>{a.x, a.y, a.z}, std::array<float, 3>{b.x, b.y, b.z})];
+            }
+    }
+    return mapEdges;
+}
+
 } // namespace
 
 TEST(CCageNode, ControlMeshMergesCornersAndCollapsesRepeatedOnes)
@@ -83,23 +159,16 @@ TEST(CCageNode, ControlMeshMergesCornersAndCollapsesRepeatedOnes)
         for (int c = 0; c < 4; ++c)
             std::copy(afSquare[f][c], afSquare[f][c] + 3, aFaces[std::size_t(f)].m_aCorners[c].m_afPosition);
     }
-    // An offset moves its corner before merging.
-    aFaces[0].m_aCorners[0].m_afDisplacement[2] = 0.5f;
+    // Within the weld tolerance is the same corner.
+    aFaces[1].m_aCorners[0].m_afPosition[0] += 4e-6f;
     const CCageNode::SControlMesh control = CCageNode::BuildControlMesh({&aFaces});
     EXPECT_EQ(control.m_aPositions.size(), 5u);
     ASSERT_EQ(control.m_aFaces.size(), 2u);
     EXPECT_EQ(control.m_aFaces[0].size(), 4u);
     EXPECT_EQ(control.m_aFaces[1].size(), 3u);
-    EXPECT_FLOAT_EQ(control.m_aPositions[0].z, 0.5f);
-    // The shared edge is one edge.
-    const auto mapEdges = CountFaceEdgeUses(control);
-    EXPECT_EQ(mapEdges.size(), 6u);
-
-    SSkinMesh refined;
-    CCageNode::Refine(control, 1, refined);
-    // One Catmull-Clark step: a quad becomes four quads, a triangle three.
-    EXPECT_EQ(refined.m_uiNumQuadIndices, 4u * 7u);
-    EXPECT_EQ(refined.GetTriangleCount(), 14u);
+    // The first corner keeps its position.
+    EXPECT_EQ(control.m_aPositions[1].x, 1.0f);
+    EXPECT_EQ(CountFaceEdgeUses(control).size(), 6u);
 }
 
 TEST(CCageNode, CapsHandTheCageAClosedEndForEveryRimCount)
@@ -109,6 +178,7 @@ TEST(CCageNode, CapsHandTheCageAClosedEndForEveryRimCount)
         SCOPED_TRACE(nRadial);
         CCageNode cage;
         SCagedCap caged(cage, nRadial, 0.0f);
+        cage.ComputeSpine();
         caged.Build();
         ASSERT_TRUE(caged.m_cap.IsSubdivisionParticipant());
         const std::vector<CNode*> apParticipants = cage.GetParticipants();
@@ -131,6 +201,25 @@ TEST(CCageNode, CapsHandTheCageAClosedEndForEveryRimCount)
         }
         // Only the branch's ring stays open.
         EXPECT_EQ(nOpen, nRadial);
+
+        // Refined twice, the lip and the disc come back as one smooth closed end.
+        SetCageTestLevel(cage, 2);
+        cage.RefineCage();
+        const SSkinMesh& lip = caged.m_cap.GetLevel(0)->m_sLip;
+        const SSkinMesh& disc = caged.m_cap.GetLevel(0)->m_sDisc;
+        ASSERT_GT(lip.m_uiNumQuadIndices, 0u);
+        ASSERT_GT(disc.m_uiNumQuadIndices, 0u);
+        EXPECT_EQ(lip.GetTriangleCount(), lip.m_uiNumQuadIndices / 2);
+        int nRefinedOpen = 0;
+        for (const auto& [edge, nUses] : CageTestEdgeUses({&lip, &disc}))
+        {
+            EXPECT_LE(nUses, 2);
+            nRefinedOpen += nUses == 1 ? 1 : 0;
+        }
+        EXPECT_EQ(nRefinedOpen, 4 * nRadial);
+        for (const SSkinMesh* pSkin : {&lip, &disc})
+            for (std::uint32_t v = 0; v < pSkin->m_uiNumVertices; ++v)
+                EXPECT_NEAR(pSkin->m_pVertices[v].m_vecNormal.Length(), 1.0f, 1e-4f);
     }
 }
 
@@ -154,14 +243,18 @@ TEST(CCageNode, ParticipantsAndRefinementDoNotDependOnTheThreadCount)
                 if (&apCaps[std::size_t(i)]->m_cap == pNode)
                     anOrder.push_back(i);
         }
+        SetCageTestLevel(cage, 2);
         cage.RefineCage();
         std::vector<float> afPositions;
-        const SSkinMesh& refined = cage.GetRefinedMesh();
-        for (std::uint32_t v = 0; v < refined.m_uiNumVertices; ++v)
-        {
-            const SVector3& p = refined.m_pVertices[v].m_vecPosition;
-            afPositions.insert(afPositions.end(), {p.x, p.y, p.z});
-        }
+        for (const std::unique_ptr<SCagedCap>& pCap : apCaps)
+            for (const SSkinMesh* pSkin : {&pCap->m_cap.GetLevel(0)->m_sLip, &pCap->m_cap.GetLevel(0)->m_sDisc})
+                for (std::uint32_t v = 0; v < pSkin->m_uiNumVertices; ++v)
+                {
+                    const SMeshVertex& vertex = pSkin->m_pVertices[v];
+                    afPositions.insert(afPositions.end(), {vertex.m_vecPosition.x, vertex.m_vecPosition.y,
+                                                           vertex.m_vecPosition.z, vertex.m_vecNormal.z,
+                                                           vertex.m_afTexCoords[0]});
+                }
         return std::make_pair(anOrder, afPositions);
     };
     const auto one = run(1);
@@ -175,11 +268,159 @@ TEST(CCageNode, ParticipantsAndRefinementDoNotDependOnTheThreadCount)
 TEST(CCageNode, ANewComputeForgetsTheParticipants)
 {
     CCageNode cage;
-    CCapNode cap;
+    CCageTestParticipant cap;
+    CCapNode notTakingPart;
+    cage.AddParticipant(&notTakingPart);
+    EXPECT_TRUE(cage.GetParticipants().empty());
     cage.AddParticipant(&cap);
     cage.AddParticipant(&cap);
     EXPECT_EQ(cage.GetParticipants().size(), 1u);
     cage.ComputeSpine();
     EXPECT_TRUE(cage.GetParticipants().empty());
     EXPECT_EQ(cage.GetSubdivisionCage(), &cage);
+}
+
+TEST(CCageNode, TheUnrefinedCageComesBackMovedByItsOffsetsAndRelaxation)
+{
+    // A 3 x 3 grid of quads whose centre square is lifted; each corner asks for offsets.
+    CCageNode cage;
+    CCageTestParticipant grid;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            grid.AddQuad(float(x), float(y));
+    for (SCageFace& face : grid.m_aFaces)
+        for (SCageFace::SCorner& corner : face.m_aCorners)
+        {
+            const bool bInner = corner.m_afPosition[0] > 0.5f && corner.m_afPosition[0] < 2.5f &&
+                                corner.m_afPosition[1] > 0.5f && corner.m_afPosition[1] < 2.5f;
+            corner.m_afRelaxation[2] = bInner ? 1.0f : 0.0f;
+            corner.m_afDisplacement[0] = 0.5f;
+        }
+    // The channel the grid does not use is emptied.
+    grid.m_aSkins[1].SetVertices(std::vector<SMeshVertex>(3));
+    grid.m_aSkins[1].SetQuadIndices({0, 1, 2, 2}, true);
+
+    for (const float fRelax : {0.0f, 1.0f})
+    {
+        SCOPED_TRACE(fRelax);
+        SetCageTestRelax(cage, fRelax);
+        RefineCageTest(cage, {&grid});
+        EXPECT_EQ(cage.GetCageSize(), 9);
+        EXPECT_EQ(cage.GetCagePositions().size(), 16u);
+        EXPECT_EQ(grid.m_aSkins[1].m_uiNumVertices, 0u);
+        const SSkinMesh& skin = grid.m_aSkins[0];
+        ASSERT_EQ(skin.m_uiNumQuadIndices, 36u);
+        // A vertex per welded corner and distinct texture coordinates: the grid has no seams.
+        EXPECT_EQ(skin.m_uiNumVertices, 16u);
+        for (std::uint32_t v = 0; v < skin.m_uiNumVertices; ++v)
+        {
+            const SMeshVertex& vertex = skin.m_pVertices[v];
+            const bool bInner = vertex.m_afTexCoords[0] > 0.5f && vertex.m_afTexCoords[0] < 2.5f &&
+                                vertex.m_afTexCoords[1] > 0.5f && vertex.m_afTexCoords[1] < 2.5f;
+            if (fRelax == 0.0f)
+            {
+                EXPECT_FLOAT_EQ(vertex.m_vecPosition.x, vertex.m_afTexCoords[0] + 0.5f);
+                EXPECT_FLOAT_EQ(vertex.m_vecPosition.z, bInner ? 1.0f : 0.0f);
+            }
+            else if (bInner)
+            {
+                // Pulled down towards the rim, the lifted vertices stay above it.
+                EXPECT_LT(vertex.m_vecPosition.z, 1.0f);
+                EXPECT_GT(vertex.m_vecPosition.z, 0.0f);
+            }
+            EXPECT_NEAR(vertex.m_vecNormal.Length(), 1.0f, 1e-5f);
+            EXPECT_EQ(vertex.m_fPositionW, 1.0f);
+        }
+    }
+}
+
+TEST(CCageNode, RejectedQuadsRevertToTheCageAndMarkTheirParticipant)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        std::function<void(CCageTestParticipant&)> m_fnBreak;
+        bool m_bMarker;
+    };
+    const SCase aCases[] = {
+        {"flipped neighbour", [](CCageTestParticipant& bad) { bad.AddQuad(1, 0, true); }, false},
+        {"third quad on an edge",
+         [](CCageTestParticipant& bad) {
+             // Standing on the edge the two good quads share.
+             SCageFace& face = bad.AddQuad(0, 1);
+             face.m_aCorners[2].m_afPosition[1] = 1.0f;
+             face.m_aCorners[2].m_afPosition[2] = 1.0f;
+             face.m_aCorners[3].m_afPosition[1] = 1.0f;
+             face.m_aCorners[3].m_afPosition[2] = 1.0f;
+         },
+         false},
+        {"two corners welded together",
+         [](CCageTestParticipant& bad) {
+             SCageFace& face = bad.AddQuad(1, 0);
+             face.m_aCorners[2].m_afPosition[0] = face.m_aCorners[1].m_afPosition[0] + 5e-6f;
+             face.m_aCorners[2].m_afPosition[1] = face.m_aCorners[1].m_afPosition[1];
+         },
+         true},
+    };
+    for (const SCase& test : aCases)
+    {
+        SCOPED_TRACE(test.m_szName);
+        CCageNode cage;
+        SetCageTestLevel(cage, 2);
+        SetCageTestRelax(cage, 0.0f);
+        CCageTestParticipant good;
+        good.AddQuad(0, 0);
+        good.AddQuad(0, 1);
+        RefineCageTest(cage, {&good});
+        EXPECT_FALSE(good.m_bFaulty);
+        EXPECT_EQ(good.m_aSkins[0].m_uiNumQuadIndices, 2u * 16u * 4u);
+
+        CCageTestParticipant bad;
+        test.m_fnBreak(bad);
+        RefineCageTest(cage, {&good, &bad});
+        EXPECT_FALSE(good.m_bFaulty);
+        EXPECT_TRUE(bad.m_bFaulty);
+        EXPECT_EQ(cage.IsMarkerShown(), true);
+        if (test.m_bMarker)
+            EXPECT_FLOAT_EQ(cage.GetMarkerPosition().x, 2.0f);
+        // Both get their quads of the cage back, unrefined.
+        EXPECT_EQ(good.m_aSkins[0].m_uiNumQuadIndices, 2u * 4u);
+        EXPECT_EQ(bad.m_aSkins[0].m_uiNumQuadIndices, 4u * bad.m_aFaces.size());
+    }
+}
+
+TEST(CCageNode, DeepLevelsStopUnderTheFaceCap)
+{
+    const struct
+    {
+        int m_nLevel;
+        std::size_t m_uiFaces;
+        int m_nExpected;
+    } aCases[] = {{0, 10, 0}, {2, 20000, 2}, {12, 1, 11}, {12, 20000, 3}, {4, CCageNode::kuMaxRefinedFaces, 0}};
+    for (const auto& test : aCases)
+    {
+        EXPECT_EQ(CCageNode::LimitLevelForFaces(test.m_nLevel, test.m_uiFaces), test.m_nExpected)
+            << test.m_nLevel << " " << test.m_uiFaces;
+    }
+}
+
+TEST(CCageNode, FaceVaryingDataNamingNoRegisteredQuadWritesNothing)
+{
+    CCageNode cage;
+    CCageTestParticipant grid;
+    grid.AddQuad(0, 0);
+    RefineCageTest(cage, {&grid});
+    ASSERT_EQ(grid.m_aSkins[0].m_uiNumQuadIndices, 4u);
+    const std::vector<SVector3> aPositions = {SVector3(0, 0, 0), SVector3(1, 0, 0), SVector3(1, 1, 0),
+                                              SVector3(0, 1, 0)};
+    for (const std::array<float, 2>& afOwner : {std::array<float, 2>{5.0f, 0.0f}, std::array<float, 2>{0.0f, 3.0f},
+                                                std::array<float, 2>{0.0f, -1.0f}})
+    {
+        CCageNode::SFaceVarying afValues{};
+        afValues[0] = afOwner[0];
+        afValues[1] = afOwner[1];
+        EXPECT_FALSE(cage.ComputeCageFrames(aPositions, {afValues, afValues, afValues, afValues}, {0, 1, 2, 3}));
+        // The skin keeps what the last good pass wrote.
+        EXPECT_EQ(grid.m_aSkins[0].m_uiNumQuadIndices, 4u);
+    }
 }
