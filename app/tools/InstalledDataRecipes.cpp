@@ -365,6 +365,14 @@ SPlantRecipe Oak()
                      kOakBark),
             WithSeasons(Leaves("BatchedLeaf", 3, "Leaves", 60, 0.36f, 0.1f,
                                {kOakLeaf, kOakAutumnLeaf})),
+            // Old knot holes low on the trunk, their cores bare wood.
+            WithMaterials(Generator("Knot", 0, "Knots", MODE_ABSOLUTE,
+                                    {
+                                        Set(u"Generation:Absolute:Number", 5.0f, 0.0f),
+                                        Set(u"Generation:First", 0.15f, -1.0f),
+                                        Set(u"Outer:Size", 0.3f, -1.0f),
+                                    }),
+                          u"Material:Core", {kCutWood}),
         },
     };
 }

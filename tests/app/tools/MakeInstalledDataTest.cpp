@@ -376,7 +376,7 @@ CGenerator* FindGeneratorOfType(CTreeModel& model, const QString& strTypeKey)
 }
 } // namespace
 
-// Caps, the three modern leaf kinds and branch meshes each have a sample that shows them.
+// Caps, the three modern leaf kinds, branch meshes and knots each have a sample that shows them.
 TEST(MakeInstalledData, SamplesShowCapsLeafKindsAndBranchMeshes)
 {
     const std::pair<const char*, const char*> aCases[] = {
@@ -385,6 +385,7 @@ TEST(MakeInstalledData, SamplesShowCapsLeafKindsAndBranchMeshes)
         {"BatchedLeaf", "VFX/Oak.avp"},
         {"Leaf Mesh", "Learning/Hazel.avp"},
         {"BranchMesh", "Learning/Stump_shoots.avp"},
+        {"Knot", "VFX/Oak.avp"},
     };
     for (const auto& [szType, szPath] : aCases)
     {
