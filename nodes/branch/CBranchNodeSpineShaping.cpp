@@ -1,6 +1,7 @@
 #include "nodes/branch/CBranchNode.h"
 
 #include "framework/RandomTable.h"
+#include "framework/SMeshVertex.h"
 #include "framework/SVertexAttributes.h"
 #include "framework/ZelBezierSpline.h"
 #include "mesh/SPerturbationTable.h"

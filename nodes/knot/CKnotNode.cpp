@@ -445,10 +445,7 @@ std::int32_t CKnotNode::GetIntSetting(int nRecord) const
 float CKnotNode::EvaluateKnotCurve(int nRecord, float fX) const
 {
     fX = std::clamp(fX, 0.0f, 1.0f);
-    const ZelBezierSpline* pCurve =
-        m_pGenerator != nullptr ? const_cast<CGenerator*>(m_pGenerator)->GetPropertyCurve(nRecord) : nullptr;
-    if (pCurve == nullptr)
-        pCurve = KnotPresetCurve(nRecord);
-    const SNodeEdit* pEdit = m_aParameters[std::size_t(nRecord)].FindEdit(m_vecEdits);
-    return pCurve->Evaluate(fX, pEdit != nullptr ? pEdit->m_pCurve.get() : nullptr);
+    if (m_pGenerator != nullptr)
+        return EvaluateParameterCurve(fX, nRecord);
+    return KnotPresetCurve(nRecord)->Evaluate(fX, nullptr);
 }

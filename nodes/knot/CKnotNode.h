@@ -236,6 +236,11 @@ private:
     void FailSampling(SKnotGeometry& level);
     // Builds every part of a level from the node's settings, with noise and offsets set up.
     void BuildParts(SKnotGeometry& level, int nLevel, float fLevelPosition);
+    // The inner ring's or the core's start: tiles cleared, material and UV area resolved, grid
+    // sized; false when there is no surface to sample.
+    bool BeginWallPart(int nPart, SKnotGeometry& level, float fLevelPosition);
+    // The part's grid into its skin with its vertex edits, then cut into the bark's tiles.
+    void FinishWallPart(int nPart, SKnotGeometry& level, SRingMeshOptions options, int nLevel);
     void ApplyVertexEdits(SSkinMesh& skin, int nSkin, int nLevel);
     void MapIntoUvArea(SSkinMesh& mesh, std::int32_t nMaterial, std::int32_t nUvArea) const;
     // Cut into the bark's texture tiles when the parent has them, each piece (or the whole skin)

@@ -6,10 +6,10 @@
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
 #include "framework/SVertexAttributes.h"
-#include "mesh/STexCoordSet.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/SNodeVertexEdits.h"
+#include "nodes/UvAreaMapping.h"
 
 #include <algorithm>
 #include <cmath>
@@ -202,16 +202,7 @@ void CKnotNode::ApplyVertexEdits(SSkinMesh& skin, int nSkin, int nLevel)
 void CKnotNode::MapIntoUvArea(SSkinMesh& mesh, std::int32_t nMaterial, std::int32_t nUvArea) const
 {
     const CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr;
-    const CAssets* pAssets = pModel != nullptr ? pModel->GetAssets() : nullptr;
-    if (pAssets == nullptr || nUvArea < 0)
-        return;
-    std::vector<CAssets::SUvArea> aAreas;
-    pAssets->GetMaterialUvAreas(nMaterial, aAreas);
-    if (std::size_t(nUvArea) >= aAreas.size())
-        return;
-    const CAssets::SUvArea& area = aAreas[std::size_t(nUvArea)];
-    STexCoordSet::MapToPatch(mesh, {area.Corner0X, area.Corner0Y}, {area.Corner1X, area.Corner1Y},
-                             {area.Corner2X, area.Corner2Y}, {area.Corner3X, area.Corner3Y});
+    MapIntoMaterialUvArea(pModel != nullptr ? pModel->GetAssets() : nullptr, mesh, nMaterial, nUvArea);
 }
 
 void CKnotNode::SplitPartIntoTiles(SSkinMesh& skin, std::unique_ptr<SKnotGeometry::TileList>& pTiles,
@@ -399,29 +390,48 @@ void CKnotNode::BuildOuterLip(const SKnotShape& shape, SKnotGeometry& level, SRi
     }
 }
 
-void CKnotNode::BuildInnerRing(const SKnotShape& shape, SKnotGeometry& level, const SRingContext& context)
+bool CKnotNode::BeginWallPart(int nPart, SKnotGeometry& level, float fLevelPosition)
 {
-    if (level.m_pInnerTiles)
-        level.m_pInnerTiles->clear();
-    m_anMaterials[PART_INNER] = 0;
-    m_anBuiltUvArea[0] = -10;
+    const int nSlot = nPart - 1;
+    std::unique_ptr<SKnotGeometry::TileList>& pTiles = nPart == PART_INNER ? level.m_pInnerTiles : level.m_pCoreTiles;
+    if (pTiles)
+        pTiles->clear();
+    m_anMaterials[std::size_t(nPart)] = 0;
+    m_anBuiltUvArea[std::size_t(nSlot)] = -10;
     if (GetSurfaceSource() == nullptr)
     {
         SetState(NS_VALID_POSITION, false);
         level.ResetSkins();
-        return;
+        return false;
     }
+    const int nRecord = nPart == PART_INNER ? R_MATERIAL_INNER : R_MATERIAL_CORE;
     std::int32_t nMaterial = 0;
     std::int32_t nMesh = 0;
-    m_aParameters[R_MATERIAL_INNER].ResolveMaterial(this, R_MATERIAL_INNER, m_vecEdits, 0, nMaterial, nMesh, true,
-                                                    nullptr);
-    m_anMaterials[PART_INNER] = std::max(nMaterial, 0);
-    m_anBuiltUvArea[0] = ResolveUvArea(0);
+    m_aParameters[std::size_t(nRecord)].ResolveMaterial(this, nRecord, m_vecEdits, 0, nMaterial, nMesh, true, nullptr);
+    m_anMaterials[std::size_t(nPart)] = std::max(nMaterial, 0);
+    m_anBuiltUvArea[std::size_t(nSlot)] = ResolveUvArea(nSlot);
+    ResizeKnotGrid(m_aGrids[std::size_t(nPart)], GetRingCount(nPart, fLevelPosition), GetSliceCount(fLevelPosition));
+    return true;
+}
 
-    const int nSlices = GetSliceCount(context.m_fLevelPosition);
-    const int nRings = GetRingCount(PART_INNER, context.m_fLevelPosition);
+void CKnotNode::FinishWallPart(int nPart, SKnotGeometry& level, SRingMeshOptions options, int nLevel)
+{
+    const CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr;
+    options.m_bQuads = pModel != nullptr && pModel->IsBranchGeometryQuads();
+    SSkinMesh& skin = level.m_aSkins[std::size_t(nPart)];
+    BuildRingMesh(skin, m_aGrids[std::size_t(nPart)], options);
+    ApplyVertexEdits(skin, nPart, nLevel);
+    SplitPartIntoTiles(skin, nPart == PART_INNER ? level.m_pInnerTiles : level.m_pCoreTiles,
+                       m_anMaterials[std::size_t(nPart)], m_anBuiltUvArea[std::size_t(nPart - 1)]);
+}
+
+void CKnotNode::BuildInnerRing(const SKnotShape& shape, SKnotGeometry& level, const SRingContext& context)
+{
+    if (!BeginWallPart(PART_INNER, level, context.m_fLevelPosition))
+        return;
     std::vector<SKnotRingRow>& aGrid = m_aGrids[PART_INNER];
-    ResizeKnotGrid(aGrid, nRings, nSlices);
+    const int nRings = int(aGrid.size());
+    const int nSlices = int(aGrid.front().m_aVertices.size());
 
     const bool bRing = GetIntSetting(R_INNER_UV_STYLE) == UV_RING;
     const float fReps = std::max(float(int(GetFloatSetting(R_INNER_UV_SCALE) * context.m_fTextureSpan + 0.5f)), 1.0f);
@@ -513,39 +523,18 @@ void CKnotNode::BuildInnerRing(const SKnotShape& shape, SKnotGeometry& level, co
         }
     }
 
-    const CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr;
     SRingMeshOptions options;
     options.m_bRingTangents = bRing;
-    options.m_bQuads = pModel != nullptr && pModel->IsBranchGeometryQuads();
-    SSkinMesh& skin = level.m_aSkins[PART_INNER];
-    BuildRingMesh(skin, aGrid, options);
-    ApplyVertexEdits(skin, PART_INNER, context.m_nLevel);
-    SplitPartIntoTiles(skin, level.m_pInnerTiles, m_anMaterials[PART_INNER], m_anBuiltUvArea[0]);
+    FinishWallPart(PART_INNER, level, options, context.m_nLevel);
 }
 
 void CKnotNode::BuildCore(const SKnotShape& shape, SKnotGeometry& level, const SRingContext& context)
 {
-    if (level.m_pCoreTiles)
-        level.m_pCoreTiles->clear();
-    m_anMaterials[PART_CORE] = 0;
-    m_anBuiltUvArea[1] = -10;
-    if (GetSurfaceSource() == nullptr)
-    {
-        SetState(NS_VALID_POSITION, false);
-        level.ResetSkins();
+    if (!BeginWallPart(PART_CORE, level, context.m_fLevelPosition))
         return;
-    }
-    std::int32_t nMaterial = 0;
-    std::int32_t nMesh = 0;
-    m_aParameters[R_MATERIAL_CORE].ResolveMaterial(this, R_MATERIAL_CORE, m_vecEdits, 0, nMaterial, nMesh, true,
-                                                   nullptr);
-    m_anMaterials[PART_CORE] = std::max(nMaterial, 0);
-    m_anBuiltUvArea[1] = ResolveUvArea(1);
-
-    const int nSlices = GetSliceCount(context.m_fLevelPosition);
-    const int nRings = GetRingCount(PART_CORE, context.m_fLevelPosition);
     std::vector<SKnotRingRow>& aGrid = m_aGrids[PART_CORE];
-    ResizeKnotGrid(aGrid, nRings, nSlices);
+    const int nRings = int(aGrid.size());
+    const int nSlices = int(aGrid.front().m_aVertices.size());
     const bool bRing = GetIntSetting(R_CORE_UV_STYLE) == UV_RING;
     float fScale = GetFloatSetting(R_CORE_UV_SCALE);
     if (bRing)
@@ -592,12 +581,7 @@ void CKnotNode::BuildCore(const SKnotShape& shape, SKnotGeometry& level, const S
         }
     }
 
-    const CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr;
     SRingMeshOptions options;
     options.m_bAverageLastRow = true;
-    options.m_bQuads = pModel != nullptr && pModel->IsBranchGeometryQuads();
-    SSkinMesh& skin = level.m_aSkins[PART_CORE];
-    BuildRingMesh(skin, aGrid, options);
-    ApplyVertexEdits(skin, PART_CORE, context.m_nLevel);
-    SplitPartIntoTiles(skin, level.m_pCoreTiles, m_anMaterials[PART_CORE], m_anBuiltUvArea[1]);
+    FinishWallPart(PART_CORE, level, options, context.m_nLevel);
 }

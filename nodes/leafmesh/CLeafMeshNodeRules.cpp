@@ -22,29 +22,30 @@ constexpr int knLeafRulePresetLinearGrowth = 4;
 constexpr int knLeafRulePresetExpDecay = 7;
 constexpr int knLeafRulePresetEaseIn = 12;
 
-using R = CLeafMeshNode;
+// Named apart from the other node types' record aliases, which may share its unity batch.
+using LeafRules = CLeafMeshNode;
 
 // Wind families: weight, cross and the other settings of each mode.
-constexpr std::array<int, 4> kanLeafVfxWind = {R::R_WIND_VFX_WEIGHT, R::R_WIND_VFX_CROSS, R::R_WIND_VFX_GROUP,
-                                               R::R_WIND_VFX_LOCK_TO_PARENT};
-constexpr std::array<int, 3> kanLeafGamesWind = {R::R_WIND_GAMES_WEIGHT, R::R_WIND_GAMES_CROSS,
-                                                 R::R_WIND_GAMES_LOCK_TO_PARENT};
-constexpr std::array<int, 3> kanLeafLegacyWind = {R::R_WIND_LEGACY_UE4_QUORVEL_WEIGHT,
-                                                  R::R_WIND_LEGACY_UE4_QUORVEL_CROSS,
-                                                  R::R_WIND_LEGACY_UE4_QUORVEL_LOCK_TO_PARENT};
-constexpr std::array<int, 2> kanLeafLumberyardWind = {R::R_WIND_LUMBERYARD_WEIGHT, R::R_WIND_LUMBERYARD_CROSS};
-constexpr std::array<int, 5> kanLeafSingleWind = {R::R_WIND_SCALAR, R::R_WIND_GROUP, R::R_WIND_SEED,
-                                                  R::R_WIND_LOCK_TO_PARENT, R::R_WIND_CROSS};
+constexpr std::array<int, 4> kanLeafVfxWind = {LeafRules::R_WIND_VFX_WEIGHT, LeafRules::R_WIND_VFX_CROSS, LeafRules::R_WIND_VFX_GROUP,
+                                               LeafRules::R_WIND_VFX_LOCK_TO_PARENT};
+constexpr std::array<int, 3> kanLeafGamesWind = {LeafRules::R_WIND_GAMES_WEIGHT, LeafRules::R_WIND_GAMES_CROSS,
+                                                 LeafRules::R_WIND_GAMES_LOCK_TO_PARENT};
+constexpr std::array<int, 3> kanLeafLegacyWind = {LeafRules::R_WIND_LEGACY_UE4_QUORVEL_WEIGHT,
+                                                  LeafRules::R_WIND_LEGACY_UE4_QUORVEL_CROSS,
+                                                  LeafRules::R_WIND_LEGACY_UE4_QUORVEL_LOCK_TO_PARENT};
+constexpr std::array<int, 2> kanLeafLumberyardWind = {LeafRules::R_WIND_LUMBERYARD_WEIGHT, LeafRules::R_WIND_LUMBERYARD_CROSS};
+constexpr std::array<int, 5> kanLeafSingleWind = {LeafRules::R_WIND_SCALAR, LeafRules::R_WIND_GROUP, LeafRules::R_WIND_SEED,
+                                                  LeafRules::R_WIND_LOCK_TO_PARENT, LeafRules::R_WIND_CROSS};
 constexpr std::array<int, 10> kanLeafLocalLighting = {
-    R::R_LIGHTING_PARENT_PUFFINESS_AMOUNT, R::R_LIGHTING_PARENT_PUFFINESS_ANCHOR,
-    R::R_LIGHTING_PARENT_PUFFINESS_ANCHOR_SHIFT_POSITION, R::R_LIGHTING_PARENT_PUFFINESS_ANCHOR_SHIFT_AMOUNT,
-    R::R_LIGHTING_PUFFINESS, R::R_LIGHTING_UNIFY, R::R_LIGHTING_ADJUSTMENTS_UP, R::R_LIGHTING_ADJUSTMENTS_RIGHT,
-    R::R_LIGHTING_ADJUSTMENTS_OUT, R::R_LIGHTING_WORLD_UP};
+    LeafRules::R_LIGHTING_PARENT_PUFFINESS_AMOUNT, LeafRules::R_LIGHTING_PARENT_PUFFINESS_ANCHOR,
+    LeafRules::R_LIGHTING_PARENT_PUFFINESS_ANCHOR_SHIFT_POSITION, LeafRules::R_LIGHTING_PARENT_PUFFINESS_ANCHOR_SHIFT_AMOUNT,
+    LeafRules::R_LIGHTING_PUFFINESS, LeafRules::R_LIGHTING_UNIFY, LeafRules::R_LIGHTING_ADJUSTMENTS_UP, LeafRules::R_LIGHTING_ADJUSTMENTS_RIGHT,
+    LeafRules::R_LIGHTING_ADJUSTMENTS_OUT, LeafRules::R_LIGHTING_WORLD_UP};
 constexpr std::array<int, 8> kanLeafGlobalLighting = {
-    R::R_LIGHTING_GLOBAL_ADJUSTMENTS_TINY,       R::R_LIGHTING_GLOBAL_ADJUSTMENTS_SMALL,
-    R::R_LIGHTING_GLOBAL_ADJUSTMENTS_MEDIUM,     R::R_LIGHTING_GLOBAL_ADJUSTMENTS_LARGE,
-    R::R_LIGHTING_GLOBAL_ADJUSTMENTS_HUGE,       R::R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_UP,
-    R::R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_PROJECTORS, R::R_LIGHTING_GLOBAL_ADJUSTMENTS_EDIT_GLOBAL_SETTINGS};
+    LeafRules::R_LIGHTING_GLOBAL_ADJUSTMENTS_TINY,       LeafRules::R_LIGHTING_GLOBAL_ADJUSTMENTS_SMALL,
+    LeafRules::R_LIGHTING_GLOBAL_ADJUSTMENTS_MEDIUM,     LeafRules::R_LIGHTING_GLOBAL_ADJUSTMENTS_LARGE,
+    LeafRules::R_LIGHTING_GLOBAL_ADJUSTMENTS_HUGE,       LeafRules::R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_UP,
+    LeafRules::R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_PROJECTORS, LeafRules::R_LIGHTING_GLOBAL_ADJUSTMENTS_EDIT_GLOBAL_SETTINGS};
 
 template <std::size_t N>
 bool LeafRuleIn(const std::array<int, N>& anRecords, int nRecord)

@@ -161,8 +161,10 @@ TEST(CKnotNode, RingMeshGivesStripsQuadsSeamAndUnitFrames)
         EXPECT_EQ(std::vector<std::uint32_t>(skin.m_pIndices, skin.m_pIndices + 6),
                   (std::vector<std::uint32_t>{S, 0, S + 1, 1, S + 1, 0}));
         if (c.m_bQuads)
+        {
             EXPECT_EQ(std::vector<std::uint32_t>(skin.m_pQuadIndices, skin.m_pQuadIndices + 4),
                       (std::vector<std::uint32_t>{S + 1, S, 0, 1}));
+        }
         for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
         {
             const SMeshVertex& vertex = skin.m_pVertices[i];

@@ -10,6 +10,7 @@
 #include "model/generators/CGenerator.h"
 #include "nodes/SAmbientOcclusionStats.h"
 #include "nodes/SGeometryBatch.h"
+#include "nodes/SManipulatorHandleList.h"
 #include "tests/support/GeneratorSetup.h"
 #include "tests/support/RecordingExportSink.h"
 #include "tests/support/SampleTree.h"
@@ -34,6 +35,16 @@ void KnotTreeSet(CGenerator* pGenerator, const char16_t* szKey, float fValue)
         static_cast<CSplineProperty*>(pProperty)->SetValue(fValue);
     else
         pProperty->SetInt(int(fValue));
+}
+
+// Seeds of the node type that would otherwise come from the clock.
+void KnotTreeFixTypeSeeds(CGenerator* pGenerator, int nFirstSeed)
+{
+    for (const QString& strSeed : pGenerator->GetTemplateNode()->GetSeedNames())
+    {
+        if (ZelProperty* pProperty = pGenerator->FindProperty(strSeed))
+            pProperty->SetInt(nFirstSeed++);
+    }
 }
 
 std::vector<CKnotNode*> KnotTreeNodes(const CGenerator* pGenerator)
@@ -98,6 +109,8 @@ struct SKnotTree
         pKnots->SetLevel(pTrunk->GetLevel() + 1);
         KnotTreeSet(pTrunk, u"Generation:Absolute:Number", 1.0f);
         KnotTreeSet(pKnots, u"Generation:Absolute:Number", float(nKnots));
+        KnotTreeFixTypeSeeds(pTrunk, 100);
+        KnotTreeFixTypeSeeds(pKnots, 200);
     }
     bool Compute() { return document.GetModel().ComputeHeadless(0); }
     CTreeModel& Model() { return document.GetModel(); }
@@ -127,6 +140,9 @@ TEST(CKnotNodeTree, PartsHaveTheirCountsAndMeetEdgeToEdge)
         {"no lip: no closing row", 18, {3, 3, 3}, 0.0f, 1, 0.25f, 19, {4, 4, 4}},
         {"few slices are raised to four", 2, {1, 1, 0}, 0.1f, 0, 0.0f, 4, {3, 2, 2}},
         {"dense, match trunk, no noise", 30, {6, 2, 5}, 0.5f, 0, 0.0f, 31, {8, 3, 6}},
+        // A crafted file cannot ask for a grid that fills the memory.
+        {"huge slice counts are capped", 2000000000, {1, 1, 1}, 0.1f, 1, 0.25f, 1024, {3, 2, 2}},
+        {"huge ring counts are capped", 2, {1, 2000000000, 1}, 0.1f, 1, 0.25f, 4, {3, 256, 2}},
     };
     for (const SCase& c : aCases)
     {
@@ -163,7 +179,9 @@ TEST(CKnotNodeTree, PartsHaveTheirCountsAndMeetEdgeToEdge)
         const SSkinMesh& inner = level.m_aSkins[CKnotNode::PART_INNER];
         const SSkinMesh& core = level.m_aSkins[CKnotNode::PART_CORE];
         if (c.m_fLip > 0.0f)
+        {
             EXPECT_LT(KnotTreeRowGap(lip, std::uint32_t(c.m_anRowsBuilt[0] - 1), inner, 0, S), 1e-5f);
+        }
         EXPECT_LT(KnotTreeRowGap(inner, std::uint32_t(c.m_anRowsBuilt[1] - 1), core, 0, S), 1e-5f);
         // The core closes on one point whose frame is whole.
         const std::uint32_t uCentre = std::uint32_t(c.m_anRowsBuilt[2] - 1) * S;
@@ -389,4 +407,40 @@ TEST(CKnotNodeTree, TiledBarkCutsEveryPartIntoTiles)
     // Cutting at tile lines only adds triangles.
     for (int nPart = 0; nPart < 3; ++nPart)
         EXPECT_GE(auIndices[nPart], level.m_aSkins[std::size_t(nPart)].m_uiNumIndices) << nPart;
+}
+
+TEST(CKnotNodeTree, HandlesSitOnTheKnotAndToleratePartLists)
+{
+    SKnotTree tree;
+    ASSERT_NE(tree.pKnots, nullptr);
+    ASSERT_TRUE(tree.Compute());
+    CKnotNode& knot = *KnotTreeNodes(tree.pKnots).at(0);
+    // Without handles of its own (index -1) the knot writes none.
+    SManipulatorHandleList handles;
+    handles.m_aHandles.resize(2);
+    knot.SetManipulators(handles);
+    EXPECT_EQ(handles.m_aHandles[0].m_pNode, nullptr);
+
+    handles.Clear();
+    handles.m_aHandles.resize(2);
+    knot.CreateManipulators(handles);
+    ASSERT_EQ(handles.GetCount(), 9);
+    const char* const aszLabels[] = {"Outer size", "Outer rotation", "Outer offset", "Inner size %",
+                                     "Core size %", "Position", "Rotation"};
+    for (int i = 0; i < 7; ++i)
+    {
+        const SManipulatorHandle& handle = handles.m_aHandles[std::size_t(2 + i)];
+        EXPECT_EQ(handle.m_strName.toStdString(), aszLabels[i]);
+        EXPECT_EQ(handle.m_pNode, &knot);
+        EXPECT_EQ(handle.m_vecPosition, knot.GetTopPoint());
+        EXPECT_FLOAT_EQ(handle.m_fWidth, 0.015f);
+    }
+    EXPECT_FLOAT_EQ(handles.m_aHandles[2].m_afArcRadii[0], knot.GetHandleRadius());
+    EXPECT_NEAR(handles.m_aHandles[2].m_afArcAngles[1], 0.27925268f, 1e-6f);
+    EXPECT_EQ(handles.m_aHandles[7].m_nKind, SManipulatorHandle::knKindForceMarker);
+
+    // A list cut short is filled to its end.
+    handles.m_aHandles.resize(5);
+    knot.UpdateManipulators();
+    EXPECT_EQ(handles.m_aHandles[4].m_strName.toStdString(), "Outer offset");
 }
