@@ -332,6 +332,20 @@ SPlantRecipe Linden()
     };
 }
 
+SRecipeGenerator OakKnots()
+{
+    SRecipeGenerator knots = WithMaterials(Generator("Knot", 0, "Knots", MODE_ABSOLUTE,
+                                                     {
+                                                         Set(u"Generation:Absolute:Number", 5.0f, 0.0f),
+                                                         Set(u"Generation:First", 0.15f, -1.0f),
+                                                         Set(u"Outer:Size", 0.3f, -1.0f),
+                                                     }),
+                                           u"Material:Inner", {kOakBark});
+    knots.m_szSecondMaterialKey = u"Material:Core";
+    knots.m_aSecondMaterials = {kCutWood};
+    return knots;
+}
+
 // A short massive trunk and long heavy limbs spreading wider than the tree is tall, densely leaved
 // in batches for offline rendering; the leaves turn and fall through autumn.
 SPlantRecipe Oak()
@@ -365,14 +379,8 @@ SPlantRecipe Oak()
                      kOakBark),
             WithSeasons(Leaves("BatchedLeaf", 3, "Leaves", 60, 0.36f, 0.1f,
                                {kOakLeaf, kOakAutumnLeaf})),
-            // Old knot holes low on the trunk, their cores bare wood.
-            WithMaterials(Generator("Knot", 0, "Knots", MODE_ABSOLUTE,
-                                    {
-                                        Set(u"Generation:Absolute:Number", 5.0f, 0.0f),
-                                        Set(u"Generation:First", 0.15f, -1.0f),
-                                        Set(u"Outer:Size", 0.3f, -1.0f),
-                                    }),
-                          u"Material:Core", {kCutWood}),
+            // Old knot holes low on the trunk: bark rolling in, their cores bare wood.
+            OakKnots(),
         },
     };
 }
@@ -982,6 +990,14 @@ std::vector<CGenerator*> BuildRecipe(CTreeModel& model, const SPlantRecipe& plan
         }
         if (recipe.m_szMaterialKey != nullptr && !ApplyMaterials(model, *pGenerator, recipe, strTextureFolder))
             return {};
+        if (recipe.m_szSecondMaterialKey != nullptr)
+        {
+            SRecipeGenerator second = recipe;
+            second.m_szMaterialKey = recipe.m_szSecondMaterialKey;
+            second.m_aMaterials = recipe.m_aSecondMaterials;
+            if (!ApplyMaterials(model, *pGenerator, second, strTextureFolder))
+                return {};
+        }
         if (recipe.m_bHandDrawn)
             pGenerator->SetHandDrawn(true);
         apGenerators.push_back(pGenerator);

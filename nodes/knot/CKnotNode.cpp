@@ -394,10 +394,11 @@ void CKnotNode::ResetLightmapWeights(PropertyList& aGeneratorProperties)
         {R_LIGHTMAP_OUTER_WEIGHT, 1.0f}, {R_LIGHTMAP_INNER_WEIGHT, 0.0f}, {R_LIGHTMAP_CORE_WEIGHT, 0.25f}};
     for (const auto& [nRecord, fValue] : aDefaults)
     {
-        if (std::size_t(nRecord) >= aGeneratorProperties.size() || aGeneratorProperties[std::size_t(nRecord)] == nullptr ||
-            !aGeneratorProperties[std::size_t(nRecord)]->IsSplineProperty())
+        ZelProperty* pProperty =
+            std::size_t(nRecord) < aGeneratorProperties.size() ? aGeneratorProperties[std::size_t(nRecord)] : nullptr;
+        if (pProperty == nullptr || !pProperty->IsSplineProperty())
             continue;
-        auto& weight = *static_cast<CSplineProperty*>(aGeneratorProperties[std::size_t(nRecord)]);
+        auto& weight = *static_cast<CSplineProperty*>(pProperty);
         if (weight.GetBaseValue() != fValue)
         {
             weight.SetValue(fValue);

@@ -250,7 +250,8 @@ void CKnotNode::SetManipulators(SManipulatorHandleList& handles)
         if (nIndex >= n)
         {
             ZelSysApp::PrintMessage(ZelSysApp::Get(),
-                                    "<warning>[INTERNAL WARNING]Node manipulator out of bounds [%d of %d].\n", nIndex, n);
+                                    "<warning>[INTERNAL WARNING]Node manipulator out of bounds [%d of %d].\n", nIndex,
+                                    n);
             return;
         }
         const SKnotArcHandle& arc = kaKnotArcHandles[a];

@@ -88,7 +88,8 @@ void CKnotNode::BuildParts(SKnotGeometry& level, int nLevel, float fLevelPositio
         return;
 
     // The seed may come from a crafted file: bring it into range before it becomes an integer.
-    const std::int32_t nSeed = std::clamp(GetIntSetting(R_OUTER_NOISE_SEED), 0, std::numeric_limits<std::int32_t>::max());
+    const std::int32_t nSeed =
+        std::clamp(GetIntSetting(R_OUTER_NOISE_SEED), 0, std::numeric_limits<std::int32_t>::max());
     CNoiseGenerator noise;
     noise.m_nSeed = nSeed;
     noise.SetNoiseType(CNoiseGenerator::eValueCubic);

@@ -123,7 +123,8 @@ void CKnotNode::ComputeShape(SKnotShape& shape) const
 int CKnotNode::GetSliceCount(float fLevelPosition) const
 {
     const CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr;
-    const float fResolution = EvaluateKnotCurve(R_SEGMENTS_RESOLUTION, pModel != nullptr ? pModel->GetResolution() : 0.0f);
+    const float fResolution =
+        EvaluateKnotCurve(R_SEGMENTS_RESOLUTION, pModel != nullptr ? pModel->GetResolution() : 0.0f);
     const float fSlices = (float(GetIntSetting(R_SEGMENTS_SLICES)) + 1.0f) * fResolution *
                           EvaluateKnotCurve(R_DYNAMIC_LOD_SLICE_SEGMENTS, fLevelPosition);
     return std::max(4, int(std::clamp(fSlices, 0.0f, kfKnotMaxSlices)));
@@ -132,7 +133,8 @@ int CKnotNode::GetSliceCount(float fLevelPosition) const
 int CKnotNode::GetRingCount(int nPart, float fLevelPosition) const
 {
     const CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr;
-    const float fResolution = EvaluateKnotCurve(R_SEGMENTS_RESOLUTION, pModel != nullptr ? pModel->GetResolution() : 0.0f);
+    const float fResolution =
+        EvaluateKnotCurve(R_SEGMENTS_RESOLUTION, pModel != nullptr ? pModel->GetResolution() : 0.0f);
     const int anRecords[PART_COUNT] = {R_SEGMENTS_RINGS_OUTER, R_SEGMENTS_RINGS_INNER, R_SEGMENTS_RINGS_CORE};
     const float fRings = (float(GetIntSetting(anRecords[std::clamp(nPart, 0, PART_COUNT - 1)])) + 1.0f) *
                          fResolution * EvaluateKnotCurve(R_DYNAMIC_LOD_RING_SEGMENTS, fLevelPosition);
@@ -442,11 +444,12 @@ void CKnotNode::BuildInnerRing(const SKnotShape& shape, SKnotGeometry& level, co
     {
         const CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr;
         const CAssets* pAssets = pModel != nullptr ? pModel->GetAssets() : nullptr;
-        const float fMaterialAspect = pAssets != nullptr ? pAssets->GetMaterialAspectRatio(m_anMaterials[PART_INNER], -10)
-                                                         : 1.0f;
+        const float fMaterialAspect =
+            pAssets != nullptr ? pAssets->GetMaterialAspectRatio(m_anMaterials[PART_INNER], -10) : 1.0f;
         fAspect = fMaterialAspect != 0.0f ? fMaterialAspect : 1.0f;
         const float w = shape.m_fCurvature * 0.5f + shape.m_fWallLength;
-        const float c = (shape.m_fCoreRadius + shape.m_fInnerRadius) * 0.5f * m_fAttachRadius * kfKnotTwoPi * kfKnotTwoPi;
+        const float c =
+            (shape.m_fCoreRadius + shape.m_fInnerRadius) * 0.5f * m_fAttachRadius * kfKnotTwoPi * kfKnotTwoPi;
         if (w > 0.0f && c > 0.0f)
             fAspect = (w / c) / fAspect;
     }
@@ -513,9 +516,9 @@ void CKnotNode::BuildInnerRing(const SKnotShape& shape, SKnotGeometry& level, co
                     P = aRow[0].m_vecPosition;
                     continue;
                 }
-                const SVector3 n =
-                    KnotRingUnit(KnotRingUnit(aRow[std::size_t(j + 1)].m_vecPosition - P)
-                                     .Cross(KnotRingUnit(aGrid[std::size_t(i + 1)].m_aVertices[std::size_t(j)].m_vecPosition - P)));
+                const SVector3& vecNext = aRow[std::size_t(j + 1)].m_vecPosition;
+                const SVector3& vecBelow = aGrid[std::size_t(i + 1)].m_aVertices[std::size_t(j)].m_vecPosition;
+                const SVector3 n = KnotRingUnit(KnotRingUnit(vecNext - P).Cross(KnotRingUnit(vecBelow - P)));
                 const SVector3 c = KnotRingUnit(context.m_vecCoreCentre - P);
                 const SVector3 d = KnotRingUnit(n + (c - n) * (std::sqrt(f) * shape.m_fOverlap));
                 P += d * (std::sin(std::numbers::pi_v<float> * f) * shape.m_fCurvature);
@@ -550,8 +553,8 @@ void CKnotNode::BuildCore(const SKnotShape& shape, SKnotGeometry& level, const S
         for (int i = 0; i < nRings; ++i)
         {
             const float f = float(i) / float(nRings - 1);
-            const float r =
-                shape.m_fCoreRadius * (1.0f - f) * (sliceNoise.m_fCore * (1.0f - f) + 1.0f) * (sliceNoise.m_fOuter + 1.0f);
+            const float r = shape.m_fCoreRadius * (1.0f - f) * (sliceNoise.m_fCore * (1.0f - f) + 1.0f) *
+                            (sliceNoise.m_fOuter + 1.0f);
             const float x = ((1.0f - shape.m_fScale) * 0.5f + 1.0f) * std::sin(fPhi) * r *
                             ((1.0f - shape.m_fInnerScale) * 0.5f + 1.0f);
             const float y = std::cos(fPhi) * r * shape.m_fScale * shape.m_fInnerScale;
