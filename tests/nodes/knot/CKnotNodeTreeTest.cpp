@@ -6,6 +6,7 @@
 #include "framework/ZelProperty.h"
 #include "model/CTreeModel.h"
 #include "model/SGenerationMessageQueue.h"
+#include "model/STimelineData.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/SAmbientOcclusionStats.h"
@@ -443,4 +444,24 @@ TEST(CKnotNodeTree, HandlesSitOnTheKnotAndToleratePartLists)
     handles.m_aHandles.resize(5);
     knot.UpdateManipulators();
     EXPECT_EQ(handles.m_aHandles[4].m_strName.toStdString(), "Outer offset");
+}
+
+TEST(CKnotNodeTree, KnotsOnAnUngrownTrunkStayEmpty)
+{
+    SKnotTree tree;
+    ASSERT_NE(tree.pKnots, nullptr);
+    STimelineData data = tree.Model().GetTimelineData();
+    data.m_bGrowth = true;
+    data.m_fBranchRateGUI = 1.0f;
+    data.m_fGrowthFrame = 0.0f;
+    tree.Model().SetTimelineData(data);
+    ASSERT_TRUE(tree.Compute());
+    const std::vector<CKnotNode*> apKnots = KnotTreeNodes(tree.pKnots);
+    ASSERT_EQ(apKnots.size(), 1u);
+    // The knot rides the trunk's growth: nothing of it shows before the trunk has grown.
+    const SKnotGrowthState* pGrowth = apKnots[0]->GetGrowthState();
+    ASSERT_NE(pGrowth, nullptr);
+    EXPECT_EQ(pGrowth->m_fGrowthScale, 0.0f);
+    for (const SSkinMesh& skin : apKnots[0]->GetLevel(0)->m_aSkins)
+        EXPECT_EQ(skin.m_uiNumVertices, 0u);
 }
