@@ -26,6 +26,7 @@ CTreeSubWindow::CTreeSubWindow(QWidget* pParent) : QWidget(pParent), m_pWindow(n
     // The frame owns the viewport, and the viewport the window: closing the sub-window deletes all three.
     m_pFrame = new CDisplaySystemGroupWidget(m_pWindow, this, ViewportFormat(), CDisplaySystemWidget::EKind::TreeWindow);
     m_pWindow->SetHostWidget(m_pFrame->GetDisplayWidget());
+    m_pWindow->BuildToolbar(m_pFrame);
     pLayout->addWidget(m_pFrame);
     setMinimumSize(320, 240);
 }

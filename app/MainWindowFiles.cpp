@@ -14,6 +14,7 @@
 #include "geometry/CTreeGeometryExporter.h"
 #include "geometry/GeometryExporterRegistry.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
+#include "gui/properties/CPropertyBar.h"
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/document/CTreeDocument.h"
 #include "nodes/SExportOptions.h"
@@ -64,6 +65,8 @@ QMdiSubWindow* MainWindow::AddTreeWindow(CTreeSubWindow* pWindow)
     pSubWindow->setAttribute(Qt::WA_DeleteOnClose);
     // The close button of a tab asks to save, as File > Close does.
     pSubWindow->installEventFilter(this);
+    connect(&pWindow->GetTreeWindow(), &CTreeWindow::PropertyFilterRequested, m_pPropertyBar,
+            &CPropertyBar::SetFilterText);
     connect(pSubWindow, &QObject::destroyed, this, [this] {
         if (m_pMdiArea->subWindowList().isEmpty())
             OnSubWindowActivated(nullptr);

@@ -396,7 +396,9 @@ public:
     // its own clusters.
     void SearchCollisions();
     void SetSphericalTests(bool bOn) { m_bSphericalTests = bOn; }
+    bool AreSphericalTestsOn() const { return m_bSphericalTests; }
     void SetClusterPlaneScale(float fScale) { m_fClusterPlaneScale = fScale; }
+    float GetClusterPlaneScale() const { return m_fClusterPlaneScale; }
     bool IsCollisionPassOn() const { return m_bShadePruning || m_eCollisionQuality != 0; }
     std::int32_t GetCollisionQuality() const { return m_eCollisionQuality; }
     void SetCollisionQuality(std::int32_t eQuality) { m_eCollisionQuality = eQuality; }
@@ -411,11 +413,14 @@ public:
     bool AreLodsReady() const { return m_bLodsBuilt; }
     const SBoneList& GetBones() const { return *m_pBones; }
     void SetLodPreviewAmount(float fAmount) { m_fCurrentLod = fAmount; }
+    // The LOD the view shows now, 0 at full detail; follows the screen area outside the manual style.
+    float GetLodPreviewAmount() const { return m_fCurrentLod; }
     // The LOD the view shows while the preview is manual (style 0): 0 full detail, 1 the lowest.
     float GetManualLod() const { return m_fManualLod; }
     void SetManualLod(float fValue) { m_fManualLod = fValue; }
     // 0 manual, 1 screen area close, 2 screen area far.
     std::int32_t GetLodPreviewMode() const { return m_nLodPreviewMode; }
+    void SetLodPreviewMode(std::int32_t nMode) { m_nLodPreviewMode = nMode; }
     // What the start node's level-of-detail settings hand over; marks the levels for rebuilding.
     void SetLodSettings(bool bEnabled, std::int32_t nCount, const std::array<ZelBezierSpline, 5>& aCurves,
                         float fGrowScale, std::int32_t nSeed, float fJumble);

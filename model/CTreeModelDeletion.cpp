@@ -283,7 +283,15 @@ bool CTreeModel::DeleteObjects(const std::vector<ZelBase*>& apObjects, bool bRec
                 continue;
             ZelBase* pObject = apWork[i];
             const bool bForce = IsObjectInList(m_aForces, pObject);
-            if (!bForce && !IsObjectInList(m_aCollisionObjects, pObject))
+            // Scene helpers of the other kinds go the same way, so that undoing their creation removes them.
+            std::vector<ZelDisplayObject*>* pHelperList = nullptr;
+            for (std::vector<ZelDisplayObject*>* pList :
+                 {&m_aCollisionObjects, &m_aSceneCameras, &m_aProjectors, &m_aGeoCaptures})
+            {
+                if (IsObjectInList(*pList, pObject))
+                    pHelperList = pList;
+            }
+            if (!bForce && pHelperList == nullptr)
                 continue;
             if (bRecordUndo)
                 AddUndoSnapshot(pObject, kstrDeletionUndo);
@@ -295,7 +303,7 @@ bool CTreeModel::DeleteObjects(const std::vector<ZelBase*>& apObjects, bool bRec
                 RemoveFromList(m_aForces, pObject);
             }
             else
-                RemoveFromList(m_aCollisionObjects, pObject);
+                RemoveFromList(*pHelperList, pObject);
             pObject->Disconnect();
             delete pObject;
             abRemoved[i] = true;

@@ -44,10 +44,42 @@ SVector3 LeafCrossTurn(const SVector3& v)
     return {v.z, v.y, -v.x};
 }
 
+// Turns a vertex frame about a unit axis.
+void TurnLeafVertexFrame(SMeshVertex& vertex, const SVector3& vecAxis, float fDegrees)
+{
+    SMatrix3x3 mat;
+    mat.SetRow(0, vertex.m_vecNormal);
+    mat.SetRow(1, vertex.m_vecBinormal);
+    mat.SetRow(2, vertex.m_vecTangent);
+    TurnLeafFrame(mat, vecAxis, fDegrees);
+    vertex.m_vecNormal = mat.GetRow(0);
+    vertex.m_vecBinormal = mat.GetRow(1);
+    vertex.m_vecTangent = mat.GetRow(2);
+}
+} // namespace
+
 std::uint32_t LeafPackColor(float fRed, float fGreen, float fBlue)
 {
     auto Byte = [](float f) { return std::uint32_t(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); };
     return Byte(fRed) | Byte(fGreen) << 8 | Byte(fBlue) << 16 | 0xff000000u;
+}
+
+void FillLeafVertexExtra(SMeshVertexExtra& extra, const SVector3& vecGrowth, const SMeshLodVertex& source,
+                         const void* pOwner, float fFactor)
+{
+    extra.m_vAmbientOcclusion[0] = 0.0f;
+    extra.m_vAmbientOcclusion[1] = 0.0f;
+    extra.m_vAmbientOcclusion[2] = 0.0f;
+    extra.m_vAmbientOcclusion[3] = 1.0f;
+    extra.m_afValues7[0] = 0.0f;
+    extra.m_afValues7[1] = 0.0f;
+    extra.m_afValues7[2] = vecGrowth.x;
+    extra.m_afValues7[3] = vecGrowth.y;
+    extra.m_afValues7[4] = vecGrowth.z;
+    std::memcpy(&extra.m_afValues7[5], source.m_auReserved.data(), 2 * sizeof(std::uint32_t));
+    static_assert(sizeof(extra.m_auiCarried) >= sizeof(void*));
+    std::memcpy(extra.m_auiCarried, &pOwner, sizeof(void*));
+    extra.m_afValues16[0] = fFactor;
 }
 
 void ConfigureLeafVertexNoise(CNoiseGenerator& noise, std::int32_t nSeed)
@@ -70,20 +102,6 @@ void ConfigureLeafVertexNoise(CNoiseGenerator& noise, std::int32_t nSeed)
     noise.m_eWarpTransformType3D = CNoiseGenerator::eTransformDefaultOpenSimplex2;
     noise.m_fDomainWarpAmplitude = 1.0f;
 }
-
-// Turns a vertex frame about a unit axis.
-void TurnLeafVertexFrame(SMeshVertex& vertex, const SVector3& vecAxis, float fDegrees)
-{
-    SMatrix3x3 mat;
-    mat.SetRow(0, vertex.m_vecNormal);
-    mat.SetRow(1, vertex.m_vecBinormal);
-    mat.SetRow(2, vertex.m_vecTangent);
-    TurnLeafFrame(mat, vecAxis, fDegrees);
-    vertex.m_vecNormal = mat.GetRow(0);
-    vertex.m_vecBinormal = mat.GetRow(1);
-    vertex.m_vecTangent = mat.GetRow(2);
-}
-} // namespace
 
 float SLeafCurvePair::Evaluate(float fX) const
 {
@@ -266,22 +284,10 @@ void BuildLeafMeshVertices(const SMeshInfo& mesh, std::uint32_t uiFirst, SSkinMe
             vertex.m_uiColor = 0xffffffffu;
         }
 
-        extra.m_vAmbientOcclusion[0] = 0.0f;
-        extra.m_vAmbientOcclusion[1] = 0.0f;
-        extra.m_vAmbientOcclusion[2] = 0.0f;
-        extra.m_vAmbientOcclusion[3] = 1.0f;
-        extra.m_afValues7[0] = 0.0f;
-        extra.m_afValues7[1] = 0.0f;
         SVector3 vecExtra = params.m_vecExtra;
         if (params.m_fGrowthSpeed > 0.0f)
             vecExtra = vecExtra + P.Normalized() * params.m_fGrowthSpeed;
-        extra.m_afValues7[2] = vecExtra.x;
-        extra.m_afValues7[3] = vecExtra.y;
-        extra.m_afValues7[4] = vecExtra.z;
-        std::memcpy(&extra.m_afValues7[5], source.m_auReserved.data(), 2 * sizeof(std::uint32_t));
-        static_assert(sizeof(extra.m_auiCarried) >= sizeof(void*));
-        std::memcpy(extra.m_auiCarried, &params.m_pOwner, sizeof(void*));
-        extra.m_afValues16[0] = params.m_afWords[0];
+        FillLeafVertexExtra(extra, vecExtra, source, params.m_pOwner, params.m_afWords[0]);
         extra.m_afValues16[1] = params.m_afWords[1];
 
         P = P + params.m_vecWindAnchor + params.m_vecPositionOffset;

@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <vector>
 
+class CNoiseGenerator;
 class CTreeModel;
 struct SLeafMeshBuildParams;
 struct SMatrix3x3;
+struct SMeshLodVertex;
+struct SMeshVertexExtra;
 struct SMeshInfo;
 struct SSkinMesh;
 struct SVector3;
@@ -42,3 +45,14 @@ void TurnLeafLightingFrames(float fUp, float fOut, float fRight, bool bMirrored,
 
 // Pulls the normals and tangents of the range toward their common direction.
 void UnifyLeafNormals(float fAmount, SSkinMesh& target, std::uint32_t uiFirst, std::uint32_t uiCount);
+
+// Red, green and blue clamped to [0, 1] in bytes, red lowest, alpha 255.
+std::uint32_t LeafPackColor(float fRed, float fGreen, float fBlue);
+
+// The vertex noise of mesh-placing node types: two octaves of cubic value noise.
+void ConfigureLeafVertexNoise(CNoiseGenerator& noise, std::int32_t nSeed);
+
+// The companion record of a vertex stamped from an asset vertex: no occlusion yet, the growth
+// motion, the asset vertex's two stored words, the owning node and the owner's factor.
+void FillLeafVertexExtra(SMeshVertexExtra& extra, const SVector3& vecGrowth, const SMeshLodVertex& source,
+                         const void* pOwner, float fFactor);

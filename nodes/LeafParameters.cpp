@@ -3,10 +3,12 @@
 #include "framework/CSplineProperty.h"
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelSysApp.h"
+#include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "nodes/SNodeEdit.h"
 #include "nodes/SPropertyTemplate.h"
+#include "scene/helpers/ZelLight.h"
 
 #include <QString>
 
@@ -66,4 +68,57 @@ void ReloadLeafLightmapRecord(CNode& node, int nRecord)
         if (ZelSysApp* pApp = ZelSysApp::Get())
             pApp->AddUndo(&node, QStringLiteral("reset lightmap scalars"), false);
     ReloadLeafRecord(node, nRecord);
+}
+
+void ShowGlobalLightingSettings(const CNode& node)
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (pApp == nullptr)
+        return;
+    pApp->SetAllSelected(false);
+    const CGenerator* pGenerator = node.GetGenerator();
+    if (CTreeModel* pModel = pGenerator != nullptr ? pGenerator->GetModel() : nullptr;
+        pModel != nullptr && pModel->GetLight() != nullptr)
+        pModel->GetLight()->SetSelected(true);
+    pApp->ShowPropertyGroup(QStringLiteral("Global:"));
+    pApp->RequestSelectionUpdate();
+}
+
+ZelProperty* LeafRuleRecord(const std::vector<ZelProperty*>& aProperties, int nRecord)
+{
+    return nRecord >= 0 && std::size_t(nRecord) < aProperties.size() ? aProperties[std::size_t(nRecord)] : nullptr;
+}
+
+CSplineProperty* LeafRuleSpline(const std::vector<ZelProperty*>& aProperties, int nRecord)
+{
+    return dynamic_cast<CSplineProperty*>(LeafRuleRecord(aProperties, nRecord));
+}
+
+void LeafRuleSetValue(CSplineProperty* pProperty, float fValue)
+{
+    if (pProperty != nullptr && pProperty->GetBaseValue() != fValue)
+    {
+        pProperty->SetValue(fValue);
+        pProperty->ValueChanged();
+    }
+}
+
+void LeafRuleSetVariance(CSplineProperty* pProperty, float fVariance)
+{
+    if (pProperty != nullptr && pProperty->GetVariance() != fVariance)
+    {
+        pProperty->SetVariance(fVariance);
+        pProperty->ValueChanged();
+    }
+}
+
+void LeafRuleSetProfile(CSplineProperty* pProperty, const ZelBezierSpline& curve)
+{
+    if (pProperty == nullptr)
+        return;
+    pProperty->EnsureProfileCurve();
+    if (*pProperty->GetProfileCurve() == curve)
+        return;
+    *pProperty->GetProfileCurve() = curve;
+    pProperty->ValueChanged();
 }

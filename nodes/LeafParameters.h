@@ -8,6 +8,8 @@
 
 class CNode;
 class CSplineProperty;
+class ZelBezierSpline;
+class ZelProperty;
 struct SPropertyTemplate;
 
 // What the leaf node types read from and write to their parameters alike.
@@ -51,3 +53,13 @@ void ReloadLeafRecord(CNode& node, int nRecord);
 
 // ReloadLeafRecord for the lightmap record, as one undo step where the node had edited it.
 void ReloadLeafLightmapRecord(CNode& node, int nRecord);
+
+// "Edit global settings...": selects the model's light alone and shows its global settings.
+void ShowGlobalLightingSettings(const CNode& node);
+// Generator record nRecord of a property list; null outside the list or for another kind.
+ZelProperty* LeafRuleRecord(const std::vector<ZelProperty*>& aProperties, int nRecord);
+CSplineProperty* LeafRuleSpline(const std::vector<ZelProperty*>& aProperties, int nRecord);
+// Preset writers write only what differs, so that unchanged properties send no change.
+void LeafRuleSetValue(CSplineProperty* pProperty, float fValue);
+void LeafRuleSetVariance(CSplineProperty* pProperty, float fVariance);
+void LeafRuleSetProfile(CSplineProperty* pProperty, const ZelBezierSpline& curve);

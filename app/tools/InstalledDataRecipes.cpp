@@ -116,6 +116,8 @@ const SRecipeMaterial kPalmBark{17, "Palm bark", {0.48f, 0.42f, 0.33f}, false, {
 const SRecipeMaterial kFrondStalk{18, "Frond stalk", {0.5f, 0.5f, 0.24f}, false, {}, "Frond_stalk"};
 // The bark of a modelled stump, which the material carries as its mesh.
 const SRecipeMaterial kStumpBark{19, "Stump bark", {0.4f, 0.34f, 0.28f}, false, {}, "Oak_bark", "Stump"};
+// Strips of bark lifting off old wood: the bark's own map, a shade lighter.
+const SRecipeMaterial kOakPeelingBark{24, "Oak peeling bark", {0.44f, 0.39f, 0.33f}, false, {}, "Oak_bark"};
 
 SRecipeGenerator WithMaterials(SRecipeGenerator generator, const char16_t* szKey,
                                std::vector<SRecipeMaterial> aMaterials)
@@ -150,6 +152,21 @@ SRecipeGenerator LeafMeshes(int nParent, const char* szName, float fNumber, floa
                             const SRecipeMaterial& material = kLeaf)
 {
     return Leaves("Leaf Mesh", nParent, szName, fNumber, fSize, fFirst, {material});
+}
+
+// Strips of bark peeling off the parent, up and down, each a few triangles.
+SRecipeGenerator PeelingBark(int nParent, const char* szName, float fNumber, float fSize,
+                             const SRecipeMaterial& material)
+{
+    return WithMaterials(Generator("Fin", nParent, szName, MODE_ABSOLUTE,
+                                   {
+                                       Set(u"Generation:Absolute:Number", fNumber, 0.0f),
+                                       Set(u"Fins:Size", fSize, fSize * 0.3f),
+                                       Set(u"Orientation:Style", 3.0f, -1.0f),
+                                       Set(u"Orientation:Start angle", 0.12f, 0.05f),
+                                       Set(u"Deformation:Curl", 0.3f, 0.1f),
+                                   }),
+                         u"Fins:Type", {material});
 }
 
 // Caps closing the open ends of the parent's branches: a few rings, domed a little, with a lip.
@@ -379,6 +396,8 @@ SPlantRecipe Oak()
                      kOakBark),
             WithSeasons(Leaves("BatchedLeaf", 3, "Leaves", 60, 0.36f, 0.1f,
                                {kOakLeaf, kOakAutumnLeaf})),
+            PeelingBark(0, "Peeling bark", 40, 0.08f, kOakPeelingBark),
+            PeelingBark(1, "Limb bark", 6, 0.1f, kOakPeelingBark),
             // Old knot holes low on the trunk: bark rolling in, their cores bare wood.
             OakKnots(),
         },

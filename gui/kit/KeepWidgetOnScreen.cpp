@@ -31,3 +31,13 @@ void KeepWidgetOnScreen(QWidget* pWidget)
     nY = std::max(nY, area.top());
     pWidget->move(pWidget->pos() + QPoint(nX - frame.left(), nY - frame.top()));
 }
+
+void ShowPopupAt(QWidget* pWidget, const QPoint& point)
+{
+    pWidget->move(point);
+    KeepWidgetOnScreen(pWidget);
+    pWidget->showNormal();
+    pWidget->raise();
+    pWidget->activateWindow();
+    pWidget->setFocus();
+}

@@ -4,10 +4,14 @@
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
 #include "gui/kit/CErrorDialog.h"
+#include "gui/treewindow/CResolutionSelector.h"
+#include "gui/treewindow/CSeasonSelector.h"
 #include "model/CTreeModel.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "render/CModelRenderer.h"
 #include "render/CNodeManipulator.h"
+#include "render/CTransformManipulator.h"
 #include "render/views/CProjection.h"
 #include "scene/helpers/CAnchor.h"
 #include "scene/helpers/CEditHelper.h"
@@ -15,7 +19,8 @@
 #include <algorithm>
 #include <cstring>
 
-CTreeWindow::CTreeWindow() : m_pManipulator(std::make_unique<CNodeManipulator>())
+CTreeWindow::CTreeWindow()
+    : m_pManipulator(std::make_unique<CNodeManipulator>()), m_pGizmo(std::make_unique<CTransformManipulator>())
 {
     SetName(QStringLiteral("New Arborvane"));
     m_apSettings.assign(VS_COUNT, nullptr);
@@ -34,6 +39,8 @@ CTreeWindow::~CTreeWindow()
     // An edit still open in the property bar reaches this document before it goes.
     if (ZelSysApp* pApp = ZelSysApp::Get())
         pApp->CommitPropertyEdits();
+    delete m_pResolutionSelector;
+    delete m_pSeasonSelector;
     DetachDisplaySystem();
     delete m_pEditHelper;
     m_pEditHelper = nullptr;
@@ -197,19 +204,64 @@ float CTreeWindow::GetNormalsLength()
 
 // ---- Edit-mode slots ----
 
+// The ribbon's checked states emit clicks too: the guard keeps them from switching modes again.
 void CTreeWindow::SlotGeneratorEdit()
 {
+    if (m_bEditModeGuard)
+        return;
+    // A click on the checked button unchecks it: the ribbon shows the mode again.
+    if (m_pManipulator->GetMode() == CNodeManipulator::knModeNone)
+    {
+        UpdateToolbar();
+        return;
+    }
+    CTreeModel& model = GetModel();
+    CNode* pEdited = model.GetEditedNode();
+    CGenerator* pFocus = model.GetFocusGenerator();
     m_pManipulator->LeaveEditMode();
+    if (pFocus != nullptr)
+    {
+        pFocus->SetSelected(true);
+        model.SetEditedNode(pEdited);
+    }
+    m_display.UpdateManipulator();
+    UpdateToolbar();
+    RequestRedraw();
 }
 
 void CTreeWindow::SlotNodeEdit()
 {
-    m_pManipulator->EnterNodeEditMode(false);
+    if (m_bEditModeGuard)
+        return;
+    if (m_pManipulator->GetMode() != CNodeManipulator::knModeNode)
+    {
+        CTreeModel& model = GetModel();
+        CNode* pFocus = model.GetFocusNode();
+        m_pManipulator->EnterNodeEditMode(false);
+        if (pFocus != nullptr)
+            pFocus->SetSelected(true);
+        model.SetEditedNode(pFocus);
+    }
+    m_display.UpdateManipulator();
+    UpdateToolbar();
+    RequestRedraw();
 }
 
 void CTreeWindow::SlotFreehandEdit()
 {
-    m_pManipulator->EnterFreehandMode();
+    if (m_bEditModeGuard)
+        return;
+    if (m_pManipulator->GetMode() != CNodeManipulator::knModeFreehand)
+    {
+        CTreeModel& model = GetModel();
+        CNode* pFocus = model.GetFocusNode();
+        if (pFocus != nullptr)
+            pFocus->SetSelected(true);
+        model.SetEditedNode(pFocus);
+        m_pManipulator->EnterFreehandMode();
+    }
+    UpdateToolbar();
+    RequestRedraw();
 }
 
 void CTreeWindow::ToggleNodeEditMode()

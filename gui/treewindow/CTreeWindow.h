@@ -21,19 +21,25 @@
 #include <vector>
 
 class CAnchor;
+class CDisplaySystemGroupWidget;
 class CErrorDialog;
+class CResolutionSelector;
+class CSeasonSelector;
 class CGenerator;
 class CProjection;
 class CSceneCamera;
 class CEditHelper;
 class CModelRenderer;
 class CNodeManipulator;
+class CTransformManipulator;
 class ZelBase;
 class ZelDisplayObject;
 class ZelProperty;
 class ZelTransform;
+class QAction;
 class QMenu;
 class QOpenGLFramebufferObject;
+class QPushButton;
 class QTimer;
 
 // The window of one open tree: the tree's document with its model, the viewport settings in its
@@ -243,6 +249,7 @@ public:
     void ToggleNodeEditMode();
     void SelectionChanged(bool bSelected);
     CNodeManipulator* GetNodeManipulator() const { return m_pManipulator.get(); }
+    CTransformManipulator* GetTransformGizmo() const { return m_pGizmo.get(); }
     CEditHelper* GetEditHelper() const { return m_pEditHelper; }
     int GetActiveTool() const;
     int GetManipulatorMode() const;
@@ -327,6 +334,7 @@ public:
     void MouseWheel(ZelMouseState& mouse, int nDelta) override;
     bool MouseMove(ZelMouseState& mouse, int nDeltaX, int nDeltaY, bool& bReanchor) override;
     void KeyPressEvent(QKeyEvent* pEvent) override;
+    void KeyReleaseEvent(QKeyEvent* pEvent) override;
     C3dDisplaySystem& GetDisplaySystem() { return m_display; }
     // Gives the views' splitters their colour once the widget is in the workspace.
     void OnViewportShown();
@@ -386,6 +394,121 @@ public:
     bool IsLightmapMode() const { return m_bLightmapMode; }
     bool IsScribedMode() const { return m_bScribedMode; }
 
+
+    // Ribbon: five groups of buttons above the viewport and the compress button.
+    enum ERibbonButton : int
+    {
+        RB_GENERATOR = 0,
+        RB_NODE,
+        RB_FREEHAND,
+        RB_ADD,
+        RB_VISIBILITY,
+        RB_SEASON,
+        RB_LOD,
+        RB_SCENE_OBJECTS,
+        RB_WIND,
+        RB_LIGHT,
+        RB_RENDER,
+        RB_SHOW,
+        RB_GIZMO,
+        RB_ZOOM,
+        RB_AO,
+        RB_COLLISION,
+        RB_SHADE,
+        RB_COUNT
+    };
+    // The draw-flag actions in the order of their keys' table.
+    enum EDrawFlagAction : int
+    {
+        DF_LEAVES = 0,
+        DF_FRONDS,
+        DF_BRANCHES,
+        DF_ZONES,
+        DF_PROXIES,
+        DF_TARGETS,
+        DF_COUNT
+    };
+    // Kinds of scene objects whose visibility toggles together.
+    enum ESceneKind : int
+    {
+        SK_CAMERAS = 0,
+        SK_COLLISION_OBJECTS,
+        SK_FORCES,
+        SK_MESH_HELPERS,
+        SK_PROJECTORS
+    };
+    void BuildToolbar(CDisplaySystemGroupWidget* pFrame);
+    void ApplyToolbarCompression();
+    void UpdateResolutionButton();
+    // The ribbon's checked states follow the window.
+    void UpdateToolbar();
+    bool IsToolbarCompressed() const { return m_bToolbarCompressed; }
+    QPushButton* GetRibbonButton(int nButton) const { return m_apRibbonButtons[std::size_t(nButton)]; }
+    QPushButton* GetCompressButton() const { return m_pCompressButton; }
+    QAction* GetDrawFlagAction(int nAction) const { return m_apDrawFlagActions[std::size_t(nAction)]; }
+    CDisplaySystemGroupWidget* GetFrame() const { return m_pFrame; }
+    CResolutionSelector* GetResolutionSelector();
+    CSeasonSelector* GetSeasonSelector();
+
+    // Pop-up contents; the slots run them at the cursor.
+    void BuildContextMenu(QMenu* pMenu, bool bCaptionStrip);
+    void BuildViewportMenu(QMenu* pMenu);
+    void BuildShowMenu(QMenu* pMenu);
+    void BuildWindowMenu(QMenu* pMenu);
+    void BuildWindMenu(QMenu* pMenu);
+    void BuildVisibilityMenu(QMenu* pMenu);
+    void BuildSceneObjectsMenu(QMenu* pMenu);
+    void BuildGizmoMenu(QMenu* pMenu);
+    void BuildTransformMenu(QMenu* pMenu);
+    void BuildCollisionMenu(QMenu* pMenu);
+    void BuildShadePruningMenu(QMenu* pMenu);
+    void BuildLightingMenu(QMenu* pMenu);
+    void BuildLodMenu(QMenu* pMenu);
+    void AddCamerasMenu(QMenu* pMenu, bool bHideDrop);
+    void AddCollisionObjectsMenu(QMenu* pMenu);
+    void AddForcesMenu(QMenu* pMenu);
+    // The force types and the Geometry submenu; bFromGenerators adds the entry for selected generators.
+    void FillAddForceMenu(QMenu* pAdd, bool bFromGenerators);
+    void AddMeshHelpersMenu(QMenu* pMenu, bool bHideList);
+    void AddProjectorsMenu(QMenu* pMenu, bool bHideList);
+    static void SetCameraIcon(QAction* pAction, bool bOrtho);
+    static void SetCollisionObjectIcon(QAction* pAction, bool bCapsule);
+    static void SetForceIcon(QAction* pAction, int nType, std::uint32_t uColor);
+    void ShowContextMenu(bool bCaptionStrip);
+    // Ambient light, the image as a panorama (only for an existing file), or the window settings.
+    void BuildBackgroundMenu(QMenu* pMenu, const QString& strImage, bool bAllowImage);
+    void ShowBackgroundMenu(const QString& strImage, bool bAllowImage);
+    // The built-in gradient behind ambient or solid backgrounds is no image of the user's.
+    void ClearDefaultBackgroundImage();
+    // The messages of the selection, centred on the cursor.
+    void ShowMessagesDialog();
+    void ShowLightingMenu();
+    void ShowLodMenu();
+
+    // Scene objects the commands make; each records one undo step.
+    CSceneCamera* AddSceneCamera(int nType);
+    CSceneCamera* AddDroppedCamera();
+    ZelDisplayObject* AddCollisionObject(bool bCapsule);
+    ZelDisplayObject* AddForceOfType(int nCode);
+    ZelDisplayObject* AddForceFromGenerators(bool bPlace);
+    ZelDisplayObject* AddMeshHelper();
+    ZelDisplayObject* AddProjector(int nShape);
+    // Shows every object of the kind when any is hidden, else hides them all.
+    void ToggleKindVisibility(int nKind);
+    void SetManipulatorMode(int nMode, bool bForce);
+    // The objects under the gizmo turn their axis (0 x, 1 y, 2 z) towards the viewer.
+    void OrientGizmoToViewer(int nAxis);
+    // The program-wide choice of when the fan shows: 0 always, 1 while wind is on, 2 never.
+    int GetFanDisplayMode() const override;
+    void SetFanDisplayMode(int nMode);
+    // The tree model's draw flags XOR the mask; the saved extras are forgotten.
+    void ToggleDrawFlags(std::uint32_t uMask);
+    void ToggleExtras();
+    void ToggleSetting(const char* pKey);
+    void RaiseResolution();
+    void LowerResolution();
+    void GenerateCollisionPrimitives();
+
     // The window forgets an object that leaves the scene.
     void OnObjectRemoved(ZelBase* pObject) override;
 
@@ -418,6 +541,69 @@ public slots:
     void SlotHoverTimer();
     // The sending action's data names the mode.
     void SlotSetRenderMode();
+    // Ribbon and pop-ups
+    void SlotCompress();
+    void SlotAddGeometry();
+    void SlotVisibilityMenu();
+    void SlotVisibilityAction();
+    void SlotSeason();
+    void SlotResolutionMenu();
+    void SlotNewResolution();
+    void SlotSceneObjectsMenu();
+    void SlotNewWindMenu();
+    void SlotWindMenuResult();
+    void SlotToggleWind();
+    void SlotNewLightMenu();
+    void SlotNewRenderModeMenu();
+    void SlotNewShowMenu();
+    void SlotWindowMenu();
+    void SlotGizmo();
+    void SlotTransformMenu();
+    void SlotZoomSmart();
+    void SlotZoomAll();
+    void SlotZoomSelected();
+    void SlotAO();
+    void SlotCollision();
+    void SlotShadePruning();
+    void SlotToggleDrawFlag();
+    void SlotToggleBeautyRender();
+    void SlotSelectionStyleResult();
+    void SlotToggleHighlighting();
+    void SlotViewportDisableBackground();
+    void SlotClearBackgroundImage();
+    // Scene objects
+    void SlotAddCameraPerspective();
+    void SlotAddCameraOrtho();
+    void SlotAddCameraFbx();
+    void SlotDropCamera();
+    void SlotAddCollisionSphere();
+    void SlotAddCollisionCapsule();
+    void SlotAddForce();
+    void SlotAddForceFromGenerators();
+    void SlotAddGeoCapture();
+    void SlotAddProjector();
+    void SlotSelectSceneObject();
+    void SlotGenerateCollisionPrimitives();
+    // Selection, clipboard and compute
+    void SlotSelectAction();
+    void SlotComputeFocus();
+    void SlotComputeFocusSiblings();
+    void SlotComputeFocusAncestors();
+    void SlotEndComputeFocus();
+    void SlotCopy();
+    void SlotCut();
+    void SlotPaste();
+    void SlotDuplicate();
+    void SlotDelete();
+    void SlotToggleDisableCompute();
+    void SlotSelect();
+    void SlotTranslate();
+    void SlotRotate();
+    void SlotScale();
+
+signals:
+    // The property bar shows only the properties the text names.
+    void PropertyFilterRequested(const QString& strFilter);
 
 private:
     void ApplyTransparencyMode(int nMode);
@@ -455,7 +641,7 @@ private:
     CErrorDialog* GetMessagesDialog();
     // The catalogue title of the banner message; nLevel is -1 when there is no banner.
     QString BuildBannerText(int& nLevel);
-    // The n-th installed top-level render mode (Ctrl+1 to Ctrl+8); false when there is none.
+    // The n-th installed top-level render mode (Ctrl+1 to Ctrl+9); false when there is none.
     bool SelectRenderModeByNumber(int nNumber);
     void CreateSettings();
     void ResetSettingsToDefaults();
@@ -484,13 +670,13 @@ private:
     void DeselectDisplayObjects();
     bool DeleteManipulatorSelection();
     void DropSceneCamera(ZelDisplayObject* pCamera);
-    void UpdateToolbar();
     void ArmClickPlacement(ZelDisplayObject* pObject, int nMode);
     // The render view's camera moves as if dragged by the two buttons.
     void DragCaptureCamera(float fLeftX, float fLeftY, float fMiddleX, float fMiddleY);
 
     std::vector<ZelProperty*> m_apSettings; // owned by the container
     std::unique_ptr<CNodeManipulator> m_pManipulator;
+    std::unique_ptr<CTransformManipulator> m_pGizmo;
     C3dDisplaySystem m_display;
     std::unique_ptr<CModelRenderer> m_pRenderer;
     std::uint32_t m_uWidth = 1;
@@ -552,4 +738,25 @@ private:
     std::vector<SOverlayLabel> m_aOverlayLabels;
     std::vector<SOverlayLabel> m_aSceneLabels;
     int m_nFocusPickState = 0;
+    // Where a right press began, for the context menu; -1 while none is held.
+    int m_nRightPressX = -1;
+    int m_nRightPressY = -1;
+    // Ribbon
+    CDisplaySystemGroupWidget* m_pFrame = nullptr;
+    std::array<QPushButton*, RB_COUNT> m_apRibbonButtons{};
+    QPushButton* m_pCompressButton = nullptr;
+    std::array<QAction*, DF_COUNT> m_apDrawFlagActions{};
+    bool m_bToolbarCompressed = false;
+    // True while UpdateToolbar sets checked states, so the buttons' signals do not act again.
+    bool m_bToggleGuard = false;
+    bool m_bEditModeGuard = false;
+    CResolutionSelector* m_pResolutionSelector = nullptr; // deleted by the destructor
+    CSeasonSelector* m_pSeasonSelector = nullptr;         // deleted by the destructor
+    void DeselectEverything();
+    // Only the wind object is selected, with the whole property bar.
+    void SelectWindObject();
+    // The ribbon's action when there is a ribbon, else the same toggle.
+    void TriggerDrawFlagAction(int nAction);
+    void FinishObjectCreation(ZelDisplayObject* pObject, const QString& strUndo);
+    void RunPopup(void (CTreeWindow::*pBuild)(QMenu*));
 };

@@ -11,6 +11,7 @@
 #include "model/CTreeModel.h"
 #include "render/CModelRenderer.h"
 #include "render/CNodeManipulator.h"
+#include "render/CTransformManipulator.h"
 #include "render/views/CProjection.h"
 #include "scene/helpers/CEditHelper.h"
 #include "scene/helpers/ZelLight.h"
@@ -19,9 +20,11 @@
 #include <QKeyEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace
 {
@@ -52,6 +55,7 @@ void CTreeWindow::AttachDisplaySystem()
     m_display.SetWindow(this);
     m_display.SetTreeModel(&model);
     m_display.SetNodeManipulator(m_pManipulator.get());
+    m_display.SetTransformManipulator(m_pGizmo.get());
     // The model draws the tree itself; its helpers follow when they have a 3D picture.
     m_display.AddObject(&model);
     for (ZelDisplayObject* pHelper : {static_cast<ZelDisplayObject*>(model.GetLight()),
@@ -66,6 +70,7 @@ void CTreeWindow::AttachDisplaySystem()
 void CTreeWindow::DetachDisplaySystem()
 {
     CTreeModel& model = GetModel();
+    m_display.SetTransformManipulator(nullptr);
     m_display.RemoveObject(model.GetLight());
     m_display.RemoveObject(model.GetFan());
     m_display.RemoveObject(model.GetAxis());
@@ -157,6 +162,12 @@ void CTreeWindow::ApplyDisplaySettings()
     // by the gizmo when it is placed.
     if (changed(VS_MANIPULATOR_SIZE_SCALE))
         m_display.GetTransformManipulator().SetScreenSize(setting(VS_MANIPULATOR_SIZE_SCALE)->GetFloat());
+    if (changed(VS_MANIPULATOR_COORDINATES))
+        m_pGizmo->SetCoordinateSystem(setting(VS_MANIPULATOR_COORDINATES)->GetInt());
+    if (changed(VS_ROTATION_SNAP) || changed(VS_ROTATION_SNAP_UNITS) || changed(VS_SCALE_SNAP) ||
+        changed(VS_SCALE_SNAP_UNITS))
+        m_pGizmo->SetSnapSteps(setting(VS_ROTATION_SNAP)->GetBool() ? setting(VS_ROTATION_SNAP_UNITS)->GetFloat() : 0.0f,
+                               setting(VS_SCALE_SNAP)->GetBool() ? setting(VS_SCALE_SNAP_UNITS)->GetFloat() : 0.0f);
     if (changed(VS_MANIPULATOR_COORDINATES) || changed(VS_MANIPULATOR_SHOW_TEXT) ||
         changed(VS_MANIPULATOR_SMOOTH_LINES) || changed(VS_MANIPULATOR_SIZE_SCALE))
         m_display.UpdateManipulator();
@@ -352,11 +363,6 @@ void CTreeWindow::DropSceneCamera(ZelDisplayObject* pCamera)
     m_display.DropSceneCamera(pCamera);
 }
 
-void CTreeWindow::UpdateToolbar()
-{
-    // The window has no ribbon of its own yet; menus read the state when they open.
-}
-
 void CTreeWindow::ArmClickPlacement(ZelDisplayObject* pObject, int nMode)
 {
     m_display.StartClickPlacement(pObject, nMode);
@@ -465,6 +471,8 @@ void CTreeWindow::MouseDown(ZelMouseState& mouse)
         return;
     m_lodSlider.m_bDragging = false;
     m_windOverlay.m_abDragging.fill(false);
+    m_nRightPressX = mouse.GetButton() == ZelMouseState::kRight ? mouse.GetX() : -1;
+    m_nRightPressY = mouse.GetY();
     m_display.MouseDown(mouse);
     m_apSettings[VS_LAYOUT]->SetInt(m_display.GetLayout());
 }
@@ -497,6 +505,13 @@ void CTreeWindow::MouseUp(ZelMouseState& mouse)
     }
     if (!LodMouseUp() && !WindMouseUp())
         m_display.MouseUp(mouse);
+    // A right click that did not drag the view opens the context menu, once the event is done.
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (mouse.GetButton() == ZelMouseState::kRight && m_nRightPressX >= 0 &&
+        std::abs(mouse.GetX() - m_nRightPressX) <= 3 && std::abs(mouse.GetY() - m_nRightPressY) <= 3 &&
+        (pApp == nullptr || !pApp->IsAltPressed()) && GetHostWidget() != nullptr)
+        QTimer::singleShot(0, this, [this] { ShowContextMenu(false); });
+    m_nRightPressX = -1;
     RequestRedraw();
 }
 
@@ -566,26 +581,6 @@ bool CTreeWindow::MouseMove(ZelMouseState& mouse, int nDeltaX, int nDeltaY, bool
         bRedraw = true;
     }
     return bRedraw || bBannerWas;
-}
-
-void CTreeWindow::KeyPressEvent(QKeyEvent* pEvent)
-{
-    const int nNumber = pEvent->key() - Qt::Key_0;
-    if (pEvent->modifiers() == Qt::ControlModifier && nNumber >= 1 && nNumber <= 8)
-    {
-        if (SelectRenderModeByNumber(nNumber))
-            pEvent->accept();
-        else
-            pEvent->ignore();
-        return;
-    }
-    if (pEvent->key() == Qt::Key_Tab || pEvent->key() == Qt::Key_Backtab)
-    {
-        ToggleNodeEditMode();
-        pEvent->accept();
-        return;
-    }
-    pEvent->ignore();
 }
 
 void CTreeWindow::OnViewportShown()

@@ -35,6 +35,7 @@ void LoadAppImage(ZelTexture& texture, const QString& strName)
 void CTreeWindow::CreateGLResources()
 {
     m_apSettings[VS_LAYOUT]->SetInt(m_display.GetLayout());
+    ClearDefaultBackgroundImage();
     // The one bitmap font of the viewport's texts, shared by every window of the process.
     if (!ZelTextureText::IsInitialized())
     {

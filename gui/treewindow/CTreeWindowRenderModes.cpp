@@ -104,7 +104,7 @@ void CTreeWindow::SetRenderMode(const QString& strRelativePath)
 bool CTreeWindow::SelectRenderModeByNumber(int nNumber)
 {
     const QString strBase = RenderModesBase(false);
-    if (strBase.isEmpty() || nNumber < 1 || nNumber > 8)
+    if (strBase.isEmpty() || nNumber < 1 || nNumber > 9)
         return false;
     const QFileInfoList aFiles = RenderModeFiles(QDir(strBase));
     if (nNumber > aFiles.size())

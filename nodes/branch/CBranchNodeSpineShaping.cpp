@@ -5,6 +5,7 @@
 #include "framework/SVertexAttributes.h"
 #include "framework/ZelBezierSpline.h"
 #include "mesh/SPerturbationTable.h"
+#include "mesh/SSkinMesh.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/SpineFrameTurns.h"
 

@@ -4,6 +4,7 @@
 #include "framework/SMatrix3x3.h"
 #include "framework/SVector3.h"
 #include "nodes/CNode.h"
+#include "nodes/LeafInstances.h"
 #include "nodes/NodeTypes.h"
 #include "nodes/leaf/SLeafLodRecord.h"
 #include "nodes/SNodeParameter.h"
@@ -226,14 +227,8 @@ public:
     void ResetLightmapWeights(PropertyList& aGeneratorProperties) override;
     // Asked of the template node; null, with an error, for a generator that never prepared a compute.
     const SLodBasis* GetLodBasisData(const CGenerator* pGenerator) const;
-    // Centre, start frame and radius of one leaf, listed under its generator's or material's name.
-    struct SInstance
-    {
-        SVector3 m_vecCentre;
-        SMatrix3x3 m_matFrame;
-        float m_fRadius = 0.0f;
-    };
-    void CollectInstances(std::map<QString, std::vector<SInstance>>& mapInstances) const;
+    using SInstance = SLeafInstance;
+    void CollectInstances(LeafInstanceMap& mapInstances) const;
     void SetCulled(bool bCulled) { SetState(NS_CULLED, bCulled); }
     // Moves the leaf where the leaf-collision pass put it; welded and edited leaves stay.
     void ApplyCollisionPosition(const SVector3& vecPosition);

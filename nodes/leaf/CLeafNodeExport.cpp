@@ -96,18 +96,13 @@ void CLeafNode::AddGeometryBatches(IExportGeometrySink& geometry)
     geometry.AddBatch(batch);
 }
 
-void CLeafNode::CollectInstances(std::map<QString, std::vector<SInstance>>& mapInstances) const
+void CLeafNode::CollectInstances(LeafInstanceMap& mapInstances) const
 {
     std::array<float, 4> afSphere = {0.0f, 0.0f, 0.0f, 0.0f};
     if (!m_aLodMeshes.empty() && m_aLodMeshes.front().m_pMesh)
         m_aLodMeshes.front().m_pMesh->ComputeBoundingSphere(afSphere);
-    QString strName = m_pGenerator != nullptr ? m_pGenerator->GetName() : QString();
-    const std::int32_t nMaterial = GetMaterialChoice();
-    CTreeModel* pModel = LeafModel();
-    if (nMaterial != 0 && pModel != nullptr && pModel->GetAssets() != nullptr)
-        strName = QString::fromStdString(pModel->GetAssets()->GetMaterialName(nMaterial));
-    mapInstances[strName].push_back(
-        SInstance{SVector3(afSphere[0], afSphere[1], afSphere[2]), m_matStartFrame, afSphere[3]});
+    CollectLeafInstance(*this, SVector3(afSphere[0], afSphere[1], afSphere[2]), afSphere[3], GetMaterialChoice(),
+                        mapInstances);
 }
 
 // ---- Drawing ----

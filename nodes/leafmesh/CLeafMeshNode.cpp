@@ -17,7 +17,6 @@
 #include "nodes/leafmesh/SLeafGrowthRecord.h"
 #include "nodes/SLeafMeshBuildParams.h"
 #include "nodes/SPropertyTemplate.h"
-#include "scene/helpers/ZelLight.h"
 
 #include <cmath>
 #include <iterator>
@@ -252,13 +251,7 @@ void CLeafMeshNode::OnPropertyAction(ZelProperty* pProperty)
         return;
     if (pApp != nullptr && pProperty != nullptr &&
         pProperty->GetName() == QLatin1String(kaszLeafMeshKeys[R_LIGHTING_GLOBAL_ADJUSTMENTS_EDIT_GLOBAL_SETTINGS]))
-    {
-        pApp->SetAllSelected(false);
-        if (CTreeModel* pModel = LeafModel(); pModel != nullptr && pModel->GetLight() != nullptr)
-            pModel->GetLight()->SetSelected(true);
-        pApp->ShowPropertyGroup(QStringLiteral("Global:"));
-        pApp->RequestSelectionUpdate();
-    }
+        ShowGlobalLightingSettings(*this);
     CNode::OnPropertyAction(pProperty);
 }
 

@@ -5,7 +5,7 @@
 #include "nodes/LeafMeshLookup.h"
 #include "nodes/CNode.h"
 #include "nodes/NodeTypes.h"
-#include "nodes/leafmesh/SLodSkinPair.h"
+#include "nodes/SLodSkinPair.h"
 #include "nodes/SNodeParameter.h"
 #include "nodes/TNodeType.h"
 

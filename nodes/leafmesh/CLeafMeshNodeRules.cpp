@@ -22,30 +22,29 @@ constexpr int knLeafRulePresetLinearGrowth = 4;
 constexpr int knLeafRulePresetExpDecay = 7;
 constexpr int knLeafRulePresetEaseIn = 12;
 
-// Named apart from the other node types' record aliases, which may share its unity batch.
-using LeafRules = CLeafMeshNode;
+using LM = CLeafMeshNode;
 
 // Wind families: weight, cross and the other settings of each mode.
-constexpr std::array<int, 4> kanLeafVfxWind = {LeafRules::R_WIND_VFX_WEIGHT, LeafRules::R_WIND_VFX_CROSS, LeafRules::R_WIND_VFX_GROUP,
-                                               LeafRules::R_WIND_VFX_LOCK_TO_PARENT};
-constexpr std::array<int, 3> kanLeafGamesWind = {LeafRules::R_WIND_GAMES_WEIGHT, LeafRules::R_WIND_GAMES_CROSS,
-                                                 LeafRules::R_WIND_GAMES_LOCK_TO_PARENT};
-constexpr std::array<int, 3> kanLeafLegacyWind = {LeafRules::R_WIND_LEGACY_UE4_QUORVEL_WEIGHT,
-                                                  LeafRules::R_WIND_LEGACY_UE4_QUORVEL_CROSS,
-                                                  LeafRules::R_WIND_LEGACY_UE4_QUORVEL_LOCK_TO_PARENT};
-constexpr std::array<int, 2> kanLeafLumberyardWind = {LeafRules::R_WIND_LUMBERYARD_WEIGHT, LeafRules::R_WIND_LUMBERYARD_CROSS};
-constexpr std::array<int, 5> kanLeafSingleWind = {LeafRules::R_WIND_SCALAR, LeafRules::R_WIND_GROUP, LeafRules::R_WIND_SEED,
-                                                  LeafRules::R_WIND_LOCK_TO_PARENT, LeafRules::R_WIND_CROSS};
+constexpr std::array<int, 4> kanLeafVfxWind = {LM::R_WIND_VFX_WEIGHT, LM::R_WIND_VFX_CROSS, LM::R_WIND_VFX_GROUP,
+                                               LM::R_WIND_VFX_LOCK_TO_PARENT};
+constexpr std::array<int, 3> kanLeafGamesWind = {LM::R_WIND_GAMES_WEIGHT, LM::R_WIND_GAMES_CROSS,
+                                                 LM::R_WIND_GAMES_LOCK_TO_PARENT};
+constexpr std::array<int, 3> kanLeafLegacyWind = {LM::R_WIND_LEGACY_UE4_QUORVEL_WEIGHT,
+                                                  LM::R_WIND_LEGACY_UE4_QUORVEL_CROSS,
+                                                  LM::R_WIND_LEGACY_UE4_QUORVEL_LOCK_TO_PARENT};
+constexpr std::array<int, 2> kanLeafLumberyardWind = {LM::R_WIND_LUMBERYARD_WEIGHT, LM::R_WIND_LUMBERYARD_CROSS};
+constexpr std::array<int, 5> kanLeafSingleWind = {LM::R_WIND_SCALAR, LM::R_WIND_GROUP, LM::R_WIND_SEED,
+                                                  LM::R_WIND_LOCK_TO_PARENT, LM::R_WIND_CROSS};
 constexpr std::array<int, 10> kanLeafLocalLighting = {
-    LeafRules::R_LIGHTING_PARENT_PUFFINESS_AMOUNT, LeafRules::R_LIGHTING_PARENT_PUFFINESS_ANCHOR,
-    LeafRules::R_LIGHTING_PARENT_PUFFINESS_ANCHOR_SHIFT_POSITION, LeafRules::R_LIGHTING_PARENT_PUFFINESS_ANCHOR_SHIFT_AMOUNT,
-    LeafRules::R_LIGHTING_PUFFINESS, LeafRules::R_LIGHTING_UNIFY, LeafRules::R_LIGHTING_ADJUSTMENTS_UP, LeafRules::R_LIGHTING_ADJUSTMENTS_RIGHT,
-    LeafRules::R_LIGHTING_ADJUSTMENTS_OUT, LeafRules::R_LIGHTING_WORLD_UP};
+    LM::R_LIGHTING_PARENT_PUFFINESS_AMOUNT, LM::R_LIGHTING_PARENT_PUFFINESS_ANCHOR,
+    LM::R_LIGHTING_PARENT_PUFFINESS_ANCHOR_SHIFT_POSITION, LM::R_LIGHTING_PARENT_PUFFINESS_ANCHOR_SHIFT_AMOUNT,
+    LM::R_LIGHTING_PUFFINESS, LM::R_LIGHTING_UNIFY, LM::R_LIGHTING_ADJUSTMENTS_UP, LM::R_LIGHTING_ADJUSTMENTS_RIGHT,
+    LM::R_LIGHTING_ADJUSTMENTS_OUT, LM::R_LIGHTING_WORLD_UP};
 constexpr std::array<int, 8> kanLeafGlobalLighting = {
-    LeafRules::R_LIGHTING_GLOBAL_ADJUSTMENTS_TINY,       LeafRules::R_LIGHTING_GLOBAL_ADJUSTMENTS_SMALL,
-    LeafRules::R_LIGHTING_GLOBAL_ADJUSTMENTS_MEDIUM,     LeafRules::R_LIGHTING_GLOBAL_ADJUSTMENTS_LARGE,
-    LeafRules::R_LIGHTING_GLOBAL_ADJUSTMENTS_HUGE,       LeafRules::R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_UP,
-    LeafRules::R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_PROJECTORS, LeafRules::R_LIGHTING_GLOBAL_ADJUSTMENTS_EDIT_GLOBAL_SETTINGS};
+    LM::R_LIGHTING_GLOBAL_ADJUSTMENTS_TINY,       LM::R_LIGHTING_GLOBAL_ADJUSTMENTS_SMALL,
+    LM::R_LIGHTING_GLOBAL_ADJUSTMENTS_MEDIUM,     LM::R_LIGHTING_GLOBAL_ADJUSTMENTS_LARGE,
+    LM::R_LIGHTING_GLOBAL_ADJUSTMENTS_HUGE,       LM::R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_UP,
+    LM::R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_PROJECTORS, LM::R_LIGHTING_GLOBAL_ADJUSTMENTS_EDIT_GLOBAL_SETTINGS};
 
 template <std::size_t N>
 bool LeafRuleIn(const std::array<int, N>& anRecords, int nRecord)
@@ -94,46 +93,6 @@ bool LeafRuleWindRecordShown(int nRecord, int nMode)
     if (LeafRuleIn(kanLeafLegacyWind, nRecord))
         return nFamily == 3;
     return true;
-}
-
-ZelProperty* LeafRuleRecord(const CNode::PropertyList& aProperties, int nRecord)
-{
-    return nRecord >= 0 && std::size_t(nRecord) < aProperties.size() ? aProperties[std::size_t(nRecord)] : nullptr;
-}
-
-CSplineProperty* LeafRuleSpline(const CNode::PropertyList& aProperties, int nRecord)
-{
-    return dynamic_cast<CSplineProperty*>(LeafRuleRecord(aProperties, nRecord));
-}
-
-// Writes only what differs, so that unchanged properties stay unchanged.
-void LeafRuleSetValue(CSplineProperty* pProperty, float fValue)
-{
-    if (pProperty != nullptr && pProperty->GetBaseValue() != fValue)
-    {
-        pProperty->SetValue(fValue);
-        pProperty->ValueChanged();
-    }
-}
-
-void LeafRuleSetVariance(CSplineProperty* pProperty, float fVariance)
-{
-    if (pProperty != nullptr && pProperty->GetVariance() != fVariance)
-    {
-        pProperty->SetVariance(fVariance);
-        pProperty->ValueChanged();
-    }
-}
-
-void LeafRuleSetProfile(CSplineProperty* pProperty, const ZelBezierSpline& curve)
-{
-    if (pProperty == nullptr)
-        return;
-    pProperty->EnsureProfileCurve();
-    if (*pProperty->GetProfileCurve() == curve)
-        return;
-    *pProperty->GetProfileCurve() = curve;
-    pProperty->ValueChanged();
 }
 
 ZelBezierSpline LeafRulePreset(int nPreset)

@@ -9,7 +9,7 @@
 #include "nodes/branch/CBranchNode.h"
 #include "nodes/card/CCardNode.h"
 #include "nodes/leafmesh/CLeafMeshNode.h"
-#include "nodes/leafmesh/SLodSkinPair.h"
+#include "nodes/SLodSkinPair.h"
 #include "scene/forces/CForceObject.h"
 #include "tests/model/BranchModelSetup.h"
 

@@ -51,7 +51,7 @@ void SetLeafOverlayNumber(CGenerator* pGenerator, float fNumber)
     pNumber->SetVariance(0.0f);
 }
 
-// A trunk carrying leaf meshes, cards and legacy leaves, computed once for the suite.
+// A trunk carrying leaf meshes, cards, legacy leaves and fins, computed once for the suite.
 class CModelRendererLeafOverlays : public ::testing::Test
 {
 protected:
@@ -70,6 +70,7 @@ protected:
         s_apLeaves[0] = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Leaf Mesh"), pTrunks, 3, 30));
         s_apLeaves[1] = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Card"), pTrunks, 3, 40));
         s_apLeaves[2] = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Leaf"), pTrunks, 3, 50));
+        s_apLeaves[3] = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Fin"), pTrunks, 3, 60));
         for (CGenerator* pLeaves : s_apLeaves)
         {
             ASSERT_NE(pLeaves, nullptr);
@@ -91,6 +92,12 @@ protected:
         auto* pType = dynamic_cast<ZelMultiProperty*>(s_apLeaves[2]->FindProperty(u"Leaves:Type"));
         ASSERT_NE(pType, nullptr);
         pType->GetChild(0, 0)->SetInt(0);
+        // Fins: the built-in square under the leaf material, standing off the bark.
+        auto* pFinRows = dynamic_cast<ZelMultiProperty*>(s_apLeaves[3]->FindProperty(u"Fins:Type"));
+        ASSERT_NE(pFinRows, nullptr);
+        if (pFinRows->GetRowCount() == 0)
+            ASSERT_NE(pFinRows->AddRow(), nullptr);
+        pFinRows->GetChild(0, 0)->SetInt(2);
         ASSERT_TRUE(model.ComputeHeadless(0));
     }
 
@@ -143,17 +150,17 @@ protected:
 
     static SSampleTree* s_pTree;
     static CModelRenderer* s_pRenderer;
-    static CGenerator* s_apLeaves[3];
+    static CGenerator* s_apLeaves[4];
 };
 
 SSampleTree* CModelRendererLeafOverlays::s_pTree = nullptr;
 CModelRenderer* CModelRendererLeafOverlays::s_pRenderer = nullptr;
-CGenerator* CModelRendererLeafOverlays::s_apLeaves[3] = {nullptr, nullptr, nullptr};
+CGenerator* CModelRendererLeafOverlays::s_apLeaves[4] = {nullptr, nullptr, nullptr, nullptr};
 
 TEST_F(CModelRendererLeafOverlays, SelectedLeavesShowTheirFramesOnlyWhileShownAndAsked)
 {
-    const char* const aszNames[] = {"leaf meshes", "cards", "legacy leaves"};
-    for (int k = 0; k < 3; ++k)
+    const char* const aszNames[] = {"leaf meshes", "cards", "legacy leaves", "fins"};
+    for (int k = 0; k < 4; ++k)
     {
         CGenerator* pLeaves = s_apLeaves[k];
         SCOPED_TRACE(aszNames[k]);

@@ -26,6 +26,9 @@ public:
     void RefreshTimeline() override { ++m_nTimelineRefreshes; }
     bool IsActiveDocumentLoading() override { return m_bLoading; }
     bool IsSpaceDown() override { return m_bSpaceDown; }
+    bool IsShiftPressed() override { return m_bShift; }
+    bool IsControlPressed() override { return m_bControl; }
+    bool IsAltPressed() override { return m_bAlt; }
     int GetManipulatorMode() override { return m_nManipulatorMode; }
     QVariant GetStoredSetting(const QString& strKey) override { return m_mapSettings.value(strKey); }
     void SetStoredSetting(const QString& strKey, const QVariant& value) override { m_mapSettings[strKey] = value; }
@@ -43,6 +46,10 @@ public:
     int m_nTimelineRefreshes = 0;
     bool m_bLoading = false;
     bool m_bSpaceDown = false;
+    // The modifiers the window's keys read from the application.
+    bool m_bShift = false;
+    bool m_bControl = false;
+    bool m_bAlt = false;
     // 1 and above: node editing, in which nodes can be selected.
     int m_nManipulatorMode = 0;
     QHash<QString, QVariant> m_mapSettings;

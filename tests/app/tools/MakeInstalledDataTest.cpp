@@ -357,10 +357,11 @@ TEST(MakeInstalledData, EverySampleExportsByNameWithItsTriangleCount)
     ExpectSampleExports(aSamples);
 }
 
-// About half a million triangles for offline rendering, most of them batched leaves.
+// About half a million triangles for offline rendering, most of them batched leaves; the strips
+// of peeling bark on the trunk and limbs come out under their own material.
 TEST(MakeInstalledData, BigSampleExportsNearHalfAMillionTriangles)
 {
-    ExpectSampleExports({{kszBigSample, 440000, 540000, "Oak_leaf_Mat"}});
+    ExpectSampleExports({{kszBigSample, 440000, 540000, "Oak_peeling_bark_Mat"}});
 }
 
 namespace
@@ -376,13 +377,14 @@ CGenerator* FindGeneratorOfType(CTreeModel& model, const QString& strTypeKey)
 }
 } // namespace
 
-// Caps, the three modern leaf kinds, branch meshes and knots each have a sample that shows them.
+// Caps, the three modern leaf kinds, fins, knots and branch meshes each have a sample that shows them.
 TEST(MakeInstalledData, SamplesShowCapsLeafKindsAndBranchMeshes)
 {
     const std::pair<const char*, const char*> aCases[] = {
         {"Cap", "Learning/Pollard_willow.avp"},
         {"Card", "Games/Linden.avp"},
         {"BatchedLeaf", "VFX/Oak.avp"},
+        {"Fin", "VFX/Oak.avp"},
         {"Leaf Mesh", "Learning/Hazel.avp"},
         {"BranchMesh", "Learning/Stump_shoots.avp"},
         {"Knot", "VFX/Oak.avp"},

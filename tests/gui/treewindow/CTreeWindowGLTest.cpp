@@ -8,6 +8,7 @@
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
+#include "render/CTransformManipulator.h"
 #include "render/SShadowView.h"
 #include "render/views/CProjection.h"
 #include "scene/helpers/CSceneCamera.h"
@@ -19,6 +20,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
 #include <QOpenGLFramebufferObject>
 #include <QTest>
 
@@ -81,6 +85,9 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     CDisplaySystemWidget* pWidget = pSubWindow->GetFrame()->GetDisplayWidget();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(pWidget));
     CTreeWindow& tree = pSubWindow->GetTreeWindow();
+    // The measurements below want the view's full height: the ribbon hides as Ctrl+F1 hides it.
+    pSubWindow->GetFrame()->GetRibbon()->hide();
+    QCoreApplication::processEvents();
 
     // The background is the setting's colour; the ground and the height ruler, framed on the computed
     // tree, stand out from it.
@@ -257,4 +264,73 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     EXPECT_EQ(tree.GetDisplaySystem().GetLayout(), 1);
     EXPECT_EQ(tree.GetDisplaySystem().GetActiveViewIndex(), nActive);
     EXPECT_EQ(tree.GetDisplaySystem().GetActiveProjection()->GetSceneCamera(), nullptr);
+
+    // The translate gizmo on a new collision sphere: its blue Z arrow and red X arrow show.
+    {
+        tree.FindProperty(u"Viewport:Layout")->SetInt(0);
+        ZelDisplayObject* pSphere = tree.AddCollisionObject(false);
+        ASSERT_NE(pSphere, nullptr);
+        tree.FindProperty(u"Manipulator:Mode")->SetInt(1);
+        tree.Refresh();
+        tree.UpdateManipulator();
+        const QImage gizmo = Grab(pWidget);
+        gizmo.save(QDir::tempPath() + QStringLiteral("/tree_window_gizmo.png"));
+        EXPECT_TRUE(tree.GetTransformGizmo()->HasTargets());
+        int nRed = 0;
+        int nBlue = 0;
+        for (int y = 0; y < gizmo.height(); ++y)
+            for (int x = 0; x < gizmo.width(); ++x)
+            {
+                const QRgb pixel = gizmo.pixel(x, y);
+                // The background is a dark orange: the arrows stand apart from it by their hue.
+                nRed += qRed(pixel) > qGreen(pixel) + 120 && qRed(pixel) > qBlue(pixel) + 120 ? 1 : 0;
+                nBlue += qBlue(pixel) > qRed(pixel) + 60 && qBlue(pixel) > qGreen(pixel) + 60 ? 1 : 0;
+            }
+        EXPECT_GT(nRed, 10);
+        EXPECT_GT(nBlue, 10);
+
+        // A drag with the mouse along the X shaft moves the sphere along x alone, as one undo step.
+        CTransformManipulator* pGizmo = tree.GetTransformGizmo();
+        const SCameraView& view = *tree.GetDisplaySystem().GetActiveView();
+        float afShaft[3] = {};
+        const SVector3 vecShaft = pGizmo->GetCentre() + SVector3(0.6f * pGizmo->GetWorldSize(), 0.0f, 0.0f);
+        ASSERT_TRUE(view.Project(vecShaft, afShaft[0], afShaft[1], afShaft[2]));
+        tree.FinalizeUndoStep();
+        const SVector3 vecBefore = pSphere->GetTranslation();
+        const std::size_t nSteps = tree.GetUndoSteps().size();
+        const QPoint press(int(afShaft[0] + 0.5f), pWidget->height() - int(afShaft[1] + 0.5f));
+        window.activateWindow();
+        QTest::mousePress(pWidget, Qt::LeftButton, Qt::NoModifier, press);
+        EXPECT_TRUE(pGizmo->IsDragging());
+        for (int i = 1; i <= 4; ++i)
+            QTest::mouseMove(pWidget, press + QPoint(10 * i, 0));
+        QTest::mouseRelease(pWidget, Qt::LeftButton, Qt::NoModifier, press + QPoint(40, 0));
+        const SVector3 vecAfter = pSphere->GetTranslation();
+        EXPECT_GT(std::abs(vecAfter.x - vecBefore.x), 0.01f);
+        EXPECT_NEAR(vecAfter.y, vecBefore.y, 1e-3f);
+        EXPECT_NEAR(vecAfter.z, vecBefore.z, 1e-3f);
+        tree.FinalizeUndoStep();
+        EXPECT_EQ(tree.GetUndoSteps().size(), nSteps + 1);
+        tree.FindProperty(u"Manipulator:Mode")->SetInt(0);
+        tree.Refresh();
+    }
+
+    // The ribbon stands above the view with its buttons, and the context menu opens over the view;
+    // the picture of both is kept for the developer.
+    tree.FindProperty(u"Viewport:Layout")->SetInt(0);
+    tree.Refresh();
+    pSubWindow->GetFrame()->GetRibbon()->show();
+    QCoreApplication::processEvents();
+    QPushButton* pShow = tree.GetRibbonButton(CTreeWindow::RB_SHOW);
+    ASSERT_TRUE(pShow->isVisible());
+    EXPECT_LT(pShow->mapTo(&window, QPoint(0, 0)).y(), pWidget->mapTo(&window, QPoint(0, 0)).y());
+    QMenu menu;
+    tree.BuildContextMenu(&menu, false);
+    menu.popup(pWidget->mapToGlobal(QPoint(pWidget->width() / 3, pWidget->height() / 3)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    const QImage screen = window.screen()->grabWindow(0).toImage();
+    screen.save(QDir::tempPath() + QStringLiteral("/tree_window_ribbon_menu.png"));
+    const QPoint menuCorner = menu.geometry().topLeft() + QPoint(menu.width() / 2, 4);
+    EXPECT_TRUE(screen.rect().contains(menuCorner));
+    menu.close();
 }

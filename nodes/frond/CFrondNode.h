@@ -1,0 +1,276 @@
+#pragma once
+
+#include "framework/SSpinePoint.h"
+#include "nodes/CNode.h"
+#include "nodes/NodeTypes.h"
+#include "nodes/SLodSkinPair.h"
+#include "nodes/SNodeParameter.h"
+#include "nodes/TNodeType.h"
+#include "nodes/frond/SFrondPathPoint.h"
+#include "nodes/frond/SFrondVertexRules.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+class CTreeModel;
+
+// The node of type "Frond": a stretch of its parent branch's spine becomes a path with two ribs
+// per point, skinned as a blade (palm leaves, fern fronds) or bending a mesh asset along it.
+class CFrondNode : public TNodeType<CFrondNode, NODE_TYPE_FROND>
+{
+public:
+    // Template records; the value is the property index.
+    enum ERecord
+    {
+        R_MATERIAL_FLIP,
+        R_MATERIAL_TWO_SIDED,
+        R_MATERIAL_FROND,
+        R_SHAPE_BOUNDARY_START,
+        R_SHAPE_BOUNDARY_END,
+        R_SHAPE_SCALE_WIDTH,
+        R_SHAPE_SCALE_HEIGHT,
+        R_SHAPE_FOLD,
+        R_SHAPE_CURL,
+        R_SHAPE_LEFT_RIGHT_VARIANCE_AMOUNT,
+        R_SHAPE_LEFT_RIGHT_VARIANCE_SEED,
+        R_LIGHTING_ALIGNMENT,
+        R_LIGHTING_SPREAD,
+        R_SEGMENTS_ACCURACY,
+        R_SEGMENTS_WIDTH_ABSOLUTE,
+        R_SEGMENTS_WIDTH_RELATIVE,
+        R_SEASON_START_OFFSET,
+        R_SEASON_TIME_SCALE,
+        R_MATERIAL_MESH_INDEX,
+        R_MATERIAL_MESH_RESOLUTION,
+        R_COLLISION_STYLE,
+        R_COLLISION_WEIGHT,
+        R_COLLISION_PIVOT_THRESHOLD,
+        R_WIND_AMOUNT,
+        R_WIND_CROSS,
+        R_DYNAMIC_LOD_WEIGHT,
+        R_DYNAMIC_LOD_MESH,
+        R_VERTEX_COLOR_RED_STYLE,
+        R_VERTEX_COLOR_RED_VALUE,
+        R_VERTEX_COLOR_RED_CROSS,
+        R_VERTEX_COLOR_GREEN_STYLE,
+        R_VERTEX_COLOR_GREEN_VALUE,
+        R_VERTEX_COLOR_GREEN_CROSS,
+        R_VERTEX_COLOR_BLUE_STYLE,
+        R_VERTEX_COLOR_BLUE_VALUE,
+        R_VERTEX_COLOR_BLUE_CROSS,
+        R_VERTEX_COLOR_MESH_ASSET_CONTRIBUTION,
+        R_SHAPE_UNIFICATION,
+        R_LIGHTMAP_WEIGHT,
+        R_VERTEX_COLOR_MESH_ASSET_STYLE,
+        R_GROWTH_SPEED_SCALE,
+        R_GROWTH_TRANSITIONS_GRAVITY,
+        R_GROWTH_TRANSITIONS_ROLL,
+        R_GROWTH_TRANSITIONS_CURL,
+        R_GROWTH_TRANSITIONS_FOLD,
+        R_LIGHTING_SMOOTH,
+        R_LIGHTING_PARENT_PUFFINESS_AMOUNT,
+        R_LIGHTING_PARENT_PUFFINESS_ANCHOR,
+        R_COLLISION_ALSO_REMOVE_DESCENDANTS,
+        R_FORCES_ALIGN_AMOUNT,
+        R_SHAPE_GRAVITY,
+        R_SHAPE_ROLL,
+        R_WIND_RIBS_APPLY_BRANCH_WIND,
+        R_WIND_RIBS_AMOUNT,
+        R_WIND_BOOST,
+        R_WIND_VFX_WEIGHT,
+        R_WIND_VFX_CROSS,
+        R_WIND_VFX_RIBS_APPLY_BRANCH_WIND,
+        R_WIND_VFX_RIBS_WEIGHT,
+        R_WIND_VFX_BOOST,
+        R_WIND_GAMES_WEIGHT,
+        R_WIND_GAMES_CROSS,
+        R_WIND_GAMES_RIBS_APPLY_BRANCH_WIND,
+        R_WIND_GAMES_RIBS_WEIGHT,
+        R_WIND_GAMES_BOOST,
+        R_WIND_LEGACY_WEIGHT,
+        R_WIND_LEGACY_CROSS,
+        R_WIND_LEGACY_BOOST,
+        R_WIND_LUMBERYARD_WEIGHT,
+        R_WIND_LUMBERYARD_CROSS,
+        R_LIGHTING_ADJUSTMENTS_UP,
+        R_LIGHTING_ADJUSTMENTS_RIGHT,
+        R_LIGHTING_ADJUSTMENTS_OUT,
+        R_LIGHTING_STYLE,
+        R_LIGHTING_GLOBAL_ADJUSTMENTS_TINY,
+        R_LIGHTING_GLOBAL_ADJUSTMENTS_SMALL,
+        R_LIGHTING_GLOBAL_ADJUSTMENTS_MEDIUM,
+        R_LIGHTING_GLOBAL_ADJUSTMENTS_LARGE,
+        R_LIGHTING_GLOBAL_ADJUSTMENTS_HUGE,
+        R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_UP,
+        R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_PROJECTORS,
+        R_LIGHTING_GLOBAL_ADJUSTMENTS_EDIT_GLOBAL_SETTINGS,
+        R_SHAPE_HEIGHT_AMOUNT,
+        R_SHAPE_HEIGHT_OFFSET,
+        R_SHAPE_SECTION_VARIANCE_FOLD_AMOUNT,
+        R_SHAPE_SECTION_VARIANCE_FOLD_OFFSET,
+        R_SHAPE_SECTION_VARIANCE_GRAVITY_AMOUNT,
+        R_SHAPE_SECTION_VARIANCE_GRAVITY_OFFSET,
+        R_SHAPE_SECTION_VARIANCE_CURL_AMOUNT,
+        R_SHAPE_SECTION_VARIANCE_CURL_OFFSET,
+        R_SHAPE_SECTION_VARIANCE_ROLL_AMOUNT,
+        R_SHAPE_SECTION_VARIANCE_ROLL_OFFSET,
+        R_SHAPE_SECTION_VARIANCE_SEED,
+        R_SHAPE_SECTION_VARIANCE_FAVOR_OUTLIERS,
+        R_SHADE_PRUNING_STYLE,
+        R_SHADE_PRUNING_THRESHOLD,
+        R_SEASON_GRAVITY,
+        R_SEASON_CURL,
+        R_SEASON_FOLD,
+        R_SEASON_DROP_TIME,
+        RECORD_COUNT
+    };
+
+    // Bits of the frond flags.
+    enum EFrondFlag : std::uint8_t
+    {
+        FF_MIRROR = 0x01,
+        FF_BACK_MATERIAL = 0x04,
+        FF_GROWING = 0x08,
+    };
+
+    CFrondNode();
+    ~CFrondNode() override;
+
+    static std::vector<QString> ClassSeedNames();
+    static void FillRecords(std::vector<SPropertyTemplate>& aRecords);
+    static std::vector<int> ClassPropertyOrder();
+
+    // ---- Display-object interface ----
+    void Update() override;
+    // "Edit global settings..." selects the scene light and shows its global settings.
+    void OnPropertyAction(ZelProperty* pProperty) override;
+    bool IsActionProperty(ZelProperty* pProperty) override;
+    // "Gen" while generators are edited, then Geometry, Forces, Segments, Lighting, Material,
+    // Post, Animation and LOD.
+    void BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups,
+                            const std::vector<ZelProperty*>* pGeneratorProperties) override;
+    // The node's alternate material offset ("AltOffset") beside the node base's data.
+    void WriteExtraXml(ZelMasterXMLInterface& xml) override;
+    void ReadExtraXml(ZelMasterXMLInterface& xml) override;
+    // Column 0 of "Material:Frond": the value the generator drew for the node.
+    void SetCustomValue(int nId, std::int32_t nValue) override;
+    std::int32_t GetCustomValue(int nId) const override;
+
+    // ---- Node interface ----
+    bool IsFrond() const override { return true; }
+    bool IsFoliage() const override { return true; }
+    bool HasValidPosition() const override { return TestState(NS_VALID_POSITION); }
+    float GetLength() const override;
+    void ComputeSpine() override;
+    void BuildGeometry(std::uint8_t uState) override;
+    // The parent's bone at the position: fronds bend with the branch they hang on.
+    std::uint32_t GetBoneIdAt(float fPosition) override;
+    // Anchor -1 asks the parent; blade fronds have no anchors of their own.
+    bool GetAttachmentFrame(float fPosition, float fAngle, int nAnchorIndex, SVector3& vecPosition,
+                            SMatrix3x3& matFrame, SMatrix3x3& matParentFrame, float& fAttachValue,
+                            float& fAttachRadius, void* pDetails, std::uint32_t uiSeedId, CGenerator* pGenerator,
+                            bool bFlag) override;
+    // The collision pass took the frond away: both skins lose their vertices; the children only
+    // when "Collision:Also remove descendants" is on.
+    void ClearMeshVertexAttributes() override;
+    bool IsAffectedByCollisions() const;
+    bool UsesLeafClusters() const override { return true; }
+    // Files the full-detail frond under its great-grandparent's start position.
+    void AddToLeafCluster(std::map<std::array<float, 3>, SLeafCluster>& clusters, bool bRestore) override;
+    // The collision pass removed the frond.
+    void RemoveCollisionMember(int nCount, int nIndex, bool bFlag) override;
+
+    // The season's progress for this frond in [0, 1]; bDropped once past "Season:Drop time".
+    float ComputeSeasonState(bool& bDropped) const;
+
+    // ---- Levels of detail, parts and export ----
+    int GetSkinCount() const override { return 2; }
+    QString GetGeometryPartName(int nPart) const override;
+    SSkinMesh* GetGeometryPartBuffer(int nPart, int nLod) override;
+    void CollectLodParts(int nLod, std::vector<SSkinMesh*>& apParts) override;
+    void CollectRenderParts(std::vector<SSkinMesh*>& apParts) override;
+    void SetLodCount(int nCount) override;
+    int LodKind() const override { return 3; }
+    float GetLodWeight() const override;
+    float GetLodSize() const override { return m_fLargestWidth * GetLength(); }
+    using CNode::BuildLodGeometry;
+    void BuildLodGeometry(int nLod, float fFraction, bool bDropped, const SAmbientOcclusionStats& frame,
+                          float fScale, float fNextScale, bool bFirstPass) override;
+    // Level nLod at LOD scale fX; a dropped level is not shown.
+    void BuildFrondLod(int nLod, float fX, bool bDropped);
+    // Level 0, or the level's pair; null for a level that does not exist (between passes too).
+    SLodSkinPair* GetLodLevel(int nLod);
+    const SLodSkinPair* GetLodLevel(int nLod) const;
+    int GetLodLevelCount() const { return 1 + int(m_aLods.size()); }
+    void SubmitRenderBatches(int nKey, int nRow, int nBucket, int nBucketCount, bool bForce) override;
+    // A "Front" batch, and a "Back" batch when the back material is in use, on the parent's bone.
+    void AddGeometryBatches(IExportGeometrySink& geometry) override;
+
+    // ---- Path and geometry ----
+    // The path along the parent's spine with its ribs; false (with a message where one applies)
+    // when there is no frond.
+    bool BuildFrondPath(CNode* pParent, int nLevel);
+    // Builds one pair of a blade frond at LOD scale fX (0 for full detail).
+    void BuildBladeGeometry(SLodSkinPair& pair, int nLevel, float fX);
+    // Empties the full-detail front skin and drops the levels of detail.
+    void ClearFrondGeometry();
+
+    // ---- State ----
+    const std::vector<SFrondPathPoint>& GetPath() const { return m_aPath; }
+    const SLodSkinPair& GetFullDetail() const { return m_lod0; }
+    std::uint8_t GetFrondFlags() const { return m_uFrondFlags; }
+    std::int32_t GetMaterial() const { return m_nMaterial; }
+    std::int32_t GetBackMaterial() const { return m_nBackMaterial; }
+    std::int32_t GetMesh() const { return m_nMesh; }
+    std::int32_t GetAltOffset() const { return m_nAltOffset; }
+    void SetAltOffset(std::int32_t nOffset) { m_nAltOffset = nOffset; }
+    float GetLargestWidth() const { return m_fLargestWidth; }
+    float GetSeasonProgress() const override { return m_fSeasonProgress; }
+
+    float ParamFloat(int nRecord) const { return m_aParameters[std::size_t(nRecord)].GetFloat(m_vecEdits); }
+    std::int32_t ParamInt(int nRecord) const { return m_aParameters[std::size_t(nRecord)].GetInt(m_vecEdits); }
+    bool ParamBool(int nRecord) const { return m_aParameters[std::size_t(nRecord)].GetBool(m_vecEdits); }
+    std::int32_t ParamEnum(int nRecord) const { return m_aParameters[std::size_t(nRecord)].GetEnum(m_vecEdits, false); }
+    // The profile curve of a record at x with the node's edit; fMissing without a generator.
+    float ParamCurve(float fX, int nRecord, float fMissing = 1.0f) const;
+    // The generator's first parent curve of a record at x; 1 without a generator.
+    float ParentCurve(float fX, int nRecord) const;
+
+private:
+    // One rib grown out of a path point; false when a force removed the frond.
+    bool BuildRib(std::vector<SSpinePoint>& aRib, int nPoints, const SVector3& vecStart, const SMatrix3x3& matStart,
+                  float fStep, int nSide, float fSection, float fVariance, const SVertexAttributes& attributes,
+                  const std::array<float, 8>* pSectionVariance);
+    void AlignPathPointToForces(SSpinePoint& point);
+    void WriteRibWind(std::vector<SSpinePoint>& aRib, float fStep);
+    void DecideFlip();
+    void BuildPair(SLodSkinPair& pair, int nLevel, float fX);
+    void FinishBackMaterial(SLodSkinPair& pair);
+    CTreeModel* FrondModel() const;
+
+    std::array<SNodeParameter, RECORD_COUNT> m_aParameters;
+    std::int32_t m_nGeneratedValue = 0;
+    std::int32_t m_nAltOffset = 0;
+    std::vector<std::array<float, 8>> m_aSectionVariance;
+    // Geometry
+    SLodSkinPair m_lod0;
+    std::vector<std::unique_ptr<SLodSkinPair>> m_aLods;
+    std::int32_t m_nMaterial = -1;
+    std::int32_t m_nBackMaterial = -1;
+    std::int32_t m_nMesh = -1;
+    // Path
+    std::vector<SFrondPathPoint> m_aPath;
+    // The curl and gravity profiles at each rib point, read once per path.
+    std::vector<float> m_aRibCurl;
+    std::vector<float> m_aRibGravity;
+    // Per-column vertex settings of the last blade build.
+    std::vector<SFrondVertexRules::SColumn> m_aColumns;
+    float m_fLargestWidth = 0.0f;
+    float m_fSeasonProgress = 0.0f;
+    std::uint8_t m_uFrondFlags = 0;
+};

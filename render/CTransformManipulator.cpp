@@ -1,0 +1,501 @@
+#include "render/CTransformManipulator.h"
+
+#include "framework/SAxisAngle.h"
+#include "framework/ZelDisplayObject.h"
+#include "framework/ZelMouseState.h"
+#include "framework/ZelSysApp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace
+{
+constexpr float kfGizmoPi = 3.14159265358979f;
+constexpr int knGizmoRingSteps = 30;
+
+SVector3 GizmoAxis(int nAxis)
+{
+    return SVector3(nAxis == 0 ? 1.0f : 0.0f, nAxis == 1 ? 1.0f : 0.0f, nAxis == 2 ? 1.0f : 0.0f);
+}
+
+// Which of x, y, z a handle moves.
+void GizmoHandleAxes(int nHandle, bool abAxes[3])
+{
+    static constexpr int kanMasks[18] = {0, 1, 2, 4, 3, 6, 5, 1, 2, 4, 0, 1, 2, 4, 3, 6, 5, 7};
+    const int nMask = nHandle >= 0 && nHandle < 18 ? kanMasks[nHandle] : 0;
+    for (int i = 0; i < 3; ++i)
+        abAxes[i] = (nMask & (1 << i)) != 0;
+}
+
+float GizmoSegmentDistance(const CTransformManipulator::SGizmoSegment& segment, float fX, float fY)
+{
+    const float fDX = segment.m_fX1 - segment.m_fX0;
+    const float fDY = segment.m_fY1 - segment.m_fY0;
+    const float fLength2 = fDX * fDX + fDY * fDY;
+    float fT = fLength2 > 0.0f ? ((fX - segment.m_fX0) * fDX + (fY - segment.m_fY0) * fDY) / fLength2 : 0.0f;
+    fT = std::clamp(fT, 0.0f, 1.0f);
+    return std::hypot(fX - (segment.m_fX0 + fT * fDX), fY - (segment.m_fY0 + fT * fDY));
+}
+} // namespace
+
+CTransformManipulator::CTransformManipulator()
+{
+    m_matFrame.SetIdentity();
+    m_matTumble.SetIdentity();
+}
+
+float CTransformManipulator::Snap(float fValue, float fStep)
+{
+    return fStep > 0.0f ? std::floor(fValue / fStep + 0.5f) * fStep : fValue;
+}
+
+void CTransformManipulator::SetSnapSteps(float fRotationDegrees, float fScaleUnits)
+{
+    m_fRotationSnap = fRotationDegrees;
+    m_fScaleSnap = fScaleUnits;
+}
+
+// ---- Placement ----
+
+void CTransformManipulator::UpdatePlacement(const SCameraView& view, const std::vector<ZelDisplayObject*>& apTargets)
+{
+    m_aTargets.clear();
+    m_aSegments.clear();
+    m_vecCentre = SVector3();
+    m_fSize = 0.0f;
+    m_matFrame.SetIdentity();
+    if (m_nHandles == 0)
+        return;
+    SVector3 vecSum;
+    for (ZelDisplayObject* pObject : apTargets)
+    {
+        if (pObject == nullptr || !pObject->HasTransform())
+            continue;
+        // Only objects with the parts the mode edits.
+        if ((HasTranslateHandles() && pObject->FindProperty(QStringLiteral("Transform:Translation:X")) == nullptr) ||
+            (HasRotateHandles() && pObject->FindProperty(QStringLiteral("Transform:Rotation:Axis X")) == nullptr) ||
+            (HasScaleHandles() && pObject->FindProperty(QStringLiteral("Transform:Scale:X")) == nullptr))
+            continue;
+        SGizmoTarget target;
+        target.m_pObject = pObject;
+        target.m_vecTranslation = pObject->GetTranslation();
+        target.m_vecScale = pObject->GetScale();
+        const SAxisAngle rotation = pObject->GetRotation();
+        target.m_vecAxis = rotation.m_vecAxis;
+        if (target.m_vecAxis.LengthSquared() > 0.0f)
+            target.m_vecAxis.Normalize();
+        target.m_fAngle = rotation.m_fAngle;
+        m_aTargets.push_back(target);
+
+        SMatrix4x4 matWorld;
+        pObject->GetWorldMatrix(matWorld);
+        vecSum += matWorld.GetTranslation();
+        if (m_aTargets.size() == 1 && (m_nCoordinates == 2 || HasScaleHandles()))
+        {
+            // The object's own axes, without their scale.
+            m_matFrame = matWorld;
+            m_matFrame.Orthonormalize();
+        }
+        else if (m_aTargets.size() == 1 && m_nCoordinates == 1 && pObject->GetParent() != nullptr)
+        {
+            pObject->GetParent()->GetWorldMatrix(m_matFrame);
+            m_matFrame.Orthonormalize();
+        }
+    }
+    if (m_aTargets.empty())
+        return;
+    m_vecCentre = vecSum / float(m_aTargets.size());
+    if (m_aTargets.size() > 1)
+        m_matFrame.SetIdentity();
+    m_matFrame.SetTranslation(m_vecCentre);
+    ComputeSize(view);
+    BuildScreenSegments(view);
+}
+
+void CTransformManipulator::Recompute(const SCameraView& view)
+{
+    m_aSegments.clear();
+    if (m_aTargets.empty())
+        return;
+    ComputeSize(view);
+    BuildScreenSegments(view);
+}
+
+void CTransformManipulator::ComputeSize(const SCameraView& view)
+{
+    // The gizmo keeps its size on screen: world size per pixel at the centre.
+    const float fStep = std::max((view.m_fFar - view.m_fNear) / 1000.0f, 1e-6f);
+    float afA[3] = {};
+    float afB[3] = {};
+    const float fWanted = 100.0f * m_fSizeScale;
+    float fLength = 0.0f;
+    if (view.Project(m_vecCentre, afA[0], afA[1], afA[2]) &&
+        view.Project(m_vecCentre + view.m_vRight * fStep, afB[0], afB[1], afB[2]))
+        fLength = std::hypot(afB[0] - afA[0], afB[1] - afA[1]);
+    m_fSize = fLength > 0.0f ? fWanted / (fLength / fStep) : fWanted;
+    if (HasRotateHandles())
+        m_fSize *= 0.7f;
+}
+
+SVector3 CTransformManipulator::FramePoint(const SVector3& vecLocal) const
+{
+    return m_matFrame.TransformPoint(vecLocal);
+}
+
+void CTransformManipulator::AddSegment(const SCameraView& view, const SVector3& vecA, const SVector3& vecB, int nHandle)
+{
+    SGizmoSegment segment;
+    float fDepth = 0.0f;
+    if (!view.Project(FramePoint(vecA), segment.m_fX0, segment.m_fY0, fDepth) ||
+        !view.Project(FramePoint(vecB), segment.m_fX1, segment.m_fY1, fDepth))
+        return;
+    for (float* pValue : {&segment.m_fX0, &segment.m_fY0, &segment.m_fX1, &segment.m_fY1})
+        *pValue = std::clamp(*pValue, -100000.0f, 100000.0f);
+    // An axis seen end on cannot be picked.
+    if (segment.m_fX0 == segment.m_fX1 && segment.m_fY0 == segment.m_fY1)
+        return;
+    segment.m_nHandle = nHandle;
+    m_aSegments.push_back(segment);
+}
+
+void CTransformManipulator::BuildScreenSegments(const SCameraView& view)
+{
+    m_aSegments.clear();
+    if (m_aTargets.empty())
+        return;
+    const float fSize = m_fSize;
+    const float fCorner = 0.25f * fSize;
+    if (HasRotateHandles())
+    {
+        // Only the halves of the rings that face the viewer take part.
+        const SVector3 vecFacing = -view.m_vDirection;
+        for (int nAxis = 0; nAxis < 3; ++nAxis)
+        {
+            for (int i = 0; i < knGizmoRingSteps; ++i)
+            {
+                SVector3 aPoints[2];
+                for (int j = 0; j < 2; ++j)
+                {
+                    const float fTheta = 2.0f * kfGizmoPi * float(i + j) / float(knGizmoRingSteps);
+                    const float fC = fSize * std::cos(fTheta);
+                    const float fS = fSize * std::sin(fTheta);
+                    aPoints[j] = nAxis == 0 ? SVector3(0.0f, fC, fS) : nAxis == 1 ? SVector3(fC, 0.0f, -fS) : SVector3(fC, fS, 0.0f);
+                }
+                if ((FramePoint(aPoints[0]) - m_vecCentre).Dot(vecFacing) < 0.0f ||
+                    (FramePoint(aPoints[1]) - m_vecCentre).Dot(vecFacing) < 0.0f)
+                    continue;
+                AddSegment(view, aPoints[0], aPoints[1], 7 + nAxis);
+            }
+        }
+        SGizmoSegment centre;
+        float fDepth = 0.0f;
+        if (view.Project(m_vecCentre, centre.m_fX0, centre.m_fY0, fDepth))
+        {
+            centre.m_fX1 = centre.m_fX0;
+            centre.m_fY1 = centre.m_fY0;
+            centre.m_nHandle = 10;
+            m_aSegments.push_back(centre);
+        }
+        return;
+    }
+    for (int nAxis = 0; nAxis < 3; ++nAxis)
+        AddSegment(view, GizmoAxis(nAxis) * (0.175f * fSize), GizmoAxis(nAxis) * fSize, 1 + nAxis);
+    if ((m_nHandles & knScaleHandles) == knScaleHandles)
+    {
+        const SVector3 vecCorner(fSize, fSize, fSize);
+        for (int nAxis = 0; nAxis < 3; ++nAxis)
+            AddSegment(view, vecCorner, vecCorner - GizmoAxis(nAxis) * fCorner, 17);
+    }
+    // Plane corners: XY, YZ, XZ.
+    const int kaanPairs[3][2] = {{0, 1}, {1, 2}, {0, 2}};
+    for (int nPlane = 0; nPlane < 3; ++nPlane)
+    {
+        const SVector3 vecA = GizmoAxis(kaanPairs[nPlane][0]) * fSize;
+        const SVector3 vecB = GizmoAxis(kaanPairs[nPlane][1]) * fSize;
+        AddSegment(view, vecA + vecB, vecA + vecB - GizmoAxis(kaanPairs[nPlane][1]) * fCorner, 4 + nPlane);
+        AddSegment(view, vecA + vecB, vecA + vecB - GizmoAxis(kaanPairs[nPlane][0]) * fCorner, 4 + nPlane);
+    }
+}
+
+int CTransformManipulator::RemapHandle(int nHandle) const
+{
+    if (HasRotateHandles())
+        return nHandle >= 1 && nHandle <= 3 ? nHandle + 6 : (nHandle >= 4 && nHandle <= 6) || nHandle == 17 ? 0 : nHandle;
+    if (HasScaleHandles())
+        return nHandle >= 1 && nHandle <= 6 ? nHandle + 10 : nHandle;
+    return nHandle;
+}
+
+int CTransformManipulator::HoverTest(const SCameraView& view, int nX, int nY)
+{
+    m_nHoveredHandle = 0;
+    // The display system passes the pointer relative to the view; the segments are in window pixels.
+    const float fX = float(nX + view.m_anViewport[0]);
+    const float fY = float(nY + view.m_anViewport[1]);
+    for (const SGizmoSegment& segment : m_aSegments)
+    {
+        const bool bPoint = segment.m_nHandle == 10;
+        const float fReach = bPoint ? m_fSizeScale * 100.0f * 0.7f + 5.0f : 5.0f;
+        if (GizmoSegmentDistance(segment, fX, fY) < fReach)
+        {
+            m_afSegmentDirection[0] = segment.m_fX1 - segment.m_fX0;
+            m_afSegmentDirection[1] = segment.m_fY1 - segment.m_fY0;
+            m_nHoveredHandle = RemapHandle(segment.m_nHandle);
+            break;
+        }
+    }
+    return m_nHoveredHandle;
+}
+
+// ---- Press and drag ----
+
+bool CTransformManipulator::ComputePickRay(const SCameraView& view, float fX, float fY, SVector3& vecOrigin,
+                                           SVector3& vecDirection)
+{
+    if (view.m_anViewport[2] <= 0 || view.m_anViewport[3] <= 0)
+        return false;
+    SMatrix4x4 matViewProjection;
+    // The view first, then the projection.
+    view.m_matProjection.Multiply(matViewProjection, view.m_matView);
+    if (!matViewProjection.Invert())
+        return false;
+    const float fNdcX = 2.0f * (fX - float(view.m_anViewport[0])) / float(view.m_anViewport[2]) - 1.0f;
+    const float fNdcY = 2.0f * (fY - float(view.m_anViewport[1])) / float(view.m_anViewport[3]) - 1.0f;
+    auto unproject = [&matViewProjection, fNdcX, fNdcY](float fZ, SVector3& vecOut) {
+        float afIn[4] = {fNdcX, fNdcY, fZ, 1.0f};
+        float afOut[4] = {};
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+                afOut[c] += afIn[r] * matViewProjection(r, c);
+        if (std::abs(afOut[3]) < 1e-12f)
+            return false;
+        vecOut = SVector3(afOut[0] / afOut[3], afOut[1] / afOut[3], afOut[2] / afOut[3]);
+        return true;
+    };
+    SVector3 vecFar;
+    if (!unproject(-1.0f, vecOrigin) || !unproject(1.0f, vecFar))
+        return false;
+    vecDirection = vecFar - vecOrigin;
+    return vecDirection.LengthSquared() > 0.0f;
+}
+
+bool CTransformManipulator::HitDragPlane(const SCameraView& view, float fX, float fY, SVector3& vecHit) const
+{
+    SVector3 vecOrigin;
+    SVector3 vecDirection;
+    float fT = 0.0f;
+    return ComputePickRay(view, fX, fY, vecOrigin, vecDirection) &&
+           m_dragPlane.IntersectRay(vecOrigin, vecDirection, vecHit, fT);
+}
+
+bool CTransformManipulator::MousePress(const SCameraView& view, const ZelMouseState& mouse, int nX, int nY)
+{
+    ResetDrag();
+    m_afPress[0] = m_afCurrent[0] = float(nX + view.m_anViewport[0]);
+    m_afPress[1] = m_afCurrent[1] = float(nY + view.m_anViewport[1]);
+    m_strRelative.clear();
+    if (m_aTargets.empty())
+        return false;
+    ComputeSize(view);
+    BuildScreenSegments(view);
+    const int nHandle = HoverTest(view, nX, nY);
+    if (nHandle < 1 || nHandle > 17)
+        return false;
+    // The drag plane holds the handle's axes and faces the viewer as much as it can.
+    const SVector3 vecLook = view.m_vDirection;
+    SVector3 vecNormal = m_matFrame.GetAxis(2);
+    if (nHandle >= 1 && nHandle <= 3)
+    {
+        const SVector3 vecAxis = m_matFrame.GetAxis(nHandle - 1);
+        vecNormal = vecLook.Cross(vecAxis).Cross(vecAxis);
+        if (vecNormal.LengthSquared() < 1e-12f)
+            return false;
+    }
+    else if (nHandle == 5)
+        vecNormal = m_matFrame.GetAxis(0);
+    else if (nHandle == 6)
+        vecNormal = m_matFrame.GetAxis(1);
+    m_dragPlane = SPlane::FromNormalAndPoint(vecNormal, m_vecCentre);
+    if (nHandle <= 6 && !HitDragPlane(view, m_afPress[0], m_afPress[1], m_vecPressPoint))
+        return false;
+    m_nActiveHandle = nHandle;
+    // One undo step per drag, recorded before anything moves.
+    if (ZelSysApp* pApp = ZelSysApp::Get())
+        for (const SGizmoTarget& target : m_aTargets)
+            if (target.m_pObject->RecordsManipulationUndo())
+                pApp->AddUndo(target.m_pObject, QStringLiteral("manipulation"), false);
+    return true;
+}
+
+void CTransformManipulator::ResetDrag()
+{
+    m_nActiveHandle = 0;
+    m_vecDelta = SVector3();
+    m_matTumble.SetIdentity();
+}
+
+void CTransformManipulator::UpdateHover(const SCameraView& view, const ZelMouseState& mouse, float fDeltaX,
+                                        float fDeltaY, bool bSnap, float fSnapUnits)
+{
+    if (m_nActiveHandle == 0)
+        return;
+    mouse.GetPosition(m_afCurrent[0], m_afCurrent[1]);
+    if (m_nActiveHandle <= 6)
+        DragTranslate(view, bSnap, fSnapUnits);
+    else if (m_nActiveHandle <= 10)
+        DragRotate(view, fDeltaX, fDeltaY);
+    else
+        DragScale();
+}
+
+void CTransformManipulator::DragTranslate(const SCameraView& view, bool bSnap, float fSnapUnits)
+{
+    SVector3 vecHit;
+    if (!HitDragPlane(view, m_afCurrent[0], m_afCurrent[1], vecHit))
+        return;
+    // The movement in the gizmo's own axes, kept to the handle's axes.
+    const SVector3 vecWorld = vecHit - m_vecPressPoint;
+    bool abAxes[3];
+    GizmoHandleAxes(m_nActiveHandle, abAxes);
+    SVector3 vecDelta;
+    for (int i = 0; i < 3; ++i)
+        if (abAxes[i])
+            vecDelta += m_matFrame.GetAxis(i) * vecWorld.Dot(m_matFrame.GetAxis(i));
+    m_vecDelta = vecDelta;
+    char szText[96];
+    std::snprintf(szText, sizeof(szText), "r[%4.2f, %4.2f, %4.2f]", double(vecDelta.x), double(vecDelta.y),
+                  double(vecDelta.z));
+    m_strRelative = szText;
+    for (const SGizmoTarget& target : m_aTargets)
+    {
+        SVector3 vecOffset = vecDelta;
+        if (ZelDisplayObject* pParent = target.m_pObject->GetParent())
+        {
+            // The world offset carried into the parent's space.
+            SMatrix4x4 matParent;
+            pParent->GetWorldMatrix(matParent);
+            SMatrix4x4 matInverse = matParent;
+            if (matInverse.Invert())
+                vecOffset = matInverse.TransformDirection(vecDelta);
+        }
+        SVector3 vecTranslation = target.m_vecTranslation + vecOffset;
+        if (bSnap)
+            vecTranslation = SVector3(Snap(vecTranslation.x, fSnapUnits), Snap(vecTranslation.y, fSnapUnits),
+                                      Snap(vecTranslation.z, fSnapUnits));
+        target.m_pObject->SetTranslation(vecTranslation);
+    }
+}
+
+void CTransformManipulator::DragRotate(const SCameraView& view, float fDeltaX, float fDeltaY)
+{
+    SMatrix4x4 matTurn;
+    matTurn.SetIdentity();
+    if (m_nActiveHandle == 10)
+    {
+        // Free turn, gathered step by step: up and down about the view's right, sideways about its up.
+        SMatrix4x4 matStep;
+        matStep.SetIdentity();
+        matStep.RotateAxis(view.m_vRight, -0.3f * fDeltaY);
+        SMatrix4x4 matUp;
+        matUp.SetIdentity();
+        matUp.RotateAxis(view.m_vUp, 0.3f * fDeltaX);
+        SMatrix4x4 matBoth;
+        matUp.Multiply(matBoth, matStep);
+        SMatrix4x4 matTumble;
+        matBoth.Multiply(matTumble, m_matTumble);
+        m_matTumble = matTumble;
+        matTurn = m_matTumble;
+        m_strRelative = "r[free rotate]";
+    }
+    else
+    {
+        const float fDirection = std::hypot(m_afSegmentDirection[0], m_afSegmentDirection[1]);
+        if (fDirection <= 0.0f)
+            return;
+        // One degree for each pixel the pointer moved along the grabbed piece of the ring.
+        float fAngle = ((m_afCurrent[0] - m_afPress[0]) * m_afSegmentDirection[0] +
+                        (m_afCurrent[1] - m_afPress[1]) * m_afSegmentDirection[1]) /
+                       fDirection;
+        fAngle = Snap(fAngle, m_fRotationSnap);
+        const SVector3 vecAxis = m_matFrame.GetAxis(m_nActiveHandle - 7);
+        char szText[96];
+        std::snprintf(szText, sizeof(szText), "r[%g deg (%4.2f, %4.2f, %4.2f)]", double(fAngle), double(vecAxis.x),
+                      double(vecAxis.y), double(vecAxis.z));
+        m_strRelative = szText;
+        matTurn.RotateAxis(vecAxis, fAngle);
+    }
+    for (const SGizmoTarget& target : m_aTargets)
+    {
+        SMatrix4x4 matStart;
+        matStart.SetIdentity();
+        matStart.RotateAxis(target.m_vecAxis.LengthSquared() > 0.0f ? target.m_vecAxis : SVector3(0.0f, 0.0f, 1.0f),
+                            target.m_fAngle);
+        SMatrix4x4 matNew;
+        // The object's own rotation first, then the turn.
+        matTurn.Multiply(matNew, matStart);
+        SAxisAngle result;
+        matNew.GetAxisAngle(result);
+        target.m_pObject->SetRotation(result.m_vecAxis, result.m_fAngle);
+        // Several objects turn about the gizmo's centre together.
+        if (m_aTargets.size() > 1)
+            target.m_pObject->SetTranslation(m_vecCentre + matTurn.TransformDirection(target.m_vecTranslation - m_vecCentre));
+    }
+}
+
+void CTransformManipulator::OrientToDirection(int nAxis, const SVector3& vecDirection)
+{
+    SVector3 vecTo = vecDirection;
+    if (vecTo.Normalize() == 0.0f || nAxis < 0 || nAxis > 2)
+        return;
+    const SVector3 vecFrom = GizmoAxis(nAxis);
+    SVector3 vecAxis = vecFrom.Cross(vecTo);
+    const float fSin = vecAxis.Normalize();
+    float fDegrees = std::atan2(fSin, vecFrom.Dot(vecTo)) * 180.0f / kfGizmoPi;
+    if (fSin == 0.0f)
+        vecAxis = nAxis == 2 ? SVector3(1.0f, 0.0f, 0.0f) : SVector3(0.0f, 0.0f, 1.0f);
+    // Under a thousandth of a degree there is nothing to turn.
+    if (std::abs(fDegrees) < 0.001f)
+        fDegrees = 0.0f;
+    for (const SGizmoTarget& target : m_aTargets)
+    {
+        if (target.m_pObject->FindProperty(QStringLiteral("Transform:Rotation:Axis X")) == nullptr)
+            continue;
+        SVector3 vecLocalAxis = vecAxis;
+        if (ZelDisplayObject* pParent = target.m_pObject->GetParent())
+        {
+            // Expressed in the parent's space.
+            SMatrix4x4 matParent;
+            pParent->GetWorldMatrix(matParent);
+            matParent.Orthonormalize();
+            matParent.SetTranslation(SVector3());
+            if (matParent.Invert())
+                vecLocalAxis = matParent.TransformDirection(vecAxis);
+        }
+        target.m_pObject->SetRotation(vecLocalAxis, fDegrees);
+    }
+}
+
+void CTransformManipulator::DragScale()
+{
+    bool abAxes[3];
+    GizmoHandleAxes(m_nActiveHandle, abAxes);
+    const float fAmount = (m_afCurrent[1] - m_afPress[1]) * 0.1f;
+    float afAmounts[3];
+    for (int i = 0; i < 3; ++i)
+        afAmounts[i] = abAxes[i] ? Snap(fAmount, m_fScaleSnap) : 0.0f;
+    char szText[96];
+    std::snprintf(szText, sizeof(szText), "r[%4.2f, %4.2f, %4.2f]", double(afAmounts[0]), double(afAmounts[1]),
+                  double(afAmounts[2]));
+    m_strRelative = szText;
+    for (const SGizmoTarget& target : m_aTargets)
+    {
+        const SVector3& vecStart = target.m_vecScale;
+        const float fLargest = std::max({vecStart.x, vecStart.y, vecStart.z});
+        const float fK = fLargest != 0.0f ? 0.25f * fLargest : 1.0f;
+        const SVector3 vecScale(std::max(vecStart.x + fK * afAmounts[0], kfMinimumScale),
+                                std::max(vecStart.y + fK * afAmounts[1], kfMinimumScale),
+                                std::max(vecStart.z + fK * afAmounts[2], kfMinimumScale));
+        target.m_pObject->SetScale(vecScale);
+    }
+}

@@ -1,0 +1,477 @@
+#include "gui/treewindow/CTreeWindow.h"
+
+#include "framework/ZelProperty.h"
+#include "gui/kit/CClickSlider.h"
+#include "gui/kit/CDisplaySystemGroupWidget.h"
+#include "gui/kit/CDoubleSpinBox.h"
+#include "gui/kit/CLodSlider.h"
+#include "gui/treewindow/CCollisionObjectDialog.h"
+#include "gui/treewindow/CResolutionSelector.h"
+#include "gui/treewindow/CSeasonLabelDialog.h"
+#include "gui/treewindow/CSeasonSelector.h"
+#include "model/CTreeModel.h"
+#include "model/SGenerateCollisionSettings.h"
+#include "model/STimelineData.h"
+#include "scene/forces/CForceObject.h"
+#include "scene/helpers/CCollisionObject.h"
+#include "scene/helpers/CSceneCamera.h"
+#include "scene/wind/CFan.h"
+#include "tests/support/TreeWindowTestApp.h"
+#include "tests/support/WidgetTestApp.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSurfaceFormat>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+// A tree window framed as the main window frames it, with its ribbon, on the fake application.
+class CTreeWindowCommandsTest : public ::testing::Test
+{
+protected:
+    CTreeWindowCommandsTest()
+    {
+        WidgetTestApp();
+        m_pWindow = new CTreeWindow;
+        m_app.SetDocument(m_pWindow);
+        m_pFrame = std::make_unique<CDisplaySystemGroupWidget>(m_pWindow, nullptr, QSurfaceFormat(),
+                                                               CDisplaySystemWidget::EKind::TreeWindow);
+        m_pWindow->SetHostWidget(m_pFrame->GetDisplayWidget());
+        m_pWindow->BuildToolbar(m_pFrame.get());
+    }
+    ~CTreeWindowCommandsTest() override
+    {
+        m_app.SetDocument(nullptr);
+        m_pFrame.reset(); // deletes the window with its viewport
+    }
+
+    CTreeModel& Model() { return m_pWindow->GetModel(); }
+
+    void Press(int nKey, bool bShift = false, bool bControl = false, bool bAutoRepeat = false)
+    {
+        m_app.m_bShift = bShift;
+        m_app.m_bControl = bControl;
+        QKeyEvent event(QEvent::KeyPress, nKey, Qt::NoModifier, QString(), bAutoRepeat);
+        m_pWindow->KeyPressEvent(&event);
+        m_app.m_bShift = false;
+        m_app.m_bControl = false;
+    }
+
+    CTreeWindowTestApp m_app;
+    CTreeWindow* m_pWindow = nullptr;
+    std::unique_ptr<CDisplaySystemGroupWidget> m_pFrame;
+};
+
+// The entry of a menu (or of its submenus, depth first) whose text is the given one.
+QAction* CommandsFindAction(QMenu* pMenu, const QString& strText)
+{
+    for (QAction* pAction : pMenu->actions())
+    {
+        if (pAction->text() == strText)
+            return pAction;
+        if (pAction->menu() != nullptr)
+            if (QAction* pFound = CommandsFindAction(pAction->menu(), strText))
+                return pFound;
+    }
+    return nullptr;
+}
+
+QStringList CommandsGroupTitles(QWidget* pRibbon)
+{
+    QStringList astrTitles;
+    for (QGroupBox* pGroup : pRibbon->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly))
+        astrTitles << pGroup->title();
+    return astrTitles;
+}
+} // namespace
+
+TEST_F(CTreeWindowCommandsTest, RibbonShowsItsGroupsAndTheCompressedFormSurvivesARestart)
+{
+    EXPECT_EQ(CommandsGroupTitles(m_pFrame->GetRibbon()), QStringList({"Mode", "Edit", "Scene", "View", "Post"}));
+    EXPECT_EQ(m_pWindow->GetRibbonButton(CTreeWindow::RB_LIGHT)->text(), QStringLiteral("Light"));
+    EXPECT_EQ(m_pWindow->GetRibbonButton(CTreeWindow::RB_NODE)->objectName(), QStringLiteral("MiddleRibbon"));
+    EXPECT_EQ(m_pWindow->GetCompressButton()->objectName(), QStringLiteral("m_pCompressButton"));
+    // No stored choice: expanded, and the choice is written.
+    EXPECT_EQ(m_app.m_mapSettings.value("preferences/m_bCompressedToolbar"), QVariant(false));
+    EXPECT_TRUE(m_pFrame->GetToolBar()->isHidden());
+
+    m_pWindow->GetCompressButton()->click();
+    for (int i = 0; i < CTreeWindow::RB_COUNT; ++i)
+        EXPECT_TRUE(m_pWindow->GetRibbonButton(i)->text().isEmpty()) << i;
+    EXPECT_EQ(CommandsGroupTitles(m_pFrame->GetRibbon()).size(), 5);
+    EXPECT_EQ(m_app.m_mapSettings.value("preferences/m_bCompressedToolbar"), QVariant(true));
+
+    auto* pOther = new CTreeWindow;
+    CDisplaySystemGroupWidget otherFrame(pOther, nullptr, QSurfaceFormat(), CDisplaySystemWidget::EKind::TreeWindow);
+    pOther->BuildToolbar(&otherFrame);
+    EXPECT_TRUE(pOther->IsToolbarCompressed());
+    EXPECT_TRUE(pOther->GetRibbonButton(CTreeWindow::RB_ZOOM)->text().isEmpty());
+}
+
+TEST_F(CTreeWindowCommandsTest, ResolutionIconFollowsTheExactSteps)
+{
+    struct SCase
+    {
+        float m_fResolution;
+        const char* m_pIcon;
+    };
+    // 0.5 is no step: the icon stays as the step before left it.
+    const SCase aCases[] = {{0.333f, "res-med"}, {0.5f, "res-med"}, {1.0f, "res-draft"}, {0.667f, "res-low"},
+                            {0.0f, "res-high"}};
+    for (const SCase& sCase : aCases)
+    {
+        SCOPED_TRACE(sCase.m_fResolution);
+        Model().SetResolution(sCase.m_fResolution);
+        m_pWindow->UpdateResolutionButton();
+        EXPECT_EQ(m_pWindow->GetRibbonButton(CTreeWindow::RB_LOD)->property("ResolutionIcon").toString(),
+                  QLatin1String(sCase.m_pIcon));
+    }
+}
+
+TEST_F(CTreeWindowCommandsTest, KeysActOnTheModel)
+{
+    Model().SetResolution(0.333f);
+    Press(Qt::Key_D);
+    EXPECT_EQ(Model().GetResolution(), 0.667f);
+    Press(Qt::Key_D, false, true);
+    EXPECT_EQ(Model().GetResolution(), 0.333f);
+    // Shift wins over Ctrl, and its table has no D.
+    Press(Qt::Key_D, true, true);
+    EXPECT_EQ(Model().GetResolution(), 0.333f);
+    // A held key does not repeat.
+    Press(Qt::Key_D, false, false, true);
+    EXPECT_EQ(Model().GetResolution(), 0.333f);
+
+    const std::uint32_t uFlags = Model().GetDrawFlags();
+    Press(Qt::Key_1);
+    EXPECT_EQ(Model().GetDrawFlags(), uFlags ^ 0x3u);
+    EXPECT_EQ(m_pWindow->GetDrawFlagAction(CTreeWindow::DF_LEAVES)->isChecked(), (uFlags & 0x3u) == 0);
+    Press(Qt::Key_N);
+    EXPECT_EQ(Model().GetDrawFlags(), uFlags ^ 0x103u);
+
+    CFan* pFan = Model().GetFan();
+    ASSERT_NE(pFan, nullptr);
+    const bool bWind = pFan->IsEnabled();
+    Press(Qt::Key_8);
+    EXPECT_NE(pFan->IsEnabled(), bWind);
+
+    const bool bDisabled = Model().IsComputeDisabled();
+    Press(Qt::Key_F11);
+    EXPECT_NE(Model().IsComputeDisabled(), bDisabled);
+
+    Press(Qt::Key_E);
+    EXPECT_EQ(m_pWindow->GetSetting(CTreeWindow::VS_MANIPULATOR_MODE)->GetInt(), 2);
+    Press(Qt::Key_Q);
+    EXPECT_EQ(m_pWindow->GetSetting(CTreeWindow::VS_MANIPULATOR_COORDINATES)->GetInt(), 2);
+}
+
+TEST_F(CTreeWindowCommandsTest, LeavesShowCheckedForEitherOfTheirBits)
+{
+    Model().SetDrawFlags(0x2);
+    m_pWindow->UpdateToolbar();
+    EXPECT_TRUE(m_pWindow->GetDrawFlagAction(CTreeWindow::DF_LEAVES)->isChecked());
+    EXPECT_FALSE(m_pWindow->GetDrawFlagAction(CTreeWindow::DF_BRANCHES)->isChecked());
+    // Setting the checks did not toggle anything.
+    EXPECT_EQ(Model().GetDrawFlags(), 0x2u);
+}
+
+TEST_F(CTreeWindowCommandsTest, NewSceneObjectsGetFreeNamesAndUndoTakesThemAway)
+{
+    // The document closes a step at each idle; the test closes one after each command.
+    for (int i = 0; i < 3; ++i)
+    {
+        m_pWindow->AddSceneCamera(0);
+        m_pWindow->FinalizeUndoStep();
+    }
+    ASSERT_EQ(Model().GetSceneCameras().size(), 3u);
+    EXPECT_EQ(Model().GetSceneCameras()[2]->GetName(), QStringLiteral("Perspective camera 3"));
+    EXPECT_TRUE(Model().GetSceneCameras()[2]->IsSelected());
+    EXPECT_FALSE(Model().GetSceneCameras()[1]->IsSelected());
+
+    m_pWindow->AddCollisionObject(false);
+    m_pWindow->FinalizeUndoStep();
+    ZelDisplayObject* pSphere = m_pWindow->AddCollisionObject(false);
+    m_pWindow->FinalizeUndoStep();
+    ASSERT_NE(pSphere, nullptr);
+    EXPECT_EQ(pSphere->GetName(), QStringLiteral("Sphere 2"));
+    SVector3 vecCentre;
+    SVector3 vecEnd;
+    float fRadius = 0.0f;
+    bool bCapsule = true;
+    QString strUser;
+    static_cast<CCollisionObject*>(pSphere)->GetShape(vecCentre, fRadius, bCapsule, vecEnd, strUser);
+    EXPECT_EQ(fRadius, 5.0f);
+    EXPECT_FALSE(bCapsule);
+
+    ZelDisplayObject* pMagnet = m_pWindow->AddForceOfType(1);
+    m_pWindow->FinalizeUndoStep();
+    ZelDisplayObject* pSecond = m_pWindow->AddForceOfType(1);
+    m_pWindow->FinalizeUndoStep();
+    ASSERT_NE(pSecond, nullptr);
+    EXPECT_EQ(pMagnet->GetName(), QStringLiteral("Magnet"));
+    EXPECT_EQ(pSecond->GetName(), QStringLiteral("Magnet 2"));
+
+    struct SStep
+    {
+        std::size_t m_nForces;
+        std::size_t m_nCollisionObjects;
+        std::size_t m_nCameras;
+    };
+    const SStep aSteps[] = {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 0, 3}, {0, 0, 2}};
+    for (const SStep& step : aSteps)
+    {
+        ASSERT_TRUE(m_pWindow->ApplyUndoStep(m_pWindow->GetUndoSteps(), &m_pWindow->GetRedoSteps()));
+        EXPECT_EQ(Model().GetForces().size(), step.m_nForces);
+        EXPECT_EQ(Model().GetCollisionObjects().size(), step.m_nCollisionObjects);
+        EXPECT_EQ(Model().GetSceneCameras().size(), step.m_nCameras);
+    }
+    // Redo brings the camera back under its name.
+    ASSERT_TRUE(m_pWindow->ApplyUndoStep(m_pWindow->GetRedoSteps(), &m_pWindow->GetUndoSteps()));
+    ASSERT_EQ(Model().GetSceneCameras().size(), 3u);
+    EXPECT_EQ(Model().GetSceneCameras()[2]->GetName(), QStringLiteral("Perspective camera 3"));
+}
+
+TEST_F(CTreeWindowCommandsTest, ADroppedCameraTakesTheFreeName)
+{
+    CSceneCamera* pFirst = m_pWindow->AddDroppedCamera();
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_EQ(pFirst->GetName(), QStringLiteral("Dropped perspective camera"));
+    CSceneCamera* pSecond = m_pWindow->AddDroppedCamera();
+    EXPECT_EQ(pSecond->GetName(), QStringLiteral("Dropped perspective camera 2"));
+    EXPECT_EQ(Model().GetSceneCameras().size(), 2u);
+}
+
+TEST_F(CTreeWindowCommandsTest, VisibilityTogglesShowAllWhenAnyIsHidden)
+{
+    for (int i = 0; i < 3; ++i)
+        m_pWindow->AddSceneCamera(0);
+    const std::vector<ZelDisplayObject*>& apCameras = Model().GetSceneCameras();
+    apCameras[1]->SetHidden(true);
+    m_pWindow->ToggleKindVisibility(CTreeWindow::SK_CAMERAS);
+    for (ZelDisplayObject* pCamera : apCameras)
+        EXPECT_FALSE(pCamera->IsHiddenOrIsolated());
+    m_pWindow->ToggleKindVisibility(CTreeWindow::SK_CAMERAS);
+    for (ZelDisplayObject* pCamera : apCameras)
+        EXPECT_TRUE(pCamera->IsHiddenOrIsolated());
+
+    m_pWindow->AddCollisionObject(true);
+    Press(Qt::Key_7);
+    EXPECT_TRUE(Model().GetCollisionObjects().front()->IsHiddenOrIsolated());
+    Press(Qt::Key_7);
+    EXPECT_FALSE(Model().GetCollisionObjects().front()->IsHiddenOrIsolated());
+}
+
+TEST_F(CTreeWindowCommandsTest, ContextMenuNamesTheKeysThatActAndEnablesByTheSelection)
+{
+    QMenu menu;
+    m_pWindow->BuildContextMenu(&menu, false);
+    ASSERT_NE(CommandsFindAction(&menu, "Duplicate"), nullptr);
+    EXPECT_EQ(CommandsFindAction(&menu, "Duplicate\tCtrl+D"), nullptr);
+    EXPECT_FALSE(CommandsFindAction(&menu, "Cut\tCtrl+X")->isEnabled());
+    EXPECT_FALSE(CommandsFindAction(&menu, "Selected")->isEnabled());
+    for (const char* pText : {"Add force", "Add collision object", "Add scene camera", "Show", "Render mode", "Zoom",
+                              "Visibility", "Manipulator", "Window", "Disable background image"})
+        EXPECT_NE(CommandsFindAction(&menu, pText), nullptr) << pText;
+
+    // The menu's sphere entry adds one, and the force entries carry their type.
+    CommandsFindAction(&menu, "Sphere")->trigger();
+    EXPECT_EQ(Model().GetCollisionObjects().size(), 1u);
+    CommandsFindAction(&menu, "Twist")->trigger();
+    ASSERT_EQ(Model().GetForces().size(), 1u);
+    EXPECT_EQ(Model().GetForces().front()->GetForceType(), 3);
+
+    Model().GetCollisionObjects().front()->SetSelected(true);
+    Model().OnSelectionChanged();
+    QMenu selected;
+    m_pWindow->BuildContextMenu(&selected, false);
+    EXPECT_TRUE(CommandsFindAction(&selected, "Cut\tCtrl+X")->isEnabled());
+}
+
+TEST_F(CTreeWindowCommandsTest, PopupsCheckAndEnableByTheWindowState)
+{
+    CFan* pFan = Model().GetFan();
+    ASSERT_NE(pFan, nullptr);
+    if (pFan->IsEnabled())
+        pFan->ToggleEnabled();
+    QMenu wind;
+    m_pWindow->BuildWindMenu(&wind);
+    ASSERT_NE(CommandsFindAction(&wind, "Enabled\t8"), nullptr);
+    EXPECT_FALSE(CommandsFindAction(&wind, "Enabled\t8")->isChecked());
+    if (QAction* pGusting = CommandsFindAction(&wind, "Gusting"))
+    {
+        EXPECT_FALSE(pGusting->isEnabled());
+    }
+    CommandsFindAction(&wind, "Enabled\t8")->trigger();
+    EXPECT_TRUE(pFan->IsEnabled());
+
+    QMenu collision;
+    Model().SetCollisionQuality(0);
+    m_pWindow->BuildCollisionMenu(&collision);
+    EXPECT_TRUE(CommandsFindAction(&collision, "None")->isChecked());
+    EXPECT_FALSE(CommandsFindAction(&collision, "Use spherical test for leaves")->isEnabled());
+    const std::size_t nSteps = m_pWindow->GetUndoSteps().size();
+    CommandsFindAction(&collision, "High quality")->trigger();
+    EXPECT_EQ(Model().GetCollisionQuality(), 3);
+    m_pWindow->FinalizeUndoStep();
+    EXPECT_EQ(m_pWindow->GetUndoSteps().size(), nSteps + 1);
+
+    QMenu gizmo;
+    m_pWindow->BuildGizmoMenu(&gizmo);
+    EXPECT_FALSE(CommandsFindAction(&gizmo, "Orient Z to look vector\tY")->isEnabled());
+    EXPECT_FALSE(CommandsFindAction(&gizmo, "Hold 'T' to move object to next spot clicked")->isEnabled());
+    m_pWindow->GetSetting(CTreeWindow::VS_MANIPULATOR_MODE)->SetInt(1);
+    QMenu gizmoOn;
+    m_pWindow->BuildGizmoMenu(&gizmoOn);
+    CommandsFindAction(&gizmoOn, "Translate\tW")->trigger();
+    EXPECT_EQ(m_pWindow->GetSetting(CTreeWindow::VS_MANIPULATOR_MODE)->GetInt(), 0);
+
+    QMenu show;
+    m_pWindow->SlotToggleBeautyRender();
+    m_pWindow->BuildShowMenu(&show);
+    EXPECT_FALSE(CommandsFindAction(&show, "Grid")->isEnabled());
+    EXPECT_FALSE(CommandsFindAction(&show, "Overlay")->isEnabled());
+    EXPECT_NE(CommandsFindAction(&show, "Leaves\t1"), nullptr);
+}
+
+TEST_F(CTreeWindowCommandsTest, BackgroundCommandsKeepTheUsersImage)
+{
+    QMenu background;
+    m_pWindow->BuildBackgroundMenu(&background, QStringLiteral("/no/such/panorama.hdr"), true);
+    EXPECT_FALSE(CommandsFindAction(&background, "HDRI")->isEnabled());
+    m_pWindow->GetSetting(CTreeWindow::VS_BACKGROUND_STYLE)->SetInt(3);
+    CommandsFindAction(&background, "Ambient")->trigger();
+    EXPECT_EQ(m_pWindow->GetSetting(CTreeWindow::VS_BACKGROUND_STYLE)->GetInt(), 0);
+
+    ZelProperty* pImage = m_pWindow->GetSetting(CTreeWindow::VS_BACKGROUND_IMAGE);
+    struct SCase
+    {
+        int m_nStyle;
+        const char* m_pImage;
+        const char* m_pKept;
+    };
+    const SCase aCases[] = {{0, "/x/app_data/background_gradient.png", ""},
+                            {2, "/x/app_data/background_gradient.png", "/x/app_data/background_gradient.png"},
+                            {1, "/x/sky.png", "/x/sky.png"}};
+    for (const SCase& sCase : aCases)
+    {
+        SCOPED_TRACE(sCase.m_pImage);
+        m_pWindow->GetSetting(CTreeWindow::VS_BACKGROUND_STYLE)->SetInt(sCase.m_nStyle);
+        pImage->SetString(QLatin1String(sCase.m_pImage));
+        m_pWindow->ClearDefaultBackgroundImage();
+        EXPECT_EQ(pImage->GetString(), QLatin1String(sCase.m_pKept));
+    }
+    // The viewport entry clears the image; the grid stays as it was.
+    const bool bGrid = m_pWindow->GetSetting(CTreeWindow::VS_SHOW_GRID)->GetBool();
+    m_pWindow->SlotViewportDisableBackground();
+    EXPECT_TRUE(pImage->GetString().isEmpty());
+    EXPECT_EQ(m_pWindow->GetSetting(CTreeWindow::VS_SHOW_GRID)->GetBool(), bGrid);
+}
+
+TEST_F(CTreeWindowCommandsTest, ExtrasCommandRemembersWhatItHid)
+{
+    Model().SetDrawFlags(0x20 | 0x80 | 0x4);
+    m_pWindow->ToggleExtras();
+    EXPECT_EQ(Model().GetDrawFlags(), 0x4u);
+    m_pWindow->ToggleExtras();
+    EXPECT_EQ(Model().GetDrawFlags(), 0xa4u);
+    m_pWindow->ToggleExtras();
+    m_pWindow->ToggleDrawFlags(0x8);
+    m_pWindow->ToggleExtras();
+    EXPECT_EQ(Model().GetDrawFlags(), 0x2cu);
+}
+
+TEST_F(CTreeWindowCommandsTest, ResolutionSelectorShowsTheModelWithoutWritingIt)
+{
+    CResolutionSelector* pSelector = m_pWindow->GetResolutionSelector();
+    Model().SetResolution(0.5f);
+    Model().SetManualLod(0.25f);
+    Model().SetLodPreviewMode(1);
+    Model().SetLodPreviewAmount(0.75f);
+    pSelector->show();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(pSelector->GetResolutionButton(i)->isChecked()) << i;
+    EXPECT_EQ(pSelector->GetLodSlider()->value(), 7500);
+    EXPECT_EQ(pSelector->GetLodStyleBox()->currentIndex(), 1);
+    pSelector->CheckLodTimer();
+    EXPECT_EQ(Model().GetManualLod(), 0.25f);
+
+    pSelector->GetLodStyleBox()->setCurrentIndex(0);
+    pSelector->GetLodSlider()->setValue(2000);
+    EXPECT_FLOAT_EQ(Model().GetManualLod(), 0.2f);
+    pSelector->GetResolutionButton(3)->click();
+    EXPECT_EQ(Model().GetResolution(), 1.0f);
+    EXPECT_EQ(m_pWindow->GetRibbonButton(CTreeWindow::RB_LOD)->property("ResolutionIcon").toString(),
+              QStringLiteral("res-draft"));
+    pSelector->hide();
+}
+
+TEST_F(CTreeWindowCommandsTest, SeasonSelectorJumpsBetweenLabelsAndWraps)
+{
+    STimelineData data = Model().GetTimelineData();
+    data.m_aSeasonLabels = {{"Spring", 0.0f}, {"Summer", 0.333f}, {"Autumn", 0.666f}, {"Winter", 1.0f}};
+    data.m_fSeason = 0.333f;
+    Model().SetTimelineData(data);
+    CSeasonSelector* pSelector = m_pWindow->GetSeasonSelector();
+    pSelector->ShowAt(QPoint(0, 0), QStringLiteral("Season"));
+    EXPECT_EQ(pSelector->GetLabelButtons().size(), 4);
+    struct SCase
+    {
+        float m_fFrom;
+        bool m_bNext;
+        float m_fTo;
+    };
+    const SCase aCases[] = {
+        {0.333f, true, 0.666f}, {0.333f, false, 0.0f}, {1.0f, true, 0.0f}, {0.0f, false, 1.0f}, {0.3335f, false, 0.0f}};
+    for (const SCase& sCase : aCases)
+    {
+        SCOPED_TRACE(sCase.m_fFrom);
+        pSelector->GetSeasonSlider()->setValue(int(sCase.m_fFrom * 10000.0f + 0.5f));
+        sCase.m_bNext ? pSelector->Next() : pSelector->Previous();
+        EXPECT_NEAR(Model().GetTimelineData().m_fSeason, sCase.m_fTo, 1e-4f);
+    }
+    pSelector->hide();
+}
+
+TEST_F(CTreeWindowCommandsTest, SeasonLabelEditsReachTheModelAndMarkItChanged)
+{
+    CSeasonLabelDialog dialog(nullptr);
+    m_pWindow->SetChanged(false);
+    dialog.ResetToDefaults();
+    dialog.AddRow(QStringLiteral("Bloom"), 0.1f, false);
+    dialog.ApplyLabels();
+    const QList<SSeasonLabel>& aLabels = Model().GetTimelineData().m_aSeasonLabels;
+    ASSERT_EQ(aLabels.size(), 5);
+    EXPECT_EQ(aLabels[1].Name, QStringLiteral("Bloom"));
+    EXPECT_TRUE(m_pWindow->IsChanged());
+    dialog.GetDeleteButton(0)->click();
+    EXPECT_EQ(Model().GetTimelineData().m_aSeasonLabels.size(), 4);
+}
+
+TEST(CCollisionObjectDialog, LoadsAndStoresTheModelSettings)
+{
+    WidgetTestApp();
+    SGenerateCollisionSettings settings;
+    CCollisionObjectDialog dialog(nullptr);
+    dialog.Load(settings);
+    EXPECT_TRUE(dialog.m_pwClear->isChecked());
+    EXPECT_EQ(dialog.m_pwNumCapsules->value(), 3.0);
+    EXPECT_NEAR(dialog.m_pwCapsulePercentage->value(), 0.75, 1e-9);
+    EXPECT_NEAR(dialog.m_pwSpherePercentage->value(), 0.5, 1e-9);
+    dialog.m_pwNumSpheres->setValue(7);
+    dialog.m_pwSpheres->setChecked(false);
+    dialog.Store(settings);
+    EXPECT_EQ(settings.m_nLeafSpheres, 7);
+    EXPECT_FALSE(settings.m_bSpheres);
+}

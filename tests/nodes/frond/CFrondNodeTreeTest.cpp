@@ -1,0 +1,575 @@
+#include "nodes/frond/CFrondNode.h"
+
+#include "framework/CSplineProperty.h"
+#include "framework/DirectionPacking.h"
+#include "framework/SMeshVertex.h"
+#include "framework/SMeshVertexExtra.h"
+#include "framework/ZelBezierSpline.h"
+#include "framework/ZelMasterXMLInterface.h"
+#include "framework/ZelMultiProperty.h"
+#include "framework/ZelProperty.h"
+#include "model/CTreeModel.h"
+#include "model/SGenerationMessageQueue.h"
+#include "model/STimelineData.h"
+#include "model/document/CTreeDocument.h"
+#include "model/generators/CGenerator.h"
+#include "nodes/NodeTypeRegistry.h"
+#include "nodes/SLeafCluster.h"
+#include "nodes/SGeometryBatch.h"
+#include "nodes/SPropertyTemplate.h"
+#include "tests/support/GeneratorSetup.h"
+#include "tests/support/RecordingExportSink.h"
+#include "tests/support/SampleTree.h"
+#include "tests/support/ThreadCountRuns.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+void FrondTreeSet(CGenerator* pGenerator, const char16_t* szKey, float fValue)
+{
+    ZelProperty* pProperty = pGenerator->FindProperty(szKey);
+    ASSERT_NE(pProperty, nullptr);
+    if (pProperty->IsSplineProperty())
+        static_cast<CSplineProperty*>(pProperty)->SetValue(fValue);
+    else if (pProperty->GetType() == PT_BOOLEAN)
+        pProperty->SetBool(fValue != 0.0f);
+    else
+        pProperty->SetInt(int(fValue));
+}
+
+std::vector<CFrondNode*> FrondTreeNodes(const CGenerator* pGenerator)
+{
+    std::vector<CFrondNode*> apNodes;
+    for (CNode* pNode : pGenerator->GetNodes())
+    {
+        if (auto* pFrond = dynamic_cast<CFrondNode*>(pNode))
+            apNodes.push_back(pFrond);
+    }
+    return apNodes;
+}
+
+std::set<int> FrondTreeMessages(CGenerator* pGenerator)
+{
+    std::set<int> setMessages;
+    for (const SGenerationMessageEntry& entry : pGenerator->GetMessageQueue()->m_merged.m_aEntries)
+        setMessages.insert(entry.m_nMessage);
+    return setMessages;
+}
+
+// Every vertex position and index of a generator's fronds at one level, in node order.
+std::vector<float> FrondTreeGeometry(const CGenerator* pGenerator, int nLod = 0)
+{
+    std::vector<float> afAll;
+    for (CFrondNode* pFrond : FrondTreeNodes(pGenerator))
+    {
+        const SLodSkinPair* pLevel = pFrond->GetLodLevel(nLod);
+        if (pLevel == nullptr)
+            continue;
+        const SSkinMesh& skin = pLevel->m_main;
+        for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+        {
+            const SMeshVertex& v = skin.m_pVertices[i];
+            afAll.insert(afAll.end(), {v.m_vecPosition.x, v.m_vecPosition.y, v.m_vecPosition.z, v.m_vecNormal.x,
+                                       v.m_vecNormal.y, v.m_vecNormal.z});
+        }
+        for (std::uint32_t i = 0; i < skin.m_uiNumIndices; ++i)
+            afAll.push_back(float(skin.m_pIndices[i]));
+    }
+    return afAll;
+}
+
+// The sample trees' application in a chosen wind kind.
+class CFrondTreeApp : public CSampleTreeApp
+{
+public:
+    int GetVertexAttributeLayout() override { return m_nWindKind; }
+    int m_nWindKind = 9;
+};
+
+// A trunk with fronds along its length, in a document as the program makes it.
+struct SFrondTree
+{
+    SFrondTree()
+    {
+        app.SetDocument(&document);
+        CTreeModel& model = document.GetModel();
+        CGenerator* pRoot = model.GetTreeGenerator();
+        SetFixedSeeds(pRoot, 10);
+        pTrunk = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Branch"), pRoot, 3, 20).Named("Trunk"));
+        pFronds = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Frond"), pTrunk, 3, 30).Named("Fronds"));
+        if (pTrunk == nullptr || pFronds == nullptr)
+            return;
+        pTrunk->SetLevel(pRoot->GetLevel() + 1);
+        pFronds->SetLevel(pTrunk->GetLevel() + 1);
+        FrondTreeSet(pTrunk, u"Generation:Absolute:Number", 1.0f);
+        FrondTreeSet(pTrunk, u"Physics:Bones", 4.0f);
+        FrondTreeSet(pFronds, u"Generation:Absolute:Number", 3.0f);
+        FrondTreeSet(pFronds, u"Segments:Accuracy", 6.0f);
+    }
+    bool Compute() { return document.GetModel().ComputeHeadless(0); }
+    CTreeModel& Model() { return document.GetModel(); }
+
+    CFrondTreeApp app;
+    CTreeDocument document;
+    CGenerator* pTrunk = nullptr;
+    CGenerator* pFronds = nullptr;
+};
+} // namespace
+
+TEST(CFrondNode, TemplateIdentityAndFreshNodes)
+{
+    std::unique_ptr<CNode> pNode(CreateNodeOfType(QStringLiteral("CFrondNode")));
+    auto* pFrond = dynamic_cast<CFrondNode*>(pNode.get());
+    ASSERT_NE(pFrond, nullptr);
+    EXPECT_EQ(pFrond->GetTypeKey().toStdString(), "Frond");
+    EXPECT_EQ(pFrond->GetDisplayName().toStdString(), "Frond");
+    EXPECT_EQ(pFrond->GetGeneratorClassId(), GetNodeTypeIdentity(NODE_TYPE_FIN).m_generatorClassId);
+    pFrond->BuildPropertyTemplate();
+    const std::vector<SPropertyTemplate>& aRecords = pFrond->GetPropertyTemplates();
+    ASSERT_EQ(aRecords.size(), 100u);
+    ASSERT_EQ(pFrond->GetPropertyOrder().size(), 100u);
+    EXPECT_EQ(pFrond->GetPropertyOrder().front(), 49);
+    EXPECT_EQ(pFrond->GetPropertyOrder().back(), 38);
+    ASSERT_EQ(pFrond->GetSeedNames().size(), 3u);
+    EXPECT_EQ(pFrond->GetSeedNames()[2].toStdString(), "Random Seeds:Vertex colors");
+    std::set<QString> setKeys;
+    for (const SPropertyTemplate& record : aRecords)
+        setKeys.insert(record.m_strKey);
+    EXPECT_EQ(setKeys.size(), 100u);
+    EXPECT_EQ(aRecords[CFrondNode::R_SEGMENTS_WIDTH_RELATIVE].m_strKey.toStdString(), "Segments:Width: + Relative");
+    EXPECT_EQ(aRecords[CFrondNode::R_COLLISION_ALSO_REMOVE_DESCENDANTS].m_strEditorName.toStdString(),
+              "Post:Take descendants");
+    EXPECT_EQ(aRecords[CFrondNode::R_MATERIAL_FROND].m_uFlagsB, 0x13);
+    EXPECT_EQ(aRecords[CFrondNode::R_MATERIAL_MESH_INDEX].m_fMaximum, 2.9f);
+    EXPECT_EQ(aRecords[CFrondNode::R_SHADE_PRUNING_STYLE].m_astrEnumNames.size(), 3);
+    EXPECT_EQ(pFrond->GetGeometryPartName(0).toStdString(), "Front");
+    EXPECT_EQ(pFrond->GetGeometryPartName(1).toStdString(), "Back");
+    EXPECT_EQ(pFrond->LodKind(), 3);
+    std::vector<CArborvaneBaseObject::SToolbarGroup> aGroups;
+    pFrond->BuildToolbarGroups(aGroups, nullptr);
+    std::vector<std::string> astrTitles;
+    for (const CArborvaneBaseObject::SToolbarGroup& group : aGroups)
+        astrTitles.push_back(group.m_strLabel.toStdString());
+    EXPECT_EQ(astrTitles, (std::vector<std::string>{"Gen", "Geometry", "Forces", "Segments", "Lighting", "Material",
+                                                    "Post", "Animation", "LOD"}));
+    EXPECT_EQ(aGroups[5].m_strPattern.toStdString(), "Season:|Vertex Color:|Material:|Lightmap");
+
+    std::unique_ptr<CNode> pClone(pFrond->Clone());
+    auto* pFresh = static_cast<CFrondNode*>(pClone.get());
+    EXPECT_TRUE(pFresh->GetPath().empty());
+    EXPECT_EQ(pFresh->GetMaterial(), -1);
+    EXPECT_EQ(pFresh->GetBackMaterial(), -1);
+    EXPECT_EQ(pFresh->GetMesh(), -1);
+    EXPECT_EQ(pFresh->GetAltOffset(), 0);
+    EXPECT_EQ(pFresh->GetLodLevel(1), nullptr);
+    EXPECT_EQ(pFresh->GetLodLevel(-1), nullptr);
+
+    // "AltOffset" is written only when set, and reading always takes it back (0 when absent).
+    for (const int nOffset : {0, -1, 3})
+    {
+        SCOPED_TRACE(nOffset);
+        CFrondNode written;
+        written.SetAltOffset(nOffset);
+        ZelMasterXMLInterface xml;
+        xml.NewDocument("Node", "");
+        written.WriteExtraXml(xml);
+        EXPECT_EQ(xml.GetChildInt("AltOffset", 12345), nOffset == 0 ? 12345 : nOffset);
+        CFrondNode read;
+        read.SetAltOffset(7);
+        read.ReadExtraXml(xml);
+        EXPECT_EQ(read.GetAltOffset(), nOffset);
+    }
+}
+
+TEST(CFrondNodeTree, BladesHaveTheirVertexAndIndexCountsAndOrders)
+{
+    struct SCase
+    {
+        int m_nAccuracy;    // "Segments:Accuracy"
+        int m_nAbsolute;    // "Segments:Width:Absolute"
+        bool m_bTwoSided;
+        bool m_bFlip;       // "Material:Flip": the parent's draw decides
+        int m_nColumns;     // expected columns b
+    };
+    const SCase aCases[] = {
+        {6, 4, false, false, 5},
+        {0, 0, false, false, 2},  // minimum rib points and columns
+        {12, 2, true, false, 3},
+        {5, 3, true, true, 4},
+    };
+    for (const SCase& test : aCases)
+    {
+        SCOPED_TRACE(test.m_nAccuracy * 100 + test.m_nAbsolute);
+        SFrondTree tree;
+        ASSERT_NE(tree.pFronds, nullptr);
+        FrondTreeSet(tree.pFronds, u"Segments:Accuracy", float(test.m_nAccuracy));
+        FrondTreeSet(tree.pFronds, u"Segments:Width:Absolute", float(test.m_nAbsolute));
+        FrondTreeSet(tree.pFronds, u"Segments:Width: + Relative", 0.0f);
+        FrondTreeSet(tree.pFronds, u"Material:Two sided", test.m_bTwoSided ? 1.0f : 0.0f);
+        FrondTreeSet(tree.pFronds, u"Material:Flip", test.m_bFlip ? 1.0f : 0.0f);
+        FrondTreeSet(tree.pFronds, u"Shape:Curl", 0.5f);
+        FrondTreeSet(tree.pFronds, u"Shape:Gravity", 0.3f);
+        ASSERT_TRUE(tree.Compute());
+        const std::vector<CFrondNode*> apFronds = FrondTreeNodes(tree.pFronds);
+        ASSERT_EQ(apFronds.size(), 3u);
+        for (const CFrondNode* pFrond : apFronds)
+        {
+            const std::uint32_t n = std::uint32_t(pFrond->GetPath().size());
+            ASSERT_GE(n, 2u);
+            for (const SFrondPathPoint& point : pFrond->GetPath())
+            {
+                EXPECT_EQ(point.m_aSide0.size(), std::size_t(std::max(test.m_nAccuracy, 2)));
+                EXPECT_EQ(point.m_aSide1.size(), point.m_aSide0.size());
+            }
+            // The path starts on the trunk's first spine point.
+            const std::vector<SSpinePoint>* pSpine = nullptr;
+            const SSkinMesh* pSkin = nullptr;
+            const SSkinMesh* pWeld = nullptr;
+            bool bSkinny = false;
+            bool bBreak = false;
+            pFrond->GetParentNode()->GetSegment(-1, 0, pSpine, pSkin, pWeld, bSkinny, bBreak, true);
+            ASSERT_TRUE(pSpine != nullptr && !pSpine->empty());
+            EXPECT_EQ(pFrond->GetPath().front().m_point.m_vecPosition, pSpine->front().m_vecPosition);
+            EXPECT_EQ(pFrond->GetPath().size(), pSpine->size());
+            const std::uint32_t b = std::uint32_t(test.m_nColumns);
+            const std::uint32_t uiSides = test.m_bTwoSided ? 2u : 1u;
+            const SSkinMesh& skin = pFrond->GetFullDetail().m_main;
+            ASSERT_EQ(skin.m_uiNumVertices, n * b * uiSides);
+            ASSERT_EQ(skin.m_uiNumIndices, 6u * (b - 1u) * (n - 1u) * uiSides);
+            EXPECT_EQ(skin.m_uiNumQuadIndices, 0u);
+            const bool bFlipped = (pFrond->GetFrondFlags() & CFrondNode::FF_MIRROR) != 0;
+            if (!test.m_bFlip)
+            {
+                EXPECT_FALSE(bFlipped);
+            }
+            const std::uint32_t* p = skin.m_pIndices;
+            const std::vector<std::uint32_t> aFirst(p, p + 6);
+            if (!bFlipped)
+                EXPECT_EQ(aFirst, (std::vector<std::uint32_t>{b, 0, 1, b + 1, b, 1}));
+            else
+                EXPECT_EQ(aFirst, (std::vector<std::uint32_t>{b, 1, 0, b + 1, 1, b}));
+            if (test.m_bTwoSided)
+            {
+                const std::uint32_t s = n * b;
+                const std::vector<std::uint32_t> aBack(p + skin.m_uiNumIndices / 2, p + skin.m_uiNumIndices / 2 + 6);
+                if (!bFlipped)
+                    EXPECT_EQ(aBack, (std::vector<std::uint32_t>{s + b, s + 1, s, s + b + 1, s + 1, s + b}));
+                else
+                    EXPECT_EQ(aBack, (std::vector<std::uint32_t>{s + b, s, s + 1, s + b + 1, s + b, s + 1}));
+                // The back repeats the front with the normal turned over.
+                const SVector3 vecSum = skin.m_pVertices[0].m_vecNormal + skin.m_pVertices[s].m_vecNormal;
+                EXPECT_LT(vecSum.Length(), 1e-5f);
+                EXPECT_EQ(skin.m_pVertices[0].m_vecPosition, skin.m_pVertices[s].m_vecPosition);
+            }
+            for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+            {
+                const SMeshVertex& v = skin.m_pVertices[i];
+                for (const float f : {v.m_vecPosition.x, v.m_vecPosition.y, v.m_vecPosition.z, v.m_vecNormal.x,
+                                      v.m_vecNormal.y, v.m_vecNormal.z, v.m_vecTangent.x, v.m_afTexCoords[1]})
+                    ASSERT_TRUE(std::isfinite(f)) << i;
+                EXPECT_NEAR(v.m_vecNormal.Length(), 1.0f, 1e-3f);
+            }
+            // u runs with the column whatever the flip; v along the path.
+            EXPECT_EQ(skin.m_pVertices[b - 1].m_afTexCoords[0], 1.0f);
+            EXPECT_EQ(skin.m_pVertices[(n - 1) * b].m_afTexCoords[1], 1.0f);
+        }
+        // Fronds of one parent share the flip draw.
+        EXPECT_EQ(apFronds[0]->GetFrondFlags() & CFrondNode::FF_MIRROR,
+                  apFronds[2]->GetFrondFlags() & CFrondNode::FF_MIRROR);
+    }
+}
+
+TEST(CFrondNodeTree, WindAndColourData)
+{
+    struct SCase
+    {
+        int m_nWindKind;
+        bool m_bColors;
+    };
+    for (const SCase& test : {SCase{6, true}, SCase{7, true}, SCase{8, false}})
+    {
+        SCOPED_TRACE(test.m_nWindKind);
+        SFrondTree tree;
+        ASSERT_NE(tree.pFronds, nullptr);
+        tree.app.m_nWindKind = test.m_nWindKind;
+        tree.Model().SetComputeVertexColors(test.m_bColors);
+        FrondTreeSet(tree.pFronds, u"Segments:Width:Absolute", 2.0f);
+        FrondTreeSet(tree.pFronds, u"Segments:Width: + Relative", 0.0f);
+        FrondTreeSet(tree.pFronds, u"Vertex Color:Red:Style", 0.0f);
+        FrondTreeSet(tree.pFronds, u"Vertex Color:Red:Value", 2.0f);
+        ASSERT_TRUE(tree.Compute());
+        const CFrondNode* pFrond = FrondTreeNodes(tree.pFronds).front();
+        const SSkinMesh& skin = pFrond->GetFullDetail().m_main;
+        ASSERT_EQ(skin.m_uiNumVertices % 3u, 0u);
+        for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+        {
+            const SMeshVertex& v = skin.m_pVertices[i];
+            const SMeshVertexExtra& extra = skin.m_pVertexExtras[i];
+            const bool bCentre = i % 3u == 1u;
+            EXPECT_EQ(v.m_uiColor >> 24, 255u);
+            EXPECT_EQ(v.m_uiColor & 0xffu, test.m_bColors ? 255u : 0u); // clamped, not wrapped
+            const CFrondNode* pOwner = nullptr;
+            std::memcpy(&pOwner, extra.m_auiCarried, sizeof(pOwner));
+            EXPECT_EQ(pOwner, pFrond);
+            if (test.m_nWindKind == 6)
+            {
+                // Cross grows from the path to the edges; the boost is off by default.
+                EXPECT_FLOAT_EQ(v.m_afTexCoords[2], bCentre ? 0.0f : 1.0f);
+                EXPECT_EQ(v.m_afAnchor[3], 0.0f);
+            }
+            else
+            {
+                const std::uint32_t uiRow = i / 3u;
+                const SVector3 vecAlong = pFrond->GetPath()[uiRow].m_point.m_mFrame.GetRow(2).Normalized();
+                EXPECT_FLOAT_EQ(v.m_afTexCoords[2], PackDirection(vecAlong));
+                EXPECT_FLOAT_EQ(v.m_afAnchor[3], 1.0f);
+            }
+        }
+    }
+}
+
+TEST(CFrondNodeTree, SeasonsBendAndDropFronds)
+{
+    struct SCase
+    {
+        float m_fSeason;
+        float m_fDropTime;
+        bool m_bBuilt;
+    };
+    std::vector<float> afSpring;
+    for (const SCase& test : {SCase{0.0f, 1.0f, true}, SCase{0.6f, 1.0f, true}, SCase{0.6f, 0.5f, false}})
+    {
+        SCOPED_TRACE(test.m_fSeason);
+        SFrondTree tree;
+        ASSERT_NE(tree.pFronds, nullptr);
+        FrondTreeSet(tree.pFronds, u"Season:Gravity", 2.0f);
+        FrondTreeSet(tree.pFronds, u"Season:Drop time", test.m_fDropTime);
+        STimelineData timeline = tree.Model().GetTimelineData();
+        timeline.m_fSeason = test.m_fSeason;
+        tree.Model().SetTimelineData(timeline);
+        ASSERT_TRUE(tree.Compute());
+        for (const CFrondNode* pFrond : FrondTreeNodes(tree.pFronds))
+        {
+            EXPECT_NEAR(pFrond->GetSeasonProgress(), test.m_fSeason, 0.06f);
+            EXPECT_EQ(pFrond->GetFullDetail().m_main.m_uiNumVertices > 0, test.m_bBuilt);
+        }
+        const std::vector<float> afGeometry = FrondTreeGeometry(tree.pFronds);
+        if (test.m_fSeason == 0.0f)
+        {
+            afSpring = afGeometry;
+        }
+        else if (test.m_bBuilt)
+        {
+            EXPECT_NE(afGeometry, afSpring); // the season's gravity bends the ribs
+        }
+    }
+}
+
+TEST(CFrondNodeTree, FailedPathsBuildNothing)
+{
+    SFrondTree tree;
+    ASSERT_NE(tree.pFronds, nullptr);
+    FrondTreeSet(tree.pFronds, u"Shape:Boundary:Start", 0.3f);
+    FrondTreeSet(tree.pFronds, u"Shape:Boundary:End", 0.3f);
+    ASSERT_TRUE(tree.Compute());
+    const std::vector<CFrondNode*> apFronds = FrondTreeNodes(tree.pFronds);
+    ASSERT_FALSE(apFronds.empty());
+    for (const CFrondNode* pFrond : apFronds)
+    {
+        EXPECT_FALSE(pFrond->HasValidPosition());
+        EXPECT_EQ(pFrond->GetFullDetail().m_main.m_uiNumVertices, 0u);
+    }
+    EXPECT_TRUE(FrondTreeMessages(tree.pFronds).empty());
+
+    // Fronds on the tree's root have no spine to follow.
+    CGenerator* pLost =
+        AddTestGenerator(tree.Model(), SGeneratorSetup(QStringLiteral("Frond"), tree.Model().GetTreeGenerator(), 3, 40));
+    ASSERT_NE(pLost, nullptr);
+    pLost->SetLevel(tree.pTrunk->GetLevel());
+    FrondTreeSet(pLost, u"Generation:Absolute:Number", 1.0f);
+    ASSERT_TRUE(tree.Compute());
+    for (const CFrondNode* pFrond : FrondTreeNodes(pLost))
+        EXPECT_EQ(pFrond->GetFullDetail().m_main.m_uiNumVertices, 0u);
+    EXPECT_EQ(FrondTreeMessages(pLost).count(57), 1u);
+}
+
+TEST(CFrondNodeTree, KnockOutLevelsOfDetailAndExport)
+{
+    SFrondTree tree;
+    ASSERT_NE(tree.pFronds, nullptr);
+    FrondTreeSet(tree.pFronds, u"Segments:Width:Absolute", 8.0f);
+    FrondTreeSet(tree.pFronds, u"Segments:Width: + Relative", 0.0f);
+    tree.pFronds->GetPropertyCurve(CFrondNode::R_DYNAMIC_LOD_MESH)->SetPreset(5); // "Linear decay"
+    CTreeModel& model = tree.Model();
+    std::array<ZelBezierSpline, 5> aCurves;
+    for (ZelBezierSpline& curve : aCurves)
+        curve.SetPreset(1);
+    model.SetLodSettings(true, 3, aCurves, 1.0f, 1, 0.0f);
+    ASSERT_TRUE(tree.Compute());
+    model.BuildLodGeometry(true);
+    const std::vector<CFrondNode*> apFronds = FrondTreeNodes(tree.pFronds);
+    ASSERT_EQ(apFronds.size(), 3u);
+    for (const CFrondNode* pFrond : apFronds)
+    {
+        ASSERT_EQ(pFrond->GetLodLevelCount(), 3);
+        const std::uint32_t n = std::uint32_t(pFrond->GetPath().size());
+        // 9 columns at full detail, trunc(0.5 x 9) = 4 halfway, the minimum 2 at the last level.
+        EXPECT_EQ(pFrond->GetLodLevel(0)->m_main.m_uiNumVertices, 9u * n);
+        EXPECT_EQ(pFrond->GetLodLevel(1)->m_main.m_uiNumVertices % 4u, 0u);
+        EXPECT_EQ(pFrond->GetLodLevel(2)->m_main.m_uiNumVertices % 2u, 0u);
+        EXPECT_LT(pFrond->GetLodLevel(2)->m_main.m_uiNumVertices, pFrond->GetLodLevel(1)->m_main.m_uiNumVertices);
+        EXPECT_FALSE(pFrond->GetLodLevel(2)->IsEmpty());
+        EXPECT_EQ(pFrond->GetLodLevel(3), nullptr);
+    }
+
+    // Export: a "Front" batch per frond on the trunk's bone at the frond.
+    model.BuildBones();
+    CRecordingExportSink sink;
+    model.PrepareForExport(sink);
+    int nBatches = 0;
+    for (const SGeometryBatch& batch : sink.m_aBatches)
+    {
+        auto* pFrond = dynamic_cast<CFrondNode*>(batch.m_pNode);
+        if (pFrond == nullptr)
+            continue;
+        ++nBatches;
+        EXPECT_EQ(batch.m_eGeometryType, SGeometryBatch::Fronds);
+        EXPECT_EQ(batch.m_nPartIndex, 0);
+        ASSERT_NE(batch.m_pMesh, nullptr);
+        ASSERT_GT(batch.m_pMesh->m_uiNumVertices, 0u);
+        EXPECT_EQ(std::uint32_t(batch.m_pMesh->m_pVertexExtras[0].m_nBoneId),
+                  pFrond->GetParentNode()->GetBoneIdAt(pFrond->GetPositionAlong()));
+    }
+    EXPECT_EQ(nBatches, 3);
+
+    // The fronds of the trunk meet in one collision cluster, under the tree's start.
+    std::map<std::array<float, 3>, SLeafCluster> clusters;
+    for (CFrondNode* pEach : apFronds)
+        pEach->AddToLeafCluster(clusters, false);
+    ASSERT_EQ(clusters.size(), 1u);
+    EXPECT_EQ(clusters.begin()->second.m_aFirstEntries.size(), 3u);
+    EXPECT_EQ(clusters.begin()->first, (std::array<float, 3>{0.0f, 0.0f, 0.0f}));
+
+    // The collision pass takes both skins; the levels then count as not built.
+    CFrondNode* pFrond = apFronds[0];
+    pFrond->ClearMeshVertexAttributes();
+    EXPECT_EQ(pFrond->GetLodLevel(0)->m_main.m_pVertices[0].m_vecNormal, SVector3());
+    pFrond->BuildFrondLod(1, 0.5f, false);
+    EXPECT_TRUE(pFrond->GetLodLevel(1)->IsEmpty());
+    EXPECT_EQ(pFrond->GetLodLevel(1)->m_main.m_uiNumVertices, 0u);
+}
+
+TEST(CFrondNodeTree, OneAndEightThreadsBuildTheSameFronds)
+{
+    const auto [one, eight] = BuildOnOneAndEightThreads([] {
+        SFrondTree tree;
+        FrondTreeSet(tree.pFronds, u"Generation:Absolute:Number", 12.0f);
+        FrondTreeSet(tree.pFronds, u"Shape:Left-Right Variance:Amount", 0.4f);
+        FrondTreeSet(tree.pFronds, u"Shape:Fold", 0.3f);
+        FrondTreeSet(tree.pFronds, u"Shape:Roll", 0.2f);
+        EXPECT_TRUE(tree.Compute());
+        return FrondTreeGeometry(tree.pFronds);
+    });
+    ASSERT_FALSE(one.empty());
+    EXPECT_EQ(one, eight);
+}
+
+TEST(CFrondNodeTree, DocumentRoundTripAndUndo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SFrondTree tree;
+    ASSERT_NE(tree.pFronds, nullptr);
+    FrondTreeSet(tree.pFronds, u"Shape:Scale:Width", 0.5f);
+    ASSERT_TRUE(tree.Compute());
+    const std::vector<float> afBefore = FrondTreeGeometry(tree.pFronds);
+    ASSERT_FALSE(afBefore.empty());
+    const QString strPath = dir.filePath(QStringLiteral("fronds.avp"));
+    ASSERT_TRUE(tree.document.SaveModel(strPath, nullptr));
+
+    CSampleTreeApp loadedApp;
+    CTreeDocument loaded;
+    loadedApp.SetDocument(&loaded);
+    ASSERT_TRUE(loaded.LoadModel(strPath, false));
+    const auto findFronds = [&loaded]() -> CGenerator* {
+        for (CGenerator* pGenerator : loaded.GetModel().GetGenerators())
+        {
+            if (pGenerator->GetName() == QStringLiteral("Fronds"))
+                return pGenerator;
+        }
+        return nullptr;
+    };
+    CGenerator* pFronds = findFronds();
+    ASSERT_NE(pFronds, nullptr);
+    ASSERT_NE(dynamic_cast<CFrondNode*>(pFronds->GetTemplateNode()), nullptr);
+    ASSERT_TRUE(loaded.GetModel().ComputeHeadless(0));
+    EXPECT_EQ(FrondTreeGeometry(pFronds), afBefore);
+
+    loaded.AddUndo(pFronds, QStringLiteral("property change"), false);
+    FrondTreeSet(pFronds, u"Shape:Scale:Width", 2.0f);
+    loaded.FinalizeUndoStep();
+    ASSERT_TRUE(loaded.GetModel().ComputeHeadless(0));
+    EXPECT_NE(FrondTreeGeometry(pFronds), afBefore);
+    ASSERT_TRUE(loaded.ApplyUndoStep(loaded.GetUndoSteps(), &loaded.GetRedoSteps()));
+    pFronds = findFronds();
+    ASSERT_NE(pFronds, nullptr);
+    ASSERT_TRUE(loaded.GetModel().ComputeHeadless(0));
+    EXPECT_EQ(FrondTreeGeometry(pFronds), afBefore);
+}
+
+TEST(CFrondNodeTree, LegacySpineUpgradeCreatesGrowingFronds)
+{
+    CSampleTreeApp app;
+    CTreeDocument document;
+    app.SetDocument(&document);
+    CTreeModel& model = document.GetModel();
+    CGenerator* pRoot = model.GetTreeGenerator();
+    SetFixedSeeds(pRoot, 10);
+    CGenerator* pSpines = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Spine"), pRoot, 3, 20));
+    ASSERT_NE(pSpines, nullptr);
+    pSpines->SetLevel(pRoot->GetLevel() + 1);
+    FrondTreeSet(pSpines, u"Generation:Absolute:Number", 1.0f);
+    FrondTreeSet(pSpines, u"Geometry Types:Frond", 1.0f);
+    pSpines->SetSelected(true);
+    model.UpgradeLegacyGenerators(false, true, false, true);
+    document.FinalizeUndoStep();
+
+    CGenerator* pFronds = nullptr;
+    for (CGenerator* pGenerator : model.GetGenerators())
+    {
+        if (dynamic_cast<CFrondNode*>(pGenerator->GetTemplateNode()) != nullptr)
+            pFronds = pGenerator;
+    }
+    ASSERT_NE(pFronds, nullptr);
+    EXPECT_EQ(pFronds->GetTypeKey(), QStringLiteral("Frond"));
+    FrondTreeSet(pFronds, u"Generation:Absolute:Number", 1.0f);
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    std::vector<CFrondNode*> apFronds = FrondTreeNodes(pFronds);
+    ASSERT_EQ(apFronds.size(), 1u);
+    // The legacy spine had no frond materials: no material passes the season test.
+    EXPECT_EQ(FrondTreeMessages(pFronds).count(68), 1u);
+    EXPECT_FALSE(apFronds[0]->HasValidPosition());
+    EXPECT_EQ(apFronds[0]->GetFullDetail().m_main.m_uiNumIndices, 0u);
+
+    auto* pRows = static_cast<ZelMultiProperty*>(pFronds->FindProperty(u"Material:Frond"));
+    ASSERT_NE(pRows, nullptr);
+    ASSERT_EQ(pRows->GetRowCount(), 0);
+    pRows->AddRow();
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    apFronds = FrondTreeNodes(pFronds);
+    ASSERT_EQ(apFronds.size(), 1u);
+    EXPECT_TRUE(apFronds[0]->HasValidPosition());
+    EXPECT_GT(apFronds[0]->GetFullDetail().m_main.m_uiNumIndices, 0u);
+}
