@@ -689,6 +689,8 @@ public:
     virtual bool IsLodRecordMarked(int nLevel) const;
     // The node carries user-assigned UV areas on its texture tiles.
     virtual bool HasUvDrops() const;
+    // The material and UV area of the skin's texture tile (nTileU, nTileV); false without one.
+    virtual bool GetTileMaterial(int nTileU, int nTileV, std::int32_t& nMaterial, std::int32_t& nUvArea) const;
     // The material record (for GetInheritedMaterial) that end pieces on this node wear; -1 for none.
     virtual int GetChildMaterialRecord() const;
     // The node's surface faces inward.

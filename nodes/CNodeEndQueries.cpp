@@ -22,6 +22,12 @@ bool CNode::HasUvDrops() const
     return false;
 }
 
+bool CNode::GetTileMaterial(int /*nTileU*/, int /*nTileV*/, std::int32_t& /*nMaterial*/,
+                            std::int32_t& /*nUvArea*/) const
+{
+    return false;
+}
+
 int CNode::GetChildMaterialRecord() const
 {
     return -1;

@@ -349,6 +349,20 @@ SPlantRecipe Linden()
     };
 }
 
+SRecipeGenerator OakKnots()
+{
+    SRecipeGenerator knots = WithMaterials(Generator("Knot", 0, "Knots", MODE_ABSOLUTE,
+                                                     {
+                                                         Set(u"Generation:Absolute:Number", 5.0f, 0.0f),
+                                                         Set(u"Generation:First", 0.15f, -1.0f),
+                                                         Set(u"Outer:Size", 0.3f, -1.0f),
+                                                     }),
+                                           u"Material:Inner", {kOakBark});
+    knots.m_szSecondMaterialKey = u"Material:Core";
+    knots.m_aSecondMaterials = {kCutWood};
+    return knots;
+}
+
 // A short massive trunk and long heavy limbs spreading wider than the tree is tall, densely leaved
 // in batches for offline rendering; the leaves turn and fall through autumn.
 SPlantRecipe Oak()
@@ -384,6 +398,8 @@ SPlantRecipe Oak()
                                {kOakLeaf, kOakAutumnLeaf})),
             PeelingBark(0, "Peeling bark", 40, 0.08f, kOakPeelingBark),
             PeelingBark(1, "Limb bark", 6, 0.1f, kOakPeelingBark),
+            // Old knot holes low on the trunk: bark rolling in, their cores bare wood.
+            OakKnots(),
         },
     };
 }
@@ -993,6 +1009,14 @@ std::vector<CGenerator*> BuildRecipe(CTreeModel& model, const SPlantRecipe& plan
         }
         if (recipe.m_szMaterialKey != nullptr && !ApplyMaterials(model, *pGenerator, recipe, strTextureFolder))
             return {};
+        if (recipe.m_szSecondMaterialKey != nullptr)
+        {
+            SRecipeGenerator second = recipe;
+            second.m_szMaterialKey = recipe.m_szSecondMaterialKey;
+            second.m_aMaterials = recipe.m_aSecondMaterials;
+            if (!ApplyMaterials(model, *pGenerator, second, strTextureFolder))
+                return {};
+        }
         if (recipe.m_bHandDrawn)
             pGenerator->SetHandDrawn(true);
         apGenerators.push_back(pGenerator);

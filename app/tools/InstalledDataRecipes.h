@@ -54,6 +54,9 @@ struct SRecipeGenerator
     // season weights. The first is the generator's colour in pictures. No key: the type's default.
     const char16_t* m_szMaterialKey = nullptr;
     std::vector<SRecipeMaterial> m_aMaterials;
+    // A second material list of the generator (a knot's core beside its inner ring); no key: none.
+    const char16_t* m_szSecondMaterialKey = nullptr;
+    std::vector<SRecipeMaterial> m_aSecondMaterials;
 };
 
 using GeneratorRecipe = std::vector<SRecipeGenerator>;

@@ -396,6 +396,7 @@ public:
     // Caps and other end pieces ask these of the branch they close.
     bool IsLodRecordMarked(int nLevel) const override;
     bool HasUvDrops() const override;
+    bool GetTileMaterial(int nTileU, int nTileV, std::int32_t& nMaterial, std::int32_t& nUvArea) const override;
     int GetChildMaterialRecord() const override;
     // The UV drops in a model file: "UvDrops" with one "Drop" per drop.
     void WriteExtraXml(ZelMasterXMLInterface& xml) override;

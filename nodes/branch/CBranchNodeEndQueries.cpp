@@ -46,6 +46,25 @@ bool CBranchNode::HasUvDrops() const
     return m_pUvTileState != nullptr && (!m_pUvTileState->m_aChoices.empty() || !m_pUvTileState->m_aDrops.empty());
 }
 
+bool CBranchNode::GetTileMaterial(int nTileU, int nTileV, std::int32_t& nMaterial, std::int32_t& nUvArea) const
+{
+    if (!m_pUvTileState || m_pUvTileState->m_aLevels.empty())
+        return false;
+    // The full-detail tiles, whose choices run in tile order.
+    const SUvTileState& state = *m_pUvTileState;
+    const auto& apTiles = state.m_aLevels.front().m_apMainTiles;
+    for (std::size_t j = 0; j < apTiles.size() && j < state.m_aChoices.size(); ++j)
+    {
+        if (apTiles[j] && apTiles[j]->m_nTileU == nTileU && apTiles[j]->m_nTileV == nTileV)
+        {
+            nMaterial = state.m_aChoices[j].m_iMaterial;
+            nUvArea = state.m_aChoices[j].m_iUvArea;
+            return true;
+        }
+    }
+    return false;
+}
+
 int CBranchNode::GetChildMaterialRecord() const
 {
     // A welded branch's end wears its own material; otherwise the material of its last tile.

@@ -8,9 +8,9 @@
 #include "framework/SSpinePoint.h"
 #include "framework/SVertexAttributes.h"
 #include "assets/CAssets.h"
-#include "mesh/STexCoordSet.h"
 #include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
+#include "nodes/UvAreaMapping.h"
 
 #include <algorithm>
 #include <cmath>
@@ -494,16 +494,7 @@ void CCapNode::BuildCapDiscQuads(SCapNodeGeometry& level, int nRings, bool /*bFo
 void CCapNode::MapIntoUvArea(SSkinMesh& mesh, std::int32_t nMaterial, std::int32_t nUvArea) const
 {
     const CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr;
-    const CAssets* pAssets = pModel != nullptr ? pModel->GetAssets() : nullptr;
-    if (pAssets == nullptr || nUvArea < 0)
-        return;
-    std::vector<CAssets::SUvArea> aAreas;
-    pAssets->GetMaterialUvAreas(nMaterial, aAreas);
-    if (std::size_t(nUvArea) >= aAreas.size())
-        return;
-    const CAssets::SUvArea& area = aAreas[std::size_t(nUvArea)];
-    STexCoordSet::MapToPatch(mesh, {area.Corner0X, area.Corner0Y}, {area.Corner1X, area.Corner1Y},
-                             {area.Corner2X, area.Corner2Y}, {area.Corner3X, area.Corner3Y});
+    MapIntoMaterialUvArea(pModel != nullptr ? pModel->GetAssets() : nullptr, mesh, nMaterial, nUvArea);
 }
 
 // ---- Lip ----

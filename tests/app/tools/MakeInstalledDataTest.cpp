@@ -377,7 +377,7 @@ CGenerator* FindGeneratorOfType(CTreeModel& model, const QString& strTypeKey)
 }
 } // namespace
 
-// Caps, the three modern leaf kinds, fins and branch meshes each have a sample that shows them.
+// Caps, the three modern leaf kinds, fins, knots and branch meshes each have a sample that shows them.
 TEST(MakeInstalledData, SamplesShowCapsLeafKindsAndBranchMeshes)
 {
     const std::pair<const char*, const char*> aCases[] = {
@@ -387,6 +387,7 @@ TEST(MakeInstalledData, SamplesShowCapsLeafKindsAndBranchMeshes)
         {"Fin", "VFX/Oak.avp"},
         {"Leaf Mesh", "Learning/Hazel.avp"},
         {"BranchMesh", "Learning/Stump_shoots.avp"},
+        {"Knot", "VFX/Oak.avp"},
     };
     for (const auto& [szType, szPath] : aCases)
     {
