@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Exports every installed sample model to OBJ with the given build. Without a reference folder the
-# files are written to the output folder; with one, each written file (OBJ and material library) is
-# compared byte for byte with the reference's and every difference is listed.
+# files are written to the output folder; with one, every file the reference holds (OBJ, material
+# library, side file, maps) is compared byte for byte with the one written and each difference listed.
 # Usage: scripts/export-samples-obj.sh <build folder> <output folder> [reference folder]
 # OMP_NUM_THREADS in the environment chooses the threads, so runs on 1 and 8 threads compare too.
 set -euo pipefail
@@ -25,15 +25,17 @@ while IFS= read -r sample; do
         continue
     fi
     [ -n "$reference" ] || continue
-    for file in "$folder/$name.obj" "$folder/$name.mtl"; do
-        if [ ! -f "$reference/$group-$name/$(basename "$file")" ]; then
-            echo "$group/$name: no reference for $(basename "$file")"
+    for file in "$reference/$group-$name"/*; do
+        base="$(basename "$file")"
+        [ "$base" != output.txt ] || continue
+        if [ ! -f "$folder/$base" ]; then
+            echo "$group/$name: $base was not written"
             status=1
-        elif ! cmp -s "$file" "$reference/$group-$name/$(basename "$file")"; then
-            echo "$group/$name: $(basename "$file") differs"
+        elif ! cmp -s "$file" "$folder/$base"; then
+            echo "$group/$name: $base differs"
             status=1
         fi
     done
 done < <(find "$build/samples" -name '*.avp' | sort)
-[ -z "$reference" ] || [ "$status" -ne 0 ] || echo "every sample's OBJ is identical to the reference"
+[ -z "$reference" ] || [ "$status" -ne 0 ] || echo "every sample's exported files are identical to the reference"
 exit "$status"
