@@ -765,10 +765,9 @@ private:
     bool m_bRenderBuffersDirty = false;
     bool m_bLeafGeometryQuads = false;
 
-    // Asset library; null while the model has none
     // The model's own asset library, made with the model.
     std::unique_ptr<CAssets> m_pOwnAssets;
-    // The library every reader uses: the model's own.
+    // The library every reader uses: the model's own; null only when making the model failed.
     CAssets* m_pAssets = nullptr;
     std::int32_t m_nCurrentMaterial = -1;
     std::int32_t m_nSecondMaterial = -1;

@@ -181,6 +181,8 @@ void CGenerationEditor::Zoom(int /*nKind*/)
     if (s_bLandscape)
         rect = {m_afBounds[1], -m_afBounds[2], m_afBounds[3], -m_afBounds[0]};
     if (rect.IsValid())
+        GrowRectByStatistics(rect);
+    if (rect.IsValid())
         m_view.ShowRect(rect);
     RequestEditorRefresh();
 }

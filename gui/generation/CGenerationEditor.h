@@ -238,6 +238,9 @@ private:
     void DrawForceDots();
     void DrawOverlay();
     void DrawDragPreview();
+    std::array<QString, 4> StatisticsLines() const;
+    static std::array<float, 2> StatisticsOrigin();
+    void GrowRectByStatistics(ZelGrid::SRect& rect);
     void DrawDragLinks();
     void DrawText(const QString& strText, float fWorldX, float fWorldY, float fMaxWidth);
     void BindImage(EImage eImage);

@@ -697,21 +697,13 @@ void CGenerationEditor::DrawOverlay()
     if (HasPointerMovedSincePress() && IsDragging())
         DrawDragLinks();
 
-    std::int64_t nNodes = 0;
-    for (const CGenerator* pGenerator : m_pModel->GetGenerators())
-        nNodes += CountNodes(pGenerator);
     if (bText)
     {
         m_text.SetSize(kfStatisticsSize);
         m_text.SetAlignment(2);
         glColor4f(1.0f, 1.0f, 1.0f, 0.8f);
-        std::array<float, 2> t = s_bLandscape ? std::array<float, 2>{-0.2109375f, -1.2109375f}
-                                              : std::array<float, 2>{-1.2109375f, -0.2109375f};
-        const std::array<QString, 4> astrLines = {
-            QStringLiteral("Nodes: %1").arg(Grouped(nNodes)),
-            QStringLiteral("Forces: %1").arg(Grouped(std::int64_t(m_pModel->GetForces().size()))),
-            QStringLiteral("Collision objects: %1").arg(Grouped(std::int64_t(m_pModel->GetCollisionObjects().size()))),
-            QStringLiteral("Projectors: %1").arg(Grouped(std::int64_t(m_pModel->GetProjectors().size())))};
+        std::array<float, 2> t = StatisticsOrigin();
+        const std::array<QString, 4> astrLines = StatisticsLines();
         for (const QString& strLine : astrLines)
         {
             t[1] -= kfStatisticsSize;
@@ -735,6 +727,38 @@ void CGenerationEditor::DrawOverlay()
         m_text.SetSize(kfNameSize);
     }
     DrawDragPreview();
+}
+
+std::array<QString, 4> CGenerationEditor::StatisticsLines() const
+{
+    std::int64_t nNodes = 0;
+    for (const CGenerator* pGenerator : m_pModel->GetGenerators())
+        nNodes += CountNodes(pGenerator);
+    return {QStringLiteral("Nodes: %1").arg(Grouped(nNodes)),
+            QStringLiteral("Forces: %1").arg(Grouped(std::int64_t(m_pModel->GetForces().size()))),
+            QStringLiteral("Collision objects: %1").arg(Grouped(std::int64_t(m_pModel->GetCollisionObjects().size()))),
+            QStringLiteral("Projectors: %1").arg(Grouped(std::int64_t(m_pModel->GetProjectors().size())))};
+}
+
+std::array<float, 2> CGenerationEditor::StatisticsOrigin()
+{
+    return s_bLandscape ? std::array<float, 2>{-0.2109375f, -1.2109375f} : std::array<float, 2>{-1.2109375f, -0.2109375f};
+}
+
+void CGenerationEditor::GrowRectByStatistics(ZelGrid::SRect& rect)
+{
+    if (m_pModel == nullptr || !ZelTextureText::IsInitialized())
+        return;
+    // The statistics hang right-aligned off the tree's left side; a narrow dock would cut them off.
+    const float fOldSize = m_text.GetSize();
+    m_text.SetSize(kfStatisticsSize);
+    float fWidest = 0.0f;
+    for (const QString& strLine : StatisticsLines())
+        fWidest = std::max(fWidest, m_text.GetWidth(strLine.toUtf8().constData()));
+    m_text.SetSize(fOldSize);
+    const std::array<float, 2> t = StatisticsOrigin();
+    rect.m_fLeft = std::min(rect.m_fLeft, t[0] - fWidest - kfStatisticsSize);
+    rect.m_fBottom = std::min(rect.m_fBottom, t[1] - 5.0f * kfStatisticsSize);
 }
 
 void CGenerationEditor::DrawDragPreview()

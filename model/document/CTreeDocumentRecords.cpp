@@ -677,6 +677,17 @@ ZelBase* CTreeDocument::ReadGeneratorRecord(ZelMasterXMLInterface& xml, bool bRe
 {
     const QString strType = FromUtf8(xml.GetAttributeString("Type", kpUnknown));
     CNode* pTemplate = m_model.FindNodeTemplate(strType);
+    const std::string strGuid = xml.GetChildString("GUID", kpUnknown);
+    if (pTemplate == nullptr && pTarget == nullptr)
+    {
+        // Saving would drop it for good: say so. Its GUID stays known, so links to it go quietly.
+        ZelSysApp::PrintMessage(ZelSysApp::Get(),
+                                "<warning>Generator [%s] of type [%s] cannot be read by this version and was left "
+                                "out.\n",
+                                xml.GetChildString("Name", "").c_str(), qPrintable(strType));
+        if (strGuid != kpUnknown)
+            m_mapGuidText[strGuid] = nullptr;
+    }
     if (pTemplate == nullptr ||
         (pTarget != nullptr &&
          (pTarget->GetTemplateNode() == nullptr || pTarget->GetTemplateNode()->GetTypeKey() != strType)))
@@ -685,7 +696,6 @@ ZelBase* CTreeDocument::ReadGeneratorRecord(ZelMasterXMLInterface& xml, bool bRe
         return nullptr;
     }
 
-    const std::string strGuid = xml.GetChildString("GUID", kpUnknown);
     if (pContext != nullptr && strType == QLatin1String("Tree"))
     {
         // The other file's root generator stands for this model's.
@@ -739,17 +749,24 @@ ZelBase* CTreeDocument::ReadLinkRecord(ZelMasterXMLInterface& xml, bool bReuseEx
         pCreated = pLink;
     }
 
+    bool bEndLeftOut = false;
     auto findEnd = [&](const char* pName) -> CGenerator* {
         const std::string strText = xml.GetChildString(pName, kpUnknown);
         const auto it = m_mapGuidText.find(strText);
         if (it != m_mapGuidText.end())
+        {
+            bEndLeftOut = bEndLeftOut || it->second == nullptr;
             return dynamic_cast<CGenerator*>(it->second);
+        }
         return bReuseExisting ? FindGenerator(strText) : nullptr;
     };
     CGenerator* pSource = findEnd("SourceGUID");
     CGenerator* pTarget = findEnd("TargetGUID");
 
     bool bUsable = pSource != nullptr && pTarget != nullptr;
+    if (!bUsable && !bEndLeftOut)
+        ZelSysApp::PrintMessage(ZelSysApp::Get(),
+                                "<warning>A link names a generator that is not in the file and was left out.\n");
     // A damaged or hand-edited file must not close a loop in the generator graph: the compute
     // would never reach the generators on it.
     if (bUsable && pLink->GetSource() != pSource && m_model.WouldLinkMakeCycle(pSource, pTarget))

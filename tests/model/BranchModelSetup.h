@@ -9,7 +9,6 @@
 #include "model/CTreeModel.h"
 #include "model/SGenerationMessageQueue.h"
 #include "tests/model/DocumentTestApp.h"
-#include "tests/model/ModelTestAssets.h"
 #include "tests/support/GeneratorSetup.h"
 
 #include <QString>
@@ -57,7 +56,6 @@ protected:
     void SetUp() override
     {
         m_assets.AddMaterial("Bark", 1);
-        SetModelAssets(m_document.GetModel(), &m_assets);
         m_app.SetActiveDocument(&m_document);
         CTreeModel& model = m_document.GetModel();
         CGenerator* pTree = model.GetTreeGenerator();
@@ -71,11 +69,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(SetBarkRow(m_pTrunks));
         ASSERT_NO_FATAL_FAILURE(SetBarkRow(m_pBranches));
     }
-    void TearDown() override
-    {
-        m_app.SetActiveDocument(nullptr);
-        SetModelAssets(m_document.GetModel(), nullptr);
-    }
+    void TearDown() override { m_app.SetActiveDocument(nullptr); }
 
     // Both generators compute again from scratch; a full-recompute request alone waits for the
     // interactive update step, which a headless compute does not run.
@@ -124,8 +118,8 @@ protected:
     }
 
     CGeneratorRowsTestApp m_app;
-    CAssets m_assets{nullptr};
     CTreeDocument m_document;
+    CAssets& m_assets = *m_document.GetModel().GetAssets();
     CGenerator* m_pTrunks = nullptr;
     CGenerator* m_pBranches = nullptr;
 };

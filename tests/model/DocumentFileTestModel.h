@@ -8,7 +8,6 @@
 #include "model/document/CTreeDocument.h"
 #include "nodes/CNode.h"
 #include "tests/model/DocumentTestModel.h"
-#include "tests/model/ModelTestAssets.h"
 #include "tests/support/GeneratorSetup.h"
 
 #include <QString>
@@ -31,17 +30,17 @@ struct SNodeEditAccess : CNode
 };
 
 // A tree with two generators of blank nodes (nNumber on the tree, two on each of those), one node
-// edit and an asset library of two materials; computed headless.
-inline bool BuildDocumentTestModel(CTreeDocument& document, CAssets& assets, int nNumber)
+// edit and two materials in the model's asset library; computed headless.
+inline bool BuildDocumentTestModel(CTreeDocument& document, int nNumber)
 {
     CTreeModel& model = document.GetModel();
     CNode* pStart = model.GetStartNode();
     CNode* pTemplate = model.FindNodeTemplate(QStringLiteral("Blank"));
     if (pStart == nullptr || pTemplate == nullptr || pStart->GetGenerator() == nullptr)
         return false;
+    CAssets& assets = *model.GetAssets();
     assets.AddMaterial("Bark", 1);
     assets.AddMaterial("Leaf", 2);
-    SetModelAssets(model, &assets);
 
     CGenerator* pTree = pStart->GetGenerator();
     CGenerator* pFirst = AddTestGenerator(model, {QStringLiteral("Blank"), pTree, 3, 200});

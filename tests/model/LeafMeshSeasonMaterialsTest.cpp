@@ -7,7 +7,6 @@
 #include "model/CTreeModel.h"
 #include "model/STimelineData.h"
 #include "tests/model/GeneratorTestNode.h"
-#include "tests/model/ModelTestAssets.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +22,8 @@ constexpr int knSeasonDead = 20;
 // (62), in a model whose season the test sets.
 struct SLeafSeasonScene
 {
-    SLeafSeasonScene() : assets(nullptr)
+    SLeafSeasonScene()
     {
-        SetModelAssets(model, &assets);
         generator = std::make_unique<CGenerator>(&model, &templateLeaf);
         EnsureGeneratorProperties(*generator);
         for (const auto& [nId, nPreset] : {std::pair{61, knSeasonSpring}, std::pair{62, knSeasonDead}})
@@ -43,7 +41,6 @@ struct SLeafSeasonScene
     {
         leaves.clear();
         generator.reset();
-        SetModelAssets(model, nullptr);
     }
     void SetSeason(float fSeason, bool bShowFallen)
     {
@@ -66,7 +63,7 @@ struct SLeafSeasonScene
 
     CGeneratorTestApp app;
     CTreeModel model;
-    CAssets assets;
+    CAssets& assets = *model.GetAssets();
     CLeafMeshNode templateLeaf;
     std::unique_ptr<CGenerator> generator;
     std::vector<std::unique_ptr<CLeafMeshNode>> leaves;

@@ -103,6 +103,17 @@ CNode* MakeTestNode()
     return new T;
 }
 
+// The property a test type gives its generators when it needs exactly one, plain and saved.
+inline SPropertyTemplate TestPropertyTemplate(const char* szKey, std::int32_t nType, float fMaximum = 1.0f)
+{
+    SPropertyTemplate record;
+    record.m_strKey = QString::fromLatin1(szKey);
+    record.m_nType = nType;
+    record.m_fMaximum = fMaximum;
+    record.m_uFlagsA = 0;
+    return record;
+}
+
 // Generators made before their properties were part of construction get them here, with every
 // placement making a node.
 inline void EnsureGeneratorProperties(CGenerator* pGenerator)

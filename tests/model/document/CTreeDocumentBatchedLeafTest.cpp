@@ -9,7 +9,6 @@
 #include "nodes/batchedleaf/CBatchedLeafNode.h"
 #include "tests/model/document/DocumentPairTest.h"
 #include "tests/model/DocumentTestApp.h"
-#include "tests/model/ModelTestAssets.h"
 #include "tests/model/document/TwoDocumentTest.h"
 #include "tests/support/GeneratorSetup.h"
 
@@ -27,14 +26,6 @@ namespace
 class CTreeDocumentBatchedLeafTest : public TDocumentPairTest<CTwoDocumentTestApp>
 {
 protected:
-    void SetUp() override
-    {
-        TDocumentPairTest<CTwoDocumentTestApp>::SetUp();
-        if (HasFatalFailure())
-            return;
-        AttachAssets();
-    }
-
     void BuildLeaves()
     {
         CTreeModel& model = m_document.GetModel();

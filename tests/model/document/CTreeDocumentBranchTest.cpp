@@ -9,7 +9,6 @@
 #include "tests/model/DocumentFileTestModel.h"
 #include "tests/model/document/DocumentPairTest.h"
 #include "tests/model/DocumentTestApp.h"
-#include "tests/model/ModelTestAssets.h"
 #include "tests/support/GeneratorSetup.h"
 
 #include <QTemporaryDir>
@@ -24,14 +23,6 @@ namespace
 class CTreeDocumentBranchTest : public TDocumentPairTest<>
 {
 protected:
-    void SetUp() override
-    {
-        TDocumentPairTest<>::SetUp();
-        if (HasFatalFailure())
-            return;
-        AttachAssets();
-    }
-
     // Trunks on the tree and limbs on the trunks, both branch generators.
     void BuildBranches()
     {

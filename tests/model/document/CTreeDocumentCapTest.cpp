@@ -9,7 +9,6 @@
 #include "tests/model/DocumentFileTestModel.h"
 #include "tests/model/document/DocumentPairTest.h"
 #include "tests/model/DocumentTestApp.h"
-#include "tests/model/ModelTestAssets.h"
 #include "tests/support/GeneratorSetup.h"
 
 #include <QTemporaryDir>
@@ -23,16 +22,6 @@ namespace
 
 class CTreeDocumentCapTest : public TDocumentPairTest<>
 {
-protected:
-    void SetUp() override
-    {
-        TDocumentPairTest<>::SetUp();
-        if (HasFatalFailure())
-            return;
-        AttachAssets();
-    }
-
-
 };
 
 CGenerator* FindGeneratorNamed(CTreeModel& model, const QString& strName)

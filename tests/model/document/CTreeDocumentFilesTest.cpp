@@ -8,7 +8,6 @@
 #include "tests/model/DocumentFileTestModel.h"
 #include "tests/model/document/DocumentPairTest.h"
 #include "tests/model/DocumentTestApp.h"
-#include "tests/model/ModelTestAssets.h"
 #include "tests/support/FileBytes.h"
 
 #include <QByteArray>
@@ -46,7 +45,7 @@ protected:
         TDocumentPairTest<>::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(BuildDocumentTestModel(m_document, m_assets, 4));
+        ASSERT_TRUE(BuildDocumentTestModel(m_document, 4));
         m_app.TakeText();
     }
 
@@ -284,10 +283,9 @@ TEST_F(CTreeDocumentFilesTest, FailedSaveLeavesOldFileByteIdentical)
     const QByteArray before = ReadBytes(strTarget);
     ASSERT_FALSE(before.isEmpty());
     // A bigger model, so that the new file cannot fit under the limit either.
-    CAssets bigAssets(nullptr);
     CTreeDocument big;
     m_app.SetActiveDocument(&big);
-    ASSERT_TRUE(BuildDocumentTestModel(big, bigAssets, 40));
+    ASSERT_TRUE(BuildDocumentTestModel(big, 40));
     big.SetChanged(true);
     m_app.TakeText();
     {
@@ -305,7 +303,6 @@ TEST_F(CTreeDocumentFilesTest, FailedSaveLeavesOldFileByteIdentical)
     EXPECT_FALSE(big.IsSerializing());
     // No temporary file is left beside the target.
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), 1);
-    SetModelAssets(big.GetModel(), nullptr);
     m_app.SetActiveDocument(&m_document);
 }
 

@@ -11,7 +11,6 @@
 #include "tests/model/DocumentFileTestModel.h"
 #include "tests/model/document/DocumentPairTest.h"
 #include "tests/model/DocumentTestApp.h"
-#include "tests/model/ModelTestAssets.h"
 #include "tests/support/VectorExpect.h"
 
 #include <QFile>
@@ -39,7 +38,7 @@ protected:
         TDocumentPairTest<CForceDocumentApp>::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(BuildDocumentTestModel(m_document, m_assets, 2));
+        ASSERT_TRUE(BuildDocumentTestModel(m_document, 2));
         m_assets.AddMesh("Rock", 5);
         m_assets.AddMesh("Log", 6);
         m_document.GetModel().OnMaterialAssetsChanged(true, true, true);
@@ -144,7 +143,6 @@ TEST_F(CTreeDocumentForcesTest, ADocumentWithForcesReloadsEqual)
     ASSERT_TRUE(m_document.LoadModel(Path("built.avp"), false));
     ASSERT_EQ(model.GetForces().size(), size_t(CForceObject::knTypeCount + 1));
     ASSERT_TRUE(m_document.SaveModel(Path("first.avp"), nullptr));
-    SetModelAssets(m_loaded.GetModel(), &m_loadedAssets);
     m_app.SetActiveDocument(&m_loaded);
     ASSERT_TRUE(m_loaded.LoadModel(Path("first.avp"), false));
     ASSERT_EQ(m_loaded.GetModel().GetForces().size(), model.GetForces().size());
@@ -197,7 +195,6 @@ TEST_F(CTreeDocumentForcesTest, ABadForceRecordIsLeftOutAndTheRestLoads)
     file.write(strText.c_str(), qint64(strText.size()));
     file.close();
 
-    SetModelAssets(m_loaded.GetModel(), &m_loadedAssets);
     m_app.SetActiveDocument(&m_loaded);
     m_app.TakeText();
     ASSERT_TRUE(m_loaded.LoadModel(Path("bad.avp"), false));

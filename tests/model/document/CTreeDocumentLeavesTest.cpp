@@ -15,7 +15,6 @@
 #include "nodes/SGeometryBatch.h"
 #include "tests/model/DocumentFileTestModel.h"
 #include "tests/model/DocumentTestApp.h"
-#include "tests/model/ModelTestAssets.h"
 #include "tests/support/GeneratorSetup.h"
 
 #include <QTemporaryDir>
@@ -75,18 +74,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        m_assets.AddMaterial("Bark", 1);
-        m_assets.AddMaterial("Leaf", 2);
-        SetModelAssets(m_document.GetModel(), &m_assets);
-        SetModelAssets(m_loaded.GetModel(), &m_assets);
+        // The second document reads the library from the saved file.
+        CAssets& assets = *m_document.GetModel().GetAssets();
+        assets.AddMaterial("Bark", 1);
+        assets.AddMaterial("Leaf", 2);
         m_app.SetActiveDocument(&m_document);
     }
-    void TearDown() override
-    {
-        m_app.SetActiveDocument(nullptr);
-        SetModelAssets(m_document.GetModel(), nullptr);
-        SetModelAssets(m_loaded.GetModel(), nullptr);
-    }
+    void TearDown() override { m_app.SetActiveDocument(nullptr); }
 
     void BuildTree()
     {
@@ -121,7 +115,6 @@ protected:
 
     QTemporaryDir m_dir;
     CGeneratorRowsTestApp m_app;
-    CAssets m_assets{nullptr};
     CTreeDocument m_document;
     CTreeDocument m_loaded;
     CGenerator* m_pTrunks = nullptr;

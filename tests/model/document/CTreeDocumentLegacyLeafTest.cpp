@@ -11,7 +11,6 @@
 #include "nodes/SGeometryBatch.h"
 #include "tests/model/document/DocumentPairTest.h"
 #include "tests/model/DocumentTestApp.h"
-#include "tests/model/ModelTestAssets.h"
 #include "tests/support/GeneratorSetup.h"
 #include "tests/support/RecordingExportSink.h"
 
@@ -49,14 +48,6 @@ CSplineProperty* Spline(CGenerator& generator, const char16_t* szKey)
 class CTreeDocumentLegacyLeafTest : public TDocumentPairTest<CGeneratorRowsTestApp>
 {
 protected:
-    void SetUp() override
-    {
-        TDocumentPairTest<CGeneratorRowsTestApp>::SetUp();
-        if (HasFatalFailure())
-            return;
-        AttachAssets();
-    }
-
     // Five card leaves on the tree node.
     void BuildLeaves()
     {

@@ -9,7 +9,6 @@
 #include "tests/model/DocumentFileTestModel.h"
 #include "tests/model/document/DocumentPairTest.h"
 #include "tests/model/DocumentTestApp.h"
-#include "tests/model/ModelTestAssets.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -50,7 +49,7 @@ protected:
         TDocumentPairTest<>::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(BuildDocumentTestModel(m_document, m_assets, 2));
+        ASSERT_TRUE(BuildDocumentTestModel(m_document, 2));
         m_app.TakeText();
     }
 
@@ -87,9 +86,7 @@ protected:
         const QString strPath = m_dir.filePath(QStringLiteral("helpers.avp"));
         if (!m_document.SaveModel(strPath, nullptr))
             return false;
-        SetModelAssets(m_loaded.GetModel(), &m_loadedAssets);
-        m_app.SetActiveDocument(&m_loaded);
-        return m_loaded.LoadModel(strPath, false);
+        return LoadInto(strPath);
     }
 
 };

@@ -3,15 +3,14 @@
 #include "assets/CAssets.h"
 #include "model/document/CTreeDocument.h"
 #include "tests/model/DocumentTestApp.h"
-#include "tests/model/ModelTestAssets.h"
 
 #include <QString>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-// A document to build and save and a second one to read the file back into, each with its own
-// asset library, in a temporary folder; the application starts on the first document.
+// A document to build and save and a second one to read the file back into, in a temporary folder;
+// the application starts on the first document. Each model's own asset library is named for short.
 template <class TApp = CDocumentTestApp>
 class TDocumentPairTest : public ::testing::Test
 {
@@ -24,15 +23,6 @@ protected:
     void TearDown() override
     {
         m_app.SetActiveDocument(nullptr);
-        SetModelAssets(m_document.GetModel(), nullptr);
-        SetModelAssets(m_loaded.GetModel(), nullptr);
-    }
-
-    // Both documents take their asset libraries before anything is built.
-    void AttachAssets()
-    {
-        SetModelAssets(m_document.GetModel(), &m_assets);
-        SetModelAssets(m_loaded.GetModel(), &m_loadedAssets);
     }
 
     QString Path(const char* pName) const { return m_dir.filePath(QString::fromLatin1(pName)); }
@@ -40,15 +30,14 @@ protected:
     // Reads the file into the second document, which becomes the active one.
     bool LoadInto(const QString& strPath)
     {
-        SetModelAssets(m_loaded.GetModel(), &m_loadedAssets);
         m_app.SetActiveDocument(&m_loaded);
         return m_loaded.LoadModel(strPath, false);
     }
 
     QTemporaryDir m_dir;
     TApp m_app;
-    CAssets m_assets{nullptr};
-    CAssets m_loadedAssets{nullptr};
     CTreeDocument m_document;
     CTreeDocument m_loaded;
+    CAssets& m_assets = *m_document.GetModel().GetAssets();
+    CAssets& m_loadedAssets = *m_loaded.GetModel().GetAssets();
 };

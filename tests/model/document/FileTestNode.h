@@ -18,13 +18,8 @@ public:
     CNode* Clone() const override { return new CFileTestNode; }
     const std::vector<SPropertyTemplate>& GetPropertyTemplates() const override
     {
-        static const std::vector<SPropertyTemplate> s_aTemplates = [] {
-            SPropertyTemplate record;
-            record.m_strKey = QString::fromLatin1(kpFileTestProperty);
-            record.m_nType = PT_FILENAME;
-            record.m_uFlagsA = 0;
-            return std::vector<SPropertyTemplate>{record};
-        }();
+        static const std::vector<SPropertyTemplate> s_aTemplates = {
+            TestPropertyTemplate(kpFileTestProperty, PT_FILENAME)};
         return s_aTemplates;
     }
     const std::vector<int>& GetPropertyOrder() const override

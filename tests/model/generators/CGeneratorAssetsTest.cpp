@@ -5,7 +5,6 @@
 #include "framework/ZelMultiProperty.h"
 #include "model/CTreeModel.h"
 #include "tests/model/GeneratorTestNode.h"
-#include "tests/model/ModelTestAssets.h"
 
 #include <gtest/gtest.h>
 
@@ -85,11 +84,9 @@ public:
 struct SAssetScene
 {
     SAssetScene()
-        : assets(nullptr)
     {
         SetUpAssetRowsClass(nodeClass);
         templateNode = std::make_unique<CAssetDropTestNode>(&nodeClass);
-        SetModelAssets(model, &assets);
         generator = std::make_unique<CGenerator>(&model, templateNode.get());
         EnsureGeneratorProperties(*generator);
     }
@@ -98,7 +95,6 @@ struct SAssetScene
         if (generator)
             generator->DeleteAllNodes();
         generator.reset();
-        SetModelAssets(model, nullptr);
     }
 
     ZelProperty* Property(int nRecord) { return generator->GetRecordProperties()[size_t(nRecord)]; }
@@ -119,7 +115,7 @@ struct SAssetScene
 
     CAssetsTestApp app;
     CTreeModel model;
-    CAssets assets;
+    CAssets& assets = *model.GetAssets();
     STestNodeClass nodeClass;
     std::unique_ptr<CAssetDropTestNode> templateNode;
     std::unique_ptr<CGenerator> generator;

@@ -7,7 +7,6 @@
 #include "framework/ZelMultiProperty.h"
 #include "model/CTreeModel.h"
 #include "tests/model/GeneratorTestNode.h"
-#include "tests/model/ModelTestAssets.h"
 
 #include <gtest/gtest.h>
 
@@ -107,11 +106,9 @@ bool HasAnyMessage(CGenerator& generator)
 struct SSeasonScene
 {
     explicit SSeasonScene(bool bUvPatches = false)
-        : assets(nullptr)
     {
         SetUpSeasonClass(nodeClass, bUvPatches);
         templateNode = std::make_unique<CSeasonTestNode>(&nodeClass);
-        SetModelAssets(model, &assets);
         generator = std::make_unique<CGenerator>(&model, templateNode.get());
         EnsureGeneratorProperties(*generator);
         SetSeed(*generator, 4711);
@@ -120,7 +117,6 @@ struct SSeasonScene
     {
         nodes.clear();
         generator.reset();
-        SetModelAssets(model, nullptr);
     }
 
     // Plain materials that are always in season; an id the library lacks reads as material 0.
@@ -143,7 +139,7 @@ struct SSeasonScene
 
     CGeneratorTestApp app;
     CTreeModel model;
-    CAssets assets;
+    CAssets& assets = *model.GetAssets();
     STestNodeClass nodeClass;
     std::unique_ptr<CSeasonTestNode> templateNode;
     std::unique_ptr<CGenerator> generator;

@@ -10,7 +10,6 @@
 #include "tests/model/DocumentTestApp.h"
 #include "tests/model/DocumentTestModel.h"
 #include "tests/model/LegacyUpgradeTestTypes.h"
-#include "tests/model/ModelTestAssets.h"
 #include "tests/support/GeneratorSetup.h"
 
 #include <QFile>
@@ -425,17 +424,15 @@ TEST_F(LegacyGeneratorUpgradeTest, LeafFavourChoosesLeafType)
 
 TEST_F(LegacyGeneratorUpgradeTest, SameMaterialGetsCutoutMeshOnlyOncePerRun)
 {
-    CAssets assets(nullptr);
+    CAssets& assets = *m_model.GetAssets();
     assets.AddMaterial("Bark", 6);
     assets.AddMaterial("Needles", 8);
-    SetModelAssets(m_model, &assets);
     CGenerator* pFirst = Add(NODE_TYPE_LEAF, Tree(), true);
     SetRows(pFirst, "Leaves:Type", {{5, 6, 1.0f}});
     CGenerator* pSecond = Add(NODE_TYPE_LEAF, Tree(), true);
     SetRows(pSecond, "Leaves:Type", {{9, 6, 1.0f}, {5, 8, 1.0f}, {10, 8, 1.0f}});
 
     m_model.UpgradeLegacyGenerators(false, false, false, true);
-    SetModelAssets(m_model, nullptr);
 
     std::map<std::string, int> mapCutouts;
     for (const CAssets::SMaterial& material : assets.GetMaterials())
