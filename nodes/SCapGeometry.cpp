@@ -8,7 +8,7 @@
 #include "framework/SSpinePoint.h"
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelSysApp.h"
-#include "nodes/cap/CCapBuildContext.h"
+#include "nodes/CCapBuildContext.h"
 
 #include <algorithm>
 #include <cmath>

@@ -53,6 +53,10 @@ struct SCapGeometry
     float m_fSlope = 0.0f;
     float m_fDistanceFactor = 1.0f;
     float m_fAmountScale = 1.0f;
+    // The spine's own settings: the lip between the skin's last ring and the cap, as a fraction of
+    // the end radius (0: no lip), and how far the cap stands off along the spine.
+    float m_fBorder = 0.0f;
+    float m_fOffset = 0.0f;
     SSkinMesh m_cMesh;
     std::vector<SRing> m_aRings;
 

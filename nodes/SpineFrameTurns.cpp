@@ -1,5 +1,7 @@
 #include "nodes/SpineFrameTurns.h"
 
+#include "framework/SAxisAngle.h"
+
 #include <cmath>
 
 namespace
@@ -78,3 +80,13 @@ void BlendFrameToDirection(const SVector3& vecDirection, int nAxis, float fFract
     TurnFrameFromToBy(matFrame, vecRow, vecDirection, fFraction);
 }
 
+SVector3 TurnVectorAboutAxis(const SVector3& v, const SVector3& vecAxis, float fDegrees)
+{
+    SVector3 vecUnit = vecAxis;
+    if (vecUnit.Normalize() == 0.0f || fDegrees == 0.0f)
+        return v;
+    SMatrix3x3 matTurn;
+    matTurn.SetIdentity();
+    matTurn.RotateAxis(SAxisAngle(vecUnit, fDegrees));
+    return matTurn.Transform(v);
+}

@@ -16,3 +16,5 @@ void TurnFrameFromTo(SMatrix3x3& matFrame, const SVector3& vecFrom, const SVecto
 // Turns the frame by the fraction of the turn that brings its row nAxis onto vecDirection: 0 keeps
 // the frame, 1 lays the row along the direction. The same rules as TurnFrameFromTo.
 void BlendFrameToDirection(const SVector3& vecDirection, int nAxis, float fFraction, SMatrix3x3& matFrame);
+// v turned right-handedly about vecAxis (any length) by fDegrees; unchanged for a zero axis or angle.
+SVector3 TurnVectorAboutAxis(const SVector3& v, const SVector3& vecAxis, float fDegrees);

@@ -6,6 +6,7 @@
 #include "framework/ZelSysApp.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
+#include "nodes/BoneOctahedron.h"
 #include "nodes/SCageFace.h"
 #include "nodes/branch/SSubdivisionSkin.h"
 #include "nodes/branch/SUvTileState.h"
@@ -54,50 +55,6 @@ void DrawBranchCageQuads(const std::vector<SCageFace>& aFaces)
     glEnd();
 }
 
-SVector3 NormalisedOrZero(const SVector3& v)
-{
-    const float fLength = v.Length();
-    return fLength > 0.0f ? v * (1.0f / fLength) : v;
-}
-
-// A double pyramid whose widest section lies a fifth of the way from the bone's start.
-void DrawBranchBone(const SBoneRecord& bone, const SVector3& vecFirstAxis, float fAlpha)
-{
-    const SVector3 vecAxis = bone.m_vecEnd - bone.m_vecStart;
-    const float fLength = vecAxis.Length();
-    const SVector3 d = fLength > 0.0f ? vecAxis * (1.0f / fLength) : vecAxis;
-    const SVector3 s1 = NormalisedOrZero(d.Cross(vecFirstAxis));
-    const SVector3 s2 = NormalisedOrZero(s1.Cross(d));
-    const float afSigns[4][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
-    std::array<SVector3, 5> aRing;
-    for (int k = 0; k < 4; ++k)
-        aRing[std::size_t(k)] = bone.m_vecStart + d * (0.2f * fLength) +
-                                (s1 * afSigns[k][0] + s2 * afSigns[k][1]) * (0.707f * bone.m_fRadius);
-    aRing[4] = aRing[0];
-    auto Triangles = [&]() {
-        glBegin(GL_TRIANGLES);
-        for (std::size_t k = 0; k < 4; ++k)
-        {
-            const std::array<std::array<SVector3, 3>, 2> aTriangles = {
-                std::array<SVector3, 3>{bone.m_vecStart, aRing[k], aRing[k + 1]},
-                std::array<SVector3, 3>{bone.m_vecEnd, aRing[k + 1], aRing[k]}};
-            for (const auto& t : aTriangles)
-            {
-                const SVector3 n = (t[1] - t[0]).Cross(t[2] - t[0]);
-                glNormal3f(n.x, n.y, n.z);
-                for (const SVector3& v : t)
-                    glVertex3f(v.x, v.y, v.z);
-            }
-        }
-        glEnd();
-    };
-    glColor4f(0.5f, 0.55f, 0.6f, fAlpha);
-    Triangles();
-    glColor4f(0.0f, 0.0f, 0.0f, fAlpha);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    Triangles();
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-}
 
 void DrawWeldFailure(const SWeldBand& weld, float fRadius)
 {
@@ -182,20 +139,7 @@ void CBranchNode::Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraV
 
         if ((uFlags & kuDrawBones) != 0 && bSelected && !pLevel->m_vSpinePoints.empty())
         {
-            const SVector3 vecFirstAxis = pLevel->m_vSpinePoints.front().m_mFrame.GetRow(0);
-            glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_POLYGON_BIT | GL_DEPTH_BUFFER_BIT);
-            for (const SBoneRecord& bone : pLevel->m_vBones)
-            {
-                glDisable(GL_DEPTH_TEST);
-                glEnable(GL_CULL_FACE);
-                glEnable(GL_BLEND);
-                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
-                glDisable(GL_ALPHA_TEST);
-                DrawBranchBone(bone, vecFirstAxis, 0.8f);
-                glEnable(GL_DEPTH_TEST);
-                DrawBranchBone(bone, vecFirstAxis, 1.0f);
-            }
-            glPopAttrib();
+            DrawBoneOverlay(pLevel->m_vBones, pLevel->m_vSpinePoints.front().m_mFrame.GetRow(0));
         }
 
         if ((uFlags & kuDrawHints) != 0)

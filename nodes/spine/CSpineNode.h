@@ -18,7 +18,13 @@
 #include <utility>
 #include <vector>
 
+class IExportGeometrySink;
+struct SManipulatorHandleList;
 class ZelPropertyContainer;
+struct SCameraView;
+struct SMeshVertex;
+struct SMeshVertexExtra;
+struct SSkinMesh;
 
 // The superseded node type "Spine" that older models still hold: a limb grown along a procedural
 // or hand-drawn spine with forks, breaks and physics bones. It loads, computes, saves and reports
@@ -237,6 +243,9 @@ public:
         ARM_COUNT
     };
 
+    // Catalogue entry "Failed weld".
+    static constexpr int knFailedWeldMessage = 98;
+
     // Bits of m_ucSpineFlags.
     static constexpr std::uint8_t kuSkinDirty = 0x01;
     static constexpr std::uint8_t kuFrondsDirty = 0x02;
@@ -249,6 +258,22 @@ public:
     // More spine points than this per arm are never grown: "Segments:Accuracy" may ask for 100000,
     // which over three arms of a few thousand nodes would exhaust memory.
     static constexpr int knMaxSpinePoints = 10000;
+    // Radial rings and frond guides are held to this many vertices, as the template's ranges allow.
+    static constexpr int knMaxRingVertices = 10000;
+    // All skin and frond vertices of one node together: radial x length x fronds could otherwise
+    // ask for billions.
+    static constexpr std::uint32_t kuMaxNodeVertices = 2000000;
+    // Bit of SSpinePoint::m_ucFlags: the sample's frond ring was skipped.
+    static constexpr std::uint8_t kuFrondRingSkipped = 0x01;
+
+    // The generator-wide measures that level-of-detail tests compare against.
+    struct SSpineLodBasis
+    {
+        float m_fVolume = 0.0f;
+        float m_fRadius = 0.0f;
+        float m_fFrondArea = 0.0f;
+        float m_fLength = 0.0f;
+    };
 
     static std::vector<QString> ClassSeedNames();
     static void FillRecords(std::vector<SPropertyTemplate>& aRecords);
@@ -274,6 +299,10 @@ public:
     bool IsActionProperty(ZelProperty* pProperty) override;
     void OnPropertyAction(ZelProperty* pProperty) override;
     bool ClearHandDrawn() override;
+    // Switching on clears the edits a drawn path replaces (roll, placement, and unless the forces
+    // are kept, perturbance and forces); switching off drops the fitted path.
+    void SetHandDrawn(bool bOn, const SVector3& vecStart, const SMatrix3x3& matBasis, float fCurveFit,
+                      bool bKeepForces) override;
     // Lets a freshly drawn node set its generator's "Spine:Length".
     void ApplyDrawnLength();
 
@@ -281,6 +310,41 @@ public:
     void ComputeSpine() override;
     void BuildGeometry(std::uint8_t uState) override;
     void BuildBones(SBoneRecord& parentBone, std::uint32_t& uiNextId, float fValue, bool bFlag) override;
+    void PrepareGeneratorCompute(CGenerator* pGenerator, PropertyList& aGeneratorProperties) override;
+    // The basis the generator's template node prepared for this compute; null, with an internal
+    // error, when none was prepared.
+    const SSpineLodBasis* GetLodBasis() const;
+    // Frees the skins and caps, or the fronds, of every arm of every record.
+    void ClearSkins();
+    void ClearFronds();
+
+    // The nearest hit of the ray on any arm's skin of the first record.
+    bool IntersectSkinRay(const SVector3& vecOrigin, const SVector3& vecDirection, float fMinDistance,
+                          SMeshVertex& vertex, SMeshVertexExtra& extra, std::uint32_t uiKey, float fMaxDistance,
+                          const void* pHint, std::int32_t& nTriangle) override;
+    // As IntersectSkinRay; nArm receives the arm that was hit.
+    bool IntersectSpineSkin(const SVector3& vecOrigin, const SVector3& vecDirection, float fMinDistance,
+                            float fMaxDistance, SMeshVertex& vertex, SMeshVertexExtra& extra, std::int32_t& nTriangle,
+                            int& nArm) const;
+
+    // ---- Render batches, export and overlays ----
+    void SubmitRenderBatches(int nKey, int nRow, int nBucket, int nBucketCount, bool bForce) override;
+    void CollectRenderParts(std::vector<SSkinMesh*>& apParts) override;
+    void AddGeometryBatches(IExportGeometrySink& geometry) override;
+    // Skin, cap and frond mesh of every arm of record nLevel; unless bForce, nothing for a hidden node.
+    void CollectExportMeshes(int nLevel, std::vector<SSkinMesh*>& apMeshes, bool bForce) const;
+    int GetLodBoneCount(int nLevel) const;
+    void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view) override;
+    void DrawLodPoints(int nLevel) override;
+    // Six handles (start angle twice, roll, length, position, rotation) and one per force.
+    void CreateManipulators(SManipulatorHandleList& handles) override;
+    void UpdateManipulators() override;
+    void FillManipulators(SManipulatorHandleList& handles);
+    // The node's settings for fitting drawn strokes.
+    float GetNewCurveFit() const override;
+    int GetNewControlPointStyle() const override;
+    float GetResampleCurveFitScalar() const override;
+    int GetResampleControlPointStyle() const override;
 
     // ---- Queries of children and the model ----
     bool GetAttachmentFrame(float fPosition, float fAngle, int nAnchorIndex, SVector3& vecPosition,
@@ -415,6 +479,65 @@ private:
     void GrowHandDrawnSpine(const std::vector<SMatrix3x3>& aRelativeFrames);
     void ComputeHandDrawnRoll();
 
+    // One texture layer's settings as the skin and the caps read them.
+    struct SSpineTexLayer
+    {
+        float m_fUTile = 1.0f;
+        bool m_bUAbsolute = false;
+        float m_fUOffset = 0.0f;
+        float m_fVTile = 1.0f;
+        bool m_bVAbsolute = false;
+        float m_fVOffset = 0.0f; // negated
+        float m_fTwist = 0.0f;
+    };
+    SSpineTexLayer GetTexLayer(bool bDetail) const;
+
+    // Skin: rings, flares, optimisation, texture coordinates, normals and index lists.
+    void BuildSpineSkin(SSpineLodRecord& record, float fLod);
+    void BuildSpineRings(SSpineLodRecord& record, float fLod, int nArm);
+    void BuildSpineFlares(SSpineLodRecord& record, int nArm);
+    void OptimizeSpineRings(SSpineLodRecord& record, float fLod);
+    void ComputeSpineSkinTexCoords(SSpineLodRecord& record, float fLod, int nArm);
+    void ComputeSpineSkinNormals(SSpineLodRecord& record, int nArm);
+    void BuildSpineSkinTriangles(SSpineLodRecord& record, int nArm);
+    void BuildSpineSkinQuads(SSpineLodRecord& record, int nArm);
+    void SampleSkinRing(const SSpineLodRecord& record, float f, int nRing, SMeshVertex& vertex,
+                        SMeshVertexExtra& extra) const;
+    // Forks.
+    void BuildForkWebLine(SSpineLodRecord& record);
+    void BlendForkRing(SSpineLodRecord& record);
+    void ShapeLeftForkWeb(SSpineLodRecord& record);
+    void ShapeRightForkWeb(SSpineLodRecord& record);
+    void ShapeForkWeb(SSpineLodRecord& record, int nArm);
+    void StitchForkSkins(SSpineLodRecord& record);
+    // Welding onto the parent's skin.
+    void WeldSpineSkinClassic(SSpineLodRecord& record, float fLod);
+    void WeldSpineSkinGrowthFriendly(SSpineLodRecord& record, float fLod);
+    bool WeldSpineSkin(SSpineLodRecord& record, bool bGrowthFriendly);
+    // End caps.
+    void PrepareSpineSkinCap(SSpineLodRecord& record, float fLod, int nArm);
+    void BuildSpineSkinCap(SSpineLodRecord& record, float fLod, int nArm);
+    // Fronds.
+    void BuildSpineFronds(SSpineLodRecord& record, float fLod, int nArm);
+    void BuildBladeFrond(SSpineLodRecord& record, float fLod, int nArm);
+    void ComputeFrondNormals(SSpineLodRecord& record, int nArm);
+    void BuildFrondIndices(SSpineLodRecord& record, int nArm);
+    void CopyFrondsAroundSpine(SSpineLodRecord& record, float fLod, int nArm);
+    // The frond material's mesh bent onto the arm's blade, which it then replaces.
+    void BuildMeshFrond(std::int32_t nMaterial, SSpineLodRecord& record, float fLod, int nArm);
+    // Per sample: running distances across its blade ring and the ring's width.
+    void MeasureFrondGuides(const SSpineArmGeometry& arm, std::vector<float>& afTotals,
+                            std::vector<std::vector<float>>& aafDistances) const;
+    // Wind values of every sample.
+    void FillWindAttributesFlat(SSpineLodRecord& record);
+    void FillWindAttributesLayered(SSpineLodRecord& record);
+    // Weld rings and frond range of the sample list.
+    void InsertWeldRings(SSpineLodRecord& record, std::vector<float>& afEntries, int& e);
+    void SetFrondRange(SSpineArmGeometry& arm, int a, int b, int c, float d, float e) const;
+    // Vertices still free under kuMaxNodeVertices; warns once when a build asks for more.
+    bool ReserveNodeVertices(std::uint32_t uiCount);
+    void AssignExportBoneIds(SSpineLodRecord& record, int nArm, std::uint32_t uiParentBone);
+
     // Samples of the first geometry record, read by children, bones and queries.
     void BuildSpineSamples(SSpineLodRecord& record);
     void BuildArmSamples(SSpineLodRecord& record, int nArm, std::vector<float>& afEntries);
@@ -471,4 +594,14 @@ private:
     std::uint8_t m_ucSpineFlags = 0;
     // The point cap is reported once per node, not at every compute.
     bool m_bPointCapReported = false;
+    // Of the generator's template node: prepared before every compute of the generator.
+    SSpineLodBasis m_sLodBasis;
+    bool m_bLodBasisPrepared = false;
+    // Packed wind values of the flat layout.
+    std::array<float, 4> m_afWindBlock{};
+    // Vertices used by the geometry pass so far, against kuMaxNodeVertices.
+    std::uint32_t m_uiPassVertices = 0;
+    bool m_bVertexCapReported = false;
+    // Not owned: the node manipulator's list the handles were made in.
+    SManipulatorHandleList* m_pHandleList = nullptr;
 };

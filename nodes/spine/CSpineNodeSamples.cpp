@@ -32,38 +32,7 @@ struct SSpineLocation
 };
 } // namespace
 
-// ---- Geometry pass: the record and its samples ----
-
-void CSpineNode::BuildGeometry(std::uint8_t /*uState*/)
-{
-    SetState(NS_HAS_SKIN, false);
-    const bool bForked = IsForked();
-    if (m_vecLodRecords.size() != 1 || (bForked && !m_vecLodRecords[0].m_apArms[ARM_LEFT]))
-    {
-        m_vecLodRecords.clear();
-        m_vecLodRecords.resize(1);
-    }
-    SSpineLodRecord& record = m_vecLodRecords[0];
-    for (int k = 0; k < (bForked ? int(ARM_COUNT) : 1); ++k)
-    {
-        if (!record.m_apArms[std::size_t(k)])
-            record.m_apArms[std::size_t(k)] = std::make_unique<SSpineArmGeometry>();
-    }
-    record.m_mapExtraMeshes.clear();
-    if (!TestState(NS_VALID_POSITION) || m_apArmPaths[ARM_MAIN] == nullptr || m_apArmPaths[ARM_MAIN]->empty())
-    {
-        for (auto& pArm : record.m_apArms)
-        {
-            if (pArm)
-                pArm->m_vSamples.clear();
-        }
-        m_fSampledLength = 0.0f;
-        return;
-    }
-    ComputeWeldDistance();
-    BuildSpineSamples(record);
-    m_fSampledLength = record.m_apArms[ARM_MAIN]->m_fArmLength;
-}
+// ---- Samples of the geometry record ----
 
 void CSpineNode::BuildSpineSamples(SSpineLodRecord& record)
 {
@@ -98,6 +67,107 @@ void CSpineNode::BuildSpineSamples(SSpineLodRecord& record)
                 record.m_vecForkDirection = vecSum.Normalized();
         }
     }
+    const int nMode = SVertexAttributes::CurrentMode();
+    if (nMode == 6 || nMode == 7)
+        FillWindAttributesLayered(record);
+    else if (nMode <= 5)
+        FillWindAttributesFlat(record);
+}
+
+void CSpineNode::InsertWeldRings(SSpineLodRecord& record, std::vector<float>& afEntries, int& e)
+{
+    (void)e;
+    record.m_nWeldRingCount = 1;
+    if (!(m_ucSpineFlags & kuWeldActive) || m_fTotalLength == 0.0f)
+        return;
+    const int k = GetIntSetting(R_SEGMENTS_WELD);
+    const float w = m_fWeldDistance / m_fTotalLength;
+    if (k <= 0 || !(w > 0.0f))
+        return;
+    const float g = std::min(1.0f, w);
+    if (GetIntSetting(R_WELDING_STYLE) >= 1)
+    {
+        for (std::size_t i = 1; i + 1 < afEntries.size();)
+        {
+            if (afEntries[i] <= g + 0.15f * w)
+                afEntries.erase(afEntries.begin() + std::ptrdiff_t(i));
+            else
+                ++i;
+        }
+        for (int i = 1; i <= k; ++i)
+            afEntries.insert(afEntries.begin() + i, float(i) / float(k) * g);
+        record.m_nWeldRingCount = k;
+        return;
+    }
+    int d = -1;
+    const std::size_t nScan = afEntries.size() - 1;
+    for (std::size_t i = 0; i < nScan; ++i)
+    {
+        if (afEntries[i] == g)
+        {
+            d = int(i);
+            break;
+        }
+        if (afEntries[i] < g && g < afEntries[i + 1])
+        {
+            afEntries.insert(afEntries.begin() + std::ptrdiff_t(i + 1), g);
+            d = int(i + 1);
+            break;
+        }
+    }
+    if (d < 0)
+        return;
+    if (d < k)
+    {
+        afEntries.insert(afEntries.begin(), std::size_t(k - d), 0.0f);
+        d = k;
+    }
+    for (int i = 0; i < d; ++i)
+        afEntries[std::size_t(i)] = float(i) / float(d) * g;
+    record.m_nWeldRingCount = d;
+    if (d < int(afEntries.size()) - 2 && afEntries[std::size_t(d + 1)] - g < 0.15f * w)
+        afEntries.erase(afEntries.begin() + d + 1);
+}
+
+void CSpineNode::SetFrondRange(SSpineArmGeometry& arm, int a, int b, int c, float d, float e) const
+{
+    const std::vector<SSpinePoint>& aSamples = arm.m_vSamples;
+    if (b < 0 || b >= int(aSamples.size()))
+        return;
+    const int nLast = int(aSamples.size()) - 1;
+    if (IsForked() && a >= 0)
+    {
+        if (b >= a)
+            return;
+        arm.m_nFrondStart = b;
+        arm.m_fFrondStartDistance = aSamples[std::size_t(b)].m_fLength;
+        if (c == -1 || c > a)
+        {
+            arm.m_nFrondEnd = std::min(a, nLast);
+            arm.m_fFrondLength = (e - d) * m_fTotalLength;
+        }
+        else
+        {
+            arm.m_nFrondEnd = c;
+            arm.m_fFrondLength = aSamples[std::size_t(std::min(c, nLast))].m_fLength - arm.m_fFrondStartDistance;
+        }
+    }
+    else
+    {
+        arm.m_nFrondStart = b;
+        arm.m_fFrondStartDistance = aSamples[std::size_t(b)].m_fLength;
+        if (c != -1 && c <= nLast)
+        {
+            arm.m_nFrondEnd = c;
+            arm.m_fFrondLength = aSamples[std::size_t(c)].m_fLength - arm.m_fFrondStartDistance;
+        }
+        else
+        {
+            arm.m_nFrondEnd = nLast;
+            arm.m_fFrondLength = (e - d) * m_fTotalLength;
+        }
+    }
+    arm.m_fFrondLengthCopy = arm.m_fFrondLength;
 }
 
 void CSpineNode::BuildArmSamples(SSpineLodRecord& record, int nArm, std::vector<float>& afEntries)
@@ -141,6 +211,7 @@ void CSpineNode::BuildArmSamples(SSpineLodRecord& record, int nArm, std::vector<
 
     const std::vector<SSpinePoint>& aMainPath = *m_apArmPaths[ARM_MAIN];
     int e = -1;
+    InsertWeldRings(record, afEntries, e);
     if (bForked)
     {
         const float f = float(m_nForkIndex) / float(aMainPath.size());
@@ -201,6 +272,89 @@ void CSpineNode::BuildArmSamples(SSpineLodRecord& record, int nArm, std::vector<
         afEntries.resize(std::size_t(k + 1));
         if (k > 2 && afEntries[std::size_t(k)] - afEntries[std::size_t(k - 1)] < 0.5f / v)
             afEntries.erase(afEntries.begin() + k - 1);
+    }
+
+    // Frond range.
+    float F0 = GetFloatSetting(R_FROND_START);
+    float F1 = GetFloatSetting(R_FROND_END);
+    const std::int32_t nFrondMaterial =
+        ResolveOverrideValue(GetIntSetting(R_MATERIALS_FROND), GetOverrideSetting(R_MATERIALS_FROND));
+    bool bTied = bForked && GetBoolSetting(R_BIFURCATION_ADJUST_FROND_START);
+    if (!bTied && nFrondMaterial != 0 && m_fForkSpot >= F0 && bForked)
+    {
+        bTied = true;
+        F0 = 0.0f;
+    }
+    int nFrondStart = -1;
+    int nFrondEnd = -1;
+    if (F1 > F0 && GetBoolSetting(R_GEOMETRY_TYPES_FROND))
+    {
+        if (GetBoolSetting(R_GEOMETRY_TYPES_BRANCH) && GetBoolSetting(R_WELDING_ENABLED) && m_fTotalLength != 0.0f)
+            F0 = std::max(F0, m_fWeldDistance / m_fTotalLength);
+        bool bFixed = false;
+        if (bTied && e >= 0)
+        {
+            const float fFork = afEntries[std::size_t(e)];
+            if (F0 != 0.0f)
+                F0 = (1.0f - fFork) * F0 + fFork;
+            else
+            {
+                nFrondStart = e + 1;
+                bFixed = true;
+            }
+            F1 = (1.0f - fFork) * F1 + fFork;
+        }
+        auto findOrInsert = [&afEntries, &e](float x) {
+            for (int i = 0; i < int(afEntries.size()); ++i)
+                if (afEntries[std::size_t(i)] == x)
+                    return i;
+            if (x > afEntries.back())
+                return -1;
+            const int nAt = InsertSampleFraction(afEntries, x);
+            if (e >= nAt)
+                ++e;
+            return nAt;
+        };
+        auto removeAt = [&afEntries, &e](int i) {
+            afEntries.erase(afEntries.begin() + i);
+            if (e > i)
+                --e;
+        };
+        if (!bFixed)
+            nFrondStart = findOrInsert(F0);
+        if (nFrondStart >= 0 && nFrondStart < int(afEntries.size()))
+        {
+            const float q = 0.5f / float(afEntries.size());
+            int c = nFrondStart;
+            if (c >= 2 && c - 1 != e && c != e + 2 &&
+                afEntries[std::size_t(c)] - afEntries[std::size_t(c - 1)] < q)
+            {
+                removeAt(c - 1);
+                --c;
+            }
+            if (c + 1 < int(afEntries.size()) - 1 && c + 1 != e && c != e &&
+                afEntries[std::size_t(c + 1)] - afEntries[std::size_t(c)] < q)
+                removeAt(c + 1);
+            nFrondStart = c;
+            int d = findOrInsert(F1);
+            if (d > 0)
+            {
+                if (d - 1 != e && d != e + 2 && d - 1 > nFrondStart &&
+                    afEntries[std::size_t(d)] - afEntries[std::size_t(d - 1)] < q)
+                {
+                    removeAt(d - 1);
+                    --d;
+                }
+                if (d + 1 < int(afEntries.size()) - 1 && d + 1 != e && d != e &&
+                    afEntries[std::size_t(d + 1)] - afEntries[std::size_t(d)] < q)
+                    removeAt(d + 1);
+            }
+            nFrondEnd = d;
+        }
+        else
+        {
+            nFrondStart = -1;
+        }
     }
 
     // Samples from the path.
@@ -273,10 +427,15 @@ void CSpineNode::BuildArmSamples(SSpineLodRecord& record, int nArm, std::vector<
     }
 
     // Split at the fork: the main arm ends at the fork sample, the fork arms begin there.
+    arm.m_nFrondStart = -1;
+    arm.m_nFrondEnd = -1;
+    if (!(bForked && e >= 0))
+        SetFrondRange(arm, -1, nFrondStart, nFrondEnd, F0, F1);
     if (bForked && e >= 0)
     {
         if (nArm == ARM_MAIN)
         {
+            SetFrondRange(arm, e, nFrondStart, nFrondEnd, F0, F1);
             if (int(aSamples.size()) > e + 1)
                 aSamples.resize(std::size_t(e + 1));
             arm.m_fArmLength = aSamples.back().m_fLength;
@@ -288,6 +447,22 @@ void CSpineNode::BuildArmSamples(SSpineLodRecord& record, int nArm, std::vector<
         }
         else
         {
+            if (nFrondStart >= 0 && (nFrondEnd == -1 || nFrondEnd >= e))
+            {
+                arm.m_nFrondStart = std::max(0, nFrondStart - e);
+                arm.m_fFrondStartDistance = aSamples[std::size_t(std::min(nFrondStart, int(aSamples.size()) - 1))].m_fLength;
+                if (nFrondEnd == -1 || nFrondEnd >= int(aSamples.size()))
+                {
+                    arm.m_nFrondEnd = int(aSamples.size()) - e - 1;
+                    arm.m_fFrondLength = (F1 - F0) * m_fTotalLength;
+                }
+                else
+                {
+                    arm.m_nFrondEnd = nFrondEnd - e;
+                    arm.m_fFrondLength = aSamples[std::size_t(nFrondEnd)].m_fLength - arm.m_fFrondStartDistance;
+                }
+                arm.m_fFrondLengthCopy = arm.m_fFrondLength;
+            }
             aSamples.erase(aSamples.begin(), aSamples.begin() + e);
             if (aSamples.size() > 1)
             {

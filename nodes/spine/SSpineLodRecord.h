@@ -40,6 +40,12 @@ struct SSpineArmGeometry
     float m_fFrondLength = 0.0f;
     float m_fFrondLengthCopy = 0.0f;
     std::vector<SBoneRecord> m_vBones;
+    // Blade frond layout: guide vertices across, indices of one frond, rings skipped.
+    std::int32_t m_nFrondGuideCount = 0;
+    std::int32_t m_nFrondIndexCount = 0;
+    std::int32_t m_nSkippedFrondRings = 0;
+    // Bit kuMappingFlip: the fronds' U runs the other way.
+    static constexpr std::uint8_t kuMappingFlip = 0x01;
     std::uint8_t m_uFlags = 0;
 };
 

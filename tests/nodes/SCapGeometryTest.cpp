@@ -4,7 +4,7 @@
 #include "framework/SMeshVertexExtra.h"
 #include "framework/SSpinePoint.h"
 #include "framework/ZelMasterXMLInterface.h"
-#include "nodes/cap/CCapBuildContext.h"
+#include "nodes/CCapBuildContext.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/support/VectorExpect.h"
 

@@ -278,9 +278,9 @@ TEST_F(CSpineFileDataTest, StoredSkinsGiveTheSpinesTheirBones)
         EXPECT_EQ(pTwig->GetBoneIdAt(1.0f), arm.m_vBones.back().m_uiID);
         EXPECT_EQ(pTwig->GetBoneIdAt(0.0f), arm.m_vBones.front().m_uiID);
     }
-    // The limbs have no skins: no bones.
+    // The limbs are skinned too, so they carry bones of their own.
     for (CSpineNode* pLimb : SpinesOf(SpineGeneratorNamed(m_loaded.GetModel(), "Limbs")))
-        EXPECT_TRUE(pLimb->GetLodRecords().front().m_apArms[CSpineNode::ARM_MAIN]->m_vBones.empty());
+        EXPECT_FALSE(pLimb->GetLodRecords().front().m_apArms[CSpineNode::ARM_MAIN]->m_vBones.empty());
 }
 
 TEST_F(CSpineFileDataTest, APropertyEditUndoes)

@@ -438,3 +438,32 @@ TEST_F(CSpineNodeDocumentTest, TheToggleActionMakesTheNodeHandDrawn)
     EXPECT_NE(pSpine->GetHandDrawnFit(), nullptr);
     pSpine->SetSelected(false);
 }
+
+TEST_F(CSpineNodeDocumentTest, DrawingASpineClearsItsRollAndPerturbance)
+{
+    CGenerator* pSpines = AddSpineGenerator(Model(), nullptr, QStringLiteral("Limbs"), 1.0f, 3);
+    ASSERT_NE(pSpines, nullptr);
+    Model().ComputeHeadless(0);
+    CSpineNode* pSpine = FirstSpine(pSpines);
+    ASSERT_NE(pSpine, nullptr);
+    pSpine->SetSelected(true);
+    ZelProperty* pRoll = pSpine->GetOwnEditProperty(CSpineNode::R_SPINE_ROLL);
+    ZelProperty* pPerturbance = pSpine->GetOwnEditProperty(CSpineNode::R_SPINE_PERTURBANCE);
+    ASSERT_NE(pRoll, nullptr);
+    ASSERT_NE(pPerturbance, nullptr);
+    if (pRoll->IsSplineProperty())
+        static_cast<CSplineProperty*>(pRoll)->SetValue(0.25f);
+    else
+        pRoll->SetReal(0.25);
+    pSpine->OnPropertyAction(pSpine->GetOwnEditProperty(CSpineNode::R_HAND_DRAWN_TOGGLE_HAND_DRAWN));
+    ASSERT_NE(pSpine->GetHandDrawnRecord(), nullptr);
+    EXPECT_EQ(pPerturbance->GetInt(), 2);
+    EXPECT_FLOAT_EQ(pRoll->IsSplineProperty() ? static_cast<CSplineProperty*>(pRoll)->GetBaseValue() : float(pRoll->GetReal()),
+                    0.0f);
+    // Switching back drops the fitted path.
+    Model().ComputeHeadless(0);
+    ASSERT_NE(pSpine->GetHandDrawnFit(), nullptr);
+    pSpine->SetHandDrawn(false, SVector3(), SMatrix3x3(), 1.0f, false);
+    EXPECT_EQ(pSpine->GetHandDrawnFit(), nullptr);
+    pSpine->SetSelected(false);
+}
