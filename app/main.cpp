@@ -13,12 +13,15 @@
 #include <QStringList>
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <new>
 
 #include <dlfcn.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace
@@ -43,7 +46,8 @@ bool HasDisplay()
 // The OpenMP runtime reads its wait policy only when it loads, before main. Its default spins idle
 // workers, which on a machine busy with other work made eight threads many times slower than one;
 // sleeping workers cost a little on an idle machine. So the program starts itself once more with the
-// policy set, unless the user chose one.
+// policy set, unless the user chose one. (Setting it from the preinit array is too early: the C
+// library resets the environment when it initialises, before the OpenMP runtime reads it.)
 void RestartWithSleepingOpenMPWorkers(char* argv[])
 {
     if (std::getenv("OMP_WAIT_POLICY") != nullptr)
@@ -51,6 +55,21 @@ void RestartWithSleepingOpenMPWorkers(char* argv[])
     setenv("OMP_WAIT_POLICY", "passive", 1);
     execv("/proc/self/exe", argv);
     // Running on with the spinning default is better than not running.
+}
+
+// Blocks this large are filled soon after they are allocated (meshes, export vertices, text); huge
+// pages take one page fault where small ones take 512.
+constexpr std::size_t kuHugePageSize = std::size_t(2) << 20;
+constexpr std::size_t kuHugePageAdviceFrom = 2 * kuHugePageSize;
+
+void AdviseHugePages(void* pBlock, std::size_t uSize)
+{
+    const std::uintptr_t uStart = reinterpret_cast<std::uintptr_t>(pBlock);
+    const std::uintptr_t uFirst = (uStart + kuHugePageSize - 1) & ~(kuHugePageSize - 1);
+    const std::uintptr_t uEnd = (uStart + uSize) & ~(kuHugePageSize - 1);
+    // Only advice: where the kernel declines, small pages serve as before.
+    if (uEnd > uFirst)
+        madvise(reinterpret_cast<void*>(uFirst), uEnd - uFirst, MADV_HUGEPAGE);
 }
 
 // The image library's TIFF writer asks libtiff for every EXIF tag it knows; libtiff reports each one
@@ -76,6 +95,17 @@ void QuietUnknownTiffTags()
 }
 
 } // namespace
+
+// Every allocation of the program goes through here; the default deletes free it.
+void* operator new(std::size_t uSize)
+{
+    void* pBlock = std::malloc(uSize != 0 ? uSize : 1);
+    if (pBlock == nullptr)
+        throw std::bad_alloc();
+    if (uSize >= kuHugePageAdviceFrom)
+        AdviseHugePages(pBlock, uSize);
+    return pBlock;
+}
 
 int main(int argc, char* argv[])
 {

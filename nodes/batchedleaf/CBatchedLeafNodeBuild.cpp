@@ -332,13 +332,20 @@ void CBatchedLeafNode::BuildBucket(SLeafBucket& bucket, const SLeafBuildSettings
         const CAssets::SMeshLod& lod = *pLod;
 
         // An export build keeps the marks of leaves the last build's mesh carried as zero normals;
-        // they belong to the leaves only while the same leaves sit in the same ranges.
-        std::unique_ptr<SSkinMesh> pPrevious;
+        // they belong to the leaves only while the same leaves sit in the same ranges. Only the marked
+        // vertices are remembered, not a copy of the whole mesh.
         std::vector<std::uint32_t> auPreviousPlaced;
+        std::vector<std::uint32_t> auPreviousMarked;
+        std::uint32_t uiPreviousVertices = 0;
         if (pInstances != nullptr)
         {
-            pPrevious = std::make_unique<SSkinMesh>();
-            pPrevious->CopyFrom(main);
+            uiPreviousVertices = main.m_uiNumVertices;
+            for (std::uint32_t v = 0; v < uiPreviousVertices; ++v)
+            {
+                const SVector3& vecNormal = main.m_pVertices[v].m_vecNormal;
+                if (vecNormal.x == 0.0f && vecNormal.y == 0.0f && vecNormal.z == 0.0f)
+                    auPreviousMarked.push_back(v);
+            }
             auPreviousPlaced.swap(typeBatch.m_auPlacedOrdinals);
         }
         typeBatch.m_auPlacedOrdinals.clear();
@@ -376,13 +383,10 @@ void CBatchedLeafNode::BuildBucket(SLeafBucket& bucket, const SLeafBuildSettings
         main.m_uiNumVertices = i0;
         BuildLeafIndices(lod, main, int(i0 / n), settings.m_bFlip, abFlipBits, settings.m_bFixWinding, settings.m_bQuads);
 
-        if (pPrevious && auPreviousPlaced == typeBatch.m_auPlacedOrdinals && pPrevious->m_uiNumVertices == i0)
+        if (pInstances != nullptr && auPreviousPlaced == typeBatch.m_auPlacedOrdinals && uiPreviousVertices == i0)
         {
-            for (std::uint32_t v = 0; v < i0; ++v)
+            for (const std::uint32_t v : auPreviousMarked)
             {
-                const SVector3& vecNormal = pPrevious->m_pVertices[v].m_vecNormal;
-                if (vecNormal.x != 0.0f || vecNormal.y != 0.0f || vecNormal.z != 0.0f)
-                    continue;
                 SMeshVertex& vertex = main.m_pVertices[v];
                 vertex.m_vecPosition = SVector3();
                 vertex.m_vecNormal = SVector3();

@@ -11,11 +11,15 @@
 #include "nodes/LeafSeasonLight.h"
 #include "scene/forces/CForceObject.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <cmath>
 #include <deque>
+
+namespace
+{
+// Runs of parents that fill the leaf buckets: the layout of eight threads, whatever the thread count.
+constexpr int knLeafBucketRuns = 8;
+} // namespace
 
 void CBatchedLeafNode::BucketLayout(int nThreads, int& nPerThread, int& nBuckets)
 {
@@ -47,13 +51,11 @@ void CBatchedLeafNode::ComputeBatch()
     const std::vector<CNode*>& apParentNodes = apParents.front()->GetNodes();
 
     BuildLeafTypes();
-    const int nThreads = std::max(omp_get_max_threads(), 1);
     int nPerThread = 1;
     int nBuckets = 12;
-    BucketLayout(nThreads, nPerThread, nBuckets);
+    BucketLayout(knLeafBucketRuns, nPerThread, nBuckets);
     if (int(m_vecBuckets.size()) != nBuckets)
         m_vecBuckets.resize(std::size_t(nBuckets));
-    std::vector<int> anCounters(std::size_t(nThreads), 0);
     for (SLeafBucket& bucket : m_vecBuckets)
     {
         bucket.m_aPlacements.clear();
@@ -76,15 +78,24 @@ void CBatchedLeafNode::ComputeBatch()
         }
     }
 
-    // Each thread fills only its own buckets, in rotation, so no two threads share one.
+    // The parents are cut into a fixed number of contiguous runs, each filling only its own buckets in
+    // rotation, so that no two threads share a bucket and the leaves land in the same buckets, in the
+    // same order, on any number of threads.
     const int nParents = int(apParentNodes.size());
+    const int nRunLength = nParents / knLeafBucketRuns;
+    const int nLongerRuns = nParents % knLeafBucketRuns;
 #pragma omp parallel for schedule(static)
-    for (int i = 0; i < nParents; ++i)
+    for (int r = 0; r < knLeafBucketRuns; ++r)
     {
-        const int t = std::min(omp_get_thread_num(), nThreads - 1);
-        ++anCounters[std::size_t(t)];
-        SLeafBucket& bucket = m_vecBuckets[std::size_t(t * nPerThread + anCounters[std::size_t(t)] % nPerThread)];
-        DistributeParent(apParentNodes[std::size_t(i)], bucket);
+        const int nFirst = r * nRunLength + std::min(r, nLongerRuns);
+        const int nEnd = nFirst + nRunLength + (r < nLongerRuns ? 1 : 0);
+        int nCounter = 0;
+        for (int i = nFirst; i < nEnd; ++i)
+        {
+            ++nCounter;
+            SLeafBucket& bucket = m_vecBuckets[std::size_t(r * nPerThread + nCounter % nPerThread)];
+            DistributeParent(apParentNodes[std::size_t(i)], bucket);
+        }
     }
 
     SetState(NS_VALID_POSITION, true);

@@ -91,14 +91,14 @@ TEST_F(CTreeDocumentBatchedLeafTest, BatchBuildsOnItsParentGeneratorAndAgainAfte
     EXPECT_FALSE(pBatch->GetLeafTypes().empty());
     EXPECT_EQ(pBatch->GetBatchCountText().remove(QLatin1Char(',')).toInt(), nCount);
 
-    // Which bucket a leaf lands in follows the threads; what is built does not.
+    // Neither the buckets nor what is built follow the threads.
     const int nPrevious = omp_get_max_threads();
     std::vector<int> anCounts;
     for (const int nThreads : {1, 8})
     {
         omp_set_num_threads(nThreads);
         anCounts.push_back(LeafCount(m_pLeaves));
-        EXPECT_EQ(pBatch->GetBuckets().size(), nThreads == 1 ? 12u : 16u);
+        EXPECT_EQ(pBatch->GetBuckets().size(), 16u);
     }
     omp_set_num_threads(nPrevious);
     EXPECT_EQ(anCounts, (std::vector<int>{nCount, nCount}));

@@ -1,0 +1,73 @@
+#include "model/CTreeModel.h"
+
+#include "framework/SMeshVertex.h"
+#include "framework/ZelMultiProperty.h"
+#include "mesh/SSkinMesh.h"
+#include "model/generators/CGenerator.h"
+#include "nodes/batchedleaf/CBatchedLeafNode.h"
+#include "tests/model/BranchModelSetup.h"
+#include "tests/support/ThreadCountRuns.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+// The vertex words of every bucket's leaves, bucket by bucket, and how many buckets hold leaves.
+struct SLeafThreadsWords
+{
+    std::vector<float> m_afWords;
+    int m_nFilledBuckets = 0;
+};
+
+SLeafThreadsWords LeafThreadsWords(const CGenerator& leaves)
+{
+    SLeafThreadsWords result;
+    const auto* pBatch = dynamic_cast<const CBatchedLeafNode*>(leaves.GetBatchNode());
+    EXPECT_NE(pBatch, nullptr);
+    if (pBatch == nullptr)
+        return result;
+    for (const SLeafBucket& bucket : pBatch->GetBuckets())
+    {
+        bool bFilled = false;
+        for (const SLeafTypeBatch& typeBatch : bucket.m_aTypeBatches)
+        {
+            const SSkinMesh& mesh = typeBatch.m_main.m_mesh;
+            const auto* pWords = reinterpret_cast<const float*>(mesh.m_pVertices);
+            result.m_afWords.insert(result.m_afWords.end(), pWords,
+                                    pWords + std::size_t(mesh.m_uiNumVertices) * SMeshVertex::knWords);
+            bFilled = bFilled || mesh.m_uiNumVertices > 0;
+        }
+        result.m_nFilledBuckets += bFilled ? 1 : 0;
+    }
+    return result;
+}
+} // namespace
+
+// Leaves spread over many branches land in the same buckets, in the same order, on any thread count.
+TEST_F(CTrunkAndBranchesTest, BatchedLeavesOnManyBranchesDoNotDependOnTheThreadCount)
+{
+    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pBranches, u"Generation:Absolute:Number", 24.0f));
+    m_assets.AddMaterial("Leaf", 2);
+    CGenerator* pLeaves =
+        AddTestGenerator(m_document.GetModel(), SGeneratorSetup(QStringLiteral("BatchedLeaf"), m_pBranches, 3, 40));
+    ASSERT_NE(pLeaves, nullptr);
+    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(pLeaves, u"Generation:Absolute:Number", 5.0f));
+    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(pLeaves, u"Season:Drop time", 1.0f));
+    auto* pRows = dynamic_cast<ZelMultiProperty*>(pLeaves->FindProperty(u"Leaves:Type"));
+    ASSERT_NE(pRows, nullptr);
+    if (pRows->GetRowCount() == 0)
+        pRows->AddRow();
+    pRows->GetChild(0, 0)->SetInt(2);
+    const auto [one, eight] = BuildOnOneAndEightThreads([&] {
+        EXPECT_TRUE(RecomputeAll());
+        return LeafThreadsWords(*pLeaves);
+    });
+    EXPECT_GT(one.m_nFilledBuckets, 1);
+    EXPECT_EQ(one.m_nFilledBuckets, eight.m_nFilledBuckets);
+    ASSERT_EQ(one.m_afWords.size(), eight.m_afWords.size());
+    ASSERT_FALSE(one.m_afWords.empty());
+    EXPECT_EQ(std::memcmp(one.m_afWords.data(), eight.m_afWords.data(), one.m_afWords.size() * sizeof(float)), 0);
+}
