@@ -143,6 +143,18 @@ TEST_F(CModelRendererBatchedLeaf, LeavesAppearInTheViewPickAndCountInTheStatisti
     EXPECT_TRUE(model.m_bounds.IsValid());
     EXPECT_EQ(pLeaves->GetNodeCountText().remove(QLatin1Char(',')).toInt(), nLeaves);
 
+    // Selected, the generator's leaves show their wireframe and anchor markers only while the view asks.
+    pLeaves->SetSelected(true);
+    const std::vector<std::uint8_t> aSelected = Render();
+    Model().SetDrawFlags(0x100 | 0x80);
+    const std::vector<std::uint8_t> aOverlays = Render();
+    Model().SetDrawFlags(0);
+    int nChanged = 0;
+    for (std::size_t i = 0; i < aSelected.size(); i += 4)
+        nChanged += aSelected[i] != aOverlays[i] || aSelected[i + 1] != aOverlays[i + 1] ? 1 : 0;
+    EXPECT_GT(nChanged, 100);
+    pLeaves->SetSelected(false);
+
     // Hidden, the leaves leave the picture as it was.
     pLeaves->SetHidden(true);
     EXPECT_TRUE(BatchedLeafNewPixels(aBare, Render()).empty());
