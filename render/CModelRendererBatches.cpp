@@ -1,6 +1,7 @@
 #include "render/CModelRenderer.h"
 
 #include "framework/SCameraView.h"
+#include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
 #include "mesh/CTreeBuffer.h"
 #include "mesh/SSkinMesh.h"
@@ -17,8 +18,15 @@
 namespace
 {
 
-// Batched leaves draw as leaves of the first kind.
+// Batched leaves draw as leaves of the first kind, or of the second in the second wind group.
 constexpr int knBatchedLeafClass = 8;
+constexpr int knSecondLeafClass = 10;
+
+int BatchedLeafClass(const CGenerator& generator)
+{
+    ZelProperty* pGroup = generator.FindProperty(u"Wind:Group");
+    return pGroup != nullptr && pGroup->GetInt() == 1 ? knSecondLeafClass : knBatchedLeafClass;
+}
 
 // Flat colour of a pick id: red the lowest byte.
 void SetPickColor(std::uint32_t uiId)
@@ -172,8 +180,9 @@ bool CModelRenderer::DrawGenerator(CGenerator& generator, int nKind, int nRow, i
     CNode* pBatchNode = generator.GetBatchNode();
     if (pBatchNode != nullptr)
     {
+        const int nClass = BatchedLeafClass(generator);
         // Only the main pass runs sweeps; the others draw everything in their first.
-        const int nBatchSweep = nKind == DrawGeometry ? GetClass(knBatchedLeafClass).m_nSweep : 0;
+        const int nBatchSweep = nKind == DrawGeometry ? GetClass(nClass).m_nSweep : 0;
         if (nSweep != nBatchSweep || bTransparent)
             return nSweep < nBatchSweep;
         // A pass after the last compute (collision, a batch rebuild) may have left them stale.
@@ -206,7 +215,7 @@ bool CModelRenderer::DrawGenerator(CGenerator& generator, int nKind, int nRow, i
                 float afColor[4];
                 BindMaterial(anMaterials[i], afColor);
             }
-            DrawBatch(nKind, knBatchedLeafClass, *apBuffers[i], uiPickCounter);
+            DrawBatch(nKind, nClass, *apBuffers[i], uiPickCounter);
         }
         glPopAttrib();
         return false;

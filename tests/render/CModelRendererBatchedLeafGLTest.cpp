@@ -158,4 +158,11 @@ TEST_F(CModelRendererBatchedLeaf, LeavesAppearInTheViewPickAndCountInTheStatisti
     // Hidden, the leaves leave the picture as it was.
     pLeaves->SetHidden(true);
     EXPECT_TRUE(BatchedLeafNewPixels(aBare, Render()).empty());
+
+    // The second wind group draws with the second leaf programs, in the same place.
+    pLeaves->SetHidden(false);
+    ZelProperty* pGroup = pLeaves->FindProperty(u"Wind:Group");
+    ASSERT_NE(pGroup, nullptr);
+    pGroup->SetInt(1);
+    EXPECT_NEAR(double(BatchedLeafNewPixels(aBare, Render()).size()), double(aNew.size()), 0.05 * double(aNew.size()));
 }
