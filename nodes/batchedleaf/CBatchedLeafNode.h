@@ -178,7 +178,7 @@ public:
     bool IsBatchedLeaf() const override { return true; }
     // Like the base, but a batch has no skin of its own to ask for.
     bool IsDrawable(bool bWithAncestors) const override;
-    // The selected generator's overlays: the leaves' wireframe and their anchor markers.
+    // Overlays: the selected generator's leaf wireframe and anchor markers, and the lighting normals.
     void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view) override;
     bool IsPropertyVisible(ZelProperty* pProperty, const PropertyList* pGeneratorProperties, bool bHandDrawn,
                            bool bShowAll) const override;

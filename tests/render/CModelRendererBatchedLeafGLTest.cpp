@@ -9,6 +9,7 @@
 #include "nodes/batchedleaf/CBatchedLeafNode.h"
 #include "render/COffscreenGLContext.h"
 #include "render/COffscreenModelView.h"
+#include "scene/helpers/SGlobalLighting.h"
 #include "tests/support/GLTestApplication.h"
 #include "tests/support/GeneratorSetup.h"
 #include "tests/support/SampleTree.h"
@@ -154,6 +155,27 @@ TEST_F(CModelRendererBatchedLeaf, LeavesAppearInTheViewPickAndCountInTheStatisti
         nChanged += aSelected[i] != aOverlays[i] || aSelected[i + 1] != aOverlays[i + 1] ? 1 : 0;
     EXPECT_GT(nChanged, 100);
     pLeaves->SetSelected(false);
+    const std::vector<std::uint8_t> aPlain = Render();
+
+    // Lighting normals show in mode 2 for globally lit leaves, never for locally lit ones.
+    SGlobalLighting lighting = Model().GetGlobalLighting();
+    lighting.m_nSecond = 2;
+    Model().SetGlobalLighting(lighting);
+    ZelProperty* pStyle = pLeaves->GetPropertyByIndex(CBatchedLeafNode::R_LIGHTING_STYLE);
+    ASSERT_NE(pStyle, nullptr);
+    int nNormalPixels[2] = {0, 0};
+    for (const std::int32_t nStyle : {CBatchedLeafNode::knLightingLocal, CBatchedLeafNode::knLightingGlobal})
+    {
+        pStyle->SetInt(nStyle);
+        const std::vector<std::uint8_t> aNormals = Render();
+        int& nCount = nNormalPixels[nStyle == CBatchedLeafNode::knLightingGlobal ? 1 : 0];
+        for (std::size_t i = 0; i < aNormals.size(); i += 4)
+            nCount += aNormals[i] != aPlain[i] || aNormals[i + 1] != aPlain[i + 1] ? 1 : 0;
+    }
+    lighting.m_nSecond = 0;
+    Model().SetGlobalLighting(lighting);
+    EXPECT_EQ(nNormalPixels[0], 0);
+    EXPECT_GT(nNormalPixels[1], 100);
 
     // Hidden, the leaves leave the picture as it was.
     pLeaves->SetHidden(true);
