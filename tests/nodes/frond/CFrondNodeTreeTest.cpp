@@ -356,13 +356,20 @@ TEST(CFrondNodeTree, SeasonsBendAndDropFronds)
         ASSERT_NE(tree.pFronds, nullptr);
         FrondTreeSet(tree.pFronds, u"Season:Gravity", 2.0f);
         FrondTreeSet(tree.pFronds, u"Season:Drop time", test.m_fDropTime);
+        // Without the random spread of offset and time scale every frond's progress is the season itself.
+        for (const char16_t* szKey : {u"Season:Start offset", u"Season:Time scale"})
+        {
+            auto* pSeason = dynamic_cast<CSplineProperty*>(tree.pFronds->FindProperty(szKey));
+            ASSERT_NE(pSeason, nullptr);
+            pSeason->SetVariance(0.0f);
+        }
         STimelineData timeline = tree.Model().GetTimelineData();
         timeline.m_fSeason = test.m_fSeason;
         tree.Model().SetTimelineData(timeline);
         ASSERT_TRUE(tree.Compute());
         for (const CFrondNode* pFrond : FrondTreeNodes(tree.pFronds))
         {
-            EXPECT_NEAR(pFrond->GetSeasonProgress(), test.m_fSeason, 0.06f);
+            EXPECT_NEAR(pFrond->GetSeasonProgress(), test.m_fSeason, 1e-4f);
             EXPECT_EQ(pFrond->GetFullDetail().m_main.m_uiNumVertices > 0, test.m_bBuilt);
         }
         const std::vector<float> afGeometry = FrondTreeGeometry(tree.pFronds);
