@@ -96,7 +96,9 @@ void QuietUnknownTiffTags()
 
 } // namespace
 
-// Every allocation of the program goes through here; the default deletes free it.
+// Sanitizer builds keep their own allocator, which checks that news and deletes pair up.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Every allocation of the program goes through here, and the deletes below free it.
 void* operator new(std::size_t uSize)
 {
     void* pBlock = std::malloc(uSize != 0 ? uSize : 1);
@@ -106,6 +108,17 @@ void* operator new(std::size_t uSize)
         AdviseHugePages(pBlock, uSize);
     return pBlock;
 }
+
+void operator delete(void* pBlock) noexcept
+{
+    std::free(pBlock);
+}
+
+void operator delete(void* pBlock, std::size_t /*uSize*/) noexcept
+{
+    std::free(pBlock);
+}
+#endif
 
 int main(int argc, char* argv[])
 {
