@@ -6,7 +6,6 @@
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
 #include "framework/SVertexAttributes.h"
-#include "framework/ZelSysApp.h"
 #include "model/CTreeModel.h"
 #include "model/STimelineData.h"
 #include "nodes/LeafSeasonLight.h"
@@ -121,11 +120,7 @@ void CFrondNode::BuildPair(SLodSkinPair& pair, int nLevel, float fX)
 {
     if (m_nMesh != 0)
     {
-        // Mesh fronds are not built yet: the frond stays empty rather than pretending a blade.
-        pair.m_main.ResetCounts();
-        pair.m_back.ResetCounts();
-        if (nLevel == 0)
-            ZelSysApp::PrintMessage(ZelSysApp::Get(), "<warning>Mesh fronds are not built yet.\n");
+        BuildMeshGeometry(pair, nLevel, fX);
         return;
     }
     BuildBladeGeometry(pair, nLevel, fX);
