@@ -16,10 +16,8 @@
 #include <cmath>
 #include <cstdint>
 
-namespace
-{
 // The rows of a frame turned by the rotation that takes the old normal onto the new one.
-void FrondTurnNormal(const SVector3& vecNew, SVector3& vecNormal, SVector3& vecTangent, SVector3& vecBinormal)
+void CFrondNode::TurnNormal(const SVector3& vecNew, SVector3& vecNormal, SVector3& vecTangent, SVector3& vecBinormal)
 {
     SMatrix3x3 matRows;
     matRows.SetRow(0, vecNormal);
@@ -30,7 +28,6 @@ void FrondTurnNormal(const SVector3& vecNew, SVector3& vecNormal, SVector3& vecT
     vecTangent = matRows.GetRow(1);
     vecBinormal = matRows.GetRow(2);
 }
-} // namespace
 
 // ---- Passes ----
 
@@ -208,7 +205,7 @@ void CFrondNode::BuildBladeGeometry(SLodSkinPair& pair, int /*nLevel*/, float fX
                     vecWanted = vecWanted + (vecOut * fE - vecWanted) * (fSpreadAt * fAcross);
                 }
                 if (!(vecWanted == vecNormal))
-                    FrondTurnNormal(vecWanted, vecNormal, vecTangent, vecBinormal);
+                    TurnNormal(vecWanted, vecNormal, vecTangent, vecBinormal);
                 if (bFlipped)
                     vecTangent = -vecTangent;
 

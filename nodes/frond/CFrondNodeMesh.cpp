@@ -47,18 +47,6 @@ SSpinePoint FrondMeshRibSample(const SSpinePoint& seed, const std::vector<SSpine
     return sample;
 }
 
-// Turns the normal, tangent and binormal together by the rotation taking the normal onto vecNew.
-void FrondMeshTurnNormal(const SVector3& vecNew, SVector3& vecNormal, SVector3& vecTangent, SVector3& vecBinormal)
-{
-    SMatrix3x3 matRows;
-    matRows.SetRow(0, vecNormal);
-    matRows.SetRow(1, vecTangent);
-    matRows.SetRow(2, vecBinormal);
-    RotateFrameBetweenVectors(vecNew, vecNormal, matRows);
-    vecNormal = matRows.GetRow(0);
-    vecTangent = matRows.GetRow(1);
-    vecBinormal = matRows.GetRow(2);
-}
 } // namespace
 
 const SMeshInfo* CFrondNode::FrondMesh() const
@@ -300,7 +288,7 @@ void CFrondNode::BuildMeshGeometry(SLodSkinPair& pair, int /*nLevel*/, float fX)
                 vecWanted = vecWanted + (vecOut * fE - vecWanted) * (ParamCurve(fD, R_LIGHTING_SPREAD) * fAcross * fSpread);
             }
             if (!(vecWanted == vecNormal))
-                FrondMeshTurnNormal(vecWanted.Normalized(), vecNormal, vecTangent, vecBinormal);
+                TurnNormal(vecWanted.Normalized(), vecNormal, vecTangent, vecBinormal);
             if (bMirror)
                 vecTangent = -vecTangent;
 

@@ -139,8 +139,10 @@ void FrondTreeUseGridMesh(SFrondTree& tree, int nColumns, int nRows)
     assets.AddMaterial("Frond leaf", 5);
     assets.AddMesh("Frond grid", 7);
     for (CAssets::SMaterial& material : assets.GetMaterials())
+    {
         if (material.ID == 5)
             material.CutoutMeshID = 7;
+    }
     SMeshInfo* pMesh = assets.GetMesh(7);
     ASSERT_NE(pMesh, nullptr);
     pMesh->m_vLods.assign(1, CAssets::SMeshLod());
@@ -695,11 +697,13 @@ TEST(CFrondNodeTree, MeshFrondsBendTheirMeshAlongThePath)
                 ASSERT_EQ(point.m_aSide0Masks.size(), 1u);
                 ASSERT_EQ(point.m_aSide1Masks.size(), 1u);
             }
-            // The mesh's row y = 0 sits on the path's first point, the row y = 1 on the last one's ribs.
-            const SVector3 vecStart = pFrond->GetPath().front().m_point.m_vecPosition;
-            const std::uint32_t uiMiddle = std::uint32_t(test.m_nColumns / 2);
+            // The middle of the mesh's row y = 0 sits on the path's first point.
             if (test.m_nColumns % 2 == 0)
+            {
+                const SVector3 vecStart = pFrond->GetPath().front().m_point.m_vecPosition;
+                const std::uint32_t uiMiddle = std::uint32_t(test.m_nColumns / 2);
                 EXPECT_LT((skin.m_pVertices[uiMiddle].m_vecPosition - vecStart).Length(), 1e-3f);
+            }
             // Back copies keep the front's places with the other winding.
             if (test.m_bTwoSided)
             {
