@@ -130,23 +130,11 @@ struct SFrondTree
     CGenerator* pFronds = nullptr;
 };
 
-// A flat grid mesh of nColumns x nRows cells over x in [-0.5, 0.5], y in [0, 1], gently raised
-// in z, with one weight mask growing toward the edges and one anchor on its first triangle.
-// It becomes mesh 7, the cutout of material 5, which the fronds then use.
-void FrondTreeUseGridMesh(SFrondTree& tree, int nColumns, int nRows)
+// A flat grid of nColumns x nRows cells over x in [-0.5, 0.5], y in [0, 1], gently raised in z,
+// with one weight mask growing toward the edges.
+CAssets::SMeshLod FrondTreeGridLevel(int nColumns, int nRows)
 {
-    CAssets& assets = *tree.Model().GetAssets();
-    assets.AddMaterial("Frond leaf", 5);
-    assets.AddMesh("Frond grid", 7);
-    for (CAssets::SMaterial& material : assets.GetMaterials())
-    {
-        if (material.ID == 5)
-            material.CutoutMeshID = 7;
-    }
-    SMeshInfo* pMesh = assets.GetMesh(7);
-    ASSERT_NE(pMesh, nullptr);
-    pMesh->m_vLods.assign(1, CAssets::SMeshLod());
-    CAssets::SMeshLod& lod = pMesh->m_vLods[0];
+    CAssets::SMeshLod lod;
     lod.Layers.resize(1);
     for (int r = 0; r <= nRows; ++r)
     {
@@ -177,6 +165,27 @@ void FrondTreeUseGridMesh(SFrondTree& tree, int nColumns, int nRows)
     }
     lod.Extents = {-0.5f, 0.0f, 0.0f, 0.5f, 1.0f, 0.05f};
     lod.OrigExtents = lod.Extents;
+    return lod;
+}
+
+// Mesh 7, the cutout of material 5, which the fronds then use: nLods grid levels, level k one
+// cell narrower and shorter than the one before, and one anchor on level 0's first triangle.
+void FrondTreeUseGridMesh(SFrondTree& tree, int nColumns, int nRows, int nLods = 1)
+{
+    CAssets& assets = *tree.Model().GetAssets();
+    assets.AddMaterial("Frond leaf", 5);
+    assets.AddMesh("Frond grid", 7);
+    for (CAssets::SMaterial& material : assets.GetMaterials())
+    {
+        if (material.ID == 5)
+            material.CutoutMeshID = 7;
+    }
+    SMeshInfo* pMesh = assets.GetMesh(7);
+    ASSERT_NE(pMesh, nullptr);
+    pMesh->m_vLods.clear();
+    for (int k = 0; k < nLods; ++k)
+        pMesh->m_vLods.push_back(FrondTreeGridLevel(std::max(nColumns - k, 1), std::max(nRows - k, 1)));
+    CAssets::SMeshLod& lod = pMesh->m_vLods[0];
     SMeshAnchor anchor;
     anchor.FirstIndex = 0;
     anchor.BasePoint = SVector3(1.0f / 3.0f, 1.0f / 3.0f, 1.0f / 3.0f);
@@ -724,7 +733,6 @@ TEST(CFrondNodeTree, MeshFrondsBendTheirMeshAlongThePath)
             EXPECT_FALSE(pFrond->GetAttachmentFrame(0.0f, 0.0f, 1, vecAt, matAt, matParentAt, fValue, fRadius,
                                                     nullptr, 0, nullptr, false));
         }
-        EXPECT_EQ(FrondTreeMessages(tree.pFronds).count(62), 1u);
     }
 }
 
@@ -758,4 +766,37 @@ TEST(CFrondNodeTree, MeshFrondsAreTheSameOnOneAndEightThreads)
     });
     ASSERT_FALSE(one.empty());
     EXPECT_EQ(one, eight);
+}
+
+TEST(CFrondNodeTree, MeshFrondLevelsOfDetailUseCoarserMeshLevels)
+{
+    SFrondTree tree;
+    ASSERT_NE(tree.pFronds, nullptr);
+    ASSERT_NO_FATAL_FAILURE(FrondTreeUseGridMesh(tree, 4, 4, 3));
+    tree.pFronds->GetPropertyCurve(CFrondNode::R_DYNAMIC_LOD_MESH)->SetPreset(5); // "Linear decay"
+    CTreeModel& model = tree.Model();
+    std::array<ZelBezierSpline, 5> aCurves;
+    for (ZelBezierSpline& curve : aCurves)
+        curve.SetPreset(1);
+    model.SetLodSettings(true, 3, aCurves, 1.0f, 1, 0.0f);
+    ASSERT_TRUE(tree.Compute());
+    model.BuildLodGeometry(true);
+    const std::vector<CFrondNode*> apFronds = FrondTreeNodes(tree.pFronds);
+    ASSERT_EQ(apFronds.size(), 3u);
+    for (CFrondNode* pFrond : apFronds)
+    {
+        ASSERT_EQ(pFrond->GetLodLevelCount(), 3);
+        // Full detail bends mesh level 0 (5 x 5 vertices); coarser levels bend coarser mesh levels.
+        EXPECT_EQ(pFrond->GetLodLevel(0)->m_main.m_uiNumVertices, 25u);
+        std::uint32_t uiFiner = 25u;
+        for (int nLod = 1; nLod < 3; ++nLod)
+        {
+            const SSkinMesh& skin = pFrond->GetLodLevel(nLod)->m_main;
+            ASSERT_NO_FATAL_FAILURE(FrondTreeExpectFinite(skin));
+            EXPECT_GT(skin.m_uiNumVertices, 0u);
+            EXPECT_LE(skin.m_uiNumVertices, uiFiner);
+            uiFiner = skin.m_uiNumVertices;
+        }
+        EXPECT_LT(uiFiner, 25u);
+    }
 }
