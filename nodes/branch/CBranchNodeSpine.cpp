@@ -8,6 +8,7 @@
 #include "model/CTreeModel.h"
 #include "nodes/SHandDrawnRecord.h"
 #include "nodes/SNodeFreehandData.h"
+#include "nodes/branch/SSubdivisionSkin.h"
 #include "nodes/branch/SUvMappingSettings.h"
 #include "nodes/SpineFrameTurns.h"
 

@@ -7,6 +7,7 @@
 #include "framework/ZelSysApp.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
+#include "nodes/NodeToolbarGroups.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/SPropertyTemplate.h"
 
@@ -345,21 +346,18 @@ void CBranchMeshNode::OnPropertyAction(ZelProperty* pProperty)
 void CBranchMeshNode::BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups,
                                          const std::vector<ZelProperty*>* /*pGeneratorProperties*/)
 {
-    aGroups.clear();
     ZelSysApp* pApp = ZelSysApp::Get();
     const QString strIcons =
         pApp != nullptr ? pApp->GetAppDirectory() + QStringLiteral("/../app_data/Tree Window ToolBar/") : QString();
-    if (pApp == nullptr || pApp->GetManipulatorMode() <= 0)
-        aGroups.push_back({QStringLiteral("Gen"), QStringLiteral("Generation:"), strIcons, QString()});
-    const char* const aszGroups[][2] = {
-        {"Mesh", "Mesh:|Lightmap:|Deformation:|Orientation:"},
-        {"Weld", "Weld:"},
-        {"Material", "Mesh:Material:|Mesh:Render Material:|Vertex Color:|Tools:"},
-        {"Wind", "Wind:"},
-        {"LOD", "Dynamic LOD:"},
-    };
-    for (const auto& aszGroup : aszGroups)
-        aGroups.push_back({QString::fromLatin1(aszGroup[0]), QString::fromLatin1(aszGroup[1]), strIcons, QString()});
+    BuildNodeToolbarGroups(aGroups, NodeToolbarShowsGeneration(false),
+                           {
+                               {"Mesh", "Mesh:|Lightmap:|Deformation:|Orientation:"},
+                               {"Weld", "Weld:"},
+                               {"Material", "Mesh:Material:|Mesh:Render Material:|Vertex Color:|Tools:"},
+                               {"Wind", "Wind:"},
+                               {"LOD", "Dynamic LOD:"},
+                           },
+                           strIcons);
 }
 
 void CBranchMeshNode::LoadNodeIcon(const PropertyList* /*pGeneratorProperties*/)

@@ -6,12 +6,12 @@
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelProperty.h"
-#include "framework/ZelSysApp.h"
 #include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/LeafMeshLookup.h"
 #include "nodes/LeafParameters.h"
 #include "nodes/LeafPropertyGroups.h"
+#include "nodes/NodeToolbarGroups.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/SLeafMeshBuildParams.h"
 #include "nodes/SPropertyTemplate.h"
@@ -215,21 +215,16 @@ void CCardNode::Update()
 void CCardNode::BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups,
                                    const std::vector<ZelProperty*>* /*pGeneratorProperties*/)
 {
-    aGroups.clear();
-    ZelSysApp* pApp = ZelSysApp::Get();
-    if (pApp == nullptr || pApp->GetManipulatorMode() == 0)
-        aGroups.push_back({QStringLiteral("Gen"), QStringLiteral("Generation:"), QString(), QString()});
-    const char* const aszGroups[][2] = {
-        {"Skin", "Leaves:|Lighting:|Deformation:"},
-        {"Orientation", "Orientation:|Sensitivity:|Adjustments:|Deformation:"},
-        {"Lighting", "Lighting:|Material:|Lightmap"},
-        {"Material", "Season|Leaves:Type|Vertex Color:"},
-        {"LOD", "Dynamic LOD:"},
-        {"Animation", "Wind|Growth"},
-        {"Collision", "Collision:|Shade Pruning:"},
-    };
-    for (const auto& aszGroup : aszGroups)
-        aGroups.push_back({QString::fromLatin1(aszGroup[0]), QString::fromLatin1(aszGroup[1]), QString(), QString()});
+    BuildNodeToolbarGroups(aGroups, NodeToolbarShowsGeneration(true),
+                           {
+                               {"Skin", "Leaves:|Lighting:|Deformation:"},
+                               {"Orientation", "Orientation:|Sensitivity:|Adjustments:|Deformation:"},
+                               {"Lighting", "Lighting:|Material:|Lightmap"},
+                               {"Material", "Season|Leaves:Type|Vertex Color:"},
+                               {"LOD", "Dynamic LOD:"},
+                               {"Animation", "Wind|Growth"},
+                               {"Collision", "Collision:|Shade Pruning:"},
+                           });
 }
 
 bool CCardNode::IsPropertyVisible(ZelProperty* pProperty, const PropertyList* /*pGeneratorProperties*/,

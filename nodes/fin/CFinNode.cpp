@@ -4,11 +4,11 @@
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelProperty.h"
-#include "framework/ZelSysApp.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/LeafMeshLookup.h"
 #include "nodes/LeafParameters.h"
+#include "nodes/NodeToolbarGroups.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/SLeafMeshBuildParams.h"
 #include "nodes/SPropertyTemplate.h"
@@ -240,19 +240,14 @@ void CFinNode::Update()
 void CFinNode::BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups,
                                   const std::vector<ZelProperty*>* /*pGeneratorProperties*/)
 {
-    aGroups.clear();
-    ZelSysApp* pApp = ZelSysApp::Get();
-    if (pApp == nullptr || pApp->GetManipulatorMode() <= 0)
-        aGroups.push_back({QStringLiteral("Gen"), QStringLiteral("Generation:"), QString(), QString()});
-    const char* const aszGroups[][2] = {
-        {"Geometry", "Fins:|Orientation:|Lighting:|Deformation:"},
-        {"LOD", "Level of Detail:|Dynamic LOD:"},
-        {"Animation", "Wind|Growth"},
-        {"Material", "Material:|Season:|Vertex Color:|Type"},
-        {"Collision", "Collision:"},
-    };
-    for (const auto& aszGroup : aszGroups)
-        aGroups.push_back({QString::fromLatin1(aszGroup[0]), QString::fromLatin1(aszGroup[1]), QString(), QString()});
+    BuildNodeToolbarGroups(aGroups, NodeToolbarShowsGeneration(false),
+                           {
+                               {"Geometry", "Fins:|Orientation:|Lighting:|Deformation:"},
+                               {"LOD", "Level of Detail:|Dynamic LOD:"},
+                               {"Animation", "Wind|Growth"},
+                               {"Material", "Material:|Season:|Vertex Color:|Type"},
+                               {"Collision", "Collision:"},
+                           });
 }
 
 void CFinNode::WriteExtraXml(ZelMasterXMLInterface& xml)

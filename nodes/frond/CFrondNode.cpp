@@ -6,6 +6,7 @@
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/LeafParameters.h"
+#include "nodes/NodeToolbarGroups.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/SPropertyTemplate.h"
 
@@ -292,22 +293,17 @@ bool CFrondNode::IsActionProperty(ZelProperty* pProperty)
 void CFrondNode::BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups,
                                     const std::vector<ZelProperty*>* /*pGeneratorProperties*/)
 {
-    aGroups.clear();
-    ZelSysApp* pApp = ZelSysApp::Get();
-    if (pApp == nullptr || pApp->GetManipulatorMode() <= 0)
-        aGroups.push_back({QStringLiteral("Gen"), QStringLiteral("Generation:"), QString(), QString()});
-    const char* const aszGroups[][2] = {
-        {"Geometry", "Shape:|Segments:|Material:|Lighting:"},
-        {"Forces", "Forces:"},
-        {"Segments", "Segments:"},
-        {"Lighting", "Lighting:"},
-        {"Material", "Season:|Vertex Color:|Material:|Lightmap"},
-        {"Post", "Post:"},
-        {"Animation", "Wind:|Growth:"},
-        {"LOD", "Dynamic LOD:"},
-    };
-    for (const auto& aszGroup : aszGroups)
-        aGroups.push_back({QString::fromLatin1(aszGroup[0]), QString::fromLatin1(aszGroup[1]), QString(), QString()});
+    BuildNodeToolbarGroups(aGroups, NodeToolbarShowsGeneration(false),
+                           {
+                               {"Geometry", "Shape:|Segments:|Material:|Lighting:"},
+                               {"Forces", "Forces:"},
+                               {"Segments", "Segments:"},
+                               {"Lighting", "Lighting:"},
+                               {"Material", "Season:|Vertex Color:|Material:|Lightmap"},
+                               {"Post", "Post:"},
+                               {"Animation", "Wind:|Growth:"},
+                               {"LOD", "Dynamic LOD:"},
+                           });
 }
 
 void CFrondNode::WriteExtraXml(ZelMasterXMLInterface& xml)

@@ -7,6 +7,7 @@
 #include "framework/ZelSysApp.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/LeafParameters.h"
+#include "nodes/NodeToolbarGroups.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/SPropertyTemplate.h"
 
@@ -241,21 +242,16 @@ bool CKnotNode::IsPropertyShown(ZelProperty* pProperty)
 void CKnotNode::BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups,
                                    const std::vector<ZelProperty*>* /*pGeneratorProperties*/)
 {
-    aGroups.clear();
-    ZelSysApp* pApp = ZelSysApp::Get();
-    if (pApp == nullptr || pApp->GetManipulatorMode() == 0)
-        aGroups.push_back({QStringLiteral("Gen"), QStringLiteral("Generation:"), QString(), QString()});
-    const char* const aszGroups[][2] = {
-        {"Geometry", "Outer:|^Inner:|^Core:|Segments:"},
-        {"Outer", "Outer:"},
-        {"Inner", "(Material:)(?!Core)|Inner:"},
-        {"Core", "(Material:)(?!Inner)|Core:"},
-        {"Segments", "Segments:"},
-        {"Material", "Material|Lightmap"},
-        {"LOD", "Dynamic LOD:"},
-    };
-    for (const auto& aszGroup : aszGroups)
-        aGroups.push_back({QString::fromLatin1(aszGroup[0]), QString::fromLatin1(aszGroup[1]), QString(), QString()});
+    BuildNodeToolbarGroups(aGroups, NodeToolbarShowsGeneration(true),
+                           {
+                               {"Geometry", "Outer:|^Inner:|^Core:|Segments:"},
+                               {"Outer", "Outer:"},
+                               {"Inner", "(Material:)(?!Core)|Inner:"},
+                               {"Core", "(Material:)(?!Inner)|Core:"},
+                               {"Segments", "Segments:"},
+                               {"Material", "Material|Lightmap"},
+                               {"LOD", "Dynamic LOD:"},
+                           });
 }
 
 void CKnotNode::SetCustomValue(int nId, std::int32_t nValue)

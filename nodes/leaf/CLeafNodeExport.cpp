@@ -9,6 +9,7 @@
 #include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/IExportGeometrySink.h"
+#include "nodes/NodeToolbarGroups.h"
 #include "nodes/SExportOptions.h"
 #include "nodes/SGeometryBatch.h"
 #include "nodes/SManipulatorHandleList.h"
@@ -141,18 +142,15 @@ void CLeafNode::CollectLodParts(int nLod, std::vector<SSkinMesh*>& apParts)
 void CLeafNode::BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups,
                                    const std::vector<ZelProperty*>* /*pGeneratorProperties*/)
 {
-    aGroups.clear();
-    ZelSysApp* pApp = ZelSysApp::Get();
-    if (pApp == nullptr || pApp->GetManipulatorMode() <= 0)
-        aGroups.push_back({QStringLiteral("Gen"), QStringLiteral("Generation:"), QString(), QString()});
-    aGroups.push_back(
-        {QStringLiteral("Placement"), QStringLiteral("Generation:|Placement:|Leaves:|Meshes:"), QString(), QString()});
-    aGroups.push_back({QStringLiteral("Meshes"), QStringLiteral("Leaves:|Meshes:"), QString(), QString()});
-    aGroups.push_back({QStringLiteral("Cards"), QStringLiteral("Leaves:|Cards:"), QString(), QString()});
-    aGroups.push_back(
-        {QStringLiteral("Lighting"), QStringLiteral("Normal|Ambient|Lighting|Lightmap"), QString(), QString()});
-    aGroups.push_back({QStringLiteral("LOD"), QStringLiteral("Level of Detail:"), QString(), QString()});
-    aGroups.push_back({QStringLiteral("Animation"), QStringLiteral("Wind|Growth|Season"), QString(), QString()});
+    BuildNodeToolbarGroups(aGroups, NodeToolbarShowsGeneration(false),
+                           {
+                               {"Placement", "Generation:|Placement:|Leaves:|Meshes:"},
+                               {"Meshes", "Leaves:|Meshes:"},
+                               {"Cards", "Leaves:|Cards:"},
+                               {"Lighting", "Normal|Ambient|Lighting|Lightmap"},
+                               {"LOD", "Level of Detail:"},
+                               {"Animation", "Wind|Growth|Season"},
+                           });
 }
 
 void CLeafNode::CreateManipulators(SManipulatorHandleList& handles)

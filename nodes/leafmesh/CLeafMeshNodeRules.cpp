@@ -4,9 +4,9 @@
 #include "framework/SVertexAttributes.h"
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelProperty.h"
-#include "framework/ZelSysApp.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/LeafParameters.h"
+#include "nodes/NodeToolbarGroups.h"
 #include "nodes/SPropertyTemplate.h"
 
 #include <QString>
@@ -171,22 +171,17 @@ bool CLeafMeshNode::IsPropertyVisible(ZelProperty* pProperty, const PropertyList
 void CLeafMeshNode::BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups,
                                        const std::vector<ZelProperty*>* /*pGeneratorProperties*/)
 {
-    aGroups.clear();
-    ZelSysApp* pApp = ZelSysApp::Get();
-    if (pApp == nullptr || pApp->GetManipulatorMode() <= 0)
-        aGroups.push_back({QStringLiteral("Gen"), QStringLiteral("Generation:"), QString(), QString()});
-    const char* const aszGroups[][2] = {
-        {"Skin", "Leaves:|Lighting:|Deformation:"},
-        {"Forces", "Forces:"},
-        {"Orientation", "Local Orientation:|Sensitivity:|Adjustments:|Deformation:"},
-        {"Lighting", "Lighting:|Material:|Lightmap"},
-        {"Material", "Season|Leaves:Type|Vertex Color:"},
-        {"LOD", "Dynamic LOD:"},
-        {"Animation", "Wind|Growth"},
-        {"Post", "Post:"},
-    };
-    for (const auto& aszGroup : aszGroups)
-        aGroups.push_back({QString::fromLatin1(aszGroup[0]), QString::fromLatin1(aszGroup[1]), QString(), QString()});
+    BuildNodeToolbarGroups(aGroups, NodeToolbarShowsGeneration(false),
+                           {
+                               {"Skin", "Leaves:|Lighting:|Deformation:"},
+                               {"Forces", "Forces:"},
+                               {"Orientation", "Local Orientation:|Sensitivity:|Adjustments:|Deformation:"},
+                               {"Lighting", "Lighting:|Material:|Lightmap"},
+                               {"Material", "Season|Leaves:Type|Vertex Color:"},
+                               {"LOD", "Dynamic LOD:"},
+                               {"Animation", "Wind|Growth"},
+                               {"Post", "Post:"},
+                           });
 }
 
 // ---- Wind ----
