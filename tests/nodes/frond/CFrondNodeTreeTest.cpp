@@ -559,14 +559,26 @@ TEST(CFrondNodeTree, KnockOutLevelsOfDetailAndExport)
 
 TEST(CFrondNodeTree, OneAndEightThreadsBuildTheSameFronds)
 {
+    // Blades, then mesh fronds with their mask ribs.
     const auto [one, eight] = BuildOnOneAndEightThreads([] {
-        SFrondTree tree;
-        FrondTreeSet(tree.pFronds, u"Generation:Absolute:Number", 12.0f);
-        FrondTreeSet(tree.pFronds, u"Shape:Left-Right Variance:Amount", 0.4f);
-        FrondTreeSet(tree.pFronds, u"Shape:Fold", 0.3f);
-        FrondTreeSet(tree.pFronds, u"Shape:Roll", 0.2f);
-        EXPECT_TRUE(tree.Compute());
-        return FrondTreeGeometry(tree.pFronds);
+        std::vector<float> afAll;
+        for (const bool bMesh : {false, true})
+        {
+            SFrondTree tree;
+            if (bMesh)
+                FrondTreeUseGridMesh(tree, 4, 5);
+            FrondTreeSet(tree.pFronds, u"Generation:Absolute:Number", 12.0f);
+            FrondTreeSet(tree.pFronds, u"Shape:Left-Right Variance:Amount", 0.4f);
+            FrondTreeSet(tree.pFronds, u"Shape:Fold", 0.3f);
+            FrondTreeSet(tree.pFronds, u"Shape:Roll", 0.2f);
+            FrondTreeSet(tree.pFronds, u"Shape:Section Variance:Roll:Amount", 0.5f);
+            FrondTreeSet(tree.pFronds, u"Lighting:Spread", 0.5f);
+            EXPECT_TRUE(tree.Compute());
+            const std::vector<float> afGeometry = FrondTreeGeometry(tree.pFronds);
+            EXPECT_FALSE(afGeometry.empty());
+            afAll.insert(afAll.end(), afGeometry.begin(), afGeometry.end());
+        }
+        return afAll;
     });
     ASSERT_FALSE(one.empty());
     EXPECT_EQ(one, eight);
@@ -751,21 +763,6 @@ TEST(CFrondNodeTree, MeshFrondMasksAndSectionVarianceMoveTheMesh)
     ASSERT_FALSE(afPlain.empty());
     ASSERT_EQ(afPlain.size(), afVaried.size());
     EXPECT_NE(afPlain, afVaried);
-}
-
-TEST(CFrondNodeTree, MeshFrondsAreTheSameOnOneAndEightThreads)
-{
-    const auto [one, eight] = BuildOnOneAndEightThreads([] {
-        SFrondTree tree;
-        FrondTreeUseGridMesh(tree, 4, 5);
-        FrondTreeSet(tree.pFronds, u"Generation:Absolute:Number", 12.0f);
-        FrondTreeSet(tree.pFronds, u"Shape:Section Variance:Roll:Amount", 0.5f);
-        FrondTreeSet(tree.pFronds, u"Lighting:Spread", 0.5f);
-        EXPECT_TRUE(tree.Compute());
-        return FrondTreeGeometry(tree.pFronds);
-    });
-    ASSERT_FALSE(one.empty());
-    EXPECT_EQ(one, eight);
 }
 
 TEST(CFrondNodeTree, MeshFrondLevelsOfDetailUseCoarserMeshLevels)
