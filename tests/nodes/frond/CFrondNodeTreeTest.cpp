@@ -212,6 +212,20 @@ void FrondTreeExpectFinite(const SSkinMesh& skin)
     for (std::uint32_t i = 0; i < skin.m_uiNumIndices; ++i)
         ASSERT_LT(skin.m_pIndices[i], skin.m_uiNumVertices);
 }
+
+// Three levels of detail with "Dynamic LOD:Mesh" falling linearly, computed and built.
+bool FrondTreeBuildThreeLevels(SFrondTree& tree)
+{
+    tree.pFronds->GetPropertyCurve(CFrondNode::R_DYNAMIC_LOD_MESH)->SetPreset(5); // "Linear decay"
+    std::array<ZelBezierSpline, 5> aCurves;
+    for (ZelBezierSpline& curve : aCurves)
+        curve.SetPreset(1);
+    tree.Model().SetLodSettings(true, 3, aCurves, 1.0f, 1, 0.0f);
+    if (!tree.Compute())
+        return false;
+    tree.Model().BuildLodGeometry(true);
+    return true;
+}
 } // namespace
 
 TEST(CFrondNode, TemplateIdentityAndFreshNodes)
@@ -497,14 +511,8 @@ TEST(CFrondNodeTree, KnockOutLevelsOfDetailAndExport)
     ASSERT_NE(tree.pFronds, nullptr);
     FrondTreeSet(tree.pFronds, u"Segments:Width:Absolute", 8.0f);
     FrondTreeSet(tree.pFronds, u"Segments:Width: + Relative", 0.0f);
-    tree.pFronds->GetPropertyCurve(CFrondNode::R_DYNAMIC_LOD_MESH)->SetPreset(5); // "Linear decay"
     CTreeModel& model = tree.Model();
-    std::array<ZelBezierSpline, 5> aCurves;
-    for (ZelBezierSpline& curve : aCurves)
-        curve.SetPreset(1);
-    model.SetLodSettings(true, 3, aCurves, 1.0f, 1, 0.0f);
-    ASSERT_TRUE(tree.Compute());
-    model.BuildLodGeometry(true);
+    ASSERT_TRUE(FrondTreeBuildThreeLevels(tree));
     const std::vector<CFrondNode*> apFronds = FrondTreeNodes(tree.pFronds);
     ASSERT_EQ(apFronds.size(), 3u);
     for (const CFrondNode* pFrond : apFronds)
@@ -770,14 +778,7 @@ TEST(CFrondNodeTree, MeshFrondLevelsOfDetailUseCoarserMeshLevels)
     SFrondTree tree;
     ASSERT_NE(tree.pFronds, nullptr);
     ASSERT_NO_FATAL_FAILURE(FrondTreeUseGridMesh(tree, 4, 4, 3));
-    tree.pFronds->GetPropertyCurve(CFrondNode::R_DYNAMIC_LOD_MESH)->SetPreset(5); // "Linear decay"
-    CTreeModel& model = tree.Model();
-    std::array<ZelBezierSpline, 5> aCurves;
-    for (ZelBezierSpline& curve : aCurves)
-        curve.SetPreset(1);
-    model.SetLodSettings(true, 3, aCurves, 1.0f, 1, 0.0f);
-    ASSERT_TRUE(tree.Compute());
-    model.BuildLodGeometry(true);
+    ASSERT_TRUE(FrondTreeBuildThreeLevels(tree));
     const std::vector<CFrondNode*> apFronds = FrondTreeNodes(tree.pFronds);
     ASSERT_EQ(apFronds.size(), 3u);
     for (CFrondNode* pFrond : apFronds)
