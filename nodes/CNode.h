@@ -711,6 +711,18 @@ public:
     // Appends a batch node's render buffers with their material ids and leaf flags; others add nothing.
     virtual void GatherRenderBuffers(std::vector<CTreeBuffer*>& apBuffers, std::vector<std::int32_t>& anMaterials,
                                      std::vector<bool>& abLeafFlags) const;
+    // Refills a batch node's render buffers from its meshes when a compute changed them; others do nothing.
+    virtual void RefreshBatchBuffers();
+    // A batch node's leaf count with "," between groups of three digits; empty for every other node.
+    virtual QString GetBatchCountText() const;
+    // Adds a batch node's primitives and bounds to the figures of all and, while its generator is
+    // selected, of the selection; nKind is 4 for triangles, 7 for quads. Others add nothing.
+    virtual void AccumulateDrawStatistics(std::uint64_t& uAll, std::uint64_t& uSelection, int& nKindAll,
+                                          int& nKindSelection, SBox& boxAll, SBox& boxSelection) const;
+    // The material behind a pick id a batch node's buffers were drawn with; false for every other node.
+    virtual bool FindPickedMaterial(int nRow, std::uint32_t uiId, std::int32_t& nMaterial, std::int32_t& nKind) const;
+    // Marks the vertices of a batch node's main buffers for upload again; others do nothing.
+    virtual void RefreshVertexBuffers();
     virtual int GetMaxAttributeCount() const;
     virtual int GetPackingKind() const;
     virtual bool GetForceDepthFlag(const PropertyList* pGeneratorProperties) const;

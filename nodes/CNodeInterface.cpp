@@ -645,6 +645,18 @@ void CNode::GatherRenderBuffers(std::vector<CTreeBuffer*>& /*apBuffers*/, std::v
                                 std::vector<bool>& /*abLeafFlags*/) const
 {
 }
+void CNode::RefreshBatchBuffers() {}
+QString CNode::GetBatchCountText() const { return QString(); }
+void CNode::AccumulateDrawStatistics(std::uint64_t& /*uAll*/, std::uint64_t& /*uSelection*/, int& /*nKindAll*/,
+                                     int& /*nKindSelection*/, SBox& /*boxAll*/, SBox& /*boxSelection*/) const
+{
+}
+bool CNode::FindPickedMaterial(int /*nRow*/, std::uint32_t /*uiId*/, std::int32_t& /*nMaterial*/,
+                               std::int32_t& /*nKind*/) const
+{
+    return false;
+}
+void CNode::RefreshVertexBuffers() {}
 int CNode::GetMaxAttributeCount() const { return 8; }
 int CNode::GetPackingKind() const { return 3; }
 bool CNode::GetForceDepthFlag(const PropertyList* /*pGeneratorProperties*/) const { return false; }

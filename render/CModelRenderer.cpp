@@ -5,6 +5,7 @@
 #include "framework/SCameraView.h"
 #include "framework/ZelSysApp.h"
 #include "model/CTreeModel.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "render/SShaderConstants.h"
 #include "scene/forces/CForceObject.h"
@@ -413,6 +414,10 @@ void CModelRenderer::DrawNodeOverlays(const SCameraView& view)
     glLineWidth(1.0f);
     UpdateShaderConstants(view);
     pStart->Draw(true, PreviewRow(), 0, view);
+    // Batch nodes stand outside the node tree.
+    for (CGenerator* pGenerator : m_model.GetComputeOrder())
+        if (pGenerator != nullptr && pGenerator->GetBatchNode() != nullptr && !pGenerator->IsHiddenOrIsolated())
+            pGenerator->GetBatchNode()->Draw(false, PreviewRow(), 0, view);
     for (CForceObject* pForce : m_model.GetForces())
         pForce->DrawMesh(m_model.GetCurrentLod(), m_model.GetDrawFlags());
     glPopAttrib();

@@ -1,6 +1,7 @@
 #include "render/CModelRenderer.h"
 
 #include "framework/SCameraView.h"
+#include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
 #include "mesh/CTreeBuffer.h"
 #include "mesh/SSkinMesh.h"
@@ -17,8 +18,15 @@
 namespace
 {
 
-// Batched leaves draw as leaves of the first kind.
+// Batched leaves draw as leaves of the first kind, or of the second in the second wind group.
 constexpr int knBatchedLeafClass = 8;
+constexpr int knSecondLeafClass = 10;
+
+int BatchedLeafClass(const CGenerator& generator)
+{
+    ZelProperty* pGroup = generator.FindProperty(u"Wind:Group");
+    return pGroup != nullptr && pGroup->GetInt() == 1 ? knSecondLeafClass : knBatchedLeafClass;
+}
 
 // Flat colour of a pick id: red the lowest byte.
 void SetPickColor(std::uint32_t uiId)
@@ -172,10 +180,16 @@ bool CModelRenderer::DrawGenerator(CGenerator& generator, int nKind, int nRow, i
     CNode* pBatchNode = generator.GetBatchNode();
     if (pBatchNode != nullptr)
     {
-        if (nSweep != GetClass(knBatchedLeafClass).m_nSweep || bTransparent)
-            return nSweep < GetClass(knBatchedLeafClass).m_nSweep;
+        const int nClass = BatchedLeafClass(generator);
+        // Only the main pass runs sweeps; the others draw everything in their first.
+        const int nBatchSweep = nKind == DrawGeometry ? GetClass(nClass).m_nSweep : 0;
+        if (nSweep != nBatchSweep || bTransparent)
+            return nSweep < nBatchSweep;
+        // A pass after the last compute (collision, a batch rebuild) may have left them stale.
+        generator.RefreshBatchBuffers();
         const bool bDraw = nKind == DrawGeometry || (nKind >= DrawPick && nKind <= DrawWireframe) ||
-                           ((nKind == DrawSelectionStencil || nKind == DrawSelectionLines) && bSelected);
+                           ((nKind == DrawSelectionStencil || nKind == DrawSelectionLines) && bSelected) ||
+                           (nKind == DrawHoverStencil && m_model.GetHoverObject() == &generator);
         if (!bDraw)
             return false;
         std::vector<CTreeBuffer*> apBuffers;
@@ -183,16 +197,25 @@ bool CModelRenderer::DrawGenerator(CGenerator& generator, int nKind, int nRow, i
         std::vector<bool> abLeaves;
         pBatchNode->GatherRenderBuffers(apBuffers, anMaterials, abLeaves);
         glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_LINE_BIT | GL_POINT_BIT | GL_DEPTH_BUFFER_BIT);
+        if (nKind >= DrawWireframe && nKind <= DrawHoverLines)
+            glLineWidth(2.0f * (pApp != nullptr ? pApp->GetDevicePixelRatio(true) : 1.0f));
         for (std::size_t i = 0; i < apBuffers.size(); ++i)
         {
-            if (apBuffers[i] == nullptr || !apBuffers[i]->HasGeometry())
+            if (apBuffers[i] == nullptr)
                 continue;
+            // A buffer left out of this picking pass must not answer an id of it.
+            if (nKind == DrawPick)
+                apBuffers[i]->m_nPickId = -1;
+            if (!apBuffers[i]->HasGeometry())
+                continue;
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(1.0f, 2.0f);
             if (nKind == DrawGeometry || nKind == DrawDepth || nKind == DrawPick)
             {
                 float afColor[4];
                 BindMaterial(anMaterials[i], afColor);
             }
-            DrawBatch(nKind, knBatchedLeafClass, *apBuffers[i], uiPickCounter);
+            DrawBatch(nKind, nClass, *apBuffers[i], uiPickCounter);
         }
         glPopAttrib();
         return false;
@@ -385,22 +408,7 @@ bool CModelRenderer::FindPickedBatch(CGenerator& generator, int nRow, std::uint3
     if (generator.IsHiddenOrIsolated())
         return false;
     if (CNode* pBatchNode = generator.GetBatchNode())
-    {
-        std::vector<CTreeBuffer*> apBuffers;
-        std::vector<std::int32_t> anMaterials;
-        std::vector<bool> abLeaves;
-        pBatchNode->GatherRenderBuffers(apBuffers, anMaterials, abLeaves);
-        for (std::size_t i = 0; i < apBuffers.size(); ++i)
-        {
-            if (apBuffers[i] != nullptr && apBuffers[i]->m_nPickId == std::int32_t(uiId))
-            {
-                nMaterial = anMaterials[i];
-                nValue = apBuffers[i]->m_nValue;
-                return true;
-            }
-        }
-        return false;
-    }
+        return pBatchNode->FindPickedMaterial(nRow, uiId, nMaterial, nValue);
     const std::vector<CGenerator::RenderRow>& aRows = generator.GetRenderRows();
     if (nRow < 0 || std::size_t(nRow) >= aRows.size())
         return false;

@@ -3,8 +3,10 @@
 #include "framework/ZelSysApp.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPainter>
+#include <QPalette>
 #include <QPixmap>
 #include <QSvgRenderer>
 
@@ -47,10 +49,19 @@ QSvgRenderer* FindRenderer(const QString& strName)
     return mapRenderers.emplace(strName, std::move(pRenderer)).first->second.get();
 }
 
+// The light standard tint is made for dark palettes; on a light one it would vanish into the button,
+// so the palette's own button text colour stands in for it.
+QColor StandardTint()
+{
+    const QPalette palette = QGuiApplication::palette();
+    const QColor light(0xf2, 0xf2, 0xf2);
+    return palette.color(QPalette::Button).lightness() < 128 ? light : palette.color(QPalette::ButtonText);
+}
+
 } // namespace
 
 CSVGIconEngine::CSVGIconEngine(const QString& strName, const QColor& tint)
-    : m_strName(strName), m_tint(tint == QColor(Qt::transparent) ? QColor(0xf2, 0xf2, 0xf2) : tint)
+    : m_strName(strName), m_tint(tint.alpha() == 0 ? QColor(Qt::transparent) : tint)
 {
 }
 
@@ -58,7 +69,10 @@ CSVGIconEngine::~CSVGIconEngine() = default;
 
 void CSVGIconEngine::paint(QPainter* pPainter, const QRect& rect, QIcon::Mode eMode, QIcon::State /*eState*/)
 {
-    const QColor colour = eMode == QIcon::Disabled ? QColor(0x7b, 0x7b, 0x7b) : m_tint;
+    // The standard tint is looked up at each paint, so icons follow a palette changed later.
+    const QColor colour = eMode == QIcon::Disabled ? QColor(0x7b, 0x7b, 0x7b)
+                          : m_tint.alpha() == 0    ? StandardTint()
+                                                   : m_tint;
     FindRenderer(m_strName)->render(pPainter, QRectF(rect));
     pPainter->setCompositionMode(QPainter::CompositionMode_SourceIn);
     pPainter->fillRect(rect, colour);

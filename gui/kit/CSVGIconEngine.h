@@ -5,7 +5,8 @@
 #include <QString>
 
 // Draws a named monochrome SVG of the installed icon set in one tint, so that one drawing serves
-// every size and state. Transparent stands for the default light tint; disabled icons are darker.
+// every size and state. Transparent stands for the standard tint, light on a dark palette and the
+// palette's button text colour on a light one; disabled icons are grey.
 class CSVGIconEngine : public QIconEngine
 {
 public:
@@ -24,6 +25,7 @@ public:
     static int CachedRendererCount();
 
     const QString& GetName() const { return m_strName; }
+    // Transparent for the standard tint.
     const QColor& GetTint() const { return m_tint; }
 
 private:

@@ -443,6 +443,8 @@ public:
     // The ribbon's checked states follow the window.
     void UpdateToolbar();
     bool IsToolbarCompressed() const { return m_bToolbarCompressed; }
+    // False while the expanded form shows icons only because its labels do not fit in one row.
+    bool AreRibbonLabelsShown() const { return m_bRibbonLabelsShown; }
     QPushButton* GetRibbonButton(int nButton) const { return m_apRibbonButtons[std::size_t(nButton)]; }
     QPushButton* GetCompressButton() const { return m_pCompressButton; }
     QAction* GetDrawFlagAction(int nAction) const { return m_apDrawFlagActions[std::size_t(nAction)]; }
@@ -601,6 +603,10 @@ public slots:
     void SlotRotate();
     void SlotScale();
 
+protected:
+    // Watches the ribbon's width to show or drop its labels.
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
 signals:
     // The property bar shows only the properties the text names.
     void PropertyFilterRequested(const QString& strFilter);
@@ -747,12 +753,19 @@ private:
     QPushButton* m_pCompressButton = nullptr;
     std::array<QAction*, DF_COUNT> m_apDrawFlagActions{};
     bool m_bToolbarCompressed = false;
+    // The expanded form drops its labels while the ribbon is narrower than they need in one row.
+    bool m_bRibbonLabelsShown = false;
+    int m_nLabelledRibbonWidth = 0;
     // True while UpdateToolbar sets checked states, so the buttons' signals do not act again.
     bool m_bToggleGuard = false;
     bool m_bEditModeGuard = false;
     CResolutionSelector* m_pResolutionSelector = nullptr; // deleted by the destructor
     CSeasonSelector* m_pSeasonSelector = nullptr;         // deleted by the destructor
     void DeselectEverything();
+    void SetRibbonLabels(bool bShown);
+    // Measures the labelled ribbon's one-row width, then shows the labels only where they fit.
+    void MeasureRibbonLabels();
+    void FitRibbonLabels();
     // Only the wind object is selected, with the whole property bar.
     void SelectWindObject();
     // The ribbon's action when there is a ribbon, else the same toggle.

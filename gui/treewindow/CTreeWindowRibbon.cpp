@@ -3,6 +3,7 @@
 #include "framework/ZelSysApp.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CErrorDialog.h"
+#include "gui/kit/CFlowLayout.h"
 #include "gui/kit/CMenuButton.h"
 #include "gui/kit/CSVGIconEngine.h"
 #include "gui/treewindow/CResolutionSelector.h"
@@ -13,12 +14,15 @@
 #include <QAction>
 #include <QColor>
 #include <QCursor>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QPushButton>
 #include <QToolBar>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace
 {
@@ -187,6 +191,7 @@ void CTreeWindow::BuildToolbar(CDisplaySystemGroupWidget* pFrame)
     }
     ApplyToolbarCompression();
     UpdateToolbar();
+    pRibbon->installEventFilter(this);
 }
 
 void CTreeWindow::ApplyToolbarCompression()
@@ -194,12 +199,106 @@ void CTreeWindow::ApplyToolbarCompression()
     if (m_pCompressButton == nullptr)
         return;
     UpdateResolutionButton();
-    for (int i = 0; i < RB_COUNT; ++i)
-        m_apRibbonButtons[std::size_t(i)]->setText(m_bToolbarCompressed ? QString() : tr(kaRibbonButtons[i].m_pLabel));
+    if (m_bToolbarCompressed)
+        SetRibbonLabels(false);
+    else
+        MeasureRibbonLabels();
     m_pCompressButton->setIcon(CSVGIconEngine::Icon(m_bToolbarCompressed ? QStringLiteral("arrows-out-simple")
                                                                           : QStringLiteral("arrows-in-simple")));
     if (ZelSysApp* pApp = ZelSysApp::Get())
         pApp->SetStoredSetting(kstrCompressedKey, m_bToolbarCompressed);
+}
+
+void CTreeWindow::SetRibbonLabels(bool bShown)
+{
+    if (bShown == m_bRibbonLabelsShown)
+        return;
+    m_bRibbonLabelsShown = bShown;
+    for (int i = 0; i < RB_COUNT; ++i)
+        m_apRibbonButtons[std::size_t(i)]->setText(bShown ? tr(kaRibbonButtons[i].m_pLabel) : QString());
+    // The groups change width and the ribbon its height: have the frame lay them out again.
+    if (m_pFrame != nullptr)
+    {
+        QWidget* pRibbon = m_pFrame->GetRibbon();
+        for (QGroupBox* pGroup : pRibbon->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly))
+            pGroup->updateGeometry();
+        pRibbon->layout()->invalidate();
+        pRibbon->updateGeometry();
+    }
+}
+
+void CTreeWindow::MeasureRibbonLabels()
+{
+    QWidget* pRibbon = m_pFrame->GetRibbon();
+    SetRibbonLabels(true);
+    // Measured once the ribbon is on screen and its style has settled.
+    m_nLabelledRibbonWidth = 0;
+    if (!pRibbon->testAttribute(Qt::WA_WState_Visible))
+        return;
+    QLayout* pLayout = pRibbon->layout();
+    const auto* pFlow = dynamic_cast<const CFlowLayout*>(pLayout);
+    const int nSpacing = pFlow != nullptr ? std::max(pFlow->GetHorizontalSpacing(), 0) : 0;
+    const QMargins margins = pLayout->contentsMargins();
+    int nWidth = margins.left() + margins.right() - nSpacing;
+    // Summed from the buttons' own hints: the layouts' cached hints may still hold the icon-only sizes,
+    // and they leave out buttons not shown yet.
+    for (int i = 0; i < pLayout->count(); ++i)
+    {
+        QWidget* pWidget = pLayout->itemAt(i)->widget();
+        if (pWidget == nullptr)
+            continue;
+        int nItemWidth = 0;
+        if (QLayout* pInner = pWidget->layout())
+        {
+            const QMargins frame = pWidget->contentsMargins() + pInner->contentsMargins();
+            nItemWidth = frame.left() + frame.right() - pInner->spacing();
+            for (int j = 0; j < pInner->count(); ++j)
+                if (QWidget* pButton = pInner->itemAt(j)->widget())
+                    nItemWidth += pButton->sizeHint().expandedTo(pButton->minimumSizeHint()).width() + pInner->spacing();
+            nItemWidth = std::max(nItemWidth, pWidget->minimumSizeHint().width());
+        }
+        else
+            nItemWidth = pWidget->sizeHint().width();
+        nWidth += nItemWidth + nSpacing;
+    }
+    m_nLabelledRibbonWidth = nWidth;
+    FitRibbonLabels();
+}
+
+void CTreeWindow::FitRibbonLabels()
+{
+    QWidget* pRibbon = m_pFrame != nullptr ? m_pFrame->GetRibbon() : nullptr;
+    // A hidden ribbon has no width to go by.
+    if (m_bToolbarCompressed || pRibbon == nullptr || !pRibbon->testAttribute(Qt::WA_WState_Visible))
+        return;
+    if (m_nLabelledRibbonWidth == 0)
+    {
+        MeasureRibbonLabels();
+        return;
+    }
+    SetRibbonLabels(m_nLabelledRibbonWidth <= pRibbon->width());
+}
+
+bool CTreeWindow::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (m_pFrame != nullptr && pWatched == m_pFrame->GetRibbon())
+    {
+        switch (pEvent->type())
+        {
+        case QEvent::Resize:
+        case QEvent::Show:
+            FitRibbonLabels();
+            break;
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+            if (!m_bToolbarCompressed)
+                MeasureRibbonLabels();
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(pWatched, pEvent);
 }
 
 void CTreeWindow::SlotCompress()

@@ -392,6 +392,11 @@ public:
     void PostPassBatch();
     void SetBatchLod(int nLevel);
     bool IsBatchOwner() const;
+    // Refills the batch node's render buffers after a compute changed them; the draw uploads them.
+    void RefreshBatchBuffers();
+    // The batch node's primitives and bounds for the view's figures (nKind 4 triangles, 7 quads).
+    void ForwardDraw(std::uint64_t& uAll, std::uint64_t& uSelection, int& nKindAll, int& nKindSelection, SBox& boxAll,
+                     SBox& boxSelection) const;
     // Appends every render buffer with geometry, its material id and whether it holds foliage; a
     // batch owner's batch node answers instead. Generators of level 0 add nothing.
     void GatherGeometry(std::vector<CTreeBuffer*>& apBuffers, std::vector<std::int32_t>& anMaterials,
@@ -560,6 +565,7 @@ private:
     bool m_bRefreshRenderRows = false;
     bool m_bRecomputeRequested = true;
     bool m_bRefreshBatches = true;
+    bool m_bBatchBuffersDirty = false;
     bool m_bDirty = true;
     bool m_bSkip = false;
     bool m_bBatchRefresh = false;

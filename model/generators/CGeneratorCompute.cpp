@@ -596,6 +596,8 @@ void CGenerator::RefreshRenderRow(int nRow, int nRowCount, bool bKeep)
 {
     if (IsHidden() || nRow < 0)
         return;
+    if (nRow == 0)
+        RefreshBatchBuffers();
     // A row whose batches were dropped is built again even when nothing was computed.
     const bool bRowMissing = m_aRenderRows.size() <= size_t(nRow) || m_aRenderRows[size_t(nRow)].size() != 1;
     if (!m_bDirty && !bRowMissing)

@@ -168,6 +168,8 @@ void CGenerator::SetForegroundIconColor(const std::array<float, 4>& afColor)
 
 QString CGenerator::GetNodeCountText()
 {
+    if (m_pTemplateNode != nullptr && m_pTemplateNode->IsBatchedLeaf())
+        return m_pBatchNode ? m_pBatchNode->GetBatchCountText() : QStringLiteral("0");
     CompactNodes();
     return QString::fromStdString(FormatWithCommas(std::int64_t(m_apNodes.size())));
 }

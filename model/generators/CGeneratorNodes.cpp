@@ -92,6 +92,16 @@ void CGenerator::CompactNodes()
 std::uint64_t CGenerator::CountPolygons() const
 {
     std::uint64_t uTotal = 0;
+    if (m_pBatchNode)
+    {
+        std::uint64_t uSelection = 0;
+        int nKindAll = 0;
+        int nKindSelection = 0;
+        SBox boxAll;
+        SBox boxSelection;
+        ForwardDraw(uTotal, uSelection, nKindAll, nKindSelection, boxAll, boxSelection);
+        return uTotal;
+    }
     std::vector<SSkinMesh*> apParts;
     for (CNode* pNode : m_apNodes)
     {

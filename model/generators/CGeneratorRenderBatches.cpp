@@ -19,6 +19,10 @@ constexpr std::uint32_t kuiBatchCapacity = 1024;
 constexpr std::int32_t knLineShaderClass = 16;
 // The viewport's vertex layout keeps the binormal; no layout moves extra values into it yet.
 constexpr bool kbExtrasToBinormal = false;
+// Batched leaves draw and count as leaves of this class.
+constexpr std::size_t knBatchedLeafShaderClass = 8;
+// The primitive kind a batch reports for quads.
+constexpr int knQuadsKind = 7;
 } // namespace
 
 void CGenerator::AddRenderBatch(std::int32_t nShaderClass, int nCopyMode, std::int32_t nValue, int nRow, int nBucket,
@@ -109,6 +113,7 @@ void CGenerator::UpdateBatch()
         m_pBatchNode->SetGenerator(this);
     }
     m_bRenderBuffersDirty = true;
+    m_bBatchBuffersDirty = true;
     ZelTimer timer;
     timer.Start();
     m_pBatchNode->ComputeBatch();
@@ -116,6 +121,21 @@ void CGenerator::UpdateBatch()
     m_nNodeCount = m_pBatchNode->GetBatchLeafCount();
     timer.Stop();
     m_fLastBatchUpdateTime = timer.GetElapsedMs();
+}
+
+void CGenerator::RefreshBatchBuffers()
+{
+    if (!m_bBatchBuffersDirty || !m_pBatchNode)
+        return;
+    m_pBatchNode->RefreshBatchBuffers();
+    m_bBatchBuffersDirty = false;
+}
+
+void CGenerator::ForwardDraw(std::uint64_t& uAll, std::uint64_t& uSelection, int& nKindAll, int& nKindSelection,
+                             SBox& boxAll, SBox& boxSelection) const
+{
+    if (m_pBatchNode && IsBatchOwner())
+        m_pBatchNode->AccumulateDrawStatistics(uAll, uSelection, nKindAll, nKindSelection, boxAll, boxSelection);
 }
 
 bool CGenerator::IsBatchOwner() const
@@ -181,15 +201,39 @@ void CGenerator::PostPassBatch()
     if (IsHidden() || !m_pBatchNode || m_pTemplateNode == nullptr || !m_pTemplateNode->IsBatchedLeaf())
         return;
     m_bRenderBuffersDirty = true;
+    m_bBatchBuffersDirty = true;
     m_pBatchNode->PostPass();
 }
 
 std::uint64_t CGenerator::GatherRenderStatistics(int nRow, SRenderStatistics& model, SRenderStatistics& selection) const
 {
     std::uint64_t uTriangles = 0;
-    if (IsHidden() || nRow < 0 || std::size_t(nRow) >= m_aRenderRows.size())
+    if (IsHidden())
         return 0;
     const bool bSelected = IsSelected();
+    if (m_pBatchNode)
+    {
+        // The batch's buffers sit outside the render rows; they count in the leaves' class.
+        std::uint64_t uAll = 0;
+        std::uint64_t uSelection = 0;
+        int nKindAll = 0;
+        int nKindSelection = 0;
+        ForwardDraw(uAll, uSelection, nKindAll, nKindSelection, model.m_bounds, selection.m_bounds);
+        const int nKind = nKindAll == knQuadsKind ? 1 : 0;
+        SRenderClassStatistics& entry = model.m_aClasses[std::size_t(knBatchedLeafShaderClass)];
+        entry.m_uPrimitives += uAll;
+        if (uAll > 0)
+            entry.m_nPrimitiveKind = nKind;
+        if (uSelection > 0)
+        {
+            SRenderClassStatistics& chosen = selection.m_aClasses[std::size_t(knBatchedLeafShaderClass)];
+            chosen.m_uPrimitives += uSelection;
+            chosen.m_nPrimitiveKind = nKind;
+        }
+        return uAll;
+    }
+    if (nRow < 0 || std::size_t(nRow) >= m_aRenderRows.size())
+        return 0;
     for (const RenderBucket& bucket : m_aRenderRows[std::size_t(nRow)])
     {
         for (const auto& [key, pBatch] : bucket)

@@ -178,6 +178,8 @@ public:
     bool IsBatchedLeaf() const override { return true; }
     // Like the base, but a batch has no skin of its own to ask for.
     bool IsDrawable(bool bWithAncestors) const override;
+    // Overlays: the selected generator's leaf wireframe and anchor markers, and the lighting normals.
+    void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view) override;
     bool IsPropertyVisible(ZelProperty* pProperty, const PropertyList* pGeneratorProperties, bool bHandDrawn,
                            bool bShowAll) const override;
     void ResetLightmapWeights(PropertyList& aGeneratorProperties) override;
@@ -213,11 +215,17 @@ public:
 
     // ---- Outputs ----
     // Refills the render buffers; uploads happen on the calling thread.
-    void RefreshBatchBuffers();
+    void RefreshBatchBuffers() override;
     // Raises fLargest to the largest leaf of the last build.
     void ExpandLeafSize(float& fLargest) const;
     // The leaf count with "," between groups of three digits.
-    QString GetBatchCountText() const;
+    QString GetBatchCountText() const override;
+    void AccumulateDrawStatistics(std::uint64_t& uAll, std::uint64_t& uSelection, int& nKindAll, int& nKindSelection,
+                                  SBox& boxAll, SBox& boxSelection) const override;
+    // The row is not consulted: a batch has one set of buffers. The ids are the ones the picking
+    // pass gave the buffers.
+    bool FindPickedMaterial(int nRow, std::uint32_t uiId, std::int32_t& nMaterial, std::int32_t& nKind) const override;
+    void RefreshVertexBuffers() override;
     void AddInstanceRecord(InstanceMap& mapInstances);
     // Main and back-side buffers with their material ids.
     void GatherRenderBuffers(std::vector<CTreeBuffer*>& apBuffers, std::vector<std::int32_t>& anMaterials,

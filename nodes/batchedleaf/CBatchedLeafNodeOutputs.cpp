@@ -41,6 +41,73 @@ QString CBatchedLeafNode::GetBatchCountText() const
     return QString::fromStdString(FormatWithCommas(GetBatchLeafCount()));
 }
 
+void CBatchedLeafNode::AccumulateDrawStatistics(std::uint64_t& uAll, std::uint64_t& uSelection, int& nKindAll,
+                                                int& nKindSelection, SBox& boxAll, SBox& boxSelection) const
+{
+    const bool bSelected = m_pGenerator != nullptr && m_pGenerator->IsSelected();
+    std::uint64_t uCount = 0;
+    for (const SLeafBucket& bucket : m_vecBuckets)
+        for (const SLeafTypeBatch& typeBatch : bucket.m_aTypeBatches)
+        {
+            for (const SBatchedLeafMesh* pMesh : {&typeBatch.m_main, &typeBatch.m_back})
+                if (pMesh->m_pBuffer && pMesh->m_pBuffer->HasGeometry())
+                    uCount += pMesh->m_pBuffer->GetPrimitiveCount();
+            const SBox& meshBounds = typeBatch.m_main.m_mesh.m_cBounds;
+            if (meshBounds.IsValid())
+            {
+                boxAll.AddPoint(meshBounds.m_vecMin);
+                boxAll.AddPoint(meshBounds.m_vecMax);
+            }
+            if (bSelected && typeBatch.m_bounds.IsValid())
+            {
+                boxSelection.AddPoint(typeBatch.m_bounds.m_vecMin);
+                boxSelection.AddPoint(typeBatch.m_bounds.m_vecMax);
+            }
+        }
+    const CTreeModel* pModel = BatchModel();
+    const int nKind = pModel != nullptr && pModel->IsLeafGeometryQuads() ? 7 : 4;
+    uAll += uCount;
+    nKindAll = nKind;
+    if (bSelected)
+    {
+        uSelection += uCount;
+        nKindSelection = nKind;
+    }
+}
+
+bool CBatchedLeafNode::FindPickedMaterial(int /*nRow*/, std::uint32_t uiId, std::int32_t& nMaterial,
+                                          std::int32_t& nKind) const
+{
+    for (const SLeafBucket& bucket : m_vecBuckets)
+        for (std::size_t j = 0; j < bucket.m_aTypeBatches.size() && j < m_vecLeafTypes.size(); ++j)
+        {
+            const SLeafTypeBatch& typeBatch = bucket.m_aTypeBatches[j];
+            if (!typeBatch.m_main.m_pBuffer || !typeBatch.m_main.m_pBuffer->HasGeometry())
+                continue;
+            if (typeBatch.m_main.m_pBuffer->m_nPickId == std::int32_t(uiId))
+            {
+                nMaterial = m_vecLeafTypes[j].m_nMaterial;
+                nKind = 4;
+                return true;
+            }
+            if (typeBatch.m_back.m_pBuffer && typeBatch.m_back.m_pBuffer->m_nPickId == std::int32_t(uiId))
+            {
+                nMaterial = m_vecLeafTypes[j].m_nBackMaterial;
+                nKind = 4;
+                return true;
+            }
+        }
+    return false;
+}
+
+void CBatchedLeafNode::RefreshVertexBuffers()
+{
+    for (SLeafBucket& bucket : m_vecBuckets)
+        for (SLeafTypeBatch& typeBatch : bucket.m_aTypeBatches)
+            if (typeBatch.m_main.m_pBuffer && typeBatch.m_main.m_pBuffer->HasGeometry())
+                typeBatch.m_main.m_pBuffer->NoteVerticesChanged();
+}
+
 void CBatchedLeafNode::GatherRenderBuffers(std::vector<CTreeBuffer*>& apBuffers,
                                            std::vector<std::int32_t>& anMaterials,
                                            std::vector<bool>& abLeafFlags) const

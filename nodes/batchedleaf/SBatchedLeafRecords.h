@@ -73,8 +73,6 @@ struct SLeafTypeBatch
     SVector3 m_vecSensitivityPoint;
     SVector3 m_vecPuffinessPoint;
     SBox m_bounds;
-    std::uint32_t m_uiMainPickId = 0;
-    std::uint32_t m_uiBackPickId = 0;
     // Ordinals within the bucket of the leaves the last build placed, in vertex order.
     std::vector<std::uint32_t> m_auPlacedOrdinals;
 };

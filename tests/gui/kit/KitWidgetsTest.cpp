@@ -11,7 +11,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPalette>
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -194,7 +196,6 @@ TEST(KitWidgets, SvgIconsDrawInTheirTintAndDarkWhenDisabled)
         QColor m_expected;
     };
     const SCase aCases[] = {
-        {Qt::transparent, QIcon::Normal, QColor(0xf2, 0xf2, 0xf2)},
         {QColor(255, 0, 0), QIcon::Normal, QColor(255, 0, 0)},
         {QColor(255, 0, 0), QIcon::Active, QColor(255, 0, 0)},
         {QColor(255, 0, 0), QIcon::Disabled, QColor(0x7b, 0x7b, 0x7b)},
@@ -210,6 +211,33 @@ TEST(KitWidgets, SvgIconsDrawInTheirTintAndDarkWhenDisabled)
         EXPECT_EQ(pClone->pixmap(QSize(4, 4), c.m_eMode, QIcon::Off).toImage().pixelColor(2, 2), c.m_expected);
     }
     EXPECT_EQ(CSVGIconEngine::CachedRendererCount(), nRenderersBefore + 1) << "one parse per name";
+
+    // The standard tint stays light on a dark palette and takes the text colour of a light one, so it
+    // is seen on either; it follows a palette set after the icon was made.
+    const QPalette paletteBefore = QGuiApplication::palette();
+    const CSVGIconEngine standard(QStringLiteral("square"), Qt::transparent);
+    struct SPaletteCase
+    {
+        QColor m_button;
+        QColor m_buttonText;
+        QColor m_expected;
+    };
+    const SPaletteCase aPaletteCases[] = {
+        {QColor(0x35, 0x35, 0x35), QColor(0xff, 0xff, 0xff), QColor(0xf2, 0xf2, 0xf2)},
+        {QColor(0xef, 0xef, 0xef), QColor(0x10, 0x20, 0x30), QColor(0x10, 0x20, 0x30)},
+    };
+    for (const SPaletteCase& c : aPaletteCases)
+    {
+        QPalette palette = paletteBefore;
+        palette.setColor(QPalette::Button, c.m_button);
+        palette.setColor(QPalette::ButtonText, c.m_buttonText);
+        QGuiApplication::setPalette(palette);
+        std::unique_ptr<QIconEngine> pCopy(standard.clone());
+        EXPECT_EQ(pCopy->pixmap(QSize(8, 8), QIcon::Normal, QIcon::Off).toImage().pixelColor(4, 4), c.m_expected);
+        EXPECT_EQ(pCopy->pixmap(QSize(8, 8), QIcon::Disabled, QIcon::Off).toImage().pixelColor(4, 4),
+                  QColor(0x7b, 0x7b, 0x7b));
+    }
+    QGuiApplication::setPalette(paletteBefore);
 
     const QPixmap missing = CSVGIconEngine(QStringLiteral("no-such-icon"), Qt::red).pixmap(QSize(8, 8), QIcon::Normal, QIcon::Off);
     EXPECT_EQ(missing.toImage().pixelColor(4, 4).alpha(), 0);

@@ -20,13 +20,17 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLayout>
 #include <QMenu>
+#include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 #include <QOpenGLFramebufferObject>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace
 {
@@ -333,4 +337,109 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     const QPoint menuCorner = menu.geometry().topLeft() + QPoint(menu.width() / 2, 4);
     EXPECT_TRUE(screen.rect().contains(menuCorner));
     menu.close();
+}
+
+namespace
+{
+// The ribbon's groups and compress button stand side by side in one row.
+bool RibbonFitsOneRow(QWidget* pRibbon)
+{
+    QLayout* pLayout = pRibbon->layout();
+    const int nTop = pLayout->itemAt(0)->geometry().top();
+    for (int i = 0; i < pLayout->count(); ++i)
+    {
+        const QRect rect = pLayout->itemAt(i)->geometry();
+        if (rect.top() != nTop || !pRibbon->rect().contains(rect))
+            return false;
+    }
+    return true;
+}
+
+// Pixels at the centre of an icon-only button that stand out from the button's background.
+int RibbonIconContrastPixels(QPushButton* pButton)
+{
+    const QImage image = pButton->grab().toImage();
+    const QColor background = pButton->palette().color(QPalette::Button);
+    const QRect icon(QPoint(0, 0), pButton->iconSize());
+    int nContrast = 0;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x)
+        {
+            const QColor pixel = image.pixelColor(image.rect().center() - icon.center() + QPoint(x, y));
+            nContrast += std::abs(pixel.lightness() - background.lightness()) > 100 ? 1 : 0;
+        }
+    return nContrast;
+}
+} // namespace
+
+TEST(CTreeWindowGL, RibbonStaysOneRowAndItsIconsStandOutFromTheTheme)
+{
+    GLWidgetTestApp();
+    ClearTestSettings();
+    MainWindow window;
+    window.resize(1100, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QString strSample =
+        QDir::cleanPath(QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath() + "/../samples/Learning/Bare_tree.avp");
+    ASSERT_TRUE(window.OpenTree(strSample));
+    CTreeSubWindow* pSubWindow = window.GetActiveTreeWindow();
+    ASSERT_NE(pSubWindow, nullptr);
+    CTreeWindow& tree = pSubWindow->GetTreeWindow();
+    QWidget* pFrame = pSubWindow->GetFrame();
+    QWidget* pRibbon = pSubWindow->GetFrame()->GetRibbon();
+
+    // Grows or shrinks the main window until the tree window has the given width.
+    const auto setFrameWidth = [&](int nWidth)
+    {
+        for (int i = 0; i < 3 && pFrame->width() != nWidth; ++i)
+        {
+            window.resize(window.width() + nWidth - pFrame->width(), window.height());
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(pFrame->width(), nWidth);
+    };
+
+    struct SCase
+    {
+        int m_nWidth;
+        bool m_bCompressed;
+        bool m_bLabels;
+    };
+    // Labels show where they fit; the user's compressed choice holds at any width.
+    const SCase aCases[] = {
+        {2400, false, true},
+        {800, false, false},
+        {2400, true, false},
+        {800, true, false},
+        {2400, false, true},
+    };
+    for (const SCase& c : aCases)
+    {
+        if (tree.IsToolbarCompressed() != c.m_bCompressed)
+            tree.GetCompressButton()->click();
+        setFrameWidth(c.m_nWidth);
+        QCoreApplication::processEvents();
+        const std::string strCase = std::to_string(c.m_nWidth) + (c.m_bCompressed ? " compressed" : " expanded");
+        EXPECT_TRUE(RibbonFitsOneRow(pRibbon)) << strCase;
+        EXPECT_LT(pRibbon->height(), 2 * tree.GetRibbonButton(CTreeWindow::RB_ZOOM)->parentWidget()->height())
+            << strCase;
+        EXPECT_EQ(tree.AreRibbonLabelsShown(), c.m_bLabels) << strCase;
+        EXPECT_EQ(tree.GetRibbonButton(CTreeWindow::RB_LIGHT)->text().isEmpty(), !c.m_bLabels) << strCase;
+        for (int i = 0; i < CTreeWindow::RB_COUNT; ++i)
+        {
+            QPushButton* pButton = tree.GetRibbonButton(i);
+            EXPECT_TRUE(pButton->isVisible()) << strCase << " button " << i;
+            EXPECT_FALSE(pButton->toolTip().isEmpty()) << strCase << " button " << i;
+        }
+    }
+    EXPECT_FALSE(tree.IsToolbarCompressed());
+
+    // At 800 pixels the icons alone show; those in the standard tint stand out from the light theme.
+    setFrameWidth(800);
+    ASSERT_GT(pRibbon->palette().color(QPalette::Button).lightness(), 128) << "a light theme";
+    for (int nButton : {int(CTreeWindow::RB_SCENE_OBJECTS), int(CTreeWindow::RB_WIND), int(CTreeWindow::RB_LIGHT),
+                        int(CTreeWindow::RB_GENERATOR)})
+        EXPECT_GT(RibbonIconContrastPixels(tree.GetRibbonButton(nButton)), 12) << "button " << nButton;
+    EXPECT_GT(RibbonIconContrastPixels(tree.GetCompressButton()), 12) << "compress";
 }

@@ -1,7 +1,9 @@
 #include "nodes/batchedleaf/CBatchedLeafNode.h"
 
 #include "assets/SMeshLod.h"
+#include "framework/SBox.h"
 #include "framework/SMeshVertex.h"
+#include "mesh/CTreeBuffer.h"
 #include "mesh/SSkinMesh.h"
 #include "nodes/leafmesh/CLeafMeshNode.h"
 #include "nodes/SNodeParameter.h"
@@ -482,6 +484,60 @@ TEST(CBatchedLeafNode, RefreshFillsOnlyMeshesWithGeometry)
         EXPECT_EQ(typeBatch.m_back.m_pBuffer, nullptr);
     }
     EXPECT_EQ(rig.batch.GetBuckets()[2].m_aTypeBatches[0].m_main.m_pBuffer->GetIndexCount(), 6u);
+}
+
+TEST(CBatchedLeafNode, DrawStatisticsAndPicksFollowTheRefreshedBuffers)
+{
+    CBatchRig rig(12, 2);
+    rig.batch.GetLeafTypes()[0].m_nMaterial = 5;
+    rig.batch.GetLeafTypes()[1].m_nMaterial = 6;
+    rig.batch.GetLeafTypes()[1].m_nBackMaterial = 9;
+    rig.Add(2, 0.5f, 0.0f);
+    rig.Add(3, 0.25f, 0.5f, 1);
+    rig.Add(3, 0.75f, 0.25f, 1);
+    rig.batch.BuildBatches(nullptr);
+
+    std::uint64_t uAll = 0;
+    std::uint64_t uSelection = 0;
+    int nKindAll = 0;
+    int nKindSelection = 0;
+    SBox boxAll;
+    SBox boxSelection;
+    // Nothing counts before the buffers are filled.
+    rig.batch.AccumulateDrawStatistics(uAll, uSelection, nKindAll, nKindSelection, boxAll, boxSelection);
+    EXPECT_EQ(uAll, 0u);
+
+    rig.batch.RefreshBatchBuffers();
+    uAll = 7;
+    rig.batch.AccumulateDrawStatistics(uAll, uSelection, nKindAll, nKindSelection, boxAll, boxSelection);
+    // Three built-in leaves of two triangles each and the back sides of the two with a back
+    // material, added to what was there; no generator, no selection.
+    EXPECT_EQ(uAll, 7u + 6u + 4u);
+    EXPECT_EQ(nKindAll, 4);
+    EXPECT_EQ(uSelection, 0u);
+    EXPECT_TRUE(boxAll.IsValid());
+    EXPECT_FALSE(boxSelection.IsValid());
+
+    // The picking pass numbers the buffers; the material follows the id, whatever the row.
+    CTreeBuffer* pFirst = rig.batch.GetBuckets()[2].m_aTypeBatches[0].m_main.m_pBuffer.get();
+    CTreeBuffer* pSecond = rig.batch.GetBuckets()[3].m_aTypeBatches[1].m_main.m_pBuffer.get();
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_NE(pSecond, nullptr);
+    pFirst->m_nPickId = 11;
+    pSecond->m_nPickId = 12;
+    std::int32_t nMaterial = -1;
+    std::int32_t nKind = -1;
+    EXPECT_TRUE(rig.batch.FindPickedMaterial(3, 12, nMaterial, nKind));
+    EXPECT_EQ(nMaterial, 6);
+    EXPECT_EQ(nKind, 4);
+    EXPECT_TRUE(rig.batch.FindPickedMaterial(0, 11, nMaterial, nKind));
+    EXPECT_EQ(nMaterial, 5);
+    EXPECT_FALSE(rig.batch.FindPickedMaterial(0, 13, nMaterial, nKind));
+
+    // A vertex refresh asks only the main buffers for a new upload.
+    const std::uint32_t uiRevision = pFirst->GetRevision();
+    rig.batch.RefreshVertexBuffers();
+    EXPECT_NE(pFirst->GetRevision(), uiRevision);
 }
 
 TEST(CBatchedLeafNode, CountTextGroupsDigits)
