@@ -346,21 +346,6 @@ std::uint32_t CFrondNode::GetBoneIdAt(float fPosition)
     return pParent != nullptr ? pParent->GetBoneIdAt(fPosition) : 0u;
 }
 
-bool CFrondNode::GetAttachmentFrame(float fPosition, float fAngle, int nAnchorIndex, SVector3& vecPosition,
-                                    SMatrix3x3& matFrame, SMatrix3x3& matParentFrame, float& fAttachValue,
-                                    float& fAttachRadius, void* pDetails, std::uint32_t uiSeedId,
-                                    CGenerator* pGenerator, bool bFlag)
-{
-    if (nAnchorIndex == -1)
-    {
-        CNode* pParent = GetParentNode();
-        return pParent != nullptr &&
-               pParent->GetAttachmentFrame(fPosition, fAngle, nAnchorIndex, vecPosition, matFrame, matParentFrame,
-                                           fAttachValue, fAttachRadius, pDetails, uiSeedId, pGenerator, bFlag);
-    }
-    return false;
-}
-
 bool CFrondNode::IsAffectedByCollisions() const
 {
     const std::int32_t nStyle = ParamEnum(R_COLLISION_STYLE);

@@ -18,6 +18,7 @@
 #include <vector>
 
 class CTreeModel;
+struct SMeshInfo;
 
 // The node of type "Frond": a stretch of its parent branch's spine becomes a path with two ribs
 // per point, skinned as a blade (palm leaves, fern fronds) or bending a mesh asset along it.
@@ -170,7 +171,7 @@ public:
     void BuildGeometry(std::uint8_t uState) override;
     // The parent's bone at the position: fronds bend with the branch they hang on.
     std::uint32_t GetBoneIdAt(float fPosition) override;
-    // Anchor -1 asks the parent; blade fronds have no anchors of their own.
+    // Anchor -1 asks the parent; other anchors are the mesh's anchors on the built mesh frond.
     bool GetAttachmentFrame(float fPosition, float fAngle, int nAnchorIndex, SVector3& vecPosition,
                             SMatrix3x3& matFrame, SMatrix3x3& matParentFrame, float& fAttachValue,
                             float& fAttachRadius, void* pDetails, std::uint32_t uiSeedId, CGenerator* pGenerator,
@@ -217,6 +218,14 @@ public:
     bool BuildFrondPath(CNode* pParent, int nLevel);
     // Builds one pair of a blade frond at LOD scale fX (0 for full detail).
     void BuildBladeGeometry(SLodSkinPair& pair, int nLevel, float fX);
+    // Bends the mesh of a mesh frond along the path into one pair at LOD scale fX.
+    void BuildMeshGeometry(SLodSkinPair& pair, int nLevel, float fX);
+    // Sizes the skin for level nLod of the mesh and copies its triangles and quads, with back
+    // copies when two-sided.
+    void PrepareMeshFrondSkin(SSkinMesh& skin, const SMeshInfo& mesh, int nLod, bool bTwoSided);
+    // The mesh level to use at scale fX: 0, 1 or 2, or knUseBuiltInFrondMesh.
+    int GetMeshLodIndex(const SMeshInfo* pMesh, float fX) const;
+    static constexpr int knUseBuiltInFrondMesh = -2;
     // Empties the full-detail front skin and drops the levels of detail.
     void ClearFrondGeometry();
 
@@ -252,6 +261,11 @@ private:
     void BuildPair(SLodSkinPair& pair, int nLevel, float fX);
     void FinishBackMaterial(SLodSkinPair& pair);
     CTreeModel* FrondModel() const;
+    // The mesh the node's mesh id names; null for a blade or a missing library mesh.
+    const SMeshInfo* FrondMesh() const;
+    bool HasVisibleChildGenerator() const;
+    // Turns normal, tangent and binormal together so that the normal lands on vecNew.
+    static void TurnNormal(const SVector3& vecNew, SVector3& vecNormal, SVector3& vecTangent, SVector3& vecBinormal);
 
     std::array<SNodeParameter, RECORD_COUNT> m_aParameters;
     std::int32_t m_nGeneratedValue = 0;

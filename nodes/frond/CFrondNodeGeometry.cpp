@@ -6,7 +6,6 @@
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
 #include "framework/SVertexAttributes.h"
-#include "framework/ZelSysApp.h"
 #include "model/CTreeModel.h"
 #include "model/STimelineData.h"
 #include "nodes/LeafSeasonLight.h"
@@ -17,10 +16,8 @@
 #include <cmath>
 #include <cstdint>
 
-namespace
-{
 // The rows of a frame turned by the rotation that takes the old normal onto the new one.
-void FrondTurnNormal(const SVector3& vecNew, SVector3& vecNormal, SVector3& vecTangent, SVector3& vecBinormal)
+void CFrondNode::TurnNormal(const SVector3& vecNew, SVector3& vecNormal, SVector3& vecTangent, SVector3& vecBinormal)
 {
     SMatrix3x3 matRows;
     matRows.SetRow(0, vecNormal);
@@ -31,7 +28,6 @@ void FrondTurnNormal(const SVector3& vecNew, SVector3& vecNormal, SVector3& vecT
     vecTangent = matRows.GetRow(1);
     vecBinormal = matRows.GetRow(2);
 }
-} // namespace
 
 // ---- Passes ----
 
@@ -121,11 +117,7 @@ void CFrondNode::BuildPair(SLodSkinPair& pair, int nLevel, float fX)
 {
     if (m_nMesh != 0)
     {
-        // Mesh fronds are not built yet: the frond stays empty rather than pretending a blade.
-        pair.m_main.ResetCounts();
-        pair.m_back.ResetCounts();
-        if (nLevel == 0)
-            ZelSysApp::PrintMessage(ZelSysApp::Get(), "<warning>Mesh fronds are not built yet.\n");
+        BuildMeshGeometry(pair, nLevel, fX);
         return;
     }
     BuildBladeGeometry(pair, nLevel, fX);
@@ -213,7 +205,7 @@ void CFrondNode::BuildBladeGeometry(SLodSkinPair& pair, int /*nLevel*/, float fX
                     vecWanted = vecWanted + (vecOut * fE - vecWanted) * (fSpreadAt * fAcross);
                 }
                 if (!(vecWanted == vecNormal))
-                    FrondTurnNormal(vecWanted, vecNormal, vecTangent, vecBinormal);
+                    TurnNormal(vecWanted, vecNormal, vecTangent, vecBinormal);
                 if (bFlipped)
                     vecTangent = -vecTangent;
 

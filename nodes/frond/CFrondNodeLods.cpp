@@ -112,7 +112,10 @@ void CFrondNode::BuildFrondLod(int nLod, float fX, bool bDropped)
         std::vector<SFrondPathPoint> aFullPath = std::move(m_aPath);
         const float fFullWidth = m_fLargestWidth;
         m_aPath.clear();
-        if (BuildFrondPath(GetParentNode(), nLod))
+        // Mesh fronds on a parent with levels of its own keep to its full-detail spine.
+        CNode* pParent = GetParentNode();
+        const int nPathLevel = m_nMesh != 0 && pParent != nullptr && pParent->LodKind() != 0 ? 0 : nLod;
+        if (BuildFrondPath(pParent, nPathLevel))
             BuildPair(*pPair, nLod, fX);
         else
             pPair->Reset();

@@ -1,6 +1,7 @@
 #include "nodes/frond/CFrondNode.h"
 
 #include "assets/CAssets.h"
+#include "assets/SMeshLod.h"
 #include "framework/RandomTable.h"
 #include "framework/SVertexAttributes.h"
 #include "model/CTreeModel.h"
@@ -16,6 +17,8 @@ namespace
 {
 // Catalogue messages of the path build.
 constexpr int knMessageNotOnBranch = 57;
+constexpr int knMessageMeshZeroWidth = 60;
+constexpr int knMessageMeshNoPositiveY = 61;
 constexpr int knMessageParentInvalid = 58;
 constexpr int knMessageParentTooShort = 59;
 constexpr int knMessageNoSeasonMaterial = 68;
@@ -188,7 +191,30 @@ bool CFrondNode::BuildFrondPath(CNode* pParent, int nLevel)
 
     const float fFirstDistance = m_aPath.front().m_point.m_fLength;
     const float fLength = m_aPath.back().m_point.m_fLength - fFirstDistance;
-    const float fAspect = pAssets != nullptr ? pAssets->GetMaterialAspectRatio(m_nMaterial, -10) : 1.0f;
+    // A mesh frond is as wide, for its length, as the chosen mesh level.
+    const SMeshInfo* pMesh = FrondMesh();
+    const int nMeshLod = m_nMesh != 0 ? GetMeshLodIndex(pMesh, ParamCurve(0.0f, R_DYNAMIC_LOD_MESH)) : -2;
+    const CAssets::SMeshLod* pMeshLod = pMesh != nullptr && nMeshLod >= 0 && std::size_t(nMeshLod) < pMesh->m_vLods.size()
+                                            ? &pMesh->m_vLods[std::size_t(nMeshLod)]
+                                            : nullptr;
+    float fAspect = pAssets != nullptr ? pAssets->GetMaterialAspectRatio(m_nMaterial, -10) : 1.0f;
+    if (pMeshLod != nullptr)
+    {
+        const std::array<float, 6>& afBox = pMeshLod->Extents;
+        const float fHeight = afBox[4];
+        if (!(fHeight > 0.0f))
+        {
+            ReportMessage(knMessageMeshNoPositiveY);
+            return fail();
+        }
+        const float fHalfWidth = std::max(afBox[3], std::fabs(afBox[0]));
+        if (!(fHalfWidth > 0.0f))
+        {
+            ReportMessage(knMessageMeshZeroWidth);
+            return fail();
+        }
+        fAspect = 2.0f * fHalfWidth / fHeight;
+    }
     const int nRibPoints = std::max(ParamInt(R_SEGMENTS_ACCURACY), 2);
 
     // Left-right variance: one draw per side.
@@ -220,8 +246,31 @@ bool CFrondNode::BuildFrondPath(CNode* pParent, int nLevel)
         }
     }
 
-    // Section variance is drawn per mask of a mesh frond; blades have none.
-    m_aSectionVariance.clear();
+    // Section variance: one draw per vertex weight mask of a mesh frond; blades have none.
+    const std::size_t uiMasks = pMeshLod != nullptr ? pMeshLod->Layers.size() : 0u;
+    m_aSectionVariance.assign(uiMasks, {});
+    if (uiMasks > 0)
+    {
+        std::uint32_t uiSectionCursor = 0;
+        SeedRandomIndex(uiSectionCursor, GetSeedId() + std::uint32_t(ParamInt(R_SHAPE_SECTION_VARIANCE_SEED)));
+        const float fOutliers = ParamFloat(R_SHAPE_SECTION_VARIANCE_FAVOR_OUTLIERS);
+        const std::array<int, 4> anAmounts = {R_SHAPE_SECTION_VARIANCE_GRAVITY_AMOUNT, R_SHAPE_SECTION_VARIANCE_FOLD_AMOUNT,
+                                              R_SHAPE_SECTION_VARIANCE_CURL_AMOUNT, R_SHAPE_SECTION_VARIANCE_ROLL_AMOUNT};
+        const std::array<int, 4> anOffsets = {R_SHAPE_SECTION_VARIANCE_GRAVITY_OFFSET, R_SHAPE_SECTION_VARIANCE_FOLD_OFFSET,
+                                              R_SHAPE_SECTION_VARIANCE_CURL_OFFSET, R_SHAPE_SECTION_VARIANCE_ROLL_OFFSET};
+        for (std::array<float, 8>& entry : m_aSectionVariance)
+        {
+            for (std::size_t q = 0; q < 4; ++q)
+            {
+                const float fAmount = ParamFloat(anAmounts[q]);
+                float fDraw = 2.0f * fAmount * DrawRandom(uiSectionCursor) - fAmount;
+                if (fOutliers != 0.0f)
+                    fDraw += ((fDraw > 0.0f ? fAmount : -fAmount) - fDraw) * fOutliers;
+                entry[q] = fDraw;
+                entry[q + 4] = ParamFloat(anOffsets[q]);
+            }
+        }
+    }
 
     // The curl and gravity profiles along a rib are the same for every rib of the frond.
     m_aRibCurl.resize(std::size_t(nRibPoints));
@@ -258,6 +307,16 @@ bool CFrondNode::BuildFrondPath(CNode* pParent, int nLevel)
         if (!BuildRib(entry.m_aSide1, nRibPoints, entry.m_point.m_vecPosition, matSide1, fStep, 1, fSection, fSide1,
                       entry.m_point.m_sAttributes, nullptr))
             return fail();
+        entry.m_aSide0Masks.resize(uiMasks);
+        entry.m_aSide1Masks.resize(uiMasks);
+        for (std::size_t k = 0; k < uiMasks; ++k)
+        {
+            if (!BuildRib(entry.m_aSide0Masks[k], nRibPoints, entry.m_point.m_vecPosition, matSide0, fStep, 0, fSection,
+                          fSide0, entry.m_point.m_sAttributes, &m_aSectionVariance[k]) ||
+                !BuildRib(entry.m_aSide1Masks[k], nRibPoints, entry.m_point.m_vecPosition, matSide1, fStep, 1, fSection,
+                          fSide1, entry.m_point.m_sAttributes, &m_aSectionVariance[k]))
+                return fail();
+        }
     }
     return true;
 }

@@ -1,5 +1,8 @@
 #include "nodes/frond/CFrondNode.h"
 
+#include "assets/CAssets.h"
+#include "assets/SMeshLod.h"
+
 #include "framework/CSplineProperty.h"
 #include "framework/DirectionPacking.h"
 #include "framework/SMeshVertex.h"
@@ -126,6 +129,103 @@ struct SFrondTree
     CGenerator* pTrunk = nullptr;
     CGenerator* pFronds = nullptr;
 };
+
+// A flat grid of nColumns x nRows cells over x in [-0.5, 0.5], y in [0, 1], gently raised in z,
+// with one weight mask growing toward the edges.
+CAssets::SMeshLod FrondTreeGridLevel(int nColumns, int nRows)
+{
+    CAssets::SMeshLod lod;
+    lod.Layers.resize(1);
+    for (int r = 0; r <= nRows; ++r)
+    {
+        for (int c = 0; c <= nColumns; ++c)
+        {
+            SMeshLodVertex vertex;
+            const float fX = float(c) / float(nColumns) - 0.5f;
+            const float fY = float(r) / float(nRows);
+            vertex.Position = SVector3(fX, fY, 0.05f * std::sin(3.0f * fY));
+            vertex.Normal = SVector3(0.0f, 0.0f, 1.0f);
+            vertex.Binormal = SVector3(0.0f, 1.0f, 0.0f);
+            vertex.Tangent = SVector3(1.0f, 0.0f, 0.0f);
+            vertex.TexCoord = {fX + 0.5f, fY};
+            lod.Vertices.push_back(vertex);
+            lod.m_vVertexDistances.push_back(vertex.Position.Length());
+            lod.Layers[0].push_back(2.0f * std::fabs(fX));
+        }
+    }
+    for (int r = 0; r < nRows; ++r)
+    {
+        for (int c = 0; c < nColumns; ++c)
+        {
+            const std::int32_t q = r * (nColumns + 1) + c;
+            const std::int32_t n = q + nColumns + 1;
+            lod.Indices.insert(lod.Indices.end(), {q, q + 1, n + 1, q, n + 1, n});
+            lod.QuadIndices.insert(lod.QuadIndices.end(), {q, q + 1, n + 1, n});
+        }
+    }
+    lod.Extents = {-0.5f, 0.0f, 0.0f, 0.5f, 1.0f, 0.05f};
+    lod.OrigExtents = lod.Extents;
+    return lod;
+}
+
+// Mesh 7, the cutout of material 5, which the fronds then use: nLods grid levels, level k one
+// cell narrower and shorter than the one before, and one anchor on level 0's first triangle.
+void FrondTreeUseGridMesh(SFrondTree& tree, int nColumns, int nRows, int nLods = 1)
+{
+    CAssets& assets = *tree.Model().GetAssets();
+    assets.AddMaterial("Frond leaf", 5);
+    assets.AddMesh("Frond grid", 7);
+    for (CAssets::SMaterial& material : assets.GetMaterials())
+    {
+        if (material.ID == 5)
+            material.CutoutMeshID = 7;
+    }
+    SMeshInfo* pMesh = assets.GetMesh(7);
+    ASSERT_NE(pMesh, nullptr);
+    pMesh->m_vLods.clear();
+    for (int k = 0; k < nLods; ++k)
+        pMesh->m_vLods.push_back(FrondTreeGridLevel(std::max(nColumns - k, 1), std::max(nRows - k, 1)));
+    CAssets::SMeshLod& lod = pMesh->m_vLods[0];
+    SMeshAnchor anchor;
+    anchor.FirstIndex = 0;
+    anchor.BasePoint = SVector3(1.0f / 3.0f, 1.0f / 3.0f, 1.0f / 3.0f);
+    anchor.DirectionPoint = SVector3(0.0f, 0.0f, 1.0f);
+    lod.Anchors.push_back(anchor);
+    auto* pRows = static_cast<ZelMultiProperty*>(tree.pFronds->FindProperty(u"Material:Frond"));
+    ASSERT_NE(pRows, nullptr);
+    if (pRows->GetRowCount() == 0)
+        pRows->AddRow();
+    pRows->GetChild(0, 0)->SetInt(5);
+    pRows->GetChild(0, 1)->SetInt(7);
+}
+
+void FrondTreeExpectFinite(const SSkinMesh& skin)
+{
+    for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+    {
+        const SMeshVertex& v = skin.m_pVertices[i];
+        for (const float f : {v.m_vecPosition.x, v.m_vecPosition.y, v.m_vecPosition.z, v.m_vecNormal.x,
+                              v.m_vecNormal.y, v.m_vecNormal.z, v.m_vecTangent.x, v.m_vecTangent.y, v.m_vecTangent.z})
+            ASSERT_TRUE(std::isfinite(f)) << "vertex " << i;
+        ASSERT_NEAR(v.m_vecNormal.Length(), 1.0f, 1e-3f);
+    }
+    for (std::uint32_t i = 0; i < skin.m_uiNumIndices; ++i)
+        ASSERT_LT(skin.m_pIndices[i], skin.m_uiNumVertices);
+}
+
+// Three levels of detail with "Dynamic LOD:Mesh" falling linearly, computed and built.
+bool FrondTreeBuildThreeLevels(SFrondTree& tree)
+{
+    tree.pFronds->GetPropertyCurve(CFrondNode::R_DYNAMIC_LOD_MESH)->SetPreset(5); // "Linear decay"
+    std::array<ZelBezierSpline, 5> aCurves;
+    for (ZelBezierSpline& curve : aCurves)
+        curve.SetPreset(1);
+    tree.Model().SetLodSettings(true, 3, aCurves, 1.0f, 1, 0.0f);
+    if (!tree.Compute())
+        return false;
+    tree.Model().BuildLodGeometry(true);
+    return true;
+}
 } // namespace
 
 TEST(CFrondNode, TemplateIdentityAndFreshNodes)
@@ -418,14 +518,8 @@ TEST(CFrondNodeTree, KnockOutLevelsOfDetailAndExport)
     ASSERT_NE(tree.pFronds, nullptr);
     FrondTreeSet(tree.pFronds, u"Segments:Width:Absolute", 8.0f);
     FrondTreeSet(tree.pFronds, u"Segments:Width: + Relative", 0.0f);
-    tree.pFronds->GetPropertyCurve(CFrondNode::R_DYNAMIC_LOD_MESH)->SetPreset(5); // "Linear decay"
     CTreeModel& model = tree.Model();
-    std::array<ZelBezierSpline, 5> aCurves;
-    for (ZelBezierSpline& curve : aCurves)
-        curve.SetPreset(1);
-    model.SetLodSettings(true, 3, aCurves, 1.0f, 1, 0.0f);
-    ASSERT_TRUE(tree.Compute());
-    model.BuildLodGeometry(true);
+    ASSERT_TRUE(FrondTreeBuildThreeLevels(tree));
     const std::vector<CFrondNode*> apFronds = FrondTreeNodes(tree.pFronds);
     ASSERT_EQ(apFronds.size(), 3u);
     for (const CFrondNode* pFrond : apFronds)
@@ -480,14 +574,26 @@ TEST(CFrondNodeTree, KnockOutLevelsOfDetailAndExport)
 
 TEST(CFrondNodeTree, OneAndEightThreadsBuildTheSameFronds)
 {
+    // Blades, then mesh fronds with their mask ribs.
     const auto [one, eight] = BuildOnOneAndEightThreads([] {
-        SFrondTree tree;
-        FrondTreeSet(tree.pFronds, u"Generation:Absolute:Number", 12.0f);
-        FrondTreeSet(tree.pFronds, u"Shape:Left-Right Variance:Amount", 0.4f);
-        FrondTreeSet(tree.pFronds, u"Shape:Fold", 0.3f);
-        FrondTreeSet(tree.pFronds, u"Shape:Roll", 0.2f);
-        EXPECT_TRUE(tree.Compute());
-        return FrondTreeGeometry(tree.pFronds);
+        std::vector<float> afAll;
+        for (const bool bMesh : {false, true})
+        {
+            SFrondTree tree;
+            if (bMesh)
+                FrondTreeUseGridMesh(tree, 4, 5);
+            FrondTreeSet(tree.pFronds, u"Generation:Absolute:Number", 12.0f);
+            FrondTreeSet(tree.pFronds, u"Shape:Left-Right Variance:Amount", 0.4f);
+            FrondTreeSet(tree.pFronds, u"Shape:Fold", 0.3f);
+            FrondTreeSet(tree.pFronds, u"Shape:Roll", 0.2f);
+            FrondTreeSet(tree.pFronds, u"Shape:Section Variance:Roll:Amount", 0.5f);
+            FrondTreeSet(tree.pFronds, u"Lighting:Spread", 0.5f);
+            EXPECT_TRUE(tree.Compute());
+            const std::vector<float> afGeometry = FrondTreeGeometry(tree.pFronds);
+            EXPECT_FALSE(afGeometry.empty());
+            afAll.insert(afAll.end(), afGeometry.begin(), afGeometry.end());
+        }
+        return afAll;
     });
     ASSERT_FALSE(one.empty());
     EXPECT_EQ(one, eight);
@@ -579,4 +685,123 @@ TEST(CFrondNodeTree, LegacySpineUpgradeCreatesGrowingFronds)
     ASSERT_EQ(apFronds.size(), 1u);
     EXPECT_TRUE(apFronds[0]->HasValidPosition());
     EXPECT_GT(apFronds[0]->GetFullDetail().m_main.m_uiNumIndices, 0u);
+}
+
+TEST(CFrondNodeTree, MeshFrondsBendTheirMeshAlongThePath)
+{
+    struct SCase
+    {
+        int m_nColumns;
+        int m_nRows;
+        bool m_bTwoSided;
+        bool m_bFlip;
+        float m_fSectionVariance; // "Shape:Section Variance:Gravity:Amount"
+    };
+    const SCase aCases[] = {
+        {2, 3, false, false, 0.0f},
+        {4, 6, true, false, 0.0f},
+        {3, 5, false, true, 0.0f},
+        {3, 5, true, true, 0.8f},
+    };
+    for (const SCase& test : aCases)
+    {
+        SCOPED_TRACE(test.m_nColumns * 1000 + test.m_nRows * 100 + int(test.m_bTwoSided) * 10 + int(test.m_bFlip));
+        SFrondTree tree;
+        ASSERT_NE(tree.pFronds, nullptr);
+        ASSERT_NO_FATAL_FAILURE(FrondTreeUseGridMesh(tree, test.m_nColumns, test.m_nRows));
+        FrondTreeSet(tree.pFronds, u"Material:Two sided", test.m_bTwoSided ? 1.0f : 0.0f);
+        FrondTreeSet(tree.pFronds, u"Material:Flip", test.m_bFlip ? 1.0f : 0.0f);
+        FrondTreeSet(tree.pFronds, u"Shape:Curl", 0.4f);
+        FrondTreeSet(tree.pFronds, u"Shape:Section Variance:Gravity:Amount", test.m_fSectionVariance);
+        ASSERT_TRUE(tree.Compute());
+        const std::uint32_t uiV = std::uint32_t((test.m_nColumns + 1) * (test.m_nRows + 1));
+        const std::uint32_t uiI = std::uint32_t(6 * test.m_nColumns * test.m_nRows);
+        const std::uint32_t uiSides = test.m_bTwoSided ? 2u : 1u;
+        const std::vector<CFrondNode*> apFronds = FrondTreeNodes(tree.pFronds);
+        ASSERT_EQ(apFronds.size(), 3u);
+        for (CFrondNode* pFrond : apFronds)
+        {
+            EXPECT_EQ(pFrond->GetMesh(), 7);
+            ASSERT_TRUE(pFrond->HasValidPosition());
+            const SSkinMesh& skin = pFrond->GetFullDetail().m_main;
+            ASSERT_EQ(skin.m_uiNumVertices, uiV * uiSides);
+            ASSERT_EQ(skin.m_uiNumIndices, uiI * uiSides);
+            ASSERT_NO_FATAL_FAILURE(FrondTreeExpectFinite(skin));
+            // One mask rib per side for the mesh's one mask.
+            for (const SFrondPathPoint& point : pFrond->GetPath())
+            {
+                ASSERT_EQ(point.m_aSide0Masks.size(), 1u);
+                ASSERT_EQ(point.m_aSide1Masks.size(), 1u);
+            }
+            // The middle of the mesh's row y = 0 sits on the path's first point.
+            if (test.m_nColumns % 2 == 0)
+            {
+                const SVector3 vecStart = pFrond->GetPath().front().m_point.m_vecPosition;
+                const std::uint32_t uiMiddle = std::uint32_t(test.m_nColumns / 2);
+                EXPECT_LT((skin.m_pVertices[uiMiddle].m_vecPosition - vecStart).Length(), 1e-3f);
+            }
+            // Back copies keep the front's places with the other winding.
+            if (test.m_bTwoSided)
+            {
+                EXPECT_EQ(skin.m_pVertices[uiV].m_vecPosition, skin.m_pVertices[0].m_vecPosition);
+                EXPECT_EQ(skin.m_pIndices[uiI], skin.m_pIndices[0] + uiV);
+                EXPECT_EQ(skin.m_pIndices[uiI + 1], skin.m_pIndices[2] + uiV);
+            }
+            // Children attach at the mesh's anchor; an index past the anchors is refused.
+            SVector3 vecAt;
+            SMatrix3x3 matAt;
+            SMatrix3x3 matParentAt;
+            float fValue = 0.0f;
+            float fRadius = 0.0f;
+            ASSERT_TRUE(pFrond->GetAttachmentFrame(0.0f, 0.0f, 0, vecAt, matAt, matParentAt, fValue, fRadius, nullptr,
+                                                   0, nullptr, false));
+            EXPECT_TRUE(std::isfinite(vecAt.x) && std::isfinite(fValue));
+            EXPECT_NEAR(matAt.GetRow(1).Length(), 1.0f, 1e-3f);
+            EXPECT_FALSE(pFrond->GetAttachmentFrame(0.0f, 0.0f, 1, vecAt, matAt, matParentAt, fValue, fRadius,
+                                                    nullptr, 0, nullptr, false));
+        }
+    }
+}
+
+TEST(CFrondNodeTree, MeshFrondMasksAndSectionVarianceMoveTheMesh)
+{
+    const auto build = [](float fVariance) {
+        SFrondTree tree;
+        FrondTreeUseGridMesh(tree, 3, 4);
+        FrondTreeSet(tree.pFronds, u"Shape:Section Variance:Curl:Amount", fVariance);
+        FrondTreeSet(tree.pFronds, u"Shape:Section Variance:Favor outliers", 1.0f);
+        EXPECT_TRUE(tree.Compute());
+        return FrondTreeGeometry(tree.pFronds);
+    };
+    const std::vector<float> afPlain = build(0.0f);
+    const std::vector<float> afVaried = build(0.9f);
+    ASSERT_FALSE(afPlain.empty());
+    ASSERT_EQ(afPlain.size(), afVaried.size());
+    EXPECT_NE(afPlain, afVaried);
+}
+
+TEST(CFrondNodeTree, MeshFrondLevelsOfDetailUseCoarserMeshLevels)
+{
+    SFrondTree tree;
+    ASSERT_NE(tree.pFronds, nullptr);
+    ASSERT_NO_FATAL_FAILURE(FrondTreeUseGridMesh(tree, 4, 4, 3));
+    ASSERT_TRUE(FrondTreeBuildThreeLevels(tree));
+    const std::vector<CFrondNode*> apFronds = FrondTreeNodes(tree.pFronds);
+    ASSERT_EQ(apFronds.size(), 3u);
+    for (CFrondNode* pFrond : apFronds)
+    {
+        ASSERT_EQ(pFrond->GetLodLevelCount(), 3);
+        // Full detail bends mesh level 0 (5 x 5 vertices); coarser levels bend coarser mesh levels.
+        EXPECT_EQ(pFrond->GetLodLevel(0)->m_main.m_uiNumVertices, 25u);
+        std::uint32_t uiFiner = 25u;
+        for (int nLod = 1; nLod < 3; ++nLod)
+        {
+            const SSkinMesh& skin = pFrond->GetLodLevel(nLod)->m_main;
+            ASSERT_NO_FATAL_FAILURE(FrondTreeExpectFinite(skin));
+            EXPECT_GT(skin.m_uiNumVertices, 0u);
+            EXPECT_LE(skin.m_uiNumVertices, uiFiner);
+            uiFiner = skin.m_uiNumVertices;
+        }
+        EXPECT_LT(uiFiner, 25u);
+    }
 }
