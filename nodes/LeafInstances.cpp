@@ -13,5 +13,5 @@ void CollectLeafInstance(const CNode& node, const SVector3& vecCentre, float fRa
     const CTreeModel* pModel = pGenerator != nullptr ? pGenerator->GetModel() : nullptr;
     if (nMaterial != 0 && pModel != nullptr && pModel->GetAssets() != nullptr)
         strName = QString::fromStdString(pModel->GetAssets()->GetMaterialName(nMaterial));
-    mapInstances[strName].push_back(SLeafInstance{vecCentre, node.GetStartFrame(), fRadius});
+    mapInstances[strName].push_back(SLeafInstanceRecord{vecCentre, node.GetStartFrame(), fRadius});
 }

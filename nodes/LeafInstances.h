@@ -12,14 +12,14 @@
 class CNode;
 
 // Centre, start frame and radius of one leaf-like node, listed under its generator's or material's name.
-struct SLeafInstance
+struct SLeafInstanceRecord
 {
     SVector3 m_vecCentre;
     SMatrix3x3 m_matFrame;
     float m_fRadius = 0.0f;
 };
 
-using LeafInstanceMap = std::map<QString, std::vector<SLeafInstance>>;
+using LeafInstanceMap = std::map<QString, std::vector<SLeafInstanceRecord>>;
 
 // Appends the node's instance (its start frame with the given sphere) to the list named after
 // its generator, or after material nMaterial in the model's library when nMaterial is not 0.

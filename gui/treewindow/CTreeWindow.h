@@ -756,6 +756,8 @@ private:
     // The expanded form drops its labels while the ribbon is narrower than they need in one row.
     bool m_bRibbonLabelsShown = false;
     int m_nLabelledRibbonWidth = 0;
+    // The ribbon this window filters events of; never dereferenced.
+    const QObject* m_pWatchedRibbon = nullptr;
     // True while UpdateToolbar sets checked states, so the buttons' signals do not act again.
     bool m_bToggleGuard = false;
     bool m_bEditModeGuard = false;

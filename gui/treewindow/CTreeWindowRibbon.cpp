@@ -192,6 +192,7 @@ void CTreeWindow::BuildToolbar(CDisplaySystemGroupWidget* pFrame)
     ApplyToolbarCompression();
     UpdateToolbar();
     pRibbon->installEventFilter(this);
+    m_pWatchedRibbon = pRibbon;
 }
 
 void CTreeWindow::ApplyToolbarCompression()
@@ -281,7 +282,8 @@ void CTreeWindow::FitRibbonLabels()
 
 bool CTreeWindow::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    if (m_pFrame != nullptr && pWatched == m_pFrame->GetRibbon())
+    // Compared by address only: the frame may be half torn down when Qt sends its last events.
+    if (pWatched != nullptr && pWatched == m_pWatchedRibbon && m_pFrame != nullptr)
     {
         switch (pEvent->type())
         {

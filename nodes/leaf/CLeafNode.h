@@ -227,7 +227,7 @@ public:
     void ResetLightmapWeights(PropertyList& aGeneratorProperties) override;
     // Asked of the template node; null, with an error, for a generator that never prepared a compute.
     const SLodBasis* GetLodBasisData(const CGenerator* pGenerator) const;
-    using SInstance = SLeafInstance;
+    using SInstance = SLeafInstanceRecord;
     void CollectInstances(LeafInstanceMap& mapInstances) const;
     void SetCulled(bool bCulled) { SetState(NS_CULLED, bCulled); }
     // Moves the leaf where the leaf-collision pass put it; welded and edited leaves stay.
