@@ -237,7 +237,6 @@ private:
     SLeafCurvePair ParamCurvePair(int nRecord) const;
     CTreeModel* FinModel() const;
     const SMeshInfo* ResolveFinMesh(std::int32_t nMesh) const;
-    bool HasVisibleChildGenerator() const;
     void EmptyFullGeometry();
 
     std::array<SNodeParameter, RECORD_COUNT> m_aFinParameters;

@@ -2,6 +2,7 @@
 
 #include "assets/CAssets.h"
 #include "assets/SMeshLod.h"
+#include "framework/CSplineProperty.h"
 #include "framework/RandomTable.h"
 #include "framework/SBox.h"
 #include "framework/SMeshVertex.h"
@@ -10,6 +11,7 @@
 #include "model/CTreeModel.h"
 #include "model/STimelineData.h"
 #include "model/generators/CGenerator.h"
+#include "nodes/GeneratorChildren.h"
 #include "nodes/LeafMeshLookup.h"
 #include "nodes/LeafMeshVertexBuilder.h"
 #include "nodes/LeafParameters.h"
@@ -206,17 +208,6 @@ void CFinNode::BuildLodGeometry(int nLod, float fFraction, bool bCollapse, const
         SetFinRestPositions(pPrevious->m_main, &m_vecAnchor);
 }
 
-bool CFinNode::HasVisibleChildGenerator() const
-{
-    const CTreeModel* pModel = FinModel();
-    if (pModel == nullptr)
-        return false;
-    std::vector<CGenerator*> apChildren;
-    pModel->GetChildGenerators(m_pGenerator, apChildren);
-    return std::any_of(apChildren.begin(), apChildren.end(),
-                       [](const CGenerator* pChild) { return pChild != nullptr && !pChild->IsHidden(); });
-}
-
 int CFinNode::GetMeshLodIndex(const SMeshInfo* pMesh, float fValue) const
 {
     const CTreeModel* pModel = FinModel();
@@ -239,7 +230,7 @@ int CFinNode::GetMeshLodIndex(const SMeshInfo* pMesh, float fValue) const
                 pProperty->EnsureProfileCurve();
                 v = pProperty->GetProfileCurve()->Evaluate(std::clamp(fResolution, 0.0f, 1.0f));
             }
-        if (v <= 0.0f && !HasVisibleChildGenerator())
+        if (v <= 0.0f && !HasVisibleChildGenerator(FinModel(), m_pGenerator))
             return knUseBuiltInLod;
         if (nLods == 0)
             return 0;

@@ -263,7 +263,6 @@ private:
     CTreeModel* FrondModel() const;
     // The mesh the node's mesh id names; null for a blade or a missing library mesh.
     const SMeshInfo* FrondMesh() const;
-    bool HasVisibleChildGenerator() const;
     // Turns normal, tangent and binormal together so that the normal lands on vecNew.
     static void TurnNormal(const SVector3& vecNew, SVector3& vecNormal, SVector3& vecTangent, SVector3& vecBinormal);
 

@@ -9,6 +9,7 @@
 #include "framework/SVertexAttributes.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
+#include "nodes/GeneratorChildren.h"
 #include "nodes/LeafMeshLookup.h"
 #include "nodes/SpinePolyline.h"
 
@@ -56,17 +57,6 @@ const SMeshInfo* CFrondNode::FrondMesh() const
     return LeafMeshOfId(FrondModel(), m_nMesh);
 }
 
-bool CFrondNode::HasVisibleChildGenerator() const
-{
-    const CTreeModel* pModel = FrondModel();
-    if (pModel == nullptr)
-        return false;
-    std::vector<CGenerator*> apChildren;
-    pModel->GetChildGenerators(m_pGenerator, apChildren);
-    return std::any_of(apChildren.begin(), apChildren.end(),
-                       [](const CGenerator* pChild) { return pChild != nullptr && !pChild->IsHidden(); });
-}
-
 int CFrondNode::GetMeshLodIndex(const SMeshInfo* pMesh, float fX) const
 {
     const CTreeModel* pModel = FrondModel();
@@ -90,14 +80,14 @@ int CFrondNode::GetMeshLodIndex(const SMeshInfo* pMesh, float fX) const
                 pProperty->EnsureProfileCurve();
                 fR = pProperty->GetProfileCurve()->Evaluate(fResolution);
             }
-        if (!(fR > 0.0f) && !HasVisibleChildGenerator())
+        if (!(fR > 0.0f) && !HasVisibleChildGenerator(FrondModel(), m_pGenerator))
             return knUseBuiltInFrondMesh;
         const int i = std::min(int(float(nLods - 1) * (1.0f - fR * fX) + 0.5f) + nOffset, nLods - 1);
         return i < 1 ? 0 : stepDown(i);
     }
     const float fK = 2.0f - float(std::clamp(nOffset, 0, 2));
     const float fR = ParamCurve(fResolution, R_MATERIAL_MESH_RESOLUTION);
-    if (!(fR > 0.0f) && !HasVisibleChildGenerator())
+    if (!(fR > 0.0f) && !HasVisibleChildGenerator(FrondModel(), m_pGenerator))
         return knUseBuiltInFrondMesh;
     const int i = std::clamp(2 - int(fK * fR * fX + 0.75f), 0, 2);
     return pMesh != nullptr ? stepDown(i) : i;
