@@ -26,7 +26,7 @@ struct SSketchStroke
 {
     using Point = std::array<float, 2>;
     // One (x, y) per metric.
-    using ParentProfile = std::array<Point, 6>;
+    using SParentProfile = std::array<Point, 6>;
 
     std::vector<SSketchPoint> m_aPoints;
     // One entry per raw sample; the twice-smoothed list is the base of every measurement.
@@ -42,7 +42,7 @@ struct SSketchStroke
 
     // Length, length of parent, start angle, droop, roughness, wiggle.
     std::array<float, 6> m_afMetrics = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-    std::vector<ParentProfile> m_aParentProfiles;
+    std::vector<SParentProfile> m_aParentProfiles;
     std::vector<Point> m_aBendProfile;
     std::vector<Point> m_aNoiseProfile;
 };
@@ -99,9 +99,9 @@ public:
 
 private:
     // The gathered measurements of the strokes of one level.
-    struct SLevel
+    struct SSketchLevel
     {
-        explicit SLevel(int nLevel);
+        explicit SSketchLevel(int nLevel);
 
         int m_nLevel;
         // [depth][metric]
@@ -123,14 +123,14 @@ private:
     void ComputeStrokeMetrics(SSketchStroke& stroke);
     void BuildParentProfiles(SSketchStroke& stroke);
     static void GatherLevelMaxima(const SSketchStroke& stroke, int nLevel, std::array<float, knMetricCount>& afMaxima);
-    void AccumulateLevel(const SSketchStroke& stroke, SLevel& level);
+    void AccumulateLevel(const SSketchStroke& stroke, SSketchLevel& level);
     static void AddWeightedProfile(std::vector<Point>& aCurve, float& fWeightSum, const std::vector<Point>& aProfile,
                                    float fWeight);
     static void NormalizeWeightedProfile(std::vector<Point>& aCurve, float fWeightSum);
-    CGenerator* AddLevelGenerator(CTreeModel& model, CTreeDocument& document, const SLevel& level,
+    CGenerator* AddLevelGenerator(CTreeModel& model, CTreeDocument& document, const SSketchLevel& level,
                                   CGenerator* pParent);
-    static void SetGenerationProperties(CGenerator& generator, const SLevel& level);
-    static void SetMetricProperty(CGenerator& generator, const SLevel& level, int nMetric);
+    static void SetGenerationProperties(CGenerator& generator, const SSketchLevel& level);
+    static void SetMetricProperty(CGenerator& generator, const SSketchLevel& level, int nMetric);
 
     SSketchStroke m_root;
     SSketchStroke* m_pHoverTarget = nullptr;

@@ -123,7 +123,7 @@ const SSketchStroke* SketchAncestor(const SSketchStroke& stroke, int nSteps)
 
 } // namespace
 
-CSketchTree::SLevel::SLevel(int nLevel)
+CSketchTree::SSketchLevel::SSketchLevel(int nLevel)
     : m_nLevel(nLevel), m_aSamples(size_t(nLevel)), m_aBendCurve(knCurvePoints, Point{0.0f, 0.0f}),
       m_aNoiseCurve(knCurvePoints, Point{0.0f, 0.0f})
 {
@@ -164,7 +164,7 @@ void CSketchTree::MakeGenerators(CTreeModel& model, CTreeDocument& document)
     CGenerator* pParent = model.GetTreeGenerator();
     for (int nLevel = 1;; ++nLevel)
     {
-        SLevel level(nLevel);
+        SSketchLevel level(nLevel);
         AccumulateLevel(m_root, level);
         if (level.m_nCount == 0)
             break;
@@ -343,7 +343,7 @@ void CSketchTree::BuildParentProfiles(SSketchStroke& stroke)
         std::array<float, knMetricCount> afMaxima;
         afMaxima.fill(-FLT_MAX);
         GatherLevelMaxima(*SketchAncestor(stroke, k + 1), nLevel, afMaxima);
-        SSketchStroke::ParentProfile profile;
+        SSketchStroke::SParentProfile profile;
         if (k == 0)
         {
             for (int j = 0; j < knMetricCount; ++j)
@@ -375,7 +375,7 @@ void CSketchTree::GatherLevelMaxima(const SSketchStroke& stroke, int nLevel, std
         GatherLevelMaxima(*pChild, nLevel, afMaxima);
 }
 
-void CSketchTree::AccumulateLevel(const SSketchStroke& stroke, SLevel& level)
+void CSketchTree::AccumulateLevel(const SSketchStroke& stroke, SSketchLevel& level)
 {
     if (stroke.m_nLevel != level.m_nLevel)
     {
@@ -454,7 +454,7 @@ void CSketchTree::NormalizeWeightedProfile(std::vector<Point>& aCurve, float fWe
     }
 }
 
-CGenerator* CSketchTree::AddLevelGenerator(CTreeModel& model, CTreeDocument& document, const SLevel& level,
+CGenerator* CSketchTree::AddLevelGenerator(CTreeModel& model, CTreeDocument& document, const SSketchLevel& level,
                                            CGenerator* pParent)
 {
     ZelSysApp* pApp = ZelSysApp::Get();
@@ -483,7 +483,7 @@ CGenerator* CSketchTree::AddLevelGenerator(CTreeModel& model, CTreeDocument& doc
     return pGenerator;
 }
 
-void CSketchTree::SetGenerationProperties(CGenerator& generator, const SLevel& level)
+void CSketchTree::SetGenerationProperties(CGenerator& generator, const SSketchLevel& level)
 {
     const auto setReal = [&generator](const char16_t* szKey, float fValue) {
         // The spline setter writes and commits only a value that differs.
@@ -508,7 +508,7 @@ void CSketchTree::SetGenerationProperties(CGenerator& generator, const SLevel& l
     }
 }
 
-void CSketchTree::SetMetricProperty(CGenerator& generator, const SLevel& level, int nMetric)
+void CSketchTree::SetMetricProperty(CGenerator& generator, const SSketchLevel& level, int nMetric)
 {
     auto* pProperty = dynamic_cast<CSplineProperty*>(generator.FindProperty(kaszSketchMetricKeys[nMetric]));
     if (pProperty == nullptr)
