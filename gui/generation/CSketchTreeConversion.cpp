@@ -346,8 +346,8 @@ void CSketchTree::BuildParentProfiles(SSketchStroke& stroke)
         SSketchStroke::SParentProfile profile;
         if (k == 0)
         {
-            for (int j = 0; j < knMetricCount; ++j)
-                profile[size_t(j)] = {stroke.m_fPositionOnParent, SketchRatio(stroke.m_afMetrics[size_t(j)], afMaxima[size_t(j)])};
+            for (size_t j = 0; j < size_t(knMetricCount); ++j)
+                profile[j] = {stroke.m_fPositionOnParent, SketchRatio(stroke.m_afMetrics[j], afMaxima[j])};
         }
         else
         {
@@ -355,8 +355,8 @@ void CSketchTree::BuildParentProfiles(SSketchStroke& stroke)
             std::array<float, knMetricCount> afBranch;
             afBranch.fill(-FLT_MAX);
             GatherLevelMaxima(branch, nLevel, afBranch);
-            for (int j = 0; j < knMetricCount; ++j)
-                profile[size_t(j)] = {branch.m_fPositionOnParent, SketchRatio(afBranch[size_t(j)], afMaxima[size_t(j)])};
+            for (size_t j = 0; j < size_t(knMetricCount); ++j)
+                profile[j] = {branch.m_fPositionOnParent, SketchRatio(afBranch[j], afMaxima[j])};
         }
         stroke.m_aParentProfiles.push_back(profile);
     }
@@ -414,8 +414,8 @@ std::vector<CSketchTree::Point> CSketchTree::FitProfileCurve(const std::vector<P
         aSorted.insert(aSorted.begin(), Point{0.0f, aSorted.front()[1]});
     if (aSorted.back()[0] < 1.0f)
         aSorted.push_back({1.0f, aSorted.back()[1]});
-    aSorted.erase(std::unique(aSorted.begin(), aSorted.end(), [](const Point& a, const Point& b) { return a[0] == b[0]; }),
-                  aSorted.end());
+    const auto sameX = [](const Point& a, const Point& b) { return a[0] == b[0]; };
+    aSorted.erase(std::unique(aSorted.begin(), aSorted.end(), sameX), aSorted.end());
     SketchSmoothY(aSorted);
     ZelBezierSpline curve;
     SketchRebuildCurve(curve, aSorted);
@@ -467,9 +467,10 @@ CGenerator* CSketchTree::AddLevelGenerator(CTreeModel& model, CTreeDocument& doc
     // The generator the template brought, not merely the last one of the model: a template
     // without generators must not rename and relink an older one.
     CGenerator* pGenerator = nullptr;
+    const std::vector<CGenerator*>& apGenerators = model.GetGenerators();
     for (CGenerator* pLoaded : apLoaded)
     {
-        if (std::find(model.GetGenerators().begin(), model.GetGenerators().end(), pLoaded) != model.GetGenerators().end())
+        if (std::find(apGenerators.begin(), apGenerators.end(), pLoaded) != apGenerators.end())
             pGenerator = pLoaded;
     }
     if (pGenerator == nullptr)

@@ -52,7 +52,10 @@ void SketchGLStroke(CSketch& sketch, const std::vector<std::array<float, 2>>& aP
     SketchGLMouse(sketch, QEvent::MouseMove, start, Qt::NoButton, Qt::NoButton);
     SketchGLMouse(sketch, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
     for (const std::array<float, 2>& point : aPoints)
-        SketchGLMouse(sketch, QEvent::MouseMove, SketchGLPixel(sketch, point[0], point[1]), Qt::NoButton, Qt::LeftButton);
+    {
+        const QPointF pixel = SketchGLPixel(sketch, point[0], point[1]);
+        SketchGLMouse(sketch, QEvent::MouseMove, pixel, Qt::NoButton, Qt::LeftButton);
+    }
     const QPointF end = SketchGLPixel(sketch, aPoints.back()[0], aPoints.back()[1]);
     SketchGLMouse(sketch, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
 }
@@ -86,8 +89,9 @@ void SketchGLDrawOnPad(CSketchPad& pad)
     for (const float fSide : {1.0f, -1.0f})
     {
         std::vector<std::array<float, 2>> aBranch;
+        const float fStart = fSide > 0.0f ? 20.0f : 32.0f;
         for (int i = 0; i <= 12; ++i)
-            aBranch.push_back({fSide * 2.0f * float(i), (fSide > 0.0f ? 20.0f : 32.0f) + 2.0f * float(i) - 0.15f * float(i * i)});
+            aBranch.push_back({fSide * 2.0f * float(i), fStart + 2.0f * float(i) - 0.15f * float(i * i)});
         SketchGLStroke(sketch, aBranch);
     }
     ASSERT_EQ(sketch.GetStrokes().GetRoot().m_apChildren.size(), 1u);
@@ -101,7 +105,8 @@ void SketchGLDrawOnPad(CSketchPad& pad)
     // The trunk is a graphite band with the red smoothed line in it; the paper stays warm white.
     const QPointF trunk = SketchGLPixel(sketch, 0.0f, 25.0f);
     EXPECT_GT(SketchGLCount(image, trunk, 3, SketchGLGraphite), 2);
-    EXPECT_GT(SketchGLCount(image, trunk, 3, [](QRgb p) { return qRed(p) > 180 && qGreen(p) < 80 && qBlue(p) < 80; }), 0);
+    const auto red = [](QRgb p) { return qRed(p) > 180 && qGreen(p) < 80 && qBlue(p) < 80; };
+    EXPECT_GT(SketchGLCount(image, trunk, 3, red), 0);
     const QPointF branch = SketchGLPixel(sketch, 12.0f, 20.0f + 12.0f - 5.4f);
     EXPECT_GT(SketchGLCount(image, branch, 3, SketchGLGraphite), 2);
     const QRgb paper = image.pixel(SketchGLPixel(sketch, -15.0f, 60.0f).toPoint());

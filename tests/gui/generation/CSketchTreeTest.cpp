@@ -213,7 +213,8 @@ TEST(CSketchTree, ConvertsAStrokeTreeIntoForcesAndGeneratorsThatGrowATree)
     EXPECT_NEAR(SketchTestSpline(pBranches, u"Generation:First")->GetBaseValue(), fLow * 0.9f, 1e-5f);
     EXPECT_NEAR(SketchTestSpline(pBranches, u"Generation:Last")->GetBaseValue(), std::min(1.0f, fHigh * 1.1f), 1e-5f);
     EXPECT_FLOAT_EQ(SketchTestSpline(pBranches, u"Spine:Length:Absolute")->GetBaseValue(), 0.0f);
-    const float fRelative = std::max(trunk.m_apChildren[0]->m_fLength, trunk.m_apChildren[1]->m_fLength) / trunk.m_fLength;
+    const float fLongest = std::max(trunk.m_apChildren[0]->m_fLength, trunk.m_apChildren[1]->m_fLength);
+    const float fRelative = fLongest / trunk.m_fLength;
     CSplineProperty* pRelative = SketchTestSpline(pBranches, u"Spine:Length:+ % of parent");
     EXPECT_NEAR(pRelative->GetBaseValue(), fRelative, 1e-4f);
     // Two parent curves, the first one through the two branches' ratios along the trunk.
