@@ -203,7 +203,9 @@ void CSketchTree::ComputeStrokeMetrics(SSketchStroke& stroke)
     stroke.m_afMetrics[0] = stroke.m_fLength;
     stroke.m_afMetrics[1] = SketchRatio(stroke.m_fLength, parent.m_fLength);
 
-    Point parentDirection = {0.0f, 1.0f};
+    // The ground line runs along x: an upright stroke on it stands at half a turn, the start angle
+    // at which a trunk stands up on the tree's root.
+    Point parentDirection = {1.0f, 0.0f};
     if (parent.m_pParent != nullptr)
     {
         parentDirection = {0.0f, 0.0f};

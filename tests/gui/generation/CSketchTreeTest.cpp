@@ -1,9 +1,11 @@
 #include "gui/generation/CSketchTree.h"
 
 #include "framework/CSplineProperty.h"
+#include "framework/SVector3.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
+#include "nodes/CNode.h"
 #include "scene/forces/CForceObject.h"
 #include "tests/support/GenerationEditorTestApp.h"
 
@@ -204,6 +206,8 @@ TEST(CSketchTree, ConvertsAStrokeTreeIntoForcesAndGeneratorsThatGrowATree)
     EXPECT_FLOAT_EQ(SketchTestSpline(pTrunk, u"Generation:Last")->GetBaseValue(), 0.0f);
     EXPECT_NEAR(SketchTestSpline(pTrunk, u"Spine:Length:Absolute")->GetBaseValue(), trunk.m_fLength, 1e-3f);
     EXPECT_FLOAT_EQ(SketchTestSpline(pTrunk, u"Spine:Length:+ % of parent")->GetBaseValue(), 0.0f);
+    // An upright stroke on the ground line stands at half a turn from it.
+    EXPECT_NEAR(SketchTestSpline(pTrunk, u"Spine:Orientation:Start angle")->GetBaseValue(), 0.5f, 1e-4f);
 
     // The branches: by interval, between the two strokes' places on the trunk, relative in length.
     const float fLow = trunk.m_apChildren[0]->m_fPositionOnParent;
@@ -234,7 +238,12 @@ TEST(CSketchTree, ConvertsAStrokeTreeIntoForcesAndGeneratorsThatGrowATree)
 
     // The model grows a real tree from it.
     ASSERT_TRUE(model.ComputeHeadless(0));
-    EXPECT_EQ(pTrunk->GetNodes().size(), 1u);
+    ASSERT_EQ(pTrunk->GetNodes().size(), 1u);
+    // The trunk stands up as drawn, about as tall as its stroke.
+    std::vector<SVector3> aTrunkSpine;
+    pTrunk->GetNodes().front()->GetSpinePolyline(aTrunkSpine);
+    ASSERT_FALSE(aTrunkSpine.empty());
+    EXPECT_GT(aTrunkSpine.back().z - aTrunkSpine.front().z, 0.8f * trunk.m_fLength);
     EXPECT_GE(pBranches->GetNodes().size(), 2u);
     EXPECT_GE(pTwigs->GetNodes().size(), 1u);
 }
