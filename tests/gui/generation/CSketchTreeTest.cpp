@@ -9,6 +9,11 @@
 #include "scene/forces/CForceObject.h"
 #include "tests/support/GenerationEditorTestApp.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -246,4 +251,46 @@ TEST(CSketchTree, ConvertsAStrokeTreeIntoForcesAndGeneratorsThatGrowATree)
     EXPECT_GT(aTrunkSpine.back().z - aTrunkSpine.front().z, 0.8f * trunk.m_fLength);
     EXPECT_GE(pBranches->GetNodes().size(), 2u);
     EXPECT_GE(pTwigs->GetNodes().size(), 1u);
+}
+
+namespace
+{
+// The installed data of a folder the test fills, in place of the program's own.
+class CSketchTestFolderApp : public CGenerationEditorTestApp
+{
+public:
+    QString GetAppDirectory() override { return m_strFolder; }
+    QString m_strFolder;
+};
+} // namespace
+
+TEST(CSketchTree, ATemplateThatDoesNotLoadStopsAtItsLevelAndKeepsWhatWasMade)
+{
+    CSketchTestFolderApp app;
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath("bin") && QDir(folder.path()).mkpath("app_data/sketch"));
+    app.m_strFolder = folder.filePath("bin");
+    const QString strInstalled = QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath() + "/../app_data/sketch/trunk.avt";
+    ASSERT_TRUE(QFile::copy(strInstalled, folder.filePath("app_data/sketch/trunk.avt")));
+    CTreeDocument document;
+    app.SetDocument(&document);
+    CTreeModel& model = document.GetModel();
+
+    CSketchTree sketch;
+    SketchTestDraw(sketch, SketchTestLine({-4.0f, 0.0f}, {-4.0f, 30.0f}));
+    SketchTestDraw(sketch, SketchTestLine({4.0f, 0.0f}, {4.0f, 30.0f}));
+    SketchTestDraw(sketch, SketchTestArch({4.0f, 20.0f}, 1.0f));
+    const size_t nGeneratorsBefore = model.GetGenerators().size();
+    sketch.MakeGenerators(model, document);
+
+    // Forces and the trunks stay; the branch template is missing, so no branches.
+    EXPECT_EQ(model.GetForces().size(), 3u);
+    ASSERT_EQ(model.GetGenerators().size(), nGeneratorsBefore + 1);
+    CGenerator* pTrunks = model.GetGenerators().back();
+    EXPECT_EQ(pTrunks->GetName(), QStringLiteral("Trunks"));
+    EXPECT_FLOAT_EQ(SketchTestSpline(pTrunks, u"Generation:Absolute:Number")->GetBaseValue(), 2.0f);
+    // Both strokes stand 4 units off the centre of the ground line, a fifth of the way to its ends.
+    EXPECT_NEAR(SketchTestSpline(pTrunks, u"Generation:First")->GetBaseValue(), 0.4f * 0.9f, 1e-5f);
+    EXPECT_NEAR(SketchTestSpline(pTrunks, u"Generation:Last")->GetBaseValue(), 0.4f * 1.1f, 1e-5f);
+    EXPECT_NE(app.m_strText.find("branch.avt"), std::string::npos) << app.m_strText;
 }
