@@ -270,7 +270,8 @@ TEST(CSketchTree, ATemplateThatDoesNotLoadStopsAtItsLevelAndKeepsWhatWasMade)
     QTemporaryDir folder;
     ASSERT_TRUE(QDir(folder.path()).mkpath("bin") && QDir(folder.path()).mkpath("app_data/sketch"));
     app.m_strFolder = folder.filePath("bin");
-    const QString strInstalled = QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath() + "/../app_data/sketch/trunk.avt";
+    const QString strInstalled =
+        QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath() + "/../app_data/sketch/trunk.avt";
     ASSERT_TRUE(QFile::copy(strInstalled, folder.filePath("app_data/sketch/trunk.avt")));
     CTreeDocument document;
     app.SetDocument(&document);
