@@ -7,6 +7,7 @@
 #include "gui/generation/CGenerationEditorHost.h"
 #include "gui/generation/CTemplateButton.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
+#include "gui/kit/CWidgetKitHost.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
+#include <QSurfaceFormat>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -52,6 +54,21 @@ public:
 
     QString m_strSavePath;
     std::vector<std::string> m_astrCalls;
+};
+
+// The file dialog of the widget kit, answering one path.
+class CGenMenuKitHost : public CWidgetKitHost
+{
+public:
+    void EditColor(const QString&, const QColor&, QObject*, const char*, const QPoint&) override {}
+    QString GetOpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return m_strPath; }
+    void ShowContextHelp(ZelPropertyContainer*, const QString&) override {}
+    void EditSpline(const std::vector<CSplineProperty*>&, int, const QPoint&, float, float, int) override {}
+    void ImportMaterialAsset() override {}
+    void ImportMeshAsset() override {}
+    void ShowAssetInPane(int, int) override {}
+
+    QString m_strPath;
 };
 
 void GenMenuWrite(const QString& strPath, const QByteArray& bytes = QByteArray())
@@ -175,6 +192,15 @@ TEST(CGenerationEditorMenus, TheAddMenuFollowsTheTemplateFolderAndAddsBelowTheRo
     pBranch->trigger();
     EXPECT_EQ(model.GetGenerators().size(), nBefore + 2);
     EXPECT_EQ(model.GetGenerators().back()->GetTemplateNode()->GetTypeKey(), QStringLiteral("Branch"));
+
+    // "From file..." takes a capitalised extension as a template too, not as a model to import.
+    CGenMenuKitHost kit;
+    CWidgetKitHost::Set(&kit);
+    kit.m_strPath = folder.filePath("conifers.AVT");
+    tree.m_app.m_strText.clear();
+    GenMenuFind(root, "From file...")->trigger();
+    CWidgetKitHost::Set(nullptr);
+    EXPECT_EQ(model.GetGenerators().size(), nBefore + 3) << tree.m_app.m_strText;
     editor.SetHost(nullptr);
 }
 
@@ -559,4 +585,53 @@ TEST(CGenerationEditorMenus, TheDockEnablesItsButtonsAndCountsTheScene)
     const QString strShot = QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath() + "/generation_dock.png";
     EXPECT_TRUE(window.findChild<QDockWidget*>("GenerationDockWidget")->grab().save(strShot));
     ClearTestSettings();
+}
+
+TEST(CGenerationEditorMenus, TheDockFollowsTheEditModeAndTheLegacySelection)
+{
+    ClearTestSettings();
+    SGenerationEditorTree tree;
+    CTreeModel& model = tree.Model();
+    CGenerator* pLegacy = GenMenuAdd(model, "Old leaves", model.GetTreeGenerator(), "Leaf");
+    CGenerator* pBranch = GenMenuAdd(model, "Branch", model.GetTreeGenerator());
+    CGenerationEditorDockWidget dock(nullptr);
+    dock.BuildRibbon(QSurfaceFormat());
+    dock.GetEditor()->SetModel(&model);
+    const auto button = [&](const QString& strText) {
+        for (QPushButton* pButton : dock.findChildren<QPushButton*>("RibbonButton"))
+        {
+            if (pButton->text() == strText)
+                return pButton;
+        }
+        return static_cast<QPushButton*>(nullptr);
+    };
+    struct SGenMenuDockCase
+    {
+        const char* m_pName;
+        int m_nManipulatorMode;
+        CGenerator* m_pSelected;
+        bool m_bAdd;
+        bool m_bActions;
+        bool m_bUpgrade;
+    };
+    const SGenMenuDockCase aCases[] = {
+        {"legacy present, none selected", 0, nullptr, true, false, false},
+        {"a current generator selected", 0, pBranch, true, true, false},
+        {"node editing", 1, pBranch, false, true, false},
+        {"the legacy generator selected", 0, pLegacy, true, true, true},
+    };
+    for (const SGenMenuDockCase& dockCase : aCases)
+    {
+        SCOPED_TRACE(dockCase.m_pName);
+        tree.m_app.m_nManipulatorMode = dockCase.m_nManipulatorMode;
+        model.SetAllSelected(false, false);
+        if (dockCase.m_pSelected != nullptr)
+            dockCase.m_pSelected->SetSelected(true);
+        dock.UpdateToolbar();
+        EXPECT_EQ(button("Add")->isEnabled(), dockCase.m_bAdd);
+        EXPECT_EQ(button("Randomize")->isEnabled(), dockCase.m_bAdd);
+        EXPECT_EQ(button("Actions")->isEnabled(), dockCase.m_bActions);
+        EXPECT_FALSE(button("Upgrade")->isHidden());
+        EXPECT_EQ(button("Upgrade")->isEnabled(), dockCase.m_bUpgrade);
+    }
 }
