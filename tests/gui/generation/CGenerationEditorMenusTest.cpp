@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "framework/CSplineProperty.h"
+#include "framework/ZelProperty.h"
 #include "gui/generation/CAddTemplateDialog.h"
 #include "gui/generation/CGenerationEditorDockWidget.h"
 #include "gui/generation/CGenerationEditorHost.h"
@@ -410,6 +411,23 @@ TEST(CGenerationEditorMenus, SelectionCommandsPickByLikenessDescendantsAndListIn
     // Called directly, without an action, it does nothing.
     editor.SlotSelectForce();
     EXPECT_TRUE(pFirst->IsSelected());
+
+    // A geometry force made of generators is offered in the generator menu by its list index.
+    ZelProperty* pSource = pSecond->FindProperty(QStringLiteral("Mesh:Source"));
+    pSource->SetInt(CForceObject::knSourceGenerators);
+    pSource->Update();
+    GenMenuSelect(model, {pB});
+    QMenu menu;
+    editor.BuildGeneratorMenu(&menu, true);
+    QMenu* pActions = GenMenuFind(menu, "Geometry force actions")->menu();
+    ASSERT_TRUE(pActions->isEnabled());
+    QAction* pAddTo = GenMenuFind(*pActions, "Add selected to")->menu()->actions().value(0);
+    ASSERT_NE(pAddTo, nullptr);
+    EXPECT_EQ(pAddTo->data().toInt(), 1);
+    pAddTo->trigger();
+    std::vector<CGenerator*> apForceGenerators;
+    pSecond->GetGenerators(apForceGenerators);
+    EXPECT_EQ(apForceGenerators, std::vector<CGenerator*>{pB});
 }
 
 TEST(CGenerationEditorMenus, LegacyGeneratorsAreUpgradedWithTheDialogsChoices)
