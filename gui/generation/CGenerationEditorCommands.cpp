@@ -243,14 +243,12 @@ void CGenerationEditor::SlotUniqueNames()
 
 void CGenerationEditor::SlotShowAllNames()
 {
-    s_bShowAllNames = true;
-    QSettings().setValue(QStringLiteral("preferences/gen_ed_show_all_names"), true);
+    SetShowAllNames(true);
 }
 
 void CGenerationEditor::SlotShowSelectedNames()
 {
-    s_bShowAllNames = false;
-    QSettings().setValue(QStringLiteral("preferences/gen_ed_show_all_names"), false);
+    SetShowAllNames(false);
 }
 
 // ---- Layout style, orientation and statistics ----
@@ -274,19 +272,11 @@ void CGenerationEditor::SlotCompact()
 void CGenerationEditor::SlotOrganize()
 {
     const QVariant data = SenderData();
-    if (data.isValid())
+    const int nOrientation = data.isValid() ? data.toInt() : -1;
+    if (nOrientation >= int(EOrientation::Portrait) && nOrientation <= int(EOrientation::Automatic))
     {
-        const int nOrientation = data.toInt();
-        if (nOrientation == 0 || nOrientation == 1)
-        {
-            s_bLandscape = nOrientation == 1;
-            s_bAutoOrient = false;
-        }
-        else if (nOrientation == 2)
-        {
-            s_bAutoOrient = true;
-        }
-        Zoom(0);
+        SetOrientation(EOrientation(nOrientation));
+        return;
     }
     QSettings settings;
     settings.setValue(QStringLiteral("preferences/gen_ed_landscape"), s_bLandscape);

@@ -257,7 +257,7 @@ TEST(CGenerationEditorMenus, MenusShowTheirEntriesByTheSelection)
     EXPECT_TRUE(CGenerationEditor::IsLandscape());
     EXPECT_FALSE(CGenerationEditor::IsAutomaticOrientation());
     GenMenuFind(*pOrientation, "Automatic")->trigger();
-    EXPECT_TRUE(CGenerationEditor::IsLandscape()) << "automatic keeps the landscape flag";
+    EXPECT_TRUE(CGenerationEditor::IsAutomaticOrientation());
     EXPECT_TRUE(QSettings().value("preferences/gen_ed_auto_orient").toBool());
     editor.SetOrientation(CGenerationEditor::EOrientation::Portrait);
     ClearTestSettings();
