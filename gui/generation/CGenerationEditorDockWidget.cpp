@@ -156,11 +156,19 @@ void CGenerationEditorDockWidget::UpdateToolbar()
     const CTreeModel* pModel = m_pEditor->GetModel();
     if (pModel == nullptr)
         return;
-    m_pForcesButton->setText(QString::number(pModel->GetForces().size()));
-    m_pCollisionObjectsButton->setText(QString::number(pModel->GetCollisionObjects().size()));
-    m_pSceneCamerasButton->setText(QString::number(pModel->GetSceneCameras().size()));
-    m_pProjectorsButton->setText(QString::number(pModel->GetProjectors().size()));
-    m_pMeshHelpersButton->setText(QString::number(pModel->GetGeoCaptures().size() / 2));
+    const std::pair<CMenuButton*, size_t> aCounts[] = {
+        {m_pForcesButton, pModel->GetForces().size()},
+        {m_pCollisionObjectsButton, pModel->GetCollisionObjects().size()},
+        {m_pSceneCamerasButton, pModel->GetSceneCameras().size()},
+        {m_pProjectorsButton, pModel->GetProjectors().size()},
+        {m_pMeshHelpersButton, pModel->GetGeoCaptures().size() / 2}};
+    for (const auto& [pButton, nCount] : aCounts)
+    {
+        const QString strText = QString::number(nCount);
+        pButton->setText(strText);
+        // Some styles widen every push button with text; the five must fit the dock's narrowest width.
+        pButton->setMaximumWidth(pButton->iconSize().width() + pButton->fontMetrics().horizontalAdvance(strText) + 28);
+    }
 }
 
 void CGenerationEditorDockWidget::slotZoomAll()
