@@ -199,7 +199,7 @@ public:
     void MoveSelectionRight();
 
     // ---- Menus and commands ----
-    // The window around the editor: the active tree window's commands and the file dialogs.
+    // The window around the editor: the active tree window's commands and the save dialog.
     void SetHost(CGenerationEditorHost* pHost) { m_pHost = pHost; }
     // Built fresh and run at the pointer.
     void ShowGeneratorMenu(bool bFromRibbon);
