@@ -7,6 +7,7 @@
 #include "app/CTreeSubWindow.h"
 #include "framework/ZelDataFolders.h"
 #include "gui/generation/CGenerationEditor.h"
+#include "gui/generation/CGenerationEditorDockWidget.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CErrorDialog.h"
 #include "gui/kit/CMiniColorDialog.h"
@@ -259,6 +260,8 @@ void MainWindow::OnSubWindowActivated(QMdiSubWindow* pSubWindow)
     RebuildPropertyBar();
     if (m_pGenerationEditor != nullptr)
         m_pGenerationEditor->SetModel(pWindow != nullptr ? &pWindow->GetDocument().GetModel() : nullptr);
+    if (m_pGenerationDock != nullptr)
+        m_pGenerationDock->UpdateToolbar();
     RequestRedraw();
 }
 

@@ -69,6 +69,7 @@ QMdiSubWindow* MainWindow::AddTreeWindow(CTreeSubWindow* pWindow)
     pSubWindow->installEventFilter(this);
     connect(&pWindow->GetTreeWindow(), &CTreeWindow::PropertyFilterRequested, m_pPropertyBar,
             &CPropertyBar::SetFilterText);
+    connect(&pWindow->GetTreeWindow(), &CTreeWindow::AddGeometryRequested, this, &MainWindow::OnAddGeometryRequested);
     connect(pSubWindow, &QObject::destroyed, this, [this] {
         if (m_pMdiArea->subWindowList().isEmpty())
             OnSubWindowActivated(nullptr);
@@ -113,6 +114,7 @@ bool MainWindow::OpenTree(const QString& strPath)
         return false;
     }
     AddTreeWindow(pWindow);
+    WarnAboutLegacyGenerators();
     CRecentFiles::Add(settings, strFile);
     CFileDialogFolders::Remember(settings, kstrModelFilter, strFile);
     return true;
