@@ -101,6 +101,8 @@ bool CConversionToolsNode::RunRegionPass()
                                             m_matStartFrame.GetRow(1) * p.y + m_matStartFrame.GetRow(2) * p.z;
     }
     CreateRegionHandles();
+    // Handles kept from an earlier pass follow the points when the mesh moved.
+    PlaceRegionHandles();
 
     m_cRegionSkin.ResetCounts();
     m_cBlendSkin.ResetCounts();

@@ -11,6 +11,7 @@
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/MeshLimbCapture.h"
+#include "scene/helpers/CTopoHelper.h"
 #include "tests/support/GeneratorSetup.h"
 #include "tests/support/SampleTree.h"
 
@@ -599,7 +600,9 @@ TEST(CConversionToolsNode, BlendSourceAndFixedRegionSetWhatThePropertyBarOffers)
                   test.m_bBottom);
         EXPECT_EQ(pNode->IsRegionEndShown(CConversionToolsNode::POINT_CUSTOM), test.m_bCustomHandle);
         EXPECT_TRUE(pNode->IsRegionEndShown(CConversionToolsNode::POINT_TOP));
-        EXPECT_NE(pNode->GetRegionHandle(CConversionToolsNode::POINT_TOP), nullptr);
+        ASSERT_NE(pNode->GetRegionHandle(CConversionToolsNode::POINT_TOP), nullptr);
+        EXPECT_EQ(pNode->GetRegionHandle(CConversionToolsNode::POINT_TOP)->GetTranslation(),
+                  pNode->GetRegionWorld(CConversionToolsNode::POINT_TOP));
     }
     // The fixed group is hidden, yet switching it on still takes the branch conversion away.
     CConversionToolsNode* pNode = tree.Converter();
