@@ -284,17 +284,23 @@ TEST(CConversionToolsNode, CapturesAndUnwrapsALimb)
         float m_fTop;
         float m_fOff;
         bool m_bFails;
+        int m_nExtraPoints;
     };
     const SCase aCases[] = {
-        {"straight", 0.0f, 1.0f, 3.0f, 0.0f, false},
-        {"bent", 0.6f, 0.5f, 3.5f, 0.0f, false},
-        {"region at the open end", 0.0f, 2.0f, 3.95f, 0.0f, false},
-        {"handles off the mesh", 0.0f, 1.0f, 3.0f, 3.0f, true},
+        {"straight", 0.0f, 1.0f, 3.0f, 0.0f, false, 0},
+        // Each extra point halves the longest segment; relaxing a straight spine keeps it straight.
+        {"straight with three extra points", 0.0f, 1.0f, 3.0f, 0.0f, false, 3},
+        {"bent", 0.6f, 0.5f, 3.5f, 0.0f, false, 0},
+        {"region at the open end", 0.0f, 2.0f, 3.95f, 0.0f, false, 0},
+        {"handles off the mesh", 0.0f, 1.0f, 3.0f, 3.0f, true, 0},
     };
     for (const SCase& test : aCases)
     {
         SCOPED_TRACE(test.m_szName);
         SConverterTree tree(test.m_fBend);
+        ASSERT_NE(tree.pConverter, nullptr);
+        ConverterSetNumber(tree.pConverter, u"Region:Curve Capture:Extra points", float(test.m_nExtraPoints));
+        ConverterSetNumber(tree.pConverter, u"Region:Curve Capture:Relax", float(test.m_nExtraPoints));
         CConversionToolsNode* pNode = ConverterCapture(tree, test.m_fBend, test.m_fBottom, test.m_fTop, test.m_fOff);
         ASSERT_NE(pNode, nullptr);
         EXPECT_TRUE(pNode->IsComputed());
@@ -307,7 +313,10 @@ TEST(CConversionToolsNode, CapturesAndUnwrapsALimb)
             continue;
         }
         ASSERT_GE(aSpine.size(), 2u);
-        EXPECT_EQ(aSpine.size() == 2u, test.m_fBend == 0.0f);
+        if (test.m_fBend == 0.0f)
+            EXPECT_EQ(aSpine.size(), 2u + std::size_t(test.m_nExtraPoints));
+        else
+            EXPECT_GT(aSpine.size(), 2u);
         const float fChord =
             (tree.AxisPoint(test.m_fTop, test.m_fBend) - tree.AxisPoint(test.m_fBottom, test.m_fBend)).Length();
         EXPECT_GE(aSpine.back().m_fLength, fChord * 0.999f);
