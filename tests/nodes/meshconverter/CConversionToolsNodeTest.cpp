@@ -623,3 +623,76 @@ TEST(CConversionToolsNode, BlendSourceAndFixedRegionSetWhatThePropertyBarOffers)
     tree.Compute();
     EXPECT_FALSE(tree.Converter()->IsPropertyEnabled(pConvert));
 }
+
+// The helpers the stitch shares: centring in the limb's section and walking a spine of a set length.
+TEST(CConversionToolsNode, SharedCaptureCentresAndWalksAFixedLength)
+{
+    SConverterTree tree(0.0f);
+    ASSERT_TRUE(tree.Compute());
+    CNode* pMesh = tree.Mesh();
+    ASSERT_NE(pMesh, nullptr);
+    pMesh->UpdateRayCastMesh();
+    const SVector3 vecAxis = tree.AxisPoint(2.0f, 0.0f);
+    const SVector3 vecUp = pMesh->GetStartFrame().GetRow(1);
+    const SVector3 vecSide = pMesh->GetStartFrame().GetRow(0);
+
+    struct SCase
+    {
+        const char* m_szName;
+        SVector3 m_vecStart;
+        bool m_bFails;
+        SVector3 m_vecExpected;
+    };
+    const SCase aCases[] = {
+        {"on the axis", vecAxis, false, vecAxis},
+        {"off the axis", vecAxis + vecSide * 0.2f, false, vecAxis},
+        {"outside the mesh", vecAxis + vecSide * 3.0f, true, vecAxis + vecSide * 3.0f},
+    };
+    for (const SCase& test : aCases)
+    {
+        SCOPED_TRACE(test.m_szName);
+        bool bFailed = false;
+        float fMean = -1.0f;
+        float fMinimum = 0.0f;
+        float fMaximum = 0.0f;
+        const SVector3 vecCentre =
+            CenterInCrossSection(test.m_vecStart, test.m_vecStart - vecUp, *pMesh, bFailed, fMean, nullptr, &fMinimum,
+                                 &fMaximum);
+        EXPECT_EQ(bFailed, test.m_bFails);
+        // The tube is a 24-sided polygon: its section's centre is found to a few thousandths.
+        EXPECT_LT((vecCentre - test.m_vecExpected).Length(), 5e-3f);
+        EXPECT_NEAR(fMean, test.m_bFails ? 0.0f : kfConverterRadius, 0.01f);
+        if (!test.m_bFails)
+        {
+            EXPECT_LE(fMinimum, fMean);
+            EXPECT_GE(fMaximum, fMean);
+        }
+    }
+
+    struct SWalk
+    {
+        float m_fLength;
+        int m_nLimit;
+        bool m_bFails;
+    };
+    for (const SWalk& walk : {SWalk{1.3f, 100, false}, SWalk{1.3f, 0, true}, SWalk{0.0f, 100, true}})
+    {
+        SCOPED_TRACE(walk.m_nLimit);
+        std::vector<SRegionSpinePoint> aSpine;
+        float fMeanRadius = -1.0f;
+        const bool bFailed = CaptureFixedLengthSpine(*pMesh, tree.AxisPoint(1.0f, 0.0f), vecUp, vecSide, walk.m_fLength,
+                                                     0.25f, walk.m_nLimit, aSpine, 1.0f, fMeanRadius);
+        EXPECT_EQ(bFailed, walk.m_bFails);
+        if (walk.m_bFails)
+        {
+            EXPECT_EQ(aSpine.size(), 1u);
+            continue;
+        }
+        // The last sample is moved back onto the length exactly.
+        ASSERT_GE(aSpine.size(), 2u);
+        EXPECT_FLOAT_EQ(aSpine.back().m_fLength, walk.m_fLength);
+        EXPECT_FLOAT_EQ(aSpine.back().m_fV, 1.0f);
+        EXPECT_LT((aSpine.back().m_vecCentre - tree.AxisPoint(2.3f, 0.0f)).Length(), 1e-3f);
+        EXPECT_NEAR(fMeanRadius, kfConverterRadius, 0.01f);
+    }
+}
