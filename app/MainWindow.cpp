@@ -93,6 +93,7 @@ void MainWindow::CreateMenus()
     m_pNewMenu = pFile->addMenu(tr("&New"));
     connect(m_pNewMenu, &QMenu::aboutToShow, this, &MainWindow::RefreshNewMenu);
     RefreshNewMenu();
+    pFile->addAction(tr("New from Sketch..."), this, &MainWindow::SlotNewFromSketch);
     QAction* pOpen = pFile->addAction(tr("&Open..."), this, &MainWindow::SlotOpen);
     pOpen->setShortcut(QKeySequence::Open);
     m_pRecentMenu = pFile->addMenu(tr("Open &Recent"));

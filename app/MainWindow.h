@@ -184,6 +184,8 @@ private:
 
     // Slots of the menus
     void SlotOpen();
+    // A new tree window whose generators come from strokes drawn on the sketch pad.
+    void SlotNewFromSketch();
     void SlotSave();
     void SlotSaveAs();
     void SlotExport();

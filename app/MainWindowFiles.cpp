@@ -13,6 +13,8 @@
 #include "geometry/CTreeGeometry.h"
 #include "geometry/CTreeGeometryExporter.h"
 #include "geometry/GeometryExporterRegistry.h"
+#include "gui/generation/CGenerationEditor.h"
+#include "gui/generation/CSketchPad.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/properties/CPropertyBar.h"
 #include "gui/treewindow/CTreeWindow.h"
@@ -132,6 +134,29 @@ bool MainWindow::NewTreeFrom(const QString& strTemplatePath)
     pWindow->UpdateTitle();
     RefreshWindowTitle();
     return true;
+}
+
+void MainWindow::SlotNewFromSketch()
+{
+    auto* pNew = new CTreeSubWindow;
+    pNew->SetUntitled(true);
+    AddTreeWindow(pNew);
+    CTreeSubWindow* pWindow = GetActiveTreeWindow();
+    if (pWindow == nullptr)
+        return;
+    CTreeWindow& tree = pWindow->GetTreeWindow();
+    {
+        CSketchPad pad;
+        pad.SetModel(&tree.GetModel());
+        pad.SetTreeWindow(&tree);
+        // A tree made from a sketch is unsaved work: closing it asks first.
+        if (pad.exec() == QDialog::Accepted)
+            tree.SetChanged(true);
+    }
+    pWindow->UpdateTitle();
+    if (m_pGenerationEditor != nullptr)
+        m_pGenerationEditor->ArrangeLayout();
+    RequestRedraw();
 }
 
 bool MainWindow::SaveActiveTree(const QString& strPath)
