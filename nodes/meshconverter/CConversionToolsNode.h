@@ -6,6 +6,7 @@
 #include "nodes/CNode.h"
 #include "nodes/NodeTypes.h"
 #include "nodes/SNodeParameter.h"
+#include "nodes/SRegionBlend.h"
 #include "nodes/SRegionSpinePoint.h"
 #include "nodes/TNodeType.h"
 #include "scene/helpers/IRegionEndOwner.h"
@@ -91,24 +92,6 @@ public:
 
     // Entries of the stored value block: one unused, the blend source, then the three points.
     static constexpr int knStoredValueCount = 11;
-
-    // One tiling blend: a short capture next to the region, laid over the tile's edge.
-    struct SRegionBlend
-    {
-        bool m_bCaptured = false;
-        QString m_strText;
-        float m_fShift = 0.0f;
-        float m_fStretch = 0.0f;
-        float m_fLengthRatio = 0.0f;
-        float m_fRepeat = 0.0f;
-        bool m_bFlipV = false;
-        bool m_bFlipU = false;
-        bool m_bOwnRange = false;
-        std::vector<SRegionSpinePoint> m_aSpine;
-        bool m_bCaptureFailed = false;
-        float m_fHeightMinimum = 0.0f;
-        float m_fHeightMaximum = 0.0f;
-    };
 
     static std::vector<QString> ClassSeedNames();
     static void FillRecords(std::vector<SPropertyTemplate>& aRecords);
