@@ -170,12 +170,10 @@ TEST(WeldStitchVertices, RefusesWithoutChangingAndDropsTrianglesNamingNoVertex)
         const std::vector<std::int32_t> anBefore = anIndices;
         EXPECT_EQ(WeldStitchVertices(aVertices, anIndices, test.m_fTolerance, 1e-6f, nullptr), test.m_bResult);
         EXPECT_EQ(aVertices.size(), test.m_nVertices);
-        if (test.m_nVertices == 5)
-            EXPECT_EQ(anIndices, anBefore);
-        else if (test.m_bResult)
-            EXPECT_EQ(anIndices, (std::vector<std::int32_t>{0, 1, 2, 0, 1, 2}));
-        else
-            EXPECT_EQ(anIndices, (std::vector<std::int32_t>{0, 1, 2, 0, 0, 0}));
+        const std::vector<std::int32_t> anExpected = test.m_nVertices == 5 ? anBefore
+                                                     : test.m_bResult      ? std::vector<std::int32_t>{0, 1, 2, 0, 1, 2}
+                                                                           : std::vector<std::int32_t>{0, 1, 2, 0, 0, 0};
+        EXPECT_EQ(anIndices, anExpected);
     }
 }
 
