@@ -104,10 +104,12 @@ bool WeldStitchVertices(std::vector<SMeshVertex>& aVertices, std::vector<std::in
 
 float HalfMinimumVertexGap(const std::vector<SMeshVertex>& aVertices)
 {
-    const auto Position = [&](std::uint32_t i) -> const SVector3& { return aVertices[i].m_vecPosition; };
+    const float fNone = FLT_MAX * 0.5f;
+    // Finite positions only: a gap to a point at infinity or NaN never counts.
+    std::vector<SVector3> aPositions;
+    aPositions.reserve(aVertices.size());
     SVector3 vecMin;
     SVector3 vecMax;
-    std::size_t nFinite = 0;
     for (const SMeshVertex& vertex : aVertices)
     {
         const SVector3& p = vertex.m_vecPosition;
@@ -115,51 +117,61 @@ float HalfMinimumVertexGap(const std::vector<SMeshVertex>& aVertices)
             continue;
         for (int a = 0; a < 3; ++a)
         {
-            vecMin[a] = nFinite == 0 ? p[a] : std::min(vecMin[a], p[a]);
-            vecMax[a] = nFinite == 0 ? p[a] : std::max(vecMax[a], p[a]);
+            vecMin[a] = aPositions.empty() ? p[a] : std::min(vecMin[a], p[a]);
+            vecMax[a] = aPositions.empty() ? p[a] : std::max(vecMax[a], p[a]);
         }
-        ++nFinite;
+        aPositions.push_back(p);
     }
-    float fBest = FLT_MAX;
-    if (nFinite < 2)
-        return fBest * 0.5f;
     double adExtent[3] = {double(vecMax.x) - vecMin.x, double(vecMax.y) - vecMin.y, double(vecMax.z) - vecMin.z};
     std::sort(adExtent, adExtent + 3, std::greater<double>());
-    if (adExtent[0] <= 0.0)
-        return fBest * 0.5f;
+    if (aPositions.size() < 2 || adExtent[0] <= 0.0)
+        return fNone;
+
+    // The reach that would hold about one point per cell were the points spread over the extent's
+    // largest face, as a surface's are.
+    const auto SpacingOf = [&](std::size_t nPoints) {
+        const double dPoints = double(nPoints);
+        return std::max({std::sqrt(adExtent[0] * adExtent[1] / dPoints), adExtent[0] / dPoints,
+                         4.0 * double(kfWeldIgnoredGap)});
+    };
+    // A repeated position adds no gap of its own: keep each distinct one once, sorted within its cell.
+    CToleranceGrid grid;
+    grid.Build(aPositions, float(SpacingOf(aPositions.size())));
+    std::vector<SVector3> aDistinct;
+    aDistinct.reserve(aPositions.size());
+    grid.ForEachCell([&](const std::uint32_t* pFirst, const std::uint32_t* pEnd) {
+        const std::size_t nStart = aDistinct.size();
+        for (const std::uint32_t* p = pFirst; p < pEnd; ++p)
+            aDistinct.push_back(aPositions[*p]);
+        const auto itStart = aDistinct.begin() + std::ptrdiff_t(nStart);
+        std::sort(itStart, aDistinct.end(), [](const SVector3& a, const SVector3& b) {
+            return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
+        });
+        aDistinct.erase(std::unique(itStart, aDistinct.end()), aDistinct.end());
+    });
+    aPositions.swap(aDistinct);
+    if (aPositions.size() < 2)
+        return fNone;
 
     // Pairs closer than the cell reach are all found in neighbouring cells, so a smallest gap
-    // below the reach is the answer. The first reach is the spacing of the points spread over the
-    // extent's largest face; it grows when no pair is that close and shrinks while cells crowd.
-    const double dPoints = double(nFinite);
-    double dReach = std::max({std::sqrt(adExtent[0] * adExtent[1] / dPoints), adExtent[0] / dPoints,
-                              4.0 * double(kfWeldIgnoredGap)});
+    // below the reach is the answer. The reach grows when no pair is that close and shrinks while
+    // cells crowd.
+    double dReach = SpacingOf(aPositions.size());
     double dNoneBelow = 0.0; // no pair that counts is closer than this
     int nShrinks = 0;
-    CToleranceGrid grid;
     for (;;)
     {
-        grid.Build(WeldFirstPosition(aVertices), aVertices.size(), sizeof(SMeshVertex), float(dReach));
-        if (grid.GetCellLoad() > 64 * std::uint64_t(nFinite) && nShrinks < 8 && dReach * 0.5 > dNoneBelow &&
-            dReach * 0.5 > 4.0 * double(kfWeldIgnoredGap))
+        grid.Build(aPositions, float(dReach));
+        if (grid.GetCellLoad() > 64 * std::uint64_t(aPositions.size()) && nShrinks < 8 &&
+            dReach * 0.5 > dNoneBelow && dReach * 0.5 > 4.0 * double(kfWeldIgnoredGap))
         {
             dReach *= 0.5;
             ++nShrinks;
             continue;
         }
-        // A repeated position adds no gap of its own: only its first copy in the cell is measured.
-        std::vector<bool> abRepeat(aVertices.size(), false);
-        grid.ForEachCell([&](const std::uint32_t* pFirst, const std::uint32_t* pEnd) {
-            for (const std::uint32_t* p = pFirst + 1; p < pEnd; ++p)
-                abRepeat[*p] = std::any_of(pFirst, p, [&](std::uint32_t q) {
-                    return !abRepeat[q] && Position(q) == Position(*p);
-                });
-        });
-        fBest = FLT_MAX;
+        float fBest = FLT_MAX;
         grid.ForEachNearPair([&](std::uint32_t i, std::uint32_t j) {
-            if (abRepeat[i] || abRepeat[j])
-                return;
-            const float fGap = (Position(i) - Position(j)).Length();
+            const float fGap = (aPositions[i] - aPositions[j]).Length();
             if (fGap > kfWeldIgnoredGap && fGap < fBest)
                 fBest = fGap;
         });
