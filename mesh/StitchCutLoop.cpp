@@ -70,9 +70,11 @@ public:
     bool IsMarked(std::uint32_t v) const { return m_mesh.m_pVertices[v].m_afLodData[3] < kfCutLoopMarkBelow; }
     const SVector3& Position(std::uint32_t v) const { return m_mesh.m_pVertices[v].m_vecPosition; }
 
-    float LongestMarkedEdge() const
+    // Calls fn(a, b) for the corner pairs (0, 1), (0, 2), (1, 2) of every triangle whose two
+    // corners are both on the cut line.
+    template <class F>
+    void ForEachMarkedEdge(F&& fn) const
     {
-        float fLongest = 0.0f;
         for (std::uint32_t t = 0; t + 3 <= m_mesh.m_uiNumIndices; t += 3)
         {
             if (!IsTriangle(t))
@@ -82,9 +84,17 @@ public:
                 const std::uint32_t a = m_mesh.m_pIndices[t + auPair[0]];
                 const std::uint32_t b = m_mesh.m_pIndices[t + auPair[1]];
                 if (IsMarked(a) && IsMarked(b))
-                    fLongest = std::max(fLongest, (Position(b) - Position(a)).Length());
+                    fn(a, b);
             }
         }
+    }
+
+    float LongestMarkedEdge() const
+    {
+        float fLongest = 0.0f;
+        ForEachMarkedEdge([&](std::uint32_t a, std::uint32_t b) {
+            fLongest = std::max(fLongest, (Position(b) - Position(a)).Length());
+        });
         return fLongest;
     }
 
@@ -95,27 +105,19 @@ public:
         m_cutGrid.Build(m_aCutPoints, fTolerance);
         m_anNear.assign(m_mesh.m_uiNumVertices, -1);
         std::vector<SCutEdge> aEdges;
-        for (std::uint32_t t = 0; t + 3 <= m_mesh.m_uiNumIndices; t += 3)
-        {
-            if (!IsTriangle(t))
-                continue;
-            for (const auto& auPair : kauCutLoopPairs)
-            {
-                const std::uint32_t a = m_mesh.m_pIndices[t + auPair[0]];
-                const std::uint32_t b = m_mesh.m_pIndices[t + auPair[1]];
-                if (!IsMarked(a) || !IsMarked(b) || !IsNear(a, fTolerance) || !IsNear(b, fTolerance))
-                    continue;
-                SCutEdge edge;
-                edge.m_vecStart = Position(a);
-                edge.m_vecEnd = Position(b);
-                edge.m_sStartVertex = m_mesh.m_pVertices[a];
-                edge.m_sEndVertex = m_mesh.m_pVertices[b];
-                edge.m_fTolerance = fTolerance;
-                edge.m_nStartIndex = std::int32_t(a);
-                edge.m_nEndIndex = std::int32_t(b);
-                aEdges.push_back(edge);
-            }
-        }
+        ForEachMarkedEdge([&](std::uint32_t a, std::uint32_t b) {
+            if (!IsNear(a, fTolerance) || !IsNear(b, fTolerance))
+                return;
+            SCutEdge edge;
+            edge.m_vecStart = Position(a);
+            edge.m_vecEnd = Position(b);
+            edge.m_sStartVertex = m_mesh.m_pVertices[a];
+            edge.m_sEndVertex = m_mesh.m_pVertices[b];
+            edge.m_fTolerance = fTolerance;
+            edge.m_nStartIndex = std::int32_t(a);
+            edge.m_nEndIndex = std::int32_t(b);
+            aEdges.push_back(edge);
+        });
         std::vector<SVector3> aStarts(aEdges.size());
         for (std::size_t e = 0; e < aEdges.size(); ++e)
             aStarts[e] = aEdges[e].m_vecStart;
