@@ -23,8 +23,6 @@ public:
     // Points nStrideBytes apart, such as the positions of a vertex array.
     void Build(const SVector3* pFirst, std::size_t nCount, std::size_t nStrideBytes, float fReach);
 
-    std::size_t GetPointCount() const { return m_auPointCell.size(); }
-    std::size_t GetCellCount() const { return m_auKeys.size(); }
     // Sum over the cells of their point count squared: the work of a search of every point.
     std::uint64_t GetCellLoad() const;
 

@@ -27,7 +27,6 @@ bool WeldWithin(float a, float b, float fTolerance)
     return !(std::fabs(a - b) > fTolerance);
 }
 
-
 const SVector3* WeldFirstPosition(const std::vector<SMeshVertex>& aVertices)
 {
     return aVertices.empty() ? nullptr : &aVertices.front().m_vecPosition;

@@ -2,6 +2,7 @@
 
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
+#include "mesh/CToleranceGrid.h"
 #include "mesh/SSkinMesh.h"
 
 #include <gtest/gtest.h>
@@ -257,5 +258,57 @@ TEST(FillSkinMesh, CopiesVerticesWithUnitWAndTheirExtraRecords)
         EXPECT_EQ(mesh.m_pVertexExtras[2].m_afValues0[0], bExtras ? 0.25f : initialised.m_afValues0[0]);
         EXPECT_EQ(mesh.m_pVertexExtras[0].m_vAmbientOcclusion[0],
                   bExtras ? aExtras[0].m_vAmbientOcclusion[0] : initialised.m_vAmbientOcclusion[0]);
+    }
+}
+
+TEST(CToleranceGrid, FindsEveryPointWithinReachFromInsideAndOutsideTheSet)
+{
+    // A span of far more cells than a key holds, so the outer points share clamped cells, and
+    // points at infinity and NaN.
+    std::vector<SVector3> aPoints;
+    for (std::uint32_t i = 0; i < 300; ++i)
+        aPoints.emplace_back(WeldFixtureNoise(3 * i) * 2.0f, WeldFixtureNoise(3 * i + 1) * 2.0f,
+                             WeldFixtureNoise(3 * i + 2) * 2.0f);
+    aPoints.emplace_back(1e6f, 0.0f, 0.0f);
+    aPoints.emplace_back(1e6f, 0.05f, 0.0f);
+    aPoints.emplace_back(-std::numeric_limits<float>::infinity(), 0.0f, 0.0f);
+    aPoints.emplace_back(std::nanf(""), 0.0f, 0.0f);
+    std::vector<SVector3> aQueries = aPoints;
+    aQueries.emplace_back(1.2e6f, 0.0f, 0.0f);
+    aQueries.emplace_back(1e6f + 0.1f, 0.0f, 0.0f);
+    aQueries.emplace_back(-3.0f, -3.0f, -3.0f);
+    for (const float fReach : {0.3f, 0.0f})
+    {
+        SCOPED_TRACE(fReach);
+        CToleranceGrid grid;
+        grid.Build(aPoints, fReach);
+        for (std::size_t q = 0; q < aQueries.size(); ++q)
+        {
+            const SVector3& p = aQueries[q];
+            std::vector<std::uint32_t> auExpected;
+            for (std::uint32_t j = 0; j < aPoints.size(); ++j)
+            {
+                const SVector3 d = aPoints[j] - p;
+                if (std::fabs(d.x) <= fReach && std::fabs(d.y) <= fReach && std::fabs(d.z) <= fReach)
+                    auExpected.push_back(j);
+            }
+            std::vector<std::uint32_t> auFound;
+            const auto Collect = [&](std::uint32_t j) {
+                const SVector3 d = aPoints[j] - p;
+                if (std::fabs(d.x) <= fReach && std::fabs(d.y) <= fReach && std::fabs(d.z) <= fReach)
+                    auFound.push_back(j);
+                return true;
+            };
+            grid.ForEachNearPosition(p, Collect);
+            std::sort(auFound.begin(), auFound.end());
+            EXPECT_EQ(auFound, auExpected) << q;
+            if (q < aPoints.size())
+            {
+                auFound.clear();
+                grid.ForEachNear(std::uint32_t(q), Collect);
+                std::sort(auFound.begin(), auFound.end());
+                EXPECT_EQ(auFound, auExpected) << q;
+            }
+        }
     }
 }
