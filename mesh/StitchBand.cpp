@@ -1,9 +1,12 @@
 #include "mesh/StitchBand.h"
 
+#include "framework/RandomTable.h"
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
 #include "framework/SSpinePoint.h"
+#include "mesh/SBandRingSettings.h"
 #include "mesh/SSkinMesh.h"
+#include "mesh/StitchCutLoop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +49,202 @@ struct SBandRingWalk
         return m_fMaxU - m_fStartU;
     }
 };
+
+const SVector3& BandLoopPoint(const std::vector<SMeshVertex>& aLoop, std::size_t j, const SVector3& vecCentre)
+{
+    return aLoop.empty() ? vecCentre : aLoop[std::min(j, aLoop.size() - 1)].m_vecPosition;
+}
+
+// Rebuilds a band vertex's frame round the normal its surface gave it.
+void BandFinishVertex(SMeshVertex& vertex, const SVector3& vecAxisZ)
+{
+    const SVector3 vecNormal = vertex.m_vecNormal;
+    vertex.m_vecTangent = vecAxisZ.Cross(vecNormal).Normalized();
+    vertex.m_vecBinormal = vecNormal.Cross(vertex.m_vecTangent).Normalized();
+    vertex.m_fPositionW = 1.0f;
+    vertex.m_afLodData[3] = 1.0f;
+}
+
+// The band's own cylinder coordinates of a position: U round the axis from X, and the distance
+// along the axis from its first point.
+void BandCylinderCoordinates(const SVector3& p, const SVector3& vecS0, const SVector3& vecS1, const SVector3& vecAxisX,
+                             const SVector3& vecAxisZ, float& fU, float& fDistance)
+{
+    const SVector3 vecAxis = vecS1 - vecS0;
+    const float fAxisSquared = vecAxis.LengthSquared();
+    const SVector3 q = fAxisSquared > 0.0f ? vecS0 + vecAxis * ((p - vecS0).Dot(vecAxis) / fAxisSquared) : vecS0;
+    fDistance = (vecS0 - q).Length();
+    const SVector3 r = (p - q).Normalized();
+    const float fTheta = StitchAngleDegrees(r, vecAxisX);
+    fU = vecAxisX.Cross(r).Dot(vecAxisZ) > 0.0f ? fTheta / 360.0f : (360.0f - fTheta) / 360.0f;
+}
+
+EBandRingResult BandBuild(const SBandRingSettings& settings, const std::vector<SMeshVertex>& aParentLoop,
+                          const std::vector<SMeshVertex>& aChildLoop, const SSkinMesh* pChildCutMesh,
+                          const SSkinMesh& parentRegionMesh, std::vector<SSpinePoint>& aSpine, SSkinMesh& band,
+                          std::vector<SVector3>& aProblemSegments, float& fBandMaxV)
+{
+    const bool bInPlace = pChildCutMesh == nullptr;
+    if (aSpine.size() < 2)
+        return EBandRingResult::SpineTooShort;
+    band.ResetCounts();
+    std::uint32_t uiTotal = 0;
+    for (SSpinePoint& point : aSpine)
+    {
+        point.m_nFirstVertex = std::int32_t(uiTotal);
+        uiTotal += std::uint32_t(std::max(point.m_nVertexCount, 0));
+    }
+    band.ResizeVertices(uiTotal);
+
+    const float R = settings.m_fScale;
+    const SVector3 vecZ = settings.m_vecAxisZ.Normalized();
+    const SVector3 vecNudge = vecZ * (R * 0.01f * 0.01f);
+    const SVector3& c1 = settings.m_vecParentPoint;
+    const SVector3& c2 = settings.m_vecChildPoint;
+    std::vector<float> afParentLengths;
+    std::vector<float> afChildLengths;
+    float fParentTotal = 0.0f;
+    float fChildTotal = 0.0f;
+    ComputeLoopLengths(aParentLoop, afParentLengths, fParentTotal);
+    ComputeLoopLengths(aChildLoop, afChildLengths, fChildTotal);
+    const auto Fail = [&](EBandRingResult eResult, const SVector3& vecOrigin, const SVector3& vecDirection) {
+        aProblemSegments.push_back(vecOrigin);
+        aProblemSegments.push_back(vecOrigin + vecDirection * (5.0f * R));
+        band.ResetCounts();
+        return eResult;
+    };
+
+    const std::size_t nLast = aSpine.size() - 1;
+    for (std::size_t i = 0; i <= nLast; ++i)
+    {
+        const SSpinePoint& point = aSpine[i];
+        const float t = point.m_fPositionFraction;
+        for (std::int32_t j = 0; j < point.m_nVertexCount; ++j)
+        {
+            const float f = point.m_nVertexCount > 1 ? float(j) / float(point.m_nVertexCount - 1) : 0.0f;
+            SVector3 vecOrigin = point.m_vecPosition;
+            SVector3 vecDirection;
+            if (i == 0)
+            {
+                vecDirection = (BandLoopPoint(aParentLoop, std::size_t(j), c1) - c1).Normalized();
+                vecOrigin += vecNudge;
+            }
+            else if (i == nLast)
+            {
+                vecDirection = (BandLoopPoint(aChildLoop, std::size_t(j), c2) - c2).Normalized();
+                vecOrigin -= vecNudge;
+            }
+            else
+            {
+                SVector3 vecParent = c1;
+                SVector3 vecChild = c2;
+                SampleLoopAtFraction(vecParent, aParentLoop, afParentLengths, fParentTotal, f);
+                SampleLoopAtFraction(vecChild, aChildLoop, afChildLengths, fChildTotal, f);
+                const SVector3 dp = (vecParent - c1).Normalized();
+                const SVector3 dc = (vecChild - c2).Normalized();
+                vecDirection = (dp + (dc - dp) * t).Normalized();
+            }
+
+            SMeshVertex vertex;
+            SMeshVertexExtra extra;
+            SMeshVertex parentHit;
+            SMeshVertexExtra parentExtra;
+            if (bInPlace)
+            {
+                if (!settings.m_fnCastRay(parentRegionMesh, vecOrigin, vecDirection, parentHit, parentExtra))
+                    return Fail(EBandRingResult::ParentMissed, vecOrigin, vecDirection);
+                vertex = parentHit;
+                if (i == 0)
+                    vertex.m_vecPosition = BandLoopPoint(aParentLoop, std::size_t(j), c1);
+            }
+            else
+            {
+                // Every vertex retries from the same offsets: the cursor restarts for each.
+                std::uint32_t uiCursor = 0;
+                SeedRandomIndex(uiCursor, 444);
+                const SVector3 vecStart = vecOrigin;
+                SMeshVertex childHit;
+                SMeshVertexExtra childExtra;
+                bool bHit = false;
+                for (int nTry = 0; nTry < 10 && !bHit; ++nTry)
+                {
+                    if (nTry > 0)
+                    {
+                        const float a = DrawRandom(uiCursor);
+                        const float b = DrawRandom(uiCursor);
+                        const float c = DrawRandom(uiCursor);
+                        vecOrigin = vecStart + SVector3(a, b, c) * (R * 0.001f);
+                    }
+                    bHit = settings.m_fnCastRay(*pChildCutMesh, vecOrigin, vecDirection, childHit, childExtra);
+                }
+                if (!bHit)
+                    return Fail(EBandRingResult::ChildMissed, vecOrigin, vecDirection);
+                if (!settings.m_fnCastRay(parentRegionMesh, vecOrigin, vecDirection, parentHit, parentExtra))
+                    return Fail(EBandRingResult::ParentMissed, vecOrigin, vecDirection);
+                if (i == nLast)
+                    vertex = childHit;
+                else
+                    SMeshVertex::Lerp(vertex, parentHit, childHit, settings.m_fnOverlap ? settings.m_fnOverlap(t) : 0.0f,
+                                      settings.m_nAttributeMode);
+                vertex.m_afTexCoords[0] = childExtra.m_afValues0[0];
+                vertex.m_afTexCoords[1] = childExtra.m_afValues0[1];
+                if (i == 0)
+                {
+                    vertex.m_vecPosition = BandLoopPoint(aParentLoop, std::size_t(j), c1);
+                    vertex.m_afTexCoords[1] += settings.m_fPinchLow;
+                }
+                else if (i == nLast)
+                {
+                    vertex.m_vecPosition = BandLoopPoint(aChildLoop, std::size_t(j), c2);
+                    vertex.m_afTexCoords[1] -= settings.m_fPinchHigh;
+                }
+            }
+            BandFinishVertex(vertex, vecZ);
+            extra.Init();
+            band.m_pVertices[point.m_nFirstVertex + j] = vertex;
+            band.m_pVertexExtras[point.m_nFirstVertex + j] = extra;
+        }
+    }
+
+    if (!bInPlace && !settings.m_bSelfMapped)
+        return EBandRingResult::Built;
+    const SVector3 vecS0 = aSpine.front().m_vecPosition;
+    const SVector3 vecS1 = aSpine.back().m_vecPosition;
+    float fDenominator = 1.0f;
+    if (settings.m_fTextureAspect > 0.0f)
+        fDenominator = (bInPlace ? fParentTotal : R * 6.2831855f) / settings.m_fTextureAspect;
+    for (std::size_t i = 0; i <= nLast; ++i)
+    {
+        const SSpinePoint& point = aSpine[i];
+        for (std::int32_t j = 0; j < point.m_nVertexCount; ++j)
+        {
+            SMeshVertex& vertex = band.m_pVertices[point.m_nFirstVertex + j];
+            float fU = 0.0f;
+            float fDistance = 0.0f;
+            BandCylinderCoordinates(vertex.m_vecPosition, vecS0, vecS1, settings.m_vecAxisX, vecZ, fU, fDistance);
+            float fV = fDistance / fDenominator;
+            if (bInPlace)
+            {
+                // Each ring runs once round the texture, seam to seam.
+                if (j == 0)
+                    fU = 0.0f;
+                if (j == point.m_nVertexCount - 1)
+                    fU = 1.0f;
+                if (i == 0)
+                    fV += settings.m_fPinchLow;
+            }
+            fBandMaxV = std::max(fBandMaxV, fV * (bInPlace ? 1.0f : settings.m_fVScale));
+            vertex.m_afTexCoords[0] = fU + settings.m_fUShift;
+            vertex.m_afTexCoords[1] = fV * settings.m_fVScale;
+        }
+    }
+    if (bInPlace)
+    {
+        for (SSpinePoint& point : aSpine)
+            point.m_fTexVStart = point.m_fPositionFraction * fBandMaxV;
+    }
+    return EBandRingResult::Built;
+}
 } // namespace
 
 void ComputeLoopLengths(const std::vector<SMeshVertex>& aLoop, std::vector<float>& afLengths, float& fTotal)
@@ -165,4 +364,22 @@ void SplitBandSeam(SSkinMesh& band)
     // The copies get fresh extra records: SetFromArrays initialises those past the given ones.
     if (bSplit)
         band.SetFromArrays(aVertices, auIndices, &aExtras, nullptr);
+}
+
+EBandRingResult BuildBandRings(const SBandRingSettings& settings, const std::vector<SMeshVertex>& aParentLoop,
+                               const std::vector<SMeshVertex>& aChildLoop, const SSkinMesh& childCutMesh,
+                               const SSkinMesh& parentRegionMesh, std::vector<SSpinePoint>& aSpine, SSkinMesh& band,
+                               std::vector<SVector3>& aProblemSegments, float& fBandMaxV)
+{
+    return BandBuild(settings, aParentLoop, aChildLoop, &childCutMesh, parentRegionMesh, aSpine, band,
+                     aProblemSegments, fBandMaxV);
+}
+
+EBandRingResult BuildBandRingsInPlace(const SBandRingSettings& settings, const std::vector<SMeshVertex>& aParentLoop,
+                                      const std::vector<SMeshVertex>& aChildLoop, const SSkinMesh& parentRegionMesh,
+                                      std::vector<SSpinePoint>& aSpine, SSkinMesh& band,
+                                      std::vector<SVector3>& aProblemSegments, float& fBandMaxV)
+{
+    return BandBuild(settings, aParentLoop, aChildLoop, nullptr, parentRegionMesh, aSpine, band, aProblemSegments,
+                     fBandMaxV);
 }

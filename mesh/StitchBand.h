@@ -2,6 +2,7 @@
 
 #include <vector>
 
+struct SBandRingSettings;
 struct SMeshVertex;
 struct SSkinMesh;
 struct SSpinePoint;
@@ -16,6 +17,38 @@ void ComputeLoopLengths(const std::vector<SMeshVertex>& aLoop, std::vector<float
 // total, gives the last vertex; an empty loop leaves vecPoint alone.
 void SampleLoopAtFraction(SVector3& vecPoint, const std::vector<SMeshVertex>& aLoop, const std::vector<float>& afLengths,
                           float fTotal, float fFraction);
+
+enum class EBandRingResult
+{
+    Built,
+    // Fewer than two spine points.
+    SpineTooShort,
+    // A ray found the child's cut base in none of its ten tries.
+    ChildMissed,
+    // A ray found no parent surface.
+    ParentMissed,
+};
+
+// Fills the band with one ring per spine point (the points' vertex counts; their first vertices
+// are written), each vertex cast from its spine point outward: ring 0 towards the parent loop and
+// the last ring towards the child loop, the rings between along directions blended by the spine
+// parameter (m_fPositionFraction). A vertex lies between the parent region's hit and the child cut
+// base's hit by the overlap profile, takes its texture coordinates from the child hit's first two
+// extra values (or from the band's cylinder when self-mapped), and ring 0 and the last ring sit on
+// their loops. A ray that misses the child base is retried from nine offsets drawn from the shared
+// random table at 444. On a miss the band is emptied and the ray's segment appended (start, end).
+EBandRingResult BuildBandRings(const SBandRingSettings& settings, const std::vector<SMeshVertex>& aParentLoop,
+                               const std::vector<SMeshVertex>& aChildLoop, const SSkinMesh& childCutMesh,
+                               const SSkinMesh& parentRegionMesh, std::vector<SSpinePoint>& aSpine, SSkinMesh& band,
+                               std::vector<SVector3>& aProblemSegments, float& fBandMaxV);
+
+// The same without a child: one cast per vertex onto the parent region, the hit kept on every
+// ring (ring 0 on the parent loop), texture coordinates always from the band's cylinder with U
+// running from 0 to 1 round every ring, and each spine point's V start at its share of the band.
+EBandRingResult BuildBandRingsInPlace(const SBandRingSettings& settings, const std::vector<SMeshVertex>& aParentLoop,
+                                      const std::vector<SMeshVertex>& aChildLoop, const SSkinMesh& parentRegionMesh,
+                                      std::vector<SSpinePoint>& aSpine, SSkinMesh& band,
+                                      std::vector<SVector3>& aProblemSegments, float& fBandMaxV);
 
 // Zips each pair of neighbouring band rings (the spine points' vertex ranges) into a strip of
 // n_i + n_(i+1) - 2 triangles, advancing along whichever ring's unwrapped U has progressed less

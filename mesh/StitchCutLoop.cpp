@@ -15,19 +15,6 @@ namespace
 constexpr float kfCutLoopMarkBelow = -1.5f;
 constexpr std::uint32_t kauCutLoopPairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
 
-// Angle in degrees between two directions; 0 when either has no length.
-float CutLoopAngle(const SVector3& a, const SVector3& b)
-{
-    if (a.LengthSquared() == 0.0f || b.LengthSquared() == 0.0f)
-        return 0.0f;
-    const float fCos = a.Normalized().Dot(b.Normalized());
-    if (fCos >= 1.0f)
-        return 0.0f;
-    if (fCos <= -1.0f)
-        return 180.0f;
-    return std::acos(fCos) * 57.29578f;
-}
-
 // Points on the loop are the same when every coordinate differs by less than the tolerance; a
 // tolerance of 0 asks for identical points.
 bool CutLoopSame(const SVector3& a, const SVector3& b, float fTolerance)
@@ -196,6 +183,18 @@ bool CutLoopWalk(const std::vector<SCutEdge>& aEdges, std::size_t nFirst, bool b
 }
 } // namespace
 
+float StitchAngleDegrees(const SVector3& a, const SVector3& b)
+{
+    if (a.LengthSquared() == 0.0f || b.LengthSquared() == 0.0f)
+        return 0.0f;
+    const float fCos = a.Normalized().Dot(b.Normalized());
+    if (fCos >= 1.0f)
+        return 0.0f;
+    if (fCos <= -1.0f)
+        return 180.0f;
+    return std::acos(fCos) * 57.29578f;
+}
+
 bool DetectCutLoop(const std::vector<SVector3>& aCutPoints, const SSkinMesh& mesh, const SVector3& vecReferenceAxis,
                    const SVector3& vecReferenceCentre, const SVector3& vecAxisZ, bool& bValid, float& fLoopTolerance,
                    std::vector<SMeshVertex>& aLoop)
@@ -226,14 +225,14 @@ bool DetectCutLoop(const std::vector<SVector3>& aCutPoints, const SSkinMesh& mes
         bool bForward = true;
         for (std::size_t e = 0; e < aEdges.size(); ++e)
         {
-            const float fStart = CutLoopAngle(vecReference, aEdges[e].m_vecStart - vecReferenceCentre);
+            const float fStart = StitchAngleDegrees(vecReference, aEdges[e].m_vecStart - vecReferenceCentre);
             if (fStart < fBest)
             {
                 fBest = fStart;
                 nFirst = e;
                 bForward = true;
             }
-            const float fEnd = CutLoopAngle(vecReference, aEdges[e].m_vecEnd - vecReferenceCentre);
+            const float fEnd = StitchAngleDegrees(vecReference, aEdges[e].m_vecEnd - vecReferenceCentre);
             if (fEnd < fBest)
             {
                 fBest = fEnd;
@@ -289,7 +288,7 @@ int OrderBakeLoop(std::vector<SMeshVertex>& aBakeLoop, std::vector<float>& afLoo
     {
         const SVector3 a = (aBakeLoop[i - 1].m_vecPosition - vecPosition).Normalized();
         const SVector3 b = (aBakeLoop[i].m_vecPosition - vecPosition).Normalized();
-        float fStep = CutLoopAngle(a, b) * 0.017453292f;
+        float fStep = StitchAngleDegrees(a, b) * 0.017453292f;
         if (a.Cross(b).Normalized().Dot(vecAxisZ) < 0.1f)
             fStep = -fStep;
         afLoopAngles[i] = afLoopAngles[i - 1] + fStep;

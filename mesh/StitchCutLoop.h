@@ -6,6 +6,9 @@ struct SMeshVertex;
 struct SSkinMesh;
 struct SVector3;
 
+// Angle in degrees between two directions; 0 when either has no length.
+float StitchAngleDegrees(const SVector3& a, const SVector3& b);
+
 // Recovers the closed loop along which a marking plane cut the mesh (vertices with opacity below
 // -1.5, near the cut points the clipper listed) as an ordered ring with its first vertex repeated
 // at the end. The ring starts at the vertex whose direction from vecReferenceCentre is closest to

@@ -1,13 +1,16 @@
 #include "mesh/StitchBand.h"
 
+#include "framework/RandomTable.h"
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
 #include "framework/SSpinePoint.h"
+#include "mesh/SBandRingSettings.h"
 #include "mesh/SSkinMesh.h"
 #include "mesh/StitchMesh.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -35,7 +38,203 @@ void BandFixture(SSkinMesh& band, std::vector<SSpinePoint>& aSpine, const std::v
     }
     FillSkinMesh(band, aVertices, {}, nullptr);
 }
+
+// A stitch along Z from (0, 0, 0) to (0, 0, 2): the parent region stands for a cylinder of radius
+// 1 and the child's cut base for one of radius 0.5, both hit exactly; the child's base gives its
+// angle / 360 and half its height as the hit's extra values. A ray from the axis itself misses the
+// child's base, so every vertex takes the first random offset.
+struct SBandRingFixture
+{
+    SSkinMesh m_childCut;
+    SSkinMesh m_parentRegion;
+    std::vector<SMeshVertex> m_aParentLoop;
+    std::vector<SMeshVertex> m_aChildLoop;
+    std::vector<SSpinePoint> m_aSpine;
+    SBandRingSettings m_settings;
+    bool m_bChildMisses = false;
+    bool m_bParentMisses = false;
+
+    SBandRingFixture()
+    {
+        for (int j = 0; j < 5; ++j)
+        {
+            const float fAngle = 1.5707964f * float(j);
+            SMeshVertex vertex;
+            vertex.m_vecPosition = SVector3(std::cos(fAngle), std::sin(fAngle), 0.0f);
+            m_aParentLoop.push_back(vertex);
+            vertex.m_vecPosition = SVector3(0.5f * std::cos(fAngle), 0.5f * std::sin(fAngle), 2.0f);
+            m_aChildLoop.push_back(vertex);
+        }
+        for (int i = 0; i < 3; ++i)
+        {
+            SSpinePoint point;
+            point.m_vecPosition = SVector3(0, 0, float(i));
+            point.m_fPositionFraction = 0.5f * float(i);
+            point.m_nVertexCount = 5;
+            m_aSpine.push_back(point);
+        }
+        m_settings.m_vecChildPoint = SVector3(0, 0, 2);
+        m_settings.m_vecAxisX = SVector3(1, 0, 0);
+        m_settings.m_vecAxisZ = SVector3(0, 0, 1);
+        m_settings.m_fPinchLow = 0.1f;
+        m_settings.m_fPinchHigh = 0.2f;
+        m_settings.m_fnOverlap = [](float t) { return t; };
+        m_settings.m_fnCastRay = [this](const SSkinMesh& mesh, const SVector3& o, const SVector3& d, SMeshVertex& hit,
+                                        SMeshVertexExtra& extra) { return Cast(mesh, o, d, hit, extra); };
+    }
+
+    bool Cast(const SSkinMesh& mesh, const SVector3& o, const SVector3& d, SMeshVertex& hit,
+              SMeshVertexExtra& extra) const
+    {
+        const bool bChild = &mesh == &m_childCut;
+        if ((bChild && (m_bChildMisses || (o.x == 0.0f && o.y == 0.0f))) || (!bChild && m_bParentMisses))
+            return false;
+        const float r = bChild ? 0.5f : 1.0f;
+        const float a = d.x * d.x + d.y * d.y;
+        const float b = 2.0f * (o.x * d.x + o.y * d.y);
+        const float c = o.x * o.x + o.y * o.y - r * r;
+        const float s = (-b + std::sqrt(b * b - 4.0f * a * c)) / (2.0f * a);
+        hit = SMeshVertex();
+        hit.m_vecPosition = o + d * s;
+        hit.m_vecNormal = SVector3(hit.m_vecPosition.x, hit.m_vecPosition.y, 0.0f).Normalized();
+        float fAngle = std::atan2(hit.m_vecPosition.y, hit.m_vecPosition.x) / 6.2831853f;
+        extra.m_afValues0[0] = fAngle < 0.0f ? fAngle + 1.0f : fAngle;
+        extra.m_afValues0[1] = 0.5f * hit.m_vecPosition.z;
+        return true;
+    }
+};
+
+// The origin of the k-th random retry (from 1) of a vertex cast from vecOrigin.
+SVector3 BandRetryOrigin(const SVector3& vecOrigin, int k)
+{
+    const std::uint32_t n = 444 + 3 * std::uint32_t(k);
+    return vecOrigin + SVector3(g_afRandomTable[n - 2], g_afRandomTable[n - 1], g_afRandomTable[n]) * 0.001f;
+}
 } // namespace
+
+TEST(BuildBandRings, CastsEachRingBetweenParentAndChildAndMapsItsTexture)
+{
+    SBandRingFixture fixture;
+    SSkinMesh band;
+    std::vector<SVector3> aProblems;
+    float fMaxV = 0.0f;
+    ASSERT_EQ(BuildBandRings(fixture.m_settings, fixture.m_aParentLoop, fixture.m_aChildLoop, fixture.m_childCut,
+                             fixture.m_parentRegion, fixture.m_aSpine, band, aProblems, fMaxV),
+              EBandRingResult::Built);
+    ASSERT_EQ(band.m_uiNumVertices, 15u);
+    EXPECT_TRUE(aProblems.empty());
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(fixture.m_aSpine[std::size_t(i)].m_nFirstVertex, 5 * i);
+        for (int j = 0; j < 5; ++j)
+        {
+            SCOPED_TRACE(testing::Message() << "ring " << i << " vertex " << j);
+            const SMeshVertex& vertex = band.m_pVertices[5 * i + j];
+            const float fAngle = 1.5707964f * float(j);
+            const SVector3 vecDirection(std::cos(fAngle), std::sin(fAngle), 0.0f);
+            // Each vertex comes from the first retry: the ray from the axis missed.
+            const SVector3 vecNudge(0, 0, i == 0 ? 1e-4f : i == 2 ? -1e-4f : 0.0f);
+            const SVector3 vecOrigin = BandRetryOrigin(SVector3(0, 0, float(i)) + vecNudge, 1);
+            SMeshVertex parentHit;
+            SMeshVertex childHit;
+            SMeshVertexExtra childExtra;
+            SMeshVertexExtra parentExtra;
+            ASSERT_TRUE(fixture.Cast(fixture.m_parentRegion, vecOrigin, vecDirection, parentHit, parentExtra));
+            ASSERT_TRUE(fixture.Cast(fixture.m_childCut, vecOrigin, vecDirection, childHit, childExtra));
+            const SVector3 vecExpected = i == 0 ? fixture.m_aParentLoop[std::size_t(j)].m_vecPosition
+                                         : i == 2 ? fixture.m_aChildLoop[std::size_t(j)].m_vecPosition
+                                                  : (parentHit.m_vecPosition + childHit.m_vecPosition) * 0.5f;
+            EXPECT_NEAR((vertex.m_vecPosition - vecExpected).Length(), 0.0f, 1e-5f);
+            EXPECT_FLOAT_EQ(vertex.m_afTexCoords[0], childExtra.m_afValues0[0]);
+            EXPECT_FLOAT_EQ(vertex.m_afTexCoords[1], childExtra.m_afValues0[1] + (i == 0 ? 0.1f : i == 2 ? -0.2f : 0.0f));
+            // The frame turns round the axis; the band is opaque and unmarked.
+            EXPECT_NEAR((vertex.m_vecTangent - SVector3(-vecDirection.y, vecDirection.x, 0.0f)).Length(), 0.0f, 1e-2f);
+            EXPECT_NEAR(vertex.m_vecBinormal.z, 1.0f, 1e-4f);
+            EXPECT_EQ(vertex.m_afLodData[3], 1.0f);
+        }
+    }
+    TriangulateBand(band, fixture.m_aSpine);
+    EXPECT_EQ(band.m_uiNumIndices, 3u * 16u);
+
+    // Self-mapped: U round the axis, V along it over 2 pi / aspect.
+    fixture.m_settings.m_bSelfMapped = true;
+    fixture.m_settings.m_fTextureAspect = 2.0f;
+    fixture.m_settings.m_fVScale = 2.0f;
+    fixture.m_settings.m_fUShift = 0.5f;
+    fMaxV = 0.0f;
+    ASSERT_EQ(BuildBandRings(fixture.m_settings, fixture.m_aParentLoop, fixture.m_aChildLoop, fixture.m_childCut,
+                             fixture.m_parentRegion, fixture.m_aSpine, band, aProblems, fMaxV),
+              EBandRingResult::Built);
+    EXPECT_NEAR(band.m_pVertices[6].m_afTexCoords[0], 0.75f, 1e-3f);
+    EXPECT_NEAR(band.m_pVertices[6].m_afTexCoords[1], 2.0f / 3.1415927f, 2e-3f);
+    EXPECT_NEAR(fMaxV, 4.0f / 3.1415927f, 2e-3f);
+}
+
+TEST(BuildBandRings, AMissEmptiesTheBandAndLeavesTheRaysSegment)
+{
+    for (const bool bChild : {true, false})
+    {
+        SCOPED_TRACE(bChild ? "child base missed" : "parent region missed");
+        SBandRingFixture fixture;
+        fixture.m_bChildMisses = bChild;
+        fixture.m_bParentMisses = !bChild;
+        SSkinMesh band;
+        std::vector<SVector3> aProblems;
+        float fMaxV = 0.0f;
+        EXPECT_EQ(BuildBandRings(fixture.m_settings, fixture.m_aParentLoop, fixture.m_aChildLoop, fixture.m_childCut,
+                                 fixture.m_parentRegion, fixture.m_aSpine, band, aProblems, fMaxV),
+                  bChild ? EBandRingResult::ChildMissed : EBandRingResult::ParentMissed);
+        EXPECT_EQ(band.m_uiNumVertices, 0u);
+        ASSERT_EQ(aProblems.size(), 2u);
+        // Ten tries at the child base: the plain ray and nine offsets; the parent is cast after one.
+        const SVector3 vecStart = BandRetryOrigin(SVector3(0, 0, 1e-4f), bChild ? 9 : 1);
+        EXPECT_NEAR((aProblems[0] - vecStart).Length(), 0.0f, 1e-6f);
+        EXPECT_NEAR((aProblems[1] - aProblems[0] - SVector3(5, 0, 0)).Length(), 0.0f, 1e-5f);
+    }
+    SBandRingFixture fixture;
+    fixture.m_aSpine.resize(1);
+    SSkinMesh band;
+    std::vector<SVector3> aProblems;
+    float fMaxV = 0.0f;
+    EXPECT_EQ(BuildBandRings(fixture.m_settings, fixture.m_aParentLoop, fixture.m_aChildLoop, fixture.m_childCut,
+                             fixture.m_parentRegion, fixture.m_aSpine, band, aProblems, fMaxV),
+              EBandRingResult::SpineTooShort);
+}
+
+TEST(BuildBandRingsInPlace, KeepsTheParentsSurfaceAndMapsEachRingOnceRound)
+{
+    SBandRingFixture fixture;
+    fixture.m_settings.m_fTextureAspect = 2.0f;
+    fixture.m_settings.m_fUShift = 0.25f;
+    SSkinMesh band;
+    std::vector<SVector3> aProblems;
+    float fMaxV = 0.0f;
+    ASSERT_EQ(BuildBandRingsInPlace(fixture.m_settings, fixture.m_aParentLoop, fixture.m_aChildLoop,
+                                    fixture.m_parentRegion, fixture.m_aSpine, band, aProblems, fMaxV),
+              EBandRingResult::Built);
+    ASSERT_EQ(band.m_uiNumVertices, 15u);
+    // V over the parent loop's length (four chords of a quarter turn) / aspect.
+    const float fDenominator = 4.0f * std::sqrt(2.0f) / 2.0f;
+    for (int i = 0; i < 3; ++i)
+    {
+        for (int j = 0; j < 5; ++j)
+        {
+            SCOPED_TRACE(testing::Message() << "ring " << i << " vertex " << j);
+            const SMeshVertex& vertex = band.m_pVertices[5 * i + j];
+            const float fAngle = 1.5707964f * float(j);
+            const float fHeight = i == 0 ? 0.0f : i == 2 ? 2.0f - 1e-4f : 1.0f;
+            EXPECT_NEAR((vertex.m_vecPosition - SVector3(std::cos(fAngle), std::sin(fAngle), fHeight)).Length(), 0.0f,
+                        1e-5f);
+            if (j == 0 || j == 4)
+                EXPECT_FLOAT_EQ(vertex.m_afTexCoords[0], j == 0 ? 0.25f : 1.25f);
+            else
+                EXPECT_NEAR(vertex.m_afTexCoords[0], 0.25f * float(j) + 0.25f, 1e-5f);
+            EXPECT_NEAR(vertex.m_afTexCoords[1], fHeight / fDenominator + (i == 0 ? 0.1f : 0.0f), 1e-5f);
+        }
+    }
+    EXPECT_NEAR(fMaxV, (2.0f - 1e-4f) / fDenominator, 1e-5f);
+    EXPECT_NEAR(fixture.m_aSpine[1].m_fTexVStart, 0.5f * fMaxV, 1e-6f);
+}
 
 TEST(TriangulateBand, ZipsRingsAlongTheirUnwrappedProgress)
 {
