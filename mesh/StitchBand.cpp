@@ -4,7 +4,9 @@
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
 #include "framework/SSpinePoint.h"
+#include "framework/SVertexAttributes.h"
 #include "mesh/SBandRingSettings.h"
+#include "mesh/SBlendTextureSettings.h"
 #include "mesh/SSkinMesh.h"
 #include "mesh/StitchCutLoop.h"
 
@@ -245,6 +247,162 @@ EBandRingResult BandBuild(const SBandRingSettings& settings, const std::vector<S
     }
     return EBandRingResult::Built;
 }
+
+float BandLowerByTurns(float fU, float fLimit)
+{
+    return -BandRaiseByTurns(-fU, -fLimit);
+}
+
+SVector3 BandProjectOnAxis(const SVector3& p, const SVector3& c1, const SVector3& c2)
+{
+    const SVector3 vecAxis = c2 - c1;
+    const float fAxisSquared = vecAxis.LengthSquared();
+    return fAxisSquared > 0.0f ? c1 + vecAxis * ((p - c1).Dot(vecAxis) / fAxisSquared) : c1;
+}
+
+// Casts onto the band from the origin and then, after a miss, from ten offsets drawn from the
+// shared random table at 444; the failed ray's segment is kept for the caller to show.
+bool BandBlendCast(const SBlendTextureSettings& settings, const SSkinMesh& band, const SVector3& vecOrigin,
+                   const SVector3& vecDirection, SMeshVertex& hit, std::vector<SVector3>& aProblemSegments)
+{
+    SMeshVertexExtra hitExtra;
+    if (settings.m_fnCastRay(band, vecOrigin, vecDirection, hit, hitExtra))
+        return true;
+    std::uint32_t uiCursor = 0;
+    SeedRandomIndex(uiCursor, 444);
+    SVector3 vecTried = vecOrigin;
+    for (int nTry = 0; nTry < 10; ++nTry)
+    {
+        const float a = DrawRandom(uiCursor);
+        const float b = DrawRandom(uiCursor);
+        const float c = DrawRandom(uiCursor);
+        vecTried = vecOrigin + SVector3(a, b, c) * 0.001f;
+        if (settings.m_fnCastRay(band, vecTried, vecDirection, hit, hitExtra))
+            return true;
+    }
+    aProblemSegments.push_back(vecTried);
+    aProblemSegments.push_back(vecTried + vecDirection * 10.0f);
+    return false;
+}
+
+// Places one vertex of the blend layer; false when its rays missed the band.
+bool BandBlendVertex(const SBlendTextureSettings& settings, const SSkinMesh& band, SMeshVertex& vertex,
+                     SMeshVertexExtra& extra, std::vector<SVector3>& aProblemSegments)
+{
+    const SVector3& c1 = settings.m_vecParentPoint;
+    const SVector3& c2 = settings.m_vecChildPoint;
+    const SVector3& N0 = settings.m_parentCutPlane.m_vecNormal;
+    vertex.m_sAttributes = SVertexAttributes(settings.m_nAttributeMode);
+    const float h = N0.Dot(vertex.m_vecPosition) + settings.m_parentCutPlane.m_fDistance;
+    const SVector3 dir0 = (vertex.m_vecPosition - N0 * h - c1).Normalized();
+    const float b = StitchAngleDegrees(dir0, settings.m_vecAxisX) / 180.0f;
+    const float fAngleU = settings.m_vecAxisX.Cross(dir0).Dot(settings.m_vecAxisZ) > 0.0f ? b * 0.5f
+                                                                                        : (1.0f - b) * 0.5f + 0.5f;
+    extra.m_afValues0[0] = fAngleU;
+    extra.m_afValues0[1] = h / settings.m_fHeight;
+
+    const SVector3 q = BandProjectOnAxis(vertex.m_vecPosition, c1, c2);
+    const SVector3 vecDirection = (vertex.m_vecPosition - q).Normalized();
+    const SVector3 vecNearParent = c1 + (c2 - c1) * 0.01f;
+    bool bHit = true;
+    SMeshVertex hit;
+    float fOpacity = 1.0f;
+    if (h > 0.0f)
+    {
+        SMeshVertexExtra hitExtra;
+        if (settings.m_fnCastRay(band, q, vecDirection, hit, hitExtra))
+        {
+            vertex.m_vecPosition += (hit.m_vecPosition - vertex.m_vecPosition) * settings.m_fSeal;
+            extra.m_afValues0[0] = hit.m_afTexCoords[0];
+            extra.m_afValues0[1] = hit.m_afTexCoords[1];
+        }
+        else
+        {
+            const bool bNearParent = (q - c1).LengthSquared() < (q - c2).LengthSquared();
+            const SVector3 vecOrigin = bNearParent ? vecNearParent : c1 + (c2 - c1) * 0.99f;
+            bHit = BandBlendCast(settings, band, vecOrigin, vecDirection, hit, aProblemSegments);
+            if (bHit)
+                extra.m_afValues0[0] = hit.m_afTexCoords[0];
+        }
+        // The layer fades out at the profile's height above the cut.
+        const float s = (settings.m_fnHeightProfile ? settings.m_fnHeightProfile(fAngleU) : 1.0f) * settings.m_fHeight;
+        const float fFade = s > 0.0f ? std::clamp(h / s, 0.0f, 1.0f) : 0.0f;
+        fOpacity = settings.m_bOpacity ? 1.0f - fFade : 1.0f;
+    }
+    else
+    {
+        bHit = BandBlendCast(settings, band, vecNearParent, vecDirection, hit, aProblemSegments);
+        if (bHit)
+            extra.m_afValues0[0] = hit.m_afTexCoords[0];
+    }
+    vertex.m_afLodData[3] = fOpacity;
+    const SVector3 q2 = BandProjectOnAxis(vertex.m_vecPosition, c1, c2);
+    vertex.m_vecPosition = q2 + (vertex.m_vecPosition - q2).Normalized() * (1.17f * settings.m_fScale);
+    return bHit;
+}
+
+// Appends a copy of the triangle over new vertices with the given U values.
+void BandBlendCopy(std::vector<SMeshVertex>& aVertices, std::vector<SMeshVertexExtra>& aExtras,
+                   std::vector<std::uint32_t>& auIndices, const std::uint32_t* puCorners, const float* pfU)
+{
+    const auto uiFirst = std::uint32_t(aVertices.size());
+    for (int k = 0; k < 3; ++k)
+    {
+        aVertices.push_back(aVertices[puCorners[k]]);
+        SMeshVertexExtra extra = aExtras[puCorners[k]];
+        extra.m_afValues0[0] = pfU[k];
+        aExtras.push_back(extra);
+    }
+    auIndices.insert(auIndices.end(), {uiFirst, uiFirst + 1, uiFirst + 2});
+}
+
+// Triangles across the U seam get a copy on the other side, so the layer covers both sides of the
+// texture's wrap.
+void BandBlendSeamCopies(std::vector<SMeshVertex>& aVertices, std::vector<SMeshVertexExtra>& aExtras,
+                         std::vector<std::uint32_t>& auIndices)
+{
+    const std::size_t nTriangleEnd = auIndices.size() - auIndices.size() % 3;
+    const std::size_t nVertices = aVertices.size();
+    for (std::size_t t = 0; t < nTriangleEnd; t += 3)
+    {
+        std::uint32_t auCorners[3] = {auIndices[t], auIndices[t + 1], auIndices[t + 2]};
+        if (auCorners[0] >= nVertices || auCorners[1] >= nVertices || auCorners[2] >= nVertices)
+            continue;
+        float afU[3];
+        bool abNear[3];
+        int nAbove = 0;
+        int nNear = 0;
+        bool bAtLeastOne = false;
+        for (int k = 0; k < 3; ++k)
+        {
+            afU[k] = aExtras[auCorners[k]].m_afValues0[0];
+            abNear[k] = std::fabs(afU[k] - 1.0f) < 0.5f;
+            nAbove += afU[k] > 1.0f ? 1 : 0;
+            nNear += abNear[k] ? 1 : 0;
+            bAtLeastOne = bAtLeastOne || afU[k] >= 1.0f;
+        }
+        const float fMax = std::max({afU[0], afU[1], afU[2]});
+        const float fMin = std::min({afU[0], afU[1], afU[2]});
+        if (nAbove == 3 || (nNear == 3 && bAtLeastOne))
+        {
+            const float afLower[3] = {afU[0] - 1.0f, afU[1] - 1.0f, afU[2] - 1.0f};
+            BandBlendCopy(aVertices, aExtras, auIndices, auCorners, afLower);
+        }
+        else if (nNear != 0 && nNear != 3 && fMax - fMin > 0.5f)
+        {
+            float afA[3];
+            float afB[3];
+            for (int k = 0; k < 3; ++k)
+            {
+                afA[k] = !abNear[k] && afU[k] < fMax ? BandRaiseByTurns(afU[k], fMax) : afU[k];
+                afB[k] = abNear[k] && afU[k] > fMin ? BandLowerByTurns(afU[k], fMin) : afU[k];
+            }
+            BandBlendCopy(aVertices, aExtras, auIndices, auCorners, afA);
+            BandBlendCopy(aVertices, aExtras, auIndices, auCorners, afB);
+            auIndices[t] = auIndices[t + 1] = auIndices[t + 2] = 0;
+        }
+    }
+}
 } // namespace
 
 void ComputeLoopLengths(const std::vector<SMeshVertex>& aLoop, std::vector<float>& afLengths, float& fTotal)
@@ -382,4 +540,27 @@ EBandRingResult BuildBandRingsInPlace(const SBandRingSettings& settings, const s
 {
     return BandBuild(settings, aParentLoop, aChildLoop, nullptr, parentRegionMesh, aSpine, band, aProblemSegments,
                      fBandMaxV);
+}
+
+int PrepareBlendTextureMesh(const SBlendTextureSettings& settings, const SSkinMesh& band, SSkinMesh& blendMesh,
+                            std::vector<SVector3>& aProblemSegments)
+{
+    if (!(settings.m_fHeight > 0.0f))
+        return 0;
+    const std::uint32_t uiVertices = blendMesh.m_uiNumVertices;
+    std::vector<SMeshVertex> aVertices(blendMesh.m_pVertices, blendMesh.m_pVertices + uiVertices);
+    std::vector<SMeshVertexExtra> aExtras(blendMesh.m_pVertexExtras, blendMesh.m_pVertexExtras + uiVertices);
+    std::vector<std::uint32_t> auIndices(blendMesh.m_pIndices, blendMesh.m_pIndices + blendMesh.m_uiNumIndices);
+    int nMisses = 0;
+    for (std::uint32_t i = 0; i < uiVertices; ++i)
+        nMisses += BandBlendVertex(settings, band, aVertices[i], aExtras[i], aProblemSegments) ? 0 : 1;
+    BandBlendSeamCopies(aVertices, aExtras, auIndices);
+    for (std::size_t i = 0; i < aVertices.size(); ++i)
+    {
+        float* pfAttributes = aVertices[i].m_sAttributes.m_afValues;
+        pfAttributes[0] = float(settings.m_nRepeat) * aExtras[i].m_afValues0[0] + settings.m_fShift;
+        pfAttributes[1] = std::min((1.0f - settings.m_fStretch) * aExtras[i].m_afValues0[1], 0.95f);
+    }
+    blendMesh.SetFromArrays(aVertices, auIndices, &aExtras, nullptr);
+    return nMisses;
 }

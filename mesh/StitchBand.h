@@ -3,6 +3,7 @@
 #include <vector>
 
 struct SBandRingSettings;
+struct SBlendTextureSettings;
 struct SMeshVertex;
 struct SSkinMesh;
 struct SSpinePoint;
@@ -60,3 +61,13 @@ void TriangulateBand(SSkinMesh& band, std::vector<SSpinePoint>& aSpine);
 // seam: a copy over new vertices, each U below 0.667 raised by whole turns until it reaches
 // 0.667, is appended and the source triangle becomes (0, 0, 0).
 void SplitBandSeam(SSkinMesh& band);
+
+// Turns the parent's surface round the stitch (blendMesh) into the blend layer of the band
+// texture: each vertex gets band texture coordinates in its first two extra values (from the band
+// where a ray from the axis meets it, else U round the axis and V as height over the blend
+// height), an opacity fading with height by the profile, the texture-blend values in the first two
+// attribute values and a place on a cylinder of 1.17 times the scale round the axis. Triangles
+// across the U seam get copies on the other side. Rays that miss the band after ten offsets from
+// the shared random table at 444 append their segment (start, end); returns how many did.
+int PrepareBlendTextureMesh(const SBlendTextureSettings& settings, const SSkinMesh& band, SSkinMesh& blendMesh,
+                            std::vector<SVector3>& aProblemSegments);

@@ -5,6 +5,7 @@
 #include "framework/SMeshVertexExtra.h"
 #include "framework/SSpinePoint.h"
 #include "mesh/SBandRingSettings.h"
+#include "mesh/SBlendTextureSettings.h"
 #include "mesh/SSkinMesh.h"
 #include "mesh/StitchMesh.h"
 
@@ -101,6 +102,39 @@ struct SBandRingFixture
         extra.m_afValues0[0] = fAngle < 0.0f ? fAngle + 1.0f : fAngle;
         extra.m_afValues0[1] = 0.5f * hit.m_vecPosition.z;
         return true;
+    }
+};
+
+// A band of radius 1 round Z from z = 0 to z = 2.5 whose texture U is the hit's angle / 360
+// (or, with bUFromHeight, ten times its height above 1) and V half its height.
+struct SBlendFixture
+{
+    SSkinMesh m_band;
+    SBlendTextureSettings m_settings;
+    bool m_bMissing = false;
+    bool m_bUFromHeight = false;
+
+    SBlendFixture()
+    {
+        m_settings.m_vecChildPoint = SVector3(0, 0, 2);
+        m_settings.m_vecAxisX = SVector3(1, 0, 0);
+        m_settings.m_vecAxisZ = SVector3(0, 0, 1);
+        m_settings.m_parentCutPlane = SPlane(SVector3(0, 0, 1), 0.0f);
+        m_settings.m_fHeight = 1.0f;
+        m_settings.m_fnHeightProfile = [](float) { return 1.0f; };
+        m_settings.m_nRepeat = 2;
+        m_settings.m_fShift = 0.25f;
+        m_settings.m_fnCastRay = [this](const SSkinMesh&, const SVector3& o, const SVector3& d, SMeshVertex& hit,
+                                        SMeshVertexExtra&) {
+            if (m_bMissing || o.z > 2.5f)
+                return false;
+            hit = SMeshVertex();
+            hit.m_vecPosition = o + d * (1.0f - std::sqrt(o.x * o.x + o.y * o.y));
+            const float fAngle = std::atan2(hit.m_vecPosition.y, hit.m_vecPosition.x) / 6.2831853f;
+            hit.m_afTexCoords[0] = m_bUFromHeight ? (o.z - 1.0f) * 10.0f : fAngle < 0.0f ? fAngle + 1.0f : fAngle;
+            hit.m_afTexCoords[1] = 0.5f * hit.m_vecPosition.z;
+            return true;
+        };
     }
 };
 
@@ -322,4 +356,88 @@ TEST(SampleLoopAtFraction, InterpolatesAlongTheLoopsLength)
     EXPECT_EQ(vecPoint, SVector3(9, 9, 9));
     SampleLoopAtFraction(vecPoint, {aLoop[3]}, {0.0f}, 0.0f, 0.5f);
     EXPECT_EQ(vecPoint, SVector3(1, 2, 0));
+}
+
+TEST(PrepareBlendTextureMesh, MapsFadesAndPlacesEachVertexOfTheLayer)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        SVector3 m_vecVertex;
+        float m_fSeal;
+        bool m_bOpacity;
+        float m_fProfile;
+        float m_fU;
+        float m_fV;
+        float m_fOpacity;
+        SVector3 m_vecPlaced;
+    };
+    const SCase aCases[] = {
+        {"above the cut, on the band", {2, 0, 0.5f}, 0.5f, true, 1.0f, 0.0f, 0.25f, 0.5f, {1.17f, 0, 0.5f}},
+        {"twice the profile height", {0, 2, 2}, 0.0f, true, 1.0f, 0.25f, 1.0f, 0.0f, {0, 1.17f, 2}},
+        {"opacity off", {2, 0, 0.5f}, 0.0f, false, 1.0f, 0.0f, 0.25f, 1.0f, {1.17f, 0, 0.5f}},
+        {"profile of 0", {2, 0, 0.5f}, 0.0f, true, 0.0f, 0.0f, 0.25f, 1.0f, {1.17f, 0, 0.5f}},
+        {"on the cut: cast from the axis near the parent", {0, -2, 0}, 0.0f, true, 1.0f, 0.75f, 0.0f, 1.0f,
+         {0, -1.17f, 0}},
+        {"past the band: cast from near the child", {2, 0, 3}, 0.0f, true, 1.0f, 0.0f, 3.0f, 0.0f, {1.17f, 0, 3}},
+    };
+    for (const SCase& test : aCases)
+    {
+        SCOPED_TRACE(test.m_szName);
+        SBlendFixture fixture;
+        fixture.m_settings.m_fSeal = test.m_fSeal;
+        fixture.m_settings.m_bOpacity = test.m_bOpacity;
+        const float fProfile = test.m_fProfile;
+        fixture.m_settings.m_fnHeightProfile = [fProfile](float) { return fProfile; };
+        SSkinMesh blend;
+        SMeshVertex vertex;
+        vertex.m_vecPosition = test.m_vecVertex;
+        FillSkinMesh(blend, {vertex}, {}, nullptr);
+        std::vector<SVector3> aProblems;
+        EXPECT_EQ(PrepareBlendTextureMesh(fixture.m_settings, fixture.m_band, blend, aProblems), 0);
+        ASSERT_EQ(blend.m_uiNumVertices, 1u);
+        EXPECT_NEAR(blend.m_pVertexExtras[0].m_afValues0[0], test.m_fU, 1e-5f);
+        EXPECT_NEAR(blend.m_pVertexExtras[0].m_afValues0[1], test.m_fV, 1e-5f);
+        EXPECT_NEAR(blend.m_pVertices[0].m_afLodData[3], test.m_fOpacity, 1e-5f);
+        EXPECT_NEAR((blend.m_pVertices[0].m_vecPosition - test.m_vecPlaced).Length(), 0.0f, 1e-5f);
+        // Texture-blend values: repeat 2 and shift 0.25 on U, V capped at 0.95.
+        EXPECT_NEAR(blend.m_pVertices[0].m_sAttributes.m_afValues[0], 2.0f * test.m_fU + 0.25f, 1e-5f);
+        EXPECT_NEAR(blend.m_pVertices[0].m_sAttributes.m_afValues[1], std::min(test.m_fV, 0.95f), 1e-5f);
+    }
+
+    // Missing the band everywhere: ten offsets, then the last ray's segment of length 10.
+    SBlendFixture fixture;
+    fixture.m_bMissing = true;
+    SSkinMesh blend;
+    SMeshVertex vertex;
+    vertex.m_vecPosition = SVector3(0, -2, 0);
+    FillSkinMesh(blend, {vertex}, {}, nullptr);
+    std::vector<SVector3> aProblems;
+    EXPECT_EQ(PrepareBlendTextureMesh(fixture.m_settings, fixture.m_band, blend, aProblems), 1);
+    ASSERT_EQ(aProblems.size(), 2u);
+    EXPECT_NEAR((aProblems[0] - BandRetryOrigin(SVector3(0, 0, 0.02f), 10)).Length(), 0.0f, 1e-6f);
+    EXPECT_NEAR((aProblems[1] - aProblems[0] - SVector3(0, -10, 0)).Length(), 0.0f, 1e-5f);
+}
+
+TEST(PrepareBlendTextureMesh, CopiesTrianglesAcrossTheSeam)
+{
+    SBlendFixture fixture;
+    fixture.m_bUFromHeight = true;
+    const float afU[9] = {1.2f, 1.3f, 1.1f, 0.9f, 0.05f, 0.95f, 0.2f, 0.3f, 0.1f};
+    std::vector<SMeshVertex> aVertices(9);
+    for (std::size_t i = 0; i < 9; ++i)
+        aVertices[i].m_vecPosition = SVector3(2, 0, 1.0f + afU[i] / 10.0f);
+    SSkinMesh blend;
+    FillSkinMesh(blend, aVertices, {0, 1, 2, 3, 4, 5, 6, 7, 8}, nullptr);
+    std::vector<SVector3> aProblems;
+    EXPECT_EQ(PrepareBlendTextureMesh(fixture.m_settings, fixture.m_band, blend, aProblems), 0);
+    EXPECT_EQ(std::vector<std::uint32_t>(blend.m_pIndices, blend.m_pIndices + blend.m_uiNumIndices),
+              (std::vector<std::uint32_t>{0, 1, 2, 0, 0, 0, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}));
+    ASSERT_EQ(blend.m_uiNumVertices, 18u);
+    const float afCopies[9] = {0.2f, 0.3f, 0.1f, 0.9f, 1.05f, 0.95f, -0.1f, 0.05f, -0.05f};
+    for (std::uint32_t i = 0; i < 9; ++i)
+    {
+        EXPECT_NEAR(blend.m_pVertexExtras[9 + i].m_afValues0[0], afCopies[i], 1e-4f) << i;
+        EXPECT_NEAR(blend.m_pVertices[9 + i].m_sAttributes.m_afValues[0], 2.0f * afCopies[i] + 0.25f, 2e-4f) << i;
+    }
 }
