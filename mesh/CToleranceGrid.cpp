@@ -17,16 +17,17 @@ bool GridIsFinite(const SVector3& p)
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
-// Stable least-significant-digit sort of the keys, carrying the point ids along; stability keeps
-// each cell's points in input order.
-void GridRadixSort(std::vector<std::uint64_t>& auKeys, std::vector<std::uint32_t>& auIds,
-                   std::vector<std::uint64_t>& auKeysOut, std::vector<std::uint32_t>& auIdsOut, int nBits)
+// Stable least-significant-digit sort of the keys by their bits from nLow up to nHigh, carrying
+// the point ids along when given; stability keeps each cell's points in input order.
+void GridRadixSort(std::vector<std::uint64_t>& auKeys, std::vector<std::uint64_t>& auKeysOut,
+                   std::vector<std::uint32_t>* pIds, std::vector<std::uint32_t>* pIdsOut, int nLow, int nHigh)
 {
     auKeysOut.resize(auKeys.size());
-    auIdsOut.resize(auIds.size());
+    if (pIds != nullptr)
+        pIdsOut->resize(pIds->size());
     std::vector<std::uint32_t> auCount(std::size_t(1) << knGridRadixBits);
     const std::uint64_t uMask = (std::uint64_t(1) << knGridRadixBits) - 1;
-    for (int nShift = 0; nShift < nBits; nShift += knGridRadixBits)
+    for (int nShift = nLow; nShift < nHigh; nShift += knGridRadixBits)
     {
         std::fill(auCount.begin(), auCount.end(), 0u);
         for (const std::uint64_t uKey : auKeys)
@@ -44,20 +45,23 @@ void GridRadixSort(std::vector<std::uint64_t>& auKeys, std::vector<std::uint32_t
         {
             const std::uint32_t uiSlot = auCount[std::size_t((auKeys[i] >> nShift) & uMask)]++;
             auKeysOut[uiSlot] = auKeys[i];
-            auIdsOut[uiSlot] = auIds[i];
+            if (pIds != nullptr)
+                (*pIdsOut)[uiSlot] = (*pIds)[i];
         }
         auKeys.swap(auKeysOut);
-        auIds.swap(auIdsOut);
+        if (pIds != nullptr)
+            pIds->swap(*pIdsOut);
     }
 }
 } // namespace
 
-void CToleranceGrid::Build(const std::vector<SVector3>& aPoints, float fReach)
+void CToleranceGrid::Build(const std::vector<SVector3>& aPoints, float fReach, bool bNeighbours)
 {
-    Build(aPoints.data(), aPoints.size(), sizeof(SVector3), fReach);
+    Build(aPoints.data(), aPoints.size(), sizeof(SVector3), fReach, bNeighbours);
 }
 
-void CToleranceGrid::Build(const SVector3* pFirst, std::size_t nCount, std::size_t nStrideBytes, float fReach)
+void CToleranceGrid::Build(const SVector3* pFirst, std::size_t nCount, std::size_t nStrideBytes, float fReach,
+                           bool bNeighbours)
 {
     const auto Point = [&](std::size_t i) -> const SVector3& {
         return *reinterpret_cast<const SVector3*>(reinterpret_cast<const char*>(pFirst) + i * nStrideBytes);
@@ -65,7 +69,7 @@ void CToleranceGrid::Build(const SVector3* pFirst, std::size_t nCount, std::size
     m_auKeys.clear();
     m_auCellStart.clear();
     m_auRowBegin.clear();
-    m_auPointCell.assign(nCount, knNone);
+    m_auPointCell.assign(bNeighbours ? nCount : 0, knNone);
 
     std::array<float, 3> afMin{};
     std::array<float, 3> afMax{};
@@ -84,21 +88,23 @@ void CToleranceGrid::Build(const SVector3* pFirst, std::size_t nCount, std::size
     }
     // A little wider than the reach, so that rounding in the division never puts two points within
     // the reach two cells apart.
+    double dCell = 1.0;
     if (fReach > 0.0f && std::isfinite(fReach))
-        m_dCell = double(fReach) * (1.0 + 1.0 / 1024.0);
+        dCell = double(fReach) * (1.0 + 1.0 / 1024.0);
     else
     {
         double dExtent = 0.0;
         for (std::size_t a = 0; a < 3; ++a)
             dExtent = std::max(dExtent, double(afMax[a]) - double(afMin[a]));
-        m_dCell = dExtent > 0.0 ? dExtent / 1024.0 : 1.0;
+        dCell = dExtent > 0.0 ? dExtent / 1024.0 : 1.0;
     }
+    m_dInverseCell = 1.0 / dCell;
     int anBits[3] = {};
     for (int a = 0; a < 3; ++a)
     {
         const std::size_t s = std::size_t(a);
-        const double dLow = std::floor(double(afMin[s]) / m_dCell);
-        const double dSpan = std::floor(double(afMax[s]) / m_dCell) - dLow;
+        const double dLow = std::floor(double(afMin[s]) * m_dInverseCell);
+        const double dSpan = std::floor(double(afMax[s]) * m_dInverseCell) - dLow;
         m_anOrigin[a] = std::int64_t(std::clamp(dLow, -4.0e18, 4.0e18));
         int nBits = 2;
         while (nBits < knGridAxisBits && double((std::int64_t(1) << nBits) - 3) < dSpan)
@@ -109,6 +115,13 @@ void CToleranceGrid::Build(const SVector3* pFirst, std::size_t nCount, std::size
     m_nShiftY = anBits[0];
     m_nShiftZ = anBits[0] + anBits[1];
 
+    // With room in 64 bits a point's id rides below its cell key, which saves the id arrays.
+    const int nKeyBits = m_nShiftZ + anBits[2];
+    int nIdBits = 1;
+    while (nIdBits < 32 && (std::uint64_t(1) << nIdBits) < nCount)
+        ++nIdBits;
+    const bool bPacked = nKeyBits + nIdBits <= 64;
+    const int nKeyShift = bPacked ? nIdBits : 0;
     std::vector<std::uint64_t>& auKeys = m_auSortKeys[0];
     std::vector<std::uint32_t>& auIds = m_auMembers;
     auKeys.clear();
@@ -121,10 +134,28 @@ void CToleranceGrid::Build(const SVector3* pFirst, std::size_t nCount, std::size
         const auto uX = std::uint64_t(CellCoordinate(p.x, 0, false));
         const auto uY = std::uint64_t(CellCoordinate(p.y, 1, false));
         const auto uZ = std::uint64_t(CellCoordinate(p.z, 2, false));
-        auKeys.push_back(uX | (uY << m_nShiftY) | (uZ << m_nShiftZ));
-        auIds.push_back(std::uint32_t(i));
+        const std::uint64_t uKey = uX | (uY << m_nShiftY) | (uZ << m_nShiftZ);
+        if (bPacked)
+            auKeys.push_back((uKey << nKeyShift) | i);
+        else
+        {
+            auKeys.push_back(uKey);
+            auIds.push_back(std::uint32_t(i));
+        }
     }
-    GridRadixSort(auKeys, auIds, m_auSortKeys[1], m_auSortIds, m_nShiftZ + anBits[2]);
+    if (bPacked)
+    {
+        GridRadixSort(auKeys, m_auSortKeys[1], nullptr, nullptr, nKeyShift, nKeyShift + nKeyBits);
+        const std::uint64_t uIdMask = (std::uint64_t(1) << nKeyShift) - 1;
+        auIds.resize(auKeys.size());
+        for (std::size_t m = 0; m < auKeys.size(); ++m)
+        {
+            auIds[m] = std::uint32_t(auKeys[m] & uIdMask);
+            auKeys[m] >>= nKeyShift;
+        }
+    }
+    else
+        GridRadixSort(auKeys, m_auSortKeys[1], &auIds, &m_auSortIds, 0, nKeyBits);
     for (std::size_t m = 0; m < auKeys.size(); ++m)
     {
         if (m == 0 || auKeys[m] != auKeys[m - 1])
@@ -132,9 +163,12 @@ void CToleranceGrid::Build(const SVector3* pFirst, std::size_t nCount, std::size
             m_auKeys.push_back(auKeys[m]);
             m_auCellStart.push_back(std::uint32_t(m));
         }
-        m_auPointCell[m_auMembers[m]] = std::uint32_t(m_auKeys.size() - 1);
+        if (bNeighbours)
+            m_auPointCell[m_auMembers[m]] = std::uint32_t(m_auKeys.size() - 1);
     }
     m_auCellStart.push_back(std::uint32_t(auKeys.size()));
+    if (!bNeighbours)
+        return;
 
     // The first cell of each neighbour row: for a fixed row offset the targets rise with the cells'
     // keys, so one forward walk per row finds them all.
@@ -163,14 +197,6 @@ std::uint64_t CToleranceGrid::GetCellLoad() const
         uLoad += uCount * uCount;
     }
     return uLoad;
-}
-
-std::int64_t CToleranceGrid::CellCoordinate(float fValue, int nAxis, bool bQuery) const
-{
-    const double dLow = bQuery ? -1.0 : 0.0;
-    const double dHigh = double(m_anLimit[nAxis]) + (bQuery ? 1.0 : 0.0);
-    const double dCell = std::floor(double(fValue) / m_dCell) - double(m_anOrigin[nAxis]);
-    return std::int64_t(std::clamp(dCell, dLow, dHigh)) + 1;
 }
 
 int CToleranceGrid::RowsAround(const SVector3& vecPoint, std::uint64_t* puFirst, std::uint64_t* puLast) const

@@ -3,6 +3,7 @@
 #include "framework/SVector3.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -18,10 +19,12 @@ public:
     static constexpr std::uint32_t knNone = 0xFFFFFFFFu;
 
     // A reach of 0 or less (exact matches) gets a cell size from the points' extent. NaN points go
-    // in no cell and are never reported; infinite coordinates go to the outermost cells.
-    void Build(const std::vector<SVector3>& aPoints, float fReach);
+    // in no cell and are never reported; infinite coordinates go to the outermost cells. Without
+    // bNeighbours only ForEachCell may be asked, and building needs less memory.
+    void Build(const std::vector<SVector3>& aPoints, float fReach, bool bNeighbours = true);
     // Points nStrideBytes apart, such as the positions of a vertex array.
-    void Build(const SVector3* pFirst, std::size_t nCount, std::size_t nStrideBytes, float fReach);
+    void Build(const SVector3* pFirst, std::size_t nCount, std::size_t nStrideBytes, float fReach,
+               bool bNeighbours = true);
 
     // Sum over the cells of their point count squared: the work of a search of every point.
     std::uint64_t GetCellLoad() const;
@@ -142,11 +145,19 @@ private:
     }
     // Cell coordinate along one axis, clamped into the key's range; bQuery widens the clamp by one
     // so that a point outside the set's extent still reaches the outermost cells.
-    std::int64_t CellCoordinate(float fValue, int nAxis, bool bQuery) const;
+    std::int64_t CellCoordinate(float fValue, int nAxis, bool bQuery) const
+    {
+        const double dLow = bQuery ? -1.0 : 0.0;
+        const double dHigh = double(m_anLimit[nAxis]) + (bQuery ? 1.0 : 0.0);
+        const double dCell = std::floor(double(fValue) * m_dInverseCell) - double(m_anOrigin[nAxis]);
+        return std::int64_t(std::clamp(dCell, dLow, dHigh)) + 1;
+    }
     int RowsAround(const SVector3& vecPoint, std::uint64_t* puFirst, std::uint64_t* puLast) const;
     std::uint32_t LowerBound(std::uint64_t uKey) const;
 
-    double m_dCell = 1.0;
+    // Cells are found by multiplying: monotone, and within a reach the products differ by less
+    // than one cell, since the cell is a little wider than the reach.
+    double m_dInverseCell = 1.0;
     std::int64_t m_anOrigin[3] = {};
     std::int64_t m_anLimit[3] = {};
     int m_nShiftY = 0;

@@ -105,25 +105,27 @@ float HalfMinimumVertexGap(const std::vector<SMeshVertex>& aVertices)
 {
     const float fNone = FLT_MAX * 0.5f;
     // Finite positions only: a gap to a point at infinity or NaN never counts.
-    std::vector<SVector3> aPositions;
-    aPositions.reserve(aVertices.size());
+    const auto IsFinite = [](const SVector3& p) {
+        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    };
     SVector3 vecMin;
     SVector3 vecMax;
+    std::size_t nFinite = 0;
     for (const SMeshVertex& vertex : aVertices)
     {
         const SVector3& p = vertex.m_vecPosition;
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+        if (!IsFinite(p))
             continue;
         for (int a = 0; a < 3; ++a)
         {
-            vecMin[a] = aPositions.empty() ? p[a] : std::min(vecMin[a], p[a]);
-            vecMax[a] = aPositions.empty() ? p[a] : std::max(vecMax[a], p[a]);
+            vecMin[a] = nFinite == 0 ? p[a] : std::min(vecMin[a], p[a]);
+            vecMax[a] = nFinite == 0 ? p[a] : std::max(vecMax[a], p[a]);
         }
-        aPositions.push_back(p);
+        ++nFinite;
     }
     double adExtent[3] = {double(vecMax.x) - vecMin.x, double(vecMax.y) - vecMin.y, double(vecMax.z) - vecMin.z};
     std::sort(adExtent, adExtent + 3, std::greater<double>());
-    if (aPositions.size() < 2 || adExtent[0] <= 0.0)
+    if (nFinite < 2 || adExtent[0] <= 0.0)
         return fNone;
 
     // The reach that would hold about one point per cell were the points spread over the extent's
@@ -135,20 +137,23 @@ float HalfMinimumVertexGap(const std::vector<SMeshVertex>& aVertices)
     };
     // A repeated position adds no gap of its own: keep each distinct one once, sorted within its cell.
     CToleranceGrid grid;
-    grid.Build(aPositions, float(SpacingOf(aPositions.size())));
-    std::vector<SVector3> aDistinct;
-    aDistinct.reserve(aPositions.size());
+    grid.Build(WeldFirstPosition(aVertices), aVertices.size(), sizeof(SMeshVertex), float(SpacingOf(nFinite)),
+               false);
+    std::vector<SVector3> aPositions;
+    aPositions.reserve(nFinite);
     grid.ForEachCell([&](const std::uint32_t* pFirst, const std::uint32_t* pEnd) {
-        const std::size_t nStart = aDistinct.size();
+        const std::size_t nStart = aPositions.size();
         for (const std::uint32_t* p = pFirst; p < pEnd; ++p)
-            aDistinct.push_back(aPositions[*p]);
-        const auto itStart = aDistinct.begin() + std::ptrdiff_t(nStart);
-        std::sort(itStart, aDistinct.end(), [](const SVector3& a, const SVector3& b) {
+        {
+            if (IsFinite(aVertices[*p].m_vecPosition))
+                aPositions.push_back(aVertices[*p].m_vecPosition);
+        }
+        const auto itStart = aPositions.begin() + std::ptrdiff_t(nStart);
+        std::sort(itStart, aPositions.end(), [](const SVector3& a, const SVector3& b) {
             return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
         });
-        aDistinct.erase(std::unique(itStart, aDistinct.end()), aDistinct.end());
+        aPositions.erase(std::unique(itStart, aPositions.end()), aPositions.end());
     });
-    aPositions.swap(aDistinct);
     if (aPositions.size() < 2)
         return fNone;
 
