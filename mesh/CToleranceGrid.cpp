@@ -86,8 +86,8 @@ void CToleranceGrid::Build(const SVector3* pFirst, std::size_t nCount, std::size
         }
         bAny = true;
     }
-    // A little wider than the reach, so that rounding in the division never puts two points within
-    // the reach two cells apart.
+    // A little wider than the reach, so that rounding never puts two points within the reach two
+    // cells apart.
     double dCell = 1.0;
     if (fReach > 0.0f && std::isfinite(fReach))
         dCell = double(fReach) * (1.0 + 1.0 / 1024.0);
@@ -98,13 +98,17 @@ void CToleranceGrid::Build(const SVector3* pFirst, std::size_t nCount, std::size
             dExtent = std::max(dExtent, double(afMax[a]) - double(afMin[a]));
         dCell = dExtent > 0.0 ? dExtent / 1024.0 : 1.0;
     }
-    m_dInverseCell = 1.0 / dCell;
     int anBits[3] = {};
     for (int a = 0; a < 3; ++a)
     {
         const std::size_t s = std::size_t(a);
-        const double dLow = std::floor(double(afMin[s]) * m_dInverseCell);
-        const double dSpan = std::floor(double(afMax[s]) * m_dInverseCell) - dLow;
+        // An axis longer than a key can count in cells gets wider cells: more points to look at
+        // per cell, but never a neighbour out of reach.
+        const double dLongest = double(std::int64_t(1) << knGridAxisBits) - 8.0;
+        const double dExtent = double(afMax[s]) - double(afMin[s]);
+        m_adInverseCell[a] = 1.0 / std::max(dCell, dExtent / dLongest);
+        const double dLow = std::floor(double(afMin[s]) * m_adInverseCell[a]);
+        const double dSpan = std::floor(double(afMax[s]) * m_adInverseCell[a]) - dLow;
         m_anOrigin[a] = std::int64_t(std::clamp(dLow, -4.0e18, 4.0e18));
         int nBits = 2;
         while (nBits < knGridAxisBits && double((std::int64_t(1) << nBits) - 3) < dSpan)

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-// Points bucketed in cubic cells a little wider than a reach, so that two points closer than the
+// Points bucketed in cells a little wider than a reach, so that two points closer than the
 // reach on every axis lie in the same or neighbouring cells and a search looks at the 27 cells
 // around a point. Built once over a fixed point set; a cell lists its points in input order.
 // Unlike an ordered container keyed with a tolerance it needs no ordering of near-equal points,
@@ -149,7 +149,7 @@ private:
     {
         const double dLow = bQuery ? -1.0 : 0.0;
         const double dHigh = double(m_anLimit[nAxis]) + (bQuery ? 1.0 : 0.0);
-        const double dCell = std::floor(double(fValue) * m_dInverseCell) - double(m_anOrigin[nAxis]);
+        const double dCell = std::floor(double(fValue) * m_adInverseCell[nAxis]) - double(m_anOrigin[nAxis]);
         return std::int64_t(std::clamp(dCell, dLow, dHigh)) + 1;
     }
     int RowsAround(const SVector3& vecPoint, std::uint64_t* puFirst, std::uint64_t* puLast) const;
@@ -157,7 +157,7 @@ private:
 
     // Cells are found by multiplying: monotone, and within a reach the products differ by less
     // than one cell, since the cell is a little wider than the reach.
-    double m_dInverseCell = 1.0;
+    double m_adInverseCell[3] = {1.0, 1.0, 1.0};
     std::int64_t m_anOrigin[3] = {};
     std::int64_t m_anLimit[3] = {};
     int m_nShiftY = 0;
