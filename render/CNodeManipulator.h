@@ -268,6 +268,11 @@ private:
     void DrawDotHandle(const SManipulatorHandle& handle, const SCameraView& view);
     void DrawDiscHandle(const SManipulatorHandle& handle, const SCameraView& view);
     void DrawSlideBrush(const SCameraView& view);
+    void DrawAxisRing(const SManipulatorHandle& handle, int nAxis, const SCameraView& view, int nPass);
+    void DrawAxisGizmo(const SManipulatorHandle& handle, const SCameraView& view);
+    // Screen points of the parent's surface a little before and after the move/rotate handle.
+    bool SampleParentAround(const SManipulatorHandle& handle, const SCameraView& view, SVector3& vecBefore,
+                            SVector3& vecAfter);
     void DrawPaintBrush(const SCameraView& view);
     void DrawSelectBrush(const SCameraView& view);
     void DrawTrimStroke(const SCameraView& view);
