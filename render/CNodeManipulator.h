@@ -242,6 +242,10 @@ public:
     void SetTrimMode(int nMode) { m_nTrimMode = std::clamp(nMode, 0, 5); }
     void SetNextClickId(int nId) { m_nNextClickId = nId; }
 
+    // ---- Wind-rigging transfer (CNodeManipulatorRigging.cpp) ----
+    // Copies the current level's rig records to the same skin at every other level of detail.
+    void TransferRigging();
+
     // ---- Overlay drawing (CNodeManipulatorOverlay.cpp) ----
     void DrawInView(const SCameraView& view, bool bActive, bool bGizmoDragging) override;
     void Draw(const SCameraView& view, bool bGizmoDragging);
