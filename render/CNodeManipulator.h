@@ -242,6 +242,31 @@ public:
     void SetTrimMode(int nMode) { m_nTrimMode = std::clamp(nMode, 0, 5); }
     void SetNextClickId(int nId) { m_nNextClickId = nId; }
 
+    // ---- Vertex selection and vertex edits (CNodeManipulatorVertices.cpp) ----
+    bool ClickPickVertices(int nX, int nY, const SCameraView& view);
+    void BeginBrushSelect(const SCameraView& view, int nX, int nY) override;
+    bool BrushSelectStep(const SCameraView& view, int nX, int nY);
+    // Alt or the right button removes, unless Ctrl or Shift adds.
+    bool IsBrushDeselect() const;
+    void SyncVertexEditLod();
+    SNodeVertexEdits* GetCurrentVertexEdits() const;
+    void RemoveEditsForAll();
+    void RemoveEditsForSelected();
+    void ClearVertexSelection();
+    void SelectAllVertices();
+    void SelectByColor();
+    void MakeStationary();
+    void ForgetSpine();
+    void SetSelectBrushRadius(float fRadius);
+    void SetVertexFalloffStyle(int nStyle);
+    void SetVertexFalloffDistance(float fDistance);
+    void SetVertexSoftSelection(bool bOn);
+    void SetVertexIgnoreBackfaces(bool bOn);
+    void SetVertexFlow(bool bOn);
+    void SetSkinIndex(int nIndex);
+    int GetSkinIndex() const { return m_nSkinIndex; }
+    bool ComputesVertexColors() const;
+
     // ---- Wind-rigging transfer (CNodeManipulatorRigging.cpp) ----
     // Copies the current level's rig records to the same skin at every other level of detail.
     void TransferRigging();
@@ -382,5 +407,6 @@ private:
     int m_nStrokeAction = 0;
     CNode* m_pLastPaintedNode = nullptr; // not owned; compared only
     bool m_bInspectorRefresh = false;
+    SVector3 m_vecLastBrushPoint;
     std::array<float, 4> m_afStrokeBounds{0.0f, 0.0f, 0.0f, 0.0f};
 };

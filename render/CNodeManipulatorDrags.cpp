@@ -175,6 +175,8 @@ bool CNodeManipulator::HandleGizmoMouse(const SCameraView& view, int nX, int nY,
     }
     m_nMouseX = nX;
     m_nMouseY = nY;
+    if (m_nTool == knToolVertexEdit && DragsSpaceDown())
+        return BrushSelectStep(view, nX, nY);
     CNode* pNode = GetEditedNode();
     if (pNode == nullptr)
         return false;

@@ -149,8 +149,7 @@ void CNodeManipulator::Draw(const SCameraView& view, bool /*bGizmoDragging*/)
     glEnable(GL_LINE_SMOOTH);
 
     DrawTrimStroke(view);
-    if (m_nTool == knToolVertexEdit && m_pModel != nullptr)
-        m_nLodIndex = m_pModel->GetCurrentLod();
+    SyncVertexEditLod();
     CNode* pNode = GetEditedNode();
     if (pNode != nullptr)
     {
@@ -195,7 +194,18 @@ void CNodeManipulator::Draw(const SCameraView& view, bool /*bGizmoDragging*/)
         {
             if (SNodeVertexEdits* pEdits = pNode->GetVertexEdits(m_nSkinIndex, m_nLodIndex, false))
             {
-                (void)pEdits;
+                // The selection is drawn in the world, the brush on the screen.
+                glMatrixMode(GL_PROJECTION);
+                glPushMatrix();
+                glLoadMatrixf(view.m_matProjection.m_afData);
+                glMatrixMode(GL_MODELVIEW);
+                glPushMatrix();
+                glLoadMatrixf(view.m_matView.m_afData);
+                pEdits->DrawSelection();
+                glPopMatrix();
+                glMatrixMode(GL_PROJECTION);
+                glPopMatrix();
+                glMatrixMode(GL_MODELVIEW);
                 DrawSelectBrush(view);
             }
         }

@@ -119,8 +119,7 @@ bool CNodeManipulator::HitTest(int nX, int nY, const SCameraView& view)
 {
     m_nMouseX = nX;
     m_nMouseY = nY;
-    if (m_nTool == knToolVertexEdit && m_pModel != nullptr)
-        m_nLodIndex = m_pModel->GetCurrentLod();
+    SyncVertexEditLod();
     if (GetEditedNode() == nullptr)
         return false;
     if (m_nMode == knModeFreehand)

@@ -378,3 +378,34 @@ TEST(CNodeManipulator, RiggingReachesEveryLevelAtEqualAndUnequalVertexCounts)
         }
     }
 }
+
+TEST(CNodeManipulator, VerticesAreSelectedByBrushAndClickThenDeleted)
+{
+    SManipDragTree tree;
+    ASSERT_NE(tree.pBranch, nullptr);
+    CNodeManipulator& manipulator = tree.manipulator;
+    manipulator.SetTool(CNodeManipulator::knToolVertexEdit);
+    manipulator.EnsureVertexEditData();
+    manipulator.SetSkinIndex(99);
+    EXPECT_EQ(manipulator.GetSkinIndex(), 0);
+    const SVector3 vecMiddle = tree.ScreenAt(0.5f);
+
+    tree.app.m_bSpaceDown = true;
+    manipulator.BeginBrushSelect(tree.view, int(vecMiddle.x), int(vecMiddle.y));
+    const int nBrushed = manipulator.GetSelectedVertexCount();
+    EXPECT_GT(nBrushed, 0);
+    // Alt takes vertices away again.
+    tree.app.m_bAlt = true;
+    EXPECT_TRUE(manipulator.IsBrushDeselect());
+    manipulator.HandleGizmoMouse(tree.view, int(vecMiddle.x), int(vecMiddle.y), 0.0f, 0.0f);
+    EXPECT_LT(manipulator.GetSelectedVertexCount(), nBrushed);
+    tree.app.m_bAlt = false;
+    tree.app.m_bSpaceDown = false;
+
+    EXPECT_TRUE(manipulator.ClickPickVertices(int(vecMiddle.x), int(vecMiddle.y), tree.view));
+    manipulator.SelectAllVertices();
+    EXPECT_GT(manipulator.GetSelectedVertexCount(), nBrushed);
+    EXPECT_TRUE(manipulator.DeleteSelectedVertices());
+    EXPECT_EQ(tree.app.m_astrUndo,
+              (std::vector<std::string>{"Brush select", "Vertex select", "delete vertex"}));
+}
