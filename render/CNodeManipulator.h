@@ -229,8 +229,12 @@ public:
     void Wheel(int nDelta, bool bReapply) override;
     void AdjustSelectBrushRadius(int nDelta);
     bool DeleteSelectedVertices() override;
+    // The painted layer of the current kind is emptied, or filled with the value or colour.
+    void ClearPaintLayer();
+    void FillPaintLayer(const float afColor[3], float fValue);
     bool IsPaintStrokeActive() const { return m_bPaintStrokeActive; }
     int GetPaintLayer() const { return m_nPaintLayer; }
+    void SetPaintLayer(int nLayer) { m_nPaintLayer = std::clamp(nLayer, 0, 2); }
 
     // ---- Trim strokes and click placement (CNodeManipulatorTrim.cpp) ----
     void StartStroke(int nX, int nY) override;
