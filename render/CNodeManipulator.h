@@ -235,6 +235,7 @@ public:
     bool IsPaintStrokeActive() const { return m_bPaintStrokeActive; }
     int GetPaintLayer() const { return m_nPaintLayer; }
     void SetPaintLayer(int nLayer) { m_nPaintLayer = std::clamp(nLayer, 0, 2); }
+    void SetPaintMapPreview(bool bOn) { m_bPaintMapPreview = bOn; }
 
     // ---- Trim strokes and click placement (CNodeManipulatorTrim.cpp) ----
     void StartStroke(int nX, int nY) override;
@@ -261,6 +262,10 @@ public:
     void SelectByColor();
     void MakeStationary();
     void ForgetSpine();
+    // Set the pick mode for the rigging buttons; true when the caller should arm the node pick
+    // of the tree window (a record exists to receive it).
+    bool PickSpine();
+    bool SelectForSpine();
     void SetSelectBrushRadius(float fRadius);
     void SetVertexFalloffStyle(int nStyle);
     void SetVertexFalloffDistance(float fDistance);
@@ -309,6 +314,7 @@ private:
     void DrawPaintBrush(const SCameraView& view);
     void DrawSelectBrush(const SCameraView& view);
     void DrawTrimStroke(const SCameraView& view);
+    void DrawPaintMapPreview(const SCameraView& view);
 
     int m_nNodeHandlesHidden = 0;
     SManipulatorHandleList m_nodeHandles;
@@ -411,6 +417,7 @@ private:
     int m_nStrokeAction = 0;
     CNode* m_pLastPaintedNode = nullptr; // not owned; compared only
     bool m_bInspectorRefresh = false;
+    bool m_bPaintMapPreview = false;
     SVector3 m_vecLastBrushPoint;
     std::array<float, 4> m_afStrokeBounds{0.0f, 0.0f, 0.0f, 0.0f};
 };

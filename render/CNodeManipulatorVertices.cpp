@@ -284,6 +284,22 @@ void CNodeManipulator::ForgetSpine()
     VerticesRedraw();
 }
 
+bool CNodeManipulator::PickSpine()
+{
+    if (GetEditedVertexRecord() == nullptr)
+        return false;
+    m_nPickMode = knPickSpine;
+    return true;
+}
+
+bool CNodeManipulator::SelectForSpine()
+{
+    if (GetEditedVertexRecord() == nullptr)
+        return false;
+    m_nPickMode = knPickVertices;
+    return true;
+}
+
 void CNodeManipulator::SetSelectBrushRadius(float fRadius)
 {
     m_fSelectBrushRadius = std::clamp(fRadius, 0.0f, 1.0f);
