@@ -293,6 +293,8 @@ private:
 
     // Drag and hover helpers shared by picking, layout and drags
     CBranchNode* GetEditedBranch() const;
+    // The node can be painted on the current layer kind.
+    bool AcceptsPaintLayer(const CNode& node) const;
     bool IsBuiltIn(const SManipulatorHandle& handle) const;
     SManipulatorHandle& BuiltIn(int nBit);
     // The spine parameter nearest the ray under the last pointer position.

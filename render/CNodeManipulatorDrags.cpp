@@ -407,9 +407,7 @@ bool CNodeManipulator::PaintStep(const SCameraView& view, int nX, int nY)
         return false;
     if (m_nTool == knToolPaint)
     {
-        const bool bAccepts = (m_nPaintLayer == 0 && pNode->CanPaintDisplacement()) ||
-                              (m_nPaintLayer == 1 && pNode->CanPaintFeatureVertices()) ||
-                              (m_nPaintLayer == 2 && pNode->CanPaintColors());
+        const bool bAccepts = AcceptsPaintLayer(*pNode);
         if (!bAccepts)
             return false;
     }

@@ -528,9 +528,7 @@ void CNodeManipulator::DrawPaintBrush(const SCameraView& view)
     CNode* pNode = GetEditedNode();
     if (m_nMode == knModeNone || m_nTool != knToolPaint || pNode == nullptr || !m_bBrushHitValid)
         return;
-    const bool bAccepts = (m_nPaintLayer == 0 && pNode->CanPaintDisplacement()) ||
-                          (m_nPaintLayer == 1 && pNode->CanPaintFeatureVertices()) ||
-                          (m_nPaintLayer == 2 && pNode->CanPaintColors());
+    const bool bAccepts = AcceptsPaintLayer(*pNode);
     if (!bAccepts)
         return;
     SMatrix3x3 matFrame;

@@ -282,9 +282,7 @@ bool CNodeManipulator::UpdateBrushCursor(int nX, int nY, const SCameraView& view
     CNode* pNode = GetEditedNode();
     if (pNode == nullptr || m_nTool != knToolPaint || m_pModel == nullptr)
         return false;
-    const bool bAccepts = (m_nPaintLayer == 0 && pNode->CanPaintDisplacement()) ||
-                          (m_nPaintLayer == 1 && pNode->CanPaintFeatureVertices()) ||
-                          (m_nPaintLayer == 2 && pNode->CanPaintColors());
+    const bool bAccepts = AcceptsPaintLayer(*pNode);
     if (!bAccepts)
         return false;
     m_bBrushHitValid = false;

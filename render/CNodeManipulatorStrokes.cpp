@@ -19,14 +19,18 @@ constexpr float kfStrokesFalloffMaximum = 100.0f;
 const char* const kapStrokesPaintLabels[3] = {"Paint displacement", "Paint feature vertices", "Paint vertex colors"};
 } // namespace
 
+bool CNodeManipulator::AcceptsPaintLayer(const CNode& node) const
+{
+    return (m_nPaintLayer == 0 && node.CanPaintDisplacement()) ||
+           (m_nPaintLayer == 1 && node.CanPaintFeatureVertices()) || (m_nPaintLayer == 2 && node.CanPaintColors());
+}
+
 void CNodeManipulator::BeginPaintStroke()
 {
     CNode* pNode = GetEditedNode();
     if (pNode == nullptr || m_nTool != knToolPaint || m_nPaintLayer < 0 || m_nPaintLayer > 2)
         return;
-    const bool bAccepts = (m_nPaintLayer == 0 && pNode->CanPaintDisplacement()) ||
-                          (m_nPaintLayer == 1 && pNode->CanPaintFeatureVertices()) ||
-                          (m_nPaintLayer == 2 && pNode->CanPaintColors());
+    const bool bAccepts = AcceptsPaintLayer(*pNode);
     if (!bAccepts)
         return;
     m_nStrokeAction = m_anPaintAction[std::size_t(m_nPaintLayer)];
