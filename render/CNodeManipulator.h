@@ -228,6 +228,8 @@ public:
     void CommitNodeEdit() override;
     void Wheel(int nDelta, bool bReapply) override;
     void AdjustSelectBrushRadius(int nDelta);
+    // The display system's name for the select brush radius wheel.
+    void AdjustBrushFalloff(int nDelta) override { AdjustSelectBrushRadius(nDelta); }
     bool DeleteSelectedVertices() override;
     // The painted layer of the current kind is emptied, or filled with the value or colour.
     void ClearPaintLayer();
@@ -249,6 +251,12 @@ public:
 
     // ---- Vertex selection and vertex edits (CNodeManipulatorVertices.cpp) ----
     bool ClickPickVertices(int nX, int nY, const SCameraView& view);
+    // The display system's click pick in the vertex-edit tool; the picked node is the edited one.
+    bool BeginDrag(int nX, int nY, const SCameraView& view) override { return ClickPickVertices(nX, nY, view); }
+    ZelDisplayObject* GetToolNode() const override;
+    void UpdateVertexGizmo() override { SyncVertexEditLod(); }
+    // The vertex gizmo while it shows a selection the transform gizmo may move.
+    ZelDisplayObject* GetVertexGizmoObject() const override;
     void BeginBrushSelect(const SCameraView& view, int nX, int nY) override;
     bool BrushSelectStep(const SCameraView& view, int nX, int nY);
     // Alt or the right button removes, unless Ctrl or Shift adds.

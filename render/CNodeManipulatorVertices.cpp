@@ -50,6 +50,16 @@ SNodeVertexEdits* CNodeManipulator::GetCurrentVertexEdits() const
     return GetEditedVertexRecord();
 }
 
+ZelDisplayObject* CNodeManipulator::GetToolNode() const
+{
+    return GetEditedNode();
+}
+
+ZelDisplayObject* CNodeManipulator::GetVertexGizmoObject() const
+{
+    return m_pVertexGizmo != nullptr && m_pVertexGizmo->GetTarget() != nullptr ? m_pVertexGizmo : nullptr;
+}
+
 bool CNodeManipulator::IsBrushDeselect() const
 {
     ZelSysApp* pApp = ZelSysApp::Get();
