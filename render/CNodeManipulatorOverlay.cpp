@@ -160,7 +160,14 @@ void CNodeManipulator::Draw(const SCameraView& view, bool /*bGizmoDragging*/)
         if (m_nNodeHandlesHidden == 0 && !m_nodeHandles.m_aHandles.empty())
         {
             m_bHandlesNeedUpdate = true;
-            pNode->UpdateManipulators();
+            // Each owner refreshes its own run of the list, once.
+            CNode* pPrevious = nullptr;
+            for (const SManipulatorHandle& handle : m_nodeHandles.m_aHandles)
+            {
+                if (handle.m_pNode != nullptr && handle.m_pNode != pPrevious)
+                    handle.m_pNode->UpdateManipulators();
+                pPrevious = handle.m_pNode;
+            }
         }
         m_aScreenRecords.resize(11 + m_nodeHandles.m_aHandles.size());
 
