@@ -9,6 +9,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -77,6 +78,31 @@ TEST(CNodeManipulatorGL, HandlesAndBrushAreDrawnWhereTheHoverFindsThem)
     EXPECT_GT(pDisc[0], 240);
     EXPECT_GT(pDisc[1], 240);
     EXPECT_LT(pDisc[2], 20);
+
+    // With the "Rotate gizmo" option the axis rings show, and the near half of a ring can be grabbed.
+    CNodeManipulator::SetRotateGizmoOn(true);
+    manipulator.HitTest(int(vecOff.x), int(vecOff.y), tree.view);
+    ManipGLDraw(manipulator, tree.view);
+    const SManipulatorHandle* pRingX = manipulator.GetBuiltInHandle(CNodeManipulator::knBitBendX);
+    const SHandleScreenRecord& ring = manipulator.GetScreenRecord(*pRingX);
+    ASSERT_EQ(ring.m_aScreenOutline.size(), 64u);
+    int nNear = -1;
+    for (int k = 0; k < 63 && nNear < 0; ++k)
+    {
+        const SVector3& p = ring.m_aScreenOutline[std::size_t(k)];
+        if ((ring.m_aWorldOutline[std::size_t(k)] - pRingX->m_vecPosition).Dot(tree.view.m_vDirection) < -1e-4f &&
+            std::hypot(p.x - x, p.y - y) > 30.0f)
+            nNear = k;
+    }
+    ASSERT_GE(nNear, 0);
+    const SVector3& vecRing = ring.m_aScreenOutline[std::size_t(nNear)];
+    manipulator.HitTest(int(vecRing.x + 0.5f), int(vecRing.y + 0.5f), tree.view);
+    ASSERT_NE(manipulator.GetHoveredHandle(), nullptr);
+    const int nRingBit = manipulator.GetHoveredHandle()->m_nBuiltInBit;
+    EXPECT_TRUE(nRingBit == CNodeManipulator::knBitBendX || nRingBit == CNodeManipulator::knBitBendY ||
+                nRingBit == CNodeManipulator::knBitBendZ)
+        << nRingBit;
+    CNodeManipulator::SetRotateGizmoOn(false);
 
     // Dragging the move disc along the parent slides the branch along it, one undo step.
     const SManipulatorHandle* pMove = manipulator.GetBuiltInHandle(CNodeManipulator::knBitMoveRotate);
