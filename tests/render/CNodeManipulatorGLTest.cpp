@@ -121,6 +121,38 @@ TEST(CNodeManipulatorGL, HandlesAndBrushAreDrawnWhereTheHoverFindsThem)
     EXPECT_GT(pPosition->GetReal(), dBefore);
     EXPECT_EQ(tree.app.m_astrUndo, std::vector<std::string>{"node manipulation"});
 
+    // In node editing the branch's property arcs are drawn; dragging one changes its property and
+    // the status line shows it as an offset.
+    tree.pBranch->PrepareForEditing(CNode::CE_POSITION);
+    manipulator.EnterNodeEditMode(true);
+    ASSERT_FALSE(manipulator.GetNodeHandles().empty());
+    manipulator.HitTest(int(vecOff.x), int(vecOff.y), tree.view);
+    ManipGLDraw(manipulator, tree.view);
+    const SManipulatorHandle& first = manipulator.GetNodeHandles().front();
+    const std::vector<SVector3> aArc = manipulator.GetScreenRecord(first).m_aScreenOutline;
+    ASSERT_GE(aArc.size(), 4u);
+    const SVector3 vecOnArc = (aArc[1] + aArc[2] + aArc[3]) / 3.0f;
+    manipulator.HitTest(int(vecOnArc.x + 0.5f), int(vecOnArc.y + 0.5f), tree.view);
+    // Arcs may overlap there; the last one listed wins.
+    ASSERT_NE(manipulator.GetHoveredHandle(), nullptr);
+    const SManipulatorHandle& arc = *manipulator.GetHoveredHandle();
+    ASSERT_EQ(arc.m_nBuiltInBit, 0);
+    ASSERT_NE(arc.m_pProperty, nullptr);
+    const double dArcBefore = arc.m_pProperty->GetReal();
+    tree.app.m_astrUndo.clear();
+    ASSERT_TRUE(manipulator.MousePress(tree.view, int(vecOnArc.x + 0.5f), int(vecOnArc.y + 0.5f)));
+    EXPECT_EQ(tree.app.m_astrUndo.size(), manipulator.GetNodeHandles().size());
+    const SVector3 vecAlongArc = (aArc.back() - aArc[1]).Normalized() * 40.0f;
+    EXPECT_TRUE(manipulator.HandleGizmoMouse(tree.view, int(vecOnArc.x + vecAlongArc.x),
+                                             int(vecOnArc.y + vecAlongArc.y), vecAlongArc.x, vecAlongArc.y));
+    EXPECT_NE(arc.m_pProperty->GetReal(), dArcBefore);
+    bool bFlag = true;
+    EXPECT_EQ(manipulator.GetStatusText(bFlag).toStdString(),
+              QString::asprintf("%s (offset): %4.2f", qPrintable(arc.m_strName), arc.m_pProperty->GetReal())
+                  .toStdString());
+    manipulator.EndDrag();
+    manipulator.EnterFreehandMode();
+
     // The paint tool puts the brush on the branch: white and black dashes of its rings.
     manipulator.SetTool(CNodeManipulator::knToolPaint);
     manipulator.Attach();
