@@ -141,7 +141,7 @@ TEST(CNodeManipulatorGL, HandlesAndBrushAreDrawnWhereTheHoverFindsThem)
     const double dArcBefore = arc.m_pProperty->GetReal();
     tree.app.m_astrUndo.clear();
     ASSERT_TRUE(manipulator.MousePress(tree.view, int(vecOnArc.x + 0.5f), int(vecOnArc.y + 0.5f)));
-    EXPECT_EQ(tree.app.m_astrUndo.size(), manipulator.GetNodeHandles().size());
+    EXPECT_EQ(tree.app.m_astrUndo, std::vector<std::string>{"node manipulation"});
     const SVector3 vecAlongArc = (aArc.back() - aArc[1]).Normalized() * 40.0f;
     EXPECT_TRUE(manipulator.HandleGizmoMouse(tree.view, int(vecOnArc.x + vecAlongArc.x),
                                              int(vecOnArc.y + vecAlongArc.y), vecAlongArc.x, vecAlongArc.y));
