@@ -4,6 +4,7 @@
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
 #include "model/generators/CGenerator.h"
+#include "nodes/BlendMaskNames.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/SPropertyTemplate.h"
 #include "scene/helpers/CTopoHelper.h"
@@ -148,18 +149,7 @@ std::vector<int> CConversionToolsNode::ClassPropertyOrder()
 
 QStringList CConversionToolsNode::GetBlendMaskNames()
 {
-    QStringList astrNames;
-    ZelSysApp* pApp = ZelSysApp::Get();
-    if (pApp == nullptr)
-        return astrNames;
-    const QString strFolder = pApp->GetAppDirectory() + QStringLiteral("/../app_data/blend_masks/");
-    for (const char* szSet : {"standard", "custom"})
-    {
-        const QDir folder(strFolder + QString::fromLatin1(szSet));
-        for (const QFileInfo& file : folder.entryInfoList(QDir::Files, QDir::Name))
-            astrNames.push_back(file.completeBaseName());
-    }
-    return astrNames;
+    return ListBlendMaskNames();
 }
 
 CConversionToolsNode::CConversionToolsNode()

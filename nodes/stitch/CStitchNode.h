@@ -1,0 +1,310 @@
+#pragma once
+
+#include "framework/SMatrix3x3.h"
+#include "framework/SPlane.h"
+#include "framework/SSpinePoint.h"
+#include "framework/SVector3.h"
+#include "mesh/SSkinMesh.h"
+#include "nodes/CNode.h"
+#include "nodes/NodeTypes.h"
+#include "nodes/SNodeParameter.h"
+#include "nodes/TNodeType.h"
+#include "nodes/stitch/SStitchLodGeometry.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// The node of type "Stitch": it sits inside a limb of its parent branch mesh and joins the limbs
+// that grow from it onto that mesh. It measures the limb around its point, offers its children the
+// point, the spine and the shaping of their base, and is placed with anchor edits by its tools.
+class CStitchNode : public TNodeType<CStitchNode, NODE_TYPE_STITCH>
+{
+public:
+    // Template records; the number is the stored index, so the order is fixed.
+    enum ERecord
+    {
+        R_WRAP_CHILD_SHAPING,         // "Blend Region:Geometry:Child shaping"
+        R_HEIGHT,                     // "Blend Region:Height"
+        R_CLEARANCE,                  // "Blend Region:Clearance"
+        R_WRAP_NOISE_AMOUNT,          // "Blend Region:Opacity:Noise:Amount"
+        R_WRAP_NOISE_SCALE,           // "Blend Region:Opacity:Noise:Scale"
+        R_WRAP_NOISE_CONTRAST,        // "Blend Region:Opacity:Noise:Contrast"
+        R_WRAP_OPACITY_FADE,          // "Blend Region:Opacity:Fade"
+        R_TOOL_CENTER,                // "Settings:Tools:Center"
+        R_TOOL_ORIENT,                // "Settings:Tools:Orient to look vector"
+        R_WRAP_OPACITY_ENABLE,        // "Blend Region:Opacity:Enable"
+        R_WRAP_SEAL,                  // "Blend Region:Geometry:Seal"
+        R_WRAP_TESSELATE,             // "Blend Region:Geometry:Tesselate"
+        R_WRAP_NOISE_SEED,            // "Blend Region:Opacity:Noise:Seed"
+        R_WRAP_MINIMUM_GAP,           // "Blend Region:Geometry:Minimum gap"
+        R_LIGHTMAP_WEIGHT,            // "Lightmap:Weight"
+        R_WRAP_SEGMENTS,              // "Blend Region:Geometry:Segments"
+        R_STYLE,                      // "Settings:Style"
+        R_WELD_SPREAD_AMOUNT,         // "Weld:Spread:Amount"
+        R_WELD_SPREAD_UPPER,          // "Weld:Spread:+ Upper"
+        R_WELD_SPREAD_LOWER,          // "Weld:Spread:+ Lower"
+        R_WELD_ENABLED,               // "Weld:Enabled"
+        R_WELD_OFFSET,                // "Weld:Geometry:Offset"
+        R_WELD_STRETCH,               // "Weld:Geometry:Stretch"
+        R_WELD_BLEND_AMOUNT,          // "Weld:Blend:Amount"
+        R_WELD_BLEND_CONTRAST,        // "Weld:Blend:Contrast"
+        R_WELD_BLEND_NOISE,           // "Weld:Blend:Noise"
+        R_WELD_BLEND_ENABLED,         // "Weld:Blend:Enabled"
+        R_BAND_MATERIAL,              // "Band Region:Band Material:Material"
+        R_BAND_TESSELATE,             // "Band Region:Geometry:Tesselate"
+        R_BAND_GENERATE_TEXTURES,     // "Band Region:Band Material:Generate textures..."
+        R_BAND_SHOW,                  // "Band Region:Texture Blend:Show"
+        R_BAND_PINCH_V_LOW,           // "Band Region:Geometry:Pinch V:Low"
+        R_BAND_PINCH_V_HIGH,          // "Band Region:Geometry:Pinch V:High"
+        R_BAND_SEGMENTS,              // "Band Region:Geometry:Segments"
+        R_WRAP_BLEND_NOISE_SCALE,     // "Blend Region:Texture Blend:Noise scale"
+        R_WRAP_BLEND_PINCH,           // "Blend Region:Texture Blend:Pinch"
+        R_WRAP_BLEND_NORMAL_AMOUNT,   // "Blend Region:Texture Blend:Normal map amount"
+        R_WRAP_BLEND_NORMAL_SHARPNESS, // "Blend Region:Texture Blend:Normal map sharpness"
+        R_WRAP_BLEND_CUSTOM_AMOUNT,   // "Blend Region:Texture Blend:Custom map amount"
+        R_WRAP_BLEND_5,               // "Blend Region:Texture Blend:5"
+        R_WRAP_BLEND_SHARPNESS,       // "Blend Region:Texture Blend:Sharpness"
+        R_WRAP_BLEND_RANDOMIZE,       // "Blend Region:Texture Blend:Randomize"
+        R_BAND_TEXTURE_SIZE,          // "Band Region:Band Material:Texture size"
+        R_BAND_ENABLE,                // "Band Region:Enable"
+        R_BAND_OVERLAP,               // "Band Region:Geometry:Overlap"
+        R_LOD_WEIGHT,                 // "Dynamic LOD:Weight"
+        R_LOD_RESTITCH,               // "Dynamic LOD:Restitch lower LODs"
+        R_LOD_SEGMENTS,               // "Dynamic LOD:Segments"
+        R_LOD_TESSELATION,            // "Dynamic LOD:Tesselation"
+        R_BAKE_REVERSE,               // "Snap Region:Reverse"
+        R_BAKE_ROTATE,                // "Snap Region:Rotate"
+        R_BAKE_FALLOFF,               // "Snap Region:Falloff"
+        R_BAND_MASK,                  // "Band Region:Texture Blend:Mask"
+        R_BAND_STRETCH,               // "Band Region:Texture Blend:Stretch"
+        R_BAND_SHIFT,                 // "Band Region:Texture Blend:Shift"
+        R_BAND_REPEAT,                // "Band Region:Texture Blend:Repeat"
+        R_TOOL_ALIGN_SHORT,           // "Settings:Tools:Align with parent (short branch)"
+        R_TOOL_RESET,                 // "Settings:Tools:Reset"
+        R_TOOL_ALIGN_LENGTH_SCALE,    // "Settings:Tools:Align length scale"
+        R_TOOL_COPY_PLACEMENT,        // "Settings:Tools:Copy placement"
+        R_TOOL_PASTE_PLACEMENT,       // "Settings:Tools:Paste placement"
+        R_BAND_UV_STYLE,              // "Band Region:Geometry:UV style"
+        R_BAND_U_SHIFT,               // "Band Region:Geometry:U shift"
+        R_BAND_V_SCALE,               // "Band Region:Geometry:V Scale"
+        R_IN_PLACE,                   // "Settings:In place"
+        R_CLEARANCE_SPREAD,           // "Blend Region:Clearance spread"
+        R_BAKE_BLEND_RANGE,           // "Snap Region:Blend:Range"
+        R_BAKE_BLEND_MASK,            // "Snap Region:Blend:Mask"
+        R_BAKE_BLEND_STRETCH,         // "Snap Region:Blend:Stretch"
+        R_BAKE_BLEND_SHIFT,           // "Snap Region:Blend:Shift"
+        R_BAKE_BLEND_REPEAT,          // "Snap Region:Blend:Repeat"
+        R_WELD_THRESHOLD,             // "Settings:Weld threshold"
+        R_TOOL_ALIGN_MEDIUM,          // "Settings:Tools:Align with parent (medium branch)"
+        R_TOOL_ALIGN_LONG,            // "Settings:Tools:Align with parent (long branch)"
+        R_WELD_SCALE_POSITION,        // "Settings:Weld Scale:Position"
+        R_WELD_SCALE_UV,              // "Settings:Weld Scale:UV"
+        R_BAND_CHILD_RADIUS_SCALE,    // "Band Region:Geometry:Child radius scale"
+        R_BAKE_BLEND_RELAX,           // "Snap Region:Blend:Relax"
+        R_BAND_ALLOW_UV_AREAS,        // "Band Region:Band Material:Allow UV areas"
+        R_ENABLED,                    // "Settings:Enabled"
+        R_BAND_CREATE_MATERIAL,       // "Band:Band Material:Create/Apply material..."
+        R_LOOP_TOLERANCE_SCALE,       // "Settings:Loop tolerance scale"
+        R_LOCKED,                     // "Settings:Locked"
+        RECORD_COUNT
+    };
+
+    // What the stitch builds at the joint; the values are the stored ones (4 is not used).
+    enum EStitchStyle : std::int32_t
+    {
+        STYLE_WRAP = 0,
+        STYLE_BAND = 1,
+        STYLE_CUT = 2,
+        STYLE_DISABLED = 3,
+        STYLE_BAKE = 5
+    };
+
+    // Band UV styles.
+    enum EBandUvStyle : std::int32_t
+    {
+        UV_MAKE_NEW_MAPS = 0,
+        UV_USE_EXISTING_MAPS = 1
+    };
+
+    static constexpr int knProbeRays = 32;
+
+    static std::vector<QString> ClassSeedNames();
+    static void FillRecords(std::vector<SPropertyTemplate>& aRecords);
+    static std::vector<int> ClassPropertyOrder();
+
+    CStitchNode();
+    ~CStitchNode() override;
+
+    // ---- Display object, identity and property reactions ----
+    void Update() override;
+    void OnPropertyAction(ZelProperty* pProperty) override;
+    bool IsActionProperty(ZelProperty* pProperty) override;
+    void LoadNodeIcon(const PropertyList* pGeneratorProperties) override;
+    bool IsStitch() const override { return true; }
+    bool IsStitchType() const override { return true; }
+    bool IsConversionOrStitch() const override { return true; }
+    // The start frame is the parent's, moved and turned by the anchor edits alone.
+    bool IsSurfaceCopyNode() const override { return true; }
+    bool SupportsClickPlace() const override { return false; }
+    // A stitch generator computes its nodes one after another, and so do the generators on it.
+    bool RequiresOrderedCompute() const override { return true; }
+    bool OrdersChildCompute() const override { return true; }
+    // Whether the freehand panel and the node manipulators may edit the node's vertices.
+    bool TakesFreehandEdits() const;
+
+    // ---- Passes ----
+    void ComputeSpine() override;
+    void BuildGeometry(std::uint8_t uState) override;
+    void SetLodCount(int nCount) override;
+    float GetLodWeight() const override;
+    int LodKind() const override { return 7; }
+    // The placement probe: 32 rays round the stitch point across its axis against the surface node.
+    void MeasureStitchRing(CNode& surface);
+
+    // ---- Services to the children ----
+    bool GetAttachmentFrame(float fPosition, float fAngle, int nAnchorIndex, SVector3& vecPosition,
+                            SMatrix3x3& matFrame, SMatrix3x3& matParentFrame, float& fAttachValue, float& fAttachRadius,
+                            void* pDetails, std::uint32_t uiSeedId, CGenerator* pGenerator, bool bFlag) override;
+    // The child's surface: the level-0 blend mesh and the stitch spine (slot -5 leaves the spine).
+    void GetSegment(int nSegment, int nSpineLevel, const std::vector<SSpinePoint>*& pSamples, const SSkinMesh*& pSkin,
+                    const SSkinMesh*& pWeldSkin, bool& bSkinny, bool& bBreak, bool bForward) const override;
+    bool GetChildBlendSettings(float& fInset, float& fLength, float& fReach) const override;
+    float GetChildShapingValue(float fPosition) const override;
+    // Wrap, Bake, and Band on existing maps: the child's first rings are shaped onto the parent.
+    bool ShapesChildStart() const override;
+    // Wrap, and Band making new maps: the child's base conforms to the parent's surface.
+    bool ConformsChildren(float& fInset, float& fBandLength, float& fReach) const override;
+    float GetConformWeight(float fFraction) const override;
+    bool UsesNewBandMaps() const;
+    bool HasStitchRing() const override;
+    void GetStitchRing(int nLevel, std::vector<SMeshVertex>& aRing) const override;
+    float GetStitchRingAngle(int nLevel, int k, float fFraction, int n) const override;
+    void PrepareStitchRays() override;
+    float CastStitchRay(const SVector3& vecOrigin, const SVector3& vecDirection, const SVector3& vecSecond,
+                        SMeshVertex& hit) override;
+    // How much a child at fDistance along it takes of the Bake region.
+    float GetStitchBlend(float fDistance) const override;
+    bool IntersectRay(const SVector3& vecOrigin, const SVector3& vecDirection, SRayHit& hit) override;
+    // The parent's length.
+    float GetLength() const override;
+    float GetRadius() const override;
+    float GetSizeMeasure() const override;
+    std::uint32_t GetBoneIdAt(float fPosition) override;
+    bool IsLodRecordMarked(int nLevel) const override;
+
+    // ---- Placement tools ----
+    // Places the stitch in the limb at a point picked along vecViewDirection (the anchor object's drag).
+    void ApplyAnchorToNode(const SVector3& vecPoint, const SVector3& vecViewDirection) override;
+    // As above; false when the stitch was not moved.
+    bool PlaceAtPickedPoint(const SVector3& vecPoint, const SVector3& vecViewDirection);
+    void CenterStitch();
+    void AlignWithParent(float fFraction, int nSteps, const SVector3& vecDirection);
+    bool TraceParentAxis(float fFraction, int nSteps, const SVector3& vecStart, SVector3& vecAxis) const;
+    void CopyPlacement() const;
+    void PastePlacement();
+    // Turns the stitch's axis against the active view's look direction.
+    void OrientToLookVector();
+    // Clears the anchor edits and puts the gizmo back at its default offset.
+    void ResetStitchPlacement();
+    // The band bake; it refuses with an alert while there is no single band to bake.
+    void GenerateBandTextures();
+
+    // ---- State for callers and tests ----
+    std::int32_t GetStyle() const { return m_eStyle; }
+    bool IsInPlace() const { return m_bInPlace; }
+    bool IsPlacementValid() const { return TestState(NS_VALID_POSITION); }
+    const SVector3& GetStitchPoint() const { return m_vecPosition; }
+    const SMatrix3x3& GetStitchFrame() const { return m_matOrientation; }
+    float GetScale() const { return m_fScale; }
+    float GetMinRadius() const { return m_fMinRadius; }
+    float GetProbeRadius() const { return m_fProbeRadius; }
+    const std::array<float, 4>& GetProbeColor() const { return m_colorProbe; }
+    int GetProbeMisses() const { return m_nProbeMisses; }
+    const std::vector<SSpinePoint>& GetPlacementSpine() const { return m_vPlacementSpine; }
+    const std::vector<SSpinePoint>& GetSpine() const { return m_vSpine; }
+    const SPlane& GetPlane(int nIndex) const { return m_aPlanes[std::size_t(nIndex)]; }
+    const SVector3& GetParentPoint() const { return m_vecParentPoint; }
+    const SVector3& GetChildPoint() const { return m_vecChildPoint; }
+    int GetLodRecordCount() const { return 1 + int(m_aLods.size()); }
+    const SStitchLodGeometry* GetLodRecord(int nLevel) const;
+
+private:
+    // A probe record: where the ray met the parent, or its fallback point, and whether it met it.
+    struct SProbeRecord
+    {
+        SVector3 m_vecPoint;
+        bool m_bHit = false;
+    };
+
+    float ParamFloat(int nRecord) const { return m_aParams[std::size_t(nRecord)].GetFloat(m_vecEdits); }
+    std::int32_t ParamInt(int nRecord) const { return m_aParams[std::size_t(nRecord)].GetInt(m_vecEdits); }
+    bool ParamBool(int nRecord) const { return m_aParams[std::size_t(nRecord)].GetBool(m_vecEdits); }
+    // The parent when it is a branch mesh: the surface the stitch sits in.
+    CNode* GetSurfaceNode() const;
+    SStitchLodGeometry* LodRecord(int nLevel);
+    // The anchor writes of the tools.
+    void MoveAnchorBy(const SVector3& vecDisplacement);
+    void TurnAnchorTowards(const SVector3& vecDirection);
+    void TurnAnchorTo(const SMatrix3x3& matTarget);
+    bool IsReadyForBandTextures() const;
+    // Re-places the node and its parent and shows the new anchor.
+    void FinishAnchorChange();
+
+    // Template groups.
+    static void BuildSettingsTemplates(std::vector<SPropertyTemplate>& aRecords);
+    static void BuildWrapTemplates(std::vector<SPropertyTemplate>& aRecords);
+    static void BuildBandTemplates(std::vector<SPropertyTemplate>& aRecords);
+    static void BuildWeldTemplates(std::vector<SPropertyTemplate>& aRecords);
+    static void BuildDynamicLodTemplates(std::vector<SPropertyTemplate>& aRecords);
+    static void BuildBakeTemplates(std::vector<SPropertyTemplate>& aRecords);
+
+    std::array<SNodeParameter, RECORD_COUNT> m_aParams;
+    std::array<std::int32_t, 2> m_anSeedOverride = {0, 0};
+    // Work meshes of the Band style.
+    SSkinMesh m_sChildCutMesh;
+    SSkinMesh m_sParentRegionMesh;
+    SSkinMesh m_sChildRegionMesh;
+    SSkinMesh m_sBlendTextureMesh;
+    SSkinMesh m_sBlendTextureSource;
+    SSkinMesh m_sSpareMesh;
+    SStitchLodGeometry m_sLod0;
+    // Levels 1 and up.
+    std::vector<SStitchLodGeometry> m_aLods;
+    std::vector<SSpinePoint> m_vPlacementSpine;
+    // The spine the child follows: the stitch's axis segment.
+    std::vector<SSpinePoint> m_vSpine;
+    // Every stitch length is a multiple of the parent's radius at the stitch.
+    float m_fScale = 1.0f;
+    float m_fMinRadius = 0.0f;
+    float m_fProbeRadius = -1.0f;
+    std::array<float, 4> m_colorProbe = {0.0f, 0.0f, 0.0f, 0.0f};
+    float m_fBandAspect = 1.0f;
+    std::vector<SProbeRecord> m_vProbeRing;
+    std::int32_t m_nProbeMisses = 0;
+    std::vector<SVector3> m_vProblemSegments;
+    SVector3 m_vecParentPoint;
+    SVector3 m_vecChildPoint;
+    // 0 the parent cut plane, 2 the top plane, 3 the child cut plane.
+    std::array<SPlane, 4> m_aPlanes;
+    std::int32_t m_nParentMaterial = -1;
+    std::int32_t m_nParentBlendMaterial = -1;
+    std::int32_t m_nChildMaterial = -1;
+    std::int32_t m_nBandMaterial = -1;
+    std::int32_t m_eStyle = STYLE_WRAP;
+    SSkinMesh m_sBandMesh;
+    SSkinMesh m_sBakeTangentMesh;
+    SSkinMesh m_sBakeParentMesh;
+    float m_fGizmoOffset = 0.0f;
+    bool m_bPendingExtraPass = false;
+    SVector3 m_vecPosition;
+    SMatrix3x3 m_matOrientation;
+    float m_fBandMaxV = 0.0f;
+    bool m_bInPlace = false;
+    float m_fBakeFalloff = 0.0f;
+    // The parent's geometry, remembered between a child's PrepareStitchRays and its rays.
+    CNode* m_pGeometrySource = nullptr;
+    std::int32_t m_nBandUvArea = -10;
+};
