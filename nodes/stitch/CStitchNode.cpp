@@ -413,9 +413,10 @@ void CStitchNode::OnPropertyAction(ZelProperty* pProperty)
             CopyPlacement();
         else if (Is(R_TOOL_PASTE_PLACEMENT))
             PastePlacement();
-        // Both band material actions start with the band bake.
-        else if (Is(R_BAND_GENERATE_TEXTURES) || Is(R_BAND_CREATE_MATERIAL))
+        else if (Is(R_BAND_GENERATE_TEXTURES))
             GenerateBandTextures();
+        else if (Is(R_BAND_CREATE_MATERIAL))
+            CreateBandMaterial();
     }
     CNode::OnPropertyAction(pProperty);
 }

@@ -211,6 +211,7 @@ public:
     void ResetStitchPlacement();
     // The band bake; it refuses with an alert while there is no single band to bake.
     void GenerateBandTextures();
+    void CreateBandMaterial();
 
     // ---- State for callers and tests ----
     std::int32_t GetStyle() const { return m_eStyle; }

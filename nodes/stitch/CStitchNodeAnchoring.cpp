@@ -127,6 +127,12 @@ void CStitchNode::GenerateBandTextures()
         ZelSysApp::PrintMessage(ZelSysApp::Get(), "<warning>Baking band textures: not built yet.\n");
 }
 
+void CStitchNode::CreateBandMaterial()
+{
+    // The material is made from the baked maps, so it waits for the same bake.
+    GenerateBandTextures();
+}
+
 void CStitchNode::FinishAnchorChange()
 {
     // The anchor properties reach the node's edits when it takes in its changed properties.

@@ -412,3 +412,43 @@ TEST(CStitchNode, PlacementRoundTripsThroughTheModelFileAndThreadCountsAgree)
     EXPECT_LT((pLimb->GetStartPosition() - pLoaded->GetStitchPoint()).Length(), 1e-4f);
     EXPECT_NEAR(pLoaded->GetScale(), afPlaced[6], 1e-4f);
 }
+
+TEST(CStitchNode, ToolsCenterCopyAndPastePlacements)
+{
+    SStitchTestTree tree;
+    ASSERT_TRUE(tree.PlaceStitch());
+    CStitchNode* pStitch = tree.Stitch();
+    const SVector3 vecPlaced = pStitch->GetStitchPoint();
+    const SVector3 vecAxis = pStitch->GetStitchFrame().GetRow(2);
+    auto Press = [&](const char16_t* szKey) {
+        ZelProperty* pTool = tree.Stitch()->FindProperty(szKey);
+        ASSERT_NE(pTool, nullptr);
+        ASSERT_TRUE(tree.Stitch()->IsActionProperty(pTool));
+        tree.Stitch()->OnPropertyAction(pTool);
+        ASSERT_TRUE(tree.Compute());
+    };
+    Press(u"Settings:Tools:Copy placement");
+
+    // Reset puts the stitch back on the mesh's start, where it is not inside the limb.
+    Press(u"Settings:Tools:Reset");
+    EXPECT_FALSE(tree.Stitch()->IsPlacementValid());
+    EXPECT_EQ(tree.Messages().count(70), 1u);
+
+    // Pasting the copied placement brings the stitch back where it was.
+    Press(u"Settings:Tools:Paste placement");
+    ASSERT_TRUE(tree.Stitch()->IsPlacementValid());
+    EXPECT_LT((tree.Stitch()->GetStitchPoint() - vecPlaced).Length(), 1e-3f);
+    EXPECT_GT(tree.Stitch()->GetStitchFrame().GetRow(2).Dot(vecAxis), 0.9999f);
+
+    // Centring a centred stitch keeps it there but still records its step.
+    tree.app.m_astrUndo.clear();
+    Press(u"Settings:Tools:Center");
+    EXPECT_LT((tree.Stitch()->GetStitchPoint() - vecPlaced).Length(), 0.02f);
+    EXPECT_EQ(tree.app.m_astrUndo, (std::vector<QString>{QStringLiteral("Center stitch")}));
+    EXPECT_NEAR(tree.Stitch()->GetProbeRadius(), kfStitchTestRadius, 0.03f);
+
+    // Without a band there is nothing to bake.
+    tree.app.m_strText.clear();
+    Press(u"Band Region:Band Material:Generate textures...");
+    EXPECT_NE(tree.app.m_strText.find("This stitch node is not ready for textures."), std::string::npos);
+}
