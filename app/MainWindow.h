@@ -152,6 +152,8 @@ public:
     void ImportMaterialAsset() override;
     void ImportMeshAsset() override;
     void ShowAssetInPane(int nKind, int nId) override;
+    CNodeManipulator* GetActiveNodeManipulator() override;
+    void UpdateFreehandPanel() override;
     // The one curve editor, made when it is first needed.
     CSplineEditorDialog* GetSplineEditor();
 

@@ -5,6 +5,7 @@
 #include "app/CIdleScheduler.h"
 #include "app/CTreeSubWindow.h"
 #include "framework/ZelDisplayObject.h"
+#include "gui/editing/CFreehandWidget.h"
 #include "gui/kit/CMiniColorDialog.h"
 #include "gui/kit/CProgressDialog.h"
 #include "gui/kit/CScrollableToolbox.h"
@@ -221,6 +222,19 @@ void MainWindow::ImportMeshAsset()
 void MainWindow::ShowAssetInPane(int /*nKind*/, int /*nId*/)
 {
     ZelReportUnbuilt("MainWindow::ShowAssetInPane");
+}
+
+CNodeManipulator* MainWindow::GetActiveNodeManipulator()
+{
+    CTreeSubWindow* pWindow = GetActiveTreeWindow();
+    return pWindow != nullptr ? pWindow->GetTreeWindow().GetNodeManipulator() : nullptr;
+}
+
+void MainWindow::UpdateFreehandPanel()
+{
+    if (auto* pPanel = m_pPropertyBar != nullptr ? qobject_cast<CFreehandWidget*>(m_pPropertyBar->GetFreehandPanel())
+                                                 : nullptr)
+        pPanel->UpdateGUI();
 }
 
 bool MainWindow::ShowShaderError(const QString& strMessage, const QString& strSource)

@@ -150,6 +150,68 @@ public:
     static bool IsRotateGizmoOn();
     static void SetRotateGizmoOn(bool bOn);
 
+    // ---- Freehand panel settings ----
+    // Every value from a panel is clamped to its range before it is stored.
+    void SetBendSize(float fValue);
+    void SetBendCurvature(float fValue);
+    // Sets the shared "Rotate gizmo" option and asks for a redraw.
+    void SetBendGizmoRings(bool bOn);
+    void SetBrushSize(float fValue);
+    void SetBrushFalloff(float fValue);
+    void SetBrushStrength(float fValue);
+    // The action (0 adjust, 1 smooth, 2 set, 3 erase) of layer kind 0, 1 or 2; other kinds are ignored.
+    void SetPaintValue(int nLayer, int nAction);
+    // Flips the brush gizmos shown with the bend handle; the new state.
+    bool ToggleExtendedGizmo();
+    // 0 displacement, 1 feature vertices, 2 vertex colours.
+    void SetPaintLayer(int nLayer);
+    // What the set action writes: a value in -100..100, a colour in 0..1 and channel bits 1, 2, 4.
+    float GetSetValue() const { return m_fSetValue; }
+    void SetSetValue(float fValue);
+    const std::array<float, 3>& GetSetColor() const { return m_afSetColor; }
+    void SetSetColor(float fRed, float fGreen, float fBlue);
+    int GetChannelMask() const { return m_nChannelMask; }
+    void SetChannelMask(int nMask);
+    // Cut 0, stop 1, shrink 2, prune 3, expand 4, untrim 5.
+    int GetTrimMode() const { return m_nTrimMode; }
+    // Levels 0..99; the maximum is raised to the minimum when below it.
+    void SetTrimLevels(int nMinimum, int nMaximum);
+    bool GetShowLevelRange() const { return m_bShowLevelRange; }
+    void SetShowLevelRange(bool bShow) { m_bShowLevelRange = bShow; }
+    // The ID of the next click placement, 1..10; 0 picks one automatically.
+    int GetNextClickId() const { return m_nNextClickId; }
+    void SetNextClickId(int nId);
+    int GetSkinIndex() const { return m_nSkinIndex; }
+    int GetPaintLayer() const { return m_nPaintLayer; }
+    void SetTrimMode(int nMode) { m_nTrimMode = nMode; }
+    float GetBendBrushCurvature() const { return m_fBendBrushCurvature; }
+
+    // ---- Vertex page and paint layer actions of the panels ----
+    // Each works on the edited node's current vertex-edit record, made on demand, and does nothing
+    // without an edited node.
+    SNodeVertexEdits* GetCurrentVertexEdits();
+    void RemoveEditsForAll();
+    void RemoveEditsForSelected();
+    void ClearVertexSelection();
+    void SelectAllVertices();
+    void SelectByColor();
+    void MakeStationary();
+    void ForgetSpine();
+    void PickSpine();
+    void SelectForSpine();
+    void TransferRigging();
+    void SetSelectBrushRadius(float fValue);
+    void SetVertexFalloffStyle(int nStyle);
+    void SetVertexFalloffDistance(float fValue);
+    void SetVertexSoftSelection(bool bOn);
+    void SetVertexIgnoreBackfaces(bool bOn);
+    void SetVertexFlow(bool bOn);
+    // An index outside the node's skins falls back to 0.
+    void SetSkinIndex(int nIndex);
+    // The layer or layers of the current paint layer kind.
+    void ClearPaintLayer();
+    void FillPaintLayer(float fRed, float fGreen, float fBlue, float fValue);
+
 private:
     // The edited node's vertex-edit record for the current skin and level of detail, made on demand.
     SNodeVertexEdits* GetEditedVertexRecord() const;
@@ -189,6 +251,7 @@ private:
     SMatrix3x3 m_matBendFrame;
     SMatrix3x3 m_matGizmoFrame;
     bool m_bHandlesDirty = false;
+    bool m_bRotateGizmoChanged = false;
     int m_nVisibleGizmoMask = 255;
     int m_nTool = knToolBend;
 
