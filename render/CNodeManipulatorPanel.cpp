@@ -94,11 +94,6 @@ void CNodeManipulator::SetTrimLevels(int nMinimum, int nMaximum)
     m_nTrimMaximumLevel = std::clamp(nMaximum, m_nTrimMinimumLevel, 99);
 }
 
-void CNodeManipulator::SetNextClickId(int nId)
-{
-    m_nNextClickId = std::clamp(nId, 0, 10);
-}
-
 // ---- Vertex page ----
 
 namespace

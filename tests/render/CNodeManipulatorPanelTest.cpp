@@ -36,8 +36,6 @@ TEST(CNodeManipulatorPanel, SettersClampEveryValueToItsRange)
          [](const CNodeManipulator& m) { return m.GetSetColor()[0] + 10.0f * m.GetSetColor()[2]; }, 3.0f, 1.0f},
         {"channels", [](CNodeManipulator& m, float f) { m.SetChannelMask(int(f)); },
          [](const CNodeManipulator& m) { return float(m.GetChannelMask()); }, 13.0f, 5.0f},
-        {"click ID", [](CNodeManipulator& m, float f) { m.SetNextClickId(int(f)); },
-         [](const CNodeManipulator& m) { return float(m.GetNextClickId()); }, 40.0f, 10.0f},
         {"paint layer", [](CNodeManipulator& m, float f) { m.SetPaintLayer(int(f)); },
          [](const CNodeManipulator& m) { return float(m.GetPaintLayer()); }, -3.0f, 0.0f},
         {"trim levels", [](CNodeManipulator& m, float f) { m.SetTrimLevels(int(f), 5); },

@@ -1,0 +1,92 @@
+#include "render/CNodeManipulator.h"
+
+#include "render/COffscreenGLContext.h"
+#include "tests/support/GLTestApplication.h"
+#include "tests/support/ManipulatorDragTree.h"
+
+#include <QImage>
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+constexpr int knManipGLWidth = 800;
+constexpr int knManipGLHeight = 600;
+
+// The pixel at (x, y), bottom row first.
+const std::uint8_t* ManipGLPixel(const std::vector<std::uint8_t>& aRgba, int x, int y)
+{
+    return &aRgba[std::size_t((y * knManipGLWidth + x) * 4)];
+}
+
+std::vector<std::uint8_t> ManipGLDraw(CNodeManipulator& manipulator, const SCameraView& view)
+{
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glViewport(0, 0, knManipGLWidth, knManipGLHeight);
+    manipulator.DrawInView(view, true, false);
+    std::vector<std::uint8_t> aRgba(std::size_t(knManipGLWidth * knManipGLHeight * 4));
+    COffscreenGLContext::Get().ReadPixels(knManipGLWidth, knManipGLHeight, aRgba.data());
+    return aRgba;
+}
+
+int ManipGLCount(const std::vector<std::uint8_t>& aRgba, int r, int g, int b)
+{
+    int n = 0;
+    for (std::size_t i = 0; i + 3 < aRgba.size(); i += 4)
+        if (std::abs(aRgba[i] - r) <= 12 && std::abs(aRgba[i + 1] - g) <= 12 && std::abs(aRgba[i + 2] - b) <= 12)
+            ++n;
+    return n;
+}
+} // namespace
+
+// The bend gizmo of a branch in freehand editing: the disc shows in blue, turns yellow under the
+// pointer, and the paint brush's rings show on the branch in the paint tool.
+TEST(CNodeManipulatorGL, HandlesAndBrushAreDrawnWhereTheHoverFindsThem)
+{
+    ASSERT_TRUE(EnsureGuiApplication());
+    ASSERT_TRUE(COffscreenGLContext::Get().MakeCurrent()) << "no OpenGL context";
+    ASSERT_TRUE(COffscreenGLContext::Get().BindFramebuffer(knManipGLWidth, knManipGLHeight));
+    SManipDragTree tree;
+    ASSERT_NE(tree.pBranch, nullptr);
+    CNodeManipulator& manipulator = tree.manipulator;
+
+    const SVector3 vecOff = tree.ScreenAt(0.1f) + SVector3(300.0f, 0.0f, 0.0f);
+    manipulator.HitTest(int(vecOff.x), int(vecOff.y), tree.view);
+    std::vector<std::uint8_t> aRgba = ManipGLDraw(manipulator, tree.view);
+    const SVector3 vecBend = manipulator.GetBuiltInHandle(CNodeManipulator::knBitBend)->m_vecPosition;
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    ASSERT_TRUE(tree.view.Project(vecBend, x, y, z));
+    const std::uint8_t* pDisc = ManipGLPixel(aRgba, int(x + 0.5f), int(y + 0.5f));
+    EXPECT_NEAR(pDisc[0], 114, 12); // twist blue
+    EXPECT_NEAR(pDisc[1], 187, 12);
+    EXPECT_NEAR(pDisc[2], 255, 12);
+    EXPECT_GT(ManipGLCount(aRgba, 114, 187, 255), 200);
+
+    manipulator.HitTest(int(x + 0.5f), int(y + 0.5f), tree.view);
+    EXPECT_EQ(manipulator.GetHoveredHandle(), manipulator.GetBuiltInHandle(CNodeManipulator::knBitBend));
+    aRgba = ManipGLDraw(manipulator, tree.view);
+    pDisc = ManipGLPixel(aRgba, int(x + 0.5f), int(y + 0.5f));
+    EXPECT_GT(pDisc[0], 240);
+    EXPECT_GT(pDisc[1], 240);
+    EXPECT_LT(pDisc[2], 20);
+
+    // The paint tool puts the brush on the branch: white and black dashes of its rings.
+    manipulator.SetTool(CNodeManipulator::knToolPaint);
+    manipulator.Attach();
+    ASSERT_TRUE(manipulator.IsBrushHitValid());
+    aRgba = ManipGLDraw(manipulator, tree.view);
+    EXPECT_GT(ManipGLCount(aRgba, 255, 255, 255), 20);
+
+    QImage(aRgba.data(), knManipGLWidth, knManipGLHeight, QImage::Format_RGBA8888)
+        .mirrored()
+        .save(QStringLiteral("node_manipulator_overlay.png"));
+    COffscreenGLContext::Get().ReleaseFramebuffer();
+}
