@@ -121,6 +121,8 @@ public:
     SNavigationInput GetNavigationInput() override;
     float GetDevicePixelRatio(bool bApply) override;
     void OpenUrl(const QString& strUrl) override;
+    // A page of the online manual, in the desktop's browser.
+    void ShowHelpPage(const QString& strPage) override;
     bool BeginProgress(const QString& strTitle, int nTotal, bool bFlag) override;
     bool StepProgress(int nIndex, const QString& strText) override;
     void EndProgress() override;

@@ -379,6 +379,12 @@ void MainWindow::OpenUrl(const QString& strUrl)
     QDesktopServices::openUrl(QUrl(strUrl));
 }
 
+void MainWindow::ShowHelpPage(const QString& strPage)
+{
+    if (!strPage.isEmpty())
+        OpenUrl(QStringLiteral("https://arborvane.org/manual/") + strPage);
+}
+
 void MainWindow::BeginWaitCursor()
 {
     if (OnGuiThread())

@@ -6,6 +6,7 @@
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
+#include "model/STimelineData.h"
 #include "nodes/CNode.h"
 #include "nodes/SNodeFreehandData.h"
 #include "nodes/SNodeVertexEdits.h"
@@ -16,15 +17,19 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -145,6 +150,25 @@ TEST(CFreehandWidget, PropertyBarShowsThePanelWhoseControlsEditTheBranchUnderFre
     EXPECT_TRUE(pClear->isEnabled());
     ASSERT_NE(manipulator.GetCurrentVertexEdits(), nullptr);
     EXPECT_GT(manipulator.GetCurrentVertexEdits()->m_nSelectedCount, 0u);
+
+    // Click placements: removing the selected rows 1 and 3 of five keeps the others in order.
+    for (int nId = 1; nId <= 5; ++nId)
+        pBranch->AddClickSpotAt(0.1f * float(nId), 0.0f, nId);
+    FreehandChild<QAbstractButton>(pPanel, "m_pClickPlacement")->click();
+    auto* pList = FreehandChild<QListWidget>(pPanel, "m_pwClickList");
+    ASSERT_EQ(pList->count(), 5);
+    EXPECT_EQ(pList->item(0)->text().toStdString(), "ID: 1\t(p: 0.10, r: 0.00)");
+    pList->item(1)->setSelected(true);
+    pList->item(3)->setSelected(true);
+    FreehandChild<QAbstractButton>(pPanel, "m_pwRemoveClick")->click();
+    std::vector<std::uint32_t> auIds;
+    for (const SClickSpot& spot : pBranch->GetFreehandData()->m_aSpots)
+        auIds.push_back(spot.m_uClickPlace);
+    EXPECT_EQ(auIds, (std::vector<std::uint32_t>{1, 3, 5}));
+    EXPECT_EQ(pList->count(), 3);
+    EXPECT_FALSE(FreehandChild<QAbstractButton>(pPanel, "m_pwRemoveClick")->isEnabled());
+    FreehandChild<QComboBox>(pPanel, "m_pwNextClickID")->setCurrentIndex(4);
+    EXPECT_EQ(manipulator.GetNextClickId(), 4);
 
     // Trim: a minimum above the maximum raises the maximum before both are stored.
     FreehandChild<QAbstractButton>(pPanel, "m_pTrimMode")->click();
