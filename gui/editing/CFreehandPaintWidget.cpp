@@ -1,6 +1,5 @@
 #include "gui/editing/CFreehandPaintWidget.h"
 
-#include "framework/ZelSysApp.h"
 #include "gui/editing/FreehandTarget.h"
 #include "gui/kit/CClickSlider.h"
 #include "gui/kit/CColorButton.h"
@@ -44,14 +43,6 @@ struct CFreehandPaintWidget::SForm
 
 namespace
 {
-template <class T>
-T* PaintFormWidget(QWidget* pParent, const char* pszName)
-{
-    auto* pWidget = new T(pParent);
-    pWidget->setObjectName(QString::fromLatin1(pszName));
-    return pWidget;
-}
-
 void SetUpPaintValueBox(CDoubleSpinBox* pBox)
 {
     pBox->setDecimals(3);
@@ -99,7 +90,7 @@ void CFreehandPaintWidget::BuildForm()
     pLayout->setSpacing(4);
     pLayout->setContentsMargins(0, 0, 0, 0);
 
-    f.m_pwBrushShapeGroup = PaintFormWidget<QGroupBox>(this, "m_pwBrushShapeGroup");
+    f.m_pwBrushShapeGroup = FreehandFormWidget<QGroupBox>(this, "m_pwBrushShapeGroup");
     f.m_pwBrushShapeGroup->setTitle(QStringLiteral("Shape"));
     auto* pShape = new QGridLayout(f.m_pwBrushShapeGroup);
     pShape->setSpacing(4);
@@ -110,7 +101,7 @@ void CFreehandPaintWidget::BuildForm()
     for (int i = 0; i < 3; ++i)
     {
         pShape->addWidget(PaintRowLabel(f.m_pwBrushShapeGroup, QString::fromLatin1(apszShapeLabels[i])), i, 0);
-        CClickSlider* pSlider = PaintFormWidget<CClickSlider>(f.m_pwBrushShapeGroup, apszShapeNames[i]);
+        CClickSlider* pSlider = FreehandFormWidget<CClickSlider>(f.m_pwBrushShapeGroup, apszShapeNames[i]);
         pSlider->setOrientation(Qt::Horizontal);
         pSlider->setRange(0, 99);
         pShape->addWidget(pSlider, i, 1);
@@ -118,7 +109,7 @@ void CFreehandPaintWidget::BuildForm()
     }
     pLayout->addWidget(f.m_pwBrushShapeGroup);
 
-    f.m_pwBrushGroup = PaintFormWidget<QGroupBox>(this, "m_pwBrushGroup");
+    f.m_pwBrushGroup = FreehandFormWidget<QGroupBox>(this, "m_pwBrushGroup");
     f.m_pwBrushGroup->setTitle(QStringLiteral("Brush"));
     auto* pBrush = new QGridLayout(f.m_pwBrushGroup);
     pBrush->setHorizontalSpacing(8);
@@ -130,43 +121,43 @@ void CFreehandPaintWidget::BuildForm()
         pBrush->setRowStretch(nRow, 1);
         pBrush->setRowMinimumHeight(nRow, 25);
     }
-    f.m_pwPlusMinusCheck = PaintFormWidget<QRadioButton>(f.m_pwBrushGroup, "m_pwPlusMinusCheck");
+    f.m_pwPlusMinusCheck = FreehandFormWidget<QRadioButton>(f.m_pwBrushGroup, "m_pwPlusMinusCheck");
     f.m_pwPlusMinusCheck->setText(QStringLiteral("Adjust (+/-)"));
     pBrush->addWidget(f.m_pwPlusMinusCheck, 0, 0);
     auto* pChannels = new QHBoxLayout();
-    f.m_pwRGB = PaintFormWidget<QLabel>(f.m_pwBrushGroup, "m_pwRGB");
+    f.m_pwRGB = FreehandFormWidget<QLabel>(f.m_pwBrushGroup, "m_pwRGB");
     f.m_pwRGB->setText(QStringLiteral("RGB"));
     pChannels->addWidget(f.m_pwRGB);
-    f.m_pwR = PaintFormWidget<QCheckBox>(f.m_pwBrushGroup, "m_pwR");
-    f.m_pwG = PaintFormWidget<QCheckBox>(f.m_pwBrushGroup, "m_pwG");
-    f.m_pwB = PaintFormWidget<QCheckBox>(f.m_pwBrushGroup, "m_pwB");
+    f.m_pwR = FreehandFormWidget<QCheckBox>(f.m_pwBrushGroup, "m_pwR");
+    f.m_pwG = FreehandFormWidget<QCheckBox>(f.m_pwBrushGroup, "m_pwG");
+    f.m_pwB = FreehandFormWidget<QCheckBox>(f.m_pwBrushGroup, "m_pwB");
     pChannels->addWidget(f.m_pwR);
     pChannels->addWidget(f.m_pwG);
     pChannels->addWidget(f.m_pwB);
     pChannels->addStretch(1);
     pBrush->addLayout(pChannels, 0, 1);
 
-    f.m_pwSetCheck = PaintFormWidget<QRadioButton>(f.m_pwBrushGroup, "m_pwSetCheck");
+    f.m_pwSetCheck = FreehandFormWidget<QRadioButton>(f.m_pwBrushGroup, "m_pwSetCheck");
     f.m_pwSetCheck->setText(QStringLiteral("Paint"));
     pBrush->addWidget(f.m_pwSetCheck, 1, 0);
     auto* pSet = new QHBoxLayout();
-    f.m_pwSetValue = PaintFormWidget<CDoubleSpinBox>(f.m_pwBrushGroup, "m_pwSetValue");
+    f.m_pwSetValue = FreehandFormWidget<CDoubleSpinBox>(f.m_pwBrushGroup, "m_pwSetValue");
     SetUpPaintValueBox(f.m_pwSetValue);
     pSet->addWidget(f.m_pwSetValue);
-    f.m_pwSetColor = PaintFormWidget<CColorButton>(f.m_pwBrushGroup, "m_pwSetColor");
+    f.m_pwSetColor = FreehandFormWidget<CColorButton>(f.m_pwBrushGroup, "m_pwSetColor");
     pSet->addWidget(f.m_pwSetColor);
     pSet->addStretch(1);
     pBrush->addLayout(pSet, 1, 1);
 
-    f.m_pwSmoothCheck = PaintFormWidget<QRadioButton>(f.m_pwBrushGroup, "m_pwSmoothCheck");
+    f.m_pwSmoothCheck = FreehandFormWidget<QRadioButton>(f.m_pwBrushGroup, "m_pwSmoothCheck");
     f.m_pwSmoothCheck->setText(QStringLiteral("Smooth"));
     pBrush->addWidget(f.m_pwSmoothCheck, 2, 0);
-    f.m_pwEraseCheck = PaintFormWidget<QRadioButton>(f.m_pwBrushGroup, "m_pwEraseCheck");
+    f.m_pwEraseCheck = FreehandFormWidget<QRadioButton>(f.m_pwBrushGroup, "m_pwEraseCheck");
     f.m_pwEraseCheck->setText(QStringLiteral("Erase"));
     pBrush->addWidget(f.m_pwEraseCheck, 3, 0);
     pLayout->addWidget(f.m_pwBrushGroup);
 
-    f.m_pwActionsGroup = PaintFormWidget<QGroupBox>(this, "groupBox");
+    f.m_pwActionsGroup = FreehandFormWidget<QGroupBox>(this, "groupBox");
     f.m_pwActionsGroup->setTitle(QStringLiteral("Actions"));
     auto* pActions = new QGridLayout(f.m_pwActionsGroup);
     pActions->setHorizontalSpacing(8);
@@ -174,18 +165,18 @@ void CFreehandPaintWidget::BuildForm()
     pActions->setContentsMargins(4, 4, 4, 4);
     pActions->setRowMinimumHeight(0, 25);
     pActions->setRowMinimumHeight(1, 25);
-    f.m_pwFill = PaintFormWidget<QPushButton>(f.m_pwActionsGroup, "m_pwFill");
+    f.m_pwFill = FreehandFormWidget<QPushButton>(f.m_pwActionsGroup, "m_pwFill");
     f.m_pwFill->setText(QStringLiteral("Fill"));
     pActions->addWidget(f.m_pwFill, 0, 0);
     auto* pFill = new QHBoxLayout();
-    f.m_pwFillValue = PaintFormWidget<CDoubleSpinBox>(f.m_pwActionsGroup, "m_pwFillValue");
+    f.m_pwFillValue = FreehandFormWidget<CDoubleSpinBox>(f.m_pwActionsGroup, "m_pwFillValue");
     SetUpPaintValueBox(f.m_pwFillValue);
     pFill->addWidget(f.m_pwFillValue);
-    f.m_pwFillColor = PaintFormWidget<CColorButton>(f.m_pwActionsGroup, "m_pwFillColor");
+    f.m_pwFillColor = FreehandFormWidget<CColorButton>(f.m_pwActionsGroup, "m_pwFillColor");
     pFill->addWidget(f.m_pwFillColor);
     pFill->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     pActions->addLayout(pFill, 0, 1);
-    f.m_pwClear = PaintFormWidget<QPushButton>(f.m_pwActionsGroup, "m_pwClear");
+    f.m_pwClear = FreehandFormWidget<QPushButton>(f.m_pwActionsGroup, "m_pwClear");
     f.m_pwClear->setText(QStringLiteral("Clear"));
     f.m_pwClear->setAutoDefault(false);
     pActions->addWidget(f.m_pwClear, 1, 0);
@@ -255,9 +246,9 @@ void CFreehandPaintWidget::SaveGUI()
     if (pManipulator == nullptr)
         return;
     SForm& f = *m_pForm;
-    pManipulator->SetBrushSize(float(f.m_pwBrushSize->value()) / float(f.m_pwBrushSize->maximum()));
-    pManipulator->SetBrushFalloff(float(f.m_pwBrushFalloff->value()) / float(f.m_pwBrushFalloff->maximum()));
-    pManipulator->SetBrushStrength(float(f.m_pwBrushStrength->value()) / float(f.m_pwBrushStrength->maximum()));
+    pManipulator->SetBrushSize(FreehandSliderValue(f.m_pwBrushSize));
+    pManipulator->SetBrushFalloff(FreehandSliderValue(f.m_pwBrushFalloff));
+    pManipulator->SetBrushStrength(FreehandSliderValue(f.m_pwBrushStrength));
     const QRadioButton* const apActions[] = {f.m_pwPlusMinusCheck, f.m_pwSmoothCheck, f.m_pwSetCheck, f.m_pwEraseCheck};
     for (int nAction = 0; nAction < 4; ++nAction)
         if (apActions[nAction]->isChecked())
@@ -267,12 +258,7 @@ void CFreehandPaintWidget::SaveGUI()
                                  (f.m_pwB->isChecked() ? 4 : 0));
     const QColor& colour = f.m_pwSetColor->GetColor();
     pManipulator->SetSetColor(float(colour.redF()), float(colour.greenF()), float(colour.blueF()));
-    if (ZelSysApp* pApp = ZelSysApp::Get())
-    {
-        // The brush outline follows the new size at once.
-        pApp->UpdateManipulatorHover();
-        pApp->RequestRedraw();
-    }
+    RefreshFreehandHover();
 }
 
 void CFreehandPaintWidget::SetValueChanged(double)

@@ -132,14 +132,6 @@ constexpr const char* kaszFreehandPageNames[CFreehandWidget::PANE_COUNT] = {
 
 const char* const kpszCurveFitName = "Hand Drawn:Resample:Curve fit scalar";
 
-template <class T>
-T* FreehandFormWidget(QWidget* pParent, const char* pszName)
-{
-    auto* pWidget = new T(pParent);
-    pWidget->setObjectName(QString::fromLatin1(pszName));
-    return pWidget;
-}
-
 QPushButton* FreehandButton(QWidget* pParent, const char* pszName, const char* pszText)
 {
     auto* pButton = FreehandFormWidget<QPushButton>(pParent, pszName);
@@ -159,6 +151,13 @@ QGroupBox* FreehandGroup(QWidget* pParent, const char* pszName, const char* pszT
     auto* pGroup = FreehandFormWidget<QGroupBox>(pParent, pszName);
     pGroup->setTitle(QString::fromLatin1(pszTitle));
     return pGroup;
+}
+
+// The vertex page's buttons each run one manipulator operation.
+void RunOnFreehandManipulator(void (CNodeManipulator::*pOperation)())
+{
+    if (CNodeManipulator* pManipulator = FindFreehandManipulator())
+        (pManipulator->*pOperation)();
 }
 
 void RequestFreehandRedraw()
@@ -863,9 +862,8 @@ void CFreehandWidget::SaveGUI()
     if (pManipulator == nullptr)
         return;
     SForm& f = *m_pForm;
-    pManipulator->SetBendSize(float(f.m_pwBendBrushSize->value()) / float(f.m_pwBendBrushSize->maximum()));
-    pManipulator->SetBendCurvature(float(f.m_pwBendBrushCurvature->value()) /
-                                   float(f.m_pwBendBrushCurvature->maximum()));
+    pManipulator->SetBendSize(FreehandSliderValue(f.m_pwBendBrushSize));
+    pManipulator->SetBendCurvature(FreehandSliderValue(f.m_pwBendBrushCurvature));
 
     pManipulator->SetVertexFalloffDistance(float(f.m_pwVertexFalloffDistance->value()));
     pManipulator->SetVertexFalloffStyle(f.m_pwVertexFalloffCurve->currentIndex());
@@ -873,8 +871,7 @@ void CFreehandWidget::SaveGUI()
     pManipulator->SetVertexIgnoreBackfaces(f.m_pwVertexIgnoreBackfaces->isChecked());
     pManipulator->SetVertexFlow(f.m_pwVertexFlow->isChecked());
     pManipulator->SetSkinIndex(f.m_pwVertexSkin->currentIndex());
-    pManipulator->SetSelectBrushRadius(float(f.m_pwVertexBrushSize->value()) /
-                                       float(f.m_pwVertexBrushSize->maximum()));
+    pManipulator->SetSelectBrushRadius(FreehandSliderValue(f.m_pwVertexBrushSize));
 
     // The first checked mode in the order the modes were once listed.
     for (const int nMode : {0, 1, 3, 2, 4, 5})
@@ -892,40 +889,29 @@ void CFreehandWidget::SaveGUI()
     m_bUpdating = false;
     pManipulator->SetTrimLevels(nMinimum, f.m_pwTrimMaxLevel->value());
     pManipulator->SetShowLevelRange(f.m_pwTrimShowRange->isChecked());
-    if (ZelSysApp* pApp = ZelSysApp::Get())
-    {
-        pApp->UpdateManipulatorHover();
-        pApp->RequestRedraw();
-    }
+    RefreshFreehandHover();
 }
 
 // ---- Bend ----
 
 void CFreehandWidget::BendClear()
 {
-    if (CNodeManipulator* pManipulator = FindFreehandManipulator())
-    {
-        pManipulator->ClearBends();
-        UpdateGUI();
-    }
+    RunOnFreehandManipulator(&CNodeManipulator::ClearBends);
+    UpdateGUI();
 }
 
 void CFreehandWidget::BendIndexLeft()
 {
     if (CNodeManipulator* pManipulator = FindFreehandManipulator())
-    {
         pManipulator->StepCurrentBend(-1);
-        UpdateGUI();
-    }
+    UpdateGUI();
 }
 
 void CFreehandWidget::BendIndexRight()
 {
     if (CNodeManipulator* pManipulator = FindFreehandManipulator())
-    {
         pManipulator->StepCurrentBend(1);
-        UpdateGUI();
-    }
+    UpdateGUI();
 }
 
 void CFreehandWidget::BendGizmo(bool bChecked)
@@ -940,62 +926,52 @@ void CFreehandWidget::BendGizmo(bool bChecked)
 
 void CFreehandWidget::VertexRemoveEditsForSelected()
 {
-    if (CNodeManipulator* pManipulator = FindFreehandManipulator())
-        pManipulator->RemoveEditsForSelected();
+    RunOnFreehandManipulator(&CNodeManipulator::RemoveEditsForSelected);
 }
 
 void CFreehandWidget::VertexRemoveEditsForAll()
 {
-    if (CNodeManipulator* pManipulator = FindFreehandManipulator())
-        pManipulator->RemoveEditsForAll();
+    RunOnFreehandManipulator(&CNodeManipulator::RemoveEditsForAll);
 }
 
 void CFreehandWidget::VertexPickSpine()
 {
-    if (CNodeManipulator* pManipulator = FindFreehandManipulator())
-        pManipulator->PickSpine();
+    RunOnFreehandManipulator(&CNodeManipulator::PickSpine);
 }
 
 void CFreehandWidget::VertexForgetSpine()
 {
-    if (CNodeManipulator* pManipulator = FindFreehandManipulator())
-        pManipulator->ForgetSpine();
+    RunOnFreehandManipulator(&CNodeManipulator::ForgetSpine);
 }
 
 void CFreehandWidget::VertexMakeStationary()
 {
-    if (CNodeManipulator* pManipulator = FindFreehandManipulator())
-        pManipulator->MakeStationary();
+    RunOnFreehandManipulator(&CNodeManipulator::MakeStationary);
 }
 
 void CFreehandWidget::VertexClearSelection()
 {
-    if (CNodeManipulator* pManipulator = FindFreehandManipulator())
-        pManipulator->ClearVertexSelection();
+    RunOnFreehandManipulator(&CNodeManipulator::ClearVertexSelection);
 }
 
 void CFreehandWidget::VertexSelectAll()
 {
-    if (CNodeManipulator* pManipulator = FindFreehandManipulator())
-        pManipulator->SelectAllVertices();
+    RunOnFreehandManipulator(&CNodeManipulator::SelectAllVertices);
 }
 
 void CFreehandWidget::VertexSelectForSpine()
 {
-    if (CNodeManipulator* pManipulator = FindFreehandManipulator())
-        pManipulator->SelectForSpine();
+    RunOnFreehandManipulator(&CNodeManipulator::SelectForSpine);
 }
 
 void CFreehandWidget::VertexSelectByColor()
 {
-    if (CNodeManipulator* pManipulator = FindFreehandManipulator())
-        pManipulator->SelectByColor();
+    RunOnFreehandManipulator(&CNodeManipulator::SelectByColor);
 }
 
 void CFreehandWidget::VertexTransferRigging()
 {
-    if (CNodeManipulator* pManipulator = FindFreehandManipulator())
-        pManipulator->TransferRigging();
+    RunOnFreehandManipulator(&CNodeManipulator::TransferRigging);
 }
 
 // ---- Click placements ----
@@ -1004,8 +980,7 @@ void CFreehandWidget::RebuildClickList()
 {
     QListWidget* pList = m_pForm->m_pwClickList;
     pList->clear();
-    CNodeManipulator* pManipulator = FindFreehandManipulator();
-    CNode* pNode = pManipulator != nullptr ? pManipulator->GetEditedNode() : nullptr;
+    CNode* pNode = FindFreehandNode();
     const SNodeFreehandData* pFreehand = pNode != nullptr ? pNode->GetFreehandData() : nullptr;
     if (pFreehand != nullptr)
     {
@@ -1047,8 +1022,7 @@ void CFreehandWidget::ChangeClick()
     const QAction* pChosen = menu.exec(pButton->mapToGlobal(pButton->rect().bottomLeft()));
     if (pChosen == nullptr)
         return;
-    CNodeManipulator* pManipulator = FindFreehandManipulator();
-    CNode* pNode = pManipulator != nullptr ? pManipulator->GetEditedNode() : nullptr;
+    CNode* pNode = FindFreehandNode();
     SNodeFreehandData* pFreehand = pNode != nullptr ? pNode->GetFreehandData() : nullptr;
     if (pFreehand == nullptr)
         return;
@@ -1066,8 +1040,7 @@ void CFreehandWidget::ChangeClick()
 
 void CFreehandWidget::RemoveClick()
 {
-    CNodeManipulator* pManipulator = FindFreehandManipulator();
-    CNode* pNode = pManipulator != nullptr ? pManipulator->GetEditedNode() : nullptr;
+    CNode* pNode = FindFreehandNode();
     SNodeFreehandData* pFreehand = pNode != nullptr ? pNode->GetFreehandData() : nullptr;
     if (pFreehand == nullptr)
         return;
@@ -1091,8 +1064,7 @@ void CFreehandWidget::RemoveClick()
 
 void CFreehandWidget::ClearClicks()
 {
-    CNodeManipulator* pManipulator = FindFreehandManipulator();
-    CNode* pNode = pManipulator != nullptr ? pManipulator->GetEditedNode() : nullptr;
+    CNode* pNode = FindFreehandNode();
     if (pNode == nullptr)
         return;
     pNode->ClearClicks();
@@ -1178,8 +1150,7 @@ void CFreehandWidget::UntrimAll()
 
 void CFreehandWidget::UntrimSelected()
 {
-    CNodeManipulator* pManipulator = FindFreehandManipulator();
-    CNode* pNode = pManipulator != nullptr ? pManipulator->GetEditedNode() : nullptr;
+    CNode* pNode = FindFreehandNode();
     const SNodeFreehandData* pFreehand = pNode != nullptr ? pNode->GetFreehandData() : nullptr;
     if (pFreehand == nullptr || pFreehand->m_nTrimStyle == SNodeFreehandData::knTrimNone)
         return;
@@ -1189,8 +1160,7 @@ void CFreehandWidget::UntrimSelected()
 
 void CFreehandWidget::UntrimSelectedDescendants()
 {
-    CNodeManipulator* pManipulator = FindFreehandManipulator();
-    CNode* pNode = pManipulator != nullptr ? pManipulator->GetEditedNode() : nullptr;
+    CNode* pNode = FindFreehandNode();
     if (pNode == nullptr)
         return;
     pNode->Untrim(true);
