@@ -242,6 +242,10 @@ public:
     void SetTrimMode(int nMode) { m_nTrimMode = std::clamp(nMode, 0, 5); }
     void SetNextClickId(int nId) { m_nNextClickId = nId; }
 
+    // ---- Wind-rigging transfer (CNodeManipulatorRigging.cpp) ----
+    // Copies the current level's rig records to the same skin at every other level of detail.
+    void TransferRigging();
+
     // ---- Overlay drawing (CNodeManipulatorOverlay.cpp) ----
     void DrawInView(const SCameraView& view, bool bActive, bool bGizmoDragging) override;
     void Draw(const SCameraView& view, bool bGizmoDragging);
@@ -326,6 +330,11 @@ private:
     void DrawDotHandle(const SManipulatorHandle& handle, const SCameraView& view);
     void DrawDiscHandle(const SManipulatorHandle& handle, const SCameraView& view);
     void DrawSlideBrush(const SCameraView& view);
+    void DrawAxisRing(const SManipulatorHandle& handle, int nAxis, const SCameraView& view, int nPass);
+    void DrawAxisGizmo(const SManipulatorHandle& handle, const SCameraView& view);
+    // Screen points of the parent's surface a little before and after the move/rotate handle.
+    bool SampleParentAround(const SManipulatorHandle& handle, const SCameraView& view, SVector3& vecBefore,
+                            SVector3& vecAfter);
     void DrawPaintBrush(const SCameraView& view);
     void DrawSelectBrush(const SCameraView& view);
     void DrawTrimStroke(const SCameraView& view);

@@ -312,8 +312,8 @@ bool CNodeManipulator::HandleGizmoMouse(const SCameraView& view, int nX, int nY,
         if (pRotation != nullptr && m_fPixelAtMove > 0.0f)
             pRotation->SetReal(pRotation->GetReal() - double(fSecondWorld * m_fPixelAtMove * 0.5f));
         if (pPosition != nullptr && m_fPixelAtMove > 0.0f)
-            pPosition->SetReal(double(pNode->GetCommonEditValue(CNode::CE_POSITION) +
-                                      m_fPixelAtMove * fWorldAmount * 0.25f));
+            // The property holds the edit before the node commits it, so steps add up.
+            pPosition->SetReal(pPosition->GetReal() + double(m_fPixelAtMove * fWorldAmount * 0.25f));
         return true;
     }
     case knBitPaintSize:

@@ -94,6 +94,7 @@ void CNodeManipulator::UpdateGizmoLayout(const SCameraView& view, bool bDragStep
                 move.m_vecPosition = vecPosition;
                 move.m_matFrame = matFrame;
                 moveRecord.m_bLaidOut = true;
+                m_fPixelAtMove = GetPixelSize(vecPosition, view);
             }
         }
     }

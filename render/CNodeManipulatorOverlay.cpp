@@ -177,7 +177,19 @@ void CNodeManipulator::Draw(const SCameraView& view, bool /*bGizmoDragging*/)
             m_fPixelAtMove = GetPixelSize(move.m_vecPosition, view);
 
         if (m_bBendGizmoShown)
+        {
             DrawSlideBrush(view);
+            const SManipulatorHandle& ringX = BuiltIn(knBitBendX);
+            if (IsHandleVisible(ringX) && IsRotateGizmoOn())
+            {
+                DrawAxisGizmo(ringX, view);
+                const int anRings[3] = {knBitBendX, knBitBendY, knBitBendZ};
+                for (int nPass = 0; nPass < 2; ++nPass)
+                    for (int nAxis = 0; nAxis < 3; ++nAxis)
+                        if (IsHandleVisible(BuiltIn(anRings[nAxis])))
+                            DrawAxisRing(BuiltIn(anRings[nAxis]), nAxis, view, nPass);
+            }
+        }
         DrawPaintBrush(view);
         if (m_nMode == knModeFreehand && m_nTool == knToolVertexEdit)
         {
@@ -277,14 +289,122 @@ void CNodeManipulator::DrawDiscHandle(const SManipulatorHandle& handle, const SC
     glColor4f(0.1f, 0.1f, 0.1f, m_fHandleAlpha);
     OverlayVertices(GL_LINE_LOOP, std::vector<SVector3>(aScreen.begin() + 1, aScreen.end()));
 
-    if (bMove)
+    if (bMove || handle.m_nBuiltInBit == knBitBrush)
     {
-        // The second drag direction runs across the handle, perpendicular to the parent.
-        const SVector3 vecAlong = (aScreen[13] - aScreen[37]) * 0.5f;
-        record.m_avecSecondDirection[0] = aScreen[0] - SVector3(-vecAlong.y, vecAlong.x, 0.0f);
-        record.m_avecSecondDirection[1] = aScreen[0] + SVector3(-vecAlong.y, vecAlong.x, 0.0f);
-        record.m_bHasSecondDirection = vecAlong.LengthSquared() > 0.0f;
+        SVector3 vecBefore;
+        SVector3 vecAfter;
+        if (!SampleParentAround(handle, view, vecBefore, vecAfter))
+        {
+            if (bMove)
+                record.m_bLaidOut = false;
+            return;
+        }
+        // Dragging along the parent moves the node along it.
+        record.m_avecReference[0] = vecAfter;
+        record.m_avecReference[1] = vecBefore;
+        if (bMove)
+        {
+            // The second drag direction runs across the handle, perpendicular to the parent.
+            const SVector3 vecAlong = (vecAfter - vecBefore) * 0.5f;
+            const SVector3 vecAcross(-vecAlong.y, vecAlong.x, 0.0f);
+            record.m_avecSecondDirection[0] = aScreen[0] - vecAcross;
+            record.m_avecSecondDirection[1] = aScreen[0] + vecAcross;
+            record.m_bHasSecondDirection = vecAlong.LengthSquared() > 0.0f;
+        }
     }
+}
+
+bool CNodeManipulator::SampleParentAround(const SManipulatorHandle& handle, const SCameraView& view,
+                                          SVector3& vecBefore, SVector3& vecAfter)
+{
+    CNode* pOwner = handle.m_pNode;
+    auto* pParent = pOwner != nullptr ? dynamic_cast<CBranchNode*>(pOwner->GetParentNode()) : nullptr;
+    if (pParent == nullptr)
+        return false;
+    const float fPosition = pOwner->GetPositionAlong();
+    SVector3 avecWorld[2];
+    const float afAt[2] = {std::max(fPosition - 0.1f, 0.0f), std::min(fPosition + 0.1f, 1.0f)};
+    for (int i = 0; i < 2; ++i)
+    {
+        SMatrix3x3 matFrame;
+        float fDistance = 0.0f;
+        float fRadius = 0.0f;
+        if (!pParent->GetFrameAt(afAt[i], 0.0f, avecWorld[i], matFrame, fDistance, fRadius, nullptr,
+                                 pOwner->GetGenerator()))
+            return false;
+    }
+    std::vector<SVector3> aScreen;
+    if (!OverlayProject(view, {avecWorld[0], avecWorld[1]}, aScreen))
+        return false;
+    vecBefore = aScreen[0];
+    vecAfter = aScreen[1];
+    return true;
+}
+
+void CNodeManipulator::DrawAxisRing(const SManipulatorHandle& handle, int nAxis, const SCameraView& view, int nPass)
+{
+    if ((m_nVisibleGizmoMask & handle.m_nBuiltInBit) == 0 || GetEditedNode() == nullptr)
+        return;
+    SHandleScreenRecord& record = GetScreenRecord(handle);
+    if (nPass == 0)
+    {
+        const float fRadius = 40.0f * m_fPixelAtRings;
+        const SVector3 avecAxes[3] = {handle.m_matFrame.GetRow(0), handle.m_matFrame.GetRow(1),
+                                      handle.m_matFrame.GetRow(2)};
+        record.m_aWorldOutline.resize(64);
+        record.m_aScreenOutline.clear();
+        bool bProjected = true;
+        for (int i = 0; i < 64; ++i)
+        {
+            const float a = float(i) / 63.0f * kfOverlayTwoPi;
+            const float c = std::cos(a);
+            const float s = std::sin(a);
+            const float afCoefficients[3][3] = {{0.0f, c, s}, {s, 0.0f, c}, {c, s, 0.0f}};
+            const float* k = afCoefficients[nAxis];
+            const SVector3 vecWorld =
+                handle.m_vecPosition + (avecAxes[0] * k[0] + avecAxes[1] * k[1] + avecAxes[2] * k[2]) * fRadius;
+            record.m_aWorldOutline[std::size_t(i)] = vecWorld;
+            double adWindow[3];
+            bProjected = bProjected && ProjectToWindow(view, vecWorld, adWindow);
+            if (bProjected)
+                record.m_aScreenOutline.emplace_back(float(adWindow[0]), float(adWindow[1]), 0.0f);
+        }
+    }
+    const bool bHover = m_pHoveredHandle == &handle;
+    glLineWidth(nPass == 0 ? 6.0f : 2.0f);
+    constexpr float kafBlack[3] = {0.0f, 0.0f, 0.0f};
+    OverlayColor(bHover ? kafOverlayHover : (nPass == 0 ? kafBlack : kafOverlayBlue), 1.0f);
+    // Only the half of the ring on the viewer's side shows, as only that half can be grabbed.
+    glBegin(GL_LINES);
+    for (std::size_t k = 0; k + 1 < record.m_aScreenOutline.size(); ++k)
+    {
+        if ((record.m_aWorldOutline[k] - handle.m_vecPosition).Dot(view.m_vDirection) > 0.0f)
+            continue;
+        glVertex2f(record.m_aScreenOutline[k].x, record.m_aScreenOutline[k].y);
+        glVertex2f(record.m_aScreenOutline[k + 1].x, record.m_aScreenOutline[k + 1].y);
+    }
+    glEnd();
+}
+
+void CNodeManipulator::DrawAxisGizmo(const SManipulatorHandle& handle, const SCameraView& view)
+{
+    if ((m_nVisibleGizmoMask & (knBitBendX | knBitBendY | knBitBendZ)) == 0)
+        return;
+    const float fRadius = 40.0f * m_fPixelAtRings;
+    std::vector<SVector3> aWorld(64);
+    for (int i = 0; i < 64; ++i)
+    {
+        const float a = float(i) / 63.0f * kfOverlayTwoPi;
+        aWorld[std::size_t(i)] = handle.m_vecPosition + (view.m_vUp * std::cos(a) + view.m_vRight * std::sin(a)) * fRadius;
+    }
+    std::vector<SVector3> aScreen;
+    if (!OverlayProject(view, aWorld, aScreen))
+        return;
+    glLineWidth(6.0f);
+    glPointSize(6.0f);
+    glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
+    OverlayVertices(GL_LINE_STRIP, aScreen);
+    OverlayVertices(GL_POINTS, aScreen);
 }
 
 void CNodeManipulator::DrawArcHandle(const SManipulatorHandle& handle, const SCameraView& view)

@@ -1,10 +1,14 @@
 #include "render/CNodeManipulator.h"
 
+#include "framework/CSplineProperty.h"
 #include "framework/GeometryQueries.h"
 #include "framework/SBox.h"
 #include "framework/SCameraView.h"
+#include "framework/SMeshVertex.h"
 #include "framework/SSpinePoint.h"
+#include "framework/ZelBezierSpline.h"
 #include "framework/ZelProperty.h"
+#include "mesh/SSkinMesh.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
@@ -20,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -317,4 +322,59 @@ TEST(CNodeManipulator, ClickPlacementTakesTheSmallestFreeId)
     // A chosen ID wins over the automatic one.
     tree.manipulator.SetNextClickId(7);
     EXPECT_EQ(tree.manipulator.GetClickPlacementId(pTrunkNode), 7);
+}
+
+TEST(CNodeManipulator, RiggingReachesEveryLevelAtEqualAndUnequalVertexCounts)
+{
+    for (const bool bFewerSegments : {false, true})
+    {
+        SCOPED_TRACE(bFewerSegments);
+        SManipDragTree tree;
+        ASSERT_NE(tree.pBranch, nullptr);
+        CTreeModel& model = tree.document.GetModel();
+        model.SetLodSettings(true, 3, std::array<ZelBezierSpline, 5>(), 1.0f, 0, 0.0f);
+        if (bFewerSegments)
+        {
+            // Lower levels keep a fifth of the length segments.
+            auto* pCurve = dynamic_cast<CSplineProperty*>(tree.pBranches->FindProperty(u"Dynamic LOD:Length segments"));
+            ASSERT_NE(pCurve, nullptr);
+            pCurve->EnsureProfileCurve();
+            *pCurve->GetProfileCurve() = ZelBezierSpline(1.0f, 0.3f, 0.2f, 0.3f);
+            pCurve->ValueChanged();
+            ASSERT_TRUE(model.ComputeHeadless(0));
+        }
+        model.BuildLodGeometry(true);
+        CNodeManipulator& manipulator = tree.manipulator;
+        manipulator.SetTool(CNodeManipulator::knToolVertexEdit);
+        manipulator.EnsureVertexEditData();
+        SNodeVertexEdits* pSource = tree.pBranch->GetVertexEdits(0, 0, true);
+        ASSERT_NE(pSource, nullptr);
+        ASSERT_NE(pSource->m_pMesh, nullptr);
+        ASSERT_EQ(pSource->RigRecs.size(), pSource->m_pMesh->m_uiNumVertices);
+        for (std::size_t i = 0; i < pSource->RigRecs.size(); ++i)
+            pSource->RigRecs[i].Strength = float(i + 1);
+
+        manipulator.TransferRigging();
+        SNodeVertexEdits* pLowest = tree.pBranch->GetVertexEdits(0, 2, false);
+        ASSERT_NE(pLowest, nullptr);
+        ASSERT_NE(pLowest->m_pMesh, nullptr);
+        const SSkinMesh& source = *pSource->m_pMesh;
+        const SSkinMesh& target = *pLowest->m_pMesh;
+        EXPECT_EQ(target.m_uiNumVertices == source.m_uiNumVertices, !bFewerSegments);
+        ASSERT_EQ(pLowest->RigRecs.size(), target.m_uiNumVertices);
+        const float fLength = (tree.pBranch->GetSpine().back().m_vecPosition -
+                               tree.pBranch->GetSpine().front().m_vecPosition).Length();
+        for (std::uint32_t v = 0; v < target.m_uiNumVertices; ++v)
+        {
+            const int nSource = int(pLowest->RigRecs[v].Strength) - 1;
+            ASSERT_GE(nSource, 0) << v;
+            ASSERT_LT(nSource, int(source.m_uiNumVertices));
+            if (!bFewerSegments)
+                EXPECT_EQ(nSource, int(v));
+            else
+                EXPECT_LT((source.m_pVertices[nSource].m_vecPosition - target.m_pVertices[v].m_vecPosition).Length(),
+                          0.2f * fLength)
+                    << v;
+        }
+    }
 }

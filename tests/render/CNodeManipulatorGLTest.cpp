@@ -78,6 +78,23 @@ TEST(CNodeManipulatorGL, HandlesAndBrushAreDrawnWhereTheHoverFindsThem)
     EXPECT_GT(pDisc[1], 240);
     EXPECT_LT(pDisc[2], 20);
 
+    // Dragging the move disc along the parent slides the branch along it, one undo step.
+    const SManipulatorHandle* pMove = manipulator.GetBuiltInHandle(CNodeManipulator::knBitMoveRotate);
+    ASSERT_TRUE(tree.view.Project(pMove->m_vecPosition, x, y, z));
+    const SHandleScreenRecord& moveRecord = manipulator.GetScreenRecord(*pMove);
+    const SVector3 vecAlong = (moveRecord.m_avecReference[0] - moveRecord.m_avecReference[1]).Normalized() * 30.0f;
+    ASSERT_GT(vecAlong.Length(), 29.0f);
+    manipulator.HitTest(int(x + 0.5f), int(y + 0.5f), tree.view);
+    ASSERT_EQ(manipulator.GetHoveredHandle(), pMove);
+    ZelProperty* pPosition = tree.pBranch->PrepareForEditing(CNode::CE_POSITION);
+    ASSERT_NE(pPosition, nullptr);
+    const double dBefore = pPosition->GetReal();
+    ASSERT_TRUE(manipulator.MousePress(tree.view, int(x + 0.5f), int(y + 0.5f)));
+    manipulator.HandleGizmoMouse(tree.view, int(x + vecAlong.x), int(y + vecAlong.y), vecAlong.x, vecAlong.y);
+    EXPECT_TRUE(manipulator.EndDrag());
+    EXPECT_GT(pPosition->GetReal(), dBefore);
+    EXPECT_EQ(tree.app.m_astrUndo, std::vector<std::string>{"node manipulation"});
+
     // The paint tool puts the brush on the branch: white and black dashes of its rings.
     manipulator.SetTool(CNodeManipulator::knToolPaint);
     manipulator.Attach();
