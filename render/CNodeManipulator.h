@@ -297,7 +297,6 @@ public:
     void ForgetSpine();
     void PickSpine();
     void SelectForSpine();
-    void TransferRigging();
     void SetSelectBrushRadius(float fValue);
     void SetVertexFalloffStyle(int nStyle);
     void SetVertexFalloffDistance(float fValue);

@@ -201,11 +201,6 @@ void CNodeManipulator::SelectForSpine()
     ZelReportUnbuilt("CNodeManipulator::SelectForSpine");
 }
 
-void CNodeManipulator::TransferRigging()
-{
-    ZelReportUnbuilt("CNodeManipulator::TransferRigging");
-}
-
 void CNodeManipulator::SetSelectBrushRadius(float fValue)
 {
     m_fSelectBrushRadius = ClampUnit(fValue);
