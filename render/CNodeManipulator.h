@@ -295,8 +295,6 @@ public:
     void SelectByColor();
     void MakeStationary();
     void ForgetSpine();
-    void PickSpine();
-    void SelectForSpine();
     void SetSelectBrushRadius(float fValue);
     void SetVertexFalloffStyle(int nStyle);
     void SetVertexFalloffDistance(float fValue);

@@ -191,16 +191,6 @@ void CNodeManipulator::ForgetSpine()
     RequestPanelRedraw();
 }
 
-void CNodeManipulator::PickSpine()
-{
-    ZelReportUnbuilt("CNodeManipulator::PickSpine");
-}
-
-void CNodeManipulator::SelectForSpine()
-{
-    ZelReportUnbuilt("CNodeManipulator::SelectForSpine");
-}
-
 void CNodeManipulator::SetSelectBrushRadius(float fValue)
 {
     m_fSelectBrushRadius = ClampUnit(fValue);

@@ -936,7 +936,9 @@ void CFreehandWidget::VertexRemoveEditsForAll()
 
 void CFreehandWidget::VertexPickSpine()
 {
-    RunOnFreehandManipulator(&CNodeManipulator::PickSpine);
+    // The rigging picks arm a pick in the tree window, which the manipulator cannot ask for yet.
+    if (FindFreehandManipulator() != nullptr)
+        ZelReportUnbuilt("CNodeManipulator::PickSpine");
 }
 
 void CFreehandWidget::VertexForgetSpine()
@@ -961,7 +963,9 @@ void CFreehandWidget::VertexSelectAll()
 
 void CFreehandWidget::VertexSelectForSpine()
 {
-    RunOnFreehandManipulator(&CNodeManipulator::SelectForSpine);
+    // The rigging picks arm a pick in the tree window, which the manipulator cannot ask for yet.
+    if (FindFreehandManipulator() != nullptr)
+        ZelReportUnbuilt("CNodeManipulator::SelectForSpine");
 }
 
 void CFreehandWidget::VertexSelectByColor()
