@@ -96,6 +96,14 @@ TEST(CFreehandWidget, PropertyBarShowsThePanelWhoseControlsEditTheBranchUnderFre
     pBendSize->setValue(999);
     EXPECT_FLOAT_EQ(manipulator.GetBendBrushSize(), 1.0f);
 
+    // "More" moves the branch's own curve-fit edit so that its evaluated value grows by half.
+    ZelProperty* pCurveFit = pBranch->FindPropertyByEditorName(QStringLiteral("Hand Drawn:Resample:Curve fit scalar"));
+    ASSERT_NE(pCurveFit, nullptr);
+    const double dEvaluated = pBranch->GetResampleCurveFitScalar();
+    const double dStored = pCurveFit->GetReal();
+    pPanel->MoreControlPoints();
+    EXPECT_NEAR(pCurveFit->GetReal(), 1.5 * dEvaluated - (dEvaluated - dStored), 1e-6);
+
     // Tool buttons switch the manipulator's tool; clicking the checked one keeps it checked.
     struct SToolCase
     {
