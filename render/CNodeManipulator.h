@@ -228,9 +228,16 @@ public:
     void CommitNodeEdit() override;
     void Wheel(int nDelta, bool bReapply) override;
     void AdjustSelectBrushRadius(int nDelta);
+    // The display system's name for the select brush radius wheel.
+    void AdjustBrushFalloff(int nDelta) override { AdjustSelectBrushRadius(nDelta); }
     bool DeleteSelectedVertices() override;
+    // The painted layer of the current kind is emptied, or filled with the value or colour.
+    void ClearPaintLayer();
+    void FillPaintLayer(const float afColor[3], float fValue);
     bool IsPaintStrokeActive() const { return m_bPaintStrokeActive; }
     int GetPaintLayer() const { return m_nPaintLayer; }
+    void SetPaintLayer(int nLayer) { m_nPaintLayer = std::clamp(nLayer, 0, 2); }
+    void SetPaintMapPreview(bool bOn) { m_bPaintMapPreview = bOn; }
 
     // ---- Trim strokes and click placement (CNodeManipulatorTrim.cpp) ----
     void StartStroke(int nX, int nY) override;
@@ -241,6 +248,41 @@ public:
     const std::vector<std::array<float, 2>>& GetStrokePoints() const { return m_aStrokePoints; }
     void SetTrimMode(int nMode) { m_nTrimMode = std::clamp(nMode, 0, 5); }
     void SetNextClickId(int nId) { m_nNextClickId = nId; }
+
+    // ---- Vertex selection and vertex edits (CNodeManipulatorVertices.cpp) ----
+    bool ClickPickVertices(int nX, int nY, const SCameraView& view);
+    // The display system's click pick in the vertex-edit tool; the picked node is the edited one.
+    bool BeginDrag(int nX, int nY, const SCameraView& view) override { return ClickPickVertices(nX, nY, view); }
+    ZelDisplayObject* GetToolNode() const override;
+    void UpdateVertexGizmo() override { SyncVertexEditLod(); }
+    // The vertex gizmo while it shows a selection the transform gizmo may move.
+    ZelDisplayObject* GetVertexGizmoObject() const override;
+    void BeginBrushSelect(const SCameraView& view, int nX, int nY) override;
+    bool BrushSelectStep(const SCameraView& view, int nX, int nY);
+    // Alt or the right button removes, unless Ctrl or Shift adds.
+    bool IsBrushDeselect() const;
+    void SyncVertexEditLod();
+    SNodeVertexEdits* GetCurrentVertexEdits() const;
+    void RemoveEditsForAll();
+    void RemoveEditsForSelected();
+    void ClearVertexSelection();
+    void SelectAllVertices();
+    void SelectByColor();
+    void MakeStationary();
+    void ForgetSpine();
+    // Set the pick mode for the rigging buttons; true when the caller should arm the node pick
+    // of the tree window (a record exists to receive it).
+    bool PickSpine();
+    bool SelectForSpine();
+    void SetSelectBrushRadius(float fRadius);
+    void SetVertexFalloffStyle(int nStyle);
+    void SetVertexFalloffDistance(float fDistance);
+    void SetVertexSoftSelection(bool bOn);
+    void SetVertexIgnoreBackfaces(bool bOn);
+    void SetVertexFlow(bool bOn);
+    void SetSkinIndex(int nIndex);
+    int GetSkinIndex() const { return m_nSkinIndex; }
+    bool ComputesVertexColors() const;
 
     // ---- Wind-rigging transfer (CNodeManipulatorRigging.cpp) ----
     // Copies the current level's rig records to the same skin at every other level of detail.
@@ -265,8 +307,6 @@ public:
     void SetPaintValue(int nLayer, int nAction);
     // Flips the brush gizmos shown with the bend handle; the new state.
     bool ToggleExtendedGizmo();
-    // 0 displacement, 1 feature vertices, 2 vertex colours.
-    void SetPaintLayer(int nLayer);
     // What the set action writes: a value in -100..100, a colour in 0..1 and channel bits 1, 2, 4.
     float GetSetValue() const { return m_fSetValue; }
     void SetSetValue(float fValue);
@@ -282,30 +322,6 @@ public:
     void SetShowLevelRange(bool bShow) { m_bShowLevelRange = bShow; }
     // The ID of the next click placement, 1..10; 0 picks one automatically.
     int GetNextClickId() const { return m_nNextClickId; }
-    int GetSkinIndex() const { return m_nSkinIndex; }
-
-    // ---- Vertex page and paint layer actions of the panels ----
-    // Each works on the edited node's current vertex-edit record, made on demand, and does nothing
-    // without an edited node.
-    SNodeVertexEdits* GetCurrentVertexEdits();
-    void RemoveEditsForAll();
-    void RemoveEditsForSelected();
-    void ClearVertexSelection();
-    void SelectAllVertices();
-    void SelectByColor();
-    void MakeStationary();
-    void ForgetSpine();
-    void SetSelectBrushRadius(float fValue);
-    void SetVertexFalloffStyle(int nStyle);
-    void SetVertexFalloffDistance(float fValue);
-    void SetVertexSoftSelection(bool bOn);
-    void SetVertexIgnoreBackfaces(bool bOn);
-    void SetVertexFlow(bool bOn);
-    // An index outside the node's skins falls back to 0.
-    void SetSkinIndex(int nIndex);
-    // The layer or layers of the current paint layer kind.
-    void ClearPaintLayer();
-    void FillPaintLayer(float fRed, float fGreen, float fBlue, float fValue);
 
 private:
     // The edited node's vertex-edit record for the current skin and level of detail, made on demand.
@@ -314,6 +330,8 @@ private:
 
     // Drag and hover helpers shared by picking, layout and drags
     CBranchNode* GetEditedBranch() const;
+    // The node can be painted on the current layer kind.
+    bool AcceptsPaintLayer(const CNode& node) const;
     bool IsBuiltIn(const SManipulatorHandle& handle) const;
     SManipulatorHandle& BuiltIn(int nBit);
     // The spine parameter nearest the ray under the last pointer position.
@@ -335,6 +353,7 @@ private:
     void DrawPaintBrush(const SCameraView& view);
     void DrawSelectBrush(const SCameraView& view);
     void DrawTrimStroke(const SCameraView& view);
+    void DrawPaintMapPreview(const SCameraView& view);
 
     int m_nNodeHandlesHidden = 0;
     SManipulatorHandleList m_nodeHandles;
@@ -437,5 +456,7 @@ private:
     int m_nStrokeAction = 0;
     CNode* m_pLastPaintedNode = nullptr; // not owned; compared only
     bool m_bInspectorRefresh = false;
+    bool m_bPaintMapPreview = false;
+    SVector3 m_vecLastBrushPoint;
     std::array<float, 4> m_afStrokeBounds{0.0f, 0.0f, 0.0f, 0.0f};
 };

@@ -175,6 +175,8 @@ bool CNodeManipulator::HandleGizmoMouse(const SCameraView& view, int nX, int nY,
     }
     m_nMouseX = nX;
     m_nMouseY = nY;
+    if (m_nTool == knToolVertexEdit && DragsSpaceDown())
+        return BrushSelectStep(view, nX, nY);
     CNode* pNode = GetEditedNode();
     if (pNode == nullptr)
         return false;
@@ -405,9 +407,7 @@ bool CNodeManipulator::PaintStep(const SCameraView& view, int nX, int nY)
         return false;
     if (m_nTool == knToolPaint)
     {
-        const bool bAccepts = (m_nPaintLayer == 0 && pNode->CanPaintDisplacement()) ||
-                              (m_nPaintLayer == 1 && pNode->CanPaintFeatureVertices()) ||
-                              (m_nPaintLayer == 2 && pNode->CanPaintColors());
+        const bool bAccepts = AcceptsPaintLayer(*pNode);
         if (!bAccepts)
             return false;
     }

@@ -6,6 +6,7 @@
 #include "framework/ZelSysApp.h"
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"
+#include "nodes/SNodeFreehandData.h"
 #include "nodes/SNodeVertexEdits.h"
 #include "nodes/branch/CBranchNode.h"
 #include "render/views/ViewUnprojection.h"
@@ -149,8 +150,7 @@ void CNodeManipulator::Draw(const SCameraView& view, bool /*bGizmoDragging*/)
     glEnable(GL_LINE_SMOOTH);
 
     DrawTrimStroke(view);
-    if (m_nTool == knToolVertexEdit && m_pModel != nullptr)
-        m_nLodIndex = m_pModel->GetCurrentLod();
+    SyncVertexEditLod();
     CNode* pNode = GetEditedNode();
     if (pNode != nullptr)
     {
@@ -195,11 +195,23 @@ void CNodeManipulator::Draw(const SCameraView& view, bool /*bGizmoDragging*/)
         {
             if (SNodeVertexEdits* pEdits = pNode->GetVertexEdits(m_nSkinIndex, m_nLodIndex, false))
             {
-                (void)pEdits;
+                // The selection is drawn in the world, the brush on the screen.
+                glMatrixMode(GL_PROJECTION);
+                glPushMatrix();
+                glLoadMatrixf(view.m_matProjection.m_afData);
+                glMatrixMode(GL_MODELVIEW);
+                glPushMatrix();
+                glLoadMatrixf(view.m_matView.m_afData);
+                pEdits->DrawSelection();
+                glPopMatrix();
+                glMatrixMode(GL_PROJECTION);
+                glPopMatrix();
+                glMatrixMode(GL_MODELVIEW);
                 DrawSelectBrush(view);
             }
         }
         m_fHandleAlpha = 1.0f;
+        DrawPaintMapPreview(view);
 
         if (m_nNodeHandlesHidden == 0)
         {
@@ -516,9 +528,7 @@ void CNodeManipulator::DrawPaintBrush(const SCameraView& view)
     CNode* pNode = GetEditedNode();
     if (m_nMode == knModeNone || m_nTool != knToolPaint || pNode == nullptr || !m_bBrushHitValid)
         return;
-    const bool bAccepts = (m_nPaintLayer == 0 && pNode->CanPaintDisplacement()) ||
-                          (m_nPaintLayer == 1 && pNode->CanPaintFeatureVertices()) ||
-                          (m_nPaintLayer == 2 && pNode->CanPaintColors());
+    const bool bAccepts = AcceptsPaintLayer(*pNode);
     if (!bAccepts)
         return;
     SMatrix3x3 matFrame;
@@ -637,4 +647,48 @@ void CNodeManipulator::DrawTrimStroke(const SCameraView& /*view*/)
     OverlayColor(kaafColors[nMode][1], 1.0f);
     OverlayVertices(GL_LINE_STRIP, aPoints);
     glDisable(GL_LINE_STIPPLE);
+}
+
+void CNodeManipulator::DrawPaintMapPreview(const SCameraView& /*view*/)
+{
+    CNode* pNode = GetEditedNode();
+    const SNodeFreehandData* pData = pNode != nullptr ? pNode->GetFreehandData() : nullptr;
+    if (!m_bPaintMapPreview || m_nTool != knToolPaint || m_nMode == knModeNone || pData == nullptr)
+        return;
+    using ELayer = SNodeFreehandData::ELayer;
+    const SRamChunk& first = pData->m_aLayers[m_nPaintLayer == 0   ? ELayer::LAYER_DISPLACEMENT
+                                              : m_nPaintLayer == 1 ? ELayer::LAYER_FEATURE_VERTICES
+                                                                   : ELayer::LAYER_RED_PAINT];
+    if (!first.HasData())
+        return;
+    const bool bColors = m_nPaintLayer == 2;
+    const SRamChunk& green = pData->m_aLayers[ELayer::LAYER_GREEN_PAINT];
+    const SRamChunk& blue = pData->m_aLayers[ELayer::LAYER_BLUE_PAINT];
+    const auto matches = [&first](const SRamChunk& layer) {
+        return layer.HasData() && layer.m_nWidth == first.m_nWidth && layer.m_nHeight == first.m_nHeight;
+    };
+    const bool bGreen = matches(green);
+    const bool bBlue = matches(blue);
+    const float fX0 = float(m_view.m_anViewport[0]) + 30.0f;
+    const float fY0 = float(m_view.m_anViewport[1]) + 30.0f;
+    glPointSize(1.0f);
+    glBegin(GL_POINTS);
+    for (int nRow = 0; nRow < first.m_nHeight; ++nRow)
+    {
+        for (int nColumn = 0; nColumn < first.m_nWidth; ++nColumn)
+        {
+            const std::size_t nCell = std::size_t(nRow) * std::size_t(first.m_nWidth) + std::size_t(nColumn);
+            const float fValue = first.m_pData[nCell];
+            if (bColors)
+                glColor4f(fValue, bGreen ? green.m_pData[nCell] : 0.0f, bBlue ? blue.m_pData[nCell] : 0.0f, 1.0f);
+            else
+            {
+                // Bright values saturate.
+                const float fGrey = (fValue - 0.5f) * 0.5f + 1.0f;
+                glColor4f(fGrey, fGrey, fGrey, 1.0f);
+            }
+            glVertex2f(fX0 + float(nColumn), fY0 + float(nRow));
+        }
+    }
+    glEnd();
 }

@@ -119,8 +119,7 @@ bool CNodeManipulator::HitTest(int nX, int nY, const SCameraView& view)
 {
     m_nMouseX = nX;
     m_nMouseY = nY;
-    if (m_nTool == knToolVertexEdit && m_pModel != nullptr)
-        m_nLodIndex = m_pModel->GetCurrentLod();
+    SyncVertexEditLod();
     if (GetEditedNode() == nullptr)
         return false;
     if (m_nMode == knModeFreehand)
@@ -283,9 +282,7 @@ bool CNodeManipulator::UpdateBrushCursor(int nX, int nY, const SCameraView& view
     CNode* pNode = GetEditedNode();
     if (pNode == nullptr || m_nTool != knToolPaint || m_pModel == nullptr)
         return false;
-    const bool bAccepts = (m_nPaintLayer == 0 && pNode->CanPaintDisplacement()) ||
-                          (m_nPaintLayer == 1 && pNode->CanPaintFeatureVertices()) ||
-                          (m_nPaintLayer == 2 && pNode->CanPaintColors());
+    const bool bAccepts = AcceptsPaintLayer(*pNode);
     if (!bAccepts)
         return false;
     m_bBrushHitValid = false;

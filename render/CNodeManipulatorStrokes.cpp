@@ -2,6 +2,7 @@
 
 #include "framework/ZelSysApp.h"
 #include "nodes/CNode.h"
+#include "nodes/SNodeFreehandData.h"
 #include "nodes/SNodeVertexEdits.h"
 #include "scene/helpers/CEditHelper.h"
 
@@ -18,14 +19,18 @@ constexpr float kfStrokesFalloffMaximum = 100.0f;
 const char* const kapStrokesPaintLabels[3] = {"Paint displacement", "Paint feature vertices", "Paint vertex colors"};
 } // namespace
 
+bool CNodeManipulator::AcceptsPaintLayer(const CNode& node) const
+{
+    return (m_nPaintLayer == 0 && node.CanPaintDisplacement()) ||
+           (m_nPaintLayer == 1 && node.CanPaintFeatureVertices()) || (m_nPaintLayer == 2 && node.CanPaintColors());
+}
+
 void CNodeManipulator::BeginPaintStroke()
 {
     CNode* pNode = GetEditedNode();
     if (pNode == nullptr || m_nTool != knToolPaint || m_nPaintLayer < 0 || m_nPaintLayer > 2)
         return;
-    const bool bAccepts = (m_nPaintLayer == 0 && pNode->CanPaintDisplacement()) ||
-                          (m_nPaintLayer == 1 && pNode->CanPaintFeatureVertices()) ||
-                          (m_nPaintLayer == 2 && pNode->CanPaintColors());
+    const bool bAccepts = AcceptsPaintLayer(*pNode);
     if (!bAccepts)
         return;
     m_nStrokeAction = m_anPaintAction[std::size_t(m_nPaintLayer)];
@@ -100,4 +105,53 @@ bool CNodeManipulator::DeleteSelectedVertices()
         pEdits->SetPivotFromSelection(m_pVertexGizmo);
     pNode->Invalidate();
     return true;
+}
+
+void CNodeManipulator::ClearPaintLayer()
+{
+    CNode* pNode = GetEditedNode();
+    SNodeFreehandData* pData = pNode != nullptr ? pNode->GetFreehandData() : nullptr;
+    if (pData == nullptr)
+        return;
+    if (m_nPaintLayer == 0)
+        pData->m_aLayers[SNodeFreehandData::LAYER_DISPLACEMENT].Clear();
+    else if (m_nPaintLayer == 1)
+        pData->m_aLayers[SNodeFreehandData::LAYER_FEATURE_VERTICES].Clear();
+    else
+        for (int nLayer = SNodeFreehandData::LAYER_RED; nLayer <= SNodeFreehandData::LAYER_PAINT_ALPHA; ++nLayer)
+            pData->m_aLayers[std::size_t(nLayer)].Clear();
+    pNode->Invalidate();
+    if (ZelSysApp* pApp = ZelSysApp::Get())
+        pApp->RequestRedraw();
+}
+
+void CNodeManipulator::FillPaintLayer(const float afColor[3], float fValue)
+{
+    CNode* pNode = GetEditedNode();
+    if (pNode == nullptr)
+        return;
+    if (pNode->GetFreehandData() == nullptr)
+        pNode->CreateFreehandData();
+    SNodeFreehandData& data = *pNode->GetFreehandData();
+    if (m_nPaintLayer == 0)
+    {
+        data.m_aLayers[SNodeFreehandData::LAYER_DISPLACEMENT].Fill(fValue);
+    }
+    else if (m_nPaintLayer == 1)
+    {
+        data.m_aLayers[SNodeFreehandData::LAYER_FEATURE_VERTICES].Fill(fValue);
+    }
+    else
+    {
+        // The painted colour covers everything; the offsets under it go.
+        for (int nLayer : {SNodeFreehandData::LAYER_RED, SNodeFreehandData::LAYER_GREEN, SNodeFreehandData::LAYER_BLUE})
+            data.m_aLayers[std::size_t(nLayer)].Clear();
+        data.m_aLayers[SNodeFreehandData::LAYER_RED_PAINT].Fill(afColor[0]);
+        data.m_aLayers[SNodeFreehandData::LAYER_GREEN_PAINT].Fill(afColor[1]);
+        data.m_aLayers[SNodeFreehandData::LAYER_BLUE_PAINT].Fill(afColor[2]);
+        data.m_aLayers[SNodeFreehandData::LAYER_PAINT_ALPHA].Fill(1.0f);
+    }
+    pNode->Invalidate();
+    if (ZelSysApp* pApp = ZelSysApp::Get())
+        pApp->RequestRedraw();
 }

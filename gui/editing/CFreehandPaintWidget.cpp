@@ -317,8 +317,8 @@ void CFreehandPaintWidget::FillButton()
     if (pManipulator == nullptr)
         return;
     const QColor& colour = m_pForm->m_pwFillColor->GetColor();
-    pManipulator->FillPaintLayer(float(colour.redF()), float(colour.greenF()), float(colour.blueF()),
-                                 float(m_pForm->m_pwFillValue->value()));
+    const float afColor[3] = {float(colour.redF()), float(colour.greenF()), float(colour.blueF())};
+    pManipulator->FillPaintLayer(afColor, float(m_pForm->m_pwFillValue->value()));
 }
 
 void CFreehandPaintWidget::ClearButton()

@@ -794,6 +794,8 @@ void CFreehandWidget::RefreshHandDrawPane(CNodeManipulator&, CNode* pNode)
 QString CFreehandWidget::RefreshVertexEditPane(CNodeManipulator& manipulator)
 {
     SForm& f = *m_pForm;
+    // The node keeps a record slot per skin and level of detail once the vertex tool looks at it.
+    manipulator.EnsureVertexEditData();
     const SNodeVertexEdits* pEdits = manipulator.GetCurrentVertexEdits();
     f.m_pwVertexFalloffDistance->setValue(double(manipulator.GetFalloffDistance()));
     f.m_pwVertexFalloffCurve->setCurrentIndex(manipulator.GetFalloffStyle());
@@ -936,9 +938,10 @@ void CFreehandWidget::VertexRemoveEditsForAll()
 
 void CFreehandWidget::VertexPickSpine()
 {
-    // The rigging picks arm a pick in the tree window, which the manipulator cannot ask for yet.
-    if (FindFreehandManipulator() != nullptr)
-        ZelReportUnbuilt("CNodeManipulator::PickSpine");
+    // The manipulator takes the pick mode; arming the tree window's node pick for it is not built.
+    CNodeManipulator* pManipulator = FindFreehandManipulator();
+    if (pManipulator != nullptr && pManipulator->PickSpine())
+        ZelReportUnbuilt("CFreehandWidget::VertexPickSpine (the node pick)");
 }
 
 void CFreehandWidget::VertexForgetSpine()
@@ -963,9 +966,10 @@ void CFreehandWidget::VertexSelectAll()
 
 void CFreehandWidget::VertexSelectForSpine()
 {
-    // The rigging picks arm a pick in the tree window, which the manipulator cannot ask for yet.
-    if (FindFreehandManipulator() != nullptr)
-        ZelReportUnbuilt("CNodeManipulator::SelectForSpine");
+    // The manipulator takes the pick mode; arming the tree window's node pick for it is not built.
+    CNodeManipulator* pManipulator = FindFreehandManipulator();
+    if (pManipulator != nullptr && pManipulator->SelectForSpine())
+        ZelReportUnbuilt("CFreehandWidget::VertexSelectForSpine (the node pick)");
 }
 
 void CFreehandWidget::VertexSelectByColor()

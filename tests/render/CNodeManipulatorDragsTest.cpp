@@ -378,3 +378,62 @@ TEST(CNodeManipulator, RiggingReachesEveryLevelAtEqualAndUnequalVertexCounts)
         }
     }
 }
+
+TEST(CNodeManipulator, VerticesAreSelectedByBrushAndClickThenDeleted)
+{
+    SManipDragTree tree;
+    ASSERT_NE(tree.pBranch, nullptr);
+    CNodeManipulator& manipulator = tree.manipulator;
+    manipulator.SetTool(CNodeManipulator::knToolVertexEdit);
+    manipulator.EnsureVertexEditData();
+    manipulator.SetSkinIndex(99);
+    EXPECT_EQ(manipulator.GetSkinIndex(), 0);
+    const SVector3 vecMiddle = tree.ScreenAt(0.5f);
+
+    tree.app.m_bSpaceDown = true;
+    manipulator.BeginBrushSelect(tree.view, int(vecMiddle.x), int(vecMiddle.y));
+    const int nBrushed = manipulator.GetSelectedVertexCount();
+    EXPECT_GT(nBrushed, 0);
+    // Alt takes vertices away again.
+    tree.app.m_bAlt = true;
+    EXPECT_TRUE(manipulator.IsBrushDeselect());
+    manipulator.HandleGizmoMouse(tree.view, int(vecMiddle.x), int(vecMiddle.y), 0.0f, 0.0f);
+    EXPECT_LT(manipulator.GetSelectedVertexCount(), nBrushed);
+    tree.app.m_bAlt = false;
+    tree.app.m_bSpaceDown = false;
+
+    EXPECT_TRUE(manipulator.ClickPickVertices(int(vecMiddle.x), int(vecMiddle.y), tree.view));
+    manipulator.SelectAllVertices();
+    EXPECT_GT(manipulator.GetSelectedVertexCount(), nBrushed);
+    EXPECT_TRUE(manipulator.DeleteSelectedVertices());
+    EXPECT_EQ(tree.app.m_astrUndo,
+              (std::vector<std::string>{"Brush select", "Vertex select", "delete vertex"}));
+}
+
+TEST(CNodeManipulator, PaintStrokesRecordTheirLayerAndFillCoversTheNode)
+{
+    SManipDragTree tree;
+    ASSERT_NE(tree.pBranch, nullptr);
+    CNodeManipulator& manipulator = tree.manipulator;
+    manipulator.SetTool(CNodeManipulator::knToolPaint);
+    manipulator.SetPaintLayer(2);
+    ASSERT_TRUE(tree.pBranch->CanPaintColors());
+    manipulator.BeginPaintStroke();
+    EXPECT_TRUE(manipulator.IsPaintStrokeActive());
+    const SVector3 vecMiddle = tree.ScreenAt(0.5f);
+    EXPECT_TRUE(manipulator.HandleGizmoMouse(tree.view, int(vecMiddle.x), int(vecMiddle.y), 0.0f, 0.0f));
+    EXPECT_TRUE(manipulator.IsBrushHitValid());
+    manipulator.MouseRelease(tree.view);
+    EXPECT_FALSE(manipulator.IsPaintStrokeActive());
+    EXPECT_EQ(tree.app.m_astrUndo, std::vector<std::string>{"Paint vertex colors"});
+
+    const float afColor[3] = {0.25f, 0.5f, 0.75f};
+    manipulator.FillPaintLayer(afColor, 0.0f);
+    const SNodeFreehandData* pData = tree.pBranch->GetFreehandData();
+    ASSERT_NE(pData, nullptr);
+    EXPECT_FLOAT_EQ(pData->m_aLayers[SNodeFreehandData::LAYER_PAINT_ALPHA].Sample(0.3f, 0.7f), 1.0f);
+    EXPECT_FLOAT_EQ(pData->m_aLayers[SNodeFreehandData::LAYER_GREEN_PAINT].Sample(0.9f, 0.1f), 0.5f);
+    EXPECT_FALSE(pData->m_aLayers[SNodeFreehandData::LAYER_RED].HasData());
+    manipulator.ClearPaintLayer();
+    EXPECT_FALSE(pData->m_aLayers[SNodeFreehandData::LAYER_PAINT_ALPHA].HasData());
+}

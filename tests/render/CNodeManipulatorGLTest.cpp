@@ -102,6 +102,22 @@ TEST(CNodeManipulatorGL, HandlesAndBrushAreDrawnWhereTheHoverFindsThem)
     aRgba = ManipGLDraw(manipulator, tree.view);
     EXPECT_GT(ManipGLCount(aRgba, 255, 255, 255), 20);
 
+    // Dragging the size ring far changes the brush size, never beyond 0..1.
+    const SManipulatorHandle* pSize = manipulator.GetBuiltInHandle(CNodeManipulator::knBitPaintSize);
+    const std::vector<SVector3>& aBand = manipulator.GetScreenRecord(*pSize).m_aScreenOutline;
+    ASSERT_GE(aBand.size(), 4u);
+    const SVector3 vecOnRing = (aBand[1] + aBand[2] + aBand[3]) / 3.0f;
+    manipulator.HitTest(int(vecOnRing.x + 0.5f), int(vecOnRing.y + 0.5f), tree.view);
+    ASSERT_EQ(manipulator.GetHoveredHandle(), pSize);
+    ASSERT_TRUE(manipulator.MousePress(tree.view, int(vecOnRing.x + 0.5f), int(vecOnRing.y + 0.5f)));
+    for (int nStep = 1; nStep <= 4; ++nStep)
+        manipulator.HandleGizmoMouse(tree.view, int(vecOnRing.x) + 400 * nStep, int(vecOnRing.y) + 300 * nStep,
+                                     400.0f, 300.0f);
+    manipulator.EndDrag();
+    EXPECT_NE(manipulator.GetPaintBrushSize(), 0.275f);
+    EXPECT_GE(manipulator.GetPaintBrushSize(), 0.0f);
+    EXPECT_LE(manipulator.GetPaintBrushSize(), 1.0f);
+
     QImage(aRgba.data(), knManipGLWidth, knManipGLHeight, QImage::Format_RGBA8888)
         .mirrored()
         .save(QStringLiteral("node_manipulator_overlay.png"));
