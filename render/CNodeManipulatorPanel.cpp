@@ -58,7 +58,7 @@ void CNodeManipulator::SetPaintValue(int nLayer, int nAction)
 
 bool CNodeManipulator::ToggleExtendedGizmo()
 {
-    m_bShowBrushGizmos = !m_bShowBrushGizmos;
+    ToggleBrushGizmos();
     return m_bShowBrushGizmos;
 }
 
