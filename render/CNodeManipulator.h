@@ -320,8 +320,6 @@ public:
     void SetTrimLevels(int nMinimum, int nMaximum);
     bool GetShowLevelRange() const { return m_bShowLevelRange; }
     void SetShowLevelRange(bool bShow) { m_bShowLevelRange = bShow; }
-    // The ID of the next click placement, 1..10; 0 picks one automatically.
-    int GetNextClickId() const { return m_nNextClickId; }
 
 private:
     // The edited node's vertex-edit record for the current skin and level of detail, made on demand.

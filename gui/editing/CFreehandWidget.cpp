@@ -828,9 +828,8 @@ QString CFreehandWidget::RefreshVertexEditPane(CNodeManipulator& manipulator)
 void CFreehandWidget::RefreshClickPlacementPane(CNodeManipulator& manipulator)
 {
     RebuildClickList();
-    m_pForm->m_pwNextClickID->setCurrentIndex(manipulator.GetNextClickId());
-    CTreeModel* pModel = FreehandModel(manipulator);
-    m_pForm->m_apPaint[2]->setEnabled(pModel != nullptr && pModel->IsComputingVertexColors());
+    m_pForm->m_pwNextClickID->setCurrentIndex(manipulator.GetClickPlacementId(nullptr));
+    m_pForm->m_apPaint[2]->setEnabled(manipulator.ComputesVertexColors());
     UpdateClickListOptions();
 }
 

@@ -176,7 +176,7 @@ TEST(CFreehandWidget, PropertyBarShowsThePanelWhoseControlsEditTheBranchUnderFre
     EXPECT_EQ(pList->count(), 3);
     EXPECT_FALSE(FreehandChild<QAbstractButton>(pPanel, "m_pwRemoveClick")->isEnabled());
     FreehandChild<QComboBox>(pPanel, "m_pwNextClickID")->setCurrentIndex(4);
-    EXPECT_EQ(manipulator.GetNextClickId(), 4);
+    EXPECT_EQ(manipulator.GetClickPlacementId(nullptr), 4);
 
     // Trim: a minimum above the maximum raises the maximum before both are stored.
     FreehandChild<QAbstractButton>(pPanel, "m_pTrimMode")->click();
