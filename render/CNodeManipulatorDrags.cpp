@@ -141,8 +141,15 @@ bool CNodeManipulator::MousePress(const SCameraView& view, int nX, int nY)
         }
         else if (nBit != knBitTwist)
         {
+            // One step per node, however many of its handles are listed: one drag, one undo.
+            std::vector<CNode*> apRecorded;
             for (const SManipulatorHandle& listed : aListed)
+            {
+                if (std::find(apRecorded.begin(), apRecorded.end(), listed.m_pNode) != apRecorded.end())
+                    continue;
+                apRecorded.push_back(listed.m_pNode);
                 pApp->AddUndo(listed.m_pNode, QStringLiteral("node manipulation"), false);
+            }
             // Outside node editing the list is empty; moving the node still needs its step.
             if (aListed.empty() && nBit == knBitMoveRotate && pNode != nullptr)
                 pApp->AddUndo(pNode, QStringLiteral("node manipulation"), false);

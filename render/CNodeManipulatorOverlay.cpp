@@ -160,7 +160,14 @@ void CNodeManipulator::Draw(const SCameraView& view, bool /*bGizmoDragging*/)
         if (m_nNodeHandlesHidden == 0 && !m_nodeHandles.m_aHandles.empty())
         {
             m_bHandlesNeedUpdate = true;
-            pNode->UpdateManipulators();
+            // Each owner refreshes its own run of the list, once.
+            CNode* pPrevious = nullptr;
+            for (const SManipulatorHandle& handle : m_nodeHandles.m_aHandles)
+            {
+                if (handle.m_pNode != nullptr && handle.m_pNode != pPrevious)
+                    handle.m_pNode->UpdateManipulators();
+                pPrevious = handle.m_pNode;
+            }
         }
         m_aScreenRecords.resize(11 + m_nodeHandles.m_aHandles.size());
 
@@ -486,13 +493,18 @@ void CNodeManipulator::DrawDotHandle(const SManipulatorHandle& handle, const SCa
 {
     SHandleScreenRecord& record = GetScreenRecord(handle);
     const int n = std::max(handle.m_nArcSegments, 3);
+    ZelSysApp* pApp = ZelSysApp::Get();
+    // A held dot swells a little under the pointer.
+    const float fSize = &handle == m_pHoveredHandle && pApp != nullptr && pApp->GetInteractionState(0)
+                            ? handle.m_fSize * 1.25f
+                            : handle.m_fSize;
     std::vector<SVector3> aWorld(static_cast<std::size_t>(n + 1));
     aWorld[0] = handle.m_vecPosition;
     for (int i = 0; i < n; ++i)
     {
         const float a = float(i) / float(n - 1) * kfOverlayTwoPi;
         aWorld[std::size_t(i + 1)] =
-            handle.m_vecPosition + (view.m_vUp * std::cos(a) + view.m_vRight * std::sin(a)) * handle.m_fSize;
+            handle.m_vecPosition + (view.m_vUp * std::cos(a) + view.m_vRight * std::sin(a)) * fSize;
     }
     record.m_bOffScreen = !OverlayProject(view, aWorld, record.m_aScreenOutline);
     if (record.m_bOffScreen)

@@ -231,8 +231,9 @@ TEST(CNodeManipulator, NodeLeavingDuringADragEndsItCleanly)
     ASSERT_FALSE(manipulator.GetNodeHandles().empty());
     manipulator.SetHoveredHandle(&manipulator.GetNodeHandles().front());
     ASSERT_TRUE(manipulator.MousePress(tree.view, 10, 10));
-    // One step per listed handle in node editing.
-    EXPECT_EQ(tree.app.m_astrUndo.size(), manipulator.GetNodeHandles().size());
+    // One step for the node, however many handles it lists.
+    EXPECT_GT(manipulator.GetNodeHandles().size(), 1u);
+    EXPECT_EQ(tree.app.m_astrUndo, std::vector<std::string>{"node manipulation"});
 
     manipulator.ForgetNode(tree.pBranch);
     EXPECT_FALSE(manipulator.IsDragging());

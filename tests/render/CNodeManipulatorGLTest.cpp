@@ -9,6 +9,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -78,6 +79,31 @@ TEST(CNodeManipulatorGL, HandlesAndBrushAreDrawnWhereTheHoverFindsThem)
     EXPECT_GT(pDisc[1], 240);
     EXPECT_LT(pDisc[2], 20);
 
+    // With the "Rotate gizmo" option the axis rings show, and the near half of a ring can be grabbed.
+    CNodeManipulator::SetRotateGizmoOn(true);
+    manipulator.HitTest(int(vecOff.x), int(vecOff.y), tree.view);
+    ManipGLDraw(manipulator, tree.view);
+    const SManipulatorHandle* pRingX = manipulator.GetBuiltInHandle(CNodeManipulator::knBitBendX);
+    const SHandleScreenRecord& ring = manipulator.GetScreenRecord(*pRingX);
+    ASSERT_EQ(ring.m_aScreenOutline.size(), 64u);
+    int nNear = -1;
+    for (int k = 0; k < 63 && nNear < 0; ++k)
+    {
+        const SVector3& p = ring.m_aScreenOutline[std::size_t(k)];
+        if ((ring.m_aWorldOutline[std::size_t(k)] - pRingX->m_vecPosition).Dot(tree.view.m_vDirection) < -1e-4f &&
+            std::hypot(p.x - x, p.y - y) > 30.0f)
+            nNear = k;
+    }
+    ASSERT_GE(nNear, 0);
+    const SVector3& vecRing = ring.m_aScreenOutline[std::size_t(nNear)];
+    manipulator.HitTest(int(vecRing.x + 0.5f), int(vecRing.y + 0.5f), tree.view);
+    ASSERT_NE(manipulator.GetHoveredHandle(), nullptr);
+    const int nRingBit = manipulator.GetHoveredHandle()->m_nBuiltInBit;
+    EXPECT_TRUE(nRingBit == CNodeManipulator::knBitBendX || nRingBit == CNodeManipulator::knBitBendY ||
+                nRingBit == CNodeManipulator::knBitBendZ)
+        << nRingBit;
+    CNodeManipulator::SetRotateGizmoOn(false);
+
     // Dragging the move disc along the parent slides the branch along it, one undo step.
     const SManipulatorHandle* pMove = manipulator.GetBuiltInHandle(CNodeManipulator::knBitMoveRotate);
     ASSERT_TRUE(tree.view.Project(pMove->m_vecPosition, x, y, z));
@@ -94,6 +120,38 @@ TEST(CNodeManipulatorGL, HandlesAndBrushAreDrawnWhereTheHoverFindsThem)
     EXPECT_TRUE(manipulator.EndDrag());
     EXPECT_GT(pPosition->GetReal(), dBefore);
     EXPECT_EQ(tree.app.m_astrUndo, std::vector<std::string>{"node manipulation"});
+
+    // In node editing the branch's property arcs are drawn; dragging one changes its property and
+    // the status line shows it as an offset.
+    tree.pBranch->PrepareForEditing(CNode::CE_POSITION);
+    manipulator.EnterNodeEditMode(true);
+    ASSERT_FALSE(manipulator.GetNodeHandles().empty());
+    manipulator.HitTest(int(vecOff.x), int(vecOff.y), tree.view);
+    ManipGLDraw(manipulator, tree.view);
+    const SManipulatorHandle& first = manipulator.GetNodeHandles().front();
+    const std::vector<SVector3> aArc = manipulator.GetScreenRecord(first).m_aScreenOutline;
+    ASSERT_GE(aArc.size(), 4u);
+    const SVector3 vecOnArc = (aArc[1] + aArc[2] + aArc[3]) / 3.0f;
+    manipulator.HitTest(int(vecOnArc.x + 0.5f), int(vecOnArc.y + 0.5f), tree.view);
+    // Arcs may overlap there; the last one listed wins.
+    ASSERT_NE(manipulator.GetHoveredHandle(), nullptr);
+    const SManipulatorHandle& arc = *manipulator.GetHoveredHandle();
+    ASSERT_EQ(arc.m_nBuiltInBit, 0);
+    ASSERT_NE(arc.m_pProperty, nullptr);
+    const double dArcBefore = arc.m_pProperty->GetReal();
+    tree.app.m_astrUndo.clear();
+    ASSERT_TRUE(manipulator.MousePress(tree.view, int(vecOnArc.x + 0.5f), int(vecOnArc.y + 0.5f)));
+    EXPECT_EQ(tree.app.m_astrUndo, std::vector<std::string>{"node manipulation"});
+    const SVector3 vecAlongArc = (aArc.back() - aArc[1]).Normalized() * 40.0f;
+    EXPECT_TRUE(manipulator.HandleGizmoMouse(tree.view, int(vecOnArc.x + vecAlongArc.x),
+                                             int(vecOnArc.y + vecAlongArc.y), vecAlongArc.x, vecAlongArc.y));
+    EXPECT_NE(arc.m_pProperty->GetReal(), dArcBefore);
+    bool bFlag = true;
+    EXPECT_EQ(manipulator.GetStatusText(bFlag).toStdString(),
+              QString::asprintf("%s (offset): %4.2f", qPrintable(arc.m_strName), arc.m_pProperty->GetReal())
+                  .toStdString());
+    manipulator.EndDrag();
+    manipulator.EnterFreehandMode();
 
     // The paint tool puts the brush on the branch: white and black dashes of its rings.
     manipulator.SetTool(CNodeManipulator::knToolPaint);
