@@ -381,7 +381,7 @@ void CPropertyBar::Rebuild()
     RebuildFilterButtons();
     m_pToolbox->RecycleWidgets();
     m_mapGroups.clear();
-    // Freehand editing shows its own panel in place of the filters and rows.
+    // Freehand editing (manipulator mode 2) shows its own panel in place of the filters and rows.
     ZelSysApp* pApp = ZelSysApp::Get();
     const bool bFreehand = m_pFreehandPanel != nullptr && pApp != nullptr && pApp->GetManipulatorMode() == 2;
     m_pFilterHost->setVisible(!bFreehand);
