@@ -9,7 +9,7 @@
 
 namespace
 {
-float ClampUnit(float fValue)
+float ClampPanelUnit(float fValue)
 {
     // NaN compares false both ways and would pass through std::clamp.
     return fValue == fValue ? std::clamp(fValue, 0.0f, 1.0f) : 0.0f;
@@ -18,12 +18,12 @@ float ClampUnit(float fValue)
 
 void CNodeManipulator::SetBendSize(float fValue)
 {
-    m_fBendBrushSize = ClampUnit(fValue);
+    m_fBendBrushSize = ClampPanelUnit(fValue);
 }
 
 void CNodeManipulator::SetBendCurvature(float fValue)
 {
-    m_fBendBrushCurvature = ClampUnit(fValue);
+    m_fBendBrushCurvature = ClampPanelUnit(fValue);
 }
 
 void CNodeManipulator::SetBendGizmoRings(bool bOn)
@@ -36,17 +36,17 @@ void CNodeManipulator::SetBendGizmoRings(bool bOn)
 
 void CNodeManipulator::SetBrushSize(float fValue)
 {
-    m_fPaintBrushSize = ClampUnit(fValue);
+    m_fPaintBrushSize = ClampPanelUnit(fValue);
 }
 
 void CNodeManipulator::SetBrushFalloff(float fValue)
 {
-    m_fPaintBrushFalloff = ClampUnit(fValue);
+    m_fPaintBrushFalloff = ClampPanelUnit(fValue);
 }
 
 void CNodeManipulator::SetBrushStrength(float fValue)
 {
-    m_fPaintBrushStrength = ClampUnit(fValue);
+    m_fPaintBrushStrength = ClampPanelUnit(fValue);
 }
 
 void CNodeManipulator::SetPaintValue(int nLayer, int nAction)
@@ -69,7 +69,7 @@ void CNodeManipulator::SetSetValue(float fValue)
 
 void CNodeManipulator::SetSetColor(float fRed, float fGreen, float fBlue)
 {
-    m_afSetColor = {ClampUnit(fRed), ClampUnit(fGreen), ClampUnit(fBlue)};
+    m_afSetColor = {ClampPanelUnit(fRed), ClampPanelUnit(fGreen), ClampPanelUnit(fBlue)};
 }
 
 void CNodeManipulator::SetChannelMask(int nMask)
