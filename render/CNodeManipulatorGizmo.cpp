@@ -216,9 +216,12 @@ void CNodeManipulator::PlaceTwistHandle(const SCameraView& view)
     }
     const SVector3 d = (pEnd->m_vecPosition - vecBefore).Normalized();
     const SVector3 vecSide = (-view.m_vDirection.Cross(d)).Normalized();
-    SMatrix3x3 matFrame = pEnd->m_mFrame;
-    matFrame.RotateY(-90.0f);
-    AlignFrameToDirection(vecSide, SVector3(0.0f, 1.0f, 0.0f), matFrame);
+    // The arc lies in the screen plane: its middle points sideways from the spine's end, and it
+    // sweeps along the spine, so a drag around the branch reads as a turn.
+    SMatrix3x3 matFrame;
+    matFrame.SetRow(0, vecSide.Cross(d).Normalized());
+    matFrame.SetRow(1, vecSide);
+    matFrame.SetRow(2, d);
     twist.m_matFrame = matFrame;
     twist.m_vecPosition = pEnd->m_vecPosition;
     twist.m_afArcAngles[0] = -0.3926991f;
