@@ -188,14 +188,17 @@ TEST(CProxyNodeTree, CullingKeepsTheHeaviestAndObeysTheSwitch)
     }
 }
 
-TEST(CProxyNodeTree, ForestExportWritesOneRowPerProxyThatIsNotCulled)
+// An older document with a heavy and a light proxy generator on a trunk, read as users open it.
+TEST(CProxyNodeTree, ForestExportOfAnOldDocumentWritesOneRowPerProxyThatIsNotCulled)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    SProxyTree tree;
-    ASSERT_NE(tree.pLight, nullptr);
-    ASSERT_TRUE(tree.Compute());
-    CTreeModel& model = tree.document.GetModel();
+    CSampleTreeApp app;
+    CTreeDocument document;
+    app.SetDocument(&document);
+    ASSERT_TRUE(document.LoadModel(QStringLiteral(AV_TEST_DATA_DIR "/nodes/proxy_forest.avp"), false));
+    CTreeModel& model = document.GetModel();
+    ASSERT_TRUE(model.ComputeHeadless(0));
     const QString strPath = dir.filePath(QStringLiteral("forest.txt"));
     const auto ReadForest = [&]() {
         model.ExportForestFile(strPath, 0, 1, 1);
@@ -213,10 +216,18 @@ TEST(CProxyNodeTree, ForestExportWritesOneRowPerProxyThatIsNotCulled)
     EXPECT_EQ(astrLines[nLight + 1], QStringLiteral("6"));
     EXPECT_EQ(astrLines[nLight + 2].split(u' ').size(), 5);
 
-    for (CGenerator* pGenerator : {tree.pHeavy, tree.pLight})
-        ProxyTreeSet(pGenerator, u"Collision:Global scale", 1000.0f);
-    ASSERT_TRUE(tree.Compute());
+    CGenerator* pHeavy = nullptr;
+    for (CGenerator* pGenerator : model.GetGenerators())
+    {
+        if (pGenerator->GetName() == QStringLiteral("Heavy"))
+            pHeavy = pGenerator;
+        if (pGenerator->GetName() == QStringLiteral("Heavy") || pGenerator->GetName() == QStringLiteral("Light"))
+            ProxyTreeSet(pGenerator, u"Collision:Global scale", 1000.0f);
+    }
+    ASSERT_NE(pHeavy, nullptr);
+    ASSERT_TRUE(model.ComputeHeadless(0));
     model.SetProxyCulling(true);
+    EXPECT_EQ(SProxyTree::Kept(pHeavy), 1);
     astrLines = ReadForest();
     ASSERT_GE(astrLines.indexOf(QStringLiteral("Heavy")), 0);
     EXPECT_EQ(astrLines[astrLines.indexOf(QStringLiteral("Heavy")) + 1], QStringLiteral("1"));
