@@ -343,6 +343,7 @@ TEST(MakeInstalledData, EverySampleExportsByNameWithItsTriangleCount)
         {"Pollard_willow", 14000, 22000, "Cut_wood_Mat"}, // caps on the cut ends
         {"Bare_tree", 2800, 5200, "Bark_Mat"},
         {"Stump_shoots", 900, 1500, "Stump_bark_Mat"}, // a modelled mesh for a trunk
+        {"Ground_zones", 3500, 6000, "Mound_soil_Mat"}, // a zone's mesh in the model
     };
     QStringList astrInstalled;
     QDirIterator it(DataFolder("samples"), {QStringLiteral("*.avp")}, QDir::Files, QDirIterator::Subdirectories);
@@ -377,7 +378,7 @@ CGenerator* FindGeneratorOfType(CTreeModel& model, const QString& strTypeKey)
 }
 } // namespace
 
-// Caps, the three modern leaf kinds, fins, knots and branch meshes each have a sample that shows them.
+// Caps, the three modern leaf kinds, fins, knots, branch meshes and zones each have a sample that shows them.
 TEST(MakeInstalledData, SamplesShowCapsLeafKindsAndBranchMeshes)
 {
     const std::pair<const char*, const char*> aCases[] = {
@@ -387,6 +388,7 @@ TEST(MakeInstalledData, SamplesShowCapsLeafKindsAndBranchMeshes)
         {"Fin", "VFX/Oak.avp"},
         {"Leaf Mesh", "Learning/Hazel.avp"},
         {"BranchMesh", "Learning/Stump_shoots.avp"},
+        {"Zone", "Learning/Ground_zones.avp"},
         {"Knot", "VFX/Oak.avp"},
     };
     for (const auto& [szType, szPath] : aCases)

@@ -279,7 +279,8 @@ TEST(CProxyNodeTree, DocumentKeepsTheOverrideAndEveryChangedRecordCounts)
     ASSERT_FALSE(pProxy->TestState(CNode::NS_STRUCTURE_DIRTY));
     pHeight->SetReal(3.0);
     pUp->SetReal(0.25);
-    pProxy->Update();
+    // The next read refreshes the node, as the property bar's does.
+    pUp->GetReal();
     EXPECT_TRUE(pProxy->TestState(CNode::NS_STRUCTURE_DIRTY));
     pProxy->SetSelected(false);
 }

@@ -220,20 +220,21 @@ TEST(CZoneNodeTree, ChildrenLandOnTheZoneMesh)
         bool m_bAdapt;
         float m_fAdhesion;
         float m_fSink;
-        bool m_bForce;
+        float m_fInfluence;   // of a direction force; below 0: no force
         int m_nLowest;        // fewest stems placed
         int m_nHighest;       // most stems placed
         float m_fMinHeight;   // of the ramp under a placed stem
         float m_fMaxHeight;
     };
     const SCase aCases[] = {
-        {"anywhere", 0, false, false, 0.0f, 0.0f, false, 12, 12, 0.0f, 1.0f},
-        {"upper half, adapted", knZoneTreeUpperMask, false, true, 0.0f, 0.0f, false, 12, 12, 0.5f, 1.0f},
-        {"lower half: exclusive mask", knZoneTreeUpperMask, true, true, 0.0f, 0.0f, false, 12, 12, 0.0f, 0.5f},
-        {"unreachable mask, one attempt", knZoneTreeBadMask, false, false, 0.0f, 0.0f, false, 0, 0, 0.0f, 1.0f},
-        {"stood on the surface", 0, false, false, 1.0f, 0.0f, false, 12, 12, 0.0f, 1.0f},
-        {"sunk", 0, false, false, 0.0f, 0.25f, false, 12, 12, 0.0f, 1.0f},
-        {"one best triangle", 0, false, false, 0.0f, 0.0f, true, 12, 12, 0.0f, 1.0f},
+        {"anywhere", 0, false, false, 0.0f, 0.0f, -1.0f, 12, 12, 0.0f, 1.0f},
+        {"upper half, adapted", knZoneTreeUpperMask, false, true, 0.0f, 0.0f, -1.0f, 12, 12, 0.5f, 1.0f},
+        {"lower half: exclusive mask", knZoneTreeUpperMask, true, true, 0.0f, 0.0f, -1.0f, 12, 12, 0.0f, 0.5f},
+        {"unreachable mask, one attempt", knZoneTreeBadMask, false, false, 0.0f, 0.0f, -1.0f, 0, 0, 0.0f, 1.0f},
+        {"stood on the surface", 0, false, false, 1.0f, 0.0f, -1.0f, 12, 12, 0.0f, 1.0f},
+        {"sunk", 0, false, false, 0.0f, 0.25f, -1.0f, 12, 12, 0.0f, 1.0f},
+        {"a force, full influence: one best triangle", 0, false, false, 0.0f, 0.0f, 1.0f, 12, 12, 0.0f, 1.0f},
+        {"a force without influence trims nothing", 0, false, false, 0.0f, 0.0f, 0.0f, 12, 12, 0.0f, 1.0f},
     };
     for (const SCase& test : aCases)
     {
@@ -250,9 +251,9 @@ TEST(CZoneNodeTree, ChildrenLandOnTheZoneMesh)
         ZoneTreeSet(tree.pZone, u"Meshes:Growth:Iteration scale", 4.0f);
         ZoneTreeSet(tree.pZone, u"Meshes:Growth:Surface Adhesion", test.m_fAdhesion);
         ZoneTreeSet(tree.pZone, u"Meshes:Growth:Constant sink", test.m_fSink);
-        if (test.m_bForce)
+        if (test.m_fInfluence >= 0.0f)
         {
-            ZoneTreeSet(tree.pZone, u"Meshes:Growth:Influence of forces", 1.0f);
+            ZoneTreeSet(tree.pZone, u"Meshes:Growth:Influence of forces", test.m_fInfluence);
             tree.pZone->SetSelected(true);
             CForceObject* pForce = tree.document.AddForce(CForceObject::knTypeDirection);
             ASSERT_NE(pForce, nullptr);
@@ -268,7 +269,7 @@ TEST(CZoneNodeTree, ChildrenLandOnTheZoneMesh)
         EXPECT_NEAR(pZone->GetHighestHeight() - pZone->GetLowestHeight(), 1.0f, 1e-5f);
         // 32 triangles of a ramp sqrt(1.25) long and 2 wide.
         EXPECT_NEAR(pZone->GetZoneArea(), 2.0f * 2.0f * std::sqrt(1.25f), 1e-3f);
-        EXPECT_EQ(pZone->GetCandidates().size(), test.m_bForce ? 1u : 32u);
+        EXPECT_EQ(pZone->GetCandidates().size(), test.m_fInfluence == 1.0f ? 1u : 32u);
 
         const std::vector<CNode*> apStems = tree.PlacedStems();
         EXPECT_GE(int(apStems.size()), test.m_nLowest);
@@ -419,6 +420,26 @@ TEST(CZoneNodeTree, DocumentLevelsAreBoundedByWhatTheFileHolds)
     }
 }
 
+TEST(CZoneNodeTree, TemplateQueriesWithoutAParent)
+{
+    // The model's template node has no parent: its site colour is a node's without colours.
+    CZoneNode zone;
+    EXPECT_EQ(zone.GetSurfaceColor(0.5f, -1, false, SVector3()), SVector3());
+    // The basis a generator's level-of-detail curve spans is answered once recorded.
+    SZoneTree tree;
+    ASSERT_NE(tree.pZone, nullptr);
+    CNode::PropertyList aProperties = {tree.pZone->FindProperty(u"Placement:Radius")};
+    ASSERT_NE(aProperties.front(), nullptr);
+    static_cast<CSplineProperty*>(aProperties.front())->SetVariance(0.5f);
+    zone.RecordLodBasis(tree.pZone, aProperties);
+    const CZoneNode::SLodBasis* pBasis = zone.FindLodBasis(tree.pZone);
+    ASSERT_NE(pBasis, nullptr);
+    EXPECT_GT(pBasis->m_fHigh, pBasis->m_fLow);
+    tree.app.m_strText.clear();
+    EXPECT_EQ(zone.FindLodBasis(tree.pStems), nullptr);
+    EXPECT_NE(tree.app.m_strText.find("Failed to find LOD basis data for generator 'Stems'"), std::string::npos);
+}
+
 TEST(CZoneNodeTree, OneAndEightThreadsPlaceTheSameChildren)
 {
     const auto [one, eight] = BuildOnOneAndEightThreads([] {
@@ -453,7 +474,8 @@ TEST(CZoneNodeTree, EveryChangedRecordOfANodeCounts)
     ASSERT_FALSE(pZone->TestState(CNode::NS_STRUCTURE_DIRTY));
     pLevel->SetReal(0.5);
     pWind->SetBool(true);
-    pZone->Update();
+    // The next read refreshes the node, as the property bar's does.
+    pWind->GetReal();
     EXPECT_TRUE(pZone->TestState(CNode::NS_STRUCTURE_DIRTY));
     pZone->SetSelected(false);
 }
