@@ -123,35 +123,6 @@ const SMeshInfo* CProxyNode::FindMeshAsset(std::int32_t nMeshId) const
     return pAssets != nullptr && nMeshId > 0 ? pAssets->GetMesh(nMeshId) : nullptr;
 }
 
-// ---- Override slots ----
-
-void CProxyNode::SetCustomValue(int nId, std::int32_t nValue)
-{
-    if (nId == 0)
-        m_nMeshChoice = nValue;
-}
-
-void CProxyNode::SetCustomFloat(int nId, float fValue)
-{
-    if (nId == 0)
-        m_nMeshOverride = std::int32_t(fValue);
-}
-
-std::int32_t CProxyNode::GetCustomValue(int nId) const
-{
-    return nId == 0 ? m_nMeshChoice : 0;
-}
-
-float CProxyNode::GetCustomFloat(int nId) const
-{
-    return nId == 0 ? float(m_nMeshOverride) : 0.0f;
-}
-
-std::int32_t CProxyNode::GetMeshId() const
-{
-    return ResolveOverrideValue(m_nMeshChoice, m_nMeshOverride);
-}
-
 // ---- Display-object interface ----
 
 void CProxyNode::Update()
@@ -183,15 +154,15 @@ void CProxyNode::Update()
 
 void CProxyNode::WriteExtraXml(ZelMasterXMLInterface& xml)
 {
-    if (m_nMeshOverride != 0)
-        xml.SetChildInt("AltOffset", m_nMeshOverride);
+    if (m_meshChoice.m_nOverride != 0)
+        xml.SetChildInt("AltOffset", m_meshChoice.m_nOverride);
     CNode::WriteExtraXml(xml);
 }
 
 void CProxyNode::ReadExtraXml(ZelMasterXMLInterface& xml)
 {
     CNode::ReadExtraXml(xml);
-    m_nMeshOverride = xml.GetChildInt("AltOffset", 0);
+    m_meshChoice.m_nOverride = xml.GetChildInt("AltOffset", 0);
     Invalidate();
 }
 

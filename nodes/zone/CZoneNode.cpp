@@ -203,35 +203,6 @@ const SMeshInfo* CZoneNode::FindMeshAsset(std::int32_t nMeshId) const
     return pAssets != nullptr && nMeshId > 0 ? pAssets->GetMesh(nMeshId) : nullptr;
 }
 
-// ---- Override slots ----
-
-void CZoneNode::SetCustomValue(int nId, std::int32_t nValue)
-{
-    if (nId == 0)
-        m_nMeshChoice = nValue;
-}
-
-void CZoneNode::SetCustomFloat(int nId, float fValue)
-{
-    if (nId == 0)
-        m_nMeshOverride = std::int32_t(fValue);
-}
-
-std::int32_t CZoneNode::GetCustomValue(int nId) const
-{
-    return nId == 0 ? m_nMeshChoice : 0;
-}
-
-float CZoneNode::GetCustomFloat(int nId) const
-{
-    return nId == 0 ? float(m_nMeshOverride) : 0.0f;
-}
-
-std::int32_t CZoneNode::GetMeshId() const
-{
-    return ResolveOverrideValue(m_nMeshChoice, m_nMeshOverride);
-}
-
 // ---- Display-object interface ----
 
 void CZoneNode::Update()
@@ -450,8 +421,8 @@ void CZoneNode::WriteExtraXml(ZelMasterXMLInterface& xml)
     CNode::WriteExtraXml(xml);
     if (!IsActiveInHierarchy(false))
         return;
-    if (m_nMeshOverride != 0)
-        xml.SetChildInt("AltOffset", m_nMeshOverride);
+    if (m_meshChoice.m_nOverride != 0)
+        xml.SetChildInt("AltOffset", m_meshChoice.m_nOverride);
     if (!m_bZoneMeshMode)
         return;
     const std::string strPrefix = ParamBool(R_APPLY_WIND) ? "Branch" : "ZoneMesh";
@@ -493,7 +464,7 @@ void CZoneNode::ReadExtraXml(ZelMasterXMLInterface& xml)
         nCount = std::clamp(xml.GetAttributeInt("Count", 0), 0, nHeld) + 1;
         xml.ExitChild();
     }
-    m_nMeshOverride = xml.GetChildInt("AltOffset", 0);
+    m_meshChoice.m_nOverride = xml.GetChildInt("AltOffset", 0);
     m_aZoneMeshes.clear();
     m_aZoneMeshes.resize(std::size_t(nCount));
     if (xml.CountChildren("ZoneMeshSkin") > 0)

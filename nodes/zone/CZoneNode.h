@@ -5,6 +5,7 @@
 #include "mesh/SSkinMesh.h"
 #include "nodes/CNode.h"
 #include "nodes/NodeTypes.h"
+#include "nodes/SMeshChoiceSlot.h"
 #include "nodes/SNodeParameter.h"
 #include "nodes/TNodeType.h"
 #include "nodes/zone/SZoneCandidate.h"
@@ -94,14 +95,14 @@ public:
     void LoadNodeIcon(const PropertyList* pGeneratorProperties) override;
 
     // ---- Override slots: 0 is the generator's mesh choice (value) and the node's override (float) ----
-    void SetCustomValue(int nId, std::int32_t nValue) override;
-    void SetCustomFloat(int nId, float fValue) override;
-    std::int32_t GetCustomValue(int nId) const override;
-    float GetCustomFloat(int nId) const override;
-    std::int32_t GetMeshOverride() const override { return m_nMeshOverride; }
+    void SetCustomValue(int nId, std::int32_t nValue) override { m_meshChoice.SetValue(nId, nValue); }
+    void SetCustomFloat(int nId, float fValue) override { m_meshChoice.SetFloat(nId, fValue); }
+    std::int32_t GetCustomValue(int nId) const override { return m_meshChoice.GetValue(nId); }
+    float GetCustomFloat(int nId) const override { return m_meshChoice.GetFloat(nId); }
+    std::int32_t GetMeshOverride() const override { return m_meshChoice.m_nOverride; }
     int GetMeshParameterIndex() const override { return R_MESHES; }
     // The chosen mesh with the node's override laid over it.
-    std::int32_t GetMeshId() const;
+    std::int32_t GetMeshId() const { return m_meshChoice.Resolve(); }
 
     // ---- Type answers ----
     bool IsRootLike() const override { return true; }
@@ -192,8 +193,7 @@ protected:
     std::int32_t GetMaterialId() const { return m_aParameters[R_MESHES].GetInt(m_vecEdits); }
 
     std::array<SNodeParameter, RECORD_COUNT> m_aParameters;
-    std::int32_t m_nMeshChoice = 0;
-    std::int32_t m_nMeshOverride = 0;
+    SMeshChoiceSlot m_meshChoice;
 
     SVector3 m_vecCentre;
     float m_fDistance = 0.0f;

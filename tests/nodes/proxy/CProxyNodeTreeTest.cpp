@@ -27,20 +27,6 @@ namespace
 {
 constexpr int knProxyTreeMesh = 41;
 
-void ProxyTreeSet(CGenerator* pGenerator, const char16_t* szKey, float fValue)
-{
-    ZelProperty* pProperty = pGenerator->FindProperty(szKey);
-    ASSERT_NE(pProperty, nullptr) << QString::fromUtf16(szKey).toStdString();
-    if (pProperty->IsSplineProperty())
-        static_cast<CSplineProperty*>(pProperty)->SetValue(fValue);
-    else if (pProperty->GetType() == PT_BOOLEAN)
-        pProperty->SetBool(fValue != 0.0f);
-    else if (pProperty->GetType() == PT_REAL)
-        pProperty->SetReal(fValue);
-    else
-        pProperty->SetInt(int(fValue));
-}
-
 // A box two units high standing on its origin, one unit to each side.
 void ProxyTreeAddBox(CAssets& assets)
 {
@@ -76,10 +62,10 @@ struct SProxyTree
         pTrunk->SetLevel(pRoot->GetLevel() + 1);
         pHeavy->SetLevel(pTrunk->GetLevel() + 1);
         pLight->SetLevel(pTrunk->GetLevel() + 1);
-        ProxyTreeSet(pTrunk, u"Generation:Absolute:Number", 1.0f);
-        ProxyTreeSet(pHeavy, u"Generation:Absolute:Number", 3.0f);
-        ProxyTreeSet(pLight, u"Generation:Absolute:Number", 6.0f);
-        ProxyTreeSet(pHeavy, u"Collision:Weight scale", 2.0f);
+        SetTestGeneratorNumber(pTrunk, u"Generation:Absolute:Number", 1.0f);
+        SetTestGeneratorNumber(pHeavy, u"Generation:Absolute:Number", 3.0f);
+        SetTestGeneratorNumber(pLight, u"Generation:Absolute:Number", 6.0f);
+        SetTestGeneratorNumber(pHeavy, u"Collision:Weight scale", 2.0f);
     }
     bool Compute() { return document.GetModel().ComputeHeadless(0); }
     static std::vector<CProxyNode*> Proxies(const CGenerator* pGenerator)
@@ -110,7 +96,7 @@ TEST(CProxyNodeTree, SpikesAndMeshProxiesWithTheirCollisionSpheres)
 {
     SProxyTree tree;
     ASSERT_NE(tree.pLight, nullptr);
-    ProxyTreeSet(tree.pLight, u"Collision:Global scale", 3.0f);
+    SetTestGeneratorNumber(tree.pLight, u"Collision:Global scale", 3.0f);
     auto* pRows = static_cast<ZelMultiProperty*>(tree.pHeavy->FindProperty(u"Geometry:Mesh"));
     ASSERT_NE(pRows, nullptr);
     if (pRows->GetRowCount() == 0)
@@ -175,8 +161,8 @@ TEST(CProxyNodeTree, CullingKeepsTheHeaviestAndObeysTheSwitch)
         SProxyTree tree;
         ASSERT_NE(tree.pLight, nullptr);
         for (CGenerator* pGenerator : {tree.pHeavy, tree.pLight})
-            ProxyTreeSet(pGenerator, u"Collision:Global scale", 1000.0f);
-        ProxyTreeSet(tree.pLight, u"Collision:Allow", test.m_bLightAllowed ? 1.0f : 0.0f);
+            SetTestGeneratorNumber(pGenerator, u"Collision:Global scale", 1000.0f);
+        SetTestGeneratorNumber(tree.pLight, u"Collision:Allow", test.m_bLightAllowed ? 1.0f : 0.0f);
         ASSERT_TRUE(tree.Compute());
         CTreeModel& model = tree.document.GetModel();
         model.SetProxyCulling(true);
@@ -222,7 +208,7 @@ TEST(CProxyNodeTree, ForestExportOfAnOldDocumentWritesOneRowPerProxyThatIsNotCul
         if (pGenerator->GetName() == QStringLiteral("Heavy"))
             pHeavy = pGenerator;
         if (pGenerator->GetName() == QStringLiteral("Heavy") || pGenerator->GetName() == QStringLiteral("Light"))
-            ProxyTreeSet(pGenerator, u"Collision:Global scale", 1000.0f);
+            SetTestGeneratorNumber(pGenerator, u"Collision:Global scale", 1000.0f);
     }
     ASSERT_NE(pHeavy, nullptr);
     ASSERT_TRUE(model.ComputeHeadless(0));

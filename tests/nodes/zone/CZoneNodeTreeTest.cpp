@@ -79,20 +79,6 @@ void ZoneTreeAddRamp(CAssets& assets)
     bad.MaxElevation = 3.0f;
 }
 
-void ZoneTreeSet(CGenerator* pGenerator, const char16_t* szKey, float fValue)
-{
-    ZelProperty* pProperty = pGenerator->FindProperty(szKey);
-    ASSERT_NE(pProperty, nullptr) << QString::fromUtf16(szKey).toStdString();
-    if (pProperty->IsSplineProperty())
-        static_cast<CSplineProperty*>(pProperty)->SetValue(fValue);
-    else if (pProperty->GetType() == PT_BOOLEAN)
-        pProperty->SetBool(fValue != 0.0f);
-    else if (pProperty->GetType() == PT_REAL)
-        pProperty->SetReal(fValue);
-    else
-        pProperty->SetInt(int(fValue));
-}
-
 // A zone on the tree's root and stems growing from it.
 struct SZoneTree
 {
@@ -109,13 +95,13 @@ struct SZoneTree
             return;
         pZone->SetLevel(pRoot->GetLevel() + 1);
         pStems->SetLevel(pZone->GetLevel() + 1);
-        ZoneTreeSet(pZone, u"Generation:Absolute:Number", 1.0f);
-        ZoneTreeSet(pStems, u"Generation:Absolute:Number", float(nStems));
-        ZoneTreeSet(pZone, u"Placement:Radius", 2.0f);
+        SetTestGeneratorNumber(pZone, u"Generation:Absolute:Number", 1.0f);
+        SetTestGeneratorNumber(pStems, u"Generation:Absolute:Number", float(nStems));
+        SetTestGeneratorNumber(pZone, u"Placement:Radius", 2.0f);
     }
     void UseRamp()
     {
-        ZoneTreeSet(pZone, u"Meshes:Enable", 1.0f);
+        SetTestGeneratorNumber(pZone, u"Meshes:Enable", 1.0f);
         auto* pRows = static_cast<ZelMultiProperty*>(pZone->FindProperty(u"Meshes:Meshes"));
         ASSERT_NE(pRows, nullptr);
         if (pRows->GetRowCount() == 0)
@@ -178,7 +164,7 @@ TEST(CZoneNodeTree, ChildrenLandOnTheDisc)
         SCOPED_TRACE(test.m_szName);
         SZoneTree tree;
         ASSERT_NE(tree.pStems, nullptr);
-        ZoneTreeSet(tree.pZone, u"Meshes:Place at origin", test.m_bAtOrigin ? 1.0f : 0.0f);
+        SetTestGeneratorNumber(tree.pZone, u"Meshes:Place at origin", test.m_bAtOrigin ? 1.0f : 0.0f);
         ASSERT_TRUE(tree.Compute());
         const CZoneNode* pZone = tree.Zone();
         ASSERT_NE(pZone, nullptr);
@@ -247,13 +233,13 @@ TEST(CZoneNodeTree, ChildrenLandOnTheZoneMesh)
             tree.pStems->DropMask(test.m_nMask);
             tree.document.GetModel().GetAssets()->GetMask(test.m_nMask)->Exclusive = test.m_bExclusive;
         }
-        ZoneTreeSet(tree.pZone, u"Meshes:Growth:Adapt to masks", test.m_bAdapt ? 1.0f : 0.0f);
-        ZoneTreeSet(tree.pZone, u"Meshes:Growth:Iteration scale", 4.0f);
-        ZoneTreeSet(tree.pZone, u"Meshes:Growth:Surface Adhesion", test.m_fAdhesion);
-        ZoneTreeSet(tree.pZone, u"Meshes:Growth:Constant sink", test.m_fSink);
+        SetTestGeneratorNumber(tree.pZone, u"Meshes:Growth:Adapt to masks", test.m_bAdapt ? 1.0f : 0.0f);
+        SetTestGeneratorNumber(tree.pZone, u"Meshes:Growth:Iteration scale", 4.0f);
+        SetTestGeneratorNumber(tree.pZone, u"Meshes:Growth:Surface Adhesion", test.m_fAdhesion);
+        SetTestGeneratorNumber(tree.pZone, u"Meshes:Growth:Constant sink", test.m_fSink);
         if (test.m_fInfluence >= 0.0f)
         {
-            ZoneTreeSet(tree.pZone, u"Meshes:Growth:Influence of forces", test.m_fInfluence);
+            SetTestGeneratorNumber(tree.pZone, u"Meshes:Growth:Influence of forces", test.m_fInfluence);
             tree.pZone->SetSelected(true);
             CForceObject* pForce = tree.document.AddForce(CForceObject::knTypeDirection);
             ASSERT_NE(pForce, nullptr);
@@ -310,7 +296,7 @@ TEST(CZoneNodeTree, ZoneMeshExportsAndRoundTripsThroughTheDocument)
     SZoneTree tree;
     ASSERT_NE(tree.pStems, nullptr);
     tree.UseRamp();
-    ZoneTreeSet(tree.pZone, u"Meshes:Include in model", 1.0f);
+    SetTestGeneratorNumber(tree.pZone, u"Meshes:Include in model", 1.0f);
     ASSERT_TRUE(tree.Compute());
 
     CRecordingExportSink sink;
@@ -364,13 +350,13 @@ TEST(CZoneNodeTree, ZoneMeshExportsAndRoundTripsThroughTheDocument)
     EXPECT_EQ(afLoaded, afStarts);
 
     // An undone radius change gives the disc zone's children back as they were.
-    ZoneTreeSet(pZoneGenerator, u"Meshes:Enable", 0.0f);
+    SetTestGeneratorNumber(pZoneGenerator, u"Meshes:Enable", 0.0f);
     ASSERT_TRUE(loaded.GetModel().ComputeHeadless(0));
     std::vector<float> afDisc;
     for (CNode* pNode : pStems->GetNodes())
         afDisc.insert(afDisc.end(), {pNode->GetStartPosition().x, pNode->GetStartPosition().y});
     loaded.AddUndo(pZoneGenerator, QStringLiteral("property change"), false);
-    ZoneTreeSet(pZoneGenerator, u"Placement:Radius", 5.0f);
+    SetTestGeneratorNumber(pZoneGenerator, u"Placement:Radius", 5.0f);
     loaded.FinalizeUndoStep();
     ASSERT_TRUE(loaded.GetModel().ComputeHeadless(0));
     ASSERT_TRUE(loaded.ApplyUndoStep(loaded.GetUndoSteps(), &loaded.GetRedoSteps()));
@@ -447,8 +433,8 @@ TEST(CZoneNodeTree, OneAndEightThreadsPlaceTheSameChildren)
         tree.UseRamp();
         tree.pStems->DropMask(knZoneTreeUpperMask);
         tree.document.GetModel().GetAssets()->GetMask(knZoneTreeUpperMask)->Fuzziness = 0.1f;
-        ZoneTreeSet(tree.pZone, u"Meshes:Growth:Adapt to masks", 1.0f);
-        ZoneTreeSet(tree.pZone, u"Meshes:Growth:Surface Adhesion", 0.5f);
+        SetTestGeneratorNumber(tree.pZone, u"Meshes:Growth:Adapt to masks", 1.0f);
+        SetTestGeneratorNumber(tree.pZone, u"Meshes:Growth:Surface Adhesion", 0.5f);
         EXPECT_TRUE(tree.Compute());
         return ZoneTreeStemStarts(tree);
     });
