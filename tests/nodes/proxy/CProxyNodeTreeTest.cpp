@@ -9,6 +9,7 @@
 #include "framework/ZelProperty.h"
 #include "model/CTreeModel.h"
 #include "model/SGenerationMessageQueue.h"
+#include "mesh/CTreeBuffer.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
 #include "tests/support/GeneratorSetup.h"
@@ -136,6 +137,12 @@ TEST(CProxyNodeTree, SpikesAndMeshProxiesWithTheirCollisionSpheres)
         EXPECT_FLOAT_EQ(pPost->GetCollisionRadius(), fFarthest);
         EXPECT_FLOAT_EQ(pPost->GetCollisionWeight(), 2.0f);
     }
+    // Each spike is one counted batch record of the generator's render map.
+    tree.pLight->RefreshRenderRow(0, 1, false);
+    const CTreeBuffer* pSpikes = tree.pLight->FindRenderBatch(0, 0, 18, 0);
+    ASSERT_NE(pSpikes, nullptr);
+    EXPECT_EQ(pSpikes->m_nCount1, 6);
+    EXPECT_EQ(pSpikes->m_nValue, 2);
     // Every pass says the type is no longer supported.
     int nDeprecated = 0;
     for (const SGenerationMessageEntry& entry : tree.pLight->GetMessageQueue()->m_merged.m_aEntries)

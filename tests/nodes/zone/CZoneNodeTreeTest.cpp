@@ -10,6 +10,7 @@
 #include "framework/ZelProperty.h"
 #include "model/CTreeModel.h"
 #include "model/CZoneMaskCache.h"
+#include "mesh/CTreeBuffer.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/SGeometryBatch.h"
@@ -185,6 +186,13 @@ TEST(CZoneNodeTree, ChildrenLandOnTheDisc)
         SBox box;
         pZone->GetBoundingBox(box);
         EXPECT_NEAR(box.m_vecMax.x - box.m_vecMin.x, 4.0f, 1e-4f);
+        // The viewport draws the outline as lines and the disc as faint triangles.
+        tree.pZone->RefreshRenderRow(0, 1, false);
+        const CTreeBuffer* pOutline = tree.pZone->FindRenderBatch(0, 0, 16, 0);
+        ASSERT_NE(pOutline, nullptr);
+        EXPECT_TRUE(pOutline->m_bLines);
+        EXPECT_EQ(pOutline->m_nValue, -1);
+        EXPECT_NE(tree.pZone->FindRenderBatch(0, 0, 17, 0), nullptr);
         const std::vector<CNode*> apStems = tree.PlacedStems();
         ASSERT_EQ(apStems.size(), 12u);
         for (const CNode* pStem : apStems)
@@ -207,20 +215,22 @@ TEST(CZoneNodeTree, ChildrenLandOnTheZoneMesh)
         float m_fAdhesion;
         float m_fSink;
         float m_fInfluence;   // of a direction force; below 0: no force
+        bool m_bWind;         // the mesh in world coordinates
         int m_nLowest;        // fewest stems placed
         int m_nHighest;       // most stems placed
         float m_fMinHeight;   // of the ramp under a placed stem
         float m_fMaxHeight;
     };
     const SCase aCases[] = {
-        {"anywhere", 0, false, false, 0.0f, 0.0f, -1.0f, 12, 12, 0.0f, 1.0f},
-        {"upper half, adapted", knZoneTreeUpperMask, false, true, 0.0f, 0.0f, -1.0f, 12, 12, 0.5f, 1.0f},
-        {"lower half: exclusive mask", knZoneTreeUpperMask, true, true, 0.0f, 0.0f, -1.0f, 12, 12, 0.0f, 0.5f},
-        {"unreachable mask, one attempt", knZoneTreeBadMask, false, false, 0.0f, 0.0f, -1.0f, 0, 0, 0.0f, 1.0f},
-        {"stood on the surface", 0, false, false, 1.0f, 0.0f, -1.0f, 12, 12, 0.0f, 1.0f},
-        {"sunk", 0, false, false, 0.0f, 0.25f, -1.0f, 12, 12, 0.0f, 1.0f},
-        {"a force, full influence: one best triangle", 0, false, false, 0.0f, 0.0f, 1.0f, 12, 12, 0.0f, 1.0f},
-        {"a force without influence trims nothing", 0, false, false, 0.0f, 0.0f, 0.0f, 12, 12, 0.0f, 1.0f},
+        {"anywhere", 0, false, false, 0.0f, 0.0f, -1.0f, false, 12, 12, 0.0f, 1.0f},
+        {"upper half, adapted", knZoneTreeUpperMask, false, true, 0.0f, 0.0f, -1.0f, false, 12, 12, 0.5f, 1.0f},
+        {"lower half: exclusive mask", knZoneTreeUpperMask, true, true, 0.0f, 0.0f, -1.0f, false, 12, 12, 0.0f, 0.5f},
+        {"unreachable mask, one attempt", knZoneTreeBadMask, false, false, 0.0f, 0.0f, -1.0f, false, 0, 0, 0.0f, 1.0f},
+        {"stood on the surface", 0, false, false, 1.0f, 0.0f, -1.0f, false, 12, 12, 0.0f, 1.0f},
+        {"sunk", 0, false, false, 0.0f, 0.25f, -1.0f, false, 12, 12, 0.0f, 1.0f},
+        {"a force, full influence: one best triangle", 0, false, false, 0.0f, 0.0f, 1.0f, false, 12, 12, 0.0f, 1.0f},
+        {"a force without influence trims nothing", 0, false, false, 0.0f, 0.0f, 0.0f, false, 12, 12, 0.0f, 1.0f},
+        {"in world coordinates with wind", 0, false, false, 0.0f, 0.0f, -1.0f, true, 12, 12, 0.0f, 1.0f},
     };
     for (const SCase& test : aCases)
     {
@@ -237,6 +247,7 @@ TEST(CZoneNodeTree, ChildrenLandOnTheZoneMesh)
         SetTestGeneratorNumber(tree.pZone, u"Meshes:Growth:Iteration scale", 4.0f);
         SetTestGeneratorNumber(tree.pZone, u"Meshes:Growth:Surface Adhesion", test.m_fAdhesion);
         SetTestGeneratorNumber(tree.pZone, u"Meshes:Growth:Constant sink", test.m_fSink);
+        SetTestGeneratorNumber(tree.pZone, u"Meshes:Apply wind", test.m_bWind ? 1.0f : 0.0f);
         if (test.m_fInfluence >= 0.0f)
         {
             SetTestGeneratorNumber(tree.pZone, u"Meshes:Growth:Influence of forces", test.m_fInfluence);
@@ -252,6 +263,8 @@ TEST(CZoneNodeTree, ChildrenLandOnTheZoneMesh)
         ASSERT_FALSE(pZone->HasNoZoneMeshes());
         ASSERT_EQ(pZone->GetZoneMeshes().size(), 1u);
         EXPECT_EQ(pZone->GetZoneMeshes().front().m_uiNumVertices, 25u);
+        // With wind the mesh holds world positions; without, positions about the zone's centre.
+        EXPECT_EQ(pZone->GetZoneMeshes().front().m_bAnchorValid, !test.m_bWind);
         EXPECT_NEAR(pZone->GetHighestHeight() - pZone->GetLowestHeight(), 1.0f, 1e-5f);
         // 32 triangles of a ramp sqrt(1.25) long and 2 wide.
         EXPECT_NEAR(pZone->GetZoneArea(), 2.0f * 2.0f * std::sqrt(1.25f), 1e-3f);
@@ -297,7 +310,11 @@ TEST(CZoneNodeTree, ZoneMeshExportsAndRoundTripsThroughTheDocument)
     ASSERT_NE(tree.pStems, nullptr);
     tree.UseRamp();
     SetTestGeneratorNumber(tree.pZone, u"Meshes:Include in model", 1.0f);
+    // Stored as a "Branch" skin, read back through the fallback.
+    SetTestGeneratorNumber(tree.pZone, u"Meshes:Apply wind", 1.0f);
     ASSERT_TRUE(tree.Compute());
+    tree.pZone->RefreshRenderRow(0, 1, false);
+    EXPECT_NE(tree.pZone->FindRenderBatch(0, 0, 0, knZoneTreeMaterial), nullptr);
 
     CRecordingExportSink sink;
     tree.document.GetModel().PrepareForExport(sink);
