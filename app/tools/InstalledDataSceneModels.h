@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QImage;
+
 // The small pictures the viewport draws for scene objects, made by the program itself: the force
 // models and their indicator arrows ("Force Models/"), the wind fan, the light and its parts and
 // the capture-camera icons ("Scene Objects/"), the projector icon, and the textures they wear
@@ -9,3 +11,6 @@
 // and the light's three-colour ambient map ("ambient3color.exr").
 // strFolder is the app_data folder. False after printing which file could not be written.
 bool WriteSceneObjectModels(const QString& strFolder);
+
+// The picture as a DDS file, written by the texture writer; false when it cannot be written.
+bool WriteDdsImage(const QImage& image, const QString& strPath);

@@ -150,6 +150,7 @@ int main(int argc, char** argv)
     bAll = WriteOverlayImages(strRoot + QStringLiteral("/app_data")) && bAll;
     bAll = WriteSceneObjectModels(strRoot + QStringLiteral("/app_data")) && bAll;
     bAll = WriteGenerationEditorImages(strRoot + QStringLiteral("/app_data")) && bAll;
+    bAll = WriteSketchTextures(strRoot + QStringLiteral("/app_data")) && bAll;
     for (const auto& aFiles : {InternalTemplateFiles(), TreeTemplateFiles(), GeneratorTemplateFiles(), SampleFiles()})
     {
         for (const SInstalledFile& file : aFiles)
