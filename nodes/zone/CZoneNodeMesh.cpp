@@ -169,6 +169,8 @@ void CZoneNode::BuildZoneMesh()
         extra.m_vSavedPosition = vertex.m_vecPosition;
         extra.m_afValues16[0] = 1.0f;
     }
+    // Occlusion records a document brought, or the defaults when they do not fit the vertices.
+    mesh.ApplyAmbientOcclusion(true, false);
     BuildCandidateTriangles();
     if (ParamBool(R_INCLUDE_IN_MODEL))
         SetState(NS_HAS_SKIN, true);

@@ -587,7 +587,7 @@ TEST(MakeInstalledData, SampleMaterialsNameTexturesThatLoad)
             }
         }
     }
-    EXPECT_EQ(nSamples, 9);
+    EXPECT_EQ(nSamples, 10);
     EXPECT_GE(nLeaves, 7);
 }
 
