@@ -84,6 +84,8 @@ bool WriteInstalledFile(CHeadlessApp& app, const QString& strRoot, const SInstal
     }
     if (bWritten && (bOffered || !bTemplate))
         bWritten = model.ComputeHeadless(0);
+    if (bWritten && !bTemplate && file.m_fnAfterCompute)
+        bWritten = file.m_fnAfterCompute(model) && model.ComputeHeadless(0);
     // Pictures show each generator with its first material's texture, or in its colour.
     std::map<const CGenerator*, SPictureLook> mapLooks;
     for (std::size_t i = 0; i < apGenerators.size(); ++i)

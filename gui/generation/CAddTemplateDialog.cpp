@@ -4,11 +4,11 @@
 #include "gui/generation/CGenerationEditor.h"
 #include "gui/generation/CTemplateButton.h"
 #include "gui/kit/CFlowLayout.h"
+#include "model/document/TemplateCatalogue.h"
 
 #include <QDir>
-#include <QFile>
+#include <QIcon>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSpacerItem>
 #include <QToolButton>
@@ -16,13 +16,6 @@
 
 namespace
 {
-
-// GUI thread only; new template files show up at the next start.
-std::vector<STemplateCategory>& TemplateCatalogue()
-{
-    static std::vector<STemplateCategory> s_aCatalogue;
-    return s_aCatalogue;
-}
 
 void EmptyTemplateLayout(QLayout* pLayout)
 {
@@ -61,61 +54,16 @@ CAddTemplateDialog::CAddTemplateDialog(QWidget* pParent, CGenerationEditor* pEdi
     m_pList->setContentsMargins(0, 0, 0, 0);
     m_pList->setSpacing(4);
     pScroll->setWidget(pPage);
-    if (TemplateCatalogue().empty())
-        ScanTemplateFolders();
-    BuildTemplateList();
-}
-
-const std::vector<STemplateCategory>& CAddTemplateDialog::GetCatalogue()
-{
-    return TemplateCatalogue();
-}
-
-void CAddTemplateDialog::ScanTemplateFolders()
-{
+    // Scanned for every opening, so templates saved meanwhile are offered too.
     ZelSysApp* pApp = ZelSysApp::Get();
-    const QString strApp = pApp != nullptr ? pApp->GetAppDirectory() : QString();
-    const QString strRoot = strApp + QStringLiteral("/../templates");
-    std::vector<STemplateCategory>& aCatalogue = TemplateCatalogue();
-    aCatalogue.push_back({});
-    const QDir root(strRoot);
-    if (root.exists())
-    {
-        for (const QString& strFolder :
-             root.entryList(QDir::Dirs | QDir::Readable | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Unsorted))
-            aCatalogue.push_back({strFolder, {}});
-    }
-    const QRegularExpression leading(QStringLiteral("^_*"));
-    for (STemplateCategory& category : aCatalogue)
-    {
-        const QDir folder(category.m_strName.isEmpty() ? strRoot : strRoot + u'/' + category.m_strName);
-        if (!folder.exists())
-            continue;
-        for (const QString& strFile : folder.entryList({QStringLiteral("*.avt")},
-                                                       QDir::Files | QDir::Readable | QDir::NoSymLinks, QDir::Unsorted))
-        {
-            STemplateEntry entry;
-            entry.m_strPath = folder.absolutePath() + u'/' + strFile;
-            entry.m_strName = QString(strFile).remove(leading).replace(u'_', u' ');
-            entry.m_strName.chop(4);
-            const int nDot = entry.m_strPath.lastIndexOf(u'.');
-            const QString strStem = nDot >= 0 ? entry.m_strPath.left(nDot) : entry.m_strPath;
-            QFile description(strStem + QStringLiteral(".txt"));
-            if (description.open(QIODevice::ReadOnly | QIODevice::Text))
-                entry.m_strDescription = QString::fromUtf8(description.readAll());
-            if (QFile::exists(strStem + QStringLiteral(".png")))
-                entry.m_icon = QIcon(strStem + QStringLiteral(".png"));
-            if (entry.m_icon.isNull() && QFile::exists(strApp + QStringLiteral("/../app_data/arborvane.png")))
-                entry.m_icon = QIcon(strApp + QStringLiteral("/../app_data/arborvane.png"));
-            category.m_aEntries.push_back(entry);
-        }
-    }
+    m_aCatalogue = ScanTemplateFolders(pApp != nullptr ? pApp->GetAppDirectory() : QString());
+    BuildTemplateList();
 }
 
 void CAddTemplateDialog::BuildTemplateList()
 {
     EmptyTemplateLayout(m_pList);
-    for (const STemplateCategory& category : TemplateCatalogue())
+    for (const STemplateCategory& category : m_aCatalogue)
     {
         if (!category.m_strName.isEmpty())
             m_pList->addWidget(new QLabel(category.m_strName));
@@ -131,7 +79,7 @@ void CAddTemplateDialog::BuildTemplateList()
             QToolButton* pTool = pButton->GetToolButton();
             pTool->setProperty("filename", entry.m_strPath);
             pTool->setToolTip(entry.m_strDescription);
-            pTool->setIcon(entry.m_icon);
+            pTool->setIcon(QIcon(entry.m_strIconPath));
             connect(pTool, &QToolButton::clicked, this, &CAddTemplateDialog::AddTemplate);
             pButton->GetLabel()->setText(entry.m_strName);
             pFlow->addWidget(pButton);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/generation/STemplateCategory.h"
 #include "gui/kit/CClickAwayDialog.h"
+#include "model/document/TemplateCatalogue.h"
 
 #include <vector>
 
@@ -17,16 +17,16 @@ class CAddTemplateDialog : public CClickAwayDialog
 public:
     CAddTemplateDialog(QWidget* pParent, CGenerationEditor* pEditor);
 
-    // Scanned by the first dialog of the process and fixed from then on.
-    static const std::vector<STemplateCategory>& GetCatalogue();
+    // The templates the dialog offers, by folder.
+    const std::vector<STemplateCategory>& GetCatalogue() const { return m_aCatalogue; }
 
 public slots:
     void AddTemplate();
 
 private:
-    static void ScanTemplateFolders();
     void BuildTemplateList();
 
     CGenerationEditor* m_pEditor = nullptr; // not owned
     QVBoxLayout* m_pList = nullptr;
+    std::vector<STemplateCategory> m_aCatalogue;
 };

@@ -344,6 +344,7 @@ TEST(MakeInstalledData, EverySampleExportsByNameWithItsTriangleCount)
         {"Bare_tree", 2800, 5200, "Bark_Mat"},
         {"Stump_shoots", 900, 1500, "Stump_bark_Mat"}, // a modelled mesh for a trunk
         {"Ground_zones", 3500, 6000, "Mound_soil_Mat"}, // a zone's mesh in the model
+        {"Stump_converter", 200, 700, "Stump_bark_Mat"}, // a mesh converter adds nothing to exports
     };
     QStringList astrInstalled;
     QDirIterator it(DataFolder("samples"), {QStringLiteral("*.avp")}, QDir::Files, QDirIterator::Subdirectories);
@@ -389,6 +390,7 @@ TEST(MakeInstalledData, SamplesShowCapsLeafKindsAndBranchMeshes)
         {"Leaf Mesh", "Learning/Hazel.avp"},
         {"BranchMesh", "Learning/Stump_shoots.avp"},
         {"Zone", "Learning/Ground_zones.avp"},
+        {"Conversion-Tools", "Learning/Stump_converter.avp"},
         {"Knot", "VFX/Oak.avp"},
     };
     for (const auto& [szType, szPath] : aCases)
@@ -587,7 +589,7 @@ TEST(MakeInstalledData, SampleMaterialsNameTexturesThatLoad)
             }
         }
     }
-    EXPECT_EQ(nSamples, 10);
+    EXPECT_EQ(nSamples, 11);
     EXPECT_GE(nLeaves, 7);
 }
 

@@ -506,7 +506,7 @@ TEST(CGenerationEditorMenus, ThePickerListsTemplatesByFolderAndAddsTheClickedOne
     CGenerationEditor editor;
     editor.SetModel(&document.GetModel());
     CAddTemplateDialog dialog(nullptr, &editor);
-    const std::vector<STemplateCategory>& aCatalogue = CAddTemplateDialog::GetCatalogue();
+    const std::vector<STemplateCategory>& aCatalogue = dialog.GetCatalogue();
     ASSERT_EQ(aCatalogue.size(), 3u);
     EXPECT_TRUE(aCatalogue.front().m_strName.isEmpty());
     ASSERT_EQ(aCatalogue.front().m_aEntries.size(), 1u);
