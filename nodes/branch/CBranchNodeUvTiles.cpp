@@ -8,6 +8,7 @@
 #include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/branch/SDisplacementSettings.h"
+#include "nodes/branch/SSubdivisionSkin.h"
 #include "nodes/branch/SUvMappingSettings.h"
 #include "nodes/branch/SUvTileState.h"
 #include "nodes/branch/SVertexDisplacementInput.h"
