@@ -167,6 +167,23 @@ TEST(CDecalNodeTree, OrientsFlatMeshesAndHandsAnchorsToChildren)
     tree.Model().GetAssets()->GetMesh(knPatchMesh)->m_vLods[0].Anchors[1].FirstIndex = 1 << 20;
     EXPECT_FALSE(decal.GetAttachmentFrame(0.5f, 0.0f, 1, vecPosition, matFrame, matCopy, fValue, fRadius, nullptr, 0,
                                           nullptr, false));
+    // A level with frame anchors uses only those; they hand on the path distance and weight too.
+    SMeshInstance instance;
+    instance.m_nFirstIndex = 6;
+    instance.m_vPoint = SVector3(0.2f, 0.3f, 0.5f);
+    instance.m_vTriangleNormal = SVector3(0.0f, -1.0f, 0.0f);
+    instance.m_vTriangleDirection = SVector3(-1.0f, 0.0f, 0.0f);
+    tree.Model().GetAssets()->GetMesh(knPatchMesh)->m_vLods[0].m_vInstances.push_back(instance);
+    fValue = -1.0f;
+    fRadius = -1.0f;
+    ASSERT_TRUE(decal.GetAttachmentFrame(0.5f, 0.0f, 0, vecPosition, matFrame, matCopy, fValue, fRadius, nullptr, 0,
+                                         nullptr, false));
+    EXPECT_NEAR(fValue, (vecPosition - decal.GetStartPosition()).Length() + decal.GetDistanceOffset(), 1e-5f);
+    EXPECT_FLOAT_EQ(fRadius, 1.0f);
+    EXPECT_NEAR(matFrame.GetRow(0).Length(), 1.0f, 1e-5f);
+    EXPECT_FALSE(decal.GetAttachmentFrame(0.5f, 0.0f, 1, vecPosition, matFrame, matCopy, fValue, fRadius, nullptr, 0,
+                                          nullptr, false));
+
     // Anchor -1 is the trunk's own answer.
     SVector3 vecParent;
     SMatrix3x3 matParent;
@@ -338,5 +355,20 @@ TEST(CDecalNodeTree, ExportsDocumentsUndoesAndMatchesOnEightThreads)
         if (pGenerator->GetName() == QStringLiteral("OnTrunk"))
             pLoaded = pGenerator;
     ASSERT_NE(pLoaded, nullptr);
+    EXPECT_EQ(DecalTreePositions(pLoaded), afBefore);
+
+    // An undone change of the offset gives the decals back as they were.
+    loaded.document.AddUndo(pLoaded, QStringLiteral("property change"), false);
+    SetValue(pLoaded, u"Decal:Offset", 2.0f);
+    loaded.document.FinalizeUndoStep();
+    ASSERT_TRUE(loaded.Compute());
+    EXPECT_NE(DecalTreePositions(pLoaded), afBefore);
+    ASSERT_TRUE(loaded.document.ApplyUndoStep(loaded.document.GetUndoSteps(), &loaded.document.GetRedoSteps()));
+    pLoaded = nullptr;
+    for (CGenerator* pGenerator : loaded.Model().GetGenerators())
+        if (pGenerator->GetName() == QStringLiteral("OnTrunk"))
+            pLoaded = pGenerator;
+    ASSERT_NE(pLoaded, nullptr);
+    ASSERT_TRUE(loaded.Compute());
     EXPECT_EQ(DecalTreePositions(pLoaded), afBefore);
 }
