@@ -372,3 +372,31 @@ TEST(CDecalNodeTree, ExportsDocumentsUndoesAndMatchesOnEightThreads)
     ASSERT_TRUE(loaded.Compute());
     EXPECT_EQ(DecalTreePositions(pLoaded), afBefore);
 }
+
+TEST(CDecalNodeTree, GrowsInPlaceOnTheTimeline)
+{
+    struct SCase
+    {
+        std::uint32_t m_uFrame;
+        bool m_bShown;
+    };
+    const SCase aCases[] = {{0, false}, {300, true}};
+    for (const SCase& test : aCases)
+    {
+        SCOPED_TRACE(test.m_uFrame);
+        STree tree(QStringLiteral("Decal"), 2);
+        ASSERT_NE(tree.pSurface, nullptr);
+        STimelineData timeline = tree.Model().GetTimelineData();
+        timeline.m_bGrowth = true;
+        timeline.m_uiCurrentFrame = test.m_uFrame;
+        tree.Model().SetTimelineData(timeline);
+        ASSERT_TRUE(tree.Compute());
+        for (CDecalNode* pDecal : Nodes<CDecalNode>(tree.pSurface))
+        {
+            ASSERT_NE(pDecal->GetGrowthPlacement(), nullptr);
+            EXPECT_FLOAT_EQ(pDecal->GetGrowthPlacement()->m_fFullScale, 0.1f);
+            EXPECT_EQ(pDecal->IsGrowthHidden(), !test.m_bShown);
+            EXPECT_EQ(pDecal->GetLodRecord(0)->m_mesh.m_uiNumVertices > 0, test.m_bShown);
+        }
+    }
+}
