@@ -9,3 +9,8 @@
 // and the light's three-colour ambient map ("ambient3color.exr").
 // strFolder is the app_data folder. False after printing which file could not be written.
 bool WriteSceneObjectModels(const QString& strFolder);
+
+// "grid.obj": the flat grid a decal lays onto its parent when its mesh is missing, a unit square in
+// the XZ plane facing +Y in 8 x 8 quads with texture coordinates over it. strFolder is the app_data
+// folder. False after printing that it could not be written.
+bool WriteDecalGrid(const QString& strFolder);

@@ -12,6 +12,9 @@
 #include "tests/support/GeneratorSetup.h"
 #include "tests/support/SampleTree.h"
 
+#include <QFileInfo>
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -166,6 +169,13 @@ std::vector<TNode*> Nodes(const CGenerator* pGenerator)
     return apNodes;
 }
 
+// The sample trees' application, in the program's folder so that the installed data is found.
+class CSurfaceMeshTreeApp : public CSampleTreeApp
+{
+public:
+    QString GetAppDirectory() override { return QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath(); }
+};
+
 // The document and its model with a trunk and a generator of strType on it.
 struct STree
 {
@@ -196,7 +206,7 @@ struct STree
     bool Compute() { return document.GetModel().ComputeHeadless(0); }
     CTreeModel& Model() { return document.GetModel(); }
 
-    CSampleTreeApp app;
+    CSurfaceMeshTreeApp app;
     CTreeDocument document;
     CGenerator* pTrunk = nullptr;
     CGenerator* pSurface = nullptr;

@@ -65,15 +65,18 @@ TEST(CDecalNodeTree, ProjectsOntoTheTrunkByOffsetFailuresAndLevel)
         int m_nFailures;
         float m_fStretchLimit;
         int m_nLodOffset;
+        int m_nMesh;
         std::uint32_t m_uVertices; // per decal; 0: discarded
     };
     const SCase aCases[] = {
-        {"default offset", 0.1f, CDecalNode::knFailuresKeep, 1.0f, 0, 25},
-        {"offset 1", 1.0f, CDecalNode::knFailuresKeep, 1.0f, 0, 25},
-        {"coarser level", 1.0f, CDecalNode::knFailuresKeep, 1.0f, 1, 9},
+        {"default offset", 0.1f, CDecalNode::knFailuresKeep, 1.0f, 0, knCutout, 25},
+        {"offset 1", 1.0f, CDecalNode::knFailuresKeep, 1.0f, 0, knCutout, 25},
+        {"coarser level", 1.0f, CDecalNode::knFailuresKeep, 1.0f, 1, knCutout, 9},
         // A flat patch on a round trunk spreads its projection distances: no stretch passes.
-        {"stretch kept", 0.1f, CDecalNode::knFailuresKeep, 0.0f, 0, 25},
-        {"stretch discarded", 0.1f, CDecalNode::knFailuresDiscard, 0.0f, 0, 0},
+        {"stretch kept", 0.1f, CDecalNode::knFailuresKeep, 0.0f, 0, knCutout, 25},
+        {"stretch discarded", 0.1f, CDecalNode::knFailuresDiscard, 0.0f, 0, knCutout, 0},
+        // A mesh the library lacks: the installed grid of 9 x 9 vertices stands in.
+        {"grid", 0.1f, CDecalNode::knFailuresKeep, 1.0f, 0, 99, 81},
     };
     for (const SCase& test : aCases)
     {
@@ -84,6 +87,7 @@ TEST(CDecalNodeTree, ProjectsOntoTheTrunkByOffsetFailuresAndLevel)
         SetValue(tree.pSurface, u"Decal:Failures", float(test.m_nFailures));
         SetValue(tree.pSurface, u"Decal:Failures:Stretch limit", test.m_fStretchLimit);
         SetValue(tree.pSurface, u"Mesh:Mesh LOD offset", float(test.m_nLodOffset));
+        SetRow(tree.pSurface, knPatchMaterial, test.m_nMesh);
         ASSERT_TRUE(tree.Compute());
         CNode* pTrunk = tree.pTrunk->GetNodes().at(0);
         const std::vector<CDecalNode*> apDecals = Nodes<CDecalNode>(tree.pSurface);
@@ -95,7 +99,7 @@ TEST(CDecalNodeTree, ProjectsOntoTheTrunkByOffsetFailuresAndLevel)
             EXPECT_EQ(pDecal->HasValidPosition(), test.m_uVertices > 0);
             if (test.m_uVertices == 0)
                 continue;
-            EXPECT_EQ(pDecal->GetMeshId(), knPatchMesh);
+            EXPECT_EQ(pDecal->GetMeshId(), test.m_nMesh == knCutout ? knPatchMesh : test.m_nMesh);
             EXPECT_FLOAT_EQ(pDecal->GetScale(), 0.1f);
             // Every vertex lies on the trunk, lifted outward by offset x scale x 0.1.
             const float fLift = test.m_fOffset * 0.1f * 0.1f;
