@@ -377,7 +377,8 @@ CGenerator* FindGeneratorOfType(CTreeModel& model, const QString& strTypeKey)
 }
 } // namespace
 
-// Caps, the three modern leaf kinds, fins, knots and branch meshes each have a sample that shows them.
+// Caps, the three modern leaf kinds, fins, knots, branch meshes, decals and mesh details each have a
+// sample that shows them.
 TEST(MakeInstalledData, SamplesShowCapsLeafKindsAndBranchMeshes)
 {
     const std::pair<const char*, const char*> aCases[] = {
@@ -388,6 +389,8 @@ TEST(MakeInstalledData, SamplesShowCapsLeafKindsAndBranchMeshes)
         {"Leaf Mesh", "Learning/Hazel.avp"},
         {"BranchMesh", "Learning/Stump_shoots.avp"},
         {"Knot", "VFX/Oak.avp"},
+        {"Decal", "VFX/Oak.avp"},
+        {"MeshDetail", "VFX/Oak.avp"},
     };
     for (const auto& [szType, szPath] : aCases)
     {
