@@ -127,9 +127,37 @@ void CSurfaceMeshNode::FillSharedRecords(std::vector<SPropertyTemplate>& aRecord
     }
 }
 
+void CSurfaceMeshNode::FillTypeRecords(std::vector<SPropertyTemplate>& aRecords, const SharedRecordMap& map,
+                                       const STemplateRow* pFirst, const STemplateRow* pEnd)
+{
+    FillSharedRecords(aRecords, map);
+    for (const STemplateRow* pRow = pFirst; pRow != pEnd; ++pRow)
+    {
+        if (std::size_t(pRow->m_nRecord) < aRecords.size())
+            FillTemplateRow(*pRow, aRecords[std::size_t(pRow->m_nRecord)]);
+    }
+}
+
+std::vector<QString> CSurfaceMeshNode::SharedSeedNames()
+{
+    return {QStringLiteral("Random Seeds:Geometry"), QStringLiteral("Random Seeds:LOD")};
+}
+
 // ---- Construction ----
 
 CSurfaceMeshNode::CSurfaceMeshNode() = default;
+
+void CSurfaceMeshNode::BindParameters(SNodeParameter* pParameters, std::size_t nCount)
+{
+    const std::vector<SPropertyTemplate>& aRecords = GetPropertyTemplates();
+    for (std::size_t i = 0; i < nCount; ++i)
+    {
+        pParameters[i].Reset();
+        if (i < aRecords.size())
+            pParameters[i].m_base = aRecords[i].m_defaultValue;
+    }
+    m_pParameters = pParameters;
+}
 
 CSurfaceMeshNode::~CSurfaceMeshNode()
 {

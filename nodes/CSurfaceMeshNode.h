@@ -135,6 +135,11 @@ public:
 
     // The template rows both types fill alike, at the indices the map gives.
     static void FillSharedRecords(std::vector<SPropertyTemplate>& aRecords, const SharedRecordMap& map);
+    // The shared rows at the map's indices, then the type's own rows.
+    static void FillTypeRecords(std::vector<SPropertyTemplate>& aRecords, const SharedRecordMap& map,
+                                const STemplateRow* pFirst, const STemplateRow* pEnd);
+    // Both types draw from two seeds: "Random Seeds:Geometry" and "Random Seeds:LOD".
+    static std::vector<QString> SharedSeedNames();
     // The type's template index of a shared record.
     virtual const SharedRecordMap& SharedRecords() const = 0;
 
@@ -249,6 +254,8 @@ protected:
     virtual SVector3 BuildOffset(float /*fScale*/) const { return SVector3(); }
 
     // ---- Shared pieces ----
+    // The type's parameter block at its template defaults, read through m_pParameters.
+    void BindParameters(SNodeParameter* pParameters, std::size_t nCount);
     void EmptyMeshes(SLodGeometry& record);
     void BuildMesh(SLodGeometry& record, int nLod, float fValue);
     void BuildPlaceholder(SLodGeometry& record);

@@ -64,17 +64,12 @@ static_assert(std::size(kanDecalOrder) == CDecalNode::RECORD_COUNT, "every recor
 
 std::vector<QString> CDecalNode::ClassSeedNames()
 {
-    return {QStringLiteral("Random Seeds:Geometry"), QStringLiteral("Random Seeds:LOD")};
+    return SharedSeedNames();
 }
 
 void CDecalNode::FillRecords(std::vector<SPropertyTemplate>& aRecords)
 {
-    FillSharedRecords(aRecords, kaDecalShared);
-    for (const STemplateRow& row : kaDecalRows)
-    {
-        if (std::size_t(row.m_nRecord) < aRecords.size())
-            FillTemplateRow(row, aRecords[std::size_t(row.m_nRecord)]);
-    }
+    FillTypeRecords(aRecords, kaDecalShared, std::begin(kaDecalRows), std::end(kaDecalRows));
 }
 
 std::vector<int> CDecalNode::ClassPropertyOrder()
@@ -91,14 +86,7 @@ const CSurfaceMeshNode::SharedRecordMap& CDecalNode::SharedRecords() const
 
 CDecalNode::CDecalNode()
 {
-    const std::vector<SPropertyTemplate>& aRecords = GetPropertyTemplates();
-    for (std::size_t i = 0; i < m_aParameters.size(); ++i)
-    {
-        m_aParameters[i].Reset();
-        if (i < aRecords.size())
-            m_aParameters[i].m_base = aRecords[i].m_defaultValue;
-    }
-    m_pParameters = m_aParameters.data();
+    BindParameters(m_aParameters.data(), m_aParameters.size());
     m_nBatchKind = 9;
 }
 

@@ -61,17 +61,12 @@ static_assert(std::size(kanMeshDetailOrder) == CMeshDetailNode::RECORD_COUNT, "e
 
 std::vector<QString> CMeshDetailNode::ClassSeedNames()
 {
-    return {QStringLiteral("Random Seeds:Geometry"), QStringLiteral("Random Seeds:LOD")};
+    return SharedSeedNames();
 }
 
 void CMeshDetailNode::FillRecords(std::vector<SPropertyTemplate>& aRecords)
 {
-    FillSharedRecords(aRecords, kaMeshDetailShared);
-    for (const STemplateRow& row : kaMeshDetailRows)
-    {
-        if (std::size_t(row.m_nRecord) < aRecords.size())
-            FillTemplateRow(row, aRecords[std::size_t(row.m_nRecord)]);
-    }
+    FillTypeRecords(aRecords, kaMeshDetailShared, std::begin(kaMeshDetailRows), std::end(kaMeshDetailRows));
 }
 
 std::vector<int> CMeshDetailNode::ClassPropertyOrder()
@@ -88,14 +83,7 @@ const CSurfaceMeshNode::SharedRecordMap& CMeshDetailNode::SharedRecords() const
 
 CMeshDetailNode::CMeshDetailNode()
 {
-    const std::vector<SPropertyTemplate>& aRecords = GetPropertyTemplates();
-    for (std::size_t i = 0; i < m_aParameters.size(); ++i)
-    {
-        m_aParameters[i].Reset();
-        if (i < aRecords.size())
-            m_aParameters[i].m_base = aRecords[i].m_defaultValue;
-    }
-    m_pParameters = m_aParameters.data();
+    BindParameters(m_aParameters.data(), m_aParameters.size());
     m_nBatchKind = 11;
 }
 

@@ -216,3 +216,40 @@ TEST(CMeshDetailNodeTree, ExportsOneBatchAndMatchesOnEightThreads)
     // The strips are drawn, never exported.
     EXPECT_EQ(nBatches, 2);
 }
+
+TEST(CMeshDetailNodeTree, TemplatesOrdersAndToolbarsOfBothTypes)
+{
+    STree tree(QStringLiteral("MeshDetail"), 1);
+    ASSERT_NE(tree.pSurface, nullptr);
+    CNode* pDecal = tree.Model().FindNodeTemplate(QStringLiteral("Decal"));
+    CNode* pDetail = tree.Model().FindNodeTemplate(QStringLiteral("MeshDetail"));
+    ASSERT_NE(pDecal, nullptr);
+    ASSERT_NE(pDetail, nullptr);
+    EXPECT_EQ(pDecal->GetPropertyOrder(),
+              (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 13, 12, 9, 26, 27, 28, 14, 18, 19, 16, 15, 17, 10, 11, 20,
+                                21, 22, 23, 24, 25}));
+    EXPECT_EQ(pDetail->GetPropertyOrder(),
+              (std::vector<int>{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 14, 17, 18, 15, 16, 19, 11,
+                                32, 33, 34, 20, 24, 25, 22, 21, 23, 12, 13, 26, 27, 28, 29, 30, 31}));
+    // The post records keep their keys and show under "Post".
+    EXPECT_EQ(pDecal->GetPropertyTemplates()[20].m_strKey, QStringLiteral("Collision:Style"));
+    EXPECT_EQ(pDecal->GetPropertyTemplates()[20].m_strEditorName, QStringLiteral("Post:Collision:Style"));
+    EXPECT_EQ(pDetail->GetPropertyTemplates()[9].m_strEditorName, QStringLiteral("Placement:Attach:Edge source"));
+    EXPECT_EQ(tree.pSurface->FindProperty(u"Placement:Attach:Style")->GetInt(), CMeshDetailNode::ATTACH_SINK_DISCARD);
+    struct SCase
+    {
+        int m_nMode;
+        std::size_t m_uDecalGroups;
+        std::size_t m_uDetailGroups;
+    };
+    for (const SCase& test : {SCase{0, 7, 8}, SCase{1, 6, 7}})
+    {
+        tree.app.m_nManipulatorMode = test.m_nMode;
+        std::vector<CArborvaneBaseObject::SToolbarGroup> aDecalGroups;
+        std::vector<CArborvaneBaseObject::SToolbarGroup> aDetailGroups;
+        pDecal->BuildToolbarGroups(aDecalGroups, nullptr);
+        pDetail->BuildToolbarGroups(aDetailGroups, nullptr);
+        EXPECT_EQ(aDecalGroups.size(), test.m_uDecalGroups);
+        EXPECT_EQ(aDetailGroups.size(), test.m_uDetailGroups);
+    }
+}
