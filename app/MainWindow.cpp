@@ -7,6 +7,7 @@
 #include "app/CTreeSubWindow.h"
 #include "framework/ZelDataFolders.h"
 #include "gui/generation/CGenerationEditor.h"
+#include "gui/generation/CGenerationEditorDockWidget.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CErrorDialog.h"
 #include "gui/kit/CMiniColorDialog.h"
@@ -93,6 +94,7 @@ void MainWindow::CreateMenus()
     m_pNewMenu = pFile->addMenu(tr("&New"));
     connect(m_pNewMenu, &QMenu::aboutToShow, this, &MainWindow::RefreshNewMenu);
     RefreshNewMenu();
+    pFile->addAction(tr("New from Sketch..."), this, &MainWindow::SlotNewFromSketch);
     QAction* pOpen = pFile->addAction(tr("&Open..."), this, &MainWindow::SlotOpen);
     pOpen->setShortcut(QKeySequence::Open);
     m_pRecentMenu = pFile->addMenu(tr("Open &Recent"));
@@ -258,6 +260,8 @@ void MainWindow::OnSubWindowActivated(QMdiSubWindow* pSubWindow)
     RebuildPropertyBar();
     if (m_pGenerationEditor != nullptr)
         m_pGenerationEditor->SetModel(pWindow != nullptr ? &pWindow->GetDocument().GetModel() : nullptr);
+    if (m_pGenerationDock != nullptr)
+        m_pGenerationDock->UpdateToolbar();
     RequestRedraw();
 }
 

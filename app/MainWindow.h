@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/CAppPreferences.h"
+#include "gui/generation/CGenerationEditorHost.h"
 #include "gui/kit/CWidgetKitHost.h"
 #include "model/document/CDocumentConsoleApp.h"
 
@@ -12,8 +13,10 @@
 
 class CConsoleDock;
 class CDisplaySystemWidget;
+class CAddTemplateDialog;
 class CErrorDialog;
 class CGenerationEditor;
+class CGenerationEditorDockWidget;
 class CIdleScheduler;
 class CMiniColorDialog;
 class CProgressDialog;
@@ -31,7 +34,10 @@ class QToolBar;
 
 // The program's one main window: the document area of open trees, the docks, the menus, the main
 // loop's timers, autosave, and the application interface for everything below it.
-class MainWindow : public QMainWindow, public CDocumentConsoleApp, public CWidgetKitHost
+class MainWindow : public QMainWindow,
+                   public CDocumentConsoleApp,
+                   public CWidgetKitHost,
+                   public CGenerationEditorHost
 {
     Q_OBJECT
 
@@ -60,6 +66,9 @@ public:
     QDockWidget* GetPropertyDock() const { return m_pPropertyDock; }
     // The node graph of the active tree's generators, shown in the "Generation" dock.
     CGenerationEditor* GetGenerationEditor() const { return m_pGenerationEditor; }
+    CGenerationEditorDockWidget* GetGenerationDock() const { return m_pGenerationDock; }
+    // The template picker, made once, shown at a screen point.
+    void AddGeometryFromTemplate(const QPoint& position);
     // Shows the properties of the active tree's selection.
     void RebuildPropertyBar();
     // The row above the document area where the active tree window shows its tool groups.
@@ -152,6 +161,16 @@ public:
     void ImportMaterialAsset() override;
     void ImportMeshAsset() override;
     void ShowAssetInPane(int nKind, int nId) override;
+    // ---- Generation editor host ----
+    bool HasActiveTreeWindow() override;
+    void AddCollisionObject(bool bCapsule) override;
+    void GenerateCollisionPrimitives() override;
+    void AddForceFromGenerators() override;
+    void AddForceOfKind(int nKind) override;
+    void SetForceActionIcon(QAction* pAction, int nForceType, std::uint32_t uColor) override;
+    void ShowSceneObjectMenu(ESceneObjectMenu eKind) override;
+    QString GetSaveFileName(const QString& strCaption, const QString& strFilter) override;
+
     // The one curve editor, made when it is first needed.
     CSplineEditorDialog* GetSplineEditor();
 
@@ -165,6 +184,10 @@ private:
     void CreateGenerationDock();
     // The idle step's share of the generation editor: arrangement, glide and repaint.
     void ServiceGenerationEditor();
+    // A tree window's add-geometry button: the template picker, or the template menu at the pointer.
+    void OnAddGeometryRequested(const QPoint& position, bool bPicker);
+    // After a tree is opened: its legacy generators are worth upgrading.
+    void WarnAboutLegacyGenerators();
     void RestoreLayout();
     void SaveLayout();
     void RefreshRecentMenu();
@@ -184,6 +207,8 @@ private:
 
     // Slots of the menus
     void SlotOpen();
+    // A new tree window whose generators come from strokes drawn on the sketch pad.
+    void SlotNewFromSketch();
     void SlotSave();
     void SlotSaveAs();
     void SlotExport();
@@ -230,6 +255,8 @@ private:
     int m_nScreenshotDraws = 0;
     CErrorDialog* m_pMessages = nullptr;
     CGenerationEditor* m_pGenerationEditor = nullptr; // owned by its view
+    CGenerationEditorDockWidget* m_pGenerationDock = nullptr;
+    CAddTemplateDialog* m_pTemplatePicker = nullptr;
     CDisplaySystemWidget* m_pGenerationView = nullptr;
     bool m_bGenerationArrangePending = false;
     bool m_bGenerationRefreshPending = false;

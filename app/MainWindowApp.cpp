@@ -5,6 +5,7 @@
 #include "app/CIdleScheduler.h"
 #include "app/CTreeSubWindow.h"
 #include "framework/ZelDisplayObject.h"
+#include "gui/generation/CGenerationEditorDockWidget.h"
 #include "gui/kit/CMiniColorDialog.h"
 #include "gui/kit/CProgressDialog.h"
 #include "gui/kit/CScrollableToolbox.h"
@@ -85,6 +86,8 @@ void MainWindow::RequestPropertyBarRefresh(bool bFull, bool bNow)
 
 void MainWindow::SelectionChanged(bool bRebuild)
 {
+    if (m_pGenerationDock != nullptr)
+        m_pGenerationDock->UpdateToolbar();
     if (bRebuild)
     {
         RebuildPropertyBar();

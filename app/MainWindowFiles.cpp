@@ -13,6 +13,8 @@
 #include "geometry/CTreeGeometry.h"
 #include "geometry/CTreeGeometryExporter.h"
 #include "geometry/GeometryExporterRegistry.h"
+#include "gui/generation/CGenerationEditor.h"
+#include "gui/generation/CSketchPad.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/properties/CPropertyBar.h"
 #include "gui/treewindow/CTreeWindow.h"
@@ -67,6 +69,7 @@ QMdiSubWindow* MainWindow::AddTreeWindow(CTreeSubWindow* pWindow)
     pSubWindow->installEventFilter(this);
     connect(&pWindow->GetTreeWindow(), &CTreeWindow::PropertyFilterRequested, m_pPropertyBar,
             &CPropertyBar::SetFilterText);
+    connect(&pWindow->GetTreeWindow(), &CTreeWindow::AddGeometryRequested, this, &MainWindow::OnAddGeometryRequested);
     connect(pSubWindow, &QObject::destroyed, this, [this] {
         if (m_pMdiArea->subWindowList().isEmpty())
             OnSubWindowActivated(nullptr);
@@ -111,6 +114,7 @@ bool MainWindow::OpenTree(const QString& strPath)
         return false;
     }
     AddTreeWindow(pWindow);
+    WarnAboutLegacyGenerators();
     CRecentFiles::Add(settings, strFile);
     CFileDialogFolders::Remember(settings, kstrModelFilter, strFile);
     return true;
@@ -132,6 +136,29 @@ bool MainWindow::NewTreeFrom(const QString& strTemplatePath)
     pWindow->UpdateTitle();
     RefreshWindowTitle();
     return true;
+}
+
+void MainWindow::SlotNewFromSketch()
+{
+    auto* pNew = new CTreeSubWindow;
+    pNew->SetUntitled(true);
+    AddTreeWindow(pNew);
+    CTreeSubWindow* pWindow = GetActiveTreeWindow();
+    if (pWindow == nullptr)
+        return;
+    CTreeWindow& tree = pWindow->GetTreeWindow();
+    {
+        CSketchPad pad;
+        pad.SetModel(&tree.GetModel());
+        pad.SetTreeWindow(&tree);
+        // A tree made from a sketch is unsaved work: closing it asks first.
+        if (pad.exec() == QDialog::Accepted)
+            tree.SetChanged(true);
+    }
+    pWindow->UpdateTitle();
+    if (m_pGenerationEditor != nullptr)
+        m_pGenerationEditor->ArrangeLayout();
+    RequestRedraw();
 }
 
 bool MainWindow::SaveActiveTree(const QString& strPath)

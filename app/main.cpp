@@ -21,6 +21,7 @@
 #include <new>
 
 #include <dlfcn.h>
+#include <link.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -57,6 +58,7 @@ void RestartWithSleepingOpenMPWorkers(char* argv[])
     // Running on with the spinning default is better than not running.
 }
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // Blocks this large are filled soon after they are allocated (meshes, export vertices, text); huge
 // pages take one page fault where small ones take 512.
 constexpr std::size_t kuHugePageSize = std::size_t(2) << 20;
@@ -71,6 +73,7 @@ void AdviseHugePages(void* pBlock, std::size_t uSize)
     if (uEnd > uFirst)
         madvise(reinterpret_cast<void*>(uFirst), uEnd - uFirst, MADV_HUGEPAGE);
 }
+#endif
 
 // The image library's TIFF writer asks libtiff for every EXIF tag it knows; libtiff reports each one
 // it lacks as an error on standard error, dozens of lines per billboard image written. Those lines are
@@ -93,6 +96,25 @@ void QuietUnknownTiffTags()
     if (auto pSet = reinterpret_cast<SetTiffHandler>(dlsym(RTLD_DEFAULT, "TIFFSetErrorHandler")))
         pSet(&PrintTiffErrorsButUnknownTags);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The OpenGL driver is unloaded when its display closes; the leak check that runs after it would
+// then count the driver's own allocations, no longer reachable from its unloaded globals, as ours.
+void KeepGraphicsDriversLoaded()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* pInfo, std::size_t, void*) {
+            if (pInfo->dlpi_name != nullptr && std::strstr(pInfo->dlpi_name, "/dri/") != nullptr)
+                dlopen(pInfo->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#else
+void KeepGraphicsDriversLoaded()
+{
+}
+#endif
 
 } // namespace
 
@@ -168,6 +190,7 @@ int main(int argc, char* argv[])
         CHeadlessApp consoleApp;
         consoleApp.SetHeadless(true);
         const int nExitCode = CCommandLine::RunHeadless(sCommandLine);
+        KeepGraphicsDriversLoaded();
         COffscreenGLContext::Release();
         return nExitCode;
     }
@@ -206,6 +229,7 @@ int main(int argc, char* argv[])
     if (!strScreenshot.isEmpty())
         pMainWindow->SaveScreenshotWhenDrawn(strScreenshot);
     const int nResult = QApplication::exec();
+    KeepGraphicsDriversLoaded();
     pMainWindow.reset();
     return nResult;
 }

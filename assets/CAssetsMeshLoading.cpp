@@ -369,6 +369,10 @@ bool LoadLodFromFile(CAssets::SMesh& mesh, int nLod)
                                 strPath.c_str(), nOutOfRange);
     if (lod.Vertices.empty() || (lod.Indices.empty() && lod.QuadIndices.empty()))
         return Fail("");
+    // A point that is no number would spread through every box, frame and export of the tree.
+    for (const SMeshLodVertex& v : lod.Vertices)
+        if (!std::isfinite(v.Position.x) || !std::isfinite(v.Position.y) || !std::isfinite(v.Position.z))
+            return Fail(": some of its points are not numbers");
 
     CAssets::BuildQuadAndTriangleLists(lod, false);
     const CLoadMap map(mesh.Orient, mesh.Flip, mesh.FlipNormals);

@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -195,6 +196,29 @@ SExportOptions ExportOptionKeys::DefaultOptions(bool bGame)
     return sOptions;
 }
 
+namespace
+{
+// Scale, frame rate and length an export can work with: finite, a scale and a frame rate above 0,
+// at most 1000 frames a second for at most an hour, so that a damaged file cannot ask for billions
+// of frames.
+bool RealOptionUsable(int nNumber, float fValue)
+{
+    if (!std::isfinite(fValue))
+        return false;
+    switch (nNumber)
+    {
+    case 16: // TransformScale
+        return fValue > 0.0f;
+    case 45: // AnimationFPS
+        return fValue > 0.0f && fValue <= 1000.0f;
+    case 46: // AnimationLength
+        return fValue >= 0.0f && fValue <= 3600.0f;
+    default:
+        return true;
+    }
+}
+} // namespace
+
 SExportOptions ExportOptionKeys::Read(const QSettings& settings, const std::set<int>& setShown, bool bGame,
                                       QStringList& astrNotTaken)
 {
@@ -221,7 +245,14 @@ SExportOptions ExportOptionKeys::Read(const QSettings& settings, const std::set<
         }
         case KIND_REAL:
         {
-            float fValue = value.toFloat();
+            bool bNumber = false;
+            float fValue = value.toFloat(&bNumber);
+            // A value an export cannot use keeps the current one and is named as not taken.
+            if (!bNumber || !RealOptionUsable(option.m_nNumber, fValue))
+            {
+                setRejected.insert(QLatin1String(option.m_pKey));
+                break;
+            }
             if (option.m_bUnitRange)
                 fValue = std::clamp(fValue, 0.0f, 1.0f);
             option.m_set(sRead, QVariant(fValue));

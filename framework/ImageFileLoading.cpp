@@ -110,7 +110,9 @@ bool TgaFits(const uint8_t* pHeader, size_t nLength, uint64_t nFileLength)
         const uint64_t nPackets = nAvailable / (1 + nPixelBytes);
         return nPixels <= nPackets * 128;
     }
-    return true;
+    // No other kind can be decoded, but the decoder allocates the declared picture before it
+    // finds that out: gigabytes for a damaged header.
+    return false;
 }
 
 bool PngFits(const uint8_t* pHeader, size_t nLength, uint64_t nFileLength)

@@ -1,5 +1,6 @@
 #include "app/tools/InstalledDataEditorImages.h"
 
+#include "app/tools/InstalledDataSceneModels.h"
 #include "app/tools/InstalledDataSprites.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <random>
 
 namespace
 {
@@ -216,6 +218,47 @@ bool WriteGenerationEditorImages(const QString& strFolder)
             std::fprintf(stderr, "Cannot write %s.\n", qPrintable(strPath));
             bAll = false;
         }
+    }
+    return bAll;
+}
+
+bool WriteSketchTextures(const QString& strFolder)
+{
+    const QString strSketch = strFolder + QStringLiteral("/sketch");
+    QDir().mkpath(strSketch);
+    // A fixed seed: every build writes the same pictures.
+    std::mt19937 generator(2718u);
+    std::uniform_int_distribution<int> grain(-6, 6);
+    QImage paper(256, 256, QImage::Format_ARGB32);
+    QImage graphite(64, 64, QImage::Format_ARGB32);
+    for (int y = 0; y < paper.height(); ++y)
+    {
+        for (int x = 0; x < paper.width(); ++x)
+        {
+            const int nGrain = grain(generator);
+            paper.setPixel(x, y, qRgb(244 + nGrain / 2, 240 + nGrain / 2, 226 + nGrain));
+        }
+    }
+    for (int y = 0; y < graphite.height(); ++y)
+    {
+        for (int x = 0; x < graphite.width(); ++x)
+        {
+            const int nGrey = 60 + 4 * grain(generator);
+            graphite.setPixel(x, y, qRgba(nGrey, nGrey, nGrey, 255));
+        }
+    }
+    const QString strPaper = strSketch + QStringLiteral("/paper.dds");
+    const QString strGraphite = strSketch + QStringLiteral("/graphite.tga");
+    bool bAll = true;
+    if (!WriteDdsImage(paper, strPaper))
+    {
+        std::fprintf(stderr, "Cannot write %s.\n", qPrintable(strPaper));
+        bAll = false;
+    }
+    if (!WriteTgaImage(graphite, strGraphite))
+    {
+        std::fprintf(stderr, "Cannot write %s.\n", qPrintable(strGraphite));
+        bAll = false;
     }
     return bAll;
 }

@@ -4,20 +4,24 @@
 #include "assets/CAssets.h"
 #include "assets/cutout/CutoutMeshBuilder.h"
 #include "assets/SMeshLod.h"
+#include "framework/SMeshVertex.h"
 #include "framework/SVector3.h"
 #include "framework/CSplineProperty.h"
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
 #include "model/generators/CGenerator.h"
+#include "mesh/SSkinMesh.h"
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"
+#include "nodes/meshconverter/CConversionToolsNode.h"
 #include "scene/wind/CFan.h"
 
 #include <QDir>
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -514,6 +518,54 @@ SPlantRecipe MeshStump()
             spines,
         },
     };
+}
+
+// The modelled stump alone with a mesh converter below it, whose points the file sets afterwards.
+SPlantRecipe ConverterStump()
+{
+    SRecipeGenerator stump = WithMaterials(Generator("BranchMesh", -1, "Stump", MODE_ABSOLUTE,
+                                                     {
+                                                         Set(u"Generation:Absolute:Number", 1.0f, 0.0f),
+                                                         Set(u"Mesh:Scale", 1.6f, 0.0f),
+                                                         Set(u"Orientation:Rotate:X", 0.25f, 0.0f),
+                                                     }),
+                                           u"Mesh:Material", {kStumpBark});
+    return {
+        Disc(0.3f),
+        {
+            stump,
+            Generator("Conversion-Tools", 0, "Converter", MODE_ABSOLUTE,
+                      {Set(u"Generation:Absolute:Number", 1.0f, 0.0f)}),
+        },
+    };
+}
+
+// The converter's bottom and top points on the stump's axis, above the roots and below the cut: the
+// centres of the full-detail mesh's fourth and eighth rings (16 sides and a seam twin each).
+bool PlaceConverterPoints(CTreeModel& model)
+{
+    for (CGenerator* pGenerator : model.GetGenerators())
+    {
+        for (CNode* pNode : pGenerator->GetNodes())
+        {
+            auto* pConverter = dynamic_cast<CConversionToolsNode*>(pNode);
+            CNode* pMesh = pConverter != nullptr ? pConverter->GetParentNode() : nullptr;
+            const SSkinMesh* pSkin = pMesh != nullptr ? pMesh->GetGeometryPartBuffer(0, 0) : nullptr;
+            if (pSkin == nullptr || pSkin->m_uiNumVertices < 9 * 17)
+                continue;
+            auto RingCentre = [&](std::uint32_t uRing) {
+                SVector3 vecSum;
+                for (std::uint32_t k = 0; k < 16; ++k)
+                    vecSum += pSkin->m_pVertices[uRing * 17 + k].m_vecPosition;
+                return vecSum / 16.0f;
+            };
+            pConverter->SetRegionEnd(CConversionToolsNode::POINT_BOTTOM, RingCentre(3));
+            pConverter->SetRegionEnd(CConversionToolsNode::POINT_TOP, RingCentre(7));
+            return true;
+        }
+    }
+    std::fprintf(stderr, "The converter sample has no converter on a mesh.\n");
+    return false;
 }
 
 SPlantRecipe WithoutLast(SPlantRecipe recipe)
@@ -1069,6 +1121,11 @@ std::vector<SInstalledFile> SampleFiles()
         aTree.push_back(Keep(u"Dynamic LOD:Fronds", 0.45f));
         return file;
     };
+    auto WithPoints = [](SInstalledFile file, std::function<bool(CTreeModel&)> fnPlace)
+    {
+        file.m_fnAfterCompute = std::move(fnPlace);
+        return file;
+    };
     // Names are unique across the folders: the command line finds a sample by name alone.
     return {
         WithLods(WithTrunkCollision(WithWind(File("samples/Games/Linden.avp", Linden(), "Linden",
@@ -1103,6 +1160,11 @@ std::vector<SInstalledFile> SampleFiles()
                       "A modelled stump placed as a branch mesh; shoots grow from points sampled over its "
                       "surface, and hidden spines lend it their wind."),
                  aVfxWind),
+        WithPoints(File("samples/Learning/Stump_converter.avp", ConverterStump(), "Stump converter",
+                        "A mesh converter on a modelled stump: its points mark a stretch of the trunk that it "
+                        "unwraps into a tileable region, ready to be baked and converted into a branch or a "
+                        "trunk."),
+                   PlaceConverterPoints),
     };
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class CGenerator;
@@ -82,6 +83,8 @@ struct SInstalledFile
     bool m_bTextured = true;
     // Collision capsules of the model (models only): start x, y, z, end x, y, z and radius.
     std::vector<std::array<float, 7>> m_aCollisionCapsules;
+    // Node settings that need the computed tree (models only); the model computes again after them.
+    std::function<bool(CTreeModel&)> m_fnAfterCompute;
 };
 
 // Generation modes by their place in "Generation:Mode".

@@ -354,22 +354,6 @@ QImage PaintShading(const QColor& colorCentre, const QColor& colorEdge)
     return image;
 }
 
-bool WriteDds(const QImage& image, const QString& strPath)
-{
-    const QImage rgba = image.convertToFormat(QImage::Format_ARGB32);
-    FIBITMAP* pBitmap = FreeImage_Allocate(rgba.width(), rgba.height(), 32);
-    if (pBitmap == nullptr)
-        return false;
-    // FreeImage keeps rows bottom first, pixels as blue, green, red, alpha like ARGB32 in memory.
-    for (int y = 0; y < rgba.height(); ++y)
-        std::memcpy(FreeImage_GetScanLine(pBitmap, rgba.height() - 1 - y), rgba.constScanLine(y),
-                    std::size_t(rgba.width()) * 4);
-    STextureExportRecord record;
-    const bool bWritten = WriteDdsFile(pBitmap, strPath.toStdString(), TextureUsagePlain, record);
-    FreeImage_Unload(pBitmap);
-    return bWritten;
-}
-
 // A dot icon: a white ring with a letter, tinted by the viewport.
 QImage PaintHelperDot(const QString& strLetter)
 {
@@ -423,6 +407,22 @@ bool Report(bool bWritten, const QString& strPath)
 
 } // namespace
 
+bool WriteDdsImage(const QImage& image, const QString& strPath)
+{
+    const QImage rgba = image.convertToFormat(QImage::Format_ARGB32);
+    FIBITMAP* pBitmap = FreeImage_Allocate(rgba.width(), rgba.height(), 32);
+    if (pBitmap == nullptr)
+        return false;
+    // FreeImage keeps rows bottom first, pixels as blue, green, red, alpha like ARGB32 in memory.
+    for (int y = 0; y < rgba.height(); ++y)
+        std::memcpy(FreeImage_GetScanLine(pBitmap, rgba.height() - 1 - y), rgba.constScanLine(y),
+                    std::size_t(rgba.width()) * 4);
+    STextureExportRecord record;
+    const bool bWritten = WriteDdsFile(pBitmap, strPath.toStdString(), TextureUsagePlain, record);
+    FreeImage_Unload(pBitmap);
+    return bWritten;
+}
+
 bool WriteSceneObjectModels(const QString& strFolder)
 {
     bool bAll = true;
@@ -439,9 +439,9 @@ bool WriteSceneObjectModels(const QString& strFolder)
            bAll;
 
     const QString strFan = strObjects + QStringLiteral("/FanMap.dds");
-    bAll = Report(WriteDds(PaintShading(QColor(235, 238, 240), QColor(120, 130, 140)), strFan), strFan) && bAll;
+    bAll = Report(WriteDdsImage(PaintShading(QColor(235, 238, 240), QColor(120, 130, 140)), strFan), strFan) && bAll;
     const QString strLight = strObjects + QStringLiteral("/LightMap.dds");
-    bAll = Report(WriteDds(PaintShading(QColor(250, 245, 225), QColor(140, 135, 120)), strLight), strLight) && bAll;
+    bAll = Report(WriteDdsImage(PaintShading(QColor(250, 245, 225), QColor(140, 135, 120)), strLight), strLight) && bAll;
     for (const char* pName : {"Projector_AO.png", "Orthographic_AO.png", "Perspective_AO.png"})
     {
         const QString strPath = strObjects + QStringLiteral("/") + QString::fromLatin1(pName);

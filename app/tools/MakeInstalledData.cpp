@@ -84,6 +84,8 @@ bool WriteInstalledFile(CHeadlessApp& app, const QString& strRoot, const SInstal
     }
     if (bWritten && (bOffered || !bTemplate))
         bWritten = model.ComputeHeadless(0);
+    if (bWritten && !bTemplate && file.m_fnAfterCompute)
+        bWritten = file.m_fnAfterCompute(model) && model.ComputeHeadless(0);
     // Pictures show each generator with its first material's texture, or in its colour.
     std::map<const CGenerator*, SPictureLook> mapLooks;
     for (std::size_t i = 0; i < apGenerators.size(); ++i)
@@ -151,6 +153,7 @@ int main(int argc, char** argv)
     bAll = WriteSceneObjectModels(strRoot + QStringLiteral("/app_data")) && bAll;
     bAll = WriteDecalGrid(strRoot + QStringLiteral("/app_data")) && bAll;
     bAll = WriteGenerationEditorImages(strRoot + QStringLiteral("/app_data")) && bAll;
+    bAll = WriteSketchTextures(strRoot + QStringLiteral("/app_data")) && bAll;
     for (const auto& aFiles : {InternalTemplateFiles(), TreeTemplateFiles(), GeneratorTemplateFiles(), SampleFiles()})
     {
         for (const SInstalledFile& file : aFiles)

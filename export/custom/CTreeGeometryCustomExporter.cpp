@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <vector>
 
@@ -149,9 +150,17 @@ void ScanCustomExportersIn(const QString& strFolder)
     const QFileInfoList aEntries = dir.entryInfoList({QStringLiteral("*.avme")}, QDir::Files, QDir::NoSort);
     for (const QFileInfo& entry : aEntries)
     {
+        // A descriptor that cannot be used is named, so its author learns why no exporter appeared.
+        const auto Refuse = [&entry](const char* pReason) {
+            ZelSysApp::PrintMessage(ZelSysApp::Get(), "<warning>The custom exporter [%s] was not added: %s.\n",
+                                    entry.fileName().toUtf8().constData(), pReason);
+        };
         ZelMasterXMLInterface xml;
         if (!xml.Load(entry.absoluteFilePath().toStdString()) || xml.GetRootName() != "ArborvaneMeshExporter")
+        {
+            Refuse("the file is not an exporter descriptor");
             continue;
+        }
         auto pExporter = std::make_unique<CTreeGeometryCustomExporter>();
         pExporter->m_strMenuName = xml.GetChildString("Name", "");
         pExporter->m_strExtension = xml.GetChildString("Extension", "");
@@ -160,7 +169,21 @@ void ScanCustomExportersIn(const QString& strFolder)
         pExporter->m_bGameExporter = xml.GetChildBool("GameExporter", false);
         pExporter->m_strFolder = dir.absolutePath();
         if (pExporter->m_strExtension.empty())
+        {
+            Refuse("it names no file extension");
             continue;
+        }
+        // Files are matched to exporters by their lower-case extension, which is one word.
+        std::string& strExtension = pExporter->m_strExtension;
+        if (!std::all_of(strExtension.begin(), strExtension.end(), [](char c) {
+                return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+            }))
+        {
+            Refuse("its extension is not a file extension");
+            continue;
+        }
+        std::transform(strExtension.begin(), strExtension.end(), strExtension.begin(),
+                       [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
         // Every custom export needs the raw XML exporter for its hand-off file, and the program's
         // own formats stay with the program.
         if (GetExporterExtension("." + pExporter->m_strExtension) == "xml" || IsBuiltInExtension(pExporter->m_strExtension))

@@ -65,6 +65,7 @@ CGenerationEditor::~CGenerationEditor()
 void CGenerationEditor::SetModel(CTreeModel* pModel)
 {
     m_pModel = pModel;
+    m_setColourRecorded.clear();
     m_pHoverGenerator = nullptr;
     m_pPressedGenerator = nullptr;
     m_pMessageBadgeGenerator = nullptr;
@@ -257,15 +258,7 @@ void CGenerationEditor::KeyPressEvent(QKeyEvent* pEvent)
         }
         else if (bShift)
         {
-            std::vector<CGenerator*> apSelected;
-            m_pModel->GetSelectedGenerators(apSelected);
-            std::vector<CGenerator*> apDescendants;
-            for (CGenerator* pGenerator : apSelected)
-                m_pModel->GetDescendantGenerators(pGenerator, apDescendants);
-            for (CGenerator* pDescendant : apDescendants)
-                pDescendant->SetSelected(true);
-            if (pApp != nullptr)
-                pApp->SelectionChanged(false);
+            SlotSelectAllDescendants();
         }
         break;
     case Qt::Key_E:
@@ -284,7 +277,9 @@ void CGenerationEditor::KeyPressEvent(QKeyEvent* pEvent)
         m_pModel->SetVisibilityMode(1);
         break;
     case Qt::Key_L:
-        if (!bShift)
+        if (bShift)
+            SlotSelectAllLike();
+        else
             m_pModel->ToggleLockSelectedGenerators();
         break;
     case Qt::Key_T:
@@ -423,14 +418,4 @@ void CGenerationEditor::SlotConvertToBatchedLeaf()
     m_pModel->GetSelectedGenerators(apSelected);
     for (CGenerator* pGenerator : apSelected)
         ConvertGenerator(pGenerator, QStringLiteral("BatchedLeaf"));
-}
-
-void CGenerationEditor::SlotStandard()
-{
-    SetCompact(false);
-}
-
-void CGenerationEditor::SlotCompact()
-{
-    SetCompact(true);
 }

@@ -11,17 +11,22 @@
 #include <QColor>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 class CForceObject;
+class CGenerationEditorHost;
 class CGenerator;
 class CLink;
 class CMiniColorDialog;
 class CTreeModel;
+class QMenu;
 class QMimeData;
 class QOpenGLWidget;
 
@@ -116,6 +121,8 @@ public:
     void SetShowAllNames(bool bShowAll);
     // 0 none, 1 total time, 2 average time, 3 polygon count.
     void SetStatisticsMode(int nMode);
+    // The next draw frames the whole layout.
+    void SetZoomPending() { m_bZoomPending = true; }
 
     // ---- Layout ----
     void ComputeLayout();
@@ -191,22 +198,109 @@ public:
     void MoveSelectionLeft();
     void MoveSelectionRight();
 
+    // ---- Menus and commands ----
+    // The window around the editor: the active tree window's commands and the save dialog.
+    void SetHost(CGenerationEditorHost* pHost) { m_pHost = pHost; }
+    // Built fresh and run at the pointer.
+    void ShowGeneratorMenu(bool bFromRibbon);
+    void ShowBackgroundMenu(bool bFromRibbon);
+    void ShowAddMenu();
+    // Fill a menu the way the menus above are filled.
+    void BuildGeneratorMenu(QMenu* pMenu, bool bFromRibbon);
+    void BuildBackgroundMenu(QMenu* pMenu, bool bFromRibbon);
+    // An empty folder stands for the template root folder.
+    void BuildAddMenu(QMenu* pMenu, const QString& strFolder);
+    void AddGeometryForceActions(QMenu* pMenu);
+    void AddHandDrawingMenu(CGenerationEditor* pReceiver, QMenu* pMenu, bool bAnyHandDrawn,
+                            bool bAnySupportsHandDrawing);
+    void AddLayoutActions(CGenerationEditor* pReceiver, QMenu* pMenu);
+    void AddTemplateFile(const std::string& strPath);
+    // "templates/Combined" beside the application folder, or "templates" when that is missing.
+    const QString& GetTemplateRoot();
+    // Whether the tree holds legacy generators; the flags are only ever set, for selected ones.
+    bool FindLegacyGenerators(bool& bSpinesSelected, bool& bLeavesSelected) const;
+
+    // Data of force selection actions: all forces but geometry forces, all geometry forces, or the
+    // force at (data - knFirstForceIndexData) of the model's force list.
+    static constexpr int knAllForcesData = 0;
+    static constexpr int knAllGeometryForcesData = 1;
+    static constexpr int knFirstForceIndexData = 2;
+    // Data of collision-object selection actions: all of them, or the object at (data - 1).
+    static constexpr int knAllCollisionObjectsData = 0;
+
 public slots:
     void SlotZoomAll();
+    void SlotAddTemplate();
+    void SlotAddDefault();
     void SlotArrangeGenerators();
+    void SlotOrganize();
     void SlotToggleVisibility();
     void SlotMoveUp();
     void SlotMoveDown();
     void SlotMoveLeft();
     void SlotMoveRight();
+    void SlotRename();
+    void SlotSaveAsTemplate();
+    void SlotAddTemplateFromFile();
+    void SlotSelectForce();
+    void SlotToggleForceVisibility();
+    void SlotToggleMeshForceVisibility();
+    void SlotSelectCollisionObject();
+    void SlotAddCollisionSphere();
+    void SlotAddCollisionCapsule();
+    void SlotToggleCollisionObjectVisibility();
+    void SlotAddForce();
+    void SlotAddMeshForce();
+    void SlotAddGeneratorMeshForce();
+    void SlotGenerateCollisionPrimitives();
+    void SlotCut();
+    void SlotCopy();
+    void SlotPaste();
+    void SlotPasteInto();
     void SlotDuplicate();
+    void SlotPasteProperties();
+    void SlotTarget();
+    void SlotToggleLock();
+    void SlotConvertToHandDrawn();
+    void SlotClearNodeEdits();
+    void SlotSelectNodesWithEdits();
+    void SlotRandomize();
+    void SlotClearVariances();
+    void SlotUniformVariances();
+    void SlotGaussianVariances();
+    void SlotCohesiveVariances();
+    void SlotBlendedVariances();
     void SlotDelete();
+    void SlotSelectAllLike();
+    void SlotSelectAllLikeLevel();
+    void SlotSelectAllLikeSameColor();
+    void SlotSelectAndRevealHiddenNodes();
+    void SlotUpgradeLegacyGenerators();
     void SlotConvertToLeafMesh();
     void SlotConvertToBatchedLeaf();
-    void SlotStandard();
-    void SlotCompact();
+    void SlotClearHandDrawn();
+    void SlotAddToForce();
+    void SlotRemoveFromForce();
+    void SlotReplaceInForce();
+    void SlotShowAllNames();
+    void SlotShowSelectedNames();
+    void SlotSetForegroundColor();
+    void SlotSetBackgroundColor();
     void ForegroundColorChanged(const QColor& colour);
     void BackgroundColorChanged(const QColor& colour);
+    void SlotResetForegroundColor();
+    void SlotResetBackgroundColor();
+    void SlotStandard();
+    void SlotCompact();
+    void SlotSelectAllDescendants();
+    void SlotSelectAllLikeDescendants();
+    void SlotSelectAllLikeDescendantsSameColor();
+    void SlotClearFreehandEdits();
+    void SlotTimes();
+    void SlotUniqueNames();
+    void RevertSelected();
+    void RevertAll();
+    void ProcessTemplates();
 
 private:
     // Layout
@@ -225,6 +319,26 @@ private:
     void RecordUndoSnapshots(const std::vector<CGenerator*>& apGenerators, const QString& strLabel) const;
     void MoveSelectionAlongRow(bool bRight);
     void SetSelectionIconColor(const QColor& colour, bool bForeground);
+
+    // Commands
+    // The model's next draw notices the added or removed generators.
+    static void NoteGeneratorSetChanged(CTreeModel& model);
+    // The data of the action that sent the running slot; invalid when no action sent it.
+    QVariant SenderData() const;
+    bool HasActiveTreeWindow() const;
+    void RevertGenerators(bool bSelectedOnly);
+    // The force of the model's list at the sending action's index, or null.
+    CForceObject* SenderForce() const;
+    void OpenIconColorDialog(bool bForeground);
+    void ResetSelectionIconColor(bool bForeground);
+    // The reference of the likeness commands: the last selected generator in the model's order.
+    CGenerator* LastSelectedGenerator() const;
+    // Selects the candidates that match the reference; bLevel, bColour add those tests.
+    void SelectAlike(const std::vector<CGenerator*>& apCandidates, bool bLevel, bool bColour);
+    std::vector<CGenerator*> DescendantsOfSelection();
+    void RunNodeSelection(bool bHidden);
+    // nDistribution -1 clears the variance amounts instead.
+    void SetSelectionVariances(const QString& strLabel, float fCohesion, int nDistribution);
 
     // Drawing
     void LoadFont();
@@ -282,6 +396,11 @@ private:
     int m_nHoverIconHit = -1;
     CMiniColorDialog* m_pColorDialog = nullptr;
     int m_nStatisticsMode = 0;
+    CGenerationEditorHost* m_pHost = nullptr; // not owned
+    // Generators whose icon colour the open colour picker has recorded for undo (compared only).
+    std::set<const CGenerator*> m_setColourRecorded;
+    // False while a context menu of any editor is open, so a second right press opens none.
+    static bool s_bMenuGuard;
 
     static bool s_bLandscape;
     static bool s_bCompact;

@@ -124,9 +124,8 @@ void CGenerationEditor::InitializeGL()
     const QString strFolder = pApp != nullptr ? pApp->GetAppDirectory() : QString();
     for (int i = 0; i < ImageCount; ++i)
         m_aImages[size_t(i)].Load((strFolder + QString::fromLatin1(GetImagePaths()[size_t(i)])).toStdString(), true);
-    m_strTemplateRoot = strFolder + QStringLiteral("/../templates/Combined");
-    if (!QDir(m_strTemplateRoot).exists())
-        m_strTemplateRoot = strFolder + QStringLiteral("/../templates");
+    m_strTemplateRoot.clear();
+    GetTemplateRoot();
 }
 
 void CGenerationEditor::LoadFont()

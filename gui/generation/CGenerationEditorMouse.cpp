@@ -107,13 +107,18 @@ void CGenerationEditor::MouseDown(ZelMouseState& mouse)
     {
         m_view.SetZoomMode(ZelGrid::ZoomNone);
     }
-    else if (nButton == ZelMouseState::kRight && !IsMayaAltNavigation(pApp))
+    else if (nButton == ZelMouseState::kRight && !IsMayaAltNavigation(pApp) && s_bMenuGuard)
     {
-        // A right press selects what it is over; the menus that follow belong to the commands.
+        s_bMenuGuard = false;
         ClickSelect(m_pHoverGenerator != nullptr && !m_pHoverGenerator->IsSelected());
         RequestEditorRefresh();
         std::vector<ZelDisplayObject*> apSelection;
         m_pModel->GetSelection(apSelection, true);
+        if (m_pModel->HasSelectedGenerator())
+            ShowGeneratorMenu(false);
+        else
+            ShowBackgroundMenu(false);
+        s_bMenuGuard = true;
     }
     RequestEditorRefresh();
     m_view.GetMouse(m_afBoxAnchor[0], m_afBoxAnchor[1]);
@@ -467,7 +472,7 @@ void CGenerationEditor::MouseDoubleClick(ZelMouseState& mouse)
     ZelSysApp* pApp = ZelSysApp::Get();
     if (pApp != nullptr && pApp->IsControlPressed())
     {
-        // Selecting every generator like the selected ones is one of the editor's commands.
+        SlotSelectAllLike();
         return;
     }
     m_pHoverGenerator->ToggleCollapsed(m_fAnimationT);

@@ -22,13 +22,13 @@ void RecordCreatedForUndo(ZelBase* pObject, const QString& strLabel)
         pApp->AddUndo(pObject, strLabel, true);
 }
 
-void NoteGeneratorSetChanged(CTreeModel& model)
+} // namespace
+
+void CGenerationEditor::NoteGeneratorSetChanged(CTreeModel& model)
 {
     model.InvalidateRenderBuffers();
     model.SetNeedsCompute();
 }
-
-} // namespace
 
 void CGenerationEditor::RecordUndoSnapshots(const std::vector<CGenerator*>& apGenerators, const QString& strLabel) const
 {
@@ -465,7 +465,9 @@ void CGenerationEditor::SetSelectionIconColor(const QColor& colour, bool bForegr
     {
         if (!pGenerator->IsSelected())
             continue;
-        RecordUndoSnapshots({pGenerator}, QStringLiteral("icon colour"));
+        // The picker sends every colour the user passes: one undo step per generator and opening.
+        if (m_setColourRecorded.insert(pGenerator).second)
+            RecordUndoSnapshots({pGenerator}, QStringLiteral("icon colour"));
         if (bForeground)
             pGenerator->SetForegroundIconColor(afColor);
         else

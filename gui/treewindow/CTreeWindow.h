@@ -610,6 +610,8 @@ protected:
 signals:
     // The property bar shows only the properties the text names.
     void PropertyFilterRequested(const QString& strFilter);
+    // The add-geometry button: the template picker at the screen point, or the template menu.
+    void AddGeometryRequested(const QPoint& position, bool bPicker);
 
 private:
     void ApplyTransparencyMode(int nMode);

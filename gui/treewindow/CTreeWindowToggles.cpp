@@ -11,7 +11,9 @@
 #include "scene/wind/CFan.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QVariant>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -242,7 +244,13 @@ void CTreeWindow::SlotToggleDisableCompute()
 
 void CTreeWindow::SlotAddGeometry()
 {
-    ZelSysApp::PrintMessage(ZelSysApp::Get(), "<note>Adding geometry from the ribbon is not built yet.\n");
+    ZelSysApp* pApp = ZelSysApp::Get();
+    const bool bPicker = pApp != nullptr && pApp->IsShiftPressed();
+    // The picker opens below the button's bottom-left corner.
+    QPoint position = QCursor::pos();
+    if (const auto* pButton = qobject_cast<const QWidget*>(sender()))
+        position = pButton->mapToGlobal(pButton->rect().bottomLeft());
+    emit AddGeometryRequested(position, bPicker);
 }
 
 // ---- Transform modes ----

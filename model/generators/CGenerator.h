@@ -211,6 +211,9 @@ public:
     std::array<float, 4> GetForegroundIconColor() const;
     void SetBackgroundIconColor(const std::array<float, 4>& afColor);
     void SetForegroundIconColor(const std::array<float, 4>& afColor);
+    // The template node's colour shows again.
+    void ResetBackgroundIconColor() { m_bSetBackgroundIconColor = false; }
+    void ResetForegroundIconColor() { m_bSetForegroundIconColor = false; }
     QString GetNodeCountText();
     float NextForceMarkerAngle();
     // Position of the icon within its row, counted over all rows; saved with the generator.

@@ -129,6 +129,7 @@ TEST(ImageFileLoading, HeaderFitsOnlyFilesLongEnoughForTheirPixels)
         {"TGA run-length short", FIF_TARGA, TgaHeader(10, 4, 2, 24), 18 + 3, false},
         {"TGA run-length lying", FIF_TARGA, TgaHeader(10, 65535, 65535, 32), 100000, false},
         {"TGA header cut", FIF_TARGA, std::vector<uint8_t>(17, 0), 1000, false},
+        {"TGA of a kind no decoder reads", FIF_TARGA, TgaHeader(0xff, 51210, 32060, 16), 574, false},
         // 1000 x 1000 RGBA rows of 4001 bytes expand at most 1032 times.
         {"PNG within deflate's bound", FIF_PNG, PngHeader(1000, 1000, 8, 6), 3877, true},
         {"PNG beyond deflate's bound", FIF_PNG, PngHeader(1000, 1000, 8, 6), 3876, false},

@@ -34,60 +34,97 @@ float StitchClipWinding(const std::vector<SMeshVertex>& aVertices, const std::in
 }
 } // namespace
 
-TEST(ClipTriangleByPlane, SplitsDropsAndMarksByTheSideOfEachCorner)
+TEST(ClipTriangleByPlane, EveryCornerAboveBelowOrOnThePlaneInEveryMode)
 {
-    struct SCase
+    // Corner k sits at height afHeight[(nCase / 3^k) % 3] over the plane z = 0; its x is also its u.
+    const float afHeight[3] = {1.0f, -1.0f, 0.0f};
+    const SPlane plane(SVector3(0, 0, 1), 0.0f);
+    for (int nCase = 0; nCase < 27; ++nCase)
     {
-        const char* m_szName;
-        SPlane m_plane;
-        bool m_bRemoveAbove;
-        std::size_t m_nVertices;  // after the clip
-        std::size_t m_nTriangles; // after dropping the -1 entries
-    };
-    const SCase aCases[] = {
-        {"all below", SPlane(SVector3(0, 0, 1), -1.0f), true, 3, 1},
-        {"on the plane counts as below", SPlane(SVector3(0, 0, 1), 0.0f), true, 3, 1},
-        {"all above, kept", SPlane(SVector3(0, 0, 1), 1.0f), false, 3, 1},
-        {"all above, dropped", SPlane(SVector3(0, 0, 1), 1.0f), true, 3, 0},
-        {"one corner above, split", SPlane(SVector3(1, 0, 0), -0.5f), false, 5, 3},
-        {"one corner above, dropped", SPlane(SVector3(1, 0, 0), -0.5f), true, 5, 2},
-        {"two corners above, dropped", SPlane(SVector3(-1, 0, 0), 0.5f), true, 5, 1},
-    };
-    for (const SCase& test : aCases)
-    {
-        SCOPED_TRACE(test.m_szName);
-        std::vector<SMeshVertex> aVertices = StitchClipTriangle();
-        std::vector<std::int32_t> anIndices = {0, 1, 2};
-        std::vector<SVector3> aCut;
-        std::vector<std::int32_t> anCut;
-        ClipTriangleByPlane(test.m_plane, aVertices, anIndices, 0, 1, 2, 9, test.m_bRemoveAbove, true, &aCut,
-                            &anCut);
-        anIndices.erase(std::remove(anIndices.begin(), anIndices.end(), -1), anIndices.end());
-        EXPECT_EQ(aVertices.size(), test.m_nVertices);
-        ASSERT_EQ(anIndices.size(), 3 * test.m_nTriangles);
-        for (std::size_t t = 0; t < anIndices.size(); t += 3)
+        std::vector<SMeshVertex> aCorners = StitchClipTriangle();
+        int nAbove = 0;
+        int nLone = -1;
+        for (int k = 0, nDigits = nCase; k < 3; ++k, nDigits /= 3)
         {
-            // Every part keeps the winding, and no part lies above a dropping plane.
-            EXPECT_GT(StitchClipWinding(aVertices, &anIndices[t]), 0.0f);
-            for (std::size_t k = 0; k < 3 && test.m_bRemoveAbove; ++k)
-            {
-                const SVector3& p = aVertices[std::size_t(anIndices[t + k])].m_vecPosition;
-                EXPECT_LE(test.m_plane.m_vecNormal.Dot(p) + test.m_plane.m_fDistance, 1e-6f);
-            }
+            SMeshVertex& corner = aCorners[std::size_t(k)];
+            corner.m_vecPosition.z = afHeight[nDigits % 3];
+            corner.m_afTexCoords[0] = corner.m_vecPosition.x;
+            corner.m_nPickIndex = 10 + k;
+            nAbove += corner.m_vecPosition.z > 0.0f ? 1 : 0;
         }
-        const bool bCut = test.m_nVertices == 5;
-        EXPECT_EQ(aCut.size(), bCut ? 2u : 0u);
-        EXPECT_EQ(anCut, bCut ? (std::vector<std::int32_t>{3, 4}) : std::vector<std::int32_t>());
-        for (std::size_t i = 0; i < aVertices.size(); ++i)
+        for (int k = 0; k < 3; ++k)
         {
-            const SVector3& p = aVertices[i].m_vecPosition;
-            const bool bAbove = test.m_plane.m_vecNormal.Dot(p) + test.m_plane.m_fDistance > 1e-6f;
-            // New vertices sit on the cut; corners on or below it are marked.
-            const float fMark = i >= 3 ? -2.0f : (bAbove ? 1.0f : -1.0f);
-            EXPECT_FLOAT_EQ(aVertices[i].m_afLodData[3], fMark) << i;
-            if (i >= 3)
+            const bool bAbove = aCorners[std::size_t(k)].m_vecPosition.z > 0.0f;
+            if ((nAbove == 1 && bAbove) || (nAbove == 2 && !bAbove))
+                nLone = k;
+        }
+        const bool bCrossing = nAbove == 1 || nAbove == 2;
+        std::vector<std::int32_t> anKept; // the parts without a corner above, when the clip only splits
+        for (const bool bRemoveAbove : {false, true})
+        {
+            for (const bool bMarkCut : {false, true})
             {
-                EXPECT_NEAR(test.m_plane.m_vecNormal.Dot(p) + test.m_plane.m_fDistance, 0.0f, 1e-6f);
+                SCOPED_TRACE(testing::Message() << "case " << nCase << " remove " << bRemoveAbove << " mark " << bMarkCut);
+                std::vector<SMeshVertex> aVertices = aCorners;
+                std::vector<std::int32_t> anIndices = {0, 1, 2};
+                std::vector<SVector3> aCut;
+                std::vector<std::int32_t> anCut;
+                ClipTriangleByPlane(plane, aVertices, anIndices, 0, 1, 2, 9, bRemoveAbove, bMarkCut, &aCut, &anCut);
+                if (!bCrossing)
+                {
+                    EXPECT_EQ(anIndices, (bRemoveAbove && nAbove == 3 ? std::vector<std::int32_t>{-1, -1, -1}
+                                                                      : std::vector<std::int32_t>{0, 1, 2}));
+                }
+                anIndices.erase(std::remove(anIndices.begin(), anIndices.end(), -1), anIndices.end());
+
+                ASSERT_EQ(aVertices.size(), bCrossing ? 5u : 3u);
+                const std::size_t nTriangles = !bCrossing ? (bRemoveAbove && nAbove == 3 ? 0 : 1)
+                                               : !bRemoveAbove ? 3
+                                                               : (nAbove == 1 ? 2 : 1);
+                ASSERT_EQ(anIndices.size(), 3 * nTriangles);
+                EXPECT_EQ(aCut.size(), bCrossing ? 2u : 0u);
+                EXPECT_EQ(anCut, bCrossing ? (std::vector<std::int32_t>{3, 4}) : std::vector<std::int32_t>());
+                for (std::size_t i = 0; i < aVertices.size(); ++i)
+                {
+                    const SMeshVertex& vertex = aVertices[i];
+                    const float fMark = !bMarkCut ? 1.0f : i >= 3 ? -2.0f : vertex.m_vecPosition.z > 0.0f ? 1.0f : -1.0f;
+                    EXPECT_FLOAT_EQ(vertex.m_afLodData[3], fMark) << i;
+                }
+                if (bCrossing)
+                {
+                    // J on the edge from the corner after the lone one, K from the one after that;
+                    // both on the plane, interpolated, keeping their first corner's id.
+                    for (int n = 0; n < 2; ++n)
+                    {
+                        const SMeshVertex& vertex = aVertices[std::size_t(3 + n)];
+                        EXPECT_NEAR(vertex.m_vecPosition.z, 0.0f, 1e-6f);
+                        EXPECT_FLOAT_EQ(vertex.m_afTexCoords[0], vertex.m_vecPosition.x);
+                        EXPECT_EQ(vertex.m_nPickIndex, 10 + (nLone + 1 + n) % 3);
+                        EXPECT_EQ(aCut[std::size_t(n)], vertex.m_vecPosition);
+                    }
+                }
+                float fArea = 0.0f;
+                std::vector<std::int32_t> anBelow;
+                for (std::size_t t = 0; t < anIndices.size(); t += 3)
+                {
+                    const float fWinding = StitchClipWinding(aVertices, &anIndices[t]);
+                    EXPECT_GE(fWinding, -1e-6f);
+                    fArea += fWinding;
+                    bool bBelow = true;
+                    for (std::size_t k = 0; k < 3; ++k)
+                        bBelow = bBelow && aVertices[std::size_t(anIndices[t + k])].m_vecPosition.z <= 1e-6f;
+                    if (bBelow)
+                        anBelow.insert(anBelow.end(), anIndices.begin() + std::ptrdiff_t(t),
+                                       anIndices.begin() + std::ptrdiff_t(t + 3));
+                }
+                // Splitting keeps the whole triangle; removing keeps exactly the parts not above.
+                if (!bRemoveAbove)
+                {
+                    EXPECT_NEAR(fArea, 1.0f, 1e-5f);
+                    anKept = anBelow;
+                }
+                else
+                    EXPECT_EQ(anIndices, anKept);
             }
         }
     }

@@ -343,6 +343,7 @@ TEST(MakeInstalledData, EverySampleExportsByNameWithItsTriangleCount)
         {"Pollard_willow", 14000, 22000, "Cut_wood_Mat"}, // caps on the cut ends
         {"Bare_tree", 2800, 5200, "Bark_Mat"},
         {"Stump_shoots", 900, 1500, "Stump_bark_Mat"}, // a modelled mesh for a trunk
+        {"Stump_converter", 200, 700, "Stump_bark_Mat"}, // a mesh converter adds nothing to exports
     };
     QStringList astrInstalled;
     QDirIterator it(DataFolder("samples"), {QStringLiteral("*.avp")}, QDir::Files, QDirIterator::Subdirectories);
@@ -388,6 +389,7 @@ TEST(MakeInstalledData, SamplesShowCapsLeafKindsAndBranchMeshes)
         {"Fin", "VFX/Oak.avp"},
         {"Leaf Mesh", "Learning/Hazel.avp"},
         {"BranchMesh", "Learning/Stump_shoots.avp"},
+        {"Conversion-Tools", "Learning/Stump_converter.avp"},
         {"Knot", "VFX/Oak.avp"},
         {"Decal", "VFX/Oak.avp"},
         {"MeshDetail", "VFX/Oak.avp"},
@@ -588,7 +590,7 @@ TEST(MakeInstalledData, SampleMaterialsNameTexturesThatLoad)
             }
         }
     }
-    EXPECT_EQ(nSamples, 9);
+    EXPECT_EQ(nSamples, 10);
     EXPECT_GE(nLeaves, 7);
 }
 

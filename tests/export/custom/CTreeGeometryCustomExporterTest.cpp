@@ -50,6 +50,8 @@ TEST(CTreeGeometryCustomExporter, ScanRegistersDescriptorsAndRefusesBuiltInExten
     WriteDescriptor(dir.path(), "xml.avme", DescriptorBody("xml", strConverter, ""));
     WriteDescriptor(dir.path(), "obj.avme", DescriptorBody("obj", strConverter, ""));
     WriteDescriptor(dir.path(), "noext.avme", DescriptorBody("", strConverter, ""));
+    WriteDescriptor(dir.path(), "upper.avme", DescriptorBody("ZZU", strConverter, ""));
+    WriteDescriptor(dir.path(), "dotted.avme", DescriptorBody("z.q", strConverter, ""));
     WriteExportFile(dir.path() + "/other.avme", "<SomethingElse><Extension>zzo</Extension></SomethingElse>");
     CTreeGeometryExporter* pBuiltInObj = FindGeometryExporter("tree.obj");
     ScanCustomExportersIn(dir.path());
@@ -59,12 +61,19 @@ TEST(CTreeGeometryCustomExporter, ScanRegistersDescriptorsAndRefusesBuiltInExten
     EXPECT_EQ(FindGameGeometryExporter("tree.zzq"), nullptr);
     EXPECT_NE(FindGameGeometryExporter("tree.zzg"), nullptr);
     EXPECT_NE(FindGeometryExporter("tree.zzy"), nullptr);
+    // Extensions match in any letter case; one that is no single word is refused.
+    EXPECT_NE(FindGeometryExporter("tree.ZZU"), nullptr);
+    EXPECT_NE(FindGeometryExporter("tree.zzu"), nullptr);
+    EXPECT_EQ(FindGeometryExporter("tree.z.q"), nullptr);
     EXPECT_EQ(FindGeometryExporter("tree.zzo"), nullptr);
     EXPECT_EQ(FindGeometryExporter("tree.obj"), pBuiltInObj);
     EXPECT_EQ(dynamic_cast<CTreeGeometryCustomExporter*>(FindGeometryExporter("tree.xml")), nullptr);
     const std::string strText = app.TakeText();
     EXPECT_NE(strText.find("[xml.avme] was not added"), std::string::npos);
     EXPECT_NE(strText.find("[obj.avme] was not added"), std::string::npos);
+    EXPECT_NE(strText.find("[noext.avme] was not added: it names no file extension."), std::string::npos);
+    EXPECT_NE(strText.find("[dotted.avme] was not added: its extension is not a file extension."), std::string::npos);
+    EXPECT_NE(strText.find("[other.avme] was not added: the file is not an exporter descriptor."), std::string::npos);
 
     // A new scan replaces the exporters of the last one.
     ScanCustomExportersIn(QString());

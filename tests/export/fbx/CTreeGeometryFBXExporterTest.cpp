@@ -258,11 +258,17 @@ TEST(CTreeGeometryFBXExporter, EverySampleReadsBackWithItsCountsMaterialsAndBone
         }
         // The root is named after the file.
         EXPECT_TRUE(sRead.m_setNodes.count(strSample.toStdString()));
-        EXPECT_FALSE(sRead.m_setBones.empty());
-
         SFbxTestScene scene;
         ASSERT_TRUE(scene.Load(strPath.toStdString())) << scene.m_reader.GetError();
         EXPECT_EQ(CountControlPoints(scene), CountExportLines(strObj, "v "));
+        // A modelled stump standing on the ground has no branches to bend: no bones, no skin.
+        if (strSample == QLatin1String("Stump_converter"))
+        {
+            EXPECT_TRUE(sRead.m_setBones.empty());
+            EXPECT_TRUE(scene.ObjectsOf("Deformer", "Skin").empty());
+            continue;
+        }
+        EXPECT_FALSE(sRead.m_setBones.empty());
         // Without smooth bones every control point belongs wholly to one bone node.
         const std::vector<const SFbxTestScene::SObject*> apSkins = scene.ObjectsOf("Deformer", "Skin");
         EXPECT_FALSE(apSkins.empty());

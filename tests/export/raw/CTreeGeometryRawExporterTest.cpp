@@ -240,6 +240,8 @@ TEST(CTreeGeometryRawExporterGame, WindElementFollowsTheModelsWindMode)
             EXPECT_EQ(CountRawListItems(wind.child("Branch").child("Curve")), 10u);
         }
         if (c.m_nKind == WIND_KIND_GAMES)
+        {
             EXPECT_EQ(CountRawListItems(wind.child("Ripple").child("Curve")), 20u);
+        }
     }
 }

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The long run of the damaged-input tests: every reader gets a million damaged inputs (or the count
+# given as the first argument) under the address and undefined-behaviour sanitizers, each input
+# limited to ARBORVANE_MUTATION_SECONDS (10 unless set). Readers run side by side, one per core.
+# Prints, per reader, the inputs tried, refused and loaded, and any failure with the command that
+# repeats it.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+count="${1:-1000000}"
+ARBORVANE_SANITIZE=1 bash "$root/scripts/build.sh"
+program="$root/build/asan/bin/robustness_tests"
+export ARBORVANE_MUTATIONS="$count"
+export ARBORVANE_MUTATION_SECONDS="${ARBORVANE_MUTATION_SECONDS:-10}"
+export ASAN_OPTIONS="max_allocation_size_mb=1024:allocator_may_return_null=0:${ASAN_OPTIONS:-}"
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp ${LSAN_OPTIONS:-}"
+export QT_QPA_PLATFORM=offscreen OMP_NUM_THREADS=1 OMP_WAIT_POLICY=passive
+logs="$(mktemp -d)"
+"$program" --gtest_list_tests | awk '/^[^ ]/ {suite=$1} /^  / {print suite $1}' |
+    xargs -P "$(nproc)" -I{} sh -c '"$0" --gtest_filter="$1" > "$2/$1.log" 2>&1 || echo "FAILED: $1 (log: $2/$1.log)"' \
+        "$program" {} "$logs"
+grep -h "inputs tried, \|Failed on \|crashed on \|stopped the reader on \|took longer than \|An allocation of " "$logs"/*.log

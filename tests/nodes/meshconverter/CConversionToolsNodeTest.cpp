@@ -1,0 +1,698 @@
+#include "nodes/meshconverter/CConversionToolsNode.h"
+
+#include "assets/CAssets.h"
+#include "assets/SMeshLod.h"
+#include "framework/CSplineProperty.h"
+#include "framework/SMeshVertexExtra.h"
+#include "framework/ZelMultiProperty.h"
+#include "framework/ZelProperty.h"
+#include "model/CTreeModel.h"
+#include "model/SGenerationMessageQueue.h"
+#include "model/document/CTreeDocument.h"
+#include "model/generators/CGenerator.h"
+#include "nodes/MeshLimbCapture.h"
+#include "scene/helpers/CTopoHelper.h"
+#include "tests/support/GeneratorSetup.h"
+#include "tests/support/SampleTree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int knConverterMaterial = 5;
+constexpr int knConverterMesh = 9;
+constexpr float kfConverterRadius = 0.5f;
+constexpr float kfConverterHeight = 4.0f;
+
+// The application of the converter tests: the installed templates beside the program, and a bake
+// that writes a colour map and its normal map where it is told to.
+class CConverterTestApp : public CSampleTreeApp
+{
+public:
+    QString GetAppDirectory() override
+    {
+        return m_bTemplatesMissing ? QStringLiteral("/nonexistent/bin")
+                                   : QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath();
+    }
+    bool m_bTemplatesMissing = false;
+    QString BakeNodeMaps(const std::vector<ZelBase*>& apNodes, int nWidth, int nHeight, const QString& strPath) override
+    {
+        m_nBakes += 1;
+        m_nBakeWidth = nWidth;
+        m_nBakeHeight = nHeight;
+        m_bExportingDuringBake = !apNodes.empty() && static_cast<CConversionToolsNode*>(apNodes[0])->IsExportingMaps();
+        for (const QString& strFile :
+             {strPath, QString(strPath).replace(QStringLiteral(".png"), QStringLiteral("_Normal.png"))})
+        {
+            QFile file(strFile);
+            if (file.open(QIODevice::WriteOnly))
+                file.write("map");
+        }
+        return strPath;
+    }
+    int m_nBakes = 0;
+    int m_nBakeWidth = 0;
+    int m_nBakeHeight = 0;
+    bool m_bExportingDuringBake = false;
+};
+
+// The limb's centre line at arc length s: straight up +Y, or bent toward +X on a circle of
+// curvature fBend.
+SVector3 ConverterCentreLine(float s, float fBend)
+{
+    if (fBend == 0.0f)
+        return SVector3(0.0f, s, 0.0f);
+    const float fRadius = 1.0f / fBend;
+    return SVector3(fRadius * (1.0f - std::cos(s * fBend)), fRadius * std::sin(s * fBend), 0.0f);
+}
+
+// A tube of 24 sides around the centre line, its rings at right angles to it, open at both ends.
+void ConverterTubeLevel(CAssets::SMeshLod& lod, float fBend)
+{
+    const int nSides = 24;
+    const int nRings = 32;
+    SBox box;
+    for (int r = 0; r <= nRings; ++r)
+    {
+        const float s = kfConverterHeight * float(r) / float(nRings);
+        const SVector3 vecCentre = ConverterCentreLine(s, fBend);
+        // The ring's outward direction in the bend's plane.
+        const SVector3 vecOut(std::cos(s * fBend), -std::sin(s * fBend), 0.0f);
+        for (int k = 0; k <= nSides; ++k)
+        {
+            const float fAngle = float(k) / float(nSides) * 2.0f * std::numbers::pi_v<float>;
+            const SVector3 vecNormal = vecOut * std::cos(fAngle) + SVector3(0.0f, 0.0f, 1.0f) * std::sin(fAngle);
+            SMeshLodVertex vertex;
+            vertex.Position = vecCentre + vecNormal * kfConverterRadius;
+            vertex.Normal = vecNormal;
+            vertex.Binormal = SVector3(std::sin(s * fBend), std::cos(s * fBend), 0.0f);
+            vertex.Tangent = vertex.Binormal.Cross(vertex.Normal);
+            vertex.TexCoord = {float(k) / float(nSides), s / kfConverterHeight};
+            lod.Vertices.push_back(vertex);
+            box.AddPoint(vertex.Position);
+        }
+    }
+    for (int r = 0; r < nRings; ++r)
+    {
+        for (int k = 0; k < nSides; ++k)
+        {
+            const int a = r * (nSides + 1) + k;
+            const int b = a + nSides + 1;
+            lod.Indices.insert(lod.Indices.end(), {a, b, a + 1, a + 1, b, b + 1});
+        }
+    }
+    lod.Extents = {box.m_vecMin.x, box.m_vecMin.y, box.m_vecMin.z, box.m_vecMax.x, box.m_vecMax.y, box.m_vecMax.z};
+    lod.OrigExtents = lod.Extents;
+    lod.OrigScale = 1.0f;
+    CAssets::ComputeVertexDistances(lod);
+}
+
+// Numbers may be spline or plain properties, as the template says.
+void ConverterSetNumber(CGenerator* pGenerator, const char16_t* szKey, float fValue)
+{
+    ZelProperty* pProperty = pGenerator->FindProperty(szKey);
+    ASSERT_NE(pProperty, nullptr);
+    if (pProperty->IsSplineProperty())
+        static_cast<CSplineProperty*>(pProperty)->SetValue(fValue);
+    else if (pProperty->GetType() == PT_REAL)
+        pProperty->SetReal(fValue);
+    else
+        pProperty->SetInt(int(fValue));
+}
+
+// A limb mesh on the tree's root and a converter below it.
+struct SConverterTree
+{
+    explicit SConverterTree(float fBend, int nMeshNodes = 1, bool bMeshParent = true)
+    {
+        app.SetDocument(&document);
+        CTreeModel& model = document.GetModel();
+        CAssets& assets = *model.GetAssets();
+        CAssets::SMesh& mesh = assets.GetMeshes()[assets.AddMesh("Limb", knConverterMesh)];
+        mesh.Embedded = true;
+        mesh.m_vLods.resize(1);
+        ConverterTubeLevel(mesh.m_vLods[0], fBend);
+        assets.GetMaterials()[assets.AddMaterial("Bark", knConverterMaterial)].CutoutMeshID = knConverterMesh;
+        CGenerator* pRoot = model.GetTreeGenerator();
+        SetFixedSeeds(pRoot, 10);
+        pMeshes = AddTestGenerator(
+            model,
+            SGeneratorSetup(bMeshParent ? QStringLiteral("BranchMesh") : QStringLiteral("Branch"), pRoot, 3, 20));
+        pConverter = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Conversion-Tools"), pMeshes, 3, 30));
+        if (pMeshes == nullptr || pConverter == nullptr)
+            return;
+        pMeshes->SetLevel(pRoot->GetLevel() + 1);
+        pConverter->SetLevel(pMeshes->GetLevel() + 1);
+        ConverterSetNumber(pMeshes, u"Generation:Absolute:Number", float(nMeshNodes));
+        ConverterSetNumber(pConverter, u"Generation:Absolute:Number", 1.0f);
+        if (bMeshParent)
+        {
+            auto* pRows = static_cast<ZelMultiProperty*>(pMeshes->FindProperty(u"Mesh:Material"));
+            if (pRows->GetRowCount() == 0)
+                pRows->AddRow();
+            pRows->GetChild(0, 0)->SetInt(knConverterMaterial);
+            pRows->GetChild(0, 1)->SetInt(-9);
+        }
+    }
+    bool Compute() { return document.GetModel().ComputeHeadless(0); }
+    CConversionToolsNode* Converter() const
+    {
+        return pConverter != nullptr && !pConverter->GetNodes().empty()
+                   ? dynamic_cast<CConversionToolsNode*>(pConverter->GetNodes().front())
+                   : nullptr;
+    }
+    CNode* Mesh() const
+    {
+        return pMeshes != nullptr && !pMeshes->GetNodes().empty() ? pMeshes->GetNodes().front() : nullptr;
+    }
+    // The point at height y on the limb's centre line, in world space.
+    SVector3 AxisPoint(float s, float fBend) const
+    {
+        const CNode* pMesh = Mesh();
+        const SMatrix3x3 matFrame = pMesh->GetStartFrame();
+        const SVector3 vecLocal = ConverterCentreLine(s, fBend);
+        return pMesh->GetStartPosition() + matFrame.GetRow(0) * vecLocal.x + matFrame.GetRow(1) * vecLocal.y +
+               matFrame.GetRow(2) * vecLocal.z;
+    }
+    // Distance of a point from the limb's centre line.
+    float AxisDistance(const SVector3& vecPoint, float fBend) const
+    {
+        float fNearest = 1e9f;
+        for (int i = 0; i <= 400; ++i)
+            fNearest =
+                std::min(fNearest, (vecPoint - AxisPoint(kfConverterHeight * float(i) / 400.0f, fBend)).Length());
+        return fNearest;
+    }
+    std::set<int> Messages() const
+    {
+        std::set<int> setMessages;
+        for (const SGenerationMessageEntry& entry : pConverter->GetMessageQueue()->m_merged.m_aEntries)
+            setMessages.insert(entry.m_nMessage);
+        return setMessages;
+    }
+
+    CConverterTestApp app;
+    CTreeDocument document;
+    CGenerator* pMeshes = nullptr;
+    CGenerator* pConverter = nullptr;
+};
+
+// Computes, puts the ends at heights fBottom and fTop of the centre line (moved sideways by fOff),
+// and computes again.
+CConversionToolsNode* ConverterCapture(SConverterTree& tree, float fBend, float fBottom, float fTop, float fOff = 0.0f)
+{
+    if (!tree.Compute() || tree.Converter() == nullptr)
+        return nullptr;
+    CConversionToolsNode* pNode = tree.Converter();
+    const SVector3 vecSide = tree.Mesh()->GetStartFrame().GetRow(2) * fOff;
+    pNode->SetRegionEnd(CConversionToolsNode::POINT_BOTTOM, tree.AxisPoint(fBottom, fBend) + vecSide);
+    pNode->SetRegionEnd(CConversionToolsNode::POINT_TOP, tree.AxisPoint(fTop, fBend) + vecSide);
+    tree.Compute();
+    return tree.Converter();
+}
+} // namespace
+
+TEST(CConversionToolsNode, TemplateStoredValuesAndTileSizes)
+{
+    CConverterTestApp app;
+    CConversionToolsNode node;
+    const std::vector<SPropertyTemplate>& aRecords = node.GetPropertyTemplates();
+    ASSERT_EQ(aRecords.size(), 37u);
+    EXPECT_EQ(aRecords[CConversionToolsNode::R_CURVE_RELAX].m_strKey, QStringLiteral("Region:Curve Capture:Relax"));
+    EXPECT_EQ(node.GetPropertyOrder().front(), 0);
+    EXPECT_EQ(node.GetPropertyOrder()[2], 16);
+    EXPECT_EQ(node.GetPropertyOrder().back(), 31);
+    // Every installed mask is a choice.
+    const SPropertyTemplate& mask = aRecords[CConversionToolsNode::R_TOP_MASK];
+    EXPECT_EQ(mask.m_fMaximum, float(std::max<qsizetype>(mask.m_astrEnumNames.size() - 1, 0)));
+    EXPECT_EQ(mask.m_astrEnumNames, CConversionToolsNode::GetBlendMaskNames());
+
+    EXPECT_EQ(node.GetRegionLocal(CConversionToolsNode::POINT_TOP), SVector3(0.0f, 0.0f, 10.0f));
+    EXPECT_EQ(node.GetAspectRatio(), 1.0f);
+    EXPECT_TRUE(node.IsHeightInMaterial());
+    // One 0-based block of eleven values; outside it nothing is read or written.
+    EXPECT_TRUE(node.SetStoredValue(4, 5.0f));
+    EXPECT_EQ(node.GetRegionLocal(CConversionToolsNode::POINT_TOP).z, 5.0f);
+    EXPECT_EQ(node.GetStoredValue(10), 2.0f);
+    EXPECT_FALSE(node.SetStoredValue(11, 1.0f));
+    EXPECT_FALSE(node.SetStoredValue(-1, 1.0f));
+    EXPECT_EQ(node.GetStoredValue(11), 0.0f);
+
+    struct SCase
+    {
+        int m_nChoice;
+        float m_fLength;
+        float m_fRadius;
+        int m_nWidth;
+        int m_nHeight;
+    };
+    const SCase aCases[] = {{2, 10.0f, 1.0f, 1286, 2048},
+                            {1, 2.0f, 1.0f, 1024, 326},
+                            {0, 0.0f, 1.0f, 512, 512},
+                            {1, 2.0f, 0.0f, 1024, 1024},
+                            {9, 1.0f, 1.0f, 2048, 326}};
+    for (const SCase& test : aCases)
+    {
+        SCOPED_TRACE(test.m_nChoice);
+        int nWidth = 0;
+        int nHeight = 0;
+        float fAspect = 0.0f;
+        CConversionToolsNode::ComputeTileSize(test.m_nChoice, test.m_fLength, test.m_fRadius, nWidth, nHeight, fAspect);
+        EXPECT_EQ(nWidth, test.m_nWidth);
+        EXPECT_EQ(nHeight, test.m_nHeight);
+    }
+}
+
+TEST(CConversionToolsNode, CapturesAndUnwrapsALimb)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        float m_fBend;
+        float m_fBottom;
+        float m_fTop;
+        float m_fOff;
+        bool m_bFails;
+        int m_nExtraPoints;
+    };
+    const SCase aCases[] = {
+        {"straight", 0.0f, 1.0f, 3.0f, 0.0f, false, 0},
+        // Each extra point halves the longest segment; relaxing a straight spine keeps it straight.
+        {"straight with three extra points", 0.0f, 1.0f, 3.0f, 0.0f, false, 3},
+        {"bent", 0.6f, 0.5f, 3.5f, 0.0f, false, 0},
+        {"region at the open end", 0.0f, 2.0f, 3.95f, 0.0f, false, 0},
+        {"handles off the mesh", 0.0f, 1.0f, 3.0f, 3.0f, true, 0},
+    };
+    for (const SCase& test : aCases)
+    {
+        SCOPED_TRACE(test.m_szName);
+        SConverterTree tree(test.m_fBend);
+        ASSERT_NE(tree.pConverter, nullptr);
+        ConverterSetNumber(tree.pConverter, u"Region:Curve Capture:Extra points", float(test.m_nExtraPoints));
+        ConverterSetNumber(tree.pConverter, u"Region:Curve Capture:Relax", float(test.m_nExtraPoints));
+        CConversionToolsNode* pNode = ConverterCapture(tree, test.m_fBend, test.m_fBottom, test.m_fTop, test.m_fOff);
+        ASSERT_NE(pNode, nullptr);
+        EXPECT_TRUE(pNode->IsComputed());
+        EXPECT_EQ(pNode->HasRegionFailed(), test.m_bFails);
+        EXPECT_EQ(tree.Messages().count(1), test.m_bFails ? 1u : 0u);
+        const std::vector<SRegionSpinePoint>& aSpine = pNode->GetRegionSpine();
+        if (test.m_bFails)
+        {
+            EXPECT_EQ(pNode->GetRegionSkin().m_uiNumIndices, 0u);
+            continue;
+        }
+        ASSERT_GE(aSpine.size(), 2u);
+        if (test.m_fBend == 0.0f)
+            EXPECT_EQ(aSpine.size(), 2u + std::size_t(test.m_nExtraPoints));
+        else
+            EXPECT_GT(aSpine.size(), 2u);
+        const float fChord =
+            (tree.AxisPoint(test.m_fTop, test.m_fBend) - tree.AxisPoint(test.m_fBottom, test.m_fBend)).Length();
+        EXPECT_GE(aSpine.back().m_fLength, fChord * 0.999f);
+        EXPECT_LT(aSpine.back().m_fLength, (test.m_fTop - test.m_fBottom) * 1.02f);
+        EXPECT_NEAR((aSpine.front().m_vecCentre - tree.AxisPoint(test.m_fBottom, test.m_fBend)).Length(), 0.0f, 1e-3f);
+        EXPECT_NEAR((aSpine.back().m_vecCentre - tree.AxisPoint(test.m_fTop, test.m_fBend)).Length(), 0.0f, 1e-3f);
+        EXPECT_NEAR(pNode->GetMeanRadius(), kfConverterRadius, 0.05f);
+        // Every sample sits near the limb's centre line.
+        for (const SRegionSpinePoint& sample : aSpine)
+            EXPECT_LT(tree.AxisDistance(sample.m_vecCentre, test.m_fBend), 0.1f);
+
+        // The unwrapped skin covers the turn once and the length once; heights end in 0..1.
+        const SSkinMesh& skin = pNode->GetRegionSkin();
+        ASSERT_GT(skin.m_uiNumIndices, 0u);
+        float fMinU = 10.0f;
+        float fMaxU = -10.0f;
+        float fMinV = 10.0f;
+        float fMaxV = -10.0f;
+        for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+        {
+            const SMeshVertexExtra& extra = skin.m_pVertexExtras[i];
+            fMinU = std::min(fMinU, extra.m_afValues0[0]);
+            fMaxU = std::max(fMaxU, extra.m_afValues0[0]);
+            fMinV = std::min(fMinV, extra.m_afValues0[1]);
+            fMaxV = std::max(fMaxV, extra.m_afValues0[1]);
+            EXPECT_GE(extra.m_afValues7[2], 0.0f);
+            EXPECT_LE(extra.m_afValues7[2], 1.0f);
+        }
+        EXPECT_LT(fMinU, 0.05f);
+        EXPECT_GT(fMaxU, 0.95f);
+        EXPECT_GT(fMaxU - fMinU, 0.9f);
+        EXPECT_LT(fMaxU - fMinU, 2.2f);
+        EXPECT_LT(fMinV, 0.05f);
+        EXPECT_GT(fMaxV, 0.95f);
+        // The blend from below was captured and laid over the tile.
+        EXPECT_TRUE(pNode->GetBlend(0).m_bCaptured);
+        EXPECT_EQ(pNode->GetBlendSkin().m_uiNumIndices > 0, !pNode->GetBlend(0).m_bCaptureFailed);
+        EXPECT_EQ(pNode->GetDetailProfile().size(), 10u);
+        // The node's box holds the region and the blend below it, not only the last capture.
+        const SBox& box = pNode->GetCaptureBox();
+        ASSERT_TRUE(box.IsValid());
+        for (const SVector3& vecPoint :
+             {tree.AxisPoint(test.m_fBottom - 0.3f, test.m_fBend), aSpine.back().m_vecCentre})
+        {
+            for (int a = 0; a < 3; ++a)
+            {
+                EXPECT_GE(vecPoint[a], box.m_vecMin[a]);
+                EXPECT_LE(vecPoint[a], box.m_vecMax[a]);
+            }
+        }
+    }
+}
+
+TEST(CConversionToolsNode, AspectRecaptureCoversItsLengthFromTheBottom)
+{
+    SConverterTree tree(0.0f);
+    ASSERT_NE(tree.pConverter, nullptr);
+    ConverterSetNumber(tree.pConverter, u"Region:Mode", 1.0f);
+    ConverterSetNumber(tree.pConverter, u"Region:Aspect ratio", 2.0f);
+    ConverterSetNumber(tree.pConverter, u"Region:Curve Capture:Extra points", 3.0f);
+    CConversionToolsNode* pNode = ConverterCapture(tree, 0.0f, 1.0f, 3.0f);
+    ASSERT_NE(pNode, nullptr);
+    EXPECT_FALSE(pNode->HasRegionFailed());
+    EXPECT_EQ(tree.Messages().count(11), 0u);
+    const std::vector<SRegionSpinePoint>& aSpine = pNode->GetRegionSpine();
+    ASSERT_GE(aSpine.size(), 2u);
+    // The traced samples are gone: the spine starts once, at the bottom point.
+    EXPECT_NEAR((aSpine.front().m_vecCentre - tree.AxisPoint(1.0f, 0.0f)).Length(), 0.0f, 1e-4f);
+    EXPECT_EQ(aSpine.front().m_fLength, 0.0f);
+    const float fWanted = 2.0f * std::numbers::pi_v<float> * pNode->GetMeanRadius() / 2.0f;
+    EXPECT_NEAR(aSpine.back().m_fLength, fWanted, 0.08f);
+    EXPECT_NEAR(aSpine.back().m_fLength, fWanted, fWanted * 0.05f);
+}
+
+TEST(CConversionToolsNode, BadInputReportsAndChangesNothing)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        int m_nMeshNodes;
+        bool m_bMeshParent;
+        int m_nMessage;
+    };
+    const SCase aCases[] = {{"two mesh nodes", 2, true, 12}, {"branch parent", 1, false, 106}};
+    for (const SCase& test : aCases)
+    {
+        SCOPED_TRACE(test.m_szName);
+        SConverterTree tree(0.0f, test.m_nMeshNodes, test.m_bMeshParent);
+        ASSERT_NE(tree.pConverter, nullptr);
+        tree.Compute();
+        CConversionToolsNode* pNode = tree.Converter();
+        ASSERT_NE(pNode, nullptr);
+        EXPECT_EQ(tree.Messages().count(test.m_nMessage), 1u);
+        EXPECT_FALSE(pNode->IsRegionValid());
+        EXPECT_EQ(pNode->GetRegionHandle(CConversionToolsNode::POINT_TOP), nullptr);
+        EXPECT_TRUE(pNode->GetRegionSpine().empty());
+
+        const std::size_t uGenerators = tree.document.GetModel().GetGenerators().size();
+        const std::size_t uMaterials = tree.document.GetModel().GetAssets()->GetMaterials().size();
+        tree.app.m_strText.clear();
+        EXPECT_FALSE(pNode->ConvertToBranch(QStringLiteral("/tmp/unused.png")));
+        EXPECT_FALSE(pNode->ConvertToTrunk(QStringLiteral("/tmp/unused.png")));
+        EXPECT_EQ(tree.app.m_nBakes, 0);
+        EXPECT_EQ(tree.document.GetModel().GetGenerators().size(), uGenerators);
+        EXPECT_EQ(tree.document.GetModel().GetAssets()->GetMaterials().size(), uMaterials);
+        // Two meshes make two converters: the alert names them; a lone one says its region is missing.
+        EXPECT_NE(tree.app.m_strText.find(test.m_nMeshNodes > 1 ? "multiple stitches" : "no captured region"),
+                  std::string::npos);
+        // Centring a point needs the spine's axis: without one it fails and says so.
+        SVector3 vecSnapped;
+        if (test.m_bMeshParent)
+        {
+            EXPECT_FALSE(pNode->SnapRegionEnd(CConversionToolsNode::POINT_TOP, vecSnapped));
+            EXPECT_NE(tree.app.m_strText.find("no region axis"), std::string::npos);
+        }
+    }
+}
+
+TEST(CConversionToolsNode, ConvertsToBranchAndTrunkInOneUndoStep)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        bool m_bTrunk;
+        bool m_bTemplatesMissing;
+    };
+    const SCase aCases[] = {{"branch", false, false}, {"trunk", true, false}, {"trunk without templates", true, true}};
+    for (const SCase& test : aCases)
+    {
+        SCOPED_TRACE(test.m_szName);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        SConverterTree tree(0.0f);
+        ASSERT_NE(tree.pConverter, nullptr);
+        ConverterSetNumber(tree.pConverter, u"Actions:Settings:Segment style", 1.0f);
+        CConversionToolsNode* pNode = ConverterCapture(tree, 0.0f, 1.0f, 3.0f);
+        ASSERT_NE(pNode, nullptr);
+        ASSERT_FALSE(pNode->HasRegionFailed());
+        tree.app.m_bTemplatesMissing = test.m_bTemplatesMissing;
+        CTreeModel& model = tree.document.GetModel();
+        const std::size_t uGenerators = model.GetGenerators().size();
+        const std::size_t uLinks = model.GetLinks().size();
+        const std::size_t uMaterials = model.GetAssets()->GetMaterials().size();
+        tree.document.FinalizeUndoStep();
+        const std::size_t uSteps = tree.document.GetUndoSteps().size();
+
+        const QString strPath = dir.filePath(QStringLiteral("bark.png"));
+        const bool bDone = test.m_bTrunk ? pNode->ConvertToTrunk(strPath) : pNode->ConvertToBranch(strPath);
+        EXPECT_EQ(tree.app.m_nBakes, 1);
+        EXPECT_TRUE(tree.app.m_bExportingDuringBake);
+        EXPECT_FALSE(pNode->IsExportingMaps());
+        EXPECT_GT(tree.app.m_nBakeWidth, 0);
+        EXPECT_EQ(std::max(tree.app.m_nBakeWidth, tree.app.m_nBakeHeight), 512);
+        if (test.m_bTemplatesMissing)
+        {
+            EXPECT_FALSE(bDone);
+            EXPECT_EQ(model.GetGenerators().size(), uGenerators);
+            EXPECT_EQ(model.GetAssets()->GetMaterials().size(), uMaterials);
+            EXPECT_FALSE(tree.pConverter->IsHidden());
+            continue;
+        }
+        ASSERT_TRUE(bDone);
+        ASSERT_GT(model.GetGenerators().size(), uGenerators);
+        CGenerator* pNew = model.GetGenerators()[uGenerators];
+        EXPECT_EQ(pNew->GetName(), test.m_bTrunk ? QStringLiteral("Trunk") : QStringLiteral("Branch"));
+        EXPECT_EQ(model.GetLinks().size(), uLinks + (test.m_bTrunk ? 1u : 0u));
+        ASSERT_EQ(model.GetAssets()->GetMaterials().size(), uMaterials + 1);
+        const std::int32_t nMaterial = model.GetAssets()->GetMaterials().back().ID;
+        auto* pRows = dynamic_cast<ZelMultiProperty*>(pNew->FindProperty(u"Materials:Branch"));
+        ASSERT_NE(pRows, nullptr);
+        EXPECT_EQ(pRows->GetChild(0, 0)->GetInt(), nMaterial);
+        const float fLength = pNode->GetRegionSpine().back().m_fLength;
+        auto Value = [&](const char16_t* szKey)
+        { return static_cast<CSplineProperty*>(pNew->FindProperty(szKey))->GetBaseValue(); };
+        EXPECT_FLOAT_EQ(Value(u"Spine:Length:Absolute"), fLength);
+        // The branch's circumference over its length is the tile's aspect: its radius is the capture's.
+        EXPECT_NEAR(Value(u"Skin:Radius:Absolute"), test.m_bTrunk ? pNode->GetMeanRawRadius() : pNode->GetMeanRadius(),
+                    1e-4f);
+        EXPECT_FLOAT_EQ(Value(u"Displacement:Amount"), pNode->GetRelativeRadiusVariation());
+        auto* pSegments = static_cast<CSplineProperty*>(pNew->FindProperty(u"Segments:Radial:Absolute"));
+        ASSERT_NE(pSegments->GetProfileCurve(), nullptr);
+        EXPECT_NEAR(pSegments->GetProfileCurve()->Evaluate(0.0f, nullptr), pNode->GetDetailProfile()[0] * 0.5f + 0.5f,
+                    0.02f);
+
+        tree.document.FinalizeUndoStep();
+        ASSERT_EQ(tree.document.GetUndoSteps().size(), uSteps + 1);
+        ASSERT_TRUE(tree.document.ApplyUndoStep(tree.document.GetUndoSteps(), &tree.document.GetRedoSteps()));
+        EXPECT_EQ(model.GetGenerators().size(), uGenerators);
+        EXPECT_EQ(model.GetLinks().size(), uLinks);
+    }
+}
+
+TEST(CConversionToolsNode, RegionPointsRoundTripThroughTheModelFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SConverterTree tree(0.0f);
+    CConversionToolsNode* pNode = ConverterCapture(tree, 0.0f, 1.25f, 2.75f);
+    ASSERT_NE(pNode, nullptr);
+    pNode->SetStoredValue(9, 0.5f);
+    const QString strPath = dir.filePath(QStringLiteral("converter.avp"));
+    ASSERT_TRUE(tree.document.SaveModel(strPath, nullptr));
+
+    CConverterTestApp loadedApp;
+    CTreeDocument loaded;
+    loadedApp.SetDocument(&loaded);
+    ASSERT_TRUE(loaded.LoadModel(strPath, false));
+    CConversionToolsNode* pLoaded = nullptr;
+    for (CGenerator* pGenerator : loaded.GetModel().GetGenerators())
+    {
+        for (CNode* pCandidate : pGenerator->GetNodes())
+        {
+            if (auto* pConverter = dynamic_cast<CConversionToolsNode*>(pCandidate))
+                pLoaded = pConverter;
+        }
+    }
+    ASSERT_NE(pLoaded, nullptr);
+    for (int i = 2; i < CConversionToolsNode::knStoredValueCount; ++i)
+        EXPECT_EQ(pLoaded->GetStoredValue(i), pNode->GetStoredValue(i)) << i;
+    ASSERT_TRUE(loaded.GetModel().ComputeHeadless(0));
+    EXPECT_FALSE(pLoaded->HasRegionFailed());
+    EXPECT_NEAR(pLoaded->GetRegionSpine().back().m_fLength, pNode->GetRegionSpine().back().m_fLength, 1e-4f);
+}
+
+TEST(CConversionToolsNode, InPlaceConversionAsksForTheBlendFromBelow)
+{
+    SConverterTree tree(0.0f);
+    CConversionToolsNode* pNode = ConverterCapture(tree, 0.0f, 1.0f, 3.0f);
+    ASSERT_NE(pNode, nullptr);
+    ConverterSetNumber(tree.pConverter, u"Region:Tiling:Blend source", 1.0f);
+    tree.Compute();
+    pNode = tree.Converter();
+    tree.app.m_strText.clear();
+    EXPECT_FALSE(pNode->ConvertInPlace(QStringLiteral("/tmp/unused.png")));
+    EXPECT_NE(tree.app.m_strText.find("'From below' in oder to perform"), std::string::npos);
+    ConverterSetNumber(tree.pConverter, u"Region:Tiling:Blend source", 0.0f);
+    tree.Compute();
+    pNode = tree.Converter();
+    EXPECT_FALSE(pNode->ConvertInPlace(QStringLiteral("/tmp/unused.png")));
+    EXPECT_NE(tree.app.m_strText.find("not built yet"), std::string::npos);
+    EXPECT_EQ(tree.app.m_nBakes, 0);
+}
+
+// The learning sample's converter marks a stretch of its gnarled stump that captures and unwraps.
+TEST(CConversionToolsNode, SampleStumpRegionCaptures)
+{
+    CConverterTestApp app;
+    CTreeDocument document;
+    app.SetDocument(&document);
+    const QString strFolder = QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath() + "/../samples/";
+    ASSERT_TRUE(document.LoadModel(QDir::cleanPath(strFolder + QStringLiteral("Learning/Stump_converter.avp")), false));
+    ASSERT_TRUE(document.GetModel().ComputeHeadless(0));
+    CConversionToolsNode* pConverter = nullptr;
+    for (CGenerator* pGenerator : document.GetModel().GetGenerators())
+    {
+        for (CNode* pNode : pGenerator->GetNodes())
+        {
+            if (auto* pCandidate = dynamic_cast<CConversionToolsNode*>(pNode))
+                pConverter = pCandidate;
+        }
+    }
+    ASSERT_NE(pConverter, nullptr);
+    EXPECT_TRUE(pConverter->IsRegionValid());
+    EXPECT_FALSE(pConverter->HasRegionFailed());
+    EXPECT_GE(pConverter->GetRegionSpine().size(), 2u);
+    EXPECT_GT(pConverter->GetRegionSkin().m_uiNumIndices, 0u);
+    EXPECT_GT(pConverter->GetMeanRadius(), 0.0f);
+}
+
+TEST(CConversionToolsNode, BlendSourceAndFixedRegionSetWhatThePropertyBarOffers)
+{
+    struct SCase
+    {
+        int m_nSource;
+        bool m_bTop;
+        bool m_bBottom;
+        bool m_bCustomHandle;
+    };
+    const SCase aCases[] = {{0, true, false, false}, {1, false, true, false}, {2, true, true, true}, {3, false, false, false}};
+    SConverterTree tree(0.0f);
+    ASSERT_NE(ConverterCapture(tree, 0.0f, 1.0f, 3.0f), nullptr);
+    for (const SCase& test : aCases)
+    {
+        SCOPED_TRACE(test.m_nSource);
+        ConverterSetNumber(tree.pConverter, u"Region:Tiling:Blend source", float(test.m_nSource));
+        tree.Compute();
+        const CConversionToolsNode* pNode = tree.Converter();
+        EXPECT_EQ(pNode->IsPropertyEnabled(tree.pConverter->FindProperty(u"Region:Tiling:Top:Stretch")), test.m_bTop);
+        EXPECT_EQ(pNode->IsPropertyEnabled(tree.pConverter->FindProperty(u"Region:Tiling:Bottom:Repeat")),
+                  test.m_bBottom);
+        EXPECT_EQ(pNode->IsRegionEndShown(CConversionToolsNode::POINT_CUSTOM), test.m_bCustomHandle);
+        EXPECT_TRUE(pNode->IsRegionEndShown(CConversionToolsNode::POINT_TOP));
+        ASSERT_NE(pNode->GetRegionHandle(CConversionToolsNode::POINT_TOP), nullptr);
+        EXPECT_EQ(pNode->GetRegionHandle(CConversionToolsNode::POINT_TOP)->GetTranslation(),
+                  pNode->GetRegionWorld(CConversionToolsNode::POINT_TOP));
+    }
+    // The fixed group is hidden, yet switching it on still takes the branch conversion away.
+    CConversionToolsNode* pNode = tree.Converter();
+    ZelProperty* pFixed = tree.pConverter->FindProperty(u"Region:Fixed:Enabled");
+    ZelProperty* pConvert = tree.pConverter->FindProperty(u"Actions:Convert to branch...");
+    EXPECT_FALSE(pNode->IsPropertyVisible(pFixed, nullptr, false, false));
+    EXPECT_TRUE(pNode->IsPropertyEnabled(pConvert));
+    pFixed->SetBool(true);
+    tree.Compute();
+    EXPECT_FALSE(tree.Converter()->IsPropertyEnabled(pConvert));
+}
+
+// The helpers the stitch shares: centring in the limb's section and walking a spine of a set length.
+TEST(CConversionToolsNode, SharedCaptureCentresAndWalksAFixedLength)
+{
+    SConverterTree tree(0.0f);
+    ASSERT_TRUE(tree.Compute());
+    CNode* pMesh = tree.Mesh();
+    ASSERT_NE(pMesh, nullptr);
+    pMesh->UpdateRayCastMesh();
+    const SVector3 vecAxis = tree.AxisPoint(2.0f, 0.0f);
+    const SVector3 vecUp = pMesh->GetStartFrame().GetRow(1);
+    const SVector3 vecSide = pMesh->GetStartFrame().GetRow(0);
+
+    struct SCase
+    {
+        const char* m_szName;
+        SVector3 m_vecStart;
+        bool m_bFails;
+        SVector3 m_vecExpected;
+    };
+    const SCase aCases[] = {
+        {"on the axis", vecAxis, false, vecAxis},
+        {"off the axis", vecAxis + vecSide * 0.2f, false, vecAxis},
+        {"outside the mesh", vecAxis + vecSide * 3.0f, true, vecAxis + vecSide * 3.0f},
+    };
+    for (const SCase& test : aCases)
+    {
+        SCOPED_TRACE(test.m_szName);
+        bool bFailed = false;
+        float fMean = -1.0f;
+        float fMinimum = 0.0f;
+        float fMaximum = 0.0f;
+        const SVector3 vecCentre =
+            CenterInCrossSection(test.m_vecStart, test.m_vecStart - vecUp, *pMesh, bFailed, fMean, nullptr, &fMinimum,
+                                 &fMaximum);
+        EXPECT_EQ(bFailed, test.m_bFails);
+        // The tube is a 24-sided polygon: its section's centre is found to a few thousandths.
+        EXPECT_LT((vecCentre - test.m_vecExpected).Length(), 5e-3f);
+        EXPECT_NEAR(fMean, test.m_bFails ? 0.0f : kfConverterRadius, 0.01f);
+        if (!test.m_bFails)
+        {
+            EXPECT_LE(fMinimum, fMean);
+            EXPECT_GE(fMaximum, fMean);
+        }
+    }
+
+    struct SWalk
+    {
+        float m_fLength;
+        int m_nLimit;
+        bool m_bFails;
+    };
+    for (const SWalk& walk : {SWalk{1.3f, 100, false}, SWalk{1.3f, 0, true}, SWalk{0.0f, 100, true}})
+    {
+        SCOPED_TRACE(walk.m_nLimit);
+        std::vector<SRegionSpinePoint> aSpine;
+        float fMeanRadius = -1.0f;
+        const bool bFailed = CaptureFixedLengthSpine(*pMesh, tree.AxisPoint(1.0f, 0.0f), vecUp, vecSide, walk.m_fLength,
+                                                     0.25f, walk.m_nLimit, aSpine, 1.0f, fMeanRadius);
+        EXPECT_EQ(bFailed, walk.m_bFails);
+        if (walk.m_bFails)
+        {
+            EXPECT_EQ(aSpine.size(), 1u);
+            continue;
+        }
+        // The last sample is moved back onto the length exactly.
+        ASSERT_GE(aSpine.size(), 2u);
+        EXPECT_FLOAT_EQ(aSpine.back().m_fLength, walk.m_fLength);
+        EXPECT_FLOAT_EQ(aSpine.back().m_fV, 1.0f);
+        EXPECT_LT((aSpine.back().m_vecCentre - tree.AxisPoint(2.3f, 0.0f)).Length(), 1e-3f);
+        EXPECT_NEAR(fMeanRadius, kfConverterRadius, 0.01f);
+    }
+}
