@@ -145,7 +145,9 @@ TEST(CMeshDetailNodeTree, AttachStylesSinkBlendAndWrap)
         if (test.m_nStyle == MD::ATTACH_NONE && test.m_fOffset == 0.0f)
             afInPlace = DetailTreePositions(tree.pSurface, false);
         if (test.m_nEdges == 3)
+        {
             EXPECT_EQ(DetailTreePositions(tree.pSurface, false), afInPlace);
+        }
     }
 }
 
