@@ -1,19 +1,19 @@
 #include "mesh/SRefineTriangle.h"
 
 #include "framework/SMeshVertex.h"
+#include "mesh/CPositionIds.h"
 
 #include <algorithm>
 #include <cmath>
 
-void SRefineTriangle::Update(const std::vector<SMeshVertex>& aVertices, SPositionIdMap& mapIds)
+void SRefineTriangle::Update(const std::vector<SMeshVertex>& aVertices, CPositionIds& ids)
 {
     int anIds[3];
     SVector3 avecCorners[3];
     for (int k = 0; k < 3; ++k)
     {
         avecCorners[k] = aVertices[size_t(m_anVertices[k])].m_vecPosition;
-        const int nNext = int(mapIds.size());
-        anIds[k] = mapIds.try_emplace(avecCorners[k], nNext).first->second;
+        anIds[k] = ids.FindOrAdd(avecCorners[k]);
     }
     for (int k = 0; k < 3; ++k)
     {

@@ -1,16 +1,10 @@
 #pragma once
 
-#include "mesh/LessByPositionWithin.h"
-
-#include <map>
 #include <utility>
 #include <vector>
 
+class CPositionIds;
 struct SMeshVertex;
-
-// Position ids of one refinement: vertices within the tolerance of each other share an id, also
-// across vertex copies at texture seams.
-using SPositionIdMap = std::map<SVector3, int, LessByPositionWithin>;
 
 // One refinable triangle of a stitch mesh: its corners, its edges keyed by position ids, and the
 // priority with which it is refined (large, elongated triangles first).
@@ -21,7 +15,7 @@ struct SRefineTriangle
     std::pair<int, int> m_aEdgeKeys[3];
     float m_fPriority = 0.0f;
 
-    // Recomputes the edge keys and the priority from the corners; positions not yet in the map get
-    // the next id.
-    void Update(const std::vector<SMeshVertex>& aVertices, SPositionIdMap& mapIds);
+    // Recomputes the edge keys and the priority from the corners. Vertices within the ids'
+    // tolerance share a position id, also across vertex copies at texture seams.
+    void Update(const std::vector<SMeshVertex>& aVertices, CPositionIds& ids);
 };

@@ -3,6 +3,7 @@
 #include "framework/SBox.h"
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
+#include "mesh/CPositionIds.h"
 #include "mesh/SRefineTriangle.h"
 #include "mesh/StitchMesh.h"
 
@@ -96,7 +97,7 @@ struct SStitchWork
 {
     std::vector<SMeshVertex> aVertices;
     std::vector<SMeshVertexExtra> aExtras;
-    SPositionIdMap mapIds;
+    CPositionIds ids;
 
     void MakeBlend(const int* anCorners, int nCorners, SMeshVertex& sVertex, SMeshVertexExtra& sExtra) const
     {
@@ -123,7 +124,7 @@ struct SStitchWork
         sTriangle.m_anVertices[0] = a;
         sTriangle.m_anVertices[1] = b;
         sTriangle.m_anVertices[2] = c;
-        sTriangle.Update(aVertices, mapIds);
+        sTriangle.Update(aVertices, ids);
         return sTriangle;
     }
 };
@@ -167,7 +168,7 @@ void SSkinMesh::BuildStitchMesh(float fAmount)
         fSmallest = std::min({vecExtents.x, vecExtents.y, vecExtents.z});
     }
 
-    SStitchWork sWork{{}, {}, SPositionIdMap(LessByPositionWithin{fSmallest * 0.001f / fAmount})};
+    SStitchWork sWork{{}, {}, CPositionIds(fSmallest * 0.001f / fAmount)};
     sWork.aVertices.assign(cMesh.m_pVertices, cMesh.m_pVertices + uiVertices);
     sWork.aExtras.assign(cMesh.m_pVertexExtras, cMesh.m_pVertexExtras + uiVertices);
 
@@ -240,8 +241,8 @@ void SSkinMesh::BuildStitchMesh(float fAmount)
                 sWork.MakeBlend(anNeighbourEdge, 2, sVertex, sExtra);
                 // An edge within the position tolerance has no midpoint of its own: halving it
                 // again would only make another edge with the same key, for ever.
-                const auto itId = sWork.mapIds.find(sVertex.m_vecPosition);
-                if (itId != sWork.mapIds.end() && (itId->second == key.first || itId->second == key.second))
+                const int nId = sWork.ids.Find(sVertex.m_vecPosition);
+                if (nId >= 0 && (nId == key.first || nId == key.second))
                     continue;
                 const int nNeighbourMid = SameVertex(sVertex, sWork.aVertices.back())
                                               ? int(sWork.aVertices.size()) - 1

@@ -62,6 +62,7 @@ CNodeManipulator::CNodeManipulator()
 {
     InitBuiltInHandles();
     m_aStrokePoints.reserve(1000);
+    m_aScreenRecords.resize(m_aBuiltIn.size() + m_aPaintHandles.size());
 
     if (ZelSysApp* pApp = ZelSysApp::Get())
     {
@@ -131,13 +132,6 @@ void CNodeManipulator::SetRotateGizmoOn(bool bOn)
 
 // ---- Modes ----
 
-void CNodeManipulator::DropNodeHandles()
-{
-    m_pHoveredHandle = nullptr;
-    m_aNodeHandles.clear();
-    m_bHandlesDirty = true;
-}
-
 void CNodeManipulator::EnterNodeEditMode(bool bKeepSelection)
 {
     if (m_nMode != knModeNode)
@@ -153,7 +147,7 @@ void CNodeManipulator::EnterNodeEditMode(bool bKeepSelection)
                 pNode->SetSelected(true);
             }
         }
-        DropNodeHandles();
+        Attach();
         RequestPropertyBarRebuild();
     }
     RequestRedraw();
@@ -169,7 +163,7 @@ void CNodeManipulator::EnterFreehandMode()
         {
             m_pModel->SetEditedNode(pNode);
             pNode->SetSelected(true);
-            DropNodeHandles();
+            Attach();
             if (m_nTool == knToolVertexEdit && m_pVertexGizmo != nullptr)
             {
                 if (SNodeVertexEdits* pEdits = GetEditedVertexRecord())
@@ -181,7 +175,7 @@ void CNodeManipulator::EnterFreehandMode()
         }
         else
         {
-            DropNodeHandles();
+            Attach();
         }
         RequestPropertyBarRebuild();
     }
@@ -202,7 +196,7 @@ void CNodeManipulator::LeaveEditMode()
             if (CGenerator* pGenerator = pNode->GetGenerator())
                 pGenerator->SetSelected(true);
         }
-        DropNodeHandles();
+        Attach();
         RequestPropertyBarRebuild();
     }
     RequestRedraw();
@@ -222,7 +216,9 @@ void CNodeManipulator::ResetDragState()
     m_bDragging = false;
     m_pHoveredHandle = nullptr;
     m_uDragToken = 0;
-    m_aNodeHandles.clear();
+    m_bPaintStrokeActive = false;
+    m_nodeHandles.m_aHandles.clear();
+    m_aScreenRecords.resize(m_aBuiltIn.size() + m_aPaintHandles.size());
 }
 
 bool CNodeManipulator::EndDrag()
@@ -231,16 +227,16 @@ bool CNodeManipulator::EndDrag()
     m_bDragging = false;
     m_nVisibleGizmoMask = 255;
     m_pHoveredHandle = nullptr;
-    if (bWasDragging && !m_aNodeHandles.empty() && m_pModel != nullptr && m_aNodeHandles.front().m_pNode != nullptr)
+    if (bWasDragging && !m_nodeHandles.m_aHandles.empty() && m_pModel != nullptr && m_nodeHandles.m_aHandles.front().m_pNode != nullptr)
         m_pModel->RefreshEditedNodeFocus();
     return bWasDragging;
 }
 
 bool CNodeManipulator::GetFocusPoint(SVector3& vecPoint) const
 {
-    if (m_aNodeHandles.empty())
+    if (m_nodeHandles.m_aHandles.empty())
         return false;
-    vecPoint = m_aNodeHandles.front().m_vecPosition;
+    vecPoint = m_nodeHandles.m_aHandles.front().m_vecPosition;
     return true;
 }
 
@@ -414,8 +410,12 @@ void CNodeManipulator::UpdateGizmoTarget(ZelDisplayObject* pObject)
 void CNodeManipulator::EnsureVertexEditData()
 {
     CNode* pNode = GetEditedNode();
-    if (m_nTool == knToolVertexEdit && pNode != nullptr && pNode->GetFreehandData() == nullptr)
+    if (m_nTool != knToolVertexEdit || pNode == nullptr)
+        return;
+    if (pNode->GetFreehandData() == nullptr)
         pNode->CreateFreehandData();
+    // One vertex-edit slot per skin and level of detail, so that records can be made on demand.
+    pNode->EnsureVertexEditTable();
 }
 
 // ---- Picks ----

@@ -4,20 +4,27 @@
 #include "framework/SCameraView.h"
 #include "framework/SMatrix3x3.h"
 #include "framework/SVector3.h"
+#include "framework/SPlane.h"
+#include "mesh/SRayHit.h"
 #include "nodes/SManipulatorHandle.h"
+#include "nodes/SManipulatorHandleList.h"
 #include "render/INodeManipulator.h"
+#include "render/SHandleScreenRecord.h"
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
 
+class CBranchNode;
 class CEditHelper;
 class CNode;
 class CTreeModel;
 class ZelBase;
 class ZelDisplayObject;
+class ZelProperty;
 struct SNodeVertexEdits;
 
 // Turns mouse input in a view into edits of the tree model's edited node: the edit mode, the
@@ -91,7 +98,7 @@ public:
     // A handle is under the pointer, no drag runs and Space is not held.
     bool IsEngaged() const;
     void SetHoveredHandle(const SManipulatorHandle* pHandle) { m_pHoveredHandle = pHandle; }
-    std::vector<SManipulatorHandle>& GetNodeHandles() { return m_aNodeHandles; }
+    std::vector<SManipulatorHandle>& GetNodeHandles() { return m_nodeHandles.m_aHandles; }
     bool GetFocusPoint(SVector3& vecPoint) const;
     CNode* GetEditedNode() const;
     bool IsFreehandBrushActive() const;
@@ -101,7 +108,7 @@ public:
     int GetNodeHandlesHidden() const { return m_nNodeHandlesHidden; }
     void AdjustBrushValue(float fSteps) override;
     float GetBendBrushSize() const { return m_fBendBrushSize; }
-    void SetBendBrushSize(float fSize) { m_fBendBrushSize = fSize; }
+    void SetBendBrushSize(float fSize) { m_fBendBrushSize = std::clamp(fSize, 0.0f, 1.0f); }
     void ToggleBrushGizmos() { m_bShowBrushGizmos = !m_bShowBrushGizmos; }
     bool AreBrushGizmosShown() const { return m_bShowBrushGizmos; }
     int GetVisibleGizmoMask() const { return m_nVisibleGizmoMask; }
@@ -150,15 +157,204 @@ public:
     static bool IsRotateGizmoOn();
     static void SetRotateGizmoOn(bool bOn);
 
+    // ---- Rays and drag geometry (CNodeManipulatorRays.cpp) ----
+    // Two world points; the pointer rays and the handles' drag lines.
+    struct SLine
+    {
+        SVector3 m_vecFirst;
+        SVector3 m_vecSecond;
+    };
+    // Closest points of the two infinite lines; exactly parallel lines give their first points.
+    static void ClosestPointsBetweenLines(const SLine& a, const SLine& b, SVector3& vecOnA, SVector3& vecOnB);
+    // The near and far points under the last pointer position; a fixed vertical line on failure.
+    SLine GetPressRay(const SCameraView& view) const;
+    static bool GetMouseRay(const SCameraView& view, float fX, float fY, SVector3& vecOrigin, SVector3& vecDirection);
+    // Where the ray under the last pointer position meets the plane; the origin without a hit.
+    SVector3 IntersectDragPlane(const SPlane& plane, const SCameraView& view) const;
+    // The point of the handle line closest to the ray through (x, y); the origin on failure.
+    static SVector3 ComputeHandleDragPoint(const SCameraView& view, const SLine& handleLine, float fX, float fY);
+    int GetMouseX() const { return m_nMouseX; }
+    int GetMouseY() const { return m_nMouseY; }
+    const SPlane& GetDragPlane() const { return m_dragPlane; }
+
+    // ---- Hover and picking (CNodeManipulatorPicking.cpp) ----
+    bool HitTest(int nX, int nY, const SCameraView& view) override;
+    const SManipulatorHandle* HitTestBendGizmo(SVector3& vecSegmentEnd, SVector3& vecSegmentStart,
+                                               const SCameraView& view);
+    bool HitTestHandleShape(const SVector3& vecMouse, const SCameraView& view, const SManipulatorHandle& handle,
+                            SVector3& vecSegmentEnd, SVector3& vecSegmentStart);
+    bool UpdateBrushCursor(int nX, int nY, const SCameraView& view);
+    // Drops the handles of an object that leaves the scene; its drag ends with it.
+    void ForgetNode(ZelDisplayObject* pObject) override;
+    bool CanManipulate() const override;
+    bool IsDrawingTool() const override;
+    bool IsFreehandDrawing() const override { return IsVertexEditActive(); }
+    bool GetFreehandTarget() const override { return IsFreehandBrushActive(); }
+    bool HasSelectedNode() const override { return GetEditedNode() != nullptr; }
+    bool IsVertexEditActive() const;
+    int GetSelectedVertexCount() const;
+    bool IsHandleVisible(const SManipulatorHandle& handle) const;
+    // What drawing and layout recorded for a built-in or listed handle.
+    SHandleScreenRecord& GetScreenRecord(const SManipulatorHandle& handle);
+    const SLine& GetPrimaryDragLine() const { return m_primaryDragLine; }
+    const SLine& GetSecondaryDragLine() const { return m_secondaryDragLine; }
+    bool IsBrushHitValid() const { return m_bBrushHitValid; }
+    const SVector3& GetBrushHitPoint() const { return m_vecBrushHit; }
+
+    // ---- Gizmo layout (CNodeManipulatorGizmo.cpp) ----
+    void UpdateGizmoLayout(const SCameraView& view, bool bDragStep);
+    void PlaceSizeHandle(const SCameraView& view);
+    void PlaceTwistHandle(const SCameraView& view);
+    float GetSlideRangeStart() const { return m_fSlideStart; }
+    float GetSlideRangeEnd() const { return m_fSlideEnd; }
+    float GetBendBrushCurvature() const { return m_fBendBrushCurvature; }
+    // Marks the handles dirty so that the next layout reads the node's current bend.
+    void MarkHandlesDirty() { m_bHandlesDirty = true; }
+
+    // ---- Press and drags (CNodeManipulatorDrags.cpp) ----
+    bool MousePress(const SCameraView& view, int nX, int nY) override;
+    bool HandleGizmoMouse(const SCameraView& view, int nX, int nY, float fDeltaX, float fDeltaY) override;
+    bool PaintStep(const SCameraView& view, int nX, int nY);
+    void DragPropertyHandle(const SManipulatorHandle& handle, float fWorldAmount, float fScreenAmount);
+    ZelProperty* GetHandleProperty(const SManipulatorHandle& handle) const;
+    bool TrimAtStroke(CNode* pNode, const std::vector<SVector3>& aProjected, const std::vector<float>& afParameters);
+    bool Attach(const std::vector<ZelDisplayObject*>& apObjects, int nX, int nY, const SCameraView& view) override;
+    // The mode changes' form: no object list and no view.
+    void Attach();
+
+    // ---- Strokes and vertex-edit commands (CNodeManipulatorStrokes.cpp) ----
+    void BeginPaintStroke() override;
+    void MouseRelease(const SCameraView& view) override;
+    void CommitNodeEdit() override;
+    void Wheel(int nDelta, bool bReapply) override;
+    void AdjustSelectBrushRadius(int nDelta);
+    // The display system's name for the select brush radius wheel.
+    void AdjustBrushFalloff(int nDelta) override { AdjustSelectBrushRadius(nDelta); }
+    bool DeleteSelectedVertices() override;
+    // The painted layer of the current kind is emptied, or filled with the value or colour.
+    void ClearPaintLayer();
+    void FillPaintLayer(const float afColor[3], float fValue);
+    bool IsPaintStrokeActive() const { return m_bPaintStrokeActive; }
+    int GetPaintLayer() const { return m_nPaintLayer; }
+    void SetPaintLayer(int nLayer) { m_nPaintLayer = std::clamp(nLayer, 0, 2); }
+    void SetPaintMapPreview(bool bOn) { m_bPaintMapPreview = bOn; }
+
+    // ---- Trim strokes and click placement (CNodeManipulatorTrim.cpp) ----
+    void StartStroke(int nX, int nY) override;
+    void TrimStroke(const SCameraView& view);
+    int GetClickPlacementId(CNode* pClicked);
+    int GetClickPlaceGroup(ZelDisplayObject* pNode) override;
+    bool IsStrokeActive() const { return m_bStrokeActive; }
+    const std::vector<std::array<float, 2>>& GetStrokePoints() const { return m_aStrokePoints; }
+    void SetTrimMode(int nMode) { m_nTrimMode = std::clamp(nMode, 0, 5); }
+    void SetNextClickId(int nId) { m_nNextClickId = nId; }
+
+    // ---- Vertex selection and vertex edits (CNodeManipulatorVertices.cpp) ----
+    bool ClickPickVertices(int nX, int nY, const SCameraView& view);
+    // The display system's click pick in the vertex-edit tool; the picked node is the edited one.
+    bool BeginDrag(int nX, int nY, const SCameraView& view) override { return ClickPickVertices(nX, nY, view); }
+    ZelDisplayObject* GetToolNode() const override;
+    void UpdateVertexGizmo() override { SyncVertexEditLod(); }
+    // The vertex gizmo while it shows a selection the transform gizmo may move.
+    ZelDisplayObject* GetVertexGizmoObject() const override;
+    void BeginBrushSelect(const SCameraView& view, int nX, int nY) override;
+    bool BrushSelectStep(const SCameraView& view, int nX, int nY);
+    // Alt or the right button removes, unless Ctrl or Shift adds.
+    bool IsBrushDeselect() const;
+    void SyncVertexEditLod();
+    SNodeVertexEdits* GetCurrentVertexEdits() const;
+    void RemoveEditsForAll();
+    void RemoveEditsForSelected();
+    void ClearVertexSelection();
+    void SelectAllVertices();
+    void SelectByColor();
+    void MakeStationary();
+    void ForgetSpine();
+    // Set the pick mode for the rigging buttons; true when the caller should arm the node pick
+    // of the tree window (a record exists to receive it).
+    bool PickSpine();
+    bool SelectForSpine();
+    void SetSelectBrushRadius(float fRadius);
+    void SetVertexFalloffStyle(int nStyle);
+    void SetVertexFalloffDistance(float fDistance);
+    void SetVertexSoftSelection(bool bOn);
+    void SetVertexIgnoreBackfaces(bool bOn);
+    void SetVertexFlow(bool bOn);
+    void SetSkinIndex(int nIndex);
+    int GetSkinIndex() const { return m_nSkinIndex; }
+    bool ComputesVertexColors() const;
+
+    // ---- Wind-rigging transfer (CNodeManipulatorRigging.cpp) ----
+    // Copies the current level's rig records to the same skin at every other level of detail.
+    void TransferRigging();
+
+    // ---- Overlay drawing (CNodeManipulatorOverlay.cpp) ----
+    void DrawInView(const SCameraView& view, bool bActive, bool bGizmoDragging) override;
+    void Draw(const SCameraView& view, bool bGizmoDragging);
+    // World length of one pixel at the point; 0 when it cannot be measured.
+    static float GetPixelSize(const SVector3& vecPoint, const SCameraView& view);
+
+    // ---- Freehand panel settings ----
+    // Every value from a panel is clamped to its range before it is stored.
+    void SetBendSize(float fValue);
+    void SetBendCurvature(float fValue);
+    // Sets the shared "Rotate gizmo" option and asks for a redraw.
+    void SetBendGizmoRings(bool bOn);
+    void SetBrushSize(float fValue);
+    void SetBrushFalloff(float fValue);
+    void SetBrushStrength(float fValue);
+    // The action (0 adjust, 1 smooth, 2 set, 3 erase) of layer kind 0, 1 or 2; other kinds are ignored.
+    void SetPaintValue(int nLayer, int nAction);
+    // Flips the brush gizmos shown with the bend handle; the new state.
+    bool ToggleExtendedGizmo();
+    // What the set action writes: a value in -100..100, a colour in 0..1 and channel bits 1, 2, 4.
+    float GetSetValue() const { return m_fSetValue; }
+    void SetSetValue(float fValue);
+    const std::array<float, 3>& GetSetColor() const { return m_afSetColor; }
+    void SetSetColor(float fRed, float fGreen, float fBlue);
+    int GetChannelMask() const { return m_nChannelMask; }
+    void SetChannelMask(int nMask);
+    // Cut 0, stop 1, shrink 2, prune 3, expand 4, untrim 5.
+    int GetTrimMode() const { return m_nTrimMode; }
+    // Levels 0..99; the maximum is raised to the minimum when below it.
+    void SetTrimLevels(int nMinimum, int nMaximum);
+    bool GetShowLevelRange() const { return m_bShowLevelRange; }
+    void SetShowLevelRange(bool bShow) { m_bShowLevelRange = bShow; }
+
 private:
     // The edited node's vertex-edit record for the current skin and level of detail, made on demand.
     SNodeVertexEdits* GetEditedVertexRecord() const;
-    // Drops the node's handles so that the next draw asks the edited node for new ones.
-    void DropNodeHandles();
     void InitBuiltInHandles();
 
+    // Drag and hover helpers shared by picking, layout and drags
+    CBranchNode* GetEditedBranch() const;
+    // The node can be painted on the current layer kind.
+    bool AcceptsPaintLayer(const CNode& node) const;
+    bool IsBuiltIn(const SManipulatorHandle& handle) const;
+    SManipulatorHandle& BuiltIn(int nBit);
+    // The spine parameter nearest the ray under the last pointer position.
+    float SpineParameterNearPressRay(const CBranchNode& branch, const SCameraView& view) const;
+    // Drag lines from the hover segment of a handle.
+    void SetDragLines(const SManipulatorHandle& handle, const SVector3& vecEnd, const SVector3& vecStart,
+                      const SCameraView& view);
+    void SetHandleColor(const SManipulatorHandle& handle);
+    void DrawArcHandle(const SManipulatorHandle& handle, const SCameraView& view);
+    void DrawArrowHandle(const SManipulatorHandle& handle, const SCameraView& view);
+    void DrawDotHandle(const SManipulatorHandle& handle, const SCameraView& view);
+    void DrawDiscHandle(const SManipulatorHandle& handle, const SCameraView& view);
+    void DrawSlideBrush(const SCameraView& view);
+    void DrawAxisRing(const SManipulatorHandle& handle, int nAxis, const SCameraView& view, int nPass);
+    void DrawAxisGizmo(const SManipulatorHandle& handle, const SCameraView& view);
+    // Screen points of the parent's surface a little before and after the move/rotate handle.
+    bool SampleParentAround(const SManipulatorHandle& handle, const SCameraView& view, SVector3& vecBefore,
+                            SVector3& vecAfter);
+    void DrawPaintBrush(const SCameraView& view);
+    void DrawSelectBrush(const SCameraView& view);
+    void DrawTrimStroke(const SCameraView& view);
+    void DrawPaintMapPreview(const SCameraView& view);
+
     int m_nNodeHandlesHidden = 0;
-    std::vector<SManipulatorHandle> m_aNodeHandles;
+    SManipulatorHandleList m_nodeHandles;
     const SManipulatorHandle* m_pHoveredHandle = nullptr; // not owned
     bool m_bDragging = false;
     bool m_bHandlesNeedUpdate = false;
@@ -175,8 +371,6 @@ private:
     int m_nViewWidth = 0;
     int m_nViewHeight = 0;
     int m_nMode = knModeNone;
-    SVector3 m_vecDragPlaneNormal{0.0f, 0.0f, 1.0f};
-    float m_fDragPlaneDistance = 0.0f;
 
     // Bend family, twist and move/rotate, then the three paint handles.
     std::array<SManipulatorHandle, 8> m_aBuiltIn;
@@ -218,4 +412,49 @@ private:
     int m_nTrimMaximumLevel = 99;
     bool m_bShowLevelRange = true;
     int m_nPickMode = knPickNone;
+
+    // Hover and drag scratch
+    SPlane m_dragPlane{SVector3(0.0f, 0.0f, 1.0f), 0.0f};
+    std::vector<SHandleScreenRecord> m_aScreenRecords;
+    SHandleScreenRecord m_unlistedRecord;
+    SVector3 m_avecHoverSegment[2];
+    SLine m_primaryDragLine;
+    SLine m_secondaryDragLine;
+    std::vector<SVector3> m_aSlideLine;
+    bool m_bBendGizmoShown = false;
+    bool m_bRotateGizmoChanged = false;
+    bool m_bFirstStep = false;
+    bool m_bFreshPress = false;
+    SVector3 m_vecPreviousDragPoint;
+    SVector3 m_vecPreviousSecondPoint;
+    SVector3 m_vecPressDragPoint;
+    SVector3 m_vecPressPoint;
+    SVector3 m_vecSlideStartPoint;
+    SVector3 m_vecDragAnchor;
+    SVector3 m_vecPressAnchor;
+    SMatrix3x3 m_matPressFrame;
+    SMatrix3x3 m_matPressFrameInverse;
+    float m_fPressSpineParameter = 0.0f;
+    float m_fPressSlideStart = 0.0f;
+    float m_fPressSlideEnd = 0.0f;
+    float m_fPressPositionEdit = 0.0f;
+    float m_fHandleScale = 0.0f;
+    float m_fPixelAtBend = 0.0f;
+    float m_fPixelAtMove = 0.0f;
+    float m_fPixelAtRings = 0.0f;
+
+    // Paint stroke and brush
+    bool m_bPaintStrokeActive = false;
+    bool m_bFirstPaintStep = false;
+    SVector3 m_vecPreviousPaintPoint;
+    bool m_bBrushHitValid = false;
+    SVector3 m_vecBrushHit;
+    SVector3 m_vecBrushNormal{0.0f, 0.0f, 1.0f};
+    float m_fBrushScale = 0.0f;
+    int m_nStrokeAction = 0;
+    CNode* m_pLastPaintedNode = nullptr; // not owned; compared only
+    bool m_bInspectorRefresh = false;
+    bool m_bPaintMapPreview = false;
+    SVector3 m_vecLastBrushPoint;
+    std::array<float, 4> m_afStrokeBounds{0.0f, 0.0f, 0.0f, 0.0f};
 };

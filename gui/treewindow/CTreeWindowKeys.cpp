@@ -99,6 +99,7 @@ void CTreeWindow::KeyPressEvent(QKeyEvent* pEvent)
     case Qt::Key_Space: SlotFreehandEdit(); return;
     case Qt::Key_QuoteLeft: SlotToggleHighlighting(); return;
     case Qt::Key_A: m_pManipulator->ToggleOption(); break;
+    case Qt::Key_S: m_pManipulator->ToggleBrushGizmos(); break;
     case Qt::Key_C: model.HideDeepestLevel(); break;
     case Qt::Key_X: model.ShowNextLevel(); break;
     case Qt::Key_D: LowerResolution(); return;

@@ -2,7 +2,7 @@
 
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
-#include "mesh/LessByPositionWithin.h"
+#include "mesh/CPositionIds.h"
 #include "mesh/SRefineTriangle.h"
 #include "mesh/SSkinMesh.h"
 #include "tests/support/SkinMeshIndices.h"
@@ -35,21 +35,41 @@ const std::vector<std::uint32_t> kSquareIndices = {0, 1, 2, 0, 2, 3};
 
 } // namespace
 
-TEST(LessByPositionWithin, AxesDecideOnlyBeyondTheTolerance)
+TEST(CPositionIds, PositionsTakeTheIdOfTheEarliestWithinTheToleranceOnEveryAxis)
 {
-    const LessByPositionWithin less{0.1f};
-    EXPECT_FALSE(less({0, 0, 0}, {0.05f, 0, 0}));
-    EXPECT_FALSE(less({0.05f, 0, 0}, {0, 0, 0}));
-    EXPECT_FALSE(less({0, 5, 0}, {0.05f, 0, 1}));
-    EXPECT_TRUE(less({0.05f, 0, 5}, {0, 1, 0}));
-    EXPECT_TRUE(less({0, 0, 0}, {0, 0, 0.2f}));
+    CPositionIds ids(0.1f);
+    EXPECT_EQ(ids.FindOrAdd({0, 0, 0}), 0);
+    EXPECT_EQ(ids.FindOrAdd({0.05f, -0.05f, 0.1f}), 0);
+    EXPECT_EQ(ids.FindOrAdd({0.05f, 0, 0.2f}), 1);
+    EXPECT_EQ(ids.FindOrAdd({0, 5, 0}), 2);
+    // A chain of near neighbours: each joins the earliest id within reach, whatever the order
+    // of its coordinates, where a container ordered with the tolerance had no consistent answer.
+    EXPECT_EQ(ids.FindOrAdd({0.08f, 5.08f, 0}), 2);
+    EXPECT_EQ(ids.FindOrAdd({0.16f, 5.16f, 0}), 3);
+    EXPECT_EQ(ids.FindOrAdd({0.09f, 5.09f, 0}), 2);
+    EXPECT_EQ(ids.Find({0.2f, 5.2f, 0.05f}), 3);
+    EXPECT_EQ(ids.Find({9, 9, 9}), -1);
+    // Across cell borders and far out.
+    EXPECT_EQ(ids.FindOrAdd({-0.01f, -0.01f, -0.01f}), 0);
+    EXPECT_EQ(ids.FindOrAdd({1e30f, 0, 0}), 4);
+    EXPECT_EQ(ids.FindOrAdd({1e30f, 0, 0}), 4);
+    // A position that is no number never matches.
+    EXPECT_EQ(ids.FindOrAdd({std::nanf(""), 0, 0}), 5);
+    EXPECT_EQ(ids.FindOrAdd({std::nanf(""), 0, 0}), 6);
+    EXPECT_EQ(ids.size(), 7u);
+
+    // Without tolerance only equal positions share an id.
+    CPositionIds exact(0.0f);
+    EXPECT_EQ(exact.FindOrAdd({1, 2, 3}), 0);
+    EXPECT_EQ(exact.FindOrAdd({1, 2, 3.0001f}), 1);
+    EXPECT_EQ(exact.FindOrAdd({1, 2, 3}), 0);
 }
 
 TEST(SRefineTriangle, PriorityFavoursLargeElongatedTriangles)
 {
     const std::vector<SMeshVertex> aVertices = {Vertex(0, 0, 0), Vertex(1, 0, 0), Vertex(0.5f, std::sqrt(0.75f), 0),
                                                 Vertex(0, 2, 0), Vertex(0, 0, 0)};
-    SPositionIdMap mapIds(LessByPositionWithin{1e-4f});
+    CPositionIds mapIds(1e-4f);
 
     SRefineTriangle sEquilateral;
     sEquilateral.m_anVertices[0] = 0;
@@ -75,7 +95,7 @@ TEST(SRefineTriangle, PriorityFavoursLargeElongatedTriangles)
 TEST(SRefineTriangle, CollapsedTriangleHasPriorityZero)
 {
     const std::vector<SMeshVertex> aVertices(3, Vertex(1, 1, 1));
-    SPositionIdMap mapIds(LessByPositionWithin{0.0f});
+    CPositionIds mapIds(0.0f);
     SRefineTriangle sTriangle;
     sTriangle.m_anVertices[1] = 1;
     sTriangle.m_anVertices[2] = 2;

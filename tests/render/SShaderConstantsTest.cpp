@@ -23,8 +23,12 @@ TEST(SShaderConstants, FreshBlockHoldsItsStartValuesAndTheKernel)
     for (int i = 0; i < SShaderConstants::knFloats; ++i)
     {
         if (setOnes.count(i) != 0)
+        {
             EXPECT_EQ(block[std::size_t(i)], 1.0f) << i;
+        }
         else if (setKernel.count(i) == 0)
+        {
             EXPECT_EQ(block[std::size_t(i)], 0.0f) << i;
+        }
     }
 }
