@@ -124,6 +124,14 @@ const SRecipeMaterial kStumpBark{19, "Stump bark", {0.4f, 0.34f, 0.28f}, false, 
 const SRecipeMaterial kMoundSoil{25, "Mound soil", {0.36f, 0.3f, 0.22f}, false, {}, "Cut_wood", "Mound"};
 // Strips of bark lifting off old wood: the bark's own map, a shade lighter.
 const SRecipeMaterial kOakPeelingBark{24, "Oak peeling bark", {0.44f, 0.39f, 0.33f}, false, {}, "Oak_bark"};
+// Moss on the oak's trunk: green through the growing season, brown and dry through autumn and winter.
+const SRecipeMaterial kOakMoss{
+    25, "Oak moss", {0.3f, 0.44f, 0.16f}, false, {0.0f, 1.0f, 0.6f, 1.0f, 0.8f, 0.0f}, "Oak_bark", "Moss patch"};
+const SRecipeMaterial kOakMossDry{26,   "Oak moss, dry", {0.45f, 0.38f, 0.2f}, false,
+                                  {0.0f, 0.0f, 0.6f, 0.0f, 0.8f, 1.0f, 1.0f, 1.0f}, "Oak_bark", "Moss patch"};
+const SRecipeMaterial kOakLichen{27, "Oak lichen", {0.58f, 0.62f, 0.52f}, false, {}, "Oak_bark", "Moss patch"};
+// Burls swelling out of the trunk, blended into its bark.
+const SRecipeMaterial kOakBurl{28, "Oak burl", {0.38f, 0.31f, 0.25f}, false, {}, "Oak_bark", "Burl"};
 
 SRecipeGenerator WithMaterials(SRecipeGenerator generator, const char16_t* szKey,
                                std::vector<SRecipeMaterial> aMaterials)
@@ -406,6 +414,33 @@ SPlantRecipe Oak()
             PeelingBark(1, "Limb bark", 6, 0.1f, kOakPeelingBark),
             // Old knot holes low on the trunk: bark rolling in, their cores bare wood.
             OakKnots(),
+            // Moss and lichen on the trunk's lower half, and a few burls sunk into it.
+            WithSeasons(WithMaterials(Generator("Decal", 0, "Moss", MODE_ABSOLUTE,
+                                                {
+                                                    Set(u"Generation:Absolute:Number", 40.0f, 0.0f),
+                                                    Set(u"Generation:Last", 0.5f, -1.0f),
+                                                    Set(u"Mesh:Scale:Absolute", 0.45f, 0.15f),
+                                                    Set(u"Decal:Orientation", 0.0f, 0.5f),
+                                                }),
+                                      u"Mesh:Material", {kOakMoss, kOakMossDry})),
+            WithMaterials(Generator("Decal", 0, "Lichen", MODE_ABSOLUTE,
+                                    {
+                                        Set(u"Generation:Absolute:Number", 25.0f, 0.0f),
+                                        Set(u"Generation:First", 0.2f, -1.0f),
+                                        Set(u"Mesh:Scale:Absolute", 0.25f, 0.1f),
+                                        Set(u"Decal:Orientation", 0.0f, 0.5f),
+                                    }),
+                          u"Mesh:Material", {kOakLichen}),
+            WithMaterials(Generator("MeshDetail", 0, "Burls", MODE_ABSOLUTE,
+                                    {
+                                        Set(u"Generation:Absolute:Number", 4.0f, 0.0f),
+                                        Set(u"Generation:First", 0.1f, -1.0f),
+                                        Set(u"Generation:Last", 0.6f, -1.0f),
+                                        Set(u"Mesh:Scale:Absolute", 0.5f, 0.1f),
+                                        Set(u"Blend:Vertex:Style", 1.0f, -1.0f),
+                                        Set(u"Blend:Vertex:Distance", 0.15f, -1.0f),
+                                    }),
+                          u"Mesh:Material", {kOakBurl}),
         },
     };
 }
@@ -820,13 +855,124 @@ bool AddMoundMesh(CAssets& assets, int nMaterialId)
     return true;
 }
 
+// A round patch of unit size in the XZ plane facing +Y, nRings rings of nSides around its centre,
+// its edge a little ragged: moss and lichen laid onto bark.
+void PatchLevel(CAssets::SMeshLod& lod, int nSides, int nRings)
+{
+    constexpr float kfPi = 3.14159265f;
+    lod.Vertices.clear();
+    lod.Indices.clear();
+    SMeshLodVertex centre;
+    centre.Normal = SVector3(0.0f, 1.0f, 0.0f);
+    centre.Binormal = SVector3(0.0f, 0.0f, 1.0f);
+    centre.Tangent = SVector3(1.0f, 0.0f, 0.0f);
+    centre.TexCoord = {0.5f, 0.5f};
+    centre.LoadedTexCoord = centre.TexCoord;
+    lod.Vertices.push_back(centre);
+    for (int r = 1; r <= nRings; ++r)
+        for (int s = 0; s < nSides; ++s)
+        {
+            const float fAngle = float(s) / float(nSides) * 2.0f * kfPi;
+            const float fRadius = 0.5f * float(r) / float(nRings) * (r == nRings ? 0.85f + 0.15f * std::cos(3.0f * fAngle) : 1.0f);
+            SMeshLodVertex vertex = centre;
+            vertex.Position = SVector3(fRadius * std::cos(fAngle), 0.0f, fRadius * std::sin(fAngle));
+            vertex.TexCoord = {0.5f + vertex.Position.x, 0.5f + vertex.Position.z};
+            vertex.LoadedTexCoord = vertex.TexCoord;
+            lod.Vertices.push_back(vertex);
+        }
+    for (int r = 0; r < nRings; ++r)
+        for (int s = 0; s < nSides; ++s)
+        {
+            const int b = 1 + r * nSides + s;
+            const int c = 1 + r * nSides + (s + 1) % nSides;
+            // Counter-clockwise seen from +Y.
+            if (r == 0)
+                lod.Indices.insert(lod.Indices.end(), {0, c, b});
+            else
+                lod.Indices.insert(lod.Indices.end(), {b - nSides, c, b, b - nSides, c - nSides, c});
+        }
+    lod.Extents = {-0.5f, 0.0f, -0.5f, 0.5f, 0.0f, 0.5f};
+    lod.OrigExtents = lod.Extents;
+    lod.OrigScale = 1.0f;
+}
+
+// A burl: an open dome of unit width over the XZ plane, its rim at y = 0 where it meets the bark.
+void BurlLevel(CAssets::SMeshLod& lod, int nSides, int nRings)
+{
+    constexpr float kfPi = 3.14159265f;
+    lod.Vertices.clear();
+    lod.Indices.clear();
+    for (int r = 0; r < nRings; ++r)
+        for (int s = 0; s < nSides; ++s)
+        {
+            const float fPhi = float(r) / float(nRings) * 0.5f * kfPi;
+            const float fAngle = float(s) / float(nSides) * 2.0f * kfPi;
+            SMeshLodVertex vertex;
+            vertex.Normal = SVector3(std::cos(fPhi) * std::cos(fAngle), std::sin(fPhi), std::cos(fPhi) * std::sin(fAngle));
+            // Lumpy and flatter than a half sphere.
+            const float fLump = 1.0f + 0.08f * std::sin(5.0f * fAngle + 2.0f * fPhi);
+            vertex.Position = SVector3(vertex.Normal.x * 0.5f * fLump, vertex.Normal.y * 0.3f * fLump,
+                                       vertex.Normal.z * 0.5f * fLump);
+            vertex.Binormal = SVector3(0.0f, 1.0f, 0.0f) - vertex.Normal * vertex.Normal.y;
+            if (vertex.Binormal.Length() < 1e-4f)
+                vertex.Binormal = SVector3(0.0f, 0.0f, 1.0f);
+            vertex.Binormal.Normalize();
+            vertex.Tangent = vertex.Binormal.Cross(vertex.Normal);
+            vertex.TexCoord = {float(s) / float(nSides), float(r) / float(nRings)};
+            vertex.LoadedTexCoord = vertex.TexCoord;
+            lod.Vertices.push_back(vertex);
+        }
+    SMeshLodVertex top;
+    top.Position = SVector3(0.0f, 0.3f, 0.0f);
+    top.Normal = SVector3(0.0f, 1.0f, 0.0f);
+    top.Binormal = SVector3(0.0f, 0.0f, 1.0f);
+    top.Tangent = SVector3(1.0f, 0.0f, 0.0f);
+    top.TexCoord = {0.5f, 1.0f};
+    top.LoadedTexCoord = top.TexCoord;
+    const int nTop = int(lod.Vertices.size());
+    lod.Vertices.push_back(top);
+    for (int r = 0; r < nRings; ++r)
+        for (int s = 0; s < nSides; ++s)
+        {
+            const int a = r * nSides + s;
+            const int b = r * nSides + (s + 1) % nSides;
+            if (r + 1 < nRings)
+                lod.Indices.insert(lod.Indices.end(), {a, a + nSides, b, b, a + nSides, b + nSides});
+            else
+                lod.Indices.insert(lod.Indices.end(), {a, nTop, b});
+        }
+    lod.Extents = {-0.54f, 0.0f, -0.54f, 0.54f, 0.33f, 0.54f};
+    lod.OrigExtents = lod.Extents;
+    lod.OrigScale = 1.0f;
+}
+
 // A modelled mesh as the material's own, carried in the document, at three levels of detail. It
 // has no anchors, so children sample its surface.
 bool AddModelledMesh(CAssets& assets, int nMaterialId, const char* szMesh)
 {
-    if (std::string(szMesh) == "Mound")
+    const std::string strMesh(szMesh);
+    if (strMesh == "Mound")
         return AddMoundMesh(assets, nMaterialId);
-    if (std::string(szMesh) != "Stump")
+    if (strMesh == "Moss patch" || strMesh == "Burl")
+    {
+        const int nMeshId = nMaterialId + 100;
+        CAssets::SMesh& mesh = assets.GetMeshes()[assets.AddMesh(szMesh, nMeshId)];
+        mesh.Embedded = true;
+        mesh.m_vLods.resize(3);
+        constexpr int kanSides[3] = {12, 8, 6};
+        constexpr int kanRings[3] = {3, 2, 1};
+        for (std::size_t l = 0; l < 3; ++l)
+        {
+            if (strMesh == "Burl")
+                BurlLevel(mesh.m_vLods[l], kanSides[l], kanRings[l] + 1);
+            else
+                PatchLevel(mesh.m_vLods[l], kanSides[l], kanRings[l]);
+        }
+        CAssets::LoadMesh(mesh, -1);
+        assets.SetCutoutMesh(nMaterialId, nMeshId, false);
+        return true;
+    }
+    if (strMesh != "Stump")
     {
         std::fprintf(stderr, "The tool models no mesh '%s'.\n", szMesh);
         return false;

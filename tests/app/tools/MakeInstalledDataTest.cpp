@@ -379,7 +379,8 @@ CGenerator* FindGeneratorOfType(CTreeModel& model, const QString& strTypeKey)
 }
 } // namespace
 
-// Caps, the three modern leaf kinds, fins, knots, branch meshes and zones each have a sample that shows them.
+// Caps, the three modern leaf kinds, fins, knots, branch meshes, zones, decals and mesh details each
+// have a sample that shows them.
 TEST(MakeInstalledData, SamplesShowCapsLeafKindsAndBranchMeshes)
 {
     const std::pair<const char*, const char*> aCases[] = {
@@ -392,6 +393,8 @@ TEST(MakeInstalledData, SamplesShowCapsLeafKindsAndBranchMeshes)
         {"Zone", "Learning/Ground_zones.avp"},
         {"Conversion-Tools", "Learning/Stump_converter.avp"},
         {"Knot", "VFX/Oak.avp"},
+        {"Decal", "VFX/Oak.avp"},
+        {"MeshDetail", "VFX/Oak.avp"},
     };
     for (const auto& [szType, szPath] : aCases)
     {
