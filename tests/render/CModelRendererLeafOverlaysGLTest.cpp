@@ -85,7 +85,9 @@ protected:
             auto* pRows = dynamic_cast<ZelMultiProperty*>(pLeaves->FindProperty(u"Leaves:Type"));
             ASSERT_NE(pRows, nullptr);
             if (pRows->GetRowCount() == 0)
+            {
                 ASSERT_NE(pRows->AddRow(), nullptr);
+            }
             pRows->GetChild(0, 0)->SetInt(2);
         }
         // Legacy leaves as cards, which need no mesh asset.
@@ -96,7 +98,9 @@ protected:
         auto* pFinRows = dynamic_cast<ZelMultiProperty*>(s_apLeaves[3]->FindProperty(u"Fins:Type"));
         ASSERT_NE(pFinRows, nullptr);
         if (pFinRows->GetRowCount() == 0)
+        {
             ASSERT_NE(pFinRows->AddRow(), nullptr);
+        }
         pFinRows->GetChild(0, 0)->SetInt(2);
         ASSERT_TRUE(model.ComputeHeadless(0));
     }

@@ -357,17 +357,25 @@ TEST(CFrondNodeTree, BladesHaveTheirVertexAndIndexCountsAndOrders)
             const std::uint32_t* p = skin.m_pIndices;
             const std::vector<std::uint32_t> aFirst(p, p + 6);
             if (!bFlipped)
+            {
                 EXPECT_EQ(aFirst, (std::vector<std::uint32_t>{b, 0, 1, b + 1, b, 1}));
+            }
             else
+            {
                 EXPECT_EQ(aFirst, (std::vector<std::uint32_t>{b, 1, 0, b + 1, 1, b}));
+            }
             if (test.m_bTwoSided)
             {
                 const std::uint32_t s = n * b;
                 const std::vector<std::uint32_t> aBack(p + skin.m_uiNumIndices / 2, p + skin.m_uiNumIndices / 2 + 6);
                 if (!bFlipped)
+                {
                     EXPECT_EQ(aBack, (std::vector<std::uint32_t>{s + b, s + 1, s, s + b + 1, s + 1, s + b}));
+                }
                 else
+                {
                     EXPECT_EQ(aBack, (std::vector<std::uint32_t>{s + b, s, s + 1, s + b + 1, s + b, s + 1}));
+                }
                 // The back repeats the front with the normal turned over.
                 const SVector3 vecSum = skin.m_pVertices[0].m_vecNormal + skin.m_pVertices[s].m_vecNormal;
                 EXPECT_LT(vecSum.Length(), 1e-5f);
