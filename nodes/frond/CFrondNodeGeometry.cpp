@@ -296,6 +296,7 @@ void CFrondNode::BuildBladeGeometry(SLodSkinPair& pair, int /*nLevel*/, float fX
     const float fSmooth = ParamFloat(R_LIGHTING_SMOOTH);
     if (fSmooth != 0.0f)
         front.SmoothVertices(fSmooth, bFlipped);
+    ApplyLightingAdjustments(pair);
 }
 
 void CFrondNode::FinishBackMaterial(SLodSkinPair& pair)

@@ -18,6 +18,7 @@
 #include "model/generators/CGenerator.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/SLeafCluster.h"
+#include "nodes/SManipulatorHandleList.h"
 #include "nodes/SGeometryBatch.h"
 #include "nodes/SPropertyTemplate.h"
 #include "tests/support/GeneratorSetup.h"
@@ -803,5 +804,205 @@ TEST(CFrondNodeTree, MeshFrondLevelsOfDetailUseCoarserMeshLevels)
             uiFiner = skin.m_uiNumVertices;
         }
         EXPECT_LT(uiFiner, 25u);
+    }
+}
+
+TEST(CFrondNodeTree, HandlesSitAroundTheTipAndDriveTheShape)
+{
+    SFrondTree tree;
+    ASSERT_NE(tree.pFronds, nullptr);
+    ASSERT_TRUE(tree.Compute());
+    const std::vector<CFrondNode*> apFronds = FrondTreeNodes(tree.pFronds);
+    ASSERT_FALSE(apFronds.empty());
+    CFrondNode& frond = *apFronds.front();
+    ASSERT_FALSE(frond.GetPath().empty());
+    ASSERT_GT(frond.GetLargestWidth(), 0.0f);
+
+    // Handles of other objects come first; the frond appends its four.
+    SManipulatorHandleList handles;
+    handles.m_aHandles.resize(2);
+    frond.CreateManipulators(handles);
+    ASSERT_EQ(handles.GetCount(), 6);
+    const SSpinePoint& tip = frond.GetPath().back().m_point;
+    const SVector3 r1 = tip.m_mFrame.GetRow(1);
+    const SVector3 r2 = tip.m_mFrame.GetRow(2);
+    const SVector3 A = tip.m_vecPosition + r2 * 0.75f;
+    const SVector3 B = tip.m_vecPosition - r2 * 0.75f;
+    const float t = 0.3f * frond.GetLargestWidth();
+    struct SFrondHandleCase
+    {
+        const char* m_szName;
+        int m_nRecord;
+        std::int32_t m_nKind;
+        SVector3 m_vecPosition;
+        float m_fInner;
+    };
+    const SFrondHandleCase aCases[] = {
+        {"Roll", CFrondNode::R_SHAPE_ROLL, SManipulatorHandle::knKindNode, A, t},
+        {"Width scale", CFrondNode::R_SHAPE_SCALE_WIDTH, SManipulatorHandle::knKindForceMarker, A - r1 * 0.75f, 0.0f},
+        {"Fold", CFrondNode::R_SHAPE_FOLD, SManipulatorHandle::knKindNode, B, t},
+        {"Curl", CFrondNode::R_SHAPE_CURL, SManipulatorHandle::knKindNode, B, t + 0.9f},
+    };
+    for (int k = 0; k < 4; ++k)
+    {
+        const SFrondHandleCase& c = aCases[k];
+        SCOPED_TRACE(c.m_szName);
+        const SManipulatorHandle& handle = handles.m_aHandles[std::size_t(2 + k)];
+        EXPECT_EQ(handle.m_strName.toStdString(), c.m_szName);
+        EXPECT_EQ(handle.m_pNode, &frond);
+        EXPECT_EQ(handle.m_nKind, c.m_nKind);
+        EXPECT_EQ(handle.m_nTarget, c.m_nRecord);
+        EXPECT_LT((handle.m_vecPosition - c.m_vecPosition).Length(), 1e-5f);
+        // No per-node properties yet: the handle knows its record but has nothing to edit.
+        EXPECT_EQ(handle.m_pProperty, nullptr);
+        if (c.m_nKind == SManipulatorHandle::knKindNode)
+        {
+            EXPECT_FLOAT_EQ(handle.m_afArcRadii[0], c.m_fInner);
+            EXPECT_FLOAT_EQ(handle.m_afArcRadii[1], c.m_fInner + 0.5625f);
+            EXPECT_FLOAT_EQ(handle.m_afArcAngles[1], -handle.m_afArcAngles[0]);
+        }
+    }
+    EXPECT_EQ(handles.m_aHandles[2].m_nArcSegments, 149);
+    EXPECT_EQ(handles.m_aHandles[4].m_nArcSegments, 69);
+    EXPECT_LT((handles.m_aHandles[3].m_vecSecondPoint - (A + r1 * 0.75f)).Length(), 1e-5f);
+    EXPECT_FLOAT_EQ(handles.m_aHandles[3].m_afDragFactors[0], 30.0f * frond.GetParentNode()->GetLength());
+
+    // Once the node has its own properties, the handles edit them.
+    frond.PrepareForEditing(-1);
+    frond.UpdateManipulators();
+    EXPECT_NE(handles.m_aHandles[2].m_pProperty, nullptr);
+    EXPECT_EQ(handles.m_aHandles[2].m_pProperty, frond.GetOwnEditProperty(CFrondNode::R_SHAPE_ROLL));
+
+    // A list cut short keeps the handles that fit and warns about the rest.
+    handles.m_aHandles.resize(4);
+    handles.m_aHandles[3] = SManipulatorHandle();
+    tree.app.m_strText.clear();
+    frond.UpdateManipulators();
+    EXPECT_EQ(handles.m_aHandles[3].m_strName.toStdString(), "Width scale");
+    EXPECT_NE(tree.app.m_strText.find("Node manipulator out of bounds [4 of 4]"), std::string::npos);
+}
+
+TEST(CFrondNodeTree, PropertySheetShowsTheWindModeAndLightingStyleInUse)
+{
+    SFrondTree tree;
+    ASSERT_NE(tree.pFronds, nullptr);
+    ASSERT_TRUE(tree.Compute());
+    struct SFrondSheetCase
+    {
+        int m_nWindKind;
+        int m_nLightingStyle;
+        const char16_t* m_szKey;
+        bool m_bShown;
+    };
+    const SFrondSheetCase aCases[] = {
+        {9, 0, u"Wind:Amount", false},
+        {6, 0, u"Wind:Ribs:Amount", false},
+        {6, 0, u"Wind:Games:Ribs:Weight", true},
+        {6, 0, u"Wind:VFX:Weight", false},
+        {7, 0, u"Wind:VFX:Boost", true},
+        {7, 0, u"Wind:Lumberyard:Cross", false},
+        {8, 0, u"Wind:Lumberyard:Weight", true},
+        {8, 0, u"Wind:Legacy UE4/Quorvel:Weight", false},
+        {9, 0, u"Wind:Legacy UE4/Quorvel:Cross", true},
+        {9, 0, u"Wind:Games:Cross", false},
+        {9, 0, u"Lighting:Parent Puffiness:Amount", false},
+        {9, 0, u"Lighting:Global Adjustments:Huge", true},
+        {9, 1, u"Lighting:Parent Puffiness:Amount", true},
+        {9, 1, u"Lighting:Global Adjustments:Edit global settings...", false},
+        {9, 1, u"Shape:Curl", true},
+    };
+    for (const SFrondSheetCase& c : aCases)
+    {
+        SCOPED_TRACE(QString::fromUtf16(c.m_szKey).toStdString() + " in wind kind " + std::to_string(c.m_nWindKind));
+        tree.app.m_nWindKind = c.m_nWindKind;
+        FrondTreeSet(tree.pFronds, u"Lighting:Style", float(c.m_nLightingStyle));
+        ZelProperty* pProperty = tree.pFronds->FindProperty(c.m_szKey);
+        ASSERT_NE(pProperty, nullptr);
+        EXPECT_EQ(tree.pFronds->FilterProperty(pProperty), c.m_bShown);
+    }
+
+    // The node's own edits follow the node's style.
+    tree.app.m_nWindKind = 9;
+    CFrondNode& frond = *FrondTreeNodes(tree.pFronds).front();
+    frond.PrepareForEditing(-1);
+    ZelProperty* pOwnPuffiness = frond.GetOwnEditProperty(CFrondNode::R_LIGHTING_PARENT_PUFFINESS_AMOUNT);
+    ASSERT_NE(pOwnPuffiness, nullptr);
+    EXPECT_EQ(frond.IsPropertyShown(pOwnPuffiness), frond.ParamEnum(CFrondNode::R_LIGHTING_STYLE) != 0);
+    EXPECT_FALSE(frond.IsPropertyShown(frond.GetOwnEditProperty(CFrondNode::R_WIND_AMOUNT)));
+}
+
+TEST(CFrondNodeTree, LightingTurnsNormalsByStyle)
+{
+    // Normals of the first frond after one setting, from a fresh tree each time.
+    const auto normals = [](bool bMesh, std::vector<std::pair<const char16_t*, float>> aSettings,
+                            std::vector<SVector3>* pPositions) {
+        SFrondTree tree;
+        std::vector<SVector3> aNormals;
+        if (tree.pFronds == nullptr)
+            return aNormals;
+        if (bMesh)
+            FrondTreeUseGridMesh(tree, 3, 4);
+        for (const auto& [szKey, fValue] : aSettings)
+            FrondTreeSet(tree.pFronds, szKey, fValue);
+        if (!tree.Compute() || FrondTreeNodes(tree.pFronds).empty())
+            return aNormals;
+        const SSkinMesh& skin = FrondTreeNodes(tree.pFronds).front()->GetFullDetail().m_main;
+        for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+        {
+            aNormals.push_back(skin.m_pVertices[i].m_vecNormal);
+            if (pPositions != nullptr)
+                pPositions->push_back(skin.m_pVertices[i].m_vecPosition);
+        }
+        return aNormals;
+    };
+
+    // Local: "Up" 1 is a half turn about X, on both sides of a two-sided blade.
+    const std::vector<SVector3> aLocal0 = normals(false, {{u"Lighting:Style", 1}, {u"Material:Two sided", 1}}, nullptr);
+    const std::vector<SVector3> aLocalUp =
+        normals(false, {{u"Lighting:Style", 1}, {u"Material:Two sided", 1}, {u"Lighting:Adjustments:Up", 1}}, nullptr);
+    ASSERT_FALSE(aLocal0.empty());
+    ASSERT_EQ(aLocal0.size(), aLocalUp.size());
+    for (std::size_t i = 0; i < aLocal0.size(); ++i)
+    {
+        const SVector3 vecExpected(aLocal0[i].x, -aLocal0[i].y, -aLocal0[i].z);
+        ASSERT_LT((aLocalUp[i] - vecExpected).Length(), 1e-4f) << i;
+    }
+
+    // Global: the world-up offset alone aims every normal at the sky, or away from it.
+    for (const float fUp : {1.0f, -1.0f})
+    {
+        SCOPED_TRACE(fUp);
+        const std::vector<SVector3> aGlobal =
+            normals(false, {{u"Lighting:Style", 0}, {u"Lighting:Global Adjustments:World:Up", fUp}}, nullptr);
+        ASSERT_FALSE(aGlobal.empty());
+        for (const SVector3& n : aGlobal)
+            ASSERT_LT((n - SVector3(0.0f, 0.0f, fUp)).Length(), 1e-4f);
+    }
+
+    // Mesh fronds lean away from the trunk's base with parent puffiness, toward it when negative.
+    std::vector<SVector3> aPositions;
+    const std::vector<SVector3> aFlat = normals(true, {{u"Lighting:Style", 1}}, &aPositions);
+    ASSERT_FALSE(aFlat.empty());
+    SFrondTree origin;
+    ASSERT_TRUE(origin.Compute());
+    const SVector3 vecAnchor = origin.pTrunk->GetNodes().front()->GetStartPosition();
+    for (const float fAmount : {1.0f, -1.0f})
+    {
+        SCOPED_TRACE(fAmount);
+        const std::vector<SVector3> aPuffed = normals(
+            true,
+            {{u"Lighting:Style", 1}, {u"Lighting:Parent Puffiness:Amount", fAmount},
+             {u"Lighting:Parent Puffiness:Anchor", 5}},
+            nullptr);
+        ASSERT_EQ(aPuffed.size(), aFlat.size());
+        int nCloser = 0;
+        for (std::size_t i = 0; i < aFlat.size(); ++i)
+        {
+            const SVector3 D = (aPositions[i] - vecAnchor).Normalized() * fAmount;
+            EXPECT_GE(aPuffed[i].Dot(D), aFlat[i].Dot(D) - 1e-4f) << i;
+            EXPECT_NEAR(aPuffed[i].Length(), 1.0f, 1e-3f);
+            nCloser += aPuffed[i].Dot(D) > aFlat[i].Dot(D) + 0.05f ? 1 : 0;
+        }
+        EXPECT_GT(nCloser, 0);
     }
 }
