@@ -159,6 +159,15 @@ public:
                            bool bShowVertexColors) const override;
     // The same rules for the node's own edit properties.
     bool IsPropertyShown(ZelProperty* pProperty) override;
+    // Presets on a generator's records: the wind mode's weight, cross, boost and rib settings (boost
+    // held at its minimum on a parent with a skin, ribs on for wide flat fronds), rib branch wind,
+    // growth transitions, and the lightmap weight.
+    void ApplyFrondWindSettings(PropertyList& aGeneratorProperties, bool bParentHasSkin, bool bWideFlatFronds) override;
+    void SetRibBranchWind(bool bOn, PropertyList& aGeneratorProperties) override;
+    void ApplyGrowthWizard(PropertyList& aGeneratorProperties, bool bOption, int nLevel) override;
+    void ResetLightmapWeights(PropertyList& aGeneratorProperties) override;
+    // Drops the node's own lightmap weight (one undo step) and passes the reset on.
+    void ResetLightmapScalars() override;
     // "Gen" while generators are edited, then Geometry, Forces, Segments, Lighting, Material,
     // Post, Animation and LOD.
     void BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups,

@@ -7,6 +7,7 @@
 #include "framework/DirectionPacking.h"
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
+#include "framework/SVertexAttributes.h"
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelMultiProperty.h"
@@ -1004,5 +1005,136 @@ TEST(CFrondNodeTree, LightingTurnsNormalsByStyle)
             nCloser += aPuffed[i].Dot(D) > aFlat[i].Dot(D) + 0.05f ? 1 : 0;
         }
         EXPECT_GT(nCloser, 0);
+    }
+}
+
+TEST(CFrondNodeTree, WindGrowthAndLightmapPresets)
+{
+    SFrondTree tree;
+    ASSERT_NE(tree.pFronds, nullptr);
+    CNode* pTemplate = tree.pFronds->GetTemplateNode();
+    ASSERT_NE(pTemplate, nullptr);
+    std::vector<ZelProperty*>& aRecords = tree.pFronds->GetRecordProperties();
+    const auto spline = [&](int nRecord) { return static_cast<CSplineProperty*>(aRecords[std::size_t(nRecord)]); };
+    const auto preset = [](int nPreset) {
+        ZelBezierSpline curve;
+        curve.SetPreset(nPreset);
+        return curve;
+    };
+
+    struct SFrondWindPresetCase
+    {
+        int m_nWindKind;
+        bool m_bParentHasSkin;
+        int m_nWeight;
+        int m_nBoost;
+        int m_nRibSwitch; // -1: the mode has none of its own
+        int m_nRibWeight;
+        float m_fRibWeight;
+    };
+    using FR = CFrondNode;
+    const SFrondWindPresetCase aCases[] = {
+        {6, true, FR::R_WIND_GAMES_WEIGHT, FR::R_WIND_GAMES_BOOST, FR::R_WIND_GAMES_RIBS_APPLY_BRANCH_WIND,
+         FR::R_WIND_GAMES_RIBS_WEIGHT, 1.0f},
+        {7, false, FR::R_WIND_VFX_WEIGHT, FR::R_WIND_VFX_BOOST, FR::R_WIND_VFX_RIBS_APPLY_BRANCH_WIND,
+         FR::R_WIND_VFX_RIBS_WEIGHT, 0.5f},
+        {9, true, FR::R_WIND_AMOUNT, FR::R_WIND_BOOST, FR::R_WIND_RIBS_APPLY_BRANCH_WIND, FR::R_WIND_RIBS_AMOUNT, 1.0f},
+        {3, false, FR::R_WIND_LEGACY_WEIGHT, FR::R_WIND_LEGACY_BOOST, FR::R_WIND_RIBS_APPLY_BRANCH_WIND,
+         FR::R_WIND_RIBS_AMOUNT, 1.0f},
+    };
+    for (const SFrondWindPresetCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_nWindKind);
+        tree.app.m_nWindKind = c.m_nWindKind;
+        spline(c.m_nWeight)->SetValue(0.2f);
+        aRecords[std::size_t(c.m_nRibSwitch)]->SetBool(false);
+        pTemplate->ApplyFrondWindSettings(aRecords, c.m_bParentHasSkin, true);
+        EXPECT_EQ(spline(c.m_nWeight)->GetBaseValue(), 1.0f);
+        ASSERT_NE(spline(c.m_nWeight)->GetProfileCurve(), nullptr);
+        EXPECT_TRUE(*spline(c.m_nWeight)->GetProfileCurve() == preset(4));
+        ASSERT_NE(spline(c.m_nBoost)->GetProfileCurve(), nullptr);
+        EXPECT_TRUE(*spline(c.m_nBoost)->GetProfileCurve() == preset(c.m_bParentHasSkin ? 2 : 6));
+        EXPECT_TRUE(aRecords[std::size_t(c.m_nRibSwitch)]->GetBool());
+        EXPECT_EQ(spline(c.m_nRibWeight)->GetBaseValue(), c.m_fRibWeight);
+    }
+
+    // Rib branch wind: on sets the rib amount to its full linear growth; off only switches.
+    spline(FR::R_WIND_RIBS_AMOUNT)->SetValue(0.3f);
+    pTemplate->SetRibBranchWind(false, aRecords);
+    EXPECT_FALSE(aRecords[FR::R_WIND_RIBS_APPLY_BRANCH_WIND]->GetBool());
+    EXPECT_EQ(spline(FR::R_WIND_RIBS_AMOUNT)->GetBaseValue(), 0.3f);
+    pTemplate->SetRibBranchWind(true, aRecords);
+    EXPECT_TRUE(aRecords[FR::R_WIND_RIBS_APPLY_BRANCH_WIND]->GetBool());
+    EXPECT_EQ(spline(FR::R_WIND_RIBS_AMOUNT)->GetBaseValue(), 1.0f);
+
+    // Growth: one parent curve at its maximum, then the table's values.
+    spline(FR::R_GROWTH_TRANSITIONS_CURL)->SetParentCurveCount(3);
+    pTemplate->ApplyGrowthWizard(aRecords, false, 0);
+    const CSplineProperty* pCurl = spline(FR::R_GROWTH_TRANSITIONS_CURL);
+    ASSERT_EQ(pCurl->GetParentCurves().size(), 1u);
+    EXPECT_TRUE(pCurl->GetParentCurves().front() == preset(1));
+    EXPECT_FLOAT_EQ(pCurl->GetBaseValue(), -0.8f);
+    EXPECT_FLOAT_EQ(pCurl->GetVariance(), 0.2f);
+    EXPECT_FLOAT_EQ(spline(FR::R_GROWTH_SPEED_SCALE)->GetVariance(), 0.25f);
+    ASSERT_NE(spline(FR::R_GROWTH_SPEED_SCALE)->GetProfileCurve(), nullptr);
+    EXPECT_TRUE(*spline(FR::R_GROWTH_SPEED_SCALE)->GetProfileCurve() == preset(12));
+
+    // Lightmap weight back to 1 under a parent curve at its maximum.
+    spline(FR::R_LIGHTMAP_WEIGHT)->SetValue(0.4f);
+    pTemplate->ResetLightmapWeights(aRecords);
+    EXPECT_EQ(spline(FR::R_LIGHTMAP_WEIGHT)->GetBaseValue(), 1.0f);
+    ASSERT_FALSE(spline(FR::R_LIGHTMAP_WEIGHT)->GetParentCurves().empty());
+    EXPECT_TRUE(spline(FR::R_LIGHTMAP_WEIGHT)->GetParentCurves().front() == preset(1));
+}
+
+TEST(CFrondNodeTree, RibsCarryTheirOwnWindLevel)
+{
+    struct SFrondRibWindCase
+    {
+        int m_nWindKind;
+        const char16_t* m_szApply;
+        const char16_t* m_szWeight;
+    };
+    const SFrondRibWindCase aCases[] = {
+        {6, u"Wind:Games:Ribs:Apply branch wind", u"Wind:Games:Ribs:Weight"},
+        {7, u"Wind:VFX:Ribs:Apply branch wind", u"Wind:VFX:Ribs:Weight"},
+    };
+    for (const SFrondRibWindCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_nWindKind);
+        SFrondTree tree;
+        ASSERT_NE(tree.pFronds, nullptr);
+        tree.app.m_nWindKind = c.m_nWindKind;
+        FrondTreeSet(tree.pFronds, c.m_szApply, 1.0f);
+        FrondTreeSet(tree.pFronds, c.m_szWeight, 0.8f);
+        ASSERT_TRUE(tree.Compute());
+        const std::vector<CFrondNode*> apFronds = FrondTreeNodes(tree.pFronds);
+        ASSERT_FALSE(apFronds.empty());
+        SVertexAttributes parent;
+        int nParentLevels = 0;
+        apFronds.front()->GetParentNode()->GetVertexAttributesAt(parent, 0.5f, -1, 0, nParentLevels, false);
+        const int nLevel = nParentLevels + 1;
+        ASSERT_LE(nLevel, 2);
+        // Where the level's direction key and weight sit in the block.
+        const int nKey = c.m_nWindKind == 6 ? (nLevel == 1 ? 8 : 9) : 3 * (nLevel - 1) + 1;
+        const int nValue = c.m_nWindKind == 6 ? (nLevel == 1 ? 3 : 7) : 3 * (nLevel - 1) + 2;
+        for (const CFrondNode* pFrond : apFronds)
+        {
+            for (const SFrondPathPoint& point : pFrond->GetPath())
+            {
+                for (const std::vector<SSpinePoint>* pRib : {&point.m_aSide0, &point.m_aSide1})
+                {
+                    ASSERT_GE(pRib->size(), 2u);
+                    const SVector3 vecAcross = (pRib->back().m_vecPosition - pRib->front().m_vecPosition).Normalized();
+                    EXPECT_FLOAT_EQ(pRib->front().m_sAttributes.m_afValues[nKey], PackDirection(vecAcross));
+                    EXPECT_FLOAT_EQ(pRib->back().m_sAttributes.m_afValues[nKey], PackDirection(vecAcross));
+                    EXPECT_GT(pRib->back().m_sAttributes.m_afValues[nValue], 0.0f);
+                }
+            }
+            // The blade's vertices take the ribs' data.
+            const SSkinMesh& skin = pFrond->GetFullDetail().m_main;
+            ASSERT_GT(skin.m_uiNumVertices, 0u);
+            EXPECT_NE(skin.m_pVertices[skin.m_uiNumVertices - 1].m_sAttributes.m_afValues[nKey], 0.0f);
+        }
     }
 }
