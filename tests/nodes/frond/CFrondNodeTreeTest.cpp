@@ -20,6 +20,7 @@
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/SLeafCluster.h"
 #include "nodes/SManipulatorHandleList.h"
+#include "nodes/SNodeVertexEdits.h"
 #include "nodes/SGeometryBatch.h"
 #include "nodes/SPropertyTemplate.h"
 #include "tests/support/GeneratorSetup.h"
@@ -1137,4 +1138,36 @@ TEST(CFrondNodeTree, RibsCarryTheirOwnWindLevel)
             EXPECT_NE(skin.m_pVertices[skin.m_uiNumVertices - 1].m_sAttributes.m_afValues[nKey], 0.0f);
         }
     }
+}
+
+TEST(CFrondNodeTree, VertexEditsMoveTheBuiltBlade)
+{
+    SFrondTree tree;
+    ASSERT_NE(tree.pFronds, nullptr);
+    ASSERT_TRUE(tree.Compute());
+    CFrondNode& frond = *FrondTreeNodes(tree.pFronds).front();
+    const SSkinMesh& skin = frond.GetFullDetail().m_main;
+    std::vector<SVector3> aBefore;
+    for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+        aBefore.push_back(skin.m_pVertices[i].m_vecPosition);
+    ASSERT_FALSE(aBefore.empty());
+
+    // Every vertex lifted by one along z, as the vertex editor records a gizmo drag.
+    frond.CreateFreehandData();
+    frond.EnsureVertexEditTable();
+    SNodeVertexEdits* pEdits = frond.GetVertexEdits(0, 0, true);
+    ASSERT_NE(pEdits, nullptr);
+    frond.Invalidate();
+    ASSERT_TRUE(tree.Compute());
+    ASSERT_EQ(pEdits->m_aSelection.size(), aBefore.size());
+    pEdits->SelectAll();
+    pEdits->UpdateInspectorText(true);
+    pEdits->SetPendingTransform(SVector3(0.0f, 0.0f, 1.0f), SVector3(0.0f, 0.0f, 1.0f), 0.0f);
+    pEdits->BakePendingTransform();
+    frond.Invalidate();
+    ASSERT_TRUE(tree.Compute());
+    ASSERT_EQ(skin.m_uiNumVertices, aBefore.size());
+    for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+        ASSERT_LT((skin.m_pVertices[i].m_vecPosition - (aBefore[i] + SVector3(0.0f, 0.0f, 1.0f))).Length(), 1e-4f)
+            << i;
 }
