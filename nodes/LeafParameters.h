@@ -67,6 +67,23 @@ struct SLeafGlobalLightingOffsets
     float m_fUp = 0.0f;
 };
 
+// The offsets from the records of a node type that names them alike.
+template <typename TLeaf>
+SLeafGlobalLightingOffsets ReadLeafGlobalLightingOffsets(const TLeaf& leaf)
+{
+    const SNodeParameter* pParameters = leaf.GetParameters();
+    const auto& aEdits = leaf.GetEdits();
+    SLeafGlobalLightingOffsets offsets;
+    offsets.m_fTiny = pParameters[TLeaf::R_LIGHTING_GLOBAL_ADJUSTMENTS_TINY].GetFloat(aEdits);
+    offsets.m_fSmall = pParameters[TLeaf::R_LIGHTING_GLOBAL_ADJUSTMENTS_SMALL].GetFloat(aEdits);
+    offsets.m_fMedium = pParameters[TLeaf::R_LIGHTING_GLOBAL_ADJUSTMENTS_MEDIUM].GetFloat(aEdits);
+    offsets.m_fLarge = pParameters[TLeaf::R_LIGHTING_GLOBAL_ADJUSTMENTS_LARGE].GetFloat(aEdits);
+    offsets.m_fHuge = pParameters[TLeaf::R_LIGHTING_GLOBAL_ADJUSTMENTS_HUGE].GetFloat(aEdits);
+    offsets.m_fProjectors = pParameters[TLeaf::R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_PROJECTORS].GetFloat(aEdits);
+    offsets.m_fUp = pParameters[TLeaf::R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_UP].GetFloat(aEdits);
+    return offsets;
+}
+
 // Turns the skin's normals toward the skin's centre, the node's small, medium, large and huge
 // anchors, the projecting forces and the sky, weighted by the model's global lighting plus the
 // offsets; binormal and tangent turn with each normal, positions stay.

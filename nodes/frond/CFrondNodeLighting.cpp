@@ -60,15 +60,7 @@ void CFrondNode::ApplyLocalLightingAdjustments(SLodSkinPair& pair)
 
 void CFrondNode::ApplyGlobalLightingAdjustments(SSkinMesh& skin) const
 {
-    SLeafGlobalLightingOffsets offsets;
-    offsets.m_fTiny = ParamFloat(R_LIGHTING_GLOBAL_ADJUSTMENTS_TINY);
-    offsets.m_fSmall = ParamFloat(R_LIGHTING_GLOBAL_ADJUSTMENTS_SMALL);
-    offsets.m_fMedium = ParamFloat(R_LIGHTING_GLOBAL_ADJUSTMENTS_MEDIUM);
-    offsets.m_fLarge = ParamFloat(R_LIGHTING_GLOBAL_ADJUSTMENTS_LARGE);
-    offsets.m_fHuge = ParamFloat(R_LIGHTING_GLOBAL_ADJUSTMENTS_HUGE);
-    offsets.m_fProjectors = ParamFloat(R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_PROJECTORS);
-    offsets.m_fUp = ParamFloat(R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_UP);
-    ApplyLeafGlobalLighting(*this, offsets, skin);
+    ApplyLeafGlobalLighting(*this, ReadLeafGlobalLightingOffsets(*this), skin);
 }
 
 void CFrondNode::ApplyParentPuffiness(SSkinMesh& skin) const
