@@ -120,6 +120,8 @@ const SRecipeMaterial kPalmBark{17, "Palm bark", {0.48f, 0.42f, 0.33f}, false, {
 const SRecipeMaterial kFrondStalk{18, "Frond stalk", {0.5f, 0.5f, 0.24f}, false, {}, "Frond_stalk"};
 // The bark of a modelled stump, which the material carries as its mesh.
 const SRecipeMaterial kStumpBark{19, "Stump bark", {0.4f, 0.34f, 0.28f}, false, {}, "Oak_bark", "Stump"};
+// Soil of a modelled mound that a zone lays out and includes in the model.
+const SRecipeMaterial kMoundSoil{25, "Mound soil", {0.36f, 0.3f, 0.22f}, false, {}, "Cut_wood", "Mound"};
 // Strips of bark lifting off old wood: the bark's own map, a shade lighter.
 const SRecipeMaterial kOakPeelingBark{24, "Oak peeling bark", {0.44f, 0.39f, 0.33f}, false, {}, "Oak_bark"};
 
@@ -485,6 +487,49 @@ SPlantRecipe MeshStump()
     };
 }
 
+// Grass clumps grow from a ground zone, a disc on the tree's root; a second zone lays a mound mesh
+// out and shrub stems grow from its surface, kept by a mask to its upper half.
+SPlantRecipe GroundZones()
+{
+    SRecipeGenerator ground = Generator("Zone", -1, "Ground", MODE_ABSOLUTE,
+                                        {
+                                            Set(u"Generation:Absolute:Number", 1.0f, 0.0f),
+                                            Set(u"Placement:Radius", 3.5f, 0.0f),
+                                        });
+    SRecipeGenerator mound = WithMaterials(Generator("Zone", -1, "Mound", MODE_ABSOLUTE,
+                                                     {
+                                                         Set(u"Generation:Absolute:Number", 1.0f, 0.0f),
+                                                         Set(u"Meshes:Enable", 1.0f, -1.0f),
+                                                         Set(u"Meshes:Include in model", 1.0f, -1.0f),
+                                                         Set(u"Meshes:Use actual size", 0.0f, -1.0f),
+                                                         Set(u"Meshes:Size", 1.2f, 0.0f),
+                                                         Set(u"Meshes:Growth:Adapt to masks", 1.0f, -1.0f),
+                                                         Set(u"Meshes:Growth:Iteration scale", 2.0f, 0.0f),
+                                                         Set(u"Meshes:Growth:Surface Adhesion", 0.5f, -1.0f),
+                                                         Set(u"Meshes:Growth:Constant sink", 0.02f, -1.0f),
+                                                     }),
+                                           u"Meshes:Meshes", {kMoundSoil});
+    SRecipeGenerator stems = Branches(1, "Stems",
+                                      {.m_fNumber = 6, .m_fLength = 1.6f, .m_fRadius = 0.03f, .m_fRadiusOfParent = 0,
+                                       .m_fStartAngle = 0.45f, .m_fGravity = 0.01f, .m_fNoise = 0.3f, .m_nRadial = 5,
+                                       .m_nLength = 6},
+                                      kHazelBark);
+    stems.m_aMasks.push_back({26, "Mound top", 0.45f, 1.0f, 0.05f});
+    return {
+        Disc(0.6f),
+        {
+            ground,
+            mound,
+            Branches(0, "Grass",
+                     {.m_fNumber = 90, .m_fLength = 0.5f, .m_fRadius = 0.008f, .m_fRadiusOfParent = 0,
+                      .m_fStartAngle = 0.42f, .m_fGravity = 0.05f, .m_fNoise = 0.2f, .m_nRadial = 3, .m_nLength = 5},
+                     kGrassBlade),
+            stems,
+            LeafMeshes(3, "Leaves", 12, 0.16f, 0.2f),
+        },
+    };
+}
+
 // The modelled stump alone with a mesh converter below it, whose points the file sets afterwards.
 SPlantRecipe ConverterStump()
 {
@@ -729,10 +774,58 @@ void StumpLevel(CAssets::SMeshLod& lod, int nSides, int nRings)
     lod.OrigScale = 1.0f;
 }
 
+// A low round mound over [-1, 1] x [-1, 1] in its XY, rising along +Z to 0.6 in the middle, as a
+// grid of 12 x 12 quads; carried in the document. A zone lays it out in its own frame.
+bool AddMoundMesh(CAssets& assets, int nMaterialId)
+{
+    constexpr int n = 12;
+    const int nMeshId = nMaterialId + 100;
+    CAssets::SMesh& mesh = assets.GetMeshes()[assets.AddMesh("Mound", nMeshId)];
+    mesh.Embedded = true;
+    mesh.m_vLods.resize(1);
+    CAssets::SMeshLod& lod = mesh.m_vLods[0];
+    auto Height = [](float x, float y) { return 0.6f * std::max(0.0f, 1.0f - x * x - y * y); };
+    for (int j = 0; j <= n; ++j)
+    {
+        for (int i = 0; i <= n; ++i)
+        {
+            const float x = -1.0f + 2.0f * float(i) / float(n);
+            const float y = -1.0f + 2.0f * float(j) / float(n);
+            SMeshLodVertex vertex;
+            vertex.Position = SVector3(x, y, Height(x, y));
+            const float e = 0.01f;
+            vertex.Normal = SVector3(Height(x - e, y) - Height(x + e, y), Height(x, y - e) - Height(x, y + e), 2.0f * e);
+            vertex.Normal.Normalize();
+            vertex.Binormal = SVector3(0.0f, 1.0f, 0.0f);
+            vertex.Tangent = vertex.Binormal.Cross(vertex.Normal);
+            vertex.TexCoord = {float(i) / float(n), float(j) / float(n)};
+            vertex.LoadedTexCoord = vertex.TexCoord;
+            lod.Vertices.push_back(vertex);
+        }
+    }
+    for (int j = 0; j < n; ++j)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const int a = j * (n + 1) + i;
+            const int b = a + n + 1;
+            // Counter-clockwise seen from above.
+            lod.Indices.insert(lod.Indices.end(), {a, a + 1, b, a + 1, b + 1, b});
+        }
+    }
+    lod.Extents = {-1.0f, -1.0f, 0.0f, 1.0f, 1.0f, 0.6f};
+    lod.OrigExtents = lod.Extents;
+    lod.OrigScale = 1.0f;
+    CAssets::LoadMesh(mesh, -1);
+    return true;
+}
+
 // A modelled mesh as the material's own, carried in the document, at three levels of detail. It
 // has no anchors, so children sample its surface.
 bool AddModelledMesh(CAssets& assets, int nMaterialId, const char* szMesh)
 {
+    if (std::string(szMesh) == "Mound")
+        return AddMoundMesh(assets, nMaterialId);
     if (std::string(szMesh) != "Stump")
     {
         std::fprintf(stderr, "The tool models no mesh '%s'.\n", szMesh);
@@ -829,12 +922,20 @@ bool ApplyMaterials(CTreeModel& model, CGenerator& generator, const SRecipeGener
             return false;
         }
         apRow[0]->SetInt(material.m_nId);
+        // Rows that lead with the geometry (a zone's meshes) take the modelled mesh there.
+        const bool bGeometryFirst = material.m_szMesh != nullptr && apRow.size() >= 2 && apRow[1] != nullptr &&
+                                    apRow[0]->GetName().endsWith(QLatin1String(":Geometry"));
+        if (bGeometryFirst)
+        {
+            apRow[0]->SetInt(material.m_nId + 100);
+            apRow[1]->SetInt(material.m_nId);
+        }
         // Leaf types that place a mesh take the material's own cutout.
-        if (material.m_szTexture != nullptr && apRow.size() >= 3 && apRow[1] != nullptr &&
+        if (!bGeometryFirst && material.m_szTexture != nullptr && apRow.size() >= 3 && apRow[1] != nullptr &&
             !apRow[1]->IsSplineProperty() && apRow[1]->GetType() == PT_INTEGER)
             apRow[1]->SetInt(CAssets::c_nCutoutMain);
         // Mesh-placing rows name the material's modelled mesh.
-        if (material.m_szMesh != nullptr && apRow.size() >= 2 && apRow[1] != nullptr &&
+        if (!bGeometryFirst && material.m_szMesh != nullptr && apRow.size() >= 2 && apRow[1] != nullptr &&
             !apRow[1]->IsSplineProperty() && apRow[1]->GetType() == PT_INTEGER)
             apRow[1]->SetInt(CAssets::c_nCutoutMain);
         // The weight is the row's curve.
@@ -1014,6 +1115,9 @@ std::vector<SInstalledFile> SampleFiles()
                       "A modelled stump placed as a branch mesh; shoots grow from points sampled over its "
                       "surface, and hidden spines lend it their wind."),
                  aVfxWind),
+        File("samples/Learning/Ground_zones.avp", GroundZones(), "Ground zones",
+             "Grass grows from a ground zone; a second zone lays out a mound, and a mask keeps the stems "
+             "on its upper half."),
         WithPoints(File("samples/Learning/Stump_converter.avp", ConverterStump(), "Stump converter",
                         "A mesh converter on a modelled stump: its points mark a stretch of the trunk that it "
                         "unwraps into a tileable region, ready to be baked and converted into a branch or a "
@@ -1078,6 +1182,20 @@ std::vector<CGenerator*> BuildRecipe(CTreeModel& model, const SPlantRecipe& plan
             second.m_aMaterials = recipe.m_aSecondMaterials;
             if (!ApplyMaterials(model, *pGenerator, second, strTextureFolder))
                 return {};
+        }
+        for (const SRecipeMask& mask : recipe.m_aMasks)
+        {
+            CAssets* pAssets = model.GetAssets();
+            if (pAssets == nullptr)
+                return {};
+            if (pAssets->FindMaskIndex(mask.m_nId) < 0)
+            {
+                CAssets::SMask& added = pAssets->GetMasks()[pAssets->AddMask(mask.m_szName, mask.m_nId)];
+                added.MinElevation = mask.m_fMinElevation;
+                added.MaxElevation = mask.m_fMaxElevation;
+                added.Fuzziness = mask.m_fFuzziness;
+            }
+            pGenerator->DropMask(mask.m_nId);
         }
         if (recipe.m_bHandDrawn)
             pGenerator->SetHandDrawn(true);
