@@ -2,7 +2,6 @@
 
 #include "assets/CAssets.h"
 #include "assets/SMeshLod.h"
-#include "framework/CSplineProperty.h"
 #include "framework/SBox.h"
 #include "framework/SMeshVertex.h"
 #include "framework/ZelMultiProperty.h"
@@ -70,18 +69,6 @@ void StitchTestTube(CAssets::SMeshLod& lod)
     CAssets::ComputeVertexDistances(lod);
 }
 
-void StitchTestSetNumber(CGenerator* pGenerator, const char16_t* szKey, float fValue)
-{
-    ZelProperty* pProperty = pGenerator->FindProperty(szKey);
-    ASSERT_NE(pProperty, nullptr);
-    if (pProperty->IsSplineProperty())
-        static_cast<CSplineProperty*>(pProperty)->SetValue(fValue);
-    else if (pProperty->GetType() == PT_REAL)
-        pProperty->SetReal(fValue);
-    else
-        pProperty->SetInt(int(fValue));
-}
-
 // The node type's own seeds fixed too (new generators take them from the clock), so runs grow alike.
 void StitchTestFixTypeSeeds(CGenerator* pGenerator, int nFirstSeed)
 {
@@ -118,13 +105,13 @@ struct SStitchTestTree
         int nSeed = 20;
         for (CGenerator* pGenerator : {pMeshes, pStitches, pLimbs})
         {
-            StitchTestSetNumber(pGenerator, u"Generation:Absolute:Number", 1.0f);
+            SetTestGeneratorNumber(pGenerator, u"Generation:Absolute:Number", 1.0f);
             StitchTestFixTypeSeeds(pGenerator, nSeed);
             nSeed += 10;
         }
         // A limb thinner than the one it grows out of, leaving along the stitch's axis.
-        StitchTestSetNumber(pLimbs, u"Skin:Radius:+ % of parent", 0.5f);
-        StitchTestSetNumber(pLimbs, u"Spine:Orientation:Start angle", 0.5f);
+        SetTestGeneratorNumber(pLimbs, u"Skin:Radius:+ % of parent", 0.5f);
+        SetTestGeneratorNumber(pLimbs, u"Spine:Orientation:Start angle", 0.5f);
         auto* pRows = static_cast<ZelMultiProperty*>(pMeshes->FindProperty(u"Mesh:Material"));
         if (pRows->GetRowCount() == 0)
             pRows->AddRow();
