@@ -150,6 +150,11 @@ public:
     int GetPreviousLayout() const { return m_ePreviousLayout; }
     float GetSplitX() const { return m_fSplitX; }
     float GetSplitY() const { return m_fSplitY; }
+    void CenterSplitters()
+    {
+        m_fSplitX = 0.5f;
+        m_fSplitY = 0.5f;
+    }
     int GetSplitterDrag() const { return m_eSplitterDrag; }
     // The view's rectangle in the current layout and window; false when the layout does not show it.
     bool GetViewRect(int nView, SViewRect& rect) const;

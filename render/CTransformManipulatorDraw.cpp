@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -95,4 +96,46 @@ void CTransformManipulator::DrawHandles(float fAlpha) const
         }
         glEnd();
     }
+}
+
+void CTransformManipulator::CollectReadouts(const SCameraView& view, std::vector<SOverlayLabel>& aLabels) const
+{
+    if (!m_bShowText || m_aTargets.empty() || view.m_anViewport[2] <= 0 || view.m_anViewport[3] <= 0)
+        return;
+    float fX = 0.0f;
+    float fY = 0.0f;
+    float fDepth = 0.0f;
+    if (!view.Project(m_vecCentre, fX, fY, fDepth))
+        return;
+    auto add = [&aLabels, fX, fY](float fAbove, const std::string& strText) {
+        SOverlayLabel label;
+        label.m_fX = fX;
+        label.m_fY = fY + fAbove;
+        label.m_nStyle = 4; // centred on the point
+        label.m_afColor = {0.0f, 0.0f, 0.0f, 1.0f};
+        label.m_fSize = 16.0f;
+        label.m_strText = QString::fromStdString(strText);
+        aLabels.push_back(label);
+    };
+    if (m_nActiveHandle != 0)
+    {
+        const std::string strAbsolute = m_aTargets.size() > 1 ? std::string("a[multiple selections]") : m_strAbsolute;
+        if (!m_strRelative.empty())
+            add(25.0f, m_strRelative);
+        if (!strAbsolute.empty())
+            add(-25.0f, strAbsolute);
+        return;
+    }
+    if (m_nHoveredHandle <= 0 || m_nHoveredHandle > 17)
+        return;
+    static constexpr const char* kapHandleNames[18] = {
+        "none",          "translate [x]",  "translate [y]", "translate [z]",  "translate [xy]", "translate [yz]",
+        "translate [xz]", "rotate [x]",     "rotate [y]",    "rotate [z]",     "rotate [tumble]", "scale [x]",
+        "scale [y]",     "scale [z]",      "scale [xy]",    "scale [yz]",     "scale [xz]",     "scale [xyz]"};
+    static constexpr const char* kapSystems[3] = {"global", "parent", "local"};
+    const char* pSystem = kapSystems[m_nCoordinates >= 0 && m_nCoordinates < 3 ? m_nCoordinates : 0];
+    // Scale always edits the object's own values, whatever the chosen space.
+    const bool bLocalScale = HasScaleHandles() && m_nCoordinates != 2;
+    add(50.0f, std::string(pSystem) + (bLocalScale ? " (using local for scale): " : ": ") +
+                   kapHandleNames[m_nHoveredHandle]);
 }
