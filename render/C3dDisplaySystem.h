@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CNode;
@@ -281,6 +282,8 @@ public:
 
     // ---- Pick results ----
     ZelDisplayObject* GetPickedObject() const { return m_pPickedObject; }
+    // The object the last plain click picked, once: the window's idle step asks for it.
+    ZelDisplayObject* TakePickedForEdit() { return std::exchange(m_pPickedForEdit, nullptr); }
     ZelDisplayObject* GetPickedNode() const { return m_pPickedNode; }
     bool IsPickedNodeValid() const { return m_bPickedNodeValid; }
     float GetPickedDepth() const { return m_fPickedDepth; }

@@ -486,6 +486,10 @@ public:
     void ClearDefaultBackgroundImage();
     // The messages of the selection, centred on the cursor.
     void ShowMessagesDialog();
+    // The main window's idle step: a plain click on a generator that forces use offers those forces.
+    void IdleUpdate();
+    // The generator and each force that uses it as a source; false, and nothing added, without any.
+    bool BuildGeneratorPickMenu(QMenu* pMenu, CGenerator* pGenerator);
     void ShowLightingMenu();
     void ShowLodMenu();
 

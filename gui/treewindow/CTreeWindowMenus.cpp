@@ -11,10 +11,12 @@
 #include "nodes/structural/CStartNode.h"
 #include "render/CNodeManipulator.h"
 #include "render/views/CProjection.h"
+#include "scene/forces/CForceObject.h"
 #include "scene/helpers/ZelLight.h"
 #include "scene/wind/CFan.h"
 
 #include <QAction>
+#include <QColor>
 #include <QCursor>
 #include <QFileInfo>
 #include <QMenu>
@@ -22,6 +24,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 
 namespace
@@ -796,4 +799,51 @@ void CTreeWindow::ShowMessagesDialog()
     pMessages->move(cursor.x() - pMessages->width() / 2, cursor.y() - pMessages->height() / 2);
     pMessages->show();
     pMessages->raise();
+}
+
+// ---- Generator pick ----
+
+bool CTreeWindow::BuildGeneratorPickMenu(QMenu* pMenu, CGenerator* pGenerator)
+{
+    const std::vector<CForceObject*>& apForces = GetModel().GetForces();
+    std::vector<int> anUsers;
+    for (int i = 0; i < int(apForces.size()); ++i)
+        if (apForces[std::size_t(i)]->FindSourceGenerator(pGenerator))
+            anUsers.push_back(i);
+    if (anUsers.empty())
+        return false;
+    const std::array<float, 4> afColor = pGenerator->GetBackgroundIconColor();
+    const QColor tint(int(afColor[0] * 255.0f + 0.5f), int(afColor[1] * 255.0f + 0.5f), int(afColor[2] * 255.0f + 0.5f));
+    pMenu->addAction(CSVGIconEngine::Icon(QStringLiteral("generator"), tint), tr("Generator '%1'").arg(pGenerator->GetName()))
+        ->setData(-1);
+    pMenu->addSeparator();
+    for (int nIndex : anUsers)
+    {
+        CForceObject* pForce = apForces[std::size_t(nIndex)];
+        QAction* pAction = pMenu->addAction(tr("Force '%1'").arg(pForce->GetName()));
+        pAction->setData(nIndex);
+        SetForceIcon(pAction, pForce->GetForceType(), 0);
+        connect(pAction, &QAction::triggered, this, [this, pForce] {
+            // The force may have gone while the menu was open.
+            const std::vector<CForceObject*>& apNow = GetModel().GetForces();
+            if (std::find(apNow.begin(), apNow.end(), pForce) == apNow.end())
+                return;
+            DeselectEverything();
+            pForce->SetSelected(true);
+            if (ZelSysApp* pApp = ZelSysApp::Get())
+                pApp->SelectionChanged(false);
+            RequestRedraw();
+        });
+    }
+    return true;
+}
+
+void CTreeWindow::IdleUpdate()
+{
+    auto* pGenerator = dynamic_cast<CGenerator*>(m_display.TakePickedForEdit());
+    if (pGenerator == nullptr)
+        return;
+    QMenu menu;
+    if (BuildGeneratorPickMenu(&menu, pGenerator))
+        menu.exec(QCursor::pos());
 }

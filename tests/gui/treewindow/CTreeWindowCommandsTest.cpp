@@ -14,12 +14,14 @@
 #include "model/CTreeModel.h"
 #include "model/SGenerateCollisionSettings.h"
 #include "model/STimelineData.h"
+#include "model/generators/CGenerator.h"
 #include "render/C3dDisplaySystem.h"
 #include "render/views/CProjection.h"
 #include "scene/forces/CForceObject.h"
 #include "scene/helpers/CCollisionObject.h"
 #include "scene/helpers/CSceneCamera.h"
 #include "scene/wind/CFan.h"
+#include "tests/support/GeneratorSetup.h"
 #include "tests/support/TreeWindowTestApp.h"
 #include "tests/support/WidgetTestApp.h"
 
@@ -371,6 +373,41 @@ TEST_F(CTreeWindowCommandsTest, ALeftClickOnTheCaptionOpensTheViewportMenu)
     QCoreApplication::processEvents();
     EXPECT_TRUE(astrShown.contains(QStringLiteral("Lock camera"))) << astrShown.join(u',').toStdString();
     EXPECT_FALSE(astrShown.contains(QStringLiteral("Add force")));
+}
+
+TEST_F(CTreeWindowCommandsTest, APickedGeneratorOffersTheForcesThatUseIt)
+{
+    CGenerator* pUsed = AddTestGenerator(Model(), SGeneratorSetup().Named(QStringLiteral("Used")));
+    CGenerator* pFree = AddTestGenerator(Model(), SGeneratorSetup().Named(QStringLiteral("Free")));
+    ASSERT_NE(pUsed, nullptr);
+    auto* pOther = static_cast<CForceObject*>(m_pWindow->AddForceOfType(0));
+    // A geometry force made from the selected generator uses it as its source.
+    pUsed->SetSelected(true);
+    Model().OnSelectionChanged();
+    m_pWindow->AddForceFromGenerators(false);
+    ASSERT_EQ(Model().GetForces().size(), 2u);
+    CForceObject* pUser = Model().GetForces().back();
+    // As the model settles its forces before a compute.
+    pUser->ResolveContainerForces();
+
+    QMenu none;
+    EXPECT_FALSE(m_pWindow->BuildGeneratorPickMenu(&none, pFree));
+    EXPECT_TRUE(none.actions().isEmpty());
+
+    QMenu menu;
+    ASSERT_TRUE(m_pWindow->BuildGeneratorPickMenu(&menu, pUsed));
+    const QList<QAction*> apEntries = menu.actions();
+    ASSERT_EQ(apEntries.size(), 3);
+    EXPECT_EQ(apEntries[0]->text(), QStringLiteral("Generator 'Used'"));
+    EXPECT_EQ(apEntries[0]->data().toInt(), -1);
+    EXPECT_EQ(apEntries[2]->text(), QStringLiteral("Force '%1'").arg(pUser->GetName()));
+    EXPECT_EQ(apEntries[2]->data().toInt(), 1);
+    pOther->SetSelected(true);
+    apEntries[2]->trigger();
+    EXPECT_TRUE(pUser->IsSelected());
+    EXPECT_FALSE(pOther->IsSelected());
+    // Nothing was clicked: the idle step shows nothing.
+    m_pWindow->IdleUpdate();
 }
 
 TEST_F(CTreeWindowCommandsTest, PopupsCheckAndEnableByTheWindowState)
