@@ -30,6 +30,16 @@ void GizmoHandleAxes(int nHandle, bool abAxes[3])
         abAxes[i] = (nMask & (1 << i)) != 0;
 }
 
+// A target whose ancestor is selected follows that ancestor; moving it as well would count twice.
+bool GizmoHasSelectedAncestor(const ZelDisplayObject& object, bool bTranslation)
+{
+    for (const ZelDisplayObject* pAncestor = object.GetParent(); pAncestor != nullptr; pAncestor = pAncestor->GetParent())
+        if (pAncestor->IsSelected() &&
+            (!bTranslation || pAncestor->FindProperty(QStringLiteral("Transform:Translation:X")) != nullptr))
+            return true;
+    return false;
+}
+
 // Readout texts: "r[...]" for the change of this drag, "a[...]" for the resulting value.
 std::string GizmoTripleText(char cKind, const SVector3& vecValue)
 {
@@ -417,6 +427,9 @@ void CTransformManipulator::DragTranslate(const SCameraView& view, bool bSnap, f
     m_strRelative = GizmoTripleText('r', vecDelta);
     for (const SGizmoTarget& target : m_aTargets)
     {
+        // The ancestor carries it.
+        if (GizmoHasSelectedAncestor(*target.m_pObject, true))
+            continue;
         SVector3 vecOffset = vecDelta;
         if (ZelDisplayObject* pParent = target.m_pObject->GetParent())
         {
@@ -476,23 +489,55 @@ void CTransformManipulator::DragRotate(const SCameraView& view, float fDeltaX, f
     }
     for (const SGizmoTarget& target : m_aTargets)
     {
+        if (GizmoHasSelectedAncestor(*target.m_pObject, false))
+            continue;
         SMatrix4x4 matStart;
         matStart.SetIdentity();
         matStart.RotateAxis(target.m_vecAxis.LengthSquared() > 0.0f ? target.m_vecAxis : SVector3(0.0f, 0.0f, 1.0f),
                             target.m_fAngle);
+        // A world turn under a parent: carried into the parent's axes.
+        SMatrix4x4 matParent;
+        matParent.SetIdentity();
+        SMatrix4x4 matParentInverse;
+        matParentInverse.SetIdentity();
+        SMatrix4x4 matApplied = matTurn;
+        if (ZelDisplayObject* pParent = target.m_pObject->GetParent(); bGlobal && pParent != nullptr)
+        {
+            pParent->GetWorldMatrix(matParent);
+            matParentInverse = matParent;
+            SMatrix4x4 matAxes = matParent;
+            matAxes.Orthonormalize();
+            matAxes.SetTranslation(SVector3());
+            SMatrix4x4 matAxesInverse = matAxes;
+            if (matParentInverse.Invert() && matAxesInverse.Invert())
+            {
+                SMatrix4x4 matWorldTurn;
+                matTurn.Multiply(matWorldTurn, matAxes);
+                matAxesInverse.Multiply(matApplied, matWorldTurn);
+            }
+            else
+            {
+                matParent.SetIdentity();
+                matParentInverse.SetIdentity();
+            }
+        }
         SMatrix4x4 matNew;
         if (m_nCoordinates == 2 && m_nActiveHandle != 10)
             matStart.Multiply(matNew, matTurn); // the turn first: about the object's own axis
         else
-            matTurn.Multiply(matNew, matStart); // the object's own rotation first, then the turn
+            matApplied.Multiply(matNew, matStart); // the object's own rotation first, then the turn
         SAxisAngle result;
         matNew.GetAxisAngle(result);
         target.m_pObject->SetRotation(result.m_vecAxis, result.m_fAngle);
         if (!bGlobal)
             m_strAbsolute = GizmoTurnText('a', result.m_fAngle, result.m_vecAxis);
-        // Several objects turn about the gizmo's centre together.
+        // Several objects turn about the gizmo's centre together, in the world.
         else if (m_aTargets.size() > 1)
-            target.m_pObject->SetTranslation(m_vecCentre + matTurn.TransformDirection(target.m_vecTranslation - m_vecCentre));
+        {
+            const SVector3 vecWorld = matParent.TransformPoint(target.m_vecTranslation);
+            const SVector3 vecTurned = m_vecCentre + matTurn.TransformDirection(vecWorld - m_vecCentre);
+            target.m_pObject->SetTranslation(matParentInverse.TransformPoint(vecTurned));
+        }
     }
 }
 
@@ -540,6 +585,8 @@ void CTransformManipulator::DragScale()
     m_strRelative = GizmoTripleText('r', SVector3(afAmounts[0], afAmounts[1], afAmounts[2]));
     for (const SGizmoTarget& target : m_aTargets)
     {
+        if (GizmoHasSelectedAncestor(*target.m_pObject, false))
+            continue;
         const SVector3& vecStart = target.m_vecScale;
         const float fLargest = std::max({vecStart.x, vecStart.y, vecStart.z});
         const float fK = fLargest != 0.0f ? 0.25f * fLargest : 1.0f;

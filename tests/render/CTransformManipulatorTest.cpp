@@ -291,3 +291,51 @@ TEST(CTransformManipulator, HoldingTMovesTheHeldObjectsToTheClickedPointOfAnothe
     EXPECT_NEAR(held.GetTranslation().y, 2.0f, 1e-6f);
     EXPECT_NEAR(held.GetTranslation().z, 3.0f, 1e-6f);
 }
+
+TEST(CTransformManipulator, ASelectedParentCarriesItsSelectedChild)
+{
+    SGizmoTestObject parent;
+    SGizmoTestObject child;
+    parent.AddChild(&child, true);
+    parent.SetSelected(true);
+    child.SetSelected(true);
+    const SCameraView view = GizmoTopView();
+    CTransformManipulator gizmo;
+    gizmo.UpdatePlacement(view, {&parent, &child});
+    const float fShaftX = 400.0f + 0.6f * gizmo.GetWorldSize() * 40.0f;
+    ASSERT_TRUE(gizmo.MousePress(view, GizmoMouseAt(fShaftX, 300.0f), int(fShaftX), 300));
+    gizmo.UpdateHover(view, GizmoMouseAt(fShaftX + 40.0f, 300.0f), 40.0f, 0.0f, false, 0.0f);
+    EXPECT_NEAR(parent.GetTranslation().x, 1.0f, 1e-4f);
+    EXPECT_NEAR(child.GetTranslation().x, 0.0f, 1e-6f);
+}
+
+TEST(CTransformManipulator, AGlobalTurnUnderATurnedParentIsAboutTheWorldsAxis)
+{
+    SGizmoTestObject parent;
+    SGizmoTestObject child;
+    parent.AddChild(&child, true);
+    parent.SetRotation(SVector3(1.0f, 0.0f, 0.0f), 90.0f);
+    for (SGizmoTestObject* pObject : {&parent, &child})
+    {
+        SMatrix4x4 matPlaced;
+        pObject->ComputeWorldMatrix(matPlaced);
+        pObject->SetWorldMatrix(matPlaced);
+    }
+    const SCameraView view = GizmoTopView();
+    CTransformManipulator gizmo;
+    gizmo.SetHandleMask(CTransformManipulator::knRotateHandles);
+    gizmo.SetSnapSteps(15.0f, 0.0f);
+    gizmo.UpdatePlacement(view, {&child});
+    const float fRadius = gizmo.GetWorldSize() * 40.0f;
+    const float fX = 400.0f + fRadius * 0.70710678f;
+    const float fY = 300.0f + fRadius * 0.70710678f;
+    ASSERT_TRUE(gizmo.MousePress(view, GizmoMouseAt(fX, fY), int(fX + 0.5f), int(fY + 0.5f)));
+    ASSERT_EQ(gizmo.GetActiveHandle(), 9);
+    gizmo.UpdateHover(view, GizmoMouseAt(fX - 16.26f, fY + 16.26f), -16.26f, 16.26f, false, 0.0f);
+    // The child's x axis swings 30 degrees within the ground plane.
+    SMatrix4x4 matWorld;
+    child.ComputeWorldMatrix(matWorld);
+    const SVector3 vecOwnX = matWorld.GetAxis(0).Normalized();
+    EXPECT_NEAR(vecOwnX.z, 0.0f, 1e-4f);
+    EXPECT_NEAR(std::abs(vecOwnX.y), 0.5f, 1e-4f);
+}
