@@ -45,7 +45,13 @@ public:
     bool HasTargets() const override { return !m_aTargets.empty(); }
     bool IsDragging() const override { return m_nActiveHandle != 0; }
     int GetHandleMask() const override { return m_nHandles; }
-    void SetHandleMask(int nMask) override { m_nHandles = nMask; }
+    void SetHandleMask(int nMask) override
+    {
+        // A hovered handle of the previous mode is gone.
+        if (nMask != m_nHandles)
+            m_nHoveredHandle = 0;
+        m_nHandles = nMask;
+    }
     void SetScreenSize(float fScale) override { m_fSizeScale = fScale * 0.75f; }
     int GetActiveHandle() const override { return m_nActiveHandle; }
     int GetHoveredHandle() const { return m_nHoveredHandle; }
@@ -105,6 +111,8 @@ private:
     // cannot be unprojected.
     bool PlaceInCorner(const SCameraView& view, bool bFan);
     void DrawHandles(float fAlpha) const;
+    // The centre point, the view-facing tumble disc and the front halves of the rings.
+    void DrawRotateHandles(const SCameraView& view) const;
 
     std::vector<SGizmoSegment> m_aSegments;
     std::vector<SGizmoTarget> m_aTargets;
