@@ -13,8 +13,6 @@
 #include "tests/support/SampleTree.h"
 #include "tests/support/SurfaceMeshTree.h"
 
-#include "assets/CAssets.h"
-#include "assets/SMeshLod.h"
 #include "framework/ZelMultiProperty.h"
 
 #include <QDir>
@@ -242,33 +240,6 @@ TEST_F(CModelRendererNodeOverlays, RootRangeHighlightShadesTheDiscOnlyWhenAsked)
 namespace
 {
 constexpr int knPlacedViewSize = 256;
-constexpr int knPlacedGroundMesh = 51;
-constexpr int knPlacedGroundMaterial = 52;
-
-// A flat square of side 2 in the asset's XY plane, for a zone to lay out.
-void PlacedNodesAddGround(CAssets& assets)
-{
-    CAssets::SMesh& mesh = assets.GetMeshes()[assets.AddMesh("Ground", knPlacedGroundMesh)];
-    mesh.Embedded = true;
-    mesh.m_vLods.resize(1);
-    CAssets::SMeshLod& lod = mesh.m_vLods[0];
-    for (int i = 0; i < 4; ++i)
-    {
-        SMeshLodVertex vertex;
-        vertex.Position = SVector3((i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, 0.0f);
-        vertex.Normal = SVector3(0.0f, 0.0f, 1.0f);
-        vertex.Binormal = SVector3(0.0f, 1.0f, 0.0f);
-        vertex.Tangent = SVector3(1.0f, 0.0f, 0.0f);
-        vertex.TexCoord = {(i & 1) ? 1.0f : 0.0f, (i & 2) ? 1.0f : 0.0f};
-        lod.Vertices.push_back(vertex);
-    }
-    lod.Indices = {0, 1, 3, 0, 3, 2};
-    lod.Extents = {-1.0f, -1.0f, 0.0f, 1.0f, 1.0f, 0.0f};
-    lod.OrigExtents = lod.Extents;
-    lod.OrigScale = 1.0f;
-    assets.AddMaterial("Ground", knPlacedGroundMaterial);
-}
-
 // The screen rectangle (x0, y0, x1, y1) of a generator's placed nodes, a few pixels wider.
 std::vector<int> PlacedNodesScreenRect(const CGenerator& generator, const SCameraView& view)
 {
@@ -312,7 +283,6 @@ TEST(CModelRendererPlacedNodes, ZonesProxiesDecalsAndDetailsDrawWhereTheyStand)
     CTreeModel& model = tree.Model();
     CModelRenderer renderer(model);
     ASSERT_TRUE(renderer.LoadShaders());
-    PlacedNodesAddGround(*model.GetAssets());
     CGenerator* pRoot = model.GetTreeGenerator();
     SetValue(tree.pSurface, u"Mesh:Scale:Absolute", 2.0f);
 
@@ -336,12 +306,13 @@ TEST(CModelRendererPlacedNodes, ZonesProxiesDecalsAndDetailsDrawWhereTheyStand)
     SetTestGeneratorNumber(pMeshZone, u"Placement:Min distance", 4.0f);
     SetTestGeneratorNumber(pMeshZone, u"Placement:Max distance", 4.0f);
     SetTestGeneratorNumber(pMeshZone, u"Meshes:Enable", 1.0f);
+    SetTestGeneratorNumber(pMeshZone, u"Meshes:Size", 2.0f);
     auto* pRows = static_cast<ZelMultiProperty*>(pMeshZone->FindProperty(u"Meshes:Meshes"));
     ASSERT_NE(pRows, nullptr);
     if (pRows->GetRowCount() == 0)
         pRows->AddRow();
-    pRows->GetChild(0, 0)->SetInt(knPlacedGroundMesh);
-    pRows->GetChild(0, 1)->SetInt(knPlacedGroundMaterial);
+    pRows->GetChild(0, 0)->SetInt(knPatchMesh);
+    pRows->GetChild(0, 1)->SetInt(knPatchMaterial);
     ASSERT_TRUE(tree.Compute());
 
     const std::pair<const char*, CGenerator*> aCases[] = {
