@@ -6,6 +6,7 @@
 #include "app/CRecentFiles.h"
 #include "app/CTreeSubWindow.h"
 #include "framework/ZelDataFolders.h"
+#include "gui/editing/CFreehandWidget.h"
 #include "gui/generation/CGenerationEditor.h"
 #include "gui/generation/CGenerationEditorDockWidget.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
@@ -180,6 +181,8 @@ void MainWindow::CreateDocks()
     m_pPropertyDock = new QDockWidget(tr("Properties"), this);
     m_pPropertyDock->setObjectName(QStringLiteral("PropertyDock"));
     m_pPropertyBar = new CPropertyBar(m_pPropertyDock);
+    auto* pFreehand = new CFreehandWidget(m_pPropertyBar);
+    m_pPropertyBar->SetFreehandPanel(pFreehand, [pFreehand] { pFreehand->SyncWithTreeWindow(); });
     m_pPropertyDock->setWidget(m_pPropertyBar);
     RegisterDock(m_pPropertyDock, Qt::RightDockWidgetArea, false);
     CreateGenerationDock();

@@ -130,6 +130,8 @@ public:
     SNavigationInput GetNavigationInput() override;
     float GetDevicePixelRatio(bool bApply) override;
     void OpenUrl(const QString& strUrl) override;
+    // A page of the online manual, in the desktop's browser.
+    void ShowHelpPage(const QString& strPage) override;
     bool BeginProgress(const QString& strTitle, int nTotal, bool bFlag) override;
     bool StepProgress(int nIndex, const QString& strText) override;
     void EndProgress() override;
@@ -161,6 +163,9 @@ public:
     void ImportMaterialAsset() override;
     void ImportMeshAsset() override;
     void ShowAssetInPane(int nKind, int nId) override;
+    CNodeManipulator* GetActiveNodeManipulator() override;
+    void UpdateFreehandPanel() override;
+
     // ---- Generation editor host ----
     bool HasActiveTreeWindow() override;
     void AddCollisionObject(bool bCapsule) override;

@@ -5,6 +5,7 @@
 #include "app/CIdleScheduler.h"
 #include "app/CTreeSubWindow.h"
 #include "framework/ZelDisplayObject.h"
+#include "gui/editing/CFreehandWidget.h"
 #include "gui/generation/CGenerationEditorDockWidget.h"
 #include "gui/kit/CMiniColorDialog.h"
 #include "gui/kit/CProgressDialog.h"
@@ -226,6 +227,19 @@ void MainWindow::ShowAssetInPane(int /*nKind*/, int /*nId*/)
     ZelReportUnbuilt("MainWindow::ShowAssetInPane");
 }
 
+CNodeManipulator* MainWindow::GetActiveNodeManipulator()
+{
+    CTreeSubWindow* pWindow = GetActiveTreeWindow();
+    return pWindow != nullptr ? pWindow->GetTreeWindow().GetNodeManipulator() : nullptr;
+}
+
+void MainWindow::UpdateFreehandPanel()
+{
+    if (auto* pPanel = m_pPropertyBar != nullptr ? qobject_cast<CFreehandWidget*>(m_pPropertyBar->GetFreehandPanel())
+                                                 : nullptr)
+        pPanel->UpdateGUI();
+}
+
 bool MainWindow::ShowShaderError(const QString& strMessage, const QString& strSource)
 {
     if (!OnGuiThread())
@@ -366,6 +380,12 @@ float MainWindow::GetDevicePixelRatio(bool bApply)
 void MainWindow::OpenUrl(const QString& strUrl)
 {
     QDesktopServices::openUrl(QUrl(strUrl));
+}
+
+void MainWindow::ShowHelpPage(const QString& strPage)
+{
+    if (!strPage.isEmpty())
+        OpenUrl(QStringLiteral("https://arborvane.org/manual/") + strPage);
 }
 
 void MainWindow::BeginWaitCursor()

@@ -3,6 +3,7 @@
 #include "framework/ZelSysApp.h"
 #include "mesh/SSkinMesh.h"
 
+#include <algorithm>
 #include <limits>
 #include <mutex>
 
@@ -105,7 +106,9 @@ bool CTreeBuffer::CopySkin(SSkinMesh& mesh, std::int32_t nId, bool bExtrasToBino
     m_bFinished = false;
     const std::uint32_t uiBase = std::uint32_t(uiVertexBase);
     const std::uint32_t uiIndexStart = std::uint32_t(m_aIndices.size());
-    m_aIndices.reserve(m_aIndices.size() + size_t(uiAddedIndices));
+    // Grown geometrically: reserving the exact size would copy the whole list for every skin added.
+    if (m_aIndices.capacity() < m_aIndices.size() + size_t(uiAddedIndices))
+        m_aIndices.reserve(std::max(m_aIndices.capacity() * 2, m_aIndices.size() + size_t(uiAddedIndices)));
     for (std::uint64_t p = 0; p < uiPrimitives; ++p)
     {
         const std::uint32_t* pCorners = pSource + p * uiSourceCorners;

@@ -8,6 +8,7 @@
 #include "framework/ZelTimer.h"
 #include "mesh/CRayCast.h"
 #include "model/CModelWindGenerators.h"
+#include "model/CZoneMaskCache.h"
 #include "model/SCollisionRecord.h"
 #include "model/SGenerateCollisionSettings.h"
 #include "model/STimelineData.h"
@@ -186,6 +187,8 @@ public:
     // The start node's tree-information table (key to value); empty without a start node.
     std::map<QString, QString> GetTreeInformation() const;
     CAssets* GetAssets() const { return m_pAssets; }
+    // Zone-mesh triangles filtered by child generators' masks, shared by all zones of the model.
+    CZoneMaskCache& GetZoneMaskCache() { return m_zoneMaskCache; }
 
     // What the asset library tells its owner; each forwards to the model's own handler.
     void OnMaterialListChanged(bool bGenerators, bool bRoot, bool bUnused) override;
@@ -774,6 +777,7 @@ private:
     std::unique_ptr<CAssets> m_pOwnAssets;
     // The library every reader uses: the model's own; null only when making the model failed.
     CAssets* m_pAssets = nullptr;
+    CZoneMaskCache m_zoneMaskCache;
     std::int32_t m_nCurrentMaterial = -1;
     std::int32_t m_nSecondMaterial = -1;
 

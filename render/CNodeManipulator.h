@@ -294,6 +294,33 @@ public:
     // World length of one pixel at the point; 0 when it cannot be measured.
     static float GetPixelSize(const SVector3& vecPoint, const SCameraView& view);
 
+    // ---- Freehand panel settings ----
+    // Every value from a panel is clamped to its range before it is stored.
+    void SetBendSize(float fValue);
+    void SetBendCurvature(float fValue);
+    // Sets the shared "Rotate gizmo" option and asks for a redraw.
+    void SetBendGizmoRings(bool bOn);
+    void SetBrushSize(float fValue);
+    void SetBrushFalloff(float fValue);
+    void SetBrushStrength(float fValue);
+    // The action (0 adjust, 1 smooth, 2 set, 3 erase) of layer kind 0, 1 or 2; other kinds are ignored.
+    void SetPaintValue(int nLayer, int nAction);
+    // Flips the brush gizmos shown with the bend handle; the new state.
+    bool ToggleExtendedGizmo();
+    // What the set action writes: a value in -100..100, a colour in 0..1 and channel bits 1, 2, 4.
+    float GetSetValue() const { return m_fSetValue; }
+    void SetSetValue(float fValue);
+    const std::array<float, 3>& GetSetColor() const { return m_afSetColor; }
+    void SetSetColor(float fRed, float fGreen, float fBlue);
+    int GetChannelMask() const { return m_nChannelMask; }
+    void SetChannelMask(int nMask);
+    // Cut 0, stop 1, shrink 2, prune 3, expand 4, untrim 5.
+    int GetTrimMode() const { return m_nTrimMode; }
+    // Levels 0..99; the maximum is raised to the minimum when below it.
+    void SetTrimLevels(int nMinimum, int nMaximum);
+    bool GetShowLevelRange() const { return m_bShowLevelRange; }
+    void SetShowLevelRange(bool bShow) { m_bShowLevelRange = bShow; }
+
 private:
     // The edited node's vertex-edit record for the current skin and level of detail, made on demand.
     SNodeVertexEdits* GetEditedVertexRecord() const;

@@ -120,8 +120,18 @@ const SRecipeMaterial kPalmBark{17, "Palm bark", {0.48f, 0.42f, 0.33f}, false, {
 const SRecipeMaterial kFrondStalk{18, "Frond stalk", {0.5f, 0.5f, 0.24f}, false, {}, "Frond_stalk"};
 // The bark of a modelled stump, which the material carries as its mesh.
 const SRecipeMaterial kStumpBark{19, "Stump bark", {0.4f, 0.34f, 0.28f}, false, {}, "Oak_bark", "Stump"};
+// Soil of a modelled mound that a zone lays out and includes in the model.
+const SRecipeMaterial kMoundSoil{25, "Mound soil", {0.36f, 0.3f, 0.22f}, false, {}, "Cut_wood", "Mound"};
 // Strips of bark lifting off old wood: the bark's own map, a shade lighter.
 const SRecipeMaterial kOakPeelingBark{24, "Oak peeling bark", {0.44f, 0.39f, 0.33f}, false, {}, "Oak_bark"};
+// Moss on the oak's trunk: green through the growing season, brown and dry through autumn and winter.
+const SRecipeMaterial kOakMoss{
+    25, "Oak moss", {0.3f, 0.44f, 0.16f}, false, {0.0f, 1.0f, 0.6f, 1.0f, 0.8f, 0.0f}, "Oak_bark", "Moss patch"};
+const SRecipeMaterial kOakMossDry{26,   "Oak moss, dry", {0.45f, 0.38f, 0.2f}, false,
+                                  {0.0f, 0.0f, 0.6f, 0.0f, 0.8f, 1.0f, 1.0f, 1.0f}, "Oak_bark", "Moss patch"};
+const SRecipeMaterial kOakLichen{27, "Oak lichen", {0.58f, 0.62f, 0.52f}, false, {}, "Oak_bark", "Moss patch"};
+// Burls swelling out of the trunk, blended into its bark.
+const SRecipeMaterial kOakBurl{28, "Oak burl", {0.38f, 0.31f, 0.25f}, false, {}, "Oak_bark", "Burl"};
 
 SRecipeGenerator WithMaterials(SRecipeGenerator generator, const char16_t* szKey,
                                std::vector<SRecipeMaterial> aMaterials)
@@ -404,6 +414,33 @@ SPlantRecipe Oak()
             PeelingBark(1, "Limb bark", 6, 0.1f, kOakPeelingBark),
             // Old knot holes low on the trunk: bark rolling in, their cores bare wood.
             OakKnots(),
+            // Moss and lichen on the trunk's lower half, and a few burls sunk into it.
+            WithSeasons(WithMaterials(Generator("Decal", 0, "Moss", MODE_ABSOLUTE,
+                                                {
+                                                    Set(u"Generation:Absolute:Number", 40.0f, 0.0f),
+                                                    Set(u"Generation:Last", 0.5f, -1.0f),
+                                                    Set(u"Mesh:Scale:Absolute", 0.45f, 0.15f),
+                                                    Set(u"Decal:Orientation", 0.0f, 0.5f),
+                                                }),
+                                      u"Mesh:Material", {kOakMoss, kOakMossDry})),
+            WithMaterials(Generator("Decal", 0, "Lichen", MODE_ABSOLUTE,
+                                    {
+                                        Set(u"Generation:Absolute:Number", 25.0f, 0.0f),
+                                        Set(u"Generation:First", 0.2f, -1.0f),
+                                        Set(u"Mesh:Scale:Absolute", 0.25f, 0.1f),
+                                        Set(u"Decal:Orientation", 0.0f, 0.5f),
+                                    }),
+                          u"Mesh:Material", {kOakLichen}),
+            WithMaterials(Generator("MeshDetail", 0, "Burls", MODE_ABSOLUTE,
+                                    {
+                                        Set(u"Generation:Absolute:Number", 4.0f, 0.0f),
+                                        Set(u"Generation:First", 0.1f, -1.0f),
+                                        Set(u"Generation:Last", 0.6f, -1.0f),
+                                        Set(u"Mesh:Scale:Absolute", 0.5f, 0.1f),
+                                        Set(u"Blend:Vertex:Style", 1.0f, -1.0f),
+                                        Set(u"Blend:Vertex:Distance", 0.15f, -1.0f),
+                                    }),
+                          u"Mesh:Material", {kOakBurl}),
         },
     };
 }
@@ -481,6 +518,49 @@ SPlantRecipe MeshStump()
                      kHazelBark),
             LeafMeshes(1, "Leaves", 10, 0.2f, 0.3f),
             spines,
+        },
+    };
+}
+
+// Grass clumps grow from a ground zone, a disc on the tree's root; a second zone lays a mound mesh
+// out and shrub stems grow from its surface, kept by a mask to its upper half.
+SPlantRecipe GroundZones()
+{
+    SRecipeGenerator ground = Generator("Zone", -1, "Ground", MODE_ABSOLUTE,
+                                        {
+                                            Set(u"Generation:Absolute:Number", 1.0f, 0.0f),
+                                            Set(u"Placement:Radius", 3.5f, 0.0f),
+                                        });
+    SRecipeGenerator mound = WithMaterials(Generator("Zone", -1, "Mound", MODE_ABSOLUTE,
+                                                     {
+                                                         Set(u"Generation:Absolute:Number", 1.0f, 0.0f),
+                                                         Set(u"Meshes:Enable", 1.0f, -1.0f),
+                                                         Set(u"Meshes:Include in model", 1.0f, -1.0f),
+                                                         Set(u"Meshes:Use actual size", 0.0f, -1.0f),
+                                                         Set(u"Meshes:Size", 1.2f, 0.0f),
+                                                         Set(u"Meshes:Growth:Adapt to masks", 1.0f, -1.0f),
+                                                         Set(u"Meshes:Growth:Iteration scale", 2.0f, 0.0f),
+                                                         Set(u"Meshes:Growth:Surface Adhesion", 0.5f, -1.0f),
+                                                         Set(u"Meshes:Growth:Constant sink", 0.02f, -1.0f),
+                                                     }),
+                                           u"Meshes:Meshes", {kMoundSoil});
+    SRecipeGenerator stems = Branches(1, "Stems",
+                                      {.m_fNumber = 6, .m_fLength = 1.6f, .m_fRadius = 0.03f, .m_fRadiusOfParent = 0,
+                                       .m_fStartAngle = 0.45f, .m_fGravity = 0.01f, .m_fNoise = 0.3f, .m_nRadial = 5,
+                                       .m_nLength = 6},
+                                      kHazelBark);
+    stems.m_aMasks.push_back({26, "Mound top", 0.45f, 1.0f, 0.05f});
+    return {
+        Disc(0.6f),
+        {
+            ground,
+            mound,
+            Branches(0, "Grass",
+                     {.m_fNumber = 90, .m_fLength = 0.5f, .m_fRadius = 0.008f, .m_fRadiusOfParent = 0,
+                      .m_fStartAngle = 0.42f, .m_fGravity = 0.05f, .m_fNoise = 0.2f, .m_nRadial = 3, .m_nLength = 5},
+                     kGrassBlade),
+            stems,
+            LeafMeshes(3, "Leaves", 12, 0.16f, 0.2f),
         },
     };
 }
@@ -729,11 +809,170 @@ void StumpLevel(CAssets::SMeshLod& lod, int nSides, int nRings)
     lod.OrigScale = 1.0f;
 }
 
+// A low round mound over [-1, 1] x [-1, 1] in its XY, rising along +Z to 0.6 in the middle, as a
+// grid of 12 x 12 quads; carried in the document. A zone lays it out in its own frame.
+bool AddMoundMesh(CAssets& assets, int nMaterialId)
+{
+    constexpr int n = 12;
+    const int nMeshId = nMaterialId + 100;
+    CAssets::SMesh& mesh = assets.GetMeshes()[assets.AddMesh("Mound", nMeshId)];
+    mesh.Embedded = true;
+    mesh.m_vLods.resize(1);
+    CAssets::SMeshLod& lod = mesh.m_vLods[0];
+    auto Height = [](float x, float y) { return 0.6f * std::max(0.0f, 1.0f - x * x - y * y); };
+    for (int j = 0; j <= n; ++j)
+    {
+        for (int i = 0; i <= n; ++i)
+        {
+            const float x = -1.0f + 2.0f * float(i) / float(n);
+            const float y = -1.0f + 2.0f * float(j) / float(n);
+            SMeshLodVertex vertex;
+            vertex.Position = SVector3(x, y, Height(x, y));
+            const float e = 0.01f;
+            vertex.Normal = SVector3(Height(x - e, y) - Height(x + e, y), Height(x, y - e) - Height(x, y + e), 2.0f * e);
+            vertex.Normal.Normalize();
+            vertex.Binormal = SVector3(0.0f, 1.0f, 0.0f);
+            vertex.Tangent = vertex.Binormal.Cross(vertex.Normal);
+            vertex.TexCoord = {float(i) / float(n), float(j) / float(n)};
+            vertex.LoadedTexCoord = vertex.TexCoord;
+            lod.Vertices.push_back(vertex);
+        }
+    }
+    for (int j = 0; j < n; ++j)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const int a = j * (n + 1) + i;
+            const int b = a + n + 1;
+            // Counter-clockwise seen from above.
+            lod.Indices.insert(lod.Indices.end(), {a, a + 1, b, a + 1, b + 1, b});
+        }
+    }
+    lod.Extents = {-1.0f, -1.0f, 0.0f, 1.0f, 1.0f, 0.6f};
+    lod.OrigExtents = lod.Extents;
+    lod.OrigScale = 1.0f;
+    CAssets::LoadMesh(mesh, -1);
+    return true;
+}
+
+// A round patch of unit size in the XZ plane facing +Y, nRings rings of nSides around its centre,
+// its edge a little ragged: moss and lichen laid onto bark.
+void PatchLevel(CAssets::SMeshLod& lod, int nSides, int nRings)
+{
+    constexpr float kfPi = 3.14159265f;
+    lod.Vertices.clear();
+    lod.Indices.clear();
+    SMeshLodVertex centre;
+    centre.Normal = SVector3(0.0f, 1.0f, 0.0f);
+    centre.Binormal = SVector3(0.0f, 0.0f, 1.0f);
+    centre.Tangent = SVector3(1.0f, 0.0f, 0.0f);
+    centre.TexCoord = {0.5f, 0.5f};
+    centre.LoadedTexCoord = centre.TexCoord;
+    lod.Vertices.push_back(centre);
+    for (int r = 1; r <= nRings; ++r)
+        for (int s = 0; s < nSides; ++s)
+        {
+            const float fAngle = float(s) / float(nSides) * 2.0f * kfPi;
+            const float fRadius = 0.5f * float(r) / float(nRings) * (r == nRings ? 0.85f + 0.15f * std::cos(3.0f * fAngle) : 1.0f);
+            SMeshLodVertex vertex = centre;
+            vertex.Position = SVector3(fRadius * std::cos(fAngle), 0.0f, fRadius * std::sin(fAngle));
+            vertex.TexCoord = {0.5f + vertex.Position.x, 0.5f + vertex.Position.z};
+            vertex.LoadedTexCoord = vertex.TexCoord;
+            lod.Vertices.push_back(vertex);
+        }
+    for (int r = 0; r < nRings; ++r)
+        for (int s = 0; s < nSides; ++s)
+        {
+            const int b = 1 + r * nSides + s;
+            const int c = 1 + r * nSides + (s + 1) % nSides;
+            // Counter-clockwise seen from +Y.
+            if (r == 0)
+                lod.Indices.insert(lod.Indices.end(), {0, c, b});
+            else
+                lod.Indices.insert(lod.Indices.end(), {b - nSides, c, b, b - nSides, c - nSides, c});
+        }
+    lod.Extents = {-0.5f, 0.0f, -0.5f, 0.5f, 0.0f, 0.5f};
+    lod.OrigExtents = lod.Extents;
+    lod.OrigScale = 1.0f;
+}
+
+// A burl: an open dome of unit width over the XZ plane, its rim at y = 0 where it meets the bark.
+void BurlLevel(CAssets::SMeshLod& lod, int nSides, int nRings)
+{
+    constexpr float kfPi = 3.14159265f;
+    lod.Vertices.clear();
+    lod.Indices.clear();
+    for (int r = 0; r < nRings; ++r)
+        for (int s = 0; s < nSides; ++s)
+        {
+            const float fPhi = float(r) / float(nRings) * 0.5f * kfPi;
+            const float fAngle = float(s) / float(nSides) * 2.0f * kfPi;
+            SMeshLodVertex vertex;
+            vertex.Normal = SVector3(std::cos(fPhi) * std::cos(fAngle), std::sin(fPhi), std::cos(fPhi) * std::sin(fAngle));
+            // Lumpy and flatter than a half sphere.
+            const float fLump = 1.0f + 0.08f * std::sin(5.0f * fAngle + 2.0f * fPhi);
+            vertex.Position = SVector3(vertex.Normal.x * 0.5f * fLump, vertex.Normal.y * 0.3f * fLump,
+                                       vertex.Normal.z * 0.5f * fLump);
+            vertex.Binormal = SVector3(0.0f, 1.0f, 0.0f) - vertex.Normal * vertex.Normal.y;
+            if (vertex.Binormal.Length() < 1e-4f)
+                vertex.Binormal = SVector3(0.0f, 0.0f, 1.0f);
+            vertex.Binormal.Normalize();
+            vertex.Tangent = vertex.Binormal.Cross(vertex.Normal);
+            vertex.TexCoord = {float(s) / float(nSides), float(r) / float(nRings)};
+            vertex.LoadedTexCoord = vertex.TexCoord;
+            lod.Vertices.push_back(vertex);
+        }
+    SMeshLodVertex top;
+    top.Position = SVector3(0.0f, 0.3f, 0.0f);
+    top.Normal = SVector3(0.0f, 1.0f, 0.0f);
+    top.Binormal = SVector3(0.0f, 0.0f, 1.0f);
+    top.Tangent = SVector3(1.0f, 0.0f, 0.0f);
+    top.TexCoord = {0.5f, 1.0f};
+    top.LoadedTexCoord = top.TexCoord;
+    const int nTop = int(lod.Vertices.size());
+    lod.Vertices.push_back(top);
+    for (int r = 0; r < nRings; ++r)
+        for (int s = 0; s < nSides; ++s)
+        {
+            const int a = r * nSides + s;
+            const int b = r * nSides + (s + 1) % nSides;
+            if (r + 1 < nRings)
+                lod.Indices.insert(lod.Indices.end(), {a, a + nSides, b, b, a + nSides, b + nSides});
+            else
+                lod.Indices.insert(lod.Indices.end(), {a, nTop, b});
+        }
+    lod.Extents = {-0.54f, 0.0f, -0.54f, 0.54f, 0.33f, 0.54f};
+    lod.OrigExtents = lod.Extents;
+    lod.OrigScale = 1.0f;
+}
+
 // A modelled mesh as the material's own, carried in the document, at three levels of detail. It
 // has no anchors, so children sample its surface.
 bool AddModelledMesh(CAssets& assets, int nMaterialId, const char* szMesh)
 {
-    if (std::string(szMesh) != "Stump")
+    const std::string strMesh(szMesh);
+    if (strMesh == "Mound")
+        return AddMoundMesh(assets, nMaterialId);
+    if (strMesh == "Moss patch" || strMesh == "Burl")
+    {
+        const int nMeshId = nMaterialId + 100;
+        CAssets::SMesh& mesh = assets.GetMeshes()[assets.AddMesh(szMesh, nMeshId)];
+        mesh.Embedded = true;
+        mesh.m_vLods.resize(3);
+        constexpr int kanSides[3] = {12, 8, 6};
+        constexpr int kanRings[3] = {3, 2, 1};
+        for (std::size_t l = 0; l < 3; ++l)
+        {
+            if (strMesh == "Burl")
+                BurlLevel(mesh.m_vLods[l], kanSides[l], kanRings[l] + 1);
+            else
+                PatchLevel(mesh.m_vLods[l], kanSides[l], kanRings[l]);
+        }
+        CAssets::LoadMesh(mesh, -1);
+        assets.SetCutoutMesh(nMaterialId, nMeshId, false);
+        return true;
+    }
+    if (strMesh != "Stump")
     {
         std::fprintf(stderr, "The tool models no mesh '%s'.\n", szMesh);
         return false;
@@ -829,12 +1068,20 @@ bool ApplyMaterials(CTreeModel& model, CGenerator& generator, const SRecipeGener
             return false;
         }
         apRow[0]->SetInt(material.m_nId);
+        // Rows that lead with the geometry (a zone's meshes) take the modelled mesh there.
+        const bool bGeometryFirst = material.m_szMesh != nullptr && apRow.size() >= 2 && apRow[1] != nullptr &&
+                                    apRow[0]->GetName().endsWith(QLatin1String(":Geometry"));
+        if (bGeometryFirst)
+        {
+            apRow[0]->SetInt(material.m_nId + 100);
+            apRow[1]->SetInt(material.m_nId);
+        }
         // Leaf types that place a mesh take the material's own cutout.
-        if (material.m_szTexture != nullptr && apRow.size() >= 3 && apRow[1] != nullptr &&
+        if (!bGeometryFirst && material.m_szTexture != nullptr && apRow.size() >= 3 && apRow[1] != nullptr &&
             !apRow[1]->IsSplineProperty() && apRow[1]->GetType() == PT_INTEGER)
             apRow[1]->SetInt(CAssets::c_nCutoutMain);
         // Mesh-placing rows name the material's modelled mesh.
-        if (material.m_szMesh != nullptr && apRow.size() >= 2 && apRow[1] != nullptr &&
+        if (!bGeometryFirst && material.m_szMesh != nullptr && apRow.size() >= 2 && apRow[1] != nullptr &&
             !apRow[1]->IsSplineProperty() && apRow[1]->GetType() == PT_INTEGER)
             apRow[1]->SetInt(CAssets::c_nCutoutMain);
         // The weight is the row's curve.
@@ -1014,6 +1261,9 @@ std::vector<SInstalledFile> SampleFiles()
                       "A modelled stump placed as a branch mesh; shoots grow from points sampled over its "
                       "surface, and hidden spines lend it their wind."),
                  aVfxWind),
+        File("samples/Learning/Ground_zones.avp", GroundZones(), "Ground zones",
+             "Grass grows from a ground zone; a second zone lays out a mound, and a mask keeps the stems "
+             "on its upper half."),
         WithPoints(File("samples/Learning/Stump_converter.avp", ConverterStump(), "Stump converter",
                         "A mesh converter on a modelled stump: its points mark a stretch of the trunk that it "
                         "unwraps into a tileable region, ready to be baked and converted into a branch or a "
@@ -1078,6 +1328,20 @@ std::vector<CGenerator*> BuildRecipe(CTreeModel& model, const SPlantRecipe& plan
             second.m_aMaterials = recipe.m_aSecondMaterials;
             if (!ApplyMaterials(model, *pGenerator, second, strTextureFolder))
                 return {};
+        }
+        for (const SRecipeMask& mask : recipe.m_aMasks)
+        {
+            CAssets* pAssets = model.GetAssets();
+            if (pAssets == nullptr)
+                return {};
+            if (pAssets->FindMaskIndex(mask.m_nId) < 0)
+            {
+                CAssets::SMask& added = pAssets->GetMasks()[pAssets->AddMask(mask.m_szName, mask.m_nId)];
+                added.MinElevation = mask.m_fMinElevation;
+                added.MaxElevation = mask.m_fMaxElevation;
+                added.Fuzziness = mask.m_fFuzziness;
+            }
+            pGenerator->DropMask(mask.m_nId);
         }
         if (recipe.m_bHandDrawn)
             pGenerator->SetHandDrawn(true);

@@ -39,6 +39,17 @@ struct SRecipeMaterial
     const char* m_szMesh = nullptr;
 };
 
+// A terrain mask of the model's library that a generator's nodes must pass where they are placed:
+// a band of heights relative to the surface they grow on (0 its lowest, 1 its highest).
+struct SRecipeMask
+{
+    int m_nId = 0;
+    const char* m_szName = "";
+    float m_fMinElevation = 0.0f;
+    float m_fMaxElevation = 1.0f;
+    float m_fFuzziness = 0.0f;
+};
+
 // One generator: its node type by type key, its parent (an earlier generator of the same recipe by
 // index, -1 for the tree generator), its name, its generation mode (-1 keeps the default) and
 // its settings.
@@ -58,6 +69,8 @@ struct SRecipeGenerator
     // A second material list of the generator (a knot's core beside its inner ring); no key: none.
     const char16_t* m_szSecondMaterialKey = nullptr;
     std::vector<SRecipeMaterial> m_aSecondMaterials;
+    // Masks its nodes must pass, added to the library when missing.
+    std::vector<SRecipeMask> m_aMasks;
 };
 
 using GeneratorRecipe = std::vector<SRecipeGenerator>;

@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QImage>
@@ -455,4 +456,31 @@ bool WriteSceneObjectModels(const QString& strFolder)
         bAll = Report(PaintHelperDot(QString::fromLatin1(pLetter)).save(strPath, "PNG"), strPath) && bAll;
     }
     return bAll;
+}
+
+bool WriteDecalGrid(const QString& strFolder)
+{
+    constexpr int knCells = 8;
+    QString strText = QStringLiteral("# Flat grid for decals without a mesh\n");
+    for (int j = 0; j <= knCells; ++j)
+        for (int i = 0; i <= knCells; ++i)
+            strText += QStringLiteral("v %1 0 %2\n").arg(double(i) / knCells - 0.5).arg(double(j) / knCells - 0.5);
+    for (int j = 0; j <= knCells; ++j)
+        for (int i = 0; i <= knCells; ++i)
+            strText += QStringLiteral("vt %1 %2\n").arg(double(i) / knCells).arg(double(j) / knCells);
+    strText += QStringLiteral("vn 0 1 0\n");
+    for (int j = 0; j < knCells; ++j)
+        for (int i = 0; i < knCells; ++i)
+        {
+            // Corners counter-clockwise seen from +Y; OBJ numbers from 1.
+            const int a = j * (knCells + 1) + i + 1;
+            const int b = a + knCells + 1;
+            strText += QStringLiteral("f %1/%1/1 %2/%2/1 %3/%3/1 %4/%4/1\n").arg(a).arg(b).arg(b + 1).arg(a + 1);
+        }
+    QDir().mkpath(strFolder);
+    const QString strPath = strFolder + QStringLiteral("/grid.obj");
+    QFile file(strPath);
+    const bool bWritten = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                          file.write(strText.toLatin1()) == qint64(strText.toLatin1().size());
+    return Report(bWritten, strPath);
 }

@@ -151,6 +151,7 @@ int main(int argc, char** argv)
     bAll = WriteControlPointIcons(strRoot + QStringLiteral("/app_data")) && bAll;
     bAll = WriteOverlayImages(strRoot + QStringLiteral("/app_data")) && bAll;
     bAll = WriteSceneObjectModels(strRoot + QStringLiteral("/app_data")) && bAll;
+    bAll = WriteDecalGrid(strRoot + QStringLiteral("/app_data")) && bAll;
     bAll = WriteGenerationEditorImages(strRoot + QStringLiteral("/app_data")) && bAll;
     bAll = WriteSketchTextures(strRoot + QStringLiteral("/app_data")) && bAll;
     for (const auto& aFiles : {InternalTemplateFiles(), TreeTemplateFiles(), GeneratorTemplateFiles(), SampleFiles()})

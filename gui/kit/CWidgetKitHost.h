@@ -4,6 +4,7 @@
 
 #include <vector>
 
+class CNodeManipulator;
 class CSplineProperty;
 class QColor;
 class QObject;
@@ -39,4 +40,7 @@ public:
     virtual void ImportMeshAsset() = 0;
     // Shows one asset (kind 4: a mask) in its library pane.
     virtual void ShowAssetInPane(int nKind, int nId) = 0;
+    // The node manipulator of the active tree window; null without one. The freehand panels look it
+    // up anew for every action and keep no pointer to it.
+    virtual CNodeManipulator* GetActiveNodeManipulator() { return nullptr; }
 };

@@ -8,6 +8,7 @@
 #include "framework/ZelProperty.h"
 #include "framework/ZelPropertyContainer.h"
 #include "framework/ZelStaticTables.h"
+#include "framework/ZelSysApp.h"
 #include "gui/kit/CAviButton.h"
 #include "gui/kit/CAviCheckbox.h"
 #include "gui/kit/CAviColor.h"
@@ -364,6 +365,17 @@ CScrollableToolboxItem* CPropertyBar::CreateRow(const QString& strTitle, const s
     return pRow;
 }
 
+void CPropertyBar::SetFreehandPanel(QWidget* pPanel, std::function<void()> fnSync)
+{
+    m_pFreehandPanel = pPanel;
+    m_fnFreehandSync = std::move(fnSync);
+    pPanel->setObjectName(QStringLiteral("Freehand"));
+    pPanel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    pPanel->setContentsMargins(0, 0, 0, 0);
+    layout()->addWidget(pPanel);
+    pPanel->hide();
+}
+
 void CPropertyBar::Rebuild()
 {
     // The rows' properties may go with the rows: the variance dialog lets them go first.
@@ -371,6 +383,20 @@ void CPropertyBar::Rebuild()
     RebuildFilterButtons();
     m_pToolbox->RecycleWidgets();
     m_mapGroups.clear();
+    // Freehand editing (manipulator mode 2) shows its own panel in place of the filters and rows.
+    ZelSysApp* pApp = ZelSysApp::Get();
+    const bool bFreehand = m_pFreehandPanel != nullptr && pApp != nullptr && pApp->GetManipulatorMode() == 2;
+    m_pFilterHost->setVisible(!bFreehand);
+    m_pSearch->setVisible(!bFreehand);
+    m_pToolbox->setVisible(!bFreehand);
+    if (m_pFreehandPanel != nullptr)
+        m_pFreehandPanel->setVisible(bFreehand);
+    if (bFreehand)
+    {
+        if (m_fnFreehandSync)
+            m_fnFreehandSync();
+        return;
+    }
     if (m_apObjects.empty())
         return;
 

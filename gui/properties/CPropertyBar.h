@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -61,6 +62,11 @@ public:
 
     CScrollableToolbox* GetToolbox() const { return m_pToolbox; }
 
+    // A panel shown instead of the rows while the active tree window edits freehand; each rebuild
+    // in that mode calls fnSync so that the panel loads the window's state.
+    void SetFreehandPanel(QWidget* pPanel, std::function<void()> fnSync);
+    QWidget* GetFreehandPanel() const { return m_pFreehandPanel; }
+
 private:
     struct SFilterTab
     {
@@ -90,4 +96,6 @@ private:
     QRegularExpression m_tabExpression;
     QRegularExpression m_searchExpression;
     std::map<QString, CScrollableToolboxItem*> m_mapGroups;
+    QWidget* m_pFreehandPanel = nullptr;
+    std::function<void()> m_fnFreehandSync;
 };

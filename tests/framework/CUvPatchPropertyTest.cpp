@@ -125,7 +125,7 @@ TEST(CUvPatchProperty, EditorNameWithoutAreaSourceNamesNoArea)
     EXPECT_EQ(pPatch->GetEditorName(), "Mesh:[Anywhere] ...");
 }
 
-TEST(CUvPatchProperty, ToggleValueFlipsAndRefreshesTheContainer)
+TEST(CUvPatchProperty, MarkChangedFlipsAndRefreshesTheContainer)
 {
     CCaptureConsoleApp app;
     CUvPatchContainer container;

@@ -130,7 +130,7 @@ TEST_F(CTreeModelTest, NodeTemplateIndexOutOfRangeReportsAndAnswersNull)
     EXPECT_EQ(m_app.TakeText(), "<error>[INTERNAL ERROR - CTreeModel::GetNodeTemplate( )]Node template index out of "
                                 "range (24 not int [0, 24))");
     // An empty row is no error.
-    EXPECT_EQ(model.GetNodeTemplate(NODE_TYPE_PROXY), nullptr);
+    EXPECT_EQ(model.GetNodeTemplate(NODE_TYPE_SUBDIV), nullptr);
     EXPECT_EQ(m_app.TakeText(), "");
     EXPECT_NE(model.GetNodeTemplate(NODE_TYPE_BRANCH), nullptr);
 }

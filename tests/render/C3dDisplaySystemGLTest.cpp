@@ -162,15 +162,21 @@ TEST_F(C3dDisplaySystemSample, EveryLayoutDrawsTheTreeInEachViewAndTheSplittersB
             EXPECT_GT(CountTree(aRgba, aEmpty, rect), rect.m_nWidth * rect.m_nHeight / 400);
             // The corner away from the tree keeps the clear colour; the ground disc fills the top view.
             if (nView != C3dDisplaySystem::PT_UPPER_LEFT)
+            {
                 EXPECT_TRUE(At(aRgba, rect.m_nX + 1, rect.m_nY + rect.m_nHeight - 2).IsClear());
+            }
         }
         // The splitter bars in their grey at the split lines.
         const int sx = int(knViewWidth * s_pDisplay->GetSplitX());
         const int sy = int(knViewHeight * s_pDisplay->GetSplitY());
         if (c.m_nLayout == C3dDisplaySystem::LO_FOUR || c.m_nLayout == C3dDisplaySystem::LO_TWO_VERTICAL)
+        {
             EXPECT_EQ(At(aRgba, sx, 5).r, 128);
+        }
         if (c.m_nLayout == C3dDisplaySystem::LO_FOUR || c.m_nLayout == C3dDisplaySystem::LO_TWO_HORIZONTAL)
+        {
             EXPECT_EQ(At(aRgba, 5, sy).r, 128);
+        }
     }
     s_pDisplay->SetLayout(C3dDisplaySystem::LO_SINGLE);
 }

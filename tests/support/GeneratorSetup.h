@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/CSplineProperty.h"
 #include "framework/ZelProperty.h"
 #include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
@@ -81,4 +82,20 @@ inline CGenerator* AddTestGenerator(CTreeModel& model, CNode* pTemplate, CGenera
     SGeneratorSetup setup(QString(), pParent);
     setup.m_pTemplate = pTemplate;
     return AddTestGenerator(model, setup);
+}
+
+// Sets a generator's property by key from a number: a spline's base value, a switch (0 off), a
+// real or an integer.
+inline void SetTestGeneratorNumber(CGenerator* pGenerator, const char16_t* szKey, float fValue)
+{
+    ZelProperty* pProperty = pGenerator->FindProperty(szKey);
+    ASSERT_NE(pProperty, nullptr) << QString::fromUtf16(szKey).toStdString();
+    if (pProperty->IsSplineProperty())
+        static_cast<CSplineProperty*>(pProperty)->SetValue(fValue);
+    else if (pProperty->GetType() == PT_BOOLEAN)
+        pProperty->SetBool(fValue != 0.0f);
+    else if (pProperty->GetType() == PT_REAL)
+        pProperty->SetReal(fValue);
+    else
+        pProperty->SetInt(int(fValue));
 }

@@ -343,6 +343,7 @@ TEST(MakeInstalledData, EverySampleExportsByNameWithItsTriangleCount)
         {"Pollard_willow", 14000, 22000, "Cut_wood_Mat"}, // caps on the cut ends
         {"Bare_tree", 2800, 5200, "Bark_Mat"},
         {"Stump_shoots", 900, 1500, "Stump_bark_Mat"}, // a modelled mesh for a trunk
+        {"Ground_zones", 3500, 6000, "Mound_soil_Mat"}, // a zone's mesh in the model
         {"Stump_converter", 200, 700, "Stump_bark_Mat"}, // a mesh converter adds nothing to exports
     };
     QStringList astrInstalled;
@@ -378,7 +379,8 @@ CGenerator* FindGeneratorOfType(CTreeModel& model, const QString& strTypeKey)
 }
 } // namespace
 
-// Caps, the three modern leaf kinds, fins, knots and branch meshes each have a sample that shows them.
+// Caps, the three modern leaf kinds, fins, knots, branch meshes, zones, decals and mesh details each
+// have a sample that shows them.
 TEST(MakeInstalledData, SamplesShowCapsLeafKindsAndBranchMeshes)
 {
     const std::pair<const char*, const char*> aCases[] = {
@@ -388,8 +390,11 @@ TEST(MakeInstalledData, SamplesShowCapsLeafKindsAndBranchMeshes)
         {"Fin", "VFX/Oak.avp"},
         {"Leaf Mesh", "Learning/Hazel.avp"},
         {"BranchMesh", "Learning/Stump_shoots.avp"},
+        {"Zone", "Learning/Ground_zones.avp"},
         {"Conversion-Tools", "Learning/Stump_converter.avp"},
         {"Knot", "VFX/Oak.avp"},
+        {"Decal", "VFX/Oak.avp"},
+        {"MeshDetail", "VFX/Oak.avp"},
     };
     for (const auto& [szType, szPath] : aCases)
     {
@@ -587,7 +592,7 @@ TEST(MakeInstalledData, SampleMaterialsNameTexturesThatLoad)
             }
         }
     }
-    EXPECT_EQ(nSamples, 10);
+    EXPECT_EQ(nSamples, 11);
     EXPECT_GE(nLeaves, 7);
 }
 
