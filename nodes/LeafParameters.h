@@ -11,6 +11,7 @@ class CSplineProperty;
 class ZelBezierSpline;
 class ZelProperty;
 struct SPropertyTemplate;
+struct SSkinMesh;
 
 // What the leaf node types read from and write to their parameters alike.
 
@@ -53,6 +54,40 @@ void ReloadLeafRecord(CNode& node, int nRecord);
 
 // ReloadLeafRecord for the lightmap record, as one undo step where the node had edited it.
 void ReloadLeafLightmapRecord(CNode& node, int nRecord);
+
+// A leaf's own offsets to the model's global-lighting weights ("Lighting:Global Adjustments:...").
+struct SLeafGlobalLightingOffsets
+{
+    float m_fTiny = 0.0f;
+    float m_fSmall = 0.0f;
+    float m_fMedium = 0.0f;
+    float m_fLarge = 0.0f;
+    float m_fHuge = 0.0f;
+    float m_fProjectors = 0.0f;
+    float m_fUp = 0.0f;
+};
+
+// The offsets from the records of a node type that names them alike.
+template <typename TLeaf>
+SLeafGlobalLightingOffsets ReadLeafGlobalLightingOffsets(const TLeaf& leaf)
+{
+    const SNodeParameter* pParameters = leaf.GetParameters();
+    const auto& aEdits = leaf.GetEdits();
+    SLeafGlobalLightingOffsets offsets;
+    offsets.m_fTiny = pParameters[TLeaf::R_LIGHTING_GLOBAL_ADJUSTMENTS_TINY].GetFloat(aEdits);
+    offsets.m_fSmall = pParameters[TLeaf::R_LIGHTING_GLOBAL_ADJUSTMENTS_SMALL].GetFloat(aEdits);
+    offsets.m_fMedium = pParameters[TLeaf::R_LIGHTING_GLOBAL_ADJUSTMENTS_MEDIUM].GetFloat(aEdits);
+    offsets.m_fLarge = pParameters[TLeaf::R_LIGHTING_GLOBAL_ADJUSTMENTS_LARGE].GetFloat(aEdits);
+    offsets.m_fHuge = pParameters[TLeaf::R_LIGHTING_GLOBAL_ADJUSTMENTS_HUGE].GetFloat(aEdits);
+    offsets.m_fProjectors = pParameters[TLeaf::R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_PROJECTORS].GetFloat(aEdits);
+    offsets.m_fUp = pParameters[TLeaf::R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_UP].GetFloat(aEdits);
+    return offsets;
+}
+
+// Turns the skin's normals toward the skin's centre, the node's small, medium, large and huge
+// anchors, the projecting forces and the sky, weighted by the model's global lighting plus the
+// offsets; binormal and tangent turn with each normal, positions stay.
+void ApplyLeafGlobalLighting(const CNode& node, const SLeafGlobalLightingOffsets& offsets, SSkinMesh& skin);
 
 // "Edit global settings...": selects the model's light alone and shows its global settings.
 void ShowGlobalLightingSettings(const CNode& node);

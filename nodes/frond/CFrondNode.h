@@ -18,6 +18,8 @@
 #include <vector>
 
 class CTreeModel;
+struct SManipulatorHandleList;
+struct SSkinMesh;
 struct SMeshInfo;
 
 // The node of type "Frond": a stretch of its parent branch's spine becomes a path with two ribs
@@ -151,6 +153,21 @@ public:
     // "Edit global settings..." selects the scene light and shows its global settings.
     void OnPropertyAction(ZelProperty* pProperty) override;
     bool IsActionProperty(ZelProperty* pProperty) override;
+    // The property bar hides the wind settings of the other wind modes, the generic wind settings,
+    // and the lighting settings the "Lighting:Style" does not use.
+    bool IsPropertyVisible(ZelProperty* pProperty, const PropertyList* pGeneratorProperties, bool bHandDrawn,
+                           bool bShowVertexColors) const override;
+    // The same rules for the node's own edit properties.
+    bool IsPropertyShown(ZelProperty* pProperty) override;
+    // Presets on a generator's records: the wind mode's weight, cross, boost and rib settings (boost
+    // held at its minimum on a parent with a skin, ribs on for wide flat fronds), rib branch wind,
+    // growth transitions, and the lightmap weight.
+    void ApplyFrondWindSettings(PropertyList& aGeneratorProperties, bool bParentHasSkin, bool bWideFlatFronds) override;
+    void SetRibBranchWind(bool bOn, PropertyList& aGeneratorProperties) override;
+    void ApplyGrowthWizard(PropertyList& aGeneratorProperties, bool bOption, int nLevel) override;
+    void ResetLightmapWeights(PropertyList& aGeneratorProperties) override;
+    // Drops the node's own lightmap weight (one undo step) and passes the reset on.
+    void ResetLightmapScalars() override;
     // "Gen" while generators are edited, then Geometry, Forces, Segments, Lighting, Material,
     // Post, Animation and LOD.
     void BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups,
@@ -209,6 +226,15 @@ public:
     const SLodSkinPair* GetLodLevel(int nLod) const;
     int GetLodLevelCount() const { return 1 + int(m_aLods.size()); }
     void SubmitRenderBatches(int nKey, int nRow, int nBucket, int nBucketCount, bool bForce) override;
+
+    // ---- Drawing and handles ----
+    // A selected frond shows its normals ("Normals") and its anchor and ribs ("Hints") over the model.
+    void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view) override;
+    void DrawLodPoints(int nLevel) override;
+    // "Roll", "Width scale", "Fold" and "Curl" around the frond's tip.
+    void CreateManipulators(SManipulatorHandleList& handles) override;
+    void UpdateManipulators() override;
+    void PlaceManipulators(SManipulatorHandleList& handles);
     // A "Front" batch, and a "Back" batch when the back material is in use, on the parent's bone.
     void AddGeometryBatches(IExportGeometrySink& geometry) override;
 
@@ -226,6 +252,13 @@ public:
     // The mesh level to use at scale fX: 0, 1 or 2, or knUseBuiltInFrondMesh.
     int GetMeshLodIndex(const SMeshInfo* pMesh, float fX) const;
     static constexpr int knUseBuiltInFrondMesh = -2;
+    // Turns the normals by "Lighting:Style": the fixed local turn of both skins, or the global
+    // blend of the front skin's normals toward the tree's lighting targets.
+    void ApplyLightingAdjustments(SLodSkinPair& pair);
+    void ApplyLocalLightingAdjustments(SLodSkinPair& pair);
+    void ApplyGlobalLightingAdjustments(SSkinMesh& skin) const;
+    // Mesh fronds: normals leaned away from (or, for a negative amount, toward) an ancestor's anchor.
+    void ApplyParentPuffiness(SSkinMesh& skin) const;
     // Empties the full-detail front skin and drops the levels of detail.
     void ClearFrondGeometry();
 
@@ -261,6 +294,11 @@ private:
     void BuildPair(SLodSkinPair& pair, int nLevel, float fX);
     void FinishBackMaterial(SLodSkinPair& pair);
     CTreeModel* FrondModel() const;
+    // The template record a property stands for; -1 for none of the frond's.
+    int RecordOfProperty(const ZelProperty* pProperty) const;
+    bool IsRecordShown(int nRecord, int nLightingStyle) const;
+    // The parent-puffiness anchor with spokes to the skin, and every rib, drawn over the model.
+    void DrawHints(const SSkinMesh* pSkin);
     // The mesh the node's mesh id names; null for a blade or a missing library mesh.
     const SMeshInfo* FrondMesh() const;
     // Turns normal, tangent and binormal together so that the normal lands on vecNew.
@@ -286,4 +324,5 @@ private:
     float m_fLargestWidth = 0.0f;
     float m_fSeasonProgress = 0.0f;
     std::uint8_t m_uFrondFlags = 0;
+    SManipulatorHandleList* m_pHandles = nullptr; // the manipulator's list, not owned
 };

@@ -9,6 +9,7 @@
 #include "model/CTreeModel.h"
 #include "model/STimelineData.h"
 #include "nodes/LeafSeasonLight.h"
+#include "nodes/SNodeVertexEdits.h"
 #include "nodes/SpinePolyline.h"
 #include "nodes/frond/SFrondVertexRules.h"
 
@@ -116,11 +117,19 @@ void CFrondNode::DecideFlip()
 void CFrondNode::BuildPair(SLodSkinPair& pair, int nLevel, float fX)
 {
     if (m_nMesh != 0)
-    {
         BuildMeshGeometry(pair, nLevel, fX);
-        return;
+    else
+        BuildBladeGeometry(pair, nLevel, fX);
+    // The user's vertex edits come last, on the finished front and back skins.
+    for (int nSkin = 0; nSkin < 2; ++nSkin)
+    {
+        SSkinMesh* pSkin = nSkin == 0 ? &pair.m_main : &pair.m_back;
+        if (SNodeVertexEdits* pEdits = PrepareNodeEdits(*this, pSkin, nSkin, nLevel, false, nullptr, -1))
+        {
+            pEdits->BeginApply();
+            pEdits->EndApply();
+        }
     }
-    BuildBladeGeometry(pair, nLevel, fX);
 }
 
 // ---- Blade ----
@@ -296,6 +305,7 @@ void CFrondNode::BuildBladeGeometry(SLodSkinPair& pair, int /*nLevel*/, float fX
     const float fSmooth = ParamFloat(R_LIGHTING_SMOOTH);
     if (fSmooth != 0.0f)
         front.SmoothVertices(fSmooth, bFlipped);
+    ApplyLightingAdjustments(pair);
 }
 
 void CFrondNode::FinishBackMaterial(SLodSkinPair& pair)

@@ -333,6 +333,8 @@ void CFrondNode::BuildMeshGeometry(SLodSkinPair& pair, int /*nLevel*/, float fX)
     const float fSmooth = ParamFloat(R_LIGHTING_SMOOTH);
     if (fSmooth != 0.0f)
         front.SmoothVertices(fSmooth, bMirror);
+    ApplyParentPuffiness(front);
+    ApplyLightingAdjustments(pair);
     FinishBackMaterial(pair);
 }
 

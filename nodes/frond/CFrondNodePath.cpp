@@ -427,6 +427,7 @@ bool CFrondNode::BuildRib(std::vector<SSpinePoint>& aRib, int nPoints, const SVe
         vecZ.Normalize();
         vecPosition = vecPosition + vecZ * fStep;
     }
+    WriteRibWind(aRib, fStep);
     if (bGeometryNotReady)
     {
         ReportMessage(knMessageGeometryForceNotReady);

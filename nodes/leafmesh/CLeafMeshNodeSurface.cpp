@@ -10,6 +10,7 @@
 #include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "model/generators/SChildPlacement.h"
+#include "nodes/LeafParameters.h"
 #include "nodes/LeafSurfaceColor.h"
 #include "nodes/MeshAnchorPlacements.h"
 #include "nodes/MatrixProduct.h"
@@ -252,86 +253,7 @@ bool CLeafMeshNode::IsLeafCutByGeometry() const
 
 void CLeafMeshNode::ApplyGlobalLightingAdjustments(SSkinMesh& skin) const
 {
-    const CTreeModel* pModel = LeafModel();
-    const SGlobalLighting lighting = pModel != nullptr ? pModel->GetGlobalLighting() : SGlobalLighting();
-    const float fTiny = std::clamp(ParamFloat(R_LIGHTING_GLOBAL_ADJUSTMENTS_TINY) + lighting.m_afFirst[1], 0.0f, 1.0f);
-    float afAnchor[4] = {
-        std::clamp(ParamFloat(R_LIGHTING_GLOBAL_ADJUSTMENTS_SMALL) + lighting.m_afFirst[2], 0.0f, 1.0f),
-        std::clamp(ParamFloat(R_LIGHTING_GLOBAL_ADJUSTMENTS_MEDIUM) + lighting.m_afFirst[3], 0.0f, 1.0f),
-        std::clamp(ParamFloat(R_LIGHTING_GLOBAL_ADJUSTMENTS_LARGE) + lighting.m_afSecond[0], 0.0f, 1.0f),
-        std::clamp(ParamFloat(R_LIGHTING_GLOBAL_ADJUSTMENTS_HUGE) + lighting.m_afSecond[1], 0.0f, 1.0f)};
-    const float fProjectors =
-        std::clamp(ParamFloat(R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_PROJECTORS) + lighting.m_afSecond[2], 0.0f, 1.0f);
-    const float fUp = std::clamp(ParamFloat(R_LIGHTING_GLOBAL_ADJUSTMENTS_WORLD_UP) + lighting.m_afSecond[3], -1.0f, 1.0f);
-
-    float fTinyWeight = fTiny;
-    float fProjectorWeight = fProjectors;
-    float fUpWeight = fUp;
-    const float fSum = lighting.m_afFirst[0] + fTiny + afAnchor[0] + afAnchor[1] + afAnchor[2] + afAnchor[3] +
-                       fProjectors + std::fabs(fUp);
-    const float fLargest =
-        std::max({fTiny, afAnchor[0], afAnchor[1], afAnchor[2], afAnchor[3], fProjectors, std::fabs(fUp)});
-    float fNormalWeight = 1.0f;
-    if (fSum != 0.0f)
-    {
-        fNormalWeight = (1.0f - fLargest) / fSum;
-        fTinyWeight /= fSum;
-        fProjectorWeight /= fSum;
-        fUpWeight /= fSum;
-        for (float& f : afAnchor)
-            f /= fSum;
-    }
-
-    SVector3 vecCentre;
-    if (fTiny > 0.0f && skin.m_uiNumVertices > 0)
-    {
-        SBox box;
-        for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
-            box.AddPoint(skin.m_pVertices[i].m_vecPosition);
-        vecCentre = (box.m_vecMin + box.m_vecMax) * 0.5f;
-    }
-
-    // Small, medium, large and huge: the local, intermediate and deep anchors, then height.
-    const int anModes[4] = {3, 2, 1, 5};
-    const float afScales[4] = {lighting.m_afThird[1], lighting.m_afThird[2], lighting.m_afThird[3], 0.0f};
-    SVector3 avecAnchors[4];
-    bool abAnchors[4] = {false, false, false, false};
-    for (int a = 0; a < 4; ++a)
-        if (afAnchor[a] > 0.0f)
-            abAnchors[a] = GetParentAnchorPoint(anModes[a], avecAnchors[a], afScales[a], 1.0f, true, false);
-
-    for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
-    {
-        SMeshVertex& vertex = skin.m_pVertices[i];
-        const SVector3 vecOld = vertex.m_vecNormal;
-        SVector3 vecNew = vecOld * fNormalWeight;
-        if (fTiny > 0.0f)
-        {
-            const SVector3 vecOut = vertex.m_vecPosition - vecCentre;
-            vecNew = vecNew + (vecOut.LengthSquared() > 0.0f ? vecOut.Normalized() : vecOld) * fTinyWeight;
-        }
-        for (int a = 0; a < 4; ++a)
-            if (abAnchors[a])
-                vecNew = vecNew + (vertex.m_vecPosition - avecAnchors[a]).Normalized() * afAnchor[a];
-        SVector3 vecOnForce;
-        if (fProjectors > 0.0f && pModel != nullptr &&
-            pModel->ClosestPointOnProjectionForces(vertex.m_vecPosition, vecOnForce))
-            vecNew = vecNew + (vecOnForce - vertex.m_vecPosition).Normalized() * fProjectorWeight;
-        if (fUp != 0.0f)
-            vecNew = vecNew + SVector3(0.0f, 0.0f, 1.0f) * fUpWeight;
-        // Nothing left to aim at (a projector weight without a projecting force): a zero normal
-        // would mark the leaf as pruned, so the vertex keeps its own.
-        if (vecNew.Normalize() == 0.0f)
-            continue;
-        SMatrix3x3 matTurn;
-        matTurn.SetRow(0, vertex.m_vecBinormal);
-        matTurn.SetRow(1, vertex.m_vecTangent);
-        matTurn.SetRow(2, vecOld);
-        RotateFrameBetweenVectors(vecNew, vecOld, matTurn);
-        vertex.m_vecBinormal = matTurn.GetRow(0);
-        vertex.m_vecTangent = matTurn.GetRow(1);
-        vertex.m_vecNormal = vecNew;
-    }
+    ApplyLeafGlobalLighting(*this, ReadLeafGlobalLightingOffsets(*this), skin);
 }
 
 void CLeafMeshNode::GenerateOwnChildPlacements(PlacementList& aPlacements, CGenerator* pChildGenerator,

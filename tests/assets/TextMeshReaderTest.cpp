@@ -92,9 +92,13 @@ TEST(TextMeshReader, CornerLinesMayLeaveOutColoursButNotTheFirstEightNumbers)
         EXPECT_EQ(lod.Vertices[0].Color, sCase.m_vColor);
         const std::string strText = app.TakeText();
         if (sCase.m_bMessage)
+        {
             EXPECT_NE(strText.find("<error> Invalid mesh vertex data on line 2\n"), std::string::npos);
+        }
         else
+        {
             EXPECT_EQ(strText, "");
+        }
     }
 }
 

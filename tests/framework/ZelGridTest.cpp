@@ -45,9 +45,13 @@ TEST(ZelGrid, ZoomBoxUnderTenPixelsRestoresTheViewBefore)
         grid.EndZoom(nullptr);
         EXPECT_EQ(grid.GetZoomMode(), ZelGrid::ZoomNone);
         if (c.m_bRestored)
+        {
             EXPECT_EQ(grid.GetView(), zoomed);
+        }
         else
+        {
             EXPECT_NE(grid.GetView(), zoomed);
+        }
         EXPECT_NE(grid.GetView(), before);
     }
 }

@@ -231,9 +231,13 @@ TEST(CRayCast, ClosestPointFindsNearestTriangleWithinRadius)
             ExpectVector(vClosest, sCase.vClosest);
             // Corner (0, 0) belongs to both triangles; either is right.
             if (sCase.vClosest == SVector3(0.0f, 0.0f, 0.0f))
+            {
                 EXPECT_TRUE(nFirstIndex == 0 || nFirstIndex == 3);
+            }
             else
+            {
                 EXPECT_EQ(nFirstIndex, sCase.nFirstIndex);
+            }
         }
         else
         {

@@ -238,7 +238,9 @@ TEST(SSkinMesh, SmoothingIsTheSameForAnyThreadCount)
                 if (nCount == 1)
                     aSerial.push_back(Bytes(aMeshes[i]));
                 else
+                {
                     EXPECT_TRUE(Bytes(aMeshes[i]) == aSerial[i]) << "mesh " << i;
+                }
             }
         }
     }

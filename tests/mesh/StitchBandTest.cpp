@@ -260,9 +260,13 @@ TEST(BuildBandRingsInPlace, KeepsTheParentsSurfaceAndMapsEachRingOnceRound)
             EXPECT_NEAR((vertex.m_vecPosition - SVector3(std::cos(fAngle), std::sin(fAngle), fHeight)).Length(), 0.0f,
                         1e-5f);
             if (j == 0 || j == 4)
+            {
                 EXPECT_FLOAT_EQ(vertex.m_afTexCoords[0], j == 0 ? 0.25f : 1.25f);
+            }
             else
+            {
                 EXPECT_NEAR(vertex.m_afTexCoords[0], 0.25f * float(j) + 0.25f, 1e-5f);
+            }
             EXPECT_NEAR(vertex.m_afTexCoords[1], fHeight / fDenominator + (i == 0 ? 0.1f : 0.0f), 1e-5f);
         }
     }

@@ -124,7 +124,9 @@ TEST(ClipTriangleByPlane, EveryCornerAboveBelowOrOnThePlaneInEveryMode)
                     anKept = anBelow;
                 }
                 else
+                {
                     EXPECT_EQ(anIndices, anKept);
+                }
             }
         }
     }

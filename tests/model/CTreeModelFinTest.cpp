@@ -31,6 +31,20 @@
 
 namespace
 {
+// The seeds of the generator's node type ("Random Seeds:Spine", ...), which the fixture leaves as
+// new generators draw them, from the clock: the trunk's radius, and with it how far a fin reaches
+// along it, would differ from run to run.
+void FinTestFixTypeSeeds(CGenerator* pGenerator, int nFirstSeed)
+{
+    ASSERT_NE(pGenerator->GetTemplateNode(), nullptr);
+    for (const QString& strName : pGenerator->GetTemplateNode()->GetSeedNames())
+    {
+        ZelProperty* pProperty = pGenerator->FindProperty(strName);
+        ASSERT_NE(pProperty, nullptr) << strName.toStdString();
+        pProperty->SetInt(nFirstSeed++);
+    }
+}
+
 // Fins of the built-in mesh on a real trunk, every fin alike but for its place.
 class CFinNodeTreeTest : public CTrunkAndBranchesTest
 {
@@ -51,6 +65,10 @@ protected:
             ASSERT_NE(pRows->AddRow(), nullptr);
         }
         pRows->GetChild(0, 0)->SetInt(1);
+        for (CGenerator* pGenerator : {m_pTrunks, m_pBranches, m_pFins})
+        {
+            ASSERT_NO_FATAL_FAILURE(FinTestFixTypeSeeds(pGenerator, 100));
+        }
     }
 
     std::vector<CFinNode*> Fins() const
@@ -115,12 +133,19 @@ TEST_F(CFinNodeTreeTest, FinsWrapOntoTheTrunkForEveryStyle)
         float m_fFold;
         float m_fCurl;
         float m_fNoise;
+        // Fins starting this far up the trunk stay on its bark and must attach. Below it a fin
+        // peeling down curls past the trunk's base, where there is no bark to seat it on.
+        float m_fLowestStart;
+        // How many of the six attach: every seed is fixed, so the same tree grows on every run.
+        int m_nBuilt;
     };
+    // A downward peel curled by 0.4 reaches about a fifth of the trunk below its start: of the
+    // three fins starting lower, two curl past the base and one still finds its bottom edge.
     const SFinStyleCase aCases[] = {
-        {CFinNode::STYLE_PROTRUSION, 0.0f, 0.0f, 0.0f},
-        {CFinNode::STYLE_PEELING_UP, 0.5f, 0.0f, 0.0f},
-        {CFinNode::STYLE_PEELING_DOWN, 0.0f, 0.4f, 0.1f},
-        {CFinNode::STYLE_PEELING_UP_AND_DOWN, -0.3f, -0.6f, 0.2f},
+        {CFinNode::STYLE_PROTRUSION, 0.0f, 0.0f, 0.0f, 0.0f, 6},
+        {CFinNode::STYLE_PEELING_UP, 0.5f, 0.0f, 0.0f, 0.0f, 6},
+        {CFinNode::STYLE_PEELING_DOWN, 0.0f, 0.4f, 0.1f, 0.25f, 4},
+        {CFinNode::STYLE_PEELING_UP_AND_DOWN, -0.3f, -0.6f, 0.2f, 0.0f, 6},
     };
     for (const SFinStyleCase& c : aCases)
     {
@@ -135,10 +160,14 @@ TEST_F(CFinNodeTreeTest, FinsWrapOntoTheTrunkForEveryStyle)
         const float fTrunkRadius = m_pTrunks->GetNodes().front()->GetRadius();
         ASSERT_GT(fTrunkRadius, 0.0f);
         int nBuilt = 0;
+        int nRequired = 0;
         for (CFinNode* pFin : apFins)
         {
+            const bool bOnTheBark = pFin->GetPositionAlong() >= c.m_fLowestStart;
+            nRequired += bOnTheBark ? 1 : 0;
             if (!pFin->HasValidPosition())
             {
+                EXPECT_FALSE(bOnTheBark) << "a fin at " << pFin->GetPositionAlong() << " failed to attach";
                 // A fin reaching past the trunk's end fails to attach: nothing is left of it.
                 EXPECT_EQ(pFin->GetFullGeometry().m_main.m_uiNumVertices, 0u);
                 EXPECT_FALSE(pFin->TestState(CNode::NS_HAS_SKIN));
@@ -163,9 +192,9 @@ TEST_F(CFinNodeTreeTest, FinsWrapOntoTheTrunkForEveryStyle)
                 EXPECT_GT(Reach(3), Reach(0) * 1.5f);
             }
         }
-        // Peeling fins low on the trunk do not always find its skin: which of them attach still
-        // varies from run to run, so only most of them are required until that is found.
-        EXPECT_GE(nBuilt, c.m_nStyle == CFinNode::STYLE_PROTRUSION ? 6 : 3);
+        // Most fins start above the limit, so that the requirement holds for something.
+        EXPECT_GE(nRequired, 3);
+        EXPECT_EQ(nBuilt, c.m_nBuilt);
         if (nBuilt < 6)
         {
             const std::vector<int> anMessages = GenerationMessages(m_pFins);

@@ -76,9 +76,13 @@ TEST_F(CTreeModelTemplatesTest, LoadInternalTemplatePicksLastGeneratorOfLowestLe
         const std::size_t uFirst = model.GetGenerators().size();
         CGenerator* pRoot = model.LoadInternalTemplate(QStringLiteral("convert_in_place.avt"), false);
         if (sCase.m_nRoot < 0)
+        {
             EXPECT_EQ(pRoot, nullptr);
+        }
         else
+        {
             EXPECT_EQ(pRoot, model.GetGenerators()[uFirst + size_t(sCase.m_nRoot)]);
+        }
         EXPECT_TRUE(model.GetLinks().empty());
         ASSERT_EQ(model.m_astrLoadedPaths.size(), 1u);
         EXPECT_EQ(model.m_astrLoadedPaths[0], "/opt/arborvane/bin/../internal_templates/convert_in_place.avt");

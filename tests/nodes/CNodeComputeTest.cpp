@@ -434,9 +434,13 @@ TEST(CNodeCompute, PrepareForEditingHandsOutTheCommonPropertyOfAKind)
         SCOPED_TRACE(c.m_nKind);
         ZelProperty* pProperty = scene.node.PrepareForEditing(c.m_nKind);
         if (c.m_szKey == nullptr)
+        {
             EXPECT_EQ(pProperty, nullptr);
+        }
         else
+        {
             EXPECT_EQ(pProperty, scene.node.FindProperty(QString::fromLatin1(c.m_szKey)));
+        }
         EXPECT_FALSE(scene.node.TestState(CNode::NS_SUSPEND_UPDATE));
     }
 }

@@ -281,7 +281,9 @@ TEST(CNode, ApplyForcesToFrameSkipsForcesThatDoNotAct)
         if (c.bBends)
             ExpectMatrixNear(matFrame, kmatQuarterAboutY, kfFrameTolerance);
         else
+        {
             EXPECT_EQ(matFrame, SMatrix3x3());
+        }
         EXPECT_EQ(forced.force.m_aQueries.empty(), !c.bBends);
     }
 }

@@ -374,9 +374,13 @@ TEST(CNode, CurrentBendIndexStaysWithinTheBends)
         EXPECT_EQ(node.GetCurrentBendIndex(), c.m_nStored);
         EXPECT_TRUE(IsFullyDirty(node));
         if (c.m_nStored == 0)
+        {
             EXPECT_EQ(node.GetCurrentBend(), nullptr);
+        }
         else
+        {
             EXPECT_EQ(node.GetCurrentBend(), &node.m_pFreehand->m_aBends[size_t(c.m_nStored - 1)]);
+        }
     }
     EXPECT_EQ(node.GetBendCount(), 3);
     node.ClearFreehandBends();

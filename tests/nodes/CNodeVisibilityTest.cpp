@@ -197,7 +197,9 @@ TEST(CNode, UpdateVisibilityGivesTheSameFlagsWithAnyThreadCount)
         if (abFirst.empty())
             abFirst = abFlags;
         else
+        {
             EXPECT_EQ(abFlags, abFirst);
+        }
     }
 }
 

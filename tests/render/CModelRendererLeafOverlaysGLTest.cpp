@@ -7,6 +7,7 @@
 #include "framework/ZelProperty.h"
 #include "mesh/SSkinMesh.h"
 #include "model/generators/CGenerator.h"
+#include "nodes/frond/CFrondNode.h"
 #include "render/COffscreenGLContext.h"
 #include "render/COffscreenModelView.h"
 #include "tests/support/GLTestApplication.h"
@@ -28,8 +29,10 @@ namespace
 
 constexpr int knLeafOverlaySize = 192;
 const float kafLeafOverlayBackground[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-// Draw-flag bit of the vertex-frame overlay.
+// Draw-flag bits of the hints (anchors, ribs) and of the vertex-frame overlay.
+constexpr std::uint32_t kuLeafOverlayHints = 0x80;
 constexpr std::uint32_t kuLeafOverlayFrames = 0x100;
+constexpr int knLeafOverlayKinds = 5;
 
 // The frames' tangents are drawn red; nothing else on the leaves is.
 int CountLeafOverlayRed(const std::vector<std::uint8_t>& aRgba)
@@ -43,6 +46,18 @@ int CountLeafOverlayRed(const std::vector<std::uint8_t>& aRgba)
     return n;
 }
 
+// Frond ribs are drawn light cyan.
+int CountLeafOverlayCyan(const std::vector<std::uint8_t>& aRgba)
+{
+    int n = 0;
+    for (std::size_t i = 0; i + 3 < aRgba.size(); i += 4)
+    {
+        if (aRgba[i] >= 100 && aRgba[i] <= 160 && aRgba[i + 1] >= 230 && aRgba[i + 2] >= 230)
+            ++n;
+    }
+    return n;
+}
+
 void SetLeafOverlayNumber(CGenerator* pGenerator, float fNumber)
 {
     auto* pNumber = dynamic_cast<CSplineProperty*>(pGenerator->FindProperty(u"Generation:Absolute:Number"));
@@ -51,7 +66,7 @@ void SetLeafOverlayNumber(CGenerator* pGenerator, float fNumber)
     pNumber->SetVariance(0.0f);
 }
 
-// A trunk carrying leaf meshes, cards, legacy leaves and fins, computed once for the suite.
+// A trunk carrying leaf meshes, cards, legacy leaves, fins and fronds, computed once for the suite.
 class CModelRendererLeafOverlays : public ::testing::Test
 {
 protected:
@@ -71,6 +86,7 @@ protected:
         s_apLeaves[1] = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Card"), pTrunks, 3, 40));
         s_apLeaves[2] = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Leaf"), pTrunks, 3, 50));
         s_apLeaves[3] = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Fin"), pTrunks, 3, 60));
+        s_apLeaves[4] = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Frond"), pTrunks, 3, 70));
         for (CGenerator* pLeaves : s_apLeaves)
         {
             ASSERT_NE(pLeaves, nullptr);
@@ -85,7 +101,9 @@ protected:
             auto* pRows = dynamic_cast<ZelMultiProperty*>(pLeaves->FindProperty(u"Leaves:Type"));
             ASSERT_NE(pRows, nullptr);
             if (pRows->GetRowCount() == 0)
+            {
                 ASSERT_NE(pRows->AddRow(), nullptr);
+            }
             pRows->GetChild(0, 0)->SetInt(2);
         }
         // Legacy leaves as cards, which need no mesh asset.
@@ -96,7 +114,9 @@ protected:
         auto* pFinRows = dynamic_cast<ZelMultiProperty*>(s_apLeaves[3]->FindProperty(u"Fins:Type"));
         ASSERT_NE(pFinRows, nullptr);
         if (pFinRows->GetRowCount() == 0)
+        {
             ASSERT_NE(pFinRows->AddRow(), nullptr);
+        }
         pFinRows->GetChild(0, 0)->SetInt(2);
         ASSERT_TRUE(model.ComputeHeadless(0));
     }
@@ -150,17 +170,17 @@ protected:
 
     static SSampleTree* s_pTree;
     static CModelRenderer* s_pRenderer;
-    static CGenerator* s_apLeaves[4];
+    static CGenerator* s_apLeaves[knLeafOverlayKinds];
 };
 
 SSampleTree* CModelRendererLeafOverlays::s_pTree = nullptr;
 CModelRenderer* CModelRendererLeafOverlays::s_pRenderer = nullptr;
-CGenerator* CModelRendererLeafOverlays::s_apLeaves[4] = {nullptr, nullptr, nullptr, nullptr};
+CGenerator* CModelRendererLeafOverlays::s_apLeaves[knLeafOverlayKinds] = {};
 
 TEST_F(CModelRendererLeafOverlays, SelectedLeavesShowTheirFramesOnlyWhileShownAndAsked)
 {
-    const char* const aszNames[] = {"leaf meshes", "cards", "legacy leaves", "fins"};
-    for (int k = 0; k < 4; ++k)
+    const char* const aszNames[] = {"leaf meshes", "cards", "legacy leaves", "fins", "fronds"};
+    for (int k = 0; k < knLeafOverlayKinds; ++k)
     {
         CGenerator* pLeaves = s_apLeaves[k];
         SCOPED_TRACE(aszNames[k]);
@@ -205,6 +225,36 @@ TEST_F(CModelRendererLeafOverlays, SelectedLeavesShowTheirFramesOnlyWhileShownAn
         pLeaves->SetHidden(false);
         pLeaves->SetSelected(false);
     }
+}
+
+TEST_F(CModelRendererLeafOverlays, SelectedFrondShowsItsRibsUnderHints)
+{
+    CGenerator* pFronds = s_apLeaves[4];
+    ASSERT_FALSE(pFronds->GetNodes().empty());
+    auto* pFrond = dynamic_cast<CFrondNode*>(pFronds->GetNodes().front());
+    ASSERT_NE(pFrond, nullptr);
+    ASSERT_FALSE(pFrond->GetPath().empty());
+    SBox box;
+    box.Reset();
+    pFrond->ExpandBounds(box);
+    const SCameraView view = COffscreenModelView::FrameFront(box, knLeafOverlaySize, knLeafOverlaySize);
+
+    // Nodes are selected one by one only while nodes are edited.
+    s_pTree->m_app.m_nManipulatorMode = 1;
+    Model().SetDrawFlags(kuLeafOverlayHints);
+    EXPECT_LT(CountLeafOverlayCyan(RenderOverlays(view, pFronds)), 4) << "unselected";
+    pFrond->SetSelected(true);
+    const std::vector<std::uint8_t> aPicture = RenderOverlays(view, pFronds);
+    EXPECT_GT(CountLeafOverlayCyan(aPicture), 40) << "selected with hints";
+    const QString strPicture = QDir::tempPath() + QStringLiteral("/arborvane_frond_ribs.png");
+    QImage(aPicture.data(), knLeafOverlaySize, knLeafOverlaySize, knLeafOverlaySize * 4, QImage::Format_RGBA8888)
+        .mirrored()
+        .save(strPicture);
+    std::printf("Picture of the frond ribs: %s\n", qPrintable(strPicture));
+    Model().SetDrawFlags(0);
+    EXPECT_LT(CountLeafOverlayCyan(RenderOverlays(view, pFronds)), 4) << "selected without hints";
+    pFrond->SetSelected(false);
+    s_pTree->m_app.m_nManipulatorMode = 0;
 }
 
 } // namespace

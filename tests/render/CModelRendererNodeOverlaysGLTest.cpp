@@ -182,11 +182,17 @@ TEST_F(CModelRendererNodeOverlays, SpineOnlyBranchShowsItsSpineAndHintsOnlyWhile
         const int nYellow = CountOverlayPixels(aRgba, 255, 255, 0);
         const int nCyan = CountOverlayPixels(aRgba, 128, 255, 255);
         if (!c.m_bSelected || c.m_bHidden || c.m_bIsolatedAway)
+        {
             EXPECT_EQ(nYellow, 0);
+        }
         if (c.m_bHints)
+        {
             EXPECT_GT(nCyan, 8);
+        }
         else
+        {
             EXPECT_EQ(nCyan, 0);
+        }
     }
     s_pTree->m_app.m_nManipulatorMode = 0;
 }

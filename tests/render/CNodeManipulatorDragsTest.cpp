@@ -188,9 +188,13 @@ TEST(CNodeManipulator, DragsChangeTheBranchAndRecordTheirUndoSteps)
         EXPECT_EQ(manipulator.GetVisibleGizmoMask(), 255);
         const std::vector<std::string>& astrUndo = tree.app.m_astrUndo;
         if (*sCase.m_pUndo != 0)
+        {
             EXPECT_EQ(astrUndo, std::vector<std::string>{sCase.m_pUndo});
+        }
         else
+        {
             EXPECT_TRUE(astrUndo.empty());
+        }
 
         const SFreehandBend* pBend = tree.pBranch->GetCurrentBend();
         const float fLength = fEnd - fStart;
@@ -371,11 +375,15 @@ TEST(CNodeManipulator, RiggingReachesEveryLevelAtEqualAndUnequalVertexCounts)
             ASSERT_GE(nSource, 0) << v;
             ASSERT_LT(nSource, int(source.m_uiNumVertices));
             if (!bFewerSegments)
+            {
                 EXPECT_EQ(nSource, int(v));
+            }
             else
+            {
                 EXPECT_LT((source.m_pVertices[nSource].m_vecPosition - target.m_pVertices[v].m_vecPosition).Length(),
                           0.2f * fLength)
                     << v;
+            }
         }
     }
 }

@@ -416,7 +416,9 @@ TEST_F(SceneObjectsDraw, IncludedGeometryForceMeshShowsInTheImageAndJoinsTheExpo
         EXPECT_GT(CountSceneChanges(aRgba, aEmpty, int(x) - 10, int(y) - 10, 20, 20), 100);
         const std::uint8_t* p = &aRgba[(std::size_t(y) * knSceneViewWidth + std::size_t(x)) * 4];
         if (!bRendering)
+        {
             EXPECT_GT(p[0], p[1] + 40) << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+        }
     }
     s_pApp->m_bRenderingImage = false;
     SetAllHidden(false);

@@ -512,7 +512,9 @@ void ExpectCleanOutcome(const std::string& strBytes, CCaptureConsoleApp& app)
         EXPECT_TRUE(lod.Vertices.empty() && lod.Indices.empty() && lod.m_vInstances.empty());
         EXPECT_TRUE(loader.GetCameraNames().empty());
         if (loader.GetStatus() == CFbxSceneLoader::Unloaded && !strText.empty())
+        {
             EXPECT_EQ(strText.rfind("<error>FBX file [" + strPath + "] cannot be read: ", 0), 0u) << strText;
+        }
     }
     for (const std::int32_t n : lod.Indices)
         ASSERT_TRUE(n >= 0 && std::size_t(n) < lod.Vertices.size());

@@ -207,9 +207,13 @@ TEST(CMeshPacker, FailuresAreReportedAndStopThePacking)
         EXPECT_FALSE(run.m_packer.PackVertices(run.MeshNode(), run.m_data));
         const std::string strOutput = run.m_app.TakeText();
         if (c.m_szMessage != nullptr)
+        {
             EXPECT_EQ(strOutput, c.m_szMessage);
+        }
         else
+        {
             EXPECT_EQ(strOutput.rfind("<error> Lua error: \"[]:1:", 0), 0u) << strOutput;
+        }
     }
 }
 

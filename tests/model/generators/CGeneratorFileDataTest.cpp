@@ -161,11 +161,17 @@ TEST_F(CGeneratorFileDataTest, EveryMemberRoundTripsWhileLoadingAModel)
     {
         SCOPED_TRACE(strName);
         if (strName.rfind("m_vec", 0) == 0)
+        {
             EXPECT_EQ(written.GetChildFloat(strName, -1.0f), source.GetChildFloat(strName, -2.0f));
+        }
         else if (strName.rfind("m_b", 0) == 0)
+        {
             EXPECT_EQ(written.GetChildBool(strName, false), source.GetChildBool(strName, true));
+        }
         else
+        {
             EXPECT_EQ(written.GetChildInt(strName, -1), source.GetChildInt(strName, -2));
+        }
     }
 }
 

@@ -415,9 +415,13 @@ TEST(CBatchedLeafNode, PuffinessTurnsEachLeafsNormalsOutOfItsOwnCentre)
             EXPECT_NEAR((aPuffed[v].m_vecPosition - aFlat[v].m_vecPosition).Length(), 0.0f, 1e-6f);
             const float fTurn = (aPuffed[v].m_vecNormal - aFlat[v].m_vecNormal).Length();
             if (c.m_bTurned)
+            {
                 EXPECT_GT(fTurn, 0.1f) << v;
+            }
             else
+            {
                 EXPECT_NEAR(fTurn, 0.0f, 1e-6f) << v;
+            }
         }
     }
 }

@@ -283,11 +283,17 @@ TEST(CBranchNodeFeatureSkin, CutoutMeshVerticesBecomeSkinPoints)
         }
         ASSERT_GT(nExpected, 0);
         if (c.m_nStyle == 0)
+        {
             EXPECT_EQ(skin.m_uiNumVertices, uiRing + std::uint32_t(nExpected));
+        }
         else if (c.m_fKeep == 0.0f)
+        {
             EXPECT_EQ(skin.m_uiNumVertices, uiRing);
+        }
         else
+        {
             EXPECT_GT(skin.m_uiNumVertices, uiRing + std::uint32_t(nExpected));
+        }
         std::set<std::uint32_t> setUsed(skin.m_pIndices, skin.m_pIndices + skin.m_uiNumIndices);
         for (std::uint32_t v : setUsed)
         {

@@ -444,7 +444,9 @@ TEST(CBranchNodeFullDetail, SmoothingPullsInnerFramesTowardTheirNeighbours)
         if (fSmooth == 0.0f)
             ExpectVectorNear(vecSecond, vecAligned, 1e-5f);
         else
+        {
             EXPECT_GT(vecSecond.x, 0.1f);
+        }
         for (const SSpinePoint& point : aPoints)
             EXPECT_NEAR(point.m_mFrame.GetRow(2).Length(), 1.0f, 1e-5f);
     }

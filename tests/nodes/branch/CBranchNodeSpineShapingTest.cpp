@@ -95,7 +95,9 @@ TEST(CBranchNodeSpineShaping, LateNoiseMovesTheSpineRepeatablyUnlessFullySmoothe
                 if (nRun == 0)
                     aFirst.push_back(p);
                 else
+                {
                     EXPECT_EQ(p, aFirst[i]);
+                }
             }
             EXPECT_EQ(bMoved, c.m_bMoves);
         }

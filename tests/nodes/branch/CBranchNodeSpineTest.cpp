@@ -458,9 +458,13 @@ TEST(CBranchNodeSpine, DroopSagsAPinnedBranchFromItsAmountOn)
         ASSERT_EQ(aSpine.size(), 11u);
         ExpectVectorNear(aSpine.front().m_vecPosition, SVector3(0, 0, 20), 1e-6f);
         if (fAmount < 0.001f)
+        {
             EXPECT_FLOAT_EQ(aSpine.back().m_vecPosition.z, 20.0f);
+        }
         else
+        {
             EXPECT_LT(aSpine.back().m_vecPosition.z, 20.0f - 1e-3f) << fAmount;
+        }
         for (const SSpinePoint& point : aSpine)
             EXPECT_NEAR(SpineDeterminant(point.m_mFrame), 1.0f, 1e-4f);
     }

@@ -55,11 +55,17 @@ TEST(CBranchMeshNode, TemplateHoldsTheRecordsInDisplayOrderWithTheirReactions)
         const bool bNode = aRecords[std::size_t(i)].HasA(SPropertyTemplate::kA6InvalidateNode);
         const bool bGeometry = aRecords[std::size_t(i)].HasA(SPropertyTemplate::kA7InvalidateGeometry);
         if (i == CBranchMeshNode::R_DYNAMIC_LOD_MESH_INDEX)
+        {
             EXPECT_FALSE(bNode || bGeometry);
+        }
         else if (i == CBranchMeshNode::R_MESH_RESOLUTION_MESH_LOD_OFFSET)
+        {
             EXPECT_TRUE(bGeometry && !bNode);
+        }
         else
+        {
             EXPECT_TRUE(bNode);
+        }
     }
     EXPECT_FLOAT_EQ(aRecords[CBranchMeshNode::R_MESH_RESOLUTION_MESH_LOD_OFFSET].m_fMaximum, 2.4f);
 }

@@ -382,7 +382,9 @@ TEST(CCageNode, RejectedQuadsRevertToTheCageAndMarkTheirParticipant)
         EXPECT_TRUE(bad.m_bFaulty);
         EXPECT_EQ(cage.IsMarkerShown(), true);
         if (test.m_bMarker)
+        {
             EXPECT_FLOAT_EQ(cage.GetMarkerPosition().x, 2.0f);
+        }
         // Both get their quads of the cage back, unrefined.
         EXPECT_EQ(good.m_aSkins[0].m_uiNumQuadIndices, 2u * 4u);
         EXPECT_EQ(bad.m_aSkins[0].m_uiNumQuadIndices, 4u * bad.m_aFaces.size());

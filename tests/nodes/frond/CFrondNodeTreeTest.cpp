@@ -7,6 +7,7 @@
 #include "framework/DirectionPacking.h"
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
+#include "framework/SVertexAttributes.h"
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelMultiProperty.h"
@@ -18,6 +19,8 @@
 #include "model/generators/CGenerator.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/SLeafCluster.h"
+#include "nodes/SManipulatorHandleList.h"
+#include "nodes/SNodeVertexEdits.h"
 #include "nodes/SGeometryBatch.h"
 #include "nodes/SPropertyTemplate.h"
 #include "tests/support/GeneratorSetup.h"
@@ -357,17 +360,25 @@ TEST(CFrondNodeTree, BladesHaveTheirVertexAndIndexCountsAndOrders)
             const std::uint32_t* p = skin.m_pIndices;
             const std::vector<std::uint32_t> aFirst(p, p + 6);
             if (!bFlipped)
+            {
                 EXPECT_EQ(aFirst, (std::vector<std::uint32_t>{b, 0, 1, b + 1, b, 1}));
+            }
             else
+            {
                 EXPECT_EQ(aFirst, (std::vector<std::uint32_t>{b, 1, 0, b + 1, 1, b}));
+            }
             if (test.m_bTwoSided)
             {
                 const std::uint32_t s = n * b;
                 const std::vector<std::uint32_t> aBack(p + skin.m_uiNumIndices / 2, p + skin.m_uiNumIndices / 2 + 6);
                 if (!bFlipped)
+                {
                     EXPECT_EQ(aBack, (std::vector<std::uint32_t>{s + b, s + 1, s, s + b + 1, s + 1, s + b}));
+                }
                 else
+                {
                     EXPECT_EQ(aBack, (std::vector<std::uint32_t>{s + b, s, s + 1, s + b + 1, s + b, s + 1}));
+                }
                 // The back repeats the front with the normal turned over.
                 const SVector3 vecSum = skin.m_pVertices[0].m_vecNormal + skin.m_pVertices[s].m_vecNormal;
                 EXPECT_LT(vecSum.Length(), 1e-5f);
@@ -804,4 +815,367 @@ TEST(CFrondNodeTree, MeshFrondLevelsOfDetailUseCoarserMeshLevels)
         }
         EXPECT_LT(uiFiner, 25u);
     }
+}
+
+TEST(CFrondNodeTree, HandlesSitAroundTheTipAndDriveTheShape)
+{
+    SFrondTree tree;
+    ASSERT_NE(tree.pFronds, nullptr);
+    ASSERT_TRUE(tree.Compute());
+    const std::vector<CFrondNode*> apFronds = FrondTreeNodes(tree.pFronds);
+    ASSERT_FALSE(apFronds.empty());
+    CFrondNode& frond = *apFronds.front();
+    ASSERT_FALSE(frond.GetPath().empty());
+    ASSERT_GT(frond.GetLargestWidth(), 0.0f);
+
+    // Handles of other objects come first; the frond appends its four.
+    SManipulatorHandleList handles;
+    handles.m_aHandles.resize(2);
+    frond.CreateManipulators(handles);
+    ASSERT_EQ(handles.GetCount(), 6);
+    const SSpinePoint& tip = frond.GetPath().back().m_point;
+    const SVector3 r1 = tip.m_mFrame.GetRow(1);
+    const SVector3 r2 = tip.m_mFrame.GetRow(2);
+    const SVector3 A = tip.m_vecPosition + r2 * 0.75f;
+    const SVector3 B = tip.m_vecPosition - r2 * 0.75f;
+    const float t = 0.3f * frond.GetLargestWidth();
+    struct SFrondHandleCase
+    {
+        const char* m_szName;
+        int m_nRecord;
+        std::int32_t m_nKind;
+        SVector3 m_vecPosition;
+        float m_fInner;
+    };
+    const SFrondHandleCase aCases[] = {
+        {"Roll", CFrondNode::R_SHAPE_ROLL, SManipulatorHandle::knKindNode, A, t},
+        {"Width scale", CFrondNode::R_SHAPE_SCALE_WIDTH, SManipulatorHandle::knKindForceMarker, A - r1 * 0.75f, 0.0f},
+        {"Fold", CFrondNode::R_SHAPE_FOLD, SManipulatorHandle::knKindNode, B, t},
+        {"Curl", CFrondNode::R_SHAPE_CURL, SManipulatorHandle::knKindNode, B, t + 0.9f},
+    };
+    for (int k = 0; k < 4; ++k)
+    {
+        const SFrondHandleCase& c = aCases[k];
+        SCOPED_TRACE(c.m_szName);
+        const SManipulatorHandle& handle = handles.m_aHandles[std::size_t(2 + k)];
+        EXPECT_EQ(handle.m_strName.toStdString(), c.m_szName);
+        EXPECT_EQ(handle.m_pNode, &frond);
+        EXPECT_EQ(handle.m_nKind, c.m_nKind);
+        EXPECT_EQ(handle.m_nTarget, c.m_nRecord);
+        EXPECT_LT((handle.m_vecPosition - c.m_vecPosition).Length(), 1e-5f);
+        // No per-node properties yet: the handle knows its record but has nothing to edit.
+        EXPECT_EQ(handle.m_pProperty, nullptr);
+        if (c.m_nKind == SManipulatorHandle::knKindNode)
+        {
+            EXPECT_FLOAT_EQ(handle.m_afArcRadii[0], c.m_fInner);
+            EXPECT_FLOAT_EQ(handle.m_afArcRadii[1], c.m_fInner + 0.5625f);
+            EXPECT_FLOAT_EQ(handle.m_afArcAngles[1], -handle.m_afArcAngles[0]);
+        }
+    }
+    EXPECT_EQ(handles.m_aHandles[2].m_nArcSegments, 149);
+    EXPECT_EQ(handles.m_aHandles[4].m_nArcSegments, 69);
+    EXPECT_LT((handles.m_aHandles[3].m_vecSecondPoint - (A + r1 * 0.75f)).Length(), 1e-5f);
+    EXPECT_FLOAT_EQ(handles.m_aHandles[3].m_afDragFactors[0], 30.0f * frond.GetParentNode()->GetLength());
+
+    // Once the node has its own properties, the handles edit them.
+    frond.PrepareForEditing(-1);
+    frond.UpdateManipulators();
+    EXPECT_NE(handles.m_aHandles[2].m_pProperty, nullptr);
+    EXPECT_EQ(handles.m_aHandles[2].m_pProperty, frond.GetOwnEditProperty(CFrondNode::R_SHAPE_ROLL));
+
+    // A list cut short keeps the handles that fit and warns about the rest.
+    handles.m_aHandles.resize(4);
+    handles.m_aHandles[3] = SManipulatorHandle();
+    tree.app.m_strText.clear();
+    frond.UpdateManipulators();
+    EXPECT_EQ(handles.m_aHandles[3].m_strName.toStdString(), "Width scale");
+    EXPECT_NE(tree.app.m_strText.find("Node manipulator out of bounds [4 of 4]"), std::string::npos);
+}
+
+TEST(CFrondNodeTree, PropertySheetShowsTheWindModeAndLightingStyleInUse)
+{
+    SFrondTree tree;
+    ASSERT_NE(tree.pFronds, nullptr);
+    ASSERT_TRUE(tree.Compute());
+    struct SFrondSheetCase
+    {
+        int m_nWindKind;
+        int m_nLightingStyle;
+        const char16_t* m_szKey;
+        bool m_bShown;
+    };
+    const SFrondSheetCase aCases[] = {
+        {9, 0, u"Wind:Amount", false},
+        {6, 0, u"Wind:Ribs:Amount", false},
+        {6, 0, u"Wind:Games:Ribs:Weight", true},
+        {6, 0, u"Wind:VFX:Weight", false},
+        {7, 0, u"Wind:VFX:Boost", true},
+        {7, 0, u"Wind:Lumberyard:Cross", false},
+        {8, 0, u"Wind:Lumberyard:Weight", true},
+        {8, 0, u"Wind:Legacy UE4/Quorvel:Weight", false},
+        {9, 0, u"Wind:Legacy UE4/Quorvel:Cross", true},
+        {9, 0, u"Wind:Games:Cross", false},
+        {9, 0, u"Lighting:Parent Puffiness:Amount", false},
+        {9, 0, u"Lighting:Global Adjustments:Huge", true},
+        {9, 1, u"Lighting:Parent Puffiness:Amount", true},
+        {9, 1, u"Lighting:Global Adjustments:Edit global settings...", false},
+        {9, 1, u"Shape:Curl", true},
+    };
+    for (const SFrondSheetCase& c : aCases)
+    {
+        SCOPED_TRACE(QString::fromUtf16(c.m_szKey).toStdString() + " in wind kind " + std::to_string(c.m_nWindKind));
+        tree.app.m_nWindKind = c.m_nWindKind;
+        FrondTreeSet(tree.pFronds, u"Lighting:Style", float(c.m_nLightingStyle));
+        ZelProperty* pProperty = tree.pFronds->FindProperty(c.m_szKey);
+        ASSERT_NE(pProperty, nullptr);
+        EXPECT_EQ(tree.pFronds->FilterProperty(pProperty), c.m_bShown);
+    }
+
+    // The node's own edits follow the node's style.
+    tree.app.m_nWindKind = 9;
+    CFrondNode& frond = *FrondTreeNodes(tree.pFronds).front();
+    frond.PrepareForEditing(-1);
+    ZelProperty* pOwnPuffiness = frond.GetOwnEditProperty(CFrondNode::R_LIGHTING_PARENT_PUFFINESS_AMOUNT);
+    ASSERT_NE(pOwnPuffiness, nullptr);
+    EXPECT_EQ(frond.IsPropertyShown(pOwnPuffiness), frond.ParamEnum(CFrondNode::R_LIGHTING_STYLE) != 0);
+    EXPECT_FALSE(frond.IsPropertyShown(frond.GetOwnEditProperty(CFrondNode::R_WIND_AMOUNT)));
+}
+
+TEST(CFrondNodeTree, LightingTurnsNormalsByStyle)
+{
+    // Normals of the first frond after one setting, from a fresh tree each time.
+    const auto normals = [](bool bMesh, std::vector<std::pair<const char16_t*, float>> aSettings,
+                            std::vector<SVector3>* pPositions) {
+        SFrondTree tree;
+        std::vector<SVector3> aNormals;
+        if (tree.pFronds == nullptr)
+            return aNormals;
+        if (bMesh)
+            FrondTreeUseGridMesh(tree, 3, 4);
+        for (const auto& [szKey, fValue] : aSettings)
+            FrondTreeSet(tree.pFronds, szKey, fValue);
+        if (!tree.Compute() || FrondTreeNodes(tree.pFronds).empty())
+            return aNormals;
+        const SSkinMesh& skin = FrondTreeNodes(tree.pFronds).front()->GetFullDetail().m_main;
+        for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+        {
+            aNormals.push_back(skin.m_pVertices[i].m_vecNormal);
+            if (pPositions != nullptr)
+                pPositions->push_back(skin.m_pVertices[i].m_vecPosition);
+        }
+        return aNormals;
+    };
+
+    // Local: "Up" 1 is a half turn about X, on both sides of a two-sided blade.
+    const std::vector<SVector3> aLocal0 = normals(false, {{u"Lighting:Style", 1}, {u"Material:Two sided", 1}}, nullptr);
+    const std::vector<SVector3> aLocalUp =
+        normals(false, {{u"Lighting:Style", 1}, {u"Material:Two sided", 1}, {u"Lighting:Adjustments:Up", 1}}, nullptr);
+    ASSERT_FALSE(aLocal0.empty());
+    ASSERT_EQ(aLocal0.size(), aLocalUp.size());
+    for (std::size_t i = 0; i < aLocal0.size(); ++i)
+    {
+        const SVector3 vecExpected(aLocal0[i].x, -aLocal0[i].y, -aLocal0[i].z);
+        ASSERT_LT((aLocalUp[i] - vecExpected).Length(), 1e-4f) << i;
+    }
+
+    // Global: the world-up offset alone aims every normal at the sky, or away from it.
+    for (const float fUp : {1.0f, -1.0f})
+    {
+        SCOPED_TRACE(fUp);
+        const std::vector<SVector3> aGlobal =
+            normals(false, {{u"Lighting:Style", 0}, {u"Lighting:Global Adjustments:World:Up", fUp}}, nullptr);
+        ASSERT_FALSE(aGlobal.empty());
+        for (const SVector3& n : aGlobal)
+            ASSERT_LT((n - SVector3(0.0f, 0.0f, fUp)).Length(), 1e-4f);
+    }
+
+    // Mesh fronds lean away from the trunk's base with parent puffiness, toward it when negative.
+    std::vector<SVector3> aPositions;
+    const std::vector<SVector3> aFlat = normals(true, {{u"Lighting:Style", 1}}, &aPositions);
+    ASSERT_FALSE(aFlat.empty());
+    SFrondTree origin;
+    ASSERT_TRUE(origin.Compute());
+    const SVector3 vecAnchor = origin.pTrunk->GetNodes().front()->GetStartPosition();
+    for (const float fAmount : {1.0f, -1.0f})
+    {
+        SCOPED_TRACE(fAmount);
+        const std::vector<SVector3> aPuffed = normals(
+            true,
+            {{u"Lighting:Style", 1}, {u"Lighting:Parent Puffiness:Amount", fAmount},
+             {u"Lighting:Parent Puffiness:Anchor", 5}},
+            nullptr);
+        ASSERT_EQ(aPuffed.size(), aFlat.size());
+        int nCloser = 0;
+        for (std::size_t i = 0; i < aFlat.size(); ++i)
+        {
+            const SVector3 D = (aPositions[i] - vecAnchor).Normalized() * fAmount;
+            EXPECT_GE(aPuffed[i].Dot(D), aFlat[i].Dot(D) - 1e-4f) << i;
+            EXPECT_NEAR(aPuffed[i].Length(), 1.0f, 1e-3f);
+            nCloser += aPuffed[i].Dot(D) > aFlat[i].Dot(D) + 0.05f ? 1 : 0;
+        }
+        EXPECT_GT(nCloser, 0);
+    }
+}
+
+TEST(CFrondNodeTree, WindGrowthAndLightmapPresets)
+{
+    SFrondTree tree;
+    ASSERT_NE(tree.pFronds, nullptr);
+    CNode* pTemplate = tree.pFronds->GetTemplateNode();
+    ASSERT_NE(pTemplate, nullptr);
+    std::vector<ZelProperty*>& aRecords = tree.pFronds->GetRecordProperties();
+    const auto spline = [&](int nRecord) { return static_cast<CSplineProperty*>(aRecords[std::size_t(nRecord)]); };
+    const auto preset = [](int nPreset) {
+        ZelBezierSpline curve;
+        curve.SetPreset(nPreset);
+        return curve;
+    };
+
+    struct SFrondWindPresetCase
+    {
+        int m_nWindKind;
+        bool m_bParentHasSkin;
+        int m_nWeight;
+        int m_nBoost;
+        int m_nRibSwitch; // -1: the mode has none of its own
+        int m_nRibWeight;
+        float m_fRibWeight;
+    };
+    using FR = CFrondNode;
+    const SFrondWindPresetCase aCases[] = {
+        {6, true, FR::R_WIND_GAMES_WEIGHT, FR::R_WIND_GAMES_BOOST, FR::R_WIND_GAMES_RIBS_APPLY_BRANCH_WIND,
+         FR::R_WIND_GAMES_RIBS_WEIGHT, 1.0f},
+        {7, false, FR::R_WIND_VFX_WEIGHT, FR::R_WIND_VFX_BOOST, FR::R_WIND_VFX_RIBS_APPLY_BRANCH_WIND,
+         FR::R_WIND_VFX_RIBS_WEIGHT, 0.5f},
+        {9, true, FR::R_WIND_AMOUNT, FR::R_WIND_BOOST, FR::R_WIND_RIBS_APPLY_BRANCH_WIND, FR::R_WIND_RIBS_AMOUNT, 1.0f},
+        {3, false, FR::R_WIND_LEGACY_WEIGHT, FR::R_WIND_LEGACY_BOOST, FR::R_WIND_RIBS_APPLY_BRANCH_WIND,
+         FR::R_WIND_RIBS_AMOUNT, 1.0f},
+    };
+    for (const SFrondWindPresetCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_nWindKind);
+        tree.app.m_nWindKind = c.m_nWindKind;
+        spline(c.m_nWeight)->SetValue(0.2f);
+        aRecords[std::size_t(c.m_nRibSwitch)]->SetBool(false);
+        pTemplate->ApplyFrondWindSettings(aRecords, c.m_bParentHasSkin, true);
+        EXPECT_EQ(spline(c.m_nWeight)->GetBaseValue(), 1.0f);
+        ASSERT_NE(spline(c.m_nWeight)->GetProfileCurve(), nullptr);
+        EXPECT_TRUE(*spline(c.m_nWeight)->GetProfileCurve() == preset(4));
+        ASSERT_NE(spline(c.m_nBoost)->GetProfileCurve(), nullptr);
+        EXPECT_TRUE(*spline(c.m_nBoost)->GetProfileCurve() == preset(c.m_bParentHasSkin ? 2 : 6));
+        EXPECT_TRUE(aRecords[std::size_t(c.m_nRibSwitch)]->GetBool());
+        EXPECT_EQ(spline(c.m_nRibWeight)->GetBaseValue(), c.m_fRibWeight);
+    }
+
+    // Rib branch wind: on sets the rib amount to its full linear growth; off only switches.
+    spline(FR::R_WIND_RIBS_AMOUNT)->SetValue(0.3f);
+    pTemplate->SetRibBranchWind(false, aRecords);
+    EXPECT_FALSE(aRecords[FR::R_WIND_RIBS_APPLY_BRANCH_WIND]->GetBool());
+    EXPECT_EQ(spline(FR::R_WIND_RIBS_AMOUNT)->GetBaseValue(), 0.3f);
+    pTemplate->SetRibBranchWind(true, aRecords);
+    EXPECT_TRUE(aRecords[FR::R_WIND_RIBS_APPLY_BRANCH_WIND]->GetBool());
+    EXPECT_EQ(spline(FR::R_WIND_RIBS_AMOUNT)->GetBaseValue(), 1.0f);
+
+    // Growth: one parent curve at its maximum, then the table's values.
+    spline(FR::R_GROWTH_TRANSITIONS_CURL)->SetParentCurveCount(3);
+    pTemplate->ApplyGrowthWizard(aRecords, false, 0);
+    const CSplineProperty* pCurl = spline(FR::R_GROWTH_TRANSITIONS_CURL);
+    ASSERT_EQ(pCurl->GetParentCurves().size(), 1u);
+    EXPECT_TRUE(pCurl->GetParentCurves().front() == preset(1));
+    EXPECT_FLOAT_EQ(pCurl->GetBaseValue(), -0.8f);
+    EXPECT_FLOAT_EQ(pCurl->GetVariance(), 0.2f);
+    EXPECT_FLOAT_EQ(spline(FR::R_GROWTH_SPEED_SCALE)->GetVariance(), 0.25f);
+    ASSERT_NE(spline(FR::R_GROWTH_SPEED_SCALE)->GetProfileCurve(), nullptr);
+    EXPECT_TRUE(*spline(FR::R_GROWTH_SPEED_SCALE)->GetProfileCurve() == preset(12));
+
+    // Lightmap weight back to 1 under a parent curve at its maximum.
+    spline(FR::R_LIGHTMAP_WEIGHT)->SetValue(0.4f);
+    pTemplate->ResetLightmapWeights(aRecords);
+    EXPECT_EQ(spline(FR::R_LIGHTMAP_WEIGHT)->GetBaseValue(), 1.0f);
+    ASSERT_FALSE(spline(FR::R_LIGHTMAP_WEIGHT)->GetParentCurves().empty());
+    EXPECT_TRUE(spline(FR::R_LIGHTMAP_WEIGHT)->GetParentCurves().front() == preset(1));
+}
+
+TEST(CFrondNodeTree, RibsCarryTheirOwnWindLevel)
+{
+    struct SFrondRibWindCase
+    {
+        int m_nWindKind;
+        const char16_t* m_szApply;
+        const char16_t* m_szWeight;
+    };
+    const SFrondRibWindCase aCases[] = {
+        {6, u"Wind:Games:Ribs:Apply branch wind", u"Wind:Games:Ribs:Weight"},
+        {7, u"Wind:VFX:Ribs:Apply branch wind", u"Wind:VFX:Ribs:Weight"},
+    };
+    for (const SFrondRibWindCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_nWindKind);
+        SFrondTree tree;
+        ASSERT_NE(tree.pFronds, nullptr);
+        tree.app.m_nWindKind = c.m_nWindKind;
+        FrondTreeSet(tree.pFronds, c.m_szApply, 1.0f);
+        FrondTreeSet(tree.pFronds, c.m_szWeight, 0.8f);
+        ASSERT_TRUE(tree.Compute());
+        const std::vector<CFrondNode*> apFronds = FrondTreeNodes(tree.pFronds);
+        ASSERT_FALSE(apFronds.empty());
+        SVertexAttributes parent;
+        int nParentLevels = 0;
+        apFronds.front()->GetParentNode()->GetVertexAttributesAt(parent, 0.5f, -1, 0, nParentLevels, false);
+        const int nLevel = nParentLevels + 1;
+        ASSERT_LE(nLevel, 2);
+        // Where the level's direction key and weight sit in the block.
+        const int nKey = c.m_nWindKind == 6 ? (nLevel == 1 ? 8 : 9) : 3 * (nLevel - 1) + 1;
+        const int nValue = c.m_nWindKind == 6 ? (nLevel == 1 ? 3 : 7) : 3 * (nLevel - 1) + 2;
+        for (const CFrondNode* pFrond : apFronds)
+        {
+            for (const SFrondPathPoint& point : pFrond->GetPath())
+            {
+                for (const std::vector<SSpinePoint>* pRib : {&point.m_aSide0, &point.m_aSide1})
+                {
+                    ASSERT_GE(pRib->size(), 2u);
+                    const SVector3 vecAcross = (pRib->back().m_vecPosition - pRib->front().m_vecPosition).Normalized();
+                    EXPECT_FLOAT_EQ(pRib->front().m_sAttributes.m_afValues[nKey], PackDirection(vecAcross));
+                    EXPECT_FLOAT_EQ(pRib->back().m_sAttributes.m_afValues[nKey], PackDirection(vecAcross));
+                    EXPECT_GT(pRib->back().m_sAttributes.m_afValues[nValue], 0.0f);
+                }
+            }
+            // The blade's vertices take the ribs' data.
+            const SSkinMesh& skin = pFrond->GetFullDetail().m_main;
+            ASSERT_GT(skin.m_uiNumVertices, 0u);
+            EXPECT_NE(skin.m_pVertices[skin.m_uiNumVertices - 1].m_sAttributes.m_afValues[nKey], 0.0f);
+        }
+    }
+}
+
+TEST(CFrondNodeTree, VertexEditsMoveTheBuiltBlade)
+{
+    SFrondTree tree;
+    ASSERT_NE(tree.pFronds, nullptr);
+    ASSERT_TRUE(tree.Compute());
+    CFrondNode& frond = *FrondTreeNodes(tree.pFronds).front();
+    const SSkinMesh& skin = frond.GetFullDetail().m_main;
+    std::vector<SVector3> aBefore;
+    for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+        aBefore.push_back(skin.m_pVertices[i].m_vecPosition);
+    ASSERT_FALSE(aBefore.empty());
+
+    // Every vertex lifted by one along z, as the vertex editor records a gizmo drag.
+    frond.CreateFreehandData();
+    frond.EnsureVertexEditTable();
+    SNodeVertexEdits* pEdits = frond.GetVertexEdits(0, 0, true);
+    ASSERT_NE(pEdits, nullptr);
+    frond.Invalidate();
+    ASSERT_TRUE(tree.Compute());
+    ASSERT_EQ(pEdits->m_aSelection.size(), aBefore.size());
+    pEdits->SelectAll();
+    pEdits->UpdateInspectorText(true);
+    pEdits->SetPendingTransform(SVector3(0.0f, 0.0f, 1.0f), SVector3(0.0f, 0.0f, 1.0f), 0.0f);
+    pEdits->BakePendingTransform();
+    frond.Invalidate();
+    ASSERT_TRUE(tree.Compute());
+    ASSERT_EQ(skin.m_uiNumVertices, aBefore.size());
+    for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+        ASSERT_LT((skin.m_pVertices[i].m_vecPosition - (aBefore[i] + SVector3(0.0f, 0.0f, 1.0f))).Length(), 1e-4f)
+            << i;
 }

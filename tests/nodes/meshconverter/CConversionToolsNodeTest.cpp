@@ -314,9 +314,13 @@ TEST(CConversionToolsNode, CapturesAndUnwrapsALimb)
         }
         ASSERT_GE(aSpine.size(), 2u);
         if (test.m_fBend == 0.0f)
+        {
             EXPECT_EQ(aSpine.size(), 2u + std::size_t(test.m_nExtraPoints));
+        }
         else
+        {
             EXPECT_GT(aSpine.size(), 2u);
+        }
         const float fChord =
             (tree.AxisPoint(test.m_fTop, test.m_fBend) - tree.AxisPoint(test.m_fBottom, test.m_fBend)).Length();
         EXPECT_GE(aSpine.back().m_fLength, fChord * 0.999f);
