@@ -288,6 +288,8 @@ void MainWindow::OnIdle()
     ShowPendingPropertyPath();
     m_bPropertyBarRefresh = false;
     ServiceGenerationEditor();
+    if (CTreeSubWindow* pWindow = GetActiveTreeWindow())
+        pWindow->GetTreeWindow().IdleUpdate();
 }
 
 void MainWindow::OnDraw()

@@ -70,6 +70,9 @@ QMdiSubWindow* MainWindow::AddTreeWindow(CTreeSubWindow* pWindow)
     connect(&pWindow->GetTreeWindow(), &CTreeWindow::PropertyFilterRequested, m_pPropertyBar,
             &CPropertyBar::SetFilterText);
     connect(&pWindow->GetTreeWindow(), &CTreeWindow::AddGeometryRequested, this, &MainWindow::OnAddGeometryRequested);
+    if (CGenerationEditor* pEditor = m_pGenerationEditor)
+        connect(&pWindow->GetTreeWindow(), &CTreeWindow::AddGeometryMenuRequested, pEditor,
+                [pEditor](QMenu* pMenu) { pEditor->BuildAddMenu(pMenu, QString()); });
     connect(pSubWindow, &QObject::destroyed, this, [this] {
         if (m_pMdiArea->subWindowList().isEmpty())
             OnSubWindowActivated(nullptr);

@@ -140,6 +140,10 @@ void MainWindow::ServiceGenerationEditor()
     {
         m_bGenerationArrangePending = false;
         m_pGenerationEditor->ArrangeLayout();
+        // Generators came or went (an upgrade, an undo) without a selection change: the upgrade
+        // button and the counts would show the tree as it was.
+        if (m_pGenerationDock != nullptr)
+            m_pGenerationDock->UpdateToolbar();
     }
     const bool bGliding = m_pGenerationEditor->AnimationStep();
     if (bGliding || m_bGenerationRefreshPending)

@@ -60,7 +60,7 @@ bool CUvPatchProperty::IsUvPatchProperty() const
     return true;
 }
 
-void CUvPatchProperty::ToggleValue()
+void CUvPatchProperty::MarkChanged()
 {
     SetReal(GetReal() > 0.0 ? 0.0 : 1.0);
     GetReal();
@@ -69,7 +69,7 @@ void CUvPatchProperty::ToggleValue()
 void CUvPatchProperty::SetVSetting(int eVSetting)
 {
     m_eVSetting = eVSetting;
-    ToggleValue();
+    MarkChanged();
 }
 
 void CUvPatchProperty::WriteXml(ZelMasterXMLInterface& xml) const
@@ -83,5 +83,5 @@ void CUvPatchProperty::ReadXml(ZelMasterXMLInterface& xml)
     // The index may name an area the material no longer has; every reader of it checks the range.
     m_eVSetting = xml.GetChildInt("m_eVSetting", kVAnywhere);
     m_nAreaIndex = xml.GetChildInt("m_nAreaIndex", kWholeMap);
-    ToggleValue();
+    MarkChanged();
 }

@@ -39,11 +39,11 @@ public:
     void SetMaterialId(int nMaterialId) { m_nMaterialId = nMaterialId; }
     int GetVSetting() const { return m_eVSetting; }
     int GetAreaIndex() const { return m_nAreaIndex; }
-    // Callers that change the area follow with ToggleValue.
+    // Callers that change the area follow with MarkChanged.
     void SetAreaIndex(int nAreaIndex) { m_nAreaIndex = nAreaIndex; }
 
     // Flips the value between 0 and 1 as a reported change, then reads it so the container refreshes.
-    void ToggleValue();
+    void MarkChanged();
     void SetVSetting(int eVSetting);
 
     // "m_eVSetting" and "m_nAreaIndex" under the cursor element.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/SPropertyValue.h"
+#include "framework/SCopiedProperty.h"
 
 #include <QString>
 
@@ -11,7 +11,7 @@
 struct SPropertyClipboard
 {
     QString m_strLabel;
-    std::vector<SPropertyValue> m_aValues;
+    std::vector<SCopiedProperty> m_aValues;
 
     void Clear()
     {

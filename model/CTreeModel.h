@@ -55,7 +55,7 @@ class ZelPropertyContainer;
 struct SAssetDrop;
 struct SBoneList;
 struct SCollisionPassData;
-struct SPropertyValue;
+struct SCopiedProperty;
 struct SRayHit;
 struct SWindAnimationState;
 
@@ -470,7 +470,7 @@ public:
     bool DeleteObjects(const std::vector<ZelBase*>& apObjects, bool bRecordUndo);
     void DeleteSelectedObjects();
     // True when a captured record matched a property of a target (and, unless a dry run, was set).
-    bool PasteProperties(const std::vector<SPropertyValue>& aRecords, const QString& strPattern,
+    bool PasteProperties(const std::vector<SCopiedProperty>& aRecords, const QString& strPattern,
                          ZelProperty* pTargetProperty, bool bDryRun);
     std::uint32_t CountNodeEditsAtRisk(const std::vector<CGenerator*>& apGenerators, bool bIncludeDescendants);
 

@@ -1,7 +1,7 @@
 #include "model/CTreeModel.h"
 
 #include "framework/CSplineProperty.h"
-#include "framework/SPropertyValue.h"
+#include "framework/SCopiedProperty.h"
 #include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
@@ -25,7 +25,7 @@ bool IsText(int nType)
     return nType == PT_STRING || nType == PT_FILENAME || nType == PT_FOLDER;
 }
 
-bool MatchesByKind(ZelProperty* pProperty, const SPropertyValue& record)
+bool MatchesByKind(ZelProperty* pProperty, const SCopiedProperty& record)
 {
     if (pProperty->IsSplineProperty() || record.m_bSpline)
         return pProperty->IsSplineProperty() && record.m_bSpline;
@@ -57,7 +57,7 @@ bool MatchesByKind(ZelProperty* pProperty, const SPropertyValue& record)
     }
 }
 
-bool MatchesByName(ZelProperty* pProperty, const SPropertyValue& record, const QString& strPattern)
+bool MatchesByName(ZelProperty* pProperty, const SCopiedProperty& record, const QString& strPattern)
 {
     const QString strEditorName = pProperty->GetEditorName();
     if (strPattern.isEmpty())
@@ -72,7 +72,7 @@ bool MatchesByName(ZelProperty* pProperty, const SPropertyValue& record, const Q
 }
 
 // A string takes a captured text as it is, and the text form of any other captured value.
-void PasteOntoString(ZelProperty* pProperty, const SPropertyValue& record)
+void PasteOntoString(ZelProperty* pProperty, const SCopiedProperty& record)
 {
     if (!record.m_bSpline && !record.m_bHasEnumNames && IsText(record.m_nType))
     {
@@ -107,7 +107,7 @@ void PasteOntoString(ZelProperty* pProperty, const SPropertyValue& record)
     }
 }
 
-void PasteOntoSpline(CSplineProperty* pSpline, const SPropertyValue& record)
+void PasteOntoSpline(CSplineProperty* pSpline, const SCopiedProperty& record)
 {
     if (pSpline->GetBaseValue() != record.m_fValue)
     {
@@ -128,7 +128,7 @@ void PasteOntoSpline(CSplineProperty* pSpline, const SPropertyValue& record)
     pSpline->ValueChanged();
 }
 
-void PasteValue(ZelProperty* pProperty, const SPropertyValue& record)
+void PasteValue(ZelProperty* pProperty, const SCopiedProperty& record)
 {
     if (pProperty->IsMultiProperty())
     {
@@ -165,7 +165,7 @@ void PasteValue(ZelProperty* pProperty, const SPropertyValue& record)
 
 } // namespace
 
-bool CTreeModel::PasteProperties(const std::vector<SPropertyValue>& aRecords, const QString& strPattern,
+bool CTreeModel::PasteProperties(const std::vector<SCopiedProperty>& aRecords, const QString& strPattern,
                                  ZelProperty* pTargetProperty, bool bDryRun)
 {
     std::vector<ZelDisplayObject*> apTargets;
@@ -203,7 +203,7 @@ bool CTreeModel::PasteProperties(const std::vector<SPropertyValue>& aRecords, co
         }
 
         bool bSnapshotTaken = false;
-        for (const SPropertyValue& record : aRecords)
+        for (const SCopiedProperty& record : aRecords)
         {
             {
                 std::vector<ZelProperty*> apProperties;

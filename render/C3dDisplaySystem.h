@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CNode;
@@ -150,6 +151,11 @@ public:
     int GetPreviousLayout() const { return m_ePreviousLayout; }
     float GetSplitX() const { return m_fSplitX; }
     float GetSplitY() const { return m_fSplitY; }
+    void CenterSplitters()
+    {
+        m_fSplitX = 0.5f;
+        m_fSplitY = 0.5f;
+    }
     int GetSplitterDrag() const { return m_eSplitterDrag; }
     // The view's rectangle in the current layout and window; false when the layout does not show it.
     bool GetViewRect(int nView, SViewRect& rect) const;
@@ -276,6 +282,8 @@ public:
 
     // ---- Pick results ----
     ZelDisplayObject* GetPickedObject() const { return m_pPickedObject; }
+    // The object the last plain click picked, once: the window's idle step asks for it.
+    ZelDisplayObject* TakePickedForEdit() { return std::exchange(m_pPickedForEdit, nullptr); }
     ZelDisplayObject* GetPickedNode() const { return m_pPickedNode; }
     bool IsPickedNodeValid() const { return m_bPickedNodeValid; }
     float GetPickedDepth() const { return m_fPickedDepth; }

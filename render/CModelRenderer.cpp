@@ -454,6 +454,9 @@ void CModelRenderer::DrawModelGeometry(const SCameraView& /*view*/)
     if (m_nMainPassKind == DrawSolid)
         g_ShaderConstants.Set4(SShaderConstants::knCurrentColor, m_afSolidColor);
     DrawSweeps(m_nMainPassKind, false);
+    // The blended classes (the faint discs of roots and zones) go over everything opaque.
+    if (m_nMainPassKind == DrawGeometry)
+        DrawSweeps(DrawGeometry, true);
     if (m_model.IsWireframeOverlay())
     {
         glDisable(GL_BLEND);

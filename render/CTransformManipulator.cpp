@@ -4,6 +4,8 @@
 #include "framework/ZelDisplayObject.h"
 #include "framework/ZelMouseState.h"
 #include "framework/ZelSysApp.h"
+#include "scene/helpers/ZelLight.h"
+#include "scene/wind/CFan.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +28,33 @@ void GizmoHandleAxes(int nHandle, bool abAxes[3])
     const int nMask = nHandle >= 0 && nHandle < 18 ? kanMasks[nHandle] : 0;
     for (int i = 0; i < 3; ++i)
         abAxes[i] = (nMask & (1 << i)) != 0;
+}
+
+// A target whose ancestor is selected follows that ancestor; moving it as well would count twice.
+bool GizmoHasSelectedAncestor(const ZelDisplayObject& object, bool bTranslation)
+{
+    for (const ZelDisplayObject* pAncestor = object.GetParent(); pAncestor != nullptr; pAncestor = pAncestor->GetParent())
+        if (pAncestor->IsSelected() &&
+            (!bTranslation || pAncestor->FindProperty(QStringLiteral("Transform:Translation:X")) != nullptr))
+            return true;
+    return false;
+}
+
+// Readout texts: "r[...]" for the change of this drag, "a[...]" for the resulting value.
+std::string GizmoTripleText(char cKind, const SVector3& vecValue)
+{
+    char szText[96];
+    std::snprintf(szText, sizeof(szText), "%c[%4.2f, %4.2f, %4.2f]", cKind, double(vecValue.x), double(vecValue.y),
+                  double(vecValue.z));
+    return szText;
+}
+
+std::string GizmoTurnText(char cKind, float fDegrees, const SVector3& vecAxis)
+{
+    char szText[96];
+    std::snprintf(szText, sizeof(szText), "%c[%g deg (%4.2f, %4.2f, %4.2f)]", cKind, double(fDegrees),
+                  double(vecAxis.x), double(vecAxis.y), double(vecAxis.z));
+    return szText;
 }
 
 float GizmoSegmentDistance(const CTransformManipulator::SGizmoSegment& segment, float fX, float fY)
@@ -64,6 +93,7 @@ void CTransformManipulator::UpdatePlacement(const SCameraView& view, const std::
     m_aSegments.clear();
     m_vecCentre = SVector3();
     m_fSize = 0.0f;
+    m_bCornerOverlay = false;
     m_matFrame.SetIdentity();
     if (m_nHandles == 0)
         return;
@@ -108,9 +138,37 @@ void CTransformManipulator::UpdatePlacement(const SCameraView& view, const std::
     m_vecCentre = vecSum / float(m_aTargets.size());
     if (m_aTargets.size() > 1)
         m_matFrame.SetIdentity();
+    if (m_aTargets.size() == 1)
+    {
+        ZelDisplayObject* pOnly = m_aTargets.front().m_pObject;
+        const bool bFan = dynamic_cast<CFan*>(pOnly) != nullptr;
+        if (bFan || dynamic_cast<ZelLight*>(pOnly) != nullptr)
+            m_bCornerOverlay = PlaceInCorner(view, bFan);
+    }
     m_matFrame.SetTranslation(m_vecCentre);
     ComputeSize(view);
     BuildScreenSegments(view);
+}
+
+bool CTransformManipulator::PlaceInCorner(const SCameraView& view, bool bFan)
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    const float fScale = pApp != nullptr ? pApp->GetDevicePixelRatio(true) : 1.0f;
+    const float fX = float(view.m_anViewport[0] + view.m_anViewport[2]) - 32.0f * fScale;
+    const float fY = float(view.m_anViewport[1] + view.m_anViewport[3]) - (bFan ? 97.0f : 32.0f) * fScale;
+    SVector3 vecOrigin;
+    SVector3 vecDirection;
+    if (!ComputePickRay(view, fX, fY, vecOrigin, vecDirection))
+    {
+        ZelSysApp::PrintMessage(pApp, "<error>Failed to compute overlay manipulator position\n");
+        return false;
+    }
+    // Halfway into the view's depth for a perspective view, at the eye's plane for an orthographic one.
+    const float fDepth = view.m_bOrthographic ? 0.0f : 0.5f * (view.m_fNear + view.m_fFar);
+    const SVector3 vecTarget = view.m_vPosition + view.m_vDirection * fDepth;
+    const float fT = (vecTarget - vecOrigin).Dot(vecDirection) / vecDirection.LengthSquared();
+    m_vecCentre = vecOrigin + vecDirection * fT;
+    return true;
 }
 
 void CTransformManipulator::Recompute(const SCameraView& view)
@@ -136,6 +194,8 @@ void CTransformManipulator::ComputeSize(const SCameraView& view)
     m_fSize = fLength > 0.0f ? fWanted / (fLength / fStep) : fWanted;
     if (HasRotateHandles())
         m_fSize *= 0.7f;
+    if (m_bCornerOverlay)
+        m_fSize *= 0.5f;
 }
 
 SVector3 CTransformManipulator::FramePoint(const SVector3& vecLocal) const
@@ -295,6 +355,7 @@ bool CTransformManipulator::MousePress(const SCameraView& view, const ZelMouseSt
     m_afPress[0] = m_afCurrent[0] = float(nX + view.m_anViewport[0]);
     m_afPress[1] = m_afCurrent[1] = float(nY + view.m_anViewport[1]);
     m_strRelative.clear();
+    m_strAbsolute.clear();
     if (m_aTargets.empty())
         return false;
     ComputeSize(view);
@@ -363,12 +424,12 @@ void CTransformManipulator::DragTranslate(const SCameraView& view, bool bSnap, f
         if (abAxes[i])
             vecDelta += m_matFrame.GetAxis(i) * vecWorld.Dot(m_matFrame.GetAxis(i));
     m_vecDelta = vecDelta;
-    char szText[96];
-    std::snprintf(szText, sizeof(szText), "r[%4.2f, %4.2f, %4.2f]", double(vecDelta.x), double(vecDelta.y),
-                  double(vecDelta.z));
-    m_strRelative = szText;
+    m_strRelative = GizmoTripleText('r', vecDelta);
     for (const SGizmoTarget& target : m_aTargets)
     {
+        // The ancestor carries it.
+        if (GizmoHasSelectedAncestor(*target.m_pObject, true))
+            continue;
         SVector3 vecOffset = vecDelta;
         if (ZelDisplayObject* pParent = target.m_pObject->GetParent())
         {
@@ -383,14 +444,18 @@ void CTransformManipulator::DragTranslate(const SCameraView& view, bool bSnap, f
         if (bSnap)
             vecTranslation = SVector3(Snap(vecTranslation.x, fSnapUnits), Snap(vecTranslation.y, fSnapUnits),
                                       Snap(vecTranslation.z, fSnapUnits));
+        m_strAbsolute = GizmoTripleText('a', vecTranslation);
         target.m_pObject->SetTranslation(vecTranslation);
     }
 }
 
 void CTransformManipulator::DragRotate(const SCameraView& view, float fDeltaX, float fDeltaY)
 {
+    // The turn in the frame it applies to: world axes in Global space, the object's or its
+    // parent's own axes in Local and Parent space.
     SMatrix4x4 matTurn;
     matTurn.SetIdentity();
+    const bool bGlobal = m_nCoordinates != 1 && m_nCoordinates != 2;
     if (m_nActiveHandle == 10)
     {
         // Free turn, gathered step by step: up and down about the view's right, sideways about its up.
@@ -418,28 +483,61 @@ void CTransformManipulator::DragRotate(const SCameraView& view, float fDeltaX, f
                         (m_afCurrent[1] - m_afPress[1]) * m_afSegmentDirection[1]) /
                        fDirection;
         fAngle = Snap(fAngle, m_fRotationSnap);
-        const SVector3 vecAxis = m_matFrame.GetAxis(m_nActiveHandle - 7);
-        char szText[96];
-        std::snprintf(szText, sizeof(szText), "r[%g deg (%4.2f, %4.2f, %4.2f)]", double(fAngle), double(vecAxis.x),
-                      double(vecAxis.y), double(vecAxis.z));
-        m_strRelative = szText;
-        matTurn.RotateAxis(vecAxis, fAngle);
+        const SVector3 vecUnit = GizmoAxis(m_nActiveHandle - 7);
+        m_strRelative = GizmoTurnText('r', fAngle, vecUnit);
+        matTurn.RotateAxis(bGlobal ? m_matFrame.GetAxis(m_nActiveHandle - 7) : vecUnit, fAngle);
     }
     for (const SGizmoTarget& target : m_aTargets)
     {
+        if (GizmoHasSelectedAncestor(*target.m_pObject, false))
+            continue;
         SMatrix4x4 matStart;
         matStart.SetIdentity();
         matStart.RotateAxis(target.m_vecAxis.LengthSquared() > 0.0f ? target.m_vecAxis : SVector3(0.0f, 0.0f, 1.0f),
                             target.m_fAngle);
+        // A world turn under a parent: carried into the parent's axes.
+        SMatrix4x4 matParent;
+        matParent.SetIdentity();
+        SMatrix4x4 matParentInverse;
+        matParentInverse.SetIdentity();
+        SMatrix4x4 matApplied = matTurn;
+        if (ZelDisplayObject* pParent = target.m_pObject->GetParent(); bGlobal && pParent != nullptr)
+        {
+            pParent->GetWorldMatrix(matParent);
+            matParentInverse = matParent;
+            SMatrix4x4 matAxes = matParent;
+            matAxes.Orthonormalize();
+            matAxes.SetTranslation(SVector3());
+            SMatrix4x4 matAxesInverse = matAxes;
+            if (matParentInverse.Invert() && matAxesInverse.Invert())
+            {
+                SMatrix4x4 matWorldTurn;
+                matTurn.Multiply(matWorldTurn, matAxes);
+                matAxesInverse.Multiply(matApplied, matWorldTurn);
+            }
+            else
+            {
+                matParent.SetIdentity();
+                matParentInverse.SetIdentity();
+            }
+        }
         SMatrix4x4 matNew;
-        // The object's own rotation first, then the turn.
-        matTurn.Multiply(matNew, matStart);
+        if (m_nCoordinates == 2 && m_nActiveHandle != 10)
+            matStart.Multiply(matNew, matTurn); // the turn first: about the object's own axis
+        else
+            matApplied.Multiply(matNew, matStart); // the object's own rotation first, then the turn
         SAxisAngle result;
         matNew.GetAxisAngle(result);
         target.m_pObject->SetRotation(result.m_vecAxis, result.m_fAngle);
-        // Several objects turn about the gizmo's centre together.
-        if (m_aTargets.size() > 1)
-            target.m_pObject->SetTranslation(m_vecCentre + matTurn.TransformDirection(target.m_vecTranslation - m_vecCentre));
+        if (!bGlobal)
+            m_strAbsolute = GizmoTurnText('a', result.m_fAngle, result.m_vecAxis);
+        // Several objects turn about the gizmo's centre together, in the world.
+        else if (m_aTargets.size() > 1)
+        {
+            const SVector3 vecWorld = matParent.TransformPoint(target.m_vecTranslation);
+            const SVector3 vecTurned = m_vecCentre + matTurn.TransformDirection(vecWorld - m_vecCentre);
+            target.m_pObject->SetTranslation(matParentInverse.TransformPoint(vecTurned));
+        }
     }
 }
 
@@ -484,18 +582,51 @@ void CTransformManipulator::DragScale()
     float afAmounts[3];
     for (int i = 0; i < 3; ++i)
         afAmounts[i] = abAxes[i] ? Snap(fAmount, m_fScaleSnap) : 0.0f;
-    char szText[96];
-    std::snprintf(szText, sizeof(szText), "r[%4.2f, %4.2f, %4.2f]", double(afAmounts[0]), double(afAmounts[1]),
-                  double(afAmounts[2]));
-    m_strRelative = szText;
+    m_strRelative = GizmoTripleText('r', SVector3(afAmounts[0], afAmounts[1], afAmounts[2]));
     for (const SGizmoTarget& target : m_aTargets)
     {
+        if (GizmoHasSelectedAncestor(*target.m_pObject, false))
+            continue;
         const SVector3& vecStart = target.m_vecScale;
         const float fLargest = std::max({vecStart.x, vecStart.y, vecStart.z});
         const float fK = fLargest != 0.0f ? 0.25f * fLargest : 1.0f;
         const SVector3 vecScale(std::max(vecStart.x + fK * afAmounts[0], kfMinimumScale),
                                 std::max(vecStart.y + fK * afAmounts[1], kfMinimumScale),
                                 std::max(vecStart.z + fK * afAmounts[2], kfMinimumScale));
+        m_strAbsolute = GizmoTripleText('a', vecScale);
         target.m_pObject->SetScale(vecScale);
+    }
+}
+
+// ---- Move to a surface ----
+
+void CTransformManipulator::BeginDrag(const SVector3& vecPickPoint, ZelGrid* /*pGrid*/, ZelDisplayObject* pObject,
+                                      const float /*afRay*/[6])
+{
+    SnapSelectionToPoint(vecPickPoint, pObject);
+}
+
+void CTransformManipulator::SnapSelectionToPoint(const SVector3& vecPoint, ZelDisplayObject* pHit)
+{
+    // A click on a held object itself would chase its own surface.
+    if (pHit != nullptr && pHit->IsSelected())
+        return;
+    ZelSysApp* pApp = ZelSysApp::Get();
+    for (const SGizmoTarget& target : m_aTargets)
+    {
+        if (target.m_pObject->FindProperty(QStringLiteral("Transform:Translation:X")) == nullptr)
+            continue;
+        // The move is undone like a drag.
+        if (pApp != nullptr && target.m_pObject->RecordsManipulationUndo())
+            pApp->AddUndo(target.m_pObject, QStringLiteral("manipulation"), false);
+        SVector3 vecTranslation = vecPoint;
+        if (ZelDisplayObject* pParent = target.m_pObject->GetParent())
+        {
+            SMatrix4x4 matInverse;
+            pParent->GetWorldMatrix(matInverse);
+            if (matInverse.Invert())
+                vecTranslation = matInverse.TransformPoint(vecPoint);
+        }
+        target.m_pObject->SetTranslation(vecTranslation);
     }
 }

@@ -5,6 +5,7 @@
 #include "framework/SPlane.h"
 #include "framework/SVector3.h"
 #include "render/ITransformManipulator.h"
+#include "render/SOverlayLabel.h"
 
 #include <string>
 #include <vector>
@@ -44,11 +45,18 @@ public:
     bool HasTargets() const override { return !m_aTargets.empty(); }
     bool IsDragging() const override { return m_nActiveHandle != 0; }
     int GetHandleMask() const override { return m_nHandles; }
-    void SetHandleMask(int nMask) override { m_nHandles = nMask; }
+    void SetHandleMask(int nMask) override
+    {
+        // A hovered handle of the previous mode is gone.
+        if (nMask != m_nHandles)
+            m_nHoveredHandle = 0;
+        m_nHandles = nMask;
+    }
     void SetScreenSize(float fScale) override { m_fSizeScale = fScale * 0.75f; }
     int GetActiveHandle() const override { return m_nActiveHandle; }
     int GetHoveredHandle() const { return m_nHoveredHandle; }
     void SetCoordinateSystem(int nSystem) { m_nCoordinates = nSystem; }
+    void SetShowText(bool bShow) { m_bShowText = bShow; }
     int GetCoordinateSystem() const { return m_nCoordinates; }
     bool HasTranslateHandles() const { return (m_nHandles & knTranslateHandles) != 0; }
     bool HasRotateHandles() const { return (m_nHandles & knRotateHandles) != 0; }
@@ -67,6 +75,9 @@ public:
     // Turns every held object whose rotation can be edited so that its local axis (0 x, 1 y, 2 z)
     // points along the direction; the previous rotation is replaced.
     void OrientToDirection(int nAxis, const SVector3& vecDirection);
+    // A click with T held: the held objects move to the clicked point of another object.
+    void BeginDrag(const SVector3& vecPickPoint, ZelGrid* pGrid, ZelDisplayObject* pObject, const float afRay[6]) override;
+    void SnapSelectionToPoint(const SVector3& vecPoint, ZelDisplayObject* pHit);
     // Rotation and scale snap steps (0: off); translation snap comes with each drag step.
     void SetSnapSteps(float fRotationDegrees, float fScaleUnits);
 
@@ -75,6 +86,12 @@ public:
     const SVector3& GetCentre() const { return m_vecCentre; }
     float GetWorldSize() const { return m_fSize; }
     const std::string& GetRelativeReadout() const { return m_strRelative; }
+    const std::string& GetAbsoluteReadout() const { return m_strAbsolute; }
+    // The readout texts of the active view around the projected centre (window pixels, black on a
+    // box): the values while a handle is held, the handle's name while one is hovered.
+    void CollectReadouts(const SCameraView& view, std::vector<SOverlayLabel>& aLabels) const;
+    // Placed in a corner of the view instead of on the object (the light or the fan alone).
+    bool IsCornerOverlay() const { return m_bCornerOverlay; }
     // The nearest multiple of the step, halves upwards; a step of 0 or less keeps the value.
     static float Snap(float fValue, float fStep);
 
@@ -90,7 +107,12 @@ private:
     void DragRotate(const SCameraView& view, float fDeltaX, float fDeltaY);
     void DragScale();
     SVector3 FramePoint(const SVector3& vecLocal) const;
+    // The light or the fan alone: the centre in the view's top-right corner; false when the corner
+    // cannot be unprojected.
+    bool PlaceInCorner(const SCameraView& view, bool bFan);
     void DrawHandles(float fAlpha) const;
+    // The centre point, the view-facing tumble disc and the front halves of the rings.
+    void DrawRotateHandles(const SCameraView& view) const;
 
     std::vector<SGizmoSegment> m_aSegments;
     std::vector<SGizmoTarget> m_aTargets;
@@ -114,4 +136,7 @@ private:
     float m_fRotationSnap = 0.0f;
     float m_fScaleSnap = 0.0f;
     std::string m_strRelative;
+    std::string m_strAbsolute;
+    bool m_bShowText = true;
+    bool m_bCornerOverlay = false;
 };

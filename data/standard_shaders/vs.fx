@@ -24,6 +24,10 @@ void main()
 {
     vec4 vPosition = vec4(in_vPosition.xyz, 1.0);
     vec3 vNormal = in_vNormal.xyz;
+#ifdef TREE_GEOM_ZONE
+    // A still zone mesh keeps its positions about the zone's centre, which rides in the anchor.
+    vPosition.xyz += in_vAnchor.xyz;
+#endif
 #ifdef MESH_GEOM
     vPosition = g_mObject * vPosition;
     vNormal = (g_mObject * vec4(vNormal, 0.0)).xyz;

@@ -52,7 +52,7 @@ void CTreeGeometryGameExporter9::ConvertVertex(const SExportVertex& v, const SMa
     static_assert(offsetof(GE9::SVertex, m_fAmbientOcclusion) == 25 * 4, "the shared words come first");
     float afWords[25];
     ArborvaneDataBuffer::GameEngine8::FillSharedVertexWords(v, m, afWords);
-    std::memcpy(&out, afWords, sizeof(afWords));
+    std::memcpy(static_cast<void*>(&out), afWords, sizeof(afWords));
     const float* w = v.m_afWind;
     out.m_fAmbientOcclusion = v.m_fAmbientOcclusion;
     out.m_fAlpha = v.m_vecColor[3];

@@ -17,7 +17,7 @@ void CTreeGeometryGameExporter::ConvertVertex(const SExportVertex& v, const SMat
     static_assert(offsetof(GE8::SVertex, m_fWindScalar) == 25 * 4, "the shared words come first");
     float afWords[25];
     GE8::FillSharedVertexWords(v, m, afWords);
-    std::memcpy(&out, afWords, sizeof(afWords));
+    std::memcpy(static_cast<void*>(&out), afWords, sizeof(afWords));
     const float* w = v.m_afWind;
     out.m_fWindScalar = std::floor(w[0]) * 0.001f;
     out.m_fWindDirection = GE8::PackDirection(GE8::ExportDirection(GE8::UnpackDirection(w[1]), m));

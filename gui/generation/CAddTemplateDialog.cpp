@@ -54,7 +54,7 @@ CAddTemplateDialog::CAddTemplateDialog(QWidget* pParent, CGenerationEditor* pEdi
     m_pList->setContentsMargins(0, 0, 0, 0);
     m_pList->setSpacing(4);
     pScroll->setWidget(pPage);
-    // Scanned for every opening, so templates saved meanwhile are offered too.
+    // Scanned when the picker is made; the main window keeps one for the session.
     ZelSysApp* pApp = ZelSysApp::Get();
     m_aCatalogue = ScanTemplateFolders(pApp != nullptr ? pApp->GetAppDirectory() : QString());
     BuildTemplateList();

@@ -1,6 +1,6 @@
 #include "gui/generation/CGenerationEditor.h"
 
-#include "framework/SPropertyValue.h"
+#include "framework/SCopiedProperty.h"
 #include "framework/ZelSysApp.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
@@ -169,14 +169,14 @@ void CGenerationEditor::ConvertGenerator(CGenerator* pGenerator, const QString& 
 
     std::vector<ZelProperty*> apSources;
     pGenerator->GetProperties(apSources, false);
-    std::vector<SPropertyValue> aValues;
+    std::vector<SCopiedProperty> aValues;
     for (ZelProperty* pProperty : apSources)
         CapturePropertyValue(pProperty, aValues);
     for (int nRound = 0; nRound < 2; ++nRound)
     {
         std::vector<ZelProperty*> apTargets;
         pNew->GetProperties(apTargets, false);
-        for (const SPropertyValue& value : aValues)
+        for (const SCopiedProperty& value : aValues)
             value.ApplyTo(apTargets);
         // Asset rows read the library's choices: they are given again before the second round.
         m_pModel->OnMaterialListChanged(true, false);

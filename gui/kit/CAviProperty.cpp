@@ -217,7 +217,7 @@ void CAviProperty::PressedMultipropDelete()
     }
 }
 
-void CAviProperty::CaptureRecord(ZelProperty* pProperty, std::vector<SPropertyValue>& aRecords)
+void CAviProperty::CaptureRecord(ZelProperty* pProperty, std::vector<SCopiedProperty>& aRecords)
 {
     if (pProperty == nullptr)
         return;
@@ -225,7 +225,7 @@ void CAviProperty::CaptureRecord(ZelProperty* pProperty, std::vector<SPropertyVa
     aRecords.back().m_strName = pProperty->GetEditorName();
 }
 
-void CAviProperty::CopyTo(std::vector<SPropertyValue>& aRecords)
+void CAviProperty::CopyTo(std::vector<SCopiedProperty>& aRecords)
 {
     CaptureRecord(GetProperty(), aRecords);
     CScrollableToolboxItem::CopyTo(aRecords);

@@ -26,7 +26,7 @@ public:
     void PaintBackground(QPainter* pPainter, int nDepth) override;
     void PaintForeground(QPainter* pPainter) override;
     void BuildWidgets(int nDepth, bool bRefresh) override;
-    void CopyTo(std::vector<SPropertyValue>& aRecords) override;
+    void CopyTo(std::vector<SCopiedProperty>& aRecords) override;
     // The first property's enabled flag, or with children any enabled row below.
     virtual bool IsEnabled(bool bWithChildren);
 
@@ -35,7 +35,7 @@ public:
     bool IsMultiPropertyElement() const { return m_bMultiPropertyElement; }
 
     // A clipboard record of the property, named by its editor name.
-    static void CaptureRecord(ZelProperty* pProperty, std::vector<SPropertyValue>& aRecords);
+    static void CaptureRecord(ZelProperty* pProperty, std::vector<SCopiedProperty>& aRecords);
     // The slider helpers of the number and curve rows.
     static bool HasFiniteRange(ZelProperty* pProperty);
     static float SliderToValue(ZelProperty* pProperty, QSlider* pSlider);

@@ -1,8 +1,11 @@
 #include "gui/kit/CAviUvPatchButton.h"
 
+#include "framework/CUvPatchProperty.h"
 #include "framework/ZelSysApp.h"
 #include "gui/kit/CScrollableToolbox.h"
+#include "gui/kit/CUvPatchDialog.h"
 
+#include <QCursor>
 #include <QPushButton>
 
 void CAviUvPatchButton::Release()
@@ -33,13 +36,26 @@ void CAviUvPatchButton::BuildWidgets(int nDepth, bool bRefresh)
     EndBuild();
 }
 
+CUvPatchDialog* CAviUvPatchButton::GetDialog() const
+{
+    return m_pDialog;
+}
+
 void CAviUvPatchButton::Pressed()
 {
-    if (m_bWidgetsNotLive || m_apProperties.size() != 1)
+    if (m_bWidgetsNotLive || m_apProperties.size() != 1 || m_pPrimaryWidget == nullptr)
         return;
-    ZelSysApp* pApp = ZelSysApp::Get();
-    ZelSysApp::PrintMessage(pApp, "<warning>The UV patch editor is not available yet.\n");
-    if (pApp != nullptr)
+    auto* pPatch = dynamic_cast<CUvPatchProperty*>(m_apProperties.front());
+    if (pPatch == nullptr)
+        return;
+    delete m_pDialog;
+    m_pDialog = new CUvPatchDialog(pPatch, m_pPrimaryWidget);
+    // The pooled button outlives many presses: each dialog goes when it closes.
+    m_pDialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_pDialog->Refresh();
+    m_pDialog->move(QCursor::pos());
+    m_pDialog->show();
+    if (ZelSysApp* pApp = ZelSysApp::Get())
     {
         pApp->RequestRedraw();
         pApp->RequestPropertyBarRefresh(false, false);

@@ -164,7 +164,7 @@ void CScrollableToolboxItem::BuildWidgets(int nDepth, bool /*bRefresh*/)
     }
 }
 
-void CScrollableToolboxItem::CopyTo(std::vector<SPropertyValue>& aRecords)
+void CScrollableToolboxItem::CopyTo(std::vector<SCopiedProperty>& aRecords)
 {
     for (CScrollableToolboxItem* pChild : m_apChildren)
         pChild->CopyTo(aRecords);

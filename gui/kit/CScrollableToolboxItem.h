@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/SPropertyValue.h"
+#include "framework/SCopiedProperty.h"
 
 #include <QList>
 #include <QObject>
@@ -33,7 +33,7 @@ public:
     virtual void PaintOverlay(QPainter* pPainter) {}
     virtual void BuildWidgets(int nDepth, bool bRefresh);
     // Appends the records of the item's properties (the children's, for a group).
-    virtual void CopyTo(std::vector<SPropertyValue>& aRecords);
+    virtual void CopyTo(std::vector<SCopiedProperty>& aRecords);
     virtual QWidget* GetFocusWidget();
 
     void AddChild(CScrollableToolboxItem* pChild);

@@ -1,6 +1,6 @@
 #include "gui/kit/CScrollableToolbox.h"
 
-#include "framework/SPropertyValue.h"
+#include "framework/SCopiedProperty.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelPropertyClipboard.h"
 #include "framework/ZelPropertyContainer.h"
@@ -225,7 +225,7 @@ void CScrollableToolbox::Paste(CScrollableToolboxItem* pItem)
     for (CScrollableToolboxItem* pRow : SheetRows())
     {
         const QString strName = pRow->GetProperty()->GetEditorName();
-        for (const SPropertyValue& record : clipboard.m_aValues)
+        for (const SCopiedProperty& record : clipboard.m_aValues)
         {
             if (record.m_strName == strName)
             {

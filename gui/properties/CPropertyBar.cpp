@@ -2,6 +2,7 @@
 
 #include "framework/CArborvaneBaseObject.h"
 #include "framework/CSplineProperty.h"
+#include "framework/CUvPatchProperty.h"
 #include "framework/GlobToRegularExpression.h"
 #include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
@@ -331,6 +332,11 @@ CScrollableToolboxItem* CPropertyBar::CreateRow(const QString& strTitle, const s
     {
         pRow = m_pToolbox->GetItem<CAviSpline>();
     }
+    else if (dynamic_cast<CUvPatchProperty*>(pFirst) != nullptr)
+    {
+        // A Real by type: its value only marks changes, the choice is the patch's own.
+        pRow = m_pToolbox->GetItem<CAviUvPatchButton>();
+    }
     else if (nType == PT_INTEGER || nType == PT_REAL)
     {
         pRow = m_pToolbox->GetItem<CAviNumber>();
@@ -349,10 +355,6 @@ CScrollableToolboxItem* CPropertyBar::CreateRow(const QString& strTitle, const s
     else if (nType == PT_COLOR || nType == PT_INTERP_COLOR)
     {
         pRow = m_pToolbox->GetItem<CAviColor>();
-    }
-    else if (nType == PT_UV_PATCH)
-    {
-        pRow = m_pToolbox->GetItem<CAviUvPatchButton>();
     }
     else
     {

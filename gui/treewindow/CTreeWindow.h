@@ -473,6 +473,8 @@ public:
     void FillAddForceMenu(QMenu* pAdd, bool bFromGenerators);
     void AddMeshHelpersMenu(QMenu* pMenu, bool bHideList);
     void AddProjectorsMenu(QMenu* pMenu, bool bHideList);
+    // "All" and one checked entry per object of the kind (forces or collision objects), to select.
+    void AddSelectKindMenu(QMenu* pMenu, int nKind);
     static void SetCameraIcon(QAction* pAction, bool bOrtho);
     static void SetCollisionObjectIcon(QAction* pAction, bool bCapsule);
     static void SetForceIcon(QAction* pAction, int nType, std::uint32_t uColor);
@@ -484,6 +486,10 @@ public:
     void ClearDefaultBackgroundImage();
     // The messages of the selection, centred on the cursor.
     void ShowMessagesDialog();
+    // The main window's idle step: a plain click on a generator that forces use offers those forces.
+    void IdleUpdate();
+    // The generator and each force that uses it as a source; false, and nothing added, without any.
+    bool BuildGeneratorPickMenu(QMenu* pMenu, CGenerator* pGenerator);
     void ShowLightingMenu();
     void ShowLodMenu();
 
@@ -612,10 +618,14 @@ signals:
     void PropertyFilterRequested(const QString& strFilter);
     // The add-geometry button: the template picker at the screen point, or the template menu.
     void AddGeometryRequested(const QPoint& position, bool bPicker);
+    // The context menu's add-geometry submenu, filled with the generation editor's templates.
+    void AddGeometryMenuRequested(QMenu* pMenu);
 
 private:
     void ApplyTransparencyMode(int nMode);
     void DrawOverlays();
+    // The transform gizmo's readouts over the active view.
+    void DrawGizmoReadouts();
     void DrawWindOverlay(float fPixelRatio);
     bool IsWindDragging() const;
     // The wind overlay's share of the mouse; true when it took the event.

@@ -164,6 +164,8 @@ void CTreeWindow::ApplyDisplaySettings()
         m_display.GetTransformManipulator().SetScreenSize(setting(VS_MANIPULATOR_SIZE_SCALE)->GetFloat());
     if (changed(VS_MANIPULATOR_COORDINATES))
         m_pGizmo->SetCoordinateSystem(setting(VS_MANIPULATOR_COORDINATES)->GetInt());
+    if (changed(VS_MANIPULATOR_SHOW_TEXT))
+        m_pGizmo->SetShowText(setting(VS_MANIPULATOR_SHOW_TEXT)->GetBool());
     if (changed(VS_ROTATION_SNAP) || changed(VS_ROTATION_SNAP_UNITS) || changed(VS_SCALE_SNAP) ||
         changed(VS_SCALE_SNAP_UNITS))
         m_pGizmo->SetSnapSteps(setting(VS_ROTATION_SNAP)->GetBool() ? setting(VS_ROTATION_SNAP_UNITS)->GetFloat() : 0.0f,
@@ -469,6 +471,14 @@ void CTreeWindow::MouseDown(ZelMouseState& mouse)
     // The controls drawn over the views come first.
     if (LodMouseDown(mouse) || WindMouseDown(mouse) || IsOverMessagesBanner(mouse))
         return;
+    // The active view's caption opens its viewport menu, once the event is done.
+    if (mouse.GetButton() == ZelMouseState::kLeft && m_display.IsMouseOverViewLabel(&mouse))
+    {
+        m_bSkipUntilRelease = true;
+        if (GetHostWidget() != nullptr)
+            QTimer::singleShot(0, this, [this] { ShowContextMenu(true); });
+        return;
+    }
     m_lodSlider.m_bDragging = false;
     m_windOverlay.m_abDragging.fill(false);
     m_nRightPressX = mouse.GetButton() == ZelMouseState::kRight ? mouse.GetX() : -1;

@@ -1,5 +1,7 @@
 #include "gui/treewindow/CTreeWindow.h"
 
+#include "framework/SCameraView.h"
+#include "framework/Zel3dCamera.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
 #include "gui/kit/CErrorDialog.h"
@@ -9,15 +11,20 @@
 #include "nodes/structural/CStartNode.h"
 #include "render/CNodeManipulator.h"
 #include "render/views/CProjection.h"
+#include "scene/forces/CForceObject.h"
 #include "scene/helpers/ZelLight.h"
 #include "scene/wind/CFan.h"
 
 #include <QAction>
+#include <QColor>
 #include <QCursor>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QVariant>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 
 namespace
@@ -528,22 +535,56 @@ void CTreeWindow::BuildViewportMenu(QMenu* pMenu)
     const SCameraView* pView = GetActiveView();
     CProjection* pProjection = m_display.GetActiveProjection();
     const int nKind = pProjection != nullptr ? pProjection->GetType() : 0;
-    constexpr const char* kapViews[] = {"Perspective", "XY Plane", "XZ Plane", "YZ Plane"};
-    for (int i = 0; i < 4; ++i)
+    const bool bSceneCamera = pView != nullptr && pView->m_pSceneCamera != nullptr;
+    constexpr const char* kapViews[] = {"Perspective", "XY Plane", "XZ Plane", "YZ Plane", "Demo camera"};
+    for (int i = 0; i < 5; ++i)
     {
-        QAction* pAction = AddCheckable(pMenu, tr(kapViews[i]), nKind == i);
+        const bool bChecked = i == CProjection::kCamera ? nKind == i && !bSceneCamera : nKind == i;
+        QAction* pAction = AddCheckable(pMenu, tr(kapViews[i]), bChecked);
         connect(pAction, &QAction::triggered, this, [this, i] { SetActiveProjection(i); });
     }
-    pMenu->addSeparator();
-    pMenu->addAction(nKind == 0 ? tr("Drop new perspective camera here") : tr("Drop new orthographic camera here"),
-                     this, &CTreeWindow::SlotDropCamera);
+    if (nKind == CProjection::kPerspective || (nKind >= CProjection::kXYPlane && nKind <= CProjection::kYZPlane))
+    {
+        pMenu->addSeparator();
+        pMenu->addAction(nKind == CProjection::kPerspective ? tr("Drop new perspective camera here")
+                                                            : tr("Drop new orthographic camera here"),
+                         this, &CTreeWindow::SlotDropCamera);
+    }
     const std::vector<ZelDisplayObject*>& apCameras = GetModel().GetSceneCameras();
     if (!apCameras.empty())
     {
         pMenu->addSeparator();
         for (ZelDisplayObject* pCamera : apCameras)
-            AddCheckable(pMenu, pCamera->GetName(), pView != nullptr && pView->m_pSceneCamera == pCamera);
+            connect(AddCheckable(pMenu, pCamera->GetName(), pView != nullptr && pView->m_pSceneCamera == pCamera),
+                    &QAction::triggered, this, [this, pCamera] {
+                        // The camera may have gone while the menu was open.
+                        const std::vector<ZelDisplayObject*>& apNow = GetModel().GetSceneCameras();
+                        if (std::find(apNow.begin(), apNow.end(), pCamera) != apNow.end())
+                            m_display.SetProjection(CProjection::kCamera, pCamera, QString());
+                    });
     }
+    pMenu->addSeparator();
+    const bool bLocked = pProjection != nullptr && pProjection->IsLocked();
+    QAction* pLock = AddCheckable(pMenu, tr("Lock camera"), bLocked);
+    pLock->setEnabled(pProjection != nullptr);
+    connect(pLock, &QAction::triggered, this, [this] {
+        if (CProjection* pActive = m_display.GetActiveProjection())
+            pActive->SetLocked(!pActive->IsLocked());
+        RequestRedraw();
+    });
+    QAction* pSave = pMenu->addAction(tr("Save camera"));
+    pSave->setEnabled(pProjection != nullptr && !bLocked);
+    connect(pSave, &QAction::triggered, this, [this] {
+        if (CProjection* pActive = m_display.GetActiveProjection())
+            pActive->SaveCamera();
+    });
+    QAction* pRestore = pMenu->addAction(tr("Restore camera"));
+    pRestore->setEnabled(pProjection != nullptr && !bLocked && pProjection->HasSavedCamera());
+    connect(pRestore, &QAction::triggered, this, [this] {
+        if (CProjection* pActive = m_display.GetActiveProjection())
+            pActive->RestoreSavedCamera();
+        RequestRedraw();
+    });
     pMenu->addSeparator();
     connect(AddCheckable(pMenu, tr("Disable background image"), m_apSettings[VS_BACKGROUND_IMAGE]->GetString().isEmpty()),
             &QAction::triggered, this,
@@ -561,6 +602,26 @@ void CTreeWindow::BuildContextMenu(QMenu* pMenu, bool bCaptionStrip)
     RefreshSelectionCounts(model);
     const CTreeModel::SSelectionStatistics& selection = model.GetSelectionStatistics();
 
+    // Templates come from the generation editor, for generators only.
+    static const QMetaMethod kAddGeometrySignal = QMetaMethod::fromSignal(&CTreeWindow::AddGeometryMenuRequested);
+    if (m_pManipulator->GetMode() == 0 && isSignalConnected(kAddGeometrySignal) &&
+        selection.m_uiGenerators == model.CountSelected())
+    {
+        QString strTitle = tr("Add geometry to selected");
+        if (selection.m_uiGenerators == 0)
+        {
+            if (CGenerator* pTree = model.GetTreeGenerator())
+            {
+                pTree->SetSelected(true);
+                model.OnSelectionChanged();
+                if (ZelSysApp* pApp = ZelSysApp::Get())
+                    pApp->SelectionChanged(false);
+            }
+            strTitle = tr("Add geometry");
+        }
+        emit AddGeometryMenuRequested(pMenu->addMenu(strTitle));
+        pMenu->addSeparator();
+    }
     FillAddForceMenu(pMenu->addMenu(tr("Add force")), false);
     QMenu* pCollision = pMenu->addMenu(tr("Add collision object"));
     SetCollisionObjectIcon(pCollision->addAction(tr("Sphere"), this, &CTreeWindow::SlotAddCollisionSphere), false);
@@ -579,6 +640,9 @@ void CTreeWindow::BuildContextMenu(QMenu* pMenu, bool bCaptionStrip)
                                            "Child\tUp",    "All children",        "Descendants"};
     for (int i = 0; i < 7; ++i)
         pSelect->addAction(tr(kapRelative[i]), this, &CTreeWindow::SlotSelectAction)->setData(i);
+    pSelect->addSeparator();
+    AddSelectKindMenu(pSelect->addMenu(tr("Forces")), SK_FORCES);
+    AddSelectKindMenu(pSelect->addMenu(tr("Collision Objects")), SK_COLLISION_OBJECTS);
     pMenu->addSeparator();
 
     const bool bObjects = selection.m_uiForces != 0 || selection.m_uiCollisionObjects != 0;
@@ -622,6 +686,18 @@ void CTreeWindow::BuildContextMenu(QMenu* pMenu, bool bCaptionStrip)
     QAction* pSelectedAll = pZoom->addAction(tr("Selected (all views)"), this, &CTreeWindow::SlotZoomSelected);
     pSelectedAll->setData(true);
     pSelectedAll->setEnabled(bSelected);
+    pZoom->addSeparator();
+    CProjection* pProjection = m_display.GetActiveProjection();
+    constexpr const char* kapCameraEntries[] = {"Copy camera", "Paste camera", "Reset camera\t>"};
+    const bool abCameraEnabled[] = {pProjection != nullptr && pProjection->IsPerspective(),
+                                    pProjection != nullptr && pProjection->HasCopiedView(),
+                                    pProjection != nullptr && pProjection->HasDocumentView()};
+    for (int i = 0; i < 3; ++i)
+    {
+        QAction* pAction = pZoom->addAction(tr(kapCameraEntries[i]));
+        pAction->setEnabled(abCameraEnabled[i]);
+        connect(pAction, &QAction::triggered, this, [this, i] { m_display.ProjectionAction(i); });
+    }
 
     QMenu* pVisibility = pMenu->addMenu(tr("Visibility"));
     QAction* pToggle = pVisibility->addAction(tr("Toggle selected\tH"), this, &CTreeWindow::SlotVisibilityAction);
@@ -642,7 +718,27 @@ void CTreeWindow::BuildContextMenu(QMenu* pMenu, bool bCaptionStrip)
     for (int i = 0; i < 4; ++i)
         connect(AddCheckable(pLayout, tr(kapLayouts[i]), nLayout == i), &QAction::triggered, this,
                 [this, i] { m_apSettings[VS_LAYOUT]->SetInt(i); });
+    pLayout->addSeparator();
+    connect(pLayout->addAction(tr("Center window splitter")), &QAction::triggered, this, [this] {
+        m_display.CenterSplitters();
+        RequestRedraw();
+    });
     BuildViewportMenu(pWindow->addMenu(tr("Viewport")));
+    QMenu* pNavigation = pWindow->addMenu(tr("Navigation"));
+    Zel3dCamera* pCamera = pProjection != nullptr ? pProjection->GetCamera() : nullptr;
+    ZelProperty* pNavigationType = pCamera != nullptr ? pCamera->FindProperty(QStringLiteral("Navigation type")) : nullptr;
+    constexpr const char* kapNavigation[] = {"Standard", "Trackball", "Traveler"};
+    for (int i = 0; i < 3; ++i)
+    {
+        QAction* pAction = AddCheckable(pNavigation, tr(kapNavigation[i]),
+                                        pNavigationType != nullptr && pNavigationType->GetInt() == i);
+        pAction->setEnabled(pNavigationType != nullptr);
+        connect(pAction, &QAction::triggered, this, [this, pCamera, pNavigationType, i] {
+            pNavigationType->SetInt(i);
+            pCamera->Update();
+            RequestRedraw();
+        });
+    }
     pWindow->addSeparator();
     connect(pWindow->addAction(tr("Properties...")), &QAction::triggered, this, [] {
         if (ZelSysApp* pApp = ZelSysApp::Get())
@@ -703,4 +799,51 @@ void CTreeWindow::ShowMessagesDialog()
     pMessages->move(cursor.x() - pMessages->width() / 2, cursor.y() - pMessages->height() / 2);
     pMessages->show();
     pMessages->raise();
+}
+
+// ---- Generator pick ----
+
+bool CTreeWindow::BuildGeneratorPickMenu(QMenu* pMenu, CGenerator* pGenerator)
+{
+    const std::vector<CForceObject*>& apForces = GetModel().GetForces();
+    std::vector<int> anUsers;
+    for (int i = 0; i < int(apForces.size()); ++i)
+        if (apForces[std::size_t(i)]->FindSourceGenerator(pGenerator))
+            anUsers.push_back(i);
+    if (anUsers.empty())
+        return false;
+    const std::array<float, 4> afColor = pGenerator->GetBackgroundIconColor();
+    const QColor tint(int(afColor[0] * 255.0f + 0.5f), int(afColor[1] * 255.0f + 0.5f), int(afColor[2] * 255.0f + 0.5f));
+    pMenu->addAction(CSVGIconEngine::Icon(QStringLiteral("generator"), tint), tr("Generator '%1'").arg(pGenerator->GetName()))
+        ->setData(-1);
+    pMenu->addSeparator();
+    for (int nIndex : anUsers)
+    {
+        CForceObject* pForce = apForces[std::size_t(nIndex)];
+        QAction* pAction = pMenu->addAction(tr("Force '%1'").arg(pForce->GetName()));
+        pAction->setData(nIndex);
+        SetForceIcon(pAction, pForce->GetForceType(), 0);
+        connect(pAction, &QAction::triggered, this, [this, pForce] {
+            // The force may have gone while the menu was open.
+            const std::vector<CForceObject*>& apNow = GetModel().GetForces();
+            if (std::find(apNow.begin(), apNow.end(), pForce) == apNow.end())
+                return;
+            DeselectEverything();
+            pForce->SetSelected(true);
+            if (ZelSysApp* pApp = ZelSysApp::Get())
+                pApp->SelectionChanged(false);
+            RequestRedraw();
+        });
+    }
+    return true;
+}
+
+void CTreeWindow::IdleUpdate()
+{
+    auto* pGenerator = dynamic_cast<CGenerator*>(m_display.TakePickedForEdit());
+    if (pGenerator == nullptr)
+        return;
+    QMenu menu;
+    if (BuildGeneratorPickMenu(&menu, pGenerator))
+        menu.exec(QCursor::pos());
 }

@@ -13,14 +13,17 @@
 #include "nodes/CNode.h"
 #include "nodes/NodeTypes.h"
 #include "render/CNodeManipulator.h"
+#include "render/CTransformManipulator.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QTimer>
 
 #include <omp.h>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -443,6 +446,9 @@ void CTreeWindow::DrawOverlays()
         text.SetSize(b);
     }
 
+    DrawGizmoReadouts();
+    text.SetSize(b);
+
     if (m_apSettings[VS_SAFE_FRAME_SHOW]->GetBool())
     {
         const COverlayPainter::SRect frame = ComputeSafeFrame(w, h, m_apSettings[VS_SAFE_FRAME_WIDTH]->GetInt(),
@@ -454,4 +460,32 @@ void CTreeWindow::DrawOverlays()
     text.SetSize(b);
     DrawMessageBanner(fPanelTop + 16.0f, r);
     m_painter.End();
+}
+
+void CTreeWindow::DrawGizmoReadouts()
+{
+    const SCameraView* pView = GetActiveView();
+    if (pView == nullptr)
+        return;
+    std::vector<SOverlayLabel> aLabels;
+    m_pGizmo->CollectReadouts(*pView, aLabels);
+    ZelTextureText& text = m_painter.GetText();
+    constexpr float kafBox[4] = {1.0f, 1.0f, 1.0f, 0.5f};
+    constexpr float kafOutline[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    for (const SOverlayLabel& label : aLabels)
+    {
+        const QByteArray bytes = label.m_strText.toLatin1();
+        text.SetAlignment(label.m_nStyle);
+        text.SetSize(label.m_fSize);
+        SBox box;
+        text.GetBounds(box, bytes.constData());
+        const float fLeft = label.m_fX + box.m_vecMin.x - 3.0f;
+        const float fBottom = label.m_fY + box.m_vecMin.y - 3.0f;
+        const float fRight = label.m_fX + box.m_vecMax.x + 3.0f;
+        const float fTop = label.m_fY + box.m_vecMax.y + 3.0f;
+        COverlayPainter::FillRect({fLeft, fBottom, fRight, fTop}, kafBox);
+        COverlayPainter::DrawLineStrip({fLeft, fBottom, fRight, fBottom, fRight, fTop, fLeft, fTop, fLeft, fBottom},
+                                       kafOutline, 1.0f);
+        m_painter.DrawText(label.m_fX, label.m_fY, label.m_nStyle, label.m_afColor.data(), bytes.constData(), false);
+    }
 }

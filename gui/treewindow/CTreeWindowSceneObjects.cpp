@@ -111,6 +111,13 @@ bool IsModelGeometryForce(ZelDisplayObject* pObject)
     ZelProperty* pInclude = pForce->FindProperty(QStringLiteral("Mesh:Include in model"));
     return (pSource != nullptr && pSource->GetInt() == 1) || (pInclude != nullptr && pInclude->GetBool());
 }
+// A listed force shows its type's icon in its own colour.
+void SetSceneForceIcon(QAction* pAction, ZelDisplayObject* pObject)
+{
+    auto* pForce = static_cast<CForceObject*>(pObject);
+    ZelProperty* pColor = pForce->FindProperty(QStringLiteral("Force:Color"));
+    CTreeWindow::SetForceIcon(pAction, pForce->GetForceType(), pColor != nullptr ? pColor->GetValue().GetWord() : 0u);
+}
 } // namespace
 
 // ---- Icons ----
@@ -200,12 +207,30 @@ void CTreeWindow::AddForcesMenu(QMenu* pMenu)
 {
     FillAddForceMenu(pMenu->addMenu(tr("Add force")), true);
     AddSceneObjectList(this, pMenu, SceneObjectsOfKind(GetModel(), SK_FORCES), tr("Toggle visibility\t6"), SK_FORCES,
-                       [](QAction* pAction, ZelDisplayObject* pObject) {
-                           auto* pForce = static_cast<CForceObject*>(pObject);
-                           ZelProperty* pColor = pForce->FindProperty(QStringLiteral("Force:Color"));
-                           SetForceIcon(pAction, pForce->GetForceType(),
-                                        pColor != nullptr ? pColor->GetValue().GetWord() : 0u);
-                       });
+                       SetSceneForceIcon);
+}
+
+void CTreeWindow::AddSelectKindMenu(QMenu* pMenu, int nKind)
+{
+    const std::vector<ZelDisplayObject*> apObjects = SceneObjectsOfKind(GetModel(), nKind);
+    if (apObjects.empty())
+        return;
+    QAction* pAll = pMenu->addAction(tr("All"), this, &CTreeWindow::SlotSelectSceneObject);
+    pAll->setData(SceneObjectData(nullptr));
+    pAll->setProperty("SceneKind", nKind);
+    pMenu->addSeparator();
+    for (ZelDisplayObject* pObject : apObjects)
+    {
+        QAction* pAction = pMenu->addAction(pObject->GetName(), this, &CTreeWindow::SlotSelectSceneObject);
+        pAction->setCheckable(true);
+        pAction->setChecked(pObject->IsSelected());
+        pAction->setData(SceneObjectData(pObject));
+        pAction->setProperty("SceneKind", nKind);
+        if (nKind == SK_FORCES)
+            SetSceneForceIcon(pAction, pObject);
+        else
+            SetCollisionObjectIcon(pAction, IsSceneCapsule(pObject));
+    }
 }
 
 void CTreeWindow::AddMeshHelpersMenu(QMenu* pMenu, bool bHideList)

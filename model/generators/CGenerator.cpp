@@ -1,5 +1,6 @@
 #include "model/generators/CGenerator.h"
 
+#include "assets/CAssets.h"
 #include "framework/CSplineProperty.h"
 #include "framework/CUvPatchProperty.h"
 #include "framework/ZelSysApp.h"
@@ -9,7 +10,34 @@
 #include "nodes/CNode.h"
 #include "scene/forces/CForceObject.h"
 
+#include <QStringList>
+
 #include <algorithm>
+#include <vector>
+
+namespace
+{
+
+// The areas a patch of a generator can name: those of its material, when that is one material.
+bool GeneratorUvAreaNames(ZelPropertyContainer* pOwner, int nMaterialId, QStringList& astrNames)
+{
+    auto* pGenerator = dynamic_cast<CGenerator*>(pOwner);
+    CTreeModel* pModel = pGenerator != nullptr ? pGenerator->GetModel() : nullptr;
+    const CAssets* pAssets = pModel != nullptr ? pModel->GetAssets() : nullptr;
+    if (pAssets == nullptr)
+        return false;
+    std::vector<CAssets::SGroupMemberEntry> aMembers;
+    pAssets->GetMaterialGroupMembers(nMaterialId, aMembers);
+    if (aMembers.size() != 1)
+        return true;
+    std::vector<CAssets::SUvArea> aAreas;
+    pAssets->GetMaterialUvAreas(aMembers.front().ID, aAreas);
+    for (const CAssets::SUvArea& area : aAreas)
+        astrNames.append(QString::fromStdString(area.Name));
+    return true;
+}
+
+} // namespace
 
 CGenerator::CGenerator(CTreeModel* pModel, CNode* pTemplateNode)
     : CArborvaneBaseObject(pModel), m_pModel(pModel), m_pTemplateNode(pTemplateNode)
@@ -339,6 +367,8 @@ CSplineProperty* CGenerator::GetForceProperty(int nIndex) const
 
 CUvPatchProperty* CGenerator::CreateUvPatchProperty(const QString& strKey)
 {
+    // Patches name their area in the sheet; generators are where the areas are known.
+    CUvPatchProperty::SetUvAreaNameSource(&GeneratorUvAreaNames);
     auto* pProperty = new CUvPatchProperty(strKey, this);
     if (!AddProperty(pProperty))
     {

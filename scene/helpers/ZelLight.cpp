@@ -414,7 +414,7 @@ void ZelLight::PasteSettings()
     m_bApplying = true;
     std::vector<ZelProperty*> apProperties;
     GetProperties(apProperties, false);
-    for (const SPropertyValue& value : clipboard.m_aValues)
+    for (const SCopiedProperty& value : clipboard.m_aValues)
     {
         // Buttons are commands, not settings: pasting them would run them.
         ZelProperty* pTarget = FindProperty(value.m_strName);

@@ -89,7 +89,7 @@ bool CFan::Paste()
         pApp->AddUndo(this, QStringLiteral("wind object paste"), false);
     std::vector<ZelProperty*> apProperties;
     GetProperties(apProperties, false);
-    for (const SPropertyValue& value : clipboard.m_aValues)
+    for (const SCopiedProperty& value : clipboard.m_aValues)
     {
         // Buttons are commands, not settings.
         ZelProperty* pTarget = FindProperty(value.m_strName);

@@ -125,7 +125,7 @@ TEST(CUvPatchProperty, EditorNameWithoutAreaSourceNamesNoArea)
     EXPECT_EQ(pPatch->GetEditorName(), "Mesh:[Anywhere] ...");
 }
 
-TEST(CUvPatchProperty, ToggleValueFlipsAndRefreshesTheContainer)
+TEST(CUvPatchProperty, MarkChangedFlipsAndRefreshesTheContainer)
 {
     CCaptureConsoleApp app;
     CUvPatchContainer container;
@@ -133,12 +133,12 @@ TEST(CUvPatchProperty, ToggleValueFlipsAndRefreshesTheContainer)
     container.Refresh();
     container.m_nUpdates = 0;
 
-    pPatch->ToggleValue();
+    pPatch->MarkChanged();
     EXPECT_EQ(pPatch->GetValue().GetFloat(), 1.0f);
     EXPECT_EQ(container.m_nUpdates, 1);
     EXPECT_FALSE(container.IsDirty());
 
-    pPatch->ToggleValue();
+    pPatch->MarkChanged();
     EXPECT_EQ(pPatch->GetValue().GetFloat(), 0.0f);
     EXPECT_EQ(container.m_nUpdates, 2);
 }

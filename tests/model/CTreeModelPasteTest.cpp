@@ -1,6 +1,6 @@
 #include "model/CTreeModel.h"
 
-#include "framework/SPropertyValue.h"
+#include "framework/SCopiedProperty.h"
 #include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelPropertyContainer.h"
@@ -34,9 +34,9 @@ public:
     QString GetTypeKey() const override { return QStringLiteral("Owner"); }
 };
 
-SPropertyValue IntegerRecord(const QString& strName, qint32 nValue)
+SCopiedProperty IntegerRecord(const QString& strName, qint32 nValue)
 {
-    SPropertyValue record;
+    SCopiedProperty record;
     record.m_strName = strName;
     record.m_nType = PT_INTEGER;
     record.m_rawValue.SetInt(nValue);
@@ -54,7 +54,7 @@ TEST(CTreeModelPaste, NothingSelectedPastesOntoTreeGenerator)
     ZelProperty* pCount = pTree->CreateProperty(QStringLiteral("Test:Count"), PT_INTEGER, 1);
     ASSERT_NE(pCount, nullptr);
 
-    const std::vector<SPropertyValue> aRecords = {IntegerRecord(pCount->GetEditorName(), 7)};
+    const std::vector<SCopiedProperty> aRecords = {IntegerRecord(pCount->GetEditorName(), 7)};
     EXPECT_TRUE(model.PasteProperties(aRecords, QString(), nullptr, false));
     EXPECT_EQ(pCount->GetInt(), 7);
     ASSERT_EQ(app.m_astrUndo.size(), 1u);
@@ -69,7 +69,7 @@ TEST(CTreeModelPaste, DryRunAnswersTheSameAndChangesNothing)
     CGenerator* pTree = model.GetTreeGenerator();
     ZelProperty* pCount = pTree->CreateProperty(QStringLiteral("Test:Count"), PT_INTEGER, 1);
     ASSERT_NE(pCount, nullptr);
-    const std::vector<SPropertyValue> aRecords = {IntegerRecord(pCount->GetEditorName(), 7)};
+    const std::vector<SCopiedProperty> aRecords = {IntegerRecord(pCount->GetEditorName(), 7)};
 
     app.ClearCounts();
     EXPECT_TRUE(model.PasteProperties(aRecords, QString(), nullptr, true));
@@ -77,7 +77,7 @@ TEST(CTreeModelPaste, DryRunAnswersTheSameAndChangesNothing)
     EXPECT_TRUE(app.m_astrUndo.empty());
     EXPECT_EQ(app.m_nRedraws, 0);
 
-    const std::vector<SPropertyValue> aNone = {IntegerRecord(QStringLiteral("No such property"), 7)};
+    const std::vector<SCopiedProperty> aNone = {IntegerRecord(QStringLiteral("No such property"), 7)};
     EXPECT_FALSE(model.PasteProperties(aNone, QString(), nullptr, true));
     EXPECT_FALSE(model.PasteProperties(aNone, QString(), nullptr, false));
     EXPECT_FALSE(model.PasteProperties({}, QString(), nullptr, false));
@@ -93,13 +93,13 @@ TEST(CTreeModelPaste, PatternMustOccurInBothNames)
     const QString strEditorName = pCount->GetEditorName();
 
     // Only in the record's name: nothing.
-    const std::vector<SPropertyValue> aOnlyRecord = {IntegerRecord(strEditorName + QStringLiteral("@"), 3)};
+    const std::vector<SCopiedProperty> aOnlyRecord = {IntegerRecord(strEditorName + QStringLiteral("@"), 3)};
     EXPECT_FALSE(model.PasteProperties(aOnlyRecord, QStringLiteral("@"), nullptr, false));
     EXPECT_EQ(pCount->GetInt(), 0);
 
     // In both, equal once the pattern is taken out.
     const QString strPattern = strEditorName.left(1);
-    const std::vector<SPropertyValue> aBoth = {IntegerRecord(strEditorName, 4)};
+    const std::vector<SCopiedProperty> aBoth = {IntegerRecord(strEditorName, 4)};
     EXPECT_TRUE(model.PasteProperties(aBoth, strPattern, nullptr, false));
     EXPECT_EQ(pCount->GetInt(), 4);
 }
@@ -119,7 +119,7 @@ TEST(CTreeModelPaste, MultiPropertyKeepsItsRows)
     ASSERT_NE(pCell, nullptr);
     pCell->SetInt(42);
 
-    SPropertyValue record;
+    SCopiedProperty record;
     record.m_strName = pTable->GetEditorName();
     record.m_bMultiProperty = true;
     record.m_nRowCount = 3;
@@ -145,24 +145,24 @@ TEST(CTreeModelPaste, StringMatchedByKindTakesTheText)
 
     struct SCase
     {
-        SPropertyValue m_record;
+        SCopiedProperty m_record;
         QString m_strExpected;
     };
-    SPropertyValue boolean;
+    SCopiedProperty boolean;
     boolean.m_strName = QStringLiteral("Other");
     boolean.m_nType = PT_BOOLEAN;
     boolean.m_rawValue.SetBool(true);
-    SPropertyValue real;
+    SCopiedProperty real;
     real.m_strName = QStringLiteral("Other");
     real.m_nType = PT_REAL;
     real.m_rawValue.SetFloat(2.5f);
-    SPropertyValue text;
+    SCopiedProperty text;
     text.m_strName = QStringLiteral("Other");
     text.m_nType = PT_STRING;
     text.m_strText = QStringLiteral("birch");
     // The word of a captured string means nothing; only its text is pasted.
     text.m_rawValue.SetInt(0x41424344);
-    SPropertyValue file;
+    SCopiedProperty file;
     file.m_strName = QStringLiteral("Other");
     file.m_nType = PT_FILENAME;
     file.m_strText = QStringLiteral("maps/bark.png");
@@ -215,7 +215,7 @@ TEST(CTreeModelPaste, CapturedTextReachesTextProperties)
         ZelProperty* pSource = source.CreateProperty(QString::fromUtf8(sCase.m_pName), sCase.m_nType, 1);
         ASSERT_NE(pSource, nullptr);
         pSource->SetString(QString::fromUtf8(sCase.m_pText));
-        std::vector<SPropertyValue> aRecords;
+        std::vector<SCopiedProperty> aRecords;
         CapturePropertyValue(pSource, aRecords);
         ASSERT_EQ(aRecords.size(), 1u);
 

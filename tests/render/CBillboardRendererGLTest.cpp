@@ -102,7 +102,8 @@ TEST(CBillboardRenderer, RendersASamplesBillboardsAndAddsTheirLevel)
         ASSERT_NE(pColor, nullptr);
         EXPECT_EQ(FreeImage_GetWidth(pOpacity), 250u);
         // A picture for a developer to look at, beside the test program.
-        const std::string strPng = QDir::current().filePath("billboard_atlas.png").toStdString();
+        const std::string strPng =
+            (QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath() + QStringLiteral("/billboard_atlas.png")).toStdString();
         EXPECT_TRUE(FreeImage_Save(FIF_PNG, pColor, strPng.c_str(), 0));
         std::printf("Billboard colour atlas: %s\n", strPng.c_str());
         for (const SBillboardView& view : aViews)

@@ -11,16 +11,22 @@
 #include "tests/support/GLTestApplication.h"
 #include "tests/support/GeneratorSetup.h"
 #include "tests/support/SampleTree.h"
+#include "tests/support/SurfaceMeshTree.h"
+
+#include "framework/ZelMultiProperty.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace
@@ -230,3 +236,156 @@ TEST_F(CModelRendererNodeOverlays, RootRangeHighlightShadesTheDiscOnlyWhenAsked)
 }
 
 } // namespace
+
+namespace
+{
+constexpr int knPlacedViewSize = 256;
+// The screen rectangle (x0, y0, x1, y1) of a generator's placed nodes, a few pixels wider.
+std::vector<int> PlacedNodesScreenRect(const CGenerator& generator, const SCameraView& view)
+{
+    float afRect[4] = {1e9f, 1e9f, -1e9f, -1e9f};
+    for (CNode* pNode : generator.GetNodes())
+    {
+        SBox box;
+        pNode->GetBoundingBox(box);
+        if (!pNode->HasValidPosition() || !box.IsValid())
+            continue;
+        for (int nCorner = 0; nCorner < 8; ++nCorner)
+        {
+            const SVector3 vecCorner((nCorner & 1) ? box.m_vecMax.x : box.m_vecMin.x,
+                                     (nCorner & 2) ? box.m_vecMax.y : box.m_vecMin.y,
+                                     (nCorner & 4) ? box.m_vecMax.z : box.m_vecMin.z);
+            float x = 0.0f;
+            float y = 0.0f;
+            float fDepth = 0.0f;
+            if (!view.Project(vecCorner, x, y, fDepth))
+                continue;
+            afRect[0] = std::min(afRect[0], x);
+            afRect[1] = std::min(afRect[1], y);
+            afRect[2] = std::max(afRect[2], x);
+            afRect[3] = std::max(afRect[3], y);
+        }
+    }
+    return {int(afRect[0]) - 3, int(afRect[1]) - 3, int(afRect[2]) + 3, int(afRect[3]) + 3};
+}
+} // namespace
+
+// A trunk with decals and mesh details on it, a proxy, and two zones on the ground: one as its disc,
+// one laying out a mesh. Each generator, hidden then shown, changes the picture where its nodes stand.
+TEST(CModelRendererPlacedNodes, ZonesProxiesDecalsAndDetailsDrawWhereTheyStand)
+{
+    using namespace SurfaceMeshTree;
+    ASSERT_TRUE(EnsureGuiApplication());
+    ASSERT_TRUE(COffscreenGLContext::Get().MakeCurrent()) << "no OpenGL context";
+    STree tree(QStringLiteral("Decal"), 2);
+    ASSERT_NE(tree.pSurface, nullptr);
+    tree.app.SetOpenGLAllowed(true);
+    CTreeModel& model = tree.Model();
+    CModelRenderer renderer(model);
+    ASSERT_TRUE(renderer.LoadShaders());
+    CGenerator* pRoot = model.GetTreeGenerator();
+    SetValue(tree.pSurface, u"Mesh:Scale:Absolute", 2.0f);
+
+    CGenerator* pDetails =
+        AddTestGenerator(model, SGeneratorSetup(QStringLiteral("MeshDetail"), tree.pTrunk, 3, 40).Named("Details"));
+    CGenerator* pProxies =
+        AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Proxy"), tree.pTrunk, 3, 50).Named("Proxies"));
+    CGenerator* pDiscZone = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Zone"), pRoot, 3, 60).Named("Disc"));
+    CGenerator* pMeshZone = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Zone"), pRoot, 3, 70).Named("Bed"));
+    for (CGenerator* pGenerator : {pDetails, pProxies, pDiscZone, pMeshZone})
+    {
+        ASSERT_NE(pGenerator, nullptr);
+        const bool bOnTrunk = pGenerator == pDetails || pGenerator == pProxies;
+        pGenerator->SetLevel((bOnTrunk ? tree.pTrunk : pRoot)->GetLevel() + 1);
+        FixAllSeeds(pGenerator, 80);
+        SetTestGeneratorNumber(pGenerator, u"Generation:Absolute:Number", 1.0f);
+    }
+    SetRow(pDetails, knDomeMaterial, knCutout);
+    SetValue(pDetails, u"Mesh:Scale:Absolute", 2.0f);
+    SetTestGeneratorNumber(pDiscZone, u"Placement:Radius", 2.0f);
+    SetTestGeneratorNumber(pMeshZone, u"Placement:Min distance", 4.0f);
+    SetTestGeneratorNumber(pMeshZone, u"Placement:Max distance", 4.0f);
+    SetTestGeneratorNumber(pMeshZone, u"Meshes:Enable", 1.0f);
+    SetTestGeneratorNumber(pMeshZone, u"Meshes:Size", 2.0f);
+    auto* pRows = static_cast<ZelMultiProperty*>(pMeshZone->FindProperty(u"Meshes:Meshes"));
+    ASSERT_NE(pRows, nullptr);
+    if (pRows->GetRowCount() == 0)
+        pRows->AddRow();
+    pRows->GetChild(0, 0)->SetInt(knPatchMesh);
+    pRows->GetChild(0, 1)->SetInt(knPatchMaterial);
+    ASSERT_TRUE(tree.Compute());
+
+    const std::pair<const char*, CGenerator*> aCases[] = {
+        {"decal", tree.pSurface}, {"mesh detail", pDetails}, {"proxy", pProxies},
+        {"zone disc", pDiscZone}, {"zone mesh", pMeshZone}};
+    // Framed on the placed nodes, not the whole trunk.
+    SBox box;
+    box.Reset();
+    for (const auto& [szName, pGenerator] : aCases)
+    {
+        for (CNode* pNode : pGenerator->GetNodes())
+        {
+            SBox nodeBox;
+            pNode->GetBoundingBox(nodeBox);
+            if (pNode->HasValidPosition() && nodeBox.IsValid())
+            {
+                box.AddPoint(nodeBox.m_vecMin);
+                box.AddPoint(nodeBox.m_vecMax);
+            }
+        }
+    }
+    ASSERT_TRUE(box.IsValid());
+    const SCameraView view = COffscreenModelView::FrameFront(box, knPlacedViewSize, knPlacedViewSize);
+    const float afBackground[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    const auto render = [&]() {
+        std::vector<std::uint8_t> aRgba;
+        EXPECT_TRUE(model.ComputeHeadless(0));
+        EXPECT_TRUE(COffscreenModelView::Render(model, view, afBackground, aRgba));
+        return aRgba;
+    };
+    const std::vector<std::uint8_t> aAll = render();
+    // Into the build folder, above the program's own.
+    const QString strPicture =
+        QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath() + QStringLiteral("/../arborvane_placed_nodes.png");
+    EXPECT_TRUE(QImage(aAll.data(), knPlacedViewSize, knPlacedViewSize, knPlacedViewSize * 4, QImage::Format_RGBA8888)
+                    .mirrored()
+                    .save(strPicture));
+    std::printf("Picture of the placed nodes: %s\n", qPrintable(strPicture));
+
+    for (const auto& [szName, pGenerator] : aCases)
+    {
+        SCOPED_TRACE(szName);
+        ASSERT_FALSE(pGenerator->GetNodes().empty());
+        pGenerator->SetHidden(true);
+        const std::vector<std::uint8_t> aHidden = render();
+        pGenerator->SetHidden(false);
+        const std::vector<int> anRect = PlacedNodesScreenRect(*pGenerator, view);
+        int nInside = 0;
+        int nOutside = 0;
+        // The disc darkens what lies behind it; its outline lightens it.
+        int nDarker = 0;
+        int nLighter = 0;
+        for (int y = 0; y < knPlacedViewSize; ++y)
+        {
+            for (int x = 0; x < knPlacedViewSize; ++x)
+            {
+                const std::size_t i = (std::size_t(y) * knPlacedViewSize + std::size_t(x)) * 4;
+                if (aHidden[i] == aAll[i] && aHidden[i + 1] == aAll[i + 1] && aHidden[i + 2] == aAll[i + 2])
+                    continue;
+                const bool bInside = x >= anRect[0] && x <= anRect[2] && y >= anRect[1] && y <= anRect[3];
+                ++(bInside ? nInside : nOutside);
+                const int nShown = aAll[i] + aAll[i + 1] + aAll[i + 2];
+                const int nBehind = aHidden[i] + aHidden[i + 1] + aHidden[i + 2];
+                nDarker += nShown < nBehind ? 1 : 0;
+                nLighter += nShown > nBehind + 30 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(nInside, 20);
+        EXPECT_LE(nOutside, nInside / 20);
+        if (pGenerator == pDiscZone)
+        {
+            EXPECT_GT(nDarker, 20);
+            EXPECT_GT(nLighter, 10);
+        }
+    }
+}

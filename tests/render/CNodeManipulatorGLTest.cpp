@@ -4,6 +4,7 @@
 #include "tests/support/GLTestApplication.h"
 #include "tests/support/ManipulatorDragTree.h"
 
+#include <QFileInfo>
 #include <QImage>
 
 #include <GL/glew.h>
@@ -178,6 +179,6 @@ TEST(CNodeManipulatorGL, HandlesAndBrushAreDrawnWhereTheHoverFindsThem)
 
     QImage(aRgba.data(), knManipGLWidth, knManipGLHeight, QImage::Format_RGBA8888)
         .mirrored()
-        .save(QStringLiteral("node_manipulator_overlay.png"));
+        .save(QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath() + QStringLiteral("/node_manipulator_overlay.png"));
     COffscreenGLContext::Get().ReleaseFramebuffer();
 }

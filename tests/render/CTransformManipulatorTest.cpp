@@ -4,10 +4,12 @@
 #include "framework/SCameraView.h"
 #include "framework/ZelDisplayObject.h"
 #include "framework/ZelMouseState.h"
+#include "scene/helpers/ZelLight.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -30,6 +32,15 @@ SCameraView GizmoTopView()
     view.m_anViewport[3] = 600;
     view.m_fNear = 1.0f;
     view.m_fFar = 100.0f;
+    view.UpdateFromMatrices();
+    return view;
+}
+
+// Looking along +y at the origin with z up: the world's XZ plane faces the viewer, x to the right.
+SCameraView GizmoFrontView()
+{
+    SCameraView view = GizmoTopView();
+    view.m_matView.LookAt(SVector3(0.0f, -50.0f, 0.0f), SVector3(0.0f, 0.0f, 0.0f), SVector3(0.0f, 0.0f, 1.0f));
     view.UpdateFromMatrices();
     return view;
 }
@@ -150,4 +161,181 @@ TEST(CTransformManipulator, OrientingTwiceGivesTheSameRotation)
     SMatrix4x4 matWorld;
     object.GetMatrix(matWorld);
     EXPECT_NEAR(matWorld.GetAxis(2).Normalized().Dot(vecToViewer), 1.0f, 1e-4f);
+}
+
+TEST(CTransformManipulator, ReadoutsNameTheHandleThenShowTheDragValues)
+{
+    SGizmoTestObject object;
+    const SCameraView view = GizmoTopView();
+    CTransformManipulator gizmo;
+    gizmo.UpdatePlacement(view, {&object});
+    const float fShaftX = 400.0f + 0.6f * gizmo.GetWorldSize() * 40.0f;
+    std::vector<SOverlayLabel> aLabels;
+    gizmo.HoverTest(view, int(fShaftX), 300);
+    gizmo.CollectReadouts(view, aLabels);
+    ASSERT_EQ(aLabels.size(), 1u);
+    EXPECT_EQ(aLabels[0].m_strText, QStringLiteral("global: translate [x]"));
+    EXPECT_FLOAT_EQ(aLabels[0].m_fY, 350.0f);
+
+    ASSERT_TRUE(gizmo.MousePress(view, GizmoMouseAt(fShaftX, 300.0f), int(fShaftX), 300));
+    gizmo.UpdateHover(view, GizmoMouseAt(fShaftX + 40.0f, 300.0f), 40.0f, 0.0f, false, 0.0f);
+    aLabels.clear();
+    gizmo.CollectReadouts(view, aLabels);
+    ASSERT_EQ(aLabels.size(), 2u);
+    EXPECT_EQ(aLabels[0].m_strText, QStringLiteral("r[1.00, 0.00, 0.00]"));
+    EXPECT_FLOAT_EQ(aLabels[0].m_fY, 325.0f);
+    EXPECT_EQ(aLabels[1].m_strText, QStringLiteral("a[1.00, 0.00, 0.00]"));
+    EXPECT_FLOAT_EQ(aLabels[1].m_fY, 275.0f);
+
+    // Scale edits the object's own values, and the hover text says so; the text can be switched off.
+    gizmo.ResetDrag();
+    gizmo.SetHandleMask(CTransformManipulator::knScaleHandles);
+    gizmo.UpdatePlacement(view, {&object});
+    gizmo.HoverTest(view, int(fShaftX) + 40, 300);
+    aLabels.clear();
+    gizmo.CollectReadouts(view, aLabels);
+    ASSERT_EQ(aLabels.size(), 1u);
+    EXPECT_EQ(aLabels[0].m_strText, QStringLiteral("global (using local for scale): scale [x]"));
+    gizmo.SetShowText(false);
+    aLabels.clear();
+    gizmo.CollectReadouts(view, aLabels);
+    EXPECT_TRUE(aLabels.empty());
+}
+
+TEST(CTransformManipulator, RingTurnsAboutTheObjectsOwnAxisInLocalAndTheParentsInParentSpace)
+{
+    // The object lies on its side: its own z runs along the world's -y.
+    struct SCase
+    {
+        int m_nCoordinates;
+        bool m_bFront;
+    };
+    for (const SCase& sCase : {SCase{2, true}, SCase{1, false}})
+    {
+        SCOPED_TRACE(sCase.m_nCoordinates);
+        SGizmoTestObject object;
+        object.SetRotation(SVector3(1.0f, 0.0f, 0.0f), 90.0f);
+        // As the display system's pass stores it.
+        SMatrix4x4 matPlaced;
+        object.ComputeWorldMatrix(matPlaced);
+        object.SetWorldMatrix(matPlaced);
+        // The z ring faces the viewer in either case: the object's own in the front view, the world's from the top.
+        const SCameraView view = sCase.m_bFront ? GizmoFrontView() : GizmoTopView();
+        CTransformManipulator gizmo;
+        gizmo.SetHandleMask(CTransformManipulator::knRotateHandles);
+        gizmo.SetCoordinateSystem(sCase.m_nCoordinates);
+        gizmo.SetSnapSteps(15.0f, 0.0f);
+        gizmo.UpdatePlacement(view, {&object});
+        const float fRadius = gizmo.GetWorldSize() * 40.0f;
+        const float fX = 400.0f + fRadius * 0.70710678f;
+        const float fY = 300.0f + fRadius * 0.70710678f;
+        ASSERT_TRUE(gizmo.MousePress(view, GizmoMouseAt(fX, fY), int(fX + 0.5f), int(fY + 0.5f)));
+        ASSERT_EQ(gizmo.GetActiveHandle(), 9);
+        gizmo.UpdateHover(view, GizmoMouseAt(fX - 16.26f, fY + 16.26f), -16.26f, 16.26f, false, 0.0f);
+        SMatrix4x4 matWorld;
+        object.GetMatrix(matWorld);
+        const SVector3 vecOwnZ = matWorld.GetAxis(2).Normalized();
+        if (sCase.m_nCoordinates == 2)
+        {
+            // About its own z: that axis stays, its x turns by 30 degrees.
+            EXPECT_NEAR(vecOwnZ.y, -1.0f, 1e-4f);
+            EXPECT_NEAR(std::abs(matWorld.GetAxis(0).Normalized().x), std::cos(30.0f * 3.14159265f / 180.0f), 1e-4f);
+        }
+        else
+        {
+            // About the parent's (the world's) z: the object's own z swings within the ground plane.
+            EXPECT_NEAR(vecOwnZ.z, 0.0f, 1e-4f);
+            EXPECT_NEAR(std::abs(vecOwnZ.x), 0.5f, 1e-4f);
+        }
+        // The turn's size and its axis in the frame it turns in.
+        const std::string& strRelative = gizmo.GetRelativeReadout();
+        EXPECT_NE(strRelative.find("30 deg (0.00, 0.00, 1.00)]"), std::string::npos) << strRelative;
+        EXPECT_EQ(gizmo.GetAbsoluteReadout().rfind("a[", 0), 0u);
+    }
+}
+
+TEST(CTransformManipulator, TheLightAloneGetsAHalfSizeGizmoInTheViewsCorner)
+{
+    ZelLight light(nullptr);
+    light.SetTranslation(SVector3(-5.0f, -5.0f, 0.0f));
+    const SCameraView view = GizmoTopView();
+    CTransformManipulator gizmo;
+    gizmo.SetHandleMask(CTransformManipulator::knRotateHandles);
+    gizmo.UpdatePlacement(view, {&light});
+    ASSERT_TRUE(gizmo.HasTargets());
+    EXPECT_TRUE(gizmo.IsCornerOverlay());
+    float fX = 0.0f;
+    float fY = 0.0f;
+    float fDepth = 0.0f;
+    ASSERT_TRUE(view.Project(gizmo.GetCentre(), fX, fY, fDepth));
+    EXPECT_NEAR(fX, 768.0f, 0.5f);
+    EXPECT_NEAR(fY, 568.0f, 0.5f);
+    // 100 pixels, 0.7 for the rings, half for the corner: 35 pixels at 40 pixels a unit.
+    EXPECT_NEAR(gizmo.GetWorldSize(), 35.0f / 40.0f, 0.01f);
+}
+
+TEST(CTransformManipulator, HoldingTMovesTheHeldObjectsToTheClickedPointOfAnother)
+{
+    SGizmoTestObject held;
+    SGizmoTestObject other;
+    held.SetSelected(true);
+    CTransformManipulator gizmo;
+    gizmo.UpdatePlacement(GizmoTopView(), {&held});
+    const float afRay[6] = {0.0f, 0.0f, 50.0f, 0.0f, 0.0f, -50.0f};
+    ITransformManipulator& base = gizmo;
+    // A click on the held object itself moves nothing.
+    base.BeginDrag(SVector3(1.0f, 2.0f, 3.0f), nullptr, &held, afRay);
+    EXPECT_NEAR(held.GetTranslation().x, 0.0f, 1e-6f);
+    base.BeginDrag(SVector3(1.0f, 2.0f, 3.0f), nullptr, &other, afRay);
+    EXPECT_NEAR(held.GetTranslation().x, 1.0f, 1e-6f);
+    EXPECT_NEAR(held.GetTranslation().y, 2.0f, 1e-6f);
+    EXPECT_NEAR(held.GetTranslation().z, 3.0f, 1e-6f);
+}
+
+TEST(CTransformManipulator, ASelectedParentCarriesItsSelectedChild)
+{
+    SGizmoTestObject parent;
+    SGizmoTestObject child;
+    parent.AddChild(&child, true);
+    parent.SetSelected(true);
+    child.SetSelected(true);
+    const SCameraView view = GizmoTopView();
+    CTransformManipulator gizmo;
+    gizmo.UpdatePlacement(view, {&parent, &child});
+    const float fShaftX = 400.0f + 0.6f * gizmo.GetWorldSize() * 40.0f;
+    ASSERT_TRUE(gizmo.MousePress(view, GizmoMouseAt(fShaftX, 300.0f), int(fShaftX), 300));
+    gizmo.UpdateHover(view, GizmoMouseAt(fShaftX + 40.0f, 300.0f), 40.0f, 0.0f, false, 0.0f);
+    EXPECT_NEAR(parent.GetTranslation().x, 1.0f, 1e-4f);
+    EXPECT_NEAR(child.GetTranslation().x, 0.0f, 1e-6f);
+}
+
+TEST(CTransformManipulator, AGlobalTurnUnderATurnedParentIsAboutTheWorldsAxis)
+{
+    SGizmoTestObject parent;
+    SGizmoTestObject child;
+    parent.AddChild(&child, true);
+    parent.SetRotation(SVector3(1.0f, 0.0f, 0.0f), 90.0f);
+    for (SGizmoTestObject* pObject : {&parent, &child})
+    {
+        SMatrix4x4 matPlaced;
+        pObject->ComputeWorldMatrix(matPlaced);
+        pObject->SetWorldMatrix(matPlaced);
+    }
+    const SCameraView view = GizmoTopView();
+    CTransformManipulator gizmo;
+    gizmo.SetHandleMask(CTransformManipulator::knRotateHandles);
+    gizmo.SetSnapSteps(15.0f, 0.0f);
+    gizmo.UpdatePlacement(view, {&child});
+    const float fRadius = gizmo.GetWorldSize() * 40.0f;
+    const float fX = 400.0f + fRadius * 0.70710678f;
+    const float fY = 300.0f + fRadius * 0.70710678f;
+    ASSERT_TRUE(gizmo.MousePress(view, GizmoMouseAt(fX, fY), int(fX + 0.5f), int(fY + 0.5f)));
+    ASSERT_EQ(gizmo.GetActiveHandle(), 9);
+    gizmo.UpdateHover(view, GizmoMouseAt(fX - 16.26f, fY + 16.26f), -16.26f, 16.26f, false, 0.0f);
+    // The child's x axis swings 30 degrees within the ground plane.
+    SMatrix4x4 matWorld;
+    child.ComputeWorldMatrix(matWorld);
+    const SVector3 vecOwnX = matWorld.GetAxis(0).Normalized();
+    EXPECT_NEAR(vecOwnX.z, 0.0f, 1e-4f);
+    EXPECT_NEAR(std::abs(vecOwnX.y), 0.5f, 1e-4f);
 }

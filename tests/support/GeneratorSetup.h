@@ -7,19 +7,31 @@
 #include "nodes/CNode.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <utility>
 
 // New generators take their seeds from the clock: fixed ones make every run grow alike. The
-// generator's seeds count up from nFirstSeed.
+// generator's seeds count up from nFirstSeed, then its node type's own (spine, welding, ...).
 inline void SetFixedSeeds(CGenerator* pGenerator, int nFirstSeed)
 {
-    for (const char16_t* szKey :
-         {u"Random Seeds:Generation", u"Random Seeds:Forces", u"Random Seeds:Base", u"Random Seeds:Physics"})
+    const QStringList astrGeneratorSeeds = {QStringLiteral("Random Seeds:Generation"), QStringLiteral("Random Seeds:Forces"),
+                                            QStringLiteral("Random Seeds:Base"), QStringLiteral("Random Seeds:Physics")};
+    for (const QString& strKey : astrGeneratorSeeds)
     {
-        if (ZelProperty* pProperty = pGenerator->FindProperty(szKey))
+        if (ZelProperty* pProperty = pGenerator->FindProperty(strKey))
+            pProperty->SetInt(nFirstSeed++);
+    }
+    const CNode* pTemplate = pGenerator->GetTemplateNode();
+    if (pTemplate == nullptr)
+        return;
+    for (const QString& strName : pTemplate->GetSeedNames())
+    {
+        if (astrGeneratorSeeds.contains(strName))
+            continue;
+        if (ZelProperty* pProperty = pGenerator->FindProperty(strName))
             pProperty->SetInt(nFirstSeed++);
     }
 }

@@ -12,7 +12,9 @@
 #include "tests/support/GeneratorSetup.h"
 #include "tests/support/WidgetTestApp.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPoint>
 #include <QString>
@@ -103,6 +105,19 @@ struct SPropertyBarTree
         const std::size_t nNew = nSteps - m_nStepsSeen;
         m_nStepsSeen = nSteps;
         return nNew;
+    }
+    // Edit > Undo, as the user picks it.
+    void Undo()
+    {
+        QAction* pUndo = nullptr;
+        for (QAction* pAction : m_pWindow->findChildren<QAction*>())
+        {
+            if (pAction->shortcut() == QKeySequence(QKeySequence::Undo))
+                pUndo = pAction;
+        }
+        ASSERT_NE(pUndo, nullptr);
+        m_pWindow->UpdateUndoMenu();
+        pUndo->trigger();
     }
     QString LastUndoLabel() const
     {

@@ -325,7 +325,8 @@ TEST_F(PropertyRowsTest, UvPatchRowsEditOneObjectOnly)
     ASSERT_TRUE(pSingle->GetPrimaryWidget() != nullptr && pShared->GetPrimaryWidget() != nullptr);
     EXPECT_TRUE(pSingle->GetPrimaryWidget()->isEnabled());
     EXPECT_FALSE(pShared->GetPrimaryWidget()->isEnabled());
-    qobject_cast<QPushButton*>(pSingle->GetPrimaryWidget())->click();
-    EXPECT_NE(m_app.m_strPrinted.find("not available yet"), std::string::npos);
+    // The patch editor edits one object's patch: a press for two opens nothing.
+    pShared->Pressed();
+    EXPECT_EQ(pShared->GetDialog(), nullptr);
     EXPECT_TRUE(m_app.m_aUndo.empty());
 }

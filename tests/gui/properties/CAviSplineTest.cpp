@@ -13,10 +13,8 @@
 #include "tests/support/PropertySheetTestApp.h"
 #include "tests/support/WidgetTestApp.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QImage>
-#include <QKeySequence>
 #include <QPushButton>
 #include <QTest>
 
@@ -223,16 +221,7 @@ TEST(CAviSpline, CurveEditorEditsEveryPropertyWithOneUndoStepAndReloadsAfterUndo
     EXPECT_TRUE(pLimbs->GetParentCurves().front() == decay);
     EXPECT_EQ(tree.NewUndoSteps(), 1u);
     EXPECT_EQ(tree.LastUndoLabel(), QStringLiteral("curve edit"));
-    // Edit > Undo, as the user picks it.
-    QAction* pUndo = nullptr;
-    for (QAction* pAction : tree.m_pWindow->findChildren<QAction*>())
-    {
-        if (pAction->shortcut() == QKeySequence(QKeySequence::Undo))
-            pUndo = pAction;
-    }
-    ASSERT_NE(pUndo, nullptr);
-    tree.m_pWindow->UpdateUndoMenu();
-    pUndo->trigger();
+    tree.Undo();
     ASSERT_EQ(pDialog->GetProperties().size(), 2u);
     pTrunk = *pDialog->GetProperties().begin() == pLimbs ? *pDialog->GetProperties().rbegin()
                                                           : *pDialog->GetProperties().begin();

@@ -10,17 +10,21 @@
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
 #include "tests/support/GeneratorSetup.h"
+#include "tests/support/PropertyBarTree.h"
 #include "tests/support/WidgetTestApp.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDockWidget>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace
 {
@@ -191,4 +195,61 @@ TEST(CPropertyBar, SelectedGeneratorsFillTheBarAndRowsEditEveryOneWithAnUndoStep
     pToolbox->Paste(FindRow(pToolbox, strCheck));
     EXPECT_EQ(pSecondCheck->GetBool(), !bWas);
     EXPECT_EQ(pOther->GetBool(), bOtherWas) << "a key that was not copied keeps its value";
+}
+
+TEST(CPropertyBar, CopiedGroupPastesOntoAnotherGeneratorAsOneUndoStep)
+{
+    SPropertyBarTree tree;
+    tree.Select({tree.m_pTrunk});
+    auto* pTrunkCheck = tree.FindRow<CAviCheckbox>([](CAviCheckbox*) { return true; });
+    ASSERT_NE(pTrunkCheck, nullptr);
+    CScrollableToolboxItem* pTrunkGroup = pTrunkCheck->GetParent();
+    ASSERT_NE(pTrunkGroup, nullptr);
+    // Every check box of the group differs between the two generators before the paste.
+    std::vector<QString> astrFlipped;
+    for (CScrollableToolboxItem* pChild : pTrunkGroup->GetChildren())
+    {
+        if (qobject_cast<CAviCheckbox*>(pChild) == nullptr)
+            continue;
+        const QString strName = pChild->GetProperty()->GetEditorName();
+        ZelProperty* pLimbsCheck = tree.m_pLimbs->FindPropertyByEditorName(strName);
+        ASSERT_NE(pLimbsCheck, nullptr);
+        pChild->GetProperty()->SetBool(!pLimbsCheck->GetBool());
+        astrFlipped.push_back(strName);
+    }
+    const QString strGroup = pTrunkGroup->GetName();
+    tree.Toolbox()->RunMenuAction(pTrunkGroup, CScrollableToolbox::MA_COPY_ONE);
+
+    tree.Select({tree.m_pLimbs});
+    CScrollableToolboxItem* pLimbsGroup = tree.FindRow<CAviCheckbox>([&](CAviCheckbox* pRow) {
+        return pRow->GetProperty()->GetEditorName() == astrFlipped.front();
+    })->GetParent();
+    ASSERT_EQ(pLimbsGroup->GetName(), strGroup);
+    std::unique_ptr<QMenu> pMenu(tree.Toolbox()->CreateContextMenu(pLimbsGroup));
+    QAction* pPaste = nullptr;
+    for (QAction* pAction : pMenu->actions())
+    {
+        if (pAction->text() == QStringLiteral("Paste"))
+            pPaste = pAction;
+    }
+    ASSERT_NE(pPaste, nullptr);
+    ASSERT_TRUE(pPaste->isEnabled());
+    tree.NewUndoSteps();
+    tree.Toolbox()->RunMenuAction(pLimbsGroup, CScrollableToolbox::EMenuAction(pPaste->data().toInt()));
+    for (const QString& strName : astrFlipped)
+    {
+        SCOPED_TRACE(strName.toStdString());
+        EXPECT_EQ(tree.m_pLimbs->FindPropertyByEditorName(strName)->GetBool(),
+                  tree.m_pTrunk->FindPropertyByEditorName(strName)->GetBool());
+    }
+    EXPECT_EQ(tree.NewUndoSteps(), 1u);
+    EXPECT_EQ(tree.LastUndoLabel(), QStringLiteral("Paste"));
+
+    tree.Undo();
+    for (const QString& strName : astrFlipped)
+    {
+        SCOPED_TRACE(strName.toStdString());
+        EXPECT_NE(tree.m_pLimbs->FindPropertyByEditorName(strName)->GetBool(),
+                  tree.m_pTrunk->FindPropertyByEditorName(strName)->GetBool());
+    }
 }

@@ -1,5 +1,7 @@
 #include "gui/treewindow/CTreeWindow.h"
 
+#include "framework/SCameraView.h"
+#include "framework/ZelMouseState.h"
 #include "framework/ZelProperty.h"
 #include "gui/kit/CClickSlider.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
@@ -12,14 +14,19 @@
 #include "model/CTreeModel.h"
 #include "model/SGenerateCollisionSettings.h"
 #include "model/STimelineData.h"
+#include "model/generators/CGenerator.h"
+#include "render/C3dDisplaySystem.h"
+#include "render/views/CProjection.h"
 #include "scene/forces/CForceObject.h"
 #include "scene/helpers/CCollisionObject.h"
 #include "scene/helpers/CSceneCamera.h"
 #include "scene/wind/CFan.h"
+#include "tests/support/GeneratorSetup.h"
 #include "tests/support/TreeWindowTestApp.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -29,6 +36,7 @@
 #include <QPushButton>
 #include <QSurfaceFormat>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -297,6 +305,109 @@ TEST_F(CTreeWindowCommandsTest, ContextMenuNamesTheKeysThatActAndEnablesByTheSel
     QMenu selected;
     m_pWindow->BuildContextMenu(&selected, false);
     EXPECT_TRUE(CommandsFindAction(&selected, "Cut\tCtrl+X")->isEnabled());
+}
+
+TEST_F(CTreeWindowCommandsTest, ContextMenuSelectsSceneObjectsAndHandlesTheViewsCamera)
+{
+    m_pWindow->AddForceOfType(3);
+    m_pWindow->AddCollisionObject(false);
+    ASSERT_EQ(Model().GetForces().size(), 1u);
+    QMenu menu;
+    m_pWindow->BuildContextMenu(&menu, false);
+    // No generation editor is attached, so no templates are offered.
+    EXPECT_EQ(CommandsFindAction(&menu, "Add geometry"), nullptr);
+    EXPECT_EQ(menu.actions().front()->text(), QStringLiteral("Add force"));
+    for (const char* pText : {"Copy camera", "Paste camera", "Reset camera\t>", "Center window splitter", "Standard",
+                              "Trackball", "Traveler", "Save camera", "Restore camera"})
+        EXPECT_NE(CommandsFindAction(&menu, pText), nullptr) << pText;
+
+    QAction* pForces = CommandsFindAction(&menu, "Forces");
+    ASSERT_NE(pForces, nullptr);
+    const QList<QAction*> apForceEntries = pForces->menu()->actions();
+    ASSERT_EQ(apForceEntries.size(), 3); // All, a separator, the force
+    EXPECT_EQ(apForceEntries[0]->text(), QStringLiteral("All"));
+    QAction* pForce = apForceEntries[2];
+    EXPECT_EQ(pForce->text(), Model().GetForces().front()->GetName());
+    EXPECT_TRUE(pForce->isCheckable());
+    EXPECT_FALSE(pForce->isChecked());
+    pForce->trigger();
+    EXPECT_TRUE(Model().GetForces().front()->IsSelected());
+    QMenu again;
+    m_pWindow->BuildContextMenu(&again, false);
+    EXPECT_TRUE(CommandsFindAction(CommandsFindAction(&again, "Forces")->menu(), Model().GetForces().front()->GetName())
+                    ->isChecked());
+    EXPECT_EQ(CommandsFindAction(&again, "Collision Objects")->menu()->actions().size(), 3);
+
+    // Locking the view's camera disables saving and restoring it.
+    CProjection* pProjection = m_pWindow->GetDisplaySystem().GetActiveProjection();
+    ASSERT_NE(pProjection, nullptr);
+    CommandsFindAction(&again, "Lock camera")->trigger();
+    EXPECT_TRUE(pProjection->IsLocked());
+    QMenu caption;
+    m_pWindow->BuildContextMenu(&caption, true);
+    EXPECT_EQ(CommandsFindAction(&caption, "Add force"), nullptr);
+    EXPECT_TRUE(CommandsFindAction(&caption, "Lock camera")->isChecked());
+    EXPECT_FALSE(CommandsFindAction(&caption, "Save camera")->isEnabled());
+    EXPECT_NE(CommandsFindAction(&caption, "Demo camera"), nullptr);
+}
+
+TEST_F(CTreeWindowCommandsTest, ALeftClickOnTheCaptionOpensTheViewportMenu)
+{
+    const SCameraView* pView = m_pWindow->GetActiveView();
+    ASSERT_NE(pView, nullptr);
+    ZelMouseState mouse;
+    mouse.SetButton(ZelMouseState::kLeft);
+    mouse.SetButtonDown(ZelMouseState::kLeft, true);
+    mouse.SetPosition(float(pView->m_anViewport[0]), float(pView->m_anViewport[1] + pView->m_anViewport[3] - 5));
+    m_pWindow->MouseDown(mouse);
+    QStringList astrShown;
+    // Runs inside the menu's own loop, once it shows.
+    QTimer::singleShot(0, [&astrShown] {
+        if (auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+        {
+            for (QAction* pAction : pMenu->actions())
+                astrShown << pAction->text();
+            pMenu->close();
+        }
+    });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(astrShown.contains(QStringLiteral("Lock camera"))) << astrShown.join(u',').toStdString();
+    EXPECT_FALSE(astrShown.contains(QStringLiteral("Add force")));
+}
+
+TEST_F(CTreeWindowCommandsTest, APickedGeneratorOffersTheForcesThatUseIt)
+{
+    CGenerator* pUsed = AddTestGenerator(Model(), SGeneratorSetup().Named(QStringLiteral("Used")));
+    CGenerator* pFree = AddTestGenerator(Model(), SGeneratorSetup().Named(QStringLiteral("Free")));
+    ASSERT_NE(pUsed, nullptr);
+    auto* pOther = static_cast<CForceObject*>(m_pWindow->AddForceOfType(0));
+    // A geometry force made from the selected generator uses it as its source.
+    pUsed->SetSelected(true);
+    Model().OnSelectionChanged();
+    m_pWindow->AddForceFromGenerators(false);
+    ASSERT_EQ(Model().GetForces().size(), 2u);
+    CForceObject* pUser = Model().GetForces().back();
+    // As the model settles its forces before a compute.
+    pUser->ResolveContainerForces();
+
+    QMenu none;
+    EXPECT_FALSE(m_pWindow->BuildGeneratorPickMenu(&none, pFree));
+    EXPECT_TRUE(none.actions().isEmpty());
+
+    QMenu menu;
+    ASSERT_TRUE(m_pWindow->BuildGeneratorPickMenu(&menu, pUsed));
+    const QList<QAction*> apEntries = menu.actions();
+    ASSERT_EQ(apEntries.size(), 3);
+    EXPECT_EQ(apEntries[0]->text(), QStringLiteral("Generator 'Used'"));
+    EXPECT_EQ(apEntries[0]->data().toInt(), -1);
+    EXPECT_EQ(apEntries[2]->text(), QStringLiteral("Force '%1'").arg(pUser->GetName()));
+    EXPECT_EQ(apEntries[2]->data().toInt(), 1);
+    pOther->SetSelected(true);
+    apEntries[2]->trigger();
+    EXPECT_TRUE(pUser->IsSelected());
+    EXPECT_FALSE(pOther->IsSelected());
+    // Nothing was clicked: the idle step shows nothing.
+    m_pWindow->IdleUpdate();
 }
 
 TEST_F(CTreeWindowCommandsTest, PopupsCheckAndEnableByTheWindowState)

@@ -275,6 +275,7 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
         ZelDisplayObject* pSphere = tree.AddCollisionObject(false);
         ASSERT_NE(pSphere, nullptr);
         tree.FindProperty(u"Manipulator:Mode")->SetInt(1);
+        tree.FindProperty(u"Manipulator:Show text")->SetBool(true);
         tree.Refresh();
         tree.UpdateManipulator();
         const QImage gizmo = Grab(pWidget);
@@ -308,6 +309,17 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
         EXPECT_TRUE(pGizmo->IsDragging());
         for (int i = 1; i <= 4; ++i)
             QTest::mouseMove(pWidget, press + QPoint(10 * i, 0));
+        // While held, the new position stands on a light box below the gizmo's centre.
+        const QImage held = Grab(pWidget);
+        held.save(QDir::tempPath() + QStringLiteral("/tree_window_gizmo_readout.png"));
+        float afCentre[3] = {};
+        ASSERT_TRUE(view.Project(pGizmo->GetCentre(), afCentre[0], afCentre[1], afCentre[2]));
+        const int nReadoutRow = pWidget->height() - int(afCentre[1] - 25.0f + 0.5f);
+        int nLighter = 0;
+        for (int x = int(afCentre[0]) - 40; x <= int(afCentre[0]) + 40; ++x)
+            if (held.rect().contains(x, nReadoutRow) && gizmo.rect().contains(x, nReadoutRow))
+                nLighter += qGray(held.pixel(x, nReadoutRow)) > qGray(gizmo.pixel(x, nReadoutRow)) + 40 ? 1 : 0;
+        EXPECT_GT(nLighter, 20);
         QTest::mouseRelease(pWidget, Qt::LeftButton, Qt::NoModifier, press + QPoint(40, 0));
         const SVector3 vecAfter = pSphere->GetTranslation();
         EXPECT_GT(std::abs(vecAfter.x - vecBefore.x), 0.01f);
@@ -315,6 +327,21 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
         EXPECT_NEAR(vecAfter.z, vecBefore.z, 1e-3f);
         tree.FinalizeUndoStep();
         EXPECT_EQ(tree.GetUndoSteps().size(), nSteps + 1);
+
+        // The rotate gizmo: the front halves of its rings about the view-facing tumble disc.
+        tree.FindProperty(u"Manipulator:Mode")->SetInt(2);
+        tree.Refresh();
+        tree.UpdateManipulator();
+        const QImage rings = Grab(pWidget);
+        rings.save(QDir::tempPath() + QStringLiteral("/tree_window_gizmo_rings.png"));
+        int nRingRed = 0;
+        for (int y = 0; y < rings.height(); ++y)
+            for (int x = 0; x < rings.width(); ++x)
+            {
+                const QRgb pixel = rings.pixel(x, y);
+                nRingRed += qRed(pixel) > qGreen(pixel) + 120 && qRed(pixel) > qBlue(pixel) + 120 ? 1 : 0;
+            }
+        EXPECT_GT(nRingRed, 10);
         tree.FindProperty(u"Manipulator:Mode")->SetInt(0);
         tree.Refresh();
     }

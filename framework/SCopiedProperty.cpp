@@ -1,15 +1,15 @@
-#include "framework/SPropertyValue.h"
+#include "framework/SCopiedProperty.h"
 
 #include "framework/CSplineProperty.h"
 #include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
 
-void CapturePropertyValue(ZelProperty* pProperty, std::vector<SPropertyValue>& aRecords)
+void CapturePropertyValue(ZelProperty* pProperty, std::vector<SCopiedProperty>& aRecords)
 {
     if (pProperty == nullptr)
         return;
 
-    SPropertyValue record;
+    SCopiedProperty record;
     record.m_strName = pProperty->GetName();
     if (pProperty->IsSplineProperty())
     {
@@ -41,7 +41,7 @@ void CapturePropertyValue(ZelProperty* pProperty, std::vector<SPropertyValue>& a
     aRecords.push_back(std::move(record));
 }
 
-void SPropertyValue::ApplyTo(std::vector<ZelProperty*>& apProperties) const
+void SCopiedProperty::ApplyTo(std::vector<ZelProperty*>& apProperties) const
 {
     // Children appended below are for the records that follow, not for this one.
     const size_t nVisited = apProperties.size();

@@ -13,7 +13,7 @@ class ZelProperty;
 
 // The captured value of one property, pasted later onto the properties of the same name of other
 // objects (copied generator settings, the wind and light settings clipboards).
-struct SPropertyValue
+struct SCopiedProperty
 {
     QString m_strName;
     // Spline properties only.
@@ -41,4 +41,4 @@ struct SPropertyValue
 };
 
 // Appends the property's record; nothing for null. May give a spline property its profile curve.
-void CapturePropertyValue(ZelProperty* pProperty, std::vector<SPropertyValue>& aRecords);
+void CapturePropertyValue(ZelProperty* pProperty, std::vector<SCopiedProperty>& aRecords);

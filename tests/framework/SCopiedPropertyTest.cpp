@@ -1,4 +1,4 @@
-#include "framework/SPropertyValue.h"
+#include "framework/SCopiedProperty.h"
 
 #include "framework/CSplineProperty.h"
 #include "framework/ZelMultiProperty.h"
@@ -45,9 +45,9 @@ public:
     }
 };
 
-std::vector<SPropertyValue> CaptureAll(const CValueContainer& container)
+std::vector<SCopiedProperty> CaptureAll(const CValueContainer& container)
 {
-    std::vector<SPropertyValue> aRecords;
+    std::vector<SCopiedProperty> aRecords;
     for (ZelProperty* pProperty : container.AllProperties())
         CapturePropertyValue(pProperty, aRecords);
     return aRecords;
@@ -55,14 +55,14 @@ std::vector<SPropertyValue> CaptureAll(const CValueContainer& container)
 
 } // namespace
 
-TEST(SPropertyValue, CapturesNothingForNull)
+TEST(SCopiedProperty, CapturesNothingForNull)
 {
-    std::vector<SPropertyValue> aRecords;
+    std::vector<SCopiedProperty> aRecords;
     CapturePropertyValue(nullptr, aRecords);
     EXPECT_TRUE(aRecords.empty());
 }
 
-TEST(SPropertyValue, CapturesValueTypeAndEnumeration)
+TEST(SCopiedProperty, CapturesValueTypeAndEnumeration)
 {
     CCaptureConsoleApp app;
     CValueContainer container;
@@ -70,10 +70,10 @@ TEST(SPropertyValue, CapturesValueTypeAndEnumeration)
     pChoice->SetEnumeration({QStringLiteral("Round"), QStringLiteral("Flat")}, {10, 20});
     pChoice->SetInt(20);
 
-    std::vector<SPropertyValue> aRecords;
+    std::vector<SCopiedProperty> aRecords;
     CapturePropertyValue(pChoice, aRecords);
     ASSERT_EQ(aRecords.size(), 1u);
-    const SPropertyValue& record = aRecords[0];
+    const SCopiedProperty& record = aRecords[0];
     EXPECT_EQ(record.m_strName, QStringLiteral("Shape:Kind"));
     EXPECT_EQ(record.m_rawValue.GetInt(), 20);
     EXPECT_EQ(record.m_nType, PT_INTEGER);
@@ -84,7 +84,7 @@ TEST(SPropertyValue, CapturesValueTypeAndEnumeration)
     EXPECT_FALSE(record.m_bMultiProperty);
 }
 
-TEST(SPropertyValue, CapturesValueAfterBringingItUpToDate)
+TEST(SCopiedProperty, CapturesValueAfterBringingItUpToDate)
 {
     CCaptureConsoleApp app;
     CValueContainer container;
@@ -92,14 +92,14 @@ TEST(SPropertyValue, CapturesValueAfterBringingItUpToDate)
     pChoice->SetEnumeration({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, {});
     pChoice->SetRawValue(5);
 
-    std::vector<SPropertyValue> aRecords;
+    std::vector<SCopiedProperty> aRecords;
     CapturePropertyValue(pChoice, aRecords);
     ASSERT_EQ(aRecords.size(), 1u);
     EXPECT_EQ(aRecords[0].m_rawValue.GetInt(), 2);
     EXPECT_TRUE(aRecords[0].m_anEnumValues.isEmpty());
 }
 
-TEST(SPropertyValue, CapturesSplineValuesAndCurves)
+TEST(SCopiedProperty, CapturesSplineValuesAndCurves)
 {
     CCaptureConsoleApp app;
     CValueContainer container;
@@ -111,10 +111,10 @@ TEST(SPropertyValue, CapturesSplineValuesAndCurves)
     pSpline->SetOption(CSplineProperty::kEnableState, true);
     ASSERT_EQ(pSpline->GetProfileCurve(), nullptr);
 
-    std::vector<SPropertyValue> aRecords;
+    std::vector<SCopiedProperty> aRecords;
     CapturePropertyValue(pSpline, aRecords);
     ASSERT_EQ(aRecords.size(), 1u);
-    const SPropertyValue& record = aRecords[0];
+    const SCopiedProperty& record = aRecords[0];
     EXPECT_TRUE(record.m_bSpline);
     EXPECT_FLOAT_EQ(record.m_fValue, 3.0f);
     EXPECT_FLOAT_EQ(record.m_fVariance, 0.5f);
@@ -127,13 +127,13 @@ TEST(SPropertyValue, CapturesSplineValuesAndCurves)
     EXPECT_FALSE(record.m_bMultiProperty);
 }
 
-TEST(SPropertyValue, PastesOntoEveryPropertyOfTheName)
+TEST(SCopiedProperty, PastesOntoEveryPropertyOfTheName)
 {
     CCaptureConsoleApp app;
     CValueContainer source;
     ZelProperty* pFlag = source.CreateProperty(QStringLiteral("Geometry:Visible"), PT_BOOLEAN, 1);
     pFlag->SetBool(true);
-    std::vector<SPropertyValue> aRecords;
+    std::vector<SCopiedProperty> aRecords;
     CapturePropertyValue(pFlag, aRecords);
 
     CValueContainer target;
@@ -148,13 +148,13 @@ TEST(SPropertyValue, PastesOntoEveryPropertyOfTheName)
     EXPECT_EQ(apProperties.size(), 3u);
 }
 
-TEST(SPropertyValue, NameMatchingNothingChangesNothing)
+TEST(SCopiedProperty, NameMatchingNothingChangesNothing)
 {
     CCaptureConsoleApp app;
     CValueContainer source;
     ZelProperty* pValue = source.CreateProperty(QStringLiteral("Spine:Radius"), PT_REAL, 1);
     pValue->SetReal(4.0);
-    std::vector<SPropertyValue> aRecords;
+    std::vector<SCopiedProperty> aRecords;
     CapturePropertyValue(pValue, aRecords);
 
     CValueContainer target;
@@ -166,7 +166,7 @@ TEST(SPropertyValue, NameMatchingNothingChangesNothing)
     EXPECT_EQ(pCased->GetReal(), 0.0);
 }
 
-TEST(SPropertyValue, PastesSplineValuesCurvesAndSwitch)
+TEST(SCopiedProperty, PastesSplineValuesCurvesAndSwitch)
 {
     CCaptureConsoleApp app;
     CValueContainer source;
@@ -178,7 +178,7 @@ TEST(SPropertyValue, PastesSplineValuesCurvesAndSwitch)
     pSource->EnsureProfileCurve();
     pSource->GetProfileCurve()->SetPreset(11);
     pSource->SetOption(CSplineProperty::kEnableState, true);
-    std::vector<SPropertyValue> aRecords;
+    std::vector<SCopiedProperty> aRecords;
     CapturePropertyValue(pSource, aRecords);
 
     CValueContainer target;
@@ -201,14 +201,14 @@ TEST(SPropertyValue, PastesSplineValuesCurvesAndSwitch)
     EXPECT_FLOAT_EQ(pTarget->GetCohesion(), 0.3f);
 }
 
-TEST(SPropertyValue, EmptyProfileCurvePastesAsMax)
+TEST(SCopiedProperty, EmptyProfileCurvePastesAsMax)
 {
     CCaptureConsoleApp app;
     CValueContainer target;
     CSplineProperty* pTarget = target.AddSpline(QStringLiteral("Spine:Length"));
     pTarget->EnsureProfileCurve();
     pTarget->GetProfileCurve()->SetPreset(4);
-    SPropertyValue record;
+    SCopiedProperty record;
     record.m_strName = QStringLiteral("Spine:Length");
     record.m_bSpline = true;
     record.m_fValue = 1.0f;
@@ -217,7 +217,7 @@ TEST(SPropertyValue, EmptyProfileCurvePastesAsMax)
     EXPECT_TRUE(pTarget->GetProfileCurve()->IsConstantOne());
 }
 
-TEST(SPropertyValue, RecordOfAnotherKindIsNotPasted)
+TEST(SCopiedProperty, RecordOfAnotherKindIsNotPasted)
 {
     CCaptureConsoleApp app;
     CValueContainer source;
@@ -225,7 +225,7 @@ TEST(SPropertyValue, RecordOfAnotherKindIsNotPasted)
     pReal->SetReal(4.0);
     CSplineProperty* pSourceSpline = source.AddSpline(QStringLiteral("Spine:Radius"));
     pSourceSpline->SetValue(6.0f);
-    std::vector<SPropertyValue> aRecords;
+    std::vector<SCopiedProperty> aRecords;
     CapturePropertyValue(pReal, aRecords);
     CapturePropertyValue(pSourceSpline, aRecords);
 
@@ -239,7 +239,7 @@ TEST(SPropertyValue, RecordOfAnotherKindIsNotPasted)
     target.Refresh();
 
     std::vector<ZelProperty*> apProperties = target.AllProperties();
-    for (const SPropertyValue& record : aRecords)
+    for (const SCopiedProperty& record : aRecords)
         record.ApplyTo(apProperties);
     EXPECT_FALSE(target.IsDirty());
     EXPECT_FLOAT_EQ(pSpline->GetBaseValue(), 2.0f);
@@ -247,11 +247,11 @@ TEST(SPropertyValue, RecordOfAnotherKindIsNotPasted)
     EXPECT_EQ(pPlain->GetReal(), 5.0);
 }
 
-TEST(SPropertyValue, MultiPropertyRowsGrowButNeverShrink)
+TEST(SCopiedProperty, MultiPropertyRowsGrowButNeverShrink)
 {
     CCaptureConsoleApp app;
     CValueContainer source;
-    std::vector<SPropertyValue> aRecords;
+    std::vector<SCopiedProperty> aRecords;
     CapturePropertyValue(source.AddMeshTable(3), aRecords);
     ASSERT_EQ(aRecords.size(), 1u);
     EXPECT_TRUE(aRecords[0].m_bMultiProperty);
@@ -284,7 +284,7 @@ TEST(SPropertyValue, MultiPropertyRowsGrowButNeverShrink)
     }
 }
 
-TEST(SPropertyValue, RecordsInContainerOrderFillTheNewRows)
+TEST(SCopiedProperty, RecordsInContainerOrderFillTheNewRows)
 {
     CCaptureConsoleApp app;
     CValueContainer source;
@@ -292,12 +292,12 @@ TEST(SPropertyValue, RecordsInContainerOrderFillTheNewRows)
     pSourceTable->GetChild(0, 0)->SetInt(11);
     pSourceTable->GetChild(1, 0)->SetInt(12);
     pSourceTable->GetChild(1, 1)->SetReal(0.75);
-    const std::vector<SPropertyValue> aRecords = CaptureAll(source);
+    const std::vector<SCopiedProperty> aRecords = CaptureAll(source);
 
     CValueContainer target;
     ZelMultiProperty* pTable = target.AddMeshTable(0);
     std::vector<ZelProperty*> apProperties = target.AllProperties();
-    for (const SPropertyValue& record : aRecords)
+    for (const SCopiedProperty& record : aRecords)
         record.ApplyTo(apProperties);
 
     ASSERT_EQ(pTable->GetRowCount(), 2);

@@ -1,0 +1,332 @@
+#include "gui/generation/CGenerationEditor.h"
+
+#include "app/CConsoleDock.h"
+#include "app/CIdleScheduler.h"
+#include "app/CTreeSubWindow.h"
+#include "app/MainWindow.h"
+#include "framework/ZelProperty.h"
+#include "gui/generation/CAddTemplateDialog.h"
+#include "gui/generation/CGenerationEditorDockWidget.h"
+#include "gui/generation/CTemplateButton.h"
+#include "gui/treewindow/CTreeWindow.h"
+#include "model/CTreeModel.h"
+#include "model/document/CTreeDocument.h"
+#include "model/generators/CGenerator.h"
+#include "nodes/CNode.h"
+#include "tests/support/GeneratorSetup.h"
+#include "tests/support/WidgetTestApp.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <vector>
+
+namespace
+{
+
+// The generators the model holds now that it did not hold before.
+std::vector<CGenerator*> GenMainNewGenerators(const CTreeModel& model, const std::vector<CGenerator*>& apBefore)
+{
+    std::vector<CGenerator*> apNew;
+    for (CGenerator* pGenerator : model.GetGenerators())
+    {
+        if (std::find(apBefore.begin(), apBefore.end(), pGenerator) == apBefore.end())
+            apNew.push_back(pGenerator);
+    }
+    return apNew;
+}
+
+// Added generators are the selection, and those that are not below another added one hang
+// below the root.
+void GenMainExpectAddedBelowRoot(const CTreeModel& model, const std::vector<CGenerator*>& apNew)
+{
+    const std::set<CGenerator*> setNew(apNew.begin(), apNew.end());
+    for (CGenerator* pGenerator : model.GetGenerators())
+        EXPECT_EQ(pGenerator->IsSelected(), setNew.count(pGenerator) == 1) << pGenerator->GetName().toStdString();
+    int nTops = 0;
+    for (CGenerator* pGenerator : apNew)
+    {
+        CGenerator* pParent = model.GetParentGenerator(pGenerator);
+        if (setNew.count(pParent) == 0)
+        {
+            ++nTops;
+            EXPECT_EQ(pParent, model.GetTreeGenerator()) << pGenerator->GetName().toStdString();
+        }
+    }
+    EXPECT_GE(nTops, 1);
+}
+
+int GenMainUndoSteps(CTreeDocument& document)
+{
+    document.FinalizeUndoStep();
+    return int(document.GetUndoSteps().size());
+}
+
+void GenMainUndo(MainWindow& window)
+{
+    // As the idle step does after every command.
+    window.UpdateUndoMenu();
+    for (QAction* pMenu : window.menuBar()->actions())
+    {
+        if (pMenu->text() == QLatin1String("&Edit") && pMenu->menu() != nullptr)
+        {
+            QAction* pUndo = pMenu->menu()->actions().front();
+            ASSERT_TRUE(pUndo->isEnabled());
+            pUndo->trigger();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no Edit menu";
+}
+
+// Clicks a button that opens a menu or dialog modally and runs the step on it. Whatever the step
+// leaves open is closed, so that a failing step cannot hold the test; the timer dies with the
+// call, so it never fires into a later test.
+void GenMainClickIntoModal(QWidget* pButton, const std::function<void(QWidget*)>& step)
+{
+    bool bRan = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        bRan = true;
+        QPointer<QWidget> pModal = QApplication::activePopupWidget();
+        if (pModal == nullptr)
+            pModal = QApplication::activeModalWidget();
+        ASSERT_NE(pModal, nullptr) << "nothing opened";
+        step(pModal);
+        if (pModal != nullptr && pModal->isVisible())
+        {
+            ADD_FAILURE() << "left open: " << pModal->windowTitle().toStdString();
+            pModal->close();
+        }
+    });
+    timer.start(0);
+    QTest::mouseClick(pButton, Qt::LeftButton);
+    EXPECT_TRUE(bRan);
+}
+
+QString GenMainTypeOf(const CGenerator* pGenerator)
+{
+    return pGenerator->GetTemplateNode() != nullptr ? pGenerator->GetTemplateNode()->GetTypeKey() : QString();
+}
+
+// A tree of legacy generators written by the program's own writer: a spine trunk that asks for
+// a cap and a frond, carrying legacy leaves.
+void GenMainWriteLegacyTree(const QString& strPath)
+{
+    CTreeWindow tree;
+    CTreeModel& model = tree.GetModel();
+    CGenerator* pTrunk =
+        AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Spine")).Named(QStringLiteral("Old trunk")));
+    ASSERT_NE(pTrunk, nullptr);
+    pTrunk->SetLevel(1);
+    for (const char16_t* szKey : {u"Geometry Types:Cap", u"Geometry Types:Frond"})
+    {
+        ZelProperty* pProperty = pTrunk->FindProperty(szKey);
+        ASSERT_NE(pProperty, nullptr);
+        pProperty->SetBool(true);
+    }
+    CGenerator* pLeaves =
+        AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Leaf"), pTrunk).Named(QStringLiteral("Old leaves")));
+    ASSERT_NE(pLeaves, nullptr);
+    pLeaves->SetLevel(2);
+    ASSERT_TRUE(tree.SaveModel(strPath, nullptr));
+}
+
+const QStringList kastrGenMainInstalledTemplates = {"Broadleaf tree", "Conifer", "Grass", "Palm", "Shrub"};
+
+// The running main window with one tree of the test's own open in it.
+class CGenerationEditorMainWindow : public ::testing::Test
+{
+protected:
+    // The tree at the path, opened as File > Open does; the console flushed so that its text is complete.
+    CTreeSubWindow* Open(const QString& strPath)
+    {
+        EXPECT_TRUE(m_window.OpenTree(strPath));
+        m_window.GetConsole()->Flush();
+        return m_window.GetActiveTreeWindow();
+    }
+
+    // Before the window, which needs the application and reads the settings.
+    bool m_bSettingsCleared = (ClearTestSettings(), true);
+    // Not shown: the offscreen platform cannot flush the tree's OpenGL view when a menu or dialog
+    // runs its own event loop over it.
+    MainWindow m_window;
+    QTemporaryDir m_folder;
+};
+
+} // namespace
+
+TEST_F(CGenerationEditorMainWindow, TheAddButtonOffersTheInstalledTemplatesAndWithShiftThePicker)
+{
+    const QString strPath = m_folder.filePath("Tree.avp");
+    {
+        CTreeWindow empty;
+        ASSERT_TRUE(empty.SaveModel(strPath, nullptr));
+    }
+    CTreeSubWindow* pTreeWindow = Open(strPath);
+    ASSERT_NE(pTreeWindow, nullptr);
+    EXPECT_FALSE(m_window.GetConsole()->PlainText().contains("legacy generators"));
+    CTreeDocument& document = pTreeWindow->GetDocument();
+    CTreeModel& model = document.GetModel();
+    QPushButton* pAdd = pTreeWindow->GetTreeWindow().GetRibbonButton(CTreeWindow::RB_ADD);
+    ASSERT_NE(pAdd, nullptr);
+    ASSERT_TRUE(pAdd->isEnabled());
+
+    // Shift + add: the picker lists the installed templates; a click adds one in one undo step.
+    model.SetAllSelected(false, false);
+    std::vector<CGenerator*> apBefore = model.GetGenerators();
+    int nSteps = GenMainUndoSteps(document);
+    QTest::mouseClick(pAdd, Qt::LeftButton, Qt::ShiftModifier);
+    auto* pPicker = m_window.findChild<CAddTemplateDialog*>();
+    ASSERT_NE(pPicker, nullptr);
+    EXPECT_TRUE(pPicker->isVisible());
+    EXPECT_EQ(pPicker->windowTitle(), QStringLiteral("Add Geometry"));
+    QStringList astrPicked;
+    QToolButton* pConifer = nullptr;
+    // The buttons have no meta-object of their own: found by name, then cast.
+    for (QWidget* pWidget : pPicker->findChildren<QWidget*>("NewTemplateButton"))
+    {
+        auto* pButton = dynamic_cast<CTemplateButton*>(pWidget);
+        ASSERT_NE(pButton, nullptr);
+        astrPicked << pButton->GetLabel()->text();
+        if (pButton->GetLabel()->text() == QLatin1String("Conifer"))
+            pConifer = pButton->GetToolButton();
+    }
+    astrPicked.sort();
+    EXPECT_EQ(astrPicked, kastrGenMainInstalledTemplates);
+    ASSERT_NE(pConifer, nullptr);
+    QTest::mouseClick(pConifer, Qt::LeftButton);
+    const std::vector<CGenerator*> apConifer = GenMainNewGenerators(model, apBefore);
+    ASSERT_FALSE(apConifer.empty());
+    GenMainExpectAddedBelowRoot(model, apConifer);
+    EXPECT_EQ(GenMainUndoSteps(document), nSteps + 1);
+    pPicker->hide();
+    GenMainUndo(m_window);
+    EXPECT_EQ(model.GetGenerators().size(), apBefore.size());
+
+    // Without Shift the add menu lists the same templates; choosing one adds it.
+    model.SetAllSelected(false, false);
+    apBefore = model.GetGenerators();
+    nSteps = GenMainUndoSteps(document);
+    QStringList astrMenu;
+    GenMainClickIntoModal(pAdd, [&](QWidget* pPopup) {
+        auto* pMenu = qobject_cast<QMenu*>(pPopup);
+        ASSERT_NE(pMenu, nullptr);
+        QAction* pShrub = nullptr;
+        for (QAction* pAction : pMenu->actions())
+        {
+            if (pAction->data().toString().endsWith(".avt"))
+                astrMenu << pAction->text();
+            if (pAction->text() == QLatin1String("Shrub"))
+                pShrub = pAction;
+        }
+        ASSERT_NE(pShrub, nullptr);
+        QTest::mouseClick(pMenu, Qt::LeftButton, Qt::NoModifier, pMenu->actionGeometry(pShrub).center());
+    });
+    astrMenu.sort();
+    EXPECT_EQ(astrMenu, kastrGenMainInstalledTemplates);
+    EXPECT_FALSE(pPicker->isVisible());
+    const std::vector<CGenerator*> apShrub = GenMainNewGenerators(model, apBefore);
+    ASSERT_FALSE(apShrub.empty());
+    GenMainExpectAddedBelowRoot(model, apShrub);
+    EXPECT_EQ(GenMainUndoSteps(document), nSteps + 1);
+}
+
+TEST_F(CGenerationEditorMainWindow, ALegacyTreeWarnsAndTheDocksUpgradeReplacesItsGenerators)
+{
+    const QString strPath = m_folder.filePath("Legacy.avp");
+    GenMainWriteLegacyTree(strPath);
+    CTreeSubWindow* pTreeWindow = Open(strPath);
+    ASSERT_NE(pTreeWindow, nullptr);
+    EXPECT_EQ(m_window.GetConsole()->PlainText().count("This model uses legacy generators."), 1);
+    CTreeDocument& document = pTreeWindow->GetDocument();
+    CTreeModel& model = document.GetModel();
+    CGenerationEditorDockWidget* pDock = m_window.GetGenerationDock();
+    QPushButton* pUpgrade = nullptr;
+    for (QPushButton* pButton : pDock->findChildren<QPushButton*>("RibbonButton"))
+    {
+        if (pButton->text() == QLatin1String("Upgrade"))
+            pUpgrade = pButton;
+    }
+    ASSERT_NE(pUpgrade, nullptr);
+    EXPECT_FALSE(pUpgrade->isHidden());
+
+    // The upgrade works on the selected legacy generators.
+    model.SetAllSelected(false, false);
+    m_window.SelectionChanged(false);
+    EXPECT_FALSE(pUpgrade->isEnabled());
+    int nLegacy = 0;
+    for (CGenerator* pGenerator : model.GetGenerators())
+    {
+        const QString strType = GenMainTypeOf(pGenerator);
+        if (strType == QLatin1String("Spine") || strType == QLatin1String("Leaf"))
+        {
+            pGenerator->SetSelected(true);
+            ++nLegacy;
+        }
+    }
+    ASSERT_EQ(nLegacy, 2);
+    m_window.SelectionChanged(false);
+    ASSERT_TRUE(pUpgrade->isEnabled());
+
+    const int nSteps = GenMainUndoSteps(document);
+    bool bBothGroups = false;
+    GenMainClickIntoModal(pUpgrade, [&](QWidget* pDialog) {
+        ASSERT_EQ(pDialog->windowTitle(), QStringLiteral("Upgrade"));
+        bBothGroups = pDialog->findChild<QWidget*>("m_pwSpinesGroup")->isVisible() &&
+                      pDialog->findChild<QWidget*>("m_pwLeavesGroup")->isVisible();
+        QTest::mouseClick(pDialog->findChild<QPushButton*>("m_pwUpgradeNow"), Qt::LeftButton);
+    });
+    EXPECT_TRUE(bBothGroups);
+
+    // With the dialog's defaults: the trunk becomes a branch with cap and frond, the leaves leaf meshes.
+    QStringList astrTypes;
+    for (CGenerator* pGenerator : model.GetGenerators())
+    {
+        const QString strType = GenMainTypeOf(pGenerator);
+        astrTypes << strType;
+        if (pGenerator->GetName() == QLatin1String("Old trunk"))
+        {
+            EXPECT_EQ(strType, QStringLiteral("Branch"));
+        }
+        if (pGenerator->GetName() == QLatin1String("Old leaves"))
+        {
+            EXPECT_EQ(strType, QStringLiteral("Leaf Mesh"));
+        }
+    }
+    EXPECT_FALSE(astrTypes.contains("Spine"));
+    EXPECT_FALSE(astrTypes.contains("Leaf"));
+    EXPECT_TRUE(astrTypes.contains("Cap"));
+    EXPECT_TRUE(astrTypes.contains("Frond"));
+    EXPECT_EQ(GenMainUndoSteps(document), nSteps + 1);
+    EXPECT_EQ(document.GetUndoSteps().back().m_strDescription, QStringLiteral("Upgrade generator"));
+    // The main loop's idle step after the change.
+    emit m_window.GetScheduler().Idle();
+    EXPECT_TRUE(pUpgrade->isHidden()) << "no legacy generator is left to upgrade";
+
+    // One undo brings the legacy generators back, and with them the button.
+    GenMainUndo(m_window);
+    emit m_window.GetScheduler().Idle();
+    astrTypes.clear();
+    for (CGenerator* pGenerator : model.GetGenerators())
+        astrTypes << GenMainTypeOf(pGenerator);
+    EXPECT_TRUE(astrTypes.contains("Spine"));
+    EXPECT_TRUE(astrTypes.contains("Leaf"));
+    EXPECT_FALSE(astrTypes.contains("Cap"));
+    EXPECT_FALSE(pUpgrade->isHidden());
+}
