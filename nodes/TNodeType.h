@@ -49,6 +49,20 @@ public:
     }
 
 protected:
+    // The type's own parameter block, every entry at its record's default, as the node's parameters.
+    template <class TParameters>
+    void UseParameters(TParameters& aParameters)
+    {
+        const std::vector<SPropertyTemplate>& aRecords = ClassTemplate().m_aRecords;
+        for (std::size_t i = 0; i < aParameters.size(); ++i)
+        {
+            aParameters[i].Reset();
+            if (i < aRecords.size())
+                aParameters[i].m_base = aRecords[i].m_defaultValue;
+        }
+        this->m_pParameters = aParameters.data();
+    }
+
     // The template exists before the type's own constructor runs, so it may read the defaults.
     // Every node keeps one cursor per seed its type declares.
     TNodeType()

@@ -163,14 +163,7 @@ std::vector<int> CCapNode::ClassPropertyOrder()
 CCapNode::CCapNode()
 {
     // A node no generator has filled yet holds the template's defaults.
-    const std::vector<SPropertyTemplate>& aRecords = GetPropertyTemplates();
-    for (std::size_t i = 0; i < m_aParameters.size(); ++i)
-    {
-        m_aParameters[i].Reset();
-        if (i < aRecords.size())
-            m_aParameters[i].m_base = aRecords[i].m_defaultValue;
-    }
-    m_pParameters = m_aParameters.data();
+    UseParameters(m_aParameters);
 }
 
 CCapNode::~CCapNode() = default;

@@ -154,14 +154,7 @@ QStringList CConversionToolsNode::GetBlendMaskNames()
 
 CConversionToolsNode::CConversionToolsNode()
 {
-    const std::vector<SPropertyTemplate>& aRecords = GetPropertyTemplates();
-    for (std::size_t i = 0; i < m_aNodeParameters.size(); ++i)
-    {
-        m_aNodeParameters[i].Reset();
-        if (i < aRecords.size())
-            m_aNodeParameters[i].m_base = aRecords[i].m_defaultValue;
-    }
-    m_pParameters = m_aNodeParameters.data();
+    UseParameters(m_aNodeParameters);
     m_avecRegionLocal = {SVector3(0.0f, 0.0f, 10.0f), SVector3(0.0f, 0.0f, 1.0f), SVector3(0.0f, 0.0f, 2.0f)};
 }
 

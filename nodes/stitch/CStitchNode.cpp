@@ -325,16 +325,9 @@ std::vector<int> CStitchNode::ClassPropertyOrder()
 
 CStitchNode::CStitchNode()
 {
-    const std::vector<SPropertyTemplate>& aRecords = GetPropertyTemplates();
-    for (std::size_t i = 0; i < m_aParams.size(); ++i)
-    {
-        m_aParams[i].Reset();
-        if (i < aRecords.size())
-            m_aParams[i].m_base = aRecords[i].m_defaultValue;
-    }
+    UseParameters(m_aParams);
     for (SPlane& plane : m_aPlanes)
         plane = SPlane(SVector3(0.0f, 0.0f, 1.0f), 0.0f);
-    m_pParameters = m_aParams.data();
 }
 
 CStitchNode::~CStitchNode() = default;

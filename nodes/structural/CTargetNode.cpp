@@ -49,14 +49,7 @@ void SetNodeProperty(CNode& node, const char* szKey, float fValue)
 CTargetNode::CTargetNode()
 {
     // A node that no generator has filled yet still holds the template's defaults.
-    const std::vector<SPropertyTemplate>& aRecords = GetPropertyTemplates();
-    for (size_t i = 0; i < m_aParameters.size(); ++i)
-    {
-        m_aParameters[i].Reset();
-        if (i < aRecords.size())
-            m_aParameters[i].m_base = aRecords[i].m_defaultValue;
-    }
-    m_pParameters = m_aParameters.data();
+    UseParameters(m_aParameters);
 }
 
 CTargetNode::~CTargetNode() = default;

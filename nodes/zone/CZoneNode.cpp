@@ -171,14 +171,7 @@ std::vector<int> CZoneNode::ClassPropertyOrder()
 
 CZoneNode::CZoneNode()
 {
-    const std::vector<SPropertyTemplate>& aRecords = GetPropertyTemplates();
-    for (std::size_t i = 0; i < m_aParameters.size(); ++i)
-    {
-        m_aParameters[i].Reset();
-        if (i < aRecords.size())
-            m_aParameters[i].m_base = aRecords[i].m_defaultValue;
-    }
-    m_pParameters = m_aParameters.data();
+    UseParameters(m_aParameters);
 }
 
 CZoneNode::~CZoneNode()
