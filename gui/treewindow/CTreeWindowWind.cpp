@@ -131,7 +131,7 @@ bool CTreeWindow::IsWindDragging() const
 bool CTreeWindow::IsOverWindArea(const ZelMouseState& mouse) const
 {
     const SWindOverlay& wind = m_windOverlay;
-    return wind.m_bShown && GetModel().IsWindActive() &&
+    return wind.m_bShown && GetModel().IsWindEnabled() &&
            WindRectContains(wind.m_rectOverlay, float(mouse.GetX()), float(mouse.GetY()));
 }
 
