@@ -382,6 +382,11 @@ TEST_F(CTreeWindowFrameTest, WindSlidersTakeTheMouseBeforeTheViews)
     EXPECT_FLOAT_EQ(model.GetWindState().m_fGustStartTime, 5.0f);
     EXPECT_GT(model.GetWindState().m_fGustFallEnd, 5.0f);
 
+    // The fan display choice "Never" hides the sliders too.
+    m_window.SetFanDisplayMode(2);
+    EXPECT_FALSE(m_window.LayOutWindOverlay(1.0f));
+    m_window.SetFanDisplayMode(0);
+
     // Below 100 pixels there is no overlay.
     m_window.SetWindowSize(800, 90);
     EXPECT_FALSE(m_window.LayOutWindOverlay(1.0f));
