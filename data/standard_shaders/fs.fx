@@ -51,6 +51,8 @@ vec3 AmbientLight(vec3 vN)
         float fSky = clamp(2.0 * fUp, 0.0, 1.0);
         float fGround = clamp(-2.0 * fUp, 0.0, 1.0);
         vColor = g_vAmbientSky.rgb * fSky + g_vAmbientHorizon.rgb * (1.0 - fSky - fGround) + g_vAmbientGround.rgb * fGround;
+        // Blended as linear light, used where the modes shade: on the colours as displayed.
+        vColor = pow(max(vColor, vec3(0.0)), vec3(1.0 / 2.2));
     }
     // The scale the light's plain ambient colour gets too.
     return vColor * (1.25 * g_fAmbientIntensity);

@@ -52,7 +52,8 @@ int CountOther(const QImage& image, QRgb background)
     return nOther;
 }
 
-// Pixels clearly greener than they are red or blue: the leaves.
+// Pixels clearly greener than blue and at least as green as red: the leaves, also under the light's
+// warm default ambient.
 int CountLeafGreen(const QImage& image)
 {
     int nGreen = 0;
@@ -60,7 +61,7 @@ int CountLeafGreen(const QImage& image)
         for (int x = 0; x < image.width(); ++x)
         {
             const QRgb pixel = image.pixel(x, y);
-            nGreen += qGreen(pixel) > qRed(pixel) + 20 && qGreen(pixel) > qBlue(pixel) + 20 ? 1 : 0;
+            nGreen += qGreen(pixel) >= qRed(pixel) && qGreen(pixel) > qBlue(pixel) + 20 ? 1 : 0;
         }
     return nGreen;
 }
