@@ -16,7 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <memory>
 
 namespace
 {
@@ -49,19 +48,22 @@ bool SetUpTreeWindowBench(CTreeWindowBenchApp& app, CTreeWindow& window, bool bC
     return true;
 }
 
-QApplication* MakeTreeWindowBenchApplication()
+// One application for every benchmark of the run: the offscreen context lives as long as the first.
+void MakeTreeWindowBenchApplication()
 {
+    if (QCoreApplication::instance() != nullptr)
+        return;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     static int s_nArgc = 1;
     static char s_szName[] = "gui_bench";
     static char* s_apArgv[] = {s_szName, nullptr};
-    return new QApplication(s_nArgc, s_apArgv);
+    new QApplication(s_nArgc, s_apArgv);
 }
 
 void BM_TreeWindowFrame(benchmark::State& state)
 {
-    const std::unique_ptr<QApplication> pApplication(MakeTreeWindowBenchApplication());
+    MakeTreeWindowBenchApplication();
     CTreeWindowBenchApp app;
     CTreeWindow window;
     if (!SetUpTreeWindowBench(app, window, true, state))
@@ -86,7 +88,7 @@ BENCHMARK(BM_TreeWindowFrame)->Unit(benchmark::kMillisecond)->Iterations(200);
 // A finished compute is started again outside the timing.
 void BM_TreeWindowFrameDuringCompute(benchmark::State& state)
 {
-    const std::unique_ptr<QApplication> pApplication(MakeTreeWindowBenchApplication());
+    MakeTreeWindowBenchApplication();
     CTreeWindowBenchApp app;
     CTreeWindow window;
     if (!SetUpTreeWindowBench(app, window, false, state))
