@@ -13,6 +13,7 @@
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "nodes/NodeTypes.h"
+#include "nodes/structural/CStartNode.h"
 #include "render/CNodeManipulator.h"
 #include "render/CTransformManipulator.h"
 
@@ -344,8 +345,14 @@ void CTreeWindow::DrawLightmapLayout(float r)
     const float m = chart[0];
     const float L = chart[2];
     m_painter.GetText().SetSize(12.0f * r);
-    m_painter.DrawText(m, m - 8.0f, 0, kafDefaultLabel,
-                       qPrintable(QString::asprintf("Layout: %d ", model.GetLightmapResolution())), false);
+    const int nLayout = model.GetLightmapResolution();
+    m_painter.DrawText(m, m - 8.0f, 0, kafDefaultLabel, qPrintable(QString::asprintf("Layout: %d ", nLayout)), false);
+    // The root's display multiplier scales what the view shows of the layout.
+    const auto* pStart = dynamic_cast<const CStartNode*>(model.GetStartNode());
+    const int nDisplay = nLayout * (pStart != nullptr ? pStart->GetLightmapDisplayMultiplier() : 1);
+    if (nDisplay != nLayout)
+        m_painter.DrawText(L, m - 8.0f, 2, kafDefaultLabel, qPrintable(QString::asprintf("Display: %d", nDisplay)),
+                           false);
     const float afSquare[4] = {0.0f, 0.0f, 0.0f, 0.35f};
     COverlayPainter::FillRect({m, m, L, L}, afSquare);
 
