@@ -10,12 +10,14 @@
 #include "framework/ZelSysApp.h"
 #include "gui/kit/CErrorDialog.h"
 #include "model/CTreeModel.h"
+#include "model/STimelineData.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "nodes/NodeTypes.h"
 #include "nodes/structural/CStartNode.h"
 #include "render/CNodeManipulator.h"
 #include "render/CTransformManipulator.h"
+#include "scene/wind/CFan.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -449,10 +451,26 @@ void CTreeWindow::DrawOverlays()
         DrawLodSlider(r);
     else
         m_lodSlider.m_bShown = false;
-    if (bOverlay && GetModel().IsWindEnabled())
+    CTreeModel& model = GetModel();
+    const CFan* pFan = model.GetFan();
+    m_windOverlay.m_bShown = false;
+    if (bOverlay && pFan != nullptr && pFan->IsSelected() && model.GetTimelineData().m_bWind)
+    {
+        // The timeline drives the wind: the sliders would fight it.
+        const int nFanDisplay = GetFanDisplayMode();
+        if (h >= 100 && nFanDisplay != 2 && (nFanDisplay != 1 || model.IsWindEnabled()))
+        {
+            const float k = float(int(65.0f * r));
+            const float fViewTop = m_display.m_fLabelTop > 0.0f ? m_display.m_fLabelTop : float(h);
+            text.SetSize(12.0f);
+            m_painter.DrawText(float(w) - 8.0f, fViewTop - k - 0.9f * k - 5.0f, 2, kafDefaultLabel, "Using timeline",
+                               false);
+        }
+    }
+    else if (bOverlay && model.IsWindEnabled())
+    {
         DrawWindOverlay(r);
-    else
-        m_windOverlay.m_bShown = false;
+    }
     text.SetSize(b);
 
     const QString strHint = GetHoverHintText();
