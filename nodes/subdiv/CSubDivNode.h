@@ -282,6 +282,10 @@ private:
     // Spine.
     void GrowSpine();
     void GrowHandDrawnSpine();
+    // Grows the drawn shape again from its first frame, turning by the drawn turns and by
+    // perturbance and forces.
+    void WalkHandDrawnFrames(const SMatrix3x3& matFirst, const std::vector<SMatrix3x3>& aTurns,
+                             const std::vector<SVector3>& aPoints);
     void ResetSpine();
     // The force sum at one step; false once the node has stopped reacting.
     SVector3 SumForces(const SVector3& vecDirection, const SMatrix3x3& matFrame, const SVector3& vecPosition,

@@ -8,6 +8,7 @@
 #include "model/generators/CGenerator.h"
 #include "model/generators/SGeneratorForceEntry.h"
 #include "nodes/ForceEvaluation.h"
+#include "nodes/MatrixProduct.h"
 #include "nodes/SCurveParameter.h"
 #include "nodes/SpineFrameTurns.h"
 #include "scene/forces/CForceObject.h"
@@ -346,35 +347,122 @@ void CSubDivNode::GrowHandDrawnSpine()
         return;
     }
 
-    // Parallel transport along the points, starting from the start frame.
+    // Frames along the points, starting from the parent's frame at the attachment.
+    SMatrix3x3 matPrevious;
+    if (CNode* pParent = GetParentNode())
+    {
+        SVector3 vecAt;
+        SMatrix3x3 matAt;
+        SMatrix3x3 matSecond;
+        float fValue = 0.0f;
+        float fRadius = 0.0f;
+        std::array<std::uint8_t, 256> auDetails{};
+        if (pParent->GetAttachmentFrame(GetPositionAlong(), GetAngleAlong(), -1, vecAt, matAt, matSecond, fValue,
+                                        fRadius, auDetails.data(), m_uiSeedId, m_pGenerator, false))
+            matPrevious = matAt;
+    }
+    std::vector<SMatrix3x3> aFrames(static_cast<std::size_t>(k));
+    for (int i = 0; i + 1 < k; ++i)
+    {
+        const SVector3 z = (aPoints[std::size_t(i + 1)] - aPoints[std::size_t(i)]).Normalized();
+        const SVector3 t = matPrevious.GetRow(2);
+        SMatrix3x3 F = matPrevious;
+        if (z.Length() > 0.0f && t.Length() > 0.0f && SpineAngleBetween(z, t) >= 0.001f)
+        {
+            const SVector3 Y = z.Cross(t).Normalized();
+            F.SetRow(0, Y.Cross(z).Normalized());
+            F.SetRow(1, Y);
+            F.SetRow(2, z);
+            if (i > 0 && SpineAngleBetween(F.GetRow(0), matPrevious.GetRow(0)) > 90.0f)
+                F.RotateZ(180.0f);
+        }
+        aFrames[std::size_t(i)] = F;
+        matPrevious = F;
+    }
+    aFrames[std::size_t(k - 1)] = aFrames[std::size_t(k - 2)];
+    // The turn from each frame to the next: R[i]·frame[i-1] = frame[i].
+    std::vector<SMatrix3x3> aTurns(static_cast<std::size_t>(k));
+    for (int i = 1; i < k; ++i)
+    {
+        SMatrix3x3 matInverse = aFrames[std::size_t(i - 1)];
+        matInverse.Invert();
+        aTurns[std::size_t(i)] = Multiply(aFrames[std::size_t(i)], matInverse);
+        aTurns[std::size_t(i)].Orthonormalize();
+    }
+    WalkHandDrawnFrames(aFrames.front(), aTurns, aPoints);
+    record.m_bBuilt = true;
+}
+
+void CSubDivNode::WalkHandDrawnFrames(const SMatrix3x3& matFirst, const std::vector<SMatrix3x3>& aTurns,
+                                      const std::vector<SVector3>& aPoints)
+{
+    const int k = int(aPoints.size());
+    m_fRadius = GetBaseRadius();
+    const bool bPerturb = ParamBool(R_PERTURBANCE_ENABLED);
+    const float D = bPerturb ? ParamFloat(R_PERTURBANCE_DISTURBANCE) * 45.0f : 0.0f;
+    const std::uint32_t uiSeed = SeedValue(R_PERTURBANCE_SEED);
+    std::uint32_t uiA = 0;
+    std::uint32_t uiB = 0;
+    SeedRandomIndex(uiA, uiSeed);
+    SeedRandomIndex(uiB, 7u * uiSeed);
+    const float J = bPerturb ? ParamFloat(R_PERTURBANCE_JINK_AMOUNT) * 90.0f : 0.0f;
+    const float Q = bPerturb ? ParamFloat(R_PERTURBANCE_JINK_FREQUENCY) : 0.0f;
     const float R0 = ParamFloat(R_SPINE_ROLL);
     const float c0 = ParamCurve(0.0f, R_SPINE_ROLL);
-    m_vecSpine.assign(std::size_t(k), SSpinePoint());
-    SVector3 X = S.GetRow(0).Normalized();
+
+    m_vecSpine.assign(static_cast<std::size_t>(k), SSpinePoint());
+    SVector3 p = m_vecStartPosition;
+    SMatrix3x3 F = matFirst;
     for (int i = 0; i < k; ++i)
     {
+        const float m = float(i) / float(k - 1);
         SSpinePoint& point = m_vecSpine[std::size_t(i)];
-        point.m_vecPosition = aPoints[std::size_t(i)];
-        point.m_fPositionFraction = float(i) / float(k - 1);
-        point.m_fLength = afLength.empty() ? 0.0f : fTotal * point.m_fPositionFraction;
-        if (i + 1 == k)
-        {
-            point.m_mFrame = m_vecSpine[std::size_t(i - 1)].m_mFrame;
-            continue;
-        }
-        SMatrix3x3 F;
-        const SVector3 Z = (aPoints[std::size_t(i + 1)] - aPoints[std::size_t(i)]).Normalized();
-        const SVector3 Y = Z.Cross(X).Normalized();
-        X = Y.Cross(Z).Normalized();
-        F.SetRow(0, X);
-        F.SetRow(1, Y);
-        F.SetRow(2, Z);
-        if (R0 != 0.0f)
-            SubDivRoll(F, (ParamCurve(point.m_fPositionFraction, R_SPINE_ROLL) - c0) * R0 * 180.0f);
-        X = F.GetRow(0);
+        point.m_vecPosition = p;
+        point.m_fPositionFraction = m;
+        float j = 0.0f;
+        if (DrawRandom(uiB) < ParamCurve(m, R_PERTURBANCE_JINK_FREQUENCY) * Q)
+            j = J * ParamCurve(m, R_PERTURBANCE_JINK_AMOUNT);
+        SubDivTurnOnto(F, SumForces(F.GetRow(2), F, p, m).Normalized());
         point.m_mFrame = F;
+        const float e = ParamCurve(m, R_PERTURBANCE_DISTURBANCE);
+        const float ry = e * D * (2.0f * DrawRandom(uiA) - 1.0f) + j * (2.0f * DrawRandom(uiB) - 1.0f);
+        const float rx = e * D * (2.0f * DrawRandom(uiA) - 1.0f) + j * (2.0f * DrawRandom(uiB) - 1.0f);
+        F.RotateY(ry);
+        F.RotateX(rx);
+        F = Multiply(aTurns[std::size_t(i)], F);
+        if (i + 1 < k)
+            p += F.GetRow(2) * (aPoints[std::size_t(i + 1)] - aPoints[std::size_t(i)]).Length();
     }
-    record.m_bBuilt = true;
+
+    // Frames carried along the walked positions.
+    float fLength = 0.0f;
+    SVector3 X = m_vecSpine.front().m_mFrame.GetRow(0).Normalized();
+    for (int i = 0; i + 1 < k; ++i)
+    {
+        SSpinePoint& point = m_vecSpine[std::size_t(i)];
+        point.m_fLength = fLength;
+        fLength += (m_vecSpine[std::size_t(i + 1)].m_vecPosition - point.m_vecPosition).Length();
+        SMatrix3x3 G = point.m_mFrame;
+        if (i == 0)
+        {
+            for (int r = 0; r < 3; ++r)
+                G.SetRow(r, G.GetRow(r).Normalized());
+        }
+        else
+        {
+            const SVector3 Z = (m_vecSpine[std::size_t(i + 1)].m_vecPosition - point.m_vecPosition).Normalized();
+            const SVector3 Y = Z.Cross(X).Normalized();
+            G.SetRow(0, Y.Cross(Z).Normalized());
+            G.SetRow(1, Y);
+            G.SetRow(2, Z);
+        }
+        if (R0 != 0.0f)
+            SubDivRoll(G, (ParamCurve(point.m_fPositionFraction, R_SPINE_ROLL) - c0) * R0 * 180.0f);
+        X = G.GetRow(0);
+        point.m_mFrame = G;
+    }
+    m_vecSpine.back().m_mFrame = m_vecSpine[std::size_t(k - 2)].m_mFrame;
+    m_vecSpine.back().m_fLength = fLength;
 }
 
 void CSubDivNode::SetHandDrawn(bool bOn, const SVector3& vecStart, const SMatrix3x3& matBasis, float fCurveFit,

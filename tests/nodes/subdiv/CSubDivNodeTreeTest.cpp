@@ -1,10 +1,14 @@
 #include "nodes/subdiv/CSubDivNode.h"
 
+#include "framework/GeometryQueries.h"
 #include "framework/SMeshVertex.h"
 #include "model/CTreeModel.h"
 #include "model/SGenerationMessageQueue.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
+#include "nodes/MatrixProduct.h"
+#include "nodes/SHandDrawnRecord.h"
+#include "tests/support/GeneratorSetup.h"
 #include "tests/support/RecordingExportSink.h"
 #include "tests/support/SampleTree.h"
 #include "tests/support/ThreadCountRuns.h"
@@ -190,4 +194,54 @@ TEST(CSubDivNodeTree, AChildsEarlierHoleComesBackAndRaysMissBehindTheirStart)
     EXPECT_EQ(limb.AttachSubdivisionChild(vecOutside, fRoll, fTiles, frame, 0.5f, 0.0f, 0.0f, aRing, aHole, false), 1);
     EXPECT_TRUE(aHole.empty());
     EXPECT_EQ(SubDivDisabledQuads(limb), nBefore);
+}
+
+TEST(CSubDivNodeTree, ADrawnLimbFollowsItsStrokeAndStaysInTheCage)
+{
+    SSubDivFixtureTree tree;
+    ASSERT_TRUE(tree.bLoaded);
+    ASSERT_TRUE(tree.Compute());
+    ASSERT_FALSE(tree.apLimbs.empty());
+    CSubDivNode& limb = *tree.apLimbs.front();
+    SetTestGeneratorNumber(limb.GetGenerator(), u"Spine:Perturbance:Enabled", 0.0f);
+    // A stroke that leans over: up, then out along +X.
+    const SVector3 vecStart = limb.GetStartPosition();
+    std::vector<SVector3> aStroke;
+    for (int i = 0; i <= 20; ++i)
+    {
+        const float a = float(i) / 20.0f * 1.5707964f;
+        aStroke.push_back(vecStart + SVector3(30.0f * (1.0f - std::cos(a)), 0.0f, 30.0f * std::sin(a)));
+    }
+    limb.SetHandDrawn(true, vecStart, SMatrix3x3(), 0.75f, true);
+    limb.SetHandDrawnPoints(aStroke, 0.75f, 0);
+    ASSERT_NE(limb.GetHandDrawnRecord(), nullptr);
+    ASSERT_TRUE(tree.Compute());
+
+    ASSERT_TRUE(limb.HasValidPosition());
+    const std::vector<SSpinePoint>& aSpine = limb.GetSpine();
+    ASSERT_GE(aSpine.size(), 2u);
+    // The stroke as the limb reads its control points: in its own start frame, turned by its start angle.
+    const SHandDrawnRecord& record = *limb.GetHandDrawnRecord();
+    const SMatrix3x3 matMap = Multiply(record.m_matStartInverse, Multiply(limb.GetStartRotation(), limb.GetStartFrame()));
+    std::vector<SVector3> aExpected;
+    for (const SVector3& p : aStroke)
+        aExpected.push_back(matMap.Transform(p - record.m_vecStartPos) + vecStart);
+    // A quarter circle of radius 30, within the fit's tolerance.
+    EXPECT_NEAR(limb.GetLength(), 30.0f * 1.5707964f, 3.0f);
+    for (const SSpinePoint& point : aSpine)
+    {
+        float fNearest = 1e30f;
+        for (std::size_t i = 0; i + 1 < aExpected.size(); ++i)
+        {
+            SVector3 Q;
+            fNearest = std::min(fNearest, DistancePointToSegment(point.m_vecPosition, aExpected[i], aExpected[i + 1], Q));
+        }
+        EXPECT_LT(fNearest, 1.0f);
+    }
+    EXPECT_LT((aSpine.back().m_vecPosition - aExpected.back()).Length(), 1.5f);
+    // Frames follow the path and the cage still smooths the limb.
+    const std::size_t h = aSpine.size() / 2;
+    EXPECT_GT(aSpine[h].m_mFrame.GetRow(2).Dot((aSpine[h + 1].m_vecPosition - aSpine[h].m_vecPosition).Normalized()),
+              0.99f);
+    EXPECT_GT(limb.GetBranchSkin().m_uiNumVertices, 0u);
 }
