@@ -233,6 +233,8 @@ public:
     void CollectRenderParts(std::vector<SSkinMesh*>& apParts) override;
     void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view) override;
     void AddGeometryBatches(IExportGeometrySink& geometry) override;
+    // The physics bones as lit double pyramids (plain ones when not lit).
+    void DrawBones(bool bLit, bool bSelected) const;
 
     // ---- State for callers and tests ----
     const std::vector<SSpinePoint>& GetSpine() const { return m_vecSpine; }

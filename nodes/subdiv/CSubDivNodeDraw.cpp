@@ -17,6 +17,7 @@
 namespace
 {
 // The viewport's switches in the model's draw flags.
+constexpr std::uint32_t kuSubDivDrawBones = 0x20;
 constexpr std::uint32_t kuSubDivDrawHints = 0x80;
 constexpr std::uint32_t kuSubDivDrawNormals = 0x100;
 constexpr std::uint32_t kuSubDivDrawCages = 0x100000;
@@ -99,6 +100,8 @@ void CSubDivNode::Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraV
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     }
     const bool bHidden = IsHidden() || (m_pGenerator != nullptr && m_pGenerator->IsHidden());
+    if (!bHidden && (uFlags & kuSubDivDrawBones) != 0 && !m_vecBones.empty())
+        DrawBones(bDrawChildren, bSelected);
     if (!bHidden && bSelected)
     {
         if ((uFlags & kuSubDivDrawNormals) != 0)
@@ -127,6 +130,77 @@ void CSubDivNode::Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraV
     }
     if (bDrawChildren)
         CNode::Draw(bDrawChildren, nLevel, nMode, view);
+}
+
+void CSubDivNode::DrawBones(bool bLit, bool bSelected) const
+{
+    const SVector3 vecSide = m_vecRings.empty() ? SVector3(1.0f, 0.0f, 0.0f) : m_vecRings.front().m_mFrame.GetRow(0);
+    glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_POLYGON_BIT | GL_CURRENT_BIT);
+    if (bLit)
+    {
+        const float afAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+        const float afDiffuse[4] = {bSelected ? 1.0f : 0.5f, bSelected ? 1.0f : 0.5f, bSelected ? 0.0f : 0.5f, 1.0f};
+        const float afSpecular[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+        const float afEmission[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        glEnable(GL_LIGHTING);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.0f, 2.0f);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, afAmbient);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, afDiffuse);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, afSpecular);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, afEmission);
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 35.0f);
+        glColor4fv(afDiffuse);
+    }
+    for (const SBoneRecord& bone : m_vecBones)
+    {
+        // A double pyramid from start to end with its square a fifth of the way along.
+        const SVector3 vecAlong = bone.m_vecEnd - bone.m_vecStart;
+        const float L = vecAlong.Length();
+        const SVector3 d = L > 0.0f ? vecAlong / L : vecAlong;
+        const SVector3 a = d.Cross(vecSide).Normalized();
+        const SVector3 b = a.Cross(d).Normalized();
+        const SVector3 vecSquare = bone.m_vecStart + d * (0.2f * L);
+        const float r = 0.707f * bone.m_fRadius;
+        const SVector3 aCorners[4] = {vecSquare - a * r - b * r, vecSquare + a * r - b * r, vecSquare + a * r + b * r,
+                                      vecSquare - a * r + b * r};
+        const SVector3 aTips[2] = {bone.m_vecStart, bone.m_vecStart + d * L};
+        glBegin(GL_TRIANGLES);
+        for (int t = 0; t < 2; ++t)
+        {
+            for (int c = 0; c < 4; ++c)
+            {
+                const SVector3& p = aCorners[c];
+                const SVector3& q = aCorners[(c + 1) % 4];
+                const SVector3 n = (t == 0 ? (q - aTips[t]).Cross(p - aTips[t]) : (p - aTips[t]).Cross(q - aTips[t]))
+                                       .Normalized();
+                glNormal3f(n.x, n.y, n.z);
+                glVertex3f(aTips[t].x, aTips[t].y, aTips[t].z);
+                glVertex3f(p.x, p.y, p.z);
+                glVertex3f(q.x, q.y, q.z);
+            }
+        }
+        glEnd();
+        if (bLit)
+        {
+            glDisable(GL_POLYGON_OFFSET_FILL);
+            glDisable(GL_LIGHTING);
+            glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
+            glBegin(GL_LINES);
+            for (int c = 0; c < 4; ++c)
+            {
+                for (const SVector3& vecTo : {aCorners[(c + 1) % 4], aTips[0], aTips[1]})
+                {
+                    glVertex3f(aCorners[c].x, aCorners[c].y, aCorners[c].z);
+                    glVertex3f(vecTo.x, vecTo.y, vecTo.z);
+                }
+            }
+            glEnd();
+            glEnable(GL_LIGHTING);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+        }
+    }
+    glPopAttrib();
 }
 
 void CSubDivNode::ExpandBounds(SBox& box) const
