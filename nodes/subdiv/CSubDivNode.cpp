@@ -1,5 +1,6 @@
 #include "nodes/subdiv/CSubDivNode.h"
 
+#include "framework/CSplineProperty.h"
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
@@ -626,4 +627,46 @@ void CSubDivNode::CollectGeneratorIds(std::set<std::int32_t>& anIds)
         anIds.insert(anCollections.begin(), anCollections.end());
     }
     CNode::CollectGeneratorIds(anIds);
+}
+
+// ---- Generator services ----
+
+void CSubDivNode::SetWindApply(bool bApply, PropertyList& aGeneratorProperties)
+{
+    if (std::size_t(R_WIND_APPLY) < aGeneratorProperties.size() && aGeneratorProperties[R_WIND_APPLY] != nullptr)
+        aGeneratorProperties[R_WIND_APPLY]->SetBool(bApply);
+}
+
+void CSubDivNode::PrepareHandDrawnProperties(PropertyList& aGeneratorProperties)
+{
+    if (std::size_t(R_PERTURBANCE_ENABLED) < aGeneratorProperties.size() &&
+        aGeneratorProperties[R_PERTURBANCE_ENABLED] != nullptr)
+        aGeneratorProperties[R_PERTURBANCE_ENABLED]->SetBool(false);
+}
+
+void CSubDivNode::ResetLightmapScalars()
+{
+    if (IsParameterOverridden(R_LIGHTMAP_WEIGHT))
+    {
+        if (ZelSysApp* pApp = ZelSysApp::Get())
+            pApp->AddUndo(this, QStringLiteral("reset lightmap scalars"), false);
+    }
+    ReloadParameter(R_LIGHTMAP_WEIGHT);
+    CNode::ResetLightmapScalars();
+}
+
+void CSubDivNode::ResetLightmapWeights(PropertyList& aGeneratorProperties)
+{
+    constexpr int knPresetDroop = 9;
+    if (std::size_t(R_LIGHTMAP_WEIGHT) >= aGeneratorProperties.size())
+        return;
+    auto* pWeight = dynamic_cast<CSplineProperty*>(aGeneratorProperties[R_LIGHTMAP_WEIGHT]);
+    if (pWeight == nullptr)
+        return;
+    if (pWeight->GetBaseValue() != 1.0f)
+        pWeight->SetValue(1.0f);
+    pWeight->EnsureParentCurve();
+    pWeight->GetParentCurves().front().SetPreset(knSubDivPresetMax);
+    pWeight->EnsureProfileCurve();
+    pWeight->GetProfileCurve()->SetPreset(knPresetDroop);
 }

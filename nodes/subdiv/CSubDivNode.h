@@ -164,6 +164,12 @@ public:
     bool HasWindLevels() const override { return true; }
     int GetWindWeightPropertyIndex() const override { return R_WIND_WEIGHT; }
     int GetWindLevel() const override { return m_nWindLevel; }
+    void SetWindApply(bool bApply, PropertyList& aGeneratorProperties) override;
+    // A generator turned hand-drawn stops perturbing its limbs.
+    void PrepareHandDrawnProperties(PropertyList& aGeneratorProperties) override;
+    void ResetLightmapScalars() override;
+    // "Lightmap:Weight" back to 1 with a "Max" parent curve and a "Droop" profile.
+    void ResetLightmapWeights(PropertyList& aGeneratorProperties) override;
     float GetNewCurveFit() const override;
     int GetNewControlPointStyle() const override;
     float GetResampleCurveFitScalar() const override;
