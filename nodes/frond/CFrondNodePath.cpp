@@ -500,7 +500,11 @@ bool CFrondNode::BuildRib(std::vector<SSpinePoint>& aRib, int nPoints, const SVe
     const float fCurlAlong = fCurl != 0.0f ? ParentCurve(fSection, R_SHAPE_CURL) * fCurl * 45.0f : 0.0f;
     const float fGravityAlong = fGravity != 0.0f ? fGravity * ParentCurve(fSection, R_SHAPE_GRAVITY) : 0.0f;
     bool bGeometryNotReady = false;
-    SVector3 vecPosition = vecStart;
+    // The walk's position in three registers: a vector whose address is taken lives in memory,
+    // and reading it back whole stalled on the component stores.
+    float fX = vecStart.x;
+    float fY = vecStart.y;
+    float fZ = vecStart.z;
     SFrondRibFrame frame(matFrame);
     for (int i = 0; i < nPoints; ++i)
     {
@@ -508,7 +512,10 @@ bool CFrondNode::BuildRib(std::vector<SSpinePoint>& aRib, int nPoints, const SVe
         SSpinePoint& point = aRib[std::size_t(i)];
         point.m_fPositionFraction = fW;
         point.m_sAttributes = attributes;
-        point.m_vecPosition = vecPosition;
+        point.m_vecPosition.x = fX;
+        point.m_vecPosition.y = fY;
+        point.m_vecPosition.z = fZ;
+        const SVector3& vecPosition = point.m_vecPosition;
         if (bGrowing)
         {
             SVector3 vecMotion;
@@ -567,7 +574,6 @@ bool CFrondNode::BuildRib(std::vector<SSpinePoint>& aRib, int nPoints, const SVe
         }
         SVector3 vecZ = frame.m_vecZ;
         FrondNormalize(vecZ);
-        const SVector3 vecNext = vecPosition + vecZ * fStep;
 
         // Geometry forces test the step: a pruning, stopping or destroying touch removes the frond.
         // (Their test hands back no new direction, so an obstructed step keeps its way.)
@@ -594,7 +600,9 @@ bool CFrondNode::BuildRib(std::vector<SSpinePoint>& aRib, int nPoints, const SVe
                 }
             }
         }
-        vecPosition = vecNext;
+        fX += vecZ.x * fStep;
+        fY += vecZ.y * fStep;
+        fZ += vecZ.z * fStep;
     }
     WriteRibWind(aRib, fStep);
     if (bGeometryNotReady)
