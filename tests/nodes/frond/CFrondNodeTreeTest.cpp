@@ -1228,6 +1228,34 @@ TEST(CFrondNodeTree, GrowthTimelineHidesFrondsUntilTheirTrunkHasGrown)
     }
 }
 
+TEST(CFrondNodeTree, AFrondHiddenByGrowthDropsItsBackSkinToo)
+{
+    for (const bool bGrowth : {false, true})
+    {
+        SCOPED_TRACE(bGrowth);
+        SFrondTree tree;
+        // Material 5, its own back material.
+        CAssets& assets = *tree.Model().GetAssets();
+        assets.GetMaterials()[assets.AddMaterial("Frond leaf", 5)].BackMaterialID = 5;
+        auto* pRows = static_cast<ZelMultiProperty*>(tree.pFronds->FindProperty(u"Material:Frond"));
+        ASSERT_NE(pRows, nullptr);
+        if (pRows->GetRowCount() == 0)
+            pRows->AddRow();
+        pRows->GetChild(0, 0)->SetInt(5);
+        STimelineData timeline = tree.Model().GetTimelineData();
+        timeline.m_bGrowth = bGrowth;
+        timeline.m_fBranchRateGUI = 1.0f;
+        tree.Model().SetTimelineData(timeline);
+        ASSERT_TRUE(tree.Compute());
+        for (const CFrondNode* pFrond : FrondTreeNodes(tree.pFronds))
+        {
+            // Built, a frond has a back skin; hidden by growth, it draws neither side.
+            EXPECT_EQ(pFrond->GetFullDetail().m_back.m_uiNumVertices > 0, !bGrowth);
+            EXPECT_EQ(pFrond->GetFullDetail().m_main.m_uiNumVertices > 0, !bGrowth);
+        }
+    }
+}
+
 TEST(CFrondNodeTree, BoneStepWindGatherAndGenericWindCopy)
 {
     SFrondTree tree;
