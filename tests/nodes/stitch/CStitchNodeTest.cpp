@@ -500,3 +500,17 @@ TEST(CStitchNode, WrapCutAndBakeTakeTheirRegionOutOfTheParentAndExportIt)
         }
     }
 }
+
+TEST(CStitchNode, ABakeCutThroughARingOfVerticesFailsAndLeavesNoHole)
+{
+    SStitchTestTree tree;
+    ASSERT_NE(tree.pLimbs, nullptr);
+    tree.pStitches->FindProperty(u"Settings:Style")->SetInt(CStitchNode::STYLE_BAKE);
+    // The tube has a ring of vertices at height 2: the cut there closes no loop of three corners.
+    ASSERT_TRUE(tree.PlaceStitch(2.0f));
+    EXPECT_FALSE(tree.Stitch()->IsPlacementValid());
+    EXPECT_EQ(tree.Messages().count(74), 1u);
+    const SSkinMesh& parent = *tree.Mesh()->GetGeometryPartBuffer(0, 0);
+    for (std::uint32_t i = 0; i + 2 < parent.m_uiNumIndices; i += 3)
+        ASSERT_FALSE(parent.m_pIndices[i] == 0 && parent.m_pIndices[i + 1] == 0 && parent.m_pIndices[i + 2] == 0) << i;
+}
