@@ -181,6 +181,9 @@ public:
     void ComputeExtraPass(int nPass) override;
     void BuildLodGeometry(int nLod, float fFraction, bool bCulled, const SAmbientOcclusionStats& frame, float fScale,
                           float fNextScale, bool bFirstPass) override;
+    // The meshes of the style at a level, and their area for ranking.
+    void CollectLodParts(int nLod, std::vector<SSkinMesh*>& apParts) override;
+    float GetLodSize() const override;
     void CollectRenderParts(std::vector<SSkinMesh*>& apParts) override;
     void SubmitRenderBatches(int nKey, int nRow, int nBucket, int nBucketCount, bool bForce) override;
     void AddGeometryBatches(IExportGeometrySink& geometry) override;

@@ -100,9 +100,9 @@ void CStitchNode::BuildBandGeometry(SStitchLodGeometry& record, int nLevel)
     if (nLevel == 0)
     {
         std::int32_t nUnused = 0;
-        std::int32_t nArea = -10;
+        m_nBandUvArea = -10;
         m_aParams[R_BAND_MATERIAL].ResolveMaterial(this, R_BAND_MATERIAL, m_vecEdits, 0, m_nBandMaterial, nUnused,
-                                                   true, &nArea);
+                                                   true, &m_nBandUvArea);
     }
     m_nChildMaterial = pChild->GetStitchMaterial();
     BuildChildCutMesh(*pChild, nLevel);

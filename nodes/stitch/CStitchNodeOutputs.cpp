@@ -1,7 +1,10 @@
 #include "nodes/stitch/CStitchNode.h"
 
+#include "assets/CAssets.h"
 #include "framework/SBox.h"
 #include "framework/SMeshVertex.h"
+#include "mesh/STexCoordSet.h"
+#include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/IExportGeometrySink.h"
 #include "nodes/SExportOptions.h"
@@ -101,6 +104,21 @@ void CStitchNode::ComputeExtraPass(int nPass)
                 UndoStitchCuts();
         }
     }
+    // The band's texture into the UV area its material row names.
+    if (m_eStyle == STYLE_BAND && ParamBool(R_BAND_ALLOW_UV_AREAS) && m_nBandUvArea != -10)
+    {
+        const CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr;
+        std::vector<CAssets::SUvArea> aAreas;
+        if (pModel != nullptr && pModel->GetAssets() != nullptr)
+            pModel->GetAssets()->GetMaterialUvAreas(m_nBandMaterial, aAreas);
+        if (m_nBandUvArea >= 0 && std::size_t(m_nBandUvArea) < aAreas.size())
+        {
+            const CAssets::SUvArea& area = aAreas[std::size_t(m_nBandUvArea)];
+            STexCoordSet::MapToPatch(m_sLod0.m_sBlendMesh, {area.Corner0X, area.Corner0Y},
+                                     {area.Corner1X, area.Corner1Y}, {area.Corner2X, area.Corner2Y},
+                                     {area.Corner3X, area.Corner3Y});
+        }
+    }
     CNode::ComputeExtraPass(nPass);
     if (!m_vProblemSegments.empty() && TestState(NS_VALID_POSITION))
         ReportMessage(knStitchMightHaveProblems);
@@ -177,6 +195,29 @@ void CStitchNode::BuildLodGeometry(int nLod, float /*fFraction*/, bool bCulled, 
     }
     if (bWasValid && !TestState(NS_VALID_POSITION))
         ReportMessage(knStitchLodFailed);
+}
+
+void CStitchNode::CollectLodParts(int nLod, std::vector<SSkinMesh*>& apParts)
+{
+    SStitchLodGeometry* pRecord = LodRecord(nLod);
+    if (pRecord == nullptr)
+        return;
+    if (m_eStyle == STYLE_WRAP || m_eStyle == STYLE_BAND)
+        apParts.push_back(&pRecord->m_sParentMesh);
+    if (m_eStyle == STYLE_BAND)
+        apParts.push_back(&pRecord->m_sChildMesh);
+    if (m_eStyle == STYLE_WRAP || m_eStyle == STYLE_BAND)
+        apParts.push_back(&pRecord->m_sBlendMesh);
+}
+
+float CStitchNode::GetLodSize() const
+{
+    if (m_eStyle != STYLE_WRAP && m_eStyle != STYLE_BAND)
+        return 0.0f;
+    float fArea = m_sLod0.m_sParentMesh.ComputeSurfaceArea() + m_sLod0.m_sBlendMesh.ComputeSurfaceArea();
+    if (m_eStyle == STYLE_BAND)
+        fArea += m_sLod0.m_sChildMesh.ComputeSurfaceArea();
+    return fArea;
 }
 
 // ---- Render and export ----
