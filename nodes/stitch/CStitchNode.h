@@ -181,6 +181,10 @@ public:
     void ComputeExtraPass(int nPass) override;
     void BuildLodGeometry(int nLod, float fFraction, bool bCulled, const SAmbientOcclusionStats& frame, float fScale,
                           float fNextScale, bool bFirstPass) override;
+    // The placing aids: probe spokes while unplaced, clearance bands and failed rays while selected.
+    void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view) override;
+    void DrawClearanceBands() const;
+    void DrawProbeSpokes(const SCameraView& view) const;
     // The meshes of the style at a level, and their area for ranking.
     void CollectLodParts(int nLod, std::vector<SSkinMesh*>& apParts) override;
     float GetLodSize() const override;
