@@ -355,6 +355,8 @@ private:
     // The vertex edits of skin nSkin at the level applied to mesh; message 104 when they were reset.
     void ApplyStitchVertexEdits(SSkinMesh& mesh, int nSkin, int nLevel);
     void FillBandRingSettings(SBandRingSettings& settings) const;
+    // The limb has a skin at the level to join.
+    bool HasChildAtLevel(int nLod) const;
     // The capture of the parent behind a Bake stitch; false when it failed.
     bool CaptureBakeRegion(CNode& surface);
     // The Bake part of the structure pass: capture, region, loop, its order and the frames.

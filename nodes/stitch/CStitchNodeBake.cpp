@@ -133,6 +133,10 @@ void CStitchNode::BuildBakeRegion(SStitchLodGeometry& record, int nLevel, CNode&
     {
         if (anDrop[std::size_t(t)] == 0 && anTake[std::size_t(t)] == 0)
             continue;
+        // A copy: at reduced levels the source is the mesh being cut.
+        const std::uint32_t auCorners[3] = {pSource->m_pIndices[std::size_t(t) * 3],
+                                            pSource->m_pIndices[std::size_t(t) * 3 + 1],
+                                            pSource->m_pIndices[std::size_t(t) * 3 + 2]};
         std::fill_n(pMesh->m_pIndices + std::size_t(t) * 3, 3, 0u);
         if (nLevel == 0)
             m_aCutParentTriangles.push_back(std::uint32_t(t));
@@ -140,7 +144,7 @@ void CStitchNode::BuildBakeRegion(SStitchLodGeometry& record, int nLevel, CNode&
             continue;
         for (int j = 0; j < 3; ++j)
         {
-            const std::uint32_t uCorner = pSource->m_pIndices[std::size_t(t) * 3 + std::size_t(j)];
+            const std::uint32_t uCorner = auCorners[j];
             std::int32_t& nNew = anMap[uCorner];
             if (nNew < 0)
             {

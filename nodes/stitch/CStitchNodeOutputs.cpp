@@ -10,6 +10,10 @@
 #include "nodes/SExportOptions.h"
 #include "nodes/SGeometryBatch.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace
 {
 constexpr int knStitchMightHaveProblems = 84;
@@ -127,8 +131,12 @@ void CStitchNode::ComputeExtraPass(int nPass)
 // ---- Levels of detail ----
 
 void CStitchNode::BuildLodGeometry(int nLod, float /*fFraction*/, bool bCulled, const SAmbientOcclusionStats& /*frame*/,
-                                   float /*fScale*/, float /*fNextScale*/, bool /*bFirstPass*/)
+                                   float /*fScale*/, float /*fNextScale*/, bool bFirstPass)
 {
+    // A band needs its child's reduced skin, built in the main phase: it is built in the late one.
+    const bool bLatePhase = m_bInPlace || m_eStyle == STYLE_BAND;
+    if (bLatePhase == bFirstPass)
+        return;
     const bool bWasValid = TestState(NS_VALID_POSITION);
     SStitchLodGeometry* pRecord = LodRecord(nLod);
     if (pRecord == nullptr)
@@ -158,11 +166,24 @@ void CStitchNode::BuildLodGeometry(int nLod, float /*fFraction*/, bool bCulled, 
             for (SSkinMesh* pMesh : styleMeshes(*pPrevious))
                 StitchCollapseLodPositions(*pMesh, m_vecParentPoint);
         }
+        else if (bWasValid && m_eStyle == STYLE_BAND && !m_bInPlace && !HasChildAtLevel(nLod))
+        {
+            // The limb left this level: so does the stitch, and the parent keeps its surface.
+            pRecord->SetRemoved(true);
+        }
         else if (bWasValid)
         {
             CNode* pParent = GetParentNode();
-            // The child's reduced skins are built after the stitches, so only a Band without a
-            // child is built at the reduced levels.
+            // What the build cuts out of the level's meshes, kept in case it fails.
+            std::vector<std::pair<SSkinMesh*, std::vector<std::uint32_t>>> aKept;
+            for (CNode* pNode : {pParent, GetChildLimb()})
+            {
+                const SSkinMesh* pSource = nullptr;
+                SSkinMesh* pMesh = nullptr;
+                if (pNode != nullptr && pNode->GetStitchMeshes(nLod, pSource, pMesh))
+                    aKept.emplace_back(pMesh, std::vector<std::uint32_t>(pMesh->m_pIndices,
+                                                                          pMesh->m_pIndices + pMesh->m_uiNumIndices));
+            }
             if (m_eStyle == STYLE_WRAP && pParent != nullptr)
             {
                 BuildWrapOrCutGeometry(*pRecord, nLod, *pParent);
@@ -170,6 +191,8 @@ void CStitchNode::BuildLodGeometry(int nLod, float /*fFraction*/, bool bCulled, 
             }
             else if (m_eStyle == STYLE_BAND && m_bInPlace)
                 BuildBandGeometryInPlace(*pRecord, nLod);
+            else if (m_eStyle == STYLE_BAND)
+                BuildBandGeometry(*pRecord, nLod);
             else if (m_eStyle == STYLE_BAKE && pParent != nullptr)
             {
                 BuildBakeRegion(*pRecord, nLod, *pParent);
@@ -181,6 +204,21 @@ void CStitchNode::BuildLodGeometry(int nLod, float /*fFraction*/, bool bCulled, 
                     OrderBakeLoop(*pRecord);
                 }
                 pRecord->m_sParentMesh.SetVertexField(1.0f);
+            }
+            if (!TestState(NS_VALID_POSITION))
+            {
+                // A level that cannot be joined drops the stitch there and leaves the parent and
+                // the limb whole; the full-detail stitch stays as it was built.
+                for (auto& [pMesh, auIndices] : aKept)
+                {
+                    if (pMesh->m_uiNumIndices == auIndices.size())
+                        std::copy(auIndices.begin(), auIndices.end(), pMesh->m_pIndices);
+                }
+                pRecord->Reset();
+                pRecord->SetRemoved(true);
+                ReportMessage(knStitchLodFailed);
+                SetState(NS_VALID_POSITION, true);
+                return;
             }
         }
     }
@@ -218,6 +256,14 @@ float CStitchNode::GetLodSize() const
     if (m_eStyle == STYLE_BAND)
         fArea += m_sLod0.m_sChildMesh.ComputeSurfaceArea();
     return fArea;
+}
+
+bool CStitchNode::HasChildAtLevel(int nLod) const
+{
+    CNode* pChild = GetChildLimb();
+    const SSkinMesh* pSource = nullptr;
+    SSkinMesh* pMesh = nullptr;
+    return pChild != nullptr && pChild->HasStitchableGeometry() && pChild->GetStitchMeshes(nLod, pSource, pMesh);
 }
 
 // ---- Render and export ----
@@ -272,7 +318,8 @@ void CStitchNode::AddGeometryBatches(IExportGeometrySink& geometry)
     if ((options.m_bGroupingOnlySelected && !bSelected) || !IsActiveInHierarchy(false))
         return;
     SStitchLodGeometry* pRecord = LodRecord(options.m_nCurrentLod);
-    if (pRecord == nullptr || !TestState(NS_VALID_POSITION))
+    // A reduced level that failed leaves the full-detail level as it was built.
+    if (pRecord == nullptr)
         return;
     SGeometryBatch batch;
     batch.m_pNode = this;

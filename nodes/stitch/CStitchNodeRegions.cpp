@@ -158,6 +158,10 @@ void CStitchNode::RestoreCutTriangles(const SSkinMesh& source, SSkinMesh& mesh, 
 
 void CStitchNode::UndoStitchCuts()
 {
+    // Nothing of a failed build is handed on.
+    m_sLod0.m_sParentMesh.ResetCounts();
+    m_sLod0.m_sBlendMesh.ResetCounts();
+    m_sLod0.m_sChildMesh.ResetCounts();
     if (CNode* pParent = GetParentNode(); pParent != nullptr && !m_aCutParentTriangles.empty())
     {
         const SSkinMesh* pSource = nullptr;
@@ -332,7 +336,8 @@ std::int32_t CStitchNode::TakeParentRegion(const SSkinMesh& source, SSkinMesh& m
     std::int32_t nRemoved = 0;
     for (std::uint32_t i = 0; i + 2 < source.m_uiNumIndices; i += 3)
     {
-        const std::uint32_t* puCorners = source.m_pIndices + i;
+        // A copy: at reduced levels the source is the mesh being cut.
+        const std::uint32_t puCorners[3] = {source.m_pIndices[i], source.m_pIndices[i + 1], source.m_pIndices[i + 2]};
         // Another stitch's hole is that stitch's.
         if (StitchTriangleRemoved(puCorners) || StitchTriangleRemoved(mesh.m_pIndices + i))
             continue;

@@ -2,6 +2,7 @@
 
 #include "framework/SBox.h"
 #include "framework/SMeshVertex.h"
+#include "framework/ZelBezierSpline.h"
 #include "framework/ZelProperty.h"
 #include "mesh/SSkinMesh.h"
 #include "model/CTreeModel.h"
@@ -415,6 +416,30 @@ TEST(CStitchNode, BandJoinsTheLimbOntoTheMeshInOneSurfaceAndExportsItsThreeParts
     ASSERT_TRUE(tree.Compute());
     ASSERT_TRUE(tree.Stitch()->IsPlacementValid());
     EXPECT_EQ(tree.Stitch()->GetLodRecord(0)->m_sBlendMesh.m_uiNumIndices, uiBand);
+
+    // A reduced level joins the limb's reduced skin with a band of its own, as tight.
+    std::array<ZelBezierSpline, 5> aKeepAll;
+    for (ZelBezierSpline& curve : aKeepAll)
+        curve.SetPreset(1);
+    tree.document.GetModel().SetLodSettings(true, 2, aKeepAll, 1.0f, 7, 0.0f);
+    CRecordingExportSink lods;
+    lods.m_options.m_bGameExport = true;
+    lods.m_options.m_eGroupingLod = 1;
+    tree.document.GetModel().PrepareForExport(lods);
+    EXPECT_TRUE(tree.Stitch()->IsPlacementValid());
+    EXPECT_EQ(tree.Messages().count(81), 0u);
+    std::vector<SStitchTestTriangle> aReduced;
+    int nReducedStitchBatches = 0;
+    for (const SGeometryBatch& batch : lods.m_aBatches)
+    {
+        if (batch.m_nLod != 1)
+            continue;
+        StitchTestAddTriangles(*batch.m_pMesh, aReduced);
+        nReducedStitchBatches += batch.m_pNode == tree.Stitch() ? 1 : 0;
+    }
+    EXPECT_EQ(nReducedStitchBatches, 3);
+    for (const auto& [a, b] : StitchTestOpenEdges(aReduced, tree.Stitch()->GetStitchPoint(), kfStitchTestRadius * 1.5f))
+        ADD_FAILURE() << "open edge at level 1 at " << a.x << " " << a.y << " " << a.z;
 }
 
 TEST(CStitchNode, WrapCutAndBakeTakeTheirRegionOutOfTheParentAndExportIt)
