@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -34,6 +35,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QVBoxLayout>
 #include <QTimer>
 #include <QToolBar>
 
@@ -183,7 +185,19 @@ void MainWindow::CreateDocks()
     m_pPropertyBar = new CPropertyBar(m_pPropertyDock);
     auto* pFreehand = new CFreehandWidget(m_pPropertyBar);
     m_pPropertyBar->SetFreehandPanel(pFreehand, [pFreehand] { pFreehand->SyncWithTreeWindow(); });
-    m_pPropertyDock->setWidget(m_pPropertyBar);
+    // The help area under the rows: texts of what the pointer is over in the view.
+    auto* pPropertyArea = new QWidget(m_pPropertyDock);
+    auto* pPropertyLayout = new QVBoxLayout(pPropertyArea);
+    pPropertyLayout->setContentsMargins(0, 0, 0, 0);
+    pPropertyLayout->setSpacing(0);
+    pPropertyLayout->addWidget(m_pPropertyBar, 1);
+    m_pPropertyHelp = new QLabel(pPropertyArea);
+    m_pPropertyHelp->setObjectName(QStringLiteral("PropertyHelp"));
+    m_pPropertyHelp->setWordWrap(true);
+    m_pPropertyHelp->setMargin(4);
+    m_pPropertyHelp->hide();
+    pPropertyLayout->addWidget(m_pPropertyHelp);
+    m_pPropertyDock->setWidget(pPropertyArea);
     RegisterDock(m_pPropertyDock, Qt::RightDockWidgetArea, false);
     CreateGenerationDock();
 }

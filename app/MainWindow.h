@@ -25,6 +25,7 @@ class CSplineEditorDialog;
 class CTreeSubWindow;
 class QAction;
 class QDockWidget;
+class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -147,6 +148,9 @@ public:
     bool IsActiveDocumentLoading() override;
     float GetNormalsLength() override;
     int GetManipulatorMode() override;
+    bool IsGizmoSpaceToggled() override;
+    void ShowHelpText(const QString& strText) override;
+    QLabel* GetPropertyHelp() const { return m_pPropertyHelp; }
     // Shows the shader's message and source; true for Retry.
     bool ShowShaderError(const QString& strMessage, const QString& strSource) override;
     void RequestGenerationEditorRefresh(bool bFull, bool bLayoutNow) override;
@@ -248,6 +252,7 @@ private:
     bool m_bPropertyBarRebuild = false;
     CPropertyBar* m_pPropertyBar = nullptr;
     QDockWidget* m_pPropertyDock = nullptr;
+    QLabel* m_pPropertyHelp = nullptr;
     CMiniColorDialog* m_pColorDialog = nullptr;
     CSplineEditorDialog* m_pSplineEditor = nullptr;
     // A group path the bar scrolls to once its rows are laid out.

@@ -227,6 +227,21 @@ void MainWindow::ShowAssetInPane(int /*nKind*/, int /*nId*/)
     ZelReportUnbuilt("MainWindow::ShowAssetInPane");
 }
 
+bool MainWindow::IsGizmoSpaceToggled()
+{
+    auto* pWindow = dynamic_cast<CTreeWindow*>(GetActiveDocument());
+    return pWindow != nullptr && pWindow->IsGizmoSpaceToggled();
+}
+
+void MainWindow::ShowHelpText(const QString& strText)
+{
+    if (m_pPropertyHelp == nullptr)
+        return;
+    m_pPropertyHelp->setText(strText);
+    m_pPropertyHelp->setVisible(!strText.isEmpty());
+    RequestPropertyBarRefresh(false, false);
+}
+
 CNodeManipulator* MainWindow::GetActiveNodeManipulator()
 {
     CTreeSubWindow* pWindow = GetActiveTreeWindow();

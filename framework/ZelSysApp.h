@@ -103,6 +103,10 @@ public:
     virtual void SetThreadCount(bool bMultithreaded) {}
     // Below 1 generator editing, else node editing.
     virtual int GetManipulatorMode() { return 0; }
+    // Whether the active tree window's transform gizmo is in the space Q toggles to (local).
+    virtual bool IsGizmoSpaceToggled() { return false; }
+    // Shown in the property bar's help area; an empty text clears it.
+    virtual void ShowHelpText(const QString& strText) {}
     virtual void SetManipulatorMode(int nMode) {}
     virtual void EditGenerators() {}
     virtual void EditNodes() {}

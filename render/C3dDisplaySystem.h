@@ -235,6 +235,8 @@ public:
     void BeginStrokeOnNode(ZelDisplayObject* pObject);
     void ExtendHandDrawnSpine(ZelDisplayObject* pControlPoint);
     void ClickPlaceOnNode(ZelDisplayObject* pObject);
+    // A click while a requester's pick waits: the node or point under the pointer goes to it.
+    void DeliverPick();
     void DepthPickObjects(ZelDisplayObject* pObject);
 
     // ---- Settings, projections, grids ----
@@ -277,6 +279,12 @@ public:
     void ZoomAll(bool bAllViews);
     void ZoomSelected(bool bAllViews);
     void StartClickPlacement(ZelDisplayObject* pObject, int nMode);
+    // The next left clicks go to the requester: kind 1 hands over one picked node, kind 2 every
+    // picked point until the pick is cancelled. Escape and a right click cancel it.
+    void StartPicking(CArborvaneBaseObject* pRequester, int nKind) override;
+    CArborvaneBaseObject* GetPickRequester() const { return m_pPickRequester; }
+    // What the requester asks the user for while its pick waits; empty otherwise.
+    QString GetPickPrompt() const;
     // Places the gizmo on the selection and attaches the node tools to it.
     void UpdateManipulator() override;
 
@@ -421,6 +429,8 @@ private:
     bool m_bNavigating = false;
     ZelDisplayObject* m_pClickPlaceObject = nullptr;
     int m_eClickPlaceMode = 0;
+    CArborvaneBaseObject* m_pPickRequester = nullptr; // not owned
+    int m_nPickKind = 0;
     INodeManipulator m_nodeManipulatorStandIn;
     ITransformManipulator m_transformManipulatorStandIn;
     INodeManipulator* m_pNodeManipulator = &m_nodeManipulatorStandIn;

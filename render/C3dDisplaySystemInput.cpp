@@ -137,7 +137,13 @@ void C3dDisplaySystem::MouseDown(ZelMouseState& mouse)
         switch (mouse.GetButton())
         {
         case ZelMouseState::kLeft:
-            if (nTool == 1 && bSpace)
+            // While a pick waits, the click answers it: no handle or gizmo takes the press.
+            if (m_pPickRequester != nullptr)
+            {
+                m_bClickPending = true;
+                m_bSuppressClick = false;
+            }
+            else if (nTool == 1 && bSpace)
             {
                 m_pNodeManipulator->BeginPaintStroke();
                 m_pNodeManipulator->HandleGizmoMouse(view, nX, nY, 0.0f, 0.0f);

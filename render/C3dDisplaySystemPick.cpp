@@ -1,5 +1,6 @@
 #include "render/C3dDisplaySystem.h"
 
+#include "framework/CArborvaneBaseObject.h"
 #include "framework/SCameraView.h"
 #include "framework/SMatrix3x3.h"
 #include "framework/SMatrix4x4.h"
@@ -186,6 +187,12 @@ void C3dDisplaySystem::PickPass()
         m_ePickRequest = PICK_NONE;
     };
 
+    if (eRequest == PICK_CLICK && m_pPickRequester != nullptr)
+    {
+        DeliverPick();
+        Finish();
+        return;
+    }
     if (eRequest == PICK_CLICK && !bPlacementPending && m_pNodeManipulator->IsFreehandDrawing() &&
         m_pNodeManipulator->BeginDrag(m_mouse.GetX(), m_mouse.GetY(), view))
     {
@@ -537,6 +544,38 @@ void C3dDisplaySystem::BeginStrokeOnNode(ZelDisplayObject* pObject)
             pApp->RequestPropertyBarRefresh(true, false);
     }
     m_bSuppressClick = true;
+}
+
+void C3dDisplaySystem::DeliverPick()
+{
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ZelDisplayObject* pNode = nullptr;
+    ZelDisplayObject* pObject = nullptr;
+    float fDepth = 1.0f;
+    if (!RayPick(true, pNode, pObject, fDepth))
+        return;
+    auto* pPicked = dynamic_cast<CNode*>(pNode);
+    if (pPicked == nullptr)
+        return;
+    // The requester may start another pick from its answer: the pending one ends first.
+    CArborvaneBaseObject* pRequester = m_pPickRequester;
+    if (m_nPickKind == 1)
+    {
+        m_pPickRequester = nullptr;
+        m_nPickKind = 0;
+        pRequester->OnNodePicked(pPicked);
+    }
+    else
+    {
+        m_fPickedDepth = fDepth;
+        ComputePickPoint();
+        float afRay[6];
+        ComputeClickPosition(afRay);
+        pRequester->OnPointPicked(m_vecPickPoint, SVector3(afRay[0], afRay[1], afRay[2]),
+                                  SVector3(afRay[3], afRay[4], afRay[5]), pPicked);
+    }
+    RequestAppRedraw();
 }
 
 void C3dDisplaySystem::ExtendHandDrawnSpine(ZelDisplayObject* pControlPoint)

@@ -1,5 +1,6 @@
 #include "render/C3dDisplaySystem.h"
 
+#include "framework/CArborvaneBaseObject.h"
 #include "framework/SCameraView.h"
 #include "framework/SMatrix4x4.h"
 #include "framework/Zel3dCamera.h"
@@ -121,6 +122,11 @@ void C3dDisplaySystem::ObjectDeleted(ZelDisplayObject* pObject)
         m_bPickedNodeValid = false;
     if (m_pClickPlaceObject == nullptr)
         m_eClickPlaceMode = 0;
+    if (m_pPickRequester != nullptr && dynamic_cast<CArborvaneBaseObject*>(pObject) == m_pPickRequester)
+    {
+        m_pPickRequester = nullptr;
+        m_nPickKind = 0;
+    }
     if (m_pStrokeTarget == nullptr && m_pStrokeMesh == nullptr && m_bFreehandActive && pObject != nullptr &&
         dynamic_cast<CNode*>(pObject) != nullptr)
         m_bFreehandActive = false;
@@ -303,7 +309,21 @@ void C3dDisplaySystem::CancelClickPlacement()
 {
     m_pClickPlaceObject = nullptr;
     m_eClickPlaceMode = 0;
+    m_pPickRequester = nullptr;
+    m_nPickKind = 0;
     RequestAppRedraw();
+}
+
+void C3dDisplaySystem::StartPicking(CArborvaneBaseObject* pRequester, int nKind)
+{
+    m_pPickRequester = nKind == 1 || nKind == 2 ? pRequester : nullptr;
+    m_nPickKind = m_pPickRequester != nullptr ? nKind : 0;
+    RequestAppRedraw();
+}
+
+QString C3dDisplaySystem::GetPickPrompt() const
+{
+    return m_pPickRequester != nullptr ? m_pPickRequester->GetPickPrompt(m_nPickKind) : QString();
 }
 
 void C3dDisplaySystem::CollectSceneCameras()

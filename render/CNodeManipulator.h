@@ -216,6 +216,9 @@ public:
     bool HandleGizmoMouse(const SCameraView& view, int nX, int nY, float fDeltaX, float fDeltaY) override;
     bool PaintStep(const SCameraView& view, int nX, int nY);
     void DragPropertyHandle(const SManipulatorHandle& handle, float fWorldAmount, float fScreenAmount);
+    // The editor text of the property behind the handle goes to the property bar's help area.
+    void ShowHandleHelp(const SManipulatorHandle& handle) const;
+    void ArmNodePick();
     ZelProperty* GetHandleProperty(const SManipulatorHandle& handle) const;
     bool TrimAtStroke(CNode* pNode, const std::vector<SVector3>& aProjected, const std::vector<float>& afParameters);
     bool Attach(const std::vector<ZelDisplayObject*>& apObjects, int nX, int nY, const SCameraView& view) override;
@@ -272,6 +275,7 @@ public:
     void ForgetSpine();
     // Set the pick mode for the rigging buttons; true when the caller should arm the node pick
     // of the tree window (a record exists to receive it).
+    // Both arm a node pick in the active window; the picked node comes to OnNodePicked.
     bool PickSpine();
     bool SelectForSpine();
     void SetSelectBrushRadius(float fRadius);

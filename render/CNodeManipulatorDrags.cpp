@@ -134,6 +134,7 @@ bool CNodeManipulator::MousePress(const SCameraView& view, int nX, int nY)
         nBit == 0 && handle.m_pNode != nullptr && (handle.m_nTarget >= 0 || handle.m_nSecondTarget >= 0);
     if (pApp != nullptr)
     {
+        ShowHandleHelp(handle);
         if (m_nMode == knModeNone && bGeneratorProperty)
         {
             if (CGenerator* pGenerator = handle.m_pNode->GetGenerator())
@@ -393,6 +394,13 @@ void CNodeManipulator::DragPropertyHandle(const SManipulatorHandle& handle, floa
     if (!bSpline && m_nMode == knModeNode)
         m_strStatusLabel += QStringLiteral(" (offset)");
     m_bStatusValueSet = true;
+}
+
+void CNodeManipulator::ShowHandleHelp(const SManipulatorHandle& handle) const
+{
+    const ZelProperty* pProperty = GetHandleProperty(handle);
+    if (ZelSysApp* pApp = ZelSysApp::Get())
+        pApp->ShowHelpText(pProperty != nullptr ? pProperty->GetEditorName() : QString());
 }
 
 ZelProperty* CNodeManipulator::GetHandleProperty(const SManipulatorHandle& handle) const

@@ -3,12 +3,14 @@
 #include "framework/FrameAlignment.h"
 #include "framework/SCameraView.h"
 #include "framework/SSpinePoint.h"
+#include "framework/ZelSysApp.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/SFreehandBend.h"
 #include "nodes/branch/CBranchNode.h"
 #include "render/views/ViewUnprojection.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 namespace
@@ -34,6 +36,32 @@ bool GizmoSpinePoint(const CBranchNode& branch, float fParameter, int nOffset, S
         return false;
     vecPoint = pPoint->m_vecPosition;
     return true;
+}
+
+// The bend rings' axes: the world's, or with Q toggled the branch's own at the ring centre: z along
+// the spine, x as near the node's own x axis as that allows.
+SMatrix3x3 GizmoRingFrame(const CBranchNode& branch, float fParameter, const SVector3& vecCentre)
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    SVector3 vecNext;
+    if (pApp == nullptr || !pApp->IsGizmoSpaceToggled() || !GizmoSpinePoint(branch, fParameter, 1, vecNext))
+        return SMatrix3x3();
+    SVector3 vecZ = vecNext - vecCentre;
+    if (vecZ.Normalize() == 0.0f)
+        return SMatrix3x3();
+    const SVector3 vecOwnX = branch.GetStartFrame().GetRow(0);
+    SVector3 vecX = vecOwnX - vecZ * vecOwnX.Dot(vecZ);
+    // The node's x along the spine itself: any axis across the spine will do.
+    if (vecX.Normalize() < 1e-6f)
+    {
+        vecX = std::abs(vecZ.z) < 0.9f ? SVector3(0.0f, 0.0f, 1.0f).Cross(vecZ) : SVector3(1.0f, 0.0f, 0.0f).Cross(vecZ);
+        vecX.Normalize();
+    }
+    SMatrix3x3 matFrame;
+    matFrame.SetRow(0, vecX);
+    matFrame.SetRow(1, vecZ.Cross(vecX));
+    matFrame.SetRow(2, vecZ);
+    return matFrame;
 }
 
 bool GizmoBends(const CBranchNode* pBranch)
@@ -149,10 +177,11 @@ void CNodeManipulator::UpdateGizmoLayout(const SCameraView& view, bool bDragStep
 
     if (GizmoSpinePoint(*pBranch, m_fSlideStart, 0, m_vecSlideStartPoint))
     {
+        const SMatrix3x3 matRings = GizmoRingFrame(*pBranch, m_fSlideStart, m_vecSlideStartPoint);
         for (int nBit : {knBitBendX, knBitBendY, knBitBendZ})
         {
             SManipulatorHandle& ring = BuiltIn(nBit);
-            ring.m_matFrame = SMatrix3x3();
+            ring.m_matFrame = matRings;
             ring.m_vecPosition = m_vecSlideStartPoint;
         }
     }

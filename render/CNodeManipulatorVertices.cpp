@@ -2,6 +2,7 @@
 
 #include "framework/SCameraView.h"
 #include "framework/SMeshVertexExtra.h"
+#include "framework/ZelDisplaySystem.h"
 #include "framework/ZelSysApp.h"
 #include "mesh/CRayCast.h"
 #include "mesh/SRayHit.h"
@@ -299,6 +300,7 @@ bool CNodeManipulator::PickSpine()
     if (GetEditedVertexRecord() == nullptr)
         return false;
     m_nPickMode = knPickSpine;
+    ArmNodePick();
     return true;
 }
 
@@ -307,7 +309,16 @@ bool CNodeManipulator::SelectForSpine()
     if (GetEditedVertexRecord() == nullptr)
         return false;
     m_nPickMode = knPickVertices;
+    ArmNodePick();
     return true;
+}
+
+void CNodeManipulator::ArmNodePick()
+{
+    // The active window hands the next node clicked to OnNodePicked.
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (ZelDisplaySystem* pView = pApp != nullptr ? pApp->GetActiveDisplaySystem() : nullptr)
+        pView->StartPicking(this, 1);
 }
 
 void CNodeManipulator::SetSelectBrushRadius(float fRadius)

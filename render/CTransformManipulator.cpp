@@ -4,6 +4,9 @@
 #include "framework/ZelDisplayObject.h"
 #include "framework/ZelMouseState.h"
 #include "framework/ZelSysApp.h"
+#include "nodes/CControlPoint.h"
+#include "nodes/CNode.h"
+#include "scene/helpers/CAnchor.h"
 #include "scene/helpers/ZelLight.h"
 #include "scene/wind/CFan.h"
 
@@ -66,6 +69,42 @@ float GizmoSegmentDistance(const CTransformManipulator::SGizmoSegment& segment, 
     fT = std::clamp(fT, 0.0f, 1.0f);
     return std::hypot(fX - (segment.m_fX0 + fT * fDX), fY - (segment.m_fY0 + fT * fDY));
 }
+
+// Control points live outside the scene graph, so no world matrix is stored for them.
+void GizmoWorldMatrix(ZelDisplayObject& object, SMatrix4x4& matWorld)
+{
+    if (object.HasWorldMatrix())
+        object.GetWorldMatrix(matWorld);
+    else
+        object.ComputeWorldMatrix(matWorld);
+}
+
+// The frame the object's own translation and rotation are given in; false when that is the world.
+bool GizmoParentMatrix(const ZelDisplayObject& object, SMatrix4x4& matParent)
+{
+    if (object.GetParent() == nullptr && !object.AppliesGizmoPivot())
+        return false;
+    object.GetParentWorldMatrix(matParent);
+    return true;
+}
+
+CControlPoint* GizmoControlPoint(ZelDisplayObject* pObject)
+{
+    return dynamic_cast<CControlPoint*>(pObject);
+}
+
+// A tangent handle whose curve point is selected moves with the point, never on its own.
+bool GizmoCarriedByOwner(ZelDisplayObject& object)
+{
+    return GizmoControlPoint(&object) != nullptr && !object.AcceptsManipulation();
+}
+
+// An anchor attached to a node stands for that node's anchor values.
+CAnchor* GizmoAttachedAnchor(ZelDisplayObject* pObject)
+{
+    auto* pAnchor = dynamic_cast<CAnchor*>(pObject);
+    return pAnchor != nullptr && pAnchor->GetNode() != nullptr ? pAnchor : nullptr;
+}
 } // namespace
 
 CTransformManipulator::CTransformManipulator()
@@ -119,7 +158,7 @@ void CTransformManipulator::UpdatePlacement(const SCameraView& view, const std::
         m_aTargets.push_back(target);
 
         SMatrix4x4 matWorld;
-        pObject->GetWorldMatrix(matWorld);
+        GizmoWorldMatrix(*pObject, matWorld);
         vecSum += matWorld.GetTranslation();
         if (m_aTargets.size() == 1 && (m_nCoordinates == 2 || HasScaleHandles()))
         {
@@ -127,15 +166,37 @@ void CTransformManipulator::UpdatePlacement(const SCameraView& view, const std::
             m_matFrame = matWorld;
             m_matFrame.Orthonormalize();
         }
-        else if (m_aTargets.size() == 1 && m_nCoordinates == 1 && pObject->GetParent() != nullptr)
+        else if (m_aTargets.size() == 1 && m_nCoordinates == 1 && GizmoParentMatrix(*pObject, m_matFrame))
         {
-            pObject->GetParent()->GetWorldMatrix(m_matFrame);
             m_matFrame.Orthonormalize();
         }
     }
     if (m_aTargets.empty())
         return;
     m_vecCentre = vecSum / float(m_aTargets.size());
+    // Among control points the gizmo sits on the first curve point, not between it and its handles.
+    CControlPoint* pFirstPoint = nullptr;
+    for (const SGizmoTarget& target : m_aTargets)
+    {
+        CControlPoint* pPoint = GizmoControlPoint(target.m_pObject);
+        if (pPoint != nullptr && pPoint->GetKind() == CControlPoint::knControlPoint &&
+            (pFirstPoint == nullptr || pPoint->GetEntry() < pFirstPoint->GetEntry()))
+            pFirstPoint = pPoint;
+    }
+    if (pFirstPoint != nullptr)
+        m_vecCentre = pFirstPoint->GetPosition();
+    // A tangent handle alone has no turn of its own.
+    if (m_aTargets.size() == 1 && HasRotateHandles())
+    {
+        const CControlPoint* pOnly = GizmoControlPoint(m_aTargets.front().m_pObject);
+        if (pOnly != nullptr && pOnly->GetKind() != CControlPoint::knControlPoint)
+        {
+            m_aTargets.clear();
+            m_vecCentre = SVector3();
+            m_matFrame.SetIdentity();
+            return;
+        }
+    }
     if (m_aTargets.size() > 1)
         m_matFrame.SetIdentity();
     if (m_aTargets.size() == 1)
@@ -381,12 +442,27 @@ bool CTransformManipulator::MousePress(const SCameraView& view, const ZelMouseSt
     if (nHandle <= 6 && !HitDragPlane(view, m_afPress[0], m_afPress[1], m_vecPressPoint))
         return false;
     m_nActiveHandle = nHandle;
-    // One undo step per drag, recorded before anything moves.
-    if (ZelSysApp* pApp = ZelSysApp::Get())
-        for (const SGizmoTarget& target : m_aTargets)
-            if (target.m_pObject->RecordsManipulationUndo())
-                pApp->AddUndo(target.m_pObject, QStringLiteral("manipulation"), false);
+    CollectCarriedHandles();
+    ZelSysApp* pApp = ZelSysApp::Get();
+    for (const SGizmoTarget& target : m_aTargets)
+    {
+        target.m_pObject->BeforeManipulation();
+        // One undo step per drag, recorded before anything moves, on what the drag really edits.
+        if (pApp != nullptr && target.m_pObject->RecordsManipulationUndo())
+            RecordUndo(*pApp, *target.m_pObject);
+    }
     return true;
+}
+
+void CTransformManipulator::RecordUndo(ZelSysApp& app, ZelDisplayObject& object)
+{
+    if (CControlPoint* pPoint = GizmoControlPoint(&object); pPoint != nullptr && pPoint->GetNode() != nullptr)
+        app.AddUndo(pPoint->GetNode(), QStringLiteral("cp manipulation"), false);
+    else if (CAnchor* pAnchor = GizmoAttachedAnchor(&object);
+             pAnchor != nullptr && dynamic_cast<ZelBase*>(pAnchor->GetNode()) != nullptr)
+        app.AddUndo(dynamic_cast<ZelBase*>(pAnchor->GetNode()), QStringLiteral("manipulation"), false);
+    else
+        app.AddUndo(&object, QStringLiteral("manipulation"), false);
 }
 
 void CTransformManipulator::ResetDrag()
@@ -401,13 +477,43 @@ void CTransformManipulator::UpdateHover(const SCameraView& view, const ZelMouseS
 {
     if (m_nActiveHandle == 0)
         return;
+    const float fPreviousY = m_afCurrent[1];
     mouse.GetPosition(m_afCurrent[0], m_afCurrent[1]);
     if (m_nActiveHandle <= 6)
         DragTranslate(view, bSnap, fSnapUnits);
     else if (m_nActiveHandle <= 10)
         DragRotate(view, fDeltaX, fDeltaY);
     else
-        DragScale();
+        DragScale(m_afCurrent[1] - fPreviousY);
+}
+
+void CTransformManipulator::CollectCarriedHandles()
+{
+    m_aCarried.clear();
+    for (const SGizmoTarget& target : m_aTargets)
+    {
+        CControlPoint* pPoint = GizmoControlPoint(target.m_pObject);
+        if (pPoint == nullptr || pPoint->GetKind() != CControlPoint::knControlPoint)
+            continue;
+        for (CControlPoint* pHandle : {pPoint->GetInHandle(), pPoint->GetOutHandle()})
+        {
+            const bool bHeld = std::any_of(m_aTargets.begin(), m_aTargets.end(), [pHandle](const SGizmoTarget& other) {
+                return other.m_pObject == pHandle && !GizmoCarriedByOwner(*other.m_pObject);
+            });
+            if (pHandle != nullptr && !bHeld)
+                m_aCarried.push_back({pPoint, pHandle, pHandle->GetTranslation()});
+        }
+    }
+}
+
+void CTransformManipulator::CarryHandles(const SGizmoTarget& target, const SMatrix4x4& matTurn)
+{
+    // A curve point's tangents keep their shape around it: moved with it, turned with it.
+    const SVector3 vecNow = target.m_pObject->GetTranslation();
+    for (const SCarriedHandle& carried : m_aCarried)
+        if (carried.m_pOwner == target.m_pObject)
+            carried.m_pHandle->SetTranslation(vecNow +
+                                              matTurn.TransformDirection(carried.m_vecStart - target.m_vecTranslation));
 }
 
 void CTransformManipulator::DragTranslate(const SCameraView& view, bool bSnap, float fSnapUnits)
@@ -423,29 +529,31 @@ void CTransformManipulator::DragTranslate(const SCameraView& view, bool bSnap, f
     for (int i = 0; i < 3; ++i)
         if (abAxes[i])
             vecDelta += m_matFrame.GetAxis(i) * vecWorld.Dot(m_matFrame.GetAxis(i));
-    m_vecDelta = vecDelta;
     m_strRelative = GizmoTripleText('r', vecDelta);
+    // One refusing object holds the whole group, so the objects keep their places to each other.
+    for (const SGizmoTarget& target : m_aTargets)
+        if (!target.m_pObject->AcceptsManipulation() && !GizmoCarriedByOwner(*target.m_pObject))
+            return;
+    m_vecDelta = vecDelta;
     for (const SGizmoTarget& target : m_aTargets)
     {
-        // The ancestor carries it.
-        if (GizmoHasSelectedAncestor(*target.m_pObject, true))
+        // The ancestor (or the curve point) carries it.
+        if (GizmoHasSelectedAncestor(*target.m_pObject, true) || GizmoCarriedByOwner(*target.m_pObject))
             continue;
         SVector3 vecOffset = vecDelta;
-        if (ZelDisplayObject* pParent = target.m_pObject->GetParent())
-        {
-            // The world offset carried into the parent's space.
-            SMatrix4x4 matParent;
-            pParent->GetWorldMatrix(matParent);
-            SMatrix4x4 matInverse = matParent;
-            if (matInverse.Invert())
-                vecOffset = matInverse.TransformDirection(vecDelta);
-        }
+        SMatrix4x4 matInverse;
+        // The world offset carried into the parent's space.
+        if (GizmoParentMatrix(*target.m_pObject, matInverse) && matInverse.Invert())
+            vecOffset = matInverse.TransformDirection(vecDelta);
         SVector3 vecTranslation = target.m_vecTranslation + vecOffset;
         if (bSnap)
             vecTranslation = SVector3(Snap(vecTranslation.x, fSnapUnits), Snap(vecTranslation.y, fSnapUnits),
                                       Snap(vecTranslation.z, fSnapUnits));
         m_strAbsolute = GizmoTripleText('a', vecTranslation);
         target.m_pObject->SetTranslation(vecTranslation);
+        SMatrix4x4 matNoTurn;
+        matNoTurn.SetIdentity();
+        CarryHandles(target, matNoTurn);
     }
 }
 
@@ -487,9 +595,14 @@ void CTransformManipulator::DragRotate(const SCameraView& view, float fDeltaX, f
         m_strRelative = GizmoTurnText('r', fAngle, vecUnit);
         matTurn.RotateAxis(bGlobal ? m_matFrame.GetAxis(m_nActiveHandle - 7) : vecUnit, fAngle);
     }
+    // Turning a curve point turns its tangents; other objects held with it stay as they are.
+    const bool bPointsOnly = std::any_of(m_aTargets.begin(), m_aTargets.end(), [](const SGizmoTarget& target) {
+        return GizmoControlPoint(target.m_pObject) != nullptr;
+    });
     for (const SGizmoTarget& target : m_aTargets)
     {
-        if (GizmoHasSelectedAncestor(*target.m_pObject, false))
+        if (GizmoHasSelectedAncestor(*target.m_pObject, false) || GizmoCarriedByOwner(*target.m_pObject) ||
+            (bPointsOnly && GizmoControlPoint(target.m_pObject) == nullptr))
             continue;
         SMatrix4x4 matStart;
         matStart.SetIdentity();
@@ -501,9 +614,8 @@ void CTransformManipulator::DragRotate(const SCameraView& view, float fDeltaX, f
         SMatrix4x4 matParentInverse;
         matParentInverse.SetIdentity();
         SMatrix4x4 matApplied = matTurn;
-        if (ZelDisplayObject* pParent = target.m_pObject->GetParent(); bGlobal && pParent != nullptr)
+        if (bGlobal && GizmoParentMatrix(*target.m_pObject, matParent))
         {
-            pParent->GetWorldMatrix(matParent);
             matParentInverse = matParent;
             SMatrix4x4 matAxes = matParent;
             matAxes.Orthonormalize();
@@ -537,6 +649,13 @@ void CTransformManipulator::DragRotate(const SCameraView& view, float fDeltaX, f
             const SVector3 vecWorld = matParent.TransformPoint(target.m_vecTranslation);
             const SVector3 vecTurned = m_vecCentre + matTurn.TransformDirection(vecWorld - m_vecCentre);
             target.m_pObject->SetTranslation(matParentInverse.TransformPoint(vecTurned));
+        }
+        SMatrix4x4 matStartInverse = matStart;
+        SMatrix4x4 matChange;
+        if (matStartInverse.Invert())
+        {
+            matNew.Multiply(matChange, matStartInverse);
+            CarryHandles(target, matChange);
         }
     }
 }
@@ -574,7 +693,7 @@ void CTransformManipulator::OrientToDirection(int nAxis, const SVector3& vecDire
     }
 }
 
-void CTransformManipulator::DragScale()
+void CTransformManipulator::DragScale(float fStepY)
 {
     bool abAxes[3];
     GizmoHandleAxes(m_nActiveHandle, abAxes);
@@ -585,8 +704,14 @@ void CTransformManipulator::DragScale()
     m_strRelative = GizmoTripleText('r', SVector3(afAmounts[0], afAmounts[1], afAmounts[2]));
     for (const SGizmoTarget& target : m_aTargets)
     {
-        if (GizmoHasSelectedAncestor(*target.m_pObject, false))
+        if (GizmoHasSelectedAncestor(*target.m_pObject, false) || GizmoCarriedByOwner(*target.m_pObject))
             continue;
+        // A curve point scales the reach of its tangents, step by step.
+        if (CControlPoint* pPoint = GizmoControlPoint(target.m_pObject))
+        {
+            pPoint->ScaleHandles(0.1f * fStepY);
+            continue;
+        }
         const SVector3& vecStart = target.m_vecScale;
         const float fLargest = std::max({vecStart.x, vecStart.y, vecStart.z});
         const float fK = fLargest != 0.0f ? 0.25f * fLargest : 1.0f;
@@ -601,32 +726,49 @@ void CTransformManipulator::DragScale()
 // ---- Move to a surface ----
 
 void CTransformManipulator::BeginDrag(const SVector3& vecPickPoint, ZelGrid* /*pGrid*/, ZelDisplayObject* pObject,
-                                      const float /*afRay*/[6])
+                                      const float afRay[6])
 {
-    SnapSelectionToPoint(vecPickPoint, pObject);
+    const SVector3 vecRayStart(afRay[0], afRay[1], afRay[2]);
+    const SVector3 vecRayEnd(afRay[3], afRay[4], afRay[5]);
+    SnapSelectionToPoint(vecPickPoint, pObject, vecRayStart, vecRayEnd);
 }
 
-void CTransformManipulator::SnapSelectionToPoint(const SVector3& vecPoint, ZelDisplayObject* pHit)
+void CTransformManipulator::SnapSelectionToPoint(const SVector3& vecPoint, ZelDisplayObject* pHit,
+                                                 const SVector3& vecRayStart, const SVector3& vecRayEnd)
 {
     // A click on a held object itself would chase its own surface.
     if (pHit != nullptr && pHit->IsSelected())
         return;
+    const SVector3 vecDirection = (vecRayEnd - vecRayStart).Normalized();
     ZelSysApp* pApp = ZelSysApp::Get();
     for (const SGizmoTarget& target : m_aTargets)
     {
-        if (target.m_pObject->FindProperty(QStringLiteral("Transform:Translation:X")) == nullptr)
-            continue;
+        ZelDisplayObject& object = *target.m_pObject;
         // The move is undone like a drag.
-        if (pApp != nullptr && target.m_pObject->RecordsManipulationUndo())
-            pApp->AddUndo(target.m_pObject, QStringLiteral("manipulation"), false);
-        SVector3 vecTranslation = vecPoint;
-        if (ZelDisplayObject* pParent = target.m_pObject->GetParent())
+        if (pApp != nullptr && object.RecordsManipulationUndo())
+            RecordUndo(*pApp, object);
+        // An anchor re-attaches its node at the point instead of moving by itself.
+        if (GizmoAttachedAnchor(&object) != nullptr)
         {
-            SMatrix4x4 matInverse;
-            pParent->GetWorldMatrix(matInverse);
-            if (matInverse.Invert())
-                vecTranslation = matInverse.TransformPoint(vecPoint);
+            object.OnManipulated(vecPoint, vecDirection, false, pHit, vecRayStart, vecRayEnd);
+            continue;
         }
-        target.m_pObject->SetTranslation(vecTranslation);
+        if (!object.AcceptsManipulation() || object.FindProperty(QStringLiteral("Transform:Translation:X")) == nullptr)
+            continue;
+        object.BeforeManipulation();
+        SVector3 vecTranslation = vecPoint;
+        SMatrix4x4 matInverse;
+        if (GizmoParentMatrix(object, matInverse) && matInverse.Invert())
+            vecTranslation = matInverse.TransformPoint(vecPoint);
+        object.SetTranslation(vecTranslation);
+        // Helpers that fit themselves to a surface adapt to the one clicked.
+        object.OnManipulated(vecPoint, vecDirection, false, pHit, vecRayStart, vecRayEnd);
     }
+    // Curve points bring their tangents along.
+    CollectCarriedHandles();
+    SMatrix4x4 matNoTurn;
+    matNoTurn.SetIdentity();
+    for (const SGizmoTarget& target : m_aTargets)
+        CarryHandles(target, matNoTurn);
+    m_aCarried.clear();
 }

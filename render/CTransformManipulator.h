@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class ZelSysApp;
+
 // The translate, rotate and scale gizmo of a 3D view: placed on the selected objects, picked by its
 // projected handle segments and dragged in world space. Every drag step starts again from the
 // values the objects had at the press, so a drag is one undo step and never accumulates error.
@@ -77,7 +79,9 @@ public:
     void OrientToDirection(int nAxis, const SVector3& vecDirection);
     // A click with T held: the held objects move to the clicked point of another object.
     void BeginDrag(const SVector3& vecPickPoint, ZelGrid* pGrid, ZelDisplayObject* pObject, const float afRay[6]) override;
-    void SnapSelectionToPoint(const SVector3& vecPoint, ZelDisplayObject* pHit);
+    // Anchors re-attach their nodes there; helpers fitted to surfaces adapt to the one hit.
+    void SnapSelectionToPoint(const SVector3& vecPoint, ZelDisplayObject* pHit, const SVector3& vecRayStart,
+                              const SVector3& vecRayEnd);
     // Rotation and scale snap steps (0: off); translation snap comes with each drag step.
     void SetSnapSteps(float fRotationDegrees, float fScaleUnits);
 
@@ -105,7 +109,13 @@ private:
     bool HitDragPlane(const SCameraView& view, float fX, float fY, SVector3& vecHit) const;
     void DragTranslate(const SCameraView& view, bool bSnap, float fSnapUnits);
     void DragRotate(const SCameraView& view, float fDeltaX, float fDeltaY);
-    void DragScale();
+    // fStepY: this event's upward movement, which control points' tangents take step by step.
+    void DragScale(float fStepY);
+    // Undo on what a drag of the object edits: a control point's node, an anchor's node, else itself.
+    static void RecordUndo(ZelSysApp& app, ZelDisplayObject& object);
+    void CollectCarriedHandles();
+    // Places the tangent handles of a held curve point after it moved or turned (matTurn, world).
+    void CarryHandles(const SGizmoTarget& target, const SMatrix4x4& matTurn);
     SVector3 FramePoint(const SVector3& vecLocal) const;
     // The light or the fan alone: the centre in the view's top-right corner; false when the corner
     // cannot be unprojected.
@@ -116,6 +126,14 @@ private:
 
     std::vector<SGizmoSegment> m_aSegments;
     std::vector<SGizmoTarget> m_aTargets;
+    // Tangent handles that follow a held curve point without being held themselves.
+    struct SCarriedHandle
+    {
+        ZelDisplayObject* m_pOwner = nullptr;
+        ZelDisplayObject* m_pHandle = nullptr;
+        SVector3 m_vecStart;
+    };
+    std::vector<SCarriedHandle> m_aCarried;
     int m_nActiveHandle = 0;
     int m_nHoveredHandle = 0;
     int m_nHandles = knTranslateHandles;

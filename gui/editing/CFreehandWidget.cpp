@@ -937,10 +937,9 @@ void CFreehandWidget::VertexRemoveEditsForAll()
 
 void CFreehandWidget::VertexPickSpine()
 {
-    // The manipulator takes the pick mode; arming the tree window's node pick for it is not built.
-    CNodeManipulator* pManipulator = FindFreehandManipulator();
-    if (pManipulator != nullptr && pManipulator->PickSpine())
-        ZelReportUnbuilt("CFreehandWidget::VertexPickSpine (the node pick)");
+    // The manipulator arms the window's node pick; the node clicked next takes the rigging.
+    if (CNodeManipulator* pManipulator = FindFreehandManipulator())
+        pManipulator->PickSpine();
 }
 
 void CFreehandWidget::VertexForgetSpine()
@@ -965,10 +964,10 @@ void CFreehandWidget::VertexSelectAll()
 
 void CFreehandWidget::VertexSelectForSpine()
 {
-    // The manipulator takes the pick mode; arming the tree window's node pick for it is not built.
-    CNodeManipulator* pManipulator = FindFreehandManipulator();
-    if (pManipulator != nullptr && pManipulator->SelectForSpine())
-        ZelReportUnbuilt("CFreehandWidget::VertexSelectForSpine (the node pick)");
+    // The manipulator arms the window's node pick; the vertices rigged to the node clicked next
+    // are selected.
+    if (CNodeManipulator* pManipulator = FindFreehandManipulator())
+        pManipulator->SelectForSpine();
 }
 
 void CFreehandWidget::VertexSelectByColor()

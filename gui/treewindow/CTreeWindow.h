@@ -247,6 +247,9 @@ public:
     void DeleteSelection() override;
     void AfterUndo();
     void StartClickPlacement(ZelDisplayObject* pObject, int nMode);
+    // The next click on a node (kind 1) or the next clicked points (kind 2) go to the requester;
+    // a node pick enters node editing first when no edit mode is on.
+    void StartPicking(CArborvaneBaseObject* pRequester, int nKind) override;
     void ToggleNodeEditMode();
     void SelectionChanged(bool bSelected);
     CNodeManipulator* GetNodeManipulator() const { return m_pManipulator.get(); }
@@ -254,6 +257,8 @@ public:
     CEditHelper* GetEditHelper() const { return m_pEditHelper; }
     int GetActiveTool() const;
     int GetManipulatorMode() const;
+    // Whether the gizmo is in the space Q toggles to (local) rather than the world's.
+    bool IsGizmoSpaceToggled() const;
     bool EndInteraction();
 
     // Scene anchors of selected objects
@@ -660,7 +665,7 @@ private:
     // The lightmap coordinates of the model in a square at the bottom-left corner.
     void DrawLightmapLayout(float fPixelRatio);
     // The prompt of a pending click placement in an orange frame around the view.
-    void DrawPlacementFrame(ZelDisplayObject* pObject, float fTextSize);
+    void DrawPlacementFrame(const QString& strPrompt, float fTextSize);
     bool LodMouseDown(const ZelMouseState& mouse);
     bool LodMouseMove(const ZelMouseState& mouse, bool bButtonHeld);
     bool LodMouseUp();

@@ -1,6 +1,8 @@
 #include "gui/treewindow/CTreeWindow.h"
 
+#include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
+#include "render/CNodeManipulator.h"
 
 namespace
 {
@@ -75,4 +77,17 @@ const QStringList& CTreeWindow::GetCommandList() const
                                             "Zoom all",
                                             "Zoom selected"};
     return s_astrCommands;
+}
+
+void CTreeWindow::StartPicking(CArborvaneBaseObject* pRequester, int nKind)
+{
+    if (nKind == 1 && m_pManipulator->GetMode() == CNodeManipulator::knModeNone)
+        m_pManipulator->EnterNodeEditMode(false);
+    m_display.StartPicking(pRequester, nKind);
+}
+
+bool CTreeWindow::IsGizmoSpaceToggled() const
+{
+    ZelProperty* pSpace = m_apSettings[VS_MANIPULATOR_COORDINATES];
+    return pSpace != nullptr && pSpace->GetInt() == 2;
 }

@@ -7,13 +7,18 @@
 #include "gui/treewindow/CSeasonSelector.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
+#include "nodes/NodeTypes.h"
+#include "nodes/branchmesh/CBranchMeshNode.h"
 #include "render/CNodeManipulator.h"
 #include "render/CTransformManipulator.h"
+#include "render/views/CProjection.h"
 #include "scene/wind/CFan.h"
 
 #include <QAction>
 #include <QCursor>
+#include <QDir>
 #include <QKeyEvent>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -26,6 +31,30 @@ void StepSubdivisionLevel(CTreeModel& model, int nStep)
     ZelProperty* pLevel = pTree != nullptr ? pTree->FindProperty(QStringLiteral("Subdivision:Level")) : nullptr;
     if (pLevel != nullptr)
         pLevel->SetInt(std::max(0, pLevel->GetInt() + nStep));
+}
+
+// A branch's vital measures on the console, for checking a node by hand.
+void PrintNodeDescription(CNode* pNode)
+{
+    if (pNode == nullptr || pNode->GetNodeTypeIndex() != NODE_TYPE_BRANCH)
+        return;
+    ZelSysApp::PrintMessage(ZelSysApp::Get(), "Branch '%s' at %p: %d children, radius %g, length %g\n",
+                            qPrintable(pNode->GetName()), static_cast<void*>(pNode), pNode->GetChildCount(),
+                            double(pNode->GetRadius()), double(pNode->GetLength()));
+}
+
+// The painted layers of a branch mesh as a picture, to look at what a brush really wrote.
+void ExportNodePaintLayers(CNode* pNode)
+{
+    auto* pMesh = dynamic_cast<CBranchMeshNode*>(pNode);
+    if (pMesh == nullptr)
+        return;
+    const QString strPath =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath(QStringLiteral("painting.png"));
+    if (pMesh->ExportPaintLayers(strPath))
+        ZelSysApp::PrintMessage(ZelSysApp::Get(), "Painted layers written to %s\n", qPrintable(strPath));
+    else
+        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<warning> The node has no painted layers to write\n");
 }
 } // namespace
 
@@ -48,6 +77,13 @@ void CTreeWindow::KeyPressEvent(QKeyEvent* pEvent)
         {
         case Qt::Key_Space: SlotFreehandEdit(); return;
         case Qt::Key_Plus: StepSubdivisionLevel(model, 1); break;
+        case Qt::Key_Greater:
+            // Back to where the document placed the camera.
+            if (CProjection* pProjection = m_display.GetActiveProjection(); pProjection != nullptr &&
+                                                                          pProjection->HasDocumentView())
+                m_display.ProjectionAction(2);
+            break;
+        case Qt::Key_F12: ExportNodePaintLayers(model.GetEditedNode()); break;
         case Qt::Key_F: SlotComputeFocusSiblings(); return;
         case Qt::Key_W: model.SetGlobalDisplayMode(CTreeModel::GetGlobalDisplayMode() == 0 ? 1 : 0); break;
         case Qt::Key_AsciiTilde: SlotToggleHighlighting(); return;
@@ -148,6 +184,7 @@ void CTreeWindow::KeyPressEvent(QKeyEvent* pEvent)
     case Qt::Key_8: SlotToggleWind(); return;
     case Qt::Key_9: ToggleKindVisibility(SK_PROJECTORS); return;
     case Qt::Key_0: ToggleKindVisibility(SK_MESH_HELPERS); return;
+    case Qt::Key_Backslash: PrintNodeDescription(model.GetEditedNode()); break;
     case Qt::Key_Escape: m_display.CancelClickPlacement(); break;
     case Qt::Key_Tab: ToggleNodeEditMode(); return;
     case Qt::Key_Backspace:

@@ -398,15 +398,13 @@ void CTreeWindow::DrawLightmapLayout(float r)
     COverlayPainter::DrawTriangleOutlines(afPoints, abSelected);
 }
 
-void CTreeWindow::DrawPlacementFrame(ZelDisplayObject* pObject, float fTextSize)
+void CTreeWindow::DrawPlacementFrame(const QString& strPrompt, float fTextSize)
 {
     const float w = float(m_uWidth);
     const float h = float(m_uHeight);
     const float afPrompt[4] = {1.0f, 0.75f, 0.0f, 1.0f};
     ClearOverlayLabels();
-    // Objects have no prompts of their own yet: the window names what a click places.
-    QueueOverlayLabel(0.5f * w, h - 20.0f, fTextSize, 4, afPrompt,
-                      QStringLiteral("Click in the view to place %1").arg(pObject->GetName()));
+    QueueOverlayLabel(0.5f * w, h - 20.0f, fTextSize, 4, afPrompt, strPrompt);
     DrawOverlayLabels(kafPanel, 8.0f, true);
     const COverlayPainter::SRect panel = m_rectStatusPanel;
     ClearOverlayLabels();
@@ -429,8 +427,11 @@ void CTreeWindow::DrawOverlays()
     ZelTextureText& text = m_painter.GetText();
     text.SetSize(b);
 
+    // Objects have no placement prompts of their own yet: the window names what a click places.
     if (ZelDisplayObject* pPlaced = m_display.GetClickPlaceObject())
-        DrawPlacementFrame(pPlaced, 15.0f * r);
+        DrawPlacementFrame(QStringLiteral("Click in the view to place %1").arg(pPlaced->GetName()), 15.0f * r);
+    else if (const QString strPrompt = m_display.GetPickPrompt(); !strPrompt.isEmpty())
+        DrawPlacementFrame(strPrompt, 15.0f * r);
 
     float fPanelTop = 0.0f;
     if (bOverlay)

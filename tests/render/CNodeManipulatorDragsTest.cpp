@@ -446,3 +446,44 @@ TEST(CNodeManipulator, PaintStrokesRecordTheirLayerAndFillCoversTheNode)
     manipulator.ClearPaintLayer();
     EXPECT_FALSE(pData->m_aLayers[SNodeFreehandData::LAYER_PAINT_ALPHA].HasData());
 }
+
+TEST(CNodeManipulator, BendRingsTakeTheSpinesAxesInTheToggledSpaceAndPressesShowTheHandlesHelp)
+{
+    SManipDragTree tree;
+    ASSERT_NE(tree.pBranch, nullptr);
+    CNodeManipulator& manipulator = tree.manipulator;
+    const SVector3 vecPress = tree.ScreenAt(0.6f);
+    manipulator.HitTest(int(vecPress.x), int(vecPress.y), tree.view);
+    const SManipulatorHandle* pRing = manipulator.GetBuiltInHandle(CNodeManipulator::knBitBendZ);
+    ASSERT_NE(pRing, nullptr);
+    // The world's axes by default.
+    EXPECT_NEAR(pRing->m_matFrame.GetRow(2).z, 1.0f, 1e-6f);
+
+    // Q toggled: z runs along the spine from the ring centre, x across it.
+    tree.app.m_bGizmoSpaceToggled = true;
+    manipulator.UpdateGizmoLayout(tree.view, false);
+    const std::vector<SSpinePoint>& aSpine = tree.pBranch->GetSpine();
+    const std::size_t nStart = std::size_t(float(aSpine.size() - 1) * manipulator.GetSlideRangeStart() + 0.5f);
+    ASSERT_LT(nStart + 1, aSpine.size());
+    const SVector3 vecAlong = (aSpine[nStart + 1].m_vecPosition - aSpine[nStart].m_vecPosition).Normalized();
+    const SMatrix3x3& matRing = pRing->m_matFrame;
+    EXPECT_NEAR(matRing.GetRow(2).Dot(vecAlong), 1.0f, 1e-4f);
+    EXPECT_NEAR(matRing.GetRow(0).Dot(vecAlong), 0.0f, 1e-4f);
+    EXPECT_NEAR(matRing.GetRow(1).Dot(matRing.GetRow(0).Cross(matRing.GetRow(2))), -1.0f, 1e-4f);
+    for (int nBit : {CNodeManipulator::knBitBendX, CNodeManipulator::knBitBendY})
+        EXPECT_NEAR(manipulator.GetBuiltInHandle(nBit)->m_matFrame.GetRow(2).Dot(vecAlong), 1.0f, 1e-4f);
+
+    // A press shows the help of the property behind the handle: the bend ring has none, a node
+    // edit's handle names its property.
+    manipulator.SetHoveredHandle(pRing);
+    ASSERT_TRUE(manipulator.MousePress(tree.view, int(vecPress.x), int(vecPress.y)));
+    manipulator.EndDrag();
+    EXPECT_EQ(tree.app.m_astrHelp, std::vector<std::string>{""});
+    manipulator.EnterNodeEditMode(false);
+    SManipulatorHandle edit;
+    edit.m_pNode = tree.pBranch;
+    edit.m_pProperty = tree.pBranches->FindProperty(u"Generation:Absolute:Number");
+    ASSERT_NE(edit.m_pProperty, nullptr);
+    manipulator.ShowHandleHelp(edit);
+    EXPECT_EQ(tree.app.m_astrHelp.back(), edit.m_pProperty->GetEditorName().toStdString());
+}

@@ -2,9 +2,16 @@
 
 #include "framework/SAxisAngle.h"
 #include "framework/SCameraView.h"
+#include "framework/SMatrix3x3.h"
+#include "framework/SMatrix4x4.h"
 #include "framework/ZelDisplayObject.h"
 #include "framework/ZelMouseState.h"
+#include "framework/ZelProperty.h"
+#include "nodes/CControlPoint.h"
+#include "scene/helpers/CAnchor.h"
+#include "scene/helpers/IAnchorSubject.h"
 #include "scene/helpers/ZelLight.h"
+#include "tests/support/NavigationApp.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +51,47 @@ SCameraView GizmoFrontView()
     view.UpdateFromMatrices();
     return view;
 }
+
+// A curve point at (0, 0, 0) with its tangent handles one unit to either side along x.
+struct SGizmoCurvePoint
+{
+    SGizmoCurvePoint()
+    {
+        m_in.SetKind(CControlPoint::knInHandle);
+        m_out.SetKind(CControlPoint::knOutHandle);
+        m_point.SetEntry(3);
+        m_point.SetLinks(&m_in, &m_out);
+        m_in.SetLinks(nullptr, &m_point);
+        m_out.SetLinks(&m_point, nullptr);
+        m_in.SetTranslation(SVector3(-1.0f, 0.0f, 0.0f));
+        m_out.SetTranslation(SVector3(1.0f, 0.0f, 0.0f));
+    }
+    CControlPoint m_point;
+    CControlPoint m_in;
+    CControlPoint m_out;
+};
+
+// A node whose anchor values the gizmo's anchor writes; it stands at (2, 3, 4).
+struct SGizmoAnchoredNode : ZelDisplayObject, IAnchorSubject
+{
+    SGizmoAnchoredNode()
+    {
+        for (const char* pKey : {"Common:Anchor:X", "Common:Anchor:Y", "Common:Anchor:Z", "Common:Anchor:Axis X",
+                                 "Common:Anchor:Axis Y", "Common:Anchor:Axis Z", "Common:Anchor:Angle"})
+            CreateProperty(QLatin1String(pKey), PT_REAL, 1);
+    }
+    SGUID GetClassId() const override { return SGUID(); }
+    QString GetTypeKey() const override { return QStringLiteral("GizmoAnchoredNode"); }
+    SVector3 GetAnchorPosition() const override { return SVector3(2.0f, 3.0f, 4.0f); }
+    SMatrix3x3 GetAnchorPlacementFrame() const override { return SMatrix3x3(); }
+    SMatrix3x3 GetAnchorOrientation() const override { return SMatrix3x3(); }
+    ZelPropertyContainer* GetAnchorProperties() override { return this; }
+    void InvalidateForAnchor() override {}
+    bool IsAnchorStitch() const override { return false; }
+    bool TurnsAnchorQuarter() const override { return false; }
+    void GetAnchorParentMatrix(SMatrix4x4& matOut) const override { matOut.SetIdentity(); }
+    void ApplyAnchorToNode(const SVector3&, const SVector3&) override {}
+};
 
 ZelMouseState GizmoMouseAt(float fX, float fY)
 {
@@ -338,4 +386,91 @@ TEST(CTransformManipulator, AGlobalTurnUnderATurnedParentIsAboutTheWorldsAxis)
     const SVector3 vecOwnX = matWorld.GetAxis(0).Normalized();
     EXPECT_NEAR(vecOwnX.z, 0.0f, 1e-4f);
     EXPECT_NEAR(std::abs(vecOwnX.y), 0.5f, 1e-4f);
+}
+
+TEST(CTransformManipulator, CurvePointsHoldTheGizmoAndTheirTangentsFollowEveryDrag)
+{
+    CNavigationApp app;
+    SGizmoCurvePoint curve;
+    CControlPoint later;
+    later.SetEntry(5);
+    later.SetTranslation(SVector3(6.0f, 0.0f, 0.0f));
+    SGizmoTestObject object;
+    object.SetTranslation(SVector3(-4.0f, 0.0f, 0.0f));
+    const SCameraView view = GizmoTopView();
+    CTransformManipulator gizmo;
+
+    // The gizmo sits on the curve point of the lowest entry, not at the average.
+    gizmo.UpdatePlacement(view, {&later, &object, &curve.m_point});
+    ASSERT_EQ(gizmo.GetTargets().size(), 3u);
+    EXPECT_NEAR(gizmo.GetCentre().x, 0.0f, 1e-6f);
+    // A tangent handle alone has no turn: no rotate gizmo, but it moves.
+    gizmo.SetHandleMask(CTransformManipulator::knRotateHandles);
+    gizmo.UpdatePlacement(view, {&curve.m_out});
+    EXPECT_FALSE(gizmo.HasTargets());
+    gizmo.SetHandleMask(CTransformManipulator::knTranslateHandles);
+    gizmo.UpdatePlacement(view, {&curve.m_out});
+    EXPECT_TRUE(gizmo.HasTargets());
+
+    // Moving the point one unit along x carries both tangents; the undo step is recorded at the press.
+    gizmo.UpdatePlacement(view, {&curve.m_point});
+    const float fShaftX = 400.0f + 0.6f * gizmo.GetWorldSize() * 40.0f;
+    ASSERT_TRUE(gizmo.MousePress(view, GizmoMouseAt(fShaftX, 300.0f), int(fShaftX), 300));
+    EXPECT_EQ(app.m_astrUndo, std::vector<std::string>{"manipulation"});
+    gizmo.UpdateHover(view, GizmoMouseAt(fShaftX + 40.0f, 300.0f), 40.0f, 0.0f, false, 0.0f);
+    EXPECT_NEAR(curve.m_point.GetTranslation().x, 1.0f, 1e-4f);
+    EXPECT_NEAR(curve.m_in.GetTranslation().x, 0.0f, 1e-4f);
+    EXPECT_NEAR(curve.m_out.GetTranslation().x, 2.0f, 1e-4f);
+    gizmo.ResetDrag();
+
+    // Turning the point with an ordinary object held turns only the point: its tangents swing
+    // round it, the object keeps its rotation.
+    gizmo.SetHandleMask(CTransformManipulator::knRotateHandles);
+    gizmo.UpdatePlacement(view, {&curve.m_point, &object});
+    ASSERT_TRUE(gizmo.HasTargets());
+    // The z ring at 45 degrees, clear of the other rings' lines through the centre.
+    const float fReach = gizmo.GetWorldSize() * 40.0f * 0.7071f;
+    const float fRingX = 440.0f + fReach;
+    const float fRingY = 300.0f + fReach;
+    ASSERT_TRUE(gizmo.MousePress(view, GizmoMouseAt(fRingX, fRingY), int(fRingX), int(fRingY)));
+    ASSERT_EQ(gizmo.GetActiveHandle(), 9);
+    // 90 pixels along the ring: a quarter turn about z.
+    gizmo.UpdateHover(view, GizmoMouseAt(fRingX - 63.64f, fRingY + 63.64f), -63.64f, 63.64f, false, 0.0f);
+    EXPECT_NEAR(object.GetRotation().m_fAngle, 0.0f, 1e-4f);
+    EXPECT_GT(std::abs(curve.m_point.GetRotation().m_fAngle), 45.0f);
+    EXPECT_NEAR(curve.m_out.GetTranslation().x, 1.0f, 0.05f);
+    EXPECT_NEAR(std::abs(curve.m_out.GetTranslation().y), 1.0f, 0.05f);
+    EXPECT_NEAR(curve.m_in.GetTranslation().y, -curve.m_out.GetTranslation().y, 1e-3f);
+    gizmo.ResetDrag();
+
+    // Scaling a curve point stretches its tangents step by step: 10 pixels up, 1 + 0.1 x 1.
+    gizmo.SetHandleMask(CTransformManipulator::knScaleHandles);
+    curve.m_point.SetRotation(SVector3(0.0f, 0.0f, 1.0f), 0.0f);
+    gizmo.UpdatePlacement(view, {&curve.m_point});
+    const SVector3 vecOutBefore = curve.m_out.GetTranslation() - curve.m_point.GetTranslation();
+    const float fScaleX = 400.0f + 40.0f + 0.6f * gizmo.GetWorldSize() * 40.0f;
+    ASSERT_TRUE(gizmo.MousePress(view, GizmoMouseAt(fScaleX, 300.0f), int(fScaleX), 300));
+    gizmo.UpdateHover(view, GizmoMouseAt(fScaleX, 310.0f), 0.0f, 10.0f, false, 0.0f);
+    const SVector3 vecOutAfter = curve.m_out.GetTranslation() - curve.m_point.GetTranslation();
+    EXPECT_NEAR(vecOutAfter.Length(), 1.1f * vecOutBefore.Length(), 1e-3f);
+    EXPECT_NEAR(curve.m_point.GetScale().x, 1.0f, 1e-6f);
+}
+
+TEST(CTransformManipulator, HoldingTReattachesAnAnchorToTheClickedPoint)
+{
+    CNavigationApp app;
+    SGizmoAnchoredNode node;
+    CAnchor anchor(nullptr);
+    anchor.Attach(&node);
+    SGizmoTestObject hit;
+    CTransformManipulator gizmo;
+    gizmo.UpdatePlacement(GizmoTopView(), {&anchor});
+    ASSERT_TRUE(gizmo.HasTargets());
+    const float afRay[6] = {5.0f, 3.0f, 50.0f, 5.0f, 3.0f, -50.0f};
+    ITransformManipulator& base = gizmo;
+    base.BeginDrag(SVector3(5.0f, 3.0f, 4.0f), nullptr, &hit, afRay);
+    // The node's anchor offset moves it onto the point; the undo step is the node's.
+    EXPECT_NEAR(node.FindProperty(u"Common:Anchor:X")->GetFloat(), 3.0f, 1e-5f);
+    EXPECT_NEAR(node.FindProperty(u"Common:Anchor:Y")->GetFloat(), 0.0f, 1e-5f);
+    EXPECT_EQ(app.m_astrUndo, std::vector<std::string>{"manipulation"});
 }

@@ -31,7 +31,11 @@ public:
         CTreeWindowTestApp::AddUndo(pObject, strLabel, bCreated);
     }
     bool GetInteractionState(int nKind) override { return nKind == 0; }
+    bool IsGizmoSpaceToggled() override { return m_bGizmoSpaceToggled; }
+    void ShowHelpText(const QString& strText) override { m_astrHelp.push_back(strText.toStdString()); }
     std::vector<std::string> m_astrUndo;
+    std::vector<std::string> m_astrHelp;
+    bool m_bGizmoSpaceToggled = false;
 };
 
 inline void ManipDragSet(CGenerator* pGenerator, const char16_t* szKey, float fValue)

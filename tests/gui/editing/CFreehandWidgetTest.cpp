@@ -1,6 +1,7 @@
 #include "gui/editing/CFreehandWidget.h"
 
 #include "app/CTreeSubWindow.h"
+#include "framework/ZelSysApp.h"
 #include "gui/editing/CFreehandPaintWidget.h"
 #include "gui/properties/CPropertyBar.h"
 #include "gui/treewindow/CTreeWindow.h"
@@ -10,6 +11,7 @@
 #include "nodes/CNode.h"
 #include "nodes/SNodeFreehandData.h"
 #include "nodes/SNodeVertexEdits.h"
+#include "render/C3dDisplaySystem.h"
 #include "render/CNodeManipulator.h"
 #include "tests/support/PropertyBarTree.h"
 #include "tests/support/PropertySheetTestApp.h"
@@ -18,6 +20,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -158,6 +161,26 @@ TEST(CFreehandWidget, PropertyBarShowsThePanelWhoseControlsEditTheBranchUnderFre
     EXPECT_TRUE(pClear->isEnabled());
     ASSERT_NE(manipulator.GetCurrentVertexEdits(), nullptr);
     EXPECT_GT(manipulator.GetCurrentVertexEdits()->m_nSelectedCount, 0u);
+    // "Pick..." and "Select verts" arm the window's node pick for the manipulator, with its prompt;
+    // Escape gives the pick up.
+    C3dDisplaySystem& display = window.GetDisplaySystem();
+    FreehandChild<QAbstractButton>(pPanel, "m_pwVertexPickSpine")->click();
+    EXPECT_EQ(display.GetPickRequester(), &manipulator);
+    EXPECT_EQ(manipulator.GetPickMode(), CNodeManipulator::knPickSpine);
+    EXPECT_EQ(display.GetPickPrompt().toStdString(), "Pick a branch node to assign wind values");
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    window.KeyPressEvent(&escape);
+    EXPECT_EQ(display.GetPickRequester(), nullptr);
+    FreehandChild<QAbstractButton>(pPanel, "m_pwVertexSelectForSpine")->click();
+    EXPECT_EQ(display.GetPickRequester(), &manipulator);
+    EXPECT_EQ(display.GetPickPrompt().toStdString(), "Pick a branch node to reveal associated vertices");
+    display.CancelClickPlacement();
+    // The help area under the property bar shows a handle's help text and hides when it is cleared.
+    ZelSysApp::Get()->ShowHelpText(QStringLiteral("Spine:Length"));
+    EXPECT_TRUE(tree.m_pWindow->GetPropertyHelp()->isVisible());
+    EXPECT_EQ(tree.m_pWindow->GetPropertyHelp()->text().toStdString(), "Spine:Length");
+    ZelSysApp::Get()->ShowHelpText(QString());
+    EXPECT_FALSE(tree.m_pWindow->GetPropertyHelp()->isVisible());
 
     // Click placements: removing the selected rows 1 and 3 of five keeps the others in order.
     for (int nId = 1; nId <= 5; ++nId)

@@ -1,6 +1,8 @@
 #include "gui/treewindow/CTreeWindow.h"
 
 #include "framework/SCameraView.h"
+#include "framework/SMatrix4x4.h"
+#include "framework/Zel3dCamera.h"
 #include "framework/ZelMouseState.h"
 #include "framework/ZelProperty.h"
 #include "gui/kit/CClickSlider.h"
@@ -29,6 +31,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -183,6 +187,38 @@ TEST_F(CTreeWindowCommandsTest, KeysActOnTheModel)
     EXPECT_EQ(m_pWindow->GetSetting(CTreeWindow::VS_MANIPULATOR_MODE)->GetInt(), 2);
     Press(Qt::Key_Q);
     EXPECT_EQ(m_pWindow->GetSetting(CTreeWindow::VS_MANIPULATOR_COORDINATES)->GetInt(), 2);
+    EXPECT_TRUE(m_pWindow->IsGizmoSpaceToggled());
+
+    // \ describes the edited branch on the console.
+    CGenerator* pRoot = Model().GetTreeGenerator();
+    CGenerator* pBranches =
+        AddTestGenerator(Model(), SGeneratorSetup(QStringLiteral("Branch"), pRoot, 3, 20).Named("Keyed"));
+    ASSERT_NE(pBranches, nullptr);
+    pBranches->SetLevel(pRoot->GetLevel() + 1);
+    pBranches->FindProperty(u"Generation:Absolute:Number")->SetReal(1.0);
+    if (Model().IsComputeDisabled())
+        Press(Qt::Key_F11);
+    ASSERT_TRUE(Model().ComputeHeadless(0));
+    ASSERT_FALSE(pBranches->GetNodes().empty());
+    Model().SetEditedNode(pBranches->GetNodes().front());
+    m_app.TakeText();
+    Press(Qt::Key_Backslash);
+    EXPECT_NE(m_app.TakeText().find(" children, radius "), std::string::npos);
+
+    // Shift+> puts the camera back where the document had it.
+    const QString strPath = QDir(QDir::tempPath()).filePath(QStringLiteral("keys_camera_home.avp"));
+    ASSERT_TRUE(m_pWindow->SaveModel(strPath, nullptr));
+    ASSERT_TRUE(m_pWindow->LoadModel(strPath, true));
+    QFile::remove(strPath);
+    CProjection* pProjection = m_pWindow->GetDisplaySystem().GetActiveProjection();
+    ASSERT_TRUE(pProjection != nullptr && pProjection->HasDocumentView());
+    SMatrix4x4 matHome;
+    pProjection->GetCamera()->GetMatrix(matHome);
+    pProjection->GetCamera()->SetTranslation(pProjection->GetCamera()->GetTranslation() + SVector3(5.0f, 0.0f, 0.0f));
+    Press(Qt::Key_Greater, true);
+    SMatrix4x4 matBack;
+    pProjection->GetCamera()->GetMatrix(matBack);
+    EXPECT_NEAR(matBack.GetTranslation().x, matHome.GetTranslation().x, 1e-4f);
 }
 
 TEST_F(CTreeWindowCommandsTest, LeavesShowCheckedForEitherOfTheirBits)

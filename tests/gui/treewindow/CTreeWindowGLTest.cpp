@@ -2,12 +2,16 @@
 
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
+#include "framework/CArborvaneBaseObject.h"
 #include "framework/SBox.h"
 #include "framework/SCameraView.h"
 #include "framework/ZelProperty.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
+#include "nodes/CNode.h"
+#include "nodes/NodeTypes.h"
+#include "render/C3dDisplaySystem.h"
 #include "render/CTransformManipulator.h"
 #include "render/SShadowView.h"
 #include "render/views/CProjection.h"
@@ -199,6 +203,44 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
         }
         EXPECT_GE(nSamples, 8);
         EXPECT_GE(nDarker * 4, nSamples * 3) << nDarker << " of " << nSamples;
+    }
+
+    // A node pick waits with its prompt framed in orange; the next click on the tree hands the
+    // node under the pointer to whoever asked.
+    {
+        struct SWindowPickRecorder : CArborvaneBaseObject
+        {
+            void OnNodePicked(CNode* pNode) override { m_pPicked = pNode; }
+            QString GetPickPrompt(int /*nKind*/) override { return QStringLiteral("Pick a node"); }
+            CNode* m_pPicked = nullptr;
+        } recorder;
+        // A point a little way up the trunk: the first branch node of the lowest level.
+        CNode* pTrunk = nullptr;
+        for (CGenerator* pGenerator : windModel.GetGenerators())
+            if (!pGenerator->GetNodes().empty() && pGenerator->GetNodes().front()->GetNodeTypeIndex() == NODE_TYPE_BRANCH &&
+                (pTrunk == nullptr || pGenerator->GetLevel() < pTrunk->GetGenerator()->GetLevel()))
+                pTrunk = pGenerator->GetNodes().front();
+        ASSERT_NE(pTrunk, nullptr);
+        const SVector3 vecTrunk = pTrunk->GetStartPosition() + SVector3(0.0f, 0.0f, 0.1f * pTrunk->GetLength());
+        float afTrunk[3] = {};
+        ASSERT_TRUE(tree.GetDisplaySystem().GetActiveView()->Project(vecTrunk, afTrunk[0], afTrunk[1], afTrunk[2]));
+        const QPoint trunk(int(afTrunk[0] + 0.5f), pWidget->height() - int(afTrunk[1] + 0.5f));
+        tree.StartPicking(&recorder, 1);
+        const QImage waiting = Grab(pWidget);
+        waiting.save(QDir::tempPath() + QStringLiteral("/tree_window_pick.png"));
+        int nOrange = 0;
+        for (int x = 17; x <= 23; ++x)
+        {
+            const QRgb pixel = waiting.pixel(x, waiting.height() / 2);
+            nOrange += qRed(pixel) > 200 && qGreen(pixel) > 80 && qGreen(pixel) < 180 && qBlue(pixel) < 80 ? 1 : 0;
+        }
+        EXPECT_GT(nOrange, 0);
+        window.activateWindow();
+        QTest::mouseClick(pWidget, Qt::LeftButton, Qt::NoModifier, trunk);
+        Grab(pWidget);
+        EXPECT_EQ(recorder.m_pPicked, pTrunk);
+        EXPECT_EQ(tree.GetDisplaySystem().GetPickRequester(), nullptr);
+        tree.GetDisplaySystem().CancelClickPlacement();
     }
 
     // The light's sky, horizon and ground colours light the tree: all blue, the tree turns bluer.
