@@ -11,6 +11,7 @@
 #include "model/CTreeModel.h"
 #include "render/CModelRenderer.h"
 #include "render/CNodeManipulator.h"
+#include "render/COcclusionDepthRenderer.h"
 #include "render/CTransformManipulator.h"
 #include "render/views/CProjection.h"
 #include "scene/helpers/CEditHelper.h"
@@ -387,6 +388,8 @@ void CTreeWindow::InitializeGL()
             pObject->CreateDisplayResources();
     }
     m_pRenderer = std::make_unique<CModelRenderer>(model);
+    if (model.GetAmbientOcclusion() == nullptr)
+        COcclusionDepthRenderer::AttachTo(model);
     model.CreateDisplayResources();
     m_display.InitializeGL();
     m_bOcclusionRequested = true;
