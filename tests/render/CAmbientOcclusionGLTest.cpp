@@ -92,8 +92,12 @@ TEST(CAmbientOcclusion, CrownIsDarkerInsideThanAtItsRim)
     EXPECT_GT(dTop / double(uTop), dSum / double(aByHeight.size()) + 0.02) << "the crown's top is not the brightest";
     EXPECT_LT(aByHeight.back().second, 1.0f);
 
-    // Nodes rank by exposure: the most exposed lies higher than the least exposed.
-    ASSERT_TRUE(model.ComputeAmbientOcclusion(0));
+    // Building levels of detail renders the default-quality volume they rank nodes by: the most
+    // exposed node lies higher than the least exposed.
+    model.SetLodSettings(true, 2, model.GetLodCurves(), model.GetLodGrowScale(), model.GetLodLeafSeed(),
+                         model.GetLodLeafJumble());
+    model.BuildLodGeometry(true);
+    ASSERT_FALSE(pOcclusion->GetVolume(0).IsEmpty());
     float fLeastMean = 2.0f;
     float fMostMean = -1.0f;
     float fLeastZ = 0.0f;
