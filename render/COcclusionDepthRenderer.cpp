@@ -105,6 +105,10 @@ bool COcclusionDepthRenderer::RenderOcclusionDepth(const std::vector<SOcclusionV
         m_model.Draw(-1, false, view, false);
     }
     glFinish();
+    // Only the read-back decides: an error a draw left behind does not spoil the depth.
+    for (int nDrain = 0; nDrain < 16 && glGetError() != GL_NO_ERROR; ++nDrain)
+    {
+    }
     afDepth.assign(std::size_t(nSize) * std::size_t(nSize), 1.0f);
     glReadPixels(0, 0, nSize, nSize, GL_DEPTH_COMPONENT, GL_FLOAT, afDepth.data());
     const bool bRead = glGetError() == GL_NO_ERROR;
