@@ -219,6 +219,8 @@ public:
     void ContinueCompute(CTreeWindow* pWindow);
     bool Compute();
     void FinishCompute(int nFrame, bool bFinal);
+    // Fills the render rows a headless compute left for the first draw; nothing when none wait.
+    void RefreshPendingRenderRows();
     float GetComputeBudget() const;
     void BuildComputeOrder();
 
@@ -517,6 +519,9 @@ public:
     float LongestWindLevelPath(int nLevel, std::vector<CGenerator*>* pOwners) const;
     // Advances the wind state (or replays the timeline's wind) and publishes its constant rows.
     void UpdateWindData(bool bLightmapMode);
+    // The next wind update starts a gust at once, when gusts may blow.
+    void RequestGust() { m_bGustRequested = true; }
+    bool IsGustRequested() const { return m_bGustRequested; }
     void UpdateViewportWind();
     void SetLightmapRenderMode(bool bOn) { m_bLightmapRenderMode = bOn; }
     // The wind rows the viewport's programs take, and the clock reading they were made at.
@@ -533,7 +538,7 @@ public:
     CFan* GetFan() const;
     SWindAnimationState& GetWindState() override;
     void GetTreeBounds(SBox& boxOut) const override;
-    bool IsWindActive() const override;
+    bool IsWindEnabled() const override;
     float GetCurrentWindStrength(bool& bAnimated) const override;
     void MarkWindParametersDirty() override;
     void OnWindFeaturesChanged() override;
@@ -768,6 +773,9 @@ private:
 
     // Compute and state flags
     bool m_bFinishPending = false;
+    // Rows a headless compute did not fill: only a draw (a billboard bake) needs them.
+    int m_nPendingRenderRows = 0;
+    bool m_bPendingRenderRowsSliced = false;
     SSelectionStatistics m_sSelection;
     bool m_bNeedsCompute = false;
     bool m_bRebuildAll = false;
@@ -847,6 +855,7 @@ private:
 
     // Wind
     SWindAnimationState* m_pWindState = nullptr;
+    bool m_bGustRequested = false;
     bool m_bWindParametersDirty = false;
     std::array<float, 4> m_afWindLevelMaxima = {0.0f, 0.0f, 0.0f, 0.0f};
     std::int32_t m_nWindCounter = 0;
