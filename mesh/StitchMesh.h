@@ -43,3 +43,8 @@ float HalfMinimumVertexGap(const std::vector<SMeshVertex>& aVertices);
 // or initialised, the indices as they are. An empty vertex vector leaves the mesh empty.
 void FillSkinMesh(SSkinMesh& mesh, const std::vector<SMeshVertex>& aVertices, const std::vector<std::int32_t>& aIndices,
                   const std::vector<SMeshVertexExtra>* pAuxiliary);
+
+// Nearest hit of the ray on either face of the mesh's triangles, with the vertex and extra record
+// interpolated there (the position is the hit itself); false without a hit.
+bool CastRayBothFaces(const SSkinMesh& mesh, const SVector3& vecOrigin, const SVector3& vecDirection,
+                      SMeshVertex& hit, SMeshVertexExtra& extra);

@@ -631,6 +631,15 @@ public:
                                 SMeshVertex& hit);
     // How much of a child's skin at fDistance along it takes the stitch's surface, 0 to 1.
     virtual float GetStitchBlend(float fDistance) const;
+    // A stitch below may cut holes into the node's geometry.
+    virtual bool HasStitchableGeometry() const;
+    // The mesh of level nLod that a stitch cuts (pMesh) and the triangles to choose from (pSource:
+    // the mesh as it was before any stitch cut it, or the mesh itself); false without one.
+    virtual bool GetStitchMeshes(int nLod, const SSkinMesh*& pSource, SSkinMesh*& pMesh);
+    // The material the cut geometry is drawn with; -1 without one.
+    virtual std::int32_t GetStitchMaterial() const;
+    // Stitches have cut triangles out of the level-0 mesh.
+    virtual void SetStitchedTriangleCount(std::int32_t nCount);
     // How a stitch shapes the start of a child's skin: the inset fraction, the length of the band
     // and the farthest a ray may reach; false when it does not shape children.
     virtual bool GetChildBlendSettings(float& fInset, float& fLength, float& fReach) const;

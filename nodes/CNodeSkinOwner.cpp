@@ -108,6 +108,27 @@ float CNode::GetStitchBlend(float /*fDistance*/) const
     return 0.0f;
 }
 
+bool CNode::HasStitchableGeometry() const
+{
+    return false;
+}
+
+bool CNode::GetStitchMeshes(int /*nLod*/, const SSkinMesh*& pSource, SSkinMesh*& pMesh)
+{
+    pSource = nullptr;
+    pMesh = nullptr;
+    return false;
+}
+
+std::int32_t CNode::GetStitchMaterial() const
+{
+    return -1;
+}
+
+void CNode::SetStitchedTriangleCount(std::int32_t /*nCount*/)
+{
+}
+
 bool CNode::GetChildBlendSettings(float& /*fInset*/, float& /*fLength*/, float& /*fReach*/) const
 {
     return false;

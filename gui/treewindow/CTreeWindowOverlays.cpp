@@ -10,11 +10,14 @@
 #include "framework/ZelSysApp.h"
 #include "gui/kit/CErrorDialog.h"
 #include "model/CTreeModel.h"
+#include "model/STimelineData.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "nodes/NodeTypes.h"
+#include "nodes/structural/CStartNode.h"
 #include "render/CNodeManipulator.h"
 #include "render/CTransformManipulator.h"
+#include "scene/wind/CFan.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -344,8 +347,14 @@ void CTreeWindow::DrawLightmapLayout(float r)
     const float m = chart[0];
     const float L = chart[2];
     m_painter.GetText().SetSize(12.0f * r);
-    m_painter.DrawText(m, m - 8.0f, 0, kafDefaultLabel,
-                       qPrintable(QString::asprintf("Layout: %d ", model.GetLightmapResolution())), false);
+    const int nLayout = model.GetLightmapResolution();
+    m_painter.DrawText(m, m - 8.0f, 0, kafDefaultLabel, qPrintable(QString::asprintf("Layout: %d ", nLayout)), false);
+    // The root's display multiplier scales what the view shows of the layout.
+    const auto* pStart = dynamic_cast<const CStartNode*>(model.GetStartNode());
+    const int nDisplay = nLayout * (pStart != nullptr ? pStart->GetLightmapDisplayMultiplier() : 1);
+    if (nDisplay != nLayout)
+        m_painter.DrawText(L, m - 8.0f, 2, kafDefaultLabel, qPrintable(QString::asprintf("Display: %d", nDisplay)),
+                           false);
     const float afSquare[4] = {0.0f, 0.0f, 0.0f, 0.35f};
     COverlayPainter::FillRect({m, m, L, L}, afSquare);
 
@@ -442,10 +451,26 @@ void CTreeWindow::DrawOverlays()
         DrawLodSlider(r);
     else
         m_lodSlider.m_bShown = false;
-    if (bOverlay && GetModel().IsWindEnabled())
+    CTreeModel& model = GetModel();
+    const CFan* pFan = model.GetFan();
+    m_windOverlay.m_bShown = false;
+    if (bOverlay && pFan != nullptr && pFan->IsSelected() && model.GetTimelineData().m_bWind)
+    {
+        // The timeline drives the wind: the sliders would fight it.
+        const int nFanDisplay = GetFanDisplayMode();
+        if (h >= 100 && nFanDisplay != 2 && (nFanDisplay != 1 || model.IsWindEnabled()))
+        {
+            const float k = float(int(65.0f * r));
+            const float fViewTop = m_display.m_fLabelTop > 0.0f ? m_display.m_fLabelTop : float(h);
+            text.SetSize(12.0f);
+            m_painter.DrawText(float(w) - 8.0f, fViewTop - k - 0.9f * k - 5.0f, 2, kafDefaultLabel, "Using timeline",
+                               false);
+        }
+    }
+    else if (bOverlay && model.IsWindEnabled())
+    {
         DrawWindOverlay(r);
-    else
-        m_windOverlay.m_bShown = false;
+    }
     text.SetSize(b);
 
     const QString strHint = GetHoverHintText();

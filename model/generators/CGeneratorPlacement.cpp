@@ -541,7 +541,8 @@ void CGenerator::PlaceChildren(CNode* pParent, const PlacementList& aPlacements,
                 continue;
             }
             lstChildren.insert(itRunEnd, pNode);
-            pNode->LinkTo(pParent, true);
+            // Listed above already: linking with list updates would search the whole list for it.
+            pNode->LinkTo(pParent, false);
             bChanged = true;
         }
 

@@ -435,6 +435,10 @@ public:
     int GetSkinCount() const override;
     QString GetGeometryPartName(int nPart) const override;
     SSkinMesh* GetGeometryPartBuffer(int nPart, int nLod) override;
+    // A stitch parent cuts the skin's base; the skin is rebuilt after every stitch change.
+    bool HasStitchableGeometry() const override;
+    bool GetStitchMeshes(int nLod, const SSkinMesh*& pSource, SSkinMesh*& pMesh) override;
+    std::int32_t GetStitchMaterial() const override { return m_iMaterial; }
     int GetSegmentCount() const override;
     // The spine and skins a child attaches to: a split part, the reversed spine (-5) or the whole
     // branch (-1).

@@ -175,6 +175,20 @@ SSkinMesh* CBranchNode::GetGeometryPartBuffer(int nPart, int nLod)
     return nullptr;
 }
 
+bool CBranchNode::HasStitchableGeometry() const
+{
+    const SBranchLodGeometry* pLevel = GetLevel(0);
+    return pLevel != nullptr && pLevel->m_sMainSkin.m_uiNumIndices > 0;
+}
+
+bool CBranchNode::GetStitchMeshes(int nLod, const SSkinMesh*& pSource, SSkinMesh*& pMesh)
+{
+    SBranchLodGeometry* pLevel = GetLevel(nLod);
+    pMesh = pLevel != nullptr && pLevel->m_sMainSkin.m_uiNumIndices > 0 ? &pLevel->m_sMainSkin : nullptr;
+    pSource = pMesh;
+    return pMesh != nullptr;
+}
+
 int CBranchNode::GetSegmentCount() const
 {
     return m_sLod0.m_pSplitSpines ? int(m_sLod0.m_pSplitSpines->size()) : 1;

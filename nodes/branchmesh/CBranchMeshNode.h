@@ -236,6 +236,11 @@ public:
     void ResetLightmapWeights(PropertyList& aGeneratorProperties) override;
     void SetBaking(bool bBaking);
     void SetRemovedTriangleCount(std::int32_t nCount) { m_nRemovedTriangles = nCount; }
+    // Stitches cut level 0 choosing from the sampling mesh, which keeps every triangle.
+    bool HasStitchableGeometry() const override;
+    bool GetStitchMeshes(int nLod, const SSkinMesh*& pSource, SSkinMesh*& pMesh) override;
+    std::int32_t GetStitchMaterial() const override { return GetRenderMaterialId(); }
+    void SetStitchedTriangleCount(std::int32_t nCount) override;
 
     // ---- Tools ----
     // Bakes this node and its stitches into maps; false when the bake was cancelled.

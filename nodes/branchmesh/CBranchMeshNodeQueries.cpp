@@ -296,3 +296,35 @@ bool CBranchMeshNode::ExportPaintLayers(const QString& strPath) const
     const SNodeFreehandData* pFreehand = GetFreehandData();
     return pFreehand != nullptr && pFreehand->ExportPaintImage(strPath);
 }
+
+// ---- Stitches ----
+
+bool CBranchMeshNode::HasStitchableGeometry() const
+{
+    return TestState(NS_HAS_SKIN) && m_cLod0.m_main.m_uiNumIndices > 0;
+}
+
+bool CBranchMeshNode::GetStitchMeshes(int nLod, const SSkinMesh*& pSource, SSkinMesh*& pMesh)
+{
+    SLodGeometry* pRecord = GetLodRecord(nLod);
+    pMesh = pRecord != nullptr && pRecord->m_main.m_uiNumIndices > 0 ? &pRecord->m_main : nullptr;
+    pSource = pMesh;
+    // A stitch recomputed without its parent finds its own earlier cut gone from the level mesh.
+    if (pMesh != nullptr && nLod == 0 && m_cMeshCopy.m_uiNumIndices == pMesh->m_uiNumIndices &&
+        m_cMeshCopy.m_uiNumVertices == pMesh->m_uiNumVertices)
+        pSource = &m_cMeshCopy;
+    return pMesh != nullptr;
+}
+
+void CBranchMeshNode::SetStitchedTriangleCount(std::int32_t /*nCount*/)
+{
+    // Several stitches cut one mesh, and each may cut again: count what is cut now.
+    std::int32_t nRemoved = 0;
+    const SSkinMesh& mesh = m_cLod0.m_main;
+    for (std::uint32_t i = 0; i + 2 < mesh.m_uiNumIndices; i += 3)
+    {
+        if (mesh.m_pIndices[i] == 0 && mesh.m_pIndices[i + 1] == 0 && mesh.m_pIndices[i + 2] == 0)
+            ++nRemoved;
+    }
+    m_nRemovedTriangles = nRemoved;
+}

@@ -21,6 +21,7 @@ class CTreeModel;
 struct SManipulatorHandleList;
 struct SSkinMesh;
 struct SMeshInfo;
+struct SBoneRecord;
 
 // The node of type "Frond": a stretch of its parent branch's spine becomes a path with two ribs
 // per point, skinned as a blade (palm leaves, fern fronds) or bending a mesh asset along it.
@@ -137,6 +138,8 @@ public:
     enum EFrondFlag : std::uint8_t
     {
         FF_MIRROR = 0x01,
+        // Hidden by the growth timeline: not started yet, or its parent is not grown.
+        FF_NOT_GROWN = 0x02,
         FF_BACK_MATERIAL = 0x04,
         FF_GROWING = 0x08,
     };
@@ -186,6 +189,20 @@ public:
     float GetLength() const override;
     void ComputeSpine() override;
     void BuildGeometry(std::uint8_t uState) override;
+    // The growth timeline's pass, level by level from the root.
+    void PostPass() override;
+    // Hides the frond while its parent has not grown, else rebuilds path and blade grown so far.
+    void ComputeGrowthPass();
+    bool IsNotGrown() const { return (m_uFrondFlags & FF_NOT_GROWN) != 0; }
+    // The model's bone step: with bFlag, the first two attribute values of the full-detail skin
+    // are divided by fValue; the pass then goes on to the children.
+    void BuildBones(SBoneRecord& parentBone, std::uint32_t& uiNextId, float fValue, bool bFlag) override;
+    // The model's wind gather: a frond without a path (or removed) hands nothing on.
+    void GatherWindStatistics(SVector3& vecSum, int& nCount, std::array<float, 4>& afMaxLengths) override;
+    // The same, raising fFrondScale to half the widest rib span.
+    void GatherWindScales(SVector3& vecSum, int& nCount, std::array<float, 4>& afScales, float& fFrondScale);
+    // Copies the generic "Wind:Amount" and "Wind:Cross" curves into every wind mode's own.
+    static void CopyGenericWindProperties(PropertyList& aGeneratorProperties);
     // The parent's bone at the position: fronds bend with the branch they hang on.
     std::uint32_t GetBoneIdAt(float fPosition) override;
     // Anchor -1 asks the parent; other anchors are the mesh's anchors on the built mesh frond.
@@ -259,7 +276,7 @@ public:
     void ApplyGlobalLightingAdjustments(SSkinMesh& skin) const;
     // Mesh fronds: normals leaned away from (or, for a negative amount, toward) an ancestor's anchor.
     void ApplyParentPuffiness(SSkinMesh& skin) const;
-    // Empties the full-detail front skin and drops the levels of detail.
+    // Empties both full-detail skins and drops the levels of detail.
     void ClearFrondGeometry();
 
     // ---- State ----
@@ -286,9 +303,13 @@ public:
 private:
     // One rib grown out of a path point; false when a force removed the frond.
     bool BuildRib(std::vector<SSpinePoint>& aRib, int nPoints, const SVector3& vecStart, const SMatrix3x3& matStart,
-                  float fStep, int nSide, float fSection, float fVariance, const SVertexAttributes& attributes,
+                  float fStep, int nSide, float fSection, float fVariance, const SSpinePoint& pathPoint,
                   const std::array<float, 8>* pSectionVariance);
+    // The parent's grown fraction; 1 for a parent that does not grow.
+    float ParentGrownFraction() const;
     void AlignPathPointToForces(SSpinePoint& point);
+    // Empties the path, keeping its rib storage for the next build.
+    void ClearPath();
     void WriteRibWind(std::vector<SSpinePoint>& aRib, float fStep);
     void DecideFlip();
     void BuildPair(SLodSkinPair& pair, int nLevel, float fX);
@@ -316,6 +337,8 @@ private:
     std::int32_t m_nMesh = -1;
     // Path
     std::vector<SFrondPathPoint> m_aPath;
+    // Rib vectors of earlier paths: rebuilds reuse them instead of allocating per path point.
+    std::vector<std::vector<SSpinePoint>> m_aSpareRibs;
     // The curl and gravity profiles at each rib point, read once per path.
     std::vector<float> m_aRibCurl;
     std::vector<float> m_aRibGravity;

@@ -20,6 +20,9 @@ void CFrondNode::AddToLeafCluster(std::map<std::array<float, 3>, SLeafCluster>& 
     SLeafClusterMember member;
     if (!MakeSingleLeafMember(*this, m_lod0.m_main, settings, bRestore, member))
         return;
+    // Frond polygons the pass removes count in the model's second total (fronds and fins).
+    member.m_uSecondTotal = 1;
+    member.m_fSphereScale = 0.1f;
     FitLeafClusterBox(member);
     member.m_fEdgeThreshold = ParamFloat(R_COLLISION_PIVOT_THRESHOLD) * LargestBoxEdge(member);
     // Fronds of one limb's branches meet: the cluster sits on the frond's great-grandparent.

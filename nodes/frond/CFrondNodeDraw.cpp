@@ -8,6 +8,8 @@
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/SManipulatorHandleList.h"
+#include "scene/helpers/SGlobalLighting.h"
+#include "scene/helpers/ZelLight.h"
 
 #include <GL/glew.h>
 
@@ -47,6 +49,32 @@ void FrondDrawRib(const std::vector<SSpinePoint>& aRib)
     glEnd();
 }
 
+// The normals the global lighting gave: never in mode 0, always in mode 2, otherwise while the
+// scene light is selected; from every n-th vertex, orange, twice the line width.
+void FrondDrawGlobalLightingNormals(const SSkinMesh& skin, const SGlobalLighting& lighting, bool bLightSelected)
+{
+    if (lighting.m_nSecond == 0 || (lighting.m_nSecond != 2 && !bLightSelected) || skin.m_pVertices == nullptr)
+        return;
+    ZelSysApp* pApp = ZelSysApp::Get();
+    const float fRatio = pApp != nullptr ? pApp->GetDevicePixelRatio(true) : 1.0f;
+    const std::uint32_t uiStride = std::uint32_t(std::max(1, lighting.m_nFirst));
+    glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glColor4f(1.0f, 0.5f, 0.0f, 1.0f);
+    glLineWidth(2.0f * fRatio);
+    glBegin(GL_LINES);
+    for (std::uint32_t i = 0; i < skin.m_uiNumVertices; i += uiStride)
+    {
+        const SVector3& vecFrom = skin.m_pVertices[i].m_vecPosition;
+        const SVector3 vecTo = vecFrom + skin.m_pVertices[i].m_vecNormal * lighting.m_fLast;
+        glVertex3f(vecFrom.x, vecFrom.y, vecFrom.z);
+        glVertex3f(vecTo.x, vecTo.y, vecTo.z);
+    }
+    glEnd();
+    glPopAttrib();
+}
+
 // The handle list is reused between nodes: a handle starts from nothing of the last owner's.
 SManipulatorHandle& FrondResetHandle(SManipulatorHandleList& handles, int nIndex, CNode& node)
 {
@@ -65,6 +93,12 @@ void CFrondNode::Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraVi
     if (IsRemoved() || TestState(NS_DELETED) || IsCulled())
         return;
     const CTreeModel* pModel = FrondModel();
+    const bool bShown = !IsHiddenOrIsolated() && (m_pGenerator == nullptr || !m_pGenerator->IsHiddenOrIsolated());
+    if (bShown && pModel != nullptr && ParamEnum(R_LIGHTING_STYLE) == 0)
+    {
+        const ZelLight* pLight = pModel->GetLight();
+        FrondDrawGlobalLightingNormals(m_lod0.m_main, pModel->GetGlobalLighting(), pLight != nullptr && pLight->IsSelected());
+    }
     if (ShowsSelectionOverlay() && pModel != nullptr)
     {
         // A level not built yet counts as collapsed.

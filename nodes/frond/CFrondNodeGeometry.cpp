@@ -36,7 +36,7 @@ void CFrondNode::ComputeSpine()
 {
     SetState(NS_VALID_POSITION, false);
     SetState(NS_HAS_SKIN, false);
-    m_aPath.clear();
+    ClearPath();
     m_uFrondFlags &= std::uint8_t(~FF_GROWING);
     m_fSeasonProgress = 0.0f;
     CNode* pParent = GetParentNode();

@@ -111,7 +111,7 @@ void CFrondNode::BuildFrondLod(int nLod, float fX, bool bDropped)
         // The level's own path from the parent's level; the full-detail path stays for handles.
         std::vector<SFrondPathPoint> aFullPath = std::move(m_aPath);
         const float fFullWidth = m_fLargestWidth;
-        m_aPath.clear();
+        ClearPath();
         // Mesh fronds on a parent with levels of its own keep to its full-detail spine.
         CNode* pParent = GetParentNode();
         const int nPathLevel = m_nMesh != 0 && pParent != nullptr && pParent->LodKind() != 0 ? 0 : nLod;

@@ -23,6 +23,7 @@ constexpr int knMessageParentInvalid = 58;
 constexpr int knMessageParentTooShort = 59;
 constexpr int knMessageNoSeasonMaterial = 68;
 constexpr int knMessageGeometryForceNotReady = 102;
+constexpr float kfFrondGrowthSlopeStep = 0.001f;
 
 // Turns the frame so that its Z axis lands on the target, keeping it orthonormal.
 void FrondTurnZOnto(const SVector3& vecTarget, SMatrix3x3& matFrame)
@@ -33,12 +34,110 @@ void FrondTurnZOnto(const SVector3& vecTarget, SMatrix3x3& matFrame)
     if (!(matFrame == matBefore))
         matFrame.Orthonormalize();
 }
+// Normalises by one division: the rib walk's hot path.
+float FrondNormalize(SVector3& v)
+{
+    const float fLength = v.Length();
+    if (fLength != 0.0f)
+        v = v * (1.0f / fLength);
+    return fLength;
+}
+
+// A rib's working frame as three rows, turned in place: the rib walk turns it at every point.
+struct SFrondRibFrame
+{
+    SVector3 m_vecX;
+    SVector3 m_vecY;
+    SVector3 m_vecZ;
+
+    explicit SFrondRibFrame(const SMatrix3x3& m) : m_vecX(m(0, 0), m(0, 1), m(0, 2)), m_vecY(m(1, 0), m(1, 1), m(1, 2)),
+                                                   m_vecZ(m(2, 0), m(2, 1), m(2, 2))
+    {
+    }
+    void Store(SMatrix3x3& m) const
+    {
+        const SVector3* aRows[3] = {&m_vecX, &m_vecY, &m_vecZ};
+        for (int r = 0; r < 3; ++r)
+        {
+            m(r, 0) = aRows[r]->x;
+            m(r, 1) = aRows[r]->y;
+            m(r, 2) = aRows[r]->z;
+        }
+    }
+    // As SMatrix3x3::RotateY.
+    void RotateY(float fDegrees)
+    {
+        const float fRadians = fDegrees * 0.017453292519943295f;
+        const float c = std::cos(fRadians);
+        const float s = std::sin(fRadians);
+        const SVector3 vecX = m_vecX;
+        m_vecX = vecX * c - m_vecZ * s;
+        m_vecZ = vecX * s + m_vecZ * c;
+    }
+    // The shortest turn that lands Z on the target, as FrondTurnZOnto, without angle functions:
+    // the turn's cosine and sine are the dot and cross products themselves.
+    void TurnZOnto(const SVector3& vecTarget)
+    {
+        const float fLengths = std::sqrt(vecTarget.LengthSquared() * m_vecZ.LengthSquared());
+        if (fLengths == 0.0f)
+            return;
+        const float c = vecTarget.Dot(m_vecZ) / fLengths;
+        if (c >= 1.0f)
+            return;
+        SVector3 vecAxis = m_vecZ.Cross(vecTarget);
+        const float s = FrondNormalize(vecAxis) / fLengths;
+        // Turns below a ten-thousandth of a degree are left out, as the frame turns do.
+        if (c > 0.0f && s <= 1.7453292e-6f)
+            return;
+        float fCos = c;
+        float fSin = s;
+        if (s == 0.0f)
+        {
+            // Opposite directions: half a turn about any axis at right angles.
+            const SVector3 vecZ = m_vecZ;
+            const float ax = std::fabs(vecZ.x);
+            const float ay = std::fabs(vecZ.y);
+            const float az = std::fabs(vecZ.z);
+            vecAxis = ax <= ay && ax <= az ? vecZ.Cross(SVector3(1.0f, 0.0f, 0.0f))
+                      : ay <= az           ? vecZ.Cross(SVector3(0.0f, 1.0f, 0.0f))
+                                           : vecZ.Cross(SVector3(0.0f, 0.0f, 1.0f));
+            vecAxis.Normalize();
+            fCos = -1.0f;
+            fSin = 0.0f;
+        }
+        const auto turn = [&](const SVector3& v) {
+            return v * fCos + vecAxis.Cross(v) * fSin + vecAxis * (vecAxis.Dot(v) * (1.0f - fCos));
+        };
+        m_vecX = turn(m_vecX);
+        m_vecY = turn(m_vecY);
+        m_vecZ = turn(m_vecZ);
+        // As SMatrix3x3::Orthonormalize: rounding must not pile up along the rib.
+        FrondNormalize(m_vecX);
+        m_vecY -= m_vecX * m_vecY.Dot(m_vecX);
+        FrondNormalize(m_vecY);
+        m_vecZ -= m_vecX * m_vecZ.Dot(m_vecX);
+        m_vecZ -= m_vecY * m_vecZ.Dot(m_vecY);
+        FrondNormalize(m_vecZ);
+    }
+};
 } // namespace
 
 void CFrondNode::ClearFrondGeometry()
 {
+    // The back skin too: a frond with a back material would otherwise still draw its back.
     m_lod0.m_main.ResetCounts();
+    m_lod0.m_back.ResetCounts();
     m_aLods.clear();
+}
+
+void CFrondNode::ClearPath()
+{
+    for (SFrondPathPoint& entry : m_aPath)
+    {
+        m_aSpareRibs.push_back(std::move(entry.m_aSide0));
+        m_aSpareRibs.push_back(std::move(entry.m_aSide1));
+    }
+    m_aPath.clear();
 }
 
 void CFrondNode::AlignPathPointToForces(SSpinePoint& point)
@@ -135,11 +234,18 @@ bool CFrondNode::BuildFrondPath(CNode* pParent, int nLevel)
     // The stretch between the boundaries, cut at both ends.
     const int nMode = SVertexAttributes::CurrentMode();
     const int nCount = int(aSpine.size());
-    m_aPath.clear();
+    ClearPath();
     m_aPath.reserve(std::size_t(nCount) + 1);
     const auto append = [this](const SSpinePoint& point, bool bAlign) {
         SFrondPathPoint& added = m_aPath.emplace_back();
         added.m_point = point;
+        for (std::vector<SSpinePoint>* pRib : {&added.m_aSide0, &added.m_aSide1})
+        {
+            if (m_aSpareRibs.empty())
+                break;
+            *pRib = std::move(m_aSpareRibs.back());
+            m_aSpareRibs.pop_back();
+        }
         if (bAlign)
             AlignPathPointToForces(added.m_point);
     };
@@ -184,7 +290,7 @@ bool CFrondNode::BuildFrondPath(CNode* pParent, int nLevel)
     const int nPath = int(m_aPath.size());
     if (nPath < 2)
     {
-        m_aPath.clear();
+        ClearPath();
         ClearFrondGeometry();
         return fail();
     }
@@ -300,21 +406,21 @@ bool CFrondNode::BuildFrondPath(CNode* pParent, int nLevel)
         SMatrix3x3 matSide0 = matBase;
         matSide0.RotateX(-90.0f);
         if (!BuildRib(entry.m_aSide0, nRibPoints, entry.m_point.m_vecPosition, matSide0, fStep, 0, fSection, fSide0,
-                      entry.m_point.m_sAttributes, nullptr))
+                      entry.m_point, nullptr))
             return fail();
         SMatrix3x3 matSide1 = matBase;
         matSide1.RotateX(90.0f);
         if (!BuildRib(entry.m_aSide1, nRibPoints, entry.m_point.m_vecPosition, matSide1, fStep, 1, fSection, fSide1,
-                      entry.m_point.m_sAttributes, nullptr))
+                      entry.m_point, nullptr))
             return fail();
         entry.m_aSide0Masks.resize(uiMasks);
         entry.m_aSide1Masks.resize(uiMasks);
         for (std::size_t k = 0; k < uiMasks; ++k)
         {
             if (!BuildRib(entry.m_aSide0Masks[k], nRibPoints, entry.m_point.m_vecPosition, matSide0, fStep, 0, fSection,
-                          fSide0, entry.m_point.m_sAttributes, &m_aSectionVariance[k]) ||
+                          fSide0, entry.m_point, &m_aSectionVariance[k]) ||
                 !BuildRib(entry.m_aSide1Masks[k], nRibPoints, entry.m_point.m_vecPosition, matSide1, fStep, 1, fSection,
-                          fSide1, entry.m_point.m_sAttributes, &m_aSectionVariance[k]))
+                          fSide1, entry.m_point, &m_aSectionVariance[k]))
                 return fail();
         }
     }
@@ -323,8 +429,9 @@ bool CFrondNode::BuildFrondPath(CNode* pParent, int nLevel)
 
 bool CFrondNode::BuildRib(std::vector<SSpinePoint>& aRib, int nPoints, const SVector3& vecStart,
                           const SMatrix3x3& matStart, float fStep, int nSide, float fSection, float fVariance,
-                          const SVertexAttributes& attributes, const std::array<float, 8>* pSectionVariance)
+                          const SSpinePoint& pathPoint, const std::array<float, 8>* pSectionVariance)
 {
+    const SVertexAttributes& attributes = pathPoint.m_sAttributes;
     float fGravity = ParamFloat(R_SHAPE_GRAVITY);
     float fFold = ParamFloat(R_SHAPE_FOLD);
     float fCurl = ParamFloat(R_SHAPE_CURL);
@@ -357,6 +464,28 @@ bool CFrondNode::BuildRib(std::vector<SSpinePoint>& aRib, int nPoints, const SVe
                  ParamCurve(fSection, R_SHAPE_SECTION_VARIANCE_ROLL_OFFSET) * s[7];
     }
 
+    // Growth: the rib opens out of its transitions as the parent grows, and its points move.
+    float fGrowthSpeed = 0.0f;
+    const bool bGrowing = (m_uFrondFlags & FF_GROWING) != 0;
+    if (bGrowing)
+    {
+        const float fU = ParamCurve(ParentGrownFraction(), R_GROWTH_SPEED_SCALE);
+        float fSlope = 0.0f;
+        if (fU != 0.0f && fU < 1.0f)
+        {
+            const auto curve = [this](float x) { return ParamCurve(x, R_GROWTH_SPEED_SCALE); };
+            fSlope = fU > kfFrondGrowthSlopeStep ? (curve(fU) - curve(fU - kfFrondGrowthSlopeStep)) / kfFrondGrowthSlopeStep
+                                                 : (curve(fU + kfFrondGrowthSlopeStep) - curve(fU)) / kfFrondGrowthSlopeStep;
+        }
+        const CTreeModel* pModel = FrondModel();
+        const float fTimeStep = pModel != nullptr ? pModel->GetTimelineData().m_fLeafRate : 0.0f;
+        fGrowthSpeed = fSlope * fTimeStep * fU * ParamFloat(R_GROWTH_SPEED_SCALE);
+        fGravity += ParamFloat(R_GROWTH_TRANSITIONS_GRAVITY) * ParamCurve(fU, R_GROWTH_TRANSITIONS_GRAVITY);
+        fCurl += ParamFloat(R_GROWTH_TRANSITIONS_CURL) * ParamCurve(fU, R_GROWTH_TRANSITIONS_CURL);
+        fFold += ParamFloat(R_GROWTH_TRANSITIONS_FOLD) * ParamCurve(fU, R_GROWTH_TRANSITIONS_FOLD);
+        fRoll += ParamFloat(R_GROWTH_TRANSITIONS_ROLL) * ParamCurve(fU, R_GROWTH_TRANSITIONS_ROLL);
+    }
+
     SMatrix3x3 matFrame = matStart;
     if (fRoll != 0.0f)
     {
@@ -371,19 +500,39 @@ bool CFrondNode::BuildRib(std::vector<SSpinePoint>& aRib, int nPoints, const SVe
     const float fCurlAlong = fCurl != 0.0f ? ParentCurve(fSection, R_SHAPE_CURL) * fCurl * 45.0f : 0.0f;
     const float fGravityAlong = fGravity != 0.0f ? fGravity * ParentCurve(fSection, R_SHAPE_GRAVITY) : 0.0f;
     bool bGeometryNotReady = false;
-    SVector3 vecPosition = vecStart;
+    // The walk's position in three registers: a vector whose address is taken lives in memory,
+    // and reading it back whole stalled on the component stores.
+    float fX = vecStart.x;
+    float fY = vecStart.y;
+    float fZ = vecStart.z;
+    SFrondRibFrame frame(matFrame);
     for (int i = 0; i < nPoints; ++i)
     {
         const float fW = float(i) / float(nPoints - 1);
         SSpinePoint& point = aRib[std::size_t(i)];
         point.m_fPositionFraction = fW;
         point.m_sAttributes = attributes;
-        point.m_vecPosition = vecPosition;
+        point.m_vecPosition.x = fX;
+        point.m_vecPosition.y = fY;
+        point.m_vecPosition.z = fZ;
+        const SVector3& vecPosition = point.m_vecPosition;
+        if (bGrowing)
+        {
+            SVector3 vecMotion;
+            if (i > 0 && fGrowthSpeed > 0.0f)
+            {
+                vecMotion = vecPosition - aRib[std::size_t(i - 1)].m_vecPosition;
+                vecMotion.Normalize();
+                vecMotion = vecMotion * (fGrowthSpeed * fW);
+            }
+            point.m_vecAux = vecMotion + pathPoint.m_vecAux;
+        }
 
         // Scene forces steer the rib.
         if (!m_vecForceParameters.empty())
         {
-            SVector3 vecDirection = matFrame.GetRow(2);
+            frame.Store(matFrame);
+            SVector3 vecDirection = frame.m_vecZ;
             bool bTurned = false;
             for (std::size_t k = 0; k < m_vecForceParameters.size(); ++k)
             {
@@ -411,21 +560,49 @@ bool CFrondNode::BuildRib(std::vector<SSpinePoint>& aRib, int nPoints, const SVe
             {
                 vecDirection.Normalize();
                 FrondTurnZOnto(vecDirection, matFrame);
+                frame = SFrondRibFrame(matFrame);
             }
         }
-        point.m_mFrame = matFrame;
+        frame.Store(point.m_mFrame);
 
         if (fCurlAlong != 0.0f)
-            matFrame.RotateY(fCurlAlong * m_aRibCurl[std::size_t(i)]);
+            frame.RotateY(fCurlAlong * m_aRibCurl[std::size_t(i)]);
         if (fGravityAlong != 0.0f)
         {
-            SVector3 vecTarget = matFrame.GetRow(2) - vecDown * (fGravityAlong * m_aRibGravity[std::size_t(i)]);
-            vecTarget.Normalize();
-            FrondTurnZOnto(vecTarget, matFrame);
+            // The turn reads only the target's direction: it need not be normalised first.
+            frame.TurnZOnto(frame.m_vecZ - vecDown * (fGravityAlong * m_aRibGravity[std::size_t(i)]));
         }
-        SVector3 vecZ = matFrame.GetRow(2);
-        vecZ.Normalize();
-        vecPosition = vecPosition + vecZ * fStep;
+        SVector3 vecZ = frame.m_vecZ;
+        FrondNormalize(vecZ);
+
+        // Geometry forces test the step: a pruning, stopping or destroying touch removes the frond.
+        // (Their test hands back no new direction, so an obstructed step keeps its way.)
+        if (!m_vecForceParameters.empty())
+        {
+            for (std::size_t k = 0; k < m_vecForceParameters.size(); ++k)
+            {
+                const SCurveParameter& entry = m_vecForceParameters[k];
+                if (entry.m_pForce == nullptr || !entry.IsEnabledForNode(*this, false))
+                    continue;
+                const std::int32_t nBehavior =
+                    m_pGenerator != nullptr && k < m_pGenerator->GetForceEntries().size()
+                        ? m_pGenerator->GetForceEntries()[k].m_nBehaviorIndex
+                        : 0;
+                bool bStop = false;
+                bool bCollides = false;
+                const int nKind = entry.m_pForce->TestCollideAction(vecPosition, vecZ, fStep, 0.0f, 0.0f, nBehavior,
+                                                                    bStop, bCollides);
+                if (nKind == CForceObject::knResultPrune || nKind == CForceObject::knResultStop ||
+                    nKind == CForceObject::knResultDestroy)
+                {
+                    ClearFrondGeometry();
+                    return false;
+                }
+            }
+        }
+        fX += vecZ.x * fStep;
+        fY += vecZ.y * fStep;
+        fZ += vecZ.z * fStep;
     }
     WriteRibWind(aRib, fStep);
     if (bGeometryNotReady)

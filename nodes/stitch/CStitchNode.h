@@ -4,9 +4,11 @@
 #include "framework/SPlane.h"
 #include "framework/SSpinePoint.h"
 #include "framework/SVector3.h"
+#include "mesh/CRayCast.h"
 #include "mesh/SSkinMesh.h"
 #include "nodes/CNode.h"
 #include "nodes/NodeTypes.h"
+#include "nodes/SRegionSpinePoint.h"
 #include "nodes/SNodeParameter.h"
 #include "nodes/TNodeType.h"
 #include "nodes/stitch/SStitchLodGeometry.h"
@@ -14,8 +16,11 @@
 #include <QString>
 
 #include <array>
+#include <cfloat>
 #include <cstdint>
 #include <vector>
+
+struct SBandRingSettings;
 
 // The node of type "Stitch": it sits inside a limb of its parent branch mesh and joins the limbs
 // that grow from it onto that mesh. It measures the limb around its point, offers its children the
@@ -142,6 +147,9 @@ public:
     void Update() override;
     void OnPropertyAction(ZelProperty* pProperty) override;
     bool IsActionProperty(ZelProperty* pProperty) override;
+    // The generator sheet shows what the row's style uses.
+    bool IsPropertyVisible(ZelProperty* pProperty, const PropertyList* pGeneratorProperties, bool bHandDrawn,
+                           bool bDisplayFlag) const override;
     void LoadNodeIcon(const PropertyList* pGeneratorProperties) override;
     bool IsStitch() const override { return true; }
     bool IsStitchType() const override { return true; }
@@ -155,6 +163,12 @@ public:
     // Whether the freehand panel and the node manipulators may edit the node's vertices.
     bool TakesFreehandEdits() const;
 
+    // The gizmo offset is saved with the node.
+    void WriteExtraXml(ZelMasterXMLInterface& xml) override;
+    void ReadExtraXml(ZelMasterXMLInterface& xml) override;
+    // Scaling the node's edits scales the gizmo offset with them.
+    void SetCommonEdits(float fFactor, const QString& strUndoLabel) override;
+
     // ---- Passes ----
     void ComputeSpine() override;
     void BuildGeometry(std::uint8_t uState) override;
@@ -163,6 +177,62 @@ public:
     int LodKind() const override { return 7; }
     // The placement probe: 32 rays round the stitch point across its axis against the surface node.
     void MeasureStitchRing(CNode& surface);
+
+    void ComputeExtraPass(int nPass) override;
+    void BuildLodGeometry(int nLod, float fFraction, bool bCulled, const SAmbientOcclusionStats& frame, float fScale,
+                          float fNextScale, bool bFirstPass) override;
+    // The placing aids: probe spokes while unplaced, clearance bands and failed rays while selected.
+    void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view) override;
+    void DrawClearanceBands() const;
+    void DrawProbeSpokes(const SCameraView& view) const;
+    // The meshes of the style at a level, and their area for ranking.
+    void CollectLodParts(int nLod, std::vector<SSkinMesh*>& apParts) override;
+    float GetLodSize() const override;
+    void CollectRenderParts(std::vector<SSkinMesh*>& apParts) override;
+    void SubmitRenderBatches(int nKey, int nRow, int nBucket, int nBucketCount, bool bForce) override;
+    void AddGeometryBatches(IExportGeometrySink& geometry) override;
+    // Parts "Parent" (0), "Band" (1) and "Child" (2).
+    int GetSkinCount() const override;
+    QString GetGeometryPartName(int nPart) const override;
+    SSkinMesh* GetGeometryPartBuffer(int nPart, int nLod) override;
+
+    // ---- Style builders ----
+    // Band: cuts the parent and the child apart round the axis and joins their cut loops with a
+    // band of rings along the stitch spine, one level into record.
+    void BuildBandGeometry(SStitchLodGeometry& record, int nLevel);
+    // Band without a child: from the parent's cut loop to a circle round the child point.
+    void BuildBandGeometryInPlace(SStitchLodGeometry& record, int nLevel);
+    // The two-point stitch spine into one point per band ring.
+    void ResampleSpine(const SStitchLodGeometry& record);
+    // Wrap and Cut: the parent's surface round the axis, cut at the parent cut plane (Cut keeps
+    // what lies below it) or between it and the top plane, sliced into rings (Wrap).
+    void BuildWrapOrCutGeometry(SStitchLodGeometry& record, int nLevel, CNode& parent);
+    // Wrap: fades the wrap with height and seals it onto the child's skin of the level.
+    void ShapeWrapVertices(SSkinMesh& mesh, int nLevel);
+    void BuildChildCutMesh(CNode& child, int nLevel);
+    void CutParentRegion(SStitchLodGeometry& record, CNode& parent, int nLevel);
+    void CutChildRegion(SStitchLodGeometry& record, CNode& child, int nLevel);
+    void BuildBlendRegion(CNode& parent);
+    // Bake: the parent's triangles near the capture behind the stitch and in the clearance cone
+    // above the top plane leave the parent; those near the capture or crossing the plane, cut at it,
+    // become the record's parent mesh with the cut points of the loop.
+    void BuildBakeRegion(SStitchLodGeometry& record, int nLevel, CNode& parent);
+    // Take (near the capture, or crossing the top plane in the clearance cone) and drop (wholly
+    // above it in the cone) flags of the parent's triangles.
+    void ClassifyBakeTriangles(std::vector<std::int32_t>& anTake, std::vector<std::int32_t>& anDrop, int nTriangles,
+                               float R, float k, float c, const SSkinMesh& source, const SSkinMesh& mesh) const;
+    // Bake: the region mapped like the child (band mesh) and plain (bake parent mesh).
+    void BuildBakeMeshes();
+    // The band mesh's frames in the parent's tangent space.
+    void BuildBakeTangentMesh();
+    // Whether the point lies between two successive capture planes, within fFactor of a radius.
+    bool IsNearCapture(const SVector3& vecPoint, float fFactor) const;
+    // The closed loop the last marking cut left in mesh; false, clearing the valid flag, without one.
+    bool DetectCutLoop(const std::vector<SVector3>& aCutPoints, const SSkinMesh& mesh,
+                       std::vector<SMeshVertex>& aLoop);
+    void OrderBakeLoop(SStitchLodGeometry& record);
+    // Turns the spine's frames about its axis so their X axes point at the loop's first vertex.
+    void AlignFramesToLoop(const SStitchLodGeometry& record);
 
     // ---- Services to the children ----
     bool GetAttachmentFrame(float fPosition, float fAngle, int nAnchorIndex, SVector3& vecPosition,
@@ -231,6 +301,15 @@ public:
     const SVector3& GetChildPoint() const { return m_vecChildPoint; }
     int GetLodRecordCount() const { return 1 + int(m_aLods.size()); }
     const SStitchLodGeometry* GetLodRecord(int nLevel) const;
+    float GetBandAspect() const { return m_fBandAspect; }
+    // How far along the stitch axis the gizmo handle sits.
+    float GetGizmoOffset() const { return m_fGizmoOffset; }
+    float GetLoopTolerance() const { return m_fLoopTolerance; }
+    const std::vector<SVector3>& GetProblemSegments() const { return m_vProblemSegments; }
+    const SSkinMesh& GetChildCutMesh() const { return m_sChildCutMesh; }
+    const SSkinMesh& GetParentRegionMesh() const { return m_sParentRegionMesh; }
+    const SSkinMesh& GetBandMesh() const { return m_sBandMesh; }
+    const SSkinMesh& GetBakeTangentMesh() const { return m_sBakeTangentMesh; }
 
 private:
     // A probe record: where the ray met the parent, or its fallback point, and whether it met it.
@@ -253,6 +332,37 @@ private:
     bool IsReadyForBandTextures() const;
     // Re-places the node and its parent and shows the new anchor.
     void FinishAnchorChange();
+    // The common start of every cut: the source's meshes of the level, or false (valid flag cleared,
+    // message 79 when it has no stitchable geometry). bHeight refuses a negative blend height too.
+    bool OpenStitchSource(CNode& source, int nLevel, bool bHeight, const SSkinMesh*& pSource, SSkinMesh*& pMesh);
+    // Triangles cut out of a level mesh: their original corners come back from the source before the
+    // next cut, so a stitch recomputed without its parent does not cut a second hole.
+    void RestoreCutTriangles(const SSkinMesh& source, SSkinMesh& mesh, std::vector<std::uint32_t>& aCut) const;
+    // Takes the parent's triangles in the clearance cylinder and cone above the parent cut out of
+    // mesh, choosing from source; the cylinder's, unless wholly above the top plane, become the
+    // working mesh. Returns how many were cut out.
+    std::int32_t TakeParentRegion(const SSkinMesh& source, SSkinMesh& mesh, int nLevel,
+                                  std::vector<SMeshVertex>& aVertices, std::vector<std::int32_t>& aIndices,
+                                  bool bResetAttributes);
+    // A stitch that ends up invalid gives the parent and the child back what it cut out of them.
+    void UndoStitchCuts();
+    // Splits every working triangle at the plane, then drops the removed entries.
+    void ClipWorkingMesh(const SPlane& plane, std::vector<SMeshVertex>& aVertices, std::vector<std::int32_t>& aIndices,
+                         bool bRemoveAbove, bool bMarkCut, std::vector<SVector3>* pCutPoints,
+                         std::vector<std::int32_t>* pCutIndices) const;
+    // Half the smallest vertex gap times "Settings:Weld Scale:Position", and the UV tolerance.
+    void GetWeldTolerances(const std::vector<SMeshVertex>& aVertices, float& fPosition, float& fUv) const;
+    // The vertex edits of skin nSkin at the level applied to mesh; message 104 when they were reset.
+    void ApplyStitchVertexEdits(SSkinMesh& mesh, int nSkin, int nLevel);
+    void FillBandRingSettings(SBandRingSettings& settings) const;
+    // The limb has a skin at the level to join.
+    bool HasChildAtLevel(int nLod) const;
+    // The capture of the parent behind a Bake stitch; false when it failed.
+    bool CaptureBakeRegion(CNode& surface);
+    // The Bake part of the structure pass: capture, region, loop, its order and the frames.
+    void BuildBakeStructure(CNode& surface);
+    // The first child node, the limb a Band joins on.
+    CNode* GetChildLimb() const;
 
     // Template groups.
     static void BuildSettingsTemplates(std::vector<SPropertyTemplate>& aRecords);
@@ -307,5 +417,22 @@ private:
     float m_fBakeFalloff = 0.0f;
     // The parent's geometry, remembered between a child's PrepareStitchRays and its rays.
     CNode* m_pGeometrySource = nullptr;
+    // The parent's surface before the stitches cut it, which the children's rays meet.
+    CRayCast m_sourceRays;
     std::int32_t m_nBandUvArea = -10;
+    float m_fLoopTolerance = 0.0f;
+    // The parent's axis traced back from a Bake stitch.
+    std::vector<SRegionSpinePoint> m_vCapture;
+    // The child cut mesh's own texture ranges.
+    float m_fChildUMin = FLT_MAX;
+    float m_fChildUMax = -FLT_MAX;
+    float m_fChildURange = 1.0f;
+    float m_fChildVMin = FLT_MAX;
+    float m_fChildVMax = -FLT_MAX;
+    float m_fChildVRange = 1.0f;
+    // Level-0 triangles of the parent this stitch cut last, restored before it cuts again.
+    std::vector<std::uint32_t> m_aCutParentTriangles;
+    // The child's level-0 triangles a Band cut last: (first index, the three corners).
+    CNode* m_pCutChild = nullptr;
+    std::vector<std::array<std::uint32_t, 4>> m_aCutChildTriangles;
 };

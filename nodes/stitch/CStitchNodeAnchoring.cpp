@@ -3,6 +3,7 @@
 #include "framework/FrameAlignment.h"
 #include "framework/SAxisAngle.h"
 #include "framework/ZelDisplaySystem.h"
+#include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
 #include "mesh/SRayHit.h"
@@ -74,6 +75,25 @@ void CStitchNode::OrientToLookVector()
     StitchRecordUndo(*this, "Orient stitch to look vector");
     TurnAnchorTowards(SVector3(-afLook[0], -afLook[1], -afLook[2]));
     FinishAnchorChange();
+}
+
+void CStitchNode::WriteExtraXml(ZelMasterXMLInterface& xml)
+{
+    xml.SetChildFloat("m_fGizmoOffset", m_fGizmoOffset);
+    CNode::WriteExtraXml(xml);
+}
+
+void CStitchNode::ReadExtraXml(ZelMasterXMLInterface& xml)
+{
+    m_fGizmoOffset = xml.GetChildFloat("m_fGizmoOffset", m_fGizmoOffset);
+    CNode::ReadExtraXml(xml);
+    Invalidate();
+}
+
+void CStitchNode::SetCommonEdits(float fFactor, const QString& strUndoLabel)
+{
+    m_fGizmoOffset *= fFactor;
+    CNode::SetCommonEdits(fFactor, strUndoLabel);
 }
 
 void CStitchNode::ResetStitchPlacement()

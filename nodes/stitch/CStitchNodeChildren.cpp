@@ -99,16 +99,26 @@ float CStitchNode::GetStitchRingAngle(int nLevel, int k, float fFraction, int n)
 void CStitchNode::PrepareStitchRays()
 {
     m_pGeometrySource = GetSurfaceNode();
-    if (m_pGeometrySource != nullptr)
+    m_sourceRays.Release();
+    if (m_pGeometrySource == nullptr)
+        return;
+    // A Bake stitch has cut its region out already: the children meet the whole surface.
+    const SSkinMesh* pSource = nullptr;
+    SSkinMesh* pMesh = nullptr;
+    if (m_pGeometrySource->GetStitchMeshes(0, pSource, pMesh) && pSource != pMesh)
+        m_sourceRays.Build(pSource, CRayCast::knClosestPoint);
+    else
         m_pGeometrySource->UpdateRayCastMesh();
 }
 
 float CStitchNode::CastStitchRay(const SVector3& vecOrigin, const SVector3& vecDirection, const SVector3& vecSecond,
                                  SMeshVertex& hit)
 {
-    if (m_pGeometrySource == nullptr || !m_pGeometrySource->GetRayCaster().IsCommitted())
+    const CRayCast& caster = m_sourceRays.IsCommitted() || m_pGeometrySource == nullptr
+                                 ? m_sourceRays
+                                 : m_pGeometrySource->GetRayCaster();
+    if (!caster.IsCommitted())
         return 0.0f;
-    const CRayCast& caster = m_pGeometrySource->GetRayCaster();
     const float fReach = ParamFloat(R_CLEARANCE) * m_fScale;
     const SVector3 vecStep = vecSecond * (m_fBakeFalloff * 0.05f);
     const bool bMarches = vecStep.Length() > 0.0f;

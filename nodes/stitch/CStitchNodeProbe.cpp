@@ -53,6 +53,11 @@ void CStitchNode::ComputeSpine()
     m_fMinRadius = 0.0f;
     m_fProbeRadius = 1.0f;
     m_pGeometrySource = nullptr;
+    // The source mesh may be rebuilt before the children cast again.
+    m_sourceRays.Release();
+    m_vCapture.clear();
+    // The parent gets back what this stitch cut out of it last time; a new cut follows.
+    UndoStitchCuts();
 
     if (!ParamBool(R_ENABLED))
         return;
@@ -78,6 +83,16 @@ void CStitchNode::ComputeSpine()
     MeasureStitchRing(*pSurface);
     // The probe built the surface's ray caster; children's rays go to it.
     m_pGeometrySource = pSurface;
+    // A band on the existing maps needs no child: it is built now, not in the extra pass.
+    if (TestState(NS_VALID_POSITION) && m_eStyle == STYLE_BAND && !UsesNewBandMaps())
+    {
+        m_bPendingExtraPass = false;
+        BuildBandGeometryInPlace(m_sLod0, 0);
+    }
+    else if (TestState(NS_VALID_POSITION) && m_eStyle == STYLE_BAKE)
+    {
+        BuildBakeStructure(*pSurface);
+    }
 }
 
 void CStitchNode::MeasureStitchRing(CNode& surface)

@@ -9,14 +9,18 @@
 #include "model/document/CTreeDocument.h"
 #include "tests/support/WidgetTestApp.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +43,24 @@ QString WriteNewTree(const QTemporaryDir& folder, const QString& strName)
     CTreeDocument document;
     EXPECT_TRUE(document.SaveModel(strPath, nullptr));
     return strPath;
+}
+
+// Answers the next question box with the button once it shows; gives up after a second.
+void AnswerNextMainWindowQuestion(QMessageBox::StandardButton eButton)
+{
+    auto* pTimer = new QTimer(QCoreApplication::instance());
+    auto* pTries = new int(0);
+    QObject::connect(pTimer, &QTimer::timeout, pTimer, [pTimer, pTries, eButton] {
+        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (pBox != nullptr && pBox->button(eButton) != nullptr)
+            pBox->button(eButton)->click();
+        else if (++*pTries < 100)
+            return;
+        delete pTries;
+        pTimer->deleteLater();
+        pTimer->stop();
+    });
+    pTimer->start(10);
 }
 
 class MainWindowTest : public ::testing::Test
@@ -278,4 +300,32 @@ TEST_F(MainWindowTest, LayoutIsSavedAndRestored)
     EXPECT_TRUE(settings.contains("MainWindow/state"));
     MainWindow restored;
     EXPECT_TRUE(restored.GetConsole()->isHidden());
+}
+
+TEST_F(MainWindowTest, ClosingAChangedTreeAsksAndADeclinedRecoveryRemovesTheBackup)
+{
+    WidgetTestApp();
+    QTemporaryDir folder;
+    MainWindow window;
+    const QString strModel = WriteNewTree(folder, "Asked.avp");
+    ASSERT_TRUE(window.OpenTree(strModel));
+    window.GetActiveTreeWindow()->GetDocument().SetChanged(true);
+    // Cancel keeps the changed tree open; Discard lets it close without saving.
+    const QByteArray original = ReadAll(strModel);
+    AnswerNextMainWindowQuestion(QMessageBox::Cancel);
+    EXPECT_FALSE(window.ConfirmCloseAll());
+    AnswerNextMainWindowQuestion(QMessageBox::Discard);
+    EXPECT_TRUE(window.ConfirmCloseAll());
+    EXPECT_EQ(ReadAll(strModel), original);
+
+    // A backup left from a run that did not close normally: declining it removes it.
+    window.AutosaveNow();
+    const QString strBackup = folder.filePath("~Asked.avbk");
+    ASSERT_TRUE(QFileInfo::exists(strBackup));
+    AnswerNextMainWindowQuestion(QMessageBox::No);
+    window.OfferRecovery();
+    EXPECT_FALSE(QFileInfo::exists(strBackup));
+    QSettings settings;
+    EXPECT_TRUE(CAutosave::PendingRecovery(settings).isEmpty());
+    EXPECT_EQ(window.TreeWindows().size(), 1);
 }

@@ -22,7 +22,10 @@
 #include "nodes/SManipulatorHandleList.h"
 #include "nodes/SNodeVertexEdits.h"
 #include "nodes/SGeometryBatch.h"
+#include "nodes/SBoneRecord.h"
 #include "nodes/SPropertyTemplate.h"
+#include "scene/forces/CForceObject.h"
+#include "tests/scene/ForceTestScene.h"
 #include "tests/support/GeneratorSetup.h"
 #include "tests/support/RecordingExportSink.h"
 #include "tests/support/SampleTree.h"
@@ -571,7 +574,10 @@ TEST(CFrondNodeTree, KnockOutLevelsOfDetailAndExport)
     for (CFrondNode* pEach : apFronds)
         pEach->AddToLeafCluster(clusters, false);
     ASSERT_EQ(clusters.size(), 1u);
-    EXPECT_EQ(clusters.begin()->second.m_aFirstEntries.size(), 3u);
+    ASSERT_EQ(clusters.begin()->second.m_aFirstEntries.size(), 3u);
+    // Removed frond polygons count in the model's frond-and-fin total.
+    EXPECT_EQ(clusters.begin()->second.m_aFirstEntries[0].m_uSecondTotal, 1u);
+    EXPECT_FLOAT_EQ(clusters.begin()->second.m_aFirstEntries[0].m_fSphereScale, 0.1f);
     EXPECT_EQ(clusters.begin()->first, (std::array<float, 3>{0.0f, 0.0f, 0.0f}));
 
     // The collision pass takes both skins; the levels then count as not built.
@@ -1178,4 +1184,188 @@ TEST(CFrondNodeTree, VertexEditsMoveTheBuiltBlade)
     for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
         ASSERT_LT((skin.m_pVertices[i].m_vecPosition - (aBefore[i] + SVector3(0.0f, 0.0f, 1.0f))).Length(), 1e-4f)
             << i;
+}
+
+TEST(CFrondNodeTree, GrowthTimelineHidesFrondsUntilTheirTrunkHasGrown)
+{
+    SFrondTree plain;
+    ASSERT_TRUE(plain.Compute());
+    std::vector<std::uint32_t> auGrownCounts;
+    for (const CFrondNode* pFrond : FrondTreeNodes(plain.pFronds))
+        auGrownCounts.push_back(pFrond->GetFullDetail().m_main.m_uiNumVertices);
+
+    for (const std::uint32_t uiFrame : {0u, 300u})
+    {
+        SCOPED_TRACE(uiFrame);
+        SFrondTree tree;
+        STimelineData timeline = tree.Model().GetTimelineData();
+        timeline.m_bGrowth = true;
+        timeline.m_fBranchRateGUI = 1.0f;
+        timeline.m_uiCurrentFrame = uiFrame;
+        timeline.m_fGrowthFrame = float(uiFrame);
+        tree.Model().SetTimelineData(timeline);
+        ASSERT_TRUE(tree.Compute());
+        const std::vector<CFrondNode*> apFronds = FrondTreeNodes(tree.pFronds);
+        ASSERT_EQ(apFronds.size(), auGrownCounts.size());
+        for (std::size_t i = 0; i < apFronds.size(); ++i)
+        {
+            const CFrondNode* pFrond = apFronds[i];
+            EXPECT_EQ(pFrond->GetFrondFlags() & CFrondNode::FF_GROWING, 0);
+            if (uiFrame == 0u)
+            {
+                // Nothing of a frond shows before its trunk has grown.
+                EXPECT_TRUE(pFrond->IsNotGrown());
+                EXPECT_EQ(pFrond->GetFullDetail().m_main.m_uiNumVertices, 0u);
+            }
+            else
+            {
+                EXPECT_FALSE(pFrond->IsNotGrown());
+                EXPECT_TRUE(pFrond->HasValidPosition());
+                EXPECT_EQ(pFrond->GetFullDetail().m_main.m_uiNumVertices, auGrownCounts[i]);
+                FrondTreeExpectFinite(pFrond->GetFullDetail().m_main);
+            }
+        }
+    }
+}
+
+TEST(CFrondNodeTree, AFrondHiddenByGrowthDropsItsBackSkinToo)
+{
+    for (const bool bGrowth : {false, true})
+    {
+        SCOPED_TRACE(bGrowth);
+        SFrondTree tree;
+        // Material 5, its own back material.
+        CAssets& assets = *tree.Model().GetAssets();
+        assets.GetMaterials()[assets.AddMaterial("Frond leaf", 5)].BackMaterialID = 5;
+        auto* pRows = static_cast<ZelMultiProperty*>(tree.pFronds->FindProperty(u"Material:Frond"));
+        ASSERT_NE(pRows, nullptr);
+        if (pRows->GetRowCount() == 0)
+            pRows->AddRow();
+        pRows->GetChild(0, 0)->SetInt(5);
+        STimelineData timeline = tree.Model().GetTimelineData();
+        timeline.m_bGrowth = bGrowth;
+        timeline.m_fBranchRateGUI = 1.0f;
+        tree.Model().SetTimelineData(timeline);
+        ASSERT_TRUE(tree.Compute());
+        for (const CFrondNode* pFrond : FrondTreeNodes(tree.pFronds))
+        {
+            // Built, a frond has a back skin; hidden by growth, it draws neither side.
+            EXPECT_EQ(pFrond->GetFullDetail().m_back.m_uiNumVertices > 0, !bGrowth);
+            EXPECT_EQ(pFrond->GetFullDetail().m_main.m_uiNumVertices > 0, !bGrowth);
+        }
+    }
+}
+
+TEST(CFrondNodeTree, BoneStepWindGatherAndGenericWindCopy)
+{
+    SFrondTree tree;
+    tree.app.m_nWindKind = 7;
+    FrondTreeSet(tree.pFronds, u"Wind:VFX:Ribs:Apply branch wind", 1.0f);
+    ASSERT_TRUE(tree.Compute());
+    const std::vector<CFrondNode*> apFronds = FrondTreeNodes(tree.pFronds);
+    ASSERT_FALSE(apFronds.empty());
+    CFrondNode* pFrond = apFronds[0];
+    const SSkinMesh& skin = pFrond->GetFullDetail().m_main;
+    ASSERT_GT(skin.m_uiNumVertices, 0u);
+    const auto firstTwo = [&skin]() {
+        std::vector<float> afValues;
+        for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+            afValues.insert(afValues.end(), skin.m_pVertices[i].m_sAttributes.m_afValues,
+                            skin.m_pVertices[i].m_sAttributes.m_afValues + 2);
+        return afValues;
+    };
+    const std::vector<float> afBefore = firstTwo();
+    ASSERT_NE(afBefore[0], 0.0f);
+
+    // The flag asks for the division; without it, or with a scale of 0, nothing changes.
+    SBoneRecord bone;
+    std::uint32_t uiNextId = 1;
+    pFrond->BuildBones(bone, uiNextId, 4.0f, false);
+    pFrond->BuildBones(bone, uiNextId, 0.0f, true);
+    EXPECT_EQ(firstTwo(), afBefore);
+    pFrond->BuildBones(bone, uiNextId, 4.0f, true);
+    const std::vector<float> afAfter = firstTwo();
+    for (std::size_t i = 0; i < afBefore.size(); ++i)
+        EXPECT_FLOAT_EQ(afAfter[i], afBefore[i] / 4.0f);
+
+    // The wind gather: half the widest rib span, and nothing from a frond without a path.
+    SVector3 vecSum;
+    int nCount = 0;
+    std::array<float, 4> afScales = {0.0f, 0.0f, 0.0f, 0.0f};
+    float fFrondScale = 0.0f;
+    pFrond->GatherWindScales(vecSum, nCount, afScales, fFrondScale);
+    EXPECT_GT(pFrond->GetLargestWidth(), 0.0f);
+    EXPECT_FLOAT_EQ(fFrondScale, 0.5f * pFrond->GetLargestWidth());
+    FrondTreeSet(tree.pFronds, u"Shape:Boundary:Start", 0.5f);
+    FrondTreeSet(tree.pFronds, u"Shape:Boundary:End", 0.5f);
+    ASSERT_TRUE(tree.Compute());
+    float fNoFrond = 0.0f;
+    FrondTreeNodes(tree.pFronds)[0]->GatherWindScales(vecSum, nCount, afScales, fNoFrond);
+    EXPECT_EQ(fNoFrond, 0.0f);
+
+    // The generic wind curves reach every wind mode's own.
+    auto* pAmount = dynamic_cast<CSplineProperty*>(tree.pFronds->FindProperty(u"Wind:Amount"));
+    auto* pCross = dynamic_cast<CSplineProperty*>(tree.pFronds->FindProperty(u"Wind:Cross"));
+    ASSERT_NE(pAmount, nullptr);
+    ASSERT_NE(pCross, nullptr);
+    pAmount->SetValue(0.7f);
+    pCross->SetValue(0.3f);
+    CFrondNode::CopyGenericWindProperties(tree.pFronds->GetRecordProperties());
+    for (const char16_t* szKey : {u"Wind:VFX:Weight", u"Wind:Games:Weight", u"Wind:Legacy UE4/Quorvel:Weight",
+                                  u"Wind:Lumberyard:Weight"})
+        EXPECT_FLOAT_EQ(dynamic_cast<CSplineProperty*>(tree.pFronds->FindProperty(szKey))->GetBaseValue(), 0.7f);
+    for (const char16_t* szKey : {u"Wind:VFX:Cross", u"Wind:Games:Cross", u"Wind:Legacy UE4/Quorvel:Cross",
+                                  u"Wind:Lumberyard:Cross"})
+        EXPECT_FLOAT_EQ(dynamic_cast<CSplineProperty*>(tree.pFronds->FindProperty(szKey))->GetBaseValue(), 0.3f);
+}
+
+TEST(CFrondNodeTree, GeometryForcesRemoveTheFrondsTheyTouch)
+{
+    // Where the fronds stand without the force.
+    SFrondTree plain;
+    ASSERT_TRUE(plain.Compute());
+    const std::vector<CFrondNode*> apPlain = FrondTreeNodes(plain.pFronds);
+    ASSERT_FALSE(apPlain.empty());
+    const CFrondNode* pFirst = apPlain[0];
+    const SVector3 vecMiddle = pFirst->GetPath()[pFirst->GetPath().size() / 2].m_point.m_vecPosition;
+    const float fHalfSize = 0.25f * pFirst->GetLargestWidth();
+    ASSERT_GT(fHalfSize, 0.0f);
+
+    // A cube whose faces cut the first frond's ribs: pruning, then no collide action.
+    for (const int nCollideAction : {2, 0})
+    {
+        SCOPED_TRACE(nCollideAction);
+        SFrondTree tree;
+        SForceTestScene scene;
+        scene.AddCubeMesh(3, fHalfSize);
+        auto* pForce = new CForceObject(nullptr);
+        pForce->SetHost(std::make_unique<CForceTestHost>(&scene.m_assets, &scene.m_apForces, &scene.m_bGrowth,
+                                                         &scene.m_nFrame));
+        pForce->SetForceType(CForceObject::knTypeGeometry);
+        scene.m_apForces.push_back(pForce);
+        tree.Model().AddForce(pForce, QStringLiteral("Cutter")); // the model owns it
+        pForce->FindProperty(u"Mesh:Mesh")->SetInt(3);
+        pForce->GetBehaviorTable()->GetChild(0, 3)->SetInt(nCollideAction);
+        pForce->SetTranslation(vecMiddle);
+        scene.Prepare();
+        // The fronds' generator takes the force (links start switched off).
+        ASSERT_EQ(tree.pFronds->GetForceEntries().size(), 1u);
+        tree.pFronds->GetForceProperty(0)->SetOption(CSplineProperty::kEnableState, true);
+        ASSERT_TRUE(tree.Compute());
+        int nRemoved = 0;
+        for (const CFrondNode* pFrond : FrondTreeNodes(tree.pFronds))
+        {
+            const SSkinMesh& skin = pFrond->GetFullDetail().m_main;
+            FrondTreeExpectFinite(skin);
+            if (skin.m_uiNumVertices == 0)
+            {
+                EXPECT_FALSE(pFrond->HasValidPosition());
+                ++nRemoved;
+            }
+        }
+        if (nCollideAction == 2)
+            EXPECT_GE(nRemoved, 1);
+        else
+            EXPECT_EQ(nRemoved, 0);
+    }
 }

@@ -1,19 +1,16 @@
 #include "nodes/stitch/CStitchNode.h"
 
-#include "assets/CAssets.h"
-#include "assets/SMeshLod.h"
 #include "framework/SBox.h"
 #include "framework/SMeshVertex.h"
-#include "framework/ZelMultiProperty.h"
+#include "framework/ZelBezierSpline.h"
 #include "framework/ZelProperty.h"
 #include "mesh/SSkinMesh.h"
 #include "model/CTreeModel.h"
-#include "model/SGenerationMessageQueue.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/SPropertyTemplate.h"
-#include "tests/support/GeneratorSetup.h"
-#include "tests/support/SampleTree.h"
+#include "tests/nodes/stitch/StitchTestTree.h"
+#include "tests/support/RecordingExportSink.h"
 #include "tests/support/ThreadCountRuns.h"
 
 #include <QTemporaryDir>
@@ -21,159 +18,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <numbers>
 #include <set>
 #include <vector>
 
 namespace
 {
-constexpr int knStitchTestMaterial = 5;
-constexpr int knStitchTestMesh = 9;
-constexpr float kfStitchTestRadius = 0.5f;
-constexpr float kfStitchTestHeight = 4.0f;
-
-// A straight tube of radius 0.5 and height 4 along +Y, open at both ends: the limb a stitch sits in.
-void StitchTestTube(CAssets::SMeshLod& lod)
-{
-    const int nSides = 24;
-    const int nRings = 16;
-    for (int r = 0; r <= nRings; ++r)
-    {
-        const float y = kfStitchTestHeight * float(r) / float(nRings);
-        for (int k = 0; k <= nSides; ++k)
-        {
-            const float fAngle = float(k) / float(nSides) * 2.0f * std::numbers::pi_v<float>;
-            SMeshLodVertex vertex;
-            vertex.Normal = SVector3(std::cos(fAngle), 0.0f, std::sin(fAngle));
-            vertex.Position = vertex.Normal * kfStitchTestRadius + SVector3(0.0f, y, 0.0f);
-            vertex.Binormal = SVector3(0.0f, 1.0f, 0.0f);
-            vertex.Tangent = vertex.Binormal.Cross(vertex.Normal);
-            vertex.TexCoord = {float(k) / float(nSides), y / kfStitchTestHeight};
-            lod.Vertices.push_back(vertex);
-        }
-    }
-    for (int r = 0; r < nRings; ++r)
-    {
-        for (int k = 0; k < nSides; ++k)
-        {
-            const int a = r * (nSides + 1) + k;
-            const int b = a + nSides + 1;
-            lod.Indices.insert(lod.Indices.end(), {a, b, a + 1, a + 1, b, b + 1});
-        }
-    }
-    lod.Extents = {-kfStitchTestRadius, 0.0f, -kfStitchTestRadius, kfStitchTestRadius, kfStitchTestHeight,
-                   kfStitchTestRadius};
-    lod.OrigExtents = lod.Extents;
-    lod.OrigScale = 1.0f;
-    CAssets::ComputeVertexDistances(lod);
-}
-
-// The node type's own seeds fixed too (new generators take them from the clock), so runs grow alike.
-void StitchTestFixTypeSeeds(CGenerator* pGenerator, int nFirstSeed)
-{
-    for (const QString& strName : pGenerator->GetTemplateNode()->GetSeedNames())
-    {
-        if (ZelProperty* pProperty = pGenerator->FindProperty(strName))
-            pProperty->SetInt(nFirstSeed++);
-    }
-}
-
-// A limb mesh on the tree's root, a stitch in it and a branch growing from the stitch.
-struct SStitchTestTree
-{
-    SStitchTestTree()
-    {
-        app.SetDocument(&document);
-        CTreeModel& model = document.GetModel();
-        CAssets& assets = *model.GetAssets();
-        CAssets::SMesh& mesh = assets.GetMeshes()[assets.AddMesh("Limb", knStitchTestMesh)];
-        mesh.Embedded = true;
-        mesh.m_vLods.resize(1);
-        StitchTestTube(mesh.m_vLods[0]);
-        assets.GetMaterials()[assets.AddMaterial("Bark", knStitchTestMaterial)].CutoutMeshID = knStitchTestMesh;
-        CGenerator* pRoot = model.GetTreeGenerator();
-        SetFixedSeeds(pRoot, 10);
-        pMeshes = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("BranchMesh"), pRoot, 3, 20));
-        pStitches = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Stitch"), pMeshes, 3, 30));
-        pLimbs = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Branch"), pStitches, 3, 40));
-        if (pMeshes == nullptr || pStitches == nullptr || pLimbs == nullptr)
-            return;
-        pMeshes->SetLevel(pRoot->GetLevel() + 1);
-        pStitches->SetLevel(pMeshes->GetLevel() + 1);
-        pLimbs->SetLevel(pStitches->GetLevel() + 1);
-        int nSeed = 20;
-        for (CGenerator* pGenerator : {pMeshes, pStitches, pLimbs})
-        {
-            SetTestGeneratorNumber(pGenerator, u"Generation:Absolute:Number", 1.0f);
-            StitchTestFixTypeSeeds(pGenerator, nSeed);
-            nSeed += 10;
-        }
-        // A limb thinner than the one it grows out of, leaving along the stitch's axis.
-        SetTestGeneratorNumber(pLimbs, u"Skin:Radius:+ % of parent", 0.5f);
-        SetTestGeneratorNumber(pLimbs, u"Spine:Orientation:Start angle", 0.5f);
-        auto* pRows = static_cast<ZelMultiProperty*>(pMeshes->FindProperty(u"Mesh:Material"));
-        if (pRows->GetRowCount() == 0)
-            pRows->AddRow();
-        pRows->GetChild(0, 0)->SetInt(knStitchTestMaterial);
-        pRows->GetChild(0, 1)->SetInt(-9);
-    }
-    bool Compute() { return document.GetModel().ComputeHeadless(0); }
-    CStitchNode* Stitch() const
-    {
-        return pStitches != nullptr && !pStitches->GetNodes().empty()
-                   ? dynamic_cast<CStitchNode*>(pStitches->GetNodes().front())
-                   : nullptr;
-    }
-    CNode* Mesh() const { return pMeshes->GetNodes().empty() ? nullptr : pMeshes->GetNodes().front(); }
-    CNode* Limb() const { return pLimbs->GetNodes().empty() ? nullptr : pLimbs->GetNodes().front(); }
-    // The tube's point at height y and angle 0, on its surface (fOut 1) or its axis (fOut 0).
-    SVector3 TubePoint(float y, float fOut) const
-    {
-        const SMatrix3x3 matFrame = Mesh()->GetStartFrame();
-        return Mesh()->GetStartPosition() + matFrame.GetRow(0) * (kfStitchTestRadius * fOut) + matFrame.GetRow(1) * y;
-    }
-    // Picks the tube's surface at height 2 as the anchor object's drag does, then aligns the stitch
-    // with the limb; computes after each.
-    bool PlaceStitch()
-    {
-        if (!Compute() || Stitch() == nullptr)
-            return false;
-        CStitchNode* pStitch = Stitch();
-        // Node editing: the selected stitch gets its own properties, the tools among them.
-        app.m_nManipulatorMode = 1;
-        pStitch->SetSelected(true);
-        const SVector3 vecInward = Mesh()->GetStartFrame().GetRow(0) * -1.0f;
-        pStitch->ApplyAnchorToNode(TubePoint(2.0f, 1.0f), vecInward);
-        if (!Compute())
-        {
-            ADD_FAILURE() << "compute after placing";
-            return false;
-        }
-        ZelProperty* pAlign = Stitch()->FindProperty(u"Settings:Tools:Align with parent (long branch)");
-        if (pAlign == nullptr)
-        {
-            ADD_FAILURE() << "no align tool";
-            return false;
-        }
-        Stitch()->OnPropertyAction(pAlign);
-        return Compute();
-    }
-    std::set<int> Messages() const
-    {
-        std::set<int> setMessages;
-        for (const SGenerationMessageEntry& entry : pStitches->GetMessageQueue()->m_merged.m_aEntries)
-            setMessages.insert(entry.m_nMessage);
-        return setMessages;
-    }
-
-    CSampleTreeApp app;
-    CTreeDocument document;
-    CGenerator* pMeshes = nullptr;
-    CGenerator* pStitches = nullptr;
-    CGenerator* pLimbs = nullptr;
-};
-
 // Mean distance from the tube's axis of the limb's skin vertices level with its start.
 float StitchTestBaseRingRadius(SStitchTestTree& tree)
 {
@@ -196,6 +47,21 @@ float StitchTestBaseRingRadius(SStitchTestTree& tree)
     return nCount > 0 ? fSum / float(nCount) : 0.0f;
 }
 
+// The stitch and the limb on it in a loaded document.
+void StitchTestFindLoaded(CTreeDocument& loaded, CStitchNode*& pStitch, CNode*& pLimb)
+{
+    for (CGenerator* pGenerator : loaded.GetModel().GetGenerators())
+    {
+        for (CNode* pNode : pGenerator->GetNodes())
+        {
+            if (auto* pFound = dynamic_cast<CStitchNode*>(pNode))
+                pStitch = pFound;
+            else if (pNode->GetParentNode() != nullptr && pNode->GetParentNode()->IsStitch())
+                pLimb = pNode;
+        }
+    }
+}
+
 // What a placed stitch tree computes: the stitch point and frame and the limb's full-detail skin.
 std::vector<float> StitchTestResult(SStitchTestTree& tree)
 {
@@ -207,9 +73,11 @@ std::vector<float> StitchTestResult(SStitchTestTree& tree)
         afResult.push_back(pStitch->GetStitchFrame().GetRow(2)[i]);
     }
     afResult.push_back(pStitch->GetScale());
-    if (SSkinMesh* pSkin = tree.Limb()->GetGeometryPartBuffer(0, 0))
+    // The limb's full-detail skin and the wrap the stitch built round it.
+    for (const SSkinMesh* pSkin : {static_cast<const SSkinMesh*>(tree.Limb()->GetGeometryPartBuffer(0, 0)),
+                                   &pStitch->GetLodRecord(0)->m_sParentMesh})
     {
-        for (std::uint32_t i = 0; i < pSkin->m_uiNumVertices; ++i)
+        for (std::uint32_t i = 0; pSkin != nullptr && i < pSkin->m_uiNumVertices; ++i)
         {
             for (int c = 0; c < 3; ++c)
                 afResult.push_back(pSkin->m_pVertices[i].m_vecPosition[c]);
@@ -281,6 +149,44 @@ TEST(CStitchNode, TemplateHasItsRecordsGroupsAndStyles)
     EXPECT_EQ(&node.GetPropertyTemplates(), &aRecords);
 }
 
+TEST(CStitchNode, GeneratorSheetShowsWhatTheStyleUses)
+{
+    SStitchTestTree tree;
+    ASSERT_NE(tree.pStitches, nullptr);
+    CGenerator::PropertyList& aRow = tree.pStitches->GetRecordProperties();
+    CNode* pTemplate = tree.pStitches->GetTemplateNode();
+    const auto Shown = [&](int nStyle, int nRecord) {
+        aRow[CStitchNode::R_STYLE]->SetInt(nStyle);
+        return pTemplate->IsPropertyVisible(aRow[std::size_t(nRecord)], &aRow, false, false);
+    };
+    struct SCase
+    {
+        int m_nRecord;
+        // Shown under Wrap, Band, Cut and Bake.
+        std::array<bool, 4> m_abShown;
+    };
+    const SCase aCases[] = {
+        {CStitchNode::R_HEIGHT, {true, true, false, true}},
+        {CStitchNode::R_BAKE_FALLOFF, {false, false, false, true}},
+        {CStitchNode::R_BAND_SEGMENTS, {false, true, false, false}},
+        {CStitchNode::R_WRAP_OPACITY_FADE, {true, false, false, false}},
+        {CStitchNode::R_WRAP_SEAL, {true, false, false, false}},
+        {CStitchNode::R_WELD_ENABLED, {false, false, false, false}},
+        {CStitchNode::R_TOOL_CENTER, {false, false, false, false}},
+        {CStitchNode::R_CLEARANCE, {true, true, true, true}},
+    };
+    const int anStyles[] = {CStitchNode::STYLE_WRAP, CStitchNode::STYLE_BAND, CStitchNode::STYLE_CUT,
+                            CStitchNode::STYLE_BAKE};
+    for (const SCase& c : aCases)
+    {
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(Shown(anStyles[i], c.m_nRecord), c.m_abShown[std::size_t(i)]) << c.m_nRecord << " " << i;
+    }
+    // The band's U shift is there to see for a Band but only takes effect on the existing maps.
+    EXPECT_TRUE(Shown(CStitchNode::STYLE_BAND, CStitchNode::R_BAND_U_SHIFT));
+    EXPECT_FALSE(aRow[CStitchNode::R_BAND_U_SHIFT]->IsEnabled());
+}
+
 TEST(CStitchNode, OutsideTheLimbItIsInvalidAndPlacingPutsItOnTheAxis)
 {
     SStitchTestTree tree;
@@ -338,7 +244,8 @@ TEST(CStitchNode, ChildrenAttachAtTheStitchPointInEveryStyle)
         SStitchTestTree tree;
         ASSERT_NE(tree.pLimbs, nullptr);
         tree.pStitches->FindProperty(u"Settings:Style")->SetInt(c.m_nStyle);
-        ASSERT_TRUE(tree.PlaceStitch());
+        // Between two rings of the tube: a cut through a ring of its vertices leaves no loop.
+        ASSERT_TRUE(tree.PlaceStitch(2.1f));
         const CStitchNode* pStitch = tree.Stitch();
         ASSERT_TRUE(pStitch->IsPlacementValid());
         EXPECT_EQ(pStitch->GetStyle(), c.m_nStyle);
@@ -382,16 +289,7 @@ TEST(CStitchNode, PlacementRoundTripsThroughTheModelFileAndThreadCountsAgree)
     ASSERT_TRUE(loaded.GetModel().ComputeHeadless(0));
     CStitchNode* pLoaded = nullptr;
     CNode* pLimb = nullptr;
-    for (CGenerator* pGenerator : loaded.GetModel().GetGenerators())
-    {
-        for (CNode* pNode : pGenerator->GetNodes())
-        {
-            if (auto* pStitch = dynamic_cast<CStitchNode*>(pNode))
-                pLoaded = pStitch;
-            else if (pNode->GetParentNode() != nullptr && pNode->GetParentNode()->IsStitch())
-                pLimb = pNode;
-        }
-    }
+    StitchTestFindLoaded(loaded, pLoaded, pLimb);
     ASSERT_NE(pLoaded, nullptr);
     ASSERT_NE(pLimb, nullptr);
     EXPECT_TRUE(pLoaded->IsPlacementValid());
@@ -427,6 +325,11 @@ TEST(CStitchNode, ToolsCenterCopyAndPastePlacements)
     EXPECT_LT((tree.Stitch()->GetStitchPoint() - vecPlaced).Length(), 1e-3f);
     EXPECT_GT(tree.Stitch()->GetStitchFrame().GetRow(2).Dot(vecAxis), 0.9999f);
 
+    // Reset put the gizmo at three quarters of the limb's size along the axis.
+    const float fGizmo = tree.Stitch()->GetGizmoOffset();
+    EXPECT_NEAR(fGizmo, 0.75f * tree.Mesh()->GetSizeMeasure(), 1e-5f);
+    EXPECT_GT(fGizmo, 0.0f);
+
     // Centring a centred stitch keeps it there but still records its step.
     tree.app.m_astrUndo.clear();
     Press(u"Settings:Tools:Center");
@@ -438,4 +341,201 @@ TEST(CStitchNode, ToolsCenterCopyAndPastePlacements)
     tree.app.m_strText.clear();
     Press(u"Band Region:Band Material:Generate textures...");
     EXPECT_NE(tree.app.m_strText.find("This stitch node is not ready for textures."), std::string::npos);
+
+    // The document keeps the gizmo offset (the loaded tree's application is the last one made).
+    QTemporaryDir folder;
+    const QString strPath = folder.filePath(QStringLiteral("gizmo.avp"));
+    ASSERT_TRUE(tree.document.SaveModel(strPath, nullptr));
+    CSampleTreeApp loadedApp;
+    CTreeDocument loaded;
+    loadedApp.SetDocument(&loaded);
+    ASSERT_TRUE(loaded.LoadModel(strPath, false));
+    CStitchNode* pLoaded = nullptr;
+    CNode* pLimb = nullptr;
+    StitchTestFindLoaded(loaded, pLoaded, pLimb);
+    ASSERT_NE(pLoaded, nullptr);
+    EXPECT_EQ(pLoaded->GetGizmoOffset(), fGizmo);
+}
+
+
+TEST(CStitchNode, BandJoinsTheLimbOntoTheMeshInOneSurfaceAndExportsItsThreeParts)
+{
+    SStitchTestTree tree;
+    ASSERT_NE(tree.pLimbs, nullptr);
+    StitchTestUseBand(tree);
+    // Between two rings of the tube, so the cut crosses its triangles.
+    ASSERT_TRUE(tree.PlaceStitch(2.1f));
+    const CStitchNode* pStitch = tree.Stitch();
+    ASSERT_TRUE(pStitch->IsPlacementValid());
+    const SStitchLodGeometry& lod = *pStitch->GetLodRecord(0);
+    // The cut crosses each of the tube's 24 quads on both sides and on its diagonal; the loop
+    // closes on its first vertex.
+    EXPECT_EQ(lod.m_vParentLoop.size(), 49u);
+    EXPECT_GE(lod.m_vChildLoop.size(), 4u);
+    ASSERT_GT(lod.m_sBlendMesh.m_uiNumIndices, 0u);
+    ASSERT_GT(lod.m_sParentMesh.m_uiNumIndices, 0u);
+    ASSERT_GT(lod.m_sChildMesh.m_uiNumIndices, 0u);
+    EXPECT_TRUE(tree.Messages().empty()) << *tree.Messages().begin();
+
+    // The band's first ring lies on the parent's cut loop and its last on the child's.
+    const std::vector<SSpinePoint>& aSpine = pStitch->GetSpine();
+    ASSERT_GE(aSpine.size(), 2u);
+    for (const auto& [pPoint, pLoop] : {std::pair(&aSpine.front(), &lod.m_vParentLoop),
+                                        std::pair(&aSpine.back(), &lod.m_vChildLoop)})
+    {
+        ASSERT_EQ(std::size_t(pPoint->m_nVertexCount), pLoop->size());
+        for (std::size_t j = 0; j < pLoop->size(); ++j)
+            EXPECT_LT((lod.m_sBlendMesh.m_pVertices[std::size_t(pPoint->m_nFirstVertex) + j].m_vecPosition -
+                       (*pLoop)[j].m_vecPosition).Length(), 1e-5f);
+    }
+
+    // What the export gathers: the parent with its hole, its fringe, the band, the child's fringe and
+    // the child with its base cut away, in one surface without an open edge near the stitch.
+    CRecordingExportSink sink;
+    tree.document.GetModel().PrepareForExport(sink);
+    std::vector<SStitchTestTriangle> aTriangles;
+    std::vector<const SGeometryBatch*> apStitchBatches;
+    for (const SGeometryBatch& batch : sink.m_aBatches)
+    {
+        StitchTestAddTriangles(*batch.m_pMesh, aTriangles);
+        if (batch.m_pNode == pStitch)
+            apStitchBatches.push_back(&batch);
+    }
+    for (const auto& [a, b] : StitchTestOpenEdges(aTriangles, pStitch->GetStitchPoint(), kfStitchTestRadius * 1.5f))
+        ADD_FAILURE() << "open edge at " << a.x << " " << a.y << " " << a.z;
+    // The band with its material, the parent's fringe with the parent's, the child's with the child's.
+    ASSERT_EQ(apStitchBatches.size(), 3u);
+    EXPECT_EQ(apStitchBatches[0]->m_pMesh, &lod.m_sBlendMesh);
+    EXPECT_EQ(apStitchBatches[0]->m_nMaterialId, knStitchTestMaterial + 1);
+    EXPECT_EQ(apStitchBatches[1]->m_nMaterialId, knStitchTestMaterial);
+    EXPECT_EQ(apStitchBatches[2]->m_pMesh, &lod.m_sChildMesh);
+
+    // A second compute of the stitch alone cuts the same hole, not a second one.
+    const std::uint32_t uiBand = lod.m_sBlendMesh.m_uiNumIndices;
+    tree.pStitches->SetDirty();
+    ASSERT_TRUE(tree.Compute());
+    ASSERT_TRUE(tree.Stitch()->IsPlacementValid());
+    EXPECT_EQ(tree.Stitch()->GetLodRecord(0)->m_sBlendMesh.m_uiNumIndices, uiBand);
+
+    // A reduced level joins the limb's reduced skin with a band of its own, as tight.
+    std::array<ZelBezierSpline, 5> aKeepAll;
+    for (ZelBezierSpline& curve : aKeepAll)
+        curve.SetPreset(1);
+    tree.document.GetModel().SetLodSettings(true, 2, aKeepAll, 1.0f, 7, 0.0f);
+    CRecordingExportSink lods;
+    lods.m_options.m_bGameExport = true;
+    lods.m_options.m_eGroupingLod = 1;
+    tree.document.GetModel().PrepareForExport(lods);
+    EXPECT_TRUE(tree.Stitch()->IsPlacementValid());
+    EXPECT_EQ(tree.Messages().count(81), 0u);
+    std::vector<SStitchTestTriangle> aReduced;
+    int nReducedStitchBatches = 0;
+    for (const SGeometryBatch& batch : lods.m_aBatches)
+    {
+        if (batch.m_nLod != 1)
+            continue;
+        StitchTestAddTriangles(*batch.m_pMesh, aReduced);
+        nReducedStitchBatches += batch.m_pNode == tree.Stitch() ? 1 : 0;
+    }
+    EXPECT_EQ(nReducedStitchBatches, 3);
+    for (const auto& [a, b] : StitchTestOpenEdges(aReduced, tree.Stitch()->GetStitchPoint(), kfStitchTestRadius * 1.5f))
+        ADD_FAILURE() << "open edge at level 1 at " << a.x << " " << a.y << " " << a.z;
+}
+
+TEST(CStitchNode, WrapCutAndBakeTakeTheirRegionOutOfTheParentAndExportIt)
+{
+    struct SCase
+    {
+        int m_nStyle;
+        // The plane the region's open rim lies on: the parent cut plane (0) or the top plane (2); -1 none.
+        int m_nRimPlane;
+    };
+    const SCase aCases[] = {{CStitchNode::STYLE_WRAP, -1}, {CStitchNode::STYLE_CUT, 0}, {CStitchNode::STYLE_BAKE, 2}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_nStyle);
+        SStitchTestTree tree;
+        ASSERT_NE(tree.pLimbs, nullptr);
+        tree.pStitches->FindProperty(u"Settings:Style")->SetInt(c.m_nStyle);
+        ASSERT_TRUE(tree.PlaceStitch(2.1f));
+        const CStitchNode* pStitch = tree.Stitch();
+        ASSERT_TRUE(pStitch->IsPlacementValid());
+        const SStitchLodGeometry& lod = *pStitch->GetLodRecord(0);
+        ASSERT_GT(lod.m_sParentMesh.m_uiNumIndices, 0u);
+        for (const int nMessage : {72, 73, 74, 76, 79, 106})
+            EXPECT_EQ(tree.Messages().count(nMessage), 0u) << nMessage;
+
+        CRecordingExportSink sink;
+        tree.document.GetModel().PrepareForExport(sink);
+        std::vector<SStitchTestTriangle> aTriangles;
+        int nStitchBatches = 0;
+        for (const SGeometryBatch& batch : sink.m_aBatches)
+        {
+            if (batch.m_pNode == pStitch)
+            {
+                ++nStitchBatches;
+                EXPECT_EQ(batch.m_pMesh, &lod.m_sParentMesh);
+                EXPECT_EQ(batch.m_nMaterialId, knStitchTestMaterial);
+            }
+            if (batch.m_pNode != tree.Limb())
+                StitchTestAddTriangles(*batch.m_pMesh, aTriangles);
+        }
+        EXPECT_EQ(nStitchBatches, 1);
+        for (std::uint32_t i = 0; i < lod.m_sParentMesh.m_uiNumVertices; ++i)
+        {
+            const SMeshVertex& vertex = lod.m_sParentMesh.m_pVertices[i];
+            ASSERT_TRUE(std::isfinite(vertex.m_vecPosition.x) && std::isfinite(vertex.m_vecPosition.y) &&
+                        std::isfinite(vertex.m_vecPosition.z));
+            // Wrap weights fade the wrap out with height, a Bake region is opaque again; a Cut
+            // keeps the marks of its cut line.
+            if (c.m_nStyle != CStitchNode::STYLE_CUT)
+            {
+                EXPECT_GE(vertex.m_afLodData[3], 0.0f);
+                EXPECT_LE(vertex.m_afLodData[3], 1.0f);
+            }
+        }
+        if (c.m_nRimPlane < 0)
+            continue;
+        // The parent with its hole and the region make one surface whose rim near the stitch is
+        // the cut on the plane.
+        const SPlane& plane = pStitch->GetPlane(c.m_nRimPlane);
+        const SVector3 vecCentre = pStitch->GetStitchPoint();
+        int nRim = 0;
+        for (const auto& [a, b] : StitchTestOpenEdges(aTriangles, vecCentre, kfStitchTestRadius * 1.5f))
+        {
+            ++nRim;
+            EXPECT_NEAR(plane.m_vecNormal.Dot(a) + plane.m_fDistance, 0.0f, 1e-4f);
+            EXPECT_NEAR(plane.m_vecNormal.Dot(b) + plane.m_fDistance, 0.0f, 1e-4f);
+        }
+        EXPECT_GE(nRim, 24);
+        if (c.m_nStyle == CStitchNode::STYLE_BAKE)
+        {
+            EXPECT_EQ(lod.m_vLoopAngles.size(), lod.m_vBakeLoop.size() + 1);
+            EXPECT_FLOAT_EQ(lod.m_vLoopAngles.back(), 6.2831855f);
+            // The region mapped like the child, and its frames in the parent's tangent space.
+            const SSkinMesh& band = pStitch->GetBandMesh();
+            ASSERT_GE(band.m_uiNumVertices, lod.m_sParentMesh.m_uiNumVertices);
+            ASSERT_EQ(pStitch->GetBakeTangentMesh().m_uiNumVertices, band.m_uiNumVertices);
+            for (std::uint32_t i = 0; i < band.m_uiNumVertices; ++i)
+            {
+                EXPECT_TRUE(std::isfinite(band.m_pVertices[i].m_afTexCoords[0]) &&
+                            std::isfinite(band.m_pVertices[i].m_afTexCoords[1]));
+                EXPECT_NEAR(pStitch->GetBakeTangentMesh().m_pVertices[i].m_vecNormal.Length(), 1.0f, 1e-3f);
+            }
+        }
+    }
+}
+
+TEST(CStitchNode, ABakeCutThroughARingOfVerticesFailsAndLeavesNoHole)
+{
+    SStitchTestTree tree;
+    ASSERT_NE(tree.pLimbs, nullptr);
+    tree.pStitches->FindProperty(u"Settings:Style")->SetInt(CStitchNode::STYLE_BAKE);
+    // The tube has a ring of vertices at height 2: the cut there closes no loop of three corners.
+    ASSERT_TRUE(tree.PlaceStitch(2.0f));
+    EXPECT_FALSE(tree.Stitch()->IsPlacementValid());
+    EXPECT_EQ(tree.Messages().count(74), 1u);
+    const SSkinMesh& parent = *tree.Mesh()->GetGeometryPartBuffer(0, 0);
+    for (std::uint32_t i = 0; i + 2 < parent.m_uiNumIndices; i += 3)
+        ASSERT_FALSE(parent.m_pIndices[i] == 0 && parent.m_pIndices[i + 1] == 0 && parent.m_pIndices[i + 2] == 0) << i;
 }
