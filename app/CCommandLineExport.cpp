@@ -11,6 +11,7 @@
 #include "model/CTreeModel.h"
 #include "nodes/SExportOptions.h"
 #include "render/CBillboardRenderer.h"
+#include "render/COcclusionDepthRenderer.h"
 #include "render/COffscreenGLContext.h"
 #include "render/CTexturePackRenderer.h"
 
@@ -96,6 +97,8 @@ int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& doc
     if (bGame && pApp != nullptr && COffscreenGLContext::Get().MakeCurrent())
     {
         pApp->SetOpenGLAllowed(true);
+        // Levels of detail rank nodes by their exposure.
+        COcclusionDepthRenderer::AttachTo(model);
         geometry.m_pTexturePackRenderer = &texturePackRenderer;
         geometry.m_pBillboardRenderer = &billboardRenderer;
     }

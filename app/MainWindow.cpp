@@ -17,6 +17,7 @@
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
+#include "render/COcclusionDepthRenderer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -159,15 +160,8 @@ void MainWindow::CreateMenus()
     m_pWindowMenu->addSeparator();
 
     QMenu* pTools = menuBar()->addMenu(tr("&Tools"));
-    // Said at once, so that the commands are not taken for having done something.
-    pTools->addAction(tr("Compute Ambient Occlusion"), this, [this] {
-        ZelSysApp::PrintMessage(this, "<warning>Ambient occlusion: not built yet.\n");
-        ComputeAmbientOcclusion();
-    });
-    pTools->addAction(tr("Clear Ambient Occlusion"), this, [this] {
-        ZelSysApp::PrintMessage(this, "<warning>Ambient occlusion: not built yet.\n");
-        ClearAmbientOcclusion();
-    });
+    pTools->addAction(tr("Compute Ambient Occlusion"), this, [this] { ComputeAmbientOcclusion(); });
+    pTools->addAction(tr("Clear Ambient Occlusion"), this, [this] { ClearAmbientOcclusion(); });
     pTools->addSeparator();
     QAction* pPreferences = pTools->addAction(tr("&Preferences..."), this, &MainWindow::SlotPreferences);
     pPreferences->setShortcut(QKeySequence::Preferences);
@@ -386,4 +380,27 @@ void MainWindow::SlotAbout()
     QMessageBox::about(this, tr("About Arborvane"),
                        tr("<b>Arborvane</b> %1<br>Procedural trees and plants for games, engines and film.")
                            .arg(QCoreApplication::applicationVersion()));
+}
+
+void MainWindow::ComputeAmbientOcclusion()
+{
+    CTreeSubWindow* pWindow = GetActiveTreeWindow();
+    if (pWindow == nullptr)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool bRendered = COcclusionDepthRenderer::RenderAtLightQuality(pWindow->GetDocument().GetModel());
+    QApplication::restoreOverrideCursor();
+    if (!bRendered)
+        ZelSysApp::PrintMessage(this, "<warning>Ambient occlusion could not be rendered: the tree has no geometry "
+                                      "or no OpenGL context could be had.\n");
+    pWindow->GetTreeWindow().RequestRedraw();
+}
+
+void MainWindow::ClearAmbientOcclusion()
+{
+    CTreeSubWindow* pWindow = GetActiveTreeWindow();
+    if (pWindow == nullptr)
+        return;
+    pWindow->GetDocument().GetModel().ClearAmbientOcclusion();
+    pWindow->GetTreeWindow().RequestRedraw();
 }

@@ -170,6 +170,10 @@ public:
     CNodeManipulator* GetActiveNodeManipulator() override;
     void UpdateFreehandPanel() override;
 
+    // Tools > ambient occlusion, on the active tree window's model.
+    void ComputeAmbientOcclusion() override;
+    void ClearAmbientOcclusion() override;
+
     // ---- Generation editor host ----
     bool HasActiveTreeWindow() override;
     void AddCollisionObject(bool bCapsule) override;

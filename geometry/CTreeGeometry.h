@@ -80,6 +80,13 @@ public:
     // The baked map of one material's texture slot (0-11) for a UDIM tile, or "<UDIM>" for tile -1;
     // empty while no bake base name is set.
     std::string GetBakedTextureFileName(const CAssets::SMaterial& material, int nChannel, int nTile) const;
+    // Groups the batches into charts and lays them out, one atlas per atlas name or one UDIM
+    // tile per chart, sized by the unwrap settings. pOthers' batches join this geometry's charts.
+    // False when cancelled.
+    bool UnwrapGeometry(const std::string& strFile, const std::vector<CTreeGeometry*>* pOthers, bool bDisplacement,
+                        bool bLayoutOnly, const std::map<std::string, SAtlasAdjustment>* pAdjustments);
+    // A vertex's texture coordinate with a branch skin's U shift removed.
+    static void GetUnshiftedUV(const SGeometryBatch& sBatch, std::uint32_t uVertex, float afUV[2]);
     // The first three of the wind object's engine settings (detail frequency, branch and edge
     // amplitudes); zeros without a wind object.
     void GetLumberyardWindSettings(float& fDetailFrequency, float& fBranchAmplitude, float& fEdgesAmplitude) const;
@@ -224,6 +231,8 @@ public:
     bool m_bAtlasMakerMode = false;
     float m_vObjectImageSize[2] = {};
     int m_nMaxUdimTiles = 0;
+    // Pixels of the last atlas canvas laid out; 0 in UDIM layout.
+    float m_vBakeCanvas[2] = {0.0f, 0.0f};
     std::map<std::string, int> m_mapAtlasIndices;
     std::map<int, int> m_mapGameMaterialRemap;
     std::array<float, 4> m_vecAoSettings = {0.0f, 1.0f, 0.0f, 1.0f};
@@ -242,6 +251,9 @@ private:
                                   bool bNoLightmap);
     void CopySpinePoints(SGeometryNode& node, const std::vector<SSpinePoint>* pSpineData);
     bool IsTwoSidedMaterial(int nBaseId) const;
+    // The export material of a chart, the library's default for ids 0 and below; a missing one is
+    // made with default contents.
+    const CAssets::SMaterial* FindUnwrapMaterial(int nId, const std::vector<CTreeGeometry*>& apTrees);
     // Elapsed time of the running wind state since the exported loop's start.
     float GetWindElapsed() const { return m_sWindStateAnim.m_fTime - m_fWindLoopStart; }
     void PackLightmapCharts(int& nResolution);

@@ -308,9 +308,13 @@ std::uint32_t CTreeGeometry::AddExportVertex(SGeometryNode& node, std::uint32_t 
     if (pChart != nullptr)
     {
         const SUnwrapChart& c = *pChart;
-        if (c.m_bUnwrapped && pX != nullptr
-            && (b.m_eGeometryType == SGeometryBatch::Branches || b.m_eGeometryType == SGeometryBatch::SubDivBranches))
-            u -= pX->m_afValues16[0];
+        // An unwrapped branch chart was measured without the skin's U shift.
+        if (c.m_bUnwrapped)
+        {
+            float afUV[2];
+            GetUnshiftedUV(b, uIndex, afUV);
+            u = afUV[0] + b.m_vecTileShift[0];
+        }
         const float a = c.m_fAngle;
         const float r = c.m_fUserRotation;
         PlaceInChart(c, u, v);

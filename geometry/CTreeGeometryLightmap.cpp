@@ -33,17 +33,6 @@ const void* LightmapTriangleSource(const SGeometryBatch& b)
     return b.m_pNamedObject != nullptr ? static_cast<const void*>(b.m_pNamedObject) : static_cast<const void*>(b.m_pNode);
 }
 
-// Branch skins shift U per vertex to tile their bark; the lightmap wants the unshifted U.
-void LightmapCornerUV(const SGeometryBatch& b, std::uint32_t uVertex, float afUV[2])
-{
-    const SMeshVertex& v = b.m_pMesh->m_pVertices[uVertex];
-    afUV[0] = v.m_afTexCoords[0];
-    afUV[1] = v.m_afTexCoords[1];
-    if ((b.m_eGeometryType == SGeometryBatch::Branches || b.m_eGeometryType == SGeometryBatch::SubDivBranches)
-        && b.m_pMesh->m_pVertexExtras != nullptr)
-        afUV[0] -= b.m_pMesh->m_pVertexExtras[uVertex].m_afValues7[0];
-}
-
 bool LightmapBatchUsable(const SGeometryBatch& b)
 {
     return b.m_pMesh != nullptr && b.m_pMesh->m_pVertices != nullptr && b.m_pMesh->m_pIndices != nullptr;
@@ -102,7 +91,7 @@ void CTreeGeometry::GenerateLightmapUVs(int* pnResolution)
                 {
                     const std::uint32_t uVertex = b.m_pMesh->m_pIndices[i + c];
                     float afUV[2];
-                    LightmapCornerUV(b, uVertex, afUV);
+                    CTreeGeometry::GetUnshiftedUV(b, uVertex, afUV);
                     for (int k = 0; k < 2; ++k)
                     {
                         chart.m_vUvMin[k] = std::min(chart.m_vUvMin[k], afUV[k]);
@@ -172,7 +161,7 @@ void CTreeGeometry::GenerateLightmapUVs(int* pnResolution)
             {
                 const std::uint32_t uVertex = b.m_pMesh->m_pIndices[i];
                 float afUV[2];
-                LightmapCornerUV(b, uVertex, afUV);
+                CTreeGeometry::GetUnshiftedUV(b, uVertex, afUV);
                 // An axis without extent maps to the chart's lower edge: never NaN.
                 const float u = du > 0.0f ? (afUV[0] - chart.m_vUvMin[0]) / du : 0.0f;
                 float v = dv > 0.0f ? (afUV[1] - chart.m_vUvMin[1]) / dv : 0.0f;

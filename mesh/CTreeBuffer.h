@@ -72,6 +72,8 @@ public:
     std::uint32_t GetPrimitiveCount(const SIndexList& list) const;
     EPrimitive GetPrimitive() const { return m_ePrimitive; }
     const std::vector<SMeshVertex>& GetVertices() const { return m_aVertices; }
+    // Vertex values changed in place (the occlusion bake); NoteVerticesChanged afterwards.
+    std::vector<SMeshVertex>& EditVertices() { return m_aVertices; }
     const std::vector<std::uint32_t>& GetIndices() const { return m_aIndices; }
     const SBox& GetBounds() const { return m_cBounds; }
 

@@ -9,6 +9,7 @@
 #include "mesh/CRayCast.h"
 #include "model/CModelWindGenerators.h"
 #include "model/CZoneMaskCache.h"
+#include "model/IAmbientOcclusion.h"
 #include "model/SCollisionRecord.h"
 #include "model/SGenerateCollisionSettings.h"
 #include "model/STimelineData.h"
@@ -52,6 +53,7 @@ class ZelLight;
 class ZelMasterXMLInterface;
 class ZelProperty;
 class ZelPropertyContainer;
+struct SAmbientOcclusionStats;
 struct SAssetDrop;
 struct SBoneList;
 struct SCollisionPassData;
@@ -554,6 +556,18 @@ public:
     // The renderer that draws this model; it attaches and detaches itself, the model never owns it.
     void SetRenderer(IModelRenderer* pRenderer) { m_pRenderer = pRenderer; }
     IModelRenderer* GetRenderer() const { return m_pRenderer; }
+    // Ambient occlusion. The model owns the volumes it is given; without them (or while OpenGL work
+    // is not allowed) nothing is computed, samples answer 1 and statistics rank by exposure 0.
+    void SetAmbientOcclusion(std::unique_ptr<IAmbientOcclusion> pOcclusion);
+    IAmbientOcclusion* GetAmbientOcclusion() const { return m_pAmbientOcclusion.get(); }
+    bool ComputeAmbientOcclusion(int nKind);
+    void ApplyAmbientOcclusion();
+    void ClearAmbientOcclusion();
+    float SampleAmbientOcclusion(const SVector3& vecPoint) const;
+    void ComputeAmbientOcclusionStats(SAmbientOcclusionStats& stats, const std::vector<SSkinMesh*>& apParts) const;
+    // Set while the occlusion views draw: the draw skips what only a viewport shows.
+    bool IsAmbientOcclusionRendering() const { return m_bAmbientOcclusionRendering; }
+    void SetAmbientOcclusionRendering(bool bRendering) { m_bAmbientOcclusionRendering = bRendering; }
     // The whole tree through the renderer: a main and an overlay pass per view.
     void Draw(int nLevel, bool bSkip, const SCameraView& view, bool bOverlayPass) override;
     // Builds the render mode's programs; true at once while OpenGL work is not allowed or no
@@ -821,6 +835,7 @@ private:
     float m_afAmbientGround[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     float m_fAmbientIntensity = 0.0f;
     IModelRenderer* m_pRenderer = nullptr;
+    std::unique_ptr<IAmbientOcclusion> m_pAmbientOcclusion;
     std::string m_strRenderMode;
     bool m_bShadersDirty = true;
     float m_fScreenshotAssist = 0.0f;

@@ -230,11 +230,9 @@ private:
     std::atomic<bool> m_bCancelled{false};
 };
 
-// The occlusion volume that shade pruning samples is baked with the GL baking of the tree
-// geometry; until a model has one, every point samples 0.
-float SampleCollisionShade(const SVector3& /*vecPoint*/)
+float SampleCollisionShade(const SCollisionPassData& pass, const SVector3& vecPoint)
 {
-    return 0.0f;
+    return pass.m_pShade != nullptr ? pass.m_pShade->Sample(vecPoint) : 1.0f;
 }
 
 } // namespace
@@ -308,6 +306,12 @@ void CTreeModel::GatherCollisionEntries()
     pass.m_aObstacles.clear();
     pass.m_eQuality = m_eCollisionQuality;
     pass.m_bShadePruning = m_bShadePruning;
+    pass.m_pShade = nullptr;
+    if (m_bShadePruning)
+    {
+        ComputeAmbientOcclusion(5);
+        pass.m_pShade = m_pAmbientOcclusion.get();
+    }
     pass.m_bSphericalTests = m_bSphericalTests;
     pass.m_fClusterPlaneScale = m_fClusterPlaneScale;
     for (CGenerator* pGenerator : m_aComputeOrder)
@@ -355,7 +359,7 @@ void CTreeModel::SearchCollisions()
             {
                 for (SCollisionMember& member : *paList)
                 {
-                    const float fSample = SampleCollisionShade(CollisionBoxCentre(member));
+                    const float fSample = SampleCollisionShade(pass, CollisionBoxCentre(member));
                     const float fThreshold = member.m_fShadeThreshold;
                     if (fThreshold >= 0.0f ? fThreshold > fSample : fThreshold > -fSample)
                         member.m_uRemoved = 1;

@@ -228,6 +228,9 @@ bool CTreeModel::ComputeCore(bool& bChanged)
     m_CoreComputeTimer.Start();
     m_bLodsDirty = true;
     m_bGeometryChanged = true;
+    // The occlusion volume and the vertices' values belong to the tree as it was.
+    m_bOcclusionComputed = false;
+    m_bOcclusionApplyPending = true;
     m_bLodsBuilt = false;
     m_auPublishedCollisionTotals[0] = 0;
     m_auPublishedCollisionTotals[1] = 0;

@@ -40,30 +40,6 @@ struct SLodCandidate
     SAmbientOcclusionStats m_sStats;
 };
 
-// The node's exposure over its geometry parts. The occlusion volume comes with the GL baking of the
-// tree geometry; until then every vertex counts as exposure 0 and the centre is the vertices' mean.
-// Without vertices the mean is -1.
-void ComputeLodOcclusionStats(const std::vector<SSkinMesh*>& apParts, SAmbientOcclusionStats& stats)
-{
-    stats = SAmbientOcclusionStats();
-    SVector3 vecSum;
-    std::uint64_t uiCount = 0;
-    for (const SSkinMesh* pPart : apParts)
-    {
-        if (pPart == nullptr || pPart->m_pVertices == nullptr)
-            continue;
-        for (std::uint32_t i = 0; i < pPart->m_uiNumVertices; ++i)
-            vecSum = vecSum + pPart->m_pVertices[i].m_vecPosition;
-        uiCount += pPart->m_uiNumVertices;
-    }
-    if (uiCount == 0)
-    {
-        stats.m_fMean = -1.0f;
-        return;
-    }
-    stats.m_vecCentre = vecSum * (1.0f / float(uiCount));
-}
-
 // How many of nSize entries a level keeps: the curve's value squared, truncated.
 int LodKeepCount(const ZelBezierSpline& curve, float fT, std::size_t nSize)
 {
@@ -130,7 +106,9 @@ void CTreeModel::GenerateLods()
     if (m_nLodCount <= 1 || !m_bLodEnabled)
         return;
     ZelSysApp* pApp = ZelSysApp::Get();
-    m_bOcclusionComputed = true;
+    // Nodes rank by their exposure in the default-quality volume, rendered once per changed tree.
+    if (!m_bOcclusionComputed && ComputeAmbientOcclusion(0))
+        m_bOcclusionComputed = true;
 
     // Collection, by class.
     std::array<std::vector<SLodCandidate>, 9> aLists;
@@ -183,7 +161,7 @@ void CTreeModel::GenerateLods()
         {
             apParts.clear();
             candidate.m_pNode->CollectLodParts(0, apParts);
-            ComputeLodOcclusionStats(apParts, candidate.m_sStats);
+            ComputeAmbientOcclusionStats(candidate.m_sStats, apParts);
             // Leaves and fronds with nothing to measure are not ranked (never culled or grown).
             if ((nClass == LOD_CLASS_LEAF || nClass == LOD_CLASS_FROND) && candidate.m_sStats.m_fMean < 0.0f)
                 continue;
@@ -294,8 +272,11 @@ void CTreeModel::GenerateLods()
         if (pForce != nullptr)
             pForce->SetLodCount(m_nLodCount);
     }
-    // Applying the occlusion volume to the vertices comes with the volume itself.
-    m_bOcclusionApplyPending = false;
+    if (m_bOcclusionApplyPending)
+    {
+        m_bOcclusionApplyPending = false;
+        ApplyAmbientOcclusion();
+    }
 
     // Each generator merges only its own queue.
     const int nGenerators = int(m_aGenerators.size());

@@ -9,6 +9,8 @@
 
 // What one collision pass works on: the clusters and obstacles gathered on the model's thread, the
 // marks the search leaves in them, and the hand-over of that result back to the model's thread.
+class IAmbientOcclusion;
+
 struct SCollisionPassData
 {
     SLeafClusterMap m_mapEntries;
@@ -17,6 +19,9 @@ struct SCollisionPassData
     bool m_bShadePruning = false;
     bool m_bSphericalTests = false;
     float m_fClusterPlaneScale = 0.0f;
+    // Shade pruning samples the model's whole-sphere occlusion volume, which is not rendered again
+    // while the search runs; null samples 1 everywhere.
+    const IAmbientOcclusion* m_pShade = nullptr;
     std::vector<SCollisionObstacle> m_aObstacles;
     // Guards the hand-over: the search publishes under it when it ends, the model's thread takes
     // the result (or discards it) under it.

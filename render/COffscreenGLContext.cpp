@@ -30,6 +30,9 @@ COffscreenGLContext::COffscreenGLContext() : m_pDef(std::make_unique<COffscreenG
     m_pDef->m_surface.setFormat(format);
     m_pDef->m_surface.create();
     m_pDef->m_context.setFormat(format);
+    // In the windows' share group when the application has one: offscreen passes (occlusion,
+    // billboards) draw with a viewport's programs and buffers.
+    m_pDef->m_context.setShareContext(QOpenGLContext::globalShareContext());
     m_pDef->m_bValid = m_pDef->m_context.create();
 }
 

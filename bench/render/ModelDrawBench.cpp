@@ -1,5 +1,5 @@
 // Drawing the oak sample (about half a million triangles) offscreen: one frame, the re-upload of
-// every render batch after a change, and its billboards. Run under Xvfb: xvfb-run -a build/release/bin/render_bench
+// every render batch after a change, its billboards and its ambient occlusion at each quality. Run under Xvfb: xvfb-run -a build/release/bin/render_bench
 #include "framework/SBox.h"
 #include "geometry/CTreeGeometry.h"
 #include "geometry/SBillboardView.h"
@@ -13,6 +13,7 @@
 #include "render/CBillboardRenderer.h"
 #include "render/CModelRenderer.h"
 #include "render/COffscreenGLContext.h"
+#include "render/COcclusionDepthRenderer.h"
 #include "render/COffscreenModelView.h"
 #include "render/CTreeBufferGL.h"
 
@@ -178,5 +179,31 @@ void BM_OakBillboards(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OakBillboards)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The oak's occlusion volume of one quality kind (0 the levels of detail's, 1-4 the light's "Low"
+// to "Ultra", 5 the whole sphere), then written into the render vertices.
+void BM_OakAmbientOcclusion(benchmark::State& state)
+{
+    SOak& oak = Oak();
+    if (!oak.m_bReady)
+    {
+        state.SkipWithError("the oak could not be drawn");
+        return;
+    }
+    CTreeModel& model = oak.m_document.GetModel();
+    if (model.GetAmbientOcclusion() == nullptr)
+        COcclusionDepthRenderer::AttachTo(model);
+    const int nKind = int(state.range(0));
+    for (auto _ : state)
+    {
+        if (!model.ComputeAmbientOcclusion(nKind))
+        {
+            state.SkipWithError("no occlusion volume");
+            return;
+        }
+        model.ApplyAmbientOcclusion();
+    }
+}
+BENCHMARK(BM_OakAmbientOcclusion)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace

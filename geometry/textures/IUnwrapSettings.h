@@ -20,4 +20,6 @@ public:
     virtual float GetRowScale(int nRow) const = 0;
     // Baked maps are laid out in UDIM tiles rather than one atlas per material.
     virtual bool UsesUdimLayout() const { return false; }
+    // Pixels of the atlas's longer side, or of a UDIM tile's.
+    virtual int GetBakeSize() const { return 1024; }
 };

@@ -13,6 +13,7 @@
 #include "nodes/CNode.h"
 #include "render/CModelRenderer.h"
 #include "render/CNodeManipulator.h"
+#include "render/COcclusionDepthRenderer.h"
 #include "render/CTransformManipulator.h"
 #include "render/views/CProjection.h"
 #include "scene/forces/CForceObject.h"
@@ -392,6 +393,8 @@ void CTreeWindow::InitializeGL()
             pObject->CreateDisplayResources();
     }
     m_pRenderer = std::make_unique<CModelRenderer>(model);
+    if (model.GetAmbientOcclusion() == nullptr)
+        COcclusionDepthRenderer::AttachTo(model);
     model.CreateDisplayResources();
     m_display.InitializeGL();
     m_bOcclusionRequested = true;

@@ -8,12 +8,14 @@
 #include "framework/ZelSysApp.h"
 #include "model/CTreeModel.h"
 #include "render/CNodeManipulator.h"
+#include "render/COcclusionDepthRenderer.h"
 #include "render/SShaderConstants.h"
 #include "scene/helpers/CAnchor.h"
 #include "scene/helpers/ZelLight.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QTimer>
 
 #include <array>
 
@@ -250,11 +252,14 @@ void CTreeWindow::Draw()
         m_display.UpdateManipulator();
         m_bGizmoRefresh = false;
     }
-    if (m_bOcclusionRequested)
+    if (m_bOcclusionRequested && !model.NeedsCompute())
     {
-        // The viewport has no occlusion pass of its own: the request is answered once, not each frame.
         m_bOcclusionRequested = false;
-        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<note>Ambient occlusion is not computed in the viewport yet.\n");
+        // After this frame: the volume draws in the shared offscreen context.
+        QTimer::singleShot(0, this, [this] {
+            if (COcclusionDepthRenderer::RenderAtLightQuality(GetModel()))
+                RequestRedraw();
+        });
     }
     if (m_bAnchorsChanged)
     {

@@ -221,9 +221,10 @@ TEST_F(CTreeModelCollisionTest, RemovedMembersCountPolygonsAndMemberlessOnesColl
     EXPECT_EQ(Model().GetFlaggedTriangleCount(), 2u);
 }
 
-TEST_F(CTreeModelCollisionTest, ShadePruningRemovesMembersShadedPastTheirThreshold)
+TEST_F(CTreeModelCollisionTest, ShadePruningComparesThresholdsWithTheOpennessOfTheirPlace)
 {
-    // No occlusion volume is baked here, so every sample is 0.
+    // No occlusion volume is rendered without OpenGL, so every point samples 1 (open): a positive
+    // threshold keeps its member, a negative one -S prunes it where the openness exceeds S.
     Model().SetCollisionQuality(0);
     Model().SetShadePruning(true);
     CCollisionMemberNode* pAbove = Add(SVector3(0, 0, 0), 2, 1.0f);
@@ -231,8 +232,8 @@ TEST_F(CTreeModelCollisionTest, ShadePruningRemovesMembersShadedPastTheirThresho
     pAbove->m_member.m_fShadeThreshold = 0.3f;
     pBelow->m_member.m_fShadeThreshold = -0.3f;
     RunSynchronously();
-    EXPECT_TRUE(pAbove->IsRemovedByPass());
-    EXPECT_FALSE(pBelow->IsRemovedByPass());
+    EXPECT_FALSE(pAbove->IsRemovedByPass());
+    EXPECT_TRUE(pBelow->IsRemovedByPass());
 }
 
 TEST_F(CTreeModelCollisionTest, ThreadFindsWhatTheDirectPassFindsAndAppliesItOnTheModelsThread)

@@ -6,7 +6,9 @@
 #include "framework/SBox.h"
 #include "framework/SCameraView.h"
 #include "framework/ZelProperty.h"
+#include "geometry/CAmbientOcclusion.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
+#include "mesh/CTreeBuffer.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
@@ -34,9 +36,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -114,6 +118,29 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     // The tree itself, textured, and read back whole: the texture uploads before it must leave the
     // pixel-store state as they found it.
     EXPECT_GT(CountLeafGreen(image), image.width() * image.height() / 400);
+
+    // A computed tree's first frame asks for the light's ambient occlusion, rendered right after it;
+    // Tools > Clear sets every vertex open again and Compute darkens the crown.
+    QCoreApplication::processEvents();
+    const auto* pOcclusion = dynamic_cast<const CAmbientOcclusion*>(tree.GetModel().GetAmbientOcclusion());
+    ASSERT_NE(pOcclusion, nullptr);
+    EXPECT_FALSE(pOcclusion->GetVolume(1).IsEmpty());
+    const auto leastOcclusion = [&tree]() {
+        std::vector<CTreeBuffer*> apBuffers;
+        std::vector<std::int32_t> anMaterials;
+        std::vector<bool> abLeaves;
+        for (const CGenerator* pGenerator : tree.GetModel().GetGenerators())
+            pGenerator->GatherGeometry(apBuffers, anMaterials, abLeaves);
+        float fLeast = 2.0f;
+        for (const CTreeBuffer* pBuffer : apBuffers)
+            for (const SMeshVertex& v : pBuffer->GetVertices())
+                fLeast = std::min(fLeast, v.m_fPositionW);
+        return fLeast;
+    };
+    window.ClearAmbientOcclusion();
+    EXPECT_EQ(leastOcclusion(), 1.0f);
+    window.ComputeAmbientOcclusion();
+    EXPECT_LT(leastOcclusion(), 0.5f);
 
     // The first frame built the light's depth-shadow map.
     EXPECT_TRUE(tree.AreDepthShadowsAvailable());

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "geometry/IOcclusionDepthRenderer.h"
+#include "geometry/SAmbientOcclusionVolume.h"
+#include "model/IAmbientOcclusion.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class CTreeModel;
+struct SBox;
+
+// The tree's three occlusion volumes: kind 0 for the model's level-of-detail scores, kinds 1 to 4
+// (the light's qualities) for the render vertices, kind 5 (whole sphere) for point samples. Each
+// is made from 64 depth views of the tree in one canvas; the cell tests and the blur run here.
+class CAmbientOcclusion : public IAmbientOcclusion
+{
+public:
+    struct SKindSettings
+    {
+        int m_nCanvas = 512;
+        int m_nTile = 64;
+        int m_nGrid = 32;
+        int m_nBlurPasses = 1;
+    };
+
+    CAmbientOcclusion(CTreeModel& model, std::unique_ptr<IOcclusionDepthRenderer> pRenderer);
+
+    bool Compute(int nKind) override;
+    void Apply() override;
+    void Clear() override;
+    float Sample(const SVector3& vecPoint) const override;
+    bool ComputeStats(SAmbientOcclusionStats& stats, const std::vector<SSkinMesh*>& apParts) const override;
+
+    // Volume 0, 1 or 2.
+    const SAmbientOcclusionVolume& GetVolume(int nIndex) const { return m_aVolumes[std::size_t(nIndex)]; }
+
+    // Unknown kinds behave as kind 1.
+    static SKindSettings GetKindSettings(int nKind);
+    static int GetVolumeIndex(int nKind);
+    // The tree's box widened by extent / G per side; false (nothing set) for an empty box.
+    static bool ExtendBox(const SBox& box, int nGrid, SVector3& vMinimum, SVector3& vSize);
+    static std::vector<SOcclusionView> BuildViews(int nKind, int nViews, const SVector3& vMinimum,
+                                                  const SVector3& vSize);
+    // Depth in [0, 1] of an orthographic view made linear between its near and far distances.
+    static float LinearDepth(float fDepth, float fNear, float fFar);
+    // From a canvas already linearised and dilated: sizes the volume's cells and tests each
+    // against every view.
+    static void EvaluateCells(SAmbientOcclusionVolume& volume, const std::vector<SOcclusionView>& aViews,
+                              const std::vector<float>& afDepth, int nCanvas, int nTile);
+    static void BlurCells(SAmbientOcclusionVolume& volume, int nPasses);
+
+private:
+    CTreeModel& m_model;
+    std::unique_ptr<IOcclusionDepthRenderer> m_pRenderer;
+    std::array<SAmbientOcclusionVolume, 3> m_aVolumes;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "framework/SMatrix4x4.h"
+#include "framework/SVector3.h"
+
+#include <vector>
+
+// One depth view of the occlusion volume: an orthographic camera around the tree's box, matrices
+// in the row-vector convention.
+struct SOcclusionView
+{
+    SVector3 m_vEye{0.0f, 0.0f, 0.0f};
+    // From the eye towards the box's centre.
+    SVector3 m_vDirection{0.0f, 0.0f, 0.0f};
+    float m_fNear = 0.0f;
+    float m_fFar = 0.0f;
+    SMatrix4x4 m_matView;
+    SMatrix4x4 m_matProjection;
+    SMatrix4x4 m_matViewProjection;
+};
+
+// Draws the tree's depth for the occlusion volume; an OpenGL layer implements it.
+class IOcclusionDepthRenderer
+{
+public:
+    virtual ~IOcclusionDepthRenderer() = default;
+
+    // Draws view v into the nTile square tile at column v mod (nSize / nTile), row v div it
+    // (origin lower left) of one nSize square canvas and reads its depth back, nSize x nSize
+    // floats in [0, 1], bottom row first; false when nothing could be drawn.
+    virtual bool RenderOcclusionDepth(const std::vector<SOcclusionView>& aViews, int nSize, int nTile,
+                                      std::vector<float>& afDepth) = 0;
+};

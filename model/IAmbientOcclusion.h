@@ -1,0 +1,29 @@
+#pragma once
+
+#include "framework/SVector3.h"
+
+#include <vector>
+
+struct SAmbientOcclusionStats;
+struct SSkinMesh;
+
+// The tree's ambient-occlusion volumes. Computing them draws the tree, so a layer above OpenGL
+// implements this and the model owns what it is given; without one every point counts as open.
+class IAmbientOcclusion
+{
+public:
+    virtual ~IAmbientOcclusion() = default;
+
+    // Renders the volume of the quality kind (0 and 5 the model's own, 1 to 4 the light's
+    // qualities); false when nothing could be rendered.
+    virtual bool Compute(int nKind) = 0;
+    // Writes the light-quality volume into every render vertex's occlusion value.
+    virtual void Apply() = 0;
+    // Sets every render vertex's occlusion value to 1.
+    virtual void Clear() = 0;
+    // Openness of the kind-5 volume at the point; 1 before it is computed.
+    virtual float Sample(const SVector3& vecPoint) const = 0;
+    // Openness statistics of the kind-0 volume over every vertex of the parts.
+    // false, leaving the record alone, while that volume is empty.
+    virtual bool ComputeStats(SAmbientOcclusionStats& stats, const std::vector<SSkinMesh*>& apParts) const = 0;
+};

@@ -1,0 +1,236 @@
+#include "geometry/CTreeGeometry.h"
+
+#include "geometry/textures/IUnwrapSettings.h"
+#include "model/CTreeModel.h"
+#include "tests/framework/CaptureConsoleApp.h"
+#include "tests/geometry/ExportTestTree.h"
+#include "tests/support/SampleTree.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+class CUnwrapTestSettings : public IUnwrapSettings
+{
+public:
+    int GetControlMode() const override { return m_nMode; }
+    int GetFavorArea() const override { return m_nFavor; }
+    int GetGeneratorRow(const CGenerator*) const override { return -1; }
+    // By geometry type, branch skins (rows 0 and 1) only.
+    bool IsRowUnwrapped(int nRow) const override { return m_bUnwrapped && nRow >= 0 && nRow <= 1; }
+    float GetRowScale(int) const override { return 1.0f; }
+    bool UsesUdimLayout() const override { return m_bUdim; }
+    int GetBakeSize() const override { return m_nSize; }
+
+    bool m_bUdim = false;
+    int m_nSize = 512;
+    int m_nFavor = 0;
+    int m_nMode = 1;
+    bool m_bUnwrapped = false;
+};
+
+// One material's grid whose texture coordinates span [u0, u1] x [v0, v1].
+struct SUnwrapTestChart
+{
+    int m_nMaterial;
+    float m_afU[2];
+    float m_afV[2];
+    std::string m_strAtlas;
+};
+
+} // namespace
+
+// Layouts from charts of known texture extents: UDIM tile sizes and numbering, power-of-two game
+// canvases, charts left out of a non-wrapping atlas or wrapping in V, and a chart flat along V.
+TEST(CTreeGeometryUnwrap, LayoutsFollowTheChartsAndSettings)
+{
+    struct SCase
+    {
+        const char* m_pName;
+        bool m_bUdim;
+        bool m_bGame;
+        int m_nInclude;
+        bool m_bVWrap;
+        std::vector<SUnwrapTestChart> m_aCharts;
+        // Per remaining chart in key order: size, and tile (0 in atlas layout).
+        std::vector<std::array<float, 3>> m_aExpected;
+        float m_afCanvas[2];
+        int m_nMaxTiles;
+    };
+    const std::vector<SCase> aCases = {
+        {"UDIM tile three times wider than tall", true, false, 1, false,
+         {{3, {0, 3}, {0, 1}, ""}}, {{512, 176, 1001}}, {0, 0}, 1},
+        {"UDIM tiles numbered per atlas", true, false, 1, false,
+         {{3, {0, 1}, {0, 1}, "Bark"}, {4, {0, 1}, {0, 1}, "Bark"}, {5, {0, 1}, {0, 1}, "Leaf"}},
+         {{512, 512, 1001}, {512, 512, 1002}, {512, 512, 1001}}, {0, 0}, 2},
+        {"single game chart on a power-of-two canvas", false, true, 1, false,
+         {{3, {0, 1}, {0, 0.5f}, ""}}, {{-1, -1, 0}}, {512, 256}, 0},
+        {"wrapping chart left out of a non-wrapping atlas", false, true, 1, false,
+         {{3, {0, 1}, {0, 3}, ""}}, {}, {0, 0}, 0},
+        {"wrapping chart kept as a full-height strip", false, true, 2, true,
+         {{3, {0, 1}, {0, 3}, ""}}, {{-1, -1, 0}}, {-1, -1}, 0},
+        {"chart flat along V", true, false, 1, false,
+         {{3, {0, 1}, {0.5f, 0.5f}, ""}}, {{512, 16, 1001}}, {0, 0}, 1},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        CCaptureConsoleApp app;
+        CTreeModel model;
+        SExportOptions o;
+        o.m_bGameExport = c.m_bGame;
+        o.m_bUnwrapUVs = true;
+        o.m_eAtlasInclude = c.m_nInclude;
+        o.m_bAtlasAllowVWrapping = c.m_bVWrap;
+        CTreeGeometry geometry(model, o);
+        CUnwrapTestSettings settings;
+        settings.m_bUdim = c.m_bUdim;
+        geometry.m_pUnwrapSettings = &settings;
+        std::vector<std::unique_ptr<SSkinMesh>> apMeshes;
+        for (const SUnwrapTestChart& chart : c.m_aCharts)
+        {
+            apMeshes.push_back(MakeExportGridMesh(1, 1));
+            SSkinMesh& mesh = *apMeshes.back();
+            for (std::uint32_t i = 0; i < mesh.m_uiNumVertices; ++i)
+            {
+                float* t = mesh.m_pVertices[i].m_afTexCoords;
+                t[0] = chart.m_afU[0] + t[0] * (chart.m_afU[1] - chart.m_afU[0]);
+                t[1] = chart.m_afV[0] + t[1] * (chart.m_afV[1] - chart.m_afV[0]);
+            }
+            CAssets::SMaterial& material = geometry.m_mapMaterials[chart.m_nMaterial];
+            material.ID = chart.m_nMaterial;
+            material.AtlasName = chart.m_strAtlas;
+            SGeometryBatch batch;
+            batch.m_pMesh = &mesh;
+            batch.m_eGeometryType = SGeometryBatch::Caps;
+            batch.m_nMaterialId = chart.m_nMaterial;
+            geometry.AddBatch(batch);
+        }
+        ASSERT_TRUE(geometry.UnwrapGeometry("tree.fbx", nullptr, false, true, nullptr));
+        ASSERT_EQ(geometry.m_mapBakedMaterials.size(), c.m_aExpected.size());
+        std::size_t i = 0;
+        for (const auto& [key, chart] : geometry.m_mapBakedMaterials)
+        {
+            const std::array<float, 3>& expected = c.m_aExpected[i++];
+            for (int a = 0; a < 2; ++a)
+            {
+                EXPECT_TRUE(std::isfinite(chart.m_vSize[a]));
+                EXPECT_GT(chart.m_vUvMax[a], chart.m_vUvMin[a]);
+                if (expected[std::size_t(a)] >= 0.0f)
+                {
+                    EXPECT_EQ(chart.m_vSize[a], expected[std::size_t(a)]) << a;
+                }
+            }
+            EXPECT_EQ(chart.m_nTile, int(expected[2]));
+            EXPECT_EQ(chart.m_bWrapV, c.m_bVWrap);
+            if (chart.m_bWrapV)
+            {
+                EXPECT_EQ(chart.m_vUvMin[1], 0.0f);
+                EXPECT_EQ(chart.m_vUvMax[1], 1.0f);
+            }
+        }
+        for (int a = 0; a < 2; ++a)
+        {
+            if (c.m_afCanvas[a] >= 0.0f)
+            {
+                EXPECT_EQ(geometry.m_vBakeCanvas[a], c.m_afCanvas[a]) << a;
+            }
+        }
+        EXPECT_EQ(geometry.m_nMaxUdimTiles, c.m_nMaxTiles);
+        EXPECT_NE(geometry.m_strBakeBaseName.find("tree"), std::string::npos);
+        // Layout only: nothing is baked or repointed.
+        for (const auto& [nId, material] : geometry.m_mapMaterials)
+            EXPECT_TRUE(material.Maps[0].TexFilename.empty());
+    }
+}
+
+// A sample tree laid out in one atlas, every branch skin unwrapped on its own: placed rectangles inside
+// the atlas and apart, and every exported texture coordinate inside the atlas; in UDIM layout, its
+// materials stacked, on its row of tiles.
+TEST(CTreeGeometryUnwrap, SampleTreeChartsStayInsideTheirPlaces)
+{
+    SSampleTree tree;
+    ASSERT_TRUE(tree.Load("Learning/Hazel.avp"));
+    CTreeModel& model = tree.Model();
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    for (bool bUdim : {false, true})
+    {
+        SCOPED_TRACE(bUdim ? "UDIM" : "atlas");
+        SExportOptions o;
+        o.m_bUnwrapUVs = true;
+        o.m_bAtlasAllowSeparate = false;
+        CTreeGeometry geometry(model, o);
+        CUnwrapTestSettings settings;
+        settings.m_bUdim = bUdim;
+        settings.m_nSize = 1024;
+        settings.m_nMode = 0;
+        settings.m_bUnwrapped = !bUdim;
+        geometry.m_pUnwrapSettings = &settings;
+        model.PrepareForExport(geometry);
+        ASSERT_TRUE(geometry.BuildMaterials(nullptr));
+        ASSERT_TRUE(geometry.UnwrapGeometry("hazel.obj", nullptr, false, true, nullptr));
+        ASSERT_GT(geometry.m_mapBakedMaterials.size(), 1u);
+        std::vector<const SUnwrapChart*> apCharts;
+        for (const auto& [key, chart] : geometry.m_mapBakedMaterials)
+            apCharts.push_back(&chart);
+        for (std::size_t i = 0; i < apCharts.size(); ++i)
+        {
+            const SUnwrapChart& a = *apCharts[i];
+            if (bUdim)
+            {
+                EXPECT_EQ(a.m_nTile, 1001 + int(i));
+                EXPECT_EQ(std::max(a.m_vSize[0], a.m_vSize[1]), 1024.0f);
+                continue;
+            }
+            for (int k = 0; k < 2; ++k)
+            {
+                EXPECT_GE(a.m_vAtlasOffset[k], 0.0f);
+                EXPECT_LE(a.m_vAtlasOffset[k] + a.m_vAtlasExtent[k], 1.0f + 1e-5f);
+            }
+            for (std::size_t j = i + 1; j < apCharts.size(); ++j)
+            {
+                const SUnwrapChart& b = *apCharts[j];
+                const bool bApart = a.m_vAtlasOffset[0] + a.m_vAtlasExtent[0] <= b.m_vAtlasOffset[0] + 1e-5f ||
+                                    b.m_vAtlasOffset[0] + b.m_vAtlasExtent[0] <= a.m_vAtlasOffset[0] + 1e-5f ||
+                                    a.m_vAtlasOffset[1] + a.m_vAtlasExtent[1] <= b.m_vAtlasOffset[1] + 1e-5f ||
+                                    b.m_vAtlasOffset[1] + b.m_vAtlasExtent[1] <= a.m_vAtlasOffset[1] + 1e-5f;
+                EXPECT_TRUE(bApart) << i << " overlaps " << j;
+            }
+        }
+        geometry.BuildLods();
+        std::size_t uVertices = 0;
+        const std::function<void(const SGeometryNode&)> visit = [&](const SGeometryNode& node) {
+            for (const SExportVertex& v : node.m_aVertices)
+            {
+                ++uVertices;
+                for (int k = 0; k < 2; ++k)
+                {
+                    ASSERT_TRUE(std::isfinite(v.m_vecTexCoord[k]));
+                    if (!bUdim)
+                    {
+                        EXPECT_GE(v.m_vecTexCoord[k], -1e-3f);
+                        EXPECT_LE(v.m_vecTexCoord[k], 1.001f);
+                    }
+                }
+                if (bUdim)
+                {
+                    // Tiles 1001 and on lie along U, ten to a row.
+                    EXPECT_GE(v.m_vecTexCoord[0], -1e-3f);
+                    EXPECT_LE(v.m_vecTexCoord[0], 10.001f);
+                    EXPECT_GE(v.m_vecTexCoord[1], -1e-3f);
+                }
+            }
+            for (const auto& pChild : node.m_aChildren)
+                visit(*pChild);
+        };
+        visit(geometry.m_sRoot);
+        EXPECT_GT(uVertices, 100u);
+    }
+}
