@@ -94,13 +94,19 @@ void BM_OakFrame(benchmark::State& state)
         state.SkipWithError("the oak could not be drawn");
         return;
     }
+    // The window's anisotropic filtering: 4 (x16) by default, 0 off. On a software driver it is
+    // most of the frame.
+    CTreeModel& model = oak.m_document.GetModel();
+    const int nLevel = model.GetTextureFilterLevel();
+    model.SetTextureFilterLevel(int(state.range(0)));
     for (auto _ : state)
     {
-        COffscreenModelView::Draw(oak.m_document.GetModel(), oak.m_view, kafBackground);
+        COffscreenModelView::Draw(model, oak.m_view, kafBackground);
         glFinish();
     }
+    model.SetTextureFilterLevel(nLevel);
 }
-BENCHMARK(BM_OakFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OakFrame)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_OakReupload(benchmark::State& state)
 {
@@ -139,13 +145,18 @@ void BM_OakDisplaySystemFrame(benchmark::State& state)
     if (state.range(0) != 0)
         display.SetLayout(C3dDisplaySystem::LO_FOUR);
     display.ZoomAll(true);
+    CTreeModel& model = oak.m_document.GetModel();
+    const int nLevel = model.GetTextureFilterLevel();
+    model.SetTextureFilterLevel(int(state.range(1)));
     for (auto _ : state)
     {
         display.Draw();
         glFinish();
     }
+    model.SetTextureFilterLevel(nLevel);
 }
-BENCHMARK(BM_OakDisplaySystemFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Second argument: the anisotropic filtering level, as for the offscreen frame.
+BENCHMARK(BM_OakDisplaySystemFrame)->ArgsProduct({{0, 1}, {4, 0}})->Unit(benchmark::kMillisecond);
 
 // Billboards of the oak as a game export makes them: eight side views and the top view, every
 // channel, a 1024 pixel atlas.
