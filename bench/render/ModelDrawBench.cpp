@@ -9,6 +9,7 @@
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
 #include "model/generators/GeneratorRowProperty.h"
+#include "nodes/CNode.h"
 #include "render/C3dDisplaySystem.h"
 #include "render/CBillboardRenderer.h"
 #include "render/CModelRenderer.h"
@@ -119,10 +120,23 @@ void BM_OakReupload(benchmark::State& state)
     for (auto _ : state)
     {
         for (CGenerator* pGenerator : oak.m_document.GetModel().GetComputeOrder())
+        {
             for (const CGenerator::RenderRow& row : pGenerator->GetRenderRows())
                 for (const CGenerator::RenderBucket& bucket : row)
                     for (const auto& [key, pBatch] : bucket)
                         CTreeBufferGL::RefreshVB(*pBatch);
+            // The batched leaves keep their buffers in their batch node.
+            if (CNode* pBatchNode = pGenerator->GetBatchNode())
+            {
+                std::vector<CTreeBuffer*> apBuffers;
+                std::vector<std::int32_t> anMaterials;
+                std::vector<bool> abLeaves;
+                pBatchNode->GatherRenderBuffers(apBuffers, anMaterials, abLeaves);
+                for (CTreeBuffer* pBuffer : apBuffers)
+                    if (pBuffer != nullptr)
+                        CTreeBufferGL::RefreshVB(*pBuffer);
+            }
+        }
         glFinish();
     }
 }
