@@ -37,6 +37,7 @@ bool CTreeModel::NoteDisplayPropertyChange()
 
 void CTreeModel::Draw(int /*nLevel*/, bool /*bSkip*/, const SCameraView& view, bool bOverlayPass)
 {
+    RefreshPendingRenderRows();
     if (m_pRenderer != nullptr)
         m_pRenderer->Draw(view, bOverlayPass);
 }
@@ -54,6 +55,7 @@ bool CTreeModel::PickAt(CGenerator*& pGenerator, CNode*& pNode, const SCameraVie
 {
     pGenerator = nullptr;
     pNode = nullptr;
+    RefreshPendingRenderRows();
     return m_pRenderer != nullptr && m_pRenderer->PickAt(pGenerator, pNode, view, x, y, bExact, bFiltered);
 }
 
