@@ -30,6 +30,10 @@ struct SShaderConstants
     static constexpr int knShadowValues = 372;    // 93: texel size, 0, shadows switch, bias
     static constexpr int knGroundShadow = 376;    // 94 x: how dark the ground's shadow is
     static constexpr int knShadowMatrix = 380;    // registers 95-98, as stored: world to light clip
+    static constexpr int knAmbientSky = 396;      // registers 99-101: the light's sky, horizon and
+    static constexpr int knAmbientHorizon = 400;  // ground colours, linear
+    static constexpr int knAmbientGround = 404;
+    static constexpr int knAmbientIntensity = 408; // 102 x: 0 while no window handed the colours over
     static constexpr int knDepthFade = 446;       // 111 z - 112 x: fade start distance, 1 / its range, amount
     static constexpr int knBackgroundColor = 450; // 112 z - 113 y: the view's clear colour
     static constexpr int knPackValues = 466;      // 116 z - 117 y: output index, two-sided, atlas, billboard
