@@ -63,6 +63,8 @@ public:
     virtual void RequestAssetRefresh(int nKind) {}
     virtual void RefreshTimeline() {}
     virtual bool CanUseFastRendering() { return false; }
+    // Diagnostic runs report every OpenGL error the render buffers drain; normal runs stay quiet.
+    virtual bool IsDiagnosticMode() { return false; }
     virtual void ReportRenderingFailure(const QString& strReason) {}
     // Shows a shader's compile or link failure with its source; true when the user goes on, false
     // when the report was dismissed. Headless runs print instead and never ask.

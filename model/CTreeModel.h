@@ -309,6 +309,14 @@ public:
     void SetHoverObject(ZelDisplayObject* pObject);
     ZelDisplayObject* GetHoverObject() const { return m_pHoverObject; }
     void OnSelectionChanged();
+    // What the view's depth pick draws besides its scene list: the hand-drawn control points.
+    void CollectPickableObjects(std::vector<ZelDisplayObject*>& apObjects) const;
+    // The selected forces and collision objects other than pExcluded, which move along with it.
+    void CollectOtherSelectedObjects(std::vector<ZelDisplayObject*>& apObjects,
+                                     const ZelDisplayObject* pExcluded) const;
+    // Whether the view shows the object when fans are shown for their own tree only: a fan is
+    // shown when it is this model's fan and is switched on.
+    bool IsObjectShown(const ZelDisplayObject* pObject) const;
 
     // Visibility and display actions. Generator editing (manipulator mode below 1) acts on
     // generators, node editing on nodes.

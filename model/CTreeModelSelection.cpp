@@ -240,3 +240,31 @@ std::int32_t CTreeModel::GetSceneCameraIndex(const ZelDisplayObject* pCamera) co
     }
     return -1;
 }
+
+void CTreeModel::CollectPickableObjects(std::vector<ZelDisplayObject*>& apObjects) const
+{
+    apObjects.insert(apObjects.end(), m_aControlPoints.begin(), m_aControlPoints.end());
+}
+
+void CTreeModel::CollectOtherSelectedObjects(std::vector<ZelDisplayObject*>& apObjects,
+                                             const ZelDisplayObject* pExcluded) const
+{
+    for (CForceObject* pForce : m_aForces)
+    {
+        if (pForce != nullptr && pForce != pExcluded && pForce->IsSelected())
+            apObjects.push_back(pForce);
+    }
+    for (ZelDisplayObject* pCollision : m_aCollisionObjects)
+    {
+        if (pCollision != nullptr && pCollision != pExcluded && pCollision->IsSelected())
+            apObjects.push_back(pCollision);
+    }
+}
+
+bool CTreeModel::IsObjectShown(const ZelDisplayObject* pObject) const
+{
+    if (pObject == nullptr || pObject != m_pFan)
+        return false;
+    ZelProperty* pEnabled = m_pFan->FindProperty(QStringLiteral("Settings:Enabled"));
+    return pEnabled != nullptr && pEnabled->GetBool();
+}

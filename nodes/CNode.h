@@ -537,6 +537,11 @@ public:
     // Its spine can follow a drawn stroke.
     virtual bool CanBeHandDrawn() const;
     virtual bool SupportsClickPlace() const;
+    // The view's stroke and click-place tools work on the node: drawn spines, the start node and
+    // nodes that take click-placed children.
+    virtual bool AcceptsNodeTools() const;
+    // Click-placed children sit on the triangle under the pointer, not along a spine.
+    virtual bool ClickPlacesOnMesh() const;
     virtual bool GetSurfaceCoordinates(const SVector3& vecPoint, float& fPosition, float& fAngle, int& nKind,
                                        const SVector3& vecAxis1, const SVector3& vecAxis2,
                                        const SVector3& vecDirection) const;
@@ -1012,6 +1017,13 @@ public:
                      const CAssets& assets);
 
 protected:
+    // The turn around a surface frame (in whole turns) under vecPoint, seen along vecDirection: the
+    // view ray through the point meets the plane through vecSurface that faces the viewer. False
+    // when the view looks away from that plane.
+    static bool TurnSeenAlongView(const SVector3& vecPoint, const SVector3& vecSurface, const SMatrix3x3& matFrame,
+                                  const SVector3& vecAxis1, const SVector3& vecAxis2, const SVector3& vecDirection,
+                                  float& fAngle);
+
     // Start frame and placement.
     SMatrix3x3 m_matStartFrame;
     SMatrix3x3 m_matParentFrame;

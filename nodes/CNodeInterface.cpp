@@ -12,6 +12,8 @@
 #include "nodes/SPropertyTemplate.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace
 {
@@ -531,6 +533,8 @@ void CNode::UpdateManipulators() {}
 bool CNode::NodesFollowGeneratorSelection() const { return false; }
 bool CNode::CanBeHandDrawn() const { return false; }
 bool CNode::SupportsClickPlace() const { return true; }
+bool CNode::AcceptsNodeTools() const { return CanBeHandDrawn() || IsStartNode() || SupportsClickPlace(); }
+bool CNode::ClickPlacesOnMesh() const { return !CanBeHandDrawn(); }
 
 bool CNode::GetSurfaceCoordinates(const SVector3& /*vecPoint*/, float& fPosition, float& fAngle, int& nKind,
                                   const SVector3& /*vecAxis1*/, const SVector3& /*vecAxis2*/,
@@ -540,6 +544,26 @@ bool CNode::GetSurfaceCoordinates(const SVector3& /*vecPoint*/, float& fPosition
     fAngle = -1.0f;
     nKind = 0;
     return false;
+}
+
+bool CNode::TurnSeenAlongView(const SVector3& vecPoint, const SVector3& vecSurface, const SMatrix3x3& matFrame,
+                              const SVector3& vecAxis1, const SVector3& vecAxis2, const SVector3& vecDirection,
+                              float& fAngle)
+{
+    const SVector3 n = vecAxis1.Cross(vecAxis2).Normalized();
+    const float fFacing = n.Dot(vecDirection);
+    if (!(fFacing < 0.0f))
+        return false;
+    const SVector3 vecOrigin = vecPoint - vecDirection * 100.0f;
+    const float fRay = n.Dot(vecSurface - vecOrigin) / fFacing;
+    if (fRay < 0.0f)
+        return false;
+    const SVector3 vecHit = vecOrigin + vecDirection * fRay;
+    SMatrix3x3 matInverse = matFrame;
+    matInverse.Invert();
+    const SVector3 l = matInverse.Transform(vecHit - vecSurface);
+    fAngle = -std::atan2(l.x, l.y) / (2.0f * std::numbers::pi_v<float>);
+    return true;
 }
 
 void CNode::GetSurfaceFrame(SMatrix3x3& matFrame) const

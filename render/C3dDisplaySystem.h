@@ -371,12 +371,11 @@ private:
     void DrawGroundDisc(const SCameraView& view);
     void DrawHeightRuler(int nView);
     void DrawPickMarker();
+    // The tree model's annotation segments and their labels, while its switch is on.
+    void DrawAnnotations(int nView);
     // Environment
     void SetupEnvironment(CProjection* pProjection);
     void LoadEnvironmentImage();
-    // Node queries of the editing tools.
-    static bool AcceptsNodeTools(const CNode* pNode);
-    static bool ClickPlacesOnMesh(const CNode* pNode);
     // Picking
     // The one pick framebuffer of the process is made again after any display system goes.
     static void InvalidatePickFramebuffer();

@@ -4,6 +4,7 @@
 #include "framework/ZelGrid.h"
 #include "framework/ZelSysApp.h"
 #include "model/CTreeModel.h"
+#include "model/SCollisionRecord.h"
 #include "render/IDisplayWindow.h"
 #include "render/views/CProjection.h"
 #include "render/views/ViewUnprojection.h"
@@ -208,6 +209,57 @@ void C3dDisplaySystem::DrawPickMarker()
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
         glLineWidth(2.0f);
         Lines();
+    }
+    glDepthMask(GL_TRUE);
+    glPopAttrib();
+}
+
+void C3dDisplaySystem::DrawAnnotations(int nView)
+{
+    if (m_pTreeModel == nullptr || !m_pTreeModel->AreCollisionRecordsShown() ||
+        m_pTreeModel->GetCollisionRecords().empty())
+        return;
+    const SCameraView& view = *GetView(nView);
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_POINT_BIT | GL_COLOR_BUFFER_BIT |
+                 GL_DEPTH_BUFFER_BIT);
+    LeaveShaderProgram();
+    SetOverlayBlending();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDepthMask(GL_FALSE);
+    for (const SCollisionRecord& record : m_pTreeModel->GetCollisionRecords())
+    {
+        const SVector3 vecEnd = record.m_vecOrigin + record.m_vecVector;
+        const std::array<float, 4>& afColor = record.m_afLineColor;
+        glDisable(GL_TEXTURE_2D);
+        // A black rim under every line and point keeps them readable on any background.
+        auto Line = [&](float fWidth) {
+            glLineWidth(std::max(fWidth, 1.0f));
+            glBegin(GL_LINES);
+            glVertex3f(record.m_vecOrigin.x, record.m_vecOrigin.y, record.m_vecOrigin.z);
+            glVertex3f(vecEnd.x, vecEnd.y, vecEnd.z);
+            glEnd();
+        };
+        auto Point = [&](float fSize) {
+            glPointSize(std::max(fSize, 1.0f));
+            glBegin(GL_POINTS);
+            glVertex3f(record.m_vecOrigin.x, record.m_vecOrigin.y, record.m_vecOrigin.z);
+            glEnd();
+        };
+        glColor4f(0.0f, 0.0f, 0.0f, afColor[3]);
+        Line(record.m_fLineWidth + 3.0f);
+        glColor4fv(afColor.data());
+        Line(record.m_fLineWidth);
+        glColor4f(0.0f, 0.0f, 0.0f, afColor[3]);
+        Point(record.m_fPointSize + 3.0f);
+        glColor4fv(afColor.data());
+        Point(record.m_fPointSize);
+        double adStart[3] = {0.0, 0.0, 0.0};
+        double adEnd[3] = {0.0, 0.0, 0.0};
+        if (!record.m_strLabel.isEmpty() && m_pWindow != nullptr && ProjectToWindow(view, record.m_vecOrigin, adStart) &&
+            ProjectToWindow(view, vecEnd, adEnd))
+            m_pWindow->DrawLabelText(float(adEnd[0]), float(adEnd[1]), 18.0f, adEnd[0] > adStart[0] ? 3 : 5,
+                                     record.m_afLabelColor.data(), record.m_strLabel);
     }
     glDepthMask(GL_TRUE);
     glPopAttrib();

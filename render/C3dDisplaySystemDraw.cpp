@@ -8,6 +8,7 @@
 #include "framework/ZelSysApp.h"
 #include "model/CTreeModel.h"
 #include "render/IDisplayWindow.h"
+#include "render/SShaderConstants.h"
 #include "render/views/CProjection.h"
 #include "scene/helpers/CAxis.h"
 #include "scene/helpers/ZelLight.h"
@@ -281,6 +282,7 @@ void C3dDisplaySystem::DrawViewScene(int nView)
 {
     SCameraView& view = *GetView(nView);
     ComputeDepthFade(m_fDepthFadeStart, view.m_fFar, m_fDepthFadeAmount, m_afDepthFade);
+    std::copy(m_afDepthFade, m_afDepthFade + 3, &g_ShaderConstants[SShaderConstants::knDepthFade]);
     if (m_bDumpSceneGraph && nView == m_nActiveView)
         ZelSysApp::PrintMessage(ZelSysApp::Get(), "----Scene graph begin----\n");
     if (m_pTransformManipulator->HasTargets() && !m_pTransformManipulator->IsDragging())
@@ -301,6 +303,8 @@ void C3dDisplaySystem::DrawViewScene(int nView)
             DrawPickMarker();
     }
     LeaveShaderProgram();
+    // Renders outside the views (thumbnails, billboards) never fade.
+    g_ShaderConstants[SShaderConstants::knDepthFade + 1] = 0.0f;
     if (view.m_pCamera != nullptr)
         view.m_pCamera->DrawOverlay(view);
     GetProjection(nView)->DrawGrid();
@@ -312,6 +316,7 @@ void C3dDisplaySystem::DrawViewScene(int nView)
         m_pNodeManipulator->DrawInView(view, bActive, m_pTransformManipulator->IsDragging());
         if (!m_pNodeManipulator->GetFreehandTarget())
             m_pTransformManipulator->DrawInView(view, bActive);
+        DrawAnnotations(nView);
     }
 }
 
@@ -335,7 +340,7 @@ bool C3dDisplaySystem::IsShownKind(ZelDisplayObject* pObject) const
     if (dynamic_cast<CFan*>(pObject) != nullptr)
     {
         const int nMode = m_pWindow != nullptr ? m_pWindow->GetFanDisplayMode() : 0;
-        return nMode == 0 || (nMode == 1 && m_pTreeModel != nullptr);
+        return nMode == 0 || (nMode == 1 && m_pTreeModel != nullptr && m_pTreeModel->IsObjectShown(pObject));
     }
     return true;
 }

@@ -51,17 +51,6 @@ bool IsLightOrFan(ZelDisplayObject* pObject)
 
 } // namespace
 
-bool C3dDisplaySystem::AcceptsNodeTools(const CNode* pNode)
-{
-    return pNode != nullptr && (pNode->CanBeHandDrawn() || pNode->IsStartNode() || pNode->SupportsClickPlace());
-}
-
-bool C3dDisplaySystem::ClickPlacesOnMesh(const CNode* pNode)
-{
-    // Spines place along their surface; mesh nodes on the triangle the ray meets.
-    return !pNode->CanBeHandDrawn();
-}
-
 void C3dDisplaySystem::InvalidatePickFramebuffer()
 {
     PickFramebuffer().m_bInvalid = true;
@@ -217,6 +206,8 @@ void C3dDisplaySystem::PickPass()
             view.m_bClickPlacement = true;
         m_pPickedNode = nullptr;
         std::vector<ZelDisplayObject*> apExtra;
+        if (m_pTreeModel != nullptr)
+            m_pTreeModel->CollectPickableObjects(apExtra);
         const bool bHit = RayPick(true, pNode, pObject, fRayDepth);
         // The ray pick drew into the framebuffer: the depth pick starts from a clean one.
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -322,14 +313,7 @@ void C3dDisplaySystem::PickPass()
             // The other selected forces and collision objects move along.
             std::vector<ZelDisplayObject*> apMoved{pPicked};
             if (m_pTreeModel != nullptr)
-            {
-                for (CForceObject* pForce : m_pTreeModel->GetForces())
-                    if (pForce != pPicked && pForce->IsSelected())
-                        apMoved.push_back(pForce);
-                for (ZelDisplayObject* pCollision : m_pTreeModel->GetCollisionObjects())
-                    if (pCollision != pPicked && pCollision->IsSelected())
-                        apMoved.push_back(pCollision);
-            }
+                m_pTreeModel->CollectOtherSelectedObjects(apMoved, pPicked);
             int nWindowX = 0;
             int nWindowY = 0;
             GetPointerInWindow(nWindowX, nWindowY);
@@ -354,7 +338,8 @@ void C3dDisplaySystem::PickPass()
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (RayPick(true, pNode, pObject, fRayDepth))
         {
-            if (AcceptsNodeTools(dynamic_cast<CNode*>(pObject)))
+            const auto* pToolNode = dynamic_cast<const CNode*>(pObject);
+            if (pToolNode != nullptr && pToolNode->AcceptsNodeTools())
             {
                 m_fPickedDepth = fRayDepth;
                 if (m_pNodeManipulator->GetTool() == 4)
@@ -469,7 +454,7 @@ void C3dDisplaySystem::BeginStrokeOnNode(ZelDisplayObject* pObject)
                                          nullptr, 0, nullptr, nKind == 2);
     };
     auto* pNode = dynamic_cast<CNode*>(pObject);
-    if (AcceptsNodeTools(pNode) && !pNode->IsStartNode())
+    if (pNode != nullptr && pNode->AcceptsNodeTools() && !pNode->IsStartNode())
     {
         m_pStrokeMesh = pNode;
         SVector3 vecPoint;
@@ -636,7 +621,7 @@ void C3dDisplaySystem::ClickPlaceOnNode(ZelDisplayObject* pObject)
     const SCameraView& view = *GetActiveView();
     int nGroup = 0;
     bool bPlaced = false;
-    if (ClickPlacesOnMesh(pNode))
+    if (pNode->ClickPlacesOnMesh())
     {
         // Mesh nodes: the ray starts one unit in front of the point.
         pNode->UpdateRayCastMesh();

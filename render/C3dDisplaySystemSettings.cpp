@@ -354,6 +354,8 @@ void C3dDisplaySystem::ApplyClipPlanes()
 void C3dDisplaySystem::SetBackgroundColor(const float afColor[4])
 {
     std::copy(afColor, afColor + 4, m_afBackgroundColor);
+    // The depth fade blends toward it.
+    std::copy(afColor, afColor + 4, &g_ShaderConstants[SShaderConstants::knBackgroundColor]);
 }
 
 void C3dDisplaySystem::SetPanoramaAdjustments(float fBrightness, float fContrast, float fRotation)

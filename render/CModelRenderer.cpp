@@ -254,6 +254,24 @@ void CModelRenderer::BindMaterial(int nMaterialId, float afColor[4])
         return;
     pAssets->ApplyMaterial(afColor, nMaterialId);
     CopyMaterialConstants(pAssets->GetMaterialShaderConstants());
+    ApplyTextureFilterLevel();
+}
+
+void CModelRenderer::ApplyTextureFilterLevel()
+{
+    if (!GLEW_EXT_texture_filter_anisotropic && !GLEW_ARB_texture_filter_anisotropic)
+        return;
+    GLfloat fLargest = 1.0f;
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &fLargest);
+    const float fLevel = std::min(float(1 << std::clamp(m_model.GetTextureFilterLevel(), 0, 4)), fLargest);
+    GLint nActive = GL_TEXTURE0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &nActive);
+    for (GLenum i = 0; i < 6; ++i)
+    {
+        glActiveTexture(GL_TEXTURE0 + i);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, fLevel);
+    }
+    glActiveTexture(GLenum(nActive));
 }
 
 void CModelRenderer::UpdateShaderConstants(const SCameraView& view)

@@ -98,6 +98,9 @@ public:
     int GetLoadedProgramCount() const { return m_nLoadedPrograms; }
 
 private:
+    // The model's texture filtering level (none, x2 ... x16) on the bound material's six textures,
+    // as far as the driver goes.
+    void ApplyTextureFilterLevel();
     // One pass over the table; the first compile result that is not 0, else 0.
     int CompilePrograms(const std::string& strShared);
     // Sweeps of one kind over the generators within the focus level; true when all were drawn.

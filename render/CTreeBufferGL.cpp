@@ -82,6 +82,8 @@ void BuildEdges(const CTreeBuffer& buffer, std::vector<std::uint32_t>& aEdges)
 
 unsigned DrainOpenGLErrors(const char* pLabel, bool bReport)
 {
+    ZelSysApp* pApp = ZelSysApp::Get();
+    bReport = bReport && pApp != nullptr && pApp->IsDiagnosticMode();
     GLenum e = glGetError();
     const GLenum eFirst = e;
     int nInvalid = 0;
@@ -92,15 +94,15 @@ unsigned DrainOpenGLErrors(const char* pLabel, bool bReport)
             if (++nInvalid >= 6)
             {
                 if (bReport)
-                    ZelSysApp::PrintMessage(ZelSysApp::Get(), "%s - Internal Error, OpenGL context not bound\n", pLabel);
+                    ZelReportError("%s - Internal Error, OpenGL context not bound\n", pLabel);
                 break;
             }
         }
         else
         {
             if (bReport)
-                ZelSysApp::PrintMessage(ZelSysApp::Get(), "%s - OpenGL error: %s (%d)\n", pLabel,
-                                        reinterpret_cast<const char*>(gluErrorString(e)), int(e));
+                ZelReportError("%s - OpenGL error: %s (%d)\n", pLabel, reinterpret_cast<const char*>(gluErrorString(e)),
+                               int(e));
             nInvalid = 0;
         }
         e = glGetError();
@@ -156,7 +158,7 @@ void CTreeBufferGL::FinishVBOs(CTreeBuffer& buffer)
     if (gl.m_uiIndexBuffer == 0)
         glGenBuffers(1, &gl.m_uiIndexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.m_uiIndexBuffer);
-    GLenum eFirst = DrainOpenGLErrors("CTreeBuffer::FinishVBOs3", false);
+    GLenum eFirst = DrainOpenGLErrors("CTreeBuffer::FinishVBOs3", true);
     const std::uint64_t nIndexBytes = std::uint64_t(aIndices.size()) * 4;
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(nIndexBytes), aIndices.data(), GL_STATIC_DRAW);
     CheckUploadError(eFirst, nIndexBytes);
@@ -176,8 +178,23 @@ void CTreeBufferGL::FinishVBOs(CTreeBuffer& buffer)
 
 void CTreeBufferGL::RefreshVB(CTreeBuffer& buffer)
 {
+    CTreeBufferGL& gl = Of(buffer);
+    const bool bCurrent = gl.m_uiUploadedRevision == buffer.GetRevision();
     buffer.NoteVerticesChanged();
-    FinishVBOs(buffer);
+    if (!UseBufferObjects() || !buffer.HasGeometry() || gl.m_uiVertexBuffer == 0 || !bCurrent)
+    {
+        FinishVBOs(buffer);
+        return;
+    }
+    // Only the vertex values changed: the indices, and the storage's size, stay.
+    const std::vector<SMeshVertex>& aVertices = buffer.GetVertices();
+    const std::uint64_t nVertexBytes = std::uint64_t(aVertices.size()) * sizeof(SMeshVertex);
+    glBindBuffer(GL_ARRAY_BUFFER, gl.m_uiVertexBuffer);
+    const GLenum eFirst = DrainOpenGLErrors("CTreeBuffer::RefreshVB2", true);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(nVertexBytes), aVertices.data());
+    CheckUploadError(eFirst, nVertexBytes);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    gl.m_uiUploadedRevision = buffer.GetRevision();
 }
 
 bool CTreeBufferGL::BindVertexArrays(const CTreeBuffer& buffer, bool bBufferObjects)
@@ -247,7 +264,7 @@ bool CTreeBufferGL::DrawAsLines(CTreeBuffer& buffer)
             if (gl.m_uiLineIndexBuffer == 0)
                 glGenBuffers(1, &gl.m_uiLineIndexBuffer);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.m_uiLineIndexBuffer);
-            const GLenum eFirst = DrainOpenGLErrors("CTreeBuffer::DrawAsLines", false);
+            const GLenum eFirst = DrainOpenGLErrors("CTreeBuffer::DrawAsLines", true);
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(aEdges.size() * 4), aEdges.data(), GL_STATIC_DRAW);
             CheckUploadError(eFirst, std::uint64_t(aEdges.size()) * 4);
             gl.m_uiLineIndexCount = std::uint32_t(aEdges.size());
@@ -283,7 +300,7 @@ void CTreeBufferGL::UploadIndexList(CTreeBuffer& buffer, EIndexList eList, const
     if (gl.m_auiListBuffers[eList] == 0)
         glGenBuffers(1, &gl.m_auiListBuffers[eList]);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.m_auiListBuffers[eList]);
-    const GLenum eFirst = DrainOpenGLErrors(pLabel, false);
+    const GLenum eFirst = DrainOpenGLErrors(pLabel, true);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(aIndices.size() * 4), aIndices.data(), GL_STATIC_DRAW);
     CheckUploadError(eFirst, std::uint64_t(aIndices.size()) * 4);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);

@@ -56,7 +56,7 @@ public:
     std::uint32_t m_uiClientEdgeRevision = 0xFFFFFFFFu;
 };
 
-// Drains the OpenGL error queue before an upload: reports each error (in diagnostic runs) and
+// Drains the OpenGL error queue before an upload: reports each error (when asked, in diagnostic runs) and
 // stops after six invalid operations in a row, the sign of a context that is not current.
 // Returns the first error read.
 unsigned DrainOpenGLErrors(const char* pLabel, bool bReport);

@@ -9,6 +9,7 @@
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
 #include "model/generators/GeneratorRowProperty.h"
+#include "nodes/CNode.h"
 #include "render/C3dDisplaySystem.h"
 #include "render/CBillboardRenderer.h"
 #include "render/CModelRenderer.h"
@@ -95,13 +96,19 @@ void BM_OakFrame(benchmark::State& state)
         state.SkipWithError("the oak could not be drawn");
         return;
     }
+    // The window's anisotropic filtering: 4 (x16) by default, 0 off. On a software driver it is
+    // most of the frame.
+    CTreeModel& model = oak.m_document.GetModel();
+    const int nLevel = model.GetTextureFilterLevel();
+    model.SetTextureFilterLevel(int(state.range(0)));
     for (auto _ : state)
     {
-        COffscreenModelView::Draw(oak.m_document.GetModel(), oak.m_view, kafBackground);
+        COffscreenModelView::Draw(model, oak.m_view, kafBackground);
         glFinish();
     }
+    model.SetTextureFilterLevel(nLevel);
 }
-BENCHMARK(BM_OakFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OakFrame)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_OakReupload(benchmark::State& state)
 {
@@ -114,10 +121,23 @@ void BM_OakReupload(benchmark::State& state)
     for (auto _ : state)
     {
         for (CGenerator* pGenerator : oak.m_document.GetModel().GetComputeOrder())
+        {
             for (const CGenerator::RenderRow& row : pGenerator->GetRenderRows())
                 for (const CGenerator::RenderBucket& bucket : row)
                     for (const auto& [key, pBatch] : bucket)
                         CTreeBufferGL::RefreshVB(*pBatch);
+            // The batched leaves keep their buffers in their batch node.
+            if (CNode* pBatchNode = pGenerator->GetBatchNode())
+            {
+                std::vector<CTreeBuffer*> apBuffers;
+                std::vector<std::int32_t> anMaterials;
+                std::vector<bool> abLeaves;
+                pBatchNode->GatherRenderBuffers(apBuffers, anMaterials, abLeaves);
+                for (CTreeBuffer* pBuffer : apBuffers)
+                    if (pBuffer != nullptr)
+                        CTreeBufferGL::RefreshVB(*pBuffer);
+            }
+        }
         glFinish();
     }
 }
@@ -140,13 +160,18 @@ void BM_OakDisplaySystemFrame(benchmark::State& state)
     if (state.range(0) != 0)
         display.SetLayout(C3dDisplaySystem::LO_FOUR);
     display.ZoomAll(true);
+    CTreeModel& model = oak.m_document.GetModel();
+    const int nLevel = model.GetTextureFilterLevel();
+    model.SetTextureFilterLevel(int(state.range(1)));
     for (auto _ : state)
     {
         display.Draw();
         glFinish();
     }
+    model.SetTextureFilterLevel(nLevel);
 }
-BENCHMARK(BM_OakDisplaySystemFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Second argument: the anisotropic filtering level, as for the offscreen frame.
+BENCHMARK(BM_OakDisplaySystemFrame)->ArgsProduct({{0, 1}, {4, 0}})->Unit(benchmark::kMillisecond);
 
 // Billboards of the oak as a game export makes them: eight side views and the top view, every
 // channel, a 1024 pixel atlas.

@@ -83,5 +83,7 @@ void main()
 #else
     vec3 vAlbedo = AdjustColor(vTexel.rgb, g_fColorContrast, g_fColorBrightness, g_fColorSaturation) * g_vColorTint;
     gl_FragColor = ShadeRenderMode(vAlbedo, fAlpha, v_vNormal, v_vWorldPosition);
+    float fFade = clamp((length(v_vWorldPosition - g_vCameraPosition.xyz) - g_vDepthFade.x) * g_vDepthFade.y, 0.0, 1.0);
+    gl_FragColor.rgb = mix(gl_FragColor.rgb, g_vBackgroundColor.rgb, fFade * g_vDepthFade.z);
 #endif
 }

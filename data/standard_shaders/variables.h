@@ -44,6 +44,10 @@ uniform vec4 CB[170];
 #define g_vAmbientGround CB[101]
 #define g_fAmbientIntensity CB[102].x
 
+// Depth fade: start distance, 1 / its range (0 for none) and amount; the colour it fades to.
+#define g_vDepthFade vec3(CB[111].zw, CB[112].x)
+#define g_vBackgroundColor vec4(CB[112].zw, CB[113].xy)
+
 #define g_fPackOutputIndex CB[116].z
 #define g_fPackTwoSided CB[116].w
 #define g_fPackAtlas CB[117].x

@@ -381,6 +381,10 @@ public:
     bool SupportsBends() const override;
     bool SupportsClickPlace() const override;
     bool CanBeHandDrawn() const override;
+    // The nearest place along the spine and the turn around it under a point seen in a view.
+    bool GetSurfaceCoordinates(const SVector3& vecPoint, float& fPosition, float& fAngle, int& nKind,
+                               const SVector3& vecAxis1, const SVector3& vecAxis2,
+                               const SVector3& vecDirection) const override;
     bool IsSubdivisionParticipant() const override;
     bool CanJoinSubdivisionCage() const override { return true; }
     bool HasFailedAttachment() const override;

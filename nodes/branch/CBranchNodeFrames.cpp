@@ -8,9 +8,11 @@
 #include "nodes/branch/SSubdivisionSkin.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <numbers>
 
 namespace
 {
@@ -255,5 +257,64 @@ bool CBranchNode::SampleSpinePoint(int nLevel, const SVector3& vecPoint, SSpineP
     ZelSysApp* pApp = ZelSysApp::Get();
     point = SSpinePoint::Lerp(a, b, fT, pApp != nullptr ? pApp->GetVertexAttributeLayout() : 9);
     fDistance = (vecPoint - point.m_vecPosition).Length();
+    return true;
+}
+
+bool CBranchNode::GetSurfaceCoordinates(const SVector3& vecPoint, float& fPosition, float& fAngle, int& nKind,
+                                        const SVector3& vecAxis1, const SVector3& vecAxis2,
+                                        const SVector3& vecDirection) const
+{
+    fPosition = -1.0f;
+    fAngle = -1.0f;
+    nKind = 0;
+    const std::vector<SSpinePoint>& aPoints = m_sLod0.m_vSpinePoints;
+    if (aPoints.size() < 2)
+        return false;
+    // The closest point of the spine, the first of equally close ones.
+    SVector3 vecClosest;
+    float fBestSquared = std::numeric_limits<float>::max();
+    for (std::size_t k = 1; k < aPoints.size(); ++k)
+    {
+        const SSpinePoint& a = aPoints[k - 1];
+        const SSpinePoint& b = aPoints[k];
+        const SVector3 vecSegment = b.m_vecPosition - a.m_vecPosition;
+        const float fSegmentSquared = vecSegment.LengthSquared();
+        const float t = (vecPoint - a.m_vecPosition).Dot(vecSegment);
+        const SVector3 c = t <= 0.0f                ? a.m_vecPosition
+                           : t >= fSegmentSquared ? b.m_vecPosition
+                                                  : a.m_vecPosition + vecSegment * (t / fSegmentSquared);
+        const float fSquared = (vecPoint - c).LengthSquared();
+        if (fSquared < fBestSquared)
+        {
+            fBestSquared = fSquared;
+            vecClosest = c;
+            const float fSpan = b.m_fLength - a.m_fLength;
+            fPosition = fSpan != 0.0f ? (c - a.m_vecPosition).Length() / fSpan *
+                                                (b.m_fPositionFraction - a.m_fPositionFraction) +
+                                            a.m_fPositionFraction
+                                      : a.m_fPositionFraction;
+        }
+    }
+    if (fBestSquared == std::numeric_limits<float>::max())
+        return false;
+    SVector3 vecSurface;
+    SMatrix3x3 matFrame;
+    float fDistance = 0.0f;
+    float fRadius = 0.0f;
+    if (!const_cast<CBranchNode*>(this)->GetFrameAt(fPosition, 0.0f, vecSurface, matFrame, fDistance, fRadius,
+                                                    nullptr, nullptr))
+        return false;
+    // Only a view that looks along its own forward direction places anything.
+    if (!(vecAxis1.Cross(vecAxis2).Dot(vecDirection) > 0.0f))
+        return false;
+    // The turn from the frame's Y axis to the point, signed about the frame's Z axis.
+    const SVector3 y = matFrame.GetRow(1);
+    const SVector3 z = matFrame.GetRow(2);
+    const SVector3 u = (vecPoint - vecClosest).Normalized();
+    const float fCos = u.Dot(y);
+    const float fDegrees = fCos >= 1.0f ? 0.0f : fCos <= -1.0f ? 180.0f : std::acos(fCos) * 180.0f / std::numbers::pi_v<float>;
+    fAngle = 0.0f;
+    if (fDegrees > 0.001f)
+        fAngle = (u.Cross(y).Dot(z) < 0.0f ? -fDegrees : fDegrees) / 360.0f;
     return true;
 }

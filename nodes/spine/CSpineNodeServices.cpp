@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 namespace
@@ -215,20 +214,7 @@ bool CSpineNode::GetSurfaceCoordinates(const SVector3& vecPoint, float& fPositio
                                                           fValue, fRadius, nullptr, nArm == ARM_RIGHT ? 1u : 0u,
                                                           nullptr, false))
         return false;
-    const SVector3 n = vecAxis1.Cross(vecAxis2).Normalized();
-    const float fFacing = n.Dot(vecDirection);
-    if (fFacing >= 0.0f)
-        return false;
-    const SVector3 vecOrigin = vecPoint - vecDirection * 100.0f;
-    const float fRay = n.Dot(vecSurface - vecOrigin) / fFacing;
-    if (fRay < 0.0f)
-        return false;
-    const SVector3 vecHit = vecOrigin + vecDirection * fRay;
-    SMatrix3x3 matInverse = matFrame;
-    matInverse.Invert();
-    const SVector3 l = matInverse.Transform(vecHit - vecSurface);
-    fAngle = -std::atan2(l.x, l.y) / (2.0f * std::numbers::pi_v<float>);
-    return true;
+    return TurnSeenAlongView(vecPoint, vecSurface, matFrame, vecAxis1, vecAxis2, vecDirection, fAngle);
 }
 
 void CSpineNode::GetSpinePolyline(std::vector<SVector3>& aPoints) const

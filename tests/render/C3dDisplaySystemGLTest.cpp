@@ -3,10 +3,13 @@
 #include "framework/SCameraView.h"
 #include "framework/ZelGrid.h"
 #include "framework/ZelMouseState.h"
+#include "model/SCollisionRecord.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
+#include "nodes/SNodeFreehandData.h"
 #include "render/CModelRenderer.h"
 #include "render/COffscreenGLContext.h"
+#include "render/INodeManipulator.h"
 #include "render/views/CProjection.h"
 #include "tests/support/GLTestApplication.h"
 #include "tests/support/SampleTree.h"
@@ -219,6 +222,24 @@ TEST_F(C3dDisplaySystemSample, GroundDiscUnderTheTreeAndTheFigureBesideIt)
     const SViewPixel with = At(aRgba, int(fX), int(fY));
     const SViewPixel without = At(aWithout, int(fX), int(fY));
     EXPECT_GT(std::abs(with.r - without.r) + std::abs(with.g - without.g) + std::abs(with.b - without.b), 30);
+
+    // An annotation segment across the trunk draws in its colour over everything, while the
+    // model's switch is on.
+    SCollisionRecord record;
+    record.m_vecOrigin = SVector3(-0.1f * fSize, 0.0f, 0.5f * fSize);
+    record.m_vecVector = SVector3(0.2f * fSize, 0.0f, 0.0f);
+    record.m_afLineColor = {1.0f, 0.0f, 1.0f, 1.0f};
+    record.m_fLineWidth = 4.0f;
+    s_pTree->Model().AddCollisionRecord(record);
+    ASSERT_TRUE(view.Project(SVector3(0.05f * fSize, 0.0f, 0.5f * fSize), fX, fY, fDepth));
+    const SViewPixel plain = At(aRgba, int(fX), int(fY));
+    EXPECT_FALSE(plain.r == 255 && plain.g == 0 && plain.b == 255);
+    s_pTree->Model().SetCollisionRecordsShown(true);
+    const SViewPixel annotated = At(DrawFrame(), int(fX), int(fY));
+    s_pTree->Model().SetCollisionRecordsShown(false);
+    EXPECT_EQ(annotated.r, 255);
+    EXPECT_EQ(annotated.g, 0);
+    EXPECT_EQ(annotated.b, 255);
 }
 
 TEST_F(C3dDisplaySystemSample, AClickPicksTheNodeUnderThePixelAndNothingElsewhere)
@@ -329,6 +350,84 @@ TEST_F(C3dDisplaySystemSample, EnvironmentImagesAreScaledToPowersOfTwoAndBadFile
     EXPECT_NE(nFirst, std::string::npos) << strText;
     EXPECT_EQ(strText.find("notes.png", nFirst + 1), std::string::npos) << strText;
     s_pDisplay->m_eBackgroundMode = 0;
+}
+
+// Node tools that only answer which tool is chosen.
+class C3dDisplaySystemToolChoice : public INodeManipulator
+{
+public:
+    int GetTool() const override { return m_nTool; }
+    int m_nTool = 0;
+};
+
+// Runs last: it click-places a child on the shared tree's trunk.
+TEST_F(C3dDisplaySystemSample, NodeToolPressesStrokeAndClickPlaceOnTheTrunk)
+{
+    s_pDisplay->SetLayout(C3dDisplaySystem::LO_SINGLE);
+    s_pDisplay->ZoomAll(true);
+    DrawFrame();
+    SBox box;
+    s_pTree->Model().GetBoundingBox(box);
+    const float fSize = box.m_vecMax.z - box.m_vecMin.z;
+    const float fFootZ = box.m_vecMin.z + 0.08f * fSize;
+    float fX = 0.0f;
+    float fY = 0.0f;
+    float fDepth = 0.0f;
+    ASSERT_TRUE(s_pDisplay->GetActiveView()->Project(SVector3(0.0f, 0.0f, fFootZ), fX, fY, fDepth));
+    C3dDisplaySystemToolChoice tools;
+    s_pDisplay->SetNodeManipulator(&tools);
+    ZelMouseState mouse;
+    mouse.SetButton(ZelMouseState::kLeft);
+    auto Press = [&](float x, float y) {
+        mouse.SetPosition(x, y);
+        s_pDisplay->MouseDown(mouse);
+        s_pDisplay->RequestPick(C3dDisplaySystem::PICK_PRESS_TOOL);
+        DrawFrame();
+    };
+
+    // Drawing on the trunk starts the stroke on the trunk's axis under the pointer.
+    Press(fX, fY);
+    ASSERT_TRUE(s_pDisplay->IsFreehandActive());
+    ASSERT_EQ(s_pDisplay->GetStrokePoints().size(), 1u);
+    EXPECT_NEAR(s_pDisplay->GetStrokePoints().front().x, 0.0f, 0.03f * fSize);
+    EXPECT_NEAR(s_pDisplay->GetStrokePoints().front().z, fFootZ, 0.03f * fSize);
+    s_pDisplay->MouseUp(mouse);
+    EXPECT_FALSE(s_pDisplay->IsFreehandActive());
+
+    // Click placing on a mesh node where the ray misses its mesh leaves no undo step behind.
+    tools.m_nTool = 4;
+    CNode* pMeshNode = nullptr;
+    for (CGenerator* pGenerator : s_pTree->Model().GetGenerators())
+        for (CNode* pNode : pGenerator->GetNodes())
+            if (pMeshNode == nullptr && pNode != nullptr && pNode->ClickPlacesOnMesh() && pNode->AcceptsNodeTools() &&
+                !pNode->IsStartNode())
+                pMeshNode = pNode;
+    ASSERT_NE(pMeshNode, nullptr);
+    mouse.SetPosition(2.0f, knViewHeight - 3.0f);
+    s_pDisplay->MouseDown(mouse);
+    const std::size_t nUndoBefore = s_pTree->m_app.m_astrUndo.size();
+    s_pDisplay->ClickPlaceOnNode(pMeshNode);
+    EXPECT_EQ(s_pTree->m_app.m_astrUndo.size(), nUndoBefore);
+    s_pDisplay->MouseUp(mouse);
+
+    // On the trunk a child is placed low on the trunk, with one "Click place" step.
+    CNode* pTrunk = nullptr;
+    for (CGenerator* pGenerator : s_pTree->Model().GetGenerators())
+        if (pGenerator->GetName() == QStringLiteral("Trunk") && !pGenerator->GetNodes().empty())
+            pTrunk = pGenerator->GetNodes().front();
+    ASSERT_NE(pTrunk, nullptr);
+    const std::size_t nSpots = pTrunk->GetFreehandData() != nullptr ? pTrunk->GetFreehandData()->m_aSpots.size() : 0;
+    Press(fX, fY);
+    s_pDisplay->MouseUp(mouse);
+    ASSERT_NE(pTrunk->GetFreehandData(), nullptr);
+    ASSERT_EQ(pTrunk->GetFreehandData()->m_aSpots.size(), nSpots + 1);
+    EXPECT_GE(pTrunk->GetFreehandData()->m_aSpots.back().m_fPosition, 0.0f);
+    EXPECT_LT(pTrunk->GetFreehandData()->m_aSpots.back().m_fPosition, 0.25f);
+    const std::vector<QString>& astrUndo = s_pTree->m_app.m_astrUndo;
+    ASSERT_GT(astrUndo.size(), nUndoBefore);
+    EXPECT_EQ(astrUndo[nUndoBefore], QStringLiteral("Click place"));
+    EXPECT_EQ(std::count(astrUndo.begin() + std::ptrdiff_t(nUndoBefore), astrUndo.end(), QStringLiteral("Click place")), 1);
+    s_pDisplay->SetNodeManipulator(nullptr);
 }
 
 } // namespace
