@@ -217,6 +217,8 @@ public:
     void ContinueCompute(CTreeWindow* pWindow);
     bool Compute();
     void FinishCompute(int nFrame, bool bFinal);
+    // Fills the render rows a headless compute left for the first draw; nothing when none wait.
+    void RefreshPendingRenderRows();
     float GetComputeBudget() const;
     void BuildComputeOrder();
 
@@ -760,6 +762,9 @@ private:
 
     // Compute and state flags
     bool m_bFinishPending = false;
+    // Rows a headless compute did not fill: only a draw (a billboard bake) needs them.
+    int m_nPendingRenderRows = 0;
+    bool m_bPendingRenderRowsSliced = false;
     SSelectionStatistics m_sSelection;
     bool m_bNeedsCompute = false;
     bool m_bRebuildAll = false;

@@ -844,25 +844,43 @@ bool CTreeModel::ComputeExtraPass()
     return true;
 }
 
+void CTreeModel::RefreshPendingRenderRows()
+{
+    const int nRows = m_nPendingRenderRows;
+    m_nPendingRenderRows = 0;
+    for (CGenerator* pGenerator : m_aComputeOrder)
+    {
+        for (int nRow = 0; nRow < nRows; ++nRow)
+            pGenerator->RefreshRenderRow(nRow, nRows, m_bPendingRenderRowsSliced);
+    }
+}
+
 void CTreeModel::FinishCompute(int nFrame, bool bFinal)
 {
     const bool bLodMix = bFinal || (m_fCurrentLod > 0.0f && m_bLodsDirty && m_bLodEnabled && m_nLodCount > 1);
     const int nRows = bLodMix ? m_nLodCount : 1;
     const bool bSliced = m_eComputeStyle == 1;
+    ZelSysApp* pApp = ZelSysApp::Get();
+    // A headless run mostly exports and never draws: copying every level of the tree into render
+    // buffers would cost as much memory as the export itself, so the first draw fills them.
+    const bool bDefer = pApp != nullptr && pApp->IsHeadless();
+    m_nPendingRenderRows = std::max(m_nPendingRenderRows, nRows);
+    m_bPendingRenderRowsSliced = bSliced;
     for (CGenerator* pGenerator : m_aComputeOrder)
     {
         if (m_sTimelineData.m_bGrowth)
             pGenerator->SetDirty();
-        for (int nRow = 0; nRow < nRows; ++nRow)
-            pGenerator->RefreshRenderRow(nRow, nRows, bSliced);
+        if (bDefer)
+            pGenerator->DeferRenderRows();
     }
+    if (!bDefer)
+        RefreshPendingRenderRows();
 
     m_bFinishPending = false;
     m_bStatisticsDue = true;
     m_bEditedNodeRefresh = true;
     UpdateDrawBounds();
 
-    ZelSysApp* pApp = ZelSysApp::Get();
     if (pApp && !pApp->IsHeadless() && !pApp->IsExporting() && !bFinal && !m_bLodsDirty && nFrame == 0 &&
         m_bCollisionDue && IsCollisionPassOn() && !IsCollisionThreadRunning() && !pApp->IsInteracting())
     {

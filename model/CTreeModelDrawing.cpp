@@ -38,6 +38,7 @@ bool CTreeModel::NoteDisplayPropertyChange()
 
 void CTreeModel::Draw(int /*nLevel*/, bool /*bSkip*/, const SCameraView& view, bool bOverlayPass)
 {
+    RefreshPendingRenderRows();
     if (m_pRenderer != nullptr)
         m_pRenderer->Draw(view, bOverlayPass);
     // The control points of hand-drawn nodes are the model's listed objects, not the view's.
@@ -58,6 +59,7 @@ bool CTreeModel::PickAt(CGenerator*& pGenerator, CNode*& pNode, const SCameraVie
 {
     pGenerator = nullptr;
     pNode = nullptr;
+    RefreshPendingRenderRows();
     return m_pRenderer != nullptr && m_pRenderer->PickAt(pGenerator, pNode, view, x, y, bExact, bFiltered);
 }
 

@@ -369,6 +369,8 @@ public:
     void Rebuild();
     void OnForceMeshChanged(ZelDisplayObject* pObject);
     void RefreshRenderRow(int nRow, int nRowCount, bool bKeep);
+    // Counts the generator as refreshed now and rebuilds every row in full on the next refresh.
+    void DeferRenderRows();
     bool IsDirty() const { return m_bDirty; }
     void SetDirty() { m_bDirty = true; }
     bool IsRecomputeRequested() const { return m_bRecomputeRequested; }
@@ -600,6 +602,7 @@ private:
     std::int32_t m_nPassLimit = 0;
     std::int32_t m_nLastPass = 0;
     bool m_bRenderRowResetPending = false;
+    bool m_bRenderRowsDeferred = false;
     std::int32_t m_nFocusFlag = 0;
     bool m_bFocusSource = false;
     std::int32_t m_nBatchMode = 0;

@@ -599,11 +599,13 @@ void CGenerator::RefreshRenderRow(int nRow, int nRowCount, bool bKeep)
     if (nRow == 0)
         RefreshBatchBuffers();
     // A row whose batches were dropped is built again even when nothing was computed.
-    const bool bRowMissing = m_aRenderRows.size() <= size_t(nRow) || m_aRenderRows[size_t(nRow)].size() != 1;
+    const bool bRowMissing = m_bRenderRowsDeferred || m_aRenderRows.size() <= size_t(nRow) ||
+                             m_aRenderRows[size_t(nRow)].size() != 1;
     if (!m_bDirty && !bRowMissing)
         return;
     bool bRebuild = !bKeep || m_bRefreshRenderRows;
-    bool bClear = m_nResumeIndex != 0 || m_bDone || m_bFinishedThisPass || m_bRenderRowResetPending;
+    bool bClear = m_nResumeIndex != 0 || m_bDone || m_bFinishedThisPass || m_bRenderRowResetPending ||
+                  m_bRenderRowsDeferred;
     if (m_bRenderRowResetPending)
     {
         m_bRenderRowResetPending = false;
@@ -659,6 +661,18 @@ void CGenerator::RefreshRenderRow(int nRow, int nRowCount, bool bKeep)
         }
     }
     if (nRow >= nRowCount - 1)
+    {
         m_bDirty = false;
+        m_bRenderRowsDeferred = false;
+    }
+    m_bRefreshRenderRows = false;
+}
+
+void CGenerator::DeferRenderRows()
+{
+    if (IsHidden())
+        return;
+    m_bRenderRowsDeferred = true;
+    m_bDirty = false;
     m_bRefreshRenderRows = false;
 }

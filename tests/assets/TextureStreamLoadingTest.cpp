@@ -60,9 +60,9 @@ TEST(TextureStreamLoading, LimitThenPowersOfTwo)
         int m_nWidth, m_nHeight;
         float m_fOutWidth, m_fOutHeight;
     };
-    // Sizes round up to powers of two after the limit: 3000 x 2000 stays, then 4096 x 2048;
-    // 5000 x 3000 under 1024 scales by 0.2048 to 1024 x 614, then 1024 x 1024.
-    const SCase aCases[] = {{4096, 3000, 2000, 4096.0f, 2048.0f}, {1024, 5000, 3000, 1024.0f, 1024.0f}};
+    // Sizes round up to powers of two after the limit: 600 x 400 stays, then 1024 x 512;
+    // 1250 x 750 under 256 scales by 0.2048 to 256 x 154, then 256 x 256.
+    const SCase aCases[] = {{1024, 600, 400, 1024.0f, 512.0f}, {256, 1250, 750, 256.0f, 256.0f}};
     CImageTestFolder folder;
     for (const SCase& c : aCases)
     {
