@@ -523,6 +523,9 @@ public:
     float LongestWindLevelPath(int nLevel, std::vector<CGenerator*>* pOwners) const;
     // Advances the wind state (or replays the timeline's wind) and publishes its constant rows.
     void UpdateWindData(bool bLightmapMode);
+    // The next wind update starts a gust at once, when gusts may blow.
+    void RequestGust() { m_bGustRequested = true; }
+    bool IsGustRequested() const { return m_bGustRequested; }
     void UpdateViewportWind();
     void SetLightmapRenderMode(bool bOn) { m_bLightmapRenderMode = bOn; }
     // The wind rows the viewport's programs take, and the clock reading they were made at.
@@ -539,7 +542,7 @@ public:
     CFan* GetFan() const;
     SWindAnimationState& GetWindState() override;
     void GetTreeBounds(SBox& boxOut) const override;
-    bool IsWindActive() const override;
+    bool IsWindEnabled() const override;
     float GetCurrentWindStrength(bool& bAnimated) const override;
     void MarkWindParametersDirty() override;
     void OnWindFeaturesChanged() override;
@@ -843,6 +846,7 @@ private:
 
     // Wind
     SWindAnimationState* m_pWindState = nullptr;
+    bool m_bGustRequested = false;
     bool m_bWindParametersDirty = false;
     std::array<float, 4> m_afWindLevelMaxima = {0.0f, 0.0f, 0.0f, 0.0f};
     std::int32_t m_nWindCounter = 0;

@@ -44,7 +44,7 @@ void CTreeModel::GetTreeBounds(SBox& boxOut) const
     GetBoundingBox(boxOut);
 }
 
-bool CTreeModel::IsWindActive() const
+bool CTreeModel::IsWindEnabled() const
 {
     if (m_pFan == nullptr || m_pFan->IsHidden())
         return false;

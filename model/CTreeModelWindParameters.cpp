@@ -208,6 +208,9 @@ void CTreeModel::UpdateWindData(bool bLightmapMode)
             ZelProperty* pEnabled = m_pFan->FindProperty(QStringLiteral("Settings:Enabled"));
             bGusts = pEnabled != nullptr && pEnabled->GetBool();
         }
+        if (m_bGustRequested && bGusts && !m_bWindSequence)
+            state.StartGust(fTime);
+        m_bGustRequested = false;
         if (!m_bWindSequence)
             state.Advance(fTime, bGusts);
         else if (m_bSequenceMode)

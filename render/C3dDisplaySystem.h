@@ -120,7 +120,7 @@ public:
     void Resize(int nWidth, int nHeight);
     void ReleaseDisplayList();
     // Advances animations; true while anything still moves.
-    bool Animate();
+    bool AnimateViews();
     void SelectionChanged();
     // Forgets an object that is being deleted.
     void ObjectDeleted(ZelDisplayObject* pObject);

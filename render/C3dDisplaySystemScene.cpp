@@ -346,7 +346,7 @@ void C3dDisplaySystem::AddStrokePoint(int nX, int nY)
         m_pStrokeTarget->SetHandDrawnPoints(m_vecStrokePoints, 1.0f, 0);
 }
 
-bool C3dDisplaySystem::Animate()
+bool C3dDisplaySystem::AnimateViews()
 {
     if (m_pTransformManipulator->IsAnimatingReadout())
     {

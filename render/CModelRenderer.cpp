@@ -273,6 +273,10 @@ void CModelRenderer::UpdateShaderConstants(const SCameraView& view)
     c.Set4(SShaderConstants::knLodValues, 1.0f, 0.0f, 0.0f, 0.0f);
     c[SShaderConstants::knRenderState] = 0.0f;
     c[SShaderConstants::knRenderState + 1] = m_model.GetTransparencyStyle() == 0 ? 1.0f : 0.0f;
+    c.Set4(SShaderConstants::knAmbientSky, m_model.GetAmbientSky());
+    c.Set4(SShaderConstants::knAmbientHorizon, m_model.GetAmbientHorizon());
+    c.Set4(SShaderConstants::knAmbientGround, m_model.GetAmbientGround());
+    c[SShaderConstants::knAmbientIntensity] = m_model.GetAmbientIntensity();
     if (ZelLight* pLight = m_model.GetLight())
     {
         // The scene light's environment on unit 8 and its colours, as the programs read them.

@@ -30,6 +30,10 @@ struct SShaderConstants
     static constexpr int knShadowValues = 372;    // 93: texel size, 0, shadows switch, bias
     static constexpr int knGroundShadow = 376;    // 94 x: how dark the ground's shadow is
     static constexpr int knShadowMatrix = 380;    // registers 95-98, as stored: world to light clip
+    static constexpr int knAmbientSky = 396;      // registers 99-101: the light's sky, horizon and
+    static constexpr int knAmbientHorizon = 400;  // ground colours, linear
+    static constexpr int knAmbientGround = 404;
+    static constexpr int knAmbientIntensity = 408; // 102 x: 0 while no window handed the colours over
     static constexpr int knPackValues = 466;      // 116 z - 117 y: output index, two-sided, atlas, billboard
     static constexpr int knKernel = 478;          // 119 z: 25 kernel points, four floats apart
     static constexpr int knWindEntries = 578;     // 144 z

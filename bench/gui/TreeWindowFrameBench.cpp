@@ -1,5 +1,6 @@
-// Frames of a tree window on the largest sample at 1280 by 720 offscreen: the whole frame and its
-// overlay pass. Run under Xvfb: xvfb-run -a build/release/bin/gui_bench --benchmark_filter=TreeWindow
+// Frames of a tree window on the largest sample at 1280 by 720 offscreen: the whole frame, its overlay
+// pass, and frames during a compute. Run under Xvfb:
+//   xvfb-run -a build/release/bin/gui_bench --benchmark_filter=TreeWindow
 #include "gui/treewindow/CTreeWindow.h"
 
 #include "model/CTreeModel.h"
@@ -14,6 +15,8 @@
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 namespace
 {
 class CTreeWindowBenchApp : public CDocumentConsoleApp
@@ -26,29 +29,45 @@ public:
     }
 };
 
-void BM_TreeWindowFrame(benchmark::State& state)
+// The oak in a 1280 x 720 offscreen window, computed first when bComputed.
+bool SetUpTreeWindowBench(CTreeWindowBenchApp& app, CTreeWindow& window, bool bComputed, benchmark::State& state)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    int nArgc = 1;
-    char szName[] = "gui_bench";
-    char* apArgv[] = {szName, nullptr};
-    QApplication application(nArgc, apArgv);
-    CTreeWindowBenchApp app;
-    CTreeWindow window;
     app.SetDocument(&window);
     app.SetOpenGLAllowed(true);
     const QString strOak = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../samples/VFX/Oak.avp");
     if (!COffscreenGLContext::Get().MakeCurrent() || !InitializeGLEntryPoints() || !window.LoadModel(strOak, false) ||
-        !window.GetModel().ComputeHeadless(0) || !COffscreenGLContext::Get().BindFramebuffer(1280, 720))
+        (bComputed && !window.GetModel().ComputeHeadless(0)) || !COffscreenGLContext::Get().BindFramebuffer(1280, 720))
     {
         state.SkipWithError("the oak could not be drawn");
         app.SetDocument(nullptr);
-        return;
+        return false;
     }
     window.InitializeGL();
     window.LoadResources();
     window.SetWindowSize(1280, 720);
+    return true;
+}
+
+// One application for every benchmark of the run: the offscreen context lives as long as the first.
+void MakeTreeWindowBenchApplication()
+{
+    if (QCoreApplication::instance() != nullptr)
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    static int s_nArgc = 1;
+    static char s_szName[] = "gui_bench";
+    static char* s_apArgv[] = {s_szName, nullptr};
+    new QApplication(s_nArgc, s_apArgv);
+}
+
+void BM_TreeWindowFrame(benchmark::State& state)
+{
+    MakeTreeWindowBenchApplication();
+    CTreeWindowBenchApp app;
+    CTreeWindow window;
+    if (!SetUpTreeWindowBench(app, window, true, state))
+        return;
     // The first frame uploads every batch and loads the textures.
     window.Draw();
     glFinish();
@@ -64,4 +83,37 @@ void BM_TreeWindowFrame(benchmark::State& state)
     app.SetDocument(nullptr);
 }
 BENCHMARK(BM_TreeWindowFrame)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// Frames while the oak computes: each runs one slice of the compute and draws what is done so far.
+// A finished compute is started again outside the timing.
+void BM_TreeWindowFrameDuringCompute(benchmark::State& state)
+{
+    MakeTreeWindowBenchApplication();
+    CTreeWindowBenchApp app;
+    CTreeWindow window;
+    if (!SetUpTreeWindowBench(app, window, false, state))
+        return;
+    CTreeModel& model = window.GetModel();
+    double dSliceMs = 0.0;
+    double dDrawMs = 0.0;
+    for (auto _ : state)
+    {
+        if (!model.NeedsCompute() && !model.IsComputing() && !model.IsComputePending())
+        {
+            state.PauseTiming();
+            model.RequestFullRecompute();
+            state.ResumeTiming();
+        }
+        window.Draw();
+        glFinish();
+        dSliceMs += double(window.GetComputeSliceMs());
+        dDrawMs += double(window.GetLastDrawMs() + window.GetLastOverlayMs());
+    }
+    const double dFrames = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["slice_ms"] = dSliceMs / dFrames;
+    state.counters["draw_ms"] = dDrawMs / dFrames;
+    COffscreenGLContext::Get().ReleaseFramebuffer();
+    app.SetDocument(nullptr);
+}
+BENCHMARK(BM_TreeWindowFrameDuringCompute)->Unit(benchmark::kMillisecond)->Iterations(100);
 } // namespace

@@ -6,8 +6,8 @@ vec4 ShadeRenderMode(vec3 vAlbedo, float fAlpha, vec3 vNormal, vec3 vWorldPositi
     if (!gl_FrontFacing)
         vN = -vN;
     float fDiffuse = max(dot(vN, vToLight), 0.0) * ShadowLight(vWorldPosition);
-    // Unset light colours stand for a plain white light.
-    vec3 vAmbient = dot(g_vLightAmbient.rgb, vec3(1.0)) > 0.0 ? g_vLightAmbient.rgb : vec3(0.4);
+    // An unset diffuse colour stands for a plain white light.
+    vec3 vAmbient = AmbientLight(vN);
     vec3 vDiffuse = dot(g_vLightDiffuse.rgb, vec3(1.0)) > 0.0 ? g_vLightDiffuse.rgb : vec3(0.75);
     return vec4(vAlbedo * (vAmbient + vDiffuse * fDiffuse), 1.0);
 }

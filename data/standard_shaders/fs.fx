@@ -5,6 +5,7 @@
 uniform sampler2D g_samColorOpacity;
 uniform sampler2D g_samNormalGloss;
 uniform sampler2DShadow g_samShadow;
+uniform sampler2D g_samIBL;
 
 varying vec3 v_vWorldPosition;
 varying vec3 v_vNormal;
@@ -30,6 +31,31 @@ float ShadowLight(vec3 vWorldPosition)
     for (int i = 0; i < 8; ++i)
         fLit += shadow2D(g_samShadow, vec3(vMap.xy + CB[119 + i].zw * fRadius, fDepth)).r;
     return fLit / 8.0;
+}
+
+// The light's ambient along a normal: its sky, horizon and ground colours weighted as the
+// three-colour map weights them (sky above, ground below, the horizon between), or the prefiltered
+// image on unit 8; the light's plain ambient colour while no window handed the colours over.
+vec3 AmbientLight(vec3 vN)
+{
+    if (g_fAmbientIntensity <= 0.0)
+        return dot(g_vLightAmbient.rgb, vec3(1.0)) > 0.0 ? g_vLightAmbient.rgb : vec3(0.4);
+    float fUp = clamp(vN.z, -1.0, 1.0);
+    vec3 vColor;
+    if (g_fHdriFactor > 0.5)
+    {
+        vColor = texture2D(g_samIBL, vec2(atan(vN.y, vN.x) * 0.15915494 + 0.5, fUp * 0.5 + 0.5)).rgb;
+    }
+    else
+    {
+        float fSky = clamp(2.0 * fUp, 0.0, 1.0);
+        float fGround = clamp(-2.0 * fUp, 0.0, 1.0);
+        vColor = g_vAmbientSky.rgb * fSky + g_vAmbientHorizon.rgb * (1.0 - fSky - fGround) + g_vAmbientGround.rgb * fGround;
+        // Blended as linear light, used where the modes shade: on the colours as displayed.
+        vColor = pow(max(vColor, vec3(0.0)), vec3(1.0 / 2.2));
+    }
+    // The scale the light's plain ambient colour gets too.
+    return vColor * (1.25 * g_fAmbientIntensity);
 }
 
 [[RENDER_MODE]]

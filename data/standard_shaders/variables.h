@@ -37,6 +37,12 @@ uniform vec4 CB[170];
 #define g_vShadowValues CB[93]
 #define g_fGroundShadow CB[94].x
 #define g_mShadow mat4(CB[95], CB[96], CB[97], CB[98])
+// The scene light's ambient colours (linear) and intensity; the intensity is 0 while no window
+// handed them over.
+#define g_vAmbientSky CB[99]
+#define g_vAmbientHorizon CB[100]
+#define g_vAmbientGround CB[101]
+#define g_fAmbientIntensity CB[102].x
 
 #define g_fPackOutputIndex CB[116].z
 #define g_fPackTwoSided CB[116].w

@@ -10,6 +10,7 @@
 #include "render/COverlayPainter.h"
 #include "render/CShadowFramebuffer.h"
 #include "render/IDisplayWindow.h"
+#include "render/views/CDemoCamera.h"
 
 #include <QObject>
 #include <QString>
@@ -303,6 +304,8 @@ public:
     void SetPickRay(const SVector3& vecStart, const SVector3& vecEnd);
     void ApplySceneUnitScale(float fFactor, const QString& strUndoLabel);
     float GetFade() const { return m_afFade[2]; }
+    // The fly-around camera a view can look through; the animation step moves it.
+    CDemoCamera& GetDemoCamera() { return m_demoCamera; }
     void SetOverlaysSuppressed(bool bSuppressed) { m_bOverlaysSuppressed = bSuppressed; }
     bool AreOverlaysSuppressed() const { return m_bOverlaysSuppressed; }
     bool IsBeautyRender() const { return m_bBeautyRender; }
@@ -378,6 +381,8 @@ public:
     // CPU time of the last frame's views and of its overlay pass, in milliseconds.
     float GetLastDrawMs() const { return m_fLastDrawMs; }
     float GetLastOverlayMs() const { return m_fLastOverlayMs; }
+    // How long the last frame's compute slice took; 0 when no compute ran.
+    float GetComputeSliceMs() const { return m_fComputeSliceMs; }
     // Lays out the wind overlay for the window's size and the wind's values; false when it is not
     // shown (no wind object, a window under 100 pixels, a slider under 40).
     bool LayOutWindOverlay(float fPixelRatio);
@@ -640,6 +645,11 @@ private:
     void RotateWind(float fDeltaX, float fDeltaY);
     static void RotateSceneObject(ZelTransform& object, const SVector3& vecForward, float fDeltaX, float fDeltaY);
     bool IsOverWindArea(const ZelMouseState& mouse) const;
+    // The square of the lightmap layout view: left, bottom, right, top.
+    COverlayPainter::SRect GetLightmapChartRect() const;
+    // A left press on the lightmap layout view selects the object of the triangle under the
+    // pointer; true when the press fell inside the view (taken even when it hit no triangle).
+    bool PickChartObject(const ZelMouseState& mouse);
     // The overlay queue on one panel and the scene labels on theirs; the panel's top.
     float DrawOverlayLabels(const float afPanel[4], float fRadius, bool bRecord);
     // The polygon counts at the top-left corner; the y below their lowest line.
@@ -709,6 +719,7 @@ private:
     // Target, start, current, end time of a 0.25-second ramp.
     std::array<float, 4> m_afFade{1.0f, 1.0f, 1.0f, -1.0f};
     float m_fCaptureClock = -1.0f;
+    CDemoCamera m_demoCamera;
     std::vector<CAnchor*> m_apSceneAnchors; // owned
     bool m_bAnchorsChanged = false;
     CEditHelper* m_pEditHelper = nullptr; // owned
@@ -716,6 +727,8 @@ private:
     SVector3 m_vecPickStart;
     SVector3 m_vecPickEnd;
     bool m_bSkipUntilRelease = false;
+    // A press on the lightmap layout view is held: the views get neither its moves nor its release.
+    bool m_bChartClick = false;
     // The views frame the tree after its first compute unless the file brought views of its own.
     bool m_bFrameTree = true;
     // Handle images of the overlays' sliders and the noise the wind shaders read.

@@ -9,10 +9,13 @@
 #include "framework/ZelSysApp.h"
 #include "gui/kit/CErrorDialog.h"
 #include "model/CTreeModel.h"
+#include "model/generators/CGenerator.h"
+#include "nodes/CNode.h"
 #include "render/CModelRenderer.h"
 #include "render/CNodeManipulator.h"
 #include "render/CTransformManipulator.h"
 #include "render/views/CProjection.h"
+#include "scene/forces/CForceObject.h"
 #include "scene/helpers/CEditHelper.h"
 #include "scene/helpers/ZelLight.h"
 #include "scene/wind/CFan.h"
@@ -23,8 +26,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -466,10 +471,78 @@ bool CTreeWindow::IsOverMessagesBanner(const ZelMouseState& mouse) const
     return rect[0] < fX && fX < rect[2] && rect[1] < fY && fY < rect[3];
 }
 
+bool CTreeWindow::PickChartObject(const ZelMouseState& mouse)
+{
+    if (!m_bLightmapMode || mouse.GetButton() != ZelMouseState::kLeft)
+        return false;
+    const COverlayPainter::SRect chart = GetLightmapChartRect();
+    const float fX = float(mouse.GetX());
+    const float fY = float(mouse.GetY());
+    if (fX < chart[0] || fX > chart[2] || fY < chart[1] || fY > chart[3])
+        return false;
+    CTreeModel& model = GetModel();
+    const std::vector<std::array<float, 2>>& aCorners = model.GetLightmapCornerUVs();
+    const std::vector<const void*>& apSources = model.GetLightmapTriangleSources();
+    const float fScale = chart[2] - chart[0];
+    const void* pHit = nullptr;
+    for (std::size_t i = 0; i + 2 < aCorners.size() && pHit == nullptr; i += 3)
+    {
+        float afX[3], afY[3];
+        for (std::size_t j = 0; j < 3; ++j)
+        {
+            afX[j] = chart[0] + fScale * aCorners[i + j][0];
+            afY[j] = chart[1] + fScale * aCorners[i + j][1];
+        }
+        // Inside when the point lies on one side of all three edges, whatever the winding.
+        float afSide[3];
+        for (int j = 0; j < 3; ++j)
+        {
+            const int k = (j + 1) % 3;
+            afSide[j] = (afX[k] - afX[j]) * (fY - afY[j]) - (afY[k] - afY[j]) * (fX - afX[j]);
+        }
+        const bool bInside = (afSide[0] >= 0.0f && afSide[1] >= 0.0f && afSide[2] >= 0.0f) ||
+                             (afSide[0] <= 0.0f && afSide[1] <= 0.0f && afSide[2] <= 0.0f);
+        if (bInside && i / 3 < apSources.size())
+            pHit = apSources[i / 3];
+    }
+    m_bChartClick = true;
+    if (pHit == nullptr)
+        return true;
+
+    // The layout keeps only the identity of a triangle's node or force: find the object it names.
+    ZelDisplayObject* pObject = nullptr;
+    for (CForceObject* pForce : model.GetForces())
+    {
+        if (static_cast<const void*>(static_cast<ZelDisplayObject*>(pForce)) == pHit)
+            pObject = pForce;
+    }
+    for (CGenerator* pGenerator : model.GetGenerators())
+    {
+        for (CNode* pNode : pGenerator->GetNodes())
+        {
+            if (pNode != nullptr && static_cast<const void*>(pNode) == pHit)
+                pObject = m_pManipulator->GetMode() == CNodeManipulator::knModeNone
+                              ? static_cast<ZelDisplayObject*>(pGenerator)
+                              : static_cast<ZelDisplayObject*>(pNode);
+        }
+    }
+    if (pObject == nullptr)
+        return true;
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (pApp == nullptr || !pApp->IsControlPressed())
+        DeselectEverything();
+    pObject->SetSelected(true);
+    if (pApp != nullptr)
+        pApp->SelectionChanged(false);
+    RequestRedraw();
+    return true;
+}
+
 void CTreeWindow::MouseDown(ZelMouseState& mouse)
 {
+    m_bChartClick = false;
     // The controls drawn over the views come first.
-    if (LodMouseDown(mouse) || WindMouseDown(mouse) || IsOverMessagesBanner(mouse))
+    if (LodMouseDown(mouse) || WindMouseDown(mouse) || PickChartObject(mouse) || IsOverMessagesBanner(mouse))
         return;
     // The active view's caption opens its viewport menu, once the event is done.
     if (mouse.GetButton() == ZelMouseState::kLeft && m_display.IsMouseOverViewLabel(&mouse))
@@ -489,8 +562,16 @@ void CTreeWindow::MouseDown(ZelMouseState& mouse)
 
 void CTreeWindow::MouseDoubleClick(ZelMouseState& mouse)
 {
-    // The wind model has no gust on demand yet: a double click on the variance bar is only taken.
-    if ((m_windOverlay.m_abHovered[WH_GUST_VARIANCE] && GetModel().IsWindActive()) || m_bBannerHovered)
+    if (IsOverWindArea(mouse) && GetModel().IsWindEnabled())
+    {
+        if (m_windOverlay.m_abHovered[WH_GUST_VARIANCE])
+        {
+            GetModel().RequestGust();
+            RequestRedraw();
+        }
+        return;
+    }
+    if (m_bBannerHovered)
         return;
     m_windOverlay.m_abDragging.fill(false);
     m_display.MouseDoubleClick(mouse);
@@ -513,13 +594,15 @@ void CTreeWindow::MouseUp(ZelMouseState& mouse)
         m_bSkipUntilRelease = false;
         return;
     }
-    if (!LodMouseUp() && !WindMouseUp())
+    if (m_bChartClick)
+        m_bChartClick = false;
+    else if (!LodMouseUp() && !WindMouseUp())
         m_display.MouseUp(mouse);
     // A right click that did not drag the view opens the context menu, once the event is done.
     ZelSysApp* pApp = ZelSysApp::Get();
     if (mouse.GetButton() == ZelMouseState::kRight && m_nRightPressX >= 0 &&
         std::abs(mouse.GetX() - m_nRightPressX) <= 3 && std::abs(mouse.GetY() - m_nRightPressY) <= 3 &&
-        (pApp == nullptr || !pApp->IsAltPressed()) && GetHostWidget() != nullptr)
+        (pApp == nullptr || !pApp->IsAltNavigation()) && GetHostWidget() != nullptr)
         QTimer::singleShot(0, this, [this] { ShowContextMenu(false); });
     m_nRightPressX = -1;
     RequestRedraw();
@@ -543,7 +626,7 @@ void CTreeWindow::MouseWheel(ZelMouseState& mouse, int nDelta)
 
 bool CTreeWindow::MouseMove(ZelMouseState& mouse, int nDeltaX, int nDeltaY, bool& bReanchor)
 {
-    if (m_bSkipUntilRelease)
+    if (m_bSkipUntilRelease || m_bChartClick)
         return false;
     const bool bBannerWas = m_bBannerHovered;
     m_bBannerHovered = false;

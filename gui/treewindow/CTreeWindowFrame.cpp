@@ -1,6 +1,7 @@
 #include "gui/treewindow/CTreeWindow.h"
 
 #include "framework/SAxisAngle.h"
+#include "framework/SBox.h"
 #include "framework/SMatrix3x3.h"
 #include "framework/ZelGrid.h"
 #include "framework/ZelProperty.h"
@@ -30,9 +31,15 @@ float FrameClock()
 bool CTreeWindow::AnimationStep()
 {
     ZelSysApp* pApp = ZelSysApp::Get();
-    bool bAnimating = m_display.Animate();
-    if (bAnimating && pApp != nullptr)
-        pApp->RequestRedraw();
+    bool bAnimating = m_display.AnimateViews();
+    if (bAnimating)
+    {
+        SBox box;
+        GetModel().GetBoundingBox(box);
+        m_demoCamera.Advance(FrameClock(), box);
+        if (pApp != nullptr)
+            pApp->RequestRedraw();
+    }
 
     const float fNow = FrameClock();
     if (m_afFade[3] >= fNow)
@@ -45,7 +52,7 @@ bool CTreeWindow::AnimationStep()
         m_afFade[2] = m_afFade[0];
     }
     CTreeModel& model = GetModel();
-    const bool bWindOrFade = model.IsWindActive() || fNow < m_afFade[3];
+    const bool bWindOrFade = model.IsWindEnabled() || fNow < m_afFade[3];
 
     if (m_apSettings[VS_CAPTURE_STYLE]->GetInt() != 1)
     {

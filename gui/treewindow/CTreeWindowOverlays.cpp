@@ -1,5 +1,6 @@
 #include "gui/treewindow/CTreeWindow.h"
 
+#include "assets/CAssets.h"
 #include "framework/SBox.h"
 #include "framework/SCameraView.h"
 #include "framework/SGenerationMessageInfo.h"
@@ -22,6 +23,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -126,6 +128,9 @@ void CTreeWindow::BuildStatusLabels(float fPixelRatio)
         }
         line(strText, kafDefaultLabel, 1);
     }
+    float fStreamed = 0.0f;
+    if (const CAssets* pAssets = model.GetAssets(); pAssets != nullptr && pAssets->IsStreamingTextures(&fStreamed))
+        line(QString::asprintf("Streaming textures from disk (%d%%)...", int(fStreamed * 100.0f)), kafProgress, 1);
     if (m_apSettings[VS_CONSERVE_GPU_MEMORY]->GetBool())
     {
         const float afColor[4] = {1.0f, 0.75f, 1.0f, 1.0f};
@@ -188,29 +193,42 @@ float CTreeWindow::BuildPolygonCountLabels(float fPixelRatio)
     const float fLabelX = 85.0f * fPixelRatio + 8.0f;
     const float fValueX = 85.0f * fPixelRatio + 16.0f;
     float fY = h - 2.0f * b - 8.0f - 0.1f * b - 1.1f * b;
-    const auto row = [&](const char* pLabel, std::int64_t nCount, const char* pUnit, int nLabelTimes) {
+    // The value is queued alone and again with its unit, which reads as bold digits.
+    const auto row = [&](const char* pLabel, std::int64_t nCount, const QString& strUnit, int nLabelTimes) {
         for (int i = 0; i < nLabelTimes; ++i)
             QueueOverlayLabel(fLabelX, fY, b, 2, afColor, QString::fromLatin1(pLabel));
         const QString strValue = QString::fromStdString(FormatWithCommas(nCount));
         QueueOverlayLabel(fValueX, fY, b, 0, afColor, strValue);
-        QueueOverlayLabel(fValueX, fY, b, 0, afColor,
-                          pUnit != nullptr ? strValue + QLatin1Char(' ') + QLatin1String(pUnit) : strValue);
+        QueueOverlayLabel(fValueX, fY, b, 0, afColor, strValue + strUnit);
         fY -= 1.1f * b;
     };
     static constexpr const char* kapLabels[PR_TOTAL_KINDS] = {"branches:", "sub-d branches:", "caps:", "sub-d caps:",
                                                                "fronds/fins:", "leaf cards:", "leaf meshes:",
                                                                "zones:", "proxies:", "geometry forces:"};
+    // What the last collision pass removed: the model's counts show what is left, a selection's
+    // what its generators made.
+    const CTreeModel& model = GetModel();
+    std::array<std::int64_t, PR_TOTAL_KINDS> anRemoved{};
+    anRemoved[PR_FRONDS] = std::int64_t(model.GetTriangleCount());
+    anRemoved[PR_LEAF_MESHES] = std::int64_t(model.GetFlaggedTriangleCount());
     std::int64_t nTotal = 0;
     for (int i = 0; i < PR_TOTAL_KINDS; ++i)
     {
-        nTotal += anRows[size_t(i)];
-        if (anRows[size_t(i)] != 0)
-            row(kapLabels[i], anRows[size_t(i)], "tris", 1);
+        const std::int64_t nRemoved = anRemoved[size_t(i)];
+        const std::int64_t nCount =
+            bSelection ? anRows[size_t(i)] : std::max<std::int64_t>(anRows[size_t(i)] - nRemoved, 0);
+        nTotal += nCount;
+        if (nCount == 0)
+            continue;
+        QString strUnit = QStringLiteral(" tris");
+        if (nRemoved != 0)
+            strUnit += bSelection ? QStringLiteral(" (before post)") : QStringLiteral(" (after post)");
+        row(kapLabels[i], nCount, strUnit, 1);
     }
-    row("TOTAL:", nTotal, nullptr, 3);
+    row("TOTAL:", nTotal, QString(), 3);
     fY -= 1.1f * b;
     if (anRows[PR_CAGES] != 0)
-        row("cages:", anRows[PR_CAGES], "quads", 1);
+        row("cages:", anRows[PR_CAGES], QStringLiteral(" quads"), 1);
     return fY + 1.1f * b - (b + 8.0f) * fPixelRatio;
 }
 
@@ -311,12 +329,20 @@ void CTreeWindow::DrawMessageBanner(float fBaseline, float fPixelRatio)
     m_rectBanner = m_painter.DrawBanner(int(m_uWidth), fBaseline, fPixelRatio, strBanner, m_bBannerHovered);
 }
 
-void CTreeWindow::DrawLightmapLayout(float r)
+COverlayPainter::SRect CTreeWindow::GetLightmapChartRect() const
 {
-    CTreeModel& model = GetModel();
     const float C = float(std::min(m_uWidth, m_uHeight));
     const float m = 0.03f * C;
     const float L = (0.9f * m_apSettings[VS_LIGHTMAP_VIEW]->GetFloat() + 0.1f) * 0.97f * C;
+    return {m, m, L, L};
+}
+
+void CTreeWindow::DrawLightmapLayout(float r)
+{
+    CTreeModel& model = GetModel();
+    const COverlayPainter::SRect chart = GetLightmapChartRect();
+    const float m = chart[0];
+    const float L = chart[2];
     m_painter.GetText().SetSize(12.0f * r);
     m_painter.DrawText(m, m - 8.0f, 0, kafDefaultLabel,
                        qPrintable(QString::asprintf("Layout: %d ", model.GetLightmapResolution())), false);
@@ -416,7 +442,7 @@ void CTreeWindow::DrawOverlays()
         DrawLodSlider(r);
     else
         m_lodSlider.m_bShown = false;
-    if (bOverlay && GetModel().IsWindActive())
+    if (bOverlay && GetModel().IsWindEnabled())
         DrawWindOverlay(r);
     else
         m_windOverlay.m_bShown = false;

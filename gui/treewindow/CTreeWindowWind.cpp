@@ -30,7 +30,10 @@ bool CTreeWindow::LayOutWindOverlay(float r)
     CFan* pFan = model.GetFan();
     const float h = float(m_uHeight);
     const float w = float(m_uWidth);
-    if (pFan == nullptr || h < 100.0f || model.GetWindState().m_nKind == WIND_KIND_LUMBERYARD)
+    // The fan display choice hides the sliders with the fan: never, or while the wind is off.
+    const int nFanDisplay = GetFanDisplayMode();
+    if (pFan == nullptr || h < 100.0f || model.GetWindState().m_nKind == WIND_KIND_LUMBERYARD || nFanDisplay == 2 ||
+        (nFanDisplay == 1 && !model.IsWindEnabled()))
         return false;
     const SWindAnimationState& state = model.GetWindState();
     const float k = float(int(65.0f * r));
@@ -131,7 +134,7 @@ bool CTreeWindow::IsWindDragging() const
 bool CTreeWindow::IsOverWindArea(const ZelMouseState& mouse) const
 {
     const SWindOverlay& wind = m_windOverlay;
-    return wind.m_bShown && GetModel().IsWindActive() &&
+    return wind.m_bShown && GetModel().IsWindEnabled() &&
            WindRectContains(wind.m_rectOverlay, float(mouse.GetX()), float(mouse.GetY()));
 }
 

@@ -82,9 +82,10 @@ int CBranchNode::AttachSubdivisionChild(SVector3& vecAttach, float& fRoll, float
         float t = 0.0f;
         float u = 0.0f;
         float v = 0.0f;
-        if (IntersectRayTriangle(vecAttach, vecDirection, c3, c2, c1, t, u, v) != 0)
+        // Only faces in front of the start count: the far wall behind it is no place to attach.
+        if (IntersectRayTriangle(vecAttach, vecDirection, c3, c2, c1, t, u, v) != 0 && t >= 0.0f)
             vecHit = c3 * (1.0f - u - v) + c2 * u + c1 * v;
-        else if (IntersectRayTriangle(vecAttach, vecDirection, c3, c1, c4, t, u, v) != 0)
+        else if (IntersectRayTriangle(vecAttach, vecDirection, c3, c1, c4, t, u, v) != 0 && t >= 0.0f)
             vecHit = c3 * (1.0f - u - v) + c1 * u + c4 * v;
         else
             continue;

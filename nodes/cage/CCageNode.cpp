@@ -7,6 +7,7 @@
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/SCageFace.h"
 #include "nodes/SPropertyTemplate.h"
+#include "nodes/cage/SCageRefineCache.h"
 
 #include <algorithm>
 #include <array>

@@ -11,10 +11,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 struct SCageFace;
+struct SCageRefineCache;
 
 // A subdivision cage: the nodes that take part in subdivision hand it their control faces during a
 // compute; it welds them into one cage, moves and relaxes it, checks it, refines it by Catmull-Clark
@@ -91,6 +93,12 @@ public:
     // face-varying values name no registered quad or participant (nothing is written then).
     bool ComputeCageFrames(const std::vector<SVector3>& aPositions, const std::vector<SFaceVarying>& aCornerValues,
                            const std::vector<std::int32_t>& anQuadIndices);
+    // The same from a table of face-varying values: corner k uses pValues[pnCornerValues[k]] (or
+    // pValues[k] without an index list), and quad q descends from accepted quad pnQuadOrigins[q]
+    // (or the one its first corner's values name).
+    bool WriteCageSurface(const std::vector<SVector3>& aPositions, const std::int32_t* pnQuadIndices,
+                          std::size_t uiQuads, const SFaceVarying* pValues, const std::int32_t* pnCornerValues,
+                          const std::int32_t* pnQuadOrigins);
 
     // The refinement level: the cage's own record, or the tree's when the cage belongs to a tree.
     int GetSubdivisionLevel() const;
@@ -134,4 +142,6 @@ private:
     std::vector<const SCageFace*> m_vecQuadRecords;
     bool m_bShowMarker = false;
     SVector3 m_vecMarkerPos;
+    // The kept topology and the frame pass's working lists.
+    std::unique_ptr<SCageRefineCache> m_pRefineCache;
 };

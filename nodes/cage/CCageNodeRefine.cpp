@@ -2,6 +2,7 @@
 
 #include "framework/ZelSysApp.h"
 #include "nodes/SCageFace.h"
+#include "nodes/cage/SCageRefineCache.h"
 
 #include <opensubdiv/far/primvarRefiner.h>
 #include <opensubdiv/far/topologyDescriptor.h>
@@ -57,55 +58,68 @@ struct SCageCellHash
     }
 };
 
-// A grid of tolerance-sized cells: a corner is compared with the vertices of its own and the
-// neighbouring cells, and the earliest vertex within tolerance wins, so the result depends only on
-// the order of the corners.
+// A grid of cells twice the tolerance wide: the points within tolerance of a corner lie in its own
+// cell or the next one toward the nearer cell wall on each axis, eight cells at most. The earliest
+// vertex within tolerance wins, so the result depends only on the order of the corners.
 class CCageWeldGrid
 {
 public:
-    explicit CCageWeldGrid(std::vector<SVector3>& aPositions) : m_aPositions(aPositions) {}
+    CCageWeldGrid(std::vector<SVector3>& aPositions, std::size_t uiExpected) : m_aPositions(aPositions)
+    {
+        m_mapCells.reserve(uiExpected);
+        m_anNext.reserve(uiExpected);
+    }
 
     // The index of the vertex at vecPosition; bNew when it had to be made.
     int Find(const SVector3& vecPosition, bool& bNew)
     {
-        const std::array<std::int64_t, 3> anCell = CellOf(vecPosition);
+        std::array<std::int64_t, 3> anCell;
+        std::array<std::int64_t, 3> anSide;
+        const float afCoordinates[3] = {vecPosition.x, vecPosition.y, vecPosition.z};
+        for (int k = 0; k < 3; ++k)
+        {
+            const double d = double(afCoordinates[k]) / kdCellWidth;
+            const double dCell = std::floor(d);
+            anCell[std::size_t(k)] = std::int64_t(dCell);
+            anSide[std::size_t(k)] = d - dCell < 0.5 ? -1 : 1;
+        }
         int nBest = -1;
-        for (int dx = -1; dx <= 1; ++dx)
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dz = -1; dz <= 1; ++dz)
-                {
-                    const auto it = m_mapCells.find({anCell[0] + dx, anCell[1] + dy, anCell[2] + dz});
-                    if (it == m_mapCells.end())
-                        continue;
-                    for (int nIndex : it->second)
-                    {
-                        const SVector3& vecOther = m_aPositions[std::size_t(nIndex)];
-                        if ((nBest < 0 || nIndex < nBest) && std::fabs(vecOther.x - vecPosition.x) <= kfCageWeldTolerance &&
-                            std::fabs(vecOther.y - vecPosition.y) <= kfCageWeldTolerance &&
-                            std::fabs(vecOther.z - vecPosition.z) <= kfCageWeldTolerance)
-                            nBest = nIndex;
-                    }
-                }
+        for (int nMask = 0; nMask < 8; ++nMask)
+        {
+            const std::array<std::int64_t, 3> anKey = {anCell[0] + ((nMask & 1) ? anSide[0] : 0),
+                                                       anCell[1] + ((nMask & 2) ? anSide[1] : 0),
+                                                       anCell[2] + ((nMask & 4) ? anSide[2] : 0)};
+            const auto it = m_mapCells.find(anKey);
+            if (it == m_mapCells.end())
+                continue;
+            for (int nIndex = it->second; nIndex >= 0; nIndex = m_anNext[std::size_t(nIndex)])
+            {
+                const SVector3& vecOther = m_aPositions[std::size_t(nIndex)];
+                if ((nBest < 0 || nIndex < nBest) && std::fabs(vecOther.x - vecPosition.x) <= kfCageWeldTolerance &&
+                    std::fabs(vecOther.y - vecPosition.y) <= kfCageWeldTolerance &&
+                    std::fabs(vecOther.z - vecPosition.z) <= kfCageWeldTolerance)
+                    nBest = nIndex;
+            }
+        }
         bNew = nBest < 0;
         if (bNew)
         {
             nBest = int(m_aPositions.size());
             m_aPositions.push_back(vecPosition);
-            m_mapCells[anCell].push_back(nBest);
+            // Newest first in its cell; the search takes the smallest index whatever the order.
+            auto [it, bInserted] = m_mapCells.try_emplace(anCell, nBest);
+            m_anNext.push_back(bInserted ? -1 : it->second);
+            it->second = nBest;
         }
         return nBest;
     }
 
 private:
-    static std::array<std::int64_t, 3> CellOf(const SVector3& vec)
-    {
-        return {std::int64_t(std::floor(double(vec.x) / kfCageWeldTolerance)),
-                std::int64_t(std::floor(double(vec.y) / kfCageWeldTolerance)),
-                std::int64_t(std::floor(double(vec.z) / kfCageWeldTolerance))};
-    }
+    static constexpr double kdCellWidth = 2.0 * double(kfCageWeldTolerance);
 
     std::vector<SVector3>& m_aPositions;
-    std::unordered_map<std::array<std::int64_t, 3>, std::vector<int>, SCageCellHash> m_mapCells;
+    std::unordered_map<std::array<std::int64_t, 3>, int, SCageCellHash> m_mapCells;
+    std::vector<int> m_anNext;
 };
 
 SVector3 CageVector(const float afValues[3])
@@ -120,7 +134,10 @@ bool CageIsZero(const float afValues[3])
 
 void WeldCageFaces(const std::vector<const std::vector<SCageFace>*>& apFaceLists, SCageWeld& weld)
 {
-    CCageWeldGrid grid(weld.m_aPositions);
+    std::size_t uiCorners = 0;
+    for (const std::vector<SCageFace>* pFaces : apFaceLists)
+        uiCorners += pFaces != nullptr ? 4 * pFaces->size() : 0;
+    CCageWeldGrid grid(weld.m_aPositions, uiCorners / 2);
     for (std::size_t p = 0; p < apFaceLists.size(); ++p)
     {
         if (apFaceLists[p] == nullptr)
@@ -183,29 +200,9 @@ std::vector<int> CageFaceVertices(const SCageFace& face, const std::int32_t* pnI
 }
 
 // One refined value of the face-varying data, in the form the primvar refiner interpolates.
-struct SCageFaceVaryingValue
-{
-    CCageNode::SFaceVarying m_afValues{};
-
-    void Clear(void* = nullptr) { m_afValues.fill(0.0f); }
-    void AddWithWeight(const SCageFaceVaryingValue& source, float fWeight)
-    {
-        for (int i = 0; i < CCageNode::knFaceVaryingValues; ++i)
-            m_afValues[std::size_t(i)] += source.m_afValues[std::size_t(i)] * fWeight;
-    }
-};
-
-struct SCageRefineVertex
-{
-    float m_afPosition[3] = {};
-
-    void Clear(void* = nullptr) { m_afPosition[0] = m_afPosition[1] = m_afPosition[2] = 0.0f; }
-    void AddWithWeight(const SCageRefineVertex& source, float fWeight)
-    {
-        for (int i = 0; i < 3; ++i)
-            m_afPosition[i] += source.m_afPosition[i] * fWeight;
-    }
-};
+// The forms the primvar refiner interpolates.
+using SCageFaceVaryingValue = SCageRefineCache::SValues;
+using SCageRefineVertex = SCageRefineCache::SPosition;
 
 CCageNode::SFaceVarying CageCornerValues(std::uint32_t uiParticipant, std::size_t uiQuad,
                                          const SCageFace::SCorner& corner)
@@ -453,40 +450,70 @@ void CCageNode::SubdivideCage()
 
     namespace Far = OpenSubdiv::Far;
     namespace Sdc = OpenSubdiv::Sdc;
-    Far::TopologyDescriptor::FVarChannel channel;
-    channel.numValues = int(aValues.size());
-    channel.valueIndices = anValueIndices.data();
-    Far::TopologyDescriptor descriptor;
-    descriptor.numVertices = nVertices;
-    descriptor.numFaces = int(anCounts.size());
-    descriptor.numVertsPerFace = anCounts.data();
-    descriptor.vertIndicesPerFace = anIndices.data();
-    descriptor.numFVarChannels = 1;
-    descriptor.fvarChannels = &channel;
+    if (!m_pRefineCache)
+        m_pRefineCache = std::make_unique<SCageRefineCache>();
+    SCageRefineCache& cache = *m_pRefineCache;
+    // A cage whose connectivity is as last time only moved: its refined topology still holds.
+    const bool bSameTopology = cache.m_pRefiner && cache.m_nVertices == nVertices && cache.m_nLevel == nLevel &&
+                               cache.m_nValues == int(aValues.size()) && cache.m_anCounts == anCounts &&
+                               cache.m_anIndices == anIndices && cache.m_anValueIndices == anValueIndices;
+    if (!bSameTopology)
+    {
+        cache.m_pRefiner.reset();
+        Far::TopologyDescriptor::FVarChannel channel;
+        channel.numValues = int(aValues.size());
+        channel.valueIndices = anValueIndices.data();
+        Far::TopologyDescriptor descriptor;
+        descriptor.numVertices = nVertices;
+        descriptor.numFaces = int(anCounts.size());
+        descriptor.numVertsPerFace = anCounts.data();
+        descriptor.vertIndicesPerFace = anIndices.data();
+        descriptor.numFVarChannels = 1;
+        descriptor.fvarChannels = &channel;
 
-    Sdc::Options options;
-    options.SetVtxBoundaryInterpolation(Sdc::Options::VTX_BOUNDARY_EDGE_ONLY);
-    options.SetFVarLinearInterpolation(Sdc::Options::FVAR_LINEAR_ALL);
-    using FFactory = Far::TopologyRefinerFactory<Far::TopologyDescriptor>;
-    std::unique_ptr<Far::TopologyRefiner> pRefiner;
-    try
-    {
-        pRefiner.reset(FFactory::Create(descriptor, FFactory::Options(Sdc::SCHEME_CATMARK, options)));
-        if (pRefiner)
-            pRefiner->RefineUniform(Far::TopologyRefiner::UniformOptions(nLevel));
+        Sdc::Options options;
+        options.SetVtxBoundaryInterpolation(Sdc::Options::VTX_BOUNDARY_EDGE_ONLY);
+        options.SetFVarLinearInterpolation(Sdc::Options::FVAR_LINEAR_ALL);
+        using FFactory = Far::TopologyRefinerFactory<Far::TopologyDescriptor>;
+        try
+        {
+            cache.m_pRefiner.reset(FFactory::Create(descriptor, FFactory::Options(Sdc::SCHEME_CATMARK, options)));
+            if (cache.m_pRefiner)
+                cache.m_pRefiner->RefineUniform(Far::TopologyRefiner::UniformOptions(nLevel));
+        }
+        catch (...)
+        {
+            cache.m_pRefiner.reset();
+        }
+        if (!cache.m_pRefiner)
+        {
+            cache.m_nVertices = -1;
+            ReportMessage(knCageMessageInternal);
+            OutputUnrefinedCage();
+            return;
+        }
+        cache.m_nVertices = nVertices;
+        cache.m_nLevel = nLevel;
+        cache.m_nValues = int(aValues.size());
+        cache.m_anCounts = anCounts;
+        cache.m_anIndices = anIndices;
+        cache.m_anValueIndices = anValueIndices;
+        // The accepted quad each face of each level descends from.
+        cache.m_anFaceOrigins = anFaceQuads;
+        for (int l = 1; l <= nLevel; ++l)
+        {
+            const Far::TopologyLevel& level = cache.m_pRefiner->GetLevel(l);
+            std::vector<int> anChildOrigins(static_cast<std::size_t>(level.GetNumFaces()));
+            for (int f = 0; f < level.GetNumFaces(); ++f)
+                anChildOrigins[std::size_t(f)] = cache.m_anFaceOrigins[std::size_t(level.GetFaceParentFace(f))];
+            cache.m_anFaceOrigins = std::move(anChildOrigins);
+        }
     }
-    catch (...)
-    {
-        pRefiner.reset();
-    }
-    if (!pRefiner)
-    {
-        ReportMessage(knCageMessageInternal);
-        OutputUnrefinedCage();
-        return;
-    }
+    const Far::TopologyRefiner& refiner = *cache.m_pRefiner;
 
-    std::vector<SCageRefineVertex> aVertices(std::size_t(pRefiner->GetNumVerticesTotal()));
+    // Every entry is written before it is read: the kept storage needs no clearing.
+    std::vector<SCageRefineVertex>& aVertices = cache.m_aRefineVertices;
+    aVertices.resize(static_cast<std::size_t>(refiner.GetNumVerticesTotal()));
     for (int v = 0; v < nVertices; ++v)
     {
         const SVector3& p = m_vecCagePositions[std::size_t(v)];
@@ -494,56 +521,76 @@ void CCageNode::SubdivideCage()
         aVertices[std::size_t(v)].m_afPosition[1] = p.y;
         aVertices[std::size_t(v)].m_afPosition[2] = p.z;
     }
-    std::vector<SCageFaceVaryingValue> aRefinedValues(std::size_t(pRefiner->GetNumFVarValuesTotal(0)));
+    std::vector<SCageFaceVaryingValue>& aRefinedValues = cache.m_aRefineValues;
+    aRefinedValues.resize(static_cast<std::size_t>(refiner.GetNumFVarValuesTotal(0)));
     std::copy(aValues.begin(), aValues.end(), aRefinedValues.begin());
-    Far::PrimvarRefiner primvar(*pRefiner);
+    Far::PrimvarRefiner primvar(refiner);
     SCageRefineVertex* pSource = aVertices.data();
     SCageFaceVaryingValue* pSourceValues = aRefinedValues.data();
     for (int l = 1; l <= nLevel; ++l)
     {
-        SCageRefineVertex* pDestination = pSource + pRefiner->GetLevel(l - 1).GetNumVertices();
+        SCageRefineVertex* pDestination = pSource + refiner.GetLevel(l - 1).GetNumVertices();
         primvar.Interpolate(l, pSource, pDestination);
         pSource = pDestination;
-        SCageFaceVaryingValue* pDestinationValues = pSourceValues + pRefiner->GetLevel(l - 1).GetNumFVarValues(0);
+        SCageFaceVaryingValue* pDestinationValues = pSourceValues + refiner.GetLevel(l - 1).GetNumFVarValues(0);
         primvar.InterpolateFaceVarying(l, pSourceValues, pDestinationValues, 0);
         pSourceValues = pDestinationValues;
     }
 
-    // The accepted quad each face of each level descends from.
-    std::vector<int> anFaceOrigins = anFaceQuads;
-    for (int l = 1; l <= nLevel; ++l)
-    {
-        const Far::TopologyLevel& level = pRefiner->GetLevel(l);
-        std::vector<int> anChildOrigins(std::size_t(level.GetNumFaces()));
-        for (int f = 0; f < level.GetNumFaces(); ++f)
-            anChildOrigins[std::size_t(f)] = anFaceOrigins[std::size_t(level.GetFaceParentFace(f))];
-        anFaceOrigins = std::move(anChildOrigins);
-    }
-    const Far::TopologyLevel& last = pRefiner->GetLevel(nLevel);
-    std::vector<SVector3> aPositions(std::size_t(last.GetNumVertices()));
-    for (std::size_t v = 0; v < aPositions.size(); ++v)
-        aPositions[v] = SVector3(pSource[v].m_afPosition[0], pSource[v].m_afPosition[1], pSource[v].m_afPosition[2]);
-    std::vector<SFaceVarying> aCornerValues;
-    std::vector<std::int32_t> anQuads;
-    aCornerValues.reserve(std::size_t(last.GetNumFaces()) * 4);
-    anQuads.reserve(std::size_t(last.GetNumFaces()) * 4);
-    for (int f = 0; f < last.GetNumFaces(); ++f)
+    const Far::TopologyLevel& last = refiner.GetLevel(nLevel);
+    const int nRefinedVertices = last.GetNumVertices();
+    const int nFaces = last.GetNumFaces();
+    cache.m_aPositions.resize(std::size_t(nRefinedVertices));
+#pragma omp parallel for schedule(static)
+    for (int v = 0; v < nRefinedVertices; ++v)
+        cache.m_aPositions[std::size_t(v)] =
+            SVector3(pSource[v].m_afPosition[0], pSource[v].m_afPosition[1], pSource[v].m_afPosition[2]);
+    // Uniform Catmull-Clark refinement makes quads only; any other face is left out.
+    cache.m_anQuads.resize(std::size_t(nFaces) * 4);
+    cache.m_anCornerValues.resize(std::size_t(nFaces) * 4);
+    int nOther = 0;
+#pragma omp parallel for schedule(static) reduction(+ : nOther)
+    for (int f = 0; f < nFaces; ++f)
     {
         const Far::ConstIndexArray faceVertices = last.GetFaceVertices(f);
         const Far::ConstIndexArray faceValues = last.GetFaceFVarValues(f, 0);
         if (faceVertices.size() != 4 || faceValues.size() != 4)
+        {
+            ++nOther;
             continue;
-        const int k = anFaceOrigins[std::size_t(f)];
+        }
         for (int c = 0; c < 4; ++c)
         {
-            anQuads.push_back(faceVertices[c]);
-            SFaceVarying afValues = pSourceValues[faceValues[c]].m_afValues;
-            afValues[0] = float(m_vecQuadParticipants[std::size_t(k)]);
-            afValues[1] = float(k);
-            aCornerValues.push_back(afValues);
+            cache.m_anQuads[4 * std::size_t(f) + std::size_t(c)] = faceVertices[c];
+            cache.m_anCornerValues[4 * std::size_t(f) + std::size_t(c)] = faceValues[c];
         }
     }
-    if (!ComputeCageFrames(aPositions, aCornerValues, anQuads))
+    std::vector<int> anOrigins;
+    const int* pnOrigins = cache.m_anFaceOrigins.data();
+    if (nOther > 0)
+    {
+        std::size_t uiKept = 0;
+        for (int f = 0; f < nFaces; ++f)
+        {
+            if (last.GetFaceVertices(f).size() != 4 || last.GetFaceFVarValues(f, 0).size() != 4)
+                continue;
+            for (int c = 0; c < 4; ++c)
+            {
+                cache.m_anQuads[4 * uiKept + std::size_t(c)] = cache.m_anQuads[4 * std::size_t(f) + std::size_t(c)];
+                cache.m_anCornerValues[4 * uiKept + std::size_t(c)] =
+                    cache.m_anCornerValues[4 * std::size_t(f) + std::size_t(c)];
+            }
+            anOrigins.push_back(cache.m_anFaceOrigins[std::size_t(f)]);
+            ++uiKept;
+        }
+        cache.m_anQuads.resize(4 * uiKept);
+        cache.m_anCornerValues.resize(4 * uiKept);
+        pnOrigins = anOrigins.data();
+    }
+    static_assert(sizeof(SCageFaceVaryingValue) == sizeof(SFaceVarying));
+    if (!WriteCageSurface(cache.m_aPositions, cache.m_anQuads.data(), cache.m_anQuads.size() / 4,
+                          reinterpret_cast<const SFaceVarying*>(pSourceValues), cache.m_anCornerValues.data(),
+                          pnOrigins))
     {
         // The smooth surface is lost; the participants still get their cage.
         ReportMessage(knCageMessageInternal);

@@ -334,7 +334,7 @@ void CFan::ApplyGustPreset(int nPreset)
     }
 
     // A preset is a request for wind: it switches the wind on when it is not active, never off.
-    if (m_pHost != nullptr && !m_pHost->IsWindActive() && m_pEnabled != nullptr)
+    if (m_pHost != nullptr && !m_pHost->IsWindEnabled() && m_pEnabled != nullptr)
     {
         m_pEnabled->SetBool(true);
         if (ZelSysApp* pApp = ZelSysApp::Get())

@@ -18,7 +18,7 @@ public:
     // The bounding box of the whole tree (empty while nothing is computed).
     virtual void GetTreeBounds(SBox& boxOut) const = 0;
     // The wind object is shown and switched on.
-    virtual bool IsWindActive() const = 0;
+    virtual bool IsWindEnabled() const = 0;
     // The wind strength the viewport shows; bAnimated tells whether the timeline drives it.
     virtual float GetCurrentWindStrength(bool& bAnimated) const = 0;
     // The wind parameters are gathered again at the next compute.

@@ -225,6 +225,8 @@ struct SWindAnimationState
     void EvaluateGames(int nLow, int nHigh, float fFraction);
     void EvaluateVfx(int nLow, int nHigh, float fFraction);
     void UpdateGust(float fTime);
+    // Begins a gust at fTime: rise, hold and fall drawn from the gust generator.
+    void StartGust(float fTime);
     // Time back to "never advanced"; phases and scroll offsets to 0.
     void Reset();
     void WarmUp(float fStart, float fDuration, float fStep);

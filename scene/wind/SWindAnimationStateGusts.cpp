@@ -26,22 +26,7 @@ void SWindAnimationState::UpdateGust(float fTime)
     {
         const float fU0 = NextGustRandom();
         if (fFrequency * fStep * fFrequency * 0.1f > fU0 * fStep)
-        {
-            const float fU1 = NextGustRandom();
-            const float fU2 = NextGustRandom();
-            const float fU3 = NextGustRandom();
-            const float fU4 = NextGustRandom();
-            m_fGustStartTime = fTime;
-            m_fGustStartValue = m_fGust;
-            m_fGustTarget = std::min(c.m_fGustStrengthMin + fU1 * (c.m_fGustStrengthMax - c.m_fGustStrengthMin),
-                                     1.0f - m_fStrength);
-            const float fResponse = c.m_fStrengthResponseTime;
-            const float fBase = fResponse * 0.5f + std::fabs(m_fGustTarget - m_fStrength) * fResponse * 0.5f;
-            const float fRiseScalar = m_fGustTarget > m_fGustStartValue ? c.m_fGustRiseScalar : c.m_fGustFallScalar;
-            m_fGustRiseEnd = fTime + (fBase + fU2 * fBase) * fRiseScalar;
-            m_fGustHoldEnd = m_fGustRiseEnd + c.m_fGustDurationMin + fU3 * (c.m_fGustDurationMax - c.m_fGustDurationMin);
-            m_fGustFallEnd = m_fGustHoldEnd + (2.0f * fBase + fU4 * fBase) * c.m_fGustFallScalar;
-        }
+            StartGust(fTime);
     }
 
     if (fTime < m_fGustRiseEnd)
@@ -58,4 +43,23 @@ void SWindAnimationState::UpdateGust(float fTime)
         m_fGust = m_fGustTarget * (1.0f - fW);
     }
     m_fGust = std::max(std::min(m_fGust, 1.0f), 0.0f);
+}
+
+void SWindAnimationState::StartGust(float fTime)
+{
+    const SWindCommonParams& c = GetActiveCommon();
+    const float fU1 = NextGustRandom();
+    const float fU2 = NextGustRandom();
+    const float fU3 = NextGustRandom();
+    const float fU4 = NextGustRandom();
+    m_fGustStartTime = fTime;
+    m_fGustStartValue = m_fGust;
+    m_fGustTarget =
+        std::min(c.m_fGustStrengthMin + fU1 * (c.m_fGustStrengthMax - c.m_fGustStrengthMin), 1.0f - m_fStrength);
+    const float fResponse = c.m_fStrengthResponseTime;
+    const float fBase = fResponse * 0.5f + std::fabs(m_fGustTarget - m_fStrength) * fResponse * 0.5f;
+    const float fRiseScalar = m_fGustTarget > m_fGustStartValue ? c.m_fGustRiseScalar : c.m_fGustFallScalar;
+    m_fGustRiseEnd = fTime + (fBase + fU2 * fBase) * fRiseScalar;
+    m_fGustHoldEnd = m_fGustRiseEnd + c.m_fGustDurationMin + fU3 * (c.m_fGustDurationMax - c.m_fGustDurationMin);
+    m_fGustFallEnd = m_fGustHoldEnd + (2.0f * fBase + fU4 * fBase) * c.m_fGustFallScalar;
 }

@@ -5,6 +5,7 @@
 #include "nodes/structural/CBlankNode.h"
 #include "nodes/structural/CStartNode.h"
 #include "nodes/structural/CTargetNode.h"
+#include "nodes/subdiv/CSubDivNode.h"
 #include "nodes/NodeTypeRegistry.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,7 @@ const SNodeTypeCase kaCases[] = {
     {"BaseRef", CBaseRefNode::keNodeType, Create<CBaseRefNode>},
     {"Blank", CBlankNode::keNodeType, Create<CBlankNode>},
     {"Target", CTargetNode::keNodeType, Create<CTargetNode>},
+    {"SubDiv", CSubDivNode::keNodeType, Create<CSubDivNode>},
 };
 
 class TNodeTypeTest : public testing::TestWithParam<SNodeTypeCase>

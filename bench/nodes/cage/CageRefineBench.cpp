@@ -67,3 +67,23 @@ static void BM_CageRefineLevelTwo(benchmark::State& state)
     state.counters["quads"] = double(torus.m_skin.m_uiNumQuadIndices / 4);
 }
 BENCHMARK(BM_CageRefineLevelTwo)->Unit(benchmark::kMillisecond);
+
+// The same size of cage, its connectivity new at every refinement: the topology is built each time.
+static void BM_CageRefineLevelTwoNewTopology(benchmark::State& state)
+{
+    CCageBenchTorus first(200, 100);
+    CCageBenchTorus second(199, 100);
+    CCageNode cage;
+    cage.GetParameters()[CCageNode::R_SUBDIVISION_LEVEL].m_base.SetInt(2);
+    bool bFirst = true;
+    for (auto _ : state)
+    {
+        CCageBenchTorus& torus = bFirst ? first : second;
+        bFirst = !bFirst;
+        cage.ComputeSpine();
+        cage.AddParticipant(&torus);
+        cage.RefineCage();
+        benchmark::DoNotOptimize(torus.m_skin.m_uiNumVertices);
+    }
+}
+BENCHMARK(BM_CageRefineLevelTwoNewTopology)->Unit(benchmark::kMillisecond);

@@ -20,7 +20,7 @@ public:
     {
         boxOut = SBox(SVector3{-3.0f, -3.0f, 0.0f}, SVector3{3.0f, 3.0f, 12.0f});
     }
-    bool IsWindActive() const override { return true; }
+    bool IsWindEnabled() const override { return true; }
     float GetCurrentWindStrength(bool& bAnimated) const override
     {
         bAnimated = false;

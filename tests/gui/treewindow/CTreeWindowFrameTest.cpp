@@ -1,10 +1,16 @@
 #include "gui/treewindow/CTreeWindow.h"
 
+#include "assets/CAssets.h"
+#include "assets/CTextureStreamerAPI.h"
+#include "framework/SBox.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelStringUtils.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
+#include "nodes/CNode.h"
+#include "render/views/CDemoCamera.h"
 #include "framework/SMatrix4x4.h"
+#include "framework/SCameraView.h"
 #include "framework/ZelMouseState.h"
 #include "scene/helpers/ZelLight.h"
 #include "scene/wind/CFan.h"
@@ -27,6 +33,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace
@@ -87,6 +94,20 @@ void CollectFrameMenuTexts(QMenu* pMenu, QStringList& astrTexts)
     }
 }
 
+// A streaming thread that is always running and 42.7 % through its queue.
+class CFrameStreamer : public CTextureStreamerAPI
+{
+public:
+    bool GetProgress(float* pfProgress) override
+    {
+        if (pfProgress != nullptr)
+            *pfProgress = 0.427f;
+        return true;
+    }
+    void RequestTexture(STextureStreamRequest& /*request*/, bool /*bImmediate*/) override {}
+    bool TakeFinishedTexture(STextureStreamRequest& /*request*/) override { return false; }
+};
+
 void WriteFrameFixtureFile(const QString& strPath)
 {
     QFile file(strPath);
@@ -120,6 +141,16 @@ TEST_F(CTreeWindowFrameTest, StatusPanelLinesStackFromTheBottomRight)
     EXPECT_EQ(aLabels[0].m_fSize, 12.0f);
     EXPECT_EQ(aLabels[1].m_strText.toStdString(), "Conserve graphics card memory: on");
     EXPECT_EQ(aLabels[1].m_fY, 28.0f);
+
+    // A running texture streamer puts its progress right above the first line.
+    ASSERT_NE(model.GetAssets(), nullptr);
+    model.GetAssets()->SetTextureStreamer(std::make_unique<CFrameStreamer>());
+    m_window.BuildStatusLabels(1.0f);
+    ASSERT_EQ(m_window.GetOverlayLabels().size(), 3u);
+    EXPECT_EQ(m_window.GetOverlayLabels()[1].m_strText.toStdString(), "Streaming textures from disk (42%)...");
+    EXPECT_EQ(m_window.GetOverlayLabels()[1].m_fY, 28.0f);
+    EXPECT_EQ(m_window.GetOverlayLabels()[2].m_fY, 48.0f);
+    model.GetAssets()->SetTextureStreamer(nullptr);
 
     // The thread count and its plural, then the compute and draw times.
     model.SetComputeDisabled(false);
@@ -304,7 +335,7 @@ TEST_F(CTreeWindowFrameTest, WindSlidersTakeTheMouseBeforeTheViews)
     ASSERT_NE(pFan, nullptr);
     pFan->FindProperty(u"Settings:Enabled")->SetBool(true);
     pFan->Refresh();
-    ASSERT_TRUE(model.IsWindActive());
+    ASSERT_TRUE(model.IsWindEnabled());
     ASSERT_TRUE(m_window.LayOutWindOverlay(1.0f)) << model.GetWindState().m_nKind;
     const CTreeWindow::SWindOverlay& wind = m_window.GetWindOverlay();
     // The slider runs from just above the middle to below the light indicator at the right edge.
@@ -332,6 +363,29 @@ TEST_F(CTreeWindowFrameTest, WindSlidersTakeTheMouseBeforeTheViews)
     mouse.SetButtonDown(ZelMouseState::kLeft, false);
     m_window.MouseUp(mouse);
     EXPECT_FALSE(wind.m_abDragging[CTreeWindow::WH_STRENGTH]);
+
+    // With gusting on, a double click on the variance bar blows a gust at the next wind update.
+    if (!pFan->IsGustingEnabled())
+        pFan->ToggleGusting();
+    ASSERT_TRUE(pFan->IsGustingEnabled());
+    ASSERT_TRUE(m_window.LayOutWindOverlay(1.0f));
+    const COverlayPainter::SRect& variance = wind.m_aRects[CTreeWindow::WH_GUST_VARIANCE];
+    ASSERT_LT(variance[0], variance[2]);
+    mouse.SetPosition(0.5f * (variance[0] + variance[2]), 0.5f * (variance[1] + variance[3]));
+    m_window.MouseMove(mouse, 0, 0, bReanchor);
+    ASSERT_TRUE(wind.m_abHovered[CTreeWindow::WH_GUST_VARIANCE]);
+    m_window.MouseDoubleClick(mouse);
+    EXPECT_TRUE(model.IsGustRequested());
+    m_app.m_dNow = 5.0;
+    model.UpdateWindData(false);
+    EXPECT_FALSE(model.IsGustRequested());
+    EXPECT_FLOAT_EQ(model.GetWindState().m_fGustStartTime, 5.0f);
+    EXPECT_GT(model.GetWindState().m_fGustFallEnd, 5.0f);
+
+    // The fan display choice "Never" hides the sliders too.
+    m_window.SetFanDisplayMode(2);
+    EXPECT_FALSE(m_window.LayOutWindOverlay(1.0f));
+    m_window.SetFanDisplayMode(0);
 
     // Below 100 pixels there is no overlay.
     m_window.SetWindowSize(800, 90);
@@ -435,4 +489,60 @@ TEST_F(CTreeWindowFrameTest, DragsWithVAndGTurnTheLightAndSetTheWind)
     EXPECT_TRUE(m_window.MouseMove(mouse, 0, 40, bReanchor));
     EXPECT_NEAR(pStrength->GetReal(), 0.35, 1e-6);
     m_app.m_strKeys.clear();
+}
+
+TEST_F(CTreeWindowFrameTest, LightmapViewClickSelectsTheTrianglesObject)
+{
+    CTreeModel& model = m_window.GetModel();
+    for (int i = 0; i < 50 && (model.NeedsCompute() || model.IsComputePending()); ++i)
+        model.ContinueCompute(nullptr);
+    CGenerator* pTree = model.GetTreeGenerator();
+    ASSERT_NE(pTree, nullptr);
+    ASSERT_FALSE(pTree->GetNodes().empty());
+    const CNode* pTrunk = pTree->GetNodes().front();
+    m_window.SetRenderMode(QStringLiteral("Lit_lightmap.fx"));
+    // One triangle in the chart's lower-left half, owned by the trunk.
+    model.GetLightmapCornerUVs() = {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}};
+    model.GetLightmapTriangleSources() = {pTrunk};
+    m_window.SelectionChanged(false);
+
+    // The chart spans 18 to 582 pixels of the 800 x 600 view (Lightmap view at its default).
+    const float fView = m_window.GetSetting(CTreeWindow::VS_LIGHTMAP_VIEW)->GetFloat();
+    const float fFar = (0.9f * fView + 0.1f) * 0.97f * 600.0f;
+    ZelMouseState mouse;
+    mouse.SetButton(ZelMouseState::kLeft);
+    mouse.SetButtonDown(ZelMouseState::kLeft, true);
+    // Outside the triangle but on the chart: taken, nothing selected.
+    mouse.SetPosition(fFar - 2.0f, fFar - 2.0f);
+    m_window.MouseDown(mouse);
+    EXPECT_FALSE(pTree->IsSelected());
+    m_window.MouseUp(mouse);
+    // Inside: outside node editing the trunk's generator is selected.
+    mouse.SetPosition(30.0f, 30.0f);
+    m_window.MouseDown(mouse);
+    EXPECT_TRUE(pTree->IsSelected());
+    m_window.MouseUp(mouse);
+}
+
+TEST(CTreeWindowFrame, DemoCameraCirclesTheBoxLookingAtItsCentre)
+{
+    CDemoCamera camera;
+    const SBox box(SVector3(-1.0f, -1.0f, 0.0f), SVector3(1.0f, 1.0f, 4.0f));
+    SCameraView aViews[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        camera.Advance(float(i) * 10.0f, box);
+        camera.FillViewRecord(aViews[i]);
+        // The view looks at the box's centre from 1.25 times its largest edge across the ground.
+        const SVector3 vecCentre(0.0f, 0.0f, 2.0f);
+        const SVector3 vecEye = aViews[i].m_matInverseView.GetTranslation();
+        const SVector3 vecToCentre = (vecCentre - vecEye).Normalized();
+        const SVector3 vecForward = aViews[i].m_matInverseView.TransformDirection(SVector3(0.0f, 0.0f, -1.0f));
+        EXPECT_GT(vecForward.Dot(vecToCentre), 0.9999f);
+        EXPECT_NEAR(std::hypot(vecEye.x, vecEye.y), 5.0f, 1e-3f);
+    }
+    // A quarter turn in ten seconds.
+    const SVector3 vecFirst = aViews[0].m_matInverseView.GetTranslation();
+    const SVector3 vecSecond = aViews[1].m_matInverseView.GetTranslation();
+    EXPECT_NEAR(vecFirst.x * vecSecond.x + vecFirst.y * vecSecond.y, 0.0f, 1e-3f);
 }

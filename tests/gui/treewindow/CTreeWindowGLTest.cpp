@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 namespace
@@ -50,7 +52,8 @@ int CountOther(const QImage& image, QRgb background)
     return nOther;
 }
 
-// Pixels clearly greener than they are red or blue: the leaves.
+// Pixels clearly greener than blue and at least as green as red: the leaves, also under the light's
+// warm default ambient.
 int CountLeafGreen(const QImage& image)
 {
     int nGreen = 0;
@@ -58,7 +61,7 @@ int CountLeafGreen(const QImage& image)
         for (int x = 0; x < image.width(); ++x)
         {
             const QRgb pixel = image.pixel(x, y);
-            nGreen += qGreen(pixel) > qRed(pixel) + 20 && qGreen(pixel) > qBlue(pixel) + 20 ? 1 : 0;
+            nGreen += qGreen(pixel) >= qRed(pixel) && qGreen(pixel) > qBlue(pixel) + 20 ? 1 : 0;
         }
     return nGreen;
 }
@@ -196,6 +199,31 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
         }
         EXPECT_GE(nSamples, 8);
         EXPECT_GE(nDarker * 4, nSamples * 3) << nDarker << " of " << nSamples;
+    }
+
+    // The light's sky, horizon and ground colours light the tree: all blue, the tree turns bluer.
+    {
+        ZelLight* pLight = windModel.GetLight();
+        const auto blueness = [](const QImage& picture) {
+            std::int64_t nBlue = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    nBlue += qBlue(picture.pixel(x, y)) - qRed(picture.pixel(x, y));
+            return nBlue;
+        };
+        const std::int64_t nBefore = blueness(shadowed);
+        std::array<qint32, 3> anColours{};
+        const ZelLight::ELightProperty anKeys[3] = {ZelLight::LP_AMBIENT_SKY, ZelLight::LP_AMBIENT_HORIZON,
+                                                    ZelLight::LP_AMBIENT_GROUND};
+        for (int i = 0; i < 3; ++i)
+        {
+            anColours[size_t(i)] = qint32(pLight->GetLightProperty(anKeys[i])->GetRawValue());
+            pLight->GetLightProperty(anKeys[i])->SetRawValue(qint32(0xffff0000u));
+        }
+        const QImage blue = Grab(pWidget);
+        EXPECT_GT(blueness(blue), nBefore + std::int64_t(blue.width()) * blue.height() / 50);
+        for (int i = 0; i < 3; ++i)
+            pLight->GetLightProperty(anKeys[i])->SetRawValue(anColours[size_t(i)]);
     }
 
     // A new background colour shows with the next frame.

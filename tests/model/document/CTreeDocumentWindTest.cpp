@@ -50,7 +50,7 @@ TEST_F(CTreeDocumentWindTest, ModelOwnsAFilledWindObject)
     const SWindAnimationState& state = m_document.GetModel().GetWindState();
     EXPECT_EQ(state.m_nKind, WIND_KIND_VFX);
     EXPECT_EQ(state.m_pActiveParams, &state.m_sVfx.m_sCommon);
-    EXPECT_FALSE(m_document.GetModel().IsWindActive());
+    EXPECT_FALSE(m_document.GetModel().IsWindEnabled());
 }
 
 TEST_F(CTreeDocumentWindTest, WindObjectRoundTripsThroughTheFile)

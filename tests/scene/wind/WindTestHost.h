@@ -12,7 +12,7 @@ class CWindTestHost : public IWindHost
 public:
     SWindAnimationState& GetWindState() override { return m_state; }
     void GetTreeBounds(SBox& boxOut) const override { boxOut = m_box; }
-    bool IsWindActive() const override { return m_bActive; }
+    bool IsWindEnabled() const override { return m_bActive; }
     float GetCurrentWindStrength(bool& bAnimated) const override
     {
         bAnimated = false;

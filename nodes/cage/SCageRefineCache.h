@@ -1,0 +1,67 @@
+#pragma once
+
+#include "framework/SVector3.h"
+
+#include <opensubdiv/far/topologyRefiner.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// What a cage keeps from one refinement to the next: the subdivision library's refined topology
+// with the control mesh it was made from (a cage whose connectivity did not change refines its new
+// positions on it), and the working lists of the frame pass, whose storage is reused.
+struct SCageRefineCache
+{
+    // A refined position and a refined set of the nine face-varying values, in the form the
+    // subdivision library interpolates.
+    struct SPosition
+    {
+        float m_afPosition[3] = {};
+
+        void Clear(void* = nullptr) { m_afPosition[0] = m_afPosition[1] = m_afPosition[2] = 0.0f; }
+        void AddWithWeight(const SPosition& source, float fWeight)
+        {
+            for (int i = 0; i < 3; ++i)
+                m_afPosition[i] += source.m_afPosition[i] * fWeight;
+        }
+    };
+    struct SValues
+    {
+        std::array<float, 9> m_afValues{};
+
+        void Clear(void* = nullptr) { m_afValues.fill(0.0f); }
+        void AddWithWeight(const SValues& source, float fWeight)
+        {
+            for (std::size_t i = 0; i < m_afValues.size(); ++i)
+                m_afValues[i] += source.m_afValues[i] * fWeight;
+        }
+    };
+
+    // The control mesh of the kept topology.
+    int m_nVertices = -1;
+    int m_nLevel = -1;
+    int m_nValues = -1;
+    std::vector<int> m_anCounts;
+    std::vector<int> m_anIndices;
+    std::vector<int> m_anValueIndices;
+    std::unique_ptr<OpenSubdiv::Far::TopologyRefiner> m_pRefiner;
+    // The accepted quad each face of the finest level descends from.
+    std::vector<int> m_anFaceOrigins;
+
+    // Frame pass.
+    std::vector<std::array<SVector3, 4>> m_aFrames;      // normal and binormal of channel 0 and 1
+    std::vector<std::array<SVector3, 2>> m_aQuadFrames;  // normal and unnormalised binormal per quad
+    std::vector<std::uint32_t> m_auQuadOwner;            // participant x 2 + channel per quad
+    std::vector<std::uint32_t> m_auFirstCorner;          // corners per vertex, as offsets into m_auCorners
+    std::vector<std::uint32_t> m_auCorners;
+    std::vector<std::uint32_t> m_auRepresentative;       // the first corner whose output vertex a corner shares
+    std::vector<std::uint32_t> m_auOutputIndex;
+    // Refined path.
+    std::vector<SPosition> m_aRefineVertices;
+    std::vector<SValues> m_aRefineValues;
+    std::vector<SVector3> m_aPositions;
+    std::vector<std::int32_t> m_anQuads;
+    std::vector<std::int32_t> m_anCornerValues;
+};

@@ -1,0 +1,247 @@
+#include "nodes/subdiv/CSubDivNode.h"
+
+#include "framework/GeometryQueries.h"
+#include "framework/SMeshVertex.h"
+#include "model/CTreeModel.h"
+#include "model/SGenerationMessageQueue.h"
+#include "model/document/CTreeDocument.h"
+#include "model/generators/CGenerator.h"
+#include "nodes/MatrixProduct.h"
+#include "nodes/SHandDrawnRecord.h"
+#include "tests/support/GeneratorSetup.h"
+#include "tests/support/RecordingExportSink.h"
+#include "tests/support/SampleTree.h"
+#include "tests/support/ThreadCountRuns.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+// The stored legacy model: a cage generator carrying one subdivision limb with two twigs cut into it.
+struct SSubDivFixtureTree
+{
+    explicit SSubDivFixtureTree(const QString& strPath = QStringLiteral(AV_TEST_DATA_DIR "/nodes/subdiv_limbs.avp"))
+    {
+        app.SetDocument(&document);
+        bLoaded = document.LoadModel(strPath, false);
+        for (CGenerator* pGenerator : document.GetModel().GetGenerators())
+        {
+            for (CNode* pNode : pGenerator->GetNodes())
+            {
+                if (auto* pLimb = dynamic_cast<CSubDivNode*>(pNode))
+                    (pGenerator->GetName() == QStringLiteral("Limb") ? apLimbs : apTwigs).push_back(pLimb);
+            }
+            if (pGenerator->GetName() == QStringLiteral("Twig"))
+                pTwigs = pGenerator;
+            if (pGenerator->GetName() == QStringLiteral("Cage"))
+                pCage = pGenerator;
+        }
+    }
+    bool Compute() { return document.GetModel().ComputeHeadless(0); }
+    // Every refined vertex position of every limb, in node order.
+    std::vector<float> SurfaceWords() const
+    {
+        std::vector<float> afWords;
+        for (const auto* apList : {&apLimbs, &apTwigs})
+            for (const CSubDivNode* pLimb : *apList)
+                for (const SSkinMesh* pSkin : {&pLimb->GetBranchSkin(), &pLimb->GetCapSkin()})
+                    for (std::uint32_t v = 0; v < pSkin->m_uiNumVertices; ++v)
+                        for (int k = 0; k < 3; ++k)
+                            afWords.push_back(pSkin->m_pVertices[v].m_vecPosition[k]);
+        return afWords;
+    }
+
+    CSampleTreeApp app;
+    CTreeDocument document;
+    bool bLoaded = false;
+    std::vector<CSubDivNode*> apLimbs;
+    std::vector<CSubDivNode*> apTwigs;
+    CGenerator* pTwigs = nullptr;
+    CGenerator* pCage = nullptr;
+};
+
+int SubDivDisabledQuads(const CSubDivNode& limb)
+{
+    const std::vector<SCageFace>& aQuads = *limb.GetCageRecords();
+    return int(std::count_if(aQuads.begin(), aQuads.end(), [](const SCageFace& q) { return q.m_ucFlagA == 0; }));
+}
+} // namespace
+
+TEST(CSubDivNodeTree, LegacyFixtureLoadsComputesExportsAndRoundTrips)
+{
+    SSubDivFixtureTree tree;
+    ASSERT_TRUE(tree.bLoaded);
+    ASSERT_TRUE(tree.Compute());
+    ASSERT_EQ(tree.apLimbs.size(), 1u);
+    ASSERT_EQ(tree.apTwigs.size(), 2u);
+    const CSubDivNode& limb = *tree.apLimbs.front();
+    ASSERT_TRUE(limb.HasValidPosition());
+    // Six segments of eight vertices, each row closing its seam one tile on.
+    const std::size_t R = limb.GetRings().size();
+    ASSERT_EQ(R, 7u);
+    ASSERT_EQ(limb.GetRingVertices().size() % 8u, 0u);
+    EXPECT_EQ(limb.GetLastRowFirstQuad(), 5 * 8);
+    const SCageFace& seamQuad = (*limb.GetCageRecords())[7];
+    EXPECT_FLOAT_EQ(seamQuad.m_aCorners[3].m_afTexCoords[0] - limb.GetRingVertices()[0].m_afTexCoords[0],
+                    limb.GetUTiles());
+    EXPECT_EQ(limb.GetFlares().size(), 3u);
+    EXPECT_FALSE(limb.HasFaultyQuads());
+    // The cage refined once: four faces per control quad of each channel, the surface written back.
+    EXPECT_GT(limb.GetBranchSkin().m_uiNumVertices, 0u);
+    EXPECT_GT(limb.GetCapSkin().m_uiNumVertices, 0u);
+    EXPECT_EQ(limb.GetBranchSkin().m_uiNumIndices % 6u, 0u);
+
+    // Each twig cut its hole into the limb's body quads and took the hole's rim as its first ring.
+    int nHoles = 0;
+    for (const CSubDivNode* pTwig : tree.apTwigs)
+    {
+        ASSERT_TRUE(pTwig->HasValidPosition()) << "a twig failed to join its parent";
+        EXPECT_FALSE(pTwig->HasFailedAttachment());
+        EXPECT_GE(pTwig->GetIntersectionRing().size(), 4u);
+        EXPECT_EQ(pTwig->GetRingVertices().size(),
+                  pTwig->GetRings().size() * pTwig->GetIntersectionRing().size() + pTwig->GetIntersectionRing().size());
+        for (std::int32_t q : pTwig->GetCoveredParentQuads())
+            EXPECT_EQ((*limb.GetCageRecords())[std::size_t(q)].m_ucFlagA, 0);
+        nHoles += int(pTwig->GetCoveredParentQuads().size());
+        EXPECT_GT(pTwig->GetBranchSkin().m_uiNumVertices, 0u);
+    }
+    EXPECT_EQ(SubDivDisabledQuads(limb), nHoles);
+    int nDeprecated = 0;
+    for (const SGenerationMessageEntry& entry : tree.pTwigs->GetMessageQueue()->m_merged.m_aEntries)
+        nDeprecated += entry.m_nMessage == 105 ? 1 : 0;
+    EXPECT_GT(nDeprecated, 0);
+    // The band and the parent's hole weld into one manifold cage: no check failed.
+    ASSERT_NE(tree.pCage, nullptr);
+    for (const SGenerationMessageEntry& entry : tree.pCage->GetMessageQueue()->m_merged.m_aEntries)
+        EXPECT_FALSE(entry.m_nMessage >= 88 && entry.m_nMessage <= 93) << entry.m_nMessage;
+
+    // Export: a subdivided branch and a cap batch per limb, with the limb's bones.
+    CRecordingExportSink sink;
+    tree.document.GetModel().PrepareForExport(sink);
+    int nBranches = 0;
+    int nCaps = 0;
+    for (const SGeometryBatch& batch : sink.m_aBatches)
+    {
+        if (dynamic_cast<CSubDivNode*>(batch.m_pNode) == nullptr)
+            continue;
+        ASSERT_NE(batch.m_pMesh, nullptr);
+        EXPECT_GT(batch.m_pMesh->m_uiNumIndices, 0u);
+        nBranches += batch.m_eGeometryType == SGeometryBatch::SubDivBranches ? 1 : 0;
+        nCaps += batch.m_eGeometryType == SGeometryBatch::Caps ? 1 : 0;
+    }
+    EXPECT_EQ(nBranches, 3);
+    EXPECT_EQ(nCaps, 3);
+
+    // Saved and read back, the same surface comes out; and on one thread as on eight.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString strPath = dir.filePath(QStringLiteral("subdiv.avp"));
+    ASSERT_TRUE(tree.document.SaveModel(strPath, nullptr));
+    const std::vector<float> afFirst = tree.SurfaceWords();
+    auto [afOne, afEight] = BuildOnOneAndEightThreads([&]() {
+        SSubDivFixtureTree again(strPath);
+        EXPECT_TRUE(again.bLoaded);
+        EXPECT_TRUE(again.Compute());
+        return again.SurfaceWords();
+    });
+    EXPECT_EQ(afOne, afFirst);
+    EXPECT_EQ(afEight, afFirst);
+}
+
+TEST(CSubDivNodeTree, AChildsEarlierHoleComesBackAndRaysMissBehindTheirStart)
+{
+    SSubDivFixtureTree tree;
+    ASSERT_TRUE(tree.bLoaded);
+    ASSERT_TRUE(tree.Compute());
+    ASSERT_FALSE(tree.apLimbs.empty());
+    CSubDivNode& limb = *tree.apLimbs.front();
+    const int nBefore = SubDivDisabledQuads(limb);
+    // Halfway between two rings and two ring vertices: inside one quad, far from its edges.
+    const SSpinePoint& ring = limb.GetRings()[3];
+    const SSpinePoint& next = limb.GetRings()[4];
+    SMatrix3x3 frame = ring.m_mFrame;
+    frame.RotateZ(22.5f);
+    const SVector3 vecAxis = (ring.m_vecPosition + next.m_vecPosition) * 0.5f;
+
+    // Out of the limb's axis: a hole of its own, cut again in place of the first.
+    SVector3 vecStart = vecAxis;
+    float fRoll = 0.0f;
+    float fTiles = 0.0f;
+    std::vector<SCageVertex> aRing;
+    std::vector<std::int32_t> aHole;
+    ASSERT_EQ(limb.AttachSubdivisionChild(vecStart, fRoll, fTiles, frame, 0.5f, 0.0f, 0.0f, aRing, aHole, false), 0);
+    ASSERT_FALSE(aHole.empty());
+    EXPECT_EQ(aRing.size(), 4u);
+    EXPECT_FLOAT_EQ(fTiles, limb.GetUTiles());
+    // On the flat quad, inside the ring's circle.
+    EXPECT_NEAR((vecStart - vecAxis).Length(), ring.m_fRadius * std::cos(0.3926991f), 0.1f * ring.m_fRadius);
+    EXPECT_EQ(SubDivDisabledQuads(limb), nBefore + int(aHole.size()));
+    SVector3 vecAgain = vecAxis;
+    ASSERT_EQ(limb.AttachSubdivisionChild(vecAgain, fRoll, fTiles, frame, 0.5f, 0.0f, 0.0f, aRing, aHole, false), 0);
+    EXPECT_EQ(SubDivDisabledQuads(limb), nBefore + int(aHole.size()));
+
+    // From outside the limb, facing away: the wall behind the start is no hit.
+    limb.ReleaseSubdivisionChild(aHole);
+    EXPECT_EQ(SubDivDisabledQuads(limb), nBefore);
+    aHole.clear();
+    SVector3 vecOutside = vecAxis + frame.GetRow(1) * (3.0f * ring.m_fRadius);
+    EXPECT_EQ(limb.AttachSubdivisionChild(vecOutside, fRoll, fTiles, frame, 0.5f, 0.0f, 0.0f, aRing, aHole, false), 1);
+    EXPECT_TRUE(aHole.empty());
+    EXPECT_EQ(SubDivDisabledQuads(limb), nBefore);
+}
+
+TEST(CSubDivNodeTree, ADrawnLimbFollowsItsStrokeAndStaysInTheCage)
+{
+    SSubDivFixtureTree tree;
+    ASSERT_TRUE(tree.bLoaded);
+    ASSERT_TRUE(tree.Compute());
+    ASSERT_FALSE(tree.apLimbs.empty());
+    CSubDivNode& limb = *tree.apLimbs.front();
+    SetTestGeneratorNumber(limb.GetGenerator(), u"Spine:Perturbance:Enabled", 0.0f);
+    // A stroke that leans over: up, then out along +X.
+    const SVector3 vecStart = limb.GetStartPosition();
+    std::vector<SVector3> aStroke;
+    for (int i = 0; i <= 20; ++i)
+    {
+        const float a = float(i) / 20.0f * 1.5707964f;
+        aStroke.push_back(vecStart + SVector3(30.0f * (1.0f - std::cos(a)), 0.0f, 30.0f * std::sin(a)));
+    }
+    limb.SetHandDrawn(true, vecStart, SMatrix3x3(), 0.75f, true);
+    limb.SetHandDrawnPoints(aStroke, 0.75f, 0);
+    ASSERT_NE(limb.GetHandDrawnRecord(), nullptr);
+    ASSERT_TRUE(tree.Compute());
+
+    ASSERT_TRUE(limb.HasValidPosition());
+    const std::vector<SSpinePoint>& aSpine = limb.GetSpine();
+    ASSERT_GE(aSpine.size(), 2u);
+    // The stroke as the limb reads its control points: in its own start frame, turned by its start angle.
+    const SHandDrawnRecord& record = *limb.GetHandDrawnRecord();
+    const SMatrix3x3 matMap = Multiply(record.m_matStartInverse, Multiply(limb.GetStartRotation(), limb.GetStartFrame()));
+    std::vector<SVector3> aExpected;
+    for (const SVector3& p : aStroke)
+        aExpected.push_back(matMap.Transform(p - record.m_vecStartPos) + vecStart);
+    // A quarter circle of radius 30, within the fit's tolerance.
+    EXPECT_NEAR(limb.GetLength(), 30.0f * 1.5707964f, 3.0f);
+    for (const SSpinePoint& point : aSpine)
+    {
+        float fNearest = 1e30f;
+        for (std::size_t i = 0; i + 1 < aExpected.size(); ++i)
+        {
+            SVector3 Q;
+            fNearest = std::min(fNearest, DistancePointToSegment(point.m_vecPosition, aExpected[i], aExpected[i + 1], Q));
+        }
+        EXPECT_LT(fNearest, 1.0f);
+    }
+    EXPECT_LT((aSpine.back().m_vecPosition - aExpected.back()).Length(), 1.5f);
+    // Frames follow the path and the cage still smooths the limb.
+    const std::size_t h = aSpine.size() / 2;
+    EXPECT_GT(aSpine[h].m_mFrame.GetRow(2).Dot((aSpine[h + 1].m_vecPosition - aSpine[h].m_vecPosition).Normalized()),
+              0.99f);
+    EXPECT_GT(limb.GetBranchSkin().m_uiNumVertices, 0u);
+}
