@@ -112,6 +112,8 @@ public:
     void SchedulePropertyBarRedraw(float fMilliseconds) override;
     void UpdateUndoMenu() override;
     int ShowInformation(const QString& strText, int nButtons, int nDefaultButton) override;
+    // Asks the wind wizard's questions and runs the wizard on the wind object when accepted.
+    void ShowWindWizard(ZelBase* pWindObject) override;
     int ShowQuestion(const QString& strText, int nButtons, int nDefaultButton) override;
     int ShowWarning(const QString& strText, int nButtons, int nDefaultButton) override;
     int ShowError(const QString& strText, int nButtons, int nDefaultButton) override;

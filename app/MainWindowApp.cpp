@@ -9,6 +9,7 @@
 #include "gui/generation/CGenerationEditorDockWidget.h"
 #include "gui/kit/CMiniColorDialog.h"
 #include "gui/kit/CProgressDialog.h"
+#include "gui/kit/CWindWizardDialog.h"
 #include "gui/kit/CScrollableToolbox.h"
 #include "gui/properties/CPropertyBar.h"
 #include "gui/properties/CShaderErrorDialog.h"
@@ -16,7 +17,9 @@
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
+#include "model/generators/CGenerator.h"
 #include "model/generators/GeneratorRowProperty.h"
+#include "scene/wind/CFan.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -294,6 +297,34 @@ int MainWindow::ShowMessageBox(int nKind, const QString& strText, int nButtons, 
         if (button.m_eButton == eClicked)
             return button.m_nBit;
     return nDefaultButton;
+}
+
+void MainWindow::ShowWindWizard(ZelBase* pWindObject)
+{
+    auto* pFan = dynamic_cast<CFan*>(pWindObject);
+    if (pFan == nullptr)
+        return;
+    // Vertex colour wind asks nothing: the run only explains where its settings are.
+    if (pFan->GetMode() == CFan::knModeLumberyard)
+    {
+        pFan->RunWindWizard(SWindWizardChoices());
+        return;
+    }
+    SWindWizardChoices prepared;
+    pFan->PrepareWindWizard(prepared);
+    std::vector<QString> astrNames;
+    if (CTreeDocument* pDocument = GetActiveDocument())
+    {
+        for (const CGenerator* pGenerator : pDocument->GetModel().GetGenerators())
+            astrNames.push_back(pGenerator != nullptr ? pGenerator->GetName() : QString());
+    }
+    CWindWizardDialog dialog(pFan->GetMode() != CFan::knModeVfx, this);
+    dialog.AddGeneratorRows(prepared, astrNames);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    pFan->RunWindWizard(dialog.GetChoices());
+    RequestPropertyBarRefresh(true, false);
+    RequestRedraw();
 }
 
 int MainWindow::ShowInformation(const QString& strText, int nButtons, int nDefaultButton)

@@ -443,6 +443,12 @@ public:
     // The level of detail the viewport shows.
     std::int32_t GetCurrentLod() const { return m_nCurrentLod; }
     bool AreLodsDirty() const { return m_bLodsDirty; }
+    // A setting that only shapes the reduced levels changed: they are built again, nothing else.
+    void InvalidateLods()
+    {
+        m_bLodsDirty = true;
+        m_bLodsBuilt = false;
+    }
 
     // Asset library hooks
     void OnMaskAssetsChanged(bool bUpdateGenerators);

@@ -631,8 +631,13 @@ void CTreeModel::OnCollisionDone()
     m_auPublishedCollisionTotals[1] = m_auRunningCollisionTotals[1];
     for (CGenerator* pGenerator : m_aComputeOrder)
     {
-        if (pGenerator != nullptr)
-            pGenerator->ClearNodeStateBit();
+        if (pGenerator == nullptr)
+            continue;
+        pGenerator->ClearNodeStateBit();
+        // Culled batched leaves were zeroed in the batch's meshes; the drawing thread refills
+        // the render buffers from them before it next draws.
+        if (bApplied && pGenerator->GetBatchNode() != nullptr)
+            pGenerator->MarkBatchBuffersDirty();
     }
     m_bRenderBuffersDirty = true;
     m_bRenderBuffersRefresh = true;

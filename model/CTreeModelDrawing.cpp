@@ -5,6 +5,7 @@
 #include "framework/ZelSysApp.h"
 #include "model/generators/CGenerator.h"
 #include "model/IModelRenderer.h"
+#include "nodes/CControlPoint.h"
 #include "scene/wind/SWindAnimationState.h"
 
 #include <algorithm>
@@ -40,6 +41,9 @@ void CTreeModel::Draw(int /*nLevel*/, bool /*bSkip*/, const SCameraView& view, b
     RefreshPendingRenderRows();
     if (m_pRenderer != nullptr)
         m_pRenderer->Draw(view, bOverlayPass);
+    // The control points of hand-drawn nodes are the model's listed objects, not the view's.
+    for (CControlPoint* pPoint : m_aControlPoints)
+        pPoint->Draw(0, false, view, bOverlayPass);
 }
 
 bool CTreeModel::LoadShaders()

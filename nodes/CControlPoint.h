@@ -41,6 +41,9 @@ public:
     bool IsTransformEditable() const override;
     void InvalidateTransform(bool bFromAncestor) override;
     bool Supports3DRendering() const override;
+    // A camera-facing icon of constant screen size, with a line to its handle.
+    void Draw(int nLevel, bool bSkip, const SCameraView& view, bool bOverlayPass) override;
+    void DrawBoundingBox(int nLevel, bool bSkip, const SCameraView& view) override;
     // Handles never widen the tree's bounds.
     bool CountsForBounds() const override;
     bool AcceptsManipulation() const override;

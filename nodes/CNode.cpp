@@ -50,6 +50,10 @@ QString CNode::GetName() const
     return m_pGenerator->GetName() + QStringLiteral("_node_") + FormatPointText(m_vecStartPosition);
 }
 
+bool CNode::IsGeneratorActionProperty(const ZelProperty* /*pProperty*/) const { return false; }
+
+void CNode::OnGeneratorPropertyAction(ZelProperty* /*pProperty*/, CGenerator* /*pGenerator*/) {}
+
 bool CNode::IsActionProperty(ZelProperty* pProperty)
 {
     if (!m_apCommonEditProperties)

@@ -399,6 +399,14 @@ public:
     bool IsBatchOwner() const;
     // Refills the batch node's render buffers after a compute changed them; the draw uploads them.
     void RefreshBatchBuffers();
+    // The batch's meshes changed outside a compute (the collision pass culled leaves): the next
+    // draw refills the render buffers.
+    void MarkBatchBuffersDirty()
+    {
+        m_bRenderBuffersDirty = true;
+        m_bBatchBuffersDirty = true;
+    }
+    bool AreBatchBuffersDirty() const { return m_bBatchBuffersDirty; }
     // The batch node's primitives and bounds for the view's figures (nKind 4 triangles, 7 quads).
     void ForwardDraw(std::uint64_t& uAll, std::uint64_t& uSelection, int& nKindAll, int& nKindSelection, SBox& boxAll,
                      SBox& boxSelection) const;

@@ -158,6 +158,20 @@ void CGenerator::Update()
             pProperty->Update();
     }
 
+    // Whether every change only shapes the reduced levels is known before any node loads a value,
+    // so such a change invalidates no node.
+    bool bAnyChange = false;
+    for (size_t i = 0; i < nRecords; ++i)
+    {
+        if (m_apRecordProperties[i] == nullptr || !m_apRecordProperties[i]->IsChanged())
+            continue;
+        bAnyChange = true;
+        bStructuralChange = bStructuralChange || !m_aPropertyTemplates[i].HasE(SPropertyTemplate::kE0LightChange);
+    }
+    for (const SSeedRecord& seed : m_aSeedRecords)
+        bStructuralChange = bStructuralChange || IsChanged(seed.m_pProperty);
+    m_bLightUpdate = bAnyChange && !bStructuralChange;
+
     for (size_t i = 0; i < nRecords; ++i)
     {
         const SPropertyTemplate& record = m_aPropertyTemplates[i];
@@ -331,6 +345,8 @@ void CGenerator::Update()
 
     if (m_pTemplateNode != nullptr && m_pTemplateNode->IsBatchedLeaf())
         m_bBatchRefresh = true;
+    if (m_bLightUpdate && bAnyChange && m_pModel != nullptr)
+        m_pModel->InvalidateLods();
     m_bLightUpdate = false;
     if (pApp != nullptr)
     {
@@ -344,5 +360,7 @@ void CGenerator::OnPropertyAction(ZelProperty* pProperty)
 {
     if (pProperty != nullptr && pProperty == m_pRandomizeAllProperty)
         Randomize(nullptr, false);
+    else if (m_pTemplateNode != nullptr && m_pTemplateNode->IsGeneratorActionProperty(pProperty))
+        m_pTemplateNode->OnGeneratorPropertyAction(pProperty, this);
     ZelInput::OnPropertyAction(pProperty);
 }

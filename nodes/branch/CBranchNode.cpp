@@ -40,7 +40,10 @@ CBranchNode::CBranchNode()
     m_pParameters = m_aParameters.data();
 }
 
-CBranchNode::~CBranchNode() = default;
+CBranchNode::~CBranchNode()
+{
+    ForgetControlPoints();
+}
 
 // ---- Parameters ----
 
@@ -166,17 +169,39 @@ void CBranchNode::Update()
         pApp->RequestPropertyBarRefresh(true, false);
 }
 
+bool CBranchNode::IsGeneratorActionProperty(const ZelProperty* pProperty) const
+{
+    if (pProperty == nullptr)
+        return false;
+    const QString strKey = pProperty->GetName();
+    return strKey == QLatin1String("Wind:Edit global wind") ||
+           strKey == QLatin1String("Hand Drawn:Convert to hand drawn") ||
+           strKey == QLatin1String("Hand Drawn:Fit to mesh");
+}
+
 bool CBranchNode::IsActionProperty(ZelProperty* pProperty)
 {
-    if (pProperty != nullptr)
+    return IsGeneratorActionProperty(pProperty) || CNode::IsActionProperty(pProperty);
+}
+
+void CBranchNode::OnGeneratorPropertyAction(ZelProperty* pProperty, CGenerator* pGenerator)
+{
+    if (IsBranchDocumentBusy() || pGenerator == nullptr || !IsGeneratorActionProperty(pProperty))
+        return;
+    const QString strKey = pProperty->GetName();
+    if (strKey == QLatin1String("Wind:Edit global wind"))
     {
-        const QString strKey = pProperty->GetName();
-        if (strKey == QLatin1String("Wind:Edit global wind") ||
-            strKey == QLatin1String("Hand Drawn:Convert to hand drawn") ||
-            strKey == QLatin1String("Hand Drawn:Fit to mesh"))
-            return true;
+        SelectGlobalWind(pGenerator->GetModel());
     }
-    return CNode::IsActionProperty(pProperty);
+    else if (strKey == QLatin1String("Hand Drawn:Convert to hand drawn"))
+    {
+        if (CTreeModel* pModel = pGenerator->GetModel())
+            pModel->ToggleHandDrawn(pGenerator);
+    }
+    else
+    {
+        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<warning>'Fit to mesh' should be done on a node by node basis.\n");
+    }
 }
 
 void CBranchNode::OnPropertyAction(ZelProperty* pProperty)

@@ -421,6 +421,10 @@ public:
     void Update() override;
     void OnPropertyAction(ZelProperty* pProperty) override;
     bool IsActionProperty(ZelProperty* pProperty) override;
+    // "Wind:Edit global wind", "Hand Drawn:Convert to hand drawn" and "Hand Drawn:Fit to mesh"
+    // pressed on a generator.
+    bool IsGeneratorActionProperty(const ZelProperty* pProperty) const override;
+    void OnGeneratorPropertyAction(ZelProperty* pProperty, CGenerator* pGenerator) override;
     void BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups,
                             const std::vector<ZelProperty*>* pGeneratorProperties) override;
     // Carries the material lists and, when asked, the texture-coordinate settings from one
@@ -517,6 +521,11 @@ public:
                       bool bKeepForces) override;
     // Called by the collision pass: the skins lose their vertex attributes until the next compute.
     void ClearMeshVertexAttributes() override;
+    // One viewport object per entry of the drawn polygon, reused while the entry count holds.
+    void CreateControlPoints() override;
+    void ReleaseControlPoints() override;
+    // Takes the objects out of the model's list, then deletes them.
+    void ForgetControlPoints();
 
     // ---- Export ----
     void AddGeometryBatches(IExportGeometrySink& geometry) override;

@@ -148,7 +148,13 @@ void CBranchNode::BuildHandDrawnSpine()
     }
     WalkHandDrawnSpine(aRotations);
     if (m_pHandDrawn)
+    {
         m_pHandDrawn->m_bBuilt = true;
+        // Listed objects follow the new path in place; new ones are made on the GUI thread only.
+        if (!path.m_apControlPointObjects.empty() &&
+            path.m_apControlPointObjects.size() == m_pHandDrawn->m_vTransformedControlPoints.size())
+            CreateControlPoints();
+    }
 }
 
 void CBranchNode::AlignHandDrawnRoll()

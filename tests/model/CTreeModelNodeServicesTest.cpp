@@ -6,10 +6,18 @@
 #include "framework/ZelBezierSpline.h"
 #include "model/generators/CGenerator.h"
 #include "model/STimelineData.h"
+#include "nodes/batchedleaf/CBatchedLeafNode.h"
 #include "nodes/branch/CBranchNode.h"
+#include "framework/SMeshVertex.h"
+#include "mesh/CTreeBuffer.h"
+#include "mesh/SSkinMesh.h"
 #include "nodes/card/CCardNode.h"
 #include "nodes/leafmesh/CLeafMeshNode.h"
+#include "nodes/CControlPoint.h"
+#include "nodes/SHandDrawnRecord.h"
 #include "nodes/SLodSkinPair.h"
+#include "framework/SSpinePoint.h"
+#include "scene/wind/CFan.h"
 #include "scene/forces/CForceObject.h"
 #include "tests/model/BranchModelSetup.h"
 
@@ -19,6 +27,7 @@
 #include <array>
 #include <utility>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -333,4 +342,173 @@ TEST_F(CTreeModelNodeServicesTest, LevelsOfDetailReachLeafMeshesAndCards)
             ++nCardsBuilt;
     }
     EXPECT_GT(nCardsBuilt, 0);
+}
+
+TEST_F(CTreeModelNodeServicesTest, BranchButtonsOnAGeneratorConvertWarnAndSelectTheWind)
+{
+    ASSERT_TRUE(RecomputeBoth());
+    CTreeModel& model = m_document.GetModel();
+    const auto Press = [this](const char16_t* szKey) {
+        ZelProperty* pButton = m_pBranches->FindProperty(szKey);
+        ASSERT_NE(pButton, nullptr);
+        ASSERT_TRUE(m_pBranches->IsActionProperty(pButton));
+        m_pBranches->OnPropertyAction(pButton);
+    };
+    m_app.TakeText();
+    ASSERT_NO_FATAL_FAILURE(Press(u"Hand Drawn:Fit to mesh"));
+    EXPECT_NE(m_app.TakeText().find("'Fit to mesh' should be done on a node by node basis."), std::string::npos);
+
+    ASSERT_NE(model.GetFan(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(Press(u"Wind:Edit global wind"));
+    EXPECT_TRUE(model.GetFan()->IsSelected());
+    model.GetFan()->SetSelected(false);
+
+    ASSERT_FALSE(m_pBranches->IsHandDrawn());
+    ASSERT_NO_FATAL_FAILURE(Press(u"Hand Drawn:Convert to hand drawn"));
+    EXPECT_TRUE(m_pBranches->IsHandDrawn());
+    ASSERT_FALSE(m_pBranches->GetNodes().empty());
+    for (const CNode* pNode : m_pBranches->GetNodes())
+        EXPECT_NE(pNode->GetHandDrawnRecord(), nullptr);
+}
+
+TEST_F(CTreeModelNodeServicesTest, SelectedHandDrawnBranchListsLinkedControlPointsThatFollowItsPath)
+{
+    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pBranches, u"Generation:Absolute:Number", 2.0f));
+    ASSERT_TRUE(RecomputeBoth());
+    CTreeModel& model = m_document.GetModel();
+    model.ToggleHandDrawn(m_pBranches);
+    ASSERT_TRUE(RecomputeBoth());
+    auto* pBranch = dynamic_cast<CBranchNode*>(m_pBranches->GetNodes().front());
+    ASSERT_NE(pBranch, nullptr);
+    const SHandDrawnRecord* pRecord = pBranch->GetHandDrawnRecord();
+    ASSERT_NE(pRecord, nullptr);
+    const std::size_t n = pRecord->m_vTransformedControlPoints.size();
+    ASSERT_GE(n, 4u);
+
+    // Editing a hand-drawn node (selecting it in node editing) lists its control points.
+    pBranch->PrepareForEditing(-1);
+    std::vector<CControlPoint*> apPoints;
+    for (CControlPoint* pPoint : model.GetControlPoints())
+        if (pPoint->GetNode() == pBranch)
+            apPoints.push_back(pPoint);
+    ASSERT_EQ(apPoints.size(), n);
+    const std::int32_t anKinds[3] = {CControlPoint::knControlPoint, CControlPoint::knOutHandle, CControlPoint::knInHandle};
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(apPoints[i]->GetEntry(), std::int32_t(i));
+        EXPECT_EQ(apPoints[i]->GetName(), QStringLiteral("cp.%1").arg(i));
+        EXPECT_EQ(apPoints[i]->GetKind(), anKinds[i % 3]);
+    }
+    // An out-handle hangs on its point and leads to the next point; an in-handle the other way.
+    EXPECT_EQ(apPoints[1]->GetFirstLink(), apPoints[0]);
+    EXPECT_EQ(apPoints[1]->GetNext(), apPoints[3]);
+    EXPECT_EQ(apPoints[2]->GetSecondLink(), apPoints[3]);
+    EXPECT_EQ(apPoints[2]->GetPrevious(), apPoints[0]);
+    EXPECT_EQ(apPoints[0]->GetOutHandle(), apPoints[1]);
+    EXPECT_EQ(apPoints[3]->GetInHandle(), apPoints[2]);
+    EXPECT_EQ(apPoints[0]->GetPrevious(), nullptr);
+    EXPECT_EQ(apPoints[n - 1]->GetNext(), nullptr);
+    // The drawn path starts at the first point and ends at the last.
+    const std::vector<SSpinePoint>& aSpine = pBranch->GetLevelZero().m_vSpinePoints;
+    ASSERT_GE(aSpine.size(), 2u);
+    const float fTolerance = 0.02f * pBranch->GetLength();
+    EXPECT_LT((apPoints.front()->GetPosition() - aSpine.front().m_vecPosition).Length(), fTolerance);
+    EXPECT_LT((apPoints.back()->GetPosition() - aSpine.back().m_vecPosition).Length(), fTolerance);
+
+    // A bigger trunk carries the branch elsewhere: the same objects follow the path.
+    const SVector3 vecBefore = apPoints.back()->GetPosition();
+    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pTrunks, u"Spine:Length:Absolute", 2.0f * m_pTrunks->GetNodes().front()->GetLength()));
+    ASSERT_TRUE(RecomputeBoth());
+    ASSERT_EQ(pBranch, m_pBranches->GetNodes().front());
+    EXPECT_EQ(model.GetControlPoints().size(), n);
+    EXPECT_GT((apPoints.back()->GetPosition() - vecBefore).Length(), fTolerance);
+    EXPECT_LT((apPoints.back()->GetPosition() - pBranch->GetLevelZero().m_vSpinePoints.back().m_vecPosition).Length(),
+              fTolerance);
+
+    // Taken out of the model's list, the node deletes them; editing it again makes new ones.
+    model.RemoveControlPoints(pBranch, true);
+    EXPECT_TRUE(model.GetControlPoints().empty());
+    pBranch->PrepareForEditing(-1);
+    EXPECT_EQ(model.GetControlPoints().size(), n);
+}
+
+TEST_F(CTreeModelNodeServicesTest, LevelOfDetailSettingsRefreshTheLevelsWithoutInvalidatingNodes)
+{
+    CTreeModel& model = m_document.GetModel();
+    std::array<ZelBezierSpline, 5> aCurves;
+    for (ZelBezierSpline& curve : aCurves)
+        curve.SetPreset(3);
+    model.SetLodSettings(true, 3, aCurves, 1.0f, 7, 0.0f);
+    struct SCase
+    {
+        const char16_t* m_szKey;
+        float m_fValue;
+        bool m_bInvalidatesNodes;
+    };
+    const SCase aCases[] = {
+        {u"Dynamic LOD:Optimization", 0.5f, false},
+        {u"Dynamic LOD:Length segments", 0.5f, false},
+        {u"Spine:Length:Absolute", 7.0f, true},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(QString::fromUtf16(c.m_szKey).toStdString());
+        ASSERT_TRUE(RecomputeBoth());
+        model.BuildLodGeometry(true);
+        ASSERT_FALSE(model.AreLodsDirty());
+        const CNode* pTrunk = m_pTrunks->GetNodes().front();
+        ASSERT_FALSE(pTrunk->TestState(CNode::NS_STRUCTURE_DIRTY));
+        ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pTrunks, c.m_szKey, c.m_fValue));
+        ZelProperty* pProperty = m_pTrunks->FindProperty(c.m_szKey);
+        pProperty->SetChanged(true);
+        m_pTrunks->Update();
+        pProperty->SetChanged(false);
+        EXPECT_EQ(pTrunk->TestState(CNode::NS_STRUCTURE_DIRTY), c.m_bInvalidatesNodes);
+        // A structural change rebuilds the levels with its compute.
+        if (!c.m_bInvalidatesNodes)
+        {
+            EXPECT_TRUE(model.AreLodsDirty());
+        }
+    }
+}
+
+TEST_F(CTreeModelNodeServicesTest, BatchedLeavesCulledByCollisionLeaveTheirRenderBuffers)
+{
+    CGenerator* pLeaves = AddLeaves(QStringLiteral("BatchedLeaf"), 120.0f, 110);
+    ASSERT_NE(pLeaves, nullptr);
+    CTreeModel& model = m_document.GetModel();
+    // The compute fills the render buffers, then the collision pass culls leaves in the meshes.
+    model.SetCollisionQuality(1);
+    model.SetClusterPlaneScale(0.0f);
+    ASSERT_TRUE(RecomputeAll());
+    const auto* pBatch = dynamic_cast<const CBatchedLeafNode*>(pLeaves->GetBatchNode());
+    ASSERT_NE(pBatch, nullptr);
+    // Vertices at the origin, in the batch's meshes or in what the drawing uploads.
+    const auto CountCollapsed = [pBatch](bool bBuffers) {
+        std::size_t nCollapsed = 0;
+        for (const SLeafBucket& bucket : pBatch->GetBuckets())
+            for (const SLeafTypeBatch& typeBatch : bucket.m_aTypeBatches)
+            {
+                if (bBuffers)
+                {
+                    if (typeBatch.m_main.m_pBuffer)
+                        for (const SMeshVertex& vertex : typeBatch.m_main.m_pBuffer->GetVertices())
+                            nCollapsed += vertex.m_vecPosition == SVector3() ? 1 : 0;
+                    continue;
+                }
+                const SSkinMesh& mesh = typeBatch.m_main.m_mesh;
+                for (std::uint32_t i = 0; i < mesh.m_uiNumVertices; ++i)
+                    nCollapsed += mesh.m_pVertices[i].m_vecPosition == SVector3() ? 1 : 0;
+            }
+        return nCollapsed;
+    };
+    const std::size_t nCulled = CountCollapsed(false);
+    ASSERT_GT(nCulled, 0u);
+    EXPECT_EQ(CountCollapsed(true), 0u);
+    // The drawing refills the buffers from the meshes before its next frame.
+    EXPECT_TRUE(pLeaves->AreBatchBuffersDirty());
+    pLeaves->RefreshBatchBuffers();
+    EXPECT_EQ(CountCollapsed(true), nCulled);
+    EXPECT_FALSE(pLeaves->AreBatchBuffersDirty());
 }

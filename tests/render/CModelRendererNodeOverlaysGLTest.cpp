@@ -3,6 +3,7 @@
 #include "framework/CSplineProperty.h"
 #include "framework/SBox.h"
 #include "framework/ZelProperty.h"
+#include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/branch/CBranchNode.h"
 #include "nodes/structural/CStartNode.h"
@@ -388,4 +389,58 @@ TEST(CModelRendererPlacedNodes, ZonesProxiesDecalsAndDetailsDrawWhereTheyStand)
             EXPECT_GT(nLighter, 10);
         }
     }
+}
+
+// A selected hand-drawn trunk shows one icon per control point and handle, in front of the tree;
+// once the model lets them go nothing of them is left.
+TEST(CModelRendererControlPoints, SelectedHandDrawnBranchDrawsItsControlPointIcons)
+{
+    ASSERT_TRUE(EnsureGuiApplication());
+    ASSERT_TRUE(COffscreenGLContext::Get().MakeCurrent()) << "no OpenGL context";
+    SSampleTree tree;
+    tree.m_app.SetOpenGLAllowed(true);
+    CTreeModel& model = tree.Model();
+    CModelRenderer renderer(model);
+    ASSERT_TRUE(renderer.LoadShaders());
+    CGenerator* pTrunks = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Branch"), nullptr, 3, 20));
+    ASSERT_NE(pTrunks, nullptr);
+    auto* pNumber = dynamic_cast<CSplineProperty*>(pTrunks->FindProperty(u"Generation:Absolute:Number"));
+    ASSERT_NE(pNumber, nullptr);
+    pNumber->SetValue(1.0f);
+    pNumber->SetVariance(0.0f);
+    pTrunks->FindProperty(u"Skin:Type")->SetInt(3);
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    model.ToggleHandDrawn(pTrunks);
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    auto* pTrunk = dynamic_cast<CBranchNode*>(pTrunks->GetNodes().front());
+    ASSERT_NE(pTrunk, nullptr);
+    SBox box;
+    box.Reset();
+    for (const SSpinePoint& point : pTrunk->GetLevelZero().m_vSpinePoints)
+        box.AddPoint(point.m_vecPosition);
+    const float fMargin = 0.25f * pTrunk->GetLength();
+    const SVector3 vecMargin(fMargin, fMargin, fMargin);
+    box = SBox(box.m_vecMin - vecMargin, box.m_vecMax + vecMargin);
+    const SCameraView view = COffscreenModelView::FrameFront(box, knOverlaySize, knOverlaySize);
+    const auto RenderControlPoints = [&]() {
+        std::vector<std::uint8_t> aRgba;
+        EXPECT_TRUE(COffscreenModelView::Render(model, view, kafOverlayBackground, aRgba));
+        return aRgba;
+    };
+    EXPECT_EQ(CountOverlayPixels(RenderControlPoints(), 0, 255, 0), 0);
+
+    tree.m_app.m_nManipulatorMode = 1;
+    pTrunk->SetSelected(true);
+    ASSERT_FALSE(model.GetControlPoints().empty());
+    const std::vector<std::uint8_t> aShown = RenderControlPoints();
+    const QString strPicture = QDir::tempPath() + "/arborvane_control_points.png";
+    QImage(aShown.data(), knOverlaySize, knOverlaySize, knOverlaySize * 4, QImage::Format_RGBA8888).mirrored().save(strPicture);
+    std::printf("Picture of the control points: %s\n", qPrintable(strPicture));
+    // Control points green, handles pale green.
+    EXPECT_GT(CountOverlayPixels(aShown, 0, 255, 0), 20);
+    EXPECT_GT(CountOverlayPixels(aShown, 191, 255, 191), 10);
+
+    model.RemoveControlPoints(pTrunk, true);
+    EXPECT_EQ(CountOverlayPixels(RenderControlPoints(), 0, 255, 0), 0);
+    pTrunk->SetSelected(false);
 }
