@@ -214,7 +214,9 @@ bool CSpineNode::GetSurfaceCoordinates(const SVector3& vecPoint, float& fPositio
                                                           fValue, fRadius, nullptr, nArm == ARM_RIGHT ? 1u : 0u,
                                                           nullptr, false))
         return false;
-    return TurnSeenAlongView(vecPoint, vecSurface, matFrame, vecAxis1, vecAxis2, vecDirection, fAngle);
+    // The views hand up and right, whose cross product is the view direction itself: taken in that
+    // order every view would count as seen from behind and no stroke could land on a spine.
+    return TurnSeenAlongView(vecPoint, vecSurface, matFrame, vecAxis2, vecAxis1, vecDirection, fAngle);
 }
 
 void CSpineNode::GetSpinePolyline(std::vector<SVector3>& aPoints) const

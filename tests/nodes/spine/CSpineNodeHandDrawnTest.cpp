@@ -117,3 +117,26 @@ TEST_F(CSpineHandDrawnTest, ShortControlListsAreReadAsStraightPolylines)
         EXPECT_LT((pFit->m_vecSamples.back() - aWorld.back()).Length(), 1e-3f);
     }
 }
+
+// A view hands its up and right axes and its direction, as the display system does for a stroke or
+// a click placement: a spine seen from the front answers where on it the point lies.
+TEST_F(CSpineHandDrawnTest, ASpineSeenFromAViewAnswersItsSurfaceCoordinates)
+{
+    const std::vector<CSpineNode*> apTrunks = SpinesOf(m_fixture.m_pTrunk);
+    ASSERT_FALSE(apTrunks.empty());
+    std::vector<SVector3> aPoints;
+    apTrunks.front()->GetSpinePolyline(aPoints);
+    ASSERT_GE(aPoints.size(), 3u);
+    const SVector3 vecUp(0.0f, 0.0f, 1.0f);
+    const SVector3 vecRight(-1.0f, 0.0f, 0.0f);
+    const SVector3 vecDirection(0.0f, -1.0f, 0.0f);
+    ASSERT_LT((vecUp.Cross(vecRight) - vecDirection).Length(), 1e-6f);
+    float fPosition = -1.0f;
+    float fAngle = -1.0f;
+    int nKind = -1;
+    EXPECT_TRUE(apTrunks.front()->GetSurfaceCoordinates(aPoints[aPoints.size() / 2], fPosition, fAngle, nKind, vecUp,
+                                                        vecRight, vecDirection));
+    EXPECT_GT(fPosition, 0.0f);
+    EXPECT_LT(fPosition, 1.0f);
+    EXPECT_EQ(nKind, int(CSpineNode::ARM_MAIN));
+}
