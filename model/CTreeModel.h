@@ -8,6 +8,7 @@
 #include "framework/ZelTimer.h"
 #include "mesh/CRayCast.h"
 #include "model/CModelWindGenerators.h"
+#include "model/CMeshFileCache.h"
 #include "model/CZoneMaskCache.h"
 #include "model/IAmbientOcclusion.h"
 #include "model/SCollisionRecord.h"
@@ -191,6 +192,7 @@ public:
     CAssets* GetAssets() const { return m_pAssets; }
     // Zone-mesh triangles filtered by child generators' masks, shared by all zones of the model.
     CZoneMaskCache& GetZoneMaskCache() { return m_zoneMaskCache; }
+    CMeshFileCache& GetMeshFileCache() { return m_meshFileCache; }
 
     // What the asset library tells its owner; each forwards to the model's own handler.
     void OnMaterialListChanged(bool bGenerators, bool bRoot, bool bUnused) override;
@@ -814,6 +816,7 @@ private:
     // The library every reader uses: the model's own; null only when making the model failed.
     CAssets* m_pAssets = nullptr;
     CZoneMaskCache m_zoneMaskCache;
+    CMeshFileCache m_meshFileCache;
     std::int32_t m_nCurrentMaterial = -1;
     std::int32_t m_nSecondMaterial = -1;
 

@@ -9,6 +9,8 @@
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
 #include "framework/ZelTextScanner.h"
+#include "model/CTreeModel.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/NodeToolbarGroups.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/SPropertyTemplate.h"
@@ -16,9 +18,7 @@
 #include <QString>
 
 #include <iterator>
-#include <map>
 #include <memory>
-#include <mutex>
 
 namespace
 {
@@ -212,44 +212,34 @@ bool CDecalNode::OrientPlacement()
 const SMeshInfo* CDecalNode::FallbackMesh() const
 {
     ZelSysApp* pApp = ZelSysApp::Get();
-    if (pApp == nullptr)
+    CTreeModel* pModel = GetGenerator() != nullptr ? GetGenerator()->GetModel() : nullptr;
+    if (pApp == nullptr || pModel == nullptr)
         return nullptr;
-    return GridMesh(pApp->GetAppDirectory() + QStringLiteral("/../app_data/grid.obj"));
+    return pModel->GetMeshFileCache().Find(pApp->GetAppDirectory() + QStringLiteral("/../app_data/grid.obj"),
+                                           &CDecalNode::ReadGridMesh);
 }
 
-const SMeshInfo* CDecalNode::GridMesh(const QString& strPath)
+std::unique_ptr<SMeshInfo> CDecalNode::ReadGridMesh(const QString& strPath)
 {
-    // Read once per path and kept for the run: thousands of decals may fall back to it, from
-    // the workers of a parallel compute.
-    static std::mutex s_lock;
-    static std::map<QString, std::unique_ptr<SMeshInfo>> s_grids;
-    std::lock_guard<std::mutex> lock(s_lock);
-    auto it = s_grids.find(strPath);
-    if (it == s_grids.end())
-    {
-        std::unique_ptr<SMeshInfo> pGrid;
-        ZelTextScanner scanner;
-        scanner.SetNumbersAsReal(true);
-        scanner.SetSpaceSeparates(true);
-        scanner.SetQuotedStrings(true);
-        if (scanner.Open(strPath.toLocal8Bit().constData()))
-        {
-            pGrid = std::make_unique<SMeshInfo>();
-            pGrid->m_vLods.resize(3);
-            ReadObjMesh(scanner, pGrid->m_vLods[0]);
-            scanner.Close();
-            SBox box;
-            for (const SMeshLodVertex& vertex : pGrid->m_vLods[0].Vertices)
-                box.AddPoint(vertex.Position);
-            if (box.IsValid())
-                pGrid->m_vLods[0].Extents = {box.m_vecMin.x, box.m_vecMin.y, box.m_vecMin.z,
-                                             box.m_vecMax.x, box.m_vecMax.y, box.m_vecMax.z};
-            if (pGrid->m_vLods[0].Vertices.empty())
-                pGrid.reset();
-        }
-        it = s_grids.emplace(strPath, std::move(pGrid)).first;
-    }
-    return it->second.get();
+    ZelTextScanner scanner;
+    scanner.SetNumbersAsReal(true);
+    scanner.SetSpaceSeparates(true);
+    scanner.SetQuotedStrings(true);
+    if (!scanner.Open(strPath.toLocal8Bit().constData()))
+        return nullptr;
+    auto pGrid = std::make_unique<SMeshInfo>();
+    pGrid->m_vLods.resize(3);
+    ReadObjMesh(scanner, pGrid->m_vLods[0]);
+    scanner.Close();
+    SBox box;
+    for (const SMeshLodVertex& vertex : pGrid->m_vLods[0].Vertices)
+        box.AddPoint(vertex.Position);
+    if (box.IsValid())
+        pGrid->m_vLods[0].Extents = {box.m_vecMin.x, box.m_vecMin.y, box.m_vecMin.z,
+                                     box.m_vecMax.x, box.m_vecMax.y, box.m_vecMax.z};
+    if (pGrid->m_vLods[0].Vertices.empty())
+        return nullptr;
+    return pGrid;
 }
 
 bool CDecalNode::FinishMesh(SLodGeometry& record, const SMeshInfo& /*mesh*/, int /*nMeshLod*/, float fScale,

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 // The node of type "Decal": one mesh asset laid onto its parent's surface. The mesh is placed on
@@ -78,8 +79,8 @@ public:
     // true when the projection failed (a ray missed, a back face under "Discard", or more stretch
     // than the limit allows).
     bool ProjectOntoSurface(SSkinMesh& mesh, float fScale);
-    // The flat grid of the installed data, read once per path; null when the file cannot be read.
-    static const SMeshInfo* GridMesh(const QString& strPath);
+    // The flat grid mesh file read from the path; null when it cannot be read.
+    static std::unique_ptr<SMeshInfo> ReadGridMesh(const QString& strPath);
 
 protected:
     bool OrientPlacement() override;
