@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 struct SAssetMask;
@@ -144,6 +145,8 @@ public:
 
     // ---- Type answers ----
     bool IsBranchMeshNode() const override { return true; }
+    // The collections switched on in the node's generator, then its children's.
+    void CollectGeneratorIds(std::set<std::int32_t>& anIds) override;
     // A mesh is never a branch host itself.
     CNode* GetBranchHost() override { return nullptr; }
     bool HasValidPosition() const override { return TestState(NS_VALID_POSITION); }
@@ -358,6 +361,9 @@ protected:
     std::vector<SSurfaceRecord> m_aSurfaceTable;
     // The running sum of the table's areas in table order, for finding a sample's triangle by search.
     std::vector<float> m_afSurfaceRunning;
+    // For each of as many equal stretches of the total area as the table has entries, the first
+    // entry whose running sum passes the stretch's start: a sample searches only its own stretch.
+    std::vector<std::uint32_t> m_anSurfaceGuide;
     float m_fSurfaceArea = 0.0f;
     SPlane m_cHeightPlane;
 };

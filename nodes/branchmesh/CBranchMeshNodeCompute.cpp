@@ -85,6 +85,7 @@ void CBranchMeshNode::BuildGeometry(std::uint8_t /*uState*/)
     m_apLods.clear();
     m_aSurfaceTable.clear();
     m_afSurfaceRunning.clear();
+    m_anSurfaceGuide.clear();
     m_fSurfaceArea = 0.0f;
     m_rayCast.Release();
     if (!TestState(NS_VALID_POSITION))

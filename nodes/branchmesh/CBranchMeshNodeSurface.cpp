@@ -30,6 +30,7 @@ void CBranchMeshNode::BuildSurfaceTable()
     const std::uint32_t nTriangles = m_cMeshCopy.GetTriangleCount();
     m_aSurfaceTable.clear();
     m_afSurfaceRunning.clear();
+    m_anSurfaceGuide.clear();
     if (nTriangles == 0)
         return;
     const SVector3 vecNormal = m_matOrientation.GetRow(0).Cross(m_matOrientation.GetRow(1));
@@ -70,6 +71,16 @@ void CBranchMeshNode::BuildSurfaceTable()
         fRunning += record.m_fArea;
         m_afSurfaceRunning.push_back(fRunning);
     }
+    const std::size_t n = m_afSurfaceRunning.size();
+    m_anSurfaceGuide.assign(n + 1, std::uint32_t(n));
+    std::size_t j = 0;
+    for (std::size_t b = 0; b <= n; ++b)
+    {
+        const float fStart = fRunning * (float(b) / float(n));
+        while (j < n && m_afSurfaceRunning[j] <= fStart)
+            ++j;
+        m_anSurfaceGuide[b] = std::uint32_t(j);
+    }
 }
 
 bool CBranchMeshNode::SampleSurfaceFrame(float fA, float fB, SVector3& vecPosition, SMatrix3x3& matFrame,
@@ -92,7 +103,24 @@ bool CBranchMeshNode::SampleSurfaceFrame(float fA, float fB, SVector3& vecPositi
     // the fraction of the three draws' sum scaled by the area; the last when rounding passes them all.
     const float fSum = rB + rA + rC;
     const float x = (fSum - std::floor(fSum)) * m_afSurfaceRunning.back();
-    const auto it = std::upper_bound(m_afSurfaceRunning.begin(), m_afSurfaceRunning.end(), x);
+    // The search runs inside the stretch of x only; where rounding put the stretch's ends on the
+    // wrong side of x, over the whole table, so the choice is always the full search's.
+    const std::size_t n = m_afSurfaceRunning.size();
+    const float fTotal = m_afSurfaceRunning.back();
+    std::size_t uiLow = 0;
+    std::size_t uiHigh = n;
+    if (m_anSurfaceGuide.size() == n + 1 && fTotal > 0.0f)
+    {
+        const std::size_t b = std::min(std::size_t(x / fTotal * float(n)), n - 1);
+        uiLow = m_anSurfaceGuide[b];
+        uiHigh = m_anSurfaceGuide[b + 1];
+        if (uiLow > 0 && m_afSurfaceRunning[uiLow - 1] > x)
+            uiLow = 0;
+        if (uiHigh < n && !(m_afSurfaceRunning[uiHigh] > x))
+            uiHigh = n;
+    }
+    const auto it = std::upper_bound(m_afSurfaceRunning.begin() + std::ptrdiff_t(uiLow),
+                                     m_afSurfaceRunning.begin() + std::ptrdiff_t(uiHigh), x);
     const SSurfaceRecord* pChosen = it == m_afSurfaceRunning.end()
                                         ? &m_aSurfaceTable.back()
                                         : &m_aSurfaceTable[std::size_t(it - m_afSurfaceRunning.begin())];
