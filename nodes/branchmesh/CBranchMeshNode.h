@@ -359,10 +359,16 @@ protected:
 
     // Surface sampling.
     std::vector<SSurfaceRecord> m_aSurfaceTable;
-    // The running sum of the table's areas in table order, for finding a sample's triangle by search.
-    std::vector<float> m_afSurfaceRunning;
-    // For each of as many equal stretches of the total area as the table has entries, the first
-    // entry whose running sum passes the stretch's start: a sample searches only its own stretch.
+    // The running sum of the table's areas in table order, for finding a sample's triangle by search,
+    // with the triangle's corners beside it: a sample reads one record before the vertices.
+    struct SSurfaceStep
+    {
+        float m_fRunning = 0.0f;
+        std::array<std::uint32_t, 3> m_auCorners{};
+    };
+    std::vector<SSurfaceStep> m_aSurfaceSteps;
+    // For equal stretches of the total area, the first step whose running sum passes the stretch's
+    // start: a sample searches only its own stretch.
     std::vector<std::uint32_t> m_anSurfaceGuide;
     float m_fSurfaceArea = 0.0f;
     SPlane m_cHeightPlane;
