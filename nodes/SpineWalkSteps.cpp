@@ -105,7 +105,8 @@ void CarryFramesAlongPath(std::vector<SSpinePoint>& aPath, const std::function<v
         }
         else
         {
-            const SVector3 z = (aPath[std::size_t(i + 1)].m_vecPosition - aPath[std::size_t(i)].m_vecPosition).Normalized();
+            const SVector3 z =
+                (aPath[std::size_t(i + 1)].m_vecPosition - aPath[std::size_t(i)].m_vecPosition).Normalized();
             const SVector3 y = z.Cross(vecPreviousX).Normalized();
             frame.SetRow(2, z);
             frame.SetRow(1, y);

@@ -9,6 +9,7 @@
 #include "model/generators/CGenerator.h"
 #include "nodes/ForceEvaluation.h"
 #include "nodes/SCurveParameter.h"
+#include "nodes/SpineWalkSteps.h"
 #include "scene/forces/CForceObject.h"
 #include "scene/forces/ForceDeflection.h"
 
@@ -588,14 +589,11 @@ bool CFrondNode::BuildRib(std::vector<SSpinePoint>& aRib, int nPoints, const SVe
                 const SCurveParameter& entry = m_vecForceParameters[k];
                 if (entry.m_pForce == nullptr || !entry.IsEnabledForNode(*this, false))
                     continue;
-                const std::int32_t nBehavior =
-                    m_pGenerator != nullptr && k < m_pGenerator->GetForceEntries().size()
-                        ? m_pGenerator->GetForceEntries()[k].m_nBehaviorIndex
-                        : 0;
+                const std::int32_t nBehavior = SpineForceBehavior(m_pGenerator, k);
                 bool bStop = false;
                 bool bCollides = false;
                 const int nKind = TestDeflectingCollideAction(*entry.m_pForce, vecPosition, vecTurned, fStep, 0.0f,
-                                                                  0.0f, nBehavior, bStop, bCollides);
+                                                              0.0f, nBehavior, bStop, bCollides);
                 if (nKind == CForceObject::knResultObstructed)
                 {
                     bDeflected = true;

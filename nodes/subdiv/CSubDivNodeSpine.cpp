@@ -405,7 +405,10 @@ void CSubDivNode::WalkHandDrawnFrames(const SMatrix3x3& matFirst, const std::vec
     m_vecSpine.back().m_fLength = fLength;
     CarryFramesAlongPath(m_vecSpine, [&](SMatrix3x3& G, int i) {
         if (R0 != 0.0f)
-            SubDivRoll(G, (ParamCurve(m_vecSpine[std::size_t(i)].m_fPositionFraction, R_SPINE_ROLL) - c0) * R0 * 180.0f);
+        {
+            const float fAlong = m_vecSpine[std::size_t(i)].m_fPositionFraction;
+            SubDivRoll(G, (ParamCurve(fAlong, R_SPINE_ROLL) - c0) * R0 * 180.0f);
+        }
     });
 }
 
