@@ -351,7 +351,8 @@ void CSubDivNode::GrowHandDrawnSpine()
     m_pHandDrawnCurve->m_matStartFrame = S;
     m_pHandDrawnCurve->m_matFirstFrame = aFrames.front();
     // Listed objects follow the new walk in place; new ones are made on the GUI thread only.
-    if (!m_pHandDrawnCurve->m_apControlPoints.empty())
+    if (!m_pHandDrawnCurve->m_apControlPoints.empty() &&
+        m_pHandDrawnCurve->m_apControlPoints.size() == m_pHandDrawnCurve->m_vecSampledPoints.size())
         CreateControlPoints();
 }
 
