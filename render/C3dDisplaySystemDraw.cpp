@@ -363,7 +363,7 @@ void C3dDisplaySystem::DrawSceneObject(ZelDisplayObject* pObject, int nView, boo
         if (IsShownKind(pObject))
         {
             pObject->Draw(knDrawLevel, false, view, nPass != 0);
-            if (!m_bExternalLights && pObject->IsSelected())
+            if (!m_bExternalLights && pObject->IsSelected() && !view.m_bDepthPass)
             {
                 SMatrix4x4 matBox;
                 view.m_matView.Multiply(matBox, matWorld);
