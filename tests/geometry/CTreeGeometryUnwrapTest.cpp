@@ -1,5 +1,6 @@
 #include "geometry/CTreeGeometry.h"
 
+#include "geometry/textures/IUnwrapBakeRenderer.h"
 #include "geometry/textures/IUnwrapSettings.h"
 #include "model/CTreeModel.h"
 #include "tests/framework/CaptureConsoleApp.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,6 +45,36 @@ struct SUnwrapTestChart
     float m_afU[2];
     float m_afV[2];
     std::string m_strAtlas;
+};
+
+// Answers the unwrap's question as told and counts how often it was asked.
+class CUnwrapQuestionApp : public CCaptureConsoleApp
+{
+public:
+    int ShowQuestion(const QString&, int, int) override
+    {
+        ++m_nAsked;
+        return m_nAnswer;
+    }
+    int m_nAsked = 0;
+    int m_nAnswer = 0;
+};
+
+// Counts the bakes begun; has no canvas to draw into.
+class CUnwrapQuestionRenderer : public IUnwrapBakeRenderer
+{
+public:
+    bool BeginUnwrapBake(int, int) override
+    {
+        ++m_nBegun;
+        return false;
+    }
+    bool SetBakeSources(int, const std::vector<const SFloatImage*>&) override { return false; }
+    void ClearBakeRect(int, int, const float*) override {}
+    bool DrawBakeTriangles(int, int, bool, bool, float, const std::vector<SUnwrapBakeVertex>&) override { return false; }
+    bool ReadBakeRect(int, int, std::vector<std::uint8_t>&) override { return false; }
+    void EndUnwrapBake() override {}
+    int m_nBegun = 0;
 };
 
 } // namespace
@@ -232,5 +264,64 @@ TEST(CTreeGeometryUnwrap, SampleTreeChartsStayInsideTheirPlaces)
         };
         visit(geometry.m_sRoot);
         EXPECT_GT(uVertices, 100u);
+    }
+}
+
+// 9999 UDIM tiles: a headless run takes the default answer (render) and prints the question as a
+// warning; a user's "No" renders nothing and the material keeps its own map; tiles are numbered either way.
+TEST(CTreeGeometryUnwrap, TooManyUdimTilesAsksBeforeRendering)
+{
+    struct SCase
+    {
+        const char* m_pName;
+        bool m_bHeadless;
+        int m_nAnswer;
+        int m_nAsked;
+        int m_nBegun;
+        bool m_bWarned;
+    };
+    const SCase aCases[] = {{"headless", true, 0, 0, 1, true}, {"answered No", false, 64, 1, 0, false},
+                            {"answered Yes", false, 16, 1, 1, false}};
+    std::unique_ptr<SSkinMesh> pMesh = MakeExportGridMesh(1, 1);
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        CUnwrapQuestionApp app;
+        app.SetHeadless(c.m_bHeadless);
+        app.m_nAnswer = c.m_nAnswer;
+        CTreeModel model;
+        SExportOptions o;
+        o.m_bUnwrapUVs = true;
+        CTreeGeometry geometry(model, o);
+        CUnwrapTestSettings settings;
+        settings.m_bUdim = true;
+        settings.m_nSize = 16;
+        settings.m_nMode = 0;
+        settings.m_bUnwrapped = true;
+        geometry.m_pUnwrapSettings = &settings;
+        CUnwrapQuestionRenderer renderer;
+        geometry.m_pUnwrapBakeRenderer = &renderer;
+        CAssets::SMaterial& material = geometry.m_mapMaterials[3];
+        material.ID = 3;
+        material.Maps[0].SetFile(0, "bark.png");
+        // Every part of the node is a chart of its own.
+        for (int i = 0; i < 9999; ++i)
+        {
+            SGeometryBatch batch;
+            batch.m_pMesh = pMesh.get();
+            batch.m_eGeometryType = SGeometryBatch::Branches;
+            batch.m_nMaterialId = 3;
+            batch.m_nPartIndex = i + 1;
+            geometry.AddBatch(batch);
+        }
+        ASSERT_TRUE(geometry.UnwrapGeometry("tree.fbx", nullptr, false, false, nullptr));
+        EXPECT_EQ(geometry.m_mapBakedMaterials.size(), 9999u);
+        EXPECT_EQ(geometry.m_nMaxUdimTiles, 9999);
+        EXPECT_EQ(app.m_nAsked, c.m_nAsked);
+        EXPECT_EQ(renderer.m_nBegun, c.m_nBegun);
+        const std::string strText = app.TakeText();
+        EXPECT_EQ(strText.find("<warning>Your settings will create >9999 UDIM tiles") != std::string::npos, c.m_bWarned)
+            << strText;
+        EXPECT_EQ(geometry.m_mapMaterials[3].Maps[0].TexFilename, "bark.png");
     }
 }
