@@ -8,6 +8,7 @@
 #include "tests/geometry/ExportTestTree.h"
 #include "tests/support/GLTestApplication.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -83,10 +84,12 @@ TEST(CUnwrapBakeRenderer, FillsTheChartsWithTheirSourceMaps)
         bool m_bUdim;
         int m_nSize;
         int m_nCharts;
+        // The export's temporary folder is gone before the bake, so nothing can be written.
+        bool m_bFolderGone = false;
     };
     const std::array<int, 3> aanColors[2] = {{200, 40, 40}, {30, 160, 90}};
     const SCase aCases[] = {{"atlas of odd width", false, 90, 2}, {"atlas of one chart", false, 90, 1},
-                            {"UDIM tiles", true, 48, 2}};
+                            {"UDIM tiles", true, 48, 2}, {"unwritable", false, 90, 2, true}};
     for (const SCase& c : aCases)
     {
         SCOPED_TRACE(c.m_pName);
@@ -120,9 +123,23 @@ TEST(CUnwrapBakeRenderer, FillsTheChartsWithTheirSourceMaps)
             batch.m_nMaterialId = 3 + i;
             geometry.AddBatch(batch);
         }
+        std::string astrSources[2];
+        for (int i = 0; i < c.m_nCharts; ++i)
+            astrSources[i] = geometry.m_mapMaterials[3 + i].Maps[0].TexFilename;
+        if (c.m_bFolderGone)
+            ASSERT_TRUE(QDir(QString::fromStdString(geometry.GetTemporaryFolder())).removeRecursively());
         ASSERT_TRUE(geometry.UnwrapGeometry("tree.obj", nullptr, false, false, nullptr));
         ASSERT_EQ(geometry.m_mapBakedMaterials.size(), std::size_t(c.m_nCharts));
-        EXPECT_EQ(app.TakeText().find("warning"), std::string::npos);
+        const std::string strText = app.TakeText();
+        if (c.m_bFolderGone)
+        {
+            // Reported, and no material names a map that is not there: they keep their own.
+            EXPECT_NE(strText.find("could not be written"), std::string::npos) << strText;
+            for (int i = 0; i < c.m_nCharts; ++i)
+                EXPECT_EQ(geometry.m_mapMaterials[3 + i].Maps[0].TexFilename, astrSources[i]);
+            continue;
+        }
+        EXPECT_EQ(strText.find("warning"), std::string::npos) << strText;
 
         std::vector<std::array<int, 4>> aRects;
         for (const auto& [key, chart] : geometry.m_mapBakedMaterials)
