@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -98,43 +99,26 @@ bool CUnwrapBakeRenderer::CompileBakeProgram()
 bool CUnwrapBakeRenderer::BeginUnwrapBake(int nWidth, int nHeight)
 {
     EndUnwrapBake();
-    if (nWidth <= 0 || nHeight <= 0 || !COffscreenGLContext::Get().MakeCurrent() || glGenFramebuffers == nullptr)
-        return false;
-    if (!CompileBakeProgram())
+    COffscreenGLContext& context = COffscreenGLContext::Get();
+    if (nWidth <= 0 || nHeight <= 0 || !context.MakeCurrent() || !CompileBakeProgram())
         return false;
     GLint nMax = 0;
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &nMax);
-    if (nWidth > nMax || nHeight > nMax)
-    {
-        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>No %d x %d canvas for unwrapped textures: at most %d.\n",
-                                nWidth, nHeight, int(nMax));
-        EndUnwrapBake();
-        return false;
-    }
-    m_nWidth = nWidth;
-    m_nHeight = nHeight;
-    glGenRenderbuffers(1, &m_uiColorBuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, m_uiColorBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, nWidth, nHeight);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    glGenFramebuffers(1, &m_uiFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_uiFramebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_uiColorBuffer);
-    const bool bComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!bComplete)
+    if (nWidth > nMax || nHeight > nMax || !context.BindFramebuffer(nWidth, nHeight))
     {
         ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>No %d x %d framebuffer for unwrapped textures.\n", nWidth,
                                 nHeight);
         EndUnwrapBake();
         return false;
     }
+    m_nWidth = nWidth;
+    m_nHeight = nHeight;
     return true;
 }
 
 bool CUnwrapBakeRenderer::SetBakeSources(int nMaterial, const std::vector<const SFloatImage*>& apPairs)
 {
-    if (m_uiFramebuffer == 0 || apPairs.size() != std::size_t(c_nBakePairs))
+    if (m_nWidth == 0 || apPairs.size() != std::size_t(c_nBakePairs))
         return false;
     std::vector<std::uint32_t>& auiTextures = m_mapSources[nMaterial];
     if (auiTextures.empty())
@@ -174,9 +158,8 @@ bool CUnwrapBakeRenderer::SetBakeSources(int nMaterial, const std::vector<const 
 
 void CUnwrapBakeRenderer::ClearBakeRect(int nWidth, int nHeight, const float afColor[4])
 {
-    if (m_uiFramebuffer == 0)
+    if (m_nWidth == 0 || !COffscreenGLContext::Get().BindFramebuffer(m_nWidth, m_nHeight))
         return;
-    glBindFramebuffer(GL_FRAMEBUFFER, m_uiFramebuffer);
     glViewport(0, 0, std::min(nWidth, m_nWidth), std::min(nHeight, m_nHeight));
     glDisable(GL_SCISSOR_TEST);
     glClearColor(afColor[0], afColor[1], afColor[2], afColor[3]);
@@ -187,11 +170,12 @@ bool CUnwrapBakeRenderer::DrawBakeTriangles(int nMaterial, int nPair, bool bAlph
                                             float fNormalAngle, const std::vector<SUnwrapBakeVertex>& aCorners)
 {
     const auto it = m_mapSources.find(nMaterial);
-    if (m_uiFramebuffer == 0 || it == m_mapSources.end() || nPair < 0 || nPair >= c_nBakePairs)
+    if (m_nWidth == 0 || it == m_mapSources.end() || nPair < 0 || nPair >= c_nBakePairs)
         return false;
     if (aCorners.size() < 3)
         return true;
-    glBindFramebuffer(GL_FRAMEBUFFER, m_uiFramebuffer);
+    if (!COffscreenGLContext::Get().BindFramebuffer(m_nWidth, m_nHeight))
+        return false;
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
@@ -221,16 +205,15 @@ bool CUnwrapBakeRenderer::DrawBakeTriangles(int nMaterial, int nPair, bool bAlph
 
 bool CUnwrapBakeRenderer::ReadBakeRect(int nWidth, int nHeight, std::vector<std::uint8_t>& aPixels)
 {
-    if (m_uiFramebuffer == 0 || nWidth <= 0 || nHeight <= 0 || nWidth > m_nWidth || nHeight > m_nHeight)
+    COffscreenGLContext& context = COffscreenGLContext::Get();
+    if (m_nWidth == 0 || nWidth <= 0 || nHeight <= 0 || nWidth > m_nWidth || nHeight > m_nHeight ||
+        !context.BindFramebuffer(m_nWidth, m_nHeight))
         return false;
-    glBindFramebuffer(GL_FRAMEBUFFER, m_uiFramebuffer);
     aPixels.assign(std::size_t(nWidth) * std::size_t(nHeight) * 4, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-    glReadPixels(0, 0, nWidth, nHeight, GL_BGRA, GL_UNSIGNED_BYTE, aPixels.data());
-    // Errors are reported once per read: the bake goes on with what could be drawn.
+    context.ReadPixels(nWidth, nHeight, aPixels.data());
+    for (std::size_t i = 0; i < aPixels.size(); i += 4)
+        std::swap(aPixels[i], aPixels[i + 2]);
+    // Errors are reported, not raised: the bake goes on with what could be drawn.
     bool bResult = true;
     for (int nErrors = 0; nErrors < 16; ++nErrors)
     {
@@ -243,25 +226,21 @@ bool CUnwrapBakeRenderer::ReadBakeRect(int nWidth, int nHeight, std::vector<std:
             ZelSysApp::PrintMessage(pApp, "<error>%s - OpenGL error: %d\n", "CTreeGeometry::RenderUnwrapped",
                                     int(eError));
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    context.ReleaseFramebuffer();
     return bResult;
 }
 
 void CUnwrapBakeRenderer::EndUnwrapBake()
 {
-    if (glDeleteFramebuffers == nullptr)
+    if (glDeleteProgram == nullptr)
         return;
     for (auto& [nMaterial, auiTextures] : m_mapSources)
         glDeleteTextures(GLsizei(auiTextures.size()), auiTextures.data());
     m_mapSources.clear();
-    if (m_uiFramebuffer != 0)
-        glDeleteFramebuffers(1, &m_uiFramebuffer);
-    if (m_uiColorBuffer != 0)
-        glDeleteRenderbuffers(1, &m_uiColorBuffer);
     if (m_uiProgram != 0)
         glDeleteProgram(m_uiProgram);
-    m_uiFramebuffer = 0;
-    m_uiColorBuffer = 0;
+    if (m_nWidth != 0)
+        COffscreenGLContext::Get().ReleaseFramebuffer();
     m_uiProgram = 0;
     m_nWidth = 0;
     m_nHeight = 0;

@@ -6,9 +6,9 @@
 #include <map>
 #include <vector>
 
-// Draws charts into an offscreen canvas with the installed bake shader (UnwrapBake_vs.fx and
-// UnwrapBake_fs.fx of the standard shaders): each material's source pairs as repeating textures,
-// one framebuffer of the canvas size for every pass. Needs the shared offscreen context.
+// Draws charts with the installed bake shader (UnwrapBake_vs.fx and UnwrapBake_fs.fx of the
+// standard shaders) into the shared offscreen context's framebuffer, sized to the canvas: each
+// material's source pairs as repeating textures.
 class CUnwrapBakeRenderer : public IUnwrapBakeRenderer
 {
 public:
@@ -30,8 +30,6 @@ private:
     int m_nAlphaPartLocation = -1;
     int m_nNormalLocation = -1;
     int m_nNormalTurnLocation = -1;
-    std::uint32_t m_uiFramebuffer = 0;
-    std::uint32_t m_uiColorBuffer = 0;
     int m_nWidth = 0;
     int m_nHeight = 0;
     // Six textures per material id.

@@ -127,7 +127,9 @@ TEST(CUnwrapBakeRenderer, FillsTheChartsWithTheirSourceMaps)
         for (int i = 0; i < c.m_nCharts; ++i)
             astrSources[i] = geometry.m_mapMaterials[3 + i].Maps[0].TexFilename;
         if (c.m_bFolderGone)
+        {
             ASSERT_TRUE(QDir(QString::fromStdString(geometry.GetTemporaryFolder())).removeRecursively());
+        }
         ASSERT_TRUE(geometry.UnwrapGeometry("tree.obj", nullptr, false, false, nullptr));
         ASSERT_EQ(geometry.m_mapBakedMaterials.size(), std::size_t(c.m_nCharts));
         const std::string strText = app.TakeText();
