@@ -262,8 +262,9 @@ private:
     // The export material of a chart, the library's default for ids 0 and below; a missing one is
     // made with default contents.
     const CAssets::SMaterial* FindUnwrapMaterial(int nId, const std::vector<CTreeGeometry*>& apTrees);
-    // Points every slot of the materials with charts at the baked images.
-    void RepointBakedMaterials(const std::vector<CTreeGeometry*>& apTrees, bool bUdim);
+    // Points every slot of the materials with charts at the baked images, or with atlas materials
+    // replaces the baked materials by the atlases' own, named after strOutputStem.
+    void RepointBakedMaterials(const std::vector<CTreeGeometry*>& apTrees, bool bUdim, const std::string& strOutputStem);
     // Elapsed time of the running wind state since the exported loop's start.
     float GetWindElapsed() const { return m_sWindStateAnim.m_fTime - m_fWindLoopStart; }
     void PackLightmapCharts(int& nResolution);

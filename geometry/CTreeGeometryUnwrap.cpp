@@ -527,6 +527,6 @@ bool CTreeGeometry::UnwrapGeometry(const std::string& strFile, const std::vector
     if (UnwrapCancelled())
         return false;
     if (bBaked)
-        RepointBakedMaterials(apTrees, bUdim);
+        RepointBakedMaterials(apTrees, bUdim, strStem.toStdString());
     return true;
 }

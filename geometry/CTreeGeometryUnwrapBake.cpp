@@ -427,7 +427,8 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
     return bWritten;
 }
 
-void CTreeGeometry::RepointBakedMaterials(const std::vector<CTreeGeometry*>& apTrees, bool bUdim)
+void CTreeGeometry::RepointBakedMaterials(const std::vector<CTreeGeometry*>& apTrees, bool bUdim,
+                                          const std::string& strOutputStem)
 {
     std::set<int> setBaked;
     std::map<int, int> mapTilesPerAtlas;
@@ -436,51 +437,126 @@ void CTreeGeometry::RepointBakedMaterials(const std::vector<CTreeGeometry*>& apT
         setBaked.insert(key.m_nMaterialId);
         mapTilesPerAtlas[key.m_nAtlas] = std::max(mapTilesPerAtlas[key.m_nAtlas], chart.m_nTile - 1000);
     }
+    const auto atlasOf = [this](int nId) {
+        const auto itName = m_mapMaterialAtlasNames.find(nId);
+        const std::string strAtlas = itName != m_mapMaterialAtlasNames.end() ? itName->second : std::string();
+        const auto itAtlas = m_mapAtlasIndices.find(strAtlas);
+        return std::make_pair(strAtlas, itAtlas != m_mapAtlasIndices.end() ? itAtlas->second : 0);
+    };
+    const auto bakedName = [this, bUdim](const std::string& strAtlas, int nSlot, int nTile) {
+        std::string strName = m_strBakeBaseName;
+        if (!strAtlas.empty())
+            strName += MakeSafeFileStem(strAtlas);
+        if (nSlot != 0)
+        {
+            strName += '_';
+            strName += std::to_string(nSlot);
+        }
+        if (bUdim)
+        {
+            strName += '.';
+            strName += nTile == -1 ? std::string("<UDIM>") : std::to_string(nTile);
+        }
+        strName += ".tif";
+        return strName;
+    };
+    // Points one slot at its baked image: the file when every tile of it was written, the colour
+    // of a uniform image that was not; a map that could not be written leaves the slot as it was,
+    // never naming a missing file.
+    const auto pointSlot = [&](CAssets::STextureSlot& slot, int nSlot, const std::string& strAtlas, int nAtlas) {
+        const std::string strName = bakedName(strAtlas, nSlot, -1);
+        bool bExists = !m_strBakeBaseName.empty();
+        if (bUdim)
+        {
+            const int nTiles = mapTilesPerAtlas[nAtlas];
+            bExists = bExists && nTiles > 0;
+            for (int t = 0; t < nTiles && bExists; ++t)
+                bExists = QFileInfo::exists(QString::fromStdString(bakedName(strAtlas, nSlot, 1001 + t)));
+        }
+        else
+        {
+            bExists = bExists && QFileInfo::exists(QString::fromStdString(strName));
+        }
+        const auto itUniform = m_mapUniformBakedColors.find(strName);
+        if (bExists)
+        {
+            slot.SetFile(nSlot, strName);
+            slot.TexEnabled = true;
+        }
+        else if (itUniform != m_mapUniformBakedColors.end())
+        {
+            slot.SetFile(nSlot, std::string());
+            slot.TexEnabled = true;
+            slot.ColorX = itUniform->second[0];
+            slot.ColorY = itUniform->second[1];
+            slot.ColorZ = itUniform->second[2];
+        }
+    };
+
     for (CTreeGeometry* pTree : apTrees)
     {
-        for (auto& [nId, material] : pTree->m_mapMaterials)
+        if (!m_sOptions.m_bAtlasMaterials)
         {
-            if (setBaked.count(nId) == 0)
-                continue;
-            int nTiles = 0;
-            if (bUdim)
+            for (auto& [nId, material] : pTree->m_mapMaterials)
             {
-                const auto itName = m_mapMaterialAtlasNames.find(nId);
-                const auto itAtlas = m_mapAtlasIndices.find(itName != m_mapMaterialAtlasNames.end() ? itName->second
-                                                                                                    : std::string());
-                nTiles = itAtlas != m_mapAtlasIndices.end() ? mapTilesPerAtlas[itAtlas->second] : 0;
+                if (setBaked.count(nId) == 0)
+                    continue;
+                const auto [strAtlas, nAtlas] = atlasOf(nId);
+                for (int nSlot = 0; nSlot < c_nBakeChannels; ++nSlot)
+                    pointSlot(material.Maps[std::size_t(nSlot)], nSlot, strAtlas, nAtlas);
             }
+            continue;
+        }
+        // One or two materials per atlas replace the baked ones: two-sided, and with separate
+        // materials an opaque one for the one-sided.
+        const bool bSeparate = m_sOptions.m_bAtlasSeparateMaterials;
+        std::map<int, std::pair<bool, bool>> mapAtlasSides;
+        for (auto it = pTree->m_mapMaterials.begin(); it != pTree->m_mapMaterials.end();)
+        {
+            const auto itSided = m_mapAtlasedMaterials.find(it->first);
+            if (itSided == m_mapAtlasedMaterials.end())
+            {
+                ++it;
+                continue;
+            }
+            const bool bTwoSided = itSided->second;
+            const int nAtlas = atlasOf(it->first).second;
+            const bool bOpaque = bSeparate && !bTwoSided;
+            m_mapGameMaterialRemap[it->first] = nAtlas * 10 + (bOpaque ? 12345 : 23456);
+            (bOpaque ? mapAtlasSides[nAtlas].second : mapAtlasSides[nAtlas].first) = true;
+            it = pTree->m_mapMaterials.erase(it);
+        }
+        for (const auto& [strAtlas, nAtlas] : m_mapAtlasIndices)
+        {
+            const auto itSides = mapAtlasSides.find(nAtlas);
+            if (itSides == mapAtlasSides.end())
+                continue;
+            const bool bMakeTwoSided = !bSeparate || itSides->second.first;
+            const bool bMakeOneSided = bSeparate && itSides->second.second;
+            CAssets::SMaterial atlas;
             for (int nSlot = 0; nSlot < c_nBakeChannels; ++nSlot)
             {
-                const std::string strName = GetBakedTextureFileName(material, nSlot, -1);
-                bool bExists = !strName.empty();
-                if (bUdim)
-                {
-                    bExists = bExists && nTiles > 0;
-                    for (int t = 0; t < nTiles && bExists; ++t)
-                        bExists = QFileInfo::exists(QString::fromStdString(GetBakedTextureFileName(material, nSlot, 1001 + t)));
-                }
-                else
-                {
-                    bExists = bExists && QFileInfo::exists(QString::fromStdString(strName));
-                }
-                CAssets::STextureSlot& slot = material.Maps[std::size_t(nSlot)];
-                const auto itUniform = m_mapUniformBakedColors.find(strName);
-                if (bExists)
-                {
-                    slot.SetFile(nSlot, strName);
-                    slot.TexEnabled = true;
-                }
-                else if (itUniform != m_mapUniformBakedColors.end())
-                {
-                    // One colour everywhere: the slot holds it instead of a file.
-                    slot.SetFile(nSlot, std::string());
-                    slot.TexEnabled = true;
-                    slot.ColorX = itUniform->second[0];
-                    slot.ColorY = itUniform->second[1];
-                    slot.ColorZ = itUniform->second[2];
-                }
-                // A map that could not be written leaves the slot as it was, never naming a missing file.
+                CAssets::STextureSlot& slot = atlas.Maps[std::size_t(nSlot)];
+                slot.TexEnabled = true;
+                slot.ColorX = slot.ColorY = slot.ColorZ = 1.0f;
+                pointSlot(slot, nSlot, strAtlas, nAtlas);
+            }
+            const std::string strName = strOutputStem + strAtlas;
+            if (bMakeTwoSided)
+            {
+                CAssets::SMaterial& material = pTree->m_mapMaterials[nAtlas * 10 + 23456];
+                material = atlas;
+                material.ID = nAtlas * 10 + 23456;
+                material.Name = strName + (bMakeOneSided ? "_TwoSided" : "") + "_Mat";
+                material.TwoSided = true;
+            }
+            if (bMakeOneSided)
+            {
+                CAssets::SMaterial& material = pTree->m_mapMaterials[nAtlas * 10 + 12345];
+                material = atlas;
+                material.ID = nAtlas * 10 + 12345;
+                material.Name = strName + (bMakeTwoSided ? "_Opaque" : "") + "_Mat";
+                material.TwoSided = false;
             }
         }
     }

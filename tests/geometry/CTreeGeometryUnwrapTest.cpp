@@ -7,6 +7,8 @@
 #include "tests/geometry/ExportTestTree.h"
 #include "tests/support/SampleTree.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -75,6 +77,21 @@ public:
     bool ReadBakeRect(int, int, std::vector<std::uint8_t>&) override { return false; }
     void EndUnwrapBake() override {}
     int m_nBegun = 0;
+};
+
+// Draws nothing but reads back a gradient, as if every channel had content.
+class CUnwrapGradientRenderer : public CUnwrapQuestionRenderer
+{
+public:
+    bool BeginUnwrapBake(int, int) override { return true; }
+    bool SetBakeSources(int, const std::vector<const SFloatImage*>&) override { return true; }
+    bool ReadBakeRect(int nWidth, int nHeight, std::vector<std::uint8_t>& aPixels) override
+    {
+        aPixels.resize(std::size_t(nWidth) * std::size_t(nHeight) * 4);
+        for (std::size_t i = 0; i < aPixels.size(); ++i)
+            aPixels[i] = std::uint8_t(i / 4 % std::size_t(nWidth) * 255 / std::size_t(nWidth));
+        return true;
+    }
 };
 
 } // namespace
@@ -324,4 +341,60 @@ TEST(CTreeGeometryUnwrap, TooManyUdimTilesAsksBeforeRendering)
             << strText;
         EXPECT_EQ(geometry.m_mapMaterials[3].Maps[0].TexFilename, "bark.png");
     }
+}
+
+// A game export with separate atlas materials: the two-sided and the one-sided material of the
+// atlas Bark give way to treeBark_TwoSided_Mat and treeBark_Opaque_Mat, which name the baked maps.
+TEST(CTreeGeometryUnwrap, AtlasMaterialsReplaceTheBakedOnes)
+{
+    CCaptureConsoleApp app;
+    app.SetHeadless(true);
+    CTreeModel model;
+    SExportOptions o;
+    o.m_bGameExport = true;
+    o.m_eAtlasInclude = 2;
+    o.m_bAtlasMaterials = true;
+    o.m_bAtlasSeparateMaterials = true;
+    o.m_bAtlasAllowSeparate = true;
+    CTreeGeometry geometry(model, o);
+    CUnwrapTestSettings settings;
+    settings.m_nSize = 64;
+    geometry.m_pUnwrapSettings = &settings;
+    CUnwrapGradientRenderer renderer;
+    geometry.m_pUnwrapBakeRenderer = &renderer;
+    std::vector<std::unique_ptr<SSkinMesh>> apMeshes;
+    for (int nId : {3, 4})
+    {
+        apMeshes.push_back(MakeExportGridMesh(1, 1));
+        CAssets::SMaterial& material = geometry.m_mapMaterials[nId];
+        material.ID = nId;
+        material.Name = "Source" + std::to_string(nId);
+        material.AtlasName = "Bark";
+        material.TwoSided = nId == 3;
+        SGeometryBatch batch;
+        batch.m_pMesh = apMeshes.back().get();
+        batch.m_eGeometryType = SGeometryBatch::Caps;
+        batch.m_nMaterialId = nId;
+        geometry.AddBatch(batch);
+    }
+    ASSERT_TRUE(geometry.UnwrapGeometry("/out/tree.fbx", nullptr, false, false, nullptr));
+    const int nAtlas = geometry.m_mapAtlasIndices.at("Bark");
+    EXPECT_EQ(geometry.m_mapMaterials.count(3), 0u);
+    EXPECT_EQ(geometry.m_mapMaterials.count(4), 0u);
+    EXPECT_EQ(geometry.m_mapGameMaterialRemap[3], nAtlas * 10 + 23456);
+    EXPECT_EQ(geometry.m_mapGameMaterialRemap[4], nAtlas * 10 + 12345);
+    const CAssets::SMaterial& two = geometry.m_mapMaterials.at(nAtlas * 10 + 23456);
+    const CAssets::SMaterial& one = geometry.m_mapMaterials.at(nAtlas * 10 + 12345);
+    EXPECT_EQ(two.Name, "treeBark_TwoSided_Mat");
+    EXPECT_TRUE(two.TwoSided);
+    EXPECT_EQ(one.Name, "treeBark_Opaque_Mat");
+    EXPECT_FALSE(one.TwoSided);
+    EXPECT_EQ(geometry.m_mapMaterialsByName.count("treeBark_Opaque_Mat"), 1u);
+    for (int nSlot = 0; nSlot < CAssets::c_nTextureSlots; ++nSlot)
+    {
+        const std::string& strFile = two.Maps[std::size_t(nSlot)].TexFilename;
+        EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(strFile))) << nSlot << " " << strFile;
+        EXPECT_EQ(one.Maps[std::size_t(nSlot)].TexFilename, strFile);
+    }
+    EXPECT_NE(two.Maps[1].TexFilename.find("treeBark_1.tif"), std::string::npos) << two.Maps[1].TexFilename;
 }
