@@ -306,13 +306,16 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
             if (!setLoaded.insert(nMaterial).second)
                 continue;
             const CAssets::SMaterial* pMaterial = FindUnwrapMaterial(nMaterial, apTrees);
+            CAssets::SMaterial source = pMaterial != nullptr ? *pMaterial : CAssets::SMaterial();
+            // Variation colours are baked in only when the export includes them.
+            if (!sSaved.m_bIncludeVariations)
+                source.VariationAmount = 0.0f;
             std::array<SFloatImage, 6> aPairs;
             std::vector<const SFloatImage*> apPairs;
             for (std::size_t i = 0; i < aPairs.size(); ++i)
             {
                 if (pMaterial != nullptr)
-                    LoadAdjustedChannelPair(*pMaterial, c_anBakePairSlots[i][0], c_anBakePairSlots[i][1], true,
-                                            aPairs[i]);
+                    LoadAdjustedChannelPair(source, c_anBakePairSlots[i][0], c_anBakePairSlots[i][1], true, aPairs[i]);
                 apPairs.push_back(&aPairs[i]);
             }
             renderer.SetBakeSources(nMaterial, apPairs);
