@@ -118,6 +118,15 @@ bool CModelRenderer::UseGroundProgram()
     return m_groundProgram.Bind();
 }
 
+bool CModelRenderer::UseEnvironmentProgram()
+{
+    if (!m_environmentProgram.IsValid())
+        return false;
+    SMatrix4x4 matView;
+    SetViewProjectionFromGL(matView);
+    return m_environmentProgram.Bind();
+}
+
 void CModelRenderer::UseGeometryProgram(int nClass, bool bDepthPass, bool bSolidA, bool bSolidB)
 {
     if (nClass < 0 || nClass >= knClasses)
