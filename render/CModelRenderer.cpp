@@ -124,6 +124,20 @@ void CopyMaterialConstants(const SMaterialShaderConstants& c)
         g_ShaderConstants.Set4(SShaderConstants::knCurrentColor, c.m_vCurrentColor.data());
 }
 
+// Blended lines over the scene without depth writes; the caller pops the attributes.
+void BeginOutlineState()
+{
+    glPushAttrib(GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT | GL_LINE_BIT |
+                 GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+}
+
 } // namespace
 
 CModelRenderer::CModelRenderer(CTreeModel& model) : m_model(model)
@@ -559,15 +573,7 @@ void CModelRenderer::DrawSelectionOutline(const SCameraView& /*view*/)
     const int nMode = CTreeModel::GetGlobalDisplayMode();
     if (nMode != 0 && nMode != 1)
         return;
-    glPushAttrib(GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT | GL_LINE_BIT |
-                 GL_COLOR_BUFFER_BIT);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
-    glDepthMask(GL_FALSE);
-    glDepthFunc(GL_LEQUAL);
+    BeginOutlineState();
     g_ShaderConstants.Set4(SShaderConstants::knCurrentColor, 1.0f, 1.0f, 0.0f, 1.0f);
     glColor4f(1.0f, 1.0f, 0.0f, 1.0f);
     glLineWidth(3.0f);
@@ -617,15 +623,7 @@ void CModelRenderer::DrawGeneratorRange(int nKind, int nFirst, int nLast)
 void CModelRenderer::DrawRangeEditOverlay(const SCameraView& view, int nFirst, int nLast)
 {
     UpdateShaderConstants(view);
-    glPushAttrib(GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT | GL_LINE_BIT |
-                 GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
-    glDepthMask(GL_FALSE);
-    glDepthFunc(GL_LEQUAL);
+    BeginOutlineState();
     glLineWidth(1.0f);
     DrawGeneratorRange(DrawWireframe, nFirst, nLast);
     glLineWidth(2.0f);
