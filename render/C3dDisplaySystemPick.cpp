@@ -310,7 +310,8 @@ void C3dDisplaySystem::PickPass()
     {
         view.m_bPickMode = true;
         view.m_bForcePlacement = true;
-        DepthPick({});
+        // A press on a control point drags it.
+        DepthPick(ModelPickables(m_pTreeModel));
         ZelDisplayObject* pPicked = m_pPickedObject;
         bool bMove = false;
         if (pPicked != nullptr && !IsLightOrFan(pPicked))

@@ -7,6 +7,7 @@
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/CControlPoint.h"
+#include "nodes/SHandDrawnRecord.h"
 #include "nodes/branch/CBranchNode.h"
 #include "render/CModelRenderer.h"
 #include "render/COffscreenGLContext.h"
@@ -117,8 +118,34 @@ protected:
 
 } // namespace
 
-TEST_F(ControlPointPickGLTest, AClickOnAControlPointSelectsItOverTheBranchAroundIt)
+TEST_F(ControlPointPickGLTest, ControlPointsAreDraggedAndClickedOverTheBranchAroundThem)
 {
+    // A press on the tip's icon and a drag move that point across the view, and the limb's drawn
+    // curve with it.
+    CControlPoint* pDragged = m_apPoints.back();
+    ASSERT_EQ(pDragged->GetKind(), CControlPoint::knControlPoint);
+    const SVector3 vecBefore = pDragged->GetPosition();
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    ASSERT_TRUE(m_display.GetActiveView()->Project(vecBefore + pDragged->GetDrawOffset(), x, y, z));
+    ZelMouseState mouse;
+    mouse.SetPosition(x, y);
+    mouse.SetButton(ZelMouseState::kLeft);
+    m_display.MouseDown(mouse);
+    Frame();
+    mouse.SetPosition(x, y + 30.0f);
+    bool bRestart = false;
+    m_display.MouseMove(mouse, 0.0f, 30.0f, bRestart, 1.0f);
+    m_display.MouseUp(mouse);
+    m_display.RequestPick(C3dDisplaySystem::PICK_NONE);
+    EXPECT_GT((pDragged->GetPosition() - vecBefore).Length(), 0.05f * m_pLimb->GetLength());
+    const SHandDrawnRecord* pRecord = m_pLimb->GetHandDrawnRecord();
+    ASSERT_NE(pRecord, nullptr);
+    ASSERT_EQ(pRecord->m_vControlPointOffsets.size(), m_apPoints.size());
+    EXPECT_GT(pRecord->m_vControlPointOffsets.back().Length(), 0.0f);
+    Frame();
+
     // A control point sits on the limb's spine, inside its skin: the icon drawn over the skin is
     // what the user clicks. The last but one stands clear of other icons (they grow apart
     // towards the tip, which is nearer).
