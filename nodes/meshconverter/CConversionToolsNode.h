@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -242,6 +243,8 @@ private:
     // ---- Actions ----
     // The material and displacement of a baked path; -1 each when there is no library.
     void MakeAssetsFromMaps(const QString& strPath, std::int32_t& nMaterial, std::int32_t& nDisplacement);
+    // Records the generators and links from the given positions on as made by the conversion.
+    void RecordConversion(CTreeModel& model, std::size_t uFirstGenerator, std::size_t uFirstLink);
     // Writes the capture into a branch generator of a template.
     void ApplyCaptureToBranch(CGenerator& generator, std::int32_t nMaterial, std::int32_t nDisplacement, float fRadius);
 

@@ -250,6 +250,20 @@ void CConversionToolsNode::ApplyCaptureToBranch(CGenerator& generator, std::int3
     }
 }
 
+void CConversionToolsNode::RecordConversion(CTreeModel& model, std::size_t uFirstGenerator, std::size_t uFirstLink)
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (pApp == nullptr)
+        return;
+    // One step takes every generator and link the template brought.
+    const std::vector<CGenerator*>& apAll = model.GetGenerators();
+    for (std::size_t i = uFirstGenerator; i < apAll.size(); ++i)
+        pApp->AddUndo(apAll[i], kstrConverterUndo, true);
+    const std::vector<CLink*>& apLinks = model.GetLinks();
+    for (std::size_t i = uFirstLink; i < apLinks.size(); ++i)
+        pApp->AddUndo(apLinks[i], kstrConverterUndo, true);
+}
+
 bool CConversionToolsNode::ConvertToBranch(const QString& strPath)
 {
     const QString strWritten = ExportMaps(m_fAspectRatio, strPath);
@@ -257,6 +271,7 @@ bool CConversionToolsNode::ConvertToBranch(const QString& strPath)
     if (strWritten.isEmpty() || pModel == nullptr)
         return false;
     const std::size_t uFirstNew = pModel->GetGenerators().size();
+    const std::size_t uFirstLink = pModel->GetLinks().size();
     CGenerator* pBranch = pModel->LoadInternalTemplate(QStringLiteral("convert_to_branch.avt"), false);
     if (pBranch == nullptr)
         return false;
@@ -268,15 +283,9 @@ bool CConversionToolsNode::ConvertToBranch(const QString& strPath)
     const float fLength = m_aRegionSpine.empty() ? 0.0f : m_aRegionSpine.back().m_fLength;
     ApplyCaptureToBranch(*pBranch, nMaterial, nDisplacement,
                          fLength * m_fAspectRatio / (2.0f * std::numbers::pi_v<float>));
-    ZelSysApp* pApp = ZelSysApp::Get();
-    if (pApp != nullptr)
-    {
-        // One step takes every generator the template brought.
-        const std::vector<CGenerator*>& apAll = pModel->GetGenerators();
-        for (std::size_t i = uFirstNew; i < apAll.size(); ++i)
-            pApp->AddUndo(apAll[i], kstrConverterUndo, true);
+    RecordConversion(*pModel, uFirstNew, uFirstLink);
+    if (ZelSysApp* pApp = ZelSysApp::Get())
         pApp->RefreshAssetPanes();
-    }
     return true;
 }
 
@@ -297,17 +306,9 @@ bool CConversionToolsNode::ConvertToTrunk(const QString& strPath)
     MakeAssetsFromMaps(strWritten, nMaterial, nDisplacement);
     pTrunk->SetName(QStringLiteral("Trunk"));
     ApplyCaptureToBranch(*pTrunk, nMaterial, nDisplacement, m_fMeanRawRadius);
-    ZelSysApp* pApp = ZelSysApp::Get();
-    if (pApp != nullptr)
-    {
-        const std::vector<CGenerator*>& apAll = pModel->GetGenerators();
-        for (std::size_t i = uFirstNew; i < apAll.size(); ++i)
-            pApp->AddUndo(apAll[i], kstrConverterUndo, true);
-        const std::vector<CLink*>& apLinks = pModel->GetLinks();
-        for (std::size_t i = uFirstLink; i < apLinks.size(); ++i)
-            pApp->AddUndo(apLinks[i], kstrConverterUndo, true);
+    RecordConversion(*pModel, uFirstNew, uFirstLink);
+    if (ZelSysApp* pApp = ZelSysApp::Get())
         pApp->RefreshAssetPanes();
-    }
     return true;
 }
 
@@ -387,14 +388,9 @@ bool CConversionToolsNode::ConvertInPlace(const QString& strPath)
     if (m_pGenerator != nullptr)
         m_pGenerator->SetHidden(true);
 
+    RecordConversion(*pModel, uFirstNew, uFirstLink);
     if (pApp != nullptr)
     {
-        const std::vector<CGenerator*>& apAll = pModel->GetGenerators();
-        for (std::size_t i = uFirstNew; i < apAll.size(); ++i)
-            pApp->AddUndo(apAll[i], kstrConverterUndo, true);
-        const std::vector<CLink*>& apLinks = pModel->GetLinks();
-        for (std::size_t i = uFirstLink; i < apLinks.size(); ++i)
-            pApp->AddUndo(apLinks[i], kstrConverterUndo, true);
         pApp->RefreshGenerationEditorLayout();
         pApp->RequestGenerationEditorRefresh(true, false);
         pApp->RefreshAssetPanes();

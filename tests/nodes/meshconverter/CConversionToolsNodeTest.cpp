@@ -229,6 +229,18 @@ CConversionToolsNode* ConverterCapture(SConverterTree& tree, float fBend, float 
     tree.Compute();
     return tree.Converter();
 }
+// The conversion made one undo step, and undoing it takes away its generators, links and materials.
+void ConverterExpectOneUndoStep(SConverterTree& tree, std::size_t uSteps, std::size_t uGenerators, std::size_t uLinks,
+                                std::size_t uMaterials)
+{
+    CTreeModel& model = tree.document.GetModel();
+    tree.document.FinalizeUndoStep();
+    ASSERT_EQ(tree.document.GetUndoSteps().size(), uSteps + 1);
+    ASSERT_TRUE(tree.document.ApplyUndoStep(tree.document.GetUndoSteps(), &tree.document.GetRedoSteps()));
+    EXPECT_EQ(model.GetGenerators().size(), uGenerators);
+    EXPECT_EQ(model.GetLinks().size(), uLinks);
+    EXPECT_EQ(model.GetAssets()->GetMaterials().size(), uMaterials);
+}
 } // namespace
 
 TEST(CConversionToolsNode, TemplateStoredValuesAndTileSizes)
@@ -513,12 +525,7 @@ TEST(CConversionToolsNode, ConvertsToBranchAndTrunkInOneUndoStep)
         EXPECT_NEAR(pSegments->GetProfileCurve()->Evaluate(0.0f, nullptr), pNode->GetDetailProfile()[0] * 0.5f + 0.5f,
                     0.02f);
 
-        tree.document.FinalizeUndoStep();
-        ASSERT_EQ(tree.document.GetUndoSteps().size(), uSteps + 1);
-        ASSERT_TRUE(tree.document.ApplyUndoStep(tree.document.GetUndoSteps(), &tree.document.GetRedoSteps()));
-        EXPECT_EQ(model.GetGenerators().size(), uGenerators);
-        EXPECT_EQ(model.GetLinks().size(), uLinks);
-        EXPECT_EQ(model.GetAssets()->GetMaterials().size(), uMaterials);
+        ConverterExpectOneUndoStep(tree, uSteps, uGenerators, uLinks, uMaterials);
     }
 }
 
@@ -626,12 +633,7 @@ TEST(CConversionToolsNode, ConvertsInPlaceUnderTheMeshInOneUndoStep)
     ASSERT_FALSE(pBranch->GetNodes().empty());
     EXPECT_EQ(pBranch->GetNodes().front()->GetParentNode(), pStitch->GetNodes().front());
 
-    tree.document.FinalizeUndoStep();
-    ASSERT_EQ(tree.document.GetUndoSteps().size(), uSteps + 1);
-    ASSERT_TRUE(tree.document.ApplyUndoStep(tree.document.GetUndoSteps(), &tree.document.GetRedoSteps()));
-    EXPECT_EQ(model.GetGenerators().size(), uGenerators);
-    EXPECT_EQ(model.GetLinks().size(), uLinks);
-    EXPECT_EQ(model.GetAssets()->GetMaterials().size(), uMaterials);
+    ConverterExpectOneUndoStep(tree, uSteps, uGenerators, uLinks, uMaterials);
     EXPECT_FALSE(tree.pConverter->IsHidden());
 }
 
