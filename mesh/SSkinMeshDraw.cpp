@@ -3,37 +3,12 @@
 #include "framework/SMatrix4x4.h"
 #include "framework/SMeshVertex.h"
 #include "framework/ZelSysApp.h"
+#include "mesh/SkinVertexDrawing.h"
 
 #include <GL/glew.h>
 
 #include <array>
 #include <utility>
-
-namespace
-{
-
-// The geometry programs read the vertex record as attributes 1 to 11; attribute 0 comes last
-// because it emits the vertex.
-void SendSkinVertexAttributes(const SMeshVertex& v)
-{
-    const float* pWords = reinterpret_cast<const float*>(&v);
-    glVertexAttrib4fv(1, pWords + 4);
-    glVertexAttrib4fv(2, pWords + 8);
-    glVertexAttrib3fv(3, pWords + 12);
-    glVertexAttrib4fv(4, pWords + 15);
-    glVertexAttrib4fv(5, pWords + 19);
-    glVertexAttrib4fv(6, pWords + 23);
-    glVertexAttrib4fv(7, pWords + 27);
-    glVertexAttrib4fv(8, pWords + 31);
-    glVertexAttrib4fv(9, pWords + 35);
-    glVertexAttrib1f(10, 0.0f);
-    const std::uint32_t uiColor = v.m_uiColor;
-    glVertexAttrib4Nub(11, GLubyte(uiColor & 0xFFu), GLubyte((uiColor >> 8) & 0xFFu), GLubyte((uiColor >> 16) & 0xFFu),
-                       GLubyte(uiColor >> 24));
-    glVertexAttrib4fv(0, pWords);
-}
-
-} // namespace
 
 void SSkinMesh::DrawLines(bool bUseAnchor, const SMatrix4x4* pTransform, bool bIgnorePivots, float fScale) const
 {

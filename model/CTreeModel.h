@@ -13,6 +13,7 @@
 #include "model/IAmbientOcclusion.h"
 #include "model/SCollisionRecord.h"
 #include "model/SGenerateCollisionSettings.h"
+#include "model/SPendingStitchPlacement.h"
 #include "model/STimelineData.h"
 #include "scene/helpers/CLightOwner.h"
 #include "scene/helpers/CProjectorOwner.h"
@@ -362,6 +363,11 @@ public:
     // Two four-component constants of the tree window that the render-mode shaders read.
     void SetUserShaderConstant(int nComponent, float fValue);
     const std::array<float, 8>& GetUserShaderConstants() const { return m_afUserShaderConstants; }
+    // Two values the bake programs read; a node sets them around the bake of its maps.
+    void SetBakeShaderValue(int nIndex, float fValue);
+    const std::array<float, 2>& GetBakeShaderValues() const { return m_afBakeShaderValues; }
+    // The placement an in-place conversion leaves for the stitch it created.
+    SPendingStitchPlacement& GetPendingStitchPlacement() { return m_pendingStitchPlacement; }
     // Anisotropic filtering level of the viewport's textures: 0 none to 4 for x16.
     void SetTextureFilterLevel(int nLevel) { m_nTextureFilterLevel = nLevel; }
     int GetTextureFilterLevel() const { return m_nTextureFilterLevel; }
@@ -1016,6 +1022,8 @@ private:
     // Set by a tone-mapper change; the viewport rebuilds its shaders and clears it.
     bool m_bShaderReload = false;
     std::array<float, 8> m_afUserShaderConstants{1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    std::array<float, 2> m_afBakeShaderValues{0.0f, 0.0f};
+    SPendingStitchPlacement m_pendingStitchPlacement;
     int m_nTextureFilterLevel = 4;
     bool m_bForceDebug = false;
 
