@@ -2,6 +2,7 @@
 
 #include "framework/SMatrix4x4.h"
 #include "framework/SMeshVertex.h"
+#include "framework/SMeshVertexExtra.h"
 #include "framework/ZelSysApp.h"
 #include "mesh/SkinVertexDrawing.h"
 
@@ -50,5 +51,43 @@ void SSkinMesh::DrawPoints() const
     glBegin(GL_POINTS);
     for (std::uint32_t i = 0; i < m_uiNumIndices; ++i)
         SendSkinVertexAttributes(m_pVertices[m_pIndices[i]]);
+    glEnd();
+}
+
+void SSkinMesh::DrawTriangles() const
+{
+    glBegin(GL_TRIANGLES);
+    for (std::uint32_t i = 0; i + 2 < m_uiNumIndices; i += 3)
+    {
+        for (std::uint32_t c = 0; c < 3; ++c)
+            SendSkinVertexAttributes(m_pVertices[m_pIndices[i + c]]);
+    }
+    glEnd();
+}
+
+void SSkinMesh::DrawTrianglesFlat(float fX, float fY, float fScaleX, float fScaleY) const
+{
+    glBegin(GL_TRIANGLES);
+    for (std::uint32_t i = 0; i + 2 < m_uiNumIndices; i += 3)
+    {
+        for (std::uint32_t c = 0; c < 3; ++c)
+        {
+            const std::uint32_t uiVertex = m_pIndices[i + c];
+            const float* pWords = reinterpret_cast<const float*>(&m_pVertices[uiVertex]);
+            for (GLuint a = 1; a <= 9; ++a)
+            {
+                static constexpr int kanOffsets[10] = {0, 4, 8, 12, 15, 19, 23, 27, 31, 35};
+                if (a == 3)
+                    glVertexAttrib3fv(a, pWords + kanOffsets[a]);
+                else
+                    glVertexAttrib4fv(a, pWords + kanOffsets[a]);
+            }
+            glVertexAttrib1f(10, 1.0f);
+            glVertexAttrib4Nub(11, 255, 255, 255, 255);
+            const float u = m_pVertexExtras != nullptr ? m_pVertexExtras[uiVertex].m_afValues0[0] : 0.0f;
+            const float v = m_pVertexExtras != nullptr ? m_pVertexExtras[uiVertex].m_afValues0[1] : 0.0f;
+            glVertexAttrib4f(0, fX + fScaleX * u, fY + fScaleY * v, 0.0f, 1.0f);
+        }
+    }
     glEnd();
 }

@@ -243,6 +243,8 @@ public:
     bool HasStitchableGeometry() const override;
     bool GetStitchMeshes(int nLod, const SSkinMesh*& pSource, SSkinMesh*& pMesh) override;
     std::int32_t GetStitchMaterial() const override { return GetRenderMaterialId(); }
+    // Its Bake stitches are baked in once it renders with a material of its own.
+    bool NeedsStitchBake() const override { return m_nRenderMaterialId <= 0; }
     void SetStitchedTriangleCount(std::int32_t nCount) override;
 
     // ---- Tools ----
