@@ -148,10 +148,16 @@ void COcclusionDepthRenderer::DrawOccludingForces()
 {
     // Geometry forces that join the tree, or stand beside it as occluders, darken it too.
     glUseProgram(0);
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_LIGHTING);
+    glMatrixMode(GL_MODELVIEW);
     const float afWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     for (CForceObject* pForce : m_model.GetForces())
     {
-        if (pForce == nullptr || !pForce->IsGeometry() || pForce->IsHiddenOrIsolated() || pForce->GetMeshLods().empty())
+        if (pForce == nullptr || !pForce->IsGeometry() || pForce->IsHiddenOrIsolated() ||
+            pForce->GetMeshLods().empty() || pForce->GetMeshLods()[0]->m_pSkin == nullptr)
             continue;
         ZelProperty* pInclude = pForce->FindProperty(u"Mesh:Include in model");
         ZelProperty* pOccluder = pForce->FindProperty(u"Mesh:Ambient occluder");
@@ -164,4 +170,5 @@ void COcclusionDepthRenderer::DrawOccludingForces()
         pForce->DrawMeshLodFill(0, afWhite);
         glPopMatrix();
     }
+    glPopAttrib();
 }
