@@ -14,6 +14,7 @@
 #include "render/COcclusionDepthRenderer.h"
 #include "render/COffscreenGLContext.h"
 #include "render/CTexturePackRenderer.h"
+#include "render/CUnwrapBakeRenderer.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -106,6 +107,13 @@ int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& doc
     {
         geometry.m_pTexturePackRenderer = &texturePackRenderer;
         geometry.m_pBillboardRenderer = &billboardRenderer;
+    }
+    // Unwrapped plain exports bake their charts' maps on the graphics card.
+    CUnwrapBakeRenderer unwrapBakeRenderer;
+    if (!bGame && sOptions.m_bUnwrapUVs && pApp != nullptr && COffscreenGLContext::Get().MakeCurrent())
+    {
+        pApp->SetOpenGLAllowed(true);
+        geometry.m_pUnwrapBakeRenderer = &unwrapBakeRenderer;
     }
     model.PrepareForExport(geometry);
     if (!geometry.BuildMaterials(nullptr) || !geometry.Export(strPath))
