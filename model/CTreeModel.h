@@ -583,6 +583,12 @@ public:
     void SetAmbientOcclusion(std::unique_ptr<IAmbientOcclusion> pOcclusion);
     IAmbientOcclusion* GetAmbientOcclusion() const { return m_pAmbientOcclusion.get(); }
     bool ComputeAmbientOcclusion(int nKind);
+    // The same in steps (see IAmbientOcclusion): false, or below 0, where it cannot render.
+    bool BeginAmbientOcclusion(int nKind);
+    float ContinueAmbientOcclusion(int nViews);
+    // The light's quality computed and written into the render vertices; false when nothing was
+    // rendered (no volumes attached, no OpenGL, no geometry).
+    bool RenderAmbientOcclusionAtLightQuality();
     void ApplyAmbientOcclusion();
     void ClearAmbientOcclusion();
     float SampleAmbientOcclusion(const SVector3& vecPoint) const;
@@ -977,6 +983,8 @@ private:
     std::unique_ptr<SBoneList> m_pBones;
     bool m_bOcclusionComputed = false;
     bool m_bOcclusionApplyPending = true;
+    // The headless compute rendered the light's quality for the tree as it is; an export need not again.
+    bool m_bHeadlessOcclusionCurrent = false;
     bool m_bLodEnabled = false;
     std::int32_t m_nLodCount = 1;
     bool m_bLodsBuilt = false;
