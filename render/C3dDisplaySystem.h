@@ -203,6 +203,9 @@ public:
     // Every object once through the given view (a light's), without helpers or the ground; the
     // active view's record is lent for it and restored afterwards.
     void DrawDepthPass(const SCameraView& view);
+    // The scene light's direction for the lit programs, shared by every drawing until the next frame
+    // writes it again (a material preview lights its own mesh from elsewhere).
+    void ShareSceneLightDirection();
     // Start distance, scale and amount of the depth fade for a view's far clip; a fade that cannot
     // run (no room between start and far clip) has scale 0.
     static void ComputeDepthFade(float fStart, float fFarClip, float fAmount, float afOut[3]);

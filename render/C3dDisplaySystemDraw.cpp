@@ -434,6 +434,19 @@ void C3dDisplaySystem::DrawDepthPass(const SCameraView& view)
     record = saved;
 }
 
+void C3dDisplaySystem::ShareSceneLightDirection()
+{
+    SMatrix4x4 matLight;
+    matLight.SetIdentity();
+    if (ZelLight* pLight = m_pTreeModel != nullptr ? m_pTreeModel->GetLight() : nullptr)
+        pLight->GetMatrix(matLight);
+    SVector3 vecDirection = matLight.TransformPoint(SVector3(0.0f, 0.0f, -1.0f)) - matLight.TransformPoint(SVector3());
+    // A light without a z axis gives no direction; the programs then light from the eye.
+    if (vecDirection.Length() > 0.0f)
+        vecDirection.Normalize();
+    g_ShaderConstants.Set4(SShaderConstants::knLightDirection, vecDirection.x, vecDirection.y, vecDirection.z, 1.0f);
+}
+
 void C3dDisplaySystem::DrawObject(ZelDisplayObject* pObject, const SMatrix4x4& matParent)
 {
     if (pObject->IsSelected())

@@ -158,6 +158,7 @@ void CTreeWindow::Draw()
     if (bShadersReloaded || bAssist != m_bAssistDrawn)
         model.LoadShaders();
     m_bAssistDrawn = bAssist;
+    m_display.ShareSceneLightDirection();
 
     ApplyTransparencyMode(GetTransparencyMode());
     // Each view keeps its own grid switch; the frame's choice is undone after it.

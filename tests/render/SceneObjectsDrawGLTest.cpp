@@ -264,6 +264,8 @@ protected:
     {
         COffscreenGLContext& context = COffscreenGLContext::Get();
         EXPECT_TRUE(context.BindFramebuffer(knSceneViewWidth, knSceneViewHeight));
+        // As the tree window does at the start of every frame.
+        s_pDisplay->ShareSceneLightDirection();
         s_pDisplay->Draw();
         std::vector<std::uint8_t> aRgba(std::size_t(knSceneViewWidth) * knSceneViewHeight * 4);
         EXPECT_TRUE(context.ReadPixels(knSceneViewWidth, knSceneViewHeight, aRgba.data()));
