@@ -774,6 +774,9 @@ public:
     virtual QString GetGeometryPartName(int nPart) const;
     virtual SSkinMesh* GetGeometryPartBuffer(int nPart, int nLod);
     virtual SMatrix3x3 GetStartFrame() const;
+    // The frame freehand vertex edits are expressed in: the start frame here. True when every vertex
+    // takes that one frame rather than its own as built.
+    virtual bool GetEditFrame(SMatrix3x3& matFrame) const;
     // The tree's descriptive entries (names, biome, tags, ...); null for every node but the tree's root.
     virtual const std::map<QString, QString>* FindTreeInformation() const { return nullptr; }
     virtual void Trim(float fDistance, int nStyle, float fFraction, int nMinimumLevel);

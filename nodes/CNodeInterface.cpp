@@ -724,6 +724,12 @@ int CNode::GetSkinCount() const { return 0; }
 QString CNode::GetGeometryPartName(int /*nPart*/) const { return QString(); }
 SSkinMesh* CNode::GetGeometryPartBuffer(int /*nPart*/, int /*nLod*/) { return nullptr; }
 SMatrix3x3 CNode::GetStartFrame() const { return m_matStartFrame; }
+
+bool CNode::GetEditFrame(SMatrix3x3& matFrame) const
+{
+    matFrame = GetStartFrame();
+    return false;
+}
 int CNode::MapLegacyTemplateIndex(int nIndex) const { return nIndex; }
 
 // ---- Edits ----

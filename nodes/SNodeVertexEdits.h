@@ -162,6 +162,8 @@ struct SNodeVertexEdits : IVertexEditTarget
     QString m_strSelectionDetails;
     // The unedited frame of every vertex at the last apply.
     std::vector<SMatrix3x3> m_aFrameCache;
+    // Every vertex shares the node's frame (see CNode::GetEditFrame).
+    bool m_bNodeFrame = false;
     // Branch nodes that assigned rig records refer to; not owned.
     std::map<SGUID, CNode*, SGuidLess> m_mapRigTargets;
     std::int32_t m_nSkin = 0;

@@ -244,9 +244,11 @@ void SNodeVertexEdits::CacheFrames()
         m_aFrameCache.clear();
         return;
     }
+    SMatrix3x3 matNodeFrame;
+    m_bNodeFrame = m_pNode != nullptr && m_pNode->GetEditFrame(matNodeFrame);
     m_aFrameCache.resize(m_pMesh->m_uiNumVertices);
     for (std::uint32_t i = 0; i < m_pMesh->m_uiNumVertices; ++i)
-        m_aFrameCache[i] = VertexFrame(m_pMesh->m_pVertices[i]);
+        m_aFrameCache[i] = m_bNodeFrame ? matNodeFrame : VertexFrame(m_pMesh->m_pVertices[i]);
 }
 
 SMatrix3x3 SNodeVertexEdits::GetFrame(std::uint32_t nVertex) const
@@ -254,7 +256,10 @@ SMatrix3x3 SNodeVertexEdits::GetFrame(std::uint32_t nVertex) const
     if (nVertex < m_aFrameCache.size())
         return m_aFrameCache[nVertex];
     // Without a frame of its own a vertex is edited in the node's orientation.
-    return m_pNode != nullptr ? m_pNode->GetStartFrame() : SMatrix3x3();
+    SMatrix3x3 matFrame;
+    if (m_pNode != nullptr)
+        m_pNode->GetEditFrame(matFrame);
+    return matFrame;
 }
 
 // ---- Deforming the mesh ----
@@ -281,9 +286,14 @@ void SNodeVertexEdits::EndApply()
         const SMatrix3x3 matRotate = i < VertexRotates.size() ? VertexRotates[i] : SMatrix3x3();
         const float s = i < m_aSelection.size() ? m_aSelection[i].Strength : 0.0f;
         const SMatrix3x3 matPending = PendingRotation(m_vPendingRotation, s);
-        // The third row of R·F, turned by the pending rotation.
-        const SVector3 vecNormal = matPending.Transform(matFrame.Transform(matRotate.GetRow(2)));
         SMeshVertex& vertex = m_pMesh->m_pVertices[i];
+        // The third row of R·F, turned by the pending rotation. In a frame shared by all vertices
+        // the vertex's own normal is expressed in it first, or every normal would become its axis.
+        const SVector3 vecLocal =
+            m_bNodeFrame ? SVector3(vertex.m_vecNormal.Dot(matFrame.GetRow(0)), vertex.m_vecNormal.Dot(matFrame.GetRow(1)),
+                                    vertex.m_vecNormal.Dot(matFrame.GetRow(2)))
+                         : SVector3(0.0f, 0.0f, 1.0f);
+        const SVector3 vecNormal = matPending.Transform(matFrame.Transform(matRotate.Transform(vecLocal)));
         vertex.m_vecNormal = vecNormal;
         vertex.m_vecBinormal = vecNormal.Cross(vertex.m_vecTangent);
         vertex.m_vecTangent = vertex.m_vecBinormal.Cross(vecNormal);

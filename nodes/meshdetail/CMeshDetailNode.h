@@ -90,6 +90,12 @@ public:
     float GetLodSize() const override { return GetSurfaceArea(); }
     // The start frame turned by "Placement:Rotation"; details are built and edited in it.
     const SMatrix3x3& GetMeshFrame() const override { return m_matOwnFrame; }
+    // Vertex edits of a detail follow the detail as a whole when it turns.
+    bool GetEditFrame(SMatrix3x3& matFrame) const override
+    {
+        matFrame = m_matOwnFrame;
+        return true;
+    }
     CNode* GetSurfaceHost() const override { return GetSurfaceNode(); }
     // 1 when the detail mesh carries blended vertex alpha.
     std::int32_t GetBlendedAlpha() const { return m_nMeshRenderKey; }

@@ -4,6 +4,7 @@
 #include "framework/SMeshVertexExtra.h"
 #include "mesh/SRayHit.h"
 #include "nodes/SGeometryBatch.h"
+#include "nodes/SNodeVertexEdits.h"
 #include "tests/support/RecordingExportSink.h"
 #include "tests/support/SurfaceMeshTree.h"
 #include "tests/support/ThreadCountRuns.h"
@@ -253,5 +254,44 @@ TEST(CMeshDetailNodeTree, TemplatesOrdersAndToolbarsOfBothTypes)
         pDetail->BuildToolbarGroups(aDetailGroups, nullptr);
         EXPECT_EQ(aDecalGroups.size(), test.m_uDecalGroups);
         EXPECT_EQ(aDetailGroups.size(), test.m_uDetailGroups);
+    }
+}
+
+TEST(CMeshDetailNodeTree, VertexEditsMoveAlongTheDetailsOwnFrameAndKeepItsNormals)
+{
+    // A turned detail: its own frame is not its start frame.
+    SDetailTree tree(CMeshDetailNode::ATTACH_NONE, CMeshDetailNode::BLEND_NONE, 0, 0.0f, 1);
+    SetValue(tree.pSurface, u"Placement:Rotation:X", 0.125f);
+    SetValue(tree.pSurface, u"Placement:Rotation:Z", 0.2f);
+    ASSERT_TRUE(tree.Compute());
+    const std::vector<CMeshDetailNode*> apNodes = Nodes<CMeshDetailNode>(tree.pSurface);
+    ASSERT_EQ(apNodes.size(), 1u);
+    CMeshDetailNode& node = *apNodes[0];
+    const SSkinMesh& mesh = node.GetLodRecord(0)->m_mesh;
+    ASSERT_EQ(mesh.m_uiNumVertices, knDetailDomeVertices);
+    std::vector<SMeshVertex> aBuilt(mesh.m_pVertices, mesh.m_pVertices + mesh.m_uiNumVertices);
+
+    node.CreateFreehandData();
+    node.EnsureVertexEditTable();
+    ASSERT_NE(node.GetVertexEdits(0, 0, true), nullptr);
+    node.Invalidate();
+    ASSERT_TRUE(tree.Compute());
+    SNodeVertexEdits* pEdits = node.GetVertexEdits(0, 0, false);
+    ASSERT_NE(pEdits, nullptr);
+    ASSERT_EQ(pEdits->VertexMoves.size(), std::size_t(knDetailDomeVertices));
+    constexpr std::uint32_t knMoved = 20;
+    pEdits->VertexMoves[knMoved] = SVector3(0.0f, 0.25f, 0.0f);
+    node.Invalidate();
+    ASSERT_TRUE(tree.Compute());
+
+    const SVector3 vecUp = node.GetMeshFrame().GetRow(1);
+    EXPECT_GT((node.GetMeshFrame().GetRow(1) - node.GetStartFrame().GetRow(1)).Length(), 0.1f);
+    for (std::uint32_t i = 0; i < mesh.m_uiNumVertices; ++i)
+    {
+        SCOPED_TRACE(i);
+        const SVector3 vecExpected = aBuilt[i].m_vecPosition + (i == knMoved ? vecUp * 0.25f : SVector3());
+        EXPECT_LT((mesh.m_pVertices[i].m_vecPosition - vecExpected).Length(), 1e-4f);
+        // Without turns every normal stays as built, not the frame's axis.
+        EXPECT_LT((mesh.m_pVertices[i].m_vecNormal - aBuilt[i].m_vecNormal).Length(), 1e-4f);
     }
 }
