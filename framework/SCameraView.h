@@ -58,6 +58,8 @@ struct SCameraView
     ZelDisplayObject* m_pSceneCamera = nullptr;
     // Set by offscreen renderers: the model then only prepares its constants in its main pass.
     bool m_bOffscreen = false;
+    // The light's view of the shadow depth pass.
+    bool m_bDepthPass = false;
 
     // Set by the 3D display system before each view is drawn.
     // The camera object the view looks through, when it has one.

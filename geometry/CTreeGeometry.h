@@ -26,6 +26,7 @@ class CXmlStreamWriter;
 class IBillboardRenderer;
 class IMaterialTextureRefresher;
 class ITexturePackRenderer;
+class IUnwrapBakeRenderer;
 class IUnwrapSettings;
 struct SAtlasNodePool;
 struct SBillboardView;
@@ -85,6 +86,13 @@ public:
     // False when cancelled.
     bool UnwrapGeometry(const std::string& strFile, const std::vector<CTreeGeometry*>* pOthers, bool bDisplacement,
                         bool bLayoutOnly, const std::map<std::string, SAtlasAdjustment>* pAdjustments);
+    // Draws every channel of the charts of atlas nAtlas from their materials' source maps (UDIM:
+    // one tile per chart) and writes the images named after strFile into the temporary folder.
+    // False when nothing could be drawn.
+    bool RenderUnwrapped(bool bAtlas, const float afCanvas[2], const std::string& strFile, int nAtlas,
+                         bool bDisplacement);
+    // The index range of a batch's triangles; false for a batch without mesh data.
+    static bool GetBatchIndexRange(const SGeometryBatch& b, int& nBegin, int& nEnd);
     // A vertex's texture coordinate with a branch skin's U shift removed.
     static void GetUnshiftedUV(const SGeometryBatch& sBatch, std::uint32_t uVertex, float afUV[2]);
     // The first three of the wind object's engine settings (detail frequency, branch and edge
@@ -254,6 +262,9 @@ private:
     // The export material of a chart, the library's default for ids 0 and below; a missing one is
     // made with default contents.
     const CAssets::SMaterial* FindUnwrapMaterial(int nId, const std::vector<CTreeGeometry*>& apTrees);
+    // Points every slot of the materials with charts at the baked images, or with atlas materials
+    // replaces the baked materials by the atlases' own, named after strOutputStem.
+    void RepointBakedMaterials(const std::vector<CTreeGeometry*>& apTrees, bool bUdim, const std::string& strOutputStem);
     // Elapsed time of the running wind state since the exported loop's start.
     float GetWindElapsed() const { return m_sWindStateAnim.m_fTime - m_fWindLoopStart; }
     void PackLightmapCharts(int& nResolution);
@@ -266,6 +277,12 @@ private:
     std::vector<SVector3> m_aWindBlendPositions;
     std::vector<SVector3> m_aWindBlendPrevious;
     std::string m_strTemporaryFolder;
+    // Trees unwrapped together, while their charts are baked.
+    std::vector<CTreeGeometry*> m_apUnwrapTrees;
+    // Baked images left unwritten because every pixel held this colour, by file name.
+    std::map<std::string, std::array<float, 3>> m_mapUniformBakedColors;
+    int m_nBakeProgressStep = 0;
+    int m_nBakeProgressTotal = 0;
 
 public:
     // Set by a caller with an OpenGL context; null refreshes no textures.
@@ -276,4 +293,6 @@ public:
     ITexturePackRenderer* m_pTexturePackRenderer = nullptr;
     // Set by a caller with an OpenGL context; without it no billboards are rendered.
     IBillboardRenderer* m_pBillboardRenderer = nullptr;
+    // Set by a caller with an OpenGL context; without it unwrapped textures are laid out, not baked.
+    IUnwrapBakeRenderer* m_pUnwrapBakeRenderer = nullptr;
 };

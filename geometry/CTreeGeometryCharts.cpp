@@ -117,7 +117,14 @@ std::string CTreeGeometry::GetBakedTextureFileName(const CAssets::SMaterial& mat
 {
     if (m_strBakeBaseName.empty())
         return {};
-    std::string strName = m_strBakeBaseName + material.AtlasName;
+    // After a layout, the atlas its charts were placed in (the unnamed one unless atlases are separate).
+    std::string strAtlas = material.AtlasName;
+    if (!m_mapAtlasIndices.empty())
+    {
+        const auto it = m_mapMaterialAtlasNames.find(material.ID);
+        strAtlas = it != m_mapMaterialAtlasNames.end() ? it->second : std::string();
+    }
+    std::string strName = m_strBakeBaseName + (strAtlas.empty() ? std::string() : MakeSafeFileStem(strAtlas));
     if (nChannel != 0)
         strName += "_" + std::to_string(nChannel);
     if (m_pUnwrapSettings != nullptr && m_pUnwrapSettings->UsesUdimLayout())

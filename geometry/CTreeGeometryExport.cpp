@@ -108,6 +108,9 @@ bool CTreeGeometry::Export(const std::string& strRequestedPath)
     const SExportOptions& o = m_sOptions;
     if (o.m_bInclude3dGeometry || o.m_bIncludeBones || o.m_bIncludeBranchSpines || o.m_bIncludeLeafReferences)
     {
+        // Charts are laid out and baked before the levels place texture coordinates in them.
+        if (!o.m_bGameExport && o.m_bUnwrapUVs && !UnwrapGeometry(strPath, nullptr, false, false, nullptr))
+            return false;
         BuildLods();
         m_nNodeCount = m_nFaceCount = 0;
         if (ZelLight* pLight = m_pTreeModel != nullptr ? m_pTreeModel->GetLight() : nullptr)

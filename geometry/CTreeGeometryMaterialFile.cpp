@@ -186,7 +186,8 @@ bool CTreeGeometry::ExportMaterials(const std::string& strXmlPath, const std::st
             record.m_nMaterialId = material.ID;
             if (bBaked)
             {
-                if (setHandled.insert(slot.TexFilename).second)
+                // A baked slot without a file holds one colour; there is nothing to write.
+                if (!slot.TexFilename.empty() && setHandled.insert(slot.TexFilename).second)
                 {
                     const std::string strTemplate = slot.TexFilename;
                     const std::size_t uUdim = strTemplate.find("<UDIM>");

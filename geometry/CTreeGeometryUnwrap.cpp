@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 
@@ -27,19 +28,13 @@ bool UnwrapCancelled()
     return pApp != nullptr && pApp->IsExportCancelled();
 }
 
-bool UnwrapBatchUsable(const SGeometryBatch& b)
-{
-    return b.m_pMesh != nullptr && b.m_pMesh->m_pVertices != nullptr && b.m_pMesh->m_pIndices != nullptr;
-}
-
 // Calls f(vertex index) for every corner of the batch's triangles.
 template <typename F> void ForEachUnwrapCorner(const SGeometryBatch& b, F&& f)
 {
-    if (!UnwrapBatchUsable(b))
+    int nBegin = 0;
+    int nEnd = 0;
+    if (!CTreeGeometry::GetBatchIndexRange(b, nBegin, nEnd))
         return;
-    const int nBegin = b.m_nFirstIndex < 0 ? 0 : b.m_nFirstIndex;
-    const int nMeshEnd = int(b.m_pMesh->m_uiNumIndices);
-    const int nEnd = b.m_nEndIndex < 0 ? nMeshEnd : std::min(b.m_nEndIndex, nMeshEnd);
     for (int i = nBegin; i < nEnd; ++i)
     {
         const std::uint32_t uVertex = b.m_pMesh->m_pIndices[i];
@@ -50,11 +45,10 @@ template <typename F> void ForEachUnwrapCorner(const SGeometryBatch& b, F&& f)
 
 float UnwrapBatchArea(const SGeometryBatch& b)
 {
-    if (!UnwrapBatchUsable(b))
+    int nBegin = 0;
+    int nEnd = 0;
+    if (!CTreeGeometry::GetBatchIndexRange(b, nBegin, nEnd))
         return 0.0f;
-    const int nBegin = b.m_nFirstIndex < 0 ? 0 : b.m_nFirstIndex;
-    const int nMeshEnd = int(b.m_pMesh->m_uiNumIndices);
-    const int nEnd = b.m_nEndIndex < 0 ? nMeshEnd : std::min(b.m_nEndIndex, nMeshEnd);
     float fArea = 0.0f;
     for (int i = nBegin; i + 2 < nEnd; i += 3)
     {
@@ -132,6 +126,16 @@ int NextUnwrapPowerOfTwo(float fValue)
 
 } // namespace
 
+bool CTreeGeometry::GetBatchIndexRange(const SGeometryBatch& b, int& nBegin, int& nEnd)
+{
+    if (b.m_pMesh == nullptr || b.m_pMesh->m_pVertices == nullptr || b.m_pMesh->m_pIndices == nullptr)
+        return false;
+    nBegin = b.m_nFirstIndex < 0 ? 0 : b.m_nFirstIndex;
+    const int nMeshEnd = int(b.m_pMesh->m_uiNumIndices);
+    nEnd = b.m_nEndIndex < 0 ? nMeshEnd : std::min(b.m_nEndIndex, nMeshEnd);
+    return true;
+}
+
 void CTreeGeometry::GetUnshiftedUV(const SGeometryBatch& b, std::uint32_t uVertex, float afUV[2])
 {
     const SMeshVertex& v = b.m_pMesh->m_pVertices[uVertex];
@@ -165,12 +169,11 @@ bool CTreeGeometry::UnwrapGeometry(const std::string& strFile, const std::vector
                                    bool bDisplacement, bool bLayoutOnly,
                                    const std::map<std::string, SAtlasAdjustment>* pAdjustments)
 {
-    // The displacement channel is one of the bake's, which is not built.
-    static_cast<void>(bDisplacement);
     ZelSysApp* pApp = ZelSysApp::Get();
     if (pApp != nullptr)
         pApp->ReportExportProgress(QStringLiteral("Unwrapping geometry"), 0.0f);
     m_mapBakedMaterials.clear();
+    m_mapUniformBakedColors.clear();
     m_mapAtlasIndices.clear();
     m_nMaxUdimTiles = 0;
     const IUnwrapSettings* pSettings = m_pUnwrapSettings;
@@ -432,6 +435,8 @@ bool CTreeGeometry::UnwrapGeometry(const std::string& strFile, const std::vector
         m_strBakeBaseName = (strFolder.empty() ? std::string() : strFolder + "/") + MakeSafeFileStem(strStem.toStdString());
     };
     m_vBakeCanvas[0] = m_vBakeCanvas[1] = 0.0f;
+    // Pixels of every atlas that has charts.
+    std::map<int, std::array<float, 2>> mapCanvases;
     if (!bUdim && m_mapBakedMaterials.size() == 1)
     {
         SUnwrapChart& chart = m_mapBakedMaterials.begin()->second;
@@ -445,6 +450,7 @@ bool CTreeGeometry::UnwrapGeometry(const std::string& strFile, const std::vector
             chart.m_vAtlasOffset[a] = 0.0f;
             chart.m_vAtlasExtent[a] = 1.0f;
         }
+        mapCanvases[m_mapBakedMaterials.begin()->first.m_nAtlas] = {m_vBakeCanvas[0], m_vBakeCanvas[1]};
     }
     else if (!bUdim)
     {
@@ -478,6 +484,7 @@ bool CTreeGeometry::UnwrapGeometry(const std::string& strFile, const std::vector
             }
             m_vBakeCanvas[0] = S * afScale[0];
             m_vBakeCanvas[1] = S * afScale[1];
+            mapCanvases[nAtlas] = {m_vBakeCanvas[0], m_vBakeCanvas[1]};
         }
     }
     else
@@ -495,12 +502,31 @@ bool CTreeGeometry::UnwrapGeometry(const std::string& strFile, const std::vector
     setBakeBaseName();
     if (UnwrapCancelled())
         return false;
-    if (bRender)
+    // Layout only, or a refused tile count: the materials keep their own maps.
+    if (!bRender)
+        return true;
+
+    m_apUnwrapTrees = apTrees;
+    m_nBakeProgressStep = 0;
+    m_nBakeProgressTotal = 12 * int(bUdim ? m_mapBakedMaterials.size() : mapCanvases.size());
+    bool bBaked = false;
+    const std::string strSafeStem = MakeSafeFileStem(strStem.toStdString());
+    for (const auto& [strName, nAtlas] : m_mapAtlasIndices)
     {
-        // Without the bake the materials keep their own maps; only the layout is made.
-        ZelSysApp::PrintMessage(pApp, "<warning>Baking unwrapped textures is not built yet: [%s] keeps its "
-                                      "materials' own maps.\n",
-                                strStem.toUtf8().constData());
+        const std::string strAtlasFile =
+            strSafeStem + (strName.empty() ? std::string() : MakeSafeFileStem(strName)) + ".tif";
+        const float afNoCanvas[2] = {0.0f, 0.0f};
+        const auto itCanvas = mapCanvases.find(nAtlas);
+        if (bUdim)
+            bBaked = RenderUnwrapped(false, afNoCanvas, strAtlasFile, nAtlas, bDisplacement) || bBaked;
+        else if (itCanvas != mapCanvases.end())
+            bBaked = RenderUnwrapped(true, itCanvas->second.data(), strAtlasFile, nAtlas, bDisplacement) || bBaked;
     }
+    m_apUnwrapTrees.clear();
+    setBakeBaseName();
+    if (UnwrapCancelled())
+        return false;
+    if (bBaked)
+        RepointBakedMaterials(apTrees, bUdim, strStem.toStdString());
     return true;
 }

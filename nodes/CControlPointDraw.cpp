@@ -10,7 +10,7 @@
 void CControlPoint::Draw(int /*nLevel*/, bool /*bSkip*/, const SCameraView& view, bool bOverlayPass)
 {
     // One pass draws the icons: they sit in front of everything anyway.
-    if (bOverlayPass || view.m_bOffscreen || IsHiddenOrIsolated() || AreSceneHelpersSuppressed())
+    if (bOverlayPass || view.m_bOffscreen || IsHiddenOrIsolated() || AreSceneHelpersSuppressed(view))
         return;
     // While a stroke goes on, only the entry where it continues is shown.
     const bool bHandDraw = view.m_bFreehand;

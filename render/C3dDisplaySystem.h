@@ -357,6 +357,8 @@ private:
     void DrawViewSequence(int nView, const SViewRect& rect);
     void DrawView(int nView);
     void DrawViewScene(int nView);
+    // The trim tool's level range outlined on the tree while Space is held.
+    void DrawRangeEditOverlay(const SCameraView& view);
     void DrawSceneObject(ZelDisplayObject* pObject, int nView, bool bHelpers, int nPass);
     void DrawOverlays();
     void BeginWindowOverlay();

@@ -47,9 +47,12 @@ void C3dDisplaySystem::DrawGroundDisc(const SCameraView& view)
     const float afGround[3] = {0.35f, 0.32f, 0.26f};
     // The model's ground program darkens it where the light's map says the tree is in the way.
     const bool bShaded = m_pTreeModel != nullptr && GLEW_VERSION_2_0 && m_pTreeModel->UseGroundProgram();
+    // The program fades the edge itself from the first texture coordinate: 1 at the centre, 0 at the rim.
+    if (bShaded)
+        glVertexAttrib4f(11, afGround[0], afGround[1], afGround[2], 1.0f);
     const auto colour = [bShaded, &afGround](float fAlpha) {
         if (bShaded)
-            glVertexAttrib4f(11, afGround[0], afGround[1], afGround[2], fAlpha);
+            glVertexAttrib2f(4, fAlpha, fAlpha);
         else
             glColor4f(afGround[0], afGround[1], afGround[2], fAlpha);
     };

@@ -7,7 +7,9 @@
 #include "framework/ZelGrid.h"
 #include "framework/ZelSysApp.h"
 #include "model/CTreeModel.h"
+#include "render/CModelRenderer.h"
 #include "render/IDisplayWindow.h"
+#include "render/INodeManipulator.h"
 #include "render/SShaderConstants.h"
 #include "render/views/CProjection.h"
 #include "scene/helpers/CAxis.h"
@@ -296,6 +298,7 @@ void C3dDisplaySystem::DrawViewScene(int nView)
         m_pWindow->RefreshLightParameters();
     for (ZelDisplayObject* pObject : m_vecObjects)
         DrawSceneObject(pObject, nView, true, 1);
+    DrawRangeEditOverlay(view);
     if (!m_bExternalLights)
     {
         DrawHeightRuler(nView);
@@ -318,6 +321,26 @@ void C3dDisplaySystem::DrawViewScene(int nView)
             m_pTransformManipulator->DrawInView(view, bActive);
         DrawAnnotations(nView);
     }
+}
+
+void C3dDisplaySystem::DrawRangeEditOverlay(const SCameraView& view)
+{
+    int nFirst = 0;
+    int nLast = 0;
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (m_pTreeModel == nullptr || pApp == nullptr || !pApp->IsSpaceDown() ||
+        !m_pNodeManipulator->GetRangeOverlayLevels(nFirst, nLast) || m_pTreeModel->IsHiddenOrIsolated())
+        return;
+    auto* pRenderer = dynamic_cast<CModelRenderer*>(m_pTreeModel->GetRenderer());
+    if (pRenderer == nullptr)
+        return;
+    SMatrix4x4 matWorld;
+    m_pTreeModel->GetWorldMatrix(matWorld);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glMultMatrixf(matWorld.m_afData);
+    pRenderer->DrawRangeEditOverlay(view, nFirst, nLast);
+    glPopMatrix();
 }
 
 void C3dDisplaySystem::ComputeDepthFade(float fStart, float fFarClip, float fAmount, float afOut[3])
@@ -363,7 +386,7 @@ void C3dDisplaySystem::DrawSceneObject(ZelDisplayObject* pObject, int nView, boo
         if (IsShownKind(pObject))
         {
             pObject->Draw(knDrawLevel, false, view, nPass != 0);
-            if (!m_bExternalLights && pObject->IsSelected())
+            if (!m_bExternalLights && pObject->IsSelected() && !view.m_bDepthPass)
             {
                 SMatrix4x4 matBox;
                 view.m_matView.Multiply(matBox, matWorld);

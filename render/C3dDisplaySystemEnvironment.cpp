@@ -3,6 +3,9 @@
 #include "framework/SCameraView.h"
 #include "framework/ZelGrid.h"
 #include "framework/ZelSysApp.h"
+#include "model/CTreeModel.h"
+#include "render/CModelRenderer.h"
+#include "render/SShaderConstants.h"
 #include "render/views/CProjection.h"
 
 #include <QFileInfo>
@@ -137,6 +140,10 @@ void C3dDisplaySystem::SetupEnvironment(CProjection* pProjection)
     if (!pProjection->GetShowBackground() || m_eBackgroundMode < 2 || m_nEnvironmentTexture == 0)
         return;
     const SCameraView& view = *pProjection->GetView();
+    auto* pRenderer = m_pTreeModel != nullptr ? dynamic_cast<CModelRenderer*>(m_pTreeModel->GetRenderer()) : nullptr;
+    // The eye is shared with the scene's programs: set for the background, given back after it.
+    float afEye[4];
+    std::copy_n(&g_ShaderConstants[SShaderConstants::knCameraPosition], 4, afEye);
     glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT);
     glDisable(GL_CULL_FACE);
     glDisable(GL_LIGHTING);
@@ -144,9 +151,27 @@ void C3dDisplaySystem::SetupEnvironment(CProjection* pProjection)
     glDisable(GL_ALPHA_TEST);
     glDepthMask(GL_FALSE);
     LeaveShaderProgram();
+    glActiveTexture(GL_TEXTURE0);
     SetBackgroundConstants(view);
-    glEnable(GL_TEXTURE_2D);
+    g_ShaderConstants.Set4(SShaderConstants::knCameraPosition, view.m_vPosition.x, view.m_vPosition.y,
+                           view.m_vPosition.z, 1.0f);
+    // The model's program looks the sky up per pixel; without it each corner carries its own.
+    const bool bShaded = pRenderer != nullptr && GLEW_VERSION_2_0 && pRenderer->UseEnvironmentProgram();
+    if (!bShaded)
+        glEnable(GL_TEXTURE_2D);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    const auto corner = [bShaded](float u, float v, const SVector3& vecPosition) {
+        if (bShaded)
+        {
+            glVertexAttrib2f(4, u, v);
+            glVertexAttrib3f(0, vecPosition.x, vecPosition.y, vecPosition.z);
+        }
+        else
+        {
+            glTexCoord2f(u, v);
+            glVertex3f(vecPosition.x, vecPosition.y, vecPosition.z);
+        }
+    };
     if (view.m_bOrthographic)
     {
         // One quad over the grid's view rectangle, in the plane of the view.
@@ -160,12 +185,7 @@ void C3dDisplaySystem::SetupEnvironment(CProjection* pProjection)
         const float fMidY = 0.5f * (rect.m_fBottom + rect.m_fTop);
         glBegin(GL_QUADS);
         for (int i = 0; i < 4; ++i)
-        {
-            const SVector3 vecCorner =
-                vecCentre + view.m_vRight * (afX[i] - fMidX) + view.m_vUp * (afY[i] - fMidY);
-            glTexCoord2f(afU[i], afV[i]);
-            glVertex3f(vecCorner.x, vecCorner.y, vecCorner.z);
-        }
+            corner(afU[i], afV[i], vecCentre + view.m_vRight * (afX[i] - fMidX) + view.m_vUp * (afY[i] - fMidY));
         glEnd();
     }
     else
@@ -180,18 +200,19 @@ void C3dDisplaySystem::SetupEnvironment(CProjection* pProjection)
         glBegin(GL_QUADS);
         for (const auto& face : s_anFaces)
         {
-            for (const auto& corner : face)
+            for (const auto& point : face)
             {
-                const SVector3 vecDirection = SVector3(float(corner[0]), float(corner[1]), float(corner[2]));
-                const float fLength = vecDirection.Length();
+                const SVector3 vecDirection = SVector3(float(point[0]), float(point[1]), float(point[2]));
                 const float u = 0.5f + std::atan2(vecDirection.y, vecDirection.x) / 6.2831853f;
-                const float v = 0.5f + std::asin(vecDirection.z / fLength) / 3.1415927f;
-                glTexCoord2f(u, v);
-                glVertex3f(e.x + h * vecDirection.x, e.y + h * vecDirection.y, e.z + h * vecDirection.z);
+                const float v = 0.5f + std::asin(vecDirection.z / vecDirection.Length()) / 3.1415927f;
+                corner(u, v, e + vecDirection * h);
             }
         }
         glEnd();
     }
+    if (bShaded)
+        LeaveShaderProgram();
     glPopAttrib();
     glDepthMask(GL_TRUE);
+    std::copy_n(afEye, 4, &g_ShaderConstants[SShaderConstants::knCameraPosition]);
 }

@@ -25,6 +25,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -47,6 +48,22 @@ SPickFramebuffer& PickFramebuffer()
 bool IsLightOrFan(ZelDisplayObject* pObject)
 {
     return dynamic_cast<ZelLight*>(pObject) != nullptr || dynamic_cast<CFan*>(pObject) != nullptr;
+}
+
+// Control points sit on a spine inside the skin but are drawn over the tree: the icon under the
+// pointer is what the user means, whatever lies nearer in depth.
+bool IsDrawnOverTree(const ZelDisplayObject* pObject)
+{
+    return dynamic_cast<const CControlPoint*>(pObject) != nullptr;
+}
+
+// The model's objects that are not in the display's own list (its control points).
+std::vector<ZelDisplayObject*> ModelPickables(const CTreeModel* pModel)
+{
+    std::vector<ZelDisplayObject*> apObjects;
+    if (pModel != nullptr)
+        pModel->CollectPickableObjects(apObjects);
+    return apObjects;
 }
 
 } // namespace
@@ -205,13 +222,10 @@ void C3dDisplaySystem::PickPass()
         if (bPlacementPending)
             view.m_bClickPlacement = true;
         m_pPickedNode = nullptr;
-        std::vector<ZelDisplayObject*> apExtra;
-        if (m_pTreeModel != nullptr)
-            m_pTreeModel->CollectPickableObjects(apExtra);
         const bool bHit = RayPick(true, pNode, pObject, fRayDepth);
         // The ray pick drew into the framebuffer: the depth pick starts from a clean one.
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        DepthPick(apExtra);
+        DepthPick(ModelPickables(m_pTreeModel));
         if (pApp != nullptr && pApp->IsKeyDown('T'))
         {
             if (bHit && fRayDepth > 0.0f && fRayDepth < 1.0f)
@@ -228,7 +242,7 @@ void C3dDisplaySystem::PickPass()
         ZelDisplayObject* pCandidate = m_pPickedObject == nullptr ? pObject : nullptr;
         if (pNode == nullptr && pObject == nullptr)
             pCandidate = nullptr;
-        else if (m_pPickedObject == nullptr || m_fPickedDepth > fRayDepth)
+        else if (m_pPickedObject == nullptr || (m_fPickedDepth > fRayDepth && !IsDrawnOverTree(m_pPickedObject)))
         {
             if (m_pNodeManipulator->GetMode() < 1)
             {
@@ -296,7 +310,8 @@ void C3dDisplaySystem::PickPass()
     {
         view.m_bPickMode = true;
         view.m_bForcePlacement = true;
-        DepthPick({});
+        // A press on a control point drags it.
+        DepthPick(ModelPickables(m_pTreeModel));
         ZelDisplayObject* pPicked = m_pPickedObject;
         bool bMove = false;
         if (pPicked != nullptr && !IsLightOrFan(pPicked))
@@ -327,7 +342,8 @@ void C3dDisplaySystem::PickPass()
     }
     case PICK_PRESS_TOOL:
     {
-        DepthPick({});
+        // A press on the last control point goes on with its stroke.
+        DepthPick(ModelPickables(m_pTreeModel));
         if (dynamic_cast<CControlPoint*>(m_pPickedObject) != nullptr)
         {
             ComputePickPoint();
@@ -382,8 +398,8 @@ void C3dDisplaySystem::PickPass()
             break;
         const bool bHit = RayPick(true, pNode, pObject, fRayDepth);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        DepthPick({});
-        if (bHit && (m_pPickedObject == nullptr || fRayDepth < m_fPickedDepth))
+        DepthPick(ModelPickables(m_pTreeModel));
+        if (bHit && (m_pPickedObject == nullptr || (fRayDepth < m_fPickedDepth && !IsDrawnOverTree(m_pPickedObject))))
         {
             if (m_pTreeModel != nullptr)
                 m_pTreeModel->SetHoverObject(pNode != nullptr ? pNode : pObject);

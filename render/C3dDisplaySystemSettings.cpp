@@ -394,6 +394,9 @@ void C3dDisplaySystem::SetBackgroundConstants(const SCameraView& view)
     float afColor[4] = {SrgbToLinear(m_afBackgroundColor[0]), SrgbToLinear(m_afBackgroundColor[1]),
                         SrgbToLinear(m_afBackgroundColor[2]), m_afBackgroundColor[3]};
     g_ShaderConstants.Set4(SShaderConstants::knCurrentColor, afColor);
+    const float e = m_fBackgroundExposure;
+    g_ShaderConstants.Set4(SShaderConstants::knBackgroundValues, m_fBackgroundParam, (e < 0.0f ? e : 4.0f * e) + 1.0f,
+                           m_fBackgroundRotation / 360.0f, view.m_bOrthographic ? 1.0f : 0.0f);
     // Captions stay readable on the background: light ones on a dark solid colour.
     const bool bDark = nMode == 1 && afColor[0] < 0.13f;
     static const float s_afLight[4] = {0.75f, 0.75f, 0.75f, 1.0f};

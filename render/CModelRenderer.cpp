@@ -7,6 +7,7 @@
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
+#include "nodes/branch/CBranchNode.h"
 #include "render/SShaderConstants.h"
 #include "scene/forces/CForceObject.h"
 #include "scene/helpers/ZelLight.h"
@@ -121,6 +122,20 @@ void CopyMaterialConstants(const SMaterialShaderConstants& c)
                     c.m_aColorMatrices[std::size_t(i)].data(), 16 * sizeof(float));
     if (c.m_bWritesColorRegisters)
         g_ShaderConstants.Set4(SShaderConstants::knCurrentColor, c.m_vCurrentColor.data());
+}
+
+// Blended lines over the scene without depth writes; the caller pops the attributes.
+void BeginOutlineState()
+{
+    glPushAttrib(GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT | GL_LINE_BIT |
+                 GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
 }
 
 } // namespace
@@ -558,15 +573,7 @@ void CModelRenderer::DrawSelectionOutline(const SCameraView& /*view*/)
     const int nMode = CTreeModel::GetGlobalDisplayMode();
     if (nMode != 0 && nMode != 1)
         return;
-    glPushAttrib(GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT | GL_LINE_BIT |
-                 GL_COLOR_BUFFER_BIT);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
-    glDepthMask(GL_FALSE);
-    glDepthFunc(GL_LEQUAL);
+    BeginOutlineState();
     g_ShaderConstants.Set4(SShaderConstants::knCurrentColor, 1.0f, 1.0f, 0.0f, 1.0f);
     glColor4f(1.0f, 1.0f, 0.0f, 1.0f);
     glLineWidth(3.0f);
@@ -586,6 +593,56 @@ void CModelRenderer::DrawSelectionOutline(const SCameraView& /*view*/)
     DrawSweeps(DrawSelectionLines, false);
     glDisable(GL_STENCIL_TEST);
     glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
+    glPopAttrib();
+    UnbindShaderProgram();
+}
+
+void CModelRenderer::DrawGeneratorRange(int nKind, int nFirst, int nLast)
+{
+    static constexpr float kafRangeColor[4] = {0.9647059f, 0.9647059f, 0.93333334f, 1.0f};
+    std::uint32_t uiPick = 1;
+    for (int nSweep = 0; nSweep < knSweeps; ++nSweep)
+    {
+        bool bMore = false;
+        for (CGenerator* pGenerator : m_model.GetComputeOrder())
+        {
+            // Only what the trim tool can cut takes part.
+            if (pGenerator == nullptr || dynamic_cast<const CBranchNode*>(pGenerator->GetTemplateNode()) == nullptr)
+                continue;
+            if (pGenerator->GetLevel() < nFirst || pGenerator->GetLevel() > nLast)
+                continue;
+            g_ShaderConstants.Set4(SShaderConstants::knCurrentColor, kafRangeColor);
+            glColor4fv(kafRangeColor);
+            bMore = DrawGenerator(*pGenerator, nKind, PreviewRow(), nSweep, uiPick, false);
+        }
+        if (!bMore)
+            break;
+    }
+}
+
+void CModelRenderer::DrawRangeEditOverlay(const SCameraView& view, int nFirst, int nLast)
+{
+    UpdateShaderConstants(view);
+    BeginOutlineState();
+    glLineWidth(1.0f);
+    DrawGeneratorRange(DrawWireframe, nFirst, nLast);
+    glLineWidth(2.0f);
+    // Stencil the range's geometry, then draw its lines only around it, as the selection outline does.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_STENCIL_TEST);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glStencilFunc(GL_ALWAYS, 1, 1);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    DrawGeneratorRange(DrawRangeStencil, nFirst, nLast);
+    glStencilFunc(GL_NOTEQUAL, 1, 1);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    DrawGeneratorRange(DrawWireframe, nFirst, nLast);
+    glDisable(GL_STENCIL_TEST);
     glPopAttrib();
     UnbindShaderProgram();
 }

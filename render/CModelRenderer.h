@@ -62,6 +62,8 @@ public:
     void UseMaterialPreviewProgram(int nMaterialId, const float afEye[3]) override;
     void UseTexturePreviewProgram() override;
     bool UseGroundProgram() override;
+    // The environment background's program with the caller's matrices; false when it is missing.
+    bool UseEnvironmentProgram();
     void UseGeometryProgram(int nClass, bool bDepthPass, bool bSolidA, bool bSolidB) override;
     void SetColor(const float afColor[4]) override;
     void SetLightParameters(const float afColorA[4], const float afColorB[4], const float afColorC[4],
@@ -74,6 +76,9 @@ public:
     void DrawSelectionOutline(const SCameraView& view);
     // The white outline of the model's hover object: a generator, or a node while space is held.
     void DrawHoverHighlight(const SCameraView& view);
+    // The outline of the branch generators whose level lies in [nFirst, nLast], drawn while the trim
+    // tool shows its level range.
+    void DrawRangeEditOverlay(const SCameraView& view, int nFirst, int nLast);
     // The node overlays that the start node draws down its hierarchy: spines, hints, frames.
     void DrawNodeOverlays(const SCameraView& view);
 
@@ -106,6 +111,8 @@ private:
     // Sweeps of one kind over the generators within the focus level; true when all were drawn.
     bool DrawSweeps(int nKind, bool bTransparent);
     int PreviewRow() const;
+    // Sweeps of one kind over the range-editable generators of levels nFirst to nLast.
+    void DrawGeneratorRange(int nKind, int nFirst, int nLast);
 
     CTreeModel& m_model;
     std::array<SClassPrograms, knClasses> m_aClasses;

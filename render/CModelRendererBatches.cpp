@@ -146,7 +146,7 @@ void CModelRenderer::DrawBatch(int nKind, int nClass, CTreeBuffer& batch, std::u
     ZelSysApp* pApp = ZelSysApp::Get();
     if ((nClass == 16 || nClass == 17) && pApp != nullptr && pApp->IsRenderingImage())
         return;
-    if (nKind > DrawPoints || nKind == DrawRangeStencil)
+    if (nKind > DrawPoints)
         return;
     if (nKind == DrawPick)
     {
@@ -327,6 +327,7 @@ bool CModelRenderer::DrawGenerator(CGenerator& generator, int nKind, int nRow, i
                 glDepthRange(0.0, 1.0);
                 break;
             }
+            case DrawRangeStencil:
             case DrawWireframe:
                 if (nClass != 17)
                     DrawBatch(nKind, nClass, batch, uiPickCounter);

@@ -24,6 +24,16 @@ void SetViewProjectionFromGL(SMatrix4x4& matView)
     g_ShaderConstants.SetMatrix(SShaderConstants::knViewProjection, matViewProjection.m_afData);
 }
 
+// A world-space program under the caller's fixed-function camera; false when it did not build.
+bool UseProgramWithGLCamera(const SCachedShader& program)
+{
+    if (!program.IsValid())
+        return false;
+    SMatrix4x4 matView;
+    SetViewProjectionFromGL(matView);
+    return program.Bind();
+}
+
 } // namespace
 
 void CModelRenderer::UseMeshProgram(int nMaterialId, const SMatrix4x4& matObject, bool bSolid, const float afColor[4])
@@ -111,11 +121,12 @@ void CModelRenderer::UseTexturePreviewProgram()
 
 bool CModelRenderer::UseGroundProgram()
 {
-    if (!m_groundProgram.IsValid())
-        return false;
-    SMatrix4x4 matView;
-    SetViewProjectionFromGL(matView);
-    return m_groundProgram.Bind();
+    return UseProgramWithGLCamera(m_groundProgram);
+}
+
+bool CModelRenderer::UseEnvironmentProgram()
+{
+    return UseProgramWithGLCamera(m_environmentProgram);
 }
 
 void CModelRenderer::UseGeometryProgram(int nClass, bool bDepthPass, bool bSolidA, bool bSolidB)

@@ -86,6 +86,7 @@ public:
     void LeaveEditMode();
     int GetMode() const override { return m_nMode; }
     int GetTool() const override { return m_nTool; }
+    bool GetRangeOverlayLevels(int& nFirst, int& nLast) const override;
     // The freehand panel's page switch; the vertex gizmo lets go of its target.
     void SetTool(int nTool);
 

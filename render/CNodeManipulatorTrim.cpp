@@ -11,6 +11,15 @@
 #include <algorithm>
 #include <cfloat>
 
+bool CNodeManipulator::GetRangeOverlayLevels(int& nFirst, int& nLast) const
+{
+    if (m_nMode != knModeFreehand || m_nTool != knToolTrim || !m_bShowLevelRange)
+        return false;
+    nFirst = m_nTrimMinimumLevel;
+    nLast = m_nTrimMaximumLevel;
+    return true;
+}
+
 void CNodeManipulator::StartStroke(int nX, int nY)
 {
     m_bStrokeActive = true;

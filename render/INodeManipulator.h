@@ -23,6 +23,9 @@ public:
     // Freehand mode with a selected node and a tool below 2.
     virtual bool GetFreehandTarget() const { return false; }
     virtual bool HasSelectedNode() const { return false; }
+    // The hierarchy levels whose generators the model outlines while Space is held (the trim
+    // tool's range); false when no range is shown.
+    virtual bool GetRangeOverlayLevels(int& nFirst, int& nLast) const { return false; }
     virtual bool IsDragging() const { return false; }
 
     virtual bool HandleGizmoMouse(const SCameraView& view, int nX, int nY, float fDeltaX, float fDeltaY)

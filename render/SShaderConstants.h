@@ -36,6 +36,7 @@ struct SShaderConstants
     static constexpr int knAmbientIntensity = 408; // 102 x: 0 while no window handed the colours over
     static constexpr int knDepthFade = 446;       // 111 z - 112 x: fade start distance, 1 / its range, amount
     static constexpr int knBackgroundColor = 450; // 112 z - 113 y: the view's clear colour
+    static constexpr int knBackgroundValues = 454; // 113 z - 114 y: brightness, exposure, rotation (turns), plane view
     static constexpr int knPackValues = 466;      // 116 z - 117 y: output index, two-sided, atlas, billboard
     static constexpr int knKernel = 478;          // 119 z: 25 kernel points, four floats apart
     static constexpr int knWindEntries = 578;     // 144 z

@@ -14,8 +14,10 @@
 #include <map>
 #include <memory>
 
-bool AreSceneHelpersSuppressed()
+bool AreSceneHelpersSuppressed(const SCameraView& view)
 {
+    if (view.m_bDepthPass)
+        return true;
     ZelSysApp* pApp = ZelSysApp::Get();
     return pApp != nullptr && (pApp->IsRenderingImage() || pApp->IsBeautyRender());
 }

@@ -14,8 +14,8 @@ class ZelTexture;
 // headless; the functions that draw need the OpenGL context current.
 
 // Scene helpers draw nothing while the active tree window renders an image or shows its beauty
-// render.
-bool AreSceneHelpersSuppressed();
+// render, nor into the light's depth pass: their outlines and icons would cast shadows on the tree.
+bool AreSceneHelpersSuppressed(const SCameraView& view);
 // The installed file "app_data/<strName>" (UTF-8), found as the data folders are; the name under
 // the executable's parent when no app_data exists, so that a report names the file looked for.
 std::string SceneDataPath(const QString& strName);

@@ -73,13 +73,23 @@ void main()
     gl_FragColor = g_fPickMode > 0.5 ? g_vCurrentColor : vec4(gl_FragCoord.z);
 #elif defined(SHADER_GROUND)
     float fShade = 1.0 - g_fGroundShadow * (1.0 - ShadowLight(v_vWorldPosition));
-    gl_FragColor = vec4(v_vColor.rgb * fShade, v_vColor.a);
+    gl_FragColor = vec4(v_vColor.rgb * fShade, v_vColor.a * clamp(v_vTexCoord.x, 0.0, 1.0));
 #elif defined(SHADER_SOLID)
     gl_FragColor = g_vCurrentColor;
 #elif defined(SHADER_TEXTURE_PREVIEW)
     gl_FragColor = vTexel * g_vCurrentColor;
 #elif defined(SHADER_ENVIRONMENT)
-    gl_FragColor = g_vCurrentColor;
+    // The image wraps the eye by direction (longitude, latitude); a plane view takes its own
+    // coordinates. The image is linear: scaled by the exposure, then encoded for the screen.
+    vec2 vUv = v_vTexCoord;
+    if (g_vBackgroundValues.w < 0.5)
+    {
+        vec3 vDirection = SafeNormalize(v_vWorldPosition - g_vCameraPosition.xyz, vec3(1.0, 0.0, 0.0));
+        vUv = vec2(0.5 + atan(vDirection.y, vDirection.x) / 6.2831853 + g_vBackgroundValues.z,
+                   0.5 + asin(clamp(vDirection.z, -1.0, 1.0)) / 3.1415927);
+    }
+    vec3 vSky = max(texture2D(g_samColorOpacity, vUv).rgb * g_vBackgroundValues.y + g_vBackgroundValues.x, 0.0);
+    gl_FragColor = vec4(pow(vSky, vec3(1.0 / 2.2)), 1.0);
 #else
     vec3 vAlbedo = AdjustColor(vTexel.rgb, g_fColorContrast, g_fColorBrightness, g_fColorSaturation) * g_vColorTint;
     gl_FragColor = ShadeRenderMode(vAlbedo, fAlpha, v_vNormal, v_vWorldPosition);

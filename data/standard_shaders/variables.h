@@ -47,6 +47,8 @@ uniform vec4 CB[170];
 // Depth fade: start distance, 1 / its range (0 for none) and amount; the colour it fades to.
 #define g_vDepthFade vec3(CB[111].zw, CB[112].x)
 #define g_vBackgroundColor vec4(CB[112].zw, CB[113].xy)
+// The environment image: brightness, exposure, rotation in turns, 1 for a plane view.
+#define g_vBackgroundValues vec4(CB[113].zw, CB[114].xy)
 
 #define g_fPackOutputIndex CB[116].z
 #define g_fPackTwoSided CB[116].w

@@ -40,6 +40,7 @@ SCameraView ShadowsLightView(const SShadowView& shadow)
     view.m_vRight = view.m_matInverseView.GetAxis(0);
     view.m_vUp = view.m_matInverseView.GetAxis(1);
     view.m_bOrthographic = true;
+    view.m_bDepthPass = true;
     view.m_fNear = 1.0f;
     view.m_fFar = shadow.m_fFar;
     for (int i = 0; i < 16; ++i)

@@ -7,6 +7,12 @@
 #include "nodes/SCollisionObstacle.h"
 
 #include <algorithm>
+#include <cstdint>
+
+namespace
+{
+constexpr std::uint32_t knObstacleRunIndices = 99;
+} // namespace
 
 void CStartNode::GatherCollisionObstacles(std::vector<SCollisionObstacle>& aObstacles)
 {
@@ -31,25 +37,32 @@ void CStartNode::GatherCollisionObstacles(std::vector<SCollisionObstacle>& aObst
                 if (pSkin == nullptr || pSkin->m_pVertices == nullptr || pSkin->m_pIndices == nullptr ||
                     pSkin->m_uiNumIndices < 3)
                     continue;
-                SCollisionObstacle obstacle;
-                obstacle.m_uiEndIndex = pSkin->m_uiNumIndices - pSkin->m_uiNumIndices % 3;
-                for (std::uint32_t i = 0; i < obstacle.m_uiEndIndex; ++i)
+                // Runs of 33 triangles with their own boxes: a leaf cluster meets only the runs
+                // near it, not a whole limb's skin.
+                const std::uint32_t uiEnd = pSkin->m_uiNumIndices - pSkin->m_uiNumIndices % 3;
+                for (std::uint32_t uiFirst = 0; uiFirst < uiEnd; uiFirst += knObstacleRunIndices)
                 {
-                    const std::uint32_t uiVertex = pSkin->m_pIndices[i];
-                    if (uiVertex >= pSkin->m_uiNumVertices)
-                        continue;
-                    const SVector3& p = pSkin->m_pVertices[uiVertex].m_vecPosition;
-                    const float afPoint[3] = {p.x, p.y, p.z};
-                    for (int a = 0; a < 3; ++a)
+                    SCollisionObstacle obstacle;
+                    obstacle.m_uiFirstIndex = uiFirst;
+                    obstacle.m_uiEndIndex = std::min(uiFirst + knObstacleRunIndices, uiEnd);
+                    for (std::uint32_t i = uiFirst; i < obstacle.m_uiEndIndex; ++i)
                     {
-                        obstacle.m_afMin[a] = std::min(obstacle.m_afMin[a], afPoint[a]);
-                        obstacle.m_afMax[a] = std::max(obstacle.m_afMax[a], afPoint[a]);
+                        const std::uint32_t uiVertex = pSkin->m_pIndices[i];
+                        if (uiVertex >= pSkin->m_uiNumVertices)
+                            continue;
+                        const SVector3& p = pSkin->m_pVertices[uiVertex].m_vecPosition;
+                        const float afPoint[3] = {p.x, p.y, p.z};
+                        for (int a = 0; a < 3; ++a)
+                        {
+                            obstacle.m_afMin[a] = std::min(obstacle.m_afMin[a], afPoint[a]);
+                            obstacle.m_afMax[a] = std::max(obstacle.m_afMax[a], afPoint[a]);
+                        }
                     }
+                    obstacle.m_pVertices = pSkin->m_pVertices;
+                    obstacle.m_puiIndices = pSkin->m_pIndices;
+                    obstacle.m_pOwner = pNode;
+                    aObstacles.push_back(obstacle);
                 }
-                obstacle.m_pVertices = pSkin->m_pVertices;
-                obstacle.m_puiIndices = pSkin->m_pIndices;
-                obstacle.m_pOwner = pNode;
-                aObstacles.push_back(obstacle);
             }
         }
     }

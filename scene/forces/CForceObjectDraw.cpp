@@ -96,7 +96,7 @@ void CForceObject::Draw(int /*nLevel*/, bool /*bSkip*/, const SCameraView& view,
     const bool bIncluded = HasIncludedMesh(false);
     if (view.m_bOffscreen && m_nType != knTypeGeometry)
         return;
-    if (AreSceneHelpersSuppressed() && !bIncluded)
+    if (AreSceneHelpersSuppressed(view) && !bIncluded)
         return;
     if (IsHiddenOrIsolated())
         return;
@@ -521,13 +521,13 @@ void CForceObject::DrawMeshAsset(const SCameraView& view)
     }
 }
 
-void CForceObject::DrawTranslucentMesh(const SCameraView& /*view*/)
+void CForceObject::DrawTranslucentMesh(const SCameraView& view)
 {
     if (m_nType != knTypeGeometry || m_nSource != knSourceMeshAsset || IsHiddenOrIsolated())
         return;
     if (HasIncludedMesh(true))
         return;
-    if (AreSceneHelpersSuppressed() && !HasIncludedMesh(false))
+    if (AreSceneHelpersSuppressed(view) && !HasIncludedMesh(false))
         return;
     const int nLod = ClampedDisplayLod();
     if (nLod >= int(m_apMeshLods.size()))

@@ -28,7 +28,7 @@ void DrawAnchorAxes(float fAlpha)
 
 void CAnchor::Draw(int /*nLevel*/, bool /*bSkip*/, const SCameraView& view, bool bOverlayPass)
 {
-    if (!m_bDrawEnabled || !bOverlayPass || view.m_bOffscreen || AreSceneHelpersSuppressed())
+    if (!m_bDrawEnabled || !bOverlayPass || view.m_bOffscreen || AreSceneHelpersSuppressed(view))
         return;
     glUseProgram(0);
     glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_LINE_BIT | GL_POINT_BIT | GL_CURRENT_BIT |

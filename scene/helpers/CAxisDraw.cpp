@@ -8,7 +8,7 @@
 
 void CAxis::Draw(int /*nLevel*/, bool /*bSkip*/, const SCameraView& view, bool bOverlayPass)
 {
-    if (bOverlayPass || view.m_bOffscreen || AreSceneHelpersSuppressed())
+    if (bOverlayPass || view.m_bOffscreen || AreSceneHelpersSuppressed(view))
         return;
     if (!SCornerInset::BeginPicture(view, IsSelected()))
         return;

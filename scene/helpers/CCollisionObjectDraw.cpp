@@ -39,7 +39,7 @@ bool CCollisionObject::Supports3DRendering() const
 
 void CCollisionObject::Draw(int /*nLevel*/, bool /*bSkip*/, const SCameraView& view, bool bOverlayPass)
 {
-    if (IsHiddenOrIsolated() || AreSceneHelpersSuppressed())
+    if (IsHiddenOrIsolated() || AreSceneHelpersSuppressed(view))
         return;
     if (m_pQuadric == nullptr)
         m_pQuadric = gluNewQuadric();
@@ -53,6 +53,9 @@ void CCollisionObject::Draw(int /*nLevel*/, bool /*bSkip*/, const SCameraView& v
         glDisable(GL_LIGHTING);
         glDisable(GL_ALPHA_TEST);
         glLineWidth(1.0f);
+        // Smoothed lines from polygon mode come out in stray colours on software OpenGL (green and
+        // black speckles over a magenta outline); a one-pixel outline needs no smoothing.
+        glDisable(GL_LINE_SMOOTH);
         glEnable(GL_MULTISAMPLE);
         glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
         if (view.m_bPickMode)

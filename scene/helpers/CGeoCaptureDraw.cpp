@@ -16,7 +16,7 @@ constexpr float kafGeoCaptureColor[3] = {0.188f, 0.835f, 0.784f};
 
 void CGeoCapture::Draw(int /*nLevel*/, bool /*bSkip*/, const SCameraView& view, bool bOverlayPass)
 {
-    if (view.m_bOffscreen || IsHiddenOrIsolated() || AreSceneHelpersSuppressed())
+    if (view.m_bOffscreen || IsHiddenOrIsolated() || AreSceneHelpersSuppressed(view))
         return;
     if (!view.m_bPickMode)
         m_bDrawnOnce = true;

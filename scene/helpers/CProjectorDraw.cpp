@@ -210,7 +210,7 @@ bool CProjector::Supports3DRendering() const
 
 void CProjector::Draw(int /*nLevel*/, bool /*bSkip*/, const SCameraView& view, bool bOverlayPass)
 {
-    if (view.m_bOffscreen || AreSceneHelpersSuppressed())
+    if (view.m_bOffscreen || AreSceneHelpersSuppressed(view))
         return;
     const float d = GetProjectorProperty(PP_ICON_SCALE)->GetFloat() * view.m_fIconSize;
     SetBoundingBox(SBox(SVector3(-d, -d, -d), SVector3(d, d, d)));

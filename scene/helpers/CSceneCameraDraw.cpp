@@ -69,7 +69,7 @@ bool CSceneCamera::Supports3DRendering() const
 
 void CSceneCamera::Draw(int /*nLevel*/, bool /*bSkip*/, const SCameraView& view, bool bOverlayPass)
 {
-    if (view.m_bOffscreen || AreSceneHelpersSuppressed())
+    if (view.m_bOffscreen || AreSceneHelpersSuppressed(view))
         return;
     glLineWidth(SceneLineWidth(1.0f));
     glUseProgram(0);

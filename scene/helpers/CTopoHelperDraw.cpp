@@ -9,7 +9,7 @@
 
 void CTopoHelper::Draw(int /*nLevel*/, bool /*bSkip*/, const SCameraView& view, bool bOverlayPass)
 {
-    if (view.m_bOffscreen || IsHiddenOrIsolated() || AreSceneHelpersSuppressed())
+    if (view.m_bOffscreen || IsHiddenOrIsolated() || AreSceneHelpersSuppressed(view))
         return;
     if (!view.m_bPickMode)
         m_bDrawable = m_pOwner == nullptr || m_pOwner->IsRegionEndShown(m_nIndex);

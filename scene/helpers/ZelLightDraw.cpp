@@ -56,7 +56,7 @@ bool ZelLight::Supports3DRendering() const
 
 void ZelLight::Draw(int /*nLevel*/, bool /*bSkip*/, const SCameraView& view, bool bOverlayPass)
 {
-    if (bOverlayPass || view.m_bOffscreen || AreSceneHelpersSuppressed())
+    if (bOverlayPass || view.m_bOffscreen || AreSceneHelpersSuppressed(view))
         return;
     glUseProgram(0);
     if (SCornerInset::BeginPicture(view, IsSelected()))

@@ -42,7 +42,7 @@ bool CFan::Supports3DRendering() const
 
 void CFan::Draw(int /*nLevel*/, bool /*bSkip*/, const SCameraView& view, bool bOverlayPass)
 {
-    if (bOverlayPass || view.m_bOffscreen || AreSceneHelpersSuppressed())
+    if (bOverlayPass || view.m_bOffscreen || AreSceneHelpersSuppressed(view))
         return;
     if (m_bUpdateStateOnDraw && m_pHost != nullptr)
     {

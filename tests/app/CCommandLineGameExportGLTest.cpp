@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -121,4 +122,35 @@ TEST(CCommandLineGameExport, PacksTexturesAndAddsBillboards)
         ++nFiles;
     }
     EXPECT_GT(nFiles, 0);
+}
+
+// A plain export with unwrapping on: the charts' maps are baked, written beside the export and
+// named by the material library; every named colour map has the sample's content, not one colour.
+TEST(CCommandLineGameExport, UnwrappedExportWritesTheBakedMaps)
+{
+    const QString strSample = QFileInfo(AV_APP_PATH).absolutePath() + "/../samples/Learning/Hazel.avp";
+    QTemporaryDir dir;
+    const QString strOptions = dir.filePath("unwrap.ini");
+    {
+        QFile options(strOptions);
+        ASSERT_TRUE(options.open(QIODevice::WriteOnly));
+        options.write("[Options]\nTextureUnwrapUVs=true\n");
+    }
+    QString strOutput;
+    ASSERT_EQ(RunGameExportWithDisplay({strSample, "-export", dir.filePath("hazel.obj"), "-export_options", strOptions},
+                                       strOutput), 0) << qPrintable(strOutput);
+    EXPECT_FALSE(strOutput.contains("<warning>")) << qPrintable(strOutput.left(2000));
+    const std::set<std::string> setMaps = GameExportDiffuseMaps(dir.filePath("hazel.obj"));
+    ASSERT_FALSE(setMaps.empty());
+    for (const std::string& strMap : setMaps)
+    {
+        EXPECT_EQ(strMap.rfind("hazel", 0), 0u) << strMap;
+        const QImage image(dir.filePath(QString::fromStdString(strMap)));
+        ASSERT_FALSE(image.isNull()) << strMap;
+        std::set<QRgb> setColors;
+        for (int y = 0; y < image.height() && setColors.size() < 16; y += 7)
+            for (int x = 0; x < image.width(); x += 7)
+                setColors.insert(image.pixel(x, y));
+        EXPECT_GE(setColors.size(), 16u) << strMap;
+    }
 }

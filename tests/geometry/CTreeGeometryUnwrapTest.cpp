@@ -1,14 +1,18 @@
 #include "geometry/CTreeGeometry.h"
 
+#include "geometry/textures/IUnwrapBakeRenderer.h"
 #include "geometry/textures/IUnwrapSettings.h"
 #include "model/CTreeModel.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/geometry/ExportTestTree.h"
 #include "tests/support/SampleTree.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,6 +47,51 @@ struct SUnwrapTestChart
     float m_afU[2];
     float m_afV[2];
     std::string m_strAtlas;
+};
+
+// Answers the unwrap's question as told and counts how often it was asked.
+class CUnwrapQuestionApp : public CCaptureConsoleApp
+{
+public:
+    int ShowQuestion(const QString&, int, int) override
+    {
+        ++m_nAsked;
+        return m_nAnswer;
+    }
+    int m_nAsked = 0;
+    int m_nAnswer = 0;
+};
+
+// Counts the bakes begun; has no canvas to draw into.
+class CUnwrapQuestionRenderer : public IUnwrapBakeRenderer
+{
+public:
+    bool BeginUnwrapBake(int, int) override
+    {
+        ++m_nBegun;
+        return false;
+    }
+    bool SetBakeSources(int, const std::vector<const SFloatImage*>&) override { return false; }
+    void ClearBakeRect(int, int, const float*) override {}
+    bool DrawBakeTriangles(int, int, bool, bool, float, const std::vector<SUnwrapBakeVertex>&) override { return false; }
+    bool ReadBakeRect(int, int, std::vector<std::uint8_t>&) override { return false; }
+    void EndUnwrapBake() override {}
+    int m_nBegun = 0;
+};
+
+// Draws nothing but reads back a gradient, as if every channel had content.
+class CUnwrapGradientRenderer : public CUnwrapQuestionRenderer
+{
+public:
+    bool BeginUnwrapBake(int, int) override { return true; }
+    bool SetBakeSources(int, const std::vector<const SFloatImage*>&) override { return true; }
+    bool ReadBakeRect(int nWidth, int nHeight, std::vector<std::uint8_t>& aPixels) override
+    {
+        aPixels.resize(std::size_t(nWidth) * std::size_t(nHeight) * 4);
+        for (std::size_t i = 0; i < aPixels.size(); ++i)
+            aPixels[i] = std::uint8_t(i / 4 % std::size_t(nWidth) * 255 / std::size_t(nWidth));
+        return true;
+    }
 };
 
 } // namespace
@@ -233,4 +282,119 @@ TEST(CTreeGeometryUnwrap, SampleTreeChartsStayInsideTheirPlaces)
         visit(geometry.m_sRoot);
         EXPECT_GT(uVertices, 100u);
     }
+}
+
+// 9999 UDIM tiles: a headless run takes the default answer (render) and prints the question as a
+// warning; a user's "No" renders nothing and the material keeps its own map; tiles are numbered either way.
+TEST(CTreeGeometryUnwrap, TooManyUdimTilesAsksBeforeRendering)
+{
+    struct SCase
+    {
+        const char* m_pName;
+        bool m_bHeadless;
+        int m_nAnswer;
+        int m_nAsked;
+        int m_nBegun;
+        bool m_bWarned;
+    };
+    const SCase aCases[] = {{"headless", true, 0, 0, 1, true}, {"answered No", false, 64, 1, 0, false},
+                            {"answered Yes", false, 16, 1, 1, false}};
+    std::unique_ptr<SSkinMesh> pMesh = MakeExportGridMesh(1, 1);
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        CUnwrapQuestionApp app;
+        app.SetHeadless(c.m_bHeadless);
+        app.m_nAnswer = c.m_nAnswer;
+        CTreeModel model;
+        SExportOptions o;
+        o.m_bUnwrapUVs = true;
+        CTreeGeometry geometry(model, o);
+        CUnwrapTestSettings settings;
+        settings.m_bUdim = true;
+        settings.m_nSize = 16;
+        settings.m_nMode = 0;
+        settings.m_bUnwrapped = true;
+        geometry.m_pUnwrapSettings = &settings;
+        CUnwrapQuestionRenderer renderer;
+        geometry.m_pUnwrapBakeRenderer = &renderer;
+        CAssets::SMaterial& material = geometry.m_mapMaterials[3];
+        material.ID = 3;
+        material.Maps[0].SetFile(0, "bark.png");
+        // Every part of the node is a chart of its own.
+        for (int i = 0; i < 9999; ++i)
+        {
+            SGeometryBatch batch;
+            batch.m_pMesh = pMesh.get();
+            batch.m_eGeometryType = SGeometryBatch::Branches;
+            batch.m_nMaterialId = 3;
+            batch.m_nPartIndex = i + 1;
+            geometry.AddBatch(batch);
+        }
+        ASSERT_TRUE(geometry.UnwrapGeometry("tree.fbx", nullptr, false, false, nullptr));
+        EXPECT_EQ(geometry.m_mapBakedMaterials.size(), 9999u);
+        EXPECT_EQ(geometry.m_nMaxUdimTiles, 9999);
+        EXPECT_EQ(app.m_nAsked, c.m_nAsked);
+        EXPECT_EQ(renderer.m_nBegun, c.m_nBegun);
+        const std::string strText = app.TakeText();
+        EXPECT_EQ(strText.find("<warning>Your settings will create >9999 UDIM tiles") != std::string::npos, c.m_bWarned)
+            << strText;
+        EXPECT_EQ(geometry.m_mapMaterials[3].Maps[0].TexFilename, "bark.png");
+    }
+}
+
+// A game export with separate atlas materials: the two-sided and the one-sided material of the
+// atlas Bark give way to treeBark_TwoSided_Mat and treeBark_Opaque_Mat, which name the baked maps.
+TEST(CTreeGeometryUnwrap, AtlasMaterialsReplaceTheBakedOnes)
+{
+    CCaptureConsoleApp app;
+    app.SetHeadless(true);
+    CTreeModel model;
+    SExportOptions o;
+    o.m_bGameExport = true;
+    o.m_eAtlasInclude = 2;
+    o.m_bAtlasMaterials = true;
+    o.m_bAtlasSeparateMaterials = true;
+    o.m_bAtlasAllowSeparate = true;
+    CTreeGeometry geometry(model, o);
+    CUnwrapTestSettings settings;
+    settings.m_nSize = 64;
+    geometry.m_pUnwrapSettings = &settings;
+    CUnwrapGradientRenderer renderer;
+    geometry.m_pUnwrapBakeRenderer = &renderer;
+    std::vector<std::unique_ptr<SSkinMesh>> apMeshes;
+    for (int nId : {3, 4})
+    {
+        apMeshes.push_back(MakeExportGridMesh(1, 1));
+        CAssets::SMaterial& material = geometry.m_mapMaterials[nId];
+        material.ID = nId;
+        material.Name = "Source" + std::to_string(nId);
+        material.AtlasName = "Bark";
+        material.TwoSided = nId == 3;
+        SGeometryBatch batch;
+        batch.m_pMesh = apMeshes.back().get();
+        batch.m_eGeometryType = SGeometryBatch::Caps;
+        batch.m_nMaterialId = nId;
+        geometry.AddBatch(batch);
+    }
+    ASSERT_TRUE(geometry.UnwrapGeometry("/out/tree.fbx", nullptr, false, false, nullptr));
+    const int nAtlas = geometry.m_mapAtlasIndices.at("Bark");
+    EXPECT_EQ(geometry.m_mapMaterials.count(3), 0u);
+    EXPECT_EQ(geometry.m_mapMaterials.count(4), 0u);
+    EXPECT_EQ(geometry.m_mapGameMaterialRemap[3], nAtlas * 10 + 23456);
+    EXPECT_EQ(geometry.m_mapGameMaterialRemap[4], nAtlas * 10 + 12345);
+    const CAssets::SMaterial& two = geometry.m_mapMaterials.at(nAtlas * 10 + 23456);
+    const CAssets::SMaterial& one = geometry.m_mapMaterials.at(nAtlas * 10 + 12345);
+    EXPECT_EQ(two.Name, "treeBark_TwoSided_Mat");
+    EXPECT_TRUE(two.TwoSided);
+    EXPECT_EQ(one.Name, "treeBark_Opaque_Mat");
+    EXPECT_FALSE(one.TwoSided);
+    EXPECT_EQ(geometry.m_mapMaterialsByName.count("treeBark_Opaque_Mat"), 1u);
+    for (int nSlot = 0; nSlot < CAssets::c_nTextureSlots; ++nSlot)
+    {
+        const std::string& strFile = two.Maps[std::size_t(nSlot)].TexFilename;
+        EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(strFile))) << nSlot << " " << strFile;
+        EXPECT_EQ(one.Maps[std::size_t(nSlot)].TexFilename, strFile);
+    }
+    EXPECT_NE(two.Maps[1].TexFilename.find("treeBark_1.tif"), std::string::npos) << two.Maps[1].TexFilename;
 }

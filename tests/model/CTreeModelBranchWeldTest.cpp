@@ -15,7 +15,9 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -240,7 +242,8 @@ TEST_F(CTreeModelBranchWeldTest, BranchSkinsAreTheLeavesObstacles)
     ASSERT_TRUE(model.ComputeHeadless(0));
     ASSERT_NE(model.GetStartNode(), nullptr);
 
-    // Every full-detail skin with triangles, main and weld, boxed about its vertices.
+    // Every full-detail skin with triangles, main and weld, in runs of 33 triangles, each boxed
+    // tightly about the vertices it names.
     std::vector<const SSkinMesh*> apExpected;
     for (const CGenerator* pGenerator : {m_pTrunks, m_pLimbs})
         for (CNode* pNode : pGenerator->GetNodes())
@@ -253,28 +256,40 @@ TEST_F(CTreeModelBranchWeldTest, BranchSkinsAreTheLeavesObstacles)
         }
     std::vector<SCollisionObstacle> aObstacles;
     model.GetStartNode()->GatherCollisionObstacles(aObstacles);
-    ASSERT_EQ(aObstacles.size(), apExpected.size());
-    for (std::size_t i = 0; i < aObstacles.size(); ++i)
+    std::size_t uNext = 0;
+    for (const SSkinMesh* pSkin : apExpected)
     {
-        const SCollisionObstacle& obstacle = aObstacles[i];
-        const SSkinMesh& skin = *apExpected[i];
-        EXPECT_EQ(obstacle.m_pVertices, skin.m_pVertices);
-        EXPECT_EQ(obstacle.m_puiIndices, skin.m_pIndices);
-        EXPECT_EQ(obstacle.m_uiFirstIndex, 0u);
-        EXPECT_EQ(obstacle.m_uiEndIndex, skin.m_uiNumIndices);
-        EXPECT_EQ(obstacle.m_uQuads, 0);
-        EXPECT_NE(dynamic_cast<CBranchNode*>(obstacle.m_pOwner), nullptr);
-        for (std::uint32_t v = 0; v < obstacle.m_uiEndIndex; ++v)
+        const SSkinMesh& skin = *pSkin;
+        for (std::uint32_t uiFirst = 0; uiFirst < skin.m_uiNumIndices; uiFirst += 99)
         {
-            const SVector3& p = skin.m_pVertices[skin.m_pIndices[v]].m_vecPosition;
-            const float afPoint[3] = {p.x, p.y, p.z};
+            ASSERT_LT(uNext, aObstacles.size());
+            const SCollisionObstacle& obstacle = aObstacles[uNext++];
+            EXPECT_EQ(obstacle.m_pVertices, skin.m_pVertices);
+            EXPECT_EQ(obstacle.m_puiIndices, skin.m_pIndices);
+            EXPECT_EQ(obstacle.m_uiFirstIndex, uiFirst);
+            EXPECT_EQ(obstacle.m_uiEndIndex, std::min(uiFirst + 99u, skin.m_uiNumIndices));
+            EXPECT_EQ(obstacle.m_uQuads, 0);
+            EXPECT_NE(dynamic_cast<CBranchNode*>(obstacle.m_pOwner), nullptr);
+            float afMin[3] = {3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
+            float afMax[3] = {-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
+            for (std::uint32_t v = obstacle.m_uiFirstIndex; v < obstacle.m_uiEndIndex; ++v)
+            {
+                const SVector3& p = skin.m_pVertices[skin.m_pIndices[v]].m_vecPosition;
+                const float afPoint[3] = {p.x, p.y, p.z};
+                for (int a = 0; a < 3; ++a)
+                {
+                    afMin[a] = std::min(afMin[a], afPoint[a]);
+                    afMax[a] = std::max(afMax[a], afPoint[a]);
+                }
+            }
             for (int a = 0; a < 3; ++a)
             {
-                EXPECT_LE(obstacle.m_afMin[a], afPoint[a]);
-                EXPECT_GE(obstacle.m_afMax[a], afPoint[a]);
+                EXPECT_EQ(obstacle.m_afMin[a], afMin[a]);
+                EXPECT_EQ(obstacle.m_afMax[a], afMax[a]);
             }
         }
     }
+    EXPECT_EQ(uNext, aObstacles.size());
 
     // A hidden generator is in nobody's way.
     m_pLimbs->SetHidden(true);

@@ -336,9 +336,14 @@ TEST_F(C3dDisplaySystemSample, EnvironmentImagesAreScaledToPowersOfTwoAndBadFile
     }
     s_pDisplay->m_eBackgroundMode = 2;
     s_pDisplay->m_strEnvironmentRequest = strImage;
-    DrawFrame();
+    const std::vector<std::uint8_t> aSky = DrawFrame();
     EXPECT_EQ(s_pDisplay->GetEnvironmentWidth(), 1024);
     EXPECT_EQ(s_pDisplay->GetEnvironmentHeight(), 512);
+    // The model's background program shows the linearised picture in its own colour again.
+    const SViewPixel corner = At(aSky, 3, knViewHeight - 4);
+    EXPECT_NEAR(corner.r, 200, 6);
+    EXPECT_NEAR(corner.g, 220, 6);
+    EXPECT_NEAR(corner.b, 255, 6);
 
     s_pTree->m_app.m_strText.clear();
     s_pDisplay->m_strEnvironmentRequest = strBad;
@@ -352,13 +357,45 @@ TEST_F(C3dDisplaySystemSample, EnvironmentImagesAreScaledToPowersOfTwoAndBadFile
     s_pDisplay->m_eBackgroundMode = 0;
 }
 
-// Node tools that only answer which tool is chosen.
+// Node tools that only answer which tool is chosen and which level range they show.
 class C3dDisplaySystemToolChoice : public INodeManipulator
 {
 public:
     int GetTool() const override { return m_nTool; }
+    bool GetRangeOverlayLevels(int& nFirst, int& nLast) const override
+    {
+        nFirst = 0;
+        nLast = 99;
+        return m_bRange;
+    }
     int m_nTool = 0;
+    bool m_bRange = false;
 };
+
+int C3dDisplaySystemRangeColorCount(const std::vector<std::uint8_t>& aRgba)
+{
+    int n = 0;
+    for (std::size_t i = 0; i + 3 < aRgba.size(); i += 4)
+        n += std::abs(aRgba[i] - 246) <= 3 && std::abs(aRgba[i + 1] - 246) <= 3 && std::abs(aRgba[i + 2] - 238) <= 3;
+    return n;
+}
+
+TEST_F(C3dDisplaySystemSample, TheTrimRangeIsOutlinedWhileSpaceIsHeld)
+{
+    s_pDisplay->SetLayout(C3dDisplaySystem::LO_SINGLE);
+    s_pDisplay->ZoomAll(true);
+    C3dDisplaySystemToolChoice tools;
+    s_pDisplay->SetNodeManipulator(&tools);
+    const int nPlain = C3dDisplaySystemRangeColorCount(DrawFrame());
+    tools.m_bRange = true;
+    const int nReleased = C3dDisplaySystemRangeColorCount(DrawFrame());
+    s_pTree->m_app.m_bSpaceDown = true;
+    const int nHeld = C3dDisplaySystemRangeColorCount(DrawFrame());
+    s_pTree->m_app.m_bSpaceDown = false;
+    s_pDisplay->SetNodeManipulator(nullptr);
+    EXPECT_EQ(nReleased, nPlain);
+    EXPECT_GT(nHeld, nPlain + 200) << nPlain;
+}
 
 // Runs last: it click-places a child on the shared tree's trunk.
 TEST_F(C3dDisplaySystemSample, NodeToolPressesStrokeAndClickPlaceOnTheTrunk)

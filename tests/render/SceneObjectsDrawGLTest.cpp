@@ -22,6 +22,8 @@
 #include "tests/support/GLTestApplication.h"
 #include "tests/support/SampleTree.h"
 
+#include <GL/glew.h>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -369,6 +371,51 @@ TEST_F(SceneObjectsDraw, NothingDrawsWhileAnImageRenders)
     const std::vector<std::uint8_t> aRgba = DrawSceneFrame();
     s_pApp->m_bRenderingImage = false;
     EXPECT_EQ(CountSceneChanges(aRgba, aEmpty, 0, 0, knSceneViewWidth, knSceneViewHeight), 0);
+}
+
+TEST_F(SceneObjectsDraw, HelpersDrawNothingIntoTheLightsDepthPass)
+{
+    // The shadow map's pass draws every object through the light's view; helpers would cast the
+    // shadows of their outlines and icons onto the tree.
+    auto DrawDepth = [](bool bHelpersShown, bool bDepthPass) {
+        SetAllHidden(!bHelpersShown);
+        s_pGeometryForce->SetHidden(true);
+        COffscreenGLContext& context = COffscreenGLContext::Get();
+        EXPECT_TRUE(context.BindFramebuffer(knSceneViewWidth, knSceneViewHeight));
+        // The state a shadow pass starts from, whatever earlier drawing left.
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glViewport(0, 0, knSceneViewWidth, knSceneViewHeight);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_TRUE);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        SCameraView view = *s_pDisplay->GetActiveView();
+        view.m_bDepthPass = bDepthPass;
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadMatrixf(view.m_matProjection.m_afData);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadMatrixf(view.m_matView.m_afData);
+        s_pDisplay->DrawDepthPass(view);
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glPopMatrix();
+        glPopAttrib();
+        std::vector<std::uint8_t> aRgba(std::size_t(knSceneViewWidth) * knSceneViewHeight * 4);
+        EXPECT_TRUE(context.ReadPixels(knSceneViewWidth, knSceneViewHeight, aRgba.data()));
+        return aRgba;
+    };
+    const std::vector<std::uint8_t> aWithout = DrawDepth(false, true);
+    const std::vector<std::uint8_t> aWith = DrawDepth(true, true);
+    // The same pass through an ordinary view does draw them.
+    const std::vector<std::uint8_t> aOrdinary = DrawDepth(true, false);
+    SetAllHidden(false);
+    s_pGeometryForce->SetHidden(false);
+    EXPECT_EQ(CountSceneChanges(aWith, aWithout, 0, 0, knSceneViewWidth, knSceneViewHeight), 0);
+    EXPECT_GT(CountSceneChanges(aOrdinary, aWithout, 0, 0, knSceneViewWidth, knSceneViewHeight), 100);
 }
 
 TEST_F(SceneObjectsDraw, IncludedGeometryForceMeshShowsInTheImageAndJoinsTheExport)

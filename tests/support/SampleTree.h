@@ -30,8 +30,10 @@ public:
 
     // Below 1 a click on a node selects its generator; 1 and above edit nodes.
     int GetManipulatorMode() override { return m_nManipulatorMode; }
+    bool IsSpaceDown() override { return m_bSpaceDown; }
 
     int m_nManipulatorMode = 0;
+    bool m_bSpaceDown = false;
     // What the run printed and the undo steps it recorded, for the test to read.
     std::string m_strText;
     std::vector<QString> m_astrUndo;

@@ -118,10 +118,33 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     // The tree itself, textured, and read back whole: the texture uploads before it must leave the
     // pixel-store state as they found it.
     EXPECT_GT(CountLeafGreen(image), image.width() * image.height() / 400);
+    // The sample's collision capsule around the lower trunk shows in its magenta outline, with no
+    // stray green among its lines.
+    {
+        int nStray = 0;
+        int nOutline = 0;
+        for (float z = 1.0f; z <= 3.5f; z += 0.05f)
+        {
+            float afAxis[3] = {};
+            ASSERT_TRUE(tree.GetDisplaySystem().GetActiveView()->Project(SVector3(0.0f, 0.0f, z), afAxis[0], afAxis[1], afAxis[2]));
+            const int nY = pWidget->height() - int(afAxis[1] + 0.5f);
+            for (int nX = int(afAxis[0]) - 12; nX <= int(afAxis[0]) + 12; ++nX)
+            {
+                const QRgb pixel = image.pixel(nX, nY);
+                nStray += qGreen(pixel) > qRed(pixel) + 60 && qGreen(pixel) > qBlue(pixel) + 60 ? 1 : 0;
+                nOutline += qRed(pixel) > qGreen(pixel) + 50 && qBlue(pixel) > qGreen(pixel) + 50 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(nStray, 0);
+        EXPECT_GT(nOutline, 0);
+    }
 
-    // A computed tree's first frame asks for the light's ambient occlusion, rendered right after it;
-    // Tools > Clear sets every vertex open again and Compute darkens the crown.
-    QCoreApplication::processEvents();
+    // A computed tree's first frame asks for the light's ambient occlusion, rendered a few views per
+    // turn of the event loop after it; Tools > Clear sets every vertex open again and Compute darkens
+    // the crown.
+    for (int nTurn = 0; nTurn < 1000 && tree.GetOcclusionProgress() >= 0.0f; ++nTurn)
+        QCoreApplication::processEvents();
+    EXPECT_LT(tree.GetOcclusionProgress(), 0.0f);
     const auto* pOcclusion = dynamic_cast<const CAmbientOcclusion*>(tree.GetModel().GetAmbientOcclusion());
     ASSERT_NE(pOcclusion, nullptr);
     EXPECT_FALSE(pOcclusion->GetVolume(1).IsEmpty());
@@ -184,7 +207,7 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     pTreeGenerator->FindProperty(u"Level of Detail:Enabled")->SetBool(false);
     pTreeGenerator->Refresh();
     // The change recomputes the tree a slice per frame; the pictures below want it whole.
-    for (int i = 0; i < 100 && (windModel.NeedsCompute() || windModel.IsComputePending()); ++i)
+    for (int i = 0; i < 2000 && (windModel.NeedsCompute() || windModel.IsComputePending()); ++i)
         pWidget->grabFramebuffer();
 
     // With shadows on, the ground where the light throws the trunk's and crown's shadow is darker

@@ -1,0 +1,24 @@
+// The fragment stage of the unwrapped-texture bake: one channel of the material's source pair,
+// its colour part or its alpha part; a normal map turned with its chart.
+uniform sampler2D g_samBakeSource;
+uniform float g_fBakeAlphaPart;
+uniform float g_fBakeNormal;
+uniform vec2 g_vBakeNormalTurn;
+
+varying vec2 v_vTexCoord;
+
+void main()
+{
+    vec4 vSource = texture2D(g_samBakeSource, v_vTexCoord);
+    vec3 vOut = vSource.rgb;
+    if (g_fBakeAlphaPart > 0.5)
+        vOut = vec3(vSource.a);
+    else if (g_fBakeNormal > 0.5)
+    {
+        vec3 n = vSource.rgb * 2.0 - 1.0;
+        n.xy = vec2(g_vBakeNormalTurn.x * n.x - g_vBakeNormalTurn.y * n.y,
+                    g_vBakeNormalTurn.y * n.x + g_vBakeNormalTurn.x * n.y);
+        vOut = n * 0.5 + 0.5;
+    }
+    gl_FragColor = vec4(vOut, 1.0);
+}

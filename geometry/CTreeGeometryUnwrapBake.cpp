@@ -1,0 +1,572 @@
+#include "geometry/CTreeGeometry.h"
+
+#include "framework/SMeshVertex.h"
+#include "framework/ZelSysApp.h"
+#include "geometry/textures/EdgeStreaking.h"
+#include "geometry/textures/IUnwrapBakeRenderer.h"
+#include "geometry/textures/IUnwrapSettings.h"
+#include "geometry/textures/SFloatImage.h"
+#include "mesh/SSkinMesh.h"
+#include "model/CTreeModel.h"
+
+#include <QFileInfo>
+#include <QString>
+
+#include <FreeImage.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <unordered_set>
+
+namespace
+{
+
+constexpr int c_nBakeChannels = 12;
+constexpr int c_nBakeOpacityPass = 1;
+constexpr int c_nBakeNormalPass = 2;
+
+// The source pair and part each channel reads, as texture packing pairs the slots.
+struct SBakePassSource
+{
+    int m_nPair;
+    bool m_bAlpha;
+};
+constexpr SBakePassSource c_aBakePassSources[c_nBakeChannels] = {
+    {0, false}, {0, true}, {1, false}, {1, true}, {2, false}, {2, true},
+    {3, false}, {3, true}, {4, true},  {5, true}, {4, false}, {5, false}};
+constexpr int c_anBakePairSlots[6][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {10, 8}, {11, 9}};
+
+bool BakeCancelled()
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    return pApp != nullptr && pApp->IsExportCancelled();
+}
+
+std::uint32_t PackedBakePixel(const std::uint8_t* p)
+{
+    return (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | std::uint32_t(p[0]);
+}
+
+// A channel that came out as one neutral colour everywhere needs no file; afColor receives it.
+bool IsNeutralUniformBake(const std::vector<std::uint8_t>& aPixels, int nPass, std::array<float, 3>& afColor)
+{
+    if (nPass == c_nBakeOpacityPass || aPixels.size() < 4)
+        return false;
+    const std::uint32_t uFirst = PackedBakePixel(aPixels.data());
+    const std::int64_t nPixels = std::int64_t(aPixels.size() / 4);
+    bool bUniform = true;
+#pragma omp parallel for schedule(static) reduction(&& : bUniform) if (nPixels >= 65536)
+    for (std::int64_t i = 0; i < nPixels; ++i)
+        bUniform = bUniform && PackedBakePixel(&aPixels[std::size_t(i) * 4]) == uFirst;
+    if (!bUniform)
+        return false;
+    std::uint32_t uNeutral = 0;
+    switch (nPass)
+    {
+    case 2: uNeutral = 0x8080FF; break;
+    case 3: uNeutral = 0x404040; break;
+    case 4: uNeutral = 0xBFBFBF; break;
+    default: uNeutral = aPixels[0] + aPixels[1] + aPixels[2] < 383 ? 0x000000 : 0xFFFFFF; break;
+    }
+    if (std::llabs(std::int64_t(uFirst) - std::int64_t(uNeutral)) >= 3)
+        return false;
+    afColor = {float(aPixels[2]) / 255.0f, float(aPixels[1]) / 255.0f, float(aPixels[0]) / 255.0f};
+    return true;
+}
+
+bool WriteBakedImage(const std::string& strPath, const std::vector<std::uint8_t>& aPixels, int nWidth, int nHeight)
+{
+    if (aPixels.size() < std::size_t(nWidth) * std::size_t(nHeight) * 4)
+        return false;
+    FIBITMAP* pImage = FreeImage_Allocate(nWidth, nHeight, 24);
+    if (pImage == nullptr)
+        return false;
+    // Rows by the bitmap's own pitch, so any size works; both run bottom row first.
+    for (int y = 0; y < nHeight; ++y)
+    {
+        BYTE* pLine = FreeImage_GetScanLine(pImage, y);
+        const std::uint8_t* pSource = &aPixels[std::size_t(y) * std::size_t(nWidth) * 4];
+        for (int x = 0; x < nWidth; ++x)
+            std::memcpy(pLine + x * 3, pSource + x * 4, 3);
+    }
+    const bool bSaved = FreeImage_Save(FIF_TIFF, pImage, strPath.c_str(), TIFF_NONE) != 0;
+    FreeImage_Unload(pImage);
+    return bSaved;
+}
+
+void RotateBakeUV(float fAngle, const float afIn[2], float afOut[2])
+{
+    const float c = std::cos(fAngle);
+    const float s = std::sin(fAngle);
+    const float u = afIn[0];
+    const float v = afIn[1];
+    afOut[0] = c * u - s * v;
+    afOut[1] = s * u + c * v;
+}
+
+// A point of the chart's turned texture space, relative to its bounds, on the canvas (or tile).
+void PlaceBakePoint(const SUnwrapChart& c, bool bUdim, const float afP[2], float afOut[2])
+{
+    const float du = std::max(c.m_vUvMax[0] - c.m_vUvMin[0], 1e-6f);
+    const float dv = std::max(c.m_vUvMax[1] - c.m_vUvMin[1], 1e-6f);
+    if (bUdim)
+    {
+        afOut[0] = afP[0] / du;
+        afOut[1] = afP[1] / dv;
+        return;
+    }
+    const float sx = c.m_vAtlasExtent[0];
+    const float sy = c.m_vAtlasExtent[1];
+    const float a = (sx * afP[0] / du - sx / 2.0f) * c.m_vUserScale[0];
+    const float b = (sy * afP[1] / dv - sy / 2.0f) * c.m_vUserScale[1];
+    const float r = c.m_fUserRotation;
+    afOut[0] = std::cos(r) * a - std::sin(r) * b + sx / 2.0f + c.m_vAtlasOffset[0] + c.m_vUserTranslate[0];
+    afOut[1] = std::cos(r) * b + std::sin(r) * a + sy / 2.0f + c.m_vAtlasOffset[1] + c.m_vUserTranslate[1];
+}
+
+struct SBakeTriangleHash
+{
+    std::size_t operator()(const std::array<float, 12>& af) const
+    {
+        std::size_t uHash = 14695981039346656037ull;
+        for (float f : af)
+        {
+            std::uint32_t uBits = 0;
+            std::memcpy(&uBits, &f, sizeof(uBits));
+            uHash = (uHash ^ uBits) * 1099511628211ull;
+        }
+        return uHash;
+    }
+};
+
+void AddBakeQuad(std::vector<SUnwrapBakeVertex>& aCorners, const std::array<SUnwrapBakeVertex, 4>& q)
+{
+    for (int i : {0, 1, 2, 0, 2, 3})
+        aCorners.push_back(q[std::size_t(i)]);
+}
+
+// The triangles a chart draws: a V-wrapping chart one full-height strip; others their bounds
+// first when they fill them, then every batch's triangles.
+std::vector<SUnwrapBakeVertex> MakeChartBakeCorners(const SUnwrapChart& c, bool bUdim)
+{
+    std::vector<SUnwrapBakeVertex> aCorners;
+    if (c.m_bWrapV && !bUdim)
+    {
+        const float x0 = c.m_vAtlasOffset[0] + c.m_vUserTranslate[0];
+        const float x1 = x0 + c.m_vAtlasExtent[0] * c.m_vUserScale[0];
+        std::array<SUnwrapBakeVertex, 4> q;
+        q[0] = {{x0, 0.0f}, {c.m_vUvMin[0], 0.0f}};
+        q[1] = {{x1, 0.0f}, {c.m_vUvMax[0], 0.0f}};
+        q[2] = {{x1, 1.0f}, {c.m_vUvMax[0], 1.0f}};
+        q[3] = {{x0, 1.0f}, {c.m_vUvMin[0], 1.0f}};
+        AddBakeQuad(aCorners, q);
+        return aCorners;
+    }
+    if (c.m_bFillBounds)
+    {
+        const float afBounds[4][2] = {{c.m_vUvMin[0], c.m_vUvMin[1]},
+                                      {c.m_vUvMax[0], c.m_vUvMin[1]},
+                                      {c.m_vUvMax[0], c.m_vUvMax[1]},
+                                      {c.m_vUvMin[0], c.m_vUvMax[1]}};
+        std::array<SUnwrapBakeVertex, 4> q;
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            const float afP[2] = {afBounds[i][0] - c.m_vUvMin[0], afBounds[i][1] - c.m_vUvMin[1]};
+            PlaceBakePoint(c, bUdim, afP, q[i].m_afPosition);
+            RotateBakeUV(-c.m_fAngle, afBounds[i], q[i].m_afTexCoord);
+        }
+        AddBakeQuad(aCorners, q);
+    }
+    // Stacked batches repeat the same triangles of texture space (every leaf of a kind); each is
+    // drawn once, since a copy would write the same pixels again.
+    std::unordered_set<std::array<float, 12>, SBakeTriangleHash> setDrawn;
+    for (const SGeometryBatch* pBatch : c.m_aBatches)
+    {
+        int nBegin = 0;
+        int nEnd = 0;
+        if (pBatch == nullptr || !CTreeGeometry::GetBatchIndexRange(*pBatch, nBegin, nEnd))
+            continue;
+        const SSkinMesh& mesh = *pBatch->m_pMesh;
+        for (int i = nBegin; i + 2 < nEnd; i += 3)
+        {
+            const std::uint32_t* p = mesh.m_pIndices + i;
+            if (p[0] >= mesh.m_uiNumVertices || p[1] >= mesh.m_uiNumVertices || p[2] >= mesh.m_uiNumVertices)
+                continue;
+            std::array<SUnwrapBakeVertex, 3> triangle;
+            for (int k = 0; k < 3; ++k)
+            {
+                const float* afRaw = mesh.m_pVertices[p[k]].m_afTexCoords;
+                float t[2] = {afRaw[0], afRaw[1]};
+                // Unwrapped branch charts were measured without the skin's U shift.
+                if (c.m_bUnwrapped)
+                    CTreeGeometry::GetUnshiftedUV(*pBatch, p[k], t);
+                t[0] += pBatch->m_vecTileShift[0];
+                t[1] += pBatch->m_vecTileShift[1];
+                float afP[2];
+                RotateBakeUV(c.m_fAngle, t, afP);
+                afP[0] -= c.m_vUvMin[0];
+                afP[1] -= c.m_vUvMin[1];
+                SUnwrapBakeVertex& corner = triangle[std::size_t(k)];
+                PlaceBakePoint(c, bUdim, afP, corner.m_afPosition);
+                corner.m_afTexCoord[0] = afRaw[0];
+                corner.m_afTexCoord[1] = afRaw[1];
+            }
+            std::array<float, 12> afKey;
+            for (std::size_t k = 0; k < 3; ++k)
+            {
+                afKey[k * 4 + 0] = triangle[k].m_afPosition[0];
+                afKey[k * 4 + 1] = triangle[k].m_afPosition[1];
+                afKey[k * 4 + 2] = triangle[k].m_afTexCoord[0];
+                afKey[k * 4 + 3] = triangle[k].m_afTexCoord[1];
+            }
+            if (setDrawn.insert(afKey).second)
+                aCorners.insert(aCorners.end(), triangle.begin(), triangle.end());
+        }
+    }
+    return aCorners;
+}
+
+} // namespace
+
+bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const std::string& strFile, int nAtlas,
+                                    bool bDisplacement)
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    std::vector<std::pair<int, SUnwrapChart*>> aCharts;
+    for (auto& [key, chart] : m_mapBakedMaterials)
+        if (key.m_nAtlas == nAtlas)
+            aCharts.emplace_back(key.m_nMaterialId, &chart);
+    const QFileInfo file(QString::fromStdString(strFile));
+    if (aCharts.empty())
+        return false;
+    if (m_pUnwrapBakeRenderer == nullptr)
+    {
+        ZelSysApp::PrintMessage(pApp, "<warning>Unwrapped textures need OpenGL: [%s] keeps its materials' own maps.\n",
+                                file.completeBaseName().toUtf8().constData());
+        return false;
+    }
+    if (bDisplacement)
+        ZelSysApp::PrintMessage(pApp, "<warning>The vertex displacement map of unwrapped textures is not built yet.\n");
+    const std::string strFolder = GetTemporaryFolder();
+    if (m_bObjectImageMode || m_bAtlasMakerMode)
+        m_strBakeBaseName = (file.path() + "/" + file.completeBaseName()).toStdString();
+    else
+        m_strBakeBaseName = (strFolder.empty() ? std::string() : strFolder + "/") + file.completeBaseName().toStdString();
+    const auto bakeName = [this](int nPass, int nTile) {
+        std::string strName = m_strBakeBaseName;
+        if (nPass >= 1)
+            strName += "_" + std::to_string(nPass);
+        if (nTile > 0)
+            strName += "." + std::to_string(nTile);
+        return strName + ".tif";
+    };
+
+    int nWidth = 1;
+    int nHeight = 1;
+    if (bAtlas)
+    {
+        nWidth = std::max(1, int(afCanvas[0]));
+        nHeight = std::max(1, int(afCanvas[1]));
+    }
+    else
+    {
+        // Tiles are drawn one at a time: the largest of them is canvas enough.
+        for (const auto& [nMaterial, pChart] : aCharts)
+        {
+            nWidth = std::max(nWidth, int(pChart->m_vSize[0]));
+            nHeight = std::max(nHeight, int(pChart->m_vSize[1]));
+        }
+    }
+    IUnwrapBakeRenderer& renderer = *m_pUnwrapBakeRenderer;
+    if (!renderer.BeginUnwrapBake(nWidth, nHeight))
+    {
+        renderer.EndUnwrapBake();
+        ZelSysApp::PrintMessage(pApp, "<warning>Unwrapped textures could not be drawn: no OpenGL canvas.\n");
+        return false;
+    }
+
+    // Every material's maps once, adjusted as the viewport shows them, never flipped for export.
+    {
+        const SExportOptions sSaved = m_sOptions;
+        m_sOptions.m_bFlipOpacity = false;
+        m_sOptions.m_bFlipNormalG = false;
+        // Read as sources, not as baked files.
+        m_sOptions.m_bUnwrapUVs = false;
+        m_sOptions.m_eAtlasInclude = 0;
+        m_bPackingInSrgb = true;
+        const std::vector<CTreeGeometry*> apTrees = m_apUnwrapTrees.empty() ? std::vector<CTreeGeometry*>{this}
+                                                                            : m_apUnwrapTrees;
+        std::set<int> setLoaded;
+        for (const auto& [nMaterial, pChart] : aCharts)
+        {
+            if (!setLoaded.insert(nMaterial).second)
+                continue;
+            const CAssets::SMaterial* pMaterial = FindUnwrapMaterial(nMaterial, apTrees);
+            CAssets::SMaterial source = pMaterial != nullptr ? *pMaterial : CAssets::SMaterial();
+            // Variation colours are baked in only when the export includes them.
+            if (!sSaved.m_bIncludeVariations)
+                source.VariationAmount = 0.0f;
+            std::array<SFloatImage, 6> aPairs;
+            std::vector<const SFloatImage*> apPairs;
+            for (std::size_t i = 0; i < aPairs.size(); ++i)
+            {
+                if (pMaterial != nullptr)
+                    LoadAdjustedChannelPair(source, c_anBakePairSlots[i][0], c_anBakePairSlots[i][1], true, aPairs[i]);
+                apPairs.push_back(&aPairs[i]);
+            }
+            renderer.SetBakeSources(nMaterial, apPairs);
+            const int nBase = (nMaterial < 1 ? 0 : nMaterial) % 1000;
+            const bool bTwoSided = nMaterial <= 0 || (pMaterial != nullptr && pMaterial->TwoSided);
+            for (int k = 0; k < 4; ++k)
+                m_mapAtlasedMaterials[nBase + 1000 * k] = bTwoSided;
+        }
+        m_bPackingInSrgb = false;
+        m_sOptions = sSaved;
+    }
+
+    std::vector<std::vector<SUnwrapBakeVertex>> aaCorners;
+    for (const auto& [nMaterial, pChart] : aCharts)
+        aaCorners.push_back(MakeChartBakeCorners(*pChart, !bAtlas));
+    const float afBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const auto drawPass = [&](std::size_t uChart, int nPass) {
+        const SBakePassSource& source = c_aBakePassSources[nPass];
+        renderer.DrawBakeTriangles(aCharts[uChart].first, source.m_nPair, source.m_bAlpha, nPass == c_nBakeNormalPass,
+                                   aCharts[uChart].second->m_fAngle, aaCorners[uChart]);
+    };
+    const auto reportProgress = [&]() {
+        if (pApp != nullptr)
+            pApp->ReportExportProgress(QStringLiteral("Rendering unwrapped textures"),
+                                       float(m_nBakeProgressStep) / float(std::max(m_nBakeProgressTotal, 1)));
+        ++m_nBakeProgressStep;
+    };
+    const auto writeImage = [&](const std::string& strPath, const std::vector<std::uint8_t>& aPixels, int w, int h) {
+        if (strFolder.empty() || !WriteBakedImage(strPath, aPixels, w, h))
+        {
+            ZelSysApp::PrintMessage(pApp, "<warning>The baked image [%s] could not be written.\n", strPath.c_str());
+            return false;
+        }
+        if (std::find(m_aTemporaryFiles.begin(), m_aTemporaryFiles.end(), strPath) == m_aTemporaryFiles.end())
+            m_aTemporaryFiles.push_back(strPath);
+        return true;
+    };
+
+    bool bWritten = false;
+    std::vector<std::int32_t> aNearest;
+    if (bAtlas)
+    {
+        std::array<std::vector<std::uint8_t>, c_nBakeChannels> aImages;
+        std::array<bool, c_nBakeChannels> abKept = {};
+        for (int nPass = 0; nPass < c_nBakeChannels; ++nPass)
+        {
+            reportProgress();
+            if (BakeCancelled())
+                break;
+            renderer.ClearBakeRect(nWidth, nHeight, afBlack);
+            for (std::size_t i = 0; i < aCharts.size(); ++i)
+                drawPass(i, nPass);
+            if (!renderer.ReadBakeRect(nWidth, nHeight, aImages[std::size_t(nPass)]))
+                continue;
+            std::array<float, 3> afUniform;
+            if (IsNeutralUniformBake(aImages[std::size_t(nPass)], nPass, afUniform))
+            {
+                m_mapUniformBakedColors[bakeName(nPass, 0)] = afUniform;
+                aImages[std::size_t(nPass)].clear();
+                continue;
+            }
+            abKept[std::size_t(nPass)] = true;
+        }
+        renderer.EndUnwrapBake();
+        // Without the coverage of the opacity pass nothing can be padded: nothing is written.
+        if (abKept[c_nBakeOpacityPass])
+        {
+            ComputeNearestOpaqueTexels(aImages[c_nBakeOpacityPass].data(), nWidth, nHeight, aNearest);
+            for (int nPass = 0; nPass < c_nBakeChannels; ++nPass)
+            {
+                if (!abKept[std::size_t(nPass)])
+                    continue;
+                if (nPass != c_nBakeOpacityPass)
+                    StreakImage(aImages[std::size_t(nPass)].data(), nWidth, nHeight, aNearest);
+                bWritten = writeImage(bakeName(nPass, 0), aImages[std::size_t(nPass)], nWidth, nHeight) || bWritten;
+            }
+        }
+        return bWritten;
+    }
+
+    // UDIM: one tile per chart, opacity first so the other channels can be padded from it.
+    std::array<int, c_nBakeChannels> anOrder;
+    anOrder[0] = c_nBakeOpacityPass;
+    for (int nPass = 0, k = 1; nPass < c_nBakeChannels; ++nPass)
+        if (nPass != c_nBakeOpacityPass)
+            anOrder[std::size_t(k++)] = nPass;
+    std::vector<std::uint8_t> aOpacity;
+    std::vector<std::uint8_t> aPixels;
+    for (std::size_t i = 0; i < aCharts.size(); ++i)
+    {
+        reportProgress();
+        if (BakeCancelled())
+            break;
+        const SUnwrapChart& chart = *aCharts[i].second;
+        const int w = std::clamp(int(chart.m_vSize[0]), 1, nWidth);
+        const int h = std::clamp(int(chart.m_vSize[1]), 1, nHeight);
+        for (int nPass : anOrder)
+        {
+            renderer.ClearBakeRect(w, h, afBlack);
+            drawPass(i, nPass);
+            std::vector<std::uint8_t>& aImage = nPass == c_nBakeOpacityPass ? aOpacity : aPixels;
+            if (!renderer.ReadBakeRect(w, h, aImage))
+                aImage.assign(std::size_t(w) * std::size_t(h) * 4, 0);
+            if (nPass == c_nBakeOpacityPass)
+                ComputeNearestOpaqueTexels(aOpacity.data(), w, h, aNearest);
+            else
+                StreakImage(aImage.data(), w, h, aNearest);
+            bWritten = writeImage(bakeName(nPass, chart.m_nTile), aImage, w, h) || bWritten;
+        }
+    }
+    renderer.EndUnwrapBake();
+    return bWritten;
+}
+
+void CTreeGeometry::RepointBakedMaterials(const std::vector<CTreeGeometry*>& apTrees, bool bUdim,
+                                          const std::string& strOutputStem)
+{
+    std::set<int> setBaked;
+    std::map<int, int> mapTilesPerAtlas;
+    for (const auto& [key, chart] : m_mapBakedMaterials)
+    {
+        setBaked.insert(key.m_nMaterialId);
+        mapTilesPerAtlas[key.m_nAtlas] = std::max(mapTilesPerAtlas[key.m_nAtlas], chart.m_nTile - 1000);
+    }
+    const auto atlasOf = [this](int nId) {
+        const auto itName = m_mapMaterialAtlasNames.find(nId);
+        const std::string strAtlas = itName != m_mapMaterialAtlasNames.end() ? itName->second : std::string();
+        const auto itAtlas = m_mapAtlasIndices.find(strAtlas);
+        return std::make_pair(strAtlas, itAtlas != m_mapAtlasIndices.end() ? itAtlas->second : 0);
+    };
+    const auto bakedName = [this, bUdim](const std::string& strAtlas, int nSlot, int nTile) {
+        std::string strName = m_strBakeBaseName;
+        if (!strAtlas.empty())
+            strName += MakeSafeFileStem(strAtlas);
+        if (nSlot != 0)
+        {
+            strName += '_';
+            strName += std::to_string(nSlot);
+        }
+        if (bUdim)
+        {
+            strName += '.';
+            strName += nTile == -1 ? std::string("<UDIM>") : std::to_string(nTile);
+        }
+        strName += ".tif";
+        return strName;
+    };
+    // Points one slot at its baked image: the file when every tile of it was written, the colour
+    // of a uniform image that was not; a map that could not be written leaves the slot as it was,
+    // never naming a missing file.
+    const auto pointSlot = [&](CAssets::STextureSlot& slot, int nSlot, const std::string& strAtlas, int nAtlas) {
+        const std::string strName = bakedName(strAtlas, nSlot, -1);
+        bool bExists = !m_strBakeBaseName.empty();
+        if (bUdim)
+        {
+            const int nTiles = mapTilesPerAtlas[nAtlas];
+            bExists = bExists && nTiles > 0;
+            for (int t = 0; t < nTiles && bExists; ++t)
+                bExists = QFileInfo::exists(QString::fromStdString(bakedName(strAtlas, nSlot, 1001 + t)));
+        }
+        else
+        {
+            bExists = bExists && QFileInfo::exists(QString::fromStdString(strName));
+        }
+        const auto itUniform = m_mapUniformBakedColors.find(strName);
+        if (bExists)
+        {
+            slot.SetFile(nSlot, strName);
+            slot.TexEnabled = true;
+        }
+        else if (itUniform != m_mapUniformBakedColors.end())
+        {
+            slot.SetFile(nSlot, std::string());
+            slot.TexEnabled = true;
+            slot.ColorX = itUniform->second[0];
+            slot.ColorY = itUniform->second[1];
+            slot.ColorZ = itUniform->second[2];
+        }
+    };
+
+    for (CTreeGeometry* pTree : apTrees)
+    {
+        if (!m_sOptions.m_bAtlasMaterials)
+        {
+            for (auto& [nId, material] : pTree->m_mapMaterials)
+            {
+                if (setBaked.count(nId) == 0)
+                    continue;
+                const auto [strAtlas, nAtlas] = atlasOf(nId);
+                for (int nSlot = 0; nSlot < c_nBakeChannels; ++nSlot)
+                    pointSlot(material.Maps[std::size_t(nSlot)], nSlot, strAtlas, nAtlas);
+            }
+            continue;
+        }
+        // One or two materials per atlas replace the baked ones: two-sided, and with separate
+        // materials an opaque one for the one-sided.
+        const bool bSeparate = m_sOptions.m_bAtlasSeparateMaterials;
+        std::map<int, std::pair<bool, bool>> mapAtlasSides;
+        for (auto it = pTree->m_mapMaterials.begin(); it != pTree->m_mapMaterials.end();)
+        {
+            const auto itSided = m_mapAtlasedMaterials.find(it->first);
+            if (itSided == m_mapAtlasedMaterials.end())
+            {
+                ++it;
+                continue;
+            }
+            const bool bTwoSided = itSided->second;
+            const int nAtlas = atlasOf(it->first).second;
+            const bool bOpaque = bSeparate && !bTwoSided;
+            m_mapGameMaterialRemap[it->first] = nAtlas * 10 + (bOpaque ? 12345 : 23456);
+            (bOpaque ? mapAtlasSides[nAtlas].second : mapAtlasSides[nAtlas].first) = true;
+            it = pTree->m_mapMaterials.erase(it);
+        }
+        for (const auto& [strAtlas, nAtlas] : m_mapAtlasIndices)
+        {
+            const auto itSides = mapAtlasSides.find(nAtlas);
+            if (itSides == mapAtlasSides.end())
+                continue;
+            const bool bMakeTwoSided = !bSeparate || itSides->second.first;
+            const bool bMakeOneSided = bSeparate && itSides->second.second;
+            CAssets::SMaterial atlas;
+            for (int nSlot = 0; nSlot < c_nBakeChannels; ++nSlot)
+            {
+                CAssets::STextureSlot& slot = atlas.Maps[std::size_t(nSlot)];
+                slot.TexEnabled = true;
+                slot.ColorX = slot.ColorY = slot.ColorZ = 1.0f;
+                pointSlot(slot, nSlot, strAtlas, nAtlas);
+            }
+            const std::string strName = strOutputStem + strAtlas;
+            if (bMakeTwoSided)
+            {
+                CAssets::SMaterial& material = pTree->m_mapMaterials[nAtlas * 10 + 23456];
+                material = atlas;
+                material.ID = nAtlas * 10 + 23456;
+                material.Name = strName + (bMakeOneSided ? "_TwoSided" : "") + "_Mat";
+                material.TwoSided = true;
+            }
+            if (bMakeOneSided)
+            {
+                CAssets::SMaterial& material = pTree->m_mapMaterials[nAtlas * 10 + 12345];
+                material = atlas;
+                material.ID = nAtlas * 10 + 12345;
+                material.Name = strName + (bMakeTwoSided ? "_Opaque" : "") + "_Mat";
+                material.TwoSided = false;
+            }
+        }
+    }
+    for (CTreeGeometry* pTree : apTrees)
+    {
+        pTree->m_mapMaterialsByName.clear();
+        for (auto& [nId, material] : pTree->m_mapMaterials)
+            pTree->m_mapMaterialsByName[material.Name] = &material;
+    }
+}

@@ -1,0 +1,222 @@
+#include "render/CUnwrapBakeRenderer.h"
+
+#include "geometry/CTreeGeometry.h"
+#include "geometry/textures/IUnwrapSettings.h"
+#include "model/CTreeModel.h"
+#include "render/COffscreenGLContext.h"
+#include "tests/framework/CaptureConsoleApp.h"
+#include "tests/geometry/ExportTestTree.h"
+#include "tests/support/GLTestApplication.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+class CBakeGLSettings : public IUnwrapSettings
+{
+public:
+    int GetControlMode() const override { return 1; }
+    int GetFavorArea() const override { return 0; }
+    int GetGeneratorRow(const CGenerator*) const override { return -1; }
+    bool IsRowUnwrapped(int) const override { return false; }
+    float GetRowScale(int) const override { return 1.0f; }
+    bool UsesUdimLayout() const override { return m_bUdim; }
+    int GetBakeSize() const override { return m_nSize; }
+
+    bool m_bUdim = false;
+    int m_nSize = 64;
+};
+
+std::string WriteBakeGLSolidImage(const QString& strPath, const std::array<int, 3>& anRgb)
+{
+    FIBITMAP* pImage = FreeImage_Allocate(8, 8, 24);
+    for (int y = 0; y < 8; ++y)
+    {
+        BYTE* pLine = FreeImage_GetScanLine(pImage, y);
+        for (int x = 0; x < 8; ++x)
+        {
+            pLine[x * 3 + FI_RGBA_RED] = BYTE(anRgb[0]);
+            pLine[x * 3 + FI_RGBA_GREEN] = BYTE(anRgb[1]);
+            pLine[x * 3 + FI_RGBA_BLUE] = BYTE(anRgb[2]);
+        }
+    }
+    const std::string strFile = strPath.toStdString();
+    EXPECT_TRUE(FreeImage_Save(FIF_PNG, pImage, strFile.c_str(), 0));
+    FreeImage_Unload(pImage);
+    return strFile;
+}
+
+std::array<int, 3> BakeGLPixel(FIBITMAP* pImage, int x, int y)
+{
+    const BYTE* p = FreeImage_GetScanLine(pImage, y) + x * 3;
+    return {p[FI_RGBA_RED], p[FI_RGBA_GREEN], p[FI_RGBA_BLUE]};
+}
+
+bool BakeGLColorNear(const std::array<int, 3>& a, const std::array<int, 3>& b)
+{
+    return std::abs(a[0] - b[0]) <= 3 && std::abs(a[1] - b[1]) <= 3 && std::abs(a[2] - b[2]) <= 3;
+}
+
+} // namespace
+
+// Materials' charts baked into atlases of odd width and into UDIM tiles: inside a chart the colour
+// map carries its source's colour and the opacity is full; outside every chart the opacity stays
+// background. Every slot names a file that exists or none.
+TEST(CUnwrapBakeRenderer, FillsTheChartsWithTheirSourceMaps)
+{
+    ASSERT_TRUE(EnsureGuiApplication());
+    ASSERT_TRUE(COffscreenGLContext::Get().MakeCurrent()) << "no OpenGL context";
+    struct SCase
+    {
+        const char* m_pName;
+        bool m_bUdim;
+        int m_nSize;
+        int m_nCharts;
+        // The export's temporary folder is gone before the bake, so nothing can be written.
+        bool m_bFolderGone = false;
+    };
+    const std::array<int, 3> aanColors[2] = {{200, 40, 40}, {30, 160, 90}};
+    const SCase aCases[] = {{"atlas of odd width", false, 90, 2}, {"atlas of one chart", false, 90, 1},
+                            {"UDIM tiles", true, 48, 2}, {"unwritable", false, 90, 2, true}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        CCaptureConsoleApp app;
+        app.SetHeadless(true);
+        QTemporaryDir dir;
+        CTreeModel model;
+        SExportOptions o;
+        o.m_bUnwrapUVs = true;
+        CTreeGeometry geometry(model, o);
+        CBakeGLSettings settings;
+        settings.m_bUdim = c.m_bUdim;
+        settings.m_nSize = c.m_nSize;
+        geometry.m_pUnwrapSettings = &settings;
+        CUnwrapBakeRenderer renderer;
+        geometry.m_pUnwrapBakeRenderer = &renderer;
+        std::vector<std::unique_ptr<SSkinMesh>> apMeshes;
+        for (int i = 0; i < c.m_nCharts; ++i)
+        {
+            apMeshes.push_back(MakeExportGridMesh(2, 1));
+            // The second chart repeats its map twice along U.
+            for (std::uint32_t k = 0; k < apMeshes.back()->m_uiNumVertices; ++k)
+                apMeshes.back()->m_pVertices[k].m_afTexCoords[0] *= float(i + 1);
+            CAssets::SMaterial& material = geometry.m_mapMaterials[3 + i];
+            material.ID = 3 + i;
+            material.Name = "Bake" + std::to_string(i);
+            material.Maps[0].SetFile(0, WriteBakeGLSolidImage(dir.filePath(QString("source%1.png").arg(i)), aanColors[i]));
+            SGeometryBatch batch;
+            batch.m_pMesh = apMeshes.back().get();
+            batch.m_eGeometryType = SGeometryBatch::Caps;
+            batch.m_nMaterialId = 3 + i;
+            geometry.AddBatch(batch);
+        }
+        std::string astrSources[2];
+        for (int i = 0; i < c.m_nCharts; ++i)
+            astrSources[i] = geometry.m_mapMaterials[3 + i].Maps[0].TexFilename;
+        if (c.m_bFolderGone)
+        {
+            ASSERT_TRUE(QDir(QString::fromStdString(geometry.GetTemporaryFolder())).removeRecursively());
+        }
+        ASSERT_TRUE(geometry.UnwrapGeometry("tree.obj", nullptr, false, false, nullptr));
+        ASSERT_EQ(geometry.m_mapBakedMaterials.size(), std::size_t(c.m_nCharts));
+        const std::string strText = app.TakeText();
+        if (c.m_bFolderGone)
+        {
+            // Reported, and no material names a map that is not there: they keep their own.
+            EXPECT_NE(strText.find("could not be written"), std::string::npos) << strText;
+            for (int i = 0; i < c.m_nCharts; ++i)
+                EXPECT_EQ(geometry.m_mapMaterials[3 + i].Maps[0].TexFilename, astrSources[i]);
+            continue;
+        }
+        EXPECT_EQ(strText.find("warning"), std::string::npos) << strText;
+
+        std::vector<std::array<int, 4>> aRects;
+        for (const auto& [key, chart] : geometry.m_mapBakedMaterials)
+        {
+            const CAssets::SMaterial& material = geometry.m_mapMaterials[key.m_nMaterialId];
+            std::string strColor = material.Maps[0].TexFilename;
+            std::string strOpacity = material.Maps[1].TexFilename;
+            if (c.m_bUdim)
+            {
+                ASSERT_NE(strColor.find(".<UDIM>."), std::string::npos) << strColor;
+                strColor.replace(strColor.find("<UDIM>"), 6, std::to_string(chart.m_nTile));
+                strOpacity.replace(strOpacity.find("<UDIM>"), 6, std::to_string(chart.m_nTile));
+            }
+            FIBITMAP* pColor = FreeImage_Load(FIF_TIFF, strColor.c_str(), 0);
+            FIBITMAP* pOpacity = FreeImage_Load(FIF_TIFF, strOpacity.c_str(), 0);
+            ASSERT_NE(pColor, nullptr) << strColor;
+            ASSERT_NE(pOpacity, nullptr) << strOpacity;
+            const int W = int(FreeImage_GetWidth(pColor));
+            const int H = int(FreeImage_GetHeight(pColor));
+            if (c.m_bUdim)
+            {
+                EXPECT_EQ(W, int(chart.m_vSize[0]));
+                EXPECT_EQ(H, int(chart.m_vSize[1]));
+                aRects.push_back({0, 0, W, H});
+            }
+            else
+            {
+                EXPECT_EQ(W, c.m_nSize);
+                aRects.push_back({int(chart.m_vAtlasOffset[0] * float(W)), int(chart.m_vAtlasOffset[1] * float(H)),
+                                  int((chart.m_vAtlasOffset[0] + chart.m_vAtlasExtent[0]) * float(W)),
+                                  int((chart.m_vAtlasOffset[1] + chart.m_vAtlasExtent[1]) * float(H))});
+            }
+            const std::array<int, 4>& r = aRects.back();
+            const std::array<int, 3>& expected = aanColors[key.m_nMaterialId - 3];
+            for (int y = r[1] + 1; y < r[3] - 1; ++y)
+                for (int x = r[0] + 1; x < r[2] - 1; ++x)
+                {
+                    ASSERT_TRUE(BakeGLColorNear(BakeGLPixel(pColor, x, y), expected)) << x << ", " << y;
+                    ASSERT_EQ(BakeGLPixel(pOpacity, x, y)[0], 255) << x << ", " << y;
+                }
+            if (!c.m_bUdim)
+            {
+                // Outside every chart placed so far the opacity is background.
+                int nOutside = 0;
+                for (int y = 0; y < H; ++y)
+                    for (int x = 0; x < W; ++x)
+                    {
+                        bool bNear = false;
+                        for (const auto& q : aRects)
+                            bNear = bNear || (x >= q[0] - 1 && x <= q[2] && y >= q[1] - 1 && y <= q[3]);
+                        if (bNear || aRects.size() < 2)
+                            continue;
+                        ++nOutside;
+                        ASSERT_EQ(BakeGLPixel(pOpacity, x, y)[0], 0) << x << ", " << y;
+                    }
+                if (aRects.size() == 2)
+                {
+                    EXPECT_GT(nOutside, 0);
+                }
+            }
+            FreeImage_Unload(pColor);
+            FreeImage_Unload(pOpacity);
+
+            for (int nSlot = 0; nSlot < CAssets::c_nTextureSlots; ++nSlot)
+            {
+                std::string strFile = material.Maps[std::size_t(nSlot)].TexFilename;
+                if (c.m_bUdim && strFile.find("<UDIM>") != std::string::npos)
+                    strFile.replace(strFile.find("<UDIM>"), 6, "1001");
+                EXPECT_TRUE(strFile.empty() || QFileInfo::exists(QString::fromStdString(strFile))) << nSlot;
+            }
+            // A flat normal map over the whole canvas needs no file.
+            EXPECT_EQ(material.Maps[2].TexFilename.empty(), c.m_nCharts == 1);
+        }
+        // The baked files live in the export's own temporary folder, gone with the geometry.
+        const std::string strBaked = geometry.m_mapMaterials[3].Maps[0].TexFilename;
+        EXPECT_EQ(strBaked.rfind(geometry.GetTemporaryFolder(), 0), 0u) << strBaked;
+    }
+}
