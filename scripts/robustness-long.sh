@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The long run of the damaged-input tests: every reader gets a million damaged inputs (or the count
 # given as the first argument) under the address and undefined-behaviour sanitizers, each input
-# limited to ARBORVANE_MUTATION_SECONDS (10 unless set). Readers run side by side, one per core.
+# limited to ARBORVANE_MUTATION_SECONDS (10 unless set). Readers run side by side, one per core or
+# ARBORVANE_MUTATION_JOBS at a time; ARBORVANE_MUTATION_READER runs one reader alone.
 # Prints, per reader, the inputs tried, refused and loaded, and any failure with the command that
 # repeats it.
 set -euo pipefail
@@ -16,6 +17,6 @@ export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp ${LSAN_OPTIONS:-}"
 export QT_QPA_PLATFORM=offscreen OMP_NUM_THREADS=1 OMP_WAIT_POLICY=passive
 logs="$(mktemp -d)"
 "$program" --gtest_list_tests | awk '/^[^ ]/ {suite=$1} /^  / {print suite $1}' |
-    xargs -P "$(nproc)" -I{} sh -c '"$0" --gtest_filter="$1" > "$2/$1.log" 2>&1 || echo "FAILED: $1 (log: $2/$1.log)"' \
+    xargs -P "${ARBORVANE_MUTATION_JOBS:-$(nproc)}" -I{} sh -c '"$0" --gtest_filter="$1" > "$2/$1.log" 2>&1 || echo "FAILED: $1 (log: $2/$1.log)"' \
         "$program" {} "$logs"
 grep -h "inputs tried, \|Failed on \|crashed on \|stopped the reader on \|took longer than \|An allocation of " "$logs"/*.log

@@ -195,14 +195,9 @@ bool CFbxSceneLoader::LoadFile()
     }
     m_eStatus = Loaded;
     CollectStacks();
-    // Before a stack is chosen, nodes move with the first layer of the first stack.
+    // Before a stack is chosen, nodes move with the layers of the first stack.
     if (!m_anStacks.empty())
-        for (const SFbxSceneObject::SLink& link : m_aObjects[std::size_t(m_anStacks[0])].m_aSources)
-            if (m_aObjects[std::size_t(link.m_nObject)].m_strType == "AnimationLayer")
-            {
-                m_nDefaultLayer = link.m_nObject;
-                break;
-            }
+        m_anDefaultLayers = LayersOfStack(m_anStacks[0]);
     WidenSpanByPointCaches();
     return true;
 }
@@ -577,13 +572,9 @@ bool CFbxSceneLoader::SetCurrentAnimStack(int nIndex)
     if (nIndex < 0 || nIndex >= int(m_anStacks.size()))
         return false;
     const SFbxSceneObject& stack = m_aObjects[std::size_t(m_anStacks[std::size_t(nIndex)])];
-    m_nCurrentLayer = -1;
-    for (const SFbxSceneObject::SLink& link : stack.m_aSources)
-        if (m_aObjects[std::size_t(link.m_nObject)].m_strType == "AnimationLayer")
-        {
-            m_nCurrentLayer = link.m_nObject;
-            break;
-        }
+    m_anCurrentLayers = LayersOfStack(m_anStacks[std::size_t(nIndex)]);
+    // Blend-shape and lens curves are read from the first layer only.
+    m_nCurrentLayer = m_anCurrentLayers.empty() ? -1 : m_anCurrentLayers.front();
     // The span: the stack's take, else its own start and stop, else the timeline's.
     bool bSpan = false;
     if (const SFbxRecord* pTakes = m_pRoot->Find("Takes"))

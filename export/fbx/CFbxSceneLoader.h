@@ -96,8 +96,14 @@ private:
     bool HasCurve(int nObject, const char* pName, int nLayer) const;
     // The curves on the layer that drive the property, each with the component it drives.
     std::vector<std::pair<int, int>> LayerCurves(int nObject, const char* pName, int nLayer) const;
-    // The layer that moves nodes: the current one, else the first of the first stack.
-    int TransformLayer() const;
+    // The layers that move nodes: the current stack's, else the first stack's, in their order.
+    const std::vector<int>& TransformLayers() const;
+    // The property as the layers leave it: the first replaces the static value, each later one
+    // adds to it or blends towards its own value by its weight; muted layers count nothing.
+    std::array<double, 3> EvaluateLayeredProperty(int nObject, const char* pName, std::int64_t nTime,
+                                                  const std::array<double, 3>& adDefault) const;
+    // The animation layers of a stack, in connection order.
+    std::vector<int> LayersOfStack(int nStack) const;
     SFbxMatrix LocalTransform(int nNode, std::int64_t nTime) const;
     SFbxMatrix GlobalTransform(int nNode, std::int64_t nTime) const;
     SFbxMatrix GeometricOffset(int nNode) const;
@@ -152,8 +158,9 @@ private:
     std::vector<int> m_anStacks;
     std::vector<std::string> m_astrStackNames;
     int m_nCurrentLayer = -1;
-    // The first layer of the first stack, which moves nodes while no stack is current.
-    int m_nDefaultLayer = -1;
+    std::vector<int> m_anCurrentLayers;
+    // The layers of the first stack, which move nodes while no stack is current.
+    std::vector<int> m_anDefaultLayers;
     // Global transforms of the last time asked for, each marked with the stamp it was made under.
     mutable std::vector<SFbxMatrix> m_aGlobalCache;
     mutable std::vector<std::uint32_t> m_auGlobalStamps;

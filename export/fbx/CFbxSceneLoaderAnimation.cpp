@@ -1,5 +1,6 @@
 #include "export/fbx/CFbxSceneLoader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -101,9 +102,51 @@ bool CFbxSceneLoader::BuildCurves()
     return true;
 }
 
-int CFbxSceneLoader::TransformLayer() const
+const std::vector<int>& CFbxSceneLoader::TransformLayers() const
 {
-    return m_nCurrentLayer >= 0 ? m_nCurrentLayer : m_nDefaultLayer;
+    return m_nCurrentLayer >= 0 ? m_anCurrentLayers : m_anDefaultLayers;
+}
+
+std::vector<int> CFbxSceneLoader::LayersOfStack(int nStack) const
+{
+    std::vector<int> anLayers;
+    for (const SFbxSceneObject::SLink& link : m_aObjects[std::size_t(nStack)].m_aSources)
+        if (m_aObjects[std::size_t(link.m_nObject)].m_strType == "AnimationLayer")
+            anLayers.push_back(link.m_nObject);
+    return anLayers;
+}
+
+std::array<double, 3> CFbxSceneLoader::EvaluateLayeredProperty(int nObject, const char* pName, std::int64_t nTime,
+                                                               const std::array<double, 3>& adDefault) const
+{
+    const std::vector<int>& anLayers = TransformLayers();
+    std::array<double, 3> adValue = EvaluateProperty(nObject, pName, -1, nTime, adDefault);
+    const bool bScaling = std::strcmp(pName, "Lcl Scaling") == 0;
+    for (std::size_t i = 0; i < anLayers.size(); ++i)
+    {
+        const SFbxSceneObject& layer = m_aObjects[std::size_t(anLayers[i])];
+        const std::vector<std::pair<int, int>> aCurves = LayerCurves(nObject, pName, anLayers[i]);
+        if (aCurves.empty() || layer.GetInt("Mute", 0) != 0)
+            continue;
+        const double dWeight = std::clamp(layer.GetDouble("Weight", 100.0), 0.0, 100.0) * 0.01;
+        const bool bAdditive = layer.GetInt("BlendMode", 0) == 0;
+        // Scales multiply unless the layer says they add.
+        const bool bMultiply = bScaling && layer.GetInt("ScaleAccumulationMode", 0) == 0;
+        for (const auto& [nCurve, nComponent] : aCurves)
+        {
+            const double dLayer = m_aCurves[std::size_t(nCurve)].Evaluate(nTime, m_dTicksPerSecond);
+            double& d = adValue[std::size_t(nComponent)];
+            if (i == 0)
+                d = dLayer;
+            else if (!bAdditive)
+                d += (dLayer - d) * dWeight;
+            else if (bMultiply)
+                d *= dLayer > 0.0 ? std::pow(dLayer, dWeight) : 1.0 + (dLayer - 1.0) * dWeight;
+            else
+                d += dLayer * dWeight;
+        }
+    }
+    return adValue;
 }
 
 std::vector<std::pair<int, int>> CFbxSceneLoader::LayerCurves(int nObject, const char* pName, int nLayer) const
@@ -161,11 +204,10 @@ SFbxMatrix CFbxSceneLoader::LocalTransform(int nNode, std::int64_t nTime) const
 {
     const int nObject = m_aNodes[std::size_t(nNode)].m_nObject;
     const SFbxSceneObject& object = m_aObjects[std::size_t(nObject)];
-    const int nLayer = TransformLayer();
     const std::array<double, 3> adZero = {0, 0, 0};
-    const std::array<double, 3> adT = EvaluateProperty(nObject, "Lcl Translation", nLayer, nTime, adZero);
-    const std::array<double, 3> adR = EvaluateProperty(nObject, "Lcl Rotation", nLayer, nTime, adZero);
-    const std::array<double, 3> adS = EvaluateProperty(nObject, "Lcl Scaling", nLayer, nTime, {1, 1, 1});
+    const std::array<double, 3> adT = EvaluateLayeredProperty(nObject, "Lcl Translation", nTime, adZero);
+    const std::array<double, 3> adR = EvaluateLayeredProperty(nObject, "Lcl Rotation", nTime, adZero);
+    const std::array<double, 3> adS = EvaluateLayeredProperty(nObject, "Lcl Scaling", nTime, {1, 1, 1});
     const bool bRotationActive = object.GetInt("RotationActive", 0) != 0;
     const int nOrder = bRotationActive ? int(object.GetInt("RotationOrder", 0)) : 0;
     const std::array<double, 3> adPivot = object.GetVector("RotationPivot", adZero);
@@ -187,7 +229,8 @@ SFbxMatrix CFbxSceneLoader::GlobalTransform(int nNode, std::int64_t nTime) const
     if (nNode <= 0)
         return m_matAxis;
     // Each node is made once per time and layer: a walk over every mesh of a deep tree stays linear.
-    const int nLayer = TransformLayer();
+    const std::vector<int>& anLayers = TransformLayers();
+    const int nLayer = anLayers.empty() ? -1 : anLayers.front();
     if (m_aGlobalCache.size() != m_aNodes.size() || nTime != m_nGlobalTime || nLayer != m_nGlobalLayer)
     {
         m_aGlobalCache.resize(m_aNodes.size());

@@ -22,6 +22,7 @@
 #include <vector>
 
 class CAnchor;
+class CFbxSceneLoaderAPI;
 class CDisplaySystemGroupWidget;
 class CErrorDialog;
 class CResolutionSelector;
@@ -284,6 +285,8 @@ public:
     // A scene camera that looks through the file's first camera; nothing for an empty path or a
     // file without cameras.
     void AddCameraFromFbxFile(const QString& strPath);
+    // The scene of "Viewport:Camera FBX file", null when none is loaded.
+    const CFbxSceneLoaderAPI* GetCameraFbxScene() const { return m_pCameraFbxScene.get(); }
     // One frame for the image renderers: at their size, shadows, render mode and background, with
     // nothing selected and no overlays, into the target (the bound framebuffer when null); the
     // window is left as it was. False when the target cannot be drawn into.
@@ -717,6 +720,7 @@ private:
     std::unique_ptr<CTransformManipulator> m_pGizmo;
     C3dDisplaySystem m_display;
     std::unique_ptr<CModelRenderer> m_pRenderer;
+    std::unique_ptr<CFbxSceneLoaderAPI> m_pCameraFbxScene;
     std::uint32_t m_uWidth = 1;
     std::uint32_t m_uHeight = 1;
     double m_dAspectRatio = 1.0;

@@ -1,5 +1,6 @@
 #include "gui/treewindow/CTreeWindow.h"
 
+#include "assets/CFbxSceneLoaderAPI.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
 #include "model/CTreeModel.h"
@@ -8,6 +9,8 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -342,11 +345,26 @@ void CTreeWindow::Update()
 
 void CTreeWindow::ApplyCameraFbxFile()
 {
-    // The setting is kept and saved; reading cameras from FBX files waits for the FBX scene loader.
+    // A new file replaces the window's scene; its first camera names the view it would drive.
+    m_pCameraFbxScene.reset();
     const QString strPath = m_apSettings[VS_CAMERA_FBX_FILE]->GetString();
     if (!strPath.isEmpty())
-        ZelBase::ReportWarning(this, "Cameras from FBX files are not supported yet: [%s] was not read.\n",
-                             qPrintable(strPath));
+    {
+        m_pCameraFbxScene = CFbxSceneLoaderAPI::Make(strPath.toUtf8().toStdString());
+        if (m_pCameraFbxScene && m_pCameraFbxScene->IsOpen() && m_pCameraFbxScene->LoadFile())
+        {
+            const std::vector<std::string> astrCameras = m_pCameraFbxScene->GetCameraNames();
+            if (!astrCameras.empty())
+            {
+                m_pCameraFbxScene->SetCurrentCamera(astrCameras.front());
+                m_display.SetProjection(6, nullptr, QString::fromStdString(astrCameras.front()));
+            }
+            if (m_pCameraFbxScene->GetAnimStackCount() > 0)
+                m_pCameraFbxScene->SetCurrentAnimStack(0);
+        }
+        else
+            m_pCameraFbxScene.reset();
+    }
     if (ZelSysApp* pApp = ZelSysApp::Get())
         pApp->RefreshTimeline();
 }

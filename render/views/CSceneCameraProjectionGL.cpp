@@ -16,6 +16,8 @@ void CSceneCameraProjection::SetupView(bool bPick)
     const SFrameLayout layout = LayoutFrame(m_anViewport);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
+    SMatrix4x4 matFbxProjection;
+    SMatrix4x4 matFbxView;
     const int nKind = m_pSceneCamera != nullptr ? m_pSceneCamera->GetKind() : -1;
     if (m_pSceneCamera == nullptr || nKind == CSceneCamera::kOrthographic)
     {
@@ -34,10 +36,12 @@ void CSceneCameraProjection::SetupView(bool bPick)
         }
         else
         {
-            const std::array<float, 6> afLens = m_pSceneCamera->UpdateFromFbxCamera();
+            // The file's lens and its pose at the current frame, placed by the camera object.
+            const std::array<float, 6> afLens = m_pSceneCamera->UpdateFromFbxCamera(&matFbxProjection, &matFbxView);
             view.m_fNear = afLens[2];
             view.m_fFar = afLens[3];
-            gluPerspective(afLens[0], afLens[1], afLens[2], afLens[3]);
+            glMultMatrixf(matFbxProjection.m_afData);
+            glMultMatrixf(matFbxView.m_afData);
         }
     }
     SMatrix4x4 matRotation;
@@ -53,6 +57,12 @@ void CSceneCameraProjection::SetupView(bool bPick)
         matRotation.RotateAxisAngle(m_pSceneCamera->GetRotation());
         if (nKind == CSceneCamera::kPerspective)
             matRotation.RotateAxis(SVector3(1.0f, 0.0f, 0.0f), 90.0f);
+        SMatrix4x4 matFbxTurn = matFbxView;
+        if (nKind == CSceneCamera::kFbx && matFbxTurn.Invert())
+        {
+            matFbxTurn.SetTranslation(SVector3(0.0f, 0.0f, 0.0f));
+            matRotation.Multiply(matRotation, matFbxTurn);
+        }
     }
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();

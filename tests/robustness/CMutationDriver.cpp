@@ -264,6 +264,10 @@ CMutationDriver::STally CMutationDriver::Run(std::uint64_t uDefaultCount,
                                              const std::function<bool(const QByteArray&)>& load) const
 {
     InstallMutationCrashReport();
+    // A long run gives each reader a process of its own.
+    const char* szOnly = std::getenv("ARBORVANE_MUTATION_READER");
+    if (szOnly != nullptr && *szOnly != '\0' && m_strReader != szOnly)
+        return STally();
     const std::uint64_t uCount = MutationSetting("ARBORVANE_MUTATIONS", uDefaultCount);
     const std::uint64_t uFirst = MutationSetting("ARBORVANE_MUTATION_FIRST", 0);
     const unsigned uSeconds = unsigned(MutationSetting("ARBORVANE_MUTATION_SECONDS", 0));

@@ -15,7 +15,8 @@
 // ARBORVANE_MUTATIONS sets how many inputs a run tries, ARBORVANE_MUTATION_FIRST the first index
 // (one index with a count of 1 reproduces a failure), ARBORVANE_MUTATION_SECONDS the time an input
 // may take before the run stops with its index; ARBORVANE_MUTATION_DUMP names a file that gets a
-// copy of each input before it is read.
+// copy of each input before it is read; ARBORVANE_MUTATION_READER, when set, names the one reader
+// that runs (the others try nothing).
 class CMutationDriver
 {
 public:

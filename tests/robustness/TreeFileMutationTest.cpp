@@ -147,7 +147,7 @@ TEST_F(CTreeFileMutationTest, DamagedTemplatesAddGeneratorsOrNothing)
     ASSERT_TRUE(LoadTemplateBytes(original));
     const CMutationDriver templates("tree template", original, CMutationDriver::eXml);
     const CMutationDriver::STally tally = templates.Run(300, LoadTemplateBytes);
-    EXPECT_GT(tally.m_uLoaded, 0u);
+    EXPECT_TRUE(tally.m_uTried == 0 || tally.m_uLoaded > 0);
     const CMutationDriver compressedTemplates("compressed tree template", compressed, CMutationDriver::eBinary);
     compressedTemplates.Run(100, LoadTemplateBytes);
 }

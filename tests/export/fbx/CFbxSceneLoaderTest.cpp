@@ -653,6 +653,15 @@ TEST(CFbxSceneLoader, CaptureCameraBakesTheFileCameraFrameByFrame)
     owner.m_nFrame = 6;
     EXPECT_NEAR(camera.GetCurrentFrame().m_vecPosition.x, 500.0f, 1e-2f);
     EXPECT_NEAR(camera.UpdateFromFbxCamera()[0], 22.895f, 1e-2f);
+    // A view through the camera takes the pose of the timeline's frame, at the camera's scale.
+    camera.GetCameraProperty(CSceneCamera::CP_FBX_SCALE)->SetReal(0.5);
+    SMatrix4x4 matProjection;
+    SMatrix4x4 matView;
+    camera.UpdateFromFbxCamera(&matProjection, &matView);
+    ASSERT_TRUE(matView.Invert());
+    EXPECT_NEAR(matView.GetTranslation().x, 250.0f, 1e-2f);
+    EXPECT_NEAR(matView.TransformDirection(SVector3(0.0f, 0.0f, -1.0f)).y, 1.0f, 1e-5f);
+    EXPECT_NE(matProjection, SMatrix4x4());
 
     // The second camera of the file.
     camera.GetCameraProperty(CSceneCamera::CP_FBX_CAMERAS)->SetInt(1);
@@ -723,4 +732,57 @@ TEST(CFbxSceneLoader, PointCachesWidenTheSpanAndAreOnlyRead)
     EXPECT_EQ(loader.GetStartFrame(), -5);
     EXPECT_EQ(loader.GetStopFrame(), 25);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+TEST(CFbxSceneLoader, LaterAnimationLayersBlendIntoTheNodeTransforms)
+{
+    CCaptureConsoleApp app;
+    QTemporaryDir dir;
+    // The base layer moves the leaf to x = 1 and scales it by 2; a second layer adds to that or
+    // blends towards its own value by its weight, unless it is muted.
+    const struct
+    {
+        const char* m_pLayer; // the second layer's property list
+        const char* m_pProperty;
+        double m_dValue;
+        float m_fX;     // where the leaf's first point lands
+        float m_fWidth; // the leaf's width along x
+    } aCases[] = {
+        {"", "Lcl Translation", 4, 5, 2},
+        {"P: \"Weight\", \"Number\", \"\", \"A\",50", "Lcl Translation", 4, 3, 2},
+        {"P: \"Weight\", \"Number\", \"\", \"A\",50\n\t\t\tP: \"BlendMode\", \"enum\", \"\", \"\",1", "Lcl Translation", 5, 3, 2},
+        {"P: \"Mute\", \"bool\", \"\", \"\",1", "Lcl Translation", 4, 1, 2},
+        {"", "Lcl Scaling", 3, 1, 6},
+        {"P: \"ScaleAccumulationMode\", \"enum\", \"\", \"\",1", "Lcl Scaling", 3, 1, 5},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(std::string(c.m_pLayer) + " " + c.m_pProperty);
+        SFbxText scene;
+        scene.AddTriangle(10, "Leaf", 0, 0);
+        scene.Add("\tAnimationStack: 40, \"AnimStack::Take\", \"\" {\n\t}");
+        scene.Add("\tAnimationLayer: 41, \"AnimLayer::Base\", \"\" {\n\t}");
+        scene.Add(std::string("\tAnimationLayer: 44, \"AnimLayer::Extra\", \"\" {\n\t\tProperties70:  {\n\t\t\t") +
+                  c.m_pLayer + "\n\t\t}\n\t}");
+        const auto addCurve = [&](std::int64_t nId, std::int64_t nLayer, const char* pProperty, double dValue)
+        {
+            scene.Add("\tAnimationCurveNode: " + std::to_string(nId) + ", \"AnimCurveNode::T\", \"\" {\n\t}");
+            scene.Add("\tAnimationCurve: " + std::to_string(nId + 1) + ", \"AnimCurve::\", \"\" {\n\t\tKeyTime: *1 {\n"
+                      "\t\t\ta: 0\n\t\t}\n\t\tKeyValueFloat: *1 {\n\t\t\ta: " + std::to_string(dValue) + "\n\t\t}\n\t}");
+            scene.Connect(nId, nLayer);
+            scene.Connect(nId, 11, pProperty);
+            scene.Connect(nId + 1, nId, "d|X");
+        };
+        addCurve(50, 41, "Lcl Translation", 1);
+        addCurve(52, 41, "Lcl Scaling", 2);
+        addCurve(54, 44, c.m_pProperty, c.m_dValue);
+        scene.Connect(41, 40);
+        scene.Connect(44, 40);
+        // Mesh import chooses no stack: the first stack's layers move the nodes all the same.
+        const SExtracted r = Extract(WriteFile(dir, "layers.fbx", scene.Text()));
+        ASSERT_TRUE(r.m_bLoaded) << app.TakeText();
+        const std::array<float, 6> afBox = BoxOf(r.m_lod);
+        EXPECT_NEAR(afBox[0], c.m_fX, 1e-5f);
+        EXPECT_NEAR(afBox[3] - afBox[0], c.m_fWidth, 1e-5f);
+    }
 }

@@ -510,6 +510,44 @@ TEST_F(CTreeWindowTest, CamerasComeFromFbxFilesAndTheActiveOneIsTheOnlyVisible)
     CFbxSceneLoaderAPI::SetFactory(nullptr);
 }
 
+TEST_F(CTreeWindowTest, TheViewportCameraFileLoadsItsSceneAndNamesItsFirstCamera)
+{
+    CFbxSceneLoader::InstallFactory();
+    m_window.Refresh();
+    m_app.TakeText();
+    const struct
+    {
+        const char* m_pFile;
+        bool m_bScene;
+        const char* m_pAlert; // empty: the active view keeps its projection
+    } aCases[] = {
+        {"blender_cameras.fbx", true, "<alert>Deprecated FBX camera detected (ShotCam). Re-import ShotCam as a scene camera.\n"},
+        {"assimp_cube.fbx", true, ""},
+        {"missing.fbx", false, ""},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pFile);
+        m_window.GetDisplaySystem().SetProjection(CProjection::kXYPlane, nullptr, QString());
+        const int nRefreshes = m_app.m_nTimelineRefreshes;
+        m_window.GetSetting(CTreeWindow::VS_CAMERA_FBX_FILE)
+            ->SetString(QStringLiteral(AV_TEST_DATA_DIR "/fbx/") + QString::fromLatin1(c.m_pFile));
+        m_window.Refresh();
+        const std::string strText = m_app.TakeText();
+        EXPECT_EQ(m_window.GetCameraFbxScene() != nullptr, c.m_bScene);
+        EXPECT_EQ(m_app.m_nTimelineRefreshes, nRefreshes + 1);
+        EXPECT_EQ(strText.find("not supported yet"), std::string::npos) << strText;
+        if (*c.m_pAlert != '\0')
+        {
+            EXPECT_NE(strText.find(c.m_pAlert), std::string::npos) << strText;
+            EXPECT_EQ(m_window.GetDisplaySystem().GetActiveProjection()->GetType(), int(CProjection::kPerspective));
+        }
+        else
+            EXPECT_EQ(m_window.GetDisplaySystem().GetActiveProjection()->GetType(), int(CProjection::kXYPlane));
+    }
+    CFbxSceneLoaderAPI::SetFactory(nullptr);
+}
+
 TEST_F(CTreeWindowTest, ZoomFramesByKindAndRejectsOthers)
 {
     m_app.TakeText();

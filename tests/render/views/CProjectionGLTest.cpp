@@ -1,5 +1,6 @@
 #include "render/views/CProjection.h"
 
+#include "export/fbx/CFbxSceneLoader.h"
 #include "framework/SCameraView.h"
 #include "framework/ZelGrid.h"
 #include "framework/ZelTextureText.h"
@@ -8,18 +9,23 @@
 #include "render/views/CCamera.h"
 #include "render/views/CNavigation.h"
 #include "render/views/CPerspective.h"
+#include "render/views/CSceneCameraProjection.h"
 #include "render/views/CXYPlane.h"
 #include "render/views/CXZPlane.h"
 #include "render/views/CYZPlane.h"
+#include "scene/helpers/CSceneCamera.h"
 #include "tests/support/GLTestApplication.h"
+#include "tests/scene/helpers/SceneTestOwners.h"
 #include "tests/support/NavigationApp.h"
 
 #include <GL/glew.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -190,4 +196,40 @@ TEST_F(ProjectionGLTest, CaptionsDrawInTheViewsColours)
     const std::vector<std::uint8_t> aRgba = Pixels();
     EXPECT_EQ(aRgba[(std::size_t(knHeight - 8) * knWidth + 10) * 4], 0);
     EXPECT_EQ(m_view.m_anOverlayViewport[2], knWidth);
+}
+
+TEST_F(ProjectionGLTest, AViewThroughAnFbxCameraFollowsItsAnimatedPose)
+{
+    CFbxSceneLoader::InstallFactory();
+    CTestCameraOwner owner;
+    CSceneCamera camera(&owner);
+    camera.Refresh();
+    camera.LoadCamera(QStringLiteral(AV_TEST_DATA_DIR "/fbx/blender_cameras.fbx"), 0, false);
+    camera.Refresh();
+    CSceneCameraProjection projection(&m_grid, &m_view);
+    projection.SetSceneCamera(&camera);
+    projection.SetWindowSize(knWidth, knHeight);
+    // The camera flies along x; a point 50 ahead of it at frame 6 is in the middle of the view
+    // then, and far to the side at frame 1.
+    owner.m_nFrame = 6;
+    const SCameraMatrices pose = camera.GetCurrentFrame();
+    const SVector3 vecAhead = pose.m_vecPosition + pose.m_vecForward * 50.0f;
+    for (const auto& [nFrame, bCentred] : {std::pair{6, true}, {1, false}})
+    {
+        SCOPED_TRACE(nFrame);
+        owner.m_nFrame = nFrame;
+        projection.SetupView(false);
+        double ad[16] = {};
+        glGetDoublev(GL_PROJECTION_MATRIX, ad);
+        const double adPoint[4] = {vecAhead.x, vecAhead.y, vecAhead.z, 1.0};
+        double adClip[4] = {};
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                adClip[r] += ad[c * 4 + r] * adPoint[c];
+        ASSERT_GT(adClip[3], 0.0);
+        EXPECT_EQ(std::abs(adClip[0] / adClip[3]) < 1e-3 && std::abs(adClip[1] / adClip[3]) < 1e-3, bCentred)
+            << adClip[0] / adClip[3] << " " << adClip[1] / adClip[3];
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    CFbxSceneLoaderAPI::SetFactory(nullptr);
 }
