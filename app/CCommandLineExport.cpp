@@ -84,6 +84,16 @@ int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& doc
         sOptions.m_eGrouping = 4;
 
     CTreeModel& model = document.GetModel();
+    // Game exports pack textures, render billboards and shade their vertices by ambient occlusion on
+    // the graphics card when a context can be had.
+    ZelSysApp* pApp = ZelSysApp::Get();
+    const bool bGraphics = bGame && pApp != nullptr && COffscreenGLContext::Get().MakeCurrent();
+    if (bGraphics)
+    {
+        pApp->SetOpenGLAllowed(true);
+        // Before the compute, whose last step renders the volume the levels of detail rank by.
+        COcclusionDepthRenderer::AttachTo(model);
+    }
     if (!model.ComputeHeadless(0))
     {
         std::printf("<arborvane error> The tree [%s] could not be computed.\n",
@@ -91,15 +101,10 @@ int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& doc
         return 1;
     }
     CTreeGeometry geometry(model, sOptions);
-    // Game exports pack textures and render billboards on the graphics card when a context can be had.
     CTexturePackRenderer texturePackRenderer;
     CBillboardRenderer billboardRenderer(model);
-    ZelSysApp* pApp = ZelSysApp::Get();
-    if (bGame && pApp != nullptr && COffscreenGLContext::Get().MakeCurrent())
+    if (bGraphics)
     {
-        pApp->SetOpenGLAllowed(true);
-        // Levels of detail rank nodes by their exposure.
-        COcclusionDepthRenderer::AttachTo(model);
         geometry.m_pTexturePackRenderer = &texturePackRenderer;
         geometry.m_pBillboardRenderer = &billboardRenderer;
     }

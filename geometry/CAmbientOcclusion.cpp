@@ -259,26 +259,72 @@ void CAmbientOcclusion::BlurCells(SAmbientOcclusionVolume& volume, int nPasses)
 
 bool CAmbientOcclusion::Compute(int nKind)
 {
-    const SKindSettings settings = GetKindSettings(nKind);
-    SAmbientOcclusionVolume& volume = m_aVolumes[std::size_t(GetVolumeIndex(nKind))];
-    if (m_model.GetStartNode() == nullptr || !m_pRenderer)
+    // Apart from a computation in steps, which goes on afterwards.
+    std::unique_ptr<SPendingCompute> pCompute = PlanCompute(nKind);
+    if (!pCompute || !DrawViews(*pCompute, int(pCompute->m_aViews.size())))
         return false;
+    BuildVolume(*pCompute);
+    return true;
+}
+
+bool CAmbientOcclusion::BeginCompute(int nKind)
+{
+    m_pPending = PlanCompute(nKind);
+    return m_pPending != nullptr;
+}
+
+float CAmbientOcclusion::ContinueCompute(int nViews)
+{
+    if (!m_pPending || !DrawViews(*m_pPending, nViews))
+    {
+        m_pPending.reset();
+        return -1.0f;
+    }
+    const int nTotal = int(m_pPending->m_aViews.size());
+    if (m_pPending->m_nDrawn < nTotal)
+        return float(m_pPending->m_nDrawn) / float(nTotal);
+    const std::unique_ptr<SPendingCompute> pDone = std::move(m_pPending);
+    BuildVolume(*pDone);
+    return 1.0f;
+}
+
+std::unique_ptr<CAmbientOcclusion::SPendingCompute> CAmbientOcclusion::PlanCompute(int nKind) const
+{
+    const SKindSettings settings = GetKindSettings(nKind);
+    if (m_model.GetStartNode() == nullptr || !m_pRenderer)
+        return nullptr;
     SBox box;
     m_model.GetBoundingBox(box);
-    SVector3 vMinimum;
-    SVector3 vSize;
-    if (!ExtendBox(box, settings.m_nGrid, vMinimum, vSize) || vSize.Length() < 1e-9f)
-        return false;
-
+    auto pCompute = std::make_unique<SPendingCompute>();
+    if (!ExtendBox(box, settings.m_nGrid, pCompute->m_vMinimum, pCompute->m_vSize) ||
+        pCompute->m_vSize.Length() < 1e-9f)
+        return nullptr;
+    pCompute->m_nKind = nKind;
+    pCompute->m_settings = settings;
     const int nPerRow = settings.m_nCanvas / settings.m_nTile;
-    const std::vector<SOcclusionView> aViews = BuildViews(nKind, nPerRow * nPerRow, vMinimum, vSize);
-    std::vector<float> afDepth;
-    if (!m_pRenderer->RenderOcclusionDepth(aViews, settings.m_nCanvas, settings.m_nTile, afDepth) ||
-        afDepth.size() != std::size_t(settings.m_nCanvas) * std::size_t(settings.m_nCanvas))
-        return false;
+    pCompute->m_aViews = BuildViews(nKind, nPerRow * nPerRow, pCompute->m_vMinimum, pCompute->m_vSize);
+    pCompute->m_afDepth.assign(std::size_t(settings.m_nCanvas) * std::size_t(settings.m_nCanvas), 1.0f);
+    return pCompute;
+}
 
-    const int nCanvas = settings.m_nCanvas;
-    const int nTile = settings.m_nTile;
+bool CAmbientOcclusion::DrawViews(SPendingCompute& compute, int nViews)
+{
+    const int nCount = std::clamp(nViews, 1, std::max(int(compute.m_aViews.size()) - compute.m_nDrawn, 1));
+    if (compute.m_nDrawn >= int(compute.m_aViews.size()) ||
+        !m_pRenderer->RenderOcclusionDepth(compute.m_aViews, compute.m_nDrawn, nCount, compute.m_settings.m_nCanvas,
+                                           compute.m_settings.m_nTile, compute.m_afDepth))
+        return false;
+    compute.m_nDrawn += nCount;
+    return true;
+}
+
+void CAmbientOcclusion::BuildVolume(SPendingCompute& pending)
+{
+    const std::vector<SOcclusionView>& aViews = pending.m_aViews;
+    std::vector<float>& afDepth = pending.m_afDepth;
+    const int nCanvas = pending.m_settings.m_nCanvas;
+    const int nTile = pending.m_settings.m_nTile;
+    const int nPerRow = nCanvas / nTile;
 #pragma omp parallel for schedule(static)
     for (int v = 0; v < int(aViews.size()); ++v)
     {
@@ -298,12 +344,12 @@ bool CAmbientOcclusion::Compute(int nKind)
     OcclusionDilateBackground(afDepth, nCanvas);
 
     // The grid size goes with the cells: a volume that could not be built keeps its last result.
-    volume.m_nGridSize = settings.m_nGrid;
-    volume.m_vMinimum = vMinimum;
-    volume.m_vSize = vSize;
+    SAmbientOcclusionVolume& volume = m_aVolumes[std::size_t(GetVolumeIndex(pending.m_nKind))];
+    volume.m_nGridSize = pending.m_settings.m_nGrid;
+    volume.m_vMinimum = pending.m_vMinimum;
+    volume.m_vSize = pending.m_vSize;
     EvaluateCells(volume, aViews, afDepth, nCanvas, nTile);
-    BlurCells(volume, settings.m_nBlurPasses);
+    BlurCells(volume, pending.m_settings.m_nBlurPasses);
     if (ZelSysApp* pApp = ZelSysApp::Get())
         pApp->RequestRedraw();
-    return true;
 }

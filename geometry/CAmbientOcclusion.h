@@ -28,9 +28,12 @@ public:
     CAmbientOcclusion(CTreeModel& model, std::unique_ptr<IOcclusionDepthRenderer> pRenderer);
 
     bool Compute(int nKind) override;
+    bool BeginCompute(int nKind) override;
+    float ContinueCompute(int nViews) override;
     void Apply() override;
     void Clear() override;
     float Sample(const SVector3& vecPoint) const override;
+    float ShadeVertex(const SMeshVertex& vertex, bool bTwoSided) const override;
     bool ComputeStats(SAmbientOcclusionStats& stats, const std::vector<SSkinMesh*>& apParts) const override;
 
     // Volume 0, 1 or 2.
@@ -50,9 +53,31 @@ public:
     static void EvaluateCells(SAmbientOcclusionVolume& volume, const std::vector<SOcclusionView>& aViews,
                               const std::vector<float>& afDepth, int nCanvas, int nTile);
     static void BlurCells(SAmbientOcclusionVolume& volume, int nPasses);
+    // Openness at the vertex, less where its face turns towards the directions it is seen from.
+    static float ShadeVertex(const SAmbientOcclusionVolume& volume, const SMeshVertex& vertex, bool bTwoSided);
 
 private:
+    // A computation between its first and last views: where they look and the depth drawn so far.
+    struct SPendingCompute
+    {
+        int m_nKind = 1;
+        SKindSettings m_settings;
+        SVector3 m_vMinimum;
+        SVector3 m_vSize;
+        std::vector<SOcclusionView> m_aViews;
+        std::vector<float> m_afDepth;
+        int m_nDrawn = 0;
+    };
+
+    // The views of the kind around the tree as it is; null when there is nothing to draw.
+    std::unique_ptr<SPendingCompute> PlanCompute(int nKind) const;
+    // Up to nViews more views; false when none was left or drawing failed.
+    bool DrawViews(SPendingCompute& compute, int nViews);
+    // From every view's depth: linearised, dilated, tested cell by cell and blurred.
+    void BuildVolume(SPendingCompute& pending);
+
     CTreeModel& m_model;
     std::unique_ptr<IOcclusionDepthRenderer> m_pRenderer;
     std::array<SAmbientOcclusionVolume, 3> m_aVolumes;
+    std::unique_ptr<SPendingCompute> m_pPending;
 };

@@ -97,34 +97,40 @@ void CAmbientOcclusion::Apply()
     if (volume.IsEmpty())
         return;
     SOcclusionBuffers buffers = GatherOcclusionBuffers(m_model);
-    const SVector3 vPush = volume.m_vSize / 128.0f;
 #pragma omp parallel for schedule(static)
     for (int b = 0; b < int(buffers.m_apBuffers.size()); ++b)
     {
         CTreeBuffer& buffer = *buffers.m_apBuffers[std::size_t(b)];
         const bool bTwoSided = buffers.m_abTwoSided[std::size_t(b)];
         for (SMeshVertex& vertex : buffer.EditVertices())
-        {
-            const SVector3& N = vertex.m_vecNormal;
-            // Just off the surface, so that a vertex does not sample the cells its own face darkens.
-            const SVector3 P(vertex.m_vecPosition.x + N.x * vPush.x, vertex.m_vecPosition.y + N.y * vPush.y,
-                             vertex.m_vecPosition.z + N.z * vPush.z);
-            SVector3 vDirection;
-            const float o = volume.Sample(P, &vDirection);
-            float fValue = o;
-            if (o < 1.0f)
-            {
-                vDirection.Normalize();
-                const float e = vDirection.Dot(N);
-                const float s = bTwoSided ? std::fabs(e) : -e;
-                fValue = (0.5f * s + 0.5f) * o;
-            }
-            vertex.m_fPositionW = fValue;
-        }
+            vertex.m_fPositionW = ShadeVertex(volume, vertex, bTwoSided);
         buffer.NoteVerticesChanged();
     }
     if (ZelSysApp* pApp = ZelSysApp::Get())
         pApp->RequestRedraw();
+}
+
+float CAmbientOcclusion::ShadeVertex(const SAmbientOcclusionVolume& volume, const SMeshVertex& vertex, bool bTwoSided)
+{
+    const SVector3& N = vertex.m_vecNormal;
+    // Just off the surface, so that a vertex does not sample the cells its own face darkens.
+    const SVector3 vPush = volume.m_vSize / 128.0f;
+    const SVector3 P(vertex.m_vecPosition.x + N.x * vPush.x, vertex.m_vecPosition.y + N.y * vPush.y,
+                     vertex.m_vecPosition.z + N.z * vPush.z);
+    SVector3 vDirection;
+    const float o = volume.Sample(P, &vDirection);
+    if (o >= 1.0f)
+        return o;
+    vDirection.Normalize();
+    const float e = vDirection.Dot(N);
+    const float s = bTwoSided ? std::fabs(e) : -e;
+    return (0.5f * s + 0.5f) * o;
+}
+
+float CAmbientOcclusion::ShadeVertex(const SMeshVertex& vertex, bool bTwoSided) const
+{
+    const SAmbientOcclusionVolume& volume = m_aVolumes[1];
+    return volume.IsEmpty() ? vertex.m_fPositionW : ShadeVertex(volume, vertex, bTwoSided);
 }
 
 void CAmbientOcclusion::Clear()

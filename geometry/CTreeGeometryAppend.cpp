@@ -277,7 +277,10 @@ std::uint32_t CTreeGeometry::AddExportVertex(SGeometryNode& node, std::uint32_t 
     e.m_vecNormal = V.m_vecNormal;
     e.m_vecBinormal = V.m_vecBinormal;
     e.m_vecTangent = V.m_vecTangent;
-    e.m_fAmbientOcclusion = V.m_fPositionW;
+    // The render vertices' shading where a volume was rendered; placed meshes are still local here.
+    const IAmbientOcclusion* pOcclusion = m_pTreeModel != nullptr ? m_pTreeModel->GetAmbientOcclusion() : nullptr;
+    const bool bPlaced = b.m_eGeometryType == SGeometryBatch::Meshes && b.m_pNamedObject != nullptr;
+    e.m_fAmbientOcclusion = pOcclusion != nullptr && !bPlaced ? pOcclusion->ShadeVertex(V, bTwoSided) : V.m_fPositionW;
     if (pX != nullptr && !bNoLightmap)
     {
         e.m_vecLightmapTexCoord[0] = pX->m_afValues0[0];

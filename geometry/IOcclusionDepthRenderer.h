@@ -25,9 +25,10 @@ class IOcclusionDepthRenderer
 public:
     virtual ~IOcclusionDepthRenderer() = default;
 
-    // Draws view v into the nTile square tile at column v mod (nSize / nTile), row v div it
-    // (origin lower left) of one nSize square canvas and reads its depth back, nSize x nSize
-    // floats in [0, 1], bottom row first; false when nothing could be drawn.
-    virtual bool RenderOcclusionDepth(const std::vector<SOcclusionView>& aViews, int nSize, int nTile,
-                                      std::vector<float>& afDepth) = 0;
+    // Draws views nFirst to nFirst + nCount - 1, view v into the nTile square tile at column
+    // v mod (nSize / nTile), row v div it (origin lower left) of one nSize square canvas, and writes
+    // those tiles' depth into afDepth: nSize x nSize floats in [0, 1], bottom row first, sized by
+    // the caller; other tiles keep their values. False when nothing could be drawn.
+    virtual bool RenderOcclusionDepth(const std::vector<SOcclusionView>& aViews, int nFirst, int nCount, int nSize,
+                                      int nTile, std::vector<float>& afDepth) = 0;
 };

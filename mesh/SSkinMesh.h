@@ -138,6 +138,11 @@ struct SSkinMesh
     void DrawLines(bool bUseAnchor, const SMatrix4x4* pTransform, bool bIgnorePivots, float fScale) const;
     // One point per triangle index with the full vertex attribute set of the geometry programs.
     void DrawPoints() const;
+    // Every triangle with the full vertex attribute set of the geometry programs.
+    void DrawTriangles() const;
+    // The same laid out flat: each vertex at (fX, fY) plus its first auxiliary pair (u, v) scaled,
+    // with opaque white as its colour.
+    void DrawTrianglesFlat(float fX, float fY, float fScaleX, float fScaleY) const;
 
     // Whole-mesh vertex edits
 

@@ -2,38 +2,14 @@
 
 #include "framework/SMatrix4x4.h"
 #include "framework/SMeshVertex.h"
+#include "framework/SMeshVertexExtra.h"
 #include "framework/ZelSysApp.h"
+#include "mesh/SkinVertexDrawing.h"
 
 #include <GL/glew.h>
 
 #include <array>
 #include <utility>
-
-namespace
-{
-
-// The geometry programs read the vertex record as attributes 1 to 11; attribute 0 comes last
-// because it emits the vertex.
-void SendSkinVertexAttributes(const SMeshVertex& v)
-{
-    const float* pWords = reinterpret_cast<const float*>(&v);
-    glVertexAttrib4fv(1, pWords + 4);
-    glVertexAttrib4fv(2, pWords + 8);
-    glVertexAttrib3fv(3, pWords + 12);
-    glVertexAttrib4fv(4, pWords + 15);
-    glVertexAttrib4fv(5, pWords + 19);
-    glVertexAttrib4fv(6, pWords + 23);
-    glVertexAttrib4fv(7, pWords + 27);
-    glVertexAttrib4fv(8, pWords + 31);
-    glVertexAttrib4fv(9, pWords + 35);
-    glVertexAttrib1f(10, 0.0f);
-    const std::uint32_t uiColor = v.m_uiColor;
-    glVertexAttrib4Nub(11, GLubyte(uiColor & 0xFFu), GLubyte((uiColor >> 8) & 0xFFu), GLubyte((uiColor >> 16) & 0xFFu),
-                       GLubyte(uiColor >> 24));
-    glVertexAttrib4fv(0, pWords);
-}
-
-} // namespace
 
 void SSkinMesh::DrawLines(bool bUseAnchor, const SMatrix4x4* pTransform, bool bIgnorePivots, float fScale) const
 {
@@ -75,5 +51,43 @@ void SSkinMesh::DrawPoints() const
     glBegin(GL_POINTS);
     for (std::uint32_t i = 0; i < m_uiNumIndices; ++i)
         SendSkinVertexAttributes(m_pVertices[m_pIndices[i]]);
+    glEnd();
+}
+
+void SSkinMesh::DrawTriangles() const
+{
+    glBegin(GL_TRIANGLES);
+    for (std::uint32_t i = 0; i + 2 < m_uiNumIndices; i += 3)
+    {
+        for (std::uint32_t c = 0; c < 3; ++c)
+            SendSkinVertexAttributes(m_pVertices[m_pIndices[i + c]]);
+    }
+    glEnd();
+}
+
+void SSkinMesh::DrawTrianglesFlat(float fX, float fY, float fScaleX, float fScaleY) const
+{
+    glBegin(GL_TRIANGLES);
+    for (std::uint32_t i = 0; i + 2 < m_uiNumIndices; i += 3)
+    {
+        for (std::uint32_t c = 0; c < 3; ++c)
+        {
+            const std::uint32_t uiVertex = m_pIndices[i + c];
+            const float* pWords = reinterpret_cast<const float*>(&m_pVertices[uiVertex]);
+            for (GLuint a = 1; a <= 9; ++a)
+            {
+                static constexpr int kanOffsets[10] = {0, 4, 8, 12, 15, 19, 23, 27, 31, 35};
+                if (a == 3)
+                    glVertexAttrib3fv(a, pWords + kanOffsets[a]);
+                else
+                    glVertexAttrib4fv(a, pWords + kanOffsets[a]);
+            }
+            glVertexAttrib1f(10, 1.0f);
+            glVertexAttrib4Nub(11, 255, 255, 255, 255);
+            const float u = m_pVertexExtras != nullptr ? m_pVertexExtras[uiVertex].m_afValues0[0] : 0.0f;
+            const float v = m_pVertexExtras != nullptr ? m_pVertexExtras[uiVertex].m_afValues0[1] : 0.0f;
+            glVertexAttrib4f(0, fX + fScaleX * u, fY + fScaleY * v, 0.0f, 1.0f);
+        }
+    }
     glEnd();
 }

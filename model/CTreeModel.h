@@ -13,6 +13,7 @@
 #include "model/IAmbientOcclusion.h"
 #include "model/SCollisionRecord.h"
 #include "model/SGenerateCollisionSettings.h"
+#include "model/SPendingStitchPlacement.h"
 #include "model/STimelineData.h"
 #include "scene/helpers/CLightOwner.h"
 #include "scene/helpers/CProjectorOwner.h"
@@ -362,6 +363,11 @@ public:
     // Two four-component constants of the tree window that the render-mode shaders read.
     void SetUserShaderConstant(int nComponent, float fValue);
     const std::array<float, 8>& GetUserShaderConstants() const { return m_afUserShaderConstants; }
+    // Two values the bake programs read; a node sets them around the bake of its maps.
+    void SetBakeShaderValue(int nIndex, float fValue);
+    const std::array<float, 2>& GetBakeShaderValues() const { return m_afBakeShaderValues; }
+    // The placement an in-place conversion leaves for the stitch it created.
+    SPendingStitchPlacement& GetPendingStitchPlacement() { return m_pendingStitchPlacement; }
     // Anisotropic filtering level of the viewport's textures: 0 none to 4 for x16.
     void SetTextureFilterLevel(int nLevel) { m_nTextureFilterLevel = nLevel; }
     int GetTextureFilterLevel() const { return m_nTextureFilterLevel; }
@@ -577,6 +583,12 @@ public:
     void SetAmbientOcclusion(std::unique_ptr<IAmbientOcclusion> pOcclusion);
     IAmbientOcclusion* GetAmbientOcclusion() const { return m_pAmbientOcclusion.get(); }
     bool ComputeAmbientOcclusion(int nKind);
+    // The same in steps (see IAmbientOcclusion): false, or below 0, where it cannot render.
+    bool BeginAmbientOcclusion(int nKind);
+    float ContinueAmbientOcclusion(int nViews);
+    // The light's quality computed and written into the render vertices; false when nothing was
+    // rendered (no volumes attached, no OpenGL, no geometry).
+    bool RenderAmbientOcclusionAtLightQuality();
     void ApplyAmbientOcclusion();
     void ClearAmbientOcclusion();
     float SampleAmbientOcclusion(const SVector3& vecPoint) const;
@@ -971,6 +983,8 @@ private:
     std::unique_ptr<SBoneList> m_pBones;
     bool m_bOcclusionComputed = false;
     bool m_bOcclusionApplyPending = true;
+    // The headless compute rendered the light's quality for the tree as it is; an export need not again.
+    bool m_bHeadlessOcclusionCurrent = false;
     bool m_bLodEnabled = false;
     std::int32_t m_nLodCount = 1;
     bool m_bLodsBuilt = false;
@@ -1016,6 +1030,8 @@ private:
     // Set by a tone-mapper change; the viewport rebuilds its shaders and clears it.
     bool m_bShaderReload = false;
     std::array<float, 8> m_afUserShaderConstants{1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    std::array<float, 2> m_afBakeShaderValues{0.0f, 0.0f};
+    SPendingStitchPlacement m_pendingStitchPlacement;
     int m_nTextureFilterLevel = 4;
     bool m_bForceDebug = false;
 

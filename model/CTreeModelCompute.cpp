@@ -230,6 +230,7 @@ bool CTreeModel::ComputeCore(bool& bChanged)
     m_bGeometryChanged = true;
     // The occlusion volume and the vertices' values belong to the tree as it was.
     m_bOcclusionComputed = false;
+    m_bHeadlessOcclusionCurrent = false;
     m_bOcclusionApplyPending = true;
     m_bLodsBuilt = false;
     m_auPublishedCollisionTotals[0] = 0;

@@ -26,6 +26,9 @@ void CTreeModel::PrepareForExport(IExportGeometrySink& geometry)
     const SExportOptions& sOptions = geometry.GetExportOptions();
     const bool bEveryLod = sOptions.m_bGameExport && sOptions.m_eGroupingLod != 0;
     const int nLods = bEveryLod ? std::max(1, int(m_nLodCount)) : 1;
+    // Levels of detail and the exported vertices shade by the light's quality where it can render.
+    if (bEveryLod && !m_bHeadlessOcclusionCurrent)
+        RenderAmbientOcclusionAtLightQuality();
     // Reduced levels are built lazily; an export of every level needs them now.
     if (nLods > 1)
         BuildLodGeometry(true);
@@ -116,6 +119,7 @@ bool CTreeModel::ComputeHeadless(int nMode)
     }
 
     UpdateDrawBounds();
+    m_bHeadlessOcclusionCurrent = RenderAmbientOcclusionAtLightQuality();
     return bResult;
 }
 

@@ -3,6 +3,7 @@
 #include "framework/ZelSysApp.h"
 #include "mesh/SSkinMesh.h"
 #include "nodes/SAmbientOcclusionStats.h"
+#include "scene/helpers/ZelLight.h"
 
 namespace
 {
@@ -25,6 +26,30 @@ bool CTreeModel::ComputeAmbientOcclusion(int nKind)
     if (!m_pAmbientOcclusion || !OcclusionMayRender())
         return false;
     return m_pAmbientOcclusion->Compute(nKind);
+}
+
+bool CTreeModel::BeginAmbientOcclusion(int nKind)
+{
+    if (!m_pAmbientOcclusion || !OcclusionMayRender())
+        return false;
+    return m_pAmbientOcclusion->BeginCompute(nKind);
+}
+
+float CTreeModel::ContinueAmbientOcclusion(int nViews)
+{
+    if (!m_pAmbientOcclusion || !OcclusionMayRender())
+        return -1.0f;
+    return m_pAmbientOcclusion->ContinueCompute(nViews);
+}
+
+bool CTreeModel::RenderAmbientOcclusionAtLightQuality()
+{
+    ZelLight* pLight = GetLight();
+    const int nQuality = pLight != nullptr ? pLight->GetAmbientOcclusionQuality() : 1;
+    if (!ComputeAmbientOcclusion(nQuality))
+        return false;
+    ApplyAmbientOcclusion();
+    return true;
 }
 
 void CTreeModel::ApplyAmbientOcclusion()

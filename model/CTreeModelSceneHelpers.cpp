@@ -116,6 +116,12 @@ void CTreeModel::SetUserShaderConstant(int nComponent, float fValue)
         m_afUserShaderConstants[size_t(nComponent)] = fValue;
 }
 
+void CTreeModel::SetBakeShaderValue(int nIndex, float fValue)
+{
+    if (nIndex >= 0 && nIndex < int(m_afBakeShaderValues.size()))
+        m_afBakeShaderValues[size_t(nIndex)] = fValue;
+}
+
 // ---- Projectors ----
 
 void CTreeModel::GetProjectorGenerators(std::vector<ZelDisplayObject*>& apGenerators) const

@@ -5,6 +5,7 @@
 #include <vector>
 
 struct SAmbientOcclusionStats;
+struct SMeshVertex;
 struct SSkinMesh;
 
 // The tree's ambient-occlusion volumes. Computing them draws the tree, so a layer above OpenGL
@@ -17,8 +18,17 @@ public:
     // Renders the volume of the quality kind (0 and 5 the model's own, 1 to 4 the light's
     // qualities); false when nothing could be rendered.
     virtual bool Compute(int nKind) = 0;
+    // The same spread over several calls, so that a window stays responsive: BeginCompute places
+    // the views (false when nothing can be drawn), each ContinueCompute draws up to nViews more
+    // and builds the volume after the last. It answers the share of views drawn, 1 once the
+    // volume is built, below 0 when drawing failed or nothing was begun. Begin drops an unfinished one.
+    virtual bool BeginCompute(int nKind) = 0;
+    virtual float ContinueCompute(int nViews) = 0;
     // Writes the light-quality volume into every render vertex's occlusion value.
     virtual void Apply() = 0;
+    // The occlusion value Apply gives a vertex of this position and normal (an export's copy of a
+    // render vertex); the vertex's own value while the light-quality volume is empty.
+    virtual float ShadeVertex(const SMeshVertex& vertex, bool bTwoSided) const = 0;
     // Sets every render vertex's occlusion value to 1.
     virtual void Clear() = 0;
     // Openness of the kind-5 volume at the point; 1 before it is computed.

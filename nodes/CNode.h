@@ -649,6 +649,8 @@ public:
     virtual std::int32_t GetStitchMaterial() const;
     // Stitches have cut triangles out of the level-0 mesh.
     virtual void SetStitchedTriangleCount(std::int32_t nCount);
+    // Bake stitches below still wait to be baked into the node's material.
+    virtual bool NeedsStitchBake() const;
     // How a stitch shapes the start of a child's skin: the inset fraction, the length of the band
     // and the farthest a ray may reach; false when it does not shape children.
     virtual bool GetChildBlendSettings(float& fInset, float& fLength, float& fReach) const;

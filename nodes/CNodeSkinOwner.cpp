@@ -125,6 +125,11 @@ std::int32_t CNode::GetStitchMaterial() const
     return -1;
 }
 
+bool CNode::NeedsStitchBake() const
+{
+    return false;
+}
+
 void CNode::SetStitchedTriangleCount(std::int32_t /*nCount*/)
 {
 }

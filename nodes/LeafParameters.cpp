@@ -23,6 +23,8 @@ namespace
 {
 // The preset that holds a curve at its maximum over the whole range.
 constexpr int knLeafLightmapPresetMax = 1;
+// The preset that falls away towards the curve's end.
+constexpr int knLeafLightmapPresetDroop = 9;
 } // namespace
 
 void ResetParametersToDefaults(SNodeParameter* pParameters, std::size_t nCount,
@@ -58,6 +60,23 @@ void ResetLeafLightmapWeight(CSplineProperty& weight)
     }
     weight.EnsureParentCurve();
     weight.GetParentCurves().front().SetPreset(knLeafLightmapPresetMax);
+    weight.ValueChanged();
+}
+
+void ResetDroopingLightmapWeight(std::vector<ZelProperty*>& aGeneratorProperties, int nRecord)
+{
+    if (nRecord < 0 || std::size_t(nRecord) >= aGeneratorProperties.size() ||
+        aGeneratorProperties[std::size_t(nRecord)] == nullptr ||
+        !aGeneratorProperties[std::size_t(nRecord)]->IsSplineProperty())
+        return;
+    auto& weight = *static_cast<CSplineProperty*>(aGeneratorProperties[std::size_t(nRecord)]);
+    if (weight.GetBaseValue() != 1.0f)
+        weight.SetValue(1.0f);
+    weight.EnsureParentCurve();
+    weight.GetParentCurves().front().SetPreset(knLeafLightmapPresetMax);
+    weight.EnsureProfileCurve();
+    if (ZelBezierSpline* pProfile = weight.GetProfileCurve())
+        pProfile->SetPreset(knLeafLightmapPresetDroop);
     weight.ValueChanged();
 }
 

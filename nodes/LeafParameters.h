@@ -48,6 +48,10 @@ void ReadLeafVertexColors(const TLeaf& leaf, const SVector3& vecParentColor, SLe
 // A lightmap weight back to zero under a parent curve at its maximum preset.
 void ResetLeafLightmapWeight(CSplineProperty& weight);
 
+// The generator row's lightmap weight record back to 1 under a parent curve at its maximum and a
+// drooping profile; nothing when the record is not a curve property.
+void ResetDroopingLightmapWeight(std::vector<ZelProperty*>& aGeneratorProperties, int nRecord);
+
 // Takes the generator's value of nRecord back into the node, and into the node's own property
 // while it is prepared for editing.
 void ReloadLeafRecord(CNode& node, int nRecord);

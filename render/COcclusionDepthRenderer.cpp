@@ -1,15 +1,17 @@
 #include "render/COcclusionDepthRenderer.h"
 
 #include "framework/SCameraView.h"
+#include "framework/ZelProperty.h"
 #include "geometry/CAmbientOcclusion.h"
 #include "model/CTreeModel.h"
 #include "render/CGLContextKeeper.h"
 #include "render/CModelRenderer.h"
 #include "render/COffscreenGLContext.h"
-#include "scene/helpers/ZelLight.h"
+#include "scene/forces/CForceObject.h"
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <memory>
 
 COcclusionDepthRenderer::COcclusionDepthRenderer(CTreeModel& model) : m_model(model)
@@ -26,21 +28,21 @@ bool COcclusionDepthRenderer::RenderAtLightQuality(CTreeModel& model)
 {
     if (model.GetAmbientOcclusion() == nullptr)
         AttachTo(model);
-    ZelLight* pLight = model.GetLight();
-    const int nQuality = pLight != nullptr ? pLight->GetAmbientOcclusionQuality() : 1;
-    if (!model.ComputeAmbientOcclusion(nQuality))
-        return false;
-    model.ApplyAmbientOcclusion();
-    return true;
+    return model.RenderAmbientOcclusionAtLightQuality();
 }
 
-bool COcclusionDepthRenderer::RenderOcclusionDepth(const std::vector<SOcclusionView>& aViews, int nSize, int nTile,
-                                                   std::vector<float>& afDepth)
+bool COcclusionDepthRenderer::RenderOcclusionDepth(const std::vector<SOcclusionView>& aViews, int nFirst, int nCount,
+                                                   int nSize, int nTile, std::vector<float>& afDepth)
 {
+    const int nPerRow = nTile > 0 ? nSize / nTile : 0;
+    const int nEnd = std::min({nFirst + nCount, int(aViews.size()), nPerRow * nPerRow});
+    if (nSize <= 0 || nTile <= 0 || nFirst < 0 || nFirst >= nEnd ||
+        afDepth.size() != std::size_t(nSize) * std::size_t(nSize))
+        return false;
     // A viewport may ask in the middle of its frame: its context comes back at the end.
     CGLContextKeeper previous;
     COffscreenGLContext& context = COffscreenGLContext::Get();
-    if (nSize <= 0 || nTile <= 0 || !context.MakeCurrent() || !context.BindFramebuffer(nSize, nSize))
+    if (!context.MakeCurrent() || !context.BindFramebuffer(nSize, nSize))
         return false;
     std::unique_ptr<CModelRenderer> pOwnRenderer;
     if (m_model.GetRenderer() == nullptr)
@@ -53,6 +55,10 @@ bool COcclusionDepthRenderer::RenderOcclusionDepth(const std::vector<SOcclusionV
     const std::int32_t nSavedTransparency = m_model.GetTransparencyStyle();
     // Leaves cut out by their alpha, as the tree is seen.
     m_model.SetTransparencyStyle(1);
+    // Anisotropic filtering changes nothing a depth tile can show but costs a software driver
+    // most of the pass.
+    const int nSavedFilterLevel = m_model.GetTextureFilterLevel();
+    m_model.SetTextureFilterLevel(0);
     m_model.SetAmbientOcclusionRendering(true);
     // Depth only, with the alpha-tested cut-outs, as the light's shadow map is drawn.
     const bool bSavedShadowPass = m_model.IsShadowPass();
@@ -74,12 +80,11 @@ bool COcclusionDepthRenderer::RenderOcclusionDepth(const std::vector<SOcclusionV
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
 
-    const int nPerRow = nSize / nTile;
-    for (std::size_t v = 0; v < aViews.size() && int(v) < nPerRow * nPerRow; ++v)
+    for (int v = nFirst; v < nEnd; ++v)
     {
-        const SOcclusionView& record = aViews[v];
-        const int x0 = int(v) % nPerRow * nTile;
-        const int y0 = int(v) / nPerRow * nTile;
+        const SOcclusionView& record = aViews[std::size_t(v)];
+        const int x0 = v % nPerRow * nTile;
+        const int y0 = v / nPerRow * nTile;
         SCameraView view;
         view.m_vDirection = record.m_vDirection;
         view.m_matView = record.m_matView;
@@ -103,15 +108,27 @@ bool COcclusionDepthRenderer::RenderOcclusionDepth(const std::vector<SOcclusionV
         glDepthFunc(GL_LESS);
         glEnable(GL_ALPHA_TEST);
         m_model.Draw(-1, false, view, false);
+        DrawOccludingForces();
     }
     glFinish();
     // Only the read-back decides: an error a draw left behind does not spoil the depth.
     for (int nDrain = 0; nDrain < 16 && glGetError() != GL_NO_ERROR; ++nDrain)
     {
     }
-    afDepth.assign(std::size_t(nSize) * std::size_t(nSize), 1.0f);
-    glReadPixels(0, 0, nSize, nSize, GL_DEPTH_COMPONENT, GL_FLOAT, afDepth.data());
+    // The rows of tiles the views lie in, then only those views' tiles go into the canvas.
+    const int nFirstRow = nFirst / nPerRow * nTile;
+    const int nRows = ((nEnd - 1) / nPerRow + 1) * nTile - nFirstRow;
+    std::vector<float> afRows(std::size_t(nRows) * std::size_t(nSize), 1.0f);
+    glReadPixels(0, nFirstRow, nSize, nRows, GL_DEPTH_COMPONENT, GL_FLOAT, afRows.data());
     const bool bRead = glGetError() == GL_NO_ERROR;
+    for (int v = nFirst; v < nEnd && bRead; ++v)
+    {
+        const int x0 = v % nPerRow * nTile;
+        const int y0 = v / nPerRow * nTile;
+        for (int y = y0; y < y0 + nTile; ++y)
+            std::copy_n(afRows.begin() + std::ptrdiff_t(std::size_t(y - nFirstRow) * std::size_t(nSize) + std::size_t(x0)),
+                        nTile, afDepth.begin() + std::ptrdiff_t(std::size_t(y) * std::size_t(nSize) + std::size_t(x0)));
+    }
 
     glPopAttrib();
     glDepthFunc(GL_LESS);
@@ -119,9 +136,39 @@ bool COcclusionDepthRenderer::RenderOcclusionDepth(const std::vector<SOcclusionV
     context.ReleaseFramebuffer();
     m_model.SetShadowPass(bSavedShadowPass);
     m_model.SetAmbientOcclusionRendering(false);
+    m_model.SetTextureFilterLevel(nSavedFilterLevel);
     m_model.SetTransparencyStyle(nSavedTransparency);
     if (pOwnRenderer)
         pOwnRenderer.reset();
     previous.Restore();
     return bRead;
+}
+
+void COcclusionDepthRenderer::DrawOccludingForces()
+{
+    // Geometry forces that join the tree, or stand beside it as occluders, darken it too.
+    glUseProgram(0);
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_LIGHTING);
+    glMatrixMode(GL_MODELVIEW);
+    const float afWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    for (CForceObject* pForce : m_model.GetForces())
+    {
+        if (pForce == nullptr || !pForce->IsGeometry() || pForce->IsHiddenOrIsolated() ||
+            pForce->GetMeshLods().empty() || pForce->GetMeshLods()[0]->m_pSkin == nullptr)
+            continue;
+        ZelProperty* pInclude = pForce->FindProperty(u"Mesh:Include in model");
+        ZelProperty* pOccluder = pForce->FindProperty(u"Mesh:Ambient occluder");
+        if (!(pInclude != nullptr && pInclude->GetBool()) && !(pOccluder != nullptr && pOccluder->GetBool()))
+            continue;
+        SMatrix4x4 matWorld;
+        pForce->ComputeWorldMatrix(matWorld);
+        glPushMatrix();
+        glMultMatrixf(matWorld.m_afData);
+        pForce->DrawMeshLodFill(0, afWhite);
+        glPopMatrix();
+    }
+    glPopAttrib();
 }

@@ -11,7 +11,7 @@ class COcclusionDepthRenderer : public IOcclusionDepthRenderer
 public:
     explicit COcclusionDepthRenderer(CTreeModel& model);
 
-    bool RenderOcclusionDepth(const std::vector<SOcclusionView>& aViews, int nSize, int nTile,
+    bool RenderOcclusionDepth(const std::vector<SOcclusionView>& aViews, int nFirst, int nCount, int nSize, int nTile,
                               std::vector<float>& afDepth) override;
 
     // Gives the model occlusion volumes drawn by this renderer.
@@ -21,5 +21,8 @@ public:
     static bool RenderAtLightQuality(CTreeModel& model);
 
 private:
+    // Under the view's matrices already loaded.
+    void DrawOccludingForces();
+
     CTreeModel& m_model;
 };

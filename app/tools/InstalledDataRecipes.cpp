@@ -1135,6 +1135,14 @@ std::vector<SInstalledFile> InternalTemplateFiles()
     // Clicked nodes only: the generator places none of its own.
     SBranchLevel clicked = branch;
     clicked.m_fNumber = 0.0f;
+    // The limb that replaces a converted stretch of a modelled mesh: one branch from the stitch,
+    // whose band joins it to the mesh on the mesh's own maps.
+    const SBranchLevel inPlace{.m_fLength = 4, .m_fRadius = 0.3f, .m_fRadiusOfParent = 0, .m_nRadial = 8,
+                               .m_nLength = 8};
+    const SRecipeGenerator stitch = Generator("Stitch", -1, "Stitch", MODE_ABSOLUTE,
+                                              {Set(u"Generation:Absolute:Number", 1.0f, 0.0f),
+                                               Set(u"Settings:Style", 1.0f, -1.0f),
+                                               Set(u"Band Region:Geometry:UV style", 1.0f, -1.0f)});
     return {
         Internal("internal_templates/hand_drawn_trunk.avt", {HandDrawn(Branches(-1, "Trunk", trunk))}),
         Internal("internal_templates/hand_drawn_branch.avt", {HandDrawn(Branches(-1, "Branches", branch))}),
@@ -1147,6 +1155,7 @@ std::vector<SInstalledFile> InternalTemplateFiles()
         Internal("internal_templates/click_place.avt", {Branches(-1, "Click placed", clicked)}),
         Internal("internal_templates/convert_to_branch.avt", {Branches(-1, "Branch", branch)}),
         Internal("internal_templates/convert_to_trunk.avt", {Branches(-1, "Trunk", trunk)}),
+        Internal("internal_templates/convert_in_place.avt", {stitch, Branches(0, "Branch", inPlace)}),
         Internal("app_data/sketch/trunk.avt", {Branches(-1, "Trunk", trunk)}),
         Internal("app_data/sketch/branch.avt", {Branches(-1, "Branches", branch)}),
     };

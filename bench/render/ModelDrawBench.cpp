@@ -1,6 +1,8 @@
 // Drawing the oak sample (about half a million triangles) offscreen: one frame, the re-upload of
-// every render batch after a change, its billboards and its ambient occlusion at each quality. Run under Xvfb: xvfb-run -a build/release/bin/render_bench
+// every render batch after a change, its billboards and its ambient occlusion at each quality, at
+// once and in steps. Run under Xvfb: xvfb-run -a build/release/bin/render_bench
 #include "framework/SBox.h"
+#include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometry.h"
 #include "geometry/SBillboardView.h"
 #include "mesh/CTreeBuffer.h"
@@ -25,6 +27,7 @@
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -230,5 +233,40 @@ void BM_OakAmbientOcclusion(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OakAmbientOcclusion)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The default quality as a tree window draws it, a few views per turn of its event loop: the
+// longest turn is how long the window stops answering.
+void BM_OakAmbientOcclusionSteps(benchmark::State& state)
+{
+    SOak& oak = Oak();
+    if (!oak.m_bReady)
+    {
+        state.SkipWithError("the oak could not be drawn");
+        return;
+    }
+    CTreeModel& model = oak.m_document.GetModel();
+    if (model.GetAmbientOcclusion() == nullptr)
+        COcclusionDepthRenderer::AttachTo(model);
+    const int nViews = int(state.range(0));
+    double dLongest = 0.0;
+    for (auto _ : state)
+    {
+        if (!model.BeginAmbientOcclusion(2))
+        {
+            state.SkipWithError("no occlusion volume");
+            return;
+        }
+        float fDone = 0.0f;
+        while (fDone >= 0.0f && fDone < 1.0f)
+        {
+            const std::int64_t nStart = ZelMonotonicNanoseconds();
+            fDone = model.ContinueAmbientOcclusion(nViews);
+            dLongest = std::max(dLongest, double(ZelMonotonicNanoseconds() - nStart) / 1.0e6);
+        }
+        model.ApplyAmbientOcclusion();
+    }
+    state.counters["longest_turn_ms"] = dLongest;
+}
+BENCHMARK(BM_OakAmbientOcclusionSteps)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace

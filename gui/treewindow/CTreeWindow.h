@@ -334,6 +334,8 @@ public:
     void RefreshLightParameters() override { GetLightParameters(); }
     // Space held outside freehand editing, or with the hand-draw or click-placement tool.
     bool IsClickPlacementGesture();
+    // The share of ambient-occlusion views drawn while the window draws them, below 0 otherwise.
+    float GetOcclusionProgress() const { return m_fOcclusionDone; }
     bool AreDepthShadowsAvailable() const { return m_shadowBuffer.IsAvailable(); }
     const CShadowFramebuffer& GetShadowFramebuffer() const { return m_shadowBuffer; }
     void MouseDown(ZelMouseState& mouse) override;
@@ -660,6 +662,9 @@ private:
     // The polygon counts at the top-left corner; the y below their lowest line.
     float DrawPolygonCounts(float fPixelRatio);
     void DrawMessageBanner(float fBaseline, float fPixelRatio);
+    // The light's quality of ambient occlusion, begun after a frame and drawn a few views at a time.
+    void BeginOcclusion();
+    void ContinueOcclusion();
     void CreateShadowFramebuffer();
     void DrawLodSlider(float fPixelRatio);
     // The lightmap coordinates of the model in a square at the bottom-left corner.
@@ -745,6 +750,11 @@ private:
     CShadowFramebuffer m_shadowBuffer;
     bool m_bAssistDrawn = false;
     bool m_bOcclusionRequested = false;
+    // Ambient occlusion drawn over several turns of the event loop: the share of views done (below
+    // 0 while none is drawn), the compute it belongs to and the last cost of a view.
+    float m_fOcclusionDone = -1.0f;
+    std::uint32_t m_uOcclusionCompute = 0;
+    float m_fOcclusionViewMs = 0.0f;
     bool m_bLightmapMode = false;
     bool m_bScribedMode = false;
     bool m_bWireframeMode = false;

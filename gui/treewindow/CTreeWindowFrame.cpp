@@ -252,14 +252,10 @@ void CTreeWindow::Draw()
         m_display.UpdateManipulator();
         m_bGizmoRefresh = false;
     }
-    if (m_bOcclusionRequested && !model.NeedsCompute())
+    if (m_bOcclusionRequested && !model.NeedsCompute() && !model.IsComputing() && !model.IsComputePending())
     {
         m_bOcclusionRequested = false;
-        // After this frame: the volume draws in the shared offscreen context.
-        QTimer::singleShot(0, this, [this] {
-            if (COcclusionDepthRenderer::RenderAtLightQuality(GetModel()))
-                RequestRedraw();
-        });
+        BeginOcclusion();
     }
     if (m_bAnchorsChanged)
     {
@@ -272,6 +268,49 @@ void CTreeWindow::Draw()
         }
         RequestRedraw();
     }
+}
+
+void CTreeWindow::BeginOcclusion()
+{
+    CTreeModel& model = GetModel();
+    if (model.GetAmbientOcclusion() == nullptr)
+        COcclusionDepthRenderer::AttachTo(model);
+    ZelLight* pLight = model.GetLight();
+    if (!model.BeginAmbientOcclusion(pLight != nullptr ? pLight->GetAmbientOcclusionQuality() : 1))
+        return;
+    m_fOcclusionDone = 0.0f;
+    m_fOcclusionViewMs = 0.0f;
+    m_uOcclusionCompute = model.GetComputeCount();
+    // After this frame: the views draw in the shared offscreen context, a few per turn of the event loop.
+    QTimer::singleShot(0, this, [this] { ContinueOcclusion(); });
+}
+
+void CTreeWindow::ContinueOcclusion()
+{
+    if (m_fOcclusionDone < 0.0f)
+        return;
+    CTreeModel& model = GetModel();
+    if (model.IsComputing() || model.NeedsCompute() || model.IsComputePending() ||
+        model.GetComputeCount() != m_uOcclusionCompute)
+    {
+        // The views saw another tree: start again once this one has computed.
+        m_fOcclusionDone = -1.0f;
+        m_bOcclusionRequested = true;
+        RequestRedraw();
+        return;
+    }
+    // About two frames' worth of views per turn, so that input is still handled in between; a
+    // few to learn what a view costs.
+    const int nViews = m_fOcclusionViewMs > 0.0f ? std::clamp(int(40.0f / m_fOcclusionViewMs), 1, 64) : 4;
+    const std::int64_t nStart = ZelMonotonicNanoseconds();
+    const float fDone = model.ContinueAmbientOcclusion(nViews);
+    m_fOcclusionViewMs = float(double(ZelMonotonicNanoseconds() - nStart) / 1.0e6) / float(nViews);
+    m_fOcclusionDone = fDone >= 0.0f && fDone < 1.0f ? fDone : -1.0f;
+    if (fDone >= 1.0f)
+        model.ApplyAmbientOcclusion();
+    RequestRedraw();
+    if (m_fOcclusionDone >= 0.0f)
+        QTimer::singleShot(0, this, [this] { ContinueOcclusion(); });
 }
 
 void CTreeWindow::CreateShadowFramebuffer()

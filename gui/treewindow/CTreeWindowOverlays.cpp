@@ -139,6 +139,8 @@ void CTreeWindow::BuildStatusLabels(float fPixelRatio)
         const float afColor[4] = {1.0f, 0.75f, 1.0f, 1.0f};
         line(QStringLiteral("Conserve graphics card memory: on"), afColor, 1);
     }
+    if (m_fOcclusionDone >= 0.0f)
+        line(QString::asprintf("Computing ambient occlusion... %d%%", int(m_fOcclusionDone * 100.0f)), kafProgress, 1);
     if (model.IsCollisionThreadRunning())
     {
         const float afColor[4] = {0.1f, 0.75f, 0.1f, 1.0f};

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 struct SAssetMask;
@@ -144,6 +145,8 @@ public:
 
     // ---- Type answers ----
     bool IsBranchMeshNode() const override { return true; }
+    // The collections switched on in the node's generator, then its children's.
+    void CollectGeneratorIds(std::set<std::int32_t>& anIds) override;
     // A mesh is never a branch host itself.
     CNode* GetBranchHost() override { return nullptr; }
     bool HasValidPosition() const override { return TestState(NS_VALID_POSITION); }
@@ -240,6 +243,8 @@ public:
     bool HasStitchableGeometry() const override;
     bool GetStitchMeshes(int nLod, const SSkinMesh*& pSource, SSkinMesh*& pMesh) override;
     std::int32_t GetStitchMaterial() const override { return GetRenderMaterialId(); }
+    // Its Bake stitches are baked in once it renders with a material of its own.
+    bool NeedsStitchBake() const override { return m_nRenderMaterialId <= 0; }
     void SetStitchedTriangleCount(std::int32_t nCount) override;
 
     // ---- Tools ----
@@ -356,8 +361,17 @@ protected:
 
     // Surface sampling.
     std::vector<SSurfaceRecord> m_aSurfaceTable;
-    // The running sum of the table's areas in table order, for finding a sample's triangle by search.
-    std::vector<float> m_afSurfaceRunning;
+    // The running sum of the table's areas in table order, for finding a sample's triangle by search,
+    // with the triangle's corners beside it: a sample reads one record before the vertices.
+    struct SSurfaceStep
+    {
+        float m_fRunning = 0.0f;
+        std::array<std::uint32_t, 3> m_auCorners{};
+    };
+    std::vector<SSurfaceStep> m_aSurfaceSteps;
+    // For equal stretches of the total area, the first step whose running sum passes the stretch's
+    // start: a sample searches only its own stretch.
+    std::vector<std::uint32_t> m_anSurfaceGuide;
     float m_fSurfaceArea = 0.0f;
     SPlane m_cHeightPlane;
 };

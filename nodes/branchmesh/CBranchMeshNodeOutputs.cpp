@@ -28,8 +28,6 @@ namespace
 constexpr std::uint32_t kuBranchMeshDrawEdges = 0x100;
 constexpr std::uint32_t kuBranchMeshDrawWeldGuides = 0x80;
 constexpr int knBranchMeshCirclePoints = 64;
-constexpr int knBranchMeshPresetMax = 1;
-constexpr int knBranchMeshPresetDroop = 9;
 
 // "Wind:Apply" values.
 constexpr std::int32_t knBranchMeshWindAuto = 0;
@@ -287,18 +285,7 @@ void CBranchMeshNode::ResetLightmapScalars()
 
 void CBranchMeshNode::ResetLightmapWeights(PropertyList& aGeneratorProperties)
 {
-    if (std::size_t(R_LIGHTMAP_WEIGHT) >= aGeneratorProperties.size() || aGeneratorProperties[R_LIGHTMAP_WEIGHT] == nullptr ||
-        !aGeneratorProperties[R_LIGHTMAP_WEIGHT]->IsSplineProperty())
-        return;
-    auto& weight = *static_cast<CSplineProperty*>(aGeneratorProperties[R_LIGHTMAP_WEIGHT]);
-    if (weight.GetBaseValue() != 1.0f)
-        weight.SetValue(1.0f);
-    weight.EnsureParentCurve();
-    weight.GetParentCurves().front().SetPreset(knBranchMeshPresetMax);
-    weight.EnsureProfileCurve();
-    if (ZelBezierSpline* pProfile = weight.GetProfileCurve())
-        pProfile->SetPreset(knBranchMeshPresetDroop);
-    weight.ValueChanged();
+    ResetDroopingLightmapWeight(aGeneratorProperties, R_LIGHTMAP_WEIGHT);
 }
 
 // ---- Stitch bakes ----

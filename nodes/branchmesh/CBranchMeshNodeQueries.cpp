@@ -328,3 +328,14 @@ void CBranchMeshNode::SetStitchedTriangleCount(std::int32_t /*nCount*/)
     }
     m_nRemovedTriangles = nRemoved;
 }
+
+void CBranchMeshNode::CollectGeneratorIds(std::set<std::int32_t>& anIds)
+{
+    if (m_pGenerator != nullptr)
+    {
+        std::vector<std::int32_t> anCollections;
+        m_pGenerator->GetCollectionIds(anCollections);
+        anIds.insert(anCollections.begin(), anCollections.end());
+    }
+    CNode::CollectGeneratorIds(anIds);
+}

@@ -13,6 +13,8 @@
 
 namespace
 {
+constexpr std::size_t knSurfaceStepsPerStretch = 8;
+
 // A cursor seeded from a value in [0, 1): its 31-bit fixed-point form.
 std::uint32_t BranchMeshFractionSeed(float fValue)
 {
@@ -29,7 +31,8 @@ void CBranchMeshNode::BuildSurfaceTable()
 {
     const std::uint32_t nTriangles = m_cMeshCopy.GetTriangleCount();
     m_aSurfaceTable.clear();
-    m_afSurfaceRunning.clear();
+    m_aSurfaceSteps.clear();
+    m_anSurfaceGuide.clear();
     if (nTriangles == 0)
         return;
     const SVector3 vecNormal = m_matOrientation.GetRow(0).Cross(m_matOrientation.GetRow(1));
@@ -63,19 +66,32 @@ void CBranchMeshNode::BuildSurfaceTable()
     // Equal weights keep their triangle order, so the table does not depend on the sort.
     std::stable_sort(m_aSurfaceTable.begin(), m_aSurfaceTable.end(),
                      [](const SSurfaceRecord& a, const SSurfaceRecord& b) { return a.m_fWeight > b.m_fWeight; });
-    m_afSurfaceRunning.reserve(m_aSurfaceTable.size());
+    m_aSurfaceSteps.reserve(m_aSurfaceTable.size());
     float fRunning = 0.0f;
     for (const SSurfaceRecord& record : m_aSurfaceTable)
     {
         fRunning += record.m_fArea;
-        m_afSurfaceRunning.push_back(fRunning);
+        const std::uint32_t* puCorners = m_cMeshCopy.m_pIndices + record.m_uFirstIndex;
+        m_aSurfaceSteps.push_back({fRunning, {puCorners[0], puCorners[1], puCorners[2]}});
+    }
+    const std::size_t n = m_aSurfaceSteps.size();
+    // A stretch per eight triangles: the guide stays small enough to live in the cache.
+    const std::size_t nStretches = std::max<std::size_t>(n / knSurfaceStepsPerStretch, 1);
+    m_anSurfaceGuide.assign(nStretches + 1, std::uint32_t(n));
+    std::size_t j = 0;
+    for (std::size_t b = 0; b <= nStretches; ++b)
+    {
+        const float fStart = fRunning * (float(b) / float(nStretches));
+        while (j < n && m_aSurfaceSteps[j].m_fRunning <= fStart)
+            ++j;
+        m_anSurfaceGuide[b] = std::uint32_t(j);
     }
 }
 
 bool CBranchMeshNode::SampleSurfaceFrame(float fA, float fB, SVector3& vecPosition, SMatrix3x3& matFrame,
                                          std::uint32_t uiSeed, CGenerator* pChildGenerator, bool bAlign) const
 {
-    if (m_aSurfaceTable.empty() || m_afSurfaceRunning.size() != m_aSurfaceTable.size())
+    if (m_aSurfaceTable.empty() || m_aSurfaceSteps.size() != m_aSurfaceTable.size())
         return false;
     std::uint32_t uiA = 0;
     std::uint32_t uiB = 0;
@@ -91,15 +107,33 @@ bool CBranchMeshNode::SampleSurfaceFrame(float fA, float fB, SVector3& vecPositi
     // The triangle, weighted by area: the first whose running sum exceeds a point of [0, total area),
     // the fraction of the three draws' sum scaled by the area; the last when rounding passes them all.
     const float fSum = rB + rA + rC;
-    const float x = (fSum - std::floor(fSum)) * m_afSurfaceRunning.back();
-    const auto it = std::upper_bound(m_afSurfaceRunning.begin(), m_afSurfaceRunning.end(), x);
-    const SSurfaceRecord* pChosen = it == m_afSurfaceRunning.end()
-                                        ? &m_aSurfaceTable.back()
-                                        : &m_aSurfaceTable[std::size_t(it - m_afSurfaceRunning.begin())];
-    // The table was built on the sampling mesh, which the node owns: its indices always fit.
-    const std::uint32_t* puCorners = m_cMeshCopy.m_pIndices + pChosen->m_uFirstIndex;
-    if (pChosen->m_uFirstIndex + 2 >= m_cMeshCopy.m_uiNumIndices || puCorners[0] >= m_cMeshCopy.m_uiNumVertices ||
-        puCorners[1] >= m_cMeshCopy.m_uiNumVertices || puCorners[2] >= m_cMeshCopy.m_uiNumVertices)
+    const float x = (fSum - std::floor(fSum)) * m_aSurfaceSteps.back().m_fRunning;
+    // The search runs inside the stretch of x only; where rounding put the stretch's ends on the
+    // wrong side of x, over the whole table, so the choice is always the full search's.
+    const std::size_t n = m_aSurfaceSteps.size();
+    const float fTotal = m_aSurfaceSteps.back().m_fRunning;
+    std::size_t uiLow = 0;
+    std::size_t uiHigh = n;
+    if (m_anSurfaceGuide.size() >= 2 && fTotal > 0.0f)
+    {
+        const std::size_t nStretches = m_anSurfaceGuide.size() - 1;
+        const std::size_t b = std::min(std::size_t(x / fTotal * float(nStretches)), nStretches - 1);
+        uiLow = m_anSurfaceGuide[b];
+        uiHigh = m_anSurfaceGuide[b + 1];
+        if (uiLow > 0 && m_aSurfaceSteps[uiLow - 1].m_fRunning > x)
+            uiLow = 0;
+        if (uiHigh < n && !(m_aSurfaceSteps[uiHigh].m_fRunning > x))
+            uiHigh = n;
+    }
+    const auto it = std::upper_bound(m_aSurfaceSteps.begin() + std::ptrdiff_t(uiLow),
+                                     m_aSurfaceSteps.begin() + std::ptrdiff_t(uiHigh), x,
+                                     [](float fX, const SSurfaceStep& step) { return fX < step.m_fRunning; });
+    const SSurfaceStep& chosen = it == m_aSurfaceSteps.end() ? m_aSurfaceSteps.back() : *it;
+    // The corners were read from the sampling mesh, which the node owns; a later rebuild of it may
+    // have fewer vertices.
+    const std::uint32_t* puCorners = chosen.m_auCorners.data();
+    if (puCorners[0] >= m_cMeshCopy.m_uiNumVertices || puCorners[1] >= m_cMeshCopy.m_uiNumVertices ||
+        puCorners[2] >= m_cMeshCopy.m_uiNumVertices)
         return false;
     const SMeshVertex& v0 = m_cMeshCopy.m_pVertices[puCorners[0]];
     const SMeshVertex& v1 = m_cMeshCopy.m_pVertices[puCorners[1]];

@@ -4,11 +4,14 @@
 #include "assets/SMeshLod.h"
 #include "framework/RandomTable.h"
 #include "framework/SVertexAttributes.h"
+#include "framework/ZelSysApp.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/ForceEvaluation.h"
 #include "nodes/SCurveParameter.h"
+#include "nodes/SpineWalkSteps.h"
 #include "scene/forces/CForceObject.h"
+#include "scene/forces/ForceDeflection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -575,29 +578,43 @@ bool CFrondNode::BuildRib(std::vector<SSpinePoint>& aRib, int nPoints, const SVe
         SVector3 vecZ = frame.m_vecZ;
         FrondNormalize(vecZ);
 
-        // Geometry forces test the step: a pruning, stopping or destroying touch removes the frond.
-        // (Their test hands back no new direction, so an obstructed step keeps its way.)
+        // Geometry forces test the step: an obstructing one turns the rib along the face it meets; a
+        // pruning, stopping or destroying touch removes the frond.
         if (!m_vecForceParameters.empty())
         {
+            SVector3 vecTurned = vecZ;
+            bool bDeflected = false;
             for (std::size_t k = 0; k < m_vecForceParameters.size(); ++k)
             {
                 const SCurveParameter& entry = m_vecForceParameters[k];
                 if (entry.m_pForce == nullptr || !entry.IsEnabledForNode(*this, false))
                     continue;
-                const std::int32_t nBehavior =
-                    m_pGenerator != nullptr && k < m_pGenerator->GetForceEntries().size()
-                        ? m_pGenerator->GetForceEntries()[k].m_nBehaviorIndex
-                        : 0;
+                const std::int32_t nBehavior = SpineForceBehavior(m_pGenerator, k);
                 bool bStop = false;
                 bool bCollides = false;
-                const int nKind = entry.m_pForce->TestCollideAction(vecPosition, vecZ, fStep, 0.0f, 0.0f, nBehavior,
-                                                                    bStop, bCollides);
-                if (nKind == CForceObject::knResultPrune || nKind == CForceObject::knResultStop ||
-                    nKind == CForceObject::knResultDestroy)
+                const int nKind = TestDeflectingCollideAction(*entry.m_pForce, vecPosition, vecTurned, fStep, 0.0f,
+                                                              0.0f, nBehavior, bStop, bCollides);
+                if (nKind == CForceObject::knResultObstructed)
+                {
+                    bDeflected = true;
+                }
+                else if (nKind == CForceObject::knResultPrune || nKind == CForceObject::knResultStop ||
+                         nKind == CForceObject::knResultDestroy)
                 {
                     ClearFrondGeometry();
                     return false;
                 }
+                else if (nKind != CForceObject::knResultFree)
+                {
+                    ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>[INTERNAL ERROR - '%s']Invalid collision type.\n",
+                                            qPrintable(GetName()));
+                }
+            }
+            if (bDeflected)
+            {
+                frame.TurnZOnto(vecTurned);
+                vecZ = frame.m_vecZ;
+                FrondNormalize(vecZ);
             }
         }
         fX += vecZ.x * fStep;

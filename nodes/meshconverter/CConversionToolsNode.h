@@ -15,11 +15,13 @@
 #include <QStringList>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 class CTopoHelper;
+struct SCameraView;
 class CTreeModel;
 struct SMeshVertex;
 struct SMeshVertexExtra;
@@ -165,6 +167,16 @@ public:
     // the file is missing.
     std::int32_t AddDisplacementFromMaps(const QString& strPath);
 
+    // ---- Drawing ----
+    // The region, its blends and, while the node is selected, the unwrapped tile in a panel at the
+    // lower left of the view.
+    void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view) override;
+    // The preview panel's tile size in pixels and how many repeats stand above each other, for a
+    // view of nViewWidth x nViewHeight.
+    static void ComputePreviewLayout(int nViewWidth, int nViewHeight, float fPreviewSize, float fLength,
+                                     float fMeanRadius, bool bShowTiles, int& nTileWidth, int& nTileHeight,
+                                     int& nTiles);
+
     // ---- State for callers and tests ----
     const SVector3& GetRegionLocal(int nPoint) const { return m_avecRegionLocal[std::size_t(nPoint)]; }
     const SVector3& GetRegionWorld(int nPoint) const { return m_avecRegionWorld[std::size_t(nPoint)]; }
@@ -220,9 +232,19 @@ public:
     static void ComputeDetailProfile(const std::array<std::vector<float>, 10>& aBins, std::vector<float>& afProfile);
 
 private:
+    // ---- Drawing ----
+    void DrawRegionOverlay() const;
+    void DrawTexturePreview(const SCameraView& view) const;
+    void DrawPreviewTile(int x, int y, int nWidth, int nHeight) const;
+    static void DrawPreviewMarker(float x, float y, float fLength, float fHalfWidth);
+    // The material of the parent mesh's first row, which the region wears; -1 without one.
+    std::int32_t GetParentMaterialId() const;
+
     // ---- Actions ----
     // The material and displacement of a baked path; -1 each when there is no library.
     void MakeAssetsFromMaps(const QString& strPath, std::int32_t& nMaterial, std::int32_t& nDisplacement);
+    // Records the generators and links from the given positions on as made by the conversion.
+    void RecordConversion(CTreeModel& model, std::size_t uFirstGenerator, std::size_t uFirstLink);
     // Writes the capture into a branch generator of a template.
     void ApplyCaptureToBranch(CGenerator& generator, std::int32_t nMaterial, std::int32_t nDisplacement, float fRadius);
 

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 
 namespace
@@ -32,6 +33,18 @@ void SetConvertedSpline(CGenerator& generator, const char16_t* szKey, float fVal
         pSpline->SetValue(fValue);
         pSpline->ValueChanged();
     }
+}
+
+// Row 0 of a material list of the generator takes the material.
+void SetConvertedMaterial(CGenerator& generator, const char16_t* szKey, std::int32_t nMaterial)
+{
+    auto* pRows = dynamic_cast<ZelMultiProperty*>(generator.FindProperty(szKey));
+    if (pRows == nullptr)
+        return;
+    if (pRows->GetRowCount() == 0)
+        pRows->AddRow();
+    if (ZelProperty* pMaterial = pRows->GetChild(0, 0))
+        pMaterial->SetInt(nMaterial);
 }
 
 // The profile curve of a spline property becomes the points (i / (n - 1), value).
@@ -125,9 +138,18 @@ QString CConversionToolsNode::ExportMaps(float& fAspect, const QString& strPath)
     ComputeTileSize(ParamInt(R_ACTION_RESOLUTION), fLength, m_fMeanRadius, nWidth, nHeight, fAspect);
     if (pApp == nullptr)
         return QString();
+    // The bake programs render the unwrapped tile while both values are 1.
+    CTreeModel* pModel = GetModel();
+    if (pModel != nullptr)
+    {
+        pModel->SetBakeShaderValue(0, 1.0f);
+        pModel->SetBakeShaderValue(1, 1.0f);
+    }
     m_bExportingMaps = true;
     const QString strWritten = pApp->BakeNodeMaps({this}, nWidth, nHeight, strPath);
     m_bExportingMaps = false;
+    if (pModel != nullptr)
+        pModel->SetBakeShaderValue(1, 0.0f);
     return strWritten;
 }
 
@@ -141,13 +163,8 @@ void CConversionToolsNode::AddGeometryBatches(IExportGeometrySink& geometry)
     batch.m_eGeometryType = SGeometryBatch::Meshes;
     batch.m_fScale = 1.0f;
     batch.m_pMesh = &m_cRegionSkin;
-    // The parent mesh's first row names the material the region wears.
-    if (const CNode* pParent = GetParentNode(); pParent != nullptr && pParent->GetGenerator() != nullptr)
-    {
-        auto* pRows = dynamic_cast<ZelMultiProperty*>(pParent->GetGenerator()->FindProperty(u"Mesh:Material"));
-        if (pRows != nullptr && pRows->GetRowCount() > 0 && pRows->GetChild(0, 0) != nullptr)
-            batch.m_nMaterialId = pRows->GetChild(0, 0)->GetInt();
-    }
+    if (const std::int32_t nMaterial = GetParentMaterialId(); nMaterial != -1)
+        batch.m_nMaterialId = nMaterial;
     if (m_cBlendSkin.m_uiNumVertices > 0)
     {
         batch.m_pBlendMesh = &m_cBlendSkin;
@@ -157,6 +174,17 @@ void CConversionToolsNode::AddGeometryBatches(IExportGeometrySink& geometry)
         batch.m_bBlendMask = true;
     }
     geometry.AddBatch(batch);
+}
+
+std::int32_t CConversionToolsNode::GetParentMaterialId() const
+{
+    const CNode* pParent = GetParentNode();
+    if (pParent == nullptr || pParent->GetGenerator() == nullptr)
+        return -1;
+    auto* pRows = dynamic_cast<ZelMultiProperty*>(pParent->GetGenerator()->FindProperty(u"Mesh:Material"));
+    if (pRows == nullptr || pRows->GetRowCount() == 0 || pRows->GetChild(0, 0) == nullptr)
+        return -1;
+    return pRows->GetChild(0, 0)->GetInt();
 }
 
 std::int32_t CConversionToolsNode::AddDisplacementFromMaps(const QString& strPath)
@@ -185,6 +213,9 @@ void CConversionToolsNode::MakeAssetsFromMaps(const QString& strPath, std::int32
 {
     CTreeModel* pModel = GetModel();
     CAssets* pAssets = pModel != nullptr ? pModel->GetAssets() : nullptr;
+    // The library as it was goes into the action's undo step, so undo removes the new assets.
+    if (ZelSysApp* pApp = ZelSysApp::Get(); pApp != nullptr && pAssets != nullptr)
+        pApp->AddUndo(pAssets, kstrConverterUndo, false);
     nMaterial = pAssets != nullptr ? pAssets->AssignTexturesBySuffix(strPath.toStdString(), m_bHeightInMaterial) : -1;
     nDisplacement = !m_bHeightInMaterial ? AddDisplacementFromMaps(strPath) : -1;
 }
@@ -205,13 +236,7 @@ bool CConversionToolsNode::MakeNewMaterial(const QString& strPath)
 void CConversionToolsNode::ApplyCaptureToBranch(CGenerator& generator, std::int32_t nMaterial,
                                                 std::int32_t nDisplacement, float fRadius)
 {
-    if (auto* pRows = dynamic_cast<ZelMultiProperty*>(generator.FindProperty(u"Materials:Branch")))
-    {
-        if (pRows->GetRowCount() == 0)
-            pRows->AddRow();
-        if (ZelProperty* pMaterial = pRows->GetChild(0, 0))
-            pMaterial->SetInt(nMaterial);
-    }
+    SetConvertedMaterial(generator, u"Materials:Branch", nMaterial);
     if (ZelProperty* pSource = generator.FindProperty(u"Displacement:Source"))
         pSource->SetInt(m_bHeightInMaterial ? CAssets::c_nDisplacementHeightMap : nDisplacement);
     const float fLength = m_aRegionSpine.empty() ? 0.0f : m_aRegionSpine.back().m_fLength;
@@ -225,6 +250,20 @@ void CConversionToolsNode::ApplyCaptureToBranch(CGenerator& generator, std::int3
     }
 }
 
+void CConversionToolsNode::RecordConversion(CTreeModel& model, std::size_t uFirstGenerator, std::size_t uFirstLink)
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (pApp == nullptr)
+        return;
+    // One step takes every generator and link the template brought.
+    const std::vector<CGenerator*>& apAll = model.GetGenerators();
+    for (std::size_t i = uFirstGenerator; i < apAll.size(); ++i)
+        pApp->AddUndo(apAll[i], kstrConverterUndo, true);
+    const std::vector<CLink*>& apLinks = model.GetLinks();
+    for (std::size_t i = uFirstLink; i < apLinks.size(); ++i)
+        pApp->AddUndo(apLinks[i], kstrConverterUndo, true);
+}
+
 bool CConversionToolsNode::ConvertToBranch(const QString& strPath)
 {
     const QString strWritten = ExportMaps(m_fAspectRatio, strPath);
@@ -232,6 +271,7 @@ bool CConversionToolsNode::ConvertToBranch(const QString& strPath)
     if (strWritten.isEmpty() || pModel == nullptr)
         return false;
     const std::size_t uFirstNew = pModel->GetGenerators().size();
+    const std::size_t uFirstLink = pModel->GetLinks().size();
     CGenerator* pBranch = pModel->LoadInternalTemplate(QStringLiteral("convert_to_branch.avt"), false);
     if (pBranch == nullptr)
         return false;
@@ -243,15 +283,9 @@ bool CConversionToolsNode::ConvertToBranch(const QString& strPath)
     const float fLength = m_aRegionSpine.empty() ? 0.0f : m_aRegionSpine.back().m_fLength;
     ApplyCaptureToBranch(*pBranch, nMaterial, nDisplacement,
                          fLength * m_fAspectRatio / (2.0f * std::numbers::pi_v<float>));
-    ZelSysApp* pApp = ZelSysApp::Get();
-    if (pApp != nullptr)
-    {
-        // One step takes every generator the template brought.
-        const std::vector<CGenerator*>& apAll = pModel->GetGenerators();
-        for (std::size_t i = uFirstNew; i < apAll.size(); ++i)
-            pApp->AddUndo(apAll[i], kstrConverterUndo, true);
+    RecordConversion(*pModel, uFirstNew, uFirstLink);
+    if (ZelSysApp* pApp = ZelSysApp::Get())
         pApp->RefreshAssetPanes();
-    }
     return true;
 }
 
@@ -272,21 +306,13 @@ bool CConversionToolsNode::ConvertToTrunk(const QString& strPath)
     MakeAssetsFromMaps(strWritten, nMaterial, nDisplacement);
     pTrunk->SetName(QStringLiteral("Trunk"));
     ApplyCaptureToBranch(*pTrunk, nMaterial, nDisplacement, m_fMeanRawRadius);
-    ZelSysApp* pApp = ZelSysApp::Get();
-    if (pApp != nullptr)
-    {
-        const std::vector<CGenerator*>& apAll = pModel->GetGenerators();
-        for (std::size_t i = uFirstNew; i < apAll.size(); ++i)
-            pApp->AddUndo(apAll[i], kstrConverterUndo, true);
-        const std::vector<CLink*>& apLinks = pModel->GetLinks();
-        for (std::size_t i = uFirstLink; i < apLinks.size(); ++i)
-            pApp->AddUndo(apLinks[i], kstrConverterUndo, true);
+    RecordConversion(*pModel, uFirstNew, uFirstLink);
+    if (ZelSysApp* pApp = ZelSysApp::Get())
         pApp->RefreshAssetPanes();
-    }
     return true;
 }
 
-bool CConversionToolsNode::ConvertInPlace(const QString& /*strPath*/)
+bool CConversionToolsNode::ConvertInPlace(const QString& strPath)
 {
     ZelSysApp* pApp = ZelSysApp::Get();
     if (ParamInt(R_BLEND_SOURCE) != BLEND_FROM_BELOW)
@@ -297,7 +323,77 @@ bool CConversionToolsNode::ConvertInPlace(const QString& /*strPath*/)
                               0, 0);
         return false;
     }
-    // The replacement joins the mesh through a stitch, which this build lacks.
-    ZelSysApp::PrintMessage(pApp, "<warning>Convert in place: not built yet.\n");
-    return false;
+    const CNode* pParent = GetParentNode();
+    CGenerator* pMeshGenerator = pParent != nullptr ? pParent->GetGenerator() : nullptr;
+    CTreeModel* pModel = GetModel();
+    if (pMeshGenerator == nullptr || pModel == nullptr)
+        return false;
+    const std::int32_t nMeshLevel = pMeshGenerator->GetLevel();
+    const QString strWritten = ExportMaps(m_fAspectRatio, strPath);
+    if (strWritten.isEmpty())
+        return false;
+    const float fLength = m_aRegionSpine.empty() ? 0.0f : m_aRegionSpine.back().m_fLength;
+    const float fRadius = m_fMeanRawRadius;
+
+    const std::size_t uFirstNew = pModel->GetGenerators().size();
+    const std::size_t uFirstLink = pModel->GetLinks().size();
+    // Loaded unattached: the stitch is linked under the mesh at once, so no link to the tree's root
+    // is made only to be replaced (its undo would bring it back).
+    CGenerator* pStitch = pModel->LoadInternalTemplate(QStringLiteral("convert_in_place.avt"), false);
+    // Without the template nothing would take the maps or the placement: the model stays as it was.
+    if (pStitch == nullptr)
+        return false;
+    std::vector<CGenerator*> apBelow;
+    pModel->GetDescendantGenerators(pStitch, apBelow);
+    for (CGenerator* pGenerator : apBelow)
+        pGenerator->SetLevel(pGenerator->GetLevel() + nMeshLevel);
+    CGenerator* pBranch = apBelow.size() == 1 ? apBelow.front() : nullptr;
+
+    // The hidden converter and the new assets go back with the same step as the new generators.
+    if (pApp != nullptr && m_pGenerator != nullptr)
+        pApp->AddUndo(m_pGenerator, kstrConverterUndo, false);
+    std::int32_t nMaterial = -1;
+    std::int32_t nDisplacement = -1;
+    MakeAssetsFromMaps(strWritten, nMaterial, nDisplacement);
+
+    if (m_bRegionValid && !m_aRegionSpine.empty())
+    {
+        SPendingStitchPlacement& placement = pModel->GetPendingStitchPlacement();
+        placement.m_vecPosition = m_aRegionSpine.front().m_vecCentre;
+        placement.m_matOrientation = m_aRegionSpine.front().m_matFrame;
+        placement.m_guidGenerator = pStitch->GetGUID();
+        placement.m_bSet = true;
+    }
+
+    pStitch->SetLevel(nMeshLevel + 1);
+    if (pModel->CreateLink(pMeshGenerator, pStitch) != nullptr)
+        pStitch->SetEverBeenLinked(true);
+    SetConvertedMaterial(*pStitch, u"Band Region:Band Material:Material", nMaterial);
+    if (ZelProperty* pInPlace = pStitch->FindProperty(u"Settings:In place"))
+        pInPlace->SetBool(true);
+
+    if (pBranch != nullptr)
+    {
+        SetConvertedMaterial(*pBranch, u"Materials:Branch", nMaterial);
+        if (ZelProperty* pSource = pBranch->FindProperty(u"Displacement:Source"))
+            pSource->SetInt(m_bHeightInMaterial ? CAssets::c_nDisplacementHeightMap : nDisplacement);
+        SetConvertedSpline(*pBranch, u"Displacement:Amount", m_fRelativeRadiusVariation);
+        // Segments along the limb for the polygon budget: a limb of length over radius ratio
+        // l / r with the tile's proportion shares the budget between its rings and sides.
+        const float fTargetPolygons = float(ParamInt(R_ACTION_TARGET_POLYGONS));
+        if (m_fAspectRatio > 0.0f && fLength > 0.0f && fRadius > 0.0f)
+            SetConvertedSpline(*pBranch, u"Segments:Length: + Relative",
+                               std::sqrt(fTargetPolygons * 0.5f / m_fAspectRatio) / (fLength / fRadius));
+    }
+    if (m_pGenerator != nullptr)
+        m_pGenerator->SetHidden(true);
+
+    RecordConversion(*pModel, uFirstNew, uFirstLink);
+    if (pApp != nullptr)
+    {
+        pApp->RefreshGenerationEditorLayout();
+        pApp->RequestGenerationEditorRefresh(true, false);
+        pApp->RefreshAssetPanes();
+    }
+    return true;
 }

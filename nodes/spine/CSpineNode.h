@@ -5,6 +5,7 @@
 #include "nodes/CNode.h"
 #include "nodes/NodeTypes.h"
 #include "nodes/SNodeParameter.h"
+#include "nodes/SpineWalkSteps.h"
 #include "nodes/TNodeType.h"
 #include "nodes/spine/SHandDrawnFit.h"
 #include "nodes/spine/SSpineBreak.h"
@@ -437,14 +438,6 @@ private:
         SVector3 m_vecInitialDirection;
         SVector3 m_vecStartDirection;
         float m_fEndRadius = 0.0f;
-        std::vector<std::int32_t> m_anBehaviors;
-    };
-    // What geometry forces did to one step.
-    struct SCollideResult
-    {
-        bool m_bCut = false;
-        bool m_bStopped = false;
-        bool m_bDestroyed = false;
     };
 
     // Walk steps shared by both growth paths.
@@ -456,8 +449,8 @@ private:
                             const SVector3& vecPosition, float t) const;
     // Turns the frame so that its growth direction D follows the summed direction.
     static void TurnToForces(const SVector3& D, SVector3 vecSum, SMatrix3x3& matFrame);
-    SCollideResult TestCollideActions(const SSpineWalk& walk, const SVector3& vecPosition, const SVector3& vecDirection,
-                                      float fStep, float fRadius) const;
+    SSpineCollideOutcome TestCollideActions(const SSpineWalk& walk, const SVector3& vecPosition,
+                                            const SVector3& vecDirection, float fStep, float fRadius) const;
 
     // Growth.
     void GrowSpine();
@@ -469,7 +462,6 @@ private:
     // Point count of an arm from "Segments:Accuracy": at least 2, at most knMaxSpinePoints.
     int GetArmPointCount();
     std::vector<SSpinePoint>& ArmPath(int nArm);
-    void ReportInvalidCollision() const;
     // Parent radius and inner radius at the attachment; -1 when the parent reports none.
     float GetParentRadius() const;
     float GetParentInnerRadius() const { return m_fAttachRadius; }

@@ -87,12 +87,6 @@ float CSpineNode::GetParentRadius() const
     return m_fAttachRadius == -1.0f ? -1.0f : m_fAttachRadius / 0.85f;
 }
 
-void CSpineNode::ReportInvalidCollision() const
-{
-    ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>[INTERNAL ERROR - '%s']Invalid collision type.\n",
-                            qPrintable(GetName()));
-}
-
 void CSpineNode::GrowSpine()
 {
     m_nForkIndex = -1;
@@ -295,7 +289,7 @@ void CSpineNode::GrowSpine()
             bool bStopped = false;
             if (bForces && !bCut)
             {
-                const SCollideResult result = TestCollideActions(walk, P, F.GetRow(2), fStep, fRadiusHere);
+                const SSpineCollideOutcome result = TestCollideActions(walk, P, F.GetRow(2), fStep, fRadiusHere);
                 if (result.m_bDestroyed)
                 {
                     ClearSpine();

@@ -4,6 +4,7 @@
 #include "nodes/MatrixProduct.h"
 #include "nodes/SHandDrawnRecord.h"
 #include "nodes/SpineFrameTurns.h"
+#include "nodes/SpineWalkSteps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,31 +13,6 @@
 namespace
 {
 constexpr float kfDrawnDegrees = 57.2957795f;
-
-// The drawn chain at parameter e in [0, 1]. The chain is anchor, handle, handle, anchor, ...;
-// points past the last whole segment are not read. A list too short for one segment (two or
-// three points) is no curve: the path becomes the straight polyline through its points.
-SVector3 DrawnChainPoint(const std::vector<SVector3>& aPoints, float e)
-{
-    const int nPoints = int(aPoints.size());
-    if (nPoints < 4)
-    {
-        const float x = e * float(nPoints - 1);
-        const int a = std::clamp(int(x), 0, nPoints - 1);
-        const int b = std::min(a + 1, nPoints - 1);
-        return aPoints[std::size_t(a)] + (aPoints[std::size_t(b)] - aPoints[std::size_t(a)]) * (x - float(a));
-    }
-    const int h = (nPoints - 1) / 3 * 3 + 1;
-    const int k = h / 3;
-    const int f = 3 * int(std::floor(float(k) * e));
-    if (f + 1 >= h)
-        return aPoints[std::size_t(h - 1)];
-    const float fLast = float(h - 1);
-    const float u = (e - float(f) / fLast) / (float(f + 3) / fLast - float(f) / fLast);
-    const float v = 1.0f - u;
-    return aPoints[std::size_t(f)] * (v * v * v) + aPoints[std::size_t(f + 1)] * (3.0f * u * v * v) +
-           aPoints[std::size_t(f + 2)] * (3.0f * u * u * v) + aPoints[std::size_t(f + 3)] * (u * u * u);
-}
 } // namespace
 
 SMatrix3x3 CSpineNode::GetHandDrawnRotation() const
@@ -217,7 +193,7 @@ void CSpineNode::GrowHandDrawnSpine(const std::vector<SMatrix3x3>& aRelativeFram
         if (bForces && !bCut)
         {
             const float fRadiusHere = std::max(EvaluateSpineCurve(t, R_BRANCH_RADIUS) * m_fBaseRadius, 0.0f);
-            const SCollideResult result = TestCollideActions(walk, P, F.GetRow(2), fStep, fRadiusHere);
+            const SSpineCollideOutcome result = TestCollideActions(walk, P, F.GetRow(2), fStep, fRadiusHere);
             if (result.m_bDestroyed)
             {
                 ClearSpine();
@@ -231,31 +207,8 @@ void CSpineNode::GrowHandDrawnSpine(const std::vector<SMatrix3x3>& aRelativeFram
         P = Pn;
     }
 
-    if (N > 1)
-    {
-        SVector3 vecPreviousX;
-        for (int i = 0; i + 1 < N; ++i)
-        {
-            SMatrix3x3& frame = aPath[std::size_t(i)].m_mFrame;
-            if (i == 0)
-            {
-                frame.SetRow(0, frame.GetRow(0).Normalized());
-                frame.SetRow(1, frame.GetRow(1).Normalized());
-                frame.SetRow(2, frame.GetRow(2).Normalized());
-            }
-            else
-            {
-                const SVector3 z =
-                    (aPath[std::size_t(i + 1)].m_vecPosition - aPath[std::size_t(i)].m_vecPosition).Normalized();
-                const SVector3 y = z.Cross(vecPreviousX).Normalized();
-                frame.SetRow(2, z);
-                frame.SetRow(1, y);
-                frame.SetRow(0, y.Cross(z).Normalized());
-            }
-            if (R != 0.0f)
-                frame.RotateZ((EvaluateSpineCurve(float(i) / float(N - 1), R_SPINE_ROLL) - r0) * R * 180.0f);
-            vecPreviousX = frame.GetRow(0).Normalized();
-        }
-        aPath[std::size_t(N - 1)].m_mFrame = aPath[std::size_t(N - 2)].m_mFrame;
-    }
+    CarryFramesAlongPath(aPath, [&](SMatrix3x3& frame, int i) {
+        if (R != 0.0f)
+            frame.RotateZ((EvaluateSpineCurve(float(i) / float(N - 1), R_SPINE_ROLL) - r0) * R * 180.0f);
+    });
 }

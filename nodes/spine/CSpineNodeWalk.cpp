@@ -1,12 +1,9 @@
 #include "nodes/spine/CSpineNode.h"
 
 #include "framework/RandomTable.h"
-#include "model/generators/CGenerator.h"
-#include "model/generators/SGeneratorForceEntry.h"
 #include "nodes/ForceEvaluation.h"
-#include "nodes/SCurveParameter.h"
 #include "nodes/SpineFrameTurns.h"
-#include "scene/forces/CForceObject.h"
+#include "nodes/SpineWalkSteps.h"
 
 #include <algorithm>
 
@@ -29,12 +26,6 @@ void CSpineNode::BeginSpineWalk(SSpineWalk& walk, const SMatrix3x3& matInitial) 
     walk.m_vecInitialDirection = matInitial.GetRow(2);
     walk.m_vecStartDirection = m_matStartFrame.GetRow(2);
     walk.m_fEndRadius = std::max(EvaluateSpineCurve(1.0f, R_BRANCH_RADIUS) * m_fBaseRadius, 0.0f);
-    walk.m_anBehaviors.assign(m_vecForceParameters.size(), 0);
-    for (std::size_t j = 0; j < walk.m_anBehaviors.size(); ++j)
-    {
-        if (m_pGenerator != nullptr && j < m_pGenerator->GetForceEntries().size())
-            walk.m_anBehaviors[j] = m_pGenerator->GetForceEntries()[j].m_nBehaviorIndex;
-    }
 }
 
 float CSpineNode::DrawJinkAngle(SSpineWalk& walk, float t) const
@@ -59,27 +50,15 @@ void CSpineNode::DisturbFrame(SSpineWalk& walk, float fJink, float t, SMatrix3x3
 SVector3 CSpineNode::SumSpineForces(const SSpineWalk& walk, const SVector3& D, const SMatrix3x3& matFrame,
                                     const SVector3& vecPosition, float t) const
 {
-    SVector3 vecSum = D;
-    for (std::size_t j = 0; j < m_vecForceParameters.size(); ++j)
-    {
-        const SCurveParameter& entry = m_vecForceParameters[j];
-        if (entry.m_pForce == nullptr || !entry.IsEnabledForNode(*this, false))
-            continue;
-        SForceQuery query;
-        query.m_nMode = 2;
-        query.m_fStrength = entry.Evaluate(t, *this, -1.0f);
-        query.m_vecPosition = m_vecStartPosition;
-        query.m_matFrame = matFrame;
-        query.m_vecSide = walk.m_vecInitialDirection;
-        query.m_vecDirection = walk.m_vecStartDirection;
-        query.m_nBehaviorIndex = walk.m_anBehaviors[j];
-        query.m_bAlongSpine = true;
-        query.m_vecSamplePosition = vecPosition;
-        query.m_matWalkStart = walk.m_matInitial;
-        bool bPostForce = false;
-        vecSum += EvaluateForce(*entry.m_pForce, query, bPostForce);
-    }
-    return vecSum;
+    SForceQuery query;
+    query.m_vecPosition = m_vecStartPosition;
+    query.m_matFrame = matFrame;
+    query.m_vecSide = walk.m_vecInitialDirection;
+    query.m_vecDirection = walk.m_vecStartDirection;
+    query.m_bAlongSpine = true;
+    query.m_vecSamplePosition = vecPosition;
+    query.m_matWalkStart = walk.m_matInitial;
+    return SumSpineForceEntries(*this, m_vecForceParameters, query, D, t);
 }
 
 void CSpineNode::TurnToForces(const SVector3& D, SVector3 vecSum, SMatrix3x3& matFrame)
@@ -92,31 +71,9 @@ void CSpineNode::TurnToForces(const SVector3& D, SVector3 vecSum, SMatrix3x3& ma
     matFrame.Orthonormalize();
 }
 
-CSpineNode::SCollideResult CSpineNode::TestCollideActions(const SSpineWalk& walk, const SVector3& vecPosition,
-                                                          const SVector3& vecDirection, float fStep,
-                                                          float fRadius) const
+SSpineCollideOutcome CSpineNode::TestCollideActions(const SSpineWalk& walk, const SVector3& vecPosition,
+                                                    const SVector3& vecDirection, float fStep, float fRadius) const
 {
-    SCollideResult result;
-    for (std::size_t j = 0; j < m_vecForceParameters.size(); ++j)
-    {
-        const SCurveParameter& entry = m_vecForceParameters[j];
-        if (entry.m_pForce == nullptr || !entry.IsEnabledForNode(*this, false))
-            continue;
-        bool bHit = false;
-        bool bObstruct = false;
-        const int nResult = entry.m_pForce->TestCollideAction(vecPosition, vecDirection, fStep, fRadius,
-                                                              walk.m_fEndRadius, walk.m_anBehaviors[j], bHit,
-                                                              bObstruct);
-        if (nResult == CForceObject::knResultPrune)
-            result.m_bCut = true;
-        else if (nResult == CForceObject::knResultStop)
-            result.m_bStopped = true;
-        else if (nResult == CForceObject::knResultDestroy)
-            result.m_bDestroyed = true;
-        else if (nResult != CForceObject::knResultFree)
-            ReportInvalidCollision();
-        if (result.m_bDestroyed)
-            break;
-    }
-    return result;
+    return TestSpineStepCollisions(*this, m_vecForceParameters, vecPosition, vecDirection, fStep, fRadius,
+                                   walk.m_fEndRadius);
 }

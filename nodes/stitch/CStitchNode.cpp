@@ -38,13 +38,6 @@ enum EStitchReaction
     STITCH_BAR = 4,      // refresh the property bar when the node is selected
 };
 
-// The document or an undo step is being read: tools must not fire.
-bool StitchActionsBlocked()
-{
-    ZelSysApp* pApp = ZelSysApp::Get();
-    return pApp != nullptr && (pApp->IsLoading() || pApp->IsApplyingUndo());
-}
-
 // One record: key, shown name (empty: the key), type ('B', 'I' or 'R'), default, range, seed and
 // reaction. A profile preset of 0 makes a plain property.
 SPropertyTemplate& StitchRecord(std::vector<SPropertyTemplate>& aRecords, int nIndex, const char* szKey,
@@ -384,7 +377,7 @@ bool CStitchNode::IsActionProperty(ZelProperty* pProperty)
 
 void CStitchNode::OnPropertyAction(ZelProperty* pProperty)
 {
-    if (StitchActionsBlocked())
+    if (AreActionsBlocked())
         return;
     if (pProperty != nullptr && TestState(NS_OWN_PROPERTIES))
     {
@@ -412,6 +405,12 @@ void CStitchNode::OnPropertyAction(ZelProperty* pProperty)
             CreateBandMaterial();
     }
     CNode::OnPropertyAction(pProperty);
+}
+
+bool CStitchNode::AreActionsBlocked()
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    return pApp != nullptr && (pApp->IsLoading() || pApp->IsApplyingUndo());
 }
 
 void CStitchNode::CopyPlacement() const

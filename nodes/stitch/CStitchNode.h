@@ -168,6 +168,10 @@ public:
     void ReadExtraXml(ZelMasterXMLInterface& xml) override;
     // Scaling the node's edits scales the gizmo offset with them.
     void SetCommonEdits(float fFactor, const QString& strUndoLabel) override;
+    // The start sits the gizmo offset along the parent's axis, before the anchor edits move it.
+    SVector3 GetSurfaceCopyOffset() const override { return SVector3(0.0f, 0.0f, m_fGizmoOffset); }
+    // A stitch linked under a new parent puts its gizmo at the parent's default offset.
+    void LinkTo(ZelDisplayObject* pNewParent, bool bUpdateLists) override;
 
     // ---- Passes ----
     void ComputeSpine() override;
@@ -185,6 +189,11 @@ public:
     void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view) override;
     void DrawClearanceBands() const;
     void DrawProbeSpokes(const SCameraView& view) const;
+    // A camera-facing icon over the stitch point: whether the stitch found its place in the limb.
+    void DrawStatusIcon(const SCameraView& view) const;
+    // A flat panel at the window's foot: the child's cut base in the band's texture space with the
+    // parent blended over it, as the band texture bake will draw them.
+    void DrawTextureBlendPreview(CTreeModel& model, const SCameraView& view) const;
     // The meshes of the style at a level, and their area for ranking.
     void CollectLodParts(int nLod, std::vector<SSkinMesh*>& apParts) override;
     float GetLodSize() const override;
@@ -279,9 +288,16 @@ public:
     void OrientToLookVector();
     // Clears the anchor edits and puts the gizmo back at its default offset.
     void ResetStitchPlacement();
-    // The band bake; it refuses with an alert while there is no single band to bake.
+    // The band bake through the application: image files, or also a material the band then wears.
+    // Both refuse with an alert while there is no single band to bake.
     void GenerateBandTextures();
     void CreateBandMaterial();
+    // The generator sheet's band bake buttons reach the generator's one stitch, or its selected one.
+    bool IsGeneratorActionProperty(const ZelProperty* pProperty) const override;
+    void OnGeneratorPropertyAction(ZelProperty* pProperty, CGenerator* pGenerator) override;
+    // "Lightmap:Weight" back from the generator (one undo step), or back to its default curves.
+    void ResetLightmapScalars() override;
+    void ResetLightmapWeights(PropertyList& aGeneratorProperties) override;
 
     // ---- State for callers and tests ----
     std::int32_t GetStyle() const { return m_eStyle; }
@@ -319,6 +335,8 @@ private:
         bool m_bHit = false;
     };
 
+    // The document or an undo step is being read: tools must not fire.
+    static bool AreActionsBlocked();
     float ParamFloat(int nRecord) const { return m_aParams[std::size_t(nRecord)].GetFloat(m_vecEdits); }
     std::int32_t ParamInt(int nRecord) const { return m_aParams[std::size_t(nRecord)].GetInt(m_vecEdits); }
     bool ParamBool(int nRecord) const { return m_aParams[std::size_t(nRecord)].GetBool(m_vecEdits); }
@@ -330,6 +348,8 @@ private:
     void TurnAnchorTowards(const SVector3& vecDirection);
     void TurnAnchorTo(const SMatrix3x3& matTarget);
     bool IsReadyForBandTextures() const;
+    // The chosen image path; empty when cancelled.
+    QString BakeBandTextures();
     // Re-places the node and its parent and shows the new anchor.
     void FinishAnchorChange();
     // The common start of every cut: the source's meshes of the level, or false (valid flag cleared,
@@ -409,6 +429,8 @@ private:
     SSkinMesh m_sBakeTangentMesh;
     SSkinMesh m_sBakeParentMesh;
     float m_fGizmoOffset = 0.0f;
+    // While set, the export batches are those the band texture bake draws.
+    bool m_bBakingTextures = false;
     bool m_bPendingExtraPass = false;
     SVector3 m_vecPosition;
     SMatrix3x3 m_matOrientation;

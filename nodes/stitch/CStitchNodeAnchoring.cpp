@@ -9,7 +9,6 @@
 #include "mesh/SRayHit.h"
 #include "nodes/MatrixProduct.h"
 #include "nodes/MeshLimbCapture.h"
-#include "model/generators/CGenerator.h"
 #include "scene/helpers/SPlacementClipboard.h"
 
 #include <QLatin1String>
@@ -21,6 +20,9 @@ namespace
 const char* const kaszStitchAnchorOffsets[3] = {"Common:Anchor:X", "Common:Anchor:Y", "Common:Anchor:Z"};
 const char* const kaszStitchAnchorTurn[4] = {"Common:Anchor:Axis X", "Common:Anchor:Axis Y", "Common:Anchor:Axis Z",
                                              "Common:Anchor:Angle"};
+
+// Where the gizmo handle sits along the axis, as a share of the parent's size.
+constexpr float kfStitchGizmoShare = 0.75f;
 
 // A step back from the stitch's first cast, so a point picked on the surface is cast from outside it.
 constexpr float kfStitchPickOffset = 0.01f;
@@ -96,18 +98,26 @@ void CStitchNode::SetCommonEdits(float fFactor, const QString& strUndoLabel)
     CNode::SetCommonEdits(fFactor, strUndoLabel);
 }
 
+void CStitchNode::LinkTo(ZelDisplayObject* pNewParent, bool bUpdateLists)
+{
+    CNode::LinkTo(pNewParent, bUpdateLists);
+    // A document or an undo step being read brings the offset it stored.
+    if (pNewParent == nullptr || !pNewParent->IsNode() || GetParent() != pNewParent || AreActionsBlocked())
+        return;
+    m_fGizmoOffset = kfStitchGizmoShare * static_cast<const CNode*>(pNewParent)->GetSizeMeasure();
+}
+
 void CStitchNode::ResetStitchPlacement()
 {
-    const CNode* pParent = GetParentNode();
-    m_fGizmoOffset = pParent != nullptr ? 0.75f * pParent->GetSizeMeasure() : 0.0f;
-    for (const char* const* pKeys : {kaszStitchAnchorOffsets, kaszStitchAnchorTurn})
+    if (const CNode* pParent = GetParentNode())
+        m_fGizmoOffset = kfStitchGizmoShare * pParent->GetSizeMeasure();
+    // No offset and no turn: the turn's axis stays a unit vector.
+    const float afValues[7] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f};
+    for (int i = 0; i < 7; ++i)
     {
-        const int nCount = pKeys == kaszStitchAnchorOffsets ? 3 : 4;
-        for (int i = 0; i < nCount; ++i)
-        {
-            if (ZelProperty* pProperty = FindProperty(QLatin1String(pKeys[i])))
-                pProperty->SetReal(0.0);
-        }
+        const char* szKey = i < 3 ? kaszStitchAnchorOffsets[i] : kaszStitchAnchorTurn[i - 3];
+        if (ZelProperty* pProperty = FindProperty(QLatin1String(szKey)))
+            pProperty->SetReal(afValues[i]);
     }
     FinishAnchorChange();
 }
@@ -121,36 +131,6 @@ void CStitchNode::PastePlacement()
     MoveAnchorBy(clipboard.m_vecPosition - GetStartPosition());
     TurnAnchorTo(clipboard.m_matOrientation);
     FinishAnchorChange();
-}
-
-bool CStitchNode::IsReadyForBandTextures() const
-{
-    ZelSysApp* pApp = ZelSysApp::Get();
-    if (m_pGenerator != nullptr && m_pGenerator->GetNodeCount() > 1 && !IsSelected())
-    {
-        ZelSysApp::PrintMessage(pApp, "<alert>This generator has created multiple stitches.  Please select a single "
-                                      "stitch in node editing mode to generate textures.\n");
-        return false;
-    }
-    if (m_eStyle != STYLE_BAND || m_sLod0.m_sBlendMesh.m_uiNumVertices == 0)
-    {
-        ZelSysApp::PrintMessage(pApp, "<alert>This stitch node is not ready for textures. Please make sure it is in a "
-                                      "valid location and that the band geometry is correct.\n");
-        return false;
-    }
-    return true;
-}
-
-void CStitchNode::GenerateBandTextures()
-{
-    if (IsReadyForBandTextures())
-        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<warning>Baking band textures: not built yet.\n");
-}
-
-void CStitchNode::CreateBandMaterial()
-{
-    // The material is made from the baked maps, so it waits for the same bake.
-    GenerateBandTextures();
 }
 
 void CStitchNode::FinishAnchorChange()

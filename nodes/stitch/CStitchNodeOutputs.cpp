@@ -351,7 +351,7 @@ void CStitchNode::AddGeometryBatches(IExportGeometrySink& geometry)
         add(pRecord->m_sParentMesh, m_nParentMaterial);
         break;
     case STYLE_BAND:
-        if (m_nBandMaterial > 0)
+        if (m_nBandMaterial > 0 && !m_bBakingTextures)
         {
             add(pRecord->m_sBlendMesh, m_nBandMaterial);
             add(pRecord->m_sParentMesh, m_nParentMaterial);
@@ -365,6 +365,12 @@ void CStitchNode::AddGeometryBatches(IExportGeometrySink& geometry)
                 m_sBlendTextureMesh.SetVertexId(nBone);
                 batch.m_pBlendMesh = &m_sBlendTextureMesh;
                 batch.m_nBlendMaterialId = m_nParentBlendMaterial;
+                // The bake blends the parent in through the band's mask.
+                if (m_bBakingTextures)
+                {
+                    batch.m_nBlendTexture0 = batch.m_nBlendTexture1 = ParamInt(R_BAND_MASK);
+                    batch.m_bBlendMask = true;
+                }
             }
             add(m_sChildCutMesh, m_nChildMaterial);
         }

@@ -11,6 +11,7 @@ namespace
 {
 constexpr int knStitchInvalidHere = 70;
 constexpr int knStitchParentNotMesh = 106;
+constexpr int knStitchNeedsBake = 83;
 
 // The probe's spine points: the start frame, opaque white, both radii the mean ring distance.
 SSpinePoint StitchSpinePoint(const SMatrix3x3& matFrame, const SVector3& vecPosition, float fLength, float fRadius)
@@ -190,6 +191,10 @@ void CStitchNode::BuildGeometry(std::uint8_t /*uState*/)
 {
     SetState(NS_GEOMETRY_DIRTY, false);
     SetState(NS_HAS_SKIN, TestState(NS_VALID_POSITION));
+    // A Bake region shows only as a preview until the parent's material takes it in.
+    const CNode* pParent = GetParentNode();
+    if (m_eStyle == STYLE_BAKE && pParent != nullptr && pParent->NeedsStitchBake())
+        ReportMessage(knStitchNeedsBake);
 }
 
 bool CStitchNode::GetAttachmentFrame(float, float, int, SVector3& vecPosition, SMatrix3x3& matFrame,

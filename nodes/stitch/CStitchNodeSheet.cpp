@@ -1,7 +1,12 @@
 #include "nodes/stitch/CStitchNode.h"
 
+#include "assets/CAssets.h"
+#include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
+#include "framework/ZelSysApp.h"
+#include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
+#include "nodes/LeafParameters.h"
 #include "nodes/SPropertyTemplate.h"
 
 #include <algorithm>
@@ -12,6 +17,12 @@ namespace
 bool SheetRecordIn(int nRecord, std::initializer_list<int> anRecords)
 {
     return std::find(anRecords.begin(), anRecords.end(), nRecord) != anRecords.end();
+}
+
+void SheetAlertSeveralStitches()
+{
+    ZelSysApp::PrintMessage(ZelSysApp::Get(), "<alert>This generator has created multiple stitches.  Please select a "
+                                              "single stitch in node editing mode to generate textures.\n");
 }
 } // namespace
 
@@ -83,4 +94,132 @@ bool CStitchNode::IsPropertyVisible(ZelProperty* pProperty, const PropertyList* 
                                     R_WELD_OFFSET, R_WELD_STRETCH, R_WELD_BLEND_AMOUNT, R_WELD_BLEND_CONTRAST,
                                     R_WELD_BLEND_NOISE, R_WELD_BLEND_ENABLED, R_LOD_WEIGHT, R_LOD_RESTITCH,
                                     R_LOD_SEGMENTS, R_LOD_TESSELATION});
+}
+
+// ---- Band texture bake ----
+
+bool CStitchNode::IsReadyForBandTextures() const
+{
+    if (m_pGenerator != nullptr && m_pGenerator->GetNodeCount() > 1 && !IsSelected())
+    {
+        SheetAlertSeveralStitches();
+        return false;
+    }
+    if (m_sLod0.m_sBlendMesh.m_uiNumIndices == 0 || m_sBlendTextureMesh.m_uiNumIndices == 0)
+    {
+        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<alert>This stitch node is not ready for textures. Please make sure "
+                                                  "it is in a valid location and that the band geometry is correct.\n");
+        return false;
+    }
+    return true;
+}
+
+QString CStitchNode::BakeBandTextures()
+{
+    // "Band:Band Material:Texture size" lists 4096, 2048, 1024 and 512.
+    const int anWidths[4] = {4096, 2048, 1024, 512};
+    const std::int32_t nSize = ParamInt(R_BAND_TEXTURE_SIZE);
+    const int nWidth = nSize >= 0 && nSize < 4 ? anWidths[nSize] : 4096;
+    const int nHeight = int(float(nWidth) * m_fBandAspect);
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (pApp == nullptr)
+        return QString();
+    // The export batches take their baking form while the flag is set.
+    m_bBakingTextures = true;
+    const QString strPath = pApp->BakeNodeMaps({this}, nWidth, nHeight, QString());
+    m_bBakingTextures = false;
+    return strPath;
+}
+
+void CStitchNode::GenerateBandTextures()
+{
+    if (!IsReadyForBandTextures())
+        return;
+    BakeBandTextures();
+    // The band's material shows the new files the next time it is drawn.
+    CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr;
+    if (m_nBandMaterial > 0 && pModel != nullptr && pModel->GetAssets() != nullptr)
+        pModel->GetAssets()->InvalidateMaterialTextures(m_nBandMaterial);
+}
+
+void CStitchNode::CreateBandMaterial()
+{
+    if (!IsReadyForBandTextures())
+        return;
+    const QString strPath = BakeBandTextures();
+    CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr;
+    if (strPath.isEmpty() || pModel == nullptr || pModel->GetAssets() == nullptr)
+        return;
+    const std::int32_t nMaterial = pModel->GetAssets()->AssignTexturesBySuffix(strPath.toStdString(), false);
+    if (nMaterial == -1)
+        return;
+    auto* pRows = dynamic_cast<ZelMultiProperty*>(m_pGenerator->FindProperty(
+        GetPropertyTemplates()[std::size_t(R_BAND_MATERIAL)].m_strKey));
+    if (pRows == nullptr)
+        return;
+    if (pRows->GetRowCount() == 0)
+        pRows->AddRow();
+    if (ZelProperty* pMaterial = pRows->GetChild(0, 0))
+        pMaterial->SetInt(nMaterial);
+    if (ZelSysApp* pApp = ZelSysApp::Get())
+        pApp->RequestAssetRefresh(1);
+}
+
+// ---- Generator sheet buttons ----
+
+bool CStitchNode::IsGeneratorActionProperty(const ZelProperty* pProperty) const
+{
+    if (pProperty == nullptr)
+        return false;
+    const QString strName = pProperty->GetName();
+    const std::vector<SPropertyTemplate>& aRecords = GetPropertyTemplates();
+    return std::any_of(aRecords.begin(), aRecords.end(), [&](const SPropertyTemplate& record) {
+        const int nRecord = int(&record - aRecords.data());
+        return record.m_strKey == strName &&
+               SheetRecordIn(nRecord, {R_TOOL_CENTER, R_TOOL_ORIENT, R_TOOL_ALIGN_SHORT, R_TOOL_ALIGN_MEDIUM,
+                                       R_TOOL_ALIGN_LONG, R_TOOL_RESET, R_BAND_CREATE_MATERIAL,
+                                       R_BAND_GENERATE_TEXTURES});
+    });
+}
+
+void CStitchNode::OnGeneratorPropertyAction(ZelProperty* pProperty, CGenerator* pGenerator)
+{
+    if (AreActionsBlocked() || pProperty == nullptr || pGenerator == nullptr)
+        return;
+    const QString strName = pProperty->GetName();
+    const std::vector<SPropertyTemplate>& aRecords = GetPropertyTemplates();
+    const auto Is = [&](int nRecord) { return aRecords[std::size_t(nRecord)].m_strKey == strName; };
+    if (Is(R_BAND_GENERATE_TEXTURES) || Is(R_BAND_CREATE_MATERIAL))
+    {
+        // The sheet's template bakes nothing itself: the generator's one stitch, or its selected one.
+        // A generator without stitches (one being set up) has nothing to bake.
+        if (pGenerator->GetNodes().empty())
+            return;
+        CStitchNode* pTarget = nullptr;
+        for (CNode* pNode : pGenerator->GetNodes())
+        {
+            auto* pStitch = dynamic_cast<CStitchNode*>(pNode);
+            if (pStitch != nullptr && (pGenerator->GetNodes().size() == 1 || pStitch->IsSelected()))
+                pTarget = pStitch;
+        }
+        if (pTarget == nullptr)
+            SheetAlertSeveralStitches();
+        else if (Is(R_BAND_GENERATE_TEXTURES))
+            pTarget->GenerateBandTextures();
+        else
+            pTarget->CreateBandMaterial();
+    }
+}
+
+// ---- Lightmap resets ----
+
+void CStitchNode::ResetLightmapScalars()
+{
+    ReloadLeafLightmapRecord(*this, R_LIGHTMAP_WEIGHT);
+    CNode::ResetLightmapScalars();
+}
+
+void CStitchNode::ResetLightmapWeights(PropertyList& aGeneratorProperties)
+{
+    ResetDroopingLightmapWeight(aGeneratorProperties, R_LIGHTMAP_WEIGHT);
 }

@@ -274,7 +274,10 @@ CSubDivNode::CSubDivNode()
     UseParameters(m_aParameters);
 }
 
-CSubDivNode::~CSubDivNode() = default;
+CSubDivNode::~CSubDivNode()
+{
+    ForgetHandDrawnCurve();
+}
 
 // ---- Edits ----
 

@@ -14,12 +14,14 @@
 #include "nodes/SFlare.h"
 #include "nodes/SNodeParameter.h"
 #include "nodes/TNodeType.h"
+#include "nodes/subdiv/SHandDrawnCurve.h"
 #include "nodes/subdiv/SQuadFace.h"
 
 #include <QString>
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -161,6 +163,10 @@ public:
     void SetHandDrawn(bool bOn, const SVector3& vecStart, const SMatrix3x3& matBasis, float fCurveFit,
                       bool bKeepForces) override;
     bool ClearHandDrawn() override;
+    // Builds or moves the "cp.%d" objects of the drawn chain; new ones join the tree model's list.
+    void CreateControlPoints() override;
+    void ReleaseControlPoints() override;
+    const SHandDrawnCurve* GetHandDrawnCurve() const { return m_pHandDrawnCurve.get(); }
     bool HasWindLevels() const override { return true; }
     int GetWindWeightPropertyIndex() const override { return R_WIND_WEIGHT; }
     int GetWindLevel() const override { return m_nWindLevel; }
@@ -295,6 +301,8 @@ private:
     void WalkHandDrawnFrames(const SMatrix3x3& matFirst, const std::vector<SMatrix3x3>& aTurns,
                              const std::vector<SVector3>& aPoints);
     void ResetSpine();
+    // Takes the control-point objects off the model's list and frees the curve.
+    void ForgetHandDrawnCurve();
     // The force sum at one step; false once the node has stopped reacting.
     SVector3 SumForces(const SVector3& vecDirection, const SMatrix3x3& matFrame, const SVector3& vecPosition,
                        float t) const;
@@ -319,6 +327,7 @@ private:
     std::array<SNodeParameter, RECORD_COUNT> m_aParameters;
     // Spine.
     std::vector<SSpinePoint> m_vecSpine;
+    std::unique_ptr<SHandDrawnCurve> m_pHandDrawnCurve;
     SBox m_boxBounds;
     float m_fSpineLength = 0.0f;
     float m_fRadius = 0.0f;

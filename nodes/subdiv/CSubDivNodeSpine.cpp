@@ -2,20 +2,18 @@
 
 #include "framework/CSplineProperty.h"
 #include "framework/RandomTable.h"
-#include "nodes/SHandDrawnRecord.h"
 #include "framework/ZelProperty.h"
-#include "framework/ZelSysApp.h"
-#include "model/generators/CGenerator.h"
-#include "model/generators/SGeneratorForceEntry.h"
+#include "nodes/SHandDrawnRecord.h"
 #include "nodes/ForceEvaluation.h"
 #include "nodes/MatrixProduct.h"
-#include "nodes/SCurveParameter.h"
 #include "nodes/SpineFrameTurns.h"
-#include "scene/forces/CForceObject.h"
+#include "nodes/SpineWalkSteps.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace
 {
@@ -71,30 +69,17 @@ float CSubDivNode::RadiusCurve(float t) const
 SVector3 CSubDivNode::SumForces(const SVector3& vecDirection, const SMatrix3x3& matFrame, const SVector3& vecPosition,
                                 float t) const
 {
-    SVector3 vecSum = vecDirection;
     if (m_bStoppedReacting)
-        return vecSum;
-    for (std::size_t j = 0; j < m_vecForceParameters.size(); ++j)
-    {
-        const SCurveParameter& entry = m_vecForceParameters[j];
-        if (entry.m_pForce == nullptr || !entry.IsEnabledForNode(*this, false))
-            continue;
-        SForceQuery query;
-        query.m_nMode = 2;
-        query.m_fStrength = entry.Evaluate(t, *this, -1.0f);
-        query.m_vecPosition = m_vecStartPosition;
-        query.m_matFrame = matFrame;
-        query.m_vecSide = m_matStartFrame.GetRow(0);
-        query.m_vecDirection = m_matStartFrame.GetRow(2);
-        if (m_pGenerator != nullptr && j < m_pGenerator->GetForceEntries().size())
-            query.m_nBehaviorIndex = m_pGenerator->GetForceEntries()[j].m_nBehaviorIndex;
-        query.m_bAlongSpine = true;
-        query.m_vecSamplePosition = vecPosition;
-        query.m_matWalkStart = m_matStartFrame;
-        bool bPostForce = false;
-        vecSum += EvaluateForce(*entry.m_pForce, query, bPostForce);
-    }
-    return vecSum;
+        return vecDirection;
+    SForceQuery query;
+    query.m_vecPosition = m_vecStartPosition;
+    query.m_matFrame = matFrame;
+    query.m_vecSide = m_matStartFrame.GetRow(0);
+    query.m_vecDirection = m_matStartFrame.GetRow(2);
+    query.m_bAlongSpine = true;
+    query.m_vecSamplePosition = vecPosition;
+    query.m_matWalkStart = m_matStartFrame;
+    return SumSpineForceEntries(*this, m_vecForceParameters, query, vecDirection, t);
 }
 
 void CSubDivNode::ComputeSpine()
@@ -247,35 +232,18 @@ void CSubDivNode::GrowSpine()
         const SVector3 q = p + F.GetRow(2) * s;
         if (!m_bStoppedReacting)
         {
-            for (std::size_t k = 0; k < m_vecForceParameters.size(); ++k)
+            const float fRadius = ParamCurve(m, R_BRANCH_COLLISION_RADIUS_SCALE) *
+                                  ParamFloat(R_BRANCH_COLLISION_RADIUS_SCALE) * m_fRadius * RadiusCurve(m);
+            const SSpineCollideOutcome outcome =
+                TestSpineStepCollisions(*this, m_vecForceParameters, p, F.GetRow(2), s, fRadius, fTipRadius);
+            if (outcome.m_bDestroyed)
             {
-                const SCurveParameter& entry = m_vecForceParameters[k];
-                if (entry.m_pForce == nullptr || !entry.IsEnabledForNode(*this, false))
-                    continue;
-                const float fRadius = ParamCurve(m, R_BRANCH_COLLISION_RADIUS_SCALE) *
-                                      ParamFloat(R_BRANCH_COLLISION_RADIUS_SCALE) * m_fRadius * RadiusCurve(m);
-                const int nBehavior = m_pGenerator != nullptr && k < m_pGenerator->GetForceEntries().size()
-                                          ? m_pGenerator->GetForceEntries()[k].m_nBehaviorIndex
-                                          : 0;
-                bool bHit = false;
-                bool bObstruct = false;
-                const int nOutcome = entry.m_pForce->TestCollideAction(p, F.GetRow(2), s, fRadius, fTipRadius,
-                                                                       nBehavior, bHit, bObstruct);
-                if (nOutcome == CForceObject::knResultPrune)
-                {
-                    m_bStoppedReacting = true;
-                }
-                else if (nOutcome == CForceObject::knResultDestroy)
-                {
-                    ResetSpine();
-                    return;
-                }
-                else if (nOutcome != CForceObject::knResultFree && nOutcome != CForceObject::knResultStop)
-                {
-                    ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>[INTERNAL ERROR - '%s']Invalid collision type.\n",
-                                            qPrintable(GetName()));
-                }
+                ResetSpine();
+                return;
             }
+            // A cut spine keeps growing but feels no force or collision any more.
+            if (outcome.m_bCut)
+                m_bStoppedReacting = true;
         }
         p = q;
     }
@@ -304,25 +272,10 @@ void CSubDivNode::GrowHandDrawnSpine()
         aWorld[std::size_t(i)] = S.Transform(c) * w + m_vecStartPosition;
     }
 
-    // Samples of the control polygon read as cubic Bezier segments.
     const int k = std::max(ParamInt(R_SEGMENTS_ACCURACY), 2);
     std::vector<SVector3> aSamples(static_cast<std::size_t>(k));
-    const int nSegments = G / 3;
     for (int j = 0; j < k; ++j)
-    {
-        const float u = float(j) / float(k - 1);
-        const int c = int(std::floor(float(nSegments) * u)) * 3;
-        if (c + 1 >= G || c + 3 >= G)
-        {
-            aSamples[std::size_t(j)] = aWorld.back();
-            continue;
-        }
-        const float g = float(G - 1);
-        const float t = (u - float(c) / g) / (float(c + 3) / g - float(c) / g);
-        const float mt = 1.0f - t;
-        aSamples[std::size_t(j)] = aWorld[std::size_t(c)] * (mt * mt * mt) + aWorld[std::size_t(c + 1)] * (3.0f * t * mt * mt) +
-                                   aWorld[std::size_t(c + 2)] * (3.0f * t * t * mt) + aWorld[std::size_t(c + 3)] * (t * t * t);
-    }
+        aSamples[std::size_t(j)] = DrawnChainPoint(aWorld, float(j) / float(k - 1));
     // Equal arc lengths.
     std::vector<float> afLength(std::size_t(k), 0.0f);
     for (int j = 1; j < k; ++j)
@@ -391,6 +344,16 @@ void CSubDivNode::GrowHandDrawnSpine()
     }
     WalkHandDrawnFrames(aFrames.front(), aTurns, aPoints);
     record.m_bBuilt = true;
+
+    if (!m_pHandDrawnCurve)
+        m_pHandDrawnCurve = std::make_unique<SHandDrawnCurve>();
+    m_pHandDrawnCurve->m_vecSampledPoints = std::move(aWorld);
+    m_pHandDrawnCurve->m_matStartFrame = S;
+    m_pHandDrawnCurve->m_matFirstFrame = aFrames.front();
+    // Listed objects follow the new walk in place; new ones are made on the GUI thread only.
+    if (!m_pHandDrawnCurve->m_apControlPoints.empty() &&
+        m_pHandDrawnCurve->m_apControlPoints.size() == m_pHandDrawnCurve->m_vecSampledPoints.size())
+        CreateControlPoints();
 }
 
 void CSubDivNode::WalkHandDrawnFrames(const SMatrix3x3& matFirst, const std::vector<SMatrix3x3>& aTurns,
@@ -434,35 +397,20 @@ void CSubDivNode::WalkHandDrawnFrames(const SMatrix3x3& matFirst, const std::vec
             p += F.GetRow(2) * (aPoints[std::size_t(i + 1)] - aPoints[std::size_t(i)]).Length();
     }
 
-    // Frames carried along the walked positions.
     float fLength = 0.0f;
-    SVector3 X = m_vecSpine.front().m_mFrame.GetRow(0).Normalized();
     for (int i = 0; i + 1 < k; ++i)
     {
-        SSpinePoint& point = m_vecSpine[std::size_t(i)];
-        point.m_fLength = fLength;
-        fLength += (m_vecSpine[std::size_t(i + 1)].m_vecPosition - point.m_vecPosition).Length();
-        SMatrix3x3 G = point.m_mFrame;
-        if (i == 0)
-        {
-            for (int r = 0; r < 3; ++r)
-                G.SetRow(r, G.GetRow(r).Normalized());
-        }
-        else
-        {
-            const SVector3 Z = (m_vecSpine[std::size_t(i + 1)].m_vecPosition - point.m_vecPosition).Normalized();
-            const SVector3 Y = Z.Cross(X).Normalized();
-            G.SetRow(0, Y.Cross(Z).Normalized());
-            G.SetRow(1, Y);
-            G.SetRow(2, Z);
-        }
-        if (R0 != 0.0f)
-            SubDivRoll(G, (ParamCurve(point.m_fPositionFraction, R_SPINE_ROLL) - c0) * R0 * 180.0f);
-        X = G.GetRow(0);
-        point.m_mFrame = G;
+        m_vecSpine[std::size_t(i)].m_fLength = fLength;
+        fLength += (m_vecSpine[std::size_t(i + 1)].m_vecPosition - m_vecSpine[std::size_t(i)].m_vecPosition).Length();
     }
-    m_vecSpine.back().m_mFrame = m_vecSpine[std::size_t(k - 2)].m_mFrame;
     m_vecSpine.back().m_fLength = fLength;
+    CarryFramesAlongPath(m_vecSpine, [&](SMatrix3x3& G, int i) {
+        if (R0 != 0.0f)
+        {
+            const float fAlong = m_vecSpine[std::size_t(i)].m_fPositionFraction;
+            SubDivRoll(G, (ParamCurve(fAlong, R_SPINE_ROLL) - c0) * R0 * 180.0f);
+        }
+    });
 }
 
 void CSubDivNode::SetHandDrawn(bool bOn, const SVector3& vecStart, const SMatrix3x3& matBasis, float fCurveFit,
@@ -490,12 +438,17 @@ void CSubDivNode::SetHandDrawn(bool bOn, const SVector3& vecStart, const SMatrix
                 m_vecEdits[std::size_t(nEdit)].m_value.SetFloat(0.0f);
         }
     }
+    else
+    {
+        ForgetHandDrawnCurve();
+    }
     CNode::SetHandDrawn(bOn, vecStart, matBasis, fCurveFit, bKeepForces);
 }
 
 bool CSubDivNode::ClearHandDrawn()
 {
     CNode::ClearHandDrawn();
+    ForgetHandDrawnCurve();
     // "Generated": the limb follows its generator's perturbance again.
     if (ZelProperty* pPerturbance = GetOwnEditProperty(R_PERTURBANCE_ENABLED))
         pPerturbance->SetInt(0);

@@ -2,6 +2,9 @@
 
 #include "framework/SBox.h"
 #include "geometry/CAmbientOcclusion.h"
+#include "geometry/CTreeGeometry.h"
+#include "geometry/SExportVertex.h"
+#include "geometry/SGeometryNode.h"
 #include "mesh/CTreeBuffer.h"
 #include "nodes/SAmbientOcclusionStats.h"
 #include "render/CModelRenderer.h"
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace
@@ -67,6 +71,45 @@ TEST(CAmbientOcclusion, CrownIsDarkerInsideThanAtItsRim)
     EXPECT_GT(fInside, 0.0f);
     EXPECT_LT(fInside + 0.2f, fTop) << "inside " << fInside << ", top " << fTop;
     EXPECT_LE(fTop, 1.0f);
+
+    // In steps, as the tree window draws it: the same volume, its share of views growing.
+    const std::vector<std::array<float, 4>> aOneShot = volume.m_aCells;
+    ASSERT_TRUE(model.BeginAmbientOcclusion(1));
+    float fShare = 0.0f;
+    int nSteps = 0;
+    while (fShare < 1.0f && nSteps < 64)
+    {
+        const float fNext = model.ContinueAmbientOcclusion(5);
+        ASSERT_GT(fNext, fShare);
+        fShare = fNext;
+        ++nSteps;
+    }
+    EXPECT_EQ(nSteps, 13);
+    EXPECT_TRUE(volume.m_aCells == aOneShot);
+    EXPECT_LT(model.ContinueAmbientOcclusion(5), 0.0f) << "nothing left to draw";
+
+    // An export shades its vertices from the same volume.
+    {
+        CTreeGeometry geometry(model, SExportOptions());
+        model.PrepareForExport(geometry);
+        ASSERT_TRUE(geometry.BuildMaterials(nullptr));
+        geometry.BuildLods();
+        int nExported = 0;
+        int nDark = 0;
+        std::vector<const SGeometryNode*> apNodes = {&geometry.m_sRoot};
+        while (!apNodes.empty())
+        {
+            const SGeometryNode* pNode = apNodes.back();
+            apNodes.pop_back();
+            apNodes.insert(apNodes.end(), pNode->m_aChildren.begin(), pNode->m_aChildren.end());
+            for (const SExportVertex& v : pNode->m_aVertices)
+            {
+                ++nExported;
+                nDark += v.m_fAmbientOcclusion < 0.8f ? 1 : 0;
+            }
+        }
+        EXPECT_GT(nDark, nExported / 20) << nDark << " of " << nExported;
+    }
 
     const std::vector<CTreeBuffer*> apBuffers = OcclusionTestBuffers(model);
     ASSERT_FALSE(apBuffers.empty());

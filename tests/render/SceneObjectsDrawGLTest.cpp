@@ -382,15 +382,28 @@ TEST_F(SceneObjectsDraw, HelpersDrawNothingIntoTheLightsDepthPass)
         s_pGeometryForce->SetHidden(true);
         COffscreenGLContext& context = COffscreenGLContext::Get();
         EXPECT_TRUE(context.BindFramebuffer(knSceneViewWidth, knSceneViewHeight));
+        // The state a shadow pass starts from, whatever earlier drawing left.
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glViewport(0, 0, knSceneViewWidth, knSceneViewHeight);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_TRUE);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         SCameraView view = *s_pDisplay->GetActiveView();
         view.m_bDepthPass = bDepthPass;
         glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
         glLoadMatrixf(view.m_matProjection.m_afData);
         glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
         glLoadMatrixf(view.m_matView.m_afData);
         s_pDisplay->DrawDepthPass(view);
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glPopMatrix();
+        glPopAttrib();
         std::vector<std::uint8_t> aRgba(std::size_t(knSceneViewWidth) * knSceneViewHeight * 4);
         EXPECT_TRUE(context.ReadPixels(knSceneViewWidth, knSceneViewHeight, aRgba.data()));
         return aRgba;

@@ -139,9 +139,12 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
         EXPECT_GT(nOutline, 0);
     }
 
-    // A computed tree's first frame asks for the light's ambient occlusion, rendered right after it;
-    // Tools > Clear sets every vertex open again and Compute darkens the crown.
-    QCoreApplication::processEvents();
+    // A computed tree's first frame asks for the light's ambient occlusion, rendered a few views per
+    // turn of the event loop after it; Tools > Clear sets every vertex open again and Compute darkens
+    // the crown.
+    for (int nTurn = 0; nTurn < 1000 && tree.GetOcclusionProgress() >= 0.0f; ++nTurn)
+        QCoreApplication::processEvents();
+    EXPECT_LT(tree.GetOcclusionProgress(), 0.0f);
     const auto* pOcclusion = dynamic_cast<const CAmbientOcclusion*>(tree.GetModel().GetAmbientOcclusion());
     ASSERT_NE(pOcclusion, nullptr);
     EXPECT_FALSE(pOcclusion->GetVolume(1).IsEmpty());

@@ -273,6 +273,13 @@ TEST(CBranchMeshNodeTree, PlacesRigidlyOnTheRootAndAlongTheHostSpine)
         SMatrix3x3 matExpected = pSamples->front().m_mFrame;
         matExpected.RotateX(90.0f);
         EXPECT_EQ(apLimbs[0]->GetOrientation(), matExpected);
+
+        // Only the switched-on collections of the limbs' generator reach the tree's collection set.
+        tree.pLimbs->OnMaterialAssetsChanged({}, {}, {{QStringLiteral("Gnarled"), 4}, {QStringLiteral("Smooth"), 6}});
+        tree.pLimbs->FindProperty(u"Generation:Collections:Smooth")->SetBool(true);
+        std::set<std::int32_t> anCollections;
+        tree.Model().GetTreeGenerator()->GetNodes().front()->CollectGeneratorIds(anCollections);
+        EXPECT_EQ(anCollections, (std::set<std::int32_t>{6}));
     }
 }
 

@@ -1327,12 +1327,36 @@ TEST(CFrondNodeTree, GeometryForcesRemoveTheFrondsTheyTouch)
     const std::vector<CFrondNode*> apPlain = FrondTreeNodes(plain.pFronds);
     ASSERT_FALSE(apPlain.empty());
     const CFrondNode* pFirst = apPlain[0];
-    const SVector3 vecMiddle = pFirst->GetPath()[pFirst->GetPath().size() / 2].m_point.m_vecPosition;
+    // The cube sits on a rib of the middle path point, away from the path, so ribs run into it.
+    const std::vector<SSpinePoint>& aMiddleRib = pFirst->GetPath()[pFirst->GetPath().size() / 2].Rib(0);
+    ASSERT_GE(aMiddleRib.size(), 3u);
+    const SVector3 vecMiddle = aMiddleRib[aMiddleRib.size() * 2 / 3].m_vecPosition;
     const float fHalfSize = 0.25f * pFirst->GetLargestWidth();
     ASSERT_GT(fHalfSize, 0.0f);
 
-    // A cube whose faces cut the first frond's ribs: pruning, then no collide action.
-    for (const int nCollideAction : {2, 0})
+    // Inside the cube, with a margin for points that slide along its faces.
+    const auto insideCube = [&](const SVector3& p) {
+        const SVector3 d = p - vecMiddle;
+        const float h = fHalfSize * 0.999f;
+        return std::fabs(d.x) < h && std::fabs(d.y) < h && std::fabs(d.z) < h;
+    };
+    // Rib steps that start outside the cube and end inside it.
+    const auto stepsIntoCube = [&](const std::vector<CFrondNode*>& apFronds) {
+        int nSteps = 0;
+        for (const CFrondNode* pFrond : apFronds)
+            for (const SFrondPathPoint& pathPoint : pFrond->GetPath())
+                for (const int nSide : {0, 1})
+                {
+                    const std::vector<SSpinePoint>& aRib = pathPoint.Rib(nSide);
+                    for (std::size_t i = 0; i + 1 < aRib.size(); ++i)
+                        nSteps += !insideCube(aRib[i].m_vecPosition) && insideCube(aRib[i + 1].m_vecPosition);
+                }
+        return nSteps;
+    };
+    ASSERT_GT(stepsIntoCube(apPlain), 0);
+
+    // A cube whose faces cut the first frond's ribs: pruning, obstruction, then no collide action.
+    for (const int nCollideAction : {2, 1, 0})
     {
         SCOPED_TRACE(nCollideAction);
         SFrondTree tree;
@@ -1364,8 +1388,14 @@ TEST(CFrondNodeTree, GeometryForcesRemoveTheFrondsTheyTouch)
             }
         }
         if (nCollideAction == 2)
+        {
             EXPECT_GE(nRemoved, 1);
+        }
         else
+        {
             EXPECT_EQ(nRemoved, 0);
+            // Obstructed ribs turn along the faces they meet instead of entering.
+            EXPECT_EQ(stepsIntoCube(FrondTreeNodes(tree.pFronds)) == 0, nCollideAction == 1);
+        }
     }
 }

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <set>
@@ -52,6 +54,11 @@ public:
         m_nBakeWidth = nWidth;
         m_nBakeHeight = nHeight;
         m_bExportingDuringBake = !apNodes.empty() && static_cast<CConversionToolsNode*>(apNodes[0])->IsExportingMaps();
+        if (!apNodes.empty())
+        {
+            const CGenerator* pGenerator = static_cast<CConversionToolsNode*>(apNodes[0])->GetGenerator();
+            m_afBakeValues = pGenerator->GetModel()->GetBakeShaderValues();
+        }
         for (const QString& strFile :
              {strPath, QString(strPath).replace(QStringLiteral(".png"), QStringLiteral("_Normal.png"))})
         {
@@ -65,6 +72,7 @@ public:
     int m_nBakeWidth = 0;
     int m_nBakeHeight = 0;
     bool m_bExportingDuringBake = false;
+    std::array<float, 2> m_afBakeValues{};
 };
 
 // The limb's centre line at arc length s: straight up +Y, or bent toward +X on a circle of
@@ -220,6 +228,18 @@ CConversionToolsNode* ConverterCapture(SConverterTree& tree, float fBend, float 
     pNode->SetRegionEnd(CConversionToolsNode::POINT_TOP, tree.AxisPoint(fTop, fBend) + vecSide);
     tree.Compute();
     return tree.Converter();
+}
+// The conversion made one undo step, and undoing it takes away its generators, links and materials.
+void ConverterExpectOneUndoStep(SConverterTree& tree, std::size_t uSteps, std::size_t uGenerators, std::size_t uLinks,
+                                std::size_t uMaterials)
+{
+    CTreeModel& model = tree.document.GetModel();
+    tree.document.FinalizeUndoStep();
+    ASSERT_EQ(tree.document.GetUndoSteps().size(), uSteps + 1);
+    ASSERT_TRUE(tree.document.ApplyUndoStep(tree.document.GetUndoSteps(), &tree.document.GetRedoSteps()));
+    EXPECT_EQ(model.GetGenerators().size(), uGenerators);
+    EXPECT_EQ(model.GetLinks().size(), uLinks);
+    EXPECT_EQ(model.GetAssets()->GetMaterials().size(), uMaterials);
 }
 } // namespace
 
@@ -505,11 +525,7 @@ TEST(CConversionToolsNode, ConvertsToBranchAndTrunkInOneUndoStep)
         EXPECT_NEAR(pSegments->GetProfileCurve()->Evaluate(0.0f, nullptr), pNode->GetDetailProfile()[0] * 0.5f + 0.5f,
                     0.02f);
 
-        tree.document.FinalizeUndoStep();
-        ASSERT_EQ(tree.document.GetUndoSteps().size(), uSteps + 1);
-        ASSERT_TRUE(tree.document.ApplyUndoStep(tree.document.GetUndoSteps(), &tree.document.GetRedoSteps()));
-        EXPECT_EQ(model.GetGenerators().size(), uGenerators);
-        EXPECT_EQ(model.GetLinks().size(), uLinks);
+        ConverterExpectOneUndoStep(tree, uSteps, uGenerators, uLinks, uMaterials);
     }
 }
 
@@ -545,23 +561,80 @@ TEST(CConversionToolsNode, RegionPointsRoundTripThroughTheModelFile)
     EXPECT_NEAR(pLoaded->GetRegionSpine().back().m_fLength, pNode->GetRegionSpine().back().m_fLength, 1e-4f);
 }
 
-TEST(CConversionToolsNode, InPlaceConversionAsksForTheBlendFromBelow)
+TEST(CConversionToolsNode, ConvertsInPlaceUnderTheMeshInOneUndoStep)
 {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
     SConverterTree tree(0.0f);
     CConversionToolsNode* pNode = ConverterCapture(tree, 0.0f, 1.0f, 3.0f);
     ASSERT_NE(pNode, nullptr);
+    ASSERT_FALSE(pNode->HasRegionFailed());
+    CTreeModel& model = tree.document.GetModel();
+    const QString strPath = dir.filePath(QStringLiteral("bark.png"));
+
+    // Only a blend from below joins the new limb to the mesh.
     ConverterSetNumber(tree.pConverter, u"Region:Tiling:Blend source", 1.0f);
     tree.Compute();
-    pNode = tree.Converter();
     tree.app.m_strText.clear();
-    EXPECT_FALSE(pNode->ConvertInPlace(QStringLiteral("/tmp/unused.png")));
+    EXPECT_FALSE(tree.Converter()->ConvertInPlace(strPath));
     EXPECT_NE(tree.app.m_strText.find("'From below' in oder to perform"), std::string::npos);
+    EXPECT_EQ(tree.app.m_nBakes, 0);
     ConverterSetNumber(tree.pConverter, u"Region:Tiling:Blend source", 0.0f);
     tree.Compute();
     pNode = tree.Converter();
-    EXPECT_FALSE(pNode->ConvertInPlace(QStringLiteral("/tmp/unused.png")));
-    EXPECT_NE(tree.app.m_strText.find("not built yet"), std::string::npos);
-    EXPECT_EQ(tree.app.m_nBakes, 0);
+    ASSERT_NE(pNode, nullptr);
+
+    const std::size_t uGenerators = model.GetGenerators().size();
+    const std::size_t uLinks = model.GetLinks().size();
+    const std::size_t uMaterials = model.GetAssets()->GetMaterials().size();
+    tree.document.FinalizeUndoStep();
+    const std::size_t uSteps = tree.document.GetUndoSteps().size();
+    ASSERT_TRUE(pNode->ConvertInPlace(strPath));
+    EXPECT_EQ(tree.app.m_nBakes, 1);
+    EXPECT_EQ(tree.app.m_afBakeValues, (std::array<float, 2>{1.0f, 1.0f}));
+    EXPECT_EQ(model.GetBakeShaderValues()[1], 0.0f);
+
+    ASSERT_EQ(model.GetGenerators().size(), uGenerators + 2);
+    CGenerator* pStitch = model.GetGenerators()[uGenerators];
+    CGenerator* pBranch = model.GetGenerators()[uGenerators + 1];
+    ASSERT_EQ(pStitch->GetTypeKey(), QStringLiteral("Stitch"));
+    ASSERT_EQ(pBranch->GetTypeKey(), QStringLiteral("Branch"));
+    EXPECT_EQ(pStitch->GetLevel(), tree.pMeshes->GetLevel() + 1);
+    EXPECT_EQ(pBranch->GetLevel(), tree.pMeshes->GetLevel() + 2);
+    std::vector<CGenerator*> apUnderMesh;
+    model.GetChildGenerators(tree.pMeshes, apUnderMesh);
+    EXPECT_NE(std::find(apUnderMesh.begin(), apUnderMesh.end(), pStitch), apUnderMesh.end());
+    EXPECT_EQ(model.GetLinks().size(), uLinks + 2);
+    EXPECT_TRUE(tree.pConverter->IsHidden());
+    EXPECT_TRUE(pStitch->FindProperty(u"Settings:In place")->GetBool());
+    ASSERT_EQ(model.GetAssets()->GetMaterials().size(), uMaterials + 1);
+    const std::int32_t nMaterial = model.GetAssets()->GetMaterials().back().ID;
+    for (const auto& [pGenerator, szKey] : {std::pair{pStitch, u"Band Region:Band Material:Material"},
+                                            std::pair{pBranch, u"Materials:Branch"}})
+        EXPECT_EQ(static_cast<ZelMultiProperty*>(pGenerator->FindProperty(szKey))->GetChild(0, 0)->GetInt(), nMaterial);
+    // The polygon budget's share along the limb: sqrt(P / 2 / aspect) / (l / r).
+    const float fLength = pNode->GetRegionSpine().back().m_fLength;
+    const float fExpected = std::sqrt(1000.0f * 0.5f / pNode->GetAspectRatio()) / (fLength / pNode->GetMeanRawRadius());
+    EXPECT_NEAR(static_cast<CSplineProperty*>(pBranch->FindProperty(u"Segments:Length: + Relative"))->GetBaseValue(),
+                fExpected, 1e-4f);
+    // The new stitch, and no other, finds its anchor at the start of the captured limb.
+    SPendingStitchPlacement placement = model.GetPendingStitchPlacement();
+    SVector3 vecPosition;
+    SMatrix3x3 matFrame;
+    EXPECT_FALSE(placement.Take(tree.pMeshes->GetGUID(), vecPosition, matFrame));
+    ASSERT_TRUE(placement.Take(pStitch->GetGUID(), vecPosition, matFrame));
+    EXPECT_LT((vecPosition - pNode->GetRegionSpine().front().m_vecCentre).Length(), 1e-5f);
+    EXPECT_FALSE(placement.m_bSet);
+
+    // The stitch grows in the mesh and its limb from the stitch.
+    ASSERT_TRUE(tree.Compute());
+    ASSERT_EQ(pStitch->GetNodes().size(), 1u);
+    EXPECT_EQ(pStitch->GetNodes().front()->GetParentNode(), tree.Mesh());
+    ASSERT_FALSE(pBranch->GetNodes().empty());
+    EXPECT_EQ(pBranch->GetNodes().front()->GetParentNode(), pStitch->GetNodes().front());
+
+    ConverterExpectOneUndoStep(tree, uSteps, uGenerators, uLinks, uMaterials);
+    EXPECT_FALSE(tree.pConverter->IsHidden());
 }
 
 // The learning sample's converter marks a stretch of its gnarled stump that captures and unwraps.
@@ -698,5 +771,38 @@ TEST(CConversionToolsNode, SharedCaptureCentresAndWalksAFixedLength)
         EXPECT_FLOAT_EQ(aSpine.back().m_fV, 1.0f);
         EXPECT_LT((aSpine.back().m_vecCentre - tree.AxisPoint(2.3f, 0.0f)).Length(), 1e-3f);
         EXPECT_NEAR(fMeanRadius, kfConverterRadius, 0.01f);
+    }
+}
+
+TEST(CConversionToolsNode, PreviewTilesFollowTheViewAndTheRegionProportion)
+{
+    struct SCase
+    {
+        int m_nWidth;
+        int m_nHeight;
+        float m_fMeanRadius;
+        bool m_bShowTiles;
+        int m_nTileWidth;
+        int m_nTileHeight;
+        int m_nTiles;
+    };
+    // A region 4 long: int(4 / 2 pi r x tile width) high.
+    const SCase aCases[] = {
+        {1000, 800, 1.0f, false, 200, 127, 1},
+        {1000, 800, 1.0f, true, 200, 127, 6},
+        {1000, 200, 1.0f, true, 200, 127, 2},
+        {1000, 20000, 1.0f, true, 200, 127, 11},
+        {1000, 800, 0.0f, true, 200, 0, 1},
+    };
+    for (const SCase& c : aCases)
+    {
+        int nTileWidth = 0;
+        int nTileHeight = 0;
+        int nTiles = 0;
+        CConversionToolsNode::ComputePreviewLayout(c.m_nWidth, c.m_nHeight, 1.0f, 4.0f, c.m_fMeanRadius, c.m_bShowTiles,
+                                                   nTileWidth, nTileHeight, nTiles);
+        EXPECT_EQ(nTileWidth, c.m_nTileWidth) << c.m_nHeight;
+        EXPECT_EQ(nTileHeight, c.m_nTileHeight) << c.m_nHeight;
+        EXPECT_EQ(nTiles, c.m_nTiles) << c.m_nHeight;
     }
 }

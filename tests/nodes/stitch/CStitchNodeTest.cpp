@@ -1,5 +1,6 @@
 #include "nodes/stitch/CStitchNode.h"
 
+#include "framework/CSplineProperty.h"
 #include "framework/SBox.h"
 #include "framework/SMeshVertex.h"
 #include "framework/ZelBezierSpline.h"
@@ -185,6 +186,21 @@ TEST(CStitchNode, GeneratorSheetShowsWhatTheStyleUses)
     // The band's U shift is there to see for a Band but only takes effect on the existing maps.
     EXPECT_TRUE(Shown(CStitchNode::STYLE_BAND, CStitchNode::R_BAND_U_SHIFT));
     EXPECT_FALSE(aRow[CStitchNode::R_BAND_U_SHIFT]->IsEnabled());
+
+    // The lightmap weight's reset: 1 under a parent curve at its maximum and a drooping profile.
+    ASSERT_TRUE(aRow[CStitchNode::R_LIGHTMAP_WEIGHT]->IsSplineProperty());
+    auto* pWeight = static_cast<CSplineProperty*>(aRow[CStitchNode::R_LIGHTMAP_WEIGHT]);
+    pWeight->SetValue(0.4f);
+    pTemplate->ResetLightmapWeights(aRow);
+    EXPECT_EQ(pWeight->GetBaseValue(), 1.0f);
+    ZelBezierSpline max;
+    max.SetPreset(1);
+    ZelBezierSpline droop;
+    droop.SetPreset(9);
+    ASSERT_FALSE(pWeight->GetParentCurves().empty());
+    EXPECT_TRUE(pWeight->GetParentCurves().front() == max);
+    ASSERT_NE(pWeight->GetProfileCurve(), nullptr);
+    EXPECT_TRUE(*pWeight->GetProfileCurve() == droop);
 }
 
 TEST(CStitchNode, OutsideTheLimbItIsInvalidAndPlacingPutsItOnTheAxis)
@@ -305,6 +321,10 @@ TEST(CStitchNode, ToolsCenterCopyAndPastePlacements)
     CStitchNode* pStitch = tree.Stitch();
     const SVector3 vecPlaced = pStitch->GetStitchPoint();
     const SVector3 vecAxis = pStitch->GetStitchFrame().GetRow(2);
+    // Linked under the mesh when it was made, the stitch put its gizmo at three quarters of its size.
+    const float fDefaultGizmo = 0.75f * tree.Mesh()->GetSizeMeasure();
+    EXPECT_GT(fDefaultGizmo, 0.0f);
+    EXPECT_NEAR(pStitch->GetGizmoOffset(), fDefaultGizmo, 1e-5f);
     auto Press = [&](const char16_t* szKey) {
         ZelProperty* pTool = tree.Stitch()->FindProperty(szKey);
         ASSERT_NE(pTool, nullptr);
@@ -314,10 +334,23 @@ TEST(CStitchNode, ToolsCenterCopyAndPastePlacements)
     };
     Press(u"Settings:Tools:Copy placement");
 
-    // Reset puts the stitch back on the mesh's start, where it is not inside the limb.
+    // Reset puts the stitch back at its gizmo offset from the mesh's start, where it is not inside
+    // the limb, turned by nothing about the Z axis.
     Press(u"Settings:Tools:Reset");
     EXPECT_FALSE(tree.Stitch()->IsPlacementValid());
     EXPECT_EQ(tree.Messages().count(70), 1u);
+    const SVector3 vecResetStart = tree.Mesh()->GetStartPosition() + tree.Mesh()->GetStartFrame().GetRow(2) * fDefaultGizmo;
+    EXPECT_LT((tree.Stitch()->GetStartPosition() - vecResetStart).Length(), 1e-4f);
+    const std::pair<const char16_t*, float> aResetAnchors[] = {
+        {u"Common:Anchor:X", 0.0f},      {u"Common:Anchor:Y", 0.0f},      {u"Common:Anchor:Z", 0.0f},
+        {u"Common:Anchor:Axis X", 0.0f}, {u"Common:Anchor:Axis Y", 0.0f}, {u"Common:Anchor:Axis Z", 1.0f},
+        {u"Common:Anchor:Angle", 0.0f}};
+    for (const auto& [szKey, fValue] : aResetAnchors)
+    {
+        ZelProperty* pAnchor = tree.Stitch()->FindProperty(szKey);
+        ASSERT_NE(pAnchor, nullptr);
+        EXPECT_EQ(pAnchor->GetFloat(), fValue);
+    }
 
     // Pasting the copied placement brings the stitch back where it was.
     Press(u"Settings:Tools:Paste placement");
@@ -325,10 +358,6 @@ TEST(CStitchNode, ToolsCenterCopyAndPastePlacements)
     EXPECT_LT((tree.Stitch()->GetStitchPoint() - vecPlaced).Length(), 1e-3f);
     EXPECT_GT(tree.Stitch()->GetStitchFrame().GetRow(2).Dot(vecAxis), 0.9999f);
 
-    // Reset put the gizmo at three quarters of the limb's size along the axis.
-    const float fGizmo = tree.Stitch()->GetGizmoOffset();
-    EXPECT_NEAR(fGizmo, 0.75f * tree.Mesh()->GetSizeMeasure(), 1e-5f);
-    EXPECT_GT(fGizmo, 0.0f);
 
     // Centring a centred stitch keeps it there but still records its step.
     tree.app.m_astrUndo.clear();
@@ -341,8 +370,13 @@ TEST(CStitchNode, ToolsCenterCopyAndPastePlacements)
     tree.app.m_strText.clear();
     Press(u"Band Region:Band Material:Generate textures...");
     EXPECT_NE(tree.app.m_strText.find("This stitch node is not ready for textures."), std::string::npos);
+    EXPECT_TRUE(tree.app.m_aBakeSizes.empty());
 
-    // The document keeps the gizmo offset (the loaded tree's application is the last one made).
+    // Scaling the stitch's edits scales its gizmo offset; the document keeps what it became (the
+    // loaded tree's application is the last one made).
+    tree.Stitch()->SetCommonEdits(2.0f, QStringLiteral("Scale stitch"));
+    const float fGizmo = tree.Stitch()->GetGizmoOffset();
+    EXPECT_NEAR(fGizmo, 2.0f * fDefaultGizmo, 1e-5f);
     QTemporaryDir folder;
     const QString strPath = folder.filePath(QStringLiteral("gizmo.avp"));
     ASSERT_TRUE(tree.document.SaveModel(strPath, nullptr));
@@ -464,6 +498,8 @@ TEST(CStitchNode, WrapCutAndBakeTakeTheirRegionOutOfTheParentAndExportIt)
         ASSERT_GT(lod.m_sParentMesh.m_uiNumIndices, 0u);
         for (const int nMessage : {72, 73, 74, 76, 79, 106})
             EXPECT_EQ(tree.Messages().count(nMessage), 0u) << nMessage;
+        // The mesh renders with no material of its own yet, so a Bake region waits to be baked in.
+        EXPECT_EQ(tree.Messages().count(83), c.m_nStyle == CStitchNode::STYLE_BAKE ? 1u : 0u);
 
         CRecordingExportSink sink;
         tree.document.GetModel().PrepareForExport(sink);
@@ -538,4 +574,79 @@ TEST(CStitchNode, ABakeCutThroughARingOfVerticesFailsAndLeavesNoHole)
     const SSkinMesh& parent = *tree.Mesh()->GetGeometryPartBuffer(0, 0);
     for (std::uint32_t i = 0; i + 2 < parent.m_uiNumIndices; i += 3)
         ASSERT_FALSE(parent.m_pIndices[i] == 0 && parent.m_pIndices[i + 1] == 0 && parent.m_pIndices[i + 2] == 0) << i;
+}
+
+TEST(CStitchNode, BandTexturesBakeTheChildBaseThroughTheMaskAndBecomeTheBandMaterial)
+{
+    SStitchTestTree tree;
+    ASSERT_NE(tree.pLimbs, nullptr);
+    tree.pStitches->FindProperty(u"Settings:Style")->SetInt(CStitchNode::STYLE_BAND);
+    tree.pStitches->FindProperty(u"Band Region:Band Material:Texture size")->SetInt(3);
+    ASSERT_TRUE(tree.PlaceStitch(2.1f));
+    ASSERT_TRUE(tree.Stitch()->IsPlacementValid());
+    const auto PressOnGenerator = [&](const char16_t* szKey) {
+        ZelProperty* pButton = tree.pStitches->FindProperty(szKey);
+        ASSERT_NE(pButton, nullptr);
+        ASSERT_TRUE(tree.pStitches->GetTemplateNode()->IsGeneratorActionProperty(pButton));
+        tree.pStitches->OnPropertyAction(pButton);
+    };
+    const auto BandMaterial = [&] {
+        auto* pRows = static_cast<ZelMultiProperty*>(tree.pStitches->FindProperty(u"Band Region:Band Material:Material"));
+        return pRows->GetRowCount() > 0 ? pRows->GetChild(0, 0)->GetInt() : 0;
+    };
+    const std::int32_t nMaterialBefore = BandMaterial();
+    const std::size_t nMaterials = tree.document.GetModel().GetAssets()->GetMaterials().size();
+
+    // A cancelled file dialog: the bake ran at 512 pixels wide and the band's aspect high, on the
+    // child's cut base with the parent's surface blended in through the band's mask.
+    PressOnGenerator(u"Band:Band Material:Create/Apply material...");
+    const CStitchNode* pStitch = tree.Stitch();
+    ASSERT_EQ(tree.app.m_aBakeSizes.size(), 1u);
+    EXPECT_EQ(tree.app.m_aBakeSizes[0], std::make_pair(512, int(512.0f * pStitch->GetBandAspect())));
+    EXPECT_GT(tree.app.m_aBakeSizes[0].second, 0);
+    ASSERT_EQ(tree.app.m_bakeSink.m_aBatches.size(), 1u);
+    const SGeometryBatch& baked = tree.app.m_bakeSink.m_aBatches[0];
+    EXPECT_EQ(baked.m_pMesh, &pStitch->GetChildCutMesh());
+    EXPECT_NE(baked.m_pBlendMesh, nullptr);
+    EXPECT_TRUE(baked.m_bBlendMask);
+    // The first mask, on both blend textures.
+    EXPECT_EQ(baked.m_nBlendTexture0, 0);
+    EXPECT_EQ(baked.m_nBlendTexture1, 0);
+    EXPECT_EQ(BandMaterial(), nMaterialBefore);
+    EXPECT_EQ(tree.document.GetModel().GetAssets()->GetMaterials().size(), nMaterials);
+    // After the bake the export is the plain one again.
+    CRecordingExportSink plain;
+    tree.document.GetModel().PrepareForExport(plain);
+    for (const SGeometryBatch& batch : plain.m_aBatches)
+        EXPECT_FALSE(batch.m_pNode == pStitch && batch.m_bBlendMask);
+
+    // A chosen file becomes a material the band wears at the next compute, as the band's own batch.
+    QTemporaryDir folder;
+    tree.app.m_strBakeAnswer = folder.filePath(QStringLiteral("BandBake.png"));
+    PressOnGenerator(u"Band:Band Material:Create/Apply material...");
+    const std::int32_t nMaterial = BandMaterial();
+    ASSERT_NE(nMaterial, nMaterialBefore);
+    const CAssets& assets = *tree.document.GetModel().GetAssets();
+    const auto it = std::find_if(assets.GetMaterials().begin(), assets.GetMaterials().end(),
+                                 [&](const CAssets::SMaterial& material) { return material.ID == nMaterial; });
+    ASSERT_NE(it, assets.GetMaterials().end());
+    EXPECT_EQ(it->Name, "BandBake");
+    ASSERT_TRUE(tree.Compute());
+    CRecordingExportSink finished;
+    tree.document.GetModel().PrepareForExport(finished);
+    int nBandBatches = 0;
+    for (const SGeometryBatch& batch : finished.m_aBatches)
+        nBandBatches += batch.m_pNode == tree.Stitch() && batch.m_nMaterialId == nMaterial ? 1 : 0;
+    EXPECT_EQ(nBandBatches, 1);
+
+    // Two stitches and none selected: which one to bake is the user's choice.
+    SetTestGeneratorNumber(tree.pStitches, u"Generation:Absolute:Number", 2.0f);
+    ASSERT_TRUE(tree.Compute());
+    ASSERT_EQ(tree.pStitches->GetNodes().size(), 2u);
+    for (CNode* pNode : tree.pStitches->GetNodes())
+        pNode->SetSelected(false);
+    tree.app.m_strText.clear();
+    PressOnGenerator(u"Band Region:Band Material:Generate textures...");
+    EXPECT_NE(tree.app.m_strText.find("This generator has created multiple stitches."), std::string::npos);
+    EXPECT_EQ(tree.app.m_aBakeSizes.size(), 2u);
 }

@@ -12,6 +12,7 @@
 #include "model/generators/CGenerator.h"
 #include "nodes/stitch/CStitchNode.h"
 #include "tests/support/GeneratorSetup.h"
+#include "tests/support/RecordingExportSink.h"
 #include "tests/support/SampleTree.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,27 @@ inline void StitchTestFixTypeSeeds(CGenerator* pGenerator, int nFirstSeed)
             pProperty->SetInt(nFirstSeed++);
     }
 }
+
+// The application's node bake as a stand-in: it keeps what the nodes export while they bake and
+// answers the image path a user would have chosen (empty: cancelled).
+class CStitchTestApp : public CSampleTreeApp
+{
+public:
+    QString BakeNodeMaps(const std::vector<ZelBase*>& apNodes, int nWidth, int nHeight, const QString& /*strPath*/) override
+    {
+        m_aBakeSizes.emplace_back(nWidth, nHeight);
+        for (ZelBase* pObject : apNodes)
+        {
+            if (auto* pNode = dynamic_cast<CNode*>(pObject))
+                pNode->AddGeometryBatches(m_bakeSink);
+        }
+        return m_strBakeAnswer;
+    }
+
+    std::vector<std::pair<int, int>> m_aBakeSizes;
+    CRecordingExportSink m_bakeSink;
+    QString m_strBakeAnswer;
+};
 
 // A limb mesh on the tree's root, a stitch in it and a branch growing from the stitch.
 struct SStitchTestTree
@@ -167,7 +189,7 @@ struct SStitchTestTree
         return setMessages;
     }
 
-    CSampleTreeApp app;
+    CStitchTestApp app;
     CTreeDocument document;
     CGenerator* pMeshes = nullptr;
     CGenerator* pStitches = nullptr;

@@ -6,8 +6,10 @@
 #include "model/SGenerationMessageQueue.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
+#include "nodes/CControlPoint.h"
 #include "nodes/MatrixProduct.h"
 #include "nodes/SHandDrawnRecord.h"
+#include "nodes/SpineWalkSteps.h"
 #include "tests/support/GeneratorSetup.h"
 #include "tests/support/RecordingExportSink.h"
 #include "tests/support/SampleTree.h"
@@ -244,4 +246,60 @@ TEST(CSubDivNodeTree, ADrawnLimbFollowsItsStrokeAndStaysInTheCage)
     EXPECT_GT(aSpine[h].m_mFrame.GetRow(2).Dot((aSpine[h + 1].m_vecPosition - aSpine[h].m_vecPosition).Normalized()),
               0.99f);
     EXPECT_GT(limb.GetBranchSkin().m_uiNumVertices, 0u);
+
+    // Editing the limb lists its drawn chain as linked "cp.%d" objects where the walk read them.
+    limb.PrepareForEditing(-1);
+    ASSERT_NE(limb.GetHandDrawnCurve(), nullptr);
+    const std::vector<CControlPoint*> apPoints = limb.GetHandDrawnCurve()->m_apControlPoints;
+    ASSERT_EQ(apPoints.size(), record.m_vTransformedControlPoints.size());
+    ASSERT_GE(apPoints.size(), 4u);
+    ASSERT_EQ(apPoints.size() % 3, 1u);
+    EXPECT_EQ(tree.document.GetModel().GetControlPoints(), apPoints);
+    const std::int32_t anSubDivKinds[] = {CControlPoint::knControlPoint, CControlPoint::knOutHandle,
+                                          CControlPoint::knInHandle};
+    for (std::size_t i = 0; i < apPoints.size(); ++i)
+    {
+        EXPECT_EQ(apPoints[i]->GetName(), QString::asprintf("cp.%d", int(i)));
+        EXPECT_EQ(apPoints[i]->GetKind(), anSubDivKinds[i % 3]);
+        EXPECT_EQ(apPoints[i]->GetNode(), &limb);
+    }
+    EXPECT_EQ(apPoints[0]->GetOutHandle(), apPoints[1]);
+    EXPECT_EQ(apPoints[0]->GetNext(), apPoints[3]);
+    EXPECT_EQ(apPoints[2]->GetOwner(), apPoints[3]);
+    EXPECT_EQ(apPoints[3]->GetPrevious(), apPoints[0]);
+    EXPECT_LT((apPoints.back()->GetPosition() - aSpine.back().m_vecPosition).Length(), 0.05f);
+
+    // Dragging an anchor bends the limb along the dragged chain; the next compute moves the same objects.
+    const std::vector<SSpinePoint> aBefore = limb.GetSpine();
+    const SVector3 vecMoved = apPoints[3]->GetPosition() + SVector3(0.0f, 4.0f, 0.0f);
+    // A drag arrives as a run of moves.
+    apPoints[3]->MoveTo((apPoints[3]->GetPosition() + vecMoved) * 0.5f);
+    apPoints[3]->MoveTo(vecMoved);
+    ASSERT_TRUE(tree.Compute());
+    ASSERT_TRUE(limb.HasValidPosition());
+    EXPECT_EQ(limb.GetHandDrawnCurve()->m_apControlPoints, apPoints);
+    EXPECT_LT((apPoints[3]->GetPosition() - vecMoved).Length(), 1e-3f);
+    std::vector<SVector3> aChain;
+    for (int i = 0; i <= 200; ++i)
+        aChain.push_back(DrawnChainPoint(limb.GetHandDrawnCurve()->m_vecSampledPoints, float(i) / 200.0f));
+    float fMoved = 0.0f;
+    for (std::size_t j = 0; j < limb.GetSpine().size(); ++j)
+    {
+        const SVector3& p = limb.GetSpine()[j].m_vecPosition;
+        float fNearest = 1e30f;
+        for (std::size_t i = 0; i + 1 < aChain.size(); ++i)
+        {
+            SVector3 Q;
+            fNearest = std::min(fNearest, DistancePointToSegment(p, aChain[i], aChain[i + 1], Q));
+        }
+        EXPECT_LT(fNearest, 1.0f);
+        if (j < aBefore.size())
+            fMoved = std::max(fMoved, (p - aBefore[j].m_vecPosition).Length());
+    }
+    EXPECT_GT(fMoved, 1.0f);
+
+    // Leaving hand-drawn mode takes the objects off the model's list.
+    limb.ClearHandDrawn();
+    EXPECT_EQ(limb.GetHandDrawnCurve(), nullptr);
+    EXPECT_TRUE(tree.document.GetModel().GetControlPoints().empty());
 }
