@@ -1,6 +1,7 @@
 #include "nodes/BoneOctahedron.h"
 
 #include "nodes/SBoneRecord.h"
+#include "scene/SceneDrawing.h"
 
 #include <GL/glew.h>
 
@@ -48,9 +49,9 @@ void DrawBoneOctahedron(const SBoneRecord& bone, const SVector3& vecFirstAxis, f
     glColor4f(0.5f, 0.55f, 0.6f, fAlpha);
     Triangles();
     glColor4f(0.0f, 0.0f, 0.0f, fAlpha);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    BeginPolygonOutlines();
     Triangles();
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    EndPolygonOutlines();
 }
 
 

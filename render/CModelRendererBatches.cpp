@@ -10,6 +10,7 @@
 #include "nodes/CNode.h"
 #include "render/CTreeBufferGL.h"
 #include "render/SShaderConstants.h"
+#include "scene/SceneDrawing.h"
 
 #include <GL/glew.h>
 
@@ -297,8 +298,10 @@ bool CModelRenderer::DrawGenerator(CGenerator& generator, int nKind, int nRow, i
                 {
                     GetClass(nClass).m_aPrograms[2].Bind();
                     if (nKind == DrawSelectionLines)
-                        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+                        BeginPolygonOutlines();
                     CTreeBufferGL::DrawIndexList(batch, CTreeBufferGL::SelectionList);
+                    if (nKind == DrawSelectionLines)
+                        EndPolygonOutlines();
                     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
                 }
                 break;
@@ -313,8 +316,10 @@ bool CModelRenderer::DrawGenerator(CGenerator& generator, int nKind, int nRow, i
                 }
                 GetClass(nClass).m_aPrograms[2].Bind();
                 if (nKind == DrawHoverLines)
-                    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+                    BeginPolygonOutlines();
                 CTreeBufferGL::DrawIndexList(batch, CTreeBufferGL::SingleNodeList);
+                if (nKind == DrawHoverLines)
+                    EndPolygonOutlines();
                 glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
                 break;
             case DrawPick:

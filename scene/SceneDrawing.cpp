@@ -22,6 +22,18 @@ bool AreSceneHelpersSuppressed(const SCameraView& view)
     return pApp != nullptr && (pApp->IsRenderingImage() || pApp->IsBeautyRender());
 }
 
+void BeginPolygonOutlines()
+{
+    glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT);
+    glDisable(GL_LINE_SMOOTH);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+}
+
+void EndPolygonOutlines()
+{
+    glPopAttrib();
+}
+
 std::string SceneDataPath(const QString& strName)
 {
     QString strFolder = ZelFindDataFolder(QStringLiteral("app_data"));

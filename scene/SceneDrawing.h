@@ -20,6 +20,11 @@ bool AreSceneHelpersSuppressed(const SCameraView& view);
 // the executable's parent when no app_data exists, so that a report names the file looked for.
 std::string SceneDataPath(const QString& strName);
 
+// Polygon outlines: polygon mode lines without line smoothing, since software OpenGL paints smoothed
+// polygon-mode lines in stray colours. End restores the polygon mode and enables as Begin found them.
+void BeginPolygonOutlines();
+void EndPolygonOutlines();
+
 // An installed picture under app_data, loaded once for the whole program with the context
 // current; null when it could not be loaded (reported that once).
 ZelTexture* SceneTexture(const QString& strName);

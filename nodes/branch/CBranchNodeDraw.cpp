@@ -11,6 +11,7 @@
 #include "nodes/branch/SSubdivisionSkin.h"
 #include "nodes/branch/SUvTileState.h"
 #include "nodes/branch/SWeldBand.h"
+#include "scene/SceneDrawing.h"
 
 #include <GL/glew.h>
 
@@ -115,9 +116,9 @@ void CBranchNode::Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraV
                 glColor4f(1.0f, 1.0f, 0.0f, 1.0f);
             else
                 glColor4f(1.0f, 0.5f, 0.0f, 1.0f);
-            glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+            BeginPolygonOutlines();
             DrawBranchCageQuads(m_pSubdivision->m_vFaces);
-            glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+            EndPolygonOutlines();
         }
 
         if ((uFlags & kuDrawNormals) != 0 && bSelected)

@@ -44,6 +44,7 @@ void CCageNode::Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraVie
         glDisable(GL_LIGHTING);
         glLineWidth(2.0f);
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        glDisable(GL_LINE_SMOOTH); // smoothed polygon-mode lines come out in stray colours on software OpenGL
         glEnable(GL_POLYGON_OFFSET_LINE);
         glPolygonOffset(0.0f, -5.0f);
         glBegin(GL_QUADS);

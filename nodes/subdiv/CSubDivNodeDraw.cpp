@@ -92,6 +92,7 @@ void CSubDivNode::Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraV
         else
             glColor4f(1.0f, 0.5f, 0.0f, 1.0f);
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        glDisable(GL_LINE_SMOOTH); // smoothed polygon-mode lines come out in stray colours on software OpenGL
         glBegin(GL_QUADS);
         for (const SCageFace& quad : m_vecQuads)
             for (const SCageFace::SCorner& corner : quad.m_aCorners)

@@ -53,9 +53,6 @@ void CCollisionObject::Draw(int /*nLevel*/, bool /*bSkip*/, const SCameraView& v
         glDisable(GL_LIGHTING);
         glDisable(GL_ALPHA_TEST);
         glLineWidth(1.0f);
-        // Smoothed lines from polygon mode come out in stray colours on software OpenGL (green and
-        // black speckles over a magenta outline); a one-pixel outline needs no smoothing.
-        glDisable(GL_LINE_SMOOTH);
         glEnable(GL_MULTISAMPLE);
         glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
         if (view.m_bPickMode)
@@ -67,9 +64,10 @@ void CCollisionObject::Draw(int /*nLevel*/, bool /*bSkip*/, const SCameraView& v
         }
         else
         {
-            glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+            BeginPolygonOutlines();
             SetCollisionColor(IsSelected(), 1.0f);
             DrawShape();
+            EndPolygonOutlines();
         }
         glPopAttrib();
         return;
