@@ -118,8 +118,8 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     // The tree itself, textured, and read back whole: the texture uploads before it must leave the
     // pixel-store state as they found it.
     EXPECT_GT(CountLeafGreen(image), image.width() * image.height() / 400);
-    // The sample's collision capsule around the lower trunk shows in its magenta outline, with no
-    // stray green among its lines.
+    // The sample's collision capsule around the lower trunk shows in its magenta outline, and no
+    // line of it comes out green.
     {
         int nStray = 0;
         int nOutline = 0;
