@@ -109,6 +109,9 @@ public:
     bool IsPropertyBarRebuildPending() override { return m_bPropertyBarRebuild; }
     void RequestPropertyFocus(const QString& strKey) override;
     void ShowPropertyGroup(const QString& strKey) override;
+    // Clears the selection, selects the active tree window itself and shows and raises the dock.
+    void ShowWindowProperties() override;
+    bool IsRenderingImage() override;
     void SchedulePropertyBarRedraw(float fMilliseconds) override;
     void UpdateUndoMenu() override;
     int ShowInformation(const QString& strText, int nButtons, int nDefaultButton) override;

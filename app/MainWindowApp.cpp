@@ -106,7 +106,10 @@ void MainWindow::SetAllSelected(bool bSelected)
     if (bSelected)
         return;
     if (CTreeSubWindow* pSubWindow = GetActiveTreeWindow())
+    {
         pSubWindow->GetTreeWindow().SelectionChanged(false);
+        pSubWindow->GetTreeWindow().SetSelected(false);
+    }
     RequestGenerationEditorRefresh(false, false);
     SelectionChanged(false);
 }
@@ -129,6 +132,9 @@ void MainWindow::RebuildPropertyBar()
         std::vector<ZelDisplayObject*> apSelection;
         pDocument->GetModel().GetSelection(apSelection, false);
         apObjects.assign(apSelection.begin(), apSelection.end());
+        // The window's own settings show while nothing of its scene is selected.
+        if (apObjects.empty() && pDocument->IsSelected())
+            apObjects.push_back(pDocument);
     }
     // Objects bring themselves up to date first: an update may change which properties they show
     // and asks for this very rebuild.
@@ -152,6 +158,24 @@ void MainWindow::ShowPendingPropertyPath()
         strPath.chop(1);
     m_pPropertyBar->GetToolbox()->ShowPath(strPath);
     m_strPendingPropertyPath.clear();
+}
+
+void MainWindow::ShowWindowProperties()
+{
+    CTreeSubWindow* pSubWindow = GetActiveTreeWindow();
+    if (pSubWindow == nullptr)
+        return;
+    SetAllSelected(false);
+    pSubWindow->GetTreeWindow().SetSelected(true);
+    SelectionChanged(true);
+    m_pPropertyDock->show();
+    m_pPropertyDock->raise();
+}
+
+bool MainWindow::IsRenderingImage()
+{
+    CTreeSubWindow* pSubWindow = GetActiveTreeWindow();
+    return pSubWindow != nullptr && pSubWindow->GetTreeWindow().IsRenderingImage();
 }
 
 void MainWindow::RequestPropertyFocus(const QString& strKey)

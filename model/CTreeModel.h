@@ -11,6 +11,7 @@
 #include "model/CMeshFileCache.h"
 #include "model/CZoneMaskCache.h"
 #include "model/IAmbientOcclusion.h"
+#include "model/ILightmapLayout.h"
 #include "model/SCollisionRecord.h"
 #include "model/SGenerateCollisionSettings.h"
 #include "model/SPendingStitchPlacement.h"
@@ -241,7 +242,11 @@ public:
     bool IsComputeDisabled() const { return m_bComputeDisabled; }
     void SetComputeDisabled(bool bDisabled) { m_bComputeDisabled = bDisabled; }
     bool HasContainerForces() const { return m_bHasContainerForces; }
+    // Set by the window while it renders an offscreen image: the update step then keeps the
+    // export geometry's lightmap layout current.
     void SetImageRender(bool bImageRender) { m_bImageRender = bImageRender; }
+    // The drawn geometry changed since the export geometry was last refreshed.
+    bool IsGeometryChanged() const { return m_bGeometryChanged; }
     void SetSequenceMode(bool bSequenceMode) { m_bSequenceMode = bSequenceMode; }
     // Generators that wait for a later pass; exposed for the generation editor's pass display.
     const std::set<CGenerator*>& GetWaitingGenerators() const { return m_setWaitingGenerators; }
@@ -522,6 +527,14 @@ public:
     // triangle the identity of its source object.
     std::vector<std::array<float, 2>>& GetLightmapCornerUVs() { return m_aLightmapCornerUVs; }
     std::vector<const void*>& GetLightmapTriangleSources() { return m_aLightmapTriangleSources; }
+    // The layout service the image renders use; the model owns it.
+    void SetLightmapLayout(std::unique_ptr<ILightmapLayout> pLayout) { m_pLightmapLayout = std::move(pLayout); }
+    ILightmapLayout* GetLightmapLayout() const { return m_pLightmapLayout.get(); }
+    // The resolutions of the last layout: asked of the root, used by the layout, and the layout's
+    // times the root's display multiplier; 0 before the first layout.
+    int GetRequestedLightmapResolution() const { return m_nLightmapRequested; }
+    int GetLightmapLayoutResolution() const { return m_nLightmapLayout; }
+    int GetLightmapDisplayResolution() const { return m_nLightmapDisplay; }
     void ClearNodeEdits();
     void ClearFreehandEdits();
     void RescaleScene(float fFactor, const QString& strDescription);
@@ -731,6 +744,10 @@ protected:
 private:
     std::vector<std::array<float, 2>> m_aLightmapCornerUVs;
     std::vector<const void*> m_aLightmapTriangleSources;
+    std::unique_ptr<ILightmapLayout> m_pLightmapLayout;
+    int m_nLightmapRequested = 0;
+    int m_nLightmapLayout = 0;
+    int m_nLightmapDisplay = 0;
     // An undo snapshot of the object in the active document, when there is an application.
     static void AddUndoSnapshot(ZelBase* pObject, const QString& strLabel);
     // Lifecycle

@@ -9,6 +9,7 @@
 #include "nodes/SExportCollisionObject.h"
 #include "nodes/SExportOptions.h"
 #include "nodes/SGeometryBatch.h"
+#include "nodes/structural/CStartNode.h"
 #include "scene/forces/CForceObject.h"
 #include "scene/helpers/CCollisionObject.h"
 
@@ -125,5 +126,20 @@ bool CTreeModel::ComputeHeadless(int nMode)
 
 void CTreeModel::RefreshExportGeometry()
 {
-    ZelReportUnbuilt("CTreeModel::RefreshExportGeometry");
+    // Without a layout service the flag stays set, so an attached one catches up at once.
+    if (m_pLightmapLayout == nullptr)
+        return;
+    SExportOptions sOptions;
+    const auto* pStart = dynamic_cast<const CStartNode*>(m_pStartNode);
+    m_nLightmapRequested = GetLightmapResolution();
+    m_nLightmapLayout = m_pLightmapLayout->LayOut(*this, sOptions, m_nLightmapRequested);
+    m_nLightmapDisplay = m_nLightmapLayout * (pStart != nullptr ? pStart->GetLightmapDisplayMultiplier() : 1);
+    m_bGeometryChanged = false;
+    // The layout wrote lightmap coordinates into the render vertices.
+    m_bRenderBuffersRefresh = true;
+    for (CForceObject* pForce : m_aForces)
+    {
+        if (pForce != nullptr)
+            pForce->MarkGeometryChanged();
+    }
 }

@@ -368,8 +368,8 @@ void CControlPoint::OnPropertyAction(ZelProperty* pProperty)
     case A_EDIT_GLOBAL:
         if (pApp != nullptr)
         {
-            pApp->ShowSelectionDock();
-            pApp->RequestPropertyFocus(QStringLiteral("Hand Drawing"));
+            pApp->ShowWindowProperties();
+            pApp->ShowPropertyGroup(QStringLiteral("Hand Drawing"));
         }
         break;
     default:

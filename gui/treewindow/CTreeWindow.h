@@ -144,7 +144,8 @@ public:
         VS_CAPTURE_LIGHT_AZIMUTH = 106,
         VS_CAPTURE_LIGHT_PITCH = 107,
         VS_FORCE_DEBUG = 108,
-        VS_COUNT = 109
+        VS_REMOVE_CONTROL_POINTS = 109,
+        VS_COUNT = 110
     };
 
     // Rows of the polygon-count overlay.
@@ -317,6 +318,8 @@ public:
     void SetOverlaysSuppressed(bool bSuppressed) { m_bOverlaysSuppressed = bSuppressed; }
     bool AreOverlaysSuppressed() const { return m_bOverlaysSuppressed; }
     bool IsBeautyRender() const { return m_bBeautyRender; }
+    // While PrepareImageRender draws: helpers and control points stay out of the picture.
+    bool IsRenderingImage() const { return m_bRenderingImage; }
 
     // What the viewport widget hands on
     void InitializeGL() override;
@@ -725,6 +728,7 @@ private:
     std::uint32_t m_uHeight = 1;
     double m_dAspectRatio = 1.0;
     bool m_bBeautyRender = false;
+    bool m_bRenderingImage = false;
     bool m_bGizmoRefresh = false;
     bool m_bRestoreLowDetailNav = true;
     bool m_bRestoreInteractiveDegradation = false;

@@ -4,6 +4,7 @@
 #include "framework/ZelGrid.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
+#include "geometry/CLightmapLayout.h"
 #include "model/CTreeModel.h"
 #include "render/CNodeManipulator.h"
 #include "render/views/CProjection.h"
@@ -19,6 +20,7 @@
 #include <QOpenGLFunctions>
 
 #include <algorithm>
+#include <memory>
 
 namespace
 {
@@ -170,7 +172,14 @@ bool CTreeWindow::PrepareImageRender(int nWidth, int nHeight, bool bGroundShadow
     SelectionChanged(false);
     m_pManipulator->ResetDragState();
     m_bOverlaysSuppressed = true;
+    // In image-render mode the model's update step keeps the lightmap layout of what it computed.
+    if (model.GetLightmapLayout() == nullptr)
+        model.SetLightmapLayout(std::make_unique<CLightmapLayout>());
+    m_bRenderingImage = true;
+    model.SetImageRender(true);
     Draw();
+    model.SetImageRender(false);
+    m_bRenderingImage = false;
 
     model.SetDrawFlags(uFlags);
     m_apSettings[VS_BACKGROUND_STYLE]->SetInt(nBackgroundStyle);

@@ -349,11 +349,24 @@ void CTreeWindow::DrawLightmapLayout(float r)
     const float m = chart[0];
     const float L = chart[2];
     m_painter.GetText().SetSize(12.0f * r);
-    const int nLayout = model.GetLightmapResolution();
-    m_painter.DrawText(m, m - 8.0f, 0, kafDefaultLabel, qPrintable(QString::asprintf("Layout: %d ", nLayout)), false);
+    // Before the first layout of an image render the root's asked resolution stands in for it.
+    const bool bLaidOut = model.GetLightmapLayoutResolution() > 0;
+    const int nLayout = bLaidOut ? model.GetLightmapLayoutResolution() : model.GetLightmapResolution();
+    const QByteArray layoutText = QString::asprintf("Layout: %d ", nLayout).toLatin1();
+    m_painter.DrawText(m, m - 8.0f, 0, kafDefaultLabel, layoutText.constData(), false);
+    const int nRequested = model.GetRequestedLightmapResolution();
+    if (bLaidOut && nRequested > 0 && nRequested != nLayout)
+    {
+        // The charts did not fit the asked size.
+        static constexpr float kafRequested[4] = {1.0f, 0.6f, 0.2f, 1.0f};
+        const QByteArray note = QString::asprintf("(x%d requested)", nLayout / nRequested).toLatin1();
+        m_painter.DrawText(m + m_painter.GetText().GetWidth(layoutText.constData()), m - 8.0f, 0, kafRequested,
+                           note.constData(), false);
+    }
     // The root's display multiplier scales what the view shows of the layout.
     const auto* pStart = dynamic_cast<const CStartNode*>(model.GetStartNode());
-    const int nDisplay = nLayout * (pStart != nullptr ? pStart->GetLightmapDisplayMultiplier() : 1);
+    const int nDisplay = bLaidOut ? model.GetLightmapDisplayResolution()
+                                  : nLayout * (pStart != nullptr ? pStart->GetLightmapDisplayMultiplier() : 1);
     if (nDisplay != nLayout)
         m_painter.DrawText(L, m - 8.0f, 2, kafDefaultLabel, qPrintable(QString::asprintf("Display: %d", nDisplay)),
                            false);

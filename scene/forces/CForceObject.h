@@ -226,6 +226,8 @@ public:
     void Draw(int nLevel, bool bSkip, const SCameraView& view, bool bOverlayPass) override;
     void ReleaseDisplayResources() override;
     void BuildMeshLods();
+    // The mesh's display levels are built again at the next draw (its vertices were rewritten).
+    void MarkGeometryChanged() { m_bRebuildMeshDisplay = true; }
     const std::vector<std::unique_ptr<SForceMeshLod>>& GetMeshLods() const { return m_apMeshLods; }
     const SBox& GetMeshBounds() const { return m_boxMesh; }
     void SetIndicatorColor(bool bLit);

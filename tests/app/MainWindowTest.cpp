@@ -6,12 +6,20 @@
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
 #include "gui/kit/CProgressDialog.h"
+#include "gui/kit/CScrollableToolbox.h"
+#include "gui/kit/CScrollableToolboxItem.h"
+#include "gui/properties/CPropertyBar.h"
+#include "gui/treewindow/CTreeWindow.h"
+#include "model/CTreeModel.h"
+#include "model/generators/CGenerator.h"
+#include "nodes/CControlPoint.h"
 #include "model/document/CTreeDocument.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -328,4 +336,42 @@ TEST_F(MainWindowTest, ClosingAChangedTreeAsksAndADeclinedRecoveryRemovesTheBack
     QSettings settings;
     EXPECT_TRUE(CAutosave::PendingRecovery(settings).isEmpty());
     EXPECT_EQ(window.TreeWindows().size(), 1);
+}
+
+TEST_F(MainWindowTest, EditGlobalPropertiesShowsTheTreeWindowAndOpensHandDrawing)
+{
+    WidgetTestApp();
+    QTemporaryDir folder;
+    MainWindow window;
+    ASSERT_TRUE(window.OpenTree(WriteNewTree(folder, "Drawn.avp")));
+    CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
+    CGenerator* pTreeGenerator = tree.GetModel().GetTreeGenerator();
+    ASSERT_NE(pTreeGenerator, nullptr);
+    pTreeGenerator->SetSelected(true);
+    window.RebuildPropertyBar();
+    window.GetPropertyDock()->hide();
+
+    CControlPoint point;
+    ZelProperty* pEdit = point.FindProperty(u"Settings:Edit global properties");
+    ASSERT_NE(pEdit, nullptr);
+    ASSERT_TRUE(point.IsActionProperty(pEdit));
+    point.OnPropertyAction(pEdit);
+
+    EXPECT_FALSE(window.GetPropertyDock()->isHidden());
+    EXPECT_FALSE(pTreeGenerator->IsSelected());
+    EXPECT_TRUE(tree.IsSelected());
+    const std::vector<ZelPropertyContainer*> apShown = {&tree};
+    EXPECT_EQ(window.GetPropertyBar()->GetObjects(), apShown);
+    CScrollableToolbox& toolbox = *window.GetPropertyBar()->GetToolbox();
+    EXPECT_EQ(toolbox.GetHighlightedItem(), nullptr) << "the group waits for the idle step";
+
+    QSignalSpy idles(&window.GetScheduler(), &CIdleScheduler::Idle);
+    ASSERT_TRUE(idles.wait(2000));
+    CScrollableToolboxItem* pOpened = toolbox.GetHighlightedItem();
+    ASSERT_NE(pOpened, nullptr);
+    EXPECT_EQ(pOpened->GetName().toStdString(), "Hand Drawing");
+
+    // Deselecting everything takes the window's own selection too.
+    window.SetAllSelected(false);
+    EXPECT_FALSE(tree.IsSelected());
 }

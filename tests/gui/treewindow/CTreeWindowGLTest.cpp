@@ -372,6 +372,11 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     EXPECT_TRUE(model.GetTreeGenerator()->IsSelected());
     EXPECT_EQ(tree.FindProperty(u"Viewport:Background:Style")->GetInt(), nStyle);
     EXPECT_FALSE(tree.AreOverlaysSuppressed());
+    // The render's update step laid the drawn tree out in the lightmap.
+    EXPECT_FALSE(tree.IsRenderingImage());
+    EXPECT_FALSE(model.IsGeometryChanged());
+    EXPECT_GT(model.GetLightmapLayoutResolution(), 0);
+    EXPECT_FALSE(model.GetLightmapCornerUVs().empty());
     pWidget->doneCurrent();
 
     // A scene camera's view is single and hands the four views back.
