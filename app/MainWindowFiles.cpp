@@ -304,6 +304,8 @@ QString MainWindow::BakeNodeMaps(const std::vector<ZelBase*>& apNodes, int nWidt
         if (strFile.isEmpty())
             return QString();
     }
+    // A cancel left from an earlier export must not stop this bake.
+    m_bExportCancelled = false;
     BeginWaitCursor();
     const QString strWritten = NodeMapsBake::BakeToFile(apNodes, nWidth, nHeight, strFile);
     EndWaitCursor();
