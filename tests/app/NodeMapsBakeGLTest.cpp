@@ -1,4 +1,5 @@
 #include "app/CHeadlessApp.h"
+#include "export/CExportManager.h"
 #include "framework/ZelProperty.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
@@ -57,6 +58,13 @@ TEST(NodeMapsBake, ConverterRegionBakesIntoImageFilesBesideThePath)
     ASSERT_NE(pConverter, nullptr);
     // The smallest tile the action offers.
     pConverter->GetGenerator()->FindProperty(u"Actions:Settings:Resolution")->SetInt(0);
+
+    // The prompt suggests the node's name as a file name that stays in its folder.
+    const QString strSuggested = CExportManager::GetNodeMapsDefaultName({pConverter});
+    EXPECT_TRUE(strSuggested.startsWith(pConverter->GetGenerator()->GetName())) << qPrintable(strSuggested);
+    EXPECT_TRUE(strSuggested.endsWith(QStringLiteral(".png")));
+    EXPECT_FALSE(strSuggested.contains(QLatin1Char(':')) || strSuggested.contains(QLatin1Char('/')));
+    EXPECT_TRUE(CExportManager::GetNodeMapsDefaultName({}).isEmpty());
 
     // Without a window nobody can be asked for a file: nothing is baked.
     EXPECT_TRUE(app.BakeNodeMaps({pConverter}, 64, 64, QString()).isEmpty());
