@@ -437,15 +437,14 @@ void CTreeGeometry::EvaluateWindState(const SWindAnimationState& state, int nMod
             }
 
             nCountOut = nThreads;
-            // One record per thread that can run, whatever count the caller gave: a region may
-            // run with more threads than the caller expected.
-            const int nRecords = std::max(1, omp_get_max_threads());
-            const int nTeam = std::min(nThreads, nRecords);
-            std::vector<SVfxWindVertex> aRecords(std::size_t(nRecords), sTemplate);
-#pragma omp parallel for schedule(dynamic, 1) num_threads(nTeam) if (nItems >= 512)
+            const int nTeam = std::min(nThreads, std::max(1, omp_get_max_threads()));
+            // Leaves cost more than branches and come in runs: threads take runs of items, few
+            // enough that handing them out costs nothing. A record on each thread's own stack,
+            // since records side by side shared cache lines between threads.
+#pragma omp parallel for schedule(dynamic, 1024) num_threads(nTeam) if (nItems >= 512)
             for (int i = 0; i < nItems; ++i)
             {
-                SVfxWindVertex& r = aRecords[std::size_t(omp_get_thread_num())];
+                SVfxWindVertex r = sTemplate;
                 const SExportVertex* pVertex = FindWindExportVertex(nMode, node, i);
                 if (pVertex == nullptr)
                 {
