@@ -418,6 +418,7 @@ void CTreeGeometry::EvaluateWindState(const SWindAnimationState& state, int nMod
             sTemplate.m_bValueNoise = o.m_bAnimationWindExtra ? 1 : 0;
             sTemplate.m_fPlacementWeight = o.m_fAnimationWindPad;
             sTemplate.m_sFrame = GetWindVfxFrame(*pState);
+            VfxPrepareFrame(sTemplate);
 
             if (nMode == 2)
             {

@@ -23,6 +23,10 @@ struct SVfxWindVertex
     std::uint8_t m_bValueNoise = 0;
     float m_fPlacementWeight = 0.0f;
     SWindVfxFrame m_sFrame;
+    // The whole tree's sway noise reads only the frame, so it is the same for every vertex of it:
+    // VfxPrepareFrame computes it once for a record that is copied for each vertex.
+    float m_afSharedNoise[2] = {};
+    std::uint8_t m_bSharedNoise = 0;
 };
 
 struct SLegacyWindLevel
@@ -117,6 +121,8 @@ struct SLumberyardWindVertex
 
 // Each moves m_vecPosition in place; the VFX model also turns the normal, binormal and tangent.
 void VfxEvaluateVertex(SVfxWindVertex& v);
+// Fills what every vertex of the record's frame shares; the results stay those of an unprepared record.
+void VfxPrepareFrame(SVfxWindVertex& v);
 void LegacyEvaluateVertex(SLegacyWindVertex& v);
 void GamesEvaluateVertex(SGamesWindVertex& v);
 void LumberyardEvaluateVertex(SLumberyardWindVertex& v);

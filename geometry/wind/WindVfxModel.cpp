@@ -63,13 +63,26 @@ SVector3 VfxBendSegment(const SVfxWindVertex& v, const SWindVfxBranchFrame& g, c
     return sOut;
 }
 
+void VfxSharedNoise(const SVfxWindVertex& v, float& fNoise1, float& fNoise2)
+{
+    if (v.m_bSharedNoise != 0)
+    {
+        fNoise1 = v.m_afSharedNoise[0];
+        fNoise2 = v.m_afSharedNoise[1];
+        return;
+    }
+    const SVector3 p1 = VfxPlacement(v) + v.m_sFrame.m_asBranch[0].m_vecFlow;
+    fNoise1 = VfxNoise(v, p1);
+    fNoise2 = VfxNoise(v, p1 * 0.5f + SVector3(150.0f, 100.0f, -300.0f));
+}
+
 SVector3 VfxSharedMotion(const SVfxWindVertex& v, const SVector3& P, float h, SWindMatrix& M)
 {
     const SWindVfxBranchFrame& g = v.m_sFrame.m_asBranch[0];
     const SVector3& W = v.m_sFrame.m_vecDirection;
-    const SVector3 p1 = VfxPlacement(v) + g.m_vecFlow;
-    const float fNoise1 = VfxNoise(v, p1);
-    const float fNoise2 = VfxNoise(v, p1 * 0.5f + SVector3(150.0f, 100.0f, -300.0f));
+    float fNoise1 = 0.0f;
+    float fNoise2 = 0.0f;
+    VfxSharedNoise(v, fNoise1, fNoise2);
     const float fLength = P.Length();
     if (!(fLength > 0.0f))
         return P;
@@ -198,6 +211,13 @@ void VfxLeafMotion(SVfxWindVertex& v, const SVector3& vecMovedAnchor)
     VfxTurnFrame(v, R);
 }
 } // namespace
+
+void VfxPrepareFrame(SVfxWindVertex& v)
+{
+    v.m_bSharedNoise = 0;
+    VfxSharedNoise(v, v.m_afSharedNoise[0], v.m_afSharedNoise[1]);
+    v.m_bSharedNoise = 1;
+}
 
 void VfxEvaluateVertex(SVfxWindVertex& v)
 {
