@@ -2,6 +2,7 @@
 
 #include "framework/SVector3.h"
 #include "geometry/wind/SWindFrames.h"
+#include "geometry/wind/WindMaths.h"
 
 #include <cstdint>
 
@@ -119,8 +120,22 @@ struct SLumberyardWindVertex
     SWindLumberyardFrame m_sFrame;
 };
 
+// The motion of the last leaf a thread evaluated: the vertices of one leaf share its anchor and wind
+// data, and with them its whole motion but the turn of each vertex's own offset.
+struct SVfxLeafMemo
+{
+    SVector3 m_vecAnchor;
+    float m_afWind[16] = {};
+    SVector3 m_vecMovedAnchor;
+    SWindMatrix m_matTurn;
+    float m_afNoise[3] = {};
+    bool m_bValid = false;
+};
+
 // Each moves m_vecPosition in place; the VFX model also turns the normal, binormal and tangent.
 void VfxEvaluateVertex(SVfxWindVertex& v);
+// Reuses the memo's leaf motion where the vertex belongs to the same leaf, for a memo of the same frame.
+void VfxEvaluateVertex(SVfxWindVertex& v, SVfxLeafMemo& memo);
 // Fills what every vertex of the record's frame shares; the results stay those of an unprepared record.
 void VfxPrepareFrame(SVfxWindVertex& v);
 void LegacyEvaluateVertex(SLegacyWindVertex& v);

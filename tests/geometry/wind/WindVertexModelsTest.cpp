@@ -287,8 +287,9 @@ TEST(VfxWindModel, FrondVertexAtItsAnchorKeepsItsFrame)
     EXPECT_EQ(v.m_vecNormal, SVector3(0.0f, 0.0f, 1.0f));
 }
 
-// The sway noise a prepared record carries is the one each vertex would compute: same bits.
-TEST(VfxWindModel, PreparedFrameMovesEveryTypeAsAnUnpreparedOne)
+// The sway noise a prepared record carries and a leaf's remembered motion are what each vertex would
+// compute: the same bits.
+TEST(VfxWindModel, PreparedFrameAndLeafMemoMoveEveryTypeAsPlainEvaluation)
 {
     for (int nType : {0, 3, 4, 5})
         for (std::uint8_t bValueNoise : {std::uint8_t(0), std::uint8_t(1)})
@@ -315,11 +316,24 @@ TEST(VfxWindModel, PreparedFrameMovesEveryTypeAsAnUnpreparedOne)
             v.m_sFrame.m_fInverseHeight = 0.2f;
             SVfxWindVertex prepared = v;
             VfxPrepareFrame(prepared);
-            VfxEvaluateVertex(v);
-            VfxEvaluateVertex(prepared);
-            EXPECT_EQ(prepared.m_vecPosition, v.m_vecPosition);
-            EXPECT_EQ(prepared.m_vecNormal, v.m_vecNormal);
-            EXPECT_EQ(prepared.m_vecTangent, v.m_vecTangent);
+            // Two corners of one leaf, then a leaf on another anchor, through one memo.
+            SVfxLeafMemo memo;
+            for (const SVector3& vecMove : {SVector3(), SVector3(0.1f, -0.2f, 0.05f), SVector3(0.3f, 0.0f, 0.0f)})
+            {
+                SVfxWindVertex plain = v;
+                SVfxWindVertex fast = prepared;
+                for (SVfxWindVertex* p : {&plain, &fast})
+                {
+                    p->m_vecPosition += vecMove;
+                    if (vecMove.x > 0.2f)
+                        p->m_vecAnchor += vecMove;
+                }
+                VfxEvaluateVertex(plain);
+                VfxEvaluateVertex(fast, memo);
+                EXPECT_EQ(fast.m_vecPosition, plain.m_vecPosition);
+                EXPECT_EQ(fast.m_vecNormal, plain.m_vecNormal);
+                EXPECT_EQ(fast.m_vecTangent, plain.m_vecTangent);
+            }
         }
 }
 
