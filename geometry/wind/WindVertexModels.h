@@ -120,8 +120,8 @@ struct SLumberyardWindVertex
     SWindLumberyardFrame m_sFrame;
 };
 
-// The motion of the last leaf a thread evaluated: the vertices of one leaf share its anchor and wind
-// data, and with them its whole motion but the turn of each vertex's own offset.
+// The motion of the last leaf a thread evaluated: the corners of one leaf share its anchor and most
+// wind data, and with them its whole motion but the turn of each corner's own offset.
 struct SVfxLeafMemo
 {
     SVector3 m_vecAnchor;

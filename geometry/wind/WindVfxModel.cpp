@@ -246,8 +246,11 @@ void VfxEvaluateVertex(SVfxWindVertex& v, SVfxLeafMemo& memo)
     if (nType == 4 || nType == 5)
     {
         // The same anchor and wind data give the same bits: the leaf's motion is reused as it is.
+        // Its corners may differ in flutter weight and direction (slots 12 and 13), which only the
+        // turn of each corner reads.
         const bool bSameLeaf = memo.m_bValid && std::memcmp(&memo.m_vecAnchor, &v.m_vecAnchor, sizeof(SVector3)) == 0 &&
-                               std::memcmp(memo.m_afWind, v.m_afWind, sizeof(v.m_afWind)) == 0;
+                               std::memcmp(memo.m_afWind, v.m_afWind, 12 * sizeof(float)) == 0 &&
+                               std::memcmp(memo.m_afWind + 14, v.m_afWind + 14, 2 * sizeof(float)) == 0;
         if (!bSameLeaf)
         {
             memo.m_vecMovedAnchor = VfxBranchMotion(v, v.m_vecAnchor, memo.m_matTurn);

@@ -47,6 +47,8 @@ void FillWindBenchLeafCorners(SGeometryNode& node)
         e.m_eGeometryType = 4;
         e.m_vecAnchor = corner.m_vecAnchor;
         std::copy_n(corner.m_afWind, 16, e.m_afWind);
+        // Flutter weight grows from stem to tip.
+        e.m_afWind[12] = 0.25f * float(i % 4);
         e.m_vecOffset = SVector3(0.05f * float(i % 2), 0.05f * float((i / 2) % 2), 0.02f);
     }
 }

@@ -325,6 +325,7 @@ TEST(VfxWindModel, PreparedFrameAndLeafMemoMoveEveryTypeAsPlainEvaluation)
                 for (SVfxWindVertex* p : {&plain, &fast})
                 {
                     p->m_vecPosition += vecMove;
+                    p->m_afWind[12] += vecMove.y;
                     if (vecMove.x > 0.2f)
                         p->m_vecAnchor += vecMove;
                 }
