@@ -46,9 +46,11 @@ bool HasDisplay()
 
 // The OpenMP runtime reads its wait policy only when it loads, before main. Its default spins idle
 // workers, which on a machine busy with other work made eight threads many times slower than one;
-// sleeping workers cost a little on an idle machine. So the program starts itself once more with the
-// policy set, unless the user chose one. (Setting it from the preinit array is too early: the C
-// library resets the environment when it initialises, before the OpenMP runtime reads it.)
+// sleeping workers cost a little on an idle machine. The "arborvane" launcher sets the policy before
+// starting this program; started without it, the program starts itself once more with the policy
+// set, unless the user chose one. (Setting it from the preinit array is too early: the C library
+// resets the environment when it initialises, before the OpenMP runtime reads it; and the loader
+// initialises the runtime before any library the program could name to set it.)
 void RestartWithSleepingOpenMPWorkers(char* argv[])
 {
     if (std::getenv("OMP_WAIT_POLICY") != nullptr)

@@ -418,6 +418,7 @@ void CTreeGeometry::EvaluateWindState(const SWindAnimationState& state, int nMod
             sTemplate.m_bValueNoise = o.m_bAnimationWindExtra ? 1 : 0;
             sTemplate.m_fPlacementWeight = o.m_fAnimationWindPad;
             sTemplate.m_sFrame = GetWindVfxFrame(*pState);
+            VfxPrepareFrame(sTemplate);
 
             if (nMode == 2)
             {
@@ -437,30 +438,34 @@ void CTreeGeometry::EvaluateWindState(const SWindAnimationState& state, int nMod
             }
 
             nCountOut = nThreads;
-            // One record per thread that can run, whatever count the caller gave: a region may
-            // run with more threads than the caller expected.
-            const int nRecords = std::max(1, omp_get_max_threads());
-            const int nTeam = std::min(nThreads, nRecords);
-            std::vector<SVfxWindVertex> aRecords(std::size_t(nRecords), sTemplate);
-#pragma omp parallel for schedule(dynamic, 1) num_threads(nTeam) if (nItems >= 512)
-            for (int i = 0; i < nItems; ++i)
+            const int nTeam = std::min(nThreads, std::max(1, omp_get_max_threads()));
+            // Leaves cost more than branches and come in runs: threads take runs of items, few
+            // enough that handing them out costs nothing, and the vertices of a leaf mostly fall in
+            // one run, where the thread's memo computes the leaf's motion once. A record on each
+            // thread's own stack, since records side by side shared cache lines between threads.
+#pragma omp parallel num_threads(nTeam) if (nItems >= 512)
             {
-                SVfxWindVertex& r = aRecords[std::size_t(omp_get_thread_num())];
-                const SExportVertex* pVertex = FindWindExportVertex(nMode, node, i);
-                if (pVertex == nullptr)
+                SVfxLeafMemo memo;
+#pragma omp for schedule(dynamic, 1024)
+                for (int i = 0; i < nItems; ++i)
                 {
-                    aOut[std::size_t(i)] = SVector3();
-                    continue;
-                }
-                FillVfxWindRecord(r, *pVertex);
-                VfxEvaluateVertex(r);
-                aOut[std::size_t(i)] = r.m_vecPosition;
-                if (pPassNormals != nullptr)
-                {
-                    SWindNormalRecord& n = (*pPassNormals)[std::size_t(i)];
-                    n[0] = r.m_vecNormal.x;
-                    n[1] = r.m_vecNormal.y;
-                    n[2] = r.m_vecNormal.z;
+                    SVfxWindVertex r = sTemplate;
+                    const SExportVertex* pVertex = FindWindExportVertex(nMode, node, i);
+                    if (pVertex == nullptr)
+                    {
+                        aOut[std::size_t(i)] = SVector3();
+                        continue;
+                    }
+                    FillVfxWindRecord(r, *pVertex);
+                    VfxEvaluateVertex(r, memo);
+                    aOut[std::size_t(i)] = r.m_vecPosition;
+                    if (pPassNormals != nullptr)
+                    {
+                        SWindNormalRecord& n = (*pPassNormals)[std::size_t(i)];
+                        n[0] = r.m_vecNormal.x;
+                        n[1] = r.m_vecNormal.y;
+                        n[2] = r.m_vecNormal.z;
+                    }
                 }
             }
         }

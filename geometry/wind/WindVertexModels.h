@@ -2,6 +2,7 @@
 
 #include "framework/SVector3.h"
 #include "geometry/wind/SWindFrames.h"
+#include "geometry/wind/WindMaths.h"
 
 #include <cstdint>
 
@@ -23,6 +24,10 @@ struct SVfxWindVertex
     std::uint8_t m_bValueNoise = 0;
     float m_fPlacementWeight = 0.0f;
     SWindVfxFrame m_sFrame;
+    // The whole tree's sway noise reads only the frame, so it is the same for every vertex of it:
+    // VfxPrepareFrame computes it once for a record that is copied for each vertex.
+    float m_afSharedNoise[2] = {};
+    std::uint8_t m_bSharedNoise = 0;
 };
 
 struct SLegacyWindLevel
@@ -115,8 +120,24 @@ struct SLumberyardWindVertex
     SWindLumberyardFrame m_sFrame;
 };
 
+// The motion of the last leaf a thread evaluated: the corners of one leaf share its anchor and most
+// wind data, and with them its whole motion but the turn of each corner's own offset.
+struct SVfxLeafMemo
+{
+    SVector3 m_vecAnchor;
+    float m_afWind[16] = {};
+    SVector3 m_vecMovedAnchor;
+    SWindMatrix m_matTurn;
+    float m_afNoise[3] = {};
+    bool m_bValid = false;
+};
+
 // Each moves m_vecPosition in place; the VFX model also turns the normal, binormal and tangent.
 void VfxEvaluateVertex(SVfxWindVertex& v);
+// Reuses the memo's leaf motion where the vertex belongs to the same leaf, for a memo of the same frame.
+void VfxEvaluateVertex(SVfxWindVertex& v, SVfxLeafMemo& memo);
+// Fills what every vertex of the record's frame shares; the results stay those of an unprepared record.
+void VfxPrepareFrame(SVfxWindVertex& v);
 void LegacyEvaluateVertex(SLegacyWindVertex& v);
 void GamesEvaluateVertex(SGamesWindVertex& v);
 void LumberyardEvaluateVertex(SLumberyardWindVertex& v);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -63,13 +64,26 @@ SVector3 VfxBendSegment(const SVfxWindVertex& v, const SWindVfxBranchFrame& g, c
     return sOut;
 }
 
+void VfxSharedNoise(const SVfxWindVertex& v, float& fNoise1, float& fNoise2)
+{
+    if (v.m_bSharedNoise != 0)
+    {
+        fNoise1 = v.m_afSharedNoise[0];
+        fNoise2 = v.m_afSharedNoise[1];
+        return;
+    }
+    const SVector3 p1 = VfxPlacement(v) + v.m_sFrame.m_asBranch[0].m_vecFlow;
+    fNoise1 = VfxNoise(v, p1);
+    fNoise2 = VfxNoise(v, p1 * 0.5f + SVector3(150.0f, 100.0f, -300.0f));
+}
+
 SVector3 VfxSharedMotion(const SVfxWindVertex& v, const SVector3& P, float h, SWindMatrix& M)
 {
     const SWindVfxBranchFrame& g = v.m_sFrame.m_asBranch[0];
     const SVector3& W = v.m_sFrame.m_vecDirection;
-    const SVector3 p1 = VfxPlacement(v) + g.m_vecFlow;
-    const float fNoise1 = VfxNoise(v, p1);
-    const float fNoise2 = VfxNoise(v, p1 * 0.5f + SVector3(150.0f, 100.0f, -300.0f));
+    float fNoise1 = 0.0f;
+    float fNoise2 = 0.0f;
+    VfxSharedNoise(v, fNoise1, fNoise2);
     const float fLength = P.Length();
     if (!(fLength > 0.0f))
         return P;
@@ -159,7 +173,18 @@ void VfxFrondRipple(SVfxWindVertex& v)
     VfxTurnFrame(v, Rb * (Rr * (Rb * Rt)));
 }
 
-void VfxLeafMotion(SVfxWindVertex& v, const SVector3& vecMovedAnchor)
+// The leaf's three noises read only its anchor, group and phase.
+void VfxLeafNoise(const SVfxWindVertex& v, float afNoise[3])
+{
+    const SWindVfxLeafFrame& g = v.m_sFrame.m_asLeaf[v.m_afWind[14] > 0.5f ? 1 : 0];
+    const float fPhase = v.m_afWind[15];
+    const SVector3& a = v.m_vecAnchor;
+    afNoise[0] = VfxNoise(v, a * g.m_fIndependence + g.m_vecFlow - SVector3(0.0f, 0.0f, fPhase));
+    afNoise[1] = VfxNoise(v, a + g.m_vecFlutterFlow + SVector3(0.0f, 0.0f, fPhase));
+    afNoise[2] = VfxNoise(v, a + g.m_vecFlutterFlow + SVector3(0.0f, fPhase, 0.0f));
+}
+
+void VfxLeafMotion(SVfxWindVertex& v, const SVector3& vecMovedAnchor, const float afNoise[3])
 {
     const SWindVfxFrame& f = v.m_sFrame;
     const SWindVfxLeafFrame& g = f.m_asLeaf[v.m_afWind[14] > 0.5f ? 1 : 0];
@@ -181,13 +206,13 @@ void VfxLeafMotion(SVfxWindVertex& v, const SVector3& vecMovedAnchor)
     const float fLength = vecOffset.Length();
     const float fAlpha = std::acos(std::clamp(L.Dot(W), 0.0f, 1.0f));
 
-    const float fNoise1 = VfxNoise(v, a * g.m_fIndependence + g.m_vecFlow - SVector3(0.0f, 0.0f, fPhase));
+    const float fNoise1 = afNoise[0];
     const SWindMatrix R1 = RotationFromAxisAngle(
         W.Cross(L), 2.0f * g.m_fTurbulence * (2.0f * fNoise1 - 1.0f) * m * fNoise1 - fAlpha * m * g.m_fBend);
-    const float fNoise2 = VfxNoise(v, a + g.m_vecFlutterFlow + SVector3(0.0f, 0.0f, fPhase));
+    const float fNoise2 = afNoise[1];
     const SWindMatrix R2 =
         RotationFromAxisAngle(L, 2.0f * g.m_fFlutter * (2.0f * rho(fNoise2) - 1.0f) * m * (fPhase + 0.5f));
-    const float fNoise3 = VfxNoise(v, a + g.m_vecFlutterFlow + SVector3(0.0f, fPhase, 0.0f));
+    const float fNoise3 = afNoise[2];
     const SWindMatrix R3 = RotationFromAxisAngle(
         {-L.y, L.x, 0.0f}, 2.0f * g.m_fFlutter * (2.0f * rho(fNoise3) - 1.0f) * m * (fPhase + 0.5f));
 
@@ -199,7 +224,20 @@ void VfxLeafMotion(SVfxWindVertex& v, const SVector3& vecMovedAnchor)
 }
 } // namespace
 
+void VfxPrepareFrame(SVfxWindVertex& v)
+{
+    v.m_bSharedNoise = 0;
+    VfxSharedNoise(v, v.m_afSharedNoise[0], v.m_afSharedNoise[1]);
+    v.m_bSharedNoise = 1;
+}
+
 void VfxEvaluateVertex(SVfxWindVertex& v)
+{
+    SVfxLeafMemo memo;
+    VfxEvaluateVertex(v, memo);
+}
+
+void VfxEvaluateVertex(SVfxWindVertex& v, SVfxLeafMemo& memo)
 {
     const int nType = int(v.m_fGeometryType);
     if (nType == 6)
@@ -207,9 +245,22 @@ void VfxEvaluateVertex(SVfxWindVertex& v)
     SWindMatrix M;
     if (nType == 4 || nType == 5)
     {
-        const SVector3 vecMovedAnchor = VfxBranchMotion(v, v.m_vecAnchor, M);
-        VfxTurnFrame(v, M);
-        VfxLeafMotion(v, vecMovedAnchor);
+        // The same anchor and wind data give the same bits: the leaf's motion is reused as it is.
+        // Its corners may differ in flutter weight and direction (slots 12 and 13), which only the
+        // turn of each corner reads.
+        const bool bSameLeaf = memo.m_bValid && std::memcmp(&memo.m_vecAnchor, &v.m_vecAnchor, sizeof(SVector3)) == 0 &&
+                               std::memcmp(memo.m_afWind, v.m_afWind, 12 * sizeof(float)) == 0 &&
+                               std::memcmp(memo.m_afWind + 14, v.m_afWind + 14, 2 * sizeof(float)) == 0;
+        if (!bSameLeaf)
+        {
+            memo.m_vecMovedAnchor = VfxBranchMotion(v, v.m_vecAnchor, memo.m_matTurn);
+            VfxLeafNoise(v, memo.m_afNoise);
+            memo.m_vecAnchor = v.m_vecAnchor;
+            std::copy_n(v.m_afWind, 16, memo.m_afWind);
+            memo.m_bValid = true;
+        }
+        VfxTurnFrame(v, memo.m_matTurn);
+        VfxLeafMotion(v, memo.m_vecMovedAnchor, memo.m_afNoise);
         return;
     }
     if (nType == 3)

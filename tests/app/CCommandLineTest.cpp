@@ -14,13 +14,16 @@ struct SRun
     QString m_strOutput;
 };
 
-SRun RunProgram(const QStringList& astrArguments)
+SRun RunProgram(const QStringList& astrArguments, const QStringList& astrExtraEnvironment = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("DISPLAY");
     environment.remove("WAYLAND_DISPLAY");
     environment.remove("QT_QPA_PLATFORM");
+    environment.remove("OMP_WAIT_POLICY");
+    for (const QString& strEntry : astrExtraEnvironment)
+        environment.insert(strEntry.section('=', 0, 0), strEntry.section('=', 1));
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(AV_APP_PATH, astrArguments);
@@ -97,4 +100,16 @@ TEST(CCommandLine, ProgramExitCodes)
     const SRun sNoDisplay = RunProgram({});
     EXPECT_EQ(sNoDisplay.m_nExitCode, 1);
     EXPECT_TRUE(sNoDisplay.m_strOutput.startsWith("<arborvane error> No display"));
+}
+
+// The OpenMP runtime, which reports its settings when it loads, is loaded once and finds its idle
+// workers sleeping; a policy the user chose is kept.
+TEST(CCommandLine, ProgramLoadsOnceWithSleepingOpenMPWorkers)
+{
+    const SRun sChosenForUser = RunProgram({"-h"}, {"OMP_DISPLAY_ENV=verbose"});
+    EXPECT_EQ(sChosenForUser.m_strOutput.count("OPENMP DISPLAY ENVIRONMENT BEGIN"), 1);
+    EXPECT_TRUE(sChosenForUser.m_strOutput.contains("GOMP_SPINCOUNT = '0'")) << qPrintable(sChosenForUser.m_strOutput);
+
+    const SRun sChosenByUser = RunProgram({"-h"}, {"OMP_DISPLAY_ENV=verbose", "OMP_WAIT_POLICY=active"});
+    EXPECT_TRUE(sChosenByUser.m_strOutput.contains("OMP_WAIT_POLICY = 'ACTIVE'")) << qPrintable(sChosenByUser.m_strOutput);
 }

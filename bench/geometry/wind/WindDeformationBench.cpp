@@ -3,6 +3,7 @@
 #include "model/CTreeModel.h"
 #include "nodes/SExportOptions.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,23 @@ void FillWindBenchNode(SGeometryNode& node)
     }
 }
 
+// A million leaf corners, four to a leaf: a leaf's corners share its anchor and wind data.
+void FillWindBenchLeafCorners(SGeometryNode& node)
+{
+    FillWindBenchNode(node);
+    for (int i = 0; i < knWindBenchVertices; ++i)
+    {
+        SExportVertex& e = node.m_aVertices[std::size_t(i)];
+        const SExportVertex& corner = node.m_aVertices[std::size_t(i - i % 4)];
+        e.m_eGeometryType = 4;
+        e.m_vecAnchor = corner.m_vecAnchor;
+        std::copy_n(corner.m_afWind, 16, e.m_afWind);
+        // Flutter weight grows from stem to tip.
+        e.m_afWind[12] = 0.25f * float(i % 4);
+        e.m_vecOffset = SVector3(0.05f * float(i % 2), 0.05f * float((i / 2) % 2), 0.02f);
+    }
+}
+
 void FillWindBenchState(SWindAnimationState& state)
 {
     const auto fill = [](float* p, int n, float f) { std::fill_n(p, n, f); };
@@ -61,14 +79,14 @@ void FillWindBenchState(SWindAnimationState& state)
 }
 
 // One frame of a wind export: every vertex of a million-vertex node deformed on all threads.
-void BM_WindDeformMillionVertices(benchmark::State& st)
+void RunWindBenchFrame(benchmark::State& st, void (*fill)(SGeometryNode&))
 {
     CTreeModel model;
     SExportOptions o;
     o.m_bAnimationWind = true;
     CTreeGeometry geometry(model, o);
     auto pNode = std::make_unique<SGeometryNode>();
-    FillWindBenchNode(*pNode);
+    fill(*pNode);
     SWindAnimationState state(std::int32_t(st.range(0)));
     FillWindBenchState(state);
     std::vector<SVector3> aPositions;
@@ -80,7 +98,18 @@ void BM_WindDeformMillionVertices(benchmark::State& st)
     }
     st.SetItemsProcessed(st.iterations() * knWindBenchVertices);
 }
+
+void BM_WindDeformMillionVertices(benchmark::State& st)
+{
+    RunWindBenchFrame(st, FillWindBenchNode);
+}
+
+void BM_WindDeformMillionLeafCorners(benchmark::State& st)
+{
+    RunWindBenchFrame(st, FillWindBenchLeafCorners);
+}
 } // namespace
 
 // Kinds: 1 Legacy, 6 Games, 7 VFX, 8 Lumberyard.
 BENCHMARK(BM_WindDeformMillionVertices)->Arg(1)->Arg(6)->Arg(7)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WindDeformMillionLeafCorners)->Arg(1)->Arg(6)->Arg(7)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();

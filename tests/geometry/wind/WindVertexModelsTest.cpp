@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -284,6 +285,57 @@ TEST(VfxWindModel, FrondVertexAtItsAnchorKeepsItsFrame)
     VfxEvaluateVertex(v);
     EXPECT_EQ(v.m_vecPosition, SVector3(0.0005f, 0.0f, 0.0f));
     EXPECT_EQ(v.m_vecNormal, SVector3(0.0f, 0.0f, 1.0f));
+}
+
+// The sway noise a prepared record carries and a leaf's remembered motion are what each vertex would
+// compute: the same bits.
+TEST(VfxWindModel, PreparedFrameAndLeafMemoMoveEveryTypeAsPlainEvaluation)
+{
+    for (int nType : {0, 3, 4, 5})
+        for (std::uint8_t bValueNoise : {std::uint8_t(0), std::uint8_t(1)})
+        {
+            SCOPED_TRACE(nType * 10 + bValueNoise);
+            SVfxWindVertex v = MakeVfxVertex(nType);
+            v.m_bValueNoise = bValueNoise;
+            v.m_fPlacementWeight = 0.7f;
+            std::fill_n(v.m_afSceneFrame, 12, 0.3f);
+            v.m_vecAnchor = SVector3(0.5f, 0.2f, 2.0f);
+            v.m_vecPosition = SVector3(0.7f, 0.3f, 2.5f);
+            const float afWind[16] = {12.2575f, 21.5575f, 0.0f, 0.0f, 50.5099f, 20.5099f, 0.0f, 0.0f,
+                                      2.0f,     0.4f,     0.0f, 0.0f, 0.7f,     20.5099f, 0.3f, 0.2f};
+            std::copy_n(afWind, 16, v.m_afWind);
+            for (SWindVfxBranchFrame& g : v.m_sFrame.m_asBranch)
+            {
+                g.m_vecFlow = SVector3(0.4f, 1.3f, -0.2f);
+                g.m_fBend = 0.3f;
+                g.m_fTurbulence = 0.6f;
+                g.m_fFlexibility = 0.5f;
+                g.m_fChaos = 0.2f;
+            }
+            v.m_sFrame.m_asBranch[0].m_fIndependence = 0.1f;
+            v.m_sFrame.m_fInverseHeight = 0.2f;
+            SVfxWindVertex prepared = v;
+            VfxPrepareFrame(prepared);
+            // Two corners of one leaf, then a leaf on another anchor, through one memo.
+            SVfxLeafMemo memo;
+            for (const SVector3& vecMove : {SVector3(), SVector3(0.1f, -0.2f, 0.05f), SVector3(0.3f, 0.0f, 0.0f)})
+            {
+                SVfxWindVertex plain = v;
+                SVfxWindVertex fast = prepared;
+                for (SVfxWindVertex* p : {&plain, &fast})
+                {
+                    p->m_vecPosition += vecMove;
+                    p->m_afWind[12] += vecMove.y;
+                    if (vecMove.x > 0.2f)
+                        p->m_vecAnchor += vecMove;
+                }
+                VfxEvaluateVertex(plain);
+                VfxEvaluateVertex(fast, memo);
+                EXPECT_EQ(fast.m_vecPosition, plain.m_vecPosition);
+                EXPECT_EQ(fast.m_vecNormal, plain.m_vecNormal);
+                EXPECT_EQ(fast.m_vecTangent, plain.m_vecTangent);
+            }
+        }
 }
 
 // ---- Legacy ----
