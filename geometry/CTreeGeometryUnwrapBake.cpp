@@ -28,6 +28,8 @@ namespace
 constexpr int c_nBakeChannels = 12;
 constexpr int c_nBakeOpacityPass = 1;
 constexpr int c_nBakeNormalPass = 2;
+// After the channels: the baked vertices' depth, on white.
+constexpr int c_nBakeDisplacementPass = 12;
 
 // The source pair and part each channel reads, as texture packing pairs the slots.
 struct SBakePassSource
@@ -149,11 +151,72 @@ void AddBakeQuad(std::vector<SUnwrapBakeVertex>& aCorners, const std::array<SUnw
         aCorners.push_back(q[std::size_t(i)]);
 }
 
-// The triangles a chart draws: a V-wrapping chart one full-height strip; others their bounds
-// first when they fill them, then every batch's triangles.
-std::vector<SUnwrapBakeVertex> MakeChartBakeCorners(const SUnwrapChart& c, bool bUdim)
+using SBakeTriangleSet = std::unordered_set<std::array<float, 12>, SBakeTriangleHash>;
+
+// A batch's triangles placed on the chart. Stacked batches repeat the same triangles of texture
+// space (every leaf of a kind); each is drawn once, since a copy would write the same pixels again.
+void AppendBatchBakeTriangles(const SUnwrapChart& c, bool bUdim, const SGeometryBatch& b, bool bBlendLayer,
+                              SBakeTriangleSet& setDrawn, std::vector<SUnwrapBakeVertex>& aCorners)
 {
-    std::vector<SUnwrapBakeVertex> aCorners;
+    int nBegin = 0;
+    int nEnd = 0;
+    if (!CTreeGeometry::GetBatchIndexRange(b, nBegin, nEnd))
+        return;
+    const SSkinMesh& mesh = *b.m_pMesh;
+    for (int i = nBegin; i + 2 < nEnd; i += 3)
+    {
+        const std::uint32_t* p = mesh.m_pIndices + i;
+        if (p[0] >= mesh.m_uiNumVertices || p[1] >= mesh.m_uiNumVertices || p[2] >= mesh.m_uiNumVertices)
+            continue;
+        std::array<SUnwrapBakeVertex, 3> triangle;
+        for (int k = 0; k < 3; ++k)
+        {
+            const SMeshVertex& vertex = mesh.m_pVertices[p[k]];
+            float t[2] = {vertex.m_afTexCoords[0], vertex.m_afTexCoords[1]};
+            // Unwrapped branch charts were measured without the skin's U shift.
+            if (c.m_bUnwrapped)
+                CTreeGeometry::GetUnshiftedUV(b, p[k], t);
+            t[0] += b.m_vecTileShift[0];
+            t[1] += b.m_vecTileShift[1];
+            float afP[2];
+            RotateBakeUV(c.m_fAngle, t, afP);
+            afP[0] -= c.m_vUvMin[0];
+            afP[1] -= c.m_vUvMin[1];
+            SUnwrapBakeVertex& corner = triangle[std::size_t(k)];
+            PlaceBakePoint(c, bUdim, afP, corner.m_afPosition);
+            corner.m_afTexCoord[0] = vertex.m_afTexCoords[0];
+            corner.m_afTexCoord[1] = vertex.m_afTexCoords[1];
+            corner.m_fDepth = mesh.m_pVertexExtras != nullptr ? mesh.m_pVertexExtras[p[k]].m_afValues7[2] : 0.0f;
+            // A blend mesh fades in by its vertices' opacity.
+            corner.m_fOpacity = bBlendLayer ? std::clamp(vertex.m_afLodData[3], 0.0f, 1.0f) : 1.0f;
+        }
+        std::array<float, 12> afKey;
+        for (std::size_t k = 0; k < 3; ++k)
+        {
+            afKey[k * 4 + 0] = triangle[k].m_afPosition[0];
+            afKey[k * 4 + 1] = triangle[k].m_afPosition[1];
+            afKey[k * 4 + 2] = triangle[k].m_afTexCoord[0];
+            afKey[k * 4 + 3] = triangle[k].m_afTexCoord[1];
+        }
+        if (setDrawn.insert(afKey).second)
+            aCorners.insert(aCorners.end(), triangle.begin(), triangle.end());
+    }
+}
+
+// What one chart draws: its own triangles, then each blend mesh left on its batches (unwrapped
+// charts keep them) as a layer of the blend material, covering by the vertices' opacity.
+struct SChartBakeLayers
+{
+    std::vector<SUnwrapBakeVertex> m_aCorners;
+    std::vector<std::pair<int, std::vector<SUnwrapBakeVertex>>> m_aBlendLayers;
+};
+
+// The triangles a chart draws: a V-wrapping chart one full-height strip; others their bounds
+// first when they fill them, then every batch's triangles and blend layers.
+SChartBakeLayers MakeChartBakeCorners(const SUnwrapChart& c, bool bUdim)
+{
+    SChartBakeLayers layers;
+    std::vector<SUnwrapBakeVertex>& aCorners = layers.m_aCorners;
     if (c.m_bWrapV && !bUdim)
     {
         const float x0 = c.m_vAtlasOffset[0] + c.m_vUserTranslate[0];
@@ -164,7 +227,7 @@ std::vector<SUnwrapBakeVertex> MakeChartBakeCorners(const SUnwrapChart& c, bool 
         q[2] = {{x1, 1.0f}, {c.m_vUvMax[0], 1.0f}};
         q[3] = {{x0, 1.0f}, {c.m_vUvMin[0], 1.0f}};
         AddBakeQuad(aCorners, q);
-        return aCorners;
+        return layers;
     }
     if (c.m_bFillBounds)
     {
@@ -181,53 +244,25 @@ std::vector<SUnwrapBakeVertex> MakeChartBakeCorners(const SUnwrapChart& c, bool 
         }
         AddBakeQuad(aCorners, q);
     }
-    // Stacked batches repeat the same triangles of texture space (every leaf of a kind); each is
-    // drawn once, since a copy would write the same pixels again.
-    std::unordered_set<std::array<float, 12>, SBakeTriangleHash> setDrawn;
+    SBakeTriangleSet setDrawn;
+    for (const SGeometryBatch* pBatch : c.m_aBatches)
+        if (pBatch != nullptr)
+            AppendBatchBakeTriangles(c, bUdim, *pBatch, false, setDrawn, aCorners);
     for (const SGeometryBatch* pBatch : c.m_aBatches)
     {
-        int nBegin = 0;
-        int nEnd = 0;
-        if (pBatch == nullptr || !CTreeGeometry::GetBatchIndexRange(*pBatch, nBegin, nEnd))
+        if (pBatch == nullptr || pBatch->m_pBlendMesh == nullptr)
             continue;
-        const SSkinMesh& mesh = *pBatch->m_pMesh;
-        for (int i = nBegin; i + 2 < nEnd; i += 3)
-        {
-            const std::uint32_t* p = mesh.m_pIndices + i;
-            if (p[0] >= mesh.m_uiNumVertices || p[1] >= mesh.m_uiNumVertices || p[2] >= mesh.m_uiNumVertices)
-                continue;
-            std::array<SUnwrapBakeVertex, 3> triangle;
-            for (int k = 0; k < 3; ++k)
-            {
-                const float* afRaw = mesh.m_pVertices[p[k]].m_afTexCoords;
-                float t[2] = {afRaw[0], afRaw[1]};
-                // Unwrapped branch charts were measured without the skin's U shift.
-                if (c.m_bUnwrapped)
-                    CTreeGeometry::GetUnshiftedUV(*pBatch, p[k], t);
-                t[0] += pBatch->m_vecTileShift[0];
-                t[1] += pBatch->m_vecTileShift[1];
-                float afP[2];
-                RotateBakeUV(c.m_fAngle, t, afP);
-                afP[0] -= c.m_vUvMin[0];
-                afP[1] -= c.m_vUvMin[1];
-                SUnwrapBakeVertex& corner = triangle[std::size_t(k)];
-                PlaceBakePoint(c, bUdim, afP, corner.m_afPosition);
-                corner.m_afTexCoord[0] = afRaw[0];
-                corner.m_afTexCoord[1] = afRaw[1];
-            }
-            std::array<float, 12> afKey;
-            for (std::size_t k = 0; k < 3; ++k)
-            {
-                afKey[k * 4 + 0] = triangle[k].m_afPosition[0];
-                afKey[k * 4 + 1] = triangle[k].m_afPosition[1];
-                afKey[k * 4 + 2] = triangle[k].m_afTexCoord[0];
-                afKey[k * 4 + 3] = triangle[k].m_afTexCoord[1];
-            }
-            if (setDrawn.insert(afKey).second)
-                aCorners.insert(aCorners.end(), triangle.begin(), triangle.end());
-        }
+        // The blend mesh placed as its batch is: same chart, same tile shift, its whole index list.
+        SGeometryBatch blend = *pBatch;
+        blend.m_pMesh = pBatch->m_pBlendMesh;
+        blend.m_nFirstIndex = blend.m_nEndIndex = -1;
+        SBakeTriangleSet setBlendDrawn;
+        std::vector<SUnwrapBakeVertex> aBlend;
+        AppendBatchBakeTriangles(c, bUdim, blend, true, setBlendDrawn, aBlend);
+        if (!aBlend.empty())
+            layers.m_aBlendLayers.emplace_back(pBatch->m_nBlendMaterialId, std::move(aBlend));
     }
-    return aCorners;
+    return layers;
 }
 
 } // namespace
@@ -249,8 +284,6 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
                                 file.completeBaseName().toUtf8().constData());
         return false;
     }
-    if (bDisplacement)
-        ZelSysApp::PrintMessage(pApp, "<warning>The vertex displacement map of unwrapped textures is not built yet.\n");
     const std::string strFolder = GetTemporaryFolder();
     if (m_bObjectImageMode || m_bAtlasMakerMode)
         m_strBakeBaseName = (file.path() + "/" + file.completeBaseName()).toStdString();
@@ -289,6 +322,16 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
         return false;
     }
 
+    std::vector<SChartBakeLayers> aaCorners;
+    std::vector<int> anMaterials;
+    for (const auto& [nMaterial, pChart] : aCharts)
+    {
+        aaCorners.push_back(MakeChartBakeCorners(*pChart, !bAtlas));
+        anMaterials.push_back(nMaterial);
+        for (const auto& [nBlendMaterial, aLayer] : aaCorners.back().m_aBlendLayers)
+            anMaterials.push_back(nBlendMaterial);
+    }
+
     // Every material's maps once, adjusted as the viewport shows them, never flipped for export.
     {
         const SExportOptions sSaved = m_sOptions;
@@ -301,7 +344,7 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
         const std::vector<CTreeGeometry*> apTrees = m_apUnwrapTrees.empty() ? std::vector<CTreeGeometry*>{this}
                                                                             : m_apUnwrapTrees;
         std::set<int> setLoaded;
-        for (const auto& [nMaterial, pChart] : aCharts)
+        for (const int nMaterial : anMaterials)
         {
             if (!setLoaded.insert(nMaterial).second)
                 continue;
@@ -328,14 +371,22 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
         m_sOptions = sSaved;
     }
 
-    std::vector<std::vector<SUnwrapBakeVertex>> aaCorners;
-    for (const auto& [nMaterial, pChart] : aCharts)
-        aaCorners.push_back(MakeChartBakeCorners(*pChart, !bAtlas));
     const float afBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const float afWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     const auto drawPass = [&](std::size_t uChart, int nPass) {
-        const SBakePassSource& source = c_aBakePassSources[nPass];
-        renderer.DrawBakeTriangles(aCharts[uChart].first, source.m_nPair, source.m_bAlpha, nPass == c_nBakeNormalPass,
-                                   aCharts[uChart].second->m_fAngle, aaCorners[uChart]);
+        const SBakePassSource& source = c_aBakePassSources[std::min(nPass, c_nBakeChannels - 1)];
+        const SChartBakeLayers& layers = aaCorners[uChart];
+        const float fAngle = aCharts[uChart].second->m_fAngle;
+        if (nPass == c_nBakeDisplacementPass)
+        {
+            renderer.DrawBakeDepth(layers.m_aCorners);
+            return;
+        }
+        const bool bNormal = nPass == c_nBakeNormalPass;
+        renderer.DrawBakeTriangles(aCharts[uChart].first, source.m_nPair, source.m_bAlpha, bNormal, fAngle,
+                                   layers.m_aCorners);
+        for (const auto& [nBlendMaterial, aLayer] : layers.m_aBlendLayers)
+            renderer.DrawBakeTriangles(nBlendMaterial, source.m_nPair, source.m_bAlpha, bNormal, fAngle, aLayer);
     };
     const auto reportProgress = [&]() {
         if (pApp != nullptr)
@@ -378,6 +429,16 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
                 continue;
             }
             abKept[std::size_t(nPass)] = true;
+        }
+        // The displacement map is written as drawn: no channel of the material pads it.
+        if (bDisplacement && !BakeCancelled())
+        {
+            std::vector<std::uint8_t> aDepth;
+            renderer.ClearBakeRect(nWidth, nHeight, afWhite);
+            for (std::size_t i = 0; i < aCharts.size(); ++i)
+                drawPass(i, c_nBakeDisplacementPass);
+            if (renderer.ReadBakeRect(nWidth, nHeight, aDepth))
+                bWritten = writeImage(m_strBakeBaseName + "_VertexDisplacement.tif", aDepth, nWidth, nHeight) || bWritten;
         }
         renderer.EndUnwrapBake();
         // Without the coverage of the opacity pass nothing can be padded: nothing is written.
@@ -424,6 +485,13 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
             else
                 StreakImage(aImage.data(), w, h, aNearest);
             bWritten = writeImage(bakeName(nPass, chart.m_nTile), aImage, w, h) || bWritten;
+        }
+        if (bDisplacement)
+        {
+            renderer.ClearBakeRect(w, h, afWhite);
+            drawPass(i, c_nBakeDisplacementPass);
+            if (renderer.ReadBakeRect(w, h, aPixels))
+                bWritten = writeImage(bakeName(c_nBakeDisplacementPass, chart.m_nTile), aPixels, w, h) || bWritten;
         }
     }
     renderer.EndUnwrapBake();

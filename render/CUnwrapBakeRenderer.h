@@ -19,17 +19,20 @@ public:
     void ClearBakeRect(int nWidth, int nHeight, const float afColor[4]) override;
     bool DrawBakeTriangles(int nMaterial, int nPair, bool bAlphaPart, bool bNormal, float fNormalAngle,
                            const std::vector<SUnwrapBakeVertex>& aCorners) override;
+    bool DrawBakeDepth(const std::vector<SUnwrapBakeVertex>& aCorners) override;
     bool ReadBakeRect(int nWidth, int nHeight, std::vector<std::uint8_t>& aPixels) override;
     void EndUnwrapBake() override;
 
 private:
     bool CompileBakeProgram();
+    void DrawBakeCorners(const std::vector<SUnwrapBakeVertex>& aCorners);
 
     std::uint32_t m_uiProgram = 0;
     int m_nSamplerLocation = -1;
     int m_nAlphaPartLocation = -1;
     int m_nNormalLocation = -1;
     int m_nNormalTurnLocation = -1;
+    int m_nDepthLocation = -1;
     int m_nWidth = 0;
     int m_nHeight = 0;
     // Six textures per material id.
