@@ -1,7 +1,6 @@
 #include "render/COcclusionDepthRenderer.h"
 
 #include "assets/CAssets.h"
-#include "assets/SMeshLod.h"
 #include "framework/SBox.h"
 #include "framework/ZelProperty.h"
 #include "geometry/CAmbientOcclusion.h"
@@ -13,6 +12,7 @@
 #include "render/CModelRenderer.h"
 #include "render/COffscreenGLContext.h"
 #include "scene/forces/CForceObject.h"
+#include "tests/support/CubeMeshAsset.h"
 #include "tests/support/GLTestApplication.h"
 #include "tests/support/SampleTree.h"
 
@@ -67,19 +67,7 @@ TEST(CAmbientOcclusion, CrownIsDarkerInsideThanAtItsRim)
     // A small cube under the crown that darkens the tree as an occluder; its own mesh is shaded too.
     CAssets* pAssets = model.GetAssets();
     ASSERT_NE(pAssets, nullptr);
-    SMeshInfo& cube = pAssets->GetMeshes()[pAssets->AddMesh("Occluder cube", 901)];
-    CAssets::SMeshLod& level = cube.m_vLods[0];
-    level.Vertices.resize(8);
-    for (int i = 0; i < 8; ++i)
-    {
-        level.Vertices[std::size_t(i)].Position =
-            SVector3((i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 1.0f : -1.0f);
-        level.Vertices[std::size_t(i)].Normal = level.Vertices[std::size_t(i)].Position.Normalized();
-    }
-    level.Indices = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
-                     2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
-    level.OrigScale = 1.0f;
-    cube.Scale = 0.03f * (box.m_vecMax.z - box.m_vecMin.z);
+    AddCubeMeshAsset(*pAssets, "Occluder cube", 901, 0.03f * (box.m_vecMax.z - box.m_vecMin.z));
     model.OnMeshAssetsChanged(false, false);
     CForceObject* pOccluder = model.CreateForce(CForceObject::knTypeGeometry);
     ASSERT_NE(pOccluder, nullptr);
