@@ -111,7 +111,11 @@ bool CTreeGeometry::Export(const std::string& strRequestedPath)
         // Charts are laid out and baked before the levels place texture coordinates in them; a
         // game export of billboards alone has no charts to bake.
         const bool bBillboardsOnly = o.m_bGameExport && o.m_eGroupingLod == 3;
-        if (o.BakesCharts() && !bBillboardsOnly && !UnwrapGeometry(strPath, nullptr, false, false, nullptr))
+        // Without a renderer the layout would be thrown away: the materials keep their own maps.
+        const bool bBake = o.BakesCharts() && !bBillboardsOnly;
+        if (bBake && m_pUnwrapBakeRenderer == nullptr)
+            WarnUnwrapNeedsOpenGL(strPath);
+        else if (bBake && !UnwrapGeometry(strPath, nullptr, false, false, nullptr))
         {
             ZelSysApp::PrintMessage(ZelSysApp::Get(), "<note>The export to [%s] was cancelled; nothing was written.\n",
                                     strPath.c_str());

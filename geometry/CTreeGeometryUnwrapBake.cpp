@@ -280,8 +280,7 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
         return false;
     if (m_pUnwrapBakeRenderer == nullptr)
     {
-        ZelSysApp::PrintMessage(pApp, "<warning>Unwrapped textures need OpenGL: [%s] keeps its materials' own maps.\n",
-                                file.completeBaseName().toUtf8().constData());
+        WarnUnwrapNeedsOpenGL(strFile);
         return false;
     }
     const std::string strFolder = GetTemporaryFolder();
@@ -496,6 +495,12 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
     }
     renderer.EndUnwrapBake();
     return bWritten;
+}
+
+void CTreeGeometry::WarnUnwrapNeedsOpenGL(const std::string& strFile)
+{
+    ZelSysApp::PrintMessage(ZelSysApp::Get(), "<warning>Unwrapped textures need OpenGL: [%s] keeps its materials' own maps.\n",
+                            QFileInfo(QString::fromStdString(strFile)).completeBaseName().toUtf8().constData());
 }
 
 void CTreeGeometry::RepointBakedMaterials(const std::vector<CTreeGeometry*>& apTrees, bool bUdim,
