@@ -1,6 +1,7 @@
 #include "geometry/CTreeGeometry.h"
 
 #include "framework/SMeshVertex.h"
+#include "framework/SMeshVertexExtra.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/textures/EdgeStreaking.h"
 #include "geometry/textures/IUnwrapBakeRenderer.h"
@@ -28,8 +29,6 @@ namespace
 constexpr int c_nBakeChannels = 12;
 constexpr int c_nBakeOpacityPass = 1;
 constexpr int c_nBakeNormalPass = 2;
-// After the channels: the baked vertices' depth, on white.
-constexpr int c_nBakeDisplacementPass = 12;
 
 // The source pair and part each channel reads, as texture packing pairs the slots.
 struct SBakePassSource
@@ -80,6 +79,7 @@ bool IsNeutralUniformBake(const std::vector<std::uint8_t>& aPixels, int nPass, s
     return true;
 }
 
+// Written in the format the file name asks for; TIFF when it names none.
 bool WriteBakedImage(const std::string& strPath, const std::vector<std::uint8_t>& aPixels, int nWidth, int nHeight)
 {
     if (aPixels.size() < std::size_t(nWidth) * std::size_t(nHeight) * 4)
@@ -95,7 +95,11 @@ bool WriteBakedImage(const std::string& strPath, const std::vector<std::uint8_t>
         for (int x = 0; x < nWidth; ++x)
             std::memcpy(pLine + x * 3, pSource + x * 4, 3);
     }
-    const bool bSaved = FreeImage_Save(FIF_TIFF, pImage, strPath.c_str(), TIFF_NONE) != 0;
+    FREE_IMAGE_FORMAT eFormat = FreeImage_GetFIFFromFilename(strPath.c_str());
+    if (eFormat == FIF_UNKNOWN || !FreeImage_FIFSupportsWriting(eFormat))
+        eFormat = FIF_TIFF;
+    const int nFlags = eFormat == FIF_TIFF ? TIFF_NONE : eFormat == FIF_JPEG ? JPEG_QUALITYSUPERB : 0;
+    const bool bSaved = FreeImage_Save(eFormat, pImage, strPath.c_str(), nFlags) != 0;
     FreeImage_Unload(pImage);
     return bSaved;
 }
@@ -151,72 +155,15 @@ void AddBakeQuad(std::vector<SUnwrapBakeVertex>& aCorners, const std::array<SUnw
         aCorners.push_back(q[std::size_t(i)]);
 }
 
-using SBakeTriangleSet = std::unordered_set<std::array<float, 12>, SBakeTriangleHash>;
-
-// A batch's triangles placed on the chart. Stacked batches repeat the same triangles of texture
-// space (every leaf of a kind); each is drawn once, since a copy would write the same pixels again.
-void AppendBatchBakeTriangles(const SUnwrapChart& c, bool bUdim, const SGeometryBatch& b, bool bBlendLayer,
-                              SBakeTriangleSet& setDrawn, std::vector<SUnwrapBakeVertex>& aCorners)
-{
-    int nBegin = 0;
-    int nEnd = 0;
-    if (!CTreeGeometry::GetBatchIndexRange(b, nBegin, nEnd))
-        return;
-    const SSkinMesh& mesh = *b.m_pMesh;
-    for (int i = nBegin; i + 2 < nEnd; i += 3)
-    {
-        const std::uint32_t* p = mesh.m_pIndices + i;
-        if (p[0] >= mesh.m_uiNumVertices || p[1] >= mesh.m_uiNumVertices || p[2] >= mesh.m_uiNumVertices)
-            continue;
-        std::array<SUnwrapBakeVertex, 3> triangle;
-        for (int k = 0; k < 3; ++k)
-        {
-            const SMeshVertex& vertex = mesh.m_pVertices[p[k]];
-            float t[2] = {vertex.m_afTexCoords[0], vertex.m_afTexCoords[1]};
-            // Unwrapped branch charts were measured without the skin's U shift.
-            if (c.m_bUnwrapped)
-                CTreeGeometry::GetUnshiftedUV(b, p[k], t);
-            t[0] += b.m_vecTileShift[0];
-            t[1] += b.m_vecTileShift[1];
-            float afP[2];
-            RotateBakeUV(c.m_fAngle, t, afP);
-            afP[0] -= c.m_vUvMin[0];
-            afP[1] -= c.m_vUvMin[1];
-            SUnwrapBakeVertex& corner = triangle[std::size_t(k)];
-            PlaceBakePoint(c, bUdim, afP, corner.m_afPosition);
-            corner.m_afTexCoord[0] = vertex.m_afTexCoords[0];
-            corner.m_afTexCoord[1] = vertex.m_afTexCoords[1];
-            corner.m_fDepth = mesh.m_pVertexExtras != nullptr ? mesh.m_pVertexExtras[p[k]].m_afValues7[2] : 0.0f;
-            // A blend mesh fades in by its vertices' opacity.
-            corner.m_fOpacity = bBlendLayer ? std::clamp(vertex.m_afLodData[3], 0.0f, 1.0f) : 1.0f;
-        }
-        std::array<float, 12> afKey;
-        for (std::size_t k = 0; k < 3; ++k)
-        {
-            afKey[k * 4 + 0] = triangle[k].m_afPosition[0];
-            afKey[k * 4 + 1] = triangle[k].m_afPosition[1];
-            afKey[k * 4 + 2] = triangle[k].m_afTexCoord[0];
-            afKey[k * 4 + 3] = triangle[k].m_afTexCoord[1];
-        }
-        if (setDrawn.insert(afKey).second)
-            aCorners.insert(aCorners.end(), triangle.begin(), triangle.end());
-    }
-}
-
-// What one chart draws: its own triangles, then each blend mesh left on its batches (unwrapped
-// charts keep them) as a layer of the blend material, covering by the vertices' opacity.
-struct SChartBakeLayers
-{
-    std::vector<SUnwrapBakeVertex> m_aCorners;
-    std::vector<std::pair<int, std::vector<SUnwrapBakeVertex>>> m_aBlendLayers;
-};
-
 // The triangles a chart draws: a V-wrapping chart one full-height strip; others their bounds
-// first when they fill them, then every batch's triangles and blend layers.
-SChartBakeLayers MakeChartBakeCorners(const SUnwrapChart& c, bool bUdim)
+// first when they fill them, then every batch's triangles, and its blend layers apart. In an
+// object image of one object the vertices carry their own place in the image (extra values 0
+// and 1); several objects share their texture space.
+std::vector<SUnwrapBakeVertex> MakeChartBakeCorners(
+    const SUnwrapChart& c, bool bUdim, bool bObjectImage, bool bMultiObject, std::vector<float>& aDepths,
+    std::vector<std::pair<int, std::vector<SUnwrapBakeVertex>>>& aBlendLayers)
 {
-    SChartBakeLayers layers;
-    std::vector<SUnwrapBakeVertex>& aCorners = layers.m_aCorners;
+    std::vector<SUnwrapBakeVertex> aCorners;
     if (c.m_bWrapV && !bUdim)
     {
         const float x0 = c.m_vAtlasOffset[0] + c.m_vUserTranslate[0];
@@ -227,7 +174,8 @@ SChartBakeLayers MakeChartBakeCorners(const SUnwrapChart& c, bool bUdim)
         q[2] = {{x1, 1.0f}, {c.m_vUvMax[0], 1.0f}};
         q[3] = {{x0, 1.0f}, {c.m_vUvMin[0], 1.0f}};
         AddBakeQuad(aCorners, q);
-        return layers;
+        aDepths.assign(aCorners.size(), 0.0f);
+        return aCorners;
     }
     if (c.m_bFillBounds)
     {
@@ -243,26 +191,121 @@ SChartBakeLayers MakeChartBakeCorners(const SUnwrapChart& c, bool bUdim)
             RotateBakeUV(-c.m_fAngle, afBounds[i], q[i].m_afTexCoord);
         }
         AddBakeQuad(aCorners, q);
+        aDepths.assign(aCorners.size(), 0.0f);
     }
-    SBakeTriangleSet setDrawn;
+    // Stacked batches repeat the same triangles of texture space (every leaf of a kind); each is
+    // drawn once, since a copy would write the same pixels again.
+    // A blend mesh fades in over its batch by its vertices' opacity (bBlendLayer).
+    const auto appendBatch = [&](const SGeometryBatch* pBatch, bool bBlendLayer,
+                                 std::unordered_set<std::array<float, 12>, SBakeTriangleHash>& setDrawn,
+                                 std::vector<SUnwrapBakeVertex>& aOut, std::vector<float>* pDepths) {
+        int nBegin = 0;
+        int nEnd = 0;
+        if (pBatch == nullptr || !CTreeGeometry::GetBatchIndexRange(*pBatch, nBegin, nEnd))
+            return;
+        const SSkinMesh& mesh = *pBatch->m_pMesh;
+        for (int i = nBegin; i + 2 < nEnd; i += 3)
+        {
+            const std::uint32_t* p = mesh.m_pIndices + i;
+            if (p[0] >= mesh.m_uiNumVertices || p[1] >= mesh.m_uiNumVertices || p[2] >= mesh.m_uiNumVertices)
+                continue;
+            std::array<SUnwrapBakeVertex, 3> triangle;
+            for (int k = 0; k < 3; ++k)
+            {
+                const float* afRaw = mesh.m_pVertices[p[k]].m_afTexCoords;
+                float t[2] = {afRaw[0], afRaw[1]};
+                // Unwrapped branch charts were measured without the skin's U shift.
+                if (c.m_bUnwrapped)
+                    CTreeGeometry::GetUnshiftedUV(*pBatch, p[k], t);
+                t[0] += pBatch->m_vecTileShift[0];
+                t[1] += pBatch->m_vecTileShift[1];
+                float afP[2];
+                RotateBakeUV(c.m_fAngle, t, afP);
+                afP[0] -= c.m_vUvMin[0];
+                afP[1] -= c.m_vUvMin[1];
+                SUnwrapBakeVertex& corner = triangle[std::size_t(k)];
+                PlaceBakePoint(c, bUdim, afP, corner.m_afPosition);
+                if (bObjectImage && !bMultiObject && mesh.m_pVertexExtras != nullptr)
+                {
+                    corner.m_afPosition[0] = mesh.m_pVertexExtras[p[k]].m_afValues0[0];
+                    corner.m_afPosition[1] = mesh.m_pVertexExtras[p[k]].m_afValues0[1];
+                }
+                else if (bObjectImage)
+                {
+                    corner.m_afPosition[0] = afRaw[0];
+                    corner.m_afPosition[1] = afRaw[1];
+                }
+                corner.m_afTexCoord[0] = afRaw[0];
+                corner.m_afTexCoord[1] = afRaw[1];
+                corner.m_fOpacity = bBlendLayer ? std::clamp(mesh.m_pVertices[p[k]].m_afLodData[3], 0.0f, 1.0f) : 1.0f;
+            }
+            std::array<float, 12> afKey;
+            for (std::size_t k = 0; k < 3; ++k)
+            {
+                afKey[k * 4 + 0] = triangle[k].m_afPosition[0];
+                afKey[k * 4 + 1] = triangle[k].m_afPosition[1];
+                afKey[k * 4 + 2] = triangle[k].m_afTexCoord[0];
+                afKey[k * 4 + 3] = triangle[k].m_afTexCoord[1];
+            }
+            if (!setDrawn.insert(afKey).second)
+                continue;
+            aOut.insert(aOut.end(), triangle.begin(), triangle.end());
+            for (int k = 0; pDepths != nullptr && k < 3; ++k)
+                pDepths->push_back(mesh.m_pVertexExtras != nullptr ? mesh.m_pVertexExtras[p[k]].m_afValues7[2] : 0.0f);
+        }
+    };
+    std::unordered_set<std::array<float, 12>, SBakeTriangleHash> setDrawn;
     for (const SGeometryBatch* pBatch : c.m_aBatches)
-        if (pBatch != nullptr)
-            AppendBatchBakeTriangles(c, bUdim, *pBatch, false, setDrawn, aCorners);
+        appendBatch(pBatch, false, setDrawn, aCorners, &aDepths);
+    // Unwrapped charts keep their batches' blend meshes: each a layer of its blend material, placed
+    // as its batch is.
     for (const SGeometryBatch* pBatch : c.m_aBatches)
     {
         if (pBatch == nullptr || pBatch->m_pBlendMesh == nullptr)
             continue;
-        // The blend mesh placed as its batch is: same chart, same tile shift, its whole index list.
         SGeometryBatch blend = *pBatch;
         blend.m_pMesh = pBatch->m_pBlendMesh;
         blend.m_nFirstIndex = blend.m_nEndIndex = -1;
-        SBakeTriangleSet setBlendDrawn;
-        std::vector<SUnwrapBakeVertex> aBlend;
-        AppendBatchBakeTriangles(c, bUdim, blend, true, setBlendDrawn, aBlend);
-        if (!aBlend.empty())
-            layers.m_aBlendLayers.emplace_back(pBatch->m_nBlendMaterialId, std::move(aBlend));
+        std::unordered_set<std::array<float, 12>, SBakeTriangleHash> setBlendDrawn;
+        std::vector<SUnwrapBakeVertex> aLayer;
+        appendBatch(&blend, true, setBlendDrawn, aLayer, nullptr);
+        if (!aLayer.empty())
+            aBlendLayers.emplace_back(pBatch->m_nBlendMaterialId, std::move(aLayer));
     }
-    return layers;
+    return aCorners;
+}
+
+// Every corner's depth as grey: read from a ramp of 256 greys at the texel of its value, which the
+// card interpolates across the triangles as it would the value itself.
+void DrawBakeDepths(IUnwrapBakeRenderer& renderer, const std::vector<std::vector<SUnwrapBakeVertex>>& aaCorners,
+                    const std::vector<std::vector<float>>& aaDepths, int nWidth, int nHeight,
+                    std::vector<std::uint8_t>& aPixels)
+{
+    // No material has this id.
+    constexpr int c_nBakeDepthRamp = -2147483647;
+    constexpr int c_nRampTexels = 256;
+    SFloatImage ramp;
+    ramp.m_nWidth = c_nRampTexels;
+    ramp.m_nHeight = 1;
+    for (int i = 0; i < c_nRampTexels; ++i)
+        ramp.m_aData.insert(ramp.m_aData.end(), 3, float(i) / float(c_nRampTexels - 1));
+    if (!renderer.SetBakeSources(c_nBakeDepthRamp, std::vector<const SFloatImage*>(6, &ramp)))
+        return;
+    const float afBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    renderer.ClearBakeRect(nWidth, nHeight, afBlack);
+    for (std::size_t i = 0; i < aaCorners.size(); ++i)
+    {
+        std::vector<SUnwrapBakeVertex> aCorners = aaCorners[i];
+        for (std::size_t k = 0; k < aCorners.size() && k < aaDepths[i].size(); ++k)
+        {
+            const float fDepth = std::clamp(aaDepths[i][k], 0.0f, 1.0f);
+            aCorners[k].m_afTexCoord[0] = (0.5f + fDepth * float(c_nRampTexels - 1)) / float(c_nRampTexels);
+            aCorners[k].m_afTexCoord[1] = 0.5f;
+        }
+        renderer.DrawBakeTriangles(c_nBakeDepthRamp, 0, false, false, 0.0f, aCorners);
+    }
+    if (!renderer.ReadBakeRect(nWidth, nHeight, aPixels))
+        aPixels.clear();
 }
 
 } // namespace
@@ -288,9 +331,21 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
         m_strBakeBaseName = (file.path() + "/" + file.completeBaseName()).toStdString();
     else
         m_strBakeBaseName = (strFolder.empty() ? std::string() : strFolder + "/") + file.completeBaseName().toStdString();
-    const auto bakeName = [this](int nPass, int nTile) {
+    const std::string strObjectImageSuffix = file.suffix().toStdString();
+    const auto bakeName = [this, &strObjectImageSuffix](int nPass, int nTile) {
         std::string strName = m_strBakeBaseName;
-        if (nPass >= 1)
+        // Object images name their channels as material files name their maps, in the caller's format.
+        if (m_bObjectImageMode)
+        {
+            if (nPass >= c_nBakeChannels)
+                strName += "_VertexDisplacement";
+            else if (nPass >= 1)
+                strName += std::string("_") + CAssets::GetTextureSlotName(nPass);
+            return strName + "." + strObjectImageSuffix;
+        }
+        if (nPass >= c_nBakeChannels && nTile <= 0)
+            strName += "_VertexDisplacement";
+        else if (nPass >= 1)
             strName += "_" + std::to_string(nPass);
         if (nTile > 0)
             strName += "." + std::to_string(nTile);
@@ -321,13 +376,16 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
         return false;
     }
 
-    std::vector<SChartBakeLayers> aaCorners;
+    std::vector<std::vector<SUnwrapBakeVertex>> aaCorners;
+    std::vector<std::vector<float>> aaDepths(aCharts.size());
+    std::vector<std::vector<std::pair<int, std::vector<SUnwrapBakeVertex>>>> aaBlendLayers(aCharts.size());
     std::vector<int> anMaterials;
-    for (const auto& [nMaterial, pChart] : aCharts)
+    for (std::size_t i = 0; i < aCharts.size(); ++i)
     {
-        aaCorners.push_back(MakeChartBakeCorners(*pChart, !bAtlas));
-        anMaterials.push_back(nMaterial);
-        for (const auto& [nBlendMaterial, aLayer] : aaCorners.back().m_aBlendLayers)
+        aaCorners.push_back(MakeChartBakeCorners(*aCharts[i].second, !bAtlas, m_bObjectImageMode, m_bMultiObjectImage,
+                                                 aaDepths[i], aaBlendLayers[i]));
+        anMaterials.push_back(aCharts[i].first);
+        for (const auto& [nBlendMaterial, aLayer] : aaBlendLayers[i])
             anMaterials.push_back(nBlendMaterial);
     }
 
@@ -371,20 +429,13 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
     }
 
     const float afBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    const float afWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     const auto drawPass = [&](std::size_t uChart, int nPass) {
-        const SBakePassSource& source = c_aBakePassSources[std::min(nPass, c_nBakeChannels - 1)];
-        const SChartBakeLayers& layers = aaCorners[uChart];
+        const SBakePassSource& source = c_aBakePassSources[nPass];
         const float fAngle = aCharts[uChart].second->m_fAngle;
-        if (nPass == c_nBakeDisplacementPass)
-        {
-            renderer.DrawBakeDepth(layers.m_aCorners);
-            return;
-        }
         const bool bNormal = nPass == c_nBakeNormalPass;
         renderer.DrawBakeTriangles(aCharts[uChart].first, source.m_nPair, source.m_bAlpha, bNormal, fAngle,
-                                   layers.m_aCorners);
-        for (const auto& [nBlendMaterial, aLayer] : layers.m_aBlendLayers)
+                                   aaCorners[uChart]);
+        for (const auto& [nBlendMaterial, aLayer] : aaBlendLayers[uChart])
             renderer.DrawBakeTriangles(nBlendMaterial, source.m_nPair, source.m_bAlpha, bNormal, fAngle, aLayer);
     };
     const auto reportProgress = [&]() {
@@ -394,11 +445,14 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
         ++m_nBakeProgressStep;
     };
     const auto writeImage = [&](const std::string& strPath, const std::vector<std::uint8_t>& aPixels, int w, int h) {
-        if (strFolder.empty() || !WriteBakedImage(strPath, aPixels, w, h))
+        if ((strFolder.empty() && !m_bObjectImageMode) || !WriteBakedImage(strPath, aPixels, w, h))
         {
             ZelSysApp::PrintMessage(pApp, "<warning>The baked image [%s] could not be written.\n", strPath.c_str());
             return false;
         }
+        // An object image's files are the caller's, never removed with the geometry.
+        if (m_bObjectImageMode)
+            return true;
         if (std::find(m_aTemporaryFiles.begin(), m_aTemporaryFiles.end(), strPath) == m_aTemporaryFiles.end())
             m_aTemporaryFiles.push_back(strPath);
         return true;
@@ -421,7 +475,9 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
             if (!renderer.ReadBakeRect(nWidth, nHeight, aImages[std::size_t(nPass)]))
                 continue;
             std::array<float, 3> afUniform;
-            if (IsNeutralUniformBake(aImages[std::size_t(nPass)], nPass, afUniform))
+            // An object image always has its colour map, which is the file asked for.
+            const bool bKeepAlways = m_bObjectImageMode && nPass == 0;
+            if (!bKeepAlways && IsNeutralUniformBake(aImages[std::size_t(nPass)], nPass, afUniform))
             {
                 m_mapUniformBakedColors[bakeName(nPass, 0)] = afUniform;
                 aImages[std::size_t(nPass)].clear();
@@ -429,16 +485,9 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
             }
             abKept[std::size_t(nPass)] = true;
         }
-        // The displacement map is written as drawn: no channel of the material pads it.
+        std::vector<std::uint8_t> aDisplacement;
         if (bDisplacement && !BakeCancelled())
-        {
-            std::vector<std::uint8_t> aDepth;
-            renderer.ClearBakeRect(nWidth, nHeight, afWhite);
-            for (std::size_t i = 0; i < aCharts.size(); ++i)
-                drawPass(i, c_nBakeDisplacementPass);
-            if (renderer.ReadBakeRect(nWidth, nHeight, aDepth))
-                bWritten = writeImage(m_strBakeBaseName + "_VertexDisplacement.tif", aDepth, nWidth, nHeight) || bWritten;
-        }
+            DrawBakeDepths(renderer, aaCorners, aaDepths, nWidth, nHeight, aDisplacement);
         renderer.EndUnwrapBake();
         // Without the coverage of the opacity pass nothing can be padded: nothing is written.
         if (abKept[c_nBakeOpacityPass])
@@ -451,6 +500,11 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
                 if (nPass != c_nBakeOpacityPass)
                     StreakImage(aImages[std::size_t(nPass)].data(), nWidth, nHeight, aNearest);
                 bWritten = writeImage(bakeName(nPass, 0), aImages[std::size_t(nPass)], nWidth, nHeight) || bWritten;
+            }
+            if (!aDisplacement.empty())
+            {
+                StreakImage(aDisplacement.data(), nWidth, nHeight, aNearest);
+                bWritten = writeImage(bakeName(c_nBakeChannels, 0), aDisplacement, nWidth, nHeight) || bWritten;
             }
         }
         return bWritten;
@@ -487,10 +541,12 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
         }
         if (bDisplacement)
         {
-            renderer.ClearBakeRect(w, h, afWhite);
-            drawPass(i, c_nBakeDisplacementPass);
-            if (renderer.ReadBakeRect(w, h, aPixels))
-                bWritten = writeImage(bakeName(c_nBakeDisplacementPass, chart.m_nTile), aPixels, w, h) || bWritten;
+            DrawBakeDepths(renderer, {aaCorners[i]}, {aaDepths[i]}, w, h, aPixels);
+            if (!aPixels.empty())
+            {
+                StreakImage(aPixels.data(), w, h, aNearest);
+                bWritten = writeImage(bakeName(c_nBakeChannels, chart.m_nTile), aPixels, w, h) || bWritten;
+            }
         }
     }
     renderer.EndUnwrapBake();

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -96,7 +95,6 @@ bool CUnwrapBakeRenderer::CompileBakeProgram()
     m_nAlphaPartLocation = glGetUniformLocation(uiProgram, "g_fBakeAlphaPart");
     m_nNormalLocation = glGetUniformLocation(uiProgram, "g_fBakeNormal");
     m_nNormalTurnLocation = glGetUniformLocation(uiProgram, "g_vBakeNormalTurn");
-    m_nDepthLocation = glGetUniformLocation(uiProgram, "g_fBakeDepth");
     return true;
 }
 
@@ -187,21 +185,6 @@ bool CUnwrapBakeRenderer::DrawBakeTriangles(int nMaterial, int nPair, bool bAlph
     glUniform1f(m_nAlphaPartLocation, bAlphaPart ? 1.0f : 0.0f);
     glUniform1f(m_nNormalLocation, bNormal ? 1.0f : 0.0f);
     glUniform2f(m_nNormalTurnLocation, std::cos(fNormalAngle), std::sin(fNormalAngle));
-    glUniform1f(m_nDepthLocation, 0.0f);
-    DrawBakeCorners(aCorners);
-    return true;
-}
-
-bool CUnwrapBakeRenderer::DrawBakeDepth(const std::vector<SUnwrapBakeVertex>& aCorners)
-{
-    if (m_nWidth == 0)
-        return false;
-    if (aCorners.size() < 3)
-        return true;
-    if (!COffscreenGLContext::Get().BindFramebuffer(m_nWidth, m_nHeight))
-        return false;
-    glUseProgram(m_uiProgram);
-    glUniform1f(m_nDepthLocation, 1.0f);
     DrawBakeCorners(aCorners);
     return true;
 }
@@ -222,9 +205,8 @@ void CUnwrapBakeRenderer::DrawBakeCorners(const std::vector<SUnwrapBakeVertex>& 
     glEnableVertexAttribArray(c_uiBakeLodDataAttribute);
     glVertexAttribPointer(c_uiBakePositionAttribute, 2, GL_FLOAT, GL_FALSE, nStride, aCorners[0].m_afPosition);
     glVertexAttribPointer(c_uiBakeTexCoordAttribute, 2, GL_FLOAT, GL_FALSE, nStride, aCorners[0].m_afTexCoord);
-    // Depth and opacity side by side: the shader reads them as the first two LOD data values.
-    static_assert(offsetof(SUnwrapBakeVertex, m_fOpacity) == offsetof(SUnwrapBakeVertex, m_fDepth) + sizeof(float));
-    glVertexAttribPointer(c_uiBakeLodDataAttribute, 2, GL_FLOAT, GL_FALSE, nStride, &aCorners[0].m_fDepth);
+    // The opacity as the first LOD data value.
+    glVertexAttribPointer(c_uiBakeLodDataAttribute, 1, GL_FLOAT, GL_FALSE, nStride, &aCorners[0].m_fOpacity);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(aCorners.size() / 3 * 3));
     glDisableVertexAttribArray(c_uiBakePositionAttribute);
     glDisableVertexAttribArray(c_uiBakeTexCoordAttribute);

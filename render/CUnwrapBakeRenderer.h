@@ -19,7 +19,6 @@ public:
     void ClearBakeRect(int nWidth, int nHeight, const float afColor[4]) override;
     bool DrawBakeTriangles(int nMaterial, int nPair, bool bAlphaPart, bool bNormal, float fNormalAngle,
                            const std::vector<SUnwrapBakeVertex>& aCorners) override;
-    bool DrawBakeDepth(const std::vector<SUnwrapBakeVertex>& aCorners) override;
     bool ReadBakeRect(int nWidth, int nHeight, std::vector<std::uint8_t>& aPixels) override;
     void EndUnwrapBake() override;
 
@@ -32,7 +31,6 @@ private:
     int m_nAlphaPartLocation = -1;
     int m_nNormalLocation = -1;
     int m_nNormalTurnLocation = -1;
-    int m_nDepthLocation = -1;
     int m_nWidth = 0;
     int m_nHeight = 0;
     // Six textures per material id.

@@ -1,22 +1,19 @@
 // The fragment stage of the unwrapped-texture bake: one channel of the material's source pair,
-// its colour part or its alpha part; a normal map turned with its chart; or the vertex depth of
-// the displacement map. Alpha is the layer's opacity.
+// its colour part or its alpha part; a normal map turned with its chart. Alpha is the layer's
+// opacity.
 uniform sampler2D g_samBakeSource;
 uniform float g_fBakeAlphaPart;
 uniform float g_fBakeNormal;
 uniform vec2 g_vBakeNormalTurn;
-uniform float g_fBakeDepth;
 
 varying vec2 v_vTexCoord;
-varying vec2 v_vDepthOpacity;
+varying float v_fOpacity;
 
 void main()
 {
     vec4 vSource = texture2D(g_samBakeSource, v_vTexCoord);
     vec3 vOut = vSource.rgb;
-    if (g_fBakeDepth > 0.5)
-        vOut = vec3(v_vDepthOpacity.x);
-    else if (g_fBakeAlphaPart > 0.5)
+    if (g_fBakeAlphaPart > 0.5)
         vOut = vec3(vSource.a);
     else if (g_fBakeNormal > 0.5)
     {
@@ -25,5 +22,5 @@ void main()
                     g_vBakeNormalTurn.y * n.x + g_vBakeNormalTurn.x * n.y);
         vOut = n * 0.5 + 0.5;
     }
-    gl_FragColor = vec4(vOut, v_vDepthOpacity.y);
+    gl_FragColor = vec4(vOut, v_fOpacity);
 }

@@ -11,8 +11,6 @@ struct SUnwrapBakeVertex
 {
     float m_afPosition[2] = {0.0f, 0.0f};
     float m_afTexCoord[2] = {0.0f, 0.0f};
-    // The baked vertex's depth, which the vertex-displacement map records.
-    float m_fDepth = 0.0f;
     // How much of a layer covers what was drawn before: a blend mesh's vertex opacity, else 1.
     float m_fOpacity = 1.0f;
 };
@@ -36,8 +34,6 @@ public:
     // Each corner covers what is below by its opacity.
     virtual bool DrawBakeTriangles(int nMaterial, int nPair, bool bAlphaPart, bool bNormal, float fNormalAngle,
                                    const std::vector<SUnwrapBakeVertex>& aCorners) = 0;
-    // Triangles in the grey of their corners' depth, for the vertex-displacement map.
-    virtual bool DrawBakeDepth(const std::vector<SUnwrapBakeVertex>& aCorners) = 0;
     // The rectangle at (0, 0): 4 bytes per pixel in blue, green, red, alpha order, bottom row first.
     virtual bool ReadBakeRect(int nWidth, int nHeight, std::vector<std::uint8_t>& aPixels) = 0;
     // Releases the canvas and every kept source.

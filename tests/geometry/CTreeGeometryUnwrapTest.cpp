@@ -74,7 +74,6 @@ public:
     bool SetBakeSources(int, const std::vector<const SFloatImage*>&) override { return false; }
     void ClearBakeRect(int, int, const float*) override {}
     bool DrawBakeTriangles(int, int, bool, bool, float, const std::vector<SUnwrapBakeVertex>&) override { return false; }
-    bool DrawBakeDepth(const std::vector<SUnwrapBakeVertex>&) override { return false; }
     bool ReadBakeRect(int, int, std::vector<std::uint8_t>&) override { return false; }
     void EndUnwrapBake() override {}
     int m_nBegun = 0;
