@@ -108,9 +108,9 @@ int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& doc
         geometry.m_pTexturePackRenderer = &texturePackRenderer;
         geometry.m_pBillboardRenderer = &billboardRenderer;
     }
-    // Unwrapped plain exports bake their charts' maps on the graphics card.
+    // Unwrapped plain exports and game atlases bake their charts' maps on the graphics card.
     CUnwrapBakeRenderer unwrapBakeRenderer;
-    if (!bGame && sOptions.m_bUnwrapUVs && pApp != nullptr && COffscreenGLContext::Get().MakeCurrent())
+    if (sOptions.BakesCharts() && pApp != nullptr && COffscreenGLContext::Get().MakeCurrent())
     {
         pApp->SetOpenGLAllowed(true);
         geometry.m_pUnwrapBakeRenderer = &unwrapBakeRenderer;

@@ -7,6 +7,7 @@
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/SAmbientOcclusionStats.h"
+#include "scene/forces/CForceObject.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -19,6 +20,9 @@ struct SOcclusionBuffers
 {
     std::vector<CTreeBuffer*> m_apBuffers;
     std::vector<bool> m_abTwoSided;
+    // Geometry forces' meshes, local to their force, and the matrices that place them.
+    std::vector<SSkinMesh*> m_apForceMeshes;
+    std::vector<SMatrix4x4> m_aForceMatrices;
 };
 
 SOcclusionBuffers GatherOcclusionBuffers(const CTreeModel& model)
@@ -38,7 +42,27 @@ SOcclusionBuffers GatherOcclusionBuffers(const CTreeModel& model)
                 out.m_abTwoSided[i] = material.TwoSided;
                 break;
             }
+    for (CForceObject* pForce : model.GetForces())
+        if (pForce != nullptr)
+            pForce->AppendMeshGeometry(out.m_apForceMeshes, out.m_aForceMatrices);
     return out;
+}
+
+// A vertex of a force's mesh as it stands in the tree's space (row vectors, translation last).
+SMeshVertex PlacedForceVertex(const SMeshVertex& vertex, const SMatrix4x4& m)
+{
+    SMeshVertex placed = vertex;
+    const SVector3& p = vertex.m_vecPosition;
+    const SVector3& n = vertex.m_vecNormal;
+    placed.m_vecPosition = SVector3(p.x * m(0, 0) + p.y * m(1, 0) + p.z * m(2, 0) + m(3, 0),
+                                    p.x * m(0, 1) + p.y * m(1, 1) + p.z * m(2, 1) + m(3, 1),
+                                    p.x * m(0, 2) + p.y * m(1, 2) + p.z * m(2, 2) + m(3, 2));
+    // Turned with the force, so that it is compared with the directions the tree is seen from.
+    placed.m_vecNormal = SVector3(n.x * m(0, 0) + n.y * m(1, 0) + n.z * m(2, 0),
+                                  n.x * m(0, 1) + n.y * m(1, 1) + n.z * m(2, 1),
+                                  n.x * m(0, 2) + n.y * m(1, 2) + n.z * m(2, 2));
+    placed.m_vecNormal.Normalize();
+    return placed;
 }
 
 } // namespace
@@ -106,6 +130,15 @@ void CAmbientOcclusion::Apply()
             vertex.m_fPositionW = ShadeVertex(volume, vertex, bTwoSided);
         buffer.NoteVerticesChanged();
     }
+    const int nForceMeshes = int(buffers.m_apForceMeshes.size());
+#pragma omp parallel for schedule(static)
+    for (int b = 0; b < nForceMeshes; ++b)
+    {
+        SSkinMesh& mesh = *buffers.m_apForceMeshes[std::size_t(b)];
+        const SMatrix4x4& m = buffers.m_aForceMatrices[std::size_t(b)];
+        for (std::uint32_t v = 0; v < mesh.m_uiNumVertices; ++v)
+            mesh.m_pVertices[v].m_fPositionW = ShadeVertex(volume, PlacedForceVertex(mesh.m_pVertices[v], m), false);
+    }
     if (ZelSysApp* pApp = ZelSysApp::Get())
         pApp->RequestRedraw();
 }
@@ -144,6 +177,9 @@ void CAmbientOcclusion::Clear()
             vertex.m_fPositionW = 1.0f;
         buffer.NoteVerticesChanged();
     }
+    for (SSkinMesh* pMesh : buffers.m_apForceMeshes)
+        for (std::uint32_t v = 0; v < pMesh->m_uiNumVertices; ++v)
+            pMesh->m_pVertices[v].m_fPositionW = 1.0f;
     if (ZelSysApp* pApp = ZelSysApp::Get())
         pApp->RequestRedraw();
 }

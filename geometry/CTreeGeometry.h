@@ -265,6 +265,8 @@ private:
     // Points every slot of the materials with charts at the baked images, or with atlas materials
     // replaces the baked materials by the atlases' own, named after strOutputStem.
     void RepointBakedMaterials(const std::vector<CTreeGeometry*>& apTrees, bool bUdim, const std::string& strOutputStem);
+    // Without a bake renderer nothing can be baked: says so for the export file strFile.
+    static void WarnUnwrapNeedsOpenGL(const std::string& strFile);
     // Elapsed time of the running wind state since the exported loop's start.
     float GetWindElapsed() const { return m_sWindStateAnim.m_fTime - m_fWindLoopStart; }
     void PackLightmapCharts(int& nResolution);

@@ -108,9 +108,19 @@ bool CTreeGeometry::Export(const std::string& strRequestedPath)
     const SExportOptions& o = m_sOptions;
     if (o.m_bInclude3dGeometry || o.m_bIncludeBones || o.m_bIncludeBranchSpines || o.m_bIncludeLeafReferences)
     {
-        // Charts are laid out and baked before the levels place texture coordinates in them.
-        if (!o.m_bGameExport && o.m_bUnwrapUVs && !UnwrapGeometry(strPath, nullptr, false, false, nullptr))
+        // Charts are laid out and baked before the levels place texture coordinates in them; a
+        // game export of billboards alone has no charts to bake.
+        const bool bBillboardsOnly = o.m_bGameExport && o.m_eGroupingLod == 3;
+        // Without a renderer the layout would be thrown away: the materials keep their own maps.
+        const bool bBake = o.BakesCharts() && !bBillboardsOnly;
+        if (bBake && m_pUnwrapBakeRenderer == nullptr)
+            WarnUnwrapNeedsOpenGL(strPath);
+        else if (bBake && !UnwrapGeometry(strPath, nullptr, false, false, nullptr))
+        {
+            ZelSysApp::PrintMessage(ZelSysApp::Get(), "<note>The export to [%s] was cancelled; nothing was written.\n",
+                                    strPath.c_str());
             return false;
+        }
         BuildLods();
         m_nNodeCount = m_nFaceCount = 0;
         if (ZelLight* pLight = m_pTreeModel != nullptr ? m_pTreeModel->GetLight() : nullptr)

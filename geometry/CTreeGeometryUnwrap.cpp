@@ -177,10 +177,12 @@ bool CTreeGeometry::UnwrapGeometry(const std::string& strFile, const std::vector
     m_mapAtlasIndices.clear();
     m_nMaxUdimTiles = 0;
     const IUnwrapSettings* pSettings = m_pUnwrapSettings;
-    const int nSize = std::max(1, pSettings != nullptr ? pSettings->GetBakeSize() : 1024);
+    const SExportOptions& o = m_sOptions;
+    // Without the dialog a game atlas takes the export's atlas resolution, as File > Export gives it.
+    const int nDefaultSize = o.m_bGameExport ? o.m_nAtlasResolution : 1024;
+    const int nSize = std::max(1, pSettings != nullptr ? pSettings->GetBakeSize() : nDefaultSize);
     const bool bUdim = pSettings != nullptr && pSettings->UsesUdimLayout();
     const int nFavorSlider = pSettings != nullptr ? pSettings->GetFavorArea() : 0;
-    const SExportOptions& o = m_sOptions;
     const bool bNonWrappingOnly = o.m_bGameExport && o.m_eAtlasInclude == 1;
     const bool bAllowVWrap = o.m_bGameExport && o.m_bAtlasAllowVWrapping;
 
@@ -546,5 +548,7 @@ bool CTreeGeometry::UnwrapGeometry(const std::string& strFile, const std::vector
         return false;
     if (bBaked && !m_bObjectImageMode)
         RepointBakedMaterials(apTrees, bUdim, strStem.toStdString());
+    else
+        m_mapBakedMaterials.clear();   // nothing baked: the materials keep their maps, so the UVs keep theirs
     return true;
 }

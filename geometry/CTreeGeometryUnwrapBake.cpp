@@ -156,11 +156,12 @@ void AddBakeQuad(std::vector<SUnwrapBakeVertex>& aCorners, const std::array<SUnw
 }
 
 // The triangles a chart draws: a V-wrapping chart one full-height strip; others their bounds
-// first when they fill them, then every batch's triangles. In an object image of one object the
-// vertices carry their own place in the image (extra values 0 and 1); several objects share
-// their texture space.
-std::vector<SUnwrapBakeVertex> MakeChartBakeCorners(const SUnwrapChart& c, bool bUdim, bool bObjectImage,
-                                                    bool bMultiObject, std::vector<float>& aDepths)
+// first when they fill them, then every batch's triangles, and its blend layers apart. In an
+// object image of one object the vertices carry their own place in the image (extra values 0
+// and 1); several objects share their texture space.
+std::vector<SUnwrapBakeVertex> MakeChartBakeCorners(
+    const SUnwrapChart& c, bool bUdim, bool bObjectImage, bool bMultiObject, std::vector<float>& aDepths,
+    std::vector<std::pair<int, std::vector<SUnwrapBakeVertex>>>& aBlendLayers)
 {
     std::vector<SUnwrapBakeVertex> aCorners;
     if (c.m_bWrapV && !bUdim)
@@ -194,13 +195,14 @@ std::vector<SUnwrapBakeVertex> MakeChartBakeCorners(const SUnwrapChart& c, bool 
     }
     // Stacked batches repeat the same triangles of texture space (every leaf of a kind); each is
     // drawn once, since a copy would write the same pixels again.
-    std::unordered_set<std::array<float, 12>, SBakeTriangleHash> setDrawn;
-    for (const SGeometryBatch* pBatch : c.m_aBatches)
-    {
+    // A blend mesh fades in over its batch by its vertices' opacity (bBlendLayer).
+    const auto appendBatch = [&](const SGeometryBatch* pBatch, bool bBlendLayer,
+                                 std::unordered_set<std::array<float, 12>, SBakeTriangleHash>& setDrawn,
+                                 std::vector<SUnwrapBakeVertex>& aOut, std::vector<float>* pDepths) {
         int nBegin = 0;
         int nEnd = 0;
         if (pBatch == nullptr || !CTreeGeometry::GetBatchIndexRange(*pBatch, nBegin, nEnd))
-            continue;
+            return;
         const SSkinMesh& mesh = *pBatch->m_pMesh;
         for (int i = nBegin; i + 2 < nEnd; i += 3)
         {
@@ -235,6 +237,7 @@ std::vector<SUnwrapBakeVertex> MakeChartBakeCorners(const SUnwrapChart& c, bool 
                 }
                 corner.m_afTexCoord[0] = afRaw[0];
                 corner.m_afTexCoord[1] = afRaw[1];
+                corner.m_fOpacity = bBlendLayer ? std::clamp(mesh.m_pVertices[p[k]].m_afLodData[3], 0.0f, 1.0f) : 1.0f;
             }
             std::array<float, 12> afKey;
             for (std::size_t k = 0; k < 3; ++k)
@@ -246,10 +249,28 @@ std::vector<SUnwrapBakeVertex> MakeChartBakeCorners(const SUnwrapChart& c, bool 
             }
             if (!setDrawn.insert(afKey).second)
                 continue;
-            aCorners.insert(aCorners.end(), triangle.begin(), triangle.end());
-            for (int k = 0; k < 3; ++k)
-                aDepths.push_back(mesh.m_pVertexExtras != nullptr ? mesh.m_pVertexExtras[p[k]].m_afValues7[2] : 0.0f);
+            aOut.insert(aOut.end(), triangle.begin(), triangle.end());
+            for (int k = 0; pDepths != nullptr && k < 3; ++k)
+                pDepths->push_back(mesh.m_pVertexExtras != nullptr ? mesh.m_pVertexExtras[p[k]].m_afValues7[2] : 0.0f);
         }
+    };
+    std::unordered_set<std::array<float, 12>, SBakeTriangleHash> setDrawn;
+    for (const SGeometryBatch* pBatch : c.m_aBatches)
+        appendBatch(pBatch, false, setDrawn, aCorners, &aDepths);
+    // Unwrapped charts keep their batches' blend meshes: each a layer of its blend material, placed
+    // as its batch is.
+    for (const SGeometryBatch* pBatch : c.m_aBatches)
+    {
+        if (pBatch == nullptr || pBatch->m_pBlendMesh == nullptr)
+            continue;
+        SGeometryBatch blend = *pBatch;
+        blend.m_pMesh = pBatch->m_pBlendMesh;
+        blend.m_nFirstIndex = blend.m_nEndIndex = -1;
+        std::unordered_set<std::array<float, 12>, SBakeTriangleHash> setBlendDrawn;
+        std::vector<SUnwrapBakeVertex> aLayer;
+        appendBatch(&blend, true, setBlendDrawn, aLayer, nullptr);
+        if (!aLayer.empty())
+            aBlendLayers.emplace_back(pBatch->m_nBlendMaterialId, std::move(aLayer));
     }
     return aCorners;
 }
@@ -302,12 +323,9 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
         return false;
     if (m_pUnwrapBakeRenderer == nullptr)
     {
-        ZelSysApp::PrintMessage(pApp, "<warning>Unwrapped textures need OpenGL: [%s] keeps its materials' own maps.\n",
-                                file.completeBaseName().toUtf8().constData());
+        WarnUnwrapNeedsOpenGL(strFile);
         return false;
     }
-    if (bDisplacement && !m_bObjectImageMode)
-        ZelSysApp::PrintMessage(pApp, "<warning>The vertex displacement map of unwrapped textures is not built yet.\n");
     const std::string strFolder = GetTemporaryFolder();
     if (m_bObjectImageMode || m_bAtlasMakerMode)
         m_strBakeBaseName = (file.path() + "/" + file.completeBaseName()).toStdString();
@@ -325,7 +343,9 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
                 strName += std::string("_") + CAssets::GetTextureSlotName(nPass);
             return strName + "." + strObjectImageSuffix;
         }
-        if (nPass >= 1)
+        if (nPass >= c_nBakeChannels && nTile <= 0)
+            strName += "_VertexDisplacement";
+        else if (nPass >= 1)
             strName += "_" + std::to_string(nPass);
         if (nTile > 0)
             strName += "." + std::to_string(nTile);
@@ -356,6 +376,19 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
         return false;
     }
 
+    std::vector<std::vector<SUnwrapBakeVertex>> aaCorners;
+    std::vector<std::vector<float>> aaDepths(aCharts.size());
+    std::vector<std::vector<std::pair<int, std::vector<SUnwrapBakeVertex>>>> aaBlendLayers(aCharts.size());
+    std::vector<int> anMaterials;
+    for (std::size_t i = 0; i < aCharts.size(); ++i)
+    {
+        aaCorners.push_back(MakeChartBakeCorners(*aCharts[i].second, !bAtlas, m_bObjectImageMode, m_bMultiObjectImage,
+                                                 aaDepths[i], aaBlendLayers[i]));
+        anMaterials.push_back(aCharts[i].first);
+        for (const auto& [nBlendMaterial, aLayer] : aaBlendLayers[i])
+            anMaterials.push_back(nBlendMaterial);
+    }
+
     // Every material's maps once, adjusted as the viewport shows them, never flipped for export.
     {
         const SExportOptions sSaved = m_sOptions;
@@ -368,7 +401,7 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
         const std::vector<CTreeGeometry*> apTrees = m_apUnwrapTrees.empty() ? std::vector<CTreeGeometry*>{this}
                                                                             : m_apUnwrapTrees;
         std::set<int> setLoaded;
-        for (const auto& [nMaterial, pChart] : aCharts)
+        for (const int nMaterial : anMaterials)
         {
             if (!setLoaded.insert(nMaterial).second)
                 continue;
@@ -395,16 +428,15 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
         m_sOptions = sSaved;
     }
 
-    std::vector<std::vector<SUnwrapBakeVertex>> aaCorners;
-    std::vector<std::vector<float>> aaDepths(aCharts.size());
-    for (std::size_t i = 0; i < aCharts.size(); ++i)
-        aaCorners.push_back(
-            MakeChartBakeCorners(*aCharts[i].second, !bAtlas, m_bObjectImageMode, m_bMultiObjectImage, aaDepths[i]));
     const float afBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     const auto drawPass = [&](std::size_t uChart, int nPass) {
         const SBakePassSource& source = c_aBakePassSources[nPass];
-        renderer.DrawBakeTriangles(aCharts[uChart].first, source.m_nPair, source.m_bAlpha, nPass == c_nBakeNormalPass,
-                                   aCharts[uChart].second->m_fAngle, aaCorners[uChart]);
+        const float fAngle = aCharts[uChart].second->m_fAngle;
+        const bool bNormal = nPass == c_nBakeNormalPass;
+        renderer.DrawBakeTriangles(aCharts[uChart].first, source.m_nPair, source.m_bAlpha, bNormal, fAngle,
+                                   aaCorners[uChart]);
+        for (const auto& [nBlendMaterial, aLayer] : aaBlendLayers[uChart])
+            renderer.DrawBakeTriangles(nBlendMaterial, source.m_nPair, source.m_bAlpha, bNormal, fAngle, aLayer);
     };
     const auto reportProgress = [&]() {
         if (pApp != nullptr)
@@ -454,7 +486,7 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
             abKept[std::size_t(nPass)] = true;
         }
         std::vector<std::uint8_t> aDisplacement;
-        if (bDisplacement && m_bObjectImageMode && !BakeCancelled())
+        if (bDisplacement && !BakeCancelled())
             DrawBakeDepths(renderer, aaCorners, aaDepths, nWidth, nHeight, aDisplacement);
         renderer.EndUnwrapBake();
         // Without the coverage of the opacity pass nothing can be padded: nothing is written.
@@ -507,9 +539,24 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
                 StreakImage(aImage.data(), w, h, aNearest);
             bWritten = writeImage(bakeName(nPass, chart.m_nTile), aImage, w, h) || bWritten;
         }
+        if (bDisplacement)
+        {
+            DrawBakeDepths(renderer, {aaCorners[i]}, {aaDepths[i]}, w, h, aPixels);
+            if (!aPixels.empty())
+            {
+                StreakImage(aPixels.data(), w, h, aNearest);
+                bWritten = writeImage(bakeName(c_nBakeChannels, chart.m_nTile), aPixels, w, h) || bWritten;
+            }
+        }
     }
     renderer.EndUnwrapBake();
     return bWritten;
+}
+
+void CTreeGeometry::WarnUnwrapNeedsOpenGL(const std::string& strFile)
+{
+    ZelSysApp::PrintMessage(ZelSysApp::Get(), "<warning>Unwrapped textures need OpenGL: [%s] keeps its materials' own maps.\n",
+                            QFileInfo(QString::fromStdString(strFile)).completeBaseName().toUtf8().constData());
 }
 
 void CTreeGeometry::RepointBakedMaterials(const std::vector<CTreeGeometry*>& apTrees, bool bUdim,

@@ -1,7 +1,7 @@
 #include "render/COcclusionDepthRenderer.h"
 
 #include "framework/SCameraView.h"
-#include "framework/ZelProperty.h"
+#include "framework/SMatrix4x4.h"
 #include "geometry/CAmbientOcclusion.h"
 #include "model/CTreeModel.h"
 #include "render/CGLContextKeeper.h"
@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 COcclusionDepthRenderer::COcclusionDepthRenderer(CTreeModel& model) : m_model(model)
 {
@@ -156,17 +157,15 @@ void COcclusionDepthRenderer::DrawOccludingForces()
     const float afWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     for (CForceObject* pForce : m_model.GetForces())
     {
-        if (pForce == nullptr || !pForce->IsGeometry() || pForce->IsHiddenOrIsolated() ||
-            pForce->GetMeshLods().empty() || pForce->GetMeshLods()[0]->m_pSkin == nullptr)
+        // The meshes that occlusion shades are the ones that occlude.
+        std::vector<SSkinMesh*> apMeshes;
+        std::vector<SMatrix4x4> aMatrices;
+        if (pForce != nullptr)
+            pForce->AppendMeshGeometry(apMeshes, aMatrices);
+        if (apMeshes.empty())
             continue;
-        ZelProperty* pInclude = pForce->FindProperty(u"Mesh:Include in model");
-        ZelProperty* pOccluder = pForce->FindProperty(u"Mesh:Ambient occluder");
-        if (!(pInclude != nullptr && pInclude->GetBool()) && !(pOccluder != nullptr && pOccluder->GetBool()))
-            continue;
-        SMatrix4x4 matWorld;
-        pForce->ComputeWorldMatrix(matWorld);
         glPushMatrix();
-        glMultMatrixf(matWorld.m_afData);
+        glMultMatrixf(aMatrices.front().m_afData);
         pForce->DrawMeshLodFill(0, afWhite);
         glPopMatrix();
     }

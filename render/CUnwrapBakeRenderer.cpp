@@ -21,6 +21,7 @@ constexpr int c_nBakePairs = 6;
 // Attribute locations every program of this system uses.
 constexpr GLuint c_uiBakePositionAttribute = 0;
 constexpr GLuint c_uiBakeTexCoordAttribute = 4;
+constexpr GLuint c_uiBakeLodDataAttribute = 5;
 
 GLuint CompileBakeStage(GLenum eStage, const std::string& strSource, const std::string& strName)
 {
@@ -75,6 +76,7 @@ bool CUnwrapBakeRenderer::CompileBakeProgram()
     glAttachShader(uiProgram, uiFragment);
     glBindAttribLocation(uiProgram, c_uiBakePositionAttribute, "in_vPosition");
     glBindAttribLocation(uiProgram, c_uiBakeTexCoordAttribute, "in_vTexCoords");
+    glBindAttribLocation(uiProgram, c_uiBakeLodDataAttribute, "in_vLodData");
     glLinkProgram(uiProgram);
     glDeleteShader(uiVertex);
     glDeleteShader(uiFragment);
@@ -176,11 +178,6 @@ bool CUnwrapBakeRenderer::DrawBakeTriangles(int nMaterial, int nPair, bool bAlph
         return true;
     if (!COffscreenGLContext::Get().BindFramebuffer(m_nWidth, m_nHeight))
         return false;
-    glPushAttrib(GL_ENABLE_BIT);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_ALPHA_TEST);
     glUseProgram(m_uiProgram);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, it->second[std::size_t(nPair)]);
@@ -188,19 +185,35 @@ bool CUnwrapBakeRenderer::DrawBakeTriangles(int nMaterial, int nPair, bool bAlph
     glUniform1f(m_nAlphaPartLocation, bAlphaPart ? 1.0f : 0.0f);
     glUniform1f(m_nNormalLocation, bNormal ? 1.0f : 0.0f);
     glUniform2f(m_nNormalTurnLocation, std::cos(fNormalAngle), std::sin(fNormalAngle));
+    DrawBakeCorners(aCorners);
+    return true;
+}
+
+void CUnwrapBakeRenderer::DrawBakeCorners(const std::vector<SUnwrapBakeVertex>& aCorners)
+{
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_ALPHA_TEST);
+    // A layer covers the colour below by its opacity; with opacity 1 it replaces it.
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
     const GLsizei nStride = GLsizei(sizeof(SUnwrapBakeVertex));
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glEnableVertexAttribArray(c_uiBakePositionAttribute);
     glEnableVertexAttribArray(c_uiBakeTexCoordAttribute);
+    glEnableVertexAttribArray(c_uiBakeLodDataAttribute);
     glVertexAttribPointer(c_uiBakePositionAttribute, 2, GL_FLOAT, GL_FALSE, nStride, aCorners[0].m_afPosition);
     glVertexAttribPointer(c_uiBakeTexCoordAttribute, 2, GL_FLOAT, GL_FALSE, nStride, aCorners[0].m_afTexCoord);
+    // The opacity as the first LOD data value.
+    glVertexAttribPointer(c_uiBakeLodDataAttribute, 1, GL_FLOAT, GL_FALSE, nStride, &aCorners[0].m_fOpacity);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(aCorners.size() / 3 * 3));
     glDisableVertexAttribArray(c_uiBakePositionAttribute);
     glDisableVertexAttribArray(c_uiBakeTexCoordAttribute);
+    glDisableVertexAttribArray(c_uiBakeLodDataAttribute);
     UnbindShaderProgram();
     glBindTexture(GL_TEXTURE_2D, 0);
     glPopAttrib();
-    return true;
 }
 
 bool CUnwrapBakeRenderer::ReadBakeRect(int nWidth, int nHeight, std::vector<std::uint8_t>& aPixels)

@@ -24,6 +24,7 @@ public:
 
 private:
     bool CompileBakeProgram();
+    void DrawBakeCorners(const std::vector<SUnwrapBakeVertex>& aCorners);
 
     std::uint32_t m_uiProgram = 0;
     int m_nSamplerLocation = -1;

@@ -1,11 +1,13 @@
 // The fragment stage of the unwrapped-texture bake: one channel of the material's source pair,
-// its colour part or its alpha part; a normal map turned with its chart.
+// its colour part or its alpha part; a normal map turned with its chart. Alpha is the layer's
+// opacity.
 uniform sampler2D g_samBakeSource;
 uniform float g_fBakeAlphaPart;
 uniform float g_fBakeNormal;
 uniform vec2 g_vBakeNormalTurn;
 
 varying vec2 v_vTexCoord;
+varying float v_fOpacity;
 
 void main()
 {
@@ -20,5 +22,5 @@ void main()
                     g_vBakeNormalTurn.y * n.x + g_vBakeNormalTurn.x * n.y);
         vOut = n * 0.5 + 0.5;
     }
-    gl_FragColor = vec4(vOut, 1.0);
+    gl_FragColor = vec4(vOut, v_fOpacity);
 }

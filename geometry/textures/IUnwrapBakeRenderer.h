@@ -11,6 +11,8 @@ struct SUnwrapBakeVertex
 {
     float m_afPosition[2] = {0.0f, 0.0f};
     float m_afTexCoord[2] = {0.0f, 0.0f};
+    // How much of a layer covers what was drawn before: a blend mesh's vertex opacity, else 1.
+    float m_fOpacity = 1.0f;
 };
 
 // Draws charts in texture space with the bake shader. The export geometry lays the charts out,
@@ -29,6 +31,7 @@ public:
     virtual void ClearBakeRect(int nWidth, int nHeight, const float afColor[4]) = 0;
     // Triangles reading pair nPair of the material: its colour part, or its alpha part on all three
     // components. A normal map's X and Y turn by fNormalAngle, as the chart's texture space turned.
+    // Each corner covers what is below by its opacity.
     virtual bool DrawBakeTriangles(int nMaterial, int nPair, bool bAlphaPart, bool bNormal, float fNormalAngle,
                                    const std::vector<SUnwrapBakeVertex>& aCorners) = 0;
     // The rectangle at (0, 0): 4 bytes per pixel in blue, green, red, alpha order, bottom row first.

@@ -249,6 +249,9 @@ public:
     // The mesh of display level nLod that an export of the tree takes in; false when the force
     // adds nothing (no material, not included, hidden, not a Geometry force, empty level).
     bool AddToTreeGeometry(int nLod, bool bSelectionOnly, SForceExportMesh& out);
+    // A shown Geometry force's display-level meshes, each with the force's world matrix, when the
+    // mesh joins the model or shades it as an ambient occluder; nothing otherwise.
+    void AppendMeshGeometry(std::vector<SSkinMesh*>& apMeshes, std::vector<SMatrix4x4>& aMatrices);
 
     // ---- Geometry tests (CForceObjectQueries.cpp) ----
     bool FindClosestPoint(const SVector3& vecPoint, SVector3& vecClosest, const std::vector<CForceObject*>* pForces,

@@ -150,3 +150,20 @@ bool CForceObject::AddToTreeGeometry(int nLod, bool bSelectionOnly, SForceExport
     out.m_fLightmapScale = m_pLightmapScale->GetFloat();
     return true;
 }
+
+void CForceObject::AppendMeshGeometry(std::vector<SSkinMesh*>& apMeshes, std::vector<SMatrix4x4>& aMatrices)
+{
+    if (m_nType != knTypeGeometry || IsHiddenOrIsolated() ||
+        !(m_pIncludeInModel->GetBool() || m_pAmbientOccluder->GetBool()))
+        return;
+    if (m_bRebuildMeshDisplay || m_apMeshLods.empty())
+        BuildMeshLods();
+    SMatrix4x4 matWorld;
+    ComputeWorldMatrix(matWorld);
+    for (const std::unique_ptr<SForceMeshLod>& pLevel : m_apMeshLods)
+        if (pLevel != nullptr && pLevel->m_pSkin != nullptr && pLevel->m_pSkin->m_uiNumVertices > 0)
+        {
+            apMeshes.push_back(pLevel->m_pSkin);
+            aMatrices.push_back(matWorld);
+        }
+}

@@ -56,8 +56,8 @@ std::set<std::string> GameExportDiffuseMaps(const QString& strPath)
 
 } // namespace
 
-// A sample exported in game mode with billboards: the textures are packed and named by every
-// format, and the billboard level comes after the geometry levels.
+// A sample exported in game mode with billboards: the leaves are baked into an atlas, the textures
+// are packed and named by every format, and the billboard level comes after the geometry levels.
 TEST(CCommandLineGameExport, PacksTexturesAndAddsBillboards)
 {
     const QString strSample = QFileInfo(AV_APP_PATH).absolutePath() + "/../samples/Learning/Hazel.avp";
@@ -68,7 +68,7 @@ TEST(CCommandLineGameExport, PacksTexturesAndAddsBillboards)
         QFile options(strOptions);
         ASSERT_TRUE(options.open(QIODevice::WriteOnly));
         options.write("[Options]\nGroupingLod=LODs + billboard\nBillboardCount=3\nBillboardTopDown=false\n"
-                      "TextureBillboardResolution=256\n");
+                      "TextureBillboardResolution=256\nTextureAtlasResolution=256\n");
     }
 
     QString strOutput;
@@ -78,6 +78,12 @@ TEST(CCommandLineGameExport, PacksTexturesAndAddsBillboards)
     const QByteArray library = ReadGameExportFile(dir.filePath("hazel.mtl"));
     EXPECT_TRUE(library.contains("newmtl hazel_Billboard_Mat")) << library.constData();
     EXPECT_TRUE(library.contains("map_Kd ")) << library.constData();
+    // The leaves' maps were baked into an atlas, which their material now names.
+    EXPECT_TRUE(library.contains("newmtl hazel_Mat\nmap_Kd hazel_Color.png\n")) << library.constData();
+    EXPECT_TRUE(ReadGameExportFile(dir.filePath("hazel.obj")).contains("usemtl hazel_Mat"));
+    const QImage atlas(dir.filePath("hazel_Color.png"));
+    EXPECT_EQ(atlas.size(), QSize(256, 256)) << "the atlas resolution of the options";
+    EXPECT_NE(atlas.pixel(128, 128), atlas.pixel(8, 8)) << "a leaf in the middle, streaked edges around it";
 
     // Assimp finds the packed colour map of every material that has one, and it was written.
     const std::set<std::string> setMaps = GameExportDiffuseMaps(dir.filePath("hazel.obj"));

@@ -332,7 +332,8 @@ TEST(CTreeGeometryUnwrap, TooManyUdimTilesAsksBeforeRendering)
             geometry.AddBatch(batch);
         }
         ASSERT_TRUE(geometry.UnwrapGeometry("tree.fbx", nullptr, false, false, nullptr));
-        EXPECT_EQ(geometry.m_mapBakedMaterials.size(), 9999u);
+        // A bake that drew nothing leaves no charts to place texture coordinates in.
+        EXPECT_EQ(geometry.m_mapBakedMaterials.size(), c.m_nBegun != 0 ? 0u : 9999u);
         EXPECT_EQ(geometry.m_nMaxUdimTiles, 9999);
         EXPECT_EQ(app.m_nAsked, c.m_nAsked);
         EXPECT_EQ(renderer.m_nBegun, c.m_nBegun);

@@ -1,6 +1,8 @@
 #include "render/COcclusionDepthRenderer.h"
 
+#include "assets/CAssets.h"
 #include "framework/SBox.h"
+#include "framework/ZelProperty.h"
 #include "geometry/CAmbientOcclusion.h"
 #include "geometry/CTreeGeometry.h"
 #include "geometry/SExportVertex.h"
@@ -9,6 +11,8 @@
 #include "nodes/SAmbientOcclusionStats.h"
 #include "render/CModelRenderer.h"
 #include "render/COffscreenGLContext.h"
+#include "scene/forces/CForceObject.h"
+#include "tests/support/CubeMeshAsset.h"
 #include "tests/support/GLTestApplication.h"
 #include "tests/support/SampleTree.h"
 
@@ -60,9 +64,30 @@ TEST(CAmbientOcclusion, CrownIsDarkerInsideThanAtItsRim)
     COcclusionDepthRenderer::AttachTo(model);
     EXPECT_EQ(model.SampleAmbientOcclusion(vCentre), 1.0f) << "an empty volume answers 1";
 
+    // A small cube under the crown that darkens the tree as an occluder; its own mesh is shaded too.
+    CAssets* pAssets = model.GetAssets();
+    ASSERT_NE(pAssets, nullptr);
+    AddCubeMeshAsset(*pAssets, "Occluder cube", 901, 0.03f * (box.m_vecMax.z - box.m_vecMin.z));
+    model.OnMeshAssetsChanged(false, false);
+    CForceObject* pOccluder = model.CreateForce(CForceObject::knTypeGeometry);
+    ASSERT_NE(pOccluder, nullptr);
+    pOccluder->FindProperty(u"Mesh:Mesh")->SetInt(901);
+    pOccluder->FindProperty(u"Mesh:Ambient occluder")->SetBool(true);
+    pOccluder->SetTranslation(vUnder);
+
     ASSERT_TRUE(model.ComputeAmbientOcclusion(1));
     model.ApplyAmbientOcclusion();
     EXPECT_EQ(model.SampleAmbientOcclusion(vCentre), 1.0f) << "point samples read the whole-sphere volume only";
+    ASSERT_FALSE(pOccluder->GetMeshLods().empty());
+    const SSkinMesh& occluderMesh = *pOccluder->GetMeshLods()[0]->m_pSkin;
+    ASSERT_EQ(occluderMesh.m_uiNumVertices, 8u);
+    int nShadedCorners = 0;
+    for (std::uint32_t v = 0; v < occluderMesh.m_uiNumVertices; ++v)
+    {
+        EXPECT_GE(occluderMesh.m_pVertices[v].m_fPositionW, 0.0f);
+        nShadedCorners += occluderMesh.m_pVertices[v].m_fPositionW < 0.9f ? 1 : 0;
+    }
+    EXPECT_GT(nShadedCorners, 0) << "the occluder's corners under the crown are shaded";
     const auto* pOcclusion = dynamic_cast<const CAmbientOcclusion*>(model.GetAmbientOcclusion());
     ASSERT_NE(pOcclusion, nullptr);
     const SAmbientOcclusionVolume& volume = pOcclusion->GetVolume(1);
@@ -177,4 +202,6 @@ TEST(CAmbientOcclusion, CrownIsDarkerInsideThanAtItsRim)
     for (const CTreeBuffer* pBuffer : OcclusionTestBuffers(model))
         for (const SMeshVertex& v : pBuffer->GetVertices())
             ASSERT_EQ(v.m_fPositionW, 1.0f);
+    for (std::uint32_t v = 0; v < occluderMesh.m_uiNumVertices; ++v)
+        ASSERT_EQ(occluderMesh.m_pVertices[v].m_fPositionW, 1.0f);
 }

@@ -1,5 +1,6 @@
 #include "render/CUnwrapBakeRenderer.h"
 
+#include "framework/SMeshVertexExtra.h"
 #include "geometry/CTreeGeometry.h"
 #include "geometry/textures/IUnwrapSettings.h"
 #include "model/CTreeModel.h"
@@ -27,16 +28,19 @@ namespace
 class CBakeGLSettings : public IUnwrapSettings
 {
 public:
-    int GetControlMode() const override { return 1; }
+    int GetControlMode() const override { return m_nMode; }
     int GetFavorArea() const override { return 0; }
     int GetGeneratorRow(const CGenerator*) const override { return -1; }
-    bool IsRowUnwrapped(int) const override { return false; }
+    // In geometry-type mode: branch skins (row 0) when asked.
+    bool IsRowUnwrapped(int nRow) const override { return m_bUnwrapBranches && nRow == 0; }
     float GetRowScale(int) const override { return 1.0f; }
     bool UsesUdimLayout() const override { return m_bUdim; }
     int GetBakeSize() const override { return m_nSize; }
 
     bool m_bUdim = false;
     int m_nSize = 64;
+    int m_nMode = 1;
+    bool m_bUnwrapBranches = false;
 };
 
 std::string WriteBakeGLSolidImage(const QString& strPath, const std::array<int, 3>& anRgb)
@@ -131,7 +135,8 @@ TEST(CUnwrapBakeRenderer, FillsTheChartsWithTheirSourceMaps)
             ASSERT_TRUE(QDir(QString::fromStdString(geometry.GetTemporaryFolder())).removeRecursively());
         }
         ASSERT_TRUE(geometry.UnwrapGeometry("tree.obj", nullptr, false, false, nullptr));
-        ASSERT_EQ(geometry.m_mapBakedMaterials.size(), std::size_t(c.m_nCharts));
+        // Nothing written leaves no charts to place texture coordinates in.
+        ASSERT_EQ(geometry.m_mapBakedMaterials.size(), std::size_t(c.m_bFolderGone ? 0 : c.m_nCharts));
         const std::string strText = app.TakeText();
         if (c.m_bFolderGone)
         {
@@ -218,5 +223,76 @@ TEST(CUnwrapBakeRenderer, FillsTheChartsWithTheirSourceMaps)
         // The baked files live in the export's own temporary folder, gone with the geometry.
         const std::string strBaked = geometry.m_mapMaterials[3].Maps[0].TexFilename;
         EXPECT_EQ(strBaked.rfind(geometry.GetTemporaryFolder(), 0), 0u) << strBaked;
+    }
+}
+
+// An unwrapped branch chart whose weld blends half in the parent's material: the colour map mixes
+// the two by the blend mesh's opacity, and the displacement map holds the vertices' depth.
+TEST(CUnwrapBakeRenderer, LayersBlendMeshesAndWritesTheDisplacement)
+{
+    ASSERT_TRUE(EnsureGuiApplication());
+    ASSERT_TRUE(COffscreenGLContext::Get().MakeCurrent()) << "no OpenGL context";
+    for (const bool bUdim : {false, true})
+    {
+        SCOPED_TRACE(bUdim ? "UDIM" : "atlas");
+        CCaptureConsoleApp app;
+        app.SetHeadless(true);
+        QTemporaryDir dir;
+        CTreeModel model;
+        SExportOptions o;
+        o.m_bUnwrapUVs = true;
+        CTreeGeometry geometry(model, o);
+        CBakeGLSettings settings;
+        settings.m_bUdim = bUdim;
+        settings.m_nSize = 32;
+        settings.m_nMode = 0;
+        settings.m_bUnwrapBranches = true;
+        geometry.m_pUnwrapSettings = &settings;
+        CUnwrapBakeRenderer renderer;
+        geometry.m_pUnwrapBakeRenderer = &renderer;
+        const std::array<int, 3> aanColors[2] = {{200, 40, 40}, {30, 160, 90}};
+        for (int i = 0; i < 2; ++i)
+        {
+            CAssets::SMaterial& material = geometry.m_mapMaterials[3 + i];
+            material.ID = 3 + i;
+            material.Maps[0].SetFile(0, WriteBakeGLSolidImage(dir.filePath(QString("layer%1.png").arg(i)), aanColors[i]));
+        }
+        std::unique_ptr<SSkinMesh> pSkin = MakeExportGridMesh(2, 2);
+        std::unique_ptr<SSkinMesh> pWeld = MakeExportGridMesh(2, 2);
+        ASSERT_NE(pSkin->m_pVertexExtras, nullptr);
+        for (std::uint32_t k = 0; k < pSkin->m_uiNumVertices; ++k)
+        {
+            pSkin->m_pVertexExtras[k].m_afValues7[2] = 0.25f;
+            pWeld->m_pVertices[k].m_afLodData[3] = 0.5f;
+        }
+        SGeometryBatch batch;
+        batch.m_pMesh = pSkin.get();
+        batch.m_eGeometryType = SGeometryBatch::Branches;
+        batch.m_nMaterialId = 3;
+        batch.m_nPartIndex = 1;
+        batch.m_pBlendMesh = pWeld.get();
+        batch.m_nBlendMaterialId = 4;
+        geometry.AddBatch(batch);
+        ASSERT_TRUE(geometry.UnwrapGeometry("tree.obj", nullptr, true, false, nullptr));
+        ASSERT_EQ(geometry.m_mapBakedMaterials.size(), 1u);
+        ASSERT_TRUE(geometry.m_mapBakedMaterials.begin()->second.m_bUnwrapped);
+        EXPECT_EQ(app.TakeText().find("warning"), std::string::npos);
+
+        const std::string strBase = geometry.m_strBakeBaseName;
+        const std::string strColor = strBase + (bUdim ? ".1001.tif" : ".tif");
+        const std::string strDepth = strBase + (bUdim ? "_12.1001.tif" : "_VertexDisplacement.tif");
+        EXPECT_EQ(geometry.m_mapMaterials[3].Maps[0].TexFilename, bUdim ? strBase + ".<UDIM>.tif" : strColor);
+        for (const auto& [strFile, expected] :
+             {std::make_pair(strColor, std::array<int, 3>{115, 100, 65}), std::make_pair(strDepth, std::array<int, 3>{64, 64, 64})})
+        {
+            FIBITMAP* pImage = FreeImage_Load(FIF_TIFF, strFile.c_str(), 0);
+            ASSERT_NE(pImage, nullptr) << strFile;
+            const int W = int(FreeImage_GetWidth(pImage));
+            const int H = int(FreeImage_GetHeight(pImage));
+            EXPECT_TRUE(BakeGLColorNear(BakeGLPixel(pImage, W / 2, H / 2), expected)) << strFile << ": "
+                << BakeGLPixel(pImage, W / 2, H / 2)[0] << ", " << BakeGLPixel(pImage, W / 2, H / 2)[1] << ", "
+                << BakeGLPixel(pImage, W / 2, H / 2)[2];
+            FreeImage_Unload(pImage);
+        }
     }
 }

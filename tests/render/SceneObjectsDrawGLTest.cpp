@@ -19,6 +19,7 @@
 #include "scene/helpers/CTopoHelper.h"
 #include "scene/helpers/ZelLight.h"
 #include "scene/wind/CFan.h"
+#include "tests/support/CubeMeshAsset.h"
 #include "tests/support/GLTestApplication.h"
 #include "tests/support/SampleTree.h"
 
@@ -168,19 +169,7 @@ protected:
         // A Geometry force with a cube of the library that joins the tree with a material.
         CAssets* pAssets = model.GetAssets();
         ASSERT_NE(pAssets, nullptr);
-        SMeshInfo& cube = pAssets->GetMeshes()[pAssets->AddMesh("Scene cube", 901)];
-        CAssets::SMeshLod& level = cube.m_vLods[0];
-        level.Vertices.resize(8);
-        for (int i = 0; i < 8; ++i)
-        {
-            level.Vertices[std::size_t(i)].Position =
-                SVector3((i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 1.0f : -1.0f);
-            level.Vertices[std::size_t(i)].Normal = level.Vertices[std::size_t(i)].Position.Normalized();
-        }
-        level.Indices = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
-                         2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
-        level.OrigScale = 1.0f;
-        cube.Scale = fHalf;
+        AddCubeMeshAsset(*pAssets, "Scene cube", 901, fHalf);
         CAssets::SMaterial& material = pAssets->GetMaterials()[pAssets->AddMaterial("SceneRed", 902)];
         material.Maps[0].ColorX = 0.9f;
         material.Maps[0].ColorY = 0.1f;

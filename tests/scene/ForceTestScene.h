@@ -4,6 +4,7 @@
 #include "assets/SMeshLod.h"
 #include "scene/forces/CForceObject.h"
 #include "scene/forces/IForceHost.h"
+#include "tests/support/CubeMeshAsset.h"
 
 #include <memory>
 #include <vector>
@@ -60,25 +61,7 @@ struct SForceTestScene
     std::int32_t m_nFrame = 0;
 
     // A closed cube from -1 to 1 with outward faces, under the id.
-    void AddCubeMesh(int nId, float fScale = 1.0f)
-    {
-        const unsigned uIndex = m_assets.AddMesh("Cube", nId);
-        SMeshInfo& mesh = m_assets.GetMeshes()[uIndex];
-        mesh.Scale = fScale;
-        CAssets::SMeshLod& level = mesh.m_vLods[0];
-        level.Vertices.resize(8);
-        for (int i = 0; i < 8; ++i)
-        {
-            level.Vertices[size_t(i)].Position =
-                SVector3((i & 1) != 0 ? 1.0f : -1.0f, (i & 2) != 0 ? 1.0f : -1.0f, (i & 4) != 0 ? 1.0f : -1.0f);
-            level.Vertices[size_t(i)].Normal = level.Vertices[size_t(i)].Position.Normalized();
-        }
-        // Two triangles per face, wound so that (P1 - P0) x (P2 - P0) points out.
-        level.Indices = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
-                         2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
-        level.Extents = {-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
-        level.OrigScale = 1.0f;
-    }
+    void AddCubeMesh(int nId, float fScale = 1.0f) { AddCubeMeshAsset(m_assets, "Cube", nId, fScale); }
 
     CForceObject* AddForce(std::int32_t nType, const QString& strName = QString())
     {
