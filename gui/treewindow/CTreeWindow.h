@@ -144,8 +144,7 @@ public:
         VS_CAPTURE_LIGHT_AZIMUTH = 106,
         VS_CAPTURE_LIGHT_PITCH = 107,
         VS_FORCE_DEBUG = 108,
-        VS_REMOVE_CONTROL_POINTS = 109,
-        VS_COUNT = 110
+        VS_COUNT = 109
     };
 
     // Rows of the polygon-count overlay.

@@ -68,7 +68,6 @@ constexpr SDescription kaDescriptions[] = {
      "Scales how far away cameras are placed from target objects during zoom operations"},
     {"Miscellaneous:Check for OpenGL errors on each object",
      "Enables OpenGL error checking per object (incurring a performance penalty)"},
-    {"Hand Drawing:Remove control points", "Removes the control points of every hand-drawn node from the view"},
 };
 } // namespace
 

@@ -17,7 +17,7 @@ namespace
 constexpr double kdNoBound = FLT_MAX;
 constexpr double kdSmallest = 0.0001;
 
-// The window's saved settings; the push buttons are never written.
+// The window's saved settings; the two push buttons are never written.
 constexpr int knSaved = 1;
 
 enum EChoices
@@ -194,7 +194,6 @@ constexpr SSetting kaSettings[] = {
     {W::VS_CAPTURE_LIGHT_AZIMUTH, "Capture Camera:Light azimuth", PT_REAL, 0, -kdNoBound, kdNoBound, CH_NONE, false},
     {W::VS_CAPTURE_LIGHT_PITCH, "Capture Camera:Light pitch", PT_REAL, 0, -kdNoBound, kdNoBound, CH_NONE, false},
     {W::VS_FORCE_DEBUG, "Force debug:Enabled", PT_BOOLEAN, 0, 0, 0, CH_NONE, false},
-    {W::VS_REMOVE_CONTROL_POINTS, "Hand Drawing:Remove control points", PT_BOOLEAN, 0, 0, 0, CH_NONE, false},
 };
 static_assert(sizeof(kaSettings) / sizeof(kaSettings[0]) == CTreeWindow::VS_COUNT - 6,
               "every index but 8 to 13 names one setting");
@@ -224,7 +223,6 @@ const char* const kapShownSettings[] = {
     "Viewport:Background:Panorama Adjustments:Brightness",
     "Viewport:Background:Panorama Adjustments:Contrast",
     "Viewport:Background:Panorama Adjustments:Rotation",
-    "Hand Drawing:Remove control points",
 };
 
 void ApplyDefault(ZelProperty* pProperty, const SSetting& setting)
@@ -256,8 +254,7 @@ void CTreeWindow::CreateSettings()
 {
     for (const SSetting& setting : kaSettings)
     {
-        const bool bAction = setting.m_nIndex == VS_RESET_TO_DEFAULTS || setting.m_nIndex == VS_UPDATE_PLANES_NOW ||
-                             setting.m_nIndex == VS_REMOVE_CONTROL_POINTS;
+        const bool bAction = setting.m_nIndex == VS_RESET_TO_DEFAULTS || setting.m_nIndex == VS_UPDATE_PLANES_NOW;
         ZelProperty* pProperty =
             CreateProperty(QString::fromLatin1(setting.m_pKey), setting.m_nType, bAction ? 0 : knSaved);
         m_apSettings[size_t(setting.m_nIndex)] = pProperty;
@@ -375,8 +372,7 @@ void CTreeWindow::ApplyCameraFbxFile()
 bool CTreeWindow::IsActionProperty(ZelProperty* pProperty)
 {
     return pProperty != nullptr &&
-           (pProperty == GetSetting(VS_UPDATE_PLANES_NOW) || pProperty == GetSetting(VS_RESET_TO_DEFAULTS) ||
-            pProperty == GetSetting(VS_REMOVE_CONTROL_POINTS));
+           (pProperty == GetSetting(VS_UPDATE_PLANES_NOW) || pProperty == GetSetting(VS_RESET_TO_DEFAULTS));
 }
 
 void CTreeWindow::OnPropertyAction(ZelProperty* pProperty)
@@ -392,11 +388,6 @@ void CTreeWindow::OnPropertyAction(ZelProperty* pProperty)
     else if (pProperty == GetSetting(VS_RESET_TO_DEFAULTS))
     {
         ResetSettingsToDefaults();
-    }
-    else if (pProperty == GetSetting(VS_REMOVE_CONTROL_POINTS))
-    {
-        RemoveAllControlPoints();
-        RequestRedraw();
     }
 }
 

@@ -7,7 +7,6 @@
 #include "app/MainWindow.h"
 #include "gui/kit/CProgressDialog.h"
 #include "gui/kit/CScrollableToolbox.h"
-#include "gui/kit/CScrollableToolboxItem.h"
 #include "gui/properties/CPropertyBar.h"
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
@@ -338,7 +337,7 @@ TEST_F(MainWindowTest, ClosingAChangedTreeAsksAndADeclinedRecoveryRemovesTheBack
     EXPECT_EQ(window.TreeWindows().size(), 1);
 }
 
-TEST_F(MainWindowTest, EditGlobalPropertiesShowsTheTreeWindowAndOpensHandDrawing)
+TEST_F(MainWindowTest, EditGlobalPropertiesShowsTheTreeWindowsOwnSettings)
 {
     WidgetTestApp();
     QTemporaryDir folder;
@@ -365,11 +364,11 @@ TEST_F(MainWindowTest, EditGlobalPropertiesShowsTheTreeWindowAndOpensHandDrawing
     CScrollableToolbox& toolbox = *window.GetPropertyBar()->GetToolbox();
     EXPECT_EQ(toolbox.GetHighlightedItem(), nullptr) << "the group waits for the idle step";
 
+    // The window's settings hold no "Hand Drawing" group: the idle step opens nothing else.
     QSignalSpy idles(&window.GetScheduler(), &CIdleScheduler::Idle);
     ASSERT_TRUE(idles.wait(2000));
-    CScrollableToolboxItem* pOpened = toolbox.GetHighlightedItem();
-    ASSERT_NE(pOpened, nullptr);
-    EXPECT_EQ(pOpened->GetName().toStdString(), "Hand Drawing");
+    EXPECT_EQ(toolbox.GetHighlightedItem(), nullptr);
+    EXPECT_EQ(window.GetPropertyBar()->GetObjects(), apShown);
 
     // Deselecting everything takes the window's own selection too.
     window.SetAllSelected(false);

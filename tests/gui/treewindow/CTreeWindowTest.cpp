@@ -56,8 +56,8 @@ TEST_F(CTreeWindowTest, NewWindowHoldsTheSettingsTable)
     EXPECT_EQ(nWidth, 1);
     EXPECT_EQ(nHeight, 1);
     EXPECT_EQ(m_window.GetAspectRatio(), 1.0);
-    ASSERT_EQ(m_window.GetSettings().size(), 110u);
-    for (int i = 0; i < 110; ++i)
+    ASSERT_EQ(m_window.GetSettings().size(), 109u);
+    for (int i = 0; i < 109; ++i)
         EXPECT_EQ(m_window.GetSetting(i) == nullptr, i >= 8 && i <= 13) << i;
     EXPECT_EQ(m_window.GetSetting(CTreeWindow::VS_LAYOUT)->GetName().toStdString(), "Viewport:Layout");
     EXPECT_EQ(m_window.GetSetting(CTreeWindow::VS_FORCE_DEBUG)->GetName().toStdString(), "Force debug:Enabled");
@@ -179,7 +179,7 @@ TEST_F(CTreeWindowTest, PropertyBarSeesTheFilteredSettingsGroupsAndHelp)
     int nShown = 0;
     for (ZelProperty* pProperty : m_window.GetSettings())
         nShown += pProperty != nullptr && m_window.IsPropertyShown(pProperty) ? 1 : 0;
-    EXPECT_EQ(nShown, 24);
+    EXPECT_EQ(nShown, 23);
     EXPECT_TRUE(m_window.IsPropertyShown(Setting("Screenshot Safe Frame:Width")));
     EXPECT_FALSE(m_window.IsPropertyShown(Setting("Screenshot Assist:Seed")));
     EXPECT_FALSE(m_window.IsPropertyShown(Setting("Hover:X")));
