@@ -800,10 +800,18 @@ TEST(MakeInstalledData, StumpSampleGrowsOnItsAnchorsAndWeldsItsLimbs)
         EXPECT_GT(pLimb->GetLodRecord(0)->m_weld.m_uiNumIndices, 0u);
     }
     EXPECT_TRUE(pLimbs->GetMessageQueue()->m_merged.m_aEntries.empty());
-    const std::vector<float> afOnLimbs = StumpSampleDistancesFromParent(StumpSampleGenerator(model, "Limb shoots"));
+    CGenerator* pLimbShoots = StumpSampleGenerator(model, "Limb shoots");
+    const std::vector<float> afOnLimbs = StumpSampleDistancesFromParent(pLimbShoots);
     EXPECT_GE(afOnLimbs.size(), 3u);
     for (const float fDistance : afOnLimbs)
         EXPECT_LT(fDistance, 1e-3f);
+    // Their texture coordinate mask keeps them off the limb's welded foot (v below 0.5, the limb's
+    // first eighth, within about 0.15 of where it stands).
+    for (CNode* pShoot : pLimbShoots->GetNodes())
+    {
+        if (pShoot->IsValid())
+            EXPECT_GT((pShoot->GetStartPosition() - pShoot->GetParentNode()->GetStartPosition()).Length(), 0.15f);
+    }
 }
 
 namespace
