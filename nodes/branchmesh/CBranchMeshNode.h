@@ -364,21 +364,16 @@ protected:
     // The running sum of the table's areas in table order, searched for a sample's triangle.
     std::vector<float> m_afSurfaceRunning;
     // Each triangle's corners copied in table order when the table is built: a sample reads one
-    // record beside its running sum instead of three vertices scattered over the mesh.
-    struct alignas(32) SSurfaceCorners
+    // cache line beside its running sum instead of three vertices scattered over the mesh. Their
+    // normals lie apart, read only for terrain masks and alignment; children aligned to the mesh
+    // read the corners' binormals and tangents from the mesh itself.
+    struct alignas(64) SSurfaceCorners
     {
         std::array<SVector3, 3> m_avPosition;
-        std::array<SVector3, 3> m_avNormal;
         std::array<std::array<float, 2>, 3> m_aafTexCoords;
     };
     std::vector<SSurfaceCorners> m_aSurfaceCorners;
-    // Binormals and tangents apart: only children aligned to the mesh read them.
-    struct SSurfaceAxes
-    {
-        std::array<SVector3, 3> m_avBinormal;
-        std::array<SVector3, 3> m_avTangent;
-    };
-    std::vector<SSurfaceAxes> m_aSurfaceAxes;
+    std::vector<std::array<SVector3, 3>> m_aavSurfaceNormals;
     // The last record's triangle named vertices the mesh lacks; only the last can be drawn with no area.
     bool m_bSurfaceLastMissing = false;
     // For equal stretches of the total area, the first record whose running sum passes the stretch's

@@ -86,7 +86,6 @@ void CBranchMeshNode::BuildGeometry(std::uint8_t /*uState*/)
     m_aSurfaceTable.clear();
     m_afSurfaceRunning.clear();
     m_aSurfaceCorners.clear();
-    m_aSurfaceAxes.clear();
     m_anSurfaceGuide.clear();
     m_fSurfaceArea = 0.0f;
     m_rayCast.Release();

@@ -36,7 +36,7 @@ void CBranchMeshNode::BuildSurfaceTable()
     m_aSurfaceTable.clear();
     m_afSurfaceRunning.clear();
     m_aSurfaceCorners.clear();
-    m_aSurfaceAxes.clear();
+    m_aavSurfaceNormals.clear();
     m_anSurfaceGuide.clear();
     m_bSurfaceLastMissing = false;
     if (nTriangles == 0)
@@ -78,7 +78,7 @@ void CBranchMeshNode::BuildSurfaceTable()
                      [](const SSurfaceRecord& a, const SSurfaceRecord& b) { return a.m_fWeight > b.m_fWeight; });
     m_afSurfaceRunning.reserve(m_aSurfaceTable.size());
     m_aSurfaceCorners.resize(m_aSurfaceTable.size());
-    m_aSurfaceAxes.resize(m_aSurfaceTable.size());
+    m_aavSurfaceNormals.resize(m_aSurfaceTable.size());
     float fRunning = 0.0f;
     for (std::size_t r = 0; r < m_aSurfaceTable.size(); ++r)
     {
@@ -89,15 +89,12 @@ void CBranchMeshNode::BuildSurfaceTable()
         if (!isPresent(puCorners))
             continue;
         SSurfaceCorners& corners = m_aSurfaceCorners[r];
-        SSurfaceAxes& axes = m_aSurfaceAxes[r];
         for (std::size_t k = 0; k < 3; ++k)
         {
             const SMeshVertex& vertex = m_cMeshCopy.m_pVertices[puCorners[k]];
             corners.m_avPosition[k] = vertex.m_vecPosition;
-            corners.m_avNormal[k] = vertex.m_vecNormal;
+            m_aavSurfaceNormals[r][k] = vertex.m_vecNormal;
             corners.m_aafTexCoords[k] = {vertex.m_afTexCoords[0], vertex.m_afTexCoords[1]};
-            axes.m_avBinormal[k] = vertex.m_vecBinormal;
-            axes.m_avTangent[k] = vertex.m_vecTangent;
         }
     }
     m_bSurfaceLastMissing = !isPresent(cornersOf(m_aSurfaceTable.back()));
@@ -180,7 +177,8 @@ bool CBranchMeshNode::SampleSurfaceFrame(float fA, float fB, SVector3& vecPositi
     vecPosition = blend(avPosition);
     if (m_cMeshCopy.m_bAnchorValid)
         vecPosition = vecPosition + m_cMeshCopy.m_vAnchor;
-    const SVector3 vecNormal = blend(corners.m_avNormal);
+    // The interpolated normal only where a mask or the alignment asks for it.
+    const auto normal = [&]() { return blend(m_aavSurfaceNormals[uiChosen]); };
     const auto& aafTex = corners.m_aafTexCoords;
     const float fU = aafTex[0][0] * u1 + aafTex[1][0] * u2 + aafTex[2][0] * u3;
     const float fV = aafTex[0][1] * u1 + aafTex[1][1] * u2 + aafTex[2][1] * u3;
@@ -208,7 +206,7 @@ bool CBranchMeshNode::SampleSurfaceFrame(float fA, float fB, SVector3& vecPositi
             switch (pMask->Type)
             {
             case 0:
-                bResult = PassesTerrainMask(vecPosition, vecNormal, vecReference, *pMask, nullptr, &uiB);
+                bResult = PassesTerrainMask(vecPosition, normal(), vecReference, *pMask, nullptr, &uiB);
                 break;
             case 1:
             {
@@ -235,10 +233,17 @@ bool CBranchMeshNode::SampleSurfaceFrame(float fA, float fB, SVector3& vecPositi
     mat.Orthonormalize();
     if (bAlign && pChildGenerator != nullptr && pChildGenerator->HasMeshAlignment())
     {
-        const SSurfaceAxes& axes = m_aSurfaceAxes[uiChosen];
+        // A drawn triangle has area, so its corners lie in the mesh.
+        const std::uint32_t* puCorners = m_cMeshCopy.m_pIndices + m_aSurfaceTable[uiChosen].m_uFirstIndex;
+        const SMeshVertex* apVertex[3] = {&m_cMeshCopy.m_pVertices[puCorners[0]],
+                                          &m_cMeshCopy.m_pVertices[puCorners[1]],
+                                          &m_cMeshCopy.m_pVertices[puCorners[2]]};
+        const SVector3 vecBinormal = blend({apVertex[0]->m_vecBinormal, apVertex[1]->m_vecBinormal,
+                                            apVertex[2]->m_vecBinormal});
+        const SVector3 vecTangent =
+            blend({apVertex[0]->m_vecTangent, apVertex[1]->m_vecTangent, apVertex[2]->m_vecTangent});
         SVector3 vecAxis;
-        if (pChildGenerator->GetMeshAlignmentAxis(vecAxis, vecNormal, blend(axes.m_avBinormal),
-                                                  blend(axes.m_avTangent), m_matStartFrame))
+        if (pChildGenerator->GetMeshAlignmentAxis(vecAxis, normal(), vecBinormal, vecTangent, m_matStartFrame))
         {
             SVector3 vecForward;
             SVector3 vecUp;
