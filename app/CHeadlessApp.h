@@ -10,4 +10,7 @@ class CHeadlessApp : public CDocumentConsoleApp
 public:
     ZelProperty* CreateCustomProperty(int nKind, ZelPropertyContainer* pContainer, const QString& strKey,
                                       bool bSaved) override;
+    // Without a window there is no prompt: a path must be given, and an OpenGL context had.
+    QString BakeNodeMaps(const std::vector<ZelBase*>& apNodes, int nWidth, int nHeight,
+                         const QString& strPath) override;
 };

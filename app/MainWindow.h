@@ -185,6 +185,9 @@ public:
     void SetForceActionIcon(QAction* pAction, int nForceType, std::uint32_t uColor) override;
     void ShowSceneObjectMenu(ESceneObjectMenu eKind) override;
     QString GetSaveFileName(const QString& strCaption, const QString& strFilter) override;
+    // Asks for the image file with the "Save Image" prompt when no path is given.
+    QString BakeNodeMaps(const std::vector<ZelBase*>& apNodes, int nWidth, int nHeight,
+                         const QString& strPath) override;
 
     // The one curve editor, made when it is first needed.
     CSplineEditorDialog* GetSplineEditor();
@@ -213,7 +216,9 @@ private:
     void OnIdle();
     void OnDraw();
     QString AskOpenFileName(const QString& strCaption, const QString& strFilter);
-    QString AskSaveFileName(const QString& strCaption, const QString& strFilter, const QString& strSuggested);
+    // strSelectedFilter, when given, is the filter chosen first.
+    QString AskSaveFileName(const QString& strCaption, const QString& strFilter, const QString& strSuggested,
+                            const QString& strSelectedFilter = QString());
     int ShowMessageBox(int nKind, const QString& strText, int nButtons, int nDefaultButton);
     // A changed tree may be saved, discarded or kept open; false when the user keeps it.
     bool ConfirmClose(CTreeSubWindow* pWindow);

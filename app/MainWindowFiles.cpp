@@ -6,8 +6,10 @@
 #include "app/CConsoleDock.h"
 #include "app/CFileDialogFolders.h"
 #include "app/CIdleScheduler.h"
+#include "app/NodeMapsBake.h"
 #include "app/CRecentFiles.h"
 #include "app/CTreeSubWindow.h"
+#include "export/CExportManager.h"
 #include "export/custom/CTreeGeometryCustomExporter.h"
 #include "framework/ZelDataFolders.h"
 #include "geometry/CTreeGeometry.h"
@@ -277,13 +279,38 @@ QString MainWindow::AskOpenFileName(const QString& strCaption, const QString& st
     return strPath;
 }
 
-QString MainWindow::AskSaveFileName(const QString& strCaption, const QString& strFilter, const QString& strSuggested)
+QString MainWindow::AskSaveFileName(const QString& strCaption, const QString& strFilter, const QString& strSuggested,
+                                    const QString& strSelectedFilter)
 {
     QSettings settings;
     const QString strStart = QDir(CFileDialogFolders::FolderFor(settings, strFilter)).filePath(strSuggested);
-    const QString strPath = QFileDialog::getSaveFileName(this, strCaption, strStart, strFilter);
+    QString strChosenFilter = strSelectedFilter;
+    const QString strPath = QFileDialog::getSaveFileName(this, strCaption, strStart, strFilter,
+                                                         strSelectedFilter.isEmpty() ? nullptr : &strChosenFilter);
     CFileDialogFolders::Remember(settings, strFilter, strPath);
     return strPath;
+}
+
+QString MainWindow::BakeNodeMaps(const std::vector<ZelBase*>& apNodes, int nWidth, int nHeight, const QString& strPath)
+{
+    QString strFile = strPath;
+    if (strFile.isEmpty())
+    {
+        const QString strSuggested = CExportManager::GetNodeMapsDefaultName(apNodes);
+        if (strSuggested.isEmpty())
+            return QString();
+        strFile = AskSaveFileName(NodeMapsBake::SaveTitle(), NodeMapsBake::SaveFilters(), strSuggested,
+                                  NodeMapsBake::PngFilter());
+        if (strFile.isEmpty())
+            return QString();
+    }
+    // A cancel left from an earlier export must not stop this bake.
+    m_bExportCancelled = false;
+    BeginWaitCursor();
+    const QString strWritten = NodeMapsBake::BakeToFile(apNodes, nWidth, nHeight, strFile);
+    EndWaitCursor();
+    RequestRedraw();
+    return strWritten;
 }
 
 void MainWindow::SlotOpen()

@@ -265,6 +265,11 @@ std::uint32_t ZelNextRandomValue()
     return pApp != nullptr ? pApp->NextRandomValue() : DrawFreshValue();
 }
 
+bool ZelSysApp::IsUserInteracting()
+{
+    return GetInteractionState(0) && !GetInteractionState(1) && IsInteracting();
+}
+
 SNavigationInput ZelSysApp::GetNavigationInput()
 {
     SNavigationInput input;

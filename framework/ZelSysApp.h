@@ -99,6 +99,9 @@ public:
     virtual void TogglePropertyBarOption() {}
     // The user is dragging a value or a manipulator; compute and drawing lower their quality.
     virtual bool IsInteracting() { return false; }
+    // A left-button drag of a value or the view without the navigation combination; false when
+    // nothing is being dragged (so always false headless).
+    bool IsUserInteracting();
     virtual void RequestWindowRefresh() {}
     // While set, scene helpers, forces and collision objects skip their drawing.
     virtual bool IsRenderingImage() { return false; }

@@ -312,7 +312,7 @@ bool CTreeGeometry::UnwrapGeometry(const std::string& strFile, const std::vector
         if (aUVs.empty())
             aUVs.push_back({0.0f, 0.0f});
         chart.m_fAngle = 0.0f;
-        if (bSeveral && !chart.m_bFillBounds && !m_bAtlasMakerMode)
+        if (bSeveral && !chart.m_bFillBounds && !m_bAtlasMakerMode && !m_bObjectImageMode)
         {
             float fBest = FLT_MAX;
             float afMin[2];
@@ -437,7 +437,23 @@ bool CTreeGeometry::UnwrapGeometry(const std::string& strFile, const std::vector
     m_vBakeCanvas[0] = m_vBakeCanvas[1] = 0.0f;
     // Pixels of every atlas that has charts.
     std::map<int, std::array<float, 2>> mapCanvases;
-    if (!bUdim && m_mapBakedMaterials.size() == 1)
+    if (m_bObjectImageMode && !m_mapBakedMaterials.empty())
+    {
+        // One image of the asked size; its batches place themselves in it.
+        for (auto& [key, chart] : m_mapBakedMaterials)
+        {
+            chart.m_bFillBounds = false;
+            for (int a = 0; a < 2; ++a)
+            {
+                chart.m_vAtlasOffset[a] = 0.0f;
+                chart.m_vAtlasExtent[a] = 1.0f;
+            }
+        }
+        m_vBakeCanvas[0] = m_vObjectImageSize[0];
+        m_vBakeCanvas[1] = m_vObjectImageSize[1];
+        mapCanvases[0] = {m_vBakeCanvas[0], m_vBakeCanvas[1]};
+    }
+    else if (!bUdim && m_mapBakedMaterials.size() == 1)
     {
         SUnwrapChart& chart = m_mapBakedMaterials.begin()->second;
         const float fLarger = std::max({chart.m_vSize[0], chart.m_vSize[1], 1e-12f});
@@ -513,8 +529,10 @@ bool CTreeGeometry::UnwrapGeometry(const std::string& strFile, const std::vector
     const std::string strSafeStem = MakeSafeFileStem(strStem.toStdString());
     for (const auto& [strName, nAtlas] : m_mapAtlasIndices)
     {
+        // An object image is written at the caller's own path.
         const std::string strAtlasFile =
-            strSafeStem + (strName.empty() ? std::string() : MakeSafeFileStem(strName)) + ".tif";
+            m_bObjectImageMode ? strFile
+                               : strSafeStem + (strName.empty() ? std::string() : MakeSafeFileStem(strName)) + ".tif";
         const float afNoCanvas[2] = {0.0f, 0.0f};
         const auto itCanvas = mapCanvases.find(nAtlas);
         if (bUdim)
@@ -526,7 +544,7 @@ bool CTreeGeometry::UnwrapGeometry(const std::string& strFile, const std::vector
     setBakeBaseName();
     if (UnwrapCancelled())
         return false;
-    if (bBaked)
+    if (bBaked && !m_bObjectImageMode)
         RepointBakedMaterials(apTrees, bUdim, strStem.toStdString());
     return true;
 }

@@ -1,6 +1,7 @@
 #include "geometry/CTreeGeometry.h"
 
 #include "framework/SMeshVertex.h"
+#include "framework/SMeshVertexExtra.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/textures/EdgeStreaking.h"
 #include "geometry/textures/IUnwrapBakeRenderer.h"
@@ -78,6 +79,7 @@ bool IsNeutralUniformBake(const std::vector<std::uint8_t>& aPixels, int nPass, s
     return true;
 }
 
+// Written in the format the file name asks for; TIFF when it names none.
 bool WriteBakedImage(const std::string& strPath, const std::vector<std::uint8_t>& aPixels, int nWidth, int nHeight)
 {
     if (aPixels.size() < std::size_t(nWidth) * std::size_t(nHeight) * 4)
@@ -93,7 +95,11 @@ bool WriteBakedImage(const std::string& strPath, const std::vector<std::uint8_t>
         for (int x = 0; x < nWidth; ++x)
             std::memcpy(pLine + x * 3, pSource + x * 4, 3);
     }
-    const bool bSaved = FreeImage_Save(FIF_TIFF, pImage, strPath.c_str(), TIFF_NONE) != 0;
+    FREE_IMAGE_FORMAT eFormat = FreeImage_GetFIFFromFilename(strPath.c_str());
+    if (eFormat == FIF_UNKNOWN || !FreeImage_FIFSupportsWriting(eFormat))
+        eFormat = FIF_TIFF;
+    const int nFlags = eFormat == FIF_TIFF ? TIFF_NONE : eFormat == FIF_JPEG ? JPEG_QUALITYSUPERB : 0;
+    const bool bSaved = FreeImage_Save(eFormat, pImage, strPath.c_str(), nFlags) != 0;
     FreeImage_Unload(pImage);
     return bSaved;
 }
@@ -150,8 +156,11 @@ void AddBakeQuad(std::vector<SUnwrapBakeVertex>& aCorners, const std::array<SUnw
 }
 
 // The triangles a chart draws: a V-wrapping chart one full-height strip; others their bounds
-// first when they fill them, then every batch's triangles.
-std::vector<SUnwrapBakeVertex> MakeChartBakeCorners(const SUnwrapChart& c, bool bUdim)
+// first when they fill them, then every batch's triangles. In an object image of one object the
+// vertices carry their own place in the image (extra values 0 and 1); several objects share
+// their texture space.
+std::vector<SUnwrapBakeVertex> MakeChartBakeCorners(const SUnwrapChart& c, bool bUdim, bool bObjectImage,
+                                                    bool bMultiObject, std::vector<float>& aDepths)
 {
     std::vector<SUnwrapBakeVertex> aCorners;
     if (c.m_bWrapV && !bUdim)
@@ -164,6 +173,7 @@ std::vector<SUnwrapBakeVertex> MakeChartBakeCorners(const SUnwrapChart& c, bool 
         q[2] = {{x1, 1.0f}, {c.m_vUvMax[0], 1.0f}};
         q[3] = {{x0, 1.0f}, {c.m_vUvMin[0], 1.0f}};
         AddBakeQuad(aCorners, q);
+        aDepths.assign(aCorners.size(), 0.0f);
         return aCorners;
     }
     if (c.m_bFillBounds)
@@ -180,6 +190,7 @@ std::vector<SUnwrapBakeVertex> MakeChartBakeCorners(const SUnwrapChart& c, bool 
             RotateBakeUV(-c.m_fAngle, afBounds[i], q[i].m_afTexCoord);
         }
         AddBakeQuad(aCorners, q);
+        aDepths.assign(aCorners.size(), 0.0f);
     }
     // Stacked batches repeat the same triangles of texture space (every leaf of a kind); each is
     // drawn once, since a copy would write the same pixels again.
@@ -212,6 +223,16 @@ std::vector<SUnwrapBakeVertex> MakeChartBakeCorners(const SUnwrapChart& c, bool 
                 afP[1] -= c.m_vUvMin[1];
                 SUnwrapBakeVertex& corner = triangle[std::size_t(k)];
                 PlaceBakePoint(c, bUdim, afP, corner.m_afPosition);
+                if (bObjectImage && !bMultiObject && mesh.m_pVertexExtras != nullptr)
+                {
+                    corner.m_afPosition[0] = mesh.m_pVertexExtras[p[k]].m_afValues0[0];
+                    corner.m_afPosition[1] = mesh.m_pVertexExtras[p[k]].m_afValues0[1];
+                }
+                else if (bObjectImage)
+                {
+                    corner.m_afPosition[0] = afRaw[0];
+                    corner.m_afPosition[1] = afRaw[1];
+                }
                 corner.m_afTexCoord[0] = afRaw[0];
                 corner.m_afTexCoord[1] = afRaw[1];
             }
@@ -223,11 +244,47 @@ std::vector<SUnwrapBakeVertex> MakeChartBakeCorners(const SUnwrapChart& c, bool 
                 afKey[k * 4 + 2] = triangle[k].m_afTexCoord[0];
                 afKey[k * 4 + 3] = triangle[k].m_afTexCoord[1];
             }
-            if (setDrawn.insert(afKey).second)
-                aCorners.insert(aCorners.end(), triangle.begin(), triangle.end());
+            if (!setDrawn.insert(afKey).second)
+                continue;
+            aCorners.insert(aCorners.end(), triangle.begin(), triangle.end());
+            for (int k = 0; k < 3; ++k)
+                aDepths.push_back(mesh.m_pVertexExtras != nullptr ? mesh.m_pVertexExtras[p[k]].m_afValues7[2] : 0.0f);
         }
     }
     return aCorners;
+}
+
+// Every corner's depth as grey: read from a ramp of 256 greys at the texel of its value, which the
+// card interpolates across the triangles as it would the value itself.
+void DrawBakeDepths(IUnwrapBakeRenderer& renderer, const std::vector<std::vector<SUnwrapBakeVertex>>& aaCorners,
+                    const std::vector<std::vector<float>>& aaDepths, int nWidth, int nHeight,
+                    std::vector<std::uint8_t>& aPixels)
+{
+    // No material has this id.
+    constexpr int c_nBakeDepthRamp = -2147483647;
+    constexpr int c_nRampTexels = 256;
+    SFloatImage ramp;
+    ramp.m_nWidth = c_nRampTexels;
+    ramp.m_nHeight = 1;
+    for (int i = 0; i < c_nRampTexels; ++i)
+        ramp.m_aData.insert(ramp.m_aData.end(), 3, float(i) / float(c_nRampTexels - 1));
+    if (!renderer.SetBakeSources(c_nBakeDepthRamp, std::vector<const SFloatImage*>(6, &ramp)))
+        return;
+    const float afBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    renderer.ClearBakeRect(nWidth, nHeight, afBlack);
+    for (std::size_t i = 0; i < aaCorners.size(); ++i)
+    {
+        std::vector<SUnwrapBakeVertex> aCorners = aaCorners[i];
+        for (std::size_t k = 0; k < aCorners.size() && k < aaDepths[i].size(); ++k)
+        {
+            const float fDepth = std::clamp(aaDepths[i][k], 0.0f, 1.0f);
+            aCorners[k].m_afTexCoord[0] = (0.5f + fDepth * float(c_nRampTexels - 1)) / float(c_nRampTexels);
+            aCorners[k].m_afTexCoord[1] = 0.5f;
+        }
+        renderer.DrawBakeTriangles(c_nBakeDepthRamp, 0, false, false, 0.0f, aCorners);
+    }
+    if (!renderer.ReadBakeRect(nWidth, nHeight, aPixels))
+        aPixels.clear();
 }
 
 } // namespace
@@ -249,15 +306,25 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
                                 file.completeBaseName().toUtf8().constData());
         return false;
     }
-    if (bDisplacement)
+    if (bDisplacement && !m_bObjectImageMode)
         ZelSysApp::PrintMessage(pApp, "<warning>The vertex displacement map of unwrapped textures is not built yet.\n");
     const std::string strFolder = GetTemporaryFolder();
     if (m_bObjectImageMode || m_bAtlasMakerMode)
         m_strBakeBaseName = (file.path() + "/" + file.completeBaseName()).toStdString();
     else
         m_strBakeBaseName = (strFolder.empty() ? std::string() : strFolder + "/") + file.completeBaseName().toStdString();
-    const auto bakeName = [this](int nPass, int nTile) {
+    const std::string strObjectImageSuffix = file.suffix().toStdString();
+    const auto bakeName = [this, &strObjectImageSuffix](int nPass, int nTile) {
         std::string strName = m_strBakeBaseName;
+        // Object images name their channels as material files name their maps, in the caller's format.
+        if (m_bObjectImageMode)
+        {
+            if (nPass >= c_nBakeChannels)
+                strName += "_VertexDisplacement";
+            else if (nPass >= 1)
+                strName += std::string("_") + CAssets::GetTextureSlotName(nPass);
+            return strName + "." + strObjectImageSuffix;
+        }
         if (nPass >= 1)
             strName += "_" + std::to_string(nPass);
         if (nTile > 0)
@@ -329,8 +396,10 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
     }
 
     std::vector<std::vector<SUnwrapBakeVertex>> aaCorners;
-    for (const auto& [nMaterial, pChart] : aCharts)
-        aaCorners.push_back(MakeChartBakeCorners(*pChart, !bAtlas));
+    std::vector<std::vector<float>> aaDepths(aCharts.size());
+    for (std::size_t i = 0; i < aCharts.size(); ++i)
+        aaCorners.push_back(
+            MakeChartBakeCorners(*aCharts[i].second, !bAtlas, m_bObjectImageMode, m_bMultiObjectImage, aaDepths[i]));
     const float afBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     const auto drawPass = [&](std::size_t uChart, int nPass) {
         const SBakePassSource& source = c_aBakePassSources[nPass];
@@ -344,11 +413,14 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
         ++m_nBakeProgressStep;
     };
     const auto writeImage = [&](const std::string& strPath, const std::vector<std::uint8_t>& aPixels, int w, int h) {
-        if (strFolder.empty() || !WriteBakedImage(strPath, aPixels, w, h))
+        if ((strFolder.empty() && !m_bObjectImageMode) || !WriteBakedImage(strPath, aPixels, w, h))
         {
             ZelSysApp::PrintMessage(pApp, "<warning>The baked image [%s] could not be written.\n", strPath.c_str());
             return false;
         }
+        // An object image's files are the caller's, never removed with the geometry.
+        if (m_bObjectImageMode)
+            return true;
         if (std::find(m_aTemporaryFiles.begin(), m_aTemporaryFiles.end(), strPath) == m_aTemporaryFiles.end())
             m_aTemporaryFiles.push_back(strPath);
         return true;
@@ -371,7 +443,9 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
             if (!renderer.ReadBakeRect(nWidth, nHeight, aImages[std::size_t(nPass)]))
                 continue;
             std::array<float, 3> afUniform;
-            if (IsNeutralUniformBake(aImages[std::size_t(nPass)], nPass, afUniform))
+            // An object image always has its colour map, which is the file asked for.
+            const bool bKeepAlways = m_bObjectImageMode && nPass == 0;
+            if (!bKeepAlways && IsNeutralUniformBake(aImages[std::size_t(nPass)], nPass, afUniform))
             {
                 m_mapUniformBakedColors[bakeName(nPass, 0)] = afUniform;
                 aImages[std::size_t(nPass)].clear();
@@ -379,6 +453,9 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
             }
             abKept[std::size_t(nPass)] = true;
         }
+        std::vector<std::uint8_t> aDisplacement;
+        if (bDisplacement && m_bObjectImageMode && !BakeCancelled())
+            DrawBakeDepths(renderer, aaCorners, aaDepths, nWidth, nHeight, aDisplacement);
         renderer.EndUnwrapBake();
         // Without the coverage of the opacity pass nothing can be padded: nothing is written.
         if (abKept[c_nBakeOpacityPass])
@@ -391,6 +468,11 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
                 if (nPass != c_nBakeOpacityPass)
                     StreakImage(aImages[std::size_t(nPass)].data(), nWidth, nHeight, aNearest);
                 bWritten = writeImage(bakeName(nPass, 0), aImages[std::size_t(nPass)], nWidth, nHeight) || bWritten;
+            }
+            if (!aDisplacement.empty())
+            {
+                StreakImage(aDisplacement.data(), nWidth, nHeight, aNearest);
+                bWritten = writeImage(bakeName(c_nBakeChannels, 0), aDisplacement, nWidth, nHeight) || bWritten;
             }
         }
         return bWritten;

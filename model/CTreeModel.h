@@ -230,6 +230,9 @@ public:
     bool NeedsCompute() const { return m_bNeedsCompute; }
     bool IsComputePending() const { return m_bComputePending; }
     bool IsComputing() const { return m_bComputing; }
+    // Whether the running compute is degraded for interaction; every core compute clears it and
+    // nothing sets it, so detail never drops.
+    bool IsDegradedCompute() const { return m_bDegradationActive; }
     bool IsFinishPending() const { return m_bFinishPending; }
     bool IsRebuildAllRequested() const { return m_bRebuildAll; }
     bool HasComputedOnce() const { return m_bComputedOnce; }

@@ -3,6 +3,8 @@
 #include "framework/CSplineProperty.h"
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelProperty.h"
+#include "framework/ZelSysApp.h"
+#include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/SCageFace.h"
@@ -106,7 +108,7 @@ CNode* CCageNode::GetQuadParticipant(int nQuad) const
     if (nQuad < 0 || std::size_t(nQuad) >= m_vecQuadParticipants.size())
         return nullptr;
     const std::uint32_t uiParticipant = m_vecQuadParticipants[std::size_t(nQuad)];
-    return uiParticipant < m_apRefined.size() ? m_apRefined[uiParticipant] : nullptr;
+    return uiParticipant < m_vecParticipants.size() ? m_vecParticipants[uiParticipant].m_pNode : nullptr;
 }
 
 void CCageNode::Reset()
@@ -115,7 +117,7 @@ void CCageNode::Reset()
         std::lock_guard<std::mutex> lock(m_participantLock);
         m_apParticipants.clear();
     }
-    m_apRefined.clear();
+    m_vecParticipants.clear();
     m_vecQuadParticipants.clear();
     m_vecCagePositions.clear();
     m_vecQuadIndices.clear();
@@ -212,6 +214,12 @@ int CCageNode::GetSubdivisionLevel() const
     {
         nLevel = m_aParameters[R_SUBDIVISION_LEVEL].GetInt(m_vecEdits);
     }
+    // A degraded compute shows the bare cage while the user drags.
+    const CGenerator* pGenerator = GetGenerator();
+    const CTreeModel* pModel = pGenerator != nullptr ? pGenerator->GetModel() : nullptr;
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (pModel != nullptr && pModel->IsDegradedCompute() && pApp != nullptr && pApp->IsUserInteracting())
+        return 0;
     return std::max(nLevel, 0);
 }
 
@@ -299,7 +307,7 @@ void CCageNode::RejoinParticipants()
         return;
     }
     // Nothing takes part any more: the cage that was drawn is gone with its participants.
-    m_apRefined.clear();
+    m_vecParticipants.clear();
     m_vecQuadParticipants.clear();
     m_vecCagePositions.clear();
     m_vecQuadIndices.clear();

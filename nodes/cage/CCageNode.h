@@ -6,6 +6,7 @@
 #include "nodes/NodeTypes.h"
 #include "nodes/SNodeParameter.h"
 #include "nodes/TNodeType.h"
+#include "nodes/cage/SSubdivisionParticipant.h"
 
 #include <QString>
 
@@ -119,6 +120,8 @@ public:
     const std::vector<std::int32_t>& GetCageQuadIndices() const { return m_vecQuadIndices; }
     // The participant each accepted quad came from.
     CNode* GetQuadParticipant(int nQuad) const;
+    // The participants of the last refinement with their output lists, until the next reset.
+    const std::vector<SSubdivisionParticipant>& GetRefinedParticipants() const { return m_vecParticipants; }
     bool IsMarkerShown() const { return m_bShowMarker; }
     const SVector3& GetMarkerPosition() const { return m_vecMarkerPos; }
 
@@ -134,7 +137,7 @@ private:
     mutable std::mutex m_participantLock;
     std::vector<CNode*> m_apParticipants;
     // The participants of the last refinement, in the order m_vecQuadParticipants counts them.
-    std::vector<CNode*> m_apRefined;
+    std::vector<SSubdivisionParticipant> m_vecParticipants;
     bool m_bRefinePending = false;
     std::vector<SVector3> m_vecCagePositions;
     std::vector<std::int32_t> m_vecQuadIndices;

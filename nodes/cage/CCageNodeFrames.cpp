@@ -16,7 +16,7 @@
 
 namespace
 {
-constexpr int knCageChannels = 2;
+constexpr int knCageChannels = SSubdivisionParticipant::knChannels;
 constexpr int knCageWindGames = 6;
 constexpr int knCageWindEffects = 7;
 // Wind weights below this are dropped.
@@ -102,7 +102,7 @@ bool CCageNode::WriteCageSurface(const std::vector<SVector3>& aPositions, const 
         return pValues[pnCornerValues != nullptr ? std::size_t(pnCornerValues[uiCorner]) : uiCorner];
     };
     const int nQuads = int(uiQuads);
-    const std::size_t uiParticipants = m_apRefined.size();
+    const std::size_t uiParticipants = m_vecParticipants.size();
 
     // Each quad's participant and channel; any quad naming no registered quad or participant stops
     // the pass before anything is written.
@@ -127,7 +127,8 @@ bool CCageNode::WriteCageSurface(const std::vector<SVector3>& aPositions, const 
             nParticipant = first[0] < 0.0f ? -1 : CageRound(first[0]);
         }
         bool bValid = nQuad >= 0 && std::size_t(nQuad) < m_vecQuadRecords.size() && nParticipant >= 0 &&
-                      std::size_t(nParticipant) < uiParticipants && m_apRefined[std::size_t(nParticipant)];
+                      std::size_t(nParticipant) < uiParticipants &&
+                      m_vecParticipants[std::size_t(nParticipant)].m_pNode != nullptr;
         for (int c = 0; c < 4 && bValid; ++c)
         {
             const std::int32_t v = pnQuadIndices[4 * q + c];
@@ -188,8 +189,8 @@ bool CCageNode::WriteCageSurface(const std::vector<SVector3>& aPositions, const 
     for (std::size_t p = 0; p < uiParticipants; ++p)
     {
         aTemplates[p].Init();
-        m_apRefined[p]->GetSubdivisionAttributes(aTemplates[p].m_sAttributes);
-        anWeightCounts[p] = m_apRefined[p]->GetWindWeightCount();
+        m_vecParticipants[p].m_pNode->GetSubdivisionAttributes(aTemplates[p].m_sAttributes);
+        anWeightCounts[p] = m_vecParticipants[p].m_pNode->GetWindWeightCount();
     }
 
     // Per vertex: the frames of both channels, and which earlier corner each corner's output
@@ -238,45 +239,53 @@ bool CCageNode::WriteCageSurface(const std::vector<SVector3>& aPositions, const 
     }
 
     // Output indices in order of first use, per participant and channel.
-    std::vector<std::array<std::uint32_t, knCageChannels>> aauVertexCounts(uiParticipants, {0u, 0u});
-    std::vector<std::array<std::vector<std::uint32_t>, knCageChannels>> aaQuadLists(uiParticipants);
     {
         std::vector<std::array<std::size_t, knCageChannels>> aauQuads(uiParticipants, {0, 0});
         for (std::size_t q = 0; q < uiQuads; ++q)
             aauQuads[cache.m_auQuadOwner[q] / knCageChannels][cache.m_auQuadOwner[q] % knCageChannels] += 4;
         for (std::size_t p = 0; p < uiParticipants; ++p)
+        {
+            SSubdivisionParticipant& participant = m_vecParticipants[p];
+            participant.m_auVertexCounts.fill(0u);
             for (int ch = 0; ch < knCageChannels; ++ch)
-                aaQuadLists[p][std::size_t(ch)].reserve(aauQuads[p][std::size_t(ch)]);
+            {
+                participant.m_aQuadIndices[std::size_t(ch)].clear();
+                participant.m_aQuadIndices[std::size_t(ch)].reserve(aauQuads[p][std::size_t(ch)]);
+            }
+        }
     }
     cache.m_auOutputIndex.resize(uiCorners);
     for (std::size_t i = 0; i < uiCorners; ++i)
     {
         const std::uint32_t uOwner = cache.m_auQuadOwner[i / 4];
+        SSubdivisionParticipant& participant = m_vecParticipants[uOwner / knCageChannels];
         const std::uint32_t r = cache.m_auRepresentative[i];
         if (r == i)
-            cache.m_auOutputIndex[i] = aauVertexCounts[uOwner / knCageChannels][uOwner % knCageChannels]++;
+            cache.m_auOutputIndex[i] = participant.m_auVertexCounts[uOwner % knCageChannels]++;
         else
             cache.m_auOutputIndex[i] = cache.m_auOutputIndex[r];
-        aaQuadLists[uOwner / knCageChannels][uOwner % knCageChannels].push_back(cache.m_auOutputIndex[i]);
+        participant.m_aQuadIndices[uOwner % knCageChannels].push_back(cache.m_auOutputIndex[i]);
     }
 
     const CGenerator* pGenerator = GetGenerator();
     const CTreeModel* pModel = pGenerator != nullptr ? pGenerator->GetModel() : nullptr;
     const bool bKeepQuads = pModel == nullptr || pModel->IsSubdivisionGeometryQuads();
+    const bool bComputeFinished = pModel == nullptr || pModel->HasComputedOnce();
     std::vector<std::array<SSkinMesh*, knCageChannels>> aapSkins(uiParticipants, {nullptr, nullptr});
     for (std::size_t p = 0; p < uiParticipants; ++p)
     {
         for (int ch = 0; ch < knCageChannels; ++ch)
         {
-            SSkinMesh* pSkin = m_apRefined[p]->GetSubdivisionSkin(ch);
+            const SSubdivisionParticipant& participant = m_vecParticipants[p];
+            SSkinMesh* pSkin = participant.m_pNode->GetSubdivisionSkin(ch);
             if (pSkin == nullptr)
                 continue;
-            if (aaQuadLists[p][std::size_t(ch)].empty())
+            if (participant.m_aQuadIndices[std::size_t(ch)].empty())
             {
                 pSkin->ResetCounts();
                 continue;
             }
-            pSkin->ResizeVertices(aauVertexCounts[p][std::size_t(ch)]);
+            pSkin->ResizeVertices(participant.m_auVertexCounts[std::size_t(ch)]);
             aapSkins[p][std::size_t(ch)] = pSkin;
         }
     }
@@ -328,8 +337,8 @@ bool CCageNode::WriteCageSurface(const std::vector<SVector3>& aPositions, const 
             SSkinMesh* pSkin = aapSkins[std::size_t(p)][std::size_t(ch)];
             if (pSkin == nullptr)
                 continue;
-            pSkin->SetQuadIndices(aaQuadLists[std::size_t(p)][std::size_t(ch)], bKeepQuads);
-            pSkin->ApplyAmbientOcclusion(true, true);
+            pSkin->SetQuadIndices(m_vecParticipants[std::size_t(p)].m_aQuadIndices[std::size_t(ch)], bKeepQuads);
+            pSkin->ApplyAmbientOcclusion(true, bComputeFinished);
         }
     }
     return true;

@@ -294,7 +294,9 @@ void CCageNode::SubdivideCage()
     m_bRefinePending = false;
     const int nRequestedLevel = GetSubdivisionLevel();
 
-    m_apRefined = apParticipants;
+    m_vecParticipants.assign(apParticipants.size(), SSubdivisionParticipant{});
+    for (std::size_t p = 0; p < apParticipants.size(); ++p)
+        m_vecParticipants[p].m_pNode = apParticipants[p];
     std::vector<const std::vector<SCageFace>*> apFaceLists;
     for (CNode* pNode : apParticipants)
         apFaceLists.push_back(pNode->GetCageRecords());
@@ -332,8 +334,7 @@ void CCageNode::SubdivideCage()
 
     // Holding the space key while dragging shows the cage unrefined.
     ZelSysApp* pApp = ZelSysApp::Get();
-    const bool bHeldBack = pApp != nullptr && pApp->IsKeyDown(' ') &&
-                           (pApp->GetInteractionState(0) || pApp->GetInteractionState(1));
+    const bool bHeldBack = pApp != nullptr && pApp->IsKeyDown(' ') && pApp->IsUserInteracting();
     if (nRequestedLevel == 0 || bHeldBack)
     {
         OutputUnrefinedCage();

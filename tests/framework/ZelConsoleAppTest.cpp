@@ -21,6 +21,17 @@
 namespace
 {
 
+// A console application whose buttons and value drag the test sets.
+class CInteractionConsoleApp : public CCaptureConsoleApp
+{
+public:
+    bool GetInteractionState(int nKind) override { return nKind == 0 ? m_bLeft : nKind == 1 && m_bNavigation; }
+    bool IsInteracting() override { return m_bDragging; }
+    bool m_bLeft = false;
+    bool m_bNavigation = false;
+    bool m_bDragging = false;
+};
+
 struct SGUIDLess
 {
     bool operator()(const SGUID& a, const SGUID& b) const { return std::memcmp(&a, &b, sizeof(SGUID)) < 0; }
@@ -193,4 +204,30 @@ TEST(ZelConsoleApp, FreshValuesRepeatAfterTheSameSeed)
         EXPECT_LT(uValue, 1u << 31);
     }
     EXPECT_NE(auFirst[0], auFirst[1]);
+}
+
+TEST(ZelConsoleApp, TheUserInteractsOnlyWhileDraggingAValueOrTheViewWithTheLeftButton)
+{
+    const struct
+    {
+        bool m_bLeft;
+        bool m_bNavigation;
+        bool m_bDragging;
+        bool m_bExpected;
+    } aCases[] = {{true, false, true, true},
+                  {true, true, true, false},
+                  {false, false, true, false},
+                  {true, false, false, false},
+                  {false, false, false, false}};
+    CInteractionConsoleApp app;
+    for (const auto& test : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << test.m_bLeft << test.m_bNavigation << test.m_bDragging);
+        app.m_bLeft = test.m_bLeft;
+        app.m_bNavigation = test.m_bNavigation;
+        app.m_bDragging = test.m_bDragging;
+        EXPECT_EQ(app.IsUserInteracting(), test.m_bExpected);
+    }
+    CCaptureConsoleApp headless;
+    EXPECT_FALSE(headless.IsUserInteracting());
 }

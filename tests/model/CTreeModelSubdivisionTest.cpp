@@ -8,6 +8,7 @@
 #include "model/document/CTreeDocument.h"
 #include "nodes/branch/CBranchNode.h"
 #include "nodes/cage/CCageNode.h"
+#include "nodes/cage/SSubdivisionParticipant.h"
 #include "nodes/SCageFace.h"
 #include "nodes/SGeometryBatch.h"
 #include "tests/model/BranchModelSetup.h"
@@ -311,4 +312,19 @@ TEST_F(CTreeModelSubdivisionTest, ACageGeneratorSmoothsItsOwnSubTree)
     // The trunk's base and each limb's base stay open.
     EXPECT_EQ(CountOpenLoops(surface.m_auQuads, nOverused), 1 + nLimbs);
     EXPECT_EQ(nOverused, 0);
+
+    // No compute is degraded, so the level is always the one the property holds.
+    EXPECT_FALSE(model.IsDegradedCompute());
+    pLevel->SetInt(2);
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    EXPECT_FALSE(model.IsDegradedCompute());
+    ASSERT_EQ(pCage->GetNodes().size(), 1u);
+    const auto* pRecomputed = dynamic_cast<const CCageNode*>(pCage->GetNodes().front());
+    ASSERT_NE(pRecomputed, nullptr);
+    EXPECT_EQ(pRecomputed->GetSubdivisionLevel(), 2);
+    std::size_t uiLimbOutput = 0;
+    for (const SSubdivisionParticipant& participant : pRecomputed->GetRefinedParticipants())
+        for (const std::vector<std::uint32_t>& auQuads : participant.m_aQuadIndices)
+            uiLimbOutput += auQuads.size() / 4;
+    EXPECT_EQ(uiLimbOutput, 4 * uiRefinedLimbQuads);
 }

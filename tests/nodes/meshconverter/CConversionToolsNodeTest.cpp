@@ -14,6 +14,7 @@
 #include "scene/helpers/CTopoHelper.h"
 #include "tests/support/GeneratorSetup.h"
 #include "tests/support/SampleTree.h"
+#include "tests/support/StumpConverterSample.h"
 
 #include <QDir>
 #include <QFile>
@@ -643,18 +644,7 @@ TEST(CConversionToolsNode, SampleStumpRegionCaptures)
     CConverterTestApp app;
     CTreeDocument document;
     app.SetDocument(&document);
-    const QString strFolder = QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath() + "/../samples/";
-    ASSERT_TRUE(document.LoadModel(QDir::cleanPath(strFolder + QStringLiteral("Learning/Stump_converter.avp")), false));
-    ASSERT_TRUE(document.GetModel().ComputeHeadless(0));
-    CConversionToolsNode* pConverter = nullptr;
-    for (CGenerator* pGenerator : document.GetModel().GetGenerators())
-    {
-        for (CNode* pNode : pGenerator->GetNodes())
-        {
-            if (auto* pCandidate = dynamic_cast<CConversionToolsNode*>(pNode))
-                pConverter = pCandidate;
-        }
-    }
+    CConversionToolsNode* pConverter = LoadStumpConverterSample(document);
     ASSERT_NE(pConverter, nullptr);
     EXPECT_TRUE(pConverter->IsRegionValid());
     EXPECT_FALSE(pConverter->HasRegionFailed());

@@ -2,6 +2,7 @@
 
 #include "framework/GeometryQueries.h"
 #include "framework/SMeshVertex.h"
+#include "framework/ZelProperty.h"
 #include "model/CTreeModel.h"
 #include "model/SGenerationMessageQueue.h"
 #include "model/document/CTreeDocument.h"
@@ -302,4 +303,11 @@ TEST(CSubDivNodeTree, ADrawnLimbFollowsItsStrokeAndStaysInTheCage)
     limb.ClearHandDrawn();
     EXPECT_EQ(limb.GetHandDrawnCurve(), nullptr);
     EXPECT_TRUE(tree.document.GetModel().GetControlPoints().empty());
+
+    // Drawing it again without keeping its forces switches them off.
+    ZelProperty* pAllowForces = limb.FindProperty(u"Forces:Allow forces");
+    ASSERT_NE(pAllowForces, nullptr);
+    EXPECT_TRUE(pAllowForces->GetBool());
+    limb.SetHandDrawn(true, vecStart, SMatrix3x3(), 0.75f, false);
+    EXPECT_FALSE(pAllowForces->GetBool());
 }

@@ -1,0 +1,99 @@
+#include "app/CHeadlessApp.h"
+#include "export/CExportManager.h"
+#include "framework/ZelProperty.h"
+#include "model/document/CTreeDocument.h"
+#include "model/generators/CGenerator.h"
+#include "nodes/meshconverter/CConversionToolsNode.h"
+#include "tests/support/GLTestApplication.h"
+#include "tests/support/StumpConverterSample.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// The headless application with what the run printed, for the test to read.
+class CNodeMapsBakeApp : public CHeadlessApp
+{
+public:
+    std::string m_strText;
+
+protected:
+    void WriteText(const char* pText) override
+    {
+        m_strText += pText;
+        CHeadlessApp::WriteText(pText);
+    }
+};
+
+// Pixels of an image file brighter than the bake's black background.
+int NodeMapsLitPixels(const QString& strPath)
+{
+    const QImage image(strPath);
+    int nLit = 0;
+    for (int y = 0; y < image.height(); ++y)
+    {
+        for (int x = 0; x < image.width(); ++x)
+            nLit += qGray(image.pixel(x, y)) > 8 ? 1 : 0;
+    }
+    return nLit;
+}
+} // namespace
+
+// The mesh converter of a sample bakes its region through the application: the colour map at the
+// chosen path and the other channels beside it, named by channel, in the path's format.
+TEST(NodeMapsBake, ConverterRegionBakesIntoImageFilesBesideThePath)
+{
+    ASSERT_TRUE(EnsureGuiApplication());
+    CNodeMapsBakeApp app;
+    CTreeDocument document;
+    app.SetDocument(&document);
+    CConversionToolsNode* pConverter = LoadStumpConverterSample(document);
+    ASSERT_NE(pConverter, nullptr);
+    // The smallest tile the action offers.
+    pConverter->GetGenerator()->FindProperty(u"Actions:Settings:Resolution")->SetInt(0);
+
+    // The prompt suggests the node's name as a file name that stays in its folder.
+    const QString strSuggested = CExportManager::GetNodeMapsDefaultName({pConverter});
+    EXPECT_TRUE(strSuggested.startsWith(pConverter->GetGenerator()->GetName())) << qPrintable(strSuggested);
+    EXPECT_TRUE(strSuggested.endsWith(QStringLiteral(".png")));
+    EXPECT_FALSE(strSuggested.contains(QLatin1Char(':')) || strSuggested.contains(QLatin1Char('/')));
+    EXPECT_TRUE(CExportManager::GetNodeMapsDefaultName({}).isEmpty());
+
+    // Without a window nobody can be asked for a file: nothing is baked.
+    EXPECT_TRUE(app.BakeNodeMaps({pConverter}, 64, 64, QString()).isEmpty());
+    EXPECT_NE(app.m_strText.find("needs a file name"), std::string::npos) << app.m_strText;
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString strPath = folder.filePath(QStringLiteral("Stump bark.png"));
+    float fAspect = 0.0f;
+    ASSERT_EQ(pConverter->ExportMaps(fAspect, strPath), strPath) << app.m_strText;
+    int nWidth = 0;
+    int nHeight = 0;
+    float fExpectedAspect = 0.0f;
+    CConversionToolsNode::ComputeTileSize(0, pConverter->GetRegionSpine().back().m_fLength,
+                                          pConverter->GetMeanRadius(), nWidth, nHeight, fExpectedAspect);
+    const QImage colour(strPath);
+    EXPECT_EQ(colour.size(), QSize(nWidth, nHeight));
+    EXPECT_GT(NodeMapsLitPixels(strPath), nWidth * nHeight / 2);
+    for (const char* szChannel : {"_Opacity", "_VertexDisplacement"})
+    {
+        const QString strChannel = folder.filePath(QStringLiteral("Stump bark%1.png").arg(QLatin1String(szChannel)));
+        EXPECT_EQ(QImage(strChannel).size(), QSize(nWidth, nHeight)) << szChannel;
+        EXPECT_GT(NodeMapsLitPixels(strChannel), nWidth * nHeight / 4) << szChannel;
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("Stump bark_1.png"))));
+
+    // Outside its own action the converter adds no batches: the bake fails instead of answering a
+    // path that holds no maps, and the old file there does not pass for new maps.
+    EXPECT_TRUE(app.BakeNodeMaps({pConverter}, 64, 64, strPath).isEmpty());
+    EXPECT_NE(app.m_strText.find("could not be baked"), std::string::npos) << app.m_strText;
+    EXPECT_FALSE(QFileInfo::exists(strPath));
+}
