@@ -19,6 +19,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -120,6 +122,10 @@ const SRecipeMaterial kPalmBark{17, "Palm bark", {0.48f, 0.42f, 0.33f}, false, {
 const SRecipeMaterial kFrondStalk{18, "Frond stalk", {0.5f, 0.5f, 0.24f}, false, {}, "Frond_stalk"};
 // The bark of a modelled stump, which the material carries as its mesh.
 const SRecipeMaterial kStumpBark{19, "Stump bark", {0.4f, 0.34f, 0.28f}, false, {}, "Oak_bark", "Stump"};
+// The same stump with anchors, and a crooked limb to weld onto it.
+const SRecipeMaterial kGnarledStumpBark{20, "Gnarled stump bark", {0.4f, 0.34f, 0.28f}, false, {}, "Oak_bark",
+                                        "Gnarled stump"};
+const SRecipeMaterial kLimbBark{21, "Limb bark", {0.43f, 0.36f, 0.29f}, false, {}, "Oak_bark", "Gnarled limb"};
 // Soil of a modelled mound that a zone lays out and includes in the model.
 const SRecipeMaterial kMoundSoil{25, "Mound soil", {0.36f, 0.3f, 0.22f}, false, {}, "Cut_wood", "Mound"};
 // Strips of bark lifting off old wood: the bark's own map, a shade lighter.
@@ -485,8 +491,9 @@ SPlantRecipe PollardWillow()
     };
 }
 
-// A modelled stump placed whole as the trunk; leafy shoots grow from points sampled over its
-// surface, and hidden spines give it their wind.
+// A modelled stump placed whole as the trunk. Its mesh's anchors carry leafy shoots below the cut,
+// two crooked limbs welded onto its side and hidden spines that only lend it their wind; shoots grow
+// from points sampled over the limbs' surface.
 SPlantRecipe MeshStump()
 {
     SRecipeGenerator stump = WithMaterials(Generator("BranchMesh", -1, "Stump", MODE_ABSOLUTE,
@@ -498,7 +505,14 @@ SPlantRecipe MeshStump()
                                                          // The stump sways with the hidden spines nearest it.
                                                          Set(u"Wind:Compute weights from spines", 1.0f, -1.0f),
                                                      }),
-                                           u"Mesh:Material", {kStumpBark});
+                                           u"Mesh:Material", {kGnarledStumpBark});
+    // Each level of children takes its own group of the stump's anchors.
+    SRecipeGenerator shoots = Branches(0, "Shoots",
+                                       {.m_fNumber = 7, .m_fLength = 2.2f, .m_fRadius = 0.04f, .m_fRadiusOfParent = 0,
+                                        .m_fStartAngle = 0.2f, .m_fGravity = 0.02f, .m_fNoise = 0.2f, .m_nRadial = 5,
+                                        .m_nLength = 6, .m_fRelativeSegments = 0.0f, .m_nAccuracy = 12},
+                                       kHazelBark);
+    shoots.m_aSettings.push_back(Set(u"Generation:Anchors", 2.0f, -1.0f));
     // Spines without skin, drawn nowhere, that only lend the stump their wind.
     SRecipeGenerator spines = Branches(0, "Wind spines",
                                        {.m_fNumber = 3, .m_fLength = 1.2f, .m_fRadius = 0.1f, .m_fRadiusOfParent = 0,
@@ -507,17 +521,41 @@ SPlantRecipe MeshStump()
                                        kHazelBark);
     spines.m_aSettings.push_back(Set(u"Skin:Type", 3.0f, -1.0f));
     spines.m_aSettings.push_back(Set(u"Wind:VFX:Apply", 1.0f, -1.0f));
+    spines.m_aSettings.push_back(Set(u"Generation:Anchors", 3.0f, -1.0f));
+    // Limbs standing out of the stump's side, their feet welded onto its bark.
+    SRecipeGenerator limbs = WithMaterials(Generator("BranchMesh", 0, "Limbs", MODE_ABSOLUTE,
+                                                     {
+                                                         Set(u"Generation:Anchors", 1.0f, -1.0f),
+                                                         Set(u"Mesh:Scale", 0.9f, 0.0f),
+                                                         // The limb's length turned onto the anchor's normal.
+                                                         Set(u"Orientation:Rotate:X", 0.25f, 0.0f),
+                                                         Set(u"Weld:Enabled", 1.0f, -1.0f),
+                                                         // A little wider than the limb's foot.
+                                                         Set(u"Weld:Clearance", 0.15f, -1.0f),
+                                                         Set(u"Weld:Geometry:Segments", 3.0f, -1.0f),
+                                                     }),
+                                           u"Mesh:Material", {kLimbBark});
+    SRecipeGenerator limbShoots = Branches(4, "Limb shoots",
+                                           {.m_fNumber = 4, .m_fLength = 1.2f, .m_fRadius = 0.025f,
+                                            .m_fRadiusOfParent = 0, .m_fStartAngle = 0.2f, .m_fGravity = 0.02f,
+                                            .m_fNoise = 0.2f, .m_nRadial = 4, .m_nLength = 5,
+                                            .m_fRelativeSegments = 0.0f, .m_nAccuracy = 10},
+                                           kHazelBark);
+    // Away from the welded foot: the limb's v runs from 0 at its foot to 2 at its tip.
+    limbShoots.m_aMasks.push_back({27, "Limb beyond its foot", 0.5f, 2.1f, 0.0f, true});
+    // Rolled towards the sky the shoots would ask the limb for the stump anchor it sits on.
+    limbShoots.m_aSettings.push_back(Set(u"Generation:Absolute:Align style", 0.0f, -1.0f));
+    limbShoots.m_aSettings.push_back(Set(u"Generation:Absolute:Align", 0.0f, -1.0f));
     return {
         Disc(0.3f),
         {
             stump,
-            Branches(0, "Shoots",
-                     {.m_fNumber = 7, .m_fLength = 2.2f, .m_fRadius = 0.04f, .m_fRadiusOfParent = 0,
-                      .m_fStartAngle = 0.2f, .m_fGravity = 0.02f, .m_fNoise = 0.2f, .m_nRadial = 5,
-                      .m_nLength = 6, .m_fRelativeSegments = 0.0f, .m_nAccuracy = 12},
-                     kHazelBark),
+            shoots,
             LeafMeshes(1, "Leaves", 10, 0.2f, 0.3f),
             spines,
+            limbs,
+            limbShoots,
+            LeafMeshes(5, "Limb leaves", 8, 0.18f, 0.3f),
         },
     };
 }
@@ -727,28 +765,23 @@ void AddCutoutMesh(CAssets& assets, CAssets::SMaterial& material, const SMateria
     assets.SetCutoutMesh(material.ID, nMeshId, false);
 }
 
-// A gnarled stump one unit tall along +Y: roots flaring at its foot, the cut top closed by a low
-// dome. nSides x nRings quads up the side and a fan over the top.
-void StumpLevel(CAssets::SMeshLod& lod, int nSides, int nRings)
+// Rings of nSides + 1 vertices (the seam doubled) around +Y, one per (height, texture v) pair, each
+// point where fSurface(angle, height) puts it, closed at the last ring by a fan to vecTop.
+void LatheLevel(CAssets::SMeshLod& lod, int nSides, const std::vector<std::array<float, 2>>& aRings,
+                const std::function<SVector3(float, float)>& fSurface, const SVector3& vecTop)
 {
     constexpr float kfPi = 3.14159265f;
     lod.Vertices.clear();
     lod.Indices.clear();
-    auto Surface = [](float fAngle, float fHeight)
-    {
-        const float fFoot = (1.0f - fHeight) * (1.0f - fHeight) * (1.0f - fHeight) * (1.0f - fHeight);
-        const float fRadius = 0.2f * (1.0f + fFoot * (0.7f + 0.5f * std::cos(5.0f * fAngle))) +
-                              0.015f * std::sin(3.0f * fAngle + 7.0f * fHeight);
-        return SVector3(fRadius * std::cos(fAngle), fHeight, fRadius * std::sin(fAngle));
-    };
+    const int nRings = int(aRings.size()) - 1;
     for (int r = 0; r <= nRings; ++r)
     {
         for (int s = 0; s <= nSides; ++s)
         {
             const float fAngle = float(s % nSides) / float(nSides) * 2.0f * kfPi;
             SMeshLodVertex vertex;
-            vertex.Position = Surface(fAngle, float(r) / float(nRings));
-            vertex.TexCoord = {float(s) / float(nSides), 2.0f * float(r) / float(nRings)};
+            vertex.Position = fSurface(fAngle, aRings[std::size_t(r)][0]);
+            vertex.TexCoord = {float(s) / float(nSides), aRings[std::size_t(r)][1]};
             lod.Vertices.push_back(vertex);
         }
     }
@@ -764,8 +797,8 @@ void StumpLevel(CAssets::SMeshLod& lod, int nSides, int nRings)
     }
     const int nRim = nRings * (nSides + 1);
     SMeshLodVertex top;
-    top.Position = SVector3(0.0f, 1.04f, 0.0f);
-    top.TexCoord = {0.5f, 2.0f};
+    top.Position = vecTop;
+    top.TexCoord = {0.5f, aRings.back()[1]};
     const int nTop = int(lod.Vertices.size());
     lod.Vertices.push_back(top);
     for (int s = 0; s < nSides; ++s)
@@ -807,6 +840,77 @@ void StumpLevel(CAssets::SMeshLod& lod, int nSides, int nRings)
     }
     lod.OrigExtents = lod.Extents;
     lod.OrigScale = 1.0f;
+}
+
+// A gnarled stump one unit tall along +Y: roots flaring at its foot, the cut top closed by a low
+// dome. nSides x nRings quads up the side and a fan over the top.
+void StumpLevel(CAssets::SMeshLod& lod, int nSides, int nRings)
+{
+    auto Surface = [](float fAngle, float fHeight)
+    {
+        const float fFoot = (1.0f - fHeight) * (1.0f - fHeight) * (1.0f - fHeight) * (1.0f - fHeight);
+        const float fRadius = 0.2f * (1.0f + fFoot * (0.7f + 0.5f * std::cos(5.0f * fAngle))) +
+                              0.015f * std::sin(3.0f * fAngle + 7.0f * fHeight);
+        return SVector3(fRadius * std::cos(fAngle), fHeight, fRadius * std::sin(fAngle));
+    };
+    std::vector<std::array<float, 2>> aRings;
+    for (int r = 0; r <= nRings; ++r)
+        aRings.push_back({float(r) / float(nRings), 2.0f * float(r) / float(nRings)});
+    LatheLevel(lod, nSides, aRings, Surface, SVector3(0.0f, 1.04f, 0.0f));
+}
+
+// One anchor of the gnarled stump: where around (a fraction of a turn) and up it lies, and the
+// group that child generators choose it by.
+struct SStumpAnchor
+{
+    float m_fAround = 0.0f;
+    float m_fUp = 0.0f;
+    int m_nGroup = 0;
+};
+
+// Limbs (group 1) half way up, shoots (group 2) below the cut, hidden wind spines (group 3) at the
+// foot. Each anchor sits in the middle of the first triangle of its quad, its direction up the
+// stump; its distance is its height, which the child generators' first and last limit.
+void AddStumpAnchors(CAssets::SMeshLod& lod, int nSides, int nRings)
+{
+    constexpr SStumpAnchor kaAnchors[] = {
+        {0.08f, 0.5f, 1},  {0.58f, 0.62f, 1}, {0.02f, 0.88f, 2}, {0.22f, 0.8f, 2}, {0.4f, 0.92f, 2},
+        {0.7f, 0.84f, 2},  {0.86f, 0.9f, 2},  {0.15f, 0.1f, 3},  {0.48f, 0.1f, 3}, {0.81f, 0.1f, 3},
+    };
+    lod.Anchors.clear();
+    for (const SStumpAnchor& site : kaAnchors)
+    {
+        const int s = std::min(int(site.m_fAround * float(nSides)), nSides - 1);
+        const int r = std::min(int(site.m_fUp * float(nRings)), nRings - 1);
+        SMeshAnchor anchor;
+        anchor.FirstIndex = 6 * (r * nSides + s);
+        anchor.Distance = site.m_fUp;
+        anchor.BasePoint = SVector3(1.0f / 3.0f, 1.0f / 3.0f, 1.0f / 3.0f);
+        // The triangle's second corner lies on the ring above.
+        anchor.DirectionPoint = SVector3(0.0f, 1.0f, 0.0f);
+        anchor.Id = site.m_nGroup;
+        lod.Anchors.push_back(anchor);
+    }
+}
+
+// A crooked limb one unit long along +Y, narrow where it meets what carries it and tapering to a
+// closed tip, bending towards -Z. Its first ring lies a little below its origin, so that its foot
+// sinks into the parent, and two more close above it give the weld band to work on.
+void LimbLevel(CAssets::SMeshLod& lod, int nSides, const std::vector<float>& afHeights)
+{
+    auto Centre = [](float fHeight) {
+        return SVector3(0.04f * std::sin(5.0f * fHeight), fHeight, -0.45f * fHeight * fHeight);
+    };
+    auto Surface = [&Centre](float fAngle, float fHeight)
+    {
+        const float fRadius = 0.1f * (1.0f - 0.65f * std::max(fHeight, 0.0f)) +
+                              0.01f * std::sin(3.0f * fAngle + 9.0f * fHeight);
+        return Centre(fHeight) + SVector3(fRadius * std::cos(fAngle), 0.0f, fRadius * std::sin(fAngle));
+    };
+    std::vector<std::array<float, 2>> aRings;
+    for (const float fHeight : afHeights)
+        aRings.push_back({fHeight, 2.0f * fHeight});
+    LatheLevel(lod, nSides, aRings, Surface, Centre(1.03f));
 }
 
 // A low round mound over [-1, 1] x [-1, 1] in its XY, rising along +Z to 0.6 in the middle, as a
@@ -946,8 +1050,8 @@ void BurlLevel(CAssets::SMeshLod& lod, int nSides, int nRings)
     lod.OrigScale = 1.0f;
 }
 
-// A modelled mesh as the material's own, carried in the document, at three levels of detail. It
-// has no anchors, so children sample its surface.
+// A modelled mesh as the material's own, carried in the document, at three levels of detail.
+// Children sample the surface of a mesh without anchors.
 bool AddModelledMesh(CAssets& assets, int nMaterialId, const char* szMesh)
 {
     const std::string strMesh(szMesh);
@@ -972,7 +1076,7 @@ bool AddModelledMesh(CAssets& assets, int nMaterialId, const char* szMesh)
         assets.SetCutoutMesh(nMaterialId, nMeshId, false);
         return true;
     }
-    if (strMesh != "Stump")
+    if (strMesh != "Stump" && strMesh != "Gnarled stump" && strMesh != "Gnarled limb")
     {
         std::fprintf(stderr, "The tool models no mesh '%s'.\n", szMesh);
         return false;
@@ -984,8 +1088,20 @@ bool AddModelledMesh(CAssets& assets, int nMaterialId, const char* szMesh)
     mesh.m_vLods.resize(3);
     constexpr int kanSides[3] = {16, 10, 6};
     constexpr int kanRings[3] = {8, 4, 2};
+    const std::vector<float> aafLimbRings[3] = {{-0.04f, 0.02f, 0.08f, 0.2f, 0.35f, 0.5f, 0.65f, 0.8f, 1.0f},
+                                                {-0.04f, 0.02f, 0.08f, 0.4f, 0.7f, 1.0f},
+                                                {-0.04f, 0.08f, 0.5f, 1.0f}};
     for (std::size_t l = 0; l < 3; ++l)
+    {
+        if (strMesh == "Gnarled limb")
+        {
+            LimbLevel(mesh.m_vLods[l], kanSides[l] / 2 + 2, aafLimbRings[l]);
+            continue;
+        }
         StumpLevel(mesh.m_vLods[l], kanSides[l], kanRings[l]);
+        if (strMesh == "Gnarled stump")
+            AddStumpAnchors(mesh.m_vLods[l], kanSides[l], kanRings[l]);
+    }
     CAssets::LoadMesh(mesh, -1);
     assets.SetCutoutMesh(nMaterialId, nMeshId, false);
     return true;
@@ -1267,8 +1383,9 @@ std::vector<SInstalledFile> SampleFiles()
              "Three branch levels without leaves: trunk, limbs and branches."),
         // Wind, so that the stump's hidden spines have some to lend it.
         WithWind(File("samples/Learning/Stump_shoots.avp", MeshStump(), "Stump shoots",
-                      "A modelled stump placed as a branch mesh; shoots grow from points sampled over its "
-                      "surface, and hidden spines lend it their wind."),
+                      "A modelled stump placed as a branch mesh; shoots and limbs grow from its mesh's "
+                      "anchors, the limbs welded onto it, and shoots from points sampled over the limbs' "
+                      "surface; hidden spines lend it their wind."),
                  aVfxWind),
         File("samples/Learning/Ground_zones.avp", GroundZones(), "Ground zones",
              "Grass grows from a ground zone; a second zone lays out a mound, and a mask keeps the stems "
@@ -1346,9 +1463,18 @@ std::vector<CGenerator*> BuildRecipe(CTreeModel& model, const SPlantRecipe& plan
             if (pAssets->FindMaskIndex(mask.m_nId) < 0)
             {
                 CAssets::SMask& added = pAssets->GetMasks()[pAssets->AddMask(mask.m_szName, mask.m_nId)];
-                added.MinElevation = mask.m_fMinElevation;
-                added.MaxElevation = mask.m_fMaxElevation;
                 added.Fuzziness = mask.m_fFuzziness;
+                if (mask.m_bTexCoords)
+                {
+                    added.Type = 1;
+                    added.MinV = mask.m_fMinElevation;
+                    added.MaxV = mask.m_fMaxElevation;
+                }
+                else
+                {
+                    added.MinElevation = mask.m_fMinElevation;
+                    added.MaxElevation = mask.m_fMaxElevation;
+                }
             }
             pGenerator->DropMask(mask.m_nId);
         }

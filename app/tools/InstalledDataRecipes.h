@@ -39,8 +39,9 @@ struct SRecipeMaterial
     const char* m_szMesh = nullptr;
 };
 
-// A terrain mask of the model's library that a generator's nodes must pass where they are placed:
-// a band of heights relative to the surface they grow on (0 its lowest, 1 its highest).
+// A mask of the model's library that a generator's nodes must pass where they are placed: a band
+// of heights relative to the surface they grow on (0 its lowest, 1 its highest), or for a texture
+// coordinate mask a band of v.
 struct SRecipeMask
 {
     int m_nId = 0;
@@ -48,6 +49,7 @@ struct SRecipeMask
     float m_fMinElevation = 0.0f;
     float m_fMaxElevation = 1.0f;
     float m_fFuzziness = 0.0f;
+    bool m_bTexCoords = false;
 };
 
 // One generator: its node type by type key, its parent (an earlier generator of the same recipe by

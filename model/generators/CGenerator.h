@@ -328,6 +328,10 @@ public:
     void SetCollectionFlags(std::int32_t nCollectionId);
     void GetCollectionIds(std::vector<std::int32_t>& anIds) const;
     void GetMaskIds(std::vector<std::int32_t>& anIds) const;
+    // The mask rows one at a time, for callers that test every sample and must not build a list.
+    int GetMaskRowCount() const;
+    // False when the row holds no mask.
+    bool GetMaskId(int nRow, std::int32_t& nId) const;
 
     // ---- Hierarchy evaluation and placement ----
     float EvaluateHierarchyProperty(const CNode* pNode, CSplineProperty* pProperty, std::uint32_t* pCursor, float fX,

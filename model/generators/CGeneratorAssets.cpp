@@ -527,11 +527,25 @@ void CGenerator::GetCollectionIds(std::vector<std::int32_t>& anIds) const
 
 void CGenerator::GetMaskIds(std::vector<std::int32_t>& anIds) const
 {
-    if (m_pMasksProperty == nullptr)
-        return;
-    for (int nRow = 0; nRow < m_pMasksProperty->GetRowCount(); ++nRow)
+    const int nRows = GetMaskRowCount();
+    for (int nRow = 0; nRow < nRows; ++nRow)
     {
-        if (const ZelProperty* pMask = m_pMasksProperty->GetChild(nRow, 0))
-            anIds.push_back(pMask->GetValue().GetInt());
+        std::int32_t nId = 0;
+        if (GetMaskId(nRow, nId))
+            anIds.push_back(nId);
     }
+}
+
+int CGenerator::GetMaskRowCount() const
+{
+    return m_pMasksProperty != nullptr ? m_pMasksProperty->GetRowCount() : 0;
+}
+
+bool CGenerator::GetMaskId(int nRow, std::int32_t& nId) const
+{
+    const ZelProperty* pMask = m_pMasksProperty != nullptr ? m_pMasksProperty->GetChild(nRow, 0) : nullptr;
+    if (pMask == nullptr)
+        return false;
+    nId = pMask->GetValue().GetInt();
+    return true;
 }

@@ -361,15 +361,22 @@ protected:
 
     // Surface sampling.
     std::vector<SSurfaceRecord> m_aSurfaceTable;
-    // The running sum of the table's areas in table order, for finding a sample's triangle by search,
-    // with the triangle's corners beside it: a sample reads one record before the vertices.
-    struct SSurfaceStep
+    // The running sum of the table's areas in table order, searched for a sample's triangle.
+    std::vector<float> m_afSurfaceRunning;
+    // Each triangle's corners copied in table order when the table is built: a sample reads one
+    // cache line beside its running sum instead of three vertices scattered over the mesh. Their
+    // normals lie apart, read only for terrain masks and alignment; children aligned to the mesh
+    // read the corners' binormals and tangents from the mesh itself.
+    struct alignas(64) SSurfaceCorners
     {
-        float m_fRunning = 0.0f;
-        std::array<std::uint32_t, 3> m_auCorners{};
+        std::array<SVector3, 3> m_avPosition;
+        std::array<std::array<float, 2>, 3> m_aafTexCoords;
     };
-    std::vector<SSurfaceStep> m_aSurfaceSteps;
-    // For equal stretches of the total area, the first step whose running sum passes the stretch's
+    std::vector<SSurfaceCorners> m_aSurfaceCorners;
+    std::vector<std::array<SVector3, 3>> m_aavSurfaceNormals;
+    // The last record's triangle named vertices the mesh lacks; only the last can be drawn with no area.
+    bool m_bSurfaceLastMissing = false;
+    // For equal stretches of the total area, the first record whose running sum passes the stretch's
     // start: a sample searches only its own stretch.
     std::vector<std::uint32_t> m_anSurfaceGuide;
     float m_fSurfaceArea = 0.0f;

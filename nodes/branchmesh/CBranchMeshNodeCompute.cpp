@@ -84,7 +84,8 @@ void CBranchMeshNode::BuildGeometry(std::uint8_t /*uState*/)
     m_uDrawState &= std::uint8_t(~(DS_HAS_ANCHOR_SITES | DS_WELD_COMPUTED));
     m_apLods.clear();
     m_aSurfaceTable.clear();
-    m_aSurfaceSteps.clear();
+    m_afSurfaceRunning.clear();
+    m_aSurfaceCorners.clear();
     m_anSurfaceGuide.clear();
     m_fSurfaceArea = 0.0f;
     m_rayCast.Release();

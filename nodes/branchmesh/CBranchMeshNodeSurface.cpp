@@ -14,6 +14,9 @@
 namespace
 {
 constexpr std::size_t knSurfaceStepsPerStretch = 8;
+// A stretch and the record after it, which the search may land on.
+constexpr std::size_t knSurfacePrefetchRecords = knSurfaceStepsPerStretch + 1;
+constexpr std::ptrdiff_t knCacheLine = 64;
 
 // A cursor seeded from a value in [0, 1): its 31-bit fixed-point form.
 std::uint32_t BranchMeshFractionSeed(float fValue)
@@ -31,8 +34,11 @@ void CBranchMeshNode::BuildSurfaceTable()
 {
     const std::uint32_t nTriangles = m_cMeshCopy.GetTriangleCount();
     m_aSurfaceTable.clear();
-    m_aSurfaceSteps.clear();
+    m_afSurfaceRunning.clear();
+    m_aSurfaceCorners.clear();
+    m_aavSurfaceNormals.clear();
     m_anSurfaceGuide.clear();
+    m_bSurfaceLastMissing = false;
     if (nTriangles == 0)
         return;
     const SVector3 vecNormal = m_matOrientation.GetRow(0).Cross(m_matOrientation.GetRow(1));
@@ -43,11 +49,15 @@ void CBranchMeshNode::BuildSurfaceTable()
     float fLargest = 0.0f;
     m_aSurfaceTable.reserve(nTriangles);
     const std::uint32_t nVertices = m_cMeshCopy.m_uiNumVertices;
+    const auto cornersOf = [this](const SSurfaceRecord& record) { return m_cMeshCopy.m_pIndices + record.m_uFirstIndex; };
+    const auto isPresent = [nVertices](const std::uint32_t* puCorners) {
+        return puCorners[0] < nVertices && puCorners[1] < nVertices && puCorners[2] < nVertices;
+    };
     for (std::uint32_t t = 0; t < nTriangles; ++t)
     {
         const std::uint32_t* puCorners = m_cMeshCopy.m_pIndices + std::size_t(t) * 3;
         float fArea = 0.0f;
-        if (puCorners[0] < nVertices && puCorners[1] < nVertices && puCorners[2] < nVertices)
+        if (isPresent(puCorners))
         {
             const SVector3& q0 = m_cMeshCopy.m_pVertices[puCorners[0]].m_vecPosition;
             const SVector3& q1 = m_cMeshCopy.m_pVertices[puCorners[1]].m_vecPosition;
@@ -66,15 +76,29 @@ void CBranchMeshNode::BuildSurfaceTable()
     // Equal weights keep their triangle order, so the table does not depend on the sort.
     std::stable_sort(m_aSurfaceTable.begin(), m_aSurfaceTable.end(),
                      [](const SSurfaceRecord& a, const SSurfaceRecord& b) { return a.m_fWeight > b.m_fWeight; });
-    m_aSurfaceSteps.reserve(m_aSurfaceTable.size());
+    m_afSurfaceRunning.reserve(m_aSurfaceTable.size());
+    m_aSurfaceCorners.resize(m_aSurfaceTable.size());
+    m_aavSurfaceNormals.resize(m_aSurfaceTable.size());
     float fRunning = 0.0f;
-    for (const SSurfaceRecord& record : m_aSurfaceTable)
+    for (std::size_t r = 0; r < m_aSurfaceTable.size(); ++r)
     {
+        const SSurfaceRecord& record = m_aSurfaceTable[r];
         fRunning += record.m_fArea;
-        const std::uint32_t* puCorners = m_cMeshCopy.m_pIndices + record.m_uFirstIndex;
-        m_aSurfaceSteps.push_back({fRunning, {puCorners[0], puCorners[1], puCorners[2]}});
+        m_afSurfaceRunning.push_back(fRunning);
+        const std::uint32_t* puCorners = cornersOf(record);
+        if (!isPresent(puCorners))
+            continue;
+        SSurfaceCorners& corners = m_aSurfaceCorners[r];
+        for (std::size_t k = 0; k < 3; ++k)
+        {
+            const SMeshVertex& vertex = m_cMeshCopy.m_pVertices[puCorners[k]];
+            corners.m_avPosition[k] = vertex.m_vecPosition;
+            m_aavSurfaceNormals[r][k] = vertex.m_vecNormal;
+            corners.m_aafTexCoords[k] = {vertex.m_afTexCoords[0], vertex.m_afTexCoords[1]};
+        }
     }
-    const std::size_t n = m_aSurfaceSteps.size();
+    m_bSurfaceLastMissing = !isPresent(cornersOf(m_aSurfaceTable.back()));
+    const std::size_t n = m_afSurfaceRunning.size();
     // A stretch per eight triangles: the guide stays small enough to live in the cache.
     const std::size_t nStretches = std::max<std::size_t>(n / knSurfaceStepsPerStretch, 1);
     m_anSurfaceGuide.assign(nStretches + 1, std::uint32_t(n));
@@ -82,7 +106,7 @@ void CBranchMeshNode::BuildSurfaceTable()
     for (std::size_t b = 0; b <= nStretches; ++b)
     {
         const float fStart = fRunning * (float(b) / float(nStretches));
-        while (j < n && m_aSurfaceSteps[j].m_fRunning <= fStart)
+        while (j < n && m_afSurfaceRunning[j] <= fStart)
             ++j;
         m_anSurfaceGuide[b] = std::uint32_t(j);
     }
@@ -91,7 +115,7 @@ void CBranchMeshNode::BuildSurfaceTable()
 bool CBranchMeshNode::SampleSurfaceFrame(float fA, float fB, SVector3& vecPosition, SMatrix3x3& matFrame,
                                          std::uint32_t uiSeed, CGenerator* pChildGenerator, bool bAlign) const
 {
-    if (m_aSurfaceTable.empty() || m_aSurfaceSteps.size() != m_aSurfaceTable.size())
+    if (m_afSurfaceRunning.empty())
         return false;
     std::uint32_t uiA = 0;
     std::uint32_t uiB = 0;
@@ -107,11 +131,12 @@ bool CBranchMeshNode::SampleSurfaceFrame(float fA, float fB, SVector3& vecPositi
     // The triangle, weighted by area: the first whose running sum exceeds a point of [0, total area),
     // the fraction of the three draws' sum scaled by the area; the last when rounding passes them all.
     const float fSum = rB + rA + rC;
-    const float x = (fSum - std::floor(fSum)) * m_aSurfaceSteps.back().m_fRunning;
+    const std::size_t n = m_afSurfaceRunning.size();
+    const float* pfRunning = m_afSurfaceRunning.data();
+    const float fTotal = pfRunning[n - 1];
+    const float x = (fSum - std::floor(fSum)) * fTotal;
     // The search runs inside the stretch of x only; where rounding put the stretch's ends on the
     // wrong side of x, over the whole table, so the choice is always the full search's.
-    const std::size_t n = m_aSurfaceSteps.size();
-    const float fTotal = m_aSurfaceSteps.back().m_fRunning;
     std::size_t uiLow = 0;
     std::size_t uiHigh = n;
     if (m_anSurfaceGuide.size() >= 2 && fTotal > 0.0f)
@@ -120,24 +145,23 @@ bool CBranchMeshNode::SampleSurfaceFrame(float fA, float fB, SVector3& vecPositi
         const std::size_t b = std::min(std::size_t(x / fTotal * float(nStretches)), nStretches - 1);
         uiLow = m_anSurfaceGuide[b];
         uiHigh = m_anSurfaceGuide[b + 1];
-        if (uiLow > 0 && m_aSurfaceSteps[uiLow - 1].m_fRunning > x)
+        // The triangle is one of the stretch's few: their records load while the search runs.
+        const std::size_t uiLast = std::min({uiHigh + 1, n, uiLow + knSurfacePrefetchRecords});
+        const auto* pFirst = reinterpret_cast<const char*>(m_aSurfaceCorners.data() + uiLow);
+        const auto* pEnd = reinterpret_cast<const char*>(m_aSurfaceCorners.data() + uiLast);
+        for (const char* p = pFirst; p < pEnd; p += knCacheLine)
+            __builtin_prefetch(p);
+        if (uiLow > 0 && pfRunning[uiLow - 1] > x)
             uiLow = 0;
-        if (uiHigh < n && !(m_aSurfaceSteps[uiHigh].m_fRunning > x))
+        if (uiHigh < n && !(pfRunning[uiHigh] > x))
             uiHigh = n;
     }
-    const auto it = std::upper_bound(m_aSurfaceSteps.begin() + std::ptrdiff_t(uiLow),
-                                     m_aSurfaceSteps.begin() + std::ptrdiff_t(uiHigh), x,
-                                     [](float fX, const SSurfaceStep& step) { return fX < step.m_fRunning; });
-    const SSurfaceStep& chosen = it == m_aSurfaceSteps.end() ? m_aSurfaceSteps.back() : *it;
-    // The corners were read from the sampling mesh, which the node owns; a later rebuild of it may
-    // have fewer vertices.
-    const std::uint32_t* puCorners = chosen.m_auCorners.data();
-    if (puCorners[0] >= m_cMeshCopy.m_uiNumVertices || puCorners[1] >= m_cMeshCopy.m_uiNumVertices ||
-        puCorners[2] >= m_cMeshCopy.m_uiNumVertices)
+    const std::size_t uiChosen = std::min<std::size_t>(
+        std::size_t(std::upper_bound(pfRunning + uiLow, pfRunning + uiHigh, x) - pfRunning), n - 1);
+    // A triangle without area is drawn only as the last record, when rounding passed every sum.
+    if (uiChosen == n - 1 && m_bSurfaceLastMissing)
         return false;
-    const SMeshVertex& v0 = m_cMeshCopy.m_pVertices[puCorners[0]];
-    const SMeshVertex& v1 = m_cMeshCopy.m_pVertices[puCorners[1]];
-    const SMeshVertex& v2 = m_cMeshCopy.m_pVertices[puCorners[2]];
+    const SSurfaceCorners& corners = m_aSurfaceCorners[uiChosen];
 
     std::uint32_t uiWeights = uiSeedB;
     float u1 = DrawRandom(uiWeights);
@@ -148,30 +172,33 @@ bool CBranchMeshNode::SampleSurfaceFrame(float fA, float fB, SVector3& vecPositi
         u2 = 1.0f - u2;
     }
     const float u3 = 1.0f - u1 - u2;
-    const auto blend = [&](const SVector3& a, const SVector3& b, const SVector3& c) { return a * u1 + b * u2 + c * u3; };
-    vecPosition = blend(v0.m_vecPosition, v1.m_vecPosition, v2.m_vecPosition);
+    const auto blend = [&](const std::array<SVector3, 3>& av) { return av[0] * u1 + av[1] * u2 + av[2] * u3; };
+    const std::array<SVector3, 3>& avPosition = corners.m_avPosition;
+    vecPosition = blend(avPosition);
     if (m_cMeshCopy.m_bAnchorValid)
         vecPosition = vecPosition + m_cMeshCopy.m_vAnchor;
-    const SVector3 vecNormal = blend(v0.m_vecNormal, v1.m_vecNormal, v2.m_vecNormal);
-    const SVector3 vecBinormal = blend(v0.m_vecBinormal, v1.m_vecBinormal, v2.m_vecBinormal);
-    const SVector3 vecTangent = blend(v0.m_vecTangent, v1.m_vecTangent, v2.m_vecTangent);
-    const float fU = v0.m_afTexCoords[0] * u1 + v1.m_afTexCoords[0] * u2 + v2.m_afTexCoords[0] * u3;
-    const float fV = v0.m_afTexCoords[1] * u1 + v1.m_afTexCoords[1] * u2 + v2.m_afTexCoords[1] * u3;
+    // The interpolated normal only where a mask or the alignment asks for it.
+    const auto normal = [&]() { return blend(m_aavSurfaceNormals[uiChosen]); };
+    const auto& aafTex = corners.m_aafTexCoords;
+    const float fU = aafTex[0][0] * u1 + aafTex[1][0] * u2 + aafTex[2][0] * u3;
+    const float fV = aafTex[0][1] * u1 + aafTex[1][1] * u2 + aafTex[2][1] * u3;
 
-    SVector3 vecFace = (v1.m_vecPosition - v0.m_vecPosition).Cross(v2.m_vecPosition - v0.m_vecPosition);
+    SVector3 vecFace = (avPosition[1] - avPosition[0]).Cross(avPosition[2] - avPosition[0]);
     if (vecFace.LengthSquared() != 0.0f)
         vecFace = vecFace.Normalized();
 
     // Masks of the child generator, in list order; the first one that rejects the point ends it.
     if (pChildGenerator != nullptr)
     {
-        std::vector<std::int32_t> anMasks;
-        pChildGenerator->GetMaskIds(anMasks);
         const CTreeModel* pModel = MeshModel();
         const CAssets* pAssets = pModel != nullptr ? pModel->GetAssets() : nullptr;
         const SVector3 vecReference = m_matOrientation.GetRow(2);
-        for (const std::int32_t nMask : anMasks)
+        const int nRows = pChildGenerator->GetMaskRowCount();
+        for (int nRow = 0; nRow < nRows; ++nRow)
         {
+            std::int32_t nMask = 0;
+            if (!pChildGenerator->GetMaskId(nRow, nMask))
+                continue;
             const SAssetMask* pMask = pAssets != nullptr ? pAssets->GetMask(nMask) : nullptr;
             if (pMask == nullptr)
                 continue;
@@ -179,7 +206,7 @@ bool CBranchMeshNode::SampleSurfaceFrame(float fA, float fB, SVector3& vecPositi
             switch (pMask->Type)
             {
             case 0:
-                bResult = PassesTerrainMask(vecPosition, vecNormal, vecReference, *pMask, nullptr, &uiB);
+                bResult = PassesTerrainMask(vecPosition, normal(), vecReference, *pMask, nullptr, &uiB);
                 break;
             case 1:
             {
@@ -206,8 +233,17 @@ bool CBranchMeshNode::SampleSurfaceFrame(float fA, float fB, SVector3& vecPositi
     mat.Orthonormalize();
     if (bAlign && pChildGenerator != nullptr && pChildGenerator->HasMeshAlignment())
     {
+        // A drawn triangle has area, so its corners lie in the mesh.
+        const std::uint32_t* puCorners = m_cMeshCopy.m_pIndices + m_aSurfaceTable[uiChosen].m_uFirstIndex;
+        const SMeshVertex* apVertex[3] = {&m_cMeshCopy.m_pVertices[puCorners[0]],
+                                          &m_cMeshCopy.m_pVertices[puCorners[1]],
+                                          &m_cMeshCopy.m_pVertices[puCorners[2]]};
+        const SVector3 vecBinormal = blend({apVertex[0]->m_vecBinormal, apVertex[1]->m_vecBinormal,
+                                            apVertex[2]->m_vecBinormal});
+        const SVector3 vecTangent =
+            blend({apVertex[0]->m_vecTangent, apVertex[1]->m_vecTangent, apVertex[2]->m_vecTangent});
         SVector3 vecAxis;
-        if (pChildGenerator->GetMeshAlignmentAxis(vecAxis, vecNormal, vecBinormal, vecTangent, m_matStartFrame))
+        if (pChildGenerator->GetMeshAlignmentAxis(vecAxis, normal(), vecBinormal, vecTangent, m_matStartFrame))
         {
             SVector3 vecForward;
             SVector3 vecUp;

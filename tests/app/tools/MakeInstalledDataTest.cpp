@@ -13,6 +13,7 @@
 #include "model/generators/CGenerator.h"
 #include "model/document/CTreeDocument.h"
 #include "model/CTreeModel.h"
+#include "model/SGenerationMessageQueue.h"
 #include "model/STimelineData.h"
 #include "model/document/TemplateCatalogue.h"
 #include "nodes/batchedleaf/CBatchedLeafNode.h"
@@ -342,7 +343,7 @@ TEST(MakeInstalledData, EverySampleExportsByNameWithItsTriangleCount)
         {"Hazel", 6000, 10000, "Leaf_Mat"},           // leaf meshes
         {"Pollard_willow", 14000, 22000, "Cut_wood_Mat"}, // caps on the cut ends
         {"Bare_tree", 2800, 5200, "Bark_Mat"},
-        {"Stump_shoots", 900, 1500, "Stump_bark_Mat"}, // a modelled mesh for a trunk
+        {"Stump_shoots", 1600, 2600, "Limb_bark_Mat"}, // a modelled mesh for a trunk, limbs welded on
         {"Ground_zones", 3500, 6000, "Mound_soil_Mat"}, // a zone's mesh in the model
         {"Stump_converter", 200, 700, "Stump_bark_Mat"}, // a mesh converter adds nothing to exports
     };
@@ -686,14 +687,14 @@ TEST(MakeInstalledData, ExportedSampleReadsBackWithItsTextures)
 
 // The stump sample's trunk is a modelled mesh placed whole: another program reading the export
 // finds its triangles, all of them, under its own material, standing at the size the generator
-// scales it to, with the shoots' bark beside it.
+// scales it to, with the limbs' and the shoots' bark beside it.
 TEST(MakeInstalledData, StumpSampleExportsTheBranchMeshThroughTheCommandLine)
 {
     SOpenDocument open;
     ASSERT_TRUE(open.LoadSample("Learning/Stump_shoots.avp"));
     CAssets* pAssets = open.m_document.GetModel().GetAssets();
     ASSERT_NE(pAssets, nullptr);
-    const int nMaterial = pAssets->FindMaterialIndex(19);
+    const int nMaterial = pAssets->FindMaterialIndex(20);
     ASSERT_GE(nMaterial, 0);
     const SMeshInfo* pStump = pAssets->GetMesh(pAssets->GetMaterials()[std::size_t(nMaterial)].CutoutMeshID);
     ASSERT_NE(pStump, nullptr);
@@ -716,7 +717,7 @@ TEST(MakeInstalledData, StumpSampleExportsTheBranchMeshThroughTheCommandLine)
         const aiMesh* pMesh = pScene->mMeshes[m];
         const std::string strMaterial = pScene->mMaterials[pMesh->mMaterialIndex]->GetName().C_Str();
         mapTriangles[strMaterial] += pMesh->mNumFaces;
-        if (strMaterial != "Stump_bark_Mat")
+        if (strMaterial != "Gnarled_stump_bark_Mat")
             continue;
         for (unsigned v = 0; v < pMesh->mNumVertices; ++v)
         {
@@ -725,11 +726,92 @@ TEST(MakeInstalledData, StumpSampleExportsTheBranchMeshThroughTheCommandLine)
         }
     }
     aiReleaseImport(pScene);
-    EXPECT_EQ(mapTriangles["Stump_bark_Mat"], uStumpTriangles);
+    EXPECT_EQ(mapTriangles["Gnarled_stump_bark_Mat"], uStumpTriangles);
+    EXPECT_GT(mapTriangles["Limb_bark_Mat"], 0u);
     EXPECT_GT(mapTriangles["Hazel_bark_Mat"], 0u);
     EXPECT_GT(mapTriangles["Leaf_Mat"], 0u);
     // One unit of mesh, scaled to 1.6 and domed a little at its top.
     EXPECT_NEAR(fHigh - fLow, 1.6f * 1.04f, 0.05f);
+}
+
+namespace
+{
+CGenerator* StumpSampleGenerator(CTreeModel& model, const char* szName)
+{
+    for (CGenerator* pGenerator : model.GetGenerators())
+    {
+        if (pGenerator->GetName() == QLatin1String(szName))
+            return pGenerator;
+    }
+    return nullptr;
+}
+
+// How far the start of each placed node of a generator lies from the surface of the branch mesh it
+// grows on.
+std::vector<float> StumpSampleDistancesFromParent(CGenerator* pGenerator)
+{
+    std::vector<float> afDistances;
+    for (CNode* pNode : pGenerator != nullptr ? pGenerator->GetNodes() : std::vector<CNode*>())
+    {
+        if (!pNode->IsValid())
+            continue;
+        auto* pParent = dynamic_cast<CBranchMeshNode*>(pNode->GetParentNode());
+        SVector3 vecClosest;
+        float fDistance = 1e9f;
+        int nTriangle = -1;
+        if (pParent == nullptr ||
+            !pParent->GetClosestSurfacePoint(pNode->GetStartPosition(), vecClosest, fDistance, nTriangle))
+            fDistance = 1e9f;
+        afDistances.push_back(fDistance);
+    }
+    return afDistances;
+}
+} // namespace
+
+// The stump's mesh carries anchors in groups: shoots take the group below the cut, limbs the one
+// half way up, and the limbs are welded onto the stump; shoots grow anywhere on the limbs' surface.
+TEST(MakeInstalledData, StumpSampleGrowsOnItsAnchorsAndWeldsItsLimbs)
+{
+    SOpenDocument open;
+    ASSERT_TRUE(open.LoadSample("Learning/Stump_shoots.avp"));
+    CTreeModel& model = open.m_document.GetModel();
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    CGenerator* pStump = StumpSampleGenerator(model, "Stump");
+    ASSERT_TRUE(pStump != nullptr && pStump->GetNodes().size() == 1u);
+    EXPECT_TRUE(pStump->GetNodes().front()->ProvidesChildPlacements());
+    const std::pair<const char*, std::size_t> aAnchored[] = {{"Shoots", 5}, {"Limbs", 2}, {"Wind spines", 3}};
+    for (const auto& [szName, uCount] : aAnchored)
+    {
+        SCOPED_TRACE(szName);
+        const std::vector<float> afDistances = StumpSampleDistancesFromParent(StumpSampleGenerator(model, szName));
+        EXPECT_EQ(afDistances.size(), uCount);
+        for (const float fDistance : afDistances)
+            EXPECT_LT(fDistance, 1e-3f);
+    }
+    CGenerator* pLimbs = StumpSampleGenerator(model, "Limbs");
+    ASSERT_NE(pLimbs, nullptr);
+    for (CNode* pNode : pLimbs->GetNodes())
+    {
+        const auto* pLimb = dynamic_cast<const CBranchMeshNode*>(pNode);
+        ASSERT_NE(pLimb, nullptr);
+        EXPECT_EQ(pLimb->GetDrawState() & (CBranchMeshNode::DS_WELD_COMPUTED | CBranchMeshNode::DS_WELD_FAILED),
+                  CBranchMeshNode::DS_WELD_COMPUTED);
+        EXPECT_GT(pLimb->GetRemovedTriangleCount(), 0);
+        EXPECT_GT(pLimb->GetLodRecord(0)->m_weld.m_uiNumIndices, 0u);
+    }
+    EXPECT_TRUE(pLimbs->GetMessageQueue()->m_merged.m_aEntries.empty());
+    CGenerator* pLimbShoots = StumpSampleGenerator(model, "Limb shoots");
+    const std::vector<float> afOnLimbs = StumpSampleDistancesFromParent(pLimbShoots);
+    EXPECT_GE(afOnLimbs.size(), 3u);
+    for (const float fDistance : afOnLimbs)
+        EXPECT_LT(fDistance, 1e-3f);
+    // Their texture coordinate mask keeps them off the limb's welded foot (v below 0.5, the limb's
+    // first eighth, within about 0.15 of where it stands).
+    for (CNode* pShoot : pLimbShoots->GetNodes())
+    {
+        if (pShoot->IsValid())
+            EXPECT_GT((pShoot->GetStartPosition() - pShoot->GetParentNode()->GetStartPosition()).Length(), 0.15f);
+    }
 }
 
 namespace
