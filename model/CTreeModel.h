@@ -577,7 +577,7 @@ public:
     SWindAnimationState& GetWindState() override;
     void GetTreeBounds(SBox& boxOut) const override;
     bool IsWindEnabled() const override;
-    float GetCurrentWindStrength(bool& bAnimated) const override;
+    float GetWindStrength(bool& bAnimated) const override;
     void MarkWindParametersDirty() override;
     void OnWindFeaturesChanged() override;
     void OnWindModeChanged() override;
@@ -585,7 +585,7 @@ public:
     void RecomputeForWind() override;
     void RefreshWind() override;
     void ApplyWindPreset(int nStyle, std::array<float, 4>& afLengths) override;
-    void GetWindLevelLengths(std::array<float, 4>& afLengths) override;
+    void GetWindLevelCurves(std::array<float, 4>& afLengths) override;
     float GetLargestLeafSize() override;
 
     // Drawing

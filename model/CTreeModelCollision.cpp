@@ -324,7 +324,7 @@ void CTreeModel::GatherCollisionEntries()
         ZelTimer obstacleTimer;
         obstacleTimer.Start();
         pass.m_aObstacles.reserve(100000);
-        m_pStartNode->GatherCollisionObstacles(pass.m_aObstacles);
+        m_pStartNode->BuildTriangleChunks(pass.m_aObstacles);
         obstacleTimer.Stop();
         m_afCollisionTimings[2] = obstacleTimer.GetElapsedMs();
     }
@@ -398,7 +398,7 @@ void CTreeModel::SearchCollisions()
                                         entry.m_cBounds.m_vecMin.z};
                 const float afMax[3] = {entry.m_cBounds.m_vecMax.x, entry.m_cBounds.m_vecMax.y,
                                         entry.m_cBounds.m_vecMax.z};
-                for (const SCollisionObstacle& obstacle : pass.m_aObstacles)
+                for (const STriangleChunk& obstacle : pass.m_aObstacles)
                 {
                     if (CollisionBoxesOverlap(afMin, afMax, obstacle.m_afMin, obstacle.m_afMax))
                         entry.AddOverlap(obstacle);
@@ -414,14 +414,14 @@ void CTreeModel::SearchCollisions()
             if (cancel.IsCancelled())
                 continue;
             std::vector<SCollisionMember>& aMembers = apEntries[size_t(i)]->m_aFirstEntries;
-            const std::vector<SCollisionObstacle>& aObstacles = apEntries[size_t(i)]->m_aOverlaps;
+            const std::vector<STriangleChunk>& aObstacles = apEntries[size_t(i)]->m_aOverlaps;
             for (size_t p = 0; p < aMembers.size() && !cancel.IsCancelled(); ++p)
             {
                 SCollisionMember& memberP = aMembers[p];
                 if (eQuality > 1 && memberP.m_uSecondTotal == 0 && memberP.m_uProtected == 0 &&
                     memberP.m_uRemoved == 0)
                 {
-                    for (const SCollisionObstacle& obstacle : aObstacles)
+                    for (const STriangleChunk& obstacle : aObstacles)
                     {
                         if (memberP.m_uSkipParent != 0 && obstacle.m_pOwner != nullptr &&
                             obstacle.m_pOwner == memberP.m_pParent)

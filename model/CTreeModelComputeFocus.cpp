@@ -69,7 +69,7 @@ void CTreeModel::EndComputeFocus()
     {
         m_bFinishPending = true;
         for (CGenerator* pGenerator : m_aGenerators)
-            pGenerator->SetRenderRowCount(m_nLodCount);
+            pGenerator->ResizeRenderRows(m_nLodCount);
         m_bSelectionBuffersDirty = true;
         m_bDisplayRefresh = true;
     }

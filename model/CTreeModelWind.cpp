@@ -52,7 +52,7 @@ bool CTreeModel::IsWindEnabled() const
     return pEnabled != nullptr && pEnabled->GetBool();
 }
 
-float CTreeModel::GetCurrentWindStrength(bool& bAnimated) const
+float CTreeModel::GetWindStrength(bool& bAnimated) const
 {
     bAnimated = m_sTimelineData.m_bWind && m_pWindStrengthCurve != nullptr;
     if (!bAnimated)
@@ -98,7 +98,7 @@ void CTreeModel::RefreshWind()
     for (CGenerator* pGenerator : m_aGenerators)
     {
         if (pGenerator != nullptr)
-            pGenerator->RefreshWindSettings();
+            pGenerator->RefreshNodes();
     }
     MarkWindParametersDirty();
     RequestAppRedraw();
@@ -140,7 +140,7 @@ void CTreeModel::ApplyWindPreset(int nStyle, std::array<float, 4>& afLengths)
             const int nSwitch = pTemplate->GetWindSwitchPropertyIndex();
             if (nSwitch > 0 && std::size_t(nSwitch) < apRecords.size() && apRecords[std::size_t(nSwitch)] != nullptr)
                 apRecords[std::size_t(nSwitch)]->SetInt(1);
-            pGenerator->RefreshWindSettings();
+            pGenerator->RefreshNodes();
             bChanged = true;
         }
     }
@@ -148,7 +148,7 @@ void CTreeModel::ApplyWindPreset(int nStyle, std::array<float, 4>& afLengths)
         RequestFullRecompute();
 }
 
-void CTreeModel::GetWindLevelLengths(std::array<float, 4>& afLengths)
+void CTreeModel::GetWindLevelCurves(std::array<float, 4>& afLengths)
 {
     for (int nLevel = 1; nLevel <= 4; ++nLevel)
         afLengths[std::size_t(nLevel - 1)] = LongestWindLevelPath(nLevel, nullptr);

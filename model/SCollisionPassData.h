@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nodes/SCollisionObstacle.h"
+#include "nodes/STriangleChunk.h"
 #include "nodes/SLeafCluster.h"
 
 #include <cstdint>
@@ -22,7 +22,7 @@ struct SCollisionPassData
     // Shade pruning samples the model's whole-sphere occlusion volume, which is not rendered again
     // while the search runs; null samples 1 everywhere.
     const IAmbientOcclusion* m_pShade = nullptr;
-    std::vector<SCollisionObstacle> m_aObstacles;
+    std::vector<STriangleChunk> m_aObstacles;
     // Guards the hand-over: the search publishes under it when it ends, the model's thread takes
     // the result (or discards it) under it.
     std::mutex m_ResultMutex;

@@ -40,7 +40,7 @@ struct SAmbientOcclusionStats;
 struct SBoneRecord;
 struct SBox;
 struct SCameraView;
-struct SCollisionObstacle;
+struct STriangleChunk;
 struct SLeafCluster;
 struct SChildPlacement;
 struct SClickSpot;
@@ -171,7 +171,7 @@ public:
 
     // ---- Type queries ----
     // Base nodes: placed from surface hits, keep their generation seed.
-    virtual bool ShowsGenerationSeed() const;
+    virtual bool IsBaseNode() const;
     virtual bool IsBaseReference() const;
     // Stitch nodes join child branches to a shared band; every other node answers no.
     virtual bool IsStitch() const;
@@ -236,9 +236,9 @@ public:
     virtual SGUID GetGeneratorClassId() const;
     // Key used when selecting all nodes like a given one.
     virtual QString GetGeometryKind(const PropertyList* pGeneratorProperties) const;
-    // Children placed on the node take their seed offset from its placement id instead of its seed
-    // id; the branch type does.
-    virtual bool SeedsChildrenByPlacementId() const;
+    // Small per-type code: 8 or more makes children placed on the node take their seed offset from
+    // its placement id instead of its seed id (the branch answers 8, every other type 7).
+    virtual int GetNodeTypeCode() const;
     virtual CNode* Clone() const = 0;
     virtual void LoadNodeIcon(const PropertyList* pGeneratorProperties);
     virtual bool AcceptsForce(const CForceObject* pForce) const;
@@ -420,7 +420,7 @@ public:
     virtual void SetLodCount(int nCount);
     virtual void BuildLodGeometry(int nLod);
     virtual float GetLodFactor() const;
-    virtual int LodKind() const;
+    virtual int GetLodKind() const;
 
     // ---- Bounds, edits and freehand data ----
     virtual bool HasValidPosition() const;
@@ -804,7 +804,7 @@ public:
     virtual void BuildBones(SBoneRecord& parentBone, std::uint32_t& uiNextId, float fValue, bool bFlag);
     // Adds the start positions of level-1 wind nodes to vecSum (counting them in nCount) and raises
     // afMaxLengths[level - 1] to their lengths; the base asks its children.
-    virtual void GatherWindStatistics(SVector3& vecSum, int& nCount, std::array<float, 4>& afMaxLengths);
+    virtual void GatherWindData(SVector3& vecSum, int& nCount, std::array<float, 4>& afMaxLengths);
     // Red, green and blue in [0, 1] at fPosition along the node, where a child at nAnchorIndex
     // starts (bAtEnd: an extension, which takes the last colour); black for types without colours.
     virtual std::array<float, 3> GetColorAt(float fPosition, int nAnchorIndex, bool bAtEnd,
@@ -839,7 +839,7 @@ public:
     // The pass removed uPolygons of the node's own geometry, or of a child that notifies it.
     virtual void DropCollisionGeometry(std::uint32_t uPolygons);
     // Appends the tree geometry that leaf members are tested against; asked of the start node.
-    virtual void GatherCollisionObstacles(std::vector<SCollisionObstacle>& aObstacles);
+    virtual void BuildTriangleChunks(std::vector<STriangleChunk>& aObstacles);
     // How much the node counts when levels of detail rank it; 0 in the base.
     virtual float GetLodSize() const;
     // The node's "Dynamic LOD:Weight"; 1 for types without one.

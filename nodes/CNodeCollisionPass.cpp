@@ -2,7 +2,7 @@
 
 #include "nodes/SAmbientOcclusionStats.h"
 #include "nodes/SBoneList.h"
-#include "nodes/SCollisionObstacle.h"
+#include "nodes/STriangleChunk.h"
 #include "nodes/SLeafCluster.h"
 
 // Neutral answers of the whole-tree passes: a type that takes part overrides what it needs.
@@ -24,7 +24,7 @@ void CNode::DropCollisionGeometry(std::uint32_t /*uPolygons*/)
 {
 }
 
-void CNode::GatherCollisionObstacles(std::vector<SCollisionObstacle>& /*aObstacles*/)
+void CNode::BuildTriangleChunks(std::vector<STriangleChunk>& /*aObstacles*/)
 {
 }
 

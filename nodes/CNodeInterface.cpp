@@ -73,7 +73,7 @@ std::array<float, 4> CNode::GetEditorColor(const PropertyList* /*pGeneratorPrope
 
 // ---- Type queries ----
 
-bool CNode::ShowsGenerationSeed() const { return false; }
+bool CNode::IsBaseNode() const { return false; }
 bool CNode::IsBaseReference() const { return false; }
 bool CNode::IsStitch() const { return false; }
 bool CNode::IsTreeRoot() const { return false; }
@@ -119,7 +119,7 @@ QString CNode::GetGeometryKind(const PropertyList* /*pGeneratorProperties*/) con
     return GetTypeKey();
 }
 
-bool CNode::SeedsChildrenByPlacementId() const { return false; }
+int CNode::GetNodeTypeCode() const { return 7; }
 
 // The shared white icon texture is an OpenGL resource; the viewport code binds it.
 void CNode::LoadNodeIcon(const PropertyList* /*pGeneratorProperties*/) {}
@@ -377,7 +377,7 @@ void CNode::CollectLodParts(int /*nLod*/, std::vector<SSkinMesh*>& /*apParts*/) 
 void CNode::SetLodCount(int /*nCount*/) {}
 void CNode::BuildLodGeometry(int /*nLod*/) {}
 float CNode::GetLodFactor() const { return 1.0f; }
-int CNode::LodKind() const { return 4; }
+int CNode::GetLodKind() const { return 4; }
 
 // ---- Bounds, edits and freehand data ----
 

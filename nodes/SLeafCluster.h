@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/SBox.h"
-#include "nodes/SCollisionObstacle.h"
+#include "nodes/STriangleChunk.h"
 #include "nodes/SLeafClusterMember.h"
 
 #include <array>
@@ -15,7 +15,7 @@
 struct SLeafCluster
 {
     using SEntry = SLeafClusterMember;
-    using SOverlap = SCollisionObstacle;
+    using SOverlap = STriangleChunk;
 
     // Entries of this kind go to the second list.
     static constexpr int knSecondListKind = 3;

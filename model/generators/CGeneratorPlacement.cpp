@@ -153,7 +153,7 @@ bool CGenerator::GeneratePlacements(int nSeedOffset, PlacementList& aPlacements,
         const int nAnchors = m_pAnchorsProperty != nullptr ? m_pAnchorsProperty->GetInt() : 0;
         pParent->GenerateOwnChildPlacements(aPlacements, this, nSeedOffset, fOwnFirst, fOwnLast, nAnchors);
     }
-    else if (m_pTemplateNode != nullptr && m_pTemplateNode->ShowsGenerationSeed())
+    else if (m_pTemplateNode != nullptr && m_pTemplateNode->IsBaseNode())
     {
         for (SSurfaceHit* pHit : m_apSurfaceHits)
             delete pHit;
@@ -306,7 +306,7 @@ bool CGenerator::GeneratePlacements(int nSeedOffset, PlacementList& aPlacements,
     }
 
     // Extra placements come after knockout and containers: they are never knocked out or excluded.
-    const bool bBaseTemplate = m_pTemplateNode != nullptr && m_pTemplateNode->ShowsGenerationSeed();
+    const bool bBaseTemplate = m_pTemplateNode != nullptr && m_pTemplateNode->IsBaseNode();
     if (bRestricted && !m_pTemplateNode->SupportsExtendParent() && !bBaseTemplate)
     {
         SChildPlacement placement;
@@ -413,7 +413,7 @@ bool CGenerator::GeneratePlacements(int nSeedOffset, PlacementList& aPlacements,
     if (m_pSeedStyleProperty != nullptr && m_pSeedStyleProperty->GetInt() == knSeedStyleOptimal)
         SeedRandomIndex(uiCursor, uiSeed + uiOffset);
 
-    const bool bFollowBase = bBatched && pParent->ShowsGenerationSeed();
+    const bool bFollowBase = bBatched && pParent->IsBaseNode();
     for (size_t i = nStart; i < aPlacements.size(); ++i)
     {
         SChildPlacement& placement = aPlacements[i];
@@ -465,7 +465,7 @@ void CGenerator::GenerateChildren(CNode* pParent, int nPass)
     pParent->SetState(CNode::NS_STOPPED, false);
     // Every link of this parent shares one seed offset.
     const int nSeedOffset =
-        pParent->SeedsChildrenByPlacementId() ? int(pParent->m_nPlacementId) : int(pParent->m_uiSeedId);
+        pParent->GetNodeTypeCode() >= 8 ? int(pParent->m_nPlacementId) : int(pParent->m_uiSeedId);
 
     bool bAllDone = true;
     for (size_t i = 0; i < apLinks.size(); ++i)

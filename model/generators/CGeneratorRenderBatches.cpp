@@ -80,7 +80,7 @@ void CGenerator::ClearRenderBatches()
     m_bRefreshBatches = true;
 }
 
-void CGenerator::SetRenderRowCount(int nRows)
+void CGenerator::ResizeRenderRows(int nRows)
 {
     if (nRows < 0)
     {

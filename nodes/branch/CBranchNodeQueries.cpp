@@ -77,7 +77,7 @@ QString CBranchNode::GetGeometryKind(const PropertyList* pGeneratorProperties) c
     }
 }
 
-bool CBranchNode::SeedsChildrenByPlacementId() const { return true; }
+int CBranchNode::GetNodeTypeCode() const { return 8; }
 bool CBranchNode::IsBranchLike() const { return true; }
 bool CBranchNode::SupportsBends() const { return true; }
 bool CBranchNode::SupportsClickPlace() const { return true; }
@@ -89,7 +89,7 @@ bool CBranchNode::IsSubdivisionParticipant() const
     return nSkinType == 1 || nSkinType == 2;
 }
 
-int CBranchNode::LodKind() const
+int CBranchNode::GetLodKind() const
 {
     if (IsSpineOnly())
         return 6;

@@ -363,7 +363,7 @@ void CBranchNode::ComputeLegacyWindWeights(SBranchLodGeometry& record)
     }
 }
 
-void CBranchNode::GatherWindStatistics(SVector3& vecSum, int& nCount, std::array<float, 4>& afMaxLengths)
+void CBranchNode::GatherWindData(SVector3& vecSum, int& nCount, std::array<float, 4>& afMaxLengths)
 {
     if (TestState(NS_VALID_POSITION) && !TestState(NS_REMOVED) && !IsHiddenOrIsolated() &&
         (m_uiBranchFlags2 & kuWindWeightsComputed) != 0)
@@ -379,7 +379,7 @@ void CBranchNode::GatherWindStatistics(SVector3& vecSum, int& nCount, std::array
             fMax = std::max(fMax, m_fLength);
         }
     }
-    CNode::GatherWindStatistics(vecSum, nCount, afMaxLengths);
+    CNode::GatherWindData(vecSum, nCount, afMaxLengths);
 }
 
 int CBranchNode::GetWindLevel() const

@@ -44,7 +44,7 @@ CBaseNode::~CBaseNode() = default;
 
 // ---- Identity ----
 
-bool CBaseNode::ShowsGenerationSeed() const
+bool CBaseNode::IsBaseNode() const
 {
     return true;
 }

@@ -222,7 +222,7 @@ public:
 
     // The full-detail skins of every shown node that is not a leaf, as obstacles for the leaves of
     // the collision pass.
-    void GatherCollisionObstacles(std::vector<SCollisionObstacle>& aObstacles) override;
+    void BuildTriangleChunks(std::vector<STriangleChunk>& aObstacles) override;
 
     float GetRadius() const { return m_fRadius; }
     const SSkinMesh& GetOutlineMesh() const { return m_outlineMesh; }

@@ -4,7 +4,7 @@
 #include "mesh/SSkinMesh.h"
 #include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
-#include "nodes/SCollisionObstacle.h"
+#include "nodes/STriangleChunk.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,7 +14,7 @@ namespace
 constexpr std::uint32_t knObstacleRunIndices = 99;
 } // namespace
 
-void CStartNode::GatherCollisionObstacles(std::vector<SCollisionObstacle>& aObstacles)
+void CStartNode::BuildTriangleChunks(std::vector<STriangleChunk>& aObstacles)
 {
     const CTreeModel* pModel = GetModel();
     if (pModel == nullptr)
@@ -42,7 +42,7 @@ void CStartNode::GatherCollisionObstacles(std::vector<SCollisionObstacle>& aObst
                 const std::uint32_t uiEnd = pSkin->m_uiNumIndices - pSkin->m_uiNumIndices % 3;
                 for (std::uint32_t uiFirst = 0; uiFirst < uiEnd; uiFirst += knObstacleRunIndices)
                 {
-                    SCollisionObstacle obstacle;
+                    STriangleChunk obstacle;
                     obstacle.m_uiFirstIndex = uiFirst;
                     obstacle.m_uiEndIndex = std::min(uiFirst + knObstacleRunIndices, uiEnd);
                     for (std::uint32_t i = uiFirst; i < obstacle.m_uiEndIndex; ++i)

@@ -425,7 +425,7 @@ QString CFan::GetShaderDefines()
 float CFan::GetCurrentStrength()
 {
     bool bAnimated = false;
-    const float fStrength = m_pHost != nullptr ? m_pHost->GetCurrentWindStrength(bAnimated) : 0.0f;
+    const float fStrength = m_pHost != nullptr ? m_pHost->GetWindStrength(bAnimated) : 0.0f;
     return (IsEnabled() || bAnimated) ? fStrength : 0.0f;
 }
 

@@ -54,7 +54,7 @@ void CFan::Draw(int /*nLevel*/, bool /*bSkip*/, const SCameraView& view, bool bO
     {
         const float t = float(pApp->GetTime());
         bool bAnimated = false;
-        const float fStrength = m_pHost != nullptr ? m_pHost->GetCurrentWindStrength(bAnimated) : 0.0f;
+        const float fStrength = m_pHost != nullptr ? m_pHost->GetWindStrength(bAnimated) : 0.0f;
         // Kept within one turn: only the angle modulo 360 is ever seen, and a small float keeps
         // its precision over a long session.
         m_fBladeAngle = std::fmod(m_fBladeAngle - 900.0f * fStrength * (t - m_fLastBladeTime), 360.0f);

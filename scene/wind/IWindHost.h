@@ -20,7 +20,7 @@ public:
     // The wind object is shown and switched on.
     virtual bool IsWindEnabled() const = 0;
     // The wind strength the viewport shows; bAnimated tells whether the timeline drives it.
-    virtual float GetCurrentWindStrength(bool& bAnimated) const = 0;
+    virtual float GetWindStrength(bool& bAnimated) const = 0;
     // The wind parameters are gathered again at the next compute.
     virtual void MarkWindParametersDirty() = 0;
     // The legacy wind features changed: the wind-dependent viewport data are rebuilt.
@@ -40,7 +40,7 @@ public:
     // gives the four wind-level lengths.
     virtual void ApplyWindPreset(int nStyle, std::array<float, 4>& afLengths) { afLengths.fill(0.0f); }
     // For wind level n, the largest length from a node of that level along its descendants.
-    virtual void GetWindLevelLengths(std::array<float, 4>& afLengths) { afLengths.fill(0.0f); }
+    virtual void GetWindLevelCurves(std::array<float, 4>& afLengths) { afLengths.fill(0.0f); }
     // The largest leaf size the last wind-parameter update gathered.
     virtual float GetLargestLeafSize() { return 0.0f; }
 };

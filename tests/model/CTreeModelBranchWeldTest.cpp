@@ -6,7 +6,7 @@
 #include "model/generators/CGenerator.h"
 #include "model/document/CTreeDocument.h"
 #include "nodes/branch/CBranchNode.h"
-#include "nodes/SCollisionObstacle.h"
+#include "nodes/STriangleChunk.h"
 #include "nodes/branch/SWeldBand.h"
 #include "tests/model/BranchModelSetup.h"
 #include "tests/support/BranchSkinSetup.h"
@@ -254,8 +254,8 @@ TEST_F(CTreeModelBranchWeldTest, BranchSkinsAreTheLeavesObstacles)
                 if (pSkin->m_uiNumIndices >= 3)
                     apExpected.push_back(pSkin);
         }
-    std::vector<SCollisionObstacle> aObstacles;
-    model.GetStartNode()->GatherCollisionObstacles(aObstacles);
+    std::vector<STriangleChunk> aObstacles;
+    model.GetStartNode()->BuildTriangleChunks(aObstacles);
     std::size_t uNext = 0;
     for (const SSkinMesh* pSkin : apExpected)
     {
@@ -263,7 +263,7 @@ TEST_F(CTreeModelBranchWeldTest, BranchSkinsAreTheLeavesObstacles)
         for (std::uint32_t uiFirst = 0; uiFirst < skin.m_uiNumIndices; uiFirst += 99)
         {
             ASSERT_LT(uNext, aObstacles.size());
-            const SCollisionObstacle& obstacle = aObstacles[uNext++];
+            const STriangleChunk& obstacle = aObstacles[uNext++];
             EXPECT_EQ(obstacle.m_pVertices, skin.m_pVertices);
             EXPECT_EQ(obstacle.m_puiIndices, skin.m_pIndices);
             EXPECT_EQ(obstacle.m_uiFirstIndex, uiFirst);
@@ -294,8 +294,8 @@ TEST_F(CTreeModelBranchWeldTest, BranchSkinsAreTheLeavesObstacles)
     // A hidden generator is in nobody's way.
     m_pLimbs->SetHidden(true);
     aObstacles.clear();
-    model.GetStartNode()->GatherCollisionObstacles(aObstacles);
-    for (const SCollisionObstacle& obstacle : aObstacles)
+    model.GetStartNode()->BuildTriangleChunks(aObstacles);
+    for (const STriangleChunk& obstacle : aObstacles)
         EXPECT_EQ(obstacle.m_pOwner->GetGenerator(), m_pTrunks);
     EXPECT_FALSE(aObstacles.empty());
 }

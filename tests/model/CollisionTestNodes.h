@@ -4,7 +4,7 @@
 #include "framework/SVector3.h"
 #include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
-#include "nodes/SCollisionObstacle.h"
+#include "nodes/STriangleChunk.h"
 #include "nodes/SLeafCluster.h"
 #include "tests/model/TestNodeTypes.h"
 

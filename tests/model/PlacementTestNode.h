@@ -62,7 +62,7 @@ public:
         nCount = m_nForks;
         fPosition = m_fForkPosition;
     }
-    bool SeedsChildrenByPlacementId() const override { return m_bSeedsByPlacementId; }
+    int GetNodeTypeCode() const override { return m_bSeedsByPlacementId ? 8 : 7; }
     int GetSegmentCount() const override { return int(m_aSplits.size()); }
     void GetSegment(int nSegment, int /*nSpineLevel*/, const std::vector<SSpinePoint>*& pSamples,
                     const SSkinMesh*& /*pSkin*/, const SSkinMesh*& /*pWeldSkin*/, bool& bSkinny, bool& bBreak,
@@ -76,7 +76,7 @@ public:
     }
     CNode* ResolveExtension() override { return m_aSplits.empty() ? nullptr : this; }
     bool IsTreeRoot() const override { return m_bTreeRoot; }
-    bool ShowsGenerationSeed() const override { return m_bBase; }
+    bool IsBaseNode() const override { return m_bBase; }
     bool IsBaseReference() const override { return m_bBaseReference; }
     bool RestrictsGenerationSettings() const override { return m_bRestricted; }
     bool SupportsExtendParent() const override { return m_bSupportsExtendParent; }

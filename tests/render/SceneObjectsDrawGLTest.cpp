@@ -523,7 +523,7 @@ TEST_F(SceneObjectsDraw, FanBladesTurnWithTheWindAndStopWithoutIt)
     pFan->FindProperty(u"Settings:Strength")->SetReal(0.5);
     pFan->FindProperty(u"Settings:Enabled")->SetBool(true);
     bool bAnimated = false;
-    ASSERT_GT(pFan->GetHost()->GetCurrentWindStrength(bAnimated), 0.0f);
+    ASSERT_GT(pFan->GetHost()->GetWindStrength(bAnimated), 0.0f);
     s_pApp->m_dTime = 10.0;
     DrawSceneFrame();
     const float fBefore = pFan->GetBladeAngle();

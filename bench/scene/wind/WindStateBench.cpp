@@ -21,7 +21,7 @@ public:
         boxOut = SBox(SVector3{-3.0f, -3.0f, 0.0f}, SVector3{3.0f, 3.0f, 12.0f});
     }
     bool IsWindEnabled() const override { return true; }
-    float GetCurrentWindStrength(bool& bAnimated) const override
+    float GetWindStrength(bool& bAnimated) const override
     {
         bAnimated = false;
         return m_state.m_fStrength;

@@ -113,7 +113,7 @@ TEST(CBranchNode, IdentityIsTheBranchTypeAndTheRegistryMakesIt)
     static_assert(sizeof(SGUID) == 16);
     EXPECT_EQ(std::memcmp(&classId, auClass.data(), 16), 0);
     EXPECT_EQ(std::memcmp(&generatorId, auGenerator.data(), 16), 0);
-    EXPECT_TRUE(node.SeedsChildrenByPlacementId());
+    EXPECT_EQ(node.GetNodeTypeCode(), 8);
     EXPECT_TRUE(node.IsBranchLike());
     EXPECT_EQ(node.GetSkinCount(), 2);
     EXPECT_EQ(node.GetGeometryPartName(0), QStringLiteral("Branch"));

@@ -13,7 +13,7 @@ public:
     SWindAnimationState& GetWindState() override { return m_state; }
     void GetTreeBounds(SBox& boxOut) const override { boxOut = m_box; }
     bool IsWindEnabled() const override { return m_bActive; }
-    float GetCurrentWindStrength(bool& bAnimated) const override
+    float GetWindStrength(bool& bAnimated) const override
     {
         bAnimated = false;
         return m_state.m_fStrength;
@@ -29,7 +29,7 @@ public:
         m_nPresetStyle = nStyle;
         afLengths = m_afLevelLengths;
     }
-    void GetWindLevelLengths(std::array<float, 4>& afLengths) override { afLengths = m_afLevelLengths; }
+    void GetWindLevelCurves(std::array<float, 4>& afLengths) override { afLengths = m_afLevelLengths; }
     float GetLargestLeafSize() override { return m_fLeafSize; }
 
     SWindAnimationState m_state;

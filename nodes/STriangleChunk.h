@@ -7,7 +7,7 @@ class CNode;
 struct SMeshVertex;
 
 // A run of the tree's other geometry that leaf-like collision members are tested against.
-struct SCollisionObstacle
+struct STriangleChunk
 {
     std::uint32_t m_uiFirstIndex = 0;
     std::uint32_t m_uiEndIndex = 0;
@@ -19,5 +19,5 @@ struct SCollisionObstacle
     CNode* m_pOwner = nullptr;
 };
 
-static_assert(sizeof(SCollisionObstacle) == 64);
-static_assert(offsetof(SCollisionObstacle, m_pOwner) == 56);
+static_assert(sizeof(STriangleChunk) == 64);
+static_assert(offsetof(STriangleChunk, m_pOwner) == 56);
