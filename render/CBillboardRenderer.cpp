@@ -1,12 +1,19 @@
 #include "render/CBillboardRenderer.h"
 
 #include "framework/SCameraView.h"
+#include "framework/SMatrix4x4.h"
+#include "framework/SMeshVertex.h"
+#include "framework/ZelProperty.h"
+#include "mesh/SSkinMesh.h"
 #include "geometry/SBillboardView.h"
 #include "model/CTreeModel.h"
 #include "render/CModelRenderer.h"
 #include "render/COffscreenGLContext.h"
+#include "scene/forces/CForceObject.h"
 
 #include <GL/glew.h>
+
+#include <vector>
 
 CBillboardRenderer::CBillboardRenderer(CTreeModel& model) : m_model(model)
 {
@@ -91,6 +98,7 @@ bool CBillboardRenderer::RenderBillboardChannel(const SBillboardPass& pass, cons
         glMatrixMode(GL_MODELVIEW);
         glLoadMatrixf(view.m_matView.m_afData);
         m_model.Draw(-1, false, view, false);
+        DrawGeometryForces();
     }
     glFinish();
     aPixels.assign(std::size_t(res) * std::size_t(res) * 4, 0);
@@ -116,4 +124,44 @@ void CBillboardRenderer::EndBillboards()
         m_pOwnRenderer.reset();
     else
         m_model.LoadShaders();
+}
+
+void CBillboardRenderer::DrawGeometryForces()
+{
+    // Attribute locations every program of this system uses.
+    constexpr GLuint c_uiPosition = 0;
+    constexpr GLuint c_uiNormal = 1;
+    constexpr GLuint c_uiTexCoords = 4;
+    constexpr GLuint c_uiColor = 11;
+    const float afWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    for (CForceObject* pForce : m_model.GetForces())
+    {
+        std::vector<SSkinMesh*> apMeshes;
+        std::vector<SMatrix4x4> aMatrices;
+        if (pForce != nullptr)
+            pForce->AppendMeshGeometry(apMeshes, aMatrices);
+        if (apMeshes.empty())
+            continue;
+        ZelProperty* pMaterial = pForce->FindProperty(u"Mesh:Material:Material");
+        m_model.UseMeshProgram(pMaterial != nullptr ? pMaterial->GetInt() : 0, aMatrices.front(), false, afWhite);
+        const SSkinMesh& skin = *apMeshes.front();
+        glBegin(GL_TRIANGLES);
+        for (std::uint32_t i = 0; i + 2 < skin.m_uiNumIndices; i += 3)
+        {
+            for (std::uint32_t c = 0; c < 3; ++c)
+            {
+                const std::uint32_t n = skin.m_pIndices[i + c];
+                if (n >= skin.m_uiNumVertices)
+                    continue;
+                const SMeshVertex& v = skin.m_pVertices[n];
+                glVertexAttrib4f(c_uiNormal, v.m_vecNormal.x, v.m_vecNormal.y, v.m_vecNormal.z, 0.0f);
+                glVertexAttrib4f(c_uiTexCoords, v.m_afTexCoords[0], v.m_afTexCoords[1], 0.0f, 0.0f);
+                glVertexAttrib4fv(c_uiColor, afWhite);
+                // The position last: it sends the vertex.
+                glVertexAttrib4f(c_uiPosition, v.m_vecPosition.x, v.m_vecPosition.y, v.m_vecPosition.z, 1.0f);
+            }
+        }
+        glEnd();
+    }
+    glUseProgram(0);
 }

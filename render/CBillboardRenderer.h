@@ -23,6 +23,9 @@ public:
     void EndBillboards() override;
 
 private:
+    // Geometry forces that join the tree or occlude it, in their own materials and the pass's mode.
+    void DrawGeometryForces();
+
     CTreeModel& m_model;
     std::unique_ptr<CModelRenderer> m_pOwnRenderer;
     std::string m_strSavedRenderMode;
