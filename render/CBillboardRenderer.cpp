@@ -4,16 +4,14 @@
 #include "framework/SMatrix4x4.h"
 #include "framework/SMeshVertex.h"
 #include "framework/ZelProperty.h"
-#include "mesh/SSkinMesh.h"
 #include "geometry/SBillboardView.h"
+#include "mesh/SSkinMesh.h"
 #include "model/CTreeModel.h"
 #include "render/CModelRenderer.h"
 #include "render/COffscreenGLContext.h"
 #include "scene/forces/CForceObject.h"
 
 #include <GL/glew.h>
-
-#include <vector>
 
 CBillboardRenderer::CBillboardRenderer(CTreeModel& model) : m_model(model)
 {
@@ -136,15 +134,13 @@ void CBillboardRenderer::DrawGeometryForces()
     const float afWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     for (CForceObject* pForce : m_model.GetForces())
     {
-        std::vector<SSkinMesh*> apMeshes;
-        std::vector<SMatrix4x4> aMatrices;
-        if (pForce != nullptr)
-            pForce->AppendMeshGeometry(apMeshes, aMatrices);
-        if (apMeshes.empty())
+        SMatrix4x4 matWorld;
+        const SSkinMesh* pSkin = pForce != nullptr ? pForce->GetModelMesh(matWorld) : nullptr;
+        if (pSkin == nullptr)
             continue;
         ZelProperty* pMaterial = pForce->FindProperty(u"Mesh:Material:Material");
-        m_model.UseMeshProgram(pMaterial != nullptr ? pMaterial->GetInt() : 0, aMatrices.front(), false, afWhite);
-        const SSkinMesh& skin = *apMeshes.front();
+        m_model.UseMeshProgram(pMaterial != nullptr ? pMaterial->GetInt() : 0, matWorld, false, afWhite);
+        const SSkinMesh& skin = *pSkin;
         glBegin(GL_TRIANGLES);
         for (std::uint32_t i = 0; i + 2 < skin.m_uiNumIndices; i += 3)
         {

@@ -57,19 +57,26 @@ SBillboardCellCover MeasureBillboardCell(FIBITMAP* pAtlas, const SBillboardView&
     return cover;
 }
 
+// The Hazel sample computed, in a run that may draw.
+::testing::AssertionResult LoadDrawnHazel(SSampleTree& tree)
+{
+    if (!EnsureGuiApplication() || !COffscreenGLContext::Get().MakeCurrent())
+        return ::testing::AssertionFailure() << "no OpenGL context";
+    tree.m_app.SetOpenGLAllowed(true);
+    if (!tree.Load("Learning/Hazel.avp") || !tree.Model().ComputeHeadless(0))
+        return ::testing::AssertionFailure() << "the sample did not load and compute";
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 // The sample's billboards: one atlas per channel with the tree in every cell, cutouts that enclose
 // what was drawn, and a billboard level after the geometry levels.
 TEST(CBillboardRenderer, RendersASamplesBillboardsAndAddsTheirLevel)
 {
-    ASSERT_TRUE(EnsureGuiApplication());
-    ASSERT_TRUE(COffscreenGLContext::Get().MakeCurrent()) << "no OpenGL context";
     SSampleTree tree;
-    tree.m_app.SetOpenGLAllowed(true);
-    ASSERT_TRUE(tree.Load("Learning/Hazel.avp"));
+    ASSERT_TRUE(LoadDrawnHazel(tree));
     CTreeModel& model = tree.Model();
-    ASSERT_TRUE(model.ComputeHeadless(0));
 
     std::string strFolder;
     {
@@ -159,13 +166,9 @@ TEST(CBillboardRenderer, RendersASamplesBillboardsAndAddsTheirLevel)
 // specular and metallic atlases show the materials' values instead of black.
 TEST(CBillboardRenderer, DrawsGeometryForcesAndTheMaterialsSpecularMaps)
 {
-    ASSERT_TRUE(EnsureGuiApplication());
-    ASSERT_TRUE(COffscreenGLContext::Get().MakeCurrent()) << "no OpenGL context";
     SSampleTree tree;
-    tree.m_app.SetOpenGLAllowed(true);
-    ASSERT_TRUE(tree.Load("Learning/Hazel.avp"));
+    ASSERT_TRUE(LoadDrawnHazel(tree));
     CTreeModel& model = tree.Model();
-    ASSERT_TRUE(model.ComputeHeadless(0));
     SBox box;
     model.GetBoundingBox(box);
     ASSERT_TRUE(box.IsValid());
