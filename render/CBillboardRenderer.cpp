@@ -35,6 +35,10 @@ bool CBillboardRenderer::BeginBillboards(int nResolution)
     m_nSavedTransparencyStyle = m_model.GetTransparencyStyle();
     // Cut out by alpha test, never blended: coverage is all or nothing per pixel.
     m_model.SetTransparencyStyle(1);
+    // Anisotropic filtering at any level takes a software driver's slow sampling path, about three
+    // quarters of the passes' time; the cards are looked at straight on and from far away.
+    m_nSavedTextureFilterLevel = m_model.GetTextureFilterLevel();
+    m_model.SetTextureFilterLevel(0);
     glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
     glPixelStorei(GL_PACK_ROW_LENGTH, nResolution);
     glPixelStorei(GL_PACK_SKIP_ROWS, 0);
@@ -117,6 +121,7 @@ void CBillboardRenderer::EndBillboards()
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     context.ReleaseFramebuffer();
     m_model.SetTransparencyStyle(m_nSavedTransparencyStyle);
+    m_model.SetTextureFilterLevel(m_nSavedTextureFilterLevel);
     m_model.SetRenderModeName(m_strSavedRenderMode);
     if (m_pOwnRenderer)
         m_pOwnRenderer.reset();

@@ -30,6 +30,7 @@ private:
     std::unique_ptr<CModelRenderer> m_pOwnRenderer;
     std::string m_strSavedRenderMode;
     int m_nSavedTransparencyStyle = 1;
+    int m_nSavedTextureFilterLevel = 0;
     int m_nResolution = 0;
     bool m_bActive = false;
 };

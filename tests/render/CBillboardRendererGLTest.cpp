@@ -208,8 +208,10 @@ TEST(CBillboardRenderer, DrawsGeometryForcesAndTheMaterialsSpecularMaps)
     geometry.m_pBillboardRenderer = &renderer;
     CAssets::SMaterial material;
     std::vector<SBillboardView> aViews;
+    const int nFilterLevel = model.GetTextureFilterLevel();
     ASSERT_TRUE(geometry.GenerateBillboards("Hazel", {4, 5}, material, aViews));
     ASSERT_EQ(aViews.size(), 4u);
+    EXPECT_EQ(model.GetTextureFilterLevel(), nFilterLevel) << "the viewport's filtering is put back";
 
     FIBITMAP* pOpacity = FreeImage_Load(FIF_TIFF, material.Maps[CAssets::SLOT_OPACITY].TexFilename.c_str(), 0);
     ASSERT_NE(pOpacity, nullptr);
