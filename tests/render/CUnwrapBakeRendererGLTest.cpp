@@ -73,6 +73,25 @@ bool BakeGLColorNear(const std::array<int, 3>& a, const std::array<int, 3>& b)
     return std::abs(a[0] - b[0]) <= 3 && std::abs(a[1] - b[1]) <= 3 && std::abs(a[2] - b[2]) <= 3;
 }
 
+// A headless run with an empty tree's export geometry that bakes on the graphics card.
+struct SObjectImageRun
+{
+    SObjectImageRun() { m_app.SetHeadless(true); }
+
+    CCaptureConsoleApp m_app;
+    QTemporaryDir m_dir;
+    CTreeModel m_model;
+    CUnwrapBakeRenderer m_renderer;
+    CTreeGeometry m_geometry{m_model, UnwrapOptions()};
+
+    static SExportOptions UnwrapOptions()
+    {
+        SExportOptions o;
+        o.m_bUnwrapUVs = true;
+        return o;
+    }
+};
+
 } // namespace
 
 // Materials' charts baked into atlases of odd width and into UDIM tiles: inside a chart the colour
@@ -304,15 +323,11 @@ TEST(CUnwrapBakeRenderer, ObjectImageDrawsEveryBatchAtItsOwnTextureCoordinates)
 {
     ASSERT_TRUE(EnsureGuiApplication());
     ASSERT_TRUE(COffscreenGLContext::Get().MakeCurrent()) << "no OpenGL context";
-    CCaptureConsoleApp app;
-    app.SetHeadless(true);
-    QTemporaryDir dir;
-    CTreeModel model;
-    SExportOptions o;
-    o.m_bUnwrapUVs = true;
-    CTreeGeometry geometry(model, o);
-    CUnwrapBakeRenderer renderer;
-    geometry.m_pUnwrapBakeRenderer = &renderer;
+    SObjectImageRun run;
+    CCaptureConsoleApp& app = run.m_app;
+    QTemporaryDir& dir = run.m_dir;
+    CTreeGeometry& geometry = run.m_geometry;
+    geometry.m_pUnwrapBakeRenderer = &run.m_renderer;
     geometry.m_bObjectImageMode = true;
     geometry.m_bMultiObjectImage = true;
     geometry.m_vObjectImageSize[0] = geometry.m_vObjectImageSize[1] = 32.0f;
