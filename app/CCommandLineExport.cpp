@@ -84,10 +84,10 @@ int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& doc
         sOptions.m_eGrouping = 4;
 
     CTreeModel& model = document.GetModel();
-    // Game exports pack textures, render billboards and shade their vertices by ambient occlusion on
-    // the graphics card when a context can be had.
+    // Every export shades its vertices by ambient occlusion, and game exports pack textures and
+    // render billboards, on the graphics card when a context can be had.
     ZelSysApp* pApp = ZelSysApp::Get();
-    const bool bGraphics = bGame && pApp != nullptr && COffscreenGLContext::Get().MakeCurrent();
+    const bool bGraphics = pApp != nullptr && COffscreenGLContext::Get().MakeCurrent();
     if (bGraphics)
     {
         pApp->SetOpenGLAllowed(true);
@@ -103,7 +103,7 @@ int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& doc
     CTreeGeometry geometry(model, sOptions);
     CTexturePackRenderer texturePackRenderer;
     CBillboardRenderer billboardRenderer(model);
-    if (bGraphics)
+    if (bGame && bGraphics)
     {
         geometry.m_pTexturePackRenderer = &texturePackRenderer;
         geometry.m_pBillboardRenderer = &billboardRenderer;

@@ -10,7 +10,7 @@ ZelProperty* CHeadlessApp::CreateCustomProperty(int nKind, ZelPropertyContainer*
 }
 
 QString CHeadlessApp::BakeNodeMaps(const std::vector<ZelBase*>& apNodes, int nWidth, int nHeight,
-                                   const QString& strPath)
+                                   const QString& strPath, bool bOwnTextureSpace)
 {
-    return NodeMapsBake::BakeToFile(apNodes, nWidth, nHeight, strPath);
+    return NodeMapsBake::BakeToFile(apNodes, nWidth, nHeight, strPath, bOwnTextureSpace);
 }

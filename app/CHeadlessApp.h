@@ -12,5 +12,5 @@ public:
                                       bool bSaved) override;
     // Without a window there is no prompt: a path must be given, and an OpenGL context had.
     QString BakeNodeMaps(const std::vector<ZelBase*>& apNodes, int nWidth, int nHeight,
-                         const QString& strPath) override;
+                         const QString& strPath, bool bOwnTextureSpace) override;
 };

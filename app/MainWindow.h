@@ -190,7 +190,7 @@ public:
     QString GetSaveFileName(const QString& strCaption, const QString& strFilter) override;
     // Asks for the image file with the "Save Image" prompt when no path is given.
     QString BakeNodeMaps(const std::vector<ZelBase*>& apNodes, int nWidth, int nHeight,
-                         const QString& strPath) override;
+                         const QString& strPath, bool bOwnTextureSpace) override;
 
     // The one curve editor, made when it is first needed.
     CSplineEditorDialog* GetSplineEditor();

@@ -291,7 +291,8 @@ QString MainWindow::AskSaveFileName(const QString& strCaption, const QString& st
     return strPath;
 }
 
-QString MainWindow::BakeNodeMaps(const std::vector<ZelBase*>& apNodes, int nWidth, int nHeight, const QString& strPath)
+QString MainWindow::BakeNodeMaps(const std::vector<ZelBase*>& apNodes, int nWidth, int nHeight, const QString& strPath,
+                                 bool bOwnTextureSpace)
 {
     QString strFile = strPath;
     if (strFile.isEmpty())
@@ -307,7 +308,7 @@ QString MainWindow::BakeNodeMaps(const std::vector<ZelBase*>& apNodes, int nWidt
     // A cancel left from an earlier export must not stop this bake.
     m_bExportCancelled = false;
     BeginWaitCursor();
-    const QString strWritten = NodeMapsBake::BakeToFile(apNodes, nWidth, nHeight, strFile);
+    const QString strWritten = NodeMapsBake::BakeToFile(apNodes, nWidth, nHeight, strFile, bOwnTextureSpace);
     EndWaitCursor();
     RequestRedraw();
     return strWritten;

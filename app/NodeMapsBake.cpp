@@ -24,7 +24,7 @@ QString NodeMapsBake::PngFilter()
 }
 
 QString NodeMapsBake::BakeToFile(const std::vector<ZelBase*>& apNodes, int nWidth, int nHeight,
-                                 const QString& strPath)
+                                 const QString& strPath, bool bOwnTextureSpace)
 {
     ZelSysApp* pApp = ZelSysApp::Get();
     if (strPath.isEmpty())
@@ -43,5 +43,5 @@ QString NodeMapsBake::BakeToFile(const std::vector<ZelBase*>& apNodes, int nWidt
     if (pApp != nullptr)
         pApp->SetOpenGLAllowed(true);
     CUnwrapBakeRenderer renderer;
-    return CExportManager::ExportNodeMaps(apNodes, nWidth, nHeight, strPath, renderer);
+    return CExportManager::ExportNodeMaps(apNodes, nWidth, nHeight, strPath, bOwnTextureSpace, renderer);
 }

@@ -15,5 +15,6 @@ QString SaveFilters();
 QString PngFilter();
 // Bakes the nodes' maps into strPath on the program's shared OpenGL context; empty, with a
 // message, when there is no path or no context to draw on.
-QString BakeToFile(const std::vector<ZelBase*>& apNodes, int nWidth, int nHeight, const QString& strPath);
+QString BakeToFile(const std::vector<ZelBase*>& apNodes, int nWidth, int nHeight, const QString& strPath,
+                   bool bOwnTextureSpace);
 } // namespace NodeMapsBake

@@ -34,7 +34,8 @@ QString CExportManager::GetNodeMapsDefaultName(const std::vector<ZelBase*>& apNo
 }
 
 QString CExportManager::ExportNodeMaps(const std::vector<ZelBase*>& apObjects, int nWidth, int nHeight,
-                                       const QString& strPath, IUnwrapBakeRenderer& renderer)
+                                       const QString& strPath, bool bOwnTextureSpace,
+                                       IUnwrapBakeRenderer& renderer)
 {
     ZelSysApp* pApp = ZelSysApp::Get();
     const std::vector<CNode*> apNodes = NodeMapsNodes(apObjects);
@@ -59,7 +60,7 @@ QString CExportManager::ExportNodeMaps(const std::vector<ZelBase*>& apObjects, i
 
     CTreeGeometry geometry(*pModel, sOptions);
     geometry.m_bObjectImageMode = true;
-    geometry.m_bMultiObjectImage = apNodes.size() > 1;
+    geometry.m_bMultiObjectImage = bOwnTextureSpace;
     geometry.m_vObjectImageSize[0] = float(nWidth);
     geometry.m_vObjectImageSize[1] = float(nHeight);
     geometry.m_pUnwrapBakeRenderer = &renderer;
@@ -69,7 +70,8 @@ QString CExportManager::ExportNodeMaps(const std::vector<ZelBase*>& apObjects, i
     if (pApp != nullptr)
         pApp->MakeWindowContextCurrent();
     geometry.BuildMaterials(nullptr);
-    const bool bUnwrapped = geometry.UnwrapGeometry(strFile, nullptr, true, false, nullptr);
+    const bool bUnwrapped = bOwnTextureSpace ? geometry.RenderObjectImage(strFile)
+                                             : geometry.UnwrapGeometry(strFile, nullptr, true, false, nullptr);
     geometry.RestoreTextureResolutions();
     // The callers make materials from the files: a missing colour map is a failed bake.
     if (!bUnwrapped || geometry.m_aBatches.empty() || !QFileInfo::exists(file.filePath()))

@@ -206,9 +206,10 @@ public:
     virtual void AttachPanesToActiveModel() = 0;
     virtual void RefreshAssetPanes() = 0;
     // Bakes the texture maps of the nodes at the size into image files: strPath, or a file the user
-    // picks when it is empty. The path used; empty when cancelled or when nothing can bake.
+    // picks when it is empty. bOwnTextureSpace: no unwrapping, every batch drawn where its own
+    // texture coordinates put it. The path used; empty when cancelled or when nothing can bake.
     virtual QString BakeNodeMaps(const std::vector<ZelBase*>& /*apNodes*/, int /*nWidth*/, int /*nHeight*/,
-                                 const QString& /*strPath*/)
+                                 const QString& /*strPath*/, bool /*bOwnTextureSpace*/)
     {
         PrintMessage(this, "<warning>Baking node maps: not built yet.\n");
         return QString();

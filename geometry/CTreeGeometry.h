@@ -91,6 +91,10 @@ public:
     // False when nothing could be drawn.
     bool RenderUnwrapped(bool bAtlas, const float afCanvas[2], const std::string& strFile, int nAtlas,
                          bool bDisplacement);
+    // The image of several objects stacked in their own texture space: every batch keeps its
+    // texture coordinates and all are drawn into one image of m_vObjectImageSize at strFile, every
+    // channel beside it. False when nothing could be drawn.
+    bool RenderObjectImage(const std::string& strFile);
     // The index range of a batch's triangles; false for a batch without mesh data.
     static bool GetBatchIndexRange(const SGeometryBatch& b, int& nBegin, int& nEnd);
     // A vertex's texture coordinate with a branch skin's U shift removed.
@@ -267,6 +271,11 @@ private:
     void RepointBakedMaterials(const std::vector<CTreeGeometry*>& apTrees, bool bUdim, const std::string& strOutputStem);
     // Without a bake renderer nothing can be baked: says so for the export file strFile.
     static void WarnUnwrapNeedsOpenGL(const std::string& strFile);
+    // Hands the renderer one material's source maps, adjusted as the viewport shows them (its
+    // variation colour only with bIncludeVariations), and records its sidedness for the atlas
+    // materials. The options read the maps as sources while it runs.
+    void SetBakeMaterialConstants(int nMaterial, const std::vector<CTreeGeometry*>& apTrees, bool bIncludeVariations,
+                                  IUnwrapBakeRenderer& renderer);
     // Elapsed time of the running wind state since the exported loop's start.
     float GetWindElapsed() const { return m_sWindStateAnim.m_fTime - m_fWindLoopStart; }
     void PackLightmapCharts(int& nResolution);

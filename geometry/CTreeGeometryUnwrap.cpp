@@ -552,3 +552,34 @@ bool CTreeGeometry::UnwrapGeometry(const std::string& strFile, const std::vector
         m_mapBakedMaterials.clear();   // nothing baked: the materials keep their maps, so the UVs keep theirs
     return true;
 }
+
+bool CTreeGeometry::RenderObjectImage(const std::string& strFile)
+{
+    m_mapBakedMaterials.clear();
+    m_mapUniformBakedColors.clear();
+    m_mapAtlasIndices.clear();
+    m_mapAtlasIndices[std::string()] = 0;
+    m_nMaxUdimTiles = 0;
+    // The first batch is a chart of its own; the others share theirs by material.
+    for (std::size_t i = 0; i < m_aBatches.size(); ++i)
+        MakeBatchMaterialKey(m_aBatches[i], true, m_sOptions.m_bGameExport, i == 0 ? 1 : 2);
+    for (auto& [key, chart] : m_mapBakedMaterials)
+    {
+        for (int a = 0; a < 2; ++a)
+        {
+            chart.m_vUvMin[a] = 0.0f;
+            chart.m_vUvMax[a] = 1.0f;
+            chart.m_vAtlasOffset[a] = 0.0f;
+            chart.m_vAtlasExtent[a] = 1.0f;
+        }
+        chart.m_fAngle = 0.0f;
+        chart.m_bUnwrapped = false;
+        chart.m_bWrapV = false;
+        chart.m_bFillBounds = false;
+    }
+    m_vBakeCanvas[0] = m_vObjectImageSize[0];
+    m_vBakeCanvas[1] = m_vObjectImageSize[1];
+    m_nBakeProgressStep = 0;
+    m_nBakeProgressTotal = 12;
+    return RenderUnwrapped(true, m_vObjectImageSize, strFile, 0, true);
+}

@@ -402,28 +402,8 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
                                                                             : m_apUnwrapTrees;
         std::set<int> setLoaded;
         for (const int nMaterial : anMaterials)
-        {
-            if (!setLoaded.insert(nMaterial).second)
-                continue;
-            const CAssets::SMaterial* pMaterial = FindUnwrapMaterial(nMaterial, apTrees);
-            CAssets::SMaterial source = pMaterial != nullptr ? *pMaterial : CAssets::SMaterial();
-            // Variation colours are baked in only when the export includes them.
-            if (!sSaved.m_bIncludeVariations)
-                source.VariationAmount = 0.0f;
-            std::array<SFloatImage, 6> aPairs;
-            std::vector<const SFloatImage*> apPairs;
-            for (std::size_t i = 0; i < aPairs.size(); ++i)
-            {
-                if (pMaterial != nullptr)
-                    LoadAdjustedChannelPair(source, c_anBakePairSlots[i][0], c_anBakePairSlots[i][1], true, aPairs[i]);
-                apPairs.push_back(&aPairs[i]);
-            }
-            renderer.SetBakeSources(nMaterial, apPairs);
-            const int nBase = (nMaterial < 1 ? 0 : nMaterial) % 1000;
-            const bool bTwoSided = nMaterial <= 0 || (pMaterial != nullptr && pMaterial->TwoSided);
-            for (int k = 0; k < 4; ++k)
-                m_mapAtlasedMaterials[nBase + 1000 * k] = bTwoSided;
-        }
+            if (setLoaded.insert(nMaterial).second)
+                SetBakeMaterialConstants(nMaterial, apTrees, sSaved.m_bIncludeVariations, renderer);
         m_bPackingInSrgb = false;
         m_sOptions = sSaved;
     }
@@ -551,6 +531,29 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
     }
     renderer.EndUnwrapBake();
     return bWritten;
+}
+
+void CTreeGeometry::SetBakeMaterialConstants(int nMaterial, const std::vector<CTreeGeometry*>& apTrees,
+                                            bool bIncludeVariations, IUnwrapBakeRenderer& renderer)
+{
+    const CAssets::SMaterial* pMaterial = FindUnwrapMaterial(nMaterial, apTrees);
+    CAssets::SMaterial source = pMaterial != nullptr ? *pMaterial : CAssets::SMaterial();
+    // Variation colours are baked in only when the export includes them.
+    if (!bIncludeVariations)
+        source.VariationAmount = 0.0f;
+    std::array<SFloatImage, 6> aPairs;
+    std::vector<const SFloatImage*> apPairs;
+    for (std::size_t i = 0; i < aPairs.size(); ++i)
+    {
+        if (pMaterial != nullptr)
+            LoadAdjustedChannelPair(source, c_anBakePairSlots[i][0], c_anBakePairSlots[i][1], true, aPairs[i]);
+        apPairs.push_back(&aPairs[i]);
+    }
+    renderer.SetBakeSources(nMaterial, apPairs);
+    const int nBase = (nMaterial < 1 ? 0 : nMaterial) % 1000;
+    const bool bTwoSided = nMaterial <= 0 || (pMaterial != nullptr && pMaterial->TwoSided);
+    for (int k = 0; k < 4; ++k)
+        m_mapAtlasedMaterials[nBase + 1000 * k] = bTwoSided;
 }
 
 void CTreeGeometry::WarnUnwrapNeedsOpenGL(const std::string& strFile)

@@ -1,10 +1,15 @@
 #include "render/CBillboardRenderer.h"
 
 #include "framework/SCameraView.h"
+#include "framework/SMatrix4x4.h"
+#include "framework/SMeshVertex.h"
+#include "framework/ZelProperty.h"
 #include "geometry/SBillboardView.h"
+#include "mesh/SSkinMesh.h"
 #include "model/CTreeModel.h"
 #include "render/CModelRenderer.h"
 #include "render/COffscreenGLContext.h"
+#include "scene/forces/CForceObject.h"
 
 #include <GL/glew.h>
 
@@ -30,6 +35,10 @@ bool CBillboardRenderer::BeginBillboards(int nResolution)
     m_nSavedTransparencyStyle = m_model.GetTransparencyStyle();
     // Cut out by alpha test, never blended: coverage is all or nothing per pixel.
     m_model.SetTransparencyStyle(1);
+    // Anisotropic filtering at any level takes a software driver's slow sampling path, about three
+    // quarters of the passes' time; the cards are looked at straight on and from far away.
+    m_nSavedTextureFilterLevel = m_model.GetTextureFilterLevel();
+    m_model.SetTextureFilterLevel(0);
     glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
     glPixelStorei(GL_PACK_ROW_LENGTH, nResolution);
     glPixelStorei(GL_PACK_SKIP_ROWS, 0);
@@ -91,6 +100,7 @@ bool CBillboardRenderer::RenderBillboardChannel(const SBillboardPass& pass, cons
         glMatrixMode(GL_MODELVIEW);
         glLoadMatrixf(view.m_matView.m_afData);
         m_model.Draw(-1, false, view, false);
+        DrawGeometryForces();
     }
     glFinish();
     aPixels.assign(std::size_t(res) * std::size_t(res) * 4, 0);
@@ -111,9 +121,48 @@ void CBillboardRenderer::EndBillboards()
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     context.ReleaseFramebuffer();
     m_model.SetTransparencyStyle(m_nSavedTransparencyStyle);
+    m_model.SetTextureFilterLevel(m_nSavedTextureFilterLevel);
     m_model.SetRenderModeName(m_strSavedRenderMode);
     if (m_pOwnRenderer)
         m_pOwnRenderer.reset();
     else
         m_model.LoadShaders();
+}
+
+void CBillboardRenderer::DrawGeometryForces()
+{
+    // Attribute locations every program of this system uses.
+    constexpr GLuint c_uiPosition = 0;
+    constexpr GLuint c_uiNormal = 1;
+    constexpr GLuint c_uiTexCoords = 4;
+    constexpr GLuint c_uiColor = 11;
+    const float afWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    for (CForceObject* pForce : m_model.GetForces())
+    {
+        SMatrix4x4 matWorld;
+        const SSkinMesh* pSkin = pForce != nullptr ? pForce->GetModelMesh(matWorld) : nullptr;
+        if (pSkin == nullptr)
+            continue;
+        ZelProperty* pMaterial = pForce->FindProperty(u"Mesh:Material:Material");
+        m_model.UseMeshProgram(pMaterial != nullptr ? pMaterial->GetInt() : 0, matWorld, false, afWhite);
+        const SSkinMesh& skin = *pSkin;
+        glBegin(GL_TRIANGLES);
+        for (std::uint32_t i = 0; i + 2 < skin.m_uiNumIndices; i += 3)
+        {
+            for (std::uint32_t c = 0; c < 3; ++c)
+            {
+                const std::uint32_t n = skin.m_pIndices[i + c];
+                if (n >= skin.m_uiNumVertices)
+                    continue;
+                const SMeshVertex& v = skin.m_pVertices[n];
+                glVertexAttrib4f(c_uiNormal, v.m_vecNormal.x, v.m_vecNormal.y, v.m_vecNormal.z, 0.0f);
+                glVertexAttrib4f(c_uiTexCoords, v.m_afTexCoords[0], v.m_afTexCoords[1], 0.0f, 0.0f);
+                glVertexAttrib4fv(c_uiColor, afWhite);
+                // The position last: it sends the vertex.
+                glVertexAttrib4f(c_uiPosition, v.m_vecPosition.x, v.m_vecPosition.y, v.m_vecPosition.z, 1.0f);
+            }
+        }
+        glEnd();
+    }
+    glUseProgram(0);
 }

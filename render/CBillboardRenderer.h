@@ -23,10 +23,14 @@ public:
     void EndBillboards() override;
 
 private:
+    // Geometry forces that join the tree or occlude it, in their own materials and the pass's mode.
+    void DrawGeometryForces();
+
     CTreeModel& m_model;
     std::unique_ptr<CModelRenderer> m_pOwnRenderer;
     std::string m_strSavedRenderMode;
     int m_nSavedTransparencyStyle = 1;
+    int m_nSavedTextureFilterLevel = 0;
     int m_nResolution = 0;
     bool m_bActive = false;
 };

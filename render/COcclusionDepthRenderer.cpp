@@ -158,14 +158,11 @@ void COcclusionDepthRenderer::DrawOccludingForces()
     for (CForceObject* pForce : m_model.GetForces())
     {
         // The meshes that occlusion shades are the ones that occlude.
-        std::vector<SSkinMesh*> apMeshes;
-        std::vector<SMatrix4x4> aMatrices;
-        if (pForce != nullptr)
-            pForce->AppendMeshGeometry(apMeshes, aMatrices);
-        if (apMeshes.empty())
+        SMatrix4x4 matWorld;
+        if (pForce == nullptr || pForce->GetModelMesh(matWorld) == nullptr)
             continue;
         glPushMatrix();
-        glMultMatrixf(aMatrices.front().m_afData);
+        glMultMatrixf(matWorld.m_afData);
         pForce->DrawMeshLodFill(0, afWhite);
         glPopMatrix();
     }

@@ -26,6 +26,8 @@ uniform vec4 CB[170];
 #define g_vColorTint CB[35].xyz
 #define g_fOpacity CB[35].w
 #define g_fGloss CB[36].y
+#define g_vSpecularTint vec3(CB[36].zw, CB[37].x)
+#define g_fMetallic CB[37].y
 #define g_vTexCoordScale CB[43].xy
 // The colour layer's adjustments: contrast, brightness and saturation of its colour matrix.
 #define g_fColorContrast CB[45].w

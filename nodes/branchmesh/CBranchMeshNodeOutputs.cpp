@@ -316,7 +316,7 @@ bool CBranchMeshNode::BakeStitchMaps(QString& strPath)
 
     SetBaking(true);
     strPath = pApp != nullptr ? pApp->BakeNodeMaps(std::vector<ZelBase*>(apNodes.begin(), apNodes.end()), nWidth,
-                                                   nHeight, strPath)
+                                                   nHeight, strPath, true)
                               : QString();
     SetBaking(false);
     // An empty path is a cancelled or failed bake, which is not done.

@@ -146,7 +146,7 @@ QString CConversionToolsNode::ExportMaps(float& fAspect, const QString& strPath)
         pModel->SetBakeShaderValue(1, 1.0f);
     }
     m_bExportingMaps = true;
-    const QString strWritten = pApp->BakeNodeMaps({this}, nWidth, nHeight, strPath);
+    const QString strWritten = pApp->BakeNodeMaps({this}, nWidth, nHeight, strPath, false);
     m_bExportingMaps = false;
     if (pModel != nullptr)
         pModel->SetBakeShaderValue(1, 0.0f);

@@ -126,7 +126,7 @@ QString CStitchNode::BakeBandTextures()
         return QString();
     // The export batches take their baking form while the flag is set.
     m_bBakingTextures = true;
-    const QString strPath = pApp->BakeNodeMaps({this}, nWidth, nHeight, QString());
+    const QString strPath = pApp->BakeNodeMaps({this}, nWidth, nHeight, QString(), false);
     m_bBakingTextures = false;
     return strPath;
 }

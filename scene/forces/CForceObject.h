@@ -252,6 +252,9 @@ public:
     // A shown Geometry force's display-level meshes, each with the force's world matrix, when the
     // mesh joins the model or shades it as an ambient occluder; nothing otherwise.
     void AppendMeshGeometry(std::vector<SSkinMesh*>& apMeshes, std::vector<SMatrix4x4>& aMatrices);
+    // The first of those meshes, which offscreen passes draw, and its world matrix; null when there
+    // is none.
+    SSkinMesh* GetModelMesh(SMatrix4x4& matWorld);
 
     // ---- Geometry tests (CForceObjectQueries.cpp) ----
     bool FindClosestPoint(const SVector3& vecPoint, SVector3& vecClosest, const std::vector<CForceObject*>* pForces,

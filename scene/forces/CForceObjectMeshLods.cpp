@@ -167,3 +167,14 @@ void CForceObject::AppendMeshGeometry(std::vector<SSkinMesh*>& apMeshes, std::ve
             aMatrices.push_back(matWorld);
         }
 }
+
+SSkinMesh* CForceObject::GetModelMesh(SMatrix4x4& matWorld)
+{
+    std::vector<SSkinMesh*> apMeshes;
+    std::vector<SMatrix4x4> aMatrices;
+    AppendMeshGeometry(apMeshes, aMatrices);
+    if (apMeshes.empty())
+        return nullptr;
+    matWorld = aMatrices.front();
+    return apMeshes.front();
+}

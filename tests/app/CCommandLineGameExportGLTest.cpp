@@ -12,6 +12,7 @@
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -159,4 +160,38 @@ TEST(CCommandLineGameExport, UnwrappedExportWritesTheBakedMaps)
                 setColors.insert(image.pixel(x, y));
         EXPECT_GE(setColors.size(), 16u) << strMap;
     }
+}
+
+// A plain export from the command line shades its vertices by the tree's ambient occlusion too:
+// the occlusion values USD writes vary, darker inside the crown than at its rim.
+TEST(CCommandLineGameExport, PlainExportShadesVerticesByOcclusion)
+{
+    const QString strSample = QFileInfo(AV_APP_PATH).absolutePath() + "/../samples/Learning/Hazel.avp";
+    QTemporaryDir dir;
+    QString strOutput;
+    ASSERT_EQ(RunGameExportWithDisplay({strSample, "-export", dir.filePath("hazel.usda")}, strOutput), 0)
+        << qPrintable(strOutput);
+    const QByteArray usd = ReadGameExportFile(dir.filePath("hazel.usd"));
+    float fMin = 2.0f;
+    float fMax = -1.0f;
+    int nValues = 0;
+    const QByteArray strKey = "primvars:blend_ao = [";
+    for (qsizetype i = usd.indexOf(strKey); i >= 0; i = usd.indexOf(strKey, i + 1))
+    {
+        const qsizetype nStart = i + strKey.size();
+        const QList<QByteArray> aTuples = usd.mid(nStart, usd.indexOf(']', nStart) - nStart).split(')');
+        for (const QByteArray& tuple : aTuples)
+        {
+            const QList<QByteArray> aParts = tuple.mid(tuple.indexOf('(') + 1).split(',');
+            if (aParts.size() < 3)
+                continue;
+            const float fOcclusion = aParts[1].trimmed().toFloat();
+            fMin = std::min(fMin, fOcclusion);
+            fMax = std::max(fMax, fOcclusion);
+            ++nValues;
+        }
+    }
+    ASSERT_GT(nValues, 100) << usd.left(2000).constData();
+    EXPECT_LT(fMin, 0.6f);
+    EXPECT_GT(fMax, 0.9f);
 }

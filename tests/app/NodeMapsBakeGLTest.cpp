@@ -3,6 +3,9 @@
 #include "framework/ZelProperty.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
+#include "assets/CAssets.h"
+#include "model/CTreeModel.h"
+#include "nodes/branchmesh/CBranchMeshNode.h"
 #include "nodes/meshconverter/CConversionToolsNode.h"
 #include "tests/support/GLTestApplication.h"
 #include "tests/support/StumpConverterSample.h"
@@ -13,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -67,7 +71,7 @@ TEST(NodeMapsBake, ConverterRegionBakesIntoImageFilesBesideThePath)
     EXPECT_TRUE(CExportManager::GetNodeMapsDefaultName({}).isEmpty());
 
     // Without a window nobody can be asked for a file: nothing is baked.
-    EXPECT_TRUE(app.BakeNodeMaps({pConverter}, 64, 64, QString()).isEmpty());
+    EXPECT_TRUE(app.BakeNodeMaps({pConverter}, 64, 64, QString(), false).isEmpty());
     EXPECT_NE(app.m_strText.find("needs a file name"), std::string::npos) << app.m_strText;
 
     QTemporaryDir folder;
@@ -93,7 +97,58 @@ TEST(NodeMapsBake, ConverterRegionBakesIntoImageFilesBesideThePath)
 
     // Outside its own action the converter adds no batches: the bake fails instead of answering a
     // path that holds no maps, and the old file there does not pass for new maps.
-    EXPECT_TRUE(app.BakeNodeMaps({pConverter}, 64, 64, strPath).isEmpty());
+    EXPECT_TRUE(app.BakeNodeMaps({pConverter}, 64, 64, strPath, false).isEmpty());
     EXPECT_NE(app.m_strText.find("could not be baked"), std::string::npos) << app.m_strText;
     EXPECT_FALSE(QFileInfo::exists(strPath));
+}
+
+// A branch mesh bakes the stitches on it as one image in its own texture space: no unwrapping,
+// every batch drawn where its texture coordinates put it, so the colour map repeats the mesh's
+// own map wherever the mesh covers it.
+TEST(NodeMapsBake, BranchMeshStitchBakeKeepsItsOwnTextureSpace)
+{
+    ASSERT_TRUE(EnsureGuiApplication());
+    CNodeMapsBakeApp app;
+    CTreeDocument document;
+    app.SetDocument(&document);
+    ASSERT_NE(LoadStumpConverterSample(document), nullptr);
+    CBranchMeshNode* pMesh = nullptr;
+    for (CGenerator* pGenerator : document.GetModel().GetGenerators())
+        for (CNode* pNode : pGenerator->GetNodes())
+            if (auto* pCandidate = dynamic_cast<CBranchMeshNode*>(pNode); pCandidate != nullptr && pMesh == nullptr)
+                pMesh = pCandidate;
+    ASSERT_NE(pMesh, nullptr);
+    CAssets& assets = *document.GetModel().GetAssets();
+    const int nIndex = assets.FindMaterialIndex(pMesh->GetMaterialId());
+    ASSERT_GE(nIndex, 0);
+    // The texture size a document keeps once its maps were shown; small, for a cheap bake.
+    CAssets::STextureSlot& slot = assets.GetMaterials()[std::size_t(nIndex)].Maps[0];
+    slot.TexSizeX = slot.TexSizeY = 128.0f;
+    const std::pair<float, float> size = assets.GetMaterialTextureSize(pMesh->GetMaterialId());
+    ASSERT_EQ(size.first, 128.0f);
+    const QImage source(QString::fromStdString(assets.GetMaterials()[std::size_t(nIndex)].Maps[0].TexFilename));
+    ASSERT_FALSE(source.isNull());
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QString strPath = folder.filePath(QStringLiteral("Stump stitches.png"));
+    ASSERT_TRUE(pMesh->BakeStitchMaps(strPath)) << app.m_strText;
+    EXPECT_EQ(strPath, folder.filePath(QStringLiteral("Stump stitches.png")));
+    const QImage colour(strPath);
+    const QImage opacity(folder.filePath(QStringLiteral("Stump stitches_Opacity.png")));
+    ASSERT_EQ(colour.size(), QSize(int(size.first), int(size.second)));
+    ASSERT_EQ(opacity.size(), colour.size());
+    const QImage expected = source.scaled(colour.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    long long nCovered = 0;
+    long long nDifference = 0;
+    for (int y = 0; y < colour.height(); ++y)
+        for (int x = 0; x < colour.width(); ++x)
+            if (qGray(opacity.pixel(x, y)) > 128)
+            {
+                ++nCovered;
+                nDifference += std::abs(qGray(colour.pixel(x, y)) - qGray(expected.pixel(x, y)));
+            }
+    EXPECT_GT(nCovered, colour.width() * colour.height() / 10);
+    EXPECT_LT(double(nDifference) / double(std::max(nCovered, 1LL)), 24.0);
+    EXPECT_EQ(pMesh->GetDrawState() & CBranchMeshNode::DS_BAKING, 0);
 }

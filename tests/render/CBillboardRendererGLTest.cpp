@@ -3,6 +3,8 @@
 #include "geometry/CTreeGeometry.h"
 #include "geometry/SBillboardView.h"
 #include "render/COffscreenGLContext.h"
+#include "scene/forces/CForceObject.h"
+#include "tests/support/CubeMeshAsset.h"
 #include "tests/support/GLTestApplication.h"
 #include "tests/support/SampleTree.h"
 
@@ -13,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -53,19 +57,26 @@ SBillboardCellCover MeasureBillboardCell(FIBITMAP* pAtlas, const SBillboardView&
     return cover;
 }
 
+// The Hazel sample computed, in a run that may draw.
+::testing::AssertionResult LoadDrawnHazel(SSampleTree& tree)
+{
+    if (!EnsureGuiApplication() || !COffscreenGLContext::Get().MakeCurrent())
+        return ::testing::AssertionFailure() << "no OpenGL context";
+    tree.m_app.SetOpenGLAllowed(true);
+    if (!tree.Load("Learning/Hazel.avp") || !tree.Model().ComputeHeadless(0))
+        return ::testing::AssertionFailure() << "the sample did not load and compute";
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 // The sample's billboards: one atlas per channel with the tree in every cell, cutouts that enclose
 // what was drawn, and a billboard level after the geometry levels.
 TEST(CBillboardRenderer, RendersASamplesBillboardsAndAddsTheirLevel)
 {
-    ASSERT_TRUE(EnsureGuiApplication());
-    ASSERT_TRUE(COffscreenGLContext::Get().MakeCurrent()) << "no OpenGL context";
     SSampleTree tree;
-    tree.m_app.SetOpenGLAllowed(true);
-    ASSERT_TRUE(tree.Load("Learning/Hazel.avp"));
+    ASSERT_TRUE(LoadDrawnHazel(tree));
     CTreeModel& model = tree.Model();
-    ASSERT_TRUE(model.ComputeHeadless(0));
 
     std::string strFolder;
     {
@@ -149,4 +160,100 @@ TEST(CBillboardRenderer, RendersASamplesBillboardsAndAddsTheirLevel)
     }
     // The export's temporary folder goes with its geometry.
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(strFolder)));
+}
+
+// A Geometry force that joins the tree is drawn into its cards in its own material, and the
+// specular and metallic atlases show the materials' values instead of black.
+TEST(CBillboardRenderer, DrawsGeometryForcesAndTheMaterialsSpecularMaps)
+{
+    SSampleTree tree;
+    ASSERT_TRUE(LoadDrawnHazel(tree));
+    CTreeModel& model = tree.Model();
+    SBox box;
+    model.GetBoundingBox(box);
+    ASSERT_TRUE(box.IsValid());
+    CAssets& assets = *model.GetAssets();
+    ASSERT_FALSE(assets.GetMaterials().empty());
+    for (CAssets::SMaterial& material : assets.GetMaterials())
+    {
+        CAssets::STextureSlot& specular = material.Maps[CAssets::SLOT_SPECULAR];
+        specular.ColorX = specular.ColorY = specular.ColorZ = 0.6f;
+        material.Maps[CAssets::SLOT_METALLIC].ColorX = 0.75f;
+    }
+    // A cube beside the tree, a tenth of its height, seen by the first card (looking along -x)
+    // near the start of its right axis (+y).
+    const float fSide = 0.1f * (box.m_vecMax.z - box.m_vecMin.z);
+    AddCubeMeshAsset(assets, "Beside cube", 902, 0.5f * fSide);
+    model.OnMeshAssetsChanged(false, false);
+    CForceObject* pCube = model.CreateForce(CForceObject::knTypeGeometry);
+    ASSERT_NE(pCube, nullptr);
+    pCube->FindProperty(u"Mesh:Mesh")->SetInt(902);
+    pCube->FindProperty(u"Mesh:Include in model")->SetBool(true);
+    pCube->FindProperty(u"Mesh:Material:Material")->SetInt(assets.GetMaterials().front().ID);
+    const SVector3 vCube(0.5f * (box.m_vecMin.x + box.m_vecMax.x), box.m_vecMin.y - 2.0f * fSide,
+                         box.m_vecMin.z + 2.0f * fSide);
+    pCube->SetTranslation(vCube);
+
+    SExportOptions sOptions;
+    sOptions.m_bGameExport = true;
+    sOptions.m_eGroupingLod = 2;
+    sOptions.m_nBillboardCount = 4;
+    sOptions.m_bBillboardTopDown = false;
+    sOptions.m_nBillboardAtlasResolution = 128;
+    CTreeGeometry geometry(model, sOptions);
+    model.PrepareForExport(geometry);
+    ASSERT_TRUE(geometry.BuildMaterials(nullptr));
+    geometry.BuildLods();
+    CBillboardRenderer renderer(model);
+    geometry.m_pBillboardRenderer = &renderer;
+    CAssets::SMaterial material;
+    std::vector<SBillboardView> aViews;
+    const int nFilterLevel = model.GetTextureFilterLevel();
+    ASSERT_TRUE(geometry.GenerateBillboards("Hazel", {4, 5}, material, aViews));
+    ASSERT_EQ(aViews.size(), 4u);
+    EXPECT_EQ(model.GetTextureFilterLevel(), nFilterLevel) << "the viewport's filtering is put back";
+
+    FIBITMAP* pOpacity = FreeImage_Load(FIF_TIFF, material.Maps[CAssets::SLOT_OPACITY].TexFilename.c_str(), 0);
+    ASSERT_NE(pOpacity, nullptr);
+    // Where the cube lies on the first card.
+    const SBillboardView& view = aViews[0];
+    const float fRight = (vCube - view.m_vCenter).Dot(view.m_vRight);
+    const float fUp = (vCube - view.m_vCenter).Dot(view.m_vUp);
+    const float u = 0.5f + fRight / view.m_fWidth;
+    const float v = 0.5f + fUp / view.m_fHeight;
+    ASSERT_GT(u, 0.0f);
+    ASSERT_LT(u, 1.0f);
+    const int res = 128;
+    const int x = int(float(res) * (view.m_vAtlasOffset[0] + u * view.m_vAtlasScale[0]));
+    const int y = int(float(res) * (view.m_vAtlasOffset[1] + v * view.m_vAtlasScale[1]));
+    EXPECT_GT(FreeImage_GetScanLine(pOpacity, y)[x * 3], 200) << "the cube is missing from the card";
+
+    // The tree's covered pixels carry the materials' specular colour (linear, as the colour channel
+    // takes its tint) and metallic amount.
+    const float afSpecular[3] = {0.6f, 0.6f, 0.6f};
+    float afLinear[3];
+    CAssets::SrgbToLinear(afLinear, afSpecular);
+    const int nSpecular = int(afLinear[0] * 255.0f + 0.5f);
+    for (const auto& [nSlot, nExpected] : {std::pair{CAssets::SLOT_SPECULAR, nSpecular}, {CAssets::SLOT_METALLIC, 191}})
+    {
+        FIBITMAP* pMap = FreeImage_Load(FIF_TIFF, material.Maps[std::size_t(nSlot)].TexFilename.c_str(), 0);
+        ASSERT_NE(pMap, nullptr) << nSlot;
+        int nCovered = 0;
+        int nNear = 0;
+        for (int row = 0; row < res; ++row)
+        {
+            const BYTE* pCover = FreeImage_GetScanLine(pOpacity, row);
+            const BYTE* pLine = FreeImage_GetScanLine(pMap, row);
+            for (int col = 0; col < res; ++col)
+                if (pCover[col * 3] > 250)
+                {
+                    ++nCovered;
+                    nNear += std::abs(int(pLine[col * 3 + 1]) - nExpected) <= 12 ? 1 : 0;
+                }
+        }
+        ASSERT_GT(nCovered, 100);
+        EXPECT_GT(nNear, nCovered / 2) << "slot " << nSlot;
+        FreeImage_Unload(pMap);
+    }
+    FreeImage_Unload(pOpacity);
 }

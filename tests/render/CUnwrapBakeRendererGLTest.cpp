@@ -73,6 +73,25 @@ bool BakeGLColorNear(const std::array<int, 3>& a, const std::array<int, 3>& b)
     return std::abs(a[0] - b[0]) <= 3 && std::abs(a[1] - b[1]) <= 3 && std::abs(a[2] - b[2]) <= 3;
 }
 
+// A headless run with an empty tree's export geometry that bakes on the graphics card.
+struct SObjectImageRun
+{
+    SObjectImageRun() { m_app.SetHeadless(true); }
+
+    CCaptureConsoleApp m_app;
+    QTemporaryDir m_dir;
+    CTreeModel m_model;
+    CUnwrapBakeRenderer m_renderer;
+    CTreeGeometry m_geometry{m_model, UnwrapOptions()};
+
+    static SExportOptions UnwrapOptions()
+    {
+        SExportOptions o;
+        o.m_bUnwrapUVs = true;
+        return o;
+    }
+};
+
 } // namespace
 
 // Materials' charts baked into atlases of odd width and into UDIM tiles: inside a chart the colour
@@ -295,4 +314,61 @@ TEST(CUnwrapBakeRenderer, LayersBlendMeshesAndWritesTheDisplacement)
             FreeImage_Unload(pImage);
         }
     }
+}
+
+// An object image of several objects keeps every batch in its own texture space: each is drawn
+// where its texture coordinates put it (not unwrapped, not where its vertices' image places are),
+// the colour map at the asked path and the other channels beside it.
+TEST(CUnwrapBakeRenderer, ObjectImageDrawsEveryBatchAtItsOwnTextureCoordinates)
+{
+    ASSERT_TRUE(EnsureGuiApplication());
+    ASSERT_TRUE(COffscreenGLContext::Get().MakeCurrent()) << "no OpenGL context";
+    SObjectImageRun run;
+    CCaptureConsoleApp& app = run.m_app;
+    QTemporaryDir& dir = run.m_dir;
+    CTreeGeometry& geometry = run.m_geometry;
+    geometry.m_pUnwrapBakeRenderer = &run.m_renderer;
+    geometry.m_bObjectImageMode = true;
+    geometry.m_bMultiObjectImage = true;
+    geometry.m_vObjectImageSize[0] = geometry.m_vObjectImageSize[1] = 32.0f;
+    const std::array<int, 3> aanColors[2] = {{200, 40, 40}, {30, 160, 90}};
+    std::unique_ptr<SSkinMesh> apMeshes[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        CAssets::SMaterial& material = geometry.m_mapMaterials[3 + i];
+        material.ID = 3 + i;
+        material.Maps[0].SetFile(0, WriteBakeGLSolidImage(dir.filePath(QString("object%1.png").arg(i)), aanColors[i]));
+        // The first object in the lower left quarter of texture space, the second in the upper right.
+        apMeshes[i] = MakeExportGridMesh(1, 1);
+        ASSERT_NE(apMeshes[i]->m_pVertexExtras, nullptr);
+        for (std::uint32_t k = 0; k < apMeshes[i]->m_uiNumVertices; ++k)
+        {
+            float* t = apMeshes[i]->m_pVertices[k].m_afTexCoords;
+            t[0] = 0.5f * t[0] + 0.5f * float(i);
+            t[1] = 0.5f * t[1] + 0.5f * float(i);
+            apMeshes[i]->m_pVertexExtras[k].m_afValues0[0] = apMeshes[i]->m_pVertexExtras[k].m_afValues0[1] = 0.95f;
+        }
+        SGeometryBatch batch;
+        batch.m_pMesh = apMeshes[i].get();
+        batch.m_eGeometryType = SGeometryBatch::Meshes;
+        batch.m_nMaterialId = 3 + i;
+        geometry.AddBatch(batch);
+    }
+    const QString strPath = dir.filePath("objects.png");
+    ASSERT_TRUE(geometry.RenderObjectImage(strPath.toStdString())) << app.TakeText();
+    FIBITMAP* pColor = FreeImage_Load(FIF_PNG, strPath.toUtf8().constData(), 0);
+    FIBITMAP* pOpacity = FreeImage_Load(FIF_PNG, dir.filePath("objects_Opacity.png").toUtf8().constData(), 0);
+    ASSERT_NE(pColor, nullptr);
+    ASSERT_NE(pOpacity, nullptr);
+    EXPECT_EQ(FreeImage_GetWidth(pColor), 32u);
+    EXPECT_TRUE(BakeGLColorNear(BakeGLPixel(pColor, 8, 8), aanColors[0]));
+    EXPECT_TRUE(BakeGLColorNear(BakeGLPixel(pColor, 24, 24), aanColors[1]));
+    EXPECT_GT(BakeGLPixel(pOpacity, 8, 8)[1], 200);
+    EXPECT_GT(BakeGLPixel(pOpacity, 24, 24)[1], 200);
+    EXPECT_LT(BakeGLPixel(pOpacity, 24, 8)[1], 50) << "nothing lies there in texture space";
+    EXPECT_LT(BakeGLPixel(pOpacity, 8, 24)[1], 50);
+    FreeImage_Unload(pColor);
+    FreeImage_Unload(pOpacity);
+    // The files are the caller's: the geometry keeps no list of them to remove.
+    EXPECT_TRUE(geometry.m_aTemporaryFiles.empty());
 }

@@ -1,5 +1,7 @@
-// Billboard metallic: tree materials are not metal.
+// Billboard metallic: the material's metallic map (the specular texture's alpha) by its amount.
+uniform sampler2D g_samSpecularMetal;
+
 vec4 ShadeRenderMode(vec3 vAlbedo, float fAlpha, vec3 vNormal, vec3 vWorldPosition)
 {
-    return vec4(vec3(0.0), 1.0);
+    return vec4(vec3(texture2D(g_samSpecularMetal, v_vTexCoord * g_vTexCoordScale).a * g_fMetallic), 1.0);
 }

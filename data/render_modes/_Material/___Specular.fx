@@ -1,5 +1,7 @@
-// Billboard specular: no specular map reaches the viewport programs, so none.
+// Billboard specular: the material's specular map under its specular colour.
+uniform sampler2D g_samSpecularMetal;
+
 vec4 ShadeRenderMode(vec3 vAlbedo, float fAlpha, vec3 vNormal, vec3 vWorldPosition)
 {
-    return vec4(vec3(0.0), 1.0);
+    return vec4(texture2D(g_samSpecularMetal, v_vTexCoord * g_vTexCoordScale).rgb * g_vSpecularTint, 1.0);
 }

@@ -49,7 +49,8 @@ public:
                                    : QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath();
     }
     bool m_bTemplatesMissing = false;
-    QString BakeNodeMaps(const std::vector<ZelBase*>& apNodes, int nWidth, int nHeight, const QString& strPath) override
+    QString BakeNodeMaps(const std::vector<ZelBase*>& apNodes, int nWidth, int nHeight, const QString& strPath,
+                         bool /*bOwnTextureSpace*/) override
     {
         m_nBakes += 1;
         m_nBakeWidth = nWidth;

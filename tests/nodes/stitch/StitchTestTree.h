@@ -85,7 +85,8 @@ inline void StitchTestFixTypeSeeds(CGenerator* pGenerator, int nFirstSeed)
 class CStitchTestApp : public CSampleTreeApp
 {
 public:
-    QString BakeNodeMaps(const std::vector<ZelBase*>& apNodes, int nWidth, int nHeight, const QString& /*strPath*/) override
+    QString BakeNodeMaps(const std::vector<ZelBase*>& apNodes, int nWidth, int nHeight, const QString& /*strPath*/,
+                         bool /*bOwnTextureSpace*/) override
     {
         m_aBakeSizes.emplace_back(nWidth, nHeight);
         for (ZelBase* pObject : apNodes)
