@@ -180,6 +180,40 @@ bool DdsFits(const uint8_t* pHeader, size_t nLength, uint64_t nFileLength)
     return Fits(nHeight, nRowBytes, nAvailable);
 }
 
+// An icon's directory and its first entry, the picture the decoder reads: the entry must lie
+// inside the file, or the decoder reads a picture header from beyond its end.
+bool IcoFits(const uint8_t* pHeader, size_t nLength, uint64_t nFileLength)
+{
+    if (nLength < 22 || ReadU16LE(pHeader) != 0)
+        return false;
+    const uint32_t nType = ReadU16LE(pHeader + 2);
+    const uint64_t nCount = ReadU16LE(pHeader + 4);
+    if ((nType != 1 && nType != 2) || nCount == 0 || 6 + 16 * nCount > nFileLength)
+        return false;
+    const uint64_t nSize = ReadU32LE(pHeader + 14);
+    const uint64_t nOffset = ReadU32LE(pHeader + 18);
+    return nSize >= 40 && nOffset >= 6 + 16 * nCount && nOffset + nSize <= nFileLength;
+}
+
+// The header of an icon's first picture (pPicture, nLength bytes of it) against the nSize bytes
+// its entry gives it: an embedded PNG by deflate's bound, a bitmap by its rows (its height counts
+// the colour rows and the mask's).
+bool IcoPictureFits(const uint8_t* pPicture, size_t nLength, uint64_t nSize)
+{
+    if (nLength >= 8 && pPicture[0] == 0x89 && pPicture[1] == 'P' && pPicture[2] == 'N' && pPicture[3] == 'G')
+        return PngFits(pPicture, nLength, nSize);
+    if (nLength < 16)
+        return false;
+    const int64_t nWidth = int32_t(ReadU32LE(pPicture + 4));
+    const int64_t nHeight = int32_t(ReadU32LE(pPicture + 8));
+    const uint64_t nBits = ReadU16LE(pPicture + 14);
+    if (nWidth <= 0 || nHeight == 0 || nBits == 0 || nBits > 32)
+        return false;
+    const uint64_t nRows = std::max<uint64_t>(uint64_t(nHeight < 0 ? -nHeight : nHeight) / 2, 1);
+    const uint64_t nRowBytes = (uint64_t(nWidth) * nBits + 31) / 32 * 4;
+    return Fits(nRows, nRowBytes, nSize);
+}
+
 FREE_IMAGE_FORMAT DetectFormat(const std::string& strPath)
 {
 #ifdef _WIN32
@@ -206,15 +240,20 @@ FIBITMAP* LoadWithFreeImage(FREE_IMAGE_FORMAT eFormat, const std::string& strPat
 #endif
 }
 
-// The first bytes of the file and its length; false when it cannot be opened.
-bool ReadFileStart(const std::string& strPath, uint8_t* pHeader, size_t& nHeaderLength, uint64_t& nFileLength)
+std::FILE* OpenImageFile(const std::string& strPath)
 {
 #ifdef _WIN32
     const std::wstring strWide = QString::fromUtf8(strPath.c_str()).toStdWString();
-    std::FILE* pFile = _wfopen(strWide.c_str(), L"rb");
+    return _wfopen(strWide.c_str(), L"rb");
 #else
-    std::FILE* pFile = std::fopen(strPath.c_str(), "rb");
+    return std::fopen(strPath.c_str(), "rb");
 #endif
+}
+
+// The first bytes of the file and its length; false when it cannot be opened.
+bool ReadFileStart(const std::string& strPath, uint8_t* pHeader, size_t& nHeaderLength, uint64_t& nFileLength)
+{
+    std::FILE* pFile = OpenImageFile(strPath);
     if (pFile == nullptr)
         return false;
     nHeaderLength = std::fread(pHeader, 1, kHeaderBytes, pFile);
@@ -229,6 +268,27 @@ bool ReadFileStart(const std::string& strPath, uint8_t* pHeader, size_t& nHeader
         return false;
     nFileLength = uint64_t(nEnd);
     return true;
+}
+
+// The header of an icon's first picture, read at the offset its directory entry gives (which
+// IcoFits found inside the file).
+bool IcoFirstPictureFits(const std::string& strPath, const uint8_t* pHeader)
+{
+    const uint64_t nSize = ReadU32LE(pHeader + 14);
+    const uint64_t nOffset = ReadU32LE(pHeader + 18);
+    std::FILE* pFile = OpenImageFile(strPath);
+    if (pFile == nullptr)
+        return false;
+    uint8_t acPicture[40] = {};
+    size_t nRead = 0;
+#ifdef _WIN32
+    if (_fseeki64(pFile, int64_t(nOffset), SEEK_SET) == 0)
+#else
+    if (fseeko(pFile, off_t(nOffset), SEEK_SET) == 0)
+#endif
+        nRead = std::fread(acPicture, 1, std::min<uint64_t>(sizeof(acPicture), nSize), pFile);
+    std::fclose(pFile);
+    return IcoPictureFits(acPicture, nRead, nSize);
 }
 
 uint8_t ToByte(float fValue)
@@ -260,6 +320,7 @@ bool ImageHeaderFitsFile(int nFormat, const uint8_t* pHeader, size_t nHeaderLeng
     case FIF_TARGA: return TgaFits(pHeader, nHeaderLength, nFileLength);
     case FIF_PNG: return PngFits(pHeader, nHeaderLength, nFileLength);
     case FIF_DDS: return DdsFits(pHeader, nHeaderLength, nFileLength);
+    case FIF_ICO: return IcoFits(pHeader, nHeaderLength, nFileLength);
     default: return true;
     }
 }
@@ -280,6 +341,9 @@ FIBITMAP* LoadImageBitmap(const std::string& strPath, bool* pbTransparent)
     uint64_t nFileLength = 0;
     if (!ReadFileStart(strPath, acHeader, nHeaderLength, nFileLength) ||
         !ImageHeaderFitsFile(int(eFormat), acHeader, nHeaderLength, nFileLength))
+        return nullptr;
+
+    if (eFormat == FIF_ICO && !IcoFirstPictureFits(strPath, acHeader))
         return nullptr;
 
     int nFlags = 0;

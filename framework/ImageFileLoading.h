@@ -12,8 +12,8 @@ struct FIBITMAP;
 // format FreeImage found (nFormat, a FREE_IMAGE_FORMAT). Decoders allocate the whole picture from
 // the header before they read any pixel, so a small file that lies about its size must be refused
 // first. Judged for the formats whose largest expansion is known: BMP and TGA, plain or run-length
-// coded, PNG by deflate's 1032:1, and DDS by its first level (DXT blocks or plain rows); other
-// formats pass. A header cut short fails.
+// coded, PNG by deflate's 1032:1, DDS by its first level (DXT blocks or plain rows), and icons by
+// their directory (the first picture inside the file); other formats pass. A header cut short fails.
 bool ImageHeaderFitsFile(int nFormat, const uint8_t* pHeader, size_t nHeaderLength, uint64_t nFileLength);
 
 // Reads an image file with FreeImage: the format from the content, else from the name; icons take

@@ -85,6 +85,17 @@ std::vector<uint8_t> PngHeader(uint32_t nWidth, uint32_t nHeight, uint8_t nDepth
     return acBytes;
 }
 
+// An icon directory of nCount entries whose first picture has nSize bytes at nOffset.
+std::vector<uint8_t> IcoHeader(uint32_t nCount, uint32_t nSize, uint32_t nOffset)
+{
+    std::vector<uint8_t> acBytes(22, 0);
+    Put16(acBytes, 2, 1);
+    Put16(acBytes, 4, nCount);
+    Put32(acBytes, 14, nSize);
+    Put32(acBytes, 18, nOffset);
+    return acBytes;
+}
+
 std::vector<uint8_t> Cut(std::vector<uint8_t> acBytes, size_t nLength)
 {
     acBytes.resize(nLength);
@@ -135,6 +146,12 @@ TEST(ImageFileLoading, HeaderFitsOnlyFilesLongEnoughForTheirPixels)
         {"PNG beyond deflate's bound", FIF_PNG, PngHeader(1000, 1000, 8, 6), 3876, false},
         {"PNG lying 100000 x 100000", FIF_PNG, PngHeader(100000, 100000, 16, 6), 100, false},
         {"PNG header cut", FIF_PNG, Cut(PngHeader(1, 1, 8, 0), 25), 1000, false},
+        {"icon inside the file", FIF_ICO, IcoHeader(1, 40 + 64, 22), 22 + 104, true},
+        {"icon one byte past the end", FIF_ICO, IcoHeader(1, 40 + 64, 22), 22 + 103, false},
+        {"icon over its directory", FIF_ICO, IcoHeader(2, 40 + 64, 22), 1000, false},
+        {"icon without pictures", FIF_ICO, IcoHeader(0, 40 + 64, 22), 1000, false},
+        {"icon directory past the end", FIF_ICO, IcoHeader(24, 2835, 2835), 390, false},
+        {"icon header cut", FIF_ICO, Cut(IcoHeader(1, 104, 22), 21), 1000, false},
         {"JPEG not judged", FIF_JPEG, std::vector<uint8_t>(4, 0xFF), 4, true},
     };
     for (const SCase& c : aCases)
@@ -289,4 +306,31 @@ TEST(ImageFileLoading, ConvertsEveryPixelTypeToBgraBytes)
         EXPECT_EQ(acRow, c.m_acExpected);
         FreeImage_Unload(pBitmap);
     }
+}
+
+// An icon loads; the same icon whose picture claims 30000 pixels a side in its few bytes is
+// refused before the decoder allocates it.
+TEST(ImageFileLoading, IconsLoadUnlessTheirPictureLiesAboutItsSize)
+{
+    CImageTestFolder folder;
+    const std::string strPath = folder.Path("icon.ico");
+    FIBITMAP* pIcon = FreeImage_Allocate(16, 16, 32);
+    ASSERT_TRUE(SaveTestBitmap(pIcon, FIF_ICO, strPath));
+    FIBITMAP* pBitmap = LoadImageBitmap(strPath);
+    ASSERT_NE(pBitmap, nullptr);
+    EXPECT_EQ(FreeImage_GetWidth(pBitmap), 16u);
+    EXPECT_EQ(FreeImage_GetHeight(pBitmap), 16u);
+    FreeImage_Unload(pBitmap);
+
+    std::vector<uint8_t> acBytes = ReadTestFile(strPath);
+    ASSERT_GE(acBytes.size(), 22u + 40u);
+    const uint32_t nOffset = uint32_t(acBytes[18]) | (uint32_t(acBytes[19]) << 8) | (uint32_t(acBytes[20]) << 16) |
+                             (uint32_t(acBytes[21]) << 24);
+    ASSERT_LE(nOffset + 40u, acBytes.size());
+    ASSERT_EQ(acBytes[nOffset], 40u) << "a bitmap picture";
+    Put32(acBytes, nOffset + 4, 30000);
+    Put32(acBytes, nOffset + 8, 60000);
+    const std::string strLie = folder.Path("lie.ico");
+    ASSERT_TRUE(WriteTestFile(strLie, acBytes));
+    EXPECT_EQ(LoadImageBitmap(strLie), nullptr);
 }

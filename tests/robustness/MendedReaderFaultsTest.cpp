@@ -59,3 +59,12 @@ TEST(MendedReaderFaults, PicturesOfAKindNoDecoderReadsAreRefusedBeforeTheyAlloca
     EXPECT_FALSE(image.Load(AV_TEST_DATA_DIR "/robustness/unknown_kind.tga"));
     EXPECT_EQ(image.GetPixels(), nullptr);
 }
+
+TEST(MendedReaderFaults, IconsWhosePictureLiesBeyondTheFileAreRefused)
+{
+    // A bitmap cut at its start now reads as an icon whose first picture starts past the end of
+    // the file: the decoder read a header from nowhere and allocated 1.4 GB.
+    ZelImage image;
+    EXPECT_FALSE(image.Load(AV_TEST_DATA_DIR "/robustness/icon_directory_beyond_file.bmp"));
+    EXPECT_EQ(image.GetPixels(), nullptr);
+}
