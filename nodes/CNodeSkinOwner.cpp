@@ -130,6 +130,15 @@ bool CNode::NeedsStitchBake() const
     return false;
 }
 
+bool CNode::HasBandMesh() const
+{
+    return false;
+}
+
+void CNode::SetUseBakeTangentMesh(bool /*bUse*/)
+{
+}
+
 void CNode::SetStitchedTriangleCount(std::int32_t /*nCount*/)
 {
 }

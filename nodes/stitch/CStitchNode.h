@@ -153,6 +153,8 @@ public:
     void LoadNodeIcon(const PropertyList* pGeneratorProperties) override;
     bool IsStitch() const override { return true; }
     bool IsStitchType() const override { return true; }
+    bool HasBandMesh() const override { return m_sBandMesh.m_uiNumIndices > 0; }
+    void SetUseBakeTangentMesh(bool bUse) override { m_bUseBakeTangentMesh = bUse; }
     bool IsConversionOrStitch() const override { return true; }
     // The start frame is the parent's, moved and turned by the anchor edits alone.
     bool IsSurfaceCopyNode() const override { return true; }
@@ -427,6 +429,8 @@ private:
     std::int32_t m_eStyle = STYLE_WRAP;
     SSkinMesh m_sBandMesh;
     SSkinMesh m_sBakeTangentMesh;
+    // Set by the parent's stitch bake for its duration.
+    bool m_bUseBakeTangentMesh = false;
     SSkinMesh m_sBakeParentMesh;
     float m_fGizmoOffset = 0.0f;
     // While set, the export batches are those the band texture bake draws.
