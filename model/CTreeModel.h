@@ -378,6 +378,9 @@ public:
     const std::array<float, 2>& GetBakeShaderValues() const { return m_afBakeShaderValues; }
     // The placement an in-place conversion leaves for the stitch it created.
     SPendingStitchPlacement& GetPendingStitchPlacement() { return m_pendingStitchPlacement; }
+    // After a whole compute: hands the pending placement to its generator's stitches and clears
+    // it; true when a stitch took it (and must be computed again).
+    bool ApplyPendingStitchPlacement();
     // Anisotropic filtering level of the viewport's textures: 0 none to 4 for x16.
     void SetTextureFilterLevel(int nLevel) { m_nTextureFilterLevel = nLevel; }
     int GetTextureFilterLevel() const { return m_nTextureFilterLevel; }

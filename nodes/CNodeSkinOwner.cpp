@@ -139,6 +139,11 @@ void CNode::SetUseBakeTangentMesh(bool /*bUse*/)
 {
 }
 
+bool CNode::ApplyConversionPlacement(const SVector3& /*vecPosition*/, const SMatrix3x3& /*matOrientation*/)
+{
+    return false;
+}
+
 void CNode::SetStitchedTriangleCount(std::int32_t /*nCount*/)
 {
 }

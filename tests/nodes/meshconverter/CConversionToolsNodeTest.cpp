@@ -630,12 +630,25 @@ TEST(CConversionToolsNode, ConvertsInPlaceUnderTheMeshInOneUndoStep)
     EXPECT_LT((vecPosition - pNode->GetRegionSpine().front().m_vecCentre).Length(), 1e-5f);
     EXPECT_FALSE(placement.m_bSet);
 
-    // The stitch grows in the mesh and its limb from the stitch.
+    // The stitch grows in the mesh and its limb from the stitch. Its first compute takes the
+    // placement over, once: the stitch sits at the start of the converted region, turned as its
+    // first section, and no placement is left for a later compute.
     ASSERT_TRUE(tree.Compute());
     ASSERT_EQ(pStitch->GetNodes().size(), 1u);
     EXPECT_EQ(pStitch->GetNodes().front()->GetParentNode(), tree.Mesh());
     ASSERT_FALSE(pBranch->GetNodes().empty());
     EXPECT_EQ(pBranch->GetNodes().front()->GetParentNode(), pStitch->GetNodes().front());
+    EXPECT_FALSE(model.GetPendingStitchPlacement().m_bSet);
+    EXPECT_LT((pStitch->GetNodes().front()->GetStartPosition() - vecPosition).Length(), 1e-3f);
+    EXPECT_GT(pStitch->GetNodes().front()->GetStartFrame().GetRow(2).Dot(matFrame.GetRow(2)), 0.999f);
+    // Reset by hand afterwards, it stays where the tool put it.
+    CNode* pStitchTools = pStitch->GetNodes().front();
+    ZelProperty* pReset = pStitchTools->FindProperty(u"Settings:Tools:Reset");
+    ASSERT_NE(pReset, nullptr);
+    pStitchTools->OnPropertyAction(pReset);
+    ASSERT_TRUE(tree.Compute());
+    EXPECT_GT((pStitch->GetNodes().front()->GetStartPosition() - vecPosition).Length(), 1e-2f);
+    EXPECT_EQ(pStitch->GetNodes().front()->FindProperty(u"Common:Anchor:X")->GetFloat(), 0.0f);
 
     ConverterExpectOneUndoStep(tree, uSteps, uGenerators, uLinks, uMaterials);
     EXPECT_FALSE(tree.pConverter->IsHidden());
