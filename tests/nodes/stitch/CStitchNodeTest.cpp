@@ -558,6 +558,29 @@ TEST(CStitchNode, WrapCutAndBakeTakeTheirRegionOutOfTheParentAndExportIt)
                             std::isfinite(band.m_pVertices[i].m_afTexCoords[1]));
                 EXPECT_NEAR(pStitch->GetBakeTangentMesh().m_pVertices[i].m_vecNormal.Length(), 1.0f, 1e-3f);
             }
+            // The parent's stitch bake lays the child's surface over the parent's level-0 mesh
+            // through the Bake mask; afterwards the stitch exports its plain region again.
+            tree.pStitches->FindProperty(u"Snap Region:Blend:Mask")->SetInt(1);
+            ASSERT_TRUE(tree.Compute());
+            pStitch = tree.Stitch();
+            tree.Mesh()->PrepareForEditing(0);
+            ZelProperty* pBake = tree.Mesh()->FindProperty(u"Bake Stitch Tools:Export maps only...");
+            ASSERT_NE(pBake, nullptr);
+            tree.app.m_bakeSink.m_aBatches.clear();
+            tree.Mesh()->OnPropertyAction(pBake);
+            const auto itBaked = std::find_if(tree.app.m_bakeSink.m_aBatches.begin(), tree.app.m_bakeSink.m_aBatches.end(),
+                                              [&](const SGeometryBatch& batch) { return batch.m_pNode == pStitch; });
+            ASSERT_NE(itBaked, tree.app.m_bakeSink.m_aBatches.end());
+            EXPECT_EQ(itBaked->m_pMesh, &pStitch->GetLodRecord(0)->m_sParentMesh);
+            EXPECT_EQ(itBaked->m_pBlendMesh, &pStitch->GetBakeTangentMesh());
+            EXPECT_TRUE(itBaked->m_bBlendMask);
+            const int nMask = tree.pStitches->FindProperty(u"Snap Region:Blend:Mask")->GetInt();
+            EXPECT_EQ(itBaked->m_nBlendTexture0, nMask);
+            EXPECT_EQ(itBaked->m_nBlendTexture1, nMask);
+            CRecordingExportSink after;
+            tree.document.GetModel().PrepareForExport(after);
+            for (const SGeometryBatch& batch : after.m_aBatches)
+                EXPECT_FALSE(batch.m_pNode == pStitch && batch.m_pBlendMesh != nullptr);
         }
     }
 }
