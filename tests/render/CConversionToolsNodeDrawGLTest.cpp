@@ -10,6 +10,7 @@
 #include "render/COffscreenModelView.h"
 #include "tests/support/GLTestApplication.h"
 #include "tests/support/SampleTree.h"
+#include "tests/support/StumpConverterSample.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -49,23 +50,26 @@ bool ConverterDrawNear(int r, int g, int b, int r0, int g0, int b0)
     return std::abs(r - r0) <= 16 && std::abs(g - g0) <= 16 && std::abs(b - b0) <= 16;
 }
 
-// The learning sample's converter, computed.
-CConversionToolsNode* LoadConverterDrawSample(CTreeDocument& document)
+// The front view of the sample's tree and the preview tile's size in it.
+struct SConverterDrawView
 {
-    const QString strFolder = QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath() + "/../samples/";
-    if (!document.LoadModel(QDir::cleanPath(strFolder + QStringLiteral("Learning/Stump_converter.avp")), false) ||
-        !document.GetModel().ComputeHeadless(0))
-        return nullptr;
-    CConversionToolsNode* pConverter = nullptr;
-    for (CGenerator* pGenerator : document.GetModel().GetGenerators())
-    {
-        for (CNode* pNode : pGenerator->GetNodes())
-        {
-            if (auto* pCandidate = dynamic_cast<CConversionToolsNode*>(pNode))
-                pConverter = pCandidate;
-        }
-    }
-    return pConverter;
+    SCameraView m_view;
+    int m_nTileWidth = 0;
+    int m_nTileHeight = 0;
+};
+
+SConverterDrawView FrameConverterDraw(CTreeModel& model, const CConversionToolsNode& converter)
+{
+    SConverterDrawView frame;
+    SBox box;
+    model.GetTreeBounds(box);
+    frame.m_view = COffscreenModelView::FrameFront(box, knConverterDrawWidth, knConverterDrawHeight);
+    int nTiles = 0;
+    CConversionToolsNode::ComputePreviewLayout(knConverterDrawWidth, knConverterDrawHeight, 1.0f,
+                                               converter.GetRegionSpine().back().m_fLength,
+                                               converter.GetMeanRadius(), false, frame.m_nTileWidth,
+                                               frame.m_nTileHeight, nTiles);
+    return frame;
 }
 } // namespace
 
@@ -79,22 +83,17 @@ TEST(CConversionToolsNodeDraw, SelectedConverterShowsItsTileAtTheLowerLeft)
     CTreeDocument document;
     app.SetDocument(&document);
     app.SetOpenGLAllowed(true);
-    CConversionToolsNode* pConverter = LoadConverterDrawSample(document);
+    CConversionToolsNode* pConverter = LoadStumpConverterSample(document);
     ASSERT_NE(pConverter, nullptr);
     CTreeModel& model = document.GetModel();
     ASSERT_TRUE(pConverter->IsRegionValid());
     CModelRenderer renderer(model);
     ASSERT_TRUE(renderer.LoadShaders());
 
-    SBox box;
-    model.GetTreeBounds(box);
-    const SCameraView view = COffscreenModelView::FrameFront(box, knConverterDrawWidth, knConverterDrawHeight);
-    int nTileWidth = 0;
-    int nTileHeight = 0;
-    int nTiles = 0;
-    CConversionToolsNode::ComputePreviewLayout(knConverterDrawWidth, knConverterDrawHeight, 1.0f,
-                                               pConverter->GetRegionSpine().back().m_fLength,
-                                               pConverter->GetMeanRadius(), false, nTileWidth, nTileHeight, nTiles);
+    const SConverterDrawView frame = FrameConverterDraw(model, *pConverter);
+    const SCameraView& view = frame.m_view;
+    const int nTileWidth = frame.m_nTileWidth;
+    const int nTileHeight = frame.m_nTileHeight;
     ASSERT_GT(nTileHeight, 4);
     ASSERT_LT(nTileHeight + 60, knConverterDrawHeight);
     for (const bool bSelected : {false, true})
@@ -133,8 +132,7 @@ TEST(CConversionToolsNodeDraw, SelectedConverterShowsItsTileAtTheLowerLeft)
 }
 
 // The tile's blends show through the masks the converter chose: drawn alone over the panel, the
-// same blend skin looks different through the soft gradient than through the bark streaks, and
-// the gradient lets the black panel through where it fades.
+// same blend skin looks different through the soft gradient than through the bark streaks.
 TEST(CConversionToolsNodeDraw, TileBlendsShowThroughTheChosenMasks)
 {
     ASSERT_TRUE(EnsureGuiApplication());
@@ -143,22 +141,17 @@ TEST(CConversionToolsNodeDraw, TileBlendsShowThroughTheChosenMasks)
     CTreeDocument document;
     app.SetDocument(&document);
     app.SetOpenGLAllowed(true);
-    CConversionToolsNode* pConverter = LoadConverterDrawSample(document);
+    CConversionToolsNode* pConverter = LoadStumpConverterSample(document);
     ASSERT_NE(pConverter, nullptr);
     CTreeModel& model = document.GetModel();
     CGenerator* pGenerator = pConverter->GetGenerator();
     ASSERT_GT(pConverter->GetBlendSkin().m_uiNumIndices, 0u);
     CModelRenderer renderer(model);
     ASSERT_TRUE(renderer.LoadShaders());
-    SBox box;
-    model.GetTreeBounds(box);
-    const SCameraView view = COffscreenModelView::FrameFront(box, knConverterDrawWidth, knConverterDrawHeight);
-    int nTileWidth = 0;
-    int nTileHeight = 0;
-    int nTiles = 0;
-    CConversionToolsNode::ComputePreviewLayout(knConverterDrawWidth, knConverterDrawHeight, 1.0f,
-                                               pConverter->GetRegionSpine().back().m_fLength,
-                                               pConverter->GetMeanRadius(), false, nTileWidth, nTileHeight, nTiles);
+    const SConverterDrawView frame = FrameConverterDraw(model, *pConverter);
+    const SCameraView& view = frame.m_view;
+    const int nTileWidth = frame.m_nTileWidth;
+    const int nTileHeight = frame.m_nTileHeight;
     // Blends only.
     pGenerator->FindProperty(u"Preview:Options")->SetInt(1);
     std::vector<std::vector<std::uint8_t>> aaTiles;
