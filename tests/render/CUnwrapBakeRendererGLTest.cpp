@@ -74,6 +74,29 @@ bool BakeGLColorNear(const std::array<int, 3>& a, const std::array<int, 3>& b)
     return std::abs(a[0] - b[0]) <= 3 && std::abs(a[1] - b[1]) <= 3 && std::abs(a[2] - b[2]) <= 3;
 }
 
+// The layering tests' materials 3 and 4: solid red below, solid green laid over it.
+const std::array<int, 3> kanBakeGLBelow = {200, 40, 40};
+const std::array<int, 3> kanBakeGLOver = {30, 160, 90};
+void AddBakeGLLayerMaterials(CTreeGeometry& geometry, const QTemporaryDir& dir)
+{
+    for (int i = 0; i < 2; ++i)
+    {
+        CAssets::SMaterial& material = geometry.m_mapMaterials[3 + i];
+        material.ID = 3 + i;
+        material.Maps[0].SetFile(
+            0, WriteBakeGLSolidImage(dir.filePath(QString("layer%1.png").arg(i)), i == 0 ? kanBakeGLBelow : kanBakeGLOver));
+    }
+}
+
+// One branch chart of 32 pixels, unwrapped by geometry type.
+void SetBakeGLBranchChart(CBakeGLSettings& settings, bool bUdim)
+{
+    settings.m_bUdim = bUdim;
+    settings.m_nSize = 32;
+    settings.m_nMode = 0;
+    settings.m_bUnwrapBranches = true;
+}
+
 } // namespace
 
 // Materials' charts baked into atlases of odd width and into UDIM tiles: inside a chart the colour
@@ -244,20 +267,11 @@ TEST(CUnwrapBakeRenderer, LayersBlendMeshesAndWritesTheDisplacement)
         o.m_bUnwrapUVs = true;
         CTreeGeometry geometry(model, o);
         CBakeGLSettings settings;
-        settings.m_bUdim = bUdim;
-        settings.m_nSize = 32;
-        settings.m_nMode = 0;
-        settings.m_bUnwrapBranches = true;
+        SetBakeGLBranchChart(settings, bUdim);
         geometry.m_pUnwrapSettings = &settings;
         CUnwrapBakeRenderer renderer;
         geometry.m_pUnwrapBakeRenderer = &renderer;
-        const std::array<int, 3> aanColors[2] = {{200, 40, 40}, {30, 160, 90}};
-        for (int i = 0; i < 2; ++i)
-        {
-            CAssets::SMaterial& material = geometry.m_mapMaterials[3 + i];
-            material.ID = 3 + i;
-            material.Maps[0].SetFile(0, WriteBakeGLSolidImage(dir.filePath(QString("layer%1.png").arg(i)), aanColors[i]));
-        }
+        AddBakeGLLayerMaterials(geometry, dir);
         std::unique_ptr<SSkinMesh> pSkin = MakeExportGridMesh(2, 2);
         std::unique_ptr<SSkinMesh> pWeld = MakeExportGridMesh(2, 2);
         ASSERT_NE(pSkin->m_pVertexExtras, nullptr);
@@ -305,8 +319,6 @@ TEST(CUnwrapBakeRenderer, MaskedBlendMeshesFadeThroughTheirMask)
 {
     ASSERT_TRUE(EnsureGuiApplication());
     ASSERT_TRUE(COffscreenGLContext::Get().MakeCurrent()) << "no OpenGL context";
-    const std::array<int, 3> afBackground = {200, 40, 40};
-    const std::array<int, 3> afLayer = {30, 160, 90};
     struct SCase
     {
         const char* m_pName;
@@ -315,10 +327,10 @@ TEST(CUnwrapBakeRenderer, MaskedBlendMeshesFadeThroughTheirMask)
         float m_fMaskV;
         std::array<int, 3> m_anExpected;
     };
-    const SCase aCases[] = {{"unmasked", false, true, 0.95f, afLayer},
-                            {"masked at the seam", true, true, 0.0f, afLayer},
-                            {"masked far from the seam", true, true, 0.95f, afBackground},
-                            {"mask not installed", true, false, 0.95f, afLayer}};
+    const SCase aCases[] = {{"unmasked", false, true, 0.95f, kanBakeGLOver},
+                            {"masked at the seam", true, true, 0.0f, kanBakeGLOver},
+                            {"masked far from the seam", true, true, 0.95f, kanBakeGLBelow},
+                            {"mask not installed", true, false, 0.95f, kanBakeGLOver}};
     for (const SCase& c : aCases)
     {
         SCOPED_TRACE(c.m_pName);
@@ -333,19 +345,11 @@ TEST(CUnwrapBakeRenderer, MaskedBlendMeshesFadeThroughTheirMask)
         o.m_bUnwrapUVs = true;
         CTreeGeometry geometry(model, o);
         CBakeGLSettings settings;
-        settings.m_nSize = 32;
-        settings.m_nMode = 0;
-        settings.m_bUnwrapBranches = true;
+        SetBakeGLBranchChart(settings, false);
         geometry.m_pUnwrapSettings = &settings;
         CUnwrapBakeRenderer renderer;
         geometry.m_pUnwrapBakeRenderer = &renderer;
-        for (int i = 0; i < 2; ++i)
-        {
-            CAssets::SMaterial& material = geometry.m_mapMaterials[3 + i];
-            material.ID = 3 + i;
-            material.Maps[0].SetFile(
-                0, WriteBakeGLSolidImage(dir.filePath(QString("mask%1.png").arg(i)), i == 0 ? afBackground : afLayer));
-        }
+        AddBakeGLLayerMaterials(geometry, dir);
         std::unique_ptr<SSkinMesh> pSkin = MakeExportGridMesh(2, 2);
         std::unique_ptr<SSkinMesh> pBlend = MakeExportGridMesh(2, 2);
         for (std::uint32_t k = 0; k < pBlend->m_uiNumVertices; ++k)
