@@ -673,3 +673,42 @@ TEST(CStitchNode, BandTexturesBakeTheChildBaseThroughTheMaskAndBecomeTheBandMate
     EXPECT_NE(tree.app.m_strText.find("This generator has created multiple stitches."), std::string::npos);
     EXPECT_EQ(tree.app.m_aBakeSizes.size(), 2u);
 }
+
+// A conversion's placement goes to the stitches of its generator once: a Band stitch on the
+// existing maps moves there, one of another style leaves it, and either way none is left over.
+TEST(CStitchNode, APendingConversionPlacementIsTakenOnceOrDropped)
+{
+    struct SCase
+    {
+        int m_nStyle;
+        int m_nUvStyle;
+        bool m_bMoves;
+    };
+    const SCase aCases[] = {{CStitchNode::STYLE_BAND, CStitchNode::UV_USE_EXISTING_MAPS, true},
+                            {CStitchNode::STYLE_BAND, CStitchNode::UV_MAKE_NEW_MAPS, false},
+                            {CStitchNode::STYLE_WRAP, CStitchNode::UV_USE_EXISTING_MAPS, false}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_nStyle * 10 + c.m_nUvStyle);
+        SStitchTestTree tree;
+        ASSERT_NE(tree.pLimbs, nullptr);
+        tree.pStitches->FindProperty(u"Settings:Style")->SetInt(c.m_nStyle);
+        tree.pStitches->FindProperty(u"Band Region:Geometry:UV style")->SetInt(c.m_nUvStyle);
+        ASSERT_TRUE(tree.Compute());
+        const SVector3 vecBefore = tree.Stitch()->GetStartPosition();
+        const SVector3 vecTarget = tree.TubePoint(2.5f, 0.0f);
+        SPendingStitchPlacement& placement = tree.document.GetModel().GetPendingStitchPlacement();
+        placement.m_vecPosition = vecTarget;
+        placement.m_matOrientation = tree.Mesh()->GetStartFrame();
+        placement.m_guidGenerator = tree.pStitches->GetGUID();
+        placement.m_bSet = true;
+        ASSERT_TRUE(tree.Compute());
+        EXPECT_FALSE(tree.document.GetModel().GetPendingStitchPlacement().m_bSet);
+        const SVector3 vecAfter = tree.Stitch()->GetStartPosition();
+        EXPECT_EQ((vecAfter - vecTarget).Length() < 1e-3f, c.m_bMoves);
+        if (!c.m_bMoves)
+        {
+            EXPECT_LT((vecAfter - vecBefore).Length(), 1e-5f);
+        }
+    }
+}
