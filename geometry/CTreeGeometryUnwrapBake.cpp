@@ -149,6 +149,17 @@ struct SBakeTriangleHash
     }
 };
 
+// One batch's blend mesh drawn over the chart in its blend material; a masked layer fades through
+// the batch's top and bottom blend masks (built-in textures of the tree model).
+struct SBakeBlendLayer
+{
+    int m_nMaterial = 0;
+    bool m_bMasked = false;
+    int m_nTopMask = -1;
+    int m_nBottomMask = -1;
+    std::vector<SUnwrapBakeVertex> m_aCorners;
+};
+
 void AddBakeQuad(std::vector<SUnwrapBakeVertex>& aCorners, const std::array<SUnwrapBakeVertex, 4>& q)
 {
     for (int i : {0, 1, 2, 0, 2, 3})
@@ -161,7 +172,7 @@ void AddBakeQuad(std::vector<SUnwrapBakeVertex>& aCorners, const std::array<SUnw
 // and 1); several objects share their texture space.
 std::vector<SUnwrapBakeVertex> MakeChartBakeCorners(
     const SUnwrapChart& c, bool bUdim, bool bObjectImage, bool bMultiObject, std::vector<float>& aDepths,
-    std::vector<std::pair<int, std::vector<SUnwrapBakeVertex>>>& aBlendLayers)
+    std::vector<SBakeBlendLayer>& aBlendLayers)
 {
     std::vector<SUnwrapBakeVertex> aCorners;
     if (c.m_bWrapV && !bUdim)
@@ -238,6 +249,9 @@ std::vector<SUnwrapBakeVertex> MakeChartBakeCorners(
                 corner.m_afTexCoord[0] = afRaw[0];
                 corner.m_afTexCoord[1] = afRaw[1];
                 corner.m_fOpacity = bBlendLayer ? std::clamp(mesh.m_pVertices[p[k]].m_afLodData[3], 0.0f, 1.0f) : 1.0f;
+                // Blend meshes carry their mask coordinates in the first three attribute values.
+                if (bBlendLayer)
+                    std::copy_n(mesh.m_pVertices[p[k]].m_sAttributes.m_afValues, 3, corner.m_afMask);
             }
             std::array<float, 12> afKey;
             for (std::size_t k = 0; k < 3; ++k)
@@ -270,7 +284,8 @@ std::vector<SUnwrapBakeVertex> MakeChartBakeCorners(
         std::vector<SUnwrapBakeVertex> aLayer;
         appendBatch(&blend, true, setBlendDrawn, aLayer, nullptr);
         if (!aLayer.empty())
-            aBlendLayers.emplace_back(pBatch->m_nBlendMaterialId, std::move(aLayer));
+            aBlendLayers.push_back({pBatch->m_nBlendMaterialId, pBatch->m_bBlendMask, pBatch->m_nBlendTexture0,
+                                    pBatch->m_nBlendTexture1, std::move(aLayer)});
     }
     return aCorners;
 }
@@ -378,15 +393,15 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
 
     std::vector<std::vector<SUnwrapBakeVertex>> aaCorners;
     std::vector<std::vector<float>> aaDepths(aCharts.size());
-    std::vector<std::vector<std::pair<int, std::vector<SUnwrapBakeVertex>>>> aaBlendLayers(aCharts.size());
+    std::vector<std::vector<SBakeBlendLayer>> aaBlendLayers(aCharts.size());
     std::vector<int> anMaterials;
     for (std::size_t i = 0; i < aCharts.size(); ++i)
     {
         aaCorners.push_back(MakeChartBakeCorners(*aCharts[i].second, !bAtlas, m_bObjectImageMode, m_bMultiObjectImage,
                                                  aaDepths[i], aaBlendLayers[i]));
         anMaterials.push_back(aCharts[i].first);
-        for (const auto& [nBlendMaterial, aLayer] : aaBlendLayers[i])
-            anMaterials.push_back(nBlendMaterial);
+        for (const SBakeBlendLayer& layer : aaBlendLayers[i])
+            anMaterials.push_back(layer.m_nMaterial);
     }
 
     // Every material's maps once, adjusted as the viewport shows them, never flipped for export.
@@ -415,8 +430,17 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
         const bool bNormal = nPass == c_nBakeNormalPass;
         renderer.DrawBakeTriangles(aCharts[uChart].first, source.m_nPair, source.m_bAlpha, bNormal, fAngle,
                                    aaCorners[uChart]);
-        for (const auto& [nBlendMaterial, aLayer] : aaBlendLayers[uChart])
-            renderer.DrawBakeTriangles(nBlendMaterial, source.m_nPair, source.m_bAlpha, bNormal, fAngle, aLayer);
+        for (const SBakeBlendLayer& layer : aaBlendLayers[uChart])
+        {
+            // A mask that is not installed binds white: the layer then fades by its opacity alone.
+            const bool bMasked = layer.m_bMasked && m_pTreeModel != nullptr &&
+                                 m_pTreeModel->BindBuiltinTexture(layer.m_nBottomMask, 0) &&
+                                 m_pTreeModel->BindBuiltinTexture(layer.m_nTopMask, 1);
+            renderer.SetBakeBlendMask(bMasked);
+            renderer.DrawBakeTriangles(layer.m_nMaterial, source.m_nPair, source.m_bAlpha, bNormal, fAngle,
+                                       layer.m_aCorners);
+            renderer.SetBakeBlendMask(false);
+        }
     };
     const auto reportProgress = [&]() {
         if (pApp != nullptr)

@@ -88,6 +88,7 @@ CTreeModel::~CTreeModel()
     // GL resources of the members below are released in the window's context.
     if (ZelSysApp* pApp = ZelSysApp::Get())
         pApp->MakeWindowContextCurrent();
+    ReleaseBuiltinTextures();
 
     m_sTimelineData.m_pTimelineGrowthCurve = nullptr;
     m_sTimelineData.m_pTimelineWindCurve = nullptr;

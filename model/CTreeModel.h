@@ -5,6 +5,7 @@
 #include "framework/SMatrix4x4.h"
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelDisplayObject.h"
+#include "framework/ZelTexture.h"
 #include "framework/ZelTimer.h"
 #include "mesh/CRayCast.h"
 #include "model/CModelWindGenerators.h"
@@ -23,6 +24,7 @@
 
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 #include <array>
@@ -376,6 +378,9 @@ public:
     const std::array<float, 2>& GetBakeShaderValues() const { return m_afBakeShaderValues; }
     // The placement an in-place conversion leaves for the stitch it created.
     SPendingStitchPlacement& GetPendingStitchPlacement() { return m_pendingStitchPlacement; }
+    // After a whole compute: hands the pending placement to its generator's stitches and clears
+    // it; true when a stitch took it (and must be computed again).
+    bool ApplyPendingStitchPlacement();
     // Anisotropic filtering level of the viewport's textures: 0 none to 4 for x16.
     void SetTextureFilterLevel(int nLevel) { m_nTextureFilterLevel = nLevel; }
     int GetTextureFilterLevel() const { return m_nTextureFilterLevel; }
@@ -621,6 +626,16 @@ public:
                 bool bFiltered);
     // Makes a library material current and answers its colour; opaque white without a renderer.
     void BindMaterial(int nMaterialId, float afColor[4]);
+    // The installed blend masks by name (nodes/BlendMaskNames.h), listed once; the index of a name
+    // is its built-in texture number.
+    const QStringList& GetBlendMaskNames();
+    // Binds built-in texture nTexture (a blend mask) on texture unit 9 + nUnit, loading it on first
+    // use in the current context. A number with no image binds plain white, so that a layer whose
+    // mask is missing blends by its opacity alone. False, binding nothing, while OpenGL work is not
+    // allowed or no context is current.
+    bool BindBuiltinTexture(int nTexture, int nUnit);
+    // Gives the built-in textures back; the white one only in a current context.
+    void ReleaseBuiltinTextures();
     // Forces' meshes, the material preview and the flat texture editors draw with the model's
     // programs through these; nothing happens without a renderer. The colour is read only when solid.
     void UseMeshProgram(int nMaterialId, const SMatrix4x4& matObject, bool bSolid, const float afColor[4]);
@@ -1052,6 +1067,12 @@ private:
     std::array<float, 8> m_afUserShaderConstants{1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     std::array<float, 2> m_afBakeShaderValues{0.0f, 0.0f};
     SPendingStitchPlacement m_pendingStitchPlacement;
+    // The blend masks' names and image paths, listed on first use; their textures, loaded on first bind.
+    bool m_bBlendMasksListed = false;
+    QStringList m_astrBlendMaskNames;
+    QStringList m_astrBlendMaskPaths;
+    std::vector<std::unique_ptr<ZelTexture>> m_apBuiltinTextures;
+    std::uint32_t m_uiBuiltinWhite = 0;
     int m_nTextureFilterLevel = 4;
     bool m_bForceDebug = false;
 

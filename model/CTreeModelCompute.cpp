@@ -192,6 +192,10 @@ bool CTreeModel::Compute()
 
     bool bChanged = false;
     bool bResult = ComputeCore(bChanged);
+    // A conversion's stitch takes its placement between whole computes, on this thread: moving its
+    // anchors refreshes properties and invalidates nodes, which no worker of a compute may do.
+    if (bResult && ApplyPendingStitchPlacement())
+        bResult = ComputeCore(bChanged);
 
     if (m_bWindParametersDirty)
         UpdateWindParameters();
@@ -219,6 +223,25 @@ bool CTreeModel::Compute()
     if (m_eComputeStyle == 0)
         m_bComputing = false;
     return bResult;
+}
+
+bool CTreeModel::ApplyPendingStitchPlacement()
+{
+    if (!m_pendingStitchPlacement.m_bSet)
+        return false;
+    const SGUID guidGenerator = m_pendingStitchPlacement.m_guidGenerator;
+    SVector3 vecPosition;
+    SMatrix3x3 matOrientation;
+    // Taken once whatever follows: a stitch that cannot take it now never will.
+    m_pendingStitchPlacement.Take(guidGenerator, vecPosition, matOrientation);
+    const auto it = std::find_if(m_aGenerators.begin(), m_aGenerators.end(),
+                                 [&](CGenerator* pGenerator) { return pGenerator->GetGUID() == guidGenerator; });
+    if (it == m_aGenerators.end())
+        return false;
+    bool bApplied = false;
+    for (CNode* pNode : (*it)->GetNodes())
+        bApplied = pNode->ApplyConversionPlacement(vecPosition, matOrientation) || bApplied;
+    return bApplied;
 }
 
 bool CTreeModel::ComputeCore(bool& bChanged)

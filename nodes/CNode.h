@@ -651,6 +651,14 @@ public:
     virtual void SetStitchedTriangleCount(std::int32_t nCount);
     // Bake stitches below still wait to be baked into the node's material.
     virtual bool NeedsStitchBake() const;
+    // A stitch that has a band to bake into its parent's maps, and the switch its parent's stitch
+    // bake turns on around the bake, so that the stitch exports its band as a masked layer.
+    virtual bool HasBandMesh() const;
+    virtual void SetUseBakeTangentMesh(bool bUse);
+    // Takes the placement an in-place conversion left for the stitch it made: a stitch that has not
+    // taken one yet moves its anchors there; true when it did. Runs between computes, on the
+    // thread that computes.
+    virtual bool ApplyConversionPlacement(const SVector3& vecPosition, const SMatrix3x3& matOrientation);
     // How a stitch shapes the start of a child's skin: the inset fraction, the length of the band
     // and the farthest a ray may reach; false when it does not shape children.
     virtual bool GetChildBlendSettings(float& fInset, float& fLength, float& fReach) const;

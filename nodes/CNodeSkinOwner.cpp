@@ -130,6 +130,20 @@ bool CNode::NeedsStitchBake() const
     return false;
 }
 
+bool CNode::HasBandMesh() const
+{
+    return false;
+}
+
+void CNode::SetUseBakeTangentMesh(bool /*bUse*/)
+{
+}
+
+bool CNode::ApplyConversionPlacement(const SVector3& /*vecPosition*/, const SMatrix3x3& /*matOrientation*/)
+{
+    return false;
+}
+
 void CNode::SetStitchedTriangleCount(std::int32_t /*nCount*/)
 {
 }

@@ -300,6 +300,7 @@ void CModelRenderer::UpdateShaderConstants(const SCameraView& view)
     c.SetMatrix(SShaderConstants::knViewProjection, viewProjection.m_afData);
     c.SetMatrix(SShaderConstants::knViewMatrix, view.m_matView.m_afData);
     c.SetMatrix(SShaderConstants::knLightSpace, m_model.GetLightMatrix().m_afData);
+    CopyBakeValues();
     c.Set4(SShaderConstants::knCameraPosition, view.m_vPosition.x, view.m_vPosition.y, view.m_vPosition.z, 1.0f);
     c.Set4(SShaderConstants::knViewDirection, view.m_vDirection.x, view.m_vDirection.y, view.m_vDirection.z, 0.0f);
     c[SShaderConstants::knLightDirection + 3] = 0.0f;

@@ -103,6 +103,8 @@ public:
     int GetLoadedProgramCount() const { return m_nLoadedPrograms; }
 
 private:
+    // The model's bake values into the block the next bound program uploads.
+    void CopyBakeValues() const;
     // The model's texture filtering level (none, x2 ... x16) on the bound material's six textures,
     // as far as the driver goes.
     void ApplyTextureFilterLevel();

@@ -36,6 +36,12 @@ bool UseProgramWithGLCamera(const SCachedShader& program)
 
 } // namespace
 
+void CModelRenderer::CopyBakeValues() const
+{
+    g_ShaderConstants[SShaderConstants::knBakeValues] = m_model.GetBakeShaderValues()[0];
+    g_ShaderConstants[SShaderConstants::knBakeValues + 1] = m_model.GetBakeShaderValues()[1];
+}
+
 void CModelRenderer::UseMeshProgram(int nMaterialId, const SMatrix4x4& matObject, bool bSolid, const float afColor[4])
 {
     float afMaterialColor[4];
@@ -58,6 +64,7 @@ void CModelRenderer::UseMeshProgram(int nMaterialId, const SMatrix4x4& matObject
     matLight.Invert();
     g_ShaderConstants.SetMatrix(SShaderConstants::knLightMatrix, matLight.m_afData);
 
+    CopyBakeValues();
     (bSolid ? m_meshSolidProgram : m_meshProgram).Bind();
 }
 
@@ -116,6 +123,7 @@ void CModelRenderer::UseTexturePreviewProgram()
     SetViewProjectionFromGL(matView);
     const SMatrix4x4 matIdentity;
     g_ShaderConstants.SetMatrix(SShaderConstants::knObjectMatrix, matIdentity.m_afData);
+    CopyBakeValues();
     m_texturePreviewProgram.Bind();
 }
 
@@ -134,6 +142,7 @@ void CModelRenderer::UseGeometryProgram(int nClass, bool bDepthPass, bool bSolid
     if (nClass < 0 || nClass >= knClasses)
         return;
     const SClassPrograms& programs = GetClass(nClass);
+    CopyBakeValues();
     if (bDepthPass)
         programs.m_aPrograms[1].Bind();
     else if (bSolidA || bSolidB)

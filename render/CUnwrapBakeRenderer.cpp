@@ -22,6 +22,7 @@ constexpr int c_nBakePairs = 6;
 constexpr GLuint c_uiBakePositionAttribute = 0;
 constexpr GLuint c_uiBakeTexCoordAttribute = 4;
 constexpr GLuint c_uiBakeLodDataAttribute = 5;
+constexpr GLuint c_uiBakeMaskAttribute = 6;
 
 GLuint CompileBakeStage(GLenum eStage, const std::string& strSource, const std::string& strName)
 {
@@ -77,6 +78,7 @@ bool CUnwrapBakeRenderer::CompileBakeProgram()
     glBindAttribLocation(uiProgram, c_uiBakePositionAttribute, "in_vPosition");
     glBindAttribLocation(uiProgram, c_uiBakeTexCoordAttribute, "in_vTexCoords");
     glBindAttribLocation(uiProgram, c_uiBakeLodDataAttribute, "in_vLodData");
+    glBindAttribLocation(uiProgram, c_uiBakeMaskAttribute, "in_vBranchWindAlpha");
     glLinkProgram(uiProgram);
     glDeleteShader(uiVertex);
     glDeleteShader(uiFragment);
@@ -95,6 +97,12 @@ bool CUnwrapBakeRenderer::CompileBakeProgram()
     m_nAlphaPartLocation = glGetUniformLocation(uiProgram, "g_fBakeAlphaPart");
     m_nNormalLocation = glGetUniformLocation(uiProgram, "g_fBakeNormal");
     m_nNormalTurnLocation = glGetUniformLocation(uiProgram, "g_vBakeNormalTurn");
+    m_nBlendMaskLocation = glGetUniformLocation(uiProgram, "g_fBakeBlendMask");
+    glUseProgram(uiProgram);
+    // The masks stay on the units every program of this system reads them from.
+    glUniform1i(glGetUniformLocation(uiProgram, "g_samBlendMaskBottom"), 9);
+    glUniform1i(glGetUniformLocation(uiProgram, "g_samBlendMaskTop"), 10);
+    glUseProgram(0);
     return true;
 }
 
@@ -185,6 +193,7 @@ bool CUnwrapBakeRenderer::DrawBakeTriangles(int nMaterial, int nPair, bool bAlph
     glUniform1f(m_nAlphaPartLocation, bAlphaPart ? 1.0f : 0.0f);
     glUniform1f(m_nNormalLocation, bNormal ? 1.0f : 0.0f);
     glUniform2f(m_nNormalTurnLocation, std::cos(fNormalAngle), std::sin(fNormalAngle));
+    glUniform1f(m_nBlendMaskLocation, m_bBlendMask ? 1.0f : 0.0f);
     DrawBakeCorners(aCorners);
     return true;
 }
@@ -203,14 +212,17 @@ void CUnwrapBakeRenderer::DrawBakeCorners(const std::vector<SUnwrapBakeVertex>& 
     glEnableVertexAttribArray(c_uiBakePositionAttribute);
     glEnableVertexAttribArray(c_uiBakeTexCoordAttribute);
     glEnableVertexAttribArray(c_uiBakeLodDataAttribute);
+    glEnableVertexAttribArray(c_uiBakeMaskAttribute);
     glVertexAttribPointer(c_uiBakePositionAttribute, 2, GL_FLOAT, GL_FALSE, nStride, aCorners[0].m_afPosition);
     glVertexAttribPointer(c_uiBakeTexCoordAttribute, 2, GL_FLOAT, GL_FALSE, nStride, aCorners[0].m_afTexCoord);
     // The opacity as the first LOD data value.
     glVertexAttribPointer(c_uiBakeLodDataAttribute, 1, GL_FLOAT, GL_FALSE, nStride, &aCorners[0].m_fOpacity);
+    glVertexAttribPointer(c_uiBakeMaskAttribute, 3, GL_FLOAT, GL_FALSE, nStride, aCorners[0].m_afMask);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(aCorners.size() / 3 * 3));
     glDisableVertexAttribArray(c_uiBakePositionAttribute);
     glDisableVertexAttribArray(c_uiBakeTexCoordAttribute);
     glDisableVertexAttribArray(c_uiBakeLodDataAttribute);
+    glDisableVertexAttribArray(c_uiBakeMaskAttribute);
     UnbindShaderProgram();
     glBindTexture(GL_TEXTURE_2D, 0);
     glPopAttrib();
@@ -255,6 +267,7 @@ void CUnwrapBakeRenderer::EndUnwrapBake()
     if (m_nWidth != 0)
         COffscreenGLContext::Get().ReleaseFramebuffer();
     m_uiProgram = 0;
+    m_bBlendMask = false;
     m_nWidth = 0;
     m_nHeight = 0;
 }

@@ -20,6 +20,7 @@ public:
     bool DrawBakeTriangles(int nMaterial, int nPair, bool bAlphaPart, bool bNormal, float fNormalAngle,
                            const std::vector<SUnwrapBakeVertex>& aCorners) override;
     bool ReadBakeRect(int nWidth, int nHeight, std::vector<std::uint8_t>& aPixels) override;
+    void SetBakeBlendMask(bool bMasked) override { m_bBlendMask = bMasked; }
     void EndUnwrapBake() override;
 
 private:
@@ -31,6 +32,8 @@ private:
     int m_nAlphaPartLocation = -1;
     int m_nNormalLocation = -1;
     int m_nNormalTurnLocation = -1;
+    int m_nBlendMaskLocation = -1;
+    bool m_bBlendMask = false;
     int m_nWidth = 0;
     int m_nHeight = 0;
     // Six textures per material id.

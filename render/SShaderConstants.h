@@ -15,6 +15,7 @@ struct SShaderConstants
     static constexpr int knViewMatrix = 32;       // registers 8-11, transposed on upload
     static constexpr int knLightSpace = 48;       // registers 12-15, transposed on upload
     static constexpr int knLightMatrix = 64;      // registers 16-19, as stored
+    static constexpr int knBakeValues = 80;       // 20 x - 20 y: the tree model's two bake values
     static constexpr int knCameraPosition = 98;   // 24 z - 25 y
     static constexpr int knViewDirection = 102;   // 25 z - 26 y
     static constexpr int knLightDirection = 106;  // 26 z - 27 y

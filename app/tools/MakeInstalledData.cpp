@@ -1,9 +1,10 @@
 // Build step: writes the installed models and templates (internal templates, new-tree models,
 // generator templates with their descriptions and icons, sample models), the viewport's bitmap
-// font and the generation editor's images into the data root given on the command line, made by
-// the program's own code so that the current version always reads them.
+// font, the generation editor's images and the standard blend masks into the data root given on
+// the command line, made by the program's own code so that the current version always reads them.
 
 #include "app/CHeadlessApp.h"
+#include "app/tools/InstalledDataBlendMasks.h"
 #include "app/tools/InstalledDataEditorImages.h"
 #include "app/tools/InstalledDataFont.h"
 #include "app/tools/InstalledDataPicture.h"
@@ -154,6 +155,7 @@ int main(int argc, char** argv)
     bAll = WriteDecalGrid(strRoot + QStringLiteral("/app_data")) && bAll;
     bAll = WriteGenerationEditorImages(strRoot + QStringLiteral("/app_data")) && bAll;
     bAll = WriteSketchTextures(strRoot + QStringLiteral("/app_data")) && bAll;
+    bAll = WriteBlendMasks(strRoot + QStringLiteral("/blend_masks/standard")) && bAll;
     for (const auto& aFiles : {InternalTemplateFiles(), TreeTemplateFiles(), GeneratorTemplateFiles(), SampleFiles()})
     {
         for (const SInstalledFile& file : aFiles)

@@ -1,13 +1,17 @@
 // The fragment stage of the unwrapped-texture bake: one channel of the material's source pair,
 // its colour part or its alpha part; a normal map turned with its chart. Alpha is the layer's
-// opacity.
+// opacity, through the top or the bottom blend mask for a masked blend layer.
 uniform sampler2D g_samBakeSource;
+uniform sampler2D g_samBlendMaskBottom;
+uniform sampler2D g_samBlendMaskTop;
 uniform float g_fBakeAlphaPart;
 uniform float g_fBakeNormal;
 uniform vec2 g_vBakeNormalTurn;
+uniform float g_fBakeBlendMask;
 
 varying vec2 v_vTexCoord;
 varying float v_fOpacity;
+varying vec3 v_vMask;
 
 void main()
 {
@@ -22,5 +26,8 @@ void main()
                     g_vBakeNormalTurn.y * n.x + g_vBakeNormalTurn.x * n.y);
         vOut = n * 0.5 + 0.5;
     }
-    gl_FragColor = vec4(vOut, v_fOpacity);
+    float fOpacity = v_fOpacity;
+    if (g_fBakeBlendMask > 0.5)
+        fOpacity *= v_vMask.z > 0.5 ? texture2D(g_samBlendMaskTop, v_vMask.xy).r : texture2D(g_samBlendMaskBottom, v_vMask.xy).r;
+    gl_FragColor = vec4(vOut, fOpacity);
 }

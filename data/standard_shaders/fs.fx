@@ -6,11 +6,14 @@ uniform sampler2D g_samColorOpacity;
 uniform sampler2D g_samNormalGloss;
 uniform sampler2DShadow g_samShadow;
 uniform sampler2D g_samIBL;
+uniform sampler2D g_samBlendMaskBottom;
+uniform sampler2D g_samBlendMaskTop;
 
 varying vec3 v_vWorldPosition;
 varying vec3 v_vNormal;
 varying vec2 v_vTexCoord;
 varying vec4 v_vColor;
+varying vec4 v_vBlendMask;
 
 // Leaves are cut out of their cards by the opacity texture.
 #if defined(TREE_GEOM_LEAF1) || defined(TREE_GEOM_LEAF2) || defined(TREE_GEOM_FACINGLEAF1) || defined(TREE_GEOM_FACINGLEAF2) || defined(TREE_GEOM_FROND) || defined(TREE_GEOM_BRANCH_BLEND) || defined(TREE_GEOM_STITCH_BLEND)
@@ -58,12 +61,24 @@ vec3 AmbientLight(vec3 vN)
     return vColor * (1.25 * g_fAmbientIntensity);
 }
 
+// How much of a blend layer shows: its opacity through the top or the bottom mask.
+float BlendLayerAlpha()
+{
+    vec2 vMaskUv = v_vBlendMask.xy;
+    float fMask = v_vBlendMask.z > 0.5 ? texture2D(g_samBlendMaskTop, vMaskUv).r : texture2D(g_samBlendMaskBottom, vMaskUv).r;
+    return clamp(v_vBlendMask.w, 0.0, 1.0) * fMask;
+}
+
 [[RENDER_MODE]]
 
 void main()
 {
     vec4 vTexel = texture2D(g_samColorOpacity, v_vTexCoord * g_vTexCoordScale);
     float fAlpha = vTexel.a * g_fOpacity;
+#if !defined(SHADER_DEPTH) && !defined(SHADER_GROUND) && !defined(SHADER_SOLID) && !defined(SHADER_ENVIRONMENT)
+    if (g_vBakeValues.x > 0.5)
+        fAlpha = BlendLayerAlpha();
+#endif
 #ifdef ALPHA_TESTED
     if (fAlpha < 0.5)
         discard;
@@ -78,6 +93,8 @@ void main()
     gl_FragColor = g_vCurrentColor;
 #elif defined(SHADER_TEXTURE_PREVIEW)
     gl_FragColor = vTexel * g_vCurrentColor;
+    if (g_vBakeValues.x > 0.5)
+        gl_FragColor.a = fAlpha * g_vCurrentColor.a;
 #elif defined(SHADER_ENVIRONMENT)
     // The image wraps the eye by direction (longitude, latitude); a plane view takes its own
     // coordinates. The image is linear: scaled by the exposure, then encoded for the screen.
@@ -92,7 +109,7 @@ void main()
     gl_FragColor = vec4(pow(vSky, vec3(1.0 / 2.2)), 1.0);
 #else
     vec3 vAlbedo = AdjustColor(vTexel.rgb, g_fColorContrast, g_fColorBrightness, g_fColorSaturation) * g_vColorTint;
-    gl_FragColor = ShadeRenderMode(vAlbedo, fAlpha, v_vNormal, v_vWorldPosition);
+    gl_FragColor = g_vBakeValues.y > 0.5 ? vec4(vAlbedo, fAlpha) : ShadeRenderMode(vAlbedo, fAlpha, v_vNormal, v_vWorldPosition);
     float fFade = clamp((length(v_vWorldPosition - g_vCameraPosition.xyz) - g_vDepthFade.x) * g_vDepthFade.y, 0.0, 1.0);
     gl_FragColor.rgb = mix(gl_FragColor.rgb, g_vBackgroundColor.rgb, fFade * g_vDepthFade.z);
 #endif

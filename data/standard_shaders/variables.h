@@ -7,6 +7,9 @@ uniform vec4 CB[170];
 #define g_mObject mat4(CB[4], CB[5], CB[6], CB[7])
 #define g_mView mat4(CB[8], CB[9], CB[10], CB[11])
 #define g_mLightSpace mat4(CB[12], CB[13], CB[14], CB[15])
+// The tree model's bake values: x draws a blend layer through its masks, y draws a flat texture
+// tile unlit, as the material's maps are.
+#define g_vBakeValues CB[20].xy
 
 #define g_vCameraPosition vec4(CB[24].zw, CB[25].xy)
 #define g_vViewDirection vec4(CB[25].zw, CB[26].xy)

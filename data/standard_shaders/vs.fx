@@ -19,6 +19,8 @@ varying vec3 v_vWorldPosition;
 varying vec3 v_vNormal;
 varying vec2 v_vTexCoord;
 varying vec4 v_vColor;
+// A blend layer's mask coordinates (U, V), which mask (1 top, 0 bottom) and its opacity.
+varying vec4 v_vBlendMask;
 
 void main()
 {
@@ -36,5 +38,6 @@ void main()
     v_vNormal = vNormal;
     v_vTexCoord = in_vTexCoords.xy;
     v_vColor = in_vColor;
+    v_vBlendMask = vec4(in_vBranchWindAlpha.xyz, in_vLodData.w);
     gl_Position = vPosition * g_mViewProjection;
 }

@@ -13,6 +13,9 @@ struct SUnwrapBakeVertex
     float m_afTexCoord[2] = {0.0f, 0.0f};
     // How much of a layer covers what was drawn before: a blend mesh's vertex opacity, else 1.
     float m_fOpacity = 1.0f;
+    // A masked blend layer's mask coordinates (U, V) and which mask it reads: 1 the top one
+    // (texture unit 10), 0 the bottom one (unit 9).
+    float m_afMask[3] = {0.0f, 0.0f, 0.0f};
 };
 
 // Draws charts in texture space with the bake shader. The export geometry lays the charts out,
@@ -34,6 +37,10 @@ public:
     // Each corner covers what is below by its opacity.
     virtual bool DrawBakeTriangles(int nMaterial, int nPair, bool bAlphaPart, bool bNormal, float fNormalAngle,
                                    const std::vector<SUnwrapBakeVertex>& aCorners) = 0;
+    // Whether the following draws are a masked blend layer: each corner's opacity is then scaled
+    // by the mask it names, as bound on texture units 9 and 10 by the caller (the tree model's
+    // built-in textures).
+    virtual void SetBakeBlendMask(bool bMasked) = 0;
     // The rectangle at (0, 0): 4 bytes per pixel in blue, green, red, alpha order, bottom row first.
     virtual bool ReadBakeRect(int nWidth, int nHeight, std::vector<std::uint8_t>& aPixels) = 0;
     // Releases the canvas and every kept source.

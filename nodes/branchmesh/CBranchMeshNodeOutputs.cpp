@@ -300,10 +300,15 @@ bool CBranchMeshNode::BakeStitchMaps(QString& strPath)
     ZelSysApp* pApp = ZelSysApp::Get();
     ZelSysApp::PrintMessage(pApp, "\nBaking stitches...\n");
     std::vector<CNode*> apNodes = {this};
+    std::vector<CNode*> apBands;
     for (ZelDisplayObject* pChild : GetChildList())
     {
         if (CNode* pNode = CNode::AsNodeObject(pChild); pNode != nullptr && pNode->IsStitch())
+        {
             apNodes.push_back(pNode);
+            if (pNode->HasBandMesh())
+                apBands.push_back(pNode);
+        }
     }
     std::pair<float, float> size(0.0f, 0.0f);
     const CTreeModel* pModel = MeshModel();
@@ -315,9 +320,13 @@ bool CBranchMeshNode::BakeStitchMaps(QString& strPath)
     const int nHeight = int(size.second * fScale);
 
     SetBaking(true);
+    for (CNode* pBand : apBands)
+        pBand->SetUseBakeTangentMesh(true);
     strPath = pApp != nullptr ? pApp->BakeNodeMaps(std::vector<ZelBase*>(apNodes.begin(), apNodes.end()), nWidth,
                                                    nHeight, strPath, true)
                               : QString();
+    for (CNode* pBand : apBands)
+        pBand->SetUseBakeTangentMesh(false);
     SetBaking(false);
     // An empty path is a cancelled or failed bake, which is not done.
     if (strPath.isEmpty())

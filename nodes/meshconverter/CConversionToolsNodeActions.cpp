@@ -138,7 +138,8 @@ QString CConversionToolsNode::ExportMaps(float& fAspect, const QString& strPath)
     ComputeTileSize(ParamInt(R_ACTION_RESOLUTION), fLength, m_fMeanRadius, nWidth, nHeight, fAspect);
     if (pApp == nullptr)
         return QString();
-    // The bake programs render the unwrapped tile while both values are 1.
+    // The bake programs render the unwrapped tile while both values are 1. Both return to 0:
+    // a first value left at 1 would draw every later scene through the blend masks.
     CTreeModel* pModel = GetModel();
     if (pModel != nullptr)
     {
@@ -149,7 +150,10 @@ QString CConversionToolsNode::ExportMaps(float& fAspect, const QString& strPath)
     const QString strWritten = pApp->BakeNodeMaps({this}, nWidth, nHeight, strPath, false);
     m_bExportingMaps = false;
     if (pModel != nullptr)
+    {
+        pModel->SetBakeShaderValue(0, 0.0f);
         pModel->SetBakeShaderValue(1, 0.0f);
+    }
     return strWritten;
 }
 

@@ -13,6 +13,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <array>
 #include <numbers>
 
 namespace
@@ -213,14 +214,22 @@ void CConversionToolsNode::DrawPreviewTile(int x, int y, int nWidth, int nHeight
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     const SMatrix4x4 matIdentity;
+    // The tile shows the material flat, as the bake renders it; the blends through their masks.
+    const std::array<float, 2> afSavedBake = pModel->GetBakeShaderValues();
     // Options: 0 background and blends, 1 blends only, 2 background only.
     if (nOption == 0 || nOption == 2)
     {
+        pModel->SetBakeShaderValue(0, 0.0f);
+        pModel->SetBakeShaderValue(1, 1.0f);
         pModel->UseMeshProgram(nMaterial, matIdentity, false, kafConverterWhite);
         DrawConverterSkinInTile(m_cRegionSkin, x, y, nWidth, nHeight);
     }
     if ((nOption == 0 || nOption == 1) && m_cBlendSkin.m_uiNumIndices > 0)
     {
+        pModel->SetBakeShaderValue(0, 1.0f);
+        pModel->SetBakeShaderValue(1, 1.0f);
+        pModel->BindBuiltinTexture(ParamInt(R_BOTTOM_MASK), 0);
+        pModel->BindBuiltinTexture(ParamInt(R_TOP_MASK), 1);
         pModel->UseMeshProgram(nMaterial, matIdentity, false, kafConverterWhite);
         glDisable(GL_ALPHA_TEST);
         glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
@@ -229,6 +238,9 @@ void CConversionToolsNode::DrawPreviewTile(int x, int y, int nWidth, int nHeight
         DrawConverterSkinInTile(m_cBlendSkin, x, y, nWidth, nHeight);
         glDisable(GL_BLEND);
     }
+    // The first value never stays on: the scene's programs would draw through the masks.
+    pModel->SetBakeShaderValue(0, 0.0f);
+    pModel->SetBakeShaderValue(1, afSavedBake[1]);
     glUseProgram(0);
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_DEPTH_TEST);

@@ -153,6 +153,8 @@ public:
     void LoadNodeIcon(const PropertyList* pGeneratorProperties) override;
     bool IsStitch() const override { return true; }
     bool IsStitchType() const override { return true; }
+    bool HasBandMesh() const override { return m_sBandMesh.m_uiNumIndices > 0; }
+    void SetUseBakeTangentMesh(bool bUse) override { m_bUseBakeTangentMesh = bUse; }
     bool IsConversionOrStitch() const override { return true; }
     // The start frame is the parent's, moved and turned by the anchor edits alone.
     bool IsSurfaceCopyNode() const override { return true; }
@@ -284,6 +286,7 @@ public:
     bool TraceParentAxis(float fFraction, int nSteps, const SVector3& vecStart, SVector3& vecAxis) const;
     void CopyPlacement() const;
     void PastePlacement();
+    bool ApplyConversionPlacement(const SVector3& vecPosition, const SMatrix3x3& matOrientation) override;
     // Turns the stitch's axis against the active view's look direction.
     void OrientToLookVector();
     // Clears the anchor edits and puts the gizmo back at its default offset.
@@ -427,6 +430,12 @@ private:
     std::int32_t m_eStyle = STYLE_WRAP;
     SSkinMesh m_sBandMesh;
     SSkinMesh m_sBakeTangentMesh;
+    // Set by the parent's stitch bake for its duration.
+    bool m_bUseBakeTangentMesh = false;
+    // A conversion's placement was taken (or the node was read with its own anchors): never again.
+    bool m_bConversionPlacementApplied = false;
+    // The last structure pass found a start frame, which the conversion placement moves from.
+    bool m_bStartFrameFound = false;
     SSkinMesh m_sBakeParentMesh;
     float m_fGizmoOffset = 0.0f;
     // While set, the export batches are those the band texture bake draws.

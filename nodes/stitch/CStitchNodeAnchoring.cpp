@@ -88,6 +88,8 @@ void CStitchNode::WriteExtraXml(ZelMasterXMLInterface& xml)
 void CStitchNode::ReadExtraXml(ZelMasterXMLInterface& xml)
 {
     m_fGizmoOffset = xml.GetChildFloat("m_fGizmoOffset", m_fGizmoOffset);
+    // A stitch read from a document keeps the anchors it was saved with.
+    m_bConversionPlacementApplied = true;
     CNode::ReadExtraXml(xml);
     Invalidate();
 }
@@ -131,6 +133,24 @@ void CStitchNode::PastePlacement()
     MoveAnchorBy(clipboard.m_vecPosition - GetStartPosition());
     TurnAnchorTo(clipboard.m_matOrientation);
     FinishAnchorChange();
+}
+
+bool CStitchNode::ApplyConversionPlacement(const SVector3& vecPosition, const SMatrix3x3& matOrientation)
+{
+    // Only the band of an in-place conversion sits on the converted region's maps.
+    if (m_bConversionPlacementApplied || !m_bStartFrameFound || ParamInt(R_STYLE) != STYLE_BAND ||
+        UsesNewBandMaps())
+        return false;
+    m_bConversionPlacementApplied = true;
+    if (m_pParameters != nullptr && !TestState(NS_OWN_PROPERTIES))
+    {
+        CreateCommonEditProperties(GetPropertyTemplates());
+        SyncCommonEditProperties(GetPropertyTemplates());
+    }
+    MoveAnchorBy(vecPosition - GetStartPosition());
+    TurnAnchorTo(matOrientation);
+    FinishAnchorChange();
+    return true;
 }
 
 void CStitchNode::FinishAnchorChange()

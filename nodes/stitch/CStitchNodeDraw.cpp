@@ -32,6 +32,14 @@ void StitchDrawVertex(const SVector3& v)
 
 // The status icons, good and bad, for generator editing and for node editing. Loaded on first use
 // from the drawing thread and kept: the texture cache holds them for the whole run.
+// The blend pass through one mask: a stitch's layers read the same mask as top and bottom.
+void BindStitchBlendMask(CTreeModel& model, int nMask)
+{
+    model.SetBakeShaderValue(0, 1.0f);
+    model.BindBuiltinTexture(nMask, 0);
+    model.BindBuiltinTexture(nMask, 1);
+}
+
 ZelTexture& StitchStatusIcon(bool bValid, bool bNodeEditing)
 {
     static std::array<ZelTexture, 4> s_aIcons;
@@ -69,9 +77,11 @@ void CStitchNode::Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraV
         glUseProgram(0);
         float afColor[4];
         pModel->BindMaterial(m_nChildMaterial, afColor);
+        BindStitchBlendMask(*pModel, ParamInt(R_BAKE_BLEND_MASK));
         pModel->UseGeometryProgram(knStitchBlendProgram, false, false, false);
         m_sBandMesh.DrawTriangles();
         glUseProgram(0);
+        pModel->SetBakeShaderValue(0, 0.0f);
         glPopAttrib();
     }
     // The placing aids show while nodes are edited, or while the stitch or its generator is selected.
@@ -338,9 +348,11 @@ void CStitchNode::DrawTextureBlendPreview(CTreeModel& model, const SCameraView& 
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
         model.BindMaterial(m_nParentBlendMaterial, afColor);
+        BindStitchBlendMask(model, ParamInt(R_BAND_MASK));
         model.UseTexturePreviewProgram();
         model.SetColor(afWhite);
         m_sBlendTextureMesh.DrawTrianglesFlat(50.0f, 50.0f, W, W * s);
+        model.SetBakeShaderValue(0, 0.0f);
     }
 
     glUseProgram(0);

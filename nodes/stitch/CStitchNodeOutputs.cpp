@@ -376,7 +376,23 @@ void CStitchNode::AddGeometryBatches(IExportGeometrySink& geometry)
         }
         break;
     case STYLE_BAKE:
-        add(pRecord->m_sParentMesh, m_nParentMaterial);
+        if (!m_bUseBakeTangentMesh)
+        {
+            add(pRecord->m_sParentMesh, m_nParentMaterial);
+        }
+        else if (m_sBakeTangentMesh.m_uiNumIndices > 0)
+        {
+            // The parent's stitch bake lays the child's surface over the parent's level-0 mesh
+            // through the Bake mask.
+            m_sBakeTangentMesh.SetVertexId(nBone);
+            batch.m_pMesh = &m_sLod0.m_sParentMesh;
+            batch.m_nMaterialId = m_nParentMaterial;
+            batch.m_pBlendMesh = &m_sBakeTangentMesh;
+            batch.m_nBlendMaterialId = m_nChildMaterial;
+            batch.m_nBlendTexture0 = batch.m_nBlendTexture1 = ParamInt(R_BAKE_BLEND_MASK);
+            batch.m_bBlendMask = true;
+            geometry.AddBatch(batch);
+        }
         break;
     default:
         break;

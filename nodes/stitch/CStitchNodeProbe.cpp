@@ -57,6 +57,7 @@ void CStitchNode::ComputeSpine()
     // The source mesh may be rebuilt before the children cast again.
     m_sourceRays.Release();
     m_vCapture.clear();
+    m_bStartFrameFound = false;
     // The parent gets back what this stitch cut out of it last time; a new cut follows.
     UndoStitchCuts();
 
@@ -80,6 +81,7 @@ void CStitchNode::ComputeSpine()
         SetState(NS_VALID_POSITION, false);
         return;
     }
+    m_bStartFrameFound = true;
     SetState(NS_VALID_POSITION, true);
     MeasureStitchRing(*pSurface);
     // The probe built the surface's ray caster; children's rays go to it.

@@ -152,3 +152,45 @@ TEST(NodeMapsBake, BranchMeshStitchBakeKeepsItsOwnTextureSpace)
     EXPECT_LT(double(nDifference) / double(std::max(nCovered, 1LL)), 24.0);
     EXPECT_EQ(pMesh->GetDrawState() & CBranchMeshNode::DS_BAKING, 0);
 }
+
+// The region's blends bake through the masks the converter chose: the same region baked through
+// the soft gradient and through the bark streaks differs where the blends lie over the tile.
+TEST(NodeMapsBake, ConverterRegionBlendsBakeThroughTheChosenMasks)
+{
+    ASSERT_TRUE(EnsureGuiApplication());
+    CNodeMapsBakeApp app;
+    CTreeDocument document;
+    app.SetDocument(&document);
+    CConversionToolsNode* pConverter = LoadStumpConverterSample(document);
+    ASSERT_NE(pConverter, nullptr);
+    ASSERT_GT(pConverter->GetBlendSkin().m_uiNumIndices, 0u);
+    CGenerator* pGenerator = pConverter->GetGenerator();
+    pGenerator->FindProperty(u"Actions:Settings:Resolution")->SetInt(0);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    std::vector<QImage> aImages;
+    for (const char* szMask : {"Soft gradient", "Bark streaks"})
+    {
+        SCOPED_TRACE(szMask);
+        const int nMask = int(document.GetModel().GetBlendMaskNames().indexOf(QLatin1String(szMask)));
+        ASSERT_GE(nMask, 0) << "the standard blend masks are not installed";
+        pGenerator->FindProperty(u"Region:Tiling:Top:Mask")->SetInt(nMask);
+        pGenerator->FindProperty(u"Region:Tiling:Bottom:Mask")->SetInt(nMask);
+        ASSERT_TRUE(document.GetModel().ComputeHeadless(0));
+        ASSERT_FALSE(pGenerator->GetNodes().empty());
+        pConverter = dynamic_cast<CConversionToolsNode*>(pGenerator->GetNodes().front());
+        ASSERT_NE(pConverter, nullptr);
+        const QString strPath = folder.filePath(QStringLiteral("%1.png").arg(QLatin1String(szMask)));
+        float fAspect = 0.0f;
+        ASSERT_EQ(pConverter->ExportMaps(fAspect, strPath), strPath) << app.m_strText;
+        aImages.emplace_back(strPath);
+    }
+    ASSERT_EQ(aImages[0].size(), aImages[1].size());
+    int nDiffering = 0;
+    for (int y = 0; y < aImages[0].height(); ++y)
+    {
+        for (int x = 0; x < aImages[0].width(); ++x)
+            nDiffering += std::abs(qGray(aImages[0].pixel(x, y)) - qGray(aImages[1].pixel(x, y))) > 12 ? 1 : 0;
+    }
+    EXPECT_GT(nDiffering, aImages[0].width() * aImages[0].height() / 50) << nDiffering;
+}

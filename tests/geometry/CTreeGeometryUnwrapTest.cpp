@@ -75,6 +75,7 @@ public:
     void ClearBakeRect(int, int, const float*) override {}
     bool DrawBakeTriangles(int, int, bool, bool, float, const std::vector<SUnwrapBakeVertex>&) override { return false; }
     bool ReadBakeRect(int, int, std::vector<std::uint8_t>&) override { return false; }
+    void SetBakeBlendMask(bool) override {}
     void EndUnwrapBake() override {}
     int m_nBegun = 0;
 };

@@ -10,6 +10,7 @@
 #include "render/COffscreenModelView.h"
 #include "tests/support/GLTestApplication.h"
 #include "tests/support/SampleTree.h"
+#include "tests/support/StumpConverterSample.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,6 +49,28 @@ bool ConverterDrawNear(int r, int g, int b, int r0, int g0, int b0)
 {
     return std::abs(r - r0) <= 16 && std::abs(g - g0) <= 16 && std::abs(b - b0) <= 16;
 }
+
+// The front view of the sample's tree and the preview tile's size in it.
+struct SConverterDrawView
+{
+    SCameraView m_view;
+    int m_nTileWidth = 0;
+    int m_nTileHeight = 0;
+};
+
+SConverterDrawView FrameConverterDraw(CTreeModel& model, const CConversionToolsNode& converter)
+{
+    SConverterDrawView frame;
+    SBox box;
+    model.GetTreeBounds(box);
+    frame.m_view = COffscreenModelView::FrameFront(box, knConverterDrawWidth, knConverterDrawHeight);
+    int nTiles = 0;
+    CConversionToolsNode::ComputePreviewLayout(knConverterDrawWidth, knConverterDrawHeight, 1.0f,
+                                               converter.GetRegionSpine().back().m_fLength,
+                                               converter.GetMeanRadius(), false, frame.m_nTileWidth,
+                                               frame.m_nTileHeight, nTiles);
+    return frame;
+}
 } // namespace
 
 // The learning sample's converter shows its region on the stump; selected, it also shows the
@@ -60,33 +83,17 @@ TEST(CConversionToolsNodeDraw, SelectedConverterShowsItsTileAtTheLowerLeft)
     CTreeDocument document;
     app.SetDocument(&document);
     app.SetOpenGLAllowed(true);
-    const QString strFolder = QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath() + "/../samples/";
-    ASSERT_TRUE(document.LoadModel(QDir::cleanPath(strFolder + QStringLiteral("Learning/Stump_converter.avp")), false));
-    CTreeModel& model = document.GetModel();
-    ASSERT_TRUE(model.ComputeHeadless(0));
-    CConversionToolsNode* pConverter = nullptr;
-    for (CGenerator* pGenerator : model.GetGenerators())
-    {
-        for (CNode* pNode : pGenerator->GetNodes())
-        {
-            if (auto* pCandidate = dynamic_cast<CConversionToolsNode*>(pNode))
-                pConverter = pCandidate;
-        }
-    }
+    CConversionToolsNode* pConverter = LoadStumpConverterSample(document);
     ASSERT_NE(pConverter, nullptr);
+    CTreeModel& model = document.GetModel();
     ASSERT_TRUE(pConverter->IsRegionValid());
     CModelRenderer renderer(model);
     ASSERT_TRUE(renderer.LoadShaders());
 
-    SBox box;
-    model.GetTreeBounds(box);
-    const SCameraView view = COffscreenModelView::FrameFront(box, knConverterDrawWidth, knConverterDrawHeight);
-    int nTileWidth = 0;
-    int nTileHeight = 0;
-    int nTiles = 0;
-    CConversionToolsNode::ComputePreviewLayout(knConverterDrawWidth, knConverterDrawHeight, 1.0f,
-                                               pConverter->GetRegionSpine().back().m_fLength,
-                                               pConverter->GetMeanRadius(), false, nTileWidth, nTileHeight, nTiles);
+    const SConverterDrawView frame = FrameConverterDraw(model, *pConverter);
+    const SCameraView& view = frame.m_view;
+    const int nTileWidth = frame.m_nTileWidth;
+    const int nTileHeight = frame.m_nTileHeight;
     ASSERT_GT(nTileHeight, 4);
     ASSERT_LT(nTileHeight + 60, knConverterDrawHeight);
     for (const bool bSelected : {false, true})
@@ -121,5 +128,69 @@ TEST(CConversionToolsNodeDraw, SelectedConverterShowsItsTileAtTheLowerLeft)
             .save(strPicture);
         std::printf("Picture of the converter's preview: %s\n", qPrintable(strPicture));
     }
+    pConverter->SetSelected(false);
+}
+
+// The tile's blends show through the masks the converter chose: drawn alone over the panel, the
+// same blend skin looks different through the soft gradient than through the bark streaks.
+TEST(CConversionToolsNodeDraw, TileBlendsShowThroughTheChosenMasks)
+{
+    ASSERT_TRUE(EnsureGuiApplication());
+    ASSERT_TRUE(COffscreenGLContext::Get().MakeCurrent()) << "no OpenGL context";
+    CSampleTreeApp app;
+    CTreeDocument document;
+    app.SetDocument(&document);
+    app.SetOpenGLAllowed(true);
+    CConversionToolsNode* pConverter = LoadStumpConverterSample(document);
+    ASSERT_NE(pConverter, nullptr);
+    CTreeModel& model = document.GetModel();
+    CGenerator* pGenerator = pConverter->GetGenerator();
+    ASSERT_GT(pConverter->GetBlendSkin().m_uiNumIndices, 0u);
+    CModelRenderer renderer(model);
+    ASSERT_TRUE(renderer.LoadShaders());
+    const SConverterDrawView frame = FrameConverterDraw(model, *pConverter);
+    const SCameraView& view = frame.m_view;
+    const int nTileWidth = frame.m_nTileWidth;
+    const int nTileHeight = frame.m_nTileHeight;
+    // Blends only.
+    pGenerator->FindProperty(u"Preview:Options")->SetInt(1);
+    std::vector<std::vector<std::uint8_t>> aaTiles;
+    for (const char* szMask : {"Soft gradient", "Bark streaks"})
+    {
+        SCOPED_TRACE(szMask);
+        const int nMask = int(model.GetBlendMaskNames().indexOf(QLatin1String(szMask)));
+        ASSERT_GE(nMask, 0) << "the standard blend masks are not installed";
+        pGenerator->FindProperty(u"Region:Tiling:Top:Mask")->SetInt(nMask);
+        pGenerator->FindProperty(u"Region:Tiling:Bottom:Mask")->SetInt(nMask);
+        ASSERT_TRUE(model.ComputeHeadless(0));
+        pConverter->SetSelected(true);
+        std::vector<std::uint8_t> aRgba;
+        ASSERT_TRUE(COffscreenModelView::Render(model, view, kafConverterDrawBackground, aRgba));
+        // The panel keeps the scene's programs clear of the masks.
+        EXPECT_EQ(model.GetBakeShaderValues()[0], 0.0f);
+        aaTiles.push_back(aRgba);
+    }
+    const auto Black = [](int r, int g, int b) { return r < 12 && g < 12 && b < 12; };
+    int nDiffering = 0;
+    int nBlendPixels = 0;
+    for (int y = 52; y < 48 + nTileHeight; ++y)
+    {
+        for (int x = 52; x < 48 + nTileWidth; ++x)
+        {
+            const std::size_t i = std::size_t((y * knConverterDrawWidth + x) * 4);
+            const std::uint8_t* a = &aaTiles[0][i];
+            const std::uint8_t* b = &aaTiles[1][i];
+            nBlendPixels += !Black(a[0], a[1], a[2]) || !Black(b[0], b[1], b[2]) ? 1 : 0;
+            nDiffering += std::abs(int(a[0]) - int(b[0])) + std::abs(int(a[1]) - int(b[1])) > 24 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(nBlendPixels, 20);
+    EXPECT_GT(nDiffering, nBlendPixels / 10) << nDiffering << " of " << nBlendPixels;
+    const QString strPicture = QDir::tempPath() + "/arborvane_converter_masked_blends.png";
+    QImage(aaTiles[1].data(), knConverterDrawWidth, knConverterDrawHeight, knConverterDrawWidth * 4,
+           QImage::Format_RGBA8888)
+        .mirrored()
+        .save(strPicture);
+    std::printf("Picture of the converter's masked blends: %s\n", qPrintable(strPicture));
     pConverter->SetSelected(false);
 }

@@ -1,5 +1,6 @@
 #include "render/CUnwrapBakeRenderer.h"
 
+#include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
 #include "geometry/CTreeGeometry.h"
 #include "geometry/textures/IUnwrapSettings.h"
@@ -91,6 +92,29 @@ struct SObjectImageRun
         return o;
     }
 };
+
+// The layering tests' materials 3 and 4: solid red below, solid green laid over it.
+const std::array<int, 3> kanBakeGLBelow = {200, 40, 40};
+const std::array<int, 3> kanBakeGLOver = {30, 160, 90};
+void AddBakeGLLayerMaterials(CTreeGeometry& geometry, const QTemporaryDir& dir)
+{
+    for (int i = 0; i < 2; ++i)
+    {
+        CAssets::SMaterial& material = geometry.m_mapMaterials[3 + i];
+        material.ID = 3 + i;
+        material.Maps[0].SetFile(
+            0, WriteBakeGLSolidImage(dir.filePath(QString("layer%1.png").arg(i)), i == 0 ? kanBakeGLBelow : kanBakeGLOver));
+    }
+}
+
+// One branch chart of 32 pixels, unwrapped by geometry type.
+void SetBakeGLBranchChart(CBakeGLSettings& settings, bool bUdim)
+{
+    settings.m_bUdim = bUdim;
+    settings.m_nSize = 32;
+    settings.m_nMode = 0;
+    settings.m_bUnwrapBranches = true;
+}
 
 } // namespace
 
@@ -262,20 +286,11 @@ TEST(CUnwrapBakeRenderer, LayersBlendMeshesAndWritesTheDisplacement)
         o.m_bUnwrapUVs = true;
         CTreeGeometry geometry(model, o);
         CBakeGLSettings settings;
-        settings.m_bUdim = bUdim;
-        settings.m_nSize = 32;
-        settings.m_nMode = 0;
-        settings.m_bUnwrapBranches = true;
+        SetBakeGLBranchChart(settings, bUdim);
         geometry.m_pUnwrapSettings = &settings;
         CUnwrapBakeRenderer renderer;
         geometry.m_pUnwrapBakeRenderer = &renderer;
-        const std::array<int, 3> aanColors[2] = {{200, 40, 40}, {30, 160, 90}};
-        for (int i = 0; i < 2; ++i)
-        {
-            CAssets::SMaterial& material = geometry.m_mapMaterials[3 + i];
-            material.ID = 3 + i;
-            material.Maps[0].SetFile(0, WriteBakeGLSolidImage(dir.filePath(QString("layer%1.png").arg(i)), aanColors[i]));
-        }
+        AddBakeGLLayerMaterials(geometry, dir);
         std::unique_ptr<SSkinMesh> pSkin = MakeExportGridMesh(2, 2);
         std::unique_ptr<SSkinMesh> pWeld = MakeExportGridMesh(2, 2);
         ASSERT_NE(pSkin->m_pVertexExtras, nullptr);
@@ -371,4 +386,75 @@ TEST(CUnwrapBakeRenderer, ObjectImageDrawsEveryBatchAtItsOwnTextureCoordinates)
     FreeImage_Unload(pOpacity);
     // The files are the caller's: the geometry keeps no list of them to remove.
     EXPECT_TRUE(geometry.m_aTemporaryFiles.empty());
+}
+
+// A masked blend mesh fades through the installed mask it names: at the mask's seam row it covers
+// its batch as its opacity says, near its far edge the soft gradient hides it. An unmasked layer,
+// and one whose mask is not installed, cover by their opacity alone.
+TEST(CUnwrapBakeRenderer, MaskedBlendMeshesFadeThroughTheirMask)
+{
+    ASSERT_TRUE(EnsureGuiApplication());
+    ASSERT_TRUE(COffscreenGLContext::Get().MakeCurrent()) << "no OpenGL context";
+    struct SCase
+    {
+        const char* m_pName;
+        bool m_bMasked;
+        bool m_bInstalled;
+        float m_fMaskV;
+        std::array<int, 3> m_anExpected;
+    };
+    const SCase aCases[] = {{"unmasked", false, true, 0.95f, kanBakeGLOver},
+                            {"masked at the seam", true, true, 0.0f, kanBakeGLOver},
+                            {"masked far from the seam", true, true, 0.95f, kanBakeGLBelow},
+                            {"mask not installed", true, false, 0.95f, kanBakeGLOver}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        CCaptureConsoleApp app;
+        app.SetHeadless(true);
+        app.SetOpenGLAllowed(true);
+        QTemporaryDir dir;
+        CTreeModel model;
+        const int nGradient = int(model.GetBlendMaskNames().indexOf(QStringLiteral("Soft gradient")));
+        ASSERT_GE(nGradient, 0) << "the standard blend masks are not installed";
+        SExportOptions o;
+        o.m_bUnwrapUVs = true;
+        CTreeGeometry geometry(model, o);
+        CBakeGLSettings settings;
+        SetBakeGLBranchChart(settings, false);
+        geometry.m_pUnwrapSettings = &settings;
+        CUnwrapBakeRenderer renderer;
+        geometry.m_pUnwrapBakeRenderer = &renderer;
+        AddBakeGLLayerMaterials(geometry, dir);
+        std::unique_ptr<SSkinMesh> pSkin = MakeExportGridMesh(2, 2);
+        std::unique_ptr<SSkinMesh> pBlend = MakeExportGridMesh(2, 2);
+        for (std::uint32_t k = 0; k < pBlend->m_uiNumVertices; ++k)
+        {
+            SMeshVertex& vertex = pBlend->m_pVertices[k];
+            vertex.m_afLodData[3] = 1.0f;
+            // Around the mask in U, at one height of it, reading the bottom mask.
+            vertex.m_sAttributes.m_afValues[0] = vertex.m_afTexCoords[0];
+            vertex.m_sAttributes.m_afValues[1] = c.m_fMaskV;
+            vertex.m_sAttributes.m_afValues[2] = 0.0f;
+        }
+        SGeometryBatch batch;
+        batch.m_pMesh = pSkin.get();
+        batch.m_eGeometryType = SGeometryBatch::Branches;
+        batch.m_nMaterialId = 3;
+        batch.m_nPartIndex = 1;
+        batch.m_pBlendMesh = pBlend.get();
+        batch.m_nBlendMaterialId = 4;
+        batch.m_bBlendMask = c.m_bMasked;
+        batch.m_nBlendTexture0 = batch.m_nBlendTexture1 = c.m_bInstalled ? nGradient : 1000;
+        geometry.AddBatch(batch);
+        ASSERT_TRUE(geometry.UnwrapGeometry("tree.obj", nullptr, true, false, nullptr));
+        const std::string strColor = geometry.m_strBakeBaseName + ".tif";
+        FIBITMAP* pImage = FreeImage_Load(FIF_TIFF, strColor.c_str(), 0);
+        ASSERT_NE(pImage, nullptr) << strColor;
+        const int W = int(FreeImage_GetWidth(pImage));
+        const int H = int(FreeImage_GetHeight(pImage));
+        const std::array<int, 3> anPixel = BakeGLPixel(pImage, W / 2, H / 2);
+        EXPECT_TRUE(BakeGLColorNear(anPixel, c.m_anExpected)) << anPixel[0] << ", " << anPixel[1] << ", " << anPixel[2];
+        FreeImage_Unload(pImage);
+    }
 }

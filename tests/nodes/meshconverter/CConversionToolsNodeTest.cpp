@@ -255,10 +255,13 @@ TEST(CConversionToolsNode, TemplateStoredValuesAndTileSizes)
     EXPECT_EQ(node.GetPropertyOrder().front(), 0);
     EXPECT_EQ(node.GetPropertyOrder()[2], 16);
     EXPECT_EQ(node.GetPropertyOrder().back(), 31);
-    // Every installed mask is a choice.
+    // Every mask installed when the template was first built is a choice (a test run may build it
+    // before it has an application, which lists none).
     const SPropertyTemplate& mask = aRecords[CConversionToolsNode::R_TOP_MASK];
     EXPECT_EQ(mask.m_fMaximum, float(std::max<qsizetype>(mask.m_astrEnumNames.size() - 1, 0)));
-    EXPECT_EQ(mask.m_astrEnumNames, CConversionToolsNode::GetBlendMaskNames());
+    const QStringList astrInstalled = CConversionToolsNode::GetBlendMaskNames();
+    for (const QString& strName : mask.m_astrEnumNames)
+        EXPECT_TRUE(astrInstalled.contains(strName)) << qPrintable(strName);
 
     EXPECT_EQ(node.GetRegionLocal(CConversionToolsNode::POINT_TOP), SVector3(0.0f, 0.0f, 10.0f));
     EXPECT_EQ(node.GetAspectRatio(), 1.0f);
@@ -594,7 +597,7 @@ TEST(CConversionToolsNode, ConvertsInPlaceUnderTheMeshInOneUndoStep)
     ASSERT_TRUE(pNode->ConvertInPlace(strPath));
     EXPECT_EQ(tree.app.m_nBakes, 1);
     EXPECT_EQ(tree.app.m_afBakeValues, (std::array<float, 2>{1.0f, 1.0f}));
-    EXPECT_EQ(model.GetBakeShaderValues()[1], 0.0f);
+    EXPECT_EQ(model.GetBakeShaderValues(), (std::array<float, 2>{0.0f, 0.0f}));
 
     ASSERT_EQ(model.GetGenerators().size(), uGenerators + 2);
     CGenerator* pStitch = model.GetGenerators()[uGenerators];
@@ -628,12 +631,25 @@ TEST(CConversionToolsNode, ConvertsInPlaceUnderTheMeshInOneUndoStep)
     EXPECT_LT((vecPosition - pNode->GetRegionSpine().front().m_vecCentre).Length(), 1e-5f);
     EXPECT_FALSE(placement.m_bSet);
 
-    // The stitch grows in the mesh and its limb from the stitch.
+    // The stitch grows in the mesh and its limb from the stitch. Its first compute takes the
+    // placement over, once: the stitch sits at the start of the converted region, turned as its
+    // first section, and no placement is left for a later compute.
     ASSERT_TRUE(tree.Compute());
     ASSERT_EQ(pStitch->GetNodes().size(), 1u);
     EXPECT_EQ(pStitch->GetNodes().front()->GetParentNode(), tree.Mesh());
     ASSERT_FALSE(pBranch->GetNodes().empty());
     EXPECT_EQ(pBranch->GetNodes().front()->GetParentNode(), pStitch->GetNodes().front());
+    EXPECT_FALSE(model.GetPendingStitchPlacement().m_bSet);
+    EXPECT_LT((pStitch->GetNodes().front()->GetStartPosition() - vecPosition).Length(), 1e-3f);
+    EXPECT_GT(pStitch->GetNodes().front()->GetStartFrame().GetRow(2).Dot(matFrame.GetRow(2)), 0.999f);
+    // Reset by hand afterwards, it stays where the tool put it.
+    CNode* pStitchTools = pStitch->GetNodes().front();
+    ZelProperty* pReset = pStitchTools->FindProperty(u"Settings:Tools:Reset");
+    ASSERT_NE(pReset, nullptr);
+    pStitchTools->OnPropertyAction(pReset);
+    ASSERT_TRUE(tree.Compute());
+    EXPECT_GT((pStitch->GetNodes().front()->GetStartPosition() - vecPosition).Length(), 1e-2f);
+    EXPECT_EQ(pStitch->GetNodes().front()->FindProperty(u"Common:Anchor:X")->GetFloat(), 0.0f);
 
     ConverterExpectOneUndoStep(tree, uSteps, uGenerators, uLinks, uMaterials);
     EXPECT_FALSE(tree.pConverter->IsHidden());

@@ -558,6 +558,29 @@ TEST(CStitchNode, WrapCutAndBakeTakeTheirRegionOutOfTheParentAndExportIt)
                             std::isfinite(band.m_pVertices[i].m_afTexCoords[1]));
                 EXPECT_NEAR(pStitch->GetBakeTangentMesh().m_pVertices[i].m_vecNormal.Length(), 1.0f, 1e-3f);
             }
+            // The parent's stitch bake lays the child's surface over the parent's level-0 mesh
+            // through the Bake mask; afterwards the stitch exports its plain region again.
+            tree.pStitches->FindProperty(u"Snap Region:Blend:Mask")->SetInt(1);
+            ASSERT_TRUE(tree.Compute());
+            pStitch = tree.Stitch();
+            tree.Mesh()->PrepareForEditing(0);
+            ZelProperty* pBake = tree.Mesh()->FindProperty(u"Bake Stitch Tools:Export maps only...");
+            ASSERT_NE(pBake, nullptr);
+            tree.app.m_bakeSink.m_aBatches.clear();
+            tree.Mesh()->OnPropertyAction(pBake);
+            const auto itBaked = std::find_if(tree.app.m_bakeSink.m_aBatches.begin(), tree.app.m_bakeSink.m_aBatches.end(),
+                                              [&](const SGeometryBatch& batch) { return batch.m_pNode == pStitch; });
+            ASSERT_NE(itBaked, tree.app.m_bakeSink.m_aBatches.end());
+            EXPECT_EQ(itBaked->m_pMesh, &pStitch->GetLodRecord(0)->m_sParentMesh);
+            EXPECT_EQ(itBaked->m_pBlendMesh, &pStitch->GetBakeTangentMesh());
+            EXPECT_TRUE(itBaked->m_bBlendMask);
+            const int nMask = tree.pStitches->FindProperty(u"Snap Region:Blend:Mask")->GetInt();
+            EXPECT_EQ(itBaked->m_nBlendTexture0, nMask);
+            EXPECT_EQ(itBaked->m_nBlendTexture1, nMask);
+            CRecordingExportSink after;
+            tree.document.GetModel().PrepareForExport(after);
+            for (const SGeometryBatch& batch : after.m_aBatches)
+                EXPECT_FALSE(batch.m_pNode == pStitch && batch.m_pBlendMesh != nullptr);
         }
     }
 }
@@ -649,4 +672,43 @@ TEST(CStitchNode, BandTexturesBakeTheChildBaseThroughTheMaskAndBecomeTheBandMate
     PressOnGenerator(u"Band Region:Band Material:Generate textures...");
     EXPECT_NE(tree.app.m_strText.find("This generator has created multiple stitches."), std::string::npos);
     EXPECT_EQ(tree.app.m_aBakeSizes.size(), 2u);
+}
+
+// A conversion's placement goes to the stitches of its generator once: a Band stitch on the
+// existing maps moves there, one of another style leaves it, and either way none is left over.
+TEST(CStitchNode, APendingConversionPlacementIsTakenOnceOrDropped)
+{
+    struct SCase
+    {
+        int m_nStyle;
+        int m_nUvStyle;
+        bool m_bMoves;
+    };
+    const SCase aCases[] = {{CStitchNode::STYLE_BAND, CStitchNode::UV_USE_EXISTING_MAPS, true},
+                            {CStitchNode::STYLE_BAND, CStitchNode::UV_MAKE_NEW_MAPS, false},
+                            {CStitchNode::STYLE_WRAP, CStitchNode::UV_USE_EXISTING_MAPS, false}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_nStyle * 10 + c.m_nUvStyle);
+        SStitchTestTree tree;
+        ASSERT_NE(tree.pLimbs, nullptr);
+        tree.pStitches->FindProperty(u"Settings:Style")->SetInt(c.m_nStyle);
+        tree.pStitches->FindProperty(u"Band Region:Geometry:UV style")->SetInt(c.m_nUvStyle);
+        ASSERT_TRUE(tree.Compute());
+        const SVector3 vecBefore = tree.Stitch()->GetStartPosition();
+        const SVector3 vecTarget = tree.TubePoint(2.5f, 0.0f);
+        SPendingStitchPlacement& placement = tree.document.GetModel().GetPendingStitchPlacement();
+        placement.m_vecPosition = vecTarget;
+        placement.m_matOrientation = tree.Mesh()->GetStartFrame();
+        placement.m_guidGenerator = tree.pStitches->GetGUID();
+        placement.m_bSet = true;
+        ASSERT_TRUE(tree.Compute());
+        EXPECT_FALSE(tree.document.GetModel().GetPendingStitchPlacement().m_bSet);
+        const SVector3 vecAfter = tree.Stitch()->GetStartPosition();
+        EXPECT_EQ((vecAfter - vecTarget).Length() < 1e-3f, c.m_bMoves);
+        if (!c.m_bMoves)
+        {
+            EXPECT_LT((vecAfter - vecBefore).Length(), 1e-5f);
+        }
+    }
 }
