@@ -103,6 +103,11 @@ public:
     int GetLoadedProgramCount() const { return m_nLoadedPrograms; }
 
 private:
+    // Smoothed lines or points, even with only triangles drawn, take a software driver's vertex
+    // pipeline off its fast path (twice the drawing thread's time on llvmpipe). Filled passes turn
+    // both off inside their own pushed enables; their line draws get the view's line smoothing back.
+    void BeginFilledPass();
+    void EndFilledPass();
     // The model's texture filtering level (none, x2 ... x16) on the bound material's six textures,
     // as far as the driver goes.
     void ApplyTextureFilterLevel();
@@ -126,4 +131,6 @@ private:
     int m_nMainPassKind = DrawGeometry;
     float m_afSolidColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     bool m_bAssetResourcesCreated = false;
+    // Set between BeginFilledPass and EndFilledPass when the view smooths its lines.
+    bool m_bSmoothLinesInFilledPass = false;
 };
