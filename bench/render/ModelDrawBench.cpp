@@ -92,6 +92,14 @@ SOak& Oak()
 
 const float kafBackground[4] = {0.3f, 0.4f, 0.5f, 1.0f};
 
+// The tree window's display system on the model, 1024 by 768, one view.
+void ShowInDisplay(C3dDisplaySystem& display, CTreeModel& model)
+{
+    display.InitializeGL();
+    display.AddObject(&model);
+    display.SetWindowSize(1024, 768);
+}
+
 void BM_OakFrame(benchmark::State& state)
 {
     SOak& oak = Oak();
@@ -158,9 +166,7 @@ void BM_OakDisplaySystemFrame(benchmark::State& state)
         return;
     }
     C3dDisplaySystem display;
-    display.InitializeGL();
-    display.AddObject(&oak.m_document.GetModel());
-    display.SetWindowSize(1024, 768);
+    ShowInDisplay(display, oak.m_document.GetModel());
     if (state.range(0) != 0)
         display.SetLayout(C3dDisplaySystem::LO_FOUR);
     display.ZoomAll(true);
@@ -188,9 +194,7 @@ void BM_OakDisplaySystemHoverFrame(benchmark::State& state)
         return;
     }
     C3dDisplaySystem display;
-    display.InitializeGL();
-    display.AddObject(&oak.m_document.GetModel());
-    display.SetWindowSize(1024, 768);
+    ShowInDisplay(display, oak.m_document.GetModel());
     display.ZoomAll(true);
     ZelMouseState mouse;
     mouse.SetPosition(512.0f, 500.0f);
@@ -242,9 +246,7 @@ void BM_OakSelectedLeavesOverlay(benchmark::State& state)
         return;
     }
     C3dDisplaySystem display;
-    display.InitializeGL();
-    display.AddObject(&model);
-    display.SetWindowSize(1024, 768);
+    ShowInDisplay(display, model);
     display.ZoomAll(true);
     pLeaves->SetSelected(state.range(0) != 0);
     model.SetSelectionBuffersDirty();
