@@ -90,6 +90,16 @@ SOak& Oak()
     return *s_pOak;
 }
 
+// The shared oak, or null once the benchmark is marked as failed.
+SOak* ReadyOak(benchmark::State& state)
+{
+    SOak& oak = Oak();
+    if (oak.m_bReady)
+        return &oak;
+    state.SkipWithError("the oak could not be drawn");
+    return nullptr;
+}
+
 const float kafBackground[4] = {0.3f, 0.4f, 0.5f, 1.0f};
 
 // The tree window's display system on the model, 1024 by 768, one view.
@@ -102,12 +112,10 @@ void ShowInDisplay(C3dDisplaySystem& display, CTreeModel& model)
 
 void BM_OakFrame(benchmark::State& state)
 {
-    SOak& oak = Oak();
-    if (!oak.m_bReady)
-    {
-        state.SkipWithError("the oak could not be drawn");
+    SOak* pOak = ReadyOak(state);
+    if (pOak == nullptr)
         return;
-    }
+    SOak& oak = *pOak;
     // The window's anisotropic filtering: 4 (x16) by default, 0 off. On a software driver it is
     // most of the frame.
     CTreeModel& model = oak.m_document.GetModel();
@@ -124,12 +132,10 @@ BENCHMARK(BM_OakFrame)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_OakReupload(benchmark::State& state)
 {
-    SOak& oak = Oak();
-    if (!oak.m_bReady)
-    {
-        state.SkipWithError("the oak could not be drawn");
+    SOak* pOak = ReadyOak(state);
+    if (pOak == nullptr)
         return;
-    }
+    SOak& oak = *pOak;
     for (auto _ : state)
     {
         for (CGenerator* pGenerator : oak.m_document.GetModel().GetComputeOrder())
@@ -159,12 +165,10 @@ BENCHMARK(BM_OakReupload)->Unit(benchmark::kMillisecond);
 // the batches, so the four-view frame should cost little more than the single one.
 void BM_OakDisplaySystemFrame(benchmark::State& state)
 {
-    SOak& oak = Oak();
-    if (!oak.m_bReady)
-    {
-        state.SkipWithError("the oak could not be drawn");
+    SOak* pOak = ReadyOak(state);
+    if (pOak == nullptr)
         return;
-    }
+    SOak& oak = *pOak;
     C3dDisplaySystem display;
     ShowInDisplay(display, oak.m_document.GetModel());
     if (state.range(0) != 0)
@@ -187,12 +191,10 @@ BENCHMARK(BM_OakDisplaySystemFrame)->ArgsProduct({{0, 1}, {4, 0}})->Unit(benchma
 // alone, 1 runs the hover pick pass before it, as every pointer move over the view does.
 void BM_OakDisplaySystemHoverFrame(benchmark::State& state)
 {
-    SOak& oak = Oak();
-    if (!oak.m_bReady)
-    {
-        state.SkipWithError("the oak could not be drawn");
+    SOak* pOak = ReadyOak(state);
+    if (pOak == nullptr)
         return;
-    }
+    SOak& oak = *pOak;
     C3dDisplaySystem display;
     ShowInDisplay(display, oak.m_document.GetModel());
     display.ZoomAll(true);
@@ -221,12 +223,10 @@ BENCHMARK(BM_OakDisplaySystemHoverFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMilli
 // oak's largest leaf generator unselected (0) or selected (1); its buffers are rebuilt once, untimed.
 void BM_OakSelectedLeavesOverlay(benchmark::State& state)
 {
-    SOak& oak = Oak();
-    if (!oak.m_bReady)
-    {
-        state.SkipWithError("the oak could not be drawn");
+    SOak* pOak = ReadyOak(state);
+    if (pOak == nullptr)
         return;
-    }
+    SOak& oak = *pOak;
     CTreeModel& model = oak.m_document.GetModel();
     CGenerator* pLeaves = nullptr;
     std::int64_t nMostLeaves = 0;
@@ -268,12 +268,10 @@ BENCHMARK(BM_OakSelectedLeavesOverlay)->Arg(0)->Arg(1)->Unit(benchmark::kMillise
 // channel, a 1024 pixel atlas.
 void BM_OakBillboards(benchmark::State& state)
 {
-    SOak& oak = Oak();
-    if (!oak.m_bReady)
-    {
-        state.SkipWithError("the oak could not be drawn");
+    SOak* pOak = ReadyOak(state);
+    if (pOak == nullptr)
         return;
-    }
+    SOak& oak = *pOak;
     CTreeModel& model = oak.m_document.GetModel();
     SExportOptions sOptions;
     sOptions.m_bGameExport = true;
@@ -300,12 +298,10 @@ BENCHMARK(BM_OakBillboards)->Unit(benchmark::kMillisecond)->Iterations(2);
 // to "Ultra", 5 the whole sphere), then written into the render vertices.
 void BM_OakAmbientOcclusion(benchmark::State& state)
 {
-    SOak& oak = Oak();
-    if (!oak.m_bReady)
-    {
-        state.SkipWithError("the oak could not be drawn");
+    SOak* pOak = ReadyOak(state);
+    if (pOak == nullptr)
         return;
-    }
+    SOak& oak = *pOak;
     CTreeModel& model = oak.m_document.GetModel();
     if (model.GetAmbientOcclusion() == nullptr)
         COcclusionDepthRenderer::AttachTo(model);
@@ -326,12 +322,10 @@ BENCHMARK(BM_OakAmbientOcclusion)->DenseRange(0, 5)->Unit(benchmark::kMillisecon
 // longest turn is how long the window stops answering.
 void BM_OakAmbientOcclusionSteps(benchmark::State& state)
 {
-    SOak& oak = Oak();
-    if (!oak.m_bReady)
-    {
-        state.SkipWithError("the oak could not be drawn");
+    SOak* pOak = ReadyOak(state);
+    if (pOak == nullptr)
         return;
-    }
+    SOak& oak = *pOak;
     CTreeModel& model = oak.m_document.GetModel();
     if (model.GetAmbientOcclusion() == nullptr)
         COcclusionDepthRenderer::AttachTo(model);
