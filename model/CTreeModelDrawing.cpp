@@ -14,8 +14,8 @@
 
 void CTreeModel::InvalidateRenderBuffers()
 {
-    // Only the model's own flags for now: the forces' buffers and the generators' render rows are
-    // rebuilt by the drawing, which is not there yet. Every compute comes here, so it says nothing.
+    // Only the model's own flags: the compute that follows refills the generators' render rows for
+    // the level-of-detail count, and the renderer binds its programs afresh for every draw.
     m_bSelectionBuffersDirty = true;
     m_bDisplayRefresh = true;
     m_bHoverBuffersDirty = true;
@@ -23,8 +23,8 @@ void CTreeModel::InvalidateRenderBuffers()
 
 void CTreeModel::UpdateDrawBounds()
 {
-    // The draw bounds only feed the viewport's drawing, which is not there yet. Every compute
-    // comes here, so it says nothing.
+    // Nothing reads draw bounds: the views frame and clip with the bounding boxes, and the
+    // viewport's wind, which would take them, does not move the tree.
 }
 
 bool CTreeModel::NoteDisplayPropertyChange()

@@ -179,11 +179,28 @@ void C3dDisplaySystem::PickPass()
         m_ePickRequest = PICK_NONE;
         return;
     }
+    // Every read-back of the pass is the pointer's pixel: the rasteriser fills only that one, the
+    // view's own scissor still bounding it (a pointer outside the view reads the clear colour).
+    GLint anScissor[4] = {0, 0, nWidth, nHeight};
+    glGetIntegerv(GL_SCISSOR_BOX, anScissor);
+    const GLboolean bScissor = glIsEnabled(GL_SCISSOR_TEST);
+    {
+        const int nX = m_mouse.GetX();
+        const int nY = m_mouse.GetY();
+        const bool bInside = bScissor == GL_FALSE || (nX >= anScissor[0] && nY >= anScissor[1] &&
+                                                      nX < anScissor[0] + anScissor[2] &&
+                                                      nY < anScissor[1] + anScissor[3]);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(nX, nY, bInside ? 1 : 0, bInside ? 1 : 0);
+    }
     SCameraView& view = *GetView(m_nDrawView);
     const int eRequest = m_ePickRequest;
     const bool bPlacementPending = m_eClickPlaceMode != 0;
     ZelSysApp* pApp = ZelSysApp::Get();
     auto Finish = [&]() {
+        glScissor(anScissor[0], anScissor[1], anScissor[2], anScissor[3]);
+        if (bScissor == GL_FALSE)
+            glDisable(GL_SCISSOR_TEST);
         view.m_bPickMode = false;
         view.m_bForcePlacement = false;
         view.m_bClickPlacement = false;

@@ -408,7 +408,9 @@ void CModelRenderer::Draw(const SCameraView& view, bool bOverlayPass)
         glDisable(GL_BLEND);
         glEnable(GL_DEPTH_TEST);
         UpdateShaderConstants(view);
+        BeginFilledPass();
         DrawSweeps(DrawDepth, false);
+        EndFilledPass();
         glPopAttrib();
         UnbindShaderProgram();
         return;
@@ -427,7 +429,9 @@ void CModelRenderer::Draw(const SCameraView& view, bool bOverlayPass)
     glEnable(GL_DEPTH_TEST);
     SetTransparencyStates();
     UpdateShaderConstants(view);
+    BeginFilledPass();
     DrawModelGeometry(view);
+    EndFilledPass();
     glPopAttrib();
     glDisable(GL_CULL_FACE);
     glDepthFunc(GL_LESS);
@@ -460,6 +464,20 @@ void CModelRenderer::DrawNodeOverlays(const SCameraView& view)
         pForce->DrawMesh(m_model.GetCurrentLod(), m_model.GetDrawFlags());
     glPopAttrib();
     UnbindShaderProgram();
+}
+
+void CModelRenderer::BeginFilledPass()
+{
+    m_bSmoothLinesInFilledPass = glIsEnabled(GL_LINE_SMOOTH) == GL_TRUE;
+    glDisable(GL_LINE_SMOOTH);
+    glDisable(GL_POINT_SMOOTH);
+}
+
+void CModelRenderer::EndFilledPass()
+{
+    if (m_bSmoothLinesInFilledPass)
+        glEnable(GL_LINE_SMOOTH);
+    m_bSmoothLinesInFilledPass = false;
 }
 
 void CModelRenderer::SetMainPassKind(int nKind, const float afSolidColor[4])
@@ -546,7 +564,9 @@ void CModelRenderer::DrawHoverHighlight(const SCameraView& /*view*/)
     glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
     g_ShaderConstants.Set4(SShaderConstants::knCurrentColor, 1.0f, 1.0f, 1.0f, 1.0f);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    BeginFilledPass();
     DrawSweeps(DrawHoverStencil, false);
+    EndFilledPass();
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilFunc(GL_NOTEQUAL, 1, 1);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
@@ -585,7 +605,9 @@ void CModelRenderer::DrawSelectionOutline(const SCameraView& /*view*/)
     glEnable(GL_STENCIL_TEST);
     glStencilFunc(GL_ALWAYS, 1, 1);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    BeginFilledPass();
     DrawSweeps(DrawSelectionStencil, false);
+    EndFilledPass();
     glStencilFunc(GL_NOTEQUAL, 1, 1);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

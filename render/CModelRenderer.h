@@ -105,6 +105,11 @@ public:
 private:
     // The model's bake values into the block the next bound program uploads.
     void CopyBakeValues() const;
+    // Smoothed lines or points, even with only triangles drawn, take a software driver's vertex
+    // pipeline off its fast path (twice the drawing thread's time on llvmpipe). Filled passes turn
+    // both off inside their own pushed enables; their line draws get the view's line smoothing back.
+    void BeginFilledPass();
+    void EndFilledPass();
     // The model's texture filtering level (none, x2 ... x16) on the bound material's six textures,
     // as far as the driver goes.
     void ApplyTextureFilterLevel();
@@ -128,4 +133,6 @@ private:
     int m_nMainPassKind = DrawGeometry;
     float m_afSolidColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     bool m_bAssetResourcesCreated = false;
+    // Set between BeginFilledPass and EndFilledPass when the view smooths its lines.
+    bool m_bSmoothLinesInFilledPass = false;
 };

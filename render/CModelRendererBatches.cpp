@@ -160,10 +160,17 @@ void CModelRenderer::DrawBatch(int nKind, int nClass, CTreeBuffer& batch, std::u
     program.Bind();
     if (nClass == 17)
         glDepthMask(GL_FALSE);
-    if (nKind >= DrawWireframe && nKind <= DrawHoverLines)
+    const bool bAsLines = nKind >= DrawWireframe && nKind <= DrawHoverLines;
+    const bool bSmooth = m_bSmoothLinesInFilledPass && (bAsLines || batch.m_bLines ||
+                                                        batch.GetPrimitive() == CTreeBuffer::EPrimitive::Lines);
+    if (bSmooth)
+        glEnable(GL_LINE_SMOOTH);
+    if (bAsLines)
         CTreeBufferGL::DrawAsLines(batch);
     else
         CTreeBufferGL::Draw(batch);
+    if (bSmooth)
+        glDisable(GL_LINE_SMOOTH);
     if (nKind == DrawPick)
         g_ShaderConstants[SShaderConstants::knRenderState] = 0.0f;
 }
@@ -501,6 +508,9 @@ bool CModelRenderer::PickAt(CGenerator*& pGenerator, CNode*& pNode, const SCamer
     glDisable(GL_MULTISAMPLE);
     glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
     glEnable(GL_DEPTH_TEST);
+    // Ids are read back exactly: nothing is smoothed, which also keeps the driver on its fast path.
+    glDisable(GL_LINE_SMOOTH);
+    glDisable(GL_POINT_SMOOTH);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     std::uint32_t uiPick = 1;

@@ -58,23 +58,37 @@ const CTreeBuffer::SIndexList& List(const CTreeBuffer& buffer, CTreeBufferGL::EI
     }
 }
 
-// The edges of every primitive: three per triangle, four per quad.
+// The edges of every primitive (three per triangle, four per quad), each drawn once: neighbours
+// share most of theirs, and a line drawn twice costs the rasteriser twice for the same pixels.
 void BuildEdges(const CTreeBuffer& buffer, std::vector<std::uint32_t>& aEdges)
 {
     const std::vector<std::uint32_t>& aIndices = buffer.GetIndices();
+    const std::size_t nCorners = buffer.GetPrimitive() == CTreeBuffer::EPrimitive::Quads ? 4 : 3;
     aEdges.clear();
     aEdges.reserve(aIndices.size() * 2);
-    if (buffer.GetPrimitive() == CTreeBuffer::EPrimitive::Quads)
+    // Open addressing on the ordered pair; a table of at least twice the edge count stays sparse.
+    std::size_t nSlots = 16;
+    while (nSlots < aIndices.size() * 2)
+        nSlots <<= 1;
+    constexpr std::uint64_t kuEmpty = ~std::uint64_t(0);
+    std::vector<std::uint64_t> auTable(nSlots, kuEmpty);
+    auto Add = [&](std::uint32_t a, std::uint32_t b) {
+        const std::uint64_t uKey = a < b ? (std::uint64_t(a) << 32 | b) : (std::uint64_t(b) << 32 | a);
+        std::size_t i = std::size_t((uKey * 0x9E3779B97F4A7C15ull) >> 20) & (nSlots - 1);
+        while (auTable[i] != kuEmpty)
+        {
+            if (auTable[i] == uKey)
+                return;
+            i = (i + 1) & (nSlots - 1);
+        }
+        auTable[i] = uKey;
+        aEdges.push_back(a);
+        aEdges.push_back(b);
+    };
+    for (std::size_t i = 0; i + nCorners - 1 < aIndices.size(); i += nCorners)
     {
-        for (std::size_t i = 0; i + 3 < aIndices.size(); i += 4)
-            aEdges.insert(aEdges.end(), {aIndices[i], aIndices[i + 1], aIndices[i + 1], aIndices[i + 2],
-                                         aIndices[i + 2], aIndices[i + 3], aIndices[i + 3], aIndices[i]});
-    }
-    else
-    {
-        for (std::size_t i = 0; i + 2 < aIndices.size(); i += 3)
-            aEdges.insert(aEdges.end(), {aIndices[i], aIndices[i + 1], aIndices[i + 1], aIndices[i + 2],
-                                         aIndices[i], aIndices[i + 2]});
+        for (std::size_t c = 0; c < nCorners; ++c)
+            Add(aIndices[i + c], aIndices[i + (c + 1) % nCorners]);
     }
 }
 

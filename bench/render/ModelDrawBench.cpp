@@ -2,6 +2,7 @@
 // every render batch after a change, its billboards and its ambient occlusion at each quality, at
 // once and in steps. Run under Xvfb: xvfb-run -a build/release/bin/render_bench
 #include "framework/SBox.h"
+#include "framework/ZelMouseState.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometry.h"
 #include "geometry/SBillboardView.h"
@@ -89,16 +90,32 @@ SOak& Oak()
     return *s_pOak;
 }
 
+// The shared oak, or null once the benchmark is marked as failed.
+SOak* ReadyOak(benchmark::State& state)
+{
+    SOak& oak = Oak();
+    if (oak.m_bReady)
+        return &oak;
+    state.SkipWithError("the oak could not be drawn");
+    return nullptr;
+}
+
 const float kafBackground[4] = {0.3f, 0.4f, 0.5f, 1.0f};
+
+// The tree window's display system on the model, 1024 by 768, one view.
+void ShowInDisplay(C3dDisplaySystem& display, CTreeModel& model)
+{
+    display.InitializeGL();
+    display.AddObject(&model);
+    display.SetWindowSize(1024, 768);
+}
 
 void BM_OakFrame(benchmark::State& state)
 {
-    SOak& oak = Oak();
-    if (!oak.m_bReady)
-    {
-        state.SkipWithError("the oak could not be drawn");
+    SOak* pOak = ReadyOak(state);
+    if (pOak == nullptr)
         return;
-    }
+    SOak& oak = *pOak;
     // The window's anisotropic filtering: 4 (x16) by default, 0 off. On a software driver it is
     // most of the frame.
     CTreeModel& model = oak.m_document.GetModel();
@@ -115,12 +132,10 @@ BENCHMARK(BM_OakFrame)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_OakReupload(benchmark::State& state)
 {
-    SOak& oak = Oak();
-    if (!oak.m_bReady)
-    {
-        state.SkipWithError("the oak could not be drawn");
+    SOak* pOak = ReadyOak(state);
+    if (pOak == nullptr)
         return;
-    }
+    SOak& oak = *pOak;
     for (auto _ : state)
     {
         for (CGenerator* pGenerator : oak.m_document.GetModel().GetComputeOrder())
@@ -150,16 +165,12 @@ BENCHMARK(BM_OakReupload)->Unit(benchmark::kMillisecond);
 // the batches, so the four-view frame should cost little more than the single one.
 void BM_OakDisplaySystemFrame(benchmark::State& state)
 {
-    SOak& oak = Oak();
-    if (!oak.m_bReady)
-    {
-        state.SkipWithError("the oak could not be drawn");
+    SOak* pOak = ReadyOak(state);
+    if (pOak == nullptr)
         return;
-    }
+    SOak& oak = *pOak;
     C3dDisplaySystem display;
-    display.InitializeGL();
-    display.AddObject(&oak.m_document.GetModel());
-    display.SetWindowSize(1024, 768);
+    ShowInDisplay(display, oak.m_document.GetModel());
     if (state.range(0) != 0)
         display.SetLayout(C3dDisplaySystem::LO_FOUR);
     display.ZoomAll(true);
@@ -176,16 +187,91 @@ void BM_OakDisplaySystemFrame(benchmark::State& state)
 // Second argument: the anisotropic filtering level, as for the offscreen frame.
 BENCHMARK(BM_OakDisplaySystemFrame)->ArgsProduct({{0, 1}, {4, 0}})->Unit(benchmark::kMillisecond);
 
+// A single-view frame of the display system with the pointer over the crown: 0 draws the frame
+// alone, 1 runs the hover pick pass before it, as every pointer move over the view does.
+void BM_OakDisplaySystemHoverFrame(benchmark::State& state)
+{
+    SOak* pOak = ReadyOak(state);
+    if (pOak == nullptr)
+        return;
+    SOak& oak = *pOak;
+    C3dDisplaySystem display;
+    ShowInDisplay(display, oak.m_document.GetModel());
+    display.ZoomAll(true);
+    ZelMouseState mouse;
+    mouse.SetPosition(512.0f, 500.0f);
+    bool bRestart = false;
+    display.MouseMove(mouse, 0, 0, bRestart);
+    CTreeModel& model = oak.m_document.GetModel();
+    const int nLevel = model.GetTextureFilterLevel();
+    model.SetTextureFilterLevel(0);
+    display.Draw();
+    glFinish();
+    for (auto _ : state)
+    {
+        if (state.range(0) != 0)
+            display.RequestPick(C3dDisplaySystem::PICK_HOVER_ANY);
+        display.Draw();
+        glFinish();
+    }
+    model.SetHoverObject(nullptr);
+    model.SetTextureFilterLevel(nLevel);
+}
+BENCHMARK(BM_OakDisplaySystemHoverFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The overlay pass of one view (selection outline, hover outline, the nodes' own overlays) with the
+// oak's largest leaf generator unselected (0) or selected (1); its buffers are rebuilt once, untimed.
+void BM_OakSelectedLeavesOverlay(benchmark::State& state)
+{
+    SOak* pOak = ReadyOak(state);
+    if (pOak == nullptr)
+        return;
+    SOak& oak = *pOak;
+    CTreeModel& model = oak.m_document.GetModel();
+    CGenerator* pLeaves = nullptr;
+    std::int64_t nMostLeaves = 0;
+    for (CGenerator* pGenerator : model.GetComputeOrder())
+    {
+        const CNode* pBatch = pGenerator != nullptr ? pGenerator->GetBatchNode() : nullptr;
+        const std::int64_t nLeaves = pBatch != nullptr ? std::int64_t(pBatch->GetBatchLeafCount()) : 0;
+        if (nLeaves > nMostLeaves)
+        {
+            nMostLeaves = nLeaves;
+            pLeaves = pGenerator;
+        }
+    }
+    if (pLeaves == nullptr)
+    {
+        state.SkipWithError("the oak has no batched leaves");
+        return;
+    }
+    C3dDisplaySystem display;
+    ShowInDisplay(display, model);
+    display.ZoomAll(true);
+    pLeaves->SetSelected(state.range(0) != 0);
+    model.SetSelectionBuffersDirty();
+    display.Draw();
+    glFinish();
+    const SCameraView view = *display.GetActiveView();
+    for (auto _ : state)
+    {
+        oak.m_pRenderer->Draw(view, true);
+        glFinish();
+    }
+    pLeaves->SetSelected(false);
+    model.SetSelectionBuffersDirty();
+    state.counters["leaves"] = double(nMostLeaves);
+}
+BENCHMARK(BM_OakSelectedLeavesOverlay)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // Billboards of the oak as a game export makes them: eight side views and the top view, every
 // channel, a 1024 pixel atlas.
 void BM_OakBillboards(benchmark::State& state)
 {
-    SOak& oak = Oak();
-    if (!oak.m_bReady)
-    {
-        state.SkipWithError("the oak could not be drawn");
+    SOak* pOak = ReadyOak(state);
+    if (pOak == nullptr)
         return;
-    }
+    SOak& oak = *pOak;
     CTreeModel& model = oak.m_document.GetModel();
     SExportOptions sOptions;
     sOptions.m_bGameExport = true;
@@ -212,12 +298,10 @@ BENCHMARK(BM_OakBillboards)->Unit(benchmark::kMillisecond)->Iterations(2);
 // to "Ultra", 5 the whole sphere), then written into the render vertices.
 void BM_OakAmbientOcclusion(benchmark::State& state)
 {
-    SOak& oak = Oak();
-    if (!oak.m_bReady)
-    {
-        state.SkipWithError("the oak could not be drawn");
+    SOak* pOak = ReadyOak(state);
+    if (pOak == nullptr)
         return;
-    }
+    SOak& oak = *pOak;
     CTreeModel& model = oak.m_document.GetModel();
     if (model.GetAmbientOcclusion() == nullptr)
         COcclusionDepthRenderer::AttachTo(model);
@@ -238,12 +322,10 @@ BENCHMARK(BM_OakAmbientOcclusion)->DenseRange(0, 5)->Unit(benchmark::kMillisecon
 // longest turn is how long the window stops answering.
 void BM_OakAmbientOcclusionSteps(benchmark::State& state)
 {
-    SOak& oak = Oak();
-    if (!oak.m_bReady)
-    {
-        state.SkipWithError("the oak could not be drawn");
+    SOak* pOak = ReadyOak(state);
+    if (pOak == nullptr)
         return;
-    }
+    SOak& oak = *pOak;
     CTreeModel& model = oak.m_document.GetModel();
     if (model.GetAmbientOcclusion() == nullptr)
         COcclusionDepthRenderer::AttachTo(model);
