@@ -81,10 +81,13 @@ MainWindow::MainWindow(QWidget* pParent) : QMainWindow(pParent)
     statusBar()->showMessage(tr("Ready"));
     RefreshWindowTitle();
     ZelSysApp::PrintMessage(this, "Arborvane %s\n", qPrintable(QCoreApplication::applicationVersion()));
+    // Keys held are asked for wherever the focus is: the filter sees every key event.
+    qApp->installEventFilter(this);
 }
 
 MainWindow::~MainWindow()
 {
+    qApp->removeEventFilter(this);
     // The trees go before the application interface they report to, without asking again.
     m_pScheduler->SetClosing(true);
     for (QMdiSubWindow* pSubWindow : m_pMdiArea->subWindowList())

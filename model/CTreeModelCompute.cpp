@@ -63,6 +63,12 @@ void CTreeModel::ContinueCompute(CTreeWindow* pWindow)
 
     if (!m_bComputePending)
     {
+        // Cages follow the start and the end of a drag: bare or at level 0 during it, refined after.
+        if (!m_bNeedsCompute &&
+            (IsDegradationDue() != m_bDegradationActive || IsCageHoldDue() != m_bDegradationHeld) &&
+            std::any_of(m_aGenerators.begin(), m_aGenerators.end(),
+                        [](const CGenerator* pGenerator) { return pGenerator->AffectsSubdivision(); }))
+            m_bNeedsCompute = true;
         if (m_bRebuildAll)
         {
             m_bRebuildAll = false;
@@ -279,7 +285,9 @@ bool CTreeModel::ComputeCore(bool& bChanged)
     m_bSelectionBuffersDirty = true;
     m_bDisplayRefresh = true;
 
-    m_bDegradationActive = false;
+    // A drag degrades this compute; the update step computes again once the drag is over.
+    m_bDegradationActive = IsDegradationDue();
+    m_bDegradationHeld = IsCageHoldDue();
     m_nDegradationLevel = std::numeric_limits<std::int32_t>::max();
     m_bDegradationChanged = false;
 
@@ -471,6 +479,25 @@ bool CTreeModel::IsUserInteracting() const
 {
     ZelSysApp* pApp = ZelSysApp::Get();
     return pApp && (pApp->GetInteractionState(0) || pApp->GetInteractionState(1));
+}
+
+bool CTreeModel::IsDegradationDue() const
+{
+    if (!m_sDegradationSettings.m_bEnabled && !m_sDegradationSettings.m_bLowDetailNavigation)
+        return false;
+    // Exports, image renders and batch runs always compute at full detail.
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (pApp == nullptr || pApp->IsBatchMode() || pApp->IsExporting() || m_bImageRender || m_bSequenceMode)
+        return false;
+    return pApp->IsUserInteracting();
+}
+
+bool CTreeModel::IsCageHoldDue() const
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (pApp == nullptr || pApp->IsExporting() || m_bImageRender || m_bSequenceMode)
+        return false;
+    return pApp->IsKeyDown(' ') && pApp->IsUserInteracting();
 }
 
 float CTreeModel::GetComputeBudget() const
