@@ -1,6 +1,7 @@
 #include "nodes/subdiv/CSubDivNode.h"
 
 #include "framework/SBox.h"
+#include "framework/SSpinePoint.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
@@ -20,10 +21,10 @@
 
 namespace
 {
-constexpr int knSubDivBrushSize = 256;
+constexpr int knSubDivDrawSize = 256;
 
 // The stored legacy model with its subdivision limb.
-class SubDivBrushGLTest : public ::testing::Test
+class SubDivNodeDrawGLTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -33,19 +34,12 @@ protected:
         m_app.SetDocument(&m_document);
         m_app.SetOpenGLAllowed(true);
         ASSERT_TRUE(m_document.LoadModel(QStringLiteral(AV_TEST_DATA_DIR "/nodes/subdiv_limbs.avp"), false));
-        CTreeModel& model = m_document.GetModel();
-        m_pRenderer = std::make_unique<CModelRenderer>(model);
-        ASSERT_TRUE(model.ComputeHeadless(0));
-        for (CGenerator* pGenerator : model.GetGenerators())
+        m_pRenderer = std::make_unique<CModelRenderer>(m_document.GetModel());
+        ASSERT_TRUE(m_document.GetModel().ComputeHeadless(0));
+        for (CGenerator* pGenerator : m_document.GetModel().GetGenerators())
         {
-            for (CNode* pNode : pGenerator->GetNodes())
-            {
-                auto* pLimb = dynamic_cast<CSubDivNode*>(pNode);
-                if (pLimb == nullptr)
-                    continue;
-                if (pGenerator->GetName() == QStringLiteral("Limb"))
-                    m_pLimb = pLimb;
-            }
+            if (pGenerator->GetName() == QStringLiteral("Limb") && !pGenerator->GetNodes().empty())
+                m_pLimb = dynamic_cast<CSubDivNode*>(pGenerator->GetNodes().front());
         }
         ASSERT_NE(m_pLimb, nullptr);
     }
@@ -58,7 +52,7 @@ protected:
 
 } // namespace
 
-TEST_F(SubDivBrushGLTest, TheSpineBrushDrawsAlongTheRingsAroundItsCentre)
+TEST_F(SubDivNodeDrawGLTest, TheSpineBrushDrawsAlongTheRingsAroundItsCentre)
 {
     SBox box;
     box.Reset();
@@ -101,8 +95,8 @@ TEST_F(SubDivBrushGLTest, TheSpineBrushDrawsAlongTheRingsAroundItsCentre)
     for (const SCase& test : aCases)
     {
         SCOPED_TRACE(test.m_szName);
-        ASSERT_TRUE(COffscreenGLContext::Get().BindFramebuffer(knSubDivBrushSize, knSubDivBrushSize));
-        glViewport(0, 0, knSubDivBrushSize, knSubDivBrushSize);
+        ASSERT_TRUE(COffscreenGLContext::Get().BindFramebuffer(knSubDivDrawSize, knSubDivDrawSize));
+        glViewport(0, 0, knSubDivDrawSize, knSubDivDrawSize);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         // Looking down the z axis at the limb, its depth well inside the clip range.
@@ -116,8 +110,8 @@ TEST_F(SubDivBrushGLTest, TheSpineBrushDrawsAlongTheRingsAroundItsCentre)
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         m_pLimb->DrawSpineBrush(test.m_bSpheres, test.m_fFrom, test.m_fTo, 0.5f, test.m_fWidth, 0.5f, nullptr, uiList,
                                 test.m_bHighlight);
-        std::vector<std::uint8_t> aRgba(std::size_t(knSubDivBrushSize) * knSubDivBrushSize * 4);
-        ASSERT_TRUE(COffscreenGLContext::Get().ReadPixels(knSubDivBrushSize, knSubDivBrushSize, aRgba.data()));
+        std::vector<std::uint8_t> aRgba(std::size_t(knSubDivDrawSize) * knSubDivDrawSize * 4);
+        ASSERT_TRUE(COffscreenGLContext::Get().ReadPixels(knSubDivDrawSize, knSubDivDrawSize, aRgba.data()));
         const int nPlain = CountRgbaPixelsNear(aRgba, 157, 192, 114, 3);
         const int nHighlight = CountRgbaPixelsNear(aRgba, 125, 150, 165, 3);
         EXPECT_EQ((test.m_bHighlight ? nHighlight : nPlain) > 10, test.m_bDrawn) << nPlain << " " << nHighlight;
