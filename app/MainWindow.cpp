@@ -322,7 +322,7 @@ void MainWindow::OnDraw()
         // plain paints it makes while the window system maps it.
         CTreeSubWindow* pTree = GetActiveTreeWindow();
         const CTreeModel* pModel = pTree != nullptr ? &pTree->GetTreeWindow().GetModel() : nullptr;
-        const bool bComputed = pModel == nullptr || (pModel->HasComputedOnce() && !pModel->NeedsCompute());
+        const bool bComputed = pModel == nullptr || (pModel->IsComputeFinished() && !pModel->NeedsCompute());
         if (!bComputed || ++m_nScreenshotDraws < knScreenshotDraws)
         {
             RequestRedraw();

@@ -240,7 +240,8 @@ public:
     bool IsCageHeldBack() const { return m_bDegradationHeld; }
     bool IsFinishPending() const { return m_bFinishPending; }
     bool IsRebuildAllRequested() const { return m_bRebuildAll; }
-    bool HasComputedOnce() const { return m_bComputedOnce; }
+    // A compute has run its post pass since the model was made.
+    bool IsComputeFinished() const { return m_bComputedOnce; }
     std::int32_t GetComputeStyle() const { return m_eComputeStyle; }
     void SetComputeStyleValue(std::int32_t eStyle) { m_eComputeStyle = eStyle; }
     std::uint32_t GetComputeCount() const { return m_nComputeCount; }
@@ -303,6 +304,11 @@ public:
     void GetSelectedGeneratorBounds(SBox& boxOut) const;
     CGenerator* GetTreeGenerator() const;
     const SSelectionStatistics& GetSelectionStatistics() const { return m_sSelection; }
+    // The last selection query met a generator or node that takes part in subdivision or owns a cage.
+    bool SelectionInvolvesSubdivision() const
+    {
+        return m_sSelection.m_bTakesPartInSubdivision || m_sSelection.m_bOwnsCage;
+    }
 
     // Generator graph (link list order, duplicates kept)
     void GetChildGenerators(const CGenerator* pGenerator, std::vector<CGenerator*>& apChildren) const;
@@ -774,7 +780,7 @@ private:
     bool ComputeCore(bool& bChanged);
     void PrepareGenerators();
     void InitGeneratorLoop();
-    void ComputeSubdivisionCage();
+    void ComputeSubdivisionNodes();
     bool ComputeGenerators(bool& bChanged);
     void StartNextPass();
     void StopSlice();

@@ -302,7 +302,7 @@ bool CTreeModel::ComputeCore(bool& bChanged)
     m_bMustFinish = !(m_bComputedOnce && !m_sTimelineData.m_bGrowth && pApp && pApp->UsesBackgroundComputing());
 
     InitGeneratorLoop();
-    ComputeSubdivisionCage();
+    ComputeSubdivisionNodes();
     ComputeGenerators(bChanged);
 
     if (!bChanged)
@@ -423,7 +423,7 @@ void CTreeModel::InitGeneratorLoop()
     m_TotalComputeTimer.Start();
 }
 
-void CTreeModel::ComputeSubdivisionCage()
+void CTreeModel::ComputeSubdivisionNodes()
 {
     CNode* pCage = m_pStartNode->GetCage();
     if (pCage)
@@ -447,9 +447,19 @@ void CTreeModel::ComputeSubdivisionCage()
             pNode->ComputeIfVisible();
         // Each node writes only its own geometry.
         const int nNodes = int(apNodes.size());
+        std::vector<std::uint8_t> auChanged(apNodes.size(), 0);
 #pragma omp parallel for schedule(static) if (nNodes >= 2)
         for (int i = 0; i < nNodes; ++i)
-            apNodes[size_t(i)]->Compute(-1);
+            auChanged[size_t(i)] = apNodes[size_t(i)]->Compute(-1) ? 1 : 0;
+        // The generator loop finds these nodes computed already: their bounds join the model's here.
+        for (int i = 0; i < nNodes; ++i)
+        {
+            if (auChanged[size_t(i)] == 0)
+                continue;
+            SBox boxNode;
+            apNodes[size_t(i)]->GetBoundingBox(boxNode);
+            m_boxComputed.AddBox(boxNode);
+        }
         for (CNode* pNode : apNodes)
             pNode->GenerateChildren(-1);
     }

@@ -985,8 +985,9 @@ public:
     void DeleteControlPoints(int nEntry, ZelDisplayObject* pRequester);
     void RemoveSelectedHandDrawnPoints();
     void InsertControlPoint(int nEntry);
-    // Switches the node's own "Forces:Allow forces" edit off; nothing without common edits.
-    void DisallowForces();
+    // The hand-drawn flag property: a drawn spine ignores forces, so the node's own "Forces:Allow
+    // forces" edit goes off; nothing without common edits.
+    void SetHandDrawnFlag();
     void ClearHandDrawnProperties();
 
     // Reacts to the node's own edit properties that changed, by their records' flags: refresh the
