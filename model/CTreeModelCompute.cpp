@@ -63,11 +63,9 @@ void CTreeModel::ContinueCompute(CTreeWindow* pWindow)
 
     if (!m_bComputePending)
     {
-        // Cages follow the start and the end of a drag: bare or at level 0 during it, refined after.
-        if (!m_bNeedsCompute &&
-            (IsDegradationDue() != m_bDegradationActive || IsCageHoldDue() != m_bDegradationHeld) &&
-            std::any_of(m_aGenerators.begin(), m_aGenerators.end(),
-                        [](const CGenerator* pGenerator) { return pGenerator->AffectsSubdivision(); }))
+        // The drag that degraded the last compute, or showed its cages bare, is over: the cages
+        // refine again.
+        if (!m_bNeedsCompute && ((m_bDegradationActive && !IsDegradationDue()) || (m_bDegradationHeld && !IsCageHoldDue())))
             m_bNeedsCompute = true;
         if (m_bRebuildAll)
         {

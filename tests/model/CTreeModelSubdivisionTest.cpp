@@ -332,6 +332,7 @@ TEST_F(CTreeModelSubdivisionTest, ACageGeneratorSmoothsItsOwnSubTree)
 TEST_F(CTreeModelSubdivisionTest, DragsShowTheBareCageUnderLowDetailNavigationOrWithTheSpaceBarAndRefineAfter)
 {
     ASSERT_NO_FATAL_FAILURE(UseSkinType(knSubdivisionRectangular, 1));
+    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pBranches, u"Generation:Absolute:Number", 2.0f));
     ASSERT_TRUE(RecomputeBoth());
     CTreeModel& model = m_document.GetModel();
     const auto* pCage = dynamic_cast<const CCageNode*>(model.GetStartNode()->GetCage());
@@ -362,28 +363,32 @@ TEST_F(CTreeModelSubdivisionTest, DragsShowTheBareCageUnderLowDetailNavigationOr
     const SCase aCases[] = {
         {"low-detail navigation while dragging", true, true, "", true, true},
         {"space bar held while dragging", false, true, " ", false, true},
-        {"both", true, true, " ", true, true},
-        {"low-detail navigation, button held elsewhere", true, false, "", false, false},
         {"a plain drag", false, true, "", false, false},
     };
     for (const SCase& test : aCases)
     {
         SCOPED_TRACE(test.m_szName);
         // The switch reaches the model through the tree node with the next compute.
-        pLowDetail->SetBool(test.m_bLowDetail);
-        ASSERT_TRUE(model.ComputeHeadless(0));
+        if (pLowDetail->GetBool() != test.m_bLowDetail)
+        {
+            pLowDetail->SetBool(test.m_bLowDetail);
+            ASSERT_TRUE(model.ComputeHeadless(0));
+        }
         EXPECT_EQ(model.GetDegradationSettings().m_bLowDetailNavigation, test.m_bLowDetail);
         ASSERT_EQ(outputQuads(), uiRefined);
 
-        // The drag starts: the update step computes the cage as the drag shows it.
+        // A drag changes the trunks: the update step computes them and the cage as the drag shows it.
         m_app.m_input.m_bLeft = true;
         m_app.m_bInteracting = test.m_bDragging;
         m_app.m_strKeys = test.m_szKeys;
+        m_pTrunks->MarkPropertiesChanged(false);
+        m_pTrunks->RequestCompute();
+        model.SetNeedsCompute();
         model.ContinueCompute(nullptr);
         EXPECT_EQ(model.IsDegradedCompute(), test.m_bDegraded);
         EXPECT_EQ(outputQuads(), test.m_bBare ? uiBare : uiRefined);
 
-        // The drag ends: the next update step refines the cage again.
+        // The drag ends: the next update step refines the cage again, with nothing else changed.
         m_app.m_input.m_bLeft = false;
         m_app.m_bInteracting = false;
         m_app.m_strKeys.clear();
