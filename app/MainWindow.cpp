@@ -81,10 +81,13 @@ MainWindow::MainWindow(QWidget* pParent) : QMainWindow(pParent)
     statusBar()->showMessage(tr("Ready"));
     RefreshWindowTitle();
     ZelSysApp::PrintMessage(this, "Arborvane %s\n", qPrintable(QCoreApplication::applicationVersion()));
+    // Keys held are asked for wherever the focus is: the filter sees every key event.
+    qApp->installEventFilter(this);
 }
 
 MainWindow::~MainWindow()
 {
+    qApp->removeEventFilter(this);
     // The trees go before the application interface they report to, without asking again.
     m_pScheduler->SetClosing(true);
     for (QMdiSubWindow* pSubWindow : m_pMdiArea->subWindowList())
@@ -319,7 +322,7 @@ void MainWindow::OnDraw()
         // plain paints it makes while the window system maps it.
         CTreeSubWindow* pTree = GetActiveTreeWindow();
         const CTreeModel* pModel = pTree != nullptr ? &pTree->GetTreeWindow().GetModel() : nullptr;
-        const bool bComputed = pModel == nullptr || (pModel->HasComputedOnce() && !pModel->NeedsCompute());
+        const bool bComputed = pModel == nullptr || (pModel->IsComputeFinished() && !pModel->NeedsCompute());
         if (!bComputed || ++m_nScreenshotDraws < knScreenshotDraws)
         {
             RequestRedraw();

@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <map>
+#include <set>
 
 class CConsoleDock;
 class CDisplaySystemWidget;
@@ -134,6 +135,13 @@ public:
     bool IsAltPressed() override;
     // The buttons and keys held now, with the control scheme of the preferences.
     SNavigationInput GetNavigationInput() override;
+    // Keys held now, from the table the application-wide event filter keeps.
+    bool IsKeyDown(char chKey) override;
+    bool IsSpaceDown() override { return IsKeyDown(' '); }
+    // A left-button drag while a value control has the focus (spin box, thumb wheel, slider, curve
+    // editor, property toolbox) or the active tree window's view is being manipulated; never
+    // without a tree window.
+    bool IsInteracting() override;
     float GetDevicePixelRatio(bool bApply) override;
     void OpenUrl(const QString& strUrl) override;
     // A page of the online manual, in the desktop's browser.
@@ -257,6 +265,8 @@ private:
     QAction* m_pRedoSelectionAction = nullptr;
     QTimer* m_pAutosaveTimer = nullptr;
     QElapsedTimer m_clock;
+    // Qt key codes held now; emptied when the application loses the focus, whose releases it misses.
+    std::set<int> m_setHeldKeys;
     QPointer<CProgressDialog> m_pProgress;
     QElapsedTimer m_exportPoll;
     bool m_bExporting = false;

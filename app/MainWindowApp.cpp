@@ -11,6 +11,8 @@
 #include "gui/kit/CProgressDialog.h"
 #include "gui/kit/CWindWizardDialog.h"
 #include "gui/kit/CScrollableToolbox.h"
+#include "gui/kit/CThumbWheel.h"
+#include "gui/properties/CBezierSplineEditor.h"
 #include "gui/properties/CPropertyBar.h"
 #include "gui/properties/CShaderErrorDialog.h"
 #include "gui/properties/CSplineEditorDialog.h"
@@ -21,6 +23,8 @@
 #include "model/generators/GeneratorRowProperty.h"
 #include "scene/wind/CFan.h"
 
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -34,6 +38,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cctype>
 
 #include <omp.h>
 
@@ -440,6 +445,32 @@ SNavigationInput MainWindow::GetNavigationInput()
     input.m_bShift = (eModifiers & Qt::ShiftModifier) != 0;
     input.m_nScheme = m_preferences.m_eControlScheme;
     return input;
+}
+
+bool MainWindow::IsKeyDown(char chKey)
+{
+    // Qt's codes of the space bar, digits and letters are their upper-case characters.
+    const int nKey = int(static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(chKey))));
+    return m_setHeldKeys.count(nKey) != 0;
+}
+
+bool MainWindow::IsInteracting()
+{
+    // A left-button drag without the navigation combination.
+    CTreeSubWindow* pTree = GetActiveTreeWindow();
+    if (pTree == nullptr || !GetInteractionState(0) || GetInteractionState(1))
+        return false;
+    QWidget* pFocus = QApplication::focusWidget();
+    if (qobject_cast<CScrollableToolbox*>(pFocus) != nullptr)
+        return true;
+    // A spin box's line edit may hold the focus for it.
+    for (QWidget* pWidget : {pFocus, pFocus != nullptr ? pFocus->parentWidget() : nullptr})
+    {
+        if (qobject_cast<QAbstractSpinBox*>(pWidget) != nullptr || qobject_cast<QAbstractSlider*>(pWidget) != nullptr ||
+            qobject_cast<CThumbWheel*>(pWidget) != nullptr || qobject_cast<CBezierSplineEditor*>(pWidget) != nullptr)
+            return true;
+    }
+    return pTree->GetTreeWindow().IsManipulatingView();
 }
 
 float MainWindow::GetDevicePixelRatio(bool bApply)

@@ -29,6 +29,7 @@
 #include <QDirIterator>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -495,6 +496,32 @@ void MainWindow::OfferRecovery()
 
 bool MainWindow::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
+    switch (pEvent->type())
+    {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    {
+        const auto* pKey = static_cast<const QKeyEvent*>(pEvent);
+        if (pKey->isAutoRepeat())
+            break;
+        const bool bPressed = pEvent->type() == QEvent::KeyPress;
+        const bool bChanged = bPressed ? m_setHeldKeys.insert(pKey->key()).second : m_setHeldKeys.erase(pKey->key()) != 0;
+        // A tree whose cages show bare while the space bar is held computes again.
+        if (bChanged && pKey->key() == Qt::Key_Space && GetActiveTreeWindow() != nullptr)
+            RequestRedraw();
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        // The end of a drag may end a degraded compute; the next frame computes again.
+        if (GetActiveTreeWindow() != nullptr)
+            RequestRedraw();
+        break;
+    case QEvent::ApplicationDeactivate:
+        m_setHeldKeys.clear();
+        break;
+    default:
+        break;
+    }
     auto* pSubWindow = qobject_cast<QMdiSubWindow*>(pWatched);
     if (pSubWindow != nullptr && pEvent->type() == QEvent::Close && !m_pScheduler->IsClosing())
     {

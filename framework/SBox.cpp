@@ -38,6 +38,14 @@ void SBox::AddPoint(const SVector3& vecPoint)
     }
 }
 
+void SBox::AddBox(const SBox& box)
+{
+    if (!box.IsValid())
+        return;
+    AddPoint(box.m_vecMin);
+    AddPoint(box.m_vecMax);
+}
+
 bool SBox::IsValid() const
 {
     for (int i = 0; i < 3; ++i)

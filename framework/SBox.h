@@ -23,6 +23,8 @@ struct SBox
     void Reset();
     // Grows the box by per-axis minima and maxima.
     void AddPoint(const SVector3& vecPoint);
+    // Grows the box around another; an invalid one adds nothing.
+    void AddBox(const SBox& box);
     // Valid when no minimum is still +3.4028235e38, no maximum still -3.4028235e38 and the
     // minimum is at most the maximum on every axis.
     bool IsValid() const;

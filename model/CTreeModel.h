@@ -97,7 +97,8 @@ public:
     // The global-lighting values handed over by the scene light.
     using SLightData = SGlobalLighting;
 
-    // Degradation switches of the tree window; the model does not read them.
+    // The tree node's degradation switches ("Interactive Degradation:Enabled" and "Low detail
+    // navigation"): while either is on, a compute that runs while the user drags is degraded.
     struct SDegradationSettings
     {
         bool m_bEnabled = false;
@@ -233,12 +234,16 @@ public:
     bool NeedsCompute() const { return m_bNeedsCompute; }
     bool IsComputePending() const { return m_bComputePending; }
     bool IsComputing() const { return m_bComputing; }
-    // Whether the running compute is degraded for interaction; every core compute clears it and
-    // nothing sets it, so detail never drops.
+    // Whether the running (or last) compute is degraded for interaction: set by every core compute
+    // while a degradation switch is on and the user drags a value or the view, cleared otherwise.
     bool IsDegradedCompute() const { return m_bDegradationActive; }
+    // Whether the running (or last) compute showed subdivision cages bare: the space bar was held
+    // while the user dragged.
+    bool IsCageHeldBack() const { return m_bDegradationHeld; }
     bool IsFinishPending() const { return m_bFinishPending; }
     bool IsRebuildAllRequested() const { return m_bRebuildAll; }
-    bool HasComputedOnce() const { return m_bComputedOnce; }
+    // A compute has run its post pass since the model was made.
+    bool IsComputeFinished() const { return m_bComputedOnce; }
     std::int32_t GetComputeStyle() const { return m_eComputeStyle; }
     void SetComputeStyleValue(std::int32_t eStyle) { m_eComputeStyle = eStyle; }
     std::uint32_t GetComputeCount() const { return m_nComputeCount; }
@@ -276,6 +281,7 @@ public:
     float GetResolution() const { return m_fResolution; }
     void SetComputeStyle();
     void SetDegradationMode(const SDegradationSettings& sSettings, bool bRebuild);
+    const SDegradationSettings& GetDegradationSettings() const { return m_sDegradationSettings; }
     // The low-detail navigation state word that node types keep their degradation marks in.
     std::uint32_t& GetDegradationState() { return m_uiDegradationState; }
     void AddDeselectedNode(CNode* pNode);
@@ -300,6 +306,11 @@ public:
     void GetSelectedGeneratorBounds(SBox& boxOut) const;
     CGenerator* GetTreeGenerator() const;
     const SSelectionStatistics& GetSelectionStatistics() const { return m_sSelection; }
+    // The last selection query met a generator or node that takes part in subdivision or owns a cage.
+    bool SelectionInvolvesSubdivision() const
+    {
+        return m_sSelection.m_bTakesPartInSubdivision || m_sSelection.m_bOwnsCage;
+    }
 
     // Generator graph (link list order, duplicates kept)
     void GetChildGenerators(const CGenerator* pGenerator, std::vector<CGenerator*>& apChildren) const;
@@ -784,7 +795,7 @@ private:
     bool ComputeCore(bool& bChanged);
     void PrepareGenerators();
     void InitGeneratorLoop();
-    void ComputeSubdivisionCage();
+    void ComputeSubdivisionNodes();
     bool ComputeGenerators(bool& bChanged);
     void StartNextPass();
     void StopSlice();
@@ -793,6 +804,9 @@ private:
     bool PostPass(bool bProgress);
     bool ComputeExtraPass();
     bool IsUserInteracting() const;
+    // What a compute started now would be: degraded, and showing cages bare.
+    bool IsDegradationDue() const;
+    bool IsCageHoldDue() const;
     bool IsSliceOverBudget(const ZelTimer& sliceTimer) const;
     bool IsForceSource(const CGenerator* pGenerator) const { return m_setForceSources.count(pGenerator) != 0; }
 
@@ -930,7 +944,9 @@ private:
     double m_dWindTime = 0.0;
     CModelWindGenerators m_windGenerators{*this};
 
-    // Interactive degradation (never active) and edit objects
+    // Interactive degradation and edit objects; the enable and hold bytes of the edited node's
+    // focus are never set.
+    SDegradationSettings m_sDegradationSettings;
     bool m_bDegradationActive = false;
     bool m_bDegradationChanged = false;
     bool m_bDegradationHeld = false;

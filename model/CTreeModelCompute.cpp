@@ -63,6 +63,10 @@ void CTreeModel::ContinueCompute(CTreeWindow* pWindow)
 
     if (!m_bComputePending)
     {
+        // The drag that degraded the last compute, or showed its cages bare, is over: the cages
+        // refine again.
+        if (!m_bNeedsCompute && ((m_bDegradationActive && !IsDegradationDue()) || (m_bDegradationHeld && !IsCageHoldDue())))
+            m_bNeedsCompute = true;
         if (m_bRebuildAll)
         {
             m_bRebuildAll = false;
@@ -302,7 +306,9 @@ bool CTreeModel::ComputeCore(bool& bChanged)
     m_bSelectionBuffersDirty = true;
     m_bDisplayRefresh = true;
 
-    m_bDegradationActive = false;
+    // A drag degrades this compute; the update step computes again once the drag is over.
+    m_bDegradationActive = IsDegradationDue();
+    m_bDegradationHeld = IsCageHoldDue();
     m_nDegradationLevel = std::numeric_limits<std::int32_t>::max();
     m_bDegradationChanged = false;
 
@@ -317,7 +323,7 @@ bool CTreeModel::ComputeCore(bool& bChanged)
     m_bMustFinish = !(m_bComputedOnce && !m_sTimelineData.m_bGrowth && pApp && pApp->UsesBackgroundComputing());
 
     InitGeneratorLoop();
-    ComputeSubdivisionCage();
+    ComputeSubdivisionNodes();
     ComputeGenerators(bChanged);
 
     if (!bChanged)
@@ -438,7 +444,7 @@ void CTreeModel::InitGeneratorLoop()
     m_TotalComputeTimer.Start();
 }
 
-void CTreeModel::ComputeSubdivisionCage()
+void CTreeModel::ComputeSubdivisionNodes()
 {
     CNode* pCage = m_pStartNode->GetCage();
     if (pCage)
@@ -462,9 +468,19 @@ void CTreeModel::ComputeSubdivisionCage()
             pNode->ComputeIfVisible();
         // Each node writes only its own geometry.
         const int nNodes = int(apNodes.size());
+        std::vector<std::uint8_t> auChanged(apNodes.size(), 0);
 #pragma omp parallel for schedule(static) if (nNodes >= 2)
         for (int i = 0; i < nNodes; ++i)
-            apNodes[size_t(i)]->Compute(-1);
+            auChanged[size_t(i)] = apNodes[size_t(i)]->Compute(-1) ? 1 : 0;
+        // The generator loop finds these nodes computed already: their bounds join the model's here.
+        for (int i = 0; i < nNodes; ++i)
+        {
+            if (auChanged[size_t(i)] == 0)
+                continue;
+            SBox boxNode;
+            apNodes[size_t(i)]->GetBoundingBox(boxNode);
+            m_boxComputed.AddBox(boxNode);
+        }
         for (CNode* pNode : apNodes)
             pNode->GenerateChildren(-1);
     }
@@ -494,6 +510,25 @@ bool CTreeModel::IsUserInteracting() const
 {
     ZelSysApp* pApp = ZelSysApp::Get();
     return pApp && (pApp->GetInteractionState(0) || pApp->GetInteractionState(1));
+}
+
+bool CTreeModel::IsDegradationDue() const
+{
+    if (!m_sDegradationSettings.m_bEnabled && !m_sDegradationSettings.m_bLowDetailNavigation)
+        return false;
+    // Exports, image renders and batch runs always compute at full detail.
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (pApp == nullptr || pApp->IsBatchMode() || pApp->IsExporting() || m_bImageRender || m_bSequenceMode)
+        return false;
+    return pApp->IsUserInteracting();
+}
+
+bool CTreeModel::IsCageHoldDue() const
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (pApp == nullptr || pApp->IsExporting() || m_bImageRender || m_bSequenceMode)
+        return false;
+    return pApp->IsKeyDown(' ') && pApp->IsUserInteracting();
 }
 
 float CTreeModel::GetComputeBudget() const

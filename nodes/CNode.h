@@ -223,6 +223,9 @@ public:
     // Selection overlays show while the node or its generator is selected and neither is hidden.
     bool ShowsSelectionOverlay() const;
     virtual void DrawSubdivisionOutline(int nLevel, const SCameraView& view);
+    // The surface by which the model's depth pick finds a subdivision participant whose cage
+    // failed (its own meshes are picked through their render batches); nothing by default.
+    virtual void DrawForDepthPick();
     virtual void DrawSpineOverlay(int nLevel, const SCameraView& view);
     // The node's draw buffers follow its parent, so a changing parent means redrawing it.
     virtual bool KeepsParentDependentDrawData() const;
@@ -990,8 +993,9 @@ public:
     void DeleteControlPoints(int nEntry, ZelDisplayObject* pRequester);
     void RemoveSelectedHandDrawnPoints();
     void InsertControlPoint(int nEntry);
-    // Switches the node's own "Forces:Allow forces" edit off; nothing without common edits.
-    void DisallowForces();
+    // The hand-drawn flag property: a drawn spine ignores forces, so the node's own "Forces:Allow
+    // forces" edit goes off; nothing without common edits.
+    void SetHandDrawnFlag();
     void ClearHandDrawnProperties();
 
     // Reacts to the node's own edit properties that changed, by their records' flags: refresh the

@@ -439,7 +439,7 @@ void CNode::InsertControlPoint(int nEntry)
     Invalidate();
 }
 
-void CNode::DisallowForces()
+void CNode::SetHandDrawnFlag()
 {
     if (!m_apCommonEditProperties)
         return;

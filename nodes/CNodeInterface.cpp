@@ -100,6 +100,7 @@ int CNode::GetDrawnElementCount() const { return 0; }
 void CNode::DrawSelectionPoints(int /*nLevel*/, const SCameraView& /*view*/) {}
 void CNode::DrawLodPoints(int /*nLevel*/) {}
 void CNode::DrawSubdivisionOutline(int /*nLevel*/, const SCameraView& /*view*/) {}
+void CNode::DrawForDepthPick() {}
 void CNode::DrawSpineOverlay(int /*nLevel*/, const SCameraView& /*view*/) {}
 
 // ---- Generator, class identity and clones ----

@@ -93,6 +93,9 @@ public:
     bool FindPickedBatch(CGenerator& generator, int nRow, std::uint32_t uiId, std::int32_t& nMaterial,
                          std::int32_t& nValue) const;
     CNode* PickNode(CGenerator& generator, int nRow, std::uint32_t uiId, int x, int y);
+    // The subdivision node whose failed cage lies under the pixel, nearer than fBatchDepth; null
+    // when none does.
+    CNode* DepthPickFailedCages(int x, int y, float fBatchDepth);
 
     const SClassPrograms& GetClass(int nClass) const { return m_aClasses[std::size_t(nClass)]; }
     const SCachedShader& GetMeshProgram() const { return m_meshProgram; }

@@ -1,6 +1,7 @@
 #include "render/CModelRenderer.h"
 
 #include "framework/SCameraView.h"
+#include "framework/ZelDepthPick.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
 #include "mesh/CTreeBuffer.h"
@@ -531,13 +532,44 @@ bool CModelRenderer::PickAt(CGenerator*& pGenerator, CNode*& pNode, const SCamer
             break;
         }
     }
+    GLfloat fBatchDepth = 1.0f;
+    glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &fBatchDepth);
     if (bExact && pGenerator != nullptr && pGenerator->GetBatchNode() == nullptr)
     {
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         pNode = PickNode(*pGenerator, PreviewRow(), uiId, x, y);
     }
-    glPopAttrib();
     UnbindShaderProgram();
+    if (CNode* pCaged = DepthPickFailedCages(x, y, fBatchDepth))
+    {
+        pNode = pCaged;
+        pGenerator = pCaged->GetGenerator();
+    }
+    glPopAttrib();
     return pGenerator != nullptr;
+}
+
+CNode* CModelRenderer::DepthPickFailedCages(int x, int y, float fBatchDepth)
+{
+    // A subdivision node whose cage failed has no surface in the render batches: its control quads
+    // are picked when they lie nearer than what the batches left at the pixel, or nothing did.
+    ZelSysApp* pApp = ZelSysApp::Get();
+    const bool bEditing = pApp != nullptr && pApp->GetManipulatorMode() > 0;
+    ZelDepthPick pick;
+    pick.Begin(x, y);
+    for (CGenerator* pCandidate : m_model.GetComputeOrder())
+    {
+        if (pCandidate == nullptr || !pCandidate->AffectsSubdivision() || (!bEditing && pCandidate->IsSelected()))
+            continue;
+        for (CNode* pCandidateNode : pCandidate->GetNodes())
+        {
+            if (pCandidateNode == nullptr)
+                continue;
+            pCandidateNode->DrawForDepthPick();
+            pick.TestObject(pCandidateNode);
+        }
+    }
+    CNode* pPicked = CNode::AsNodeObject(pick.GetPickedObject());
+    return pPicked != nullptr && pick.GetPickedDepth() < fBatchDepth ? pPicked : nullptr;
 }

@@ -339,6 +339,8 @@ public:
     void RefreshLightParameters() override { GetLightParameters(); }
     // Space held outside freehand editing, or with the hand-draw or click-placement tool.
     bool IsClickPlacementGesture();
+    // A view is being navigated, a manipulator dragged or an object placed with the mouse.
+    bool IsManipulatingView() const { return m_display.IsNavigating() || m_display.IsInteracting(); }
     // The share of ambient-occlusion views drawn while the window draws them, below 0 otherwise.
     float GetOcclusionProgress() const { return m_fOcclusionDone; }
     bool AreDepthShadowsAvailable() const { return m_shadowBuffer.IsAvailable(); }

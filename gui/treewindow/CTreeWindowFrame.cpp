@@ -194,7 +194,7 @@ void CTreeWindow::Draw()
         }
     }
     // A tree whose file kept no views of its own is framed once it has computed.
-    if (m_bFrameTree && model.HasComputedOnce() && !model.NeedsCompute() && !model.IsComputing())
+    if (m_bFrameTree && model.IsComputeFinished() && !model.NeedsCompute() && !model.IsComputing())
     {
         SBox box;
         model.GetBoundingBox(box);

@@ -30,18 +30,12 @@ void GrowBounds(SBox& box, const CNode* pNode)
 {
     SBox boxNode;
     pNode->GetBoundingBox(boxNode);
-    if (!boxNode.IsValid())
-        return;
-    box.AddPoint(boxNode.m_vecMin);
-    box.AddPoint(boxNode.m_vecMax);
+    box.AddBox(boxNode);
 }
 
 void GrowBounds(SBox& box, const SBox& boxOther)
 {
-    if (!boxOther.IsValid())
-        return;
-    box.AddPoint(boxOther.m_vecMin);
-    box.AddPoint(boxOther.m_vecMax);
+    box.AddBox(boxOther);
 }
 
 // The model's geometry forces whose names contain one of the space-separated words.

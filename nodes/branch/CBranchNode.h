@@ -667,7 +667,7 @@ public:
     // The level's skin vertices as large points with their attributes.
     void DrawVertexPoints(int nLevel);
     // The failed cage's faces, by which the depth pick finds a participant whose subdivision failed.
-    void DrawForDepthPick();
+    void DrawForDepthPick() override;
     // Markers (the caller's display list) along the level's spine, full size around the centre of
     // the from-to span and shrinking towards its width; the colour and line width are set even
     // when disabled.

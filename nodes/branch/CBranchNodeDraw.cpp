@@ -8,6 +8,7 @@
 #include "model/generators/CGenerator.h"
 #include "nodes/BoneOctahedron.h"
 #include "nodes/SCageFace.h"
+#include "nodes/SpineBrushDrawing.h"
 #include "nodes/branch/SSubdivisionSkin.h"
 #include "nodes/branch/SUvTileState.h"
 #include "nodes/branch/SWeldBand.h"
@@ -247,48 +248,12 @@ void CBranchNode::DrawMarkerPulse(int nLevel, bool bEnabled, float fFrom, float 
     if (TestState(NS_REMOVED) || TestState(NS_CULLED) || IsHiddenOrIsolated() ||
         (m_pGenerator != nullptr && m_pGenerator->IsHiddenOrIsolated()) || fFrom == fTo)
         return;
-    if (bAlternateColor)
-        glColor4f(0.49f, 0.588f, 0.647f, 1.0f);
-    else
-        glColor4f(0.616f, 0.753f, 0.447f, 1.0f);
-    glLineWidth(4.0f);
+    SetSpineBrushStyle(bAlternateColor);
     const SBranchLodGeometry* pLevel = GetLevel(nLevel);
     if (!bEnabled || pLevel == nullptr || pLevel->m_vSpinePoints.empty())
         return;
-    const std::vector<SSpinePoint>& aPoints = pLevel->m_vSpinePoints;
-    const float fSpan = fTo - fFrom;
-    const float fStart = fFrom + fSpan * fCentre;
     const float fHalfSize = 0.5f * m_fRadius;
     const float fStep = 2.1f * (pLevel->m_fSampledLength > 0.0f ? fHalfSize / pLevel->m_fSampledLength : 0.1f);
-    const float fExponent = 50.0f - 50.0f * std::pow(fSharpness, 0.0291473f);
-    // A zero step would never leave the spine.
-    if (!(fStep > 0.0f))
-        return;
-    glDepthMask(GL_FALSE);
-    for (const float fDirection : {1.0f, -1.0f})
-    {
-        bool bLastShown = true;
-        for (float t = fStart; t <= 1.0f && bLastShown; t += fDirection * fStep)
-        {
-            std::size_t n = 0;
-            while (n < aPoints.size() && aPoints[n].m_fPositionFraction < t - 1e-7f)
-                ++n;
-            if (n == aPoints.size())
-                continue;
-            const SSpinePoint& next = aPoints[n];
-            const SSpinePoint& previous = aPoints[n > 0 ? n - 1 : 0];
-            const float fGap = next.m_fPositionFraction - previous.m_fPositionFraction;
-            const float f = fGap != 0.0f ? (t - previous.m_fPositionFraction) / fGap : 1.0f;
-            const float w = std::fabs(fCentre - (t - fFrom) / fSpan);
-            const float k = w >= fWidth ? 0.0f : std::pow(1.0f - w / fWidth, fExponent);
-            const SVector3 p = previous.m_vecPosition + (next.m_vecPosition - previous.m_vecPosition) * f;
-            glPushMatrix();
-            glTranslatef(p.x, p.y, p.z);
-            glScalef(k * fHalfSize, k * fHalfSize, k * fHalfSize);
-            glCallList(uiDisplayList);
-            glPopMatrix();
-            bLastShown = k > 0.0f;
-        }
-    }
-    glDepthMask(GL_TRUE);
+    DrawSpineBrushSpheres(pLevel->m_vSpinePoints, fFrom, fTo, fCentre, fWidth, fSharpness, fHalfSize, fStep,
+                          uiDisplayList);
 }

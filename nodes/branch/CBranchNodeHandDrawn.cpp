@@ -39,7 +39,7 @@ void CBranchNode::SetHandDrawn(bool bOn, const SVector3& vecStart, const SMatrix
     if (bOn)
     {
         if (!bKeepForces)
-            DisallowForces();
+            SetHandDrawnFlag();
         if (ZelProperty* pRoll = OwnEditProperty(R_SPINE_ORIENTATION_ROLL))
             pRoll->SetReal(0.0);
         for (const ECommonEdit eSlot : {CE_ROTATION, CE_POSITION})

@@ -30,8 +30,7 @@ bool CCageNode::IsOutlineShown() const
     const CTreeModel* pModel = pGenerator != nullptr ? pGenerator->GetModel() : nullptr;
     if (pModel == nullptr || (pModel->GetDrawFlags() & kuDrawCagesFlag) == 0)
         return false;
-    const CTreeModel::SSelectionStatistics& selection = pModel->GetSelectionStatistics();
-    return selection.m_bTakesPartInSubdivision || selection.m_bOwnsCage;
+    return pModel->SelectionInvolvesSubdivision();
 }
 
 void CCageNode::Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view)

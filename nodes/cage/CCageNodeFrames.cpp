@@ -270,7 +270,7 @@ bool CCageNode::WriteCageSurface(const std::vector<SVector3>& aPositions, const 
     const CGenerator* pGenerator = GetGenerator();
     const CTreeModel* pModel = pGenerator != nullptr ? pGenerator->GetModel() : nullptr;
     const bool bKeepQuads = pModel == nullptr || pModel->IsSubdivisionGeometryQuads();
-    const bool bComputeFinished = pModel == nullptr || pModel->HasComputedOnce();
+    const bool bComputeFinished = pModel == nullptr || pModel->IsComputeFinished();
     std::vector<std::array<SSkinMesh*, knCageChannels>> aapSkins(uiParticipants, {nullptr, nullptr});
     for (std::size_t p = 0; p < uiParticipants; ++p)
     {

@@ -224,7 +224,7 @@ void CSpineNode::SetHandDrawn(bool bOn, const SVector3& vecStart, const SMatrix3
             // 2: "Off".
             if (ZelProperty* pPerturbance = GetOwnEditProperty(R_SPINE_PERTURBANCE))
                 pPerturbance->SetInt(2);
-            DisallowForces();
+            SetHandDrawnFlag();
         }
         if (ZelProperty* pRoll = GetOwnEditProperty(R_SPINE_ROLL))
         {

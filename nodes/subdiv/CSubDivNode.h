@@ -247,6 +247,13 @@ public:
     void AddGeometryBatches(IExportGeometrySink& geometry) override;
     // The physics bones as lit double pyramids (plain ones when not lit).
     void DrawBones(bool bLit, bool bSelected) const;
+    // A limb whose cut into its parent failed is picked by its control quads.
+    void DrawForDepthPick() override;
+    // The brush along the ring spine: the sphere list around the centre of the span fFrom to fTo,
+    // or (without bSpheres) a line from the start through the rings before the centre, ending at
+    // pEndNode's start when the limb goes on beyond it.
+    void DrawSpineBrush(bool bSpheres, float fFrom, float fTo, float fCentre, float fWidth, float fHardness,
+                        const CNode* pEndNode, std::uint32_t uiSphereList, bool bHighlight) const;
 
     // ---- State for callers and tests ----
     const std::vector<SSpinePoint>& GetSpine() const { return m_vecSpine; }

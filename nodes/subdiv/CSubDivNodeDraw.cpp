@@ -8,6 +8,7 @@
 #include "nodes/IExportGeometrySink.h"
 #include "nodes/SExportOptions.h"
 #include "nodes/SGeometryBatch.h"
+#include "nodes/SpineBrushDrawing.h"
 
 #include <GL/glew.h>
 
@@ -131,6 +132,51 @@ void CSubDivNode::Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraV
     }
     if (bDrawChildren)
         CNode::Draw(bDrawChildren, nLevel, nMode, view);
+}
+
+void CSubDivNode::DrawForDepthPick()
+{
+    if (TestState(NS_DELETED) || TestState(NS_CULLED) || !m_bIntersectionFailed)
+        return;
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glBegin(GL_QUADS);
+    for (const SCageFace& quad : m_vecQuads)
+        for (const SCageFace::SCorner& corner : quad.m_aCorners)
+            glVertex3fv(corner.m_afPosition);
+    glEnd();
+}
+
+void CSubDivNode::DrawSpineBrush(bool bSpheres, float fFrom, float fTo, float fCentre, float fWidth, float fHardness,
+                                 const CNode* pEndNode, std::uint32_t uiSphereList, bool bHighlight) const
+{
+    if (TestState(NS_DELETED) || TestState(NS_CULLED) || IsHidden() || m_pGenerator == nullptr ||
+        m_pGenerator->IsHidden() || fFrom == fTo)
+        return;
+    SetSpineBrushStyle(bHighlight);
+    if (bSpheres)
+    {
+        const float fHalfSize = 0.5f * m_fRadius;
+        const float fStep = 2.1f * (m_fRingSpineLength > 0.0f ? fHalfSize / m_fRingSpineLength : 0.1f);
+        DrawSpineBrushSpheres(m_vecRings, fFrom, fTo, fCentre, fWidth, fHardness, fHalfSize, fStep, uiSphereList);
+        return;
+    }
+    const float fCentreAlong = fFrom + (fTo - fFrom) * fCentre;
+    glBegin(GL_LINE_STRIP);
+    glVertex3f(m_vecStartPosition.x, m_vecStartPosition.y, m_vecStartPosition.z);
+    for (const SSpinePoint& ring : m_vecRings)
+    {
+        if (ring.m_fPositionFraction >= fCentreAlong)
+        {
+            if (pEndNode != nullptr)
+            {
+                const SVector3 vecEnd = pEndNode->GetStartPosition();
+                glVertex3f(vecEnd.x, vecEnd.y, vecEnd.z);
+            }
+            break;
+        }
+        glVertex3f(ring.m_vecPosition.x, ring.m_vecPosition.y, ring.m_vecPosition.z);
+    }
+    glEnd();
 }
 
 void CSubDivNode::DrawBones(bool bLit, bool bSelected) const

@@ -423,7 +423,7 @@ void CSubDivNode::SetHandDrawn(bool bOn, const SVector3& vecStart, const SMatrix
             // 2: "False".
             if (ZelProperty* pPerturbance = GetOwnEditProperty(R_PERTURBANCE_ENABLED))
                 pPerturbance->SetInt(2);
-            DisallowForces();
+            SetHandDrawnFlag();
         }
         if (ZelProperty* pRoll = GetOwnEditProperty(R_SPINE_ROLL))
         {

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include <QProgressBar>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -373,4 +375,49 @@ TEST_F(MainWindowTest, EditGlobalPropertiesShowsTheTreeWindowsOwnSettings)
     // Deselecting everything takes the window's own selection too.
     window.SetAllSelected(false);
     EXPECT_FALSE(tree.IsSelected());
+}
+
+TEST_F(MainWindowTest, HeldKeysAndValueDragsAreReportedWhileATreeIsOpen)
+{
+    WidgetTestApp();
+    QTemporaryDir folder;
+    MainWindow window;
+    // A value control of its own window: the main window's views cannot be shown offscreen.
+    QDoubleSpinBox value;
+    QDoubleSpinBox* pValue = &value;
+    value.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&value));
+    EXPECT_FALSE(window.IsInteracting()) << "no tree window";
+    ASSERT_TRUE(window.OpenTree(WriteNewTree(folder, "Keys.avp")));
+    QWidget* pTree = window.GetActiveTreeWindow();
+    ASSERT_NE(pTree, nullptr);
+
+    // Keys are held wherever the focus is, until released; repeats change nothing.
+    QTest::keyPress(pTree, Qt::Key_Space);
+    EXPECT_TRUE(window.IsSpaceDown());
+    EXPECT_TRUE(window.IsKeyDown(' '));
+    QTest::keyPress(pValue, Qt::Key_N);
+    EXPECT_TRUE(window.IsKeyDown('n'));
+    EXPECT_TRUE(window.IsKeyDown('N'));
+    QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QString(), true);
+    QCoreApplication::sendEvent(pTree, &repeat);
+    EXPECT_TRUE(window.IsSpaceDown());
+    QTest::keyRelease(pTree, Qt::Key_Space);
+    EXPECT_FALSE(window.IsSpaceDown());
+    EXPECT_TRUE(window.IsKeyDown('N'));
+    // Leaving the application loses the releases: nothing stays held.
+    QEvent deactivate(QEvent::ApplicationDeactivate);
+    QCoreApplication::sendEvent(qApp, &deactivate);
+    EXPECT_FALSE(window.IsKeyDown('N'));
+
+    // A left-button drag on a focused value control is an interaction; the focus alone is not.
+    QApplication::setActiveWindow(pValue);
+    pValue->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), pValue);
+    EXPECT_FALSE(window.IsInteracting());
+    QTest::mousePress(pValue, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_TRUE(window.IsInteracting());
+    EXPECT_TRUE(window.IsUserInteracting());
+    QTest::mouseRelease(pValue, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_FALSE(window.IsUserInteracting());
 }

@@ -171,7 +171,7 @@ TEST_F(CTreeModelComputeTest, FirstComputeRunsToTheEndInOneCall)
     EXPECT_FALSE(model.IsComputePending());
     EXPECT_FALSE(model.NeedsCompute());
     EXPECT_FALSE(model.IsComputing());
-    EXPECT_TRUE(model.HasComputedOnce());
+    EXPECT_TRUE(model.IsComputeFinished());
     EXPECT_EQ(model.GetComputeCount(), 1u);
     EXPECT_EQ(pBranches->GetNodeCount(), 3);
     EXPECT_EQ(pTwigs->GetNodeCount(), 9);

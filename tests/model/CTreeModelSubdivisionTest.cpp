@@ -313,7 +313,7 @@ TEST_F(CTreeModelSubdivisionTest, ACageGeneratorSmoothsItsOwnSubTree)
     EXPECT_EQ(CountOpenLoops(surface.m_auQuads, nOverused), 1 + nLimbs);
     EXPECT_EQ(nOverused, 0);
 
-    // No compute is degraded, so the level is always the one the property holds.
+    // Without a drag no compute is degraded, so the level is the one the property holds.
     EXPECT_FALSE(model.IsDegradedCompute());
     pLevel->SetInt(2);
     ASSERT_TRUE(model.ComputeHeadless(0));
@@ -327,4 +327,74 @@ TEST_F(CTreeModelSubdivisionTest, ACageGeneratorSmoothsItsOwnSubTree)
         for (const std::vector<std::uint32_t>& auQuads : participant.m_aQuadIndices)
             uiLimbOutput += auQuads.size() / 4;
     EXPECT_EQ(uiLimbOutput, 4 * uiRefinedLimbQuads);
+}
+
+TEST_F(CTreeModelSubdivisionTest, DragsShowTheBareCageUnderLowDetailNavigationOrWithTheSpaceBarAndRefineAfter)
+{
+    ASSERT_NO_FATAL_FAILURE(UseSkinType(knSubdivisionRectangular, 1));
+    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pBranches, u"Generation:Absolute:Number", 2.0f));
+    ASSERT_TRUE(RecomputeBoth());
+    CTreeModel& model = m_document.GetModel();
+    const auto* pCage = dynamic_cast<const CCageNode*>(model.GetStartNode()->GetCage());
+    ASSERT_NE(pCage, nullptr);
+    const auto outputQuads = [pCage] {
+        std::size_t uiQuads = 0;
+        for (const SSubdivisionParticipant& participant : pCage->GetRefinedParticipants())
+            for (const std::vector<std::uint32_t>& auQuads : participant.m_aQuadIndices)
+                uiQuads += auQuads.size() / 4;
+        return uiQuads;
+    };
+    const std::size_t uiRefined = outputQuads();
+    const std::size_t uiBare = std::size_t(pCage->GetCageSize());
+    ASSERT_GT(uiBare, 0u);
+    ASSERT_GT(uiRefined, 2 * uiBare) << "level 1 makes three or four quads of each";
+    ZelProperty* pLowDetail = model.GetTreeGenerator()->FindProperty(u"Interactive Degradation:Low detail navigation");
+    ASSERT_NE(pLowDetail, nullptr);
+
+    struct SCase
+    {
+        const char* m_szName;
+        bool m_bLowDetail;
+        bool m_bDragging; // a value control or the view, as the main window reports it
+        const char* m_szKeys;
+        bool m_bDegraded;
+        bool m_bBare;
+    };
+    const SCase aCases[] = {
+        {"low-detail navigation while dragging", true, true, "", true, true},
+        {"space bar held while dragging", false, true, " ", false, true},
+        {"a plain drag", false, true, "", false, false},
+    };
+    for (const SCase& test : aCases)
+    {
+        SCOPED_TRACE(test.m_szName);
+        // The switch reaches the model through the tree node with the next compute.
+        if (pLowDetail->GetBool() != test.m_bLowDetail)
+        {
+            pLowDetail->SetBool(test.m_bLowDetail);
+            ASSERT_TRUE(model.ComputeHeadless(0));
+        }
+        EXPECT_EQ(model.GetDegradationSettings().m_bLowDetailNavigation, test.m_bLowDetail);
+        ASSERT_EQ(outputQuads(), uiRefined);
+
+        // A drag changes the trunks: the update step computes them and the cage as the drag shows it.
+        m_app.m_input.m_bLeft = true;
+        m_app.m_bInteracting = test.m_bDragging;
+        m_app.m_strKeys = test.m_szKeys;
+        m_pTrunks->MarkPropertiesChanged(false);
+        m_pTrunks->RequestCompute();
+        model.SetNeedsCompute();
+        model.ContinueCompute(nullptr);
+        EXPECT_EQ(model.IsDegradedCompute(), test.m_bDegraded);
+        EXPECT_EQ(outputQuads(), test.m_bBare ? uiBare : uiRefined);
+
+        // The drag ends: the next update step refines the cage again, with nothing else changed.
+        m_app.m_input.m_bLeft = false;
+        m_app.m_bInteracting = false;
+        m_app.m_strKeys.clear();
+        model.ContinueCompute(nullptr);
+        EXPECT_FALSE(model.IsDegradedCompute());
+        EXPECT_FALSE(model.IsCageHeldBack());
+        EXPECT_EQ(outputQuads(), uiRefined);
+    }
 }

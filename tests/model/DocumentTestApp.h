@@ -2,6 +2,7 @@
 
 #include "model/generators/GeneratorRowProperty.h"
 
+#include "framework/NavigationGestures.h"
 #include "model/document/CDocumentConsoleApp.h"
 
 #include <string>
@@ -22,6 +23,15 @@ public:
 
     // Deleting generators with edited nodes asks first; tests always go on.
     bool ConfirmEditLoss(int /*nCount*/) override { return true; }
+
+    // A drag as the main window reports it: the buttons held, whether a value control or the view
+    // is being dragged, and the keys held (upper-case characters). Nothing by default.
+    SNavigationInput GetNavigationInput() override { return m_input; }
+    bool IsInteracting() override { return m_bInteracting; }
+    bool IsKeyDown(char chKey) override { return m_strKeys.find(chKey) != std::string::npos; }
+    SNavigationInput m_input;
+    bool m_bInteracting = false;
+    std::string m_strKeys;
 
 protected:
     void WriteText(const char* pText) override { m_strText += pText; }

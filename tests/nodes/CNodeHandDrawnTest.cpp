@@ -539,12 +539,12 @@ TEST(CNodeHandDrawn, DrawingSwitchesForcesOffAndClearingSwitchesThemOn)
 {
     CTestNode node;
     // Without its edit properties the node has no switch to turn.
-    node.DisallowForces();
+    node.SetHandDrawnFlag();
     node.CreateCommonEditProperties(node.GetPropertyTemplates());
     ZelProperty* pAllow = node.FindProperty(QStringLiteral("Forces:Allow forces"));
     ASSERT_NE(pAllow, nullptr);
     pAllow->SetBool(true);
-    node.DisallowForces();
+    node.SetHandDrawnFlag();
     EXPECT_FALSE(pAllow->GetBool());
 
     node.SetHandDrawn(true, SVector3(), SMatrix3x3(), 1.0f, false);

@@ -1,6 +1,7 @@
 #include "nodes/subdiv/CSubDivNode.h"
 
 #include "framework/GeometryQueries.h"
+#include "framework/SBox.h"
 #include "framework/SMeshVertex.h"
 #include "framework/ZelProperty.h"
 #include "model/CTreeModel.h"
@@ -85,6 +86,19 @@ TEST(CSubDivNodeTree, LegacyFixtureLoadsComputesExportsAndRoundTrips)
     ASSERT_EQ(tree.apTwigs.size(), 2u);
     const CSubDivNode& limb = *tree.apLimbs.front();
     ASSERT_TRUE(limb.HasValidPosition());
+    // The limbs compute before the generator loop, and the tree's box holds them all.
+    SBox boxTree;
+    tree.document.GetModel().GetBoundingBox(boxTree);
+    ASSERT_TRUE(boxTree.IsValid());
+    for (const CSubDivNode* pLimb : {tree.apLimbs.front(), tree.apTwigs.front(), tree.apTwigs.back()})
+    {
+        SBox boxLimb;
+        pLimb->GetBoundingBox(boxLimb);
+        ASSERT_TRUE(boxLimb.IsValid());
+        SBox boxBoth = boxTree;
+        boxBoth.AddBox(boxLimb);
+        EXPECT_EQ(boxBoth, boxTree);
+    }
     // Six segments of eight vertices, each row closing its seam one tile on.
     const std::size_t R = limb.GetRings().size();
     ASSERT_EQ(R, 7u);
