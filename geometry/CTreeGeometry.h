@@ -259,6 +259,24 @@ private:
                                   bool bNoLightmap);
     void CopySpinePoints(SGeometryNode& node, const std::vector<SSpinePoint>* pSpineData);
     bool IsTwoSidedMaterial(int nBaseId) const;
+    // Billboard and atlas materials keep their maps' own size.
+    static bool IsBillboardOrAtlasMaterial(const CAssets::SMaterial& material);
+    // A map file this export wrote, with what its bytes were made from.
+    struct SWrittenMap
+    {
+        int m_nSlot = 0;
+        CAssets::STextureSlot m_slot;
+        float m_fVariationAmount = 0.0f;
+        std::array<float, 9> m_afVariations = {};
+        bool m_bBillboardOrAtlas = false;
+        bool m_bPackingInSrgb = false;
+        STextureExportRecord m_record;
+    };
+    // An earlier map of this export that the slot of the material would write again byte for byte.
+    const SWrittenMap* FindWrittenMap(const CAssets::SMaterial& material, int nSlot) const;
+    void RememberWrittenMap(const CAssets::SMaterial& material, int nSlot, const STextureExportRecord& record);
+    // Writes the earlier file's bytes at strPath; false, writing nothing, when they cannot be read.
+    static bool CopyWrittenMap(const SWrittenMap& written, const std::string& strPath, STextureExportRecord& record);
     // The export material of a chart, the library's default for ids 0 and below; a missing one is
     // made with default contents.
     const CAssets::SMaterial* FindUnwrapMaterial(int nId, const std::vector<CTreeGeometry*>& apTrees);
@@ -285,6 +303,8 @@ private:
     std::map<std::string, std::array<float, 3>> m_mapUniformBakedColors;
     int m_nBakeProgressStep = 0;
     int m_nBakeProgressTotal = 0;
+    // The maps written by the running ExportMaterials.
+    std::vector<SWrittenMap> m_aWrittenMaps;
 
 public:
     // Set by a caller with an OpenGL context; null refreshes no textures.
