@@ -1,5 +1,6 @@
 #include "framework/FloatText.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -41,9 +42,9 @@ char* WriteFloatG6(char* p, float f)
         return std::to_chars(p, p + 16, x, std::chars_format::general, 6).ptr;
     const double a = std::fabs(x);
     // The decimal exponent of the value rounded to six digits: a x 10^(5 - e) in [10^5, 10^6).
-    int nBinary = 0;
-    std::frexp(a, &nBinary);
-    int e = int(std::floor(double(nBinary - 1) * 0.30102999566398120));
+    // floor(log10(2^k)) from the float's binary exponent k (subnormals start low and climb).
+    const int nBinary = int((std::bit_cast<std::uint32_t>(f) >> 23) & 0xFFu) - 127;
+    int e = nBinary > -127 ? (nBinary * 78913) >> 18 : -46;
     double y = ScaleByPowerOfTen(a, 5 - e);
     while (y >= 1e6)
         y = ScaleByPowerOfTen(a, 5 - ++e);
@@ -51,10 +52,12 @@ char* WriteFloatG6(char* p, float f)
         y = ScaleByPowerOfTen(a, 5 - --e);
     // The scaled value is off by far less than 1e-9; a value this near a halfway point is left to
     // the exact conversion, which rounds a true tie to even.
-    const double fFraction = y - std::floor(y);
+    std::uint32_t uDigits = std::uint32_t(y);
+    const double fFraction = y - double(uDigits);
     if (std::fabs(fFraction - 0.5) < 1e-6)
         return std::to_chars(p, p + 16, x, std::chars_format::general, 6).ptr;
-    std::uint32_t uDigits = std::uint32_t(y + 0.5);
+    if (fFraction > 0.5)
+        ++uDigits;
     if (uDigits >= 1000000u)
     {
         uDigits /= 10u;
