@@ -252,7 +252,35 @@ public:
     std::vector<STextureExportRecord> m_aWrittenTextures;
 
 private:
+    // One pass of a batch over one of its meshes: the index range to visit and where its faces go.
+    struct SAppendPass
+    {
+        const SSkinMesh* m_pMesh = nullptr;
+        const std::uint32_t* m_pIndices = nullptr;
+        int m_nBegin = 0;
+        int m_nEnd = 0;
+        int m_nFaceSize = 3;
+        std::uint32_t m_uMaterial = 0;
+        bool m_bTwoSided = false;
+    };
+    // Nodes with fewer mesh vertices than this append batch after batch.
+    static constexpr std::size_t kuParallelAppendVertices = 65536;
+    // The passes of the batch that have faces to visit, and its chart; sets the node's pivot and
+    // makes the passes' material lists as appending them does.
+    int ResolveAppendPasses(SGeometryNode& node, const SGeometryBatch& sBatch, SAppendPass aPasses[2],
+                            const SUnwrapChart*& pChart);
     void AppendBatch(SGeometryNode& node, const SGeometryBatch& sBatch);
+    // AppendBatch for each batch in order; a large node converts its batches side by side.
+    void AppendBatches(SGeometryNode& node, const std::vector<const SGeometryBatch*>& apBatches,
+                       std::size_t uMeshVertices);
+    // A remap table of -1 for the pass's index range; returns the range's lowest index.
+    static std::uint32_t AssignAppendRemap(const SAppendPass& pass, std::vector<std::int32_t>& aRemap);
+    static void CountAppendFace(SGeometryNode& node, int nCorners);
+    // Places the vertices [uFirst, uEnd) of a mesh object's batch by the object's world matrix.
+    static void PlaceMeshObjectVertices(SGeometryNode& node, const SGeometryBatch& sBatch, std::size_t uFirst,
+                                        std::size_t uEnd);
+    void FillExportVertex(SExportVertex& e, std::uint32_t uIndex, const SSkinMesh& mesh, const SGeometryBatch& sBatch,
+                          const SUnwrapChart* pChart, bool bTwoSided, bool bNoLightmap) const;
     std::uint32_t AddExportVertex(SGeometryNode& node, std::uint32_t uIndex, const SSkinMesh& mesh,
                                   const SGeometryBatch& sBatch, std::vector<std::int32_t>& aRemap,
                                   std::uint32_t uRemapBase, const SUnwrapChart* pChart, bool bTwoSided,
