@@ -264,17 +264,20 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
             AppendBatch(node, *pBatch);
         return;
     }
-    // One large node: its batches are numbered first, then converted side by side straight into
-    // their places. Vertices and faces come out in the order AppendBatch gives them.
+    // One large node: every pass first numbers its own vertices and counts its faces, then all
+    // convert side by side straight into their places. Vertices and faces come out in the order
+    // AppendBatch gives them, and nothing is held twice.
     struct SJob
     {
         SAppendPass m_pass;
+        std::vector<std::int32_t> m_aRemap;
+        std::uint32_t m_uRemapBase = 0;
         // Mesh vertex of each new export vertex, in the order they are first used.
         std::vector<std::uint32_t> m_auOrder;
-        // Corners numbered within the job.
-        std::vector<SExportFace> m_aFaces;
-        std::size_t m_uOffset = 0;
-        std::size_t m_uCount = 0;
+        std::size_t m_uFirstVertex = 0;
+        std::size_t m_uFirstFace = 0;
+        std::uint32_t m_uTriangles = 0;
+        std::uint32_t m_uQuads = 0;
     };
     struct SBatchJobs
     {
@@ -293,7 +296,13 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
         const int nPasses = ResolveAppendPasses(node, *batch.m_pBatch, aPasses, batch.m_pChart);
         batch.m_nFirstJob = int(aJobs.size());
         for (int nPass = 0; nPass < nPasses; ++nPass)
-            aJobs.emplace_back().m_pass = aPasses[nPass];
+        {
+            // Made on this thread, so that the memory returns to where later work can use it.
+            SJob& job = aJobs.emplace_back();
+            job.m_pass = aPasses[nPass];
+            job.m_uRemapBase = AssignAppendRemap(job.m_pass, job.m_aRemap);
+            job.m_auOrder.reserve(job.m_aRemap.size());
+        }
         batch.m_nEndJob = int(aJobs.size());
     }
 
@@ -304,74 +313,67 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
     for (int j = 0; j < nJobs; ++j)
     {
         SJob& job = aJobs[std::size_t(j)];
-        std::vector<std::int32_t> aRemap;
-        const std::uint32_t uRemapBase = AssignAppendRemap(job.m_pass, aRemap);
         VisitAppendFaces(job.m_pass, bGame, [&](const std::uint32_t aiCorners[4], int nCorners) {
-            SExportFace face;
             for (int k = 0; k < nCorners; ++k)
             {
-                std::int32_t& nSlot = aRemap[aiCorners[k] - uRemapBase];
+                std::int32_t& nSlot = job.m_aRemap[aiCorners[k] - job.m_uRemapBase];
                 if (nSlot == -1)
                 {
                     nSlot = std::int32_t(job.m_auOrder.size());
                     job.m_auOrder.push_back(aiCorners[k]);
                 }
-                face.m_aiVertices[k] = std::uint32_t(nSlot);
             }
-            job.m_aFaces.push_back(face);
+            ++(nCorners == 3 ? job.m_uTriangles : job.m_uQuads);
         });
     }
 
     std::size_t uVertices = node.m_aVertices.size();
-    std::map<std::uint32_t, std::size_t> mapFaceCounts;
+    std::map<std::uint32_t, std::size_t> mapFaceEnds;
+    for (const auto& [uMaterial, aFaces] : node.m_mapFaces)
+        mapFaceEnds[uMaterial] = aFaces.size();
     for (SJob& job : aJobs)
     {
-        job.m_uOffset = uVertices;
-        job.m_uCount = job.m_auOrder.size();
-        uVertices += job.m_uCount;
-        mapFaceCounts[job.m_pass.m_uMaterial] += job.m_aFaces.size();
+        job.m_uFirstVertex = uVertices;
+        uVertices += job.m_auOrder.size();
+        std::size_t& uFaceEnd = mapFaceEnds[job.m_pass.m_uMaterial];
+        job.m_uFirstFace = uFaceEnd;
+        uFaceEnd += job.m_uTriangles + job.m_uQuads;
+        node.m_nTriangleCount += job.m_uTriangles;
+        node.m_nQuadCount += job.m_uQuads;
+        node.m_nFaceCount += job.m_uTriangles + job.m_uQuads;
     }
+    for (const auto& [uMaterial, uFaceEnd] : mapFaceEnds)
+        node.m_mapFaces[uMaterial].resize(uFaceEnd);
     node.m_aVertices.resize(uVertices);
 
     const bool bNoLightmap = !m_sOptions.m_bIncludeLightmapUVs;
     const int nBatches = int(aBatches.size());
-    // Each batch fills only its own range of vertices.
+    // Each batch fills only its own vertices and faces.
 #pragma omp parallel for schedule(dynamic, 1)
     for (int i = 0; i < nBatches; ++i)
     {
         const SBatchJobs& batch = aBatches[std::size_t(i)];
         if (batch.m_nFirstJob == batch.m_nEndJob)
             continue;
+        std::size_t uEnd = 0;
         for (int j = batch.m_nFirstJob; j < batch.m_nEndJob; ++j)
         {
             SJob& job = aJobs[std::size_t(j)];
             for (std::size_t k = 0; k < job.m_auOrder.size(); ++k)
-                FillExportVertex(node.m_aVertices[job.m_uOffset + k], job.m_auOrder[k], *job.m_pass.m_pMesh,
+                FillExportVertex(node.m_aVertices[job.m_uFirstVertex + k], job.m_auOrder[k], *job.m_pass.m_pMesh,
                                  *batch.m_pBatch, batch.m_pChart, job.m_pass.m_bTwoSided, bNoLightmap);
+            uEnd = job.m_uFirstVertex + job.m_auOrder.size();
+            SExportFace* pFace = node.m_mapFaces.find(job.m_pass.m_uMaterial)->second.data() + job.m_uFirstFace;
+            VisitAppendFaces(job.m_pass, bGame, [&](const std::uint32_t aiCorners[4], int nCorners) {
+                for (int k = 0; k < nCorners; ++k)
+                    pFace->m_aiVertices[k] =
+                        std::uint32_t(job.m_uFirstVertex) + std::uint32_t(job.m_aRemap[aiCorners[k] - job.m_uRemapBase]);
+                ++pFace;
+            });
             std::vector<std::uint32_t>().swap(job.m_auOrder);
+            std::vector<std::int32_t>().swap(job.m_aRemap);
         }
-        const SJob& last = aJobs[std::size_t(batch.m_nEndJob - 1)];
-        PlaceMeshObjectVertices(node, *batch.m_pBatch, aJobs[std::size_t(batch.m_nFirstJob)].m_uOffset,
-                                last.m_uOffset + last.m_uCount);
-    }
-
-    for (const auto& [uMaterial, uCount] : mapFaceCounts)
-    {
-        std::vector<SExportFace>& aFaces = node.m_mapFaces[uMaterial];
-        aFaces.reserve(aFaces.size() + uCount);
-    }
-    for (SJob& job : aJobs)
-    {
-        std::vector<SExportFace>& aFaces = node.m_mapFaces[job.m_pass.m_uMaterial];
-        for (SExportFace face : job.m_aFaces)
-        {
-            const int nCorners = face.m_aiVertices[3] == SExportFace::knNone ? 3 : 4;
-            for (int k = 0; k < nCorners; ++k)
-                face.m_aiVertices[k] += std::uint32_t(job.m_uOffset);
-            aFaces.push_back(face);
-            CountAppendFace(node, nCorners);
-        }
-        std::vector<SExportFace>().swap(job.m_aFaces);
+        PlaceMeshObjectVertices(node, *batch.m_pBatch, aJobs[std::size_t(batch.m_nFirstJob)].m_uFirstVertex, uEnd);
     }
 }
 
