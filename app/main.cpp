@@ -56,6 +56,8 @@ void RestartWithSleepingOpenMPWorkers(char* argv[])
     if (std::getenv("OMP_WAIT_POLICY") != nullptr)
         return;
     setenv("OMP_WAIT_POLICY", "passive", 1);
+    // As the launcher does: teams as large as the machine's load leaves room for.
+    setenv("OMP_DYNAMIC", "true", 0);
     execv("/proc/self/exe", argv);
     // Running on with the spinning default is better than not running.
 }

@@ -2,6 +2,7 @@
 
 #include "assets/MeshFileReaders.h"
 #include "assets/SMeshLod.h"
+#include "framework/FloatText.h"
 #include "framework/ZelSysApp.h"
 
 #include <QSaveFile>
@@ -20,9 +21,7 @@ namespace
 void AppendReal(std::string& strOut, float fValue)
 {
     char achText[32];
-    const std::to_chars_result result =
-        std::to_chars(achText, achText + sizeof(achText), double(fValue), std::chars_format::general, 6);
-    strOut.append(achText, result.ptr);
+    strOut.append(achText, WriteFloatG6(achText, fValue));
 }
 
 void AppendInt(std::string& strOut, std::int64_t nValue)

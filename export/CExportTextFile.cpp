@@ -1,5 +1,6 @@
 #include "export/CExportTextFile.h"
 
+#include "framework/FloatText.h"
 #include "framework/ZelSysApp.h"
 
 #include <QSaveFile>
@@ -72,9 +73,7 @@ void CExportTextFile::Discard()
 void CExportTextFile::WriteFloat(float fValue)
 {
     char acText[32];
-    const std::to_chars_result result =
-        std::to_chars(acText, acText + sizeof(acText), double(fValue), std::chars_format::general, 6);
-    Write(acText, std::size_t(result.ptr - acText));
+    Write(acText, std::size_t(WriteFloatG6(acText, fValue) - acText));
 }
 
 void CExportTextFile::WriteInt(std::int64_t nValue)

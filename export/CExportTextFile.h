@@ -8,7 +8,7 @@ class QSaveFile;
 
 // A text file an exporter writes through a large buffer. It is written under a temporary name and
 // takes the target's name only at Commit, so a failed or cancelled export never leaves half a file
-// in place of an earlier one. Numbers are formatted with to_chars: no locale, no stream state.
+// in place of an earlier one. Numbers are formatted without locale or stream state.
 class CExportTextFile
 {
 public:

@@ -1,5 +1,6 @@
 #include "framework/CXmlStreamWriter.h"
 
+#include "framework/FloatText.h"
 #include "framework/ZelSysApp.h"
 
 #include <QSaveFile>
@@ -139,11 +140,9 @@ void CXmlStreamWriter::WriteAttributeInt(const char* pName, int nValue)
 
 void CXmlStreamWriter::WriteAttributeFloat(const char* pName, float fValue)
 {
-    // to_chars formats as printf does in the "C" locale, whatever locale Qt has set.
+    // Formatted as printf does in the "C" locale, whatever locale Qt has set.
     char achText[32];
-    const std::to_chars_result result =
-        std::to_chars(achText, achText + sizeof(achText) - 1, double(fValue), std::chars_format::general, 6);
-    *result.ptr = 0;
+    *WriteFloatG6(achText, fValue) = 0;
     WriteAttribute(pName, achText);
 }
 

@@ -256,13 +256,59 @@ public:
     std::vector<STextureExportRecord> m_aWrittenTextures;
 
 private:
+    // One pass of a batch over one of its meshes: the index range to visit and where its faces go.
+    struct SAppendPass
+    {
+        const SSkinMesh* m_pMesh = nullptr;
+        const std::uint32_t* m_pIndices = nullptr;
+        int m_nBegin = 0;
+        int m_nEnd = 0;
+        int m_nFaceSize = 3;
+        std::uint32_t m_uMaterial = 0;
+        bool m_bTwoSided = false;
+    };
+    // Nodes with fewer mesh vertices than this append batch after batch.
+    static constexpr std::size_t kuParallelAppendVertices = 65536;
+    // The passes of the batch that have faces to visit, and its chart; sets the node's pivot and
+    // makes the passes' material lists as appending them does.
+    int ResolveAppendPasses(SGeometryNode& node, const SGeometryBatch& sBatch, SAppendPass aPasses[2],
+                            const SUnwrapChart*& pChart);
     void AppendBatch(SGeometryNode& node, const SGeometryBatch& sBatch);
+    // AppendBatch for each batch in order; a large node converts its batches side by side.
+    void AppendBatches(SGeometryNode& node, const std::vector<const SGeometryBatch*>& apBatches,
+                       std::size_t uMeshVertices);
+    // A remap table of -1 for the pass's index range; returns the range's lowest index.
+    static std::uint32_t AssignAppendRemap(const SAppendPass& pass, std::vector<std::int32_t>& aRemap);
+    static void CountAppendFace(SGeometryNode& node, int nCorners);
+    // Places the vertices [uFirst, uEnd) of a mesh object's batch by the object's world matrix.
+    static void PlaceMeshObjectVertices(SGeometryNode& node, const SGeometryBatch& sBatch, std::size_t uFirst,
+                                        std::size_t uEnd);
+    void FillExportVertex(SExportVertex& e, std::uint32_t uIndex, const SSkinMesh& mesh, const SGeometryBatch& sBatch,
+                          const SUnwrapChart* pChart, bool bTwoSided, bool bNoLightmap) const;
     std::uint32_t AddExportVertex(SGeometryNode& node, std::uint32_t uIndex, const SSkinMesh& mesh,
                                   const SGeometryBatch& sBatch, std::vector<std::int32_t>& aRemap,
                                   std::uint32_t uRemapBase, const SUnwrapChart* pChart, bool bTwoSided,
                                   bool bNoLightmap);
     void CopySpinePoints(SGeometryNode& node, const std::vector<SSpinePoint>* pSpineData);
     bool IsTwoSidedMaterial(int nBaseId) const;
+    // Billboard and atlas materials keep their maps' own size.
+    static bool IsBillboardOrAtlasMaterial(const CAssets::SMaterial& material);
+    // A map file this export wrote, with what its bytes were made from.
+    struct SWrittenMap
+    {
+        int m_nSlot = 0;
+        CAssets::STextureSlot m_slot;
+        float m_fVariationAmount = 0.0f;
+        std::array<float, 9> m_afVariations = {};
+        bool m_bBillboardOrAtlas = false;
+        bool m_bPackingInSrgb = false;
+        STextureExportRecord m_record;
+    };
+    // An earlier map of this export that the slot of the material would write again byte for byte.
+    const SWrittenMap* FindWrittenMap(const CAssets::SMaterial& material, int nSlot) const;
+    void RememberWrittenMap(const CAssets::SMaterial& material, int nSlot, const STextureExportRecord& record);
+    // Writes the earlier file's bytes at strPath; false, writing nothing, when they cannot be read.
+    static bool CopyWrittenMap(const SWrittenMap& written, const std::string& strPath, STextureExportRecord& record);
     // The export material of a chart, the library's default for ids 0 and below; a missing one is
     // made with default contents.
     const CAssets::SMaterial* FindUnwrapMaterial(int nId, const std::vector<CTreeGeometry*>& apTrees);
@@ -294,6 +340,8 @@ private:
     std::map<std::string, std::array<float, 3>> m_mapUniformBakedColors;
     int m_nBakeProgressStep = 0;
     int m_nBakeProgressTotal = 0;
+    // The maps written by the running ExportMaterials.
+    std::vector<SWrittenMap> m_aWrittenMaps;
 
 public:
     // Set by a caller with an OpenGL context; null refreshes no textures.

@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+
+#include <omp.h>
 
 namespace
 {
@@ -58,6 +61,58 @@ void FillAppendWind(float* afWind, const SMeshVertex& v, int nKind)
         put3(afWind + 13, UnpackDirection(e2));
     }
 }
+// Calls addFace(corners, corner count) for every face of the pass's range that is not
+// degenerate, quads split in two for game exports.
+template <class TPass, class TAddFace>
+void VisitAppendFaces(const TPass& pass, bool bGame, TAddFace addFace)
+{
+    const SMeshVertex* pV = pass.m_pMesh->m_pVertices;
+    const std::uint32_t* pIndices = pass.m_pIndices;
+    const int nFaceSize = pass.m_nFaceSize;
+    for (int f = pass.m_nBegin; f + nFaceSize <= pass.m_nEnd; f += nFaceSize)
+    {
+        const std::uint32_t i0 = pIndices[f], i1 = pIndices[f + 1], i2 = pIndices[f + 2];
+        const SVector3& p0 = pV[i0].m_vecPosition;
+        const SVector3& p1 = pV[i1].m_vecPosition;
+        const SVector3& p2 = pV[i2].m_vecPosition;
+        if (nFaceSize == 3)
+        {
+            if (IsAppendFaceArea((p0 - p1).Normalized(), (p0 - p2).Normalized()))
+            {
+                const std::uint32_t ai[4] = {i0, i1, i2, SExportFace::knNone};
+                addFace(ai, 3);
+            }
+            continue;
+        }
+        const std::uint32_t i3 = pIndices[f + 3];
+        const SVector3 e2 = (p2 - p0).Normalized();
+        const bool bFirst = IsAppendFaceArea((p1 - p0).Normalized(), e2);
+        const bool bSecond = IsAppendFaceArea((pV[i3].m_vecPosition - p0).Normalized(), e2);
+        const std::uint32_t aiFirst[4] = {i0, i1, i2, SExportFace::knNone};
+        const std::uint32_t aiSecond[4] = {i0, i2, i3, SExportFace::knNone};
+        if (bFirst && bSecond)
+        {
+            if (bGame)
+            {
+                addFace(aiFirst, 3);
+                addFace(aiSecond, 3);
+            }
+            else
+            {
+                const std::uint32_t aiQuad[4] = {i0, i1, i2, i3};
+                addFace(aiQuad, 4);
+            }
+        }
+        else if (bFirst)
+        {
+            addFace(aiFirst, 3);
+        }
+        else if (bSecond)
+        {
+            addFace(aiSecond, 3);
+        }
+    }
+}
 } // namespace
 
 bool CTreeGeometry::IsTwoSidedMaterial(int nBaseId) const
@@ -100,13 +155,13 @@ void CTreeGeometry::PlaceInChart(const SUnwrapChart& c, float& u, float& v)
     }
 }
 
-void CTreeGeometry::AppendBatch(SGeometryNode& node, const SGeometryBatch& b)
+int CTreeGeometry::ResolveAppendPasses(SGeometryNode& node, const SGeometryBatch& b, SAppendPass aPasses[2],
+                                       const SUnwrapChart*& pChart)
 {
     const SExportOptions& o = m_sOptions;
-    const bool bNoLightmap = !o.m_bIncludeLightmapUVs;
     bool bBlendPass = o.m_eIncludeVertexBlends != 0 && b.m_eGeometryType == SGeometryBatch::Branches
                    && b.m_pBlendMesh != nullptr;
-    const SUnwrapChart* pChart = nullptr;
+    pChart = nullptr;
     if (o.BakesCharts() && !m_mapBakedMaterials.empty())
     {
         SGeometryBatch sKeyBatch = b;
@@ -118,39 +173,35 @@ void CTreeGeometry::AppendBatch(SGeometryNode& node, const SGeometryBatch& b)
                 bBlendPass = false;
         }
     }
-    const std::size_t uFirst = node.m_aVertices.size();
-    std::vector<std::int32_t> aRemap;
-
+    int nPasses = 0;
     for (int nPass = 0; nPass < 2; ++nPass)
     {
         const SSkinMesh* pMesh = nPass == 0 ? b.m_pMesh : (bBlendPass ? b.m_pBlendMesh : nullptr);
         if (pMesh == nullptr)
             continue;
-        const std::uint32_t* pIndices = nullptr;
-        int nBegin = 0;
-        int nEnd = 0;
-        int nFaceSize = 3;
+        SAppendPass pass;
+        pass.m_pMesh = pMesh;
         if (nPass == 1)
         {
             const bool bQuads = pMesh->m_pQuadIndices != nullptr && pMesh->m_uiNumQuadIndices > 0;
-            pIndices = bQuads ? pMesh->m_pQuadIndices : pMesh->m_pIndices;
-            nEnd = int(bQuads ? pMesh->m_uiNumQuadIndices : pMesh->m_uiNumIndices);
-            nFaceSize = bQuads ? 4 : 3;
+            pass.m_pIndices = bQuads ? pMesh->m_pQuadIndices : pMesh->m_pIndices;
+            pass.m_nEnd = int(bQuads ? pMesh->m_uiNumQuadIndices : pMesh->m_uiNumIndices);
+            pass.m_nFaceSize = bQuads ? 4 : 3;
         }
         else if (pMesh->m_pQuadIndices != nullptr && b.m_nEndQuadIndex > b.m_nFirstQuadIndex)
         {
-            pIndices = pMesh->m_pQuadIndices;
-            nBegin = std::max(0, b.m_nFirstQuadIndex);
-            nEnd = std::min(b.m_nEndQuadIndex, int(pMesh->m_uiNumQuadIndices));
-            nFaceSize = 4;
+            pass.m_pIndices = pMesh->m_pQuadIndices;
+            pass.m_nBegin = std::max(0, b.m_nFirstQuadIndex);
+            pass.m_nEnd = std::min(b.m_nEndQuadIndex, int(pMesh->m_uiNumQuadIndices));
+            pass.m_nFaceSize = 4;
         }
         else
         {
-            pIndices = pMesh->m_pIndices;
-            nBegin = std::max(0, b.m_nFirstIndex);
-            nEnd = std::min(b.m_nEndIndex, int(pMesh->m_uiNumIndices));
+            pass.m_pIndices = pMesh->m_pIndices;
+            pass.m_nBegin = std::max(0, b.m_nFirstIndex);
+            pass.m_nEnd = std::min(b.m_nEndIndex, int(pMesh->m_uiNumIndices));
         }
-        if (pIndices == nullptr || nEnd - nBegin < nFaceSize)
+        if (pass.m_pIndices == nullptr || pass.m_nEnd - pass.m_nBegin < pass.m_nFaceSize)
             continue;
 
         if (nPass == 0 && o.m_eGrouping == 0 && !o.m_bGameExport && node.m_mapFaces.empty())
@@ -158,103 +209,171 @@ void CTreeGeometry::AppendBatch(SGeometryNode& node, const SGeometryBatch& b)
             node.m_vecPivot = pMesh->m_vAnchor;
             if (b.m_eGeometryType == SGeometryBatch::Leaves || b.m_eGeometryType == SGeometryBatch::CameraFacingLeaves)
             {
-                const float* af = pMesh->m_pVertices[pIndices[nBegin]].m_afAnchor;
+                const float* af = pMesh->m_pVertices[pass.m_pIndices[pass.m_nBegin]].m_afAnchor;
                 node.m_vecPivot += SVector3(af[0], af[1], af[2]);
             }
         }
         int nMaterial = nPass == 1 ? b.m_nBlendMaterialId : b.m_nMaterialId;
-        const bool bTwoSided = IsTwoSidedMaterial(nMaterial < 1000 ? nMaterial : nMaterial % 1000);
+        pass.m_bTwoSided = IsTwoSidedMaterial(nMaterial < 1000 ? nMaterial : nMaterial % 1000);
         if (o.m_bGameExport && m_mapAtlasedMaterials.count(nMaterial))
         {
             const auto it = m_mapGameMaterialRemap.find(nMaterial);
             nMaterial = it != m_mapGameMaterialRemap.end() ? it->second : 0;
         }
-        std::vector<SExportFace>& aFaces = node.m_mapFaces[std::uint32_t(nMaterial)];
+        pass.m_uMaterial = std::uint32_t(nMaterial);
+        // The material's list exists from here on, faces or not.
+        node.m_mapFaces[pass.m_uMaterial];
+        aPasses[nPasses++] = pass;
+    }
+    return nPasses;
+}
 
+void CTreeGeometry::AppendBatch(SGeometryNode& node, const SGeometryBatch& b)
+{
+    const bool bNoLightmap = !m_sOptions.m_bIncludeLightmapUVs;
+    SAppendPass aPasses[2];
+    const SUnwrapChart* pChart = nullptr;
+    const int nPasses = ResolveAppendPasses(node, b, aPasses, pChart);
+    const std::size_t uFirst = node.m_aVertices.size();
+    std::vector<std::int32_t> aRemap;
+    for (int nPass = 0; nPass < nPasses; ++nPass)
+    {
+        const SAppendPass& pass = aPasses[nPass];
+        std::vector<SExportFace>& aFaces = node.m_mapFaces[pass.m_uMaterial];
         // A mesh vertex becomes one export vertex per pass, however many faces share it.
-        const auto [itLow, itHigh] = std::minmax_element(pIndices + nBegin, pIndices + nEnd);
-        const std::uint32_t uRemapBase = *itLow;
-        aRemap.assign(std::size_t(*itHigh - *itLow) + 1, -1);
-
-        auto addFace = [&](std::uint32_t i0, std::uint32_t i1, std::uint32_t i2, std::uint32_t i3) {
+        const std::uint32_t uRemapBase = AssignAppendRemap(pass, aRemap);
+        VisitAppendFaces(pass, m_sOptions.m_bGameExport, [&](const std::uint32_t aiCorners[4], int nCorners) {
             SExportFace face;
-            const std::uint32_t aiCorners[4] = {i0, i1, i2, i3};
-            const int nCorners = i3 == SExportFace::knNone ? 3 : 4;
             for (int k = 0; k < nCorners; ++k)
-                face.m_aiVertices[k] = AddExportVertex(node, aiCorners[k], *pMesh, b, aRemap, uRemapBase, pChart,
-                                                       bTwoSided, bNoLightmap);
+                face.m_aiVertices[k] = AddExportVertex(node, aiCorners[k], *pass.m_pMesh, b, aRemap, uRemapBase, pChart,
+                                                       pass.m_bTwoSided, bNoLightmap);
             aFaces.push_back(face);
-            if (nCorners == 3)
-                ++node.m_nTriangleCount;
-            else
-                ++node.m_nQuadCount;
-            ++node.m_nFaceCount;
-        };
-        const SMeshVertex* pV = pMesh->m_pVertices;
-        for (int f = nBegin; f + nFaceSize <= nEnd; f += nFaceSize)
+            CountAppendFace(node, nCorners);
+        });
+    }
+    PlaceMeshObjectVertices(node, b, uFirst, node.m_aVertices.size());
+}
+
+void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const SGeometryBatch*>& apBatches,
+                                  std::size_t uMeshVertices)
+{
+    // Small nodes, and nodes already appended side by side, go batch after batch.
+    if (apBatches.size() < 2 || uMeshVertices < kuParallelAppendVertices || omp_in_parallel())
+    {
+        for (const SGeometryBatch* pBatch : apBatches)
+            AppendBatch(node, *pBatch);
+        return;
+    }
+    // One large node: every pass first numbers its own vertices and counts its faces, then all
+    // convert side by side straight into their places. Vertices and faces come out in the order
+    // AppendBatch gives them, and nothing is held twice.
+    struct SJob
+    {
+        SAppendPass m_pass;
+        std::vector<std::int32_t> m_aRemap;
+        std::uint32_t m_uRemapBase = 0;
+        // Mesh vertex of each new export vertex, in the order they are first used.
+        std::vector<std::uint32_t> m_auOrder;
+        std::size_t m_uFirstVertex = 0;
+        std::size_t m_uFirstFace = 0;
+        std::uint32_t m_uTriangles = 0;
+        std::uint32_t m_uQuads = 0;
+    };
+    struct SBatchJobs
+    {
+        const SGeometryBatch* m_pBatch = nullptr;
+        const SUnwrapChart* m_pChart = nullptr;
+        int m_nFirstJob = 0;
+        int m_nEndJob = 0;
+    };
+    std::vector<SJob> aJobs;
+    std::vector<SBatchJobs> aBatches(apBatches.size());
+    for (std::size_t i = 0; i < apBatches.size(); ++i)
+    {
+        SAppendPass aPasses[2];
+        SBatchJobs& batch = aBatches[i];
+        batch.m_pBatch = apBatches[i];
+        const int nPasses = ResolveAppendPasses(node, *batch.m_pBatch, aPasses, batch.m_pChart);
+        batch.m_nFirstJob = int(aJobs.size());
+        for (int nPass = 0; nPass < nPasses; ++nPass)
         {
-            const std::uint32_t i0 = pIndices[f], i1 = pIndices[f + 1], i2 = pIndices[f + 2];
-            const SVector3& p0 = pV[i0].m_vecPosition;
-            const SVector3& p1 = pV[i1].m_vecPosition;
-            const SVector3& p2 = pV[i2].m_vecPosition;
-            if (nFaceSize == 3)
-            {
-                if (IsAppendFaceArea((p0 - p1).Normalized(), (p0 - p2).Normalized()))
-                    addFace(i0, i1, i2, SExportFace::knNone);
-                continue;
-            }
-            const std::uint32_t i3 = pIndices[f + 3];
-            const SVector3 e2 = (p2 - p0).Normalized();
-            const bool bFirst = IsAppendFaceArea((p1 - p0).Normalized(), e2);
-            const bool bSecond = IsAppendFaceArea((pV[i3].m_vecPosition - p0).Normalized(), e2);
-            if (bFirst && bSecond)
-            {
-                if (o.m_bGameExport)
-                {
-                    addFace(i0, i1, i2, SExportFace::knNone);
-                    addFace(i0, i2, i3, SExportFace::knNone);
-                }
-                else
-                {
-                    addFace(i0, i1, i2, i3);
-                }
-            }
-            else if (bFirst)
-            {
-                addFace(i0, i1, i2, SExportFace::knNone);
-            }
-            else if (bSecond)
-            {
-                addFace(i0, i2, i3, SExportFace::knNone);
-            }
+            // Made on this thread, so that the memory returns to where later work can use it.
+            SJob& job = aJobs.emplace_back();
+            job.m_pass = aPasses[nPass];
+            job.m_uRemapBase = AssignAppendRemap(job.m_pass, job.m_aRemap);
+            job.m_auOrder.reserve(job.m_aRemap.size());
         }
+        batch.m_nEndJob = int(aJobs.size());
     }
 
-    if (b.m_eGeometryType == SGeometryBatch::Meshes && b.m_pNamedObject != nullptr)
+    const bool bGame = m_sOptions.m_bGameExport;
+    const int nJobs = int(aJobs.size());
+    // Each job numbers only its own corners.
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int j = 0; j < nJobs; ++j)
     {
-        SMatrix4x4 matWorld;
-        b.m_pNamedObject->GetWorldMatrix(matWorld);
-        // Rows of the upper 3x3 carry rotation times scale; normals take the unscaled rotation.
-        SVector3 avRows[3];
-        SVector3 avUnit[3];
-        for (int r = 0; r < 3; ++r)
+        SJob& job = aJobs[std::size_t(j)];
+        VisitAppendFaces(job.m_pass, bGame, [&](const std::uint32_t aiCorners[4], int nCorners) {
+            for (int k = 0; k < nCorners; ++k)
+            {
+                std::int32_t& nSlot = job.m_aRemap[aiCorners[k] - job.m_uRemapBase];
+                if (nSlot == -1)
+                {
+                    nSlot = std::int32_t(job.m_auOrder.size());
+                    job.m_auOrder.push_back(aiCorners[k]);
+                }
+            }
+            ++(nCorners == 3 ? job.m_uTriangles : job.m_uQuads);
+        });
+    }
+
+    std::size_t uVertices = node.m_aVertices.size();
+    std::map<std::uint32_t, std::size_t> mapFaceEnds;
+    for (const auto& [uMaterial, aFaces] : node.m_mapFaces)
+        mapFaceEnds[uMaterial] = aFaces.size();
+    for (SJob& job : aJobs)
+    {
+        job.m_uFirstVertex = uVertices;
+        uVertices += job.m_auOrder.size();
+        std::size_t& uFaceEnd = mapFaceEnds[job.m_pass.m_uMaterial];
+        job.m_uFirstFace = uFaceEnd;
+        uFaceEnd += job.m_uTriangles + job.m_uQuads;
+        node.m_nTriangleCount += job.m_uTriangles;
+        node.m_nQuadCount += job.m_uQuads;
+        node.m_nFaceCount += job.m_uTriangles + job.m_uQuads;
+    }
+    for (const auto& [uMaterial, uFaceEnd] : mapFaceEnds)
+        node.m_mapFaces[uMaterial].resize(uFaceEnd);
+    node.m_aVertices.resize(uVertices);
+
+    const bool bNoLightmap = !m_sOptions.m_bIncludeLightmapUVs;
+    const int nBatches = int(aBatches.size());
+    // Each batch fills only its own vertices and faces.
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int i = 0; i < nBatches; ++i)
+    {
+        const SBatchJobs& batch = aBatches[std::size_t(i)];
+        if (batch.m_nFirstJob == batch.m_nEndJob)
+            continue;
+        std::size_t uEnd = 0;
+        for (int j = batch.m_nFirstJob; j < batch.m_nEndJob; ++j)
         {
-            avRows[r] = SVector3(matWorld(r, 0), matWorld(r, 1), matWorld(r, 2));
-            avUnit[r] = avRows[r].Normalized();
+            SJob& job = aJobs[std::size_t(j)];
+            for (std::size_t k = 0; k < job.m_auOrder.size(); ++k)
+                FillExportVertex(node.m_aVertices[job.m_uFirstVertex + k], job.m_auOrder[k], *job.m_pass.m_pMesh,
+                                 *batch.m_pBatch, batch.m_pChart, job.m_pass.m_bTwoSided, bNoLightmap);
+            uEnd = job.m_uFirstVertex + job.m_auOrder.size();
+            SExportFace* pFace = node.m_mapFaces.find(job.m_pass.m_uMaterial)->second.data() + job.m_uFirstFace;
+            VisitAppendFaces(job.m_pass, bGame, [&](const std::uint32_t aiCorners[4], int nCorners) {
+                for (int k = 0; k < nCorners; ++k)
+                    pFace->m_aiVertices[k] =
+                        std::uint32_t(job.m_uFirstVertex) + std::uint32_t(job.m_aRemap[aiCorners[k] - job.m_uRemapBase]);
+                ++pFace;
+            });
+            std::vector<std::uint32_t>().swap(job.m_auOrder);
+            std::vector<std::int32_t>().swap(job.m_aRemap);
         }
-        auto apply = [](const SVector3 avM[3], const SVector3& v) { return avM[0] * v.x + avM[1] * v.y + avM[2] * v.z; };
-        for (std::size_t i = uFirst; i < node.m_aVertices.size(); ++i)
-        {
-            SExportVertex& v = node.m_aVertices[i];
-            v.m_vecAnchor = matWorld.TransformPoint(v.m_vecAnchor);
-            v.m_vecOffset = apply(avRows, v.m_vecOffset);
-            v.m_vecNormal = apply(avUnit, v.m_vecNormal);
-            v.m_vecBinormal = apply(avUnit, v.m_vecBinormal);
-            v.m_vecTangent = apply(avUnit, v.m_vecTangent);
-            v.m_vecNormal.Normalize();
-            v.m_vecBinormal.Normalize();
-            v.m_vecTangent.Normalize();
-        }
+        PlaceMeshObjectVertices(node, *batch.m_pBatch, aJobs[std::size_t(batch.m_nFirstJob)].m_uFirstVertex, uEnd);
     }
 }
 
@@ -267,10 +386,16 @@ std::uint32_t CTreeGeometry::AddExportVertex(SGeometryNode& node, std::uint32_t 
     if (nSlot != -1)
         return std::uint32_t(nSlot);
     nSlot = std::int32_t(node.m_aVertices.size());
+    FillExportVertex(node.m_aVertices.emplace_back(), uIndex, mesh, b, pChart, bTwoSided, bNoLightmap);
+    return std::uint32_t(nSlot);
+}
 
+void CTreeGeometry::FillExportVertex(SExportVertex& e, std::uint32_t uIndex, const SSkinMesh& mesh,
+                                     const SGeometryBatch& b, const SUnwrapChart* pChart, bool bTwoSided,
+                                     bool bNoLightmap) const
+{
     const SMeshVertex& V = mesh.m_pVertices[uIndex];
     const SMeshVertexExtra* pX = mesh.m_pVertexExtras != nullptr ? &mesh.m_pVertexExtras[uIndex] : nullptr;
-    SExportVertex& e = node.m_aVertices.emplace_back();
     e.m_vecAnchor = SVector3(V.m_afAnchor[0], V.m_afAnchor[1], V.m_afAnchor[2]);
     e.m_vecLodOffset = SVector3(V.m_afLodData[0], V.m_afLodData[1], V.m_afLodData[2]) - e.m_vecAnchor;
     e.m_vecOffset = V.m_vecPosition - e.m_vecAnchor;
@@ -332,5 +457,50 @@ std::uint32_t CTreeGeometry::AddExportVertex(SGeometryNode& node, std::uint32_t 
     }
     e.m_vecTexCoord[0] = u;
     e.m_vecTexCoord[1] = v;
-    return std::uint32_t(nSlot);
+}
+
+std::uint32_t CTreeGeometry::AssignAppendRemap(const SAppendPass& pass, std::vector<std::int32_t>& aRemap)
+{
+    const auto [itLow, itHigh] = std::minmax_element(pass.m_pIndices + pass.m_nBegin, pass.m_pIndices + pass.m_nEnd);
+    aRemap.assign(std::size_t(*itHigh - *itLow) + 1, -1);
+    return *itLow;
+}
+
+void CTreeGeometry::CountAppendFace(SGeometryNode& node, int nCorners)
+{
+    if (nCorners == 3)
+        ++node.m_nTriangleCount;
+    else
+        ++node.m_nQuadCount;
+    ++node.m_nFaceCount;
+}
+
+void CTreeGeometry::PlaceMeshObjectVertices(SGeometryNode& node, const SGeometryBatch& b, std::size_t uFirst,
+                                            std::size_t uEnd)
+{
+    if (b.m_eGeometryType != SGeometryBatch::Meshes || b.m_pNamedObject == nullptr || uFirst >= uEnd)
+        return;
+    SMatrix4x4 matWorld;
+    b.m_pNamedObject->GetWorldMatrix(matWorld);
+    // Rows of the upper 3x3 carry rotation times scale; normals take the unscaled rotation.
+    SVector3 avRows[3];
+    SVector3 avUnit[3];
+    for (int r = 0; r < 3; ++r)
+    {
+        avRows[r] = SVector3(matWorld(r, 0), matWorld(r, 1), matWorld(r, 2));
+        avUnit[r] = avRows[r].Normalized();
+    }
+    auto apply = [](const SVector3 avM[3], const SVector3& v) { return avM[0] * v.x + avM[1] * v.y + avM[2] * v.z; };
+    for (std::size_t i = uFirst; i < uEnd; ++i)
+    {
+        SExportVertex& v = node.m_aVertices[i];
+        v.m_vecAnchor = matWorld.TransformPoint(v.m_vecAnchor);
+        v.m_vecOffset = apply(avRows, v.m_vecOffset);
+        v.m_vecNormal = apply(avUnit, v.m_vecNormal);
+        v.m_vecBinormal = apply(avUnit, v.m_vecBinormal);
+        v.m_vecTangent = apply(avUnit, v.m_vecTangent);
+        v.m_vecNormal.Normalize();
+        v.m_vecBinormal.Normalize();
+        v.m_vecTangent.Normalize();
+    }
 }

@@ -44,11 +44,6 @@ void UnpackChannelColor(std::uint32_t u, float af[4])
     af[3] = float((u >> 24) & 0xFF) / 255.0f;
 }
 
-bool IsBillboardOrAtlasMaterial(const CAssets::SMaterial& material)
-{
-    return material.Name.find("_Billboard_Mat") != std::string::npos || material.ID == 12345 || material.ID == 23456;
-}
-
 int NextPowerOfTwoAtLeast(int n)
 {
     int p = 1;
@@ -202,6 +197,11 @@ void CTreeGeometry::HsvToRgb(float h, float s, float v, float& r, float& g, floa
     r = af[0] + m;
     g = af[1] + m;
     b = af[2] + m;
+}
+
+bool CTreeGeometry::IsBillboardOrAtlasMaterial(const CAssets::SMaterial& material)
+{
+    return material.Name.find("_Billboard_Mat") != std::string::npos || material.ID == 12345 || material.ID == 23456;
 }
 
 bool CTreeGeometry::IsBakedMaterial(int nId) const

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -38,6 +38,60 @@ struct HashPositionKey
             h = (h ^ HashPositionFloat(f)) * 0x100000001B3ull;
         return h;
     }
+};
+
+// The shared positions of a node's vertices (leaves excepted) in order of first use: one flat
+// table of position numbers, each standing for the key of the vertex that made it.
+class CPositionTable
+{
+public:
+    CPositionTable(const std::vector<SExportVertex>& aVertices, std::vector<std::uint32_t>& aPositions,
+                   std::size_t uVertices)
+        : m_aVertices(aVertices), m_aPositions(aPositions)
+    {
+        std::size_t uSlots = 16;
+        while (uSlots < 2 * uVertices)
+            uSlots *= 2;
+        m_auSlots.assign(uSlots, 0u);
+    }
+
+    // The position number of vertex i, made the next one when no earlier vertex has its key.
+    std::uint32_t FindOrAdd(std::uint32_t i, bool& bNew)
+    {
+        const SPositionKey key = KeyOf(m_aVertices[i]);
+        const std::size_t uMask = m_auSlots.size() - 1;
+        std::uint64_t h = HashPositionKey()(key);
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 32;
+        for (std::size_t uSlot = std::size_t(h) & uMask;; uSlot = (uSlot + 1) & uMask)
+        {
+            const std::uint32_t uEntry = m_auSlots[uSlot];
+            if (uEntry == 0u)
+            {
+                bNew = true;
+                m_aPositions.push_back(i);
+                m_auSlots[uSlot] = std::uint32_t(m_aPositions.size());
+                return std::uint32_t(m_aPositions.size() - 1);
+            }
+            if (KeyOf(m_aVertices[m_aPositions[uEntry - 1]]) == key)
+            {
+                bNew = false;
+                return uEntry - 1;
+            }
+        }
+    }
+
+private:
+    static SPositionKey KeyOf(const SExportVertex& v)
+    {
+        return {v.m_eGeometryType == SGeometryBatch::SubDivBranches ? 0 : v.m_uObjectKey, v.m_vecAnchor + v.m_vecOffset};
+    }
+
+    const std::vector<SExportVertex>& m_aVertices;
+    std::vector<std::uint32_t>& m_aPositions;
+    // Position number + 1; 0 is an empty slot.
+    std::vector<std::uint32_t> m_auSlots;
 };
 
 bool FacesAllBlended(const SExportFace& face, const std::vector<SExportVertex>& aVertices, int nCorners)
@@ -97,9 +151,8 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
     const auto [b, c, lo, hi] = m_vecAoSettings;
     const auto [g, h0, fStart, fRange] = m_vecAoGroundEffect;
     const int nVertices = int(node.m_aVertices.size());
-    std::vector<std::uint32_t> aRemap(nVertices);
-    std::unordered_map<SPositionKey, std::uint32_t, HashPositionKey> mapPositions;
-    mapPositions.reserve(nVertices);
+    // Each vertex's shading depends on that vertex alone.
+#pragma omp parallel for schedule(static) if (nVertices >= 4096)
     for (int i = 0; i < nVertices; ++i)
     {
         SExportVertex& v = node.m_aVertices[i];
@@ -110,7 +163,13 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
         t = std::isnan(t) ? 1.0f : std::max(std::min(t, 1.0f), 0.0f);
         const float s = 1.0f / (1.0f + std::exp(-(12.0f * t - 6.0f)));
         v.m_fAmbientOcclusion = ao * ((1.0f - g) * s + g);
+    }
 
+    std::vector<std::uint32_t> aRemap(nVertices);
+    CPositionTable positions(node.m_aVertices, node.m_aPositionIndices, std::size_t(nVertices));
+    for (int i = 0; i < nVertices; ++i)
+    {
+        const SExportVertex& v = node.m_aVertices[i];
         const SVector3 vecAbsolute = v.m_vecAnchor + v.m_vecOffset;
         if (v.m_eGeometryType == SGeometryBatch::Leaves || v.m_eGeometryType == SGeometryBatch::CameraFacingLeaves)
         {
@@ -133,14 +192,10 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
             }
             continue;
         }
-        const SPositionKey key{v.m_eGeometryType == SGeometryBatch::SubDivBranches ? 0 : v.m_uObjectKey, vecAbsolute};
-        const auto [it, bNew] = mapPositions.try_emplace(key, std::uint32_t(node.m_aPositionIndices.size()));
-        aRemap[i] = it->second;
+        bool bNew = false;
+        aRemap[i] = positions.FindOrAdd(std::uint32_t(i), bNew);
         if (bNew)
-        {
-            node.m_aPositionIndices.push_back(std::uint32_t(i));
             node.m_boxBounds.AddPoint(vecAbsolute);
-        }
     }
     m_nFaceCount += std::uint32_t(uNodeFaces);
 

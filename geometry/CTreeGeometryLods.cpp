@@ -286,7 +286,6 @@ void CTreeGeometry::BuildLods()
                 if (pMesh != nullptr && setMeshes.insert(pMesh).second)
                     uVertices += pMesh->m_uiNumVertices;
         node.m_aVertices.reserve(uVertices);
-        for (const SGeometryBatch* pBatch : apBatches)
-            AppendBatch(node, *pBatch);
+        AppendBatches(node, apBatches, uVertices);
     }
 }

@@ -1,10 +1,13 @@
 #include "geometry/CTreeGeometry.h"
 
 #include "framework/CXmlStreamWriter.h"
+#include "framework/ZelFileReplace.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/textures/SFloatImage.h"
 #include "model/CTreeModel.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <memory>
@@ -32,6 +35,13 @@ std::string MaterialFileWithoutExtension(const std::string& strName)
 std::string MaterialFileStem(const std::string& strName)
 {
     return strName.size() >= 4 ? strName.substr(0, strName.size() - 4) : strName;
+}
+
+// A map read from its file without a recolouring curve: SameAdjustments compares such slots
+// exactly, so an equal one gives the same bytes.
+bool IsPlainFileMap(const CAssets::STextureSlot& slot)
+{
+    return slot.TexEnabled && slot.Generate.Type == 0 && slot.Generate.File.Remap == 0.0f && !slot.TexFilename.empty();
 }
 
 bool SlotHasMaterialFileTexture(const CAssets::STextureSlot& slot)
@@ -90,13 +100,6 @@ bool CTreeGeometry::ExportMaterialMap(CAssets::SMaterial& material, int nSlot, c
         return true;
     }
     const bool bSkip = m_sOptions.m_bTextureSkipWriting;
-    SFloatImage image;
-    if (!bSkip && !LoadAdjustedChannel(material, nSlot, false, image))
-    {
-        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<warning>The %s map of material '%s' could not be read ('%s').\n",
-                                c_apMaterialFileChannelNames[nSlot], material.Name.c_str(), slot.TexFilename.c_str());
-        return false;
-    }
     std::string strPath = strFolder + "/";
     std::string strName;
     if (bBaked)
@@ -113,12 +116,75 @@ bool CTreeGeometry::ExportMaterialMap(CAssets::SMaterial& material, int nSlot, c
             slot.TexFilename = strName;
         return true;
     }
+    // Materials that share a map with the same adjustments would write the same file again: the
+    // first file is copied instead of loading, adjusting and encoding the image once more.
+    const SWrittenMap* pEarlier = bBaked ? nullptr : FindWrittenMap(material, nSlot);
+    if (pEarlier != nullptr && CopyWrittenMap(*pEarlier, strPath, record))
+    {
+        slot.TexFilename = strName;
+        return true;
+    }
+    SFloatImage image;
+    if (!LoadAdjustedChannel(material, nSlot, false, image))
+    {
+        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<warning>The %s map of material '%s' could not be read ('%s').\n",
+                                c_apMaterialFileChannelNames[nSlot], material.Name.c_str(), slot.TexFilename.c_str());
+        return false;
+    }
     const bool bSrgb = nSlot == 0 || nSlot == 4 || nSlot == 6 || nSlot == 10;
     if (!WriteFloatImage(strPath, slot.TexSource != 0, image, bSrgb, record, 0, nullptr))
         return false;
+    if (!bBaked)
+        RememberWrittenMap(material, nSlot, record);
     // Repointed only once the file exists, so the side file never names a map that is not there.
     if (!bBaked)
         slot.TexFilename = strName;
+    return true;
+}
+
+const CTreeGeometry::SWrittenMap* CTreeGeometry::FindWrittenMap(const CAssets::SMaterial& material, int nSlot) const
+{
+    const CAssets::STextureSlot& slot = material.Maps[nSlot];
+    if (!IsPlainFileMap(slot))
+        return nullptr;
+    for (const SWrittenMap& written : m_aWrittenMaps)
+        if (written.m_nSlot == nSlot && written.m_slot.SameAdjustments(slot, nSlot)
+            && written.m_fVariationAmount == material.VariationAmount && written.m_afVariations == material.Variations
+            && written.m_bBillboardOrAtlas == IsBillboardOrAtlasMaterial(material)
+            && written.m_bPackingInSrgb == m_bPackingInSrgb)
+            return &written;
+    return nullptr;
+}
+
+void CTreeGeometry::RememberWrittenMap(const CAssets::SMaterial& material, int nSlot, const STextureExportRecord& record)
+{
+    const CAssets::STextureSlot& slot = material.Maps[nSlot];
+    if (!IsPlainFileMap(slot) || record.m_strFile.empty())
+        return;
+    m_aWrittenMaps.push_back({nSlot, slot, material.VariationAmount, material.Variations,
+                              IsBillboardOrAtlasMaterial(material), m_bPackingInSrgb, record});
+}
+
+bool CTreeGeometry::CopyWrittenMap(const SWrittenMap& written, const std::string& strPath, STextureExportRecord& record)
+{
+    QFile source(QString::fromStdString(written.m_record.m_strFile));
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = source.readAll();
+    if (bytes.isEmpty())
+        return false;
+    // The writer may have changed the extension; the copy takes the same one.
+    const std::size_t uDot = strPath.rfind('.');
+    const std::size_t uWrittenDot = written.m_record.m_strFile.rfind('.');
+    std::string strFile = strPath;
+    if (uDot != std::string::npos && uWrittenDot != std::string::npos)
+        strFile = strPath.substr(0, uDot) + written.m_record.m_strFile.substr(uWrittenDot);
+    if (!ZelWriteFileReplacing(strFile, bytes.toStdString()))
+        return false;
+    record.m_strFile = strFile;
+    record.m_strFormat = written.m_record.m_strFormat;
+    record.m_nWidth = written.m_record.m_nWidth;
+    record.m_nHeight = written.m_record.m_nHeight;
     return true;
 }
 
@@ -162,6 +228,7 @@ bool CTreeGeometry::ExportMaterials(const std::string& strXmlPath, const std::st
 
     const std::string strFolder = ExportFolderOf(strExportPath);
     const std::string strExtension = m_sOptions.GetTextureExtension();
+    m_aWrittenMaps.clear();
     const bool bFlipBackside = m_pTreeModel != nullptr && m_pTreeModel->GetFlipBacksideNormals();
     std::set<std::string> setHandled;
     const std::size_t uCount = m_mapMaterialsByName.size();

@@ -1,8 +1,10 @@
-// Starts the program beside this launcher with sleeping OpenMP workers. The OpenMP runtime reads its
-// wait policy once, when it is loaded, and its default spins idle workers, which on a machine busy
-// with other work made eight threads many times slower than one. Choosing the policy here, before
-// the program and its libraries are loaded, spares the program loading everything twice to restart
-// itself with it. A policy the user chose is kept.
+// Starts the program beside this launcher with sleeping OpenMP workers and teams sized to the
+// machine's load. The OpenMP runtime reads both settings once, when it is loaded. Its default spins
+// idle workers, which on a machine busy with other work made eight threads many times slower than
+// one; and a full team on a busy machine waits at every join for threads the machine has no room
+// for, where the dynamic setting gives a region only as many threads as the load leaves free.
+// Choosing them here, before the program and its libraries are loaded, spares the program loading
+// everything twice to restart itself with them. Settings the user chose are kept.
 
 #include <cerrno>
 #include <climits>
@@ -15,6 +17,7 @@
 int main(int /*argc*/, char* argv[])
 {
     setenv("OMP_WAIT_POLICY", "passive", 0);
+    setenv("OMP_DYNAMIC", "true", 0);
     constexpr char kacProgram[] = "arborvane-program";
     char acPath[PATH_MAX];
     const ssize_t nLength = readlink("/proc/self/exe", acPath, sizeof(acPath) - sizeof(kacProgram));

@@ -36,6 +36,8 @@ void BM_TreeExportPhases(benchmark::State& state)
     {
         CTreeDocument document;
         CHeadlessApp app;
+        // As the program's own headless run: render buffers wait for a first draw that never comes.
+        app.SetHeadless(true);
         app.SetDocument(&document);
         auto t = std::chrono::steady_clock::now();
         if (!document.LoadModel(strSample, false))

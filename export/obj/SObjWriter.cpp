@@ -1,5 +1,6 @@
 #include "export/obj/SObjWriter.h"
 
+#include "framework/FloatText.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometry.h"
 
@@ -25,12 +26,6 @@ bool ObjExportCancelled()
 {
     ZelSysApp* pApp = ZelSysApp::Get();
     return pApp != nullptr && pApp->IsExportCancelled();
-}
-
-// printf's "%g".
-char* ObjFloat(char* p, float f)
-{
-    return std::to_chars(p, p + 16, double(f), std::chars_format::general, 6).ptr;
 }
 
 char* ObjInt(char* p, std::int64_t n)
@@ -118,11 +113,11 @@ bool SObjWriter::WriteNode(const SGeometryNode& node)
                                                      : SVector3();
                               *p++ = 'v';
                               *p++ = ' ';
-                              p = ObjFloat(p, v.x);
+                              p = WriteFloatG6(p, v.x);
                               *p++ = ' ';
-                              p = ObjFloat(p, v.y);
+                              p = WriteFloatG6(p, v.y);
                               *p++ = ' ';
-                              p = ObjFloat(p, v.z);
+                              p = WriteFloatG6(p, v.z);
                               *p++ = '\n';
                               return p;
                           });
@@ -135,15 +130,15 @@ bool SObjWriter::WriteNode(const SGeometryNode& node)
                               if (fLengthSquared != 0.0f)
                                   n = n / std::sqrt(fLengthSquared);
                               std::memcpy(p, "vn ", 3);
-                              p = ObjFloat(p + 3, n.x);
+                              p = WriteFloatG6(p + 3, n.x);
                               *p++ = ' ';
-                              p = ObjFloat(p, n.y);
+                              p = WriteFloatG6(p, n.y);
                               *p++ = ' ';
-                              p = ObjFloat(p, n.z);
+                              p = WriteFloatG6(p, n.z);
                               std::memcpy(p, "\nvt ", 4);
-                              p = ObjFloat(p + 4, vertex.m_vecTexCoord[0]);
+                              p = WriteFloatG6(p + 4, vertex.m_vecTexCoord[0]);
                               *p++ = ' ';
-                              p = ObjFloat(p, vertex.m_vecTexCoord[1]);
+                              p = WriteFloatG6(p, vertex.m_vecTexCoord[1]);
                               *p++ = '\n';
                               return p;
                           });

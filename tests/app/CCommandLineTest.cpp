@@ -22,6 +22,7 @@ SRun RunProgram(const QStringList& astrArguments, const QStringList& astrExtraEn
     environment.remove("WAYLAND_DISPLAY");
     environment.remove("QT_QPA_PLATFORM");
     environment.remove("OMP_WAIT_POLICY");
+    environment.remove("OMP_DYNAMIC");
     for (const QString& strEntry : astrExtraEnvironment)
         environment.insert(strEntry.section('=', 0, 0), strEntry.section('=', 1));
     process.setProcessEnvironment(environment);
@@ -103,13 +104,16 @@ TEST(CCommandLine, ProgramExitCodes)
 }
 
 // The OpenMP runtime, which reports its settings when it loads, is loaded once and finds its idle
-// workers sleeping; a policy the user chose is kept.
+// workers sleeping and its teams sized to the machine's load; settings the user chose are kept.
 TEST(CCommandLine, ProgramLoadsOnceWithSleepingOpenMPWorkers)
 {
     const SRun sChosenForUser = RunProgram({"-h"}, {"OMP_DISPLAY_ENV=verbose"});
     EXPECT_EQ(sChosenForUser.m_strOutput.count("OPENMP DISPLAY ENVIRONMENT BEGIN"), 1);
     EXPECT_TRUE(sChosenForUser.m_strOutput.contains("GOMP_SPINCOUNT = '0'")) << qPrintable(sChosenForUser.m_strOutput);
+    EXPECT_TRUE(sChosenForUser.m_strOutput.contains("OMP_DYNAMIC = 'TRUE'")) << qPrintable(sChosenForUser.m_strOutput);
 
-    const SRun sChosenByUser = RunProgram({"-h"}, {"OMP_DISPLAY_ENV=verbose", "OMP_WAIT_POLICY=active"});
+    const SRun sChosenByUser =
+        RunProgram({"-h"}, {"OMP_DISPLAY_ENV=verbose", "OMP_WAIT_POLICY=active", "OMP_DYNAMIC=false"});
     EXPECT_TRUE(sChosenByUser.m_strOutput.contains("OMP_WAIT_POLICY = 'ACTIVE'")) << qPrintable(sChosenByUser.m_strOutput);
+    EXPECT_TRUE(sChosenByUser.m_strOutput.contains("OMP_DYNAMIC = 'FALSE'")) << qPrintable(sChosenByUser.m_strOutput);
 }

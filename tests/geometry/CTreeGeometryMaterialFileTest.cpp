@@ -169,6 +169,83 @@ TEST(CTreeGeometryMaterialFile, VariationCopiesShareTheBaseMaps)
     EXPECT_FALSE(QFileInfo::exists(t.m_strOut + "/Bark_v3_2.png"));
 }
 
+QByteArray ReadMaterialTestFile(const QString& strPath)
+{
+    QFile file(strPath);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << strPath.toStdString();
+    return file.readAll();
+}
+
+TEST(CTreeGeometryMaterialFile, SharedMapsAreTheBytesEachMaterialWouldWriteAlone)
+{
+    struct SCase
+    {
+        const char* m_pName;
+        float m_fBrightness;
+        float m_fTint;
+        bool m_bSameAsFirst;
+    };
+    const SCase aCases[] = {
+        {"Bark", 0.0f, 1.0f, true},
+        {"Moss", 0.0f, 1.0f, true},
+        {"Burl", 0.2f, 1.0f, false},
+        {"Lichen", 0.0f, 0.5f, false},
+    };
+    SMaterialFileTest t;
+    const std::string strImage = WriteMaterialTestImage(t.m_dir.path(), "bark_src.png");
+    std::vector<CAssets::SMaterial> aMaterials;
+    for (const SCase& c : aCases)
+    {
+        CAssets::SMaterial material = MakeMaterialFileMaterial(c.m_pName, int(aMaterials.size()) + 1);
+        for (int nSlot : {0, 2})
+        {
+            material.Maps[nSlot].TexFilename = strImage;
+            material.Maps[nSlot].TexSource = 0;
+            material.Maps[nSlot].TexToLinear = nSlot == 0;
+            material.Maps[nSlot].TexBrightness = c.m_fBrightness;
+        }
+        material.Maps[0].ColorY = c.m_fTint;
+        aMaterials.push_back(material);
+        t.Add(material);
+    }
+    pugi::xml_document document;
+    ASSERT_TRUE(t.Export(document));
+    ASSERT_EQ(t.m_geometry.m_aWrittenTextures.size(), 2 * std::size(aCases));
+
+    for (std::size_t i = 0; i < std::size(aCases); ++i)
+    {
+        const SCase& c = aCases[i];
+        const pugi::xml_node material =
+            document.child("Materials").find_child_by_attribute("Material", "Name", (std::string(c.m_pName) + "_Mat").c_str());
+        auto mapMaps = ReadMaps(material);
+        EXPECT_EQ(mapMaps["Color"]["File"], std::string(c.m_pName) + ".png");
+        EXPECT_EQ(mapMaps["Normal"]["File"], std::string(c.m_pName) + "_2.png");
+        // The same material exported on its own.
+        SMaterialFileTest alone;
+        alone.Add(aMaterials[i]);
+        pugi::xml_document aloneDocument;
+        ASSERT_TRUE(alone.Export(aloneDocument));
+        for (const QString strSuffix : {QStringLiteral(".png"), QStringLiteral("_2.png")})
+        {
+            const QByteArray bytes = ReadMaterialTestFile(t.m_strOut + "/" + c.m_pName + strSuffix);
+            EXPECT_FALSE(bytes.isEmpty());
+            EXPECT_EQ(bytes, ReadMaterialTestFile(alone.m_strOut + "/" + c.m_pName + strSuffix)) << c.m_pName;
+            const QByteArray first = ReadMaterialTestFile(t.m_strOut + "/Bark" + strSuffix);
+            // The tint only colours the colour map.
+            if (strSuffix == QStringLiteral(".png") || c.m_fBrightness != 0.0f)
+                EXPECT_EQ(bytes == first, c.m_bSameAsFirst) << c.m_pName;
+        }
+        for (const STextureExportRecord& record : t.m_geometry.m_aWrittenTextures)
+            if (record.m_nMaterialId == int(i) + 1)
+            {
+                EXPECT_EQ(QFileInfo(QString::fromStdString(record.m_strFile)).dir().path(), t.m_strOut);
+                EXPECT_EQ(record.m_nWidth, 4);
+                EXPECT_EQ(record.m_nHeight, 4);
+                EXPECT_EQ(record.m_strFormat, "PNG (RGB)");
+            }
+    }
+}
+
 TEST(CTreeGeometryMaterialFile, UdimTilesAreWrittenOnceAndNamedByTemplate)
 {
     SExportOptions o;

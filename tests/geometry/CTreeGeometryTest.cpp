@@ -12,6 +12,7 @@
 #include "tests/support/VectorExpect.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <set>
 #include <string>
@@ -325,6 +326,107 @@ TEST(CTreeGeometry, DegenerateFacesAreDroppedOrReduced)
     second.BuildLods();
     EXPECT_EQ(second.m_sRoot.m_nTriangleCount, 1u);
     EXPECT_EQ(second.m_sRoot.m_aVertices.size(), 3u);
+}
+
+TEST(CTreeGeometry, LargeNodesAppendTheirBatchesSideBySideAsOneAfterAnother)
+{
+    CTreeModel model;
+    AddLibraryMaterial(model, 1, "Bark");
+    AddLibraryMaterial(model, 2, "Leaf");
+    // Enough mesh vertices in one node that its batches are converted side by side.
+    auto pLarge = MakeExportGridMesh(300, 240, 0.0f, 0.01f);
+    auto pSmall = MakeExportGridMesh(40, 30, 1.0f);
+    for (std::uint32_t v = 0; v < pLarge->m_uiNumVertices; ++v)
+    {
+        pLarge->m_pVertices[v].m_vecNormal = SVector3(0.0f, 0.0f, 1.0f);
+        pLarge->m_pVertices[v].m_uiColor = v * 2654435761u;
+    }
+    // A quad whose first three corners are collinear, and one collapsed to a point.
+    pLarge->m_pVertices[1].m_vecPosition = SVector3(0.005f, 0.0f, 0.0f);
+    pLarge->m_pVertices[302].m_vecPosition = pLarge->m_pVertices[301].m_vecPosition;
+    pLarge->m_pVertices[303].m_vecPosition = pLarge->m_pVertices[301].m_vecPosition;
+    std::vector<SGeometryBatch> aBatches;
+    auto add = [&](SSkinMesh* pMesh, int nMaterial, int nType, int nFirst, int nEnd, int nFirstQuad, int nEndQuad) {
+        SGeometryBatch& batch = aBatches.emplace_back();
+        batch.m_pMesh = pMesh;
+        batch.m_nMaterialId = nMaterial;
+        batch.m_eGeometryType = nType;
+        batch.m_nPartIndex = int(aBatches.size());
+        batch.m_nFirstIndex = nFirst;
+        batch.m_nEndIndex = nEnd;
+        batch.m_nFirstQuadIndex = nFirstQuad;
+        batch.m_nEndQuadIndex = nEndQuad;
+        batch.m_vecTileShift[0] = 0.25f * float(aBatches.size());
+    };
+    // Two ranges of one mesh, a whole mesh, triangles only, and leaves of another material.
+    add(pLarge.get(), 1, SGeometryBatch::Branches, 0, 60000, 0, 40000);
+    add(pLarge.get(), 1, SGeometryBatch::Branches, 60000, 432000, 40000, 288000);
+    add(pSmall.get(), 2, SGeometryBatch::Leaves, -1, -1, 0, 0);
+    add(pSmall.get(), 1, SGeometryBatch::Branches, 0, 3000, 0, 0);
+    add(pLarge.get(), 2, SGeometryBatch::Leaves, 120000, 121200, 0, 0);
+
+    for (const bool bGame : {false, true})
+    {
+        SExportOptions o;
+        o.m_bGameExport = bGame;
+        o.m_eAtlasInclude = 0;
+        // Everything in one node.
+        o.m_eGrouping = 0;
+        o.m_nGroupingHierarchyLevel = 0;
+        auto build = [&](CTreeGeometry& geometry) {
+            for (const SGeometryBatch& batch : aBatches)
+                geometry.AddBatch(batch);
+            geometry.BuildLods();
+        };
+        CTreeGeometry sideBySide(model, o);
+        build(sideBySide);
+        CTreeGeometry oneThread(model, o);
+        const int nThreads = omp_get_max_threads();
+        omp_set_num_threads(1);
+        build(oneThread);
+        omp_set_num_threads(nThreads);
+        // Inside a parallel region, as when several nodes are appended at once: batch after batch.
+        CTreeGeometry oneAfterAnother(model, o);
+#pragma omp parallel num_threads(2)
+        {
+#pragma omp single
+            build(oneAfterAnother);
+        }
+        auto node = [](const CTreeGeometry& geometry) -> const SGeometryNode& {
+            return geometry.m_sRoot.m_aChildren.empty() ? geometry.m_sRoot : *geometry.m_sRoot.m_aChildren.front();
+        };
+        const SGeometryNode& expected = node(oneAfterAnother);
+        ASSERT_GT(expected.m_aVertices.size(), 65536u);
+        EXPECT_EQ(expected.m_mapFaces.size(), 2u);
+        for (const CTreeGeometry* pGeometry : {&sideBySide, &oneThread})
+        {
+            const SGeometryNode& actual = node(*pGeometry);
+            ExpectVectorNear(actual.m_vecPivot, expected.m_vecPivot, 0.0f);
+            EXPECT_EQ(actual.m_nTriangleCount, expected.m_nTriangleCount);
+            EXPECT_EQ(actual.m_nQuadCount, expected.m_nQuadCount);
+            EXPECT_EQ(actual.m_nFaceCount, expected.m_nFaceCount);
+            ASSERT_EQ(actual.m_aVertices.size(), expected.m_aVertices.size());
+            for (std::size_t i = 0; i < expected.m_aVertices.size(); ++i)
+            {
+                const SExportVertex& a = actual.m_aVertices[i];
+                const SExportVertex& e = expected.m_aVertices[i];
+                ASSERT_TRUE(a.m_vecOffset == e.m_vecOffset && a.m_vecAnchor == e.m_vecAnchor
+                            && a.m_vecNormal == e.m_vecNormal && a.m_vecTexCoord[0] == e.m_vecTexCoord[0]
+                            && a.m_vecTexCoord[1] == e.m_vecTexCoord[1] && a.m_vecColor[0] == e.m_vecColor[0]
+                            && a.m_uObjectKey == e.m_uObjectKey && a.m_eGeometryType == e.m_eGeometryType)
+                    << "vertex " << i << (bGame ? " of the game export" : "");
+            }
+            ASSERT_EQ(actual.m_mapFaces.size(), expected.m_mapFaces.size());
+            for (const auto& [uMaterial, aFaces] : expected.m_mapFaces)
+            {
+                const std::vector<SExportFace>& aActual = actual.m_mapFaces.at(uMaterial);
+                ASSERT_EQ(aActual.size(), aFaces.size()) << uMaterial;
+                for (std::size_t f = 0; f < aFaces.size(); ++f)
+                    for (int k = 0; k < 4; ++k)
+                        ASSERT_EQ(aActual[f].m_aiVertices[k], aFaces[f].m_aiVertices[k]) << uMaterial << " face " << f;
+            }
+        }
+    }
 }
 
 TEST(CTreeGeometry, FinishingSharesPositionsPerObjectOnly)
