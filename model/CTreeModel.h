@@ -97,8 +97,7 @@ public:
     // The global-lighting values handed over by the scene light.
     using SLightData = SGlobalLighting;
 
-    // The tree node's degradation switches ("Interactive Degradation:Enabled" and "Low detail
-    // navigation"): while either is on, a compute that runs while the user drags is degraded.
+    // Degradation switches of the tree window; the model does not read them.
     struct SDegradationSettings
     {
         bool m_bEnabled = false;
@@ -234,12 +233,12 @@ public:
     bool NeedsCompute() const { return m_bNeedsCompute; }
     bool IsComputePending() const { return m_bComputePending; }
     bool IsComputing() const { return m_bComputing; }
-    // Whether the running (or last) compute is degraded for interaction: set by every core compute
-    // while a degradation switch is on and the user drags a value or the view, cleared otherwise.
+    // Whether the running compute is degraded for interaction; every core compute clears it and
+    // nothing sets it, so detail never drops.
     bool IsDegradedCompute() const { return m_bDegradationActive; }
     // Whether the running (or last) compute showed subdivision cages bare: the space bar was held
     // while the user dragged.
-    bool IsCageHeldBack() const { return m_bDegradationHeld; }
+    bool IsCageHeldBack() const { return m_bCagesHeldBare; }
     bool IsFinishPending() const { return m_bFinishPending; }
     bool IsRebuildAllRequested() const { return m_bRebuildAll; }
     // A compute has run its post pass since the model was made.
@@ -281,7 +280,6 @@ public:
     float GetResolution() const { return m_fResolution; }
     void SetComputeStyle();
     void SetDegradationMode(const SDegradationSettings& sSettings, bool bRebuild);
-    const SDegradationSettings& GetDegradationSettings() const { return m_sDegradationSettings; }
     // The low-detail navigation state word that node types keep their degradation marks in.
     std::uint32_t& GetDegradationState() { return m_uiDegradationState; }
     void AddDeselectedNode(CNode* pNode);
@@ -804,8 +802,7 @@ private:
     bool PostPass(bool bProgress);
     bool ComputeExtraPass();
     bool IsUserInteracting() const;
-    // What a compute started now would be: degraded, and showing cages bare.
-    bool IsDegradationDue() const;
+    // What a compute started now would show: cages bare.
     bool IsCageHoldDue() const;
     bool IsSliceOverBudget(const ZelTimer& sliceTimer) const;
     bool IsForceSource(const CGenerator* pGenerator) const { return m_setForceSources.count(pGenerator) != 0; }
@@ -944,12 +941,11 @@ private:
     double m_dWindTime = 0.0;
     CModelWindGenerators m_windGenerators{*this};
 
-    // Interactive degradation and edit objects; the enable and hold bytes of the edited node's
-    // focus are never set.
-    SDegradationSettings m_sDegradationSettings;
+    // Interactive degradation (never active) and edit objects
     bool m_bDegradationActive = false;
     bool m_bDegradationChanged = false;
     bool m_bDegradationHeld = false;
+    bool m_bCagesHeldBare = false;
     CNode* m_pDegradationNode = nullptr;
     bool m_bDegradationEnabled = false;
     bool m_bDegradationHold = false;

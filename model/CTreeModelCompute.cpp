@@ -63,9 +63,8 @@ void CTreeModel::ContinueCompute(CTreeWindow* pWindow)
 
     if (!m_bComputePending)
     {
-        // The drag that degraded the last compute, or showed its cages bare, is over: the cages
-        // refine again.
-        if (!m_bNeedsCompute && ((m_bDegradationActive && !IsDegradationDue()) || (m_bDegradationHeld && !IsCageHoldDue())))
+        // The drag that showed the last compute's cages bare is over: they refine again.
+        if (!m_bNeedsCompute && m_bCagesHeldBare && !IsCageHoldDue())
             m_bNeedsCompute = true;
         if (m_bRebuildAll)
         {
@@ -306,9 +305,8 @@ bool CTreeModel::ComputeCore(bool& bChanged)
     m_bSelectionBuffersDirty = true;
     m_bDisplayRefresh = true;
 
-    // A drag degrades this compute; the update step computes again once the drag is over.
-    m_bDegradationActive = IsDegradationDue();
-    m_bDegradationHeld = IsCageHoldDue();
+    m_bDegradationActive = false;
+    m_bCagesHeldBare = IsCageHoldDue();
     m_nDegradationLevel = std::numeric_limits<std::int32_t>::max();
     m_bDegradationChanged = false;
 
@@ -512,19 +510,9 @@ bool CTreeModel::IsUserInteracting() const
     return pApp && (pApp->GetInteractionState(0) || pApp->GetInteractionState(1));
 }
 
-bool CTreeModel::IsDegradationDue() const
-{
-    if (!m_sDegradationSettings.m_bEnabled && !m_sDegradationSettings.m_bLowDetailNavigation)
-        return false;
-    // Exports, image renders and batch runs always compute at full detail.
-    ZelSysApp* pApp = ZelSysApp::Get();
-    if (pApp == nullptr || pApp->IsBatchMode() || pApp->IsExporting() || m_bImageRender || m_bSequenceMode)
-        return false;
-    return pApp->IsUserInteracting();
-}
-
 bool CTreeModel::IsCageHoldDue() const
 {
+    // Cages show bare while the space bar is held during a drag; exports and renders never do.
     ZelSysApp* pApp = ZelSysApp::Get();
     if (pApp == nullptr || pApp->IsExporting() || m_bImageRender || m_bSequenceMode)
         return false;

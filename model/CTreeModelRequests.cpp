@@ -211,9 +211,9 @@ void CTreeModel::SetComputeStyle()
     RequestAppRedraw();
 }
 
-void CTreeModel::SetDegradationMode(const SDegradationSettings& sSettings, bool bRebuild)
+void CTreeModel::SetDegradationMode(const SDegradationSettings& /*sSettings*/, bool bRebuild)
 {
-    m_sDegradationSettings = sSettings;
+    // The settings are not read: these switches leave the compute as it is.
     m_bDegradationEnabled = false;
     m_bDegradationHold = false;
     if (bRebuild)

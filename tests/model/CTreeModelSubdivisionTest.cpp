@@ -329,7 +329,9 @@ TEST_F(CTreeModelSubdivisionTest, ACageGeneratorSmoothsItsOwnSubTree)
     EXPECT_EQ(uiLimbOutput, 4 * uiRefinedLimbQuads);
 }
 
-TEST_F(CTreeModelSubdivisionTest, DragsShowTheBareCageUnderLowDetailNavigationOrWithTheSpaceBarAndRefineAfter)
+// Drags never degrade a compute, whatever the degradation switches say; holding the space bar
+// while dragging shows the cage bare, and it refines again once the drag is over.
+TEST_F(CTreeModelSubdivisionTest, DragsWithTheSpaceBarShowTheBareCageAndRefineAfter)
 {
     ASSERT_NO_FATAL_FAILURE(UseSkinType(knSubdivisionRectangular, 1));
     ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pBranches, u"Generation:Absolute:Number", 2.0f));
@@ -361,7 +363,7 @@ TEST_F(CTreeModelSubdivisionTest, DragsShowTheBareCageUnderLowDetailNavigationOr
         bool m_bBare;
     };
     const SCase aCases[] = {
-        {"low-detail navigation while dragging", true, true, "", true, true},
+        {"low-detail navigation while dragging", true, true, "", false, false},
         {"space bar held while dragging", false, true, " ", false, true},
         {"a plain drag", false, true, "", false, false},
     };
@@ -374,7 +376,6 @@ TEST_F(CTreeModelSubdivisionTest, DragsShowTheBareCageUnderLowDetailNavigationOr
             pLowDetail->SetBool(test.m_bLowDetail);
             ASSERT_TRUE(model.ComputeHeadless(0));
         }
-        EXPECT_EQ(model.GetDegradationSettings().m_bLowDetailNavigation, test.m_bLowDetail);
         ASSERT_EQ(outputQuads(), uiRefined);
 
         // A drag changes the trunks: the update step computes them and the cage as the drag shows it.
