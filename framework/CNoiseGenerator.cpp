@@ -272,15 +272,28 @@ constexpr float kafRandomVectors3D[1024] = {
 
 static_assert(sizeof(kafGradients2D) / sizeof(float) == 256 && sizeof(kafGradients3D) / sizeof(float) == 256);
 
+// Far outside any tree (a damaged file's values, NaN) noise has no meaning: the cell index stays
+// where its neighbours' arithmetic cannot overflow.
+constexpr float kfNoiseCellLimit = 1073741824.0f;
+
+float ClampNoiseCoordinate(float f)
+{
+    if (f > -kfNoiseCellLimit && f < kfNoiseCellLimit)
+        return f;
+    return f > 0.0f ? kfNoiseCellLimit : -kfNoiseCellLimit;
+}
+
 // Floors with the family's quirk: a negative whole number goes one further down. Kept, because
 // the result must match.
-int FastFloor(float f)
+int FastFloor(float fValue)
 {
+    const float f = ClampNoiseCoordinate(fValue);
     return f >= 0 ? int(f) : int(f) - 1;
 }
 
-int FastRound(float f)
+int FastRound(float fValue)
 {
+    const float f = ClampNoiseCoordinate(fValue);
     return f >= 0 ? int(f + 0.5f) : int(f - 0.5f);
 }
 

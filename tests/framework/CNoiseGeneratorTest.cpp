@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -212,4 +213,30 @@ TEST(CNoiseGenerator, SameSettingsGiveSameValuesOnEveryThread)
     for (const auto& afOut : aafThreads)
         EXPECT_EQ(afOut, afMain);
     EXPECT_EQ(afCopy, afMain);
+}
+
+// A damaged file can hand the noise coordinates far outside any tree, or NaN: every type answers
+// without its cell arithmetic overflowing (the sanitizer builds check that), and ordinary
+// coordinates keep their values.
+TEST(CNoiseGenerator, CoordinatesFarOutsideAnyTreeStayInsideTheCellArithmetic)
+{
+    const float afFar[] = {3.0e9f, -3.0e9f, 2147483648.0f, -2147483648.0f, 1.0e38f, -1.0e38f,
+                           std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN()};
+    for (const CNoiseGenerator::ENoiseType eType : kaeAllTypes)
+    {
+        SCOPED_TRACE(int(eType));
+        CNoiseGenerator gen;
+        gen.SetNoiseType(eType);
+        const float fNear2D = gen.GetNoise2D(12.5f, -3.25f);
+        const float fNear3D = gen.GetNoise3D(12.5f, -3.25f, 7.0f);
+        for (const float f : afFar)
+        {
+            // Only that nothing overflows: values this far out mean nothing.
+            (void)gen.GetNoise2D(f, -f);
+            (void)gen.GetNoise3D(f, 0.5f, -f);
+        }
+        EXPECT_EQ(gen.GetNoise2D(12.5f, -3.25f), fNear2D);
+        EXPECT_EQ(gen.GetNoise3D(12.5f, -3.25f, 7.0f), fNear3D);
+    }
 }
