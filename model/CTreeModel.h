@@ -599,7 +599,7 @@ public:
     void RecomputeForWind() override;
     void RefreshWind() override;
     void ApplyWindPreset(int nStyle, std::array<float, 4>& afLengths) override;
-    void GetWindLevelCurves(std::array<float, 4>& afLengths) override;
+    void GetWindLevelLengths(std::array<float, 4>& afLengths) override;
     float GetLargestLeafSize() override;
 
     // Drawing

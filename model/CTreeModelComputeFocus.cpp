@@ -69,7 +69,7 @@ void CTreeModel::EndComputeFocus()
     {
         m_bFinishPending = true;
         for (CGenerator* pGenerator : m_aGenerators)
-            pGenerator->ResizeRenderRows(m_nLodCount);
+            pGenerator->SetRenderRowCount(m_nLodCount);
         m_bSelectionBuffersDirty = true;
         m_bDisplayRefresh = true;
     }

@@ -91,7 +91,7 @@ void CTreeModel::BuildLodGeometry(bool bForce)
     for (CGenerator* pGenerator : m_aGenerators)
     {
         if (pGenerator != nullptr && int(pGenerator->GetRenderRows().size()) != m_nLodCount)
-            pGenerator->ResizeRenderRows(m_nLodCount);
+            pGenerator->SetRenderRowCount(m_nLodCount);
     }
     // A final finish rebuilds the render data of every level at once.
     FinishCompute(0, true);
@@ -126,7 +126,7 @@ void CTreeModel::GenerateLods()
             pNode->SetLodCount(m_nLodCount);
             if (!pNode->IsDrawable(true))
                 continue;
-            const int nClass = pNode->GetLodKind();
+            const int nClass = pNode->LodKind();
             const int nLevel = int(pGenerator->GetLevel());
             nMaxLevel = std::max(nMaxLevel, nLevel);
             if (nClass == LOD_CLASS_BRANCH || nClass == LOD_CLASS_SPINE_ONLY)

@@ -20,7 +20,7 @@ bool OwnsCage(const CGenerator* pGenerator)
 bool IsBaseGenerator(const CGenerator* pGenerator)
 {
     return pGenerator != nullptr && pGenerator->GetTemplateNode() != nullptr &&
-           pGenerator->GetTemplateNode()->IsBaseNode();
+           pGenerator->GetTemplateNode()->ShowsGenerationSeed();
 }
 
 // The generator's pass limit as its compute reset derives it: "Generation:Shared:Pass" - 1.

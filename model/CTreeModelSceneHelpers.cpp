@@ -132,7 +132,7 @@ void CTreeModel::GetProjectorGenerators(std::vector<ZelDisplayObject*>& apGenera
 bool CTreeModel::IsProjectorBaseGenerator(const ZelDisplayObject* pGenerator) const
 {
     const CGenerator* pOwn = AsSceneHelperGenerator(pGenerator);
-    return pOwn != nullptr && pOwn->GetTemplateNode() != nullptr && pOwn->GetTemplateNode()->IsBaseNode();
+    return pOwn != nullptr && pOwn->GetTemplateNode() != nullptr && pOwn->GetTemplateNode()->ShowsGenerationSeed();
 }
 
 bool CTreeModel::IsProjectorRootGenerator(const ZelDisplayObject* pGenerator) const

@@ -98,7 +98,7 @@ void CTreeModel::RefreshWind()
     for (CGenerator* pGenerator : m_aGenerators)
     {
         if (pGenerator != nullptr)
-            pGenerator->RefreshNodes();
+            pGenerator->RefreshWindSettings();
     }
     MarkWindParametersDirty();
     RequestAppRedraw();
@@ -140,7 +140,7 @@ void CTreeModel::ApplyWindPreset(int nStyle, std::array<float, 4>& afLengths)
             const int nSwitch = pTemplate->GetWindSwitchPropertyIndex();
             if (nSwitch > 0 && std::size_t(nSwitch) < apRecords.size() && apRecords[std::size_t(nSwitch)] != nullptr)
                 apRecords[std::size_t(nSwitch)]->SetInt(1);
-            pGenerator->RefreshNodes();
+            pGenerator->RefreshWindSettings();
             bChanged = true;
         }
     }
@@ -148,7 +148,7 @@ void CTreeModel::ApplyWindPreset(int nStyle, std::array<float, 4>& afLengths)
         RequestFullRecompute();
 }
 
-void CTreeModel::GetWindLevelCurves(std::array<float, 4>& afLengths)
+void CTreeModel::GetWindLevelLengths(std::array<float, 4>& afLengths)
 {
     for (int nLevel = 1; nLevel <= 4; ++nLevel)
         afLengths[std::size_t(nLevel - 1)] = LongestWindLevelPath(nLevel, nullptr);

@@ -79,7 +79,7 @@ void CTreeModel::UpdateWindParameters()
     std::array<float, 4> afMaxima = {0.0f, 0.0f, 0.0f, 0.0f};
     int nCounter = 0;
     if (m_pStartNode != nullptr)
-        m_pStartNode->GatherWindData(vecSum, nCount, afMaxima);
+        m_pStartNode->GatherWindStatistics(vecSum, nCount, afMaxima);
     for (CGenerator* pGenerator : m_aComputeOrder)
     {
         CNode* pBatch = pGenerator != nullptr ? pGenerator->GetBatchNode() : nullptr;

@@ -171,7 +171,7 @@ public:
 
     // ---- Type queries ----
     // Base nodes: placed from surface hits, keep their generation seed.
-    virtual bool IsBaseNode() const;
+    virtual bool ShowsGenerationSeed() const;
     virtual bool IsBaseReference() const;
     // Stitch nodes join child branches to a shared band; every other node answers no.
     virtual bool IsStitch() const;
@@ -423,7 +423,7 @@ public:
     virtual void SetLodCount(int nCount);
     virtual void BuildLodGeometry(int nLod);
     virtual float GetLodFactor() const;
-    virtual int GetLodKind() const;
+    virtual int LodKind() const;
 
     // ---- Bounds, edits and freehand data ----
     virtual bool HasValidPosition() const;
@@ -815,7 +815,7 @@ public:
     virtual void BuildBones(SBoneRecord& parentBone, std::uint32_t& uiNextId, float fValue, bool bFlag);
     // Adds the start positions of level-1 wind nodes to vecSum (counting them in nCount) and raises
     // afMaxLengths[level - 1] to their lengths; the base asks its children.
-    virtual void GatherWindData(SVector3& vecSum, int& nCount, std::array<float, 4>& afMaxLengths);
+    virtual void GatherWindStatistics(SVector3& vecSum, int& nCount, std::array<float, 4>& afMaxLengths);
     // Red, green and blue in [0, 1] at fPosition along the node, where a child at nAnchorIndex
     // starts (bAtEnd: an extension, which takes the last colour); black for types without colours.
     virtual std::array<float, 3> GetColorAt(float fPosition, int nAnchorIndex, bool bAtEnd,

@@ -11,12 +11,12 @@ void CNode::BuildBones(SBoneRecord& parentBone, std::uint32_t& uiNextId, float f
     }
 }
 
-void CNode::GatherWindData(SVector3& vecSum, int& nCount, std::array<float, 4>& afMaxLengths)
+void CNode::GatherWindStatistics(SVector3& vecSum, int& nCount, std::array<float, 4>& afMaxLengths)
 {
     for (ZelDisplayObject* pChild : GetChildList())
     {
         if (CNode* pNode = CNode::AsNodeObject(pChild))
-            pNode->GatherWindData(vecSum, nCount, afMaxLengths);
+            pNode->GatherWindStatistics(vecSum, nCount, afMaxLengths);
     }
 }
 

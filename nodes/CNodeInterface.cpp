@@ -73,7 +73,7 @@ std::array<float, 4> CNode::GetEditorColor(const PropertyList* /*pGeneratorPrope
 
 // ---- Type queries ----
 
-bool CNode::IsBaseNode() const { return false; }
+bool CNode::ShowsGenerationSeed() const { return false; }
 bool CNode::IsBaseReference() const { return false; }
 bool CNode::IsStitch() const { return false; }
 bool CNode::IsTreeRoot() const { return false; }
@@ -378,7 +378,7 @@ void CNode::CollectLodParts(int /*nLod*/, std::vector<SSkinMesh*>& /*apParts*/) 
 void CNode::SetLodCount(int /*nCount*/) {}
 void CNode::BuildLodGeometry(int /*nLod*/) {}
 float CNode::GetLodFactor() const { return 1.0f; }
-int CNode::GetLodKind() const { return 4; }
+int CNode::LodKind() const { return 4; }
 
 // ---- Bounds, edits and freehand data ----
 

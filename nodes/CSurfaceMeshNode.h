@@ -183,7 +183,7 @@ public:
     // Level nLod at LOD value fValue, or collapsed.
     void BuildLodLevel(int nLod, float fValue, bool bCollapse);
     float GetLodWeight() const override;
-    int GetLodKind() const override { return 1; }
+    int LodKind() const override { return 1; }
     // The mesh level to build for LOD value fValue; knKnockedOutLod when the mesh is knocked out.
     int PickMeshLod(const SMeshInfo* pMesh, float fValue) const;
     SLodGeometry* GetLodRecord(int nLod);

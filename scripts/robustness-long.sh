@@ -14,9 +14,12 @@ export ARBORVANE_MUTATIONS="$count"
 export ARBORVANE_MUTATION_SECONDS="${ARBORVANE_MUTATION_SECONDS:-10}"
 export ASAN_OPTIONS="max_allocation_size_mb=1024:allocator_may_return_null=0:${ASAN_OPTIONS:-}"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp ${LSAN_OPTIONS:-}"
+# The undefined-behaviour runtime ends the process without the address sanitizer's report hook:
+# aborting lets the crash report name the input.
+export UBSAN_OPTIONS="abort_on_error=1:print_stacktrace=1:${UBSAN_OPTIONS:-}"
 export QT_QPA_PLATFORM=offscreen OMP_NUM_THREADS=1 OMP_WAIT_POLICY=passive
 logs="$(mktemp -d)"
 "$program" --gtest_list_tests | awk '/^[^ ]/ {suite=$1} /^  / {print suite $1}' |
     xargs -P "${ARBORVANE_MUTATION_JOBS:-$(nproc)}" -I{} sh -c '"$0" --gtest_filter="$1" > "$2/$1.log" 2>&1 || echo "FAILED: $1 (log: $2/$1.log)"' \
         "$program" {} "$logs"
-grep -h "inputs tried, \|Failed on \|crashed on \|stopped the reader on \|took longer than \|An allocation of " "$logs"/*.log
+grep -h "inputs tried, \|Failed on \|crashed on \|stopped the reader on \|took longer than \|An allocation of \|runtime error: " "$logs"/*.log

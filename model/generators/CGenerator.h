@@ -283,7 +283,7 @@ public:
     bool IsDescendantOf(CGenerator* pGenerator) const;
     QString GetGeometryKind() const;
     void ApplyWindSettings(float fFirst, float fSecond);
-    void RefreshNodes();
+    void RefreshWindSettings();
     void SetBatchMode(std::int32_t nMode);
     void ResetLightmapWeights();
     void CopyStateTo(CGenerator* pGenerator) const;
@@ -327,7 +327,7 @@ public:
     // Switches on the collection property of every entry of that collection.
     void SetCollectionFlags(std::int32_t nCollectionId);
     void GetCollectionIds(std::vector<std::int32_t>& anIds) const;
-    void GetAnchorSelection(std::vector<std::int32_t>& anIds) const;
+    void GetMaskIds(std::vector<std::int32_t>& anIds) const;
     // The mask rows one at a time, for callers that test every sample and must not build a list.
     int GetMaskRowCount() const;
     // False when the row holds no mask.
@@ -396,7 +396,7 @@ public:
                         std::uint32_t uMaterialId, SSkinMesh* pMesh, std::int32_t nCount2, std::int32_t nCount3,
                         std::int32_t nCount1);
     void ClearRenderBatches();
-    void ResizeRenderRows(int nRows);
+    void SetRenderRowCount(int nRows);
     void UpdateBatch();
     void PostPassBatch();
     void SetBatchLod(int nLevel);

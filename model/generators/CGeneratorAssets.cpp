@@ -525,7 +525,7 @@ void CGenerator::GetCollectionIds(std::vector<std::int32_t>& anIds) const
     }
 }
 
-void CGenerator::GetAnchorSelection(std::vector<std::int32_t>& anIds) const
+void CGenerator::GetMaskIds(std::vector<std::int32_t>& anIds) const
 {
     const int nRows = GetMaskRowCount();
     for (int nRow = 0; nRow < nRows; ++nRow)

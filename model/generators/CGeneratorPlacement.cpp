@@ -153,7 +153,7 @@ bool CGenerator::GeneratePlacements(int nSeedOffset, PlacementList& aPlacements,
         const int nAnchors = m_pAnchorsProperty != nullptr ? m_pAnchorsProperty->GetInt() : 0;
         pParent->GenerateOwnChildPlacements(aPlacements, this, nSeedOffset, fOwnFirst, fOwnLast, nAnchors);
     }
-    else if (m_pTemplateNode != nullptr && m_pTemplateNode->IsBaseNode())
+    else if (m_pTemplateNode != nullptr && m_pTemplateNode->ShowsGenerationSeed())
     {
         for (SSurfaceHit* pHit : m_apSurfaceHits)
             delete pHit;
@@ -306,7 +306,7 @@ bool CGenerator::GeneratePlacements(int nSeedOffset, PlacementList& aPlacements,
     }
 
     // Extra placements come after knockout and containers: they are never knocked out or excluded.
-    const bool bBaseTemplate = m_pTemplateNode != nullptr && m_pTemplateNode->IsBaseNode();
+    const bool bBaseTemplate = m_pTemplateNode != nullptr && m_pTemplateNode->ShowsGenerationSeed();
     if (bRestricted && !m_pTemplateNode->SupportsExtendParent() && !bBaseTemplate)
     {
         SChildPlacement placement;
@@ -413,7 +413,7 @@ bool CGenerator::GeneratePlacements(int nSeedOffset, PlacementList& aPlacements,
     if (m_pSeedStyleProperty != nullptr && m_pSeedStyleProperty->GetInt() == knSeedStyleOptimal)
         SeedRandomIndex(uiCursor, uiSeed + uiOffset);
 
-    const bool bFollowBase = bBatched && pParent->IsBaseNode();
+    const bool bFollowBase = bBatched && pParent->ShowsGenerationSeed();
     for (size_t i = nStart; i < aPlacements.size(); ++i)
     {
         SChildPlacement& placement = aPlacements[i];

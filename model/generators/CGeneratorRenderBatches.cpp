@@ -80,7 +80,7 @@ void CGenerator::ClearRenderBatches()
     m_bRefreshBatches = true;
 }
 
-void CGenerator::ResizeRenderRows(int nRows)
+void CGenerator::SetRenderRowCount(int nRows)
 {
     if (nRows < 0)
     {

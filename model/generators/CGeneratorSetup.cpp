@@ -397,7 +397,7 @@ bool CGenerator::FilterProperty(ZelProperty* pProperty)
     if (bRestrictsTemplate)
     {
         if (pProperty == m_pGenerationSeedProperty)
-            return m_pTemplateNode->IsBaseNode();
+            return m_pTemplateNode->ShowsGenerationSeed();
         if (KeyIs(pProperty, {m_pFirstProperty, m_pLastProperty, m_pForcesSeedProperty, m_pAllowForcesProperty,
                               m_pSinkProperty, m_pIncludeContainersProperty, m_pExcludeContainersProperty,
                               m_pPruningProperty, m_pKnockoutProperty, m_pResolutionProperty, m_pSizeScalarProperty,
@@ -517,7 +517,7 @@ void CGenerator::ApplyWindSettings(float fFirst, float fSecond)
         m_pTemplateNode->ApplyWindSettings(m_apRecordProperties, fFirst, fSecond);
 }
 
-void CGenerator::RefreshNodes()
+void CGenerator::RefreshWindSettings()
 {
     m_messageQueue.Reset();
     m_bRenderBuffersDirty = true;

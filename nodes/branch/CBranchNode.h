@@ -405,7 +405,7 @@ public:
     // The UV drops in a model file: "UvDrops" with one "Drop" per drop.
     void WriteExtraXml(ZelMasterXMLInterface& xml) override;
     void ReadExtraXml(ZelMasterXMLInterface& xml) override;
-    int GetLodKind() const override;
+    int LodKind() const override;
 
     // ---- Reactions to properties ----
     // The generator rows of a branch by its decorator, droop, wind and texture settings; enables
@@ -568,7 +568,7 @@ public:
     // entries scaled by the length this branch adds, then the level's direction and weight.
     void WriteLevelWindWeights(std::vector<SSpinePoint>& aPoints, const SVertexAttributes& inherited, int l,
                                float fDirection, float fWeight, float fLevelLength, int nWeightCurve, float fInheritedScale) const;
-    void GatherWindData(SVector3& vecSum, int& nCount, std::array<float, 4>& afMaxLengths) override;
+    void GatherWindStatistics(SVector3& vecSum, int& nCount, std::array<float, 4>& afMaxLengths) override;
     // The wind values at fPosition along level 0; nCount receives the wind level.
     void GetVertexAttributesAt(SVertexAttributes& attributes, float fPosition, int nAnchorIndex,
                                std::uint32_t uiSeedId, int& nCount, bool bFlag) const override;

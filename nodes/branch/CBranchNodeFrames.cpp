@@ -84,7 +84,7 @@ bool CBranchNode::PassesGeneratorMasks(CGenerator* pGenerator, const SVector3& v
     if (pModel == nullptr || pModel->GetAssets() == nullptr)
         return true;
     std::vector<std::int32_t> anMaskIds;
-    pGenerator->GetAnchorSelection(anMaskIds);
+    pGenerator->GetMaskIds(anMaskIds);
     return anMaskIds.empty() || PassesMasks(vecPosition, matFrame, anMaskIds, *pModel->GetAssets());
 }
 

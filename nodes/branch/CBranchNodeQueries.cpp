@@ -89,7 +89,7 @@ bool CBranchNode::IsSubdivisionParticipant() const
     return nSkinType == 1 || nSkinType == 2;
 }
 
-int CBranchNode::GetLodKind() const
+int CBranchNode::LodKind() const
 {
     if (IsSpineOnly())
         return 6;

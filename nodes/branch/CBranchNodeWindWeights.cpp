@@ -363,7 +363,7 @@ void CBranchNode::ComputeLegacyWindWeights(SBranchLodGeometry& record)
     }
 }
 
-void CBranchNode::GatherWindData(SVector3& vecSum, int& nCount, std::array<float, 4>& afMaxLengths)
+void CBranchNode::GatherWindStatistics(SVector3& vecSum, int& nCount, std::array<float, 4>& afMaxLengths)
 {
     if (TestState(NS_VALID_POSITION) && !TestState(NS_REMOVED) && !IsHiddenOrIsolated() &&
         (m_uiBranchFlags2 & kuWindWeightsComputed) != 0)
@@ -379,7 +379,7 @@ void CBranchNode::GatherWindData(SVector3& vecSum, int& nCount, std::array<float
             fMax = std::max(fMax, m_fLength);
         }
     }
-    CNode::GatherWindData(vecSum, nCount, afMaxLengths);
+    CNode::GatherWindStatistics(vecSum, nCount, afMaxLengths);
 }
 
 int CBranchNode::GetWindLevel() const

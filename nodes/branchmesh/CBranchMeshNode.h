@@ -159,7 +159,7 @@ public:
     float GetLodSize() const override { return GetSurfaceArea(); }
     float GetLodWeight() const override;
     // "Dynamic LOD:Treat as" as the model's level-of-detail class.
-    int GetLodKind() const override;
+    int LodKind() const override;
     // Shape key for the render batches: 0 keeps the wind, 15 draws the mesh still.
     int GetShaderKey() const;
     std::int32_t GetRenderMaterialId() const { return m_nRenderMaterialId > 0 ? m_nRenderMaterialId : m_nMaterialId; }

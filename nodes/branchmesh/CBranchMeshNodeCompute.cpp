@@ -224,7 +224,7 @@ void CBranchMeshNode::SetLodCount(int nCount)
     m_cLod0.m_bCollapsed = false;
 }
 
-int CBranchMeshNode::GetLodKind() const
+int CBranchMeshNode::LodKind() const
 {
     switch (ParamInt(R_DYNAMIC_LOD_TREAT_AS))
     {
@@ -268,7 +268,7 @@ void CBranchMeshNode::BuildLodGeometry(int nLod, float fFraction, bool bCulled, 
 
 void CBranchMeshNode::BuildLodLevel(int nLod, float fValue, bool bCollapse, const SVector3& vecCollapsePoint)
 {
-    const int nKind = GetLodKind();
+    const int nKind = LodKind();
     const SSkinMesh& lod0 = m_cLod0.m_main;
     const bool bUsable = lod0.m_uiNumVertices > 0 && lod0.m_pVertices[0].m_vecNormal.LengthSquared() > 0.0f;
     SLodGeometry* pRecord = GetLodRecord(nLod);

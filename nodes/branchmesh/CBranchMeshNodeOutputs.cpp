@@ -51,7 +51,7 @@ int CBranchMeshNode::GetShaderKey() const
         !(m_pBranchHost == nullptr && m_nRemovedTriangles == 0 &&
           ParamInt(R_WIND_COMPUTE_WEIGHTS_FROM_SPINES) == SPINE_WIND_DISABLED))
         return 0;
-    return GetLodKind() == 0 ? 0 : 15;
+    return LodKind() == 0 ? 0 : 15;
 }
 
 void CBranchMeshNode::SubmitRenderBatches(int nKey, int nRow, int nBucket, int nBucketCount, bool bForce)

@@ -258,7 +258,7 @@ float CCapNode::GetEndArea() const
     return std::numbers::pi_v<float> * r * r;
 }
 
-int CCapNode::GetLodKind() const
+int CCapNode::LodKind() const
 {
     return 1;
 }

@@ -98,7 +98,7 @@ public:
     // Level nLevel >= 1 at fraction fX (0 the most detailed); bCollapse drops the level so that the
     // finer level shrinks into the branch tip.
     void BuildLodGeometry(int nLevel, float fX, bool bCollapse);
-    int GetLodKind() const override;
+    int LodKind() const override;
     void CollectLodParts(int nLod, std::vector<SSkinMesh*>& apParts) override;
     // Caps give their children no frame.
     bool GetAttachmentFrame(float fPosition, float fAngle, int nAnchorIndex, SVector3& vecPosition,

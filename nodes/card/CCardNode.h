@@ -178,7 +178,7 @@ public:
     void CollectRenderParts(std::vector<SSkinMesh*>& apParts) override;
     // Discards the levels above 0 and makes nCount - 1 fresh ones; every level starts not empty.
     void SetLodCount(int nCount) override;
-    int GetLodKind() const override { return 2; }
+    int LodKind() const override { return 2; }
     void AddGeometryBatches(IExportGeometrySink& geometry) override;
     // Zeroes the level-0 vertices of a card the collision pass removed; the children follow.
     void ClearMeshVertexAttributes() override;

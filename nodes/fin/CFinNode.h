@@ -184,7 +184,7 @@ public:
     SSkinMesh* GetGeometryPartBuffer(int nPart, int nLod) override;
     void CollectLodParts(int nLod, std::vector<SSkinMesh*>& apParts) override;
     void SetLodCount(int nCount) override;
-    int GetLodKind() const override { return 1; }
+    int LodKind() const override { return 1; }
     float GetLodWeight() const override;
     float GetLodSize() const override;
     void BuildLodGeometry(int nLod, float fFraction, bool bCollapse, const SAmbientOcclusionStats& frame,

@@ -198,7 +198,7 @@ public:
     // are divided by fValue; the pass then goes on to the children.
     void BuildBones(SBoneRecord& parentBone, std::uint32_t& uiNextId, float fValue, bool bFlag) override;
     // The model's wind gather: a frond without a path (or removed) hands nothing on.
-    void GatherWindData(SVector3& vecSum, int& nCount, std::array<float, 4>& afMaxLengths) override;
+    void GatherWindStatistics(SVector3& vecSum, int& nCount, std::array<float, 4>& afMaxLengths) override;
     // The same, raising fFrondScale to half the widest rib span.
     void GatherWindScales(SVector3& vecSum, int& nCount, std::array<float, 4>& afScales, float& fFrondScale);
     // Copies the generic "Wind:Amount" and "Wind:Cross" curves into every wind mode's own.
@@ -230,7 +230,7 @@ public:
     void CollectLodParts(int nLod, std::vector<SSkinMesh*>& apParts) override;
     void CollectRenderParts(std::vector<SSkinMesh*>& apParts) override;
     void SetLodCount(int nCount) override;
-    int GetLodKind() const override { return 3; }
+    int LodKind() const override { return 3; }
     float GetLodWeight() const override;
     float GetLodSize() const override { return m_fLargestWidth * GetLength(); }
     using CNode::BuildLodGeometry;

@@ -81,7 +81,7 @@ void CFrondNode::BuildBones(SBoneRecord& parentBone, std::uint32_t& uiNextId, fl
 
 // ---- Wind ----
 
-void CFrondNode::GatherWindData(SVector3& vecSum, int& nCount, std::array<float, 4>& afMaxLengths)
+void CFrondNode::GatherWindStatistics(SVector3& vecSum, int& nCount, std::array<float, 4>& afMaxLengths)
 {
     float fFrondScale = 0.0f;
     GatherWindScales(vecSum, nCount, afMaxLengths, fFrondScale);
@@ -92,7 +92,7 @@ void CFrondNode::GatherWindScales(SVector3& vecSum, int& nCount, std::array<floa
     if (!TestState(NS_VALID_POSITION) || IsRemoved() || TestState(NS_DELETED))
         return;
     fFrondScale = std::max(fFrondScale, 0.5f * m_fLargestWidth);
-    CNode::GatherWindData(vecSum, nCount, afScales);
+    CNode::GatherWindStatistics(vecSum, nCount, afScales);
 }
 
 void CFrondNode::CopyGenericWindProperties(PropertyList& aGeneratorProperties)

@@ -114,7 +114,7 @@ void CFrondNode::BuildFrondLod(int nLod, float fX, bool bDropped)
         ClearPath();
         // Mesh fronds on a parent with levels of its own keep to its full-detail spine.
         CNode* pParent = GetParentNode();
-        const int nPathLevel = m_nMesh != 0 && pParent != nullptr && pParent->GetLodKind() != 0 ? 0 : nLod;
+        const int nPathLevel = m_nMesh != 0 && pParent != nullptr && pParent->LodKind() != 0 ? 0 : nLod;
         if (BuildFrondPath(pParent, nPathLevel))
             BuildPair(*pPair, nLod, fX);
         else

@@ -173,7 +173,7 @@ public:
     using CNode::BuildLodGeometry;
     void BuildLodGeometry(int nLod, float fFraction, bool bCulled, const SAmbientOcclusionStats& frame, float fScale,
                           float fNextScale, bool bFirstPass) override;
-    int GetLodKind() const override { return 1; }
+    int LodKind() const override { return 1; }
     float GetLodWeight() const override;
     // The level's lip, inner ring and core, unless the level is collapsed or the node not shown.
     void CollectLodParts(int nLod, std::vector<SSkinMesh*>& apParts) override;

@@ -304,7 +304,7 @@ public:
     void CollectLodParts(int nLod, std::vector<SSkinMesh*>& apParts) override;
     // Discards the levels above 0 and makes nCount - 1 fresh ones.
     void SetLodCount(int nCount) override;
-    int GetLodKind() const override { return 2; }
+    int LodKind() const override { return 2; }
     // Builds level nLod at LOD fraction fFraction, or collapses it toward vecCollapsePoint; the
     // size factors shrink the level about the collapse point.
     void BuildLodGeometry(int nLod, float fFraction, bool bCollapse, const SVector3& vecCollapsePoint,

@@ -369,7 +369,7 @@ public:
                                std::uint32_t uiSeedId, int& nCount, bool bFlag) const override;
     // The main arm's base and, for a fork, the middle of the three arms' ends at the fork.
     void CollectSpineStartPoints(std::vector<SVector3>& aPoints) override;
-    void GatherWindData(SVector3& vecSum, int& nCount, std::array<float, 4>& afMaxLengths) override;
+    void GatherWindStatistics(SVector3& vecSum, int& nCount, std::array<float, 4>& afMaxLengths) override;
     void ResetLightmapScalars() override;
     void ResetLightmapWeights(PropertyList& aGeneratorProperties) override;
     bool GetSurfaceCoordinates(const SVector3& vecPoint, float& fPosition, float& fAngle, int& nKind,

@@ -582,7 +582,7 @@ bool CSpineNode::GetAttachmentFrame(float fPosition, float fAngle, int /*nAnchor
         m_pGenerator->GetModel()->GetAssets() != nullptr)
     {
         std::vector<std::int32_t> anMasks;
-        pGenerator->GetAnchorSelection(anMasks);
+        pGenerator->GetMaskIds(anMasks);
         if (!anMasks.empty() && !PassesMasks(vecPosition, matFrame, anMasks, *m_pGenerator->GetModel()->GetAssets()))
             return false;
     }

@@ -86,7 +86,7 @@ void CSpineNode::SetWindApply(bool bApply, PropertyList& aGeneratorProperties)
         aGeneratorProperties[R_WIND_APPLY]->SetBool(bApply);
 }
 
-void CSpineNode::GatherWindData(SVector3& vecSum, int& nCount, std::array<float, 4>& afMaxLengths)
+void CSpineNode::GatherWindStatistics(SVector3& vecSum, int& nCount, std::array<float, 4>& afMaxLengths)
 {
     if (TestState(NS_VALID_POSITION) && !IsRemoved() && !IsHiddenOrIsolated())
     {
@@ -101,7 +101,7 @@ void CSpineNode::GatherWindData(SVector3& vecSum, int& nCount, std::array<float,
             afMaxLengths[1] = std::max(afMaxLengths[1], m_fTotalLength);
         }
     }
-    CNode::GatherWindData(vecSum, nCount, afMaxLengths);
+    CNode::GatherWindStatistics(vecSum, nCount, afMaxLengths);
 }
 
 void CSpineNode::ResetLightmapScalars()

@@ -180,7 +180,7 @@ public:
     void BuildGeometry(std::uint8_t uState) override;
     void SetLodCount(int nCount) override;
     float GetLodWeight() const override;
-    int GetLodKind() const override { return 7; }
+    int LodKind() const override { return 7; }
     // The placement probe: 32 rays round the stitch point across its axis against the surface node.
     void MeasureStitchRing(CNode& surface);
 

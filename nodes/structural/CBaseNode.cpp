@@ -44,7 +44,7 @@ CBaseNode::~CBaseNode() = default;
 
 // ---- Identity ----
 
-bool CBaseNode::IsBaseNode() const
+bool CBaseNode::ShowsGenerationSeed() const
 {
     return true;
 }

@@ -79,7 +79,7 @@ public:
     // "Common:Position" is not the base node's to edit.
     bool IsPropertyShown(ZelProperty* pProperty) override;
 
-    bool IsBaseNode() const override;
+    bool ShowsGenerationSeed() const override;
     void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view) override;
     // The icon "/../app_data/generator_base_node.tga" is bound by the viewport code.
     void LoadNodeIcon(const PropertyList* pGeneratorProperties) override;

@@ -186,7 +186,7 @@ public:
     void BuildGeometry(std::uint8_t uState) override;
     // Bones from the tree-wide counter; children hang from the bone their start passes.
     void BuildBones(SBoneRecord& parentBone, std::uint32_t& uiNextId, float fValue, bool bFlag) override;
-    void GatherWindData(SVector3& vecSum, int& nCount, std::array<float, 4>& afMaxLengths) override;
+    void GatherWindStatistics(SVector3& vecSum, int& nCount, std::array<float, 4>& afMaxLengths) override;
 
     // ---- Queries of children, generators and the exporter ----
     bool GetAttachmentFrame(float fPosition, float fAngle, int nAnchorIndex, SVector3& vecPosition,

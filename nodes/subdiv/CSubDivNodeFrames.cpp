@@ -181,7 +181,7 @@ void CSubDivNode::BuildBones(SBoneRecord& parentBone, std::uint32_t& uiNextId, f
     }
 }
 
-void CSubDivNode::GatherWindData(SVector3& vecSum, int& nCount, std::array<float, 4>& afMaxLengths)
+void CSubDivNode::GatherWindStatistics(SVector3& vecSum, int& nCount, std::array<float, 4>& afMaxLengths)
 {
     if (TestState(NS_VALID_POSITION) && !TestState(NS_REMOVED) && !TestState(NS_CULLED) && m_nWindLevel == 1)
     {
@@ -189,7 +189,7 @@ void CSubDivNode::GatherWindData(SVector3& vecSum, int& nCount, std::array<float
         ++nCount;
         afMaxLengths[0] = std::max(afMaxLengths[0], m_fSpineLength);
     }
-    CNode::GatherWindData(vecSum, nCount, afMaxLengths);
+    CNode::GatherWindStatistics(vecSum, nCount, afMaxLengths);
 }
 
 bool CSubDivNode::GetSurfaceCoordinates(const SVector3& vecPoint, float& fPosition, float& fAngle, int& nKind,

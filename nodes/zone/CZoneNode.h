@@ -110,7 +110,7 @@ public:
     bool HasValidPosition() const override { return TestState(NS_VALID_POSITION); }
     float GetLength() const override { return TestState(NS_VALID_POSITION) ? 1.0f : 0.0f; }
     float GetSizeMeasure() const override;
-    int GetLodKind() const override { return 9; }
+    int LodKind() const override { return 9; }
     int GetForceFrameMode() const override;
     float GetForceFrameWeight() const override;
     // Forwarded to the parent; a zone without one answers what a node without colours answers.

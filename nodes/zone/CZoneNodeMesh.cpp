@@ -264,7 +264,7 @@ bool CZoneNode::FindPointOnZoneMesh(float fA, float fB, SVector3& vecPosition, S
     const SSkinMesh& mesh = m_aZoneMeshes.front();
     std::vector<std::int32_t> anMaskIds;
     if (pChildGenerator != nullptr)
-        pChildGenerator->GetAnchorSelection(anMaskIds);
+        pChildGenerator->GetMaskIds(anMaskIds);
     CTreeModel* pModel = ZoneModel();
     const CAssets* pAssets = pModel != nullptr ? pModel->GetAssets() : nullptr;
 

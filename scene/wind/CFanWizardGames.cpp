@@ -107,7 +107,7 @@ void CFan::ApplyGamesPreset(int nModel, const SWindWizardChoices& choices)
     }
     else if (m_pHost != nullptr)
     {
-        m_pHost->GetWindLevelCurves(afLengths);
+        m_pHost->GetWindLevelLengths(afLengths);
     }
     float fHeight = 0.0f;
     float fScale = 1.0f;

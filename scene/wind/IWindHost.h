@@ -40,7 +40,7 @@ public:
     // gives the four wind-level lengths.
     virtual void ApplyWindPreset(int nStyle, std::array<float, 4>& afLengths) { afLengths.fill(0.0f); }
     // For wind level n, the largest length from a node of that level along its descendants.
-    virtual void GetWindLevelCurves(std::array<float, 4>& afLengths) { afLengths.fill(0.0f); }
+    virtual void GetWindLevelLengths(std::array<float, 4>& afLengths) { afLengths.fill(0.0f); }
     // The largest leaf size the last wind-parameter update gathered.
     virtual float GetLargestLeafSize() { return 0.0f; }
 };

@@ -215,7 +215,8 @@ TEST(CNoiseGenerator, SameSettingsGiveSameValuesOnEveryThread)
     EXPECT_EQ(afCopy, afMain);
 }
 
-// A damaged file can hand the noise coordinates far outside any tree, or NaN: every type answers
+// A damaged file can hand the noise coordinates far outside any tree, or NaN (a tree file whose
+// "Displacement:V scale" variance read "nan" displaced its bark at NaN): every type answers
 // without its cell arithmetic overflowing (the sanitizer builds check that), and ordinary
 // coordinates keep their values.
 TEST(CNoiseGenerator, CoordinatesFarOutsideAnyTreeStayInsideTheCellArithmetic)

@@ -42,7 +42,7 @@ public:
         m_mesh.ResizeVertices(1);
         m_mesh.m_pVertices[0] = SMeshVertex();
     }
-    int GetLodKind() const override { return m_nKind; }
+    int LodKind() const override { return m_nKind; }
     float GetLodSize() const override { return m_fSize; }
     bool IsDrawable(bool /*bWithAncestors*/) const override { return true; }
     void CollectLodParts(int /*nLod*/, std::vector<SSkinMesh*>& apParts) override

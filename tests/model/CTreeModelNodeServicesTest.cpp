@@ -215,7 +215,7 @@ TEST_F(CTreeModelNodeServicesTest, WindPresetScalesOnlyTheLevelsItMeasures)
             dynamic_cast<CSplineProperty*>(pGenerator->FindProperty(u"Wind:Games:Weight:Amount"))->GetBaseValue());
 
     std::array<float, 4> afMeasured{};
-    model.GetWindLevelCurves(afMeasured);
+    model.GetWindLevelLengths(afMeasured);
     std::array<float, 4> afLengths{};
     model.ApplyWindPreset(1, afLengths);
     for (std::size_t l = 0; l < 4; ++l)

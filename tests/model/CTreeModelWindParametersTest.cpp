@@ -20,7 +20,7 @@ namespace
 class CWindDataNode : public CTestStartNode
 {
 public:
-    void GatherWindData(SVector3& vecSum, int& nCount, std::array<float, 4>& afMaxima) override
+    void GatherWindStatistics(SVector3& vecSum, int& nCount, std::array<float, 4>& afMaxima) override
     {
         for (const SVector3& vecTrunk : m_aTrunks)
         {
@@ -29,7 +29,7 @@ public:
         }
         for (size_t i = 0; i < 4; ++i)
             afMaxima[i] = std::max(afMaxima[i], m_afLengths[i]);
-        CNode::GatherWindData(vecSum, nCount, afMaxima);
+        CNode::GatherWindStatistics(vecSum, nCount, afMaxima);
     }
     bool IsDrawable(bool /*bWithAncestors*/) const override { return m_bDrawable; }
     float GetLength() const override { return m_fLength; }

@@ -38,7 +38,7 @@ inline constexpr char g_szTestBaseKey[] = "Base";
 class CTestBaseNode : public TModelTestNode<g_szTestBaseKey>
 {
 public:
-    bool IsBaseNode() const override { return true; }
+    bool ShowsGenerationSeed() const override { return true; }
     CNode* Clone() const override { return new CTestBaseNode; }
 };
 

@@ -76,7 +76,7 @@ public:
     }
     CNode* ResolveExtension() override { return m_aSplits.empty() ? nullptr : this; }
     bool IsTreeRoot() const override { return m_bTreeRoot; }
-    bool IsBaseNode() const override { return m_bBase; }
+    bool ShowsGenerationSeed() const override { return m_bBase; }
     bool IsBaseReference() const override { return m_bBaseReference; }
     bool RestrictsGenerationSettings() const override { return m_bRestricted; }
     bool SupportsExtendParent() const override { return m_bSupportsExtendParent; }

@@ -173,7 +173,7 @@ TEST(CAmbientOcclusion, CrownIsDarkerInsideThanAtItsRim)
     for (const CGenerator* pGenerator : model.GetGenerators())
         for (CNode* pNode : pGenerator->GetNodes())
         {
-            if (pNode->GetLodKind() < 0 || pNode->GetLodKind() > 3)
+            if (pNode->LodKind() < 0 || pNode->LodKind() > 3)
                 continue;
             std::vector<SSkinMesh*> apParts;
             pNode->CollectLodParts(0, apParts);

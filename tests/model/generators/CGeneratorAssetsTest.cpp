@@ -261,7 +261,7 @@ TEST(CGenerator, MaskAndDisplacementListsStartWithTheirSpecialEntries)
     ZelMultiProperty* pMasks = static_cast<ZelMultiProperty*>(scene.generator->FindProperty(u"Generation:Masks"));
     ExpectChoices(pMasks->GetChild(0, 0), {QStringLiteral("None"), QStringLiteral("Terrain")}, {-1, 2});
     std::vector<std::int32_t> anMasks;
-    scene.generator->GetAnchorSelection(anMasks);
+    scene.generator->GetMaskIds(anMasks);
     EXPECT_EQ(anMasks, (std::vector<std::int32_t>{-1, 2}));
 }
 
@@ -270,7 +270,7 @@ TEST(CGenerator, DroppingAMaskAppendsARowWithAnUndoStep)
     SAssetScene scene;
     scene.generator->DropMask(7);
     std::vector<std::int32_t> anMasks;
-    scene.generator->GetAnchorSelection(anMasks);
+    scene.generator->GetMaskIds(anMasks);
     EXPECT_EQ(anMasks, (std::vector<std::int32_t>{7}));
     EXPECT_EQ(scene.app.m_astrUndo, QStringList{QStringLiteral("dropped mask")});
 }

@@ -172,7 +172,7 @@ TEST_F(CGeneratorRenderBatchesTest, BatchesAreKeyedAndOrderedByShaderClassThenMa
     AddNode(3, 2);
     AddNode(1, 9);
     pSecond->m_nValue = 42;
-    m_generator.ResizeRenderRows(1);
+    m_generator.SetRenderRowCount(1);
     m_generator.RefreshRenderRow(0, 1, false);
 
     using Key = std::pair<std::int32_t, std::uint32_t>;
@@ -204,7 +204,7 @@ TEST_F(CGeneratorRenderBatchesTest, LinesAreMarkedOnlyForTheOutlineClass)
 {
     AddNode(16, 0);
     AddNode(15, 0);
-    m_generator.ResizeRenderRows(1);
+    m_generator.SetRenderRowCount(1);
     m_generator.RefreshRenderRow(0, 1, false);
     ASSERT_NE(m_generator.FindRenderBatch(0, 0, 16, 0), nullptr);
     ASSERT_NE(m_generator.FindRenderBatch(0, 0, 15, 0), nullptr);
@@ -216,7 +216,7 @@ TEST_F(CGeneratorRenderBatchesTest, EveryLevelOfDetailRowHoldsItsOwnBatches)
 {
     AddNode(0, 1);
     AddNode(0, 1, 5.0f);
-    m_generator.ResizeRenderRows(3);
+    m_generator.SetRenderRowCount(3);
     ASSERT_EQ(m_generator.GetRenderRows().size(), 3u);
     for (int nRow = 0; nRow < 3; ++nRow)
         m_generator.RefreshRenderRow(nRow, 3, false);
@@ -233,7 +233,7 @@ TEST_F(CGeneratorRenderBatchesTest, EveryLevelOfDetailRowHoldsItsOwnBatches)
 TEST_F(CGeneratorRenderBatchesTest, SettingTheRowCountDropsBatchesAndTheNextRefreshRefillsThem)
 {
     CBatchTestNode* pNode = AddNode(2, 3);
-    m_generator.ResizeRenderRows(2);
+    m_generator.SetRenderRowCount(2);
     m_generator.RefreshRenderRow(0, 2, false);
     m_generator.RefreshRenderRow(1, 2, false);
     ASSERT_FALSE(m_generator.IsDirty());
@@ -244,7 +244,7 @@ TEST_F(CGeneratorRenderBatchesTest, SettingTheRowCountDropsBatchesAndTheNextRefr
     for (const int nRows : {2, 3, 1})
     {
         SCOPED_TRACE(nRows);
-        m_generator.ResizeRenderRows(nRows);
+        m_generator.SetRenderRowCount(nRows);
         ASSERT_EQ(m_generator.GetRenderRows().size(), size_t(nRows));
         EXPECT_TRUE(m_generator.AreRenderBuffersDirty());
         EXPECT_TRUE(m_generator.WereRenderRowsResized());
@@ -266,9 +266,9 @@ TEST_F(CGeneratorRenderBatchesTest, SettingTheRowCountDropsBatchesAndTheNextRefr
 
 TEST_F(CGeneratorRenderBatchesTest, NegativeRowCountsLeaveNoRows)
 {
-    m_generator.ResizeRenderRows(2);
+    m_generator.SetRenderRowCount(2);
     m_app.TakeText();
-    m_generator.ResizeRenderRows(-1);
+    m_generator.SetRenderRowCount(-1);
     EXPECT_TRUE(m_generator.GetRenderRows().empty());
     EXPECT_NE(m_app.TakeText().find("INTERNAL ERROR"), std::string::npos);
 }
@@ -277,7 +277,7 @@ TEST_F(CGeneratorRenderBatchesTest, RefreshesNeverLoseOrRepeatANodesGeometry)
 {
     CBatchTestNode* pNode = AddNode(4, 4);
     AddNode(4, 4, 3.0f);
-    m_generator.ResizeRenderRows(1);
+    m_generator.SetRenderRowCount(1);
     Compute();
     m_generator.RefreshRenderRow(0, 1, false);
     ASSERT_EQ(VertexCount(0, 4, 4), 6u);
@@ -299,12 +299,12 @@ TEST_F(CGeneratorRenderBatchesTest, HiddenNodesAndHiddenGeneratorsSubmitNothing)
     AddNode(0, 0);
     CBatchTestNode* pHidden = AddNode(0, 5);
     pHidden->ZelNode::SetHidden(true);
-    m_generator.ResizeRenderRows(1);
+    m_generator.SetRenderRowCount(1);
     m_generator.RefreshRenderRow(0, 1, false);
     EXPECT_EQ(VertexCount(0, 0, 0), 3u);
     EXPECT_EQ(m_generator.FindRenderBatch(0, 0, 0, 5), nullptr);
 
-    m_generator.ResizeRenderRows(1);
+    m_generator.SetRenderRowCount(1);
     m_generator.SetHidden(true);
     m_generator.RefreshRenderRow(0, 1, false);
     EXPECT_EQ(VertexCount(0, 0, 0), 0u);
@@ -313,7 +313,7 @@ TEST_F(CGeneratorRenderBatchesTest, HiddenNodesAndHiddenGeneratorsSubmitNothing)
 TEST_F(CGeneratorRenderBatchesTest, SubmissionsOutsideTheRenderMapAreRefused)
 {
     CBatchTestNode* pNode = AddNode(0, 0);
-    m_generator.ResizeRenderRows(1);
+    m_generator.SetRenderRowCount(1);
     m_generator.RefreshRenderRow(0, 1, false);
     m_app.TakeText();
     const std::pair<int, int> aCases[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
@@ -330,7 +330,7 @@ TEST_F(CGeneratorRenderBatchesTest, SubmissionsOutsideTheRenderMapAreRefused)
 
 TEST_F(CGeneratorRenderBatchesTest, SubmissionsWithoutGeometryOnlyCount)
 {
-    m_generator.ResizeRenderRows(1);
+    m_generator.SetRenderRowCount(1);
     m_generator.RefreshRenderRow(0, 1, false);
     SSkinMesh empty;
     m_generator.AddRenderBatch(6, 0, 9, 0, 0, 1, &empty, 5, 6, 7);
@@ -347,7 +347,7 @@ TEST_F(CGeneratorRenderBatchesTest, SubmissionsWithoutGeometryOnlyCount)
 TEST_F(CGeneratorRenderBatchesTest, ClearingRenderBatchesLeavesNoRows)
 {
     AddNode(0, 0);
-    m_generator.ResizeRenderRows(2);
+    m_generator.SetRenderRowCount(2);
     m_generator.RefreshRenderRow(0, 2, false);
     m_generator.ClearRenderBatches();
     EXPECT_TRUE(m_generator.GetRenderRows().empty());
@@ -394,7 +394,7 @@ TEST_F(CGeneratorRenderBatchesTest, GatheringGeometryListsEveryBatchWithGeometry
 {
     AddNode(3, 7);
     AddNode(1, 9);
-    m_generator.ResizeRenderRows(2);
+    m_generator.SetRenderRowCount(2);
     m_generator.RefreshRenderRow(0, 2, false);
     const auto gather = [this] {
         std::vector<CTreeBuffer*> apBuffers;

@@ -37,12 +37,12 @@ class CFilterTestNode : public CGeneratorTestNode
 public:
     using CGeneratorTestNode::CGeneratorTestNode;
     bool RestrictsGenerationSettings() const override { return m_bRestricts; }
-    bool IsBaseNode() const override { return m_bIsBaseNode; }
+    bool ShowsGenerationSeed() const override { return m_bShowsGenerationSeed; }
     bool SupportsClickPlace() const override { return m_bClickPlace; }
     bool IsStitchType() const override { return m_bStitch; }
 
     bool m_bRestricts = false;
-    bool m_bIsBaseNode = false;
+    bool m_bShowsGenerationSeed = false;
     bool m_bClickPlace = true;
     bool m_bStitch = false;
 };
@@ -368,7 +368,7 @@ TEST(CGenerator, PropertyFilterOfANodeTypeThatRestrictsGeneration)
         SCOPED_TRACE(bShowsSeed);
         SSetUpScene scene;
         scene.templateNode->m_bRestricts = true;
-        scene.templateNode->m_bIsBaseNode = bShowsSeed;
+        scene.templateNode->m_bShowsGenerationSeed = bShowsSeed;
         scene.templateNode->m_bClickPlace = false;
         CGenerator& generator = *scene.generator;
         for (const char16_t* szKey :

@@ -328,14 +328,14 @@ TEST(CBranchNodeUvTiles, EveryTileIsSubmittedWithItsMaterial)
     CGenerator generator(nullptr, &templateNode);
     pNode->SetGenerator(&generator);
     generator.AddNode(pNode);
-    generator.ResizeRenderRows(1);
+    generator.SetRenderRowCount(1);
     generator.RefreshRenderRow(0, 1, false);
     EXPECT_NE(generator.FindRenderBatch(0, 0, 0, 3), nullptr);
     EXPECT_NE(generator.FindRenderBatch(0, 0, 0, 5), nullptr);
     EXPECT_EQ(generator.FindRenderBatch(0, 0, 0, 0), nullptr);
 
     // Without the tile record the branch submits its skin whole, under its own material.
-    generator.ResizeRenderRows(1);
+    generator.SetRenderRowCount(1);
     SetIntSetting(*pNode, CBranchNode::R_UV_MAPPING_TILING_STYLE, 0);
     pNode->SetGenerator(nullptr);
     pNode->ComputeFullGeometry();

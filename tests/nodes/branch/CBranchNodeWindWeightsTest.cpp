@@ -265,7 +265,7 @@ TEST(CBranchNodeWindWeights, StatisticsCountFirstLevelStartsOfNodesWithWeights)
     SVector3 vecSum;
     int nCount = 0;
     std::array<float, 4> afMax = {0.0f, 0.0f, 0.0f, 0.0f};
-    trunk.GatherWindData(vecSum, nCount, afMax);
+    trunk.GatherWindStatistics(vecSum, nCount, afMax);
     EXPECT_EQ(nCount, 1);
     EXPECT_EQ(vecSum, SVector3(1, 2, 3));
 }

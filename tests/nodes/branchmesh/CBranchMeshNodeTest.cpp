@@ -44,7 +44,7 @@ TEST(CBranchMeshNode, TemplateHoldsTheRecordsInDisplayOrderWithTheirReactions)
     const SPropertyTemplate& treatAs = aRecords[CBranchMeshNode::R_DYNAMIC_LOD_TREAT_AS];
     EXPECT_EQ(treatAs.m_astrEnumNames.front().toStdString(), "Meshes");
     EXPECT_EQ(treatAs.m_anEnumValues.front(), 4);
-    EXPECT_EQ(node.GetLodKind(), 8);
+    EXPECT_EQ(node.LodKind(), 8);
     EXPECT_EQ(aRecords[CBranchMeshNode::R_TOOLS_RESOLUTION].m_strEditorName.toStdString(),
               "Bake Stitch Tools:Resolution");
 

@@ -111,7 +111,7 @@ TEST(CCapNode, PartsAndForwardedQueries)
     EXPECT_EQ(cap.GetLength(), 0.0f);
     EXPECT_EQ(cap.GetEndArea(), 0.0f);
     EXPECT_FALSE(cap.IsSubdivisionParticipant());
-    EXPECT_EQ(cap.GetLodKind(), 1);
+    EXPECT_EQ(cap.LodKind(), 1);
     cap.SetLodCount(4);
     EXPECT_EQ(cap.GetLevelCount(), 4);
     cap.SetLodCount(1);

@@ -114,7 +114,7 @@ TEST(CCardNode, FreshCardHasItsInitialState)
     EXPECT_EQ(card.GetMesh(), -1);
     EXPECT_FALSE(card.HasWeldRecord());
     EXPECT_EQ(card.GetLodLevelCount(), 1);
-    EXPECT_EQ(card.GetLodKind(), 2);
+    EXPECT_EQ(card.LodKind(), 2);
     EXPECT_EQ(card.GetPropertyTemplates().size(), std::size_t(CCardNode::RECORD_COUNT));
     EXPECT_EQ(card.GetPropertyOrder().size(), std::size_t(CCardNode::RECORD_COUNT));
     // Building the template again keeps the one set of records.

@@ -262,7 +262,7 @@ TEST(CFrondNode, TemplateIdentityAndFreshNodes)
     EXPECT_EQ(aRecords[CFrondNode::R_SHADE_PRUNING_STYLE].m_astrEnumNames.size(), 3);
     EXPECT_EQ(pFrond->GetGeometryPartName(0).toStdString(), "Front");
     EXPECT_EQ(pFrond->GetGeometryPartName(1).toStdString(), "Back");
-    EXPECT_EQ(pFrond->GetLodKind(), 3);
+    EXPECT_EQ(pFrond->LodKind(), 3);
     std::vector<CArborvaneBaseObject::SToolbarGroup> aGroups;
     pFrond->BuildToolbarGroups(aGroups, nullptr);
     std::vector<std::string> astrTitles;

@@ -54,7 +54,7 @@ TEST(CLeafMeshNode, FreshNodeHasItsInitialState)
     EXPECT_FALSE(node.HasWeldRecord());
     EXPECT_EQ(node.GetLodLevelCount(), 1);
     EXPECT_EQ(node.GetLeafFlags(), 0);
-    EXPECT_EQ(node.GetLodKind(), 2);
+    EXPECT_EQ(node.LodKind(), 2);
     EXPECT_EQ(node.GetSkinCount(), 2);
     EXPECT_EQ(node.GetGeometryPartName(0), QStringLiteral("Front"));
     EXPECT_EQ(node.GetGeometryPartName(1), QStringLiteral("Back"));

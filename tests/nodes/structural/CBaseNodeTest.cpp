@@ -66,7 +66,7 @@ TEST(CBaseNode, IdentityOfTheBaseType)
     EXPECT_EQ(base.GetSeedNames()[0].toStdString(), "Random Seeds:Base");
     EXPECT_NE(base.GetSeedCounter(0), nullptr);
     EXPECT_EQ(base.GetSeedCounter(1), nullptr);
-    EXPECT_TRUE(base.IsBaseNode());
+    EXPECT_TRUE(base.ShowsGenerationSeed());
     EXPECT_TRUE(base.RestrictsGenerationSettings());
     EXPECT_FALSE(base.SupportsClickPlace());
     EXPECT_FALSE(base.IsOwnReference());

@@ -29,7 +29,7 @@ public:
         m_nPresetStyle = nStyle;
         afLengths = m_afLevelLengths;
     }
-    void GetWindLevelCurves(std::array<float, 4>& afLengths) override { afLengths = m_afLevelLengths; }
+    void GetWindLevelLengths(std::array<float, 4>& afLengths) override { afLengths = m_afLevelLengths; }
     float GetLargestLeafSize() override { return m_fLeafSize; }
 
     SWindAnimationState m_state;
