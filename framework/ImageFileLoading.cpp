@@ -291,6 +291,37 @@ bool IcoFirstPictureFits(const std::string& strPath, const uint8_t* pHeader)
     return IcoPictureFits(acPicture, nRead, nSize);
 }
 
+// A run-length coded targa's packets, walked as its decoder walks them: they must cover the picture
+// exactly. A packet that runs past the last pixel made the decoder write beyond the picture.
+bool TgaPacketsFitPicture(const std::string& strPath, const uint8_t* pHeader)
+{
+    const uint32_t nType = pHeader[2];
+    if (nType < 9 || nType > 11)
+        return true;
+    const uint64_t nPixelBytes = (uint64_t(pHeader[16]) + 7) / 8;
+    const uint64_t nPixels = uint64_t(ReadU16LE(pHeader + 12)) * ReadU16LE(pHeader + 14);
+    if (nPixelBytes == 0 || nPixels == 0)
+        return true;
+    const uint64_t nColorMapBytes = pHeader[1] != 0 ? ReadU16LE(pHeader + 5) * ((uint64_t(pHeader[7]) + 7) / 8) : 0;
+    std::FILE* pFile = OpenImageFile(strPath);
+    if (pFile == nullptr)
+        return false;
+    bool bFits = std::fseek(pFile, long(18 + pHeader[0] + nColorMapBytes), SEEK_SET) == 0;
+    uint64_t nCovered = 0;
+    while (bFits && nCovered < nPixels)
+    {
+        const int nPacket = std::fgetc(pFile);
+        if (nPacket == EOF)
+            break; // a picture cut short: the decoder stops at the end of its data
+        const uint64_t nCount = uint64_t(nPacket & 0x7f) + 1;
+        nCovered += nCount;
+        bFits = nCovered <= nPixels &&
+                std::fseek(pFile, long((nPacket & 0x80) != 0 ? nPixelBytes : nCount * nPixelBytes), SEEK_CUR) == 0;
+    }
+    std::fclose(pFile);
+    return bFits;
+}
+
 uint8_t ToByte(float fValue)
 {
     // Written so that NaN becomes 0.
@@ -344,6 +375,8 @@ FIBITMAP* LoadImageBitmap(const std::string& strPath, bool* pbTransparent)
         return nullptr;
 
     if (eFormat == FIF_ICO && !IcoFirstPictureFits(strPath, acHeader))
+        return nullptr;
+    if (eFormat == FIF_TARGA && !TgaPacketsFitPicture(strPath, acHeader))
         return nullptr;
 
     int nFlags = 0;

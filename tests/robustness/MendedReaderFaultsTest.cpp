@@ -68,3 +68,11 @@ TEST(MendedReaderFaults, IconsWhosePictureLiesBeyondTheFileAreRefused)
     EXPECT_FALSE(image.Load(AV_TEST_DATA_DIR "/robustness/icon_directory_beyond_file.bmp"));
     EXPECT_EQ(image.GetPixels(), nullptr);
 }
+
+TEST(MendedReaderFaults, RunLengthTargasWhosePacketsRunPastThePictureAreRefused)
+{
+    // Its last packets cover more pixels than the picture holds: the decoder wrote past its bitmap.
+    ZelImage image;
+    EXPECT_FALSE(image.Load(AV_TEST_DATA_DIR "/robustness/run_past_the_picture.tga"));
+    EXPECT_EQ(image.GetPixels(), nullptr);
+}
