@@ -15,6 +15,7 @@
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"
 #include "nodes/meshconverter/CConversionToolsNode.h"
+#include "nodes/stitch/CStitchNode.h"
 #include "scene/wind/CFan.h"
 
 #include <QDir>
@@ -126,6 +127,8 @@ const SRecipeMaterial kStumpBark{19, "Stump bark", {0.4f, 0.34f, 0.28f}, false, 
 const SRecipeMaterial kGnarledStumpBark{20, "Gnarled stump bark", {0.4f, 0.34f, 0.28f}, false, {}, "Oak_bark",
                                         "Gnarled stump"};
 const SRecipeMaterial kLimbBark{21, "Limb bark", {0.43f, 0.36f, 0.29f}, false, {}, "Oak_bark", "Gnarled limb"};
+// The band that joins a leader onto the stump's cut top.
+const SRecipeMaterial kStumpBand{29, "Stump band", {0.4f, 0.34f, 0.28f}, false, {}, "Oak_bark"};
 // Soil of a modelled mound that a zone lays out and includes in the model.
 const SRecipeMaterial kMoundSoil{25, "Mound soil", {0.36f, 0.3f, 0.22f}, false, {}, "Cut_wood", "Mound"};
 // Strips of bark lifting off old wood: the bark's own map, a shade lighter.
@@ -546,6 +549,40 @@ SPlantRecipe MeshStump()
     // Rolled towards the sky the shoots would ask the limb for the stump anchor it sits on.
     limbShoots.m_aSettings.push_back(Set(u"Generation:Absolute:Align style", 0.0f, -1.0f));
     limbShoots.m_aSettings.push_back(Set(u"Generation:Absolute:Align", 0.0f, -1.0f));
+    // Each welded limb carries on as a procedural limb, the limb's bark wrapped round its foot; a
+    // leader grows from the stump's cut top, joined to it through a band of rings of its own
+    // material. The file places the stitches.
+    SRecipeGenerator wrapStitch = Generator("Stitch", 4, "Wrap stitches", MODE_ABSOLUTE,
+                                            {
+                                                Set(u"Generation:Absolute:Number", 1.0f, 0.0f),
+                                                Set(u"Settings:Style", 0.0f, -1.0f),
+                                                // Not rolled towards the sky, as the limb shoots.
+                                                Set(u"Generation:Absolute:Align style", 0.0f, -1.0f),
+                                                Set(u"Generation:Absolute:Align", 0.0f, -1.0f),
+                                            });
+    SRecipeGenerator bandStitch = WithMaterials(Generator("Stitch", 0, "Band stitch", MODE_ABSOLUTE,
+                                                          {
+                                                              Set(u"Generation:Anchors", 4.0f, -1.0f),
+                                                              Set(u"Settings:Style", 1.0f, -1.0f),
+                                                              // A band a little taller than wide.
+                                                              Set(u"Blend Region:Height", 0.4f, -1.0f),
+                                                              Set(u"Band Region:Geometry:UV style", 1.0f, -1.0f),
+                                                          }),
+                                                u"Band Region:Band Material:Material", {kStumpBand});
+    SRecipeGenerator limbEnds = Branches(7, "Limb ends",
+                                         {.m_fNumber = 1, .m_fLength = 1.4f, .m_fRadiusOfParent = 1.0f,
+                                          .m_fStartAngle = 0.5f, .m_fGravity = 0.03f, .m_fNoise = 0.2f,
+                                          .m_nRadial = 8, .m_nLength = 8, .m_fRelativeSegments = 0.0f,
+                                          .m_nAccuracy = 16},
+                                         kHazelBark);
+    SRecipeGenerator leader = Branches(9, "Leader",
+                                       {.m_fNumber = 1, .m_fLength = 2.0f, .m_fRadiusOfParent = 0.5f,
+                                        .m_fStartAngle = 0.5f, .m_fNoise = 0.0f, .m_nRadial = 12, .m_nLength = 10,
+                                        .m_fRelativeSegments = 0.0f, .m_nAccuracy = 20},
+                                       kHazelBark);
+    // Away from the welded foot and short of the limb's end, which the stitch cuts away: the limb's
+    // v runs from 0 at its foot to 2 at its tip.
+    limbShoots.m_aMasks.front().m_fMaxElevation = 1.1f;
     return {
         Disc(0.3f),
         {
@@ -556,8 +593,87 @@ SPlantRecipe MeshStump()
             limbs,
             limbShoots,
             LeafMeshes(5, "Limb leaves", 8, 0.18f, 0.3f),
+            wrapStitch,
+            limbEnds,
+            bandStitch,
+            leader,
+            LeafMeshes(8, "Limb end leaves", 10, 0.2f, 0.3f),
+            LeafMeshes(10, "Leader leaves", 16, 0.2f, 0.3f),
         },
     };
+}
+
+// The point on a lathed mesh's surface at a ring and side, and the ring's centre: the full-detail
+// level's rings of nSides and a seam twin.
+bool LatheRingPoint(const SSkinMesh& skin, int nSides, float fRing, std::uint32_t uSide, SVector3& vecPoint,
+                    SVector3& vecCentre)
+{
+    const auto uRow = std::uint32_t(nSides + 1);
+    const auto uLow = std::uint32_t(fRing);
+    const float t = fRing - float(uLow);
+    if (skin.m_uiNumVertices < (uLow + 2) * uRow)
+        return false;
+    const auto At = [&](std::uint32_t r, std::uint32_t k) { return skin.m_pVertices[r * uRow + k].m_vecPosition; };
+    vecCentre = SVector3();
+    for (std::uint32_t k = 0; k < std::uint32_t(nSides); ++k)
+        vecCentre += At(uLow, k) * (1.0f - t) + At(uLow + 1, k) * t;
+    vecCentre = vecCentre / float(nSides);
+    vecPoint = At(uLow, uSide) * (1.0f - t) + At(uLow + 1, uSide) * t;
+    return true;
+}
+
+// The stump's stitches, each with whether it sits in a limb rather than the stump.
+std::vector<std::pair<CStitchNode*, bool>> StumpStitches(CTreeModel& model)
+{
+    std::vector<std::pair<CStitchNode*, bool>> aStitches;
+    for (CGenerator* pGenerator : model.GetGenerators())
+    {
+        const bool bLimb = pGenerator->GetName() == QLatin1String("Wrap stitches");
+        if (!bLimb && pGenerator->GetName() != QLatin1String("Band stitch"))
+            continue;
+        for (CNode* pNode : pGenerator->GetNodes())
+        {
+            if (auto* pStitch = dynamic_cast<CStitchNode*>(pNode))
+                aStitches.emplace_back(pStitch, bLimb);
+        }
+    }
+    return aStitches;
+}
+
+// Each stitch placed as a user would: picked on its mesh's surface looking in towards the ring's
+// centre (in the limbs short of their tips, rings of 10 sides; in the stump just below its cut top,
+// 16 sides), then centred, aligned with the mesh along a long stretch and centred again.
+bool PlaceStumpStitches(CTreeModel& model)
+{
+    int nPlaced = 0;
+    for (const auto& [pStitch, bLimb] : StumpStitches(model))
+    {
+        CNode* pMesh = pStitch->GetParentNode();
+        const SSkinMesh* pSkin = pMesh != nullptr ? pMesh->GetGeometryPartBuffer(0, 0) : nullptr;
+        SVector3 vecPoint;
+        SVector3 vecCentre;
+        if (pSkin != nullptr && LatheRingPoint(*pSkin, bLimb ? 10 : 16, bLimb ? 6.0f : 7.5f, 3, vecPoint, vecCentre) &&
+            pStitch->PlaceAtPickedPoint(vecPoint, (vecCentre - vecPoint).Normalized()))
+            ++nPlaced;
+    }
+    const auto Each = [&model](const std::function<void(CStitchNode&)>& fnTool) {
+        if (!model.ComputeHeadless(0))
+            return false;
+        for (const auto& [pStitch, bLimb] : StumpStitches(model))
+            fnTool(*pStitch);
+        return true;
+    };
+    const bool bTools = Each([](CStitchNode& stitch) { stitch.CenterStitch(); }) &&
+                        Each([](CStitchNode& stitch) {
+                            stitch.AlignWithParent(0.2f, 15, stitch.GetStartFrame().GetRow(2));
+                        }) &&
+                        Each([](CStitchNode& stitch) { stitch.CenterStitch(); });
+    if (!bTools || nPlaced != 3 || StumpStitches(model).size() != 3u)
+    {
+        std::fprintf(stderr, "The stump's stitches could not all be placed (%d).\n", nPlaced);
+        return false;
+    }
+    return true;
 }
 
 // Grass clumps grow from a ground zone, a disc on the tree's root; a second zone lays a mound mesh
@@ -868,14 +984,15 @@ struct SStumpAnchor
     int m_nGroup = 0;
 };
 
-// Limbs (group 1) half way up, shoots (group 2) below the cut, hidden wind spines (group 3) at the
-// foot. Each anchor sits in the middle of the first triangle of its quad, its direction up the
+// Limbs (group 1) half way up, shoots (group 2) below the top, clear of the leader's stitch
+// (group 4) there, and hidden wind spines (group 3) at the foot. Each anchor sits in the middle of the first triangle of its quad, its direction up the
 // stump; its distance is its height, which the child generators' first and last limit.
 void AddStumpAnchors(CAssets::SMeshLod& lod, int nSides, int nRings)
 {
     constexpr SStumpAnchor kaAnchors[] = {
-        {0.08f, 0.5f, 1},  {0.58f, 0.62f, 1}, {0.02f, 0.88f, 2}, {0.22f, 0.8f, 2}, {0.4f, 0.92f, 2},
-        {0.7f, 0.84f, 2},  {0.86f, 0.9f, 2},  {0.15f, 0.1f, 3},  {0.48f, 0.1f, 3}, {0.81f, 0.1f, 3},
+        {0.08f, 0.5f, 1},  {0.58f, 0.62f, 1}, {0.02f, 0.78f, 2}, {0.22f, 0.8f, 2}, {0.4f, 0.82f, 2},
+        {0.7f, 0.84f, 2},  {0.86f, 0.8f, 2},  {0.15f, 0.1f, 3},  {0.48f, 0.1f, 3}, {0.81f, 0.1f, 3},
+        {0.2f, 0.95f, 4},
     };
     lod.Anchors.clear();
     for (const SStumpAnchor& site : kaAnchors)
@@ -1382,11 +1499,14 @@ std::vector<SInstalledFile> SampleFiles()
         File("samples/Learning/Bare_tree.avp", WithoutLast(BroadleafTree(0.8f)), "Bare tree",
              "Three branch levels without leaves: trunk, limbs and branches."),
         // Wind, so that the stump's hidden spines have some to lend it.
-        WithWind(File("samples/Learning/Stump_shoots.avp", MeshStump(), "Stump shoots",
-                      "A modelled stump placed as a branch mesh; shoots and limbs grow from its mesh's "
-                      "anchors, the limbs welded onto it, and shoots from points sampled over the limbs' "
-                      "surface; hidden spines lend it their wind."),
-                 aVfxWind),
+        WithPoints(WithWind(File("samples/Learning/Stump_shoots.avp", MeshStump(), "Stump shoots",
+                                 "A modelled stump placed as a branch mesh; shoots and limbs grow from its mesh's "
+                                 "anchors, the limbs welded onto it, and shoots from points sampled over the limbs' "
+                                 "surface; stitches join procedural limbs onto the limbs' ends, wrapped in their bark, "
+                                 "and a leader onto the stump's top through a band; hidden spines lend it their "
+                                 "wind."),
+                            aVfxWind),
+                   PlaceStumpStitches),
         File("samples/Learning/Ground_zones.avp", GroundZones(), "Ground zones",
              "Grass grows from a ground zone; a second zone lays out a mound, and a mask keeps the stems "
              "on its upper half."),

@@ -211,6 +211,8 @@ public:
     // Band: cuts the parent and the child apart round the axis and joins their cut loops with a
     // band of rings along the stitch spine, one level into record.
     void BuildBandGeometry(SStitchLodGeometry& record, int nLevel);
+    // "Band Region:Band Material:Material" into the band's material and UV area.
+    void ResolveBandMaterial();
     // Band without a child: from the parent's cut loop to a circle round the child point.
     void BuildBandGeometryInPlace(SStitchLodGeometry& record, int nLevel);
     // The two-point stitch spine into one point per band ring.
@@ -347,6 +349,7 @@ private:
     CNode* GetSurfaceNode() const;
     SStitchLodGeometry* LodRecord(int nLevel);
     // The anchor writes of the tools.
+    void EnsureAnchorProperties();
     void MoveAnchorBy(const SVector3& vecDisplacement);
     void TurnAnchorTowards(const SVector3& vecDirection);
     void TurnAnchorTo(const SMatrix3x3& matTarget);

@@ -34,8 +34,20 @@ void StitchRecordUndo(CStitchNode& node, const char* szLabel)
 }
 } // namespace
 
+void CStitchNode::EnsureAnchorProperties()
+{
+    // A stitch placed without being selected for node editing (a conversion, a script, a file
+    // written by a tool) still needs the properties its anchor edits are written to.
+    if (m_pParameters != nullptr && !TestState(NS_OWN_PROPERTIES))
+    {
+        CreateCommonEditProperties(GetPropertyTemplates());
+        SyncCommonEditProperties(GetPropertyTemplates());
+    }
+}
+
 void CStitchNode::MoveAnchorBy(const SVector3& vecDisplacement)
 {
+    EnsureAnchorProperties();
     SMatrix3x3 matInverse = m_matParentFrame;
     matInverse.Invert();
     const SVector3 vecLocal = matInverse.Transform(vecDisplacement);
@@ -55,6 +67,7 @@ void CStitchNode::TurnAnchorTowards(const SVector3& vecDirection)
 
 void CStitchNode::TurnAnchorTo(const SMatrix3x3& matTarget)
 {
+    EnsureAnchorProperties();
     SMatrix3x3 matInverse = m_matParentFrame;
     matInverse.Invert();
     // The anchor turn multiplies the base orientation from the left.
@@ -142,11 +155,6 @@ bool CStitchNode::ApplyConversionPlacement(const SVector3& vecPosition, const SM
         UsesNewBandMaps())
         return false;
     m_bConversionPlacementApplied = true;
-    if (m_pParameters != nullptr && !TestState(NS_OWN_PROPERTIES))
-    {
-        CreateCommonEditProperties(GetPropertyTemplates());
-        SyncCommonEditProperties(GetPropertyTemplates());
-    }
     MoveAnchorBy(vecPosition - GetStartPosition());
     TurnAnchorTo(matOrientation);
     FinishAnchorChange();

@@ -98,12 +98,7 @@ void CStitchNode::BuildBandGeometry(SStitchLodGeometry& record, int nLevel)
         return;
     }
     if (nLevel == 0)
-    {
-        std::int32_t nUnused = 0;
-        m_nBandUvArea = -10;
-        m_aParams[R_BAND_MATERIAL].ResolveMaterial(this, R_BAND_MATERIAL, m_vecEdits, 0, m_nBandMaterial, nUnused,
-                                                   true, &m_nBandUvArea);
-    }
+        ResolveBandMaterial();
     m_nChildMaterial = pChild->GetStitchMaterial();
     BuildChildCutMesh(*pChild, nLevel);
     CutParentRegion(record, *pParent, nLevel);
@@ -156,6 +151,14 @@ void CStitchNode::BuildBandGeometry(SStitchLodGeometry& record, int nLevel)
     StitchSetOpacity({&record.m_sBlendMesh, &record.m_sParentMesh, &record.m_sChildMesh});
 }
 
+void CStitchNode::ResolveBandMaterial()
+{
+    std::int32_t nUnused = 0;
+    m_nBandUvArea = -10;
+    m_aParams[R_BAND_MATERIAL].ResolveMaterial(this, R_BAND_MATERIAL, m_vecEdits, 0, m_nBandMaterial, nUnused, true,
+                                               &m_nBandUvArea);
+}
+
 void CStitchNode::BuildBandGeometryInPlace(SStitchLodGeometry& record, int nLevel)
 {
     CNode* pParent = GetParentNode();
@@ -164,6 +167,8 @@ void CStitchNode::BuildBandGeometryInPlace(SStitchLodGeometry& record, int nLeve
         SetState(NS_VALID_POSITION, false);
         return;
     }
+    // On the existing maps the band wears its own material, resolved on every run.
+    ResolveBandMaterial();
     CutParentRegion(record, *pParent, nLevel);
     if (!DetectCutLoop(record.m_vParentCutPoints, record.m_sParentMesh, record.m_vParentLoop))
         ReportMessage(knStitchParentLoopFailed);

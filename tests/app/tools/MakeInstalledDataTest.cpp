@@ -20,6 +20,7 @@
 #include "nodes/branchmesh/CBranchMeshNode.h"
 #include "nodes/CNode.h"
 #include "nodes/structural/CStartNode.h"
+#include "nodes/stitch/CStitchNode.h"
 #include "nodes/batchedleaf/SBatchedLeafRecords.h"
 #include "nodes/SGeometryBatch.h"
 #include "mesh/SSkinMesh.h"
@@ -45,6 +46,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -343,7 +345,7 @@ TEST(MakeInstalledData, EverySampleExportsByNameWithItsTriangleCount)
         {"Hazel", 6000, 10000, "Leaf_Mat"},           // leaf meshes
         {"Pollard_willow", 14000, 22000, "Cut_wood_Mat"}, // caps on the cut ends
         {"Bare_tree", 2800, 5200, "Bark_Mat"},
-        {"Stump_shoots", 1600, 2600, "Limb_bark_Mat"}, // a modelled mesh for a trunk, limbs welded on
+        {"Stump_shoots", 2000, 3400, "Stump_band_Mat"}, // a modelled trunk, limbs welded and stitched on
         {"Ground_zones", 3500, 6000, "Mound_soil_Mat"}, // a zone's mesh in the model
         {"Stump_converter", 200, 700, "Stump_bark_Mat"}, // a mesh converter adds nothing to exports
     };
@@ -686,8 +688,9 @@ TEST(MakeInstalledData, ExportedSampleReadsBackWithItsTextures)
 }
 
 // The stump sample's trunk is a modelled mesh placed whole: another program reading the export
-// finds its triangles, all of them, under its own material, standing at the size the generator
-// scales it to, with the limbs' and the shoots' bark beside it.
+// finds its triangles under its own material (without those the leader's stitch cut from its top),
+// standing at the size the generator scales it to, with the limbs' and the shoots'
+// bark beside it and the band that joins the leader on.
 TEST(MakeInstalledData, StumpSampleExportsTheBranchMeshThroughTheCommandLine)
 {
     SOpenDocument open;
@@ -726,12 +729,15 @@ TEST(MakeInstalledData, StumpSampleExportsTheBranchMeshThroughTheCommandLine)
         }
     }
     aiReleaseImport(pScene);
-    EXPECT_EQ(mapTriangles["Gnarled_stump_bark_Mat"], uStumpTriangles);
+    EXPECT_GT(mapTriangles["Gnarled_stump_bark_Mat"], uStumpTriangles * 3 / 4);
     EXPECT_GT(mapTriangles["Limb_bark_Mat"], 0u);
     EXPECT_GT(mapTriangles["Hazel_bark_Mat"], 0u);
     EXPECT_GT(mapTriangles["Leaf_Mat"], 0u);
-    // One unit of mesh, scaled to 1.6 and domed a little at its top.
-    EXPECT_NEAR(fHigh - fLow, 1.6f * 1.04f, 0.05f);
+    EXPECT_GT(mapTriangles["Stump_band_Mat"], 0u);
+    // One unit of mesh scaled to 1.6, cut below its domed top by the stitch (an eighth of the way
+    // down, between its last two rings).
+    EXPECT_GT(fHigh - fLow, 1.6f * 0.85f);
+    EXPECT_LT(fHigh - fLow, 1.6f * 0.95f);
 }
 
 namespace
@@ -799,7 +805,8 @@ TEST(MakeInstalledData, StumpSampleGrowsOnItsAnchorsAndWeldsItsLimbs)
         EXPECT_GT(pLimb->GetRemovedTriangleCount(), 0);
         EXPECT_GT(pLimb->GetLodRecord(0)->m_weld.m_uiNumIndices, 0u);
     }
-    EXPECT_TRUE(pLimbs->GetMessageQueue()->m_merged.m_aEntries.empty());
+    for (const SGenerationMessageEntry& entry : pLimbs->GetMessageQueue()->m_merged.m_aEntries)
+        ADD_FAILURE() << "message " << entry.m_nMessage;
     CGenerator* pLimbShoots = StumpSampleGenerator(model, "Limb shoots");
     const std::vector<float> afOnLimbs = StumpSampleDistancesFromParent(pLimbShoots);
     EXPECT_GE(afOnLimbs.size(), 3u);
@@ -811,6 +818,56 @@ TEST(MakeInstalledData, StumpSampleGrowsOnItsAnchorsAndWeldsItsLimbs)
     {
         if (pShoot->IsValid())
             EXPECT_GT((pShoot->GetStartPosition() - pShoot->GetParentNode()->GetStartPosition()).Length(), 0.15f);
+    }
+}
+
+// Two procedural limbs are joined onto the stump by stitches the file placed: each stitch found
+// its place inside the stump, the Band stitch builds its band between the stump's cut and the
+// limb's, the Wrap stitch the stump's bark round the limb's foot, and the limbs start at them.
+TEST(MakeInstalledData, StumpSampleJoinsLimbsWithBandAndWrapStitches)
+{
+    SOpenDocument open;
+    ASSERT_TRUE(open.LoadSample("Learning/Stump_shoots.avp"));
+    CTreeModel& model = open.m_document.GetModel();
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    // Each welded limb ends in a Wrap stitch, the stump's top in a Band stitch.
+    const std::tuple<const char*, const char*, std::int32_t, std::size_t> aStitches[] = {
+        {"Wrap stitches", "Limb ends", CStitchNode::STYLE_WRAP, 2},
+        {"Band stitch", "Leader", CStitchNode::STYLE_BAND, 1},
+    };
+    for (const auto& [szStitch, szLimb, eStyle, uCount] : aStitches)
+    {
+        SCOPED_TRACE(szStitch);
+        CGenerator* pStitches = StumpSampleGenerator(model, szStitch);
+        CGenerator* pLimbs = StumpSampleGenerator(model, szLimb);
+        ASSERT_TRUE(pStitches != nullptr && pLimbs != nullptr);
+        ASSERT_EQ(pStitches->GetNodes().size(), uCount);
+        std::vector<int> anMessages;
+        for (const SGenerationMessageEntry& entry : pStitches->GetMessageQueue()->m_merged.m_aEntries)
+            anMessages.push_back(entry.m_nMessage);
+        EXPECT_EQ(anMessages, std::vector<int>());
+        for (CNode* pNode : pStitches->GetNodes())
+        {
+            auto* pStitch = dynamic_cast<CStitchNode*>(pNode);
+            ASSERT_NE(pStitch, nullptr);
+            EXPECT_EQ(pStitch->GetStyle(), eStyle);
+            EXPECT_TRUE(pStitch->IsPlacementValid());
+            const SStitchLodGeometry* pRecord = pStitch->GetLodRecord(0);
+            ASSERT_NE(pRecord, nullptr);
+            EXPECT_GT(pRecord->m_sParentMesh.m_uiNumIndices, 0u);
+            // The band's rings between the stump's cut and the leader's.
+            if (eStyle == CStitchNode::STYLE_BAND)
+                EXPECT_GT(pRecord->m_sBlendMesh.m_uiNumIndices, 0u);
+            ASSERT_EQ(pStitch->GetChildList().size() > 0, true);
+        }
+        ASSERT_EQ(pLimbs->GetNodes().size(), uCount);
+        for (CNode* pLimb : pLimbs->GetNodes())
+        {
+            const auto* pStitch = dynamic_cast<const CStitchNode*>(pLimb->GetParentNode());
+            ASSERT_NE(pStitch, nullptr);
+            EXPECT_TRUE(pLimb->IsValid());
+            EXPECT_LT((pLimb->GetStartPosition() - pStitch->GetStitchPoint()).Length(), 0.5f);
+        }
     }
 }
 

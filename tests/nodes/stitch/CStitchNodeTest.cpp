@@ -240,6 +240,23 @@ TEST(CStitchNode, OutsideTheLimbItIsInvalidAndPlacingPutsItOnTheAxis)
             << szLabel;
 }
 
+// A stitch placed by code, not selected for node editing (a tool writing a file), keeps the place
+// it was given: the anchor edits need properties to land in.
+TEST(CStitchNode, PlacingAStitchThatIsNotBeingEditedMovesIt)
+{
+    SStitchTestTree tree;
+    ASSERT_NE(tree.pLimbs, nullptr);
+    ASSERT_TRUE(tree.Compute());
+    CStitchNode* pStitch = tree.Stitch();
+    ASSERT_NE(pStitch, nullptr);
+    ASSERT_FALSE(pStitch->IsSelected());
+    const SVector3 vecInward = tree.Mesh()->GetStartFrame().GetRow(0) * -1.0f;
+    ASSERT_TRUE(pStitch->PlaceAtPickedPoint(tree.TubePoint(2.0f, 1.0f), vecInward));
+    ASSERT_TRUE(tree.Compute());
+    EXPECT_TRUE(tree.Stitch()->IsPlacementValid());
+    EXPECT_LT((tree.Stitch()->GetStitchPoint() - tree.TubePoint(2.0f, 0.0f)).Length(), 0.05f);
+}
+
 TEST(CStitchNode, ChildrenAttachAtTheStitchPointInEveryStyle)
 {
     struct SCase
@@ -474,6 +491,33 @@ TEST(CStitchNode, BandJoinsTheLimbOntoTheMeshInOneSurfaceAndExportsItsThreeParts
     EXPECT_EQ(nReducedStitchBatches, 3);
     for (const auto& [a, b] : StitchTestOpenEdges(aReduced, tree.Stitch()->GetStitchPoint(), kfStitchTestRadius * 1.5f))
         ADD_FAILURE() << "open edge at level 1 at " << a.x << " " << a.y << " " << a.z;
+}
+
+// A band on the existing maps is built when the stitch is placed, without its child's cut, and
+// exports under the band material the generator names, like a band on new maps.
+TEST(CStitchNode, ABandOnTheExistingMapsExportsUnderItsBandMaterial)
+{
+    SStitchTestTree tree;
+    ASSERT_NE(tree.pLimbs, nullptr);
+    StitchTestUseBand(tree);
+    tree.pStitches->FindProperty(u"Band Region:Geometry:UV style")->SetInt(CStitchNode::UV_USE_EXISTING_MAPS);
+    ASSERT_TRUE(tree.PlaceStitch(2.1f));
+    const CStitchNode* pStitch = tree.Stitch();
+    ASSERT_TRUE(pStitch->IsPlacementValid());
+    const SStitchLodGeometry& lod = *pStitch->GetLodRecord(0);
+    ASSERT_GT(lod.m_sBlendMesh.m_uiNumIndices, 0u);
+    CRecordingExportSink sink;
+    tree.document.GetModel().PrepareForExport(sink);
+    std::vector<std::pair<const SSkinMesh*, int>> aBatches;
+    for (const SGeometryBatch& batch : sink.m_aBatches)
+    {
+        if (batch.m_pNode == pStitch)
+            aBatches.emplace_back(batch.m_pMesh, batch.m_nMaterialId);
+    }
+    // The band, then the parent's fringe; no child's cut.
+    const std::vector<std::pair<const SSkinMesh*, int>> aExpected = {
+        {&lod.m_sBlendMesh, knStitchTestMaterial + 1}, {&lod.m_sParentMesh, knStitchTestMaterial}};
+    EXPECT_EQ(aBatches, aExpected);
 }
 
 TEST(CStitchNode, WrapCutAndBakeTakeTheirRegionOutOfTheParentAndExportIt)
