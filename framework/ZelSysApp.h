@@ -108,6 +108,9 @@ public:
     virtual void SetThreadCount(bool bMultithreaded) {}
     // Below 1 generator editing, else node editing.
     virtual int GetManipulatorMode() { return 0; }
+    // The active tree window's node-manipulator tool while it edits (3 hand draw), 6 otherwise or
+    // without a window.
+    virtual int GetManipulatorKind() { return 6; }
     // Whether the active tree window's transform gizmo is in the space Q toggles to (local).
     virtual bool IsGizmoSpaceToggled() { return false; }
     // Shown in the property bar's help area; an empty text clears it.
