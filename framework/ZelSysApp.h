@@ -101,7 +101,7 @@ public:
     virtual bool IsInteracting() { return false; }
     // A left-button drag of a value or the view without the navigation combination; false when
     // nothing is being dragged (so always false headless).
-    bool IsUserInteracting();
+    bool IsDraggingValueControl();
     virtual void RequestWindowRefresh() {}
     // While set, scene helpers, forces and collision objects skip their drawing.
     virtual bool IsRenderingImage() { return false; }
