@@ -429,12 +429,6 @@ TEST_F(MainWindowTest, DraggingAValueShowsHintsOfEveryNodeOnceAShapeControlValue
 {
     WidgetTestApp();
     QTemporaryDir folder;
-    MainWindow window;
-    QDoubleSpinBox value;
-    QDoubleSpinBox* pValue = &value;
-    value.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&value));
-    EXPECT_EQ(window.GetManipulatorKind(), 6) << "no tree window";
     // A tree with branches, read from its file as the user opens it.
     const QString strPath = folder.filePath("Hints.avp");
     {
@@ -442,6 +436,12 @@ TEST_F(MainWindowTest, DraggingAValueShowsHintsOfEveryNodeOnceAShapeControlValue
         ASSERT_NE(AddTestGenerator(document.GetModel(), SGeneratorSetup(QStringLiteral("Branch"))), nullptr);
         ASSERT_TRUE(document.SaveModel(strPath, nullptr));
     }
+    MainWindow window;
+    EXPECT_EQ(window.GetManipulatorKind(), 6) << "no tree window";
+    QDoubleSpinBox value;
+    value.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&value));
+    QDoubleSpinBox* pValue = &value;
     ASSERT_TRUE(window.OpenTree(strPath));
     CTreeModel* pModel = window.GetActiveTreeModel(true);
     ASSERT_NE(pModel, nullptr);
