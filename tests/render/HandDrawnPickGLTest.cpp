@@ -1,6 +1,5 @@
 #include "render/CModelRenderer.h"
 
-#include "framework/CSplineProperty.h"
 #include "framework/SBox.h"
 #include "framework/SCameraView.h"
 #include "framework/SSpinePoint.h"
@@ -57,9 +56,9 @@ protected:
         ASSERT_NE(m_pInner, nullptr);
         for (CGenerator* pGenerator : {m_pOuter, m_pInner})
         {
-            Set(pGenerator, u"Generation:Absolute:Number", 1.0f);
-            Set(pGenerator, u"Skin:Radius:+ % of parent", 0.0f);
-            Set(pGenerator, u"Skin:Radius:Absolute", pGenerator == m_pOuter ? 1.0f : 0.4f);
+            SetTestGeneratorNumber(pGenerator, u"Generation:Absolute:Number", 1.0f);
+            SetTestGeneratorNumber(pGenerator, u"Skin:Radius:+ % of parent", 0.0f);
+            SetTestGeneratorNumber(pGenerator, u"Skin:Radius:Absolute", pGenerator == m_pOuter ? 1.0f : 0.4f);
         }
         m_pRenderer = std::make_unique<CModelRenderer>(model);
         ASSERT_TRUE(model.ComputeHeadless(0));
@@ -75,14 +74,6 @@ protected:
         ASSERT_GE(aSpine.size(), 2u);
         m_vecStart = aSpine.front().m_vecPosition;
         m_vecOuterAxis = (aSpine[1].m_vecPosition - m_vecStart).Normalized();
-    }
-
-    static void Set(CGenerator* pGenerator, const char16_t* szKey, float fValue)
-    {
-        auto* pProperty = dynamic_cast<CSplineProperty*>(pGenerator->FindProperty(szKey));
-        ASSERT_NE(pProperty, nullptr) << QString::fromUtf16(szKey).toStdString();
-        pProperty->SetValue(fValue);
-        pProperty->SetVariance(0.0f);
     }
 
     static const CBranchNode* Trunk(const CGenerator* pGenerator)

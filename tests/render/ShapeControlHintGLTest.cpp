@@ -1,9 +1,7 @@
 #include "render/CModelRenderer.h"
 
-#include "framework/CSplineProperty.h"
 #include "framework/SBox.h"
 #include "framework/SCameraView.h"
-#include "framework/ZelProperty.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
@@ -66,17 +64,10 @@ TEST(ShapeControlHint, AnUnselectedSubdivisionTrunkShowsItsShapeSphereOnlyWhileA
     ASSERT_TRUE(renderer.LoadShaders());
     CGenerator* pTrunks = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Branch"), nullptr, 3, 20));
     ASSERT_NE(pTrunks, nullptr);
-    auto* pNumber = dynamic_cast<CSplineProperty*>(pTrunks->FindProperty(u"Generation:Absolute:Number"));
-    ASSERT_NE(pNumber, nullptr);
-    pNumber->SetValue(1.0f);
-    pNumber->SetVariance(0.0f);
-    // A subdivision surface draws its own overlays unselected; its shape control is a sphere.
-    for (const auto& [szKey, nValue] : {std::pair{u"Skin:Type", 1}, std::pair{u"Shape Control:Style", 1}})
-    {
-        ZelProperty* pProperty = pTrunks->FindProperty(szKey);
-        ASSERT_NE(pProperty, nullptr);
-        pProperty->SetInt(nValue);
-    }
+    // One subdivision surface, which draws its own overlays unselected; its shape control is a sphere.
+    SetTestGeneratorNumber(pTrunks, u"Generation:Absolute:Number", 1.0f);
+    SetTestGeneratorNumber(pTrunks, u"Skin:Type", 1.0f);
+    SetTestGeneratorNumber(pTrunks, u"Shape Control:Style", 1.0f);
     ASSERT_TRUE(model.ComputeHeadless(0));
     ASSERT_FALSE(pTrunks->GetNodes().empty());
     ASSERT_TRUE(pTrunks->GetNodes().front()->IsSubdivisionParticipant());
