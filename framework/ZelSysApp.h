@@ -100,7 +100,8 @@ public:
     // The user is dragging a value or a manipulator; compute and drawing lower their quality.
     virtual bool IsInteracting() { return false; }
     // A left-button drag of a value or the view without the navigation combination; false when
-    // nothing is being dragged (so always false headless).
+    // nothing is being dragged (so always false headless). The one "is the user interacting"
+    // query: the cage refinement, the bare-cage hold and the node overlays' hint mode ask it.
     bool IsDraggingValueControl();
     virtual void RequestWindowRefresh() {}
     // While set, scene helpers, forces and collision objects skip their drawing.
