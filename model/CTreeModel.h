@@ -763,8 +763,9 @@ public:
     virtual void RestoreProxies();
     bool IsComputingVertexColors() const { return m_bComputeVertexColors; }
     std::uint32_t GetDrawFlags() const { return m_uDrawFlags; }
-    // The mode node overlays draw in while a value is dragged: 16 (hints of every node, not only
-    // the selected ones) once a "Shape Control:" value has been edited. Never reset.
+    // The mode node overlays draw in while a value is dragged: 16 (branches drawn unselected show
+    // their shape-control and weld hints too) once a "Shape Control:" value has been edited.
+    // Never reset.
     std::int32_t GetHintMode() const { return m_nHintMode; }
     void SetHintMode(std::int32_t nMode) { m_nHintMode = nMode; }
     // The mode handed to every node's Draw: the hint mode while a value is dragged, else 0.

@@ -806,8 +806,8 @@ TEST(CNode, DestroyingANodeWithdrawsItsMessages)
 
 TEST(CNode, EveryTypeAnswersTheManipulatorKindOfItsFamily)
 {
-    // Branch-like and surface types take property handles in node editing as kind 0, spines and
-    // legacy leaves as kind 2; every other type keeps the node base's 3.
+    // Branches, decals, proxies and zones take property handles in node editing as kind 0, spines
+    // and legacy leaves as kind 2; every other type keeps the node base's 3.
     const std::map<QString, int> mapKinds = {
         {QStringLiteral("CBranchNode"), 0}, {QStringLiteral("CDecalNode"), 0}, {QStringLiteral("CProxyNode"), 0},
         {QStringLiteral("CZoneNode"), 0},   {QStringLiteral("CSpineNode"), 2}, {QStringLiteral("CLeafNode"), 2},
