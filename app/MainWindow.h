@@ -161,6 +161,7 @@ public:
     bool IsActiveDocumentLoading() override;
     float GetNormalsLength() override;
     int GetManipulatorMode() override;
+    int GetManipulatorKind() override;
     bool IsGizmoSpaceToggled() override;
     void ShowHelpText(const QString& strText) override;
     QLabel* GetPropertyHelp() const { return m_pPropertyHelp; }

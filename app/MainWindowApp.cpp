@@ -593,3 +593,9 @@ int MainWindow::GetManipulatorMode()
     auto* pWindow = dynamic_cast<CTreeWindow*>(GetActiveDocument());
     return pWindow != nullptr ? pWindow->GetManipulatorMode() : 0;
 }
+
+int MainWindow::GetManipulatorKind()
+{
+    auto* pWindow = dynamic_cast<CTreeWindow*>(GetActiveDocument());
+    return pWindow != nullptr ? pWindow->GetActiveTool() : 6;
+}

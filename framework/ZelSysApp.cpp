@@ -265,7 +265,7 @@ std::uint32_t ZelNextRandomValue()
     return pApp != nullptr ? pApp->NextRandomValue() : DrawFreshValue();
 }
 
-bool ZelSysApp::IsUserInteracting()
+bool ZelSysApp::IsDraggingValueControl()
 {
     return GetInteractionState(0) && !GetInteractionState(1) && IsInteracting();
 }

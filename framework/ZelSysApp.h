@@ -100,14 +100,18 @@ public:
     // The user is dragging a value or a manipulator; compute and drawing lower their quality.
     virtual bool IsInteracting() { return false; }
     // A left-button drag of a value or the view without the navigation combination; false when
-    // nothing is being dragged (so always false headless).
-    bool IsUserInteracting();
+    // nothing is being dragged (so always false headless). The one "is the user interacting"
+    // query: the cage refinement, the bare-cage hold and the node overlays' hint mode ask it.
+    bool IsDraggingValueControl();
     virtual void RequestWindowRefresh() {}
     // While set, scene helpers, forces and collision objects skip their drawing.
     virtual bool IsRenderingImage() { return false; }
     virtual void SetThreadCount(bool bMultithreaded) {}
     // Below 1 generator editing, else node editing.
     virtual int GetManipulatorMode() { return 0; }
+    // The active tree window's node-manipulator tool while it edits (3 hand draw), 6 otherwise or
+    // without a window.
+    virtual int GetManipulatorKind() { return 6; }
     // Whether the active tree window's transform gizmo is in the space Q toggles to (local).
     virtual bool IsGizmoSpaceToggled() { return false; }
     // Shown in the property bar's help area; an empty text clears it.

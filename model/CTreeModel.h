@@ -763,6 +763,13 @@ public:
     virtual void RestoreProxies();
     bool IsComputingVertexColors() const { return m_bComputeVertexColors; }
     std::uint32_t GetDrawFlags() const { return m_uDrawFlags; }
+    // The mode node overlays draw in while a value is dragged: 16 (branches drawn unselected show
+    // their shape-control and weld hints too) once a "Shape Control:" value has been edited.
+    // Never reset.
+    std::int32_t GetHintMode() const { return m_nHintMode; }
+    void SetHintMode(std::int32_t nMode) { m_nHintMode = nMode; }
+    // The mode handed to every node's Draw: the hint mode while a value is dragged, else 0.
+    std::int32_t GetOverlayDrawMode() const;
 
 protected:
     // Loads a template file into the active document; false without a document or on failure.
@@ -863,6 +870,7 @@ private:
 
     // Drawing flags
     std::uint32_t m_uDrawFlags = 0;
+    std::int32_t m_nHintMode = 0;
     // What a headless run draws; set by ComputeHeadless.
     std::int32_t m_nDrawMode = 0;
     bool m_bDisplayResourcesCreated = false;

@@ -516,7 +516,7 @@ bool CTreeModel::IsCageHoldDue() const
     ZelSysApp* pApp = ZelSysApp::Get();
     if (pApp == nullptr || pApp->IsExporting() || m_bImageRender || m_bSequenceMode)
         return false;
-    return pApp->IsKeyDown(' ') && pApp->IsUserInteracting();
+    return pApp->IsKeyDown(' ') && pApp->IsDraggingValueControl();
 }
 
 float CTreeModel::GetComputeBudget() const

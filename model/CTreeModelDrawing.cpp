@@ -21,6 +21,12 @@ void CTreeModel::InvalidateRenderBuffers()
     m_bHoverBuffersDirty = true;
 }
 
+std::int32_t CTreeModel::GetOverlayDrawMode() const
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    return pApp != nullptr && pApp->IsDraggingValueControl() ? m_nHintMode : 0;
+}
+
 void CTreeModel::UpdateDrawBounds()
 {
     // Nothing reads draw bounds: the views frame and clip with the bounding boxes, and the

@@ -540,6 +540,9 @@ public:
     // ---- Manipulators ----
     virtual void CreateManipulators(SManipulatorHandleList& handles);
     virtual void UpdateManipulators();
+    // How node editing treats the node: kinds 0 and 2 take property handles that edit the node
+    // itself; any other kind (the base answers 3) shows its handles only outside node editing.
+    virtual int GetManipulatorKind() const;
     virtual bool NodesFollowGeneratorSelection() const;
     // Its spine can follow a drawn stroke.
     virtual bool CanBeHandDrawn() const;

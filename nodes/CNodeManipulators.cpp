@@ -7,3 +7,8 @@ void CNode::CreateManipulators(SManipulatorHandleList& handles)
     // Node types append their handles after the ones already listed, starting at this index.
     m_nManipulatorHandles = handles.GetCount();
 }
+
+int CNode::GetManipulatorKind() const
+{
+    return 3;
+}

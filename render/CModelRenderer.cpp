@@ -455,11 +455,12 @@ void CModelRenderer::DrawNodeOverlays(const SCameraView& view)
     glEnable(GL_LINE_SMOOTH);
     glLineWidth(1.0f);
     UpdateShaderConstants(view);
-    pStart->Draw(true, PreviewRow(), 0, view);
+    const int nMode = m_model.GetOverlayDrawMode();
+    pStart->Draw(true, PreviewRow(), nMode, view);
     // Batch nodes stand outside the node tree.
     for (CGenerator* pGenerator : m_model.GetComputeOrder())
         if (pGenerator != nullptr && pGenerator->GetBatchNode() != nullptr && !pGenerator->IsHiddenOrIsolated())
-            pGenerator->GetBatchNode()->Draw(false, PreviewRow(), 0, view);
+            pGenerator->GetBatchNode()->Draw(false, PreviewRow(), nMode, view);
     for (CForceObject* pForce : m_model.GetForces())
         pForce->DrawMesh(m_model.GetCurrentLod(), m_model.GetDrawFlags());
     glPopAttrib();

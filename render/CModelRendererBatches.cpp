@@ -141,6 +141,14 @@ void ApplyClassState(int nClass, bool bSelected, bool bTransparent)
     }
 }
 
+// Hand-drawn nodes win the pick so that their strokes stay editable, except while the user
+// holds Space in the hand-draw tool to reach what lies behind them.
+bool IsHandDrawnPickReleased()
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    return pApp != nullptr && pApp->GetManipulatorKind() == 3 && pApp->IsKeyDown(' ');
+}
+
 } // namespace
 
 void CModelRenderer::DrawBatch(int nKind, int nClass, CTreeBuffer& batch, std::uint32_t& uiPickCounter)
@@ -332,7 +340,7 @@ bool CModelRenderer::DrawGenerator(CGenerator& generator, int nKind, int nRow, i
                 break;
             case DrawPick:
             {
-                if (generator.IsHandDrawn())
+                if (generator.IsHandDrawn() && !IsHandDrawnPickReleased())
                     glDepthRange(0.0, 0.01);
                 float afColor[4];
                 BindMaterial(std::int32_t(key.second), afColor);

@@ -504,6 +504,19 @@ bool CNodeManipulator::Attach(const std::vector<ZelDisplayObject*>& apObjects, i
                               const SCameraView& view)
 {
     CNode* pNode = GetEditedNode();
+    // Only kinds 0 and 2 let node editing drive the node's own values through its handles.
+    bool bHandlesAllowed = true;
+    if (pNode != nullptr)
+    {
+        const int nKind = pNode->GetManipulatorKind();
+        bHandlesAllowed = nKind == 0 || nKind == 2;
+        if (!bHandlesAllowed)
+        {
+            m_bDragging = false;
+            m_pHoveredHandle = nullptr;
+            m_nodeHandles.m_aHandles.clear();
+        }
+    }
     if (m_nMode == knModeNode)
     {
         m_pHoveredHandle = m_pHoveredHandle != nullptr && IsBuiltIn(*m_pHoveredHandle) ? m_pHoveredHandle : nullptr;
@@ -511,7 +524,7 @@ bool CNodeManipulator::Attach(const std::vector<ZelDisplayObject*>& apObjects, i
         std::vector<ZelDisplayObject*> apList = apObjects;
         if (apList.empty() && pNode != nullptr)
             apList.push_back(pNode);
-        if (!apList.empty() && dynamic_cast<CNode*>(apList.front()) != nullptr)
+        if (bHandlesAllowed && !apList.empty() && dynamic_cast<CNode*>(apList.front()) != nullptr)
             for (ZelDisplayObject* pObject : apList)
                 if (auto* pListed = dynamic_cast<CNode*>(pObject))
                     pListed->CreateManipulators(m_nodeHandles);

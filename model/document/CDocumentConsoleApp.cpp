@@ -1,6 +1,7 @@
 #include "model/document/CDocumentConsoleApp.h"
 
 #include "framework/ZelPropertyContainer.h"
+#include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 
 CDocumentConsoleApp::CDocumentConsoleApp(CTreeDocument* pDocument) : m_pDocument(pDocument)
@@ -17,6 +18,14 @@ CTreeDocument* CDocumentConsoleApp::GetActiveDocument()
 CTreeModel* CDocumentConsoleApp::GetActiveTreeModel(bool /*bFlag*/)
 {
     return m_pDocument != nullptr ? &m_pDocument->GetModel() : nullptr;
+}
+
+void CDocumentConsoleApp::NotifyPropertyEdited(const QString& strKey)
+{
+    if (!strKey.contains(QStringLiteral("Shape Control:")))
+        return;
+    if (CTreeModel* pModel = GetActiveTreeModel(true))
+        pModel->SetHintMode(16);
 }
 
 ZelDisplaySystem* CDocumentConsoleApp::GetActiveDisplaySystem()

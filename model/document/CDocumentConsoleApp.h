@@ -37,6 +37,9 @@ public:
     // Relative to and resolved against the folder of the file the document is reading or writing.
     QString MakeRelativePath(const QString& strPath) override;
     QString MakeAbsolutePath(const QString& strPath) override;
+    // An edited "Shape Control:" value switches the active model's hints to show while values are
+    // dragged.
+    void NotifyPropertyEdited(const QString& strKey) override;
 
 private:
     CTreeDocument* m_pDocument = nullptr;

@@ -638,6 +638,7 @@ public:
     // UpdateManipulators while the manipulator holds the list.
     void CreateManipulators(SManipulatorHandleList& handles) override;
     void UpdateManipulators() override;
+    int GetManipulatorKind() const override { return 0; }
     void BuildManipulators(SManipulatorHandleList& handles);
     void AddSpineManipulators(SManipulatorHandleList& handles, int& nIndex);
     void AddRadiusManipulators(SManipulatorHandleList& handles, int& nIndex);

@@ -218,7 +218,7 @@ int CCageNode::GetSubdivisionLevel() const
     const CGenerator* pGenerator = GetGenerator();
     const CTreeModel* pModel = pGenerator != nullptr ? pGenerator->GetModel() : nullptr;
     ZelSysApp* pApp = ZelSysApp::Get();
-    if (pModel != nullptr && pModel->IsDegradedCompute() && pApp != nullptr && pApp->IsUserInteracting())
+    if (pModel != nullptr && pModel->IsDegradedCompute() && pApp != nullptr && pApp->IsDraggingValueControl())
         return 0;
     return std::max(nLevel, 0);
 }

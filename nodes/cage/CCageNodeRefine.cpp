@@ -334,7 +334,7 @@ void CCageNode::SubdivideCage()
 
     // Holding the space key while dragging shows the cage unrefined.
     ZelSysApp* pApp = ZelSysApp::Get();
-    const bool bHeldBack = pApp != nullptr && pApp->IsKeyDown(' ') && pApp->IsUserInteracting();
+    const bool bHeldBack = pApp != nullptr && pApp->IsKeyDown(' ') && pApp->IsDraggingValueControl();
     if (nRequestedLevel == 0 || bHeldBack)
     {
         OutputUnrefinedCage();

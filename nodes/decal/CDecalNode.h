@@ -74,6 +74,7 @@ public:
     void ApplyGrowthWizard(PropertyList& aGeneratorProperties, bool bReveal, int nLevel) override;
     float GetSurfaceArea() const;
     float GetLodSize() const override { return GetSurfaceArea(); }
+    int GetManipulatorKind() const override { return 0; }
 
     // Projects the built mesh onto the surface node along the saved start frame's inward axis;
     // true when the projection failed (a ray missed, a back face under "Discard", or more stretch

@@ -221,6 +221,7 @@ public:
     // the leaf has no level records.
     void CreateManipulators(SManipulatorHandleList& handles) override;
     void UpdateManipulators() override { PlaceManipulators(); }
+    int GetManipulatorKind() const override { return 2; }
     void PlaceManipulators();
     void ApplyWindSettings(PropertyList& aGeneratorProperties, float fChoice, float fReset) override;
     void ResetLightmapScalars() override;

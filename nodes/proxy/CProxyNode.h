@@ -97,6 +97,7 @@ public:
     QString GetInstanceName(std::int32_t nKind, const QString& strFolder) const;
     void CreateManipulators(SManipulatorHandleList& handles) override;
     void UpdateManipulators() override;
+    int GetManipulatorKind() const override { return 0; }
 
     // ---- State for callers and tests ----
     const SSkinMesh& GetProxyMesh() const { return m_mesh; }

@@ -340,6 +340,7 @@ public:
     // Six handles (start angle twice, roll, length, position, rotation) and one per force.
     void CreateManipulators(SManipulatorHandleList& handles) override;
     void UpdateManipulators() override;
+    int GetManipulatorKind() const override { return 2; }
     void FillManipulators(SManipulatorHandleList& handles);
     // The node's settings for fitting drawn strokes.
     float GetNewCurveFit() const override;

@@ -162,6 +162,7 @@ public:
                                   const QString& strFolder) override;
     void CreateManipulators(SManipulatorHandleList& handles) override;
     void UpdateManipulators() override;
+    int GetManipulatorKind() const override { return 0; }
     void ResetLightmapScalars() override;
     void ResetLightmapWeights(PropertyList& aGeneratorProperties) override;
 

@@ -5,14 +5,17 @@
 #include "app/CRecentFiles.h"
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
+#include "framework/CSplineProperty.h"
 #include "gui/kit/CProgressDialog.h"
 #include "gui/kit/CScrollableToolbox.h"
 #include "gui/properties/CPropertyBar.h"
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
+#include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/CControlPoint.h"
-#include "model/document/CTreeDocument.h"
+#include "render/CNodeManipulator.h"
+#include "tests/support/GeneratorSetup.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QAbstractButton>
@@ -417,7 +420,73 @@ TEST_F(MainWindowTest, HeldKeysAndValueDragsAreReportedWhileATreeIsOpen)
     EXPECT_FALSE(window.IsInteracting());
     QTest::mousePress(pValue, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_TRUE(window.IsInteracting());
-    EXPECT_TRUE(window.IsUserInteracting());
+    EXPECT_TRUE(window.IsDraggingValueControl());
     QTest::mouseRelease(pValue, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    EXPECT_FALSE(window.IsUserInteracting());
+    EXPECT_FALSE(window.IsDraggingValueControl());
+}
+
+TEST_F(MainWindowTest, DraggingAValueShowsHintsOfEveryNodeOnceAShapeControlValueWasEdited)
+{
+    WidgetTestApp();
+    QTemporaryDir folder;
+    // A tree with branches, read from its file as the user opens it.
+    const QString strPath = folder.filePath("Hints.avp");
+    {
+        CTreeDocument document;
+        ASSERT_NE(AddTestGenerator(document.GetModel(), SGeneratorSetup(QStringLiteral("Branch"))), nullptr);
+        ASSERT_TRUE(document.SaveModel(strPath, nullptr));
+    }
+    MainWindow window;
+    EXPECT_EQ(window.GetManipulatorKind(), 6) << "no tree window";
+    QDoubleSpinBox value;
+    value.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&value));
+    QDoubleSpinBox* pValue = &value;
+    ASSERT_TRUE(window.OpenTree(strPath));
+    CTreeModel* pModel = window.GetActiveTreeModel(true);
+    ASSERT_NE(pModel, nullptr);
+    ASSERT_EQ(pModel->GetGenerators().size(), 2u);
+    CGenerator* pBranches = pModel->GetGenerators().back();
+    const auto Spline = [pBranches](const char16_t* szKey) {
+        auto* pProperty = dynamic_cast<CSplineProperty*>(pBranches->FindProperty(szKey));
+        EXPECT_NE(pProperty, nullptr) << QString::fromUtf16(szKey).toStdString();
+        return pProperty;
+    };
+    CSplineProperty* pLength = Spline(u"Spine:Length:Absolute");
+    CSplineProperty* pShape = Spline(u"Shape Control:Position");
+    ASSERT_TRUE(pLength != nullptr && pShape != nullptr);
+    QApplication::setActiveWindow(pValue);
+    pValue->setFocus();
+    const auto DrawModeWhileDragging = [&] {
+        QTest::mousePress(pValue, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        const int nMode = pModel->GetOverlayDrawMode();
+        QTest::mouseRelease(pValue, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        return nMode;
+    };
+
+    // Other values leave the nodes' hints to the selection.
+    EXPECT_EQ(pModel->GetHintMode(), 0) << "reading the file edits nothing";
+    EXPECT_EQ(DrawModeWhileDragging(), 0);
+    pLength->SetValue(5.0f);
+    EXPECT_EQ(DrawModeWhileDragging(), 0);
+
+    // Once a shape-control value changed, every drag of a value draws in mode 16; between drags
+    // the nodes draw as before.
+    pShape->SetValue(0.5f);
+    EXPECT_EQ(pModel->GetHintMode(), 16);
+    EXPECT_EQ(pModel->GetOverlayDrawMode(), 0);
+    EXPECT_EQ(DrawModeWhileDragging(), 16);
+    pLength->SetValue(6.0f);
+    EXPECT_EQ(DrawModeWhileDragging(), 16);
+    EXPECT_EQ(pModel->GetOverlayDrawMode(), 0);
+
+    // The manipulator kind is the tree window's freehand tool while it edits.
+    CNodeManipulator* pManipulator = window.GetActiveTreeWindow()->GetTreeWindow().GetNodeManipulator();
+    ASSERT_NE(pManipulator, nullptr);
+    EXPECT_EQ(window.GetManipulatorKind(), 6);
+    pManipulator->EnterFreehandMode();
+    pManipulator->SetTool(CNodeManipulator::knToolHandDraw);
+    EXPECT_EQ(window.GetManipulatorKind(), 3);
+    pManipulator->LeaveEditMode();
+    EXPECT_EQ(window.GetManipulatorKind(), 6);
 }

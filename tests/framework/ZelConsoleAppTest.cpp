@@ -226,8 +226,8 @@ TEST(ZelConsoleApp, TheUserInteractsOnlyWhileDraggingAValueOrTheViewWithTheLeftB
         app.m_bLeft = test.m_bLeft;
         app.m_bNavigation = test.m_bNavigation;
         app.m_bDragging = test.m_bDragging;
-        EXPECT_EQ(app.IsUserInteracting(), test.m_bExpected);
+        EXPECT_EQ(app.IsDraggingValueControl(), test.m_bExpected);
     }
     CCaptureConsoleApp headless;
-    EXPECT_FALSE(headless.IsUserInteracting());
+    EXPECT_FALSE(headless.IsDraggingValueControl());
 }

@@ -5,6 +5,7 @@
 #include "framework/SVertexAttributes.h"
 #include "model/generators/CGenerator.h"
 #include "model/SGenerationMessageQueue.h"
+#include "nodes/NodeTypeRegistry.h"
 #include "nodes/SHandDrawnRecord.h"
 #include "nodes/SNodeFreehandData.h"
 #include "nodes/SNodeParameter.h"
@@ -14,11 +15,15 @@
 #include "tests/mesh/SkinMeshTestMeshes.h"
 #include "tests/nodes/TestNode.h"
 
+#include <QString>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -797,4 +802,26 @@ TEST(CNode, DestroyingANodeWithdrawsItsMessages)
     EXPECT_EQ(queue.m_merged.GetFirst(nObjects), 5);
     EXPECT_EQ(nObjects, 1);
     EXPECT_EQ(*queue.m_merged.m_aEntries.front().m_setObjects.begin(), pOther.get());
+}
+
+TEST(CNode, EveryTypeAnswersTheManipulatorKindOfItsFamily)
+{
+    // Branches, decals, proxies and zones take property handles in node editing as kind 0, spines
+    // and legacy leaves as kind 2; every other type keeps the node base's 3.
+    const std::map<QString, int> mapKinds = {
+        {QStringLiteral("CBranchNode"), 0}, {QStringLiteral("CDecalNode"), 0}, {QStringLiteral("CProxyNode"), 0},
+        {QStringLiteral("CZoneNode"), 0},   {QStringLiteral("CSpineNode"), 2}, {QStringLiteral("CLeafNode"), 2},
+    };
+    const QStringList astrTypes = GetRegisteredNodeTypes();
+    for (const auto& [strType, nKind] : mapKinds)
+        EXPECT_TRUE(astrTypes.contains(strType)) << strType.toStdString();
+    EXPECT_GT(astrTypes.size(), 20);
+    for (const QString& strType : astrTypes)
+    {
+        SCOPED_TRACE(strType.toStdString());
+        const std::unique_ptr<CNode> pNode(CreateNodeOfType(strType));
+        ASSERT_NE(pNode, nullptr);
+        const auto it = mapKinds.find(strType);
+        EXPECT_EQ(pNode->GetManipulatorKind(), it != mapKinds.end() ? it->second : 3);
+    }
 }

@@ -361,3 +361,30 @@ TEST(C3dDisplaySystemPlane, PlaneFromPoints)
 }
 
 } // namespace
+
+TEST_F(C3dDisplaySystemTest, BeforeItsFirstFrameTheDisplayUnprojectsNoPoint)
+{
+    // A click or a stroke that arrives before the views were ever drawn: their matrices are all
+    // zero and cannot be inverted.
+    C3dDisplaySystem display;
+    display.SetWindowSize(400, 300);
+    ZelMouseState mouse = Mouse(200.0f, 150.0f, ZelMouseState::kLeft);
+    bool bReanchor = false;
+    display.MouseMove(mouse, 0, 0, bReanchor);
+    m_app.TakeText();
+
+    // The click position falls back to a vertical ray through the origin, with a warning.
+    float afRay[6] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f};
+    display.ComputeClickPosition(afRay);
+    const float afFallback[6] = {0.0f, -10.0f, 0.0f, 0.0f, 10.0f, 0.0f};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(afRay[i], afFallback[i]) << i;
+    EXPECT_EQ(m_app.TakeText(), "<warning> Failed to compute automatic force location\n");
+
+    // The pick point and the stroke stay as they were, silently.
+    display.ComputePickPoint();
+    display.AddStrokePoint(200, 150);
+    EXPECT_FALSE(display.HasPickPoint());
+    EXPECT_TRUE(display.GetStrokePoints().empty());
+    EXPECT_EQ(m_app.TakeText(), "");
+}

@@ -487,3 +487,47 @@ TEST(CNodeManipulator, BendRingsTakeTheSpinesAxesInTheToggledSpaceAndPressesShow
     manipulator.ShowHandleHelp(edit);
     EXPECT_EQ(tree.app.m_astrHelp.back(), edit.m_pProperty->GetEditorName().toStdString());
 }
+
+TEST(CNodeManipulator, OnlyNodesOfKindsZeroAndTwoGetPropertyHandlesInNodeEditing)
+{
+    SManipDragTree tree;
+    ASSERT_NE(tree.pBranch, nullptr);
+    CNodeManipulator& manipulator = tree.manipulator;
+    CTreeModel& model = tree.document.GetModel();
+    CNode* pStart = model.GetStartNode();
+    ASSERT_NE(pStart, nullptr);
+    ASSERT_EQ(tree.pBranch->GetManipulatorKind(), 0);
+    ASSERT_EQ(pStart->GetManipulatorKind(), 3);
+
+    // A branch in node editing lists its property handles, and a press on one starts a drag.
+    manipulator.EnterNodeEditMode(true);
+    ASSERT_FALSE(manipulator.GetNodeHandles().empty());
+    manipulator.SetHoveredHandle(&manipulator.GetNodeHandles().front());
+    ASSERT_TRUE(manipulator.MousePress(tree.view, 10, 10));
+    ASSERT_TRUE(manipulator.IsDragging());
+
+    // The tree's start node, kind 3, ends that drag and lists nothing while node editing...
+    model.SetEditedNode(pStart);
+    EXPECT_FALSE(manipulator.Attach({}, 10, 10, tree.view));
+    EXPECT_FALSE(manipulator.IsDragging());
+    EXPECT_EQ(manipulator.GetHoveredHandle(), nullptr);
+    EXPECT_TRUE(manipulator.GetNodeHandles().empty());
+    // ...even when it is named in the object list.
+    EXPECT_FALSE(manipulator.Attach({pStart}, 10, 10, tree.view));
+    EXPECT_TRUE(manipulator.GetNodeHandles().empty());
+
+    // Outside the edit modes the edited node shows its handles whatever its kind: the start
+    // node's "Radius", "Roll" and "Sink".
+    manipulator.LeaveEditMode();
+    model.SetEditedNode(pStart);
+    EXPECT_TRUE(manipulator.Attach({}, 10, 10, tree.view));
+    std::vector<std::string> astrNames;
+    for (const SManipulatorHandle& handle : manipulator.GetNodeHandles())
+        astrNames.push_back(handle.m_strName.toStdString());
+    EXPECT_EQ(astrNames, (std::vector<std::string>{"Radius", "Roll", "Sink"}));
+
+    // Back on the branch, node editing lists its handles again.
+    model.SetEditedNode(tree.pBranch);
+    manipulator.EnterNodeEditMode(true);
+    EXPECT_FALSE(manipulator.GetNodeHandles().empty());
+}
