@@ -102,7 +102,7 @@ public:
                           const std::int32_t* pnQuadOrigins);
 
     // The refinement level: the cage's own record, or the tree's when the cage belongs to a tree.
-    int GetSubdivisionLevel() const;
+    int GetSubdivisionLevel() const override;
     // The level the refinement really uses: a cage whose refined face count would pass the cap
     // refines only as deep as stays under it.
     static int LimitLevelForFaces(int nLevel, std::size_t uiFaces);

@@ -242,6 +242,41 @@ TEST_F(CTreeModelSubdivisionTest, ChildrenOfALimbThatCouldNotAttachAreNotBuilt)
                 std::find(anMessages.begin(), anMessages.end(), 15) != anMessages.end());
 }
 
+// Twigs and leaves that take no part in the cage grow on the smoothed limbs and trunk they sit on,
+// at every level.
+TEST_F(CTreeModelSubdivisionTest, ChildrenOutsideTheCageGrowOnItsParticipants)
+{
+    CGenerator* pTwigs =
+        AddTestGenerator(m_document.GetModel(), SGeneratorSetup(QStringLiteral("Branch"), m_pBranches, 3, 40));
+    ASSERT_NE(pTwigs, nullptr);
+    ASSERT_NO_FATAL_FAILURE(SetBarkRow(pTwigs));
+    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(pTwigs, u"Generation:Absolute:Number", 3.0f));
+    CGenerator* pLeaves = AddLeaves(QStringLiteral("Leaf Mesh"), 6.0f, 70);
+    ASSERT_NE(pLeaves, nullptr);
+    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pBranches, u"Generation:Absolute:Number", 4.0f));
+    for (const int nLevel : {0, 1, 2})
+    {
+        SCOPED_TRACE(testing::Message() << "level " << nLevel);
+        ASSERT_NO_FATAL_FAILURE(UseSkinType(knSubdivisionArbitrary, nLevel));
+        ASSERT_TRUE(RecomputeAll());
+        int nTwigs = 0;
+        for (const CBranchNode* pTwig : Branches(pTwigs))
+        {
+            const CNode* pLimb = pTwig->GetParentNode();
+            ASSERT_NE(pLimb, nullptr);
+            if (!pLimb->HasValidPosition() || pLimb->HasFailedAttachment())
+                continue;
+            ++nTwigs;
+            EXPECT_TRUE(pTwig->HasValidPosition());
+            EXPECT_FALSE(pTwig->GetSpine().empty());
+        }
+        EXPECT_GT(nTwigs, 0);
+        ASSERT_EQ(pLeaves->GetNodes().size(), 6u);
+        for (const CNode* pLeaf : pLeaves->GetNodes())
+            EXPECT_TRUE(pLeaf->HasValidPosition());
+    }
+}
+
 TEST_F(CTreeModelSubdivisionTest, ACageGeneratorSmoothsItsOwnSubTree)
 {
     CTreeModel& model = m_document.GetModel();
