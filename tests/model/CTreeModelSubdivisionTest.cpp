@@ -12,6 +12,7 @@
 #include "nodes/SCageFace.h"
 #include "nodes/SGeometryBatch.h"
 #include "tests/model/BranchModelSetup.h"
+#include "tests/support/CageRefinedQuads.h"
 #include "tests/support/OpenQuadLoops.h"
 #include "tests/support/RecordingExportSink.h"
 
@@ -22,7 +23,6 @@
 #include <algorithm>
 #include <array>
 #include <map>
-#include <set>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -82,24 +82,6 @@ SExportedSurface ExportSurface(CTreeModel& model)
             surface.m_auQuads.push_back(auJoined[mesh.m_pQuadIndices[q]]);
     }
     return surface;
-}
-
-// Quads that uniform refinement makes of a participant's control faces: a face whose corners
-// repeat (a tip closing in a point) is a triangle and makes three quads where a quad makes four.
-std::size_t SubdivisionRefinedQuads(const std::vector<SCageFace>& aFaces, int nLevel)
-{
-    std::size_t uiQuads = 0;
-    for (const SCageFace& face : aFaces)
-    {
-        std::set<std::array<float, 3>> setCorners;
-        for (const SCageFace::SCorner& corner : face.m_aCorners)
-            setCorners.insert({corner.m_afPosition[0], corner.m_afPosition[1], corner.m_afPosition[2]});
-        std::size_t uiFace = setCorners.size() == 3 ? 3 : 4;
-        for (int l = 1; l < nLevel; ++l)
-            uiFace *= 4;
-        uiQuads += uiFace;
-    }
-    return uiQuads;
 }
 
 // A trunk with limbs, both skinned as one subdivision surface.
