@@ -25,6 +25,7 @@
 #include <map>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -170,18 +171,69 @@ TEST_F(CTreeModelSubdivisionTest, TheRefinedSurfaceIsTheSameOnOneAndEightThreads
     EXPECT_EQ(aRuns[1].m_afPositions, aRuns[0].m_afPositions);
 }
 
+// A compute that leaves every participant clean keeps the surface the cage wrote, and the cage
+// outline it came from; a participant that computes again, or a new level, makes the cage refine
+// and write the surface again.
 TEST_F(CTreeModelSubdivisionTest, AComputeThatLeavesTheBranchesCleanKeepsTheSurface)
 {
+    CTreeModel& model = m_document.GetModel();
     ASSERT_NO_FATAL_FAILURE(UseSkinType(knSubdivisionArbitrary));
     ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pBranches, u"Generation:Absolute:Number", 4.0f));
-    ASSERT_TRUE(m_document.GetModel().ComputeHeadless(0));
-    const SExportedSurface before = ExportSurface(m_document.GetModel());
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    const SExportedSurface before = ExportSurface(model);
     ASSERT_FALSE(before.m_auQuads.empty());
-    // The cage is rebuilt on every compute, also when none of its branches changed.
-    ASSERT_TRUE(m_document.GetModel().ComputeHeadless(0));
-    const SExportedSurface after = ExportSurface(m_document.GetModel());
-    EXPECT_EQ(after.m_auQuads, before.m_auQuads);
-    EXPECT_EQ(after.m_afPositions, before.m_afPositions);
+    const auto* pCage = dynamic_cast<const CCageNode*>(model.GetStartNode()->GetCage());
+    ASSERT_NE(pCage, nullptr);
+    const int nCageSize = pCage->GetCageSize();
+    const std::vector<SVector3> aCage = pCage->GetCagePositions();
+    ASSERT_GT(nCageSize, 0);
+    ASSERT_EQ(m_pTrunks->GetNodes().size(), 1u);
+    SSkinMesh* pSkin = m_pTrunks->GetNodes().front()->GetSubdivisionSkin(0);
+    ASSERT_TRUE(pSkin != nullptr && pSkin->m_uiNumVertices > 0);
+    const float fWrittenU = pSkin->m_pVertices[0].m_afTexCoords[0];
+    // A mark on the written skin shows whether the cage writes it again.
+    const auto Mark = [&] { pSkin->m_pVertices[0].m_afTexCoords[0] = -100.0f; };
+    const auto IsMarked = [&] { return pSkin->m_pVertices[0].m_afTexCoords[0] == -100.0f; };
+
+    struct SCase
+    {
+        const char* m_szName;
+        std::function<void()> m_fnChange;
+        bool m_bWrittenAgain;
+    };
+    const SCase aCases[] = {
+        {"nothing changed", [] {}, false},
+        {"the limbs compute again",
+         [&] {
+             m_pBranches->MarkPropertiesChanged(false);
+             m_pBranches->RequestCompute();
+         },
+         true},
+        {"nothing changed again", [] {}, false},
+    };
+    for (const SCase& test : aCases)
+    {
+        SCOPED_TRACE(test.m_szName);
+        Mark();
+        test.m_fnChange();
+        ASSERT_TRUE(model.ComputeHeadless(0));
+        EXPECT_EQ(IsMarked(), !test.m_bWrittenAgain);
+        pSkin->m_pVertices[0].m_afTexCoords[0] = fWrittenU;
+        const SExportedSurface after = ExportSurface(model);
+        EXPECT_EQ(after.m_auQuads, before.m_auQuads);
+        EXPECT_EQ(after.m_afPositions, before.m_afPositions);
+        EXPECT_EQ(pCage->GetCageSize(), nCageSize);
+        EXPECT_EQ(pCage->GetCagePositions(), aCage);
+    }
+
+    // Another level refines the same cage again.
+    Mark();
+    ZelProperty* pLevel = model.GetTreeGenerator()->FindProperty(u"Subdivision:Level");
+    ASSERT_NE(pLevel, nullptr);
+    pLevel->SetInt(2);
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    EXPECT_FALSE(IsMarked());
+    EXPECT_EQ(ExportSurface(model).m_auQuads.size(), 4 * before.m_auQuads.size());
 }
 
 TEST_F(CTreeModelSubdivisionTest, ChildrenOfALimbThatCouldNotAttachAreNotBuilt)
