@@ -4,7 +4,6 @@
 #include "framework/ZelSysApp.h"
 #include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
-#include "nodes/SPropertyTemplate.h"
 #include "nodes/branch/SSubdivisionSkin.h"
 
 #include <algorithm>
