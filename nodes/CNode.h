@@ -692,6 +692,8 @@ public:
     virtual CNode* FindOwningCage() const;
     virtual CNode* GetCage() const;
     virtual CNode* GetSubdivisionCage() const;
+    // Asked of a cage: how many levels it refines; 0 elsewhere.
+    virtual int GetSubdivisionLevel() const;
     // Registers a node that handed its faces to this cage in the current compute; only a cage keeps it.
     virtual void AddParticipant(CNode* pNode);
     // The skin that receives the cage's surface of this node's faces of one channel (SCageFace::m_nPart).

@@ -639,6 +639,7 @@ CNode* CNode::FindOwningCage() const
 
 CNode* CNode::GetCage() const { return nullptr; }
 CNode* CNode::GetSubdivisionCage() const { return nullptr; }
+int CNode::GetSubdivisionLevel() const { return 0; }
 void CNode::AddParticipant(CNode* /*pNode*/) {}
 SSkinMesh* CNode::GetSubdivisionSkin(int /*nChannel*/) { return nullptr; }
 void CNode::GetSubdivisionAttributes(SVertexAttributes& attributes) const { GetDefaultVertexAttributes(attributes); }

@@ -494,6 +494,59 @@ SPlantRecipe PollardWillow()
     };
 }
 
+// The pollard willow with its trunk, knuckles and their caps as one smooth subdivision surface of
+// the tree's cage; three suckers at its foot are smoothed by a cage of their own, at a level of its own.
+SPlantRecipe SmoothWillow()
+{
+    SPlantRecipe recipe = PollardWillow();
+    // Wide enough that the suckers stand beside the trunk, not inside it.
+    recipe.m_aTreeSettings = Disc(0.9f);
+    recipe.m_aTreeSettings.push_back(Set(u"Subdivision:Level", 2.0f, -1.0f));
+    // The caps take part with the branches they close.
+    for (SRecipeGenerator& generator : recipe.m_aGenerators)
+    {
+        if (generator.m_strName == QLatin1String("Trunk") || generator.m_strName == QLatin1String("Knuckles"))
+            generator.m_aSettings.push_back(Set(u"Skin:Type", 2.0f, -1.0f));
+        // The trunk in the middle of the disc, the suckers towards its rim.
+        if (generator.m_strName == QLatin1String("Trunk"))
+            generator.m_aSettings.push_back(Set(u"Generation:Last", 0.0f, -1.0f));
+        // A lip standing out of the cut end would be smoothed into a frill: flat caps, domed a little.
+        if (generator.m_strTypeKey == QLatin1String("Cap"))
+        {
+            generator.m_aSettings.push_back(Set(u"Segments:Lip", 1.0f, -1.0f));
+            generator.m_aSettings.push_back(Set(u"Cap:Lip:Thickness", 0.0f, -1.0f));
+            generator.m_aSettings.push_back(Set(u"Cap:Lip:Height", 0.0f, -1.0f));
+            generator.m_aSettings.push_back(Set(u"Displacement:Amount", 0.0f, -1.0f));
+        }
+        // Each knuckle cuts its hole into the trunk's faces: slimmer knuckles with narrow holes, spread
+        // over a longer stretch, so that no two holes meet.
+        if (generator.m_strName == QLatin1String("Knuckles"))
+        {
+            generator.m_aSettings.push_back(Set(u"Skin:Radius:+ % of parent", 0.42f, 0.03f));
+            generator.m_aSettings.push_back(Set(u"Skin:Subdivision:Upper spread", 0.25f, -1.0f));
+            generator.m_aSettings.push_back(Set(u"Skin:Subdivision:Lower spread", 0.25f, -1.0f));
+            generator.m_aSettings.push_back(Set(u"Generation:First", 0.7f, -1.0f));
+            generator.m_aSettings.push_back(Set(u"Generation:Last", 0.95f, -1.0f));
+        }
+    }
+    const int nCage = int(recipe.m_aGenerators.size());
+    // One cage node on the tree: the suckers below it attach to the tree as if it were not there.
+    recipe.m_aGenerators.push_back(Generator("Cage", -1, "Sucker cage", MODE_ABSOLUTE,
+                                             {
+                                                 Set(u"Generation:Absolute:Number", 1.0f, 0.0f),
+                                                 Set(u"Subdivision:Level", 1.0f, -1.0f),
+                                             }));
+    SRecipeGenerator suckers = Branches(nCage, "Suckers",
+                                        {.m_fNumber = 3, .m_fLength = 2.0f, .m_fRadius = 0.05f,
+                                         .m_fRadiusOfParent = 0, .m_fStartAngle = 0.42f, .m_fNoise = 0.3f,
+                                         .m_fFirst = 0.75f, .m_nRadial = 8, .m_nLength = 8, .m_nAccuracy = 16},
+                                        kWillowBark);
+    suckers.m_aSettings.push_back(Set(u"Skin:Type", 2.0f, -1.0f));
+    recipe.m_aGenerators.push_back(suckers);
+    recipe.m_aGenerators.push_back(LeafMeshes(nCage + 1, "Sucker leaves", 18, 0.14f, 0.3f, kWillowLeaf));
+    return recipe;
+}
+
 // A modelled stump placed whole as the trunk. Its mesh's anchors carry leafy shoots below the cut,
 // two crooked limbs welded onto its side and hidden spines that only lend it their wind; shoots grow
 // from points sampled over the limbs' surface.
@@ -1496,6 +1549,9 @@ std::vector<SInstalledFile> SampleFiles()
              "Stems from the ground carry twigs, and the twigs carry leaf meshes."),
         File("samples/Learning/Pollard_willow.avp", PollardWillow(), "Pollard willow",
              "Caps close the cut ends of the trunk and its knuckles; shoots grow from the knuckles."),
+        File("samples/Learning/Smooth_willow.avp", SmoothWillow(), "Smooth willow",
+             "The pollard willow's trunk, knuckles and caps as one smooth subdivision surface; a cage "
+             "of their own smooths three suckers at its foot."),
         File("samples/Learning/Bare_tree.avp", WithoutLast(BroadleafTree(0.8f)), "Bare tree",
              "Three branch levels without leaves: trunk, limbs and branches."),
         // Wind, so that the stump's hidden spines have some to lend it.

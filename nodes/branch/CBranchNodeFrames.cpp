@@ -4,7 +4,6 @@
 #include "framework/ZelSysApp.h"
 #include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
-#include "nodes/SPropertyTemplate.h"
 #include "nodes/branch/SSubdivisionSkin.h"
 
 #include <algorithm>
@@ -52,21 +51,6 @@ SMatrix3x3 BlendFrames(const SMatrix3x3& a, const SMatrix3x3& b, float fT)
 float LerpFrameValue(float fA, float fB, float fT)
 {
     return fA + (fB - fA) * fT;
-}
-
-// The cage's refinement level, read from its "Subdivision:Level" setting; 0 when it has none.
-int CageSubdivisionLevel(const CNode& cage)
-{
-    const std::vector<SPropertyTemplate>& aRecords = cage.GetPropertyTemplates();
-    const SNodeParameter* pParameters = cage.GetParameters();
-    if (pParameters == nullptr)
-        return 0;
-    for (std::size_t i = 0; i < aRecords.size(); ++i)
-    {
-        if (aRecords[i].m_strKey == QLatin1String("Subdivision:Level"))
-            return std::max(0, int(pParameters[i].GetInt(cage.GetEdits())));
-    }
-    return 0;
 }
 } // namespace
 
@@ -141,12 +125,13 @@ bool CBranchNode::GetSubdivisionFrameAt(float fPosition, float fTurn, SVector3& 
 {
     if (!m_pSubdivision || m_pSubdivision->m_bIntersectionFailed)
         return false;
-    const CNode* pCage = GetCage();
+    // The cage this branch hands its faces to: the tree's, or the nearest cage node's above it.
+    const CNode* pCage = FindOwningCage();
     const std::vector<SSpinePoint>& aSmoothed = m_pSubdivision->m_vSmoothedSpine;
     if (pCage == nullptr || aSmoothed.empty())
         return false;
 
-    const int nLevel = CageSubdivisionLevel(*pCage);
+    const int nLevel = pCage->GetSubdivisionLevel();
     float fRadius = 0.0f;
     if (nLevel == 0)
         return GetFrameAt(fPosition, fTurn, vecPosition, matFrame, fDistance, fRadius, nullptr, pGenerator);

@@ -9,6 +9,7 @@
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/SCageFace.h"
 #include "nodes/SPropertyTemplate.h"
+#include "nodes/cage/SCageKeptSurface.h"
 #include "nodes/cage/SCageRefineCache.h"
 
 #include <algorithm>
@@ -66,7 +67,7 @@ std::vector<int> CCageNode::ClassPropertyOrder()
     return {R_SUBDIVISION_LEVEL, R_SUBDIVISION_RELAX};
 }
 
-CCageNode::CCageNode()
+CCageNode::CCageNode() : m_pKept(std::make_unique<SCageKeptSurface>())
 {
     UseParameters(m_aParameters);
 }
@@ -117,6 +118,13 @@ void CCageNode::Reset()
         std::lock_guard<std::mutex> lock(m_participantLock);
         m_apParticipants.clear();
     }
+    // The relaxed cage and the output lists go to the kept surface, which a refinement with nothing
+    // changed takes back.
+    if (!m_vecParticipants.empty())
+    {
+        m_pKept->m_aParticipants = std::move(m_vecParticipants);
+        m_pKept->m_aCagePositions = std::move(m_vecCagePositions);
+    }
     m_vecParticipants.clear();
     m_vecQuadParticipants.clear();
     m_vecCagePositions.clear();
@@ -142,6 +150,10 @@ void CCageNode::BuildGeometry(std::uint8_t /*uState*/)
 
 void CCageNode::RefineCage()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_participantLock);
+        m_bParticipantsComputed = !m_apParticipants.empty();
+    }
     RejoinParticipants();
     if (m_bRefinePending)
         SubdivideCage();
@@ -307,6 +319,7 @@ void CCageNode::RejoinParticipants()
         return;
     }
     // Nothing takes part any more: the cage that was drawn is gone with its participants.
+    m_pKept->m_bValid = false;
     m_vecParticipants.clear();
     m_vecQuadParticipants.clear();
     m_vecCagePositions.clear();

@@ -17,6 +17,7 @@
 #include <vector>
 
 struct SCageFace;
+struct SCageKeptSurface;
 struct SCageRefineCache;
 
 // A subdivision cage: the nodes that take part in subdivision hand it their control faces during a
@@ -102,7 +103,7 @@ public:
                           const std::int32_t* pnQuadOrigins);
 
     // The refinement level: the cage's own record, or the tree's when the cage belongs to a tree.
-    int GetSubdivisionLevel() const;
+    int GetSubdivisionLevel() const override;
     // The level the refinement really uses: a cage whose refined face count would pass the cap
     // refines only as deep as stays under it.
     static int LimitLevelForFaces(int nLevel, std::size_t uiFaces);
@@ -132,6 +133,13 @@ private:
     // The tree's cage reads the tree generator's records of the same keys instead of its own.
     bool ReadsOwnerRecords() const;
     void RelaxCage(const std::vector<float>& afWeights, float fAmount);
+    // Whether the surface of the last refinement still holds for these participants, level, relax
+    // amount and mapped relax weights; the faces are compared with the ones it was made from.
+    bool KeepsLastSurface(const std::vector<CNode*>& apParticipants, int nLevel, float fAmount,
+                          const std::vector<float>& afWeights) const;
+    // Notes what the surface just written back was made from.
+    void KeepSurface(const std::vector<CNode*>& apParticipants, int nLevel, float fAmount,
+                     const std::vector<float>& afWeights);
 
     std::array<SNodeParameter, RECORD_COUNT> m_aParameters;
     mutable std::mutex m_participantLock;
@@ -147,4 +155,8 @@ private:
     SVector3 m_vecMarkerPos;
     // The kept topology and the frame pass's working lists.
     std::unique_ptr<SCageRefineCache> m_pRefineCache;
+    // A participant registered itself in this compute: its skins were emptied for a new surface.
+    bool m_bParticipantsComputed = false;
+    // The last written surface, kept while nothing it was made from changes.
+    std::unique_ptr<SCageKeptSurface> m_pKept;
 };

@@ -2,6 +2,7 @@
 
 #include "framework/ZelSysApp.h"
 #include "nodes/SCageFace.h"
+#include "nodes/cage/SCageKeptSurface.h"
 #include "nodes/cage/SCageRefineCache.h"
 
 #include <opensubdiv/far/primvarRefiner.h>
@@ -285,6 +286,50 @@ void CCageNode::RelaxCage(const std::vector<float>& afWeights, float fAmount)
     }
 }
 
+bool CCageNode::KeepsLastSurface(const std::vector<CNode*>& apParticipants, int nLevel, float fAmount,
+                                 const std::vector<float>& afWeights) const
+{
+    const SCageKeptSurface& kept = *m_pKept;
+    if (m_bParticipantsComputed || !kept.m_bValid || kept.m_apParticipants != apParticipants ||
+        kept.m_nLevel != nLevel || kept.m_fRelaxAmount != fAmount || kept.m_afWeights != afWeights ||
+        kept.m_aParticipants.size() != apParticipants.size())
+        return false;
+    std::size_t uiFace = 0;
+    for (const CNode* pNode : apParticipants)
+    {
+        const std::vector<SCageFace>* pFaces = pNode->GetCageRecords();
+        if (pFaces == nullptr || uiFace + pFaces->size() > kept.m_aFaces.size())
+            return false;
+        for (const SCageFace& face : *pFaces)
+        {
+            const SCageFace& was = kept.m_aFaces[uiFace++];
+            // Bit for bit: a corner that moved by any amount makes a new surface.
+            if (face.m_pOwner != was.m_pOwner || face.m_nPart != was.m_nPart || face.m_ucFlagA != was.m_ucFlagA ||
+                face.m_ucSkinFace != was.m_ucSkinFace ||
+                std::memcmp(face.m_aCorners, was.m_aCorners, sizeof(face.m_aCorners)) != 0)
+                return false;
+        }
+    }
+    return uiFace == kept.m_aFaces.size();
+}
+
+void CCageNode::KeepSurface(const std::vector<CNode*>& apParticipants, int nLevel, float fAmount,
+                            const std::vector<float>& afWeights)
+{
+    SCageKeptSurface& kept = *m_pKept;
+    kept.m_apParticipants = apParticipants;
+    kept.m_aFaces.clear();
+    for (const CNode* pNode : apParticipants)
+    {
+        if (const std::vector<SCageFace>* pFaces = pNode->GetCageRecords())
+            kept.m_aFaces.insert(kept.m_aFaces.end(), pFaces->begin(), pFaces->end());
+    }
+    kept.m_nLevel = nLevel;
+    kept.m_fRelaxAmount = fAmount;
+    kept.m_afWeights = afWeights;
+    kept.m_bValid = true;
+}
+
 void CCageNode::SubdivideCage()
 {
     m_bShowMarker = false;
@@ -307,6 +352,26 @@ void CCageNode::SubdivideCage()
     m_vecQuadParticipants = std::move(weld.m_auQuadParticipants);
     m_vecQuadRecords = std::move(weld.m_apQuadRecords);
     const int nVertices = int(m_vecCagePositions.size());
+    if (weld.m_fMaxWeight > 0.0f)
+    {
+        for (float& fWeight : weld.m_afWeights)
+            fWeight = EvaluateRelaxCurve(fWeight / weld.m_fMaxWeight);
+    }
+    const float fAmount = GetRelaxAmount();
+    // Holding the space key while dragging shows the cage unrefined.
+    ZelSysApp* pApp = ZelSysApp::Get();
+    const bool bHeldBack = pApp != nullptr && pApp->IsKeyDown(' ') && pApp->IsDraggingValueControl();
+
+    // Nothing the surface is made of changed, and no participant emptied its skins for a new one:
+    // the written surface stands. The same faces weld the same way; the relaxed positions of the
+    // outline and the output lists are taken back.
+    if (!bHeldBack && KeepsLastSurface(apParticipants, nRequestedLevel, fAmount, weld.m_afWeights))
+    {
+        m_vecParticipants = std::move(m_pKept->m_aParticipants);
+        m_vecCagePositions = std::move(m_pKept->m_aCagePositions);
+        return;
+    }
+    m_pKept->m_bValid = false;
 
     // Offsets the participants ask for before the relaxation.
 #pragma omp parallel for schedule(static)
@@ -316,12 +381,6 @@ void CCageNode::SubdivideCage()
             m_vecCagePositions[std::size_t(v)] +=
                 weld.m_aPreSum[std::size_t(v)] / float(weld.m_anPreCount[std::size_t(v)]);
     }
-    if (weld.m_fMaxWeight > 0.0f)
-    {
-        for (float& fWeight : weld.m_afWeights)
-            fWeight = EvaluateRelaxCurve(fWeight / weld.m_fMaxWeight);
-    }
-    const float fAmount = GetRelaxAmount();
     if (fAmount > 0.0f)
         RelaxCage(weld.m_afWeights, fAmount);
 #pragma omp parallel for schedule(static)
@@ -332,9 +391,6 @@ void CCageNode::SubdivideCage()
                 weld.m_aPostSum[std::size_t(v)] / float(weld.m_anPostCount[std::size_t(v)]);
     }
 
-    // Holding the space key while dragging shows the cage unrefined.
-    ZelSysApp* pApp = ZelSysApp::Get();
-    const bool bHeldBack = pApp != nullptr && pApp->IsKeyDown(' ') && pApp->IsDraggingValueControl();
     if (nRequestedLevel == 0 || bHeldBack)
     {
         OutputUnrefinedCage();
@@ -596,5 +652,7 @@ void CCageNode::SubdivideCage()
         // The smooth surface is lost; the participants still get their cage.
         ReportMessage(knCageMessageInternal);
         OutputUnrefinedCage();
+        return;
     }
+    KeepSurface(apParticipants, nRequestedLevel, fAmount, weld.m_afWeights);
 }

@@ -12,6 +12,7 @@
 #include "nodes/SCageFace.h"
 #include "nodes/SGeometryBatch.h"
 #include "tests/model/BranchModelSetup.h"
+#include "tests/support/CageRefinedQuads.h"
 #include "tests/support/OpenQuadLoops.h"
 #include "tests/support/RecordingExportSink.h"
 
@@ -22,9 +23,9 @@
 #include <algorithm>
 #include <array>
 #include <map>
-#include <set>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,24 +83,6 @@ SExportedSurface ExportSurface(CTreeModel& model)
             surface.m_auQuads.push_back(auJoined[mesh.m_pQuadIndices[q]]);
     }
     return surface;
-}
-
-// Quads that uniform refinement makes of a participant's control faces: a face whose corners
-// repeat (a tip closing in a point) is a triangle and makes three quads where a quad makes four.
-std::size_t SubdivisionRefinedQuads(const std::vector<SCageFace>& aFaces, int nLevel)
-{
-    std::size_t uiQuads = 0;
-    for (const SCageFace& face : aFaces)
-    {
-        std::set<std::array<float, 3>> setCorners;
-        for (const SCageFace::SCorner& corner : face.m_aCorners)
-            setCorners.insert({corner.m_afPosition[0], corner.m_afPosition[1], corner.m_afPosition[2]});
-        std::size_t uiFace = setCorners.size() == 3 ? 3 : 4;
-        for (int l = 1; l < nLevel; ++l)
-            uiFace *= 4;
-        uiQuads += uiFace;
-    }
-    return uiQuads;
 }
 
 // A trunk with limbs, both skinned as one subdivision surface.
@@ -188,18 +171,69 @@ TEST_F(CTreeModelSubdivisionTest, TheRefinedSurfaceIsTheSameOnOneAndEightThreads
     EXPECT_EQ(aRuns[1].m_afPositions, aRuns[0].m_afPositions);
 }
 
+// A compute that leaves every participant clean keeps the surface the cage wrote, and the cage
+// outline it came from; a participant that computes again, or a new level, makes the cage refine
+// and write the surface again.
 TEST_F(CTreeModelSubdivisionTest, AComputeThatLeavesTheBranchesCleanKeepsTheSurface)
 {
+    CTreeModel& model = m_document.GetModel();
     ASSERT_NO_FATAL_FAILURE(UseSkinType(knSubdivisionArbitrary));
     ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pBranches, u"Generation:Absolute:Number", 4.0f));
-    ASSERT_TRUE(m_document.GetModel().ComputeHeadless(0));
-    const SExportedSurface before = ExportSurface(m_document.GetModel());
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    const SExportedSurface before = ExportSurface(model);
     ASSERT_FALSE(before.m_auQuads.empty());
-    // The cage is rebuilt on every compute, also when none of its branches changed.
-    ASSERT_TRUE(m_document.GetModel().ComputeHeadless(0));
-    const SExportedSurface after = ExportSurface(m_document.GetModel());
-    EXPECT_EQ(after.m_auQuads, before.m_auQuads);
-    EXPECT_EQ(after.m_afPositions, before.m_afPositions);
+    const auto* pCage = dynamic_cast<const CCageNode*>(model.GetStartNode()->GetCage());
+    ASSERT_NE(pCage, nullptr);
+    const int nCageSize = pCage->GetCageSize();
+    const std::vector<SVector3> aCage = pCage->GetCagePositions();
+    ASSERT_GT(nCageSize, 0);
+    ASSERT_EQ(m_pTrunks->GetNodes().size(), 1u);
+    SSkinMesh* pSkin = m_pTrunks->GetNodes().front()->GetSubdivisionSkin(0);
+    ASSERT_TRUE(pSkin != nullptr && pSkin->m_uiNumVertices > 0);
+    const float fWrittenU = pSkin->m_pVertices[0].m_afTexCoords[0];
+    // A mark on the written skin shows whether the cage writes it again.
+    const auto Mark = [&] { pSkin->m_pVertices[0].m_afTexCoords[0] = -100.0f; };
+    const auto IsMarked = [&] { return pSkin->m_pVertices[0].m_afTexCoords[0] == -100.0f; };
+
+    struct SCase
+    {
+        const char* m_szName;
+        std::function<void()> m_fnChange;
+        bool m_bWrittenAgain;
+    };
+    const SCase aCases[] = {
+        {"nothing changed", [] {}, false},
+        {"the limbs compute again",
+         [&] {
+             m_pBranches->MarkPropertiesChanged(false);
+             m_pBranches->RequestCompute();
+         },
+         true},
+        {"nothing changed again", [] {}, false},
+    };
+    for (const SCase& test : aCases)
+    {
+        SCOPED_TRACE(test.m_szName);
+        Mark();
+        test.m_fnChange();
+        ASSERT_TRUE(model.ComputeHeadless(0));
+        EXPECT_EQ(IsMarked(), !test.m_bWrittenAgain);
+        pSkin->m_pVertices[0].m_afTexCoords[0] = fWrittenU;
+        const SExportedSurface after = ExportSurface(model);
+        EXPECT_EQ(after.m_auQuads, before.m_auQuads);
+        EXPECT_EQ(after.m_afPositions, before.m_afPositions);
+        EXPECT_EQ(pCage->GetCageSize(), nCageSize);
+        EXPECT_EQ(pCage->GetCagePositions(), aCage);
+    }
+
+    // Another level refines the same cage again.
+    Mark();
+    ZelProperty* pLevel = model.GetTreeGenerator()->FindProperty(u"Subdivision:Level");
+    ASSERT_NE(pLevel, nullptr);
+    pLevel->SetInt(2);
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    EXPECT_FALSE(IsMarked());
+    EXPECT_EQ(ExportSurface(model).m_auQuads.size(), 4 * before.m_auQuads.size());
 }
 
 TEST_F(CTreeModelSubdivisionTest, ChildrenOfALimbThatCouldNotAttachAreNotBuilt)
@@ -240,6 +274,41 @@ TEST_F(CTreeModelSubdivisionTest, ChildrenOfALimbThatCouldNotAttachAreNotBuilt)
     const std::vector<int> anMessages = GenerationMessages(m_pBranches);
     EXPECT_TRUE(std::find(anMessages.begin(), anMessages.end(), 13) != anMessages.end() ||
                 std::find(anMessages.begin(), anMessages.end(), 15) != anMessages.end());
+}
+
+// Twigs and leaves that take no part in the cage grow on the smoothed limbs and trunk they sit on,
+// at every level.
+TEST_F(CTreeModelSubdivisionTest, ChildrenOutsideTheCageGrowOnItsParticipants)
+{
+    CGenerator* pTwigs =
+        AddTestGenerator(m_document.GetModel(), SGeneratorSetup(QStringLiteral("Branch"), m_pBranches, 3, 40));
+    ASSERT_NE(pTwigs, nullptr);
+    ASSERT_NO_FATAL_FAILURE(SetBarkRow(pTwigs));
+    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(pTwigs, u"Generation:Absolute:Number", 3.0f));
+    CGenerator* pLeaves = AddLeaves(QStringLiteral("Leaf Mesh"), 6.0f, 70);
+    ASSERT_NE(pLeaves, nullptr);
+    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pBranches, u"Generation:Absolute:Number", 4.0f));
+    for (const int nLevel : {0, 1, 2})
+    {
+        SCOPED_TRACE(testing::Message() << "level " << nLevel);
+        ASSERT_NO_FATAL_FAILURE(UseSkinType(knSubdivisionArbitrary, nLevel));
+        ASSERT_TRUE(RecomputeAll());
+        int nTwigs = 0;
+        for (const CBranchNode* pTwig : Branches(pTwigs))
+        {
+            const CNode* pLimb = pTwig->GetParentNode();
+            ASSERT_NE(pLimb, nullptr);
+            if (!pLimb->HasValidPosition() || pLimb->HasFailedAttachment())
+                continue;
+            ++nTwigs;
+            EXPECT_TRUE(pTwig->HasValidPosition());
+            EXPECT_FALSE(pTwig->GetSpine().empty());
+        }
+        EXPECT_GT(nTwigs, 0);
+        ASSERT_EQ(pLeaves->GetNodes().size(), 6u);
+        for (const CNode* pLeaf : pLeaves->GetNodes())
+            EXPECT_TRUE(pLeaf->HasValidPosition());
+    }
 }
 
 TEST_F(CTreeModelSubdivisionTest, ACageGeneratorSmoothsItsOwnSubTree)

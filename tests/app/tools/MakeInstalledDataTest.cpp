@@ -22,9 +22,11 @@
 #include "nodes/structural/CStartNode.h"
 #include "nodes/stitch/CStitchNode.h"
 #include "nodes/batchedleaf/SBatchedLeafRecords.h"
+#include "nodes/SCageFace.h"
 #include "nodes/SGeometryBatch.h"
 #include "mesh/SSkinMesh.h"
 #include "scene/wind/CFan.h"
+#include "tests/support/CageRefinedQuads.h"
 #include "tests/support/RecordingExportSink.h"
 
 #include <QCoreApplication>
@@ -43,9 +45,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <numeric>
+#include <set>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -143,14 +150,14 @@ struct SQtApplication
     QCoreApplication m_app{m_nArgc, m_apArgv};
 };
 
-QProcess* StartExport(const QStringList& astrArguments)
+QProcess* StartExport(const QStringList& astrArguments, int nThreads = 1)
 {
     auto* pProcess = new QProcess;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("DISPLAY");
     environment.remove("WAYLAND_DISPLAY");
     environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("OMP_NUM_THREADS", "1");
+    environment.insert("OMP_NUM_THREADS", QString::number(nThreads));
     pProcess->setProcessEnvironment(environment);
     pProcess->setProcessChannelMode(QProcess::MergedChannels);
     pProcess->start(QStringLiteral(AV_APP_PATH), astrArguments);
@@ -344,6 +351,7 @@ TEST(MakeInstalledData, EverySampleExportsByNameWithItsTriangleCount)
         {"Coconut_palm", 4000, 7000, "Palm_leaf_Mat"},
         {"Hazel", 6000, 10000, "Leaf_Mat"},           // leaf meshes
         {"Pollard_willow", 14000, 22000, "Cut_wood_Mat"}, // caps on the cut ends
+        {"Smooth_willow", 38000, 56000, "Cut_wood_Mat"},  // the trunk, knuckles and caps refined twice
         {"Bare_tree", 2800, 5200, "Bark_Mat"},
         {"Stump_shoots", 2000, 3400, "Stump_band_Mat"}, // a modelled trunk, limbs welded and stitched on
         {"Ground_zones", 3500, 6000, "Mound_soil_Mat"}, // a zone's mesh in the model
@@ -382,12 +390,13 @@ CGenerator* FindGeneratorOfType(CTreeModel& model, const QString& strTypeKey)
 }
 } // namespace
 
-// Caps, the three modern leaf kinds, fins, knots, branch meshes, zones, decals and mesh details each
-// have a sample that shows them.
+// Caps, cages, the three modern leaf kinds, fins, knots, branch meshes, zones, decals and mesh
+// details each have a sample that shows them.
 TEST(MakeInstalledData, SamplesShowCapsLeafKindsAndBranchMeshes)
 {
     const std::pair<const char*, const char*> aCases[] = {
         {"Cap", "Learning/Pollard_willow.avp"},
+        {"Cage", "Learning/Smooth_willow.avp"},
         {"Card", "Games/Linden.avp"},
         {"BatchedLeaf", "VFX/Oak.avp"},
         {"Fin", "VFX/Oak.avp"},
@@ -434,6 +443,206 @@ TEST(MakeInstalledData, WillowCapsArePlacedAndExported)
     for (const SGeometryBatch& batch : sink.m_aBatches)
         uDiscs += batch.m_eGeometryType == SGeometryBatch::Caps ? 1 : 0;
     EXPECT_EQ(uDiscs, uCaps);
+}
+
+namespace
+{
+// The pieces of an exported surface, its faces joined by position: each connected piece with its
+// triangles, its open loops (edges only one face uses), whether it has faces of a given material and
+// how low it reaches.
+struct SExportedPiece
+{
+    std::size_t m_uTriangles = 0;
+    int m_nOpenLoops = 0;
+    bool m_bHasMaterial = false;
+    float m_fLowest = 1e30f;
+};
+
+struct SExportedSurface
+{
+    std::vector<SExportedPiece> m_aPieces;
+    // Edges that more than two faces share.
+    int m_nOverusedEdges = 0;
+    int m_nVerticesWithoutTexCoords = 0;
+    int m_nBadNormals = 0;
+};
+
+// The bark and cut wood of an OBJ file as another program reads it; the leaves are left out.
+SExportedSurface ReadExportedSurface(const QString& strObj, const std::set<std::string>& setMaterials,
+                                     const std::string& strMarked)
+{
+    SExportedSurface surface;
+    const aiScene* pScene = aiImportFile(strObj.toUtf8().constData(), 0);
+    if (pScene == nullptr)
+        return surface;
+    std::map<std::array<float, 3>, std::uint32_t> mapJoined;
+    std::vector<float> afHeights;
+    std::vector<std::array<std::uint32_t, 3>> aTriangles;
+    std::vector<bool> abMarked;
+    for (unsigned m = 0; m < pScene->mNumMeshes; ++m)
+    {
+        const aiMesh* pMesh = pScene->mMeshes[m];
+        const std::string strMaterial = pScene->mMaterials[pMesh->mMaterialIndex]->GetName().C_Str();
+        if (setMaterials.count(strMaterial) == 0)
+            continue;
+        std::vector<std::uint32_t> auJoined(pMesh->mNumVertices);
+        for (unsigned v = 0; v < pMesh->mNumVertices; ++v)
+        {
+            const aiVector3D& p = pMesh->mVertices[v];
+            const auto [it, bNew] = mapJoined.emplace(std::array<float, 3>{p.x, p.y, p.z}, std::uint32_t(mapJoined.size()));
+            if (bNew)
+                afHeights.push_back(p.z);
+            auJoined[v] = it->second;
+            surface.m_nVerticesWithoutTexCoords += pMesh->HasTextureCoords(0) ? 0 : 1;
+            surface.m_nBadNormals +=
+                pMesh->HasNormals() && std::fabs(pMesh->mNormals[v].Length() - 1.0f) < 1e-3f ? 0 : 1;
+        }
+        for (unsigned f = 0; f < pMesh->mNumFaces; ++f)
+        {
+            const aiFace& face = pMesh->mFaces[f];
+            if (face.mNumIndices != 3)
+                continue;
+            aTriangles.push_back({auJoined[face.mIndices[0]], auJoined[face.mIndices[1]], auJoined[face.mIndices[2]]});
+            abMarked.push_back(strMaterial == strMarked);
+        }
+    }
+    aiReleaseImport(pScene);
+
+    std::vector<std::uint32_t> auRoot(mapJoined.size());
+    std::iota(auRoot.begin(), auRoot.end(), 0u);
+    const auto Root = [&](std::uint32_t v) {
+        while (auRoot[v] != v)
+            v = auRoot[v] = auRoot[auRoot[v]];
+        return v;
+    };
+    const auto Join = [&](std::uint32_t a, std::uint32_t b) { auRoot[Root(a)] = Root(b); };
+    std::map<std::pair<std::uint32_t, std::uint32_t>, int> mapEdgeUses;
+    for (const auto& triangle : aTriangles)
+        for (int c = 0; c < 3; ++c)
+        {
+            ++mapEdgeUses[std::minmax(triangle[c], triangle[(c + 1) % 3])];
+            Join(triangle[c], triangle[(c + 1) % 3]);
+        }
+    std::map<std::uint32_t, SExportedPiece> mapPieces;
+    for (std::size_t t = 0; t < aTriangles.size(); ++t)
+    {
+        SExportedPiece& piece = mapPieces[Root(aTriangles[t][0])];
+        ++piece.m_uTriangles;
+        piece.m_bHasMaterial = piece.m_bHasMaterial || abMarked[t];
+        for (const std::uint32_t v : aTriangles[t])
+            piece.m_fLowest = std::min(piece.m_fLowest, afHeights[v]);
+    }
+    // Open edges joined among themselves make the loops; each loop belongs to the piece of its vertices.
+    std::vector<std::uint32_t> auLoopRoot(mapJoined.size());
+    std::iota(auLoopRoot.begin(), auLoopRoot.end(), 0u);
+    const auto LoopRoot = [&](std::uint32_t v) {
+        while (auLoopRoot[v] != v)
+            v = auLoopRoot[v] = auLoopRoot[auLoopRoot[v]];
+        return v;
+    };
+    std::set<std::uint32_t> setOnLoops;
+    for (const auto& [edge, nUses] : mapEdgeUses)
+    {
+        surface.m_nOverusedEdges += nUses > 2 ? 1 : 0;
+        if (nUses != 1)
+            continue;
+        auLoopRoot[LoopRoot(edge.first)] = LoopRoot(edge.second);
+        setOnLoops.insert(edge.first);
+        setOnLoops.insert(edge.second);
+    }
+    std::set<std::uint32_t> setLoops;
+    for (const std::uint32_t v : setOnLoops)
+    {
+        if (setLoops.insert(LoopRoot(v)).second)
+            ++mapPieces[Root(v)].m_nOpenLoops;
+    }
+    for (const auto& [uRoot, piece] : mapPieces)
+        surface.m_aPieces.push_back(piece);
+    return surface;
+}
+
+QByteArray FileContents(const QString& strPath)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+// The smooth willow's trunk, knuckles and caps are one surface of the tree's cage, its suckers are
+// smoothed by a cage generator at a level of its own. Exported from the command line and read back
+// by another program, every piece of bark is closed but for the base it grows from, the caps close
+// the trunk's and the knuckles' cut ends, each cage's surface is refined at its own level, and all
+// of it has texture coordinates and unit normals; one thread and eight write the same file.
+TEST(MakeInstalledData, SmoothWillowExportsClosedSmoothSkinsRefinedAtEachCagesLevel)
+{
+    SOpenDocument open;
+    ASSERT_TRUE(open.LoadSample("Learning/Smooth_willow.avp"));
+    CTreeModel& model = open.m_document.GetModel();
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    // The quads each cage's refinement makes of its participants' faces, by level.
+    std::map<int, std::size_t> mapRefinedQuads;
+    for (CGenerator* pGenerator : model.GetGenerators())
+    {
+        for (const CNode* pNode : pGenerator->GetNodes())
+        {
+            const std::vector<SCageFace>* pFaces = pNode->GetCageRecords();
+            const CNode* pCage = pNode->FindOwningCage();
+            if (pFaces != nullptr && pCage != nullptr && pNode->IsSubdivisionParticipant())
+                mapRefinedQuads[pCage->GetSubdivisionLevel()] +=
+                    SubdivisionRefinedQuads(*pFaces, pCage->GetSubdivisionLevel());
+        }
+    }
+    ASSERT_EQ(mapRefinedQuads.size(), 2u);
+    ASSERT_GT(mapRefinedQuads[1], 0u) << "the suckers' cage";
+    ASSERT_GT(mapRefinedQuads[2], 0u) << "the tree's cage";
+
+    QTemporaryDir dir;
+    const QString astrObj[2] = {dir.filePath(QStringLiteral("one/Smooth_willow.obj")),
+                                dir.filePath(QStringLiteral("eight/Smooth_willow.obj"))};
+    const int anThreads[2] = {1, 8};
+    std::unique_ptr<QProcess> apRuns[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(astrObj[i]).absolutePath()));
+        apRuns[i].reset(StartExport({QStringLiteral("Smooth_willow"), QStringLiteral("-export"), astrObj[i]}, anThreads[i]));
+    }
+    for (std::unique_ptr<QProcess>& pRun : apRuns)
+    {
+        ASSERT_TRUE(pRun->waitForFinished(120000));
+        ASSERT_EQ(pRun->exitCode(), 0) << pRun->readAll().constData();
+    }
+    const QByteArray obj = FileContents(astrObj[0]);
+    ASSERT_FALSE(obj.isEmpty());
+    EXPECT_TRUE(obj == FileContents(astrObj[1])) << "the thread count shows in the export";
+
+    const SExportedSurface surface = ReadExportedSurface(astrObj[0], {"Willow_bark_Mat", "Cut_wood_Mat"}, "Cut_wood_Mat");
+    ASSERT_FALSE(surface.m_aPieces.empty());
+    EXPECT_EQ(surface.m_nOverusedEdges, 0);
+    EXPECT_EQ(surface.m_nVerticesWithoutTexCoords, 0);
+    EXPECT_EQ(surface.m_nBadNormals, 0);
+    int nCapped = 0;
+    int nSuckers = 0;
+    std::size_t uSuckerTriangles = 0;
+    for (const SExportedPiece& piece : surface.m_aPieces)
+    {
+        // Trunk, suckers and shoots each stay open only at their base.
+        EXPECT_EQ(piece.m_nOpenLoops, 1);
+        if (piece.m_bHasMaterial)
+        {
+            // The caps are part of the trunk's piece, which is all quads refined twice.
+            ++nCapped;
+            EXPECT_EQ(piece.m_uTriangles, 2 * mapRefinedQuads[2]);
+        }
+        else if (piece.m_fLowest < 0.5f)
+        {
+            // The suckers stand on the ground, the shoots high on the knuckles.
+            ++nSuckers;
+            uSuckerTriangles += piece.m_uTriangles;
+        }
+    }
+    EXPECT_EQ(nCapped, 1);
+    EXPECT_EQ(nSuckers, 3);
+    EXPECT_EQ(uSuckerTriangles, 2 * mapRefinedQuads[1]);
 }
 
 // The oak's leaves draw between a summer and an autumn material by the season: green in summer,
@@ -595,7 +804,7 @@ TEST(MakeInstalledData, SampleMaterialsNameTexturesThatLoad)
             }
         }
     }
-    EXPECT_EQ(nSamples, 11);
+    EXPECT_EQ(nSamples, 12);
     EXPECT_GE(nLeaves, 7);
 }
 
