@@ -3,6 +3,7 @@
 #include "geometry/CTreeGeometry.h"
 #include "geometry/SBillboardView.h"
 #include "render/COffscreenGLContext.h"
+#include "render/SShaderConstants.h"
 #include "scene/forces/CForceObject.h"
 #include "tests/support/CubeMeshAsset.h"
 #include "tests/support/GLTestApplication.h"
@@ -256,4 +257,68 @@ TEST(CBillboardRenderer, DrawsGeometryForcesAndTheMaterialsSpecularMaps)
         FreeImage_Unload(pMap);
     }
     FreeImage_Unload(pOpacity);
+}
+
+// The cards hold only what the export holds: the cutouts are alpha-tested and never blended, so
+// every pixel of the opacity atlas is covered or empty; the start disc and its outline, which only
+// help editing, leave nothing there. A depth fade that a tree window left in the shared constants
+// does not reach the cards, so two renders give the same pixels.
+TEST(CBillboardRenderer, CardsHoldOnlyTheExportedGeometry)
+{
+    SSampleTree tree;
+    ASSERT_TRUE(LoadDrawnHazel(tree));
+    CTreeModel& model = tree.Model();
+    SExportOptions sOptions;
+    sOptions.m_bGameExport = true;
+    sOptions.m_eGroupingLod = 2;
+    sOptions.m_nBillboardCount = 3;
+    sOptions.m_bBillboardTopDown = false;
+    sOptions.m_nBillboardAtlasResolution = 200;
+    CTreeGeometry geometry(model, sOptions);
+    model.PrepareForExport(geometry);
+    ASSERT_TRUE(geometry.BuildMaterials(nullptr));
+    geometry.BuildLods();
+    CBillboardRenderer renderer(model);
+    geometry.m_pBillboardRenderer = &renderer;
+
+    const auto RenderColorAndOpacity = [&](std::vector<BYTE>& aColor, std::vector<BYTE>& aOpacity) {
+        CAssets::SMaterial material;
+        std::vector<SBillboardView> aViews;
+        ASSERT_TRUE(geometry.GenerateBillboards("Hazel", {0}, material, aViews));
+        for (auto [nSlot, pBytes] : {std::pair{0, &aColor}, {1, &aOpacity}})
+        {
+            FIBITMAP* pMap = FreeImage_Load(FIF_TIFF, material.Maps[std::size_t(nSlot)].TexFilename.c_str(), 0);
+            ASSERT_NE(pMap, nullptr);
+            pBytes->clear();
+            for (unsigned y = 0; y < FreeImage_GetHeight(pMap); ++y)
+                pBytes->insert(pBytes->end(), FreeImage_GetScanLine(pMap, int(y)),
+                               FreeImage_GetScanLine(pMap, int(y)) + 3 * FreeImage_GetWidth(pMap));
+            FreeImage_Unload(pMap);
+        }
+    };
+    std::vector<BYTE> aColor;
+    std::vector<BYTE> aOpacity;
+    RenderColorAndOpacity(aColor, aOpacity);
+    ASSERT_EQ(aOpacity.size(), std::size_t(200 * 200 * 3));
+    int nCovered = 0;
+    int nPartial = 0;
+    for (BYTE b : aOpacity)
+    {
+        nCovered += b == 255 ? 1 : 0;
+        nPartial += b != 0 && b != 255 ? 1 : 0;
+    }
+    EXPECT_GT(nCovered, 3000) << "the tree is in the cards";
+    EXPECT_EQ(nPartial, 0) << "partly covered pixels: something blended was drawn";
+
+
+    // What a tree window with a depth fade leaves behind for the next drawing in the process.
+    const float afFade[3] = {0.0f, 10.0f, 1.0f};
+    std::copy(afFade, afFade + 3, &g_ShaderConstants[SShaderConstants::knDepthFade]);
+    std::vector<BYTE> aColorAgain;
+    std::vector<BYTE> aOpacityAgain;
+    RenderColorAndOpacity(aColorAgain, aOpacityAgain);
+    std::fill(&g_ShaderConstants[SShaderConstants::knDepthFade], &g_ShaderConstants[SShaderConstants::knDepthFade] + 3,
+              0.0f);
+    EXPECT_TRUE(aColorAgain == aColor) << "the colour atlas changed between two renders";
+    EXPECT_TRUE(aOpacityAgain == aOpacity) << "the opacity atlas changed between two renders";
 }
