@@ -69,6 +69,28 @@ SBillboardCellCover MeasureBillboardCell(FIBITMAP* pAtlas, const SBillboardView&
     return ::testing::AssertionSuccess();
 }
 
+// A game export with nCards side billboards and no top-down one in an atlas of nResolution pixels.
+SExportOptions SideBillboardOptions(int nCards, int nResolution)
+{
+    SExportOptions sOptions;
+    sOptions.m_bGameExport = true;
+    sOptions.m_eGroupingLod = 2;
+    sOptions.m_nBillboardCount = nCards;
+    sOptions.m_bBillboardTopDown = false;
+    sOptions.m_nBillboardAtlasResolution = nResolution;
+    return sOptions;
+}
+
+// The export geometry of the computed model as a game export has it before its billboards.
+::testing::AssertionResult PrepareGameGeometry(CTreeModel& model, CTreeGeometry& geometry)
+{
+    model.PrepareForExport(geometry);
+    if (!geometry.BuildMaterials(nullptr))
+        return ::testing::AssertionFailure() << "the materials were not built";
+    geometry.BuildLods();
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 // The sample's billboards: one atlas per channel with the tree in every cell, cutouts that enclose
@@ -195,16 +217,9 @@ TEST(CBillboardRenderer, DrawsGeometryForcesAndTheMaterialsSpecularMaps)
                          box.m_vecMin.z + 2.0f * fSide);
     pCube->SetTranslation(vCube);
 
-    SExportOptions sOptions;
-    sOptions.m_bGameExport = true;
-    sOptions.m_eGroupingLod = 2;
-    sOptions.m_nBillboardCount = 4;
-    sOptions.m_bBillboardTopDown = false;
-    sOptions.m_nBillboardAtlasResolution = 128;
+    const SExportOptions sOptions = SideBillboardOptions(4, 128);
     CTreeGeometry geometry(model, sOptions);
-    model.PrepareForExport(geometry);
-    ASSERT_TRUE(geometry.BuildMaterials(nullptr));
-    geometry.BuildLods();
+    ASSERT_TRUE(PrepareGameGeometry(model, geometry));
     CBillboardRenderer renderer(model);
     geometry.m_pBillboardRenderer = &renderer;
     CAssets::SMaterial material;
@@ -268,16 +283,9 @@ TEST(CBillboardRenderer, CardsHoldOnlyTheExportedGeometry)
     SSampleTree tree;
     ASSERT_TRUE(LoadDrawnHazel(tree));
     CTreeModel& model = tree.Model();
-    SExportOptions sOptions;
-    sOptions.m_bGameExport = true;
-    sOptions.m_eGroupingLod = 2;
-    sOptions.m_nBillboardCount = 3;
-    sOptions.m_bBillboardTopDown = false;
-    sOptions.m_nBillboardAtlasResolution = 200;
+    const SExportOptions sOptions = SideBillboardOptions(3, 200);
     CTreeGeometry geometry(model, sOptions);
-    model.PrepareForExport(geometry);
-    ASSERT_TRUE(geometry.BuildMaterials(nullptr));
-    geometry.BuildLods();
+    ASSERT_TRUE(PrepareGameGeometry(model, geometry));
     CBillboardRenderer renderer(model);
     geometry.m_pBillboardRenderer = &renderer;
 
@@ -319,6 +327,7 @@ TEST(CBillboardRenderer, CardsHoldOnlyTheExportedGeometry)
     RenderColorAndOpacity(aColorAgain, aOpacityAgain);
     std::fill(&g_ShaderConstants[SShaderConstants::knDepthFade], &g_ShaderConstants[SShaderConstants::knDepthFade] + 3,
               0.0f);
+    EXPECT_FALSE(model.IsBillboardRendering()) << "the viewport draws its editing aids again";
     EXPECT_TRUE(aColorAgain == aColor) << "the colour atlas changed between two renders";
     EXPECT_TRUE(aOpacityAgain == aOpacity) << "the opacity atlas changed between two renders";
 }
