@@ -626,6 +626,10 @@ public:
     // Set while the occlusion views draw: the draw skips what only a viewport shows.
     bool IsAmbientOcclusionRendering() const { return m_bAmbientOcclusionRendering; }
     void SetAmbientOcclusionRendering(bool bRendering) { m_bAmbientOcclusionRendering = bRendering; }
+    // Set while billboard cards draw: they show what the export holds, no disc, outline or other
+    // aid to editing.
+    bool IsBillboardRendering() const { return m_bBillboardRendering; }
+    void SetBillboardRendering(bool bRendering) { m_bBillboardRendering = bRendering; }
     // The whole tree through the renderer: a main and an overlay pass per view.
     void Draw(int nLevel, bool bSkip, const SCameraView& view, bool bOverlayPass) override;
     // Builds the render mode's programs; true at once while OpenGL work is not allowed or no
@@ -892,6 +896,7 @@ private:
     // Drawing and display state
     bool m_bRenderBuffersRefresh = false;
     bool m_bAmbientOcclusionRendering = false;
+    bool m_bBillboardRendering = false;
     bool m_bImageRender = false;
     bool m_bHasContainerForces = false;
     float m_fLastComputeMs = 0.0f;

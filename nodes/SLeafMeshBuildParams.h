@@ -15,6 +15,7 @@ struct SLeafCurvePair
     const ZelBezierSpline* m_pNode = nullptr;
 
     bool IsSet() const { return m_pGenerator != nullptr; }
+    bool operator==(const SLeafCurvePair&) const = default;
     // x is clamped to [0, 1].
     float Evaluate(float fX) const;
 };

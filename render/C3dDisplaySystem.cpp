@@ -19,6 +19,8 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+
 C3dDisplaySystem::C3dDisplaySystem()
 {
     for (int i = 0; i < knViews; ++i)
@@ -220,8 +222,9 @@ bool C3dDisplaySystem::GetViewRect(int nView, SViewRect& rect) const
     const int sx = int(float(m_nWidth) * m_fSplitX);
     const int sy = int(float(m_nHeight) * m_fSplitY);
     const int d = g + 1;
+    // The splitters can be wider than a small window: such a view has no pixels, never fewer.
     auto Set = [&rect](int x, int y, int w, int h, int nOrder, int nCount) {
-        rect = {x, y, w, h, nOrder, nCount};
+        rect = {x, y, std::max(w, 0), std::max(h, 0), nOrder, nCount};
         return true;
     };
     switch (m_eLayout)

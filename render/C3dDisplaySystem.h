@@ -91,6 +91,12 @@ public:
         int m_nHeight = 0;
         int m_nOrder = 0;
         int m_nCount = 1;
+        // A window narrower than the splitters leaves a view without a single pixel.
+        bool HasPixels() const { return m_nWidth > 0 && m_nHeight > 0; }
+        bool Contains(int nX, int nY) const
+        {
+            return nX >= m_nX && nY >= m_nY && nX < m_nX + m_nWidth && nY < m_nY + m_nHeight;
+        }
     };
 
     C3dDisplaySystem();
@@ -358,6 +364,9 @@ private:
     // Drawing
     void DrawLayout();
     void DrawViewSequence(int nView, const SViewRect& rect);
+    // A view left without pixels keeps no viewport of an earlier size: hit tests and unprojection
+    // through it then find nothing.
+    void CollapseView(int nView, const SViewRect& rect);
     void DrawView(int nView);
     void DrawViewScene(int nView);
     // The trim tool's level range outlined on the tree while Space is held.
@@ -491,6 +500,9 @@ private:
     SScreenSpaceTranslation m_placement;
     int m_nPickPixelX = 0;
     int m_nPickPixelY = 0;
+    // Set for each pick pass: the pointer lies on a pixel of the view being picked in. Nothing is
+    // drawn, read back or unprojected for a pass without it.
+    bool m_bPickPointerInView = false;
     ZelDisplayObject* m_pPickedObject = nullptr;
     float m_fPickedDepth = 1.0f;
     ZelDepthPick m_depthPick;

@@ -149,31 +149,7 @@ void C3dDisplaySystem::Draw()
 
     if (m_ePickRequest != PICK_NONE)
     {
-        SViewRect rect;
-        const bool bVisible = GetViewRect(m_nActiveView, rect);
-        if (m_eLayout == LO_FOUR)
-        {
-            PickInActiveView();
-        }
-        else if (bVisible)
-        {
-            m_nDrawView = m_nActiveView;
-            SCameraView& view = *GetActiveView();
-            view.m_nLayoutViewIndex = rect.m_nOrder;
-            view.m_nLayoutViewCount = rect.m_nCount;
-            SetViewViewport(rect.m_nX, rect.m_nY, rect.m_nWidth, rect.m_nHeight);
-            CProjection* pProjection = GetActiveProjection();
-            pProjection->SetWindowSize(std::uint32_t(std::max(rect.m_nWidth, 0)),
-                                       std::uint32_t(std::max(rect.m_nHeight, 0)));
-            view.m_bFixedViewport = false;
-            ApplyRenderState();
-            pProjection->SetupView(false);
-            PickPass();
-        }
-        else
-        {
-            m_ePickRequest = PICK_NONE;
-        }
+        PickInActiveView();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glDisable(GL_SCISSOR_TEST);
     }
@@ -230,8 +206,12 @@ void C3dDisplaySystem::DrawLayout()
     for (int i = 0; i < nCount; ++i)
     {
         SViewRect rect;
-        if (GetViewRect(pViews[i], rect))
+        if (!GetViewRect(pViews[i], rect))
+            continue;
+        if (rect.HasPixels())
             DrawViewSequence(pViews[i], rect);
+        else
+            CollapseView(pViews[i], rect);
     }
     if (m_eLayout != LO_SINGLE)
     {
@@ -249,7 +229,7 @@ void C3dDisplaySystem::DrawViewSequence(int nView, const SViewRect& rect)
     view.m_nLayoutViewIndex = rect.m_nOrder;
     view.m_nLayoutViewCount = rect.m_nCount;
     SetViewViewport(rect.m_nX, rect.m_nY, rect.m_nWidth, rect.m_nHeight);
-    pProjection->SetWindowSize(std::uint32_t(std::max(rect.m_nWidth, 0)), std::uint32_t(std::max(rect.m_nHeight, 0)));
+    pProjection->SetWindowSize(std::uint32_t(rect.m_nWidth), std::uint32_t(rect.m_nHeight));
     view.m_bFixedViewport = false;
     ApplyRenderState();
     pProjection->SetupView(false);
@@ -266,6 +246,18 @@ void C3dDisplaySystem::DrawViewSequence(int nView, const SViewRect& rect)
     pProjection->DrawOverlay(nView == m_nActiveView, int(m_labelState), m_bShowLabels && m_eLabelMode != 2);
     if (rect.m_nOrder == 0)
         m_fLabelTop = float(view.m_anViewport[1] + view.m_anViewport[3]);
+}
+
+void C3dDisplaySystem::CollapseView(int nView, const SViewRect& rect)
+{
+    SCameraView& view = *GetView(nView);
+    view.m_anViewport[0] = rect.m_nX;
+    view.m_anViewport[1] = rect.m_nY;
+    view.m_anViewport[2] = rect.m_nWidth;
+    view.m_anViewport[3] = rect.m_nHeight;
+    view.m_nViewWidth = rect.m_nWidth;
+    view.m_nViewHeight = rect.m_nHeight;
+    GetProjection(nView)->SetWindowSize(std::uint32_t(rect.m_nWidth), std::uint32_t(rect.m_nHeight));
 }
 
 void C3dDisplaySystem::DrawView(int nView)
@@ -721,14 +713,24 @@ void C3dDisplaySystem::PickInActiveView()
         m_ePickRequest = PICK_NONE;
         return;
     }
-    ApplyRenderState();
-    SCameraView& view = *GetActiveView();
-    view.m_nLayoutViewCount = rect.m_nCount;
-    view.m_nLayoutViewIndex = rect.m_nOrder;
-    SetViewViewport(rect.m_nX, rect.m_nY, rect.m_nWidth, rect.m_nHeight);
-    CProjection* pProjection = GetActiveProjection();
-    pProjection->SetWindowSize(std::uint32_t(std::max(rect.m_nWidth, 0)), std::uint32_t(std::max(rect.m_nHeight, 0)));
-    view.m_bFixedViewport = false;
-    pProjection->SetupView(false);
+    // A view without pixels gets no viewport or projection; its pass finds nothing.
+    m_bPickPointerInView = rect.HasPixels() && rect.Contains(m_mouse.GetX(), m_mouse.GetY());
+    if (rect.HasPixels())
+    {
+        // The render state first: its display list turns the scissor test off.
+        ApplyRenderState();
+        SCameraView& view = *GetActiveView();
+        view.m_nLayoutViewCount = rect.m_nCount;
+        view.m_nLayoutViewIndex = rect.m_nOrder;
+        SetViewViewport(rect.m_nX, rect.m_nY, rect.m_nWidth, rect.m_nHeight);
+        CProjection* pProjection = GetActiveProjection();
+        pProjection->SetWindowSize(std::uint32_t(rect.m_nWidth), std::uint32_t(rect.m_nHeight));
+        view.m_bFixedViewport = false;
+        pProjection->SetupView(false);
+    }
+    else
+    {
+        CollapseView(m_nActiveView, rect);
+    }
     PickPass();
 }

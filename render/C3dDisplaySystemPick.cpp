@@ -82,8 +82,8 @@ bool C3dDisplaySystem::RayPick(bool bWholeNode, ZelDisplayObject*& pNode, ZelDis
     m_nPickPixelY = m_mouse.GetY();
     SCameraView& view = *GetView(m_nDrawView);
     view.m_bPickMode = true;
-    if (m_pTreeModel == nullptr || m_nPickPixelX < 0 || m_nPickPixelY < 0 || m_nPickPixelX >= int(m_nWidth) ||
-        m_nPickPixelY >= int(m_nHeight))
+    if (m_pTreeModel == nullptr || !m_bPickPointerInView || m_nPickPixelX < 0 || m_nPickPixelY < 0 ||
+        m_nPickPixelX >= int(m_nWidth) || m_nPickPixelY >= int(m_nHeight))
         return false;
     CGenerator* pGenerator = nullptr;
     CNode* pHitNode = nullptr;
@@ -109,8 +109,8 @@ void C3dDisplaySystem::DepthPick(const std::vector<ZelDisplayObject*>& apExtra)
     const int nX = m_mouse.GetX();
     const int nY = m_mouse.GetY();
     m_depthPick.Begin(nX, nY);
-    // A pointer outside the window picks nothing, whatever the driver reads back there.
-    if (nX >= 0 && nY >= 0 && nX < int(m_nWidth) && nY < int(m_nHeight))
+    // A pointer outside the view picks nothing, whatever the driver reads back there.
+    if (m_bPickPointerInView && nX >= 0 && nY >= 0 && nX < int(m_nWidth) && nY < int(m_nHeight))
     {
         glMatrixMode(GL_MODELVIEW);
         for (ZelDisplayObject* pObject : m_vecObjects)
@@ -179,20 +179,13 @@ void C3dDisplaySystem::PickPass()
         m_ePickRequest = PICK_NONE;
         return;
     }
-    // Every read-back of the pass is the pointer's pixel: the rasteriser fills only that one, the
-    // view's own scissor still bounding it (a pointer outside the view reads the clear colour).
+    // Every read-back of the pass is the pointer's pixel: the rasteriser fills only that one. A
+    // pointer outside the view is neither drawn for nor read back.
     GLint anScissor[4] = {0, 0, nWidth, nHeight};
     glGetIntegerv(GL_SCISSOR_BOX, anScissor);
     const GLboolean bScissor = glIsEnabled(GL_SCISSOR_TEST);
-    {
-        const int nX = m_mouse.GetX();
-        const int nY = m_mouse.GetY();
-        const bool bInside = bScissor == GL_FALSE || (nX >= anScissor[0] && nY >= anScissor[1] &&
-                                                      nX < anScissor[0] + anScissor[2] &&
-                                                      nY < anScissor[1] + anScissor[3]);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(nX, nY, bInside ? 1 : 0, bInside ? 1 : 0);
-    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(m_mouse.GetX(), m_mouse.GetY(), m_bPickPointerInView ? 1 : 0, m_bPickPointerInView ? 1 : 0);
     SCameraView& view = *GetView(m_nDrawView);
     const int eRequest = m_ePickRequest;
     const bool bPlacementPending = m_eClickPlaceMode != 0;
@@ -216,8 +209,8 @@ void C3dDisplaySystem::PickPass()
         Finish();
         return;
     }
-    if (eRequest == PICK_CLICK && !bPlacementPending && m_pNodeManipulator->IsFreehandDrawing() &&
-        m_pNodeManipulator->BeginDrag(m_mouse.GetX(), m_mouse.GetY(), view))
+    if (eRequest == PICK_CLICK && !bPlacementPending && m_bPickPointerInView &&
+        m_pNodeManipulator->IsFreehandDrawing() && m_pNodeManipulator->BeginDrag(m_mouse.GetX(), m_mouse.GetY(), view))
     {
         m_pPickedNode = m_pNodeManipulator->GetToolNode();
         Finish();

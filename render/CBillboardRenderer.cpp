@@ -9,9 +9,12 @@
 #include "model/CTreeModel.h"
 #include "render/CModelRenderer.h"
 #include "render/COffscreenGLContext.h"
+#include "render/SShaderConstants.h"
 #include "scene/forces/CForceObject.h"
 
 #include <GL/glew.h>
+
+#include <algorithm>
 
 CBillboardRenderer::CBillboardRenderer(CTreeModel& model) : m_model(model)
 {
@@ -35,10 +38,15 @@ bool CBillboardRenderer::BeginBillboards(int nResolution)
     m_nSavedTransparencyStyle = m_model.GetTransparencyStyle();
     // Cut out by alpha test, never blended: coverage is all or nothing per pixel.
     m_model.SetTransparencyStyle(1);
+    m_model.SetBillboardRendering(true);
     // Anisotropic filtering at any level takes a software driver's slow sampling path, about three
     // quarters of the passes' time; the cards are looked at straight on and from far away.
     m_nSavedTextureFilterLevel = m_model.GetTextureFilterLevel();
     m_model.SetTextureFilterLevel(0);
+    // The last tree window drawn leaves its depth fade in the shared constants; cards never fade.
+    float* pFade = &g_ShaderConstants[SShaderConstants::knDepthFade];
+    std::copy(pFade, pFade + 3, m_afSavedDepthFade);
+    std::fill(pFade, pFade + 3, 0.0f);
     glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
     glPixelStorei(GL_PACK_ROW_LENGTH, nResolution);
     glPixelStorei(GL_PACK_SKIP_ROWS, 0);
@@ -121,7 +129,9 @@ void CBillboardRenderer::EndBillboards()
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     context.ReleaseFramebuffer();
     m_model.SetTransparencyStyle(m_nSavedTransparencyStyle);
+    m_model.SetBillboardRendering(false);
     m_model.SetTextureFilterLevel(m_nSavedTextureFilterLevel);
+    std::copy(m_afSavedDepthFade, m_afSavedDepthFade + 3, &g_ShaderConstants[SShaderConstants::knDepthFade]);
     m_model.SetRenderModeName(m_strSavedRenderMode);
     if (m_pOwnRenderer)
         m_pOwnRenderer.reset();

@@ -31,6 +31,7 @@ private:
     std::string m_strSavedRenderMode;
     int m_nSavedTransparencyStyle = 1;
     int m_nSavedTextureFilterLevel = 0;
+    float m_afSavedDepthFade[3] = {0.0f, 0.0f, 0.0f};
     int m_nResolution = 0;
     bool m_bActive = false;
 };

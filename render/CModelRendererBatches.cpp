@@ -153,8 +153,10 @@ bool IsHandDrawnPickReleased()
 
 void CModelRenderer::DrawBatch(int nKind, int nClass, CTreeBuffer& batch, std::uint32_t& uiPickCounter)
 {
+    // The discs and outlines of roots and zones only help editing.
     ZelSysApp* pApp = ZelSysApp::Get();
-    if ((nClass == 16 || nClass == 17) && pApp != nullptr && pApp->IsRenderingImage())
+    const bool bModelOnly = m_model.IsBillboardRendering() || (pApp != nullptr && pApp->IsRenderingImage());
+    if ((nClass == 16 || nClass == 17) && bModelOnly)
         return;
     if (nKind > DrawPoints)
         return;

@@ -195,7 +195,8 @@ public:
     // ---- Batch compute ----
     void ComputeBatch() override;
     void BuildLeafTypes();
-    // Builds every placed leaf; with pInstances, also reports one instance per built leaf.
+    // Builds every placed leaf; with pInstances, as an export build, also reports one instance per
+    // built leaf and keeps the leaves the collision pass took out.
     void BuildBatches(std::vector<SLeafInstance>* pInstances);
     // Generator property nIndex for one leaf at curve position u and turn v on pParent, drawing
     // variance from pCursor (null: none); pOverride is evaluated instead of the generator's.
@@ -257,7 +258,13 @@ private:
     CSplineProperty* GeneratorSpline(int nRecord) const;
     const ZelBezierSpline* GeneratorCurve(int nRecord) const;
     const SMeshInfo* ResolveBatchMesh(std::int32_t nMesh) const;
-    void BuildBucket(SLeafBucket& bucket, const SLeafBuildSettings& settings,
+    // What a build reads from the generator, the model and the forces before its threads start.
+    void ReadBuildSettings(SLeafBuildSettings& settings) const;
+    void BuildLeafMeshes(bool bExportBuild);
+    // The last build's instances while nothing that build read has changed, so that an export takes
+    // the meshes the compute built as they are; otherwise the leaves are built again first.
+    const std::vector<SLeafInstance>& CurrentInstances();
+    void BuildBucket(SLeafBucket& bucket, const SLeafBuildSettings& settings, bool bExportBuild,
                      std::vector<SLeafInstance>* pInstances, float& fLargest);
     // Turns the frame toward the forces' align pull; F0 is F itself, or for a group the parent's
     // frame at turn 0, which turns as well.
@@ -278,6 +285,7 @@ private:
     std::array<SNodeParameter, RECORD_COUNT> m_aParameters;
     std::vector<SLeafBucket> m_vecBuckets;
     std::vector<SLeafType> m_vecLeafTypes;
+    SBuiltLeafInstances m_built;
     bool m_bBuffersDirty = false;
     float m_fLeafSize = 1.0f;
     float m_fLargestLeafSize = 0.0f;

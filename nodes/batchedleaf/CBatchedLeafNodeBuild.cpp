@@ -16,71 +16,15 @@
 #include "nodes/LeafSurfaceColor.h"
 #include "nodes/MatrixProduct.h"
 #include "nodes/SLeafMeshBuildParams.h"
+#include "nodes/batchedleaf/SLeafBuildSettings.h"
 #include "scene/forces/CForceObject.h"
 
 #include <omp.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
-
-// What a build pass reads once, before its threads start.
-struct SLeafBuildSettings
-{
-    int m_nWindMode = 0;
-    int m_nWeightRecord = CBatchedLeafNode::R_WIND_LEGACY_UE4_QUORVEL_WEIGHT;
-    int m_nCrossRecord = CBatchedLeafNode::R_WIND_LEGACY_UE4_QUORVEL_CROSS;
-    bool m_bFlip = false;
-    bool m_bWeld = false;
-    bool m_bKeepFailedWelds = false;
-    bool m_bUseActualSize = false;
-    bool m_bCross = false;
-    bool m_bFixWinding = false;
-    bool m_bSynchronized = false;
-    bool m_bLegacyAnchor = false;
-    bool m_bAddMeshColor = false;
-    bool m_abFromParent[3] = {false, false, false};
-    std::int32_t m_nUnification = 4;
-    std::int32_t m_nPuffinessAnchor = 4;
-    std::int32_t m_nSensitivityAnchor = 4;
-    std::int32_t m_nLightingStyle = CBatchedLeafNode::knLightingLocal;
-    float m_fSmooth = 0.0f;
-    bool m_bVertexColors = false;
-    bool m_bQuads = false;
-    float m_fResolution = 0.0f;
-    float m_fSizeIncrease = 0.0f;
-    const ZelBezierSpline* m_pDroopCurve = nullptr;
-    const ZelBezierSpline* m_pSeasonCurlCurve = nullptr;
-    const ZelBezierSpline* m_pSeasonFoldCurve = nullptr;
-    const ZelBezierSpline* m_pSeasonSizeCurve = nullptr;
-    SLeafCurvePair m_heightCurve;
-    SLeafCurvePair m_noiseCurve;
-    SLeafCurvePair m_foldCurve;
-    SLeafCurvePair m_twistCurve;
-    SLeafCurvePair m_weightCurve;
-    SLeafCurvePair m_crossCurve;
-    std::array<SLeafCurvePair, 4> m_aColorCurves;
-    const CTreeModel* m_pModel = nullptr;
-
-    // The generator's forces as the leaves feel them: every switched-on entry with its force's
-    // strength, read once.
-    struct SActingForce
-    {
-        const CForceObject* m_pForce = nullptr;
-        std::int32_t m_nType = 0;
-        float m_fStrength = 0.0f;
-        std::int32_t m_nBehaviorIndex = 0;
-        // "Force:Enabled": a geometry force that falling leaves may land on.
-        bool m_bEnabled = false;
-    };
-    bool m_bAllowForces = false;
-    // Forces allowed and an active force other than season light.
-    bool m_bHasForces = false;
-    std::vector<SActingForce> m_aForces;
-    std::int32_t m_nAlignStyle = 0;
-    bool m_bMatchBranchParent = false;
-    std::int32_t m_nKillAction = 0;
-};
 
 namespace
 {
@@ -135,7 +79,31 @@ void BatchedLeafGrowBox(SBox& box, const SVector3& vecCentre, float fHalf)
 
 void CBatchedLeafNode::BuildBatches(std::vector<SLeafInstance>* pInstances)
 {
-    SLeafBuildSettings settings;
+    BuildLeafMeshes(pInstances != nullptr);
+    if (pInstances != nullptr)
+        pInstances->insert(pInstances->end(), m_built.m_aInstances.begin(), m_built.m_aInstances.end());
+}
+
+const std::vector<SLeafInstance>& CBatchedLeafNode::CurrentInstances()
+{
+    // Every edit asks for a compute, and every compute counts: a build of this compute with the
+    // same settings built what a new build would.
+    const CTreeModel* pModel = BatchModel();
+    bool bCurrent = m_built.m_pSettings != nullptr && pModel != nullptr && !pModel->NeedsCompute() &&
+                    !pModel->IsComputePending() && pModel->GetComputeCount() == m_built.m_uComputeCount;
+    if (bCurrent)
+    {
+        SLeafBuildSettings settings;
+        ReadBuildSettings(settings);
+        bCurrent = settings == *m_built.m_pSettings;
+    }
+    if (!bCurrent)
+        BuildLeafMeshes(true);
+    return m_built.m_aInstances;
+}
+
+void CBatchedLeafNode::ReadBuildSettings(SLeafBuildSettings& settings) const
+{
     const CTreeModel* pModel = BatchModel();
     settings.m_pModel = pModel;
     settings.m_nWindMode = SVertexAttributes::CurrentMode();
@@ -231,6 +199,14 @@ void CBatchedLeafNode::BuildBatches(std::vector<SLeafInstance>* pInstances)
         }
         settings.m_bHasForces = settings.m_bHasForces && settings.m_bAllowForces;
     }
+}
+
+void CBatchedLeafNode::BuildLeafMeshes(bool bExportBuild)
+{
+    auto pSettings = std::make_shared<SLeafBuildSettings>();
+    const SLeafBuildSettings& settings = *pSettings;
+    ReadBuildSettings(*pSettings);
+    const CTreeModel* pModel = BatchModel();
     // Mesh levels are looked up (and given their vertex distances) once, before the threads.
     for (const SLeafType& type : m_vecLeafTypes)
         ResolveBatchMesh(type.m_nMesh);
@@ -238,23 +214,24 @@ void CBatchedLeafNode::BuildBatches(std::vector<SLeafInstance>* pInstances)
     m_fLeafSize = GeneratorFloat(R_LEAVES_SIZE);
     m_fLargestLeafSize = 0.0f;
     const int nBuckets = int(m_vecBuckets.size());
-    std::vector<std::vector<SLeafInstance>> aaInstances(pInstances != nullptr ? std::size_t(nBuckets) : 0);
+    std::vector<std::vector<SLeafInstance>> aaInstances(m_vecBuckets.size());
     std::vector<float> afLargest(std::size_t(nBuckets), 0.0f);
 
 #pragma omp parallel for schedule(static)
     for (int b = 0; b < nBuckets; ++b)
-        BuildBucket(m_vecBuckets[std::size_t(b)], settings,
-                    pInstances != nullptr ? &aaInstances[std::size_t(b)] : nullptr, afLargest[std::size_t(b)]);
+        BuildBucket(m_vecBuckets[std::size_t(b)], settings, bExportBuild, &aaInstances[std::size_t(b)],
+                    afLargest[std::size_t(b)]);
 
-    if (pInstances != nullptr)
-    {
-        std::size_t nTotal = 0;
-        for (const std::vector<SLeafInstance>& aList : aaInstances)
-            nTotal += aList.size();
-        pInstances->reserve(pInstances->size() + nTotal);
-        for (const std::vector<SLeafInstance>& aList : aaInstances)
-            pInstances->insert(pInstances->end(), aList.begin(), aList.end());
-    }
+    // Kept for the export, which then need not build the same leaves again.
+    std::size_t nTotal = 0;
+    for (const std::vector<SLeafInstance>& aList : aaInstances)
+        nTotal += aList.size();
+    m_built.m_aInstances.clear();
+    m_built.m_aInstances.reserve(nTotal);
+    for (const std::vector<SLeafInstance>& aList : aaInstances)
+        m_built.m_aInstances.insert(m_built.m_aInstances.end(), aList.begin(), aList.end());
+    m_built.m_pSettings = std::move(pSettings);
+    m_built.m_uComputeCount = pModel != nullptr ? pModel->GetComputeCount() : 0u;
     SBox box;
     for (const SLeafBucket& bucket : m_vecBuckets)
         for (const SLeafTypeBatch& typeBatch : bucket.m_aTypeBatches)
@@ -268,7 +245,7 @@ void CBatchedLeafNode::BuildBatches(std::vector<SLeafInstance>* pInstances)
         m_fLargestLeafSize = std::max(m_fLargestLeafSize, fLargest);
 }
 
-void CBatchedLeafNode::BuildBucket(SLeafBucket& bucket, const SLeafBuildSettings& settings,
+void CBatchedLeafNode::BuildBucket(SLeafBucket& bucket, const SLeafBuildSettings& settings, bool bExportBuild,
                                    std::vector<SLeafInstance>* pInstances, float& fLargest)
 {
     if (bucket.m_aPlacements.empty() || m_vecLeafTypes.empty())
@@ -337,7 +314,7 @@ void CBatchedLeafNode::BuildBucket(SLeafBucket& bucket, const SLeafBuildSettings
         std::vector<std::uint32_t> auPreviousPlaced;
         std::vector<std::uint32_t> auPreviousMarked;
         std::uint32_t uiPreviousVertices = 0;
-        if (pInstances != nullptr)
+        if (bExportBuild)
         {
             uiPreviousVertices = main.m_uiNumVertices;
             for (std::uint32_t v = 0; v < uiPreviousVertices; ++v)
@@ -383,7 +360,7 @@ void CBatchedLeafNode::BuildBucket(SLeafBucket& bucket, const SLeafBuildSettings
         main.m_uiNumVertices = i0;
         BuildLeafIndices(lod, main, int(i0 / n), settings.m_bFlip, abFlipBits, settings.m_bFixWinding, settings.m_bQuads);
 
-        if (pInstances != nullptr && auPreviousPlaced == typeBatch.m_auPlacedOrdinals && uiPreviousVertices == i0)
+        if (bExportBuild && auPreviousPlaced == typeBatch.m_auPlacedOrdinals && uiPreviousVertices == i0)
         {
             for (const std::uint32_t v : auPreviousMarked)
             {

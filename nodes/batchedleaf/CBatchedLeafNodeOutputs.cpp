@@ -135,8 +135,7 @@ void CBatchedLeafNode::GatherRenderBuffers(std::vector<CTreeBuffer*>& apBuffers,
 
 void CBatchedLeafNode::AddInstanceRecord(InstanceMap& mapInstances)
 {
-    std::vector<SLeafInstance> aInstances;
-    BuildBatches(&aInstances);
+    const std::vector<SLeafInstance>& aInstances = CurrentInstances();
     CTreeModel* pModel = BatchModel();
     CAssets* pAssets = pModel != nullptr ? pModel->GetAssets() : nullptr;
 
@@ -187,8 +186,7 @@ void CBatchedLeafNode::AddGeometryBatches(IExportGeometrySink& geometry)
     const SExportOptions& options = geometry.GetExportOptions();
     if (m_pGenerator == nullptr || (options.m_bGroupingOnlySelected && !m_pGenerator->IsSelected()))
         return;
-    std::vector<SLeafInstance> aInstances;
-    BuildBatches(&aInstances);
+    const std::vector<SLeafInstance>& aInstances = CurrentInstances();
 
     SGeometryBatch batch;
     batch.m_pNode = this;

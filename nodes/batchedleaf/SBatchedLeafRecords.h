@@ -14,6 +14,7 @@
 
 class CNode;
 class CSplineProperty;
+struct SLeafBuildSettings;
 
 // The records a batched-leaf batch keeps its leaves in: placements in work buckets, and per bucket
 // one shared mesh pair per leaf type.
@@ -125,4 +126,28 @@ struct SLeafInstance
     std::int32_t m_nLod = 0;
     std::int32_t m_nMesh = -3;
     std::int32_t m_nMeshLod = 0;
+};
+
+// The instances of the batch's last build with the settings it read and the model compute it ran
+// in. A copy starts empty: its instances would name the original's placements and meshes.
+struct SBuiltLeafInstances
+{
+    SBuiltLeafInstances() = default;
+    SBuiltLeafInstances(const SBuiltLeafInstances& /*other*/) {}
+    SBuiltLeafInstances& operator=(const SBuiltLeafInstances& other)
+    {
+        if (this != &other)
+            Clear();
+        return *this;
+    }
+    void Clear()
+    {
+        m_aInstances.clear();
+        m_pSettings.reset();
+        m_uComputeCount = 0;
+    }
+
+    std::vector<SLeafInstance> m_aInstances;
+    std::shared_ptr<const SLeafBuildSettings> m_pSettings;
+    std::uint32_t m_uComputeCount = 0;
 };

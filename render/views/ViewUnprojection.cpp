@@ -35,6 +35,9 @@ bool ProjectToWindow(const SCameraView& view, const SVector3& vecWorld, double a
 
 bool UnprojectFromWindow(const SCameraView& view, double dX, double dY, double dDepth, SVector3& vecWorld)
 {
+    // The unprojection divides by the viewport's size.
+    if (view.m_anViewport[2] <= 0 || view.m_anViewport[3] <= 0)
+        return false;
     double adResult[3] = {};
     if (gluUnProject(dX, dY, dDepth, view.m_adModelView, view.m_adProjection, view.m_anViewport, &adResult[0],
                      &adResult[1], &adResult[2]) == GL_FALSE)

@@ -320,6 +320,55 @@ TEST_F(C3dDisplaySystemSample, AClickPicksTheNodeUnderThePixelAndNothingElsewher
         pLast->SetSelected(false);
 }
 
+// A four-view window narrower than its splitters: clicks and hovers in the views left without
+// pixels pick nothing and raise no OpenGL error, and those views keep no viewport of an earlier size.
+TEST_F(C3dDisplaySystemSample, PicksInViewsWithoutPixelsFindNothing)
+{
+    s_pDisplay->SetLayout(C3dDisplaySystem::LO_FOUR);
+    s_pDisplay->CenterSplitters();
+    const struct
+    {
+        int m_nWidth, m_nHeight;
+        float x, y;
+    } aCases[] = {
+        {5, 5, 1.0f, 4.0f}, {5, 5, 4.0f, 1.0f}, {6, 40, 1.0f, 30.0f}, {6, 40, 5.0f, 3.0f}, {40, 6, 30.0f, 5.0f},
+        {1, 1, 0.0f, 0.0f},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(std::to_string(c.m_nWidth) + "x" + std::to_string(c.m_nHeight) + " at " + std::to_string(c.x) +
+                     ", " + std::to_string(c.y));
+        s_pDisplay->SetWindowSize(c.m_nWidth, c.m_nHeight);
+        s_pTree->m_app.m_strText.clear();
+        ZelMouseState mouse;
+        mouse.SetPosition(c.x, c.y);
+        mouse.SetButton(ZelMouseState::kLeft);
+        s_pDisplay->MouseDown(mouse);
+        s_pDisplay->RequestPick(C3dDisplaySystem::PICK_CLICK);
+        DrawFrame();
+        s_pDisplay->MouseUp(mouse);
+        EXPECT_EQ(s_pDisplay->GetPickedObject(), nullptr);
+        EXPECT_FALSE(s_pDisplay->HasPickPoint());
+        EXPECT_EQ(s_pDisplay->GetPickRequest(), C3dDisplaySystem::PICK_NONE);
+
+        s_pTree->Model().SetHoverObject(s_pTree->Model().GetStartNode());
+        s_pDisplay->RequestPick(C3dDisplaySystem::PICK_HOVER_NODE);
+        DrawFrame();
+        EXPECT_EQ(s_pTree->Model().GetHoverObject(), nullptr);
+        EXPECT_EQ(s_pDisplay->GetPickRequest(), C3dDisplaySystem::PICK_NONE);
+
+        C3dDisplaySystem::SViewRect rect;
+        ASSERT_TRUE(s_pDisplay->GetViewRect(s_pDisplay->GetActiveViewIndex(), rect));
+        EXPECT_FALSE(rect.HasPixels());
+        const SCameraView& view = *s_pDisplay->GetActiveView();
+        EXPECT_EQ(view.m_anViewport[2] * view.m_anViewport[3], 0);
+        EXPECT_EQ(s_pTree->m_app.m_strText.find("OpenGL error"), std::string::npos) << s_pTree->m_app.m_strText;
+    }
+    s_pDisplay->SetWindowSize(knViewWidth, knViewHeight);
+    s_pDisplay->SetLayout(C3dDisplaySystem::LO_SINGLE);
+    s_pDisplay->ZoomAll(true);
+}
+
 TEST_F(C3dDisplaySystemSample, EnvironmentImagesAreScaledToPowersOfTwoAndBadFilesReported)
 {
     QTemporaryDir folder;

@@ -147,6 +147,62 @@ TEST_F(C3dDisplaySystemTest, LayoutsPlaceTheViewsAndSplittersAtEverySize)
     EXPECT_NE(m_app.TakeText().find("<error>Invalid projection type (projection unchanged)."), std::string::npos);
 }
 
+// Windows narrower than the splitters: every view keeps a rectangle of no negative size, the views
+// that have no pixel say so, and the pointer still finds a view to go to.
+TEST_F(C3dDisplaySystemTest, TinyWindowsLeaveViewsWithoutPixelsNeverNegative)
+{
+    C3dDisplaySystem display;
+    display.SetLayout(C3dDisplaySystem::LO_FOUR);
+    const struct
+    {
+        int m_nWidth, m_nHeight;
+        bool m_bDragToCorner;
+        bool m_abPixels[4];
+    } aCases[] = {
+        {0, 0, false, {false, false, false, false}},
+        {5, 5, false, {false, false, false, false}},
+        {6, 40, false, {false, false, false, false}},
+        {7, 40, false, {false, false, true, true}},
+        {40, 7, false, {true, false, true, false}},
+        // The splitters dragged to nine tenths of a 20-pixel window leave only the lower left any.
+        {20, 20, true, {false, true, false, false}},
+        {400, 400, false, {true, true, true, true}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(std::to_string(c.m_nWidth) + "x" + std::to_string(c.m_nHeight));
+        display.SetWindowSize(c.m_nWidth, c.m_nHeight);
+        display.CenterSplitters();
+        if (c.m_bDragToCorner)
+        {
+            ZelMouseState mouse = Mouse(10, 10, ZelMouseState::kLeft);
+            m_app.m_input = Held(true, false, false);
+            display.MouseDown(mouse);
+            bool bRestart = false;
+            display.MouseMove(mouse, 20.0f, 20.0f, bRestart, 1.0f);
+            m_app.m_input = Held(false, false, false);
+            display.MouseUp(mouse);
+            ASSERT_FLOAT_EQ(display.GetSplitX(), 0.9f);
+        }
+        for (int nView = 0; nView < 4; ++nView)
+        {
+            SCOPED_TRACE("view " + std::to_string(nView));
+            C3dDisplaySystem::SViewRect rect;
+            ASSERT_TRUE(display.GetViewRect(nView, rect));
+            EXPECT_GE(rect.m_nWidth, 0);
+            EXPECT_GE(rect.m_nHeight, 0);
+            EXPECT_EQ(rect.HasPixels(), c.m_abPixels[nView]);
+            EXPECT_EQ(rect.Contains(rect.m_nX, rect.m_nY), c.m_abPixels[nView]);
+        }
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{c.m_nWidth - 1, c.m_nHeight - 1}, std::pair{2, 3}})
+        {
+            const int nView = display.DetermineProjection(Mouse(float(x), float(y), 0));
+            EXPECT_GE(nView, 0);
+            EXPECT_LT(nView, 4);
+        }
+    }
+}
+
 TEST_F(C3dDisplaySystemTest, InputGoesToSplittersThenToolsThenGizmoThenTheView)
 {
     C3dDisplaySystem display;

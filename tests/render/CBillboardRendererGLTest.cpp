@@ -3,6 +3,7 @@
 #include "geometry/CTreeGeometry.h"
 #include "geometry/SBillboardView.h"
 #include "render/COffscreenGLContext.h"
+#include "render/SShaderConstants.h"
 #include "scene/forces/CForceObject.h"
 #include "tests/support/CubeMeshAsset.h"
 #include "tests/support/GLTestApplication.h"
@@ -65,6 +66,28 @@ SBillboardCellCover MeasureBillboardCell(FIBITMAP* pAtlas, const SBillboardView&
     tree.m_app.SetOpenGLAllowed(true);
     if (!tree.Load("Learning/Hazel.avp") || !tree.Model().ComputeHeadless(0))
         return ::testing::AssertionFailure() << "the sample did not load and compute";
+    return ::testing::AssertionSuccess();
+}
+
+// A game export with nCards side billboards and no top-down one in an atlas of nResolution pixels.
+SExportOptions SideBillboardOptions(int nCards, int nResolution)
+{
+    SExportOptions sOptions;
+    sOptions.m_bGameExport = true;
+    sOptions.m_eGroupingLod = 2;
+    sOptions.m_nBillboardCount = nCards;
+    sOptions.m_bBillboardTopDown = false;
+    sOptions.m_nBillboardAtlasResolution = nResolution;
+    return sOptions;
+}
+
+// The export geometry of the computed model as a game export has it before its billboards.
+::testing::AssertionResult PrepareGameGeometry(CTreeModel& model, CTreeGeometry& geometry)
+{
+    model.PrepareForExport(geometry);
+    if (!geometry.BuildMaterials(nullptr))
+        return ::testing::AssertionFailure() << "the materials were not built";
+    geometry.BuildLods();
     return ::testing::AssertionSuccess();
 }
 
@@ -194,16 +217,9 @@ TEST(CBillboardRenderer, DrawsGeometryForcesAndTheMaterialsSpecularMaps)
                          box.m_vecMin.z + 2.0f * fSide);
     pCube->SetTranslation(vCube);
 
-    SExportOptions sOptions;
-    sOptions.m_bGameExport = true;
-    sOptions.m_eGroupingLod = 2;
-    sOptions.m_nBillboardCount = 4;
-    sOptions.m_bBillboardTopDown = false;
-    sOptions.m_nBillboardAtlasResolution = 128;
+    const SExportOptions sOptions = SideBillboardOptions(4, 128);
     CTreeGeometry geometry(model, sOptions);
-    model.PrepareForExport(geometry);
-    ASSERT_TRUE(geometry.BuildMaterials(nullptr));
-    geometry.BuildLods();
+    ASSERT_TRUE(PrepareGameGeometry(model, geometry));
     CBillboardRenderer renderer(model);
     geometry.m_pBillboardRenderer = &renderer;
     CAssets::SMaterial material;
@@ -256,4 +272,62 @@ TEST(CBillboardRenderer, DrawsGeometryForcesAndTheMaterialsSpecularMaps)
         FreeImage_Unload(pMap);
     }
     FreeImage_Unload(pOpacity);
+}
+
+// The cards hold only what the export holds: the cutouts are alpha-tested and never blended, so
+// every pixel of the opacity atlas is covered or empty; the start disc and its outline, which only
+// help editing, leave nothing there. A depth fade that a tree window left in the shared constants
+// does not reach the cards, so two renders give the same pixels.
+TEST(CBillboardRenderer, CardsHoldOnlyTheExportedGeometry)
+{
+    SSampleTree tree;
+    ASSERT_TRUE(LoadDrawnHazel(tree));
+    CTreeModel& model = tree.Model();
+    const SExportOptions sOptions = SideBillboardOptions(3, 200);
+    CTreeGeometry geometry(model, sOptions);
+    ASSERT_TRUE(PrepareGameGeometry(model, geometry));
+    CBillboardRenderer renderer(model);
+    geometry.m_pBillboardRenderer = &renderer;
+
+    const auto RenderColorAndOpacity = [&](std::vector<BYTE>& aColor, std::vector<BYTE>& aOpacity) {
+        CAssets::SMaterial material;
+        std::vector<SBillboardView> aViews;
+        ASSERT_TRUE(geometry.GenerateBillboards("Hazel", {0}, material, aViews));
+        for (auto [nSlot, pBytes] : {std::pair{0, &aColor}, {1, &aOpacity}})
+        {
+            FIBITMAP* pMap = FreeImage_Load(FIF_TIFF, material.Maps[std::size_t(nSlot)].TexFilename.c_str(), 0);
+            ASSERT_NE(pMap, nullptr);
+            pBytes->clear();
+            for (unsigned y = 0; y < FreeImage_GetHeight(pMap); ++y)
+                pBytes->insert(pBytes->end(), FreeImage_GetScanLine(pMap, int(y)),
+                               FreeImage_GetScanLine(pMap, int(y)) + 3 * FreeImage_GetWidth(pMap));
+            FreeImage_Unload(pMap);
+        }
+    };
+    std::vector<BYTE> aColor;
+    std::vector<BYTE> aOpacity;
+    RenderColorAndOpacity(aColor, aOpacity);
+    ASSERT_EQ(aOpacity.size(), std::size_t(200 * 200 * 3));
+    int nCovered = 0;
+    int nPartial = 0;
+    for (BYTE b : aOpacity)
+    {
+        nCovered += b == 255 ? 1 : 0;
+        nPartial += b != 0 && b != 255 ? 1 : 0;
+    }
+    EXPECT_GT(nCovered, 3000) << "the tree is in the cards";
+    EXPECT_EQ(nPartial, 0) << "partly covered pixels: something blended was drawn";
+
+
+    // What a tree window with a depth fade leaves behind for the next drawing in the process.
+    const float afFade[3] = {0.0f, 10.0f, 1.0f};
+    std::copy(afFade, afFade + 3, &g_ShaderConstants[SShaderConstants::knDepthFade]);
+    std::vector<BYTE> aColorAgain;
+    std::vector<BYTE> aOpacityAgain;
+    RenderColorAndOpacity(aColorAgain, aOpacityAgain);
+    std::fill(&g_ShaderConstants[SShaderConstants::knDepthFade], &g_ShaderConstants[SShaderConstants::knDepthFade] + 3,
+              0.0f);
+    EXPECT_FALSE(model.IsBillboardRendering()) << "the viewport draws its editing aids again";
+    EXPECT_TRUE(aColorAgain == aColor) << "the colour atlas changed between two renders";
+    EXPECT_TRUE(aOpacityAgain == aOpacity) << "the opacity atlas changed between two renders";
 }

@@ -5,8 +5,13 @@
 #include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
 #include "model/generators/CGenerator.h"
+#include "framework/SMeshVertex.h"
+#include "mesh/SSkinMesh.h"
 #include "model/CTreeModel.h"
 #include "nodes/batchedleaf/CBatchedLeafNode.h"
+#include "nodes/IExportGeometrySink.h"
+#include "nodes/SExportOptions.h"
+#include "nodes/SGeometryBatch.h"
 #include "tests/model/document/DocumentPairTest.h"
 #include "tests/model/DocumentTestApp.h"
 #include "tests/model/document/TwoDocumentTest.h"
@@ -22,6 +27,26 @@
 
 namespace
 {
+// The leaf batches an export is handed, each leaf's vertices copied as they were handed over.
+class CBatchedLeafExportSink : public IExportGeometrySink
+{
+public:
+    const SExportOptions& GetExportOptions() const override { return m_options; }
+    void SetCurrentLod(int nLod) override { m_options.m_nCurrentLod = nLod; }
+    void AddBatch(const SGeometryBatch& sBatch) override
+    {
+        if (sBatch.m_eGeometryType != SGeometryBatch::Leaves || sBatch.m_pMesh == nullptr)
+            return;
+        for (int i = sBatch.m_nFirstIndex; i < sBatch.m_nEndIndex; ++i)
+            m_aVertices.push_back(sBatch.m_pMesh->m_pVertices[sBatch.m_pMesh->m_pIndices[i]]);
+    }
+    void AddBone(const SBoneRecord& /*sBone*/, CNode* /*pNode*/) override {}
+    void AddCollisionObject(const SExportCollisionObject& /*sObject*/) override {}
+
+    SExportOptions m_options;
+    std::vector<SMeshVertex> m_aVertices;
+};
+
 // Batched leaves on the tree's root, saved and read back.
 class CTreeDocumentBatchedLeafTest : public TDocumentPairTest<CTwoDocumentTestApp>
 {
@@ -135,4 +160,66 @@ TEST_F(CTreeDocumentBatchedLeafTest, LegacyWindValueFillsEveryModeOnLoad)
                               CBatchedLeafNode::R_WIND_LUMBERYARD_WEIGHT})
         EXPECT_FLOAT_EQ(Spline(m_pLeaves, nRecord)->GetBaseValue(), 0.75f) << nRecord;
     EXPECT_EQ(m_pLeaves->GetPropertyByIndex(CBatchedLeafNode::R_WIND_VFX_GROUP)->GetInt(), 1);
+}
+
+// An export takes the leaves the compute built as they are, and builds them again only when
+// something they were built from has changed since: an edit waiting for its compute, or a setting
+// the build reads. Either way it is handed the same leaves.
+TEST_F(CTreeDocumentBatchedLeafTest, ExportTakesTheComputedLeavesUntilWhatTheyWereBuiltFromChanges)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildLeaves());
+    CTreeModel& model = m_document.GetModel();
+    ASSERT_EQ(LeafCount(m_pLeaves), 40);
+    auto* pBatch = dynamic_cast<CBatchedLeafNode*>(m_pLeaves->GetBatchNode());
+    ASSERT_NE(pBatch, nullptr);
+
+    // A mark no build writes, on the first built leaf vertex: it survives only where nothing is built.
+    const auto MarkFirstLeaf = [pBatch]() -> SMeshVertex* {
+        for (SLeafBucket& bucket : pBatch->GetBuckets())
+            for (SLeafTypeBatch& typeBatch : bucket.m_aTypeBatches)
+                if (typeBatch.m_main.m_mesh.m_uiNumVertices > 0)
+                {
+                    SMeshVertex* pVertex = &typeBatch.m_main.m_mesh.m_pVertices[0];
+                    pVertex->m_afTexCoords[3] = 77.0f;
+                    return pVertex;
+                }
+        return nullptr;
+    };
+    const auto Export = [&model]() {
+        CBatchedLeafExportSink sink;
+        model.PrepareForExport(sink);
+        return sink.m_aVertices;
+    };
+    const std::vector<SMeshVertex> aComputed = Export();
+    ASSERT_EQ(aComputed.size(), std::size_t(40 * 6));
+
+    const struct
+    {
+        const char* m_szChange;
+        bool m_bBuildsAgain;
+        void (*m_pChange)(CTreeModel& model, CGenerator& leaves);
+    } aCases[] = {
+        {"nothing", false, [](CTreeModel&, CGenerator&) {}},
+        {"an edit waits for its compute", true, [](CTreeModel& model, CGenerator&) { model.SetNeedsCompute(); }},
+        {"the quads the build reads", true,
+         [](CTreeModel& model, CGenerator&) { model.SetLeafGeometryQuads(!model.IsLeafGeometryQuads()); }},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szChange);
+        ASSERT_TRUE(model.ComputeHeadless(0));
+        SMeshVertex* pMarked = MarkFirstLeaf();
+        ASSERT_NE(pMarked, nullptr);
+        c.m_pChange(model, *m_pLeaves);
+        const std::vector<SMeshVertex> aExported = Export();
+        EXPECT_EQ(pMarked->m_afTexCoords[3] == 77.0f, !c.m_bBuildsAgain);
+        ASSERT_EQ(aExported.size(), aComputed.size());
+        for (std::size_t v = 0; v < aExported.size(); ++v)
+        {
+            EXPECT_EQ(aExported[v].m_vecPosition.x, aComputed[v].m_vecPosition.x) << v;
+            EXPECT_EQ(aExported[v].m_vecNormal.z, aComputed[v].m_vecNormal.z) << v;
+        }
+        // Put back for the next case.
+        c.m_pChange(model, *m_pLeaves);
+    }
 }
