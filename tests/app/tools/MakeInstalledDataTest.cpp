@@ -390,8 +390,8 @@ CGenerator* FindGeneratorOfType(CTreeModel& model, const QString& strTypeKey)
 }
 } // namespace
 
-// Caps, cages, the three modern leaf kinds, fins, knots, branch meshes, zones, decals and mesh
-// details each have a sample that shows them.
+// Caps, cages, the three modern leaf kinds, fins, knots, branch meshes, stitches, zones, decals and
+// mesh details each have a sample that shows them.
 TEST(MakeInstalledData, SamplesShowCapsLeafKindsAndBranchMeshes)
 {
     const std::pair<const char*, const char*> aCases[] = {
@@ -402,6 +402,7 @@ TEST(MakeInstalledData, SamplesShowCapsLeafKindsAndBranchMeshes)
         {"Fin", "VFX/Oak.avp"},
         {"Leaf Mesh", "Learning/Hazel.avp"},
         {"BranchMesh", "Learning/Stump_shoots.avp"},
+        {"Stitch", "Learning/Stump_shoots.avp"},
         {"Zone", "Learning/Ground_zones.avp"},
         {"Conversion-Tools", "Learning/Stump_converter.avp"},
         {"Knot", "VFX/Oak.avp"},
