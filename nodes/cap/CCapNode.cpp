@@ -272,6 +272,13 @@ void CCapNode::CollectLodParts(int nLod, std::vector<SSkinMesh*>& apParts)
     }
 }
 
+void CCapNode::CollectRenderParts(std::vector<SSkinMesh*>& apParts)
+{
+    if (TestState(NS_REMOVED) || TestState(NS_DELETED))
+        return;
+    CollectLodParts(0, apParts);
+}
+
 bool CCapNode::GetAttachmentFrame(float /*fPosition*/, float /*fAngle*/, int /*nAnchorIndex*/,
                                   SVector3& /*vecPosition*/, SMatrix3x3& /*matFrame*/, SMatrix3x3& /*matParentFrame*/,
                                   float& /*fAttachValue*/, float& /*fAttachRadius*/, void* /*pDetails*/,

@@ -100,6 +100,8 @@ public:
     void BuildLodGeometry(int nLevel, float fX, bool bCollapse);
     int LodKind() const override;
     void CollectLodParts(int nLod, std::vector<SSkinMesh*>& apParts) override;
+    // The full-detail disc and lip, for polygon counts and selection outlines.
+    void CollectRenderParts(std::vector<SSkinMesh*>& apParts) override;
     // Caps give their children no frame.
     bool GetAttachmentFrame(float fPosition, float fAngle, int nAnchorIndex, SVector3& vecPosition,
                             SMatrix3x3& matFrame, SMatrix3x3& matParentFrame, float& fAttachValue,

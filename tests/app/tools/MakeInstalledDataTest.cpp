@@ -418,8 +418,8 @@ TEST(MakeInstalledData, SamplesShowCapsLeafKindsAndBranchMeshes)
     }
 }
 
-// The willow's caps are placed on the ends they close, so they count as drawn and the export takes
-// their discs.
+// The willow's caps are placed on the ends they close, so they count as drawn, the polygon count
+// takes their triangles and the export their discs.
 TEST(MakeInstalledData, WillowCapsArePlacedAndExported)
 {
     SOpenDocument open;
@@ -427,10 +427,12 @@ TEST(MakeInstalledData, WillowCapsArePlacedAndExported)
     CTreeModel& model = open.m_document.GetModel();
     ASSERT_TRUE(model.ComputeHeadless(0));
     std::size_t uCaps = 0;
+    std::uint64_t uCountedTriangles = 0;
     for (CGenerator* pGenerator : model.GetGenerators())
     {
         if (pGenerator->GetTemplateNode() == nullptr || pGenerator->GetTemplateNode()->GetTypeKey() != "Cap")
             continue;
+        uCountedTriangles += pGenerator->CountPolygons();
         for (const CNode* pCap : pGenerator->GetNodes())
         {
             EXPECT_TRUE(pCap->IsActiveInHierarchy(false));
@@ -441,9 +443,17 @@ TEST(MakeInstalledData, WillowCapsArePlacedAndExported)
     CRecordingExportSink sink;
     model.PrepareForExport(sink);
     std::size_t uDiscs = 0;
+    std::uint64_t uExportedTriangles = 0;
     for (const SGeometryBatch& batch : sink.m_aBatches)
+    {
+        if (batch.m_pNode == nullptr || batch.m_pNode->GetTypeKey() != "Cap" || batch.m_pMesh == nullptr)
+            continue;
         uDiscs += batch.m_eGeometryType == SGeometryBatch::Caps ? 1 : 0;
+        uExportedTriangles += batch.m_pMesh->GetTriangleCount();
+    }
     EXPECT_EQ(uDiscs, uCaps);
+    EXPECT_GT(uCountedTriangles, 0u);
+    EXPECT_EQ(uCountedTriangles, uExportedTriangles);
 }
 
 namespace
