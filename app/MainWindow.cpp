@@ -264,6 +264,9 @@ void MainWindow::OnSubWindowActivated(QMdiSubWindow* pSubWindow)
 {
     auto* pWindow = pSubWindow != nullptr ? qobject_cast<CTreeSubWindow*>(pSubWindow->widget()) : nullptr;
     SetDocument(pWindow != nullptr ? &pWindow->GetDocument() : nullptr);
+    // A new window's code waits for this; any other was kept current by its model.
+    if (pWindow != nullptr)
+        pWindow->GetTreeWindow().RefreshWindMode();
     if (m_pMessages != nullptr)
     {
         m_pMessages->SetModel(pWindow != nullptr ? &pWindow->GetDocument().GetModel() : nullptr);

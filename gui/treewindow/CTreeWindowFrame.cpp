@@ -183,6 +183,8 @@ void CTreeWindow::Draw()
             pContext->functions()->glGetIntegerv(GL_VIEWPORT, anViewport);
         }
         const std::int64_t nStart = ZelMonotonicNanoseconds();
+        // Reading the wind object lets an edit it has not reacted to yet reach the code first.
+        RefreshWindMode();
         const bool bComputing = model.IsComputing() || model.NeedsCompute() || model.IsComputePending();
         model.ContinueCompute(this);
         if (bComputing)
