@@ -264,7 +264,7 @@ void MainWindow::OnSubWindowActivated(QMdiSubWindow* pSubWindow)
 {
     auto* pWindow = pSubWindow != nullptr ? qobject_cast<CTreeSubWindow*>(pSubWindow->widget()) : nullptr;
     SetDocument(pWindow != nullptr ? &pWindow->GetDocument() : nullptr);
-    // A new window's code waits for this; any other was kept current by its model.
+    // A window new to the area may not have heard from its wind object yet.
     if (pWindow != nullptr)
         pWindow->GetTreeWindow().RefreshWindMode();
     if (m_pMessages != nullptr)
