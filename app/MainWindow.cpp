@@ -264,6 +264,9 @@ void MainWindow::OnSubWindowActivated(QMdiSubWindow* pSubWindow)
 {
     auto* pWindow = pSubWindow != nullptr ? qobject_cast<CTreeSubWindow*>(pSubWindow->widget()) : nullptr;
     SetDocument(pWindow != nullptr ? &pWindow->GetDocument() : nullptr);
+    // A window new to the area may not have heard from its wind object yet.
+    if (pWindow != nullptr)
+        pWindow->GetTreeWindow().RefreshWindMode();
     if (m_pMessages != nullptr)
     {
         m_pMessages->SetModel(pWindow != nullptr ? &pWindow->GetDocument().GetModel() : nullptr);

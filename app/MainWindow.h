@@ -128,6 +128,8 @@ public:
     bool GetWarnOnEditLoss() override { return m_preferences.m_bWarnAboutNodeEditLosses; }
     bool ConfirmEditLoss(int nCount) override;
     bool UsesBackgroundComputing() override { return m_preferences.m_bBackgroundComputing; }
+    // The wind-mode code the active tree window holds, 9 without one; compute workers ask too.
+    int GetVertexAttributeLayout() override;
     void SetThreadCount(bool bMultithreaded) override;
     double GetTime() override;
     bool IsControlPressed() override;

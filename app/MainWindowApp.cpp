@@ -22,6 +22,7 @@
 #include "model/generators/CGenerator.h"
 #include "model/generators/GeneratorRowProperty.h"
 #include "scene/wind/CFan.h"
+#include "scene/wind/SWindAnimationState.h"
 
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -580,6 +581,14 @@ bool MainWindow::IsActiveDocumentLoading()
 {
     CTreeDocument* pDocument = GetActiveDocument();
     return pDocument != nullptr && pDocument->IsLoadingModel();
+}
+
+int MainWindow::GetVertexAttributeLayout()
+{
+    // The active document changes on the interface thread only, never during a compute, and the
+    // code is atomic: workers may ask.
+    const auto* pWindow = dynamic_cast<const CTreeWindow*>(GetActiveDocument());
+    return pWindow != nullptr ? pWindow->GetWindMode() : WIND_KIND_NONE;
 }
 
 float MainWindow::GetNormalsLength()

@@ -52,6 +52,7 @@ class CSplineProperty;
 class CTreeDocument;
 class IExportGeometrySink;
 class IModelRenderer;
+class IWindModeListener;
 class CTreeWindow;
 class ZelBase;
 class ZelLight;
@@ -595,6 +596,8 @@ public:
     void MarkWindParametersDirty() override;
     void OnWindFeaturesChanged() override;
     void OnWindModeChanged() override;
+    // Told of every wind-mode change first; not owned, null for none.
+    void SetWindModeListener(IWindModeListener* pListener) { m_pWindModeListener = pListener; }
     IWindGenerators* GetWindGenerators() override;
     void RecomputeForWind() override;
     void RefreshWind() override;
@@ -923,6 +926,7 @@ private:
     float m_afAmbientGround[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     float m_fAmbientIntensity = 0.0f;
     IModelRenderer* m_pRenderer = nullptr;
+    IWindModeListener* m_pWindModeListener = nullptr;
     std::unique_ptr<IAmbientOcclusion> m_pAmbientOcclusion;
     std::string m_strRenderMode;
     bool m_bShadersDirty = true;

@@ -4,6 +4,7 @@
 #include "framework/SBox.h"
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelProperty.h"
+#include "model/IWindModeListener.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "scene/wind/CFan.h"
@@ -75,6 +76,8 @@ void CTreeModel::OnWindFeaturesChanged()
 
 void CTreeModel::OnWindModeChanged()
 {
+    if (m_pWindModeListener != nullptr)
+        m_pWindModeListener->OnModelWindModeChanged();
     RequestFullRecompute();
     m_bRenderBuffersDirty = true;
     m_bDisplayRefresh = true;

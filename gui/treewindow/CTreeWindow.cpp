@@ -26,6 +26,7 @@ CTreeWindow::CTreeWindow()
     SetName(QStringLiteral("New Arborvane"));
     m_apSettings.assign(VS_COUNT, nullptr);
     m_pManipulator->SetTreeModel(&GetModel());
+    GetModel().SetWindModeListener(this);
     CreateSettings();
 
     m_pEditHelper = new CEditHelper;
@@ -37,6 +38,8 @@ CTreeWindow::CTreeWindow()
 
 CTreeWindow::~CTreeWindow()
 {
+    // The model outlives this part of the window and may still change its wind.
+    GetModel().SetWindModeListener(nullptr);
     // An edit still open in the property bar reaches this document before it goes.
     if (ZelSysApp* pApp = ZelSysApp::Get())
         pApp->CommitPropertyEdits();

@@ -5,18 +5,21 @@
 #include "framework/ZelTexture.h"
 #include "gui/kit/CQtGuiLayer.h"
 #include "render/SOverlayLabel.h"
+#include "model/IWindModeListener.h"
 #include "model/document/CTreeDocument.h"
 #include "render/C3dDisplaySystem.h"
 #include "render/COverlayPainter.h"
 #include "render/CShadowFramebuffer.h"
 #include "render/IDisplayWindow.h"
 #include "render/views/CDemoCamera.h"
+#include "scene/wind/SWindAnimationState.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -51,7 +54,8 @@ class CTreeWindow : public QObject,
                     public CArborvaneBaseObject,
                     public CTreeDocument,
                     public CQtGuiLayer,
-                    public IDisplayWindow
+                    public IDisplayWindow,
+                    public IWindModeListener
 {
     Q_OBJECT
 
@@ -401,6 +405,13 @@ public:
     // shown (no wind object, a window under 100 pixels, a slider under 40).
     bool LayOutWindOverlay(float fPixelRatio);
     const SWindOverlay& GetWindOverlay() const { return m_windOverlay; }
+    // The wind-mode code of the tree (6 games, 7 visual effects, 8 Lumberyard, below 6 legacy, 9
+    // none), which the application answers while this window is active; compute workers read it.
+    int GetWindMode() const { return m_nWindMode.load(std::memory_order_relaxed); }
+    // Takes the code from the wind object again. A new code drops a compute in progress and
+    // rebuilds the whole tree, so that no vertex block keeps the old layout.
+    void RefreshWindMode();
+    void OnModelWindModeChanged() override { RefreshWindMode(); }
     // Lays out the LOD slider; false when the view is too low for it.
     bool LayOutLodSlider(float fPixelRatio);
     const SLodSlider& GetLodSlider() const { return m_lodSlider; }
@@ -785,6 +796,8 @@ private:
     };
     SPolygonCache m_polygonCache;
     SWindOverlay m_windOverlay;
+    // Written on the interface thread only.
+    std::atomic<int> m_nWindMode{WIND_KIND_NONE};
     SLodSlider m_lodSlider;
     // The view layout and projection a scene-camera render replaced; a layout of -1 was kept.
     int m_nSavedLayout = -1;

@@ -183,8 +183,17 @@ void CTreeWindow::Draw()
             pContext->functions()->glGetIntegerv(GL_VIEWPORT, anViewport);
         }
         const std::int64_t nStart = ZelMonotonicNanoseconds();
-        const bool bComputing = model.IsComputing() || model.NeedsCompute() || model.IsComputePending();
-        model.ContinueCompute(this);
+        // Reading the wind object lets an edit it has not reacted to yet reach the code first.
+        RefreshWindMode();
+        // Vertex blocks take the layout of the code the application answers, the active window's:
+        // a tree shown beside an active one of another wind mode computes once it is active.
+        const CTreeDocument* pActive = pApp != nullptr ? pApp->GetActiveDocument() : nullptr;
+        const bool bOtherLayout =
+            pActive != nullptr && pActive != this && pApp->GetVertexAttributeLayout() != GetWindMode();
+        const bool bComputing =
+            !bOtherLayout && (model.IsComputing() || model.NeedsCompute() || model.IsComputePending());
+        if (!bOtherLayout)
+            model.ContinueCompute(this);
         if (bComputing)
             m_fComputeSliceMs = float(double(ZelMonotonicNanoseconds() - nStart) / 1.0e6);
         if (pContext != nullptr && QOpenGLContext::currentContext() == pContext)

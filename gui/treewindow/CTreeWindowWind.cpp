@@ -21,6 +21,19 @@ bool WindRectContains(const COverlayPainter::SRect& rect, float fX, float fY)
 constexpr float kfLowestGust = 0.026f;
 } // namespace
 
+void CTreeWindow::RefreshWindMode()
+{
+    CTreeModel& model = GetModel();
+    CFan* pFan = model.GetFan();
+    const int nMode = pFan != nullptr ? pFan->GetWindKind() : WIND_KIND_NONE;
+    if (m_nWindMode.exchange(nMode, std::memory_order_relaxed) == nMode)
+        return;
+    // Nodes computed so far built their vertex blocks in the old layout.
+    model.CancelPendingCompute();
+    model.RequestFullRecompute();
+    RequestRedraw();
+}
+
 bool CTreeWindow::LayOutWindOverlay(float r)
 {
     SWindOverlay& wind = m_windOverlay;
