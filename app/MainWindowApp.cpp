@@ -133,7 +133,19 @@ void MainWindow::RebuildPropertyBar()
     if (m_pPropertyBar == nullptr)
         return;
     std::vector<ZelPropertyContainer*> apObjects;
-    if (CTreeDocument* pDocument = GetActiveDocument())
+    if (auto* pWindow = dynamic_cast<CTreeWindow*>(GetActiveDocument()))
+    {
+        // The window's own list: the light, the wind object and the axis come first, then the
+        // views' objects and the model's selection, or the window's settings when nothing is.
+        std::vector<ZelBase*> apSelected;
+        pWindow->GetSelectedObjects(apSelected);
+        for (ZelBase* pObject : apSelected)
+        {
+            if (auto* pContainer = dynamic_cast<ZelPropertyContainer*>(pObject))
+                apObjects.push_back(pContainer);
+        }
+    }
+    else if (CTreeDocument* pDocument = GetActiveDocument())
     {
         std::vector<ZelDisplayObject*> apSelection;
         pDocument->GetModel().GetSelection(apSelection, false);

@@ -15,6 +15,8 @@
 #include "model/generators/CGenerator.h"
 #include "nodes/CControlPoint.h"
 #include "render/CNodeManipulator.h"
+#include "scene/helpers/ZelLight.h"
+#include "scene/wind/CFan.h"
 #include "tests/support/GeneratorSetup.h"
 #include "tests/support/WidgetTestApp.h"
 
@@ -378,6 +380,42 @@ TEST_F(MainWindowTest, EditGlobalPropertiesShowsTheTreeWindowsOwnSettings)
     // Deselecting everything takes the window's own selection too.
     window.SetAllSelected(false);
     EXPECT_FALSE(tree.IsSelected());
+}
+
+TEST_F(MainWindowTest, TheWindObjectAndTheLightShowInThePropertyBarWhenSelected)
+{
+    WidgetTestApp();
+    QTemporaryDir folder;
+    MainWindow window;
+    ASSERT_TRUE(window.OpenTree(WriteNewTree(folder, "Windy.avp")));
+    QWidget* pSubWindow = window.GetActiveTreeWindow();
+    CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
+    CTreeModel& model = tree.GetModel();
+    ASSERT_NE(model.GetFan(), nullptr);
+    ASSERT_NE(model.GetLight(), nullptr);
+
+    // Ctrl+G selects the wind object alone; its properties fill the bar.
+    QTest::keyPress(pSubWindow, Qt::Key_Control, Qt::ControlModifier);
+    QKeyEvent selectWind(QEvent::KeyPress, Qt::Key_G, Qt::ControlModifier);
+    tree.KeyPressEvent(&selectWind);
+    QTest::keyRelease(pSubWindow, Qt::Key_Control);
+    ASSERT_TRUE(model.GetFan()->IsSelected());
+    window.RebuildPropertyBar();
+    const std::vector<ZelPropertyContainer*> apWind = {model.GetFan()};
+    EXPECT_EQ(window.GetPropertyBar()->GetObjects(), apWind);
+
+    // The light and the wind object come before the model's own selection.
+    CGenerator* pTreeGenerator = model.GetTreeGenerator();
+    ASSERT_NE(pTreeGenerator, nullptr);
+    pTreeGenerator->SetSelected(true);
+    model.GetLight()->SetSelected(true);
+    window.RebuildPropertyBar();
+    const std::vector<ZelPropertyContainer*> apAll = {model.GetLight(), model.GetFan(), pTreeGenerator};
+    EXPECT_EQ(window.GetPropertyBar()->GetObjects(), apAll);
+
+    window.SetAllSelected(false);
+    window.RebuildPropertyBar();
+    EXPECT_TRUE(window.GetPropertyBar()->GetObjects().empty());
 }
 
 TEST_F(MainWindowTest, HeldKeysAndValueDragsAreReportedWhileATreeIsOpen)
