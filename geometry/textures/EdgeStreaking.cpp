@@ -1,20 +1,13 @@
 #include "geometry/textures/EdgeStreaking.h"
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cstring>
+#include <limits>
 
 namespace
 {
-constexpr std::uint64_t c_uStreakNoSource = ~std::uint64_t(0);
-
-std::int64_t StreakSquaredDistance(std::uint64_t uSource, int x, int y)
-{
-    const std::int64_t dx = std::int64_t(std::uint32_t(uSource >> 32)) - x;
-    const std::int64_t dy = std::int64_t(std::uint32_t(uSource)) - y;
-    return dx * dx + dy * dy;
-}
+constexpr std::int32_t c_nNoSourceRow = -1;
 } // namespace
 
 void ComputeNearestOpaqueTexels(const std::uint8_t* pOpacity, int nWidth, int nHeight, std::vector<std::int32_t>& aMap)
@@ -22,68 +15,98 @@ void ComputeNearestOpaqueTexels(const std::uint8_t* pOpacity, int nWidth, int nH
     aMap.assign(std::size_t(std::max(nWidth, 0)) * std::size_t(std::max(nHeight, 0)) * 3, 0);
     if (nWidth <= 0 || nHeight <= 0)
         return;
-    // Each cell's source is one word, so a thread reading a neighbour that another thread is
-    // updating sees the old or the new source, never half of each; distances follow from it.
-    std::vector<std::uint64_t> aSources(std::size_t(nWidth) * std::size_t(nHeight));
+    // An exact transform in two separable passes, each line on its own: no cell reads another
+    // thread's work, so the map is the same for any number of threads and any timing.
+    // Down each column: the nearest drawn row, the lower-numbered one where two are equally near.
+    // Columns go in bands so that every step reads and writes along a row.
+    constexpr int knBand = 64;
+    const int nBands = (nWidth + knBand - 1) / knBand;
+    std::vector<std::int32_t> aNearestRow(std::size_t(nWidth) * std::size_t(nHeight));
 #pragma omp parallel for schedule(static) if (std::int64_t(nHeight) * nWidth >= 65536)
-    for (int y = 0; y < nHeight; ++y)
-        for (int x = 0; x < nWidth; ++x)
-        {
-            const std::size_t i = std::size_t(y) * nWidth + x;
-            aSources[i] = pOpacity[i * 4 + 1] > 64 ? (std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(y)
-                                                   : c_uStreakNoSource;
-        }
-    static const int s_anNeighbourOffsets[8][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
-    // Sixteen alternating sweeps instead of an exact distance transform; only ties between equally
-    // near sources depend on timing.
-    for (int nSweep = 0; nSweep < 16; ++nSweep)
+    for (int b = 0; b < nBands; ++b)
     {
-        const bool bRowsUp = (nSweep % 4) / 2 == 1;
-        const bool bColumnsUp = nSweep % 2 == 1;
-#pragma omp parallel for schedule(static) if (std::int64_t(nHeight) * nWidth >= 65536)
-        for (int r = 0; r < nHeight; ++r)
+        const int x0 = b * knBand;
+        const int nColumns = std::min(knBand, nWidth - x0);
+        std::int32_t anLast[knBand];
+        std::fill(anLast, anLast + knBand, c_nNoSourceRow);
+        for (int y = 0; y < nHeight; ++y)
         {
-            const int y = bRowsUp ? r : nHeight - 1 - r;
-            for (int c = 0; c < nWidth; ++c)
+            const std::size_t uRow = std::size_t(y) * nWidth + x0;
+            for (int c = 0; c < nColumns; ++c)
             {
-                const int x = bColumnsUp ? c : nWidth - 1 - c;
-                std::atomic_ref<std::uint64_t> cell(aSources[std::size_t(y) * nWidth + x]);
-                std::uint64_t uBest = cell.load(std::memory_order_relaxed);
-                std::int64_t nBest = uBest == c_uStreakNoSource ? std::int64_t(INT_MAX) : StreakSquaredDistance(uBest, x, y);
-                if (nBest < 2)
-                    continue;
-                for (const auto& anOffset : s_anNeighbourOffsets)
-                {
-                    const int nx = x + anOffset[0];
-                    const int ny = y + anOffset[1];
-                    if (nx < 0 || ny < 0 || nx >= nWidth || ny >= nHeight)
-                        continue;
-                    const std::uint64_t uSource =
-                        std::atomic_ref<std::uint64_t>(aSources[std::size_t(ny) * nWidth + nx]).load(std::memory_order_relaxed);
-                    if (uSource == c_uStreakNoSource)
-                        continue;
-                    const std::int64_t d = StreakSquaredDistance(uSource, x, y);
-                    if (d < nBest)
-                    {
-                        uBest = uSource;
-                        nBest = d;
-                    }
-                }
-                cell.store(uBest, std::memory_order_relaxed);
+                if (pOpacity[(uRow + c) * 4 + 1] > 64)
+                    anLast[c] = y;
+                aNearestRow[uRow + c] = anLast[c];
+            }
+        }
+        std::fill(anLast, anLast + knBand, c_nNoSourceRow);
+        for (int y = nHeight - 1; y >= 0; --y)
+        {
+            std::int32_t* pRow = &aNearestRow[std::size_t(y) * nWidth + x0];
+            for (int c = 0; c < nColumns; ++c)
+            {
+                if (pRow[c] == y)
+                    anLast[c] = y;
+                if (anLast[c] != c_nNoSourceRow && (pRow[c] == c_nNoSourceRow || anLast[c] - y < y - pRow[c]))
+                    pRow[c] = anLast[c];
             }
         }
     }
+    // Along each row: the lower envelope of the columns' parabolas (x - q)^2 + dy(q)^2.
 #pragma omp parallel for schedule(static) if (std::int64_t(nHeight) * nWidth >= 65536)
     for (int y = 0; y < nHeight; ++y)
+    {
+        const std::int32_t* pRows = &aNearestRow[std::size_t(y) * nWidth];
+        const auto Height = [pRows, y](int q) {
+            const std::int64_t dy = pRows[q] - y;
+            return dy * dy;
+        };
+        // Where the parabola of column q comes below the one of column p (p < q).
+        const auto Crossing = [&Height](int p, int q) {
+            return (double(Height(q) + std::int64_t(q) * q) - double(Height(p) + std::int64_t(p) * p)) /
+                   (2.0 * double(q - p));
+        };
+        std::vector<int> anColumns;
+        std::vector<double> afStarts;
+        anColumns.reserve(std::size_t(nWidth));
+        afStarts.reserve(std::size_t(nWidth));
+        for (int q = 0; q < nWidth; ++q)
+        {
+            if (pRows[q] == c_nNoSourceRow)
+                continue;
+            double fStart = -std::numeric_limits<double>::infinity();
+            while (!anColumns.empty())
+            {
+                fStart = Crossing(anColumns.back(), q);
+                if (fStart > afStarts.back())
+                    break;
+                anColumns.pop_back();
+                afStarts.pop_back();
+                fStart = -std::numeric_limits<double>::infinity();
+            }
+            anColumns.push_back(q);
+            afStarts.push_back(fStart);
+        }
+        std::size_t k = 0;
         for (int x = 0; x < nWidth; ++x)
         {
-            const std::size_t i = std::size_t(y) * nWidth + x;
-            std::int32_t* pCell = &aMap[i * 3];
-            const std::uint64_t uSource = aSources[i];
-            pCell[0] = uSource == c_uStreakNoSource ? x : std::int32_t(std::uint32_t(uSource >> 32));
-            pCell[1] = uSource == c_uStreakNoSource ? y : std::int32_t(std::uint32_t(uSource));
-            pCell[2] = uSource == c_uStreakNoSource ? INT_MAX : std::int32_t(std::min<std::int64_t>(StreakSquaredDistance(uSource, x, y), INT_MAX));
+            std::int32_t* pCell = &aMap[(std::size_t(y) * nWidth + x) * 3];
+            if (anColumns.empty())
+            {
+                pCell[0] = x;
+                pCell[1] = y;
+                pCell[2] = INT_MAX;
+                continue;
+            }
+            while (k + 1 < anColumns.size() && afStarts[k + 1] <= double(x))
+                ++k;
+            const int q = anColumns[k];
+            const std::int64_t dx = std::int64_t(x) - q;
+            pCell[0] = q;
+            pCell[1] = pRows[q];
+            pCell[2] = std::int32_t(std::min<std::int64_t>(dx * dx + Height(q), INT_MAX));
         }
+    }
 }
 
 void StreakImage(std::uint8_t* pPixels, int nWidth, int nHeight, const std::vector<std::int32_t>& aMap)

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <assimp/cimport.h>
@@ -20,10 +21,18 @@
 namespace
 {
 
-// The program exporting in game mode with the display of the test run, so it can draw.
-int RunGameExportWithDisplay(const QStringList& astrArguments, QString& strOutput)
+// The program exporting in game mode with the display of the test run, so it can draw; on a team
+// of nThreads OpenMP threads that never shrinks, where nThreads is given.
+int RunGameExportWithDisplay(const QStringList& astrArguments, QString& strOutput, int nThreads = 0)
 {
     QProcess process;
+    if (nThreads > 0)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("OMP_NUM_THREADS", QString::number(nThreads));
+        environment.insert("OMP_DYNAMIC", "false");
+        process.setProcessEnvironment(environment);
+    }
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(AV_APP_PATH, astrArguments);
     EXPECT_TRUE(process.waitForFinished(300000));
@@ -129,6 +138,38 @@ TEST(CCommandLineGameExport, PacksTexturesAndAddsBillboards)
         ++nFiles;
     }
     EXPECT_GT(nFiles, 0);
+}
+
+// The pixels the cards leave empty take the colour of their nearest drawn pixel, whichever of
+// them the threads reach first: the atlases written on one thread and on four are the same bytes.
+TEST(CCommandLineGameExport, BillboardAtlasesDoNotDependOnTheThreadCount)
+{
+    const QString strSample = QFileInfo(AV_APP_PATH).absolutePath() + "/../samples/Learning/Hazel.avp";
+    QTemporaryDir dir;
+    const QString strOptions = dir.filePath("options.ini");
+    {
+        QFile options(strOptions);
+        ASSERT_TRUE(options.open(QIODevice::WriteOnly));
+        options.write("[Options]\nGroupingLod=LODs + billboard\nBillboardCount=3\nBillboardTopDown=false\n"
+                      "TextureBillboardResolution=256\nTextureAtlasResolution=256\n");
+    }
+    QStringList aastrImages[2];
+    const int anThreads[2] = {1, 4};
+    for (int i = 0; i < 2; ++i)
+    {
+        const QString strFolder = dir.filePath(QString("threads%1").arg(anThreads[i]));
+        ASSERT_TRUE(QDir().mkpath(strFolder));
+        QString strOutput;
+        ASSERT_EQ(RunGameExportWithDisplay({strSample, "-export_game", strFolder + "/hazel.obj", "-export_options",
+                                            strOptions}, strOutput, anThreads[i]), 0) << qPrintable(strOutput);
+        aastrImages[i] = QDir(strFolder).entryList({"*.png"}, QDir::Files, QDir::Name);
+    }
+    ASSERT_TRUE(aastrImages[0].contains("hazel_Billboard_Color.png")) << qPrintable(aastrImages[0].join(' '));
+    ASSERT_EQ(aastrImages[0], aastrImages[1]);
+    for (const QString& strImage : aastrImages[0])
+        EXPECT_TRUE(ReadGameExportFile(dir.filePath("threads1/" + strImage)) ==
+                    ReadGameExportFile(dir.filePath("threads4/" + strImage)))
+            << qPrintable(strImage);
 }
 
 // A plain export with unwrapping on: the charts' maps are baked, written beside the export and

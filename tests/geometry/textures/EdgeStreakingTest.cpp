@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cmath>
-#include <cstdlib>
 #include <cstdint>
 #include <vector>
 
@@ -65,9 +63,8 @@ TEST(EdgeStreaking, EveryPixelTakesItsNearestDrawnPixel)
         {
             const int d0 = (x - 5) * (x - 5) + (y - 5) * (y - 5);
             const int d1 = (x - 30) * (x - 30) + (y - 20) * (y - 20);
-            // Sixteen sweeps approximate the distance transform; near the border between two
-            // sources either may win.
-            if (std::abs(std::sqrt(float(d0)) - std::sqrt(float(d1))) < 2.0f)
+            // Where both are equally near either may win.
+            if (d0 == d1)
                 continue;
             const int s = d0 < d1 ? 0 : 1;
             const std::uint8_t* p = StreakPixel(aColor, w, x, y);
