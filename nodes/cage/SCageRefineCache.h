@@ -50,14 +50,30 @@ struct SCageRefineCache
     // The accepted quad each face of the finest level descends from.
     std::vector<int> m_anFaceOrigins;
 
+    // Check pass: the control mesh of this refinement, compared with the kept one, and per vertex
+    // its half-edges and value records, in lists as long as its corners.
+    std::vector<int> m_anNewCounts;
+    std::vector<int> m_anNewIndices;
+    std::vector<int> m_anNewValueIndices;
+    std::vector<int> m_anNewFaceQuads;
+    std::vector<SValues> m_aNewValues;
+    std::vector<int> m_anVertexFirstCorner;
+    std::vector<int> m_anHalfEdgeEnds;
+    std::vector<int> m_anVertexHalfEdges;
+    std::vector<int> m_anVertexValues;
+    std::vector<int> m_anVertexValueCounts;
+
     // Frame pass.
     std::vector<std::array<SVector3, 4>> m_aFrames;      // normal and binormal of channel 0 and 1
     std::vector<std::array<SVector3, 2>> m_aQuadFrames;  // normal and unnormalised binormal per quad
     std::vector<std::uint32_t> m_auQuadOwner;            // participant x 2 + channel per quad
+    std::vector<std::int32_t> m_anCornerQuads;           // the quads m_auFirstCorner and m_auCorners sort
     std::vector<std::uint32_t> m_auFirstCorner;          // corners per vertex, as offsets into m_auCorners
     std::vector<std::uint32_t> m_auCorners;
     std::vector<std::uint32_t> m_auRepresentative;       // the first corner whose output vertex a corner shares
     std::vector<std::uint32_t> m_auOutputIndex;
+    std::vector<std::uint32_t> m_auRunVertices;          // new vertices, then the first, per run and owner
+    std::vector<std::uint32_t> m_auRunCorners;           // corners, then the first, per run and owner
     // Refined path.
     std::vector<SPosition> m_aRefineVertices;
     std::vector<SValues> m_aRefineValues;
