@@ -8,6 +8,7 @@
 #include <opensubdiv/far/primvarRefiner.h>
 #include <opensubdiv/far/topologyDescriptor.h>
 #include <opensubdiv/far/topologyRefinerFactory.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <bit>
@@ -67,9 +68,12 @@ std::uint64_t CageMix(std::uint64_t u)
 class CCageWeldGrid
 {
 public:
-    CCageWeldGrid(std::vector<SVector3>& aPositions, std::size_t uiExpected) : m_aPositions(aPositions)
+    CCageWeldGrid(std::vector<SVector3>& aPositions, std::size_t uiExpected)
+        : m_aPositions(aPositions), m_nOccupiedShift(64 - std::countr_zero(std::bit_ceil(std::max<std::size_t>(
+                                                               1u << 12, 16 * uiExpected))))
     {
-        Rehash(std::bit_ceil(std::max<std::size_t>(16, 2 * uiExpected)));
+        Rehash(std::bit_ceil(std::max<std::size_t>(16, uiExpected)));
+        m_auOccupied.assign((std::size_t(1) << (64 - m_nOccupiedShift)) / 64, 0u);
         m_anNext.reserve(uiExpected);
     }
 
@@ -92,7 +96,10 @@ public:
             const std::array<std::int64_t, 3> anKey = {anCell[0] + ((nMask & 1) ? anSide[0] : 0),
                                                        anCell[1] + ((nMask & 2) ? anSide[1] : 0),
                                                        anCell[2] + ((nMask & 4) ? anSide[2] : 0)};
-            const SCell& cell = m_aCells[Slot(anKey)];
+            const std::uint64_t uHash = Hash(anKey);
+            if (!IsOccupied(uHash))
+                continue;
+            const SCell& cell = m_aCells[Slot(uHash, anKey)];
             for (int nIndex = cell.m_nNewest; nIndex >= 0; nIndex = m_anNext[std::size_t(nIndex)])
             {
                 const SVector3& vecOther = m_aPositions[std::size_t(nIndex)];
@@ -110,11 +117,14 @@ public:
             // Newest first in its cell; the search takes the smallest index whatever the order.
             if (2 * (m_uiUsed + 1) > m_aCells.size())
                 Rehash(2 * m_aCells.size());
-            SCell& cell = m_aCells[Slot(anCell)];
+            const std::uint64_t uHash = Hash(anCell);
+            SCell& cell = m_aCells[Slot(uHash, anCell)];
             if (cell.m_nNewest < 0)
             {
                 cell.m_anCell = anCell;
                 ++m_uiUsed;
+                const std::uint64_t uBit = uHash >> m_nOccupiedShift;
+                m_auOccupied[uBit / 64] |= std::uint64_t(1) << (uBit % 64);
             }
             m_anNext.push_back(cell.m_nNewest);
             cell.m_nNewest = nBest;
@@ -132,13 +142,25 @@ private:
         int m_nNewest = -1;
     };
 
-    std::size_t Slot(const std::array<std::int64_t, 3>& anCell) const
+    static std::uint64_t Hash(const std::array<std::int64_t, 3>& anCell)
+    {
+        return CageMix(std::uint64_t(anCell[0]) * 0x9e3779b97f4a7c15ull ^
+                       std::uint64_t(anCell[1]) * 0xc2b2ae3d27d4eb4full ^
+                       std::uint64_t(anCell[2]) * 0x165667b19e3779f9ull);
+    }
+
+    // Most cells searched hold nothing: a bit per hash, small enough to stay in cache, says so
+    // without a visit to the table.
+    bool IsOccupied(std::uint64_t uHash) const
+    {
+        const std::uint64_t uBit = uHash >> m_nOccupiedShift;
+        return (m_auOccupied[uBit / 64] >> (uBit % 64) & 1u) != 0;
+    }
+
+    std::size_t Slot(std::uint64_t uHash, const std::array<std::int64_t, 3>& anCell) const
     {
         const std::size_t uiMask = m_aCells.size() - 1;
-        std::size_t uiSlot = CageMix(std::uint64_t(anCell[0]) * 0x9e3779b97f4a7c15ull ^
-                                     std::uint64_t(anCell[1]) * 0xc2b2ae3d27d4eb4full ^
-                                     std::uint64_t(anCell[2]) * 0x165667b19e3779f9ull) &
-                             uiMask;
+        std::size_t uiSlot = std::size_t(uHash) & uiMask;
         while (m_aCells[uiSlot].m_nNewest >= 0 && m_aCells[uiSlot].m_anCell != anCell)
             uiSlot = (uiSlot + 1) & uiMask;
         return uiSlot;
@@ -151,48 +173,57 @@ private:
         for (const SCell& cell : aOld)
         {
             if (cell.m_nNewest >= 0)
-                m_aCells[Slot(cell.m_anCell)] = cell;
+                m_aCells[Slot(Hash(cell.m_anCell), cell.m_anCell)] = cell;
         }
     }
 
     std::vector<SVector3>& m_aPositions;
     std::vector<SCell> m_aCells;
     std::size_t m_uiUsed = 0;
+    const int m_nOccupiedShift;
+    std::vector<std::uint64_t> m_auOccupied;
     std::vector<int> m_anNext;
 };
 
 // Corners at bit-identical positions weld alike: the vertex the first of them found or made is the
-// earliest within tolerance of the others too, so only the first searches the grid. A table of
-// fixed size, as many corners are known beforehand.
-class CCageTwinTable
+// earliest within tolerance of the others too. Neighbouring faces share corners and come close
+// together in the lists, so the last corners seen, by position, spare most corners the grid.
+class CCageRecentCorners
 {
 public:
-    explicit CCageTwinTable(std::size_t uiCorners) : m_aSlots(std::bit_ceil(std::max<std::size_t>(16, 2 * uiCorners)))
+    // The vertex of an earlier corner at these exact coordinates, or -1.
+    int Find(const float afPosition[3]) const
     {
+        const SSlot& slot = m_aSlots[SlotOf(afPosition)];
+        return slot.m_nVertex >= 0 && std::memcmp(slot.m_afPosition, afPosition, sizeof(slot.m_afPosition)) == 0
+                   ? slot.m_nVertex
+                   : -1;
     }
-
-    // The vertex of the first corner at these exact coordinates; -1 in a new slot, which the caller fills.
-    int& Vertex(const float afPosition[3])
+    void Note(const float afPosition[3], int nVertex)
     {
-        std::array<std::uint32_t, 3> auBits;
-        std::memcpy(auBits.data(), afPosition, sizeof(auBits));
-        const std::size_t uiMask = m_aSlots.size() - 1;
-        std::size_t uiSlot =
-            CageMix((std::uint64_t(auBits[0]) << 32 | auBits[1]) ^ std::uint64_t(auBits[2]) * 0x9e3779b97f4a7c15ull) &
-            uiMask;
-        while (m_aSlots[uiSlot].m_nVertex >= 0 && m_aSlots[uiSlot].m_auBits != auBits)
-            uiSlot = (uiSlot + 1) & uiMask;
-        m_aSlots[uiSlot].m_auBits = auBits;
-        return m_aSlots[uiSlot].m_nVertex;
+        SSlot& slot = m_aSlots[SlotOf(afPosition)];
+        std::memcpy(slot.m_afPosition, afPosition, sizeof(slot.m_afPosition));
+        slot.m_nVertex = nVertex;
     }
 
 private:
+    static constexpr std::size_t kuSlots = 4096;
     struct SSlot
     {
-        std::array<std::uint32_t, 3> m_auBits{};
+        float m_afPosition[3] = {};
         int m_nVertex = -1;
     };
-    std::vector<SSlot> m_aSlots;
+
+    static std::size_t SlotOf(const float afPosition[3])
+    {
+        std::array<std::uint32_t, 3> auBits;
+        std::memcpy(auBits.data(), afPosition, sizeof(auBits));
+        return std::size_t(CageMix((std::uint64_t(auBits[0]) << 32 | auBits[1]) ^
+                                   std::uint64_t(auBits[2]) * 0x9e3779b97f4a7c15ull) &
+                           (kuSlots - 1));
+    }
+
+    std::vector<SSlot> m_aSlots = std::vector<SSlot>(kuSlots);
 };
 
 SVector3 CageVector(const float afValues[3])
@@ -211,7 +242,7 @@ void WeldCageFaces(const std::vector<const std::vector<SCageFace>*>& apFaceLists
     for (const std::vector<SCageFace>* pFaces : apFaceLists)
         uiCorners += pFaces != nullptr ? 4 * pFaces->size() : 0;
     CCageWeldGrid grid(weld.m_aPositions, uiCorners / 2);
-    CCageTwinTable twins(uiCorners);
+    CCageRecentCorners recent;
     for (std::size_t p = 0; p < apFaceLists.size(); ++p)
     {
         if (apFaceLists[p] == nullptr)
@@ -227,13 +258,12 @@ void WeldCageFaces(const std::vector<const std::vector<SCageFace>*>& apFaceLists
                 // A coordinate that is not finite is within tolerance of nothing, not even itself.
                 const bool bFinite = std::isfinite(corner.m_afPosition[0]) && std::isfinite(corner.m_afPosition[1]) &&
                                      std::isfinite(corner.m_afPosition[2]);
-                int* pnTwin = bFinite ? &twins.Vertex(corner.m_afPosition) : nullptr;
-                int nIndex = pnTwin != nullptr ? *pnTwin : -1;
+                int nIndex = bFinite ? recent.Find(corner.m_afPosition) : -1;
                 if (nIndex < 0)
                 {
                     nIndex = grid.Find(CageVector(corner.m_afPosition), bNew);
-                    if (pnTwin != nullptr)
-                        *pnTwin = nIndex;
+                    if (bFinite)
+                        recent.Note(corner.m_afPosition, nIndex);
                 }
                 const bool bPre = !CageIsZero(corner.m_afRelaxation);
                 if (bNew)
@@ -725,19 +755,69 @@ void CCageNode::SubdivideCage()
     }
     std::vector<SCageFaceVaryingValue>& aRefinedValues = cache.m_aRefineValues;
     aRefinedValues.resize(static_cast<std::size_t>(refiner.GetNumFVarValuesTotal(0)));
-    std::copy(aValues.begin(), aValues.end(), aRefinedValues.begin());
     Far::PrimvarRefiner primvar(refiner);
-    SCageRefineVertex* pSource = aVertices.data();
-    SCageFaceVaryingValue* pSourceValues = aRefinedValues.data();
-    for (int l = 1; l <= nLevel; ++l)
-    {
-        SCageRefineVertex* pDestination = pSource + refiner.GetLevel(l - 1).GetNumVertices();
+    // Each level is refined from the one before it, which it follows in the same list; the
+    // finest level's offset is returned.
+    const auto refineLevels = [&](auto* pValues, auto interpolate) {
+        std::size_t uiOffset = 0;
+        for (int l = 1; l <= nLevel; ++l)
+            uiOffset += std::size_t(interpolate(l, pValues + uiOffset));
+        return uiOffset;
+    };
+    const auto interpolateVertices = [&](int l, SCageRefineVertex* pSource) {
+        const int nCount = refiner.GetLevel(l - 1).GetNumVertices();
+        SCageRefineVertex* pDestination = pSource + nCount;
         primvar.Interpolate(l, pSource, pDestination);
-        pSource = pDestination;
-        SCageFaceVaryingValue* pDestinationValues = pSourceValues + refiner.GetLevel(l - 1).GetNumFVarValues(0);
-        primvar.InterpolateFaceVarying(l, pSourceValues, pDestinationValues, 0);
-        pSourceValues = pDestinationValues;
+        return nCount;
+    };
+    const auto interpolateValues = [&](int l, auto* pSource) {
+        const int nCount = refiner.GetLevel(l - 1).GetNumFVarValues(0);
+        auto* pDestination = pSource + nCount;
+        primvar.InterpolateFaceVarying(l, pSource, pDestination, 0);
+        return nCount;
+    };
+    std::size_t uiLastVertex = 0;
+    std::size_t uiLastValue = 0;
+    // Positions and each part of the values refine on their own threads; every value is refined by
+    // the same sums whichever part it is in.
+    const int nFinestValues = refiner.GetLevel(nLevel).GetNumFVarValues(0);
+    if (omp_get_max_threads() > 1 && nFinestValues >= knCageParallelVertices)
+    {
+        std::vector<SCageRefineCache::SValuesHead>& aHeads = cache.m_aRefineHeads;
+        std::vector<SCageRefineCache::SValuesTail>& aTails = cache.m_aRefineTails;
+        aHeads.resize(aRefinedValues.size());
+        aTails.resize(aRefinedValues.size());
+        for (std::size_t i = 0; i < aValues.size(); ++i)
+        {
+            aHeads[i].Take(aValues[i]);
+            aTails[i].Take(aValues[i]);
+        }
+#pragma omp parallel sections
+        {
+#pragma omp section
+            uiLastVertex = refineLevels(aVertices.data(), interpolateVertices);
+#pragma omp section
+            uiLastValue = refineLevels(aHeads.data(), interpolateValues);
+#pragma omp section
+            refineLevels(aTails.data(), interpolateValues);
+        }
+#pragma omp parallel for schedule(static)
+        for (int v = 0; v < nFinestValues; ++v)
+        {
+            SCageFaceVaryingValue& value = aRefinedValues[uiLastValue + std::size_t(v)];
+            value.Clear();
+            aHeads[uiLastValue + std::size_t(v)].Give(value);
+            aTails[uiLastValue + std::size_t(v)].Give(value);
+        }
     }
+    else
+    {
+        std::copy(aValues.begin(), aValues.end(), aRefinedValues.begin());
+        uiLastVertex = refineLevels(aVertices.data(), interpolateVertices);
+        uiLastValue = refineLevels(aRefinedValues.data(), interpolateValues);
+    }
+    const SCageRefineVertex* pSource = aVertices.data() + uiLastVertex;
+    const SCageFaceVaryingValue* pSourceValues = aRefinedValues.data() + uiLastValue;
 
     const Far::TopologyLevel& last = refiner.GetLevel(nLevel);
     const int nRefinedVertices = last.GetNumVertices();

@@ -4,6 +4,7 @@
 
 #include <opensubdiv/far/topologyRefiner.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -38,6 +39,31 @@ struct SCageRefineCache
                 m_afValues[i] += source.m_afValues[i] * fWeight;
         }
     };
+
+    // The values from the texture coordinates to the first wind weight, and the rest, each refined
+    // on its own; the participant and quad number are not refined (the faces' origins give them).
+    template <std::size_t uiFirst, std::size_t uiCount>
+    struct TValuesPart
+    {
+        std::array<float, uiCount> m_afValues{};
+
+        void Clear(void* = nullptr) { m_afValues.fill(0.0f); }
+        void AddWithWeight(const TValuesPart& source, float fWeight)
+        {
+            for (std::size_t i = 0; i < uiCount; ++i)
+                m_afValues[i] += source.m_afValues[i] * fWeight;
+        }
+        void Take(const SValues& values)
+        {
+            std::copy_n(values.m_afValues.begin() + uiFirst, uiCount, m_afValues.begin());
+        }
+        void Give(SValues& values) const
+        {
+            std::copy_n(m_afValues.begin(), uiCount, values.m_afValues.begin() + uiFirst);
+        }
+    };
+    using SValuesHead = TValuesPart<2, 3>;
+    using SValuesTail = TValuesPart<5, 4>;
 
     // The control mesh of the kept topology.
     int m_nVertices = -1;
@@ -77,6 +103,8 @@ struct SCageRefineCache
     // Refined path.
     std::vector<SPosition> m_aRefineVertices;
     std::vector<SValues> m_aRefineValues;
+    std::vector<SValuesHead> m_aRefineHeads;
+    std::vector<SValuesTail> m_aRefineTails;
     std::vector<SVector3> m_aPositions;
     std::vector<std::int32_t> m_anQuads;
     std::vector<std::int32_t> m_anCornerValues;
