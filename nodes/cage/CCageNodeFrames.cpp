@@ -26,7 +26,7 @@ constexpr int knCageWindEffects = 7;
 constexpr float kfCageMinimumWindWeight = 0.1f;
 constexpr std::uint32_t kuCageNone = ~0u;
 // Below this many quads the pass runs on one thread: waking the others costs more than it saves.
-constexpr int knCageParallelQuads = 4096;
+constexpr int knCageParallelQuads = 16384;
 // From this many skins each thread takes whole skins; below it each skin is filled by all threads.
 constexpr int knCageParallelSkins = 16;
 
@@ -198,62 +198,16 @@ bool CCageNode::WriteCageSurface(const std::vector<SVector3>& aPositions, const 
         anWeightCounts[p] = m_vecParticipants[p].m_pNode->GetWindWeightCount();
     }
 
-    // Per vertex: the frames of both channels, and which earlier corner each corner's output
-    // vertex equals (only corners of one refined vertex, participant and channel can).
-    cache.m_aFrames.resize(uiVertices);
-    cache.m_auRepresentative.resize(uiCorners);
-    const int nVertices = int(uiVertices);
-#pragma omp parallel for schedule(static) if (bParallel)
-    for (int v = 0; v < nVertices; ++v)
+    // The skins each participant's channels write into.
+    const CGenerator* pGenerator = GetGenerator();
+    const CTreeModel* pModel = pGenerator != nullptr ? pGenerator->GetModel() : nullptr;
+    const bool bKeepQuads = pModel == nullptr || pModel->IsSubdivisionGeometryQuads();
+    const bool bComputeFinished = pModel == nullptr || pModel->IsComputeFinished();
+    std::vector<std::array<SSkinMesh*, knCageChannels>> aapSkins(uiParticipants, {nullptr, nullptr});
+    for (std::size_t p = 0; p < uiParticipants; ++p)
     {
-        std::array<SVector3, 4> aFrame = {SVector3(0, 0, 0), SVector3(0, 0, 0), SVector3(0, 0, 0), SVector3(0, 0, 0)};
-        const std::uint32_t uBegin = cache.m_auFirstCorner[std::size_t(v)];
-        const std::uint32_t uEnd = cache.m_auFirstCorner[std::size_t(v) + 1];
-        for (std::uint32_t k = uBegin; k < uEnd; ++k)
-        {
-            const std::uint32_t i = cache.m_auCorners[k];
-            const std::size_t q = i / 4;
-            const std::uint32_t ch = cache.m_auQuadOwner[q] % knCageChannels;
-            aFrame[ch] += cache.m_aQuadFrames[q][0];
-            aFrame[2 + ch] += cache.m_aQuadFrames[q][1];
-        }
-        for (SVector3& vec : aFrame)
-            vec = CageNormalised(vec);
-        cache.m_aFrames[std::size_t(v)] = aFrame;
-        for (std::uint32_t k = uBegin; k < uEnd; ++k)
-        {
-            const std::uint32_t i = cache.m_auCorners[k];
-            const std::uint32_t uOwner = cache.m_auQuadOwner[i / 4];
-            const std::size_t p = uOwner / knCageChannels;
-            // Words are made only when a corner's value record is not the candidate's own: one
-            // record always gives the same words.
-            bool bWords = false;
-            SCageVaryingWords words{};
-            std::uint32_t uRepresentative = i;
-            for (std::uint32_t j = uBegin; j < k; ++j)
-            {
-                const std::uint32_t e = cache.m_auCorners[j];
-                if (cache.m_auRepresentative[e] != e || cache.m_auQuadOwner[e / 4] != uOwner)
-                    continue;
-                if (pnCornerValues != nullptr && pnCornerValues[e] == pnCornerValues[i])
-                {
-                    uRepresentative = e;
-                    break;
-                }
-                if (!bWords)
-                {
-                    words = CageVaryingWords(valuesOf(i), bWind, anWeightCounts[p]);
-                    bWords = true;
-                }
-                const SCageVaryingWords other = CageVaryingWords(valuesOf(e), bWind, anWeightCounts[p]);
-                if (std::memcmp(&words, &other, sizeof(words)) == 0)
-                {
-                    uRepresentative = e;
-                    break;
-                }
-            }
-            cache.m_auRepresentative[i] = uRepresentative;
-        }
+        for (int ch = 0; ch < knCageChannels; ++ch)
+            aapSkins[p][std::size_t(ch)] = m_vecParticipants[p].m_pNode->GetSubdivisionSkin(ch);
     }
 
     // Output indices in order of first use, per participant and channel: the corners are cut into
@@ -267,17 +221,79 @@ bool CCageNode::WriteCageSurface(const std::vector<SVector3>& aPositions, const 
     auRunCorners.assign(uiRuns * uiOwners, 0u);
     const auto runBegin = [&](std::size_t r) { return uiQuads * r / uiRuns * 4; };
     const int nRuns = int(uiRuns);
-#pragma omp parallel for schedule(static) if (bParallel)
-    for (int r = 0; r < nRuns; ++r)
+
+    // Per vertex: the frames of both channels, and which earlier corner each corner's output
+    // vertex equals (only corners of one refined vertex, participant and channel can).
+    cache.m_aFrames.resize(uiVertices);
+    cache.m_auRepresentative.resize(uiCorners);
+    const int nVertices = int(uiVertices);
+#pragma omp parallel if (bParallel)
     {
-        std::uint32_t* puVertices = &auRunVertices[std::size_t(r) * uiOwners];
-        std::uint32_t* puCorners = &auRunCorners[std::size_t(r) * uiOwners];
-        for (std::size_t i = runBegin(std::size_t(r)); i < runBegin(std::size_t(r) + 1); ++i)
+#pragma omp for schedule(static)
+        for (int v = 0; v < nVertices; ++v)
         {
-            const std::uint32_t uOwner = cache.m_auQuadOwner[i / 4];
-            ++puCorners[uOwner];
-            if (cache.m_auRepresentative[i] == i)
-                ++puVertices[uOwner];
+            std::array<SVector3, 4> aFrame = {SVector3(0, 0, 0), SVector3(0, 0, 0), SVector3(0, 0, 0),
+                                              SVector3(0, 0, 0)};
+            const std::uint32_t uBegin = cache.m_auFirstCorner[std::size_t(v)];
+            const std::uint32_t uEnd = cache.m_auFirstCorner[std::size_t(v) + 1];
+            for (std::uint32_t k = uBegin; k < uEnd; ++k)
+            {
+                const std::uint32_t i = cache.m_auCorners[k];
+                const std::size_t q = i / 4;
+                const std::uint32_t ch = cache.m_auQuadOwner[q] % knCageChannels;
+                aFrame[ch] += cache.m_aQuadFrames[q][0];
+                aFrame[2 + ch] += cache.m_aQuadFrames[q][1];
+            }
+            for (SVector3& vec : aFrame)
+                vec = CageNormalised(vec);
+            cache.m_aFrames[std::size_t(v)] = aFrame;
+            for (std::uint32_t k = uBegin; k < uEnd; ++k)
+            {
+                const std::uint32_t i = cache.m_auCorners[k];
+                const std::uint32_t uOwner = cache.m_auQuadOwner[i / 4];
+                const std::size_t p = uOwner / knCageChannels;
+                // Words are made only when a corner's value record is not the candidate's own: one
+                // record always gives the same words.
+                bool bWords = false;
+                SCageVaryingWords words{};
+                std::uint32_t uRepresentative = i;
+                for (std::uint32_t j = uBegin; j < k; ++j)
+                {
+                    const std::uint32_t e = cache.m_auCorners[j];
+                    if (cache.m_auRepresentative[e] != e || cache.m_auQuadOwner[e / 4] != uOwner)
+                        continue;
+                    if (pnCornerValues != nullptr && pnCornerValues[e] == pnCornerValues[i])
+                    {
+                        uRepresentative = e;
+                        break;
+                    }
+                    if (!bWords)
+                    {
+                        words = CageVaryingWords(valuesOf(i), bWind, anWeightCounts[p]);
+                        bWords = true;
+                    }
+                    const SCageVaryingWords other = CageVaryingWords(valuesOf(e), bWind, anWeightCounts[p]);
+                    if (std::memcmp(&words, &other, sizeof(words)) == 0)
+                    {
+                        uRepresentative = e;
+                        break;
+                    }
+                }
+                cache.m_auRepresentative[i] = uRepresentative;
+            }
+        }
+#pragma omp for schedule(static)
+        for (int r = 0; r < nRuns; ++r)
+        {
+            std::uint32_t* puVertices = &auRunVertices[std::size_t(r) * uiOwners];
+            std::uint32_t* puCorners = &auRunCorners[std::size_t(r) * uiOwners];
+            for (std::size_t i = runBegin(std::size_t(r)); i < runBegin(std::size_t(r) + 1); ++i)
+            {
+                const std::uint32_t uOwner = cache.m_auQuadOwner[i / 4];
+                ++puCorners[uOwner];
+                if (cache.m_auRepresentative[i] == i)
+                    ++puVertices[uOwner];
+            }
         }
     }
     for (std::size_t o = 0; o < uiOwners; ++o)
@@ -294,9 +310,19 @@ bool CCageNode::WriteCageSurface(const std::vector<SVector3>& aPositions, const 
         SSubdivisionParticipant& participant = m_vecParticipants[o / knCageChannels];
         participant.m_auVertexCounts[o % knCageChannels] = uVertices;
         participant.m_aQuadIndices[o % knCageChannels].resize(uCorners);
+        SSkinMesh*& pSkin = aapSkins[o / knCageChannels][o % knCageChannels];
+        if (pSkin != nullptr && uCorners == 0)
+        {
+            pSkin->ResetCounts();
+            pSkin = nullptr;
+        }
+        else if (pSkin != nullptr)
+            pSkin->ResizeVertices(uVertices);
     }
+
+    // New vertices first, each written once, by its first corner, straight into its skin; then
+    // every corner, as a corner's representative may lie in an earlier run.
     cache.m_auOutputIndex.resize(uiCorners);
-    // New vertices first, then every corner: a corner's representative may lie in an earlier run.
 #pragma omp parallel if (bParallel)
     {
 #pragma omp for schedule(static)
@@ -305,8 +331,37 @@ bool CCageNode::WriteCageSurface(const std::vector<SVector3>& aPositions, const 
             std::uint32_t* puVertices = &auRunVertices[std::size_t(r) * uiOwners];
             for (std::size_t i = runBegin(std::size_t(r)); i < runBegin(std::size_t(r) + 1); ++i)
             {
-                if (cache.m_auRepresentative[i] == i)
-                    cache.m_auOutputIndex[i] = puVertices[cache.m_auQuadOwner[i / 4]]++;
+                if (cache.m_auRepresentative[i] != i)
+                    continue;
+                const std::uint32_t uOwner = cache.m_auQuadOwner[i / 4];
+                const std::uint32_t uOutput = puVertices[uOwner]++;
+                cache.m_auOutputIndex[i] = uOutput;
+                const std::size_t p = uOwner / knCageChannels;
+                const std::uint32_t ch = uOwner % knCageChannels;
+                SSkinMesh* pSkin = aapSkins[p][ch];
+                if (pSkin == nullptr)
+                    continue;
+                const std::size_t v = std::size_t(pnQuadIndices[i]);
+                const SFaceVarying& afValues = valuesOf(i);
+                SMeshVertex& vertex = pSkin->m_pVertices[uOutput];
+                vertex = aTemplates[p];
+                vertex.m_vecPosition = aPositions[v];
+                vertex.m_vecNormal = cache.m_aFrames[v][ch];
+                vertex.m_vecBinormal = cache.m_aFrames[v][2 + ch];
+                vertex.m_vecTangent = vertex.m_vecBinormal.Cross(vertex.m_vecNormal);
+                vertex.m_afTexCoords[0] = afValues[2];
+                vertex.m_afTexCoords[1] = afValues[3];
+                if (bWind)
+                {
+                    const SCageVaryingWords words = CageVaryingWords(afValues, bWind, anWeightCounts[p]);
+                    for (int w = 0; w < 4; ++w)
+                        vertex.m_sAttributes.m_afValues[std::size_t(3 * w + 2)] = words.m_afWords[3 + w];
+                }
+                // The carried word goes on unchanged; the position's fourth float is 1 again.
+                SMeshVertexExtra& extra = pSkin->m_pVertexExtras[uOutput];
+                extra.Init();
+                std::memcpy(&extra.m_afValues16[0], &afValues[8], sizeof(float));
+                vertex.m_fPositionW = 1.0f;
             }
         }
 #pragma omp for schedule(static)
@@ -316,77 +371,25 @@ bool CCageNode::WriteCageSurface(const std::vector<SVector3>& aPositions, const 
             for (std::size_t i = runBegin(std::size_t(r)); i < runBegin(std::size_t(r) + 1); ++i)
             {
                 const std::uint32_t uOwner = cache.m_auQuadOwner[i / 4];
-                const std::uint32_t r = cache.m_auRepresentative[i];
+                const std::uint32_t uRepresentative = cache.m_auRepresentative[i];
                 // A representative is its own representative: only other corners are written here.
-                const std::uint32_t uOutput = cache.m_auOutputIndex[r];
-                if (r != i)
+                const std::uint32_t uOutput = cache.m_auOutputIndex[uRepresentative];
+                if (uRepresentative != i)
                     cache.m_auOutputIndex[i] = uOutput;
                 m_vecParticipants[uOwner / knCageChannels].m_aQuadIndices[uOwner % knCageChannels]
                                  [puCorners[uOwner]++] = uOutput;
             }
         }
     }
-
-    const CGenerator* pGenerator = GetGenerator();
-    const CTreeModel* pModel = pGenerator != nullptr ? pGenerator->GetModel() : nullptr;
-    const bool bKeepQuads = pModel == nullptr || pModel->IsSubdivisionGeometryQuads();
-    const bool bComputeFinished = pModel == nullptr || pModel->IsComputeFinished();
-    std::vector<std::array<SSkinMesh*, knCageChannels>> aapSkins(uiParticipants, {nullptr, nullptr});
     std::vector<std::pair<SSkinMesh*, const std::vector<std::uint32_t>*>> aSkinQuads;
     for (std::size_t p = 0; p < uiParticipants; ++p)
     {
         for (int ch = 0; ch < knCageChannels; ++ch)
         {
-            const SSubdivisionParticipant& participant = m_vecParticipants[p];
-            SSkinMesh* pSkin = participant.m_pNode->GetSubdivisionSkin(ch);
-            if (pSkin == nullptr)
-                continue;
-            if (participant.m_aQuadIndices[std::size_t(ch)].empty())
-            {
-                pSkin->ResetCounts();
-                continue;
-            }
-            pSkin->ResizeVertices(participant.m_auVertexCounts[std::size_t(ch)]);
-            aapSkins[p][std::size_t(ch)] = pSkin;
-            aSkinQuads.emplace_back(pSkin, &participant.m_aQuadIndices[std::size_t(ch)]);
+            if (aapSkins[p][std::size_t(ch)] != nullptr)
+                aSkinQuads.emplace_back(aapSkins[p][std::size_t(ch)],
+                                        &m_vecParticipants[p].m_aQuadIndices[std::size_t(ch)]);
         }
-    }
-
-    // Each output vertex is written once, by its first corner, straight into its skin.
-    const int nCorners = int(uiCorners);
-#pragma omp parallel for schedule(static) if (bParallel)
-    for (int n = 0; n < nCorners; ++n)
-    {
-        const std::size_t i = std::size_t(n);
-        if (cache.m_auRepresentative[i] != i)
-            continue;
-        const std::uint32_t uOwner = cache.m_auQuadOwner[i / 4];
-        const std::size_t p = uOwner / knCageChannels;
-        const std::uint32_t ch = uOwner % knCageChannels;
-        SSkinMesh* pSkin = aapSkins[p][ch];
-        if (pSkin == nullptr)
-            continue;
-        const std::size_t v = std::size_t(pnQuadIndices[i]);
-        const SFaceVarying& afValues = valuesOf(i);
-        SMeshVertex& vertex = pSkin->m_pVertices[cache.m_auOutputIndex[i]];
-        vertex = aTemplates[p];
-        vertex.m_vecPosition = aPositions[v];
-        vertex.m_vecNormal = cache.m_aFrames[v][ch];
-        vertex.m_vecBinormal = cache.m_aFrames[v][2 + ch];
-        vertex.m_vecTangent = vertex.m_vecBinormal.Cross(vertex.m_vecNormal);
-        vertex.m_afTexCoords[0] = afValues[2];
-        vertex.m_afTexCoords[1] = afValues[3];
-        if (bWind)
-        {
-            const SCageVaryingWords words = CageVaryingWords(afValues, bWind, anWeightCounts[p]);
-            for (int w = 0; w < 4; ++w)
-                vertex.m_sAttributes.m_afValues[std::size_t(3 * w + 2)] = words.m_afWords[3 + w];
-        }
-        // The carried word goes on unchanged; the position's fourth float is 1 again.
-        SMeshVertexExtra& extra = pSkin->m_pVertexExtras[cache.m_auOutputIndex[i]];
-        extra.Init();
-        std::memcpy(&extra.m_afValues16[0], &afValues[8], sizeof(float));
-        vertex.m_fPositionW = 1.0f;
     }
 
     // Skins are disjoint. Many small ones go one per thread; a few large ones one after another,

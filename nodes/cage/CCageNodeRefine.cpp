@@ -24,9 +24,12 @@ namespace
 // Corners closer than this in every axis are one control vertex.
 constexpr float kfCageWeldTolerance = 1e-5f;
 constexpr int knCageRelaxIterations = 10;
-// Below this many vertices or faces a loop runs on one thread: waking the others costs more than it
-// saves.
+// Below this many refined vertices or faces a loop runs on one thread: waking the others costs more
+// than it saves.
 constexpr int knCageParallelVertices = 16384;
+// The same for the cage's own vertices, whose loops do little per vertex and the relaxation's ten
+// steps wait for every thread twice each.
+constexpr int knCageParallelCageVertices = 65536;
 
 enum : int
 {
@@ -399,7 +402,7 @@ void CCageNode::RelaxCage(const std::vector<float>& afWeights, float fAmount)
     }
     std::vector<SVector3> aAverages(static_cast<std::size_t>(nVertices));
     // Each step reads only the positions of the step before.
-#pragma omp parallel if (nVertices >= knCageParallelVertices)
+#pragma omp parallel if (nVertices >= knCageParallelCageVertices)
     for (int nIteration = 0; nIteration < knCageRelaxIterations; ++nIteration)
     {
 #pragma omp for schedule(static)
@@ -513,7 +516,7 @@ void CCageNode::SubdivideCage()
         m_vecParticipants[p].m_aQuadIndices.swap(m_pKept->m_aParticipants[p].m_aQuadIndices);
 
     // Offsets the participants ask for before the relaxation.
-#pragma omp parallel for schedule(static) if (nVertices >= knCageParallelVertices)
+#pragma omp parallel for schedule(static) if (nVertices >= knCageParallelCageVertices)
     for (int v = 0; v < nVertices; ++v)
     {
         if (weld.m_anPreCount[std::size_t(v)] > 0)
@@ -522,7 +525,7 @@ void CCageNode::SubdivideCage()
     }
     if (fAmount > 0.0f)
         RelaxCage(weld.m_afWeights, fAmount);
-#pragma omp parallel for schedule(static) if (nVertices >= knCageParallelVertices)
+#pragma omp parallel for schedule(static) if (nVertices >= knCageParallelCageVertices)
     for (int v = 0; v < nVertices; ++v)
     {
         if (weld.m_anPostCount[std::size_t(v)] > 0)
