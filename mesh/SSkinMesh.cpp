@@ -535,6 +535,17 @@ void SSkinMesh::ApplyAmbientOcclusion(bool bResetWhenEmpty, bool bConsume)
         m_vAmbientOcclusion.clear();
 }
 
+const std::array<float, 4>& SSkinMesh::GetAppliedOcclusion(std::uint32_t ui) const
+{
+    return m_vAmbientOcclusion.size() == m_uiNumVertices && ui < m_uiNumVertices ? m_vAmbientOcclusion[ui]
+                                                                                 : kafDefaultOcclusion;
+}
+
+void SSkinMesh::DropStagedOcclusion()
+{
+    m_vAmbientOcclusion.clear();
+}
+
 // Winding, normals and back faces
 
 void SSkinMesh::FlipWinding()

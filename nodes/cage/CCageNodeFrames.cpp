@@ -202,7 +202,6 @@ bool CCageNode::WriteCageSurface(const std::vector<SVector3>& aPositions, const 
     const CGenerator* pGenerator = GetGenerator();
     const CTreeModel* pModel = pGenerator != nullptr ? pGenerator->GetModel() : nullptr;
     const bool bKeepQuads = pModel == nullptr || pModel->IsSubdivisionGeometryQuads();
-    const bool bComputeFinished = pModel == nullptr || pModel->IsComputeFinished();
     std::vector<std::array<SSkinMesh*, knCageChannels>> aapSkins(uiParticipants, {nullptr, nullptr});
     for (std::size_t p = 0; p < uiParticipants; ++p)
     {
@@ -361,6 +360,8 @@ bool CCageNode::WriteCageSurface(const std::vector<SVector3>& aPositions, const 
                 SMeshVertexExtra& extra = pSkin->m_pVertexExtras[uOutput];
                 extra.Init();
                 std::memcpy(&extra.m_afValues16[0], &afValues[8], sizeof(float));
+                const std::array<float, 4>& afOcclusion = pSkin->GetAppliedOcclusion(uOutput);
+                std::copy(afOcclusion.begin(), afOcclusion.end(), extra.m_vAmbientOcclusion);
                 vertex.m_fPositionW = 1.0f;
             }
         }
@@ -400,7 +401,7 @@ bool CCageNode::WriteCageSurface(const std::vector<SVector3>& aPositions, const 
     {
         SSkinMesh* pSkin = aSkinQuads[std::size_t(s)].first;
         pSkin->SetQuadIndices(*aSkinQuads[std::size_t(s)].second, bKeepQuads);
-        pSkin->ApplyAmbientOcclusion(true, bComputeFinished);
+        pSkin->DropStagedOcclusion();
     }
     return true;
 }

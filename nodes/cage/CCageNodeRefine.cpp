@@ -244,6 +244,9 @@ void WeldCageFaces(const std::vector<const std::vector<SCageFace>*>& apFaceLists
     std::size_t uiCorners = 0;
     for (const std::vector<SCageFace>* pFaces : apFaceLists)
         uiCorners += pFaces != nullptr ? 4 * pFaces->size() : 0;
+    weld.m_anQuadIndices.reserve(uiCorners);
+    weld.m_auQuadParticipants.reserve(uiCorners / 4);
+    weld.m_apQuadRecords.reserve(uiCorners / 4);
     CCageWeldGrid grid(weld.m_aPositions, uiCorners / 2);
     CCageRecentCorners recent;
     for (std::size_t p = 0; p < apFaceLists.size(); ++p)
@@ -830,52 +833,55 @@ void CCageNode::SubdivideCage()
     for (int v = 0; v < nRefinedVertices; ++v)
         cache.m_aPositions[std::size_t(v)] =
             SVector3(pSource[v].m_afPosition[0], pSource[v].m_afPosition[1], pSource[v].m_afPosition[2]);
-    // Uniform Catmull-Clark refinement makes quads only; any other face is left out.
-    cache.m_anQuads.resize(std::size_t(nFaces) * 4);
-    cache.m_anCornerValues.resize(std::size_t(nFaces) * 4);
-    int nOther = 0;
+    if (!bSameTopology)
+    {
+        // Uniform Catmull-Clark refinement makes quads only; any other face is left out. The quads
+        // depend only on the topology: a kept one keeps them.
+        cache.m_anQuads.resize(std::size_t(nFaces) * 4);
+        cache.m_anCornerValues.resize(std::size_t(nFaces) * 4);
+        int nOther = 0;
 #pragma omp parallel for schedule(static) reduction(+ : nOther) if (nFaces >= knCageParallelVertices)
-    for (int f = 0; f < nFaces; ++f)
-    {
-        const Far::ConstIndexArray faceVertices = last.GetFaceVertices(f);
-        const Far::ConstIndexArray faceValues = last.GetFaceFVarValues(f, 0);
-        if (faceVertices.size() != 4 || faceValues.size() != 4)
-        {
-            ++nOther;
-            continue;
-        }
-        for (int c = 0; c < 4; ++c)
-        {
-            cache.m_anQuads[4 * std::size_t(f) + std::size_t(c)] = faceVertices[c];
-            cache.m_anCornerValues[4 * std::size_t(f) + std::size_t(c)] = faceValues[c];
-        }
-    }
-    std::vector<int> anOrigins;
-    const int* pnOrigins = cache.m_anFaceOrigins.data();
-    if (nOther > 0)
-    {
-        std::size_t uiKept = 0;
         for (int f = 0; f < nFaces; ++f)
         {
-            if (last.GetFaceVertices(f).size() != 4 || last.GetFaceFVarValues(f, 0).size() != 4)
+            const Far::ConstIndexArray faceVertices = last.GetFaceVertices(f);
+            const Far::ConstIndexArray faceValues = last.GetFaceFVarValues(f, 0);
+            if (faceVertices.size() != 4 || faceValues.size() != 4)
+            {
+                ++nOther;
                 continue;
+            }
             for (int c = 0; c < 4; ++c)
             {
-                cache.m_anQuads[4 * uiKept + std::size_t(c)] = cache.m_anQuads[4 * std::size_t(f) + std::size_t(c)];
-                cache.m_anCornerValues[4 * uiKept + std::size_t(c)] =
-                    cache.m_anCornerValues[4 * std::size_t(f) + std::size_t(c)];
+                cache.m_anQuads[4 * std::size_t(f) + std::size_t(c)] = faceVertices[c];
+                cache.m_anCornerValues[4 * std::size_t(f) + std::size_t(c)] = faceValues[c];
             }
-            anOrigins.push_back(cache.m_anFaceOrigins[std::size_t(f)]);
-            ++uiKept;
         }
-        cache.m_anQuads.resize(4 * uiKept);
-        cache.m_anCornerValues.resize(4 * uiKept);
-        pnOrigins = anOrigins.data();
+        if (nOther > 0)
+        {
+            std::size_t uiKept = 0;
+            for (int f = 0; f < nFaces; ++f)
+            {
+                if (last.GetFaceVertices(f).size() != 4 || last.GetFaceFVarValues(f, 0).size() != 4)
+                    continue;
+                for (int c = 0; c < 4; ++c)
+                {
+                    cache.m_anQuads[4 * uiKept + std::size_t(c)] =
+                        cache.m_anQuads[4 * std::size_t(f) + std::size_t(c)];
+                    cache.m_anCornerValues[4 * uiKept + std::size_t(c)] =
+                        cache.m_anCornerValues[4 * std::size_t(f) + std::size_t(c)];
+                }
+                cache.m_anFaceOrigins[uiKept] = cache.m_anFaceOrigins[std::size_t(f)];
+                ++uiKept;
+            }
+            cache.m_anQuads.resize(4 * uiKept);
+            cache.m_anCornerValues.resize(4 * uiKept);
+            cache.m_anFaceOrigins.resize(uiKept);
+        }
     }
     static_assert(sizeof(SCageFaceVaryingValue) == sizeof(SFaceVarying));
     if (!WriteCageSurface(cache.m_aPositions, cache.m_anQuads.data(), cache.m_anQuads.size() / 4,
                           reinterpret_cast<const SFaceVarying*>(pSourceValues), cache.m_anCornerValues.data(),
-                          pnOrigins))
+                          cache.m_anFaceOrigins.data()))
     {
         // The smooth surface is lost; the participants still get their cage.
         ReportMessage(knCageMessageInternal);

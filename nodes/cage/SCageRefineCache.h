@@ -73,7 +73,8 @@ struct SCageRefineCache
     std::vector<int> m_anIndices;
     std::vector<int> m_anValueIndices;
     std::unique_ptr<OpenSubdiv::Far::TopologyRefiner> m_pRefiner;
-    // The accepted quad each face of the finest level descends from.
+    // The accepted quad each quad of the finest level descends from; with m_anQuads and
+    // m_anCornerValues made once per topology.
     std::vector<int> m_anFaceOrigins;
 
     // Check pass: the control mesh of this refinement, compared with the kept one, and per vertex
