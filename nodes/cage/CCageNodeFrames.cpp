@@ -213,7 +213,9 @@ bool CCageNode::WriteCageSurface(const std::vector<SVector3>& aPositions, const 
     // runs, each run counts its new vertices and corners per owner, and the counts of the runs
     // before it give where its own numbering starts.
     const std::size_t uiOwners = uiParticipants * knCageChannels;
-    const std::size_t uiRuns = bParallel ? std::size_t(std::max(1, omp_get_max_threads())) : 1;
+    // One run per thread of the team the regions below get (one inside another parallel region).
+    const bool bTeam = bParallel && omp_get_active_level() < omp_get_max_active_levels();
+    const std::size_t uiRuns = bTeam ? std::size_t(std::max(1, omp_get_max_threads())) : 1;
     std::vector<std::uint32_t>& auRunVertices = cache.m_auRunVertices;
     std::vector<std::uint32_t>& auRunCorners = cache.m_auRunCorners;
     auRunVertices.assign(uiRuns * uiOwners, 0u);

@@ -786,8 +786,11 @@ void CCageNode::SubdivideCage()
     std::size_t uiLastValue = 0;
     // Positions and each part of the values refine on their own threads; every value is refined by
     // the same sums whichever part it is in.
+    // Cages of several generators refine side by side in one parallel region, where the sections
+    // would only run one after another.
+    const bool bThreads = omp_get_max_threads() > 1 && omp_get_active_level() < omp_get_max_active_levels();
     const int nFinestValues = refiner.GetLevel(nLevel).GetNumFVarValues(0);
-    if (omp_get_max_threads() > 1 && nFinestValues >= knCageParallelVertices)
+    if (bThreads && nFinestValues >= knCageParallelVertices)
     {
         std::vector<SCageRefineCache::SValuesHead>& aHeads = cache.m_aRefineHeads;
         std::vector<SCageRefineCache::SValuesTail>& aTails = cache.m_aRefineTails;
