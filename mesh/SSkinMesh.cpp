@@ -23,6 +23,8 @@ namespace
 
 // Below this many vertices a parallel loop costs more than it saves.
 constexpr int knParallelVertices = 2048;
+// Loops that only copy a few words per item pay for a parallel region from this many items on.
+constexpr int knParallelCopies = 16384;
 
 constexpr std::array<float, 4> kafDefaultOcclusion = {0.0f, 0.0f, 0.0f, 1.0f};
 
@@ -384,7 +386,10 @@ void SSkinMesh::SetQuadIndices(const std::vector<std::uint32_t>& aQuadIndices, b
     }
 
     ResizeIndices(nQuads * 6);
-    for (std::uint32_t q = 0; q < nQuads; ++q)
+    const int nQuadCount = int(nQuads);
+    // Each quad writes only its own two triangles.
+#pragma omp parallel for schedule(static) if (nQuadCount >= knParallelCopies)
+    for (int q = 0; q < nQuadCount; ++q)
     {
         const std::uint32_t* pQuad = &aQuadIndices[size_t(q) * 4];
         std::uint32_t* pTriangles = m_pIndices + size_t(q) * 6;
@@ -509,20 +514,36 @@ void SSkinMesh::ApplyAmbientOcclusion(bool bResetWhenEmpty, bool bConsume)
 {
     if (m_pVertices == nullptr)
         return;
+    const int nVertices = int(m_uiNumVertices);
     if (m_vAmbientOcclusion.empty())
     {
         if (bResetWhenEmpty)
-            for (std::uint32_t i = 0; i < m_uiNumVertices; ++i)
+        {
+#pragma omp parallel for schedule(static) if (nVertices >= knParallelCopies)
+            for (int i = 0; i < nVertices; ++i)
                 SetOcclusion(m_pVertexExtras[i], kafDefaultOcclusion);
+        }
         return;
     }
 
     // Records staged for a different vertex count belong to other geometry.
     const bool bMatches = m_vAmbientOcclusion.size() == m_uiNumVertices;
-    for (std::uint32_t i = 0; i < m_uiNumVertices; ++i)
-        SetOcclusion(m_pVertexExtras[i], bMatches ? m_vAmbientOcclusion[i] : kafDefaultOcclusion);
+#pragma omp parallel for schedule(static) if (nVertices >= knParallelCopies)
+    for (int i = 0; i < nVertices; ++i)
+        SetOcclusion(m_pVertexExtras[i], bMatches ? m_vAmbientOcclusion[std::size_t(i)] : kafDefaultOcclusion);
     if (bResetWhenEmpty || bConsume)
         m_vAmbientOcclusion.clear();
+}
+
+const std::array<float, 4>& SSkinMesh::GetAppliedOcclusion(std::uint32_t ui) const
+{
+    return m_vAmbientOcclusion.size() == m_uiNumVertices && ui < m_uiNumVertices ? m_vAmbientOcclusion[ui]
+                                                                                 : kafDefaultOcclusion;
+}
+
+void SSkinMesh::DropStagedOcclusion()
+{
+    m_vAmbientOcclusion.clear();
 }
 
 // Winding, normals and back faces

@@ -154,6 +154,11 @@ struct SSkinMesh
     void ClearVertexAttributes();
     // Moves the staged ambient-occlusion records into the extra records.
     void ApplyAmbientOcclusion(bool bResetWhenEmpty, bool bConsume);
+    // For a writer that fills the extra records itself: the record ApplyAmbientOcclusion(true, ...)
+    // gives vertex ui (the staged one when as many are staged as there are vertices, else the
+    // default), and the end of the staged records once every vertex has its own.
+    const std::array<float, 4>& GetAppliedOcclusion(std::uint32_t ui) const;
+    void DropStagedOcclusion();
 
     // Refinement and texture tiles
     // Refines this mesh in place until its refinable triangles have grown by the fraction fAmount:

@@ -9,10 +9,13 @@
 #include "nodes/SCageFace.h"
 #include "nodes/cage/SCageRefineCache.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -22,6 +25,10 @@ constexpr int knCageWindEffects = 7;
 // Wind weights below this are dropped.
 constexpr float kfCageMinimumWindWeight = 0.1f;
 constexpr std::uint32_t kuCageNone = ~0u;
+// Below this many quads the pass runs on one thread: waking the others costs more than it saves.
+constexpr int knCageParallelQuads = 16384;
+// From this many skins each thread takes whole skins; below it each skin is filled by all threads.
+constexpr int knCageParallelSkins = 16;
 
 int CageRound(float fValue)
 {
@@ -103,12 +110,14 @@ bool CCageNode::WriteCageSurface(const std::vector<SVector3>& aPositions, const 
     };
     const int nQuads = int(uiQuads);
     const std::size_t uiParticipants = m_vecParticipants.size();
+    const bool bParallel = nQuads >= knCageParallelQuads;
 
-    // Each quad's participant and channel; any quad naming no registered quad or participant stops
-    // the pass before anything is written.
+    // Each quad's participant and channel, and its face normal and binormal; any quad naming no
+    // registered quad or participant stops the pass before anything is written.
     cache.m_auQuadOwner.resize(uiQuads);
+    cache.m_aQuadFrames.resize(uiQuads);
     int nInvalid = 0;
-#pragma omp parallel for schedule(static) reduction(+ : nInvalid)
+#pragma omp parallel for schedule(static) reduction(+ : nInvalid) if (bParallel)
     for (int q = 0; q < nQuads; ++q)
     {
         int nQuad = -1;
@@ -129,11 +138,9 @@ bool CCageNode::WriteCageSurface(const std::vector<SVector3>& aPositions, const 
         bool bValid = nQuad >= 0 && std::size_t(nQuad) < m_vecQuadRecords.size() && nParticipant >= 0 &&
                       std::size_t(nParticipant) < uiParticipants &&
                       m_vecParticipants[std::size_t(nParticipant)].m_pNode != nullptr;
+        const std::int32_t* pnQuad = &pnQuadIndices[4 * q];
         for (int c = 0; c < 4 && bValid; ++c)
-        {
-            const std::int32_t v = pnQuadIndices[4 * q + c];
-            bValid = v >= 0 && std::size_t(v) < aPositions.size();
-        }
+            bValid = pnQuad[c] >= 0 && std::size_t(pnQuad[c]) < aPositions.size();
         if (!bValid)
         {
             ++nInvalid;
@@ -141,19 +148,6 @@ bool CCageNode::WriteCageSurface(const std::vector<SVector3>& aPositions, const 
         }
         const int ch = std::clamp(int(m_vecQuadRecords[std::size_t(nQuad)]->m_nPart), 0, knCageChannels - 1);
         cache.m_auQuadOwner[std::size_t(q)] = std::uint32_t(nParticipant) * knCageChannels + std::uint32_t(ch);
-    }
-    if (nInvalid > 0)
-    {
-        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error> Invalid subdivsion surface detected.\n");
-        return false;
-    }
-
-    // Face normal and binormal of every quad.
-    cache.m_aQuadFrames.resize(uiQuads);
-#pragma omp parallel for schedule(static)
-    for (int q = 0; q < nQuads; ++q)
-    {
-        const std::int32_t* pnQuad = &pnQuadIndices[4 * q];
         const SVector3& p0 = aPositions[std::size_t(pnQuad[0])];
         const SVector3& p1 = aPositions[std::size_t(pnQuad[1])];
         const SVector3& p2 = aPositions[std::size_t(pnQuad[2])];
@@ -164,18 +158,29 @@ bool CCageNode::WriteCageSurface(const std::vector<SVector3>& aPositions, const 
         const float du2 = valuesOf(4 * std::size_t(q) + 1)[2] - valuesOf(4 * std::size_t(q) + 3)[2];
         cache.m_aQuadFrames[std::size_t(q)] = {CageNormalised(e1.Cross(e2)), e2 * du1 - e1 * du2};
     }
+    if (nInvalid > 0)
+    {
+        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error> Invalid subdivsion surface detected.\n");
+        return false;
+    }
 
     // The corners of each vertex in corner order, so that sums run in quad order whatever the
-    // thread count.
+    // thread count. They depend only on the quads, which a cage that only moved hands over again.
     const std::size_t uiVertices = aPositions.size();
     const std::size_t uiCorners = 4 * uiQuads;
-    cache.m_auFirstCorner.assign(uiVertices + 1, 0u);
-    for (std::size_t i = 0; i < uiCorners; ++i)
-        ++cache.m_auFirstCorner[std::size_t(pnQuadIndices[i]) + 1];
-    for (std::size_t v = 0; v < uiVertices; ++v)
-        cache.m_auFirstCorner[v + 1] += cache.m_auFirstCorner[v];
-    cache.m_auCorners.resize(uiCorners);
+    const bool bSameCorners = cache.m_auFirstCorner.size() == uiVertices + 1 &&
+                              cache.m_anCornerQuads.size() == uiCorners &&
+                              (uiCorners == 0 || std::memcmp(cache.m_anCornerQuads.data(), pnQuadIndices,
+                                                             uiCorners * sizeof(std::int32_t)) == 0);
+    if (!bSameCorners)
     {
+        cache.m_anCornerQuads.assign(pnQuadIndices, pnQuadIndices + uiCorners);
+        cache.m_auFirstCorner.assign(uiVertices + 1, 0u);
+        for (std::size_t i = 0; i < uiCorners; ++i)
+            ++cache.m_auFirstCorner[std::size_t(pnQuadIndices[i]) + 1];
+        for (std::size_t v = 0; v < uiVertices; ++v)
+            cache.m_auFirstCorner[v + 1] += cache.m_auFirstCorner[v];
+        cache.m_auCorners.resize(uiCorners);
         std::vector<std::uint32_t>& auFill = cache.m_auOutputIndex;
         auFill.assign(cache.m_auFirstCorner.begin(), cache.m_auFirstCorner.end() - 1);
         for (std::size_t i = 0; i < uiCorners; ++i)
@@ -193,153 +198,212 @@ bool CCageNode::WriteCageSurface(const std::vector<SVector3>& aPositions, const 
         anWeightCounts[p] = m_vecParticipants[p].m_pNode->GetWindWeightCount();
     }
 
+    // The skins each participant's channels write into.
+    const CGenerator* pGenerator = GetGenerator();
+    const CTreeModel* pModel = pGenerator != nullptr ? pGenerator->GetModel() : nullptr;
+    const bool bKeepQuads = pModel == nullptr || pModel->IsSubdivisionGeometryQuads();
+    std::vector<std::array<SSkinMesh*, knCageChannels>> aapSkins(uiParticipants, {nullptr, nullptr});
+    for (std::size_t p = 0; p < uiParticipants; ++p)
+    {
+        for (int ch = 0; ch < knCageChannels; ++ch)
+            aapSkins[p][std::size_t(ch)] = m_vecParticipants[p].m_pNode->GetSubdivisionSkin(ch);
+    }
+
+    // Output indices in order of first use, per participant and channel: the corners are cut into
+    // runs, each run counts its new vertices and corners per owner, and the counts of the runs
+    // before it give where its own numbering starts.
+    const std::size_t uiOwners = uiParticipants * knCageChannels;
+    // One run per thread of the team the regions below get (one inside another parallel region).
+    const bool bTeam = bParallel && omp_get_active_level() < omp_get_max_active_levels();
+    const std::size_t uiRuns = bTeam ? std::size_t(std::max(1, omp_get_max_threads())) : 1;
+    std::vector<std::uint32_t>& auRunVertices = cache.m_auRunVertices;
+    std::vector<std::uint32_t>& auRunCorners = cache.m_auRunCorners;
+    auRunVertices.assign(uiRuns * uiOwners, 0u);
+    auRunCorners.assign(uiRuns * uiOwners, 0u);
+    const auto runBegin = [&](std::size_t r) { return uiQuads * r / uiRuns * 4; };
+    const int nRuns = int(uiRuns);
+
     // Per vertex: the frames of both channels, and which earlier corner each corner's output
     // vertex equals (only corners of one refined vertex, participant and channel can).
     cache.m_aFrames.resize(uiVertices);
     cache.m_auRepresentative.resize(uiCorners);
     const int nVertices = int(uiVertices);
-#pragma omp parallel for schedule(static)
-    for (int v = 0; v < nVertices; ++v)
+#pragma omp parallel if (bParallel)
     {
-        std::array<SVector3, 4> aFrame = {SVector3(0, 0, 0), SVector3(0, 0, 0), SVector3(0, 0, 0), SVector3(0, 0, 0)};
-        const std::uint32_t uBegin = cache.m_auFirstCorner[std::size_t(v)];
-        const std::uint32_t uEnd = cache.m_auFirstCorner[std::size_t(v) + 1];
-        for (std::uint32_t k = uBegin; k < uEnd; ++k)
+#pragma omp for schedule(static)
+        for (int v = 0; v < nVertices; ++v)
         {
-            const std::uint32_t i = cache.m_auCorners[k];
-            const std::size_t q = i / 4;
-            const std::uint32_t ch = cache.m_auQuadOwner[q] % knCageChannels;
-            aFrame[ch] += cache.m_aQuadFrames[q][0];
-            aFrame[2 + ch] += cache.m_aQuadFrames[q][1];
-        }
-        for (SVector3& vec : aFrame)
-            vec = CageNormalised(vec);
-        cache.m_aFrames[std::size_t(v)] = aFrame;
-        for (std::uint32_t k = uBegin; k < uEnd; ++k)
-        {
-            const std::uint32_t i = cache.m_auCorners[k];
-            const std::uint32_t uOwner = cache.m_auQuadOwner[i / 4];
-            const std::size_t p = uOwner / knCageChannels;
-            const SCageVaryingWords words = CageVaryingWords(valuesOf(i), bWind, anWeightCounts[p]);
-            std::uint32_t uRepresentative = i;
-            for (std::uint32_t j = uBegin; j < k; ++j)
+            std::array<SVector3, 4> aFrame = {SVector3(0, 0, 0), SVector3(0, 0, 0), SVector3(0, 0, 0),
+                                              SVector3(0, 0, 0)};
+            const std::uint32_t uBegin = cache.m_auFirstCorner[std::size_t(v)];
+            const std::uint32_t uEnd = cache.m_auFirstCorner[std::size_t(v) + 1];
+            for (std::uint32_t k = uBegin; k < uEnd; ++k)
             {
-                const std::uint32_t e = cache.m_auCorners[j];
-                if (cache.m_auRepresentative[e] != e || cache.m_auQuadOwner[e / 4] != uOwner)
-                    continue;
-                const SCageVaryingWords other = CageVaryingWords(valuesOf(e), bWind, anWeightCounts[p]);
-                if (std::memcmp(&words, &other, sizeof(words)) == 0)
+                const std::uint32_t i = cache.m_auCorners[k];
+                const std::size_t q = i / 4;
+                const std::uint32_t ch = cache.m_auQuadOwner[q] % knCageChannels;
+                aFrame[ch] += cache.m_aQuadFrames[q][0];
+                aFrame[2 + ch] += cache.m_aQuadFrames[q][1];
+            }
+            for (SVector3& vec : aFrame)
+                vec = CageNormalised(vec);
+            cache.m_aFrames[std::size_t(v)] = aFrame;
+            for (std::uint32_t k = uBegin; k < uEnd; ++k)
+            {
+                const std::uint32_t i = cache.m_auCorners[k];
+                const std::uint32_t uOwner = cache.m_auQuadOwner[i / 4];
+                const std::size_t p = uOwner / knCageChannels;
+                // Words are made only when a corner's value record is not the candidate's own: one
+                // record always gives the same words.
+                bool bWords = false;
+                SCageVaryingWords words{};
+                std::uint32_t uRepresentative = i;
+                for (std::uint32_t j = uBegin; j < k; ++j)
                 {
-                    uRepresentative = e;
-                    break;
+                    const std::uint32_t e = cache.m_auCorners[j];
+                    if (cache.m_auRepresentative[e] != e || cache.m_auQuadOwner[e / 4] != uOwner)
+                        continue;
+                    if (pnCornerValues != nullptr && pnCornerValues[e] == pnCornerValues[i])
+                    {
+                        uRepresentative = e;
+                        break;
+                    }
+                    if (!bWords)
+                    {
+                        words = CageVaryingWords(valuesOf(i), bWind, anWeightCounts[p]);
+                        bWords = true;
+                    }
+                    const SCageVaryingWords other = CageVaryingWords(valuesOf(e), bWind, anWeightCounts[p]);
+                    if (std::memcmp(&words, &other, sizeof(words)) == 0)
+                    {
+                        uRepresentative = e;
+                        break;
+                    }
                 }
+                cache.m_auRepresentative[i] = uRepresentative;
             }
-            cache.m_auRepresentative[i] = uRepresentative;
         }
-    }
-
-    // Output indices in order of first use, per participant and channel.
-    {
-        std::vector<std::array<std::size_t, knCageChannels>> aauQuads(uiParticipants, {0, 0});
-        for (std::size_t q = 0; q < uiQuads; ++q)
-            aauQuads[cache.m_auQuadOwner[q] / knCageChannels][cache.m_auQuadOwner[q] % knCageChannels] += 4;
-        for (std::size_t p = 0; p < uiParticipants; ++p)
+#pragma omp for schedule(static)
+        for (int r = 0; r < nRuns; ++r)
         {
-            SSubdivisionParticipant& participant = m_vecParticipants[p];
-            participant.m_auVertexCounts.fill(0u);
-            for (int ch = 0; ch < knCageChannels; ++ch)
+            std::uint32_t* puVertices = &auRunVertices[std::size_t(r) * uiOwners];
+            std::uint32_t* puCorners = &auRunCorners[std::size_t(r) * uiOwners];
+            for (std::size_t i = runBegin(std::size_t(r)); i < runBegin(std::size_t(r) + 1); ++i)
             {
-                participant.m_aQuadIndices[std::size_t(ch)].clear();
-                participant.m_aQuadIndices[std::size_t(ch)].reserve(aauQuads[p][std::size_t(ch)]);
+                const std::uint32_t uOwner = cache.m_auQuadOwner[i / 4];
+                ++puCorners[uOwner];
+                if (cache.m_auRepresentative[i] == i)
+                    ++puVertices[uOwner];
             }
         }
     }
-    cache.m_auOutputIndex.resize(uiCorners);
-    for (std::size_t i = 0; i < uiCorners; ++i)
+    for (std::size_t o = 0; o < uiOwners; ++o)
     {
-        const std::uint32_t uOwner = cache.m_auQuadOwner[i / 4];
-        SSubdivisionParticipant& participant = m_vecParticipants[uOwner / knCageChannels];
-        const std::uint32_t r = cache.m_auRepresentative[i];
-        if (r == i)
-            cache.m_auOutputIndex[i] = participant.m_auVertexCounts[uOwner % knCageChannels]++;
-        else
-            cache.m_auOutputIndex[i] = cache.m_auOutputIndex[r];
-        participant.m_aQuadIndices[uOwner % knCageChannels].push_back(cache.m_auOutputIndex[i]);
+        std::uint32_t uVertices = 0;
+        std::uint32_t uCorners = 0;
+        for (std::size_t r = 0; r < uiRuns; ++r)
+        {
+            std::swap(uVertices, auRunVertices[r * uiOwners + o]);
+            uVertices += auRunVertices[r * uiOwners + o];
+            std::swap(uCorners, auRunCorners[r * uiOwners + o]);
+            uCorners += auRunCorners[r * uiOwners + o];
+        }
+        SSubdivisionParticipant& participant = m_vecParticipants[o / knCageChannels];
+        participant.m_auVertexCounts[o % knCageChannels] = uVertices;
+        participant.m_aQuadIndices[o % knCageChannels].resize(uCorners);
+        SSkinMesh*& pSkin = aapSkins[o / knCageChannels][o % knCageChannels];
+        if (pSkin != nullptr && uCorners == 0)
+        {
+            pSkin->ResetCounts();
+            pSkin = nullptr;
+        }
+        else if (pSkin != nullptr)
+            pSkin->ResizeVertices(uVertices);
     }
 
-    const CGenerator* pGenerator = GetGenerator();
-    const CTreeModel* pModel = pGenerator != nullptr ? pGenerator->GetModel() : nullptr;
-    const bool bKeepQuads = pModel == nullptr || pModel->IsSubdivisionGeometryQuads();
-    const bool bComputeFinished = pModel == nullptr || pModel->IsComputeFinished();
-    std::vector<std::array<SSkinMesh*, knCageChannels>> aapSkins(uiParticipants, {nullptr, nullptr});
+    // New vertices first, each written once, by its first corner, straight into its skin; then
+    // every corner, as a corner's representative may lie in an earlier run.
+    cache.m_auOutputIndex.resize(uiCorners);
+#pragma omp parallel if (bParallel)
+    {
+#pragma omp for schedule(static)
+        for (int r = 0; r < nRuns; ++r)
+        {
+            std::uint32_t* puVertices = &auRunVertices[std::size_t(r) * uiOwners];
+            for (std::size_t i = runBegin(std::size_t(r)); i < runBegin(std::size_t(r) + 1); ++i)
+            {
+                if (cache.m_auRepresentative[i] != i)
+                    continue;
+                const std::uint32_t uOwner = cache.m_auQuadOwner[i / 4];
+                const std::uint32_t uOutput = puVertices[uOwner]++;
+                cache.m_auOutputIndex[i] = uOutput;
+                const std::size_t p = uOwner / knCageChannels;
+                const std::uint32_t ch = uOwner % knCageChannels;
+                SSkinMesh* pSkin = aapSkins[p][ch];
+                if (pSkin == nullptr)
+                    continue;
+                const std::size_t v = std::size_t(pnQuadIndices[i]);
+                const SFaceVarying& afValues = valuesOf(i);
+                SMeshVertex& vertex = pSkin->m_pVertices[uOutput];
+                vertex = aTemplates[p];
+                vertex.m_vecPosition = aPositions[v];
+                vertex.m_vecNormal = cache.m_aFrames[v][ch];
+                vertex.m_vecBinormal = cache.m_aFrames[v][2 + ch];
+                vertex.m_vecTangent = vertex.m_vecBinormal.Cross(vertex.m_vecNormal);
+                vertex.m_afTexCoords[0] = afValues[2];
+                vertex.m_afTexCoords[1] = afValues[3];
+                if (bWind)
+                {
+                    const SCageVaryingWords words = CageVaryingWords(afValues, bWind, anWeightCounts[p]);
+                    for (int w = 0; w < 4; ++w)
+                        vertex.m_sAttributes.m_afValues[std::size_t(3 * w + 2)] = words.m_afWords[3 + w];
+                }
+                // The carried word goes on unchanged; the position's fourth float is 1 again.
+                SMeshVertexExtra& extra = pSkin->m_pVertexExtras[uOutput];
+                extra.Init();
+                std::memcpy(&extra.m_afValues16[0], &afValues[8], sizeof(float));
+                const std::array<float, 4>& afOcclusion = pSkin->GetAppliedOcclusion(uOutput);
+                std::copy(afOcclusion.begin(), afOcclusion.end(), extra.m_vAmbientOcclusion);
+                vertex.m_fPositionW = 1.0f;
+            }
+        }
+#pragma omp for schedule(static)
+        for (int r = 0; r < nRuns; ++r)
+        {
+            std::uint32_t* puCorners = &auRunCorners[std::size_t(r) * uiOwners];
+            for (std::size_t i = runBegin(std::size_t(r)); i < runBegin(std::size_t(r) + 1); ++i)
+            {
+                const std::uint32_t uOwner = cache.m_auQuadOwner[i / 4];
+                const std::uint32_t uRepresentative = cache.m_auRepresentative[i];
+                // A representative is its own representative: only other corners are written here.
+                const std::uint32_t uOutput = cache.m_auOutputIndex[uRepresentative];
+                if (uRepresentative != i)
+                    cache.m_auOutputIndex[i] = uOutput;
+                m_vecParticipants[uOwner / knCageChannels].m_aQuadIndices[uOwner % knCageChannels]
+                                 [puCorners[uOwner]++] = uOutput;
+            }
+        }
+    }
+    std::vector<std::pair<SSkinMesh*, const std::vector<std::uint32_t>*>> aSkinQuads;
     for (std::size_t p = 0; p < uiParticipants; ++p)
     {
         for (int ch = 0; ch < knCageChannels; ++ch)
         {
-            const SSubdivisionParticipant& participant = m_vecParticipants[p];
-            SSkinMesh* pSkin = participant.m_pNode->GetSubdivisionSkin(ch);
-            if (pSkin == nullptr)
-                continue;
-            if (participant.m_aQuadIndices[std::size_t(ch)].empty())
-            {
-                pSkin->ResetCounts();
-                continue;
-            }
-            pSkin->ResizeVertices(participant.m_auVertexCounts[std::size_t(ch)]);
-            aapSkins[p][std::size_t(ch)] = pSkin;
+            if (aapSkins[p][std::size_t(ch)] != nullptr)
+                aSkinQuads.emplace_back(aapSkins[p][std::size_t(ch)],
+                                        &m_vecParticipants[p].m_aQuadIndices[std::size_t(ch)]);
         }
     }
 
-    // Each output vertex is written once, by its first corner, straight into its skin.
-    const int nCorners = int(uiCorners);
-#pragma omp parallel for schedule(static)
-    for (int n = 0; n < nCorners; ++n)
+    // Skins are disjoint. Many small ones go one per thread; a few large ones one after another,
+    // each filled by all threads.
+    const int nSkins = int(aSkinQuads.size());
+#pragma omp parallel for schedule(dynamic) if (bParallel && nSkins >= knCageParallelSkins)
+    for (int s = 0; s < nSkins; ++s)
     {
-        const std::size_t i = std::size_t(n);
-        if (cache.m_auRepresentative[i] != i)
-            continue;
-        const std::uint32_t uOwner = cache.m_auQuadOwner[i / 4];
-        const std::size_t p = uOwner / knCageChannels;
-        const std::uint32_t ch = uOwner % knCageChannels;
-        SSkinMesh* pSkin = aapSkins[p][ch];
-        if (pSkin == nullptr)
-            continue;
-        const std::size_t v = std::size_t(pnQuadIndices[i]);
-        const SFaceVarying& afValues = valuesOf(i);
-        SMeshVertex& vertex = pSkin->m_pVertices[cache.m_auOutputIndex[i]];
-        vertex = aTemplates[p];
-        vertex.m_vecPosition = aPositions[v];
-        vertex.m_vecNormal = cache.m_aFrames[v][ch];
-        vertex.m_vecBinormal = cache.m_aFrames[v][2 + ch];
-        vertex.m_vecTangent = vertex.m_vecBinormal.Cross(vertex.m_vecNormal);
-        vertex.m_afTexCoords[0] = afValues[2];
-        vertex.m_afTexCoords[1] = afValues[3];
-        if (bWind)
-        {
-            const SCageVaryingWords words = CageVaryingWords(afValues, bWind, anWeightCounts[p]);
-            for (int w = 0; w < 4; ++w)
-                vertex.m_sAttributes.m_afValues[std::size_t(3 * w + 2)] = words.m_afWords[3 + w];
-        }
-        // The carried word goes on unchanged; the position's fourth float is 1 again.
-        SMeshVertexExtra& extra = pSkin->m_pVertexExtras[cache.m_auOutputIndex[i]];
-        extra.Init();
-        std::memcpy(&extra.m_afValues16[0], &afValues[8], sizeof(float));
-        vertex.m_fPositionW = 1.0f;
-    }
-
-    const int nParticipants = int(uiParticipants);
-    // Participants own disjoint skins.
-#pragma omp parallel for schedule(static)
-    for (int p = 0; p < nParticipants; ++p)
-    {
-        for (int ch = 0; ch < knCageChannels; ++ch)
-        {
-            SSkinMesh* pSkin = aapSkins[std::size_t(p)][std::size_t(ch)];
-            if (pSkin == nullptr)
-                continue;
-            pSkin->SetQuadIndices(m_vecParticipants[std::size_t(p)].m_aQuadIndices[std::size_t(ch)], bKeepQuads);
-            pSkin->ApplyAmbientOcclusion(true, bComputeFinished);
-        }
+        SSkinMesh* pSkin = aSkinQuads[std::size_t(s)].first;
+        pSkin->SetQuadIndices(*aSkinQuads[std::size_t(s)].second, bKeepQuads);
+        pSkin->DropStagedOcclusion();
     }
     return true;
 }

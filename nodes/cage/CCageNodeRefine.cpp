@@ -8,8 +8,10 @@
 #include <opensubdiv/far/primvarRefiner.h>
 #include <opensubdiv/far/topologyDescriptor.h>
 #include <opensubdiv/far/topologyRefinerFactory.h>
+#include <omp.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -22,6 +24,12 @@ namespace
 // Corners closer than this in every axis are one control vertex.
 constexpr float kfCageWeldTolerance = 1e-5f;
 constexpr int knCageRelaxIterations = 10;
+// Below this many refined vertices or faces a loop runs on one thread: waking the others costs more
+// than it saves.
+constexpr int knCageParallelVertices = 16384;
+// The same for the cage's own vertices, whose loops do little per vertex and the relaxation's ten
+// steps wait for every thread twice each.
+constexpr int knCageParallelCageVertices = 65536;
 
 enum : int
 {
@@ -48,16 +56,14 @@ struct SCageWeld
     float m_fMaxWeight = 0.0f;
 };
 
-struct SCageCellHash
+std::uint64_t CageMix(std::uint64_t u)
 {
-    std::size_t operator()(const std::array<std::int64_t, 3>& anCell) const
-    {
-        std::size_t uiHash = 1469598103934665603ull;
-        for (std::int64_t n : anCell)
-            uiHash = (uiHash ^ std::size_t(n)) * 1099511628211ull;
-        return uiHash;
-    }
-};
+    u ^= u >> 30;
+    u *= 0xbf58476d1ce4e5b9ull;
+    u ^= u >> 27;
+    u *= 0x94d049bb133111ebull;
+    return u ^ (u >> 31);
+}
 
 // A grid of cells twice the tolerance wide: the points within tolerance of a corner lie in its own
 // cell or the next one toward the nearer cell wall on each axis, eight cells at most. The earliest
@@ -65,9 +71,12 @@ struct SCageCellHash
 class CCageWeldGrid
 {
 public:
-    CCageWeldGrid(std::vector<SVector3>& aPositions, std::size_t uiExpected) : m_aPositions(aPositions)
+    CCageWeldGrid(std::vector<SVector3>& aPositions, std::size_t uiExpected)
+        : m_aPositions(aPositions), m_nOccupiedShift(64 - std::countr_zero(std::bit_ceil(std::max<std::size_t>(
+                                                               1u << 12, 16 * uiExpected))))
     {
-        m_mapCells.reserve(uiExpected);
+        Rehash(std::bit_ceil(std::max<std::size_t>(16, uiExpected)));
+        m_auOccupied.assign((std::size_t(1) << (64 - m_nOccupiedShift)) / 64, 0u);
         m_anNext.reserve(uiExpected);
     }
 
@@ -90,10 +99,11 @@ public:
             const std::array<std::int64_t, 3> anKey = {anCell[0] + ((nMask & 1) ? anSide[0] : 0),
                                                        anCell[1] + ((nMask & 2) ? anSide[1] : 0),
                                                        anCell[2] + ((nMask & 4) ? anSide[2] : 0)};
-            const auto it = m_mapCells.find(anKey);
-            if (it == m_mapCells.end())
+            const std::uint64_t uHash = Hash(anKey);
+            if (!IsOccupied(uHash))
                 continue;
-            for (int nIndex = it->second; nIndex >= 0; nIndex = m_anNext[std::size_t(nIndex)])
+            const SCell& cell = m_aCells[Slot(uHash, anKey)];
+            for (int nIndex = cell.m_nNewest; nIndex >= 0; nIndex = m_anNext[std::size_t(nIndex)])
             {
                 const SVector3& vecOther = m_aPositions[std::size_t(nIndex)];
                 if ((nBest < 0 || nIndex < nBest) && std::fabs(vecOther.x - vecPosition.x) <= kfCageWeldTolerance &&
@@ -108,9 +118,19 @@ public:
             nBest = int(m_aPositions.size());
             m_aPositions.push_back(vecPosition);
             // Newest first in its cell; the search takes the smallest index whatever the order.
-            auto [it, bInserted] = m_mapCells.try_emplace(anCell, nBest);
-            m_anNext.push_back(bInserted ? -1 : it->second);
-            it->second = nBest;
+            if (2 * (m_uiUsed + 1) > m_aCells.size())
+                Rehash(2 * m_aCells.size());
+            const std::uint64_t uHash = Hash(anCell);
+            SCell& cell = m_aCells[Slot(uHash, anCell)];
+            if (cell.m_nNewest < 0)
+            {
+                cell.m_anCell = anCell;
+                ++m_uiUsed;
+                const std::uint64_t uBit = uHash >> m_nOccupiedShift;
+                m_auOccupied[uBit / 64] |= std::uint64_t(1) << (uBit % 64);
+            }
+            m_anNext.push_back(cell.m_nNewest);
+            cell.m_nNewest = nBest;
         }
         return nBest;
     }
@@ -118,9 +138,95 @@ public:
 private:
     static constexpr double kdCellWidth = 2.0 * double(kfCageWeldTolerance);
 
+    // Open addressing: a cell that holds no vertex is an empty slot.
+    struct SCell
+    {
+        std::array<std::int64_t, 3> m_anCell{};
+        int m_nNewest = -1;
+    };
+
+    static std::uint64_t Hash(const std::array<std::int64_t, 3>& anCell)
+    {
+        return CageMix(std::uint64_t(anCell[0]) * 0x9e3779b97f4a7c15ull ^
+                       std::uint64_t(anCell[1]) * 0xc2b2ae3d27d4eb4full ^
+                       std::uint64_t(anCell[2]) * 0x165667b19e3779f9ull);
+    }
+
+    // Most cells searched hold nothing: a bit per hash, small enough to stay in cache, says so
+    // without a visit to the table.
+    bool IsOccupied(std::uint64_t uHash) const
+    {
+        const std::uint64_t uBit = uHash >> m_nOccupiedShift;
+        return (m_auOccupied[uBit / 64] >> (uBit % 64) & 1u) != 0;
+    }
+
+    std::size_t Slot(std::uint64_t uHash, const std::array<std::int64_t, 3>& anCell) const
+    {
+        const std::size_t uiMask = m_aCells.size() - 1;
+        std::size_t uiSlot = std::size_t(uHash) & uiMask;
+        while (m_aCells[uiSlot].m_nNewest >= 0 && m_aCells[uiSlot].m_anCell != anCell)
+            uiSlot = (uiSlot + 1) & uiMask;
+        return uiSlot;
+    }
+
+    void Rehash(std::size_t uiSlots)
+    {
+        std::vector<SCell> aOld(uiSlots);
+        aOld.swap(m_aCells);
+        for (const SCell& cell : aOld)
+        {
+            if (cell.m_nNewest >= 0)
+                m_aCells[Slot(Hash(cell.m_anCell), cell.m_anCell)] = cell;
+        }
+    }
+
     std::vector<SVector3>& m_aPositions;
-    std::unordered_map<std::array<std::int64_t, 3>, int, SCageCellHash> m_mapCells;
+    std::vector<SCell> m_aCells;
+    std::size_t m_uiUsed = 0;
+    const int m_nOccupiedShift;
+    std::vector<std::uint64_t> m_auOccupied;
     std::vector<int> m_anNext;
+};
+
+// Corners at bit-identical positions weld alike: the vertex the first of them found or made is the
+// earliest within tolerance of the others too. Neighbouring faces share corners and come close
+// together in the lists, so the last corners seen, by position, spare most corners the grid.
+class CCageRecentCorners
+{
+public:
+    // The vertex of an earlier corner at these exact coordinates, or -1.
+    int Find(const float afPosition[3]) const
+    {
+        const SSlot& slot = m_aSlots[SlotOf(afPosition)];
+        return slot.m_nVertex >= 0 && std::memcmp(slot.m_afPosition, afPosition, sizeof(slot.m_afPosition)) == 0
+                   ? slot.m_nVertex
+                   : -1;
+    }
+    void Note(const float afPosition[3], int nVertex)
+    {
+        SSlot& slot = m_aSlots[SlotOf(afPosition)];
+        std::memcpy(slot.m_afPosition, afPosition, sizeof(slot.m_afPosition));
+        slot.m_nVertex = nVertex;
+    }
+
+private:
+    static constexpr std::size_t kuSlots = 4096;
+    struct SSlot
+    {
+        float m_afPosition[3] = {};
+        int m_nVertex = -1;
+    };
+
+    static std::size_t SlotOf(const float afPosition[3])
+    {
+        std::array<std::uint32_t, 3> auBits;
+        std::memcpy(auBits.data(), afPosition, sizeof(auBits));
+        return std::size_t(CageMix((std::uint64_t(auBits[0]) << 32 | auBits[1]) ^
+                                   std::uint64_t(auBits[2]) * 0x9e3779b97f4a7c15ull) &
+                           (kuSlots - 1));
+    }
+
+    std::vector<SSlot> m_aSlots = std::vector<SSlot>(kuSlots);
 };
 
 SVector3 CageVector(const float afValues[3])
@@ -138,7 +244,11 @@ void WeldCageFaces(const std::vector<const std::vector<SCageFace>*>& apFaceLists
     std::size_t uiCorners = 0;
     for (const std::vector<SCageFace>* pFaces : apFaceLists)
         uiCorners += pFaces != nullptr ? 4 * pFaces->size() : 0;
+    weld.m_anQuadIndices.reserve(uiCorners);
+    weld.m_auQuadParticipants.reserve(uiCorners / 4);
+    weld.m_apQuadRecords.reserve(uiCorners / 4);
     CCageWeldGrid grid(weld.m_aPositions, uiCorners / 2);
+    CCageRecentCorners recent;
     for (std::size_t p = 0; p < apFaceLists.size(); ++p)
     {
         if (apFaceLists[p] == nullptr)
@@ -151,7 +261,16 @@ void WeldCageFaces(const std::vector<const std::vector<SCageFace>*>& apFaceLists
             for (const SCageFace::SCorner& corner : face.m_aCorners)
             {
                 bool bNew = false;
-                const int nIndex = grid.Find(CageVector(corner.m_afPosition), bNew);
+                // A coordinate that is not finite is within tolerance of nothing, not even itself.
+                const bool bFinite = std::isfinite(corner.m_afPosition[0]) && std::isfinite(corner.m_afPosition[1]) &&
+                                     std::isfinite(corner.m_afPosition[2]);
+                int nIndex = bFinite ? recent.Find(corner.m_afPosition) : -1;
+                if (nIndex < 0)
+                {
+                    nIndex = grid.Find(CageVector(corner.m_afPosition), bNew);
+                    if (bFinite)
+                        recent.Note(corner.m_afPosition, nIndex);
+                }
                 const bool bPre = !CageIsZero(corner.m_afRelaxation);
                 if (bNew)
                 {
@@ -184,9 +303,15 @@ void WeldCageFaces(const std::vector<const std::vector<SCageFace>*>& apFaceLists
 
 // The face's vertices with a corner that repeats its predecessor exactly dropped: such faces are
 // triangles by construction. Corners that only weld together stay, for the checks to find.
-std::vector<int> CageFaceVertices(const SCageFace& face, const std::int32_t* pnIndices)
+struct SCageFaceCorners
 {
-    std::vector<int> anFace;
+    int m_anVertices[4] = {};
+    int m_nCount = 0;
+};
+
+SCageFaceCorners CageFaceVertices(const SCageFace& face, const std::int32_t* pnIndices)
+{
+    SCageFaceCorners corners;
     for (int c = 0; c < 4; ++c)
     {
         const int p = (c + 3) % 4;
@@ -194,10 +319,10 @@ std::vector<int> CageFaceVertices(const SCageFace& face, const std::int32_t* pnI
                              std::memcmp(face.m_aCorners[c].m_afPosition, face.m_aCorners[p].m_afPosition,
                                          sizeof(face.m_aCorners[c].m_afPosition)) == 0;
         if (!bRepeat)
-            anFace.push_back(pnIndices[c]);
+            corners.m_anVertices[corners.m_nCount++] = pnIndices[c];
     }
     // Four identical corners drop all four.
-    return anFace;
+    return corners;
 }
 
 // One refined value of the face-varying data, in the form the primvar refiner interpolates.
@@ -245,39 +370,56 @@ CCageNode::SControlMesh CCageNode::BuildControlMesh(const std::vector<const std:
 void CCageNode::RelaxCage(const std::vector<float>& afWeights, float fAmount)
 {
     const int nVertices = int(m_vecCagePositions.size());
-    std::vector<std::vector<int>> aanNeighbours(static_cast<std::size_t>(nVertices));
-    for (std::size_t q = 0; q + 3 < m_vecQuadIndices.size(); q += 4)
-    {
-        for (int c = 0; c < 4; ++c)
+    // Each vertex's neighbours, sorted and once each, in one list: first counted, then filled.
+    std::vector<int> anFirst(std::size_t(nVertices) + 1, 0);
+    const auto forEachEdge = [&](const auto& visit) {
+        for (std::size_t q = 0; q + 3 < m_vecQuadIndices.size(); q += 4)
         {
-            const int a = m_vecQuadIndices[q + std::size_t(c)];
-            const int b = m_vecQuadIndices[q + std::size_t((c + 1) % 4)];
-            if (a == b)
-                continue;
-            aanNeighbours[std::size_t(a)].push_back(b);
-            aanNeighbours[std::size_t(b)].push_back(a);
+            for (int c = 0; c < 4; ++c)
+            {
+                const int a = m_vecQuadIndices[q + std::size_t(c)];
+                const int b = m_vecQuadIndices[q + std::size_t((c + 1) % 4)];
+                if (a != b)
+                    visit(a, b);
+            }
         }
-    }
-    for (std::vector<int>& anNeighbours : aanNeighbours)
+    };
+    forEachEdge([&](int a, int b) {
+        ++anFirst[std::size_t(a) + 1];
+        ++anFirst[std::size_t(b) + 1];
+    });
+    for (int v = 0; v < nVertices; ++v)
+        anFirst[std::size_t(v) + 1] += anFirst[std::size_t(v)];
+    std::vector<int> anNeighbours(std::size_t(anFirst.back()));
+    std::vector<int> anEnd(anFirst.begin(), anFirst.end() - 1);
+    forEachEdge([&](int a, int b) {
+        anNeighbours[std::size_t(anEnd[std::size_t(a)]++)] = b;
+        anNeighbours[std::size_t(anEnd[std::size_t(b)]++)] = a;
+    });
+    for (int v = 0; v < nVertices; ++v)
     {
-        std::sort(anNeighbours.begin(), anNeighbours.end());
-        anNeighbours.erase(std::unique(anNeighbours.begin(), anNeighbours.end()), anNeighbours.end());
+        int* pnBegin = anNeighbours.data() + anFirst[std::size_t(v)];
+        std::sort(pnBegin, pnBegin + (anEnd[std::size_t(v)] - anFirst[std::size_t(v)]));
+        anEnd[std::size_t(v)] = int(std::unique(pnBegin, pnBegin + (anEnd[std::size_t(v)] - anFirst[std::size_t(v)])) -
+                                    anNeighbours.data());
     }
-    std::vector<SVector3> aAverages(std::size_t(nVertices), SVector3(0, 0, 0));
+    std::vector<SVector3> aAverages(static_cast<std::size_t>(nVertices));
+    // Each step reads only the positions of the step before.
+#pragma omp parallel if (nVertices >= knCageParallelCageVertices)
     for (int nIteration = 0; nIteration < knCageRelaxIterations; ++nIteration)
     {
-        // Each step reads only the positions of the step before.
-#pragma omp parallel for schedule(static)
+#pragma omp for schedule(static)
         for (int v = 0; v < nVertices; ++v)
         {
-            const std::vector<int>& anNeighbours = aanNeighbours[std::size_t(v)];
+            const int nBegin = anFirst[std::size_t(v)];
+            const int nEnd = anEnd[std::size_t(v)];
             SVector3 vecSum(0, 0, 0);
-            for (int n : anNeighbours)
-                vecSum += m_vecCagePositions[std::size_t(n)];
-            aAverages[std::size_t(v)] = anNeighbours.empty() ? m_vecCagePositions[std::size_t(v)]
-                                                             : vecSum / float(anNeighbours.size());
+            for (int n = nBegin; n < nEnd; ++n)
+                vecSum += m_vecCagePositions[std::size_t(anNeighbours[std::size_t(n)])];
+            aAverages[std::size_t(v)] =
+                nBegin == nEnd ? m_vecCagePositions[std::size_t(v)] : vecSum / float(nEnd - nBegin);
         }
-#pragma omp parallel for schedule(static)
+#pragma omp for schedule(static)
         for (int v = 0; v < nVertices; ++v)
         {
             SVector3& vecPosition = m_vecCagePositions[std::size_t(v)];
@@ -372,9 +514,12 @@ void CCageNode::SubdivideCage()
         return;
     }
     m_pKept->m_bValid = false;
+    // The output lists are filled again: the last refinement's storage is reused.
+    for (std::size_t p = 0; p < std::min(m_vecParticipants.size(), m_pKept->m_aParticipants.size()); ++p)
+        m_vecParticipants[p].m_aQuadIndices.swap(m_pKept->m_aParticipants[p].m_aQuadIndices);
 
     // Offsets the participants ask for before the relaxation.
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nVertices >= knCageParallelCageVertices)
     for (int v = 0; v < nVertices; ++v)
     {
         if (weld.m_anPreCount[std::size_t(v)] > 0)
@@ -383,7 +528,7 @@ void CCageNode::SubdivideCage()
     }
     if (fAmount > 0.0f)
         RelaxCage(weld.m_afWeights, fAmount);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nVertices >= knCageParallelCageVertices)
     for (int v = 0; v < nVertices; ++v)
     {
         if (weld.m_anPostCount[std::size_t(v)] > 0)
@@ -398,26 +543,56 @@ void CCageNode::SubdivideCage()
     }
 
     // Check the cage edge by edge and build the faces of the accepted quads.
-    std::unordered_set<std::uint64_t> setHalfEdges;
-    const auto halfEdge = [](int a, int b) { return (std::uint64_t(std::uint32_t(a)) << 32) | std::uint32_t(b); };
-    std::vector<int> anCounts;
-    std::vector<int> anIndices;
-    std::vector<SCageFaceVaryingValue> aValues;
-    std::vector<int> anValueIndices;
-    std::vector<int> anFaceQuads;
-    std::vector<std::vector<int>> aanVertexValues(static_cast<std::size_t>(nVertices));
+    if (!m_pRefineCache)
+        m_pRefineCache = std::make_unique<SCageRefineCache>();
+    SCageRefineCache& cache = *m_pRefineCache;
+    // A vertex starts at most one half-edge and takes at most one value record per corner at it,
+    // so its corners size its lists of both.
+    std::vector<int>& anFirst = cache.m_anVertexFirstCorner;
+    anFirst.assign(std::size_t(nVertices) + 1, 0);
+    for (const std::int32_t nIndex : m_vecQuadIndices)
+    {
+        if (nIndex >= 0 && nIndex < nVertices)
+            ++anFirst[std::size_t(nIndex) + 1];
+    }
+    for (int v = 0; v < nVertices; ++v)
+        anFirst[std::size_t(v) + 1] += anFirst[std::size_t(v)];
+    std::vector<int>& anHalfEdgeEnds = cache.m_anHalfEdgeEnds;
+    std::vector<int>& anVertexValues = cache.m_anVertexValues;
+    anHalfEdgeEnds.resize(std::size_t(anFirst.back()));
+    anVertexValues.resize(std::size_t(anFirst.back()));
+    std::vector<int>& anHalfEdges = cache.m_anVertexHalfEdges;
+    std::vector<int>& anValues = cache.m_anVertexValueCounts;
+    anHalfEdges.assign(std::size_t(nVertices), 0);
+    anValues.assign(std::size_t(nVertices), 0);
+    const auto hasHalfEdge = [&](int a, int b) {
+        const int* pnEnds = &anHalfEdgeEnds[std::size_t(anFirst[std::size_t(a)])];
+        return std::find(pnEnds, pnEnds + anHalfEdges[std::size_t(a)], b) != pnEnds + anHalfEdges[std::size_t(a)];
+    };
+    std::vector<int>& anCounts = cache.m_anNewCounts;
+    std::vector<int>& anIndices = cache.m_anNewIndices;
+    std::vector<SCageFaceVaryingValue>& aValues = cache.m_aNewValues;
+    std::vector<int>& anValueIndices = cache.m_anNewValueIndices;
+    std::vector<int>& anFaceQuads = cache.m_anNewFaceQuads;
+    anCounts.clear();
+    anIndices.clear();
+    aValues.clear();
+    anValueIndices.clear();
+    anFaceQuads.clear();
     bool bAnyFailed = false;
     const std::size_t uiQuads = m_vecQuadRecords.size();
     for (std::size_t k = 0; k < uiQuads; ++k)
     {
         const SCageFace& face = *m_vecQuadRecords[k];
         const std::int32_t* pnQuad = &m_vecQuadIndices[4 * k];
-        const std::vector<int> anFace = CageFaceVertices(face, pnQuad);
-        bool bFailed = anFace.size() < 3;
-        for (std::size_t i = 0; i < anFace.size(); ++i)
+        const SCageFaceCorners face4 = CageFaceVertices(face, pnQuad);
+        const int nFace = face4.m_nCount;
+        const int* anFace = face4.m_anVertices;
+        bool bFailed = nFace < 3;
+        for (int i = 0; i < nFace; ++i)
         {
             const int a = anFace[i];
-            const int b = anFace[(i + 1) % anFace.size()];
+            const int b = anFace[(i + 1) % nFace];
             if (a < 0 || b < 0 || a >= nVertices || b >= nVertices)
             {
                 ReportMessage(knCageMessageMissingVertex);
@@ -431,12 +606,13 @@ void CCageNode::SubdivideCage()
                 bFailed = true;
                 continue;
             }
-            if (setHalfEdges.count(halfEdge(b, a)) != 0 && setHalfEdges.count(halfEdge(a, b)) != 0)
+            const bool bForward = hasHalfEdge(a, b);
+            if (bForward && hasHalfEdge(b, a))
             {
                 ReportMessage(knCageMessageNonManifold);
                 bFailed = true;
             }
-            if (setHalfEdges.count(halfEdge(a, b)) != 0)
+            if (bForward)
             {
                 ReportMessage(knCageMessageFlipped);
                 bFailed = true;
@@ -449,9 +625,14 @@ void CCageNode::SubdivideCage()
                 pParticipant->MarkFaultyQuads();
             continue;
         }
-        for (std::size_t i = 0; i < anFace.size(); ++i)
-            setHalfEdges.insert(halfEdge(anFace[i], anFace[(i + 1) % anFace.size()]));
-        anCounts.push_back(int(anFace.size()));
+        for (int i = 0; i < nFace; ++i)
+        {
+            const int a = anFace[i];
+            const int b = anFace[(i + 1) % nFace];
+            if (!hasHalfEdge(a, b))
+                anHalfEdgeEnds[std::size_t(anFirst[std::size_t(a)] + anHalfEdges[std::size_t(a)]++)] = b;
+        }
+        anCounts.push_back(nFace);
         anFaceQuads.push_back(int(k));
         // Participant and quad number come from the face each refined face descends from; the
         // other values are shared by the corners of a vertex that carry the same ones, and a vertex
@@ -459,7 +640,7 @@ void CCageNode::SubdivideCage()
         for (int c = 0; c < 4; ++c)
         {
             const int p = (c + 3) % 4;
-            if (anFace.size() == 3 && pnQuad[c] == pnQuad[p] &&
+            if (nFace == 3 && pnQuad[c] == pnQuad[p] &&
                 std::memcmp(face.m_aCorners[c].m_afPosition, face.m_aCorners[p].m_afPosition,
                             sizeof(face.m_aCorners[c].m_afPosition)) == 0)
                 continue;
@@ -467,12 +648,14 @@ void CCageNode::SubdivideCage()
             anIndices.push_back(v);
             SCageFaceVaryingValue value;
             value.m_afValues = CageCornerValues(0, 0, face.m_aCorners[c]);
+            const int* pnCandidates = &anVertexValues[std::size_t(anFirst[std::size_t(v)])];
+            const int nCandidates = anValues[std::size_t(v)];
             int nValue = -1;
-            for (int nCandidate : aanVertexValues[std::size_t(v)])
+            for (int n = 0; n < nCandidates; ++n)
             {
-                if (aValues[std::size_t(nCandidate)].m_afValues == value.m_afValues)
+                if (aValues[std::size_t(pnCandidates[n])].m_afValues == value.m_afValues)
                 {
-                    nValue = nCandidate;
+                    nValue = pnCandidates[n];
                     break;
                 }
             }
@@ -480,7 +663,7 @@ void CCageNode::SubdivideCage()
             {
                 nValue = int(aValues.size());
                 aValues.push_back(value);
-                aanVertexValues[std::size_t(v)].push_back(nValue);
+                anVertexValues[std::size_t(anFirst[std::size_t(v)] + anValues[std::size_t(v)]++)] = nValue;
             }
             anValueIndices.push_back(nValue);
         }
@@ -507,9 +690,6 @@ void CCageNode::SubdivideCage()
 
     namespace Far = OpenSubdiv::Far;
     namespace Sdc = OpenSubdiv::Sdc;
-    if (!m_pRefineCache)
-        m_pRefineCache = std::make_unique<SCageRefineCache>();
-    SCageRefineCache& cache = *m_pRefineCache;
     // A cage whose connectivity is as last time only moved: its refined topology still holds.
     const bool bSameTopology = cache.m_pRefiner && cache.m_nVertices == nVertices && cache.m_nLevel == nLevel &&
                                cache.m_nValues == int(aValues.size()) && cache.m_anCounts == anCounts &&
@@ -552,9 +732,10 @@ void CCageNode::SubdivideCage()
         cache.m_nVertices = nVertices;
         cache.m_nLevel = nLevel;
         cache.m_nValues = int(aValues.size());
-        cache.m_anCounts = anCounts;
-        cache.m_anIndices = anIndices;
-        cache.m_anValueIndices = anValueIndices;
+        // The new lists become the kept ones; the kept ones' storage takes the next new lists.
+        cache.m_anCounts.swap(anCounts);
+        cache.m_anIndices.swap(anIndices);
+        cache.m_anValueIndices.swap(anValueIndices);
         // The accepted quad each face of each level descends from.
         cache.m_anFaceOrigins = anFaceQuads;
         for (int l = 1; l <= nLevel; ++l)
@@ -580,74 +761,130 @@ void CCageNode::SubdivideCage()
     }
     std::vector<SCageFaceVaryingValue>& aRefinedValues = cache.m_aRefineValues;
     aRefinedValues.resize(static_cast<std::size_t>(refiner.GetNumFVarValuesTotal(0)));
-    std::copy(aValues.begin(), aValues.end(), aRefinedValues.begin());
     Far::PrimvarRefiner primvar(refiner);
-    SCageRefineVertex* pSource = aVertices.data();
-    SCageFaceVaryingValue* pSourceValues = aRefinedValues.data();
-    for (int l = 1; l <= nLevel; ++l)
-    {
-        SCageRefineVertex* pDestination = pSource + refiner.GetLevel(l - 1).GetNumVertices();
+    // Each level is refined from the one before it, which it follows in the same list; the
+    // finest level's offset is returned.
+    const auto refineLevels = [&](auto* pValues, auto interpolate) {
+        std::size_t uiOffset = 0;
+        for (int l = 1; l <= nLevel; ++l)
+            uiOffset += std::size_t(interpolate(l, pValues + uiOffset));
+        return uiOffset;
+    };
+    const auto interpolateVertices = [&](int l, SCageRefineVertex* pSource) {
+        const int nCount = refiner.GetLevel(l - 1).GetNumVertices();
+        SCageRefineVertex* pDestination = pSource + nCount;
         primvar.Interpolate(l, pSource, pDestination);
-        pSource = pDestination;
-        SCageFaceVaryingValue* pDestinationValues = pSourceValues + refiner.GetLevel(l - 1).GetNumFVarValues(0);
-        primvar.InterpolateFaceVarying(l, pSourceValues, pDestinationValues, 0);
-        pSourceValues = pDestinationValues;
+        return nCount;
+    };
+    const auto interpolateValues = [&](int l, auto* pSource) {
+        const int nCount = refiner.GetLevel(l - 1).GetNumFVarValues(0);
+        auto* pDestination = pSource + nCount;
+        primvar.InterpolateFaceVarying(l, pSource, pDestination, 0);
+        return nCount;
+    };
+    std::size_t uiLastVertex = 0;
+    std::size_t uiLastValue = 0;
+    // Positions and each part of the values refine on their own threads; every value is refined by
+    // the same sums whichever part it is in.
+    // Cages of several generators refine side by side in one parallel region, where the sections
+    // would only run one after another.
+    const bool bThreads = omp_get_max_threads() > 1 && omp_get_active_level() < omp_get_max_active_levels();
+    const int nFinestValues = refiner.GetLevel(nLevel).GetNumFVarValues(0);
+    if (bThreads && nFinestValues >= knCageParallelVertices)
+    {
+        std::vector<SCageRefineCache::SValuesHead>& aHeads = cache.m_aRefineHeads;
+        std::vector<SCageRefineCache::SValuesTail>& aTails = cache.m_aRefineTails;
+        aHeads.resize(aRefinedValues.size());
+        aTails.resize(aRefinedValues.size());
+        for (std::size_t i = 0; i < aValues.size(); ++i)
+        {
+            aHeads[i].Take(aValues[i]);
+            aTails[i].Take(aValues[i]);
+        }
+#pragma omp parallel sections
+        {
+#pragma omp section
+            uiLastVertex = refineLevels(aVertices.data(), interpolateVertices);
+#pragma omp section
+            uiLastValue = refineLevels(aHeads.data(), interpolateValues);
+#pragma omp section
+            refineLevels(aTails.data(), interpolateValues);
+        }
+#pragma omp parallel for schedule(static)
+        for (int v = 0; v < nFinestValues; ++v)
+        {
+            SCageFaceVaryingValue& value = aRefinedValues[uiLastValue + std::size_t(v)];
+            value.Clear();
+            aHeads[uiLastValue + std::size_t(v)].Give(value);
+            aTails[uiLastValue + std::size_t(v)].Give(value);
+        }
     }
+    else
+    {
+        std::copy(aValues.begin(), aValues.end(), aRefinedValues.begin());
+        uiLastVertex = refineLevels(aVertices.data(), interpolateVertices);
+        uiLastValue = refineLevels(aRefinedValues.data(), interpolateValues);
+    }
+    const SCageRefineVertex* pSource = aVertices.data() + uiLastVertex;
+    const SCageFaceVaryingValue* pSourceValues = aRefinedValues.data() + uiLastValue;
 
     const Far::TopologyLevel& last = refiner.GetLevel(nLevel);
     const int nRefinedVertices = last.GetNumVertices();
     const int nFaces = last.GetNumFaces();
     cache.m_aPositions.resize(std::size_t(nRefinedVertices));
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nRefinedVertices >= knCageParallelVertices)
     for (int v = 0; v < nRefinedVertices; ++v)
         cache.m_aPositions[std::size_t(v)] =
             SVector3(pSource[v].m_afPosition[0], pSource[v].m_afPosition[1], pSource[v].m_afPosition[2]);
-    // Uniform Catmull-Clark refinement makes quads only; any other face is left out.
-    cache.m_anQuads.resize(std::size_t(nFaces) * 4);
-    cache.m_anCornerValues.resize(std::size_t(nFaces) * 4);
-    int nOther = 0;
-#pragma omp parallel for schedule(static) reduction(+ : nOther)
-    for (int f = 0; f < nFaces; ++f)
+    if (!bSameTopology)
     {
-        const Far::ConstIndexArray faceVertices = last.GetFaceVertices(f);
-        const Far::ConstIndexArray faceValues = last.GetFaceFVarValues(f, 0);
-        if (faceVertices.size() != 4 || faceValues.size() != 4)
-        {
-            ++nOther;
-            continue;
-        }
-        for (int c = 0; c < 4; ++c)
-        {
-            cache.m_anQuads[4 * std::size_t(f) + std::size_t(c)] = faceVertices[c];
-            cache.m_anCornerValues[4 * std::size_t(f) + std::size_t(c)] = faceValues[c];
-        }
-    }
-    std::vector<int> anOrigins;
-    const int* pnOrigins = cache.m_anFaceOrigins.data();
-    if (nOther > 0)
-    {
-        std::size_t uiKept = 0;
+        // Uniform Catmull-Clark refinement makes quads only; any other face is left out. The quads
+        // depend only on the topology: a kept one keeps them.
+        cache.m_anQuads.resize(std::size_t(nFaces) * 4);
+        cache.m_anCornerValues.resize(std::size_t(nFaces) * 4);
+        int nOther = 0;
+#pragma omp parallel for schedule(static) reduction(+ : nOther) if (nFaces >= knCageParallelVertices)
         for (int f = 0; f < nFaces; ++f)
         {
-            if (last.GetFaceVertices(f).size() != 4 || last.GetFaceFVarValues(f, 0).size() != 4)
+            const Far::ConstIndexArray faceVertices = last.GetFaceVertices(f);
+            const Far::ConstIndexArray faceValues = last.GetFaceFVarValues(f, 0);
+            if (faceVertices.size() != 4 || faceValues.size() != 4)
+            {
+                ++nOther;
                 continue;
+            }
             for (int c = 0; c < 4; ++c)
             {
-                cache.m_anQuads[4 * uiKept + std::size_t(c)] = cache.m_anQuads[4 * std::size_t(f) + std::size_t(c)];
-                cache.m_anCornerValues[4 * uiKept + std::size_t(c)] =
-                    cache.m_anCornerValues[4 * std::size_t(f) + std::size_t(c)];
+                cache.m_anQuads[4 * std::size_t(f) + std::size_t(c)] = faceVertices[c];
+                cache.m_anCornerValues[4 * std::size_t(f) + std::size_t(c)] = faceValues[c];
             }
-            anOrigins.push_back(cache.m_anFaceOrigins[std::size_t(f)]);
-            ++uiKept;
         }
-        cache.m_anQuads.resize(4 * uiKept);
-        cache.m_anCornerValues.resize(4 * uiKept);
-        pnOrigins = anOrigins.data();
+        if (nOther > 0)
+        {
+            std::size_t uiKept = 0;
+            for (int f = 0; f < nFaces; ++f)
+            {
+                if (last.GetFaceVertices(f).size() != 4 || last.GetFaceFVarValues(f, 0).size() != 4)
+                    continue;
+                for (int c = 0; c < 4; ++c)
+                {
+                    cache.m_anQuads[4 * uiKept + std::size_t(c)] =
+                        cache.m_anQuads[4 * std::size_t(f) + std::size_t(c)];
+                    cache.m_anCornerValues[4 * uiKept + std::size_t(c)] =
+                        cache.m_anCornerValues[4 * std::size_t(f) + std::size_t(c)];
+                }
+                cache.m_anFaceOrigins[uiKept] = cache.m_anFaceOrigins[std::size_t(f)];
+                ++uiKept;
+            }
+            cache.m_anQuads.resize(4 * uiKept);
+            cache.m_anCornerValues.resize(4 * uiKept);
+            cache.m_anFaceOrigins.resize(uiKept);
+        }
     }
     static_assert(sizeof(SCageFaceVaryingValue) == sizeof(SFaceVarying));
     if (!WriteCageSurface(cache.m_aPositions, cache.m_anQuads.data(), cache.m_anQuads.size() / 4,
                           reinterpret_cast<const SFaceVarying*>(pSourceValues), cache.m_anCornerValues.data(),
-                          pnOrigins))
+                          cache.m_anFaceOrigins.data()))
     {
         // The smooth surface is lost; the participants still get their cage.
         ReportMessage(knCageMessageInternal);

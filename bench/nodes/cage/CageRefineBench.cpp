@@ -68,6 +68,23 @@ static void BM_CageRefineLevelTwo(benchmark::State& state)
 }
 BENCHMARK(BM_CageRefineLevelTwo)->Unit(benchmark::kMillisecond);
 
+// A cage of 96 quads, as one small limb hands over: the refinement must not pay for threads it
+// cannot use.
+static void BM_CageRefineSmallCage(benchmark::State& state)
+{
+    CCageBenchTorus torus(12, 8);
+    CCageNode cage;
+    cage.GetParameters()[CCageNode::R_SUBDIVISION_LEVEL].m_base.SetInt(2);
+    for (auto _ : state)
+    {
+        cage.ComputeSpine();
+        cage.AddParticipant(&torus);
+        cage.RefineCage();
+        benchmark::DoNotOptimize(torus.m_skin.m_uiNumVertices);
+    }
+}
+BENCHMARK(BM_CageRefineSmallCage)->Unit(benchmark::kMicrosecond);
+
 // The same size of cage, its connectivity new at every refinement: the topology is built each time.
 static void BM_CageRefineLevelTwoNewTopology(benchmark::State& state)
 {

@@ -1,18 +1,24 @@
 #include "nodes/cage/CCageNode.h"
 
+#include "framework/SMeshVertex.h"
+#include "framework/SMeshVertexExtra.h"
 #include "nodes/branch/CBranchNode.h"
 #include "nodes/cap/CCapNode.h"
 #include "nodes/SCageFace.h"
 #include "tests/support/BranchSkinSetup.h"
+#include "tests/support/ThreadCountRuns.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -388,6 +394,91 @@ TEST(CCageNode, RejectedQuadsRevertToTheCageAndMarkTheirParticipant)
         // Both get their quads of the cage back, unrefined.
         EXPECT_EQ(good.m_aSkins[0].m_uiNumQuadIndices, 2u * 4u);
         EXPECT_EQ(bad.m_aSkins[0].m_uiNumQuadIndices, 4u * bad.m_aFaces.size());
+    }
+}
+
+TEST(CCageNode, LargeCagesRefineTheSameOnOneAndEightThreads)
+{
+    // Tori large enough that the passes of the refinement run in parallel, the second with enough
+    // control vertices for the relaxation too: two participants, both channels, a texture seam
+    // where the torus closes, wind weights, carried words, offsets and relaxation weights that
+    // differ from corner to corner.
+    struct SCase
+    {
+        int m_nAround;
+        int m_nAcross;
+        int m_nLevel;
+    };
+    for (const SCase& test : {SCase{130, 128, 2}, SCase{256, 256, 1}})
+    {
+        SCOPED_TRACE(test.m_nAround);
+        const int nAround = test.m_nAround;
+        const int nAcross = test.m_nAcross;
+        const auto build = [&] {
+            CCageNode cage;
+            SetCageTestLevel(cage, test.m_nLevel);
+            SetCageTestRelax(cage, 0.5f);
+            CCageTestParticipant first;
+            CCageTestParticipant second;
+            const auto point = [&](int i, int j) {
+                const float a = 2.0f * std::numbers::pi_v<float> * float(i % nAround) / float(nAround);
+                const float b = 2.0f * std::numbers::pi_v<float> * float(j % nAcross) / float(nAcross);
+                const float r = 10.0f + 3.0f * std::cos(b);
+                return std::array<float, 3>{r * std::cos(a), r * std::sin(a), 3.0f * std::sin(b)};
+            };
+            for (int i = 0; i < nAround; ++i)
+                for (int j = 0; j < nAcross; ++j)
+                {
+                    CCageTestParticipant& owner = i < nAround / 2 ? first : second;
+                    SCageFace& face = owner.m_aFaces.emplace_back();
+                    face.m_pOwner = &owner;
+                    face.m_nPart = (i / 7 + j / 5) % 2;
+                    const int aiCorners[4][2] = {{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j + 1}};
+                    for (int c = 0; c < 4; ++c)
+                    {
+                        const auto [ci, cj] = aiCorners[c];
+                        SCageFace::SCorner& corner = face.m_aCorners[c];
+                        const std::array<float, 3> p = point(ci, cj);
+                        std::copy(p.begin(), p.end(), corner.m_afPosition);
+                        corner.m_afTexCoords[0] = float(ci) / float(nAround);
+                        corner.m_afTexCoords[1] = float(cj) / float(nAcross);
+                        corner.m_afWind[0] = float(ci % 5) * 0.25f;
+                        corner.m_afWind[1] = float(cj % 3) * 0.5f;
+                        corner.m_fExtra = float(c);
+                        corner.m_fRelaxWeight = 0.5f + 0.5f * float((ci + cj) % 4) / 3.0f;
+                        corner.m_afDisplacement[2] = 0.01f * float(ci % 3);
+                        corner.m_afRelaxation[0] = 0.02f * float(cj % 2);
+                    }
+                }
+            RefineCageTest(cage, {&first, &second});
+            std::vector<std::vector<std::uint8_t>> aaSkins;
+            for (const CCageTestParticipant* pParticipant : {&first, &second})
+                for (const SSkinMesh& skin : pParticipant->m_aSkins)
+                {
+                    const auto* pVertices = reinterpret_cast<const std::uint8_t*>(skin.m_pVertices);
+                    const auto* pExtras = reinterpret_cast<const std::uint8_t*>(skin.m_pVertexExtras);
+                    const auto* pQuads = reinterpret_cast<const std::uint8_t*>(skin.m_pQuadIndices);
+                    const auto* pTriangles = reinterpret_cast<const std::uint8_t*>(skin.m_pIndices);
+                    aaSkins.emplace_back(pVertices, pVertices + skin.m_uiNumVertices * sizeof(SMeshVertex));
+                    aaSkins.emplace_back(pExtras, pExtras + skin.m_uiNumVertices * sizeof(SMeshVertexExtra));
+                    aaSkins.emplace_back(pQuads, pQuads + skin.m_uiNumQuadIndices * sizeof(std::uint32_t));
+                    aaSkins.emplace_back(pTriangles, pTriangles + skin.m_uiNumIndices * sizeof(std::uint32_t));
+                }
+            return aaSkins;
+        };
+        const auto [one, eight] = BuildOnOneAndEightThreads(build);
+        ASSERT_EQ(one.size(), 16u);
+        for (std::size_t k = 0; k < one.size(); ++k)
+        {
+            SCOPED_TRACE(k);
+            // Every skin has vertices and quads: four refined quads per control quad and level in all.
+            EXPECT_FALSE(one[k].empty());
+            EXPECT_EQ(one[k], eight[k]);
+        }
+        std::size_t uiQuadBytes = 0;
+        for (std::size_t k = 2; k < one.size(); k += 4)
+            uiQuadBytes += one[k].size();
+        EXPECT_EQ(uiQuadBytes, std::size_t(nAround * nAcross << (2 * test.m_nLevel)) * 4 * sizeof(std::uint32_t));
     }
 }
 
