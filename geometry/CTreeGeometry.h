@@ -14,10 +14,12 @@
 #include "scene/wind/SWindAnimationState.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CNode;
@@ -290,6 +292,10 @@ private:
                                   std::uint32_t uRemapBase, const SUnwrapChart* pChart, bool bTwoSided,
                                   bool bNoLightmap);
     void CopySpinePoints(SGeometryNode& node, const std::vector<SSpinePoint>* pSpineData);
+    // With m_bReleaseConvertedMeshes: counts the appends of every batch mesh that nothing else reads.
+    void CountMeshAppends(const std::vector<std::pair<SGeometryNode*, SGeometryBatch*>>& aAppends);
+    // Releases the batch's meshes whose last append this was; safe from parallel appends.
+    void ReleaseConvertedMeshes(const SGeometryBatch& sBatch);
     bool IsTwoSidedMaterial(int nBaseId) const;
     // Billboard and atlas materials keep their maps' own size.
     static bool IsBillboardOrAtlasMaterial(const CAssets::SMaterial& material);
@@ -342,6 +348,8 @@ private:
     int m_nBakeProgressTotal = 0;
     // The maps written by the running ExportMaterials.
     std::vector<SWrittenMap> m_aWrittenMaps;
+    // Appends left per releasable mesh while BuildLods runs; filled before its parallel part.
+    std::unordered_map<SSkinMesh*, std::atomic<int>> m_mapMeshAppendsLeft;
 
 public:
     // Set by a caller with an OpenGL context; null refreshes no textures.
@@ -354,4 +362,8 @@ public:
     IBillboardRenderer* m_pBillboardRenderer = nullptr;
     // Set by a caller with an OpenGL context; without it unwrapped textures are laid out, not baked.
     IUnwrapBakeRenderer* m_pUnwrapBakeRenderer = nullptr;
+    // Set by a caller that reads the model's meshes no more once this geometry is built and whose
+    // exporter does not either (a headless export): each mesh is released as soon as its vertices
+    // are converted, so the model's meshes and the export vertices never peak together.
+    bool m_bReleaseConvertedMeshes = false;
 };

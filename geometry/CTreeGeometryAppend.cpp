@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <new>
 
 #include <omp.h>
 
@@ -261,7 +262,10 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
     if (apBatches.size() < 2 || uMeshVertices < kuParallelAppendVertices || omp_in_parallel())
     {
         for (const SGeometryBatch* pBatch : apBatches)
+        {
             AppendBatch(node, *pBatch);
+            ReleaseConvertedMeshes(*pBatch);
+        }
         return;
     }
     // One large node: every pass first numbers its own vertices and counts its faces, then all
@@ -344,7 +348,10 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
     }
     for (const auto& [uMaterial, uFaceEnd] : mapFaceEnds)
         node.m_mapFaces[uMaterial].resize(uFaceEnd);
-    node.m_aVertices.resize(uVertices);
+    // Sized without touching the vertices: each is built where it is filled, below.
+    node.m_aVertices.reserve(uVertices);
+    while (node.m_aVertices.size() < uVertices)
+        node.m_aVertices.emplace_back(SConstructLater());
 
     const bool bNoLightmap = !m_sOptions.m_bIncludeLightmapUVs;
     const int nBatches = int(aBatches.size());
@@ -354,14 +361,18 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
     {
         const SBatchJobs& batch = aBatches[std::size_t(i)];
         if (batch.m_nFirstJob == batch.m_nEndJob)
+        {
+            ReleaseConvertedMeshes(*batch.m_pBatch);
             continue;
+        }
         std::size_t uEnd = 0;
         for (int j = batch.m_nFirstJob; j < batch.m_nEndJob; ++j)
         {
             SJob& job = aJobs[std::size_t(j)];
             for (std::size_t k = 0; k < job.m_auOrder.size(); ++k)
-                FillExportVertex(node.m_aVertices[job.m_uFirstVertex + k], job.m_auOrder[k], *job.m_pass.m_pMesh,
-                                 *batch.m_pBatch, batch.m_pChart, job.m_pass.m_bTwoSided, bNoLightmap);
+                FillExportVertex(*::new (&node.m_aVertices[job.m_uFirstVertex + k]) SExportVertex(), job.m_auOrder[k],
+                                 *job.m_pass.m_pMesh, *batch.m_pBatch, batch.m_pChart, job.m_pass.m_bTwoSided,
+                                 bNoLightmap);
             uEnd = job.m_uFirstVertex + job.m_auOrder.size();
             SExportFace* pFace = node.m_mapFaces.find(job.m_pass.m_uMaterial)->second.data() + job.m_uFirstFace;
             VisitAppendFaces(job.m_pass, bGame, [&](const std::uint32_t aiCorners[4], int nCorners) {
@@ -374,6 +385,7 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
             std::vector<std::int32_t>().swap(job.m_aRemap);
         }
         PlaceMeshObjectVertices(node, *batch.m_pBatch, aJobs[std::size_t(batch.m_nFirstJob)].m_uFirstVertex, uEnd);
+        ReleaseConvertedMeshes(*batch.m_pBatch);
     }
 }
 

@@ -45,7 +45,7 @@ struct HashPositionKey
 class CPositionTable
 {
 public:
-    CPositionTable(const std::vector<SExportVertex>& aVertices, std::vector<std::uint32_t>& aPositions,
+    CPositionTable(const SGeometryNode::VertexList& aVertices, std::vector<std::uint32_t>& aPositions,
                    std::size_t uVertices)
         : m_aVertices(aVertices), m_aPositions(aPositions)
     {
@@ -88,13 +88,13 @@ private:
         return {v.m_eGeometryType == SGeometryBatch::SubDivBranches ? 0 : v.m_uObjectKey, v.m_vecAnchor + v.m_vecOffset};
     }
 
-    const std::vector<SExportVertex>& m_aVertices;
+    const SGeometryNode::VertexList& m_aVertices;
     std::vector<std::uint32_t>& m_aPositions;
     // Position number + 1; 0 is an empty slot.
     std::vector<std::uint32_t> m_auSlots;
 };
 
-bool FacesAllBlended(const SExportFace& face, const std::vector<SExportVertex>& aVertices, int nCorners)
+bool FacesAllBlended(const SExportFace& face, const SGeometryNode::VertexList& aVertices, int nCorners)
 {
     for (int k = 0; k < nCorners; ++k)
         if (aVertices[face.m_aiVertices[k]].m_fBlend < 1.0f)
@@ -222,7 +222,7 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
     }
     for (auto& [uMaterial, aFaces] : node.m_mapFaces)
     {
-        const std::vector<SExportVertex>& aV = node.m_aVertices;
+        const SGeometryNode::VertexList& aV = node.m_aVertices;
         const std::size_t uTriangles = PartitionFinishFaces(aFaces, 0, aFaces.size(),
                                                             [](const SExportFace& f) { return f.IsTriangle(); });
         PartitionFinishFaces(aFaces, 0, uTriangles, [&](const SExportFace& f) { return FacesAllBlended(f, aV, 3); });

@@ -272,6 +272,8 @@ void CTreeGeometry::BuildLods()
                 if (m_mapAtlasedMaterials.count(nMaterial))
                     m_mapGameMaterialRemap[nMaterial];
     }
+    if (m_bReleaseConvertedMeshes)
+        CountMeshAppends(aAppends);
     const int nNodes = int(apNodes.size());
     // Nodes are independent: each appends only into its own lists.
 #pragma omp parallel for schedule(dynamic, 1) if (nNodes > 1)
@@ -287,5 +289,39 @@ void CTreeGeometry::BuildLods()
                     uVertices += pMesh->m_uiNumVertices;
         node.m_aVertices.reserve(uVertices);
         AppendBatches(node, apBatches, uVertices);
+    }
+    m_mapMeshAppendsLeft.clear();
+}
+
+void CTreeGeometry::CountMeshAppends(const std::vector<std::pair<SGeometryNode*, SGeometryBatch*>>& aAppends)
+{
+    m_mapMeshAppendsLeft.clear();
+    std::unordered_map<SSkinMesh*, int> mapCounts;
+    std::unordered_set<const SGeometryBatch*> setAppended;
+    for (const auto& [pNode, pBatch] : aAppends)
+    {
+        setAppended.insert(pBatch);
+        for (SSkinMesh* pMesh : {pBatch->m_pMesh, pBatch->m_pBlendMesh})
+            if (pMesh != nullptr)
+                ++mapCounts[pMesh];
+    }
+    // A leaf reference hands its batch itself to the exporter, which reads the mesh when it writes.
+    for (const SGeometryBatch& b : m_aBatches)
+        if (setAppended.count(&b) == 0)
+            for (SSkinMesh* pMesh : {b.m_pMesh, b.m_pBlendMesh})
+                mapCounts.erase(pMesh);
+    for (const auto& [pMesh, nCount] : mapCounts)
+        m_mapMeshAppendsLeft.try_emplace(pMesh, nCount);
+}
+
+void CTreeGeometry::ReleaseConvertedMeshes(const SGeometryBatch& b)
+{
+    if (m_mapMeshAppendsLeft.empty())
+        return;
+    for (SSkinMesh* pMesh : {b.m_pMesh, b.m_pBlendMesh})
+    {
+        const auto it = pMesh != nullptr ? m_mapMeshAppendsLeft.find(pMesh) : m_mapMeshAppendsLeft.end();
+        if (it != m_mapMeshAppendsLeft.end() && it->second.fetch_sub(1) == 1)
+            pMesh->Clear();
     }
 }

@@ -2,6 +2,7 @@
 
 #include "framework/SBox.h"
 #include "framework/SVector3.h"
+#include "framework/TDeferredAllocator.h"
 #include "geometry/SExportFace.h"
 #include "geometry/SExportSpinePoint.h"
 #include "geometry/SExportVertex.h"
@@ -19,6 +20,9 @@ struct SGeometryBatch;
 struct SGeometryNode
 {
     static constexpr int knNoWindGroup = 5;
+    // A whole tree's vertices may sit in one node: its appends size the list first and build the
+    // vertices side by side (see TDeferredAllocator).
+    using VertexList = std::vector<SExportVertex, TDeferredAllocator<SExportVertex>>;
 
     int m_nId = 0;
     std::string m_strName;
@@ -30,7 +34,7 @@ struct SGeometryNode
     // Owned; Clear deletes them, the destructor does not.
     std::vector<SGeometryNode*> m_aChildren;
     std::vector<SGeometryBatch*> m_aBatches;
-    std::vector<SExportVertex> m_aVertices;
+    VertexList m_aVertices;
     std::vector<std::uint32_t> m_aPositionIndices;
     // Faces by material id, ascending as unsigned (so -1 comes last).
     std::map<std::uint32_t, std::vector<SExportFace>> m_mapFaces;

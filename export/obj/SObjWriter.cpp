@@ -101,7 +101,7 @@ bool SObjWriter::WriteNode(const SGeometryNode& node)
     if (!node.m_aVertices.empty())
     {
         const SMatrix3x3& m = m_pGeometry->m_matTransform;
-        const std::vector<SExportVertex>& aVertices = node.m_aVertices;
+        const SGeometryNode::VertexList& aVertices = node.m_aVertices;
         const std::vector<std::uint32_t>& aPositions = node.m_aPositionIndices;
         ObjFormatInBlocks(m_file, aPositions.size(), 64,
                           [&](std::size_t i, char* p)
