@@ -310,11 +310,22 @@ private:
         bool m_bPackingInSrgb = false;
         STextureExportRecord m_record;
     };
-    // An earlier map of this export that the slot of the material would write again byte for byte.
-    const SWrittenMap* FindWrittenMap(const CAssets::SMaterial& material, int nSlot) const;
+    // A map of aMaps that the slot of the material would write again byte for byte.
+    const SWrittenMap* FindWrittenMap(const std::vector<SWrittenMap>& aMaps, const CAssets::SMaterial& material,
+                                      int nSlot) const;
     void RememberWrittenMap(const CAssets::SMaterial& material, int nSlot, const STextureExportRecord& record);
     // Writes the earlier file's bytes at strPath; false, writing nothing, when they cannot be read.
     static bool CopyWrittenMap(const SWrittenMap& written, const std::string& strPath, STextureExportRecord& record);
+    // A plain material's map loaded, adjusted and written ahead of ExportMaterials' own pass.
+    struct SPreparedMap
+    {
+        bool m_bLoaded = false;
+        bool m_bWritten = false;
+        STextureExportRecord m_record;
+    };
+    // Writes side by side the maps that ExportMaterials would load, adjust and encode one by one:
+    // the files of plain materials that copy no earlier map and are small enough to hold together.
+    void PrepareMaterialMaps(const std::string& strFolder);
     // The export material of a chart, the library's default for ids 0 and below; a missing one is
     // made with default contents.
     const CAssets::SMaterial* FindUnwrapMaterial(int nId, const std::vector<CTreeGeometry*>& apTrees);
@@ -348,6 +359,8 @@ private:
     int m_nBakeProgressTotal = 0;
     // The maps written by the running ExportMaterials.
     std::vector<SWrittenMap> m_aWrittenMaps;
+    // The maps PrepareMaterialMaps made for the running ExportMaterials, by material and slot.
+    std::map<std::pair<const CAssets::SMaterial*, int>, SPreparedMap> m_mapPreparedMaps;
     // Appends left per releasable mesh while BuildLods runs; filled before its parallel part.
     std::unordered_map<SSkinMesh*, std::atomic<int>> m_mapMeshAppendsLeft;
 
