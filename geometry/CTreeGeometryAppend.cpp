@@ -240,7 +240,7 @@ void CTreeGeometry::AppendBatch(SGeometryNode& node, const SGeometryBatch& b)
     for (int nPass = 0; nPass < nPasses; ++nPass)
     {
         const SAppendPass& pass = aPasses[nPass];
-        std::vector<SExportFace>& aFaces = node.m_mapFaces[pass.m_uMaterial];
+        SGeometryNode::FaceList& aFaces = node.m_mapFaces[pass.m_uMaterial];
         // A mesh vertex becomes one export vertex per pass, however many faces share it.
         const std::uint32_t uRemapBase = AssignAppendRemap(pass, aRemap);
         VisitAppendFaces(pass, m_sOptions.m_bGameExport, [&](const std::uint32_t aiCorners[4], int nCorners) {
@@ -346,9 +346,14 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
         node.m_nQuadCount += job.m_uQuads;
         node.m_nFaceCount += job.m_uTriangles + job.m_uQuads;
     }
+    // Sized without touching the faces and vertices: each is built where it is filled, below.
     for (const auto& [uMaterial, uFaceEnd] : mapFaceEnds)
-        node.m_mapFaces[uMaterial].resize(uFaceEnd);
-    // Sized without touching the vertices: each is built where it is filled, below.
+    {
+        SGeometryNode::FaceList& aFaces = node.m_mapFaces[uMaterial];
+        aFaces.reserve(uFaceEnd);
+        while (aFaces.size() < uFaceEnd)
+            aFaces.emplace_back(SConstructLater());
+    }
     node.m_aVertices.reserve(uVertices);
     while (node.m_aVertices.size() < uVertices)
         node.m_aVertices.emplace_back(SConstructLater());
@@ -376,10 +381,10 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
             uEnd = job.m_uFirstVertex + job.m_auOrder.size();
             SExportFace* pFace = node.m_mapFaces.find(job.m_pass.m_uMaterial)->second.data() + job.m_uFirstFace;
             VisitAppendFaces(job.m_pass, bGame, [&](const std::uint32_t aiCorners[4], int nCorners) {
+                SExportFace& face = *::new (pFace++) SExportFace();
                 for (int k = 0; k < nCorners; ++k)
-                    pFace->m_aiVertices[k] =
+                    face.m_aiVertices[k] =
                         std::uint32_t(job.m_uFirstVertex) + std::uint32_t(job.m_aRemap[aiCorners[k] - job.m_uRemapBase]);
-                ++pFace;
             });
             std::vector<std::uint32_t>().swap(job.m_auOrder);
             std::vector<std::int32_t>().swap(job.m_aRemap);

@@ -104,7 +104,7 @@ bool FacesAllBlended(const SExportFace& face, const SGeometryNode::VertexList& a
 
 // Two-pointer partition: faces for which bFront holds end up in front; order within groups is not kept.
 template <class TPredicate>
-std::size_t PartitionFinishFaces(std::vector<SExportFace>& aFaces, std::size_t uBegin, std::size_t uEnd, TPredicate bFront)
+std::size_t PartitionFinishFaces(SGeometryNode::FaceList& aFaces, std::size_t uBegin, std::size_t uEnd, TPredicate bFront)
 {
     std::size_t uFront = uBegin;
     std::size_t uBack = uEnd;

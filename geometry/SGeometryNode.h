@@ -20,9 +20,10 @@ struct SGeometryBatch;
 struct SGeometryNode
 {
     static constexpr int knNoWindGroup = 5;
-    // A whole tree's vertices may sit in one node: its appends size the list first and build the
-    // vertices side by side (see TDeferredAllocator).
+    // A whole tree's vertices and faces may sit in one node: its appends size the lists first and
+    // build the elements side by side (see TDeferredAllocator).
     using VertexList = std::vector<SExportVertex, TDeferredAllocator<SExportVertex>>;
+    using FaceList = std::vector<SExportFace, TDeferredAllocator<SExportFace>>;
 
     int m_nId = 0;
     std::string m_strName;
@@ -37,7 +38,7 @@ struct SGeometryNode
     VertexList m_aVertices;
     std::vector<std::uint32_t> m_aPositionIndices;
     // Faces by material id, ascending as unsigned (so -1 comes last).
-    std::map<std::uint32_t, std::vector<SExportFace>> m_mapFaces;
+    std::map<std::uint32_t, FaceList> m_mapFaces;
     std::uint32_t m_nQuadCount = 0;
     std::uint32_t m_nTriangleCount = 0;
     std::uint32_t m_nFaceCount = 0;

@@ -43,7 +43,8 @@ bool ObjFormatInBlocks(CExportTextFile& file, std::size_t uCount, std::size_t uM
                        bool bPollCancel = false)
 {
     constexpr std::size_t kuBlock = 2048;
-    constexpr std::size_t kuRound = 16;
+    // Two rounds of eight hold no more text than one of sixteen did.
+    constexpr std::size_t kuRound = 8;
     const std::size_t uBlocks = (uCount + kuBlock - 1) / kuBlock;
     const std::size_t uTexts = std::min(uBlocks, kuRound);
     const std::size_t uBlockBytes = kuBlock * uMaxLine;
