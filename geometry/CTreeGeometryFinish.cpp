@@ -200,10 +200,18 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
     m_nFaceCount += std::uint32_t(uNodeFaces);
 
     for (auto& [uMaterial, aFaces] : node.m_mapFaces)
-        for (SExportFace& face : aFaces)
+    {
+        const int nFaces = int(aFaces.size());
+        // Each face reads the finished table and writes only itself.
+#pragma omp parallel for schedule(static) if (nFaces >= 4096)
+        for (int f = 0; f < nFaces; ++f)
+        {
+            SExportFace& face = aFaces[std::size_t(f)];
             for (int k = 0; k < 4; ++k)
                 face.m_aiPositions[k] = face.m_aiVertices[k] == SExportFace::knNone ? SExportFace::knNone
                                                                                       : aRemap[face.m_aiVertices[k]];
+        }
+    }
     if (m_sOptions.m_bFlipV)
     {
 #pragma omp parallel for schedule(static) if (nVertices >= 4096)

@@ -257,20 +257,30 @@ void CTreeGeometry::BuildLods()
         it->second.push_back(pBatch);
     }
     // Work that touches shared state runs before the parallel part: mesh anchors, remap entries.
+    std::vector<SSkinMesh*> apAnchoredMeshes;
+    std::unordered_set<const SSkinMesh*> setAnchoredMeshes;
     for (const auto& [pNode, pBatch] : aAppends)
     {
         for (SSkinMesh* pMesh : {pBatch->m_pMesh, pBatch->m_pBlendMesh})
-            if (pMesh != nullptr && !pMesh->m_bVertexPivots)
-                for (std::uint32_t v = 0; v < pMesh->m_uiNumVertices; ++v)
-                {
-                    pMesh->m_pVertices[v].m_afAnchor[0] = pMesh->m_vAnchor.x;
-                    pMesh->m_pVertices[v].m_afAnchor[1] = pMesh->m_vAnchor.y;
-                    pMesh->m_pVertices[v].m_afAnchor[2] = pMesh->m_vAnchor.z;
-                }
+            if (pMesh != nullptr && !pMesh->m_bVertexPivots && setAnchoredMeshes.insert(pMesh).second)
+                apAnchoredMeshes.push_back(pMesh);
         if (o.m_bGameExport)
             for (int nMaterial : {pBatch->m_nMaterialId, pBatch->m_nBlendMaterialId})
                 if (m_mapAtlasedMaterials.count(nMaterial))
                     m_mapGameMaterialRemap[nMaterial];
+    }
+    const int nAnchoredMeshes = int(apAnchoredMeshes.size());
+    // Each mesh, met once however many batches share it, writes only its own vertices.
+#pragma omp parallel for schedule(dynamic, 16) if (nAnchoredMeshes >= 64)
+    for (int m = 0; m < nAnchoredMeshes; ++m)
+    {
+        SSkinMesh* pMesh = apAnchoredMeshes[std::size_t(m)];
+        for (std::uint32_t v = 0; v < pMesh->m_uiNumVertices; ++v)
+        {
+            pMesh->m_pVertices[v].m_afAnchor[0] = pMesh->m_vAnchor.x;
+            pMesh->m_pVertices[v].m_afAnchor[1] = pMesh->m_vAnchor.y;
+            pMesh->m_pVertices[v].m_afAnchor[2] = pMesh->m_vAnchor.z;
+        }
     }
     if (m_bReleaseConvertedMeshes)
         CountMeshAppends(aAppends);
