@@ -1,6 +1,7 @@
 #include "geometry/CTreeGeometry.h"
 
 #include "framework/CXmlStreamWriter.h"
+#include "framework/ImageFileLoading.h"
 #include "framework/ZelFileReplace.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/textures/SFloatImage.h"
@@ -8,8 +9,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QImageReader>
-#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -101,13 +100,18 @@ std::string PlainMapPath(const std::string& strFolder, const CAssets::SMaterial&
     return strFolder + "/" + MaterialFileStem(material.Name) + strSlotSuffix + strExtension;
 }
 
-// Whether the map's file holds at most kuPreparedMapPixels pixels, read from its header alone (a
-// file the reader does not know counts as large).
-constexpr std::int64_t knPreparedMapPixels = std::int64_t(1024) * 1024;
+// Whether the map is a PNG file of at most knPreparedMapPixels pixels, read from its header alone
+// (other formats count as large; asking the image plugins would cost a small export more than it
+// saves).
+constexpr std::uint64_t kuPreparedMapPixels = std::uint64_t(1024) * 1024;
 bool IsSmallMapFile(const std::string& strPath)
 {
-    const QSize size = QImageReader(QString::fromStdString(strPath)).size();
-    return size.isValid() && !size.isEmpty() && std::int64_t(size.width()) * size.height() <= knPreparedMapPixels;
+    std::uint32_t nWidth = 0;
+    std::uint32_t nHeight = 0;
+    if (!ReadPngDeclaredSize(strPath, nWidth, nHeight))
+        return false;
+    const std::uint64_t uPixels = std::uint64_t(nWidth) * nHeight;
+    return uPixels > 0 && uPixels <= kuPreparedMapPixels;
 }
 
 void ReportMaterialFileProgress(float fFraction)

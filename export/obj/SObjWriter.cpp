@@ -48,10 +48,11 @@ bool ObjFormatInBlocks(CExportTextFile& file, std::size_t uCount, std::size_t uM
     const std::size_t uBlocks = (uCount + kuBlock - 1) / kuBlock;
     const std::size_t uTexts = std::min(uBlocks, kuRound);
     const std::size_t uBlockBytes = kuBlock * uMaxLine;
-    // Two rounds, one being written and one being formatted. Left uninitialised: every byte that is
-    // written out was formatted first.
-    const std::unique_ptr<char[]> pTexts = std::make_unique_for_overwrite<char[]>(2 * uTexts * uBlockBytes);
-    std::vector<std::size_t> auLengths(2 * uTexts);
+    // Two rounds, one being written and one being formatted, unless one round holds all. Left
+    // uninitialised: every byte that is written out was formatted first.
+    const std::size_t uRounds = uBlocks > kuRound ? 2 : 1;
+    const std::unique_ptr<char[]> pTexts = std::make_unique_for_overwrite<char[]>(uRounds * uTexts * uBlockBytes);
+    std::vector<std::size_t> auLengths(uRounds * uTexts);
     int nWaiting = 0;
     const char* pWaiting = nullptr;
     const std::size_t* puWaiting = nullptr;
@@ -64,8 +65,8 @@ bool ObjFormatInBlocks(CExportTextFile& file, std::size_t uCount, std::size_t uM
     for (std::size_t uFirst = 0, uRound = 0; uFirst < uBlocks; uFirst += kuRound, ++uRound)
     {
         const int nBlocks = int(std::min(kuRound, uBlocks - uFirst));
-        char* const pRound = pTexts.get() + (uRound % 2) * uTexts * uBlockBytes;
-        std::size_t* const puLengths = auLengths.data() + (uRound % 2) * uTexts;
+        char* const pRound = pTexts.get() + (uRound % uRounds) * uTexts * uBlockBytes;
+        std::size_t* const puLengths = auLengths.data() + (uRound % uRounds) * uTexts;
         std::exception_ptr pFailure;
         // Each block writes only its own text; the file is written only by the first thread.
 #pragma omp parallel if (nBlocks > 1)
