@@ -115,6 +115,8 @@ int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& doc
         pApp->SetOpenGLAllowed(true);
         geometry.m_pUnwrapBakeRenderer = &unwrapBakeRenderer;
     }
+    // The run ends with this export: nothing reads the model's meshes after it but the exporter.
+    geometry.m_bReleaseConvertedMeshes = !pExporter->ReadsModelMeshes();
     model.PrepareForExport(geometry);
     if (!geometry.BuildMaterials(nullptr) || !geometry.Export(strPath))
     {

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+#include <mutex>
 #include <string>
 
 namespace
@@ -220,12 +222,12 @@ FREE_IMAGE_FORMAT DetectFormat(const std::string& strPath)
     const std::wstring strWide = QString::fromUtf8(strPath.c_str()).toStdWString();
     FREE_IMAGE_FORMAT eFormat = FreeImage_GetFileTypeU(strWide.c_str(), 0);
     if (eFormat == FIF_UNKNOWN)
-        eFormat = FreeImage_GetFIFFromFilenameU(strWide.c_str());
+        eFormat = FREE_IMAGE_FORMAT(ImageFormatFromFileName(strPath));
 #else
     // Narrow file names are UTF-8 here, and FreeImage's wide-path functions exist only on Windows.
     FREE_IMAGE_FORMAT eFormat = FreeImage_GetFileType(strPath.c_str(), 0);
     if (eFormat == FIF_UNKNOWN)
-        eFormat = FreeImage_GetFIFFromFilename(strPath.c_str());
+        eFormat = FREE_IMAGE_FORMAT(ImageFormatFromFileName(strPath));
 #endif
     return eFormat;
 }
@@ -343,6 +345,17 @@ void StorePixel(uint8_t* pOut, uint8_t nRed, uint8_t nGreen, uint8_t nBlue, uint
 
 } // namespace
 
+int ImageFormatFromFileName(const std::string& strPath)
+{
+    static std::mutex s_mutex;
+    const std::lock_guard<std::mutex> lock(s_mutex);
+#ifdef _WIN32
+    return int(FreeImage_GetFIFFromFilenameU(QString::fromUtf8(strPath.c_str()).toStdWString().c_str()));
+#else
+    return int(FreeImage_GetFIFFromFilename(strPath.c_str()));
+#endif
+}
+
 bool ImageHeaderFitsFile(int nFormat, const uint8_t* pHeader, size_t nHeaderLength, uint64_t nFileLength)
 {
     switch (FREE_IMAGE_FORMAT(nFormat))
@@ -354,6 +367,21 @@ bool ImageHeaderFitsFile(int nFormat, const uint8_t* pHeader, size_t nHeaderLeng
     case FIF_ICO: return IcoFits(pHeader, nHeaderLength, nFileLength);
     default: return true;
     }
+}
+
+bool ReadPngDeclaredSize(const std::string& strPath, uint32_t& nWidth, uint32_t& nHeight)
+{
+    static constexpr uint8_t kacSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    uint8_t acHeader[kHeaderBytes] = {};
+    size_t nHeaderLength = 0;
+    uint64_t nFileLength = 0;
+    // The signature, then the first chunk, which must be the header: length, "IHDR", width, height.
+    if (!ReadFileStart(strPath, acHeader, nHeaderLength, nFileLength) || nHeaderLength < 24
+        || std::memcmp(acHeader, kacSignature, sizeof(kacSignature)) != 0 || std::memcmp(acHeader + 12, "IHDR", 4) != 0)
+        return false;
+    nWidth = ReadU32BE(acHeader + 16);
+    nHeight = ReadU32BE(acHeader + 20);
+    return true;
 }
 
 FIBITMAP* LoadImageBitmap(const std::string& strPath, bool* pbTransparent)

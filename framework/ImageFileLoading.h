@@ -16,6 +16,15 @@ struct FIBITMAP;
 // their directory (the first picture inside the file); other formats pass. A header cut short fails.
 bool ImageHeaderFitsFile(int nFormat, const uint8_t* pHeader, size_t nHeaderLength, uint64_t nFileLength);
 
+// FreeImage's format for the extension of a file name (a FREE_IMAGE_FORMAT, FIF_UNKNOWN when none
+// matches). FreeImage matches names with strtok, which keeps its place in a global: callers are
+// let in one at a time, so that files can be named from several threads.
+int ImageFormatFromFileName(const std::string& strPath);
+
+// The width and height a PNG file's header declares, read from its first bytes without decoding;
+// false for a file that is missing, is no PNG or ends before the sizes.
+bool ReadPngDeclaredSize(const std::string& strPath, uint32_t& nWidth, uint32_t& nHeight);
+
 // Reads an image file with FreeImage: the format from the content, else from the name; icons take
 // their alpha from the mask, JPEG decodes accurately and turns by its EXIF orientation. Standard
 // bitmaps come back at 32 bits per pixel, other pixel types as stored. pbTransparent (optional)

@@ -14,10 +14,12 @@
 #include "scene/wind/SWindAnimationState.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CNode;
@@ -290,6 +292,10 @@ private:
                                   std::uint32_t uRemapBase, const SUnwrapChart* pChart, bool bTwoSided,
                                   bool bNoLightmap);
     void CopySpinePoints(SGeometryNode& node, const std::vector<SSpinePoint>* pSpineData);
+    // With m_bReleaseConvertedMeshes: counts the appends of every batch mesh that nothing else reads.
+    void CountMeshAppends(const std::vector<std::pair<SGeometryNode*, SGeometryBatch*>>& aAppends);
+    // Releases the batch's meshes whose last append this was; safe from parallel appends.
+    void ReleaseConvertedMeshes(const SGeometryBatch& sBatch);
     bool IsTwoSidedMaterial(int nBaseId) const;
     // Billboard and atlas materials keep their maps' own size.
     static bool IsBillboardOrAtlasMaterial(const CAssets::SMaterial& material);
@@ -304,11 +310,22 @@ private:
         bool m_bPackingInSrgb = false;
         STextureExportRecord m_record;
     };
-    // An earlier map of this export that the slot of the material would write again byte for byte.
-    const SWrittenMap* FindWrittenMap(const CAssets::SMaterial& material, int nSlot) const;
+    // A map of aMaps that the slot of the material would write again byte for byte.
+    const SWrittenMap* FindWrittenMap(const std::vector<SWrittenMap>& aMaps, const CAssets::SMaterial& material,
+                                      int nSlot) const;
     void RememberWrittenMap(const CAssets::SMaterial& material, int nSlot, const STextureExportRecord& record);
     // Writes the earlier file's bytes at strPath; false, writing nothing, when they cannot be read.
     static bool CopyWrittenMap(const SWrittenMap& written, const std::string& strPath, STextureExportRecord& record);
+    // A plain material's map loaded, adjusted and written ahead of ExportMaterials' own pass.
+    struct SPreparedMap
+    {
+        bool m_bLoaded = false;
+        bool m_bWritten = false;
+        STextureExportRecord m_record;
+    };
+    // Writes side by side the maps that ExportMaterials would load, adjust and encode one by one:
+    // the files of plain materials that copy no earlier map and are small enough to hold together.
+    void PrepareMaterialMaps(const std::string& strFolder);
     // The export material of a chart, the library's default for ids 0 and below; a missing one is
     // made with default contents.
     const CAssets::SMaterial* FindUnwrapMaterial(int nId, const std::vector<CTreeGeometry*>& apTrees);
@@ -342,6 +359,10 @@ private:
     int m_nBakeProgressTotal = 0;
     // The maps written by the running ExportMaterials.
     std::vector<SWrittenMap> m_aWrittenMaps;
+    // The maps PrepareMaterialMaps made for the running ExportMaterials, by material and slot.
+    std::map<std::pair<const CAssets::SMaterial*, int>, SPreparedMap> m_mapPreparedMaps;
+    // Appends left per releasable mesh while BuildLods runs; filled before its parallel part.
+    std::unordered_map<SSkinMesh*, std::atomic<int>> m_mapMeshAppendsLeft;
 
 public:
     // Set by a caller with an OpenGL context; null refreshes no textures.
@@ -354,4 +375,8 @@ public:
     IBillboardRenderer* m_pBillboardRenderer = nullptr;
     // Set by a caller with an OpenGL context; without it unwrapped textures are laid out, not baked.
     IUnwrapBakeRenderer* m_pUnwrapBakeRenderer = nullptr;
+    // Set by a caller that reads the model's meshes no more once this geometry is built and whose
+    // exporter does not either (a headless export): each mesh is released as soon as its vertices
+    // are converted, so the model's meshes and the export vertices never peak together.
+    bool m_bReleaseConvertedMeshes = false;
 };

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <new>
 
 #include <omp.h>
 
@@ -239,7 +240,7 @@ void CTreeGeometry::AppendBatch(SGeometryNode& node, const SGeometryBatch& b)
     for (int nPass = 0; nPass < nPasses; ++nPass)
     {
         const SAppendPass& pass = aPasses[nPass];
-        std::vector<SExportFace>& aFaces = node.m_mapFaces[pass.m_uMaterial];
+        SGeometryNode::FaceList& aFaces = node.m_mapFaces[pass.m_uMaterial];
         // A mesh vertex becomes one export vertex per pass, however many faces share it.
         const std::uint32_t uRemapBase = AssignAppendRemap(pass, aRemap);
         VisitAppendFaces(pass, m_sOptions.m_bGameExport, [&](const std::uint32_t aiCorners[4], int nCorners) {
@@ -261,7 +262,10 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
     if (apBatches.size() < 2 || uMeshVertices < kuParallelAppendVertices || omp_in_parallel())
     {
         for (const SGeometryBatch* pBatch : apBatches)
+        {
             AppendBatch(node, *pBatch);
+            ReleaseConvertedMeshes(*pBatch);
+        }
         return;
     }
     // One large node: every pass first numbers its own vertices and counts its faces, then all
@@ -342,9 +346,17 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
         node.m_nQuadCount += job.m_uQuads;
         node.m_nFaceCount += job.m_uTriangles + job.m_uQuads;
     }
+    // Sized without touching the faces and vertices: each is built where it is filled, below.
     for (const auto& [uMaterial, uFaceEnd] : mapFaceEnds)
-        node.m_mapFaces[uMaterial].resize(uFaceEnd);
-    node.m_aVertices.resize(uVertices);
+    {
+        SGeometryNode::FaceList& aFaces = node.m_mapFaces[uMaterial];
+        aFaces.reserve(uFaceEnd);
+        while (aFaces.size() < uFaceEnd)
+            aFaces.emplace_back(SConstructLater());
+    }
+    node.m_aVertices.reserve(uVertices);
+    while (node.m_aVertices.size() < uVertices)
+        node.m_aVertices.emplace_back(SConstructLater());
 
     const bool bNoLightmap = !m_sOptions.m_bIncludeLightmapUVs;
     const int nBatches = int(aBatches.size());
@@ -354,26 +366,31 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
     {
         const SBatchJobs& batch = aBatches[std::size_t(i)];
         if (batch.m_nFirstJob == batch.m_nEndJob)
+        {
+            ReleaseConvertedMeshes(*batch.m_pBatch);
             continue;
+        }
         std::size_t uEnd = 0;
         for (int j = batch.m_nFirstJob; j < batch.m_nEndJob; ++j)
         {
             SJob& job = aJobs[std::size_t(j)];
             for (std::size_t k = 0; k < job.m_auOrder.size(); ++k)
-                FillExportVertex(node.m_aVertices[job.m_uFirstVertex + k], job.m_auOrder[k], *job.m_pass.m_pMesh,
-                                 *batch.m_pBatch, batch.m_pChart, job.m_pass.m_bTwoSided, bNoLightmap);
+                FillExportVertex(*::new (&node.m_aVertices[job.m_uFirstVertex + k]) SExportVertex(), job.m_auOrder[k],
+                                 *job.m_pass.m_pMesh, *batch.m_pBatch, batch.m_pChart, job.m_pass.m_bTwoSided,
+                                 bNoLightmap);
             uEnd = job.m_uFirstVertex + job.m_auOrder.size();
             SExportFace* pFace = node.m_mapFaces.find(job.m_pass.m_uMaterial)->second.data() + job.m_uFirstFace;
             VisitAppendFaces(job.m_pass, bGame, [&](const std::uint32_t aiCorners[4], int nCorners) {
+                SExportFace& face = *::new (pFace++) SExportFace();
                 for (int k = 0; k < nCorners; ++k)
-                    pFace->m_aiVertices[k] =
+                    face.m_aiVertices[k] =
                         std::uint32_t(job.m_uFirstVertex) + std::uint32_t(job.m_aRemap[aiCorners[k] - job.m_uRemapBase]);
-                ++pFace;
             });
             std::vector<std::uint32_t>().swap(job.m_auOrder);
             std::vector<std::int32_t>().swap(job.m_aRemap);
         }
         PlaceMeshObjectVertices(node, *batch.m_pBatch, aJobs[std::size_t(batch.m_nFirstJob)].m_uFirstVertex, uEnd);
+        ReleaseConvertedMeshes(*batch.m_pBatch);
     }
 }
 

@@ -495,7 +495,7 @@ void CTreeGeometry::ExportBillboards(const std::string& strBaseName, const std::
     std::snprintf(szName, sizeof(szName), "%s_Billboard_LOD%d", m_sRoot.m_strName.c_str(), int(uIndex));
     SGeometryNode* pNode = m_sRoot.AddChild(szName);
     pNode->m_eWindGroup = 4;
-    std::vector<SExportFace>& aFaces = pNode->m_mapFaces[std::uint32_t(material.ID)];
+    SGeometryNode::FaceList& aFaces = pNode->m_mapFaces[std::uint32_t(material.ID)];
     const bool bFlipWinding = (int(m_sOptions.m_bFlipX) + int(m_sOptions.m_bFlipY) + int(m_sOptions.m_bFlipZ)) % 2 == 1;
     const bool bFlipV = m_sOptions.m_bFlipV;
     const bool bLightmapIsAtlas = m_sOptions.m_eGroupingLod == 3;

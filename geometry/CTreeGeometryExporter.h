@@ -21,6 +21,9 @@ public:
     // Game exports through this exporter group the geometry into the fixed runtime groups.
     virtual bool UsesRuntimeGrouping() const { return false; }
     virtual bool Export(CTreeGeometry& geometry, const std::string& strPath) = 0;
+    // Whether Export reads the model's meshes (billboards, leaf prototypes, anything drawn): one
+    // that writes only the built export nodes lets a headless export release them early.
+    virtual bool ReadsModelMeshes() const { return true; }
     // Adds the ids of the export options the format reads; other options keep their defaults.
     virtual void DeclareOptions(std::set<int>& setOptions) const {}
 };

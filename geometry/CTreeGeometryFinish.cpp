@@ -45,7 +45,7 @@ struct HashPositionKey
 class CPositionTable
 {
 public:
-    CPositionTable(const std::vector<SExportVertex>& aVertices, std::vector<std::uint32_t>& aPositions,
+    CPositionTable(const SGeometryNode::VertexList& aVertices, std::vector<std::uint32_t>& aPositions,
                    std::size_t uVertices)
         : m_aVertices(aVertices), m_aPositions(aPositions)
     {
@@ -88,13 +88,13 @@ private:
         return {v.m_eGeometryType == SGeometryBatch::SubDivBranches ? 0 : v.m_uObjectKey, v.m_vecAnchor + v.m_vecOffset};
     }
 
-    const std::vector<SExportVertex>& m_aVertices;
+    const SGeometryNode::VertexList& m_aVertices;
     std::vector<std::uint32_t>& m_aPositions;
     // Position number + 1; 0 is an empty slot.
     std::vector<std::uint32_t> m_auSlots;
 };
 
-bool FacesAllBlended(const SExportFace& face, const std::vector<SExportVertex>& aVertices, int nCorners)
+bool FacesAllBlended(const SExportFace& face, const SGeometryNode::VertexList& aVertices, int nCorners)
 {
     for (int k = 0; k < nCorners; ++k)
         if (aVertices[face.m_aiVertices[k]].m_fBlend < 1.0f)
@@ -104,7 +104,7 @@ bool FacesAllBlended(const SExportFace& face, const std::vector<SExportVertex>& 
 
 // Two-pointer partition: faces for which bFront holds end up in front; order within groups is not kept.
 template <class TPredicate>
-std::size_t PartitionFinishFaces(std::vector<SExportFace>& aFaces, std::size_t uBegin, std::size_t uEnd, TPredicate bFront)
+std::size_t PartitionFinishFaces(SGeometryNode::FaceList& aFaces, std::size_t uBegin, std::size_t uEnd, TPredicate bFront)
 {
     std::size_t uFront = uBegin;
     std::size_t uBack = uEnd;
@@ -200,10 +200,18 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
     m_nFaceCount += std::uint32_t(uNodeFaces);
 
     for (auto& [uMaterial, aFaces] : node.m_mapFaces)
-        for (SExportFace& face : aFaces)
+    {
+        const int nFaces = int(aFaces.size());
+        // Each face reads the finished table and writes only itself.
+#pragma omp parallel for schedule(static) if (nFaces >= 4096)
+        for (int f = 0; f < nFaces; ++f)
+        {
+            SExportFace& face = aFaces[std::size_t(f)];
             for (int k = 0; k < 4; ++k)
                 face.m_aiPositions[k] = face.m_aiVertices[k] == SExportFace::knNone ? SExportFace::knNone
                                                                                       : aRemap[face.m_aiVertices[k]];
+        }
+    }
     if (m_sOptions.m_bFlipV)
     {
 #pragma omp parallel for schedule(static) if (nVertices >= 4096)
@@ -222,7 +230,7 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
     }
     for (auto& [uMaterial, aFaces] : node.m_mapFaces)
     {
-        const std::vector<SExportVertex>& aV = node.m_aVertices;
+        const SGeometryNode::VertexList& aV = node.m_aVertices;
         const std::size_t uTriangles = PartitionFinishFaces(aFaces, 0, aFaces.size(),
                                                             [](const SExportFace& f) { return f.IsTriangle(); });
         PartitionFinishFaces(aFaces, 0, uTriangles, [&](const SExportFace& f) { return FacesAllBlended(f, aV, 3); });

@@ -257,21 +257,33 @@ void CTreeGeometry::BuildLods()
         it->second.push_back(pBatch);
     }
     // Work that touches shared state runs before the parallel part: mesh anchors, remap entries.
+    std::vector<SSkinMesh*> apAnchoredMeshes;
+    std::unordered_set<const SSkinMesh*> setAnchoredMeshes;
     for (const auto& [pNode, pBatch] : aAppends)
     {
         for (SSkinMesh* pMesh : {pBatch->m_pMesh, pBatch->m_pBlendMesh})
-            if (pMesh != nullptr && !pMesh->m_bVertexPivots)
-                for (std::uint32_t v = 0; v < pMesh->m_uiNumVertices; ++v)
-                {
-                    pMesh->m_pVertices[v].m_afAnchor[0] = pMesh->m_vAnchor.x;
-                    pMesh->m_pVertices[v].m_afAnchor[1] = pMesh->m_vAnchor.y;
-                    pMesh->m_pVertices[v].m_afAnchor[2] = pMesh->m_vAnchor.z;
-                }
+            if (pMesh != nullptr && !pMesh->m_bVertexPivots && setAnchoredMeshes.insert(pMesh).second)
+                apAnchoredMeshes.push_back(pMesh);
         if (o.m_bGameExport)
             for (int nMaterial : {pBatch->m_nMaterialId, pBatch->m_nBlendMaterialId})
                 if (m_mapAtlasedMaterials.count(nMaterial))
                     m_mapGameMaterialRemap[nMaterial];
     }
+    const int nAnchoredMeshes = int(apAnchoredMeshes.size());
+    // Each mesh, met once however many batches share it, writes only its own vertices.
+#pragma omp parallel for schedule(dynamic, 16) if (nAnchoredMeshes >= 64)
+    for (int m = 0; m < nAnchoredMeshes; ++m)
+    {
+        SSkinMesh* pMesh = apAnchoredMeshes[std::size_t(m)];
+        for (std::uint32_t v = 0; v < pMesh->m_uiNumVertices; ++v)
+        {
+            pMesh->m_pVertices[v].m_afAnchor[0] = pMesh->m_vAnchor.x;
+            pMesh->m_pVertices[v].m_afAnchor[1] = pMesh->m_vAnchor.y;
+            pMesh->m_pVertices[v].m_afAnchor[2] = pMesh->m_vAnchor.z;
+        }
+    }
+    if (m_bReleaseConvertedMeshes)
+        CountMeshAppends(aAppends);
     const int nNodes = int(apNodes.size());
     // Nodes are independent: each appends only into its own lists.
 #pragma omp parallel for schedule(dynamic, 1) if (nNodes > 1)
@@ -287,5 +299,39 @@ void CTreeGeometry::BuildLods()
                     uVertices += pMesh->m_uiNumVertices;
         node.m_aVertices.reserve(uVertices);
         AppendBatches(node, apBatches, uVertices);
+    }
+    m_mapMeshAppendsLeft.clear();
+}
+
+void CTreeGeometry::CountMeshAppends(const std::vector<std::pair<SGeometryNode*, SGeometryBatch*>>& aAppends)
+{
+    m_mapMeshAppendsLeft.clear();
+    std::unordered_map<SSkinMesh*, int> mapCounts;
+    std::unordered_set<const SGeometryBatch*> setAppended;
+    for (const auto& [pNode, pBatch] : aAppends)
+    {
+        setAppended.insert(pBatch);
+        for (SSkinMesh* pMesh : {pBatch->m_pMesh, pBatch->m_pBlendMesh})
+            if (pMesh != nullptr)
+                ++mapCounts[pMesh];
+    }
+    // A leaf reference hands its batch itself to the exporter, which reads the mesh when it writes.
+    for (const SGeometryBatch& b : m_aBatches)
+        if (setAppended.count(&b) == 0)
+            for (SSkinMesh* pMesh : {b.m_pMesh, b.m_pBlendMesh})
+                mapCounts.erase(pMesh);
+    for (const auto& [pMesh, nCount] : mapCounts)
+        m_mapMeshAppendsLeft.try_emplace(pMesh, nCount);
+}
+
+void CTreeGeometry::ReleaseConvertedMeshes(const SGeometryBatch& b)
+{
+    if (m_mapMeshAppendsLeft.empty())
+        return;
+    for (SSkinMesh* pMesh : {b.m_pMesh, b.m_pBlendMesh})
+    {
+        const auto it = pMesh != nullptr ? m_mapMeshAppendsLeft.find(pMesh) : m_mapMeshAppendsLeft.end();
+        if (it != m_mapMeshAppendsLeft.end() && it->second.fetch_sub(1) == 1)
+            pMesh->Clear();
     }
 }

@@ -1,6 +1,7 @@
 #include "geometry/CTreeGeometry.h"
 
 #include "framework/CXmlStreamWriter.h"
+#include "framework/ImageFileLoading.h"
 #include "framework/ZelFileReplace.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/textures/SFloatImage.h"
@@ -10,8 +11,12 @@
 #include <QFile>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
+#include <new>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -73,6 +78,42 @@ void AddMaterialFileCopy(std::map<int, CAssets::SMaterial>& mapMaterials, const 
     copy.Variations.fill(-1.0f);
 }
 
+// A variation copy differs from its base only in colour: its other slots name the base's maps.
+bool NamesBaseMap(const SExportOptions& options, const CAssets::SMaterial& material, int nSlot)
+{
+    return options.m_bIncludeVariations && material.VariationAmount != 0.0f && nSlot != 0 && nSlot != 6
+        && (material.Variations[0] >= 0.0f || material.Variations[3] >= 0.0f || material.Variations[6] >= 0.0f);
+}
+
+// Colour maps are stored in sRGB.
+bool IsSrgbMapSlot(int nSlot)
+{
+    return nSlot == 0 || nSlot == 4 || nSlot == 6 || nSlot == 10;
+}
+
+// Where a plain (unbaked) material's map is written: named after the material, "_<slot>" after
+// every slot but the colour.
+std::string PlainMapPath(const std::string& strFolder, const CAssets::SMaterial& material, int nSlot,
+                         const std::string& strExtension)
+{
+    const std::string strSlotSuffix = nSlot > 0 ? "_" + std::to_string(nSlot) : std::string();
+    return strFolder + "/" + MaterialFileStem(material.Name) + strSlotSuffix + strExtension;
+}
+
+// Whether the map is a PNG file of at most knPreparedMapPixels pixels, read from its header alone
+// (other formats count as large; asking the image plugins would cost a small export more than it
+// saves).
+constexpr std::uint64_t kuPreparedMapPixels = std::uint64_t(1024) * 1024;
+bool IsSmallMapFile(const std::string& strPath)
+{
+    std::uint32_t nWidth = 0;
+    std::uint32_t nHeight = 0;
+    if (!ReadPngDeclaredSize(strPath, nWidth, nHeight))
+        return false;
+    const std::uint64_t uPixels = std::uint64_t(nWidth) * nHeight;
+    return uPixels > 0 && uPixels <= kuPreparedMapPixels;
+}
+
 void ReportMaterialFileProgress(float fFraction)
 {
     if (ZelSysApp* pApp = ZelSysApp::Get())
@@ -88,8 +129,7 @@ bool CTreeGeometry::ExportMaterialMap(CAssets::SMaterial& material, int nSlot, c
     CAssets::STextureSlot& slot = material.Maps[nSlot];
     const bool bBaked = IsBakedMaterial(material.ID);
     const std::string strSlotSuffix = nSlot > 0 ? "_" + std::to_string(nSlot) : std::string();
-    if (!bBaked && m_sOptions.m_bIncludeVariations && material.VariationAmount != 0.0f && nSlot != 0 && nSlot != 6
-        && (material.Variations[0] >= 0.0f || material.Variations[3] >= 0.0f || material.Variations[6] >= 0.0f))
+    if (!bBaked && NamesBaseMap(m_sOptions, material, nSlot))
     {
         // A variation copy differs from its base only in colour: the other maps are the base's.
         std::string strStem = MaterialFileStem(material.Name);
@@ -100,16 +140,16 @@ bool CTreeGeometry::ExportMaterialMap(CAssets::SMaterial& material, int nSlot, c
         return true;
     }
     const bool bSkip = m_sOptions.m_bTextureSkipWriting;
-    std::string strPath = strFolder + "/";
+    std::string strPath;
     std::string strName;
     if (bBaked)
-        strPath += MaterialFileWithoutExtension(MaterialFileBaseName(slot.TexFilename));
+        strPath = strFolder + "/" + MaterialFileWithoutExtension(MaterialFileBaseName(slot.TexFilename))
+                + m_sOptions.GetTextureExtension();
     else
     {
-        strPath += MaterialFileStem(material.Name) + strSlotSuffix;
-        strName = MaterialFileBaseName(strPath);
+        strPath = PlainMapPath(strFolder, material, nSlot, m_sOptions.GetTextureExtension());
+        strName = MaterialFileBaseName(PlainMapPath(strFolder, material, nSlot, std::string()));
     }
-    strPath += m_sOptions.GetTextureExtension();
     if (bSkip)
     {
         if (!bBaked)
@@ -118,22 +158,38 @@ bool CTreeGeometry::ExportMaterialMap(CAssets::SMaterial& material, int nSlot, c
     }
     // Materials that share a map with the same adjustments would write the same file again: the
     // first file is copied instead of loading, adjusting and encoding the image once more.
-    const SWrittenMap* pEarlier = bBaked ? nullptr : FindWrittenMap(material, nSlot);
+    const SWrittenMap* pEarlier = bBaked ? nullptr : FindWrittenMap(m_aWrittenMaps, material, nSlot);
     if (pEarlier != nullptr && CopyWrittenMap(*pEarlier, strPath, record))
     {
         slot.TexFilename = strName;
         return true;
     }
-    SFloatImage image;
-    if (!LoadAdjustedChannel(material, nSlot, false, image))
+    const auto itPrepared = bBaked ? m_mapPreparedMaps.end() : m_mapPreparedMaps.find({&material, nSlot});
+    // A map that could not be read ahead is tried again here, where its warning comes in order.
+    if (itPrepared != m_mapPreparedMaps.end() && itPrepared->second.m_bLoaded)
     {
-        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<warning>The %s map of material '%s' could not be read ('%s').\n",
-                                c_apMaterialFileChannelNames[nSlot], material.Name.c_str(), slot.TexFilename.c_str());
-        return false;
+        const SPreparedMap prepared = std::move(itPrepared->second);
+        // Taken once: a material met again under another name is written as the pass alone would.
+        m_mapPreparedMaps.erase(itPrepared);
+        if (!prepared.m_bWritten)
+            return false;
+        record.m_strFile = prepared.m_record.m_strFile;
+        record.m_strFormat = prepared.m_record.m_strFormat;
+        record.m_nWidth = prepared.m_record.m_nWidth;
+        record.m_nHeight = prepared.m_record.m_nHeight;
     }
-    const bool bSrgb = nSlot == 0 || nSlot == 4 || nSlot == 6 || nSlot == 10;
-    if (!WriteFloatImage(strPath, slot.TexSource != 0, image, bSrgb, record, 0, nullptr))
-        return false;
+    else
+    {
+        SFloatImage image;
+        if (!LoadAdjustedChannel(material, nSlot, false, image))
+        {
+            ZelSysApp::PrintMessage(ZelSysApp::Get(), "<warning>The %s map of material '%s' could not be read ('%s').\n",
+                                    c_apMaterialFileChannelNames[nSlot], material.Name.c_str(), slot.TexFilename.c_str());
+            return false;
+        }
+        if (!WriteFloatImage(strPath, slot.TexSource != 0, image, IsSrgbMapSlot(nSlot), record, 0, nullptr))
+            return false;
+    }
     if (!bBaked)
         RememberWrittenMap(material, nSlot, record);
     // Repointed only once the file exists, so the side file never names a map that is not there.
@@ -142,12 +198,13 @@ bool CTreeGeometry::ExportMaterialMap(CAssets::SMaterial& material, int nSlot, c
     return true;
 }
 
-const CTreeGeometry::SWrittenMap* CTreeGeometry::FindWrittenMap(const CAssets::SMaterial& material, int nSlot) const
+const CTreeGeometry::SWrittenMap* CTreeGeometry::FindWrittenMap(const std::vector<SWrittenMap>& aMaps,
+                                                                 const CAssets::SMaterial& material, int nSlot) const
 {
     const CAssets::STextureSlot& slot = material.Maps[nSlot];
     if (!IsPlainFileMap(slot))
         return nullptr;
-    for (const SWrittenMap& written : m_aWrittenMaps)
+    for (const SWrittenMap& written : aMaps)
         if (written.m_nSlot == nSlot && written.m_slot.SameAdjustments(slot, nSlot)
             && written.m_fVariationAmount == material.VariationAmount && written.m_afVariations == material.Variations
             && written.m_bBillboardOrAtlas == IsBillboardOrAtlasMaterial(material)
@@ -186,6 +243,69 @@ bool CTreeGeometry::CopyWrittenMap(const SWrittenMap& written, const std::string
     record.m_nWidth = written.m_record.m_nWidth;
     record.m_nHeight = written.m_record.m_nHeight;
     return true;
+}
+
+void CTreeGeometry::PrepareMaterialMaps(const std::string& strFolder)
+{
+    m_mapPreparedMaps.clear();
+    if (m_sOptions.m_bTextureSkipWriting)
+        return;
+    struct SJob
+    {
+        const CAssets::SMaterial* m_pMaterial = nullptr;
+        int m_nSlot = 0;
+        std::string m_strPath;
+        SPreparedMap m_result;
+    };
+    std::vector<SJob> aJobs;
+    // The maps ExportMaterials will have written when it comes to each slot, so that a slot it
+    // will copy is not written here.
+    std::vector<SWrittenMap> aPlanned;
+    std::set<const CAssets::SMaterial*> setSeen;
+    const std::string strExtension = m_sOptions.GetTextureExtension();
+    // As ExportMaterials visits them, with the slots it writes from files of their own.
+    for (const auto& [strName, pMaterial] : m_mapMaterialsByName)
+    {
+        if (pMaterial == nullptr || !setSeen.insert(pMaterial).second || IsBakedMaterial(pMaterial->ID))
+            continue;
+        const CAssets::SMaterial& material = *pMaterial;
+        for (int nSlot = 0; nSlot < CAssets::c_nTextureSlots; ++nSlot)
+        {
+            const CAssets::STextureSlot& slot = material.Maps[nSlot];
+            if (!SlotHasMaterialFileTexture(slot) || ((nSlot == 6 || nSlot == 7) && material.Maps[7].ColorX < 0.00001f)
+                || NamesBaseMap(m_sOptions, material, nSlot) || FindWrittenMap(aPlanned, material, nSlot) != nullptr)
+                continue;
+            if (IsPlainFileMap(slot))
+                aPlanned.push_back({nSlot, slot, material.VariationAmount, material.Variations,
+                                    IsBillboardOrAtlasMaterial(material), m_bPackingInSrgb, {}});
+            // Generated maps and large files are left to the pass itself, one at a time.
+            if (slot.Generate.Type == 0 && IsSmallMapFile(slot.TexFilename))
+                aJobs.push_back({&material, nSlot, PlainMapPath(strFolder, material, nSlot, strExtension), {}});
+        }
+    }
+    const int nJobs = int(aJobs.size());
+    // Each map reads only its own slot and writes only its own file.
+#pragma omp parallel for schedule(dynamic, 1) if (nJobs > 1)
+    for (int j = 0; j < nJobs; ++j)
+    {
+        SJob& job = aJobs[std::size_t(j)];
+        try
+        {
+            SFloatImage image;
+            job.m_result.m_bLoaded = LoadAdjustedChannel(*job.m_pMaterial, job.m_nSlot, false, image);
+            if (job.m_result.m_bLoaded)
+                job.m_result.m_bWritten =
+                    WriteFloatImage(job.m_strPath, job.m_pMaterial->Maps[job.m_nSlot].TexSource != 0, image,
+                                    IsSrgbMapSlot(job.m_nSlot), job.m_result.m_record, 0, nullptr);
+        }
+        catch (const std::bad_alloc&)
+        {
+            // Left to the serial pass, which reports it.
+            job.m_result = SPreparedMap();
+        }
+    }
+    for (SJob& job : aJobs)
+        m_mapPreparedMaps[{job.m_pMaterial, job.m_nSlot}] = std::move(job.m_result);
 }
 
 bool CTreeGeometry::ExportMaterials(const std::string& strXmlPath, const std::string& strExportPath,
@@ -229,6 +349,7 @@ bool CTreeGeometry::ExportMaterials(const std::string& strXmlPath, const std::st
     const std::string strFolder = ExportFolderOf(strExportPath);
     const std::string strExtension = m_sOptions.GetTextureExtension();
     m_aWrittenMaps.clear();
+    PrepareMaterialMaps(strFolder);
     const bool bFlipBackside = m_pTreeModel != nullptr && m_pTreeModel->GetFlipBacksideNormals();
     std::set<std::string> setHandled;
     const std::size_t uCount = m_mapMaterialsByName.size();
@@ -328,6 +449,7 @@ bool CTreeGeometry::ExportMaterials(const std::string& strXmlPath, const std::st
         }
         writer.EndElement();
     }
+    m_mapPreparedMaps.clear();
     ReportMaterialFileProgress(1.0f);
     writer.EndElement();
     if (pOwnWriter != nullptr && pOwnWriter->IsOpen())

@@ -1,5 +1,6 @@
 #include "geometry/CTreeGeometry.h"
 
+#include "framework/ImageFileLoading.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/textures/SFloatImage.h"
 #include "geometry/textures/STextureOutputSettings.h"
@@ -41,7 +42,7 @@ bool CTreeGeometry::WriteFloatImage(const std::string& strRequestedPath, bool bS
                                     bool bSrgb, STextureExportRecord& record, int nUsage,
                                     const STextureOutputSettings* pSettings)
 {
-    const FREE_IMAGE_FORMAT eFormat = FreeImage_GetFIFFromFilename(strRequestedPath.c_str());
+    const FREE_IMAGE_FORMAT eFormat = FREE_IMAGE_FORMAT(ImageFormatFromFileName(strRequestedPath));
     if (eFormat == FIF_UNKNOWN)
     {
         ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>Textures cannot be written as '%s'.\n", strRequestedPath.c_str());

@@ -1,5 +1,6 @@
 #include "geometry/CTreeGeometry.h"
 
+#include "framework/ImageFileLoading.h"
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
 #include "framework/ZelSysApp.h"
@@ -95,7 +96,7 @@ bool WriteBakedImage(const std::string& strPath, const std::vector<std::uint8_t>
         for (int x = 0; x < nWidth; ++x)
             std::memcpy(pLine + x * 3, pSource + x * 4, 3);
     }
-    FREE_IMAGE_FORMAT eFormat = FreeImage_GetFIFFromFilename(strPath.c_str());
+    FREE_IMAGE_FORMAT eFormat = FREE_IMAGE_FORMAT(ImageFormatFromFileName(strPath));
     if (eFormat == FIF_UNKNOWN || !FreeImage_FIFSupportsWriting(eFormat))
         eFormat = FIF_TIFF;
     const int nFlags = eFormat == FIF_TIFF ? TIFF_NONE : eFormat == FIF_JPEG ? JPEG_QUALITYSUPERB : 0;

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-// One vertex of an export node; position = anchor + offset.
+// One vertex of an export node; position = anchor + offset. Nodes hold one per face corner of a
+// whole tree, so the small members sit last, where they share one padded word.
 struct SExportVertex
 {
-    float m_afReserved[12] = {};
     SVector3 m_vecLodOffset;
     SVector3 m_vecAnchor;
     SVector3 m_vecOffset;
@@ -21,14 +21,13 @@ struct SExportVertex
     SVector3 m_vecWindBranch1Origin;
     SVector3 m_vecWindBranch2Origin;
     SVector3 m_vecAuxiliary;
-    float m_afReserved2[2] = {};
-    std::uint32_t m_uReserved2 = 0;
     // 1 = not blended.
     float m_fBlend = 1.0f;
     float m_vecColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     std::uint64_t m_uObjectKey = 0;
+    std::uint32_t m_nBoneId = 0;
     std::uint8_t m_eGeometryType = 0;
     bool m_bWindLeaf2 = false;
-    std::uint32_t m_nBoneId = 0;
     bool m_bTwoSided = false;
 };
+static_assert(sizeof(SExportVertex) == 232, "a new member belongs beside those of its size");

@@ -2,6 +2,7 @@
 
 #include "framework/SBox.h"
 #include "framework/SVector3.h"
+#include "framework/TDeferredAllocator.h"
 #include "geometry/SExportFace.h"
 #include "geometry/SExportSpinePoint.h"
 #include "geometry/SExportVertex.h"
@@ -19,6 +20,10 @@ struct SGeometryBatch;
 struct SGeometryNode
 {
     static constexpr int knNoWindGroup = 5;
+    // A whole tree's vertices and faces may sit in one node: its appends size the lists first and
+    // build the elements side by side (see TDeferredAllocator).
+    using VertexList = std::vector<SExportVertex, TDeferredAllocator<SExportVertex>>;
+    using FaceList = std::vector<SExportFace, TDeferredAllocator<SExportFace>>;
 
     int m_nId = 0;
     std::string m_strName;
@@ -30,10 +35,10 @@ struct SGeometryNode
     // Owned; Clear deletes them, the destructor does not.
     std::vector<SGeometryNode*> m_aChildren;
     std::vector<SGeometryBatch*> m_aBatches;
-    std::vector<SExportVertex> m_aVertices;
+    VertexList m_aVertices;
     std::vector<std::uint32_t> m_aPositionIndices;
     // Faces by material id, ascending as unsigned (so -1 comes last).
-    std::map<std::uint32_t, std::vector<SExportFace>> m_mapFaces;
+    std::map<std::uint32_t, FaceList> m_mapFaces;
     std::uint32_t m_nQuadCount = 0;
     std::uint32_t m_nTriangleCount = 0;
     std::uint32_t m_nFaceCount = 0;

@@ -1,5 +1,6 @@
 #include "render/C3dDisplaySystem.h"
 
+#include "framework/ImageFileLoading.h"
 #include "framework/SCameraView.h"
 #include "framework/ZelGrid.h"
 #include "framework/ZelSysApp.h"
@@ -26,7 +27,7 @@ FIBITMAP* LoadFloatImage(const QString& strPath)
     const QByteArray abyPath = QFile::encodeName(strPath);
     FREE_IMAGE_FORMAT eFormat = FreeImage_GetFileType(abyPath.constData(), 0);
     if (eFormat == FIF_UNKNOWN)
-        eFormat = FreeImage_GetFIFFromFilename(abyPath.constData());
+        eFormat = FREE_IMAGE_FORMAT(ImageFormatFromFileName(abyPath.toStdString()));
     if (eFormat == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(eFormat))
         return nullptr;
     const int nFlags = eFormat == FIF_ICO ? ICO_MAKEALPHA : (eFormat == FIF_JPEG ? JPEG_ACCURATE | JPEG_EXIFROTATE : 0);

@@ -150,7 +150,7 @@ SFbxObject& CTreeGeometryFBXExporter::WriteMesh(const SGeometryNode& node, SFbxO
     const SGeometryNode* pNode = &node;
     geometry.m_fnBody = [pData, pNode, m](CFbxRecordWriter& w)
     {
-        const std::vector<SExportVertex>& aVertices = pNode->m_aVertices;
+        const SGeometryNode::VertexList& aVertices = pNode->m_aVertices;
         const std::size_t uVertices = aVertices.size();
         WriteGeometryHead(w);
         w.BeginRecord("Vertices");

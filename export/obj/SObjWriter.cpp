@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,39 +35,72 @@ char* ObjInt(char* p, std::int64_t n)
 }
 
 // Formats uCount lines in blocks on all threads and writes them in order. A bounded number of blocks
-// is held at a time, so a huge node never holds its whole text. With bPollCancel the export is asked
-// between rounds; false when it was cancelled.
+// is held at a time, so a huge node never holds its whole text: the blocks of one round are written
+// by the team's first thread while the others format the next round. With bPollCancel the export is
+// asked between rounds; false when it was cancelled.
 template <class FormatLine>
 bool ObjFormatInBlocks(CExportTextFile& file, std::size_t uCount, std::size_t uMaxLine, FormatLine formatLine,
                        bool bPollCancel = false)
 {
     constexpr std::size_t kuBlock = 2048;
-    constexpr std::size_t kuRound = 16;
+    // Two rounds of eight hold no more text than one of sixteen did.
+    constexpr std::size_t kuRound = 8;
     const std::size_t uBlocks = (uCount + kuBlock - 1) / kuBlock;
     const std::size_t uTexts = std::min(uBlocks, kuRound);
-    // Left uninitialised: every byte that is written out was formatted first.
-    const std::unique_ptr<char[]> pTexts = std::make_unique_for_overwrite<char[]>(uTexts * kuBlock * uMaxLine);
-    std::vector<std::size_t> auLengths(uTexts);
-    for (std::size_t uFirst = 0; uFirst < uBlocks; uFirst += kuRound)
+    const std::size_t uBlockBytes = kuBlock * uMaxLine;
+    // Two rounds, one being written and one being formatted, unless one round holds all. Left
+    // uninitialised: every byte that is written out was formatted first.
+    const std::size_t uRounds = uBlocks > kuRound ? 2 : 1;
+    const std::unique_ptr<char[]> pTexts = std::make_unique_for_overwrite<char[]>(uRounds * uTexts * uBlockBytes);
+    std::vector<std::size_t> auLengths(uRounds * uTexts);
+    int nWaiting = 0;
+    const char* pWaiting = nullptr;
+    const std::size_t* puWaiting = nullptr;
+    const auto writeWaiting = [&]
+    {
+        for (int b = 0; b < nWaiting; ++b)
+            file.Write(pWaiting + std::size_t(b) * uBlockBytes, puWaiting[b]);
+        nWaiting = 0;
+    };
+    for (std::size_t uFirst = 0, uRound = 0; uFirst < uBlocks; uFirst += kuRound, ++uRound)
     {
         const int nBlocks = int(std::min(kuRound, uBlocks - uFirst));
-        // Each block writes only its own text.
-#pragma omp parallel for schedule(static) if (nBlocks > 1)
-        for (int b = 0; b < nBlocks; ++b)
+        char* const pRound = pTexts.get() + (uRound % uRounds) * uTexts * uBlockBytes;
+        std::size_t* const puLengths = auLengths.data() + (uRound % uRounds) * uTexts;
+        std::exception_ptr pFailure;
+        // Each block writes only its own text; the file is written only by the first thread.
+#pragma omp parallel if (nBlocks > 1)
         {
-            const std::size_t uBegin = (uFirst + std::size_t(b)) * kuBlock;
-            const std::size_t uEnd = std::min(uCount, uBegin + kuBlock);
-            char* const pStart = pTexts.get() + std::size_t(b) * kuBlock * uMaxLine;
-            char* p = pStart;
-            for (std::size_t i = uBegin; i < uEnd; ++i)
-                p = formatLine(i, p);
-            auLengths[std::size_t(b)] = std::size_t(p - pStart);
+#pragma omp master
+            try
+            {
+                writeWaiting();
+            }
+            catch (...)
+            {
+                pFailure = std::current_exception();
+            }
+#pragma omp for schedule(dynamic, 1)
+            for (int b = 0; b < nBlocks; ++b)
+            {
+                const std::size_t uBegin = (uFirst + std::size_t(b)) * kuBlock;
+                const std::size_t uEnd = std::min(uCount, uBegin + kuBlock);
+                char* const pStart = pRound + std::size_t(b) * uBlockBytes;
+                char* p = pStart;
+                for (std::size_t i = uBegin; i < uEnd; ++i)
+                    p = formatLine(i, p);
+                puLengths[b] = std::size_t(p - pStart);
+            }
         }
-        for (int b = 0; b < nBlocks; ++b)
-            file.Write(pTexts.get() + std::size_t(b) * kuBlock * uMaxLine, auLengths[std::size_t(b)]);
+        if (pFailure)
+            std::rethrow_exception(pFailure);
+        nWaiting = nBlocks;
+        pWaiting = pRound;
+        puWaiting = puLengths;
         if (bPollCancel && ObjExportCancelled())
             return false;
     }
+    writeWaiting();
     return true;
 }
 } // namespace
@@ -101,7 +135,7 @@ bool SObjWriter::WriteNode(const SGeometryNode& node)
     if (!node.m_aVertices.empty())
     {
         const SMatrix3x3& m = m_pGeometry->m_matTransform;
-        const std::vector<SExportVertex>& aVertices = node.m_aVertices;
+        const SGeometryNode::VertexList& aVertices = node.m_aVertices;
         const std::vector<std::uint32_t>& aPositions = node.m_aPositionIndices;
         ObjFormatInBlocks(m_file, aPositions.size(), 64,
                           [&](std::size_t i, char* p)

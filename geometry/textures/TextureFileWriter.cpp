@@ -1,5 +1,6 @@
 #include "geometry/textures/TextureFileWriter.h"
 
+#include "framework/ImageFileLoading.h"
 #include "framework/ZelFileReplace.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/textures/STextureExportRecord.h"
@@ -205,7 +206,7 @@ bool WriteTextureFile(FIBITMAP* pBitmap, const std::string& strRequestedPath, in
     if (uDot != std::string::npos && strPath.compare(uDot + 1, std::string::npos, "gnf") == 0)
         strPath = strPath.substr(0, uDot) + ".dds";
 
-    const FREE_IMAGE_FORMAT eFormat = FreeImage_GetFIFFromFilename(strPath.c_str());
+    const FREE_IMAGE_FORMAT eFormat = FREE_IMAGE_FORMAT(ImageFormatFromFileName(strPath));
     if (eFormat == FIF_DDS)
         return WriteDdsFile(pBitmap, strPath, nUsage, record);
     const FREE_IMAGE_TYPE eType = FreeImage_GetImageType(pBitmap);

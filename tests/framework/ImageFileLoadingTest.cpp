@@ -5,6 +5,7 @@
 
 #include <FreeImage.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -237,6 +238,54 @@ TEST(ImageFileLoading, LoadRefusesLyingHeadersBeforeDecoding)
         bool bTransparent = true;
         EXPECT_EQ(LoadImageBitmap(strPath, &bTransparent), nullptr);
         EXPECT_FALSE(bTransparent);
+    }
+}
+
+TEST(ImageFileLoading, PngDeclaredSizeComesFromTheHeaderAlone)
+{
+    CImageTestFolder folder;
+    const std::string strPng = folder.Path("small.png");
+    ASSERT_TRUE(SaveTestBitmap(FreeImage_Allocate(7, 3, 24), FIF_PNG, strPng));
+    const std::string strBmp = folder.Path("small.bmp");
+    ASSERT_TRUE(SaveTestBitmap(FreeImage_Allocate(7, 3, 24), FIF_BMP, strBmp));
+    std::vector<uint8_t> acHeader(24, 0);
+    const uint8_t acSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::copy(acSignature, acSignature + 8, acHeader.begin());
+    Put32BE(acHeader, 8, 13);
+    std::copy_n("IHDR", 4, acHeader.begin() + 12);
+    Put32BE(acHeader, 16, 65535);
+    Put32BE(acHeader, 20, 40000);
+    // A header that declares more than the file holds still answers: nothing is decoded.
+    const std::string strLie = folder.Path("lie.png");
+    ASSERT_TRUE(WriteTestFile(strLie, acHeader));
+    const std::string strCut = folder.Path("cut.png");
+    ASSERT_TRUE(WriteTestFile(strCut, std::vector<uint8_t>(acHeader.begin(), acHeader.begin() + 23)));
+    struct SCase
+    {
+        const char* m_pName;
+        std::string m_strPath;
+        bool m_bRead;
+        uint32_t m_nWidth;
+        uint32_t m_nHeight;
+    };
+    const SCase aCases[] = {
+        {"PNG", strPng, true, 7, 3},
+        {"declared only", strLie, true, 65535, 40000},
+        {"cut before the height", strCut, false, 0, 0},
+        {"BMP", strBmp, false, 0, 0},
+        {"missing", folder.Path("missing.png"), false, 0, 0},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        uint32_t nWidth = 0;
+        uint32_t nHeight = 0;
+        EXPECT_EQ(ReadPngDeclaredSize(c.m_strPath, nWidth, nHeight), c.m_bRead);
+        if (c.m_bRead)
+        {
+            EXPECT_EQ(nWidth, c.m_nWidth);
+            EXPECT_EQ(nHeight, c.m_nHeight);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "model/document/CTreeDocument.h"
 #include "model/CTreeModel.h"
 #include "tests/framework/CaptureConsoleApp.h"
+#include "tests/support/ThreadCountRuns.h"
 
 #include <QDir>
 #include <QFile>
@@ -244,6 +245,55 @@ TEST(CTreeGeometryMaterialFile, SharedMapsAreTheBytesEachMaterialWouldWriteAlone
                 EXPECT_EQ(record.m_strFormat, "PNG (RGB)");
             }
     }
+}
+
+// Maps are written side by side: the files, the side file and the messages are those of one thread,
+// with a shared map copied, a map whose header reads but whose pixels do not, and one that is missing.
+TEST(CTreeGeometryMaterialFile, MapsWrittenSideBySideAreThoseOfOneThread)
+{
+    struct SResult
+    {
+        std::map<std::string, QByteArray> m_mapFiles;
+        std::string m_strText;
+    };
+    const auto [one, eight] = BuildOnOneAndEightThreads([] {
+        SMaterialFileTest t;
+        const std::string strImage = WriteMaterialTestImage(t.m_dir.path(), "src.png");
+        QFile::copy(QString::fromStdString(strImage), t.m_dir.path() + "/cut.png");
+        QFile cut(t.m_dir.path() + "/cut.png");
+        EXPECT_TRUE(cut.resize(40));
+        const char* const apNames[] = {"Bark", "Moss", "Burl", "Lichen", "Leaf"};
+        for (int i = 0; i < int(std::size(apNames)); ++i)
+        {
+            CAssets::SMaterial material = MakeMaterialFileMaterial(apNames[i], i + 1);
+            for (int nSlot : {0, 2, 3})
+            {
+                material.Maps[nSlot].TexFilename = strImage;
+                material.Maps[nSlot].TexSource = 0;
+                // Moss is Bark again, so its maps are copies.
+                material.Maps[nSlot].TexBrightness = i == 1 ? 0.0f : 0.1f * float(i);
+            }
+            if (i == 3)
+                material.Maps[2].TexFilename = (t.m_dir.path() + "/cut.png").toStdString();
+            if (i == 4)
+                material.Maps[3].TexFilename = (t.m_dir.path() + "/missing.png").toStdString();
+            t.Add(material);
+        }
+        pugi::xml_document document;
+        EXPECT_TRUE(t.Export(document));
+        SResult result;
+        for (const QFileInfo& file : QDir(t.m_strOut).entryInfoList(QDir::Files))
+            result.m_mapFiles[file.fileName().toStdString()] = ReadMaterialTestFile(file.filePath());
+        // The side file names the sources by their paths, which differ from run to run.
+        result.m_mapFiles["tree.avmat"].replace(t.m_dir.path().toUtf8(), "DIR");
+        result.m_strText = QString::fromStdString(t.m_app.TakeText()).replace(t.m_dir.path(), "DIR").toStdString();
+        return result;
+    });
+    EXPECT_EQ(one.m_mapFiles.size(), 14u);
+    EXPECT_TRUE(one.m_mapFiles == eight.m_mapFiles);
+    EXPECT_NE(one.m_strText.find("cut.png"), std::string::npos);
+    EXPECT_NE(one.m_strText.find("missing.png"), std::string::npos);
+    EXPECT_EQ(one.m_strText, eight.m_strText);
 }
 
 TEST(CTreeGeometryMaterialFile, UdimTilesAreWrittenOnceAndNamedByTemplate)

@@ -309,7 +309,7 @@ TEST(CTreeGeometry, DegenerateFacesAreDroppedOrReduced)
     batch.m_nMaterialId = 1;
     geometry.AddBatch(batch);
     geometry.BuildLods();
-    const std::vector<SExportFace>& aFaces = geometry.m_sRoot.m_mapFaces[1];
+    const SGeometryNode::FaceList& aFaces = geometry.m_sRoot.m_mapFaces[1];
     ASSERT_EQ(aFaces.size(), 1u);
     EXPECT_TRUE(aFaces[0].IsTriangle());
     // The collinear corner is used by no face, so it has no export vertex.
@@ -419,7 +419,7 @@ TEST(CTreeGeometry, LargeNodesAppendTheirBatchesSideBySideAsOneAfterAnother)
             ASSERT_EQ(actual.m_mapFaces.size(), expected.m_mapFaces.size());
             for (const auto& [uMaterial, aFaces] : expected.m_mapFaces)
             {
-                const std::vector<SExportFace>& aActual = actual.m_mapFaces.at(uMaterial);
+                const SGeometryNode::FaceList& aActual = actual.m_mapFaces.at(uMaterial);
                 ASSERT_EQ(aActual.size(), aFaces.size()) << uMaterial;
                 for (std::size_t f = 0; f < aFaces.size(); ++f)
                     for (int k = 0; k < 4; ++k)
@@ -481,7 +481,7 @@ TEST(CTreeGeometry, FinishingOrdersFacesAndReversesMirroredWinding)
     // Q1 T1 Q2 T2, told apart by their first vertex.
     node.m_mapFaces[0] = {quad(0), triangle(1), quad(2), triangle(3)};
     geometry.FinishHierarchy(node, SVector3());
-    const std::vector<SExportFace>& aFaces = node.m_mapFaces[0];
+    const SGeometryNode::FaceList& aFaces = node.m_mapFaces[0];
     const std::uint32_t auFirst[4] = {3, 1, 2, 0};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(aFaces[i].m_aiVertices[0], auFirst[i]) << i;

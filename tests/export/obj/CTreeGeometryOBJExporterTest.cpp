@@ -1,8 +1,12 @@
 #include "export/obj/CTreeGeometryOBJExporter.h"
 
+#include "export/ExportOptionKeys.h"
 #include "export/obj/CTreeGeometryOBJGameExporter.h"
 #include "geometry/GeometryExporterRegistry.h"
+#include "mesh/SSkinMesh.h"
+#include "model/CTreeModel.h"
 #include "tests/export/ExportTestGeometry.h"
+#include "tests/support/SampleTree.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -82,6 +86,52 @@ TEST(CTreeGeometryOBJExporter, PlainFileHoldsTheWholeHierarchyWithItsLibrary)
     EXPECT_EQ(strMtl, "# Wavefront Object Material File\n# Generated using Arborvane tools\n\n"
                       "newmtl Bark_Mat\nmap_Kd Bark.png\nNs 60.1111\nillum 2\n\n\n"
                       "newmtl Leaf_Card__Mat\nNs 1\nillum 2\n\n\n");
+}
+
+// A headless export lets the geometry release the model's meshes as it converts them: the file is
+// the same byte for byte, and no converted batch keeps its mesh.
+TEST(CTreeGeometryOBJExporter, ReleasingConvertedMeshesWritesTheSameFile)
+{
+    struct SCase
+    {
+        const char* m_szSample;
+        int m_eGrouping;
+    };
+    // Every batch in one node, converted side by side; one node per material, nodes side by side.
+    const SCase aCases[] = {{"VFX/Oak.avp", 0}, {"Learning/Smooth_willow.avp", 1}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szSample);
+        SSampleTree sample;
+        ASSERT_TRUE(sample.Load(c.m_szSample));
+        ASSERT_TRUE(sample.Model().ComputeHeadless(0));
+        std::string astrFiles[2];
+        for (const bool bRelease : {false, true})
+        {
+            SCOPED_TRACE(bRelease ? "released" : "kept");
+            SExportOptions o = ExportOptionKeys::DefaultOptions(false);
+            o.m_eGrouping = c.m_eGrouping;
+            o.m_bTextureSkipWriting = true;
+            CTreeGeometry geometry(sample.Model(), o);
+            geometry.m_bReleaseConvertedMeshes = bRelease;
+            sample.Model().PrepareForExport(geometry);
+            ASSERT_TRUE(geometry.BuildMaterials(nullptr));
+            QTemporaryDir dir;
+            ASSERT_TRUE(geometry.Export((dir.path() + "/tree.obj").toStdString()));
+            astrFiles[bRelease ? 1 : 0] = ReadExportFile(dir.path() + "/tree.obj");
+            std::size_t uWithVertices = 0;
+            for (const SGeometryBatch& b : geometry.m_aBatches)
+                if (b.m_pMesh != nullptr && b.m_pMesh->m_pVertices != nullptr)
+                    ++uWithVertices;
+            if (bRelease)
+                EXPECT_EQ(uWithVertices, 0u);
+            else
+                EXPECT_GT(uWithVertices, 0u);
+        }
+        EXPECT_GT(astrFiles[0].size(), 1000u);
+        // Compared whole: a failure would otherwise print both files.
+        EXPECT_TRUE(astrFiles[0] == astrFiles[1]);
+    }
 }
 
 TEST(CTreeGeometryOBJExporter, ReadsBackWithTheSameCountsAndMaterials)

@@ -421,7 +421,7 @@ TEST(CTreeGeometryCustomGameExporter, IndicesNarrowBelow65535Vertices)
         SGeometryNode* pNode = geometry.m_sRoot.AddChild("LOD0")->AddChild("Strip");
         pNode->m_aVertices.resize(c.m_uVertices);
         // A strip of triangles that uses every vertex.
-        std::vector<SExportFace>& aFaces = pNode->m_mapFaces[1];
+        SGeometryNode::FaceList& aFaces = pNode->m_mapFaces[1];
         for (std::uint32_t i = 0; i + 2 < c.m_uVertices; ++i)
         {
             SExportFace& face = aFaces.emplace_back();
