@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -159,9 +160,18 @@ CModelRenderer::~CModelRenderer()
 int CModelRenderer::CompilePrograms(const std::string& strShared)
 {
     const std::string& strMode = m_model.GetRenderModeName();
+    for (SClassPrograms& row : m_aClasses)
+    {
+        // A program of the old sources may be gone; the switch programs are made anew on use.
+        row.m_strRenderModeDefines.clear();
+        std::fill(std::begin(row.m_aSwitchPrograms), std::end(row.m_aSwitchPrograms), SCachedShader());
+        row.m_uiSwitchesTried = 0;
+    }
     for (const SProgramDefines& entry : kaClassPrograms)
     {
         SClassPrograms& row = m_aClasses[std::size_t(entry.m_nClass)];
+        if (std::strstr(entry.m_apDefines[0], "SHADER_RENDER_MODE") != nullptr)
+            row.m_strRenderModeDefines = strShared + entry.m_apDefines[0];
         for (int v = 0; v < 4; ++v)
         {
             const int nResult = row.m_aPrograms[v].CompileRenderMode(strMode, strShared + entry.m_apDefines[v], true);
@@ -171,11 +181,17 @@ int CModelRenderer::CompilePrograms(const std::string& strShared)
         }
         // Zones of class 18 and the branches of class 20 share the programs of 15 and 0.
         if (entry.m_nClass == 17)
+        {
             std::copy(std::begin(m_aClasses[15].m_aPrograms), std::end(m_aClasses[15].m_aPrograms),
                       std::begin(m_aClasses[18].m_aPrograms));
+            m_aClasses[18].m_strRenderModeDefines = m_aClasses[15].m_strRenderModeDefines;
+        }
         if (entry.m_nClass == 2)
+        {
             std::copy(std::begin(m_aClasses[0].m_aPrograms), std::end(m_aClasses[0].m_aPrograms),
                       std::begin(m_aClasses[20].m_aPrograms));
+            m_aClasses[20].m_strRenderModeDefines = m_aClasses[0].m_strRenderModeDefines;
+        }
     }
     const std::pair<SCachedShader*, const char*> aSingles[] = {
         {&m_meshProgram, "#define MESH_GEOM\n#define SHADER_RENDER_MODE\n"},
@@ -259,6 +275,45 @@ bool CModelRenderer::LoadShaders()
     pApp->RefreshMaterialPreviews();
     pApp->RequestRedraw();
     return true;
+}
+
+int CModelRenderer::CurrentFrameSwitches()
+{
+    const SShaderConstants& c = g_ShaderConstants;
+    int nSwitches = 0;
+    if (!(c[SShaderConstants::knShadowValues + 2] < 0.5f))
+        nSwitches |= SwitchShadows;
+    if (c[SShaderConstants::knBakeValues] > 0.5f)
+        nSwitches |= SwitchBlendLayer;
+    if (c[SShaderConstants::knHdriFactor] > 0.5f)
+        nSwitches |= SwitchImageAmbient;
+    if (c[SShaderConstants::knDepthFade + 2] != 0.0f)
+        nSwitches |= SwitchDepthFade;
+    return nSwitches;
+}
+
+const SCachedShader& CModelRenderer::RenderModeProgram(int nClass)
+{
+    SClassPrograms& row = m_aClasses[std::size_t(nClass)];
+    if (row.m_strRenderModeDefines.empty())
+        return row.m_aPrograms[0];
+    const int nSwitches = CurrentFrameSwitches();
+    SCachedShader& program = row.m_aSwitchPrograms[nSwitches];
+    const std::uint32_t uiBit = 1u << nSwitches;
+    if ((row.m_uiSwitchesTried & uiBit) == 0)
+    {
+        // Tried once: a failure was reported then, and the general program draws instead.
+        row.m_uiSwitchesTried |= uiBit;
+        const std::string strSwitches =
+            "#define FRAME_SHADOWS " + std::to_string((nSwitches & SwitchShadows) != 0 ? 1 : 0) +
+            "\n#define FRAME_BLEND_LAYER " + std::to_string((nSwitches & SwitchBlendLayer) != 0 ? 1 : 0) +
+            "\n#define FRAME_IMAGE_AMBIENT " + std::to_string((nSwitches & SwitchImageAmbient) != 0 ? 1 : 0) +
+            "\n#define FRAME_DEPTH_FADE " + std::to_string((nSwitches & SwitchDepthFade) != 0 ? 1 : 0) + "\n";
+        if (program.CompileRenderMode(m_model.GetRenderModeName(), row.m_strRenderModeDefines + strSwitches, true) !=
+            SCachedShader::CompileOk)
+            program = SCachedShader();
+    }
+    return program.IsValid() ? program : row.m_aPrograms[0];
 }
 
 void CModelRenderer::BindMaterial(int nMaterialId, float afColor[4])

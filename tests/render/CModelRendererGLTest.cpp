@@ -23,6 +23,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -228,6 +229,37 @@ TEST_F(CModelRendererSample, ClientArraysAfterAFailedUploadDrawTheSamePicture)
     ASSERT_FALSE(s_pTree->m_app.CanUseFastRendering());
     const std::vector<std::uint8_t> aClient = Render();
     EXPECT_EQ(aClient, aBuffers);
+}
+
+TEST_F(CModelRendererSample, ProgramsMadeForTheFrameSwitchesKeepEachSwitchsEffect)
+{
+    // The switches as the windows set them in the constant block before a frame.
+    struct SCase
+    {
+        const char* m_pName;
+        int m_nFirst;
+        float m_afValues[3];
+    };
+    const SCase aCases[] = {
+        {"shadows on, no shadow drawn", SShaderConstants::knShadowValues, {1.0f / 1024.0f, 0.0f, 1.0f}},
+        {"depth fade from the eye on", SShaderConstants::knDepthFade, {0.0f, 1000.0f, 1.0f}},
+    };
+    const std::vector<std::uint8_t> aPlain = Render();
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        float* pValues = &g_ShaderConstants[std::size_t(c.m_nFirst)];
+        const std::vector<float> afSaved(pValues, pValues + 3);
+        std::copy(std::begin(c.m_afValues), std::end(c.m_afValues), pValues);
+        const std::vector<std::uint8_t> aSwitched = Render();
+        EXPECT_NE(aSwitched, aPlain);
+        // A combination once made is kept.
+        const int nCompiles = GetSourceCompileCount();
+        EXPECT_EQ(Render(), aSwitched);
+        EXPECT_EQ(GetSourceCompileCount(), nCompiles);
+        std::copy(afSaved.begin(), afSaved.end(), pValues);
+        EXPECT_EQ(Render(), aPlain);
+    }
 }
 
 TEST_F(CModelRendererSample, ASecondRunTakesProgramsFromTheCacheAndEditedSourcesRecompile)
