@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -277,6 +278,9 @@ bool CModelRenderer::LoadShaders()
     return true;
 }
 
+// One bit per combination records that its program was tried.
+static_assert(CModelRenderer::knSwitchCombinations <= 32);
+
 int CModelRenderer::CurrentFrameSwitches()
 {
     const SShaderConstants& c = g_ShaderConstants;
@@ -289,6 +293,8 @@ int CModelRenderer::CurrentFrameSwitches()
         nSwitches |= SwitchImageAmbient;
     if (c[SShaderConstants::knDepthFade + 2] != 0.0f)
         nSwitches |= SwitchDepthFade;
+    if (!(c[SShaderConstants::knAmbientIntensity] <= 0.0f))
+        nSwitches |= SwitchAmbientColours;
     return nSwitches;
 }
 
@@ -304,11 +310,14 @@ const SCachedShader& CModelRenderer::RenderModeProgram(int nClass)
     {
         // Tried once: a failure was reported then, and the general program draws instead.
         row.m_uiSwitchesTried |= uiBit;
-        const std::string strSwitches =
-            "#define FRAME_SHADOWS " + std::to_string((nSwitches & SwitchShadows) != 0 ? 1 : 0) +
-            "\n#define FRAME_BLEND_LAYER " + std::to_string((nSwitches & SwitchBlendLayer) != 0 ? 1 : 0) +
-            "\n#define FRAME_IMAGE_AMBIENT " + std::to_string((nSwitches & SwitchImageAmbient) != 0 ? 1 : 0) +
-            "\n#define FRAME_DEPTH_FADE " + std::to_string((nSwitches & SwitchDepthFade) != 0 ? 1 : 0) + "\n";
+        static const std::pair<int, const char*> s_aDefines[] = {
+            {SwitchShadows, "FRAME_SHADOWS"},           {SwitchBlendLayer, "FRAME_BLEND_LAYER"},
+            {SwitchImageAmbient, "FRAME_IMAGE_AMBIENT"}, {SwitchDepthFade, "FRAME_DEPTH_FADE"},
+            {SwitchAmbientColours, "FRAME_AMBIENT_COLOURS"},
+        };
+        std::string strSwitches;
+        for (const auto& [nBit, pName] : s_aDefines)
+            strSwitches += std::string("#define ") + pName + ((nSwitches & nBit) != 0 ? " 1\n" : " 0\n");
         if (program.CompileRenderMode(m_model.GetRenderModeName(), row.m_strRenderModeDefines + strSwitches, true) !=
             SCachedShader::CompileOk)
             program = SCachedShader();

@@ -47,7 +47,8 @@ public:
         SwitchBlendLayer = 2,
         SwitchImageAmbient = 4,
         SwitchDepthFade = 8,
-        knSwitchCombinations = 16,
+        SwitchAmbientColours = 16,
+        knSwitchCombinations = 32,
     };
 
     // One geometry class: the programs of its render mode, depth, solid and second solid

@@ -23,11 +23,13 @@ varying vec4 v_vBlendMask;
 #define BLEND_LAYER_ON (FRAME_BLEND_LAYER != 0)
 #define IMAGE_AMBIENT_ON (FRAME_IMAGE_AMBIENT != 0)
 #define DEPTH_FADE_ON (FRAME_DEPTH_FADE != 0)
+#define AMBIENT_COLOURS_OFF (FRAME_AMBIENT_COLOURS == 0)
 #else
 #define SHADOWS_OFF (g_vShadowValues.z < 0.5)
 #define BLEND_LAYER_ON (g_vBakeValues.x > 0.5)
 #define IMAGE_AMBIENT_ON (g_fHdriFactor > 0.5)
 #define DEPTH_FADE_ON true
+#define AMBIENT_COLOURS_OFF (g_fAmbientIntensity <= 0.0)
 #endif
 
 // Leaves are cut out of their cards by the opacity texture.
@@ -56,7 +58,7 @@ float ShadowLight(vec3 vWorldPosition)
 // image on unit 8; the light's plain ambient colour while no window handed the colours over.
 vec3 AmbientLight(vec3 vN)
 {
-    if (g_fAmbientIntensity <= 0.0)
+    if (AMBIENT_COLOURS_OFF)
         return dot(g_vLightAmbient.rgb, vec3(1.0)) > 0.0 ? g_vLightAmbient.rgb : vec3(0.4);
     float fUp = clamp(vN.z, -1.0, 1.0);
     vec3 vColor;

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -233,31 +234,39 @@ TEST_F(CModelRendererSample, ClientArraysAfterAFailedUploadDrawTheSamePicture)
 
 TEST_F(CModelRendererSample, ProgramsMadeForTheFrameSwitchesKeepEachSwitchsEffect)
 {
-    // The switches as the windows set them in the constant block before a frame.
+    // Each switch turned on and off as the windows do before a frame: in the constant block, or
+    // through the model for the ambient colours.
+    const float afShadows[3] = {1.0f / 1024.0f, 0.0f, 1.0f};
+    const float afFade[3] = {0.0f, 1000.0f, 1.0f};
+    const float afBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    auto SetConstants = [](int nFirst, const float afValues[3], bool bOn) {
+        for (int i = 0; i < 3; ++i)
+            g_ShaderConstants[std::size_t(nFirst + i)] = bOn ? afValues[i] : 0.0f;
+    };
     struct SCase
     {
         const char* m_pName;
-        int m_nFirst;
-        float m_afValues[3];
+        std::function<void(bool)> m_fnSwitch;
     };
     const SCase aCases[] = {
-        {"shadows on, no shadow drawn", SShaderConstants::knShadowValues, {1.0f / 1024.0f, 0.0f, 1.0f}},
-        {"depth fade from the eye on", SShaderConstants::knDepthFade, {0.0f, 1000.0f, 1.0f}},
+        {"shadows on, no shadow drawn",
+         [&](bool bOn) { SetConstants(SShaderConstants::knShadowValues, afShadows, bOn); }},
+        {"depth fade from the eye on", [&](bool bOn) { SetConstants(SShaderConstants::knDepthFade, afFade, bOn); }},
+        {"ambient colours handed over, all black",
+         [&](bool bOn) { Model().SetAmbientLighting(afBlack, afBlack, afBlack, bOn ? 1.0f : 0.0f); }},
     };
     const std::vector<std::uint8_t> aPlain = Render();
     for (const SCase& c : aCases)
     {
         SCOPED_TRACE(c.m_pName);
-        float* pValues = &g_ShaderConstants[std::size_t(c.m_nFirst)];
-        const std::vector<float> afSaved(pValues, pValues + 3);
-        std::copy(std::begin(c.m_afValues), std::end(c.m_afValues), pValues);
+        c.m_fnSwitch(true);
         const std::vector<std::uint8_t> aSwitched = Render();
         EXPECT_NE(aSwitched, aPlain);
         // A combination once made is kept.
         const int nCompiles = GetSourceCompileCount();
         EXPECT_EQ(Render(), aSwitched);
         EXPECT_EQ(GetSourceCompileCount(), nCompiles);
-        std::copy(afSaved.begin(), afSaved.end(), pValues);
+        c.m_fnSwitch(false);
         EXPECT_EQ(Render(), aPlain);
     }
 }
