@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -159,9 +161,18 @@ CModelRenderer::~CModelRenderer()
 int CModelRenderer::CompilePrograms(const std::string& strShared)
 {
     const std::string& strMode = m_model.GetRenderModeName();
+    for (SClassPrograms& row : m_aClasses)
+    {
+        // A program of the old sources may be gone; the switch programs are made anew on use.
+        row.m_strRenderModeDefines.clear();
+        std::fill(std::begin(row.m_aSwitchPrograms), std::end(row.m_aSwitchPrograms), SCachedShader());
+        row.m_uiSwitchesTried = 0;
+    }
     for (const SProgramDefines& entry : kaClassPrograms)
     {
         SClassPrograms& row = m_aClasses[std::size_t(entry.m_nClass)];
+        if (std::strstr(entry.m_apDefines[0], "SHADER_RENDER_MODE") != nullptr)
+            row.m_strRenderModeDefines = strShared + entry.m_apDefines[0];
         for (int v = 0; v < 4; ++v)
         {
             const int nResult = row.m_aPrograms[v].CompileRenderMode(strMode, strShared + entry.m_apDefines[v], true);
@@ -171,11 +182,17 @@ int CModelRenderer::CompilePrograms(const std::string& strShared)
         }
         // Zones of class 18 and the branches of class 20 share the programs of 15 and 0.
         if (entry.m_nClass == 17)
+        {
             std::copy(std::begin(m_aClasses[15].m_aPrograms), std::end(m_aClasses[15].m_aPrograms),
                       std::begin(m_aClasses[18].m_aPrograms));
+            m_aClasses[18].m_strRenderModeDefines = m_aClasses[15].m_strRenderModeDefines;
+        }
         if (entry.m_nClass == 2)
+        {
             std::copy(std::begin(m_aClasses[0].m_aPrograms), std::end(m_aClasses[0].m_aPrograms),
                       std::begin(m_aClasses[20].m_aPrograms));
+            m_aClasses[20].m_strRenderModeDefines = m_aClasses[0].m_strRenderModeDefines;
+        }
     }
     const std::pair<SCachedShader*, const char*> aSingles[] = {
         {&m_meshProgram, "#define MESH_GEOM\n#define SHADER_RENDER_MODE\n"},
@@ -259,6 +276,53 @@ bool CModelRenderer::LoadShaders()
     pApp->RefreshMaterialPreviews();
     pApp->RequestRedraw();
     return true;
+}
+
+// One bit per combination records that its program was tried.
+static_assert(CModelRenderer::knSwitchCombinations <= 32);
+
+int CModelRenderer::CurrentFrameSwitches()
+{
+    const SShaderConstants& c = g_ShaderConstants;
+    int nSwitches = 0;
+    if (!(c[SShaderConstants::knShadowValues + 2] < 0.5f))
+        nSwitches |= SwitchShadows;
+    if (c[SShaderConstants::knBakeValues] > 0.5f)
+        nSwitches |= SwitchBlendLayer;
+    if (c[SShaderConstants::knHdriFactor] > 0.5f)
+        nSwitches |= SwitchImageAmbient;
+    if (c[SShaderConstants::knDepthFade + 2] != 0.0f)
+        nSwitches |= SwitchDepthFade;
+    if (!(c[SShaderConstants::knAmbientIntensity] <= 0.0f))
+        nSwitches |= SwitchAmbientColours;
+    return nSwitches;
+}
+
+const SCachedShader& CModelRenderer::RenderModeProgram(int nClass)
+{
+    SClassPrograms& row = m_aClasses[std::size_t(nClass)];
+    if (row.m_strRenderModeDefines.empty())
+        return row.m_aPrograms[0];
+    const int nSwitches = CurrentFrameSwitches();
+    SCachedShader& program = row.m_aSwitchPrograms[nSwitches];
+    const std::uint32_t uiBit = 1u << nSwitches;
+    if ((row.m_uiSwitchesTried & uiBit) == 0)
+    {
+        // Tried once: a failure was reported then, and the general program draws instead.
+        row.m_uiSwitchesTried |= uiBit;
+        static const std::pair<int, const char*> s_aDefines[] = {
+            {SwitchShadows, "FRAME_SHADOWS"},           {SwitchBlendLayer, "FRAME_BLEND_LAYER"},
+            {SwitchImageAmbient, "FRAME_IMAGE_AMBIENT"}, {SwitchDepthFade, "FRAME_DEPTH_FADE"},
+            {SwitchAmbientColours, "FRAME_AMBIENT_COLOURS"},
+        };
+        std::string strSwitches;
+        for (const auto& [nBit, pName] : s_aDefines)
+            strSwitches += std::string("#define ") + pName + ((nSwitches & nBit) != 0 ? " 1\n" : " 0\n");
+        if (program.CompileRenderMode(m_model.GetRenderModeName(), row.m_strRenderModeDefines + strSwitches, true) !=
+            SCachedShader::CompileOk)
+            program = SCachedShader();
+    }
+    return program.IsValid() ? program : row.m_aPrograms[0];
 }
 
 void CModelRenderer::BindMaterial(int nMaterialId, float afColor[4])

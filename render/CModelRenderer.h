@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 class CGenerator;
 class CNode;
@@ -39,6 +40,17 @@ public:
         DrawPoints = 10,
     };
 
+    // The frame's switches that a render-mode program can have compiled in, as bits of an index.
+    enum EFrameSwitch
+    {
+        SwitchShadows = 1,
+        SwitchBlendLayer = 2,
+        SwitchImageAmbient = 4,
+        SwitchDepthFade = 8,
+        SwitchAmbientColours = 16,
+        knSwitchCombinations = 32,
+    };
+
     // One geometry class: the programs of its render mode, depth, solid and second solid
     // variants and the sweep it is drawn in.
     struct SClassPrograms
@@ -46,6 +58,11 @@ public:
         std::uint32_t m_uiVisibilityBit = 0;
         SCachedShader m_aPrograms[4];
         int m_nSweep = 0;
+        // The render-mode program made for each combination of the frame's switches, compiled on
+        // first use from these defines; empty when the render-mode variant does not shade.
+        std::string m_strRenderModeDefines;
+        SCachedShader m_aSwitchPrograms[knSwitchCombinations];
+        std::uint32_t m_uiSwitchesTried = 0;
     };
 
     explicit CModelRenderer(CTreeModel& model);
@@ -108,6 +125,11 @@ public:
 private:
     // The model's bake values into the block the next bound program uploads.
     void CopyBakeValues() const;
+    // The switches as the constant block holds them now, as the programs' branches read them.
+    static int CurrentFrameSwitches();
+    // The class's render-mode program for the current switches (made on first use), or its
+    // general program when that one cannot be made.
+    const SCachedShader& RenderModeProgram(int nClass);
     // Smoothed lines or points, even with only triangles drawn, take a software driver's vertex
     // pipeline off its fast path (twice the drawing thread's time on llvmpipe). Filled passes turn
     // both off inside their own pushed enables; their line draws get the view's line smoothing back.

@@ -167,7 +167,8 @@ void CModelRenderer::DrawBatch(int nKind, int nClass, CTreeBuffer& batch, std::u
         ++uiPickCounter;
         g_ShaderConstants[SShaderConstants::knRenderState] = 1.0f;
     }
-    const SCachedShader& program = GetClass(nClass).m_aPrograms[ProgramIndex(nKind)];
+    const int nProgram = ProgramIndex(nKind);
+    const SCachedShader& program = nProgram == 0 ? RenderModeProgram(nClass) : GetClass(nClass).m_aPrograms[nProgram];
     program.Bind();
     if (nClass == 17)
         glDepthMask(GL_FALSE);

@@ -148,7 +148,7 @@ void CModelRenderer::UseGeometryProgram(int nClass, bool bDepthPass, bool bSolid
     else if (bSolidA || bSolidB)
         programs.m_aPrograms[2].Bind();
     else
-        programs.m_aPrograms[0].Bind();
+        RenderModeProgram(nClass).Bind();
 }
 
 void CModelRenderer::SetColor(const float afColor[4])

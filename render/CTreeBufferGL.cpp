@@ -22,8 +22,8 @@ struct SAttribute
     std::size_t m_nOffset;
 };
 
-// The vertex record as the shaders' twelve attributes see it; the tangent has three components,
-// so the texture coordinates start at byte 60.
+// The vertex record as the shaders' twelve attributes see it in client-array mode; the tangent has
+// three components, so the texture coordinates start at byte 60.
 constexpr SAttribute kaAttributes[12] = {
     {4, GL_FLOAT, GL_FALSE, 0},           {4, GL_FLOAT, GL_FALSE, 16},  {4, GL_FLOAT, GL_FALSE, 32},
     {3, GL_FLOAT, GL_FALSE, 48},          {4, GL_FLOAT, GL_FALSE, 60},  {4, GL_FLOAT, GL_FALSE, 76},
@@ -31,6 +31,65 @@ constexpr SAttribute kaAttributes[12] = {
     {4, GL_FLOAT, GL_FALSE, 140},         {4, GL_UNSIGNED_BYTE, GL_TRUE, 156}, {4, GL_UNSIGNED_BYTE, GL_TRUE, 160},
 };
 static_assert(sizeof(SMeshVertex) == 164);
+
+// What the vertex stage reads of a vertex, as the buffer objects hold it. A software driver
+// fetches every attribute of every vertex from memory on each draw, and the full record spreads
+// the ones read over three cache lines; this one is a single line. The wind alpha block ends with
+// the LOD word the stage reads as the blend opacity (the w of the LOD data).
+struct SDrawVertex
+{
+    float m_afPosition[3];
+    float m_afNormal[3];
+    float m_afTexCoords[2];
+    float m_afWindAlphaLodW[4];
+    float m_afAnchor[3];
+    std::uint32_t m_uiColor;
+};
+static_assert(sizeof(SDrawVertex) == 64);
+
+// The packed record's attributes; a component count of 0 leaves one the vertex stage never reads
+// switched off. The LOD data is fetched whole from the wind alpha block, so its w is the LOD word
+// and its x, y and z (never read) the wind alpha.
+constexpr SAttribute kaDrawAttributes[12] = {
+    {3, GL_FLOAT, GL_FALSE, offsetof(SDrawVertex, m_afPosition)},
+    {3, GL_FLOAT, GL_FALSE, offsetof(SDrawVertex, m_afNormal)},
+    {0, GL_FLOAT, GL_FALSE, 0},
+    {0, GL_FLOAT, GL_FALSE, 0},
+    {2, GL_FLOAT, GL_FALSE, offsetof(SDrawVertex, m_afTexCoords)},
+    {4, GL_FLOAT, GL_FALSE, offsetof(SDrawVertex, m_afWindAlphaLodW)},
+    {3, GL_FLOAT, GL_FALSE, offsetof(SDrawVertex, m_afWindAlphaLodW)},
+    {0, GL_FLOAT, GL_FALSE, 0},
+    {0, GL_FLOAT, GL_FALSE, 0},
+    {3, GL_FLOAT, GL_FALSE, offsetof(SDrawVertex, m_afAnchor)},
+    {0, GL_FLOAT, GL_FALSE, 0},
+    {4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(SDrawVertex, m_uiColor)},
+};
+
+void PackDrawVertices(const std::vector<SMeshVertex>& aVertices, std::vector<SDrawVertex>& aPacked)
+{
+    aPacked.resize(aVertices.size());
+    for (std::size_t i = 0; i < aVertices.size(); ++i)
+    {
+        const SMeshVertex& v = aVertices[i];
+        SDrawVertex& d = aPacked[i];
+        d.m_afPosition[0] = v.m_vecPosition.x;
+        d.m_afPosition[1] = v.m_vecPosition.y;
+        d.m_afPosition[2] = v.m_vecPosition.z;
+        d.m_afNormal[0] = v.m_vecNormal.x;
+        d.m_afNormal[1] = v.m_vecNormal.y;
+        d.m_afNormal[2] = v.m_vecNormal.z;
+        d.m_afTexCoords[0] = v.m_afTexCoords[0];
+        d.m_afTexCoords[1] = v.m_afTexCoords[1];
+        d.m_afWindAlphaLodW[0] = v.m_sAttributes.m_afValues[0];
+        d.m_afWindAlphaLodW[1] = v.m_sAttributes.m_afValues[1];
+        d.m_afWindAlphaLodW[2] = v.m_sAttributes.m_afValues[2];
+        d.m_afWindAlphaLodW[3] = v.m_afLodData[3];
+        d.m_afAnchor[0] = v.m_afAnchor[0];
+        d.m_afAnchor[1] = v.m_afAnchor[1];
+        d.m_afAnchor[2] = v.m_afAnchor[2];
+        d.m_uiColor = v.m_uiColor;
+    }
+}
 
 bool UseBufferObjects()
 {
@@ -183,8 +242,10 @@ void CTreeBufferGL::FinishVBOs(CTreeBuffer& buffer)
         glGenBuffers(1, &gl.m_uiVertexBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, gl.m_uiVertexBuffer);
     eFirst = DrainOpenGLErrors("CTreeBuffer::FinishVBOs2", false);
-    const std::uint64_t nVertexBytes = std::uint64_t(aVertices.size()) * sizeof(SMeshVertex);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(nVertexBytes), aVertices.data(), GL_STATIC_DRAW);
+    std::vector<SDrawVertex> aPacked;
+    PackDrawVertices(aVertices, aPacked);
+    const std::uint64_t nVertexBytes = std::uint64_t(aPacked.size()) * sizeof(SDrawVertex);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(nVertexBytes), aPacked.data(), GL_STATIC_DRAW);
     CheckUploadError(eFirst, nVertexBytes);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     gl.m_uiUploadedRevision = buffer.GetRevision();
@@ -201,11 +262,12 @@ void CTreeBufferGL::RefreshVB(CTreeBuffer& buffer)
         return;
     }
     // Only the vertex values changed: the indices, and the storage's size, stay.
-    const std::vector<SMeshVertex>& aVertices = buffer.GetVertices();
-    const std::uint64_t nVertexBytes = std::uint64_t(aVertices.size()) * sizeof(SMeshVertex);
+    std::vector<SDrawVertex> aPacked;
+    PackDrawVertices(buffer.GetVertices(), aPacked);
+    const std::uint64_t nVertexBytes = std::uint64_t(aPacked.size()) * sizeof(SDrawVertex);
     glBindBuffer(GL_ARRAY_BUFFER, gl.m_uiVertexBuffer);
     const GLenum eFirst = DrainOpenGLErrors("CTreeBuffer::RefreshVB2", true);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(nVertexBytes), aVertices.data());
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(nVertexBytes), aPacked.data());
     CheckUploadError(eFirst, nVertexBytes);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     gl.m_uiUploadedRevision = buffer.GetRevision();
@@ -219,12 +281,15 @@ bool CTreeBufferGL::BindVertexArrays(const CTreeBuffer& buffer, bool bBufferObje
         glBindBuffer(GL_ARRAY_BUFFER, m_uiVertexBuffer);
     else
         pBase = reinterpret_cast<const char*>(buffer.GetVertices().data());
+    const SAttribute* pAttributes = bBufferObjects ? kaDrawAttributes : kaAttributes;
+    const GLsizei nStride = GLsizei(bBufferObjects ? sizeof(SDrawVertex) : sizeof(SMeshVertex));
     for (GLuint i = 0; i < 12; ++i)
     {
-        const SAttribute& a = kaAttributes[i];
+        const SAttribute& a = pAttributes[i];
+        if (a.m_nComponents == 0)
+            continue;
         glEnableVertexAttribArray(i);
-        glVertexAttribPointer(i, a.m_nComponents, a.m_eType, a.m_bNormalised, GLsizei(sizeof(SMeshVertex)),
-                              pBase + a.m_nOffset);
+        glVertexAttribPointer(i, a.m_nComponents, a.m_eType, a.m_bNormalised, nStride, pBase + a.m_nOffset);
     }
     return true;
 }

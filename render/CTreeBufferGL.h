@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-// The OpenGL side of a render batch: its vertices and indices in buffer objects, uploaded once per
-// finished fill, and drawn through the twelve vertex attributes the viewport's shaders read. In
-// client-array mode (after an upload failed) the batch draws straight from its lists.
+// The OpenGL side of a render batch: its indices, and of its vertices what the viewport's vertex
+// stage reads, packed, in buffer objects uploaded once per finished fill. In client-array mode
+// (after an upload failed) the batch draws straight from its lists, through all twelve attributes.
 class CTreeBufferGL : public CTreeBuffer::IDeviceCopy
 {
 public:
@@ -26,7 +26,7 @@ public:
 
     // Uploads indices and vertices when buffer objects are in use and the copy is stale.
     static void FinishVBOs(CTreeBuffer& buffer);
-    // Re-sends the vertices after values changed in place.
+    // Re-packs and re-sends the vertices after values changed in place.
     static void RefreshVB(CTreeBuffer& buffer);
     // Lines for a line batch, else its primitives; true also when there is nothing to draw.
     static bool Draw(CTreeBuffer& buffer);
@@ -37,7 +37,8 @@ public:
     // Draws the batch's vertices through one of its index lists.
     static bool DrawIndexList(CTreeBuffer& buffer, EIndexList eList);
 
-    // Pushes the client state and points the twelve attributes at the vertices.
+    // Pushes the client state and points the attributes at the vertices: the packed ones of the
+    // buffer objects, or all twelve of the list.
     bool BindVertexArrays(const CTreeBuffer& buffer, bool bBufferObjects);
     void UnbindVertexArrays(bool bBufferObjects);
 

@@ -15,6 +15,23 @@ varying vec2 v_vTexCoord;
 varying vec4 v_vColor;
 varying vec4 v_vBlendMask;
 
+// A program made for one frame's switches has each as a define of 0 or 1, so that the branches
+// they decide are compiled out: a software driver runs both sides of a branch on a uniform, and
+// a value no branch reads is not interpolated. Without the defines the uniforms decide.
+#ifdef FRAME_SHADOWS
+#define SHADOWS_OFF (FRAME_SHADOWS == 0)
+#define BLEND_LAYER_ON (FRAME_BLEND_LAYER != 0)
+#define IMAGE_AMBIENT_ON (FRAME_IMAGE_AMBIENT != 0)
+#define DEPTH_FADE_ON (FRAME_DEPTH_FADE != 0)
+#define AMBIENT_COLOURS_OFF (FRAME_AMBIENT_COLOURS == 0)
+#else
+#define SHADOWS_OFF (g_vShadowValues.z < 0.5)
+#define BLEND_LAYER_ON (g_vBakeValues.x > 0.5)
+#define IMAGE_AMBIENT_ON (g_fHdriFactor > 0.5)
+#define DEPTH_FADE_ON true
+#define AMBIENT_COLOURS_OFF (g_fAmbientIntensity <= 0.0)
+#endif
+
 // Leaves are cut out of their cards by the opacity texture.
 #if defined(TREE_GEOM_LEAF1) || defined(TREE_GEOM_LEAF2) || defined(TREE_GEOM_FACINGLEAF1) || defined(TREE_GEOM_FACINGLEAF2) || defined(TREE_GEOM_FROND) || defined(TREE_GEOM_BRANCH_BLEND) || defined(TREE_GEOM_STITCH_BLEND)
 #define ALPHA_TESTED
@@ -24,7 +41,7 @@ varying vec4 v_vBlendMask;
 // lit with shadows off and outside the light's map.
 float ShadowLight(vec3 vWorldPosition)
 {
-    if (g_vShadowValues.z < 0.5)
+    if (SHADOWS_OFF)
         return 1.0;
     vec4 vLight = g_mShadow * vec4(vWorldPosition, 1.0);
     vec3 vMap = vLight.xyz / vLight.w * 0.5 + 0.5;
@@ -41,11 +58,11 @@ float ShadowLight(vec3 vWorldPosition)
 // image on unit 8; the light's plain ambient colour while no window handed the colours over.
 vec3 AmbientLight(vec3 vN)
 {
-    if (g_fAmbientIntensity <= 0.0)
+    if (AMBIENT_COLOURS_OFF)
         return dot(g_vLightAmbient.rgb, vec3(1.0)) > 0.0 ? g_vLightAmbient.rgb : vec3(0.4);
     float fUp = clamp(vN.z, -1.0, 1.0);
     vec3 vColor;
-    if (g_fHdriFactor > 0.5)
+    if (IMAGE_AMBIENT_ON)
     {
         vColor = texture2D(g_samIBL, vec2(atan(vN.y, vN.x) * 0.15915494 + 0.5, fUp * 0.5 + 0.5)).rgb;
     }
@@ -76,7 +93,7 @@ void main()
     vec4 vTexel = texture2D(g_samColorOpacity, v_vTexCoord * g_vTexCoordScale);
     float fAlpha = vTexel.a * g_fOpacity;
 #if !defined(SHADER_DEPTH) && !defined(SHADER_GROUND) && !defined(SHADER_SOLID) && !defined(SHADER_ENVIRONMENT)
-    if (g_vBakeValues.x > 0.5)
+    if (BLEND_LAYER_ON)
         fAlpha = BlendLayerAlpha();
 #endif
 #ifdef ALPHA_TESTED
@@ -110,7 +127,11 @@ void main()
 #else
     vec3 vAlbedo = AdjustColor(vTexel.rgb, g_fColorContrast, g_fColorBrightness, g_fColorSaturation) * g_vColorTint;
     gl_FragColor = g_vBakeValues.y > 0.5 ? vec4(vAlbedo, fAlpha) : ShadeRenderMode(vAlbedo, fAlpha, v_vNormal, v_vWorldPosition);
-    float fFade = clamp((length(v_vWorldPosition - g_vCameraPosition.xyz) - g_vDepthFade.x) * g_vDepthFade.y, 0.0, 1.0);
-    gl_FragColor.rgb = mix(gl_FragColor.rgb, g_vBackgroundColor.rgb, fFade * g_vDepthFade.z);
+    // Without an amount the mix keeps the colour as it is.
+    if (DEPTH_FADE_ON)
+    {
+        float fFade = clamp((length(v_vWorldPosition - g_vCameraPosition.xyz) - g_vDepthFade.x) * g_vDepthFade.y, 0.0, 1.0);
+        gl_FragColor.rgb = mix(gl_FragColor.rgb, g_vBackgroundColor.rgb, fFade * g_vDepthFade.z);
+    }
 #endif
 }

@@ -1,4 +1,6 @@
-// The vertex stage of every render mode: places the vertex and hands the surface on.
+// The vertex stage of every render mode: places the vertex and hands the surface on. The tree
+// buffers hold only the attribute components read here (render/CTreeBufferGL.cpp packs them): a
+// component read anew must be added there too.
 #include "variables.h"
 #include "math.h"
 

@@ -23,7 +23,9 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -228,6 +230,45 @@ TEST_F(CModelRendererSample, ClientArraysAfterAFailedUploadDrawTheSamePicture)
     ASSERT_FALSE(s_pTree->m_app.CanUseFastRendering());
     const std::vector<std::uint8_t> aClient = Render();
     EXPECT_EQ(aClient, aBuffers);
+}
+
+TEST_F(CModelRendererSample, ProgramsMadeForTheFrameSwitchesKeepEachSwitchsEffect)
+{
+    // Each switch turned on and off as the windows do before a frame: in the constant block, or
+    // through the model for the ambient colours.
+    const float afShadows[3] = {1.0f / 1024.0f, 0.0f, 1.0f};
+    const float afFade[3] = {0.0f, 1000.0f, 1.0f};
+    const float afBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    auto SetConstants = [](int nFirst, const float afValues[3], bool bOn) {
+        for (int i = 0; i < 3; ++i)
+            g_ShaderConstants[std::size_t(nFirst + i)] = bOn ? afValues[i] : 0.0f;
+    };
+    struct SCase
+    {
+        const char* m_pName;
+        std::function<void(bool)> m_fnSwitch;
+    };
+    const SCase aCases[] = {
+        {"shadows on, no shadow drawn",
+         [&](bool bOn) { SetConstants(SShaderConstants::knShadowValues, afShadows, bOn); }},
+        {"depth fade from the eye on", [&](bool bOn) { SetConstants(SShaderConstants::knDepthFade, afFade, bOn); }},
+        {"ambient colours handed over, all black",
+         [&](bool bOn) { Model().SetAmbientLighting(afBlack, afBlack, afBlack, bOn ? 1.0f : 0.0f); }},
+    };
+    const std::vector<std::uint8_t> aPlain = Render();
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        c.m_fnSwitch(true);
+        const std::vector<std::uint8_t> aSwitched = Render();
+        EXPECT_NE(aSwitched, aPlain);
+        // A combination once made is kept.
+        const int nCompiles = GetSourceCompileCount();
+        EXPECT_EQ(Render(), aSwitched);
+        EXPECT_EQ(GetSourceCompileCount(), nCompiles);
+        c.m_fnSwitch(false);
+        EXPECT_EQ(Render(), aPlain);
+    }
 }
 
 TEST_F(CModelRendererSample, ASecondRunTakesProgramsFromTheCacheAndEditedSourcesRecompile)
