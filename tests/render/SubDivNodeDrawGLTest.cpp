@@ -106,6 +106,10 @@ TEST_F(SubDivNodeDrawGLTest, TheSpineBrushDrawsAlongTheRingsAroundItsCentre)
         glLoadIdentity();
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_LIGHTING);
+        // The brush draws with fixed-function colour: a texture an earlier upload left enabled
+        // (an upload enables texturing) would tint it.
+        glUseProgram(0);
+        glDisable(GL_TEXTURE_2D);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         m_pLimb->DrawSpineBrush(test.m_bSpheres, test.m_fFrom, test.m_fTo, 0.5f, test.m_fWidth, 0.5f, nullptr, uiList,
