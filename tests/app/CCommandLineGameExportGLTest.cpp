@@ -1,5 +1,7 @@
 #include "app/CCommandLine.h"
 
+#include "tests/support/InstalledSamplePath.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -70,7 +72,7 @@ std::set<std::string> GameExportDiffuseMaps(const QString& strPath)
 // are packed and named by every format, and the billboard level comes after the geometry levels.
 TEST(CCommandLineGameExport, PacksTexturesAndAddsBillboards)
 {
-    const QString strSample = QFileInfo(AV_APP_PATH).absolutePath() + "/../samples/Learning/Hazel.avp";
+    const QString strSample = InstalledSamplePath("Learning/Hazel.avp");
     ASSERT_TRUE(QFileInfo::exists(strSample));
     QTemporaryDir dir;
     const QString strOptions = dir.filePath("options.ini");
@@ -144,7 +146,7 @@ TEST(CCommandLineGameExport, PacksTexturesAndAddsBillboards)
 // them the threads reach first: the atlases written on one thread and on four are the same bytes.
 TEST(CCommandLineGameExport, BillboardAtlasesDoNotDependOnTheThreadCount)
 {
-    const QString strSample = QFileInfo(AV_APP_PATH).absolutePath() + "/../samples/Learning/Hazel.avp";
+    const QString strSample = InstalledSamplePath("Learning/Hazel.avp");
     QTemporaryDir dir;
     const QString strOptions = dir.filePath("options.ini");
     {
@@ -176,7 +178,7 @@ TEST(CCommandLineGameExport, BillboardAtlasesDoNotDependOnTheThreadCount)
 // named by the material library; every named colour map has the sample's content, not one colour.
 TEST(CCommandLineGameExport, UnwrappedExportWritesTheBakedMaps)
 {
-    const QString strSample = QFileInfo(AV_APP_PATH).absolutePath() + "/../samples/Learning/Hazel.avp";
+    const QString strSample = InstalledSamplePath("Learning/Hazel.avp");
     QTemporaryDir dir;
     const QString strOptions = dir.filePath("unwrap.ini");
     {
@@ -207,7 +209,7 @@ TEST(CCommandLineGameExport, UnwrappedExportWritesTheBakedMaps)
 // the occlusion values USD writes vary, darker inside the crown than at its rim.
 TEST(CCommandLineGameExport, PlainExportShadesVerticesByOcclusion)
 {
-    const QString strSample = QFileInfo(AV_APP_PATH).absolutePath() + "/../samples/Learning/Hazel.avp";
+    const QString strSample = InstalledSamplePath("Learning/Hazel.avp");
     QTemporaryDir dir;
     QString strOutput;
     ASSERT_EQ(RunGameExportWithDisplay({strSample, "-export", dir.filePath("hazel.usda")}, strOutput), 0)

@@ -8,6 +8,7 @@
 #include "model/generators/CGenerator.h"
 #include "framework/ZelProperty.h"
 #include "scene/wind/CFan.h"
+#include "tests/support/InstalledSamplePath.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QAction>
@@ -26,12 +27,6 @@ namespace
 
 // "Current wind mode unsupported": a cap in a cage under any wind but visual effects.
 constexpr int knWindModeUnsupported = 100;
-
-QString InstalledSamplePath(const char* szPath)
-{
-    const QString strFolder = QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath() + "/../samples/";
-    return QDir::cleanPath(strFolder + QString::fromLatin1(szPath));
-}
 
 // The window's compute to its end, through the step each of its frames takes.
 void ComputeAsFramesDo(CTreeWindow& window)

@@ -4,6 +4,7 @@
 #include "model/document/CDocumentConsoleApp.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/GeneratorRowProperty.h"
+#include "tests/support/InstalledSamplePath.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -53,8 +54,7 @@ struct SSampleTree
     // A path below the installed samples folder, such as "VFX/Oak.avp".
     bool Load(const char* szPath)
     {
-        const QString strFolder = QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath() + "/../samples/";
-        return m_document.LoadModel(QDir::cleanPath(strFolder + QString::fromLatin1(szPath)), false);
+        return m_document.LoadModel(InstalledSamplePath(szPath), false);
     }
     CTreeModel& Model() { return m_document.GetModel(); }
 

@@ -7,6 +7,7 @@
 #include "model/CTreeModel.h"
 #include "model/SGenerationMessageQueue.h"
 #include "model/generators/CGenerator.h"
+#include "tests/support/InstalledSamplePath.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QAction>
@@ -24,12 +25,6 @@ namespace
 
 // "Current wind mode unsupported": a cap in a cage under any wind but visual effects.
 constexpr int knCapWindModeUnsupported = 100;
-
-QString SamplePath(const char* szPath)
-{
-    const QString strFolder = QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath() + "/../samples/";
-    return QDir::cleanPath(strFolder + QString::fromLatin1(szPath));
-}
 
 bool HasCapWindModeMessage(CTreeModel& model)
 {
@@ -71,10 +66,10 @@ TEST(CTreeWindowFrameGL, ATreeBesideAnActiveOneOfAnotherWindModeComputesOnceItsW
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     // The willow (visual-effects wind) opens, and the linden (games wind) opens before the willow
     // has drawn a frame.
-    ASSERT_TRUE(window.OpenTree(SamplePath("Learning/Smooth_willow.avp")));
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Smooth_willow.avp")));
     CTreeSubWindow* pWillow = window.GetActiveTreeWindow();
     ASSERT_NE(pWillow, nullptr);
-    ASSERT_TRUE(window.OpenTree(SamplePath("Games/Linden.avp")));
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Games/Linden.avp")));
     ASSERT_EQ(window.GetVertexAttributeLayout(), 6);
     CTreeModel& willow = pWillow->GetTreeWindow().GetModel();
     ASSERT_FALSE(willow.IsComputeFinished());
@@ -91,7 +86,7 @@ TEST(CTreeWindowFrameGL, ATreeBesideAnActiveOneOfAnotherWindModeComputesOnceItsW
     EXPECT_FALSE(HasCapWindModeMessage(willow));
 
     // Its window active, the willow computes under its own wind: its caged caps are supported.
-    ASSERT_TRUE(window.OpenTree(SamplePath("Learning/Smooth_willow.avp")));
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Smooth_willow.avp")));
     ASSERT_EQ(window.GetVertexAttributeLayout(), 7);
     for (int i = 0; i < 50 && (!willow.IsComputeFinished() || willow.NeedsCompute() || willow.IsComputePending()); ++i)
         pView->grabFramebuffer();
