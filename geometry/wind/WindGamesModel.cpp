@@ -43,12 +43,12 @@ float LumberyardTri(float x)
     return std::fabs(2.0f * LumberyardFrac(x) - 1.0f);
 }
 
-SVector3 LumberyardDetailBending(const SLumberyardWindVertex& v, SVector3 Q, float k)
+SVector3 LumberyardDetailBending(const SLumberyardWindVertex& v, const SLumberyardWindSway& sway, SVector3 Q)
 {
     const SWindLumberyardFrame& f = v.m_sFrame;
-    const SVector3 g = GamesPlacement(v.m_afSceneFrame);
     const float fTime = f.m_fTime;
-    const float c = 2.0f * (g.x + g.y + g.z) + v.m_vecColor.y;
+    const float k = sway.m_fDetailScale;
+    const float c = sway.m_fPlacementPhase + v.m_vecColor.y;
     const float q = fTime + c;
     const float fPhase = (Q.x + Q.y + Q.z) * c + fTime;
     const float DF = f.m_fDetailFrequency;
@@ -100,13 +100,13 @@ void GamesEvaluateVertex(SGamesWindVertex& v)
     v.m_vecPosition = P;
 }
 
-void LumberyardEvaluateVertex(SLumberyardWindVertex& v)
+SLumberyardWindSway LumberyardFrameSway(const SLumberyardWindVertex& v)
 {
     const SWindLumberyardFrame& f = v.m_sFrame;
     const SVector3 g = GamesPlacement(v.m_afSceneFrame);
     const float fTime = f.m_fTime;
-    SVector3 Q = v.m_vecPosition * 0.3f;
 
+    SLumberyardWindSway sway;
     float x = 0.25f * f.m_fStrength * f.m_vecDirection.x;
     float y = 0.25f * f.m_fStrength * f.m_vecDirection.y;
     const float fWindLength = std::sqrt(x * x + y * y);
@@ -118,17 +118,36 @@ void LumberyardEvaluateVertex(SLumberyardWindVertex& v)
     const float fMain = float(std::sin(double(float(double(g.x) * 0.125) + fTime * fFrequency) * kdGamesTwoPi));
     const float fCross =
         float(std::sin(double(float(double(fFrequency) * 1.125) * fTime + float(double(g.y) * 0.125)) * kdGamesTwoPi));
-    const float fMainScaled = fMain * (y * 0.002f + x * 0.008f);
-    const float fCrossScaled = fCross * (y * 0.008f - x * 0.002f);
-    const float A = std::sqrt(x * x + y * y);
-    const float B = std::sqrt((x + fMainScaled) * (x + fMainScaled) + (y + fCrossScaled) * (y + fCrossScaled));
+    sway.m_fX = x;
+    sway.m_fY = y;
+    sway.m_fMainScaled = fMain * (y * 0.002f + x * 0.008f);
+    sway.m_fCrossScaled = fCross * (y * 0.008f - x * 0.002f);
+    sway.m_fLength = std::sqrt(x * x + y * y);
+    const float B = std::sqrt((x + sway.m_fMainScaled) * (x + sway.m_fMainScaled) +
+                              (y + sway.m_fCrossScaled) * (y + sway.m_fCrossScaled));
+    sway.m_fDetailScale = float(0.6 * double(B));
+    sway.m_fPlacementPhase = 2.0f * (g.x + g.y + g.z);
+    return sway;
+}
 
-    Q = LumberyardDetailBending(v, Q, float(0.6 * double(B)));
+void LumberyardEvaluateVertex(SLumberyardWindVertex& v)
+{
+    LumberyardEvaluateVertex(v, LumberyardFrameSway(v));
+}
+
+void LumberyardEvaluateVertex(SLumberyardWindVertex& v, const SLumberyardWindSway& sway)
+{
+    const SWindLumberyardFrame& f = v.m_sFrame;
+    const float x = sway.m_fX;
+    const float y = sway.m_fY;
+    const float A = sway.m_fLength;
+    const SVector3 Q = LumberyardDetailBending(v, sway, v.m_vecPosition * 0.3f);
 
     const float r = 0.1f * f.m_fBend;
     const float fBendRoot = 2.0f * A * r * Q.z;
     const float N = fBendRoot * fBendRoot;
     const float R = Q.Length();
-    const SVector3 vecBent(Q.x + (50.0f * fMainScaled + x) * r * N, Q.y + (50.0f * fCrossScaled + y) * r * N, Q.z);
+    const SVector3 vecBent(Q.x + (50.0f * sway.m_fMainScaled + x) * r * N, Q.y + (50.0f * sway.m_fCrossScaled + y) * r * N,
+                           Q.z);
     v.m_vecPosition = vecBent.Normalized() * (R / 0.3f);
 }

@@ -120,6 +120,44 @@ struct SLumberyardWindVertex
     SWindLumberyardFrame m_sFrame;
 };
 
+// What the Legacy model keeps from one vertex to the next of one frame: the tree's sway distance,
+// and the waves of the last branch of each level and of the last leaf.
+struct SLegacyWindMemo
+{
+    struct SLevel
+    {
+        float m_fWeight = 0.0f;
+        float m_fPhaseOffset = 0.0f;
+        float m_fValue = 0.0f;
+        float m_afWave[4] = {};
+        bool m_bValid = false;
+    };
+    struct SLeaf
+    {
+        float m_fPhase = 0.0f;
+        int m_nGroup = 0;
+        float m_afTumble[4] = {};
+        float m_fTwitch = 0.0f;
+        bool m_bValid = false;
+    };
+    float m_fGlobalDistance = 0.0f;
+    bool m_bGlobal = false;
+    SLevel m_asLevel[2];
+    SLeaf m_sLeaf;
+};
+
+// What every vertex of one Lumberyard frame shares: the tree's main and cross sway.
+struct SLumberyardWindSway
+{
+    float m_fX = 0.0f;
+    float m_fY = 0.0f;
+    float m_fLength = 0.0f;
+    float m_fMainScaled = 0.0f;
+    float m_fCrossScaled = 0.0f;
+    float m_fDetailScale = 0.0f;
+    float m_fPlacementPhase = 0.0f;
+};
+
 // The motion of the last leaf a thread evaluated: the corners of one leaf share its anchor and most
 // wind data, and with them its whole motion but the turn of each corner's own offset.
 struct SVfxLeafMemo
@@ -139,5 +177,10 @@ void VfxEvaluateVertex(SVfxWindVertex& v, SVfxLeafMemo& memo);
 // Fills what every vertex of the record's frame shares; the results stay those of an unprepared record.
 void VfxPrepareFrame(SVfxWindVertex& v);
 void LegacyEvaluateVertex(SLegacyWindVertex& v);
+// Reuses what the memo kept where the vertex shares it, for a memo of the same record's frame and options.
+void LegacyEvaluateVertex(SLegacyWindVertex& v, SLegacyWindMemo& memo);
 void GamesEvaluateVertex(SGamesWindVertex& v);
 void LumberyardEvaluateVertex(SLumberyardWindVertex& v);
+// The sway reads only the frame and the placement, so a frame's vertices can share one.
+SLumberyardWindSway LumberyardFrameSway(const SLumberyardWindVertex& v);
+void LumberyardEvaluateVertex(SLumberyardWindVertex& v, const SLumberyardWindSway& sway);
