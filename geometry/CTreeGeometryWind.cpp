@@ -403,10 +403,10 @@ void CTreeGeometry::EvaluateWindState(const SWindAnimationState& state, int nMod
             SGamesWindVertex sTemplate;
             std::copy_n(afSceneFrame, 12, sTemplate.m_afSceneFrame);
             sTemplate.m_sFrame = GetWindGamesFrame(state);
-            EvaluateWindExportItems<SGamesWindVertex, SNoWindMemo>(
+            EvaluateWindExportItems<SGamesWindVertex, SGamesLatticeCache>(
                 nMode, node, nItems, sTemplate,
-                [](SGamesWindVertex& r, const SExportVertex& e, SNoWindMemo&) { FillGamesWindRecord(r, e); },
-                [](SGamesWindVertex& r, SNoWindMemo&) { GamesEvaluateVertex(r); }, aPositions);
+                [](SGamesWindVertex& r, const SExportVertex& e, SGamesLatticeCache&) { FillGamesWindRecord(r, e); },
+                [](SGamesWindVertex& r, SGamesLatticeCache& cache) { GamesEvaluateVertex(r, cache); }, aPositions);
         }
         else if (nKind == WIND_KIND_LUMBERYARD)
         {

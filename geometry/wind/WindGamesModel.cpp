@@ -16,7 +16,8 @@ SVector3 GamesPlacement(const float afSceneFrame[12])
 
 // Bends one branch level about the segment base below the point, keeping the segment's length.
 SVector3 GamesLevelBend(const SGamesWindVertex& v, const SWindGamesGroupFrame& g, const SVector3& P,
-                        const SVector3& D, float fWeight, const SVector3& vecNoisePoint, float fStretchLimit)
+                        const SVector3& D, float fWeight, const SVector3& vecNoisePoint, float fStretchLimit,
+                        SGamesLatticeCache& cache)
 {
     const float L = fWeight * fStretchLimit;
     if (!(L > 0.0f))
@@ -26,7 +27,7 @@ SVector3 GamesLevelBend(const SGamesWindVertex& v, const SWindGamesGroupFrame& g
     const SVector3 V = (W + SVector3(0.0f, 0.0f, fAlong * fAlong)).Normalized();
     const SVector3 p =
         GamesPlacement(v.m_afSceneFrame) + g.m_vecFlow + vecNoisePoint * g.m_fIndependence + V * (fWeight * g.m_fFlexibility);
-    const SVector3 N = GamesNoiseOffset(p);
+    const SVector3 N = GamesNoiseOffset(p, cache);
     const SVector3 vecOffset =
         ((V * N.x + SVector3(0.0f, 0.0f, g.m_fTurbulence * N.y)) * g.m_fOscillation + V * g.m_fBend) * fWeight;
     const SVector3 vecBase = P - D * L;
@@ -67,6 +68,12 @@ SVector3 LumberyardDetailBending(const SLumberyardWindVertex& v, const SLumberya
 
 void GamesEvaluateVertex(SGamesWindVertex& v)
 {
+    SGamesLatticeCache cache;
+    GamesEvaluateVertex(v, cache);
+}
+
+void GamesEvaluateVertex(SGamesWindVertex& v, SGamesLatticeCache& cache)
+{
     const SWindGamesFrame& f = v.m_sFrame;
     const SVector3& W = f.m_vecDirection;
     const SVector3 g = GamesPlacement(v.m_afSceneFrame);
@@ -76,13 +83,16 @@ void GamesEvaluateVertex(SGamesWindVertex& v)
     {
         const SWindGamesRippleFrame& r = f.m_sRipple;
         const float w = v.m_fRippleWeight;
-        const SVector3 N = GamesNoiseOffset(g + r.m_vecFlow + P * r.m_fIndependence + W * (r.m_fFlexibility * w));
+        const SVector3 N =
+            GamesNoiseOffset(g + r.m_vecFlow + P * r.m_fIndependence + W * (r.m_fFlexibility * w), cache);
         P += (W * ((N.x + 0.25f) * r.m_fDirectional) + SVector3(0.0f, 0.0f, N.y * r.m_fPlanar)) * w;
     }
     if (v.m_bLevel2 != 0)
-        P = GamesLevelBend(v, f.m_asGroup[2], P, v.m_vecDirection2, v.m_fWeight2, v.m_vecNoisePoint2, f.m_fStretchLimit2);
+        P = GamesLevelBend(v, f.m_asGroup[2], P, v.m_vecDirection2, v.m_fWeight2, v.m_vecNoisePoint2, f.m_fStretchLimit2,
+                           cache);
     if (v.m_bLevel1 != 0)
-        P = GamesLevelBend(v, f.m_asGroup[1], P, v.m_vecDirection1, v.m_fWeight1, v.m_vecNoisePoint1, f.m_fStretchLimit1);
+        P = GamesLevelBend(v, f.m_asGroup[1], P, v.m_vecDirection1, v.m_fWeight1, v.m_vecNoisePoint1, f.m_fStretchLimit1,
+                           cache);
 
     const float r = P.Length();
     const float fTop = f.m_vecBoxMax.z;
@@ -92,7 +102,7 @@ void GamesEvaluateVertex(SGamesWindVertex& v)
         const SWindGamesGroupFrame& s = f.m_asGroup[0];
         const float fAbove = std::max(0.0f, P.z - fTop * f.m_fHeightStart) / fTop;
         const float h = fAbove * fAbove;
-        const SVector3 N = GamesNoiseOffset(g + s.m_vecFlow + W * (h * s.m_fFlexibility));
+        const SVector3 N = GamesNoiseOffset(g + s.m_vecFlow + W * (h * s.m_fFlexibility), cache);
         const SVector3 vecOffset =
             ((W * N.x + SVector3(W.y, -W.x, 0.0f) * (s.m_fTurbulence * N.y)) * s.m_fOscillation + W * s.m_fBend) * h;
         P = (P + vecOffset).Normalized() * r;

@@ -1,5 +1,6 @@
 #include "geometry/wind/WindMaths.h"
 
+#include <bit>
 #include <cmath>
 
 namespace
@@ -27,6 +28,36 @@ float WindMathsLattice3(float n)
 float GamesLattice2(float i, float j)
 {
     return WindMathsFrac((std::fabs(std::sin(13.0f * j + i)) + 0.1f) * std::sin(0.1f * j + 17.0f * i) * 10000.0f);
+}
+
+// Keyed by the corner's bits, so a corner of -0 is not taken for one of +0.
+float GamesLattice2(float i, float j, SGamesLatticeCache& cache)
+{
+    const std::uint32_t uI = std::bit_cast<std::uint32_t>(i);
+    const std::uint32_t uJ = std::bit_cast<std::uint32_t>(j);
+    const std::uint32_t uSlot = ((uI * 0x9E3779B1u) ^ (uJ * 0x85EBCA77u)) >> 22;
+    static_assert(SGamesLatticeCache::knEntries == 1 << 10);
+    SGamesLatticeCache::SEntry& e = cache.m_asEntry[uSlot];
+    if (!e.m_bValid || e.m_uI != uI || e.m_uJ != uJ)
+    {
+        e.m_fValue = GamesLattice2(i, j);
+        e.m_uI = uI;
+        e.m_uJ = uJ;
+        e.m_bValid = true;
+    }
+    return e.m_fValue;
+}
+
+template <typename TLattice>
+float GamesValueNoise2With(float x, float y, TLattice lattice)
+{
+    const float i = std::floor(x), j = std::floor(y);
+    const float fx = WindMathsSmooth(x - i), fy = WindMathsSmooth(y - j);
+    const float a = lattice(i, j);
+    const float b = lattice(i + 1.0f, j);
+    const float c = lattice(i, j + 1.0f);
+    const float d = lattice(i + 1.0f, j + 1.0f);
+    return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
 }
 } // namespace
 
@@ -191,16 +222,21 @@ void SmoothTriangleWave4(const float afIn[4], float afOut[4])
 
 float GamesValueNoise2(float x, float y)
 {
-    const float i = std::floor(x), j = std::floor(y);
-    const float fx = WindMathsSmooth(x - i), fy = WindMathsSmooth(y - j);
-    const float a = GamesLattice2(i, j);
-    const float b = GamesLattice2(i + 1.0f, j);
-    const float c = GamesLattice2(i, j + 1.0f);
-    const float d = GamesLattice2(i + 1.0f, j + 1.0f);
-    return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
+    return GamesValueNoise2With(x, y, [](float i, float j) { return GamesLattice2(i, j); });
+}
+
+float GamesValueNoise2(float x, float y, SGamesLatticeCache& cache)
+{
+    return GamesValueNoise2With(x, y, [&cache](float i, float j) { return GamesLattice2(i, j, cache); });
 }
 
 SVector3 GamesNoiseOffset(const SVector3& p)
 {
     return {GamesValueNoise2(20.0f * p.x, 20.0f * p.y) - 0.5f, GamesValueNoise2(10.0f * p.y, 10.0f * p.x), 0.0f};
+}
+
+SVector3 GamesNoiseOffset(const SVector3& p, SGamesLatticeCache& cache)
+{
+    return {GamesValueNoise2(20.0f * p.x, 20.0f * p.y, cache) - 0.5f, GamesValueNoise2(10.0f * p.y, 10.0f * p.x, cache),
+            0.0f};
 }

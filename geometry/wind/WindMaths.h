@@ -2,6 +2,8 @@
 
 #include "framework/SVector3.h"
 
+#include <cstdint>
+
 // The small maths the per-vertex wind models share: rotations, packed vectors, noise and waves.
 
 // 3x3 rotation acting on column vectors (R·v); m[row][column].
@@ -38,6 +40,23 @@ void WindPermute289(const float afIn[4], float afOut[4]);
 // Smoothed triangle waves of period 1 in [-1, 1], four at a time.
 void SmoothTriangleWave4(const float afIn[4], float afOut[4]);
 
+// The lattice values of the cells one thread read last: each is a pure function of its corner, and
+// the vertices of one frame keep reading the same few cells, which cost two sines each.
+struct SGamesLatticeCache
+{
+    static constexpr int knEntries = 1024;
+    struct SEntry
+    {
+        std::uint32_t m_uI = 0;
+        std::uint32_t m_uJ = 0;
+        float m_fValue = 0.0f;
+        bool m_bValid = false;
+    };
+    SEntry m_asEntry[knEntries];
+};
+
 float GamesValueNoise2(float x, float y);
+float GamesValueNoise2(float x, float y, SGamesLatticeCache& cache);
 // Only x and y of the point enter; z of the result is always 0.
 SVector3 GamesNoiseOffset(const SVector3& p);
+SVector3 GamesNoiseOffset(const SVector3& p, SGamesLatticeCache& cache);

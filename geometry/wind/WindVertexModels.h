@@ -180,6 +180,8 @@ void LegacyEvaluateVertex(SLegacyWindVertex& v);
 // Reuses what the memo kept where the vertex shares it, for a memo of the same record's frame and options.
 void LegacyEvaluateVertex(SLegacyWindVertex& v, SLegacyWindMemo& memo);
 void GamesEvaluateVertex(SGamesWindVertex& v);
+// The cache may come from any earlier vertex, of any frame: it holds only lattice values.
+void GamesEvaluateVertex(SGamesWindVertex& v, SGamesLatticeCache& cache);
 void LumberyardEvaluateVertex(SLumberyardWindVertex& v);
 // The sway reads only the frame and the placement, so a frame's vertices can share one.
 SLumberyardWindSway LumberyardFrameSway(const SLumberyardWindVertex& v);
