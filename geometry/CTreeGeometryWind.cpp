@@ -487,7 +487,7 @@ void CTreeGeometry::EvaluateWindState(const SWindAnimationState& state, int nMod
             // thread's own stack, since records side by side shared cache lines between threads.
 #pragma omp parallel num_threads(nTeam) if (nItems >= 512)
             {
-                SVfxLeafMemo memo;
+                SVfxWindMemo memo;
 #pragma omp for schedule(dynamic, 1024)
                 for (int i = 0; i < nItems; ++i)
                 {

@@ -25,6 +25,24 @@ float WindMathsLattice3(float n)
     return WindMathsFrac(std::sin(n) * 43758.547f);
 }
 
+// Inline here so the noise loops see through it; the exported one is for other callers.
+inline void WindMathsPermute289(const float afIn[4], float afOut[4])
+{
+    for (int i = 0; i < 4; ++i)
+        afOut[i] = WindMathsMod289((afIn[i] * 34.0f + 1.0f) * afIn[i]);
+}
+
+// The simplex corner offsets are 0 or +1, where these agree with fmin and fmax and need no call.
+inline float WindMathsMinOfUnits(float a, float b)
+{
+    return b < a ? b : a;
+}
+
+inline float WindMathsMaxOfUnits(float a, float b)
+{
+    return a < b ? b : a;
+}
+
 float GamesLattice2(float i, float j)
 {
     return WindMathsFrac((std::fabs(std::sin(13.0f * j + i)) + 0.1f) * std::sin(0.1f * j + 17.0f * i) * 10000.0f);
@@ -127,8 +145,7 @@ SVector3 LegacyUnpackDirection(float fPacked)
 
 void WindPermute289(const float afIn[4], float afOut[4])
 {
-    for (int i = 0; i < 4; ++i)
-        afOut[i] = WindMathsMod289((afIn[i] * 34.0f + 1.0f) * afIn[i]);
+    WindMathsPermute289(afIn, afOut);
 }
 
 float WindSimplexNoise3(const SVector3& v)
@@ -145,8 +162,10 @@ float WindSimplexNoise3(const SVector3& v)
     // Which simplex of the cell: the order of the offset's components.
     const float g[3] = {x0[0] >= x0[1] ? 1.0f : 0.0f, x0[1] >= x0[2] ? 1.0f : 0.0f, x0[2] >= x0[0] ? 1.0f : 0.0f};
     const float l[3] = {1.0f - g[0], 1.0f - g[1], 1.0f - g[2]};
-    const float i1[3] = {std::fmin(g[0], l[2]), std::fmin(g[1], l[0]), std::fmin(g[2], l[1])};
-    const float i2[3] = {std::fmax(g[0], l[2]), std::fmax(g[1], l[0]), std::fmax(g[2], l[1])};
+    const float i1[3] = {WindMathsMinOfUnits(g[0], l[2]), WindMathsMinOfUnits(g[1], l[0]),
+                         WindMathsMinOfUnits(g[2], l[1])};
+    const float i2[3] = {WindMathsMaxOfUnits(g[0], l[2]), WindMathsMaxOfUnits(g[1], l[0]),
+                         WindMathsMaxOfUnits(g[2], l[1])};
     float x[4][3];
     for (int k = 0; k < 3; ++k)
     {
@@ -160,15 +179,15 @@ float WindSimplexNoise3(const SVector3& v)
     iy = WindMathsMod289(iy);
     iz = WindMathsMod289(iz);
     float p[4] = {iz, iz + i1[2], iz + i2[2], iz + 1.0f};
-    WindPermute289(p, p);
+    WindMathsPermute289(p, p);
     const float ay[4] = {0.0f, i1[1], i2[1], 1.0f};
     for (int k = 0; k < 4; ++k)
         p[k] += iy + ay[k];
-    WindPermute289(p, p);
+    WindMathsPermute289(p, p);
     const float ax[4] = {0.0f, i1[0], i2[0], 1.0f};
     for (int k = 0; k < 4; ++k)
         p[k] += ix + ax[k];
-    WindPermute289(p, p);
+    WindMathsPermute289(p, p);
 
     // Gradients on a 7 x 7 grid folded onto an octahedron.
     constexpr float kfN = 1.0f / 7.0f;
@@ -190,7 +209,9 @@ float WindSimplexNoise3(const SVector3& v)
         }
         const float fNorm = 1.79284291400159f - 0.85373472095314f * (gx * gx + gy * gy + h * h);
         const float fDot = (gx * x[k][0] + gy * x[k][1] + h * x[k][2]) * fNorm;
-        float m = std::fmax(0.6f - (x[k][0] * x[k][0] + x[k][1] * x[k][1] + x[k][2] * x[k][2]), 0.0f);
+        // Written out, fmax(f, 0) would be a call; this agrees with it for NaN as well.
+        const float fFalloff = 0.6f - (x[k][0] * x[k][0] + x[k][1] * x[k][1] + x[k][2] * x[k][2]);
+        float m = fFalloff > 0.0f ? fFalloff : 0.0f;
         m *= m;
         fSum += m * m * fDot;
     }

@@ -158,10 +158,18 @@ struct SLumberyardWindSway
     float m_fPlacementPhase = 0.0f;
 };
 
-// The motion of the last leaf a thread evaluated: the corners of one leaf share its anchor and most
-// wind data, and with them its whole motion but the turn of each corner's own offset.
-struct SVfxLeafMemo
+// What a thread keeps from the vertices it evaluated last. The vertices of one branch share the
+// packed levels in slots 0 to 7, which take eight sines and cosines to unpack. The corners of one
+// leaf share its anchor and most wind data, and with them its whole motion but the turn of each
+// corner's own offset.
+struct SVfxWindMemo
 {
+    float m_afPackedLevels[8] = {};
+    SVector3 m_avecLevelOrigin[4];
+    SVector3 m_avecLevelDirection[4];
+    float m_afLevelPhase[4] = {};
+    bool m_bLevelsValid = false;
+
     SVector3 m_vecAnchor;
     float m_afWind[16] = {};
     SVector3 m_vecMovedAnchor;
@@ -173,7 +181,7 @@ struct SVfxLeafMemo
 // Each moves m_vecPosition in place; the VFX model also turns the normal, binormal and tangent.
 void VfxEvaluateVertex(SVfxWindVertex& v);
 // Reuses the memo's leaf motion where the vertex belongs to the same leaf, for a memo of the same frame.
-void VfxEvaluateVertex(SVfxWindVertex& v, SVfxLeafMemo& memo);
+void VfxEvaluateVertex(SVfxWindVertex& v, SVfxWindMemo& memo);
 // Fills what every vertex of the record's frame shares; the results stay those of an unprepared record.
 void VfxPrepareFrame(SVfxWindVertex& v);
 void LegacyEvaluateVertex(SLegacyWindVertex& v);

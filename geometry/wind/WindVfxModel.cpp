@@ -96,19 +96,32 @@ SVector3 VfxSharedMotion(const SVfxWindVertex& v, const SVector3& P, float h, SW
     return VfxRescale(R1 * (R2 * P), fLength);
 }
 
-// Bends the chain of branch levels the point hangs on, then sways the tree; M collects the turn.
-SVector3 VfxBranchMotion(const SVfxWindVertex& v, SVector3 P, SWindMatrix& M)
+void VfxUnpackLevels(const SVfxWindVertex& v, SVfxWindMemo& memo)
 {
-    const SWindVfxFrame& f = v.m_sFrame;
-    SVector3 a[4], d[4];
-    float t[4], fPhase[4];
+    if (memo.m_bLevelsValid && std::memcmp(memo.m_afPackedLevels, v.m_afWind, 8 * sizeof(float)) == 0)
+        return;
     for (int k = 0; k < 4; ++k)
     {
-        a[k] = UnpackWindVector(v.m_afWind[k]);
-        d[k] = VfxUnpackDirection(v.m_afWind[4 + k]);
-        t[k] = v.m_afWind[8 + k] / f.m_afLevelLength[k];
-        fPhase[k] = VfxFrac(float(double(a[k].x) * 1346.3 * double(a[k].y) + double(a[k].z)));
+        const SVector3 a = UnpackWindVector(v.m_afWind[k]);
+        memo.m_avecLevelOrigin[k] = a;
+        memo.m_avecLevelDirection[k] = VfxUnpackDirection(v.m_afWind[4 + k]);
+        memo.m_afLevelPhase[k] = VfxFrac(float(double(a.x) * 1346.3 * double(a.y) + double(a.z)));
     }
+    std::copy_n(v.m_afWind, 8, memo.m_afPackedLevels);
+    memo.m_bLevelsValid = true;
+}
+
+// Bends the chain of branch levels the point hangs on, then sways the tree; M collects the turn.
+SVector3 VfxBranchMotion(const SVfxWindVertex& v, SVector3 P, SWindMatrix& M, SVfxWindMemo& memo)
+{
+    const SWindVfxFrame& f = v.m_sFrame;
+    VfxUnpackLevels(v, memo);
+    const SVector3* a = memo.m_avecLevelOrigin;
+    const SVector3* d = memo.m_avecLevelDirection;
+    const float* fPhase = memo.m_afLevelPhase;
+    float t[4];
+    for (int k = 0; k < 4; ++k)
+        t[k] = v.m_afWind[8 + k] / f.m_afLevelLength[k];
 
     M = SWindMatrix();
     SVector3 cur = a[0];
@@ -233,11 +246,11 @@ void VfxPrepareFrame(SVfxWindVertex& v)
 
 void VfxEvaluateVertex(SVfxWindVertex& v)
 {
-    SVfxLeafMemo memo;
+    SVfxWindMemo memo;
     VfxEvaluateVertex(v, memo);
 }
 
-void VfxEvaluateVertex(SVfxWindVertex& v, SVfxLeafMemo& memo)
+void VfxEvaluateVertex(SVfxWindVertex& v, SVfxWindMemo& memo)
 {
     const int nType = int(v.m_fGeometryType);
     if (nType == 6)
@@ -253,7 +266,7 @@ void VfxEvaluateVertex(SVfxWindVertex& v, SVfxLeafMemo& memo)
                                std::memcmp(memo.m_afWind + 14, v.m_afWind + 14, 2 * sizeof(float)) == 0;
         if (!bSameLeaf)
         {
-            memo.m_vecMovedAnchor = VfxBranchMotion(v, v.m_vecAnchor, memo.m_matTurn);
+            memo.m_vecMovedAnchor = VfxBranchMotion(v, v.m_vecAnchor, memo.m_matTurn, memo);
             VfxLeafNoise(v, memo.m_afNoise);
             memo.m_vecAnchor = v.m_vecAnchor;
             std::copy_n(v.m_afWind, 16, memo.m_afWind);
@@ -265,6 +278,6 @@ void VfxEvaluateVertex(SVfxWindVertex& v, SVfxLeafMemo& memo)
     }
     if (nType == 3)
         VfxFrondRipple(v);
-    v.m_vecPosition = VfxBranchMotion(v, v.m_vecPosition, M);
+    v.m_vecPosition = VfxBranchMotion(v, v.m_vecPosition, M, memo);
     VfxTurnFrame(v, M);
 }

@@ -317,7 +317,7 @@ TEST(VfxWindModel, PreparedFrameAndLeafMemoMoveEveryTypeAsPlainEvaluation)
             SVfxWindVertex prepared = v;
             VfxPrepareFrame(prepared);
             // Two corners of one leaf, then a leaf on another anchor, through one memo.
-            SVfxLeafMemo memo;
+            SVfxWindMemo memo;
             for (const SVector3& vecMove : {SVector3(), SVector3(0.1f, -0.2f, 0.05f), SVector3(0.3f, 0.0f, 0.0f)})
             {
                 SVfxWindVertex plain = v;
