@@ -8,14 +8,6 @@
 
 namespace
 {
-float LegacyWave(float x)
-{
-    const float afIn[4] = {x, 0.0f, 0.0f, 0.0f};
-    float afOut[4];
-    SmoothTriangleWave4(afIn, afOut);
-    return afOut[0];
-}
-
 SVector3 LegacyPlacement(const SLegacyWindVertex& v)
 {
     return {v.m_afSceneFrame[0], v.m_afSceneFrame[1], v.m_afSceneFrame[2]};
@@ -244,7 +236,7 @@ SVector3 LegacyLeafMotion(const SLegacyWindVertex& v, const SVector3& P, SLegacy
         const float x = 10.0f * (gp.x + gp.y + gp.z) + 10.0f * (a.x + a.y + a.z) + 10.0f * (P.x + P.y + P.z) +
                         g.m_fRipplePhase;
         const SVector3& D = bNormalRipple ? v.m_vecNormal : v.m_vecLeafRippleDirection;
-        vecOffset += D * (g.m_fRippleDistance * LegacyWave(x) * m);
+        vecOffset += D * (g.m_fRippleDistance * SmoothTriangleWave(x) * m);
     }
     if (LegacyOption(v, LEGACY_LEAF_TUMBLE + 5 * nGroup))
     {
@@ -261,12 +253,12 @@ SVector3 LegacyFrondRipple(const SLegacyWindVertex& v)
     if (LegacyOption(v, LEGACY_FROND_RIPPLE_ONE_SIDED))
     {
         const float x = v.m_vecTexCoord[1] * fScale + (v.m_vecTexCoord[0] < 0.5f ? 0.75f : 0.0f);
-        return v.m_vecNormal * (v.m_fFrondWeight * LegacyWave(x) * f.m_fFrondRippleDistance);
+        return v.m_vecNormal * (v.m_fFrondWeight * SmoothTriangleWave(x) * f.m_fFrondRippleDistance);
     }
     if (LegacyOption(v, LEGACY_FROND_RIPPLE_TWO_SIDED))
     {
         const float x = v.m_fFrondCoordinate * fScale;
-        return v.m_vecFrondDirection * (v.m_fFrondWeight * LegacyWave(x) * f.m_fFrondRippleDistance);
+        return v.m_vecFrondDirection * (v.m_fFrondWeight * SmoothTriangleWave(x) * f.m_fFrondRippleDistance);
     }
     return {};
 }

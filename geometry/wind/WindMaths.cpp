@@ -1,5 +1,6 @@
 #include "geometry/wind/WindMaths.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -48,33 +49,40 @@ float GamesLattice2(float i, float j)
     return WindMathsFrac((std::fabs(std::sin(13.0f * j + i)) + 0.1f) * std::sin(0.1f * j + 17.0f * i) * 10000.0f);
 }
 
-// Keyed by the corner's bits, so a corner of -0 is not taken for one of +0.
-float GamesLattice2(float i, float j, SGamesLatticeCache& cache)
+void GamesCellCorners(float i, float j, float afCorner[4])
+{
+    afCorner[0] = GamesLattice2(i, j);
+    afCorner[1] = GamesLattice2(i + 1.0f, j);
+    afCorner[2] = GamesLattice2(i, j + 1.0f);
+    afCorner[3] = GamesLattice2(i + 1.0f, j + 1.0f);
+}
+
+// Keyed by the cell's bits, so a cell at -0 is not taken for one at +0.
+const float* GamesCellCorners(float i, float j, SGamesLatticeCache& cache)
 {
     const std::uint32_t uI = std::bit_cast<std::uint32_t>(i);
     const std::uint32_t uJ = std::bit_cast<std::uint32_t>(j);
-    const std::uint32_t uSlot = ((uI * 0x9E3779B1u) ^ (uJ * 0x85EBCA77u)) >> 22;
-    static_assert(SGamesLatticeCache::knEntries == 1 << 10);
+    static_assert(SGamesLatticeCache::knEntries == 1 << 9);
+    const std::uint32_t uSlot = ((uI * 0x9E3779B1u) ^ (uJ * 0x85EBCA77u)) >> 23;
     SGamesLatticeCache::SEntry& e = cache.m_asEntry[uSlot];
     if (!e.m_bValid || e.m_uI != uI || e.m_uJ != uJ)
     {
-        e.m_fValue = GamesLattice2(i, j);
+        GamesCellCorners(i, j, e.m_afCorner);
         e.m_uI = uI;
         e.m_uJ = uJ;
         e.m_bValid = true;
     }
-    return e.m_fValue;
+    return e.m_afCorner;
 }
 
-template <typename TLattice>
-float GamesValueNoise2With(float x, float y, TLattice lattice)
+template <typename TCorners>
+float GamesValueNoise2With(float x, float y, TCorners corners)
 {
     const float i = std::floor(x), j = std::floor(y);
     const float fx = WindMathsSmooth(x - i), fy = WindMathsSmooth(y - j);
-    const float a = lattice(i, j);
-    const float b = lattice(i + 1.0f, j);
-    const float c = lattice(i, j + 1.0f);
-    const float d = lattice(i + 1.0f, j + 1.0f);
+    float afCorner[4];
+    corners(i, j, afCorner);
+    const float a = afCorner[0], b = afCorner[1], c = afCorner[2], d = afCorner[3];
     return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
 }
 } // namespace
@@ -232,23 +240,15 @@ float WindValueNoise3(const SVector3& pIn)
     return lerp(lerp(a, b, fy), lerp(c, d, fy), fz);
 }
 
-void SmoothTriangleWave4(const float afIn[4], float afOut[4])
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        const float b = std::fabs(2.0f * WindMathsFrac(afIn[i] + 0.5f) - 1.0f);
-        afOut[i] = 2.0f * ((3.0f - 2.0f * b) * b * b - 0.5f);
-    }
-}
-
 float GamesValueNoise2(float x, float y)
 {
-    return GamesValueNoise2With(x, y, [](float i, float j) { return GamesLattice2(i, j); });
+    return GamesValueNoise2With(x, y, [](float i, float j, float afCorner[4]) { GamesCellCorners(i, j, afCorner); });
 }
 
 float GamesValueNoise2(float x, float y, SGamesLatticeCache& cache)
 {
-    return GamesValueNoise2With(x, y, [&cache](float i, float j) { return GamesLattice2(i, j, cache); });
+    return GamesValueNoise2With(x, y, [&cache](float i, float j, float afCorner[4])
+                                { std::copy_n(GamesCellCorners(i, j, cache), 4, afCorner); });
 }
 
 SVector3 GamesNoiseOffset(const SVector3& p)

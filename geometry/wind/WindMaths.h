@@ -2,6 +2,7 @@
 
 #include "framework/SVector3.h"
 
+#include <cmath>
 #include <cstdint>
 
 // The small maths the per-vertex wind models share: rotations, packed vectors, noise and waves.
@@ -37,19 +38,33 @@ float WindValueNoise3(const SVector3& p);
 // Four lanes of (34·x + 1)·x modulo 289.
 void WindPermute289(const float afIn[4], float afOut[4]);
 
-// Smoothed triangle waves of period 1 in [-1, 1], four at a time.
-void SmoothTriangleWave4(const float afIn[4], float afOut[4]);
+// A smoothed triangle wave of period 1 in [-1, 1]. Inline, as the per-vertex models call it for
+// every vertex and often need only one lane.
+inline float SmoothTriangleWave(float x)
+{
+    const float f = x + 0.5f;
+    const float b = std::fabs(2.0f * (f - std::floor(f)) - 1.0f);
+    return 2.0f * ((3.0f - 2.0f * b) * b * b - 0.5f);
+}
 
-// The lattice values of the cells one thread read last: each is a pure function of its corner, and
-// the vertices of one frame keep reading the same few cells, which cost two sines each.
+// Four at a time.
+inline void SmoothTriangleWave4(const float afIn[4], float afOut[4])
+{
+    for (int i = 0; i < 4; ++i)
+        afOut[i] = SmoothTriangleWave(afIn[i]);
+}
+
+// The lattice values at the corners of the cells one thread read last: each is a pure function of
+// its corner, and the vertices of one frame keep reading the same few cells, whose four corners
+// cost two sines each.
 struct SGamesLatticeCache
 {
-    static constexpr int knEntries = 1024;
+    static constexpr int knEntries = 512;
     struct SEntry
     {
         std::uint32_t m_uI = 0;
         std::uint32_t m_uJ = 0;
-        float m_fValue = 0.0f;
+        float m_afCorner[4] = {};
         bool m_bValid = false;
     };
     SEntry m_asEntry[knEntries];
