@@ -4,6 +4,60 @@
 #include <bit>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#if defined(__SSE2__)
+// Four floats at a time with the scalar code's rounding: IEEE operations lane by lane, and a floor
+// that matches std::floor everywhere (-0 stays -0, large values and NaN pass through).
+namespace WindLanes
+{
+namespace
+{
+inline float Lane(__m128 v, int n)
+{
+    alignas(16) float af[4];
+    _mm_store_ps(af, v);
+    return af[n];
+}
+
+inline __m128 Select(__m128 vecMask, __m128 vecTrue, __m128 vecFalse)
+{
+    return _mm_or_ps(_mm_and_ps(vecMask, vecTrue), _mm_andnot_ps(vecMask, vecFalse));
+}
+
+inline __m128 Abs(__m128 v)
+{
+    return _mm_andnot_ps(_mm_set1_ps(-0.0f), v);
+}
+
+inline __m128 Floor(__m128 v)
+{
+    const __m128 vecSign = _mm_set1_ps(-0.0f);
+    // From 2^23 on every float is whole; NaN fails the comparison and passes through too.
+    const __m128 vecWhole = _mm_cmpnlt_ps(_mm_andnot_ps(vecSign, v), _mm_set1_ps(8388608.0f));
+    __m128 vecT = _mm_cvtepi32_ps(_mm_cvttps_epi32(v));
+    vecT = _mm_sub_ps(vecT, _mm_and_ps(_mm_cmpgt_ps(vecT, v), _mm_set1_ps(1.0f)));
+    // Truncation turns -0 into +0.
+    vecT = _mm_or_ps(vecT, _mm_and_ps(_mm_cmpeq_ps(vecT, _mm_setzero_ps()), _mm_and_ps(v, vecSign)));
+    return Select(vecWhole, v, vecT);
+}
+
+inline __m128 Mod289(__m128 v)
+{
+    const __m128 vec289 = _mm_set1_ps(289.0f);
+    return _mm_sub_ps(v, _mm_mul_ps(Floor(_mm_mul_ps(v, _mm_set1_ps(1.0f / 289.0f))), vec289));
+}
+
+inline __m128 Permute289(__m128 v)
+{
+    return Mod289(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(34.0f)), _mm_set1_ps(1.0f)), v));
+}
+} // namespace
+} // namespace WindLanes
+#endif
+
 namespace
 {
 float WindMathsFrac(float x)
@@ -186,6 +240,54 @@ float WindSimplexNoise3(const SVector3& v)
     ix = WindMathsMod289(ix);
     iy = WindMathsMod289(iy);
     iz = WindMathsMod289(iz);
+#if defined(__SSE2__)
+    // The four corners side by side: each lane does the scalar steps in their order.
+    using namespace WindLanes;
+    __m128 vecX[3];
+    for (int k = 0; k < 3; ++k)
+        vecX[k] = _mm_setr_ps(x[0][k], x[1][k], x[2][k], x[3][k]);
+    __m128 vecP = Permute289(_mm_setr_ps(iz, iz + i1[2], iz + i2[2], iz + 1.0f));
+    vecP = _mm_add_ps(vecP, _mm_add_ps(_mm_set1_ps(iy), _mm_setr_ps(0.0f, i1[1], i2[1], 1.0f)));
+    vecP = Permute289(vecP);
+    vecP = _mm_add_ps(vecP, _mm_add_ps(_mm_set1_ps(ix), _mm_setr_ps(0.0f, i1[0], i2[0], 1.0f)));
+    vecP = Permute289(vecP);
+
+    // Gradients on a 7 x 7 grid folded onto an octahedron.
+    constexpr float kfN = 1.0f / 7.0f;
+    const __m128 vecN = _mm_set1_ps(kfN);
+    const __m128 vecOne = _mm_set1_ps(1.0f);
+    const __m128 vecJ = _mm_sub_ps(vecP, _mm_mul_ps(_mm_set1_ps(49.0f), Floor(_mm_mul_ps(_mm_mul_ps(vecP, vecN), vecN))));
+    const __m128 vecGridX = Floor(_mm_mul_ps(vecJ, vecN));
+    const __m128 vecGridY = Floor(_mm_sub_ps(vecJ, _mm_mul_ps(_mm_set1_ps(7.0f), vecGridX)));
+    const __m128 vecStep = _mm_set1_ps(2.0f * kfN);
+    const __m128 vecBase = _mm_set1_ps(0.5f * kfN - 1.0f);
+    __m128 vecGx = _mm_add_ps(_mm_mul_ps(vecGridX, vecStep), vecBase);
+    __m128 vecGy = _mm_add_ps(_mm_mul_ps(vecGridY, vecStep), vecBase);
+    const __m128 vecH = _mm_sub_ps(_mm_sub_ps(vecOne, Abs(vecGx)), Abs(vecGy));
+    const __m128 vecFold = _mm_cmple_ps(vecH, _mm_setzero_ps());
+    const __m128 vecTwo = _mm_set1_ps(2.0f);
+    const __m128 vecMinusOne = _mm_set1_ps(-1.0f);
+    const __m128 vecFoldX = _mm_add_ps(vecGx, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(Floor(vecGx), vecTwo), vecOne), vecMinusOne));
+    const __m128 vecFoldY = _mm_add_ps(vecGy, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(Floor(vecGy), vecTwo), vecOne), vecMinusOne));
+    vecGx = Select(vecFold, vecFoldX, vecGx);
+    vecGy = Select(vecFold, vecFoldY, vecGy);
+    const __m128 vecLength = _mm_add_ps(_mm_add_ps(_mm_mul_ps(vecGx, vecGx), _mm_mul_ps(vecGy, vecGy)), _mm_mul_ps(vecH, vecH));
+    const __m128 vecNorm = _mm_sub_ps(_mm_set1_ps(1.79284291400159f), _mm_mul_ps(_mm_set1_ps(0.85373472095314f), vecLength));
+    const __m128 vecDot = _mm_mul_ps(
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(vecGx, vecX[0]), _mm_mul_ps(vecGy, vecX[1])), _mm_mul_ps(vecH, vecX[2])), vecNorm);
+    const __m128 vecDistance = _mm_add_ps(_mm_add_ps(_mm_mul_ps(vecX[0], vecX[0]), _mm_mul_ps(vecX[1], vecX[1])),
+                                          _mm_mul_ps(vecX[2], vecX[2]));
+    const __m128 vecFalloff = _mm_sub_ps(_mm_set1_ps(0.6f), vecDistance);
+    // fmax(f, 0): 0 for NaN as well.
+    __m128 vecM = _mm_and_ps(_mm_cmpgt_ps(vecFalloff, _mm_setzero_ps()), vecFalloff);
+    vecM = _mm_mul_ps(vecM, vecM);
+    const __m128 vecTerm = _mm_mul_ps(_mm_mul_ps(vecM, vecM), vecDot);
+    // Summed in corner order, as the sum must match bit for bit.
+    float fSum = 0.0f;
+    for (int k = 0; k < 4; ++k)
+        fSum += Lane(vecTerm, k);
+    return 0.5f + 21.0f * fSum;
+#else
     float p[4] = {iz, iz + i1[2], iz + i2[2], iz + 1.0f};
     WindMathsPermute289(p, p);
     const float ay[4] = {0.0f, i1[1], i2[1], 1.0f};
@@ -224,6 +326,7 @@ float WindSimplexNoise3(const SVector3& v)
         fSum += m * m * fDot;
     }
     return 0.5f + 21.0f * fSum;
+#endif
 }
 
 float WindValueNoise3(const SVector3& pIn)
