@@ -484,14 +484,15 @@ void CTreeGeometry::EvaluateWindState(const SWindAnimationState& state, int nMod
             // Leaves cost more than branches and come in runs: threads take runs of items, few
             // enough that handing them out costs nothing, and the vertices of a leaf mostly fall in
             // one run, where the thread's memo computes the leaf's motion once. A record on each
-            // thread's own stack, since records side by side shared cache lines between threads.
+            // thread's own stack, since records side by side shared cache lines between threads;
+            // the fill writes every field the model changes, so it serves the thread's whole run.
 #pragma omp parallel num_threads(nTeam) if (nItems >= 512)
             {
                 SVfxWindMemo memo;
+                SVfxWindVertex r = sTemplate;
 #pragma omp for schedule(dynamic, 1024)
                 for (int i = 0; i < nItems; ++i)
                 {
-                    SVfxWindVertex r = sTemplate;
                     const SExportVertex* pVertex = FindWindExportVertex(nMode, node, i);
                     if (pVertex == nullptr)
                     {

@@ -24,9 +24,11 @@ struct SVfxWindVertex
     std::uint8_t m_bValueNoise = 0;
     float m_fPlacementWeight = 0.0f;
     SWindVfxFrame m_sFrame;
-    // The whole tree's sway noise reads only the frame, so it is the same for every vertex of it:
-    // VfxPrepareFrame computes it once for a record that is copied for each vertex.
+    // The whole tree's sway noise and tilt read only the frame, so they are the same for every
+    // vertex of it: VfxPrepareFrame computes them once for a record that serves each vertex.
     float m_afSharedNoise[2] = {};
+    // The wind's angle from the vertical and the root of its distance from it.
+    float m_afSharedTilt[2] = {};
     std::uint8_t m_bSharedNoise = 0;
 };
 

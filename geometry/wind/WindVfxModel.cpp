@@ -77,6 +77,19 @@ void VfxSharedNoise(const SVfxWindVertex& v, float& fNoise1, float& fNoise2)
     fNoise2 = VfxNoise(v, p1 * 0.5f + SVector3(150.0f, 100.0f, -300.0f));
 }
 
+void VfxSharedTilt(const SVfxWindVertex& v, float& fAngle, float& fRoot)
+{
+    if (v.m_bSharedNoise != 0)
+    {
+        fAngle = v.m_afSharedTilt[0];
+        fRoot = v.m_afSharedTilt[1];
+        return;
+    }
+    const float c = std::clamp(v.m_sFrame.m_vecDirection.z, -1.0f, 1.0f);
+    fAngle = std::acos(c);
+    fRoot = std::sqrt(1.0f - std::fabs(c));
+}
+
 SVector3 VfxSharedMotion(const SVfxWindVertex& v, const SVector3& P, float h, SWindMatrix& M)
 {
     const SWindVfxBranchFrame& g = v.m_sFrame.m_asBranch[0];
@@ -88,10 +101,11 @@ SVector3 VfxSharedMotion(const SVfxWindVertex& v, const SVector3& P, float h, SW
     if (!(fLength > 0.0f))
         return P;
     const SWindMatrix R1 = RotationFromAxisAngle({0.0f, 0.0f, 1.0f}, g.m_fFlexibility * (2.0f * fNoise2 - 1.0f) * h);
-    const float c = std::clamp(W.z, -1.0f, 1.0f);
+    float fTilt = 0.0f;
+    float fTiltRoot = 0.0f;
+    VfxSharedTilt(v, fTilt, fTiltRoot);
     const SWindMatrix R2 = RotationFromAxisAngle(
-        {W.y, -W.x, 0.0f},
-        -g.m_fBend * h * std::acos(c) * std::sqrt(1.0f - std::fabs(c)) + g.m_fTurbulence * h * (2.0f * fNoise1 - 1.0f));
+        {W.y, -W.x, 0.0f}, -g.m_fBend * h * fTilt * fTiltRoot + g.m_fTurbulence * h * (2.0f * fNoise1 - 1.0f));
     M = R2 * (R2 * M);
     return VfxRescale(R1 * (R2 * P), fLength);
 }
@@ -241,6 +255,7 @@ void VfxPrepareFrame(SVfxWindVertex& v)
 {
     v.m_bSharedNoise = 0;
     VfxSharedNoise(v, v.m_afSharedNoise[0], v.m_afSharedNoise[1]);
+    VfxSharedTilt(v, v.m_afSharedTilt[0], v.m_afSharedTilt[1]);
     v.m_bSharedNoise = 1;
 }
 
