@@ -403,10 +403,10 @@ void CTreeGeometry::EvaluateWindState(const SWindAnimationState& state, int nMod
             SGamesWindVertex sTemplate;
             std::copy_n(afSceneFrame, 12, sTemplate.m_afSceneFrame);
             sTemplate.m_sFrame = GetWindGamesFrame(state);
-            EvaluateWindExportItems<SGamesWindVertex, SGamesLatticeCache>(
+            EvaluateWindExportItems<SGamesWindVertex, SGamesWindMemo>(
                 nMode, node, nItems, sTemplate,
-                [](SGamesWindVertex& r, const SExportVertex& e, SGamesLatticeCache&) { FillGamesWindRecord(r, e); },
-                [](SGamesWindVertex& r, SGamesLatticeCache& cache) { GamesEvaluateVertex(r, cache); }, aPositions);
+                [](SGamesWindVertex& r, const SExportVertex& e, SGamesWindMemo&) { FillGamesWindRecord(r, e); },
+                [](SGamesWindVertex& r, SGamesWindMemo& memo) { GamesEvaluateVertex(r, memo); }, aPositions);
         }
         else if (nKind == WIND_KIND_LUMBERYARD)
         {

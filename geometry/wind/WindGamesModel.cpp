@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -15,21 +16,34 @@ SVector3 GamesPlacement(const float afSceneFrame[12])
 }
 
 // Bends one branch level about the segment base below the point, keeping the segment's length.
-SVector3 GamesLevelBend(const SGamesWindVertex& v, const SWindGamesGroupFrame& g, const SVector3& P,
-                        const SVector3& D, float fWeight, const SVector3& vecNoisePoint, float fStretchLimit,
-                        SGamesLatticeCache& cache)
+// The bend reads the frame and the segment only, not the point.
+SVector3 GamesSegmentBend(const SGamesWindVertex& v, const SWindGamesGroupFrame& g, const SVector3& D, float fWeight,
+                          const SVector3& vecNoisePoint, SGamesWindMemo::SLevel& level, SGamesLatticeCache& cache)
 {
-    const float L = fWeight * fStretchLimit;
-    if (!(L > 0.0f))
-        return P;
+    const float afKey[7] = {D.x, D.y, D.z, fWeight, vecNoisePoint.x, vecNoisePoint.y, vecNoisePoint.z};
+    if (level.m_bValid && std::memcmp(level.m_afKey, afKey, sizeof(afKey)) == 0)
+        return level.m_vecOffset;
     const SVector3& W = v.m_sFrame.m_vecDirection;
     const float fAlong = W.Dot(D);
     const SVector3 V = (W + SVector3(0.0f, 0.0f, fAlong * fAlong)).Normalized();
     const SVector3 p =
         GamesPlacement(v.m_afSceneFrame) + g.m_vecFlow + vecNoisePoint * g.m_fIndependence + V * (fWeight * g.m_fFlexibility);
     const SVector3 N = GamesNoiseOffset(p, cache);
-    const SVector3 vecOffset =
+    level.m_vecOffset =
         ((V * N.x + SVector3(0.0f, 0.0f, g.m_fTurbulence * N.y)) * g.m_fOscillation + V * g.m_fBend) * fWeight;
+    std::copy_n(afKey, 7, level.m_afKey);
+    level.m_bValid = true;
+    return level.m_vecOffset;
+}
+
+SVector3 GamesLevelBend(const SGamesWindVertex& v, const SWindGamesGroupFrame& g, const SVector3& P,
+                        const SVector3& D, float fWeight, const SVector3& vecNoisePoint, float fStretchLimit,
+                        SGamesWindMemo::SLevel& level, SGamesLatticeCache& cache)
+{
+    const float L = fWeight * fStretchLimit;
+    if (!(L > 0.0f))
+        return P;
+    const SVector3 vecOffset = GamesSegmentBend(v, g, D, fWeight, vecNoisePoint, level, cache);
     const SVector3 vecBase = P - D * L;
     return vecBase + (D * L + vecOffset).Normalized() * L;
 }
@@ -68,12 +82,13 @@ SVector3 LumberyardDetailBending(const SLumberyardWindVertex& v, const SLumberya
 
 void GamesEvaluateVertex(SGamesWindVertex& v)
 {
-    SGamesLatticeCache cache;
-    GamesEvaluateVertex(v, cache);
+    SGamesWindMemo memo;
+    GamesEvaluateVertex(v, memo);
 }
 
-void GamesEvaluateVertex(SGamesWindVertex& v, SGamesLatticeCache& cache)
+void GamesEvaluateVertex(SGamesWindVertex& v, SGamesWindMemo& memo)
 {
+    SGamesLatticeCache& cache = memo.m_sLattice;
     const SWindGamesFrame& f = v.m_sFrame;
     const SVector3& W = f.m_vecDirection;
     const SVector3 g = GamesPlacement(v.m_afSceneFrame);
@@ -89,10 +104,10 @@ void GamesEvaluateVertex(SGamesWindVertex& v, SGamesLatticeCache& cache)
     }
     if (v.m_bLevel2 != 0)
         P = GamesLevelBend(v, f.m_asGroup[2], P, v.m_vecDirection2, v.m_fWeight2, v.m_vecNoisePoint2, f.m_fStretchLimit2,
-                           cache);
+                           memo.m_asLevel[1], cache);
     if (v.m_bLevel1 != 0)
         P = GamesLevelBend(v, f.m_asGroup[1], P, v.m_vecDirection1, v.m_fWeight1, v.m_vecNoisePoint1, f.m_fStretchLimit1,
-                           cache);
+                           memo.m_asLevel[0], cache);
 
     const float r = P.Length();
     const float fTop = f.m_vecBoxMax.z;

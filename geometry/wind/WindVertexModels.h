@@ -122,6 +122,21 @@ struct SLumberyardWindVertex
     SWindLumberyardFrame m_sFrame;
 };
 
+// What the Games model keeps from one vertex to the next of one frame: the lattice cells it read,
+// and per branch level the bend of the last segment, which reads only the segment's direction,
+// weight and noise point and so is the same for the vertices of one segment.
+struct SGamesWindMemo
+{
+    struct SLevel
+    {
+        float m_afKey[7] = {};
+        SVector3 m_vecOffset;
+        bool m_bValid = false;
+    };
+    SGamesLatticeCache m_sLattice;
+    SLevel m_asLevel[2];
+};
+
 // What the Legacy model keeps from one vertex to the next of one frame: the tree's sway distance,
 // and the waves of the last branch of each level and of the last leaf.
 struct SLegacyWindMemo
@@ -190,8 +205,8 @@ void LegacyEvaluateVertex(SLegacyWindVertex& v);
 // Reuses what the memo kept where the vertex shares it, for a memo of the same record's frame and options.
 void LegacyEvaluateVertex(SLegacyWindVertex& v, SLegacyWindMemo& memo);
 void GamesEvaluateVertex(SGamesWindVertex& v);
-// The cache may come from any earlier vertex, of any frame: it holds only lattice values.
-void GamesEvaluateVertex(SGamesWindVertex& v, SGamesLatticeCache& cache);
+// Reuses what the memo kept where the vertex shares it, for a memo of the same record's frame.
+void GamesEvaluateVertex(SGamesWindVertex& v, SGamesWindMemo& memo);
 void LumberyardEvaluateVertex(SLumberyardWindVertex& v);
 // The sway reads only the frame and the placement, so a frame's vertices can share one.
 SLumberyardWindSway LumberyardFrameSway(const SLumberyardWindVertex& v);

@@ -623,8 +623,9 @@ TEST(GamesWindModel, RippleAtTheNoiseOriginPushesAgainstTheWind)
     ExpectVectorNear(v.m_vecPosition, SVector3(float(0.3 - 0.25 * 2.0 * 0.5), 0.2f, 1.0f), 1e-6f);
 }
 
-// One cache across vertices that read cells near and far, and on both sides of zero.
-TEST(GamesWindModel, LatticeCacheMovesEveryVertexAsPlainEvaluation)
+// One memo across vertices that read cells near and far, and on both sides of zero, some on one
+// segment and some on another.
+TEST(GamesWindModel, MemoMovesEveryVertexAsPlainEvaluation)
 {
     SGamesWindVertex v;
     v.m_vecDirection1 = SVector3(0.0f, 0.6f, 0.8f);
@@ -641,7 +642,7 @@ TEST(GamesWindModel, LatticeCacheMovesEveryVertexAsPlainEvaluation)
     for (SWindGamesGroupFrame& g : v.m_sFrame.m_asGroup)
         g = {SVector3(0.3f, -0.2f, 0.1f), 0.7f, 0.2f, 0.5f, 0.4f, 0.3f};
     v.m_sFrame.m_sRipple = {SVector3(0.1f, 0.2f, 0.0f), 0.9f, 0.3f, 0.4f, 0.2f, 0.1f};
-    SGamesLatticeCache cache;
+    SGamesWindMemo memo;
     for (const SVector3& vecPosition : {SVector3(0.5f, 0.2f, 3.0f), SVector3(0.51f, 0.2f, 3.0f),
                                         SVector3(-0.3f, -0.4f, 6.0f), SVector3(0.0f, -0.0f, 1.0f),
                                         SVector3(40.0f, -25.0f, 9.0f), SVector3(0.5f, 0.2f, 3.0f)})
@@ -649,9 +650,14 @@ TEST(GamesWindModel, LatticeCacheMovesEveryVertexAsPlainEvaluation)
         SCOPED_TRACE(vecPosition.x);
         SGamesWindVertex plain = v;
         plain.m_vecPosition = vecPosition;
+        if (vecPosition.x < 0.0f)
+        {
+            plain.m_vecNoisePoint2.y += 0.5f;
+            plain.m_fWeight1 = 0.6f;
+        }
         SGamesWindVertex fast = plain;
         GamesEvaluateVertex(plain);
-        GamesEvaluateVertex(fast, cache);
+        GamesEvaluateVertex(fast, memo);
         EXPECT_EQ(fast.m_vecPosition, plain.m_vecPosition);
         EXPECT_NE(plain.m_vecPosition, vecPosition);
     }
