@@ -197,7 +197,8 @@ struct SVfxWindMemo
 
 // Each moves m_vecPosition in place; the VFX model also turns the normal, binormal and tangent.
 void VfxEvaluateVertex(SVfxWindVertex& v);
-// Reuses the memo's leaf motion where the vertex belongs to the same leaf, for a memo of the same frame.
+// Reuses the memo's unpacked levels where the vertex has the same ones, and its leaf motion where
+// the vertex belongs to the same leaf, for a memo of the same frame.
 void VfxEvaluateVertex(SVfxWindVertex& v, SVfxWindMemo& memo);
 // Fills what every vertex of the record's frame shares; the results stay those of an unprepared record.
 void VfxPrepareFrame(SVfxWindVertex& v);
