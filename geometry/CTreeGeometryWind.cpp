@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -96,7 +97,28 @@ SLegacyWindLevel UnpackLegacyWindLevel(float fWeightAndPhase, float fDirection)
     return level;
 }
 
-void FillLegacyWindRecord(SLegacyWindVertex& r, const SExportVertex& e)
+// The fill's unpacked levels of the last branch and the model's memo, for one thread.
+struct SLegacyExportMemo
+{
+    SLegacyWindMemo m_sModel;
+    float m_aafPacked[2][2] = {};
+    bool m_abUnpacked[2] = {};
+};
+
+// The vertices of one branch share its packed levels: each is unpacked once for a run of them.
+void FillLegacyWindLevel(SLegacyWindVertex& r, int n, float fWeightAndPhase, float fDirection, SLegacyExportMemo& memo)
+{
+    float* pPacked = memo.m_aafPacked[n];
+    if (memo.m_abUnpacked[n] && std::memcmp(&pPacked[0], &fWeightAndPhase, sizeof(float)) == 0 &&
+        std::memcmp(&pPacked[1], &fDirection, sizeof(float)) == 0)
+        return;
+    r.m_asLevel[n] = UnpackLegacyWindLevel(fWeightAndPhase, fDirection);
+    pPacked[0] = fWeightAndPhase;
+    pPacked[1] = fDirection;
+    memo.m_abUnpacked[n] = true;
+}
+
+void FillLegacyWindRecord(SLegacyWindVertex& r, const SExportVertex& e, SLegacyExportMemo& memo)
 {
     const float* w = e.m_afWind;
     r.m_vecPosition = e.m_vecAnchor + e.m_vecOffset;
@@ -107,8 +129,9 @@ void FillLegacyWindRecord(SLegacyWindVertex& r, const SExportVertex& e)
     r.m_vecAnchor = e.m_vecAnchor;
     r.m_fGeometryType = float(e.m_eGeometryType);
     r.m_fLeafGroup2 = e.m_bWindLeaf2 ? 1.0f : 0.0f;
-    r.m_asLevel[0] = UnpackLegacyWindLevel(w[0], w[1]);
-    r.m_asLevel[1] = UnpackLegacyWindLevel(w[2], w[3]);
+    // The record keeps the levels of the last vertex filled, as the memo says.
+    FillLegacyWindLevel(r, 0, w[0], w[1], memo);
+    FillLegacyWindLevel(r, 1, w[2], w[3], memo);
     r.m_vecFrondDirection = SVector3(w[4], w[5], w[6]);
     r.m_fFrondWeight = w[7];
     r.m_fFrondCoordinate = w[8];
@@ -144,27 +167,39 @@ void FillLumberyardWindRecord(SLumberyardWindVertex& r, const SExportVertex& e)
     r.m_vecColor = SVector3(e.m_vecColor[0], e.m_vecColor[1], e.m_vecColor[2]);
 }
 
-// Evaluates every item with a record built per item; rest positions stand in for missing vertices.
-template <typename TRecord, typename TFill, typename TEvaluate>
+// Evaluates every item, rest positions standing in for missing vertices. The fill writes every
+// field a model reads per vertex and the models write no other, so each thread keeps one record
+// and its memo from item to item. Items are handed out in runs, since a loaded machine leaves some
+// threads behind and an even split waits for the slowest.
+template <typename TRecord, typename TMemo, typename TFill, typename TEvaluate>
 void EvaluateWindExportItems(int nMode, const SGeometryNode& node, int nItems, const TRecord& sTemplate, TFill fill,
                              TEvaluate evaluate, std::vector<SVector3>& aPositions)
 {
     aPositions.resize(std::size_t(nItems));
-#pragma omp parallel for schedule(static) if (nItems >= 512)
-    for (int i = 0; i < nItems; ++i)
+#pragma omp parallel if (nItems >= 512)
     {
-        const SExportVertex* pVertex = FindWindExportVertex(nMode, node, i);
-        if (pVertex == nullptr)
-        {
-            aPositions[std::size_t(i)] = SVector3();
-            continue;
-        }
         TRecord r = sTemplate;
-        fill(r, *pVertex);
-        evaluate(r);
-        aPositions[std::size_t(i)] = r.m_vecPosition;
+        TMemo memo;
+#pragma omp for schedule(dynamic, 4096)
+        for (int i = 0; i < nItems; ++i)
+        {
+            const SExportVertex* pVertex = FindWindExportVertex(nMode, node, i);
+            if (pVertex == nullptr)
+            {
+                aPositions[std::size_t(i)] = SVector3();
+                continue;
+            }
+            fill(r, *pVertex, memo);
+            evaluate(r, memo);
+            aPositions[std::size_t(i)] = r.m_vecPosition;
+        }
     }
 }
+
+// For models that keep nothing from one vertex to the next.
+struct SNoWindMemo
+{
+};
 } // namespace
 
 bool CTreeGeometry::PrepareWindAnimation(float fStart, float fWarmUp, const float* pDirection,
@@ -368,16 +403,21 @@ void CTreeGeometry::EvaluateWindState(const SWindAnimationState& state, int nMod
             SGamesWindVertex sTemplate;
             std::copy_n(afSceneFrame, 12, sTemplate.m_afSceneFrame);
             sTemplate.m_sFrame = GetWindGamesFrame(state);
-            EvaluateWindExportItems(nMode, node, nItems, sTemplate, FillGamesWindRecord, GamesEvaluateVertex,
-                                    aPositions);
+            EvaluateWindExportItems<SGamesWindVertex, SGamesWindMemo>(
+                nMode, node, nItems, sTemplate,
+                [](SGamesWindVertex& r, const SExportVertex& e, SGamesWindMemo&) { FillGamesWindRecord(r, e); },
+                [](SGamesWindVertex& r, SGamesWindMemo& memo) { GamesEvaluateVertex(r, memo); }, aPositions);
         }
         else if (nKind == WIND_KIND_LUMBERYARD)
         {
             SLumberyardWindVertex sTemplate;
             std::copy_n(afSceneFrame, 12, sTemplate.m_afSceneFrame);
             sTemplate.m_sFrame = GetWindLumberyardFrame(state);
-            EvaluateWindExportItems(nMode, node, nItems, sTemplate, FillLumberyardWindRecord,
-                                    LumberyardEvaluateVertex, aPositions);
+            const SLumberyardWindSway sway = LumberyardFrameSway(sTemplate);
+            EvaluateWindExportItems<SLumberyardWindVertex, SNoWindMemo>(
+                nMode, node, nItems, sTemplate,
+                [](SLumberyardWindVertex& r, const SExportVertex& e, SNoWindMemo&) { FillLumberyardWindRecord(r, e); },
+                [&sway](SLumberyardWindVertex& r, SNoWindMemo&) { LumberyardEvaluateVertex(r, sway); }, aPositions);
         }
         else
         {
@@ -386,8 +426,10 @@ void CTreeGeometry::EvaluateWindState(const SWindAnimationState& state, int nMod
             for (int k = 0; k < knLegacyWindOptions; ++k)
                 sTemplate.m_anOptions[k] = state.m_sLegacy.m_abFeature[k] != 0 ? 1 : 0;
             sTemplate.m_sFrame = GetWindLegacyFrame(state);
-            EvaluateWindExportItems(nMode, node, nItems, sTemplate, FillLegacyWindRecord, LegacyEvaluateVertex,
-                                    aPositions);
+            EvaluateWindExportItems<SLegacyWindVertex, SLegacyExportMemo>(
+                nMode, node, nItems, sTemplate, FillLegacyWindRecord,
+                [](SLegacyWindVertex& r, SLegacyExportMemo& memo) { LegacyEvaluateVertex(r, memo.m_sModel); },
+                aPositions);
         }
         if (pPrevious != nullptr)
             *pPrevious = aPositions;
@@ -442,14 +484,15 @@ void CTreeGeometry::EvaluateWindState(const SWindAnimationState& state, int nMod
             // Leaves cost more than branches and come in runs: threads take runs of items, few
             // enough that handing them out costs nothing, and the vertices of a leaf mostly fall in
             // one run, where the thread's memo computes the leaf's motion once. A record on each
-            // thread's own stack, since records side by side shared cache lines between threads.
+            // thread's own stack, since records side by side shared cache lines between threads;
+            // the fill writes every field the model changes, so it serves the thread's whole run.
 #pragma omp parallel num_threads(nTeam) if (nItems >= 512)
             {
-                SVfxLeafMemo memo;
+                SVfxWindMemo memo;
+                SVfxWindVertex r = sTemplate;
 #pragma omp for schedule(dynamic, 1024)
                 for (int i = 0; i < nItems; ++i)
                 {
-                    SVfxWindVertex r = sTemplate;
                     const SExportVertex* pVertex = FindWindExportVertex(nMode, node, i);
                     if (pVertex == nullptr)
                     {

@@ -3,18 +3,11 @@
 #include "geometry/wind/WindMaths.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace
 {
-float LegacyWave(float x)
-{
-    const float afIn[4] = {x, 0.0f, 0.0f, 0.0f};
-    float afOut[4];
-    SmoothTriangleWave4(afIn, afOut);
-    return afOut[0];
-}
-
 SVector3 LegacyPlacement(const SLegacyWindVertex& v)
 {
     return {v.m_afSceneFrame[0], v.m_afSceneFrame[1], v.m_afSceneFrame[2]};
@@ -25,18 +18,34 @@ bool LegacyOption(const SLegacyWindVertex& v, int nOption)
     return v.m_anOptions[nOption] != 0;
 }
 
-SVector3 LegacyGlobalMotion(const SLegacyWindVertex& v, const SVector3& P)
+bool LegacySameBits(float a, float b)
 {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+// The sway distance of the whole tree reads only the frame and the placement.
+float LegacyGlobalDistance(const SLegacyWindVertex& v, SLegacyWindMemo& memo)
+{
+    if (memo.m_bGlobal)
+        return memo.m_fGlobalDistance;
     const SWindLegacyFrame& f = v.m_sFrame;
     const SVector3 g = LegacyPlacement(v);
-    const SVector3& W = f.m_vecDirection;
     const float fPhase = f.m_fGlobalPhase;
     const float afIn[4] = {fPhase + g.x, float(double(fPhase) * 0.8 + double(g.y)), 0.0f, 0.0f};
     float w[4];
     SmoothTriangleWave4(afIn, w);
+    memo.m_fGlobalDistance = (w[1] * w[1] + w[0]) * f.m_fGlobalDistance + f.m_fGlobalHeight * f.m_fGlobalDirectionAdherence;
+    memo.m_bGlobal = true;
+    return memo.m_fGlobalDistance;
+}
+
+SVector3 LegacyGlobalMotion(const SLegacyWindVertex& v, const SVector3& P, SLegacyWindMemo& memo)
+{
+    const SWindLegacyFrame& f = v.m_sFrame;
+    const SVector3& W = f.m_vecDirection;
     const float H = f.m_fGlobalHeight;
     float k = std::pow(std::min(1.0f, std::max(0.0f, P.z - 0.25f * H) / H), f.m_fGlobalHeightExponent);
-    k *= (w[1] * w[1] + w[0]) * f.m_fGlobalDistance + H * f.m_fGlobalDirectionAdherence;
+    k *= LegacyGlobalDistance(v, memo);
     SVector3 Q(P.x + k * W.x, P.y + k * W.y, P.z);
     if (LegacyOption(v, LEGACY_GLOBAL_PRESERVE_SHAPE))
     {
@@ -49,6 +58,26 @@ SVector3 LegacyGlobalMotion(const SLegacyWindVertex& v, const SVector3& P)
 }
 
 // The level's oscillation value; afWave receives the four wave outputs.
+float LegacyOscillation(const SLegacyWindVertex& v, int n, float afWave[4]);
+
+// The oscillation reads only the frame and the level's weight and phase, which the vertices of one
+// branch share.
+float LegacyOscillation(const SLegacyWindVertex& v, int n, float afWave[4], SLegacyWindMemo& memo)
+{
+    SLegacyWindMemo::SLevel& m = memo.m_asLevel[n];
+    const SLegacyWindLevel& level = v.m_asLevel[n];
+    if (!m.m_bValid || !LegacySameBits(m.m_fWeight, level.m_fWeight) ||
+        !LegacySameBits(m.m_fPhaseOffset, level.m_fPhaseOffset))
+    {
+        m.m_fValue = LegacyOscillation(v, n, m.m_afWave);
+        m.m_fWeight = level.m_fWeight;
+        m.m_fPhaseOffset = level.m_fPhaseOffset;
+        m.m_bValid = true;
+    }
+    std::copy_n(m.m_afWave, 4, afWave);
+    return m.m_fValue;
+}
+
 float LegacyOscillation(const SLegacyWindVertex& v, int n, float afWave[4])
 {
     const SWindLegacyBranchFrame& b = v.m_sFrame.m_asBranch[n];
@@ -96,7 +125,7 @@ float LegacyDirectionalScale(const SLegacyWindVertex& v, int n, float fSecondSin
     return u;
 }
 
-SVector3 LegacyLevelOffset(const SLegacyWindVertex& v, int n, const SVector3& P)
+SVector3 LegacyLevelOffset(const SLegacyWindVertex& v, int n, const SVector3& P, SLegacyWindMemo& memo)
 {
     const SWindLegacyFrame& f = v.m_sFrame;
     const SWindLegacyBranchFrame& b = f.m_asBranch[n];
@@ -105,12 +134,12 @@ SVector3 LegacyLevelOffset(const SLegacyWindVertex& v, int n, const SVector3& P)
     float afWave[4];
     if (LegacyOption(v, LEGACY_BRANCH_SIMPLE + 6 * n))
     {
-        const float fValue = LegacyOscillation(v, n, afWave);
+        const float fValue = LegacyOscillation(v, n, afWave, memo);
         return level.m_vecDirection.Normalized() * (m * fValue * b.m_fDistance);
     }
     if (LegacyOption(v, LEGACY_BRANCH_DIRECTIONAL + 6 * n))
     {
-        const float fValue = LegacyOscillation(v, n, afWave);
+        const float fValue = LegacyOscillation(v, n, afWave, memo);
         const SVector3 g = LegacyPlacement(v);
         const float u = LegacyDirectionalScale(v, n, g.x + b.m_fPhase + g.y, afWave);
         return f.m_vecDirection * (b.m_fDirectionAdherence * u * m) +
@@ -118,7 +147,7 @@ SVector3 LegacyLevelOffset(const SLegacyWindVertex& v, int n, const SVector3& P)
     }
     if (LegacyOption(v, LEGACY_BRANCH_DIRECTIONAL_FROND + 6 * n))
     {
-        const float fValue = LegacyOscillation(v, n, afWave);
+        const float fValue = LegacyOscillation(v, n, afWave, memo);
         const float o = level.m_fPhaseOffset;
         const float u = LegacyDirectionalScale(v, n, o + b.m_fPhase + o, afWave);
         const SVector3 q = P + level.m_vecDirection * (m * fValue * b.m_fDistance);
@@ -127,27 +156,18 @@ SVector3 LegacyLevelOffset(const SLegacyWindVertex& v, int n, const SVector3& P)
     return {};
 }
 
-SVector3 LegacyLeafTumble(const SLegacyWindVertex& v, const SWindLegacyLeafFrame& g, int nGroup, float m, float c,
-                          const SVector3& P)
+// The tumble and twitch waves read only the frame, the leaf group and the leaf's phase c, which
+// the corners of one leaf share.
+const SLegacyWindMemo::SLeaf& LegacyLeafWaves(const SLegacyWindVertex& v, const SWindLegacyLeafFrame& g, int nGroup,
+                                               float c, SLegacyWindMemo& memo)
 {
-    const SVector3& W = v.m_sFrame.m_vecDirection;
-    const SVector3& a = v.m_vecAnchor;
-    const SVector3& L = v.m_vecLeafAxis;
+    SLegacyWindMemo::SLeaf& leaf = memo.m_sLeaf;
+    if (leaf.m_bValid && leaf.m_nGroup == nGroup && LegacySameBits(leaf.m_fPhase, c))
+        return leaf;
     const float fPhase = g.m_fTumblePhase;
     const float afIn[4] = {fPhase + c, float(double(fPhase) * 0.75 - double(c)),
                            float(double(fPhase) * 0.01 + double(c)), fPhase + c};
-    float T[4];
-    SmoothTriangleWave4(afIn, T);
-    const SVector3 vecOffset = P - a;
-    const float fLength = vecOffset.Length();
-    if (fLength == 0.0f)
-        return {};
-    const SWindMatrix Ra = RotationFromAxisAngle(L, (T[1] * T[1] + T[0]) * m * g.m_fTumbleTwist);
-    const float D = std::clamp(L.Dot(W), -1.0f, 1.0f);
-    const SVector3 K = (L.Cross(W) + SVector3(0.0f, 0.0f, D)).Normalized();
-    const double dD = D;
-    const float fAngle = float((dD * -0.6981317007977321 * dD - 0.8726646259971648) * dD + 1.5707963267948966);
-
+    SmoothTriangleWave4(afIn, leaf.m_afTumble);
     float E = 0.0f;
     if (LegacyOption(v, LEGACY_LEAF_TWITCH + 5 * nGroup))
     {
@@ -158,12 +178,38 @@ SVector3 LegacyLeafTumble(const SLegacyWindVertex& v, const SWindLegacyLeafFrame
         const float F = std::max(1e-9f, (V[1] * V[0] * V[1] + 1.0f) * 0.5f);
         E = std::pow(std::min(1.0f, F), g.m_fTwitchExponent) * g.m_fTwitchThrow;
     }
+    leaf.m_fTwitch = E;
+    leaf.m_fPhase = c;
+    leaf.m_nGroup = nGroup;
+    leaf.m_bValid = true;
+    return leaf;
+}
+
+SVector3 LegacyLeafTumble(const SLegacyWindVertex& v, const SWindLegacyLeafFrame& g, int nGroup, float m, float c,
+                          const SVector3& P, SLegacyWindMemo& memo)
+{
+    const SVector3& W = v.m_sFrame.m_vecDirection;
+    const SVector3& a = v.m_vecAnchor;
+    const SVector3& L = v.m_vecLeafAxis;
+    const SVector3 vecOffset = P - a;
+    const float fLength = vecOffset.Length();
+    if (fLength == 0.0f)
+        return {};
+    const SLegacyWindMemo::SLeaf& leaf = LegacyLeafWaves(v, g, nGroup, c, memo);
+    const float* T = leaf.m_afTumble;
+    const SWindMatrix Ra = RotationFromAxisAngle(L, (T[1] * T[1] + T[0]) * m * g.m_fTumbleTwist);
+    const float D = std::clamp(L.Dot(W), -1.0f, 1.0f);
+    const SVector3 K = (L.Cross(W) + SVector3(0.0f, 0.0f, D)).Normalized();
+    const double dD = D;
+    const float fAngle = float((dD * -0.6981317007977321 * dD - 0.8726646259971648) * dD + 1.5707963267948966);
+
+    const float E = leaf.m_fTwitch;
     const SWindMatrix Rb = RotationFromAxisAngle(
         K, (fAngle * g.m_fTumbleDirectionAdherence + (T[1] - T[0] * T[0]) * g.m_fTumbleFlip + E) * m);
     return a + (Rb * (Ra * vecOffset)).Normalized() * fLength - P;
 }
 
-SVector3 LegacyLeafMotion(const SLegacyWindVertex& v, const SVector3& P)
+SVector3 LegacyLeafMotion(const SLegacyWindVertex& v, const SVector3& P, SLegacyWindMemo& memo)
 {
     const int nGroup = v.m_fLeafGroup2 > 0.0f ? 1 : 0;
     const SWindLegacyLeafFrame& g = v.m_sFrame.m_asLeaf[nGroup];
@@ -190,12 +236,12 @@ SVector3 LegacyLeafMotion(const SLegacyWindVertex& v, const SVector3& P)
         const float x = 10.0f * (gp.x + gp.y + gp.z) + 10.0f * (a.x + a.y + a.z) + 10.0f * (P.x + P.y + P.z) +
                         g.m_fRipplePhase;
         const SVector3& D = bNormalRipple ? v.m_vecNormal : v.m_vecLeafRippleDirection;
-        vecOffset += D * (g.m_fRippleDistance * LegacyWave(x) * m);
+        vecOffset += D * (g.m_fRippleDistance * SmoothTriangleWave(x) * m);
     }
     if (LegacyOption(v, LEGACY_LEAF_TUMBLE + 5 * nGroup))
     {
         const float c = 10.0f * (gp.x + gp.y + gp.z) + 10.0f * (a.x + a.y + a.z);
-        vecOffset += LegacyLeafTumble(v, g, nGroup, m, c, P);
+        vecOffset += LegacyLeafTumble(v, g, nGroup, m, c, P, memo);
     }
     return vecOffset;
 }
@@ -207,12 +253,12 @@ SVector3 LegacyFrondRipple(const SLegacyWindVertex& v)
     if (LegacyOption(v, LEGACY_FROND_RIPPLE_ONE_SIDED))
     {
         const float x = v.m_vecTexCoord[1] * fScale + (v.m_vecTexCoord[0] < 0.5f ? 0.75f : 0.0f);
-        return v.m_vecNormal * (v.m_fFrondWeight * LegacyWave(x) * f.m_fFrondRippleDistance);
+        return v.m_vecNormal * (v.m_fFrondWeight * SmoothTriangleWave(x) * f.m_fFrondRippleDistance);
     }
     if (LegacyOption(v, LEGACY_FROND_RIPPLE_TWO_SIDED))
     {
         const float x = v.m_fFrondCoordinate * fScale;
-        return v.m_vecFrondDirection * (v.m_fFrondWeight * LegacyWave(x) * f.m_fFrondRippleDistance);
+        return v.m_vecFrondDirection * (v.m_fFrondWeight * SmoothTriangleWave(x) * f.m_fFrondRippleDistance);
     }
     return {};
 }
@@ -220,20 +266,26 @@ SVector3 LegacyFrondRipple(const SLegacyWindVertex& v)
 
 void LegacyEvaluateVertex(SLegacyWindVertex& v)
 {
+    SLegacyWindMemo memo;
+    LegacyEvaluateVertex(v, memo);
+}
+
+void LegacyEvaluateVertex(SLegacyWindVertex& v, SLegacyWindMemo& memo)
+{
     const SVector3 P = v.m_vecPosition;
     SVector3 vecOffset;
     if (LegacyOption(v, LEGACY_GLOBAL_WIND))
-        vecOffset += LegacyGlobalMotion(v, P);
+        vecOffset += LegacyGlobalMotion(v, P, memo);
 
     // Level 2 sways the point as level 1 left it.
-    const SVector3 vecLevel1 = LegacyLevelOffset(v, 0, P);
-    const SVector3 vecLevel2 = LegacyLevelOffset(v, 1, P + vecLevel1);
+    const SVector3 vecLevel1 = LegacyLevelOffset(v, 0, P, memo);
+    const SVector3 vecLevel2 = LegacyLevelOffset(v, 1, P + vecLevel1, memo);
     vecOffset += vecLevel1 + vecLevel2;
 
     const int nType = int(v.m_fGeometryType);
     if (nType == 3)
         vecOffset += LegacyFrondRipple(v);
     if (nType > 3)
-        vecOffset += LegacyLeafMotion(v, P);
+        vecOffset += LegacyLeafMotion(v, P, memo);
     v.m_vecPosition = P + vecOffset;
 }

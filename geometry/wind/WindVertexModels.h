@@ -24,9 +24,11 @@ struct SVfxWindVertex
     std::uint8_t m_bValueNoise = 0;
     float m_fPlacementWeight = 0.0f;
     SWindVfxFrame m_sFrame;
-    // The whole tree's sway noise reads only the frame, so it is the same for every vertex of it:
-    // VfxPrepareFrame computes it once for a record that is copied for each vertex.
+    // The whole tree's sway noise and tilt read only the frame, so they are the same for every
+    // vertex of it: VfxPrepareFrame computes them once for a record that serves each vertex.
     float m_afSharedNoise[2] = {};
+    // The wind's angle from the vertical and the root of its distance from it.
+    float m_afSharedTilt[2] = {};
     std::uint8_t m_bSharedNoise = 0;
 };
 
@@ -120,10 +122,71 @@ struct SLumberyardWindVertex
     SWindLumberyardFrame m_sFrame;
 };
 
-// The motion of the last leaf a thread evaluated: the corners of one leaf share its anchor and most
-// wind data, and with them its whole motion but the turn of each corner's own offset.
-struct SVfxLeafMemo
+// What the Games model keeps from one vertex to the next of one frame: the lattice cells it read,
+// and per branch level the bend of the last segment, which reads only the segment's direction,
+// weight and noise point and so is the same for the vertices of one segment.
+struct SGamesWindMemo
 {
+    struct SLevel
+    {
+        float m_afKey[7] = {};
+        SVector3 m_vecOffset;
+        bool m_bValid = false;
+    };
+    SGamesLatticeCache m_sLattice;
+    SLevel m_asLevel[2];
+};
+
+// What the Legacy model keeps from one vertex to the next of one frame: the tree's sway distance,
+// and the waves of the last branch of each level and of the last leaf.
+struct SLegacyWindMemo
+{
+    struct SLevel
+    {
+        float m_fWeight = 0.0f;
+        float m_fPhaseOffset = 0.0f;
+        float m_fValue = 0.0f;
+        float m_afWave[4] = {};
+        bool m_bValid = false;
+    };
+    struct SLeaf
+    {
+        float m_fPhase = 0.0f;
+        int m_nGroup = 0;
+        float m_afTumble[4] = {};
+        float m_fTwitch = 0.0f;
+        bool m_bValid = false;
+    };
+    float m_fGlobalDistance = 0.0f;
+    bool m_bGlobal = false;
+    SLevel m_asLevel[2];
+    SLeaf m_sLeaf;
+};
+
+// What every vertex of one Lumberyard frame shares: the tree's main and cross sway.
+struct SLumberyardWindSway
+{
+    float m_fX = 0.0f;
+    float m_fY = 0.0f;
+    float m_fLength = 0.0f;
+    float m_fMainScaled = 0.0f;
+    float m_fCrossScaled = 0.0f;
+    float m_fDetailScale = 0.0f;
+    float m_fPlacementPhase = 0.0f;
+};
+
+// What a thread keeps from the vertices it evaluated last. The vertices of one branch share the
+// packed levels in slots 0 to 7, which take eight sines and cosines to unpack. The corners of one
+// leaf share its anchor and most wind data, and with them its whole motion but the turn of each
+// corner's own offset.
+struct SVfxWindMemo
+{
+    float m_afPackedLevels[8] = {};
+    SVector3 m_avecLevelOrigin[4];
+    SVector3 m_avecLevelDirection[4];
+    float m_afLevelPhase[4] = {};
+    bool m_bLevelsValid = false;
+
     SVector3 m_vecAnchor;
     float m_afWind[16] = {};
     SVector3 m_vecMovedAnchor;
@@ -134,10 +197,18 @@ struct SVfxLeafMemo
 
 // Each moves m_vecPosition in place; the VFX model also turns the normal, binormal and tangent.
 void VfxEvaluateVertex(SVfxWindVertex& v);
-// Reuses the memo's leaf motion where the vertex belongs to the same leaf, for a memo of the same frame.
-void VfxEvaluateVertex(SVfxWindVertex& v, SVfxLeafMemo& memo);
+// Reuses the memo's unpacked levels where the vertex has the same ones, and its leaf motion where
+// the vertex belongs to the same leaf, for a memo of the same frame.
+void VfxEvaluateVertex(SVfxWindVertex& v, SVfxWindMemo& memo);
 // Fills what every vertex of the record's frame shares; the results stay those of an unprepared record.
 void VfxPrepareFrame(SVfxWindVertex& v);
 void LegacyEvaluateVertex(SLegacyWindVertex& v);
+// Reuses what the memo kept where the vertex shares it, for a memo of the same record's frame and options.
+void LegacyEvaluateVertex(SLegacyWindVertex& v, SLegacyWindMemo& memo);
 void GamesEvaluateVertex(SGamesWindVertex& v);
+// Reuses what the memo kept where the vertex shares it, for a memo of the same record's frame.
+void GamesEvaluateVertex(SGamesWindVertex& v, SGamesWindMemo& memo);
 void LumberyardEvaluateVertex(SLumberyardWindVertex& v);
+// The sway reads only the frame and the placement, so a frame's vertices can share one.
+SLumberyardWindSway LumberyardFrameSway(const SLumberyardWindVertex& v);
+void LumberyardEvaluateVertex(SLumberyardWindVertex& v, const SLumberyardWindSway& sway);

@@ -77,6 +77,19 @@ void VfxSharedNoise(const SVfxWindVertex& v, float& fNoise1, float& fNoise2)
     fNoise2 = VfxNoise(v, p1 * 0.5f + SVector3(150.0f, 100.0f, -300.0f));
 }
 
+void VfxSharedTilt(const SVfxWindVertex& v, float& fAngle, float& fRoot)
+{
+    if (v.m_bSharedNoise != 0)
+    {
+        fAngle = v.m_afSharedTilt[0];
+        fRoot = v.m_afSharedTilt[1];
+        return;
+    }
+    const float c = std::clamp(v.m_sFrame.m_vecDirection.z, -1.0f, 1.0f);
+    fAngle = std::acos(c);
+    fRoot = std::sqrt(1.0f - std::fabs(c));
+}
+
 SVector3 VfxSharedMotion(const SVfxWindVertex& v, const SVector3& P, float h, SWindMatrix& M)
 {
     const SWindVfxBranchFrame& g = v.m_sFrame.m_asBranch[0];
@@ -88,27 +101,41 @@ SVector3 VfxSharedMotion(const SVfxWindVertex& v, const SVector3& P, float h, SW
     if (!(fLength > 0.0f))
         return P;
     const SWindMatrix R1 = RotationFromAxisAngle({0.0f, 0.0f, 1.0f}, g.m_fFlexibility * (2.0f * fNoise2 - 1.0f) * h);
-    const float c = std::clamp(W.z, -1.0f, 1.0f);
+    float fTilt = 0.0f;
+    float fTiltRoot = 0.0f;
+    VfxSharedTilt(v, fTilt, fTiltRoot);
     const SWindMatrix R2 = RotationFromAxisAngle(
-        {W.y, -W.x, 0.0f},
-        -g.m_fBend * h * std::acos(c) * std::sqrt(1.0f - std::fabs(c)) + g.m_fTurbulence * h * (2.0f * fNoise1 - 1.0f));
+        {W.y, -W.x, 0.0f}, -g.m_fBend * h * fTilt * fTiltRoot + g.m_fTurbulence * h * (2.0f * fNoise1 - 1.0f));
     M = R2 * (R2 * M);
     return VfxRescale(R1 * (R2 * P), fLength);
 }
 
-// Bends the chain of branch levels the point hangs on, then sways the tree; M collects the turn.
-SVector3 VfxBranchMotion(const SVfxWindVertex& v, SVector3 P, SWindMatrix& M)
+void VfxUnpackLevels(const SVfxWindVertex& v, SVfxWindMemo& memo)
 {
-    const SWindVfxFrame& f = v.m_sFrame;
-    SVector3 a[4], d[4];
-    float t[4], fPhase[4];
+    if (memo.m_bLevelsValid && std::memcmp(memo.m_afPackedLevels, v.m_afWind, 8 * sizeof(float)) == 0)
+        return;
     for (int k = 0; k < 4; ++k)
     {
-        a[k] = UnpackWindVector(v.m_afWind[k]);
-        d[k] = VfxUnpackDirection(v.m_afWind[4 + k]);
-        t[k] = v.m_afWind[8 + k] / f.m_afLevelLength[k];
-        fPhase[k] = VfxFrac(float(double(a[k].x) * 1346.3 * double(a[k].y) + double(a[k].z)));
+        const SVector3 a = UnpackWindVector(v.m_afWind[k]);
+        memo.m_avecLevelOrigin[k] = a;
+        memo.m_avecLevelDirection[k] = VfxUnpackDirection(v.m_afWind[4 + k]);
+        memo.m_afLevelPhase[k] = VfxFrac(float(double(a.x) * 1346.3 * double(a.y) + double(a.z)));
     }
+    std::copy_n(v.m_afWind, 8, memo.m_afPackedLevels);
+    memo.m_bLevelsValid = true;
+}
+
+// Bends the chain of branch levels the point hangs on, then sways the tree; M collects the turn.
+SVector3 VfxBranchMotion(const SVfxWindVertex& v, SVector3 P, SWindMatrix& M, SVfxWindMemo& memo)
+{
+    const SWindVfxFrame& f = v.m_sFrame;
+    VfxUnpackLevels(v, memo);
+    const SVector3* a = memo.m_avecLevelOrigin;
+    const SVector3* d = memo.m_avecLevelDirection;
+    const float* fPhase = memo.m_afLevelPhase;
+    float t[4];
+    for (int k = 0; k < 4; ++k)
+        t[k] = v.m_afWind[8 + k] / f.m_afLevelLength[k];
 
     M = SWindMatrix();
     SVector3 cur = a[0];
@@ -228,16 +255,17 @@ void VfxPrepareFrame(SVfxWindVertex& v)
 {
     v.m_bSharedNoise = 0;
     VfxSharedNoise(v, v.m_afSharedNoise[0], v.m_afSharedNoise[1]);
+    VfxSharedTilt(v, v.m_afSharedTilt[0], v.m_afSharedTilt[1]);
     v.m_bSharedNoise = 1;
 }
 
 void VfxEvaluateVertex(SVfxWindVertex& v)
 {
-    SVfxLeafMemo memo;
+    SVfxWindMemo memo;
     VfxEvaluateVertex(v, memo);
 }
 
-void VfxEvaluateVertex(SVfxWindVertex& v, SVfxLeafMemo& memo)
+void VfxEvaluateVertex(SVfxWindVertex& v, SVfxWindMemo& memo)
 {
     const int nType = int(v.m_fGeometryType);
     if (nType == 6)
@@ -253,7 +281,7 @@ void VfxEvaluateVertex(SVfxWindVertex& v, SVfxLeafMemo& memo)
                                std::memcmp(memo.m_afWind + 14, v.m_afWind + 14, 2 * sizeof(float)) == 0;
         if (!bSameLeaf)
         {
-            memo.m_vecMovedAnchor = VfxBranchMotion(v, v.m_vecAnchor, memo.m_matTurn);
+            memo.m_vecMovedAnchor = VfxBranchMotion(v, v.m_vecAnchor, memo.m_matTurn, memo);
             VfxLeafNoise(v, memo.m_afNoise);
             memo.m_vecAnchor = v.m_vecAnchor;
             std::copy_n(v.m_afWind, 16, memo.m_afWind);
@@ -265,6 +293,6 @@ void VfxEvaluateVertex(SVfxWindVertex& v, SVfxLeafMemo& memo)
     }
     if (nType == 3)
         VfxFrondRipple(v);
-    v.m_vecPosition = VfxBranchMotion(v, v.m_vecPosition, M);
+    v.m_vecPosition = VfxBranchMotion(v, v.m_vecPosition, M, memo);
     VfxTurnFrame(v, M);
 }

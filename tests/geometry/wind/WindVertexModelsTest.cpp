@@ -317,7 +317,7 @@ TEST(VfxWindModel, PreparedFrameAndLeafMemoMoveEveryTypeAsPlainEvaluation)
             SVfxWindVertex prepared = v;
             VfxPrepareFrame(prepared);
             // Two corners of one leaf, then a leaf on another anchor, through one memo.
-            SVfxLeafMemo memo;
+            SVfxWindMemo memo;
             for (const SVector3& vecMove : {SVector3(), SVector3(0.1f, -0.2f, 0.05f), SVector3(0.3f, 0.0f, 0.0f)})
             {
                 SVfxWindVertex plain = v;
@@ -481,6 +481,68 @@ TEST(LegacyWindModel, FrondRippleTouchesFrondsOnly)
     }
 }
 
+// A run of vertices through one memo: two corners of one leaf on one branch, then a vertex of
+// another branch and leaf, for each geometry type and both branch styles.
+TEST(LegacyWindModel, MemoMovesEveryVertexAsPlainEvaluation)
+{
+    for (int nType : {0, 3, 4, 5})
+        for (bool bDirectional : {false, true})
+        {
+            SCOPED_TRACE(nType * 10 + int(bDirectional));
+            SLegacyWindVertex v;
+            for (int& nOption : v.m_anOptions)
+                nOption = 1;
+            if (bDirectional)
+                v.m_anOptions[LEGACY_BRANCH_SIMPLE] = v.m_anOptions[LEGACY_BRANCH_SIMPLE + 6] = 0;
+            v.m_fGeometryType = float(nType);
+            v.m_vecNormal = SVector3(0.0f, 0.6f, 0.8f);
+            v.m_vecTexCoord[1] = 0.4f;
+            v.m_vecAnchor = SVector3(0.5f, 0.2f, 2.0f);
+            v.m_vecPosition = SVector3(0.7f, 0.3f, 2.5f);
+            v.m_fLeafWeight = 0.8f;
+            v.m_fFrondWeight = 0.6f;
+            v.m_fFrondCoordinate = 0.3f;
+            v.m_vecFrondDirection = SVector3(0.0f, 1.0f, 0.0f);
+            v.m_vecLeafAxis = SVector3(0.0f, 0.0f, 1.0f);
+            v.m_vecLeafRippleDirection = SVector3(1.0f, 0.0f, 0.0f);
+            for (int n = 0; n < 2; ++n)
+            {
+                v.m_asLevel[n] = {0.4f + 0.2f * float(n), SVector3(0.6f, 0.0f, 0.8f), 21.5f, 0.3f + 0.1f * float(n)};
+                SWindLegacyBranchFrame& b = v.m_sFrame.m_asBranch[n];
+                b = {0.7f, 0.3f, 0.4f, 1.3f, 0.2f, 0.5f, 0.6f};
+                SWindLegacyLeafFrame& g = v.m_sFrame.m_asLeaf[n];
+                g = {0.2f, 0.1f, 0.5f, 0.3f, 0.4f, 0.6f, 0.2f, 0.3f, 2.0f, 0.7f};
+            }
+            std::fill_n(v.m_afSceneFrame, 12, 0.3f);
+            v.m_sFrame.m_vecDirection = SVector3(0.8f, 0.6f, 0.0f);
+            v.m_sFrame.m_fStrength = 0.5f;
+            v.m_sFrame.m_fGlobalPhase = 0.4f;
+            v.m_sFrame.m_fGlobalDistance = 0.3f;
+            v.m_sFrame.m_fGlobalHeight = 4.0f;
+            v.m_sFrame.m_fGlobalHeightExponent = 1.5f;
+            v.m_sFrame.m_fFrondRipplePhase = 0.6f;
+            v.m_sFrame.m_fFrondRippleDistance = 0.2f;
+            v.m_sFrame.m_fFrondRippleTile = 3.0f;
+            SLegacyWindMemo memo;
+            for (const SVector3& vecMove : {SVector3(), SVector3(0.1f, -0.2f, 0.05f), SVector3(0.3f, 0.0f, 0.0f)})
+            {
+                SLegacyWindVertex plain = v;
+                plain.m_vecPosition += vecMove;
+                if (vecMove.x > 0.2f)
+                {
+                    plain.m_vecAnchor += vecMove;
+                    plain.m_asLevel[0].m_fPhaseOffset += 0.25f;
+                    plain.m_asLevel[1].m_fWeight += 0.125f;
+                }
+                SLegacyWindVertex fast = plain;
+                LegacyEvaluateVertex(plain);
+                LegacyEvaluateVertex(fast, memo);
+                EXPECT_EQ(fast.m_vecPosition, plain.m_vecPosition);
+                EXPECT_NE(plain.m_vecPosition, v.m_vecPosition + vecMove);
+            }
+        }
+}
+
 // ---- Games ----
 
 TEST(GamesWindModel, LevelBendKeepsTheSegmentLength)
@@ -559,6 +621,46 @@ TEST(GamesWindModel, RippleAtTheNoiseOriginPushesAgainstTheWind)
     v.m_sFrame.m_sRipple.m_fPlanar = 1.0f;
     GamesEvaluateVertex(v);
     ExpectVectorNear(v.m_vecPosition, SVector3(float(0.3 - 0.25 * 2.0 * 0.5), 0.2f, 1.0f), 1e-6f);
+}
+
+// One memo across vertices that read cells near and far, and on both sides of zero, some on one
+// segment and some on another.
+TEST(GamesWindModel, MemoMovesEveryVertexAsPlainEvaluation)
+{
+    SGamesWindVertex v;
+    v.m_vecDirection1 = SVector3(0.0f, 0.6f, 0.8f);
+    v.m_vecDirection2 = SVector3(0.0f, 0.0f, 1.0f);
+    v.m_fWeight1 = 0.8f;
+    v.m_fWeight2 = 0.5f;
+    v.m_fRippleWeight = 0.3f;
+    v.m_vecNoisePoint1 = SVector3(0.2f, 1.2f, 2.1f);
+    v.m_vecNoisePoint2 = SVector3(0.0f, 0.5f, 0.4f);
+    v.m_sFrame.m_vecDirection = SVector3(0.8f, 0.6f, 0.0f);
+    v.m_sFrame.m_vecBoxMax = SVector3(1.0f, 1.0f, 10.0f);
+    v.m_sFrame.m_fStretchLimit1 = 1.5f;
+    v.m_sFrame.m_fStretchLimit2 = 0.5f;
+    for (SWindGamesGroupFrame& g : v.m_sFrame.m_asGroup)
+        g = {SVector3(0.3f, -0.2f, 0.1f), 0.7f, 0.2f, 0.5f, 0.4f, 0.3f};
+    v.m_sFrame.m_sRipple = {SVector3(0.1f, 0.2f, 0.0f), 0.9f, 0.3f, 0.4f, 0.2f, 0.1f};
+    SGamesWindMemo memo;
+    for (const SVector3& vecPosition : {SVector3(0.5f, 0.2f, 3.0f), SVector3(0.51f, 0.2f, 3.0f),
+                                        SVector3(-0.3f, -0.4f, 6.0f), SVector3(0.0f, -0.0f, 1.0f),
+                                        SVector3(40.0f, -25.0f, 9.0f), SVector3(0.5f, 0.2f, 3.0f)})
+    {
+        SCOPED_TRACE(vecPosition.x);
+        SGamesWindVertex plain = v;
+        plain.m_vecPosition = vecPosition;
+        if (vecPosition.x < 0.0f)
+        {
+            plain.m_vecNoisePoint2.y += 0.5f;
+            plain.m_fWeight1 = 0.6f;
+        }
+        SGamesWindVertex fast = plain;
+        GamesEvaluateVertex(plain);
+        GamesEvaluateVertex(fast, memo);
+        EXPECT_EQ(fast.m_vecPosition, plain.m_vecPosition);
+        EXPECT_NE(plain.m_vecPosition, vecPosition);
+    }
 }
 
 // ---- Lumberyard ----
@@ -645,4 +747,32 @@ TEST(LumberyardWindModel, EdgesMoveAlongTheNormalWithRed)
     const double fY = 0.1 * fEdge;
     // The edge offset lies in y; the height is 0, so there is no main bending.
     ExpectVectorNear(v.m_vecPosition, SVector3(0.0f, float(fY / 0.3), 0.0f), 1e-5f);
+}
+
+// The sway of a frame, taken once, moves each vertex of it as its own evaluation does.
+TEST(LumberyardWindModel, SharedFrameSwayMovesEveryVertexAsPlainEvaluation)
+{
+    SLumberyardWindVertex v;
+    std::fill_n(v.m_afSceneFrame, 12, 0.3f);
+    v.m_sFrame.m_vecDirection = SVector3(0.8f, 0.6f, 0.0f);
+    v.m_sFrame.m_fStrength = 0.7f;
+    v.m_sFrame.m_fTime = 2.3f;
+    v.m_sFrame.m_fBend = 3.0f;
+    v.m_sFrame.m_fBranchAmplitude = 0.1f;
+    v.m_sFrame.m_fLeafAmplitude = 0.2f;
+    v.m_sFrame.m_fDetailFrequency = 2.0f;
+    v.m_sFrame.m_fInverseHeight = 0.1f;
+    const SLumberyardWindSway sway = LumberyardFrameSway(v);
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        SLumberyardWindVertex plain = v;
+        plain.m_vecPosition = SVector3(0.5f * float(i), 0.2f, 3.0f * float(i));
+        plain.m_vecNormal = SVector3(0.0f, 1.0f, 0.0f);
+        plain.m_vecColor = SVector3(0.25f * float(i), 0.5f, 0.3f);
+        SLumberyardWindVertex fast = plain;
+        LumberyardEvaluateVertex(plain);
+        LumberyardEvaluateVertex(fast, sway);
+        EXPECT_EQ(fast.m_vecPosition, plain.m_vecPosition);
+    }
 }
