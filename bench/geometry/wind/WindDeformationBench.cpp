@@ -69,7 +69,29 @@ void FillWindBenchState(SWindAnimationState& state)
         fill(g.m_afTurbulenceAmount, knWindVfxSamples, 0.2f);
         fill(g.m_afFlutterAmount, knWindVfxSamples, 0.1f);
     }
-    for (std::uint8_t& b : state.m_sLegacy.m_abFeature)
+    // Legacy curves that move something, so that its frame is not the rest position.
+    SWindLegacyParams& legacy = state.m_sLegacy;
+    for (float* p : {legacy.m_afGlobalFrequency, legacy.m_afBranchFrequency[0], legacy.m_afBranchFrequency[1],
+                     legacy.m_afRippleFrequency1, legacy.m_afTumbleFrequency1, legacy.m_afTwitchFrequency1,
+                     legacy.m_afRippleFrequency2, legacy.m_afTumbleFrequency2, legacy.m_afTwitchFrequency2})
+        fill(p, knWindLegacySamples, 0.5f);
+    fill(legacy.m_afGlobalDistance, knWindLegacySamples, 0.2f);
+    fill(legacy.m_afGlobalDirectionAdherence, knWindLegacySamples, 0.3f);
+    for (SWindLegacyBranchParams& b : legacy.m_asBranch)
+    {
+        fill(b.m_afDistance, knWindLegacySamples, 0.2f);
+        fill(b.m_afDirectionAdherence, knWindLegacySamples, 0.3f);
+        fill(b.m_afWhip, knWindLegacySamples, 0.1f);
+    }
+    for (SWindLegacyLeafGroupParams& g : legacy.m_asLeafGroup)
+    {
+        fill(g.m_afRippleDistance, knWindLegacySamples, 0.1f);
+        fill(g.m_afTumbleFlip, knWindLegacySamples, 0.2f);
+        fill(g.m_afTumbleTwist, knWindLegacySamples, 0.2f);
+        fill(g.m_afTumbleDirectionAdherence, knWindLegacySamples, 0.3f);
+        fill(g.m_afTwitchThrow, knWindLegacySamples, 0.1f);
+    }
+    for (std::uint8_t& b : legacy.m_abFeature)
         b = 1;
     state.m_sGames.m_sTreeBox.m_afMax[2] = 10.0f;
     state.SelectActiveParams();
