@@ -93,7 +93,21 @@ void FillWindBenchState(SWindAnimationState& state)
     }
     for (std::uint8_t& b : legacy.m_abFeature)
         b = 1;
-    state.m_sGames.m_sTreeBox.m_afMax[2] = 10.0f;
+    // Games curves too: without them its frame would not move either.
+    SWindGamesParams& games = state.m_sGames;
+    for (SWindGamesGroupParams* pGroup : {&games.m_sShared, &games.m_asLevel[0], &games.m_asLevel[1]})
+    {
+        fill(pGroup->m_afBend, knWindGamesSamples, 0.2f);
+        fill(pGroup->m_afOscillation, knWindGamesSamples, 0.3f);
+        fill(pGroup->m_afSpeed, knWindGamesSamples, 0.5f);
+        fill(pGroup->m_afTurbulence, knWindGamesSamples, 0.3f);
+        fill(pGroup->m_afFlexibility, knWindGamesSamples, 0.4f);
+    }
+    fill(games.m_sRipple.m_afPlanar, knWindGamesSamples, 0.1f);
+    fill(games.m_sRipple.m_afDirectional, knWindGamesSamples, 0.1f);
+    fill(games.m_sRipple.m_afSpeed, knWindGamesSamples, 0.5f);
+    fill(games.m_sRipple.m_afFlexibility, knWindGamesSamples, 0.4f);
+    games.m_sTreeBox.m_afMax[2] = 10.0f;
     state.SelectActiveParams();
     state.SetTargetStrength(0.5f);
     for (int i = 0; i < 10; ++i)
