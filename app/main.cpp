@@ -178,7 +178,6 @@ int main(int argc, char* argv[])
     QuietUnknownTiffTags();
 
     qInstallMessageHandler(PrintCriticalMessages);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
     QCoreApplication::setOrganizationName("Arborvane");
     QCoreApplication::setOrganizationDomain("arborvane.org");
@@ -228,6 +227,9 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    // The windows' views and the offscreen passes share programs and buffers. Only here: the shared
+    // context is made with the application, which a headless run would pay for without a window.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setStyle("Fusion");
     QApplication::setFont(QFont("Inter"));
