@@ -23,7 +23,13 @@ public:
             uHash = (uHash ^ uBits) * 0x9E3779B97F4A7C15ull;
         m_uSlot = std::size_t(uHash >> (64 - c_nSlotBits));
         const SSlot& slot = m_aSlots[m_uSlot];
-        return slot.m_bUsed && slot.m_auKey == m_auKey ? slot.m_aOut.data() : nullptr;
+        if (!slot.m_bUsed)
+            return nullptr;
+        // Word by word: a library compare of a few bytes costs more than the lookup.
+        for (int i = 0; i < nIn; ++i)
+            if (slot.m_auKey[std::size_t(i)] != m_auKey[std::size_t(i)])
+                return nullptr;
+        return slot.m_aOut.data();
     }
 
     void Store(const TOut* pOut)
