@@ -101,6 +101,28 @@ void QuietUnknownTiffTags()
         pSet(&PrintTiffErrorsButUnknownTags);
 }
 
+// Qt's font database, which the platform plugin makes whether or not anything draws text, reads the
+// whole font configuration when it is destroyed, only to free it: a tenth of a small export's time.
+// A headless run ends with an empty configuration in its place, which it frees instead.
+void SkipLoadingFontsAtExit()
+{
+    using CreateConfig = void* (*)();
+    using SetCurrentConfig = int (*)(void*);
+    using DestroyConfig = void (*)(void*);
+    // Qt's own copy of fontconfig, looked up as the TIFF handler is.
+    auto pCreate = reinterpret_cast<CreateConfig>(dlsym(RTLD_DEFAULT, "FcConfigCreate"));
+    auto pSetCurrent = reinterpret_cast<SetCurrentConfig>(dlsym(RTLD_DEFAULT, "FcConfigSetCurrent"));
+    auto pDestroy = reinterpret_cast<DestroyConfig>(dlsym(RTLD_DEFAULT, "FcConfigDestroy"));
+    if (pCreate == nullptr || pSetCurrent == nullptr || pDestroy == nullptr)
+        return;
+    void* pEmpty = pCreate();
+    if (pEmpty == nullptr)
+        return;
+    // The current configuration holds a reference of its own; Qt's destructor drops that one.
+    pSetCurrent(pEmpty);
+    pDestroy(pEmpty);
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 // The OpenGL driver is unloaded when its display closes; the leak check that runs after it would
 // then count the driver's own allocations, no longer reachable from its unloaded globals, as ours.
@@ -156,7 +178,6 @@ int main(int argc, char* argv[])
     QuietUnknownTiffTags();
 
     qInstallMessageHandler(PrintCriticalMessages);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
     QCoreApplication::setOrganizationName("Arborvane");
     QCoreApplication::setOrganizationDomain("arborvane.org");
@@ -196,6 +217,7 @@ int main(int argc, char* argv[])
         const int nExitCode = CCommandLine::RunHeadless(sCommandLine);
         KeepGraphicsDriversLoaded();
         COffscreenGLContext::Release();
+        SkipLoadingFontsAtExit();
         return nExitCode;
     }
 
@@ -205,6 +227,9 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    // The windows' views and the offscreen passes share programs and buffers. Only here: the shared
+    // context is made with the application, which a headless run would pay for without a window.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setStyle("Fusion");
     QApplication::setFont(QFont("Inter"));

@@ -5,6 +5,7 @@
 #include "framework/ZelSysApp.h"
 #include "geometry/textures/SFloatImage.h"
 #include "geometry/textures/STextureOutputSettings.h"
+#include "geometry/textures/TPixelResultCache.h"
 #include "model/CTreeModel.h"
 
 #include <FreeImage.h>
@@ -314,33 +315,45 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
         const int nSource = slot.TexSource;
         std::vector<float> afRowMin(std::size_t(H), FLT_MAX);
         std::vector<float> afRowMax(std::size_t(H), -FLT_MAX);
-#pragma omp parallel for schedule(static) if (std::int64_t(H) * W >= 65536)
-        for (int y = 0; y < H; ++y)
+#pragma omp parallel if (std::int64_t(H) * W >= 65536)
         {
-            const BYTE* pLine = FreeImage_GetScanLine(pImage, y);
-            float* pRow = &pOut->m_aData[std::size_t(y) * W * 3];
-            for (int x = 0; x < W; ++x)
+            // The remap curve is the costly part of reading a pixel.
+            TPixelResultCache<4, float, 4> remapped;
+#pragma omp for schedule(static)
+            for (int y = 0; y < H; ++y)
             {
-                float c[4];
-                ReadChannelPixel(pImage, eType, pLine, x, bTransparent, c);
-                const float L = 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2];
-                if (bRemap)
+                const BYTE* pLine = FreeImage_GetScanLine(pImage, y);
+                float* pRow = &pOut->m_aData[std::size_t(y) * W * 3];
+                for (int x = 0; x < W; ++x)
                 {
-                    const float f = std::clamp(slot.Generate.File.Spline.Evaluate(std::clamp(L, 0.0f, 1.0f)), 0.0f, 1.0f);
-                    for (int k = 0; k < 4; ++k)
-                        c[k] += ((afLow[k] + (afHigh[k] - afLow[k]) * f) - c[k]) * slot.Generate.File.Remap;
-                }
-                float* p = pRow + 3 * x;
-                switch (nSource)
-                {
-                case 0: p[0] = c[0], p[1] = c[1], p[2] = c[2]; break;
-                case 1: case 2: case 3: case 4: p[0] = p[1] = p[2] = c[nSource - 1]; break;
-                default: p[0] = p[1] = p[2] = 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2]; break;
-                }
-                for (int k = 0; k < 3; ++k)
-                {
-                    afRowMin[y] = std::min(afRowMin[y], p[k]);
-                    afRowMax[y] = std::max(afRowMax[y], p[k]);
+                    float c[4];
+                    ReadChannelPixel(pImage, eType, pLine, x, bTransparent, c);
+                    if (bRemap)
+                    {
+                        if (const float* pHeld = remapped.Find(c))
+                            std::copy(pHeld, pHeld + 4, c);
+                        else
+                        {
+                            const float L = 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2];
+                            const float f =
+                                std::clamp(slot.Generate.File.Spline.Evaluate(std::clamp(L, 0.0f, 1.0f)), 0.0f, 1.0f);
+                            for (int k = 0; k < 4; ++k)
+                                c[k] += ((afLow[k] + (afHigh[k] - afLow[k]) * f) - c[k]) * slot.Generate.File.Remap;
+                            remapped.Store(c);
+                        }
+                    }
+                    float* p = pRow + 3 * x;
+                    switch (nSource)
+                    {
+                    case 0: p[0] = c[0], p[1] = c[1], p[2] = c[2]; break;
+                    case 1: case 2: case 3: case 4: p[0] = p[1] = p[2] = c[nSource - 1]; break;
+                    default: p[0] = p[1] = p[2] = 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2]; break;
+                    }
+                    for (int k = 0; k < 3; ++k)
+                    {
+                        afRowMin[y] = std::min(afRowMin[y], p[k]);
+                        afRowMax[y] = std::max(afRowMax[y], p[k]);
+                    }
                 }
             }
         }
@@ -359,91 +372,102 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
         const bool bPackingInSrgb = m_bPackingInSrgb;
         const bool bFlipOpacity = nSlot == c_nChannelSlotOpacity && m_sOptions.m_bFlipOpacity;
         const bool bFlipGreen = bNormal && m_sOptions.m_bFlipNormalG;
-#pragma omp parallel for schedule(static) if (std::int64_t(H) * W >= 65536)
-        for (int y = 0; y < H; ++y)
+#pragma omp parallel if (std::int64_t(H) * W >= 65536)
         {
-            float* pRow = &pOut->m_aData[std::size_t(y) * W * 3];
-            for (int x = 0; x < W; ++x)
+            // Every pixel of one colour is adjusted alike.
+            TPixelResultCache<3, float, 3> adjusted;
+#pragma omp for schedule(static)
+            for (int y = 0; y < H; ++y)
             {
-                float* v = pRow + 3 * x;
-                if (bBaked)
+                float* pRow = &pOut->m_aData[std::size_t(y) * W * 3];
+                for (int x = 0; x < W; ++x)
                 {
-                    if (bColorSlot && slot.TexToLinear)
-                        for (int c = 0; c < 3; ++c)
-                            v[c] = ChannelSrgbToLinear(v[c]);
-                }
-                else
-                {
-                    if (slot.Normalize && fMax > fMin)
-                        for (int c = 0; c < 3; ++c)
-                            v[c] = (v[c] - fMin) / (fMax - fMin);
-                    if (slot.TexInvert || slot.TexInvertRed)
-                        v[0] = 1.0f - v[0];
-                    if (slot.TexInvert || slot.TexInvertGreen)
-                        v[1] = 1.0f - v[1];
-                    if (slot.TexInvert || slot.TexInvertBlue)
-                        v[2] = 1.0f - v[2];
-                    for (int c = 0; c < 3; ++c)
-                        v[c] = v[c] - 0.5f + slot.TexBrightness;
-                    v[0] *= k;
-                    v[1] *= k;
-                    if (!bNormal)
-                        v[2] *= k;
-                    if (bNormal)
+                    float* v = pRow + 3 * x;
+                    if (const float* pHeld = adjusted.Find(v))
                     {
-                        NormalizeChannelVector(v[0], v[1], v[2]);
-                        for (int c = 0; c < 3; ++c)
-                            v[c] *= 0.5f;
+                        std::copy(pHeld, pHeld + 3, v);
+                        continue;
                     }
-                    for (int c = 0; c < 3; ++c)
-                        v[c] += 0.5f;
-                    const float l = 0.299f * v[0] + 0.587f * v[1] + 0.114f * v[2];
-                    for (int c = 0; c < 3; ++c)
-                        v[c] = l + (v[c] - l) * (slot.TexSaturation + 1.0f);
-                    v[0] += slot.TexRed - (slot.TexGreen + slot.TexBlue) / 2.0f;
-                    v[1] += slot.TexGreen - (slot.TexBlue + slot.TexRed) / 2.0f;
-                    v[2] += slot.TexBlue - (slot.TexRed + slot.TexGreen) / 2.0f;
-                    for (int c = 0; c < 3; ++c)
-                    {
-                        v[c] = std::clamp(v[c], 0.0f, 1.0f);
-                        v[c] = std::clamp(slot.TexMin + v[c] * (slot.TexMax - slot.TexMin), 0.0f, 1.0f);
-                    }
-                    if (bNormal)
-                    {
-                        float n[3] = {v[0] - 0.5f, v[1] - 0.5f, (v[2] - 0.5f) / std::max(slot.ColorX, 0.001f)};
-                        NormalizeChannelVector(n[0], n[1], n[2]);
-                        for (int c = 0; c < 3; ++c)
-                            v[c] = n[c] * 0.5f + 0.5f;
-                    }
-                    else
+                    if (bBaked)
                     {
                         if (bColorSlot && slot.TexToLinear)
                             for (int c = 0; c < 3; ++c)
                                 v[c] = ChannelSrgbToLinear(v[c]);
-                        for (int c = 0; c < 3; ++c)
-                            v[c] *= afMultiplier[c];
                     }
-                    for (int c = 0; c < 3; ++c)
-                        v[c] = std::clamp(v[c], 0.0f, 1.0f);
-                    if (pVariation != nullptr)
+                    else
                     {
-                        float h0, s0, v0, h1, s1, v1;
-                        RgbToHsv(v[0], v[1], v[2], h0, s0, v0);
-                        const float afBlend[3] = {v[0] + (pVariation[0] - v[0]) * fAmount,
-                                                  v[1] + (pVariation[1] - v[1]) * fAmount,
-                                                  v[2] + (pVariation[2] - v[2]) * fAmount};
-                        RgbToHsv(afBlend[0], afBlend[1], afBlend[2], h1, s1, v1);
-                        HsvToRgb(h1, s0 + (s1 - s0) * fAmount, v0 + (v1 - v0) * fAmount, v[0], v[1], v[2]);
-                    }
-                    if (bPackingInSrgb && bColorSlot && slot.TexToLinear)
+                        if (slot.Normalize && fMax > fMin)
+                            for (int c = 0; c < 3; ++c)
+                                v[c] = (v[c] - fMin) / (fMax - fMin);
+                        if (slot.TexInvert || slot.TexInvertRed)
+                            v[0] = 1.0f - v[0];
+                        if (slot.TexInvert || slot.TexInvertGreen)
+                            v[1] = 1.0f - v[1];
+                        if (slot.TexInvert || slot.TexInvertBlue)
+                            v[2] = 1.0f - v[2];
                         for (int c = 0; c < 3; ++c)
-                            v[c] = ChannelLinearToSrgb(v[c]);
+                            v[c] = v[c] - 0.5f + slot.TexBrightness;
+                        v[0] *= k;
+                        v[1] *= k;
+                        if (!bNormal)
+                            v[2] *= k;
+                        if (bNormal)
+                        {
+                            NormalizeChannelVector(v[0], v[1], v[2]);
+                            for (int c = 0; c < 3; ++c)
+                                v[c] *= 0.5f;
+                        }
+                        for (int c = 0; c < 3; ++c)
+                            v[c] += 0.5f;
+                        const float l = 0.299f * v[0] + 0.587f * v[1] + 0.114f * v[2];
+                        for (int c = 0; c < 3; ++c)
+                            v[c] = l + (v[c] - l) * (slot.TexSaturation + 1.0f);
+                        v[0] += slot.TexRed - (slot.TexGreen + slot.TexBlue) / 2.0f;
+                        v[1] += slot.TexGreen - (slot.TexBlue + slot.TexRed) / 2.0f;
+                        v[2] += slot.TexBlue - (slot.TexRed + slot.TexGreen) / 2.0f;
+                        for (int c = 0; c < 3; ++c)
+                        {
+                            v[c] = std::clamp(v[c], 0.0f, 1.0f);
+                            v[c] = std::clamp(slot.TexMin + v[c] * (slot.TexMax - slot.TexMin), 0.0f, 1.0f);
+                        }
+                        if (bNormal)
+                        {
+                            float n[3] = {v[0] - 0.5f, v[1] - 0.5f, (v[2] - 0.5f) / std::max(slot.ColorX, 0.001f)};
+                            NormalizeChannelVector(n[0], n[1], n[2]);
+                            for (int c = 0; c < 3; ++c)
+                                v[c] = n[c] * 0.5f + 0.5f;
+                        }
+                        else
+                        {
+                            if (bColorSlot && slot.TexToLinear)
+                                for (int c = 0; c < 3; ++c)
+                                    v[c] = ChannelSrgbToLinear(v[c]);
+                            for (int c = 0; c < 3; ++c)
+                                v[c] *= afMultiplier[c];
+                        }
+                        for (int c = 0; c < 3; ++c)
+                            v[c] = std::clamp(v[c], 0.0f, 1.0f);
+                        if (pVariation != nullptr)
+                        {
+                            float h0, s0, v0, h1, s1, v1;
+                            RgbToHsv(v[0], v[1], v[2], h0, s0, v0);
+                            const float afBlend[3] = {v[0] + (pVariation[0] - v[0]) * fAmount,
+                                                      v[1] + (pVariation[1] - v[1]) * fAmount,
+                                                      v[2] + (pVariation[2] - v[2]) * fAmount};
+                            RgbToHsv(afBlend[0], afBlend[1], afBlend[2], h1, s1, v1);
+                            HsvToRgb(h1, s0 + (s1 - s0) * fAmount, v0 + (v1 - v0) * fAmount, v[0], v[1], v[2]);
+                        }
+                        if (bPackingInSrgb && bColorSlot && slot.TexToLinear)
+                            for (int c = 0; c < 3; ++c)
+                                v[c] = ChannelLinearToSrgb(v[c]);
+                    }
+                    if (bFlipOpacity)
+                        for (int c = 0; c < 3; ++c)
+                            v[c] = 1.0f - v[c];
+                    if (bFlipGreen)
+                        v[1] = 1.0f - v[1];
+                    adjusted.Store(v);
                 }
-                if (bFlipOpacity)
-                    for (int c = 0; c < 3; ++c)
-                        v[c] = 1.0f - v[c];
-                if (bFlipGreen)
-                    v[1] = 1.0f - v[1];
             }
         }
     }

@@ -4,6 +4,7 @@
 #include "framework/ZelSysApp.h"
 #include "geometry/textures/SFloatImage.h"
 #include "geometry/textures/STextureOutputSettings.h"
+#include "geometry/textures/TPixelResultCache.h"
 #include "geometry/textures/TextureFileWriter.h"
 
 #include <FreeImage.h>
@@ -84,50 +85,65 @@ bool CTreeGeometry::WriteFloatImage(const std::string& strRequestedPath, bool bS
         return false;
     }
 
-#pragma omp parallel for schedule(static) if (std::int64_t(h) * w >= 65536)
-    for (int i = 0; i < h; ++i)
+#pragma omp parallel if (std::int64_t(h) * w >= 65536)
     {
-        // DDS stores its top row first.
-        BYTE* pLine = FreeImage_GetScanLine(pBitmap, bDds ? h - 1 - i : i);
-        const float* pIn = &image.m_aData[std::size_t(i) * w * nChannels];
-        for (int x = 0; x < w; ++x, pIn += nChannels)
+        // A colour met before is written as the same bytes, without the sRGB curve again.
+        TPixelResultCache<4, BYTE, 4> written;
+        const int nStride = bSingleChannel ? 1 : (nChannels == 4 || bDds) ? 4 : 3;
+#pragma omp for schedule(static)
+        for (int i = 0; i < h; ++i)
         {
-            float r = pIn[0], g = pIn[1], b = pIn[2];
-            const float a = nChannels == 4 ? pIn[3] : 0.0f;
-            if (bExr)
+            // DDS stores its top row first.
+            BYTE* pLine = FreeImage_GetScanLine(pBitmap, bDds ? h - 1 - i : i);
+            const float* pIn = &image.m_aData[std::size_t(i) * w * nChannels];
+            for (int x = 0; x < w; ++x, pIn += nChannels)
             {
-                float* pOut = reinterpret_cast<float*>(pLine);
+                const float afPixel[4] = {pIn[0], pIn[1], pIn[2], nChannels == 4 ? pIn[3] : 0.0f};
+                BYTE* pBytes = pLine + std::size_t(x) * std::size_t(nStride);
+                const BYTE* pHeld = bExr ? nullptr : written.Find(afPixel);
+                if (pHeld != nullptr)
+                {
+                    std::copy(pHeld, pHeld + nStride, pBytes);
+                    continue;
+                }
+                float r = pIn[0], g = pIn[1], b = pIn[2];
+                const float a = nChannels == 4 ? pIn[3] : 0.0f;
+                if (bExr)
+                {
+                    float* pOut = reinterpret_cast<float*>(pLine);
+                    if (bSingleChannel)
+                        pOut[x] = 0.2126f * r + 0.7152f * g + 0.0722f * b;
+                    else
+                    {
+                        float* p = pOut + std::size_t(x) * nChannels;
+                        p[0] = r;
+                        p[1] = g;
+                        p[2] = b;
+                        if (nChannels == 4)
+                            p[3] = a;
+                    }
+                    continue;
+                }
+                if (bSrgb)
+                {
+                    r = EncodeTextureFileSrgb(r);
+                    g = EncodeTextureFileSrgb(g);
+                    b = EncodeTextureFileSrgb(b);
+                }
+                BYTE abOut[4] = {};
                 if (bSingleChannel)
-                    pOut[x] = 0.2126f * r + 0.7152f * g + 0.0722f * b;
+                    abOut[0] = TextureFileByte(0.2126f * r + 0.7152f * g + 0.0722f * b);
                 else
                 {
-                    float* p = pOut + std::size_t(x) * nChannels;
-                    p[0] = r;
-                    p[1] = g;
-                    p[2] = b;
-                    if (nChannels == 4)
-                        p[3] = a;
+                    abOut[FI_RGBA_BLUE] = TextureFileByte(b);
+                    abOut[FI_RGBA_GREEN] = TextureFileByte(g);
+                    abOut[FI_RGBA_RED] = TextureFileByte(r);
+                    if (nStride == 4)
+                        abOut[FI_RGBA_ALPHA] = nChannels == 4 ? TextureFileByte(a) : 255;
                 }
-                continue;
+                std::copy(abOut, abOut + nStride, pBytes);
+                written.Store(abOut);
             }
-            if (bSrgb)
-            {
-                r = EncodeTextureFileSrgb(r);
-                g = EncodeTextureFileSrgb(g);
-                b = EncodeTextureFileSrgb(b);
-            }
-            if (bSingleChannel)
-            {
-                pLine[x] = TextureFileByte(0.2126f * r + 0.7152f * g + 0.0722f * b);
-                continue;
-            }
-            const int nStride = (nChannels == 4 || bDds) ? 4 : 3;
-            BYTE* p = pLine + std::size_t(x) * nStride;
-            p[FI_RGBA_BLUE] = TextureFileByte(b);
-            p[FI_RGBA_GREEN] = TextureFileByte(g);
-            p[FI_RGBA_RED] = TextureFileByte(r);
-            if (nStride == 4)
-                p[FI_RGBA_ALPHA] = nChannels == 4 ? TextureFileByte(a) : 255;
         }
     }
 

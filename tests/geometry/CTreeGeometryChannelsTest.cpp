@@ -298,3 +298,56 @@ TEST(CTreeGeometryChannels, BakingSharesFilesAndMovesSlotsOnlyAfterWriting)
     EXPECT_FLOAT_EQ(aMaterials[1].Maps[0].TexBrightness, 0.0f);
     EXPECT_EQ(QDir(strOut).entryList(QDir::Files).size(), 1);
 }
+
+TEST(CTreeGeometryChannels, RepeatedColoursAreAdjustedAsTheirFirstOccurrence)
+{
+    QTemporaryDir dir;
+    // More colours than are remembered, many differing in red alone, then the same ones scattered.
+    constexpr int c_nColours = 6000;
+    constexpr int w = 512;
+    constexpr int h = 256;
+    std::vector<int> anColour(std::size_t(w) * h);
+    for (std::size_t i = 0; i < anColour.size(); ++i)
+        anColour[i] = int((i * 7919 + (i / 3) % 5) % c_nColours);
+    auto Colour = [](int i, BYTE* p) {
+        p[0] = BYTE(i % 251);
+        p[1] = BYTE((i / 251) * 9);
+        p[2] = BYTE(255 - (i / 251) * 5);
+    };
+    const std::string strOnce = WriteChannelTestImage(dir, "once.png", w, h, 24,
+                                                      [&](int x, int y, BYTE* p) { Colour((y * w + x) % c_nColours, p); });
+    const std::string strRepeated = WriteChannelTestImage(dir, "repeated.png", w, h, 24, [&](int x, int y, BYTE* p) {
+        Colour(anColour[std::size_t(y) * w + x], p);
+    });
+    struct SCase
+    {
+        const char* pName;
+        int nSlot;
+    };
+    const SCase aCases[] = {{"colour", 0}, {"normal", 2}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pName);
+        SChannelTest t;
+        t.m_material.VariationAmount = 0.3f;
+        SFloatImage images[2];
+        const std::string* apFiles[2] = {&strOnce, &strRepeated};
+        for (int i = 0; i < 2; ++i)
+        {
+            CAssets::STextureSlot& slot = t.m_material.Maps[c.nSlot];
+            slot = PlainChannelSlot(*apFiles[i], 0);
+            slot.TexToLinear = true;
+            slot.TexSaturation = 0.4f;
+            slot.TexContrast = 0.2f;
+            slot.TexRed = 0.05f;
+            slot.ColorX = 0.8f;
+            ASSERT_TRUE(t.m_geometry.LoadAdjustedChannel(t.m_material, c.nSlot, false, images[i]));
+        }
+        ASSERT_EQ(images[1].m_aData.size(), std::size_t(w) * h * 3);
+        int nWrong = 0;
+        for (std::size_t i = 0; i < anColour.size(); ++i)
+            for (int k = 0; k < 3; ++k)
+                nWrong += images[1].m_aData[i * 3 + k] != images[0].m_aData[std::size_t(anColour[i]) * 3 + k];
+        EXPECT_EQ(nWrong, 0);
+    }
+}

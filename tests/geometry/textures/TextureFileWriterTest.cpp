@@ -273,6 +273,66 @@ TEST(CTreeGeometryTextureFiles, FloatImageBitDepthsFormatsAndValues)
     }
 }
 
+TEST(CTreeGeometryTextureFiles, RepeatedColoursAreWrittenAsTheirFirstOccurrence)
+{
+    CCaptureConsoleApp app;
+    QTemporaryDir dir;
+    // More colours than the writer keeps, so that remembered colours are displaced and collide.
+    constexpr int c_nColours = 6000;
+    constexpr int w = 512;
+    constexpr int h = 256;
+    struct SCase
+    {
+        const char* pName;
+        int nChannels;
+        bool bSingle;
+        bool bSrgb;
+    };
+    const SCase aCases[] = {
+        {"rgb.png", 3, false, true}, {"rgba.png", 4, false, true}, {"grey.png", 3, true, true}, {"linear.tga", 4, false, false}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pName);
+        // No two colours alike, and runs of them that differ in red alone.
+        auto Colour = [&](int i, float* pOut) {
+            pOut[0] = float(i % 997) / 996.0f;
+            for (int k = 1; k < c.nChannels; ++k)
+                pOut[k] = float((i / 997 + k) % 7) / 6.0f;
+        };
+        // Each colour once, in order, then the same colours scattered and repeated.
+        SFloatImage once = MakeFloatImage(w, h, c.nChannels, 0.0f);
+        SFloatImage repeated = MakeFloatImage(w, h, c.nChannels, 0.0f);
+        std::vector<int> anColour(std::size_t(w) * h);
+        for (std::size_t i = 0; i < anColour.size(); ++i)
+        {
+            anColour[i] = int((i * 7919 + (i / 3) % 5) % c_nColours);
+            Colour(int(i % c_nColours), &once.m_aData[i * std::size_t(c.nChannels)]);
+            Colour(anColour[i], &repeated.m_aData[i * std::size_t(c.nChannels)]);
+        }
+        const std::string strOnce = TempPath(dir, (std::string("once-") + c.pName).c_str());
+        const std::string strRepeated = TempPath(dir, (std::string("repeated-") + c.pName).c_str());
+        STextureExportRecord record;
+        ASSERT_TRUE(CTreeGeometry::WriteFloatImage(strOnce, c.bSingle, once, c.bSrgb, record, 0, nullptr));
+        ASSERT_TRUE(CTreeGeometry::WriteFloatImage(strRepeated, c.bSingle, repeated, c.bSrgb, record, 0, nullptr));
+        const FREE_IMAGE_FORMAT eFormat = FreeImage_GetFIFFromFilename(c.pName);
+        CTestBitmap pOnce(FreeImage_Load(eFormat, strOnce.c_str(), 0));
+        CTestBitmap pRepeated(FreeImage_Load(eFormat, strRepeated.c_str(), 0));
+        ASSERT_NE(pOnce, nullptr);
+        ASSERT_NE(pRepeated, nullptr);
+        const int nBytes = int(FreeImage_GetBPP(pOnce.get())) / 8;
+        int nWrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const int nFirst = anColour[std::size_t(y) * w + x];
+                const BYTE* pGot = FreeImage_GetScanLine(pRepeated.get(), y) + x * nBytes;
+                const BYTE* pWanted = FreeImage_GetScanLine(pOnce.get(), nFirst / w) + (nFirst % w) * nBytes;
+                nWrong += std::memcmp(pGot, pWanted, std::size_t(nBytes)) != 0;
+            }
+        EXPECT_EQ(nWrong, 0);
+    }
+}
+
 TEST(CTreeGeometryTextureFiles, ThreeChannelDdsGetsOpaqueAlphaAndDxt5)
 {
     CCaptureConsoleApp app;
