@@ -110,10 +110,9 @@ bool CBillboardRenderer::RenderBillboardChannel(const SBillboardPass& pass, cons
         m_model.Draw(-1, false, view, false);
         DrawGeometryForces();
     }
-    glFinish();
+    // Reading into memory waits for the cards drawn; nothing is left to wait for after it.
     aPixels.assign(std::size_t(res) * std::size_t(res) * 4, 0);
     glReadPixels(0, 0, res, res, GL_BGRA, GL_UNSIGNED_BYTE, aPixels.data());
-    glFinish();
     return true;
 }
 

@@ -71,12 +71,14 @@ bool COcclusionDepthRenderer::RenderOcclusionDepth(const std::vector<SOcclusionV
     glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPushAttrib(GL_ENABLE_BIT);
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
     glViewport(0, 0, nSize, nSize);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClearDepth(1.0);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Only the depth is read back: the fragments need not store a colour.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -111,8 +113,8 @@ bool COcclusionDepthRenderer::RenderOcclusionDepth(const std::vector<SOcclusionV
         m_model.Draw(-1, false, view, false);
         DrawOccludingForces();
     }
-    glFinish();
-    // Only the read-back decides: an error a draw left behind does not spoil the depth.
+    // Only the read-back decides, and it waits for the views itself: an error a draw left behind
+    // does not spoil the depth.
     for (int nDrain = 0; nDrain < 16 && glGetError() != GL_NO_ERROR; ++nDrain)
     {
     }
