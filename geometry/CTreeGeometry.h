@@ -31,6 +31,7 @@ class ITexturePackRenderer;
 class IUnwrapBakeRenderer;
 class IUnwrapSettings;
 struct SAtlasNodePool;
+struct SBillboardPass;
 struct SBillboardView;
 struct SBoneRecord;
 struct SFloatImage;
@@ -179,6 +180,8 @@ public:
                                        std::vector<SVector3>& aPoints, std::vector<int>& aIndices);
     // Side views, then the view from above; card sizes and the atlas cells. False without vertices.
     bool LayOutBillboardViews(std::vector<SBillboardView>& aViews) const;
+    // The atlas passes of the channels (0 to 11), in their order.
+    std::vector<SBillboardPass> MakeBillboardPasses(const std::vector<int>& anChannels) const;
     // The export's own temporary folder, made on first use and removed with the geometry; empty
     // when none can be made.
     std::string GetTemporaryFolder();

@@ -372,6 +372,23 @@ void CTreeGeometry::TraceBillboardCutouts(const std::vector<std::uint8_t>& aOpac
     }
 }
 
+std::vector<SBillboardPass> CTreeGeometry::MakeBillboardPasses(const std::vector<int>& anChannels) const
+{
+    std::vector<SBillboardPass> aPasses;
+    for (const int w : anChannels)
+    {
+        if (w < 0 || w > 11)
+            continue;
+        SBillboardPass& pass = aPasses.emplace_back();
+        pass.m_strRenderMode = c_aBillboardChannels[w].m_pRenderMode;
+        std::copy(std::begin(c_aBillboardChannels[w].m_afClear), std::end(c_aBillboardChannels[w].m_afClear),
+                  pass.m_afClearColor);
+        pass.m_bOpacityPass = w == c_nOpacityChannel;
+        pass.m_fTopDownHeight = m_sOptions.m_fBillboardTopDownHeight;
+    }
+    return aPasses;
+}
+
 bool CTreeGeometry::GenerateBillboards(const std::string& strBaseName, std::vector<int> anChannels,
                                        CAssets::SMaterial& material, std::vector<SBillboardView>& aViews)
 {
@@ -405,6 +422,10 @@ bool CTreeGeometry::GenerateBillboards(const std::string& strBaseName, std::vect
     const std::size_t uPixels = std::size_t(nResolution) * std::size_t(nResolution);
     std::vector<std::uint8_t> aOpacity;
     std::vector<std::int32_t> aNearest;
+    const std::vector<SBillboardPass> aPasses = MakeBillboardPasses(anChannels);
+    // The channels the renderer drew together, from channel uDrawnFrom on.
+    std::vector<std::vector<std::uint8_t>> aaDrawn;
+    std::size_t uDrawnFrom = 0;
     std::vector<std::uint8_t> aPixels;
     FIBITMAP* pImage = FreeImage_Allocate(nResolution, nResolution, 24);
     for (std::size_t k = 0; k < anChannels.size() && pImage != nullptr; ++k)
@@ -413,13 +434,16 @@ bool CTreeGeometry::GenerateBillboards(const std::string& strBaseName, std::vect
             break;
         BillboardProgress(float(k) / float(anChannels.size()));
         const int w = anChannels[k];
-        SBillboardPass pass;
-        pass.m_strRenderMode = c_aBillboardChannels[w].m_pRenderMode;
-        std::copy(std::begin(c_aBillboardChannels[w].m_afClear), std::end(c_aBillboardChannels[w].m_afClear),
-                  pass.m_afClearColor);
-        pass.m_bOpacityPass = w == c_nOpacityChannel;
-        pass.m_fTopDownHeight = m_sOptions.m_fBillboardTopDownHeight;
-        if (!m_pBillboardRenderer->RenderBillboardChannel(pass, aViews, aPixels) || aPixels.size() < uPixels * 4)
+        const SBillboardPass& pass = aPasses[k];
+        if (k >= uDrawnFrom + aaDrawn.size())
+        {
+            uDrawnFrom = k;
+            const std::vector<SBillboardPass> aRest(aPasses.begin() + std::ptrdiff_t(k), aPasses.end());
+            if (m_pBillboardRenderer->RenderBillboardChannels(aRest, aViews, aaDrawn) == 0 || aaDrawn.empty())
+                aaDrawn.assign(1, std::vector<std::uint8_t>());
+        }
+        aPixels = std::move(aaDrawn[k - uDrawnFrom]);
+        if (aPixels.size() < uPixels * 4)
             aPixels.assign(uPixels * 4, 0);
         if (pass.m_bOpacityPass)
         {

@@ -9,6 +9,7 @@
 #include "model/CTreeModel.h"
 #include "render/CModelRenderer.h"
 #include "render/COffscreenGLContext.h"
+#include "render/SCachedShader.h"
 #include "render/SShaderConstants.h"
 #include "scene/forces/CForceObject.h"
 
@@ -61,22 +62,51 @@ bool CBillboardRenderer::BeginBillboards(int nResolution)
     return true;
 }
 
-bool CBillboardRenderer::RenderBillboardChannel(const SBillboardPass& pass, const std::vector<SBillboardView>& aViews,
-                                                std::vector<std::uint8_t>& aPixels)
+namespace
 {
-    if (!m_bActive)
-        return false;
+// The canvases one pass may hold at once, all targets together.
+constexpr std::size_t kuTargetBudgetBytes = std::size_t(256) << 20;
+} // namespace
+
+std::size_t CBillboardRenderer::RenderBillboardChannels(const std::vector<SBillboardPass>& aPasses,
+                                                        const std::vector<SBillboardView>& aViews,
+                                                        std::vector<std::vector<std::uint8_t>>& aaPixels)
+{
+    aaPixels.clear();
+    if (!m_bActive || aPasses.empty())
+        return 0;
     COffscreenGLContext& context = COffscreenGLContext::Get();
-    m_model.SetRenderModeName(pass.m_strRenderMode);
     context.MakeCurrent();
+    const int res = m_nResolution;
+    const std::size_t uBytes = std::size_t(res) * std::size_t(res) * 4;
+    std::size_t uCount = std::min<std::size_t>(
+        {aPasses.size(), std::size_t(COffscreenGLContext::GetMaxColorTargets()),
+         std::max<std::size_t>(1, kuTargetBudgetBytes / std::max<std::size_t>(uBytes, 1))});
+    // Passes drawn together share the cards' cameras and the drawing state of their modes.
+    const int nKind = CModelRenderer::GetRenderModeStateKind(aPasses[0].m_strRenderMode);
+    for (std::size_t i = 1; i < uCount; ++i)
+        if (aPasses[i].m_fTopDownHeight != aPasses[0].m_fTopDownHeight ||
+            CModelRenderer::GetRenderModeStateKind(aPasses[i].m_strRenderMode) != nKind)
+        {
+            uCount = i;
+            break;
+        }
+    std::vector<std::string> astrModes;
+    for (std::size_t i = 0; i < uCount; ++i)
+        astrModes.push_back(aPasses[i].m_strRenderMode);
+    m_model.SetRenderModeName(JoinRenderModes(astrModes));
     m_model.LoadShaders();
     context.MakeCurrent();
-    if (!context.BindFramebuffer(m_nResolution, m_nResolution))
-        return false;
-    const int res = m_nResolution;
-    glClearColor(pass.m_afClearColor[0], pass.m_afClearColor[1], pass.m_afClearColor[2], 0.0f);
+    if (!context.BindFramebuffer(res, res, int(uCount)))
+        return 0;
     glViewport(0, 0, res, res);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (std::size_t i = 0; i < uCount; ++i)
+    {
+        const float* c = aPasses[i].m_afClearColor;
+        const float afClear[4] = {c[0], c[1], c[2], 0.0f};
+        glClearBufferfv(GL_COLOR, GLint(i), afClear);
+    }
+    glClear(GL_DEPTH_BUFFER_BIT);
     for (const SBillboardView& card : aViews)
     {
         const float d = card.m_fDepth;
@@ -93,7 +123,7 @@ bool CBillboardRenderer::RenderBillboardChannel(const SBillboardPass& pass, cons
         view.m_fNear = d;
         view.m_fFar = 3.0f * d;
         view.m_bOrthographic = true;
-        view.m_fTopDownHeight = pass.m_fTopDownHeight;
+        view.m_fTopDownHeight = aPasses[0].m_fTopDownHeight;
         view.m_anViewport[0] = int(float(res) * card.m_vAtlasOffset[0]);
         view.m_anViewport[1] = int(float(res) * card.m_vAtlasOffset[1]);
         view.m_anViewport[2] = int(float(res) * card.m_vAtlasScale[0]);
@@ -111,9 +141,15 @@ bool CBillboardRenderer::RenderBillboardChannel(const SBillboardPass& pass, cons
         DrawGeometryForces();
     }
     // Reading into memory waits for the cards drawn; nothing is left to wait for after it.
-    aPixels.assign(std::size_t(res) * std::size_t(res) * 4, 0);
-    glReadPixels(0, 0, res, res, GL_BGRA, GL_UNSIGNED_BYTE, aPixels.data());
-    return true;
+    aaPixels.resize(uCount);
+    for (std::size_t i = 0; i < uCount; ++i)
+    {
+        aaPixels[i].assign(uBytes, 0);
+        glReadBuffer(GLenum(GL_COLOR_ATTACHMENT0 + i));
+        glReadPixels(0, 0, res, res, GL_BGRA, GL_UNSIGNED_BYTE, aaPixels[i].data());
+    }
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    return uCount;
 }
 
 void CBillboardRenderer::EndBillboards()

@@ -9,8 +9,9 @@ class CModelRenderer;
 class CTreeModel;
 
 // Draws a tree model into the billboard atlas in the shared offscreen context: per channel the
-// channel's render mode, per card an orthographic camera limited to the card's cell. A model
-// without a renderer of its own gets one for the passes.
+// channel's render mode, per card an orthographic camera limited to the card's cell. Several
+// channels draw in one pass, one colour target each, since a software driver spends most of a
+// pass on the geometry. A model without a renderer of its own gets one for the passes.
 class CBillboardRenderer : public IBillboardRenderer
 {
 public:
@@ -18,8 +19,9 @@ public:
     ~CBillboardRenderer() override;
 
     bool BeginBillboards(int nResolution) override;
-    bool RenderBillboardChannel(const SBillboardPass& pass, const std::vector<SBillboardView>& aViews,
-                                std::vector<std::uint8_t>& aPixels) override;
+    std::size_t RenderBillboardChannels(const std::vector<SBillboardPass>& aPasses,
+                                        const std::vector<SBillboardView>& aViews,
+                                        std::vector<std::vector<std::uint8_t>>& aaPixels) override;
     void EndBillboards() override;
 
 private:

@@ -426,15 +426,15 @@ void CModelRenderer::SetTransparencyStates()
                                 m_model.GetTransparencyStyle());
         break;
     }
-    const std::string& strMode = m_model.GetRenderModeName();
-    if (strMode.find("Opacity.") != std::string::npos)
+    const int nKind = GetRenderModeStateKind(m_model.GetRenderModeName());
+    if ((nKind & 1) != 0)
     {
         glDisable(GL_DEPTH_TEST);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
         glBlendEquation(GL_FUNC_ADD);
     }
-    const bool bOverdraw = strMode.find("Overdraw.") != std::string::npos;
-    const bool bSubsurface = strMode.find("Billboard_Subsurface_Amount") != std::string::npos;
+    const bool bOverdraw = (nKind & 2) != 0;
+    const bool bSubsurface = (nKind & 4) != 0;
     if (bOverdraw || bSubsurface)
     {
         glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
@@ -444,6 +444,13 @@ void CModelRenderer::SetTransparencyStates()
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
         glBlendEquation(bSubsurface ? GL_FUNC_REVERSE_SUBTRACT : GL_FUNC_ADD);
     }
+}
+
+int CModelRenderer::GetRenderModeStateKind(const std::string& strMode)
+{
+    return (strMode.find("Opacity.") != std::string::npos ? 1 : 0) |
+           (strMode.find("Overdraw.") != std::string::npos ? 2 : 0) |
+           (strMode.find("Billboard_Subsurface_Amount") != std::string::npos ? 4 : 0);
 }
 
 int CModelRenderer::PreviewRow() const

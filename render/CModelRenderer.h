@@ -86,6 +86,11 @@ public:
     void SetLightParameters(const float afColorA[4], const float afColorB[4], const float afColorC[4],
                             int nIntensity) override;
 
+    // The drawing state a render mode asks for beyond its programs, by its name: 0 the usual, else
+    // bits 1 opacity (no depth test), 2 overdraw and 4 subsurface amount (no depth test, blended).
+    // Modes of one kind can draw in one pass.
+    static int GetRenderModeStateKind(const std::string& strMode);
+
     // The parts of a main pass.
     void UpdateShaderConstants(const SCameraView& view);
     void SetTransparencyStates();

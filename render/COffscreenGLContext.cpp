@@ -6,8 +6,11 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
+#include <QOpenGLExtraFunctions>
 #include <QOpenGLFunctions>
 #include <QSurfaceFormat>
+
+#include <algorithm>
 
 class COffscreenGLContextDef
 {
@@ -88,19 +91,42 @@ void COffscreenGLContext::DoneCurrent()
         m_pDef->m_context.doneCurrent();
 }
 
-bool COffscreenGLContext::BindFramebuffer(int nWidth, int nHeight)
+int COffscreenGLContext::GetMaxColorTargets()
 {
-    if (nWidth <= 0 || nHeight <= 0)
+    QOpenGLContext* pContext = QOpenGLContext::currentContext();
+    if (pContext == nullptr)
+        return 1;
+    GLint nDrawBuffers = 1;
+    GLint nAttachments = 1;
+    pContext->functions()->glGetIntegerv(GL_MAX_DRAW_BUFFERS, &nDrawBuffers);
+    pContext->functions()->glGetIntegerv(GL_MAX_COLOR_ATTACHMENTS, &nAttachments);
+    return std::max(1, std::min(nDrawBuffers, nAttachments));
+}
+
+bool COffscreenGLContext::BindFramebuffer(int nWidth, int nHeight, int nColorTargets)
+{
+    if (nWidth <= 0 || nHeight <= 0 || nColorTargets < 1 || nColorTargets > GetMaxColorTargets())
         return false;
-    if (!m_pDef->m_pFramebuffer || m_pDef->m_pFramebuffer->width() != nWidth ||
-        m_pDef->m_pFramebuffer->height() != nHeight)
+    std::unique_ptr<QOpenGLFramebufferObject>& pFramebuffer = m_pDef->m_pFramebuffer;
+    if (!pFramebuffer || pFramebuffer->width() != nWidth || pFramebuffer->height() != nHeight ||
+        int(pFramebuffer->sizes().size()) != nColorTargets)
     {
-        m_pDef->m_pFramebuffer = std::make_unique<QOpenGLFramebufferObject>(
-            nWidth, nHeight, QOpenGLFramebufferObject::CombinedDepthStencil);
+        pFramebuffer.reset();
+        pFramebuffer = std::make_unique<QOpenGLFramebufferObject>(nWidth, nHeight,
+                                                                  QOpenGLFramebufferObject::CombinedDepthStencil);
+        for (int i = 1; i < nColorTargets && pFramebuffer->isValid(); ++i)
+            pFramebuffer->addColorAttachment(nWidth, nHeight);
     }
-    if (!m_pDef->m_pFramebuffer->isValid())
+    if (!pFramebuffer->isValid() || !pFramebuffer->bind())
         return false;
-    return m_pDef->m_pFramebuffer->bind();
+    GLenum aeTargets[16];
+    const int nTargets = std::min(nColorTargets, 16);
+    for (int i = 0; i < nTargets; ++i)
+        aeTargets[i] = GLenum(GL_COLOR_ATTACHMENT0 + i);
+    QOpenGLExtraFunctions* pFunctions = QOpenGLContext::currentContext()->extraFunctions();
+    pFunctions->glDrawBuffers(nTargets, aeTargets);
+    pFunctions->glReadBuffer(GL_COLOR_ATTACHMENT0);
+    return true;
 }
 
 void COffscreenGLContext::ReleaseFramebuffer()

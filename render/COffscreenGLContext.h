@@ -21,8 +21,10 @@ public:
     bool IsValid() const;
 
     // A framebuffer of its own to draw into while current: colour, depth and stencil. Bound on
-    // return; false when it cannot be made.
-    bool BindFramebuffer(int nWidth, int nHeight);
+    // return with its nColorTargets colour targets drawn into; false when it cannot be made.
+    bool BindFramebuffer(int nWidth, int nHeight, int nColorTargets = 1);
+    // How many colour targets one framebuffer can draw at once (at least 1); the context current.
+    static int GetMaxColorTargets();
     void ReleaseFramebuffer();
     // RGBA bytes of the bound framebuffer, bottom row first.
     bool ReadPixels(int nWidth, int nHeight, unsigned char* pRgba) const;

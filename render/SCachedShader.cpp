@@ -306,26 +306,101 @@ SCachedShader::SCachedShader()
     }
 }
 
+namespace
+{
+
+constexpr char kcRenderModeSeparator = '|';
+
+std::vector<std::string> SplitRenderModes(const std::string& strModes)
+{
+    std::vector<std::string> astrModes;
+    std::size_t uStart = 0;
+    for (std::size_t uAt; (uAt = strModes.find(kcRenderModeSeparator, uStart)) != std::string::npos; uStart = uAt + 1)
+        astrModes.push_back(strModes.substr(uStart, uAt - uStart));
+    astrModes.push_back(strModes.substr(uStart));
+    return astrModes;
+}
+
+// The modes' texts one after the other, each shading function under a name of its own, and the
+// function the fragment stage calls to write every target. A uniform two modes declare is kept once.
+int ComposeRenderModes(const std::vector<std::string>& astrPaths, std::string& strText, bool bShowErrors)
+{
+    strText.clear();
+    std::vector<std::string> astrUniforms;
+    std::string strTargets;
+    for (std::size_t i = 0; i < astrPaths.size(); ++i)
+    {
+        std::string strMode;
+        const int nResult = ReadShaderFile(astrPaths[i], strMode, bShowErrors);
+        if (nResult != 0)
+            return nResult;
+        const std::string strName = "ShadeRenderMode" + std::to_string(i);
+        strText += "#define ShadeRenderMode " + strName + "\n";
+        std::size_t uStart = 0;
+        while (uStart < strMode.size())
+        {
+            std::size_t uEnd = strMode.find('\n', uStart);
+            uEnd = uEnd == std::string::npos ? strMode.size() : uEnd + 1;
+            const std::string strLine = strMode.substr(uStart, uEnd - uStart);
+            uStart = uEnd;
+            if (strLine.compare(0, 8, "uniform ") == 0)
+            {
+                if (std::find(astrUniforms.begin(), astrUniforms.end(), strLine) != astrUniforms.end())
+                    continue;
+                astrUniforms.push_back(strLine);
+            }
+            strText += strLine;
+        }
+        strText += "\n#undef ShadeRenderMode\n";
+        strTargets += "    gl_FragData[" + std::to_string(i) + "] = FinishRenderModeColor(" + strName +
+                      "(vAlbedo, fAlpha, vNormal, vWorldPosition), vAlbedo, fAlpha, vWorldPosition);\n";
+    }
+    // Only where the stage ends in the mode's shading: no stage may write both kinds of output.
+    strText += "#ifdef SHADES_RENDER_MODE\n#define RENDER_MODE_TARGETS\n"
+               "void ShadeRenderModeTargets(vec3 vAlbedo, float fAlpha, vec3 vNormal, vec3 vWorldPosition)\n{\n" +
+               strTargets + "}\n#endif\n";
+    return 0;
+}
+
+} // namespace
+
+std::string JoinRenderModes(const std::vector<std::string>& astrModes)
+{
+    std::string strJoined;
+    for (const std::string& strMode : astrModes)
+        strJoined += (strJoined.empty() ? "" : std::string(1, kcRenderModeSeparator)) + strMode;
+    return strJoined;
+}
+
 int SCachedShader::CompileRenderMode(const std::string& strMode, const std::string& strDefines, bool bShowErrors)
 {
     m_uiProgram = 0;
     m_nCBLocation = -1;
-    std::string strModeFolder = InstalledFolder(&ZelSysApp::GetRenderModesFolder);
-    if (!FileExists(strModeFolder + strMode))
-        strModeFolder = UserFolder("render_modes");
+    const std::string strInstalled = InstalledFolder(&ZelSysApp::GetRenderModesFolder);
     const std::string strStandard = InstalledFolder(&ZelSysApp::GetStandardShadersFolder);
+    const std::vector<std::string> astrModes = SplitRenderModes(strMode);
+    std::vector<std::string> astrPaths = {strStandard + "fs.fx", strStandard + "vs.fx", strStandard + "math.h",
+                                          strStandard + "variables.h"};
+    for (const std::string& strOne : astrModes)
+        astrPaths.push_back(FileExists(strInstalled + strOne) ? strInstalled + strOne
+                                                                : UserFolder("render_modes") + strOne);
 
     SShaderCacheEntry& entry = GetShaderCache()[MakeRenderModeKey(strMode, strDefines)];
-    const std::int64_t tNewest =
-        NewestTime({strModeFolder + strMode, strStandard + "fs.fx", strStandard + "vs.fx", strStandard + "math.h",
-                    strStandard + "variables.h"});
+    const std::int64_t tNewest = NewestTime(astrPaths);
     if (ReuseEntry(entry, tNewest, *this))
         return CompileOk;
 
     SCompileSources sources;
     sources.m_strVertexTemplate = strStandard + "vs.fx";
     sources.m_strFragmentTemplate = strStandard + "fs.fx";
-    sources.m_strInsertPath = strModeFolder + strMode;
+    sources.m_strInsertPath = astrPaths[4];
+    if (astrModes.size() > 1)
+    {
+        const int nResult = ComposeRenderModes({astrPaths.begin() + 4, astrPaths.end()}, sources.m_strInsertText,
+                                               bShowErrors);
+        if (nResult != 0)
+            return nResult;
+    }
     sources.m_pPlaceholder = "[[RENDER_MODE]]";
     sources.m_strDefines = strDefines;
     sources.m_strLinkFailure = "Failed to link render mode [" + strMode + "]";

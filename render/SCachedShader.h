@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The "CB" location of the program last made current by SCachedShader::Bind; the constant block
 // uploads to it.
@@ -23,7 +24,8 @@ struct SCachedShader
 
     SCachedShader();
 
-    // A render mode is a file of a render-mode folder; defines are complete "#define" lines.
+    // A render mode is a file of a render-mode folder, or several joined by JoinRenderModes;
+    // defines are complete "#define" lines.
     int CompileRenderMode(const std::string& strMode, const std::string& strDefines, bool bShowErrors);
     // A packer is a file of a texture-packing folder.
     int CompileTexturePacking(const std::string& strPacker, bool bShowErrors);
@@ -34,6 +36,10 @@ struct SCachedShader
     unsigned m_uiProgram = 0;
     int m_nCBLocation = -1;
 };
+
+// The name of several render modes drawn at once: mode i shades colour target i, where a single
+// mode shades every target. No mode file's name holds the separator.
+std::string JoinRenderModes(const std::vector<std::string>& astrModes);
 
 // No program current; the remembered location becomes 0.
 bool UnbindShaderProgram();

@@ -86,6 +86,24 @@ float BlendLayerAlpha()
     return clamp(v_vBlendMask.w, 0.0, 1.0) * fMask;
 }
 
+// The stage ends in the render mode's shading.
+#if !defined(SHADER_DEPTH) && !defined(SHADER_GROUND) && !defined(SHADER_SOLID) && !defined(SHADER_TEXTURE_PREVIEW) && !defined(SHADER_ENVIRONMENT)
+#define SHADES_RENDER_MODE
+#endif
+
+// A mode's colour as the screen gets it: a bake keeps the plain colour and opacity; the depth
+// fade mixes in the background (without an amount the mix keeps the colour as it is).
+vec4 FinishRenderModeColor(vec4 vShaded, vec3 vAlbedo, float fAlpha, vec3 vWorldPosition)
+{
+    vec4 vColor = g_vBakeValues.y > 0.5 ? vec4(vAlbedo, fAlpha) : vShaded;
+    if (DEPTH_FADE_ON)
+    {
+        float fFade = clamp((length(vWorldPosition - g_vCameraPosition.xyz) - g_vDepthFade.x) * g_vDepthFade.y, 0.0, 1.0);
+        vColor.rgb = mix(vColor.rgb, g_vBackgroundColor.rgb, fFade * g_vDepthFade.z);
+    }
+    return vColor;
+}
+
 [[RENDER_MODE]]
 
 void main()
@@ -126,12 +144,10 @@ void main()
     gl_FragColor = vec4(pow(vSky, vec3(1.0 / 2.2)), 1.0);
 #else
     vec3 vAlbedo = AdjustColor(vTexel.rgb, g_fColorContrast, g_fColorBrightness, g_fColorSaturation) * g_vColorTint;
-    gl_FragColor = g_vBakeValues.y > 0.5 ? vec4(vAlbedo, fAlpha) : ShadeRenderMode(vAlbedo, fAlpha, v_vNormal, v_vWorldPosition);
-    // Without an amount the mix keeps the colour as it is.
-    if (DEPTH_FADE_ON)
-    {
-        float fFade = clamp((length(v_vWorldPosition - g_vCameraPosition.xyz) - g_vDepthFade.x) * g_vDepthFade.y, 0.0, 1.0);
-        gl_FragColor.rgb = mix(gl_FragColor.rgb, g_vBackgroundColor.rgb, fFade * g_vDepthFade.z);
-    }
+#ifdef RENDER_MODE_TARGETS
+    ShadeRenderModeTargets(vAlbedo, fAlpha, v_vNormal, v_vWorldPosition);
+#else
+    gl_FragColor = FinishRenderModeColor(ShadeRenderMode(vAlbedo, fAlpha, v_vNormal, v_vWorldPosition), vAlbedo, fAlpha, v_vWorldPosition);
+#endif
 #endif
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,10 +26,13 @@ public:
 
     // Makes the drawing context current and an nResolution square canvas; false when none can be had.
     virtual bool BeginBillboards(int nResolution) = 0;
-    // Clears the canvas and draws every view into its cell: 4 bytes per pixel in blue, green, red,
-    // alpha order, bottom row first.
-    virtual bool RenderBillboardChannel(const SBillboardPass& pass, const std::vector<SBillboardView>& aViews,
-                                        std::vector<std::uint8_t>& aPixels) = 0;
+    // Clears a canvas per pass and draws every view into its cell, the first passes of aPasses at
+    // once, as many as the renderer can draw together (they share the first pass's top-down
+    // height). Answers how many it drew, 0 when it could draw none; aaPixels holds one picture per
+    // pass drawn: 4 bytes per pixel in blue, green, red, alpha order, bottom row first.
+    virtual std::size_t RenderBillboardChannels(const std::vector<SBillboardPass>& aPasses,
+                                                const std::vector<SBillboardView>& aViews,
+                                                std::vector<std::vector<std::uint8_t>>& aaPixels) = 0;
     // Puts the model's render mode and drawing state back.
     virtual void EndBillboards() = 0;
 };

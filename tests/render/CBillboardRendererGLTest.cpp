@@ -2,6 +2,7 @@
 
 #include "geometry/CTreeGeometry.h"
 #include "geometry/SBillboardView.h"
+#include "geometry/textures/IBillboardRenderer.h"
 #include "render/COffscreenGLContext.h"
 #include "render/SShaderConstants.h"
 #include "scene/forces/CForceObject.h"
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -330,4 +333,48 @@ TEST(CBillboardRenderer, CardsHoldOnlyTheExportedGeometry)
     EXPECT_FALSE(model.IsBillboardRendering()) << "the viewport draws its editing aids again";
     EXPECT_TRUE(aColorAgain == aColor) << "the colour atlas changed between two renders";
     EXPECT_TRUE(aOpacityAgain == aOpacity) << "the opacity atlas changed between two renders";
+}
+
+// Channels of one drawing state are drawn in one pass, one target each: every channel's picture
+// is the one it gets when drawn alone, and the opacity and subsurface-amount channels, whose modes
+// draw without the depth test, are never drawn with the others.
+TEST(CBillboardRenderer, ChannelsDrawnTogetherAreTheChannelsDrawnAlone)
+{
+    SSampleTree tree;
+    ASSERT_TRUE(LoadDrawnHazel(tree));
+    CTreeModel& model = tree.Model();
+    CTreeGeometry geometry(model, SideBillboardOptions(3, 128));
+    ASSERT_TRUE(PrepareGameGeometry(model, geometry));
+    std::vector<SBillboardView> aViews;
+    ASSERT_TRUE(geometry.LayOutBillboardViews(aViews));
+    const std::vector<SBillboardPass> aPasses = geometry.MakeBillboardPasses({1, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+    ASSERT_EQ(aPasses.size(), std::size_t(12));
+
+    CBillboardRenderer renderer(model);
+    ASSERT_TRUE(renderer.BeginBillboards(128));
+    std::vector<std::vector<std::uint8_t>> aaTogether;
+    std::vector<std::size_t> auGroups;
+    while (aaTogether.size() < aPasses.size())
+    {
+        std::vector<std::vector<std::uint8_t>> aaGroup;
+        const std::vector<SBillboardPass> aRest(aPasses.begin() + std::ptrdiff_t(aaTogether.size()), aPasses.end());
+        const std::size_t uDrawn = renderer.RenderBillboardChannels(aRest, aViews, aaGroup);
+        ASSERT_GT(uDrawn, std::size_t(0));
+        ASSERT_EQ(aaGroup.size(), uDrawn);
+        auGroups.push_back(uDrawn);
+        for (std::vector<std::uint8_t>& aPixels : aaGroup)
+            aaTogether.push_back(std::move(aPixels));
+    }
+    EXPECT_EQ(auGroups, (std::vector<std::size_t>{1, 6, 1, 4})) << "opacity | colour to subsurface | amount | rest";
+    for (std::size_t i = 0; i < aPasses.size(); ++i)
+    {
+        std::vector<std::vector<std::uint8_t>> aaAlone;
+        ASSERT_EQ(renderer.RenderBillboardChannels({aPasses[i]}, aViews, aaAlone), std::size_t(1));
+        ASSERT_EQ(aaAlone[0].size(), std::size_t(128 * 128 * 4));
+        EXPECT_TRUE(aaAlone[0] == aaTogether[i]) << aPasses[i].m_strRenderMode;
+        // The tree is in the picture, not only the clear colour.
+        EXPECT_NE(std::count(aaAlone[0].begin(), aaAlone[0].end(), aaAlone[0][0]), std::ptrdiff_t(aaAlone[0].size()))
+            << aPasses[i].m_strRenderMode;
+    }
+    renderer.EndBillboards();
 }
