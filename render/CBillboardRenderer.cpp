@@ -91,6 +91,9 @@ std::size_t CBillboardRenderer::RenderBillboardChannels(const std::vector<SBillb
             uCount = i;
             break;
         }
+    // A canvas of several targets the driver cannot make leaves one pass per channel.
+    if (uCount > 1 && !context.BindFramebuffer(res, res, int(uCount)))
+        uCount = 1;
     std::vector<std::string> astrModes;
     for (std::size_t i = 0; i < uCount; ++i)
         astrModes.push_back(aPasses[i].m_strRenderMode);
