@@ -8,8 +8,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 count="${1:-1000000}"
-ARBORVANE_SANITIZE=1 bash "$root/scripts/build.sh"
-program="$root/build/asan/bin/robustness_tests"
+# At -O1: the same checks in about half the time of the debug build.
+ARBORVANE_SANITIZE=1 ARBORVANE_SANITIZE_O1=1 ARBORVANE_TARGETS=robustness_tests bash "$root/scripts/build.sh"
+program="$root/build/asan-o1/bin/robustness_tests"
 export ARBORVANE_MUTATIONS="$count"
 export ARBORVANE_MUTATION_SECONDS="${ARBORVANE_MUTATION_SECONDS:-10}"
 export ASAN_OPTIONS="max_allocation_size_mb=1024:allocator_may_return_null=0:${ASAN_OPTIONS:-}"

@@ -5,6 +5,7 @@
 #include "framework/NavigationGestures.h"
 #include "model/document/CDocumentConsoleApp.h"
 
+#include <cstdint>
 #include <string>
 
 // The headless application of one active document, keeping what is printed for the test to read.
@@ -33,11 +34,23 @@ public:
     bool m_bInteracting = false;
     std::string m_strKeys;
 
+    // Numbered identifiers in place of fresh ones, so that a document saved twice is the same file.
+    SGUID CreateGUID() override
+    {
+        if (!m_bNumberedGUIDs)
+            return CDocumentConsoleApp::CreateGUID();
+        SGUID sGUID;
+        sGUID.m_nData1 = ++m_uLastGUID;
+        return sGUID;
+    }
+    bool m_bNumberedGUIDs = false;
+
 protected:
     void WriteText(const char* pText) override { m_strText += pText; }
 
 private:
     std::string m_strText;
+    std::uint32_t m_uLastGUID = 0;
 };
 
 // The document application whose generators get the weight and UV patch columns of their asset

@@ -90,13 +90,14 @@ constexpr std::array<std::uint32_t, 5> kauMutationCounts = {0u, 1u, 0x7FFFFFFFu,
 constexpr std::array<std::uint64_t, 4> kauMutationWideCounts = {0u, 1u, 0x7FFFFFFFFFFFFFFFull,
                                                                  0xFFFFFFFFFFFFFFFFull};
 
-bool MutationNumberStart(const QByteArray& bytes, qsizetype i)
+// Raw bytes: the scan runs over the whole window for every number replaced.
+bool MutationNumberStart(const char* pBytes, qsizetype nSize, qsizetype i)
 {
-    const auto IsDigit = [&bytes](qsizetype k) { return k < bytes.size() && bytes[k] >= '0' && bytes[k] <= '9'; };
-    const bool bStarts = IsDigit(i) || ((bytes[i] == '-' || bytes[i] == '.') && IsDigit(i + 1));
+    const auto IsDigit = [pBytes, nSize](qsizetype k) { return k < nSize && pBytes[k] >= '0' && pBytes[k] <= '9'; };
+    const bool bStarts = IsDigit(i) || ((pBytes[i] == '-' || pBytes[i] == '.') && IsDigit(i + 1));
     if (!bStarts || i == 0)
         return bStarts;
-    const char cBefore = bytes[i - 1];
+    const char cBefore = pBytes[i - 1];
     return !std::isalnum(static_cast<unsigned char>(cBefore)) && cBefore != '.' && cBefore != '_';
 }
 
@@ -200,8 +201,10 @@ bool CMutationDriver::ReplaceNumber(QByteArray& bytes, std::uint64_t uChoice) co
     const qsizetype nStart = std::min(m_nWindowStart, bytes.size());
     const qsizetype nEnd = m_nWindowEnd < 0 ? bytes.size() : std::min(m_nWindowEnd, bytes.size());
     std::vector<qsizetype> anStarts;
+    const char* pBytes = bytes.constData();
+    const qsizetype nSize = bytes.size();
     for (qsizetype i = nStart; i < nEnd; ++i)
-        if (MutationNumberStart(bytes, i))
+        if (MutationNumberStart(pBytes, nSize, i))
             anStarts.push_back(i);
     if (anStarts.empty())
         return false;

@@ -25,6 +25,9 @@ class CTreeFileMutationTest : public CTrunkAndBranchesTest
 protected:
     void SetUp() override
     {
+        // The same file on every run, so that an input's index names the same bytes.
+        m_app.m_bNumberedGUIDs = true;
+        m_app.SeedRandomValues(1);
         CTrunkAndBranchesTest::SetUp();
         if (HasFatalFailure())
             return;
