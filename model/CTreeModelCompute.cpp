@@ -556,7 +556,12 @@ void CTreeModel::StartNextPass()
         {
             if (m_nPass == std::numeric_limits<std::int32_t>::max())
                 break;
-            ++m_nPass;
+            // Straight to the next pass anyone waits for: a generator may ask for pass 2^31 - 1.
+            std::int32_t nNext = std::numeric_limits<std::int32_t>::max();
+            for (const CGenerator* pGenerator : m_setWaitingGenerators)
+                if (pGenerator != nullptr && pGenerator->GetPassLimit() > m_nPass)
+                    nNext = std::min(nNext, pGenerator->GetPassLimit());
+            m_nPass = std::max(m_nPass + 1, nNext == std::numeric_limits<std::int32_t>::max() ? m_nPass + 1 : nNext);
         }
     }
     m_bNewPassDue = false;

@@ -362,6 +362,8 @@ public:
     void ResetForCompute();
     void ResetComputeState();
     bool BeginPass(std::int32_t nPass);
+    // The first pass from which BeginPass lets the generator in.
+    std::int32_t GetPassLimit() const { return m_nPassLimit; }
     // Every node of the generator is up to date.
     bool IsComputed() const { return m_bDone; }
     void ComputeNodes(SBox& boxBounds, const std::vector<CForceObject*>& apForces, bool& bChanged,

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include <omp.h>
@@ -236,7 +238,10 @@ void CGenerator::ResetForCompute()
 {
     m_messageQueue.Reset();
     m_nMaPass = 0;
-    m_nPassLimit = (m_pPassProperty != nullptr ? m_pPassProperty->GetInt() : 1) - 1;
+    // A damaged file may hold any number; the lowest one must not wrap.
+    m_nPassLimit = std::int32_t(
+        std::max<std::int64_t>(std::int64_t(m_pPassProperty != nullptr ? m_pPassProperty->GetInt() : 1) - 1,
+                               std::numeric_limits<std::int32_t>::min()));
     m_nLastPass = 0;
     m_bFinishedThisPass = false;
     m_bRenderRowResetPending = false;

@@ -22,7 +22,8 @@ namespace
 // Four octaves of periodic value noise over a perturbation record, at the fractional part of fX.
 float SpineWalkNoise(const SPerturbationTable& table, float fX)
 {
-    const float f = fX - std::trunc(fX);
+    // A damaged turbulence may be NaN or infinite; its noise is then that of 0.
+    const float f = std::isfinite(fX) ? fX - std::trunc(fX) : 0.0f;
     auto Octave = [f](const float* pfValues, int nCount) {
         const float fScaled = std::fabs(f) * float(nCount);
         const int i = std::min(int(fScaled), nCount - 1);

@@ -5,15 +5,21 @@
 #include "export/ExportOptionKeys.h"
 #include "geometry/CTreeGeometryExporter.h"
 #include "geometry/GeometryExporterRegistry.h"
+#include "model/CTreeModel.h"
+#include "model/generators/CGenerator.h"
+#include "nodes/CNode.h"
 #include "nodes/SExportOptions.h"
 #include "tests/framework/CaptureConsoleApp.h"
+#include "tests/model/BranchModelSetup.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 // Damaged files the mutation runs found, kept so that what they broke stays mended.
 
@@ -75,4 +81,53 @@ TEST(MendedReaderFaults, RunLengthTargasWhosePacketsRunPastThePictureAreRefused)
     ZelImage image;
     EXPECT_FALSE(image.Load(AV_TEST_DATA_DIR "/robustness/run_past_the_picture.tga"));
     EXPECT_EQ(image.GetPixels(), nullptr);
+}
+
+namespace
+{
+// Damaged copies of the robustness runs' tree (a trunk, branches and leaf meshes) read by the
+// document and computed, as the runs do.
+class MendedTreeFileFaults : public CTrunkAndBranchesTest
+{
+protected:
+    CGenerator* LoadAndCompute(const char* szName)
+    {
+        const QString strPath = QStringLiteral(AV_TEST_DATA_DIR "/robustness/") + QLatin1String(szName);
+        EXPECT_TRUE(m_document.LoadModel(strPath, false));
+        EXPECT_TRUE(m_document.GetModel().ComputeHeadless(0));
+        m_app.TakeText();
+        // The file's generators: the tree, the trunks, the branches on them and the leaves.
+        const std::vector<CGenerator*>& apGenerators = m_document.GetModel().GetGenerators();
+        for (CGenerator* pGenerator : apGenerators)
+            EXPECT_TRUE(pGenerator->IsComputed());
+        return apGenerators.size() == 4 ? apGenerators[2] : nullptr;
+    }
+};
+} // namespace
+
+TEST_F(MendedTreeFileFaults, NonFiniteSpineTurbulenceGivesFiniteSpines)
+{
+    // The branches' "Spine:Noise:Early:Turbulence" reads -inf: the spine noise indexed its table
+    // with the integer of NaN and crashed.
+    CGenerator* pBranches = LoadAndCompute("infinite_turbulence.avp");
+    ASSERT_NE(pBranches, nullptr);
+    ASSERT_FALSE(pBranches->GetNodes().empty());
+    for (const CNode* pNode : pBranches->GetNodes())
+    {
+        std::vector<SVector3> aPoints;
+        pNode->GetSpinePolyline(aPoints);
+        ASSERT_FALSE(aPoints.empty());
+        for (const SVector3& point : aPoints)
+            ASSERT_TRUE(std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z));
+    }
+}
+
+TEST_F(MendedTreeFileFaults, AGeneratorOfAFarLaterPassStillComputes)
+{
+    // The branches ask for pass 2147483647 (the property keeps 2^30): the compute counted every
+    // pass up to it, a billion rounds over the waiting generators, a minute under the sanitizers.
+    CGenerator* pBranches = LoadAndCompute("last_possible_pass.avp");
+    ASSERT_NE(pBranches, nullptr);
+    EXPECT_GT(pBranches->GetPassLimit(), 1000000000);
+    EXPECT_FALSE(pBranches->GetNodes().empty());
 }
