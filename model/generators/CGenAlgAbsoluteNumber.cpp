@@ -24,5 +24,5 @@ bool CGenAlgAbsoluteNumber::Generate(std::uint32_t uiSeed, int nSeedOffset, Plac
 
 int CGenAlgAbsoluteNumber::CountChildren(float fNumber, int nEdit, CNode* /*pParent*/) const
 {
-    return TruncateToInt(fNumber) + nEdit;
+    return LimitChildCount(std::int64_t(TruncateToInt(fNumber)) + nEdit);
 }

@@ -29,5 +29,5 @@ CSplineProperty* CGenAlgAbsoluteSteps::GetSpreadProperty() const
 
 int CGenAlgAbsoluteSteps::CountSteps(float fSteps, CNode* /*pParent*/) const
 {
-    return TruncateToInt(fSteps);
+    return LimitChildCount(TruncateToInt(fSteps));
 }

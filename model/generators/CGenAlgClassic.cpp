@@ -225,7 +225,7 @@ bool CGenAlgClassic::Generate(std::uint32_t uiSeed, int nSeedOffset, PlacementLi
     state.m_nEdit = context.GetNumberOfChildrenEdit();
     const int nCount = state.m_bRelative ? TruncateToInt(state.m_fLength * state.m_fFrequency * 0.025f)
                                          : TruncateToInt(state.m_fFrequency);
-    state.m_nCount = std::max(0, nCount + state.m_nEdit);
+    state.m_nCount = LimitChildCount(std::int64_t(nCount) + state.m_nEdit);
 
     context.EvaluateRange(state.m_uiCursorA, state.m_fFirst, state.m_fLast);
     if (pFirst != nullptr)
@@ -265,8 +265,8 @@ void CGenAlgClassic::PlaceScattered(const SPlacementContext& context, SState& st
     const int nBaseCount = state.m_nCount;
     int nCount = state.m_nCount;
     if (state.m_nForks > 1)
-        nCount = TruncateToInt((float(state.m_nForks - 1) * (1.0f - state.m_fForkPosition) + 1.0f) * float(nCount) +
-                               0.5f);
+        nCount = LimitChildCount(TruncateToInt(
+            (float(state.m_nForks - 1) * (1.0f - state.m_fForkPosition) + 1.0f) * float(nCount) + 0.5f));
 
     float fCoordinate = 0.0f;
     float fSmallest = FLT_MAX;
@@ -304,8 +304,8 @@ void CGenAlgClassic::PlaceScattered(const SPlacementContext& context, SState& st
 int CGenAlgClassic::CountSteps(const SPlacementContext& context, SState& state) const
 {
     state.m_fStepsNumber = context.EvaluateForParent(m_pStepsNumber, &state.m_uiCursorA, 0.0f);
-    const int nSteps = state.m_bRelative ? TruncateToInt(state.m_fLength * state.m_fStepsNumber * 0.025f)
-                                         : TruncateToInt(state.m_fStepsNumber);
+    const int nSteps = LimitChildCount(state.m_bRelative ? TruncateToInt(state.m_fLength * state.m_fStepsNumber * 0.025f)
+                                                         : TruncateToInt(state.m_fStepsNumber));
     state.m_fSpread = context.EvaluateForParent(m_pStepsSpread, &state.m_uiCursorA, 0.0f);
     return nSteps;
 }
@@ -317,10 +317,10 @@ bool CGenAlgClassic::PlaceDistributedSteps(const SPlacementContext& context, SSt
     if (nSteps <= 0)
         return true;
     // An absolute count already holds the parent's edit; it is added once more here.
-    int nTotal = state.m_bRelative
-                     ? nSteps * TruncateToInt(state.m_fFrequency / state.m_fStepsNumber + 0.5f)
-                     : state.m_nCount;
-    nTotal = std::max(0, nTotal + state.m_nEdit);
+    const std::int64_t nWideTotal =
+        state.m_bRelative ? std::int64_t(nSteps) * TruncateToInt(state.m_fFrequency / state.m_fStepsNumber + 0.5f)
+                          : std::int64_t(state.m_nCount);
+    const int nTotal = LimitChildCount(nWideTotal + state.m_nEdit);
     if (nTotal <= 0)
         return true;
 
@@ -397,7 +397,9 @@ void CGenAlgClassic::PlacePerStep(const SPlacementContext& context, SState& stat
         const float fStart = afBounds[size_t(j)];
         const float fEnd = afBounds[size_t(j) + 1];
         const float fMiddle = (fStart + fEnd) / 2.0f;
-        int nChildren = TruncateToInt(ClassicProfile(m_pFrequency, fStart) * state.m_fFrequency);
+        // Only bounded above: the parent's edit is added to a count that may be negative.
+        int nChildren =
+            std::min(TruncateToInt(ClassicProfile(m_pFrequency, fStart) * state.m_fFrequency), knMaxChildrenPerParent);
         const bool bDoubled = state.m_nForks > 1 &&
                               state.m_fFirst + (state.m_fLast - state.m_fFirst) * fMiddle > state.m_fForkPosition;
         if (bDoubled)

@@ -33,7 +33,7 @@ bool CGenAlgFlood::Generate(std::uint32_t uiSeed, int nSeedOffset, PlacementList
     // Absolute is rounded, so truncating it rounds its value.
     const int nAbsolute = TruncateToInt(context.EvaluateForParent(GetAbsolute(), &uiCursorA, 0.0f));
     const float fRelative = context.EvaluateForParent(GetRelative(), &uiCursorA, 0.0f);
-    const int nCount = TruncateToInt(fRelative * fLength + float(nAbsolute));
+    const int nCount = LimitChildCount(TruncateToInt(fRelative * fLength + float(nAbsolute)));
     for (int i = 0; i < nCount; ++i)
     {
         SChildPlacement placement = context.MakePlacement();

@@ -106,7 +106,7 @@ bool CGenAlgNumberBase::GenerateByNumber(std::uint32_t uiSeed, int nSeedOffset, 
     std::uint32_t uiCursorC = context.MakeCursor(-1, nSeedOffset);
 
     const float fNumber = context.EvaluateForParent(m_pNumber, &uiCursorA, 0.0f);
-    const int nCount = std::max(0, CountChildren(fNumber, context.GetNumberOfChildrenEdit(), pParent));
+    const int nCount = LimitChildCount(CountChildren(fNumber, context.GetNumberOfChildrenEdit(), pParent));
 
     float fFirst = 0.0f;
     float fLast = 1.0f;
@@ -136,7 +136,8 @@ bool CGenAlgNumberBase::GenerateByNumber(std::uint32_t uiSeed, int nSeedOffset, 
         // A forked parent carries more children; their bases keep the spacing of the plain count.
         int nPlaced = nCount;
         if (nForks > 1)
-            nPlaced = TruncateToInt((float(nForks - 1) * (1.0f - fForkPosition) + 1.0f) * float(nCount) + 0.5f);
+            nPlaced = LimitChildCount(
+                TruncateToInt((float(nForks - 1) * (1.0f - fForkPosition) + 1.0f) * float(nCount) + 0.5f));
 
         float fDrawn = 0.0f;
         float fSmallest = FLT_MAX;

@@ -36,7 +36,7 @@ bool CGenAlgParent::Generate(std::uint32_t uiSeed, int nSeedOffset, PlacementLis
     const float fRelative = context.EvaluateForParent(GetRelative(), &uiCursorA, 0.0f);
     // Summed wide: both parts may be as large as an int holds.
     const std::int64_t nSum = std::int64_t(nAbsolute) + std::int64_t(TruncateToInt(fRelative * fLength));
-    const int nCount = int(std::min<std::int64_t>(nSum, std::numeric_limits<int>::max()));
+    const int nCount = LimitChildCount(nSum);
     for (int i = 0; i < nCount; ++i)
     {
         // At the parent's own start: the node takes its parent's start frame.

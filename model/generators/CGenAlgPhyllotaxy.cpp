@@ -196,7 +196,8 @@ bool CGenAlgPhyllotaxy::Generate(std::uint32_t uiSeed, int nSeedOffset, Placemen
             case ARRANGEMENT_WHORLED:
             {
                 const int nCountValue = TruncateToInt(context.EvaluateForParent(m_pChildrenPerNode, &uiCursorA, 0.0f));
-                const int nChildren = TruncateToInt(EvaluateWalkCurve(pChildrenCurve, fNode) * float(nCountValue));
+                const int nChildren =
+                    LimitChildCount(TruncateToInt(EvaluateWalkCurve(pChildrenCurve, fNode) * float(nCountValue)));
                 const float fSpacing = nChildren >= 3 ? 1.0f / float(nChildren) : 0.5f;
                 for (int j = 0; j < nChildren; ++j)
                     aChildren.emplace_back(fRoll + float(j) * fSpacing, knWhorlLevel);

@@ -25,5 +25,5 @@ bool CGenAlgProportional::Generate(std::uint32_t uiSeed, int nSeedOffset, Placem
 int CGenAlgProportional::CountChildren(float fNumber, int nEdit, CNode* pParent) const
 {
     // The Number already carries +0.5 as a rounded value, so a factor of 1 and a Number of 2 give 3.
-    return nEdit + TruncateToInt(GetProportionalFactor(pParent) * fNumber + 0.5f);
+    return LimitChildCount(std::int64_t(nEdit) + TruncateToInt(GetProportionalFactor(pParent) * fNumber + 0.5f));
 }

@@ -21,5 +21,5 @@ bool CGenAlgProportionalSteps::Generate(std::uint32_t uiSeed, int nSeedOffset, P
 int CGenAlgProportionalSteps::CountSteps(float fSteps, CNode* pParent) const
 {
     // Steps already carries +0.5 as a rounded value, so a factor of 1 and 3 steps give 4.
-    return TruncateToInt(GetProportionalFactor(pParent) * fSteps + 0.5f);
+    return LimitChildCount(TruncateToInt(GetProportionalFactor(pParent) * fSteps + 0.5f));
 }

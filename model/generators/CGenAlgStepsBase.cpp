@@ -150,7 +150,7 @@ bool CGenAlgStepsBase::GenerateSteps(std::uint32_t uiSeed, int nSeedOffset, Plac
             if (bDoubled)
                 nWide *= 2;
             nWide += nEdit;
-            const int nCount = int(std::clamp<std::int64_t>(nWide, INT_MIN, INT_MAX));
+            const int nCount = LimitChildCount(nWide);
 
             const float fRoll = context.EvaluateForParent(m_pRoll, &uiCursorA, 0.0f);
             const float fJumble = context.EvaluateForParent(m_pJumble, &uiCursorA, 0.0f);

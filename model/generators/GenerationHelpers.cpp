@@ -79,6 +79,11 @@ int TruncateToInt(float fValue)
     return int(std::clamp(fValue, -kfLargest, kfLargest));
 }
 
+int LimitChildCount(std::int64_t nCount)
+{
+    return int(std::clamp<std::int64_t>(nCount, 0, knMaxChildrenPerParent));
+}
+
 float DecrementedCount(float fValue)
 {
     return float(std::max(0, TruncateToInt(fValue + 0.5f) - 1));

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cfloat>
+#include <cstdint>
 
 class CGenerator;
 class ZelProperty;
@@ -34,6 +35,12 @@ void PresetAlgorithmSpline(CSplineProperty* pProperty, float fValue, bool bVaria
 // Truncation towards zero that saturates instead of overflowing; NaN gives 0. Counts come from
 // user values that may be as large as a float holds.
 int TruncateToInt(float fValue);
+
+// The most children one generator places on one parent. A damaged or mistyped number may ask for
+// billions; this many is far beyond any real parent and still bounds the memory a compute takes.
+inline constexpr int knMaxChildrenPerParent = 100000;
+// A count of children as placed: at least 0, at most knMaxChildrenPerParent.
+int LimitChildCount(std::int64_t nCount);
 
 // Stores a new value of a count-like property, committing only a change, and asks the application
 // to show the property.

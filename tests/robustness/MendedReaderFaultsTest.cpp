@@ -7,6 +7,7 @@
 #include "geometry/GeometryExporterRegistry.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
+#include "model/generators/GenerationHelpers.h"
 #include "nodes/CNode.h"
 #include "nodes/SExportOptions.h"
 #include "tests/framework/CaptureConsoleApp.h"
@@ -130,4 +131,15 @@ TEST_F(MendedTreeFileFaults, AGeneratorOfAFarLaterPassStillComputes)
     ASSERT_NE(pBranches, nullptr);
     EXPECT_GT(pBranches->GetPassLimit(), 1000000000);
     EXPECT_FALSE(pBranches->GetNodes().empty());
+}
+
+TEST_F(MendedTreeFileFaults, AHugeNumberOfChildrenIsBounded)
+{
+    // The leaves' "Generation:Absolute:Number" has a variance of 1e20: one trunk asked for two
+    // billion leaves, placed one by one until memory ran out.
+    LoadAndCompute("unbounded_children.avp");
+    const std::vector<CGenerator*>& apGenerators = m_document.GetModel().GetGenerators();
+    ASSERT_EQ(apGenerators.size(), 4u);
+    ASSERT_EQ(apGenerators[1]->GetNodes().size(), 1u);
+    EXPECT_LE(apGenerators[3]->GetNodes().size(), std::size_t(knMaxChildrenPerParent));
 }
