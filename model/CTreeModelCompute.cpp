@@ -561,7 +561,7 @@ void CTreeModel::StartNextPass()
             for (const CGenerator* pGenerator : m_setWaitingGenerators)
                 if (pGenerator != nullptr && pGenerator->GetPassLimit() > m_nPass)
                     nNext = std::min(nNext, pGenerator->GetPassLimit());
-            m_nPass = std::max(m_nPass + 1, nNext == std::numeric_limits<std::int32_t>::max() ? m_nPass + 1 : nNext);
+            m_nPass = std::max(m_nPass + 1, nNext);
         }
     }
     m_bNewPassDue = false;

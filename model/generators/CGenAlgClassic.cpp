@@ -304,8 +304,9 @@ void CGenAlgClassic::PlaceScattered(const SPlacementContext& context, SState& st
 int CGenAlgClassic::CountSteps(const SPlacementContext& context, SState& state) const
 {
     state.m_fStepsNumber = context.EvaluateForParent(m_pStepsNumber, &state.m_uiCursorA, 0.0f);
-    const int nSteps = LimitChildCount(state.m_bRelative ? TruncateToInt(state.m_fLength * state.m_fStepsNumber * 0.025f)
-                                                         : TruncateToInt(state.m_fStepsNumber));
+    const int nSteps = LimitChildCount(state.m_bRelative
+                                           ? TruncateToInt(state.m_fLength * state.m_fStepsNumber * 0.025f)
+                                           : TruncateToInt(state.m_fStepsNumber));
     state.m_fSpread = context.EvaluateForParent(m_pStepsSpread, &state.m_uiCursorA, 0.0f);
     return nSteps;
 }

@@ -139,7 +139,8 @@ bool CGenAlgInterval::Generate(std::uint32_t uiSeed, int nSeedOffset, PlacementL
             if (bAlign)
                 fAlign = bGroup ? fGroupRoll : ComputeAlignRoll(fStop, pParent) - 0.25f;
             const int nCountValue = TruncateToInt(context.EvaluateForParent(m_pCount, &uiCursorA, 0.0f));
-            const int nChildren = LimitChildCount(TruncateToInt(EvaluateWalkCurve(pCountCurve, fStop) * float(nCountValue)));
+            const int nChildren =
+                LimitChildCount(TruncateToInt(EvaluateWalkCurve(pCountCurve, fStop) * float(nCountValue)));
             if (nChildren > 0)
             {
                 // Odd stops turn by half a spacing so that neighbouring whorls interleave.
