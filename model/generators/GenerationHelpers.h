@@ -37,7 +37,7 @@ void PresetAlgorithmSpline(CSplineProperty* pProperty, float fValue, bool bVaria
 int TruncateToInt(float fValue);
 
 // The most children one generator places on one parent. A damaged or mistyped number may ask for
-// billions; this many is far beyond any real parent and still bounds the memory a compute takes.
+// billions, placed one by one; this many is far beyond any real parent.
 inline constexpr int knMaxChildrenPerParent = 100000;
 // A count of children as placed: at least 0, at most knMaxChildrenPerParent.
 int LimitChildCount(std::int64_t nCount);
