@@ -260,6 +260,13 @@ public:
     void SetSequenceMode(bool bSequenceMode) { m_bSequenceMode = bSequenceMode; }
     // Generators that wait for a later pass; exposed for the generation editor's pass display.
     const std::set<CGenerator*>& GetWaitingGenerators() const { return m_setWaitingGenerators; }
+    // What the skins of the tree's branches may take together. Each count a file gives has its own
+    // limit, but counts multiply: a damaged one can still ask for a tree larger than memory.
+    static constexpr std::uint64_t knMaxSkinBytes = std::uint64_t(512) << 20;
+    // Moves a node's share of the skin budget from uiOld to uiNew bytes; false, with the old share
+    // given back, when the tree's skins would take more than knMaxSkinBytes. Safe from the
+    // workers of a compute.
+    bool ClaimSkinBytes(std::uint64_t uiOld, std::uint64_t uiNew);
 
     // Compute requests (flags read by the next update step)
     void IdleStep(bool bForce);
@@ -391,6 +398,7 @@ public:
     // After a whole compute: hands the pending placement to its generator's stitches and clears
     // it; true when a stitch took it (and must be computed again).
     bool ApplyPendingStitchPlacement();
+    void SubtractSkinBytes(std::uint64_t uiBytes);
     // Anisotropic filtering level of the viewport's textures: 0 none to 4 for x16.
     void SetTextureFilterLevel(int nLevel) { m_nTextureFilterLevel = nLevel; }
     int GetTextureFilterLevel() const { return m_nTextureFilterLevel; }
@@ -872,6 +880,10 @@ private:
     bool m_bGeometryChanged = false;
     bool m_bAnimating = false;
     bool m_bComputeDisabled = false;
+    // The nodes' shares of knMaxSkinBytes, counted again as each compute starts.
+    std::atomic<std::uint64_t> m_uiSkinBytes{0};
+    // Some skin was refused since the last post pass, which says so.
+    std::atomic<bool> m_bSkinBudgetReached{false};
     // Some object is isolate-hidden by the isolate action.
     bool m_bIsolationActive = false;
 

@@ -228,6 +228,30 @@ bool CTreeModel::Compute()
     return bResult;
 }
 
+bool CTreeModel::ClaimSkinBytes(std::uint64_t uiOld, std::uint64_t uiNew)
+{
+    if (uiNew <= uiOld)
+    {
+        SubtractSkinBytes(uiOld - uiNew);
+        return true;
+    }
+    const std::uint64_t uiMore = uiNew - uiOld;
+    if (m_uiSkinBytes.fetch_add(uiMore) + uiMore <= knMaxSkinBytes)
+        return true;
+    SubtractSkinBytes(uiMore + uiOld);
+    m_bSkinBudgetReached = true;
+    return false;
+}
+
+void CTreeModel::SubtractSkinBytes(std::uint64_t uiBytes)
+{
+    // A node moved between computes may give back a share the count never had.
+    std::uint64_t uiSeen = m_uiSkinBytes.load();
+    while (!m_uiSkinBytes.compare_exchange_weak(uiSeen, uiSeen - std::min(uiSeen, uiBytes)))
+    {
+    }
+}
+
 bool CTreeModel::ApplyPendingStitchPlacement()
 {
     if (!m_pendingStitchPlacement.m_bSet)
@@ -310,8 +334,16 @@ bool CTreeModel::ComputeCore(bool& bChanged)
     m_nDegradationLevel = std::numeric_limits<std::int32_t>::max();
     m_bDegradationChanged = false;
 
+    std::uint64_t uiSkinBytes = 0;
     for (CGenerator* pGenerator : m_aGenerators)
+    {
         pGenerator->ResetForCompute();
+        for (const CNode* pNode : pGenerator->GetNodes())
+            if (pNode != nullptr)
+                uiSkinBytes += pNode->GetClaimedSkinBytes();
+    }
+    // Nodes deleted since the last compute gave nothing back; the sum of those there is exact.
+    m_uiSkinBytes = uiSkinBytes;
 
     if (!m_bSequenceMode && pApp && !pApp->BeginProgress(QStringLiteral("Compute"), 0, true))
         return false;
@@ -786,6 +818,11 @@ bool CTreeModel::PostPass(bool bProgress)
         pApp->EndProgress();
     if (pApp)
         pApp->SetThreadCount(true);
+    if (m_bSkinBudgetReached.exchange(false))
+        ZelSysApp::PrintMessage(pApp,
+                                "<warning>The branches' skins would take more than %llu MB: the branches beyond that "
+                                "have no skin.\n",
+                                static_cast<unsigned long long>(knMaxSkinBytes >> 20));
 
     m_CoreComputeTimer.Stop();
     m_fLastComputeMs = m_CoreComputeTimer.GetElapsedMs();

@@ -1026,6 +1026,10 @@ public:
     const CRayCast& GetRayCaster() const { return m_rayCast; }
     // Posts catalogue message nMessage about the node; -1 withdraws the node's messages.
     void ReportMessage(int nMessage);
+    // Takes uiBytes of the tree's skin budget for the node's full-detail skin, in place of what it
+    // held; false, holding nothing, when the tree's skins would pass the budget.
+    bool ClaimSkinBytes(std::uint64_t uiBytes);
+    std::uint64_t GetClaimedSkinBytes() const { return m_uiClaimedSkinBytes; }
     bool WantsAnchorHandles() const;
     void MarkParentGeometryChanged();
 
@@ -1058,6 +1062,7 @@ protected:
     std::uint32_t m_nRandomCursor = 0;
     std::uint32_t m_nForceRandomCursor = 0;
     CGenerator* m_pGenerator = nullptr; // not owned
+    std::uint64_t m_uiClaimedSkinBytes = 0;
     std::unique_ptr<std::array<ZelProperty*, knCommonEditPropertyCount>> m_apCommonEditProperties;
     // The node type's own array, one entry per template record; not owned.
     SNodeParameter* m_pParameters = nullptr;

@@ -4,6 +4,8 @@
 #include "framework/SVertexAttributes.h"
 #include "framework/ZelSysApp.h"
 #include "mesh/SSkinMesh.h"
+#include "model/CTreeModel.h"
+#include "model/generators/CGenerator.h"
 
 #include <cmath>
 
@@ -63,4 +65,13 @@ void CNode::GetDefaultVertexAttributes(SVertexAttributes& attributes) const
         attributes.m_afValues[8] = kfPackedUp;
         attributes.m_afValues[9] = kfPackedUp;
     }
+}
+
+bool CNode::ClaimSkinBytes(std::uint64_t uiBytes)
+{
+    CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr;
+    const bool bClaimed = pModel != nullptr ? pModel->ClaimSkinBytes(m_uiClaimedSkinBytes, uiBytes)
+                                            : uiBytes <= CTreeModel::knMaxSkinBytes;
+    m_uiClaimedSkinBytes = bClaimed ? uiBytes : 0;
+    return bClaimed;
 }

@@ -353,6 +353,8 @@ public:
     static constexpr std::uint8_t kuCollisionRefreshPending = 0x04;
     static constexpr std::uint8_t kuDisplacementDeferred = 0x08;
     static constexpr std::uint8_t kuWindWeightsComputed = 0x10;
+    // The full-detail skin did not fit the tree's skin budget, so no level has a skin.
+    static constexpr std::uint8_t kuSkinOverBudget = 0x20;
 
     // Where a child query found its place on the spine: the segment ending at m_nSegment and the
     // fraction along it. Written into the details record of the attachment query when one is given.
@@ -797,8 +799,9 @@ public:
     void BuildSkinLevel(SBranchLodGeometry& record, float fDetail, int nLevel);
     // Sets or clears the record's feature-vertex flag.
     void DecideFeatureVertices(SBranchLodGeometry& record, int nLevel);
-    // Ring sizes and ring vertices around the level's spine.
-    void BuildSkinRings(SBranchLodGeometry& record, float fDetail, int nLevel, const SUvMappingSettings& settings);
+    // Ring sizes and ring vertices around the level's spine; false, leaving the level without a
+    // skin, when the rings do not fit the tree's skin budget.
+    bool BuildSkinRings(SBranchLodGeometry& record, float fDetail, int nLevel, const SUvMappingSettings& settings);
     // Normal, binormal and tangent of every ring vertex.
     void ComputeSkinFrames(SBranchLodGeometry& record) const;
     // V per spine point, U and V per ring vertex; outside decorator mode also the per-vertex copies

@@ -55,7 +55,8 @@ void CBranchNode::BuildSkinLevel(SBranchLodGeometry& record, float fDetail, int 
         ApplyUvTiling(settings, record, nLevel);
 
     DecideFeatureVertices(record, nLevel);
-    BuildSkinRings(record, fDetail, nLevel, settings);
+    if (!BuildSkinRings(record, fDetail, nLevel, settings))
+        return;
     ConformBaseToStitchParent(record);
     const CNode* pParent = GetParentNode();
     if (pParent != nullptr && pParent->ShapesChildStart())

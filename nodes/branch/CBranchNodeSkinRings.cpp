@@ -143,7 +143,7 @@ void CBranchNode::ShapeStitchStart(SBranchLodGeometry& record) const
     }
 }
 
-void CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int nLevel,
+bool CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int nLevel,
                                  const SUvMappingSettings& settings)
 {
     std::vector<SSpinePoint>& aPoints = record.m_vSpinePoints;
@@ -192,7 +192,7 @@ void CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int 
     // Quads between rings pair vertices, so ring sizes keep the parity of the snapped count.
     const CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr;
     const bool bQuads = pModel != nullptr && pModel->IsBranchGeometryQuads();
-    std::uint32_t uiTotal = 0;
+    std::uint64_t uiTotal = 0;
     for (SSpinePoint& point : aPoints)
     {
         const int nPoint = int(&point - aPoints.data());
@@ -229,13 +229,37 @@ void CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int 
             ReportMessage(25);
         point.m_nFirstVertex = std::int32_t(uiTotal);
         point.m_nVertexCount = n;
-        uiTotal += std::uint32_t(n);
+        uiTotal += std::uint64_t(n);
+    }
+    // Full detail holds the node's share of the budget; the coarser levels have fewer vertices.
+    const std::uint64_t uiBytes = uiTotal * (sizeof(SMeshVertex) + sizeof(SMeshVertexExtra));
+    if (nLevel == 0)
+    {
+        if (ClaimSkinBytes(uiBytes))
+            m_uiBranchFlags2 &= std::uint8_t(~kuSkinOverBudget);
+        else
+            m_uiBranchFlags2 |= kuSkinOverBudget;
+    }
+    if ((m_uiBranchFlags2 & kuSkinOverBudget) != 0 || uiBytes > CTreeModel::knMaxSkinBytes)
+    {
+        // The rings as they were before any skin, so nothing reads vertices that were never made.
+        for (SSpinePoint& point : aPoints)
+        {
+            point.m_nFirstVertex = -1;
+            point.m_nVertexCount = 0;
+        }
+        record.m_uiFlags |= SBranchLodGeometry::kuNoSkin;
+        skin.ResetCounts();
+        record.m_sWeldSkin.ResetCounts();
+        if (nLevel == 0)
+            SetState(NS_HAS_SKIN, false);
+        return false;
     }
     if (nCage > 0)
         o = nCage + 1;
-    skin.ResizeVertices(uiTotal);
+    skin.ResizeVertices(std::uint32_t(uiTotal));
     if (nPoints == 0)
-        return;
+        return true;
 
     float fRoll = GetFloatSetting(R_SKIN_ROLL) * 180.0f;
     float fAlignment = 0.0f;
@@ -450,6 +474,7 @@ void CBranchNode::BuildSkinRings(SBranchLodGeometry& record, float fDetail, int 
             }
         }
     }
+    return true;
 }
 
 void CBranchNode::ComputeSkinFrames(SBranchLodGeometry& record) const

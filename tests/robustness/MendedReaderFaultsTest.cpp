@@ -1,10 +1,13 @@
 #include "app/CCommandLine.h"
 #include "assets/CAssets.h"
 #include "assets/SMeshLod.h"
+#include "framework/SMeshVertex.h"
+#include "framework/SMeshVertexExtra.h"
 #include "framework/ZelImage.h"
 #include "export/ExportOptionKeys.h"
 #include "geometry/CTreeGeometryExporter.h"
 #include "geometry/GeometryExporterRegistry.h"
+#include "mesh/SSkinMesh.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 #include "model/generators/GenerationHelpers.h"
@@ -19,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -91,12 +95,14 @@ namespace
 class MendedTreeFileFaults : public CTrunkAndBranchesTest
 {
 protected:
-    CGenerator* LoadAndCompute(const char* szName)
+    CGenerator* LoadAndCompute(const char* szName, std::string* pText = nullptr)
     {
         const QString strPath = QStringLiteral(AV_TEST_DATA_DIR "/robustness/") + QLatin1String(szName);
         EXPECT_TRUE(m_document.LoadModel(strPath, false));
         EXPECT_TRUE(m_document.GetModel().ComputeHeadless(0));
-        m_app.TakeText();
+        const std::string strText = m_app.TakeText();
+        if (pText != nullptr)
+            *pText = strText;
         // The file's generators: the tree, the trunks, the branches on them and the leaves.
         const std::vector<CGenerator*>& apGenerators = m_document.GetModel().GetGenerators();
         for (CGenerator* pGenerator : apGenerators)
@@ -142,4 +148,37 @@ TEST_F(MendedTreeFileFaults, AHugeNumberOfChildrenIsBounded)
     ASSERT_EQ(apGenerators.size(), 4u);
     ASSERT_EQ(apGenerators[1]->GetNodes().size(), 1u);
     EXPECT_LE(apGenerators[3]->GetNodes().size(), std::size_t(knMaxChildrenPerParent));
+}
+
+TEST_F(MendedTreeFileFaults, BranchSkinsStayWithinTheTreesBudget)
+{
+    // Each count keeps within its own limit, but together they asked for more memory than a
+    // machine has: the branches' "Generation:Absolute:Number" reads 18446744073709551615 (100,000
+    // skinned branches, 19 GB), a point of "Segments:Radial:Absolute" reads 3.4e38 (a render
+    // batch of 1.8 GB), "Shape:Radius" reads 4294967295 (one skin of 17.5 GB).
+    for (const char* szName : {"many_skinned_branches.avp", "huge_radial_segments.avp", "huge_radius.avp"})
+    {
+        SCOPED_TRACE(szName);
+        std::string strText;
+        CGenerator* pBranches = LoadAndCompute(szName, &strText);
+        ASSERT_NE(pBranches, nullptr);
+        constexpr std::uint64_t kuVertexBytes = sizeof(SMeshVertex) + sizeof(SMeshVertexExtra);
+        std::uint64_t uiBytes = 0;
+        std::size_t nBare = 0;
+        std::vector<SSkinMesh*> apParts;
+        for (CNode* pNode : pBranches->GetNodes())
+        {
+            apParts.clear();
+            pNode->CollectRenderParts(apParts);
+            std::uint64_t uiNodeBytes = 0;
+            for (const SSkinMesh* pPart : apParts)
+                if (pPart != nullptr)
+                    uiNodeBytes += std::uint64_t(pPart->m_uiNumVertices) * kuVertexBytes;
+            uiBytes += uiNodeBytes;
+            nBare += uiNodeBytes == 0 ? 1 : 0;
+        }
+        EXPECT_LE(uiBytes, CTreeModel::knMaxSkinBytes);
+        EXPECT_GT(nBare, 0u);
+        EXPECT_NE(strText.find("the branches beyond that have no skin"), std::string::npos) << strText;
+    }
 }
