@@ -531,10 +531,14 @@ bool CGenerator::ComputeParallelNodes(SBox& boxBounds, bool& bChanged, ZelTimer&
     // The first node a stop left out; the next slice must start there at the latest.
     std::atomic<int> nFirstSkipped{nNodes};
     sliceTimer.Start();
+    // A slice that cannot run out (a compute that must finish) forks once: each fork waits for
+    // the whole team, which on a busy machine costs more than small nodes do.
+    const bool bUnbounded = bSliced && fBudget >= CTreeModel::kfUnlimitedBudget;
+    const int nBatch = bUnbounded ? nNodes : nThreads;
     int nStart = std::max(0, m_nResumeIndex);
     while (nStart < nNodes)
     {
-        const int nEnd = std::min(nStart + nThreads, nNodes);
+        const int nEnd = nStart + std::min(nBatch, nNodes - nStart);
 #pragma omp parallel for schedule(dynamic, 1) num_threads(nThreads)
         for (int i = nStart; i < nEnd; ++i)
         {
