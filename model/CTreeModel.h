@@ -267,6 +267,12 @@ public:
     // given back, when the tree's skins would take more than knMaxSkinBytes. Safe from the
     // workers of a compute.
     bool ClaimSkinBytes(std::uint64_t uiOld, std::uint64_t uiNew);
+    // The nodes a tree may hold; the counts of parents and of their children multiply as well.
+    static constexpr std::size_t knMaxNodes = 100000;
+    // The nodes the generators hold now, emptied slots included.
+    std::size_t CountNodes() const;
+    // A generator placed fewer children than asked because the tree was full; the post pass says so.
+    void NoteNodeLimitReached() { m_bNodeLimitReached = true; }
 
     // Compute requests (flags read by the next update step)
     void IdleStep(bool bForce);
@@ -884,6 +890,7 @@ private:
     std::atomic<std::uint64_t> m_uiSkinBytes{0};
     // Some skin was refused since the last post pass, which says so.
     std::atomic<bool> m_bSkinBudgetReached{false};
+    bool m_bNodeLimitReached = false;
     // Some object is isolate-hidden by the isolate action.
     bool m_bIsolationActive = false;
 

@@ -17,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -241,6 +242,14 @@ bool CTreeModel::ClaimSkinBytes(std::uint64_t uiOld, std::uint64_t uiNew)
     SubtractSkinBytes(uiMore + uiOld);
     m_bSkinBudgetReached = true;
     return false;
+}
+
+std::size_t CTreeModel::CountNodes() const
+{
+    std::size_t nNodes = 0;
+    for (const CGenerator* pGenerator : m_aGenerators)
+        nNodes += pGenerator->GetNodes().size();
+    return nNodes;
 }
 
 void CTreeModel::SubtractSkinBytes(std::uint64_t uiBytes)
@@ -818,6 +827,9 @@ bool CTreeModel::PostPass(bool bProgress)
         pApp->EndProgress();
     if (pApp)
         pApp->SetThreadCount(true);
+    if (std::exchange(m_bNodeLimitReached, false))
+        ZelSysApp::PrintMessage(pApp, "<warning>The tree would hold more than %zu nodes: no more were placed.\n",
+                                knMaxNodes);
     if (m_bSkinBudgetReached.exchange(false))
         ZelSysApp::PrintMessage(pApp,
                                 "<warning>The branches' skins would take more than %llu MB: the branches beyond that "

@@ -23,8 +23,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -520,9 +522,24 @@ void CGenerator::PlaceChildren(CNode* pParent, const PlacementList& aPlacements,
     while (itRunEnd != lstChildren.end() && IsChildOf(*itRunEnd, this))
         ++itRunEnd;
 
-    std::uint32_t uiSeedId = 0;
-    for (const SChildPlacement& placement : aPlacements)
+    // A full tree makes no new nodes: the placements past its room are left out.
+    std::size_t nPlacements = aPlacements.size();
+    const std::size_t nRun = std::size_t(std::distance(itRun, itRunEnd));
+    if (m_pModel != nullptr && nPlacements > nRun)
     {
+        const std::size_t nNodes = m_pModel->CountNodes();
+        const std::size_t nRoom = nNodes < CTreeModel::knMaxNodes ? CTreeModel::knMaxNodes - nNodes : 0;
+        if (nPlacements - nRun > nRoom)
+        {
+            nPlacements = nRun + nRoom;
+            m_pModel->NoteNodeLimitReached();
+        }
+    }
+
+    std::uint32_t uiSeedId = 0;
+    for (std::size_t p = 0; p < nPlacements; ++p)
+    {
+        const SChildPlacement& placement = aPlacements[p];
         CNode* pNode = nullptr;
         bool bChanged = false;
         if (itRun != itRunEnd)

@@ -182,3 +182,16 @@ TEST_F(MendedTreeFileFaults, BranchSkinsStayWithinTheTreesBudget)
         EXPECT_NE(strText.find("the branches beyond that have no skin"), std::string::npos) << strText;
     }
 }
+
+TEST_F(MendedTreeFileFaults, ATreeHoldsABoundedNumberOfNodes)
+{
+    // The trunks' "Generation:Absolute:Number" has a variance of 4294967295: each parent's limit
+    // gave 100,000 trunks, and each trunk its branches and leaves, 10.5 GB in all.
+    std::string strText;
+    LoadAndCompute("many_trunks.avp", &strText);
+    const CTreeModel& model = m_document.GetModel();
+    EXPECT_LE(model.CountNodes(), CTreeModel::knMaxNodes);
+    ASSERT_EQ(model.GetGenerators().size(), 4u);
+    EXPECT_GT(model.GetGenerators()[1]->GetNodes().size(), 1000u);
+    EXPECT_NE(strText.find("no more were placed"), std::string::npos) << strText;
+}
