@@ -404,7 +404,6 @@ public:
     // After a whole compute: hands the pending placement to its generator's stitches and clears
     // it; true when a stitch took it (and must be computed again).
     bool ApplyPendingStitchPlacement();
-    void SubtractSkinBytes(std::uint64_t uiBytes);
     // Anisotropic filtering level of the viewport's textures: 0 none to 4 for x16.
     void SetTextureFilterLevel(int nLevel) { m_nTextureFilterLevel = nLevel; }
     int GetTextureFilterLevel() const { return m_nTextureFilterLevel; }
@@ -797,6 +796,9 @@ protected:
     virtual bool LoadTemplateIntoActiveDocument(const QString& strPath);
 
 private:
+    // Never below 0: a node moved between computes may give back a share the count never had.
+    void SubtractSkinBytes(std::uint64_t uiBytes);
+
     std::vector<std::array<float, 2>> m_aLightmapCornerUVs;
     std::vector<const void*> m_aLightmapTriangleSources;
     std::unique_ptr<ILightmapLayout> m_pLightmapLayout;

@@ -254,7 +254,6 @@ std::size_t CTreeModel::CountNodes() const
 
 void CTreeModel::SubtractSkinBytes(std::uint64_t uiBytes)
 {
-    // A node moved between computes may give back a share the count never had.
     std::uint64_t uiSeen = m_uiSkinBytes.load();
     while (!m_uiSkinBytes.compare_exchange_weak(uiSeen, uiSeen - std::min(uiSeen, uiBytes)))
     {
