@@ -41,26 +41,27 @@ struct SProgramDefines
 #define AV_RENDER "#define SHADER_RENDER_MODE\n"
 #define AV_DEPTH "#define SHADER_DEPTH\n"
 #define AV_SOLID "#define SHADER_SOLID\n"
+#define AV_OUTLINE "#define SHADER_SOLID\n#define SHADER_OUTLINE\n"
 
 // The classes in the order they are compiled, each with its render-mode, depth, solid and
-// second solid defines.
+// outline defines; the outline variant of a cut-out class keeps its whole cards.
 const SProgramDefines kaClassPrograms[] = {
     {0, {AV_BRANCH AV_RENDER, AV_BRANCH AV_DEPTH, AV_BRANCH AV_SOLID, AV_BRANCH AV_SOLID}},
     {1, {"#define TREE_GEOM_BRANCH_BLEND\n" AV_BRANCH AV_RENDER, AV_BRANCH AV_DEPTH, AV_BRANCH AV_SOLID,
          AV_BRANCH AV_SOLID}},
     {3, {AV_BRANCH AV_RENDER, AV_BRANCH AV_DEPTH, AV_BRANCH AV_SOLID, AV_BRANCH AV_SOLID}},
     {6, {"#define TREE_GEOM_FROND\n" AV_RENDER, "#define TREE_GEOM_FROND\n" AV_DEPTH,
-         "#define TREE_GEOM_FROND\n" AV_SOLID, "#define TREE_GEOM_FROND\n" AV_SOLID}},
+         "#define TREE_GEOM_FROND\n" AV_SOLID, "#define TREE_GEOM_FROND\n" AV_OUTLINE}},
     {4, {AV_BRANCH AV_RENDER, AV_BRANCH AV_DEPTH, AV_BRANCH AV_SOLID, AV_BRANCH AV_SOLID}},
     {5, {AV_BRANCH AV_RENDER, AV_BRANCH AV_DEPTH, AV_BRANCH AV_SOLID, AV_BRANCH AV_SOLID}},
     {8, {"#define TREE_GEOM_LEAF1\n" AV_RENDER, "#define TREE_GEOM_LEAF1\n" AV_DEPTH,
-         "#define TREE_GEOM_LEAF1\n" AV_SOLID, "#define TREE_GEOM_LEAF1\n" AV_SOLID}},
+         "#define TREE_GEOM_LEAF1\n" AV_SOLID, "#define TREE_GEOM_LEAF1\n" AV_OUTLINE}},
     {10, {"#define TREE_GEOM_LEAF2\n" AV_RENDER, "#define TREE_GEOM_LEAF2\n" AV_DEPTH,
-          "#define TREE_GEOM_LEAF2\n" AV_SOLID, "#define TREE_GEOM_LEAF2\n" AV_SOLID}},
+          "#define TREE_GEOM_LEAF2\n" AV_SOLID, "#define TREE_GEOM_LEAF2\n" AV_OUTLINE}},
     {7, {"#define TREE_GEOM_FACINGLEAF1\n" AV_RENDER, "#define TREE_GEOM_FACINGLEAF1\n" AV_DEPTH,
-         "#define TREE_GEOM_FACINGLEAF1\n" AV_SOLID, "#define TREE_GEOM_FACINGLEAF1\n" AV_SOLID}},
+         "#define TREE_GEOM_FACINGLEAF1\n" AV_SOLID, "#define TREE_GEOM_FACINGLEAF1\n" AV_OUTLINE}},
     {9, {"#define TREE_GEOM_FACINGLEAF2\n" AV_RENDER, "#define TREE_GEOM_FACINGLEAF2\n" AV_DEPTH,
-         "#define TREE_GEOM_FACINGLEAF2\n" AV_SOLID, "#define TREE_GEOM_FACINGLEAF2\n" AV_SOLID}},
+         "#define TREE_GEOM_FACINGLEAF2\n" AV_SOLID, "#define TREE_GEOM_FACINGLEAF2\n" AV_OUTLINE}},
     {15, {"#define TREE_GEOM_ZONE\n" AV_RENDER, "#define TREE_GEOM_ZONE\n" AV_DEPTH,
           "#define TREE_GEOM_ZONE\n" AV_SOLID, "#define TREE_GEOM_ZONE\n" AV_SOLID}},
     {16, {"#define TREE_GEOM_ZONE\n" AV_SOLID, "#define TREE_GEOM_ZONE\n" AV_DEPTH,
@@ -76,6 +77,7 @@ const SProgramDefines kaClassPrograms[] = {
 #undef AV_RENDER
 #undef AV_DEPTH
 #undef AV_SOLID
+#undef AV_OUTLINE
 
 // The first readable entry of the render-modes folder.
 std::string FirstRenderMode()

@@ -51,7 +51,7 @@ public:
         knSwitchCombinations = 32,
     };
 
-    // One geometry class: the programs of its render mode, depth, solid and second solid
+    // One geometry class: the programs of its render mode, depth, solid and outline
     // variants and the sweep it is drawn in.
     struct SClassPrograms
     {

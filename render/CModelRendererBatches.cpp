@@ -64,6 +64,9 @@ void ForEachBatch(const CGenerator::RenderRow& row, TFunction&& function)
     }
 }
 
+// The variant that selection and hover outlines draw with: whole cards, no alpha test.
+constexpr int knOutlineProgram = 3;
+
 int ProgramIndex(int nKind)
 {
     switch (nKind)
@@ -73,6 +76,11 @@ int ProgramIndex(int nKind)
     case CModelRenderer::DrawPick:
     case CModelRenderer::DrawDepth:
         return 1;
+    case CModelRenderer::DrawSelectionStencil:
+    case CModelRenderer::DrawHoverStencil:
+    case CModelRenderer::DrawSelectionLines:
+    case CModelRenderer::DrawHoverLines:
+        return knOutlineProgram;
     default:
         return 2;
     }
@@ -315,7 +323,7 @@ bool CModelRenderer::DrawGenerator(CGenerator& generator, int nKind, int nRow, i
                 }
                 else if (nManipulatorMode > 0)
                 {
-                    GetClass(nClass).m_aPrograms[2].Bind();
+                    GetClass(nClass).m_aPrograms[knOutlineProgram].Bind();
                     if (nKind == DrawSelectionLines)
                         BeginPolygonOutlines();
                     CTreeBufferGL::DrawIndexList(batch, CTreeBufferGL::SelectionList);
@@ -333,7 +341,7 @@ bool CModelRenderer::DrawGenerator(CGenerator& generator, int nKind, int nRow, i
                     DrawBatch(nKind, nClass, batch, uiPickCounter);
                     break;
                 }
-                GetClass(nClass).m_aPrograms[2].Bind();
+                GetClass(nClass).m_aPrograms[knOutlineProgram].Bind();
                 if (nKind == DrawHoverLines)
                     BeginPolygonOutlines();
                 CTreeBufferGL::DrawIndexList(batch, CTreeBufferGL::SingleNodeList);

@@ -1,7 +1,11 @@
 // Drawing the oak sample (about half a million triangles) offscreen: one frame, the re-upload of
 // every render batch after a change, its billboards and its ambient occlusion at each quality, at
 // once and in steps. Run under Xvfb: xvfb-run -a build/release/bin/render_bench
+#include "assets/CAssets.h"
+#include "framework/CSplineProperty.h"
 #include "framework/SBox.h"
+#include "framework/ZelMultiProperty.h"
+#include "framework/ZelProperty.h"
 #include "framework/ZelMouseState.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometry.h"
@@ -263,6 +267,109 @@ void BM_OakSelectedLeavesOverlay(benchmark::State& state)
     state.counters["leaves"] = double(nMostLeaves);
 }
 BENCHMARK(BM_OakSelectedLeavesOverlay)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A trunk carrying one generator of 10,000 leaves of a type with selection overlays: legacy
+// leaves (0), cards (1) or leaf meshes (2), computed once per type.
+struct SLeafField
+{
+    explicit SLeafField(int nType)
+    {
+        CTreeModel& model = m_document.GetModel();
+        m_pRenderer = std::make_unique<CModelRenderer>(model);
+        CGenerator* pTrunk = AddGenerator(model, QStringLiteral("Branch"), model.GetTreeGenerator());
+        static const QString s_astrTypes[] = {QStringLiteral("Leaf"), QStringLiteral("Card"), QStringLiteral("Leaf Mesh")};
+        m_pLeaves = AddGenerator(model, s_astrTypes[nType], pTrunk);
+        if (pTrunk == nullptr || m_pLeaves == nullptr)
+            return;
+        SetNumber(pTrunk, 1.0f);
+        SetNumber(m_pLeaves, 10000.0f);
+        auto* pRows = dynamic_cast<ZelMultiProperty*>(m_pLeaves->FindProperty(u"Leaves:Type"));
+        if (pRows == nullptr)
+            return;
+        if (pRows->GetRowCount() == 0)
+            pRows->AddRow();
+        if (nType == 0)
+        {
+            // Legacy leaves as cards, which need no mesh asset.
+            pRows->GetChild(0, 0)->SetInt(0);
+        }
+        else
+        {
+            // Cards and leaf meshes take their shape from a leaf material.
+            model.GetAssets()->AddMaterial("Leaf", 2);
+            pRows->GetChild(0, 0)->SetInt(2);
+        }
+        m_bReady = m_pRenderer->LoadShaders() && model.ComputeHeadless(0);
+    }
+
+    static CGenerator* AddGenerator(CTreeModel& model, const QString& strType, CGenerator* pParent)
+    {
+        CNode* pTemplate = model.FindNodeTemplate(strType);
+        if (pTemplate == nullptr || pParent == nullptr)
+            return nullptr;
+        CGenerator* pGenerator = model.CreateGenerator(pTemplate);
+        if (model.CreateLink(pParent, pGenerator) == nullptr)
+            return nullptr;
+        if (ZelProperty* pMode = pGenerator->FindProperty(u"Generation:Mode"))
+            pMode->SetInt(3);
+        return pGenerator;
+    }
+
+    static void SetNumber(CGenerator* pGenerator, float fNumber)
+    {
+        if (auto* pNumber = dynamic_cast<CSplineProperty*>(pGenerator->FindProperty(u"Generation:Absolute:Number")))
+        {
+            pNumber->SetValue(fNumber);
+            pNumber->SetVariance(0.0f);
+        }
+    }
+
+    CTreeDocument m_document;
+    std::unique_ptr<CModelRenderer> m_pRenderer;
+    CGenerator* m_pLeaves = nullptr;
+    bool m_bReady = false;
+};
+
+// The overlay of a selected generator of 10,000 leaves in one 1024 by 768 view: its nodes' own
+// overlays (0) or the whole overlay pass with the model's selection outline (1), under the view's
+// draw flags: none, the hints (0x80) or the vertex frames (0x100). Buffers are rebuilt once, untimed.
+void BM_SelectedLeafGeneratorOverlay(benchmark::State& state)
+{
+    SOak* pOak = ReadyOak(state);
+    if (pOak == nullptr)
+        return;
+    SLeafField field(int(state.range(0)));
+    if (!field.m_bReady)
+    {
+        state.SkipWithError("the leaves could not be computed");
+        return;
+    }
+    pOak->m_app.SetDocument(&field.m_document);
+    CTreeModel& model = field.m_document.GetModel();
+    {
+        C3dDisplaySystem display;
+        ShowInDisplay(display, model);
+        display.ZoomAll(true);
+        field.m_pLeaves->SetSelected(true);
+        model.SetDrawFlags(std::uint32_t(state.range(2)));
+        model.SetSelectionBuffersDirty();
+        display.Draw();
+        glFinish();
+        const SCameraView view = *display.GetActiveView();
+        for (auto _ : state)
+        {
+            if (state.range(1) == 0)
+                field.m_pRenderer->DrawNodeOverlays(view);
+            else
+                field.m_pRenderer->Draw(view, true);
+            glFinish();
+        }
+        field.m_pLeaves->SetSelected(false);
+    }
+    state.counters["leaves"] = double(field.m_pLeaves->GetNodeCountText().remove(QLatin1Char(',')).toInt());
+    pOak->m_app.SetDocument(&pOak->m_document);
+}
+BENCHMARK(BM_SelectedLeafGeneratorOverlay)->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 0x80, 0x100}})->Unit(benchmark::kMillisecond);
 
 // Billboards of the oak as a game export makes them: eight side views and the top view, every
 // channel, a 1024 pixel atlas.

@@ -32,9 +32,12 @@ varying vec4 v_vBlendMask;
 #define AMBIENT_COLOURS_OFF (g_fAmbientIntensity <= 0.0)
 #endif
 
-// Leaves are cut out of their cards by the opacity texture.
+// Leaves are cut out of their cards by the opacity texture. Outlines are not: they draw along
+// the cards' edges, where the texture is clear, and must not depend on the last bound material.
 #if defined(TREE_GEOM_LEAF1) || defined(TREE_GEOM_LEAF2) || defined(TREE_GEOM_FACINGLEAF1) || defined(TREE_GEOM_FACINGLEAF2) || defined(TREE_GEOM_FROND) || defined(TREE_GEOM_BRANCH_BLEND) || defined(TREE_GEOM_STITCH_BLEND)
+#ifndef SHADER_OUTLINE
 #define ALPHA_TESTED
+#endif
 #endif
 
 // The light reaching a point, 0 to 1: softened over eight points of the kernel; everything is

@@ -446,6 +446,44 @@ TEST_F(C3dDisplaySystemSample, TheTrimRangeIsOutlinedWhileSpaceIsHeld)
     EXPECT_GT(nHeld, nPlain + 200) << nPlain;
 }
 
+// The view's own drawing (the figure beside the tree) leaves its sprite bound: the leaves' outlines
+// still show, yellow while their generator is selected and white while it is hovered.
+TEST_F(C3dDisplaySystemSample, SelectedAndHoveredLeavesAreOutlinedInTheView)
+{
+    s_pDisplay->SetLayout(C3dDisplaySystem::LO_SINGLE);
+    s_pDisplay->ZoomAll(true);
+    CTreeModel& model = s_pTree->Model();
+    CGenerator* pLeaves = nullptr;
+    for (CGenerator* pGenerator : model.GetComputeOrder())
+        if (pGenerator != nullptr && pGenerator->GetTemplateNode() != nullptr &&
+            pGenerator->GetTemplateNode()->IsLeafLike() &&
+            (pLeaves == nullptr || pGenerator->GetNodeCount() > pLeaves->GetNodeCount()))
+            pLeaves = pGenerator;
+    ASSERT_NE(pLeaves, nullptr);
+    const auto count = [](const std::vector<std::uint8_t>& aRgba, int r, int g, int b) {
+        int n = 0;
+        for (std::size_t i = 0; i + 3 < aRgba.size(); i += 4)
+            n += std::abs(aRgba[i] - r) <= 8 && std::abs(aRgba[i + 1] - g) <= 8 && std::abs(aRgba[i + 2] - b) <= 8;
+        return n;
+    };
+    const std::vector<std::uint8_t> aPlain = DrawFrame();
+    pLeaves->SetSelected(true);
+    model.SetSelectionBuffersDirty();
+    const std::vector<std::uint8_t> aSelected = DrawFrame();
+    const QString strPicture = QDir::tempPath() + "/arborvane_selected_leaves.png";
+    QImage(aSelected.data(), knViewWidth, knViewHeight, knViewWidth * 4, QImage::Format_RGBA8888).mirrored().save(strPicture);
+    std::printf("Picture of the selected leaves: %s\n", qPrintable(strPicture));
+    pLeaves->SetSelected(false);
+    model.SetSelectionBuffersDirty();
+    model.SetHoverObject(pLeaves);
+    const std::vector<std::uint8_t> aHovered = DrawFrame();
+    model.SetHoverObject(nullptr);
+    const int nYellow = count(aPlain, 255, 255, 0);
+    EXPECT_GT(count(aSelected, 255, 255, 0), nYellow + 200) << nYellow;
+    const int nWhite = count(aPlain, 255, 255, 255);
+    EXPECT_GT(count(aHovered, 255, 255, 255), nWhite + 200) << nWhite;
+}
+
 // Runs last: it click-places a child on the shared tree's trunk.
 TEST_F(C3dDisplaySystemSample, NodeToolPressesStrokeAndClickPlaceOnTheTrunk)
 {

@@ -12,6 +12,7 @@
 #include "scene/helpers/SGlobalLighting.h"
 #include "tests/support/GLTestApplication.h"
 #include "tests/support/GeneratorSetup.h"
+#include "tests/support/RgbaPixelCount.h"
 #include "tests/support/SampleTree.h"
 
 #include <QDir>
@@ -144,9 +145,13 @@ TEST_F(CModelRendererBatchedLeaf, LeavesAppearInTheViewPickAndCountInTheStatisti
     EXPECT_TRUE(model.m_bounds.IsValid());
     EXPECT_EQ(pLeaves->GetNodeCountText().remove(QLatin1Char(',')).toInt(), nLeaves);
 
-    // Selected, the generator's leaves show their wireframe and anchor markers only while the view asks.
+    // Selected, the generator's leaves are outlined in yellow, whatever material was bound last.
     pLeaves->SetSelected(true);
     const std::vector<std::uint8_t> aSelected = Render();
+    EXPECT_EQ(CountRgbaPixelsNear(aLeafy, 255, 255, 0, 8), 0);
+    EXPECT_GT(CountRgbaPixelsNear(aSelected, 255, 255, 0, 8), 40);
+
+    // The wireframe and anchor markers show only while the view asks.
     Model().SetDrawFlags(0x100 | 0x80);
     const std::vector<std::uint8_t> aOverlays = Render();
     Model().SetDrawFlags(0);

@@ -12,6 +12,7 @@
 #include "render/COffscreenModelView.h"
 #include "tests/support/GLTestApplication.h"
 #include "tests/support/GeneratorSetup.h"
+#include "tests/support/RgbaPixelCount.h"
 #include "tests/support/SampleTree.h"
 
 #include <QDir>
@@ -81,6 +82,7 @@ protected:
         ASSERT_TRUE(s_pRenderer->LoadShaders());
         CGenerator* pTrunks = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Branch"), nullptr, 3, 20));
         ASSERT_NE(pTrunks, nullptr);
+        s_pTrunks = pTrunks;
         ASSERT_NO_FATAL_FAILURE(SetLeafOverlayNumber(pTrunks, 1.0f));
         s_apLeaves[0] = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Leaf Mesh"), pTrunks, 3, 30));
         s_apLeaves[1] = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Card"), pTrunks, 3, 40));
@@ -170,11 +172,13 @@ protected:
 
     static SSampleTree* s_pTree;
     static CModelRenderer* s_pRenderer;
+    static CGenerator* s_pTrunks;
     static CGenerator* s_apLeaves[knLeafOverlayKinds];
 };
 
 SSampleTree* CModelRendererLeafOverlays::s_pTree = nullptr;
 CModelRenderer* CModelRendererLeafOverlays::s_pRenderer = nullptr;
+CGenerator* CModelRendererLeafOverlays::s_pTrunks = nullptr;
 CGenerator* CModelRendererLeafOverlays::s_apLeaves[knLeafOverlayKinds] = {};
 
 TEST_F(CModelRendererLeafOverlays, SelectedLeavesShowTheirFramesOnlyWhileShownAndAsked)
@@ -225,6 +229,39 @@ TEST_F(CModelRendererLeafOverlays, SelectedLeavesShowTheirFramesOnlyWhileShownAn
         pLeaves->SetHidden(false);
         pLeaves->SetSelected(false);
     }
+}
+
+// Cut-out leaves are outlined around their cards: yellow while selected, white while hovered.
+TEST_F(CModelRendererLeafOverlays, SelectedAndHoveredLeavesAreOutlined)
+{
+    // The trunk would hide most leaves and their outlines.
+    s_pTrunks->SetHidden(true);
+    const char* const aszNames[] = {"leaf meshes", "cards", "legacy leaves", "fins", "fronds"};
+    for (int k = 0; k < knLeafOverlayKinds; ++k)
+    {
+        CGenerator* pLeaves = s_apLeaves[k];
+        SCOPED_TRACE(aszNames[k]);
+        SBox box;
+        box.Reset();
+        for (CNode* pNode : pLeaves->GetNodes())
+            pNode->ExpandBounds(box);
+        const SCameraView view = COffscreenModelView::FrameFront(box, knLeafOverlaySize, knLeafOverlaySize);
+        const std::vector<std::uint8_t> aPlain = Render(view);
+        pLeaves->SetSelected(true);
+        Model().SetSelectionBuffersDirty();
+        const std::vector<std::uint8_t> aSelected = Render(view);
+        pLeaves->SetSelected(false);
+        Model().SetSelectionBuffersDirty();
+        EXPECT_EQ(CountRgbaPixelsNear(aPlain, 255, 255, 0, 8), 0);
+        EXPECT_GT(CountRgbaPixelsNear(aSelected, 255, 255, 0, 8), 20) << "selected";
+
+        Model().SetHoverObject(pLeaves);
+        const std::vector<std::uint8_t> aHovered = Render(view);
+        Model().SetHoverObject(nullptr);
+        EXPECT_GT(CountRgbaPixelsNear(aHovered, 255, 255, 255, 0), CountRgbaPixelsNear(aPlain, 255, 255, 255, 0) + 20)
+            << "hovered";
+    }
+    s_pTrunks->SetHidden(false);
 }
 
 TEST_F(CModelRendererLeafOverlays, SelectedFrondShowsItsRibsUnderHints)
