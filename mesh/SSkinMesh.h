@@ -17,6 +17,7 @@ struct SMatrix3x3;
 struct SMatrix4x4;
 struct SMeshVertex;
 struct SMeshVertexExtra;
+struct SOverlayVertex;
 struct SSkinTriangleTable;
 
 // The geometry record of every geometry-making node: vertices with a companion extra record each,
@@ -136,6 +137,9 @@ struct SSkinMesh
     // red, binormal green; from position plus anchor (bUseAnchor or a valid anchor), through the
     // transform when given, or from position plus pivot for meshes whose vertices keep their own.
     void DrawLines(bool bUseAnchor, const SMatrix4x4* pTransform, bool bIgnorePivots, float fScale) const;
+    // The same lines without a transform, as vertex pairs for an overlay batch.
+    void AppendFrameLines(std::vector<SOverlayVertex>& aVertices, bool bUseAnchor, bool bIgnorePivots,
+                          float fScale) const;
     // One point per triangle index with the full vertex attribute set of the geometry programs.
     void DrawPoints() const;
     // Every triangle with the full vertex attribute set of the geometry programs.

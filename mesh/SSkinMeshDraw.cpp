@@ -4,46 +4,73 @@
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
 #include "framework/ZelSysApp.h"
+#include "mesh/COverlayLineBatch.h"
+#include "mesh/SOverlayVertex.h"
 #include "mesh/SkinVertexDrawing.h"
 
 #include <GL/glew.h>
 
-#include <array>
-#include <utility>
+namespace
+{
+
+// Each indexed vertex's frame as three lines (base, tip, axis 0 normal, 1 tangent, 2 binormal).
+template <class TLine>
+void ForEachFrameLine(const SSkinMesh& mesh, bool bUseAnchor, const SMatrix4x4* pTransform, bool bIgnorePivots,
+                      float fLength, TLine&& line)
+{
+    const bool bQuads = mesh.m_pQuadIndices != nullptr && mesh.m_uiNumQuadIndices > 0;
+    const std::uint32_t* pList = bQuads ? mesh.m_pQuadIndices : mesh.m_pIndices;
+    const std::uint32_t uiCount = bQuads ? mesh.m_uiNumQuadIndices : mesh.m_uiNumIndices;
+    const SVector3 vecOffset = mesh.m_bAnchorValid || bUseAnchor ? mesh.m_vAnchor : SVector3(0.0f, 0.0f, 0.0f);
+    for (std::uint32_t i = 0; i < uiCount; ++i)
+    {
+        const SMeshVertex& v = mesh.m_pVertices[pList[i]];
+        SVector3 vecBase = pTransform != nullptr ? pTransform->TransformPoint(v.m_vecPosition) + vecOffset
+                                                 : v.m_vecPosition + vecOffset;
+        if (mesh.m_bVertexPivots && !bIgnorePivots)
+            vecBase = v.m_vecPosition + SVector3(v.m_afAnchor[0], v.m_afAnchor[1], v.m_afAnchor[2]);
+        line(vecBase, vecBase + v.m_vecNormal * fLength, 0);
+        line(vecBase, vecBase + v.m_vecTangent * fLength, 1);
+        line(vecBase, vecBase + v.m_vecBinormal * fLength, 2);
+    }
+}
+
+constexpr float kafFrameAxisColors[3][4] = {{0.0f, 0.0f, 1.0f, 1.0f}, {1.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 1.0f}};
+constexpr std::uint32_t kauFrameAxisColors[3] = {
+    COverlayLineBatch::PackColor(0.0f, 0.0f, 1.0f, 1.0f), COverlayLineBatch::PackColor(1.0f, 0.0f, 0.0f, 1.0f),
+    COverlayLineBatch::PackColor(0.0f, 1.0f, 0.0f, 1.0f)};
+
+} // namespace
 
 void SSkinMesh::DrawLines(bool bUseAnchor, const SMatrix4x4* pTransform, bool bIgnorePivots, float fScale) const
 {
     ZelSysApp* pApp = ZelSysApp::Get();
     // Marker length in scene units: one unit times the caller's scale.
-    const float fLength = fScale;
     glLineWidth(pApp != nullptr ? pApp->GetDevicePixelRatio(false) : 1.0f);
-    const bool bQuads = m_pQuadIndices != nullptr && m_uiNumQuadIndices > 0;
-    const std::uint32_t* pList = bQuads ? m_pQuadIndices : m_pIndices;
-    const std::uint32_t uiCount = bQuads ? m_uiNumQuadIndices : m_uiNumIndices;
-    const SVector3 vecOffset = m_bAnchorValid || bUseAnchor ? m_vAnchor : SVector3(0.0f, 0.0f, 0.0f);
     glBegin(GL_LINES);
-    for (std::uint32_t i = 0; i < uiCount; ++i)
-    {
-        const SMeshVertex& v = m_pVertices[pList[i]];
-        SVector3 vecBase = pTransform != nullptr ? pTransform->TransformPoint(v.m_vecPosition) + vecOffset
-                                                 : v.m_vecPosition + vecOffset;
-        if (m_bVertexPivots && !bIgnorePivots)
-            vecBase = v.m_vecPosition + SVector3(v.m_afAnchor[0], v.m_afAnchor[1], v.m_afAnchor[2]);
-        const std::pair<SVector3, std::array<float, 4>> aAxes[] = {
-            {v.m_vecNormal, {0.0f, 0.0f, 1.0f, 1.0f}},
-            {v.m_vecTangent, {1.0f, 0.0f, 0.0f, 1.0f}},
-            {v.m_vecBinormal, {0.0f, 1.0f, 0.0f, 1.0f}},
-        };
-        for (const auto& [vecAxis, afColor] : aAxes)
-        {
-            const SVector3 vecTip = vecBase + vecAxis * fLength;
-            glColor4fv(afColor.data());
-            glVertex3f(vecBase.x, vecBase.y, vecBase.z);
-            glVertex3f(vecTip.x, vecTip.y, vecTip.z);
-        }
-    }
+    ForEachFrameLine(*this, bUseAnchor, pTransform, bIgnorePivots, fScale,
+                     [](const SVector3& vecBase, const SVector3& vecTip, int nAxis) {
+                         glColor4fv(kafFrameAxisColors[nAxis]);
+                         glVertex3f(vecBase.x, vecBase.y, vecBase.z);
+                         glVertex3f(vecTip.x, vecTip.y, vecTip.z);
+                     });
     glEnd();
     glLineWidth(1.0f);
+}
+
+void SSkinMesh::AppendFrameLines(std::vector<SOverlayVertex>& aVertices, bool bUseAnchor,
+                                 bool bIgnorePivots, float fScale) const
+{
+    const bool bQuads = m_pQuadIndices != nullptr && m_uiNumQuadIndices > 0;
+    const std::size_t nFirst = aVertices.size();
+    aVertices.resize(nFirst + 6 * std::size_t(bQuads ? m_uiNumQuadIndices : m_uiNumIndices));
+    SOverlayVertex* p = aVertices.data() + nFirst;
+    ForEachFrameLine(*this, bUseAnchor, nullptr, bIgnorePivots, fScale,
+                     [&p](const SVector3& vecBase, const SVector3& vecTip, int nAxis) {
+                         const std::uint32_t uColor = kauFrameAxisColors[nAxis];
+                         *p++ = {{vecBase.x, vecBase.y, vecBase.z}, uColor};
+                         *p++ = {{vecTip.x, vecTip.y, vecTip.z}, uColor};
+                     });
 }
 
 void SSkinMesh::DrawPoints() const

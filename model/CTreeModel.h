@@ -44,6 +44,7 @@ class CForceObject;
 class CGenerator;
 class CGeoCapture;
 class CLink;
+class COverlayLineBatch;
 class CNode;
 class CProjector;
 class CRuleScript;
@@ -624,6 +625,10 @@ public:
     // The renderer that draws this model; it attaches and detaches itself, the model never owns it.
     void SetRenderer(IModelRenderer* pRenderer) { m_pRenderer = pRenderer; }
     IModelRenderer* GetRenderer() const { return m_pRenderer; }
+    // The batch that the nodes' overlay lines join while the renderer draws the overlay pass; null
+    // otherwise, when nodes draw their own.
+    void SetOverlayBatch(COverlayLineBatch* pBatch) { m_pOverlayBatch = pBatch; }
+    COverlayLineBatch* GetOverlayBatch() const { return m_pOverlayBatch; }
     // Ambient occlusion. The model owns the volumes it is given; without them (or while OpenGL work
     // is not allowed) nothing is computed, samples answer 1 and statistics rank by exposure 0.
     void SetAmbientOcclusion(std::unique_ptr<IAmbientOcclusion> pOcclusion);
@@ -947,6 +952,7 @@ private:
     float m_afAmbientGround[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     float m_fAmbientIntensity = 0.0f;
     IModelRenderer* m_pRenderer = nullptr;
+    COverlayLineBatch* m_pOverlayBatch = nullptr;
     IWindModeListener* m_pWindModeListener = nullptr;
     std::unique_ptr<IAmbientOcclusion> m_pAmbientOcclusion;
     std::string m_strRenderMode;

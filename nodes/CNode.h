@@ -217,6 +217,8 @@ public:
     virtual void CollectRenderParts(std::vector<SSkinMesh*>& apParts);
     virtual int GetDrawnElementCount() const;
     virtual void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view);
+    // A skin's vertex frames (SSkinMesh::DrawLines), joining the overlay pass's batch while there is one.
+    void DrawSkinFrames(const SSkinMesh& mesh, bool bUseAnchor, bool bIgnorePivots, float fScale) const;
     virtual void DrawSelectionPoints(int nLevel, const SCameraView& view);
     // A level's vertices as points, for the level-of-detail view; nothing for types without levels.
     virtual void DrawLodPoints(int nLevel);

@@ -4,6 +4,8 @@
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelMultiProperty.h"
 #include "framework/ZelSysApp.h"
+#include "mesh/COverlayLineBatch.h"
+#include "mesh/SSkinMesh.h"
 #include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/SNodeParameter.h"
@@ -454,6 +456,15 @@ void CNode::Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& v
         if (CNode* pNode = CNode::AsNodeObject(pChild))
             pNode->Draw(bDrawChildren, nLevel, nMode, view);
     }
+}
+
+void CNode::DrawSkinFrames(const SSkinMesh& mesh, bool bUseAnchor, bool bIgnorePivots, float fScale) const
+{
+    const CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr;
+    if (COverlayLineBatch* pBatch = pModel != nullptr ? pModel->GetOverlayBatch() : nullptr)
+        pBatch->AddSkinFrames(mesh, bUseAnchor, bIgnorePivots, fScale);
+    else
+        mesh.DrawLines(bUseAnchor, nullptr, bIgnorePivots, fScale);
 }
 
 bool CNode::IsDrawable(bool bWithAncestors) const

@@ -529,11 +529,18 @@ void CModelRenderer::DrawNodeOverlays(const SCameraView& view)
     glLineWidth(1.0f);
     UpdateShaderConstants(view);
     const int nMode = m_model.GetOverlayDrawMode();
+    // The leaves' frames and markers join one batch, drawn once the walk is done.
+    m_overlayBatch.Begin();
+    m_model.SetOverlayBatch(&m_overlayBatch);
     pStart->Draw(true, PreviewRow(), nMode, view);
     // Batch nodes stand outside the node tree.
     for (CGenerator* pGenerator : m_model.GetComputeOrder())
         if (pGenerator != nullptr && pGenerator->GetBatchNode() != nullptr && !pGenerator->IsHiddenOrIsolated())
             pGenerator->GetBatchNode()->Draw(false, PreviewRow(), nMode, view);
+    m_model.SetOverlayBatch(nullptr);
+    ZelSysApp* pApp = ZelSysApp::Get();
+    m_overlayBatch.Flush(pApp != nullptr ? pApp->GetDevicePixelRatio(false) : 1.0f, m_model.GetComputeCount(),
+                         !m_model.IsComputePending() && !m_model.IsComputing());
     for (CForceObject* pForce : m_model.GetForces())
         pForce->DrawMesh(m_model.GetCurrentLod(), m_model.GetDrawFlags());
     glPopAttrib();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mesh/COverlayLineBatch.h"
 #include "model/IModelRenderer.h"
 #include "render/SCachedShader.h"
 
@@ -165,4 +166,5 @@ private:
     bool m_bAssetResourcesCreated = false;
     // Set between BeginFilledPass and EndFilledPass when the view smooths its lines.
     bool m_bSmoothLinesInFilledPass = false;
+    COverlayLineBatch m_overlayBatch;
 };

@@ -356,6 +356,7 @@ void BM_SelectedLeafGeneratorOverlay(benchmark::State& state)
         display.Draw();
         glFinish();
         const SCameraView view = *display.GetActiveView();
+        if (getenv("XP_NOSMOOTH")) glDisable(GL_LINE_SMOOTH);
         for (auto _ : state)
         {
             if (state.range(1) == 0)

@@ -22,7 +22,7 @@ void CCardNode::Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraVie
         // A level not built yet counts as collapsed.
         const SCardLodGeometry* pLevel = GetLodLevel(nLevel);
         if (pLevel != nullptr && !pLevel->m_bEmpty)
-            pLevel->m_sSkin.DrawLines(false, nullptr, false, 0.3f * m_fSize);
+            DrawSkinFrames(pLevel->m_sSkin, false, false, 0.3f * m_fSize);
     }
     if (bDrawChildren)
         CNode::Draw(bDrawChildren, nLevel, nMode, view);

@@ -170,7 +170,7 @@ void CFinNode::Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView
         {
             SBox box;
             GetBoundingBox(box);
-            pLevel->m_main.DrawLines(false, nullptr, true, 0.1f * FinLargestSide(box));
+            DrawSkinFrames(pLevel->m_main, false, true, 0.1f * FinLargestSide(box));
         }
     }
     if (bDrawChildren)

@@ -109,9 +109,9 @@ void CFrondNode::Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraVi
             SBox box;
             GetBoundingBox(box);
             const float fLength = 0.1f * FrondLargestSide(box);
-            pLevel->m_main.DrawLines(false, nullptr, true, fLength);
+            DrawSkinFrames(pLevel->m_main, false, true, fLength);
             if ((m_uFrondFlags & FF_BACK_MATERIAL) != 0)
-                pLevel->m_back.DrawLines(false, nullptr, true, fLength);
+                DrawSkinFrames(pLevel->m_back, false, true, fLength);
         }
         // Only the node itself, or the node being edited, shows its anchor and ribs.
         if ((uFlags & kuFrondDrawHints) != 0 && (IsSelected() || pModel->GetEditedNode() == this))

@@ -1,5 +1,6 @@
 #include "nodes/leaf/CLeafNode.h"
 
+#include "mesh/COverlayLineBatch.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 
@@ -11,9 +12,21 @@ namespace
 constexpr std::uint32_t kuLeafDrawHints = 0x80;
 constexpr std::uint32_t kuLeafDrawNormals = 0x100;
 
-// An 8-pixel point and a three-axis cross, kept in front of the leaves.
-void DrawLeafMarker(const SVector3& vecPoint, float fHalf, float fR, float fG, float fB, float fA)
+// An 8-pixel point and a three-axis cross, kept in front of the leaves; into the overlay pass's
+// batch when there is one.
+void DrawLeafMarker(COverlayLineBatch* pBatch, const SVector3& vecPoint, float fHalf, float fR, float fG, float fB,
+                    float fA)
 {
+    if (pBatch != nullptr)
+    {
+        const std::uint32_t uColor = COverlayLineBatch::PackColor(fR, fG, fB, fA);
+        pBatch->Add(COverlayLineBatch::MarkerPoints, vecPoint, uColor);
+        const SVector3 avecHalves[3] = {SVector3(fHalf, 0.0f, 0.0f), SVector3(0.0f, fHalf, 0.0f),
+                                        SVector3(0.0f, 0.0f, fHalf)};
+        for (const SVector3& vecHalf : avecHalves)
+            pBatch->AddLine(COverlayLineBatch::MarkerLines, vecPoint - vecHalf, vecPoint + vecHalf, uColor);
+        return;
+    }
     glDepthRange(0.0, 0.0);
     glColor4f(fR, fG, fB, fA);
     glPointSize(8.0f);
@@ -44,20 +57,23 @@ void CLeafNode::Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraVie
         const std::uint32_t uFlags = pModel->GetDrawFlags();
         const bool bFacing = (m_uLeafState & LS_CAMERA_FACING) != 0;
         // A level not built yet counts as collapsed.
+        COverlayLineBatch* pBatch = pModel->GetOverlayBatch();
         if ((uFlags & kuLeafDrawNormals) != 0 && nLevel >= 0 && std::size_t(nLevel) < m_aLodMeshes.size() &&
             m_aLodMeshes[std::size_t(nLevel)].m_pMesh)
-            m_aLodMeshes[std::size_t(nLevel)].m_pMesh->DrawLines(bFacing, nullptr, false, 0.3f * m_fWidth);
+            DrawSkinFrames(*m_aLodMeshes[std::size_t(nLevel)].m_pMesh, bFacing, false, 0.3f * m_fWidth);
         if ((uFlags & kuLeafDrawHints) != 0)
         {
-            glPushAttrib(GL_CURRENT_BIT | GL_POINT_BIT | GL_LINE_BIT | GL_VIEWPORT_BIT);
+            if (pBatch == nullptr)
+                glPushAttrib(GL_CURRENT_BIT | GL_POINT_BIT | GL_LINE_BIT | GL_VIEWPORT_BIT);
             const float fHalf = 0.05f * m_fWidth;
             if (!bFacing && ParamEnum(R_MESHES_ORIENTATION) == ORIENT_SKY_SENSITIVE)
-                DrawLeafMarker(GetAnatomicalAnchor(1.0f - ParamFloat(R_MESHES_SENSITIVITY_PARENT)), fHalf, 1.0f, 0.25f,
-                               1.0f, 0.5f);
+                DrawLeafMarker(pBatch, GetAnatomicalAnchor(1.0f - ParamFloat(R_MESHES_SENSITIVITY_PARENT)), fHalf,
+                               1.0f, 0.25f, 1.0f, 0.5f);
             SVector3 vecLight;
             if (GetGlobalLightingPoint(vecLight))
-                DrawLeafMarker(vecLight, fHalf, 1.0f, 0.5f, 0.0f, 0.5f);
-            glPopAttrib();
+                DrawLeafMarker(pBatch, vecLight, fHalf, 1.0f, 0.5f, 0.0f, 0.5f);
+            if (pBatch == nullptr)
+                glPopAttrib();
         }
     }
     if (bDrawChildren)

@@ -26,9 +26,9 @@ void CLeafMeshNode::Draw(bool bDrawChildren, int nLevel, int nMode, const SCamer
         const SLodSkinPair* pLevel = GetLodLevel(nLevel);
         if (pLevel != nullptr && !pLevel->IsEmpty() && (uFlags & kuLeafMeshDrawNormals) != 0)
         {
-            pLevel->m_main.DrawLines(false, nullptr, false, 0.3f * m_fSize);
+            DrawSkinFrames(pLevel->m_main, false, false, 0.3f * m_fSize);
             if ((uFlags & kuLeafMeshDrawBackFrames) != 0)
-                pLevel->m_back.DrawLines(false, nullptr, false, 0.3f * m_fSize);
+                DrawSkinFrames(pLevel->m_back, false, false, 0.3f * m_fSize);
         }
     }
     if (bDrawChildren)

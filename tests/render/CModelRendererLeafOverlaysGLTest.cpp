@@ -264,6 +264,53 @@ TEST_F(CModelRendererLeafOverlays, SelectedAndHoveredLeavesAreOutlined)
     s_pTrunks->SetHidden(false);
 }
 
+// The view draws the leaves' frames and markers from one batch kept between frames: an unchanged
+// tree gives the same picture, bigger leaves move their frames, and unselected leaves show none.
+TEST_F(CModelRendererLeafOverlays, BatchedFramesAndMarkersFollowTheLeaves)
+{
+    CGenerator* pLeaves = s_apLeaves[2];
+    s_pTrunks->SetHidden(true);
+    SBox box;
+    box.Reset();
+    for (CNode* pNode : pLeaves->GetNodes())
+        pNode->ExpandBounds(box);
+    // Room for leaves twice as big.
+    const SVector3 vecExtent = box.m_vecMax - box.m_vecMin;
+    box.m_vecMin = box.m_vecMin - vecExtent * 0.5f;
+    box.m_vecMax = box.m_vecMax + vecExtent * 0.5f;
+    const SCameraView view = COffscreenModelView::FrameFront(box, knLeafOverlaySize, knLeafOverlaySize);
+    Model().SetDrawFlags(kuLeafOverlayFrames | kuLeafOverlayHints);
+    pLeaves->SetSelected(true);
+    const std::vector<std::uint8_t> aFirst = Render(view);
+    const std::vector<std::uint8_t> aAgain = Render(view);
+    EXPECT_GT(CountLeafOverlayRed(aFirst), 8);
+    // The markers over the frames.
+    Model().SetDrawFlags(kuLeafOverlayFrames);
+    const std::vector<std::uint8_t> aFramesOnly = Render(view);
+    Model().SetDrawFlags(kuLeafOverlayFrames | kuLeafOverlayHints);
+    int nMarked = 0;
+    for (std::size_t i = 0; i < aFirst.size(); ++i)
+        nMarked += aFirst[i] != aFramesOnly[i] ? 1 : 0;
+    EXPECT_GT(nMarked, 8);
+    EXPECT_EQ(aAgain, aFirst);
+
+    ZelProperty* pSize = pLeaves->FindProperty(u"Leaves:Size");
+    ASSERT_NE(pSize, nullptr);
+    ASSERT_TRUE(pSize->IsSplineProperty());
+    auto* pSpline = static_cast<CSplineProperty*>(pSize);
+    const float fSize = pSpline->GetBaseValue();
+    pSpline->SetValue(2.0f * fSize);
+    const std::vector<std::uint8_t> aBigger = Render(view);
+    pSpline->SetValue(fSize);
+    EXPECT_NE(aBigger, aFirst);
+    EXPECT_GT(CountLeafOverlayRed(aBigger), CountLeafOverlayRed(aFirst));
+
+    pLeaves->SetSelected(false);
+    EXPECT_EQ(CountLeafOverlayRed(Render(view)), 0);
+    Model().SetDrawFlags(0);
+    s_pTrunks->SetHidden(false);
+}
+
 TEST_F(CModelRendererLeafOverlays, SelectedFrondShowsItsRibsUnderHints)
 {
     CGenerator* pFronds = s_apLeaves[4];
