@@ -1,7 +1,6 @@
 #include "mesh/COverlayLineBatch.h"
 
 #include "framework/ZelSysApp.h"
-#include "mesh/CTreeBuffer.h"
 #include "mesh/SSkinMesh.h"
 
 #include <GL/glew.h>
@@ -58,8 +57,7 @@ void COverlayLineBatch::AddSkinFrames(const SSkinMesh& mesh, bool bUseAnchor, bo
     skin.m_pMesh = &mesh;
     skin.m_pVertices = mesh.m_pVertices;
     skin.m_uiIndexCount = mesh.m_uiNumIndices + mesh.m_uiNumQuadIndices;
-    skin.m_pSource = CTreeBuffer::FindSource(mesh);
-    skin.m_uiSourceRevision = skin.m_pSource != nullptr ? skin.m_pSource->GetRevision() : 0;
+    skin.m_pSource = mesh.m_pSourceBuffer;
     skin.m_fScale = fScale;
     skin.m_bUseAnchor = bUseAnchor;
     skin.m_bIgnorePivots = bIgnorePivots;
@@ -74,7 +72,7 @@ void COverlayLineBatch::WriteSkinFrames(std::uint64_t uTreeState, bool bSettled)
         layer.m_bKeep = true;
         return;
     }
-    // A skin outside any batch has no revision to vouch for its vertices: it is written every pass.
+    // A skin outside every batch has no revision in the tree's state: it is written every pass.
     m_bWrittenHold = bSettled && std::all_of(m_aSkins.begin(), m_aSkins.end(),
                                              [](const SSkinFrames& skin) { return skin.m_pSource != nullptr; });
     m_uWrittenTreeState = uTreeState;

@@ -41,8 +41,8 @@ public:
     // A skin's vertex frames as frame lines (SSkinMesh::DrawLines without a transform).
     void AddSkinFrames(const SSkinMesh& mesh, bool bUseAnchor, bool bIgnorePivots, float fScale);
     // Draws every layer added since Begin, under the caller's other state; restores what it changes.
-    // uTreeState names the state of the skins' owner (its compute count); bSettled: nothing is
-    // computing, so a skin whose batch kept its revision kept its vertices.
+    // uTreeState changes whenever a skin may have moved (the owner's compute count and its render
+    // batches' revisions); bSettled: nothing is computing between passes.
     void Flush(float fDevicePixelRatio, std::uint64_t uTreeState, bool bSettled);
 
     static constexpr std::uint32_t PackColor(float fR, float fG, float fB, float fA)
@@ -72,8 +72,8 @@ private:
         const SSkinMesh* m_pMesh = nullptr;
         const void* m_pVertices = nullptr;
         std::uint32_t m_uiIndexCount = 0;
+        // The render batch holding the skin, compared only.
         const CTreeBuffer* m_pSource = nullptr;
-        std::uint32_t m_uiSourceRevision = 0;
         float m_fScale = 0.0f;
         bool m_bUseAnchor = false;
         bool m_bIgnorePivots = false;

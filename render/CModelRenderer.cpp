@@ -539,7 +539,7 @@ void CModelRenderer::DrawNodeOverlays(const SCameraView& view)
             pGenerator->GetBatchNode()->Draw(false, PreviewRow(), nMode, view);
     m_model.SetOverlayBatch(nullptr);
     ZelSysApp* pApp = ZelSysApp::Get();
-    m_overlayBatch.Flush(pApp != nullptr ? pApp->GetDevicePixelRatio(false) : 1.0f, m_model.GetComputeCount(),
+    m_overlayBatch.Flush(pApp != nullptr ? pApp->GetDevicePixelRatio(false) : 1.0f, GeometryState(),
                          !m_model.IsComputePending() && !m_model.IsComputing());
     for (CForceObject* pForce : m_model.GetForces())
         pForce->DrawMesh(m_model.GetCurrentLod(), m_model.GetDrawFlags());

@@ -104,6 +104,8 @@ public:
     void DrawRangeEditOverlay(const SCameraView& view, int nFirst, int nLast);
     // The node overlays that the start node draws down its hierarchy: spines, hints, frames.
     void DrawNodeOverlays(const SCameraView& view);
+    // Changes whenever a skin may have moved: the compute count and every render batch's revision.
+    std::uint64_t GeometryState() const;
 
     // A generator's drawing of one sweep; true when a later sweep has more.
     bool DrawGenerator(CGenerator& generator, int nKind, int nRow, int nSweep, std::uint32_t& uiPickCounter,

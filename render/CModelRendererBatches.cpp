@@ -381,6 +381,24 @@ bool CModelRenderer::DrawGenerator(CGenerator& generator, int nKind, int nRow, i
     return bLater;
 }
 
+std::uint64_t CModelRenderer::GeometryState() const
+{
+    std::uint64_t uHash = 1469598103934665603ull;
+    const auto mix = [&uHash](std::uint64_t uValue) { uHash = (uHash ^ uValue) * 1099511628211ull; };
+    mix(m_model.GetComputeCount());
+    for (CGenerator* pGenerator : m_model.GetComputeOrder())
+    {
+        if (pGenerator == nullptr)
+            continue;
+        for (const CGenerator::RenderRow& row : pGenerator->GetRenderRows())
+            ForEachBatch(row, [&mix](CTreeBuffer& batch) {
+                mix(reinterpret_cast<std::uintptr_t>(&batch));
+                mix(batch.GetRevision());
+            });
+    }
+    return uHash;
+}
+
 void CModelRenderer::RebuildNodeBuffers(CGenerator& generator, int nRow, const CNode* pNode)
 {
     const std::vector<CGenerator::RenderRow>& aRows = generator.GetRenderRows();
