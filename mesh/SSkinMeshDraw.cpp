@@ -35,7 +35,8 @@ void ForEachFrameLine(const SSkinMesh& mesh, bool bUseAnchor, const SMatrix4x4* 
     }
 }
 
-constexpr float kafFrameAxisColors[3][4] = {{0.0f, 0.0f, 1.0f, 1.0f}, {1.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 1.0f}};
+constexpr float kafFrameAxisColors[3][4] = {
+    {0.0f, 0.0f, 1.0f, 1.0f}, {1.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 1.0f}};
 constexpr std::uint32_t kauFrameAxisColors[3] = {
     COverlayLineBatch::PackColor(0.0f, 0.0f, 1.0f, 1.0f), COverlayLineBatch::PackColor(1.0f, 0.0f, 0.0f, 1.0f),
     COverlayLineBatch::PackColor(0.0f, 1.0f, 0.0f, 1.0f)};

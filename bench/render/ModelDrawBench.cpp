@@ -1,6 +1,7 @@
 // Drawing the oak sample (about half a million triangles) offscreen: one frame, the re-upload of
 // every render batch after a change, its billboards and its ambient occlusion at each quality, at
-// once and in steps. Run under Xvfb: xvfb-run -a build/release/bin/render_bench
+// once and in steps; and the overlays of a selected generator of 10,000 leaves. Run under Xvfb:
+// xvfb-run -a build/release/bin/render_bench
 #include "assets/CAssets.h"
 #include "framework/CSplineProperty.h"
 #include "framework/SBox.h"
@@ -277,7 +278,8 @@ struct SLeafField
         CTreeModel& model = m_document.GetModel();
         m_pRenderer = std::make_unique<CModelRenderer>(model);
         CGenerator* pTrunk = AddGenerator(model, QStringLiteral("Branch"), model.GetTreeGenerator());
-        static const QString s_astrTypes[] = {QStringLiteral("Leaf"), QStringLiteral("Card"), QStringLiteral("Leaf Mesh")};
+        static const QString s_astrTypes[] = {QStringLiteral("Leaf"), QStringLiteral("Card"),
+                                              QStringLiteral("Leaf Mesh")};
         m_pLeaves = AddGenerator(model, s_astrTypes[nType], pTrunk);
         if (pTrunk == nullptr || m_pLeaves == nullptr)
             return;
@@ -356,7 +358,6 @@ void BM_SelectedLeafGeneratorOverlay(benchmark::State& state)
         display.Draw();
         glFinish();
         const SCameraView view = *display.GetActiveView();
-        if (getenv("XP_NOSMOOTH")) glDisable(GL_LINE_SMOOTH);
         for (auto _ : state)
         {
             if (state.range(1) == 0)
@@ -370,7 +371,9 @@ void BM_SelectedLeafGeneratorOverlay(benchmark::State& state)
     state.counters["leaves"] = double(field.m_pLeaves->GetNodeCountText().remove(QLatin1Char(',')).toInt());
     pOak->m_app.SetDocument(&pOak->m_document);
 }
-BENCHMARK(BM_SelectedLeafGeneratorOverlay)->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 0x80, 0x100}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectedLeafGeneratorOverlay)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 0x80, 0x100}})
+    ->Unit(benchmark::kMillisecond);
 
 // Billboards of the oak as a game export makes them: eight side views and the top view, every
 // channel, a 1024 pixel atlas.

@@ -56,8 +56,8 @@ void CLeafNode::Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraVie
     {
         const std::uint32_t uFlags = pModel->GetDrawFlags();
         const bool bFacing = (m_uLeafState & LS_CAMERA_FACING) != 0;
-        // A level not built yet counts as collapsed.
         COverlayLineBatch* pBatch = pModel->GetOverlayBatch();
+        // A level not built yet counts as collapsed.
         if ((uFlags & kuLeafDrawNormals) != 0 && nLevel >= 0 && std::size_t(nLevel) < m_aLodMeshes.size() &&
             m_aLodMeshes[std::size_t(nLevel)].m_pMesh)
             DrawSkinFrames(*m_aLodMeshes[std::size_t(nLevel)].m_pMesh, bFacing, false, 0.3f * m_fWidth);

@@ -12,6 +12,7 @@
 #include "render/INodeManipulator.h"
 #include "render/views/CProjection.h"
 #include "tests/support/GLTestApplication.h"
+#include "tests/support/RgbaPixelCount.h"
 #include "tests/support/SampleTree.h"
 
 #include <QColor>
@@ -460,28 +461,24 @@ TEST_F(C3dDisplaySystemSample, SelectedAndHoveredLeavesAreOutlinedInTheView)
             (pLeaves == nullptr || pGenerator->GetNodeCount() > pLeaves->GetNodeCount()))
             pLeaves = pGenerator;
     ASSERT_NE(pLeaves, nullptr);
-    const auto count = [](const std::vector<std::uint8_t>& aRgba, int r, int g, int b) {
-        int n = 0;
-        for (std::size_t i = 0; i + 3 < aRgba.size(); i += 4)
-            n += std::abs(aRgba[i] - r) <= 8 && std::abs(aRgba[i + 1] - g) <= 8 && std::abs(aRgba[i + 2] - b) <= 8;
-        return n;
-    };
     const std::vector<std::uint8_t> aPlain = DrawFrame();
     pLeaves->SetSelected(true);
     model.SetSelectionBuffersDirty();
     const std::vector<std::uint8_t> aSelected = DrawFrame();
     const QString strPicture = QDir::tempPath() + "/arborvane_selected_leaves.png";
-    QImage(aSelected.data(), knViewWidth, knViewHeight, knViewWidth * 4, QImage::Format_RGBA8888).mirrored().save(strPicture);
+    QImage(aSelected.data(), knViewWidth, knViewHeight, knViewWidth * 4, QImage::Format_RGBA8888)
+        .mirrored()
+        .save(strPicture);
     std::printf("Picture of the selected leaves: %s\n", qPrintable(strPicture));
     pLeaves->SetSelected(false);
     model.SetSelectionBuffersDirty();
     model.SetHoverObject(pLeaves);
     const std::vector<std::uint8_t> aHovered = DrawFrame();
     model.SetHoverObject(nullptr);
-    const int nYellow = count(aPlain, 255, 255, 0);
-    EXPECT_GT(count(aSelected, 255, 255, 0), nYellow + 200) << nYellow;
-    const int nWhite = count(aPlain, 255, 255, 255);
-    EXPECT_GT(count(aHovered, 255, 255, 255), nWhite + 200) << nWhite;
+    const int nYellow = CountRgbaPixelsNear(aPlain, 255, 255, 0, 8);
+    EXPECT_GT(CountRgbaPixelsNear(aSelected, 255, 255, 0, 8), nYellow + 200) << nYellow;
+    const int nWhite = CountRgbaPixelsNear(aPlain, 255, 255, 255, 8);
+    EXPECT_GT(CountRgbaPixelsNear(aHovered, 255, 255, 255, 8), nWhite + 200) << nWhite;
 }
 
 // Runs last: it click-places a child on the shared tree's trunk.
