@@ -311,6 +311,51 @@ TEST_F(CModelRendererLeafOverlays, BatchedFramesAndMarkersFollowTheLeaves)
     s_pTrunks->SetHidden(false);
 }
 
+// The level-of-detail view shows a level's vertices as points; a level that was never built shows none.
+TEST_F(CModelRendererLeafOverlays, LodPointViewsShowTheLevelsVertices)
+{
+    const char* const aszNames[] = {"leaf meshes", "cards", "legacy leaves"};
+    for (int k = 0; k < 3; ++k)
+    {
+        CGenerator* pLeaves = s_apLeaves[k];
+        SCOPED_TRACE(aszNames[k]);
+        SBox box;
+        box.Reset();
+        for (CNode* pNode : pLeaves->GetNodes())
+            pNode->ExpandBounds(box);
+        const SCameraView view = COffscreenModelView::FrameFront(box, knLeafOverlaySize, knLeafOverlaySize);
+        ASSERT_TRUE(Model().ComputeHeadless(0));
+        for (const int nLevel : {0, 1000})
+        {
+            COffscreenGLContext& context = COffscreenGLContext::Get();
+            ASSERT_TRUE(context.BindFramebuffer(knLeafOverlaySize, knLeafOverlaySize));
+            glViewport(0, 0, knLeafOverlaySize, knLeafOverlaySize);
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glUseProgram(0);
+            for (const GLenum eCap : {GLenum(GL_BLEND), GLenum(GL_TEXTURE_2D), GLenum(GL_LIGHTING),
+                                      GLenum(GL_DEPTH_TEST), GLenum(GL_POINT_SMOOTH)})
+                glDisable(eCap);
+            glMatrixMode(GL_PROJECTION);
+            glLoadMatrixf(view.m_matProjection.m_afData);
+            glMatrixMode(GL_MODELVIEW);
+            glLoadMatrixf(view.m_matView.m_afData);
+            glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+            for (CNode* pNode : pLeaves->GetNodes())
+                pNode->DrawLodPoints(nLevel);
+            glPointSize(1.0f);
+            glFinish();
+            std::vector<std::uint8_t> aRgba(std::size_t(knLeafOverlaySize) * knLeafOverlaySize * 4);
+            ASSERT_TRUE(context.ReadPixels(knLeafOverlaySize, knLeafOverlaySize, aRgba.data()));
+            const int nWhite = CountRgbaPixelsNear(aRgba, 255, 255, 255, 0);
+            if (nLevel == 0)
+                EXPECT_GT(nWhite, 4 * 12 * 12) << "four leaves' corners as points of 12 pixels";
+            else
+                EXPECT_EQ(nWhite, 0) << "a level never built";
+        }
+    }
+}
+
 TEST_F(CModelRendererLeafOverlays, SelectedFrondShowsItsRibsUnderHints)
 {
     CGenerator* pFronds = s_apLeaves[4];
