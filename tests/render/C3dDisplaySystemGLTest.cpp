@@ -447,7 +447,7 @@ TEST_F(C3dDisplaySystemSample, TheTrimRangeIsOutlinedWhileSpaceIsHeld)
     EXPECT_GT(nHeld, nPlain + 200) << nPlain;
 }
 
-// The view's own drawing (the figure beside the tree) leaves its sprite bound: the leaves' outlines
+// The view's own drawing leaves its textures and material constants bound: the leaves' outlines
 // still show, yellow while their generator is selected and white while it is hovered.
 TEST_F(C3dDisplaySystemSample, SelectedAndHoveredLeavesAreOutlinedInTheView)
 {
