@@ -34,6 +34,9 @@ const float kafLeafOverlayBackground[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 constexpr std::uint32_t kuLeafOverlayHints = 0x80;
 constexpr std::uint32_t kuLeafOverlayFrames = 0x100;
 constexpr int knLeafOverlayKinds = 5;
+// In the order the suite adds them.
+const char* const kaszLeafOverlayKinds[knLeafOverlayKinds] = {"leaf meshes", "cards", "legacy leaves", "fins",
+                                                              "fronds"};
 
 // The frames' tangents are drawn red; nothing else on the leaves is.
 int CountLeafOverlayRed(const std::vector<std::uint8_t>& aRgba)
@@ -143,6 +146,19 @@ protected:
 
     static CTreeModel& Model() { return s_pTree->Model(); }
 
+    // A front view of a generator's leaves, their box grown by fMargin of its size on every side.
+    static SCameraView FrameLeaves(const CGenerator* pLeaves, float fMargin)
+    {
+        SBox box;
+        box.Reset();
+        for (CNode* pNode : pLeaves->GetNodes())
+            pNode->ExpandBounds(box);
+        const SVector3 vecExtent = box.m_vecMax - box.m_vecMin;
+        box.m_vecMin = box.m_vecMin - vecExtent * fMargin;
+        box.m_vecMax = box.m_vecMax + vecExtent * fMargin;
+        return COffscreenModelView::FrameFront(box, knLeafOverlaySize, knLeafOverlaySize);
+    }
+
     static std::vector<std::uint8_t> Render(const SCameraView& view)
     {
         EXPECT_TRUE(Model().ComputeHeadless(0));
@@ -183,11 +199,10 @@ CGenerator* CModelRendererLeafOverlays::s_apLeaves[knLeafOverlayKinds] = {};
 
 TEST_F(CModelRendererLeafOverlays, SelectedLeavesShowTheirFramesOnlyWhileShownAndAsked)
 {
-    const char* const aszNames[] = {"leaf meshes", "cards", "legacy leaves", "fins", "fronds"};
     for (int k = 0; k < knLeafOverlayKinds; ++k)
     {
         CGenerator* pLeaves = s_apLeaves[k];
-        SCOPED_TRACE(aszNames[k]);
+        SCOPED_TRACE(kaszLeafOverlayKinds[k]);
         ASSERT_FALSE(pLeaves->GetNodes().empty());
         int nBuilt = 0;
         for (CNode* pNode : pLeaves->GetNodes())
@@ -197,11 +212,7 @@ TEST_F(CModelRendererLeafOverlays, SelectedLeavesShowTheirFramesOnlyWhileShownAn
             nBuilt += apParts.empty() ? 0 : 1;
         }
         ASSERT_GT(nBuilt, 0);
-        SBox box;
-        box.Reset();
-        for (CNode* pNode : pLeaves->GetNodes())
-            pNode->ExpandBounds(box);
-        const SCameraView view = COffscreenModelView::FrameFront(box, knLeafOverlaySize, knLeafOverlaySize);
+        const SCameraView view = FrameLeaves(pLeaves, 0.0f);
 
         // The full view keeps working with the overlays on.
         Model().SetDrawFlags(kuLeafOverlayFrames);
@@ -214,7 +225,7 @@ TEST_F(CModelRendererLeafOverlays, SelectedLeavesShowTheirFramesOnlyWhileShownAn
                QImage::Format_RGBA8888)
             .mirrored()
             .save(strPicture);
-        std::printf("Picture of the %s overlay: %s\n", aszNames[k], qPrintable(strPicture));
+        std::printf("Picture of the %s overlay: %s\n", kaszLeafOverlayKinds[k], qPrintable(strPicture));
         pLeaves->SetSelected(false);
 
         const int nPlain = CountLeafOverlayRed(RenderOverlays(view, pLeaves));
@@ -236,16 +247,11 @@ TEST_F(CModelRendererLeafOverlays, SelectedAndHoveredLeavesAreOutlined)
 {
     // The trunk would hide most leaves and their outlines.
     s_pTrunks->SetHidden(true);
-    const char* const aszNames[] = {"leaf meshes", "cards", "legacy leaves", "fins", "fronds"};
     for (int k = 0; k < knLeafOverlayKinds; ++k)
     {
         CGenerator* pLeaves = s_apLeaves[k];
-        SCOPED_TRACE(aszNames[k]);
-        SBox box;
-        box.Reset();
-        for (CNode* pNode : pLeaves->GetNodes())
-            pNode->ExpandBounds(box);
-        const SCameraView view = COffscreenModelView::FrameFront(box, knLeafOverlaySize, knLeafOverlaySize);
+        SCOPED_TRACE(kaszLeafOverlayKinds[k]);
+        const SCameraView view = FrameLeaves(pLeaves, 0.0f);
         const std::vector<std::uint8_t> aPlain = Render(view);
         pLeaves->SetSelected(true);
         Model().SetSelectionBuffersDirty();
@@ -270,15 +276,8 @@ TEST_F(CModelRendererLeafOverlays, BatchedFramesAndMarkersFollowTheLeaves)
 {
     CGenerator* pLeaves = s_apLeaves[2];
     s_pTrunks->SetHidden(true);
-    SBox box;
-    box.Reset();
-    for (CNode* pNode : pLeaves->GetNodes())
-        pNode->ExpandBounds(box);
     // Room for leaves twice as big.
-    const SVector3 vecExtent = box.m_vecMax - box.m_vecMin;
-    box.m_vecMin = box.m_vecMin - vecExtent * 0.5f;
-    box.m_vecMax = box.m_vecMax + vecExtent * 0.5f;
-    const SCameraView view = COffscreenModelView::FrameFront(box, knLeafOverlaySize, knLeafOverlaySize);
+    const SCameraView view = FrameLeaves(pLeaves, 0.5f);
     Model().SetDrawFlags(kuLeafOverlayFrames | kuLeafOverlayHints);
     pLeaves->SetSelected(true);
     const std::vector<std::uint8_t> aFirst = Render(view);
@@ -314,16 +313,11 @@ TEST_F(CModelRendererLeafOverlays, BatchedFramesAndMarkersFollowTheLeaves)
 // The level-of-detail view shows a level's vertices as points; a level that was never built shows none.
 TEST_F(CModelRendererLeafOverlays, LodPointViewsShowTheLevelsVertices)
 {
-    const char* const aszNames[] = {"leaf meshes", "cards", "legacy leaves"};
     for (int k = 0; k < 3; ++k)
     {
         CGenerator* pLeaves = s_apLeaves[k];
-        SCOPED_TRACE(aszNames[k]);
-        SBox box;
-        box.Reset();
-        for (CNode* pNode : pLeaves->GetNodes())
-            pNode->ExpandBounds(box);
-        const SCameraView view = COffscreenModelView::FrameFront(box, knLeafOverlaySize, knLeafOverlaySize);
+        SCOPED_TRACE(kaszLeafOverlayKinds[k]);
+        const SCameraView view = FrameLeaves(pLeaves, 0.0f);
         ASSERT_TRUE(Model().ComputeHeadless(0));
         for (const int nLevel : {0, 1000})
         {
