@@ -130,10 +130,10 @@ void COverlayLineBatch::Flush(float fDevicePixelRatio, std::uint64_t uTreeState,
             continue;
         const bool bBuffer = layer.m_bKeep ? layer.m_bInBuffer && CanUseBufferObjects() : Upload(layer);
         layer.m_bKeep = false;
-        // Offsets into the bound buffer, or addresses of the kept copy.
+        // Offsets into the bound buffer, or addresses of the kept copy with no buffer bound.
         const std::uintptr_t uBase = bBuffer ? 0 : reinterpret_cast<std::uintptr_t>(layer.m_aUploaded.data());
-        if (bBuffer)
-            glBindBuffer(GL_ARRAY_BUFFER, layer.m_uiBuffer);
+        if (glBindBuffer != nullptr)
+            glBindBuffer(GL_ARRAY_BUFFER, bBuffer ? layer.m_uiBuffer : 0);
         glVertexPointer(3, GL_FLOAT, GLsizei(sizeof(SOverlayVertex)), reinterpret_cast<const void*>(uBase));
         glColorPointer(4, GL_UNSIGNED_BYTE, GLsizei(sizeof(SOverlayVertex)),
                        reinterpret_cast<const void*>(uBase + offsetof(SOverlayVertex, m_uColor)));

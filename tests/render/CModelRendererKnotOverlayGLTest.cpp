@@ -8,6 +8,7 @@
 #include "render/COffscreenModelView.h"
 #include "tests/support/GLTestApplication.h"
 #include "tests/support/GeneratorSetup.h"
+#include "tests/support/RenderedTestTree.h"
 #include "tests/support/SampleTree.h"
 
 #include <QDir>
@@ -64,13 +65,9 @@ SCameraView KnotOverlayView(const CKnotNode& knot)
 
 TEST(CModelRendererKnotOverlay, SelectedKnotShowsItsFramesUnderNormals)
 {
-    ASSERT_TRUE(EnsureGuiApplication());
-    ASSERT_TRUE(COffscreenGLContext::Get().MakeCurrent()) << "no OpenGL context";
-    SSampleTree tree;
-    tree.m_app.SetOpenGLAllowed(true);
+    SRenderedTestTree tree;
+    ASSERT_TRUE(tree.IsReady()) << "no OpenGL context, or the programs did not load";
     CTreeModel& model = tree.Model();
-    CModelRenderer renderer(model);
-    ASSERT_TRUE(renderer.LoadShaders());
     CGenerator* pTrunks = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Branch"), nullptr, 3, 20));
     ASSERT_NE(pTrunks, nullptr);
     CGenerator* pKnots = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Knot"), pTrunks, 3, 30));

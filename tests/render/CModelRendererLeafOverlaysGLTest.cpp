@@ -12,6 +12,7 @@
 #include "render/COffscreenModelView.h"
 #include "tests/support/GLTestApplication.h"
 #include "tests/support/GeneratorSetup.h"
+#include "tests/support/RenderedTestTree.h"
 #include "tests/support/RgbaPixelCount.h"
 #include "tests/support/SampleTree.h"
 
@@ -348,6 +349,42 @@ TEST_F(CModelRendererLeafOverlays, LodPointViewsShowTheLevelsVertices)
                 EXPECT_EQ(nWhite, 0) << "a level never built";
         }
     }
+}
+
+// Once buffer objects have failed, the batch draws the same frames and markers from memory.
+TEST(CModelRendererLeafOverlayBatch, ClientArraysAfterAFailedUploadDrawTheSamePicture)
+{
+    SRenderedTestTree tree;
+    ASSERT_TRUE(tree.IsReady()) << "no OpenGL context, or the programs did not load";
+    CTreeModel& model = tree.Model();
+    CGenerator* pTrunks = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Branch"), nullptr, 3, 20));
+    ASSERT_NE(pTrunks, nullptr);
+    ASSERT_NO_FATAL_FAILURE(SetLeafOverlayNumber(pTrunks, 1.0f));
+    CGenerator* pLeaves = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Leaf"), pTrunks, 3, 50));
+    ASSERT_NE(pLeaves, nullptr);
+    ASSERT_NO_FATAL_FAILURE(SetLeafOverlayNumber(pLeaves, 4.0f));
+    auto* pType = dynamic_cast<ZelMultiProperty*>(pLeaves->FindProperty(u"Leaves:Type"));
+    ASSERT_NE(pType, nullptr);
+    pType->GetChild(0, 0)->SetInt(0);
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    pTrunks->SetHidden(true);
+    pLeaves->SetSelected(true);
+    model.SetDrawFlags(kuLeafOverlayFrames | kuLeafOverlayHints);
+    SBox box;
+    box.Reset();
+    for (CNode* pNode : pLeaves->GetNodes())
+        pNode->ExpandBounds(box);
+    const SCameraView view = COffscreenModelView::FrameFront(box, knLeafOverlaySize, knLeafOverlaySize);
+    std::vector<std::uint8_t> aBuffers;
+    ASSERT_TRUE(COffscreenModelView::Render(model, view, kafLeafOverlayBackground, aBuffers));
+    EXPECT_GT(CountLeafOverlayRed(aBuffers), 8);
+
+    tree.m_app.ReportRenderingFailure("OpenGL failed to allocate 1.0 MB of video RAM\n");
+    ASSERT_FALSE(tree.m_app.CanUseFastRendering());
+    std::vector<std::uint8_t> aClient;
+    ASSERT_TRUE(COffscreenModelView::Render(model, view, kafLeafOverlayBackground, aClient));
+    EXPECT_EQ(aClient, aBuffers);
+    model.SetDrawFlags(0);
 }
 
 TEST_F(CModelRendererLeafOverlays, SelectedFrondShowsItsRibsUnderHints)

@@ -11,6 +11,7 @@
 #include "render/COffscreenModelView.h"
 #include "tests/support/GLTestApplication.h"
 #include "tests/support/GeneratorSetup.h"
+#include "tests/support/RenderedTestTree.h"
 #include "tests/support/SampleTree.h"
 #include "tests/support/SurfaceMeshTree.h"
 
@@ -395,13 +396,9 @@ TEST(CModelRendererPlacedNodes, ZonesProxiesDecalsAndDetailsDrawWhereTheyStand)
 // once the model lets them go nothing of them is left.
 TEST(CModelRendererControlPoints, SelectedHandDrawnBranchDrawsItsControlPointIcons)
 {
-    ASSERT_TRUE(EnsureGuiApplication());
-    ASSERT_TRUE(COffscreenGLContext::Get().MakeCurrent()) << "no OpenGL context";
-    SSampleTree tree;
-    tree.m_app.SetOpenGLAllowed(true);
+    SRenderedTestTree tree;
+    ASSERT_TRUE(tree.IsReady()) << "no OpenGL context, or the programs did not load";
     CTreeModel& model = tree.Model();
-    CModelRenderer renderer(model);
-    ASSERT_TRUE(renderer.LoadShaders());
     CGenerator* pTrunks = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Branch"), nullptr, 3, 20));
     ASSERT_NE(pTrunks, nullptr);
     auto* pNumber = dynamic_cast<CSplineProperty*>(pTrunks->FindProperty(u"Generation:Absolute:Number"));

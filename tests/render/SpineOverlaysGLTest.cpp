@@ -7,6 +7,7 @@
 #include "render/COffscreenModelView.h"
 #include "tests/nodes/spine/SpineFixtureModel.h"
 #include "tests/support/GLTestApplication.h"
+#include "tests/support/RenderedTestTree.h"
 #include "tests/support/SampleTree.h"
 
 #include <QDir>
@@ -45,13 +46,9 @@ int CountSpineOverlayPixels(const std::vector<std::uint8_t>& aRgba, int r, int g
 // the viewport only while their overlays are asked for.
 TEST(SpineOverlays, SelectedTwigShowsItsBonesAndWire)
 {
-    ASSERT_TRUE(EnsureGuiApplication());
-    ASSERT_TRUE(COffscreenGLContext::Get().MakeCurrent()) << "no OpenGL context";
-    SSampleTree tree;
-    tree.m_app.SetOpenGLAllowed(true);
+    SRenderedTestTree tree;
+    ASSERT_TRUE(tree.IsReady()) << "no OpenGL context, or the programs did not load";
     CTreeModel& model = tree.Model();
-    CModelRenderer renderer(model);
-    ASSERT_TRUE(renderer.LoadShaders());
     const SpineFixture::SSpineFixture fixture = SpineFixture::BuildSpineFixture(model);
     ASSERT_NE(fixture.m_pTwigs, nullptr);
     ASSERT_TRUE(model.ComputeHeadless(0));
