@@ -37,9 +37,12 @@ void ForEachFrameLine(const SSkinMesh& mesh, bool bUseAnchor, const SMatrix4x4* 
 
 constexpr float kafFrameAxisColors[3][4] = {
     {0.0f, 0.0f, 1.0f, 1.0f}, {1.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 1.0f}};
-constexpr std::uint32_t kauFrameAxisColors[3] = {
-    COverlayLineBatch::PackColor(0.0f, 0.0f, 1.0f, 1.0f), COverlayLineBatch::PackColor(1.0f, 0.0f, 0.0f, 1.0f),
-    COverlayLineBatch::PackColor(0.0f, 1.0f, 0.0f, 1.0f)};
+constexpr std::uint32_t PackedAxisColor(int nAxis)
+{
+    const float* p = kafFrameAxisColors[nAxis];
+    return COverlayLineBatch::PackColor(p[0], p[1], p[2], p[3]);
+}
+constexpr std::uint32_t kauFrameAxisColors[3] = {PackedAxisColor(0), PackedAxisColor(1), PackedAxisColor(2)};
 
 } // namespace
 
