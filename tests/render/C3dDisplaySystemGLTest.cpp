@@ -3,6 +3,8 @@
 #include "framework/SCameraView.h"
 #include "framework/ZelGrid.h"
 #include "framework/ZelMouseState.h"
+#include "mesh/CTreeBuffer.h"
+#include "model/CTreeModel.h"
 #include "model/SCollisionRecord.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
@@ -20,6 +22,8 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+
+#include <GL/glew.h>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +185,99 @@ TEST_F(C3dDisplaySystemSample, EveryLayoutDrawsTheTreeInEachViewAndTheSplittersB
         {
             EXPECT_EQ(At(aRgba, 5, sy).r, 128);
         }
+    }
+    s_pDisplay->SetLayout(C3dDisplaySystem::LO_SINGLE);
+}
+
+// Counts the bytes every buffer upload hands the driver while it lives, by standing in for
+// GLEW's two upload entry points.
+class CBufferUploadSpy
+{
+public:
+    CBufferUploadSpy() : m_pData(__glewBufferData), m_pSubData(__glewBufferSubData)
+    {
+        s_nBytes = 0;
+        s_pData = m_pData;
+        s_pSubData = m_pSubData;
+        __glewBufferData = &Data;
+        __glewBufferSubData = &SubData;
+    }
+    ~CBufferUploadSpy()
+    {
+        __glewBufferData = m_pData;
+        __glewBufferSubData = m_pSubData;
+    }
+    CBufferUploadSpy(const CBufferUploadSpy&) = delete;
+    CBufferUploadSpy& operator=(const CBufferUploadSpy&) = delete;
+
+    static long long Bytes() { return s_nBytes; }
+
+private:
+    static void GLAPIENTRY Data(GLenum eTarget, GLsizeiptr nSize, const void* pData, GLenum eUsage)
+    {
+        s_nBytes += nSize;
+        s_pData(eTarget, nSize, pData, eUsage);
+    }
+    static void GLAPIENTRY SubData(GLenum eTarget, GLintptr nOffset, GLsizeiptr nSize, const void* pData)
+    {
+        s_nBytes += nSize;
+        s_pSubData(eTarget, nOffset, nSize, pData);
+    }
+
+    PFNGLBUFFERDATAPROC m_pData;
+    PFNGLBUFFERSUBDATAPROC m_pSubData;
+    static inline long long s_nBytes = 0;
+    static inline PFNGLBUFFERDATAPROC s_pData = nullptr;
+    static inline PFNGLBUFFERSUBDATAPROC s_pSubData = nullptr;
+};
+
+// As the occlusion bake leaves them: every batch's vertices changed in place.
+void MarkEveryBatchChanged(CTreeModel& model)
+{
+    for (CGenerator* pGenerator : model.GetComputeOrder())
+    {
+        for (const CGenerator::RenderRow& row : pGenerator->GetRenderRows())
+            for (const CGenerator::RenderBucket& bucket : row)
+                for (const auto& [key, pBatch] : bucket)
+                    pBatch->NoteVerticesChanged();
+        if (CNode* pBatchNode = pGenerator->GetBatchNode())
+        {
+            std::vector<CTreeBuffer*> apBuffers;
+            std::vector<std::int32_t> anMaterials;
+            std::vector<bool> abLeaves;
+            pBatchNode->GatherRenderBuffers(apBuffers, anMaterials, abLeaves);
+            for (CTreeBuffer* pBuffer : apBuffers)
+                pBuffer->NoteVerticesChanged();
+        }
+    }
+}
+
+TEST_F(C3dDisplaySystemSample, FourViewsShareOneUploadOfEachChangedBatch)
+{
+    s_pDisplay->ZoomAll(true);
+    DrawFrame();
+    long long nOneView = 0;
+    {
+        CBufferUploadSpy spy;
+        MarkEveryBatchChanged(s_pTree->Model());
+        DrawFrame();
+        nOneView = CBufferUploadSpy::Bytes();
+    }
+    EXPECT_GT(nOneView, 0) << "a changed batch was drawn without an upload";
+
+    s_pDisplay->SetLayout(C3dDisplaySystem::LO_FOUR);
+    s_pDisplay->ZoomAll(true);
+    DrawFrame();
+    {
+        CBufferUploadSpy spy;
+        MarkEveryBatchChanged(s_pTree->Model());
+        DrawFrame();
+        EXPECT_EQ(CBufferUploadSpy::Bytes(), nOneView);
+    }
+    {
+        CBufferUploadSpy spy;
+        DrawFrame();
+        EXPECT_EQ(CBufferUploadSpy::Bytes(), 0);
     }
     s_pDisplay->SetLayout(C3dDisplaySystem::LO_SINGLE);
 }
