@@ -141,26 +141,16 @@ void BM_OakReupload(benchmark::State& state)
     if (pOak == nullptr)
         return;
     SOak& oak = *pOak;
+    // Every batch, the batched leaves' in their batch node included.
+    std::vector<CTreeBuffer*> apBuffers;
+    std::vector<std::int32_t> anMaterials;
+    std::vector<bool> abLeaves;
+    for (CGenerator* pGenerator : oak.m_document.GetModel().GetComputeOrder())
+        pGenerator->GatherGeometry(apBuffers, anMaterials, abLeaves);
     for (auto _ : state)
     {
-        for (CGenerator* pGenerator : oak.m_document.GetModel().GetComputeOrder())
-        {
-            for (const CGenerator::RenderRow& row : pGenerator->GetRenderRows())
-                for (const CGenerator::RenderBucket& bucket : row)
-                    for (const auto& [key, pBatch] : bucket)
-                        CTreeBufferGL::RefreshVB(*pBatch);
-            // The batched leaves keep their buffers in their batch node.
-            if (CNode* pBatchNode = pGenerator->GetBatchNode())
-            {
-                std::vector<CTreeBuffer*> apBuffers;
-                std::vector<std::int32_t> anMaterials;
-                std::vector<bool> abLeaves;
-                pBatchNode->GatherRenderBuffers(apBuffers, anMaterials, abLeaves);
-                for (CTreeBuffer* pBuffer : apBuffers)
-                    if (pBuffer != nullptr)
-                        CTreeBufferGL::RefreshVB(*pBuffer);
-            }
-        }
+        for (CTreeBuffer* pBuffer : apBuffers)
+            CTreeBufferGL::RefreshVB(*pBuffer);
         glFinish();
     }
 }

@@ -234,22 +234,13 @@ private:
 // As the occlusion bake leaves them: every batch's vertices changed in place.
 void MarkEveryBatchChanged(CTreeModel& model)
 {
+    std::vector<CTreeBuffer*> apBuffers;
+    std::vector<std::int32_t> anMaterials;
+    std::vector<bool> abLeaves;
     for (CGenerator* pGenerator : model.GetComputeOrder())
-    {
-        for (const CGenerator::RenderRow& row : pGenerator->GetRenderRows())
-            for (const CGenerator::RenderBucket& bucket : row)
-                for (const auto& [key, pBatch] : bucket)
-                    pBatch->NoteVerticesChanged();
-        if (CNode* pBatchNode = pGenerator->GetBatchNode())
-        {
-            std::vector<CTreeBuffer*> apBuffers;
-            std::vector<std::int32_t> anMaterials;
-            std::vector<bool> abLeaves;
-            pBatchNode->GatherRenderBuffers(apBuffers, anMaterials, abLeaves);
-            for (CTreeBuffer* pBuffer : apBuffers)
-                pBuffer->NoteVerticesChanged();
-        }
-    }
+        pGenerator->GatherGeometry(apBuffers, anMaterials, abLeaves);
+    for (CTreeBuffer* pBuffer : apBuffers)
+        pBuffer->NoteVerticesChanged();
 }
 
 TEST_F(C3dDisplaySystemSample, FourViewsShareOneUploadOfEachChangedBatch)
