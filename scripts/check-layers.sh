@@ -13,10 +13,37 @@ layers="framework|mesh|assets|scene|nodes model|geometry|export|render|gui|app"
 allow="$root/scripts/layer-allow.txt"
 [ -f "$allow" ] || allow=/dev/null
 
-# One awk pass over every include line ("file:#include ...") of the sources outside tests and bench.
-git ls-files -z -- '*.h' '*.cpp' | grep -zvE '^(tests|bench)/' |
-    xargs -0 grep -H -E '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' |
-    awk -v layers="$layers" -v kit="kit" -v allowfile="$allow" '
+# The sources outside tests and bench, as git tracks them. Listed first, so that a machine without
+# git, or a copy that is no checkout, fails here with its reason instead of checking nothing.
+if ! command -v git >/dev/null 2>&1; then
+    echo "layer order: cannot list the sources: git is not installed (scripts/setup.sh installs it)" >&2
+    exit 1
+fi
+if ! listing="$(git ls-files -- '*.h' '*.cpp' 2>&1)"; then
+    echo "layer order: cannot list the sources: $listing" >&2
+    exit 1
+fi
+sources=()
+while IFS= read -r file; do
+    case "$file" in "" | tests/* | bench/*) ;; *) sources+=("$file") ;; esac
+done <<<"$listing"
+if [ ${#sources[@]} -eq 0 ]; then
+    echo "layer order: cannot list the sources: git lists no .h or .cpp file in $root" >&2
+    exit 1
+fi
+
+# Every include line ("file:#include ..."): grep exits 1 when no file has one, 2 when it cannot read one.
+includes="$(mktemp)"
+trap 'rm -f "$includes"' EXIT
+status=0
+grep -H -E '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' -- "${sources[@]}" >"$includes" || status=$?
+if [ $status -gt 1 ]; then
+    echo "layer order: cannot read the sources' include lines (grep exit $status)" >&2
+    exit 1
+fi
+
+# One awk pass over the include lines.
+awk -v layers="$layers" -v kit="kit" -v allowfile="$allow" '
     BEGIN {
         n = split(layers, groups, "|")
         for (i = 1; i <= n; i++) {
@@ -52,4 +79,4 @@ git ls-files -z -- '*.h' '*.cpp' | grep -zvE '^(tests|bench)/' |
     END {
         if (status == 0) print "layer order: every include points down; node types and GUI subsystems keep to their folders"
         exit status
-    }'
+    }' "$includes"

@@ -3,6 +3,8 @@
 # then all the others without a display. Extra arguments go to ctest.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# The packages first: the layer check needs git, which a fresh machine may not have.
+bash "$root/scripts/setup.sh"
 bash "$root/scripts/check-layers.sh"
 bash "$root/scripts/build.sh"
 build="$root/build/release"
