@@ -65,6 +65,11 @@ CPreferencesDialog::CPreferencesDialog(const CAppPreferences& preferences, QWidg
     }
     pComputingForm->addRow(tr("Largest texture"), m_pMaxTexture);
     m_pCacheShaders = AddCheck(pComputingForm, tr("Cache shaders to disk"), preferences.m_bCacheShadersToDisk);
+    m_pShadowQuality = new QComboBox;
+    m_pShadowQuality->setObjectName(QStringLiteral("ShadowQuality"));
+    m_pShadowQuality->addItems({tr("1 sample"), tr("5 samples"), tr("9 samples"), tr("17 samples"), tr("25 samples")});
+    m_pShadowQuality->setCurrentIndex(preferences.m_nShadowQuality);
+    pComputingForm->addRow(tr("Shadow quality"), m_pShadowQuality);
     pLayout->addWidget(pComputing);
 
     auto* pEditing = new QGroupBox(tr("Editing and messages"));
@@ -74,6 +79,8 @@ CPreferencesDialog::CPreferencesDialog(const CAppPreferences& preferences, QWidg
     m_pSelectionStyle->addItems({tr("Outline"), tr("Highlight")});
     m_pSelectionStyle->setCurrentIndex(preferences.m_nSelectionStyle);
     pEditingForm->addRow(tr("Selection style"), m_pSelectionStyle);
+    m_pHighlightSelection =
+        AddCheck(pEditingForm, tr("Highlight selected generators and nodes"), preferences.m_bHighlightSelection);
     m_pMessageStyle = new QComboBox;
     m_pMessageStyle->addItems({QStringLiteral("Errors, warnings, and notes"), QStringLiteral("Errors and warnings"),
                                QStringLiteral("Errors only"), QStringLiteral("Nothing")});
@@ -105,6 +112,8 @@ CAppPreferences CPreferencesDialog::Preferences() const
     preferences.m_bCacheShadersToDisk = m_pCacheShaders->isChecked();
     preferences.m_bWarnAboutNodeEditLosses = m_pWarnEditLoss->isChecked();
     preferences.m_nSelectionStyle = m_pSelectionStyle->currentIndex();
+    preferences.m_bHighlightSelection = m_pHighlightSelection->isChecked();
+    preferences.m_nShadowQuality = m_pShadowQuality->currentIndex();
     preferences.m_nWindowMessageStyle = m_pMessageStyle->currentIndex();
     preferences.m_bWindowMessageFull = m_pMessageFull->isChecked();
     preferences.m_bUseGroupStacking = m_pGroupStacking->isChecked();

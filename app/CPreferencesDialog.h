@@ -30,6 +30,8 @@ private:
     QComboBox* m_pSceneUnit = nullptr;
     QComboBox* m_pMaxTexture = nullptr;
     QCheckBox* m_pCacheShaders = nullptr;
+    QComboBox* m_pShadowQuality = nullptr;
+    QCheckBox* m_pHighlightSelection = nullptr;
     QCheckBox* m_pWarnEditLoss = nullptr;
     QComboBox* m_pSelectionStyle = nullptr;
     QComboBox* m_pMessageStyle = nullptr;

@@ -44,7 +44,7 @@
 
 #include <omp.h>
 
-MainWindow::MainWindow(QWidget* pParent) : QMainWindow(pParent)
+MainWindow::MainWindow(QWidget* pParent, bool bDiagnostic) : QMainWindow(pParent), m_bDiagnosticMode(bDiagnostic)
 {
     m_clock.start();
     setObjectName(QStringLiteral("MainWindow"));
@@ -302,6 +302,7 @@ void MainWindow::OnIdle()
     ShowPendingPropertyPath();
     m_bPropertyBarRefresh = false;
     ServiceGenerationEditor();
+    ServicePendingWindowRequests();
     if (CTreeSubWindow* pWindow = GetActiveTreeWindow())
         pWindow->GetTreeWindow().IdleUpdate();
 }

@@ -45,7 +45,8 @@ class MainWindow : public QMainWindow,
 
 public:
     // The autosave backups of trees never saved go to this folder of the user's application data.
-    explicit MainWindow(QWidget* pParent = nullptr);
+    // bDiagnostic: every OpenGL error the render buffers drain is reported (never in a normal start).
+    explicit MainWindow(QWidget* pParent = nullptr, bool bDiagnostic = false);
     ~MainWindow() override;
 
     // ---- Trees ----
@@ -172,6 +173,39 @@ public:
     void RequestGenerationEditorRefresh(bool bFull, bool bLayoutNow) override;
     void RefreshGenerationEditorLayout() override;
 
+    // ---- Services on the active tree window (MainWindowServices.cpp) ----
+    void DeselectAll() override;
+    // The rename dialog for the selection; each renamed object is one "rename" undo record.
+    void RenameSelection() override;
+    void EditGenerators() override;
+    void EditNodes() override;
+    void EnterGeneratorEditMode() override;
+    // 0 generator editing, 1 node editing, 2 freehand drawing.
+    void SetManipulatorMode(int nMode) override;
+    bool IsBeautyRender() override;
+    bool IsDiagnosticMode() override { return m_bDiagnosticMode; }
+    int GetQualitySampleCount() override;
+    // Whether selected generators and nodes are highlighted.
+    bool GetPreferenceFlag() override;
+    void RequestSelectionUpdate() override;
+    void RequestWindowRefresh() override;
+    void RefreshMessages() override;
+    // Saving or restoring an undo step: property actions wait.
+    bool IsActiveDocumentBusy() override;
+    void CancelPendingCompute() override;
+    // The field being typed into in the property bar finishes its edit.
+    void CommitPropertyEdits() override;
+    void AddDisplayObject(ZelDisplayObject* pObject) override;
+    void RemoveDisplayObject(ZelDisplayObject* pObject) override;
+    void RequestManipulatorUpdate() override;
+    void UpdateManipulatorHover() override;
+    int ShowPopupMenu(const QStringList& astrEntries) override;
+    // "Import Camera from fbx": each chosen file becomes a capture camera of the active tree.
+    void ImportCamera() override;
+    void MakeWindowContextCurrent() override;
+    void RenderPhoto(CSceneCamera* pCamera) override;
+    void RefreshMaterialPreviews() override;
+
     // ---- Widget kit host ----
     void EditColor(const QString& strTitle, const QColor& colour, QObject* pReceiver, const char* pszSlot,
                    const QPoint& position) override;
@@ -216,6 +250,8 @@ private:
     void CreateGenerationDock();
     // The idle step's share of the generation editor: arrangement, glide and repaint.
     void ServiceGenerationEditor();
+    // The idle step's share of the window and selection refresh requests.
+    void ServicePendingWindowRequests();
     // A tree window's add-geometry button: the template picker, or the template menu at the pointer.
     void OnAddGeometryRequested(const QPoint& position, bool bPicker);
     // After a tree is opened: its legacy generators are worth upgrading.
@@ -297,4 +333,8 @@ private:
     CDisplaySystemWidget* m_pGenerationView = nullptr;
     bool m_bGenerationArrangePending = false;
     bool m_bGenerationRefreshPending = false;
+    bool m_bDiagnosticMode = false;
+    bool m_bSelectionUpdatePending = false;
+    bool m_bWindowRefreshPending = false;
+    bool m_bMaterialPreviewsReported = false;
 };

@@ -98,6 +98,8 @@ void CAppPreferences::Load(QSettings& settings)
     ReadInt(settings, "m_nMaxTextureResolution", m_nMaxTextureResolution, 16, 16384);
     ReadValue(settings, "m_bCacheShadersToDisk", m_bCacheShadersToDisk);
     ReadValue(settings, "m_bAlwaysUseNativeFileDialog", m_bAlwaysUseNativeFileDialog);
+    ReadInt(settings, "m_nShadowQuality", m_nShadowQuality, 0, 4);
+    ReadValue(settings, "m_bHighlightSelection", m_bHighlightSelection);
     ReadValue(settings, "m_bWarnAboutNodeEditLosses", m_bWarnAboutNodeEditLosses);
     ReadInt(settings, "SelectionStyle", m_nSelectionStyle, 0, 1);
     ReadValue(settings, "WindowMessageFull", m_bWindowMessageFull);
@@ -120,6 +122,8 @@ void CAppPreferences::Save(QSettings& settings) const
     WriteValue(settings, "m_nMaxTextureResolution", m_nMaxTextureResolution);
     WriteValue(settings, "m_bCacheShadersToDisk", m_bCacheShadersToDisk);
     WriteValue(settings, "m_bAlwaysUseNativeFileDialog", m_bAlwaysUseNativeFileDialog);
+    WriteValue(settings, "m_nShadowQuality", m_nShadowQuality);
+    WriteValue(settings, "m_bHighlightSelection", m_bHighlightSelection);
     WriteValue(settings, "m_bWarnAboutNodeEditLosses", m_bWarnAboutNodeEditLosses);
     WriteValue(settings, "SelectionStyle", m_nSelectionStyle);
     WriteValue(settings, "WindowMessageFull", m_bWindowMessageFull);

@@ -53,10 +53,13 @@ public:
     int m_nMaxTextureResolution = 2048;
     bool m_bCacheShadersToDisk = true;
     bool m_bAlwaysUseNativeFileDialog = false;
+    // Soft-shadow samples by index: 1, 5, 9, 17 or 25.
+    int m_nShadowQuality = 0;
 
     // Editing and display
     bool m_bWarnAboutNodeEditLosses = true;
     int m_nSelectionStyle = 0;
+    bool m_bHighlightSelection = true;
     bool m_bWindowMessageFull = true;
     // 0 "Errors, warnings, and notes", 1 "Errors and warnings", 2 "Errors only", 3 "Nothing".
     int m_nWindowMessageStyle = 0;

@@ -4,6 +4,8 @@
 #include "framework/ZelImage.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
 #include <QUuid>
 
 #include <embree3/rtcore_device.h>
@@ -119,6 +121,20 @@ QString ZelConsoleApp::GetStandardShadersFolder()
 QString ZelConsoleApp::GetRenderModesFolder()
 {
     return ZelFindDataFolder(QStringLiteral("render_modes"));
+}
+
+void ZelConsoleApp::SetDataFolder(const QString& strPath)
+{
+    m_strDataFolder = strPath.isEmpty() ? QString() : QDir::cleanPath(QDir(strPath).absolutePath());
+}
+
+QString ZelConsoleApp::GetAppDataFolder()
+{
+    if (!m_strDataFolder.isEmpty())
+        return m_strDataFolder + QStringLiteral("/app_data/");
+    // Per user and writable, never inside the installation.
+    const QString strUser = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return strUser.isEmpty() ? QString() : QDir::cleanPath(strUser) + QLatin1Char('/');
 }
 
 bool ZelConsoleApp::IsOpenGLAllowed()

@@ -34,6 +34,12 @@ public:
     // The installed folders above or beside the executable.
     QString GetStandardShadersFolder() override;
     QString GetRenderModesFolder() override;
+    // A folder of the user's data that replaces the installed packers; stored absolute.
+    void SetDataFolder(const QString& strPath) override;
+    QString GetDataFolder() override { return m_strDataFolder; }
+    // The user's own render modes, packers and the like, ending in "/": the data folder's
+    // "app_data" when one is set, else the user's application-data folder.
+    QString GetAppDataFolder() override;
     // OpenGL work only once a caller has made a context and allowed it.
     bool IsOpenGLAllowed() override;
     void SetOpenGLAllowed(bool bAllowed) override;
@@ -74,6 +80,7 @@ private:
     std::mutex m_outputLock;
     bool m_bHeadless = false;
     bool m_bOpenGLAllowed = false;
+    QString m_strDataFolder;
     bool m_bFastRendering = true;
     std::once_flag m_deviceCreated;
     RTCDevice m_pDevice = nullptr;

@@ -561,6 +561,8 @@ public:
     }
     bool IsShowing(const ZelDisplayObject* pObject) const;
     void RefreshGizmo();
+    // The next draw places the transform gizmo again.
+    void RequestGizmoRefresh() { m_bGizmoRefresh = true; }
     // The objects are about to be deleted: the views forget them first.
     void RemoveDisplayObjects(const std::vector<ZelDisplayObject*>& apObjects);
     void CancelPlacementAndRefresh();

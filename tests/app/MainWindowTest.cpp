@@ -18,6 +18,7 @@
 #include "scene/helpers/ZelLight.h"
 #include "scene/wind/CFan.h"
 #include "tests/support/GeneratorSetup.h"
+#include "tests/support/NewTreeFile.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QAbstractButton>
@@ -47,16 +48,6 @@ QByteArray ReadAll(const QString& strPath)
 {
     QFile file(strPath);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// A new tree saved into the folder: a real model file that loads fast. The caller's application
-// must exist, since the document reports through it.
-QString WriteNewTree(const QTemporaryDir& folder, const QString& strName)
-{
-    const QString strPath = folder.filePath(strName);
-    CTreeDocument document;
-    EXPECT_TRUE(document.SaveModel(strPath, nullptr));
-    return strPath;
 }
 
 // Answers the next question box with the button once it shows; gives up after a second.

@@ -1,0 +1,279 @@
+// The application-interface services that act on the active tree window: selection, renaming,
+// edit modes, display objects, the gizmo, pop-up menus, messages and the OpenGL context.
+#include "app/MainWindow.h"
+
+#include "app/CTreeSubWindow.h"
+#include "gui/kit/CDisplaySystemGroupWidget.h"
+#include "gui/kit/CDisplaySystemWidget.h"
+#include "gui/properties/CPropertyBar.h"
+#include "gui/treewindow/CTreeWindow.h"
+#include "model/CTreeModel.h"
+#include "model/document/CTreeDocument.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCursor>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include <array>
+
+namespace
+{
+
+CTreeWindow* ActiveTreeWindow(const MainWindow& window)
+{
+    CTreeSubWindow* pSubWindow = window.GetActiveTreeWindow();
+    return pSubWindow != nullptr ? &pSubWindow->GetTreeWindow() : nullptr;
+}
+
+} // namespace
+
+void MainWindow::DeselectAll()
+{
+    SetAllSelected(false);
+    RequestPropertyBarRefresh(true, false);
+    RequestRedraw();
+}
+
+void MainWindow::RenameSelection()
+{
+    CTreeWindow* pTree = ActiveTreeWindow(*this);
+    if (pTree == nullptr)
+        return;
+    std::vector<ZelBase*> apSelected;
+    pTree->GetSelectedObjects(apSelected);
+    // The window's own settings show as its selection; the window itself has no name to give.
+    std::erase(apSelected, static_cast<ZelBase*>(pTree));
+    if (apSelected.empty())
+        return;
+
+    QInputDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("RenameDialog"));
+    dialog.setWindowTitle(apSelected.size() == 1 ? tr("Rename") : tr("Rename (multiple)"));
+    dialog.setLabelText(tr("Name:"));
+    dialog.setTextValue(apSelected.size() == 1 ? apSelected.front()->GetName() : QString());
+    dialog.move(QCursor::pos());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString strName = dialog.textValue();
+    if (strName.isEmpty())
+        return;
+    for (ZelBase* pObject : apSelected)
+    {
+        AddUndo(pObject, QStringLiteral("rename"), false);
+        pObject->SetName(strName);
+    }
+    pTree->GetModel().RefreshProjectors();
+    RequestGenerationEditorRefresh(false, false);
+    SelectionChanged(true);
+    RequestRedraw();
+}
+
+void MainWindow::EditGenerators()
+{
+    if (CTreeWindow* pTree = ActiveTreeWindow(*this))
+        pTree->SlotGeneratorEdit();
+}
+
+void MainWindow::EditNodes()
+{
+    if (CTreeWindow* pTree = ActiveTreeWindow(*this))
+        pTree->SlotNodeEdit();
+}
+
+void MainWindow::EnterGeneratorEditMode()
+{
+    EditGenerators();
+}
+
+void MainWindow::SetManipulatorMode(int nMode)
+{
+    CTreeWindow* pTree = ActiveTreeWindow(*this);
+    if (pTree == nullptr)
+        return;
+    // The node manipulator's modes: 0 generator editing, 1 node editing, 2 freehand drawing.
+    if (nMode == 1)
+        pTree->SlotNodeEdit();
+    else if (nMode == 2)
+        pTree->SlotFreehandEdit();
+    else
+        pTree->SlotGeneratorEdit();
+}
+
+bool MainWindow::IsBeautyRender()
+{
+    const CTreeWindow* pTree = ActiveTreeWindow(*this);
+    return pTree != nullptr && pTree->IsBeautyRender();
+}
+
+int MainWindow::GetQualitySampleCount()
+{
+    static constexpr std::array<int, 5> kanSamples = {1, 5, 9, 17, 25};
+    const int nIndex = m_preferences.m_nShadowQuality;
+    return nIndex >= 0 && nIndex < int(kanSamples.size()) ? kanSamples[std::size_t(nIndex)] : 1;
+}
+
+bool MainWindow::GetPreferenceFlag()
+{
+    return m_preferences.m_bHighlightSelection;
+}
+
+void MainWindow::RequestSelectionUpdate()
+{
+    m_bSelectionUpdatePending = true;
+    RequestIdle(1.0f);
+}
+
+void MainWindow::RequestWindowRefresh()
+{
+    m_bWindowRefreshPending = true;
+    RequestIdle(1.0f);
+}
+
+void MainWindow::ServicePendingWindowRequests()
+{
+    CTreeWindow* pTree = ActiveTreeWindow(*this);
+    if (m_bWindowRefreshPending && pTree != nullptr)
+    {
+        pTree->UpdateToolbar();
+        RequestRedraw();
+    }
+    m_bWindowRefreshPending = false;
+    if (m_bSelectionUpdatePending)
+    {
+        m_bSelectionUpdatePending = false;
+        SelectionChanged(false);
+        RequestRedraw();
+    }
+}
+
+void MainWindow::RefreshMessages()
+{
+    if (CTreeWindow* pTree = ActiveTreeWindow(*this))
+        pTree->RefreshMessages();
+}
+
+bool MainWindow::IsActiveDocumentBusy()
+{
+    const CTreeDocument* pDocument = GetActiveDocument();
+    return pDocument != nullptr && (pDocument->IsSaving() || pDocument->IsApplyingUndo() || pDocument->IsSerializing());
+}
+
+void MainWindow::CancelPendingCompute()
+{
+    if (CTreeWindow* pTree = ActiveTreeWindow(*this))
+        pTree->GetModel().CancelPendingCompute();
+}
+
+void MainWindow::CommitPropertyEdits()
+{
+    if (m_pPropertyBar == nullptr)
+        return;
+    QWidget* pFocus = QApplication::focusWidget();
+    if (pFocus == nullptr || !m_pPropertyBar->isAncestorOf(pFocus))
+        return;
+    // A typed value reaches its object when the field finishes editing, as when it loses the focus.
+    for (QWidget* pWidget = pFocus; pWidget != nullptr && pWidget != m_pPropertyBar; pWidget = pWidget->parentWidget())
+    {
+        if (auto* pSpin = qobject_cast<QAbstractSpinBox*>(pWidget))
+        {
+            pSpin->interpretText();
+            emit pSpin->editingFinished();
+            return;
+        }
+    }
+    if (auto* pEdit = qobject_cast<QLineEdit*>(pFocus))
+        emit pEdit->editingFinished();
+}
+
+void MainWindow::AddDisplayObject(ZelDisplayObject* pObject)
+{
+    if (CTreeWindow* pTree = ActiveTreeWindow(*this))
+        pTree->AddObject(pObject);
+}
+
+void MainWindow::RemoveDisplayObject(ZelDisplayObject* pObject)
+{
+    if (CTreeWindow* pTree = ActiveTreeWindow(*this))
+        pTree->RemoveObject(pObject);
+}
+
+void MainWindow::RequestManipulatorUpdate()
+{
+    if (CTreeWindow* pTree = ActiveTreeWindow(*this))
+        pTree->RequestGizmoRefresh();
+    RequestRedraw();
+}
+
+void MainWindow::UpdateManipulatorHover()
+{
+    CTreeSubWindow* pSubWindow = GetActiveTreeWindow();
+    QWidget* pView = pSubWindow != nullptr && pSubWindow->GetFrame() != nullptr ? pSubWindow->GetFrame()->GetDisplayWidget()
+                                                                                : nullptr;
+    if (pView == nullptr)
+        return;
+    // The view tests hover on mouse moves: one where the pointer is now, with the buttons held now.
+    const QPointF local = pView->mapFromGlobal(QCursor::pos());
+    if (!pView->rect().contains(local.toPoint()))
+        return;
+    QMouseEvent move(QEvent::MouseMove, local, QCursor::pos(), Qt::NoButton, QGuiApplication::mouseButtons(),
+                     QGuiApplication::queryKeyboardModifiers());
+    QCoreApplication::sendEvent(pView, &move);
+}
+
+int MainWindow::ShowPopupMenu(const QStringList& astrEntries)
+{
+    if (astrEntries.isEmpty())
+        return -1;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("PopupMenu"));
+    for (int i = 0; i < astrEntries.size(); ++i)
+    {
+        if (astrEntries[i].isEmpty())
+            menu.addSeparator();
+        else
+            menu.addAction(astrEntries[i])->setData(i);
+    }
+    const QAction* pChosen = menu.exec(QCursor::pos());
+    return pChosen != nullptr ? pChosen->data().toInt() : -1;
+}
+
+void MainWindow::ImportCamera()
+{
+    CTreeWindow* pTree = ActiveTreeWindow(*this);
+    if (pTree == nullptr)
+        return;
+    const QStringList astrFiles =
+        QFileDialog::getOpenFileNames(this, tr("Import Camera from fbx"), QString(), tr("FBX Files (*.fbx)"));
+    for (const QString& strFile : astrFiles)
+        pTree->ImportCamera(strFile);
+}
+
+void MainWindow::MakeWindowContextCurrent()
+{
+    CTreeSubWindow* pSubWindow = GetActiveTreeWindow();
+    CDisplaySystemWidget* pView =
+        pSubWindow != nullptr && pSubWindow->GetFrame() != nullptr ? pSubWindow->GetFrame()->GetDisplayWidget() : nullptr;
+    if (pView != nullptr && pView->context() != nullptr)
+        pView->makeCurrent();
+    else
+        MakeOpenGLCurrent();
+}
+
+void MainWindow::RenderPhoto(CSceneCamera* /*pCamera*/)
+{
+    Print("<warning>Render photo: not available yet.\n");
+}
+
+void MainWindow::RefreshMaterialPreviews()
+{
+    // Asked on every texture change: said once a run.
+    if (m_bMaterialPreviewsReported)
+        return;
+    m_bMaterialPreviewsReported = true;
+    Print("<note>Material previews: not available yet.\n");
+}

@@ -1,0 +1,253 @@
+#include "app/CIdleScheduler.h"
+#include "app/CTreeSubWindow.h"
+#include "app/MainWindow.h"
+#include "framework/CAppPreferences.h"
+#include "gui/properties/CPropertyBar.h"
+#include "gui/treewindow/CTreeWindow.h"
+#include "model/CTreeModel.h"
+#include "model/document/CTreeDocument.h"
+#include "model/document/SUndoStep.h"
+#include "model/generators/CGenerator.h"
+#include "render/CNodeManipulator.h"
+#include "tests/support/NewTreeFile.h"
+#include "tests/support/WidgetTestApp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+
+// Runs the action on the next modal widget of the type once it shows; gives up after a second.
+template <typename TWidget>
+void ActOnNextModal(std::function<void(TWidget*)> fnAct)
+{
+    auto* pTimer = new QTimer(QCoreApplication::instance());
+    auto* pTries = new int(0);
+    QObject::connect(pTimer, &QTimer::timeout, pTimer, [pTimer, pTries, fnAct] {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (pModal == nullptr)
+            pModal = QApplication::activePopupWidget();
+        if (auto* pWidget = qobject_cast<TWidget*>(pModal))
+            fnAct(pWidget);
+        else if (++*pTries < 100)
+            return;
+        delete pTries;
+        pTimer->deleteLater();
+        pTimer->stop();
+    });
+    pTimer->start(10);
+}
+
+class MainWindowServicesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ClearTestSettings();
+        m_pWindow = std::make_unique<MainWindow>();
+        ASSERT_TRUE(m_pWindow->OpenTree(WriteNewTree(m_folder, QStringLiteral("Services.avp"))));
+        m_pTree = &m_pWindow->GetActiveTreeWindow()->GetTreeWindow();
+        m_pGenerator = m_pTree->GetModel().GetTreeGenerator();
+        ASSERT_NE(m_pGenerator, nullptr);
+    }
+
+    void PressKey(int nKey)
+    {
+        QKeyEvent press(QEvent::KeyPress, nKey, Qt::NoModifier);
+        m_pTree->KeyPressEvent(&press);
+    }
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<MainWindow> m_pWindow;
+    CTreeWindow* m_pTree = nullptr;
+    CGenerator* m_pGenerator = nullptr;
+};
+
+} // namespace
+
+TEST_F(MainWindowServicesTest, DeselectAllClearsTheTreeAndEmptiesThePropertyBar)
+{
+    m_pGenerator->SetSelected(true);
+    m_pWindow->RebuildPropertyBar();
+    ASSERT_EQ(m_pWindow->GetPropertyBar()->GetObjects().size(), 1u);
+
+    // What a click on empty space in the view asks of the application.
+    m_pWindow->DeselectAll();
+    EXPECT_FALSE(m_pGenerator->IsSelected());
+    EXPECT_TRUE(m_pWindow->IsPropertyBarRebuildPending());
+    QSignalSpy idles(&m_pWindow->GetScheduler(), &CIdleScheduler::Idle);
+    ASSERT_TRUE(idles.wait(2000));
+    EXPECT_TRUE(m_pWindow->GetPropertyBar()->GetObjects().empty());
+}
+
+TEST_F(MainWindowServicesTest, F2RenamesTheSelectionAsOneUndoableStep)
+{
+    const QString strBefore = m_pGenerator->GetName();
+    m_pGenerator->SetSelected(true);
+    QString strTitle;
+    ActOnNextModal<QInputDialog>([&strTitle](QInputDialog* pDialog) {
+        strTitle = pDialog->windowTitle();
+        pDialog->setTextValue(QStringLiteral("Trunk"));
+        pDialog->accept();
+    });
+    PressKey(Qt::Key_F2);
+    EXPECT_EQ(strTitle, QStringLiteral("Rename"));
+    EXPECT_EQ(m_pGenerator->GetName(), QStringLiteral("Trunk"));
+
+    CTreeDocument& document = m_pWindow->GetActiveTreeWindow()->GetDocument();
+    document.FinalizeUndoStep();
+    ASSERT_EQ(document.GetUndoSteps().size(), 1u);
+    EXPECT_EQ(document.GetUndoSteps().back().m_strDescription, QStringLiteral("rename"));
+    // Edit > Undo, as the user takes it back.
+    m_pWindow->UpdateUndoMenu();
+    QAction* pUndo = nullptr;
+    for (QAction* pAction : m_pWindow->findChildren<QAction*>())
+        if (pAction->text() == QStringLiteral("Undo rename"))
+            pUndo = pAction;
+    ASSERT_NE(pUndo, nullptr);
+    pUndo->trigger();
+    CGenerator* pRestored = m_pTree->GetModel().GetTreeGenerator();
+    ASSERT_NE(pRestored, nullptr);
+    EXPECT_EQ(pRestored->GetName(), strBefore);
+}
+
+TEST_F(MainWindowServicesTest, RenameIsCancelledByAnEmptyNameOrWithNothingSelected)
+{
+    const QString strBefore = m_pGenerator->GetName();
+    // Nothing selected: no dialog at all.
+    bool bShown = false;
+    ActOnNextModal<QInputDialog>([&bShown](QInputDialog* pDialog) {
+        bShown = true;
+        pDialog->reject();
+    });
+    m_pWindow->RenameSelection();
+    EXPECT_FALSE(bShown);
+
+    m_pGenerator->SetSelected(true);
+    ActOnNextModal<QInputDialog>([](QInputDialog* pDialog) {
+        pDialog->setTextValue(QString());
+        pDialog->accept();
+    });
+    m_pWindow->RenameSelection();
+    EXPECT_EQ(m_pGenerator->GetName(), strBefore);
+}
+
+TEST_F(MainWindowServicesTest, EditModeServicesSwitchTheActiveTreeWindow)
+{
+    m_pWindow->EditNodes();
+    EXPECT_EQ(m_pWindow->GetManipulatorMode(), CNodeManipulator::knModeNode);
+    m_pWindow->EditGenerators();
+    EXPECT_EQ(m_pWindow->GetManipulatorMode(), CNodeManipulator::knModeNone);
+    m_pWindow->SetManipulatorMode(2);
+    EXPECT_EQ(m_pWindow->GetManipulatorMode(), CNodeManipulator::knModeFreehand);
+    m_pWindow->EnterGeneratorEditMode();
+    EXPECT_EQ(m_pWindow->GetManipulatorMode(), CNodeManipulator::knModeNone);
+}
+
+TEST_F(MainWindowServicesTest, BeautyRenderFollowsTheWindowsToggle)
+{
+    EXPECT_FALSE(m_pWindow->IsBeautyRender());
+    m_pTree->SlotToggleBeautyRender();
+    EXPECT_TRUE(m_pWindow->IsBeautyRender());
+    m_pTree->SlotToggleBeautyRender();
+    EXPECT_FALSE(m_pWindow->IsBeautyRender());
+}
+
+TEST_F(MainWindowServicesTest, ShadowSamplesAndHighlightComeFromThePreferences)
+{
+    struct SCase
+    {
+        int m_nIndex;
+        int m_nSamples;
+    };
+    for (const SCase& test : {SCase{0, 1}, SCase{1, 5}, SCase{2, 9}, SCase{3, 17}, SCase{4, 25}})
+    {
+        CAppPreferences preferences = m_pWindow->GetPreferences();
+        preferences.m_nShadowQuality = test.m_nIndex;
+        m_pWindow->SetPreferences(preferences);
+        EXPECT_EQ(m_pWindow->GetQualitySampleCount(), test.m_nSamples) << test.m_nIndex;
+    }
+    EXPECT_TRUE(m_pWindow->GetPreferenceFlag());
+    CAppPreferences preferences = m_pWindow->GetPreferences();
+    preferences.m_bHighlightSelection = false;
+    m_pWindow->SetPreferences(preferences);
+    EXPECT_FALSE(m_pWindow->GetPreferenceFlag());
+
+    // Both survive a restart through the settings store.
+    QSettings settings;
+    preferences.Save(settings);
+    CAppPreferences loaded;
+    loaded.Load(settings);
+    EXPECT_EQ(loaded.m_nShadowQuality, 4);
+    EXPECT_FALSE(loaded.m_bHighlightSelection);
+}
+
+TEST_F(MainWindowServicesTest, TheUsersDataFoldersAreAbsoluteAndNeverTheWorkingFolder)
+{
+    const QString strUser = m_pWindow->GetAppDataFolder();
+    ASSERT_FALSE(strUser.isEmpty());
+    EXPECT_TRUE(QDir::isAbsolutePath(strUser)) << qPrintable(strUser);
+    EXPECT_TRUE(strUser.endsWith(u'/'));
+    EXPECT_TRUE(strUser.startsWith(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+
+    // A data folder given by the user takes its place, stored absolute.
+    const QString strWorking = QDir::currentPath();
+    QDir::setCurrent(m_folder.path());
+    m_pWindow->SetDataFolder(QStringLiteral("mine"));
+    QDir::setCurrent(strWorking);
+    EXPECT_EQ(m_pWindow->GetDataFolder(), QDir(m_folder.path()).filePath(QStringLiteral("mine")));
+    EXPECT_EQ(m_pWindow->GetAppDataFolder(), m_folder.filePath(QStringLiteral("mine/app_data/")));
+    EXPECT_EQ(m_pWindow->GetTexturePackingFolder(), m_folder.filePath(QStringLiteral("mine/texture_packing/")));
+}
+
+TEST_F(MainWindowServicesTest, APopupMenuAnswersTheChosenEntrysIndexAndMinusOneWhenDismissed)
+{
+    const QStringList astrEntries = {QStringLiteral("First"), QString(), QStringLiteral("Third")};
+    ActOnNextModal<QMenu>([](QMenu* pMenu) {
+        // As the user picks it: highlighted, then Return.
+        for (QAction* pAction : pMenu->actions())
+            if (pAction->text() == QStringLiteral("Third"))
+                pMenu->setActiveAction(pAction);
+        QTest::keyClick(pMenu, Qt::Key_Return);
+    });
+    EXPECT_EQ(m_pWindow->ShowPopupMenu(astrEntries), 2);
+    ActOnNextModal<QMenu>([](QMenu* pMenu) { pMenu->close(); });
+    EXPECT_EQ(m_pWindow->ShowPopupMenu(astrEntries), -1);
+    EXPECT_EQ(m_pWindow->ShowPopupMenu({}), -1);
+}
+
+TEST_F(MainWindowServicesTest, CancellingAPendingComputeForgetsItAndAsksForAFullOne)
+{
+    CTreeModel& model = m_pTree->GetModel();
+    model.Compute();
+    const bool bPending = model.IsComputePending();
+    m_pWindow->CancelPendingCompute();
+    EXPECT_FALSE(model.IsComputePending());
+    if (bPending)
+        EXPECT_TRUE(model.NeedsCompute());
+}
+
+TEST_F(MainWindowServicesTest, DisplayObjectsJoinAndLeaveTheActiveWindowsViews)
+{
+    CTreeModel& model = m_pTree->GetModel();
+    ZelDisplayObject* pAxis = model.GetAxis();
+    ASSERT_NE(pAxis, nullptr);
+    m_pWindow->RemoveDisplayObject(pAxis);
+    EXPECT_FALSE(m_pTree->IsShowing(pAxis));
+    m_pWindow->AddDisplayObject(pAxis);
+    EXPECT_TRUE(m_pTree->IsShowing(pAxis));
+}
