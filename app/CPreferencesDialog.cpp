@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QPushButton>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QSpinBox>
@@ -65,6 +66,10 @@ CPreferencesDialog::CPreferencesDialog(const CAppPreferences& preferences, QWidg
     }
     pComputingForm->addRow(tr("Largest texture"), m_pMaxTexture);
     m_pCacheShaders = AddCheck(pComputingForm, tr("Cache shaders to disk"), preferences.m_bCacheShadersToDisk);
+    // The main window answers the button; the file goes only when the program closes.
+    auto* pClearCache = new QPushButton(tr("Clear Shader Cache"));
+    pClearCache->setObjectName(QStringLiteral("ClearShaderCache"));
+    pComputingForm->addRow(QString(), pClearCache);
     m_pShadowQuality = new QComboBox;
     m_pShadowQuality->setObjectName(QStringLiteral("ShadowQuality"));
     m_pShadowQuality->addItems({tr("1 sample"), tr("5 samples"), tr("9 samples"), tr("17 samples"), tr("25 samples")});

@@ -17,6 +17,7 @@
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
+#include "framework/ZelDisplaySystem.h"
 #include "render/COcclusionDepthRenderer.h"
 
 #include <QAction>
@@ -31,6 +32,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
@@ -53,6 +55,8 @@ MainWindow::MainWindow(QWidget* pParent, bool bDiagnostic) : QMainWindow(pParent
     SetOpenGLAllowed(true);
     QSettings settings;
     m_preferences.Load(settings);
+    SetAppOptionFlags(m_preferences.m_bReversePanning, m_preferences.m_bReverseRotating,
+                      m_preferences.m_bReverseZooming);
 
     m_pScheduler = new CIdleScheduler(this);
     connect(m_pScheduler, &CIdleScheduler::Idle, this, &MainWindow::OnIdle);
@@ -153,7 +157,9 @@ void MainWindow::CreateMenus()
         {
             pWindow->GetTreeWindow().BuildRenderModeMenu(pRender, false, QString());
             pWindow->GetTreeWindow().BuildRenderModeMenu(pRender, true, QString());
+            pRender->addSeparator();
         }
+        pRender->addAction(tr("Clear Shader Cache"), this, &MainWindow::ClearShaderCache);
     });
 
     m_pWindowMenu = menuBar()->addMenu(tr("&Window"));
@@ -245,6 +251,8 @@ void MainWindow::SetPreferences(const CAppPreferences& preferences)
     m_preferences = preferences;
     QSettings settings;
     m_preferences.Save(settings);
+    SetAppOptionFlags(m_preferences.m_bReversePanning, m_preferences.m_bReverseRotating,
+                      m_preferences.m_bReverseZooming);
     SetThreadCount(m_preferences.m_bMultithreaded);
     m_pPropertyBar->SetToolboxOption(m_preferences.m_bUseGroupStacking);
     m_pPropertyBar->SetSmoothScrolling(m_preferences.m_bSmoothScrolling);
@@ -334,6 +342,8 @@ void MainWindow::OnDraw()
         }
         // The grab repaints every widget, the tree's view included.
         const bool bSaved = grab().save(m_strScreenshotPath, "PNG");
+        // The run ends as a closed window does: the compiled programs are kept for the next start.
+        ReleaseShaders();
         std::printf(bSaved ? "Screenshot written to [%s].\n" : "<arborvane error> Screenshot [%s] could not be written.\n",
                     qPrintable(m_strScreenshotPath));
         m_strScreenshotPath.clear();
@@ -359,6 +369,7 @@ void MainWindow::closeEvent(QCloseEvent* pEvent)
         DiscardBackup(pWindow);
     // Preferences were stored when they changed; dialogs may have stored keys of their own since.
     SaveLayout();
+    ReleaseShaders();
     pEvent->accept();
 }
 
@@ -367,6 +378,8 @@ void MainWindow::SlotPreferences()
     QSettings settings;
     m_preferences.Load(settings);
     CPreferencesDialog dialog(m_preferences, this);
+    if (auto* pClear = dialog.findChild<QPushButton*>(QStringLiteral("ClearShaderCache")))
+        connect(pClear, &QPushButton::clicked, this, &MainWindow::ClearShaderCache);
     if (dialog.exec() == QDialog::Accepted)
         SetPreferences(dialog.Preferences());
 }

@@ -84,6 +84,14 @@ public:
     // exits with 1 when the file cannot be written.
     void SaveScreenshotWhenDrawn(const QString& strPath);
 
+    // ---- Shader cache ----
+    // The cache file is deleted when the program closes instead of being written; says so.
+    void ClearShaderCache();
+    bool IsShaderCacheClearRequested() const { return m_bClearShaderCache; }
+    // Writes the compiled programs' binaries for the next start (or deletes the file when the
+    // preference is off or a clear was asked for) and releases every program.
+    void ReleaseShaders();
+
     // ---- Autosave ----
     // Writes a backup of every changed tree; reports a failure once per tree.
     void AutosaveNow();
@@ -337,4 +345,6 @@ private:
     bool m_bSelectionUpdatePending = false;
     bool m_bWindowRefreshPending = false;
     bool m_bMaterialPreviewsReported = false;
+    bool m_bClearShaderCache = false;
+    bool m_bShadersReleased = false;
 };

@@ -9,6 +9,7 @@
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
+#include "render/SShaderCacheEntry.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -18,6 +19,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
 
 #include <array>
 
@@ -276,4 +279,28 @@ void MainWindow::RefreshMaterialPreviews()
         return;
     m_bMaterialPreviewsReported = true;
     Print("<note>Material previews: not available yet.\n");
+}
+
+void MainWindow::ClearShaderCache()
+{
+    m_bClearShaderCache = true;
+    ShowInformation(QStringLiteral("The shader cache will be cleared the next time you close and restart the Arborvane Rudedov"),
+                    1, 1);
+}
+
+void MainWindow::ReleaseShaders()
+{
+    // Programs belong to the shared context, which outlives every view.
+    QOpenGLContext* pShared = QOpenGLContext::globalShareContext();
+    // Once: a second release would find the cache empty and write that.
+    if (pShared == nullptr || m_bShadersReleased)
+        return;
+    m_bShadersReleased = true;
+    QOffscreenSurface surface;
+    surface.setFormat(pShared->format());
+    surface.create();
+    if (!pShared->makeCurrent(&surface))
+        return;
+    ReleaseShaderCache(m_preferences.m_bCacheShadersToDisk && !m_bClearShaderCache);
+    pShared->doneCurrent();
 }

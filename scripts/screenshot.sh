@@ -22,5 +22,5 @@ settings="$(mktemp -d)"
 trap 'rm -rf "$settings"' EXIT
 args=()
 [ -n "$tree" ] && args+=("$tree")
-XDG_CONFIG_HOME="$settings" XDG_DATA_HOME="$settings" ARBORVANE_SCREENSHOT="$out" \
+XDG_CONFIG_HOME="$settings" XDG_DATA_HOME="$settings" XDG_CACHE_HOME="$settings" ARBORVANE_SCREENSHOT="$out" \
     xvfb-run -a -s "-screen 0 1600x1000x24" "$build/bin/arborvane" "${args[@]}"
