@@ -81,7 +81,7 @@ CPreferencesDialog::CPreferencesDialog(const CAppPreferences& preferences, QWidg
     auto* pEditingForm = new QFormLayout(pEditing);
     m_pWarnEditLoss = AddCheck(pEditingForm, tr("Warn before node edits are lost"), preferences.m_bWarnAboutNodeEditLosses);
     m_pSelectionStyle = new QComboBox;
-    m_pSelectionStyle->addItems({tr("Outline"), tr("Highlight")});
+    m_pSelectionStyle->addItems({tr("Outline"), tr("Wireframe")});
     m_pSelectionStyle->setCurrentIndex(preferences.m_nSelectionStyle);
     pEditingForm->addRow(tr("Selection style"), m_pSelectionStyle);
     m_pHighlightSelection =

@@ -55,6 +55,7 @@ MainWindow::MainWindow(QWidget* pParent, bool bDiagnostic) : QMainWindow(pParent
     SetOpenGLAllowed(true);
     QSettings settings;
     m_preferences.Load(settings);
+    CTreeModel::SetStartingDisplayMode(m_preferences.m_nSelectionStyle);
     SetAppOptionFlags(m_preferences.m_bReversePanning, m_preferences.m_bReverseRotating,
                       m_preferences.m_bReverseZooming);
 
@@ -251,6 +252,11 @@ void MainWindow::SetPreferences(const CAppPreferences& preferences)
     m_preferences = preferences;
     QSettings settings;
     m_preferences.Save(settings);
+    // The selection style is program-wide: every open tree redraws in it.
+    CTreeModel::SetStartingDisplayMode(m_preferences.m_nSelectionStyle);
+    for (CTreeSubWindow* pWindow : TreeWindows())
+        pWindow->GetTreeWindow().GetModel().SetSelectionBuffersDirty();
+    RequestRedraw();
     SetAppOptionFlags(m_preferences.m_bReversePanning, m_preferences.m_bReverseRotating,
                       m_preferences.m_bReverseZooming);
     SetThreadCount(m_preferences.m_bMultithreaded);
@@ -368,6 +374,13 @@ void MainWindow::closeEvent(QCloseEvent* pEvent)
     for (CTreeSubWindow* pWindow : TreeWindows())
         DiscardBackup(pWindow);
     // Preferences were stored when they changed; dialogs may have stored keys of their own since.
+    // The selection style may have changed from a view's menu since.
+    if (m_preferences.m_nSelectionStyle != CTreeModel::GetGlobalDisplayMode())
+    {
+        m_preferences.m_nSelectionStyle = CTreeModel::GetGlobalDisplayMode();
+        QSettings settings;
+        m_preferences.Save(settings);
+    }
     SaveLayout();
     ReleaseShaders();
     pEvent->accept();
@@ -377,6 +390,8 @@ void MainWindow::SlotPreferences()
 {
     QSettings settings;
     m_preferences.Load(settings);
+    // The views' menu changes the same style.
+    m_preferences.m_nSelectionStyle = CTreeModel::GetGlobalDisplayMode();
     CPreferencesDialog dialog(m_preferences, this);
     if (auto* pClear = dialog.findChild<QPushButton*>(QStringLiteral("ClearShaderCache")))
         connect(pClear, &QPushButton::clicked, this, &MainWindow::ClearShaderCache);

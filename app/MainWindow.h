@@ -211,6 +211,9 @@ public:
     // "Import Camera from fbx": each chosen file becomes a capture camera of the active tree.
     void ImportCamera() override;
     void MakeWindowContextCurrent() override;
+    // Buffer objects until they failed once, and never while the active window conserves the
+    // graphics card's memory.
+    bool CanUseFastRendering() override;
     void RenderPhoto(CSceneCamera* pCamera) override;
     void RefreshMaterialPreviews() override;
 

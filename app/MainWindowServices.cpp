@@ -267,6 +267,12 @@ void MainWindow::MakeWindowContextCurrent()
         MakeOpenGLCurrent();
 }
 
+bool MainWindow::CanUseFastRendering()
+{
+    CTreeWindow* pTree = ActiveTreeWindow(*this);
+    return CDocumentConsoleApp::CanUseFastRendering() && (pTree == nullptr || !pTree->IsConservingGpuMemory());
+}
+
 void MainWindow::RenderPhoto(CSceneCamera* /*pCamera*/)
 {
     Print("<warning>Render photo: not available yet.\n");

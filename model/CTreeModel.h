@@ -748,6 +748,8 @@ public:
     // The display mode is shared by every tree window.
     void SetGlobalDisplayMode(std::int32_t nMode);
     static std::int32_t GetGlobalDisplayMode() { return s_nGlobalDisplayMode; }
+    // The style the program starts with, before any model exists: 0 outline, 1 wireframe.
+    static void SetStartingDisplayMode(std::int32_t nMode) { s_nGlobalDisplayMode = nMode == 1 ? 1 : 0; }
     bool IsBranchGeometryQuads() const { return m_bBranchGeometryQuads; }
     bool IsLeafGeometryQuads() const { return m_bLeafGeometryQuads; }
     bool IsSubdivisionGeometryQuads() const { return m_bSubdivisionGeometryQuads; }

@@ -251,3 +251,30 @@ TEST_F(MainWindowServicesTest, DisplayObjectsJoinAndLeaveTheActiveWindowsViews)
     m_pWindow->AddDisplayObject(pAxis);
     EXPECT_TRUE(m_pTree->IsShowing(pAxis));
 }
+
+TEST_F(MainWindowServicesTest, ConservingGraphicsMemoryDrawsWithoutBufferObjects)
+{
+    EXPECT_TRUE(m_pWindow->CanUseFastRendering());
+    ZelProperty* pConserve = m_pTree->FindProperty(u"General Rendering:Conserve graphics card memory");
+    ASSERT_NE(pConserve, nullptr);
+    pConserve->SetBool(true);
+    EXPECT_FALSE(m_pWindow->CanUseFastRendering());
+    pConserve->SetBool(false);
+    EXPECT_TRUE(m_pWindow->CanUseFastRendering());
+}
+
+TEST_F(MainWindowServicesTest, TheSelectionStylePreferenceIsTheViewsProgramWideStyle)
+{
+    CAppPreferences preferences = m_pWindow->GetPreferences();
+    preferences.m_nSelectionStyle = 1;
+    m_pWindow->SetPreferences(preferences);
+    EXPECT_EQ(CTreeModel::GetGlobalDisplayMode(), 1);
+    // A window made later starts in the stored style.
+    m_pWindow.reset();
+    CTreeModel::SetStartingDisplayMode(0);
+    MainWindow window;
+    EXPECT_EQ(CTreeModel::GetGlobalDisplayMode(), 1);
+    preferences.m_nSelectionStyle = 0;
+    window.SetPreferences(preferences);
+    EXPECT_EQ(CTreeModel::GetGlobalDisplayMode(), 0);
+}
