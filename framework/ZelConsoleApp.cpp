@@ -154,10 +154,22 @@ bool ZelConsoleApp::CanUseFastRendering()
 
 void ZelConsoleApp::ReportRenderingFailure(const QString& strReason)
 {
-    PrintMessage(this, "<error>%s", qPrintable(strReason));
-    if (m_bFastRendering)
-        PrintMessage(this, "<warning>Buffer objects are off for the rest of this run.\n");
+    QString strShown = strReason;
+    while (strShown.endsWith(u'\n'))
+        strShown.chop(1);
+    PrintMessage(this,
+                 "<error>High speed rendering has failed.\n"
+                 "<error>\n"
+                 "<error>reason: %s\n"
+                 "<error>\n"
+                 "<error>The application may be in an unstable state.  Please save your work.\n"
+                 "<error>Consider using the tree_window setting 'Conserve graphics card memory'\n"
+                 "<error>on this tree if it is a high polygon model.'\n"
+                 "<error>\n"
+                 "<error>Immediate mode rendering will be used for the rest of the session.\n\n",
+                 qPrintable(strShown));
     m_bFastRendering = false;
+    RequestRedraw();
 }
 
 void ZelConsoleApp::RequestIdle(float fMilliseconds)

@@ -231,3 +231,20 @@ TEST(ZelConsoleApp, TheUserInteractsOnlyWhileDraggingAValueOrTheViewWithTheLeftB
     CCaptureConsoleApp headless;
     EXPECT_FALSE(headless.IsDraggingValueControl());
 }
+
+TEST(ZelConsoleApp, ARenderingFailureSaysWhatHappenedAndSwitchesBufferObjectsOff)
+{
+    CCaptureConsoleApp app;
+    ASSERT_TRUE(app.CanUseFastRendering());
+    app.ReportRenderingFailure(QStringLiteral("OpenGL failed to allocate 1.0 MB of video RAM\n"));
+    EXPECT_FALSE(app.CanUseFastRendering());
+    EXPECT_EQ(app.TakeText(), "<error>High speed rendering has failed.\n"
+                              "<error>\n"
+                              "<error>reason: OpenGL failed to allocate 1.0 MB of video RAM\n"
+                              "<error>\n"
+                              "<error>The application may be in an unstable state.  Please save your work.\n"
+                              "<error>Consider using the tree_window setting 'Conserve graphics card memory'\n"
+                              "<error>on this tree if it is a high polygon model.'\n"
+                              "<error>\n"
+                              "<error>Immediate mode rendering will be used for the rest of the session.\n\n");
+}
