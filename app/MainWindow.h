@@ -244,6 +244,8 @@ public:
     void SetForceActionIcon(QAction* pAction, int nForceType, std::uint32_t uColor) override;
     void ShowSceneObjectMenu(ESceneObjectMenu eKind) override;
     QString GetSaveFileName(const QString& strCaption, const QString& strFilter) override;
+    void DeleteSelectedSceneObjects() override;
+    void ShowMessagesDialog() override;
     // Asks for the image file with the "Save Image" prompt when no path is given.
     QString BakeNodeMaps(const std::vector<ZelBase*>& apNodes, int nWidth, int nHeight,
                          const QString& strPath, bool bOwnTextureSpace) override;

@@ -153,3 +153,16 @@ void MainWindow::ServiceGenerationEditor()
     if (bGliding)
         RequestIdle(1.0f);
 }
+
+void MainWindow::DeleteSelectedSceneObjects()
+{
+    if (CTreeSubWindow* pWindow = GetActiveTreeWindow())
+        pWindow->GetTreeWindow().DeleteSelection();
+    RequestRedraw();
+}
+
+void MainWindow::ShowMessagesDialog()
+{
+    if (CTreeSubWindow* pWindow = GetActiveTreeWindow())
+        pWindow->GetTreeWindow().ShowMessagesDialog();
+}

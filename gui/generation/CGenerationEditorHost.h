@@ -36,4 +36,9 @@ public:
     virtual void ShowSceneObjectMenu(ESceneObjectMenu eKind) = 0;
     // Empty when cancelled.
     virtual QString GetSaveFileName(const QString& strCaption, const QString& strFilter) = 0;
+    // After the editor deleted its generators: the active tree window deletes the rest of the
+    // selection (scene objects, nodes).
+    virtual void DeleteSelectedSceneObjects() = 0;
+    // The active tree window's messages dialog, at the pointer.
+    virtual void ShowMessagesDialog() = 0;
 };

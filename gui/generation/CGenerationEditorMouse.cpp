@@ -308,6 +308,8 @@ void CGenerationEditor::MouseUp(ZelMouseState& mouse)
                     m_pModel->SetAllSelected(false, false);
                 m_pMessageBadgeGenerator->SetSelected(true);
                 pApp->SelectionChanged(false);
+                if (m_pHost != nullptr)
+                    m_pHost->ShowMessagesDialog();
             }
             m_pMessageBadgeGenerator = nullptr;
         }

@@ -245,10 +245,10 @@ void CGenerationEditor::DeleteSelection()
         if (pLink->IsSelected())
             apObjects.push_back(pLink);
     }
-    if (apObjects.empty())
+    if (!apObjects.empty() && !m_pModel->DeleteObjects(apObjects, true))
         return;
-    if (!m_pModel->DeleteObjects(apObjects, true))
-        return;
+    if (m_pHost != nullptr)
+        m_pHost->DeleteSelectedSceneObjects();
     UpdateHasChildLinks();
     StartAnimation();
     ComputeLayout();

@@ -2,6 +2,7 @@
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
 #include "framework/CAppPreferences.h"
+#include "gui/generation/CGenerationEditor.h"
 #include "gui/properties/CPropertyBar.h"
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
@@ -9,6 +10,7 @@
 #include "model/document/SUndoStep.h"
 #include "model/generators/CGenerator.h"
 #include "render/CNodeManipulator.h"
+#include "scene/forces/CForceObject.h"
 #include "tests/support/NewTreeFile.h"
 #include "tests/support/WidgetTestApp.h"
 
@@ -277,4 +279,19 @@ TEST_F(MainWindowServicesTest, TheSelectionStylePreferenceIsTheViewsProgramWideS
     preferences.m_nSelectionStyle = 0;
     window.SetPreferences(preferences);
     EXPECT_EQ(CTreeModel::GetGlobalDisplayMode(), 0);
+}
+
+TEST_F(MainWindowServicesTest, DeleteInTheGenerationEditorDeletesTheSelectedSceneObjectsToo)
+{
+    CTreeModel& model = m_pTree->GetModel();
+    CForceObject* pForce = model.CreateForce(0);
+    ASSERT_NE(pForce, nullptr);
+    const std::size_t uForces = model.GetForces().size();
+    m_pWindow->RequestGenerationEditorRefresh(true, true);
+    model.SetAllSelected(false, false);
+    pForce->SetSelected(true);
+    CGenerationEditor* pEditor = m_pWindow->GetGenerationEditor();
+    ASSERT_NE(pEditor, nullptr);
+    pEditor->DeleteSelection();
+    EXPECT_EQ(model.GetForces().size(), uForces - 1);
 }

@@ -52,6 +52,8 @@ public:
     void SetForceActionIcon(QAction*, int, std::uint32_t) override {}
     void ShowSceneObjectMenu(ESceneObjectMenu) override {}
     QString GetSaveFileName(const QString&, const QString&) override { return m_strSavePath; }
+    void DeleteSelectedSceneObjects() override { m_astrCalls.push_back("delete scene objects"); }
+    void ShowMessagesDialog() override { m_astrCalls.push_back("messages"); }
 
     QString m_strSavePath;
     std::vector<std::string> m_astrCalls;
