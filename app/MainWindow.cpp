@@ -31,7 +31,9 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QActionGroup>
 #include <QMenu>
+#include <QShortcut>
 #include <QPushButton>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -72,9 +74,6 @@ MainWindow::MainWindow(QWidget* pParent, bool bDiagnostic) : QMainWindow(pParent
     connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &MainWindow::OnSubWindowActivated);
 
     CreateMenus();
-    m_pRibbonHost = addToolBar(tr("Ribbon"));
-    m_pRibbonHost->setObjectName(QStringLiteral("RibbonHost"));
-    m_pRibbonHost->setMovable(false);
     CreateDocks();
     RestoreLayout();
     SetThreadCount(m_preferences.m_bMultithreaded);
@@ -129,7 +128,26 @@ void MainWindow::CreateMenus()
     m_pUndoAction = pEdit->addAction(tr("Nothing to undo"), this, &MainWindow::SlotUndo);
     m_pUndoAction->setShortcut(QKeySequence::Undo);
     m_pRedoAction = pEdit->addAction(tr("Nothing to redo"), this, &MainWindow::SlotRedo);
-    m_pRedoAction->setShortcut(QKeySequence::Redo);
+    // Both conventions: Ctrl+Shift+Z and Ctrl+Y.
+    QList<QKeySequence> aRedoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    if (!aRedoKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Y)))
+        aRedoKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    m_pRedoAction->setShortcuts(aRedoKeys);
+    pEdit->addSeparator();
+    // The active tree window's clipboard and selection, as its own keys and menus reach them.
+    const auto onTree = [this](void (CTreeWindow::*pSlot)()) {
+        return [this, pSlot] {
+            if (CTreeSubWindow* pWindow = GetActiveTreeWindow())
+                (pWindow->GetTreeWindow().*pSlot)();
+        };
+    };
+    pEdit->addAction(tr("Cu&t"), this, onTree(&CTreeWindow::SlotCut))->setShortcut(QKeySequence::Cut);
+    pEdit->addAction(tr("&Copy"), this, onTree(&CTreeWindow::SlotCopy))->setShortcut(QKeySequence::Copy);
+    pEdit->addAction(tr("&Paste"), this, onTree(&CTreeWindow::SlotPaste))->setShortcut(QKeySequence::Paste);
+    pEdit->addAction(tr("Select &All"), this, [this] {
+        if (GetActiveTreeWindow() != nullptr)
+            SetAllSelected(true);
+    })->setShortcut(QKeySequence::SelectAll);
     QAction* pDelete = pEdit->addAction(tr("&Delete"), this, &MainWindow::SlotDelete);
     pDelete->setShortcut(QKeySequence::Delete);
     pDelete->setStatusTip(tr("Deletes the selected objects, or the selected vertices alone when there are any"));
@@ -162,6 +180,39 @@ void MainWindow::CreateMenus()
         }
         pRender->addAction(tr("Clear Shader Cache"), this, &MainWindow::ClearShaderCache);
     });
+    // The menu lists the installed modes with Ctrl+1 to Ctrl+9; the keys work wherever the focus is.
+    for (int nNumber = 1; nNumber <= 9; ++nNumber)
+    {
+        auto* pShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + nNumber)), this);
+        connect(pShortcut, &QShortcut::activated, this, [this, nNumber] {
+            if (CTreeSubWindow* pWindow = GetActiveTreeWindow())
+                pWindow->GetTreeWindow().SelectRenderModeByNumber(nNumber);
+        });
+    }
+
+    QMenu* pView = menuBar()->addMenu(tr("&View"));
+    QMenu* pLayout = pView->addMenu(tr("Layout"));
+    constexpr const char* kapLayouts[] = {"One", "Four", "Two (over under)", "Two (side by side)"};
+    auto* pLayouts = new QActionGroup(pLayout);
+    for (int i = 0; i < 4; ++i)
+    {
+        QAction* pAction = pLayout->addAction(tr(kapLayouts[i]), this, [this, i] {
+            if (CTreeSubWindow* pWindow = GetActiveTreeWindow())
+                pWindow->GetTreeWindow().SetViewLayout(i);
+        });
+        pAction->setCheckable(true);
+        pLayouts->addAction(pAction);
+    }
+    connect(pLayout, &QMenu::aboutToShow, this, [this, pLayout] {
+        CTreeSubWindow* pWindow = GetActiveTreeWindow();
+        const int nLayout = pWindow != nullptr ? pWindow->GetTreeWindow().GetViewLayout() : -1;
+        const QList<QAction*> apActions = pLayout->actions();
+        for (int i = 0; i < apActions.size(); ++i)
+        {
+            apActions[i]->setEnabled(pWindow != nullptr);
+            apActions[i]->setChecked(i == nLayout);
+        }
+    });
 
     m_pWindowMenu = menuBar()->addMenu(tr("&Window"));
     m_pWindowMenu->addAction(tr("Cascade"), m_pMdiArea, &QMdiArea::cascadeSubWindows);
@@ -177,6 +228,13 @@ void MainWindow::CreateMenus()
     pPreferences->setShortcut(QKeySequence::Preferences);
 
     QMenu* pHelp = menuBar()->addMenu(tr("&Help"));
+    // The manual's page of what is selected, or its first page.
+    QAction* pManual = pHelp->addAction(tr("&Manual"), this, [this] {
+        const std::vector<ZelPropertyContainer*>& apShown = m_pPropertyBar->GetObjects();
+        const QString strPage = apShown.size() == 1 ? apShown.front()->GetHelpFile() : QString();
+        ShowHelpPage(strPage.isEmpty() ? QStringLiteral("index.html") : strPage);
+    });
+    pManual->setShortcut(QKeySequence::HelpContents);
     pHelp->addAction(tr("&About Arborvane"), this, &MainWindow::SlotAbout);
 }
 
@@ -317,13 +375,23 @@ void MainWindow::OnIdle()
     m_bPropertyBarRefresh = false;
     ServiceGenerationEditor();
     ServicePendingWindowRequests();
+    RefreshStatusBar();
     if (CTreeSubWindow* pWindow = GetActiveTreeWindow())
         pWindow->GetTreeWindow().IdleUpdate();
+}
+
+void MainWindow::RefreshStatusBar()
+{
+    CTreeSubWindow* pWindow = GetActiveTreeWindow();
+    const QString strLine = pWindow != nullptr ? pWindow->GetTreeWindow().BuildStatusLine() : tr("Ready");
+    if (statusBar()->currentMessage() != strLine)
+        statusBar()->showMessage(strLine);
 }
 
 void MainWindow::OnDraw()
 {
     m_pConsole->Flush();
+    RefreshStatusBar();
     // The viewport repaints on its own request: an update of its frame alone leaves it as it was.
     if (CTreeSubWindow* pWindow = GetActiveTreeWindow(); pWindow != nullptr && pWindow->GetFrame() != nullptr)
     {

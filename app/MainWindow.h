@@ -74,8 +74,6 @@ public:
     void AddGeometryFromTemplate(const QPoint& position);
     // Shows the properties of the active tree's selection.
     void RebuildPropertyBar();
-    // The row above the document area where the active tree window shows its tool groups.
-    QToolBar* GetRibbonHost() const { return m_pRibbonHost; }
     CIdleScheduler& GetScheduler() const { return *m_pScheduler; }
     const CAppPreferences& GetPreferences() const { return m_preferences; }
     void SetPreferences(const CAppPreferences& preferences);
@@ -265,6 +263,8 @@ private:
     void ServiceGenerationEditor();
     // The idle step's share of the window and selection refresh requests.
     void ServicePendingWindowRequests();
+    // The active tree's status line, as its view's status panel shows it.
+    void RefreshStatusBar();
     // A tree window's add-geometry button: the template picker, or the template menu at the pointer.
     void OnAddGeometryRequested(const QPoint& position, bool bPicker);
     // After a tree is opened: its legacy generators are worth upgrading.
@@ -299,6 +299,8 @@ private:
     void SlotUndo();
     void SlotRedo();
     void SlotDelete();
+    // After an undo or redo step.
+    void ShowRestoredValues();
     void SlotPreferences();
     void SlotMessages();
     void SlotAbout();
@@ -306,7 +308,6 @@ private:
     CAppPreferences m_preferences;
     QMdiArea* m_pMdiArea = nullptr;
     CConsoleDock* m_pConsole = nullptr;
-    QToolBar* m_pRibbonHost = nullptr;
     CIdleScheduler* m_pScheduler = nullptr;
     QMenu* m_pNewMenu = nullptr;
     QMenu* m_pRecentMenu = nullptr;

@@ -109,11 +109,9 @@ void MainWindow::SelectionChanged(bool bRebuild)
 
 void MainWindow::SetAllSelected(bool bSelected)
 {
-    if (bSelected)
-        return;
     if (CTreeSubWindow* pSubWindow = GetActiveTreeWindow())
     {
-        pSubWindow->GetTreeWindow().SelectionChanged(false);
+        pSubWindow->GetTreeWindow().SelectionChanged(bSelected);
         pSubWindow->GetTreeWindow().SetSelected(false);
     }
     RequestGenerationEditorRefresh(false, false);

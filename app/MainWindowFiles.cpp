@@ -30,6 +30,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -388,7 +389,7 @@ void MainWindow::SlotUndo()
     if (m_pSplineEditor != nullptr)
         m_pSplineEditor->Reload();
     RequestRedraw();
-    RequestPropertyBarRefresh(true, false);
+    ShowRestoredValues();
     UpdateUndoMenu();
 }
 
@@ -403,8 +404,21 @@ void MainWindow::SlotRedo()
     if (m_pSplineEditor != nullptr)
         m_pSplineEditor->Reload();
     RequestRedraw();
-    RequestPropertyBarRefresh(true, false);
+    ShowRestoredValues();
     UpdateUndoMenu();
+}
+
+void MainWindow::ShowRestoredValues()
+{
+    // The rows point at the objects the step replaced: they are made again, as soon as the event
+    // that asked is over rather than at an idle step that a compute may keep waiting.
+    RequestPropertyBarRefresh(true, false);
+    QTimer::singleShot(0, this, [this] {
+        if (!m_bPropertyBarRebuild)
+            return;
+        RebuildPropertyBar();
+        m_bPropertyBarRefresh = false;
+    });
 }
 
 void MainWindow::SlotDelete()
@@ -509,6 +523,22 @@ bool MainWindow::eventFilter(QObject* pWatched, QEvent* pEvent)
         // A tree whose cages show bare while the space bar is held computes again.
         if (bChanged && pKey->key() == Qt::Key_Space && GetActiveTreeWindow() != nullptr)
             RequestRedraw();
+        break;
+    }
+    case QEvent::ShortcutOverride:
+    {
+        // A number field of the property bar would take Ctrl+Z for its text: the tree's undo and
+        // redo come first, as everywhere else in the window.
+        auto* pKey = static_cast<QKeyEvent*>(pEvent);
+        QWidget* pFocus = QApplication::focusWidget();
+        const bool bHistory = pKey->matches(QKeySequence::Undo) || pKey->matches(QKeySequence::Redo) ||
+                              pKey->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y);
+        if (bHistory && pFocus != nullptr && m_pPropertyBar != nullptr && m_pPropertyBar->isAncestorOf(pFocus) &&
+            GetActiveDocument() != nullptr)
+        {
+            pEvent->ignore();
+            return true;
+        }
         break;
     }
     case QEvent::MouseButtonRelease:

@@ -547,6 +547,14 @@ public:
     void LowerResolution();
     void GenerateCollisionPrimitives();
 
+    // The n-th installed top-level render mode (Ctrl+1 to Ctrl+9); false when there is none.
+    bool SelectRenderModeByNumber(int nNumber);
+    // 0 one view, 1 four, 2 two over under, 3 two side by side.
+    int GetViewLayout() const;
+    void SetViewLayout(int nLayout);
+    // The first line of the view's status panel: the compute's progress or its last figures.
+    QString BuildStatusLine() const;
+
     // The window forgets an object that leaves the scene.
     void OnObjectRemoved(ZelBase* pObject) override;
 
@@ -699,8 +707,6 @@ private:
     CErrorDialog* GetMessagesDialog();
     // The catalogue title of the banner message; nLevel is -1 when there is no banner.
     QString BuildBannerText(int& nLevel);
-    // The n-th installed top-level render mode (Ctrl+1 to Ctrl+9); false when there is none.
-    bool SelectRenderModeByNumber(int nNumber);
     void CreateSettings();
     void ResetSettingsToDefaults();
     // Editable states that follow other settings.

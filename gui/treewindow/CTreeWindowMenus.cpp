@@ -717,7 +717,7 @@ void CTreeWindow::BuildContextMenu(QMenu* pMenu, bool bCaptionStrip)
     constexpr const char* kapLayouts[] = {"One", "Four", "Two (over under)", "Two (side by side)"};
     for (int i = 0; i < 4; ++i)
         connect(AddCheckable(pLayout, tr(kapLayouts[i]), nLayout == i), &QAction::triggered, this,
-                [this, i] { m_apSettings[VS_LAYOUT]->SetInt(i); });
+                [this, i] { SetViewLayout(i); });
     pLayout->addSeparator();
     connect(pLayout->addAction(tr("Center window splitter")), &QAction::triggered, this, [this] {
         m_display.CenterSplitters();
@@ -846,4 +846,14 @@ void CTreeWindow::IdleUpdate()
     QMenu menu;
     if (BuildGeneratorPickMenu(&menu, pGenerator))
         menu.exec(QCursor::pos());
+}
+
+int CTreeWindow::GetViewLayout() const
+{
+    return m_apSettings[VS_LAYOUT]->GetInt();
+}
+
+void CTreeWindow::SetViewLayout(int nLayout)
+{
+    m_apSettings[VS_LAYOUT]->SetInt(nLayout);
 }

@@ -97,12 +97,33 @@ QString CTreeWindow::BuildComputeStatus() const
                              double(m_fComputeSliceMs));
 }
 
+QString CTreeWindow::BuildStatusLine() const
+{
+    const CTreeModel& model = GetModel();
+    if (model.IsComputeDisabled())
+        return QStringLiteral("Computing disabled - press F11 to resume");
+    if (model.IsComputing() || model.IsComputePending() || model.NeedsCompute())
+        return BuildComputeStatus();
+    const int nThreads = omp_get_max_threads();
+    QString strText = QString::asprintf("[%d cpu thread%s], ", nThreads, nThreads > 1 ? "s" : "");
+    strText += QString::asprintf("Last Compute %4.2f ms (draw time %4.2f ms)", double(model.GetLastComputeMs()),
+                                 double(m_fLastDrawMs));
+    const SCameraView* pView = m_display.GetActiveView();
+    if (pView != nullptr && !pView->m_bOrthographic)
+    {
+        SBox box;
+        model.GetBoundingBox(box);
+        const SVector3 vecCentre = box.IsValid() ? (box.m_vecMin + box.m_vecMax) * 0.5f : SVector3(0.0f, 0.0f, 0.0f);
+        const SVector3 vecOffset = vecCentre - pView->m_vPosition;
+        strText += QString::asprintf(", distance %4.2f", double(std::sqrt(vecOffset.Dot(vecOffset))));
+    }
+    return strText;
+}
+
 void CTreeWindow::BuildStatusLabels(float fPixelRatio)
 {
     const CTreeModel& model = GetModel();
     const float b = 12.0f * fPixelRatio;
-    const int nThreads = omp_get_max_threads();
-    const QString strPrefix = QString::asprintf("[%d cpu thread%s], ", nThreads, nThreads > 1 ? "s" : "");
     m_aOverlayLabels.clear();
     const float fX = float(m_uWidth) - 8.0f;
     float fY = 8.0f;
@@ -113,24 +134,11 @@ void CTreeWindow::BuildStatusLabels(float fPixelRatio)
     };
 
     if (model.IsComputeDisabled())
-        line(QStringLiteral("Computing disabled - press F11 to resume"), kafAlert, 1);
+        line(BuildStatusLine(), kafAlert, 1);
     else if (model.IsComputing() || model.IsComputePending() || model.NeedsCompute())
-        line(BuildComputeStatus(), kafProgress, 1);
+        line(BuildStatusLine(), kafProgress, 1);
     else
-    {
-        const SCameraView* pView = m_display.GetActiveView();
-        QString strText = strPrefix + QString::asprintf("Last Compute %4.2f ms (draw time %4.2f ms)",
-                                                        double(model.GetLastComputeMs()), double(m_fLastDrawMs));
-        if (pView != nullptr && !pView->m_bOrthographic)
-        {
-            SBox box;
-            model.GetBoundingBox(box);
-            const SVector3 vecCentre = box.IsValid() ? (box.m_vecMin + box.m_vecMax) * 0.5f : SVector3(0.0f, 0.0f, 0.0f);
-            const SVector3 vecOffset = vecCentre - pView->m_vPosition;
-            strText += QString::asprintf(", distance %4.2f", double(std::sqrt(vecOffset.Dot(vecOffset))));
-        }
-        line(strText, kafDefaultLabel, 1);
-    }
+        line(BuildStatusLine(), kafDefaultLabel, 1);
     float fStreamed = 0.0f;
     if (const CAssets* pAssets = model.GetAssets(); pAssets != nullptr && pAssets->IsStreamingTextures(&fStreamed))
         line(QString::asprintf("Streaming textures from disk (%d%%)...", int(fStreamed * 100.0f)), kafProgress, 1);

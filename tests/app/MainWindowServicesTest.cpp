@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QStatusBar>
 #include <QMenu>
 #include <QSettings>
 #include <QSignalSpy>
@@ -294,4 +296,74 @@ TEST_F(MainWindowServicesTest, DeleteInTheGenerationEditorDeletesTheSelectedScen
     ASSERT_NE(pEditor, nullptr);
     pEditor->DeleteSelection();
     EXPECT_EQ(model.GetForces().size(), uForces - 1);
+}
+
+namespace
+{
+
+QAction* FindMenuAction(const MainWindow& window, const QString& strText)
+{
+    for (QAction* pAction : window.findChildren<QAction*>())
+        if (pAction->text() == strText)
+            return pAction;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(MainWindowServicesTest, TheEditAndViewMenusReachTheActiveTree)
+{
+    QAction* pRedo = FindMenuAction(*m_pWindow, QStringLiteral("Nothing to redo"));
+    ASSERT_NE(pRedo, nullptr);
+    EXPECT_TRUE(pRedo->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Y)));
+    EXPECT_TRUE(pRedo->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)));
+    for (const char* pszText : {"Cu&t", "&Copy", "&Paste"})
+        EXPECT_NE(FindMenuAction(*m_pWindow, QString::fromLatin1(pszText)), nullptr) << pszText;
+
+    QAction* pSelectAll = FindMenuAction(*m_pWindow, QStringLiteral("Select &All"));
+    ASSERT_NE(pSelectAll, nullptr);
+    EXPECT_EQ(pSelectAll->shortcut(), QKeySequence(QKeySequence::SelectAll));
+    pSelectAll->trigger();
+    for (CGenerator* pGenerator : m_pTree->GetModel().GetGenerators())
+        EXPECT_TRUE(pGenerator->IsSelected()) << qPrintable(pGenerator->GetName());
+
+    // View > Layout > Four.
+    QAction* pFour = FindMenuAction(*m_pWindow, QStringLiteral("Four"));
+    ASSERT_NE(pFour, nullptr);
+    pFour->trigger();
+    EXPECT_EQ(m_pTree->GetViewLayout(), 1);
+    FindMenuAction(*m_pWindow, QStringLiteral("One"))->trigger();
+    EXPECT_EQ(m_pTree->GetViewLayout(), 0);
+}
+
+TEST_F(MainWindowServicesTest, TheStatusBarShowsTheTreesStatusLine)
+{
+    QSignalSpy idles(&m_pWindow->GetScheduler(), &CIdleScheduler::Idle);
+    m_pWindow->RequestIdle(1.0f);
+    ASSERT_TRUE(idles.wait(2000));
+    EXPECT_EQ(m_pWindow->statusBar()->currentMessage(), m_pTree->BuildStatusLine());
+    EXPECT_NE(m_pWindow->statusBar()->currentMessage(), QStringLiteral("Ready"));
+}
+
+TEST_F(MainWindowServicesTest, UndoKeysInAPropertyFieldGoToTheTreesUndo)
+{
+    m_pGenerator->SetSelected(true);
+    m_pWindow->RebuildPropertyBar();
+    auto apFields = m_pWindow->GetPropertyBar()->findChildren<QLineEdit*>();
+    ASSERT_FALSE(apFields.isEmpty());
+    QLineEdit* pField = apFields.front();
+    m_pWindow->show();
+    QApplication::setActiveWindow(m_pWindow.get());
+    pField->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), pField);
+    for (const QKeyCombination key : {QKeyCombination(Qt::ControlModifier, Qt::Key_Z), QKeyCombination(Qt::ControlModifier, Qt::Key_Y)})
+    {
+        QKeyEvent override(QEvent::ShortcutOverride, key.key(), key.keyboardModifiers());
+        QCoreApplication::sendEvent(pField, &override);
+        EXPECT_FALSE(override.isAccepted()) << "the field kept the key for itself";
+    }
+    // Other keys stay the field's.
+    QKeyEvent copy(QEvent::ShortcutOverride, Qt::Key_C, Qt::ControlModifier);
+    QCoreApplication::sendEvent(pField, &copy);
+    EXPECT_TRUE(copy.isAccepted());
 }
