@@ -214,6 +214,8 @@ private:
     void CreateMenus();
     void CreateDocks();
     void CreateGenerationDock();
+    // The model library: the samples' thumbnails, a click opens the tree (Window > Library).
+    void CreateLibraryDock();
     // The idle step's share of the generation editor: arrangement, glide and repaint.
     void ServiceGenerationEditor();
     // A tree window's add-geometry button: the template picker, or the template menu at the pointer.
