@@ -1,5 +1,6 @@
 #include "assets/library/CIconLoader.h"
 
+#include "assets/CFbxSceneLoaderAPI.h"
 #include "assets/SMeshLod.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/support/InstalledSamplePath.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QSemaphore>
 #include <QTemporaryDir>
 
 #include <FreeImage.h>
@@ -69,6 +71,16 @@ std::pair<int, int> RedBlue(FIBITMAP* pImage, int x, int nRow)
 }
 
 const char* const kszObjTriangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//1\n";
+
+// An FBX reader that holds its worker until the test lets it go, so that a batch stays in flight.
+QSemaphore g_readerEntered;
+QSemaphore g_readerReleased;
+std::unique_ptr<CFbxSceneLoaderAPI> HeldFbxReader(const std::string&)
+{
+    g_readerEntered.release();
+    g_readerReleased.acquire();
+    return nullptr;
+}
 
 class CIconLoaderTest : public ::testing::Test
 {
@@ -273,4 +285,36 @@ TEST_F(CIconLoaderTest, ClearedRequestsAndStoppedLoaderServeNothingMore)
     m_loader.RequestIcon({Path("a.png"), {}, nullptr, nullptr});
     m_loader.wait();
     EXPECT_TRUE(m_loader.TakeResults().empty());
+}
+
+TEST_F(CIconLoaderTest, PathBeingLoadedIsNotRequestedAgain)
+{
+    WriteBytes(Path("held.fbx"), "Kaydara FBX Binary");
+    ASSERT_TRUE(TwoColourPicture(16, 16).save(Path("a.png"), "PNG"));
+    CFbxSceneLoaderAPI::SetFactory(&HeldFbxReader);
+    m_loader.RequestIcon({Path("held.fbx"), {}, nullptr, nullptr});
+    g_readerEntered.acquire();
+    // The batch is being loaded: its path is not queued again, another path is.
+    m_loader.RequestIcon({Path("held.fbx"), {}, nullptr, nullptr});
+    m_loader.RequestIcon({Path("a.png"), {}, nullptr, nullptr});
+    // Enough for a wrongly repeated read too, so that a failure cannot hang the test.
+    g_readerReleased.release(3);
+    m_loader.wait();
+    CFbxSceneLoaderAPI::SetFactory(nullptr);
+    std::list<SIconRecord> aResults = m_loader.TakeResults();
+    ASSERT_EQ(aResults.size(), 2u);
+    EXPECT_EQ(aResults.front().m_strPath, Path("held.fbx"));
+    EXPECT_EQ(aResults.front().m_pMesh, nullptr);
+    EXPECT_EQ(aResults.back().m_strPath, Path("a.png"));
+    for (SIconRecord& record : aResults)
+        record.Release();
+    g_readerReleased.acquire(g_readerReleased.available());
+    g_readerEntered.acquire(g_readerEntered.available());
+
+    // Once the loop has moved on, the same path is served again.
+    m_loader.RequestIcon({Path("a.png"), {}, nullptr, nullptr});
+    m_loader.wait();
+    aResults = m_loader.TakeResults();
+    ASSERT_EQ(aResults.size(), 1u);
+    aResults.front().Release();
 }
