@@ -61,7 +61,7 @@ void CDriveScanner::StartScan(const QString& strPath, const QString& strFilters,
 
 void CDriveScanner::StopAndWait()
 {
-    m_bStop = true;
+    RequestStop();
     wait();
 }
 

@@ -45,7 +45,9 @@ public:
     // descending and ascending, 4 and 5 modification time descending and ascending.
     void StartScan(const QString& strPath, const QString& strFilters, const QString& strExclude, bool bRecursive,
                    int eSortMode);
-    // Asks a running scan to end after its current entry and waits until it has.
+    // Asks a running scan to end after its current entry.
+    void RequestStop() { m_bStop = true; }
+    // The same, and waits until it has ended.
     void StopAndWait();
     // Stops any scan and shows exactly these paths, unsorted; the stop stays set until the next scan.
     void ReplaceFiles(const QStringList& astrFiles);

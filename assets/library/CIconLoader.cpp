@@ -68,7 +68,7 @@ std::list<SIconRecord> CIconLoader::TakeResults()
 
 void CIconLoader::StopAndWait()
 {
-    m_bStop = true;
+    RequestStop();
     wait();
 }
 

@@ -40,7 +40,9 @@ public:
     void ClearRequests();
     // The answers finished so far, oldest first; the caller owns their images and meshes.
     std::list<SIconRecord> TakeResults();
-    // Ends the thread after its current batch and waits for it; no request is served afterwards.
+    // Ends the thread after its current batch; no request is served afterwards.
+    void RequestStop() { m_bStop = true; }
+    // The same, and waits until the thread has ended.
     void StopAndWait();
 
     // Fills one record from its file: a mesh for mesh files, the side image or the document's own

@@ -54,6 +54,9 @@ CDirectoryView::CDirectoryView(QWidget* pParent)
 CDirectoryView::~CDirectoryView()
 {
     ClearItems(true);
+    // Both threads wind down together.
+    m_pScanner->RequestStop();
+    m_pIconLoader->RequestStop();
     m_pScanner->StopAndWait();
     m_pIconLoader->StopAndWait();
     delete m_pScanner;
