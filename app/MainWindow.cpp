@@ -262,6 +262,7 @@ void MainWindow::CreateDocks()
     m_pPropertyDock->setWidget(pPropertyArea);
     RegisterDock(m_pPropertyDock, Qt::RightDockWidgetArea, false);
     CreateGenerationDock();
+    CreateLibraryDock();
 }
 
 void MainWindow::RegisterDock(QDockWidget* pDock, Qt::DockWidgetArea eArea, bool bStartsClosed)

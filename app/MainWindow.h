@@ -259,6 +259,8 @@ private:
     void CreateMenus();
     void CreateDocks();
     void CreateGenerationDock();
+    // The model library: the samples' thumbnails, a click opens the tree (Window > Library).
+    void CreateLibraryDock();
     // The idle step's share of the generation editor: arrangement, glide and repaint.
     void ServiceGenerationEditor();
     // The idle step's share of the window and selection refresh requests.

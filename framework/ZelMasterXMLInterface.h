@@ -25,6 +25,8 @@ public:
     // reported with its path and leaves the interface empty.
     bool Load(const char* pPath);
     bool Load(const std::string& strPath);
+    // The same, refusing a file whose text (after decompression) grows past nMaxTextBytes.
+    bool Load(const char* pPath, size_t nMaxTextBytes);
     bool LoadFromString(const char* pText);
     bool LoadFromString(const std::string& strText);
     // A block made by SaveToCompressedBuffer (qCompress layout).

@@ -131,6 +131,11 @@ void ReportUnwritten(const char* pPath, const QString& strReason)
 
 bool ZelMasterXMLInterface::Load(const char* pPath)
 {
+    return Load(pPath, std::string().max_size());
+}
+
+bool ZelMasterXMLInterface::Load(const char* pPath, size_t nMaxTextBytes)
+{
     ZelXMLInterfaceDef& def = *m_pDef;
     def.Reset();
     if (pPath == nullptr)
@@ -152,10 +157,16 @@ bool ZelMasterXMLInterface::Load(const char* pPath)
             buffer.resize(nOld + kReadChunk);
             const int nRead = gzread(file, buffer.data() + nOld, kReadChunk);
             buffer.resize(nOld + size_t(std::max(nRead, 0)));
+            if (buffer.size() > nMaxTextBytes)
+            {
+                nError = Z_MEM_ERROR;
+                break;
+            }
             if (nRead != kReadChunk)
                 break;
         }
-        gzerror(file, &nError);
+        if (nError == Z_OK)
+            gzerror(file, &nError);
     }
     catch (const std::bad_alloc&)
     {

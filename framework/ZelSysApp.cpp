@@ -1,6 +1,7 @@
 #include "framework/ZelSysApp.h"
 
 #include "framework/ZelDataFolders.h"
+#include "framework/ZelQuietMessages.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,7 +129,7 @@ void ZelSysApp::SeedRandomValues(std::uint32_t uSeed)
 
 void ZelSysApp::PrintMessage(ZelSysApp* pApp, const char* pFormat, ...)
 {
-    if (pFormat == nullptr || pFormat[0] == '\0')
+    if (pFormat == nullptr || pFormat[0] == '\0' || ZelQuietMessages::IsActive())
         return;
 
     std::vector<char> aBuffer(2 * std::strlen(pFormat) + 1);
@@ -212,7 +213,7 @@ void ZelSetProgressHook(ZelProgressHook pHook, void* pUser)
 
 void ZelReportError(const char* pFormat, ...)
 {
-    if (pFormat == nullptr)
+    if (pFormat == nullptr || ZelQuietMessages::IsActive())
         return;
     char acBuffer[kReportBufferSize];
     va_list args;

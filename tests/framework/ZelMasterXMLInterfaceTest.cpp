@@ -896,3 +896,20 @@ TEST(ZelMasterXMLInterface, Base64DecodesIntoExactlyTheRequestedLength)
         EXPECT_EQ(abBuffer[c.nLength], 0xEE); // nothing past the requested length
     }
 }
+
+TEST(ZelMasterXMLInterface, BoundedLoadRefusesTextPastItsLimit)
+{
+    CCaptureConsoleApp app;
+    for (const char* szName : {"SmallDocument.xml", "SmallDocument.avp"})
+    {
+        SCOPED_TRACE(szName);
+        const std::string strPath = kDataDir + szName;
+        ZelMasterXMLInterface xml;
+        // The text is 221 bytes once inflated, whatever the file's size.
+        EXPECT_FALSE(xml.Load(strPath.c_str(), 220));
+        EXPECT_FALSE(xml.IsValid());
+        EXPECT_NE(app.TakeText().find("is too large to load"), std::string::npos);
+        EXPECT_TRUE(xml.Load(strPath.c_str(), 221));
+        EXPECT_EQ(xml.GetChildInt("Seed", 0), 42);
+    }
+}
