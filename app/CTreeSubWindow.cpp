@@ -46,8 +46,9 @@ CTreeWindow& CTreeSubWindow::GetTreeWindow()
 QString CTreeSubWindow::Title() const
 {
     const QString& strFile = m_pWindow->GetFileName();
-    QString strTitle = m_bUntitled || strFile.isEmpty() ? QStringLiteral("New Arborvane") : QFileInfo(strFile).fileName();
-    if (m_pWindow->IsChanged() || m_bUntitled)
+    // A copy of an installed sample keeps the sample's name until it is saved elsewhere.
+    QString strTitle = strFile.isEmpty() ? QStringLiteral("New Arborvane") : QFileInfo(strFile).fileName();
+    if (m_pWindow->IsChanged() || (m_bUntitled && strFile.isEmpty()))
         strTitle += QLatin1Char('*');
     return strTitle;
 }

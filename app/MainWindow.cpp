@@ -44,6 +44,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include <omp.h>
@@ -51,6 +53,7 @@
 MainWindow::MainWindow(QWidget* pParent, bool bDiagnostic) : QMainWindow(pParent), m_bDiagnosticMode(bDiagnostic)
 {
     m_clock.start();
+    m_bEchoToTerminal = isatty(STDERR_FILENO) != 0;
     setObjectName(QStringLiteral("MainWindow"));
     CWidgetKitHost::Set(this);
     // The window's views own GL contexts; textures and buffers may be made in them.

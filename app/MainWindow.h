@@ -56,6 +56,8 @@ public:
     bool NewTreeFrom(const QString& strTemplatePath);
     // Saves the active tree; with an empty path to its own file (asking for one when it has none).
     bool SaveActiveTree(const QString& strPath);
+    // Under the program's installation (samples, templates, the program itself).
+    static bool IsInstalledFile(const QString& strPath);
     CTreeSubWindow* GetActiveTreeWindow() const;
     QList<CTreeSubWindow*> TreeWindows() const;
     // Asks to save each changed tree; false when the user cancels.
@@ -301,6 +303,8 @@ private:
     void SlotUndo();
     void SlotRedo();
     void SlotDelete();
+    // The name a save dialog starts with: the tree's own file name, or "Untitled.avp".
+    static QString SuggestedTreeFileName(CTreeSubWindow& window);
     // After an undo or redo step.
     void ShowRestoredValues();
     void SlotPreferences();
@@ -355,4 +359,5 @@ private:
     bool m_bMaterialPreviewsReported = false;
     bool m_bClearShaderCache = false;
     bool m_bShadersReleased = false;
+    bool m_bEchoToTerminal = false;
 };

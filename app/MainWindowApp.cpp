@@ -40,6 +40,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+
+#include <unistd.h>
 
 #include <omp.h>
 
@@ -63,8 +66,13 @@ constexpr qint64 knExportPollMilliseconds = 250;
 
 void MainWindow::Print(const char* pText)
 {
-    if (pText != nullptr && m_pConsole != nullptr)
+    if (pText == nullptr)
+        return;
+    if (m_pConsole != nullptr)
         m_pConsole->Print(QString::fromUtf8(pText));
+    // Started from a terminal, the console's lines show there too.
+    if (m_bEchoToTerminal)
+        std::fputs(pText, stderr);
 }
 
 void MainWindow::RequestIdle(float fMilliseconds)

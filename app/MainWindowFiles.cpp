@@ -24,6 +24,7 @@
 #include "nodes/SExportOptions.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDirIterator>
@@ -118,13 +119,48 @@ bool MainWindow::OpenTree(const QString& strPath)
         delete pWindow;
         ZelSysApp::PrintMessage(this, "<error>The tree [%s] could not be loaded.\n", qPrintable(strPath));
         CRecentFiles::Remove(settings, strPath);
+        const QString strReason = !QFileInfo::exists(strFile) ? tr("The file does not exist.")
+                                  : !QFileInfo(strFile).isFile()
+                                      ? tr("It is a folder, not a file.")
+                                      : tr("It is not a tree file this version can read, or it is damaged; the console "
+                                           "says more.");
+        ShowError(tr("The tree %1 could not be opened.\n\n%2").arg(QDir::toNativeSeparators(strFile), strReason), 1, 1);
         return false;
     }
     AddTreeWindow(pWindow);
+    // The installed samples and templates stay as shipped: the tree opens as an unsaved copy, and
+    // Save asks where to put it.
+    if (IsInstalledFile(strFile))
+    {
+        pWindow->SetUntitled(true);
+        pWindow->UpdateTitle();
+        RefreshWindowTitle();
+    }
     WarnAboutLegacyGenerators();
     CRecentFiles::Add(settings, strFile);
     CFileDialogFolders::Remember(settings, kstrModelFilter, strFile);
     return true;
+}
+
+bool MainWindow::IsInstalledFile(const QString& strPath)
+{
+    // The installed data sits above the executable's folder (samples, templates, ...), the program
+    // in it: everything under that parent is the installation.
+    const QString strRoot = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).canonicalPath();
+    if (strRoot.isEmpty() || strPath.isEmpty())
+        return false;
+    QFileInfo info(strPath);
+    // A file not there yet is judged by its folder.
+    const QString strFolder = info.absoluteDir().canonicalPath();
+    if (strFolder.isEmpty())
+        return false;
+    return strFolder == strRoot || strFolder.startsWith(strRoot + QLatin1Char('/'));
+}
+
+QString MainWindow::SuggestedTreeFileName(CTreeSubWindow& window)
+{
+    const QString strFile = window.GetDocument().GetFileName();
+    return strFile.isEmpty() ? QStringLiteral("Untitled.avp") : QFileInfo(strFile).fileName();
 }
 
 bool MainWindow::NewTreeFrom(const QString& strTemplatePath)
@@ -178,9 +214,17 @@ bool MainWindow::SaveActiveTree(const QString& strPath)
         strTarget = pWindow->GetDocument().GetFileName();
     if (strTarget.isEmpty())
     {
-        strTarget = AskSaveFileName(tr("Save Tree"), kstrModelFilter, QStringLiteral("Untitled.avp"));
+        strTarget = AskSaveFileName(tr("Save Tree"), kstrModelFilter, SuggestedTreeFileName(*pWindow));
         if (strTarget.isEmpty())
             return false;
+    }
+    if (IsInstalledFile(strTarget))
+    {
+        ShowWarning(tr("%1 belongs to the installed samples and templates, which are never overwritten. Save the "
+                       "tree in a folder of your own.")
+                        .arg(QDir::toNativeSeparators(strTarget)),
+                    1, 1);
+        return false;
     }
     BeginWaitCursor();
     const bool bSaved = pWindow->GetDocument().SaveModel(strTarget, nullptr);
@@ -198,7 +242,8 @@ bool MainWindow::SaveActiveTree(const QString& strPath)
 
 bool MainWindow::ConfirmClose(CTreeSubWindow* pWindow)
 {
-    if (pWindow == nullptr || (!pWindow->GetDocument().IsChanged() && !pWindow->IsUntitled()))
+    // An unchanged copy of an installed sample has nothing to lose.
+    if (pWindow == nullptr || !pWindow->GetDocument().IsChanged())
         return true;
     if (QMdiSubWindow* pSubWindow = qobject_cast<QMdiSubWindow*>(pWindow->parentWidget()))
         m_pMdiArea->setActiveSubWindow(pSubWindow);
@@ -285,7 +330,11 @@ QString MainWindow::AskSaveFileName(const QString& strCaption, const QString& st
                                     const QString& strSelectedFilter)
 {
     QSettings settings;
-    const QString strStart = QDir(CFileDialogFolders::FolderFor(settings, strFilter)).filePath(strSuggested);
+    // Never the installation's folders: one Enter would overwrite what was shipped.
+    QString strFolder = CFileDialogFolders::FolderFor(settings, strFilter);
+    if (strFolder.isEmpty() || IsInstalledFile(QDir(strFolder).filePath(QStringLiteral("x"))))
+        strFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString strStart = QDir(strFolder).filePath(strSuggested);
     QString strChosenFilter = strSelectedFilter;
     const QString strPath = QFileDialog::getSaveFileName(this, strCaption, strStart, strFilter,
                                                          strSelectedFilter.isEmpty() ? nullptr : &strChosenFilter);
@@ -333,9 +382,7 @@ void MainWindow::SlotSaveAs()
     CTreeSubWindow* pWindow = GetActiveTreeWindow();
     if (pWindow == nullptr)
         return;
-    const QString strSuggested = pWindow->IsUntitled() ? QStringLiteral("Untitled.avp")
-                                                       : QFileInfo(pWindow->GetDocument().GetFileName()).fileName();
-    const QString strPath = AskSaveFileName(tr("Save Tree As"), kstrModelFilter, strSuggested);
+    const QString strPath = AskSaveFileName(tr("Save Tree As"), kstrModelFilter, SuggestedTreeFileName(*pWindow));
     if (!strPath.isEmpty())
         SaveActiveTree(strPath);
 }

@@ -71,10 +71,18 @@ CSketchPad::~CSketchPad()
 void CSketchPad::BuildForm()
 {
     setObjectName(QStringLiteral("CSketchPad"));
-    setWindowTitle(QStringLiteral("Dialog"));
+    setWindowTitle(tr("New from Sketch"));
     resize(801, 910);
     auto* pVertical = new QVBoxLayout(this);
     pVertical->setObjectName(QStringLiteral("verticalLayout"));
+    // A blank canvas says nothing of how to use it.
+    auto* pHelp = new QLabel(tr("Draw the trunk up from the ground line with the left mouse button, then draw each "
+                                "branch starting on a stroke you drew before. The middle button pans, the wheel "
+                                "zooms. OK makes the tree."),
+                             this);
+    pHelp->setObjectName(QStringLiteral("m_pwInstructions"));
+    pHelp->setWordWrap(true);
+    pVertical->addWidget(pHelp);
     m_pwSketch = new CSketch(this);
     m_pwSketch->setObjectName(QStringLiteral("m_pwSketch"));
     pVertical->addWidget(m_pwSketch, 1);

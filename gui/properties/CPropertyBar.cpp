@@ -25,6 +25,7 @@
 #include "model/generators/CGenerator.h"
 #include "scene/forces/CForceObject.h"
 
+#include <QScrollArea>
 #include <QButtonGroup>
 #include <QSettings>
 #include <QToolButton>
@@ -372,8 +373,16 @@ void CPropertyBar::SetFreehandPanel(QWidget* pPanel, std::function<void()> fnSyn
     pPanel->setObjectName(QStringLiteral("Freehand"));
     pPanel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     pPanel->setContentsMargins(0, 0, 0, 0);
-    layout()->addWidget(pPanel);
-    pPanel->hide();
+    // The panel is taller than many screens: it scrolls inside the bar rather than growing the
+    // window past the screen, a size the window would then keep.
+    m_pFreehandArea = new QScrollArea(this);
+    m_pFreehandArea->setObjectName(QStringLiteral("FreehandArea"));
+    m_pFreehandArea->setWidgetResizable(true);
+    m_pFreehandArea->setFrameShape(QFrame::NoFrame);
+    m_pFreehandArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pFreehandArea->setWidget(pPanel);
+    layout()->addWidget(m_pFreehandArea);
+    m_pFreehandArea->hide();
 }
 
 void CPropertyBar::Rebuild()
@@ -389,8 +398,8 @@ void CPropertyBar::Rebuild()
     m_pFilterHost->setVisible(!bFreehand);
     m_pSearch->setVisible(!bFreehand);
     m_pToolbox->setVisible(!bFreehand);
-    if (m_pFreehandPanel != nullptr)
-        m_pFreehandPanel->setVisible(bFreehand);
+    if (m_pFreehandArea != nullptr)
+        m_pFreehandArea->setVisible(bFreehand);
     if (bFreehand)
     {
         if (m_fnFreehandSync)

@@ -12,6 +12,7 @@
 class CFlowLayout;
 class CMyLineEdit;
 class CScrollableToolbox;
+class QScrollArea;
 class CScrollableToolboxItem;
 class QButtonGroup;
 class QToolButton;
@@ -97,5 +98,6 @@ private:
     QRegularExpression m_searchExpression;
     std::map<QString, CScrollableToolboxItem*> m_mapGroups;
     QWidget* m_pFreehandPanel = nullptr;
+    QScrollArea* m_pFreehandArea = nullptr; // a child, holding the panel
     std::function<void()> m_fnFreehandSync;
 };

@@ -11,6 +11,7 @@
 #include "model/generators/CGenerator.h"
 #include "render/CNodeManipulator.h"
 #include "scene/forces/CForceObject.h"
+#include "tests/support/InstalledSamplePath.h"
 #include "tests/support/NewTreeFile.h"
 #include "tests/support/WidgetTestApp.h"
 
@@ -21,6 +22,9 @@
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QMenu>
+#include <QMessageBox>
+#include <QFileInfo>
+#include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -366,4 +370,65 @@ TEST_F(MainWindowServicesTest, UndoKeysInAPropertyFieldGoToTheTreesUndo)
     QKeyEvent copy(QEvent::ShortcutOverride, Qt::Key_C, Qt::ControlModifier);
     QCoreApplication::sendEvent(pField, &copy);
     EXPECT_TRUE(copy.isAccepted());
+}
+
+TEST_F(MainWindowServicesTest, InstalledSamplesOpenAsCopiesAndAreNeverOverwritten)
+{
+    const QString strSample = InstalledSamplePath("Games/Linden.avp");
+    ASSERT_TRUE(QFileInfo::exists(strSample)) << qPrintable(strSample);
+    EXPECT_TRUE(MainWindow::IsInstalledFile(strSample));
+    EXPECT_TRUE(MainWindow::IsInstalledFile(QFileInfo(strSample).absolutePath() + QStringLiteral("/New.avp")));
+    EXPECT_FALSE(MainWindow::IsInstalledFile(m_folder.filePath(QStringLiteral("Mine.avp"))));
+
+    const QByteArray before = [&] {
+        QFile file(strSample);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    ASSERT_TRUE(m_pWindow->OpenTree(strSample));
+    CTreeSubWindow* pSample = m_pWindow->GetActiveTreeWindow();
+    ASSERT_NE(pSample, nullptr);
+    EXPECT_TRUE(pSample->IsUntitled());
+
+    // Saving onto the sample, as a Save As into its folder would, is refused with a warning.
+    QString strWarning;
+    ActOnNextModal<QMessageBox>([&strWarning](QMessageBox* pBox) {
+        strWarning = pBox->text();
+        pBox->accept();
+    });
+    EXPECT_FALSE(m_pWindow->SaveActiveTree(strSample));
+    EXPECT_TRUE(strWarning.contains(QStringLiteral("never overwritten"))) << qPrintable(strWarning);
+    QFile file(strSample);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+
+    // Anywhere else it saves, and the copy is a tree of its own from then on.
+    const QString strCopy = m_folder.filePath(QStringLiteral("Linden copy.avp"));
+    EXPECT_TRUE(m_pWindow->SaveActiveTree(strCopy));
+    EXPECT_FALSE(pSample->IsUntitled());
+    EXPECT_TRUE(QFileInfo::exists(strCopy));
+}
+
+TEST_F(MainWindowServicesTest, ATreeThatCannotBeOpenedSaysWhyInADialog)
+{
+    struct SCase
+    {
+        QString m_strPath;
+        QString m_strReason;
+    };
+    QFile damaged(m_folder.filePath(QStringLiteral("Damaged.avp")));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a tree");
+    damaged.close();
+    for (const SCase& test : {SCase{m_folder.filePath(QStringLiteral("Missing.avp")), QStringLiteral("does not exist")},
+                              SCase{m_folder.path(), QStringLiteral("folder")},
+                              SCase{damaged.fileName(), QStringLiteral("damaged")}})
+    {
+        QString strText;
+        ActOnNextModal<QMessageBox>([&strText](QMessageBox* pBox) {
+            strText = pBox->text();
+            pBox->accept();
+        });
+        EXPECT_FALSE(m_pWindow->OpenTree(test.m_strPath));
+        EXPECT_TRUE(strText.contains(test.m_strReason)) << qPrintable(test.m_strPath) << ": " << qPrintable(strText);
+    }
 }
