@@ -12,6 +12,7 @@
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CErrorDialog.h"
 #include "gui/kit/CMiniColorDialog.h"
+#include "gui/kit/CScrollableToolbox.h"
 #include "gui/properties/CPropertyBar.h"
 #include "gui/properties/CSplineEditorDialog.h"
 #include "gui/treewindow/CTreeWindow.h"
@@ -284,8 +285,17 @@ void MainWindow::RestoreLayout()
     const QByteArray geometry = settings.value(QStringLiteral("MainWindow/geometry")).toByteArray();
     if (geometry.isEmpty() || !restoreGeometry(geometry))
         resize(1280, 860);
+    // The side docks run the window's whole height, so that the property bar has room for an
+    // unfolded group beside the stacked headers of the others.
+    setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
+    setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
     // Docks the stored state does not know keep their defaults; unknown names in it are skipped.
-    restoreState(settings.value(QStringLiteral("MainWindow/state")).toByteArray());
+    const QByteArray state = settings.value(QStringLiteral("MainWindow/state")).toByteArray();
+    if (state.isEmpty() || !restoreState(state))
+    {
+        // Wide enough for a value beside its label.
+        resizeDocks({m_pPropertyDock}, {CScrollableToolbox::Scaled(360)}, Qt::Horizontal);
+    }
     // A screen that went away since may have held the window: bring it back onto one that exists.
     const QRect frame = frameGeometry();
     bool bVisible = false;
