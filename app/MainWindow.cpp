@@ -163,6 +163,7 @@ void MainWindow::CreateMenus()
     m_pWindowMenu->addSeparator();
 
     QMenu* pTools = menuBar()->addMenu(tr("&Tools"));
+    AddTimelineCommands(pTools);
     pTools->addAction(tr("Compute Ambient Occlusion"), this, [this] { ComputeAmbientOcclusion(); });
     pTools->addAction(tr("Clear Ambient Occlusion"), this, [this] { ClearAmbientOcclusion(); });
     pTools->addSeparator();
@@ -197,6 +198,7 @@ void MainWindow::CreateDocks()
     m_pPropertyDock->setWidget(pPropertyArea);
     RegisterDock(m_pPropertyDock, Qt::RightDockWidgetArea, false);
     CreateGenerationDock();
+    CreateTimelineDock();
 }
 
 void MainWindow::RegisterDock(QDockWidget* pDock, Qt::DockWidgetArea eArea, bool bStartsClosed)
@@ -279,6 +281,7 @@ void MainWindow::OnSubWindowActivated(QMdiSubWindow* pSubWindow)
         m_pGenerationEditor->SetModel(pWindow != nullptr ? &pWindow->GetDocument().GetModel() : nullptr);
     if (m_pGenerationDock != nullptr)
         m_pGenerationDock->UpdateToolbar();
+    RefreshTimeline();
     RequestRedraw();
 }
 
@@ -304,11 +307,13 @@ void MainWindow::OnIdle()
     ServiceGenerationEditor();
     if (CTreeSubWindow* pWindow = GetActiveTreeWindow())
         pWindow->GetTreeWindow().IdleUpdate();
+    ServiceTimeline(true);
 }
 
 void MainWindow::OnDraw()
 {
     m_pConsole->Flush();
+    ServiceTimeline(false);
     // The viewport repaints on its own request: an update of its frame alone leaves it as it was.
     if (CTreeSubWindow* pWindow = GetActiveTreeWindow(); pWindow != nullptr && pWindow->GetFrame() != nullptr)
     {

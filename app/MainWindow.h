@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <cstdint>
 #include <map>
 #include <set>
 
@@ -23,6 +24,7 @@ class CMiniColorDialog;
 class CProgressDialog;
 class CPropertyBar;
 class CSplineEditorDialog;
+class CTimelineDockWidget;
 class CTreeSubWindow;
 class QAction;
 class QDockWidget;
@@ -206,6 +208,15 @@ public:
     // The one curve editor, made when it is first needed.
     CSplineEditorDialog* GetSplineEditor();
 
+    // ---- Timeline ----
+    CTimelineDockWidget* GetTimeline() const { return m_pTimeline; }
+    void RefreshTimeline() override;
+    // Leaves both untouched without the dock.
+    void GetTimelineRange(std::uint32_t& uiStart, std::uint32_t& uiEnd) const;
+    void SetTimelineFrame(std::uint32_t uiFrame);
+    // Asks for a growth style and prepares the active tree for a growth animation.
+    void SlotGrowthWizard();
+
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
@@ -214,6 +225,10 @@ private:
     void CreateMenus();
     void CreateDocks();
     void CreateGenerationDock();
+    void CreateTimelineDock();
+    void AddTimelineCommands(QMenu* pTools);
+    // Playback steps from the idle and draw steps; the idle step reloads the dock too.
+    void ServiceTimeline(bool bIdle);
     // The idle step's share of the generation editor: arrangement, glide and repaint.
     void ServiceGenerationEditor();
     // A tree window's add-geometry button: the template picker, or the template menu at the pointer.
@@ -297,4 +312,5 @@ private:
     CDisplaySystemWidget* m_pGenerationView = nullptr;
     bool m_bGenerationArrangePending = false;
     bool m_bGenerationRefreshPending = false;
+    CTimelineDockWidget* m_pTimeline = nullptr; // owned by its dock
 };

@@ -1,4 +1,4 @@
-#include "gui/kit/CWindWizardDialog.h"
+#include "gui/render/CWindWizardDialog.h"
 
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
@@ -65,7 +65,8 @@ TEST(CWindWizardDialog, WindObjectsButtonAsksAndRunsTheWizardWithTheAnswers)
             pDialog->GetGeneratorCombos()[1]->setCurrentIndex(SWindWizardChoices::KindFlowers);
             const SWindWizardChoices choices = pDialog->GetChoices();
             EXPECT_EQ(choices.m_nModel, SWindWizardChoices::ModelBush);
-            EXPECT_EQ(choices.m_nConditions, SWindWizardChoices::knKeepConditions);
+            // Nothing stored yet: every list starts at its first item.
+            EXPECT_EQ(choices.m_nConditions, 0);
             EXPECT_EQ(choices.FindKind(int(model.GetGenerators().size()) - 1), SWindWizardChoices::KindFlowers);
             if (bAccept)
                 pDialog->accept();
