@@ -7,6 +7,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace
 {
 QLabel* WrappedLabel(QWidget* pParent, const char* szName, const QString& strText)
@@ -22,7 +24,6 @@ CGrowthWizardDialog::CGrowthWizardDialog(QWidget* pParent) : CClickAwayDialog(pP
 {
     setObjectName(QStringLiteral("CGrowthWizardDialog"));
     setWindowTitle(QStringLiteral("Growth Wizard"));
-    resize(398, 247);
     auto* pLayout = new QVBoxLayout(this);
     pLayout->setSpacing(5);
     pLayout->setContentsMargins(5, 5, 5, 5);
@@ -67,6 +68,8 @@ CGrowthWizardDialog::CGrowthWizardDialog(QWidget* pParent) : CClickAwayDialog(pP
     connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     pLayout->addWidget(pButtons);
+    // The wrapped texts take more lines in a larger font: the height grows to show them whole.
+    resize(398, std::max(247, pLayout->totalHeightForWidth(398)));
 }
 
 CGrowthWizardDialog::~CGrowthWizardDialog() = default;

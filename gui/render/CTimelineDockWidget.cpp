@@ -79,8 +79,9 @@ void SetupSpinBox(CDoubleSpinBox* pBox, double dMaximum, double dStep)
 CTimelineDockWidget::CTimelineDockWidget(QWidget* pParent) : QWidget(pParent)
 {
     setObjectName(QStringLiteral("Timeline"));
-    setMinimumSize(625, 75);
     BuildForm();
+    // Never below what the groups need, or a narrow dock area would cut their controls off.
+    setMinimumSize(minimumSizeHint().expandedTo(QSize(625, 75)));
 
     connect(m_pwStop, &QPushButton::clicked, this, &CTimelineDockWidget::SlotStop);
     connect(m_pwPlay, &QPushButton::clicked, this, &CTimelineDockWidget::SlotPlay);
@@ -172,6 +173,8 @@ void CTimelineDockWidget::BuildForm()
     m_pwStepBack = IconButton(pCurrent, "m_pwStepBack", "rewind", QStringLiteral("Step back one frame"));
     m_pwFrameBox = new QLineEdit(pCurrent);
     m_pwFrameBox->setObjectName(QStringLiteral("m_pwFrameBox"));
+    // Room for a six-digit frame.
+    m_pwFrameBox->setMinimumWidth(m_pwFrameBox->fontMetrics().horizontalAdvance(QStringLiteral("0000000")));
     m_pwFrameBox->setToolTip(QStringLiteral("<html><head/><body><p>Current frame</p></body></html>"));
     m_pwStepForward = IconButton(pCurrent, "m_pwStepForward", "fast-forward", QStringLiteral("Step forward one frame"));
     m_pwFastForward = IconButton(pCurrent, "m_pwFastForward", "skip-forward", QStringLiteral("Fast forward to end"));

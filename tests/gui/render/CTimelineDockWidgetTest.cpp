@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QGroupBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -168,6 +169,18 @@ TEST_F(CTimelineDockWidgetTest, WindowMenuShowsTheClosedDockForTheActiveTree)
     EXPECT_EQ(Control<CDoubleSpinBox>("m_pwEndFrame")->value(), 300.0);
     EXPECT_TRUE(Control<QPushButton>("m_pwGrowthWizard")->isEnabled());
     EXPECT_TRUE(Control<QGroupBox>("m_pwAnimateForces")->isHidden());
+    // The transport buttons show the installed icons.
+    for (const char* szButton : {"m_pwStop", "m_pwPlay", "m_pwLoop", "m_pwRewind", "m_pwStepBack", "m_pwStepForward",
+                                 "m_pwFastForward"})
+    {
+        SCOPED_TRACE(szButton);
+        const QImage icon = Control<QPushButton>(szButton)->icon().pixmap(16, 16).toImage();
+        int nPainted = 0;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                nPainted += qAlpha(icon.pixel(x, y)) > 0;
+        EXPECT_GT(nPainted, 8);
+    }
 
     // Without a tree the dock has nothing to edit.
     m_pWindow->GetActiveTreeWindow()->parentWidget()->close();

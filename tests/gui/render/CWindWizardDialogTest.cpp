@@ -13,8 +13,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
+#include <QSettings>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -78,5 +82,102 @@ TEST(CWindWizardDialog, WindObjectsButtonAsksAndRunsTheWizardWithTheAnswers)
         EXPECT_TRUE(bAsked);
         // Only an accepted wizard switches the wind on.
         EXPECT_EQ(pEnabled->GetBool(), bAccept);
+    }
+}
+
+// Each model suggests its kind of leaves; an index outside the list changes nothing.
+TEST(CWindWizardDialog, ModelChoiceSelectsItsLeafDescription)
+{
+    ClearTestSettings();
+    CWindWizardDialog dialog(true, nullptr);
+    const struct
+    {
+        const char* szModel;
+        const char* szLeaves;
+    } kaCases[] = {
+        {"Tall pine tree", "Pine needles"},
+        {"Stately shade tree", "Small, rustly leaves (e.g., oak leaves)"},
+        {"Fern", "Wide, flat fronds (e.g., banana tree)"},
+        {"Bush", "Small, rustly leaves (e.g., oak leaves)"},
+        {"Palm tree", "Wide, flat fronds (e.g., banana tree)"},
+        {"Grass", "Small, rustly leaves (e.g., oak leaves)"},
+        {"Ornamental, cultivated tree", "Small, rustly leaves (e.g., oak leaves)"},
+    };
+    for (const auto& test : kaCases)
+    {
+        SCOPED_TRACE(test.szModel);
+        const int nIndex = dialog.GetModelCombo()->findText(QLatin1String(test.szModel));
+        ASSERT_GE(nIndex, 0);
+        dialog.GetModelCombo()->setCurrentIndex(nIndex);
+        EXPECT_EQ(dialog.GetLeafDescriptionCombo()->currentText(), QLatin1String(test.szLeaves));
+    }
+    dialog.GetLeafDescriptionCombo()->setCurrentIndex(SWindWizardChoices::LeavesLargeFloppy);
+    dialog.SlotModelChanged(-1);
+    EXPECT_EQ(dialog.GetLeafDescriptionCombo()->currentIndex(), SWindWizardChoices::LeavesLargeFloppy);
+}
+
+// The answers come back in the next run once accepted; a cancelled run stores nothing; the
+// speed-quality slider is never shown but keeps its value.
+TEST(CWindWizardDialog, AcceptedAnswersComeBackInTheNextRun)
+{
+    ClearTestSettings();
+    {
+        CWindWizardDialog first(true, nullptr);
+        EXPECT_EQ(first.GetModelCombo()->currentIndex(), 0);
+        EXPECT_EQ(first.GetWeightsCombo()->currentIndex(), 0);
+        EXPECT_EQ(first.GetConditionsCombo()->currentText(), QStringLiteral("Breezy"));
+        EXPECT_EQ(first.GetLeafDescriptionCombo()->currentIndex(), 0);
+        EXPECT_FALSE(first.GetIndividualLeavesBox()->isChecked());
+        EXPECT_TRUE(first.GetFavorSlider()->isHidden());
+        EXPECT_EQ(first.GetFavorSlider()->value(), 3);
+        first.GetConditionsCombo()->setCurrentIndex(4);
+        first.SlotRejected();
+        EXPECT_EQ(first.result(), QDialog::Rejected);
+    }
+    EXPECT_TRUE(QSettings().allKeys().isEmpty()) << "a cancelled run stores nothing";
+
+    QSettings().setValue(QStringLiteral("WindWizard/m_pModelCombo"), 1);
+    QSettings().setValue(QStringLiteral("WindWizard/m_pwLeafDescriptionCombo"), 4);
+    {
+        CWindWizardDialog second(true, nullptr);
+        EXPECT_EQ(second.GetModelCombo()->currentText(), QStringLiteral("Tall pine tree"));
+        EXPECT_EQ(second.GetLeafDescriptionCombo()->currentText(),
+                  QStringLiteral("Long, narrow leaves (e.g., coconut palm)"));
+        second.GetConditionsCombo()->setCurrentIndex(3);
+        second.GetIndividualLeavesBox()->setChecked(true);
+        second.SlotAccepted();
+        EXPECT_EQ(second.result(), QDialog::Accepted);
+    }
+    const QSettings settings;
+    EXPECT_EQ(settings.value(QStringLiteral("WindWizard/m_pModelCombo")).toInt(), 1);
+    EXPECT_EQ(settings.value(QStringLiteral("WindWizard/m_pwWeightsAndLevels")).toInt(), 0);
+    EXPECT_EQ(settings.value(QStringLiteral("WindWizard/m_pwConditions")).toInt(), 3);
+    EXPECT_EQ(settings.value(QStringLiteral("WindWizard/m_pwLeafDescriptionCombo")).toInt(), 4);
+    EXPECT_EQ(settings.value(QStringLiteral("WindWizard/m_pwIndividualLeaves")).toInt(), 2);
+    EXPECT_EQ(settings.value(QStringLiteral("WindWizard/m_pwFavorSlider")).toInt(), 3);
+    CWindWizardDialog third(true, nullptr);
+    EXPECT_EQ(third.GetConditionsCombo()->currentText(), QStringLiteral("Calm"));
+    EXPECT_TRUE(third.GetIndividualLeavesBox()->isChecked());
+}
+
+// In the program each model shows its installed 64-pixel picture.
+TEST(CWindWizardDialog, ModelsShowTheirInstalledPictures)
+{
+    ClearTestSettings();
+    MainWindow window;
+    CWindWizardDialog dialog(false, nullptr);
+    ASSERT_EQ(dialog.GetModelCombo()->count(), 7);
+    EXPECT_EQ(dialog.GetModelCombo()->iconSize(), QSize(64, 64));
+    for (int i = 0; i < dialog.GetModelCombo()->count(); ++i)
+    {
+        SCOPED_TRACE(qPrintable(dialog.GetModelCombo()->itemText(i)));
+        const QIcon icon = dialog.GetModelCombo()->itemIcon(i);
+        ASSERT_FALSE(icon.isNull());
+        const QImage picture = icon.pixmap(64, 64).toImage();
+        int nPainted = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                nPainted += qAlpha(picture.pixel(x, y)) > 0;
+        EXPECT_GT(nPainted, 64) << "the picture shows a plant";
     }
 }
