@@ -8,6 +8,7 @@
 #include "gui/kit/CSVGIconEngine.h"
 #include "gui/kit/CSplineButton.h"
 #include "gui/kit/ITreeWindowAccess.h"
+#include "gui/render/NamedLabel.h"
 #include "model/CTreeModel.h"
 #include "model/STimelineData.h"
 #include "model/document/CTreeDocument.h"
@@ -56,13 +57,6 @@ QGroupBox* Group(QWidget* pParent, const char* szName, const QString& strTitle, 
     pGroup->setCheckable(bCheckable);
     pGroup->setChecked(false);
     return pGroup;
-}
-
-QLabel* Label(QWidget* pParent, const char* szName, const QString& strText)
-{
-    auto* pLabel = new QLabel(strText, pParent);
-    pLabel->setObjectName(QLatin1String(szName));
-    return pLabel;
 }
 
 void SetupSpinBox(CDoubleSpinBox* pBox, double dMaximum, double dStep)
@@ -146,7 +140,7 @@ void CTimelineDockWidget::BuildForm()
     m_pwTimeSlider->setToolTip(QStringLiteral("<html><head/><body><p>Timeline</p></body></html>"));
     pTop->addWidget(m_pwTimeSlider, 1);
     pTop->addSpacerItem(new QSpacerItem(10, 10, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_pwEndLabel = Label(this, "m_pwEndLabel", QStringLiteral("End"));
+    m_pwEndLabel = NamedLabel(this, "m_pwEndLabel", QStringLiteral("End"));
     m_pwEndLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_pwEndLabel->setToolTip(QLatin1String(kszEndTip));
     pTop->addWidget(m_pwEndLabel);
@@ -186,7 +180,7 @@ void CTimelineDockWidget::BuildForm()
 
     QGroupBox* pPlayback = Group(this, "groupBox", QStringLiteral("Playback"), false);
     auto* pPlaybackLayout = new QGridLayout(pPlayback);
-    pPlaybackLayout->addWidget(Label(pPlayback, "label_3", QStringLiteral("FPS")), 0, 0);
+    pPlaybackLayout->addWidget(NamedLabel(pPlayback, "label_3", QStringLiteral("FPS")), 0, 0);
     m_pPlaybackFPS = new CNoWheelComboBox(pPlayback);
     m_pPlaybackFPS->setObjectName(QStringLiteral("m_pPlaybackFPS"));
     m_pPlaybackFPS->setEditable(true);
@@ -201,7 +195,7 @@ void CTimelineDockWidget::BuildForm()
 
     m_pwWind = Group(this, "m_pwWind", QStringLiteral("Wind"), true);
     auto* pWindLayout = new QGridLayout(m_pwWind);
-    pWindLayout->addWidget(Label(m_pwWind, "label_2", QStringLiteral("Strength")), 0, 0);
+    pWindLayout->addWidget(NamedLabel(m_pwWind, "label_2", QStringLiteral("Strength")), 0, 0);
     m_pwWindCurve = new CSplineButton(m_pwWind);
     m_pwWindCurve->setObjectName(QStringLiteral("m_pwWindCurve"));
     m_pwWindCurve->setEnabled(false);
@@ -210,7 +204,7 @@ void CTimelineDockWidget::BuildForm()
 
     m_pwGrowth = Group(this, "m_pwGrowth", QStringLiteral("Growth"), true);
     auto* pGrowthLayout = new QGridLayout(m_pwGrowth);
-    m_pwBranchRateLabel = Label(m_pwGrowth, "m_pwBranchRateLabel", QStringLiteral("Speed"));
+    m_pwBranchRateLabel = NamedLabel(m_pwGrowth, "m_pwBranchRateLabel", QStringLiteral("Speed"));
     m_pwBranchRateLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_pwBranchRateLabel->setToolTip(QLatin1String(kszBranchRateTip));
     pGrowthLayout->addWidget(m_pwBranchRateLabel, 0, 0);
@@ -235,7 +229,7 @@ void CTimelineDockWidget::BuildForm()
 
     m_pwAnimateForces = Group(this, "m_pwAnimateForces", QStringLiteral("Forces (temporarily disabled)"), true);
     auto* pForcesLayout = new QGridLayout(m_pwAnimateForces);
-    pForcesLayout->addWidget(Label(m_pwAnimateForces, "label", QStringLiteral("Smoothing")), 0, 0);
+    pForcesLayout->addWidget(NamedLabel(m_pwAnimateForces, "label", QStringLiteral("Smoothing")), 0, 0);
     m_pwForceSmoothing = new QComboBox(m_pwAnimateForces);
     m_pwForceSmoothing->setObjectName(QStringLiteral("m_pwForceSmoothing"));
     m_pwForceSmoothing->addItems({QStringLiteral("Off"), QStringLiteral("Low"), QStringLiteral("Medium"),

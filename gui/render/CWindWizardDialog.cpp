@@ -2,6 +2,7 @@
 
 #include "framework/ZelSysApp.h"
 #include "gui/kit/CNoWheelComboBox.h"
+#include "gui/render/NamedLabel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,13 +48,6 @@ QComboBox* WindWizardCombo(QWidget* pParent, const char* szName, const QStringLi
     pCombo->setObjectName(QLatin1String(szName));
     pCombo->addItems(astrItems);
     return pCombo;
-}
-
-QLabel* FormLabel(QWidget* pParent, const char* szName, const QString& strText)
-{
-    auto* pLabel = new QLabel(strText, pParent);
-    pLabel->setObjectName(QLatin1String(szName));
-    return pLabel;
 }
 
 QFormLayout* GroupForm(QGroupBox* pGroup)
@@ -110,28 +104,28 @@ CWindWizardDialog::CWindWizardDialog(bool bIndividualLeaves, QWidget* pParent) :
         if (!picture.isNull())
             m_pwModelCombo->setItemIcon(i, QIcon(picture));
     }
-    pForm->addRow(FormLabel(pGeneral, "label", QStringLiteral("This model most closely resembles a")), m_pwModelCombo);
+    pForm->addRow(NamedLabel(pGeneral, "label", QStringLiteral("This model most closely resembles a")), m_pwModelCombo);
     m_pwWeightsAndLevels = WindWizardCombo(pGeneral, "m_pwWeightsAndLevels",
                                            {QStringLiteral("Set them for me"), QStringLiteral("Do nothing, mine are fine")});
     m_pwWeightsAndLevels->setMinimumWidth(286);
-    pForm->addRow(FormLabel(pGeneral, "label_2", QStringLiteral("Generator wind weights and levels")),
+    pForm->addRow(NamedLabel(pGeneral, "label_2", QStringLiteral("Generator wind weights and levels")),
                   m_pwWeightsAndLevels);
     m_pwConditions = WindWizardCombo(pGeneral, "m_pwConditions",
                                      {QStringLiteral("Breezy"), QStringLiteral("Calm, occasional gusts"),
                                       QStringLiteral("Calm, occasional breezes"), QStringLiteral("Calm"),
                                       QStringLiteral("Stormy"), QStringLiteral("Do nothing (my conditions are fine)")});
     m_pwConditions->setMinimumWidth(286);
-    pForm->addRow(FormLabel(pGeneral, "label_4", QStringLiteral("Conditions")), m_pwConditions);
+    pForm->addRow(NamedLabel(pGeneral, "label_4", QStringLiteral("Conditions")), m_pwConditions);
     // The speed-quality balance is kept and stored but not offered.
-    QLabel* pFavorLabel = FormLabel(pGeneral, "m_pwFavorLabel", QStringLiteral("Favor"));
+    QLabel* pFavorLabel = NamedLabel(pGeneral, "m_pwFavorLabel", QStringLiteral("Favor"));
     auto* pFavorRow = new QHBoxLayout;
-    QLabel* pSpeedLabel = FormLabel(pGeneral, "m_pwSpeedLabel", QStringLiteral("speed"));
+    QLabel* pSpeedLabel = NamedLabel(pGeneral, "m_pwSpeedLabel", QStringLiteral("speed"));
     m_pwFavorSlider = new QSlider(Qt::Horizontal, pGeneral);
     m_pwFavorSlider->setObjectName(QStringLiteral("m_pwFavorSlider"));
     m_pwFavorSlider->setRange(0, 3);
     m_pwFavorSlider->setPageStep(1);
     m_pwFavorSlider->setTickPosition(QSlider::NoTicks);
-    QLabel* pQualityLabel = FormLabel(pGeneral, "m_pwQuality", QStringLiteral("quality"));
+    QLabel* pQualityLabel = NamedLabel(pGeneral, "m_pwQuality", QStringLiteral("quality"));
     pFavorRow->addWidget(pSpeedLabel);
     pFavorRow->addWidget(m_pwFavorSlider);
     pFavorRow->addWidget(pQualityLabel);
@@ -150,10 +144,10 @@ CWindWizardDialog::CWindWizardDialog(bool bIndividualLeaves, QWidget* pParent) :
     m_pwLeafDescriptionCombo->setMinimumWidth(237);
     m_pwLeafDescriptionCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     pLeavesForm->addRow(
-        FormLabel(pLeaves, "m_pwLeafLikeLabel", QStringLiteral("The leaves/fronds of this model are most like")),
+        NamedLabel(pLeaves, "m_pwLeafLikeLabel", QStringLiteral("The leaves/fronds of this model are most like")),
         m_pwLeafDescriptionCombo);
     QLabel* pIndividualLabel =
-        FormLabel(pLeaves, "m_pwIndividualLabel", QStringLiteral("Individually modeled leaves/needles"));
+        NamedLabel(pLeaves, "m_pwIndividualLabel", QStringLiteral("Individually modeled leaves/needles"));
     m_pwIndividualLeaves = new QCheckBox(pLeaves);
     m_pwIndividualLeaves->setObjectName(QStringLiteral("m_pwIndividualLeaves"));
     pLeavesForm->addRow(pIndividualLabel, m_pwIndividualLeaves);
@@ -166,7 +160,7 @@ CWindWizardDialog::CWindWizardDialog(bool bIndividualLeaves, QWidget* pParent) :
     pLine->setFrameShadow(QFrame::Sunken);
     pLeavesForm->addRow(pLine);
     pLeavesForm->addItem(new QSpacerItem(10, 10));
-    QLabel* pIdentify = FormLabel(
+    QLabel* pIdentify = NamedLabel(
         pLeaves, "label_3", QStringLiteral("Please identify what each of the following leaf generators represent:"));
     pIdentify->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     pLeavesForm->addRow(pIdentify);
@@ -188,7 +182,7 @@ CWindWizardDialog::CWindWizardDialog(bool bIndividualLeaves, QWidget* pParent) :
     auto* pNoteLayout = new QVBoxLayout(pNote);
     pNoteLayout->setSpacing(4);
     pNoteLayout->setContentsMargins(4, 4, 4, 4);
-    QLabel* pNoteText = FormLabel(
+    QLabel* pNoteText = NamedLabel(
         pNote, "label_6",
         QStringLiteral("The Wind Wizard makes assumptions about the structure of your model and may not always produce "
                        "the desired result.  Please see the Wind Wizard section of the documentation for information "

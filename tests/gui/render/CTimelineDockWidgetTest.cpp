@@ -4,10 +4,12 @@
 #include "app/MainWindow.h"
 #include "gui/kit/CDoubleSpinBox.h"
 #include "gui/kit/CSplineButton.h"
+#include "gui/kit/ITreeWindowAccess.h"
 #include "gui/properties/CSplineEditorDialog.h"
 #include "gui/render/CGrowthWizardDialog.h"
 #include "model/CTreeModel.h"
 #include "model/STimelineData.h"
+#include "model/document/CDocumentConsoleApp.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
@@ -38,6 +40,7 @@
 
 #include <chrono>
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -527,4 +530,49 @@ TEST_F(CTimelineDockWidgetTest, ToolsMenuRunsBothWizards)
         pEntry->trigger();
         EXPECT_EQ(strTitle, QString::fromLatin1(szEntry).chopped(3));
     }
+}
+
+namespace
+{
+// A tree window as the dock sees it: a document that holds an imported camera scene and notes the
+// frames it is moved to.
+class CCameraSceneDocument : public CTreeDocument, public ITreeWindowAccess
+{
+public:
+    bool HasCameraFbxScene() const override { return true; }
+    void SetFbxSceneLoaderTime(int nFrame) override { m_anFrames.push_back(nFrame); }
+
+    std::vector<int> m_anFrames;
+};
+} // namespace
+
+// An imported camera follows the frame however it is reached: slider, frame box, steps and the
+// model's own frame.
+TEST(CTimelineDockWidget, AnImportedCameraFollowsTheFrame)
+{
+    WidgetTestApp();
+    CCameraSceneDocument document;
+    CDocumentConsoleApp app(&document);
+    CTimelineDockWidget dock;
+    dock.Refresh();
+    ASSERT_TRUE(dock.isEnabled());
+    document.m_anFrames.clear();
+
+    dock.findChild<QSlider*>(QStringLiteral("m_pwTimeSlider"))->setValue(40);
+    ASSERT_FALSE(document.m_anFrames.empty());
+    EXPECT_EQ(document.m_anFrames.back(), 40);
+    auto* pBox = dock.findChild<QLineEdit*>(QStringLiteral("m_pwFrameBox"));
+    pBox->setText(QStringLiteral("12"));
+    emit pBox->editingFinished();
+    EXPECT_EQ(document.m_anFrames.back(), 12);
+    dock.findChild<QPushButton*>(QStringLiteral("m_pwStepForward"))->click();
+    EXPECT_EQ(document.m_anFrames.back(), 13);
+
+    // A frame the model was given elsewhere (an image render's sequence) reaches the camera at the
+    // next refresh.
+    document.GetModel().SetCurrentFrame(77);
+    dock.Refresh();
+    EXPECT_EQ(dock.GetFrame(), 77u);
+    EXPECT_EQ(document.m_anFrames.back(), 77);
+    EXPECT_EQ(pBox->text(), QStringLiteral("77"));
 }
