@@ -14,6 +14,7 @@
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "tests/support/GeneratorSetup.h"
+#include "tests/support/NewTreeFile.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QAction>
@@ -61,13 +62,7 @@ protected:
         m_pDock->Refresh();
     }
 
-    QString NewTree(const QString& strName)
-    {
-        const QString strPath = m_folder.filePath(strName);
-        CTreeDocument document;
-        EXPECT_TRUE(document.SaveModel(strPath, nullptr));
-        return strPath;
-    }
+    QString NewTree(const QString& strName) { return WriteNewTreeFile(m_folder, strName); }
 
     CTreeDocument& Document() { return m_pWindow->GetActiveTreeWindow()->GetDocument(); }
     CTreeModel& Model() { return Document().GetModel(); }

@@ -8,6 +8,7 @@
 #include "model/generators/CGenerator.h"
 #include "scene/wind/CFan.h"
 #include "tests/support/GeneratorSetup.h"
+#include "tests/support/NewTreeFile.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QApplication>
@@ -31,11 +32,7 @@ TEST(CWindWizardDialog, WindObjectsButtonAsksAndRunsTheWizardWithTheAnswers)
     ClearTestSettings();
     MainWindow window;
     QTemporaryDir folder;
-    {
-        CTreeDocument empty;
-        ASSERT_TRUE(empty.SaveModel(folder.filePath("Empty.avp"), nullptr));
-    }
-    ASSERT_TRUE(window.OpenTree(folder.filePath("Empty.avp")));
+    ASSERT_TRUE(window.OpenTree(WriteNewTreeFile(folder, QStringLiteral("Empty.avp"))));
     CTreeModel& model = window.GetActiveTreeWindow()->GetDocument().GetModel();
     ASSERT_NE(AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Leaf Mesh"), nullptr, 3, 20).Named("Apples")),
               nullptr);
