@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/CConsoleDock.h"
 #include "app/CTreeSubWindow.h"
 #include "gui/generation/CGenerationEditor.h"
 #include "gui/render/CGrowthWizardDialog.h"
@@ -19,6 +20,9 @@ void MainWindow::CreateTimelineDock()
     m_pTimeline->SetGrowthWizardCommand([this] { SlotGrowthWizard(); });
     pDock->setWidget(m_pTimeline);
     RegisterDock(pDock, Qt::BottomDockWidgetArea, true);
+    // Under the console rather than beside it: the strip wants the window's width.
+    splitDockWidget(m_pConsole, pDock, Qt::Vertical);
+    pDock->hide();
 }
 
 void MainWindow::AddTimelineCommands(QMenu* pTools)

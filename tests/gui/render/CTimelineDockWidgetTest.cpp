@@ -1,5 +1,6 @@
 #include "gui/render/CTimelineDockWidget.h"
 
+#include "app/CIdleScheduler.h"
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
 #include "gui/kit/CDoubleSpinBox.h"
@@ -224,6 +225,32 @@ TEST_F(CTimelineDockWidgetTest, AllFramesAdvancesOneFramePerStepWhateverTheTime)
     Click("m_pwStop");
     EXPECT_FALSE(m_pDock->Tick());
     EXPECT_EQ(m_pDock->GetFrame(), 3u);
+}
+
+// Both steps of the main loop advance playback and re-arm themselves at once while it runs.
+TEST_F(CTimelineDockWidgetTest, TheMainLoopStepsPlaybackUntilItStops)
+{
+    CIdleScheduler& scheduler = m_pWindow->GetScheduler();
+    Click("m_pwPlay");
+    EXPECT_TRUE(scheduler.IsIdleArmed());
+    EXPECT_EQ(scheduler.IdleInterval(), 1);
+    emit scheduler.Idle();
+    EXPECT_EQ(m_pDock->GetFrame(), 1u);
+    EXPECT_TRUE(scheduler.IsIdleArmed());
+    emit scheduler.Draw();
+    EXPECT_EQ(m_pDock->GetFrame(), 2u);
+    EXPECT_TRUE(scheduler.IsDrawArmed());
+    EXPECT_EQ(scheduler.DrawInterval(), 1);
+    Click("m_pwStop");
+    emit scheduler.Idle();
+    emit scheduler.Draw();
+    EXPECT_EQ(m_pDock->GetFrame(), 2u);
+    // The idle step reloads the dock from the model.
+    STimelineData data = Data();
+    data.m_uiEndFrame = 50;
+    Model().SetTimelineData(data);
+    emit scheduler.Idle();
+    EXPECT_EQ(Control<CDoubleSpinBox>("m_pwEndFrame")->value(), 50.0);
 }
 
 TEST_F(CTimelineDockWidgetTest, PlaybackLoopsOrStopsAtTheLastFrame)
