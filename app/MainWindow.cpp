@@ -197,8 +197,8 @@ void MainWindow::CreateDocks()
     pPropertyLayout->addWidget(m_pPropertyHelp);
     m_pPropertyDock->setWidget(pPropertyArea);
     RegisterDock(m_pPropertyDock, Qt::RightDockWidgetArea, false);
-    CreateGenerationDock();
     CreateTimelineDock();
+    CreateGenerationDock();
 }
 
 void MainWindow::RegisterDock(QDockWidget* pDock, Qt::DockWidgetArea eArea, bool bStartsClosed)
@@ -312,8 +312,8 @@ void MainWindow::OnIdle()
 
 void MainWindow::OnDraw()
 {
-    m_pConsole->Flush();
     ServiceTimeline(false);
+    m_pConsole->Flush();
     // The viewport repaints on its own request: an update of its frame alone leaves it as it was.
     if (CTreeSubWindow* pWindow = GetActiveTreeWindow(); pWindow != nullptr && pWindow->GetFrame() != nullptr)
     {

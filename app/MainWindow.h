@@ -223,12 +223,12 @@ protected:
 
 private:
     void CreateMenus();
-    void CreateDocks();
-    void CreateGenerationDock();
     void CreateTimelineDock();
     void AddTimelineCommands(QMenu* pTools);
     // Playback steps from the idle and draw steps; the idle step reloads the dock too.
     void ServiceTimeline(bool bIdle);
+    void CreateDocks();
+    void CreateGenerationDock();
     // The idle step's share of the generation editor: arrangement, glide and repaint.
     void ServiceGenerationEditor();
     // A tree window's add-geometry button: the template picker, or the template menu at the pointer.
@@ -297,6 +297,7 @@ private:
     QLabel* m_pPropertyHelp = nullptr;
     CMiniColorDialog* m_pColorDialog = nullptr;
     CSplineEditorDialog* m_pSplineEditor = nullptr;
+    CTimelineDockWidget* m_pTimeline = nullptr; // owned by its dock
     // A group path the bar scrolls to once its rows are laid out.
     QString m_strPendingPropertyPath;
     std::map<QString, bool> m_mapBackupFailureReported;
@@ -312,5 +313,4 @@ private:
     CDisplaySystemWidget* m_pGenerationView = nullptr;
     bool m_bGenerationArrangePending = false;
     bool m_bGenerationRefreshPending = false;
-    CTimelineDockWidget* m_pTimeline = nullptr; // owned by its dock
 };

@@ -201,6 +201,7 @@ int main(int argc, char** argv)
     CHeadlessApp app;
     const QString strRoot = QString::fromLocal8Bit(argv[1]);
     bool bAll = WriteFontFile(strRoot);
+    bAll = WriteTransportIcons(strRoot + QStringLiteral("/app_data/svg")) && bAll;
     bAll = WriteScaleSprites(strRoot + QStringLiteral("/app_data")) && bAll;
     bAll = WriteLightmapGrid(strRoot + QStringLiteral("/app_data")) && bAll;
     bAll = WriteControlPointIcons(strRoot + QStringLiteral("/app_data")) && bAll;
@@ -209,7 +210,6 @@ int main(int argc, char** argv)
     bAll = WriteDecalGrid(strRoot + QStringLiteral("/app_data")) && bAll;
     bAll = WriteGenerationEditorImages(strRoot + QStringLiteral("/app_data")) && bAll;
     bAll = WriteSketchTextures(strRoot + QStringLiteral("/app_data")) && bAll;
-    bAll = WriteTransportIcons(strRoot + QStringLiteral("/app_data/svg")) && bAll;
     bAll = WriteBlendMasks(strRoot + QStringLiteral("/blend_masks/standard")) && bAll;
     for (const auto& aFiles : {InternalTemplateFiles(), TreeTemplateFiles(), GeneratorTemplateFiles(), SampleFiles()})
     {

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-// A new, empty tree saved into the folder, so that it opens like any tree file. The caller's
-// application must exist, since the document reports through it.
-inline QString WriteNewTreeFile(const QTemporaryDir& folder, const QString& strName)
+// A new tree saved into the folder: a real model file that loads fast. The caller's application
+// must exist, since the document reports through it.
+inline QString WriteNewTree(const QTemporaryDir& folder, const QString& strName)
 {
     const QString strPath = folder.filePath(strName);
     CTreeDocument document;

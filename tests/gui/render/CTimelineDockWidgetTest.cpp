@@ -63,7 +63,7 @@ protected:
         m_pDock->Refresh();
     }
 
-    QString NewTree(const QString& strName) { return WriteNewTreeFile(m_folder, strName); }
+    QString NewTree(const QString& strName) { return WriteNewTree(m_folder, strName); }
 
     CTreeDocument& Document() { return m_pWindow->GetActiveTreeWindow()->GetDocument(); }
     CTreeModel& Model() { return Document().GetModel(); }

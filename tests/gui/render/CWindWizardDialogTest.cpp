@@ -32,7 +32,7 @@ TEST(CWindWizardDialog, WindObjectsButtonAsksAndRunsTheWizardWithTheAnswers)
     ClearTestSettings();
     MainWindow window;
     QTemporaryDir folder;
-    ASSERT_TRUE(window.OpenTree(WriteNewTreeFile(folder, QStringLiteral("Empty.avp"))));
+    ASSERT_TRUE(window.OpenTree(WriteNewTree(folder, QStringLiteral("Empty.avp"))));
     CTreeModel& model = window.GetActiveTreeWindow()->GetDocument().GetModel();
     ASSERT_NE(AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Leaf Mesh"), nullptr, 3, 20).Named("Apples")),
               nullptr);
