@@ -225,6 +225,7 @@ void MainWindow::CreateMenus()
     m_pWindowMenu->addSeparator();
 
     QMenu* pTools = menuBar()->addMenu(tr("&Tools"));
+    AddTimelineCommands(pTools);
     pTools->addAction(tr("Compute Ambient Occlusion"), this, [this] { ComputeAmbientOcclusion(); });
     pTools->addAction(tr("Clear Ambient Occlusion"), this, [this] { ClearAmbientOcclusion(); });
     pTools->addSeparator();
@@ -265,6 +266,7 @@ void MainWindow::CreateDocks()
     pPropertyLayout->addWidget(m_pPropertyHelp);
     m_pPropertyDock->setWidget(pPropertyArea);
     RegisterDock(m_pPropertyDock, Qt::RightDockWidgetArea, false);
+    CreateTimelineDock();
     CreateGenerationDock();
     CreateLibraryDock();
 }
@@ -365,6 +367,7 @@ void MainWindow::OnSubWindowActivated(QMdiSubWindow* pSubWindow)
         m_pGenerationEditor->SetModel(pWindow != nullptr ? &pWindow->GetDocument().GetModel() : nullptr);
     if (m_pGenerationDock != nullptr)
         m_pGenerationDock->UpdateToolbar();
+    RefreshTimeline();
     RequestRedraw();
 }
 
@@ -392,6 +395,7 @@ void MainWindow::OnIdle()
     RefreshStatusBar();
     if (CTreeSubWindow* pWindow = GetActiveTreeWindow())
         pWindow->GetTreeWindow().IdleUpdate();
+    ServiceTimeline(true);
 }
 
 void MainWindow::RefreshStatusBar()
@@ -404,6 +408,7 @@ void MainWindow::RefreshStatusBar()
 
 void MainWindow::OnDraw()
 {
+    ServiceTimeline(false);
     m_pConsole->Flush();
     RefreshStatusBar();
     // The viewport repaints on its own request: an update of its frame alone leaves it as it was.

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <cstdint>
 #include <map>
 #include <set>
 
@@ -23,6 +24,7 @@ class CMiniColorDialog;
 class CProgressDialog;
 class CPropertyBar;
 class CSplineEditorDialog;
+class CTimelineDockWidget;
 class CTreeSubWindow;
 class QAction;
 class QDockWidget;
@@ -253,12 +255,25 @@ public:
     // The one curve editor, made when it is first needed.
     CSplineEditorDialog* GetSplineEditor();
 
+    // ---- Timeline ----
+    CTimelineDockWidget* GetTimeline() const { return m_pTimeline; }
+    void RefreshTimeline() override;
+    // Leaves both untouched without the dock.
+    void GetTimelineRange(std::uint32_t& uiStart, std::uint32_t& uiEnd) const;
+    void SetTimelineFrame(std::uint32_t uiFrame);
+    // Asks for a growth style and prepares the active tree for a growth animation.
+    void SlotGrowthWizard();
+
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
     void CreateMenus();
+    void CreateTimelineDock();
+    void AddTimelineCommands(QMenu* pTools);
+    // Playback steps from the idle and draw steps; the idle step reloads the dock too.
+    void ServiceTimeline(bool bIdle);
     void CreateDocks();
     void CreateGenerationDock();
     // The model library: the samples' thumbnails, a click opens the tree (Window > Library).
@@ -338,6 +353,7 @@ private:
     QLabel* m_pPropertyHelp = nullptr;
     CMiniColorDialog* m_pColorDialog = nullptr;
     CSplineEditorDialog* m_pSplineEditor = nullptr;
+    CTimelineDockWidget* m_pTimeline = nullptr; // owned by its dock
     // A group path the bar scrolls to once its rows are laid out.
     QString m_strPendingPropertyPath;
     std::map<QString, bool> m_mapBackupFailureReported;

@@ -9,7 +9,7 @@
 #include "gui/generation/CGenerationEditorDockWidget.h"
 #include "gui/kit/CMiniColorDialog.h"
 #include "gui/kit/CProgressDialog.h"
-#include "gui/kit/CWindWizardDialog.h"
+#include "gui/render/CWindWizardDialog.h"
 #include "gui/kit/CScrollableToolbox.h"
 #include "gui/kit/CThumbWheel.h"
 #include "gui/properties/CBezierSplineEditor.h"

@@ -282,6 +282,12 @@ public:
     void SetCurrentFrame(int nFrame);
     void SetNeedsCompute();
     void RequestFullRecompute();
+    // The display buffers are built again at the next draw, as a growth frame change does.
+    void RequestDisplayBufferRebuild()
+    {
+        m_bRenderBuffersDirty = true;
+        m_bRenderBuffersRefresh = true;
+    }
     void RequestRebuild();
     void CancelPendingCompute();
     void SetForcesChanged();

@@ -13,6 +13,7 @@
 #include "app/tools/InstalledDataSceneModels.h"
 #include "app/tools/InstalledDataSprites.h"
 #include "app/tools/InstalledDataTextures.h"
+#include "gui/render/CWindWizardDialog.h"
 #include "model/generators/CGenerator.h"
 #include "model/document/CTreeDocument.h"
 #include "model/CTreeModel.h"
@@ -28,7 +29,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace
@@ -40,6 +43,48 @@ bool WriteText(const QString& strPath, const QString& strText)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return file.write(strText.toUtf8()) >= 0;
+}
+
+// The timeline's transport buttons, drawn like the rest of the icon set: black strokes on a
+// 256-unit square, which the icon engine tints.
+bool WriteTransportIcons(const QString& strFolder)
+{
+    const QString strOpen = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 256 256\">");
+    const QString strStroke = QStringLiteral(" stroke=\"#000\" stroke-width=\"16\" stroke-linecap=\"round\" "
+                                             "stroke-linejoin=\"round\"");
+    const QString strFilled = strStroke + QStringLiteral(" fill=\"#000\"/>");
+    const QString strHollow = strStroke + QStringLiteral(" fill=\"none\"/>");
+    const std::pair<const char*, QString> kaIcons[] = {
+        {"stop", QStringLiteral("<rect x=\"56\" y=\"56\" width=\"144\" height=\"144\" rx=\"8\"") + strFilled},
+        {"play", QStringLiteral("<path d=\"M72 40 L208 128 L72 216 Z\"") + strFilled},
+        {"repeat", QStringLiteral("<path d=\"M32 128 A64 64 0 0 1 96 64 H208 M176 32 L208 64 L176 96\"") + strHollow +
+                       QStringLiteral("<path d=\"M224 128 A64 64 0 0 1 160 192 H48 M80 160 L48 192 L80 224\"") +
+                       strHollow},
+        {"skip-back", QStringLiteral("<path d=\"M200 48 L80 128 L200 208 Z\"") + strFilled +
+                          QStringLiteral("<path d=\"M56 48 V208\"") + strHollow},
+        {"rewind", QStringLiteral("<path d=\"M128 64 L32 128 L128 192 Z\"") + strFilled +
+                       QStringLiteral("<path d=\"M224 64 L128 128 L224 192 Z\"") + strFilled},
+        {"fast-forward", QStringLiteral("<path d=\"M32 64 L128 128 L32 192 Z\"") + strFilled +
+                             QStringLiteral("<path d=\"M128 64 L224 128 L128 192 Z\"") + strFilled},
+        {"skip-forward", QStringLiteral("<path d=\"M56 48 L176 128 L56 208 Z\"") + strFilled +
+                             QStringLiteral("<path d=\"M200 48 V208\"") + strHollow},
+    };
+    bool bAll = QDir().mkpath(strFolder);
+    for (const auto& [szName, strShapes] : kaIcons)
+        bAll = WriteText(strFolder + "/" + QLatin1String(szName) + ".svg", strOpen + strShapes + "</svg>") && bAll;
+    return bAll;
+}
+
+// The wind wizard's model pictures, painted from the new-tree models that look most like each
+// choice, in the order of the wizard's list; null where no model is painted.
+const char* WindWizardPictureSource(int nModel)
+{
+    static const char* const s_aszSources[] = {
+        "tree_templates/Games/Broadleaf.avp", "tree_templates/Games/Conifer.avp", "tree_templates/VFX/Broadleaf.avp",
+        "tree_templates/Games/Palm.avp",      "tree_templates/Games/Shrub.avp",   "tree_templates/Games/Grass.avp",
+        "tree_templates/VFX/Palm.avp",
+    };
+    return nModel >= 0 && nModel < int(std::size(s_aszSources)) ? s_aszSources[nModel] : nullptr;
 }
 
 QString Stem(const QString& strPath)
@@ -119,6 +164,15 @@ bool WriteInstalledFile(CHeadlessApp& app, const QString& strRoot, const SInstal
         const QString strThumb = info.absolutePath() + "/Thumb_" + info.completeBaseName() + ".jpg";
         if (bWritten)
             bWritten = PaintModelPicture(model, 256, QColor(236, 240, 236), mapLooks).save(strThumb, "JPG", 90);
+        const std::vector<QString>& astrPictures = CWindWizardDialog::ModelPictureNames();
+        for (int i = 0; bWritten && i < int(astrPictures.size()); ++i)
+        {
+            if (WindWizardPictureSource(i) == nullptr || file.m_strPath != QLatin1String(WindWizardPictureSource(i)))
+                continue;
+            const QString strFolder = strRoot + QStringLiteral("/app_data/Wind Wizard/");
+            bWritten = QDir().mkpath(strFolder) &&
+                       PaintModelPicture(model, 64, Qt::transparent, mapLooks).save(strFolder + astrPictures[std::size_t(i)], "PNG");
+        }
     }
     const std::uint64_t uTriangles = CountModelTriangles(model);
     std::printf("%s: %llu triangles\n", qPrintable(file.m_strPath), static_cast<unsigned long long>(uTriangles));
@@ -148,6 +202,7 @@ int main(int argc, char** argv)
     CHeadlessApp app;
     const QString strRoot = QString::fromLocal8Bit(argv[1]);
     bool bAll = WriteFontFile(strRoot);
+    bAll = WriteTransportIcons(strRoot + QStringLiteral("/app_data/svg")) && bAll;
     bAll = WriteScaleSprites(strRoot + QStringLiteral("/app_data")) && bAll;
     bAll = WriteLightmapGrid(strRoot + QStringLiteral("/app_data")) && bAll;
     bAll = WriteControlPointIcons(strRoot + QStringLiteral("/app_data")) && bAll;

@@ -35,13 +35,15 @@ void CDoubleSpinBox::stepBy(int nSteps)
 
 void CDoubleSpinBox::mousePressEvent(QMouseEvent* pEvent)
 {
-    QDoubleSpinBox::mousePressEvent(pEvent);
+    // Before the press is handled: a press on an arrow steps the value, and the owner records its
+    // undo step ahead of that first change.
     if (pEvent->button() == Qt::LeftButton)
     {
         m_bDragging = true;
         m_nLastY = int(pEvent->position().y());
         emit StartSpin();
     }
+    QDoubleSpinBox::mousePressEvent(pEvent);
 }
 
 void CDoubleSpinBox::mouseMoveEvent(QMouseEvent* pEvent)

@@ -3,9 +3,9 @@
 #include "framework/CSplineProperty.h"
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelPropertyContainer.h"
-#include "gui/properties/CSplineButton.h"
+#include "gui/kit/CSplineButton.h"
 #include "gui/properties/CSplineEditorDialog.h"
-#include "gui/properties/SplineCurveViews.h"
+#include "gui/kit/SplineCurveViews.h"
 #include "scene/wind/CFan.h"
 
 #include <QKeyEvent>

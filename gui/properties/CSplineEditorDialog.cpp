@@ -10,7 +10,7 @@
 #include "gui/kit/KeepWidgetOnScreen.h"
 #include "gui/properties/CBezierSplineEditor.h"
 #include "gui/properties/NumberRowEdits.h"
-#include "gui/properties/SplineCurveViews.h"
+#include "gui/kit/SplineCurveViews.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 

@@ -4,6 +4,7 @@
 #include "framework/SVector3.h"
 #include "framework/ZelTexture.h"
 #include "gui/kit/CQtGuiLayer.h"
+#include "gui/kit/ITreeWindowAccess.h"
 #include "render/SOverlayLabel.h"
 #include "model/IWindModeListener.h"
 #include "model/document/CTreeDocument.h"
@@ -55,7 +56,8 @@ class CTreeWindow : public QObject,
                     public CTreeDocument,
                     public CQtGuiLayer,
                     public IDisplayWindow,
-                    public IWindModeListener
+                    public IWindModeListener,
+                    public ITreeWindowAccess
 {
     Q_OBJECT
 
@@ -291,6 +293,8 @@ public:
     void AddCameraFromFbxFile(const QString& strPath);
     // The scene of "Viewport:Camera FBX file", null when none is loaded.
     const CFbxSceneLoaderAPI* GetCameraFbxScene() const { return m_pCameraFbxScene.get(); }
+    bool HasCameraFbxScene() const override { return m_pCameraFbxScene != nullptr; }
+    void SetFbxSceneLoaderTime(int nFrame) override;
     // One frame for the image renderers: at their size, shadows, render mode and background, with
     // nothing selected and no overlays, into the target (the bound framebuffer when null); the
     // window is left as it was. False when the target cannot be drawn into.

@@ -343,6 +343,14 @@ void CTreeWindow::Update()
         pApp->RequestRedraw();
 }
 
+void CTreeWindow::SetFbxSceneLoaderTime(int nFrame)
+{
+    if (m_pCameraFbxScene == nullptr)
+        return;
+    m_pCameraFbxScene->SetCurrentTime(nFrame);
+    RequestRedraw();
+}
+
 void CTreeWindow::ApplyCameraFbxFile()
 {
     // A new file replaces the window's scene; its first camera names the view it would drive.

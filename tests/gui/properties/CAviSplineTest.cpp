@@ -6,7 +6,7 @@
 #include "gui/kit/CDoubleSpinBox.h"
 #include "gui/kit/CThumbWheel.h"
 #include "gui/properties/CBezierSplineEditor.h"
-#include "gui/properties/CSplineButton.h"
+#include "gui/kit/CSplineButton.h"
 #include "gui/properties/CSplineEditorDialog.h"
 #include "gui/properties/CVarianceSettingsDialog.h"
 #include "tests/support/PropertyBarTree.h"

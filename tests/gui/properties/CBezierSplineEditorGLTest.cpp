@@ -3,7 +3,7 @@
 #include "framework/CSplineProperty.h"
 #include "framework/ZelBezierSpline.h"
 #include "gui/properties/CAviSpline.h"
-#include "gui/properties/CSplineButton.h"
+#include "gui/kit/CSplineButton.h"
 #include "gui/properties/CSplineEditorDialog.h"
 #include "tests/support/PropertyBarTree.h"
 #include "tests/support/WidgetTestApp.h"

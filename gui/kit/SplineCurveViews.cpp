@@ -1,4 +1,4 @@
-#include "gui/properties/SplineCurveViews.h"
+#include "gui/kit/SplineCurveViews.h"
 
 #include "framework/CSplineProperty.h"
 #include "framework/ZelBezierSpline.h"

@@ -1,9 +1,9 @@
-#include "gui/properties/CSplineButton.h"
+#include "gui/kit/CSplineButton.h"
 
 #include "framework/CSplineProperty.h"
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelSysApp.h"
-#include "gui/properties/SplineCurveViews.h"
+#include "gui/kit/SplineCurveViews.h"
 
 #include <QMenu>
 #include <QMouseEvent>
