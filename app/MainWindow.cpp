@@ -197,6 +197,7 @@ void MainWindow::CreateDocks()
     m_pPropertyDock->setWidget(pPropertyArea);
     RegisterDock(m_pPropertyDock, Qt::RightDockWidgetArea, false);
     CreateGenerationDock();
+    CreateAssetDocks();
 }
 
 void MainWindow::RegisterDock(QDockWidget* pDock, Qt::DockWidgetArea eArea, bool bStartsClosed)
@@ -279,6 +280,7 @@ void MainWindow::OnSubWindowActivated(QMdiSubWindow* pSubWindow)
         m_pGenerationEditor->SetModel(pWindow != nullptr ? &pWindow->GetDocument().GetModel() : nullptr);
     if (m_pGenerationDock != nullptr)
         m_pGenerationDock->UpdateToolbar();
+    AttachAssetPanes();
     RequestRedraw();
 }
 
@@ -302,6 +304,7 @@ void MainWindow::OnIdle()
     ShowPendingPropertyPath();
     m_bPropertyBarRefresh = false;
     ServiceGenerationEditor();
+    ServiceAssetPanes();
     if (CTreeSubWindow* pWindow = GetActiveTreeWindow())
         pWindow->GetTreeWindow().IdleUpdate();
 }

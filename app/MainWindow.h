@@ -11,10 +11,12 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 class CConsoleDock;
 class CDisplaySystemWidget;
 class CAddTemplateDialog;
+class CAssetPane;
 class CErrorDialog;
 class CGenerationEditor;
 class CGenerationEditorDockWidget;
@@ -177,6 +179,8 @@ public:
                    const QPoint& position) override;
     QString GetOpenFileName(QWidget* pParent, const QString& strCaption, const QString& strFilter,
                             const QString& strPath) override;
+    QStringList GetOpenFileNames(QWidget* pParent, const QString& strCaption, const QString& strFilter,
+                                 const QString& strPath) override;
     void ShowContextHelp(ZelPropertyContainer* pSubject, const QString& strGroup) override;
     void EditSpline(const std::vector<CSplineProperty*>& apProperties, int nMode, const QPoint& position, float fStart,
                     float fEnd, int nLevel) override;
@@ -206,6 +210,17 @@ public:
     // The one curve editor, made when it is first needed.
     CSplineEditorDialog* GetSplineEditor();
 
+    // ---- Asset panes ----
+    // Puts the pane into a dock of its own, titled with the pane's object name; ShowAsset finds it
+    // by its kind code and AttachAssetPanes hands it the active tree in the order of registration.
+    void RegisterAssetPane(CAssetPane* pPane, const QString& strDockName, const QString& strPaneName, bool bStartsClosed);
+    void AttachAssetPanes();
+    void AttachPanesToActiveModel() override { AttachAssetPanes(); }
+    void RefreshAssetPanes() override;
+    void RequestAssetRefresh(int nKind) override;
+    // Shows the kind's dock and makes the record current, named by its id or, with bByIndex, its index.
+    void ShowAsset(int nKind, int nId, bool bByIndex);
+
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
@@ -214,6 +229,9 @@ private:
     void CreateMenus();
     void CreateDocks();
     void CreateGenerationDock();
+    void CreateAssetDocks();
+    // The idle step's share of the asset panes: attaching after a selection change, asked refreshes.
+    void ServiceAssetPanes();
     // The idle step's share of the generation editor: arrangement, glide and repaint.
     void ServiceGenerationEditor();
     // A tree window's add-geometry button: the template picker, or the template menu at the pointer.
@@ -297,4 +315,7 @@ private:
     CDisplaySystemWidget* m_pGenerationView = nullptr;
     bool m_bGenerationArrangePending = false;
     bool m_bGenerationRefreshPending = false;
+    std::vector<CAssetPane*> m_apAssetPanes; // owned by their docks
+    bool m_bAssetAttachPending = false;
+    std::set<int> m_setAssetRefreshKinds;
 };

@@ -387,6 +387,7 @@ void MainWindow::SlotUndo()
         pWindow->AfterUndo();
     if (m_pSplineEditor != nullptr)
         m_pSplineEditor->Reload();
+    AttachAssetPanes();
     RequestRedraw();
     RequestPropertyBarRefresh(true, false);
     UpdateUndoMenu();
@@ -402,6 +403,7 @@ void MainWindow::SlotRedo()
         pWindow->AfterUndo();
     if (m_pSplineEditor != nullptr)
         m_pSplineEditor->Reload();
+    AttachAssetPanes();
     RequestRedraw();
     RequestPropertyBarRefresh(true, false);
     UpdateUndoMenu();

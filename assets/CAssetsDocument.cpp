@@ -641,6 +641,30 @@ std::uint32_t CAssets::ParseHexColor(const std::string& strText)
     return nValue;
 }
 
+namespace
+{
+
+// Records updated in place keep their places; the section's order is the list's order. Plain
+// records only: swapping moves each image with its record.
+template <class TRecord>
+void PutInReadOrder(std::vector<TRecord>& vList, const std::vector<std::int32_t>& vOrder)
+{
+    std::size_t nPlace = 0;
+    for (const std::int32_t nId : vOrder)
+    {
+        for (std::size_t j = nPlace; j < vList.size(); ++j)
+        {
+            if (vList[j].ID != nId)
+                continue;
+            std::swap(vList[nPlace], vList[j]);
+            ++nPlace;
+            break;
+        }
+    }
+}
+
+} // namespace
+
 void CAssets::ApplyReadFixUps(SXmlReadState& state)
 {
     if (!state.IsImport())
@@ -673,6 +697,9 @@ void CAssets::ApplyReadFixUps(SXmlReadState& state)
             else
                 RemoveMask(i);
         }
+        PutInReadOrder(m_vRoughness, state.m_vDisplacementOrder);
+        PutInReadOrder(m_vMasks, state.m_vMaskOrder);
+        RebuildIndexMaps();
     }
     else
     {
