@@ -8,7 +8,6 @@
 
 #include <QString>
 
-#include <climits>
 #include <cstring>
 #include <set>
 
