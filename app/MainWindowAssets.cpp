@@ -9,6 +9,7 @@
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 
+#include <QAction>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QSettings>
@@ -60,6 +61,11 @@ void MainWindow::RegisterAssetPane(CAssetPane* pPane, const QString& strDockName
     // A tab beside the properties, which keep their height and stay in front.
     tabifyDockWidget(GetPropertyDock(), pDock);
     GetPropertyDock()->raise();
+    // Shown from the Window menu, a tabbed dock comes to the front.
+    connect(pDock->toggleViewAction(), &QAction::triggered, pDock, [pDock](bool bShown) {
+        if (bShown)
+            pDock->raise();
+    });
     m_apAssetPanes.push_back(pPane);
 }
 

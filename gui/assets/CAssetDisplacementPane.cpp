@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -107,6 +108,8 @@ CAssetDisplacementPane::CAssetDisplacementPane(QWidget* pParent) : CDisplacement
     connect(m_pBrightness, &QSlider::valueChanged, this, &CAssetDisplacementPane::BrightnessChange);
     connect(m_pContrast, &QSlider::valueChanged, this, &CAssetDisplacementPane::ContrastChange);
     connect(m_pNormalize, &QCheckBox::clicked, this, &CAssetDisplacementPane::NormalizeChange);
+    for (CClickSlider* pSlider : {m_pSmoothing, m_pBrightness, m_pContrast})
+        pSlider->installEventFilter(this);
     UpdateGUI();
 }
 
@@ -140,11 +143,27 @@ void CAssetDisplacementPane::ShowNoRecord()
     m_pwPreview->SetImage(nullptr);
 }
 
+bool CAssetDisplacementPane::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    // The filter sees the press before the slider moves, and the release after its last step.
+    const QEvent::Type eType = pEvent->type();
+    if (eType == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(pEvent)->button() == Qt::LeftButton &&
+        CanEditCurrent())
+    {
+        RecordUndo(tr("displacement change"));
+        m_bSpinning = true;
+    }
+    else if (eType == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(pEvent)->button() == Qt::LeftButton)
+        EndScroll();
+    return CDisplacementPaneBase::eventFilter(pWatched, pEvent);
+}
+
 void CAssetDisplacementPane::ApplySetting(void (*pStore)(CAssets::SRoughness&, float), float fValue)
 {
     if (!CanEditCurrent())
         return;
-    RecordUndo(tr("displacement change"));
+    if (!m_bSpinning)
+        RecordUndo(tr("displacement change"));
     pStore(Current(), fValue);
     LoadImage(Current());
     m_pwPreview->SetImage(&Current());

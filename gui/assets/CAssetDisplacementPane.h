@@ -46,6 +46,8 @@ public slots:
     void NormalizeChange();
 
 protected:
+    // A mouse drag on a slider is one undo step, however many idle steps pass during it.
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     int AddFromFile(const std::string& strPath) override;
     void ShowRecord(int nIndex) override;
     void ShowNoRecord() override;

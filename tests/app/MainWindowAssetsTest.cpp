@@ -61,6 +61,7 @@ TEST(MainWindowAssets, WindowMenuShowsBothDocksOnTheActiveTreesRecords)
     ASSERT_NE(WindowMenuAction(app.m_window, QStringLiteral("Displacements")), nullptr);
     pToggle->trigger();
     EXPECT_TRUE(pMaskDock->isVisible());
+    EXPECT_FALSE(pMaskDock->visibleRegion().isEmpty());
 
     CTreeModel& first = app.OpenNewTree(QStringLiteral("One.avp"));
     EXPECT_EQ(pMasks->GetAssets(), first.GetAssets());

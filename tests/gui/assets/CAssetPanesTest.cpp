@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -199,20 +200,40 @@ TEST(CAssetPanes, ASliderDragIsOneUndoStepAndEveryStepReachesTheTree)
 
     model.ContinueCompute(nullptr);
     ASSERT_FALSE(model.IsRebuildAllRequested());
+    // A mouse drag along the slider, with idle steps between its moves: one undo step.
     auto* pBrightness = pane.findChild<QSlider*>(QStringLiteral("m_pBrightness"));
-    for (int nValue : {-2000, -6000, -10000})
-        pBrightness->setValue(nValue);
-    EXPECT_TRUE(model.IsRebuildAllRequested());
-    pane.findChild<QSlider*>(QStringLiteral("m_pSmoothing"))->setValue(10000);
+    pBrightness->resize(200, 20);
+    const auto mouse = [pBrightness](QEvent::Type eType, int nX) {
+        const Qt::MouseButtons eButtons = eType == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(eType, QPointF(nX, 10), pBrightness->mapToGlobal(QPointF(nX, 10)), Qt::LeftButton,
+                          eButtons, Qt::NoModifier);
+        QCoreApplication::sendEvent(pBrightness, &event);
+    };
+    mouse(QEvent::MouseButtonPress, 100);
+    for (int nX : {80, 40, 0})
+    {
+        mouse(QEvent::MouseMove, nX);
+        app.EndAction();
+        EXPECT_TRUE(model.IsRebuildAllRequested());
+        model.ContinueCompute(nullptr);
+    }
+    mouse(QEvent::MouseButtonRelease, 0);
     const CAssets::SRoughness& record = app.Assets().GetRoughnesses()[0];
-    EXPECT_FLOAT_EQ(record.Brightness, -1.0f);
-    EXPECT_FLOAT_EQ(record.Smooth, 10.0f);
+    EXPECT_NEAR(record.Brightness, -1.0f, 1e-3f);
     EXPECT_NE(record.m_pSamples, nullptr);
     EXPECT_EQ(app.UndoText(), QStringLiteral("Undo displacement change"));
     EXPECT_EQ(app.UndoCount(), nSteps + 1);
+    // A change outside a drag is a step of its own.
+    pane.findChild<QSlider*>(QStringLiteral("m_pSmoothing"))->setValue(10000);
+    pBrightness->setValue(-10000);
+    EXPECT_FLOAT_EQ(record.Smooth, 10.0f);
+    EXPECT_FLOAT_EQ(record.Brightness, -1.0f);
+    EXPECT_EQ(app.UndoText(), QStringLiteral("Undo displacement change"));
+    EXPECT_EQ(app.UndoCount(), nSteps + 2);
     pane.UpdateGUI();
     EXPECT_EQ(pane.findChild<QSlider*>(QStringLiteral("m_pSmoothing"))->value(), 10000);
 
+    app.Undo();
     app.Undo();
     EXPECT_FLOAT_EQ(app.Assets().GetRoughnesses()[0].Brightness, 0.0f);
     EXPECT_EQ(pBrightness->value(), 0);
