@@ -220,40 +220,31 @@ void CAssetAddRemoveDialog::Remove()
 
 void CAssetAddRemoveDialog::MoveUp()
 {
-    if (m_bUpdating)
-        return;
-    std::vector<bool> vSelected(std::size_t(m_pwList->count()));
-    for (int i = 0; i < m_pwList->count(); ++i)
-        vSelected[std::size_t(i)] = m_pwList->item(i)->isSelected();
-    std::vector<int> vMoved;
-    for (int i = 1; i < int(vSelected.size()) && i < int(m_vEntries.size()); ++i)
-    {
-        if (!vSelected[std::size_t(i)])
-            continue;
-        std::swap(m_vEntries[std::size_t(i - 1)], m_vEntries[std::size_t(i)]);
-        vMoved.push_back(i - 1);
-    }
-    RefillList();
-    m_pwList->clearSelection();
-    for (int nRow : vMoved)
-        m_pwList->item(nRow)->setSelected(true);
-    m_pOkButton->setFocus();
+    MoveSelected(-1);
 }
 
 void CAssetAddRemoveDialog::MoveDown()
 {
+    MoveSelected(1);
+}
+
+void CAssetAddRemoveDialog::MoveSelected(int nStep)
+{
     if (m_bUpdating)
         return;
-    std::vector<bool> vSelected(std::size_t(m_pwList->count()));
-    for (int i = 0; i < m_pwList->count(); ++i)
+    // The rows' selection as it stood before the move; a selected block moves by one row.
+    const int nRows = std::min(m_pwList->count(), int(m_vEntries.size()));
+    std::vector<bool> vSelected(static_cast<std::size_t>(nRows), false);
+    for (int i = 0; i < nRows; ++i)
         vSelected[std::size_t(i)] = m_pwList->item(i)->isSelected();
     std::vector<int> vMoved;
-    for (int i = int(vSelected.size()) - 2; i >= 0; --i)
+    const int nFirst = nStep < 0 ? 1 : nRows - 2;
+    for (int i = nFirst; i >= 0 && i < nRows; i -= nStep)
     {
-        if (!vSelected[std::size_t(i)] || i + 1 >= int(m_vEntries.size()))
+        if (!vSelected[std::size_t(i)])
             continue;
-        std::swap(m_vEntries[std::size_t(i)], m_vEntries[std::size_t(i + 1)]);
-        vMoved.push_back(i + 1);
+        std::swap(m_vEntries[std::size_t(i)], m_vEntries[std::size_t(i + nStep)]);
+        vMoved.push_back(i + nStep);
     }
     RefillList();
     m_pwList->clearSelection();

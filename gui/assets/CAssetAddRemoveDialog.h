@@ -51,6 +51,8 @@ protected:
 
 private:
     void RefillList();
+    // Up by one row for -1, down for 1; the first row never moves up and the last never down.
+    void MoveSelected(int nStep);
     // Selects, shows and opens the editor of one row.
     void EditRow(int nRow);
     void UpdateButtons();

@@ -197,14 +197,7 @@ void CAssetDisplacementPane::NormalizeChange()
 
 void CAssetDisplacementPane::Channel(int nRow)
 {
-    if (!CanEditCurrent())
-        return;
-    RecordUndo(tr("channel change"));
-    Current().Channel = nRow;
-    LoadImage(Current());
-    UpdateGUI();
-    NotifyModel();
-    RequestRedraw();
+    ApplyChannel(nRow);
 }
 
 void CAssetDisplacementPane::Filename()
@@ -220,12 +213,4 @@ void CAssetDisplacementPane::Browse()
 void CAssetDisplacementPane::Reload()
 {
     ReloadImage();
-}
-
-int CAssetDisplacementPane::AddFromFile(const std::string& strPath)
-{
-    const int nIndex = AddRecord(RecordNameFromPath(strPath));
-    Record(nIndex).Filename = strPath;
-    LoadImage(Record(nIndex));
-    return nIndex;
 }

@@ -48,7 +48,6 @@ public slots:
 protected:
     // A mouse drag on a slider is one undo step, however many idle steps pass during it.
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
-    int AddFromFile(const std::string& strPath) override;
     void ShowRecord(int nIndex) override;
     void ShowNoRecord() override;
     QString FileFilter() const override { return ImageFilter(); }

@@ -535,13 +535,7 @@ void CAssetMaskPane::Behavior(int nRow)
 
 void CAssetMaskPane::Channel(int nRow)
 {
-    if (!CanEditCurrent())
-        return;
-    RecordUndo(tr("channel change"));
-    Current().Channel = nRow;
-    LoadImage(Current());
-    UpdateGUI();
-    NotifyModel();
+    ApplyChannel(nRow);
 }
 
 void CAssetMaskPane::SetUseRelative(bool bRelative)
@@ -579,12 +573,7 @@ void CAssetMaskPane::Browse()
     BrowseForFile(tr("Open Mask"), tr("load mask"));
 }
 
-int CAssetMaskPane::AddFromFile(const std::string& strPath)
+void CAssetMaskPane::PrepareFileRecord(CAssets::SMask& mask)
 {
-    const int nIndex = AddRecord(RecordNameFromPath(strPath));
-    CAssets::SMask& mask = Record(nIndex);
-    mask.Filename = strPath;
     mask.Type = knImageType;
-    LoadImage(mask);
-    return nIndex;
 }

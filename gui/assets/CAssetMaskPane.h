@@ -96,7 +96,7 @@ public slots:
     void TerrainAbsolute(bool bChecked);
 
 protected:
-    int AddFromFile(const std::string& strPath) override;
+    void PrepareFileRecord(CAssets::SMask& mask) override;
     void ShowRecord(int nIndex) override;
     void ShowNoRecord() override;
     QString FileFilter() const override;

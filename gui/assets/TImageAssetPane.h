@@ -108,6 +108,18 @@ protected:
         m_pwFilename->setText(strPath);
         ApplyFilename(strUndo);
     }
+    // The image channel read: an undoable edit that loads the image again.
+    void ApplyChannel(int nRow)
+    {
+        if (!CanEditCurrent())
+            return;
+        RecordUndo(tr("channel change"));
+        Current().Channel = nRow;
+        LoadImage(Current());
+        UpdateGUI();
+        NotifyModel();
+        RequestRedraw();
+    }
     // Loads again from unchanged settings: no undo step.
     void ReloadImage()
     {
@@ -117,6 +129,19 @@ protected:
         UpdateGUI();
         NotifyModel();
     }
+
+    // A new record named after the file, which it loads; the pane's own settings for file records
+    // come from PrepareFileRecord.
+    int AddFromFile(const std::string& strPath) override
+    {
+        const int nIndex = AddRecord(RecordNameFromPath(strPath));
+        TRecord& record = Record(nIndex);
+        record.Filename = strPath;
+        PrepareFileRecord(record);
+        LoadImage(record);
+        return nIndex;
+    }
+    virtual void PrepareFileRecord(TRecord& /*record*/) {}
 
     int RecordCount() const override { return int(TTraits::List(*m_pAssets).size()); }
     std::string RecordName(int nIndex) const override { return Record(nIndex).Name; }
