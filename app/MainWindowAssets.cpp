@@ -17,13 +17,6 @@
 namespace
 {
 
-// The folder part of the start path; without one, the folder last used with the filter.
-QString StartFolder(QSettings& settings, const QString& strFilter, const QString& strPath)
-{
-    const int nSlash = int(std::max(strPath.lastIndexOf('/'), strPath.lastIndexOf('\\')));
-    return nSlash >= 0 ? strPath.left(nSlash + 1) : CFileDialogFolders::FolderFor(settings, strFilter);
-}
-
 int FindIndex(const CAssets& assets, int nKind, int nId)
 {
     switch (nKind)
@@ -138,7 +131,7 @@ QString MainWindow::GetOpenFileName(QWidget* pParent, const QString& strCaption,
 {
     QSettings settings;
     const QString strChosen = QFileDialog::getOpenFileName(pParent != nullptr ? pParent : this, strCaption,
-                                                           StartFolder(settings, strFilter, strPath), strFilter);
+                                                           CFileDialogFolders::StartFolder(settings, strFilter, strPath), strFilter);
     CFileDialogFolders::Remember(settings, strFilter, strChosen);
     return strChosen;
 }
@@ -148,7 +141,7 @@ QStringList MainWindow::GetOpenFileNames(QWidget* pParent, const QString& strCap
 {
     QSettings settings;
     const QStringList astrChosen = QFileDialog::getOpenFileNames(pParent != nullptr ? pParent : this, strCaption,
-                                                                 StartFolder(settings, strFilter, strPath), strFilter);
+                                                                 CFileDialogFolders::StartFolder(settings, strFilter, strPath), strFilter);
     if (!astrChosen.isEmpty())
         CFileDialogFolders::Remember(settings, strFilter, astrChosen.front());
     return astrChosen;

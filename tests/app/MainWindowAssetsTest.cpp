@@ -1,3 +1,4 @@
+#include "app/CFileDialogFolders.h"
 #include "app/MainWindow.h"
 #include "assets/CAssets.h"
 #include "framework/ZelMultiProperty.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -134,4 +136,18 @@ TEST(MainWindowAssets, AMaskDraggedOntoAGeneratorIsAssigned)
     ASSERT_NE(pMasksRows, nullptr);
     ASSERT_GT(pMasksRows->GetRowCount(), 0);
     EXPECT_EQ(pMasksRows->GetChild(pMasksRows->GetRowCount() - 1, 0)->GetInt(), app.Assets().GetMasks().back().ID);
+}
+
+TEST(MainWindowAssets, OpenDialogsStartInTheStartPathsFolderOrTheFiltersLastOne)
+{
+    SAssetPaneWindow app;
+    QSettings settings;
+    const QString strFilter = CAssetDisplacementPane::ImageFilter();
+    CFileDialogFolders::Remember(settings, strFilter, app.WriteImage("last.png"));
+    EXPECT_EQ(CFileDialogFolders::StartFolder(settings, strFilter, QStringLiteral("/maps/bark.png")),
+              QStringLiteral("/maps/"));
+    EXPECT_EQ(CFileDialogFolders::StartFolder(settings, strFilter, QStringLiteral("C:\\maps\\bark.png")),
+              QStringLiteral("C:\\maps\\"));
+    EXPECT_EQ(CFileDialogFolders::StartFolder(settings, strFilter, QString()), app.m_folder.path());
+    EXPECT_EQ(CFileDialogFolders::StartFolder(settings, strFilter, QStringLiteral("bark.png")), app.m_folder.path());
 }
