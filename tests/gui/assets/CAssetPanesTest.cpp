@@ -284,7 +284,15 @@ TEST(CAssetPanes, MaskEditsRecordTheirLabelsAndASpinDragIsOneStep)
     EXPECT_FALSE(mask.UseRelative);
     EXPECT_TRUE(mask.Exclusive);
     EXPECT_EQ(mask.Type, 1);
-    EXPECT_EQ(pane.findChild<QStackedWidget*>(QStringLiteral("m_pwStack"))->currentIndex(), 2);
+    auto* pStack = pane.findChild<QStackedWidget*>(QStringLiteral("m_pwStack"));
+    EXPECT_EQ(pStack->currentIndex(), 2);
+    // A type no page stands for, as a file may hold, shows the texture coordinates.
+    app.Assets().GetMasks()[0].Type = 7;
+    pane.UpdateGUI();
+    EXPECT_EQ(pStack->currentIndex(), 2);
+    app.Assets().GetMasks()[0].Type = 0;
+    pane.UpdateGUI();
+    EXPECT_EQ(pStack->currentIndex(), 1);
 }
 
 TEST(CAssetPanes, CopiedMasksPasteIntoAnotherTreeAndNeverShareAnImage)
@@ -329,6 +337,16 @@ TEST(CAssetPanes, CopiedMasksPasteIntoAnotherTreeAndNeverShareAnImage)
     EXPECT_EQ(vMasks[0].ID, nTerrainId);
     EXPECT_EQ(vMasks[0].Type, 2);
     EXPECT_NE(vMasks[0].m_pSamples, vMasks[1].m_pSamples);
+
+    // Into an empty list: the clipboard's mask, with its name, is the first one.
+    second.GetAssets()->RemoveMask(1);
+    second.GetAssets()->RemoveMask(0);
+    pane.UpdateGUI();
+    EXPECT_FALSE(IsMenuEnabled(pane, QStringLiteral("Paste")));
+    TriggerMenu(pane, QStringLiteral("Paste new"));
+    ASSERT_EQ(vMasks.size(), 1u);
+    EXPECT_EQ(vMasks[0].Name, "leafy");
+    EXPECT_EQ(pane.GetCurrent(), 0);
 }
 
 TEST(CAssetPanes, AnAcceptedDialogIsOneUndoStepAndDuplicatesOutliveTheirSource)
