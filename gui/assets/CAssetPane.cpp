@@ -16,6 +16,7 @@
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QPixmap>
@@ -262,7 +263,12 @@ void CAssetPane::AddRemove()
     m_pwAddRemove->setDown(false);
     if (m_bUpdating || m_pAssets == nullptr)
         return;
-    CAssetAddRemoveDialog dialog(window());
+    // The main window, also while the pane's dock floats.
+    QWidget* pOwner = window();
+    for (QWidget* pAncestor = parentWidget(); pAncestor != nullptr; pAncestor = pAncestor->parentWidget())
+        if (qobject_cast<QMainWindow*>(pAncestor) != nullptr)
+            pOwner = pAncestor;
+    CAssetAddRemoveDialog dialog(pOwner);
     dialog.m_ptRequested = m_pwAddRemove->mapToGlobal(m_pwAddRemove->rect().bottomLeft()) + QPoint(0, 50);
     dialog.SetAssetKind(m_kind.m_nKind, tr(m_kind.m_pszSingular), tr(m_kind.m_pszPlural));
     for (int i = 0; i < RecordCount(); ++i)
