@@ -5,6 +5,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -25,6 +27,12 @@ QString CFileDialogFolders::FolderFor(QSettings& settings, const QString& strFil
         return strStored;
     const QString strDocuments = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return !strDocuments.isEmpty() && QFileInfo(strDocuments).isDir() ? strDocuments : QDir::homePath();
+}
+
+QString CFileDialogFolders::StartFolder(QSettings& settings, const QString& strFilter, const QString& strStartPath)
+{
+    const int nSlash = int(std::max(strStartPath.lastIndexOf('/'), strStartPath.lastIndexOf('\\')));
+    return nSlash >= 0 ? strStartPath.left(nSlash + 1) : FolderFor(settings, strFilter);
 }
 
 void CFileDialogFolders::Remember(QSettings& settings, const QString& strFilter, const QString& strChosenPath)

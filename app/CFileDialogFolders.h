@@ -11,6 +11,9 @@ public:
     // The folder of the last file chosen with this filter when it still exists; otherwise the
     // user's documents folder (the home folder when there is none).
     static QString FolderFor(QSettings& settings, const QString& strFilter);
+    // Where an open dialog starts: the folder part of the start path (up to its last '/' or '\'),
+    // or without one the folder last used with the filter.
+    static QString StartFolder(QSettings& settings, const QString& strFilter, const QString& strStartPath);
     // Remembers the folder of a chosen file; an empty path (a cancelled dialog) changes nothing.
     static void Remember(QSettings& settings, const QString& strFilter, const QString& strChosenPath);
 };

@@ -269,6 +269,7 @@ void MainWindow::CreateDocks()
     CreateTimelineDock();
     CreateGenerationDock();
     CreateLibraryDock();
+    CreateAssetDocks();
 }
 
 void MainWindow::RegisterDock(QDockWidget* pDock, Qt::DockWidgetArea eArea, bool bStartsClosed)
@@ -368,6 +369,7 @@ void MainWindow::OnSubWindowActivated(QMdiSubWindow* pSubWindow)
     if (m_pGenerationDock != nullptr)
         m_pGenerationDock->UpdateToolbar();
     RefreshTimeline();
+    AttachAssetPanes();
     RequestRedraw();
 }
 
@@ -393,6 +395,7 @@ void MainWindow::OnIdle()
     ServiceGenerationEditor();
     ServicePendingWindowRequests();
     RefreshStatusBar();
+    ServiceAssetPanes();
     if (CTreeSubWindow* pWindow = GetActiveTreeWindow())
         pWindow->GetTreeWindow().IdleUpdate();
     ServiceTimeline(true);

@@ -12,10 +12,12 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <vector>
 
 class CConsoleDock;
 class CDisplaySystemWidget;
 class CAddTemplateDialog;
+class CAssetPane;
 class CErrorDialog;
 class CGenerationEditor;
 class CGenerationEditorDockWidget;
@@ -224,6 +226,8 @@ public:
                    const QPoint& position) override;
     QString GetOpenFileName(QWidget* pParent, const QString& strCaption, const QString& strFilter,
                             const QString& strPath) override;
+    QStringList GetOpenFileNames(QWidget* pParent, const QString& strCaption, const QString& strFilter,
+                                 const QString& strPath) override;
     void ShowContextHelp(ZelPropertyContainer* pSubject, const QString& strGroup) override;
     void EditSpline(const std::vector<CSplineProperty*>& apProperties, int nMode, const QPoint& position, float fStart,
                     float fEnd, int nLevel) override;
@@ -263,6 +267,16 @@ public:
     void SetTimelineFrame(std::uint32_t uiFrame);
     // Asks for a growth style and prepares the active tree for a growth animation.
     void SlotGrowthWizard();
+    // ---- Asset panes ----
+    // Puts the pane into a dock of its own, titled with the pane's object name; ShowAsset finds it
+    // by its kind code and AttachAssetPanes hands it the active tree in the order of registration.
+    void RegisterAssetPane(CAssetPane* pPane, const QString& strDockName, const QString& strPaneName, bool bStartsClosed);
+    void AttachAssetPanes();
+    void AttachPanesToActiveModel() override { AttachAssetPanes(); }
+    void RefreshAssetPanes() override;
+    void RequestAssetRefresh(int nKind) override;
+    // Shows the kind's dock and makes the record current, named by its id or, with bByIndex, its index.
+    void ShowAsset(int nKind, int nId, bool bByIndex);
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
@@ -278,6 +292,9 @@ private:
     void CreateGenerationDock();
     // The model library: the samples' thumbnails, a click opens the tree (Window > Library).
     void CreateLibraryDock();
+    void CreateAssetDocks();
+    // The idle step's share of the asset panes: attaching after a selection change, asked refreshes.
+    void ServiceAssetPanes();
     // The idle step's share of the generation editor: arrangement, glide and repaint.
     void ServiceGenerationEditor();
     // The idle step's share of the window and selection refresh requests.
@@ -376,4 +393,7 @@ private:
     bool m_bClearShaderCache = false;
     bool m_bShadersReleased = false;
     bool m_bEchoToTerminal = false;
+    std::vector<CAssetPane*> m_apAssetPanes; // owned by their docks
+    bool m_bAssetAttachPending = false;
+    std::set<int> m_setAssetRefreshKinds;
 };

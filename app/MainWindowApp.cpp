@@ -104,6 +104,7 @@ void MainWindow::RequestPropertyBarRefresh(bool bFull, bool bNow)
 
 void MainWindow::SelectionChanged(bool bRebuild)
 {
+    m_bAssetAttachPending = true;
     if (m_pGenerationDock != nullptr)
         m_pGenerationDock->UpdateToolbar();
     if (bRebuild)
@@ -242,12 +243,6 @@ void MainWindow::EditColor(const QString& strTitle, const QColor& colour, QObjec
     m_pColorDialog->Open(strTitle, colour, pReceiver, pszSlot, position);
 }
 
-QString MainWindow::GetOpenFileName(QWidget* /*pParent*/, const QString& strCaption, const QString& strFilter,
-                                    const QString& /*strPath*/)
-{
-    return AskOpenFileName(strCaption, strFilter);
-}
-
 void MainWindow::EditSpline(const std::vector<CSplineProperty*>& apProperties, int nMode, const QPoint& position,
                             float fStart, float fEnd, int nLevel)
 {
@@ -271,11 +266,6 @@ void MainWindow::ImportMaterialAsset()
 void MainWindow::ImportMeshAsset()
 {
     ZelReportUnbuilt("MainWindow::ImportMeshAsset");
-}
-
-void MainWindow::ShowAssetInPane(int /*nKind*/, int /*nId*/)
-{
-    ZelReportUnbuilt("MainWindow::ShowAssetInPane");
 }
 
 bool MainWindow::IsGizmoSpaceToggled()

@@ -435,6 +435,7 @@ void MainWindow::SlotUndo()
         pWindow->AfterUndo();
     if (m_pSplineEditor != nullptr)
         m_pSplineEditor->Reload();
+    AttachAssetPanes();
     RequestRedraw();
     ShowRestoredValues();
     UpdateUndoMenu();
@@ -450,6 +451,7 @@ void MainWindow::SlotRedo()
         pWindow->AfterUndo();
     if (m_pSplineEditor != nullptr)
         m_pSplineEditor->Reload();
+    AttachAssetPanes();
     RequestRedraw();
     ShowRestoredValues();
     UpdateUndoMenu();

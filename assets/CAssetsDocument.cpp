@@ -71,6 +71,26 @@ void RemapId(std::int32_t& nId, const std::map<std::int32_t, std::int32_t>& mIds
     const auto it = mIds.find(nId);
     nId = it != mIds.end() ? it->second : -1;
 }
+
+// Records updated in place keep their places; the section's order is the list's order. Plain
+// records only: swapping moves each image with its record.
+template <class TRecord>
+void PutInReadOrder(std::vector<TRecord>& vList, const std::vector<std::int32_t>& vOrder)
+{
+    std::size_t nPlace = 0;
+    for (const std::int32_t nId : vOrder)
+    {
+        for (std::size_t j = nPlace; j < vList.size(); ++j)
+        {
+            if (vList[j].ID != nId)
+                continue;
+            std::swap(vList[nPlace], vList[j]);
+            ++nPlace;
+            break;
+        }
+    }
+}
+
 } // namespace
 
 // Shared by the section's readers
@@ -673,6 +693,9 @@ void CAssets::ApplyReadFixUps(SXmlReadState& state)
             else
                 RemoveMask(i);
         }
+        PutInReadOrder(m_vRoughness, state.m_vDisplacementOrder);
+        PutInReadOrder(m_vMasks, state.m_vMaskOrder);
+        RebuildIndexMaps();
     }
     else
     {

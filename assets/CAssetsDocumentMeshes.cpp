@@ -530,6 +530,7 @@ void CAssets::ReadRoughnessXml(ZelMasterXMLInterface& xml, SXmlReadState& state)
     const unsigned nIndex = AddRoughness(strName, state.IsImport() ? -1 : nFileId);
     SRoughness& roughness = m_vRoughness[nIndex];
     state.m_setDisplacements.insert(roughness.ID);
+    state.m_vDisplacementOrder.push_back(roughness.ID);
     if (state.IsImport())
         state.m_pMaps->m_mDisplacements[nFileId] = roughness.ID;
 
@@ -590,6 +591,7 @@ void CAssets::ReadMaskXml(ZelMasterXMLInterface& xml, SXmlReadState& state)
     const unsigned nIndex = AddMask(strName, state.IsImport() ? -1 : nFileId);
     SMask& mask = m_vMasks[nIndex];
     state.m_setMasks.insert(mask.ID);
+    state.m_vMaskOrder.push_back(mask.ID);
     if (state.IsImport())
         state.m_pMaps->m_mMasks[nFileId] = mask.ID;
 

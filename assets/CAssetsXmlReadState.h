@@ -32,6 +32,9 @@ struct CAssets::SXmlReadState
     std::set<std::int32_t> m_setMeshes;
     std::set<std::int32_t> m_setDisplacements;
     std::set<std::int32_t> m_setMasks;
+    // Ids in the order the section lists them: a list updated in place (an undo step) takes it back.
+    std::vector<std::int32_t> m_vDisplacementOrder;
+    std::vector<std::int32_t> m_vMaskOrder;
     std::vector<SLegacyColorSet> m_vColorSets;
     // An older material element was met: displacement maps then default to no normalising.
     bool m_bLegacyMaterialRead = false;

@@ -8,6 +8,7 @@
 #include "app/tools/InstalledDataEditorImages.h"
 #include "app/tools/InstalledDataFileDialogIcons.h"
 #include "app/tools/InstalledDataFont.h"
+#include "app/tools/InstalledDataPaneIcons.h"
 #include "app/tools/InstalledDataPicture.h"
 #include "app/tools/InstalledDataRecipes.h"
 #include "app/tools/InstalledDataSceneModels.h"
@@ -212,6 +213,7 @@ int main(int argc, char** argv)
     bAll = WriteGenerationEditorImages(strRoot + QStringLiteral("/app_data")) && bAll;
     bAll = WriteSketchTextures(strRoot + QStringLiteral("/app_data")) && bAll;
     bAll = WriteFileDialogIcons(strRoot + QStringLiteral("/app_data")) && bAll;
+    bAll = WritePaneIcons(strRoot + QStringLiteral("/app_data")) && bAll;
     bAll = WriteBlendMasks(strRoot + QStringLiteral("/blend_masks/standard")) && bAll;
     for (const auto& aFiles : {InternalTemplateFiles(), TreeTemplateFiles(), GeneratorTemplateFiles(), SampleFiles()})
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -29,6 +30,12 @@ public:
     // Empty when cancelled.
     virtual QString GetOpenFileName(QWidget* pParent, const QString& strCaption, const QString& strFilter,
                                     const QString& strPath) = 0;
+    // Several existing files; empty when cancelled. A host without file dialogs answers as cancelled.
+    virtual QStringList GetOpenFileNames(QWidget* /*pParent*/, const QString& /*strCaption*/,
+                                         const QString& /*strFilter*/, const QString& /*strPath*/)
+    {
+        return {};
+    }
     // The help page of an object, opened at a group of its properties.
     virtual void ShowContextHelp(ZelPropertyContainer* pSubject, const QString& strGroup) = 0;
     // Opens the one curve editor on the properties: mode 1 their parent curves, 2 their profile
@@ -38,7 +45,7 @@ public:
     // The asset panes' import flows into the active tree's library; each returns when done or cancelled.
     virtual void ImportMaterialAsset() = 0;
     virtual void ImportMeshAsset() = 0;
-    // Shows one asset (kind 4: a mask) in its library pane.
+    // Shows one asset in its library pane, by the asset pane kind code and the record's id.
     virtual void ShowAssetInPane(int nKind, int nId) = 0;
     // The node manipulator of the active tree window; null without one. The freehand panels look it
     // up anew for every action and keep no pointer to it.

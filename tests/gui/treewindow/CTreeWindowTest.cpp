@@ -8,6 +8,7 @@
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 #include "render/CNodeManipulator.h"
+#include "render/views/CProjection.h"
 #include "scene/helpers/CAnchor.h"
 #include "scene/helpers/CSceneCamera.h"
 #include "scene/helpers/ZelLight.h"

@@ -1,0 +1,148 @@
+#include "app/MainWindow.h"
+
+#include "app/CFileDialogFolders.h"
+#include "app/CIdleScheduler.h"
+#include "app/CTreeSubWindow.h"
+#include "assets/CAssets.h"
+#include "gui/assets/CAssetDisplacementPane.h"
+#include "gui/assets/CAssetMaskPane.h"
+#include "model/CTreeModel.h"
+#include "model/document/CTreeDocument.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QSettings>
+
+namespace
+{
+
+int FindIndex(const CAssets& assets, int nKind, int nId)
+{
+    switch (nKind)
+    {
+    case 1:
+        return assets.FindMaterialIndex(nId);
+    case 2:
+        return assets.FindMeshIndex(nId);
+    case 3:
+        return assets.FindRoughnessIndex(nId);
+    case 4:
+        return assets.FindMaskIndex(nId);
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+void MainWindow::CreateAssetDocks()
+{
+    RegisterAssetPane(new CAssetMaskPane, QStringLiteral("MaskDockWidget"), QStringLiteral("Mask"), true);
+    RegisterAssetPane(new CAssetDisplacementPane, QStringLiteral("DisplacementDockWidget"),
+                      QStringLiteral("Displacement"), false);
+}
+
+void MainWindow::RegisterAssetPane(CAssetPane* pPane, const QString& strDockName, const QString& strPaneName,
+                                   bool bStartsClosed)
+{
+    auto* pDock = new QDockWidget(pPane->objectName(), this);
+    pDock->setObjectName(strDockName);
+    pDock->setWidget(pPane);
+    pPane->setObjectName(strPaneName);
+    RegisterDock(pDock, Qt::RightDockWidgetArea, bStartsClosed);
+    // A tab beside the properties, which keep their height and stay in front.
+    tabifyDockWidget(GetPropertyDock(), pDock);
+    GetPropertyDock()->raise();
+    // Shown from the Window menu, a tabbed dock comes to the front.
+    connect(pDock->toggleViewAction(), &QAction::triggered, pDock, [pDock](bool bShown) {
+        if (bShown)
+            pDock->raise();
+    });
+    m_apAssetPanes.push_back(pPane);
+}
+
+void MainWindow::AttachAssetPanes()
+{
+    if (m_pScheduler->IsClosing())
+        return;
+    CTreeSubWindow* pWindow = GetActiveTreeWindow();
+    CTreeModel* pModel = pWindow != nullptr ? &pWindow->GetDocument().GetModel() : nullptr;
+    for (CAssetPane* pPane : m_apAssetPanes)
+        pPane->SetModel(pModel);
+}
+
+void MainWindow::RefreshAssetPanes()
+{
+    if (m_pScheduler->IsClosing())
+        return;
+    for (CAssetPane* pPane : m_apAssetPanes)
+        pPane->UpdateGUI();
+}
+
+void MainWindow::RequestAssetRefresh(int nKind)
+{
+    m_setAssetRefreshKinds.insert(nKind);
+    RequestIdle(1.0f);
+}
+
+void MainWindow::ServiceAssetPanes()
+{
+    if (m_bAssetAttachPending)
+        AttachAssetPanes();
+    m_bAssetAttachPending = false;
+    for (CAssetPane* pPane : m_apAssetPanes)
+        if (m_setAssetRefreshKinds.contains(pPane->GetKind()))
+            pPane->UpdateGUI();
+    m_setAssetRefreshKinds.clear();
+}
+
+void MainWindow::ShowAsset(int nKind, int nId, bool bByIndex)
+{
+    CTreeSubWindow* pWindow = GetActiveTreeWindow();
+    if (m_pScheduler->IsClosing() || pWindow == nullptr)
+        return;
+    const CAssets* pAssets = pWindow->GetDocument().GetModel().GetAssets();
+    const int nIndex = bByIndex ? nId : (pAssets != nullptr ? FindIndex(*pAssets, nKind, nId) : -1);
+    if (nIndex < 0)
+        return;
+    for (CAssetPane* pPane : m_apAssetPanes)
+    {
+        if (pPane->GetKind() != nKind)
+            continue;
+        if (auto* pDock = qobject_cast<QDockWidget*>(pPane->parentWidget()))
+        {
+            pDock->show();
+            pDock->raise();
+        }
+        pPane->SelectRecord(nIndex);
+        return;
+    }
+    ZelReportUnbuilt("MainWindow::ShowAsset of this asset kind");
+}
+
+void MainWindow::ShowAssetInPane(int nKind, int nId)
+{
+    ShowAsset(nKind, nId, false);
+}
+
+QString MainWindow::GetOpenFileName(QWidget* pParent, const QString& strCaption, const QString& strFilter,
+                                    const QString& strPath)
+{
+    QSettings settings;
+    const QString strChosen = QFileDialog::getOpenFileName(pParent != nullptr ? pParent : this, strCaption,
+                                                           CFileDialogFolders::StartFolder(settings, strFilter, strPath), strFilter);
+    CFileDialogFolders::Remember(settings, strFilter, strChosen);
+    return strChosen;
+}
+
+QStringList MainWindow::GetOpenFileNames(QWidget* pParent, const QString& strCaption, const QString& strFilter,
+                                         const QString& strPath)
+{
+    QSettings settings;
+    const QStringList astrChosen = QFileDialog::getOpenFileNames(pParent != nullptr ? pParent : this, strCaption,
+                                                                 CFileDialogFolders::StartFolder(settings, strFilter, strPath), strFilter);
+    if (!astrChosen.isEmpty())
+        CFileDialogFolders::Remember(settings, strFilter, astrChosen.front());
+    return astrChosen;
+}

@@ -1,0 +1,153 @@
+#include "app/CFileDialogFolders.h"
+#include "app/MainWindow.h"
+#include "assets/CAssets.h"
+#include "framework/ZelMultiProperty.h"
+#include "gui/assets/CAssetDisplacementPane.h"
+#include "gui/assets/CAssetMaskPane.h"
+#include "gui/generation/CGenerationEditor.h"
+#include "gui/kit/CWidgetKitHost.h"
+#include "model/generators/CGenerator.h"
+#include "tests/support/AssetPaneWindow.h"
+#include "tests/support/GenerationEditorTestApp.h"
+#include "tests/support/InstalledSamplePath.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+QAction* WindowMenuAction(MainWindow& window, const QString& strText)
+{
+    for (QAction* pMenu : window.menuBar()->actions())
+        if (pMenu->menu() != nullptr && pMenu->text() == QStringLiteral("&Window"))
+            for (QAction* pAction : pMenu->menu()->actions())
+                if (pAction->text() == strText)
+                    return pAction;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(MainWindowAssets, WindowMenuShowsBothDocksOnTheActiveTreesRecords)
+{
+    SAssetPaneWindow app;
+    app.m_window.show();
+    auto* pDisplacementDock = app.m_window.findChild<QDockWidget*>(QStringLiteral("DisplacementDockWidget"));
+    auto* pMaskDock = app.m_window.findChild<QDockWidget*>(QStringLiteral("MaskDockWidget"));
+    ASSERT_NE(pDisplacementDock, nullptr);
+    ASSERT_NE(pMaskDock, nullptr);
+    EXPECT_EQ(pDisplacementDock->windowTitle(), QStringLiteral("Displacements"));
+    EXPECT_EQ(pMaskDock->windowTitle(), QStringLiteral("Masks"));
+    EXPECT_FALSE(pMaskDock->isVisible());
+    auto* pMasks = qobject_cast<CAssetMaskPane*>(pMaskDock->widget());
+    auto* pDisplacements = qobject_cast<CAssetDisplacementPane*>(pDisplacementDock->widget());
+    ASSERT_NE(pMasks, nullptr);
+    ASSERT_NE(pDisplacements, nullptr);
+    EXPECT_EQ(pMasks->objectName(), QStringLiteral("Mask"));
+    // No tree: nothing to edit.
+    EXPECT_FALSE(pMasks->isEnabled());
+
+    QAction* pToggle = WindowMenuAction(app.m_window, QStringLiteral("Masks"));
+    ASSERT_NE(pToggle, nullptr);
+    ASSERT_NE(WindowMenuAction(app.m_window, QStringLiteral("Displacements")), nullptr);
+    pToggle->trigger();
+    EXPECT_TRUE(pMaskDock->isVisible());
+    EXPECT_FALSE(pMaskDock->visibleRegion().isEmpty());
+
+    CTreeModel& first = app.OpenNewTree(QStringLiteral("One.avp"));
+    EXPECT_EQ(pMasks->GetAssets(), first.GetAssets());
+    EXPECT_EQ(pDisplacements->GetAssets(), first.GetAssets());
+    EXPECT_TRUE(pMasks->isEnabled());
+    EXPECT_EQ(pMasks->findChild<QComboBox*>(QStringLiteral("m_pwNameCombo"))->currentText(), QStringLiteral("Terrain"));
+    ASSERT_TRUE(pMasks->AddFiles({app.WriteImage("one.png")}));
+
+    // Switching, closing and undo leave no pane on another tree's records.
+    CTreeModel& second = app.OpenNewTree(QStringLiteral("Two.avp"));
+    EXPECT_EQ(pMasks->GetAssets(), second.GetAssets());
+    EXPECT_EQ(pMasks->GetCurrent(), 0);
+    QMdiArea* pArea = app.m_window.findChild<QMdiArea*>(QStringLiteral("DocumentArea"));
+    pArea->activatePreviousSubWindow();
+    EXPECT_EQ(pMasks->GetAssets(), first.GetAssets());
+    EXPECT_EQ(pMasks->GetCurrent(), 0);
+    app.Undo();
+    EXPECT_EQ(first.GetAssets()->GetMasks().size(), 1u);
+    EXPECT_EQ(pMasks->GetCurrent(), 0);
+    // The closed window goes when the event loop deletes it.
+    pArea->activeSubWindow()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(app.m_window.GetActiveTreeWindow(), nullptr);
+    EXPECT_EQ(pMasks->GetAssets(), app.Model().GetAssets());
+    EXPECT_EQ(pDisplacements->GetAssets(), app.Model().GetAssets());
+    pArea->activeSubWindow()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(pMasks->GetAssets(), nullptr);
+    EXPECT_FALSE(pDisplacements->isEnabled());
+}
+
+TEST(MainWindowAssets, TheMaskRowsShortcutShowsTheMaskInItsDock)
+{
+    SAssetPaneWindow app;
+    app.m_window.show();
+    app.OpenNewTree(QStringLiteral("Show.avp"));
+    auto* pMasks = app.m_window.findChild<CAssetMaskPane*>();
+    ASSERT_TRUE(pMasks->AddFiles({app.WriteImage("x.png"), app.WriteImage("y.png")}));
+    pMasks->SelectRecord(0);
+    auto* pMaskDock = app.m_window.findChild<QDockWidget*>(QStringLiteral("MaskDockWidget"));
+    EXPECT_FALSE(pMaskDock->isVisible());
+    // The property bar's mask row asks the kit host with the mask's id.
+    CWidgetKitHost::Get()->ShowAssetInPane(4, app.Assets().GetMasks()[1].ID);
+    EXPECT_TRUE(pMaskDock->isVisible());
+    EXPECT_EQ(pMasks->GetCurrent(), 1);
+    EXPECT_EQ(pMasks->findChild<QComboBox*>(QStringLiteral("m_pwNameCombo"))->currentText(), QStringLiteral("x"));
+    // An id the library does not hold changes nothing.
+    CWidgetKitHost::Get()->ShowAssetInPane(4, 987654);
+    EXPECT_EQ(pMasks->GetCurrent(), 1);
+}
+
+TEST(MainWindowAssets, AMaskDraggedOntoAGeneratorIsAssigned)
+{
+    SAssetPaneWindow app;
+    app.m_window.show();
+    ASSERT_TRUE(app.m_window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
+    auto* pMasks = app.m_window.findChild<CAssetMaskPane*>();
+    ASSERT_TRUE(pMasks->AddFiles({app.WriteImage("drop.png")}));
+    app.EndAction();
+    CGenerationEditor* pEditor = app.m_window.GetGenerationEditor();
+    ASSERT_NE(pEditor, nullptr);
+    pEditor->SetWindowSize(400, 600);
+    pEditor->Zoom(0);
+    CGenerator* pTarget = app.Model().GetGenerators().back();
+    const std::array<float, 2> afPixel = EditorPixelOf(*pEditor, pTarget->GetEditorTarget());
+    std::unique_ptr<QMimeData> pData(pMasks->MakeDragData());
+    pEditor->DropAsset(*pData, afPixel[0], 600.0f - afPixel[1]);
+    EXPECT_EQ(app.UndoText(), QStringLiteral("Undo dropped mask"));
+    auto* pMasksRows = dynamic_cast<ZelMultiProperty*>(pTarget->FindProperty("Generation:Masks"));
+    ASSERT_NE(pMasksRows, nullptr);
+    ASSERT_GT(pMasksRows->GetRowCount(), 0);
+    EXPECT_EQ(pMasksRows->GetChild(pMasksRows->GetRowCount() - 1, 0)->GetInt(), app.Assets().GetMasks().back().ID);
+}
+
+TEST(MainWindowAssets, OpenDialogsStartInTheStartPathsFolderOrTheFiltersLastOne)
+{
+    SAssetPaneWindow app;
+    QSettings settings;
+    const QString strFilter = CAssetDisplacementPane::ImageFilter();
+    CFileDialogFolders::Remember(settings, strFilter, app.WriteImage("last.png"));
+    EXPECT_EQ(CFileDialogFolders::StartFolder(settings, strFilter, QStringLiteral("/maps/bark.png")),
+              QStringLiteral("/maps/"));
+    EXPECT_EQ(CFileDialogFolders::StartFolder(settings, strFilter, QStringLiteral("C:\\maps\\bark.png")),
+              QStringLiteral("C:\\maps\\"));
+    EXPECT_EQ(CFileDialogFolders::StartFolder(settings, strFilter, QString()), app.m_folder.path());
+    EXPECT_EQ(CFileDialogFolders::StartFolder(settings, strFilter, QStringLiteral("bark.png")), app.m_folder.path());
+}

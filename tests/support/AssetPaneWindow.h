@@ -1,0 +1,82 @@
+#pragma once
+
+#include "app/CTreeSubWindow.h"
+#include "app/MainWindow.h"
+#include "model/CTreeModel.h"
+#include "model/document/CTreeDocument.h"
+#include "tests/support/WidgetTestApp.h"
+
+#include <QAction>
+#include <QColor>
+#include <QImage>
+#include <QKeySequence>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// The real main window with new trees saved into a temporary folder and opened, for the asset
+// panes: their docks, undo through the Edit menu and image files to add.
+struct SAssetPaneWindow
+{
+    SAssetPaneWindow() { m_window.resize(1280, 860); }
+
+    // Opens a new tree of that file name; the active one afterwards.
+    CTreeModel& OpenNewTree(const QString& strName)
+    {
+        const QString strPath = m_folder.filePath(strName);
+        {
+            CTreeDocument document;
+            EXPECT_TRUE(document.SaveModel(strPath, nullptr));
+        }
+        EXPECT_TRUE(m_window.OpenTree(strPath));
+        return Model();
+    }
+    CTreeDocument& Document() { return m_window.GetActiveTreeWindow()->GetDocument(); }
+    CTreeModel& Model() { return Document().GetModel(); }
+    CAssets& Assets() { return *Model().GetAssets(); }
+
+    // A grey PNG of the size in the folder; its path.
+    QString WriteImage(const QString& strName, int nSize = 8, int nGrey = 128)
+    {
+        QImage image(nSize, nSize, QImage::Format_RGB32);
+        image.fill(QColor(nGrey, nGrey, nGrey));
+        const QString strPath = m_folder.filePath(strName);
+        EXPECT_TRUE(image.save(strPath, "PNG"));
+        return strPath;
+    }
+
+    // What the idle step does after a user action: the pending undo step closes.
+    void EndAction()
+    {
+        Document().FinalizeUndoStep();
+        m_window.UpdateUndoMenu();
+    }
+    QAction* EditAction(QKeySequence::StandardKey eKey)
+    {
+        for (QAction* pAction : m_window.findChildren<QAction*>())
+            if (pAction->shortcut() == QKeySequence(eKey))
+                return pAction;
+        return nullptr;
+    }
+    // The Edit menu's text for the next undo: "Undo" and the step's label.
+    QString UndoText()
+    {
+        EndAction();
+        QAction* pUndo = EditAction(QKeySequence::Undo);
+        return pUndo != nullptr ? pUndo->text() : QString();
+    }
+    void Undo()
+    {
+        EndAction();
+        QAction* pUndo = EditAction(QKeySequence::Undo);
+        ASSERT_NE(pUndo, nullptr);
+        pUndo->trigger();
+    }
+    int UndoCount() { return int(Document().GetUndoSteps().size()); }
+
+    // The application and empty settings come before the window.
+    bool m_bApplication = (ClearTestSettings(), true);
+    QTemporaryDir m_folder;
+    MainWindow m_window;
+};
