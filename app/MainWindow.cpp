@@ -512,13 +512,8 @@ void MainWindow::ComputeAmbientOcclusion()
     CTreeSubWindow* pWindow = GetActiveTreeWindow();
     if (pWindow == nullptr)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool bRendered = COcclusionDepthRenderer::RenderAtLightQuality(pWindow->GetDocument().GetModel());
-    QApplication::restoreOverrideCursor();
-    if (!bRendered)
-        ZelSysApp::PrintMessage(this, "<warning>Ambient occlusion could not be rendered: the tree has no geometry "
-                                      "or no OpenGL context could be had.\n");
-    pWindow->GetTreeWindow().RequestRedraw();
+    // In steps between turns of the event loop: the window stays responsive, Escape stops it.
+    pWindow->GetTreeWindow().StartOcclusion();
 }
 
 void MainWindow::ClearAmbientOcclusion()

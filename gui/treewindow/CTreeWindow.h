@@ -551,6 +551,12 @@ public:
     void LowerResolution();
     void GenerateCollisionPrimitives();
 
+    // Ambient occlusion in steps between turns of the event loop, started once the tree has
+    // computed; Escape stops it and keeps what the tree had.
+    void StartOcclusion();
+    void CancelOcclusion();
+    bool IsOcclusionRunning() const { return m_fOcclusionDone >= 0.0f || m_bOcclusionRequested; }
+
     // The n-th installed top-level render mode (Ctrl+1 to Ctrl+9); false when there is none.
     bool SelectRenderModeByNumber(int nNumber);
     // 0 one view, 1 four, 2 two over under, 3 two side by side.

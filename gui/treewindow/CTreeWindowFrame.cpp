@@ -280,6 +280,32 @@ void CTreeWindow::Draw()
     }
 }
 
+void CTreeWindow::StartOcclusion()
+{
+    CTreeModel& model = GetModel();
+    if (model.IsComputing() || model.NeedsCompute() || model.IsComputePending())
+        m_bOcclusionRequested = true;
+    else
+    {
+        BeginOcclusion();
+        if (m_fOcclusionDone < 0.0f)
+            ZelSysApp::PrintMessage(ZelSysApp::Get(), "<warning>Ambient occlusion could not be rendered: the tree has no "
+                                                      "geometry or no OpenGL context could be had.\n");
+    }
+    RequestRedraw();
+}
+
+void CTreeWindow::CancelOcclusion()
+{
+    if (!IsOcclusionRunning())
+        return;
+    m_fOcclusionDone = -1.0f;
+    m_bOcclusionRequested = false;
+    if (ZelSysApp* pApp = ZelSysApp::Get())
+        ZelSysApp::PrintMessage(pApp, "<note>Ambient occlusion stopped.\n");
+    RequestRedraw();
+}
+
 void CTreeWindow::BeginOcclusion()
 {
     CTreeModel& model = GetModel();

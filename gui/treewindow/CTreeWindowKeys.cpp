@@ -185,7 +185,12 @@ void CTreeWindow::KeyPressEvent(QKeyEvent* pEvent)
     case Qt::Key_9: ToggleKindVisibility(SK_PROJECTORS); return;
     case Qt::Key_0: ToggleKindVisibility(SK_MESH_HELPERS); return;
     case Qt::Key_Backslash: PrintNodeDescription(model.GetEditedNode()); break;
-    case Qt::Key_Escape: m_display.CancelClickPlacement(); break;
+    case Qt::Key_Escape:
+        if (IsOcclusionRunning())
+            CancelOcclusion();
+        else
+            m_display.CancelClickPlacement();
+        break;
     case Qt::Key_Tab: ToggleNodeEditMode(); return;
     case Qt::Key_Backspace:
     case Qt::Key_Delete: DeleteSelection(); break;
