@@ -162,7 +162,11 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     };
     window.ClearAmbientOcclusion();
     EXPECT_EQ(leastOcclusion(), 1.0f);
+    // The command renders in steps too.
     window.ComputeAmbientOcclusion();
+    for (int nTurn = 0; nTurn < 1000 && tree.IsOcclusionRunning(); ++nTurn)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(tree.IsOcclusionRunning());
     EXPECT_LT(leastOcclusion(), 0.5f);
 
     // The first frame built the light's depth-shadow map.
