@@ -99,12 +99,14 @@ void CLuaSandbox::ChargeMemory(lua_State* pState, std::size_t uBytes)
 void CLuaSandbox::SetTimeLimit(double dSeconds)
 {
     m_dTimeLimit = std::isfinite(dSeconds) && dSeconds > 0.0 ? dSeconds : 0.0;
-    m_nDeadline = m_dTimeLimit > 0.0 ? ZelMonotonicNanoseconds() + std::int64_t(m_dTimeLimit * 1e9) : 0;
+    m_nTimeUsed = 0;
+    m_nCallStart = ZelMonotonicNanoseconds();
 }
 
 bool CLuaSandbox::PastTimeLimit() const
 {
-    return m_dTimeLimit > 0.0 && ZelMonotonicNanoseconds() >= m_nDeadline;
+    return m_dTimeLimit > 0.0 &&
+           double(m_nTimeUsed + ZelMonotonicNanoseconds() - m_nCallStart) >= m_dTimeLimit * 1e9;
 }
 
 void CLuaSandbox::Spend(lua_State* pState, std::int64_t nCount, EStop eBudgetStop)
@@ -258,6 +260,8 @@ void CLuaSandbox::StartBudget()
     m_nStopLine = -1;
     m_nMemoryLine = -1;
     m_bRunning = true;
+    if (m_dTimeLimit > 0.0)
+        m_nCallStart = ZelMonotonicNanoseconds();
     lua_sethook(m_pState, &CLuaSandbox::CountHook, LUA_MASKCOUNT, knHookInterval);
 }
 
@@ -309,6 +313,8 @@ bool CLuaSandbox::Call(int nArguments, int nResults)
 bool CLuaSandbox::Finish(int nStatus, int nBase)
 {
     m_bRunning = false;
+    if (m_dTimeLimit > 0.0)
+        m_nTimeUsed += ZelMonotonicNanoseconds() - m_nCallStart;
     // A stop that a pcall inside the script caught still ends the call.
     if (nStatus == LUA_OK && m_eStop != EStop::None)
     {

@@ -38,8 +38,8 @@ public:
     void SetMemoryLimit(std::size_t uBytes) { m_uMemoryLimit = uBytes; }
     std::size_t GetMemoryLimit() const { return m_uMemoryLimit; }
     // Seconds that every Run and Call from now on may take together, on the application's monotonic
-    // clock: a whole export's scripts share one limit however many calls it makes. Zero or less
-    // removes the limit.
+    // clock: a whole export's scripts share one limit however many calls it makes, and the caller's
+    // own work between the calls does not count. Zero or less removes the limit.
     void SetTimeLimit(double dSeconds);
 
     // Compiles the text (binary chunks are refused) and runs it once. False with GetError set.
@@ -101,7 +101,9 @@ private:
     std::size_t m_uMemoryUsed = 0;
     std::size_t m_uMemoryCharged = 0;
     double m_dTimeLimit = 0.0;
-    std::int64_t m_nDeadline = 0;
+    // Nanoseconds the calls since SetTimeLimit took before the one in progress, and its start.
+    std::int64_t m_nTimeUsed = 0;
+    std::int64_t m_nCallStart = 0;
     bool m_bRunning = false;
     EStop m_eStop = EStop::None;
     int m_nStopLine = -1;

@@ -287,12 +287,17 @@ TEST(CLuaSandbox, TimeLimitCoversAllCallsTogether)
     EXPECT_EQ(sandbox.GetError(), "line 3: the script ran past its time limit of 5 seconds");
     EXPECT_EQ(lua_gettop(L), 0);
 
+    // Time outside the calls is the caller's own work and does not count.
+    sandbox.SetTimeLimit(5.0);
+    app.AdvanceClock(std::chrono::seconds(100));
+    lua_getglobal(L, "per_vertex");
+    EXPECT_TRUE(sandbox.Call(0, 0)) << sandbox.GetError();
+
     // A pattern that never reaches the instruction budget still meets the limit.
     sandbox.SetInstructionBudget(std::uint64_t(1) << 60);
-    sandbox.SetTimeLimit(0.001);
-    app.AdvanceClock(std::chrono::seconds(1));
-    EXPECT_FALSE(sandbox.Run("local s = string.rep('a', 3000)\nreturn s:find('.-.-.-.-.-.-b')", "=test"));
-    EXPECT_EQ(sandbox.GetError(), "line 2: the script ran past its time limit of 0.001 seconds");
+    sandbox.SetTimeLimit(0.5);
+    EXPECT_FALSE(sandbox.Run("tick()\nlocal s = string.rep('a', 3000)\nreturn s:find('.-.-.-.-.-.-b')", "=test"));
+    EXPECT_EQ(sandbox.GetError(), "line 3: the script ran past its time limit of 0.5 seconds");
     sandbox.SetTimeLimit(0.0);
     EXPECT_TRUE(sandbox.Run("tick()", "=test")) << sandbox.GetError();
     g_pClockApp = nullptr;
