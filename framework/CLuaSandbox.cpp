@@ -22,7 +22,7 @@ CLuaSandbox*& SandboxOf(lua_State* pState)
 std::string FormatSeconds(double dSeconds)
 {
     char szText[32];
-    std::snprintf(szText, sizeof(szText), "%g", dSeconds);
+    std::snprintf(szText, sizeof(szText), "%.3g", dSeconds);
     return szText;
 }
 } // namespace

@@ -264,6 +264,15 @@ TEST(CTreeGeometryCustomGameExporter, FailingPackersEndWithTheirMessageAndNoFile
         {"batch priority", kszOneFloatStream, "set_batch_priority({})",
          "line 1: Incorrect type of argument 1 to set_batch_priority (should be number or integer)\n"},
         {"kill", kszOneFloatStream, "kill(1)", "line 1: Incorrect number of arguments to kill (should be 0)\n"},
+        {"nan attribute", kszOneFloatStream, "set_attribute(1, 1, 0/0)",
+         "<error> LUA: line 1: set_attribute was given nan by the vertex packer program \"p.lua\": only finite numbers "
+         "can be written\n"},
+        {"infinite integer attribute", kszOneFloatStream, "\nset_attribute_integer(1, 1, -math.huge)",
+         "line 2: set_attribute_integer was given -inf by the vertex packer program \"p.lua\""},
+        {"infinite priority", kszOneFloatStream, "set_batch_priority(math.huge)",
+         "line 1: set_batch_priority was given inf by the vertex packer program \"p.lua\""},
+        {"backtracking pattern", kszOneFloatStream, "local s = string.rep('a', 3000)\nlocal n = s:find('.-.-.-.-.-.-b')",
+         "<error> LUA: line 2: a string pattern ran past the script's budget"},
     };
     for (const SCase& c : aCases)
     {
