@@ -15,6 +15,8 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
+#include <utility>
 
 namespace
 {
@@ -37,10 +39,37 @@ bool AreNumbers(lua_State* L, int nFirst, int nLast)
 constexpr std::size_t kuMaxSets = 32;
 } // namespace
 
-template <class TMap>
-bool CMeshPacker::IsNewSet(const TMap& mapSets, const char* szName, std::size_t uName)
+namespace
 {
-    return mapSets.find(std::string(szName, uName)) == mapSets.end();
+std::vector<std::array<float, 4>>& ValuesOf(SPackedColorSet& set)
+{
+    return set.m_aValues;
+}
+
+std::vector<std::array<float, 2>>& ValuesOf(std::vector<std::array<float, 2>>& aValues)
+{
+    return aValues;
+}
+} // namespace
+
+template <class TSet>
+TSet& CMeshPacker::SetOf(lua_State* L, std::map<std::string, TSet>& mapSets, std::vector<std::string>& astrNames,
+                         std::size_t uVertices, const char* szTooMany)
+{
+    std::size_t uName = 0;
+    const char* szName = lua_tolstring(L, 1, &uName);
+    // Raising leaves this frame without destructors, so no text may be alive while it can happen.
+    if (mapSets.find(std::string(szName, uName)) == mapSets.end())
+    {
+        if (mapSets.size() >= kuMaxSets)
+            RaiseUsage(L, szTooMany);
+        using TValues = std::remove_reference_t<decltype(ValuesOf(std::declval<TSet&>()))>;
+        ChargeNewValues(L, uVertices, sizeof(typename TValues::value_type));
+        const std::string strName(szName, uName);
+        astrNames.push_back(strName);
+        ValuesOf(mapSets[strName]).resize(uVertices);
+    }
+    return mapSets.find(std::string(szName, uName))->second;
 }
 
 CMeshPacker::CMeshPacker() = default;
@@ -212,19 +241,8 @@ int CMeshPacker::LuaSetColor(lua_State* L)
         RaiseUsage(L, "set_color usage: set_color(name<string>, r<value>, g<value>, b<value>[, a<value>])");
     CheckFinite(L, "set_color", 2, nArguments);
     SPackedData& data = DataOf(L);
-    std::size_t uName = 0;
-    const char* szName = lua_tolstring(L, 1, &uName);
-    // Raising leaves this frame without destructors, so no text is alive when the set is charged.
-    if (IsNewSet(data.m_mapColorSets, szName, uName))
-    {
-        if (data.m_mapColorSets.size() >= kuMaxSets)
-            RaiseUsage(L, "set_color named more colour sets than the 32 one mesh may have");
-        ChargeNewValues(L, data.m_aPositions.size(), sizeof(std::array<float, 4>));
-        const std::string strName(szName, uName);
-        data.m_aColorSetNames.push_back(strName);
-        data.m_mapColorSets[strName].m_aValues.assign(data.m_aPositions.size(), {0.0f, 0.0f, 0.0f, 0.0f});
-    }
-    SPackedColorSet& set = data.m_mapColorSets.find(std::string(szName, uName))->second;
+    SPackedColorSet& set = SetOf(L, data.m_mapColorSets, data.m_aColorSetNames, data.m_aPositions.size(),
+                                 "set_color named more colour sets than the 32 one mesh may have");
     std::array<float, 4> afColor = {float(lua_tonumber(L, 2)), float(lua_tonumber(L, 3)), float(lua_tonumber(L, 4)),
                                     nArguments == 5 ? float(lua_tonumber(L, 5)) : 1.0f};
     for (const float f : afColor)
@@ -242,18 +260,8 @@ int CMeshPacker::LuaSetUv(lua_State* L)
         RaiseUsage(L, "set_uv usage: set_uv(name<string>, u<value>, v<value>)");
     CheckFinite(L, "set_uv", 2, 3);
     SPackedData& data = DataOf(L);
-    std::size_t uName = 0;
-    const char* szName = lua_tolstring(L, 1, &uName);
-    if (IsNewSet(data.m_mapUvSets, szName, uName))
-    {
-        if (data.m_mapUvSets.size() >= kuMaxSets)
-            RaiseUsage(L, "set_uv named more texture-coordinate sets than the 32 one mesh may have");
-        ChargeNewValues(L, data.m_aPositions.size(), sizeof(std::array<float, 2>));
-        const std::string strName(szName, uName);
-        data.m_aUvSetNames.push_back(strName);
-        data.m_mapUvSets[strName].assign(data.m_aPositions.size(), {0.0f, 0.0f});
-    }
-    data.m_mapUvSets.find(std::string(szName, uName))->second[data.m_nCurrentVertex] = {
+    SetOf(L, data.m_mapUvSets, data.m_aUvSetNames, data.m_aPositions.size(),
+          "set_uv named more texture-coordinate sets than the 32 one mesh may have")[data.m_nCurrentVertex] = {
         float(lua_tonumber(L, 2)), float(lua_tonumber(L, 3))};
     return 0;
 }

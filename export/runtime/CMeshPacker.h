@@ -4,7 +4,9 @@
 #include "framework/CLuaSandbox.h"
 #include "framework/SBox.h"
 
+#include <map>
 #include <string>
+#include <vector>
 
 class CTreeGeometry;
 struct SGeometryNode;
@@ -50,8 +52,11 @@ private:
     static void CheckFinite(lua_State* pState, const char* szFunction, int nFirst, int nLast);
     // Counts a new stream or set against the script's memory cap, or raises the cap's error.
     static void ChargeNewValues(lua_State* pState, std::size_t uValues, std::size_t uValueBytes);
-    template <class TMap>
-    static bool IsNewSet(const TMap& mapSets, const char* szName, std::size_t uName);
+    // The set named by argument 1, created zero-filled (and counted against the memory cap) on first
+    // use; raises szTooMany when the node already has as many sets as it may.
+    template <class TSet>
+    static TSet& SetOf(lua_State* pState, std::map<std::string, TSet>& mapSets, std::vector<std::string>& astrNames,
+                       std::size_t uVertices, const char* szTooMany);
 
     CTreeGeometry* m_pGeometry = nullptr;
     // The option text that named the script, for messages.

@@ -1,4 +1,4 @@
-#include "tests/support/InstalledSamplePath.h"
+#include "tests/support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,8 +67,7 @@ public:
 
     bool WriteFile(const QString& strRelative, const QByteArray& text) const
     {
-        QFile file(m_dir.filePath(strRelative));
-        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+        return WriteBytes(m_dir.filePath(strRelative), text);
     }
 
     QString Path(const QString& strRelative) const { return m_dir.filePath(strRelative); }
@@ -121,21 +120,13 @@ public:
             return run;
         run.m_nExitCode = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -WTERMSIG(nStatus);
         run.m_nPeakKilobytes = usage.ru_maxrss;
-        QFile log(QString::fromStdString(strLog));
-        if (log.open(QIODevice::ReadOnly))
-            run.m_strOutput = log.readAll().toStdString();
+        run.m_strOutput = ReadBytes(QString::fromStdString(strLog)).toStdString();
         return run;
     }
 
 private:
     QTemporaryDir m_dir;
 };
-
-QByteArray FileBytes(const QString& strPath)
-{
-    QFile file(strPath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 } // namespace
 
 // Scripts from someone else, each hostile in its own way, end with their message, exit 1 and no file
@@ -195,7 +186,7 @@ TEST(CCommandLineHostileScript, PackerScriptsEndWithinTheirBounds)
         if (bEarlierFile)
         {
             EXPECT_EQ(astrWritten, QStringList{c.m_szFile});
-            EXPECT_EQ(FileBytes(strOut), QByteArray("an earlier export"));
+            EXPECT_EQ(ReadBytes(strOut), QByteArray("an earlier export"));
         }
         else
             EXPECT_TRUE(astrWritten.isEmpty()) << astrWritten.join(", ").toStdString();

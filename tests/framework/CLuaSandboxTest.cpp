@@ -63,23 +63,37 @@ TEST(CLuaSandbox, RefusesBinaryChunks)
     EXPECT_NE(sandbox.GetError().find("binary"), std::string::npos) << sandbox.GetError();
 }
 
-TEST(CLuaSandbox, EndlessLoopsStopAtTheBudget)
+// Lua's own pattern matcher never reaches the count hook; the sandbox's counts its steps.
+TEST(CLuaSandbox, EndlessLoopsAndBacktrackingPatternsStopAtTheBudget)
 {
-    const char* apszPrograms[] = {
-        "while true do end",
-        // A pcall inside the script cannot catch the stop and carry on.
-        "while true do pcall(function() while true do end end) end",
-    };
-    for (const char* szProgram : apszPrograms)
+    struct SCase
     {
-        SCOPED_TRACE(szProgram);
+        const char* m_szProgram;
+        const char* m_szMessage;
+    };
+    const char* const kszLoop = "line 1: the script ran past its budget of 1000000 instructions (an endless loop?)";
+    const char* const kszPattern =
+        "line 2: a string pattern ran past the script's budget of 1000000 steps (a pattern that backtracks too much?)";
+    const SCase aCases[] = {
+        {"while true do end", kszLoop},
+        // A pcall inside the script cannot catch the stop and carry on.
+        {"while true do pcall(function() while true do end end) end", kszLoop},
+        {"local s = string.rep('a', 3000)\nreturn s:find('.-.-.-.-.-.-b')", kszPattern},
+        {"local s = string.rep('a', 3000)\nreturn s:match('(.*)(.*)(.*)(.*)b')", kszPattern},
+        {"local s = string.rep('a', 3000)\nreturn s:gsub('a*a*a*a*a*b', 'x')", kszPattern},
+        {"local s = string.rep('a', 3000)\nfor w in s:gmatch('.-.-.-.-b') do end", kszPattern},
+        {"local s = string.rep('a', 3000)\nwhile true do pcall(string.find, s, '.-.-.-.-.-.-b') end", kszPattern},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szProgram);
         CLuaSandbox sandbox;
         sandbox.SetInstructionBudget(1'000'000);
         ASSERT_TRUE(sandbox.Open());
-        EXPECT_FALSE(sandbox.Run(szProgram, "=test"));
-        EXPECT_EQ(sandbox.GetError(), "line 1: the script ran past its budget of 1000000 instructions (an endless loop?)");
+        EXPECT_FALSE(sandbox.Run(c.m_szProgram, "=test"));
+        EXPECT_EQ(sandbox.GetError(), c.m_szMessage);
         // The state stays usable and the next call gets a fresh budget.
-        EXPECT_TRUE(sandbox.Run("x = 1", "=test")) << sandbox.GetError();
+        EXPECT_TRUE(sandbox.Run("x = ('abc'):find('b')", "=test")) << sandbox.GetError();
     }
 }
 
@@ -227,29 +241,6 @@ TEST(CLuaSandbox, PatternFunctionsAnswerAsLuasOwn)
         SCOPED_TRACE(szProgram);
         const std::string strExpected = RunForText(pPlain.get(), szProgram);
         EXPECT_EQ(RunForText(sandbox.GetState(), szProgram), strExpected);
-    }
-}
-
-TEST(CLuaSandbox, BacktrackingPatternsStopAtTheBudget)
-{
-    const char* apszPrograms[] = {
-        "local s = string.rep('a', 3000)\nreturn s:find('.-.-.-.-.-.-b')",
-        "local s = string.rep('a', 3000)\nreturn s:match('(.*)(.*)(.*)(.*)b')",
-        "local s = string.rep('a', 3000)\nreturn s:gsub('a*a*a*a*a*b', 'x')",
-        "local s = string.rep('a', 3000)\nfor w in s:gmatch('.-.-.-.-b') do end",
-        // Catching the stop and trying again stops again.
-        "local s = string.rep('a', 3000)\nwhile true do pcall(string.find, s, '.-.-.-.-.-.-b') end",
-    };
-    for (const char* szProgram : apszPrograms)
-    {
-        SCOPED_TRACE(szProgram);
-        CLuaSandbox sandbox;
-        sandbox.SetInstructionBudget(10'000'000);
-        ASSERT_TRUE(sandbox.Open());
-        EXPECT_FALSE(sandbox.Run(szProgram, "=test"));
-        EXPECT_EQ(sandbox.GetError(), "line 2: a string pattern ran past the script's budget of 10000000 steps (a "
-                                      "pattern that backtracks too much?)");
-        EXPECT_TRUE(sandbox.Run("x = ('abc'):find('b')", "=test")) << sandbox.GetError();
     }
 }
 
