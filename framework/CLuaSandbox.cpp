@@ -4,6 +4,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -126,7 +127,7 @@ void CLuaSandbox::RaiseStop(lua_State* pState, EStop eStop, int nLine)
     {
         m_eStop = eStop;
         m_nStopLine = nLine;
-        lua_sethook(pState, &CLuaSandbox::CountHook, LUA_MASKCOUNT, 1);
+        lua_sethook(pState, &CLuaSandbox::CountHook, LUA_MASKCOUNT | LUA_MASKCALL, 1);
     }
     lua_pushstring(pState, StopMessage().c_str());
     lua_error(pState);
@@ -165,12 +166,135 @@ void CLuaSandbox::CountHook(lua_State* pState, lua_Debug* pDebug)
     CLuaSandbox* pSandbox = SandboxOf(pState);
     if (pSandbox->m_eStop != EStop::None)
         pSandbox->RaiseStop(pState, pSandbox->m_eStop, pSandbox->m_nStopLine);
-    pSandbox->m_nInstructionsLeft -= knHookInterval;
-    const bool bPastBudget = pSandbox->m_nInstructionsLeft < 0;
-    if (!bPastBudget && !pSandbox->PastTimeLimit())
+    if (pDebug->event == LUA_HOOKCOUNT)
+    {
+        pSandbox->m_nInstructionsLeft -= knHookInterval;
+        const bool bPastBudget = pSandbox->m_nInstructionsLeft < 0;
+        if (!bPastBudget && !pSandbox->PastTimeLimit())
+            return;
+        lua_getinfo(pState, "l", pDebug);
+        pSandbox->RaiseStop(pState, bPastBudget ? EStop::Budget : EStop::TimeLimit, pDebug->currentline);
+    }
+    // A library function that calls a C function for every element (a metamethod such as __index =
+    // type) runs no instruction of its own, so every call counts as one, and the clock is read
+    // every so many calls.
+    --pSandbox->m_nInstructionsLeft;
+    if (++pSandbox->m_nCallsSinceClock < knHookInterval && pSandbox->m_nInstructionsLeft >= 0)
         return;
-    lua_getinfo(pState, "l", pDebug);
-    pSandbox->RaiseStop(pState, bPastBudget ? EStop::Budget : EStop::TimeLimit, pDebug->currentline);
+    pSandbox->m_nCallsSinceClock = 0;
+    const bool bPastBudget = pSandbox->m_nInstructionsLeft < 0;
+    if (bPastBudget || pSandbox->PastTimeLimit())
+        pSandbox->RaiseStop(pState, bPastBudget ? EStop::Budget : EStop::TimeLimit, CurrentScriptLine(pState));
+}
+
+namespace
+{
+constexpr int knTableRead = 1;
+constexpr int knTableWrite = 2;
+constexpr int knTableLength = 4;
+
+// A table, or a value whose metatable gives the access asked for; raises the library's error else.
+void CheckTableLike(lua_State* pState, int nArgument, int nAccess)
+{
+    if (lua_type(pState, nArgument) == LUA_TTABLE)
+        return;
+    int nPushed = 1;
+    const auto HasField = [pState, &nPushed](const char* szField) {
+        lua_pushstring(pState, szField);
+        return lua_rawget(pState, -++nPushed) != LUA_TNIL;
+    };
+    if (lua_getmetatable(pState, nArgument) != 0 && ((nAccess & knTableRead) == 0 || HasField("__index")) &&
+        ((nAccess & knTableWrite) == 0 || HasField("__newindex")) &&
+        ((nAccess & knTableLength) == 0 || HasField("__len")))
+        lua_pop(pState, nPushed);
+    else
+        luaL_checktype(pState, nArgument, LUA_TTABLE);
+}
+} // namespace
+
+void CLuaSandbox::SpendShifts(lua_State* pState, std::int64_t& nShifts)
+{
+    if (++nShifts < knHookInterval)
+        return;
+    nShifts = 0;
+    SandboxOf(pState)->Spend(pState, knHookInterval, EStop::Budget);
+}
+
+int CLuaSandbox::LuaTableMove(lua_State* pState)
+{
+    const lua_Integer nFirst = luaL_checkinteger(pState, 2);
+    const lua_Integer nLast = luaL_checkinteger(pState, 3);
+    const lua_Integer nTo = luaL_checkinteger(pState, 4);
+    const int nTarget = lua_isnoneornil(pState, 5) ? 1 : 5;
+    CheckTableLike(pState, 1, knTableRead);
+    CheckTableLike(pState, nTarget, knTableWrite);
+    if (nLast >= nFirst)
+    {
+        luaL_argcheck(pState, nFirst > 0 || nLast < LUA_MAXINTEGER + nFirst, 3, "too many elements to move");
+        const lua_Integer nCount = nLast - nFirst + 1;
+        luaL_argcheck(pState, nTo <= LUA_MAXINTEGER - nCount + 1, 4, "destination wrap around");
+        std::int64_t nShifts = 0;
+        // Overlapping ranges in the same table are copied from the end.
+        const bool bForward = nTo > nLast || nTo <= nFirst || (nTarget != 1 && lua_compare(pState, 1, nTarget, LUA_OPEQ) == 0);
+        for (lua_Integer k = 0; k < nCount; ++k)
+        {
+            const lua_Integer i = bForward ? k : nCount - 1 - k;
+            SpendShifts(pState, nShifts);
+            lua_geti(pState, 1, nFirst + i);
+            lua_seti(pState, nTarget, nTo + i);
+        }
+    }
+    lua_pushvalue(pState, nTarget);
+    return 1;
+}
+
+int CLuaSandbox::LuaTableInsert(lua_State* pState)
+{
+    CheckTableLike(pState, 1, knTableRead | knTableWrite | knTableLength);
+    const lua_Integer nEnd = luaL_intop(+, luaL_len(pState, 1), 1);
+    lua_Integer nPosition = nEnd;
+    switch (lua_gettop(pState))
+    {
+    case 2:
+        break;
+    case 3:
+    {
+        nPosition = luaL_checkinteger(pState, 2);
+        luaL_argcheck(pState, lua_Unsigned(nPosition) - 1u < lua_Unsigned(nEnd), 2, "position out of bounds");
+        std::int64_t nShifts = 0;
+        for (lua_Integer i = nEnd; i > nPosition; --i)
+        {
+            SpendShifts(pState, nShifts);
+            lua_geti(pState, 1, i - 1);
+            lua_seti(pState, 1, i);
+        }
+        break;
+    }
+    default:
+        return luaL_error(pState, "wrong number of arguments to 'insert'");
+    }
+    lua_seti(pState, 1, nPosition);
+    return 0;
+}
+
+int CLuaSandbox::LuaTableRemove(lua_State* pState)
+{
+    CheckTableLike(pState, 1, knTableRead | knTableWrite | knTableLength);
+    const lua_Integer nSize = luaL_len(pState, 1);
+    lua_Integer nPosition = luaL_optinteger(pState, 2, nSize);
+    if (nPosition != nSize)
+        luaL_argcheck(pState, lua_Unsigned(nPosition) - 1u <= lua_Unsigned(nSize), 2, "position out of bounds");
+    lua_geti(pState, 1, nPosition);
+    std::int64_t nShifts = 0;
+    for (; nPosition < nSize; ++nPosition)
+    {
+        SpendShifts(pState, nShifts);
+        lua_geti(pState, 1, nPosition + 1);
+        lua_seti(pState, 1, nPosition);
+    }
+    lua_pushnil(pState);
+    lua_seti(pState, 1, nPosition);
+    return 1;
 }
 
 int CLuaSandbox::TextOnlyLoad(lua_State* pState)
@@ -243,6 +367,14 @@ bool CLuaSandbox::Open()
                                           {nullptr, nullptr}};
     luaL_setfuncs(m_pState, aPatternFunctions, 0);
     lua_pop(m_pState, 1);
+    // Their loops over empty slots run no instruction and allocate nothing, so they count each shift.
+    lua_getglobal(m_pState, LUA_TABLIBNAME);
+    const luaL_Reg aShiftingFunctions[] = {{"move", &CLuaSandbox::LuaTableMove},
+                                           {"insert", &CLuaSandbox::LuaTableInsert},
+                                           {"remove", &CLuaSandbox::LuaTableRemove},
+                                           {nullptr, nullptr}};
+    luaL_setfuncs(m_pState, aShiftingFunctions, 0);
+    lua_pop(m_pState, 1);
     return true;
 }
 
@@ -262,7 +394,8 @@ void CLuaSandbox::StartBudget()
     m_bRunning = true;
     if (m_dTimeLimit > 0.0)
         m_nCallStart = ZelMonotonicNanoseconds();
-    lua_sethook(m_pState, &CLuaSandbox::CountHook, LUA_MASKCOUNT, knHookInterval);
+    m_nCallsSinceClock = 0;
+    lua_sethook(m_pState, &CLuaSandbox::CountHook, LUA_MASKCOUNT | LUA_MASKCALL, knHookInterval);
 }
 
 void CLuaSandbox::TakeError(int nStatus)

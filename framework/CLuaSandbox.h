@@ -12,8 +12,9 @@ struct lua_Debug;
 // access, math, string without dump, and table; text chunks only. A call that runs past its
 // instruction budget, a run of calls that passes its time limit, and a state that allocates past the
 // memory cap end with a message saying so, prefixed with "line N: " where the script's line is known.
-// The string pattern functions count their matching steps against the same budget and limit, so a
-// pattern that backtracks without end stops too; collectgarbage answers "count" only.
+// Function calls, the string pattern functions' matching steps and the elements table.move, insert
+// and remove shift count against the same budget and limit, so work done in C stops too;
+// collectgarbage answers "count" only.
 class CLuaSandbox
 {
 public:
@@ -72,6 +73,11 @@ private:
     static void CountHook(lua_State* pState, lua_Debug* pDebug);
     static int TextOnlyLoad(lua_State* pState);
     static int CollectGarbage(lua_State* pState);
+    // table.move, insert and remove as the library has them, counting every element they shift.
+    static int LuaTableMove(lua_State* pState);
+    static int LuaTableInsert(lua_State* pState);
+    static int LuaTableRemove(lua_State* pState);
+    static void SpendShifts(lua_State* pState, std::int64_t& nShifts);
     // The current line of the nearest Lua function on the stack, or -1.
     static int CurrentScriptLine(lua_State* pState);
     // The step-counting pattern functions that replace those of the string library.
@@ -97,6 +103,7 @@ private:
     lua_State* m_pState = nullptr;
     std::uint64_t m_uInstructionBudget = kuDefaultInstructionBudget;
     std::int64_t m_nInstructionsLeft = 0;
+    int m_nCallsSinceClock = 0;
     std::size_t m_uMemoryLimit = kuDefaultMemoryLimit;
     std::size_t m_uMemoryUsed = 0;
     std::size_t m_uMemoryCharged = 0;

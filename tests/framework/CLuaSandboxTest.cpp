@@ -74,6 +74,7 @@ TEST(CLuaSandbox, EndlessLoopsAndBacktrackingPatternsStopAtTheBudget)
     const char* const kszLoop = "line 1: the script ran past its budget of 1000000 instructions (an endless loop?)";
     const char* const kszPattern =
         "line 2: a string pattern ran past the script's budget of 1000000 steps (a pattern that backtracks too much?)";
+    const char* const kszShift = "line 2: the script ran past its budget of 1000000 instructions (an endless loop?)";
     const SCase aCases[] = {
         {"while true do end", kszLoop},
         // A pcall inside the script cannot catch the stop and carry on.
@@ -83,6 +84,15 @@ TEST(CLuaSandbox, EndlessLoopsAndBacktrackingPatternsStopAtTheBudget)
         {"local s = string.rep('a', 3000)\nreturn s:gsub('a*a*a*a*a*b', 'x')", kszPattern},
         {"local s = string.rep('a', 3000)\nfor w in s:gmatch('.-.-.-.-b') do end", kszPattern},
         {"local s = string.rep('a', 3000)\nwhile true do pcall(string.find, s, '.-.-.-.-.-.-b') end", kszPattern},
+        // Library loops in C over empty slots or C metamethods run no instruction and allocate nothing.
+        {"local t = {}\ntable.move(t, 1, 1e15, 2)", kszShift},
+        {"local t = setmetatable({}, {__len = function() return math.maxinteger - 1 end})\ntable.insert(t, 1, 'x')",
+         kszShift},
+        {"local t = setmetatable({}, {__len = function() return math.maxinteger - 1 end})\ntable.remove(t, 1)",
+         kszShift},
+        {"local t = setmetatable({}, {__len = function() return 1 << 30 end, __index = type, __newindex = type})\n"
+         "table.sort(t)",
+         kszShift},
     };
     for (const SCase& c : aCases)
     {
@@ -143,11 +153,14 @@ TEST(CLuaSandbox, ScriptErrorsKeepTheirMessage)
 
 namespace
 {
-// Runs the program in a state and answers what it returned, as text; errors become "error: ...".
-std::string RunForText(lua_State* L, const char* szProgram)
+// Runs the program in a plain state, or through the sandbox when there is one, and answers what it
+// returned, as text; errors become "error: ...".
+std::string RunForText(lua_State* L, const char* szProgram, CLuaSandbox* pSandbox = nullptr)
 {
-    if (luaL_loadstring(L, szProgram) != LUA_OK || lua_pcall(L, 0, 1, 0) != LUA_OK)
+    if (luaL_loadstring(L, szProgram) != LUA_OK)
         return std::string("error: ") + lua_tostring(L, -1);
+    if (pSandbox != nullptr ? !pSandbox->Call(0, 1) : lua_pcall(L, 0, 1, 0) != LUA_OK)
+        return "error: " + (pSandbox != nullptr ? pSandbox->GetError() : std::string(lua_tostring(L, -1)));
     std::size_t uLength = 0;
     const char* szResult = lua_tolstring(L, -1, &uLength);
     std::string strResult = szResult != nullptr ? std::string(szResult, uLength) : "(not a text)";
@@ -222,6 +235,15 @@ TEST(CLuaSandbox, PatternFunctionsAnswerAsLuasOwn)
         "return string.find('abc', string.rep('(', 40))",
         "return string.match(string.rep('a', 30), string.rep('a?', 210))",
         "return string.find(nil, 'a')",
+        "local t = {1, 2, 3} table.insert(t, 2, 'x') table.insert(t, 'y') return table.concat(t, ',')",
+        "local t = {1, 2, 3} return table.remove(t, 1) .. table.remove(t) .. #t",
+        "return table.concat(table.move({1, 2, 3}, 1, 3, 2), ',')",
+        "return table.concat(table.move({1, 2, 3}, 2, 3, 1, {}), ',')",
+        "return table.insert({1}, 5, 'x')",
+        "return table.insert({1}, 1, 2, 3)",
+        "return table.remove({}, 0) or 'none'",
+        "return table.move(nil, 1, 2, 1)",
+        "return table.move({}, math.mininteger, 1, 1)",
         "return tostring(string.match('(open', '%b()'))",
         "return string.match('x-y', '[a-]+', 2)",
         "return string.match('Zeta9', '[%a-z]+')",
@@ -240,7 +262,7 @@ TEST(CLuaSandbox, PatternFunctionsAnswerAsLuasOwn)
     {
         SCOPED_TRACE(szProgram);
         const std::string strExpected = RunForText(pPlain.get(), szProgram);
-        EXPECT_EQ(RunForText(sandbox.GetState(), szProgram), strExpected);
+        EXPECT_EQ(RunForText(sandbox.GetState(), szProgram, &sandbox), strExpected);
     }
 }
 
