@@ -87,6 +87,8 @@ private:
     static int LuaGmatchNext(lua_State* pState);
     static int LuaGsub(lua_State* pState);
     static int FindOrMatch(lua_State* pState, bool bFind);
+    static const char* FindPlain(lua_State* pState, const char* pSubject, std::size_t uSubject, const char* pText,
+                                 std::size_t uText);
     void StartBudget();
     bool PastTimeLimit() const;
     // Counts instructions or steps; after a stop every later instruction raises again, so a pcall

@@ -4,7 +4,6 @@
 
 #include <cctype>
 #include <cstring>
-#include <string_view>
 
 // Lua's own matcher runs in C without reaching the count hook, so one backtracking pattern could run
 // for hours. These functions match with the same pattern language and results, but count every
@@ -478,6 +477,35 @@ struct SGmatchState
 };
 } // namespace
 
+const char* CLuaSandbox::FindPlain(lua_State* pState, const char* pSubject, std::size_t uSubject, const char* pText,
+                                   std::size_t uText)
+{
+    if (uText == 0)
+        return pSubject;
+    if (uText > uSubject)
+        return nullptr;
+    // A long text that almost matches at every place costs its length each time, so every place
+    // tried counts a step per 64 bytes compared.
+    const std::int64_t nStepsPerPlace = 1 + std::int64_t(uText / 64);
+    std::int64_t nSteps = 0;
+    const char* pLast = pSubject + (uSubject - uText);
+    for (const char* p = pSubject; p <= pLast; ++p)
+    {
+        p = static_cast<const char*>(std::memchr(p, pText[0], std::size_t(pLast - p) + 1));
+        if (p == nullptr)
+            return nullptr;
+        nSteps += nStepsPerPlace;
+        if (nSteps >= knStepBatch)
+        {
+            (*static_cast<CLuaSandbox**>(lua_getextraspace(pState)))->Spend(pState, nSteps, EStop::PatternBudget);
+            nSteps = 0;
+        }
+        if (std::memcmp(p + 1, pText + 1, uText - 1) == 0)
+            return p;
+    }
+    return nullptr;
+}
+
 int CLuaSandbox::FindOrMatch(lua_State* pState, bool bFind)
 {
     std::size_t uSubject = 0;
@@ -492,12 +520,10 @@ int CLuaSandbox::FindOrMatch(lua_State* pState, bool bFind)
     }
     if (bFind && (lua_toboolean(pState, 4) || HasNoSpecials(pPattern, uPattern)))
     {
-        const std::string_view strSubject(pSubject, uSubject);
-        const std::size_t uAt = strSubject.find(std::string_view(pPattern, uPattern), uStart);
-        if (uAt != std::string_view::npos)
+        if (const char* pAt = FindPlain(pState, pSubject + uStart, uSubject - uStart, pPattern, uPattern))
         {
-            lua_pushinteger(pState, lua_Integer(uAt + 1));
-            lua_pushinteger(pState, lua_Integer(uAt + uPattern));
+            lua_pushinteger(pState, lua_Integer(pAt - pSubject) + 1);
+            lua_pushinteger(pState, lua_Integer(pAt - pSubject) + lua_Integer(uPattern));
             return 2;
         }
         luaL_pushfail(pState);

@@ -84,6 +84,8 @@ TEST(CLuaSandbox, EndlessLoopsAndBacktrackingPatternsStopAtTheBudget)
         {"local s = string.rep('a', 3000)\nreturn s:gsub('a*a*a*a*a*b', 'x')", kszPattern},
         {"local s = string.rep('a', 3000)\nfor w in s:gmatch('.-.-.-.-b') do end", kszPattern},
         {"local s = string.rep('a', 3000)\nwhile true do pcall(string.find, s, '.-.-.-.-.-.-b') end", kszPattern},
+        // A plain search for a long text that almost matches everywhere.
+        {"local s = string.rep('a', 1 << 20)\nreturn s:find(string.rep('a', 1 << 19) .. 'b', 1, true)", kszPattern},
         // Library loops in C over empty slots or C metamethods run no instruction and allocate nothing.
         {"local t = {}\ntable.move(t, 1, 1e15, 2)", kszShift},
         {"local t = setmetatable({}, {__len = function() return math.maxinteger - 1 end})\ntable.insert(t, 1, 'x')",
@@ -180,6 +182,10 @@ TEST(CLuaSandbox, PatternFunctionsAnswerAsLuasOwn)
         "return table.concat({string.find('hello', 'l', -2)}, ',')",
         "return table.concat({string.find('hello', 'l', 10)}, ',')",
         "return table.concat({string.find('a.b', '.', 1, true)}, ',')",
+        "return table.concat({string.find('abcabd', 'abd')}, ',')",
+        "return table.concat({string.find('abc', 'c', 3, true)}, ',')",
+        "return tostring(string.find('abc', 'abcd', 1, true))",
+        "return table.concat({string.find('a\\0b\\0c', '\\0c', 1, true)}, ',')",
         "return table.concat({string.find('abc', '')}, ',')",
         "return table.concat({string.find('abc', '', 4)}, ',')",
         "return tostring(string.find('abc', '', 5))",
