@@ -328,6 +328,7 @@ bool CLuaSandbox::Open()
     m_strError.clear();
     m_uMemoryUsed = 0;
     m_uMemoryCharged = 0;
+    m_nInstructionsLeft = std::int64_t(m_uInstructionBudget);
     m_eStop = EStop::None;
     m_nStopLine = -1;
     m_bRunning = false;
