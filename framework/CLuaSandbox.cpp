@@ -77,14 +77,6 @@ int CLuaSandbox::CurrentScriptLine(lua_State* pState)
     return -1;
 }
 
-std::string CLuaSandbox::WithScriptLine(lua_State* pState, std::string_view strText)
-{
-    const int nLine = CurrentScriptLine(pState);
-    if (nLine <= 0)
-        return std::string(strText);
-    return "line " + std::to_string(nLine) + ": " + std::string(strText);
-}
-
 void CLuaSandbox::ChargeMemory(lua_State* pState, std::size_t uBytes)
 {
     CLuaSandbox* pSandbox = SandboxOf(pState);

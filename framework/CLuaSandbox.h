@@ -37,7 +37,6 @@ public:
     void SetInstructionBudget(std::uint64_t uInstructions) { m_uInstructionBudget = uInstructions; }
     // Bytes the whole state may hold, together with what was charged through ChargeMemory.
     void SetMemoryLimit(std::size_t uBytes) { m_uMemoryLimit = uBytes; }
-    std::size_t GetMemoryLimit() const { return m_uMemoryLimit; }
     // Seconds that every Run and Call from now on may take together, on the application's monotonic
     // clock: a whole export's scripts share one limit however many calls it makes, and the caller's
     // own work between the calls does not count. Zero or less removes the limit.
@@ -54,9 +53,6 @@ public:
     // For functions the caller registers: counts bytes the script makes the program hold outside the
     // Lua heap (streams, sets) against the memory cap, and raises the cap's error when they pass it.
     static void ChargeMemory(lua_State* pState, std::size_t uBytes);
-    // "line N: " followed by the text, N the current line of the nearest Lua function on the stack;
-    // the text alone when no Lua function is running.
-    static std::string WithScriptLine(lua_State* pState, std::string_view strText);
 
 private:
     enum class EStop

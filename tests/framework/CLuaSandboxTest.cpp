@@ -363,19 +363,3 @@ TEST(CLuaSandbox, ChargedMemoryCountsAgainstTheCap)
     lua_register(sandbox.GetState(), "grow", &ChargeOneMegabyte);
     EXPECT_TRUE(sandbox.Run("for i = 1, 10 do grow() end", "=test")) << sandbox.GetError();
 }
-
-TEST(CLuaSandbox, ScriptLineIsThatOfTheCallingScript)
-{
-    CLuaSandbox sandbox;
-    ASSERT_TRUE(sandbox.Open());
-    lua_State* L = sandbox.GetState();
-    lua_register(L, "where", [](lua_State* pState) {
-        lua_pushstring(pState, CLuaSandbox::WithScriptLine(pState, "here").c_str());
-        return 1;
-    });
-    ASSERT_TRUE(sandbox.Run("x = 1\n\nresult = where()", "=test")) << sandbox.GetError();
-    lua_getglobal(L, "result");
-    EXPECT_STREQ(lua_tostring(L, -1), "line 3: here");
-    lua_pop(L, 1);
-    EXPECT_EQ(CLuaSandbox::WithScriptLine(L, "outside"), "outside");
-}
