@@ -1,7 +1,11 @@
 #include "framework/CLuaSandbox.h"
 
+#include "framework/ZelSysApp.h"
+
 #include <lua.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +18,13 @@ constexpr int knHookInterval = 1000;
 CLuaSandbox*& SandboxOf(lua_State* pState)
 {
     return *static_cast<CLuaSandbox**>(lua_getextraspace(pState));
+}
+
+std::string FormatSeconds(double dSeconds)
+{
+    char szText[32];
+    std::snprintf(szText, sizeof(szText), "%.3g", dSeconds);
+    return szText;
 }
 } // namespace
 
@@ -36,10 +47,15 @@ void* CLuaSandbox::Allocate(void* pUser, void* pBlock, std::size_t uOldSize, std
         return nullptr;
     }
     const std::size_t uLimit = pSandbox->m_uMemoryLimit;
-    const std::size_t uUsed = pSandbox->m_uMemoryUsed;
+    const std::size_t uUsed = pSandbox->m_uMemoryUsed + pSandbox->m_uMemoryCharged;
     if (uNewSize > uOld && (uUsed >= uLimit || uNewSize - uOld > uLimit - uUsed))
     {
-        pSandbox->m_bMemoryExceeded = true;
+        // Reading the line allocates nothing, so it is safe inside the allocator. Lua collects and
+        // retries before it raises, so the last refusal with a line is the one
+        // reported; Lua's own work while it raises has no line and keeps the script's.
+        const int nLine = pSandbox->m_bRunning ? CurrentScriptLine(pSandbox->m_pState) : -1;
+        if (nLine > 0)
+            pSandbox->m_nMemoryLine = nLine;
         return nullptr;
     }
     void* pNew = std::realloc(pBlock, uNewSize);
@@ -48,17 +64,229 @@ void* CLuaSandbox::Allocate(void* pUser, void* pBlock, std::size_t uOldSize, std
     return pNew;
 }
 
-void CLuaSandbox::CountHook(lua_State* pState, lua_Debug*)
+int CLuaSandbox::CurrentScriptLine(lua_State* pState)
+{
+    if (pState == nullptr)
+        return -1;
+    lua_Debug debug;
+    for (int nLevel = 0; lua_getstack(pState, nLevel, &debug) != 0; ++nLevel)
+    {
+        if (lua_getinfo(pState, "l", &debug) != 0 && debug.currentline > 0)
+            return debug.currentline;
+    }
+    return -1;
+}
+
+void CLuaSandbox::ChargeMemory(lua_State* pState, std::size_t uBytes)
 {
     CLuaSandbox* pSandbox = SandboxOf(pState);
-    pSandbox->m_nInstructionsLeft -= knHookInterval;
-    if (pSandbox->m_nInstructionsLeft >= 0)
+    const std::size_t uUsed = pSandbox->m_uMemoryUsed + pSandbox->m_uMemoryCharged;
+    if (uUsed < pSandbox->m_uMemoryLimit && uBytes <= pSandbox->m_uMemoryLimit - uUsed)
+    {
+        pSandbox->m_uMemoryCharged += uBytes;
         return;
-    // From now on every instruction fails, so a pcall inside the script cannot swallow the stop.
-    if (!pSandbox->m_bBudgetExceeded)
-        lua_sethook(pState, &CLuaSandbox::CountHook, LUA_MASKCOUNT, 1);
-    pSandbox->m_bBudgetExceeded = true;
-    luaL_error(pState, "the script ran past its budget of %I instructions", lua_Integer(pSandbox->m_uInstructionBudget));
+    }
+    pSandbox->RaiseStop(pState, EStop::Memory, CurrentScriptLine(pState));
+}
+
+void CLuaSandbox::SetTimeLimit(double dSeconds)
+{
+    m_dTimeLimit = std::isfinite(dSeconds) && dSeconds > 0.0 ? dSeconds : 0.0;
+    m_nTimeUsed = 0;
+    m_nCallStart = ZelMonotonicNanoseconds();
+}
+
+bool CLuaSandbox::PastTimeLimit() const
+{
+    return m_dTimeLimit > 0.0 &&
+           double(m_nTimeUsed + ZelMonotonicNanoseconds() - m_nCallStart) >= m_dTimeLimit * 1e9;
+}
+
+void CLuaSandbox::Spend(lua_State* pState, std::int64_t nCount, EStop eBudgetStop)
+{
+    if (m_eStop != EStop::None)
+        RaiseStop(pState, m_eStop, m_nStopLine);
+    m_nInstructionsLeft -= nCount;
+    if (m_nInstructionsLeft < 0)
+        RaiseStop(pState, eBudgetStop, CurrentScriptLine(pState));
+    if (PastTimeLimit())
+        RaiseStop(pState, EStop::TimeLimit, CurrentScriptLine(pState));
+}
+
+void CLuaSandbox::RaiseStop(lua_State* pState, EStop eStop, int nLine)
+{
+    if (m_eStop == EStop::None)
+    {
+        m_eStop = eStop;
+        m_nStopLine = nLine;
+        lua_sethook(pState, &CLuaSandbox::CountHook, LUA_MASKCOUNT | LUA_MASKCALL, 1);
+    }
+    lua_pushstring(pState, StopMessage().c_str());
+    lua_error(pState);
+    std::abort(); // lua_error does not return
+}
+
+std::string CLuaSandbox::StopMessage() const
+{
+    std::string strMessage;
+    switch (m_eStop)
+    {
+    case EStop::Budget:
+        strMessage = "the script ran past its budget of " + std::to_string(m_uInstructionBudget) +
+                     " instructions (an endless loop?)";
+        break;
+    case EStop::PatternBudget:
+        strMessage = "a string pattern ran past the script's budget of " + std::to_string(m_uInstructionBudget) +
+                     " steps (a pattern that backtracks too much?)";
+        break;
+    case EStop::TimeLimit:
+        strMessage = "the script ran past its time limit of " + FormatSeconds(m_dTimeLimit) + " seconds";
+        break;
+    case EStop::Memory:
+        strMessage = "the script needed more than " + std::to_string(m_uMemoryLimit >> 20) + " MB of memory";
+        break;
+    case EStop::None:
+        break;
+    }
+    if (m_nStopLine > 0)
+        strMessage = "line " + std::to_string(m_nStopLine) + ": " + strMessage;
+    return strMessage;
+}
+
+void CLuaSandbox::CountHook(lua_State* pState, lua_Debug* pDebug)
+{
+    CLuaSandbox* pSandbox = SandboxOf(pState);
+    if (pSandbox->m_eStop != EStop::None)
+        pSandbox->RaiseStop(pState, pSandbox->m_eStop, pSandbox->m_nStopLine);
+    if (pDebug->event == LUA_HOOKCOUNT)
+    {
+        pSandbox->m_nInstructionsLeft -= knHookInterval;
+        const bool bPastBudget = pSandbox->m_nInstructionsLeft < 0;
+        if (!bPastBudget && !pSandbox->PastTimeLimit())
+            return;
+        lua_getinfo(pState, "l", pDebug);
+        pSandbox->RaiseStop(pState, bPastBudget ? EStop::Budget : EStop::TimeLimit, pDebug->currentline);
+    }
+    // A library function that calls a C function for every element (a metamethod such as __index =
+    // type) runs no instruction of its own, so every call counts as one, and the clock is read
+    // every so many calls.
+    --pSandbox->m_nInstructionsLeft;
+    if (++pSandbox->m_nCallsSinceClock < knHookInterval && pSandbox->m_nInstructionsLeft >= 0)
+        return;
+    pSandbox->m_nCallsSinceClock = 0;
+    const bool bPastBudget = pSandbox->m_nInstructionsLeft < 0;
+    if (bPastBudget || pSandbox->PastTimeLimit())
+        pSandbox->RaiseStop(pState, bPastBudget ? EStop::Budget : EStop::TimeLimit, CurrentScriptLine(pState));
+}
+
+namespace
+{
+constexpr int knTableRead = 1;
+constexpr int knTableWrite = 2;
+constexpr int knTableLength = 4;
+
+// A table, or a value whose metatable gives the access asked for; raises the library's error else.
+void CheckTableLike(lua_State* pState, int nArgument, int nAccess)
+{
+    if (lua_type(pState, nArgument) == LUA_TTABLE)
+        return;
+    int nPushed = 1;
+    const auto HasField = [pState, &nPushed](const char* szField) {
+        lua_pushstring(pState, szField);
+        return lua_rawget(pState, -++nPushed) != LUA_TNIL;
+    };
+    if (lua_getmetatable(pState, nArgument) != 0 && ((nAccess & knTableRead) == 0 || HasField("__index")) &&
+        ((nAccess & knTableWrite) == 0 || HasField("__newindex")) &&
+        ((nAccess & knTableLength) == 0 || HasField("__len")))
+        lua_pop(pState, nPushed);
+    else
+        luaL_checktype(pState, nArgument, LUA_TTABLE);
+}
+} // namespace
+
+void CLuaSandbox::SpendShifts(lua_State* pState, std::int64_t& nShifts)
+{
+    if (++nShifts < knHookInterval)
+        return;
+    nShifts = 0;
+    SandboxOf(pState)->Spend(pState, knHookInterval, EStop::Budget);
+}
+
+int CLuaSandbox::LuaTableMove(lua_State* pState)
+{
+    const lua_Integer nFirst = luaL_checkinteger(pState, 2);
+    const lua_Integer nLast = luaL_checkinteger(pState, 3);
+    const lua_Integer nTo = luaL_checkinteger(pState, 4);
+    const int nTarget = lua_isnoneornil(pState, 5) ? 1 : 5;
+    CheckTableLike(pState, 1, knTableRead);
+    CheckTableLike(pState, nTarget, knTableWrite);
+    if (nLast >= nFirst)
+    {
+        luaL_argcheck(pState, nFirst > 0 || nLast < LUA_MAXINTEGER + nFirst, 3, "too many elements to move");
+        const lua_Integer nCount = nLast - nFirst + 1;
+        luaL_argcheck(pState, nTo <= LUA_MAXINTEGER - nCount + 1, 4, "destination wrap around");
+        std::int64_t nShifts = 0;
+        // Overlapping ranges in the same table are copied from the end.
+        const bool bForward = nTo > nLast || nTo <= nFirst || (nTarget != 1 && lua_compare(pState, 1, nTarget, LUA_OPEQ) == 0);
+        for (lua_Integer k = 0; k < nCount; ++k)
+        {
+            const lua_Integer i = bForward ? k : nCount - 1 - k;
+            SpendShifts(pState, nShifts);
+            lua_geti(pState, 1, nFirst + i);
+            lua_seti(pState, nTarget, nTo + i);
+        }
+    }
+    lua_pushvalue(pState, nTarget);
+    return 1;
+}
+
+int CLuaSandbox::LuaTableInsert(lua_State* pState)
+{
+    CheckTableLike(pState, 1, knTableRead | knTableWrite | knTableLength);
+    const lua_Integer nEnd = luaL_intop(+, luaL_len(pState, 1), 1);
+    lua_Integer nPosition = nEnd;
+    switch (lua_gettop(pState))
+    {
+    case 2:
+        break;
+    case 3:
+    {
+        nPosition = luaL_checkinteger(pState, 2);
+        luaL_argcheck(pState, lua_Unsigned(nPosition) - 1u < lua_Unsigned(nEnd), 2, "position out of bounds");
+        std::int64_t nShifts = 0;
+        for (lua_Integer i = nEnd; i > nPosition; --i)
+        {
+            SpendShifts(pState, nShifts);
+            lua_geti(pState, 1, i - 1);
+            lua_seti(pState, 1, i);
+        }
+        break;
+    }
+    default:
+        return luaL_error(pState, "wrong number of arguments to 'insert'");
+    }
+    lua_seti(pState, 1, nPosition);
+    return 0;
+}
+
+int CLuaSandbox::LuaTableRemove(lua_State* pState)
+{
+    CheckTableLike(pState, 1, knTableRead | knTableWrite | knTableLength);
+    const lua_Integer nSize = luaL_len(pState, 1);
+    lua_Integer nPosition = luaL_optinteger(pState, 2, nSize);
+    if (nPosition != nSize)
+        luaL_argcheck(pState, lua_Unsigned(nPosition) - 1u <= lua_Unsigned(nSize), 2, "position out of bounds");
+    lua_geti(pState, 1, nPosition);
+    std::int64_t nShifts = 0;
+    for (; nPosition < nSize; ++nPosition)
+    {
+        SpendShifts(pState, nShifts);
+        lua_geti(pState, 1, nPosition + 1);
+        lua_seti(pState, 1, nPosition);
+    }
+    lua_pushnil(pState);
+    lua_seti(pState, 1, nPosition);
+    return 1;
 }
 
 int CLuaSandbox::TextOnlyLoad(lua_State* pState)
@@ -74,13 +302,28 @@ int CLuaSandbox::TextOnlyLoad(lua_State* pState)
     return lua_gettop(pState);
 }
 
+int CLuaSandbox::CollectGarbage(lua_State* pState)
+{
+    // Stopping or tuning the collector would let a script outgrow the cap unseen; counting is harmless.
+    const char* szOption = luaL_optstring(pState, 1, "collect");
+    if (std::strcmp(szOption, "count") != 0)
+        return luaL_error(pState, "collectgarbage answers only \"count\" in a script");
+    const int nKilobytes = lua_gc(pState, LUA_GCCOUNT);
+    const int nBytes = lua_gc(pState, LUA_GCCOUNTB);
+    lua_pushnumber(pState, lua_Number(nKilobytes) + lua_Number(nBytes) / 1024.0);
+    return 1;
+}
+
 bool CLuaSandbox::Open()
 {
     Close();
     m_strError.clear();
     m_uMemoryUsed = 0;
-    m_bMemoryExceeded = false;
-    m_bBudgetExceeded = false;
+    m_uMemoryCharged = 0;
+    m_nInstructionsLeft = std::int64_t(m_uInstructionBudget);
+    m_eStop = EStop::None;
+    m_nStopLine = -1;
+    m_bRunning = false;
     m_pState = lua_newstate(&CLuaSandbox::Allocate, this);
     if (m_pState == nullptr)
     {
@@ -105,9 +348,25 @@ bool CLuaSandbox::Open()
     lua_getglobal(m_pState, "load");
     lua_pushcclosure(m_pState, &CLuaSandbox::TextOnlyLoad, 1);
     lua_setglobal(m_pState, "load");
+    lua_pushcfunction(m_pState, &CLuaSandbox::CollectGarbage);
+    lua_setglobal(m_pState, "collectgarbage");
     lua_getglobal(m_pState, LUA_STRLIBNAME);
     lua_pushnil(m_pState);
     lua_setfield(m_pState, -2, "dump");
+    const luaL_Reg aPatternFunctions[] = {{"find", &CLuaSandbox::LuaFind},
+                                          {"match", &CLuaSandbox::LuaMatch},
+                                          {"gmatch", &CLuaSandbox::LuaGmatch},
+                                          {"gsub", &CLuaSandbox::LuaGsub},
+                                          {nullptr, nullptr}};
+    luaL_setfuncs(m_pState, aPatternFunctions, 0);
+    lua_pop(m_pState, 1);
+    // Their loops over empty slots run no instruction and allocate nothing, so they count each shift.
+    lua_getglobal(m_pState, LUA_TABLIBNAME);
+    const luaL_Reg aShiftingFunctions[] = {{"move", &CLuaSandbox::LuaTableMove},
+                                           {"insert", &CLuaSandbox::LuaTableInsert},
+                                           {"remove", &CLuaSandbox::LuaTableRemove},
+                                           {nullptr, nullptr}};
+    luaL_setfuncs(m_pState, aShiftingFunctions, 0);
     lua_pop(m_pState, 1);
     return true;
 }
@@ -122,27 +381,32 @@ void CLuaSandbox::Close()
 void CLuaSandbox::StartBudget()
 {
     m_nInstructionsLeft = std::int64_t(m_uInstructionBudget);
-    m_bBudgetExceeded = false;
-    m_bMemoryExceeded = false;
-    lua_sethook(m_pState, &CLuaSandbox::CountHook, LUA_MASKCOUNT, knHookInterval);
+    m_eStop = EStop::None;
+    m_nStopLine = -1;
+    m_nMemoryLine = -1;
+    m_bRunning = true;
+    if (m_dTimeLimit > 0.0)
+        m_nCallStart = ZelMonotonicNanoseconds();
+    m_nCallsSinceClock = 0;
+    lua_sethook(m_pState, &CLuaSandbox::CountHook, LUA_MASKCOUNT | LUA_MASKCALL, knHookInterval);
 }
 
 void CLuaSandbox::TakeError(int nStatus)
 {
-    if (m_bBudgetExceeded)
-        m_strError = "the script ran past its budget of " + std::to_string(m_uInstructionBudget) +
-                     " instructions (an endless loop?)";
-    else if (m_bMemoryExceeded || nStatus == LUA_ERRMEM)
-        m_strError = "the script needed more than " + std::to_string(m_uMemoryLimit >> 20) + " MB of memory";
+    if (m_eStop != EStop::None)
+        m_strError = StopMessage();
+    else if (nStatus == LUA_ERRMEM)
+    {
+        m_eStop = EStop::Memory;
+        m_nStopLine = m_nMemoryLine;
+        m_strError = StopMessage();
+    }
     else
     {
         const char* szMessage = lua_tostring(m_pState, -1);
         m_strError = szMessage != nullptr ? szMessage : "the script raised an error that is not a text";
     }
     lua_pop(m_pState, 1);
-    // The next run starts with a normal hook interval again.
-    m_bBudgetExceeded = false;
-    m_bMemoryExceeded = false;
 }
 
 bool CLuaSandbox::Run(std::string_view strSource, const char* szChunkName)
@@ -152,16 +416,12 @@ bool CLuaSandbox::Run(std::string_view strSource, const char* szChunkName)
         m_strError = "no script state is open";
         return false;
     }
+    const int nBase = lua_gettop(m_pState);
     StartBudget();
     int nStatus = luaL_loadbufferx(m_pState, strSource.data(), strSource.size(), szChunkName, "t");
     if (nStatus == LUA_OK)
         nStatus = lua_pcall(m_pState, 0, 0, 0);
-    if (nStatus != LUA_OK)
-    {
-        TakeError(nStatus);
-        return false;
-    }
-    return true;
+    return Finish(nStatus, nBase);
 }
 
 bool CLuaSandbox::Call(int nArguments, int nResults)
@@ -171,11 +431,28 @@ bool CLuaSandbox::Call(int nArguments, int nResults)
         m_strError = "no script state is open";
         return false;
     }
+    const int nBase = lua_gettop(m_pState) - nArguments - 1;
     StartBudget();
-    const int nStatus = lua_pcall(m_pState, nArguments, nResults, 0);
+    return Finish(lua_pcall(m_pState, nArguments, nResults, 0), nBase);
+}
+
+bool CLuaSandbox::Finish(int nStatus, int nBase)
+{
+    m_bRunning = false;
+    if (m_dTimeLimit > 0.0)
+        m_nTimeUsed += ZelMonotonicNanoseconds() - m_nCallStart;
+    // A stop that a pcall inside the script caught still ends the call.
+    if (nStatus == LUA_OK && m_eStop != EStop::None)
+    {
+        lua_settop(m_pState, nBase);
+        lua_pushnil(m_pState);
+        nStatus = LUA_ERRRUN;
+    }
     if (nStatus != LUA_OK)
     {
         TakeError(nStatus);
+        // The next run starts with a normal hook interval again.
+        m_eStop = EStop::None;
         return false;
     }
     return true;

@@ -15,6 +15,8 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
+#include <utility>
 
 namespace
 {
@@ -32,14 +34,43 @@ bool AreNumbers(lua_State* L, int nFirst, int nLast)
     return true;
 }
 
-template <class T>
-T& ValueAt(std::vector<T>& aValues, std::size_t uSize, std::uint32_t uVertex)
+// Sets one mesh may have of each kind: a script naming a new set per vertex would otherwise grow
+// the program by the square of the vertex count.
+constexpr std::size_t kuMaxSets = 32;
+} // namespace
+
+namespace
 {
-    if (aValues.empty())
-        aValues.resize(uSize, T{});
-    return aValues[uVertex];
+std::vector<std::array<float, 4>>& ValuesOf(SPackedColorSet& set)
+{
+    return set.m_aValues;
+}
+
+std::vector<std::array<float, 2>>& ValuesOf(std::vector<std::array<float, 2>>& aValues)
+{
+    return aValues;
 }
 } // namespace
+
+template <class TSet>
+TSet& CMeshPacker::SetOf(lua_State* L, std::map<std::string, TSet>& mapSets, std::vector<std::string>& astrNames,
+                         std::size_t uVertices, const char* szTooMany)
+{
+    std::size_t uName = 0;
+    const char* szName = lua_tolstring(L, 1, &uName);
+    // Raising leaves this frame without destructors, so no text may be alive while it can happen.
+    if (mapSets.find(std::string(szName, uName)) == mapSets.end())
+    {
+        if (mapSets.size() >= kuMaxSets)
+            RaiseUsage(L, szTooMany);
+        using TValues = std::remove_reference_t<decltype(ValuesOf(std::declval<TSet&>()))>;
+        ChargeNewValues(L, uVertices, sizeof(typename TValues::value_type));
+        const std::string strName(szName, uName);
+        astrNames.push_back(strName);
+        ValuesOf(mapSets[strName]).resize(uVertices);
+    }
+    return mapSets.find(std::string(szName, uName))->second;
+}
 
 CMeshPacker::CMeshPacker() = default;
 
@@ -69,11 +100,14 @@ bool CMeshPacker::Open(CTreeGeometry* pGeometry)
     strChunk += "\n\nend";
 
     m_arguments.Release();
+    m_strName = strName;
     if (!m_lua.Open())
     {
         ZelSysApp::PrintMessage(pApp, "<error> Lua error: \"%s\"\n", m_lua.GetError().c_str());
         return false;
     }
+    // One limit for the whole export, however many nodes and vertices it has.
+    m_lua.SetTimeLimit(PackerScripts::ScriptTimeLimit(*pGeometry));
     lua_State* L = m_lua.GetState();
     const luaL_Reg aFunctions[] = {{"set_position", &LuaSetPosition}, {"set_normal", &LuaSetNormal},
                                    {"set_binormal", &LuaSetBinormal}, {"set_tangent", &LuaSetTangent},
@@ -138,15 +172,43 @@ void CMeshPacker::RaiseUsage(lua_State* L, const char* szUsage)
     std::abort();
 }
 
+void CMeshPacker::CheckFinite(lua_State* L, const char* szFunction, int nFirst, int nLast)
+{
+    for (int i = nFirst; i <= nLast; ++i)
+    {
+        const double dValue = double(lua_tonumber(L, i));
+        if (PackerScripts::IsFiniteSingle(dValue))
+            continue;
+        char szMessage[256];
+        std::snprintf(szMessage, sizeof(szMessage),
+                      "%s was given %s by the mesh packer \"%s\": only finite 32-bit numbers can be written",
+                      szFunction, PackerScripts::ValueText(dValue).c_str(), PackerOf(L).m_strName.c_str());
+        RaiseUsage(L, szMessage);
+    }
+}
+
+void CMeshPacker::ChargeNewValues(lua_State* L, std::size_t uValues, std::size_t uValueBytes)
+{
+    CLuaSandbox::ChargeMemory(L, uValues * uValueBytes);
+}
+
 int CMeshPacker::SetPackedVector(lua_State* L, int nStream, const char* szUsage)
 {
     const int nArguments = lua_gettop(L);
     if (nArguments < 2 || nArguments > 4 || !AreNumbers(L, 1, nArguments))
         RaiseUsage(L, szUsage);
+    static const char* const apszFunctions[] = {"set_position", "set_normal", "set_binormal", "set_tangent"};
+    CheckFinite(L, apszFunctions[nStream], 1, nArguments);
     SPackedData& data = DataOf(L);
     std::vector<std::array<float, 4>>* apStreams[] = {&data.m_aPositions, &data.m_aNormals, &data.m_aBinormals,
                                                       &data.m_aTangents};
-    std::array<float, 4>& value = ValueAt(*apStreams[nStream], data.m_aPositions.size(), data.m_nCurrentVertex);
+    std::vector<std::array<float, 4>>& aStream = *apStreams[nStream];
+    if (aStream.empty())
+    {
+        ChargeNewValues(L, data.m_aPositions.size(), sizeof(std::array<float, 4>));
+        aStream.resize(data.m_aPositions.size(), std::array<float, 4>{});
+    }
+    std::array<float, 4>& value = aStream[data.m_nCurrentVertex];
     for (int c = 0; c < 4; ++c)
         value[std::size_t(c)] = c < nArguments ? float(lua_tonumber(L, c + 1)) : 0.0f;
     return 0;
@@ -177,15 +239,10 @@ int CMeshPacker::LuaSetColor(lua_State* L)
     const int nArguments = lua_gettop(L);
     if (nArguments < 4 || nArguments > 5 || lua_isstring(L, 1) == 0 || !AreNumbers(L, 2, nArguments))
         RaiseUsage(L, "set_color usage: set_color(name<string>, r<value>, g<value>, b<value>[, a<value>])");
+    CheckFinite(L, "set_color", 2, nArguments);
     SPackedData& data = DataOf(L);
-    const std::string strName = lua_tostring(L, 1);
-    auto [it, bNew] = data.m_mapColorSets.try_emplace(strName);
-    if (bNew)
-    {
-        data.m_aColorSetNames.push_back(strName);
-        it->second.m_aValues.assign(data.m_aPositions.size(), {0.0f, 0.0f, 0.0f, 0.0f});
-    }
-    SPackedColorSet& set = it->second;
+    SPackedColorSet& set = SetOf(L, data.m_mapColorSets, data.m_aColorSetNames, data.m_aPositions.size(),
+                                 "set_color named more colour sets than the 32 one mesh may have");
     std::array<float, 4> afColor = {float(lua_tonumber(L, 2)), float(lua_tonumber(L, 3)), float(lua_tonumber(L, 4)),
                                     nArguments == 5 ? float(lua_tonumber(L, 5)) : 1.0f};
     for (const float f : afColor)
@@ -201,15 +258,11 @@ int CMeshPacker::LuaSetUv(lua_State* L)
 {
     if (lua_gettop(L) != 3 || lua_isstring(L, 1) == 0 || !AreNumbers(L, 2, 3))
         RaiseUsage(L, "set_uv usage: set_uv(name<string>, u<value>, v<value>)");
+    CheckFinite(L, "set_uv", 2, 3);
     SPackedData& data = DataOf(L);
-    const std::string strName = lua_tostring(L, 1);
-    auto [it, bNew] = data.m_mapUvSets.try_emplace(strName);
-    if (bNew)
-    {
-        data.m_aUvSetNames.push_back(strName);
-        it->second.assign(data.m_aPositions.size(), {0.0f, 0.0f});
-    }
-    it->second[data.m_nCurrentVertex] = {float(lua_tonumber(L, 2)), float(lua_tonumber(L, 3))};
+    SetOf(L, data.m_mapUvSets, data.m_aUvSetNames, data.m_aPositions.size(),
+          "set_uv named more texture-coordinate sets than the 32 one mesh may have")[data.m_nCurrentVertex] = {
+        float(lua_tonumber(L, 2)), float(lua_tonumber(L, 3))};
     return 0;
 }
 

@@ -4,7 +4,9 @@
 #include "framework/CLuaSandbox.h"
 #include "framework/SBox.h"
 
+#include <map>
 #include <string>
+#include <vector>
 
 class CTreeGeometry;
 struct SGeometryNode;
@@ -30,7 +32,7 @@ public:
     bool PackVertices(const SGeometryNode& node, SPackedData& data);
 
     const SBox& GetExtents() const { return m_boxExtents; }
-    // Instructions one vertex may take (the sandbox's budget).
+    // Instructions one vertex may take (the sandbox's budget); Open sets a time limit for all of them.
     void SetInstructionBudget(std::uint64_t uInstructions) { m_lua.SetInstructionBudget(uInstructions); }
 
 private:
@@ -45,8 +47,20 @@ private:
     static SPackedData& DataOf(lua_State* pState);
     static int SetPackedVector(lua_State* pState, int nStream, const char* szUsage);
     [[noreturn]] static void RaiseUsage(lua_State* pState, const char* szUsage);
+    // Raises naming the function and the script unless arguments nFirst to nLast are finite reals
+    // that a 32-bit stream can hold: such values would be written into the file unseen.
+    static void CheckFinite(lua_State* pState, const char* szFunction, int nFirst, int nLast);
+    // Counts a new stream or set against the script's memory cap, or raises the cap's error.
+    static void ChargeNewValues(lua_State* pState, std::size_t uValues, std::size_t uValueBytes);
+    // The set named by argument 1, created zero-filled (and counted against the memory cap) on first
+    // use; raises szTooMany when the node already has as many sets as it may.
+    template <class TSet>
+    static TSet& SetOf(lua_State* pState, std::map<std::string, TSet>& mapSets, std::vector<std::string>& astrNames,
+                       std::size_t uVertices, const char* szTooMany);
 
     CTreeGeometry* m_pGeometry = nullptr;
+    // The option text that named the script, for messages.
+    std::string m_strName;
     SBox m_boxExtents;
     CLuaSandbox m_lua;
     CProcessVertexArguments m_arguments;

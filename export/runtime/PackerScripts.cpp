@@ -5,6 +5,10 @@
 #include "geometry/SGeometryNode.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
 
 bool PackerScripts::IsNameInsideFolder(const std::string& strName)
 {
@@ -46,4 +50,37 @@ SBox PackerScripts::ExportBox(const CTreeGeometry& geometry)
     if (box.IsValid())
         box.Transform3x3(geometry.m_matTransform);
     return box;
+}
+
+namespace
+{
+constexpr double kdScriptSecondsPerExport = 5.0;
+constexpr double kdScriptSecondsPerVertex = 50e-6;
+
+std::size_t CountVertices(const SGeometryNode& node)
+{
+    std::size_t uVertices = node.m_aVertices.size();
+    for (const SGeometryNode* pChild : node.m_aChildren)
+        uVertices += CountVertices(*pChild);
+    return uVertices;
+}
+} // namespace
+
+double PackerScripts::ScriptTimeLimit(const CTreeGeometry& geometry)
+{
+    return kdScriptSecondsPerExport + kdScriptSecondsPerVertex * double(CountVertices(geometry.m_sRoot));
+}
+
+bool PackerScripts::IsFiniteSingle(double dValue)
+{
+    return std::isfinite(dValue) && std::fabs(dValue) <= double(FLT_MAX);
+}
+
+std::string PackerScripts::ValueText(double dValue)
+{
+    if (std::isnan(dValue))
+        return "nan";
+    char szText[32];
+    std::snprintf(szText, sizeof(szText), "%g", dValue);
+    return szText;
 }

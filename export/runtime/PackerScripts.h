@@ -28,4 +28,12 @@ void MergeNodeBounds(const SGeometryNode& node, SBox& box, bool bPollCancel);
 // The box of the geometry's vertices in export axes; the empty box when no node has one.
 SBox ExportBox(const CTreeGeometry& geometry);
 
+// Seconds the packer's script may spend over one whole export of the geometry: a few seconds, and
+// per vertex of the geometry many times what a plain packer takes, so only a runaway script meets it.
+double ScriptTimeLimit(const CTreeGeometry& geometry);
+// The value reads the same as a finite single-precision real (what the exported streams hold).
+bool IsFiniteSingle(double dValue);
+// A script's number as messages show it: "nan" without a sign, "inf", "-inf" or %g.
+std::string ValueText(double dValue);
+
 } // namespace PackerScripts

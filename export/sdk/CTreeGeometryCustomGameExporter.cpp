@@ -126,6 +126,8 @@ bool CTreeGeometryCustomGameExporter::ExportRuntimeSdk()
     w.m_strTexturePacking = RuntimeExportSteps::WithoutLeadingUnderscores(strTexturePacker);
     w.m_strTexturePackingDefinition = texturePacker.SaveToString();
 
+    // The main and the billboard packer share one limit for the whole export.
+    m_lua.SetTimeLimit(PackerScripts::ScriptTimeLimit(geometry));
     bool bResult = LoadVertexPacker(0);
     if (bResult)
     {

@@ -82,6 +82,9 @@ private:
     static int LuaKill(lua_State* pState);
     static int LuaPrint(lua_State* pState);
     static void RaisePackerError(lua_State* pState, const char* szMessage);
+    // Raises naming the function and the program unless the argument is a finite number: NaN or an
+    // infinity would be packed into the file unseen, and would break the batch order.
+    static void CheckFinite(lua_State* pState, int nArgument, const char* szFunction);
     bool CallProcessVertex(const SExportVertex& vertex, int nRenderGroup);
     // Regroups, compacts and narrows one finished level.
     void FinishLod(ArborvaneDataBuffer::ArborvaneSDK::CLodInfoWriter& info,
@@ -94,6 +97,8 @@ private:
     CLuaSandbox m_lua;
     bool m_bLuaError = false;
     std::string m_strLuaError;
+    // The program file of the packer loaded last, for messages.
+    std::string m_strProgramName;
     bool m_bForce32bitIndices = false;
     std::array<float, 6> m_boxExport = {};
     std::vector<SPackerStream> m_aStreams;

@@ -12,7 +12,11 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 
 using namespace ArborvaneDataBuffer::ArborvaneSDK;
 
@@ -136,6 +140,7 @@ bool CTreeGeometryCustomGameExporter::LoadVertexPacker(int nIndex)
     strChunk += "\n\nend";
 
     CloseLuaState();
+    m_strProgramName = strProgram;
     if (!m_lua.Open() || !m_lua.Run(strChunk, ("=" + strProgram).c_str()))
     {
         m_bLuaError = true;
@@ -166,6 +171,17 @@ void CTreeGeometryCustomGameExporter::RaisePackerError(lua_State* L, const char*
         nLine = ar.currentline;
     lua_pushfstring(L, "line %d: %s", nLine, szMessage);
     lua_error(L);
+}
+
+void CTreeGeometryCustomGameExporter::CheckFinite(lua_State* L, int nArgument, const char* szFunction)
+{
+    const double dValue = double(lua_tonumber(L, nArgument));
+    if (lua_isinteger(L, nArgument) || std::isfinite(dValue))
+        return;
+    char szMessage[256];
+    std::snprintf(szMessage, sizeof(szMessage), "%s was given %s by the vertex packer program \"%s\": only finite numbers can be written",
+                  szFunction, PackerScripts::ValueText(dValue).c_str(), ExporterOf(L).m_strProgramName.c_str());
+    RaisePackerError(L, szMessage);
 }
 
 namespace
@@ -201,6 +217,7 @@ int CTreeGeometryCustomGameExporter::LuaSetAttribute(lua_State* L)
         "Incorrect type of argument 3 to set_attribute (should be number or integer)"};
     if (const char* szMessage = CheckAttributeArguments(L, apszMessages, VertexPacking::knAttributes))
         RaisePackerError(L, szMessage);
+    CheckFinite(L, 3, "set_attribute");
     SAttributeValue& value =
         ExporterOf(L).m_aAttributeValues[std::size_t(4 * (lua_tointeger(L, 1) - 1) + lua_tointeger(L, 2) - 1)];
     value.m_dValue = double(lua_tonumber(L, 3));
@@ -217,11 +234,16 @@ int CTreeGeometryCustomGameExporter::LuaSetAttributeInteger(lua_State* L)
         "Incorrect type of argument 3 to set_attribute_integer (should be number or integer)"};
     if (const char* szMessage = CheckAttributeArguments(L, apszMessages, VertexPacking::knIntegerAttributes))
         RaisePackerError(L, szMessage);
+    CheckFinite(L, 3, "set_attribute_integer");
     SAttributeValue& value =
         ExporterOf(L).m_aAttributeValues[std::size_t(4 * (lua_tointeger(L, 1) - 1) + lua_tointeger(L, 2) - 1)];
-    // A number that is not an integer is nudged up by 1/256 before truncation, so 2.999 packs as 3.
-    value.m_nValue = lua_isinteger(L, 3) ? std::int64_t(lua_tointeger(L, 3))
-                                         : std::int64_t(double(lua_tonumber(L, 3)) + 0.00390625);
+    // A number that is not an integer is nudged up by 1/256 before truncation, so 2.999 packs as 3;
+    // one past the 64-bit range is held at its end (every stored type is narrower anyway).
+    constexpr double kdInt64End = 9223372036854775808.0;
+    const double dNudged = std::clamp(double(lua_tonumber(L, 3)) + 0.00390625, -kdInt64End, kdInt64End);
+    value.m_nValue = lua_isinteger(L, 3)      ? std::int64_t(lua_tointeger(L, 3))
+                     : dNudged >= kdInt64End ? std::numeric_limits<std::int64_t>::max()
+                                              : std::int64_t(dNudged);
     value.m_bFloating = false;
     return 0;
 }
@@ -250,9 +272,11 @@ int CTreeGeometryCustomGameExporter::LuaSetBatchPriority(lua_State* L)
         szMessage = "Incorrect type of argument 1 to set_batch_priority (should be number or integer)";
     if (szMessage != nullptr)
         RaisePackerError(L, szMessage);
+    CheckFinite(L, 1, "set_batch_priority");
     std::vector<SVertexBatchInfo>& aInfo = ExporterOf(L).m_aBatchInfo;
     if (!aInfo.empty())
-        aInfo.back().m_fBatchPriority = float(lua_tonumber(L, 1));
+        aInfo.back().m_fBatchPriority =
+            float(std::clamp(double(lua_tonumber(L, 1)), -double(FLT_MAX), double(FLT_MAX)));
     return 0;
 }
 

@@ -46,6 +46,7 @@ bool CTreeGeometryUSDGameExporter::BeginExport()
     m_bPackingFailed = false;
     m_strPackingFailed.clear();
     m_packed.Clear();
+    m_sideFile.Discard();
     if (!m_meshPacker.Open(m_pGeometry))
         return false;
     ExportLodSelection::AddBillboards(*m_pGeometry, m_strPath);
@@ -75,7 +76,13 @@ bool CTreeGeometryUSDGameExporter::FinishNodes()
 {
     m_packed.Clear();
     if (!m_bPackingFailed)
+    {
+        if (m_sideFile.IsOpen() && !m_sideFile.Close())
+            ZelSysApp::PrintMessage(ZelSysApp::Get(), "<warning>The game material file [%s] could not be written.\n",
+                                    (ExportPaths::Stem(m_strPath) + ".avgmat").c_str());
         return true;
+    }
+    m_sideFile.Discard();
     // Zeros in place of the script's streams would pass for a sound file.
     ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>[%s] was not written: the mesh packer failed on node \"%s\".\n",
                             m_strPath.c_str(), m_strPackingFailed.c_str());
@@ -91,7 +98,7 @@ void CTreeGeometryUSDGameExporter::WriteUsdGameMaterials(const std::string& strR
     };
     Progress(0.0f);
     CTreeGeometry& geometry = *m_pGeometry;
-    CXmlStreamWriter sideFile;
+    CXmlStreamWriter& sideFile = m_sideFile;
     geometry.WriteGameMaterialFile(sideFile, ExportPaths::Stem(m_strPath) + ".avgmat");
     m_pStage->DefinePrim(PrimPath(strRootPath + "/Materials"), "Scope");
     const int nLodMode = geometry.m_sOptions.m_eGroupingLod;
@@ -129,7 +136,4 @@ void CTreeGeometryUSDGameExporter::WriteUsdGameMaterials(const std::string& strR
         m_pStage->GetPrim(strMaterial)->CreateAttribute("outputs:surface", "token").Connect(strSurface + ".outputs:surface");
     }
     Progress(1.0f);
-    if (sideFile.IsOpen() && !sideFile.Close())
-        ZelSysApp::PrintMessage(pApp, "<warning>The game material file [%s] could not be written.\n",
-                                (ExportPaths::Stem(m_strPath) + ".avgmat").c_str());
 }

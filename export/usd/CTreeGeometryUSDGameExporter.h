@@ -3,6 +3,7 @@
 #include "export/runtime/CMeshPacker.h"
 #include "export/runtime/SPackedData.h"
 #include "export/usd/CTreeGeometryUSDExporter.h"
+#include "framework/CXmlStreamWriter.h"
 
 // USD text for game engines: the vertex streams come from the user's mesh-packing script, materials
 // from the texture packer with the game material side file, one static frame.
@@ -33,4 +34,7 @@ private:
     // The node whose packing failed; the export stops there.
     std::string m_strPackingFailed;
     bool m_bPackingFailed = false;
+    // The game material side file, put in place only once every node was packed: a failed export
+    // leaves an earlier one as it was.
+    CXmlStreamWriter m_sideFile;
 };

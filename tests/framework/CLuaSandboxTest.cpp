@@ -1,9 +1,13 @@
 #include "framework/CLuaSandbox.h"
 
+#include "framework/ZelConsoleApp.h"
+
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
 
+#include <chrono>
+#include <memory>
 #include <string>
 
 TEST(CLuaSandbox, RunsOrdinaryPrograms)
@@ -59,23 +63,49 @@ TEST(CLuaSandbox, RefusesBinaryChunks)
     EXPECT_NE(sandbox.GetError().find("binary"), std::string::npos) << sandbox.GetError();
 }
 
-TEST(CLuaSandbox, EndlessLoopsStopAtTheBudget)
+// Lua's own pattern matcher never reaches the count hook; the sandbox's counts its steps.
+TEST(CLuaSandbox, EndlessLoopsAndBacktrackingPatternsStopAtTheBudget)
 {
-    const char* apszPrograms[] = {
-        "while true do end",
-        // A pcall inside the script cannot catch the stop and carry on.
-        "while true do pcall(function() while true do end end) end",
-    };
-    for (const char* szProgram : apszPrograms)
+    struct SCase
     {
-        SCOPED_TRACE(szProgram);
+        const char* m_szProgram;
+        const char* m_szMessage;
+    };
+    const char* const kszLoop = "line 1: the script ran past its budget of 1000000 instructions (an endless loop?)";
+    const char* const kszPattern =
+        "line 2: a string pattern ran past the script's budget of 1000000 steps (a pattern that backtracks too much?)";
+    const char* const kszShift = "line 2: the script ran past its budget of 1000000 instructions (an endless loop?)";
+    const SCase aCases[] = {
+        {"while true do end", kszLoop},
+        // A pcall inside the script cannot catch the stop and carry on.
+        {"while true do pcall(function() while true do end end) end", kszLoop},
+        {"local s = string.rep('a', 3000)\nreturn s:find('.-.-.-.-.-.-b')", kszPattern},
+        {"local s = string.rep('a', 3000)\nreturn s:match('(.*)(.*)(.*)(.*)b')", kszPattern},
+        {"local s = string.rep('a', 3000)\nreturn s:gsub('a*a*a*a*a*b', 'x')", kszPattern},
+        {"local s = string.rep('a', 3000)\nfor w in s:gmatch('.-.-.-.-b') do end", kszPattern},
+        {"local s = string.rep('a', 3000)\nwhile true do pcall(string.find, s, '.-.-.-.-.-.-b') end", kszPattern},
+        // A plain search for a long text that almost matches everywhere.
+        {"local s = string.rep('a', 1 << 20)\nreturn s:find(string.rep('a', 1 << 19) .. 'b', 1, true)", kszPattern},
+        // Library loops in C over empty slots or C metamethods run no instruction and allocate nothing.
+        {"local t = {}\ntable.move(t, 1, 1e15, 2)", kszShift},
+        {"local t = setmetatable({}, {__len = function() return math.maxinteger - 1 end})\ntable.insert(t, 1, 'x')",
+         kszShift},
+        {"local t = setmetatable({}, {__len = function() return math.maxinteger - 1 end})\ntable.remove(t, 1)",
+         kszShift},
+        {"local t = setmetatable({}, {__len = function() return 1 << 30 end, __index = type, __newindex = type})\n"
+         "table.sort(t)",
+         kszShift},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szProgram);
         CLuaSandbox sandbox;
         sandbox.SetInstructionBudget(1'000'000);
         ASSERT_TRUE(sandbox.Open());
-        EXPECT_FALSE(sandbox.Run(szProgram, "=test"));
-        EXPECT_EQ(sandbox.GetError(), "the script ran past its budget of 1000000 instructions (an endless loop?)");
+        EXPECT_FALSE(sandbox.Run(c.m_szProgram, "=test"));
+        EXPECT_EQ(sandbox.GetError(), c.m_szMessage);
         // The state stays usable and the next call gets a fresh budget.
-        EXPECT_TRUE(sandbox.Run("x = 1", "=test")) << sandbox.GetError();
+        EXPECT_TRUE(sandbox.Run("x = ('abc'):find('b')", "=test")) << sandbox.GetError();
     }
 }
 
@@ -97,9 +127,9 @@ TEST(CLuaSandbox, BudgetRestartsForEveryCall)
 TEST(CLuaSandbox, MemoryHogsStopAtTheCap)
 {
     const char* apszPrograms[] = {
-        "local t = {} for i = 1, 1e9 do t[i] = i end",
-        "local s = string.rep('x', 1 << 30)",
-        "local t = {} while true do t[#t + 1] = {} end",
+        "local t = {}\nfor i = 1, 1e9 do t[i] = i end",
+        "local t = {}\nlocal s = string.rep('x', 1 << 30)",
+        "local t = {}\nwhile true do t[#t + 1] = {} end",
     };
     for (const char* szProgram : apszPrograms)
     {
@@ -108,7 +138,7 @@ TEST(CLuaSandbox, MemoryHogsStopAtTheCap)
         sandbox.SetMemoryLimit(std::size_t(16) << 20);
         ASSERT_TRUE(sandbox.Open());
         EXPECT_FALSE(sandbox.Run(szProgram, "=test"));
-        EXPECT_EQ(sandbox.GetError(), "the script needed more than 16 MB of memory");
+        EXPECT_EQ(sandbox.GetError(), "line 2: the script needed more than 16 MB of memory");
     }
 }
 
@@ -121,4 +151,215 @@ TEST(CLuaSandbox, ScriptErrorsKeepTheirMessage)
     EXPECT_FALSE(sandbox.Run("x = = 1", "=prog"));
     EXPECT_NE(sandbox.GetError().find("prog:1:"), std::string::npos) << sandbox.GetError();
     EXPECT_EQ(lua_gettop(sandbox.GetState()), 0);
+}
+
+namespace
+{
+// Runs the program in a plain state, or through the sandbox when there is one, and answers what it
+// returned, as text; errors become "error: ...".
+std::string RunForText(lua_State* L, const char* szProgram, CLuaSandbox* pSandbox = nullptr)
+{
+    if (luaL_loadstring(L, szProgram) != LUA_OK)
+        return std::string("error: ") + lua_tostring(L, -1);
+    if (pSandbox != nullptr ? !pSandbox->Call(0, 1) : lua_pcall(L, 0, 1, 0) != LUA_OK)
+        return "error: " + (pSandbox != nullptr ? pSandbox->GetError() : std::string(lua_tostring(L, -1)));
+    std::size_t uLength = 0;
+    const char* szResult = lua_tolstring(L, -1, &uLength);
+    std::string strResult = szResult != nullptr ? std::string(szResult, uLength) : "(not a text)";
+    lua_pop(L, 1);
+    return strResult;
+}
+} // namespace
+
+TEST(CLuaSandbox, PatternFunctionsAnswerAsLuasOwn)
+{
+    // Each program is run by the sandbox's functions and by the standard library's; the answers,
+    // results and error messages alike, must be the same.
+    const char* apszPrograms[] = {
+        "return table.concat({string.find('hello world', 'o w')}, ',')",
+        "return table.concat({string.find('hello world', 'l+')}, ',')",
+        "return table.concat({string.find('hello world', '(h)(e)(l+)')}, ',')",
+        "return table.concat({string.find('hello', 'l', -2)}, ',')",
+        "return table.concat({string.find('hello', 'l', 10)}, ',')",
+        "return table.concat({string.find('a.b', '.', 1, true)}, ',')",
+        "return table.concat({string.find('abcabd', 'abd')}, ',')",
+        "return table.concat({string.find('abc', 'c', 3, true)}, ',')",
+        "return tostring(string.find('abc', 'abcd', 1, true))",
+        "return table.concat({string.find('a\\0b\\0c', '\\0c', 1, true)}, ',')",
+        "return table.concat({string.find('abc', '')}, ',')",
+        "return table.concat({string.find('abc', '', 4)}, ',')",
+        "return tostring(string.find('abc', '', 5))",
+        "return table.concat({string.find('  key = value', '^%s*(%w+)%s*=%s*(%w+)$')}, ',')",
+        "return table.concat({string.find('xab', '^ab')}, ',')",
+        "return table.concat({string.find('a$b', '$b')}, ',')",
+        "return table.concat({('THE (quick) fox'):find('%((%a+)%)')}, ',')",
+        "return table.concat({string.match('key=val', '(%w+)=(%w*)')}, ',')",
+        "return table.concat({string.match('hello', '()ll()')}, ',')",
+        "return string.match('[[nested]] x', '%b[]')",
+        "return string.match('THE (quick) fox', '%f[%a]%a+%f[%A]', 5)",
+        "return string.match('abcabc', '(abc)%1')",
+        "return string.match('x = 0x1F;', '0x(%x+)')",
+        "return string.match('a]b', '[]]')",
+        "return string.match('a-b', '[a%-]+')",
+        "return string.match('Hello World', '[^%l%s]+', 2)",
+        "return string.match('2024-05-06', '(%d+)-(%d+)-(%d+)')",
+        "return string.match('aaa', 'a-b')",
+        "return string.match('aaab', 'a-b')",
+        "return string.match('ab', 'a?b')",
+        "return string.match('b', 'a?b')",
+        "return string.match('a\\0b', 'a%zb') or 'none'",
+        "return string.match('a\\0b', 'a.b')",
+        "return string.match('  trim  ', '^%s*(.-)%s*$')",
+        "local t = {} for k, v in string.gmatch('a=1, b=2, c=3', '(%w+)=(%w+)') do t[#t+1] = k .. v end return table.concat(t, ';')",
+        "local t = {} for w in ('one two  three'):gmatch('%a*') do t[#t+1] = '<' .. w .. '>' end return table.concat(t)",
+        "local t = {} for w in ('one two three'):gmatch('%a+', 5) do t[#t+1] = w end return table.concat(t, ',')",
+        "local t = {} for p in ('abc'):gmatch('()') do t[#t+1] = p end return table.concat(t, ',')",
+        "return (string.gsub('hello world', 'o', '0'))",
+        "return table.concat({string.gsub('hello world', '(%w+)', '<%1>')}, ',')",
+        "return table.concat({string.gsub('hello world', '%w+', '%0 %0', 1)}, ',')",
+        "return table.concat({string.gsub('abc', '', '-')}, ',')",
+        "return table.concat({string.gsub('hello', '', '-', 2)}, ',')",
+        "return (string.gsub('$name is $age', '%$(%w+)', {name = 'Ann', age = 7}))",
+        "return (string.gsub('$name is $x', '%$(%w+)', {name = 'Ann'}))",
+        "return (string.gsub('a b c', '%w', function(c) return c:upper() .. '!' end))",
+        "return (string.gsub('a b c', '%w', function(c) if c == 'b' then return false end return 'x' end))",
+        "return (string.gsub('abc', '()', '%1'))",
+        "return (string.gsub('100%', '%%', '%%%%'))",
+        "return (string.gsub('xyz', '^x', 'X'))",
+        "return (string.gsub(12345, 3, 9))",
+        "return string.gsub('abc', '(', 'x')",
+        "return string.gsub('abc', '%', 'x')",
+        "return string.gsub('abc', '[a', 'x')",
+        "return string.gsub('abc', 'a)', 'x')",
+        "return string.gsub('abc', '%1', 'x')",
+        "return string.gsub('abc', '(a)', '%2')",
+        "return string.gsub('abc', 'a', '%x')",
+        "return string.gsub('abc', '%b', 'x')",
+        "return string.gsub('abc', '%fa', 'x')",
+        "return string.gsub('abc', 'a', {a = {}})",
+        "return string.gsub('abc', 'a', true)",
+        "return string.find('abc', string.rep('(', 40))",
+        "return string.match(string.rep('a', 30), string.rep('a?', 210))",
+        "return string.find(nil, 'a')",
+        "local t = {1, 2, 3} table.insert(t, 2, 'x') table.insert(t, 'y') return table.concat(t, ',')",
+        "local t = {1, 2, 3} return table.remove(t, 1) .. table.remove(t) .. #t",
+        "return table.concat(table.move({1, 2, 3}, 1, 3, 2), ',')",
+        "return table.concat(table.move({1, 2, 3}, 2, 3, 1, {}), ',')",
+        "return table.insert({1}, 5, 'x')",
+        "return table.insert({1}, 1, 2, 3)",
+        "return table.remove({}, 0) or 'none'",
+        "return table.move(nil, 1, 2, 1)",
+        "return table.move({}, math.mininteger, 1, 1)",
+        "return tostring(string.match('(open', '%b()'))",
+        "return string.match('x-y', '[a-]+', 2)",
+        "return string.match('Zeta9', '[%a-z]+')",
+        "return table.concat({string.find('THE END', '%f[%w]%w+$')}, ',')",
+        "return table.concat({string.find('abc', 'b', -10)}, ',')",
+        "local t = {} for w in ('^a^b'):gmatch('^%a') do t[#t+1] = w end return table.concat(t, ',')",
+        "return (string.gsub('hello', 'l+', {ll = 42}))",
+        "return (string.gsub('a.b.c', '%.', '%%'))",
+        "return select('#', string.gsub('x', 'x', 'y', 0)) .. (string.gsub('x', 'x', 'y', 0))",
+    };
+    CLuaSandbox sandbox;
+    ASSERT_TRUE(sandbox.Open());
+    std::unique_ptr<lua_State, void (*)(lua_State*)> pPlain(luaL_newstate(), &lua_close);
+    luaL_openlibs(pPlain.get());
+    for (const char* szProgram : apszPrograms)
+    {
+        SCOPED_TRACE(szProgram);
+        const std::string strExpected = RunForText(pPlain.get(), szProgram);
+        EXPECT_EQ(RunForText(sandbox.GetState(), szProgram, &sandbox), strExpected);
+    }
+}
+
+namespace
+{
+ZelConsoleApp* g_pClockApp = nullptr;
+
+int AdvanceClockOneSecond(lua_State*)
+{
+    g_pClockApp->AdvanceClock(std::chrono::seconds(1));
+    return 0;
+}
+} // namespace
+
+TEST(CLuaSandbox, TimeLimitCoversAllCallsTogether)
+{
+    ZelConsoleApp app;
+    app.FixClock(1700000000);
+    g_pClockApp = &app;
+    CLuaSandbox sandbox;
+    ASSERT_TRUE(sandbox.Open());
+    lua_State* L = sandbox.GetState();
+    lua_register(L, "tick", &AdvanceClockOneSecond);
+    ASSERT_TRUE(sandbox.Run("function per_vertex()\n  tick()\n  for i = 1, 5000 do end\nend", "=test"));
+    sandbox.SetTimeLimit(5.0);
+    int nCalls = 0;
+    for (; nCalls < 100; ++nCalls)
+    {
+        lua_getglobal(L, "per_vertex");
+        if (!sandbox.Call(0, 0))
+            break;
+    }
+    // Each call is well inside its instruction budget; the fifth second ends the run.
+    EXPECT_EQ(nCalls, 4);
+    EXPECT_EQ(sandbox.GetError(), "line 3: the script ran past its time limit of 5 seconds");
+    EXPECT_EQ(lua_gettop(L), 0);
+
+    // Time outside the calls is the caller's own work and does not count.
+    sandbox.SetTimeLimit(5.0);
+    app.AdvanceClock(std::chrono::seconds(100));
+    lua_getglobal(L, "per_vertex");
+    EXPECT_TRUE(sandbox.Call(0, 0)) << sandbox.GetError();
+
+    // A pattern that never reaches the instruction budget still meets the limit.
+    sandbox.SetInstructionBudget(std::uint64_t(1) << 60);
+    sandbox.SetTimeLimit(0.5);
+    EXPECT_FALSE(sandbox.Run("tick()\nlocal s = string.rep('a', 3000)\nreturn s:find('.-.-.-.-.-.-b')", "=test"));
+    EXPECT_EQ(sandbox.GetError(), "line 3: the script ran past its time limit of 0.5 seconds");
+    sandbox.SetTimeLimit(0.0);
+    EXPECT_TRUE(sandbox.Run("tick()", "=test")) << sandbox.GetError();
+    g_pClockApp = nullptr;
+}
+
+TEST(CLuaSandbox, CollectGarbageOnlyCounts)
+{
+    CLuaSandbox sandbox;
+    ASSERT_TRUE(sandbox.Open());
+    ASSERT_TRUE(sandbox.Run("kb = collectgarbage('count')", "=test")) << sandbox.GetError();
+    lua_getglobal(sandbox.GetState(), "kb");
+    EXPECT_GT(lua_tonumber(sandbox.GetState(), -1), 1.0);
+    lua_pop(sandbox.GetState(), 1);
+    for (const char* szProgram : {"collectgarbage()", "collectgarbage('stop')", "collectgarbage('collect')",
+                                  "collectgarbage('incremental', 1000)", "collectgarbage('step', 1e9)"})
+    {
+        SCOPED_TRACE(szProgram);
+        EXPECT_FALSE(sandbox.Run(szProgram, "=test"));
+        EXPECT_EQ(sandbox.GetError(), "test:1: collectgarbage answers only \"count\" in a script");
+    }
+}
+
+namespace
+{
+int ChargeOneMegabyte(lua_State* L)
+{
+    CLuaSandbox::ChargeMemory(L, std::size_t(1) << 20);
+    return 0;
+}
+} // namespace
+
+TEST(CLuaSandbox, ChargedMemoryCountsAgainstTheCap)
+{
+    CLuaSandbox sandbox;
+    sandbox.SetMemoryLimit(std::size_t(16) << 20);
+    ASSERT_TRUE(sandbox.Open());
+    lua_register(sandbox.GetState(), "grow", &ChargeOneMegabyte);
+    ASSERT_TRUE(sandbox.Run("for i = 1, 10 do grow() end", "=test")) << sandbox.GetError();
+    // The charges stay for the state's life: the next run starts where the first ended.
+    EXPECT_FALSE(sandbox.Run("x = 1\nfor i = 1, 10 do pcall(grow) end", "=test"));
+    EXPECT_EQ(sandbox.GetError(), "line 2: the script needed more than 16 MB of memory");
+    // A fresh state starts from nothing charged.
+    ASSERT_TRUE(sandbox.Open());
+    lua_register(sandbox.GetState(), "grow", &ChargeOneMegabyte);
+    EXPECT_TRUE(sandbox.Run("for i = 1, 10 do grow() end", "=test")) << sandbox.GetError();
 }

@@ -193,7 +193,28 @@ TEST(CMeshPacker, FailuresAreReportedAndStopThePacking)
         {"Missing", "", false, "<error> Could not open mesh packer \"Missing\"\n"},
         {"../mesh_packing/Test", "", false, "<error> Could not open mesh packer \"../mesh_packing/Test\"\n"},
         {"/etc/passwd", "", false, "<error> Could not open mesh packer \"/etc/passwd\"\n"},
-        {"Test", "while true do end", true, "<error> Lua error: \"the script ran past its budget of 100000 instructions (an endless loop?)\"\n"},
+        {"Test", "while true do end", true, "<error> Lua error: \"line 1: the script ran past its budget of 100000 instructions (an endless loop?)\"\n"},
+        // Values a 32-bit stream cannot hold would reach the file unseen.
+        {"Test", "set_position(0/0, 1)", true,
+         "<error> Lua error: \"[]:1: set_position was given nan by the mesh packer \"Test\": only finite 32-bit numbers "
+         "can be written\"\n"},
+        {"Test", "\nset_normal(1, 2, -math.huge)", true,
+         "<error> Lua error: \"[]:2: set_normal was given -inf by the mesh packer \"Test\": only finite 32-bit numbers "
+         "can be written\"\n"},
+        {"Test", "set_uv('uv0', 1e39, 0)", true,
+         "<error> Lua error: \"[]:1: set_uv was given 1e+39 by the mesh packer \"Test\": only finite 32-bit numbers can "
+         "be written\"\n"},
+        {"Test", "set_color('c', 1, 1, 1, math.huge - math.huge)", true,
+         "<error> Lua error: \"[]:1: set_color was given nan by the mesh packer \"Test\": only finite 32-bit numbers "
+         "can be written\"\n"},
+        // A new set per call would grow the program by the vertex count each time.
+        {"Test", "for i = 1, 33 do set_color('c' .. i, 1, 1, 1) end", true,
+         "<error> Lua error: \"[]:1: set_color named more colour sets than the 32 one mesh may have\"\n"},
+        {"Test", "for i = 1, 33 do\n  set_uv('uv' .. i, 0, 0)\nend", true,
+         "<error> Lua error: \"[]:2: set_uv named more texture-coordinate sets than the 32 one mesh may have\"\n"},
+        {"Test", "local s = string.rep('a', 3000)\nlocal n = s:find('.-.-.-.-.-.-b')", true,
+         "<error> Lua error: \"line 2: a string pattern ran past the script's budget of 100000 steps (a pattern that "
+         "backtracks too much?)\"\n"},
     };
     for (const SCase& c : aCases)
     {

@@ -249,9 +249,9 @@ TEST(CTreeGeometryCustomGameExporter, FailingPackersEndWithTheirMessageAndNoFile
         {"runtime error", kszOneFloatStream, "\nlocal t = nil\nt.x = 1", "<error> LUA: p.lua:3: attempt to index"},
         {"io call", kszOneFloatStream, "io.open('x', 'w')", "<error> LUA: p.lua:1: attempt to index a nil value (global 'io')"},
         {"os call", kszOneFloatStream, "os.remove('x')", "global 'os'"},
-        {"endless loop", kszOneFloatStream, "while true do end", "<error> LUA: the script ran past its budget"},
+        {"endless loop", kszOneFloatStream, "while true do end", "<error> LUA: line 1: the script ran past its budget"},
         {"memory hog", kszOneFloatStream, "local t = {} while true do t[#t + 1] = {} end",
-         "<error> LUA: the script needed more than 256 MB of memory"},
+         "<error> LUA: line 1: the script needed more than 256 MB of memory"},
         {"attribute 17", kszOneFloatStream, "set_attribute(17, 1, 0)",
          "<error> LUA: line 1: Attribute index out of bounds\n"},
         {"integer attribute 11", kszOneFloatStream, "\nset_attribute_integer(11, 1, 0)",
@@ -264,6 +264,15 @@ TEST(CTreeGeometryCustomGameExporter, FailingPackersEndWithTheirMessageAndNoFile
         {"batch priority", kszOneFloatStream, "set_batch_priority({})",
          "line 1: Incorrect type of argument 1 to set_batch_priority (should be number or integer)\n"},
         {"kill", kszOneFloatStream, "kill(1)", "line 1: Incorrect number of arguments to kill (should be 0)\n"},
+        {"nan attribute", kszOneFloatStream, "set_attribute(1, 1, 0/0)",
+         "<error> LUA: line 1: set_attribute was given nan by the vertex packer program \"p.lua\": only finite numbers "
+         "can be written\n"},
+        {"infinite integer attribute", kszOneFloatStream, "\nset_attribute_integer(1, 1, -math.huge)",
+         "line 2: set_attribute_integer was given -inf by the vertex packer program \"p.lua\""},
+        {"infinite priority", kszOneFloatStream, "set_batch_priority(math.huge)",
+         "line 1: set_batch_priority was given inf by the vertex packer program \"p.lua\""},
+        {"backtracking pattern", kszOneFloatStream, "local s = string.rep('a', 3000)\nlocal n = s:find('.-.-.-.-.-.-b')",
+         "<error> LUA: line 2: a string pattern ran past the script's budget"},
     };
     for (const SCase& c : aCases)
     {
