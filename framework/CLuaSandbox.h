@@ -10,7 +10,10 @@ struct lua_Debug;
 
 // One Lua 5.4 state for user programs (packers, rule scripts): only the base library without file
 // access, math, string without dump, and table; text chunks only. A call that runs past its
-// instruction budget or allocates past the memory cap ends with a message saying so.
+// instruction budget, a run of calls that passes its time limit, and a state that allocates past the
+// memory cap end with a message saying so, prefixed with "line N: " where the script's line is known.
+// The string pattern functions count their matching steps against the same budget and limit, so a
+// pattern that backtracks without end stops too; collectgarbage answers "count" only.
 class CLuaSandbox
 {
 public:
@@ -22,16 +25,22 @@ public:
     CLuaSandbox& operator=(const CLuaSandbox&) = delete;
     ~CLuaSandbox();
 
-    // A fresh state with the allowed libraries; an earlier state is closed first.
+    // A fresh state with the allowed libraries; an earlier state is closed first. The memory
+    // charged with ChargeMemory starts from zero again; the time limit stays.
     bool Open();
     void Close();
     bool IsOpen() const { return m_pState != nullptr; }
     lua_State* GetState() const { return m_pState; }
 
-    // Instructions one Run or Call may execute.
+    // Instructions (and pattern matching steps) one Run or Call may execute.
     void SetInstructionBudget(std::uint64_t uInstructions) { m_uInstructionBudget = uInstructions; }
-    // Bytes the whole state may hold.
+    // Bytes the whole state may hold, together with what was charged through ChargeMemory.
     void SetMemoryLimit(std::size_t uBytes) { m_uMemoryLimit = uBytes; }
+    std::size_t GetMemoryLimit() const { return m_uMemoryLimit; }
+    // Seconds that every Run and Call from now on may take together, on the application's monotonic
+    // clock: a whole export's scripts share one limit however many calls it makes. Zero or less
+    // removes the limit.
+    void SetTimeLimit(double dSeconds);
 
     // Compiles the text (binary chunks are refused) and runs it once. False with GetError set.
     bool Run(std::string_view strSource, const char* szChunkName);
@@ -41,20 +50,62 @@ public:
 
     const std::string& GetError() const { return m_strError; }
 
+    // For functions the caller registers: counts bytes the script makes the program hold outside the
+    // Lua heap (streams, sets) against the memory cap, and raises the cap's error when they pass it.
+    static void ChargeMemory(lua_State* pState, std::size_t uBytes);
+    // "line N: " followed by the text, N the current line of the nearest Lua function on the stack;
+    // the text alone when no Lua function is running.
+    static std::string WithScriptLine(lua_State* pState, std::string_view strText);
+
 private:
+    enum class EStop
+    {
+        None,
+        Budget,
+        PatternBudget,
+        TimeLimit,
+        Memory,
+    };
+    struct SPatternMatch;
+
     static void* Allocate(void* pUser, void* pBlock, std::size_t uOldSize, std::size_t uNewSize);
     static void CountHook(lua_State* pState, lua_Debug* pDebug);
     static int TextOnlyLoad(lua_State* pState);
+    static int CollectGarbage(lua_State* pState);
+    // The current line of the nearest Lua function on the stack, or -1.
+    static int CurrentScriptLine(lua_State* pState);
+    // The step-counting pattern functions that replace those of the string library.
+    static int LuaFind(lua_State* pState);
+    static int LuaMatch(lua_State* pState);
+    static int LuaGmatch(lua_State* pState);
+    static int LuaGmatchNext(lua_State* pState);
+    static int LuaGsub(lua_State* pState);
+    static int FindOrMatch(lua_State* pState, bool bFind);
     void StartBudget();
-    // Takes the error from the stack top, naming the budget or the cap when one of them ended the run.
+    bool PastTimeLimit() const;
+    // Counts instructions or steps; after a stop every later instruction raises again, so a pcall
+    // inside the script cannot swallow the stop.
+    void Spend(lua_State* pState, std::int64_t nCount, EStop eBudgetStop);
+    [[noreturn]] void RaiseStop(lua_State* pState, EStop eStop, int nLine);
+    std::string StopMessage() const;
+    // Takes the error from the stack top, naming the budget, the limit or the cap when one of them
+    // ended the run.
     void TakeError(int nStatus);
+    // Ends a Run or Call; nBase is the stack height below the called function.
+    bool Finish(int nStatus, int nBase);
 
     lua_State* m_pState = nullptr;
     std::uint64_t m_uInstructionBudget = kuDefaultInstructionBudget;
     std::int64_t m_nInstructionsLeft = 0;
-    bool m_bBudgetExceeded = false;
     std::size_t m_uMemoryLimit = kuDefaultMemoryLimit;
     std::size_t m_uMemoryUsed = 0;
-    bool m_bMemoryExceeded = false;
+    std::size_t m_uMemoryCharged = 0;
+    double m_dTimeLimit = 0.0;
+    std::int64_t m_nDeadline = 0;
+    bool m_bRunning = false;
+    EStop m_eStop = EStop::None;
+    int m_nStopLine = -1;
+    // The line of the last allocation refused during the run in progress.
+    int m_nMemoryLine = -1;
     std::string m_strError;
 };

@@ -193,7 +193,7 @@ TEST(CMeshPacker, FailuresAreReportedAndStopThePacking)
         {"Missing", "", false, "<error> Could not open mesh packer \"Missing\"\n"},
         {"../mesh_packing/Test", "", false, "<error> Could not open mesh packer \"../mesh_packing/Test\"\n"},
         {"/etc/passwd", "", false, "<error> Could not open mesh packer \"/etc/passwd\"\n"},
-        {"Test", "while true do end", true, "<error> Lua error: \"the script ran past its budget of 100000 instructions (an endless loop?)\"\n"},
+        {"Test", "while true do end", true, "<error> Lua error: \"line 1: the script ran past its budget of 100000 instructions (an endless loop?)\"\n"},
     };
     for (const SCase& c : aCases)
     {
