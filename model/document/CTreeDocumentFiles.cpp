@@ -265,16 +265,13 @@ bool CTreeDocument::ReadModelFile(ZelMasterXMLInterface& xml, const QString& str
             xml.ExitChild();
         }
     }
-    // The script declares its rules before their stored values are read; a file without one leaves
-    // the model with none.
+    // The model starts without rules; the script declares them before their stored values are read.
+    if (CRuleScript* pRules = m_model.GetRuleScript())
+        pRules->Reset();
     if (xml.EnterChild("RuleScript"))
     {
         ReadObject(xml, true, true, nullptr, nullptr);
         xml.ExitChild();
-    }
-    else if (CRuleScript* pRules = m_model.GetRuleScript())
-    {
-        pRules->Reset();
     }
     if (xml.EnterChild("AVE"))
     {

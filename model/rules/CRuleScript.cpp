@@ -102,6 +102,7 @@ CRuleScript::CRuleScript(CTreeModel* pModel) : CArborvaneBaseObject(pModel), m_p
     }
     m_pLuaState = m_sandbox.GetState();
     RegisterFunctions();
+    m_sandbox.SetTimeLimit(kdRunSeconds);
     if (luaL_loadstring(m_pLuaState, kszPrelude) == LUA_OK)
         m_sandbox.Call(0, 0);
     else
@@ -201,7 +202,8 @@ void CRuleScript::RunScript()
         lua_pushvalue(m_pLuaState, 1);
     else
         lua_pushnil(m_pLuaState);
-    m_sandbox.SetInstructionBudget(kuRunInstructionBudget);
+    // Each run gets its own time: a rule dragged for a minute is many runs, never one long one.
+    m_sandbox.SetTimeLimit(kdRunSeconds);
     if (!m_sandbox.Call(0, 0))
         InsertMessage(m_sandbox.GetError());
     lua_settop(m_pLuaState, std::min(lua_gettop(m_pLuaState), 1));

@@ -64,7 +64,10 @@ public:
     bool IsDeclaring() const { return m_bDeclaring; }
     // The last declaration made no rule: the script has declared as many as a host keeps.
     bool WasDeclarationRefused() const { return m_bDeclarationRefused; }
-    static constexpr int knMaxRules = 10000;
+    // What a script may make the program hold outside the script's own memory.
+    static constexpr int knMaxRules = 1000;
+    static constexpr std::size_t knMaxCurvePoints = 1000;
+    static constexpr std::size_t knMaxTextBytes = 65536;
     CTreeModel* GetModel() const { return m_pModel; }
 
     // Rule declarations: the rule's current value, clamped to its range.

@@ -26,7 +26,12 @@ namespace
 {
 const QString kstrUndoLabel = QStringLiteral("rules");
 
-QString Quoted(const char* szFormat, const QString& strFirst, const QString& strSecond = QString())
+QString Quoted(const char* szFormat, const QString& strFirst)
+{
+    return QString::fromLatin1(szFormat).arg(strFirst);
+}
+
+QString Quoted(const char* szFormat, const QString& strFirst, const QString& strSecond)
 {
     return QString::fromLatin1(szFormat).arg(strFirst, strSecond);
 }

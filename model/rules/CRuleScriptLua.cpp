@@ -11,6 +11,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -71,7 +72,11 @@ constexpr const char* kszSetEnableUsage =
 constexpr const char* kszLerpUsage =
     "lerp_generator_to_generator usage: lerp_generator_to_generator(target_generator_name<string>, "
     "source_generator_name<string>, destination_generator_name<string>, percent<float>)";
-constexpr const char* kszTooManyRules = "a script may declare at most 10000 rules";
+constexpr const char* kszTooManyRules = "a script may declare at most 1000 rules";
+constexpr const char* kszTooManyPoints = "a curve may have at most 1000 points";
+constexpr const char* kszTextTooLong = "a text value may hold at most 65536 bytes";
+static_assert(CRuleScript::knMaxRules == 1000 && CRuleScript::knMaxCurvePoints == 1000 &&
+              CRuleScript::knMaxTextBytes == 65536);
 constexpr const char* kszInternalFailure = "the rule function failed: the program ran out of memory";
 
 constexpr std::int32_t knIntegerRuleLimit = 1073741823;
@@ -430,6 +435,9 @@ int LuaSetPropertyValue(lua_State* pState)
     const int nType = lua_type(pState, 3);
     std::size_t nLength = 0;
     const char* szText = nType == LUA_TSTRING || nType == LUA_TNUMBER ? lua_tolstring(pState, 3, &nLength) : nullptr;
+    // Every matched property keeps its own copy of the text.
+    if (nLength > CRuleScript::knMaxTextBytes)
+        CRuleScript::RaiseUsageError(pState, kszTextTooLong);
     CRuleScript* pHost = CRuleScript::GetRuleScript(pState);
     if (!RunGuarded([&] {
             const QString strText = szText != nullptr ? QString::fromUtf8(szText, qsizetype(nLength)) : QString();
@@ -494,6 +502,12 @@ void ReadCurvePoints(lua_State* pState, int nIndex, std::vector<CRuleScript::SCu
     lua_pushnil(pState);
     while (lua_next(pState, nIndex) != 0)
     {
+        // Points under keys outside the sequence are not counted in advance.
+        if (aPoints.size() >= CRuleScript::knMaxCurvePoints)
+        {
+            lua_pop(pState, 2);
+            break;
+        }
         if (lua_type(pState, -1) == LUA_TTABLE)
         {
             float afValues[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -520,6 +534,9 @@ int ApplyCurve(lua_State* pState, int nCurveIndex, std::int32_t nLevel)
 {
     CRuleScript* pHost = CRuleScript::GetRuleScript(pState);
     const bool bTable = lua_type(pState, nCurveIndex) == LUA_TTABLE;
+    // Every matched property keeps its own copy of the curve.
+    if (bTable && lua_rawlen(pState, nCurveIndex) > CRuleScript::knMaxCurvePoints)
+        CRuleScript::RaiseUsageError(pState, kszTooManyPoints);
     if (!RunGuarded([&] {
             if (bTable)
             {
@@ -552,7 +569,8 @@ int LuaSetPropertyParent(lua_State* pState)
 {
     if (!CheckObjectAndKey(pState, 4) || !IsNumber(pState, 3) || !IsCurveArgument(pState, 4))
         CRuleScript::RaiseUsageError(pState, kszSetParentUsage);
-    return ApplyCurve(pState, 4, RoundToInt32(double(lua_tonumber(pState, 3))));
+    // Below 1 every level is refused alike; -1 would name the profile curve.
+    return ApplyCurve(pState, 4, std::max(RoundToInt32(double(lua_tonumber(pState, 3))), std::int32_t(0)));
 }
 
 int LuaSetPropertyEnable(lua_State* pState)
