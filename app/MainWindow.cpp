@@ -17,6 +17,7 @@
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
+#include "model/rules/CRuleScript.h"
 #include "render/COcclusionDepthRenderer.h"
 
 #include <QAction>
@@ -287,6 +288,14 @@ void MainWindow::OnIdle()
     if (m_pScheduler->IsClosing() || QApplication::activeModalWidget() != nullptr || m_bExporting)
         return;
     m_pConsole->Flush();
+    // A changed rule reruns the script before the step closes, so that one undo takes back the
+    // value and what the run changed.
+    if (CTreeSubWindow* pWindow = GetActiveTreeWindow())
+    {
+        CRuleScript* pRules = pWindow->GetTreeWindow().GetModel().GetRuleScript();
+        if (pRules != nullptr && pRules->IsDirty() && !pRules->IsRunning())
+            pRules->Refresh();
+    }
     if (CTreeDocument* pDocument = GetActiveDocument())
     {
         pDocument->FinalizeUndoStep();

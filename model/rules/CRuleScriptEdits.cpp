@@ -125,6 +125,8 @@ void CRuleScript::ForEachProperty(const QString& strPattern, const QString& strK
 
 // ---- Values ----
 
+// Edits are committed and not read back: a read would run the object's update at once, for every
+// call, where one update before the next compute does the same work once.
 void CRuleScript::SetPropertyValue(const QString& strPattern, const QString& strKey, double dValue,
                                    const QString& strText)
 {
@@ -136,7 +138,6 @@ void CRuleScript::SetPropertyValue(const QString& strPattern, const QString& str
                 RecordUndo(pObject);
                 pSpline->SetValue(float(dValue));
             }
-            pSpline->GetReal();
             return;
         }
         switch (pProperty->GetType())
@@ -144,24 +145,20 @@ void CRuleScript::SetPropertyValue(const QString& strPattern, const QString& str
         case PT_BOOLEAN:
             RecordUndo(pObject);
             pProperty->SetBool(dValue > 0.0);
-            pProperty->Update();
             break;
         case PT_INTEGER:
             RecordUndo(pObject);
             pProperty->SetInt(RoundHalfAway(dValue));
-            pProperty->GetInt();
             break;
         case PT_REAL:
             RecordUndo(pObject);
             pProperty->SetReal(double(float(dValue)));
-            pProperty->GetReal();
             break;
         case PT_STRING:
         case PT_FILENAME:
         case PT_FOLDER:
             RecordUndo(pObject);
             pProperty->SetString(strText);
-            pProperty->Update();
             break;
         default:
             Warn(Quoted("Could not set property '%1' in object '%2'", strKey, pObject->GetName()));
@@ -184,7 +181,6 @@ void CRuleScript::SetPropertyVariance(const QString& strPattern, const QString& 
             RecordUndo(pObject);
             pSpline->SetVariance(float(dValue));
         }
-        pSpline->GetReal();
     });
 }
 
@@ -355,7 +351,6 @@ void CRuleScript::ApplyPropertyCurve(const QString& strPattern, const QString& s
                 return;
             RecordUndo(pObject);
             pSpline->SetProfileCurve(curve);
-            pSpline->GetReal();
             return;
         }
         if (pSpline == nullptr || !pSpline->HasOption(CSplineProperty::kParentCurvesInUse))
@@ -384,7 +379,6 @@ void CRuleScript::ApplyPropertyCurve(const QString& strPattern, const QString& s
             pSpline->SetParentCurveCount(nLevel);
         pSpline->GetParentCurves()[size_t(nLevel - 1)] = curve;
         pSpline->ValueChanged();
-        pSpline->GetReal();
     });
 }
 
