@@ -127,6 +127,9 @@ private:
     void FinishDeclaration(ZelProperty* pProperty);
     // Records the object's state in the open undo step before the run first changes it.
     void RecordUndo(ZelPropertyContainer* pObject);
+    // A cohesion field of every matched spline property, committed.
+    void SetSplineField(const QString& strPattern, const QString& strKey, float fValue,
+                        void (CSplineProperty::*pSet)(float));
     template <typename FEdit>
     void ForEachProperty(const QString& strPattern, const QString& strKey, FEdit edit);
     void RegisterFunctions();

@@ -217,35 +217,21 @@ void CRuleScript::SetPropertyVarianceDistribution(const QString& strPattern, con
 
 void CRuleScript::SetPropertyVarianceCohesion(const QString& strPattern, const QString& strKey, double dValue)
 {
-    ForEachProperty(strPattern, strKey, [&](ZelPropertyContainer* pObject, ZelProperty* pProperty) {
-        auto* pSpline = dynamic_cast<CSplineProperty*>(pProperty);
-        if (pSpline == nullptr)
-        {
-            Warn(Quoted("Property '%1' in object '%2' does not have variance", strKey, pObject->GetName()));
-            return;
-        }
-        RecordUndo(pObject);
-        pSpline->SetCohesion(float(dValue));
-        pSpline->ValueChanged();
-    });
+    SetSplineField(strPattern, strKey, float(dValue), &CSplineProperty::SetCohesion);
 }
 
 void CRuleScript::SetPropertyVarianceCohesionScale(const QString& strPattern, const QString& strKey, double dValue)
 {
-    ForEachProperty(strPattern, strKey, [&](ZelPropertyContainer* pObject, ZelProperty* pProperty) {
-        auto* pSpline = dynamic_cast<CSplineProperty*>(pProperty);
-        if (pSpline == nullptr)
-        {
-            Warn(Quoted("Property '%1' in object '%2' does not have variance", strKey, pObject->GetName()));
-            return;
-        }
-        RecordUndo(pObject);
-        pSpline->SetCohesionScale(float(dValue));
-        pSpline->ValueChanged();
-    });
+    SetSplineField(strPattern, strKey, float(dValue), &CSplineProperty::SetCohesionScale);
 }
 
 void CRuleScript::SetPropertyVarianceCohesionOffset(const QString& strPattern, const QString& strKey, double dValue)
+{
+    SetSplineField(strPattern, strKey, float(dValue), &CSplineProperty::SetCohesionOffset);
+}
+
+void CRuleScript::SetSplineField(const QString& strPattern, const QString& strKey, float fValue,
+                                 void (CSplineProperty::*pSet)(float))
 {
     ForEachProperty(strPattern, strKey, [&](ZelPropertyContainer* pObject, ZelProperty* pProperty) {
         auto* pSpline = dynamic_cast<CSplineProperty*>(pProperty);
@@ -255,7 +241,7 @@ void CRuleScript::SetPropertyVarianceCohesionOffset(const QString& strPattern, c
             return;
         }
         RecordUndo(pObject);
-        pSpline->SetCohesionOffset(float(dValue));
+        (pSpline->*pSet)(fValue);
         pSpline->ValueChanged();
     });
 }

@@ -353,28 +353,28 @@ int LuaSetSeason(lua_State* pState)
     return 0;
 }
 
-int LuaTimeline(lua_State* pState)
+// The current frame, alone or as a fraction of the frame count; 0 without frames.
+int PushTimeline(lua_State* pState, const char* szUsage, bool bFraction)
 {
     if (lua_gettop(pState) != 0)
-        CRuleScript::RaiseUsageError(pState, kszTimelineUsage);
+        CRuleScript::RaiseUsageError(pState, szUsage);
     const STimelineData* pTimeline = Timeline(pState);
     double dValue = 0.0;
     if (pTimeline != nullptr && pTimeline->m_uiEndFrame != 0)
-        dValue = double(float(pTimeline->m_uiCurrentFrame) / float(pTimeline->m_uiEndFrame));
+        dValue = bFraction ? double(float(pTimeline->m_uiCurrentFrame) / float(pTimeline->m_uiEndFrame))
+                           : double(pTimeline->m_uiCurrentFrame);
     lua_pushnumber(pState, lua_Number(dValue));
     return 1;
 }
 
+int LuaTimeline(lua_State* pState)
+{
+    return PushTimeline(pState, kszTimelineUsage, true);
+}
+
 int LuaTimelineFrame(lua_State* pState)
 {
-    if (lua_gettop(pState) != 0)
-        CRuleScript::RaiseUsageError(pState, kszTimelineFrameUsage);
-    const STimelineData* pTimeline = Timeline(pState);
-    double dValue = 0.0;
-    if (pTimeline != nullptr && pTimeline->m_uiEndFrame != 0)
-        dValue = double(pTimeline->m_uiCurrentFrame);
-    lua_pushnumber(pState, lua_Number(dValue));
-    return 1;
+    return PushTimeline(pState, kszTimelineFrameUsage, false);
 }
 
 int LuaSetVisible(lua_State* pState)
