@@ -293,8 +293,13 @@ void MainWindow::OnIdle()
     if (CTreeSubWindow* pWindow = GetActiveTreeWindow())
     {
         CRuleScript* pRules = pWindow->GetTreeWindow().GetModel().GetRuleScript();
-        if (pRules != nullptr && pRules->IsDirty() && !pRules->IsRunning())
-            pRules->Refresh();
+        if (pRules != nullptr && !pRules->IsRunning())
+        {
+            if (pRules->IsDirty())
+                pRules->Refresh();
+            else if (pRules->IsUpdateDeferred())
+                pRules->Update();
+        }
     }
     if (CTreeDocument* pDocument = GetActiveDocument())
     {

@@ -132,7 +132,10 @@ QString CRuleScript::GetTypeKey() const
 
 void CRuleScript::InsertMessage(const std::string& strText)
 {
-    m_setMessages.insert(RewriteErrorText(strText));
+    // The console hears of each message once, not on every run of a dragged rule.
+    const std::string strMessage = RewriteErrorText(strText);
+    if (m_setMessages.insert(strMessage).second)
+        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>[rules] %s\n", strMessage.c_str());
 }
 
 std::string CRuleScript::RewriteErrorText(const std::string& strText)
@@ -241,6 +244,13 @@ void CRuleScript::Update()
     // Values read from a document or an undo step come with the effects they had: nothing replays.
     if (pApp != nullptr && pApp->IsLoading())
         return;
+    // A file or undo snapshot being written reads the rules; the run waits until it is written.
+    if (pApp != nullptr && pApp->IsDocumentSerializing())
+    {
+        m_bUpdateDeferred = true;
+        return;
+    }
+    m_bUpdateDeferred = false;
     m_pModel->CancelPendingCompute();
     m_pModel->OnRuleScriptChanged();
     if (pApp != nullptr)

@@ -61,6 +61,8 @@ public:
     bool IsEnabled() const { return m_bEnabled; }
     void SetEnabled(bool bEnabled) { m_bEnabled = bEnabled; }
     bool IsRunning() const { return m_bRunning; }
+    // A rule changed while a document was being written: Update is still due.
+    bool IsUpdateDeferred() const { return m_bUpdateDeferred; }
     bool IsDeclaring() const { return m_bDeclaring; }
     // The last declaration made no rule: the script has declared as many as a host keeps.
     bool WasDeclarationRefused() const { return m_bDeclarationRefused; }
@@ -148,4 +150,5 @@ private:
     bool m_bEnabled = true;
     bool m_bPrintWarnings = true;
     bool m_bDeclarationRefused = false;
+    bool m_bUpdateDeferred = false;
 };

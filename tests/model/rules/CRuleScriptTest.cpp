@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -194,10 +195,14 @@ TEST_F(CRuleScriptTest, ErrorsAndRuleSetProblemsBecomeSortedMessages)
     }
     // Without a loaded chunk every run adds Lua's error for calling nothing, once.
     Rules().SetScript("");
+    TakeText();
     Rules().SetScript("local x = ");
     Rules().RunScript();
     Rules().RunScript();
     EXPECT_EQ(Messages(), "attempt to call a nil value\nline 1:  unexpected symbol near <eof>\n");
+    // The console shows each message once.
+    EXPECT_EQ(TakeText(), "<error>[rules] line 1:  unexpected symbol near <eof>\n"
+                          "<error>[rules] attempt to call a nil value\n");
 }
 
 TEST_F(CRuleScriptTest, RulesSkippedByALaterRunAreDisabledAndReported)
@@ -275,7 +280,7 @@ TEST_F(CRuleScriptTest, FilesAndBytecodeAreOutOfReach)
     // A precompiled script is refused as a whole.
     Rules().SetScript(std::string("\x1bLua\x54\x00", 6));
     EXPECT_EQ(Messages(), "attempt to load a binary chunk (mode is 't')\n");
-    EXPECT_EQ(TakeText(), "");
+    EXPECT_EQ(TakeText(), "<error>[rules] attempt to load a binary chunk (mode is 't')\n");
 }
 
 TEST_F(CRuleScriptTest, RunawayScriptsStopWithAMessageAndTheNextRunWorks)
@@ -372,4 +377,25 @@ TEST_F(CRuleScriptTest, AFailedRunKeepsWhatItChangedBeforeTheError)
     EXPECT_EQ(Messages(), "line 2:  stop here\n");
     EXPECT_EQ(static_cast<CSplineProperty*>(pLimbs->FindProperty(u"Spine:Shape:Gravity"))->GetBaseValue(), 0.25f);
     EXPECT_NE(static_cast<CSplineProperty*>(pLimbs->FindProperty(u"Spine:Shape:Twist"))->GetBaseValue(), 0.75f);
+}
+
+TEST_F(CRuleScriptTest, ARuleChangedBeforeASaveRunsOnceTheFileIsWritten)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    CSplineProperty* pGravity = static_cast<CSplineProperty*>(Generator("Limbs")->FindProperty(u"Spine:Shape:Gravity"));
+    const float fBefore = pGravity->GetBaseValue();
+    Rules().SetScript("print('run')\nset_property_value('==Limbs', 'Spine:Shape:Gravity', rule('Gravity', 0.02))");
+    ZelProperty* pRule = Rules().FindProperty(u"Gravity");
+    pRule->SetReal(0.5);
+    TakeText();
+    // The writer reads the rule; the run would change the model under it.
+    ASSERT_TRUE(m_tree.m_document.SaveModel(folder.filePath("saved.avp"), nullptr));
+    EXPECT_EQ(TakeText().find("[rules] run"), std::string::npos);
+    EXPECT_EQ(pGravity->GetBaseValue(), fBefore);
+    EXPECT_TRUE(Rules().IsUpdateDeferred());
+    Rules().Update();
+    EXPECT_EQ(TakeText(), "[rules] run \n");
+    EXPECT_EQ(pGravity->GetBaseValue(), 0.5f);
+    EXPECT_FALSE(Rules().IsUpdateDeferred());
 }
