@@ -4,9 +4,11 @@
 #include "framework/CLuaSandbox.h"
 #include "framework/ZelPropertyContainer.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -16,7 +18,7 @@ class CSplineProperty;
 class CTreeModel;
 class ZelBezierSpline;
 class ZelMasterXMLInterface;
-class ZelPropertyContainer;
+class ZelProperty;
 struct lua_State;
 
 // The tree model's Lua rule script: the rules it declares are this object's properties, and every
