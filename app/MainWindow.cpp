@@ -6,6 +6,7 @@
 #include "app/CRecentFiles.h"
 #include "app/CTreeSubWindow.h"
 #include "framework/ZelDataFolders.h"
+#include "framework/ZelDisplaySystem.h"
 #include "gui/editing/CFreehandWidget.h"
 #include "gui/generation/CGenerationEditor.h"
 #include "gui/generation/CGenerationEditorDockWidget.h"
@@ -18,8 +19,7 @@
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
-#include "framework/ZelDisplaySystem.h"
-#include "render/COcclusionDepthRenderer.h"
+#include "model/rules/CRuleScript.h"
 
 #include <QAction>
 #include <QApplication>
@@ -378,6 +378,19 @@ void MainWindow::OnIdle()
     if (m_pScheduler->IsClosing() || QApplication::activeModalWidget() != nullptr || m_bExporting)
         return;
     m_pConsole->Flush();
+    // A changed rule reruns the script before the step closes, so that one undo takes back the
+    // value and what the run changed.
+    if (CTreeSubWindow* pWindow = GetActiveTreeWindow())
+    {
+        CRuleScript* pRules = pWindow->GetTreeWindow().GetModel().GetRuleScript();
+        if (pRules != nullptr && !pRules->IsRunning())
+        {
+            if (pRules->IsDirty())
+                pRules->Refresh();
+            else if (pRules->IsUpdateDeferred())
+                pRules->Update();
+        }
+    }
     if (CTreeDocument* pDocument = GetActiveDocument())
     {
         pDocument->FinalizeUndoStep();

@@ -7,6 +7,7 @@
 #include "model/generators/CGenerator.h"
 #include "model/generators/CLink.h"
 #include "model/SCollisionPassData.h"
+#include "model/rules/CRuleScript.h"
 #include "nodes/CNode.h"
 #include "nodes/SBoneList.h"
 #include "nodes/NodeTypeRegistry.h"
@@ -30,6 +31,7 @@ CTreeModel::CTreeModel()
         m_pOwnAssets = std::make_unique<CAssets>(this);
         m_pAssets = m_pOwnAssets.get();
         m_pLight = new ZelLight(this);
+        m_pRuleScript = std::make_unique<CRuleScript>(this);
 
         m_pGrowthCurve = CreateTimelineCurve(QStringLiteral("Growth"), 4);
         m_sTimelineData.m_pTimelineGrowthCurve = m_pGrowthCurve;
@@ -76,6 +78,7 @@ CTreeModel::CTreeModel()
 CTreeModel::~CTreeModel()
 {
     StopCollisionThread();
+    m_pRuleScript.reset();
 
     delete m_pLight;
     m_pLight = nullptr;

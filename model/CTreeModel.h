@@ -295,7 +295,10 @@ public:
     void InvalidateBaseGenerators(bool bAll);
     void OnForceChanged(CForceObject* pForce);
     void OnProjectorChanged(ZelDisplayObject* pProjector);
+    // The script text or a rule changed: reruns the rules with their effects.
     void OnRuleScriptChanged();
+    // The model's rule-script host, made with the model.
+    CRuleScript* GetRuleScript() const { return m_pRuleScript.get(); }
     void SetLightData(const SLightData& sData);
     void SetResolution(float fResolution);
     float GetResolution() const { return m_fResolution; }
@@ -1092,8 +1095,8 @@ private:
     bool m_bLodPassFlag = false;
     bool m_bComputeVertexColors = true;
 
-    // Rule script; null while the model has none
-    CRuleScript* m_pRuleScript = nullptr;
+    // The rule-script host; its rules are its properties.
+    std::unique_ptr<CRuleScript> m_pRuleScript;
 
     // Atlas adjustments by entry name: x, y, scale x, scale y, rotation.
     std::map<QString, std::array<float, 5>> m_mapAtlasAdjustments;

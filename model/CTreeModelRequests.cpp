@@ -3,6 +3,7 @@
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
 #include "model/generators/CGenerator.h"
+#include "model/rules/CRuleScript.h"
 #include "nodes/CNode.h"
 
 #include <algorithm>
@@ -159,6 +160,8 @@ void CTreeModel::OnRuleScriptChanged()
     // Projectors cast on the geometry the script may change.
     if (!m_aProjectors.empty())
         m_bRebuildAll = true;
+    if (m_pRuleScript != nullptr)
+        m_pRuleScript->RunScript();
     RequestAppRedraw();
 }
 

@@ -269,9 +269,6 @@ private:
     std::uint8_t m_bPasting = 0;
     SSaveOptions m_saveOptions;
     QString m_strTextureSaveFormat = QStringLiteral("PNG");
-    // The file's rule-script record as it was read: scripts do not run in this build, but a save
-    // writes them back unchanged instead of dropping them.
-    std::string m_strRuleScriptRecord;
 
     // Undo
     std::set<ZelBase*> m_setPendingUndoObjects;

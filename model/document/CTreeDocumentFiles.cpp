@@ -8,6 +8,7 @@
 #include "model/generators/CGenerator.h"
 #include "model/document/CNumericLocaleScope.h"
 #include "model/document/SDocumentCollection.h"
+#include "model/rules/CRuleScript.h"
 #include "nodes/CNode.h"
 #include "nodes/structural/CStartNode.h"
 #include "mesh/SSkinMesh.h"
@@ -33,6 +34,12 @@
 
 namespace
 {
+// A model without a script, switched on and with no rules, writes no record, as before scripts.
+bool IsEmptyRuleScript(const CRuleScript& rules)
+{
+    return rules.GetScript().empty() && rules.IsEnabled() && rules.GetPropertyCount() == 0;
+}
+
 
 
 QString NearestSceneUnit(float fScale)
@@ -227,7 +234,6 @@ bool CTreeDocument::ReadModelFile(ZelMasterXMLInterface& xml, const QString& str
     ReleaseSerializer();
     m_pGuidObjectMap = std::make_unique<GuidObjectMap>();
     m_model.DeleteAllObjects(true, false);
-    m_strRuleScriptRecord.clear();
     ReadObject(xml, true, true, nullptr, nullptr);
     xml.ExitChild();
 
@@ -259,13 +265,12 @@ bool CTreeDocument::ReadModelFile(ZelMasterXMLInterface& xml, const QString& str
             xml.ExitChild();
         }
     }
+    // The model starts without rules; the script declares them before their stored values are read.
+    if (CRuleScript* pRules = m_model.GetRuleScript())
+        pRules->Reset();
     if (xml.EnterChild("RuleScript"))
     {
-        m_strRuleScriptRecord = xml.ElementToString();
-        ZelSysApp::PrintMessage(pApp,
-                                "<warning>The rule scripts of [%s] do not run in this version; they are kept and "
-                                "saved with the tree.\n",
-                                path.constData());
+        ReadObject(xml, true, true, nullptr, nullptr);
         xml.ExitChild();
     }
     if (xml.EnterChild("AVE"))
@@ -482,9 +487,8 @@ void CTreeDocument::WriteModelBody(ZelMasterXMLInterface& xml)
     WriteObject(m_model.GetFan(), xml, 0, false);
     if (CAssets* pAssets = m_model.GetAssets())
         WriteObject(pAssets, xml, 0, false);
-    if (!m_strRuleScriptRecord.empty() && !xml.AppendElementFromString(m_strRuleScriptRecord))
-        ZelSysApp::PrintMessage(pApp, "<error>[INTERNAL ERROR - %s] the rule scripts could not be written\n",
-                                "WriteModelBody");
+    if (CRuleScript* pRules = m_model.GetRuleScript(); pRules != nullptr && !IsEmptyRuleScript(*pRules))
+        WriteObject(pRules, xml, 0, false);
     for (CForceObject* pForce : m_model.GetForces())
         WriteObject(pForce, xml, 0, false);
     for (CGenerator* pGenerator : m_model.GetGenerators())

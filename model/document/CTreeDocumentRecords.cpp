@@ -12,6 +12,7 @@
 #include "model/document/CNumericLocaleScope.h"
 #include "model/document/SDocumentCollection.h"
 #include "model/document/SImportContext.h"
+#include "model/rules/CRuleScript.h"
 #include "nodes/CNode.h"
 #include "scene/helpers/CCollisionObject.h"
 #include "scene/wind/CFan.h"
@@ -207,6 +208,8 @@ void CTreeDocument::WriteObject(ZelBase* pObject, ZelMasterXMLInterface& xml, in
             pElement = "Assets";
         else if (pObject != nullptr && pObject == m_model.GetFan())
             pElement = "Fan";
+        else if (pObject != nullptr && pObject == m_model.GetRuleScript())
+            pElement = "RuleScript";
         else if (dynamic_cast<CForceObject*>(pObject) != nullptr)
             pCollection = "Forces", pElement = "Force";
         else if (pNode != nullptr)
@@ -569,6 +572,15 @@ ZelBase* CTreeDocument::ReadObject(ZelMasterXMLInterface& xml, bool bReuseExisti
         if (bKeepGuids && DecodeGuidText(xml.GetChildString("GUID", kpUnknown), guid))
             pFan->SetGUID(guid);
         pObject = pFan;
+    }
+    else if (xml.IsName("RuleScript") && m_model.GetRuleScript() != nullptr)
+    {
+        // The host declares its rules from the Extra record before the stored values are applied.
+        CRuleScript* pRules = m_model.GetRuleScript();
+        SGUID guid;
+        if (bKeepGuids && DecodeGuidText(xml.GetChildString("GUID", kpUnknown), guid))
+            pRules->SetGUID(guid);
+        pObject = pRules;
     }
     else if (xml.IsName("Light") || xml.IsName("Fan") || xml.IsName("RuleScript"))
     {
@@ -1063,6 +1075,11 @@ void CTreeDocument::RewriteSnapshotObjects(ZelMasterXMLInterface& source, ZelMas
     if (source.EnterChild("Fan"))
     {
         WriteObject(m_model.GetFan(), destination, 0, false);
+        source.ExitChild();
+    }
+    if (source.EnterChild("RuleScript"))
+    {
+        WriteObject(m_model.GetRuleScript(), destination, 0, false);
         source.ExitChild();
     }
 

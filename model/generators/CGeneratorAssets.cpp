@@ -6,6 +6,7 @@
 #include "framework/ZelMultiProperty.h"
 #include "framework/ZelSysApp.h"
 #include "model/CTreeModel.h"
+#include "model/rules/CRuleScript.h"
 #include "nodes/CNode.h"
 
 #include <QList>
@@ -68,10 +69,11 @@ bool IsSerializing()
     return pApp != nullptr && pApp->IsDocumentSerializing();
 }
 
-// The model keeps no rule script yet; once it does, material choices name their ids for scripts.
-bool HasRuleScript(const CTreeModel* /*pModel*/)
+// With a rule script, material choices name their ids, which scripts set.
+bool HasRuleScript(const CTreeModel* pModel)
 {
-    return false;
+    const CRuleScript* pRules = pModel != nullptr ? pModel->GetRuleScript() : nullptr;
+    return pRules != nullptr && !pRules->GetScript().empty();
 }
 
 std::vector<bool> KeepColumns(const ZelMultiProperty& multi, int nKeptColumn)

@@ -13,6 +13,7 @@
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
+#include "model/rules/CRuleScript.h"
 #include "nodes/CControlPoint.h"
 #include "render/CNodeManipulator.h"
 #include "scene/helpers/ZelLight.h"
@@ -518,4 +519,46 @@ TEST_F(MainWindowTest, DraggingAValueShowsHintsOfEveryNodeOnceAShapeControlValue
     EXPECT_EQ(window.GetManipulatorKind(), 3);
     pManipulator->LeaveEditMode();
     EXPECT_EQ(window.GetManipulatorKind(), 6);
+}
+
+TEST_F(MainWindowTest, ATreeFileWithARuleScriptOpensWithItsRulesAndAChangedRuleRerunsIt)
+{
+    WidgetTestApp();
+    QTemporaryDir folder;
+    const QString strPath = folder.filePath("Scripted.avp");
+    {
+        CTreeDocument document;
+        CGenerator* pBranches = AddTestGenerator(document.GetModel(), SGeneratorSetup(QStringLiteral("Branch")));
+        ASSERT_NE(pBranches, nullptr);
+        CRuleScript& rules = *document.GetModel().GetRuleScript();
+        rules.SetScript("print('declared')\nset_property_value('==" + pBranches->GetName().toStdString() +
+                        "', 'Spine:Length:Absolute', rule('Length', 2, 0, 50))\n");
+        rules.FindProperty(u"Length")->SetReal(7.0);
+        document.GetModel().OnRuleScriptChanged();
+        ASSERT_TRUE(document.SaveModel(strPath, nullptr));
+    }
+    MainWindow window;
+    ASSERT_TRUE(window.OpenTree(strPath));
+    CTreeModel* pModel = window.GetActiveTreeModel(true);
+    ASSERT_NE(pModel, nullptr);
+    CRuleScript& rules = *pModel->GetRuleScript();
+    ZelProperty* pRule = rules.FindProperty(u"Length");
+    ASSERT_NE(pRule, nullptr);
+    EXPECT_FLOAT_EQ(pRule->GetFloat(), 7.0f);
+    EXPECT_TRUE(rules.GetMessages().empty());
+    auto* pLength = dynamic_cast<CSplineProperty*>(pModel->GetGenerators().back()->FindProperty(u"Spine:Length:Absolute"));
+    ASSERT_NE(pLength, nullptr);
+    EXPECT_EQ(pLength->GetBaseValue(), 7.0f);
+    QCoreApplication::processEvents();
+    // Opening declared the rules; the run's effect came from the file.
+    EXPECT_EQ(window.GetConsole()->PlainText().count("[rules] declared"), 1);
+
+    // A changed rule reruns the script at the next idle step, which recomputes the generator.
+    pRule->SetReal(12.0);
+    window.RequestRedraw();
+    window.RequestIdle(1.0f);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pLength->GetBaseValue() == 12.0f; }, 5000));
+    EXPECT_TRUE(pModel->NeedsCompute());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.GetConsole()->PlainText().count("[rules] declared"), 2);
 }

@@ -2,7 +2,9 @@
 
 #include "assets/CAssets.h"
 #include "framework/ZelMasterXMLInterface.h"
+#include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
+#include "model/rules/CRuleScript.h"
 #include "nodes/CNode.h"
 #include "tests/framework/ScopedFileSizeLimit.h"
 #include "tests/model/DocumentFileTestModel.h"
@@ -487,36 +489,56 @@ TEST(CTreeDocumentGuard, RecordWrittenDuringALoadPrintsTheGuardMessageAndWritesN
     app.SetActiveDocument(nullptr);
 }
 
-TEST_F(CTreeDocumentFilesTest, RuleScriptsSurviveLoadAndSaveUnchangedInTheirPlace)
+TEST_F(CTreeDocumentFilesTest, RuleScriptsRoundTripWithTheirRulesInTheirPlace)
 {
-    ASSERT_TRUE(m_document.SaveModel(Path("built.avp"), nullptr));
-    // The same file with a rule-script record after the asset library, as a file with scripts has it.
-    const std::string strRecord = "<RuleScript><GUID>AAAAAAAAAAAAAAAAAAAAAA==</GUID><Properties><Property "
-                                  "Name=\"Script\" Type=\"Text\"><Value>if a &lt; 3 then print(\"x\") end</Value>"
-                                  "</Property></Properties><Lines Count=\"2\"/></RuleScript>";
-    QByteArray text = PlainText(Path("built.avp"));
-    const int nAssetsEnd = text.indexOf("</Assets>");
-    ASSERT_GT(nAssetsEnd, 0);
-    text.insert(nAssetsEnd + int(strlen("</Assets>")), QByteArray::fromStdString(strRecord));
-    ASSERT_TRUE(WriteBytes(Path("scripted.avp"), text));
+    // A run of the script changes the first generator; the file keeps that change with the
+    // generator, so reading it back declares the rules and restores their values, and replays nothing.
+    CTreeModel& model = m_document.GetModel();
+    CGenerator* pFirst = model.GetGenerators().front();
+    const QString strScript = QStringLiteral(
+        "local r = rule('Radius', 0.25, 0, 1)\n"
+        "local n = rule_int('Count', 3, 1, 9)\n"
+        "local c = rule_check('Bend', true)\n"
+        "local k = rule_combo('Kind', { 'Oak', 'Ash' })\n"
+        "rule_seed('Seed', 77)\n"
+        "set_property_value('==%1', 'Not a key', r)\n");
+    CRuleScript& rules = *model.GetRuleScript();
+    rules.SetScript(strScript.arg(pFirst->GetName()).toStdString());
+    ASSERT_EQ(rules.GetPropertyCount(), 5);
+    rules.FindProperty(u"Radius")->SetReal(0.75);
+    rules.FindProperty(u"Count")->SetInt(8);
+    rules.FindProperty(u"Bend")->SetBool(false);
+    rules.FindProperty(u"Kind")->SetInt(2);
+    rules.FindProperty(u"Seed")->SetInt(1234);
+    ASSERT_TRUE(m_document.SaveModel(Path("scripted.avp"), nullptr));
+    m_app.TakeText();
 
     ASSERT_TRUE(LoadInto(Path("scripted.avp")));
-    EXPECT_NE(m_app.TakeText().find("rule scripts of"), std::string::npos);
-    ASSERT_TRUE(m_loaded.SaveModel(Path("resaved.avp"), nullptr));
+    const std::string strText = m_app.TakeText();
+    EXPECT_EQ(strText.find("do not run"), std::string::npos) << strText;
+    // The script ran only to declare: its property edit would have warned about the missing key.
+    EXPECT_EQ(strText.find("Could not find property"), std::string::npos) << strText;
+    CRuleScript& loaded = *m_loaded.GetModel().GetRuleScript();
+    EXPECT_EQ(loaded.GetScript(), rules.GetScript());
+    EXPECT_TRUE(loaded.IsEnabled());
+    EXPECT_TRUE(loaded.GetMessages().empty());
+    ASSERT_EQ(loaded.GetPropertyCount(), 5);
+    EXPECT_FLOAT_EQ(loaded.FindProperty(u"Radius")->GetFloat(), 0.75f);
+    EXPECT_EQ(loaded.FindProperty(u"Count")->GetInt(), 8);
+    EXPECT_FALSE(loaded.FindProperty(u"Bend")->GetBool());
+    EXPECT_EQ(loaded.FindProperty(u"Kind")->GetInt(), 2);
+    EXPECT_EQ(loaded.FindProperty(u"Seed")->GetInt(), 1234);
+    EXPECT_TRUE(loaded.IsRandomSeedProperty(loaded.FindProperty(u"Seed")));
+    EXPECT_EQ(loaded.GetProperty(0)->GetEditorName(), QStringLiteral("Rules:Radius"));
 
+    // The document-level records stand in the order the reader expects them.
     ZelMasterXMLInterface xml;
-    ASSERT_TRUE(xml.Load(Path("resaved.avp").toStdString()));
+    ASSERT_TRUE(xml.Load(Path("scripted.avp").toStdString()));
     std::vector<std::string> astrSections;
-    std::string strSaved;
     ASSERT_TRUE(xml.EnterFirstChild());
     do
-    {
         astrSections.push_back(xml.GetName());
-        if (xml.IsName("RuleScript"))
-            strSaved = xml.ElementToString();
-    } while (xml.NextSibling());
-    EXPECT_EQ(strSaved, strRecord);
-    // The document-level records stand in the order the reader expects them.
+    while (xml.NextSibling());
     const auto Position = [&](const char* pName) {
         return std::find(astrSections.begin(), astrSections.end(), pName) - astrSections.begin();
     };
@@ -526,8 +548,44 @@ TEST_F(CTreeDocumentFilesTest, RuleScriptsSurviveLoadAndSaveUnchangedInTheirPlac
     EXPECT_EQ(Position("RuleScript"), Position("Assets") + 1);
     EXPECT_LT(Position("RuleScript"), Position("Generators"));
 
-    // A file without scripts writes none; the kept record belongs to the file it came from.
-    ASSERT_TRUE(m_loaded.LoadModel(Path("built.avp"), false));
-    ASSERT_TRUE(m_loaded.SaveModel(Path("plain-again.avp"), nullptr));
-    EXPECT_FALSE(PlainText(Path("plain-again.avp")).contains("RuleScript"));
+    // Switched off, the script and the switch are kept but the rules are not declared, so their
+    // stored values find no rule.
+    rules.SetEnabled(false);
+    ASSERT_TRUE(m_document.SaveModel(Path("disabled.avp"), nullptr));
+    ASSERT_TRUE(m_loaded.LoadModel(Path("disabled.avp"), false));
+    EXPECT_EQ(loaded.GetScript(), rules.GetScript());
+    EXPECT_FALSE(loaded.IsEnabled());
+    EXPECT_EQ(loaded.GetPropertyCount(), 0);
+
+    // A file without a script leaves the model with none and writes none.
+    ASSERT_TRUE(m_loaded.LoadModel(Path("scripted.avp"), false));
+    ASSERT_GT(loaded.GetPropertyCount(), 0);
+    rules.SetEnabled(true);
+    rules.SetScript(std::string());
+    ASSERT_TRUE(m_document.SaveModel(Path("plain.avp"), nullptr));
+    EXPECT_FALSE(PlainText(Path("plain.avp")).contains("RuleScript"));
+    ASSERT_TRUE(m_loaded.LoadModel(Path("plain.avp"), false));
+    EXPECT_TRUE(loaded.GetScript().empty());
+    EXPECT_EQ(loaded.GetPropertyCount(), 0);
+}
+
+TEST_F(CTreeDocumentFilesTest, StoredValuesOfRulesTheScriptNoLongerDeclaresAreDropped)
+{
+    CRuleScript& rules = *m_document.GetModel().GetRuleScript();
+    rules.SetScript("rule('Kept', 1)\nrule('Gone', 2)\n");
+    rules.FindProperty(u"Kept")->SetReal(5.0);
+    rules.FindProperty(u"Gone")->SetReal(6.0);
+    ASSERT_TRUE(m_document.SaveModel(Path("two.avp"), nullptr));
+    // The same file whose script declares only one of the two.
+    QByteArray text = PlainText(Path("two.avp"));
+    const int nAt = text.indexOf("rule('Gone', 2)");
+    ASSERT_GT(nAt, 0);
+    text.replace(nAt, int(std::strlen("rule('Gone', 2)")), "");
+    ASSERT_TRUE(WriteBytes(Path("one.avp"), text));
+
+    ASSERT_TRUE(LoadInto(Path("one.avp")));
+    CRuleScript& loaded = *m_loaded.GetModel().GetRuleScript();
+    ASSERT_EQ(loaded.GetPropertyCount(), 1);
+    EXPECT_FLOAT_EQ(loaded.FindProperty(u"Kept")->GetFloat(), 5.0f);
+    EXPECT_EQ(loaded.FindProperty(u"Gone"), nullptr);
 }
