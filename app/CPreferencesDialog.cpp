@@ -75,6 +75,17 @@ CPreferencesDialog::CPreferencesDialog(const CAppPreferences& preferences, QWidg
     m_pShadowQuality->addItems({tr("1 sample"), tr("5 samples"), tr("9 samples"), tr("17 samples"), tr("25 samples")});
     m_pShadowQuality->setCurrentIndex(preferences.m_nShadowQuality);
     pComputingForm->addRow(tr("Shadow quality"), m_pShadowQuality);
+    m_pViewportSamples = new QComboBox;
+    m_pViewportSamples->setObjectName(QStringLiteral("ViewportSamples"));
+    for (const int nSamples : {0, 2, 4, 8})
+    {
+        m_pViewportSamples->addItem(nSamples == 0 ? tr("Off") : tr("%1 samples").arg(nSamples), nSamples);
+        if (nSamples == preferences.m_nViewportSamples)
+            m_pViewportSamples->setCurrentIndex(m_pViewportSamples->count() - 1);
+    }
+    m_pViewportSamples->setToolTip(tr("Smooths the edges in the views of trees opened afterwards, where the "
+                                      "graphics driver offers multisampling"));
+    pComputingForm->addRow(tr("Anti-aliasing"), m_pViewportSamples);
     pLayout->addWidget(pComputing);
 
     auto* pEditing = new QGroupBox(tr("Editing and messages"));
@@ -119,6 +130,7 @@ CAppPreferences CPreferencesDialog::Preferences() const
     preferences.m_nSelectionStyle = m_pSelectionStyle->currentIndex();
     preferences.m_bHighlightSelection = m_pHighlightSelection->isChecked();
     preferences.m_nShadowQuality = m_pShadowQuality->currentIndex();
+    preferences.m_nViewportSamples = m_pViewportSamples->currentData().toInt();
     preferences.m_nWindowMessageStyle = m_pMessageStyle->currentIndex();
     preferences.m_bWindowMessageFull = m_pMessageFull->isChecked();
     preferences.m_bUseGroupStacking = m_pGroupStacking->isChecked();

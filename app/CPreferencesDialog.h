@@ -31,6 +31,7 @@ private:
     QComboBox* m_pMaxTexture = nullptr;
     QCheckBox* m_pCacheShaders = nullptr;
     QComboBox* m_pShadowQuality = nullptr;
+    QComboBox* m_pViewportSamples = nullptr;
     QCheckBox* m_pHighlightSelection = nullptr;
     QCheckBox* m_pWarnEditLoss = nullptr;
     QComboBox* m_pSelectionStyle = nullptr;

@@ -9,12 +9,26 @@
 
 // The views draw with the fixed-function pipeline beside their shaders, so they ask for the
 // compatibility profile, with depth and stencil for picking and outlines.
+namespace
+{
+// Multisampling of the views made from now on: the preference, set by the main window.
+int s_nViewportSamples = 0;
+} // namespace
+
+void CTreeSubWindow::SetViewportSamples(int nSamples)
+{
+    s_nViewportSamples = nSamples == 2 || nSamples == 4 || nSamples == 8 ? nSamples : 0;
+}
+
 QSurfaceFormat CTreeSubWindow::ViewportFormat()
 {
     QSurfaceFormat format;
     format.setProfile(QSurfaceFormat::CompatibilityProfile);
     format.setDepthBufferSize(24);
     format.setStencilBufferSize(8);
+    // A driver without multisampling gives a plain buffer instead.
+    if (s_nViewportSamples > 0)
+        format.setSamples(s_nViewportSamples);
     return format;
 }
 

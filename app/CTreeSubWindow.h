@@ -19,6 +19,8 @@ public:
 
     // The format of every OpenGL view of the main window.
     static QSurfaceFormat ViewportFormat();
+    // Samples per pixel of the tree views made afterwards: 0 (off), 2, 4 or 8.
+    static void SetViewportSamples(int nSamples);
 
     CTreeDocument& GetDocument();
     CTreeWindow& GetTreeWindow();

@@ -62,6 +62,7 @@ MainWindow::MainWindow(QWidget* pParent, bool bDiagnostic) : QMainWindow(pParent
     QSettings settings;
     m_preferences.Load(settings);
     CTreeModel::SetStartingDisplayMode(m_preferences.m_nSelectionStyle);
+    CTreeSubWindow::SetViewportSamples(m_preferences.m_nViewportSamples);
     SetAppOptionFlags(m_preferences.m_bReversePanning, m_preferences.m_bReverseRotating,
                       m_preferences.m_bReverseZooming);
 
@@ -329,6 +330,7 @@ void MainWindow::SetPreferences(const CAppPreferences& preferences)
     m_preferences.Save(settings);
     // The selection style is program-wide: every open tree redraws in it.
     CTreeModel::SetStartingDisplayMode(m_preferences.m_nSelectionStyle);
+    CTreeSubWindow::SetViewportSamples(m_preferences.m_nViewportSamples);
     for (CTreeSubWindow* pWindow : TreeWindows())
         pWindow->GetTreeWindow().GetModel().SetSelectionBuffersDirty();
     RequestRedraw();

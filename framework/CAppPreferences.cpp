@@ -99,6 +99,7 @@ void CAppPreferences::Load(QSettings& settings)
     ReadValue(settings, "m_bCacheShadersToDisk", m_bCacheShadersToDisk);
     ReadValue(settings, "m_bAlwaysUseNativeFileDialog", m_bAlwaysUseNativeFileDialog);
     ReadInt(settings, "m_nShadowQuality", m_nShadowQuality, 0, 4);
+    ReadInt(settings, "m_nViewportSamples", m_nViewportSamples, 0, 8);
     ReadValue(settings, "m_bHighlightSelection", m_bHighlightSelection);
     ReadValue(settings, "m_bWarnAboutNodeEditLosses", m_bWarnAboutNodeEditLosses);
     ReadInt(settings, "SelectionStyle", m_nSelectionStyle, 0, 1);
@@ -123,6 +124,7 @@ void CAppPreferences::Save(QSettings& settings) const
     WriteValue(settings, "m_bCacheShadersToDisk", m_bCacheShadersToDisk);
     WriteValue(settings, "m_bAlwaysUseNativeFileDialog", m_bAlwaysUseNativeFileDialog);
     WriteValue(settings, "m_nShadowQuality", m_nShadowQuality);
+    WriteValue(settings, "m_nViewportSamples", m_nViewportSamples);
     WriteValue(settings, "m_bHighlightSelection", m_bHighlightSelection);
     WriteValue(settings, "m_bWarnAboutNodeEditLosses", m_bWarnAboutNodeEditLosses);
     WriteValue(settings, "SelectionStyle", m_nSelectionStyle);

@@ -53,6 +53,8 @@ public:
     int m_nMaxTextureResolution = 2048;
     bool m_bCacheShadersToDisk = true;
     bool m_bAlwaysUseNativeFileDialog = false;
+    // Anti-aliasing of the tree views: 0 (off), 2, 4 or 8 samples per pixel.
+    int m_nViewportSamples = 0;
     // Soft-shadow samples by index: 1, 5, 9, 17 or 25.
     int m_nShadowQuality = 0;
 

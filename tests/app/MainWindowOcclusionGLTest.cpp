@@ -45,3 +45,4 @@ TEST(MainWindowOcclusion, OcclusionRunsInStepsAndEscapeStopsIt)
     window.ComputeAmbientOcclusion();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !tree.IsOcclusionRunning(); }, 60000));
 }
+

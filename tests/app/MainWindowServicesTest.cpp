@@ -432,3 +432,18 @@ TEST_F(MainWindowServicesTest, ATreeThatCannotBeOpenedSaysWhyInADialog)
         EXPECT_TRUE(strText.contains(test.m_strReason)) << qPrintable(test.m_strPath) << ": " << qPrintable(strText);
     }
 }
+
+TEST_F(MainWindowServicesTest, AntiAliasingIsAskedOfTheViewsMadeAfterwards)
+{
+    for (const int nSamples : {4, 3, 0, 8})
+    {
+        CAppPreferences preferences = m_pWindow->GetPreferences();
+        preferences.m_nViewportSamples = nSamples;
+        m_pWindow->SetPreferences(preferences);
+        EXPECT_EQ(CTreeSubWindow::ViewportFormat().samples(), nSamples == 3 ? -1 : nSamples == 0 ? -1 : nSamples)
+            << nSamples;
+    }
+    CAppPreferences preferences = m_pWindow->GetPreferences();
+    preferences.m_nViewportSamples = 0;
+    m_pWindow->SetPreferences(preferences);
+}
