@@ -12,7 +12,6 @@
 
 #include <pugixml.hpp>
 
-#include <cstring>
 #include <string>
 
 // Tree files from someone else, with numbers no one would type, exported by the program as a
@@ -67,42 +66,46 @@ TEST_F(CCommandLineHostileTree, PlacementStopsOnceTheTreeIsFull)
 TEST_F(CCommandLineHostileTree, UnusableNumbersAreNamedWhenTheFileIsRead)
 {
     // The program never keeps such numbers (the property bar clamps them), so the file is edited as
-    // text, as another program might have written it. Generator 1 holds the trunks, 2 the branches.
+    // text, as another program might have written it. The second generator holds the trunks, the
+    // third the branches.
     struct SCase
     {
         const char* m_szName;
-        int m_nGenerator;
-        const char* m_szProperty; // null: every value of every object in the file
-        const char* m_szPath;     // below the property record
+        const char* m_szWhere;   // the numbers to change
         const char* m_szText;
-        const char* m_szWarning;  // the object, property and value the reader names
-        bool m_bGeometry;         // whether the tree still has something to export
+        const char* m_szWarning; // the object, property and value the reader names
+        bool m_bGeometry;        // whether the tree still has something to export
     };
-    constexpr const char* kszFirstPointY = "CompoundParentSpline/Spline/ControlPoint/Y";
+#define AV_TRUNKS_CURVE(name) "/Arborvane/Generators/Generator[2]/Properties/SplineProperty[Name='" name "']"
     const SCase aCases[] = {
-        {"number_nan", 1, "Generation:Absolute:Number", "Value", "nan",
+        {"number_nan", AV_TRUNKS_CURVE("Generation:Absolute:Number") "/Value", "nan",
          "[Branch.Generation:Absolute:Number] holds the unusable value nan; it keeps 1", true},
-        {"number_negative", 1, "Generation:Absolute:Number", "Value", "-1",
+        {"number_negative", AV_TRUNKS_CURVE("Generation:Absolute:Number") "/Value", "-1",
          "[Branch.Generation:Absolute:Number] holds the value -1, outside 0 to", false},
-        {"variance_nan", 2, "Generation:Absolute:Number", "Variance", "nan",
-         "[Branch.Generation:Absolute:Number] holds the unusable variance nan; it keeps 0", true},
-        {"radius_nan", 1, "Skin:Radius:Absolute", "Value", "nan",
+        {"variance_nan",
+         "/Arborvane/Generators/Generator[3]/Properties/SplineProperty[Name='Generation:Absolute:Number']/Variance",
+         "nan", "[Branch.Generation:Absolute:Number] holds the unusable variance nan; it keeps 0", true},
+        {"radius_nan", AV_TRUNKS_CURVE("Skin:Radius:Absolute") "/Value", "nan",
          "[Branch.Skin:Radius:Absolute] holds the unusable value nan; it keeps", true},
-        {"radius_inf", 1, "Skin:Radius:Absolute", "Value", "inf",
+        {"radius_inf", AV_TRUNKS_CURVE("Skin:Radius:Absolute") "/Value", "inf",
          "[Branch.Skin:Radius:Absolute] holds the unusable value inf; it keeps", true},
-        {"length_inf", 1, "Spine:Length:Absolute", "Value", "-inf",
+        {"length_inf", AV_TRUNKS_CURVE("Spine:Length:Absolute") "/Value", "-inf",
          "[Branch.Spine:Length:Absolute] holds the unusable value -inf; it keeps", true},
-        {"length_negative", 1, "Spine:Length:Absolute", "Value", "-5",
+        {"length_negative", AV_TRUNKS_CURVE("Spine:Length:Absolute") "/Value", "-5",
          "[Branch.Spine:Length:Absolute] holds the value -5, outside 0 to", true},
-        {"curve_point_huge", 1, "Spine:Length:Absolute", kszFirstPointY, "1e38",
+        {"curve_point_huge", AV_TRUNKS_CURVE("Spine:Length:Absolute") "/CompoundParentSpline/Spline/ControlPoint/Y", "1e38",
          "[Branch.Spine:Length:Absolute] holds the curve point 1e+38; it was clamped to 1e+08", true},
-        {"curve_point_nan", 1, "Skin:Radius:Absolute", kszFirstPointY, "nan",
+        {"curve_point_nan", AV_TRUNKS_CURVE("Skin:Radius:Absolute") "/CompoundParentSpline/Spline/ControlPoint/Y", "nan",
          "[Branch.Skin:Radius:Absolute] holds the unusable curve point nan; the curve keeps its shape", true},
+        // A plain number of the scene's light.
+        {"light_nan", "/Arborvane/Light/Properties/Property[Name='Environment:Ambient:Intensity']/Value", "nan",
+         "[Light.Environment:Ambient:Intensity] holds the unusable value \"nan\"; it keeps 0.4", true},
         // Every value 1e30: the tree's "Randomize with seed" also reseeded every generator in the
         // middle of the load, asking for undo records.
-        {"every_value_huge", 0, nullptr, "Value", "1e30",
+        {"every_value_huge", "//Properties/*/Value", "1e30",
          "[Branch.Generation:Knockout] holds the value 1e+30, outside 0 to 1; it was clamped to 1", false},
     };
+#undef AV_TRUNKS_CURVE
 
     const QString strSound = SaveTree("sound");
     ZelMasterXMLInterface xml;
@@ -114,29 +117,10 @@ TEST_F(CCommandLineHostileTree, UnusableNumbersAreNamedWhenTheFileIsRead)
         pugi::xml_document document;
         ASSERT_TRUE(document.load_string(strPlain.c_str()));
         int nEdited = 0;
-        if (c.m_szProperty == nullptr)
+        for (const pugi::xpath_node& node : document.select_nodes(c.m_szWhere))
         {
-            // Every number of every object's properties.
-            for (const pugi::xpath_node& node : document.select_nodes("//Properties/*/Value"))
-            {
-                node.node().text().set(c.m_szText);
-                ++nEdited;
-            }
-        }
-        int nGenerator = 0;
-        for (pugi::xml_node generator : document.child("Arborvane").child("Generators").children("Generator"))
-        {
-            if (c.m_szProperty == nullptr || nGenerator++ != c.m_nGenerator)
-                continue;
-            for (pugi::xml_node record : generator.child("Properties").children("SplineProperty"))
-            {
-                if (std::strcmp(record.child("Name").text().get(), c.m_szProperty) != 0)
-                    continue;
-                pugi::xml_node value = record.first_element_by_path(c.m_szPath);
-                ASSERT_TRUE(value) << record.child("Name").text().get();
-                value.text().set(c.m_szText);
-                ++nEdited;
-            }
+            node.node().text().set(c.m_szText);
+            ++nEdited;
         }
         ASSERT_GT(nEdited, 0);
         const QString strTree = m_dir.filePath(QString::fromLatin1(c.m_szName) + ".avp");
