@@ -29,21 +29,25 @@ export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp ${LSAN_OPTIONS:-}"
 export UBSAN_OPTIONS="abort_on_error=1:print_stacktrace=1:${UBSAN_OPTIONS:-}"
 export QT_QPA_PLATFORM=offscreen OMP_NUM_THREADS=1 OMP_WAIT_POLICY=passive
 logs="$(mktemp -d)"
+# What the logs hold when an input failed; a range can also fail a test's own totals when
+# ARBORVANE_MUTATION_READER leaves its other readers out, which is not an input's fault.
+failures="Failed on \|crashed on \|stopped the reader on \|took longer than \|An allocation of \|runtime error: \|ERROR: "
 start=$SECONDS
-# One line per test and range: the test, the range's first input and its length.
-"$program" --gtest_list_tests | awk '/^[^ ]/ {suite=$1} /^  / {print suite $1}' |
+# One line per damaged-input test and range: the test, the range's first input and its length. The
+# kept faults of other suites take no inputs: the test command runs them.
+"$program" --gtest_list_tests | awk '/^[^ ]/ {suite=$1} /^  / && suite ~ /Mutation/ {print suite $1}' |
     awk -v count="$count" -v shards="$shards" '{
         size = int((count + shards - 1) / shards)
         for (first = 0; first < count; first += size)
             print $1, first, (count - first < size ? count - first : size)
     }' |
-    xargs -P "$jobs" -L 1 sh -c 'ARBORVANE_MUTATION_FIRST="$2" ARBORVANE_MUTATIONS="$3" "$0" --gtest_filter="$1" \
-            > "$4/$1.$2.log" 2>&1 || echo "FAILED: $1 from input $2 (log: $4/$1.$2.log)"' "$program" "$logs"
+    xargs -P "$jobs" -L 1 sh -c 'log="$1/$3.$4.log"
+        ARBORVANE_MUTATION_FIRST="$4" ARBORVANE_MUTATIONS="$5" "$0" --gtest_filter="$3" > "$log" 2>&1 ||
+            ! grep -q "$2" "$log" || echo "FAILED: $3 from input $4 (log: $log)"' "$program" "$logs" "$failures"
 # The ranges' totals added up per reader.
 grep -h "inputs tried, " "$logs"/*.log | awk -F': ' '{
         split($2, n, /[^0-9]+/); tried[$1] += n[1]; refused[$1] += n[2]; loaded[$1] += n[3]
     } END { for (r in tried) printf "%s: %d inputs tried, %d refused, %d loaded\n", r, tried[r], refused[r], loaded[r] }' |
     sort
-grep -h "Failed on \|crashed on \|stopped the reader on \|took longer than \|An allocation of \|runtime error: " \
-    "$logs"/*.log || true
+grep -h "$failures" "$logs"/*.log || true
 echo "$((SECONDS - start)) s for $count inputs a reader on $jobs jobs"
