@@ -100,6 +100,13 @@ int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& doc
                     sCommandLine.m_strTreeFile.toUtf8().constData());
         return 1;
     }
+    // A file of nothing but its header would pass for a successful export.
+    if (document.GetTotalTriangles() == 0)
+    {
+        std::printf("<arborvane error> The tree [%s] has no geometry: nothing was exported.\n",
+                    sCommandLine.m_strTreeFile.toUtf8().constData());
+        return 1;
+    }
     CTreeGeometry geometry(model, sOptions);
     CTexturePackRenderer texturePackRenderer;
     CBillboardRenderer billboardRenderer(model);

@@ -1078,6 +1078,10 @@ float CNoiseGenerator::GetNoise3D(float x, float y, float z) const
 
 float CNoiseGenerator::Single2D(std::int32_t nSeed, float x, float y) const
 {
+    // Clamped before the kernels: a coordinate past the cell limit (inf, NaN) left a cell offset
+    // too large for the integer arithmetic of the sign and cell steps.
+    x = ClampNoiseCoordinate(x);
+    y = ClampNoiseCoordinate(y);
     switch (m_eNoiseType)
     {
     case eOpenSimplex2:
@@ -1099,6 +1103,9 @@ float CNoiseGenerator::Single2D(std::int32_t nSeed, float x, float y) const
 
 float CNoiseGenerator::Single3D(std::int32_t nSeed, float x, float y, float z) const
 {
+    x = ClampNoiseCoordinate(x);
+    y = ClampNoiseCoordinate(y);
+    z = ClampNoiseCoordinate(z);
     switch (m_eNoiseType)
     {
     case eOpenSimplex2:

@@ -158,6 +158,10 @@ private:
     float VarianceOffset(std::uint32_t& uRandomIndex, float fNoiseX, float fNoiseY, float fNoiseOffset,
                          const CNoiseGenerator& noise) const;
     void ReadParentCurves(ZelMasterXMLInterface& xml, int nParentLevel);
+    // A number of the record (dDefault when missing): fKeep for one not finite, clamped into
+    // [fMinimum, fMaximum], each refusal and clamp with a warning naming the property and the number.
+    float ReadCheckedNumber(ZelMasterXMLInterface& xml, const char* szChild, const char* szWhat, double dDefault,
+                            float fKeep, float fMinimum, float fMaximum) const;
 
     std::vector<ZelBezierSpline> m_aParentCurves;
     // Created once, possibly from a parallel evaluation, and owned until destruction.
@@ -179,6 +183,7 @@ private:
 };
 
 // One curve under the cursor element: its control points, draw mode and drawn samples. Also used
-// by the asset library for its curves.
-void ReadCurveXml(ZelMasterXMLInterface& xml, ZelBezierSpline& curve);
+// by the asset library for its curves. A curve with a point that is not finite keeps its shape,
+// and points far outside the unit square are clamped, each with a warning naming strOwner.
+void ReadCurveXml(ZelMasterXMLInterface& xml, ZelBezierSpline& curve, const QString& strOwner = QString());
 void WriteCurveXml(ZelMasterXMLInterface& xml, const ZelBezierSpline& curve);

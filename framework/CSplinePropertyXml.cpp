@@ -4,7 +4,10 @@
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelSysApp.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <charconv>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -121,6 +124,36 @@ void AppendDrawnValue(std::string& strText, float fValue)
     strText += ' ';
 }
 
+// A curve's points lie near the unit square; one far beyond this is a damaged file's, and
+// multiplied into a value it gives infinity.
+constexpr float kfCurveLimit = 1.0e8f;
+
+QString OwnerText(const QString& strOwner)
+{
+    return strOwner.isEmpty() ? QStringLiteral("(curve)") : strOwner;
+}
+
+// A curve number from a file: false for one that is no number at all (NaN or infinite); one
+// beyond the curve limit is clamped to it with a warning naming the owner.
+bool CheckCurveNumber(float& fValue, const QString& strOwner)
+{
+    if (!std::isfinite(fValue))
+        return false;
+    if (std::fabs(fValue) <= kfCurveLimit)
+        return true;
+    const float fClamped = std::copysign(kfCurveLimit, fValue);
+    ZelSysApp::PrintMessage(ZelSysApp::Get(), "<warning>[%s] holds the curve point %g; it was clamped to %g.\n",
+                            qPrintable(OwnerText(strOwner)), double(fValue), double(fClamped));
+    fValue = fClamped;
+    return true;
+}
+
+void WarnUnusableCurve(const QString& strOwner, float fValue)
+{
+    ZelSysApp::PrintMessage(ZelSysApp::Get(), "<warning>[%s] holds the unusable curve point %g; the curve keeps its shape.\n",
+                            qPrintable(OwnerText(strOwner)), double(fValue));
+}
+
 } // namespace
 
 void CSplineProperty::WriteXml(ZelMasterXMLInterface& xml) const
@@ -165,12 +198,34 @@ void CSplineProperty::WriteXml(ZelMasterXMLInterface& xml) const
     }
 }
 
+float CSplineProperty::ReadCheckedNumber(ZelMasterXMLInterface& xml, const char* szChild, const char* szWhat,
+                                         double dDefault, float fKeep, float fMinimum, float fMaximum) const
+{
+    const float fRead = float(xml.GetChildDouble(szChild, dDefault));
+    if (!std::isfinite(fRead))
+    {
+        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<warning>[%s] holds the unusable %s %g; it keeps %g.\n",
+                                qPrintable(GetFullName()), szWhat, double(fRead), double(fKeep));
+        return fKeep;
+    }
+    const float fClamped = fMinimum <= fMaximum ? std::clamp(fRead, fMinimum, fMaximum) : fRead;
+    if (fClamped != fRead)
+        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<warning>[%s] holds the %s %g, outside %g to %g; it was clamped to %g.\n",
+                                qPrintable(GetFullName()), szWhat, double(fRead), double(fMinimum), double(fMaximum),
+                                double(fClamped));
+    return fClamped;
+}
+
 void CSplineProperty::ReadXml(ZelMasterXMLInterface& xml)
 {
+    // Numbers that are no numbers are refused, and values beyond the property's range clamped,
+    // as the property bar would: counts, radii and lengths of NaN or below zero computed empty trees.
     if (HasOption(kHasValue))
-        m_fValue = float(xml.GetChildDouble("Value", 1.0));
+        m_fValue = ReadCheckedNumber(xml, "Value", "value", 1.0, m_fValue, std::max(m_fValueMinimum, -FLT_MAX),
+                                     std::min(m_fValueMaximum, FLT_MAX));
     if (HasOption(kVarianceInUse))
-        m_fVariance = float(xml.GetChildDouble("Variance", 0.0));
+        m_fVariance = ReadCheckedNumber(xml, "Variance", "variance", 0.0, m_fVariance, std::max(m_fVarianceMinimum, -FLT_MAX),
+                                        std::min(m_fVarianceMaximum, FLT_MAX));
     if (HasOption(kHasEnableSwitch))
         SetOption(kEnableState, xml.GetChildBool("Enabled", false));
 
@@ -200,7 +255,7 @@ void CSplineProperty::ReadXml(ZelMasterXMLInterface& xml)
     if (HasOption(kProfileCurveInUse) && xml.EnterChild("ProfileSpline"))
     {
         EnsureProfileCurve();
-        ReadCurveXml(xml, *GetProfileCurve());
+        ReadCurveXml(xml, *GetProfileCurve(), GetFullName());
         xml.ExitChild();
     }
 
@@ -218,7 +273,7 @@ void CSplineProperty::ReadParentCurves(ZelMasterXMLInterface& xml, int nParentLe
         if (nParentLevel >= 0 && nParentLevel < kMaxParentCurves)
         {
             SetParentCurveCount(nParentLevel + 1);
-            ReadCurveXml(xml, m_aParentCurves[size_t(nParentLevel)]);
+            ReadCurveXml(xml, m_aParentCurves[size_t(nParentLevel)], GetFullName());
         }
         else
         {
@@ -252,7 +307,7 @@ void CSplineProperty::ReadParentCurves(ZelMasterXMLInterface& xml, int nParentLe
             do
             {
                 if (xml.IsName("Spline"))
-                    ReadCurveXml(xml, m_aParentCurves[size_t(nRead++)]);
+                    ReadCurveXml(xml, m_aParentCurves[size_t(nRead++)], GetFullName());
             } while (nRead < nCount && xml.NextSibling());
             xml.ExitChild();
         }
@@ -286,36 +341,66 @@ void WriteCurveXml(ZelMasterXMLInterface& xml, const ZelBezierSpline& curve)
     }
 }
 
-void ReadCurveXml(ZelMasterXMLInterface& xml, ZelBezierSpline& curve)
+void ReadCurveXml(ZelMasterXMLInterface& xml, ZelBezierSpline& curve, const QString& strOwner)
 {
-    // Also leaves hand-drawn mode.
-    curve.Reset();
-
+    // Read aside first: a curve with a point that is no number keeps the shape it had.
+    std::vector<ZelBezierSpline::SControlPoint> aPoints;
     if (xml.EnterFirstChild())
     {
         do
         {
             if (!xml.IsName("ControlPoint"))
                 continue;
-            const ZelBezierSpline::SPoint position = {float(xml.GetChildDouble("X", 0.0)),
-                                                      float(xml.GetChildDouble("Y", 0.0))};
-            const ZelBezierSpline::SPoint tangent = {float(xml.GetChildDouble("TangentX", 1.0)),
-                                                     float(xml.GetChildDouble("TangentY", 0.0))};
-            curve.AddControlPoint(position, tangent, float(xml.GetChildDouble("Length", 0.001)));
+            ZelBezierSpline::SControlPoint point;
+            point.m_fX = float(xml.GetChildDouble("X", 0.0));
+            point.m_fY = float(xml.GetChildDouble("Y", 0.0));
+            point.m_fTangentX = float(xml.GetChildDouble("TangentX", 1.0));
+            point.m_fTangentY = float(xml.GetChildDouble("TangentY", 0.0));
+            point.m_fLength = float(xml.GetChildDouble("Length", 0.001));
+            for (float* pValue : {&point.m_fX, &point.m_fY, &point.m_fTangentX, &point.m_fTangentY, &point.m_fLength})
+            {
+                if (!CheckCurveNumber(*pValue, strOwner))
+                {
+                    WarnUnusableCurve(strOwner, *pValue);
+                    xml.ExitChild();
+                    return;
+                }
+            }
+            aPoints.push_back(point);
         } while (xml.NextSibling());
         xml.ExitChild();
     }
+
+    std::vector<float> afValues;
+    const bool bDrawn = xml.GetAttributeBool("DrawMode", false);
+    bool bDrawnUsable = false;
+    if (bDrawn)
+    {
+        bDrawnUsable = ParseDrawnCurve(xml.GetChildString("DrawnCurve", ""), afValues) &&
+                       afValues.size() == size_t(ZelBezierSpline::c_nTableSize);
+        for (size_t k = 0; bDrawnUsable && k < afValues.size(); ++k)
+        {
+            if (!CheckCurveNumber(afValues[k], strOwner))
+            {
+                WarnUnusableCurve(strOwner, afValues[k]);
+                return;
+            }
+        }
+    }
+
+    // Also leaves hand-drawn mode.
+    curve.Reset();
+    for (const ZelBezierSpline::SControlPoint& point : aPoints)
+        curve.AddControlPoint({point.m_fX, point.m_fY}, {point.m_fTangentX, point.m_fTangentY}, point.m_fLength);
 
     // A curve needs two points to be evaluated; an element without them gets the constant curve,
     // as a copy of such a curve would.
     if (curve.GetControlPoints().size() < 2)
         curve.SetPreset(1);
 
-    if (!xml.GetAttributeBool("DrawMode", false))
+    if (!bDrawn)
         return;
-    std::vector<float> afValues;
-    if (!ParseDrawnCurve(xml.GetChildString("DrawnCurve", ""), afValues) ||
-        afValues.size() != size_t(ZelBezierSpline::c_nTableSize))
+    if (!bDrawnUsable)
     {
         ZelSysApp::PrintMessage(ZelSysApp::Get(), "doh!\n");
         return;

@@ -174,6 +174,9 @@ public:
     void WriteExtraXml(ZelMasterXMLInterface& xml) override;
     void ReadExtraXml(ZelMasterXMLInterface& xml) override;
 
+    // The triangles of every generator's computed nodes (at most INT32_MAX).
+    int GetTotalTriangles() const;
+
 private:
     static constexpr const char* kszSerializerBusy =
         "<error>Serializer should not be used during another serialization.\n";
@@ -234,7 +237,6 @@ private:
 
     // Files
     void WriteModelBody(ZelMasterXMLInterface& xml);
-    int GetTotalTriangles() const;
     bool ReadModelFile(ZelMasterXMLInterface& xml, const QString& strPath, bool& bMessageGiven,
                        QString& strVersion, bool& bRecoverWind);
     void ReportSceneUnits(ZelMasterXMLInterface& xml);

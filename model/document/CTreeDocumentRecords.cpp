@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <map>
 #include <string>
 #include <string_view>
@@ -941,6 +942,19 @@ void CTreeDocument::ReadProperties(ZelPropertyContainer* pObject, ZelMasterXMLIn
                     {
                         ZelSysApp::PrintMessage(ZelSysApp::Get(),
                                                 "<warning>[%s] holds the unreadable value \"%s\"; it keeps %s.\n",
+                                                qPrintable(pProperty->GetFullName()), strText.c_str(),
+                                                qPrintable(ZelProperty::ValueToString(pProperty->GetType(),
+                                                                                      pProperty->GetValue(), pProperty)));
+                        continue;
+                    }
+                }
+                // A number that is no number (NaN, infinite, beyond a float) is refused the same way.
+                if (pProperty->GetType() == PT_REAL || pProperty->GetType() == PT_SPLINE)
+                {
+                    const std::string strText = xml.GetChildString("Value", kpUnknown);
+                    if (strText != kpUnknown && !std::isfinite(float(xml.GetChildDouble("Value", 0.0))))
+                    {
+                        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<warning>[%s] holds the unusable value \"%s\"; it keeps %s.\n",
                                                 qPrintable(pProperty->GetFullName()), strText.c_str(),
                                                 qPrintable(ZelProperty::ValueToString(pProperty->GetType(),
                                                                                       pProperty->GetValue(), pProperty)));

@@ -469,6 +469,7 @@ void CGenerator::GenerateChildren(CNode* pParent, int nPass)
     const int nSeedOffset =
         pParent->GetNodeTypeCode() >= 8 ? int(pParent->m_nPlacementId) : int(pParent->m_uiSeedId);
 
+    const bool bTreeFull = m_pModel->CountNodes() >= CTreeModel::knMaxNodes;
     bool bAllDone = true;
     for (size_t i = 0; i < apLinks.size(); ++i)
     {
@@ -482,6 +483,16 @@ void CGenerator::GenerateChildren(CNode* pParent, int nPass)
             continue;
         }
         aLists[i].m_bActive = true;
+        // A full tree makes no new nodes, so a parent without children of this generator gets none:
+        // sampling its placements (up to knMaxChildrenPerParent) only to drop them, on every parent
+        // of a large tree, kept the compute busy for hours.
+        if (bTreeFull && std::none_of(lstChildren.begin(), lstChildren.end(),
+                                      [pChildGenerator](ZelDisplayObject* pChild)
+                                      { return IsChildOf(pChild, pChildGenerator); }))
+        {
+            m_pModel->NoteNodeLimitReached();
+            continue;
+        }
         pChildGenerator->GeneratePlacements(nSeedOffset, aLists[i].m_aPlacements,
                                             pParent->GetLength() * fLengthScale, pParent, false);
     }

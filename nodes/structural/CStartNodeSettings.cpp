@@ -1,6 +1,7 @@
 #include "nodes/structural/CStartNode.h"
 
 #include "framework/ZelProperty.h"
+#include "framework/ZelSysApp.h"
 #include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
 
@@ -151,9 +152,15 @@ void CStartNode::ReactToParameter(int nIndex)
         Invalidate();
         break;
     case R_RANDOMIZE_WITH_SEED:
-        if (const std::int32_t nSeed = GetIntSetting(nIndex); nSeed != 0)
+    {
+        // A command of the user's: the seeds a file or an undo step brings are kept as they are,
+        // and a reseed there would also ask for undo records in the middle of the read.
+        ZelSysApp* pApp = ZelSysApp::Get();
+        const bool bReading = pApp != nullptr && (pApp->IsLoading() || pApp->IsApplyingUndo());
+        if (const std::int32_t nSeed = GetIntSetting(nIndex); nSeed != 0 && !bReading)
             pModel->ReseedGenerators(nSeed);
         break;
+    }
     case R_VERTEX_COLORS:
         pModel->SetComputeVertexColors(GetBoolSetting(nIndex));
         break;

@@ -3,6 +3,8 @@
 #include "model/document/CTreeDocument.h"
 #include "nodes/SExportOptions.h"
 #include "tests/framework/CaptureConsoleApp.h"
+#include "tests/model/BranchModelSetup.h"
+#include "tests/support/ExportProgramRun.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/RuntimeSdkFileCheck.h"
 
@@ -20,26 +22,6 @@
 
 namespace
 {
-struct SExportRun
-{
-    int m_nExitCode = -1;
-    QString m_strOutput;
-};
-
-SExportRun RunExportProgram(const QStringList& astrArguments)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("DISPLAY");
-    environment.remove("WAYLAND_DISPLAY");
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(AV_APP_PATH, astrArguments);
-    EXPECT_TRUE(process.waitForFinished(300000));
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, QString::fromUtf8(process.readAll())};
-}
-
 // The sample models installed beside the program.
 QStringList InstalledSamples()
 {
@@ -60,15 +42,28 @@ void WriteCommandLineFile(const QString& strPath, const QByteArray& text)
 }
 } // namespace
 
-// A new document computes to an empty tree: the exports succeed with files that hold no geometry.
+// A tree of one trunk exports to every format; a new document computes to an empty tree, which
+// exports nothing.
 TEST(CCommandLineExport, ExportsEndToEndWithExitCodes)
 {
     QTemporaryDir dir;
     const QString strTree = dir.path() + "/tree.avp";
+    const QString strEmpty = dir.path() + "/empty.avp";
     {
         CCaptureConsoleApp app;
         CTreeDocument document;
+        ASSERT_TRUE(document.SaveModel(strEmpty, nullptr)) << app.TakeText();
+    }
+    {
+        CGeneratorRowsTestApp app;
+        CTreeDocument document;
+        app.SetActiveDocument(&document);
+        CTreeModel& model = document.GetModel();
+        CGenerator* pTrunk = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Branch"), model.GetTreeGenerator(), 3, 20));
+        ASSERT_NE(pTrunk, nullptr);
+        ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(pTrunk, u"Generation:Absolute:Number", 1.0f));
         ASSERT_TRUE(document.SaveModel(strTree, nullptr)) << app.TakeText();
+        app.SetActiveDocument(nullptr);
     }
     WriteCommandLineFile(dir.path() + "/damaged.avp", "not a tree");
     WriteCommandLineFile(dir.path() + "/options.ini", "[Options]\nIncludeBones=true\nGroupingLod=Highest only\n");
@@ -101,6 +96,8 @@ TEST(CCommandLineExport, ExportsEndToEndWithExitCodes)
         {{strTree, "-export", d + "/missing/out.usd"}, 1, "<arborvane error> Something went wrong when exporting", nullptr},
         {{strTree, "-export", d + "/missing/out.obj"}, 1, "<arborvane error> Something went wrong when exporting", nullptr},
         {{d + "/damaged.avp", "-export", d + "/damaged.obj"}, 1, "could not be loaded", nullptr},
+        {{strEmpty, "-export", d + "/empty.obj"}, 1, "has no geometry: nothing was exported", nullptr},
+        {{strEmpty, "-export_game", d + "/empty.fbx"}, 1, "has no geometry: nothing was exported", nullptr},
     };
     for (const SCase& sCase : aCases)
     {
@@ -115,9 +112,12 @@ TEST(CCommandLineExport, ExportsEndToEndWithExitCodes)
     }
     QFile xml(d + "/out.xml");
     ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
-    // The options file's bones reached the plain raw exporter.
-    EXPECT_TRUE(xml.readAll().contains("<Bones Count=\"0\""));
+    // The options file's bones reached the plain raw exporter: the trunk has its bones.
+    const QByteArray raw = xml.readAll();
+    EXPECT_TRUE(raw.contains("<Bones Count=\"") && !raw.contains("<Bones Count=\"0\"")) << raw.left(2000).toStdString();
     EXPECT_FALSE(QFileInfo::exists(d + "/damaged.obj"));
+    EXPECT_FALSE(QFileInfo::exists(d + "/empty.obj"));
+    EXPECT_FALSE(QFileInfo::exists(d + "/empty.fbx"));
 }
 
 // Options files store choices by name or number; only the options the export shows are taken, and

@@ -217,7 +217,7 @@ TEST(CNoiseGenerator, SameSettingsGiveSameValuesOnEveryThread)
 
 // A damaged file can hand the noise coordinates far outside any tree, or NaN (a tree file whose
 // "Displacement:V scale" variance read "nan" displaced its bark at NaN): every type answers
-// without its cell arithmetic overflowing (the sanitizer builds check that), and ordinary
+// a number without its cell arithmetic overflowing (the sanitizer builds check that), and ordinary
 // coordinates keep their values.
 TEST(CNoiseGenerator, CoordinatesFarOutsideAnyTreeStayInsideTheCellArithmetic)
 {
@@ -233,9 +233,9 @@ TEST(CNoiseGenerator, CoordinatesFarOutsideAnyTreeStayInsideTheCellArithmetic)
         const float fNear3D = gen.GetNoise3D(12.5f, -3.25f, 7.0f);
         for (const float f : afFar)
         {
-            // Only that nothing overflows: values this far out mean nothing.
-            (void)gen.GetNoise2D(f, -f);
-            (void)gen.GetNoise3D(f, 0.5f, -f);
+            // Values this far out mean nothing, but they are numbers.
+            EXPECT_TRUE(std::isfinite(gen.GetNoise2D(f, -f))) << f;
+            EXPECT_TRUE(std::isfinite(gen.GetNoise3D(f, 0.5f, -f))) << f;
         }
         EXPECT_EQ(gen.GetNoise2D(12.5f, -3.25f), fNear2D);
         EXPECT_EQ(gen.GetNoise3D(12.5f, -3.25f, 7.0f), fNear3D);

@@ -287,15 +287,87 @@ TEST(CSplineProperty, ReadsKeysOnlyUnderTheirBits)
     EXPECT_FLOAT_EQ(property.EvaluateProfile(0.3f), 0.3f);
 }
 
-TEST(CSplineProperty, ReadingCommitsWithoutClampingWhileLoading)
+// A file's numbers are checked as they are read, not by the commit (which skips the clamping
+// while loading): what is no number keeps the value the property had, and a value beyond the range
+// is clamped, each named in a warning; the read still commits.
+TEST(CSplineProperty, ReadingRefusesUnusableNumbersAndClampsIntoTheRange)
 {
-    SXmlFixture f;
-    f.m_pProperty->SetValueRange(0.0f, 2.0f);
-    f.m_container.Refresh();
-    ReadProperty(*f.m_pProperty, Document("<Value>5</Value>"));
-    EXPECT_FLOAT_EQ(f.m_pProperty->GetBaseValue(), 5.0f);
-    EXPECT_TRUE(f.m_container.IsDirty());
-    EXPECT_TRUE(f.m_pProperty->IsChanged());
+    struct SCase
+    {
+        const char* m_szBody;
+        float m_fValue;
+        float m_fVariance;
+        const char* m_szWarning; // null: none
+    };
+    const SCase aCases[] = {
+        {"<Value>1.5</Value><Variance>0.5</Variance>", 1.5f, 0.5f, nullptr},
+        {"<Value>5</Value>", 2.0f, 0.0f, "Spine:Length] holds the value 5, outside 0 to 2; it was clamped to 2.\n"},
+        {"<Value>-1</Value>", 0.0f, 0.0f, "Spine:Length] holds the value -1, outside 0 to 2; it was clamped to 0.\n"},
+        {"<Value>nan</Value>", 1.25f, 0.0f, "Spine:Length] holds the unusable value nan; it keeps 1.25.\n"},
+        // Beyond what a float holds.
+        {"<Value>1e39</Value>", 1.25f, 0.0f, "Spine:Length] holds the unusable value inf; it keeps 1.25.\n"},
+        {"<Value>1</Value><Variance>-inf</Variance>", 1.0f, 0.25f,
+         "Spine:Length] holds the unusable variance -inf; it keeps 0.25.\n"},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szBody);
+        SXmlFixture f;
+        f.m_pProperty->SetOption(CSplineProperty::kVarianceInUse, true);
+        f.m_pProperty->SetValueRange(0.0f, 2.0f);
+        f.m_pProperty->SetValue(1.25f);
+        f.m_pProperty->SetVariance(0.25f);
+        f.m_container.Refresh();
+        f.m_app.TakeText();
+        ReadProperty(*f.m_pProperty, Document(c.m_szBody));
+        EXPECT_FLOAT_EQ(f.m_pProperty->GetBaseValue(), c.m_fValue);
+        EXPECT_FLOAT_EQ(f.m_pProperty->GetVariance(), c.m_fVariance);
+        EXPECT_TRUE(f.m_container.IsDirty());
+        EXPECT_TRUE(f.m_pProperty->IsChanged());
+        const std::string strText = f.m_app.TakeText();
+        if (c.m_szWarning == nullptr)
+            EXPECT_EQ(strText, "");
+        else
+            EXPECT_TRUE(strText.starts_with("<warning>[") && strText.ends_with(c.m_szWarning)) << strText;
+    }
+}
+
+// A curve with a point that is no number keeps the shape it had; a point far outside the unit
+// square is clamped. Both are named.
+TEST(CSplineProperty, CurvePointsThatAreNoNumbersKeepTheCurve)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        std::string m_strCurve;
+        float m_fAtHalf;
+        const char* m_szWarning;
+    };
+    const std::string strDrawnInfinity = DrawnCurve(Numbers(999, "0.5") + "1e999999999");
+    const SCase aCases[] = {
+        {"NaN point", "<Spline>" + ControlPoint(0, 0) + "<ControlPoint><X>1</X><Y>nan</Y></ControlPoint></Spline>", 0.5f,
+         "Spine:Length] holds the unusable curve point nan; the curve keeps its shape.\n"},
+        {"infinite drawn entry", strDrawnInfinity, 0.5f,
+         "Spine:Length] holds the unusable curve point inf; the curve keeps its shape.\n"},
+        {"huge point", "<Spline>" + ControlPoint(0, 0) + "<ControlPoint><X>1</X><Y>1e38</Y></ControlPoint></Spline>",
+         5.0e7f, "Spine:Length] holds the curve point 1e+38; it was clamped to 1e+08.\n"},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        SXmlFixture f;
+        f.m_pProperty->EnsureParentCurve();
+        f.m_pProperty->GetParentCurves().front() = ZelBezierSpline(0.0f, 0.0f, 1.0f, 0.0f);
+        f.m_app.TakeText();
+        ReadProperty(*f.m_pProperty,
+                     Document("<CompoundParentSpline Count=\"1\">" + c.m_strCurve + "</CompoundParentSpline>"));
+        ASSERT_EQ(f.m_pProperty->GetParentCurves().size(), 1u);
+        const ZelBezierSpline& curve = f.m_pProperty->GetParentCurves().front();
+        EXPECT_FALSE(curve.IsDrawMode());
+        EXPECT_NEAR(curve.Evaluate(0.5f), c.m_fAtHalf, c.m_fAtHalf * 1e-3f);
+        const std::string strText = f.m_app.TakeText();
+        EXPECT_TRUE(strText.starts_with("<warning>[") && strText.ends_with(c.m_szWarning)) << strText;
+    }
 }
 
 TEST(CSplineProperty, CompoundCountWithFewerCurvesKeepsTheRestAtMax)
@@ -470,7 +542,6 @@ TEST(CSplineProperty, DrawnCurveNeedsExactlyAThousandNumbers)
         {"a comma", str999 + "0,25", false, 0.0f},
         {"exponent without digits", str999 + "2e", false, 0.0f},
         {"a lone sign", str999 + "-", false, 0.0f},
-        {"huge exponent", str999 + "1e999999999", true, INFINITY},
         {"zero with a huge exponent", str999 + "0e999", true, 0.0f},
     };
     for (const SCase& c : aCases)

@@ -28,6 +28,7 @@
 #include "scene/wind/CFan.h"
 #include "tests/support/CageRefinedQuads.h"
 #include "tests/support/RecordingExportSink.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -141,13 +142,11 @@ std::map<QString, int> CountObjTriangles(const QString& strPath)
     return mapTriangles;
 }
 
-// Qt tells the program's folder, and so where the data is, only while an application object exists.
+// Qt tells the program's folder, and so where the data is, only while an application object exists:
+// the test program's one application, which the window tests share (a second one would end theirs).
 struct SQtApplication
 {
-    int m_nArgc = 1;
-    char m_szName[16] = "app_tests";
-    char* m_apArgv[2] = {m_szName, nullptr};
-    QCoreApplication m_app{m_nArgc, m_apArgv};
+    SQtApplication() { WidgetTestApp(); }
 };
 
 QProcess* StartExport(const QStringList& astrArguments, int nThreads = 1)
