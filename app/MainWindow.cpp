@@ -67,6 +67,7 @@ MainWindow::MainWindow(QWidget* pParent) : QMainWindow(pParent)
     connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &MainWindow::OnSubWindowActivated);
 
     CreateMenus();
+    InstallExportServices();
     m_pRibbonHost = addToolBar(tr("Ribbon"));
     m_pRibbonHost->setObjectName(QStringLiteral("RibbonHost"));
     m_pRibbonHost->setMovable(false);
@@ -284,7 +285,7 @@ void MainWindow::OnSubWindowActivated(QMdiSubWindow* pSubWindow)
 
 void MainWindow::OnIdle()
 {
-    if (m_pScheduler->IsClosing() || QApplication::activeModalWidget() != nullptr || m_bExporting)
+    if (m_pScheduler->IsClosing() || QApplication::activeModalWidget() != nullptr || IsExporting())
         return;
     m_pConsole->Flush();
     if (CTreeDocument* pDocument = GetActiveDocument())

@@ -1,7 +1,9 @@
 #include "geometry/CTreeGeometry.h"
 
+#include "framework/ZelSysApp.h"
 #include "geometry/textures/AtlasPacker.h"
 #include "geometry/textures/SAtlasNode.h"
+#include "model/CTreeModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,4 +113,28 @@ void CTreeGeometry::PackAtlasCharts(float afCanvasScale[2], int nAtlas)
         uStart = uPos + 1;
     }
     ReleaseAtlasNodePool(pool);
+}
+
+void CTreeGeometry::ApplyAtlasToLibrary()
+{
+    CAssets* pAssets = m_pTreeModel != nullptr ? m_pTreeModel->GetAssets() : nullptr;
+    if (pAssets == nullptr)
+        return;
+    bool bChanged = false;
+    for (const auto& [key, chart] : m_mapBakedMaterials)
+    {
+        const int nIndex = pAssets->FindMaterialIndex(key.m_nMaterialId);
+        if (nIndex < 0)
+            continue;
+        CAssets::SMaterial& material = pAssets->GetMaterials()[std::size_t(nIndex)];
+        material.Atlas = key.m_nAtlas;
+        material.TranslationX = chart.m_vAtlasOffset[0];
+        material.TranslationY = chart.m_vAtlasOffset[1];
+        material.ScaleX = chart.m_vAtlasExtent[0];
+        material.ScaleY = chart.m_vAtlasExtent[1];
+        material.Rotation = chart.m_fUserRotation;
+        bChanged = true;
+    }
+    if (bChanged && ZelSysApp::Get() != nullptr)
+        ZelSysApp::Get()->RequestAssetRefresh(0);
 }

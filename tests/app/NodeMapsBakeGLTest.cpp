@@ -10,6 +10,8 @@
 #include "tests/support/GLTestApplication.h"
 #include "tests/support/StumpConverterSample.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
@@ -35,6 +37,12 @@ protected:
         CHeadlessApp::WriteText(pText);
     }
 };
+
+QByteArray ReadNodeMapsFile(const QString& strPath)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // Pixels of an image file brighter than the bake's black background.
 int NodeMapsLitPixels(const QString& strPath)
@@ -96,10 +104,13 @@ TEST(NodeMapsBake, ConverterRegionBakesIntoImageFilesBesideThePath)
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("Stump bark_1.png"))));
 
     // Outside its own action the converter adds no batches: the bake fails instead of answering a
-    // path that holds no maps, and the old file there does not pass for new maps.
+    // path that holds no maps, and the earlier bake's files stay as they were, with no leftovers.
+    const QByteArray earlier = ReadNodeMapsFile(strPath);
+    const QStringList astrBefore = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     EXPECT_TRUE(app.BakeNodeMaps({pConverter}, 64, 64, strPath, false).isEmpty());
     EXPECT_NE(app.m_strText.find("could not be baked"), std::string::npos) << app.m_strText;
-    EXPECT_FALSE(QFileInfo::exists(strPath));
+    EXPECT_EQ(ReadNodeMapsFile(strPath), earlier);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), astrBefore);
 }
 
 // A branch mesh bakes the stitches on it as one image in its own texture space: no unwrapping,
