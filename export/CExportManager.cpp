@@ -42,6 +42,16 @@ private:
     std::function<void()> m_fn;
 };
 
+// Engine exports save a document whose references are relative to its own folder, and some
+// exporters name their files by absolute path: those write in place.
+bool WritesThroughStaging(const std::string& strPath, bool bGame)
+{
+    if (GetExporterExtension(strPath) == "ave")
+        return false;
+    const CTreeGeometryExporter* pExporter = bGame ? FindGameGeometryExporter(strPath) : FindGeometryExporter(strPath);
+    return pExporter == nullptr || !pExporter->WritesInPlace();
+}
+
 bool IsBillboardOnly(const SExportOptions& sOptions)
 {
     return sOptions.m_eGroupingLod == knBillboardOnly;
@@ -215,7 +225,7 @@ bool CExportManager::Export(CTreeModel& model, const SExportOptions& sOptions, c
     const std::string strTarget = CTreeGeometry::ResolveExportPath(strPath.toStdString());
     const QFileInfo target(QString::fromStdString(strTarget));
     CExportStaging staging;
-    staging.Begin(target.absolutePath(), GetExporterExtension(strTarget) != "ave");
+    staging.Begin(target.absolutePath(), WritesThroughStaging(strTarget, sOptions.m_bGameExport));
 
     bool bCursor = bWindow;
     if (bWindow)
@@ -307,7 +317,7 @@ bool CExportManager::ExportTrees(const std::vector<CTreeModel*>& apModels, const
     const bool bWindow = !IsHeadless();
     ZelSysApp* pApp = ZelSysApp::Get();
     CExportStaging staging;
-    staging.Begin(strFolder, GetExporterExtension(strSuffix.toStdString()) != "ave");
+    staging.Begin(strFolder, WritesThroughStaging(strSuffix.toStdString(), sOptions.m_bGameExport));
     bool bCursor = bWindow;
     if (bWindow)
     {
