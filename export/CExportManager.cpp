@@ -12,6 +12,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <utility>
@@ -23,6 +24,9 @@ namespace
 constexpr float kfCancelPollMs = 250.0f;
 constexpr float kfProgressMs = 500.0f;
 constexpr float kfBarAtZero = 0.00001f;
+// The progress window's bar.
+constexpr int knProgressSteps = 10000;
+constexpr int knUnreadCalls = 63;
 // "Grouping:LOD": billboards alone, which have no charts to unwrap and a fixed small lightmap.
 constexpr int knBillboardOnly = 3;
 // "Animation:Wind strength from": the timeline.
@@ -117,38 +121,76 @@ void CExportManager::OpenProgressWindow()
 {
     m_pInterface->OpenProgress();
     m_pInterface->SetProgressFraction(0.0f);
+    m_strShownMessage = m_pInterface->GetProgressMessage();
+    m_nShownStep = 0;
+}
+
+void CExportManager::RestartEventTimer()
+{
+    m_eventTimer.Start();
+    m_nUnreadCalls = 0;
+    m_fLastClockReadMs = 0.0f;
+}
+
+bool CExportManager::IsEventRunDue(float fMilliseconds)
+{
+    // Reading the clock is most of what a report costs: calls that come within a millisecond of
+    // each other read it only every knUnreadCalls + 1 times, which delays an event run by
+    // microseconds.
+    if (m_nUnreadCalls > 0)
+    {
+        --m_nUnreadCalls;
+        return false;
+    }
+    m_eventTimer.Stop();
+    const float fElapsed = m_eventTimer.GetElapsedMs();
+    if (fElapsed - m_fLastClockReadMs < 1.0f)
+        m_nUnreadCalls = knUnreadCalls;
+    m_fLastClockReadMs = fElapsed;
+    return fElapsed > fMilliseconds;
+}
+
+void CExportManager::RunEvents()
+{
+    m_pInterface->ProcessEvents();
+    RestartEventTimer();
 }
 
 void CExportManager::ProcessEventsAfter(float fMilliseconds)
 {
-    m_eventTimer.Stop();
-    if (m_eventTimer.GetElapsedMs() > fMilliseconds)
-    {
-        m_pInterface->ProcessEvents();
-        m_eventTimer.Start();
-    }
+    if (IsEventRunDue(fMilliseconds))
+        RunEvents();
 }
 
 void CExportManager::ReportProgress(const QString& strMessage, float fFraction)
 {
-    if (IsHeadless() || !m_pInterface->IsProgressVisible())
+    if (m_pInterface == nullptr || !m_pInterface->IsProgressVisible() || IsHeadless())
         return;
-    const QString strPrevious = m_pInterface->GetProgressMessage();
-    const bool bWasAtZero = m_pInterface->GetProgressFraction() < kfBarAtZero;
-    m_pInterface->SetProgressMessage(strMessage);
-    m_pInterface->SetProgressFraction(fFraction);
-    m_eventTimer.Stop();
-    if (bWasAtZero || m_eventTimer.GetElapsedMs() > kfProgressMs || strMessage != strPrevious)
+    // The manager is the window's only writer: it remembers what the window shows, and changes it
+    // only when that changes, since exporters report for every item.
+    const bool bWasAtZero = m_nShownStep == 0;
+    const bool bNewMessage = strMessage != m_strShownMessage;
+    if (bNewMessage)
+    {
+        m_strShownMessage = strMessage;
+        m_pInterface->SetProgressMessage(strMessage);
+    }
+    const int nStep = int(std::clamp(fFraction, 0.0f, 1.0f) * float(knProgressSteps));
+    if (nStep != m_nShownStep)
+    {
+        m_nShownStep = nStep;
+        m_pInterface->SetProgressFraction(fFraction);
+    }
+    if (bWasAtZero || bNewMessage || IsEventRunDue(kfProgressMs))
     {
         m_pInterface->RepaintProgress();
-        m_pInterface->ProcessEvents();
-        m_eventTimer.Start();
+        RunEvents();
     }
 }
 
 bool CExportManager::PollCancelled()
 {
-    if (IsHeadless() || !m_pInterface->IsProgressVisible())
+    if (m_pInterface == nullptr || !m_pInterface->IsProgressVisible() || IsHeadless())
         return false;
     ProcessEventsAfter(kfCancelPollMs);
     return m_pInterface->IsCancelPressed();
@@ -219,7 +261,7 @@ bool CExportManager::IsCancelPressed() const
 bool CExportManager::Export(CTreeModel& model, const SExportOptions& sOptions, const QString& strPath,
                             const AtlasAdjustments& mapAdjustments, UsageProperties mapUsage)
 {
-    m_eventTimer.Start();
+    RestartEventTimer();
     const bool bWindow = !IsHeadless();
     ZelSysApp* pApp = ZelSysApp::Get();
     const std::string strTarget = CTreeGeometry::ResolveExportPath(strPath.toStdString());
@@ -313,7 +355,7 @@ bool CExportManager::ExportTrees(const std::vector<CTreeModel*>& apModels, const
                                  const QString& strAtlasName, const AtlasAdjustments& mapAdjustments,
                                  UsageProperties mapUsage)
 {
-    m_eventTimer.Start();
+    RestartEventTimer();
     const bool bWindow = !IsHeadless();
     ZelSysApp* pApp = ZelSysApp::Get();
     CExportStaging staging;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,7 @@ public:
     // The material name made unique against the table: "Bark" becomes "Bark 2", "Leaf 07" "Leaf 8".
     static std::string MakeUniqueSharedName(const std::string& strName,
                                             const std::map<int, CAssets::SMaterial>& mapShared);
+    static std::string MakeUniqueSharedName(const std::string& strName, const std::multiset<std::string>& setNames);
 
     // The plain-text summary of the exported geometries, one block per tree.
     static QString BuildSummaryText(const std::vector<CTreeGeometry*>& apGeometries,
@@ -117,6 +119,9 @@ private:
     void OpenProgressWindow();
     // Lets the event loop run when more than nMilliseconds passed since it last ran.
     void ProcessEventsAfter(float fMilliseconds);
+    bool IsEventRunDue(float fMilliseconds);
+    void RunEvents();
+    void RestartEventTimer();
     std::unique_ptr<IExportRenderers> MakeRenderers(CTreeModel& model);
     // Lightmap charts of a game export; 16 texels for billboards alone.
     void PrepareLightmap(CTreeModel& model, CTreeGeometry& geometry);
@@ -133,6 +138,12 @@ private:
     IExportUserInterface* m_pInterface = nullptr;
     RendererFactory m_fnRenderers;
     ZelTimer m_eventTimer;
+    // Calls left before the event timer is read again, and its reading then.
+    int m_nUnreadCalls = 0;
+    float m_fLastClockReadMs = 0.0f;
+    // What the progress window shows: its message and its bar's step of 10,000.
+    QString m_strShownMessage;
+    int m_nShownStep = 0;
     // Counted when each geometry was prepared, for its usage event.
     std::map<const CTreeGeometry*, PolygonCounts> m_mapPolygonCounts;
 };

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <set>
 #include <utility>
 
 namespace
@@ -26,6 +27,32 @@ int FindOr0(const std::map<ModelKey, int>& mapKeys, const ModelKey& key)
 // Variation copies sit this far above their material's shared id, one step per variation colour.
 constexpr int knVariationIdStep = 1000;
 
+std::string TextureFilesKey(const CAssets::SMaterial& material)
+{
+    std::string strKey;
+    for (const CAssets::STextureSlot& slot : material.Maps)
+    {
+        strKey += slot.TexFilename;
+        strKey += '\n';
+    }
+    return strKey;
+}
+
+// Stores the material under its id, replacing an earlier entry there (and its name and bucket).
+void AddShared(std::map<int, CAssets::SMaterial>& mapShared, std::multiset<std::string>& setNames,
+               std::map<std::string, std::set<int>>& mapBuckets, CAssets::SMaterial material)
+{
+    const int nId = material.ID;
+    if (const auto it = mapShared.find(nId); it != mapShared.end())
+    {
+        setNames.erase(setNames.find(it->second.Name));
+        mapBuckets[TextureFilesKey(it->second)].erase(nId);
+    }
+    setNames.insert(material.Name);
+    mapBuckets[TextureFilesKey(material)].insert(nId);
+    mapShared[nId] = std::move(material);
+}
+
 void UnsetVariationColour(CAssets::SMaterial& material, int nColour)
 {
     for (int i = 0; i < 3; ++i)
@@ -36,32 +63,32 @@ void UnsetVariationColour(CAssets::SMaterial& material, int nColour)
 std::string CExportManager::MakeUniqueSharedName(const std::string& strName,
                                                  const std::map<int, CAssets::SMaterial>& mapShared)
 {
-    QString strCandidate = QString::fromStdString(strName);
-    bool bCollides = true;
-    while (bCollides)
+    std::multiset<std::string> setNames;
+    for (const auto& [nId, material] : mapShared)
+        setNames.insert(material.Name);
+    return MakeUniqueSharedName(strName, setNames);
+}
+
+std::string CExportManager::MakeUniqueSharedName(const std::string& strName, const std::multiset<std::string>& setNames)
+{
+    std::string strCandidate = strName;
+    while (setNames.count(strCandidate) != 0)
     {
-        bCollides = false;
-        for (const auto& [nId, material] : mapShared)
-        {
-            if (QString::fromStdString(material.Name) != strCandidate)
-                continue;
-            // Empty parts are kept so that the name's own spacing survives.
-            QStringList astrParts = strCandidate.split(QLatin1Char(' '));
-            bool bNumber = false;
-            const qlonglong nLast = astrParts.back().toLongLong(&bNumber, 10);
-            const bool bDigits = bNumber && !astrParts.back().isEmpty() &&
-                                 std::all_of(astrParts.back().begin(), astrParts.back().end(),
-                                             [](QChar c) { return c.isDigit(); });
-            if (bDigits)
-                astrParts.back() = QString::number(nLast + 1);
-            else
-                astrParts.push_back(QStringLiteral("2"));
-            strCandidate = astrParts.join(QLatin1Char(' '));
-            bCollides = true;
-            break;
-        }
+        // Split at single spaces, empty parts kept, so that the name's own spacing survives.
+        QStringList astrParts = QString::fromStdString(strCandidate).split(QLatin1Char(' '));
+        const QString& strLast = astrParts.back();
+        const bool bDigits = !strLast.isEmpty() && std::all_of(strLast.begin(), strLast.end(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        });
+        bool bNumber = false;
+        const qulonglong nLast = bDigits ? strLast.toULongLong(&bNumber, 10) : 0;
+        if (bNumber)
+            astrParts.back() = QString::number(nLast + 1);
+        else
+            astrParts.push_back(QStringLiteral("2"));
+        strCandidate = astrParts.join(QLatin1Char(' ')).toStdString();
     }
-    return strCandidate.toStdString();
+    return strCandidate;
 }
 
 void CExportManager::MergeMaterials(CTreeGeometry& target, const std::vector<CTreeGeometry*>& apGeometries,
@@ -69,6 +96,10 @@ void CExportManager::MergeMaterials(CTreeGeometry& target, const std::vector<CTr
 {
     std::map<ModelKey, int> mapMaterialKeys;
     std::map<int, CAssets::SMaterial> mapShared;
+    std::multiset<std::string> setSharedNames;
+    // Bake-equivalent materials name the same texture files: only those of one bucket are compared,
+    // each bucket in ascending shared id as the whole table would be.
+    std::map<std::string, std::set<int>> mapBuckets;
     std::map<MeshBounds, int, LessByFirstFloat> mapMeshBounds;
     std::map<ModelKey, int> mapMeshKeys;
     int nNextMaterial = 1;
@@ -83,9 +114,10 @@ void CExportManager::MergeMaterials(CTreeGeometry& target, const std::vector<CTr
         const CAssets::SMaterial& library = pAssets == nullptr ? noLibraryDefault
                                             : nIndex >= 0      ? pAssets->GetMaterials()[std::size_t(nIndex)]
                                                                : pAssets->GetDefaultMaterial();
-        for (const auto& [nShared, material] : mapShared)
+        std::set<int>& setBucket = mapBuckets[TextureFilesKey(library)];
+        for (const int nShared : setBucket)
         {
-            if (material.IsBakeEquivalent(library))
+            if (mapShared.at(nShared).IsBakeEquivalent(library))
             {
                 mapMaterialKeys[{pModel, nId}] = nShared;
                 return;
@@ -93,7 +125,7 @@ void CExportManager::MergeMaterials(CTreeGeometry& target, const std::vector<CTr
         }
         const int nShared = nNextMaterial++;
         CAssets::SMaterial shared(library);
-        shared.Name = MakeUniqueSharedName(library.Name, mapShared);
+        shared.Name = MakeUniqueSharedName(library.Name, setSharedNames);
         shared.ID = nShared;
         mapMaterialKeys[{pModel, nId}] = nShared;
         if (sOptions.m_bIncludeVariations && library.VariationAmount > 0.0f)
@@ -106,12 +138,12 @@ void CExportManager::MergeMaterials(CTreeGeometry& target, const std::vector<CTr
                 for (int nOther = 0; nOther < 3; ++nOther)
                     if (nOther != nColour)
                         UnsetVariationColour(variation, nOther);
-                mapShared[variation.ID] = std::move(variation);
+                AddShared(mapShared, setSharedNames, mapBuckets, std::move(variation));
             }
             for (int nColour = 0; nColour < 3; ++nColour)
                 UnsetVariationColour(shared, nColour);
         }
-        mapShared[nShared] = std::move(shared);
+        AddShared(mapShared, setSharedNames, mapBuckets, std::move(shared));
     };
 
     for (CTreeGeometry* pGeometry : apGeometries)
@@ -163,7 +195,8 @@ void CExportManager::MergeMaterials(CTreeGeometry& target, const std::vector<CTr
         pGeometry->BuildMaterials(&mapShared);
     }
 
-    target.m_mapMaterials = mapShared;
+    // The shared table is not needed after this: the target takes it whole.
+    target.m_mapMaterials = std::move(mapShared);
     target.m_mapMaterialsByName.clear();
     for (auto& [nId, material] : target.m_mapMaterials)
         target.m_mapMaterialsByName[material.Name] = &material;
