@@ -64,9 +64,8 @@ void MainWindow::SlotExport()
     InstallExportServices();
     CExportManager& manager = CExportManager::Get();
     const SExportOptions sOptions = ExportOptionKeys::DefaultOptions(false);
-    const bool bExported = manager.Export(model, sOptions, QString::fromStdString(strPath),
-                                          CExportManager::StoredAtlasAdjustments(model), {});
-    if (bExported && QFileInfo::exists(QString::fromStdString(strPath)))
+    manager.Export(model, sOptions, QString::fromStdString(strPath), CExportManager::StoredAtlasAdjustments(model), {});
+    if (manager.WasLastExportWritten())
         ZelSysApp::PrintMessage(this, "Exported [%s].\n", strPath.c_str());
 }
 

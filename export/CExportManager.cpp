@@ -262,6 +262,7 @@ bool CExportManager::Export(CTreeModel& model, const SExportOptions& sOptions, c
                             const AtlasAdjustments& mapAdjustments, UsageProperties mapUsage)
 {
     RestartEventTimer();
+    m_bLastWritten = false;
     const bool bWindow = !IsHeadless();
     ZelSysApp* pApp = ZelSysApp::Get();
     const std::string strTarget = CTreeGeometry::ResolveExportPath(strPath.toStdString());
@@ -332,6 +333,7 @@ bool CExportManager::Export(CTreeModel& model, const SExportOptions& sOptions, c
         ReportFailure(strTarget);
         bResult = bWritten = false;
     }
+    m_bLastWritten = bWritten;
     if (bWritten)
         staging.Retarget(pGeometry->m_aWrittenTextures);
     else
@@ -356,6 +358,7 @@ bool CExportManager::ExportTrees(const std::vector<CTreeModel*>& apModels, const
                                  UsageProperties mapUsage)
 {
     RestartEventTimer();
+    m_bLastWritten = false;
     const bool bWindow = !IsHeadless();
     ZelSysApp* pApp = ZelSysApp::Get();
     CExportStaging staging;
@@ -481,7 +484,8 @@ bool CExportManager::ExportTrees(const std::vector<CTreeModel*>& apModels, const
         apWritten.push_back(apGeometries[i]);
         astrWrittenNames.push_back(astrNames[i]);
     }
-    if (!apWritten.empty() && staging.Commit(staging.WrittenFiles()))
+    m_bLastWritten = !apWritten.empty() && staging.Commit(staging.WrittenFiles());
+    if (m_bLastWritten)
     {
         for (CTreeGeometry* pGeometry : apWritten)
             staging.Retarget(pGeometry->m_aWrittenTextures);

@@ -61,6 +61,9 @@ public:
                      const SExportOptions& sOptions, const QString& strFolder, const QString& strSuffix,
                      const QString& strAtlasName, const AtlasAdjustments& mapAdjustments, UsageProperties mapUsage);
 
+    // Whether the last Export or ExportTrees kept any file: false after a cancel or a failure.
+    bool WasLastExportWritten() const { return m_bLastWritten; }
+
     // What exporters, bakers and the model reach through the application interface.
     void ReportProgress(const QString& strMessage, float fFraction);
     bool PollCancelled();
@@ -135,6 +138,7 @@ private:
     // The file the user asked for, and where the exporter writes it until the run is whole.
     std::string m_strCurrentPath;
     std::string m_strWritePath;
+    bool m_bLastWritten = false;
     IExportUserInterface* m_pInterface = nullptr;
     RendererFactory m_fnRenderers;
     ZelTimer m_eventTimer;

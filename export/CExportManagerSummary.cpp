@@ -52,8 +52,9 @@ QString CExportManager::BuildSummaryText(const std::vector<CTreeGeometry*>& apGe
 
         AppendSummaryLine(strText, "Geometry", nDepth);
         AppendSummaryLine(strText, "{", nDepth++);
-        for (const SGeometryNode* pNode : geometry.m_sRoot.m_aChildren)
-            pNode->WriteSummary(strText, nDepth);
+        // The exporters write the root itself: the whole object named after the file, with its
+        // levels or groups below it.
+        geometry.m_sRoot.WriteSummary(strText, nDepth);
         AppendSummaryLine(strText, "}\n", --nDepth);
 
         AppendSummaryLine(strText, "Materials", nDepth);

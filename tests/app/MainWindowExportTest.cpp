@@ -185,6 +185,7 @@ TEST_F(MainWindowExportTest, CancelKeepsEarlierFilesAndAFailureIsReported)
     EXPECT_EQ(ReadExported(strPath), QByteArray("earlier"));
     EXPECT_EQ(Entries(folder.path()), QStringList({"Bare_tree.obj"}));
     EXPECT_FALSE(window.IsExporting());
+    EXPECT_FALSE(CExportManager::Get().WasLastExportWritten());
 
     // An exporter that fails after writing part of its file.
     class CFailingExporter : public CTreeGeometryExporter

@@ -544,6 +544,7 @@ TEST(CExportManager, SummaryTextOfASmallTree)
     const QString strTexture = QFileInfo(folder.filePath("bark.png")).absoluteFilePath();
     ASSERT_TRUE(WriteText(strTexture.toStdString(), "png"));
     CTreeGeometry geometry(tree.Model(), SExportOptions());
+    geometry.m_sRoot.m_strName = "small";
     SGeometryNode* pLod = geometry.m_sRoot.AddChild("LOD0");
     pLod->m_aVertices.resize(1234);
     pLod->m_nFaceCount = 1000;
@@ -565,17 +566,21 @@ TEST(CExportManager, SummaryTextOfASmallTree)
         "{\n"
         "\tGeometry\n"
         "\t{\n"
-        "\t\tLOD0\n"
+        "\t\tsmall\n"
         "\t\t{\n"
-        "\t\t\tVertices: 1,234\n"
-        "\t\t\tPolygons: 1,000\n"
-        "\t\t\tDraw calls: 2\n"
-        "\t\t\t\tMaterialID 2 - 999 polygons\n"
-        "\t\t\t\tMaterialID 5 - 1 polygons\n"
         "\t\t\t\n"
-        "\t\t\tLeaves\n"
+        "\t\t\tLOD0\n"
         "\t\t\t{\n"
-        "\t\t\t\t\tMaterialID 7 - 3 polygons\n"
+        "\t\t\t\tVertices: 1,234\n"
+        "\t\t\t\tPolygons: 1,000\n"
+        "\t\t\t\tDraw calls: 2\n"
+        "\t\t\t\t\tMaterialID 2 - 999 polygons\n"
+        "\t\t\t\t\tMaterialID 5 - 1 polygons\n"
+        "\t\t\t\t\n"
+        "\t\t\t\tLeaves\n"
+        "\t\t\t\t{\n"
+        "\t\t\t\t\t\tMaterialID 7 - 3 polygons\n"
+        "\t\t\t\t}\n\n"
         "\t\t\t}\n\n"
         "\t\t}\n\n"
         "\t}\n\n"
