@@ -16,8 +16,7 @@ struct STextureExportRecord;
 class CExportStaging
 {
 public:
-    // strFolder is the targets' folder. Engine exports save a document whose references are made
-    // relative to its own folder: they write in place.
+    // strFolder is the targets' folder; without bStage every file is written in place.
     void Begin(const QString& strFolder, bool bStage);
     bool IsStaging() const { return m_pFolder != nullptr; }
     // Where a target file of the run's folder is written.

@@ -130,7 +130,8 @@ TEST_F(MainWindowExportTest, FileExportShowsProgressAndWritesWhatTheCommandLineW
 {
     WidgetTestApp();
     QTemporaryDir folder;
-    ASSERT_TRUE(QDir(folder.path()).mkpath("window") && QDir(folder.path()).mkpath("command"));
+    ASSERT_TRUE(QDir(folder.path()).mkpath("window") && QDir(folder.path()).mkpath("again") &&
+                QDir(folder.path()).mkpath("command"));
     const QString strSample = InstalledSamplePath("Learning/Bare_tree.avp");
     {
         MainWindow window;
@@ -143,6 +144,10 @@ TEST_F(MainWindowExportTest, FileExportShowsProgressAndWritesWhatTheCommandLineW
         EXPECT_FALSE(window.IsExporting());
         EXPECT_EQ(CExportManager::Get().GetCurrentGeometry(), nullptr);
         EXPECT_EQ(window.findChild<CExportProgressDialog*>(), nullptr);
+        // The window keeps drawing its model: an export releases none of its meshes, and the
+        // next export writes the same tree again.
+        SExportSession again;
+        again.Run(window, folder.filePath("again/Bare_tree.obj"), false);
     }
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -156,11 +161,14 @@ TEST_F(MainWindowExportTest, FileExportShowsProgressAndWritesWhatTheCommandLineW
 
     const QStringList astrWritten = Entries(folder.filePath("window"));
     EXPECT_EQ(astrWritten, Entries(folder.filePath("command")));
+    EXPECT_EQ(astrWritten, Entries(folder.filePath("again")));
     EXPECT_TRUE(astrWritten.contains("Bare_tree.obj")) << qPrintable(astrWritten.join(' '));
     for (const QString& strFile : astrWritten)
     {
         SCOPED_TRACE(qPrintable(strFile));
-        EXPECT_EQ(ReadExported(folder.filePath("window/" + strFile)), ReadExported(folder.filePath("command/" + strFile)));
+        const QByteArray written = ReadExported(folder.filePath("window/" + strFile));
+        EXPECT_EQ(written, ReadExported(folder.filePath("command/" + strFile)));
+        EXPECT_EQ(written, ReadExported(folder.filePath("again/" + strFile)));
     }
 }
 
