@@ -336,8 +336,11 @@ bool CExportManager::Export(CTreeModel& model, const SExportOptions& sOptions, c
     m_bLastWritten = bWritten;
     if (bWritten)
         staging.Retarget(pGeometry->m_aWrittenTextures);
-    else
+    else if (staging.IsStaging())
         ZelSysApp::PrintMessage(pApp, "<note>The export to [%s] was %s; no file of it was kept and earlier files are as they were.\n",
+                                strTarget.c_str(), bCancelled ? "cancelled" : "not finished");
+    else
+        ZelSysApp::PrintMessage(pApp, "<note>The export to [%s] was %s; it writes in place, so some of its files may be left.\n",
                                 strTarget.c_str(), bCancelled ? "cancelled" : "not finished");
     if (bCursor)
     {
