@@ -259,3 +259,30 @@ TEST(CCommandLineExport, MissingPackerFailsWithoutAFile)
         EXPECT_FALSE(QFile::exists(strOut));
     }
 }
+
+// A headless export that fails says so on standard error, with the path it could not write, and
+// ends with exit code 1; nothing of it is left where it was to go.
+TEST(CCommandLineExport, FailureIsOneLineOnStandardError)
+{
+    QTemporaryDir dir;
+    const QString strTree = dir.path() + "/tree.avp";
+    {
+        CCaptureConsoleApp app;
+        CTreeDocument document;
+        ASSERT_TRUE(document.SaveModel(strTree, nullptr)) << app.TakeText();
+    }
+    const QString strTarget = QFileInfo(dir.path()).absoluteFilePath() + "/missing/out.obj";
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(environment);
+    process.start(AV_APP_PATH, {strTree, "-export", strTarget});
+    ASSERT_TRUE(process.waitForFinished(300000));
+    EXPECT_EQ(process.exitCode(), 1);
+    const QString strErrors = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(strErrors.contains("<arborvane error> Something went wrong when exporting '" + strTarget + "'\n"))
+        << qPrintable(strErrors);
+    EXPECT_FALSE(QString::fromUtf8(process.readAllStandardOutput()).contains("Something went wrong"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({"tree.avp"}));
+}
