@@ -98,8 +98,8 @@ public:
     // texture coordinates and all are drawn into one image of m_vObjectImageSize at strFile, every
     // channel beside it. False when nothing could be drawn.
     bool RenderObjectImage(const std::string& strFile);
-    // Writes each baked material's atlas place (atlas, offset, extent, rotation) back into the tree's
-    // library material, so that the object that baked it can draw the image where it landed.
+    // Writes the atlas each baked material went into (its index and name) back into the tree's
+    // library material.
     void ApplyAtlasToLibrary();
     // The index range of a batch's triangles; false for a batch without mesh data.
     static bool GetBatchIndexRange(const SGeometryBatch& b, int& nBegin, int& nEnd);

@@ -126,13 +126,15 @@ void CTreeGeometry::ApplyAtlasToLibrary()
         const int nIndex = pAssets->FindMaterialIndex(key.m_nMaterialId);
         if (nIndex < 0)
             continue;
+        // The atlas the material was baked into; its manual placement (the atlas maker's
+        // translation, scale and rotation) stays the user's.
         CAssets::SMaterial& material = pAssets->GetMaterials()[std::size_t(nIndex)];
+        const auto itName = m_mapMaterialAtlasNames.find(key.m_nMaterialId);
+        const std::string strName = itName != m_mapMaterialAtlasNames.end() ? itName->second : material.AtlasName;
+        if (material.Atlas == key.m_nAtlas && material.AtlasName == strName)
+            continue;
         material.Atlas = key.m_nAtlas;
-        material.TranslationX = chart.m_vAtlasOffset[0];
-        material.TranslationY = chart.m_vAtlasOffset[1];
-        material.ScaleX = chart.m_vAtlasExtent[0];
-        material.ScaleY = chart.m_vAtlasExtent[1];
-        material.Rotation = chart.m_fUserRotation;
+        material.AtlasName = strName;
         bChanged = true;
     }
     if (bChanged && ZelSysApp::Get() != nullptr)
