@@ -1,8 +1,9 @@
 #include "app/CCommandLine.h"
 
+#include "app/ExportRenderers.h"
+#include "export/CExportManager.h"
 #include "export/ExportOptionKeys.h"
 #include "export/custom/CTreeGeometryCustomExporter.h"
-#include "export/usd/CTreeGeometryUSDExporter.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometry.h"
 #include "geometry/CTreeGeometryExporter.h"
@@ -10,11 +11,8 @@
 #include "model/document/CTreeDocument.h"
 #include "model/CTreeModel.h"
 #include "nodes/SExportOptions.h"
-#include "render/CBillboardRenderer.h"
 #include "render/COcclusionDepthRenderer.h"
 #include "render/COffscreenGLContext.h"
-#include "render/CTexturePackRenderer.h"
-#include "render/CUnwrapBakeRenderer.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -47,19 +45,18 @@ bool CCommandLine::ReadExportOptionsFile(const QString& strPath, const std::set<
 int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& document)
 {
     ScanCustomExporters();
-    std::string strPath = CTreeGeometry::ResolveExportPath(sCommandLine.m_strExportFile.toStdString());
+    const std::string strPath = CExportManager::ExportTargetPath(sCommandLine.m_strExportFile.toStdString());
     const bool bGame = sCommandLine.m_bExportGame;
-    // USD text is written as ".usd", which readers take for text or binary by its first bytes.
-    const bool bUsd = GetExporterExtension(strPath) == "usd" || GetExporterExtension(strPath) == "usda";
-    if (bUsd)
-        strPath = CTreeGeometryUSDExporter::MakeOutputPath(strPath);
+    const std::string strExtension = GetExporterExtension(strPath);
+    const bool bUsd = strExtension == "usd" || strExtension == "usda";
     CTreeGeometryExporter* pExporter = bGame ? FindGameGeometryExporter(strPath) : FindGeometryExporter(strPath);
     if (pExporter == nullptr)
     {
         const QByteArray strFile = sCommandLine.m_strExportFile.toUtf8();
-        std::printf(bGame ? "<arborvane error> No game exporter found for file [%s].\n"
-                          : "<arborvane error> No exporter found for file [%s].\n",
-                    strFile.constData());
+        std::fprintf(stderr,
+                     bGame ? "<arborvane error> No game exporter found for file [%s].\n"
+                           : "<arborvane error> No exporter found for file [%s].\n",
+                     strFile.constData());
         return 1;
     }
 
@@ -71,7 +68,7 @@ int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& doc
         if (!ReadExportOptionsFile(sCommandLine.m_strExportOptions, ExportOptionKeys::ShownOptions(*pExporter, bGame),
                                    bGame, sOptions, astrNotTaken, strError))
         {
-            std::printf("%s", strError.toUtf8().constData());
+            std::fprintf(stderr, "%s", strError.toUtf8().constData());
             return 1;
         }
         // Nothing in the file is dropped without a word.
@@ -96,8 +93,8 @@ int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& doc
     }
     if (!model.ComputeHeadless(0))
     {
-        std::printf("<arborvane error> The tree [%s] could not be computed.\n",
-                    sCommandLine.m_strTreeFile.toUtf8().constData());
+        std::fprintf(stderr, "<arborvane error> The tree [%s] could not be computed.\n",
+                     sCommandLine.m_strTreeFile.toUtf8().constData());
         return 1;
     }
     // A file of nothing but its header would pass for a successful export.
@@ -107,29 +104,10 @@ int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& doc
                     sCommandLine.m_strTreeFile.toUtf8().constData());
         return 1;
     }
-    CTreeGeometry geometry(model, sOptions);
-    CTexturePackRenderer texturePackRenderer;
-    CBillboardRenderer billboardRenderer(model);
-    if (bGame && bGraphics)
-    {
-        geometry.m_pTexturePackRenderer = &texturePackRenderer;
-        geometry.m_pBillboardRenderer = &billboardRenderer;
-    }
-    // Unwrapped plain exports and game atlases bake their charts' maps on the graphics card.
-    CUnwrapBakeRenderer unwrapBakeRenderer;
-    if (sOptions.BakesCharts() && pApp != nullptr && COffscreenGLContext::Get().MakeCurrent())
-    {
-        pApp->SetOpenGLAllowed(true);
-        geometry.m_pUnwrapBakeRenderer = &unwrapBakeRenderer;
-    }
-    // The run ends with this export: nothing reads the model's meshes after it but the exporter.
-    geometry.m_bReleaseConvertedMeshes = !pExporter->ReadsModelMeshes();
-    model.PrepareForExport(geometry);
-    if (!geometry.BuildMaterials(nullptr) || !geometry.Export(strPath))
-    {
-        std::printf("<arborvane error> Something went wrong when exporting '%s'.\n", strPath.c_str());
+    CExportManager& manager = CExportManager::Get();
+    ExportRenderers::Install();
+    if (!manager.Export(model, sOptions, QString::fromStdString(strPath), CExportManager::StoredAtlasAdjustments(model), {}))
         return 1;
-    }
     if (bUsd)
         std::printf("Exported [%s].\n", strPath.c_str());
     return 0;

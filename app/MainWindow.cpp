@@ -79,6 +79,7 @@ MainWindow::MainWindow(QWidget* pParent, bool bDiagnostic) : QMainWindow(pParent
     connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &MainWindow::OnSubWindowActivated);
 
     CreateMenus();
+    InstallExportServices();
     CreateDocks();
     RestoreLayout();
     SetThreadCount(m_preferences.m_bMultithreaded);
@@ -377,7 +378,7 @@ void MainWindow::OnSubWindowActivated(QMdiSubWindow* pSubWindow)
 
 void MainWindow::OnIdle()
 {
-    if (m_pScheduler->IsClosing() || QApplication::activeModalWidget() != nullptr || m_bExporting)
+    if (m_pScheduler->IsClosing() || QApplication::activeModalWidget() != nullptr || IsExporting())
         return;
     m_pConsole->Flush();
     // A changed rule reruns the script before the step closes, so that one undo takes back the

@@ -166,7 +166,7 @@ public:
     void EndProgress() override;
     bool ContinueOperation(int nProgress, const QString& strStatus) override;
     bool IsExportCancelled() override;
-    bool IsExporting() override { return m_bExporting; }
+    bool IsExporting() override;
     void ReportExportProgress(const QString& strText, float fFraction) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
@@ -288,6 +288,8 @@ private:
     void AddTimelineCommands(QMenu* pTools);
     // Playback steps from the idle and draw steps; the idle step reloads the dock too.
     void ServiceTimeline(bool bIdle);
+    // The export manager's windows and renderers for the runs of this window.
+    void InstallExportServices();
     void CreateDocks();
     void CreateGenerationDock();
     // The model library: the samples' thumbnails, a click opens the tree (Window > Library).
@@ -359,9 +361,8 @@ private:
     // Qt key codes held now; emptied when the application loses the focus, whose releases it misses.
     std::set<int> m_setHeldKeys;
     QPointer<CProgressDialog> m_pProgress;
-    QElapsedTimer m_exportPoll;
+    // Set while a node bake draws: the idle and draw steps wait.
     bool m_bExporting = false;
-    bool m_bExportCancelled = false;
     bool m_bPropertyBarRefresh = false;
     // A full refresh makes the rows again; the rows point at properties that may be gone meanwhile.
     bool m_bPropertyBarRebuild = false;

@@ -59,9 +59,6 @@ struct SButton
 constexpr SButton kaButtons[] = {{1, QMessageBox::Ok},      {16, QMessageBox::Yes},     {64, QMessageBox::No},
                                  {4096, QMessageBox::Cancel}};
 
-// Export progress is polled from the export's loops; events are processed at most this often.
-constexpr qint64 knExportPollMilliseconds = 250;
-
 } // namespace
 
 void MainWindow::Print(const char* pText)
@@ -521,7 +518,6 @@ bool MainWindow::BeginProgress(const QString& strTitle, int nTotal, bool bFlag)
     m_pProgress->SetProgress(0, strTitle);
     // Short operations finish before the window would show.
     QTimer::singleShot(500, m_pProgress, &QWidget::show);
-    m_exportPoll.start();
     return true;
 }
 
@@ -545,28 +541,6 @@ bool MainWindow::ContinueOperation(int nProgress, const QString& strStatus)
     if (m_pProgress == nullptr)
         return true;
     return StepProgress(nProgress, strStatus);
-}
-
-bool MainWindow::IsExportCancelled()
-{
-    if (!m_bExporting || !OnGuiThread())
-        return m_bExportCancelled;
-    // Processing events is slow next to an exporter's inner loop: at most every 250 ms.
-    if (!m_exportPoll.isValid() || m_exportPoll.elapsed() >= knExportPollMilliseconds)
-    {
-        m_exportPoll.restart();
-        QCoreApplication::processEvents();
-    }
-    if (m_pProgress != nullptr && m_pProgress->IsCancelled())
-        m_bExportCancelled = true;
-    return m_bExportCancelled;
-}
-
-void MainWindow::ReportExportProgress(const QString& strText, float fFraction)
-{
-    if (m_pProgress == nullptr || !OnGuiThread())
-        return;
-    m_pProgress->SetProgress(int(std::clamp(fFraction, 0.0f, 1.0f) * float(m_pProgress->GetMaximum())), strText);
 }
 
 QVariant MainWindow::GetStoredSetting(const QString& strKey)

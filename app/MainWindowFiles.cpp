@@ -6,22 +6,15 @@
 #include "app/CConsoleDock.h"
 #include "app/CFileDialogFolders.h"
 #include "app/CIdleScheduler.h"
-#include "app/NodeMapsBake.h"
 #include "app/CRecentFiles.h"
 #include "app/CTreeSubWindow.h"
-#include "export/CExportManager.h"
-#include "export/custom/CTreeGeometryCustomExporter.h"
 #include "framework/ZelDataFolders.h"
-#include "geometry/CTreeGeometry.h"
-#include "geometry/CTreeGeometryExporter.h"
-#include "geometry/GeometryExporterRegistry.h"
 #include "gui/generation/CGenerationEditor.h"
 #include "gui/generation/CSketchPad.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/properties/CPropertyBar.h"
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/document/CTreeDocument.h"
-#include "nodes/SExportOptions.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -342,29 +335,6 @@ QString MainWindow::AskSaveFileName(const QString& strCaption, const QString& st
     return strPath;
 }
 
-QString MainWindow::BakeNodeMaps(const std::vector<ZelBase*>& apNodes, int nWidth, int nHeight, const QString& strPath,
-                                 bool bOwnTextureSpace)
-{
-    QString strFile = strPath;
-    if (strFile.isEmpty())
-    {
-        const QString strSuggested = CExportManager::GetNodeMapsDefaultName(apNodes);
-        if (strSuggested.isEmpty())
-            return QString();
-        strFile = AskSaveFileName(NodeMapsBake::SaveTitle(), NodeMapsBake::SaveFilters(), strSuggested,
-                                  NodeMapsBake::PngFilter());
-        if (strFile.isEmpty())
-            return QString();
-    }
-    // A cancel left from an earlier export must not stop this bake.
-    m_bExportCancelled = false;
-    BeginWaitCursor();
-    const QString strWritten = NodeMapsBake::BakeToFile(apNodes, nWidth, nHeight, strFile, bOwnTextureSpace);
-    EndWaitCursor();
-    RequestRedraw();
-    return strWritten;
-}
-
 void MainWindow::SlotOpen()
 {
     const QString strPath = AskOpenFileName(tr("Open Tree"), kstrModelFilter);
@@ -385,44 +355,6 @@ void MainWindow::SlotSaveAs()
     const QString strPath = AskSaveFileName(tr("Save Tree As"), kstrModelFilter, SuggestedTreeFileName(*pWindow));
     if (!strPath.isEmpty())
         SaveActiveTree(strPath);
-}
-
-void MainWindow::SlotExport()
-{
-    CTreeSubWindow* pWindow = GetActiveTreeWindow();
-    if (pWindow == nullptr)
-        return;
-    ScanCustomExporters();
-    const QString strFilter = QString::fromStdString(BuildExporterFileFilter(false));
-    const QString strName = QFileInfo(pWindow->GetDocument().GetFileName()).completeBaseName();
-    const QString strChosen = AskSaveFileName(tr("Export Tree"), strFilter, strName.isEmpty() ? QStringLiteral("tree") : strName);
-    if (strChosen.isEmpty())
-        return;
-    const std::string strPath = CTreeGeometry::ResolveExportPath(strChosen.toStdString());
-    CTreeGeometryExporter* pExporter = FindGeometryExporter(strPath);
-    if (pExporter == nullptr)
-    {
-        ShowError(tr("No exporter can write [%1].").arg(strChosen), 1, 1);
-        return;
-    }
-    CTreeModel& model = pWindow->GetDocument().GetModel();
-    m_bExporting = true;
-    m_bExportCancelled = false;
-    BeginProgress(tr("Exporting"), 100, true);
-    bool bDone = model.ComputeHeadless(0);
-    if (bDone)
-    {
-        SExportOptions sOptions;
-        CTreeGeometry geometry(model, sOptions);
-        model.PrepareForExport(geometry);
-        bDone = geometry.BuildMaterials(nullptr) && geometry.Export(strPath);
-    }
-    EndProgress();
-    m_bExporting = false;
-    if (!bDone && !m_bExportCancelled)
-        ShowError(tr("Something went wrong when exporting\n\n%1").arg(QString::fromStdString(strPath)), 1, 1);
-    else if (bDone)
-        ZelSysApp::PrintMessage(this, "Exported [%s].\n", strPath.c_str());
 }
 
 void MainWindow::SlotUndo()

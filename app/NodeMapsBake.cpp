@@ -43,5 +43,5 @@ QString NodeMapsBake::BakeToFile(const std::vector<ZelBase*>& apNodes, int nWidt
     if (pApp != nullptr)
         pApp->SetOpenGLAllowed(true);
     CUnwrapBakeRenderer renderer;
-    return CExportManager::ExportNodeMaps(apNodes, nWidth, nHeight, strPath, bOwnTextureSpace, renderer);
+    return CExportManager::Get().ExportNodeMaps(apNodes, nWidth, nHeight, strPath, bOwnTextureSpace, renderer);
 }

@@ -1,84 +1,502 @@
 #include "export/CExportManager.h"
 
+#include "export/CExportStaging.h"
+#include "export/IExportRenderers.h"
+#include "export/IExportUserInterface.h"
+#include "export/usd/CTreeGeometryUSDExporter.h"
 #include "framework/ZelSysApp.h"
-#include "geometry/CTreeGeometry.h"
+#include "geometry/CTreeGeometryExporter.h"
+#include "geometry/GeometryExporterRegistry.h"
 #include "model/CTreeModel.h"
-#include "model/generators/CGenerator.h"
-#include "nodes/CNode.h"
 #include "nodes/SExportOptions.h"
 
-#include <QFile>
 #include <QFileInfo>
 
-#include <string>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <utility>
 
 namespace
 {
-std::vector<CNode*> NodeMapsNodes(const std::vector<ZelBase*>& apObjects)
+// Cancel polls and exporter returns let the event loop run at most this often; progress reports
+// at most every kfProgressMs unless their message changes or the bar stood at 0.
+constexpr float kfCancelPollMs = 250.0f;
+constexpr float kfProgressMs = 500.0f;
+constexpr float kfBarAtZero = 0.00001f;
+// The progress window's bar.
+constexpr int knProgressSteps = 10000;
+constexpr int knUnreadCalls = 63;
+// "Grouping:LOD": billboards alone, which have no charts to unwrap and a fixed small lightmap.
+constexpr int knBillboardOnly = 3;
+// "Animation:Wind strength from": the timeline.
+constexpr int knWindFromTimeline = 2;
+constexpr int knBillboardLightmap = 16;
+
+// Undoes what a run set up, on every way out of it.
+class CTeardown
 {
-    std::vector<CNode*> apNodes;
-    for (ZelBase* pObject : apObjects)
-        if (auto* pNode = dynamic_cast<CNode*>(pObject); pNode != nullptr && pNode->GetGenerator() != nullptr)
-            apNodes.push_back(pNode);
-    return apNodes;
+public:
+    explicit CTeardown(std::function<void()> fn) : m_fn(std::move(fn)) {}
+    CTeardown(const CTeardown&) = delete;
+    CTeardown& operator=(const CTeardown&) = delete;
+    ~CTeardown() { m_fn(); }
+
+private:
+    std::function<void()> m_fn;
+};
+
+// Engine exports save a document whose references are relative to its own folder, and some
+// exporters name their files by absolute path: those write in place.
+bool WritesThroughStaging(const std::string& strPath, bool bGame)
+{
+    if (GetExporterExtension(strPath) == "ave")
+        return false;
+    const CTreeGeometryExporter* pExporter = bGame ? FindGameGeometryExporter(strPath) : FindGeometryExporter(strPath);
+    return pExporter == nullptr || !pExporter->WritesInPlace();
+}
+
+bool IsBillboardOnly(const SExportOptions& sOptions)
+{
+    return sOptions.m_eGroupingLod == knBillboardOnly;
 }
 } // namespace
 
-QString CExportManager::GetNodeMapsDefaultName(const std::vector<ZelBase*>& apNodes)
+bool CExportManager::LessByFirstFloat::operator()(const MeshBounds& a, const MeshBounds& b) const
 {
-    const std::vector<CNode*> apFound = NodeMapsNodes(apNodes);
-    if (apFound.empty())
-        return QString();
-    return QString::fromStdString(CTreeGeometry::MakeSafeFileStem(apFound.front()->GetName().toStdString())) +
-           QStringLiteral(".png");
+    for (std::size_t i = 0; i < a.size(); ++i)
+    {
+        if (a[i] < b[i] - 0.00001f)
+            return true;
+        if (a[i] > b[i] + 0.00001f)
+            return false;
+    }
+    return false;
 }
 
-QString CExportManager::ExportNodeMaps(const std::vector<ZelBase*>& apObjects, int nWidth, int nHeight,
-                                       const QString& strPath, bool bOwnTextureSpace,
-                                       IUnwrapBakeRenderer& renderer)
+CExportManager& CExportManager::Get()
+{
+    // Exporters may ask for it until the very end of the process: it is never destroyed.
+    static CExportManager* pManager = new CExportManager();
+    return *pManager;
+}
+
+std::string CExportManager::ExportTargetPath(const std::string& strPath)
+{
+    const std::string strResolved = CTreeGeometry::ResolveExportPath(strPath);
+    const std::string strExtension = GetExporterExtension(strResolved);
+    // Readers take ".usd" for text or binary by its first bytes.
+    if (strExtension == "usd" || strExtension == "usda")
+        return CTreeGeometryUSDExporter::MakeOutputPath(strResolved);
+    return strResolved;
+}
+
+CExportManager::AtlasAdjustments CExportManager::StoredAtlasAdjustments(const CTreeModel& model)
+{
+    AtlasAdjustments mapAdjustments;
+    for (const auto& [strName, afValues] : model.GetAtlasAdjustments())
+    {
+        CTreeGeometry::SAtlasAdjustment& adjustment = mapAdjustments[strName.toStdString()];
+        adjustment.m_vTranslate[0] = afValues[0];
+        adjustment.m_vTranslate[1] = afValues[1];
+        adjustment.m_vScale[0] = afValues[2];
+        adjustment.m_vScale[1] = afValues[3];
+        adjustment.m_fRotation = afValues[4];
+    }
+    return mapAdjustments;
+}
+
+bool CExportManager::IsHeadless() const
 {
     ZelSysApp* pApp = ZelSysApp::Get();
-    const std::vector<CNode*> apNodes = NodeMapsNodes(apObjects);
-    CTreeModel* pModel = apNodes.empty() ? nullptr : apNodes.front()->GetGenerator()->GetModel();
-    if (pModel == nullptr || strPath.isEmpty() || nWidth <= 0 || nHeight <= 0)
-    {
-        ZelSysApp::PrintMessage(pApp, "<error>Nothing to bake: the maps need a node of a tree, a size and a file.\n");
-        return QString();
-    }
-    const std::string strFile = CTreeGeometry::ResolveExportPath(strPath.toStdString());
-    const QFileInfo file(QString::fromStdString(strFile));
-    // The user chose to replace the file; an old one must not pass for this bake's result.
-    QFile::remove(file.filePath());
+    return m_pInterface == nullptr || (pApp != nullptr && pApp->IsHeadless());
+}
 
-    SExportOptions sOptions;
-    sOptions.m_bInclude3dGeometry = true;
-    sOptions.m_eIncludeVertexBlends = 1;
-    sOptions.m_eGrouping = 0;
-    sOptions.m_nGroupingHierarchyLevel = 0;
-    sOptions.m_bUnwrapUVs = true;
-    sOptions.m_strTextureFormat = file.suffix().toUpper().toStdString();
+bool CExportManager::IsExporting() const
+{
+    return !IsHeadless() && m_pInterface->IsProgressVisible();
+}
 
-    CTreeGeometry geometry(*pModel, sOptions);
-    geometry.m_bObjectImageMode = true;
-    geometry.m_bMultiObjectImage = bOwnTextureSpace;
-    geometry.m_vObjectImageSize[0] = float(nWidth);
-    geometry.m_vObjectImageSize[1] = float(nHeight);
-    geometry.m_pUnwrapBakeRenderer = &renderer;
-    geometry.SetCurrentLod(0);
-    for (CNode* pNode : apNodes)
-        pNode->AddGeometryBatches(geometry);
-    if (pApp != nullptr)
-        pApp->MakeWindowContextCurrent();
-    geometry.BuildMaterials(nullptr);
-    const bool bUnwrapped = bOwnTextureSpace ? geometry.RenderObjectImage(strFile)
-                                             : geometry.UnwrapGeometry(strFile, nullptr, true, false, nullptr);
-    geometry.RestoreTextureResolutions();
-    // The callers make materials from the files: a missing colour map is a failed bake.
-    if (!bUnwrapped || geometry.m_aBatches.empty() || !QFileInfo::exists(file.filePath()))
+void CExportManager::OpenProgressWindow()
+{
+    m_pInterface->OpenProgress();
+    m_pInterface->SetProgressFraction(0.0f);
+    m_strShownMessage = m_pInterface->GetProgressMessage();
+    m_nShownStep = 0;
+}
+
+void CExportManager::RestartEventTimer()
+{
+    m_eventTimer.Start();
+    m_nUnreadCalls = 0;
+    m_fLastClockReadMs = 0.0f;
+}
+
+bool CExportManager::IsEventRunDue(float fMilliseconds)
+{
+    // Reading the clock is most of what a report costs: calls that come within a millisecond of
+    // each other read it only every knUnreadCalls + 1 times, which delays an event run by
+    // microseconds.
+    if (m_nUnreadCalls > 0)
     {
-        ZelSysApp::PrintMessage(pApp, "<error>The maps of [%s] could not be baked into [%s].\n",
-                                apNodes.front()->GetName().toUtf8().constData(), strFile.c_str());
-        return QString();
+        --m_nUnreadCalls;
+        return false;
     }
-    return file.filePath();
+    m_eventTimer.Stop();
+    const float fElapsed = m_eventTimer.GetElapsedMs();
+    if (fElapsed - m_fLastClockReadMs < 1.0f)
+        m_nUnreadCalls = knUnreadCalls;
+    m_fLastClockReadMs = fElapsed;
+    return fElapsed > fMilliseconds;
+}
+
+void CExportManager::RunEvents()
+{
+    m_pInterface->ProcessEvents();
+    RestartEventTimer();
+}
+
+void CExportManager::ProcessEventsAfter(float fMilliseconds)
+{
+    if (IsEventRunDue(fMilliseconds))
+        RunEvents();
+}
+
+void CExportManager::ReportProgress(const QString& strMessage, float fFraction)
+{
+    if (m_pInterface == nullptr || !m_pInterface->IsProgressVisible() || IsHeadless())
+        return;
+    // The manager is the window's only writer: it remembers what the window shows, and changes it
+    // only when that changes, since exporters report for every item.
+    const bool bWasAtZero = m_nShownStep == 0;
+    const bool bNewMessage = strMessage != m_strShownMessage;
+    if (bNewMessage)
+    {
+        m_strShownMessage = strMessage;
+        m_pInterface->SetProgressMessage(strMessage);
+    }
+    const int nStep = int(std::clamp(fFraction, 0.0f, 1.0f) * float(knProgressSteps));
+    if (nStep != m_nShownStep)
+    {
+        m_nShownStep = nStep;
+        m_pInterface->SetProgressFraction(fFraction);
+    }
+    if (bWasAtZero || bNewMessage || IsEventRunDue(kfProgressMs))
+    {
+        m_pInterface->RepaintProgress();
+        RunEvents();
+    }
+}
+
+bool CExportManager::PollCancelled()
+{
+    if (m_pInterface == nullptr || !m_pInterface->IsProgressVisible() || IsHeadless())
+        return false;
+    ProcessEventsAfter(kfCancelPollMs);
+    return m_pInterface->IsCancelPressed();
+}
+
+std::unique_ptr<IExportRenderers> CExportManager::MakeRenderers(CTreeModel& model)
+{
+    return m_fnRenderers ? m_fnRenderers(model) : nullptr;
+}
+
+bool CExportManager::AnimatesTimeline(const SExportOptions& sOptions)
+{
+    return sOptions.m_bAnimationGrowth ||
+           (sOptions.m_bAnimationWind && sOptions.m_eAnimationWindStrengthFrom == knWindFromTimeline);
+}
+
+void CExportManager::ComputeFullGrowth(CTreeModel& model)
+{
+    // The growth animation is exported from the grown tree: its last frame, computed through.
+    model.SetCurrentFrame(int(model.GetTimelineData().m_uiEndFrame));
+    model.RequestFullRecompute();
+    model.ComputeHeadless(0);
+    model.IdleStep(true);
+}
+
+void CExportManager::PrepareLightmap(CTreeModel& model, CTreeGeometry& geometry)
+{
+    int nResolution = model.GetLightmapResolution();
+    if (IsBillboardOnly(geometry.GetOptions()))
+        nResolution = knBillboardLightmap;
+    else
+        geometry.GenerateLightmapUVs(&nResolution);
+    geometry.m_nLightmapParameter = nResolution;
+}
+
+void CExportManager::ReportFailure(const std::string& strPath)
+{
+    if (IsHeadless())
+    {
+        std::fprintf(stderr, "<arborvane error> Something went wrong when exporting '%s'\n", strPath.c_str());
+        std::fflush(stderr);
+        return;
+    }
+    m_pInterface->ShowError(QStringLiteral("Something went wrong when exporting\n\n%1").arg(QString::fromStdString(strPath)));
+}
+
+bool CExportManager::RunExporter()
+{
+    const bool bExported = m_pCurrentGeometry != nullptr && m_pCurrentGeometry->Export(m_strWritePath);
+    if (!IsHeadless() && m_pInterface->IsProgressVisible())
+    {
+        ProcessEventsAfter(kfCancelPollMs);
+        // The exporter stopped early on its own; that is no failure.
+        if (m_pInterface->IsCancelPressed())
+            return true;
+    }
+    if (bExported)
+        return true;
+    ReportFailure(m_strCurrentPath);
+    return false;
+}
+
+bool CExportManager::IsCancelPressed() const
+{
+    return !IsHeadless() && m_pInterface->IsCancelPressed();
+}
+
+bool CExportManager::Export(CTreeModel& model, const SExportOptions& sOptions, const QString& strPath,
+                            const AtlasAdjustments& mapAdjustments, UsageProperties mapUsage)
+{
+    RestartEventTimer();
+    m_bLastWritten = false;
+    const bool bWindow = !IsHeadless();
+    ZelSysApp* pApp = ZelSysApp::Get();
+    const std::string strTarget = CTreeGeometry::ResolveExportPath(strPath.toStdString());
+    const QFileInfo target(QString::fromStdString(strTarget));
+    CExportStaging staging;
+    staging.Begin(target.absolutePath(), WritesThroughStaging(strTarget, sOptions.m_bGameExport));
+
+    bool bCursor = bWindow;
+    if (bWindow)
+    {
+        m_pInterface->BeginWaitCursor();
+        OpenProgressWindow();
+    }
+    std::unique_ptr<IExportRenderers> pRenderers = MakeRenderers(model);
+    auto pGeometry = std::make_unique<CTreeGeometry>(model, sOptions);
+    m_pCurrentModel = &model;
+    m_pCurrentGeometry = pGeometry.get();
+    m_strCurrentPath = strTarget;
+    m_strWritePath = staging.WritePath(strTarget);
+    const CTeardown teardown([&] {
+        if (bCursor)
+            m_pInterface->EndWaitCursor();
+        if (bWindow)
+            m_pInterface->CloseProgress();
+        if (AnimatesTimeline(sOptions))
+            model.SetCurrentFrame(0);
+        m_pCurrentGeometry = nullptr;
+        m_pCurrentModel = nullptr;
+        m_strCurrentPath.clear();
+        m_strWritePath.clear();
+        m_mapPolygonCounts.erase(pGeometry.get());
+        pGeometry.reset();
+        if (pApp != nullptr)
+            pApp->RequestRedraw();
+    });
+
+    if (sOptions.m_bAnimationGrowth && model.GetTimelineData().m_bGrowth)
+        ComputeFullGrowth(model);
+    if (pRenderers != nullptr)
+        pRenderers->AttachTo(*pGeometry);
+    // The window goes on drawing the model's meshes; only a run that ends with this export may
+    // release them while they are converted.
+    const CTreeGeometryExporter* pExporter =
+        sOptions.m_bGameExport ? FindGameGeometryExporter(m_strWritePath) : FindGeometryExporter(m_strWritePath);
+    pGeometry->m_bReleaseConvertedMeshes = !bWindow && pExporter != nullptr && !pExporter->ReadsModelMeshes();
+    model.PrepareForExport(*pGeometry);
+    m_mapPolygonCounts[pGeometry.get()] = CountPolygonsByKind(*pGeometry);
+    bool bResult = pGeometry->BuildMaterials(nullptr);
+    if (sOptions.m_bGameExport && sOptions.m_bIncludeLightmapUVs)
+    {
+        ReportProgress(QStringLiteral("Generating lightmap UVs"), 0.0f);
+        PrepareLightmap(model, *pGeometry);
+    }
+    if (bResult && sOptions.BakesCharts() && !IsBillboardOnly(sOptions) && pGeometry->m_pUnwrapBakeRenderer != nullptr)
+    {
+        pGeometry->m_bChartsReady = true;
+        bResult = pGeometry->UnwrapGeometry(m_strWritePath, nullptr, false, false, &mapAdjustments);
+    }
+    if (!bResult && !IsCancelPressed())
+        ReportFailure(strTarget);
+    else if (bResult)
+        bResult = RunExporter();
+
+    const bool bCancelled = IsCancelPressed();
+    bool bWritten = bResult && !bCancelled;
+    if (bWritten && !staging.Commit(staging.WrittenFiles()))
+    {
+        ReportFailure(strTarget);
+        bResult = bWritten = false;
+    }
+    m_bLastWritten = bWritten;
+    if (bWritten)
+        staging.Retarget(pGeometry->m_aWrittenTextures);
+    else if (staging.IsStaging())
+        ZelSysApp::PrintMessage(pApp, "<note>The export to [%s] was %s; no file of it was kept and earlier files are as they were.\n",
+                                strTarget.c_str(), bCancelled ? "cancelled" : "not finished");
+    else
+        ZelSysApp::PrintMessage(pApp, "<note>The export to [%s] was %s; it writes in place, so some of its files may be left.\n",
+                                strTarget.c_str(), bCancelled ? "cancelled" : "not finished");
+    if (bCursor)
+    {
+        m_pInterface->EndWaitCursor();
+        bCursor = false;
+    }
+    const std::vector<CTreeGeometry*> apGeometries = {pGeometry.get()};
+    if (bWritten)
+        ShowSummary(apGeometries, {target.completeBaseName()}, target.absolutePath(),
+                    QStringLiteral(".") + target.suffix());
+    SendUsageEvents(apGeometries, mapUsage);
+    return bResult || bCancelled;
+}
+
+bool CExportManager::ExportTrees(const std::vector<CTreeModel*>& apModels, const std::vector<QString>& astrNames,
+                                 const SExportOptions& sOptions, const QString& strFolder, const QString& strSuffix,
+                                 const QString& strAtlasName, const AtlasAdjustments& mapAdjustments,
+                                 UsageProperties mapUsage)
+{
+    RestartEventTimer();
+    m_bLastWritten = false;
+    const bool bWindow = !IsHeadless();
+    ZelSysApp* pApp = ZelSysApp::Get();
+    CExportStaging staging;
+    staging.Begin(strFolder, WritesThroughStaging(strSuffix.toStdString(), sOptions.m_bGameExport));
+    bool bCursor = bWindow;
+    if (bWindow)
+    {
+        m_pInterface->BeginWaitCursor();
+        OpenProgressWindow();
+        m_pInterface->ProcessEvents();
+    }
+
+    const std::size_t nTrees = std::min(apModels.size(), astrNames.size());
+    std::vector<std::unique_ptr<IExportRenderers>> apRenderers;
+    std::vector<std::unique_ptr<CTreeGeometry>> apOwned;
+    std::vector<CTreeGeometry*> apGeometries;
+    std::vector<std::string> astrTargets;
+    std::unique_ptr<CTreeGeometry> pCombined;
+    const CTeardown teardown([&] {
+        if (bCursor)
+            m_pInterface->EndWaitCursor();
+        for (std::size_t i = 0; i < apOwned.size(); ++i)
+        {
+            m_pCurrentModel = apModels[i];
+            m_pCurrentGeometry = apOwned[i].get();
+            if (AnimatesTimeline(sOptions))
+                apModels[i]->SetCurrentFrame(0);
+            m_pCurrentGeometry = nullptr;
+            m_mapPolygonCounts.erase(apOwned[i].get());
+            apOwned[i].reset();
+        }
+        m_pCurrentModel = nullptr;
+        m_strCurrentPath.clear();
+        m_strWritePath.clear();
+        pCombined.reset();
+        if (bWindow)
+            m_pInterface->CloseProgress();
+        if (pApp != nullptr)
+            pApp->RequestRedraw();
+    });
+    if (nTrees == 0)
+        return true;
+
+    for (std::size_t i = 0; i < nTrees; ++i)
+    {
+        CTreeModel& model = *apModels[i];
+        apRenderers.push_back(MakeRenderers(model));
+        apOwned.push_back(std::make_unique<CTreeGeometry>(model, sOptions));
+        CTreeGeometry& geometry = *apOwned.back();
+        if (apRenderers.back() != nullptr)
+            apRenderers.back()->AttachTo(geometry);
+        apGeometries.push_back(&geometry);
+        astrTargets.push_back((strFolder + QStringLiteral("/") + astrNames[i] + strSuffix).toStdString());
+        model.PrepareForExport(geometry);
+        m_mapPolygonCounts[&geometry] = CountPolygonsByKind(geometry);
+    }
+    if (sOptions.m_bGameExport && sOptions.m_bIncludeLightmapUVs)
+    {
+        ReportProgress(QStringLiteral("Generating lightmap UVs"), 0.0f);
+        for (std::size_t i = 0; i < nTrees; ++i)
+            PrepareLightmap(*apModels[i], *apGeometries[i]);
+    }
+
+    pCombined = std::make_unique<CTreeGeometry>(*apModels.front(), sOptions);
+    if (apRenderers.front() != nullptr)
+        apRenderers.front()->AttachTo(*pCombined);
+    MergeMaterials(*pCombined, apGeometries, sOptions);
+    bool bChartsReady = false;
+    if (sOptions.m_eAtlasInclude != 0 && !IsBillboardOnly(sOptions) && pCombined->m_pUnwrapBakeRenderer != nullptr)
+    {
+        const std::string strAtlas =
+            staging.WritePath((strFolder + QStringLiteral("/") + strAtlasName + QStringLiteral(".tga")).toStdString());
+        bChartsReady = pCombined->UnwrapGeometry(strAtlas, &apGeometries, false, false, &mapAdjustments);
+    }
+
+    std::vector<char> abWritten(nTrees, 0);
+    bool bFailed = false;
+    for (std::size_t i = 0; i < nTrees; ++i)
+    {
+        // A cancel ends the run: the trees after it are not written, nor reported as written.
+        if (IsCancelPressed())
+            break;
+        CTreeGeometry& geometry = *apGeometries[i];
+        m_pCurrentModel = apModels[i];
+        m_pCurrentGeometry = &geometry;
+        m_strCurrentPath = astrTargets[i];
+        m_strWritePath = staging.WritePath(astrTargets[i]);
+        if (bChartsReady)
+        {
+            geometry.m_mapBakedMaterials = pCombined->m_mapBakedMaterials;
+            geometry.m_mapAtlasedMaterials = pCombined->m_mapAtlasedMaterials;
+            geometry.m_mapAtlasIndices = pCombined->m_mapAtlasIndices;
+            geometry.m_mapGameMaterialRemap = pCombined->m_mapGameMaterialRemap;
+            geometry.m_mapMaterialAtlasNames = pCombined->m_mapMaterialAtlasNames;
+            geometry.m_mapMaterialUnwrapActions = pCombined->m_mapMaterialUnwrapActions;
+            geometry.m_strBakeBaseName = pCombined->m_strBakeBaseName;
+            geometry.m_bChartsReady = true;
+        }
+        const QStringList astrBefore = staging.WrittenFiles();
+        const bool bResult = RunExporter();
+        QStringList astrNew = staging.WrittenFiles();
+        for (const QString& strFile : astrBefore)
+            astrNew.removeAll(strFile);
+        if (bResult && !IsCancelPressed())
+            abWritten[i] = 1;
+        else
+            staging.Discard(astrNew);
+        bFailed = bFailed || !bResult;
+    }
+    m_pCurrentGeometry = nullptr;
+    if (bCursor)
+    {
+        m_pInterface->EndWaitCursor();
+        bCursor = false;
+    }
+
+    std::vector<CTreeGeometry*> apWritten;
+    std::vector<QString> astrWrittenNames;
+    for (std::size_t i = 0; i < nTrees; ++i)
+    {
+        if (abWritten[i] == 0)
+            continue;
+        apWritten.push_back(apGeometries[i]);
+        astrWrittenNames.push_back(astrNames[i]);
+    }
+    m_bLastWritten = !apWritten.empty() && staging.Commit(staging.WrittenFiles());
+    if (m_bLastWritten)
+    {
+        for (CTreeGeometry* pGeometry : apWritten)
+            staging.Retarget(pGeometry->m_aWrittenTextures);
+        ShowSummary(apWritten, astrWrittenNames, strFolder, strSuffix);
+    }
+    if (apWritten.size() < nTrees)
+        ZelSysApp::PrintMessage(pApp, "<note>%d of %d trees were exported into [%s]; earlier files of the others are as they were.\n",
+                                int(apWritten.size()), int(nTrees), strFolder.toUtf8().constData());
+    SendUsageEvents(apGeometries, mapUsage);
+    return !bFailed;
 }

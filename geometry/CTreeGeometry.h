@@ -98,6 +98,9 @@ public:
     // texture coordinates and all are drawn into one image of m_vObjectImageSize at strFile, every
     // channel beside it. False when nothing could be drawn.
     bool RenderObjectImage(const std::string& strFile);
+    // Writes the atlas each baked material went into (its index and name) back into the tree's
+    // library material.
+    void ApplyAtlasToLibrary();
     // The index range of a batch's triangles; false for a batch without mesh data.
     static bool GetBatchIndexRange(const SGeometryBatch& b, int& nBegin, int& nEnd);
     // A vertex's texture coordinate with a branch skin's U shift removed.
@@ -382,4 +385,7 @@ public:
     // exporter does not either (a headless export): each mesh is released as soon as its vertices
     // are converted, so the model's meshes and the export vertices never peak together.
     bool m_bReleaseConvertedMeshes = false;
+    // Set by a caller that unwrapped and baked the charts itself (with atlas adjustments, or one
+    // atlas over several trees): Export places texture coordinates in them without unwrapping again.
+    bool m_bChartsReady = false;
 };

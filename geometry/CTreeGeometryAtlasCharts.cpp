@@ -1,7 +1,9 @@
 #include "geometry/CTreeGeometry.h"
 
+#include "framework/ZelSysApp.h"
 #include "geometry/textures/AtlasPacker.h"
 #include "geometry/textures/SAtlasNode.h"
+#include "model/CTreeModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,4 +113,30 @@ void CTreeGeometry::PackAtlasCharts(float afCanvasScale[2], int nAtlas)
         uStart = uPos + 1;
     }
     ReleaseAtlasNodePool(pool);
+}
+
+void CTreeGeometry::ApplyAtlasToLibrary()
+{
+    CAssets* pAssets = m_pTreeModel != nullptr ? m_pTreeModel->GetAssets() : nullptr;
+    if (pAssets == nullptr)
+        return;
+    bool bChanged = false;
+    for (const auto& [key, chart] : m_mapBakedMaterials)
+    {
+        const int nIndex = pAssets->FindMaterialIndex(key.m_nMaterialId);
+        if (nIndex < 0)
+            continue;
+        // The atlas the material was baked into; its manual placement (the atlas maker's
+        // translation, scale and rotation) stays the user's.
+        CAssets::SMaterial& material = pAssets->GetMaterials()[std::size_t(nIndex)];
+        const auto itName = m_mapMaterialAtlasNames.find(key.m_nMaterialId);
+        const std::string strName = itName != m_mapMaterialAtlasNames.end() ? itName->second : material.AtlasName;
+        if (material.Atlas == key.m_nAtlas && material.AtlasName == strName)
+            continue;
+        material.Atlas = key.m_nAtlas;
+        material.AtlasName = strName;
+        bChanged = true;
+    }
+    if (bChanged && ZelSysApp::Get() != nullptr)
+        ZelSysApp::Get()->RequestAssetRefresh(0);
 }

@@ -112,7 +112,7 @@ bool CTreeGeometry::Export(const std::string& strRequestedPath)
         // game export of billboards alone has no charts to bake.
         const bool bBillboardsOnly = o.m_bGameExport && o.m_eGroupingLod == 3;
         // Without a renderer the layout would be thrown away: the materials keep their own maps.
-        const bool bBake = o.BakesCharts() && !bBillboardsOnly;
+        const bool bBake = o.BakesCharts() && !bBillboardsOnly && !m_bChartsReady;
         if (bBake && m_pUnwrapBakeRenderer == nullptr)
             WarnUnwrapNeedsOpenGL(strPath);
         else if (bBake && !UnwrapGeometry(strPath, nullptr, false, false, nullptr))

@@ -1,5 +1,9 @@
 #include "geometry/SGeometryNode.h"
 
+#include "framework/ZelStringUtils.h"
+
+#include <algorithm>
+
 void SGeometryNode::Clear()
 {
     for (SGeometryNode* pChild : m_aChildren)
@@ -37,4 +41,40 @@ std::uint32_t SGeometryNode::GetGroupMaterialId() const
     if (!m_mapLeafReferences.empty())
         return m_mapLeafReferences.begin()->first;
     return 0xFFFFFFFFu;
+}
+
+void AppendSummaryLine(std::string& strText, const std::string& strLine, int nDepth)
+{
+    strText.append(std::size_t(std::max(nDepth, 0)), '\t');
+    strText += strLine;
+    strText += '\n';
+}
+
+void SGeometryNode::WriteSummary(std::string& strText, int& nDepth) const
+{
+    const int nOwn = nDepth;
+    AppendSummaryLine(strText, m_strName, nOwn);
+    AppendSummaryLine(strText, "{", nOwn);
+    if (!m_aVertices.empty())
+    {
+        AppendSummaryLine(strText, "Vertices: " + FormatWithCommas(std::int64_t(m_aVertices.size())), nOwn + 1);
+        AppendSummaryLine(strText, "Polygons: " + FormatWithCommas(m_nFaceCount), nOwn + 1);
+        AppendSummaryLine(strText, "Draw calls: " + FormatWithCommas(std::int64_t(m_mapFaces.size())), nOwn + 1);
+    }
+    for (const auto& [uMaterial, aFaces] : m_mapFaces)
+        AppendSummaryLine(strText,
+                          FormatString("MaterialID %d - %s polygons", int(uMaterial),
+                                       FormatWithCommas(std::int64_t(aFaces.size())).c_str()),
+                          nOwn + 2);
+    if (!m_aChildren.empty())
+    {
+        AppendSummaryLine(strText, std::string(), nOwn + 1);
+        for (const SGeometryNode* pChild : m_aChildren)
+        {
+            nDepth = nOwn + 1;
+            pChild->WriteSummary(strText, nDepth);
+        }
+    }
+    nDepth = nOwn;
+    AppendSummaryLine(strText, "}\n", nOwn);
 }

@@ -58,4 +58,9 @@ struct SGeometryNode
     SGeometryNode* AddChild(const std::string& strName);
     // Material id of a material-grouping node: first face key, else first leaf-reference key, else -1.
     std::uint32_t GetGroupMaterialId() const;
+    // The export summary's block of this node and its children, entered and left at nDepth.
+    void WriteSummary(std::string& strText, int& nDepth) const;
 };
+
+// One line of the export summary: nDepth tabs, the text and a line feed.
+void AppendSummaryLine(std::string& strText, const std::string& strLine, int nDepth);

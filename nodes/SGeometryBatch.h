@@ -42,6 +42,9 @@ struct SGeometryBatch
     // The mesh asset a leaf batch places (its level is m_nMeshLod); the export geometry keeps it
     // only when the asset library holds that mesh and level, else it is 0.
     int m_nMeshAssetId = 0;
+    // The number a combined export of several trees gives the mesh asset: equal for meshes with
+    // the same texture-space bounds in any tree; 0 for none.
+    int m_nSharedMeshId = 0;
     int m_nBakeInstance = -1;
     bool m_bWindLeaf2 = false;
     int m_nMaterialId = -1;

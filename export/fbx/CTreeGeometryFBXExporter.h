@@ -48,6 +48,8 @@ public:
     std::string GetMenuName() const override { return "    Autodesk FBX"; }
     bool Export(CTreeGeometry& geometry, const std::string& strPath) override;
     void DeclareOptions(std::set<int>& setOptions) const override;
+    // The scene names its point caches by absolute path; its staged files go into place whole.
+    bool WritesInPlace() const override { return true; }
 
     bool ExportGeometry();
     // One bind pose for every skinned mesh and the bones its clusters link to.

@@ -2,6 +2,7 @@
 
 #include "framework/CSplineProperty.h"
 #include "framework/ZelBezierSpline.h"
+#include "framework/ZelPropertyContainer.h"
 #include "framework/ZelSysApp.h"
 #include "gui/kit/SplineCurveViews.h"
 

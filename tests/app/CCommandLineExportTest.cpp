@@ -40,6 +40,19 @@ void WriteCommandLineFile(const QString& strPath, const QByteArray& text)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(text);
 }
+// A tree of one trunk: the smallest tree that has geometry to export.
+void WriteOneTrunkTree(const QString& strPath)
+{
+    CGeneratorRowsTestApp app;
+    CTreeDocument document;
+    app.SetActiveDocument(&document);
+    CTreeModel& model = document.GetModel();
+    CGenerator* pTrunk = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Branch"), model.GetTreeGenerator(), 3, 20));
+    ASSERT_NE(pTrunk, nullptr);
+    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(pTrunk, u"Generation:Absolute:Number", 1.0f));
+    ASSERT_TRUE(document.SaveModel(strPath, nullptr)) << app.TakeText();
+    app.SetActiveDocument(nullptr);
+}
 } // namespace
 
 // A tree of one trunk exports to every format; a new document computes to an empty tree, which
@@ -54,17 +67,7 @@ TEST(CCommandLineExport, ExportsEndToEndWithExitCodes)
         CTreeDocument document;
         ASSERT_TRUE(document.SaveModel(strEmpty, nullptr)) << app.TakeText();
     }
-    {
-        CGeneratorRowsTestApp app;
-        CTreeDocument document;
-        app.SetActiveDocument(&document);
-        CTreeModel& model = document.GetModel();
-        CGenerator* pTrunk = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Branch"), model.GetTreeGenerator(), 3, 20));
-        ASSERT_NE(pTrunk, nullptr);
-        ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(pTrunk, u"Generation:Absolute:Number", 1.0f));
-        ASSERT_TRUE(document.SaveModel(strTree, nullptr)) << app.TakeText();
-        app.SetActiveDocument(nullptr);
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteOneTrunkTree(strTree));
     WriteCommandLineFile(dir.path() + "/damaged.avp", "not a tree");
     WriteCommandLineFile(dir.path() + "/options.ini", "[Options]\nIncludeBones=true\nGroupingLod=Highest only\n");
 
@@ -258,4 +261,27 @@ TEST(CCommandLineExport, MissingPackerFailsWithoutAFile)
         EXPECT_TRUE(sRun.m_strOutput.contains(c.m_szMessage)) << qPrintable(sRun.m_strOutput);
         EXPECT_FALSE(QFile::exists(strOut));
     }
+}
+
+// A headless export that fails says so on standard error, with the path it could not write, and
+// ends with exit code 1; nothing of it is left where it was to go.
+TEST(CCommandLineExport, FailureIsOneLineOnStandardError)
+{
+    QTemporaryDir dir;
+    const QString strTree = dir.path() + "/tree.avp";
+    ASSERT_NO_FATAL_FAILURE(WriteOneTrunkTree(strTree));
+    const QString strTarget = QFileInfo(dir.path()).absoluteFilePath() + "/missing/out.obj";
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(environment);
+    process.start(AV_APP_PATH, {strTree, "-export", strTarget});
+    ASSERT_TRUE(process.waitForFinished(300000));
+    EXPECT_EQ(process.exitCode(), 1);
+    const QString strErrors = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(strErrors.contains("<arborvane error> Something went wrong when exporting '" + strTarget + "'\n"))
+        << qPrintable(strErrors);
+    EXPECT_FALSE(QString::fromUtf8(process.readAllStandardOutput()).contains("Something went wrong"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({"tree.avp"}));
 }

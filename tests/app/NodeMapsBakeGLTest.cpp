@@ -7,9 +7,11 @@
 #include "model/CTreeModel.h"
 #include "nodes/branchmesh/CBranchMeshNode.h"
 #include "nodes/meshconverter/CConversionToolsNode.h"
-#include "tests/support/GLTestApplication.h"
+#include "tests/support/WidgetTestApp.h"
 #include "tests/support/StumpConverterSample.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
@@ -36,6 +38,12 @@ protected:
     }
 };
 
+QByteArray ReadNodeMapsFile(const QString& strPath)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // Pixels of an image file brighter than the bake's black background.
 int NodeMapsLitPixels(const QString& strPath)
 {
@@ -54,7 +62,8 @@ int NodeMapsLitPixels(const QString& strPath)
 // chosen path and the other channels beside it, named by channel, in the path's format.
 TEST(NodeMapsBake, ConverterRegionBakesIntoImageFilesBesideThePath)
 {
-    ASSERT_TRUE(EnsureGuiApplication());
+    // The test program's one application: window tests in it need widgets.
+    GLWidgetTestApp();
     CNodeMapsBakeApp app;
     CTreeDocument document;
     app.SetDocument(&document);
@@ -96,10 +105,13 @@ TEST(NodeMapsBake, ConverterRegionBakesIntoImageFilesBesideThePath)
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("Stump bark_1.png"))));
 
     // Outside its own action the converter adds no batches: the bake fails instead of answering a
-    // path that holds no maps, and the old file there does not pass for new maps.
+    // path that holds no maps, and the earlier bake's files stay as they were, with no leftovers.
+    const QByteArray earlier = ReadNodeMapsFile(strPath);
+    const QStringList astrBefore = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     EXPECT_TRUE(app.BakeNodeMaps({pConverter}, 64, 64, strPath, false).isEmpty());
     EXPECT_NE(app.m_strText.find("could not be baked"), std::string::npos) << app.m_strText;
-    EXPECT_FALSE(QFileInfo::exists(strPath));
+    EXPECT_EQ(ReadNodeMapsFile(strPath), earlier);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), astrBefore);
 }
 
 // A branch mesh bakes the stitches on it as one image in its own texture space: no unwrapping,
@@ -107,7 +119,7 @@ TEST(NodeMapsBake, ConverterRegionBakesIntoImageFilesBesideThePath)
 // own map wherever the mesh covers it.
 TEST(NodeMapsBake, BranchMeshStitchBakeKeepsItsOwnTextureSpace)
 {
-    ASSERT_TRUE(EnsureGuiApplication());
+    GLWidgetTestApp();
     CNodeMapsBakeApp app;
     CTreeDocument document;
     app.SetDocument(&document);
@@ -157,7 +169,7 @@ TEST(NodeMapsBake, BranchMeshStitchBakeKeepsItsOwnTextureSpace)
 // the soft gradient and through the bark streaks differs where the blends lie over the tile.
 TEST(NodeMapsBake, ConverterRegionBlendsBakeThroughTheChosenMasks)
 {
-    ASSERT_TRUE(EnsureGuiApplication());
+    GLWidgetTestApp();
     CNodeMapsBakeApp app;
     CTreeDocument document;
     app.SetDocument(&document);

@@ -1,0 +1,51 @@
+#include "app/ExportRenderers.h"
+
+#include "export/CExportManager.h"
+#include "export/IExportRenderers.h"
+#include "framework/ZelSysApp.h"
+#include "geometry/CTreeGeometry.h"
+#include "nodes/SExportOptions.h"
+#include "render/CBillboardRenderer.h"
+#include "render/COffscreenGLContext.h"
+#include "render/CTexturePackRenderer.h"
+#include "render/CUnwrapBakeRenderer.h"
+
+namespace
+{
+class CGLExportRenderers : public IExportRenderers
+{
+public:
+    explicit CGLExportRenderers(CTreeModel& model) : m_billboards(model) {}
+
+    void AttachTo(CTreeGeometry& geometry) override
+    {
+        const SExportOptions& sOptions = geometry.GetOptions();
+        if (sOptions.m_bGameExport)
+        {
+            geometry.m_pTexturePackRenderer = &m_texturePacker;
+            geometry.m_pBillboardRenderer = &m_billboards;
+        }
+        if (sOptions.BakesCharts())
+            geometry.m_pUnwrapBakeRenderer = &m_unwrapBaker;
+    }
+
+private:
+    CTexturePackRenderer m_texturePacker;
+    CBillboardRenderer m_billboards;
+    CUnwrapBakeRenderer m_unwrapBaker;
+};
+} // namespace
+
+std::unique_ptr<IExportRenderers> ExportRenderers::Make(CTreeModel& model)
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (pApp == nullptr || !COffscreenGLContext::Get().MakeCurrent())
+        return nullptr;
+    pApp->SetOpenGLAllowed(true);
+    return std::make_unique<CGLExportRenderers>(model);
+}
+
+void ExportRenderers::Install()
+{
+    CExportManager::Get().SetRendererFactory(&ExportRenderers::Make);
+}

@@ -1,0 +1,203 @@
+#include "export/CExportManager.h"
+
+#include "assets/CAssets.h"
+#include "assets/SMeshLod.h"
+#include "framework/ZelStringUtils.h"
+#include "model/CTreeModel.h"
+#include "nodes/SExportOptions.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <cfloat>
+#include <set>
+#include <utility>
+
+namespace
+{
+using ModelKey = std::pair<const CTreeModel*, int>;
+
+int FindOr0(const std::map<ModelKey, int>& mapKeys, const ModelKey& key)
+{
+    const auto it = mapKeys.find(key);
+    return it != mapKeys.end() ? it->second : 0;
+}
+
+// Variation copies sit this far above their material's shared id, one step per variation colour.
+constexpr int knVariationIdStep = 1000;
+
+std::string TextureFilesKey(const CAssets::SMaterial& material)
+{
+    std::string strKey;
+    for (const CAssets::STextureSlot& slot : material.Maps)
+    {
+        strKey += slot.TexFilename;
+        strKey += '\n';
+    }
+    return strKey;
+}
+
+// Stores the material under its id, replacing an earlier entry there (and its name and bucket).
+void AddShared(std::map<int, CAssets::SMaterial>& mapShared, std::multiset<std::string>& setNames,
+               std::map<std::string, std::set<int>>& mapBuckets, CAssets::SMaterial material)
+{
+    const int nId = material.ID;
+    if (const auto it = mapShared.find(nId); it != mapShared.end())
+    {
+        setNames.erase(setNames.find(it->second.Name));
+        mapBuckets[TextureFilesKey(it->second)].erase(nId);
+    }
+    setNames.insert(material.Name);
+    mapBuckets[TextureFilesKey(material)].insert(nId);
+    mapShared[nId] = std::move(material);
+}
+
+void UnsetVariationColour(CAssets::SMaterial& material, int nColour)
+{
+    for (int i = 0; i < 3; ++i)
+        material.Variations[std::size_t(nColour * 3 + i)] = -1.0f;
+}
+} // namespace
+
+std::string CExportManager::MakeUniqueSharedName(const std::string& strName,
+                                                 const std::map<int, CAssets::SMaterial>& mapShared)
+{
+    std::multiset<std::string> setNames;
+    for (const auto& [nId, material] : mapShared)
+        setNames.insert(material.Name);
+    return MakeUniqueSharedName(strName, setNames);
+}
+
+std::string CExportManager::MakeUniqueSharedName(const std::string& strName, const std::multiset<std::string>& setNames)
+{
+    std::string strCandidate = strName;
+    while (setNames.count(strCandidate) != 0)
+    {
+        // Split at single spaces, empty parts kept, so that the name's own spacing survives.
+        QStringList astrParts = QString::fromStdString(strCandidate).split(QLatin1Char(' '));
+        const QString& strLast = astrParts.back();
+        const bool bDigits = !strLast.isEmpty() && std::all_of(strLast.begin(), strLast.end(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        });
+        bool bNumber = false;
+        const qulonglong nLast = bDigits ? strLast.toULongLong(&bNumber, 10) : 0;
+        if (bNumber)
+            astrParts.back() = QString::number(nLast + 1);
+        else
+            astrParts.push_back(QStringLiteral("2"));
+        strCandidate = astrParts.join(QLatin1Char(' ')).toStdString();
+    }
+    return strCandidate;
+}
+
+void CExportManager::MergeMaterials(CTreeGeometry& target, const std::vector<CTreeGeometry*>& apGeometries,
+                                    const SExportOptions& sOptions)
+{
+    std::map<ModelKey, int> mapMaterialKeys;
+    std::map<int, CAssets::SMaterial> mapShared;
+    std::multiset<std::string> setSharedNames;
+    // Bake-equivalent materials name the same texture files: only those of one bucket are compared,
+    // each bucket in ascending shared id as the whole table would be.
+    std::map<std::string, std::set<int>> mapBuckets;
+    std::map<MeshBounds, int, LessByFirstFloat> mapMeshBounds;
+    std::map<ModelKey, int> mapMeshKeys;
+    int nNextMaterial = 1;
+    const CAssets::SMaterial noLibraryDefault;
+
+    const auto fnShareMaterial = [&](const CTreeModel* pModel, int nId)
+    {
+        if (mapMaterialKeys.count({pModel, nId}) != 0)
+            return;
+        const CAssets* pAssets = pModel != nullptr ? pModel->GetAssets() : nullptr;
+        const int nIndex = pAssets != nullptr ? pAssets->FindMaterialIndex(nId) : -1;
+        const CAssets::SMaterial& library = pAssets == nullptr ? noLibraryDefault
+                                            : nIndex >= 0      ? pAssets->GetMaterials()[std::size_t(nIndex)]
+                                                               : pAssets->GetDefaultMaterial();
+        std::set<int>& setBucket = mapBuckets[TextureFilesKey(library)];
+        for (const int nShared : setBucket)
+        {
+            if (mapShared.at(nShared).IsBakeEquivalent(library))
+            {
+                mapMaterialKeys[{pModel, nId}] = nShared;
+                return;
+            }
+        }
+        const int nShared = nNextMaterial++;
+        CAssets::SMaterial shared(library);
+        shared.Name = MakeUniqueSharedName(library.Name, setSharedNames);
+        shared.ID = nShared;
+        mapMaterialKeys[{pModel, nId}] = nShared;
+        if (sOptions.m_bIncludeVariations && library.VariationAmount > 0.0f)
+        {
+            for (int nColour = 0; nColour < 3; ++nColour)
+            {
+                CAssets::SMaterial variation(shared);
+                variation.ID = nShared + knVariationIdStep * (nColour + 1);
+                variation.Name = shared.Name + FormatString("_v%d", nColour + 2);
+                for (int nOther = 0; nOther < 3; ++nOther)
+                    if (nOther != nColour)
+                        UnsetVariationColour(variation, nOther);
+                AddShared(mapShared, setSharedNames, mapBuckets, std::move(variation));
+            }
+            for (int nColour = 0; nColour < 3; ++nColour)
+                UnsetVariationColour(shared, nColour);
+        }
+        AddShared(mapShared, setSharedNames, mapBuckets, std::move(shared));
+    };
+
+    for (CTreeGeometry* pGeometry : apGeometries)
+    {
+        for (const SGeometryBatch& batch : pGeometry->m_aBatches)
+        {
+            fnShareMaterial(pGeometry->m_pTreeModel, batch.m_nMaterialId);
+            if (batch.m_pBlendMesh != nullptr)
+                fnShareMaterial(pGeometry->m_pTreeModel, batch.m_nBlendMaterialId);
+        }
+    }
+
+    int nNextMesh = 1;
+    for (CTreeGeometry* pGeometry : apGeometries)
+    {
+        const CAssets* pAssets = pGeometry->m_pTreeModel != nullptr ? pGeometry->m_pTreeModel->GetAssets() : nullptr;
+        if (pAssets == nullptr)
+            continue;
+        for (const CAssets::SMesh& mesh : pAssets->GetMeshes())
+        {
+            MeshBounds bounds = {FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+            if (!mesh.m_vLods.empty())
+            {
+                for (const SMeshLodVertex& vertex : mesh.m_vLods.front().Vertices)
+                {
+                    bounds[0] = std::min(bounds[0], vertex.TexCoord[0]);
+                    bounds[1] = std::min(bounds[1], vertex.TexCoord[1]);
+                    bounds[2] = std::max(bounds[2], vertex.TexCoord[0]);
+                    bounds[3] = std::max(bounds[3], vertex.TexCoord[1]);
+                }
+            }
+            const auto [it, bNew] = mapMeshBounds.emplace(bounds, nNextMesh);
+            if (bNew)
+                ++nNextMesh;
+            mapMeshKeys[{pGeometry->m_pTreeModel, mesh.ID}] = it->second;
+        }
+    }
+
+    for (CTreeGeometry* pGeometry : apGeometries)
+    {
+        const CTreeModel* pModel = pGeometry->m_pTreeModel;
+        for (SGeometryBatch& batch : pGeometry->m_aBatches)
+        {
+            batch.m_nMaterialId = FindOr0(mapMaterialKeys, {pModel, batch.m_nMaterialId});
+            batch.m_nBlendMaterialId =
+                batch.m_pBlendMesh != nullptr ? FindOr0(mapMaterialKeys, {pModel, batch.m_nBlendMaterialId}) : 0;
+            batch.m_nSharedMeshId = FindOr0(mapMeshKeys, {pModel, batch.m_nMeshAssetId});
+        }
+        pGeometry->BuildMaterials(&mapShared);
+    }
+
+    // The shared table is not needed after this: the target takes it whole.
+    target.m_mapMaterials = std::move(mapShared);
+    target.m_mapMaterialsByName.clear();
+    for (auto& [nId, material] : target.m_mapMaterials)
+        target.m_mapMaterialsByName[material.Name] = &material;
+}

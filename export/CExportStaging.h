@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct STextureExportRecord;
+
+// The files of one export run are written into a private folder beside their targets and moved
+// over them only once they are whole, so a failed or cancelled run leaves the earlier files as
+// they were. Without a private folder (it cannot be made, or the caller wrote into place) every
+// path is the target itself.
+class CExportStaging
+{
+public:
+    // strFolder is the targets' folder; without bStage every file is written in place.
+    void Begin(const QString& strFolder, bool bStage);
+    bool IsStaging() const { return m_pFolder != nullptr; }
+    // Where a target file of the run's folder is written.
+    std::string WritePath(const std::string& strTarget) const;
+    // Every file written so far, relative to the private folder.
+    QStringList WrittenFiles() const;
+    // Moves the listed files over their targets; false, with a message, when one cannot be moved.
+    bool Commit(const QStringList& astrFiles);
+    // Removes the listed files; the folder itself goes with this object.
+    void Discard(const QStringList& astrFiles);
+    // Records of files moved into place name their targets.
+    void Retarget(std::vector<STextureExportRecord>& aRecords) const;
+
+private:
+    QString m_strFolder;
+    std::unique_ptr<QTemporaryDir> m_pFolder;
+};

@@ -1,0 +1,84 @@
+#include "app/ExportRenderers.h"
+#include "export/CExportManager.h"
+#include "export/ExportOptionKeys.h"
+#include "framework/CAnalytics.h"
+#include "model/CTreeModel.h"
+#include "nodes/SExportOptions.h"
+#include "render/COcclusionDepthRenderer.h"
+#include "tests/support/WidgetTestApp.h"
+#include "tests/support/SampleTree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+namespace
+{
+// The colour maps a material library names.
+std::set<QString> DiffuseMaps(const QString& strMaterialLibrary)
+{
+    QFile file(strMaterialLibrary);
+    std::set<QString> setMaps;
+    if (!file.open(QIODevice::ReadOnly))
+        return setMaps;
+    const QString strText = QString::fromUtf8(file.readAll());
+    QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("map_Kd ([^\\r\\n]+)")).globalMatch(strText);
+    while (it.hasNext())
+        setMaps.insert(it.next().captured(1).trimmed());
+    return setMaps;
+}
+} // namespace
+
+// Two samples exported together for a game with the renderers of the program: one atlas covers
+// both trees, and each tree's materials name that atlas.
+TEST(CExportManagerAtlas, TwoSamplesExportedTogetherShareOneAtlas)
+{
+    // The test program's one application: window tests in it need widgets.
+    GLWidgetTestApp();
+    QTemporaryDir usage;
+    CAnalytics::Instance().SetFolder(usage.path());
+    std::unique_ptr<SSampleTree> apTrees[2];
+    const char* apSamples[2] = {"Games/Linden.avp", "Games/Spruce.avp"};
+    for (int i = 0; i < 2; ++i)
+    {
+        apTrees[i] = std::make_unique<SSampleTree>();
+        ASSERT_TRUE(apTrees[i]->Load(apSamples[i])) << apTrees[i]->m_app.m_strText;
+        COcclusionDepthRenderer::AttachTo(apTrees[i]->Model());
+        ASSERT_TRUE(apTrees[i]->Model().ComputeHeadless(0));
+    }
+    ExportRenderers::Install();
+    SExportOptions sOptions = ExportOptionKeys::DefaultOptions(true);
+    sOptions.m_eGroupingLod = 0;
+    ASSERT_NE(sOptions.m_eAtlasInclude, 0);
+    QTemporaryDir folder;
+    const QString strFolder = QFileInfo(folder.path()).absoluteFilePath();
+    EXPECT_TRUE(CExportManager::Get().ExportTrees({&apTrees[0]->Model(), &apTrees[1]->Model()}, {"Linden", "Spruce"},
+                                                  sOptions, strFolder, ".obj", "Forest", {}, {}))
+        << apTrees[1]->m_app.m_strText;
+    CAnalytics::Instance().SetFolder(QString());
+
+    const std::set<QString> setLinden = DiffuseMaps(strFolder + "/Linden.mtl");
+    const std::set<QString> setSpruce = DiffuseMaps(strFolder + "/Spruce.mtl");
+    ASSERT_FALSE(setLinden.empty()) << qPrintable(QDir(strFolder).entryList().join(' '));
+    ASSERT_FALSE(setSpruce.empty());
+    std::set<QString> setShared;
+    for (const QString& strMap : setLinden)
+        if (setSpruce.count(strMap) != 0)
+            setShared.insert(strMap);
+    ASSERT_FALSE(setShared.empty()) << "both trees name one atlas";
+    for (const QString& strMap : setShared)
+    {
+        SCOPED_TRACE(qPrintable(strMap));
+        EXPECT_TRUE(strMap.startsWith("Forest"));
+        EXPECT_FALSE(QImage(strFolder + "/" + strMap).isNull());
+    }
+    EXPECT_TRUE(QDir(strFolder).entryList({".export-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
+}

@@ -1,0 +1,226 @@
+#include "app/MainWindow.h"
+
+#include "export/CExportManager.h"
+#include "framework/CAnalytics.h"
+#include "geometry/CTreeGeometryExporter.h"
+#include "geometry/GeometryExporterRegistry.h"
+#include "gui/export/CExportProgressDialog.h"
+#include "tests/support/InstalledSamplePath.h"
+#include "tests/support/WidgetTestApp.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+QByteArray ReadExported(const QString& strPath)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList Entries(const QString& strFolder)
+{
+    return QDir(strFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// File > Export as the user reaches it.
+QAction* ExportAction(MainWindow& window)
+{
+    for (QAction* pAction : window.menuBar()->actions())
+        if (pAction->menu() != nullptr)
+            for (QAction* pItem : pAction->menu()->actions())
+                if (pItem->text() == QStringLiteral("&Export..."))
+                    return pItem;
+    return nullptr;
+}
+
+// What the user sees during and after one File > Export: the save prompt is answered with the
+// path, every event run inside the export looks at the "Exporting" window (and presses its Cancel
+// when asked), and message boxes are read and closed.
+struct SExportSession
+{
+    bool m_bProgressSeen = false;
+    QString m_strProgressTitle;
+    QStringList m_astrMessageBoxes;
+
+    void Run(MainWindow& window, const QString& strPath, bool bCancel)
+    {
+        QTimer timer;
+        bool bAnswered = false;
+        int nWaits = 0;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            QWidget* pModal = QApplication::activeModalWidget();
+            if (auto* pDialog = qobject_cast<QFileDialog*>(pModal))
+            {
+                // The answer is taken on a later turn of the prompt's loop; one the prompt
+                // refused is not given again.
+                if (bAnswered)
+                {
+                    if (++nWaits > 10000)
+                        pDialog->reject();
+                    return;
+                }
+                bAnswered = true;
+                pDialog->selectFile(strPath);
+                // Queued: the prompt's own questions run loops of their own.
+                QMetaObject::invokeMethod(pDialog, "accept", Qt::QueuedConnection);
+                return;
+            }
+            if (auto* pBox = qobject_cast<QMessageBox*>(pModal))
+            {
+                // The prompt's question whether to replace the earlier file is answered yes.
+                if (QAbstractButton* pYes = pBox->button(QMessageBox::Yes))
+                {
+                    QMetaObject::invokeMethod(pYes, "click", Qt::QueuedConnection);
+                    return;
+                }
+                m_astrMessageBoxes.push_back(pBox->text());
+                QMetaObject::invokeMethod(pBox, "accept", Qt::QueuedConnection);
+                return;
+            }
+            auto* pProgress = window.findChild<CExportProgressDialog*>();
+            if (pProgress != nullptr && pProgress->isVisible())
+            {
+                m_bProgressSeen = true;
+                m_strProgressTitle = pProgress->windowTitle();
+                if (bCancel)
+                    pProgress->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+            }
+        });
+        timer.start(0);
+        ExportAction(window)->trigger();
+        timer.stop();
+    }
+};
+
+class MainWindowExportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ClearTestSettings();
+        CAnalytics::Instance().SetFolder(m_usage.path());
+    }
+    void TearDown() override { CAnalytics::Instance().SetFolder(QString()); }
+
+    QTemporaryDir m_usage;
+};
+} // namespace
+
+// File > Export goes through the export manager with its "Exporting" window and writes the files
+// the command line writes for the same tree and options.
+TEST_F(MainWindowExportTest, FileExportShowsProgressAndWritesWhatTheCommandLineWrites)
+{
+    WidgetTestApp();
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath("window") && QDir(folder.path()).mkpath("again") &&
+                QDir(folder.path()).mkpath("command"));
+    const QString strSample = InstalledSamplePath("Learning/Bare_tree.avp");
+    {
+        MainWindow window;
+        ASSERT_TRUE(window.OpenTree(strSample));
+        SExportSession session;
+        session.Run(window, folder.filePath("window/Bare_tree.obj"), false);
+        EXPECT_TRUE(session.m_bProgressSeen);
+        EXPECT_EQ(session.m_strProgressTitle, QStringLiteral("Exporting"));
+        EXPECT_TRUE(session.m_astrMessageBoxes.isEmpty()) << qPrintable(session.m_astrMessageBoxes.join('\n'));
+        EXPECT_FALSE(window.IsExporting());
+        EXPECT_EQ(CExportManager::Get().GetCurrentGeometry(), nullptr);
+        EXPECT_EQ(window.findChild<CExportProgressDialog*>(), nullptr);
+        // The window keeps drawing its model: an export releases none of its meshes, and the
+        // next export writes the same tree again.
+        SExportSession again;
+        again.Run(window, folder.filePath("again/Bare_tree.obj"), false);
+    }
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(AV_APP_PATH, {strSample, "-export", folder.filePath("command/Bare_tree.obj")});
+    ASSERT_TRUE(process.waitForFinished(300000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAll().constData();
+
+    const QStringList astrWritten = Entries(folder.filePath("window"));
+    EXPECT_EQ(astrWritten, Entries(folder.filePath("command")));
+    EXPECT_EQ(astrWritten, Entries(folder.filePath("again")));
+    EXPECT_TRUE(astrWritten.contains("Bare_tree.obj")) << qPrintable(astrWritten.join(' '));
+    for (const QString& strFile : astrWritten)
+    {
+        SCOPED_TRACE(qPrintable(strFile));
+        const QByteArray written = ReadExported(folder.filePath("window/" + strFile));
+        EXPECT_EQ(written, ReadExported(folder.filePath("command/" + strFile)));
+        EXPECT_EQ(written, ReadExported(folder.filePath("again/" + strFile)));
+    }
+}
+
+// Cancel in the "Exporting" window stops the export: no error, the earlier files intact, nothing
+// left behind, and the window goes on. A failure shows the error message and the program goes on.
+TEST_F(MainWindowExportTest, CancelKeepsEarlierFilesAndAFailureIsReported)
+{
+    WidgetTestApp();
+    QTemporaryDir folder;
+    MainWindow window;
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Bare_tree.avp")));
+    const QString strPath = folder.filePath("Bare_tree.obj");
+    {
+        QFile file(strPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("earlier");
+    }
+    SExportSession cancelled;
+    cancelled.Run(window, strPath, true);
+    EXPECT_TRUE(cancelled.m_bProgressSeen);
+    EXPECT_TRUE(cancelled.m_astrMessageBoxes.isEmpty()) << qPrintable(cancelled.m_astrMessageBoxes.join('\n'));
+    EXPECT_EQ(ReadExported(strPath), QByteArray("earlier"));
+    EXPECT_EQ(Entries(folder.path()), QStringList({"Bare_tree.obj"}));
+    EXPECT_FALSE(window.IsExporting());
+    EXPECT_FALSE(CExportManager::Get().WasLastExportWritten());
+
+    // An exporter that fails after writing part of its file.
+    class CFailingExporter : public CTreeGeometryExporter
+    {
+    public:
+        CFailingExporter() { RegisterGeometryExporter("emfail", this); }
+        ~CFailingExporter() override { UnregisterGeometryExporter("emfail", this); }
+        bool IsGameExporter() const override { return false; }
+        std::string GetExtension() const override { return "emfail"; }
+        std::string GetMenuName() const override { return "Failing"; }
+        bool Export(CTreeGeometry&, const std::string& strTarget) override
+        {
+            QFile file(QString::fromStdString(strTarget));
+            return file.open(QIODevice::WriteOnly) && file.write("half") > 0 && false;
+        }
+    } failing;
+    SExportSession failed;
+    failed.Run(window, folder.filePath("Bare_tree.emfail"), false);
+    EXPECT_EQ(Entries(folder.path()), QStringList({"Bare_tree.obj"}));
+    ASSERT_EQ(failed.m_astrMessageBoxes.size(), 1);
+    EXPECT_TRUE(failed.m_astrMessageBoxes[0].startsWith("Something went wrong when exporting\n\n"))
+        << qPrintable(failed.m_astrMessageBoxes[0]);
+    EXPECT_FALSE(window.IsExporting());
+
+    // The program goes on: the next export writes the file.
+    SExportSession again;
+    again.Run(window, strPath, false);
+    EXPECT_NE(ReadExported(strPath), QByteArray("earlier"));
+    EXPECT_FALSE(QFile(m_usage.filePath("usage.log")).size() == 0);
+}

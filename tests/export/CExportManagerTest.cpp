@@ -1,0 +1,651 @@
+#include "export/CExportManager.h"
+
+#include "assets/SMeshLod.h"
+#include "export/ExportOptionKeys.h"
+#include "framework/CAnalytics.h"
+#include "framework/ZelSysApp.h"
+#include "geometry/CTreeGeometry.h"
+#include "geometry/CTreeGeometryExporter.h"
+#include "geometry/GeometryExporterRegistry.h"
+#include "model/CTreeModel.h"
+#include "model/STimelineData.h"
+#include "nodes/SExportOptions.h"
+#include "tests/support/RecordingExportInterface.h"
+#include "tests/support/SampleTree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace
+{
+// An exporter whose work the test writes: it sees the geometry and the path it is to write.
+class CScriptedExporter : public CTreeGeometryExporter
+{
+public:
+    CScriptedExporter(bool bGame, std::function<bool(CTreeGeometry&, const std::string&)> fnExport)
+        : m_bGame(bGame), m_fnExport(std::move(fnExport))
+    {
+        RegisterGeometryExporter("emtest", this);
+    }
+    ~CScriptedExporter() override { UnregisterGeometryExporter("emtest", this); }
+
+    bool IsGameExporter() const override { return m_bGame; }
+    std::string GetExtension() const override { return "emtest"; }
+    std::string GetMenuName() const override { return "Scripted"; }
+    bool Export(CTreeGeometry& geometry, const std::string& strPath) override { return m_fnExport(geometry, strPath); }
+
+private:
+    bool m_bGame = false;
+    std::function<bool(CTreeGeometry&, const std::string&)> m_fnExport;
+};
+
+bool WriteText(const std::string& strPath, const QByteArray& text)
+{
+    QFile file(QString::fromStdString(strPath));
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+QByteArray ReadText(const QString& strPath)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList FolderEntries(const QString& strFolder)
+{
+    return QDir(strFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A small computed sample in a run with a window: the manager shows its windows through the
+// recording interface.
+struct SWindowedExport
+{
+    explicit SWindowedExport(const char* szSample = "Learning/Bare_tree.avp")
+    {
+        tree.m_app.SetHeadless(false);
+        tree.m_app.FixClock(1700000000);
+        EXPECT_TRUE(tree.Load(szSample)) << tree.m_app.m_strText;
+        EXPECT_TRUE(tree.Model().ComputeHeadless(0));
+        CAnalytics::Instance().SetFolder(usage.path());
+    }
+    ~SWindowedExport() { CAnalytics::Instance().SetFolder(QString()); }
+
+    SSampleTree tree;
+    QTemporaryDir folder;
+    QTemporaryDir usage;
+    CRecordingExportInterface windows;
+};
+} // namespace
+
+// Progress reports and cancel polls let the event loop run at most every 500 ms and 250 ms on one
+// timer, except a report with a new message or from a bar at 0; a headless run never runs it.
+TEST(CExportManager, EventLoopRunsAreThrottledByOneTimer)
+{
+    SWindowedExport run;
+    CExportManager& manager = CExportManager::Get();
+    int nEventsSeen = -1;
+    int nReports = 0;
+    struct SStep
+    {
+        int m_nAdvanceMs;
+        const char* m_pMessage; // null: a cancel poll
+        float m_fFraction;
+        bool m_bRunsEvents;
+    };
+    const SStep aSteps[] = {
+        {0, "Exporting mesh", 0.0f, true},   // the bar stood at 0
+        {0, "Exporting mesh", 0.5f, true},   // still at 0 before this report
+        {100, "Exporting mesh", 0.6f, false},
+        {100, "Writing", 0.6f, true},        // a new message
+        {300, "Writing", 0.7f, false},
+        {200, nullptr, 0.0f, true},           // 500 ms since the last run: over 250
+        {60, nullptr, 0.0f, false},
+        {200, nullptr, 0.0f, true},           // 260 ms
+        {400, "Writing", 0.8f, false},        // 400 ms: under 500
+        {101, "Writing", 0.8f, true},
+        {100, nullptr, 0.0f, false},
+    };
+    CScriptedExporter exporter(false, [&](CTreeGeometry&, const std::string& strPath) {
+        EXPECT_TRUE(manager.IsExporting());
+        for (const SStep& step : aSteps)
+        {
+            SCOPED_TRACE(nReports++);
+            run.tree.m_app.AdvanceClock(std::chrono::milliseconds(step.m_nAdvanceMs));
+            const int nBefore = run.windows.m_nEventRuns;
+            if (step.m_pMessage != nullptr)
+                manager.ReportProgress(QString::fromLatin1(step.m_pMessage), step.m_fFraction);
+            else
+                EXPECT_FALSE(manager.PollCancelled());
+            EXPECT_EQ(run.windows.m_nEventRuns - nBefore, step.m_bRunsEvents ? 1 : 0);
+        }
+        nEventsSeen = run.windows.m_nEventRuns;
+        return WriteText(strPath, "scripted");
+    });
+    const QString strPath = run.folder.filePath("tree.emtest");
+    EXPECT_TRUE(manager.Export(run.tree.Model(), SExportOptions(), strPath, {}, {}));
+    EXPECT_GE(nEventsSeen, 0);
+    EXPECT_EQ(ReadText(strPath), QByteArray("scripted"));
+    EXPECT_EQ(run.windows.m_nOpened, 1);
+    EXPECT_EQ(run.windows.m_nClosed, 1);
+    EXPECT_EQ(run.windows.m_nCursorDepth, 0);
+    EXPECT_FALSE(manager.IsExporting());
+    EXPECT_EQ(manager.GetCurrentGeometry(), nullptr);
+
+    // Headless: nothing is shown and nothing polls.
+    run.tree.m_app.SetHeadless(true);
+    const int nRuns = run.windows.m_nEventRuns;
+    manager.ReportProgress(QStringLiteral("Writing"), 0.9f);
+    EXPECT_FALSE(manager.PollCancelled());
+    EXPECT_EQ(run.windows.m_nEventRuns, nRuns);
+}
+
+// Cancel stops the export without an error: the earlier file stays as it was, nothing of the
+// run is left in the folder, and the export answers true.
+TEST(CExportManager, CancelKeepsTheEarlierFileAndLeavesNothingBehind)
+{
+    SWindowedExport run;
+    CExportManager& manager = CExportManager::Get();
+    const QString strPath = run.folder.filePath("tree.emtest");
+    ASSERT_TRUE(WriteText(strPath.toStdString(), "earlier"));
+    const QStringList astrBefore = FolderEntries(run.folder.path());
+    run.windows.m_nCancelAtEventRun = 1;
+    std::string strWritten;
+    CScriptedExporter exporter(false, [&](CTreeGeometry&, const std::string& strTarget) {
+        strWritten = strTarget;
+        WriteText(strTarget, "half");
+        WriteText(strTarget + ".mtl", "half");
+        // The exporter stops at its first poll that says so.
+        for (int i = 0; i < 1000; ++i)
+        {
+            run.tree.m_app.AdvanceClock(std::chrono::milliseconds(300));
+            if (manager.PollCancelled())
+                return false;
+        }
+        return true;
+    });
+    EXPECT_TRUE(manager.Export(run.tree.Model(), SExportOptions(), strPath, {}, {}));
+    EXPECT_NE(strWritten, strPath.toStdString()) << "written under a temporary name";
+    EXPECT_TRUE(run.windows.m_astrErrors.empty());
+    EXPECT_TRUE(run.windows.m_astrSummaries.empty());
+    EXPECT_EQ(ReadText(strPath), QByteArray("earlier"));
+    EXPECT_EQ(FolderEntries(run.folder.path()), astrBefore);
+    EXPECT_NE(run.tree.m_app.m_strText.find("cancelled"), std::string::npos);
+    EXPECT_FALSE(manager.IsExporting());
+}
+
+// A failing exporter shows the error box with the path, keeps the earlier file and leaves no
+// temporaries; the manager answers false and goes on.
+TEST(CExportManager, FailureShowsTheErrorAndKeepsEarlierFiles)
+{
+    SWindowedExport run;
+    const QString strPath = run.folder.filePath("tree.emtest");
+    ASSERT_TRUE(WriteText(strPath.toStdString(), "earlier"));
+    CScriptedExporter exporter(false, [&](CTreeGeometry&, const std::string& strTarget) {
+        WriteText(strTarget, "broken");
+        return false;
+    });
+    EXPECT_FALSE(CExportManager::Get().Export(run.tree.Model(), SExportOptions(), strPath, {}, {}));
+    ASSERT_EQ(run.windows.m_astrErrors.size(), 1u);
+    EXPECT_EQ(run.windows.m_astrErrors[0],
+              QStringLiteral("Something went wrong when exporting\n\n") + QFileInfo(strPath).absoluteFilePath());
+    EXPECT_EQ(ReadText(strPath), QByteArray("earlier"));
+    EXPECT_EQ(FolderEntries(run.folder.path()), QStringList({"tree.emtest"}));
+    EXPECT_EQ(CExportManager::Get().GetCurrentGeometry(), nullptr);
+}
+
+// Game exports of billboards alone never unwrap and take a 16-texel lightmap; other game exports
+// lay the lightmap out from the tree's resolution; VFX exports make no lightmap.
+TEST(CExportManager, BillboardOnlyRulesAndLightmaps)
+{
+    SWindowedExport run;
+    struct SCase
+    {
+        bool m_bGame;
+        int m_eGroupingLod;
+        bool m_bLightmap;
+        bool m_bExpectSixteen;
+        bool m_bExpectLightmapMessage;
+    };
+    const SCase aCases[] = {
+        {true, 3, true, true, true},
+        {true, 0, true, false, true},
+        {false, 3, true, false, false},
+        {true, 3, false, false, false},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.m_bGame << " " << c.m_eGroupingLod << " " << c.m_bLightmap);
+        SExportOptions sOptions = ExportOptionKeys::DefaultOptions(c.m_bGame);
+        sOptions.m_eGroupingLod = c.m_eGroupingLod;
+        sOptions.m_bIncludeLightmapUVs = c.m_bLightmap;
+        int nLightmap = -1;
+        bool bChartsReady = true;
+        run.windows.m_astrMessages.clear();
+        CScriptedExporter exporter(c.m_bGame, [&](CTreeGeometry& geometry, const std::string& strTarget) {
+            nLightmap = geometry.GetLightmapParameter();
+            bChartsReady = geometry.m_bChartsReady;
+            return WriteText(strTarget, "x");
+        });
+        EXPECT_TRUE(CExportManager::Get().Export(run.tree.Model(), sOptions, run.folder.filePath("b.emtest"), {}, {}));
+        EXPECT_FALSE(bChartsReady);
+        if (c.m_bExpectSixteen)
+            EXPECT_EQ(nLightmap, 16);
+        else if (c.m_bExpectLightmapMessage)
+            EXPECT_GT(nLightmap, 0);
+        else
+            EXPECT_EQ(nLightmap, 0);
+        const bool bMessage = std::find(run.windows.m_astrMessages.begin(), run.windows.m_astrMessages.end(),
+                                        QStringLiteral("Generating lightmap UVs")) != run.windows.m_astrMessages.end();
+        EXPECT_EQ(bMessage, c.m_bExpectLightmapMessage);
+    }
+}
+
+// A growth export is made from the grown tree, its last frame; afterwards the timeline is back at
+// frame 0, also when the export failed.
+TEST(CExportManager, GrowthExportComputesTheLastFrameAndResetsTheTimeline)
+{
+    SWindowedExport run;
+    CTreeModel& model = run.tree.Model();
+    STimelineData timeline = model.GetTimelineData();
+    timeline.m_bGrowth = true;
+    timeline.m_uiEndFrame = 40;
+    timeline.m_uiCurrentFrame = 7;
+    model.SetTimelineData(timeline);
+    SExportOptions sOptions;
+    sOptions.m_bAnimationGrowth = true;
+    for (const bool bSucceeds : {true, false})
+    {
+        SCOPED_TRACE(bSucceeds);
+        std::uint32_t uFrameSeen = 0;
+        CScriptedExporter exporter(false, [&](CTreeGeometry&, const std::string& strTarget) {
+            uFrameSeen = model.GetTimelineData().m_uiCurrentFrame;
+            return bSucceeds && WriteText(strTarget, "x");
+        });
+        EXPECT_EQ(CExportManager::Get().Export(model, sOptions, run.folder.filePath("g.emtest"), {}, {}), bSucceeds);
+        EXPECT_EQ(uFrameSeen, 40u);
+        EXPECT_EQ(model.GetTimelineData().m_uiCurrentFrame, 0u);
+        timeline = model.GetTimelineData();
+        timeline.m_uiCurrentFrame = 7;
+        model.SetTimelineData(timeline);
+    }
+}
+
+// Shared names: the first free one of "X", "X 2", "X 3", ...; a trailing integer counts on.
+TEST(CExportManager, SharedMaterialNamesAreMadeUnique)
+{
+    const auto fnTable = [](std::initializer_list<const char*> aNames) {
+        std::map<int, CAssets::SMaterial> mapShared;
+        int nId = 1;
+        for (const char* pName : aNames)
+            mapShared[nId++].Name = pName;
+        return mapShared;
+    };
+    struct SCase
+    {
+        const char* m_pName;
+        std::map<int, CAssets::SMaterial> m_mapShared;
+        const char* m_pExpected;
+    };
+    const SCase aCases[] = {
+        {"Bark", fnTable({}), "Bark"},
+        {"Bark", fnTable({"Bark"}), "Bark 2"},
+        {"Bark", fnTable({"Bark", "Bark 2"}), "Bark 3"},
+        {"Bark 2", fnTable({"Bark 2"}), "Bark 3"},
+        {"Trunk-1", fnTable({"Trunk-1"}), "Trunk-1 2"},
+        {"Leaf 07", fnTable({"Leaf 07"}), "Leaf 8"},
+        {"bark", fnTable({"Bark"}), "bark"},
+        {"Leaf  ", fnTable({"Leaf  "}), "Leaf   2"},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        EXPECT_EQ(CExportManager::MakeUniqueSharedName(c.m_pName, c.m_mapShared), c.m_pExpected);
+    }
+}
+
+// Two trees share one table: ids count from 1 in order of first use, the same material in both
+// trees gets one id, and meshes with the same texture bounds one number in every tree. With
+// variations, a material that varies gets three copies 1000 apart with one colour each.
+TEST(CExportManager, MergeMaterialsSharesIdsVariationsAndMeshNumbers)
+{
+    // Each tree loads while its own application is the current one, as in the program.
+    SSampleTree first;
+    ASSERT_TRUE(first.Load("Learning/Bare_tree.avp"));
+    ASSERT_TRUE(first.Model().ComputeHeadless(0));
+    SSampleTree second;
+    ASSERT_TRUE(second.Load("Learning/Bare_tree.avp"));
+    ASSERT_TRUE(second.Model().ComputeHeadless(0));
+    const int nMeshes = int(first.Model().GetAssets()->GetMeshes().size());
+
+    for (const bool bVariations : {false, true})
+    {
+        SCOPED_TRACE(bVariations);
+        SExportOptions sOptions;
+        sOptions.m_bIncludeVariations = bVariations;
+        CTreeGeometry a(first.Model(), sOptions);
+        CTreeGeometry b(second.Model(), sOptions);
+        first.Model().PrepareForExport(a);
+        second.Model().PrepareForExport(b);
+        ASSERT_FALSE(a.m_aBatches.empty());
+        ASSERT_EQ(a.m_aBatches.size(), b.m_aBatches.size());
+        CAssets& assets = *first.Model().GetAssets();
+        const int nIndex = assets.FindMaterialIndex(a.m_aBatches.front().m_nMaterialId);
+        CAssets::SMaterial* pVaried = nIndex >= 0 ? &assets.GetMaterials()[std::size_t(nIndex)] : nullptr;
+        if (pVaried != nullptr)
+            pVaried->VariationAmount = bVariations ? 0.5f : 0.0f;
+        const std::array<float, 9> afColours = pVaried != nullptr ? pVaried->Variations : std::array<float, 9>{};
+        CTreeGeometry target(first.Model(), sOptions);
+        CExportManager::MergeMaterials(target, {&a, &b}, sOptions);
+
+        std::vector<int> anOrder;
+        for (const SGeometryBatch& batch : a.m_aBatches)
+            if (std::find(anOrder.begin(), anOrder.end(), batch.m_nMaterialId) == anOrder.end())
+                anOrder.push_back(batch.m_nMaterialId);
+        for (std::size_t i = 0; i < anOrder.size(); ++i)
+            EXPECT_EQ(anOrder[i], int(i) + 1);
+        for (std::size_t i = 0; i < a.m_aBatches.size(); ++i)
+        {
+            if (!bVariations)
+                EXPECT_EQ(a.m_aBatches[i].m_nMaterialId, b.m_aBatches[i].m_nMaterialId);
+            EXPECT_EQ(a.m_aBatches[i].m_nSharedMeshId, b.m_aBatches[i].m_nSharedMeshId);
+            EXPECT_LE(a.m_aBatches[i].m_nSharedMeshId, nMeshes);
+        }
+        std::set<std::string> setNames;
+        for (const auto& [nId, material] : target.m_mapMaterials)
+        {
+            EXPECT_EQ(material.ID, nId);
+            EXPECT_TRUE(setNames.insert(material.Name).second) << material.Name;
+        }
+        ASSERT_TRUE(target.m_mapMaterials.count(1) != 0);
+        const CAssets::SMaterial& shared = target.m_mapMaterials.at(1);
+        EXPECT_EQ(target.m_mapMaterials.count(1001) != 0, bVariations && pVaried != nullptr);
+        if (!bVariations || pVaried == nullptr)
+            continue;
+        for (int nCopy = 0; nCopy < 3; ++nCopy)
+        {
+            SCOPED_TRACE(nCopy);
+            ASSERT_EQ(target.m_mapMaterials.count(1001 + 1000 * nCopy), 1u);
+            const CAssets::SMaterial& copy = target.m_mapMaterials.at(1001 + 1000 * nCopy);
+            EXPECT_EQ(copy.Name, shared.Name + "_v" + std::to_string(nCopy + 2));
+            for (int nColour = 0; nColour < 3; ++nColour)
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_EQ(copy.Variations[std::size_t(nColour * 3 + c)],
+                              nColour == nCopy ? afColours[std::size_t(nColour * 3 + c)] : -1.0f);
+        }
+        for (float fComponent : shared.Variations)
+            EXPECT_EQ(fComponent, -1.0f);
+        pVaried->VariationAmount = 0.0f;
+    }
+}
+
+// Mesh bounds compare with a tolerance of 0.00001 per component, first component first.
+TEST(CExportManager, LessByFirstFloatHasATolerance)
+{
+    const CExportManager::LessByFirstFloat less;
+    const CExportManager::MeshBounds a = {0.0f, 0.0f, 1.0f, 1.0f};
+    EXPECT_FALSE(less(a, {0.000005f, 0.0f, 1.0f, 1.0f}));
+    EXPECT_FALSE(less({0.000005f, 0.0f, 1.0f, 1.0f}, a));
+    EXPECT_TRUE(less(a, {0.0f, 0.0f, 1.0f, 1.1f}));
+    EXPECT_TRUE(less(a, {0.1f, -5.0f, 0.0f, 0.0f}));
+    EXPECT_FALSE(less({0.1f, -5.0f, 0.0f, 0.0f}, a));
+}
+
+// Library meshes are numbered by their texture bounds in every tree: bounds within 0.00001 share a
+// number, others get the next one in order of first appearance.
+TEST(CExportManager, MeshNumbersFollowTextureBoundsAcrossTrees)
+{
+    SSampleTree first;
+    ASSERT_TRUE(first.Load("Learning/Bare_tree.avp"));
+    SSampleTree second;
+    ASSERT_TRUE(second.Load("Learning/Bare_tree.avp"));
+    const auto fnAddMesh = [](CAssets& assets, int nId, float fMaxU) {
+        CAssets::SMesh& mesh = assets.GetMeshes()[assets.AddMesh("Mesh " + std::to_string(nId), nId)];
+        mesh.m_vLods[0].Vertices.resize(2);
+        mesh.m_vLods[0].Vertices[0].TexCoord = {0.0f, 0.0f};
+        mesh.m_vLods[0].Vertices[1].TexCoord = {fMaxU, 1.0f};
+    };
+    fnAddMesh(*first.Model().GetAssets(), 901, 1.0f);
+    fnAddMesh(*first.Model().GetAssets(), 902, 0.5f);
+    fnAddMesh(*second.Model().GetAssets(), 903, 1.000004f);
+    fnAddMesh(*second.Model().GetAssets(), 904, 0.25f);
+    SExportOptions sOptions;
+    CTreeGeometry a(first.Model(), sOptions);
+    CTreeGeometry b(second.Model(), sOptions);
+    const auto fnBatch = [](CTreeGeometry& geometry, int nMesh) {
+        SGeometryBatch batch;
+        batch.m_nMeshAssetId = nMesh;
+        geometry.m_aBatches.push_back(batch);
+    };
+    fnBatch(a, 901);
+    fnBatch(a, 902);
+    fnBatch(b, 903);
+    fnBatch(b, 904);
+    fnBatch(b, 0);
+    CTreeGeometry target(first.Model(), sOptions);
+    CExportManager::MergeMaterials(target, {&a, &b}, sOptions);
+    const int nFirst = a.m_aBatches[0].m_nSharedMeshId;
+    const int nSecond = a.m_aBatches[1].m_nSharedMeshId;
+    EXPECT_GT(nFirst, 0);
+    EXPECT_EQ(nSecond, nFirst + 1);
+    EXPECT_EQ(b.m_aBatches[0].m_nSharedMeshId, nFirst);
+    EXPECT_GT(b.m_aBatches[1].m_nSharedMeshId, nSecond);
+    EXPECT_EQ(b.m_aBatches[2].m_nSharedMeshId, 0) << "no library mesh";
+}
+
+// Two samples exported together: one file per tree, one shared material table, one summary that
+// lists both trees in order, and one usage event per tree.
+TEST(CExportManager, CombinedExportWritesEveryTreeWithSharedMaterials)
+{
+    SSampleTree first;
+    ASSERT_TRUE(first.Load("Learning/Bare_tree.avp"));
+    ASSERT_TRUE(first.Model().ComputeHeadless(0));
+    SWindowedExport run("Learning/Hazel.avp");
+    SExportOptions sOptions;
+    sOptions.m_bShowSummary = true;
+    const QString strFolder = QFileInfo(run.folder.path()).absoluteFilePath();
+    EXPECT_TRUE(CExportManager::Get().ExportTrees({&first.Model(), &run.tree.Model()}, {"Bare", "Hazel"}, sOptions,
+                                                  strFolder, ".obj", "Atlas", {}, {{"Type", "VFX"}}));
+    EXPECT_TRUE(run.windows.m_astrErrors.empty());
+    EXPECT_TRUE(QFileInfo::exists(strFolder + "/Bare.obj"));
+    EXPECT_TRUE(QFileInfo::exists(strFolder + "/Hazel.obj"));
+    EXPECT_FALSE(CExportManager::Get().IsExporting());
+    EXPECT_EQ(run.windows.m_nClosed, 1);
+    ASSERT_EQ(run.windows.m_astrSummaries.size(), 1u);
+    const QString& strSummary = run.windows.m_astrSummaries[0];
+    const int nBare = strSummary.indexOf(strFolder + "/Bare.obj\n{\n");
+    const int nHazel = strSummary.indexOf(strFolder + "/Hazel.obj\n{\n");
+    EXPECT_EQ(nBare, 0) << qPrintable(strSummary);
+    EXPECT_GT(nHazel, nBare);
+    // The bark of both trees is one shared material: each tree's library names it once.
+    const QByteArray bareMtl = ReadText(strFolder + "/Bare.mtl");
+    const QByteArray hazelMtl = ReadText(strFolder + "/Hazel.mtl");
+    EXPECT_TRUE(bareMtl.contains("newmtl")) << bareMtl.constData();
+    EXPECT_FALSE(hazelMtl.isEmpty());
+
+    const QList<QByteArray> aLines = ReadText(QDir(run.usage.path()).filePath("usage.log")).split('\n');
+    ASSERT_GE(aLines.size(), 2);
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(aLines[i].contains("\tExport\t")) << aLines[i].constData();
+        EXPECT_TRUE(aLines[i].contains("\tType=VFX")) << aLines[i].constData();
+        EXPECT_TRUE(aLines[i].contains("\tTreeID=Not available")) << aLines[i].constData();
+        EXPECT_TRUE(aLines[i].contains("\tPolyCountBranches=")) << aLines[i].constData();
+    }
+    EXPECT_TRUE(aLines[0].startsWith("2023-11-14T22:13:20Z")) << "the application's clock";
+    EXPECT_FALSE(aLines[0].contains("PolyCountBranches=0\t")) << aLines[0].constData();
+}
+
+// A cancel during the first tree ends the combined run: the second tree is not exported, nothing
+// of the run is kept, and no summary claims a file. A failing tree shows its error and the next
+// one is still written and summarised alone.
+TEST(CExportManager, CombinedExportStopsAtCancelAndGoesOnAfterAFailure)
+{
+    SWindowedExport run;
+    CTreeModel& model = run.tree.Model();
+    SExportOptions sOptions;
+    sOptions.m_bShowSummary = true;
+    const QString strFolder = QFileInfo(run.folder.path()).absoluteFilePath();
+    int nCalls = 0;
+    bool bFailFirst = false;
+    CScriptedExporter exporter(false, [&](CTreeGeometry&, const std::string& strTarget) {
+        ++nCalls;
+        WriteText(strTarget, "tree");
+        if (bFailFirst && nCalls == 1)
+            return false;
+        for (int i = 0; i < 4; ++i)
+        {
+            run.tree.m_app.AdvanceClock(std::chrono::milliseconds(300));
+            if (CExportManager::Get().PollCancelled())
+                return false;
+        }
+        return true;
+    });
+    run.windows.m_fnOnEvents = [&] {
+        if (nCalls == 1 && !bFailFirst)
+            run.windows.m_bCancelled = true;
+    };
+    EXPECT_TRUE(CExportManager::Get().ExportTrees({&model, &model}, {"one", "two"}, sOptions, strFolder, ".emtest",
+                                                  "Atlas", {}, {}));
+    EXPECT_EQ(nCalls, 1);
+    EXPECT_TRUE(run.windows.m_astrSummaries.empty());
+    EXPECT_TRUE(run.windows.m_astrErrors.empty());
+    EXPECT_TRUE(FolderEntries(strFolder).isEmpty()) << qPrintable(FolderEntries(strFolder).join(' '));
+
+    nCalls = 0;
+    bFailFirst = true;
+    run.windows.m_fnOnEvents = nullptr;
+    EXPECT_FALSE(CExportManager::Get().ExportTrees({&model, &model}, {"one", "two"}, sOptions, strFolder, ".emtest",
+                                                   "Atlas", {}, {}));
+    EXPECT_EQ(nCalls, 2);
+    ASSERT_EQ(run.windows.m_astrErrors.size(), 1u);
+    EXPECT_TRUE(run.windows.m_astrErrors[0].endsWith(strFolder + "/one.emtest"));
+    EXPECT_EQ(FolderEntries(strFolder), QStringList({"two.emtest"}));
+    ASSERT_EQ(run.windows.m_astrSummaries.size(), 1u);
+    EXPECT_TRUE(run.windows.m_astrSummaries[0].startsWith(strFolder + "/two.emtest\n"));
+    EXPECT_FALSE(run.windows.m_astrSummaries[0].contains("one.emtest"));
+}
+
+// The summary of a small hand-made geometry, line for line: depth tabs, counts with commas,
+// texture files by material and size, an unknown material with an empty name that the summary
+// does not add to the table, and the export's own records left in their order.
+TEST(CExportManager, SummaryTextOfASmallTree)
+{
+    SSampleTree tree;
+    QTemporaryDir folder;
+    const QString strTexture = QFileInfo(folder.filePath("bark.png")).absoluteFilePath();
+    ASSERT_TRUE(WriteText(strTexture.toStdString(), "png"));
+    CTreeGeometry geometry(tree.Model(), SExportOptions());
+    geometry.m_sRoot.m_strName = "small";
+    SGeometryNode* pLod = geometry.m_sRoot.AddChild("LOD0");
+    pLod->m_aVertices.resize(1234);
+    pLod->m_nFaceCount = 1000;
+    pLod->m_mapFaces[2].resize(999);
+    pLod->m_mapFaces[5].resize(1);
+    SGeometryNode* pEmpty = pLod->AddChild("Leaves");
+    pEmpty->m_mapFaces[7].resize(3);
+    geometry.m_mapMaterials[2].Name = "Bark";
+    geometry.m_aWrittenTextures.push_back({2, strTexture.toStdString(), "PNG (RGB)", 64, 64});
+    geometry.m_aWrittenTextures.push_back({9, folder.filePath("gone.png").toStdString(), "PNG (RGBA)", 8, 8});
+    geometry.m_aWrittenTextures.push_back({2, strTexture.toStdString(), "PNG (Grayscale)", 16, 8});
+    geometry.m_aCollisionObjects.resize(2);
+    const std::vector<STextureExportRecord> aRecords = geometry.m_aWrittenTextures;
+
+    const QString strText = CExportManager::BuildSummaryText({&geometry}, {"small"}, "/out", ".obj");
+    const QString strCanonical = QFileInfo(strTexture).canonicalFilePath();
+    const QString strExpected = QStringLiteral(
+        "/out/small.obj\n"
+        "{\n"
+        "\tGeometry\n"
+        "\t{\n"
+        "\t\tsmall\n"
+        "\t\t{\n"
+        "\t\t\t\n"
+        "\t\t\tLOD0\n"
+        "\t\t\t{\n"
+        "\t\t\t\tVertices: 1,234\n"
+        "\t\t\t\tPolygons: 1,000\n"
+        "\t\t\t\tDraw calls: 2\n"
+        "\t\t\t\t\tMaterialID 2 - 999 polygons\n"
+        "\t\t\t\t\tMaterialID 5 - 1 polygons\n"
+        "\t\t\t\t\n"
+        "\t\t\t\tLeaves\n"
+        "\t\t\t\t{\n"
+        "\t\t\t\t\t\tMaterialID 7 - 3 polygons\n"
+        "\t\t\t\t}\n\n"
+        "\t\t\t}\n\n"
+        "\t\t}\n\n"
+        "\t}\n\n"
+        "\tMaterials\n"
+        "\t{\n"
+        "\t\tID 2 - Bark\n"
+        "\t\t{\n"
+        "\t\t\t%1\n"
+        "\t\t\t\t16x8\n"
+        "\t\t\t\tPNG (Grayscale)\n"
+        "\t\t\t%1\n"
+        "\t\t\t\t64x64\n"
+        "\t\t\t\tPNG (RGB)\n"
+        "\t\t}\n\n"
+        "\t\tID 9 - \n"
+        "\t\t{\n"
+        "\t\t\t\n"
+        "\t\t\t\t8x8\n"
+        "\t\t\t\tPNG (RGBA)\n"
+        "\t\t}\n\n"
+        "\t}\n\n"
+        "\tOther\n"
+        "\t{\n"
+        "\t\tBones: 0\n"
+        "\t\tCollision objects: 2\n"
+        "\t}\n\n"
+        "}\n\n").arg(strCanonical);
+    EXPECT_EQ(strText.toStdString(), strExpected.toStdString());
+    EXPECT_EQ(geometry.m_mapMaterials.count(9), 0u);
+    ASSERT_EQ(geometry.m_aWrittenTextures.size(), aRecords.size());
+    for (std::size_t i = 0; i < aRecords.size(); ++i)
+        EXPECT_EQ(geometry.m_aWrittenTextures[i].m_nWidth, aRecords[i].m_nWidth);
+
+    // A tree without texture files has an empty materials block.
+    CTreeGeometry bare(tree.Model(), SExportOptions());
+    EXPECT_TRUE(CExportManager::BuildSummaryText({&bare}, {"bare"}, "/out", ".obj")
+                    .contains("\tMaterials\n\t{\n\t}\n\n\tOther\n"));
+}
+
+// The usage log: one line per event, values that cannot break a line, rotation at 1 MB, and a
+// folder that cannot be written costs nothing.
+TEST(CAnalytics, AppendsOneLinePerEventAndRotatesAtOneMegabyte)
+{
+    SSampleTree tree;
+    tree.m_app.FixClock(1700000000);
+    QTemporaryDir folder;
+    CAnalytics& analytics = CAnalytics::Instance();
+    analytics.SetFolder(folder.path());
+    const QString strLog = folder.filePath("usage.log");
+    analytics.SendEvent("Export", {{"Type", "Game"}, {"Note", "two\nlines\tand tab"}});
+    analytics.SendEvent("Export", {});
+    EXPECT_EQ(ReadText(strLog), QByteArray("2023-11-14T22:13:20Z\tExport\tNote=two\\nlines\\tand tab\tType=Game\n"
+                                           "2023-11-14T22:13:20Z\tExport\n"));
+    {
+        QFile file(strLog);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(int(CAnalytics::knRotateBytes), 'x'));
+    }
+    analytics.SendEvent("Export", {});
+    EXPECT_EQ(QFileInfo(strLog + ".1").size(), CAnalytics::knRotateBytes);
+    EXPECT_EQ(ReadText(strLog), QByteArray("2023-11-14T22:13:20Z\tExport\n"));
+
+    ASSERT_TRUE(WriteText(folder.filePath("file").toStdString(), "not a folder"));
+    analytics.SetFolder(folder.filePath("file"));
+    analytics.SendEvent("Export", {});
+    EXPECT_EQ(ReadText(folder.filePath("file")), QByteArray("not a folder"));
+    analytics.SetFolder(QString());
+}
