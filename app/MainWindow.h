@@ -21,6 +21,7 @@ class CGenerationEditorDockWidget;
 class CIdleScheduler;
 class CMiniColorDialog;
 class CProgressDialog;
+class CRenderModeImageDialog;
 class CPropertyBar;
 class CSplineEditorDialog;
 class CTreeSubWindow;
@@ -171,6 +172,12 @@ public:
     bool ShowShaderError(const QString& strMessage, const QString& strSource) override;
     void RequestGenerationEditorRefresh(bool bFull, bool bLayoutNow) override;
     void RefreshGenerationEditorLayout() override;
+    // ---- Image renders (MainWindowRender.cpp) ----
+    void RenderTreeImage(ZelBase* pSubject) override;
+    void RenderMaterialImage(ZelBase* pSubject) override;
+    std::vector<std::uint8_t> RenderDocumentThumbnail(CTreeDocument* pDocument) override;
+    // The Render Images dialog of a kind (0 tree image, 1 material, 2 sequence) for the active tree.
+    void OpenImageDialog(int nKind, ZelBase* pCamera);
 
     // ---- Widget kit host ----
     void EditColor(const QString& strTitle, const QColor& colour, QObject* pReceiver, const char* pszSlot,
@@ -212,6 +219,7 @@ protected:
 
 private:
     void CreateMenus();
+    void AddImageRenderActions(QMenu* pFile);
     void CreateDocks();
     void CreateGenerationDock();
     // The idle step's share of the generation editor: arrangement, glide and repaint.
@@ -297,4 +305,5 @@ private:
     CDisplaySystemWidget* m_pGenerationView = nullptr;
     bool m_bGenerationArrangePending = false;
     bool m_bGenerationRefreshPending = false;
+    CRenderModeImageDialog* m_apImageDialogs[3] = {};
 };
