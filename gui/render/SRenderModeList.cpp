@@ -20,9 +20,11 @@ void SRenderModeList::ScanFolder(const QString& strRoot, const QString& strFolde
     if (!folder.exists())
         return;
     const QDir root(strRoot);
+    // By name, folders after files: the file system's own order differs between machines, and
+    // this one puts the plain lit mode first.
     for (const QFileInfo& entry :
          folder.entryInfoList(QDir::Files | QDir::Dirs | QDir::Readable | QDir::NoSymLinks | QDir::NoDotAndDotDot,
-                              QDir::Unsorted))
+                              QDir::Name | QDir::DirsLast))
     {
         if (entry.isDir())
         {

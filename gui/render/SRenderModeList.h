@@ -13,7 +13,7 @@ struct SRenderModeList
     QStringList m_astrPaths;
     QStringList m_astrNames;
 
-    // Clears both lists and scans strRoot, sub-folders in place in listing order.
+    // Clears both lists and scans strRoot: files by name, then each sub-folder in place.
     void Scan(const QString& strRoot);
     // -1 when no mode has that name.
     int IndexOf(const QString& strName) const { return m_astrNames.indexOf(strName); }
