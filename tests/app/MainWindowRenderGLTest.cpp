@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace
@@ -53,22 +54,34 @@ void WhenDialogRuns(const std::function<void(CRenderModeImageDialog&)>& fnAnswer
     });
     pTimer->start(10);
 }
+
+// The running program with the Linden sample open.
+class MainWindowRender : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GLWidgetTestApp();
+        ClearTestSettings();
+        ASSERT_TRUE(folder.isValid());
+        m_pWindow = std::make_unique<MainWindow>();
+        m_pWindow->resize(900, 700);
+        m_pWindow->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get()));
+        ASSERT_TRUE(m_pWindow->OpenTree(InstalledSamplePath("Games/Linden.avp")));
+        QTest::qWait(200);
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<MainWindow> m_pWindow;
+};
 } // namespace
 
 // File > Export Tree Image... in the running program asks for the file and writes the image there
-// at the chosen size; the dialog keeps its rows for the next time.
-TEST(MainWindowRender, FileMenuExportsTheTreeImageToTheChosenFile)
+// at the chosen size.
+TEST_F(MainWindowRender, FileMenuExportsTheTreeImageToTheChosenFile)
 {
-    GLWidgetTestApp();
-    ClearTestSettings();
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    MainWindow window;
-    window.resize(900, 700);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Games/Linden.avp")));
-    QTest::qWait(200);
+    MainWindow& window = *m_pWindow;
     for (const char* pszText : {"Export Tree Image...", "Export Material...", "Export Image Sequence..."})
         ASSERT_NE(FileMenuAction(window, QString::fromLatin1(pszText)), nullptr) << pszText;
 
@@ -109,18 +122,9 @@ TEST(MainWindowRender, FileMenuExportsTheTreeImageToTheChosenFile)
 
 // A saved model carries its thumbnail: 512 x 512 JPEG bytes under "Thumbnail", their count under
 // "ThumbnailSize", as the library reads them without loading the model.
-TEST(MainWindowRender, SavedModelCarriesItsThumbnail)
+TEST_F(MainWindowRender, SavedModelCarriesItsThumbnail)
 {
-    GLWidgetTestApp();
-    ClearTestSettings();
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    MainWindow window;
-    window.resize(800, 600);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Games/Linden.avp")));
-    QTest::qWait(200);
+    MainWindow& window = *m_pWindow;
     const QString strPath = folder.filePath(QStringLiteral("Saved.avp"));
     ASSERT_TRUE(window.SaveActiveTree(strPath));
 
