@@ -5,6 +5,7 @@
 #include "framework/ZelSysApp.h"
 #include "geometry/textures/EdgeStreaking.h"
 #include "gui/kit/IImageRenderWindow.h"
+#include "gui/render/CExrFrameWriter.h"
 #include "gui/render/CRenderModeImage.h"
 #include "gui/render/ImageRenderRules.h"
 #include "gui/render/Ui_RenderModeImageDialog.h"
@@ -16,11 +17,6 @@
 #include "scene/wind/CFan.h"
 
 #include <FreeImage.h>
-#include <OpenEXR/ImfChannelList.h>
-#include <OpenEXR/ImfFrameBuffer.h>
-#include <OpenEXR/ImfHeader.h>
-#include <OpenEXR/ImfOutputFile.h>
-#include <OpenEXR/ImfThreading.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -343,8 +339,7 @@ bool CRenderModeImageDialog::Render(const QString& strPathIn, FIBITMAP** ppOutpu
             bCancelled = true;
             break;
         }
-        Imf::Header header(nWidth, nHeight, 1.0f, Imath::V2f(0.0f, 0.0f), 1.0f, Imf::INCREASING_Y, Imf::ZIP_COMPRESSION);
-        Imf::FrameBuffer frameBuffer;
+        CExrFrameWriter exr(nWidth, nHeight);
         for (std::size_t r = 0; r < apImages.size(); ++r)
         {
             const CRenderModeImage* pImage = apImages[r];
@@ -411,20 +406,8 @@ bool CRenderModeImageDialog::Render(const QString& strPathIn, FIBITMAP** ppOutpu
                     bOk = false;
                     break;
                 }
-                const QString strSuffix = pImage->m_pSuffix->text();
-                const bool bLinear = strMode.contains(QLatin1String("Normal."));
-                char* pBase = reinterpret_cast<char*>(FreeImage_GetBits(pCopy.get()));
-                const std::size_t nStride = bHasAlpha ? 8 : 6;
-                const std::size_t nPitch = FreeImage_GetPitch(pCopy.get());
-                const std::pair<char, int> aChannels[] = {{'B', 0}, {'G', 2}, {'R', 4}, {'A', 6}};
-                for (const auto& [chChannel, nByte] : aChannels)
-                {
-                    if (chChannel == 'A' && !bHasAlpha)
-                        continue;
-                    const std::string strName = ImageRenderRules::ExrChannelName(strSuffix, chChannel).toStdString();
-                    header.channels().insert(strName, Imf::Channel(Imf::HALF, 1, 1, bLinear && chChannel != 'A'));
-                    frameBuffer.insert(strName, Imf::Slice(Imf::HALF, pBase + nByte, nStride, nPitch));
-                }
+                exr.AddLayer(pImage->m_pSuffix->text(), FreeImage_GetBits(pCopy.get()), FreeImage_GetPitch(pCopy.get()),
+                             bHasAlpha, strMode.contains(QLatin1String("Normal.")));
                 continue;
             }
             const QString strFile =
@@ -450,19 +433,13 @@ bool CRenderModeImageDialog::Render(const QString& strPathIn, FIBITMAP** ppOutpu
                 break;
             }
         }
-        if (bExr && bOk && frameBuffer.begin() != frameBuffer.end())
+        if (bExr && bOk && !exr.IsEmpty())
         {
             const QString strFile = ImageRenderRules::ExrFileName(strPath, bSequence ? d : -1, nDigits);
-            const QString strTemporary = pending.Add(strFile);
-            try
+            QString strError;
+            if (!exr.Write(pending.Add(strFile), strError))
             {
-                Imf::OutputFile file(QFile::encodeName(strTemporary).constData(), header, Imf::globalThreadCount());
-                file.setFrameBuffer(frameBuffer);
-                file.writePixels(nHeight);
-            }
-            catch (const std::exception& error)
-            {
-                ReportRenderError(tr("The image [%1] could not be written: %2").arg(strFile, QString::fromUtf8(error.what())));
+                ReportRenderError(tr("The image [%1] could not be written: %2").arg(strFile, strError));
                 bOk = false;
             }
         }
