@@ -250,3 +250,21 @@ TEST_F(RenderModeImageDialogGL, DocumentThumbnailIsASquareJpegOfTheTree)
     EXPECT_EQ(image.size(), QSize(512, 512));
     EXPECT_GT(CountOther(image, image.pixel(1, 1)), 512 * 512 / 100);
 }
+
+// A save that fails part-way keeps no file of the run, and the file an earlier run wrote stays.
+TEST_F(RenderModeImageDialogGL, FailedSaveKeepsNoFileOfTheRunAndTheEarlierOnes)
+{
+    auto pDialog = Dialog(CRenderModeImageDialog::KIND_TREE_IMAGE);
+    SetSize(*pDialog, 64, 48);
+    ASSERT_TRUE(pDialog->Render(Path("kept"), nullptr, true));
+    ASSERT_EQ(pDialog->GetWrittenFiles(), QStringList(Path("kept.png")));
+    const QImage earlier(Path("kept.png"));
+    pDialog->GetForm()->m_pWidth->setValue(80);
+    pDialog->AddImage();
+    // The second row's file would go to a folder that is not there.
+    pDialog->GetImages()[1]->m_pSuffix->setText(QStringLiteral("no/such"));
+    EXPECT_FALSE(pDialog->Render(Path("kept.png"), nullptr, true));
+    EXPECT_TRUE(pDialog->GetWrittenFiles().isEmpty());
+    EXPECT_EQ(QImage(Path("kept.png")), earlier);
+    EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files), QStringList(QStringLiteral("kept.png")));
+}
