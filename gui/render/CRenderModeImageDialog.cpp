@@ -203,6 +203,8 @@ void CRenderModeImageDialog::GetTimelineRange(int& nStart, int& nEnd) const
 {
     nStart = 0;
     nEnd = m_pWindow != nullptr ? int(m_pWindow->GetImageModel().GetTimelineData().m_uiEndFrame) : 0;
+    if (m_fnTimelineRange)
+        m_fnTimelineRange(nStart, nEnd);
 }
 
 void CRenderModeImageDialog::ComputeFrames(double)

@@ -44,6 +44,15 @@ public:
     void SetCaptureCamera(CSceneCamera* pCamera) { m_pCaptureCamera = pCamera; }
     CSceneCamera* GetCaptureCamera() const { return m_pCaptureCamera; }
     void SetFileQuestion(FileQuestion fnAsk) { m_fnAskFile = std::move(fnAsk); }
+    // The timeline a sequence with "Use timeline" follows: its frame range and the frame it shows.
+    // Without them the range is 0 to the model's end frame and only the model's frame moves.
+    using TimelineRange = std::function<void(int& nStart, int& nEnd)>;
+    using TimelineFrame = std::function<void(int nFrame)>;
+    void SetTimeline(TimelineRange fnRange, TimelineFrame fnFrame)
+    {
+        m_fnTimelineRange = std::move(fnRange);
+        m_fnTimelineFrame = std::move(fnFrame);
+    }
 
     // Prepares the dialog for the window and kind, then runs it modally; the dialog's result.
     int Prepare(IImageRenderWindow* pWindow, int nKind);
@@ -92,7 +101,7 @@ private:
     void FitSizeToViewport();
     void SetSize(int nWidth, int nHeight);
     void FitToAspect(bool bFromWidth);
-    // The timeline's range: 0 to the model's end frame.
+    // The timeline's range; without a timeline 0 to the model's end frame.
     void GetTimelineRange(int& nStart, int& nEnd) const;
     int ImageCount() const;
     void RenumberImages();
@@ -107,5 +116,7 @@ private:
     CSceneCamera* m_pCaptureCamera = nullptr;
     SRenderModeList m_modes;
     FileQuestion m_fnAskFile;
+    TimelineRange m_fnTimelineRange;
+    TimelineFrame m_fnTimelineFrame;
     QStringList m_astrWritten;
 };

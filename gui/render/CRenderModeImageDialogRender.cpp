@@ -315,6 +315,8 @@ bool CRenderModeImageDialog::Render(const QString& strPathIn, FIBITMAP** ppOutpu
         }
         if (bUseTimeline)
         {
+            if (m_fnTimelineFrame)
+                m_fnTimelineFrame(nStart + d);
             model.SetCurrentFrame(nStart + d);
             if (timeline.m_bGrowth)
                 model.Compute();

@@ -276,6 +276,11 @@ TEST_F(RenderModeImageDialogTest, FramesFollowLengthRateAndTheTimeline)
     ui.m_pLength->setValue(8);
     EXPECT_EQ(ui.m_pFps->value(), 15);
     EXPECT_EQ(ui.m_pFrames->value(), 120);
+    // A timeline of its own gives the range.
+    pDialog->SetTimeline([](int& nStart, int& nEnd) { nStart = 10, nEnd = 70; }, nullptr);
+    ui.m_pFps->setValue(30);
+    EXPECT_EQ(ui.m_pFrames->value(), 60);
+    EXPECT_EQ(ui.m_pLength->value(), 2);
     EXPECT_FALSE(ui.m_pRotations->isEnabled());
     ui.m_pTurntable->click();
     EXPECT_TRUE(ui.m_pRotations->isEnabled());
