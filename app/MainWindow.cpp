@@ -124,6 +124,7 @@ void MainWindow::CreateMenus()
     pSaveAs->setShortcut(QKeySequence::SaveAs);
     QAction* pExport = pFile->addAction(tr("&Export..."), this, &MainWindow::SlotExport);
     pExport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    AddImageRenderActions(pFile);
     pFile->addSeparator();
     QAction* pClose = pFile->addAction(tr("&Close"), this, &MainWindow::SlotCloseTree);
     pClose->setShortcut(QKeySequence::Close);

@@ -24,6 +24,7 @@ class CGenerationEditorDockWidget;
 class CIdleScheduler;
 class CMiniColorDialog;
 class CProgressDialog;
+class CRenderModeImageDialog;
 class CPropertyBar;
 class CSplineEditorDialog;
 class CTimelineDockWidget;
@@ -184,6 +185,12 @@ public:
     bool ShowShaderError(const QString& strMessage, const QString& strSource) override;
     void RequestGenerationEditorRefresh(bool bFull, bool bLayoutNow) override;
     void RefreshGenerationEditorLayout() override;
+    // ---- Image renders (MainWindowRender.cpp) ----
+    void RenderTreeImage(ZelBase* pSubject) override;
+    void RenderMaterialImage(ZelBase* pSubject) override;
+    std::vector<std::uint8_t> RenderDocumentThumbnail(CTreeDocument* pDocument) override;
+    // The Render Images dialog of a kind (0 tree image, 1 material, 2 sequence) for the active tree.
+    void OpenImageDialog(int nKind, ZelBase* pCamera);
 
     // ---- Services on the active tree window (MainWindowServices.cpp) ----
     void DeselectAll() override;
@@ -290,6 +297,7 @@ private:
     void ServiceTimeline(bool bIdle);
     // The export manager's windows and renderers for the runs of this window.
     void InstallExportServices();
+    void AddImageRenderActions(QMenu* pFile);
     void CreateDocks();
     void CreateGenerationDock();
     // The model library: the samples' thumbnails, a click opens the tree (Window > Library).
@@ -397,4 +405,5 @@ private:
     std::vector<CAssetPane*> m_apAssetPanes; // owned by their docks
     bool m_bAssetAttachPending = false;
     std::set<int> m_setAssetRefreshKinds;
+    CRenderModeImageDialog* m_apImageDialogs[3] = {};
 };

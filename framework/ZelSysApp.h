@@ -131,6 +131,8 @@ public:
     virtual void RenderMaterialImage(ZelBase* pSubject) {}
     virtual void RenderTreeImage(ZelBase* pSubject) {}
     virtual void RenderPhoto(CSceneCamera* pCamera) {}
+    // The document's thumbnail as JPEG bytes, saved with the model; empty where none can be drawn.
+    virtual std::vector<std::uint8_t> RenderDocumentThumbnail(CTreeDocument* pDocument) { return {}; }
     // Whether to go on with an action that discards nCount node or freehand edits.
     virtual bool ConfirmEditLoss(int nCount) { return true; }
     virtual int GetSelectionFilter() { return 0; }

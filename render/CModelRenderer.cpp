@@ -8,6 +8,7 @@
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "nodes/branch/CBranchNode.h"
+#include "render/ImageRenderSwitches.h"
 #include "render/SShaderConstants.h"
 #include "scene/forces/CForceObject.h"
 #include "scene/helpers/ZelLight.h"
@@ -377,6 +378,11 @@ void CModelRenderer::UpdateShaderConstants(const SCameraView& view)
     c.Set4(SShaderConstants::knAmbientHorizon, m_model.GetAmbientHorizon());
     c.Set4(SShaderConstants::knAmbientGround, m_model.GetAmbientGround());
     c[SShaderConstants::knAmbientIntensity] = m_model.GetAmbientIntensity();
+    c[SShaderConstants::knImageSwitches] = g_fFloatOutput;
+    c[SShaderConstants::knImageSwitches + 1] = g_fClipBelowGround;
+    for (int nRow = 0; nRow < 3; ++nRow)
+        c.Set4(SShaderConstants::knTurntable + 4 * nRow, g_mTurntableRotation(nRow, 0), g_mTurntableRotation(nRow, 1),
+               g_mTurntableRotation(nRow, 2), 0.0f);
     if (ZelLight* pLight = m_model.GetLight())
     {
         // The scene light's environment on unit 8 and its colours, as the programs read them.

@@ -121,6 +121,10 @@ void main()
     if (fAlpha < 0.5)
         discard;
 #endif
+#if !defined(SHADER_GROUND) && !defined(SHADER_ENVIRONMENT)
+    if (g_fClipBelowGround > 0.5 && v_vWorldPosition.z < 0.0)
+        discard;
+#endif
 #if defined(SHADER_DEPTH)
     // Picking draws flat colours through the depth programs; shadow passes only need depth.
     gl_FragColor = g_fPickMode > 0.5 ? g_vCurrentColor : vec4(gl_FragCoord.z);
@@ -151,6 +155,9 @@ void main()
     ShadeRenderModeTargets(vAlbedo, fAlpha, v_vNormal, v_vWorldPosition);
 #else
     gl_FragColor = FinishRenderModeColor(ShadeRenderMode(vAlbedo, fAlpha, v_vNormal, v_vWorldPosition), vAlbedo, fAlpha, v_vWorldPosition);
+    // A half-float target keeps what an 8-bit one clamps away: no negative light in EXR files.
+    if (g_fFloatOutput > 0.5)
+        gl_FragColor = max(gl_FragColor, vec4(0.0));
 #endif
 #endif
 }

@@ -31,6 +31,7 @@ uniform vec4 CB[170];
 #define g_fGloss CB[36].y
 #define g_vSpecularTint vec3(CB[36].zw, CB[37].x)
 #define g_fMetallic CB[37].y
+#define g_fSubsurfaceAmount CB[38].y
 #define g_vTexCoordScale CB[43].xy
 // The colour layer's adjustments: contrast, brightness and saturation of its colour matrix.
 #define g_fColorContrast CB[45].w
@@ -48,6 +49,12 @@ uniform vec4 CB[170];
 #define g_vAmbientHorizon CB[100]
 #define g_vAmbientGround CB[101]
 #define g_fAmbientIntensity CB[102].x
+
+// Image renders: 1 while drawing into a half-float framebuffer, 1 to clip the tree below the
+// ground; the turntable's rotation of the tree, rows as axes (p' = p.x row0 + p.y row1 + p.z row2).
+#define g_fFloatOutput CB[103].x
+#define g_fClipBelowGround CB[103].y
+#define g_mTurntable mat3(CB[104].xyz, CB[105].xyz, CB[106].xyz)
 
 // Depth fade: start distance, 1 / its range (0 for none) and amount; the colour it fades to.
 #define g_vDepthFade vec3(CB[111].zw, CB[112].x)

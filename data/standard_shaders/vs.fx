@@ -36,6 +36,11 @@ void main()
     vPosition = g_mObject * vPosition;
     vNormal = (g_mObject * vec4(vNormal, 0.0)).xyz;
 #endif
+#if !defined(SHADER_GROUND) && !defined(SHADER_ENVIRONMENT)
+    // mat3 takes its arguments as columns: M * p is the row-vector product p * rows.
+    vPosition.xyz = g_mTurntable * vPosition.xyz;
+    vNormal = g_mTurntable * vNormal;
+#endif
     v_vWorldPosition = vPosition.xyz;
     v_vNormal = vNormal;
     v_vTexCoord = in_vTexCoords.xy;

@@ -1,5 +1,7 @@
 #include "geometry/textures/EdgeStreaking.h"
 
+#include <Imath/half.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -8,6 +10,30 @@
 namespace
 {
 constexpr std::int32_t c_nNoSourceRow = -1;
+constexpr std::int64_t knParallelPixels = 65536;
+
+// Sources are always covered pixels, which are their own source, so copying in place is safe.
+void CopyFromSources(std::uint8_t* pPixels, int nWidth, int nHeight, int nPitch, int nStride,
+                     const std::vector<std::int32_t>& aMap)
+{
+    if (nWidth <= 0 || nHeight <= 0 || aMap.size() < std::size_t(nWidth) * std::size_t(nHeight) * 3)
+        return;
+#pragma omp parallel for schedule(static) if (std::int64_t(nHeight) * nWidth >= knParallelPixels)
+    for (int y = 0; y < nHeight; ++y)
+        for (int x = 0; x < nWidth; ++x)
+        {
+            const std::int32_t* pCell = &aMap[(std::size_t(y) * nWidth + x) * 3];
+            if (pCell[0] == x && pCell[1] == y)
+                continue;
+            std::memcpy(&pPixels[std::size_t(y) * nPitch + std::size_t(x) * nStride],
+                        &pPixels[std::size_t(pCell[1]) * nPitch + std::size_t(pCell[0]) * nStride], std::size_t(nStride));
+        }
+}
+
+int PixelStride(const SStreakImage& image)
+{
+    return image.m_nChannels * (image.m_bHalf ? 2 : 1);
+}
 } // namespace
 
 void ComputeNearestOpaqueTexels(const std::uint8_t* pOpacity, int nWidth, int nHeight, std::vector<std::int32_t>& aMap)
@@ -111,17 +137,100 @@ void ComputeNearestOpaqueTexels(const std::uint8_t* pOpacity, int nWidth, int nH
 
 void StreakImage(std::uint8_t* pPixels, int nWidth, int nHeight, const std::vector<std::int32_t>& aMap)
 {
-    if (nWidth <= 0 || nHeight <= 0 || aMap.size() < std::size_t(nWidth) * std::size_t(nHeight) * 3)
+    CopyFromSources(pPixels, nWidth, nHeight, nWidth * 4, 4, aMap);
+}
+
+void BuildNearestCoverageTable(const std::uint8_t* pMask, int nWidth, int nHeight, std::vector<std::int32_t>& aTable)
+{
+    ComputeNearestOpaqueTexels(pMask, nWidth, nHeight, aTable);
+}
+
+void StreakImageColors(const SStreakImage& image, const std::uint8_t* pMask, const std::vector<std::int32_t>& aTable)
+{
+    const int nWidth = image.m_nWidth;
+    const int nHeight = image.m_nHeight;
+    if (image.m_pBits == nullptr || pMask == nullptr || nWidth <= 0 || nHeight <= 0 ||
+        aTable.size() < std::size_t(nWidth) * std::size_t(nHeight) * 3)
         return;
-    // Sources are always opaque pixels, which are their own source, so copying in place is safe.
-#pragma omp parallel for schedule(static) if (std::int64_t(nHeight) * nWidth >= 65536)
+    const int nStride = PixelStride(image);
+#pragma omp parallel for schedule(static) if (std::int64_t(nHeight) * nWidth >= knParallelPixels)
     for (int y = 0; y < nHeight; ++y)
+    {
+        std::uint8_t* pRow = image.m_pBits + std::size_t(y) * image.m_nPitch;
+        const std::uint8_t* pMaskRow = pMask + std::size_t(y) * nWidth * 4;
         for (int x = 0; x < nWidth; ++x)
         {
-            const std::int32_t* pCell = &aMap[(std::size_t(y) * nWidth + x) * 3];
-            if (pCell[0] == x && pCell[1] == y)
+            const float fCoverage = float(pMaskRow[x * 4 + 1]) / 255.0f;
+            if (!(fCoverage > 0.0f))
                 continue;
-            std::memcpy(&pPixels[(std::size_t(y) * nWidth + x) * 4],
-                        &pPixels[(std::size_t(pCell[1]) * nWidth + pCell[0]) * 4], 4);
+            std::uint8_t* pPixel = pRow + std::size_t(x) * nStride;
+            for (int c = 0; c < 3; ++c)
+            {
+                if (image.m_bHalf)
+                {
+                    Imath::half h;
+                    std::memcpy(&h, pPixel + c * 2, 2);
+                    h = Imath::half(std::clamp(float(h) / fCoverage, 0.0f, 1.0f));
+                    std::memcpy(pPixel + c * 2, &h, 2);
+                }
+                else
+                {
+                    const int n = int(float(pPixel[c]) / fCoverage);
+                    pPixel[c] = std::uint8_t(n < 1 ? 0 : (n >= 255 ? 255 : n));
+                }
+            }
         }
+    }
+    CopyFromSources(image.m_pBits, nWidth, nHeight, image.m_nPitch, nStride, aTable);
+}
+
+void MergeAlphaLuminance(const SStreakImage& alpha, const SStreakImage& colour)
+{
+    const int nWidth = std::min(alpha.m_nWidth, colour.m_nWidth);
+    const int nHeight = std::min(alpha.m_nHeight, colour.m_nHeight);
+    if (alpha.m_pBits == nullptr || colour.m_pBits == nullptr || alpha.m_nChannels != 4 || alpha.m_bHalf != colour.m_bHalf)
+        return;
+    const int nAlphaStride = PixelStride(alpha);
+    const int nColourStride = PixelStride(colour);
+#pragma omp parallel for schedule(static) if (std::int64_t(nHeight) * nWidth >= knParallelPixels)
+    for (int y = 0; y < nHeight; ++y)
+    {
+        std::uint8_t* pAlphaRow = alpha.m_pBits + std::size_t(y) * alpha.m_nPitch;
+        const std::uint8_t* pColourRow = colour.m_pBits + std::size_t(y) * colour.m_nPitch;
+        for (int x = 0; x < nWidth; ++x)
+        {
+            std::uint8_t* pTo = pAlphaRow + std::size_t(x) * nAlphaStride;
+            const std::uint8_t* pFrom = pColourRow + std::size_t(x) * nColourStride;
+            // Memory holds blue, green, red.
+            if (alpha.m_bHalf)
+            {
+                Imath::half ah[3];
+                std::memcpy(ah, pTo, 6);
+                const Imath::half hAlpha(0.07f * float(ah[0]) + 0.72f * float(ah[1]) + 0.21f * float(ah[2]));
+                std::memcpy(pTo + 6, &hAlpha, 2);
+                std::memcpy(pTo, pFrom, 6);
+            }
+            else
+            {
+                const float fLuminance = 0.07f * float(pTo[0]) + 0.72f * float(pTo[1]) + 0.21f * float(pTo[2]);
+                pTo[3] = std::uint8_t(int(std::min(std::max(fLuminance, 0.0f), 255.0f)));
+                std::memcpy(pTo, pFrom, 3);
+            }
+        }
+    }
+}
+
+void CopyColorToOutput(const SStreakImage& colour, std::uint8_t* pOutput, int nOutputPitch)
+{
+    if (colour.m_pBits == nullptr || pOutput == nullptr || colour.m_bHalf)
+        return;
+    const int nStride = PixelStride(colour);
+#pragma omp parallel for schedule(static) if (std::int64_t(colour.m_nHeight) * colour.m_nWidth >= knParallelPixels)
+    for (int y = 0; y < colour.m_nHeight; ++y)
+    {
+        const std::uint8_t* pFrom = colour.m_pBits + std::size_t(y) * colour.m_nPitch;
+        std::uint8_t* pTo = pOutput + std::size_t(y) * nOutputPitch;
+        for (int x = 0; x < colour.m_nWidth; ++x)
+            std::memcpy(pTo + std::size_t(x) * 4, pFrom + std::size_t(x) * nStride, 3);
+    }
 }

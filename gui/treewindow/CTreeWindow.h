@@ -4,6 +4,7 @@
 #include "framework/SVector3.h"
 #include "framework/ZelTexture.h"
 #include "gui/kit/CQtGuiLayer.h"
+#include "gui/kit/IImageRenderWindow.h"
 #include "gui/kit/ITreeWindowAccess.h"
 #include "render/SOverlayLabel.h"
 #include "model/IWindModeListener.h"
@@ -57,7 +58,8 @@ class CTreeWindow : public QObject,
                     public CQtGuiLayer,
                     public IDisplayWindow,
                     public IWindModeListener,
-                    public ITreeWindowAccess
+                    public ITreeWindowAccess,
+                    public IImageRenderWindow
 {
     Q_OBJECT
 
@@ -303,8 +305,18 @@ public:
     // The active view looks through the camera, in a single-view layout, until the end call.
     CProjection* BeginSceneCameraView(CSceneCamera* pCamera);
     void EndSceneCameraView();
-    // This window's view of the tree, 512 by 512, as JPEG bytes; false without a GL context.
-    bool GetThumbnail(std::vector<std::uint8_t>& auBytes);
+    // The image renderers' view of the window.
+    bool RenderImageFrame(int nWidth, int nHeight, bool bGround, bool bShadows, const QString& strRenderMode,
+                          bool bOverrideBackground, const float afBackground[4],
+                          QOpenGLFramebufferObject* pTarget) override;
+    void GetImageViewportSize(int& nWidth, int& nHeight, bool bSafeFrame) override { GetSize(nWidth, nHeight, bSafeFrame); }
+    void GetImageBackgroundColor(float afColor[4]) override { GetClearColor(afColor); }
+    void StepImageCamera(float fSeconds) override { StepCaptureCamera(fSeconds); }
+    CSceneCamera* GetImageSceneCamera() override { return GetActiveSceneCamera(); }
+    void BeginImageCameraView(CSceneCamera* pCamera) override { BeginSceneCameraView(pCamera); }
+    void EndImageCameraView() override { EndSceneCameraView(); }
+    QString GetImageDocumentPath() override { return GetFileName(); }
+    CTreeModel& GetImageModel() override { return GetModel(); }
 
     // Size, colours and small queries
     void SetWindowSize(int nWidth, int nHeight) override;

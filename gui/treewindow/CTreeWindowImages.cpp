@@ -12,9 +12,7 @@
 #include "scene/helpers/ZelLight.h"
 #include "scene/wind/CFan.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImage>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
@@ -24,8 +22,6 @@
 
 namespace
 {
-constexpr int knThumbnailSize = 512;
-
 void LoadAppImage(ZelTexture& texture, const QString& strName)
 {
     ZelSysApp* pApp = ZelSysApp::Get();
@@ -51,53 +47,6 @@ void CTreeWindow::CreateGLResources()
     LoadAppImage(m_texStrengthFill, QStringLiteral("StrengthIndicator.tga"));
     LoadAppImage(m_texStrengthOutline, QStringLiteral("StrengthIndicatorOutline.tga"));
     LoadAppImage(m_texWindNoise, QStringLiteral("game_wind_noise.tga"));
-}
-
-bool CTreeWindow::GetThumbnail(std::vector<std::uint8_t>& auBytes)
-{
-    auBytes.clear();
-    if (QOpenGLContext::currentContext() == nullptr)
-    {
-        if (ZelSysApp* pApp = ZelSysApp::Get())
-            pApp->MakeOpenGLCurrent();
-    }
-    if (QOpenGLContext::currentContext() == nullptr)
-    {
-        ZelBase::ReportWarning(this, "No OpenGL context for the thumbnail of [%s].\n", qPrintable(GetName()));
-        return false;
-    }
-    QOpenGLFunctions* pGL = QOpenGLContext::currentContext()->functions();
-    GLint nPrevious = 0;
-    pGL->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &nPrevious);
-    QOpenGLFramebufferObject framebuffer(knThumbnailSize, knThumbnailSize, QOpenGLFramebufferObject::Depth);
-    if (!framebuffer.isValid() || !framebuffer.bind())
-    {
-        ZelBase::ReportWarning(this, "No offscreen framebuffer for the thumbnail of [%s].\n", qPrintable(GetName()));
-        return false;
-    }
-    // This window's own views draw the picture, whichever window is active.
-    const std::uint32_t uWidth = m_uWidth;
-    const std::uint32_t uHeight = m_uHeight;
-    m_display.SetWindowSize(knThumbnailSize, knThumbnailSize);
-    float afClear[4] = {};
-    GetClearColor(afClear);
-    pGL->glViewport(0, 0, knThumbnailSize, knThumbnailSize);
-    pGL->glDisable(GL_SCISSOR_TEST);
-    pGL->glClearColor(afClear[0], afClear[1], afClear[2], 1.0f);
-    pGL->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    m_display.DrawThumbnail(knThumbnailSize);
-    pGL->glDisable(GL_SCISSOR_TEST);
-    const QImage image = framebuffer.toImage(false).convertToFormat(QImage::Format_RGB888);
-    pGL->glBindFramebuffer(GL_FRAMEBUFFER, GLuint(nPrevious));
-    m_display.SetWindowSize(int(uWidth), int(uHeight));
-
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "JPG", 90))
-        return false;
-    auBytes.assign(bytes.begin(), bytes.end());
-    return true;
 }
 
 bool CTreeWindow::PrepareImageRender(int nWidth, int nHeight, bool bGroundShadow, bool bShadows,
@@ -204,6 +153,14 @@ bool CTreeWindow::PrepareImageRender(int nWidth, int nHeight, bool bGroundShadow
     m_bBeautyRender = bBeauty;
     SetWindowSize(int(uWidth), int(uHeight));
     return true;
+}
+
+bool CTreeWindow::RenderImageFrame(int nWidth, int nHeight, bool bGround, bool bShadows, const QString& strRenderMode,
+                                   bool bOverrideBackground, const float afBackground[4],
+                                   QOpenGLFramebufferObject* pTarget)
+{
+    return PrepareImageRender(nWidth, nHeight, bGround, bShadows, strRenderMode, bOverrideBackground, afBackground,
+                              pTarget);
 }
 
 CProjection* CTreeWindow::BeginSceneCameraView(CSceneCamera* pCamera)

@@ -474,6 +474,16 @@ void CTreeDocument::WriteModelBody(ZelMasterXMLInterface& xml)
     xml.ExitChild();
 
     WriteTreeInfo(xml);
+    // The library shows the picture without loading the model; backups need none.
+    if (pApp != nullptr && !pApp->IsAutoSaving())
+    {
+        const std::vector<std::uint8_t> auThumbnail = pApp->RenderDocumentThumbnail(this);
+        if (!auThumbnail.empty())
+        {
+            xml.SetChildInt("ThumbnailSize", int(auThumbnail.size()));
+            xml.SetChildBinary("Thumbnail", auThumbnail.data(), auThumbnail.size());
+        }
+    }
     WriteCoreCollisionObjects(xml);
     SerializeCollisionDialogSettings(xml, true);
     xml.BeginChild("DrawFlags8");

@@ -338,15 +338,6 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     const QImage split = Grab(pWidget);
     EXPECT_NE(split.pixel(split.width() / 2, split.height() / 4), corner);
 
-    // The thumbnail is this window's own picture of the tree, square, as JPEG bytes.
-    std::vector<std::uint8_t> auJpeg;
-    ASSERT_TRUE(tree.GetThumbnail(auJpeg));
-    QImage thumbnail;
-    ASSERT_TRUE(thumbnail.loadFromData(auJpeg.data(), int(auJpeg.size()), "JPG"));
-    EXPECT_EQ(thumbnail.size(), QSize(512, 512));
-    EXPECT_GT(CountOther(thumbnail, thumbnail.pixel(2, 2)), 512 * 512 / 100);
-    EXPECT_GT(CountLeafGreen(thumbnail), 512 * 512 / 400);
-
     // An image render draws at its own size and background with nothing selected, then leaves the
     // window as it was: size, selection, background style, layout and overlays.
     tree.FindProperty(u"Viewport:Layout")->SetInt(0);

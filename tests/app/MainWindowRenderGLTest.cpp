@@ -1,0 +1,140 @@
+#include "app/CTreeSubWindow.h"
+#include "app/MainWindow.h"
+#include "framework/ZelMasterXMLInterface.h"
+#include "gui/render/CRenderModeImage.h"
+#include "gui/render/CRenderModeImageDialog.h"
+#include "gui/render/Ui_RenderModeImageDialog.h"
+#include "gui/treewindow/CTreeWindow.h"
+#include "model/CTreeModel.h"
+#include "scene/helpers/CSceneCamera.h"
+#include "tests/support/InstalledSamplePath.h"
+#include "tests/support/WidgetTestApp.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QApplication>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace
+{
+QAction* FileMenuAction(MainWindow& window, const QString& strText)
+{
+    for (QAction* pMenu : window.menuBar()->actions())
+        if (pMenu->menu() != nullptr && pMenu->text() == QStringLiteral("&File"))
+            for (QAction* pAction : pMenu->menu()->actions())
+                if (pAction->text() == strText)
+                    return pAction;
+    return nullptr;
+}
+
+// Runs fnAnswer on the Render Images dialog once it runs modally (its preparation lets events run
+// before that).
+void WhenDialogRuns(const std::function<void(CRenderModeImageDialog&)>& fnAnswer)
+{
+    auto* pTimer = new QTimer();
+    QObject::connect(pTimer, &QTimer::timeout, [pTimer, fnAnswer] {
+        auto* pDialog = qobject_cast<CRenderModeImageDialog*>(QApplication::activeModalWidget());
+        if (pDialog == nullptr || !pDialog->IsRunningModally())
+            return;
+        pTimer->stop();
+        pTimer->deleteLater();
+        fnAnswer(*pDialog);
+    });
+    pTimer->start(10);
+}
+
+// The running program with the Linden sample open.
+class MainWindowRender : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GLWidgetTestApp();
+        ClearTestSettings();
+        ASSERT_TRUE(folder.isValid());
+        m_pWindow = std::make_unique<MainWindow>();
+        m_pWindow->resize(900, 700);
+        m_pWindow->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get()));
+        ASSERT_TRUE(m_pWindow->OpenTree(InstalledSamplePath("Games/Linden.avp")));
+        QTest::qWait(200);
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<MainWindow> m_pWindow;
+};
+} // namespace
+
+// File > Export Tree Image... in the running program asks for the file and writes the image there
+// at the chosen size.
+TEST_F(MainWindowRender, FileMenuExportsTheTreeImageToTheChosenFile)
+{
+    MainWindow& window = *m_pWindow;
+    for (const char* pszText : {"Export Tree Image...", "Export Material...", "Export Image Sequence..."})
+        ASSERT_NE(FileMenuAction(window, QString::fromLatin1(pszText)), nullptr) << pszText;
+
+    const QString strPath = folder.filePath(QStringLiteral("linden"));
+    WhenDialogRuns([&strPath](CRenderModeImageDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Export Tree Image"));
+        dialog.SetFileQuestion([&strPath](const QString& strSuggested) {
+            EXPECT_EQ(strSuggested, QStringLiteral("Linden.png"));
+            return strPath;
+        });
+        dialog.GetForm()->m_pMultisampling->setChecked(false);
+        dialog.GetForm()->m_pAspectRatio->setChecked(false);
+        dialog.GetForm()->m_pWidth->setValue(200);
+        dialog.GetForm()->m_pHeight->setValue(150);
+        dialog.GetForm()->m_pButtons->button(QDialogButtonBox::Ok)->click();
+    });
+    FileMenuAction(window, QStringLiteral("Export Tree Image..."))->trigger();
+    const QImage image(strPath + QStringLiteral(".png"));
+    EXPECT_EQ(image.size(), QSize(200, 150));
+
+    // A capture camera fixes the size to its export resolution.
+    CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
+    CSceneCamera* pCamera = tree.GetModel().CreateSceneCamera();
+    ASSERT_NE(pCamera, nullptr);
+    WhenDialogRuns([&](CRenderModeImageDialog& dialog) {
+        std::int32_t nWidth = 100;
+        std::int32_t nHeight = 100;
+        pCamera->GetExportResolution(nWidth, nHeight);
+        EXPECT_EQ(dialog.GetCaptureCamera(), pCamera);
+        EXPECT_FALSE(dialog.GetForm()->m_pWidth->isEnabled());
+        EXPECT_EQ(int(dialog.GetForm()->m_pWidth->value()), nWidth);
+        EXPECT_EQ(int(dialog.GetForm()->m_pHeight->value()), nHeight);
+        EXPECT_EQ(dialog.GetImages().size(), 7u);
+        dialog.reject();
+    });
+    window.RenderMaterialImage(pCamera);
+}
+
+// A saved model carries its thumbnail: 512 x 512 JPEG bytes under "Thumbnail", their count under
+// "ThumbnailSize", as the library reads them without loading the model.
+TEST_F(MainWindowRender, SavedModelCarriesItsThumbnail)
+{
+    MainWindow& window = *m_pWindow;
+    const QString strPath = folder.filePath(QStringLiteral("Saved.avp"));
+    ASSERT_TRUE(window.SaveActiveTree(strPath));
+
+    ZelMasterXMLInterface xml;
+    ASSERT_TRUE(xml.Load(strPath.toUtf8().constData()));
+    const int nSize = xml.GetChildInt("ThumbnailSize", 0);
+    ASSERT_GT(nSize, 1000);
+    std::vector<std::uint8_t> auBytes(static_cast<std::size_t>(nSize));
+    ASSERT_TRUE(xml.GetChildBinary("Thumbnail", auBytes.data(), auBytes.size()));
+    QImage thumbnail;
+    ASSERT_TRUE(thumbnail.loadFromData(auBytes.data(), nSize, "JPG"));
+    EXPECT_EQ(thumbnail.size(), QSize(512, 512));
+}
