@@ -13,6 +13,7 @@
 #include "scene/forces/CForceObject.h"
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/NewTreeFile.h"
+#include "tests/support/NextModal.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QApplication>
@@ -38,27 +39,6 @@
 
 namespace
 {
-
-// Runs the action on the next modal widget of the type once it shows; gives up after a second.
-template <typename TWidget>
-void ActOnNextModal(std::function<void(TWidget*)> fnAct)
-{
-    auto* pTimer = new QTimer(QCoreApplication::instance());
-    auto* pTries = new int(0);
-    QObject::connect(pTimer, &QTimer::timeout, pTimer, [pTimer, pTries, fnAct] {
-        QWidget* pModal = QApplication::activeModalWidget();
-        if (pModal == nullptr)
-            pModal = QApplication::activePopupWidget();
-        if (auto* pWidget = qobject_cast<TWidget*>(pModal))
-            fnAct(pWidget);
-        else if (++*pTries < 100)
-            return;
-        delete pTries;
-        pTimer->deleteLater();
-        pTimer->stop();
-    });
-    pTimer->start(10);
-}
 
 class MainWindowServicesTest : public ::testing::Test
 {

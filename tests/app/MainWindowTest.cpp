@@ -20,6 +20,7 @@
 #include "scene/wind/CFan.h"
 #include "tests/support/GeneratorSetup.h"
 #include "tests/support/NewTreeFile.h"
+#include "tests/support/NextModal.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QAbstractButton>
@@ -51,22 +52,13 @@ QByteArray ReadAll(const QString& strPath)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Answers the next question box with the button once it shows; gives up after a second.
+// Answers the next question box with the button once it shows.
 void AnswerNextMainWindowQuestion(QMessageBox::StandardButton eButton)
 {
-    auto* pTimer = new QTimer(QCoreApplication::instance());
-    auto* pTries = new int(0);
-    QObject::connect(pTimer, &QTimer::timeout, pTimer, [pTimer, pTries, eButton] {
-        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (pBox != nullptr && pBox->button(eButton) != nullptr)
+    ActOnNextModal<QMessageBox>([eButton](QMessageBox* pBox) {
+        if (pBox->button(eButton) != nullptr)
             pBox->button(eButton)->click();
-        else if (++*pTries < 100)
-            return;
-        delete pTries;
-        pTimer->deleteLater();
-        pTimer->stop();
     });
-    pTimer->start(10);
 }
 
 class MainWindowTest : public ::testing::Test
