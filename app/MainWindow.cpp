@@ -270,6 +270,7 @@ void MainWindow::CreateDocks()
     CreateGenerationDock();
     CreateLibraryDock();
     CreateAssetDocks();
+    CreateRulesDock();
 }
 
 void MainWindow::RegisterDock(QDockWidget* pDock, Qt::DockWidgetArea eArea, bool bStartsClosed)
@@ -409,6 +410,7 @@ void MainWindow::OnIdle()
     ServicePendingWindowRequests();
     RefreshStatusBar();
     ServiceAssetPanes();
+    RefreshRulesPane();
     if (CTreeSubWindow* pWindow = GetActiveTreeWindow())
         pWindow->GetTreeWindow().IdleUpdate();
     ServiceTimeline(true);
