@@ -98,6 +98,7 @@ MainWindow::~MainWindow()
     qApp->removeEventFilter(this);
     // The trees go before the application interface they report to, without asking again.
     m_pScheduler->SetClosing(true);
+    AttachRulesPane();
     for (QMdiSubWindow* pSubWindow : m_pMdiArea->subWindowList())
         delete pSubWindow;
     SetDocument(nullptr);

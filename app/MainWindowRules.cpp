@@ -16,8 +16,14 @@ void MainWindow::CreateRulesDock()
 
 void MainWindow::AttachRulesPane()
 {
-    if (m_pScriptPane == nullptr || m_pScheduler->IsClosing())
+    if (m_pScriptPane == nullptr)
         return;
+    // Closing, the pane lets go of its tree before the trees go.
+    if (m_pScheduler->IsClosing())
+    {
+        m_pScriptPane->SetModel(nullptr);
+        return;
+    }
     CTreeSubWindow* pWindow = GetActiveTreeWindow();
     CTreeModel* pModel = pWindow != nullptr ? &pWindow->GetDocument().GetModel() : nullptr;
     // Text typed for a tree that is still open goes to that tree before the pane moves on.

@@ -19,7 +19,7 @@ TEST(MainWindowRules, ARuleRowChangesTheTreeOneUndoStepPerEditAndIsSavedWithIt)
     // Shown on a real display, the rows get their widgets and the idle steps run.
     GLWidgetTestApp();
     SRulesWindow app(true);
-    RulesMenuAction(app.m_window, QStringLiteral("Rules"))->trigger();
+    WindowMenuAction(app.m_window, QStringLiteral("Rules"))->trigger();
     app.OpenBranchTree(QStringLiteral("Scripted.avp"));
     app.Apply(app.Script());
     ASSERT_TRUE(app.WaitFor([&] { return app.Length()->GetBaseValue() == 2.0f; }));

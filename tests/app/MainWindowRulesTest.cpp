@@ -19,7 +19,7 @@ TEST(MainWindowRules, TheWindowMenuOpensTheDockOnTheActiveTree)
     EXPECT_EQ(app.m_pDock->windowTitle(), QStringLiteral("Rules"));
     EXPECT_FALSE(app.m_pDock->isVisible());
     EXPECT_FALSE(app.m_pPane->isEnabled());
-    QAction* pToggle = RulesMenuAction(app.m_window, QStringLiteral("Rules"));
+    QAction* pToggle = WindowMenuAction(app.m_window, QStringLiteral("Rules"));
     ASSERT_NE(pToggle, nullptr);
     pToggle->trigger();
     EXPECT_TRUE(app.m_pDock->isVisible());

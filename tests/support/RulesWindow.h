@@ -10,6 +10,7 @@
 #include "model/generators/CGenerator.h"
 #include "tests/support/AssetPaneWindow.h"
 #include "tests/support/GeneratorSetup.h"
+#include "tests/support/WindowMenuAction.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -20,17 +21,6 @@
 #include <functional>
 
 #include <gtest/gtest.h>
-
-// The Window menu's entry of that text.
-inline QAction* RulesMenuAction(MainWindow& window, const QString& strText)
-{
-    for (QAction* pMenu : window.menuBar()->actions())
-        if (pMenu->menu() != nullptr && pMenu->text() == QStringLiteral("&Window"))
-            for (QAction* pAction : pMenu->menu()->actions())
-                if (pAction->text() == strText)
-                    return pAction;
-    return nullptr;
-}
 
 // The real main window with the Rules dock shown on a saved tree of one branch generator.
 struct SRulesWindow : SAssetPaneWindow
@@ -67,7 +57,10 @@ struct SRulesWindow : SAssetPaneWindow
     {
         m_pPane->GetEditor()->setPlainText(strScript);
         m_pPane->GetEditor()->setFocus();
+        // Ctrl goes down and up as from a keyboard, so that the window's record of held keys ends clear.
+        QTest::keyPress(m_pPane->GetEditor(), Qt::Key_Control);
         QTest::keyClick(m_pPane->GetEditor(), Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyRelease(m_pPane->GetEditor(), Qt::Key_Control);
     }
     // What the idle steps do after a user action, until the value arrived.
     bool WaitFor(const std::function<bool()>& done)

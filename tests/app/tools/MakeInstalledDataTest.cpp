@@ -142,12 +142,14 @@ std::map<QString, int> CountObjTriangles(const QString& strPath)
 }
 
 // Qt tells the program's folder, and so where the data is, only while an application object exists.
+// A widget test before may have made the program's one application, which must outlive this one.
 struct SQtApplication
 {
     int m_nArgc = 1;
     char m_szName[16] = "app_tests";
     char* m_apArgv[2] = {m_szName, nullptr};
-    QCoreApplication m_app{m_nArgc, m_apArgv};
+    std::unique_ptr<QCoreApplication> m_pApp{
+        QCoreApplication::instance() == nullptr ? new QCoreApplication(m_nArgc, m_apArgv) : nullptr};
 };
 
 QProcess* StartExport(const QStringList& astrArguments, int nThreads = 1)
