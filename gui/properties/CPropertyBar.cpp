@@ -2,20 +2,12 @@
 
 #include "framework/CArborvaneBaseObject.h"
 #include "framework/CSplineProperty.h"
-#include "framework/CUvPatchProperty.h"
 #include "framework/GlobToRegularExpression.h"
-#include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelPropertyContainer.h"
 #include "framework/ZelStaticTables.h"
 #include "framework/ZelSysApp.h"
-#include "gui/kit/CAviButton.h"
-#include "gui/kit/CAviCheckbox.h"
-#include "gui/kit/CAviColor.h"
-#include "gui/kit/CAviMultiGroup.h"
 #include "gui/kit/CAviProperty.h"
-#include "gui/kit/CAviString.h"
-#include "gui/kit/CAviUvPatchButton.h"
 #include "gui/kit/CFlowLayout.h"
 #include "gui/kit/CMyLineEdit.h"
 #include "gui/kit/CPropertyRowFactory.h"
@@ -33,7 +25,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <climits>
 
 namespace
 {
