@@ -100,6 +100,7 @@ MainWindow::~MainWindow()
     qApp->removeEventFilter(this);
     // The trees go before the application interface they report to, without asking again.
     m_pScheduler->SetClosing(true);
+    AttachRulesPane();
     for (QMdiSubWindow* pSubWindow : m_pMdiArea->subWindowList())
         delete pSubWindow;
     SetDocument(nullptr);
@@ -273,6 +274,7 @@ void MainWindow::CreateDocks()
     CreateGenerationDock();
     CreateLibraryDock();
     CreateAssetDocks();
+    CreateRulesDock();
 }
 
 void MainWindow::RegisterDock(QDockWidget* pDock, Qt::DockWidgetArea eArea, bool bStartsClosed)
@@ -413,6 +415,7 @@ void MainWindow::OnIdle()
     ServicePendingWindowRequests();
     RefreshStatusBar();
     ServiceAssetPanes();
+    RefreshRulesPane();
     if (CTreeSubWindow* pWindow = GetActiveTreeWindow())
         pWindow->GetTreeWindow().IdleUpdate();
     ServiceTimeline(true);

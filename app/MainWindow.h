@@ -18,6 +18,7 @@ class CConsoleDock;
 class CDisplaySystemWidget;
 class CAddTemplateDialog;
 class CAssetPane;
+class CScriptPane;
 class CErrorDialog;
 class CGenerationEditor;
 class CGenerationEditorDockWidget;
@@ -278,12 +279,16 @@ public:
     // Puts the pane into a dock of its own, titled with the pane's object name; ShowAsset finds it
     // by its kind code and AttachAssetPanes hands it the active tree in the order of registration.
     void RegisterAssetPane(CAssetPane* pPane, const QString& strDockName, const QString& strPaneName, bool bStartsClosed);
+    // A dock titled with the pane's object name, tabbed beside the properties.
+    void RegisterTabbedDock(QWidget* pPane, const QString& strDockName, bool bStartsClosed);
     void AttachAssetPanes();
     void AttachPanesToActiveModel() override { AttachAssetPanes(); }
     void RefreshAssetPanes() override;
     void RequestAssetRefresh(int nKind) override;
     // Shows the kind's dock and makes the record current, named by its id or, with bByIndex, its index.
     void ShowAsset(int nKind, int nId, bool bByIndex);
+    // ---- Rules dock (MainWindowRules.cpp) ----
+    void EditRuleScript() override;
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
@@ -303,6 +308,10 @@ private:
     // The model library: the samples' thumbnails, a click opens the tree (Window > Library).
     void CreateLibraryDock();
     void CreateAssetDocks();
+    void CreateRulesDock();
+    // Hands the rules pane the active tree; the idle step re-attaches it when the tree changed.
+    void AttachRulesPane();
+    void RefreshRulesPane();
     // The idle step's share of the asset panes: attaching after a selection change, asked refreshes.
     void ServiceAssetPanes();
     // The idle step's share of the generation editor: arrangement, glide and repaint.
@@ -406,4 +415,5 @@ private:
     bool m_bAssetAttachPending = false;
     std::set<int> m_setAssetRefreshKinds;
     CRenderModeImageDialog* m_apImageDialogs[3] = {};
+    CScriptPane* m_pScriptPane = nullptr; // owned by its dock
 };

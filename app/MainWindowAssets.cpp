@@ -46,10 +46,16 @@ void MainWindow::CreateAssetDocks()
 void MainWindow::RegisterAssetPane(CAssetPane* pPane, const QString& strDockName, const QString& strPaneName,
                                    bool bStartsClosed)
 {
+    RegisterTabbedDock(pPane, strDockName, bStartsClosed);
+    pPane->setObjectName(strPaneName);
+    m_apAssetPanes.push_back(pPane);
+}
+
+void MainWindow::RegisterTabbedDock(QWidget* pPane, const QString& strDockName, bool bStartsClosed)
+{
     auto* pDock = new QDockWidget(pPane->objectName(), this);
     pDock->setObjectName(strDockName);
     pDock->setWidget(pPane);
-    pPane->setObjectName(strPaneName);
     RegisterDock(pDock, Qt::RightDockWidgetArea, bStartsClosed);
     // A tab beside the properties, which keep their height and stay in front.
     tabifyDockWidget(GetPropertyDock(), pDock);
@@ -59,7 +65,6 @@ void MainWindow::RegisterAssetPane(CAssetPane* pPane, const QString& strDockName
         if (bShown)
             pDock->raise();
     });
-    m_apAssetPanes.push_back(pPane);
 }
 
 void MainWindow::AttachAssetPanes()
@@ -70,6 +75,7 @@ void MainWindow::AttachAssetPanes()
     CTreeModel* pModel = pWindow != nullptr ? &pWindow->GetDocument().GetModel() : nullptr;
     for (CAssetPane* pPane : m_apAssetPanes)
         pPane->SetModel(pModel);
+    AttachRulesPane();
 }
 
 void MainWindow::RefreshAssetPanes()

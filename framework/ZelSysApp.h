@@ -210,6 +210,8 @@ public:
     virtual void OpenUrl(const QString& strUrl) = 0;
     virtual void ShowHelpPage(const QString& strPage) = 0;
     virtual void AttachPanesToActiveModel() = 0;
+    // Shows the rule script of the active tree for editing.
+    virtual void EditRuleScript() {}
     virtual void RefreshAssetPanes() = 0;
     // Bakes the texture maps of the nodes at the size into image files: strPath, or a file the user
     // picks when it is empty. bOwnTextureSpace: no unwrapping, every batch drawn where its own

@@ -2,22 +2,15 @@
 
 #include "framework/CArborvaneBaseObject.h"
 #include "framework/CSplineProperty.h"
-#include "framework/CUvPatchProperty.h"
 #include "framework/GlobToRegularExpression.h"
-#include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelPropertyContainer.h"
 #include "framework/ZelStaticTables.h"
 #include "framework/ZelSysApp.h"
-#include "gui/kit/CAviButton.h"
-#include "gui/kit/CAviCheckbox.h"
-#include "gui/kit/CAviColor.h"
-#include "gui/kit/CAviMultiGroup.h"
 #include "gui/kit/CAviProperty.h"
-#include "gui/kit/CAviString.h"
-#include "gui/kit/CAviUvPatchButton.h"
 #include "gui/kit/CFlowLayout.h"
 #include "gui/kit/CMyLineEdit.h"
+#include "gui/kit/CPropertyRowFactory.h"
 #include "gui/kit/CScrollableToolbox.h"
 #include "gui/properties/CAviNumber.h"
 #include "gui/properties/CAviSpline.h"
@@ -32,7 +25,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <climits>
 
 namespace
 {
@@ -52,6 +44,7 @@ QString FavoritesKey(const QString& strTypeKey)
 CPropertyBar::CPropertyBar(QWidget* pParent) : QWidget(pParent), m_strFilter(kstrAll)
 {
     setObjectName(QStringLiteral("PropertyBar"));
+    RegisterRowKinds();
     auto* pLayout = new QVBoxLayout(this);
     pLayout->setContentsMargins(2, 2, 2, 2);
     pLayout->setSpacing(3);
@@ -295,75 +288,17 @@ CScrollableToolboxItem* CPropertyBar::GroupFor(const QStringList& astrPath)
 
 CScrollableToolboxItem* CPropertyBar::CreateRow(const QString& strTitle, const std::vector<ZelProperty*>& apProperties)
 {
-    ZelProperty* pFirst = apProperties.front();
-    CAviProperty* pRow = nullptr;
-    if (pFirst->IsMultiProperty())
-    {
-        auto* pGroup = m_pToolbox->GetItem<CAviMultiGroup>();
-        pGroup->SetName(strTitle);
-        pGroup->SetProperties(apProperties);
-        // Rows every selected object has, each holding that row's columns.
-        int nRows = INT_MAX;
-        for (ZelProperty* pProperty : apProperties)
-            nRows = std::min(nRows, static_cast<ZelMultiProperty*>(pProperty)->GetRowCount());
-        const int nColumns = static_cast<ZelMultiProperty*>(pFirst)->GetColumnCount();
-        for (int nRow = 0; nRow < nRows; ++nRow)
-        {
-            auto* pElement = m_pToolbox->GetItem<CAviProperty>();
-            pElement->SetName(QString::number(nRow + 1));
-            pGroup->AddChild(pElement);
-            for (int nColumn = 0; nColumn < nColumns; ++nColumn)
-            {
-                std::vector<ZelProperty*> apChildren;
-                for (ZelProperty* pProperty : apProperties)
-                {
-                    ZelProperty* pChild = static_cast<ZelMultiProperty*>(pProperty)->GetChild(nRow, nColumn);
-                    if (pChild != nullptr)
-                        apChildren.push_back(pChild);
-                }
-                if (apChildren.size() != apProperties.size())
-                    continue;
-                pElement->AddChild(CreateRow(apChildren.front()->GetEditorName().section(u':', -1), apChildren));
-            }
-        }
-        return pGroup;
-    }
-    const int nType = pFirst->GetType();
-    if (pFirst->IsSplineProperty())
-    {
-        pRow = m_pToolbox->GetItem<CAviSpline>();
-    }
-    else if (dynamic_cast<CUvPatchProperty*>(pFirst) != nullptr)
-    {
-        // A Real by type: its value only marks changes, the choice is the patch's own.
-        pRow = m_pToolbox->GetItem<CAviUvPatchButton>();
-    }
-    else if (nType == PT_INTEGER || nType == PT_REAL)
-    {
-        pRow = m_pToolbox->GetItem<CAviNumber>();
-    }
-    else if (nType == PT_BOOLEAN)
-    {
-        if (pFirst->IsActionProperty())
-            pRow = m_pToolbox->GetItem<CAviButton>();
-        else
-            pRow = m_pToolbox->GetItem<CAviCheckbox>();
-    }
-    else if (nType == PT_STRING || nType == PT_FILENAME || nType == PT_FOLDER)
-    {
-        pRow = m_pToolbox->GetItem<CAviString>();
-    }
-    else if (nType == PT_COLOR || nType == PT_INTERP_COLOR)
-    {
-        pRow = m_pToolbox->GetItem<CAviColor>();
-    }
-    else
-    {
-        pRow = m_pToolbox->GetItem<CAviProperty>();
-    }
-    pRow->SetName(strTitle);
-    pRow->SetProperties(apProperties);
-    return pRow;
+    return CPropertyRowFactory::CreateRow(*m_pToolbox, strTitle, apProperties);
+}
+
+void CPropertyBar::RegisterRowKinds()
+{
+    CPropertyRowFactory::SetNumberRow([](CScrollableToolbox& toolbox) -> CAviProperty* {
+        return toolbox.GetItem<CAviNumber>();
+    });
+    CPropertyRowFactory::SetSplineRow([](CScrollableToolbox& toolbox) -> CAviProperty* {
+        return toolbox.GetItem<CAviSpline>();
+    });
 }
 
 void CPropertyBar::SetFreehandPanel(QWidget* pPanel, std::function<void()> fnSync)

@@ -40,6 +40,8 @@ public:
     // One row for the property of every object, with its title; a repeatable group gets one child
     // item per row of the group.
     CScrollableToolboxItem* CreateRow(const QString& strTitle, const std::vector<ZelProperty*>& apProperties);
+    // Lets every property sheet make this layer's number and curve rows; the constructor calls it.
+    static void RegisterRowKinds();
 
     void SetToolboxOption(bool bStacking);
     void SetSmoothScrolling(bool bSmooth);

@@ -202,11 +202,17 @@ void CStartNode::OnPropertyAction(ZelProperty* pProperty)
 
 void CStartNode::OnButtonProperty(ZelProperty* pProperty)
 {
+    // The script belongs to the tree, not to this node: the window shows it.
+    if (FindRecord(pProperty) == R_EDIT_SCRIPT)
+    {
+        if (ZelSysApp* pApp = ZelSysApp::Get())
+            pApp->EditRuleScript();
+        return;
+    }
     CTreeModel* pModel = GetModel();
     if (pModel == nullptr)
         return;
     const std::int32_t nLeafMode = GetIntSetting(R_LEAF_AUTOMATIC);
-    // "Rules:Edit script..." opens the rule script, which is none of the node's business.
     switch (FindRecord(pProperty))
     {
     case R_LEAF_SPREAD_OUT:

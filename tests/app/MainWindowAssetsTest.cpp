@@ -10,6 +10,7 @@
 #include "tests/support/AssetPaneWindow.h"
 #include "tests/support/GenerationEditorTestApp.h"
 #include "tests/support/InstalledSamplePath.h"
+#include "tests/support/WindowMenuAction.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -23,21 +24,6 @@
 #include <QSettings>
 
 #include <gtest/gtest.h>
-
-namespace
-{
-
-QAction* WindowMenuAction(MainWindow& window, const QString& strText)
-{
-    for (QAction* pMenu : window.menuBar()->actions())
-        if (pMenu->menu() != nullptr && pMenu->text() == QStringLiteral("&Window"))
-            for (QAction* pAction : pMenu->menu()->actions())
-                if (pAction->text() == strText)
-                    return pAction;
-    return nullptr;
-}
-
-} // namespace
 
 TEST(MainWindowAssets, WindowMenuShowsBothDocksOnTheActiveTreesRecords)
 {
