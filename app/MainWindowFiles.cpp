@@ -80,7 +80,10 @@ QMdiSubWindow* MainWindow::AddTreeWindow(CTreeSubWindow* pWindow)
                 [pEditor](QMenu* pMenu) { pEditor->BuildAddMenu(pMenu, QString()); });
     connect(pSubWindow, &QObject::destroyed, this, [this] {
         if (m_pMdiArea->subWindowList().isEmpty())
+        {
             OnSubWindowActivated(nullptr);
+            QTimer::singleShot(0, this, &MainWindow::ShowStartScreenIfWanted);
+        }
     });
     pSubWindow->showMaximized();
     m_pMdiArea->setActiveSubWindow(pSubWindow);
@@ -317,15 +320,6 @@ void MainWindow::RefreshNewMenu()
         m_pNewMenu->addAction(tr("No tree templates installed"))->setEnabled(false);
 }
 
-QString MainWindow::AskOpenFileName(const QString& strCaption, const QString& strFilter)
-{
-    QSettings settings;
-    const QString strPath = QFileDialog::getOpenFileName(this, strCaption, CFileDialogFolders::FolderFor(settings, strFilter),
-                                                         strFilter);
-    CFileDialogFolders::Remember(settings, strFilter, strPath);
-    return strPath;
-}
-
 QString MainWindow::AskSaveFileName(const QString& strCaption, const QString& strFilter, const QString& strSuggested,
                                     const QString& strSelectedFilter)
 {
@@ -363,13 +357,6 @@ QString MainWindow::BakeNodeMaps(const std::vector<ZelBase*>& apNodes, int nWidt
     EndWaitCursor();
     RequestRedraw();
     return strWritten;
-}
-
-void MainWindow::SlotOpen()
-{
-    const QString strPath = AskOpenFileName(tr("Open Tree"), kstrModelFilter);
-    if (!strPath.isEmpty())
-        OpenTree(strPath);
 }
 
 void MainWindow::SlotSave()
