@@ -41,7 +41,7 @@ void MainWindow::AddStartCommands(QMenu* pFile, QAction* pOpen, QAction* pClose)
     connect(pNew, &QAction::triggered, this, &MainWindow::fileNew);
     pFile->insertAction(m_pNewMenu->menuAction(), pNew);
     // The templates are listed by kind on the start screen too; the submenu stays for quick picks.
-    m_pNewMenu->setTitle(tr("New from &Template"));
+    m_pNewMenu->setTitle(tr("New from Te&mplate"));
     auto* pStart = new QAction(tr("Start Screen..."), pFile);
     connect(pStart, &QAction::triggered, this, &MainWindow::fileRecent);
     pFile->insertAction(pOpen, pStart);
