@@ -142,12 +142,15 @@ std::map<QString, int> CountObjTriangles(const QString& strPath)
 }
 
 // Qt tells the program's folder, and so where the data is, only while an application object exists.
+// A widget test of the same program may have made the one application already: that one serves, as
+// a second would leave none behind when it goes.
 struct SQtApplication
 {
     int m_nArgc = 1;
     char m_szName[16] = "app_tests";
     char* m_apArgv[2] = {m_szName, nullptr};
-    QCoreApplication m_app{m_nArgc, m_apArgv};
+    std::unique_ptr<QCoreApplication> m_pApp =
+        QCoreApplication::instance() != nullptr ? nullptr : std::make_unique<QCoreApplication>(m_nArgc, m_apArgv);
 };
 
 QProcess* StartExport(const QStringList& astrArguments, int nThreads = 1)
