@@ -142,6 +142,8 @@ bool MainWindow::OpenTree(const QString& strPath)
     WarnAboutLegacyGenerators();
     CRecentFiles::Add(settings, strFile);
     CFileDialogFolders::Remember(settings, kstrModelFilter, strFile);
+    // File > Open starts where the last tree came from.
+    CFileDialogFolders::Remember(settings, QStringLiteral("Arborvane Model Files (*.avp)"), strFile);
     return true;
 }
 

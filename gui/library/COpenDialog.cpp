@@ -488,6 +488,8 @@ void COpenDialog::ChangeDir(QString strPath)
         connect(m_pFolders, &QFileSystemModel::directoryLoaded, this, &COpenDialog::ScrollToCurrent,
                 Qt::UniqueConnection);
         m_pCurrent->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+            m_pCurrent->expand(parent);
         m_pCurrent->scrollTo(index, QAbstractItemView::PositionAtTop);
     }
     m_pCustomPath->setText(strPath);
@@ -501,11 +503,15 @@ void COpenDialog::ChangeDir(QString strPath)
     UpdateGUI();
 }
 
-void COpenDialog::ScrollToCurrent(QString)
+void COpenDialog::ScrollToCurrent(QString strLoaded)
 {
     QCoreApplication::processEvents();
+    // The folders above the selection load one by one: its row exists once its parent has loaded.
+    const QString strCurrent = CurrentPath();
+    if (!strCurrent.isEmpty() && strLoaded != strCurrent && strLoaded != QFileInfo(strCurrent).absolutePath())
+        return;
     disconnect(m_pFolders, &QFileSystemModel::directoryLoaded, this, &COpenDialog::ScrollToCurrent);
-    m_pCurrent->scrollTo(m_pFolders->index(CurrentPath()), QAbstractItemView::PositionAtTop);
+    m_pCurrent->scrollTo(m_pFolders->index(strCurrent), QAbstractItemView::PositionAtTop);
 }
 
 void COpenDialog::ReloadViewAgain(QString)

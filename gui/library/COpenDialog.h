@@ -76,7 +76,7 @@ public slots:
     void UpdateGUI();
     void ChangeSort(int);
     void Native();
-    void ScrollToCurrent(QString);
+    void ScrollToCurrent(QString strLoaded);
     void CustomPathChanged();
     void UserFilterEditingFinished(QString);
     void ReloadViewAgain(QString);
