@@ -420,5 +420,6 @@ private:
     std::vector<CAssetPane*> m_apAssetPanes; // owned by their docks
     bool m_bAssetAttachPending = false;
     bool m_bStartScreenEnabled = false;
+    bool m_bLaunchDialogRunning = false;
     std::set<int> m_setAssetRefreshKinds;
 };

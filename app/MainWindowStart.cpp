@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QSettings>
 #include <QTimer>
 
@@ -56,6 +57,10 @@ void MainWindow::AddStartCommands(QMenu* pFile, QAction* pOpen, QAction* pClose)
 
 void MainWindow::RunLaunchDialog(ELaunchTab eTab)
 {
+    // Trees closed together ask for the start screen once each: one at a time is shown.
+    if (m_bLaunchDialogRunning)
+        return;
+    QScopedValueRollback<bool> running(m_bLaunchDialogRunning, true);
     CLaunchDialog dialog(this);
     if (eTab == ELaunchTab::New)
         dialog.OpenNewTab();

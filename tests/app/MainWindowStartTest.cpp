@@ -18,7 +18,9 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSettings>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +176,39 @@ TEST_F(MainWindowStartTest, ImportTreePartsTakesOnlyTheChosenKinds)
     const size_t uAfter = pTree->GetDocument().GetModel().GetGenerators().size();
     window.fileImport();
     EXPECT_EQ(pTree->GetDocument().GetModel().GetGenerators().size(), uAfter);
+}
+
+TEST_F(MainWindowStartTest, AtStartAndWhenTheLastTreeClosesTheStartScreenShowsOnTheRecentTab)
+{
+    MainWindow window;
+    int nShown = 0;
+    const auto expectStartScreen = [&nShown] {
+        WhenModal<CLaunchDialog>([&nShown](CLaunchDialog& dialog) {
+            EXPECT_TRUE(dialog.findChild<QPushButton*>("m_pRecentButton")->isChecked());
+            ++nShown;
+            dialog.reject();
+        });
+    };
+    expectStartScreen();
+    window.EnableStartScreen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nShown == 1; }, 3000));
+    EXPECT_TRUE(QSettings().value("ShowNewOnStart").toBool()) << "the box, left checked, is stored";
+
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Games/Linden.avp")));
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
+    ASSERT_EQ(window.TreeWindows().size(), 2);
+    FileAction(window, "&Close")->trigger();
+    ASSERT_EQ(window.TreeWindows().size(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nShown, 1) << "a tree is still open";
+    expectStartScreen();
+    FileAction(window, "&Close")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nShown == 2; }, 3000));
+    EXPECT_TRUE(window.TreeWindows().isEmpty());
+    // Both closed windows are gone by now, each having asked for the screen: it showed once.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nShown, 2);
 }
 
 } // namespace
