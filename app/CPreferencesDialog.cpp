@@ -66,6 +66,9 @@ CPreferencesDialog::CPreferencesDialog(const CAppPreferences& preferences, QWidg
     }
     pComputingForm->addRow(tr("Largest texture"), m_pMaxTexture);
     m_pCacheShaders = AddCheck(pComputingForm, tr("Cache shaders to disk"), preferences.m_bCacheShadersToDisk);
+    m_pwAlwaysUseNativeFileDialogs =
+        AddCheck(pComputingForm, tr("Always use native file dialogs"), preferences.m_bAlwaysUseNativeFileDialog);
+    m_pwAlwaysUseNativeFileDialogs->setObjectName(QStringLiteral("m_pwAlwaysUseNativeFileDialogs"));
     // The main window answers the button; the file goes only when the program closes.
     auto* pClearCache = new QPushButton(tr("Clear Shader Cache"));
     pClearCache->setObjectName(QStringLiteral("ClearShaderCache"));
@@ -126,6 +129,7 @@ CAppPreferences CPreferencesDialog::Preferences() const
     preferences.m_fSceneUnitScale = CAppPreferences::SceneUnitMetres(m_pSceneUnit->currentIndex());
     preferences.m_nMaxTextureResolution = m_pMaxTexture->currentData().toInt();
     preferences.m_bCacheShadersToDisk = m_pCacheShaders->isChecked();
+    preferences.m_bAlwaysUseNativeFileDialog = m_pwAlwaysUseNativeFileDialogs->isChecked();
     preferences.m_bWarnAboutNodeEditLosses = m_pWarnEditLoss->isChecked();
     preferences.m_nSelectionStyle = m_pSelectionStyle->currentIndex();
     preferences.m_bHighlightSelection = m_pHighlightSelection->isChecked();

@@ -30,6 +30,7 @@ private:
     QComboBox* m_pSceneUnit = nullptr;
     QComboBox* m_pMaxTexture = nullptr;
     QCheckBox* m_pCacheShaders = nullptr;
+    QCheckBox* m_pwAlwaysUseNativeFileDialogs = nullptr;
     QComboBox* m_pShadowQuality = nullptr;
     QComboBox* m_pViewportSamples = nullptr;
     QCheckBox* m_pHighlightSelection = nullptr;

@@ -131,6 +131,7 @@ void MainWindow::CreateMenus()
     pClose->setShortcut(QKeySequence::Close);
     QAction* pQuit = pFile->addAction(tr("&Quit"), this, &QWidget::close);
     pQuit->setShortcut(QKeySequence::Quit);
+    AddStartCommands(pFile, pOpen, pClose);
 
     QMenu* pEdit = menuBar()->addMenu(tr("&Edit"));
     m_pUndoAction = pEdit->addAction(tr("Nothing to undo"), this, &MainWindow::SlotUndo);

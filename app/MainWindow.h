@@ -39,6 +39,7 @@ class QMenu;
 class QSettings;
 class QTimer;
 class QToolBar;
+struct SImportOptions;
 
 // The program's one main window: the document area of open trees, the docks, the menus, the main
 // loop's timers, autosave, and the application interface for everything below it.
@@ -68,6 +69,20 @@ public:
     QList<CTreeSubWindow*> TreeWindows() const;
     // Asks to save each changed tree; false when the user cancels.
     bool ConfirmCloseAll();
+
+    // ---- Start screen, import and tree information (MainWindowStart.cpp) ----
+    // The start screen on its New tree, Recent or Samples tab; a pick there is opened.
+    void fileNew();
+    void fileRecent();
+    void ShowStartDialog();
+    // From the program's start: prints the ready line and shows the start screen while the user
+    // wants it, then also whenever the last tree window closes. Tests never call it.
+    void EnableStartScreen();
+    // File > Import Tree Parts: a model file, the import choices, then the import into the active tree.
+    void fileImport();
+    bool ImportTreeParts(CTreeSubWindow& window, const QString& strPath, const SImportOptions& choices);
+    // File > Tree Info: edits the active tree's information as one undo step.
+    void TreeInfo();
 
     // ---- Docks ----
     // Adds a dock with its toggle in the Window menu; its object name keys the stored layout.
@@ -241,6 +256,7 @@ public:
                     float fEnd, int nLevel) override;
     void ImportMaterialAsset() override;
     void ImportMeshAsset() override;
+    bool AskImportChoices(SImportOptions& choices) override;
     void ShowAssetInPane(int nKind, int nId) override;
     CNodeManipulator* GetActiveNodeManipulator() override;
     void UpdateFreehandPanel() override;
@@ -296,6 +312,15 @@ protected:
 
 private:
     void CreateMenus();
+    enum class ELaunchTab
+    {
+        New,
+        Recent,
+        Samples
+    };
+    void AddStartCommands(QMenu* pFile, QAction* pOpen, QAction* pClose);
+    void RunLaunchDialog(ELaunchTab eTab);
+    void ShowStartScreenIfWanted();
     void CreateTimelineDock();
     void AddTimelineCommands(QMenu* pTools);
     // Playback steps from the idle and draw steps; the idle step reloads the dock too.
@@ -333,7 +358,6 @@ private:
     void OnSubWindowActivated(QMdiSubWindow* pSubWindow);
     void OnIdle();
     void OnDraw();
-    QString AskOpenFileName(const QString& strCaption, const QString& strFilter);
     // strSelectedFilter, when given, is the filter chosen first.
     QString AskSaveFileName(const QString& strCaption, const QString& strFilter, const QString& strSuggested,
                             const QString& strSelectedFilter = QString());
@@ -413,6 +437,8 @@ private:
     bool m_bEchoToTerminal = false;
     std::vector<CAssetPane*> m_apAssetPanes; // owned by their docks
     bool m_bAssetAttachPending = false;
+    bool m_bStartScreenEnabled = false;
+    bool m_bLaunchDialogRunning = false;
     std::set<int> m_setAssetRefreshKinds;
     CRenderModeImageDialog* m_apImageDialogs[3] = {};
     CScriptPane* m_pScriptPane = nullptr; // owned by its dock

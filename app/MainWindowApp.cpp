@@ -491,8 +491,8 @@ void MainWindow::OpenUrl(const QString& strUrl)
 
 void MainWindow::ShowHelpPage(const QString& strPage)
 {
-    if (!strPage.isEmpty())
-        OpenUrl(QStringLiteral("https://arborvane.org/manual/") + strPage);
+    // No page: the manual's first page.
+    OpenUrl(QStringLiteral("https://arborvane.org/manual/") + strPage);
 }
 
 void MainWindow::BeginWaitCursor()

@@ -131,24 +131,3 @@ void MainWindow::ShowAssetInPane(int nKind, int nId)
 {
     ShowAsset(nKind, nId, false);
 }
-
-QString MainWindow::GetOpenFileName(QWidget* pParent, const QString& strCaption, const QString& strFilter,
-                                    const QString& strPath)
-{
-    QSettings settings;
-    const QString strChosen = QFileDialog::getOpenFileName(pParent != nullptr ? pParent : this, strCaption,
-                                                           CFileDialogFolders::StartFolder(settings, strFilter, strPath), strFilter);
-    CFileDialogFolders::Remember(settings, strFilter, strChosen);
-    return strChosen;
-}
-
-QStringList MainWindow::GetOpenFileNames(QWidget* pParent, const QString& strCaption, const QString& strFilter,
-                                         const QString& strPath)
-{
-    QSettings settings;
-    const QStringList astrChosen = QFileDialog::getOpenFileNames(pParent != nullptr ? pParent : this, strCaption,
-                                                                 CFileDialogFolders::StartFolder(settings, strFilter, strPath), strFilter);
-    if (!astrChosen.isEmpty())
-        CFileDialogFolders::Remember(settings, strFilter, astrChosen.front());
-    return astrChosen;
-}

@@ -73,7 +73,10 @@ QMdiSubWindow* MainWindow::AddTreeWindow(CTreeSubWindow* pWindow)
                 [pEditor](QMenu* pMenu) { pEditor->BuildAddMenu(pMenu, QString()); });
     connect(pSubWindow, &QObject::destroyed, this, [this] {
         if (m_pMdiArea->subWindowList().isEmpty())
+        {
             OnSubWindowActivated(nullptr);
+            QTimer::singleShot(0, this, &MainWindow::ShowStartScreenIfWanted);
+        }
     });
     pSubWindow->showMaximized();
     m_pMdiArea->setActiveSubWindow(pSubWindow);
@@ -132,6 +135,8 @@ bool MainWindow::OpenTree(const QString& strPath)
     WarnAboutLegacyGenerators();
     CRecentFiles::Add(settings, strFile);
     CFileDialogFolders::Remember(settings, kstrModelFilter, strFile);
+    // File > Open starts where the last tree came from.
+    CFileDialogFolders::Remember(settings, QStringLiteral("Arborvane Model Files (*.avp)"), strFile);
     return true;
 }
 
@@ -310,15 +315,6 @@ void MainWindow::RefreshNewMenu()
         m_pNewMenu->addAction(tr("No tree templates installed"))->setEnabled(false);
 }
 
-QString MainWindow::AskOpenFileName(const QString& strCaption, const QString& strFilter)
-{
-    QSettings settings;
-    const QString strPath = QFileDialog::getOpenFileName(this, strCaption, CFileDialogFolders::FolderFor(settings, strFilter),
-                                                         strFilter);
-    CFileDialogFolders::Remember(settings, strFilter, strPath);
-    return strPath;
-}
-
 QString MainWindow::AskSaveFileName(const QString& strCaption, const QString& strFilter, const QString& strSuggested,
                                     const QString& strSelectedFilter)
 {
@@ -333,13 +329,6 @@ QString MainWindow::AskSaveFileName(const QString& strCaption, const QString& st
                                                          strSelectedFilter.isEmpty() ? nullptr : &strChosenFilter);
     CFileDialogFolders::Remember(settings, strFilter, strPath);
     return strPath;
-}
-
-void MainWindow::SlotOpen()
-{
-    const QString strPath = AskOpenFileName(tr("Open Tree"), kstrModelFilter);
-    if (!strPath.isEmpty())
-        OpenTree(strPath);
 }
 
 void MainWindow::SlotSave()

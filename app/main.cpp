@@ -257,6 +257,9 @@ int main(int argc, char* argv[])
     const QString strScreenshot = qEnvironmentVariable("ARBORVANE_SCREENSHOT");
     if (!strScreenshot.isEmpty())
         pMainWindow->SaveScreenshotWhenDrawn(strScreenshot);
+    // The start screen waits for no one: never over a tree named on the command line or a screenshot run.
+    else if (sCommandLine.m_strTreeFile.isEmpty())
+        pMainWindow->EnableStartScreen();
     const int nResult = QApplication::exec();
     KeepGraphicsDriversLoaded();
     pMainWindow.reset();

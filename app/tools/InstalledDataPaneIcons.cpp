@@ -28,6 +28,23 @@ constexpr SIconDrawing kaIcons[] = {
     {"copy", "M88 88 H216 V216 H88 Z M168 88 V40 H40 V168 H88"},
     {"arrow-up", "M128 216 V40 M56 112 L128 40 L200 112"},
     {"arrow-down", "M128 40 V216 M56 144 L128 216 L200 144"},
+    // The file browser and the start screen.
+    {"arrow-left", "M216 128 H40 M112 56 L40 128 L112 200"},
+    {"arrow-right", "M40 128 H216 M144 56 L216 128 L144 200"},
+    {"x-square", "M40 40 H216 V216 H40 Z M96 96 L160 160 M160 96 L96 160"},
+    {"squares-four", "M48 48 H112 V112 H48 Z M144 48 H208 V112 H144 Z M48 144 H112 V208 H48 Z M144 144 H208 V208 H144 Z"},
+    {"list-bullets", "M96 64 H216 M96 128 H216 M96 192 H216 M44 64 H52 M44 128 H52 M44 192 H52"},
+    {"slideshow", "M32 56 H224 V168 H32 Z M72 208 H88 M120 208 H136 M168 208 H184"},
+    {"grid-four", "M56 56 H200 V200 H56 Z M128 56 V200 M56 128 H200"},
+    {"square", "M48 48 H208 V208 H48 Z"},
+    {"folder-open", "M32 208 V64 H96 L120 88 H192 V120 M32 208 L64 120 H232 L200 208 Z"},
+    {"file-plus", "M152 32 H56 V224 H200 V80 Z M152 32 V80 H200 M128 120 V184 M96 152 H160"},
+    {"clock", "M128 32 A96 96 0 1 0 128.1 32 M128 72 V128 H176"},
+    {"tree-evergreen", "M128 24 L48 136 H96 L40 200 H216 L160 136 H208 Z M128 200 V240"},
+    {"arrow-square-out", "M216 104 V40 H152 M144 112 L216 40 M184 144 V216 H40 V72 H112"},
+    {"game-controller", "M72 72 H184 A48 48 0 0 1 232 120 V168 A32 32 0 0 1 176 184 L160 160 H96 L80 184 A32 32 0 0 1 "
+                        "24 168 V120 A48 48 0 0 1 72 72 Z M72 112 V144 M56 128 H88 M168 120 H176 M192 136 H200"},
+    {"film-slate", "M32 104 H224 V216 H32 Z M32 104 L24 56 L208 32 L216 80 M72 48 L96 96 M128 40 L152 88"},
 };
 
 bool WriteSvg(const QString& strPath, const char* pszPath)

@@ -90,8 +90,10 @@ void CGenerationEditor::SlotAddTemplateFromFile()
         ComputeLayout();
         return;
     }
-    // No import dialog yet: everything the file holds is imported.
-    if (pDocument->ImportFile(strPath, SImportOptions()))
+    SImportOptions choices;
+    if (!pHost->AskImportChoices(choices))
+        return;
+    if (pDocument->ImportFile(strPath, choices))
         ComputeLayout();
 }
 

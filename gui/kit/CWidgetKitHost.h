@@ -11,6 +11,7 @@ class QColor;
 class QObject;
 class QPoint;
 class QWidget;
+struct SImportOptions;
 class ZelPropertyContainer;
 
 // What the property rows ask of the window around them: the one shared colour picker and curve
@@ -45,6 +46,8 @@ public:
     // The asset panes' import flows into the active tree's library; each returns when done or cancelled.
     virtual void ImportMaterialAsset() = 0;
     virtual void ImportMeshAsset() = 0;
+    // The tree import's choices; false when the user cancels. A host without dialogs takes everything.
+    virtual bool AskImportChoices(SImportOptions& /*choices*/) { return true; }
     // Shows one asset in its library pane, by the asset pane kind code and the record's id.
     virtual void ShowAssetInPane(int nKind, int nId) = 0;
     // The node manipulator of the active tree window; null without one. The freehand panels look it

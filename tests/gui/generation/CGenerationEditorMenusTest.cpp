@@ -1,6 +1,7 @@
 #include "gui/generation/CGenerationEditor.h"
 
 #include "app/MainWindow.h"
+#include "assets/SImportOptions.h"
 #include "framework/CSplineProperty.h"
 #include "framework/ZelProperty.h"
 #include "gui/generation/CAddTemplateDialog.h"
@@ -10,6 +11,7 @@
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CWidgetKitHost.h"
 #include "model/CTreeModel.h"
+#include "tests/support/InstalledSamplePath.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
@@ -70,8 +72,17 @@ public:
     void ImportMaterialAsset() override {}
     void ImportMeshAsset() override {}
     void ShowAssetInPane(int, int) override {}
+    bool AskImportChoices(SImportOptions& choices) override
+    {
+        ++m_nImportQuestions;
+        choices.m_bImportGenerators = m_bImportGenerators;
+        return m_bAcceptImport;
+    }
 
     QString m_strPath;
+    int m_nImportQuestions = 0;
+    bool m_bAcceptImport = false;
+    bool m_bImportGenerators = true;
 };
 
 void GenMenuWrite(const QString& strPath, const QByteArray& bytes = QByteArray())
@@ -204,6 +215,22 @@ TEST(CGenerationEditorMenus, TheAddMenuFollowsTheTemplateFolderAndAddsBelowTheRo
     GenMenuFind(root, "From file...")->trigger();
     CWidgetKitHost::Set(nullptr);
     EXPECT_EQ(model.GetGenerators().size(), nBefore + 3) << tree.m_app.m_strText;
+    EXPECT_EQ(kit.m_nImportQuestions, 0) << "a template needs no import choices";
+
+    // Any other file is a model: imported only with the kinds the import question allows.
+    CWidgetKitHost::Set(&kit);
+    kit.m_strPath = InstalledSamplePath("Learning/Hazel.avp");
+    GenMenuFind(root, "From file...")->trigger();
+    EXPECT_EQ(kit.m_nImportQuestions, 1);
+    EXPECT_EQ(model.GetGenerators().size(), nBefore + 3) << "declined";
+    kit.m_bAcceptImport = true;
+    kit.m_bImportGenerators = false;
+    GenMenuFind(root, "From file...")->trigger();
+    EXPECT_EQ(model.GetGenerators().size(), nBefore + 3) << "without generators";
+    kit.m_bImportGenerators = true;
+    GenMenuFind(root, "From file...")->trigger();
+    CWidgetKitHost::Set(nullptr);
+    EXPECT_GT(model.GetGenerators().size(), nBefore + 3);
     editor.SetHost(nullptr);
 }
 
