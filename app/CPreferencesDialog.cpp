@@ -65,6 +65,11 @@ CPreferencesDialog::CPreferencesDialog(const CAppPreferences& preferences, QWidg
             m_pMaxTexture->setCurrentIndex(m_pMaxTexture->count() - 1);
     }
     pComputingForm->addRow(tr("Largest texture"), m_pMaxTexture);
+    m_pLoadOtherMaps = new QComboBox;
+    m_pLoadOtherMaps->setObjectName(QStringLiteral("m_eMaterialLoadOtherMaps"));
+    m_pLoadOtherMaps->addItems({tr("Ask"), tr("Always no"), tr("Always yes")});
+    m_pLoadOtherMaps->setCurrentIndex(preferences.m_eMaterialLoadOtherMaps);
+    pComputingForm->addRow(tr("Material load other maps"), m_pLoadOtherMaps);
     m_pCacheShaders = AddCheck(pComputingForm, tr("Cache shaders to disk"), preferences.m_bCacheShadersToDisk);
     // The main window answers the button; the file goes only when the program closes.
     auto* pClearCache = new QPushButton(tr("Clear Shader Cache"));
@@ -114,6 +119,7 @@ CAppPreferences CPreferencesDialog::Preferences() const
     preferences.m_nAutosaveMinutes = m_pAutosaveMinutes->value();
     preferences.m_fSceneUnitScale = CAppPreferences::SceneUnitMetres(m_pSceneUnit->currentIndex());
     preferences.m_nMaxTextureResolution = m_pMaxTexture->currentData().toInt();
+    preferences.m_eMaterialLoadOtherMaps = m_pLoadOtherMaps->currentIndex();
     preferences.m_bCacheShadersToDisk = m_pCacheShaders->isChecked();
     preferences.m_bWarnAboutNodeEditLosses = m_pWarnEditLoss->isChecked();
     preferences.m_nSelectionStyle = m_pSelectionStyle->currentIndex();

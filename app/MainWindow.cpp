@@ -122,6 +122,7 @@ void MainWindow::CreateMenus()
     pSaveAs->setShortcut(QKeySequence::SaveAs);
     QAction* pExport = pFile->addAction(tr("&Export..."), this, &MainWindow::SlotExport);
     pExport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    pFile->addAction(tr("Import material asset..."), this, &MainWindow::ImportMaterialAsset);
     pFile->addSeparator();
     QAction* pClose = pFile->addAction(tr("&Close"), this, &MainWindow::SlotCloseTree);
     pClose->setShortcut(QKeySequence::Close);
@@ -335,6 +336,7 @@ void MainWindow::SetPreferences(const CAppPreferences& preferences)
     SetAppOptionFlags(m_preferences.m_bReversePanning, m_preferences.m_bReverseRotating,
                       m_preferences.m_bReverseZooming);
     SetThreadCount(m_preferences.m_bMultithreaded);
+    ApplyAssetPreferences();
     m_pPropertyBar->SetToolboxOption(m_preferences.m_bUseGroupStacking);
     m_pPropertyBar->SetSmoothScrolling(m_preferences.m_bSmoothScrolling);
     if (m_preferences.m_nAutosaveMinutes > 0)

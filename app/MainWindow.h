@@ -231,6 +231,8 @@ public:
     void ShowContextHelp(ZelPropertyContainer* pSubject, const QString& strGroup) override;
     void EditSpline(const std::vector<CSplineProperty*>& apProperties, int nMode, const QPoint& position, float fStart,
                     float fEnd, int nLevel) override;
+    QString GetSaveFileName(QWidget* pParent, const QString& strCaption, const QString& strFilter,
+                            const QString& strSuggested) override;
     void ImportMaterialAsset() override;
     void ImportMeshAsset() override;
     void ShowAssetInPane(int nKind, int nId) override;
@@ -293,6 +295,8 @@ private:
     // The model library: the samples' thumbnails, a click opens the tree (Window > Library).
     void CreateLibraryDock();
     void CreateAssetDocks();
+    // The asset panes' own preferences.
+    void ApplyAssetPreferences();
     // The idle step's share of the asset panes: attaching after a selection change, asked refreshes.
     void ServiceAssetPanes();
     // The idle step's share of the generation editor: arrangement, glide and repaint.

@@ -52,6 +52,8 @@ public:
     float m_fSceneUnitScale = 6.0f;
     int m_nMaxTextureResolution = 2048;
     bool m_bCacheShadersToDisk = true;
+    // Maps found beside a new material's Color map: 0 "Ask", 1 "Always no", 2 "Always yes".
+    int m_eMaterialLoadOtherMaps = 0;
     bool m_bAlwaysUseNativeFileDialog = false;
     // Soft-shadow samples by index: 1, 5, 9, 17 or 25.
     int m_nShadowQuality = 0;
