@@ -353,56 +353,58 @@ void CAssetMaterialPane::AddMapGroup(const QString& strTitle, int nChannel, bool
     m_apMapTextures[nIndex] = pTexture;
 }
 
-void CAssetMaterialPane::LayoutMaps()
+CAssetMaterialPane::SMapLayout CAssetMaterialPane::MapLayout(int nWidth, int nHeight)
 {
-    if (width() <= 0)
-        return;
-    const int nWidth = m_pMapsScroll->viewport()->width();
-    const int nHeight = m_pMapsScroll->viewport()->height();
-    int nBestColumns = 1;
+    // The column count whose cells come nearest to 3 wide by 4 high; the fewer columns on a tie.
     float fBest = std::numeric_limits<float>::max();
     int nCellWidth = 0;
     int nCellHeight = 0;
     for (int nColumns = 1; nColumns < kMapCount; ++nColumns)
     {
-        const int nRows = (kMapCount + nColumns - 1) / nColumns;
         const int nW = nWidth / nColumns;
-        const int nH = nHeight / nRows;
+        const int nH = nHeight / ((kMapCount + nColumns - 1) / nColumns);
         float fScore = std::fabs(4.0f / 3.0f - float(nH) / float(nW));
         if (!std::isfinite(fScore))
             fScore = std::numeric_limits<float>::max();
         if (nColumns == 1 || fScore < fBest)
         {
             fBest = fScore;
-            nBestColumns = nColumns;
             nCellWidth = nW;
             nCellHeight = nH;
         }
     }
-    (void)nBestColumns;
-    nCellHeight = std::max(nCellHeight, 77);
-    nCellWidth = std::max(nCellWidth, 53);
-    const int nColumns = std::max(1, nWidth / nCellWidth);
-    const int nPitch = nWidth / nColumns;
+    SMapLayout layout;
+    layout.m_nCellHeight = std::max(nCellHeight, 77);
+    layout.m_nColumns = std::max(1, nWidth / std::max(nCellWidth, 53));
+    layout.m_nPitch = nWidth / layout.m_nColumns;
+    layout.m_nRows = (kMapCount + layout.m_nColumns - 1) / layout.m_nColumns;
+    return layout;
+}
+
+void CAssetMaterialPane::LayoutMaps()
+{
+    if (width() <= 0)
+        return;
+    const int nWidth = m_pMapsScroll->viewport()->width();
+    const SMapLayout layout = MapLayout(nWidth, m_pMapsScroll->viewport()->height());
     for (int k = 0; k < kMapCount; ++k)
     {
-        const int nColumn = k % nColumns;
-        const int nRow = k / nColumns;
-        const int nLeft = nColumn == 0 ? 0 : nPitch * nColumn + 2;
-        const int nRight = nColumn == nColumns - 1 ? nWidth : nPitch * (nColumn + 1) - 2;
+        const int nColumn = k % layout.m_nColumns;
+        const int nRow = k / layout.m_nColumns;
+        const int nLeft = nColumn == 0 ? 0 : layout.m_nPitch * nColumn + 2;
+        const int nRight = nColumn == layout.m_nColumns - 1 ? nWidth : layout.m_nPitch * (nColumn + 1) - 2;
         QGroupBox* pGroup = m_apMapGroups[std::size_t(k)];
-        pGroup->setFixedSize(nRight - nLeft, nCellHeight - 4);
-        pGroup->move(nLeft, nCellHeight * nRow);
+        pGroup->setFixedSize(nRight - nLeft, layout.m_nCellHeight - 4);
+        pGroup->move(nLeft, layout.m_nCellHeight * nRow);
         // Laid out now so the toggle finds the texture button where it will be drawn.
         pGroup->layout()->activate();
         QToolButton* pEnabled = m_apMapEnabled[std::size_t(k)];
         pEnabled->move(m_apMapTextures[std::size_t(k)]->pos());
         pEnabled->raise();
     }
-    m_apMapGroups[kSubsurface]->setTitle(nPitch < 70 ? tr("Subs.") : tr("Subsurface"));
-    m_apMapGroups[kSubsurfaceAmount]->setTitle(nPitch < 77 ? tr("Sub%") : tr("Subsurface%"));
-    const int nRowsUsed = (kMapCount + nColumns - 1) / nColumns;
-    m_pMaps->setMinimumHeight(nCellHeight * nRowsUsed);
+    m_apMapGroups[kSubsurface]->setTitle(layout.m_nPitch < 70 ? tr("Subs.") : tr("Subsurface"));
+    m_apMapGroups[kSubsurfaceAmount]->setTitle(layout.m_nPitch < 77 ? tr("Sub%") : tr("Subsurface%"));
+    m_pMaps->setMinimumHeight(layout.m_nCellHeight * layout.m_nRows);
 }
 
 void CAssetMaterialPane::resizeEvent(QResizeEvent* pEvent)

@@ -42,6 +42,15 @@ public:
     void SetLoadOtherMaps(int nMode) { m_nLoadOtherMaps = nMode; }
     // Offers the other maps found beside the material's Color map, as the preference says.
     void OfferSiblingMaps(CAssets::SMaterial& material);
+    // Where the twelve map tiles go in a viewport of that size.
+    struct SMapLayout
+    {
+        int m_nColumns = 1;
+        int m_nRows = 12;
+        int m_nPitch = 0;
+        int m_nCellHeight = 0;
+    };
+    static SMapLayout MapLayout(int nWidth, int nHeight);
     // Tiles the twelve maps over the visible part of the maps area.
     void LayoutMaps();
     // The undo label of a map channel: its document key in lower case and " change".
