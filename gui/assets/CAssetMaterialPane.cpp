@@ -150,6 +150,7 @@ CAssetMaterialPane::CAssetMaterialPane(QWidget* pParent) : CAssetPane(kMaterialK
     m_pMaps->setMinimumSize(10, 10);
     pContentsLayout->addWidget(m_pMaps);
     m_pMapsScroll->setWidget(pContents);
+    m_pMapsScroll->viewport()->installEventFilter(this);
     pLayout->addWidget(m_pMapsScroll, 5);
 
     for (int i = 0; i < kMapCount; ++i)
@@ -412,6 +413,13 @@ void CAssetMaterialPane::resizeEvent(QResizeEvent* pEvent)
     CAssetPane::resizeEvent(pEvent);
     m_pwPreview->setMaximumHeight(height() / 5);
     LayoutMaps();
+}
+
+bool CAssetMaterialPane::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched == m_pMapsScroll->viewport() && pEvent->type() == QEvent::Resize)
+        LayoutMaps();
+    return CAssetPane::eventFilter(pWatched, pEvent);
 }
 
 void CAssetMaterialPane::showEvent(QShowEvent* pEvent)

@@ -97,6 +97,9 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent* pEvent) override;
     void showEvent(QShowEvent* pEvent) override;
+    // The maps' viewport settles after the pane's own resize (and again when a scroll bar comes
+    // or goes): the tiles follow it.
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
     int RecordCount() const override;
     std::string RecordName(int nIndex) const override;

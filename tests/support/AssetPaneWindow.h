@@ -4,9 +4,16 @@
 #include "app/MainWindow.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
+#include "gui/kit/CMenuToolButton.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 #include <QColor>
 #include <QImage>
 #include <QKeySequence>
@@ -14,6 +21,38 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+// Triggers the pane's copy/paste menu action of that text, which must be enabled.
+inline void TriggerPaneMenu(QWidget& pane, const QString& strAction)
+{
+    auto* pButton = pane.findChild<CMenuToolButton*>(QStringLiteral("m_pwCopyPaste"));
+    ASSERT_NE(pButton, nullptr);
+    for (QAction* pAction : pButton->menu()->actions())
+        if (pAction->text() == strAction)
+        {
+            ASSERT_TRUE(pAction->isEnabled()) << strAction.toStdString();
+            pAction->trigger();
+            return;
+        }
+    FAIL() << "no action " << strAction.toStdString();
+}
+
+// Drags files over the widget and drops them when it takes the drag; whether it took it.
+inline bool DropFilesOn(QWidget& target, const QStringList& astrPaths)
+{
+    QMimeData data;
+    QList<QUrl> aUrls;
+    for (const QString& strPath : astrPaths)
+        aUrls.append(QUrl::fromLocalFile(strPath));
+    data.setUrls(aUrls);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&target, &drop);
+    return true;
+}
 
 // The real main window with new trees saved into a temporary folder and opened, for the asset
 // panes: their docks, undo through the Edit menu and image files to add.
