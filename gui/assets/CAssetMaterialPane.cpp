@@ -9,6 +9,7 @@
 #include "gui/kit/CNoWheelComboBox.h"
 #include "gui/kit/CSVGIconEngine.h"
 #include "gui/kit/CSplineButton.h"
+#include "framework/CSplineProperty.h"
 #include "model/CTreeModel.h"
 
 #include <QAction>
@@ -29,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -162,11 +164,30 @@ CAssetMaterialPane::CAssetMaterialPane(QWidget* pParent) : CAssetPane(kMaterialK
     m_pwCopyPaste->menu()->insertAction(m_pDuplicate, m_pPasteAdjustments);
     connect(m_pPasteAdjustments, &QAction::triggered, this, &CAssetMaterialPane::PasteMapAdjustments);
 
+    SetName(QStringLiteral("Material"));
+    m_pSeasonCurve = new CSplineProperty(QStringLiteral("SeasonCurve"), this);
+    AddProperty(m_pSeasonCurve);
+    m_pSeasonCurve->SetEnableFlags(false, true);
+
     UpdateGUI();
     LayoutMaps();
 }
 
 CAssetMaterialPane::~CAssetMaterialPane() = default;
+
+SGUID CAssetMaterialPane::GetClassId() const
+{
+    static const std::uint8_t s_auBytes[16] = {0x63, 0x7b, 0x1f, 0xe3, 0x99, 0xe7, 0x05, 0x41,
+                                               0x9a, 0xee, 0xee, 0x7f, 0x8e, 0xd4, 0x22, 0x0e};
+    SGUID guid;
+    std::memcpy(&guid, s_auBytes, sizeof(guid));
+    return guid;
+}
+
+QString CAssetMaterialPane::GetTypeKey() const
+{
+    return QStringLiteral("MaterialPane");
+}
 
 void CAssetMaterialPane::BuildSettingsPage(QWidget* pPage)
 {
@@ -188,6 +209,7 @@ void CAssetMaterialPane::BuildSettingsPage(QWidget* pPage)
     pMainForm->addRow(pTwoSidedLabel, m_pwTwoSided);
     m_pwSeason = new CSplineButton(pMain);
     m_pwSeason->setObjectName(QStringLiteral("CurveButton"));
+    connect(m_pwSeason, &QPushButton::clicked, this, &CAssetMaterialPane::SlotSeasonCurve);
     pMainForm->addRow(tr("Season"), m_pwSeason);
     pLeft->addWidget(pMain, 1);
 

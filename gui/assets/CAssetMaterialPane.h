@@ -1,12 +1,15 @@
 #pragma once
 
 #include "assets/CAssets.h"
+#include "framework/ZelPropertyContainer.h"
 #include "gui/assets/CAssetPane.h"
 
 #include <array>
 #include <string>
 
 class CClickSlider;
+class CSplineButton;
+class CSplineProperty;
 class CColorButton;
 class CDoubleSpinBox;
 class CMapTextureButton;
@@ -23,8 +26,10 @@ class QVBoxLayout;
 // The pane of materials: one material of the active tree's library with its twelve map tiles, its
 // general settings, its cutout meshes and its UV areas. Material sets share the library's list but
 // belong to their own pane: this one lists, removes and reorders only plain materials, and its rows
-// are their positions among them.
-class CAssetMaterialPane : public CAssetPane
+// are their positions among them. It is also the container "Material" of one curve property, the
+// current material's season curve, so that the shared curve editor can edit it; that container
+// never enters a document.
+class CAssetMaterialPane : public CAssetPane, public ZelPropertyContainer
 {
     Q_OBJECT
 
@@ -36,6 +41,11 @@ public:
     ~CAssetMaterialPane() override;
 
     int FindRecord(int nId) const override;
+    SGUID GetClassId() const override;
+    QString GetTypeKey() const override;
+    // A committed edit of the season curve: the current material takes it.
+    void Update() override;
+    CSplineProperty* GetSeasonCurve() const { return m_pSeasonCurve; }
     // The library index of the current material; -1 when none.
     int CurrentIndex() const;
     // The preference "Material load other maps": 0 ask, 1 never, 2 always.
@@ -67,6 +77,7 @@ public slots:
     void MapEnabledButton();
     void MapImageButton();
     void ReloadAllMaps();
+    void SlotSeasonCurve();
     void TwoSidedToggled(bool bOn);
     void VariationAmountChange(int nValue);
     void VariationColorClicked();
@@ -170,7 +181,8 @@ private:
     QScrollArea* m_pMapsScroll = nullptr;
     QWidget* m_pMaps = nullptr;
     QCheckBox* m_pwTwoSided = nullptr;
-    QPushButton* m_pwSeason = nullptr;
+    CSplineButton* m_pwSeason = nullptr;
+    CSplineProperty* m_pSeasonCurve = nullptr;
     std::array<CColorButton*, 3> m_apVariations = {};
     CClickSlider* m_pVariationAmount = nullptr;
     CNoWheelComboBox* m_pBackMaterial = nullptr;

@@ -1,6 +1,8 @@
 #include "gui/assets/CAssetMaterialPane.h"
 
 #include "assets/UvAreaFile.h"
+#include "framework/CSplineProperty.h"
+#include "gui/kit/CSplineButton.h"
 #include "gui/assets/CMapTextureButton.h"
 #include "gui/kit/CClickSlider.h"
 #include "gui/kit/CColorButton.h"
@@ -172,6 +174,26 @@ void CAssetMaterialPane::ReloadAllMaps()
     if (m_pModel != nullptr)
         m_pModel->OnMaterialListChanged(true, true, true);
     FinishMapEdit();
+}
+
+void CAssetMaterialPane::Update()
+{
+    if (m_pAssets == nullptr || m_bUpdating || CurrentIndex() < 0)
+        return;
+    m_pSeasonCurve->EnsureProfileCurve();
+    Current().SeasonCurve = *m_pSeasonCurve->GetProfileCurve();
+    m_pwSeason->SetSplineProperties({m_pSeasonCurve}, true, false);
+    if (m_pSeasonCurve->IsChanged() && m_pModel != nullptr)
+        m_pModel->RequestFullRecompute();
+}
+
+void CAssetMaterialPane::SlotSeasonCurve()
+{
+    CWidgetKitHost* pHost = CWidgetKitHost::Get();
+    if (m_bUpdating || m_pAssets == nullptr || pHost == nullptr)
+        return;
+    // The curve editor records its own steps; the edit reaches the material through Update.
+    pHost->EditSpline({m_pSeasonCurve}, 2, m_pwSeason->mapToGlobal(m_pwSeason->rect().topRight()), 0.0f, 1.0f, -1);
 }
 
 void CAssetMaterialPane::ResolutionComboChanged(int nRow)

@@ -8,6 +8,8 @@
 #include "gui/kit/CMessageBox.h"
 #include "gui/kit/CNoWheelComboBox.h"
 #include "gui/kit/CSVGIconEngine.h"
+#include "gui/kit/CSplineButton.h"
+#include "framework/CSplineProperty.h"
 #include "gui/kit/CWidgetKitHost.h"
 #include "model/CTreeModel.h"
 
@@ -268,9 +270,10 @@ void CAssetMaterialPane::ShowRecord(int nIndex)
 
     ShowCutoutRows(material);
     ShowUvRows(material);
-    // The season curve waits for the curve editor's material container.
-    m_pwSeason->setEnabled(false);
-    m_pwSeason->setToolTip(tr("Editing the season curve is not built yet."));
+    // The commit marks the container changed: its next read writes the same curve back.
+    m_pSeasonCurve->SetProfileCurve(material.SeasonCurve);
+    m_pwSeason->SetSplineProperties({m_pSeasonCurve}, true, false);
+    m_pwSeason->setEnabled(true);
     m_pUnwrapAction->setCurrentIndex(material.UnwrapAction);
     m_pAtlas->setCurrentIndex(material.Atlas);
     m_pAtlasName->setText(QString::fromStdString(material.AtlasName));

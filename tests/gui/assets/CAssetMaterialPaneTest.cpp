@@ -344,3 +344,25 @@ TEST(CAssetMaterialPane, PasteNewIntoAnotherTreeDropsReferencesItLacks)
     EXPECT_EQ(other.Maps[0].TexFilename, strOwnFile);
     EXPECT_FALSE(other.TwoSided);
 }
+
+TEST(CAssetMaterialPane, AnEditedSeasonCurveReachesTheCurrentMaterial)
+{
+    SAssetPaneWindow app;
+    app.OpenNewTree(QStringLiteral("Season.avp"));
+    CAssetMaterialPane& pane = MaterialPane(app.m_window);
+    ASSERT_TRUE(pane.AddFiles({app.WriteImage(QStringLiteral("bark.png")), app.WriteImage(QStringLiteral("moss.png"))}));
+    EXPECT_EQ(pane.GetTypeKey(), QStringLiteral("MaterialPane"));
+    EXPECT_EQ(pane.GetName(), QStringLiteral("Material"));
+    EXPECT_EQ(pane.FindProperty(u"SeasonCurve"), pane.GetSeasonCurve());
+
+    // What the curve editor does: a new profile curve, committed, then read.
+    ZelBezierSpline curve;
+    curve.SetPreset(3);
+    ASSERT_FALSE(curve == app.Assets().GetMaterials()[std::size_t(pane.CurrentIndex())].SeasonCurve);
+    pane.GetSeasonCurve()->SetProfileCurve(curve);
+    pane.Refresh();
+    EXPECT_TRUE(curve == app.Assets().GetMaterials()[std::size_t(pane.CurrentIndex())].SeasonCurve);
+    // The other material keeps its own, and choosing it shows that one.
+    pane.SelectRecord(0);
+    EXPECT_FALSE(curve == *pane.GetSeasonCurve()->GetProfileCurve());
+}
