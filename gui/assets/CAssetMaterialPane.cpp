@@ -336,8 +336,8 @@ void CAssetMaterialPane::BuildUVsPage(QWidget* pPage)
 
 void CAssetMaterialPane::AddMapGroup(const QString& strTitle, int nChannel, bool bColor)
 {
+    // The style's contents margins stay: they make the room for the title.
     auto* pGroup = Named(new QGroupBox(strTitle, this), "MapGroup");
-    pGroup->setContentsMargins(0, 0, 0, 0);
     auto* pLayout = new QVBoxLayout(pGroup);
     pLayout->setContentsMargins(1, 1, 1, 1);
     pLayout->setSpacing(2);
@@ -366,6 +366,11 @@ void CAssetMaterialPane::AddMapGroup(const QString& strTitle, int nChannel, bool
     connect(pTexture, &CMapTextureButton::FileDropped, this, &CAssetMaterialPane::TextureFileDropped);
     auto* pEnabled = Named(new QToolButton(pGroup), "MapEnabled");
     pEnabled->setCheckable(true);
+    pEnabled->setAutoRaise(true);
+    pEnabled->setIcon(CSVGIconEngine::Icon(QStringLiteral("eye")));
+    pEnabled->setIconSize(QSize(12, 12));
+    // Outside the layout: without a size of its own it would cover the texture button.
+    pEnabled->setFixedSize(18, 18);
     pEnabled->raise();
     connect(pEnabled, &QToolButton::clicked, this, &CAssetMaterialPane::MapEnabledButton);
     pGroup->setParent(m_pMaps);
