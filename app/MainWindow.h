@@ -297,6 +297,7 @@ private:
     void CreateAssetDocks();
     // The asset panes' own preferences.
     void ApplyAssetPreferences();
+    void RefreshMaterialPanePreviews();
     // The idle step's share of the asset panes: attaching after a selection change, asked refreshes.
     void ServiceAssetPanes();
     // The idle step's share of the generation editor: arrangement, glide and repaint.

@@ -150,6 +150,15 @@ void MainWindow::ApplyAssetPreferences()
             pMaterials->SetLoadOtherMaps(m_preferences.m_eMaterialLoadOtherMaps);
 }
 
+void MainWindow::RefreshMaterialPanePreviews()
+{
+    if (m_pScheduler->IsClosing())
+        return;
+    for (CAssetPane* pPane : m_apAssetPanes)
+        if (auto* pMaterials = qobject_cast<CAssetMaterialPane*>(pPane))
+            pMaterials->RefreshPreviews();
+}
+
 QString MainWindow::GetSaveFileName(QWidget* /*pParent*/, const QString& strCaption, const QString& strFilter,
                                     const QString& strSuggested)
 {

@@ -435,6 +435,13 @@ void CAssetMaterialPane::LayoutMaps()
     m_pMaps->setMinimumHeight(layout.m_nCellHeight * layout.m_nRows);
 }
 
+void CAssetMaterialPane::RefreshPreviews()
+{
+    m_pwPreview->update();
+    for (CMapTextureButton* pTexture : m_apMapTextures)
+        pTexture->update();
+}
+
 void CAssetMaterialPane::resizeEvent(QResizeEvent* pEvent)
 {
     CAssetPane::resizeEvent(pEvent);

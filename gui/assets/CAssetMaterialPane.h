@@ -61,6 +61,8 @@ public:
         int m_nCellHeight = 0;
     };
     static SMapLayout MapLayout(int nWidth, int nHeight);
+    // Repaints the preview and the texture buttons after the library reloaded textures.
+    void RefreshPreviews();
     // Tiles the twelve maps over the visible part of the maps area.
     void LayoutMaps();
     // The undo label of a map channel: its document key in lower case and " change".
@@ -106,6 +108,9 @@ public slots:
     void LoadUVs();
 
 protected:
+    // The export (bSave) or import of the current material's UV areas through a UV-area file.
+    void SaveLoadUVs(bool bSave);
+
     void resizeEvent(QResizeEvent* pEvent) override;
     void showEvent(QShowEvent* pEvent) override;
     // The maps' viewport settles after the pane's own resize (and again when a scroll bar comes

@@ -489,28 +489,31 @@ void CAssetMaterialPane::DeleteUV()
 
 void CAssetMaterialPane::SaveUVs()
 {
-    CWidgetKitHost* pHost = CWidgetKitHost::Get();
-    if (!CanEditCurrent() || pHost == nullptr)
-        return;
-    const QString strPath = pHost->GetSaveFileName(this, tr("Export UV Areas"), tr("XML Files (*.xml)"), QString());
-    if (strPath.isEmpty())
-        return;
-    // The writer keeps the old file when the new one cannot be written whole.
-    if (!UvAreaFile::Write(strPath.toStdString(), Current().UVAreas))
-        CMessageBox::Warning(this, tr("The UV areas could not be exported to %1.").arg(strPath), 0x1, 0x1);
+    SaveLoadUVs(true);
 }
 
 void CAssetMaterialPane::LoadUVs()
 {
+    SaveLoadUVs(false);
+}
+
+void CAssetMaterialPane::SaveLoadUVs(bool bSave)
+{
     CWidgetKitHost* pHost = CWidgetKitHost::Get();
     if (!CanEditCurrent() || pHost == nullptr)
         return;
+    if (bSave)
+    {
+        const QString strPath = pHost->GetSaveFileName(this, tr("Export UV Areas"), tr("XML Files (*.xml)"), QString());
+        // The writer keeps the old file when the new one cannot be written whole.
+        if (!strPath.isEmpty() && !UvAreaFile::Write(strPath.toStdString(), Current().UVAreas))
+            CMessageBox::Warning(this, tr("The UV areas could not be exported to %1.").arg(strPath), 0x1, 0x1);
+        return;
+    }
     const QString strPath =
         pHost->GetOpenFileName(this, tr("Import UV Areas"), tr("XML Files (*.xml);;All Files (*.*)"), QString());
-    if (strPath.isEmpty())
-        return;
     std::vector<CAssets::SUvArea> vRead;
-    if (!UvAreaFile::Read(strPath.toStdString(), vRead) || vRead.empty())
+    if (strPath.isEmpty() || !UvAreaFile::Read(strPath.toStdString(), vRead) || vRead.empty())
         return;
     RecordUndo(tr("uv area change"));
     Current().UVAreas.insert(Current().UVAreas.end(), vRead.begin(), vRead.end());
