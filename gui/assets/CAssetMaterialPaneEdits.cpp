@@ -283,14 +283,12 @@ void CAssetMaterialPane::BackMaterialChanged(int /*nRow*/)
 
 void CAssetMaterialPane::BackSpacingStartScroll()
 {
-    m_bSpinning = true;
-    m_bUndoPending = true;
+    MapValueStartScroll();
 }
 
 void CAssetMaterialPane::BackSpacingDone()
 {
-    m_bSpinning = false;
-    m_bUndoPending = false;
+    MapValueDone();
 }
 
 void CAssetMaterialPane::BackSpacingChanged(double fValue)
@@ -307,14 +305,12 @@ void CAssetMaterialPane::BackSpacingChanged(double fValue)
 
 void CAssetMaterialPane::UnwrapScaleStartScroll()
 {
-    m_bSpinning = true;
-    m_bUndoPending = true;
+    MapValueStartScroll();
 }
 
 void CAssetMaterialPane::UnwrapScaleDone()
 {
-    m_bSpinning = false;
-    m_bUndoPending = false;
+    MapValueDone();
 }
 
 void CAssetMaterialPane::UnwrapScaleChanged(double fValue)

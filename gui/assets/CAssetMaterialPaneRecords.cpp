@@ -50,6 +50,16 @@ void FillIdCombo(QComboBox& combo, const std::vector<std::pair<std::string, int>
     combo.setCurrentIndex(nCurrent);
 }
 
+// A list row: a plain widget whose items stand in one line.
+QHBoxLayout* MakeRowLayout(QWidget* pRow)
+{
+    pRow->setContentsMargins(0, 0, 0, 0);
+    auto* pLayout = new QHBoxLayout(pRow);
+    pLayout->setSpacing(4);
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    return pLayout;
+}
+
 } // namespace
 
 int CAssetMaterialPane::LibraryIndex(int nRow) const
@@ -339,10 +349,7 @@ int CAssetMaterialPane::RowOf(QVBoxLayout* pLayout, int nItem, const QObject* pW
 QWidget* CAssetMaterialPane::MakeCutoutRow()
 {
     auto* pRow = new QWidget;
-    pRow->setContentsMargins(0, 0, 0, 0);
-    auto* pLayout = new QHBoxLayout(pRow);
-    pLayout->setSpacing(4);
-    pLayout->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout* pLayout = MakeRowLayout(pRow);
     auto* pCombo = new CNoAdjustComboBox(pRow);
     pLayout->addWidget(pCombo, 1);
     auto* pEdit = new QPushButton(tr("Edit..."), pRow);
@@ -369,10 +376,7 @@ QWidget* CAssetMaterialPane::MakeCutoutRow()
 QWidget* CAssetMaterialPane::MakeUvRow()
 {
     auto* pRow = new QWidget;
-    pRow->setContentsMargins(0, 0, 0, 0);
-    auto* pLayout = new QHBoxLayout(pRow);
-    pLayout->setSpacing(4);
-    pLayout->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout* pLayout = MakeRowLayout(pRow);
     auto* pEdit = new QPushButton(pRow);
     pEdit->setObjectName(QStringLiteral("m_pEditUVButton"));
     pLayout->addWidget(pEdit, 1);

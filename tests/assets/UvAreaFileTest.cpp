@@ -11,29 +11,25 @@ namespace
 
 CAssets::SUvArea Area(const char* pszName, float fX0, float fY0)
 {
-    CAssets::SUvArea area;
+    // The unit square with corner 0 moved.
+    CAssets::SUvArea area = UvAreaFile::NewArea({});
     area.Name = pszName;
     area.Corner0X = fX0;
     area.Corner0Y = fY0;
-    area.Corner1X = 1.0f;
-    area.Corner2X = 1.0f;
-    area.Corner2Y = 1.0f;
-    area.Corner3Y = 1.0f;
     return area;
 }
 
-QByteArray ReadAll(const QString& strPath)
+// The test's own file text; FileBytes.h would clash with helpers of other tests in a unity batch.
+bool PutText(const QString& strPath, const QByteArray& text)
 {
     QFile file(strPath);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
 }
 
-void WriteText(const QString& strPath, const QByteArray& text)
+QByteArray TextOf(const QString& strPath)
 {
     QFile file(strPath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -44,7 +40,7 @@ TEST(UvAreaFile, WritesTheAreasEscapedAndReadsThemBack)
     const QString strPath = folder.filePath(QStringLiteral("areas.xml"));
     const std::vector<CAssets::SUvArea> vAreas = {Area("Area", 0.0f, 0.0f), Area("A&B", 0.5f, 0.25f)};
     ASSERT_TRUE(UvAreaFile::Write(strPath.toStdString(), vAreas));
-    const QByteArray text = ReadAll(strPath);
+    const QByteArray text = TextOf(strPath);
     EXPECT_TRUE(text.startsWith("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
     const qsizetype nComment = text.indexOf("<!-- Arborvane UV Areas -->");
     const qsizetype nFirst = text.indexOf("\t<UVArea Name=\"Area\" X0=\"0\" Y0=\"0\" X1=\"1\" Y1=\"0\" X2=\"1\" Y2=\"1\" X3=\"0\" Y3=\"1\" />");
@@ -66,7 +62,7 @@ TEST(UvAreaFile, WritesTheAreasEscapedAndReadsThemBack)
 
     // No areas: one empty element.
     ASSERT_TRUE(UvAreaFile::Write(strPath.toStdString(), {}));
-    EXPECT_TRUE(ReadAll(strPath).contains("<UVAreas />"));
+    EXPECT_TRUE(TextOf(strPath).contains("<UVAreas />"));
     ASSERT_TRUE(UvAreaFile::Read(strPath.toStdString(), vRead));
     EXPECT_TRUE(vRead.empty());
 }
@@ -76,13 +72,13 @@ TEST(UvAreaFile, RefusesOtherFilesAndReadsMissingValuesAsZero)
     QTemporaryDir folder;
     const QString strPath = folder.filePath(QStringLiteral("in.xml"));
     std::vector<CAssets::SUvArea> vRead;
-    WriteText(strPath, "<uvareas><UVArea Name=\"x\" /></uvareas>");
+    ASSERT_TRUE(PutText(strPath, "<uvareas><UVArea Name=\"x\" /></uvareas>"));
     EXPECT_FALSE(UvAreaFile::Read(strPath.toStdString(), vRead));
-    WriteText(strPath, "not xml at all");
+    ASSERT_TRUE(PutText(strPath, "not xml at all"));
     EXPECT_FALSE(UvAreaFile::Read(strPath.toStdString(), vRead));
     EXPECT_FALSE(UvAreaFile::Read(folder.filePath(QStringLiteral("absent.xml")).toStdString(), vRead));
 
-    WriteText(strPath, "<UVAreas><Other Name=\"skip\" /><UVArea Name=\"only\" /><UVArea X1=\"0.5\" /></UVAreas>");
+    ASSERT_TRUE(PutText(strPath, "<UVAreas><Other Name=\"skip\" /><UVArea Name=\"only\" /><UVArea X1=\"0.5\" /></UVAreas>"));
     ASSERT_TRUE(UvAreaFile::Read(strPath.toStdString(), vRead));
     ASSERT_EQ(vRead.size(), 2u);
     EXPECT_EQ(vRead[0].Name, "only");
