@@ -142,6 +142,8 @@ private:
     CAssets::SMaterial& Current() { return Material(m_nCurrent); }
     // The target takes the source's settings but keeps its own id and name.
     static void AssignKeepingIdentity(CAssets::SMaterial& target, const CAssets::SMaterial& source);
+    // Cutout mesh ids and a back material this library lacks become "None".
+    void DropForeignReferences(CAssets::SMaterial& material) const;
 
     void BuildSettingsPage(QWidget* pPage);
     void BuildMeshesPage(QWidget* pPage);
@@ -165,12 +167,19 @@ private:
     std::int32_t& CutoutId(CAssets::SMaterial& material, int nRow);
     // One undo step for a drag of a spin box, one per change otherwise.
     bool TakeSpinUndo();
+    // The material the open colour dialog edits; null when it has gone.
+    CAssets::SMaterial* ColorTarget();
     // The material hooks of a whole-material change.
     void NotifyMaterialChange();
     void TellModelMaterials();
 
     int m_nLoadOtherMaps = 0;
     int m_nCurrentMap = 0;
+    // What the open colour dialog edits: the material's id and the map channel, or -1 for a
+    // variation swatch. Later changes of the current material or channel never redirect it.
+    int m_nColorMaterialId = -1;
+    const CAssets* m_pColorAssets = nullptr;
+    int m_nColorChannel = 0;
     bool m_bUndoPending = false;
     CAssets::SMaterial m_sClipboard;
     CColorButton* m_pVariationButton = nullptr;

@@ -54,6 +54,13 @@ void CAssetMaterialPane::MarkHeightChanged(bool bTellModel)
         m_pModel->OnDisplacementAssetsChanged(true, true);
 }
 
+CAssets::SMaterial* CAssetMaterialPane::ColorTarget()
+{
+    // Only while the pane still shows the library the dialog was opened in.
+    const int nIndex = m_pAssets != nullptr && m_pAssets == m_pColorAssets ? m_pAssets->FindMaterialIndex(m_nColorMaterialId) : -1;
+    return nIndex >= 0 ? &m_pAssets->GetMaterials()[std::size_t(nIndex)] : nullptr;
+}
+
 void CAssetMaterialPane::MapColorButton()
 {
     auto* pButton = qobject_cast<CColorButton*>(sender());
@@ -61,6 +68,9 @@ void CAssetMaterialPane::MapColorButton()
     if (!CanEditCurrent() || pButton == nullptr || pHost == nullptr)
         return;
     FindChannel(pButton);
+    m_nColorMaterialId = Current().ID;
+    m_pColorAssets = m_pAssets;
+    m_nColorChannel = m_nCurrentMap;
     pHost->EditColor(tr("Map Color"), pButton->GetColor(), this, SLOT(ColorChanged(QColor)),
                      pButton->mapToGlobal(pButton->rect().bottomLeft()));
     m_bUndoPending = true;
@@ -70,21 +80,25 @@ void CAssetMaterialPane::ColorChanged(const QColor& colour)
 {
     if (!CanEditCurrent())
         return;
-    FindChannel(qobject_cast<CColorButton*>(sender()));
-    auto* pButton = qobject_cast<CColorButton*>(m_apMapValues[std::size_t(m_nCurrentMap)]);
-    if (pButton == nullptr)
+    // A colour pasted onto a button is for the current material; the dialog's for its own target.
+    auto* pPasted = qobject_cast<CColorButton*>(sender());
+    FindChannel(pPasted);
+    CAssets::SMaterial* pMaterial = pPasted != nullptr ? &Current() : ColorTarget();
+    const int nChannel = pPasted != nullptr ? m_nCurrentMap : m_nColorChannel;
+    if (pMaterial == nullptr || !CAssets::STextureSlot::IsColorSlot(nChannel))
         return;
-    pButton->SetColor(colour);
+    if (pMaterial == &Current())
+        if (auto* pButton = qobject_cast<CColorButton*>(m_apMapValues[std::size_t(nChannel)]))
+            pButton->SetColor(colour);
     if (m_bUndoPending)
     {
-        RecordUndo(MapUndoLabel(m_nCurrentMap));
+        RecordUndo(MapUndoLabel(nChannel));
         m_bUndoPending = false;
     }
-    CAssets::STextureSlot& slot = Current().Maps[std::size_t(m_nCurrentMap)];
+    CAssets::STextureSlot& slot = pMaterial->Maps[std::size_t(nChannel)];
     slot.ColorX = float(colour.redF());
     slot.ColorY = float(colour.greenF());
     slot.ColorZ = float(colour.blueF());
-    MarkHeightChanged(true);
     FinishMapEdit();
 }
 
@@ -242,6 +256,9 @@ void CAssetMaterialPane::VariationColorClicked()
     if (!CanEditCurrent() || pButton == nullptr || pHost == nullptr)
         return;
     m_pVariationButton = pButton;
+    m_nColorMaterialId = Current().ID;
+    m_pColorAssets = m_pAssets;
+    m_nColorChannel = -1;
     pHost->EditColor(tr("Variation Color"), pButton->GetColor(), this, SLOT(VariationColorChanged(QColor)),
                      pButton->mapToGlobal(pButton->rect().bottomLeft()));
     m_bUndoPending = true;
@@ -252,21 +269,23 @@ void CAssetMaterialPane::VariationColorChanged(const QColor& colour)
     if (!CanEditCurrent())
         return;
     auto* pTarget = qobject_cast<CColorButton*>(sender());
+    CAssets::SMaterial* pMaterial = pTarget != nullptr ? &Current() : ColorTarget();
     if (pTarget == nullptr)
         pTarget = m_pVariationButton;
     const auto it = std::find(m_apVariations.begin(), m_apVariations.end(), pTarget);
-    if (it == m_apVariations.end())
+    if (it == m_apVariations.end() || pMaterial == nullptr)
         return;
-    pTarget->SetColor(colour);
+    if (pMaterial == &Current())
+        pTarget->SetColor(colour);
     if (m_bUndoPending)
     {
         RecordUndo(tr("variation change"));
         m_bUndoPending = false;
     }
     const auto nFirst = std::size_t(3 * (it - m_apVariations.begin()));
-    Current().Variations[nFirst] = float(colour.redF());
-    Current().Variations[nFirst + 1] = float(colour.greenF());
-    Current().Variations[nFirst + 2] = float(colour.blueF());
+    pMaterial->Variations[nFirst] = float(colour.redF());
+    pMaterial->Variations[nFirst + 1] = float(colour.greenF());
+    pMaterial->Variations[nFirst + 2] = float(colour.blueF());
     RequestRedraw();
 }
 

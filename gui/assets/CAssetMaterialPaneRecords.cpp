@@ -166,13 +166,19 @@ void CAssetMaterialPane::CopyToClipboard(int nIndex)
 void CAssetMaterialPane::PasteClipboard(int nTarget)
 {
     AssignKeepingIdentity(Material(nTarget), m_sClipboard);
+    DropForeignReferences(Material(nTarget));
 }
 
 int CAssetMaterialPane::AddFromClipboard()
 {
     const int nNew = AddRecord(m_sClipboard.Name);
-    CAssets::SMaterial& material = Material(nNew);
-    AssignKeepingIdentity(material, m_sClipboard);
+    AssignKeepingIdentity(Material(nNew), m_sClipboard);
+    DropForeignReferences(Material(nNew));
+    return nNew;
+}
+
+void CAssetMaterialPane::DropForeignReferences(CAssets::SMaterial& material) const
+{
     // References into the library the material came from hold only where this one has them too.
     const auto DropMissingMesh = [this](std::int32_t& nId) {
         if (m_pAssets->FindMeshIndex(nId) < 0)
@@ -181,10 +187,10 @@ int CAssetMaterialPane::AddFromClipboard()
     DropMissingMesh(material.CutoutMeshID);
     for (std::int32_t& nId : material.SupplementalCutoutMeshIDs)
         DropMissingMesh(nId);
+    // A back material is another plain material of this library.
     if (const int nBack = m_pAssets->FindMaterialIndex(material.BackMaterialID);
-        nBack < 0 || m_pAssets->GetMaterials()[std::size_t(nBack)].IsGroup)
+        nBack < 0 || m_pAssets->GetMaterials()[std::size_t(nBack)].IsGroup || material.BackMaterialID == material.ID)
         material.BackMaterialID = -1;
-    return nNew;
 }
 
 int CAssetMaterialPane::AddFromFile(const std::string& strPath)

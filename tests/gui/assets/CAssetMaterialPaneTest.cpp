@@ -343,6 +343,17 @@ TEST(CAssetMaterialPane, PasteNewIntoAnotherTreeDropsReferencesItLacks)
     EXPECT_TRUE(other.Maps[2].TexInvertGreen);
     EXPECT_EQ(other.Maps[0].TexFilename, strOwnFile);
     EXPECT_FALSE(other.TwoSided);
+
+    // A plain paste keeps the target's name and id and drops the same foreign references.
+    const int nOtherId = other.ID;
+    app.EndAction();
+    TriggerPaneMenu(pane, QStringLiteral("Paste"));
+    EXPECT_EQ(app.UndoText(), QStringLiteral("Undo paste material"));
+    EXPECT_EQ(other.ID, nOtherId);
+    EXPECT_EQ(other.Name, "other");
+    EXPECT_TRUE(other.TwoSided);
+    EXPECT_EQ(other.CutoutMeshID, -1);
+    EXPECT_EQ(other.BackMaterialID, -1);
 }
 
 TEST(CAssetMaterialPane, AnEditedSeasonCurveReachesTheCurrentMaterial)
@@ -365,4 +376,28 @@ TEST(CAssetMaterialPane, AnEditedSeasonCurveReachesTheCurrentMaterial)
     // The other material keeps its own, and choosing it shows that one.
     pane.SelectRecord(0);
     EXPECT_FALSE(curve == *pane.GetSeasonCurve()->GetProfileCurve());
+}
+
+TEST(CAssetMaterialPane, AnOpenColourDialogKeepsEditingTheMaterialItWasOpenedFor)
+{
+    SAssetPaneWindow app;
+    app.OpenNewTree(QStringLiteral("Colours.avp"));
+    CAssetMaterialPane& pane = MaterialPane(app.m_window);
+    ASSERT_TRUE(pane.AddFiles({app.WriteImage(QStringLiteral("bark.png")), app.WriteImage(QStringLiteral("moss.png"))}));
+    pane.SelectRecord(0);
+    const std::vector<CAssets::SMaterial>& vMaterials = app.Assets().GetMaterials();
+    const CAssets::SMaterial moss = vMaterials[1];
+    // The Specular tile's colour button opens the dialog on bark; then moss becomes current.
+    MapGroup(pane, 4)->findChild<QPushButton*>(QStringLiteral("MapColor"))->click();
+    pane.SelectRecord(1);
+    app.EndAction();
+    const int nSteps = app.UndoCount();
+    for (const QColor& colour : {QColor(255, 0, 0), QColor(0, 0, 255)})
+        QMetaObject::invokeMethod(&pane, "ColorChanged", Q_ARG(QColor, colour));
+    EXPECT_EQ(vMaterials[0].Maps[4].ColorX, 0.0f);
+    EXPECT_EQ(vMaterials[0].Maps[4].ColorZ, 1.0f);
+    EXPECT_EQ(vMaterials[1].Maps[4].ColorZ, moss.Maps[4].ColorZ);
+    // One step for the dialog's whole stay, labelled after its channel.
+    EXPECT_EQ(app.UndoText(), QStringLiteral("Undo specular change"));
+    EXPECT_EQ(app.UndoCount(), nSteps + 1);
 }
