@@ -401,3 +401,37 @@ TEST(CAssetMaterialPane, AnOpenColourDialogKeepsEditingTheMaterialItWasOpenedFor
     EXPECT_EQ(app.UndoText(), QStringLiteral("Undo specular change"));
     EXPECT_EQ(app.UndoCount(), nSteps + 1);
 }
+
+TEST(CAssetMaterialPane, TheAddRemoveDialogNeverMovesOrRemovesMaterialSets)
+{
+    SAssetPaneWindow app;
+    app.OpenNewTree(QStringLiteral("Sets.avp"));
+    CAssetMaterialPane& pane = MaterialPane(app.m_window);
+    ASSERT_TRUE(pane.AddFiles({app.WriteImage(QStringLiteral("a.png"))}));
+    app.Assets().AddMaterial("set", -1);
+    app.Assets().GetMaterials().back().IsGroup = true;
+    ASSERT_TRUE(pane.AddFiles({app.WriteImage(QStringLiteral("b.png")), app.WriteImage(QStringLiteral("c.png"))}));
+    const std::size_t nSet = app.Assets().GetMaterials().size() - 3;
+    ASSERT_EQ(PlainMaterialNames(app.Assets()).size(), nSet + 2);
+    app.EndAction();
+
+    // c moves to the top and a goes: the set keeps its place among all records but a's.
+    RunAddRemoveDialog(pane, [&](CAssetAddRemoveDialog& dialog) {
+        const auto* pList = dialog.findChild<QListWidget*>(QStringLiteral("m_pwList"));
+        ASSERT_EQ(pList->count(), int(nSet + 2));
+        const int nC = int(nSet) + 1;
+        SelectRows(dialog, {nC});
+        for (int i = 0; i < nC; ++i)
+            ClickIn(dialog, "m_pwMoveUp");
+        SelectRows(dialog, {int(nSet)});
+        ClickIn(dialog, "m_pwRemove");
+    });
+    const std::vector<CAssets::SMaterial>& vMaterials = app.Assets().GetMaterials();
+    EXPECT_EQ(PlainMaterialNames(app.Assets()).front(), "c");
+    EXPECT_EQ(PlainMaterialNames(app.Assets()).back(), "b");
+    // Only the removal of a, ahead of it, moved the set down.
+    ASSERT_EQ(vMaterials.size(), nSet + 2);
+    EXPECT_TRUE(vMaterials[nSet - 1].IsGroup);
+    EXPECT_EQ(vMaterials[nSet - 1].Name, "set");
+    EXPECT_EQ(app.UndoText(), QStringLiteral("Undo materials change"));
+}

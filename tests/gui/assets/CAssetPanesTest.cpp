@@ -46,35 +46,6 @@ bool IsMenuEnabled(QWidget& pane, const QString& strAction)
     return false;
 }
 
-// Runs the pane's add/remove dialog, changed by the edit before OK is pressed.
-void RunAddRemoveDialog(QWidget& pane, const std::function<void(CAssetAddRemoveDialog&)>& edit, bool bAccept = true)
-{
-    bool bSeen = false;
-    QTimer::singleShot(0, &pane, [&] {
-        auto* pDialog = qobject_cast<CAssetAddRemoveDialog*>(QApplication::activeModalWidget());
-        if (pDialog == nullptr)
-            return;
-        bSeen = true;
-        edit(*pDialog);
-        pDialog->findChild<QPushButton*>(bAccept ? QStringLiteral("okButton") : QStringLiteral("cancelButton"))->click();
-    });
-    pane.findChild<QPushButton*>(QStringLiteral("m_pwAddRemove"))->click();
-    EXPECT_TRUE(bSeen);
-}
-
-void SelectRows(CAssetAddRemoveDialog& dialog, std::initializer_list<int> anRows)
-{
-    auto* pList = dialog.findChild<QListWidget*>(QStringLiteral("m_pwList"));
-    pList->clearSelection();
-    for (int nRow : anRows)
-        pList->setCurrentRow(nRow, QItemSelectionModel::Select);
-}
-
-void ClickIn(QWidget& widget, const char* pszName)
-{
-    widget.findChild<QAbstractButton*>(QString::fromLatin1(pszName))->click();
-}
-
 std::vector<std::string> MaskNames(const CAssets& assets)
 {
     std::vector<std::string> vNames;
