@@ -1,3 +1,4 @@
+#include "app/CPreferencesDialog.h"
 #include "assets/CAssets.h"
 #include "framework/CAppPreferences.h"
 #include "gui/assets/CAssetMaterialPane.h"
@@ -187,8 +188,13 @@ TEST(CAssetMaterialPane, UnderAskTheQuestionComesOncePerFileWithSiblings)
     EXPECT_EQ(bark.Name, "bark");
     EXPECT_TRUE(bark.Maps[2].TexFilename.empty());
 
-    // "Always no" asks nothing and loads nothing.
-    SetLoadOtherMaps(app, 1);
+    // "Always no", as the preferences dialog sets it, asks nothing and loads nothing.
+    CPreferencesDialog dialog(app.m_window.GetPreferences(), &app.m_window);
+    auto* pLoadOtherMaps = dialog.findChild<QComboBox*>(QStringLiteral("m_eMaterialLoadOtherMaps"));
+    ASSERT_NE(pLoadOtherMaps, nullptr);
+    EXPECT_EQ(pLoadOtherMaps->itemText(0), QStringLiteral("Ask"));
+    pLoadOtherMaps->setCurrentIndex(1);
+    app.m_window.SetPreferences(dialog.Preferences());
     ASSERT_TRUE(DropFilesOn(pane, {strBark}));
     EXPECT_EQ(app.Assets().GetMaterials().back().Name, "bark 2");
     EXPECT_TRUE(app.Assets().GetMaterials().back().Maps[2].TexFilename.empty());
@@ -434,4 +440,45 @@ TEST(CAssetMaterialPane, TheAddRemoveDialogNeverMovesOrRemovesMaterialSets)
     EXPECT_TRUE(vMaterials[nSet - 1].IsGroup);
     EXPECT_EQ(vMaterials[nSet - 1].Name, "set");
     EXPECT_EQ(app.UndoText(), QStringLiteral("Undo materials change"));
+}
+
+TEST(CAssetMaterialPane, ImportMaterialAssetFromTheFileMenuAsksAboutSiblingsFirst)
+{
+    SAssetPaneWindow app;
+    app.OpenNewTree(QStringLiteral("Import.avp"));
+    CAssetMaterialPane& pane = MaterialPane(app.m_window);
+    const QString strColor = app.WriteImage(QStringLiteral("oak_Color.png"));
+    const QString strNormal = app.WriteImage(QStringLiteral("oak_Normal.png"));
+    QAction* pImport = nullptr;
+    for (QAction* pAction : app.m_window.findChildren<QAction*>())
+        if (pAction->text() == QStringLiteral("Import material asset..."))
+            pImport = pAction;
+    ASSERT_NE(pImport, nullptr);
+
+    // The file dialog, then the question, each answered once the event loop runs inside it.
+    bool bChosen = false;
+    bool bAsked = false;
+    AnswerNextModal(
+        [&](QWidget* pModal) {
+            auto* pDialog = qobject_cast<QFileDialog*>(pModal);
+            ASSERT_NE(pDialog, nullptr);
+            pDialog->selectFile(strColor);
+            AnswerNextModal(
+                [](QWidget* pBox) {
+                    ASSERT_NE(qobject_cast<QMessageBox*>(pBox), nullptr);
+                    qobject_cast<QMessageBox*>(pBox)->button(QMessageBox::Yes)->click();
+                },
+                bAsked);
+            static_cast<QDialog*>(pDialog)->accept();
+        },
+        bChosen);
+    pImport->trigger();
+    EXPECT_TRUE(bChosen);
+    EXPECT_TRUE(bAsked);
+    const CAssets::SMaterial& oak = app.Assets().GetMaterials().back();
+    EXPECT_EQ(oak.Name, "oak");
+    EXPECT_EQ(QString::fromStdString(oak.Maps[2].TexFilename), strNormal);
+    EXPECT_EQ(pane.findChild<QComboBox*>(QStringLiteral("m_pwNameCombo"))->currentText(), QStringLiteral("oak"));
+    EXPECT_FALSE(qobject_cast<QDockWidget*>(pane.parentWidget())->isHidden());
+    EXPECT_EQ(app.UndoText(), QStringLiteral("Undo add material"));
 }
