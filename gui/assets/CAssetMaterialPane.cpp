@@ -274,6 +274,9 @@ void CAssetMaterialPane::BuildSettingsPage(QWidget* pPage)
 
     connect(m_pwTwoSided, &QCheckBox::toggled, this, &CAssetMaterialPane::TwoSidedToggled);
     connect(m_pVariationAmount, &QSlider::valueChanged, this, &CAssetMaterialPane::VariationAmountChange);
+    // A mouse drag on the slider is one undo step, like a spin-box drag.
+    connect(m_pVariationAmount, &QSlider::sliderPressed, this, &CAssetMaterialPane::MapValueStartScroll);
+    connect(m_pVariationAmount, &QSlider::sliderReleased, this, &CAssetMaterialPane::MapValueDone);
     connect(m_pBackMaterial, &QComboBox::currentIndexChanged, this, &CAssetMaterialPane::BackMaterialChanged);
     connect(m_pBackSpacing, &QDoubleSpinBox::valueChanged, this, &CAssetMaterialPane::BackSpacingChanged);
     connect(m_pBackSpacing, &QDoubleSpinBox::editingFinished, this, &CAssetMaterialPane::BackSpacingDone);

@@ -244,7 +244,8 @@ void CAssetMaterialPane::VariationAmountChange(int nValue)
 {
     if (!CanEditCurrent())
         return;
-    RecordUndo(tr("material change"));
+    if (TakeSpinUndo())
+        RecordUndo(tr("material change"));
     Current().VariationAmount = std::sqrt(std::clamp(float(nValue) / 10000.0f, 0.0f, 1.0f));
     RequestRedraw();
 }

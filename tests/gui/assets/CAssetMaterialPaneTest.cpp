@@ -18,12 +18,15 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSlider>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -227,6 +230,19 @@ TEST(CAssetMaterialPane, EditsAreOneUndoStepEachWithTheirLabels)
          [&] { return Current().TwoSided; }},
         {"material change", [&] { pane.findChild<QComboBox*>(QStringLiteral("m_pwResolutionCombo"))->setCurrentIndex(4); },
          [&] { return Current().Resolution == 4 && !Current().Maps[0].m_bLoadImmediately; }},
+        {"material change",
+         [&] {
+             // A drag through several values is one step.
+             auto* pSlider = pane.findChild<QSlider*>(QStringLiteral("m_pVariationAmount"));
+             emit pSlider->sliderPressed();
+             for (int nValue : {100, 900, 2500})
+             {
+                 pSlider->setValue(nValue);
+                 app.EndAction();
+             }
+             emit pSlider->sliderReleased();
+         },
+         [&] { return std::fabs(Current().VariationAmount - 0.5f) < 1e-6f; }},
         {"unwrap scale change",
          [&] { pane.findChild<QDoubleSpinBox*>(QStringLiteral("m_pwUnwrapScale"))->setValue(2.5); },
          [&] { return Current().UnwrapScale == 2.5f; }},
