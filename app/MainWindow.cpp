@@ -115,6 +115,7 @@ void MainWindow::CreateMenus()
     m_pRecentMenu = pFile->addMenu(tr("Open &Recent"));
     connect(m_pRecentMenu, &QMenu::aboutToShow, this, &MainWindow::RefreshRecentMenu);
     RefreshRecentMenu();
+    pFile->addAction(tr("Import material asset..."), this, &MainWindow::ImportMaterialAsset);
     pFile->addSeparator();
     QAction* pSave = pFile->addAction(tr("&Save"), this, &MainWindow::SlotSave);
     pSave->setShortcut(QKeySequence::Save);
@@ -122,7 +123,6 @@ void MainWindow::CreateMenus()
     pSaveAs->setShortcut(QKeySequence::SaveAs);
     QAction* pExport = pFile->addAction(tr("&Export..."), this, &MainWindow::SlotExport);
     pExport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    pFile->addAction(tr("Import material asset..."), this, &MainWindow::ImportMaterialAsset);
     pFile->addSeparator();
     QAction* pClose = pFile->addAction(tr("&Close"), this, &MainWindow::SlotCloseTree);
     pClose->setShortcut(QKeySequence::Close);
