@@ -65,6 +65,11 @@ CPreferencesDialog::CPreferencesDialog(const CAppPreferences& preferences, QWidg
             m_pMaxTexture->setCurrentIndex(m_pMaxTexture->count() - 1);
     }
     pComputingForm->addRow(tr("Largest texture"), m_pMaxTexture);
+    m_pLoadOtherMaps = new QComboBox;
+    m_pLoadOtherMaps->setObjectName(QStringLiteral("m_eMaterialLoadOtherMaps"));
+    m_pLoadOtherMaps->addItems({tr("Ask"), tr("Always no"), tr("Always yes")});
+    m_pLoadOtherMaps->setCurrentIndex(preferences.m_eMaterialLoadOtherMaps);
+    pComputingForm->addRow(tr("Material load other maps"), m_pLoadOtherMaps);
     m_pCacheShaders = AddCheck(pComputingForm, tr("Cache shaders to disk"), preferences.m_bCacheShadersToDisk);
     m_pwAlwaysUseNativeFileDialogs =
         AddCheck(pComputingForm, tr("Always use native file dialogs"), preferences.m_bAlwaysUseNativeFileDialog);
@@ -128,6 +133,7 @@ CAppPreferences CPreferencesDialog::Preferences() const
     preferences.m_nAutosaveMinutes = m_pAutosaveMinutes->value();
     preferences.m_fSceneUnitScale = CAppPreferences::SceneUnitMetres(m_pSceneUnit->currentIndex());
     preferences.m_nMaxTextureResolution = m_pMaxTexture->currentData().toInt();
+    preferences.m_eMaterialLoadOtherMaps = m_pLoadOtherMaps->currentIndex();
     preferences.m_bCacheShadersToDisk = m_pCacheShaders->isChecked();
     preferences.m_bAlwaysUseNativeFileDialog = m_pwAlwaysUseNativeFileDialogs->isChecked();
     preferences.m_bWarnAboutNodeEditLosses = m_pWarnEditLoss->isChecked();

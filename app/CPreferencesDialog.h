@@ -29,6 +29,7 @@ private:
     QSpinBox* m_pAutosaveMinutes = nullptr;
     QComboBox* m_pSceneUnit = nullptr;
     QComboBox* m_pMaxTexture = nullptr;
+    QComboBox* m_pLoadOtherMaps = nullptr;
     QCheckBox* m_pCacheShaders = nullptr;
     QCheckBox* m_pwAlwaysUseNativeFileDialogs = nullptr;
     QComboBox* m_pShadowQuality = nullptr;

@@ -118,6 +118,7 @@ void MainWindow::CreateMenus()
     m_pRecentMenu = pFile->addMenu(tr("Open &Recent"));
     connect(m_pRecentMenu, &QMenu::aboutToShow, this, &MainWindow::RefreshRecentMenu);
     RefreshRecentMenu();
+    pFile->addAction(tr("Import material asset..."), this, &MainWindow::ImportMaterialAsset);
     pFile->addSeparator();
     QAction* pSave = pFile->addAction(tr("&Save"), this, &MainWindow::SlotSave);
     pSave->setShortcut(QKeySequence::Save);
@@ -342,6 +343,7 @@ void MainWindow::SetPreferences(const CAppPreferences& preferences)
     SetAppOptionFlags(m_preferences.m_bReversePanning, m_preferences.m_bReverseRotating,
                       m_preferences.m_bReverseZooming);
     SetThreadCount(m_preferences.m_bMultithreaded);
+    ApplyAssetPreferences();
     m_pPropertyBar->SetToolboxOption(m_preferences.m_bUseGroupStacking);
     m_pPropertyBar->SetSmoothScrolling(m_preferences.m_bSmoothScrolling);
     if (m_preferences.m_nAutosaveMinutes > 0)

@@ -254,6 +254,8 @@ public:
     void ShowContextHelp(ZelPropertyContainer* pSubject, const QString& strGroup) override;
     void EditSpline(const std::vector<CSplineProperty*>& apProperties, int nMode, const QPoint& position, float fStart,
                     float fEnd, int nLevel) override;
+    QString GetSaveFileName(QWidget* pParent, const QString& strCaption, const QString& strFilter,
+                            const QString& strSuggested) override;
     void ImportMaterialAsset() override;
     void ImportMeshAsset() override;
     bool AskImportChoices(SImportOptions& choices) override;
@@ -337,6 +339,9 @@ private:
     // Hands the rules pane the active tree; the idle step re-attaches it when the tree changed.
     void AttachRulesPane();
     void RefreshRulesPane();
+    // The asset panes' own preferences.
+    void ApplyAssetPreferences();
+    void RefreshMaterialPanePreviews();
     // The idle step's share of the asset panes: attaching after a selection change, asked refreshes.
     void ServiceAssetPanes();
     // The idle step's share of the generation editor: arrangement, glide and repaint.

@@ -255,11 +255,6 @@ CSplineEditorDialog* MainWindow::GetSplineEditor()
     return m_pSplineEditor;
 }
 
-void MainWindow::ImportMaterialAsset()
-{
-    ZelReportUnbuilt("MainWindow::ImportMaterialAsset");
-}
-
 void MainWindow::ImportMeshAsset()
 {
     ZelReportUnbuilt("MainWindow::ImportMeshAsset");

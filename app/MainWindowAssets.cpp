@@ -6,6 +6,7 @@
 #include "assets/CAssets.h"
 #include "gui/assets/CAssetDisplacementPane.h"
 #include "gui/assets/CAssetMaskPane.h"
+#include "gui/assets/CAssetMaterialPane.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 
@@ -38,6 +39,7 @@ int FindIndex(const CAssets& assets, int nKind, int nId)
 
 void MainWindow::CreateAssetDocks()
 {
+    RegisterAssetPane(new CAssetMaterialPane, QStringLiteral("MaterialDockWidget"), QStringLiteral("Materials"), false);
     RegisterAssetPane(new CAssetMaskPane, QStringLiteral("MaskDockWidget"), QStringLiteral("Mask"), true);
     RegisterAssetPane(new CAssetDisplacementPane, QStringLiteral("DisplacementDockWidget"),
                       QStringLiteral("Displacement"), false);
@@ -112,19 +114,61 @@ void MainWindow::ShowAsset(int nKind, int nId, bool bByIndex)
     const int nIndex = bByIndex ? nId : (pAssets != nullptr ? FindIndex(*pAssets, nKind, nId) : -1);
     if (nIndex < 0)
         return;
+    // Material sets share the material list but have a pane of their own.
+    const bool bMaterialSet = nKind == 1 && nIndex < int(pAssets->GetMaterials().size()) &&
+                              pAssets->GetMaterials()[std::size_t(nIndex)].IsGroup;
     for (CAssetPane* pPane : m_apAssetPanes)
     {
-        if (pPane->GetKind() != nKind)
+        if (pPane->GetKind() != nKind || bMaterialSet)
             continue;
         if (auto* pDock = qobject_cast<QDockWidget*>(pPane->parentWidget()))
         {
             pDock->show();
             pDock->raise();
         }
-        pPane->SelectRecord(nIndex);
+        // The material pane's rows skip the material sets.
+        auto* pMaterials = qobject_cast<CAssetMaterialPane*>(pPane);
+        pPane->SelectRecord(pMaterials != nullptr ? pMaterials->FindRecord(pAssets->GetMaterials()[std::size_t(nIndex)].ID)
+                                                  : nIndex);
         return;
     }
     ZelReportUnbuilt("MainWindow::ShowAsset of this asset kind");
+}
+
+void MainWindow::ImportMaterialAsset()
+{
+    for (CAssetPane* pPane : m_apAssetPanes)
+        if (auto* pMaterials = qobject_cast<CAssetMaterialPane*>(pPane))
+        {
+            if (auto* pDock = qobject_cast<QDockWidget*>(pMaterials->parentWidget()))
+            {
+                pDock->show();
+                pDock->raise();
+            }
+            pMaterials->AddSpecial();
+        }
+}
+
+void MainWindow::ApplyAssetPreferences()
+{
+    for (CAssetPane* pPane : m_apAssetPanes)
+        if (auto* pMaterials = qobject_cast<CAssetMaterialPane*>(pPane))
+            pMaterials->SetLoadOtherMaps(m_preferences.m_eMaterialLoadOtherMaps);
+}
+
+void MainWindow::RefreshMaterialPanePreviews()
+{
+    if (m_pScheduler->IsClosing())
+        return;
+    for (CAssetPane* pPane : m_apAssetPanes)
+        if (auto* pMaterials = qobject_cast<CAssetMaterialPane*>(pPane))
+            pMaterials->RefreshPreviews();
+}
+
+QString MainWindow::GetSaveFileName(QWidget* /*pParent*/, const QString& strCaption, const QString& strFilter,
+                                    const QString& strSuggested)
+{
+    return AskSaveFileName(strCaption, strFilter, strSuggested);
 }
 
 void MainWindow::ShowAssetInPane(int nKind, int nId)

@@ -280,6 +280,7 @@ void MainWindow::RenderPhoto(CSceneCamera* /*pCamera*/)
 
 void MainWindow::RefreshMaterialPreviews()
 {
+    RefreshMaterialPanePreviews();
     // Asked on every texture change: said once a run.
     if (m_bMaterialPreviewsReported)
         return;

@@ -52,6 +52,8 @@ public:
     float m_fSceneUnitScale = 6.0f;
     int m_nMaxTextureResolution = 2048;
     bool m_bCacheShadersToDisk = true;
+    // Maps found beside a new material's Color map: 0 "Ask", 1 "Always no", 2 "Always yes".
+    int m_eMaterialLoadOtherMaps = 0;
     bool m_bAlwaysUseNativeFileDialog = false;
     // Anti-aliasing of the tree views: 0 (off), 2, 4 or 8 samples per pixel.
     int m_nViewportSamples = 0;

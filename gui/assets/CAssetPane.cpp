@@ -187,7 +187,12 @@ QLabel* CAssetPane::MakeFormLabel(const QString& strText, QWidget* pParent, cons
 void CAssetPane::RecordUndo(const QString& strLabel)
 {
     if (ZelSysApp* pApp = ZelSysApp::Get(); pApp != nullptr && m_pAssets != nullptr)
+    {
         pApp->AddUndo(m_pAssets, strLabel, false);
+        // The step closes at the next idle step; edits that tell the model nothing would
+        // otherwise join it with whatever the user does next.
+        pApp->RequestIdle(1.0f);
+    }
 }
 
 void CAssetPane::RequestRedraw()

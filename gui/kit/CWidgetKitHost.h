@@ -37,6 +37,12 @@ public:
     {
         return {};
     }
+    // A file to write; empty when cancelled. A host without file dialogs answers as cancelled.
+    virtual QString GetSaveFileName(QWidget* /*pParent*/, const QString& /*strCaption*/, const QString& /*strFilter*/,
+                                    const QString& /*strSuggested*/)
+    {
+        return {};
+    }
     // The help page of an object, opened at a group of its properties.
     virtual void ShowContextHelp(ZelPropertyContainer* pSubject, const QString& strGroup) = 0;
     // Opens the one curve editor on the properties: mode 1 their parent curves, 2 their profile

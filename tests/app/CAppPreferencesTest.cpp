@@ -49,6 +49,7 @@ TEST(CAppPreferences, SavedValuesReadBackAndBadOnesKeepDefaults)
     preferences.m_bCacheShadersToDisk = false;
     preferences.m_nWindowMessageStyle = 3;
     preferences.m_bWindowMessageFull = false;
+    preferences.m_eMaterialLoadOtherMaps = 2;
     preferences.Save(settings);
 
     CAppPreferences loaded;
@@ -61,18 +62,22 @@ TEST(CAppPreferences, SavedValuesReadBackAndBadOnesKeepDefaults)
     EXPECT_FALSE(loaded.m_bCacheShadersToDisk);
     EXPECT_EQ(loaded.m_nWindowMessageStyle, 3);
     EXPECT_FALSE(loaded.m_bWindowMessageFull);
+    EXPECT_EQ(loaded.m_eMaterialLoadOtherMaps, 2);
     EXPECT_EQ(settings.value("preferences/m_bReversePanning").toBool(), true);
+    EXPECT_EQ(settings.value("preferences/m_eMaterialLoadOtherMaps").toInt(), 2);
 
     settings.setValue("preferences/m_eControlScheme", 7);
     settings.setValue("preferences/WindowMessageStyle", -1);
     settings.setValue("preferences/m_nMaxTextureResolution", "huge");
     settings.setValue("preferences/m_fSceneUnitScale", 5.5);
+    settings.setValue("preferences/m_eMaterialLoadOtherMaps", 3);
     CAppPreferences damaged;
     damaged.Load(settings);
     const CAppPreferences defaults;
     EXPECT_EQ(damaged.m_eControlScheme, defaults.m_eControlScheme);
     EXPECT_EQ(damaged.m_nWindowMessageStyle, defaults.m_nWindowMessageStyle);
     EXPECT_EQ(damaged.m_nMaxTextureResolution, defaults.m_nMaxTextureResolution);
+    EXPECT_EQ(damaged.m_eMaterialLoadOtherMaps, 0);
     // A scale between the table's entries snaps to the nearest unit.
     EXPECT_FLOAT_EQ(damaged.m_fSceneUnitScale, 6.0f);
 }

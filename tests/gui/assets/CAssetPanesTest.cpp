@@ -38,72 +38,12 @@ TPane& PaneOf(MainWindow& window)
     return *pPane;
 }
 
-void TriggerMenu(QWidget& pane, const QString& strAction)
-{
-    auto* pButton = pane.findChild<CMenuToolButton*>(QStringLiteral("m_pwCopyPaste"));
-    ASSERT_NE(pButton, nullptr);
-    for (QAction* pAction : pButton->menu()->actions())
-        if (pAction->text() == strAction)
-        {
-            ASSERT_TRUE(pAction->isEnabled()) << strAction.toStdString();
-            pAction->trigger();
-            return;
-        }
-    FAIL() << "no action " << strAction.toStdString();
-}
-
 bool IsMenuEnabled(QWidget& pane, const QString& strAction)
 {
     for (QAction* pAction : pane.findChild<CMenuToolButton*>(QStringLiteral("m_pwCopyPaste"))->menu()->actions())
         if (pAction->text() == strAction)
             return pAction->isEnabled();
     return false;
-}
-
-// Drags files over the pane and drops them when the pane takes the drag; whether it took it.
-bool DropFiles(QWidget& pane, const QStringList& astrPaths)
-{
-    QMimeData data;
-    QList<QUrl> aUrls;
-    for (const QString& strPath : astrPaths)
-        aUrls.append(QUrl::fromLocalFile(strPath));
-    data.setUrls(aUrls);
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&pane, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&pane, &drop);
-    return true;
-}
-
-// Runs the pane's add/remove dialog, changed by the edit before OK is pressed.
-void RunAddRemoveDialog(QWidget& pane, const std::function<void(CAssetAddRemoveDialog&)>& edit, bool bAccept = true)
-{
-    bool bSeen = false;
-    QTimer::singleShot(0, &pane, [&] {
-        auto* pDialog = qobject_cast<CAssetAddRemoveDialog*>(QApplication::activeModalWidget());
-        if (pDialog == nullptr)
-            return;
-        bSeen = true;
-        edit(*pDialog);
-        pDialog->findChild<QPushButton*>(bAccept ? QStringLiteral("okButton") : QStringLiteral("cancelButton"))->click();
-    });
-    pane.findChild<QPushButton*>(QStringLiteral("m_pwAddRemove"))->click();
-    EXPECT_TRUE(bSeen);
-}
-
-void SelectRows(CAssetAddRemoveDialog& dialog, std::initializer_list<int> anRows)
-{
-    auto* pList = dialog.findChild<QListWidget*>(QStringLiteral("m_pwList"));
-    pList->clearSelection();
-    for (int nRow : anRows)
-        pList->setCurrentRow(nRow, QItemSelectionModel::Select);
-}
-
-void ClickIn(QWidget& widget, const char* pszName)
-{
-    widget.findChild<QAbstractButton*>(QString::fromLatin1(pszName))->click();
 }
 
 std::vector<std::string> MaskNames(const CAssets& assets)
@@ -165,8 +105,8 @@ TEST(CAssetPanes, DroppedImagesBecomeMasksThatOneUndoRemoves)
     pane.UpdateGUI();
 
     const QStringList astrFiles = {app.WriteImage("bark.png"), app.WriteImage("moss.png"), app.WriteImage("rock.png")};
-    EXPECT_FALSE(DropFiles(pane, {astrFiles[0], app.m_folder.filePath("notes.b")}));
-    ASSERT_TRUE(DropFiles(pane, astrFiles));
+    EXPECT_FALSE(DropFilesOn(pane, {astrFiles[0], app.m_folder.filePath("notes.b")}));
+    ASSERT_TRUE(DropFilesOn(pane, astrFiles));
     EXPECT_EQ(MaskNames(app.Assets()), (std::vector<std::string>{"bark", "bark 2", "moss", "rock"}));
     for (int i = 1; i < 4; ++i)
     {
@@ -306,9 +246,9 @@ TEST(CAssetPanes, CopiedMasksPasteIntoAnotherTreeAndNeverShareAnImage)
     first.GetMasks()[1].Fuzziness = 0.7f;
     first.GetMasks()[1].Layer = 3;
     EXPECT_FALSE(IsMenuEnabled(pane, QStringLiteral("Paste new")));
-    TriggerMenu(pane, QStringLiteral("Copy"));
+    TriggerPaneMenu(pane, QStringLiteral("Copy"));
     // A duplicate loads an image of its own.
-    TriggerMenu(pane, QStringLiteral("Duplicate"));
+    TriggerPaneMenu(pane, QStringLiteral("Duplicate"));
     ASSERT_EQ(first.GetMasks().size(), 3u);
     EXPECT_EQ(first.GetMasks()[2].Name, "leafy 2");
     EXPECT_EQ(first.GetMasks()[2].Layer, 3);
@@ -319,7 +259,7 @@ TEST(CAssetPanes, CopiedMasksPasteIntoAnotherTreeAndNeverShareAnImage)
     CTreeModel& second = app.OpenNewTree(QStringLiteral("Second.avp"));
     EXPECT_EQ(pane.GetAssets(), second.GetAssets());
     app.EndAction();
-    TriggerMenu(pane, QStringLiteral("Paste new"));
+    TriggerPaneMenu(pane, QStringLiteral("Paste new"));
     const std::vector<CAssets::SMask>& vMasks = second.GetAssets()->GetMasks();
     ASSERT_EQ(vMasks.size(), 2u);
     EXPECT_EQ(vMasks[1].Name, "leafy");
@@ -332,7 +272,7 @@ TEST(CAssetPanes, CopiedMasksPasteIntoAnotherTreeAndNeverShareAnImage)
     pane.SelectRecord(0);
     app.EndAction();
     const int nTerrainId = vMasks[0].ID;
-    TriggerMenu(pane, QStringLiteral("Paste"));
+    TriggerPaneMenu(pane, QStringLiteral("Paste"));
     EXPECT_EQ(vMasks[0].Name, "Terrain");
     EXPECT_EQ(vMasks[0].ID, nTerrainId);
     EXPECT_EQ(vMasks[0].Type, 2);
@@ -343,7 +283,7 @@ TEST(CAssetPanes, CopiedMasksPasteIntoAnotherTreeAndNeverShareAnImage)
     second.GetAssets()->RemoveMask(0);
     pane.UpdateGUI();
     EXPECT_FALSE(IsMenuEnabled(pane, QStringLiteral("Paste")));
-    TriggerMenu(pane, QStringLiteral("Paste new"));
+    TriggerPaneMenu(pane, QStringLiteral("Paste new"));
     ASSERT_EQ(vMasks.size(), 1u);
     EXPECT_EQ(vMasks[0].Name, "leafy");
     EXPECT_EQ(pane.GetCurrent(), 0);
