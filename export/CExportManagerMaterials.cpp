@@ -83,6 +83,7 @@ private:
     // Per name, the first candidate not yet known to be taken.
     std::map<std::string, std::string> m_mapResume;
 };
+
 // Stores the material under its id, replacing an earlier entry there (and its name and bucket).
 void AddShared(std::map<int, CAssets::SMaterial>& mapShared, std::multiset<std::string>& setNames,
                CSharedNameCounter& names, std::map<std::string, std::set<int>>& mapBuckets,
