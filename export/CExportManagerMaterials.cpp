@@ -38,25 +38,67 @@ std::string TextureFilesKey(const CAssets::SMaterial& material)
     return strKey;
 }
 
+void UnsetVariationColour(CAssets::SMaterial& material, int nColour)
+{
+    for (int i = 0; i < 3; ++i)
+        material.Variations[std::size_t(nColour * 3 + i)] = -1.0f;
+}
+
+// The name tried after a taken one: its last number counted up, or " 2" appended.
+std::string NextSharedNameCandidate(const std::string& strCandidate)
+{
+    // Split at single spaces, empty parts kept, so that the name's own spacing survives.
+    QStringList astrParts = QString::fromStdString(strCandidate).split(QLatin1Char(' '));
+    const QString& strLast = astrParts.back();
+    const bool bDigits = !strLast.isEmpty() && std::all_of(strLast.begin(), strLast.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+    bool bNumber = false;
+    const qulonglong nLast = bDigits ? strLast.toULongLong(&bNumber, 10) : 0;
+    if (bNumber)
+        astrParts.back() = QString::number(nLast + 1);
+    else
+        astrParts.push_back(QStringLiteral("2"));
+    return astrParts.join(QLatin1Char(' ')).toStdString();
+}
+
+// Many trees share a material name: each new copy resumes counting where the last one stopped
+// instead of walking "Bark", "Bark 2", ... again. Valid while names are only added.
+class CSharedNameCounter
+{
+public:
+    std::string MakeUnique(const std::string& strName, const std::multiset<std::string>& setNames)
+    {
+        const auto [it, bNew] = m_mapResume.try_emplace(strName, strName);
+        std::string strCandidate = it->second;
+        while (setNames.count(strCandidate) != 0)
+            strCandidate = NextSharedNameCandidate(strCandidate);
+        it->second = strCandidate;
+        return strCandidate;
+    }
+    // A name left the table, so an earlier candidate may be free again.
+    void Forget() { m_mapResume.clear(); }
+
+private:
+    // Per name, the first candidate not yet known to be taken.
+    std::map<std::string, std::string> m_mapResume;
+};
+
 // Stores the material under its id, replacing an earlier entry there (and its name and bucket).
 void AddShared(std::map<int, CAssets::SMaterial>& mapShared, std::multiset<std::string>& setNames,
-               std::map<std::string, std::set<int>>& mapBuckets, CAssets::SMaterial material)
+               CSharedNameCounter& names, std::map<std::string, std::set<int>>& mapBuckets,
+               const CAssets::SMaterial& material)
 {
     const int nId = material.ID;
     if (const auto it = mapShared.find(nId); it != mapShared.end())
     {
         setNames.erase(setNames.find(it->second.Name));
+        names.Forget();
         mapBuckets[TextureFilesKey(it->second)].erase(nId);
     }
     setNames.insert(material.Name);
     mapBuckets[TextureFilesKey(material)].insert(nId);
-    mapShared[nId] = std::move(material);
-}
-
-void UnsetVariationColour(CAssets::SMaterial& material, int nColour)
-{
-    for (int i = 0; i < 3; ++i)
-        material.Variations[std::size_t(nColour * 3 + i)] = -1.0f;
+    mapShared[nId] = material;
 }
 } // namespace
 
@@ -73,21 +115,7 @@ std::string CExportManager::MakeUniqueSharedName(const std::string& strName, con
 {
     std::string strCandidate = strName;
     while (setNames.count(strCandidate) != 0)
-    {
-        // Split at single spaces, empty parts kept, so that the name's own spacing survives.
-        QStringList astrParts = QString::fromStdString(strCandidate).split(QLatin1Char(' '));
-        const QString& strLast = astrParts.back();
-        const bool bDigits = !strLast.isEmpty() && std::all_of(strLast.begin(), strLast.end(), [](QChar c) {
-            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        });
-        bool bNumber = false;
-        const qulonglong nLast = bDigits ? strLast.toULongLong(&bNumber, 10) : 0;
-        if (bNumber)
-            astrParts.back() = QString::number(nLast + 1);
-        else
-            astrParts.push_back(QStringLiteral("2"));
-        strCandidate = astrParts.join(QLatin1Char(' ')).toStdString();
-    }
+        strCandidate = NextSharedNameCandidate(strCandidate);
     return strCandidate;
 }
 
@@ -97,6 +125,7 @@ void CExportManager::MergeMaterials(CTreeGeometry& target, const std::vector<CTr
     std::map<ModelKey, int> mapMaterialKeys;
     std::map<int, CAssets::SMaterial> mapShared;
     std::multiset<std::string> setSharedNames;
+    CSharedNameCounter sharedNames;
     // Bake-equivalent materials name the same texture files: only those of one bucket are compared,
     // each bucket in ascending shared id as the whole table would be.
     std::map<std::string, std::set<int>> mapBuckets;
@@ -104,6 +133,10 @@ void CExportManager::MergeMaterials(CTreeGeometry& target, const std::vector<CTr
     std::map<ModelKey, int> mapMeshKeys;
     int nNextMaterial = 1;
     const CAssets::SMaterial noLibraryDefault;
+    // Materials are costly to construct (a dozen slots of curves each): the copies being prepared
+    // reuse these two, and the table's entries take what the library's own copy would keep.
+    CAssets::SMaterial shared;
+    CAssets::SMaterial variation;
 
     const auto fnShareMaterial = [&](const CTreeModel* pModel, int nId)
     {
@@ -124,26 +157,26 @@ void CExportManager::MergeMaterials(CTreeGeometry& target, const std::vector<CTr
             }
         }
         const int nShared = nNextMaterial++;
-        CAssets::SMaterial shared(library);
-        shared.Name = MakeUniqueSharedName(library.Name, setSharedNames);
+        shared = library;
+        shared.Name = sharedNames.MakeUnique(library.Name, setSharedNames);
         shared.ID = nShared;
         mapMaterialKeys[{pModel, nId}] = nShared;
         if (sOptions.m_bIncludeVariations && library.VariationAmount > 0.0f)
         {
             for (int nColour = 0; nColour < 3; ++nColour)
             {
-                CAssets::SMaterial variation(shared);
+                variation = shared;
                 variation.ID = nShared + knVariationIdStep * (nColour + 1);
                 variation.Name = shared.Name + FormatString("_v%d", nColour + 2);
                 for (int nOther = 0; nOther < 3; ++nOther)
                     if (nOther != nColour)
                         UnsetVariationColour(variation, nOther);
-                AddShared(mapShared, setSharedNames, mapBuckets, std::move(variation));
+                AddShared(mapShared, setSharedNames, sharedNames, mapBuckets, variation);
             }
             for (int nColour = 0; nColour < 3; ++nColour)
                 UnsetVariationColour(shared, nColour);
         }
-        AddShared(mapShared, setSharedNames, mapBuckets, std::move(shared));
+        AddShared(mapShared, setSharedNames, sharedNames, mapBuckets, shared);
     };
 
     for (CTreeGeometry* pGeometry : apGeometries)

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -71,7 +72,8 @@ bool CTreeGeometry::BuildMaterials(const std::map<int, CAssets::SMaterial>* pOve
             int& nId = nRef == 0 ? b.m_nMaterialId : b.m_nBlendMaterialId;
             if (!m_mapMaterials.count(nId))
             {
-                CAssets::SMaterial sDefault;
+                // Built only when needed: a material costs a dozen slots of curves.
+                std::optional<CAssets::SMaterial> oDefault;
                 CAssets::SMaterial* pSource = nullptr;
                 if (pOverrides != nullptr)
                 {
@@ -93,11 +95,12 @@ bool CTreeGeometry::BuildMaterials(const std::map<int, CAssets::SMaterial>* pOve
                 }
                 if (pSource == nullptr)
                 {
+                    oDefault.emplace();
                     if (pAssets != nullptr)
-                        sDefault = pAssets->GetDefaultMaterial();
-                    pSource = &sDefault;
+                        *oDefault = pAssets->GetDefaultMaterial();
+                    pSource = &*oDefault;
                 }
-                if (m_bObjectImageMode && pSource->Resolution != 1 && pSource != &sDefault)
+                if (m_bObjectImageMode && pSource->Resolution != 1 && !oDefault)
                 {
                     m_mapSavedTextureResolutions[nId] = pSource->Resolution;
                     pSource->Resolution = 1;
