@@ -2,6 +2,7 @@
 
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
+#include "framework/CAppPreferences.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 #include "gui/assets/CAssetAddRemoveDialog.h"
@@ -97,6 +98,14 @@ inline void ClickIn(QWidget& widget, const char* pszName)
 struct SAssetPaneWindow
 {
     SAssetPaneWindow() { m_window.resize(1280, 860); }
+
+    // Open dialogs are the platform's file dialog (the preference) rather than the program's browser.
+    void UseStandardFileDialogs()
+    {
+        CAppPreferences preferences = m_window.GetPreferences();
+        preferences.m_bAlwaysUseNativeFileDialog = true;
+        m_window.SetPreferences(preferences);
+    }
 
     // Opens a new tree of that file name; the active one afterwards.
     CTreeModel& OpenNewTree(const QString& strName)

@@ -283,6 +283,7 @@ TEST(CAssetMaterialPane, EditsAreOneUndoStepEachWithTheirLabels)
 TEST(CAssetMaterialPane, UvAreasExportAndImportBackAsOneStep)
 {
     SAssetPaneWindow app;
+    app.UseStandardFileDialogs();
     app.OpenNewTree(QStringLiteral("Uvs.avp"));
     CAssetMaterialPane& pane = MaterialPane(app.m_window);
     ASSERT_TRUE(pane.AddFiles({app.WriteImage(QStringLiteral("leaf.png"))}));
@@ -463,6 +464,7 @@ TEST(CAssetMaterialPane, ImportMaterialAssetFromTheFileMenuAsksAboutSiblingsFirs
     SAssetPaneWindow app;
     app.OpenNewTree(QStringLiteral("Import.avp"));
     CAssetMaterialPane& pane = MaterialPane(app.m_window);
+    app.UseStandardFileDialogs();
     const QString strColor = app.WriteImage(QStringLiteral("oak_Color.png"));
     const QString strNormal = app.WriteImage(QStringLiteral("oak_Normal.png"));
     QAction* pImport = nullptr;
