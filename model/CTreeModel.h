@@ -22,6 +22,7 @@
 #include "scene/helpers/CSceneCameraOwner.h"
 #include "scene/wind/IWindHost.h"
 
+#include <algorithm>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
@@ -717,8 +718,14 @@ public:
     void SetRenderModeName(const std::string& strName) { m_strRenderMode = strName; }
     bool AreShadersDirty() const { return m_bShadersDirty; }
     void SetShadersDirty(bool bDirty) { m_bShadersDirty = bDirty; }
-    float GetScreenshotAssist() const { return m_fScreenshotAssist; }
-    void SetScreenshotAssist(float fValue) { m_fScreenshotAssist = fValue; }
+    // The screenshot-assist shader inputs: three groups of four floats, the first value 1 when on.
+    static constexpr int knScreenshotAssistInputs = 12;
+    float GetScreenshotAssist() const { return m_afScreenshotAssist[0]; }
+    const float* GetScreenshotAssistInputs() const { return m_afScreenshotAssist; }
+    void SetScreenshotAssistInputs(const float afInputs[knScreenshotAssistInputs])
+    {
+        std::copy(afInputs, afInputs + knScreenshotAssistInputs, m_afScreenshotAssist);
+    }
     std::int32_t GetTransparencyStyle() const { return m_nTransparencyStyle; }
     void SetTransparencyStyle(std::int32_t nStyle) { m_nTransparencyStyle = nStyle; }
     std::int32_t GetPreviewLod() const { return m_nPreviewLod; }
@@ -970,7 +977,7 @@ private:
     std::unique_ptr<IAmbientOcclusion> m_pAmbientOcclusion;
     std::string m_strRenderMode;
     bool m_bShadersDirty = true;
-    float m_fScreenshotAssist = 0.0f;
+    float m_afScreenshotAssist[knScreenshotAssistInputs] = {};
     std::int32_t m_nTransparencyStyle = 1;
     std::int32_t m_nPreviewLod = 0;
     bool m_bWireframeOverlay = false;

@@ -182,7 +182,7 @@ std::string CTreeModel::BuildShaderDefines(std::string& strOut, bool /*bFlag*/) 
             strOut += std::string("#define AV_WIND_LEGACY_") + s_apLegacyNames[i] +
                       (m_pWindState->m_sLegacy.m_abFeature[i] != 0 ? " 1\n" : " 0\n");
     }
-    if (m_fScreenshotAssist > 0.0f)
+    if (GetScreenshotAssist() > 0.0f)
         strOut += "#define SCREENSHOT_ASSIST true\n";
     return strOut;
 }

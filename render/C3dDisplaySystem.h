@@ -313,6 +313,8 @@ public:
 
     // ---- Settings the tree window writes ----
     // Render switches
+    bool m_bFrustumCulling = true;
+    bool m_bLevelOfDetail = true;
     bool m_bLighting = false;
     bool m_bWireframe = false;
     bool m_bTexturing = true;
@@ -338,6 +340,8 @@ public:
     bool m_bGroundVisible = true;
     SBox m_boxGround;
     bool m_bDumpSceneGraph = false;
+    // Whether OpenGL errors are looked for after each object's draw, not only around the frame.
+    bool m_bCheckGLErrors = false;
     int m_eLabelMode = 0;
     bool m_bShowLights = false;
     bool m_bShowAxes = true;
@@ -436,7 +440,6 @@ private:
     bool m_bViewChanged = false;
     bool m_bSceneChanged = false;
     IDisplayWindow* m_pWindow = nullptr;
-    bool m_bCheckGLErrors = false;
     int m_ePickRequest = PICK_NONE;
     bool m_bClickPending = false;
     bool m_bNavigating = false;

@@ -111,7 +111,6 @@ void C3dDisplaySystem::ReleaseDisplayList()
 
 void C3dDisplaySystem::Draw()
 {
-    m_bCheckGLErrors = true;
     if (m_pWindow != nullptr)
         m_bShowLabels = m_pWindow->AreCaptionsShown();
     if (m_pTransformManipulator->HasTargets() && !m_pTransformManipulator->IsDragging())

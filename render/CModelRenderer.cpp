@@ -378,6 +378,8 @@ void CModelRenderer::UpdateShaderConstants(const SCameraView& view)
     c.Set4(SShaderConstants::knAmbientHorizon, m_model.GetAmbientHorizon());
     c.Set4(SShaderConstants::knAmbientGround, m_model.GetAmbientGround());
     c[SShaderConstants::knAmbientIntensity] = m_model.GetAmbientIntensity();
+    for (int i = 0; i < CTreeModel::knScreenshotAssistInputs; i += 4)
+        c.Set4(SShaderConstants::knScreenshotAssist + i, m_model.GetScreenshotAssistInputs() + i);
     c[SShaderConstants::knImageSwitches] = g_fFloatOutput;
     c[SShaderConstants::knImageSwitches + 1] = g_fClipBelowGround;
     for (int nRow = 0; nRow < 3; ++nRow)

@@ -37,6 +37,7 @@ struct SShaderConstants
     static constexpr int knAmbientIntensity = 408; // 102 x: 0 while no window handed the colours over
     static constexpr int knImageSwitches = 412;   // 103 x - 103 y: float output, clip below ground
     static constexpr int knTurntable = 416;       // registers 104-106: the turntable's rows
+    static constexpr int knScreenshotAssist = 428; // registers 107-109: the tree model's three groups
     static constexpr int knDepthFade = 446;       // 111 z - 112 x: fade start distance, 1 / its range, amount
     static constexpr int knBackgroundColor = 450; // 112 z - 113 y: the view's clear colour
     static constexpr int knBackgroundValues = 454; // 113 z - 114 y: brightness, exposure, rotation (turns), plane view

@@ -107,6 +107,26 @@ vec4 FinishRenderModeColor(vec4 vShaded, vec3 vAlbedo, float fAlpha, vec3 vWorld
     return vColor;
 }
 
+#ifdef SCREENSHOT_ASSIST
+// Each patch of the tree draws one random number from the seed; a share of patches (the chance)
+// shifts its colour within the variations, then every colour takes the boosts.
+vec3 AssistColor(vec3 vAlbedo, vec3 vWorldPosition)
+{
+    vec3 vCell = floor(vWorldPosition * 4.0);
+    float fRandom = fract(sin(dot(vCell, vec3(12.9898, 78.233, 37.719)) + g_vAssistSeed.x) * 43758.5453);
+    float fPick = fract(fRandom * 7.31);
+    vec3 vHsv = RgbToHsv(max(vAlbedo, vec3(0.0)));
+    if (fPick < g_vAssistSeed.y)
+    {
+        float fSigned = fRandom * 2.0 - 1.0;
+        vHsv += fSigned * g_vAssistVariations.yzw;
+    }
+    vHsv.x = fract(vHsv.x + g_vAssistBoosts.x);
+    vHsv.yz = clamp(vHsv.yz * (1.0 + g_vAssistBoosts.yz), 0.0, 1.0);
+    return HsvToRgb(vHsv);
+}
+#endif
+
 [[RENDER_MODE]]
 
 void main()
@@ -151,10 +171,16 @@ void main()
     gl_FragColor = vec4(pow(vSky, vec3(1.0 / 2.2)), 1.0);
 #else
     vec3 vAlbedo = AdjustColor(vTexel.rgb, g_fColorContrast, g_fColorBrightness, g_fColorSaturation) * g_vColorTint;
+    vec3 vNormal = v_vNormal;
+#ifdef SCREENSHOT_ASSIST
+    vAlbedo = AssistColor(vAlbedo, v_vWorldPosition);
+    // The normal boost turns surfaces towards the camera, so fewer of them fall into shade.
+    vNormal = SafeNormalize(mix(v_vNormal, -g_vViewDirection.xyz, clamp(g_vAssistBoosts.w, 0.0, 1.0)), v_vNormal);
+#endif
 #ifdef RENDER_MODE_TARGETS
-    ShadeRenderModeTargets(vAlbedo, fAlpha, v_vNormal, v_vWorldPosition);
+    ShadeRenderModeTargets(vAlbedo, fAlpha, vNormal, v_vWorldPosition);
 #else
-    gl_FragColor = FinishRenderModeColor(ShadeRenderMode(vAlbedo, fAlpha, v_vNormal, v_vWorldPosition), vAlbedo, fAlpha, v_vWorldPosition);
+    gl_FragColor = FinishRenderModeColor(ShadeRenderMode(vAlbedo, fAlpha, vNormal, v_vWorldPosition), vAlbedo, fAlpha, v_vWorldPosition);
     // A half-float target keeps what an 8-bit one clamps away: no negative light in EXR files.
     if (g_fFloatOutput > 0.5)
         gl_FragColor = max(gl_FragColor, vec4(0.0));

@@ -56,6 +56,12 @@ uniform vec4 CB[170];
 #define g_fClipBelowGround CB[103].y
 #define g_mTurntable mat3(CB[104].xyz, CB[105].xyz, CB[106].xyz)
 
+// Screenshot assist: (on, hue, saturation and value variations), (hue, saturation, value and
+// normal boosts), (seed, chance of a variation).
+#define g_vAssistVariations CB[107]
+#define g_vAssistBoosts CB[108]
+#define g_vAssistSeed CB[109]
+
 // Depth fade: start distance, 1 / its range (0 for none) and amount; the colour it fades to.
 #define g_vDepthFade vec3(CB[111].zw, CB[112].x)
 #define g_vBackgroundColor vec4(CB[112].zw, CB[113].xy)

@@ -232,6 +232,10 @@ void CTreeWindow::ApplyDisplaySettings()
         m_display.SetIconScale(setting(VS_3D_ICON_SCALE)->GetFloat());
 
     // Render states; blending and alpha testing follow the transparency mode in the draw.
+    if (changed(VS_FRUSTUM_CULLING))
+        m_display.m_bFrustumCulling = setting(VS_FRUSTUM_CULLING)->GetBool();
+    if (changed(VS_LEVEL_OF_DETAIL))
+        m_display.m_bLevelOfDetail = setting(VS_LEVEL_OF_DETAIL)->GetBool();
     if (changed(VS_INITIALIZE))
         m_display.m_eRenderStateMode = setting(VS_INITIALIZE)->GetInt();
     if (changed(VS_LIGHTING))
@@ -257,6 +261,8 @@ void CTreeWindow::ApplyDisplaySettings()
 
     if (changed(VS_SHOW_LABELS))
         m_display.m_eLabelMode = setting(VS_SHOW_LABELS)->GetInt();
+    if (changed(VS_CHECK_GL_ERRORS))
+        m_display.m_bCheckGLErrors = setting(VS_CHECK_GL_ERRORS)->GetBool();
     if (changed(VS_SHOW_LIGHT))
         m_display.m_bShowLights = setting(VS_SHOW_LIGHT)->GetBool();
     if (changed(VS_SHOW_HEIGHT))

@@ -153,7 +153,20 @@ void CTreeWindow::Draw()
     }
     CTreeModel& model = GetModel();
     const bool bAssist = m_apSettings[VS_ASSIST_ENABLED]->GetBool();
-    model.SetScreenshotAssist(bAssist ? 1.0f : 0.0f);
+    const float afAssist[CTreeModel::knScreenshotAssistInputs] = {
+        bAssist ? 1.0f : 0.0f,
+        m_apSettings[VS_ASSIST_VARIATIONS]->GetFloat() * 0.5f,
+        m_apSettings[VS_ASSIST_VARIATIONS + 1]->GetFloat(),
+        m_apSettings[VS_ASSIST_VARIATIONS + 2]->GetFloat(),
+        m_apSettings[VS_ASSIST_BOOSTS]->GetFloat(),
+        m_apSettings[VS_ASSIST_BOOSTS + 1]->GetFloat(),
+        m_apSettings[VS_ASSIST_BOOSTS + 2]->GetFloat(),
+        m_apSettings[VS_ASSIST_BOOSTS + 3]->GetFloat(),
+        float(m_apSettings[VS_ASSIST_SEED]->GetInt()) / 0.47f,
+        m_apSettings[VS_ASSIST_VARIATIONS + 3]->GetFloat(),
+        0.0f,
+        0.0f};
+    model.SetScreenshotAssistInputs(afAssist);
     const bool bShadersReloaded = model.AreShadersDirty();
     if (bShadersReloaded || bAssist != m_bAssistDrawn)
         model.LoadShaders();
