@@ -14,6 +14,7 @@
 #include "model/document/CTreeDocument.h"
 #include "nodes/SExportOptions.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 void MainWindow::InstallExportServices()
@@ -61,6 +62,13 @@ void MainWindow::SlotExport()
     // A tree whose compute is still to come would export what it was before the last edit.
     if (model.NeedsCompute() || !model.IsComputeFinished())
         model.ComputeHeadless(0);
+    // A file of nothing but its header would pass for a successful export.
+    if (pWindow->GetDocument().GetTotalTriangles() == 0)
+    {
+        ShowError(tr("The tree has no geometry: nothing was exported to %1.").arg(QDir::toNativeSeparators(strChosen)),
+                  1, 1);
+        return;
+    }
     InstallExportServices();
     CExportManager& manager = CExportManager::Get();
     const SExportOptions sOptions = ExportOptionKeys::DefaultOptions(false);

@@ -5,6 +5,7 @@
 #include "geometry/CTreeGeometryExporter.h"
 #include "geometry/GeometryExporterRegistry.h"
 #include "gui/export/CExportProgressDialog.h"
+#include "model/document/CTreeDocument.h"
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/WidgetTestApp.h"
 
@@ -223,4 +224,24 @@ TEST_F(MainWindowExportTest, CancelKeepsEarlierFilesAndAFailureIsReported)
     again.Run(window, strPath, false);
     EXPECT_NE(ReadExported(strPath), QByteArray("earlier"));
     EXPECT_FALSE(QFile(m_usage.filePath("usage.log")).size() == 0);
+}
+
+// A new tree has no geometry: File > Export says so and writes nothing, as the command line does.
+TEST_F(MainWindowExportTest, ATreeWithoutGeometryIsNotExported)
+{
+    WidgetTestApp();
+    QTemporaryDir folder;
+    const QString strTree = folder.filePath("Empty.avp");
+    {
+        CTreeDocument document;
+        ASSERT_TRUE(document.SaveModel(strTree, nullptr));
+    }
+    MainWindow window;
+    ASSERT_TRUE(window.OpenTree(strTree));
+    SExportSession session;
+    session.Run(window, folder.filePath("Empty.obj"), false);
+    ASSERT_EQ(session.m_astrMessageBoxes.size(), 1);
+    EXPECT_TRUE(session.m_astrMessageBoxes.front().contains("no geometry")) << qPrintable(session.m_astrMessageBoxes.front());
+    EXPECT_FALSE(session.m_bProgressSeen);
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath("Empty.obj")));
 }
