@@ -30,6 +30,7 @@ class CPropertyBar;
 class CSplineEditorDialog;
 class CTimelineDockWidget;
 class CTreeSubWindow;
+class CTreeWindow;
 class QAction;
 class QDockWidget;
 class QLabel;
@@ -66,6 +67,8 @@ public:
     // Under the program's installation (samples, templates, the program itself).
     static bool IsInstalledFile(const QString& strPath);
     CTreeSubWindow* GetActiveTreeWindow() const;
+    // The active document's tree window; null without one.
+    CTreeWindow* GetActiveTree();
     QList<CTreeSubWindow*> TreeWindows() const;
     // Asks to save each changed tree; false when the user cancels.
     bool ConfirmCloseAll();

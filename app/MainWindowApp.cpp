@@ -137,7 +137,7 @@ void MainWindow::RebuildPropertyBar()
     if (m_pPropertyBar == nullptr)
         return;
     std::vector<ZelPropertyContainer*> apObjects;
-    if (auto* pWindow = dynamic_cast<CTreeWindow*>(GetActiveDocument()))
+    if (auto* pWindow = GetActiveTree())
     {
         // The window's own list: the light, the wind object and the axis come first, then the
         // views' objects and the model's selection, or the window's settings when nothing is.
@@ -262,7 +262,7 @@ void MainWindow::ImportMeshAsset()
 
 bool MainWindow::IsGizmoSpaceToggled()
 {
-    auto* pWindow = dynamic_cast<CTreeWindow*>(GetActiveDocument());
+    auto* pWindow = GetActiveTree();
     return pWindow != nullptr && pWindow->IsGizmoSpaceToggled();
 }
 
@@ -550,7 +550,7 @@ void MainWindow::SetStoredSetting(const QString& strKey, const QVariant& value)
 
 void MainWindow::RemoveControlPointHelpers()
 {
-    if (auto* pWindow = dynamic_cast<CTreeWindow*>(GetActiveDocument()))
+    if (auto* pWindow = GetActiveTree())
         pWindow->RemoveAllControlPoints();
 }
 
@@ -562,26 +562,26 @@ bool MainWindow::IsActiveDocumentLoading()
 
 int MainWindow::GetVertexAttributeLayout()
 {
-    // The active document changes on the interface thread only, never during a compute, and the
-    // code is atomic: workers may ask.
-    const auto* pWindow = dynamic_cast<const CTreeWindow*>(GetActiveDocument());
+    // Workers may ask: the active document changes on the interface thread only, never during a
+    // compute, and the code is atomic.
+    const CTreeWindow* pWindow = GetActiveTree();
     return pWindow != nullptr ? pWindow->GetWindMode() : WIND_KIND_NONE;
 }
 
 float MainWindow::GetNormalsLength()
 {
-    auto* pWindow = dynamic_cast<CTreeWindow*>(GetActiveDocument());
+    auto* pWindow = GetActiveTree();
     return pWindow != nullptr ? pWindow->GetNormalsLength() : 1.0f;
 }
 
 int MainWindow::GetManipulatorMode()
 {
-    auto* pWindow = dynamic_cast<CTreeWindow*>(GetActiveDocument());
+    auto* pWindow = GetActiveTree();
     return pWindow != nullptr ? pWindow->GetManipulatorMode() : 0;
 }
 
 int MainWindow::GetManipulatorKind()
 {
-    auto* pWindow = dynamic_cast<CTreeWindow*>(GetActiveDocument());
+    auto* pWindow = GetActiveTree();
     return pWindow != nullptr ? pWindow->GetActiveTool() : 6;
 }

@@ -24,16 +24,11 @@
 
 #include <array>
 
-namespace
+CTreeWindow* MainWindow::GetActiveTree()
 {
-
-CTreeWindow* ActiveTreeWindow(const MainWindow& window)
-{
-    CTreeSubWindow* pSubWindow = window.GetActiveTreeWindow();
-    return pSubWindow != nullptr ? &pSubWindow->GetTreeWindow() : nullptr;
+    // The active document changes on the interface thread only: workers may ask too.
+    return dynamic_cast<CTreeWindow*>(GetActiveDocument());
 }
-
-} // namespace
 
 void MainWindow::DeselectAll()
 {
@@ -44,7 +39,7 @@ void MainWindow::DeselectAll()
 
 void MainWindow::RenameSelection()
 {
-    CTreeWindow* pTree = ActiveTreeWindow(*this);
+    CTreeWindow* pTree = GetActiveTree();
     if (pTree == nullptr)
         return;
     std::vector<ZelBase*> apSelected;
@@ -78,13 +73,13 @@ void MainWindow::RenameSelection()
 
 void MainWindow::EditGenerators()
 {
-    if (CTreeWindow* pTree = ActiveTreeWindow(*this))
+    if (CTreeWindow* pTree = GetActiveTree())
         pTree->SlotGeneratorEdit();
 }
 
 void MainWindow::EditNodes()
 {
-    if (CTreeWindow* pTree = ActiveTreeWindow(*this))
+    if (CTreeWindow* pTree = GetActiveTree())
         pTree->SlotNodeEdit();
 }
 
@@ -95,7 +90,7 @@ void MainWindow::EnterGeneratorEditMode()
 
 void MainWindow::SetManipulatorMode(int nMode)
 {
-    CTreeWindow* pTree = ActiveTreeWindow(*this);
+    CTreeWindow* pTree = GetActiveTree();
     if (pTree == nullptr)
         return;
     // The node manipulator's modes: 0 generator editing, 1 node editing, 2 freehand drawing.
@@ -109,7 +104,7 @@ void MainWindow::SetManipulatorMode(int nMode)
 
 bool MainWindow::IsBeautyRender()
 {
-    const CTreeWindow* pTree = ActiveTreeWindow(*this);
+    const CTreeWindow* pTree = GetActiveTree();
     return pTree != nullptr && pTree->IsBeautyRender();
 }
 
@@ -139,7 +134,7 @@ void MainWindow::RequestWindowRefresh()
 
 void MainWindow::ServicePendingWindowRequests()
 {
-    CTreeWindow* pTree = ActiveTreeWindow(*this);
+    CTreeWindow* pTree = GetActiveTree();
     if (m_bWindowRefreshPending && pTree != nullptr)
     {
         pTree->UpdateToolbar();
@@ -156,7 +151,7 @@ void MainWindow::ServicePendingWindowRequests()
 
 void MainWindow::RefreshMessages()
 {
-    if (CTreeWindow* pTree = ActiveTreeWindow(*this))
+    if (CTreeWindow* pTree = GetActiveTree())
         pTree->RefreshMessages();
 }
 
@@ -168,7 +163,7 @@ bool MainWindow::IsActiveDocumentBusy()
 
 void MainWindow::CancelPendingCompute()
 {
-    if (CTreeWindow* pTree = ActiveTreeWindow(*this))
+    if (CTreeWindow* pTree = GetActiveTree())
         pTree->GetModel().CancelPendingCompute();
 }
 
@@ -195,19 +190,19 @@ void MainWindow::CommitPropertyEdits()
 
 void MainWindow::AddDisplayObject(ZelDisplayObject* pObject)
 {
-    if (CTreeWindow* pTree = ActiveTreeWindow(*this))
+    if (CTreeWindow* pTree = GetActiveTree())
         pTree->AddObject(pObject);
 }
 
 void MainWindow::RemoveDisplayObject(ZelDisplayObject* pObject)
 {
-    if (CTreeWindow* pTree = ActiveTreeWindow(*this))
+    if (CTreeWindow* pTree = GetActiveTree())
         pTree->RemoveObject(pObject);
 }
 
 void MainWindow::RequestManipulatorUpdate()
 {
-    if (CTreeWindow* pTree = ActiveTreeWindow(*this))
+    if (CTreeWindow* pTree = GetActiveTree())
         pTree->RequestGizmoRefresh();
     RequestRedraw();
 }
@@ -247,7 +242,7 @@ int MainWindow::ShowPopupMenu(const QStringList& astrEntries)
 
 void MainWindow::ImportCamera()
 {
-    CTreeWindow* pTree = ActiveTreeWindow(*this);
+    CTreeWindow* pTree = GetActiveTree();
     if (pTree == nullptr)
         return;
     const QStringList astrFiles =
@@ -269,7 +264,7 @@ void MainWindow::MakeWindowContextCurrent()
 
 bool MainWindow::CanUseFastRendering()
 {
-    CTreeWindow* pTree = ActiveTreeWindow(*this);
+    CTreeWindow* pTree = GetActiveTree();
     return CDocumentConsoleApp::CanUseFastRendering() && (pTree == nullptr || !pTree->IsConservingGpuMemory());
 }
 
