@@ -7,8 +7,9 @@
 
 #include <functional>
 
-// Runs the action on the next modal dialog or pop-up of the type once it shows (a modal exec
-// blocks the test's own code); gives up after a second.
+// Runs the action on the next modal dialog or pop-up of the type once it shows (the code under
+// test is then inside its exec), checking every few milliseconds. After two seconds it gives up and
+// closes whatever runs modally instead, so that a test fails rather than hangs.
 template <typename TWidget>
 void ActOnNextModal(std::function<void(TWidget*)> fnAct)
 {
@@ -18,13 +19,19 @@ void ActOnNextModal(std::function<void(TWidget*)> fnAct)
         QWidget* pModal = QApplication::activeModalWidget();
         if (pModal == nullptr)
             pModal = QApplication::activePopupWidget();
-        if (auto* pWidget = qobject_cast<TWidget*>(pModal))
+        auto* pWidget = qobject_cast<TWidget*>(pModal);
+        if (pWidget == nullptr || !pWidget->isVisible())
+        {
+            if (++*pTries < 400)
+                return;
+            if (pModal != nullptr)
+                pModal->close();
+        }
+        else
             fnAct(pWidget);
-        else if (++*pTries < 100)
-            return;
-        delete pTries;
-        pTimer->deleteLater();
         pTimer->stop();
+        pTimer->deleteLater();
+        delete pTries;
     });
-    pTimer->start(10);
+    pTimer->start(5);
 }
