@@ -39,6 +39,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QOpenGLContext>
 #include <QSettings>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -59,6 +60,11 @@ MainWindow::MainWindow(QWidget* pParent, bool bDiagnostic) : QMainWindow(pParent
     CWidgetKitHost::Set(this);
     // The window's views own GL contexts; textures and buffers may be made in them.
     SetOpenGLAllowed(true);
+    // Without any OpenGL context every save would try, and fail, to render its thumbnail.
+    {
+        QOpenGLContext probe;
+        m_bSkipsThumbnail = !probe.create();
+    }
     QSettings settings;
     m_preferences.Load(settings);
     CTreeModel::SetStartingDisplayMode(m_preferences.m_nSelectionStyle);

@@ -126,6 +126,7 @@ public:
     void Print(const char* pText) override;
     bool IsHeadless() override { return false; }
     bool IsAutoSaving() override { return m_bAutoSaving; }
+    bool SkipsThumbnail() override { return m_bSkipsThumbnail; }
     void SetHeadless(bool) override {}
     bool IsBatchMode() override { return false; }
     void RequestIdle(float fMilliseconds) override;
@@ -425,6 +426,7 @@ private:
     QString m_strPendingPropertyPath;
     std::map<QString, bool> m_mapBackupFailureReported;
     bool m_bAutoSaving = false;
+    bool m_bSkipsThumbnail = false;
     QString m_strScreenshotPath;
     // Draws seen since the tree computed, while a screenshot waits; the first ones are plain paints.
     static constexpr int knScreenshotDraws = 6;

@@ -162,6 +162,8 @@ public:
     virtual bool IsApplyingUndo() { return false; }
     // A backup of the open trees is being written; objects may leave out data they rebuild.
     virtual bool IsAutoSaving() { return false; }
+    // Saves write no picture of the tree (the program cannot render one).
+    virtual bool SkipsThumbnail() { return false; }
     // The active tree window's document is reading a file, or busy with work that a property
     // action must not interrupt.
     virtual bool IsActiveDocumentLoading() { return false; }

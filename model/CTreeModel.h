@@ -771,8 +771,8 @@ public:
     bool IsBranchGeometryQuads() const { return m_bBranchGeometryQuads; }
     bool IsLeafGeometryQuads() const { return m_bLeafGeometryQuads; }
     bool IsSubdivisionGeometryQuads() const { return m_bSubdivisionGeometryQuads; }
-    bool IsEmbedGeometry() const;
-    bool IsGeometryNotEmbedded() const { return !IsEmbedGeometry(); }
+    bool GetTreeBoolOption() const;
+    bool GetTreeBoolOptionInverse() const { return !GetTreeBoolOption(); }
     float GetLeafCullTolerance() const { return m_fLeafCullTolerance; }
     float GetLeafSpreadFactor() const { return m_fLeafSpreadFactor; }
     std::int32_t GetLeafCollisionAutomatic() const { return m_nLeafCollisionAutomatic; }

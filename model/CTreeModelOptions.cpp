@@ -113,7 +113,7 @@ void CTreeModel::SetComputeVertexColors(bool bCompute)
     RequestAppRedraw();
 }
 
-bool CTreeModel::IsEmbedGeometry() const
+bool CTreeModel::GetTreeBoolOption() const
 {
     // The start node's own edit wins over the base value.
     const CStartNode* pStart = dynamic_cast<const CStartNode*>(m_pStartNode);

@@ -1037,7 +1037,7 @@ public:
 
     // ---- Placement queries ----
     bool GetParentAnchorPoint(int nMode, SVector3& vecOut, float fX, float fScale, bool bDeep, bool bFromSelf) const;
-    bool MarkSmartSaveNodes();
+    bool MarkUnedited();
 
     // ---- Placement masks: whether a candidate point on this node's surface lies in a mask ----
     bool PassesTerrainMask(const SVector3& vecPoint, const SMatrix3x3& matFrame, const SAssetMask& mask) const;

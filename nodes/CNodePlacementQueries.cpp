@@ -132,13 +132,13 @@ bool CNode::GetParentAnchorPoint(int nMode, SVector3& vecOut, float fX, float fS
     return true;
 }
 
-bool CNode::MarkSmartSaveNodes()
+bool CNode::MarkUnedited()
 {
     // Every child is marked, even after one has answered false.
     bool bMark = true;
     for (ZelDisplayObject* pChild : GetChildList())
     {
-        if (pChild != nullptr && pChild->IsNode() && !static_cast<CNode*>(pChild)->MarkSmartSaveNodes())
+        if (pChild != nullptr && pChild->IsNode() && !static_cast<CNode*>(pChild)->MarkUnedited())
             bMark = false;
     }
     const bool bOwnData = !m_vecEdits.empty() || m_pFreehand != nullptr || m_pHandDrawn != nullptr;

@@ -451,8 +451,14 @@ bool CTreeDocument::SaveModel(const QString& strPath, const SSaveOptions* pOptio
 void CTreeDocument::WriteModelBody(ZelMasterXMLInterface& xml)
 {
     ZelSysApp* pApp = ZelSysApp::Get();
-    // Without a save-everything switch on the tree every node is written.
-    m_bSmartSave = 0;
+    // A tree that does not embed its geometry leaves out the nodes its generators rebuild alike.
+    m_bSmartSave = m_model.GetTreeBoolOptionInverse() ? 1 : 0;
+    if (m_bSmartSave != 0)
+    {
+        xml.SetChildBool("SmartSave", true);
+        if (CNode* pStart = m_model.GetStartNode())
+            pStart->MarkUnedited();
+    }
 
     xml.SetChildBool("RecoverWindFromV8", false);
     xml.SetChildFloat("SceneUnitScale", pApp != nullptr ? pApp->GetSceneUnitsScale() : 6.0f);
@@ -475,7 +481,7 @@ void CTreeDocument::WriteModelBody(ZelMasterXMLInterface& xml)
 
     WriteTreeInfo(xml);
     // The library shows the picture without loading the model; backups need none.
-    if (pApp != nullptr && !pApp->IsAutoSaving())
+    if (pApp != nullptr && !pApp->IsAutoSaving() && !pApp->SkipsThumbnail())
     {
         const std::vector<std::uint8_t> auThumbnail = pApp->RenderDocumentThumbnail(this);
         if (!auThumbnail.empty())

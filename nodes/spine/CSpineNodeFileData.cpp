@@ -53,7 +53,7 @@ void CSpineNode::WriteExtraXml(ZelMasterXMLInterface& xml)
         xml.SetChildInt("MeshOffset", m_nFrondMaterialOverride);
 
     const CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr;
-    const bool bEmbed = pModel != nullptr && pModel->IsEmbedGeometry();
+    const bool bEmbed = pModel != nullptr && pModel->GetTreeBoolOption();
     if (!xml.BeginChild("LODs"))
         return;
     xml.SetAttributeInt("Count", int(m_vecLodRecords.size()));
@@ -102,7 +102,7 @@ void CSpineNode::ReadExtraXml(ZelMasterXMLInterface& xml)
     if (xml.EnterChild("LODs"))
     {
         const CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr;
-        const bool bFull = pModel == nullptr || pModel->IsEmbedGeometry();
+        const bool bFull = pModel == nullptr || pModel->GetTreeBoolOption();
         // The count comes from the file: it may not size more records than the element holds.
         const int nCount = std::clamp(xml.GetAttributeInt("Count", 0), 0, xml.CountChildren("LOD"));
         m_vecLodRecords.resize(std::size_t(nCount));

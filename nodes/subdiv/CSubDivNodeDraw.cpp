@@ -332,7 +332,7 @@ void CSubDivNode::WriteExtraXml(ZelMasterXMLInterface& xml)
     ZelSysApp* pApp = ZelSysApp::Get();
     const CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr;
     if (!IsActiveInHierarchy(false) || (pApp != nullptr && (pApp->IsApplyingUndo() || pApp->IsAutoSaving())) ||
-        pModel == nullptr || !pModel->IsEmbedGeometry())
+        pModel == nullptr || !pModel->GetTreeBoolOption())
         return;
     if (!xml.BeginChild("AmbientOcclusion"))
         return;

@@ -211,7 +211,7 @@ TEST(CTreeModelOptions, EmbedGeometryFollowsTheStartNode)
         SNodeParameter parameter;
         parameter.m_base.SetBool(bEmbed);
         pStart->SetParameter(CStartNode::R_FILE_EMBED_GEOMETRY, parameter);
-        EXPECT_EQ(model.IsEmbedGeometry(), bEmbed);
-        EXPECT_EQ(model.IsGeometryNotEmbedded(), !bEmbed);
+        EXPECT_EQ(model.GetTreeBoolOption(), bEmbed);
+        EXPECT_EQ(model.GetTreeBoolOptionInverse(), !bEmbed);
     }
 }

@@ -199,7 +199,7 @@ TEST(CNodePlacementQueries, SmartSaveMarksCleanSubtreesBelowTheRoot)
             node.m_pFreehand = std::make_unique<SNodeFreehandData>();
         else if (c.m_nChange == CONVERSION)
             node.m_bConversionOrStitch = true;
-        EXPECT_EQ(chain.Node(0).MarkSmartSaveNodes(), c.m_abMarks[0]);
+        EXPECT_EQ(chain.Node(0).MarkUnedited(), c.m_abMarks[0]);
         for (int i = 0; i < SAnchorChain::knNodes; ++i)
             EXPECT_EQ(chain.Node(i).TestState(CNode::NS_SMART_SAVE), c.m_abMarks[i]) << i;
     }
