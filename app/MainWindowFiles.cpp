@@ -194,7 +194,11 @@ void MainWindow::SlotNewFromSketch()
         pad.SetTreeWindow(&tree);
         // A tree made from a sketch is unsaved work: closing it asks first.
         if (pad.exec() == QDialog::Accepted)
+        {
             tree.SetChanged(true);
+            // The empty tree's views looked at a point; the drawn one stands much taller.
+            tree.FrameTreeWhenComputed();
+        }
     }
     pWindow->UpdateTitle();
     if (m_pGenerationEditor != nullptr)

@@ -576,6 +576,8 @@ public:
     void SetViewLayout(int nLayout);
     // The first line of the view's status panel: the compute's progress or its last figures.
     QString BuildStatusLine() const;
+    // Frames the views on the tree once its next compute has finished (a tree made anew).
+    void FrameTreeWhenComputed() { m_bFrameTree = true; }
 
     // The window forgets an object that leaves the scene.
     void OnObjectRemoved(ZelBase* pObject) override;

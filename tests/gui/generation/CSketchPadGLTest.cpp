@@ -8,6 +8,8 @@
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
+#include "framework/SBox.h"
+#include "nodes/CNode.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QAction>
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -142,11 +145,17 @@ TEST(CSketchPadGL, StrokesDrawnOnThePadFromTheFileMenuBecomeATreeThatComputes)
     ASSERT_NE(pNewFromSketch, nullptr);
 
     bool bPadSeen = false;
-    QTimer::singleShot(0, [&bPadSeen] {
+    QTimer::singleShot(0, [&bPadSeen, &window] {
         auto* pPad = qobject_cast<CSketchPad*>(QApplication::activeModalWidget());
         if (pPad == nullptr)
             return;
         bPadSeen = true;
+        // Behind the pad the empty new tree draws and computes, as it does while the user sketches.
+        if (CTreeSubWindow* pNew = window.GetActiveTreeWindow())
+        {
+            for (int i = 0; i < 4; ++i)
+                pNew->GetFrame()->GetDisplayWidget()->grabFramebuffer();
+        }
         SketchGLDrawOnPad(*pPad);
         // OK converts the drawing; a failure above still closes the pad so that the test goes on.
         if (::testing::Test::HasFatalFailure())
@@ -176,6 +185,26 @@ TEST(CSketchPadGL, StrokesDrawnOnThePadFromTheFileMenuBecomeATreeThatComputes)
     CDisplaySystemWidget* pView = pSubWindow->GetFrame()->GetDisplayWidget();
     for (int i = 0; i < 6 && pBranches->GetNodes().empty(); ++i)
         pView->grabFramebuffer();
-    EXPECT_EQ(pTrunk->GetNodes().size(), 1u);
+    ASSERT_EQ(pTrunk->GetNodes().size(), 1u);
     EXPECT_GE(pBranches->GetNodes().size(), 2u);
+    // The trunk stands on the ground at the size it was drawn (50 units), not hanging below it.
+    CNode* pTrunkNode = pTrunk->GetNodes().front();
+    const SVector3 vecStart = pTrunkNode->GetStartPosition();
+    EXPECT_NEAR(vecStart.z, 0.0f, 0.5f);
+    EXPECT_GT(pTrunkNode->GetLength(), 25.0f);
+    SBox box;
+    model.GetBoundingBox(box);
+    ASSERT_TRUE(box.IsValid());
+    // Only the trunk's radius reaches below the ground.
+    EXPECT_GT(box.m_vecMin.z, -1.0f);
+    EXPECT_GT(box.m_vecMax.z, 25.0f);
+    // The views frame the new tree: the camera stands a few tree sizes away, not where it looked at
+    // the empty tree's single point.
+    pView->grabFramebuffer();
+    const QString strStatus = pSubWindow->GetTreeWindow().BuildStatusLine();
+    const qsizetype nAt = strStatus.lastIndexOf(QStringLiteral("distance "));
+    ASSERT_GE(nAt, 0) << qPrintable(strStatus);
+    const float fDistance = strStatus.mid(nAt + 9).toFloat();
+    const SVector3 vecDiagonal = box.m_vecMax - box.m_vecMin;
+    EXPECT_LT(fDistance, 4.0f * std::sqrt(vecDiagonal.Dot(vecDiagonal))) << qPrintable(strStatus);
 }
