@@ -240,6 +240,21 @@ public:
 
         // Hands over the combined textures and their sizes, nothing else.
         static void CopyTextureHandles(SMaterial& target, const SMaterial& source);
+        // Stores a copy of the source under the key as assignment to a new material would make
+        // it, without building that new material first (a dozen slots of curves).
+        template <typename TMap>
+        static SMaterial& AssignInto(TMap& map, const typename TMap::key_type& key, const SMaterial& source)
+        {
+            const auto [it, bNew] = map.try_emplace(key, source);
+            if (bNew)
+                it->second.ForgetCopiedResources();
+            else
+                it->second = source;
+            return it->second;
+        }
+        // After a copy construction: what assignment keeps as the target's own goes back to a new
+        // material's, and every slot is marked for reload.
+        void ForgetCopiedResources();
         // Whether both materials bake to the same result; procedural fills are not compared.
         bool IsBakeEquivalent(const SMaterial& other) const;
     };

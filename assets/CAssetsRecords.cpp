@@ -152,6 +152,22 @@ CAssets::SMaterial& CAssets::SMaterial::operator=(const SMaterial& other)
     return *this;
 }
 
+void CAssets::SMaterial::ForgetCopiedResources()
+{
+    m_aCombinedTextures = {};
+    m_aCombinedTextureSizes = {};
+    m_HeightMap = SRoughness();
+    m_bRefreshHeightMap = true;
+    for (STextureSlot& slot : Maps)
+    {
+        slot.TexSizeX = 0.0f;
+        slot.TexSizeY = 0.0f;
+        slot.m_bReload = true;
+        slot.m_bLoadFailed = false;
+        slot.m_bLoadImmediately = true;
+    }
+}
+
 void CAssets::SMaterial::CopyTextureHandles(SMaterial& target, const SMaterial& source)
 {
     target.m_aCombinedTextures = source.m_aCombinedTextures;

@@ -98,7 +98,7 @@ void AddShared(std::map<int, CAssets::SMaterial>& mapShared, std::multiset<std::
     }
     setNames.insert(material.Name);
     mapBuckets[TextureFilesKey(material)].insert(nId);
-    mapShared[nId] = material;
+    CAssets::SMaterial::AssignInto(mapShared, nId, material);
 }
 } // namespace
 

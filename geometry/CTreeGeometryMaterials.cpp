@@ -108,8 +108,7 @@ bool CTreeGeometry::BuildMaterials(const std::map<int, CAssets::SMaterial>* pOve
                 }
                 if (m_pTextureRefresher != nullptr && pAssets != nullptr)
                     m_pTextureRefresher->RefreshMaterialTextures(*pAssets, *pSource);
-                CAssets::SMaterial& copy = m_mapMaterials[nId];
-                copy = *pSource;
+                CAssets::SMaterial& copy = CAssets::SMaterial::AssignInto(m_mapMaterials, nId, *pSource);
                 CAssets::SMaterial::CopyTextureHandles(copy, *pSource);
                 if (!m_sOptions.m_bIncludeVariations)
                 {
@@ -120,8 +119,7 @@ bool CTreeGeometry::BuildMaterials(const std::map<int, CAssets::SMaterial>* pOve
                     for (int j = 0; j < 3; ++j)
                     {
                         const int nVariation = nId + 1000 * (j + 1);
-                        CAssets::SMaterial& variation = m_mapMaterials[nVariation];
-                        variation = copy;
+                        CAssets::SMaterial& variation = CAssets::SMaterial::AssignInto(m_mapMaterials, nVariation, copy);
                         CAssets::SMaterial::CopyTextureHandles(variation, copy);
                         variation.Name += "_v" + std::to_string(j + 2);
                         variation.ID = nVariation;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace
 {
 
@@ -212,6 +214,55 @@ TEST(CAssetsSMaterial, AssignmentCopiesContentAndMarksTexturesForReload)
         EXPECT_TRUE(each.m_bLoadImmediately);
         EXPECT_FALSE(each.m_bLoadFailed);
     }
+}
+
+// Storing a copy under a new key makes what assigning to a new material makes; under a taken key
+// it assigns.
+TEST(CAssetsSMaterial, AssignIntoAMapEqualsAssignmentToANewMaterial)
+{
+    CAssets::SMaterial source = MakeEditedMaterial();
+    source.m_HeightMap.m_nWidth = 8;
+    source.m_bRefreshHeightMap = false;
+    for (CAssets::STextureSlot& slot : source.Maps)
+    {
+        slot.m_bReload = false;
+        slot.m_bLoadImmediately = false;
+        slot.m_bLoadFailed = true;
+        slot.TexSizeX = 256.0f;
+    }
+    CAssets::SMaterial expected;
+    expected = source;
+    const auto same = [](const CAssets::SMaterial& a, const CAssets::SMaterial& b) {
+        EXPECT_EQ(a.Name, b.Name);
+        EXPECT_EQ(a.ID, b.ID);
+        EXPECT_EQ(a.Variations, b.Variations);
+        EXPECT_TRUE(a.SeasonCurve == b.SeasonCurve);
+        EXPECT_EQ(a.m_aCombinedTextures, b.m_aCombinedTextures);
+        EXPECT_EQ(a.m_aCombinedTextureSizes, b.m_aCombinedTextureSizes);
+        EXPECT_EQ(a.m_HeightMap.m_nWidth, b.m_HeightMap.m_nWidth);
+        EXPECT_EQ(a.m_bRefreshHeightMap, b.m_bRefreshHeightMap);
+        for (int i = 0; i < CAssets::c_nTextureSlots; ++i)
+        {
+            const CAssets::STextureSlot& x = a.Maps[std::size_t(i)];
+            const CAssets::STextureSlot& y = b.Maps[std::size_t(i)];
+            EXPECT_EQ(x.TexFilename, y.TexFilename) << i;
+            EXPECT_EQ(x.TexSizeX, y.TexSizeX) << i;
+            EXPECT_EQ(x.m_bReload, y.m_bReload) << i;
+            EXPECT_EQ(x.m_bLoadFailed, y.m_bLoadFailed) << i;
+            EXPECT_EQ(x.m_bLoadImmediately, y.m_bLoadImmediately) << i;
+            EXPECT_TRUE(x.Generate.File.Spline == y.Generate.File.Spline) << i;
+        }
+    };
+    std::map<int, CAssets::SMaterial> map;
+    same(CAssets::SMaterial::AssignInto(map, 12, source), expected);
+
+    // A taken key keeps what its material's own textures are.
+    map.at(12).m_aCombinedTextures = {11, 12, 13, 14, 15, 16};
+    CAssets::SMaterial taken;
+    taken.m_aCombinedTextures = {11, 12, 13, 14, 15, 16};
+    taken = source;
+    same(CAssets::SMaterial::AssignInto(map, 12, source), taken);
+    EXPECT_EQ(map.size(), 1u);
 }
 
 TEST(CAssetsSMaterial, CopyConstructionKeepsTextureHandles)
