@@ -6,10 +6,9 @@
 #include "model/CTreeModel.h"
 #include "nodes/SExportOptions.h"
 
-#include <QString>
-#include <QStringList>
 
 #include <algorithm>
+#include <charconv>
 #include <cfloat>
 #include <set>
 #include <utility>
@@ -44,22 +43,20 @@ void UnsetVariationColour(CAssets::SMaterial& material, int nColour)
         material.Variations[std::size_t(nColour * 3 + i)] = -1.0f;
 }
 
-// The name tried after a taken one: its last number counted up, or " 2" appended.
+// The name tried after a taken one: its last number counted up, or " 2" appended. The last word
+// is what follows the last space, so the name's own spacing survives.
 std::string NextSharedNameCandidate(const std::string& strCandidate)
 {
-    // Split at single spaces, empty parts kept, so that the name's own spacing survives.
-    QStringList astrParts = QString::fromStdString(strCandidate).split(QLatin1Char(' '));
-    const QString& strLast = astrParts.back();
-    const bool bDigits = !strLast.isEmpty() && std::all_of(strLast.begin(), strLast.end(), [](QChar c) {
-        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    });
-    bool bNumber = false;
-    const qulonglong nLast = bDigits ? strLast.toULongLong(&bNumber, 10) : 0;
-    if (bNumber)
-        astrParts.back() = QString::number(nLast + 1);
-    else
-        astrParts.push_back(QStringLiteral("2"));
-    return astrParts.join(QLatin1Char(' ')).toStdString();
+    const std::size_t uSpace = strCandidate.rfind(' ');
+    const std::size_t uLast = uSpace == std::string::npos ? 0 : uSpace + 1;
+    const char* pFirst = strCandidate.data() + uLast;
+    const char* pEnd = strCandidate.data() + strCandidate.size();
+    unsigned long long uNumber = 0;
+    const bool bDigits = pFirst != pEnd && std::all_of(pFirst, pEnd, [](char c) { return c >= '0' && c <= '9'; });
+    // A number too long to count up is a word like any other.
+    if (bDigits && std::from_chars(pFirst, pEnd, uNumber).ec == std::errc() && uNumber < ~0ull)
+        return strCandidate.substr(0, uLast) + std::to_string(uNumber + 1);
+    return strCandidate + " 2";
 }
 
 // Many trees share a material name: each new copy resumes counting where the last one stopped
