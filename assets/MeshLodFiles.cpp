@@ -210,7 +210,7 @@ std::string SafeFileName(const std::string& strName)
     }
     for (std::size_t nDots = strSafe.find(".."); nDots != std::string::npos; nDots = strSafe.find(".."))
         strSafe.replace(nDots, 2, "_");
-    if (strSafe.find_first_not_of(". ") == std::string::npos)
+    if (strSafe.find_first_not_of("._ ") == std::string::npos)
         strSafe = "Mesh";
     return strSafe;
 }

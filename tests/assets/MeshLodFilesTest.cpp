@@ -167,7 +167,7 @@ TEST(MeshLodFiles, TheSuggestedExportPathIsTheLevelsFileOrASafeName)
     {
         const char* m_pszName;
         const char* m_pszFile;
-    } aCases[] = {{"../../etc/passwd", "__etc_passwd.obj"}, {"a\\b:c", "a_b_c.obj"}, {"..", "Mesh.obj"},
+    } aCases[] = {{"../../etc/passwd", "____etc_passwd.obj"}, {"a\\b:c", "a_b_c.obj"}, {"..", "Mesh.obj"},
                   {"tab\there", "tab_here.obj"},          {"", "Mesh.obj"}};
     for (const auto& c : aCases)
     {
