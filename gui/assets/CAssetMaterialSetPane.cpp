@@ -3,6 +3,7 @@
 #include "framework/CSplineProperty.h"
 #include "framework/ZelSysApp.h"
 #include "gui/assets/CMaterialGroupChildWidget.h"
+#include "gui/assets/MaterialRows.h"
 #include "gui/kit/CDoubleSpinBox.h"
 #include "gui/kit/CNoWheelComboBox.h"
 #include "gui/kit/CSVGIconEngine.h"
@@ -146,35 +147,17 @@ QString CAssetMaterialSetPane::GetTypeKey() const
 
 int CAssetMaterialSetPane::LibraryIndex(int nRow) const
 {
-    if (m_pAssets == nullptr || nRow < 0)
-        return -1;
-    const std::vector<CAssets::SMaterial>& vMaterials = m_pAssets->GetMaterials();
-    for (int i = 0; i < int(vMaterials.size()); ++i)
-        if (vMaterials[std::size_t(i)].IsGroup && nRow-- == 0)
-            return i;
-    return -1;
+    return MaterialRows::LibraryIndex(m_pAssets, nRow, true);
 }
 
 int CAssetMaterialSetPane::FindRecord(int nId) const
 {
-    if (m_pAssets == nullptr || nId < 0)
-        return -1;
-    int nRow = 0;
-    for (const CAssets::SMaterial& material : m_pAssets->GetMaterials())
-    {
-        if (!material.IsGroup)
-            continue;
-        if (material.ID == nId)
-            return nRow;
-        ++nRow;
-    }
-    return -1;
+    return MaterialRows::RowOfId(m_pAssets, nId, true);
 }
 
 int CAssetMaterialSetPane::RecordCount() const
 {
-    const std::vector<CAssets::SMaterial>& vMaterials = m_pAssets->GetMaterials();
-    return int(std::count_if(vMaterials.begin(), vMaterials.end(), [](const CAssets::SMaterial& m) { return m.IsGroup; }));
+    return MaterialRows::RowCount(*m_pAssets, true);
 }
 
 std::string CAssetMaterialSetPane::RecordName(int nIndex) const

@@ -6,6 +6,7 @@
 #include "gui/kit/CDoubleSpinBox.h"
 #include "gui/kit/CNoWheelComboBox.h"
 #include "gui/kit/CSplineButton.h"
+#include "gui/kit/CWidgetKitHost.h"
 #include "tests/support/AssetPaneWindow.h"
 #include "tests/support/WindowMenuAction.h"
 
@@ -214,4 +215,24 @@ TEST(CAssetMaterialSetPane, DuplicateAndPasteNewMakeSetsOfTheirOwn)
         }
     EXPECT_EQ(vSets, (std::vector<std::string>{"Mix", "Mix 2", "Mix 3"}));
     EXPECT_NE(CurrentSet(app).ID, nId);
+}
+
+TEST(CAssetMaterialSetPane, ShowAssetSelectsASetInItsOwnPane)
+{
+    SAssetPaneWindow app;
+    app.m_window.show();
+    app.OpenNewTree(QStringLiteral("ShowSet.avp"));
+    MakeSet(app);
+    CAssets& assets = app.Assets();
+    CAssets::SMaterial& second = assets.GetMaterials()[assets.AddMaterial("Other", -1)];
+    second.IsGroup = true;
+    const int nSecond = second.ID;
+    assets.RebuildIndexMaps();
+    app.m_window.AttachAssetPanes();
+    CAssetMaterialSetPane& pane = SetPane(app.m_window);
+    EXPECT_EQ(pane.GetCurrent(), 0);
+    CWidgetKitHost::Get()->ShowAssetInPane(1, nSecond);
+    EXPECT_EQ(pane.GetCurrent(), 1);
+    EXPECT_EQ(pane.findChild<QComboBox*>(QStringLiteral("m_pwNameCombo"))->currentText(), QStringLiteral("Other"));
+    EXPECT_TRUE(qobject_cast<QDockWidget*>(pane.parentWidget())->isVisible());
 }

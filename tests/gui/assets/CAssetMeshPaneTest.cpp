@@ -4,6 +4,7 @@
 #include "framework/CAppPreferences.h"
 #include "gui/assets/CAssetMeshPane.h"
 #include "gui/kit/CDoubleSpinBox.h"
+#include "gui/kit/CWidgetKitHost.h"
 #include "gui/kit/MeshAlignmentHelp.h"
 #include "tests/support/AssetPaneWindow.h"
 #include "tests/support/InstalledSamplePath.h"
@@ -441,4 +442,19 @@ TEST(CAssetMeshPane, TheMeshPreferenceIsStoredAndOfferedInTheDialog)
     ASSERT_NE(pCombo, nullptr);
     EXPECT_EQ(pCombo->currentIndex(), 2);
     EXPECT_EQ(pCombo->itemText(1), QStringLiteral("Always no"));
+}
+
+TEST(CAssetMeshPane, ShowAssetBringsTheMeshForwardInItsDock)
+{
+    SAssetPaneWindow app;
+    app.m_window.show();
+    app.OpenNewTree(QStringLiteral("Show.avp"));
+    CAssetMeshPane& pane = MeshPane(app.m_window);
+    ASSERT_TRUE(pane.AddFiles({WriteSquareObj(app, QStringLiteral("one.obj")), WriteSquareObj(app, QStringLiteral("two.obj"))}));
+    pane.SelectRecord(0);
+    // The material pane's go-to button asks the kit host with the mesh's id.
+    CWidgetKitHost::Get()->ShowAssetInPane(2, app.Assets().GetMeshes()[1].ID);
+    EXPECT_EQ(pane.GetCurrent(), 1);
+    EXPECT_TRUE(qobject_cast<QDockWidget*>(pane.parentWidget())->isVisible());
+    EXPECT_EQ(Find<QComboBox>(pane, "m_pwNameCombo")->currentText(), QStringLiteral("two"));
 }
