@@ -26,6 +26,9 @@ CMaterialGroupChildWidget::CMaterialGroupChildWidget(ZelPropertyContainer& conta
     m_pPreview->setFixedSize(56, 56);
     m_pMaterial = new CNoWheelComboBox(this);
     m_pMaterial->setObjectName(QStringLiteral("m_pMaterial"));
+    // Long material names must not widen the row past a narrow dock.
+    m_pMaterial->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_pMaterial->setMinimumContentsLength(8);
     m_pDelete = new QToolButton(this);
     m_pDelete->setObjectName(QStringLiteral("m_pDelete"));
     m_pDelete->setIcon(CSVGIconEngine::Icon(QStringLiteral("x")));

@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,11 @@ void AnswerNextQuestion(QMessageBox::StandardButton eButton, bool& bSeen)
 const CAssets::SMesh& CurrentMesh(SAssetPaneWindow& app)
 {
     return app.Assets().GetMeshes()[std::size_t(MeshPane(app.m_window).GetCurrent())];
+}
+
+const CAssets::SMesh& CurrentMeshOf(SAssetPaneWindow& app, const CAssetMeshPane& pane)
+{
+    return app.Assets().GetMeshes()[std::size_t(pane.GetCurrent())];
 }
 
 } // namespace
@@ -457,4 +463,139 @@ TEST(CAssetMeshPane, ShowAssetBringsTheMeshForwardInItsDock)
     EXPECT_EQ(pane.GetCurrent(), 1);
     EXPECT_TRUE(qobject_cast<QDockWidget*>(pane.parentWidget())->isVisible());
     EXPECT_EQ(Find<QComboBox>(pane, "m_pwNameCombo")->currentText(), QStringLiteral("two"));
+}
+
+namespace
+{
+
+// Drags the files over the pane and drops them at the centre of one of its widgets; whether the
+// pane took the drag.
+bool DropFilesOnPaneAt(CAssetMeshPane& pane, QWidget* pTarget, const QStringList& astrPaths)
+{
+    QMimeData data;
+    QList<QUrl> aUrls;
+    for (const QString& strPath : astrPaths)
+        aUrls.append(QUrl::fromLocalFile(strPath));
+    data.setUrls(aUrls);
+    const QPoint point = pTarget != nullptr ? pTarget->mapTo(&pane, pTarget->rect().center()) : QPoint(2, 2);
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&pane, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&pane, &drop);
+    return true;
+}
+
+} // namespace
+
+TEST(CAssetMeshPane, DroppedFilesBecomeMeshesOrTheLevelTheyAreDroppedOn)
+{
+    SAssetPaneWindow app;
+    app.OpenNewTree(QStringLiteral("Drops.avp"));
+    // A pane of its own on the active tree, shown so that drops find the widget under them.
+    CAssetMeshPane pane;
+    pane.SetModel(&app.Model());
+    pane.resize(330, 700);
+    pane.show();
+    QCoreApplication::processEvents();
+    const QString strText = app.m_folder.filePath(QStringLiteral("notes.txt"));
+    const QString strMain = WriteSquareObj(app, QStringLiteral("pine_lod0.obj"));
+    WriteSquareObj(app, QStringLiteral("pine_lod1.obj"));
+    const QString strUpper = WriteSquareObj(app, QStringLiteral("OTHER.OBJ"), 0.5f);
+    EXPECT_FALSE(DropFilesOnPaneAt(pane, nullptr, {strMain, strText}));
+    EXPECT_TRUE(app.Assets().GetMeshes().empty());
+
+    // Onto the background: a mesh per file, no sibling question, the last one current.
+    ASSERT_TRUE(DropFilesOnPaneAt(pane, nullptr, {strMain, strUpper}));
+    ASSERT_EQ(app.Assets().GetMeshes().size(), 2u);
+    EXPECT_EQ(pane.GetCurrent(), 1);
+    EXPECT_TRUE(app.Assets().GetMeshes()[0].m_vLods[1].Filename.empty());
+    EXPECT_EQ(app.UndoText(), QStringLiteral("Undo add mesh"));
+
+    // Onto the "Low" field: that level's file.
+    ASSERT_TRUE(DropFilesOnPaneAt(pane, Find<QLineEdit>(pane, "m_pwFilenameLevel2"), {strMain}));
+    ASSERT_EQ(app.Assets().GetMeshes().size(), 2u);
+    EXPECT_EQ(QString::fromStdString(CurrentMeshOf(app, pane).m_vLods[2].Filename), strMain);
+    EXPECT_EQ(CurrentMeshOf(app, pane).m_vLods[2].Vertices.size(), 4u);
+    EXPECT_EQ(Find<QComboBox>(pane, "m_pwLodCombo")->currentIndex(), 2);
+
+    // Focusing a field previews its level, when it names a file.
+    pane.LineEditFocused(Find<CMyLineEdit>(pane, "m_pwFilename"));
+    EXPECT_EQ(Find<QComboBox>(pane, "m_pwLodCombo")->currentIndex(), 0);
+    pane.LineEditFocused(Find<CMyLineEdit>(pane, "m_pwFilenameLevel1"));
+    EXPECT_EQ(Find<QComboBox>(pane, "m_pwLodCombo")->currentIndex(), 0);
+    // Another mesh is previewed at its highest level.
+    pane.LineEditFocused(Find<CMyLineEdit>(pane, "m_pwFilenameLevel2"));
+    Find<QComboBox>(pane, "m_pwNameCombo")->setCurrentIndex(0);
+    EXPECT_EQ(Find<QComboBox>(pane, "m_pwLodCombo")->currentIndex(), 0);
+}
+
+TEST(CAssetMeshPane, AScaleDragIsOneUndoStepAndTypingWaitsForTheEnd)
+{
+    SAssetPaneWindow app;
+    app.OpenNewTree(QStringLiteral("Drag.avp"));
+    CAssetMeshPane& pane = MeshPane(app.m_window);
+    ASSERT_TRUE(pane.AddFiles({WriteSquareObj(app, QStringLiteral("s.obj"))}));
+    app.EndAction();
+    const int nSteps = app.UndoCount();
+    auto* pScale = Find<CDoubleSpinBox>(pane, "m_pwScale");
+    emit pScale->StartSpin();
+    for (const double f : {1.1, 1.3, 1.5})
+    {
+        pScale->setValue(f);
+        EXPECT_EQ(CurrentMesh(app).Scale, float(f));
+        app.EndAction();
+    }
+    emit pScale->EndSpin();
+    EXPECT_EQ(app.UndoCount(), nSteps + 1);
+    app.Undo();
+    EXPECT_EQ(CurrentMesh(app).Scale, 1.0f);
+
+    pScale = Find<CDoubleSpinBox>(pane, "m_pwScale");
+    pScale->setValue(2.0);
+    EXPECT_EQ(CurrentMesh(app).Scale, 1.0f);
+    emit pScale->editingFinished();
+    EXPECT_EQ(CurrentMesh(app).Scale, 2.0f);
+}
+
+TEST(CAssetMeshPane, BrowsingOnAnEmbeddedMeshAsksAndACancelledDialogKeepsItEmbedded)
+{
+    SAssetPaneWindow app;
+    app.OpenNewTree(QStringLiteral("Browse.avp"));
+    app.UseStandardFileDialogs();
+    CAssetMeshPane& pane = MeshPane(app.m_window);
+    ASSERT_TRUE(pane.AddFiles({WriteSquareObj(app, QStringLiteral("e.obj"))}));
+    bool bAsked = false;
+    AnswerNextQuestion(QMessageBox::Yes, bAsked);
+    pane.EditCutout(-1);
+    ASSERT_TRUE(CurrentMesh(app).Embedded);
+    app.EndAction();
+
+    bAsked = false;
+    bool bDialog = false;
+    AnswerNextQuestion(QMessageBox::Yes, bAsked);
+    ActOnNextModal<QFileDialog>([&](QFileDialog* pDialog) {
+        bDialog = true;
+        pDialog->reject();
+    });
+    Find<QPushButton>(pane, "m_pwBrowseLevel1")->click();
+    EXPECT_TRUE(bAsked);
+    EXPECT_TRUE(bDialog);
+    EXPECT_TRUE(CurrentMesh(app).Embedded);
+    EXPECT_EQ(Find<QComboBox>(pane, "m_pwLodCombo")->currentIndex(), 1);
+
+    // Answered with a file: the level loads it, and undo brings the embedded geometry back.
+    const QString strFile = WriteSquareObj(app, QStringLiteral("f.obj"), 3.0f);
+    bAsked = false;
+    bDialog = false;
+    AnswerNextQuestion(QMessageBox::Yes, bAsked);
+    ChooseInNextFileDialog(strFile, bDialog);
+    Find<QPushButton>(pane, "m_pwBrowse")->click();
+    EXPECT_TRUE(bDialog);
+    EXPECT_FALSE(CurrentMesh(app).Embedded);
+    EXPECT_EQ(QString::fromStdString(CurrentMesh(app).m_vLods[0].Filename), strFile);
+    EXPECT_EQ(app.UndoText(), QStringLiteral("Undo load mesh"));
+    app.Undo();
+    EXPECT_TRUE(CurrentMesh(app).Embedded);
 }
