@@ -133,6 +133,7 @@ protected:
     void ShowRecord(int nIndex) override;
     void ShowNoRecord() override;
     QString FileFilter() const override;
+    int DragIndex() const override { return CurrentIndex(); }
 
 private:
     // The library index of the row's material among the plain ones; -1 past the end.

@@ -69,6 +69,7 @@ protected:
     void ShowRecord(int nIndex) override;
     void ShowNoRecord() override;
     QString FileFilter() const override;
+    int DragIndex() const override { return CurrentIndex(); }
 
 private:
     int LibraryIndex(int nRow) const;

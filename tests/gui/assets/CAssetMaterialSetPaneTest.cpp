@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QImage>
+#include <QMimeData>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -235,4 +236,17 @@ TEST(CAssetMaterialSetPane, ShowAssetSelectsASetInItsOwnPane)
     EXPECT_EQ(pane.GetCurrent(), 1);
     EXPECT_EQ(pane.findChild<QComboBox*>(QStringLiteral("m_pwNameCombo"))->currentText(), QStringLiteral("Other"));
     EXPECT_TRUE(qobject_cast<QDockWidget*>(pane.parentWidget())->isVisible());
+}
+
+TEST(CAssetMaterialSetPane, ADragCarriesTheSetsLibraryIndexAndId)
+{
+    SAssetPaneWindow app;
+    app.OpenNewTree(QStringLiteral("Drag.avp"));
+    const int nId = MakeSet(app).ID;
+    CAssetMaterialSetPane& pane = SetPane(app.m_window);
+    const int nIndex = app.Assets().FindMaterialIndex(nId);
+    ASSERT_GT(nIndex, 0);
+    EXPECT_EQ(pane.GetCurrent(), 0);
+    std::unique_ptr<QMimeData> pData(pane.MakeDragData());
+    EXPECT_EQ(pData->data(QStringLiteral("AV_Material")), CAssetPane::DragPayload(1, nIndex, nId));
 }

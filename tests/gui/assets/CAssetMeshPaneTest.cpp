@@ -1,3 +1,4 @@
+#include "app/CIdleScheduler.h"
 #include "app/CPreferencesDialog.h"
 #include "assets/CAssets.h"
 #include "assets/SMeshLod.h"
@@ -598,4 +599,18 @@ TEST(CAssetMeshPane, BrowsingOnAnEmbeddedMeshAsksAndACancelledDialogKeepsItEmbed
     EXPECT_EQ(app.UndoText(), QStringLiteral("Undo load mesh"));
     app.Undo();
     EXPECT_TRUE(CurrentMesh(app).Embedded);
+}
+
+TEST(CAssetMeshPane, ARequestedRefreshIsServedOnceByTheIdleStep)
+{
+    SAssetPaneWindow app;
+    app.OpenNewTree(QStringLiteral("Idle.avp"));
+    CAssetMeshPane& pane = MeshPane(app.m_window);
+    ASSERT_TRUE(pane.AddFiles({WriteSquareObj(app, QStringLiteral("before.obj"))}));
+    // What the cutout editor does after it saved into the mesh.
+    app.Assets().GetMeshes()[0].Name = "after";
+    CWidgetKitHost::Get()->RequestMeshPaneRefresh(true);
+    EXPECT_EQ(Find<QComboBox>(pane, "m_pwNameCombo")->currentText(), QStringLiteral("before"));
+    emit app.m_window.GetScheduler().Idle();
+    EXPECT_EQ(Find<QComboBox>(pane, "m_pwNameCombo")->currentText(), QStringLiteral("after"));
 }
