@@ -126,19 +126,10 @@ void CAssetMaterialPane::SwapRecords(int nFirst, int nSecond)
     std::swap(Material(nFirst), Material(nSecond));
 }
 
-void CAssetMaterialPane::AssignKeepingIdentity(CAssets::SMaterial& target, const CAssets::SMaterial& source)
-{
-    const std::string strName = target.Name;
-    const int nId = target.ID;
-    target = source;
-    target.Name = strName;
-    target.ID = nId;
-}
-
 void CAssetMaterialPane::CopySettings(int nSource, int nTarget)
 {
     const CAssets::SMaterial source = Material(nSource);
-    AssignKeepingIdentity(Material(nTarget), source);
+    MaterialRows::AssignKeepingIdentity(Material(nTarget), source);
 }
 
 void CAssetMaterialPane::CopyToClipboard(int nIndex)
@@ -148,14 +139,14 @@ void CAssetMaterialPane::CopyToClipboard(int nIndex)
 
 void CAssetMaterialPane::PasteClipboard(int nTarget)
 {
-    AssignKeepingIdentity(Material(nTarget), m_sClipboard);
+    MaterialRows::AssignKeepingIdentity(Material(nTarget), m_sClipboard);
     DropForeignReferences(Material(nTarget));
 }
 
 int CAssetMaterialPane::AddFromClipboard()
 {
     const int nNew = AddRecord(m_sClipboard.Name);
-    AssignKeepingIdentity(Material(nNew), m_sClipboard);
+    MaterialRows::AssignKeepingIdentity(Material(nNew), m_sClipboard);
     DropForeignReferences(Material(nNew));
     return nNew;
 }

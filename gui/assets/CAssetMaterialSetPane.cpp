@@ -196,12 +196,7 @@ void CAssetMaterialSetPane::SwapRecords(int nFirst, int nSecond)
 void CAssetMaterialSetPane::CopySettings(int nSource, int nTarget)
 {
     const CAssets::SMaterial source = Set(nSource);
-    CAssets::SMaterial& target = Set(nTarget);
-    const std::string strName = target.Name;
-    const int nId = target.ID;
-    target = source;
-    target.Name = strName;
-    target.ID = nId;
+    MaterialRows::AssignKeepingIdentity(Set(nTarget), source);
 }
 
 void CAssetMaterialSetPane::CopyToClipboard(int nIndex)
@@ -211,12 +206,7 @@ void CAssetMaterialSetPane::CopyToClipboard(int nIndex)
 
 void CAssetMaterialSetPane::PasteClipboard(int nTarget)
 {
-    CAssets::SMaterial& target = Set(nTarget);
-    const std::string strName = target.Name;
-    const int nId = target.ID;
-    target = m_sClipboard;
-    target.Name = strName;
-    target.ID = nId;
+    MaterialRows::AssignKeepingIdentity(Set(nTarget), m_sClipboard);
 }
 
 int CAssetMaterialSetPane::AddFromClipboard()

@@ -177,6 +177,8 @@ void CAssetMeshPane::BuildForm()
         m_apFilenames[i]->setObjectName(QStringLiteral("m_pwFilename") + strSuffix);
         m_apFilenames[i]->setToolTip(tr(text.m_pszTip));
         m_apFilenames[i]->setMaximumHeight(21);
+        // A dropped file is the pane's to load: the field would only insert its path as text.
+        m_apFilenames[i]->setAcceptDrops(false);
         m_apBrowse[i] = MakeMeshFileButton(QStringLiteral("m_pwBrowse") + strSuffix, "folder-open", tr("Browse..."), pGeometry);
         m_apReload[i] = MakeMeshFileButton(QStringLiteral("m_pwReload") + strSuffix, "arrow-clockwise", tr("Reload this mesh."),
                                        pGeometry);

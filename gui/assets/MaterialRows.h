@@ -3,6 +3,7 @@
 #include "assets/CAssets.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 // Plain materials and material sets share the library's list; each has a pane whose rows are the
@@ -42,6 +43,16 @@ inline int RowOfId(const CAssets* pAssets, int nId, bool bSets)
         ++nRow;
     }
     return -1;
+}
+
+// The target takes every setting of the source but keeps its own id and name.
+inline void AssignKeepingIdentity(CAssets::SMaterial& target, const CAssets::SMaterial& source)
+{
+    const std::string strName = target.Name;
+    const int nId = target.ID;
+    target = source;
+    target.Name = strName;
+    target.ID = nId;
 }
 
 inline int RowCount(const CAssets& assets, bool bSets)
