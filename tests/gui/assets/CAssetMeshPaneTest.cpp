@@ -614,3 +614,23 @@ TEST(CAssetMeshPane, ARequestedRefreshIsServedOnceByTheIdleStep)
     emit app.m_window.GetScheduler().Idle();
     EXPECT_EQ(Find<QComboBox>(pane, "m_pwNameCombo")->currentText(), QStringLiteral("after"));
 }
+
+TEST(CAssetMeshPane, ACollectionMeshShowsItsLevelsAsEmbeddedAndTakesNoFiles)
+{
+    SAssetPaneWindow app;
+    app.OpenNewTree(QStringLiteral("Collection.avp"));
+    CAssetMeshPane& pane = MeshPane(app.m_window);
+    ASSERT_TRUE(pane.AddFiles({WriteSquareObj(app, QStringLiteral("c.obj"))}));
+    app.Assets().GetMeshes()[0].Collection = true;
+    app.Assets().GetMeshes()[0].Orient = 0;
+    pane.UpdateGUI();
+    EXPECT_EQ(Find<QLineEdit>(pane, "m_pwFilename")->text(), QStringLiteral("<Embedded>"));
+    EXPECT_EQ(Find<QLineEdit>(pane, "m_pwFilenameLevel1")->text(), QString());
+    EXPECT_FALSE(Find<QPushButton>(pane, "m_pwBrowse")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(pane, "m_pwReload")->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>(pane, "m_pwExport")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(pane, "m_pwExportLevel1")->isEnabled());
+    EXPECT_EQ(Find<QComboBox>(pane, "m_pwOrient")->currentIndex(), 0);
+    EXPECT_FALSE(Find<QComboBox>(pane, "m_pwOrient")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(pane, "m_pMakeCutout")->isEnabled());
+}
