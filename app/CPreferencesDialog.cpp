@@ -70,6 +70,11 @@ CPreferencesDialog::CPreferencesDialog(const CAppPreferences& preferences, QWidg
     m_pLoadOtherMaps->addItems({tr("Ask"), tr("Always no"), tr("Always yes")});
     m_pLoadOtherMaps->setCurrentIndex(preferences.m_eMaterialLoadOtherMaps);
     pComputingForm->addRow(tr("Material load other maps"), m_pLoadOtherMaps);
+    m_pLoadOtherLods = new QComboBox;
+    m_pLoadOtherLods->setObjectName(QStringLiteral("m_eMeshLoadOtherLods"));
+    m_pLoadOtherLods->addItems({tr("Ask"), tr("Always no"), tr("Always yes")});
+    m_pLoadOtherLods->setCurrentIndex(preferences.m_eMeshLoadOtherLods);
+    pComputingForm->addRow(tr("Mesh load other LODs"), m_pLoadOtherLods);
     m_pCacheShaders = AddCheck(pComputingForm, tr("Cache shaders to disk"), preferences.m_bCacheShadersToDisk);
     m_pwAlwaysUseNativeFileDialogs =
         AddCheck(pComputingForm, tr("Always use native file dialogs"), preferences.m_bAlwaysUseNativeFileDialog);
@@ -134,6 +139,7 @@ CAppPreferences CPreferencesDialog::Preferences() const
     preferences.m_fSceneUnitScale = CAppPreferences::SceneUnitMetres(m_pSceneUnit->currentIndex());
     preferences.m_nMaxTextureResolution = m_pMaxTexture->currentData().toInt();
     preferences.m_eMaterialLoadOtherMaps = m_pLoadOtherMaps->currentIndex();
+    preferences.m_eMeshLoadOtherLods = m_pLoadOtherLods->currentIndex();
     preferences.m_bCacheShadersToDisk = m_pCacheShaders->isChecked();
     preferences.m_bAlwaysUseNativeFileDialog = m_pwAlwaysUseNativeFileDialogs->isChecked();
     preferences.m_bWarnAboutNodeEditLosses = m_pWarnEditLoss->isChecked();

@@ -30,6 +30,7 @@ private:
     QComboBox* m_pSceneUnit = nullptr;
     QComboBox* m_pMaxTexture = nullptr;
     QComboBox* m_pLoadOtherMaps = nullptr;
+    QComboBox* m_pLoadOtherLods = nullptr;
     QCheckBox* m_pCacheShaders = nullptr;
     QCheckBox* m_pwAlwaysUseNativeFileDialogs = nullptr;
     QComboBox* m_pShadowQuality = nullptr;

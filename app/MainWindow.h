@@ -17,6 +17,8 @@
 class CConsoleDock;
 class CDisplaySystemWidget;
 class CAddTemplateDialog;
+class CAssetMeshPane;
+class CAssets;
 class CAssetPane;
 class CScriptPane;
 class CErrorDialog;
@@ -309,6 +311,13 @@ public:
     void RequestAssetRefresh(int nKind) override;
     // Shows the kind's dock and makes the record current, named by its id or, with bByIndex, its index.
     void ShowAsset(int nKind, int nId, bool bByIndex);
+    // Meshes and material sets docks (MainWindowAssets.cpp).
+    // The mesh pane's cutout editing of its current mesh, for the material's cutout.
+    void EditCutout(int nMaterialId);
+    void EditCutoutMesh(CAssets& assets, int nMeshIndex) override;
+    // Served once by the next idle step; the latest request's flag wins.
+    void RequestMeshPaneRefresh(bool bMarkPreviewDirty) override;
+    CAssetMeshPane* GetMeshPane() const;
     // ---- Rules dock (MainWindowRules.cpp) ----
     void EditRuleScript() override;
 
@@ -450,6 +459,8 @@ private:
     bool m_bStartScreenEnabled = false;
     bool m_bLaunchDialogRunning = false;
     std::set<int> m_setAssetRefreshKinds;
+    bool m_bMeshPaneRefreshPending = false;
+    bool m_bMeshPaneRefreshDirty = false;
     CRenderModeImageDialog* m_apImageDialogs[3] = {};
     CScriptPane* m_pScriptPane = nullptr; // owned by its dock
 };

@@ -7,6 +7,8 @@
 #include "gui/assets/CAssetDisplacementPane.h"
 #include "gui/assets/CAssetMaskPane.h"
 #include "gui/assets/CAssetMaterialPane.h"
+#include "gui/assets/CAssetMaterialSetPane.h"
+#include "gui/assets/CAssetMeshPane.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 
@@ -39,7 +41,11 @@ int FindIndex(const CAssets& assets, int nKind, int nId)
 
 void MainWindow::CreateAssetDocks()
 {
+    // Attached in this order: meshes first, so that a material's cutout mesh is there for the others.
+    RegisterAssetPane(new CAssetMeshPane, QStringLiteral("MeshDockWidget"), QStringLiteral("Mesh"), false);
     RegisterAssetPane(new CAssetMaterialPane, QStringLiteral("MaterialDockWidget"), QStringLiteral("Materials"), false);
+    RegisterAssetPane(new CAssetMaterialSetPane, QStringLiteral("MaterialSetDockWidget"), QStringLiteral("MaterialSet"),
+                      false);
     RegisterAssetPane(new CAssetMaskPane, QStringLiteral("MaskDockWidget"), QStringLiteral("Mask"), true);
     RegisterAssetPane(new CAssetDisplacementPane, QStringLiteral("DisplacementDockWidget"),
                       QStringLiteral("Displacement"), false);
@@ -103,6 +109,51 @@ void MainWindow::ServiceAssetPanes()
         if (m_setAssetRefreshKinds.contains(pPane->GetKind()))
             pPane->UpdateGUI();
     m_setAssetRefreshKinds.clear();
+    if (m_bMeshPaneRefreshPending)
+    {
+        m_bMeshPaneRefreshPending = false;
+        if (CAssetMeshPane* pMeshes = GetMeshPane())
+            pMeshes->IdleRefresh(m_bMeshPaneRefreshDirty);
+    }
+}
+
+void MainWindow::RequestMeshPaneRefresh(bool bMarkPreviewDirty)
+{
+    m_bMeshPaneRefreshPending = true;
+    m_bMeshPaneRefreshDirty = bMarkPreviewDirty;
+    RequestIdle(1.0f);
+}
+
+CAssetMeshPane* MainWindow::GetMeshPane() const
+{
+    for (CAssetPane* pPane : m_apAssetPanes)
+        if (auto* pMeshes = qobject_cast<CAssetMeshPane*>(pPane))
+            return pMeshes;
+    return nullptr;
+}
+
+void MainWindow::ImportMeshAsset()
+{
+    CAssetMeshPane* pMeshes = GetMeshPane();
+    if (pMeshes == nullptr)
+        return;
+    if (auto* pDock = qobject_cast<QDockWidget*>(pMeshes->parentWidget()))
+    {
+        pDock->show();
+        pDock->raise();
+    }
+    pMeshes->AddSpecial();
+}
+
+void MainWindow::EditCutout(int nMaterialId)
+{
+    if (CAssetMeshPane* pMeshes = GetMeshPane())
+        pMeshes->EditCutout(nMaterialId);
+}
+
+void MainWindow::EditCutoutMesh(CAssets& /*assets*/, int /*nMeshIndex*/)
+{
+    ZelReportUnbuilt("the cutout editor");
 }
 
 void MainWindow::ShowAsset(int nKind, int nId, bool bByIndex)
@@ -119,17 +170,16 @@ void MainWindow::ShowAsset(int nKind, int nId, bool bByIndex)
                               pAssets->GetMaterials()[std::size_t(nIndex)].IsGroup;
     for (CAssetPane* pPane : m_apAssetPanes)
     {
-        if (pPane->GetKind() != nKind || bMaterialSet)
+        const bool bSetPane = qobject_cast<CAssetMaterialSetPane*>(pPane) != nullptr;
+        if (pPane->GetKind() != nKind || bSetPane != bMaterialSet)
             continue;
         if (auto* pDock = qobject_cast<QDockWidget*>(pPane->parentWidget()))
         {
             pDock->show();
             pDock->raise();
         }
-        // The material pane's rows skip the material sets.
-        auto* pMaterials = qobject_cast<CAssetMaterialPane*>(pPane);
-        pPane->SelectRecord(pMaterials != nullptr ? pMaterials->FindRecord(pAssets->GetMaterials()[std::size_t(nIndex)].ID)
-                                                  : nIndex);
+        // The material panes' rows are their own kind of material only.
+        pPane->SelectRecord(nKind == 1 ? pPane->FindRecord(pAssets->GetMaterials()[std::size_t(nIndex)].ID) : nIndex);
         return;
     }
     ZelReportUnbuilt("MainWindow::ShowAsset of this asset kind");
@@ -154,6 +204,8 @@ void MainWindow::ApplyAssetPreferences()
     for (CAssetPane* pPane : m_apAssetPanes)
         if (auto* pMaterials = qobject_cast<CAssetMaterialPane*>(pPane))
             pMaterials->SetLoadOtherMaps(m_preferences.m_eMaterialLoadOtherMaps);
+    if (CAssetMeshPane* pMeshes = GetMeshPane())
+        pMeshes->SetLoadOtherLods(m_preferences.m_eMeshLoadOtherLods);
 }
 
 void MainWindow::RefreshMaterialPanePreviews()

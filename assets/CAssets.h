@@ -431,7 +431,8 @@ public:
     static bool RepairVertexFrame(SMeshLodVertex& vertex);
     // Writes one level in file units: the text mesh format when the name ends in ".avm", else
     // OBJ, whose faces are the quads when bLeafQuads (the tree model's leaf geometry setting).
-    static void ExportMeshToObj(const SMeshInfo& mesh, const SMeshLod& lod, const std::string& strPath,
+    // False, with a message, when the file could not be written; an earlier file is then unchanged.
+    static bool ExportMeshToObj(const SMeshInfo& mesh, const SMeshLod& lod, const std::string& strPath,
                                 bool bLeafQuads);
 
     // Mesh topology and surface data derived after loading.

@@ -62,11 +62,11 @@ bool IsVertex(std::int32_t nIndex, std::size_t nVertices)
 
 } // namespace
 
-void CAssets::ExportMeshToObj(const SMeshInfo& mesh, const SMeshLod& lod, const std::string& strPath,
+bool CAssets::ExportMeshToObj(const SMeshInfo& mesh, const SMeshLod& lod, const std::string& strPath,
                               bool bLeafQuads)
 {
     if (strPath.empty() || mesh.m_vLods.empty())
-        return;
+        return false;
 
     // Back to file units: levels of a unitized mesh have their own radius, the others level 0's.
     const bool bLodZero = &lod == &mesh.m_vLods[0];
@@ -148,4 +148,5 @@ void CAssets::ExportMeshToObj(const SMeshInfo& mesh, const SMeshLod& lod, const 
                         file.write(strText.data(), qint64(strText.size())) == qint64(strText.size()) && file.commit();
     if (!bSaved)
         ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error> Could not save file [%s]\n", strPath.c_str());
+    return bSaved;
 }

@@ -97,6 +97,7 @@ void CAppPreferences::Load(QSettings& settings)
     m_fSceneUnitScale = SceneUnitMetres(NearestSceneUnit(fScale));
     ReadInt(settings, "m_nMaxTextureResolution", m_nMaxTextureResolution, 16, 16384);
     ReadInt(settings, "m_eMaterialLoadOtherMaps", m_eMaterialLoadOtherMaps, 0, 2);
+    ReadInt(settings, "m_eMeshLoadOtherLods", m_eMeshLoadOtherLods, 0, 2);
     ReadValue(settings, "m_bCacheShadersToDisk", m_bCacheShadersToDisk);
     ReadValue(settings, "m_bAlwaysUseNativeFileDialog", m_bAlwaysUseNativeFileDialog);
     ReadInt(settings, "m_nShadowQuality", m_nShadowQuality, 0, 4);
@@ -123,6 +124,7 @@ void CAppPreferences::Save(QSettings& settings) const
     WriteValue(settings, "m_fSceneUnitScale", m_fSceneUnitScale);
     WriteValue(settings, "m_nMaxTextureResolution", m_nMaxTextureResolution);
     WriteValue(settings, "m_eMaterialLoadOtherMaps", m_eMaterialLoadOtherMaps);
+    WriteValue(settings, "m_eMeshLoadOtherLods", m_eMeshLoadOtherLods);
     WriteValue(settings, "m_bCacheShadersToDisk", m_bCacheShadersToDisk);
     WriteValue(settings, "m_bAlwaysUseNativeFileDialog", m_bAlwaysUseNativeFileDialog);
     WriteValue(settings, "m_nShadowQuality", m_nShadowQuality);

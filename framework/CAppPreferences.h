@@ -54,6 +54,8 @@ public:
     bool m_bCacheShadersToDisk = true;
     // Maps found beside a new material's Color map: 0 "Ask", 1 "Always no", 2 "Always yes".
     int m_eMaterialLoadOtherMaps = 0;
+    // Sibling level-of-detail files of a mesh: 0 ask, 1 never, 2 always.
+    int m_eMeshLoadOtherLods = 0;
     bool m_bAlwaysUseNativeFileDialog = false;
     // Anti-aliasing of the tree views: 0 (off), 2, 4 or 8 samples per pixel.
     int m_nViewportSamples = 0;

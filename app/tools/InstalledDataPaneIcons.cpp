@@ -38,6 +38,8 @@ constexpr SIconDrawing kaIcons[] = {
     {"grid-four", "M56 56 H200 V200 H56 Z M128 56 V200 M56 128 H200"},
     {"square", "M48 48 H208 V208 H48 Z"},
     {"folder-open", "M32 208 V64 H96 L120 88 H192 V120 M32 208 L64 120 H232 L200 208 Z"},
+    // The mesh pane's level export.
+    {"export", "M128 40 V152 M80 88 L128 40 L176 88 M48 152 V216 H208 V152"},
     {"file-plus", "M152 32 H56 V224 H200 V80 Z M152 32 V80 H200 M128 120 V184 M96 152 H160"},
     {"clock", "M128 32 A96 96 0 1 0 128.1 32 M128 72 V128 H176"},
     {"tree-evergreen", "M128 24 L48 136 H96 L40 200 H216 L160 136 H208 Z M128 200 V240"},

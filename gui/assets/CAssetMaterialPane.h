@@ -133,6 +133,7 @@ protected:
     void ShowRecord(int nIndex) override;
     void ShowNoRecord() override;
     QString FileFilter() const override;
+    int DragIndex() const override { return CurrentIndex(); }
 
 private:
     // The library index of the row's material among the plain ones; -1 past the end.
@@ -140,8 +141,6 @@ private:
     CAssets::SMaterial& Material(int nRow);
     const CAssets::SMaterial& Material(int nRow) const;
     CAssets::SMaterial& Current() { return Material(m_nCurrent); }
-    // The target takes the source's settings but keeps its own id and name.
-    static void AssignKeepingIdentity(CAssets::SMaterial& target, const CAssets::SMaterial& source);
     // Cutout mesh ids and a back material this library lacks become "None".
     void DropForeignReferences(CAssets::SMaterial& material) const;
 

@@ -2,6 +2,7 @@
 
 #include "assets/MaterialSiblingMaps.h"
 #include "gui/assets/CMapTextureButton.h"
+#include "gui/assets/MaterialRows.h"
 #include "gui/kit/CClickSlider.h"
 #include "gui/kit/CColorButton.h"
 #include "gui/kit/CDoubleSpinBox.h"
@@ -64,13 +65,7 @@ QHBoxLayout* MakeRowLayout(QWidget* pRow)
 
 int CAssetMaterialPane::LibraryIndex(int nRow) const
 {
-    if (m_pAssets == nullptr || nRow < 0)
-        return -1;
-    const std::vector<CAssets::SMaterial>& vMaterials = m_pAssets->GetMaterials();
-    for (int i = 0; i < int(vMaterials.size()); ++i)
-        if (!vMaterials[std::size_t(i)].IsGroup && nRow-- == 0)
-            return i;
-    return -1;
+    return MaterialRows::LibraryIndex(m_pAssets, nRow, false);
 }
 
 CAssets::SMaterial& CAssetMaterialPane::Material(int nRow)
@@ -90,24 +85,12 @@ int CAssetMaterialPane::CurrentIndex() const
 
 int CAssetMaterialPane::FindRecord(int nId) const
 {
-    if (m_pAssets == nullptr || nId < 0)
-        return -1;
-    int nRow = 0;
-    for (const CAssets::SMaterial& material : m_pAssets->GetMaterials())
-    {
-        if (material.IsGroup)
-            continue;
-        if (material.ID == nId)
-            return nRow;
-        ++nRow;
-    }
-    return -1;
+    return MaterialRows::RowOfId(m_pAssets, nId, false);
 }
 
 int CAssetMaterialPane::RecordCount() const
 {
-    const std::vector<CAssets::SMaterial>& vMaterials = m_pAssets->GetMaterials();
-    return int(std::count_if(vMaterials.begin(), vMaterials.end(), [](const CAssets::SMaterial& m) { return !m.IsGroup; }));
+    return MaterialRows::RowCount(*m_pAssets, false);
 }
 
 std::string CAssetMaterialPane::RecordName(int nIndex) const
@@ -143,19 +126,10 @@ void CAssetMaterialPane::SwapRecords(int nFirst, int nSecond)
     std::swap(Material(nFirst), Material(nSecond));
 }
 
-void CAssetMaterialPane::AssignKeepingIdentity(CAssets::SMaterial& target, const CAssets::SMaterial& source)
-{
-    const std::string strName = target.Name;
-    const int nId = target.ID;
-    target = source;
-    target.Name = strName;
-    target.ID = nId;
-}
-
 void CAssetMaterialPane::CopySettings(int nSource, int nTarget)
 {
     const CAssets::SMaterial source = Material(nSource);
-    AssignKeepingIdentity(Material(nTarget), source);
+    MaterialRows::AssignKeepingIdentity(Material(nTarget), source);
 }
 
 void CAssetMaterialPane::CopyToClipboard(int nIndex)
@@ -165,14 +139,14 @@ void CAssetMaterialPane::CopyToClipboard(int nIndex)
 
 void CAssetMaterialPane::PasteClipboard(int nTarget)
 {
-    AssignKeepingIdentity(Material(nTarget), m_sClipboard);
+    MaterialRows::AssignKeepingIdentity(Material(nTarget), m_sClipboard);
     DropForeignReferences(Material(nTarget));
 }
 
 int CAssetMaterialPane::AddFromClipboard()
 {
     const int nNew = AddRecord(m_sClipboard.Name);
-    AssignKeepingIdentity(Material(nNew), m_sClipboard);
+    MaterialRows::AssignKeepingIdentity(Material(nNew), m_sClipboard);
     DropForeignReferences(Material(nNew));
     return nNew;
 }

@@ -355,7 +355,7 @@ QMimeData* CAssetPane::MakeDragData() const
 {
     auto* pData = new QMimeData;
     const int nId = m_pAssets != nullptr && m_nCurrent >= 0 && m_nCurrent < RecordCount() ? RecordId(m_nCurrent) : -1;
-    pData->setData(QString::fromLatin1(m_kind.m_pszDragFormat), DragPayload(m_kind.m_nKind, m_nCurrent, nId));
+    pData->setData(QString::fromLatin1(m_kind.m_pszDragFormat), DragPayload(m_kind.m_nKind, DragIndex(), nId));
     return pData;
 }
 

@@ -118,6 +118,9 @@ protected:
     virtual void ShowNoRecord() = 0;
     // The filter of file dialogs and drops; empty where the pane takes no files.
     virtual QString FileFilter() const = 0;
+    // The current record's index in the library's list of its kind, as drags carry it; the rows of
+    // panes that list part of a list differ from it.
+    virtual int DragIndex() const { return m_nCurrent; }
 
     // Records the undo snapshot of the library before a change.
     void RecordUndo(const QString& strLabel);

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+class CAssets;
 class CNodeManipulator;
 class CSplineProperty;
 class QColor;
@@ -56,6 +57,11 @@ public:
     virtual bool AskImportChoices(SImportOptions& /*choices*/) { return true; }
     // Shows one asset in its library pane, by the asset pane kind code and the record's id.
     virtual void ShowAssetInPane(int nKind, int nId) = 0;
+    // The cutout editor, opened on one mesh of a library; a host without one answers false.
+    virtual bool HasCutoutEditor() const { return false; }
+    virtual void EditCutoutMesh(CAssets& /*assets*/, int /*nMeshIndex*/) {}
+    // The mesh pane refreshes at the next idle step, re-rendering its preview when asked.
+    virtual void RequestMeshPaneRefresh(bool /*bMarkPreviewDirty*/) {}
     // The node manipulator of the active tree window; null without one. The freehand panels look it
     // up anew for every action and keep no pointer to it.
     virtual CNodeManipulator* GetActiveNodeManipulator() { return nullptr; }

@@ -44,7 +44,7 @@ TEST(CAssets, ExportMeshToObjWritesTheTextMeshFormatForAvmNames)
     CMeshTestFolder folder;
     const SMeshInfo mesh = MakeMesh();
     const std::string strPath = folder.Path("out.AVM");
-    CAssets::ExportMeshToObj(mesh, mesh.m_vLods[0], strPath, false);
+    EXPECT_TRUE(CAssets::ExportMeshToObj(mesh, mesh.m_vLods[0], strPath, false));
     EXPECT_EQ(ReadWholeFile(strPath), "1\n"
                                       "1 2 3 0 0 1 0.5 0.25 0.125 1 1 0.5 0\n"
                                       "0.5 0 0 0 0 1 0.5 0.25 0.125 1 1 0.5 0\n"
@@ -95,9 +95,9 @@ TEST(CAssets, ExportMeshToObjReportsAFileItCannotWrite)
 {
     CCaptureConsoleApp app;
     const SMeshInfo mesh = MakeMesh();
-    CAssets::ExportMeshToObj(mesh, mesh.m_vLods[0], "/nonexistent/folder/out.obj", false);
+    EXPECT_FALSE(CAssets::ExportMeshToObj(mesh, mesh.m_vLods[0], "/nonexistent/folder/out.obj", false));
     EXPECT_EQ(app.TakeText(), "<error> Could not save file [/nonexistent/folder/out.obj]\n");
-    CAssets::ExportMeshToObj(mesh, mesh.m_vLods[0], "", false);
+    EXPECT_FALSE(CAssets::ExportMeshToObj(mesh, mesh.m_vLods[0], "", false));
     EXPECT_EQ(app.TakeText(), "");
 }
 

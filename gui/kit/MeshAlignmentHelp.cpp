@@ -1,0 +1,3 @@
+#include "gui/kit/MeshAlignmentHelp.h"
+
+bool g_bShowAlignmentHelp = true;
