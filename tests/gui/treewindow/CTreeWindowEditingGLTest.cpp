@@ -33,8 +33,6 @@ struct SEditingWindow
 {
     SEditingWindow()
     {
-        GLWidgetTestApp();
-        ClearTestSettings();
         m_window.resize(900, 700);
         m_window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window));
@@ -84,31 +82,39 @@ struct SEditingWindow
         return QPoint(int(afWindow[0] + 0.5f), m_pWidget->height() - int(afWindow[1] + 0.5f));
     }
 
-    void Mouse(QEvent::Type eType, const QPoint& point, Qt::MouseButtons buttons)
-    {
-        QMouseEvent event(eType, QPointF(point), m_pWidget->mapToGlobal(QPointF(point)),
-                          eType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
-        QCoreApplication::sendEvent(m_pWidget, &event);
-    }
-
     // Space held, a press at the point, a drag through the others, the release.
     void SpaceStroke(const std::vector<QPoint>& aPoints)
     {
-        m_window.activateWindow();
+        // The viewport follows the pointer only in the active window: a drag needs it.
+        if (aPoints.size() > 1)
+        {
+            m_window.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&m_window));
+        }
         QTest::keyPress(m_pWidget, Qt::Key_Space);
-        Mouse(QEvent::MouseButtonPress, aPoints.front(), Qt::LeftButton);
+        // Through the window system, which keeps the held buttons the viewport reads.
+        QTest::mousePress(m_pWidget, Qt::LeftButton, Qt::NoModifier, aPoints.front());
         // The press is picked with the next frame.
         m_pWidget->grabFramebuffer();
         for (std::size_t i = 1; i < aPoints.size(); ++i)
         {
-            Mouse(QEvent::MouseMove, aPoints[i], Qt::LeftButton);
+            QTest::mouseMove(m_pWidget, aPoints[i]);
             m_pWidget->grabFramebuffer();
         }
-        Mouse(QEvent::MouseButtonRelease, aPoints.back(), Qt::NoButton);
+        QTest::mouseRelease(m_pWidget, Qt::LeftButton, Qt::NoModifier, aPoints.back());
         QTest::keyRelease(m_pWidget, Qt::Key_Space);
         QCoreApplication::processEvents();
     }
 
+    // The application and clean settings come before the window.
+    struct SApp
+    {
+        SApp()
+        {
+            GLWidgetTestApp();
+            ClearTestSettings();
+        }
+    } m_app;
     QTemporaryDir m_folder;
     MainWindow m_window;
     CTreeSubWindow* m_pSubWindow = nullptr;

@@ -119,7 +119,9 @@ TEST(CTreeWindowManipulator, ForceMarkerDragsEditTheGeneratorsForceCurve)
     pCurve->ValueChanged();
     if (ZelProperty* pAllow = tree.m_pTrunk->FindProperty(u"Forces:Allow forces"))
         pAllow->SetBool(true);
-    tree.m_pTrunk->InvalidateNodes();
+    // As the switch in the property bar does: the nodes take the generator's force entries again.
+    for (CNode* pNode : tree.m_pTrunk->GetNodes())
+        tree.m_pTrunk->InitNodeSeeds(pNode, true, false);
     ManipulatorCompute(model);
     ASSERT_FALSE(tree.m_pTrunk->GetNodes().empty());
     CNode* pNode = tree.m_pTrunk->GetNodes().front();
