@@ -33,12 +33,6 @@ CBranchNode* UndoTrunkNode(SPropertyBarTree& tree)
     return nullptr;
 }
 
-void UndoCompute(CTreeModel& model)
-{
-    for (int i = 0; i < 200 && (model.NeedsCompute() || model.IsComputePending() || model.IsComputing()); ++i)
-        model.ContinueCompute(nullptr);
-}
-
 QAbstractButton* UndoButton(QWidget* pParent, const char* pszName)
 {
     auto* pButton = pParent->findChild<QAbstractButton*>(QString::fromLatin1(pszName));
@@ -167,7 +161,7 @@ TEST(CFreehandWidgetUndo, EachPanelCommandIsOneUndoStepThatGivesTheNodeBack)
         SPropertyBarTree tree;
         CTreeWindow& window = tree.m_pWindow->GetActiveTreeWindow()->GetTreeWindow();
         CTreeModel& model = window.GetModel();
-        UndoCompute(model);
+        tree.Compute();
         CBranchNode* pNode = UndoTrunkNode(tree);
         ASSERT_NE(pNode, nullptr);
         model.SetEditedNode(pNode);
@@ -187,7 +181,7 @@ TEST(CFreehandWidgetUndo, EachPanelCommandIsOneUndoStepThatGivesTheNodeBack)
             EXPECT_NE(sCase.m_pState(*pNode), fBefore);
 
         tree.Undo();
-        UndoCompute(model);
+        tree.Compute();
         CBranchNode* pRestored = UndoTrunkNode(tree);
         ASSERT_NE(pRestored, nullptr);
         if (sCase.m_pState != nullptr)

@@ -19,12 +19,6 @@
 
 namespace
 {
-void ManipulatorCompute(CTreeModel& model)
-{
-    for (int i = 0; i < 200 && (model.NeedsCompute() || model.IsComputePending() || model.IsComputing()); ++i)
-        model.ContinueCompute(nullptr);
-}
-
 SCameraView ManipulatorFrontView(CTreeModel& model)
 {
     SBox box;
@@ -67,7 +61,7 @@ TEST(CTreeWindowManipulator, MoveHandleSitsOnParentsOfEveryTypeAndTakesThePress)
         ASSERT_NE(pParents, nullptr);
         CGenerator* pChildren = ManipulatorGenerator(model, QString::fromLatin1(sCase.m_pszChild), pParents, 50, 3.0f);
         ASSERT_NE(pChildren, nullptr);
-        ManipulatorCompute(model);
+        tree.Compute();
         CNode* pChild = nullptr;
         for (CNode* pNode : pChildren->GetNodes())
             if (pNode != nullptr && pNode->GetParentNode() != nullptr && pChild == nullptr)
@@ -112,7 +106,7 @@ TEST(CTreeWindowManipulator, ForceMarkerDragsEditTheGeneratorsForceCurve)
     CTreeModel& model = window.GetModel();
     CForceObject* pForce = model.CreateForce(CForceObject::knTypeMagnet);
     ASSERT_NE(pForce, nullptr);
-    ManipulatorCompute(model);
+    tree.Compute();
     CSplineProperty* pCurve = tree.m_pTrunk->GetForceProperty(0);
     ASSERT_NE(pCurve, nullptr);
     pCurve->SetOption(CSplineProperty::kEnableState, true);
@@ -122,7 +116,7 @@ TEST(CTreeWindowManipulator, ForceMarkerDragsEditTheGeneratorsForceCurve)
     // As the switch in the property bar does: the nodes take the generator's force entries again.
     for (CNode* pNode : tree.m_pTrunk->GetNodes())
         tree.m_pTrunk->InitNodeSeeds(pNode, true, false);
-    ManipulatorCompute(model);
+    tree.Compute();
     ASSERT_FALSE(tree.m_pTrunk->GetNodes().empty());
     CNode* pNode = tree.m_pTrunk->GetNodes().front();
     tree.NewUndoSteps();
