@@ -578,10 +578,30 @@ void CNode::GetStartPointAndUp(SVector3& vecPoint, SVector3& vecUp) const
     vecUp = m_matStartFrame.GetRow(2);
 }
 
-void CNode::OrientAtPoint(const SVector3& /*vecPoint*/, SMatrix3x3& /*matFrame*/, CNode* /*pParent*/) {}
-void CNode::BeginHandDrawnCurve(const SVector3& /*vecPoint*/, float /*fLength*/, const SMatrix3x3& /*matFrame*/) {}
-void CNode::SetParentPosition(float /*fPosition*/) {}
-void CNode::SetParentOffset(float /*fOffset*/) {}
+// A node drawn by hand starts where the stroke starts, facing the way it was placed; the stroke
+// then draws its spine.
+void CNode::OrientAtPoint(const SVector3& vecPoint, SMatrix3x3& matFrame, CNode* /*pParent*/)
+{
+    m_vecStartPosition = vecPoint;
+    m_matStartFrame = matFrame;
+}
+
+void CNode::BeginHandDrawnCurve(const SVector3& vecPoint, float /*fLength*/, const SMatrix3x3& matFrame)
+{
+    SetHandDrawn(true, vecPoint, matFrame, GetNewCurveFit(), false);
+    if (SHandDrawnRecord* pRecord = m_pHandDrawn.get())
+        pRecord->m_vHandDrawnPoints.assign(1, vecPoint);
+}
+
+void CNode::SetParentPosition(float fPosition)
+{
+    m_fAbsoluteStartPercent = fPosition;
+}
+
+void CNode::SetParentOffset(float fOffset)
+{
+    m_fAngleStartPercent = fOffset;
+}
 
 // ---- Position on the parent ----
 

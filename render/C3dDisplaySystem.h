@@ -244,6 +244,12 @@ public:
     void BeginStrokeOnNode(ZelDisplayObject* pObject);
     void ExtendHandDrawnSpine(ZelDisplayObject* pControlPoint);
     void ClickPlaceOnNode(ZelDisplayObject* pObject);
+    // A hand-drawn stroke begun on a node waits for the window to make the node it draws: the
+    // node, where on it the stroke starts (position along, angle) and the start point.
+    CNode* GetPendingStrokeNode() const { return m_bStrokePlacementPending ? m_pStrokeMesh : nullptr; }
+    void GetPendingStrokeStart(float& fPosition, float& fAngle, SVector3& vecPoint) const;
+    // The stroke goes on into pTarget (none: the stroke is only collected); nothing waits any more.
+    void SetStrokeTarget(CNode* pTarget);
     // A click while a requester's pick waits: the node or point under the pointer goes to it.
     void DeliverPick();
     void DepthPickObjects(ZelDisplayObject* pObject);
@@ -500,6 +506,9 @@ private:
     int m_nStrokeOriginY = 0;
     bool m_bSuppressClick = true;
     CNode* m_pStrokeTarget = nullptr;
+    bool m_bStrokePlacementPending = false;
+    float m_fStrokeStartPosition = 0.0f;
+    float m_fStrokeStartAngle = 0.0f;
     SScreenSpaceTranslation m_placement;
     int m_nPickPixelX = 0;
     int m_nPickPixelY = 0;

@@ -389,6 +389,7 @@ bool C3dDisplaySystem::MouseMove(ZelMouseState& mouse, float fDeltaX, float fDel
 
 void C3dDisplaySystem::MouseUp(ZelMouseState& mouse)
 {
+    m_bStrokePlacementPending = false;
     if (m_pStrokeTarget != nullptr)
     {
         m_pStrokeTarget->RefitHandDrawn();

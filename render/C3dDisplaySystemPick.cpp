@@ -461,9 +461,26 @@ void C3dDisplaySystem::PlaneFromPoints(float afPlane[4], const SVector3& vecP1, 
     afPlane[3] = -vecNormal.Dot(vecP1);
 }
 
+void C3dDisplaySystem::GetPendingStrokeStart(float& fPosition, float& fAngle, SVector3& vecPoint) const
+{
+    fPosition = m_fStrokeStartPosition;
+    fAngle = m_fStrokeStartAngle;
+    vecPoint = m_vecStrokePoints.empty() ? SVector3() : m_vecStrokePoints.front();
+}
+
+void C3dDisplaySystem::SetStrokeTarget(CNode* pTarget)
+{
+    m_bStrokePlacementPending = false;
+    m_pStrokeTarget = pTarget;
+    // Points the stroke gathered before the node existed; its start the node already has.
+    if (pTarget != nullptr && m_vecStrokePoints.size() >= 2)
+        pTarget->SetHandDrawnPoints(m_vecStrokePoints, 1.0f, 0);
+}
+
 void C3dDisplaySystem::BeginStrokeOnNode(ZelDisplayObject* pObject)
 {
     m_pStrokeMesh = nullptr;
+    m_bStrokePlacementPending = false;
     if (!GetActiveProjection()->IsLeftDown())
     {
         m_bFreehandActive = false;
@@ -495,6 +512,9 @@ void C3dDisplaySystem::BeginStrokeOnNode(ZelDisplayObject* pObject)
                 AttachmentPoint(pNode, fPosition, fAngle, nKind, vecStart))
             {
                 m_bFreehandActive = true;
+                m_bStrokePlacementPending = true;
+                m_fStrokeStartPosition = fPosition;
+                m_fStrokeStartAngle = fAngle;
                 PlaneFromPoints(m_afStrokePlane, vecStart, vecStart + view.m_vRight, vecStart + view.m_vUp);
                 m_vecStrokePoints.assign(1, vecStart);
                 m_fStrokeOffset = 0.0f;

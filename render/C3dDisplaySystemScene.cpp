@@ -120,6 +120,8 @@ void C3dDisplaySystem::ObjectDeleted(ZelDisplayObject* pObject)
     Forget(m_pStrokeTarget);
     if (m_pPickedNode == nullptr)
         m_bPickedNodeValid = false;
+    if (m_pStrokeMesh == nullptr)
+        m_bStrokePlacementPending = false;
     if (m_pClickPlaceObject == nullptr)
         m_eClickPlaceMode = 0;
     if (m_pPickRequester != nullptr && dynamic_cast<CArborvaneBaseObject*>(pObject) == m_pPickRequester)

@@ -333,6 +333,9 @@ private:
 
     // Drag and hover helpers shared by picking, layout and drags
     CBranchNode* GetEditedBranch() const;
+    // Where the node sits on its parent, whatever the parent's type: the parent's frame at
+    // fPosition along it; false when the parent does not answer.
+    static bool GetFrameOnParent(CNode& node, float fPosition, SVector3& vecPosition, SMatrix3x3& matFrame);
     // The node can be painted on the current layer kind.
     bool AcceptsPaintLayer(const CNode& node) const;
     bool IsBuiltIn(const SManipulatorHandle& handle) const;

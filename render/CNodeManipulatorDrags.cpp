@@ -412,6 +412,9 @@ ZelProperty* CNodeManipulator::GetHandleProperty(const SManipulatorHandle& handl
         return nullptr;
     if (handle.m_nTarget >= 0)
         return pGenerator->GetPropertyByIndex(handle.m_pNode->GetTemplatePropertyIndex(handle.m_nTarget));
+    // A force marker edits the generator's curve of its force entry.
+    if (handle.m_nSecondTarget >= 0)
+        return pGenerator->GetForceProperty(handle.m_nSecondTarget);
     return nullptr;
 }
 

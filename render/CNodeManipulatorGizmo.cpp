@@ -10,8 +10,10 @@
 #include "render/views/ViewUnprojection.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 namespace
 {
@@ -75,6 +77,32 @@ CBranchNode* CNodeManipulator::GetEditedBranch() const
     return dynamic_cast<CBranchNode*>(GetEditedNode());
 }
 
+bool CNodeManipulator::GetFrameOnParent(CNode& node, float fPosition, SVector3& vecPosition, SMatrix3x3& matFrame)
+{
+    CNode* pParent = node.GetParentNode();
+    if (pParent == nullptr)
+        return false;
+    SMatrix3x3 matParentFrame;
+    float fValue = 0.0f;
+    float fRadius = 0.0f;
+    // Node types that keep details of the spot write them into this zeroed record. A forked parent
+    // picks the arm by the placement's index, which the node does not keep: either arm will do.
+    for (std::uint32_t uiIndex : {0u, 1u})
+    {
+        alignas(16) std::array<std::uint8_t, 256> auDetails{};
+        if (pParent->GetAttachmentFrame(fPosition, 0.0f, -1, vecPosition, matFrame, matParentFrame, fValue, fRadius,
+                                        auDetails.data(), uiIndex, node.GetGenerator(), false))
+            return true;
+    }
+    // A parent that cannot answer for the node's own spot (the spot lies on a part it no longer
+    // samples): the node's start is where it sits.
+    if (fPosition != node.GetPositionAlong())
+        return false;
+    vecPosition = node.GetStartPosition();
+    matFrame = node.GetStartFrame();
+    return true;
+}
+
 float CNodeManipulator::SpineParameterNearPressRay(const CBranchNode& branch, const SCameraView& view) const
 {
     const SLine ray = GetPressRay(view);
@@ -110,20 +138,14 @@ void CNodeManipulator::UpdateGizmoLayout(const SCameraView& view, bool bDragStep
     // Trunks on the root and stitched nodes stay where their parent puts them.
     if (pParent != nullptr && bMoveMode && !pParent->IsStartNode() && !pParent->IsZone() && !pNode->IsStitch())
     {
-        if (auto* pParentBranch = dynamic_cast<CBranchNode*>(pParent))
+        SVector3 vecPosition;
+        SMatrix3x3 matFrame;
+        if (GetFrameOnParent(*pNode, pNode->GetPositionAlong(), vecPosition, matFrame))
         {
-            SVector3 vecPosition;
-            SMatrix3x3 matFrame;
-            float fDistance = 0.0f;
-            float fRadius = 0.0f;
-            if (pParentBranch->GetFrameAt(pNode->GetPositionAlong(), 0.0f, vecPosition, matFrame, fDistance, fRadius,
-                                          nullptr, pNode->GetGenerator()))
-            {
-                move.m_vecPosition = vecPosition;
-                move.m_matFrame = matFrame;
-                moveRecord.m_bLaidOut = true;
-                m_fPixelAtMove = GetPixelSize(vecPosition, view);
-            }
+            move.m_vecPosition = vecPosition;
+            move.m_matFrame = matFrame;
+            moveRecord.m_bLaidOut = true;
+            m_fPixelAtMove = GetPixelSize(vecPosition, view);
         }
     }
 

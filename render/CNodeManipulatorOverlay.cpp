@@ -337,20 +337,27 @@ bool CNodeManipulator::SampleParentAround(const SManipulatorHandle& handle, cons
                                           SVector3& vecBefore, SVector3& vecAfter)
 {
     CNode* pOwner = handle.m_pNode;
-    auto* pParent = pOwner != nullptr ? dynamic_cast<CBranchNode*>(pOwner->GetParentNode()) : nullptr;
-    if (pParent == nullptr)
+    if (pOwner == nullptr)
         return false;
     const float fPosition = pOwner->GetPositionAlong();
     SVector3 avecWorld[2];
     const float afAt[2] = {std::max(fPosition - 0.1f, 0.0f), std::min(fPosition + 0.1f, 1.0f)};
-    for (int i = 0; i < 2; ++i)
+    bool bSampled = true;
+    for (int i = 0; i < 2 && bSampled; ++i)
     {
         SMatrix3x3 matFrame;
-        float fDistance = 0.0f;
-        float fRadius = 0.0f;
-        if (!pParent->GetFrameAt(afAt[i], 0.0f, avecWorld[i], matFrame, fDistance, fRadius, nullptr,
-                                 pOwner->GetGenerator()))
+        bSampled = GetFrameOnParent(*pOwner, afAt[i], avecWorld[i], matFrame);
+    }
+    if (!bSampled)
+    {
+        // The parent answers only for the node's own spot: the drag runs across the node's start.
+        SVector3 vecAt;
+        SMatrix3x3 matFrame;
+        if (!GetFrameOnParent(*pOwner, fPosition, vecAt, matFrame))
             return false;
+        const float fReach = 0.1f * std::max(pOwner->GetParentNode()->GetLength(), 0.01f);
+        avecWorld[0] = vecAt - matFrame.GetRow(0) * fReach;
+        avecWorld[1] = vecAt + matFrame.GetRow(0) * fReach;
     }
     std::vector<SVector3> aScreen;
     if (!OverlayProject(view, {avecWorld[0], avecWorld[1]}, aScreen))

@@ -111,7 +111,7 @@ int CNodeManipulator::GetClickPlacementId(CNode* pClicked)
     CGenerator* pClickedGenerator = pClicked->GetGenerator();
     CNode* pEdited = GetEditedNode();
     if (pEdited == nullptr || m_pModel == nullptr || pClickedGenerator == nullptr)
-        return pClickedGenerator != nullptr ? pClickedGenerator->GetClickPlace() : 0;
+        return pClickedGenerator != nullptr ? pClickedGenerator->GetLastClickId() : 0;
     CGenerator* pEditedGenerator = pEdited->GetGenerator();
     // The generator the edited node grows from is the one its parent node belongs to.
     CNode* pEditedParent = pEdited->GetParentNode();
@@ -135,7 +135,7 @@ int CNodeManipulator::GetClickPlacementId(CNode* pClicked)
         return 0;
     }
     if (pClicked == pEdited)
-        return pClickedGenerator->GetClickPlace();
+        return pClickedGenerator->GetLastClickId();
     if (pClickedGenerator == pEditedGenerator)
         return 1;
     ZelSysApp::PrintMessage(ZelSysApp::Get(),

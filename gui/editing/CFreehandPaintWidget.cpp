@@ -5,6 +5,7 @@
 #include "gui/kit/CColorButton.h"
 #include "gui/kit/CDoubleSpinBox.h"
 #include "gui/kit/CWidgetKitHost.h"
+#include "nodes/CNode.h"
 #include "render/CNodeManipulator.h"
 
 #include <QCheckBox>
@@ -316,6 +317,7 @@ void CFreehandPaintWidget::FillButton()
     CNodeManipulator* pManipulator = FindFreehandManipulator();
     if (pManipulator == nullptr)
         return;
+    RecordFreehandUndo(pManipulator->GetEditedNode(), "Fill paint");
     const QColor& colour = m_pForm->m_pwFillColor->GetColor();
     const float afColor[3] = {float(colour.redF()), float(colour.greenF()), float(colour.blueF())};
     pManipulator->FillPaintLayer(afColor, float(m_pForm->m_pwFillValue->value()));
@@ -325,6 +327,10 @@ void CFreehandPaintWidget::ClearButton()
 {
     if (m_bUpdating)
         return;
-    if (CNodeManipulator* pManipulator = FindFreehandManipulator())
-        pManipulator->ClearPaintLayer();
+    CNodeManipulator* pManipulator = FindFreehandManipulator();
+    CNode* pNode = pManipulator != nullptr ? pManipulator->GetEditedNode() : nullptr;
+    if (pNode == nullptr || pNode->GetFreehandData() == nullptr)
+        return;
+    RecordFreehandUndo(pNode, "Clear paint");
+    pManipulator->ClearPaintLayer();
 }

@@ -153,11 +153,44 @@ QGroupBox* FreehandGroup(QWidget* pParent, const char* pszName, const char* pszT
     return pGroup;
 }
 
-// The vertex page's buttons each run one manipulator operation.
-void RunOnFreehandManipulator(void (CNodeManipulator::*pOperation)())
+// The vertex page's buttons each run one manipulator operation; those that change the node take
+// their undo step first.
+void RunOnFreehandManipulator(void (CNodeManipulator::*pOperation)(), const char* pszUndo = nullptr)
 {
-    if (CNodeManipulator* pManipulator = FindFreehandManipulator())
-        (pManipulator->*pOperation)();
+    CNodeManipulator* pManipulator = FindFreehandManipulator();
+    if (pManipulator == nullptr)
+        return;
+    if (pszUndo != nullptr)
+        RecordFreehandUndo(pManipulator->GetEditedNode(), pszUndo);
+    (pManipulator->*pOperation)();
+}
+
+// Undo steps keep each object they name: every node an untrim clears is named, so that one step
+// takes them all back. True when one was.
+bool RecordUntrimUndo(CNode& node, bool bRecurse)
+{
+    bool bRecorded = false;
+    const SNodeFreehandData* pFreehand = node.GetFreehandData();
+    if (pFreehand != nullptr && pFreehand->m_nTrimStyle != SNodeFreehandData::knTrimNone)
+        bRecorded = RecordFreehandUndo(&node, "Untrim");
+    if (!bRecurse)
+        return bRecorded;
+    for (ZelDisplayObject* pChild : node.GetChildList())
+    {
+        if (pChild != nullptr && pChild->IsNode())
+            bRecorded = RecordUntrimUndo(*static_cast<CNode*>(pChild), true) || bRecorded;
+    }
+    return bRecorded;
+}
+
+// The edited node's vertex-edit record in the manipulator's skin and level: vertex commands
+// change nothing without one.
+CNode* FreehandVertexEditedNode()
+{
+    CNodeManipulator* pManipulator = FindFreehandManipulator();
+    return pManipulator != nullptr && pManipulator->GetCurrentVertexEdits() != nullptr
+               ? pManipulator->GetEditedNode()
+               : nullptr;
 }
 
 void RequestFreehandRedraw()
@@ -897,7 +930,9 @@ void CFreehandWidget::SaveGUI()
 
 void CFreehandWidget::BendClear()
 {
-    RunOnFreehandManipulator(&CNodeManipulator::ClearBends);
+    CNode* pNode = FindFreehandNode();
+    if (pNode != nullptr && pNode->GetBendCount() > 0)
+        RunOnFreehandManipulator(&CNodeManipulator::ClearBends, "Clear bends");
     UpdateGUI();
 }
 
@@ -932,7 +967,8 @@ void CFreehandWidget::VertexRemoveEditsForSelected()
 
 void CFreehandWidget::VertexRemoveEditsForAll()
 {
-    RunOnFreehandManipulator(&CNodeManipulator::RemoveEditsForAll);
+    RunOnFreehandManipulator(&CNodeManipulator::RemoveEditsForAll,
+                             FreehandVertexEditedNode() != nullptr ? "Remove all vertex edits" : nullptr);
 }
 
 void CFreehandWidget::VertexPickSpine()
@@ -944,12 +980,14 @@ void CFreehandWidget::VertexPickSpine()
 
 void CFreehandWidget::VertexForgetSpine()
 {
-    RunOnFreehandManipulator(&CNodeManipulator::ForgetSpine);
+    RunOnFreehandManipulator(&CNodeManipulator::ForgetSpine,
+                             FreehandVertexEditedNode() != nullptr ? "Forget spine" : nullptr);
 }
 
 void CFreehandWidget::VertexMakeStationary()
 {
-    RunOnFreehandManipulator(&CNodeManipulator::MakeStationary);
+    RunOnFreehandManipulator(&CNodeManipulator::MakeStationary,
+                             FreehandVertexEditedNode() != nullptr ? "Make stationary" : nullptr);
 }
 
 void CFreehandWidget::VertexClearSelection()
@@ -977,7 +1015,8 @@ void CFreehandWidget::VertexSelectByColor()
 
 void CFreehandWidget::VertexTransferRigging()
 {
-    RunOnFreehandManipulator(&CNodeManipulator::TransferRigging);
+    RunOnFreehandManipulator(&CNodeManipulator::TransferRigging,
+                             FreehandVertexEditedNode() != nullptr ? "Update lower LODs" : nullptr);
 }
 
 // ---- Click placements ----
@@ -1030,8 +1069,9 @@ void CFreehandWidget::ChangeClick()
         return;
     CNode* pNode = FindFreehandNode();
     SNodeFreehandData* pFreehand = pNode != nullptr ? pNode->GetFreehandData() : nullptr;
-    if (pFreehand == nullptr)
+    if (pFreehand == nullptr || m_pForm->m_pwClickList->selectedItems().isEmpty())
         return;
+    RecordFreehandUndo(pNode, "Change click ID");
     const QListWidget* pList = m_pForm->m_pwClickList;
     for (int nRow = 0; nRow < pList->count(); ++nRow)
     {
@@ -1048,8 +1088,9 @@ void CFreehandWidget::RemoveClick()
 {
     CNode* pNode = FindFreehandNode();
     SNodeFreehandData* pFreehand = pNode != nullptr ? pNode->GetFreehandData() : nullptr;
-    if (pFreehand == nullptr)
+    if (pFreehand == nullptr || m_pForm->m_pwClickList->selectedItems().isEmpty())
         return;
+    RecordFreehandUndo(pNode, "Remove click");
     const QListWidget* pList = m_pForm->m_pwClickList;
     int nRemoved = 0;
     for (int nRow = 0; nRow < pList->count(); ++nRow)
@@ -1073,6 +1114,8 @@ void CFreehandWidget::ClearClicks()
     CNode* pNode = FindFreehandNode();
     if (pNode == nullptr)
         return;
+    if (pNode->GetFreehandData() != nullptr && !pNode->GetFreehandData()->m_aSpots.empty())
+        RecordFreehandUndo(pNode, "Clear clicks");
     pNode->ClearClicks();
     m_pForm->m_pwClickList->clear();
     UpdateClickListOptions();
@@ -1105,13 +1148,14 @@ void CFreehandWidget::ConvertGeneratorToHandDrawn()
     pModel->ToggleHandDrawn(pNode->GetGenerator());
 }
 
-void CFreehandWidget::ScaleCurveFit(float fFactor)
+void CFreehandWidget::ScaleCurveFit(float fFactor, const char* pszUndo)
 {
     CNodeManipulator* pManipulator = FindFreehandManipulator();
     CNode* pNode = pManipulator != nullptr ? pManipulator->GetEditedNode() : nullptr;
     ZelProperty* pProperty = pNode != nullptr ? FindCurveFitProperty(*pNode) : nullptr;
     if (pProperty == nullptr)
         return;
+    RecordFreehandUndo(pNode, pszUndo);
     if (CTreeModel* pModel = FreehandModel(*pManipulator))
         pModel->RemoveControlPoints(pNode, true);
     const double dEvaluated = double(pNode->GetResampleCurveFitScalar());
@@ -1122,12 +1166,12 @@ void CFreehandWidget::ScaleCurveFit(float fFactor)
 
 void CFreehandWidget::MoreControlPoints()
 {
-    ScaleCurveFit(1.5f);
+    ScaleCurveFit(1.5f, "More control points");
 }
 
 void CFreehandWidget::FewerControlPoints()
 {
-    ScaleCurveFit(0.5f);
+    ScaleCurveFit(0.5f, "Fewer control points");
 }
 
 void CFreehandWidget::RedistributeControlPoints()
@@ -1136,6 +1180,7 @@ void CFreehandWidget::RedistributeControlPoints()
     CNode* pNode = pManipulator != nullptr ? pManipulator->GetEditedNode() : nullptr;
     if (pNode == nullptr || FindCurveFitProperty(*pNode) == nullptr)
         return;
+    RecordFreehandUndo(pNode, "Redistribute control points");
     if (CTreeModel* pModel = FreehandModel(*pManipulator))
         pModel->RemoveControlPoints(pNode, true);
     pNode->RefitHandDrawn();
@@ -1150,6 +1195,7 @@ void CFreehandWidget::UntrimAll()
     CTreeModel* pModel = pManipulator != nullptr ? FreehandModel(*pManipulator) : nullptr;
     if (pModel == nullptr || pModel->GetStartNode() == nullptr)
         return;
+    RecordUntrimUndo(*pModel->GetStartNode(), true);
     pModel->GetStartNode()->Untrim(true);
     RequestFreehandRedraw();
 }
@@ -1160,6 +1206,7 @@ void CFreehandWidget::UntrimSelected()
     const SNodeFreehandData* pFreehand = pNode != nullptr ? pNode->GetFreehandData() : nullptr;
     if (pFreehand == nullptr || pFreehand->m_nTrimStyle == SNodeFreehandData::knTrimNone)
         return;
+    RecordUntrimUndo(*pNode, false);
     pNode->Untrim(false);
     RequestFreehandRedraw();
 }
@@ -1169,6 +1216,7 @@ void CFreehandWidget::UntrimSelectedDescendants()
     CNode* pNode = FindFreehandNode();
     if (pNode == nullptr)
         return;
+    RecordUntrimUndo(*pNode, true);
     pNode->Untrim(true);
     RequestFreehandRedraw();
 }

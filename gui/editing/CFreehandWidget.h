@@ -93,7 +93,7 @@ private:
     void RefreshClickPlacementPane(CNodeManipulator& manipulator);
     void RefreshTrimPane(CNodeManipulator& manipulator, CNode* pNode);
     // The curve-fit edit of More and Fewer: the node's own value becomes fFactor times what it was.
-    void ScaleCurveFit(float fFactor);
+    void ScaleCurveFit(float fFactor, const char* pszUndo);
 
     std::unique_ptr<SForm> m_pForm;
     bool m_bUpdating = false;

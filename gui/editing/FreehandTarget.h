@@ -2,6 +2,7 @@
 
 #include "framework/ZelSysApp.h"
 #include "gui/kit/CWidgetKitHost.h"
+#include "nodes/CNode.h"
 #include "render/CNodeManipulator.h"
 
 #include <QAbstractSlider>
@@ -42,6 +43,17 @@ inline CNode* FindFreehandNode()
 {
     CNodeManipulator* pManipulator = FindFreehandManipulator();
     return pManipulator != nullptr ? pManipulator->GetEditedNode() : nullptr;
+}
+
+// One undo step for a panel command, taken before the command changes the node; nothing without
+// a node, so that a refused command leaves no empty step.
+inline bool RecordFreehandUndo(CNode* pNode, const char* pszLabel)
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (pNode == nullptr || pApp == nullptr)
+        return false;
+    pApp->AddUndo(pNode, QString::fromLatin1(pszLabel), false);
+    return true;
 }
 
 // After a saved setting: the brush outline follows at once and the view redraws.

@@ -359,6 +359,9 @@ public:
     void RefreshLightParameters() override { GetLightParameters(); }
     // Space held outside freehand editing, or with the hand-draw or click-placement tool.
     bool IsClickPlacementGesture();
+    // A stroke begun on a node under the gesture: the node gets a hand-drawn child that the
+    // stroke then draws.
+    void PlacePendingStroke();
     // A view is being navigated, a manipulator dragged or an object placed with the mouse.
     bool IsManipulatingView() const { return m_display.IsNavigating() || m_display.IsInteracting(); }
     // The share of ambient-occlusion views drawn while the window draws them, below 0 otherwise.
@@ -379,6 +382,8 @@ public:
     // What the display system asks of its window
     QString GetDisplayName() const override { return GetName(); }
     bool SkipsViewTools() const override { return m_bOverlaysSuppressed; }
+    // Presses under the click-placement gesture draw and place on nodes instead of navigating.
+    bool IsDrawingKeyDown() const override { return const_cast<CTreeWindow*>(this)->IsClickPlacementGesture(); }
 
     // Views, labels and the capture camera
     void QueueOverlayLabel(float fX, float fY, float fSize, int nStyle, const float afColor[4], const QString& strText);

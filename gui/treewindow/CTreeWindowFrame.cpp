@@ -7,12 +7,14 @@
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
 #include "model/CTreeModel.h"
+#include "nodes/CNode.h"
 #include "render/CNodeManipulator.h"
 #include "render/COcclusionDepthRenderer.h"
 #include "render/SShaderConstants.h"
 #include "scene/helpers/CAnchor.h"
 #include "scene/helpers/ZelLight.h"
 
+#include <QDir>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QTimer>
@@ -108,6 +110,44 @@ bool CTreeWindow::IsClickPlacementGesture()
         return true;
     const int nTool = m_pManipulator->GetTool();
     return nTool == 3 || nTool == 4;
+}
+
+void CTreeWindow::PlacePendingStroke()
+{
+    CNode* pNode = m_display.GetPendingStrokeNode();
+    if (pNode == nullptr || !IsClickPlacementGesture())
+        return;
+    CTreeModel& model = GetModel();
+    CNode* pDrawn = nullptr;
+    if (pNode->CanBeHandDrawn())
+    {
+        m_pManipulator->EnterFreehandMode();
+        float fPosition = 0.0f;
+        float fAngle = 0.0f;
+        SVector3 vecPoint;
+        m_display.GetPendingStrokeStart(fPosition, fAngle, vecPoint);
+        if (model.ConvertToHandDrawnTemplates(pNode, fPosition, fAngle, vecPoint,
+                                              m_display.GetActiveView()->m_vDirection))
+        {
+            pDrawn = model.GetHandDrawnNode();
+        }
+        else if (ZelSysApp* pApp = ZelSysApp::Get())
+        {
+            const QString strText =
+                QStringLiteral("Hand drawing templates are not installed. Reinstall the application or make sure "
+                               "that '%1/templates/Hand Drawn/' exists and is populated.")
+                    .arg(QDir::cleanPath(pApp->GetAppDirectory() + QStringLiteral("/..")));
+            // Not inside the paint: a modal box would run the event loop in the middle of the frame.
+            QTimer::singleShot(0, this, [strText] {
+                if (ZelSysApp* pLater = ZelSysApp::Get())
+                    pLater->ShowWarning(strText, 0, 0);
+            });
+        }
+    }
+    // Only a node made for this stroke takes it: an older one must not be redrawn by it.
+    m_display.SetStrokeTarget(pDrawn);
+    if (pDrawn != nullptr)
+        pDrawn->UpdateHandDrawn();
 }
 
 void CTreeWindow::ApplyTransparencyMode(int nMode)
@@ -260,6 +300,7 @@ void CTreeWindow::Draw()
     if (QOpenGLContext* pContext = QOpenGLContext::currentContext())
         pContext->functions()->glDepthFunc(GL_LEQUAL);
     m_fLastDrawMs = float(double(ZelMonotonicNanoseconds() - nDrawStart) / 1.0e6);
+    PlacePendingStroke();
 
     if (!m_bOverlaysSuppressed && (pApp == nullptr || !pApp->IsBeautyRender()))
     {

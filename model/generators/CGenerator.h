@@ -284,7 +284,9 @@ public:
     QString GetGeometryKind() const;
     void ApplyWindSettings(float fFirst, float fSecond);
     void RefreshWindSettings();
+    // The click-placement ID last given to a placement on one of the generator's nodes.
     void SetBatchMode(std::int32_t nMode);
+    std::int32_t GetLastClickId() const { return m_nBatchMode; }
     void ResetLightmapWeights();
     void CopyStateTo(CGenerator* pGenerator) const;
     void PropagateFocusFlag(std::int32_t nFlag);
@@ -611,7 +613,7 @@ private:
     bool m_bRenderRowsDeferred = false;
     std::int32_t m_nFocusFlag = 0;
     bool m_bFocusSource = false;
-    std::int32_t m_nBatchMode = 0;
+    std::int32_t m_nBatchMode = 1;
     SGenerationMessageQueue m_messageQueue;
     bool m_bAnchorProvider = true;
     std::vector<AnchorRecord> m_aAnchorRecords;

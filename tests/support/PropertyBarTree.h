@@ -61,6 +61,14 @@ struct SPropertyBarTree
         m_pWindow->RebuildPropertyBar();
     }
 
+    // Runs the model's sliced compute to its end, as the window's frames would.
+    void Compute()
+    {
+        CTreeModel& model = m_pDocument->GetModel();
+        for (int i = 0; i < 200 && (model.NeedsCompute() || model.IsComputePending() || model.IsComputing()); ++i)
+            model.ContinueCompute(nullptr);
+    }
+
     CScrollableToolbox* Toolbox() const { return m_pWindow->GetPropertyBar()->GetToolbox(); }
 
     // The rows of the sheet in display order.

@@ -27,6 +27,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,9 @@ TEST(CFreehandWidget, PropertyBarShowsThePanelWhoseControlsEditTheBranchUnderFre
     EXPECT_EQ(display.GetPickRequester(), &manipulator);
     EXPECT_EQ(manipulator.GetPickMode(), CNodeManipulator::knPickSpine);
     EXPECT_EQ(display.GetPickPrompt().toStdString(), "Pick a branch node to assign wind values");
+    // The window reads the modifiers the application saw last: a key of no modifier clears what
+    // key events of earlier tests left held.
+    QTest::keyClick(pPanel, Qt::Key_F35);
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     window.KeyPressEvent(&escape);
     EXPECT_EQ(display.GetPickRequester(), nullptr);

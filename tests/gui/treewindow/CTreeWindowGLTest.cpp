@@ -424,7 +424,10 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
         const SVector3 vecBefore = pSphere->GetTranslation();
         const std::size_t nSteps = tree.GetUndoSteps().size();
         const QPoint press(int(afShaft[0] + 0.5f), pWidget->height() - int(afShaft[1] + 0.5f));
+        // The viewport follows the pointer only in the active window; other test programs on the
+        // same display may have taken it.
         window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
         QTest::mousePress(pWidget, Qt::LeftButton, Qt::NoModifier, press);
         EXPECT_TRUE(pGizmo->IsDragging());
         for (int i = 1; i <= 4; ++i)

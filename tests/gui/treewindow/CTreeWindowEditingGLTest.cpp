@@ -1,0 +1,196 @@
+#include "gui/treewindow/CTreeWindow.h"
+
+#include "app/CTreeSubWindow.h"
+#include "app/MainWindow.h"
+#include "framework/SCameraView.h"
+#include "framework/SSpinePoint.h"
+#include "gui/kit/CDisplaySystemGroupWidget.h"
+#include "model/CTreeModel.h"
+#include "model/document/CTreeDocument.h"
+#include "model/generators/CGenerator.h"
+#include "nodes/CNode.h"
+#include "nodes/SNodeFreehandData.h"
+#include "nodes/branch/CBranchNode.h"
+#include "render/C3dDisplaySystem.h"
+#include "render/CNodeManipulator.h"
+#include "tests/support/GeneratorSetup.h"
+#include "tests/support/WidgetTestApp.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+// The running main window with one computed trunk framed in its view.
+struct SEditingWindow
+{
+    SEditingWindow()
+    {
+        m_window.resize(900, 700);
+        m_window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        {
+            CTreeDocument empty;
+            EXPECT_TRUE(empty.SaveModel(m_folder.filePath("Tree.avp"), nullptr));
+        }
+        EXPECT_TRUE(m_window.OpenTree(m_folder.filePath("Tree.avp")));
+        m_pSubWindow = m_window.GetActiveTreeWindow();
+        m_pTree = &m_pSubWindow->GetTreeWindow();
+        m_pWidget = m_pSubWindow->GetFrame()->GetDisplayWidget();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_pWidget));
+        m_pSubWindow->GetFrame()->GetRibbon()->hide();
+        CTreeModel& model = m_pTree->GetModel();
+        CGenerator* pRoot = model.GetTreeGenerator();
+        m_pTrunk = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Branch"), pRoot, 3, 20).Named("Trunk"));
+        m_pTrunk->SetLevel(pRoot->GetLevel() + 1);
+        m_pTrunk->FindProperty(u"Generation:Absolute:Number")->SetReal(1.0);
+        m_pSubWindow->GetDocument().FinalizeUndoStep();
+        Frame();
+        m_pTrunkNode = m_pTrunk->GetNodes().empty() ? nullptr : dynamic_cast<CBranchNode*>(m_pTrunk->GetNodes().front());
+        m_pTree->GetDisplaySystem().ZoomAll(true);
+        Frame();
+    }
+
+    // Paints until the sliced compute has finished.
+    void Frame()
+    {
+        CTreeModel& model = m_pTree->GetModel();
+        for (int i = 0; i < 40; ++i)
+        {
+            m_pWidget->grabFramebuffer();
+            QCoreApplication::processEvents();
+            if (!model.NeedsCompute() && !model.IsComputing() && !model.IsComputePending() && i >= 2)
+                break;
+        }
+    }
+
+    // The widget pixel of a point of the trunk's spine.
+    QPoint TrunkPixel(float fParameter)
+    {
+        const std::vector<SSpinePoint>& aSpine = m_pTrunkNode->GetSpine();
+        const SSpinePoint& point = aSpine[std::size_t(float(aSpine.size() - 1) * fParameter + 0.5f)];
+        float afWindow[3] = {};
+        EXPECT_TRUE(m_pTree->GetDisplaySystem().GetActiveView()->Project(point.m_vecPosition, afWindow[0], afWindow[1],
+                                                                          afWindow[2]));
+        return QPoint(int(afWindow[0] + 0.5f), m_pWidget->height() - int(afWindow[1] + 0.5f));
+    }
+
+    // Space held, a press at the point, a drag through the others, the release.
+    void SpaceStroke(const std::vector<QPoint>& aPoints)
+    {
+        // The viewport follows the pointer only in the active window: a drag needs it.
+        if (aPoints.size() > 1)
+        {
+            m_window.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&m_window));
+        }
+        QTest::keyPress(m_pWidget, Qt::Key_Space);
+        // Through the window system, which keeps the held buttons the viewport reads.
+        QTest::mousePress(m_pWidget, Qt::LeftButton, Qt::NoModifier, aPoints.front());
+        // The press is picked with the next frame.
+        m_pWidget->grabFramebuffer();
+        for (std::size_t i = 1; i < aPoints.size(); ++i)
+        {
+            QTest::mouseMove(m_pWidget, aPoints[i]);
+            m_pWidget->grabFramebuffer();
+        }
+        QTest::mouseRelease(m_pWidget, Qt::LeftButton, Qt::NoModifier, aPoints.back());
+        QTest::keyRelease(m_pWidget, Qt::Key_Space);
+        QCoreApplication::processEvents();
+    }
+
+    // The application and clean settings come before the window.
+    struct SApp
+    {
+        SApp()
+        {
+            GLWidgetTestApp();
+            ClearTestSettings();
+        }
+    } m_app;
+    QTemporaryDir m_folder;
+    MainWindow m_window;
+    CTreeSubWindow* m_pSubWindow = nullptr;
+    CTreeWindow* m_pTree = nullptr;
+    CDisplaySystemWidget* m_pWidget = nullptr;
+    CGenerator* m_pTrunk = nullptr;
+    CBranchNode* m_pTrunkNode = nullptr;
+};
+} // namespace
+
+TEST(CTreeWindowEditingGL, SpaceStrokeOnABranchDrawsAHandDrawnChildThatOneUndoTakesBack)
+{
+    SEditingWindow w;
+    ASSERT_NE(w.m_pTrunkNode, nullptr);
+    CTreeModel& model = w.m_pTree->GetModel();
+    CNodeManipulator* pManipulator = w.m_pTree->GetNodeManipulator();
+    pManipulator->EnterFreehandMode();
+    pManipulator->SetTool(CNodeManipulator::knToolHandDraw);
+    const std::size_t nGenerators = model.GetGenerators().size();
+    const std::size_t nSteps = w.m_pSubWindow->GetDocument().GetUndoSteps().size();
+
+    const QPoint start = w.TrunkPixel(0.5f);
+    std::vector<QPoint> aStroke{start};
+    for (int i = 1; i <= 6; ++i)
+        aStroke.push_back(start + QPoint(12 * i, -8 * i));
+    w.SpaceStroke(aStroke);
+
+    // A hand-drawn generator below the trunk holds one node, grown on the trunk node and drawn
+    // along the stroke.
+    ASSERT_GT(model.GetGenerators().size(), nGenerators);
+    CGenerator* pDrawn = nullptr;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        if (pGenerator->IsHandDrawn())
+            pDrawn = pGenerator;
+    ASSERT_NE(pDrawn, nullptr);
+    ASSERT_EQ(pDrawn->GetNodes().size(), 1u);
+    CNode* pNode = pDrawn->GetNodes().front();
+    ASSERT_NE(pNode->GetParentNode(), nullptr);
+    EXPECT_EQ(pNode->GetParentNode()->GetGenerator(), w.m_pTrunk);
+    std::vector<SVector3> aPoints;
+    pNode->CopyHandDrawnPoints(aPoints);
+    EXPECT_GE(aPoints.size(), 2u);
+    EXPECT_EQ(pManipulator->GetMode(), CNodeManipulator::knModeFreehand);
+
+    // The whole drawing is one step of the Edit menu's undo.
+    w.Frame();
+    CTreeDocument& document = w.m_pSubWindow->GetDocument();
+    document.FinalizeUndoStep();
+    ASSERT_EQ(document.GetUndoSteps().size(), nSteps + 1);
+    EXPECT_EQ(document.GetUndoSteps().back().m_strDescription, QStringLiteral("hand drawn node"));
+    ASSERT_TRUE(document.ApplyUndoStep(document.GetUndoSteps(), &document.GetRedoSteps()));
+    EXPECT_EQ(document.GetModel().GetGenerators().size(), nGenerators);
+}
+
+TEST(CTreeWindowEditingGL, ClickPlacementWithoutAnEditedNodeTakesTheGeneratorsLastClickId)
+{
+    SEditingWindow w;
+    ASSERT_NE(w.m_pTrunkNode, nullptr);
+    CTreeModel& model = w.m_pTree->GetModel();
+    CNodeManipulator* pManipulator = w.m_pTree->GetNodeManipulator();
+    pManipulator->EnterFreehandMode();
+    pManipulator->SetTool(CNodeManipulator::knToolClickPlacement);
+    pManipulator->SetNextClickId(0);
+    model.SetEditedNode(nullptr);
+    EXPECT_EQ(w.m_pTrunk->GetLastClickId(), 1);
+
+    w.SpaceStroke({w.TrunkPixel(0.5f)});
+
+    // The spot takes ID 1, and a click-placed generator with that ID grows from the trunk.
+    const SNodeFreehandData* pFreehand = w.m_pTrunkNode->GetFreehandData();
+    ASSERT_NE(pFreehand, nullptr);
+    ASSERT_EQ(pFreehand->m_aSpots.size(), 1u);
+    EXPECT_EQ(pFreehand->m_aSpots.front().m_uClickPlace, 1u);
+    std::vector<CGenerator*> apChildren;
+    model.GetChildGenerators(w.m_pTrunk, apChildren);
+    EXPECT_TRUE(std::any_of(apChildren.begin(), apChildren.end(),
+                            [](CGenerator* pChild) { return pChild->GetClickPlace() == 1; }));
+    EXPECT_EQ(w.m_pTrunk->GetLastClickId(), 1);
+}
