@@ -71,7 +71,11 @@ protected:
     void Drag(Qt::MouseButton eButton, QPoint step, int nSteps)
     {
         const QPoint centre = m_pWidget->rect().center();
+        // The pointer is put there first and the display's own events are let through, so that
+        // none of them lands inside the drag and reports the buttons up.
         m_pWindow->activateWindow();
+        QTest::mouseMove(m_pWidget, centre);
+        QTest::qWait(50);
         QTest::mousePress(m_pWidget, eButton, Qt::NoModifier, centre);
         for (int i = 1; i <= nSteps; ++i)
             QTest::mouseMove(m_pWidget, centre + step * i);
