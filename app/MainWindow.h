@@ -241,6 +241,10 @@ public:
     void RequestManipulatorUpdate() override;
     void UpdateManipulatorHover() override;
     int ShowPopupMenu(const QStringList& astrEntries) override;
+
+    // ---- Low-detail navigation (MainWindowNavigation.cpp) ----
+    // The full tree returns in every tree window 2 ms after the view stops.
+    void RequestRecoverFromDegradation() override;
     // "Import Camera from fbx": each chosen file becomes a capture camera of the active tree.
     void ImportCamera() override;
     void MakeWindowContextCurrent() override;

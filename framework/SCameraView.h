@@ -66,6 +66,10 @@ struct SCameraView
     ZelDisplayObject* m_pCamera = nullptr;
     bool m_bAutomaticPlanes = true;
     bool m_bNavigating = false;
+    // The window's rendering switches: skip geometry outside the view, and let objects that
+    // have levels of detail pick one by their size on the screen.
+    bool m_bFrustumCulling = false;
+    bool m_bLevelOfDetail = false;
     bool m_bFreehand = false;
     // The 3D icons of scene objects: 0 none, 1 selected only, 2 all; their scale and world size.
     int m_nIconMode = 2;

@@ -131,6 +131,10 @@ bool CTreeBuffer::CopySkin(SSkinMesh& mesh, std::int32_t nId, bool bExtrasToBino
 
     m_aVertices.resize(size_t(uiVertexBase) + mesh.m_uiNumVertices);
     mesh.ExportVertices(m_aVertices.data() + uiVertexBase, m_cBounds, nId, bExtrasToBinormal);
+    // A mesh that keeps no bounds of its own still bounds the batch, which views cull by.
+    if (!mesh.m_cBounds.IsValid())
+        for (std::uint32_t v = 0; v < mesh.m_uiNumVertices; ++v)
+            m_cBounds.AddPoint(m_aVertices[std::size_t(uiVertexBase) + v].m_vecPosition);
 
     mesh.m_uiBufferIndexStart = uiIndexStart;
     mesh.m_uiBufferIndexEnd = std::uint32_t(m_aIndices.size());

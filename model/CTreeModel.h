@@ -2,6 +2,7 @@
 
 #include "assets/CAssetsOwner.h"
 #include "framework/SBox.h"
+#include "framework/SCameraView.h"
 #include "framework/SMatrix4x4.h"
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelDisplayObject.h"
@@ -100,7 +101,8 @@ public:
     // The global-lighting values handed over by the scene light.
     using SLightData = SGlobalLighting;
 
-    // Degradation switches of the tree window; the model does not read them.
+    // Degradation switches of the tree node: degrade the compute while the user edits, and while
+    // the user moves the view.
     struct SDegradationSettings
     {
         bool m_bEnabled = false;
@@ -236,9 +238,18 @@ public:
     bool NeedsCompute() const { return m_bNeedsCompute; }
     bool IsComputePending() const { return m_bComputePending; }
     bool IsComputing() const { return m_bComputing; }
-    // Whether the running compute is degraded for interaction; every core compute clears it and
-    // nothing sets it, so detail never drops.
+    // Whether the running compute is degraded for interaction: interactive degradation is on and
+    // the user edits; every core compute decides it afresh.
     bool IsDegradedCompute() const { return m_bDegradationActive; }
+    // Low-detail navigation: while it is switched on and the view moves, the model computes and
+    // draws its degraded form; the first update step after the view stops computes the full one.
+    bool IsLowDetailNavigationOn() const { return m_bLowDetailNavigation; }
+    bool IsInteractiveDegradationOn() const { return m_bDegradationEnabled; }
+    // Whether the running (or last) compute is the degraded navigation form.
+    bool IsLowDetailNavigationInForce() const { return m_bLowDetailInForce; }
+    // The tree window reports whether its view is being moved by the mouse.
+    void SetViewNavigating(bool bNavigating);
+    bool IsViewNavigating() const { return m_bViewNavigating; }
     // Whether the running (or last) compute showed subdivision cages bare: the space bar was held
     // while the user dragged.
     bool IsCageHeldBack() const { return m_bCagesHeldBare; }
@@ -877,6 +888,11 @@ private:
     // Compute requests
     void ProcessPendingUpdates();
     void SelectPreviewLod(CTreeWindow* pWindow);
+    // Low-detail navigation wanted now, and the switch of the next compute to or from it.
+    bool IsLowDetailNavigationDue() const;
+    // The LOD value of the model's size on the screen of the last drawn view (modes 1 and 2).
+    float ScreenSizeLodValue() const;
+    void UpdateLowDetailNavigation();
     void StartCollisionThreadIfDue();
     void RefreshExportGeometry();
     void GrowControlPointSelection();
@@ -1005,7 +1021,13 @@ private:
     double m_dWindTime = 0.0;
     CModelWindGenerators m_windGenerators{*this};
 
-    // Interactive degradation (never active) and edit objects
+    // Interactive degradation and edit objects
+    // The window view the model last drew in, which sizes the automatic level of detail.
+    SCameraView m_lastDrawView;
+    bool m_bHaveDrawView = false;
+    bool m_bLowDetailNavigation = false;
+    bool m_bViewNavigating = false;
+    bool m_bLowDetailInForce = false;
     bool m_bDegradationActive = false;
     bool m_bDegradationChanged = false;
     bool m_bDegradationHeld = false;

@@ -67,6 +67,12 @@ void CTreeModel::ContinueCompute(CTreeWindow* pWindow)
         // The drag that showed the last compute's cages bare is over: they refine again.
         if (!m_bNeedsCompute && m_bCagesHeldBare && !IsCageHoldDue())
             m_bNeedsCompute = true;
+        // The drag that degraded the last compute is over: the full tree computes again.
+        if (!m_bNeedsCompute && m_bDegradationActive && (pApp == nullptr || !pApp->IsInteracting()))
+        {
+            InvalidateCageGenerators(nullptr);
+            m_bNeedsCompute = true;
+        }
         if (m_bRebuildAll)
         {
             m_bRebuildAll = false;
@@ -93,6 +99,7 @@ void CTreeModel::ContinueCompute(CTreeWindow* pWindow)
             m_bNeedsCompute = true;
         }
 
+        UpdateLowDetailNavigation();
         if (m_bRefreshReferences)
             RefreshGeneratorReferences();
         if (!m_setPendingUpdates.empty() || !m_setHeldUpdates.empty())
@@ -337,7 +344,10 @@ bool CTreeModel::ComputeCore(bool& bChanged)
     m_bSelectionBuffersDirty = true;
     m_bDisplayRefresh = true;
 
-    m_bDegradationActive = false;
+    // Interactive degradation holds for this compute while the user drags a value; exports and
+    // renders always compute in full.
+    m_bDegradationActive = m_bDegradationEnabled && pApp != nullptr && !pApp->IsExporting() && !m_bImageRender &&
+                           !m_bSequenceMode && pApp->IsInteracting();
     m_bCagesHeldBare = IsCageHoldDue();
     m_nDegradationLevel = std::numeric_limits<std::int32_t>::max();
     m_bDegradationChanged = false;

@@ -78,7 +78,7 @@ void CTreeModel::EndComputeFocus()
 
 void CTreeModel::RefreshEditedNodeFocus()
 {
-    // The degradation machinery is never enabled, so this never focuses.
+    // Interactive degradation computes only the edited node and its siblings.
     if (m_pEditedNode != nullptr && m_bDegradationEnabled)
         SetComputeFocus({m_pEditedNode}, 1);
 }

@@ -45,6 +45,11 @@ bool CTreeModel::NoteDisplayPropertyChange()
 void CTreeModel::Draw(int /*nLevel*/, bool /*bSkip*/, const SCameraView& view, bool bOverlayPass)
 {
     RefreshPendingRenderRows();
+    if (!bOverlayPass && !view.m_bOffscreen && !view.m_bDepthPass && !view.m_bPickMode && !m_bShadowPass)
+    {
+        m_lastDrawView = view;
+        m_bHaveDrawView = true;
+    }
     if (m_pRenderer != nullptr)
         m_pRenderer->Draw(view, bOverlayPass);
     // The control points of hand-drawn nodes are the model's listed objects, not the view's.

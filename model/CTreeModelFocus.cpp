@@ -99,7 +99,7 @@ bool CTreeModel::RayCast(const float afRay[6], SRayHit& sHit) const
 
 void CTreeModel::ShowAllNodesAfterEdit()
 {
-    // The compute focus on the edited node is the degradation machinery's, which is never enabled.
+    // The compute focus on the edited node is interactive degradation's.
     if (m_pEditedNode == nullptr || !m_bDegradationEnabled)
         return;
     for (CGenerator* pGenerator : m_aGenerators)

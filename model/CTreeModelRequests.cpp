@@ -214,16 +214,53 @@ void CTreeModel::SetComputeStyle()
     RequestAppRedraw();
 }
 
-void CTreeModel::SetDegradationMode(const SDegradationSettings& /*sSettings*/, bool bRebuild)
+void CTreeModel::SetDegradationMode(const SDegradationSettings& sSettings, bool bRebuild)
 {
-    // The settings are not read: these switches leave the compute as it is.
-    m_bDegradationEnabled = false;
+    m_bDegradationEnabled = sSettings.m_bEnabled;
+    m_bLowDetailNavigation = sSettings.m_bLowDetailNavigation;
     m_bDegradationHold = false;
     if (bRebuild)
         m_bRebuildAll = true;
     m_bRenderBuffersDirty = true;
     m_bRenderBuffersRefresh = true;
     RequestAppRedraw();
+}
+
+void CTreeModel::SetViewNavigating(bool bNavigating)
+{
+    if (m_bViewNavigating == bNavigating)
+        return;
+    m_bViewNavigating = bNavigating;
+    if (m_bLowDetailNavigation)
+        RequestAppRedraw();
+}
+
+bool CTreeModel::IsLowDetailNavigationDue() const
+{
+    // Exports, renders and sequences always take the full tree.
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (!m_bLowDetailNavigation || !m_bViewNavigating || m_bImageRender || m_bSequenceMode ||
+        m_bAmbientOcclusionRendering || (pApp != nullptr && pApp->IsExporting()))
+        return false;
+    return true;
+}
+
+void CTreeModel::UpdateLowDetailNavigation()
+{
+    const bool bDue = IsLowDetailNavigationDue();
+    if (bDue == m_bLowDetailInForce)
+        return;
+    m_bLowDetailInForce = bDue;
+    m_bDegradationChanged = true;
+    // Only the node types with a degraded form compute again: the batched leaves build a tenth.
+    for (CGenerator* pGenerator : m_aGenerators)
+    {
+        if (pGenerator == nullptr || pGenerator->GetBatchNode() == nullptr)
+            continue;
+        pGenerator->MarkPropertiesChanged(false);
+        pGenerator->RequestCompute();
+    }
+    m_bNeedsCompute = true;
 }
 
 void CTreeModel::AddDeselectedNode(CNode* pNode)
@@ -296,10 +333,39 @@ void CTreeModel::ProcessPendingUpdates()
 
 // ---- LOD preview ----
 
+float CTreeModel::ScreenSizeLodValue() const
+{
+    // The window's level-of-detail switch off, or no view yet: full detail.
+    if (!m_bHaveDrawView || !m_lastDrawView.m_bLevelOfDetail)
+        return 0.0f;
+    SBox box;
+    GetBoundingBox(box);
+    SVector3 vecCentre(0.0f, 0.0f, 0.0f);
+    float fRadius = 0.0f;
+    if (box.IsValid())
+    {
+        vecCentre = (box.m_vecMin + box.m_vecMax) * 0.5f;
+        fRadius = (box.m_vecMax - box.m_vecMin).Length() * 0.5f;
+    }
+    const SCameraView& view = m_lastDrawView;
+    const float fArea = float(view.m_anViewport[2]) * float(view.m_anViewport[3]);
+    float afCentre[3] = {};
+    float afEdge[3] = {};
+    if (!(fRadius > 0.0f) || fArea < 0.0f || !view.Project(vecCentre, afCentre[0], afCentre[1], afCentre[2]) ||
+        !view.Project(vecCentre + view.m_vRight * fRadius, afEdge[0], afEdge[1], afEdge[2]))
+        return 0.0f;
+    const float fDistance =
+        std::min(std::hypot(afEdge[0] - afCentre[0], afEdge[1] - afCentre[1]), 1000000.0f);
+    const float fSize = fDistance * fDistance;
+    const float fFull = m_nLodPreviewMode == 1 ? 0.2f : 0.04f;
+    const float fValue = (fSize / fArea - 0.004f) / (fFull - 0.004f);
+    if (std::isnan(fValue))
+        return 0.0f;
+    return 1.0f - std::clamp(fValue, 0.0f, 1.0f);
+}
+
 void CTreeModel::SelectPreviewLod(CTreeWindow* /*pWindow*/)
 {
-    // The screen size of the model needs the window's camera; until the window can be asked, a
-    // size-driven preview stays at full detail.
     ZelSysApp* pApp = ZelSysApp::Get();
     const std::int32_t nLodAtEntry = m_nCurrentLod;
     const std::int32_t nLodCount = std::max<std::int32_t>(m_nLodCount, 1);
@@ -313,7 +379,9 @@ void CTreeModel::SelectPreviewLod(CTreeWindow* /*pWindow*/)
     else
     {
         const float fPrevious = m_fCurrentLod;
-        const float fValue = m_nLodPreviewMode == 0 ? m_fManualLod : 0.0f;
+        const float fValue = m_nLodPreviewMode == 0                               ? m_fManualLod
+                             : m_nLodPreviewMode == 1 || m_nLodPreviewMode == 2 ? ScreenSizeLodValue()
+                                                                                 : 0.0f;
         m_fCurrentLod = fValue;
 
         const std::int32_t nIndex =
@@ -354,6 +422,8 @@ void CTreeModel::SelectPreviewLod(CTreeWindow* /*pWindow*/)
         }
     }
 
+    // The viewport draws the render row of the selected level.
+    m_nPreviewLod = m_nCurrentLod;
     if (m_nCurrentLod != nLodAtEntry && pApp != nullptr)
         pApp->RequestWindowRefresh();
 }

@@ -265,6 +265,8 @@ void C3dDisplaySystem::DrawView(int nView)
     view.m_bActiveView = nView == m_nActiveView;
     view.m_pCamera = GetProjection(nView)->GetCamera();
     view.m_bNavigating = m_bNavigating;
+    view.m_bFrustumCulling = m_bFrustumCulling;
+    view.m_bLevelOfDetail = m_bLevelOfDetail;
     view.m_pHoverObject = nullptr;
     view.m_bFixedViewport = false;
     view.m_bFreehand = m_bFreehandActive;
@@ -562,6 +564,8 @@ void C3dDisplaySystem::DrawThumbnail(int nSize)
     view.m_nLayoutViewIndex = 0;
     view.m_nLayoutViewCount = 1;
     view.m_bFixedViewport = true;
+    // The square has its own aspect: nothing is culled by the view's volume.
+    view.m_bFrustumCulling = false;
     view.m_anViewport[0] = 0;
     view.m_anViewport[1] = 0;
     view.m_anViewport[2] = nSize;

@@ -510,9 +510,17 @@ void CModelRenderer::Draw(const SCameraView& view, bool bOverlayPass)
     glEnable(GL_DEPTH_TEST);
     SetTransparencyStates();
     UpdateShaderConstants(view);
+    // Images and billboards frame the tree their own way: only a view's own draw culls.
+    ZelSysApp* pApp = ZelSysApp::Get();
+    m_bCulling = view.m_bFrustumCulling && !m_model.IsBillboardRendering() &&
+                 (pApp == nullptr || !pApp->IsRenderingImage());
+    if (m_bCulling)
+        m_frustum.SetPlanes(view);
+    m_uiDrawnPrimitives = 0;
     BeginFilledPass();
     DrawModelGeometry(view);
     EndFilledPass();
+    m_bCulling = false;
     glPopAttrib();
     glDisable(GL_CULL_FACE);
     glDepthFunc(GL_LESS);

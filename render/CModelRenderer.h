@@ -2,6 +2,7 @@
 
 #include "mesh/COverlayLineBatch.h"
 #include "model/IModelRenderer.h"
+#include "render/views/CFrustumCull.h"
 #include "render/SCachedShader.h"
 
 #include <array>
@@ -129,6 +130,8 @@ public:
     void SetMainPassKind(int nKind, const float afSolidColor[4]);
     // How many programs the last LoadShaders compiled or took from the cache.
     int GetLoadedProgramCount() const { return m_nLoadedPrograms; }
+    // Triangles (or quads) of the tree the last main pass in a view drew.
+    std::uint64_t GetDrawnPrimitiveCount() const { return m_uiDrawnPrimitives; }
 
 private:
     // The model's bake values into the block the next bound program uploads.
@@ -169,4 +172,8 @@ private:
     // Set between BeginFilledPass and EndFilledPass when the view smooths its lines.
     bool m_bSmoothLinesInFilledPass = false;
     COverlayLineBatch m_overlayBatch;
+    // The volume of the view being drawn, while the view culls by it.
+    CFrustumCull m_frustum;
+    bool m_bCulling = false;
+    std::uint64_t m_uiDrawnPrimitives = 0;
 };

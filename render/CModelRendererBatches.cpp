@@ -175,6 +175,11 @@ void CModelRenderer::DrawBatch(int nKind, int nClass, CTreeBuffer& batch, std::u
         ++uiPickCounter;
         g_ShaderConstants[SShaderConstants::knRenderState] = 1.0f;
     }
+    // A pick must answer for what lies under the cursor whatever the view culled.
+    if (m_bCulling && nKind != DrawPick && m_frustum.IsOutside(batch.GetBounds()))
+        return;
+    if (nKind == DrawGeometry || nKind == DrawSolid)
+        m_uiDrawnPrimitives += batch.GetPrimitiveCount();
     const int nProgram = ProgramIndex(nKind);
     const SCachedShader& program = nProgram == 0 ? RenderModeProgram(nClass) : GetClass(nClass).m_aPrograms[nProgram];
     program.Bind();

@@ -1,11 +1,14 @@
 // Frames of a tree window on the largest sample at 1280 by 720 offscreen: the whole frame, its overlay
-// pass, and frames during a compute. Run under Xvfb:
+// pass, frames during a compute, and orbit frames with and without low-detail navigation. Run under
+// Xvfb:
 //   xvfb-run -a build/release/bin/gui_bench --benchmark_filter=TreeWindow
 #include "gui/treewindow/CTreeWindow.h"
 
 #include "model/CTreeModel.h"
 #include "model/document/CDocumentConsoleApp.h"
 #include "model/generators/GeneratorRowProperty.h"
+#include "render/CModelRenderer.h"
+#include "render/views/CProjection.h"
 #include "render/COffscreenGLContext.h"
 #include "render/GLEntryPoints.h"
 
@@ -116,4 +119,39 @@ void BM_TreeWindowFrameDuringCompute(benchmark::State& state)
     app.SetDocument(nullptr);
 }
 BENCHMARK(BM_TreeWindowFrameDuringCompute)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+// Orbit frames of the oak: the camera turns a little each frame while the view counts as moved by
+// the mouse, as during a drag. With low-detail navigation (argument 1) the degraded tree is
+// computed first, outside the timing; the frames then draw it.
+void BM_TreeWindowOrbitFrame(benchmark::State& state)
+{
+    MakeTreeWindowBenchApplication();
+    CTreeWindowBenchApp app;
+    CTreeWindow window;
+    if (!SetUpTreeWindowBench(app, window, true, state))
+        return;
+    CTreeModel& model = window.GetModel();
+    CTreeModel::SDegradationSettings sSettings;
+    sSettings.m_bLowDetailNavigation = state.range(0) != 0;
+    model.SetDegradationMode(sSettings, false);
+    model.SetViewNavigating(true);
+    CProjection* pProjection = window.GetDisplaySystem().GetActiveProjection();
+    for (int i = 0; i < 400 && (i < 2 || model.NeedsCompute() || model.IsComputePending()); ++i)
+    {
+        window.Draw();
+        glFinish();
+    }
+    for (auto _ : state)
+    {
+        pProjection->MoveBy(4.0f, 0.0f, 0.0f, 0.0f);
+        window.Draw();
+        glFinish();
+    }
+    if (const auto* pRenderer = dynamic_cast<const CModelRenderer*>(model.GetRenderer()))
+        state.counters["triangles"] = double(pRenderer->GetDrawnPrimitiveCount());
+    model.SetViewNavigating(false);
+    COffscreenGLContext::Get().ReleaseFramebuffer();
+    app.SetDocument(nullptr);
+}
+BENCHMARK(BM_TreeWindowOrbitFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(100);
 } // namespace

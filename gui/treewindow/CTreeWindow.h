@@ -364,6 +364,8 @@ public:
     void PlacePendingStroke();
     // A view is being navigated, a manipulator dragged or an object placed with the mouse.
     bool IsManipulatingView() const { return m_display.IsNavigating() || m_display.IsInteracting(); }
+    // The end of a low-detail navigation: the model computes and draws the full tree again.
+    void RecoverFromDegradation();
     // The share of ambient-occlusion views drawn while the window draws them, below 0 otherwise.
     float GetOcclusionProgress() const { return m_fOcclusionDone; }
     bool AreDepthShadowsAvailable() const { return m_shadowBuffer.IsAvailable(); }
@@ -673,6 +675,10 @@ public slots:
     void SlotDuplicate();
     void SlotDelete();
     void SlotToggleDisableCompute();
+    // The degradation switches of the tree node: the master switch with memory, and each alone.
+    void SlotDegradationButton(bool bChecked = false);
+    void SlotToggleInteractiveDegradation();
+    void SlotToggleLowDetailNav();
     void SlotSelect();
     void SlotTranslate();
     void SlotRotate();
@@ -691,6 +697,8 @@ signals:
     void AddGeometryMenuRequested(QMenu* pMenu);
 
 private:
+    // Hands the tree node's degradation switches to the model and refreshes what shows them.
+    void ApplyDegradationState();
     void ApplyTransparencyMode(int nMode);
     void DrawOverlays();
     // The transform gizmo's readouts over the active view.

@@ -614,6 +614,15 @@ void CTreeWindow::MouseUp(ZelMouseState& mouse)
         (pApp == nullptr || !pApp->IsAltNavigation()) && GetHostWidget() != nullptr)
         QTimer::singleShot(0, this, [this] { ShowContextMenu(false); });
     m_nRightPressX = -1;
+    // The view has stopped: the full tree comes back once the event is done.
+    if (GetModel().IsViewNavigating() && pApp != nullptr)
+        pApp->RequestRecoverFromDegradation();
+    RequestRedraw();
+}
+
+void CTreeWindow::RecoverFromDegradation()
+{
+    GetModel().SetViewNavigating(false);
     RequestRedraw();
 }
 
@@ -674,6 +683,10 @@ bool CTreeWindow::MouseMove(ZelMouseState& mouse, int nDeltaX, int nDeltaY, bool
     const bool bEngagedWas = m_pManipulator->IsEngaged();
     bool bRedraw = m_display.MouseMove(mouse, nDeltaX, nDeltaY, bReanchor);
     const bool bEngaged = m_pManipulator->IsEngaged();
+    // A drag that moves the camera, not a handle or an object, lets the model degrade.
+    if (bHeld && m_display.IsNavigating() && !m_display.IsInteracting() && !bEngaged &&
+        !m_display.GetTransformManipulator().IsDragging())
+        GetModel().SetViewNavigating(true);
     if (bEngaged != bEngagedWas)
     {
         // The tree fades out while a handle is under the pointer and back when it leaves.

@@ -324,6 +324,15 @@ void CTreeWindow::BuildVisibilityMenu(QMenu* pMenu)
         GetModel().ShowNextLevel();
         RequestRedraw();
     });
+    // Less detail while editing or moving the view, the full tree once it stops.
+    pMenu->addSeparator();
+    QAction* pDegrade = pMenu->addAction(tr("Interactive degradation"), this,
+                                         &CTreeWindow::SlotToggleInteractiveDegradation);
+    pDegrade->setCheckable(true);
+    pDegrade->setChecked(GetModel().IsInteractiveDegradationOn());
+    QAction* pLowDetail = pMenu->addAction(tr("Low detail navigation"), this, &CTreeWindow::SlotToggleLowDetailNav);
+    pLowDetail->setCheckable(true);
+    pLowDetail->setChecked(GetModel().IsLowDetailNavigationOn());
 }
 
 void CTreeWindow::SlotVisibilityMenu()

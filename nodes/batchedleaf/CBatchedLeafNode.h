@@ -287,6 +287,9 @@ private:
     std::vector<SLeafType> m_vecLeafTypes;
     SBuiltLeafInstances m_built;
     bool m_bBuffersDirty = false;
+    // Every how many placements of a bucket the viewport build keeps: 10 during low-detail
+    // navigation, else 1. Export builds keep them all.
+    std::uint32_t m_uiPreviewStride = 1;
     float m_fLeafSize = 1.0f;
     float m_fLargestLeafSize = 0.0f;
 };

@@ -89,7 +89,9 @@ const std::vector<SLeafInstance>& CBatchedLeafNode::CurrentInstances()
     // Every edit asks for a compute, and every compute counts: a build of this compute with the
     // same settings built what a new build would.
     const CTreeModel* pModel = BatchModel();
-    bool bCurrent = m_built.m_pSettings != nullptr && pModel != nullptr && !pModel->NeedsCompute() &&
+    // A low-detail navigation build left most leaves out.
+    bool bCurrent = m_built.m_pSettings != nullptr && pModel != nullptr && m_uiPreviewStride == 1 &&
+                    !pModel->NeedsCompute() &&
                     !pModel->IsComputePending() && pModel->GetComputeCount() == m_built.m_uComputeCount;
     if (bCurrent)
     {
@@ -338,6 +340,8 @@ void CBatchedLeafNode::BuildBucket(SLeafBucket& bucket, const SLeafBuildSettings
         {
             const std::uint32_t uiOrdinal = k++;
             if (placement.m_nLeafType != int(j) || placement.Has(SLeafPlacement::kuSkip))
+                continue;
+            if (!bExportBuild && uiOrdinal % m_uiPreviewStride != 0)
                 continue;
             if (i0 + n > main.m_uiMaxVertices)
                 break;

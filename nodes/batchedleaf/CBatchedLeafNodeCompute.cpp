@@ -37,6 +37,7 @@ void CBatchedLeafNode::ComputeBatch()
     if (pModel != nullptr && pModel->IsLodEnabled() && pModel->GetLodCount() > 1)
         ReportMessage(knMessageLodSystem);
     m_bBuffersDirty = true;
+    m_uiPreviewStride = pModel != nullptr && pModel->IsLowDetailNavigationInForce() ? 10u : 1u;
 
     std::vector<CGenerator*> apParents;
     if (pModel != nullptr && m_pGenerator != nullptr)

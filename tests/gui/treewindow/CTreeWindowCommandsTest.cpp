@@ -317,6 +317,45 @@ TEST_F(CTreeWindowCommandsTest, VisibilityTogglesShowAllWhenAnyIsHidden)
     EXPECT_FALSE(Model().GetCollisionObjects().front()->IsHiddenOrIsolated());
 }
 
+// The Visibility menu's two degradation entries switch the tree node's settings, which reach the
+// model and show checked; the master switch turns both off and brings back what was on.
+TEST_F(CTreeWindowCommandsTest, DegradationEntriesSwitchTheTreesSettingsAndTheMasterSwitchRemembersThem)
+{
+    CGenerator* pTree = Model().GetTreeGenerator();
+    ASSERT_NE(pTree, nullptr);
+    auto setting = [pTree](const char16_t* pKey) {
+        ZelProperty* pProperty = pTree->FindProperty(pKey);
+        return pProperty != nullptr && pProperty->GetBool();
+    };
+    QMenu menu;
+    m_pWindow->BuildVisibilityMenu(&menu);
+    QAction* pDegrade = CommandsFindAction(&menu, QStringLiteral("Interactive degradation"));
+    QAction* pLowDetail = CommandsFindAction(&menu, QStringLiteral("Low detail navigation"));
+    ASSERT_NE(pDegrade, nullptr);
+    ASSERT_NE(pLowDetail, nullptr);
+    EXPECT_FALSE(pDegrade->isChecked());
+    pDegrade->trigger();
+    EXPECT_TRUE(Model().IsInteractiveDegradationOn());
+    EXPECT_TRUE(setting(u"Interactive Degradation:Enabled"));
+    EXPECT_FALSE(Model().IsLowDetailNavigationOn());
+
+    QMenu again;
+    m_pWindow->BuildVisibilityMenu(&again);
+    EXPECT_TRUE(CommandsFindAction(&again, QStringLiteral("Interactive degradation"))->isChecked());
+    EXPECT_FALSE(CommandsFindAction(&again, QStringLiteral("Low detail navigation"))->isChecked());
+
+    m_pWindow->SlotDegradationButton();
+    EXPECT_FALSE(Model().IsInteractiveDegradationOn());
+    EXPECT_FALSE(setting(u"Interactive Degradation:Enabled"));
+    m_pWindow->SlotDegradationButton();
+    EXPECT_TRUE(Model().IsInteractiveDegradationOn());
+    EXPECT_FALSE(Model().IsLowDetailNavigationOn());
+
+    CommandsFindAction(&again, QStringLiteral("Low detail navigation"))->trigger();
+    EXPECT_TRUE(Model().IsLowDetailNavigationOn());
+    EXPECT_TRUE(setting(u"Interactive Degradation:Low detail navigation"));
+}
+
 TEST_F(CTreeWindowCommandsTest, ContextMenuNamesTheKeysThatActAndEnablesByTheSelection)
 {
     QMenu menu;
