@@ -119,6 +119,7 @@ void MainWindow::CreateMenus()
     connect(m_pRecentMenu, &QMenu::aboutToShow, this, &MainWindow::RefreshRecentMenu);
     RefreshRecentMenu();
     pFile->addAction(tr("Import material asset..."), this, &MainWindow::ImportMaterialAsset);
+    pFile->addAction(tr("Import mesh asset..."), this, &MainWindow::ImportMeshAsset);
     pFile->addSeparator();
     QAction* pSave = pFile->addAction(tr("&Save"), this, &MainWindow::SlotSave);
     pSave->setShortcut(QKeySequence::Save);

@@ -255,11 +255,6 @@ CSplineEditorDialog* MainWindow::GetSplineEditor()
     return m_pSplineEditor;
 }
 
-void MainWindow::ImportMeshAsset()
-{
-    ZelReportUnbuilt("MainWindow::ImportMeshAsset");
-}
-
 bool MainWindow::IsGizmoSpaceToggled()
 {
     auto* pWindow = GetActiveTree();

@@ -8,6 +8,7 @@
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
+#include "scene/wind/CFan.h"
 
 #include <QDockWidget>
 #include <QMenu>

@@ -20,6 +20,7 @@
 #include "scene/helpers/CSceneCamera.h"
 #include "scene/helpers/ZelLight.h"
 #include "scene/wind/CFan.h"
+#include "tests/support/GrabWarmViewport.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QCoreApplication>
@@ -74,14 +75,6 @@ int CountLeafGreen(const QImage& image)
     return nGreen;
 }
 
-QImage Grab(CDisplaySystemWidget* pWidget)
-{
-    QImage image;
-    // Past the widget's grey warm-up paints; the sliced compute finishes within them as well.
-    for (int i = 0; i < 6; ++i)
-        image = pWidget->grabFramebuffer();
-    return image;
-}
 } // namespace
 
 TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)

@@ -5,6 +5,7 @@
 #include "framework/ZelProperty.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "render/C3dDisplaySystem.h"
+#include "tests/support/GrabWarmViewport.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QCoreApplication>
@@ -20,14 +21,6 @@
 
 namespace
 {
-QImage Grab(CDisplaySystemWidget* pWidget)
-{
-    QImage image;
-    // Past the warm-up paints and the sliced compute.
-    for (int i = 0; i < 6; ++i)
-        image = pWidget->grabFramebuffer();
-    return image;
-}
 
 // Pixels whose colour moved clearly between the two pictures, above the status line (its draw
 // time changes every frame).
