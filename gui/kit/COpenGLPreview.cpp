@@ -431,6 +431,15 @@ void COpenGLPreview::DrawMaterial(CTreeModel& model)
     glUseProgram(0);
 }
 
+const CAssets::SMeshLod* COpenGLPreview::ShownLod() const
+{
+    const auto* pMesh = static_cast<const CAssets::SMesh*>(m_pAsset);
+    if (m_eMode != Mesh || pMesh == nullptr || m_nLod < 0 || m_nLod >= int(pMesh->m_vLods.size()))
+        return nullptr;
+    const CAssets::SMeshLod& lod = pMesh->m_vLods[size_t(m_nLod)];
+    return lod.Indices.empty() ? nullptr : &lod;
+}
+
 void COpenGLPreview::BuildMeshList(CTreeModel* pModel)
 {
     if (m_uiGLObject != 0)
@@ -439,12 +448,11 @@ void COpenGLPreview::BuildMeshList(CTreeModel* pModel)
     m_fMeshScale = 0.0f;
     m_afPivot = {0.0f, 0.0f, 0.0f};
     m_bDirty = false;
+    const CAssets::SMeshLod* pLod = ShownLod();
+    if (pLod == nullptr)
+        return;
     const auto* pMesh = static_cast<const CAssets::SMesh*>(m_pAsset);
-    if (pMesh == nullptr || m_nLod < 0 || m_nLod >= int(pMesh->m_vLods.size()))
-        return;
-    const CAssets::SMeshLod& lod = pMesh->m_vLods[size_t(m_nLod)];
-    if (lod.Indices.empty())
-        return;
+    const CAssets::SMeshLod& lod = *pLod;
 
     // Every level is framed as level 0, so switching levels keeps the view still.
     const CAssets::SMeshLod& frame = !pMesh->m_vLods[0].Vertices.empty() ? pMesh->m_vLods[0] : lod;
@@ -669,12 +677,10 @@ void COpenGLPreview::DrawUniqueUvs()
     glViewport(0, 0, m_nPixelWidth, m_nPixelHeight);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const auto* pMesh = static_cast<const CAssets::SMesh*>(m_pAsset);
-    if (pMesh == nullptr || m_nLod < 0 || m_nLod >= int(pMesh->m_vLods.size()))
+    const CAssets::SMeshLod* pLod = ShownLod();
+    if (pLod == nullptr)
         return;
-    const CAssets::SMeshLod& lod = pMesh->m_vLods[size_t(m_nLod)];
-    if (lod.Indices.empty())
-        return;
+    const CAssets::SMeshLod& lod = *pLod;
     glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
@@ -831,16 +837,7 @@ void COpenGLPreview::DrawImage()
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, m_uiGLObject);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(-1.0f, -1.0f);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2f(1.0f, -1.0f);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2f(1.0f, 1.0f);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2f(-1.0f, 1.0f);
-    glEnd();
+    DrawTexturedSquare();
     glDisable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
@@ -923,12 +920,21 @@ void COpenGLPreview::DrawMaterialMap(CTreeModel& model)
         afTint[0] = slot.ColorX;
         afTint[1] = map.m_bAlpha ? slot.ColorX : slot.ColorY;
         afTint[2] = map.m_bAlpha ? slot.ColorX : slot.ColorZ;
-        // A scalar map's value is a weight, not a colour: a zero would hide the map.
-        if (map.m_bAlpha)
-            afTint[0] = afTint[1] = afTint[2] = 1.0f;
     }
     if (!UseMapProgram(slot, map.m_bAlpha, m_nMapSlot == 2, afTint))
         glColor3f(afTint[0], afTint[1], afTint[2]);
+    DrawTexturedSquare();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glUseProgram(0);
+}
+
+void COpenGLPreview::DrawTexturedSquare()
+{
     glBegin(GL_QUADS);
     glTexCoord2f(0.0f, 0.0f);
     glVertex2f(-1.0f, -1.0f);
@@ -939,13 +945,6 @@ void COpenGLPreview::DrawMaterialMap(CTreeModel& model)
     glTexCoord2f(0.0f, 1.0f);
     glVertex2f(-1.0f, 1.0f);
     glEnd();
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glUseProgram(0);
 }
 
 void COpenGLPreview::DrawMissingGlyph()

@@ -87,11 +87,15 @@ private:
     void DrawMaterial(CTreeModel& model);
     void DrawMesh(CTreeModel* pModel);
     void BuildMeshList(CTreeModel* pModel);
+    // The mesh level shown, when it has triangles to draw.
+    const CAssets::SMeshLod* ShownLod() const;
     void DrawUniqueUvs();
     void DrawOverlapWarning();
     void DrawImage();
     void DrawMaterialMap(CTreeModel& model);
     void DrawMissingGlyph();
+    // (-1, -1) to (1, 1) with texture (0, 0) to (1, 1).
+    static void DrawTexturedSquare();
     void SquareViewport();
     // The flat modes' extents for a picture of that size, with the pan held inside its limits.
     void FitFlatView(float fPictureWidth, float fPictureHeight, float& fExtentX, float& fExtentY);

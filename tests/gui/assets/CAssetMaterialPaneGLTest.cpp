@@ -85,9 +85,13 @@ TEST(CAssetMaterialPane, MapTilesKeepNearThreeByFourAndNeverShrinkBelowTheirMini
             EXPECT_EQ(rect.top(), layout.m_nCellHeight * (k / layout.m_nColumns)) << k;
             EXPECT_EQ(rect.height(), layout.m_nCellHeight - 4) << k;
             if (k % layout.m_nColumns == 0)
+            {
                 EXPECT_EQ(rect.left(), 0) << k;
+            }
             if (k % layout.m_nColumns == layout.m_nColumns - 1)
+            {
                 EXPECT_EQ(rect.right() + 1, pViewport->width()) << k;
+            }
         }
         EXPECT_EQ(pane.findChild<QWidget*>(QStringLiteral("m_pMaps"))->minimumHeight(), layout.m_nCellHeight * layout.m_nRows);
         EXPECT_EQ(MapGroup(pane, 6)->title(), layout.m_nPitch < 70 ? QStringLiteral("Subs.") : QStringLiteral("Subsurface"));
