@@ -402,10 +402,13 @@ void COpenGLPreview::DrawMaterial(CTreeModel& model)
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
 
-    // One shape for every preview of the process, read once it can be.
+    // One shape for every preview of the process.
     static CTreeBuffer s_shape(1024, 1024);
-    if (!s_shape.HasGeometry())
+    // Read once: a missing or damaged file is reported by the reader once, not at every paint.
+    static bool s_bShapeRead = false;
+    if (!s_bShapeRead)
     {
+        s_bShapeRead = true;
         SSkinMesh skin;
         if (skin.LoadBinary(AppDataFile("material_tex.skd")) && skin.m_uiNumVertices > 0 && skin.m_uiNumIndices > 0)
         {
