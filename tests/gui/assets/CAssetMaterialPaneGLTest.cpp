@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -142,6 +144,11 @@ TEST(CAssetMaterialPane, AMapButtonShowsItsMapTakesImagesAndOpensTheMapEditor)
     EXPECT_GT(centre.red(), 200);
     EXPECT_LT(centre.green(), 60);
     EXPECT_LT(centre.blue(), 60);
+    // Fitted to the button: a square map on a face less than three times wider than high is not zoomed.
+    const float fWidth = float(pPreview->width());
+    const float fHeight = float(pPreview->height());
+    const float fRatio = std::max(fWidth, fHeight) / std::min(fWidth, fHeight);
+    EXPECT_FLOAT_EQ(pPreview->GetView()[0], fRatio < 3.0f ? 1.0f : fRatio);
 
     // A click opens the map editor on that map, beside the button.
     pButton->click();

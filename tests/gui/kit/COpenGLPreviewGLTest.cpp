@@ -218,6 +218,17 @@ TEST(COpenGLPreview, HeightFollowsTheImagesProportions)
         EXPECT_EQ(preview.heightForWidth(50), c.nExpected);
     }
     record.m_pSamples = nullptr;
+    // A mask follows its picture only when it is an image mask.
+    CAssets::SMask mask;
+    mask.m_pSamples = afSamples.data();
+    mask.m_nWidth = 100;
+    mask.m_nHeight = 300;
+    mask.Type = 2;
+    preview.SetMask(&mask);
+    EXPECT_EQ(preview.heightForWidth(50), 150);
+    mask.Type = 1;
+    EXPECT_EQ(preview.heightForWidth(50), 50);
+    mask.m_pSamples = nullptr;
 }
 
 TEST(COpenGLPreview, RendersAPixmapOfFiftyPixelsTimesTheDisplayScale)
