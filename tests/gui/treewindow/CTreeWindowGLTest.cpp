@@ -20,7 +20,6 @@
 #include "scene/helpers/CSceneCamera.h"
 #include "scene/helpers/ZelLight.h"
 #include "scene/wind/CFan.h"
-#include "tests/support/GrabWarmViewport.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QCoreApplication>
@@ -75,6 +74,14 @@ int CountLeafGreen(const QImage& image)
     return nGreen;
 }
 
+QImage Grab(CDisplaySystemWidget* pWidget)
+{
+    QImage image;
+    // Past the widget's grey warm-up paints; the sliced compute finishes within them as well.
+    for (int i = 0; i < 6; ++i)
+        image = pWidget->grabFramebuffer();
+    return image;
+}
 } // namespace
 
 TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)

@@ -5,7 +5,6 @@
 #include "assets/CAssets.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "model/CTreeModel.h"
-#include "tests/support/GrabWarmViewport.h"
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/WidgetTestApp.h"
 
@@ -101,6 +100,6 @@ TEST(CTreeWindowTextureStreaming, ClosingTheWindowWhileItsMapsLoadIsClean)
     // The program goes on: the same tree opens again and draws.
     pWidget = OpenOak(window);
     ASSERT_NE(pWidget, nullptr);
-    EXPECT_FALSE(Grab(pWidget).isNull());
+    EXPECT_FALSE(pWidget->grabFramebuffer().isNull());
     window.close();
 }
