@@ -268,6 +268,8 @@ public:
                             const QString& strSuggested) override;
     void ImportMaterialAsset() override;
     void ImportMeshAsset() override;
+    // Mesh wizard: asks what to do with a mesh just added to the active tree's library, and does it.
+    void OfferMeshWizard(int nMeshId) override;
     bool AskImportChoices(SImportOptions& choices) override;
     void ShowAssetInPane(int nKind, int nId) override;
     CNodeManipulator* GetActiveNodeManipulator() override;
@@ -454,7 +456,6 @@ private:
     bool m_bDiagnosticMode = false;
     bool m_bSelectionUpdatePending = false;
     bool m_bWindowRefreshPending = false;
-    bool m_bMaterialPreviewsReported = false;
     bool m_bClearShaderCache = false;
     bool m_bShadersReleased = false;
     bool m_bEchoToTerminal = false;

@@ -276,11 +276,6 @@ void MainWindow::RenderPhoto(CSceneCamera* /*pCamera*/)
 void MainWindow::RefreshMaterialPreviews()
 {
     RefreshMaterialPanePreviews();
-    // Asked on every texture change: said once a run.
-    if (m_bMaterialPreviewsReported)
-        return;
-    m_bMaterialPreviewsReported = true;
-    Print("<note>Material previews: not available yet.\n");
 }
 
 void MainWindow::ClearShaderCache()

@@ -77,6 +77,47 @@ void GroupHalf(QPainter& painter, bool bTop, const QColor& colour)
     painter.drawRoundedRect(QRectF(20, y + 7, 24, 4), 2, 2);
 }
 
+// One mesh (a grey rock) with what each wizard choice makes of it: plants growing off its top,
+// plants around it, the rock alone on the ground, or many rocks over a terrain.
+void WizardPicture(QPainter& p, int nChoice)
+{
+    const QColor rock(140, 140, 150);
+    const QColor plant(70, 150, 60);
+    p.fillRect(QRectF(0, 0, 200, 200), QColor(60, 60, 64));
+    p.fillRect(QRectF(0, 150, 200, 50), QColor(90, 80, 60));
+    auto Rock = [&](QPointF centre, double fSize) {
+        p.setPen(QPen(QColor(40, 40, 45), 2));
+        p.setBrush(rock);
+        p.drawEllipse(centre, fSize, fSize * 0.6);
+    };
+    auto Plant = [&](QPointF base, double fHeight) {
+        p.setPen(QPen(plant, 4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(base, base - QPointF(0, fHeight));
+        p.drawLine(base - QPointF(0, fHeight * 0.6), base - QPointF(fHeight * 0.3, fHeight * 0.9));
+        p.drawLine(base - QPointF(0, fHeight * 0.5), base - QPointF(-fHeight * 0.3, fHeight * 0.8));
+    };
+    switch (nChoice)
+    {
+    case 0:
+        Rock({100, 140}, 60);
+        for (double x : {70.0, 100.0, 130.0})
+            Plant({x, 108}, 50);
+        break;
+    case 1:
+        Rock({100, 140}, 45);
+        for (double x : {30.0, 170.0, 45.0, 155.0})
+            Plant({x, x < 100 ? 170.0 : 165.0}, 60);
+        break;
+    case 2:
+        Rock({100, 140}, 55);
+        break;
+    default:
+        for (int i = 0; i < 9; ++i)
+            Rock({25.0 + 75.0 * (i % 3), 60.0 + 55.0 * (i / 3)}, 16);
+        break;
+    }
+}
+
 std::vector<SEditorImage> EditorImages()
 {
     return {
@@ -191,6 +232,22 @@ std::vector<SEditorImage> EditorImages()
              Disc(p, {16, 16}, 14, QColor(50, 110, 200));
              Letter(p, QRectF(0, 0, 32, 32), QStringLiteral("i"), kWhite, 22);
          }},
+        // The mesh preview's alignment guide: a frame two units wide and four high with a centre line
+        // and a mark every unit, drawn dark over the mesh.
+        {"Asset Bars/mesh_visual_aids.tga", 128, 256,
+         [](QPainter& p) {
+             p.setPen(QPen(kWhite, 3));
+             p.setBrush(Qt::NoBrush);
+             p.drawRect(QRectF(2, 2, 124, 252));
+             p.drawLine(QPointF(64, 2), QPointF(64, 254));
+             for (int i = 1; i < 4; ++i)
+                 p.drawLine(QPointF(2, 64.0 * i), QPointF(126, 64.0 * i));
+         }},
+        // The mesh wizard's choices.
+        {"MeshWizard/GrowOffOf.png", 200, 200, [](QPainter& p) { WizardPicture(p, 0); }},
+        {"MeshWizard/GrowAround.png", 200, 200, [](QPainter& p) { WizardPicture(p, 1); }},
+        {"MeshWizard/AddToScene.png", 200, 200, [](QPainter& p) { WizardPicture(p, 2); }},
+        {"MeshWizard/PopulateTerrain.png", 200, 200, [](QPainter& p) { WizardPicture(p, 3); }},
     };
 }
 

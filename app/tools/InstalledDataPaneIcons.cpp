@@ -25,6 +25,8 @@ constexpr SIconDrawing kaIcons[] = {
     {"clipboard", "M88 48 H64 V224 H192 V48 H168 M96 32 H160 V72 H96 Z M96 120 H160 M96 160 H160"},
     {"add-special", "M48 48 H144 V144 H48 Z M192 136 V232 M144 184 H240"},
     {"arrow-clockwise", "M200 64 V112 H152 M200 112 A80 80 0 1 0 208 176"},
+    // The map editor's clear button.
+    {"backspace", "M80 56 H216 V200 H80 L24 128 Z M112 96 L176 160 M176 96 L112 160"},
     {"copy", "M88 88 H216 V216 H88 Z M168 88 V40 H40 V168 H88"},
     {"arrow-up", "M128 216 V40 M56 112 L128 40 L200 112"},
     {"arrow-down", "M128 40 V216 M56 144 L128 216 L200 144"},

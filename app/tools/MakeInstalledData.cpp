@@ -10,6 +10,7 @@
 #include "app/tools/InstalledDataFont.h"
 #include "app/tools/InstalledDataPaneIcons.h"
 #include "app/tools/InstalledDataPicture.h"
+#include "app/tools/InstalledDataPreviewShape.h"
 #include "app/tools/InstalledDataRecipes.h"
 #include "app/tools/InstalledDataSceneModels.h"
 #include "app/tools/InstalledDataSprites.h"
@@ -214,6 +215,7 @@ int main(int argc, char** argv)
     bAll = WriteSketchTextures(strRoot + QStringLiteral("/app_data")) && bAll;
     bAll = WriteFileDialogIcons(strRoot + QStringLiteral("/app_data")) && bAll;
     bAll = WritePaneIcons(strRoot + QStringLiteral("/app_data")) && bAll;
+    bAll = WriteMaterialPreviewShape(strRoot + QStringLiteral("/app_data")) && bAll;
     bAll = WriteBlendMasks(strRoot + QStringLiteral("/blend_masks/standard")) && bAll;
     for (const auto& aFiles : {InternalTemplateFiles(), TreeTemplateFiles(), GeneratorTemplateFiles(), SampleFiles()})
     {

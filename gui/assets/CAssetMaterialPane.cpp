@@ -1,12 +1,14 @@
 #include "gui/assets/CAssetMaterialPane.h"
 
-#include "gui/assets/CMapTextureButton.h"
+#include "gui/assets/CAssetPreview.h"
+#include "gui/assets/CMapDialog.h"
 #include "gui/assets/CNoAdjustComboBox.h"
 #include "gui/kit/CClickSlider.h"
 #include "gui/kit/CColorButton.h"
 #include "gui/kit/CDoubleSpinBox.h"
 #include "gui/kit/CMenuToolButton.h"
 #include "gui/kit/CNoWheelComboBox.h"
+#include "gui/kit/COpenGLPushButton.h"
 #include "gui/kit/CSVGIconEngine.h"
 #include "gui/kit/CSplineButton.h"
 #include "framework/CSplineProperty.h"
@@ -124,8 +126,7 @@ CAssetMaterialPane::CAssetMaterialPane(QWidget* pParent) : CAssetPane(kMaterialK
     pLayout->setContentsMargins(4, 4, 4, 4);
     pLayout->addLayout(m_pTopRow);
 
-    // The thumbnail preview comes with the OpenGL material preview; its place is kept.
-    m_pwPreview = Named(new QWidget(this), "m_pwPreview");
+    m_pwPreview = new CAssetPreview(this);
     m_pwPreview->setMinimumSize(10, 0);
     pLayout->addWidget(m_pwPreview, 2);
 
@@ -363,10 +364,12 @@ void CAssetMaterialPane::AddMapGroup(const QString& strTitle, int nChannel, bool
     }
     pValue->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     pLayout->addWidget(pValue);
-    auto* pTexture = Named(new CMapTextureButton(pGroup), "MapTexture");
+    auto* pTexture = new COpenGLPushButton(pGroup);
+    pTexture->SetAcceptDrops(true);
+    pTexture->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     pLayout->addWidget(pTexture, 1);
     connect(pTexture, &QPushButton::clicked, this, &CAssetMaterialPane::MapImageButton);
-    connect(pTexture, &CMapTextureButton::FileDropped, this, &CAssetMaterialPane::TextureFileDropped);
+    connect(pTexture, &COpenGLPushButton::FileDropped, this, &CAssetMaterialPane::TextureFileDropped);
     auto* pEnabled = Named(new QToolButton(pGroup), "MapEnabled");
     pEnabled->setCheckable(true);
     pEnabled->setAutoRaise(true);
@@ -441,8 +444,10 @@ void CAssetMaterialPane::LayoutMaps()
 void CAssetMaterialPane::RefreshPreviews()
 {
     m_pwPreview->update();
-    for (CMapTextureButton* pTexture : m_apMapTextures)
-        pTexture->update();
+    for (COpenGLPushButton* pTexture : m_apMapTextures)
+        pTexture->RefreshPreview();
+    if (m_pMapDialog != nullptr)
+        m_pMapDialog->UpdatePreview();
 }
 
 void CAssetMaterialPane::resizeEvent(QResizeEvent* pEvent)

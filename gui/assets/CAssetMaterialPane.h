@@ -12,7 +12,9 @@ class CSplineButton;
 class CSplineProperty;
 class CColorButton;
 class CDoubleSpinBox;
-class CMapTextureButton;
+class CAssetPreview;
+class CMapDialog;
+class COpenGLPushButton;
 class CNoWheelComboBox;
 class QCheckBox;
 class QComboBox;
@@ -71,6 +73,8 @@ public:
 public slots:
     void AddSpecial() override;
     void TextureFileDropped(const QString& strPath);
+    // The map editor changed the current map: an undo step first when asked.
+    void MapEdited(bool bSaveForUndo, bool bForceReload);
     void MapColorButton();
     void ColorChanged(const QColor& colour);
     void MapValueChanged(double fValue);
@@ -154,6 +158,8 @@ private:
     void FinishMapEdit();
     void MarkHeightChanged(bool bTellModel);
     void ShowMaps(const CAssets::SMaterial& material);
+    // The map button of slot k shows the slot of that material (null: none); its path as the tooltip.
+    void ShowMapButton(int k, const CAssets::SMaterial* pMaterial);
     void ShowCutoutRows(const CAssets::SMaterial& material);
     void ShowUvRows(const CAssets::SMaterial& material);
     // Rows taken from the front or appended until the content holds nCount.
@@ -186,10 +192,12 @@ private:
     std::array<QGroupBox*, kMapCount> m_apMapGroups = {};
     std::array<QWidget*, kMapCount> m_apMapValues = {};
     std::array<QToolButton*, kMapCount> m_apMapEnabled = {};
-    std::array<CMapTextureButton*, kMapCount> m_apMapTextures = {};
+    std::array<COpenGLPushButton*, kMapCount> m_apMapTextures = {};
 
     QAction* m_pPasteAdjustments = nullptr;
-    QWidget* m_pwPreview = nullptr;
+    CAssetPreview* m_pwPreview = nullptr;
+    // Made on the first map click, kept for every later map of every material.
+    CMapDialog* m_pMapDialog = nullptr;
     QTabWidget* m_pSettingsTabs = nullptr;
     QScrollArea* m_pMapsScroll = nullptr;
     QWidget* m_pMaps = nullptr;

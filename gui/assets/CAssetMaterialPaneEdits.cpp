@@ -3,7 +3,9 @@
 #include "assets/UvAreaFile.h"
 #include "framework/CSplineProperty.h"
 #include "gui/kit/CSplineButton.h"
-#include "gui/assets/CMapTextureButton.h"
+#include "gui/assets/CAssetPreview.h"
+#include "gui/assets/CMapDialog.h"
+#include "gui/kit/COpenGLPushButton.h"
 #include "gui/kit/CClickSlider.h"
 #include "gui/kit/CColorButton.h"
 #include "gui/kit/CDoubleSpinBox.h"
@@ -144,9 +146,7 @@ void CAssetMaterialPane::MapEnabledButton()
     slot.m_bLoadImmediately = true;
     slot.TexEnabled = pToggle->isChecked();
     slot.m_bReload = true;
-    CMapTextureButton* pTexture = m_apMapTextures[std::size_t(m_nCurrentMap)];
-    pTexture->setEnabled(slot.TexEnabled);
-    pTexture->ShowFile(slot.TexEnabled ? QString::fromStdString(slot.TexFilename) : QString());
+    ShowMapButton(m_nCurrentMap, &Current());
     // The model hears of the height once the texture has been reloaded.
     MarkHeightChanged(false);
     FinishMapEdit();
@@ -158,8 +158,29 @@ void CAssetMaterialPane::MapImageButton()
     if (!CanEditCurrent() || pButton == nullptr)
         return;
     FindChannel(pButton);
-    QToolTip::showText(pButton->mapToGlobal(pButton->rect().topRight()),
-                       tr("The map editor is not built yet: drop an image file on this button to use it."), pButton);
+    if (m_pMapDialog == nullptr)
+        m_pMapDialog = new CMapDialog(this);
+    m_pMapDialog->EditMap(Current(), m_nCurrentMap, this, SLOT(MapEdited(bool, bool)),
+                          pButton->mapToGlobal(pButton->rect().topRight()));
+}
+
+void CAssetMaterialPane::MapEdited(bool bSaveForUndo, bool bForceReload)
+{
+    if (!CanEditCurrent() || m_pMapDialog == nullptr)
+        return;
+    if (bSaveForUndo)
+        RecordUndo(MapUndoLabel(m_nCurrentMap));
+    CAssets::STextureSlot& slot = Current().Maps[std::size_t(m_nCurrentMap)];
+    m_pMapDialog->StoreMap(slot);
+    // Adjustments are shader inputs; only a new file or fill needs the texture rebuilt.
+    if (bForceReload)
+    {
+        slot.m_bReload = true;
+        slot.m_bLoadImmediately = true;
+        MarkHeightChanged(true);
+    }
+    ShowMapButton(m_nCurrentMap, &Current());
+    FinishMapEdit();
 }
 
 void CAssetMaterialPane::TextureFileDropped(const QString& strPath)

@@ -1,8 +1,9 @@
 #include "gui/assets/CAssetMaterialPane.h"
 
 #include "assets/MaterialSiblingMaps.h"
-#include "gui/assets/CMapTextureButton.h"
+#include "gui/assets/CAssetPreview.h"
 #include "gui/assets/MaterialRows.h"
+#include "gui/kit/COpenGLPushButton.h"
 #include "gui/kit/CClickSlider.h"
 #include "gui/kit/CColorButton.h"
 #include "gui/kit/CDoubleSpinBox.h"
@@ -273,15 +274,14 @@ void CAssetMaterialPane::ShowRecord(int nIndex)
 void CAssetMaterialPane::ShowNoRecord()
 {
     m_pPasteAdjustments->setEnabled(false);
-    for (CMapTextureButton* pTexture : m_apMapTextures)
-    {
-        pTexture->setEnabled(false);
-        pTexture->ShowFile(QString());
-    }
+    m_pwPreview->SetMaterial(nullptr);
+    for (int k = 0; k < kMapCount; ++k)
+        ShowMapButton(k, nullptr);
 }
 
 void CAssetMaterialPane::ShowMaps(const CAssets::SMaterial& material)
 {
+    m_pwPreview->SetMaterial(&material);
     for (int k = 0; k < kMapCount; ++k)
     {
         const auto nIndex = std::size_t(k);
@@ -290,8 +290,7 @@ void CAssetMaterialPane::ShowMaps(const CAssets::SMaterial& material)
             pColor->SetColor(SlotColor(slot));
         else if (auto* pSpin = qobject_cast<CDoubleSpinBox*>(m_apMapValues[nIndex]))
             pSpin->setValue(slot.ColorX);
-        m_apMapTextures[nIndex]->setEnabled(slot.TexEnabled);
-        m_apMapTextures[nIndex]->ShowFile(slot.TexEnabled ? QString::fromStdString(slot.TexFilename) : QString());
+        ShowMapButton(k, &material);
         m_apMapEnabled[nIndex]->setChecked(slot.TexEnabled);
     }
 }
@@ -400,4 +399,13 @@ void CAssetMaterialPane::ShowUvRows(const CAssets::SMaterial& material)
         pEdit->setEnabled(false);
         pEdit->setToolTip(tr("The UV area editor is not built yet."));
     }
+}
+
+void CAssetMaterialPane::ShowMapButton(int k, const CAssets::SMaterial* pMaterial)
+{
+    COpenGLPushButton* pButton = m_apMapTextures[std::size_t(k)];
+    const CAssets::STextureSlot* pSlot = pMaterial != nullptr ? &pMaterial->Maps[std::size_t(k)] : nullptr;
+    pButton->setEnabled(pSlot != nullptr && pSlot->TexEnabled);
+    pButton->setToolTip(pSlot != nullptr && pSlot->TexEnabled ? QString::fromStdString(pSlot->TexFilename) : QString());
+    pButton->ShowMaterial(pMaterial, k);
 }

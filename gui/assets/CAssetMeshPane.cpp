@@ -10,6 +10,8 @@
 #include "gui/kit/MeshAlignmentHelp.h"
 #include "model/CTreeModel.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -91,6 +93,10 @@ bool LodHasTriangles(const CAssets::SMesh& mesh, int nLod)
 CAssetMeshPane::CAssetMeshPane(QWidget* pParent) : CAssetPane(kMeshKind, pParent)
 {
     m_pwCopyPaste->setToolTip(tr("Copy/Paste menu..."));
+    // The wizard is offered after every import, and again from here for the mesh shown.
+    m_pwCopyPaste->menu()->addSeparator();
+    connect(m_pwCopyPaste->menu()->addAction(tr("Mesh Wizard...")), &QAction::triggered, this,
+            &CAssetMeshPane::OfferWizard);
     BuildForm();
     m_pwPreview->show();
 

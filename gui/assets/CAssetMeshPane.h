@@ -51,6 +51,8 @@ signals:
     void MeshImported(int nMeshIndex);
 
 public slots:
+    // Offers the mesh wizard for the mesh shown.
+    void OfferWizard();
     void AddSpecial() override;
     void Browse();
     void Reload();

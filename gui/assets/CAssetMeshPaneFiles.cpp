@@ -61,6 +61,14 @@ void CAssetMeshPane::AddSpecial()
     show();
     raise();
     emit MeshImported(m_nCurrent);
+    OfferWizard();
+}
+
+void CAssetMeshPane::OfferWizard()
+{
+    CWidgetKitHost* pHost = CWidgetKitHost::Get();
+    if (pHost != nullptr && m_pAssets != nullptr && m_nCurrent >= 0 && m_nCurrent < RecordCount())
+        pHost->OfferMeshWizard(Mesh(m_nCurrent).ID);
 }
 
 int CAssetMeshPane::LodOfSender(const std::array<QWidget*, kLods>& apWidgets) const

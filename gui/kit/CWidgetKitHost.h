@@ -53,6 +53,9 @@ public:
     // The asset panes' import flows into the active tree's library; each returns when done or cancelled.
     virtual void ImportMaterialAsset() = 0;
     virtual void ImportMeshAsset() = 0;
+    // Asks what to do with a mesh just added to the active tree's library (the mesh wizard) and
+    // carries out the answer. A host without dialogs does nothing.
+    virtual void OfferMeshWizard(int /*nMeshId*/) {}
     // The tree import's choices; false when the user cancels. A host without dialogs takes everything.
     virtual bool AskImportChoices(SImportOptions& /*choices*/) { return true; }
     // Shows one asset in its library pane, by the asset pane kind code and the record's id.

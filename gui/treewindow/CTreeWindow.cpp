@@ -1,6 +1,8 @@
 #include "gui/treewindow/CTreeWindow.h"
 
+#include "assets/CAssets.h"
 #include "assets/CFbxSceneLoaderAPI.h"
+#include "assets/CTextureStreamer.h"
 #include "framework/SBox.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
@@ -32,6 +34,7 @@ CTreeWindow::CTreeWindow()
     m_pEditHelper = new CEditHelper;
     m_pManipulator->SetGizmoObject(m_pEditHelper);
     AttachDisplaySystem();
+    AttachTextureStreamer();
     // The defaults reach the views as any later change does.
     Refresh();
 }
@@ -53,6 +56,18 @@ CTreeWindow::~CTreeWindow()
         delete pAnchor;
     m_apSceneAnchors.clear();
     m_pManipulator.reset();
+}
+
+void CTreeWindow::AttachTextureStreamer()
+{
+    // A headless run draws nothing and waits for every texture anyway.
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (pApp == nullptr || pApp->IsHeadless() || GetModel().GetAssets() == nullptr)
+        return;
+    auto pStreamer = std::make_unique<CTextureStreamer>();
+    connect(pStreamer.get(), &CTextureStreamer::TexturesFinishedStreaming, this,
+            &CTreeWindow::SlotTexturesFinishedStreaming);
+    GetModel().GetAssets()->SetTextureStreamer(std::move(pStreamer));
 }
 
 SGUID CTreeWindow::GetClassId() const

@@ -754,6 +754,8 @@ private:
     void ApplyCameraFbxFile();
 
     // The views: registration of the scene's objects and what the settings and commands change.
+    // Every window loads its textures in the background; the asset library owns the streamer.
+    void AttachTextureStreamer();
     void AttachDisplaySystem();
     void DetachDisplaySystem();
     void ApplyDisplaySettings();

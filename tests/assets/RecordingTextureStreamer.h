@@ -1,7 +1,7 @@
 #pragma once
 
 #include "assets/CAssetsOwner.h"
-#include "assets/CTextureStreamerAPI.h"
+#include "assets/CTextureStreamer.h"
 
 #include <array>
 #include <cstdint>
@@ -56,28 +56,14 @@ public:
             LoadTexture(request);
             return;
         }
-        const bool bWork = !request.FileA.empty() || !request.FileB.empty() || request.GenerateA.Type != 0 ||
-                           request.GenerateB.Type != 0;
-        if (bWork)
+        if (CTextureStreamer::HasWork(request))
         {
             STextureStreamRequest queued = request;
             queued.Pixels = nullptr;
             m_queue.push_back(std::move(queued));
         }
         if (request.Pixels == nullptr)
-        {
-            const std::uint32_t nColor = request.TextureIndex == 1   ? 0xFF8080FFu
-                                         : request.TextureIndex == 5 ? 0x80FFFFFFu
-                                                                     : 0xFFFFFFFFu;
-            request.Pixels = new std::uint8_t[342 * 4];
-            for (size_t i = 0; i < 342; ++i)
-            {
-                for (int c = 0; c < 4; ++c)
-                    request.Pixels[4 * i + size_t(c)] = std::uint8_t(nColor >> (8 * c));
-            }
-            request.OutputWidth = 16.0f;
-            request.OutputHeight = 16.0f;
-        }
+            CTextureStreamer::FillPlaceholder(request);
     }
 
     bool TakeFinishedTexture(STextureStreamRequest& request) override

@@ -2,7 +2,7 @@
 #include "assets/CAssets.h"
 #include "framework/CAppPreferences.h"
 #include "gui/assets/CAssetMaterialPane.h"
-#include "gui/assets/CMapTextureButton.h"
+#include "gui/kit/COpenGLPushButton.h"
 #include "gui/kit/CDoubleSpinBox.h"
 #include "gui/kit/CMenuToolButton.h"
 #include "tests/support/AssetPaneWindow.h"
@@ -74,52 +74,6 @@ std::vector<std::string> PlainMaterialNames(const CAssets& assets)
 
 } // namespace
 
-TEST(CAssetMaterialPane, MapTilesKeepNearThreeByFourAndNeverShrinkBelowTheirMinimum)
-{
-    struct SCase
-    {
-        int m_nWidth, m_nHeight, m_nColumns, m_nPitch, m_nCellHeight, m_nRows;
-    };
-    for (const SCase& test : {SCase{400, 300, 5, 80, 100, 3}, SCase{130, 200, 2, 65, 77, 6}, SCase{100, 300, 1, 100, 77, 12},
-                              SCase{0, 0, 1, 0, 77, 12}})
-    {
-        const CAssetMaterialPane::SMapLayout layout = CAssetMaterialPane::MapLayout(test.m_nWidth, test.m_nHeight);
-        EXPECT_EQ(layout.m_nColumns, test.m_nColumns) << test.m_nWidth << "x" << test.m_nHeight;
-        EXPECT_EQ(layout.m_nPitch, test.m_nPitch) << test.m_nWidth << "x" << test.m_nHeight;
-        EXPECT_EQ(layout.m_nCellHeight, test.m_nCellHeight) << test.m_nWidth << "x" << test.m_nHeight;
-        EXPECT_EQ(layout.m_nRows, test.m_nRows) << test.m_nWidth << "x" << test.m_nHeight;
-    }
-
-    // The window's dock, floated so that it shows without the window's views: the tiles fill the
-    // viewport's width edge to edge, row by row.
-    SAssetPaneWindow app;
-    app.OpenNewTree(QStringLiteral("Tiles.avp"));
-    CAssetMaterialPane& pane = MaterialPane(app.m_window);
-    auto* pDock = qobject_cast<QDockWidget*>(pane.parentWidget());
-    ASSERT_NE(pDock, nullptr);
-    pDock->setFloating(true);
-    pDock->show();
-    for (const QSize& size : {QSize(420, 900), QSize(300, 700)})
-    {
-        pDock->resize(size);
-        QCoreApplication::processEvents();
-        const QWidget* pViewport = pane.findChild<QScrollArea*>(QStringLiteral("m_pMapsScroll"))->viewport();
-        const auto layout = CAssetMaterialPane::MapLayout(pViewport->width(), pViewport->height());
-        for (int k = 0; k < CAssetMaterialPane::kMapCount; ++k)
-        {
-            const QRect rect = MapGroup(pane, k)->geometry();
-            EXPECT_EQ(rect.top(), layout.m_nCellHeight * (k / layout.m_nColumns)) << k;
-            EXPECT_EQ(rect.height(), layout.m_nCellHeight - 4) << k;
-            if (k % layout.m_nColumns == 0)
-                EXPECT_EQ(rect.left(), 0) << k;
-            if (k % layout.m_nColumns == layout.m_nColumns - 1)
-                EXPECT_EQ(rect.right() + 1, pViewport->width()) << k;
-        }
-        EXPECT_EQ(pane.findChild<QWidget*>(QStringLiteral("m_pMaps"))->minimumHeight(), layout.m_nCellHeight * layout.m_nRows);
-        EXPECT_EQ(MapGroup(pane, 6)->title(), layout.m_nPitch < 70 ? QStringLiteral("Subs.") : QStringLiteral("Subsurface"));
-    }
-}
-
 TEST(CAssetMaterialPane, DroppedImagesBecomeMaterialsWithTheirSiblingMaps)
 {
     SAssetPaneWindow app;
@@ -156,7 +110,7 @@ TEST(CAssetMaterialPane, DroppedImagesBecomeMaterialsWithTheirSiblingMaps)
     EXPECT_EQ(pCombo->currentText(), QStringLiteral("moss"));
     EXPECT_EQ(pane.CurrentIndex(), int(nBefore + 1));
     EXPECT_EQ(pCombo->findText(QStringLiteral("leaves")), -1);
-    EXPECT_EQ(MapGroup(pane, 8)->findChild<CMapTextureButton*>()->text(), QStringLiteral("moss_AO.png"));
+    EXPECT_EQ(MapGroup(pane, 8)->findChild<COpenGLPushButton*>()->toolTip(), app.m_folder.filePath(QStringLiteral("moss_AO.png")));
 
     EXPECT_EQ(app.UndoText(), QStringLiteral("Undo add material"));
     EXPECT_EQ(app.UndoCount(), nSteps + 1);
@@ -248,7 +202,7 @@ TEST(CAssetMaterialPane, EditsAreOneUndoStepEachWithTheirLabels)
          [&] { return Current().UnwrapScale == 2.5f; }},
         {"ao change", [&] { MapGroup(pane, 8)->findChild<QToolButton*>(QStringLiteral("MapEnabled"))->click(); },
          [&] { return !Current().Maps[8].TexEnabled; }},
-        {"map change", [&] { ASSERT_TRUE(DropFilesOn(*MapGroup(pane, 0)->findChild<CMapTextureButton*>(), {strDropped})); },
+        {"map change", [&] { ASSERT_TRUE(DropFilesOn(*MapGroup(pane, 0)->findChild<COpenGLPushButton*>(), {strDropped})); },
          [&] { return QString::fromStdString(Current().Maps[0].TexFilename) == strDropped; }},
         {"material change", [&] { pane.findChild<QPushButton*>(QStringLiteral("m_pAddUVButton"))->click(); },
          [&] { return Current().UVAreas.size() == 1 && Current().UVAreas[0].Name == "Area"; }},

@@ -1,0 +1,176 @@
+#include "assets/CAssets.h"
+#include "gui/assets/CAssetMaterialPane.h"
+#include "gui/assets/CMapDialog.h"
+#include "gui/kit/COpenGLPreview.h"
+#include "gui/kit/COpenGLPushButton.h"
+#include "gui/kit/CClickSlider.h"
+#include "tests/support/AssetPaneWindow.h"
+#include "tests/support/WidgetTestApp.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QDockWidget>
+#include <QGroupBox>
+#include <QImage>
+#include <QScrollArea>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace
+{
+
+CAssetMaterialPane& MaterialPane(MainWindow& window)
+{
+    auto* pPane = window.findChild<CAssetMaterialPane*>();
+    EXPECT_NE(pPane, nullptr);
+    return *pPane;
+}
+
+QGroupBox* MapGroup(CAssetMaterialPane& pane, int nChannel)
+{
+    return pane.findChild<QWidget*>(QStringLiteral("m_pMaps"))->findChildren<QGroupBox*>(QStringLiteral("MapGroup"),
+                                                                                           Qt::FindDirectChildrenOnly)[nChannel];
+}
+
+// The pane's dock floated and shown, so that its OpenGL previews draw without the window's views.
+CAssetMaterialPane& ShowFloatingPane(SAssetPaneWindow& app, const QSize& size)
+{
+    CAssetMaterialPane& pane = MaterialPane(app.m_window);
+    auto* pDock = qobject_cast<QDockWidget*>(pane.parentWidget());
+    EXPECT_NE(pDock, nullptr);
+    pDock->setFloating(true);
+    pDock->show();
+    pDock->resize(size);
+    QCoreApplication::processEvents();
+    return pane;
+}
+
+} // namespace
+
+TEST(CAssetMaterialPane, MapTilesKeepNearThreeByFourAndNeverShrinkBelowTheirMinimum)
+{
+    struct SCase
+    {
+        int m_nWidth, m_nHeight, m_nColumns, m_nPitch, m_nCellHeight, m_nRows;
+    };
+    for (const SCase& test : {SCase{400, 300, 5, 80, 100, 3}, SCase{130, 200, 2, 65, 77, 6}, SCase{100, 300, 1, 100, 77, 12},
+                              SCase{0, 0, 1, 0, 77, 12}})
+    {
+        const CAssetMaterialPane::SMapLayout layout = CAssetMaterialPane::MapLayout(test.m_nWidth, test.m_nHeight);
+        EXPECT_EQ(layout.m_nColumns, test.m_nColumns) << test.m_nWidth << "x" << test.m_nHeight;
+        EXPECT_EQ(layout.m_nPitch, test.m_nPitch) << test.m_nWidth << "x" << test.m_nHeight;
+        EXPECT_EQ(layout.m_nCellHeight, test.m_nCellHeight) << test.m_nWidth << "x" << test.m_nHeight;
+        EXPECT_EQ(layout.m_nRows, test.m_nRows) << test.m_nWidth << "x" << test.m_nHeight;
+    }
+
+    // The window's dock, floated so that it shows without the window's views: the tiles fill the
+    // viewport's width edge to edge, row by row.
+    GLWidgetTestApp();
+    SAssetPaneWindow app;
+    app.OpenNewTree(QStringLiteral("Tiles.avp"));
+    CAssetMaterialPane& pane = MaterialPane(app.m_window);
+    auto* pDock = qobject_cast<QDockWidget*>(pane.parentWidget());
+    ASSERT_NE(pDock, nullptr);
+    pDock->setFloating(true);
+    pDock->show();
+    for (const QSize& size : {QSize(420, 900), QSize(300, 700)})
+    {
+        pDock->resize(size);
+        QCoreApplication::processEvents();
+        const QWidget* pViewport = pane.findChild<QScrollArea*>(QStringLiteral("m_pMapsScroll"))->viewport();
+        const auto layout = CAssetMaterialPane::MapLayout(pViewport->width(), pViewport->height());
+        for (int k = 0; k < CAssetMaterialPane::kMapCount; ++k)
+        {
+            const QRect rect = MapGroup(pane, k)->geometry();
+            EXPECT_EQ(rect.top(), layout.m_nCellHeight * (k / layout.m_nColumns)) << k;
+            EXPECT_EQ(rect.height(), layout.m_nCellHeight - 4) << k;
+            if (k % layout.m_nColumns == 0)
+            {
+                EXPECT_EQ(rect.left(), 0) << k;
+            }
+            if (k % layout.m_nColumns == layout.m_nColumns - 1)
+            {
+                EXPECT_EQ(rect.right() + 1, pViewport->width()) << k;
+            }
+        }
+        EXPECT_EQ(pane.findChild<QWidget*>(QStringLiteral("m_pMaps"))->minimumHeight(), layout.m_nCellHeight * layout.m_nRows);
+        EXPECT_EQ(MapGroup(pane, 6)->title(), layout.m_nPitch < 70 ? QStringLiteral("Subs.") : QStringLiteral("Subsurface"));
+    }
+}
+
+TEST(CAssetMaterialPane, AMapButtonShowsItsMapTakesImagesAndOpensTheMapEditor)
+{
+    GLWidgetTestApp();
+    SAssetPaneWindow app;
+    app.OpenNewTree(QStringLiteral("Buttons.avp"));
+    CAssetMaterialPane& pane = ShowFloatingPane(app, QSize(420, 900));
+    // A red colour map on the first material.
+    QImage red(16, 16, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    const QString strRed = app.m_folder.filePath(QStringLiteral("red.png"));
+    ASSERT_TRUE(red.save(strRed));
+    const QString strGrey = app.WriteImage(QStringLiteral("grey.png"));
+    ASSERT_TRUE(DropFilesOn(pane, {strGrey}));
+    QCoreApplication::processEvents();
+    auto* pButton = MapGroup(pane, 0)->findChild<COpenGLPushButton*>();
+    ASSERT_NE(pButton, nullptr);
+    ASSERT_TRUE(pButton->isEnabled());
+
+    struct SDrop
+    {
+        const char* m_pName;
+        bool m_bTaken;
+    };
+    for (const SDrop& drop : {SDrop{"bark.JPG", true}, SDrop{"bark.webp", false}, SDrop{"bark", false},
+                              SDrop{"bark.tiff", true}})
+    {
+        SCOPED_TRACE(drop.m_pName);
+        EXPECT_EQ(DropFilesOn(*pButton, {app.m_folder.filePath(QString::fromLatin1(drop.m_pName))}), drop.m_bTaken);
+    }
+    ASSERT_TRUE(DropFilesOn(*pButton, {strRed}));
+    EXPECT_EQ(QString::fromStdString(app.Assets().GetMaterials()[size_t(pane.CurrentIndex())].Maps[0].TexFilename),
+              strRed);
+    EXPECT_EQ(pButton->toolTip(), strRed);
+
+    // The button's face is the map.
+    COpenGLPreview* pPreview = pButton->GetPreview();
+    ASSERT_TRUE(pPreview->isVisible());
+    EXPECT_EQ(pPreview->GetMode(), COpenGLPreview::MaterialMap);
+    const QImage face = pPreview->grabFramebuffer();
+    ASSERT_FALSE(face.isNull());
+    const QColor centre = face.pixelColor(face.width() / 2, face.height() / 2);
+    EXPECT_GT(centre.red(), 200);
+    EXPECT_LT(centre.green(), 60);
+    EXPECT_LT(centre.blue(), 60);
+    // Fitted to the button: a square map on a face less than three times wider than high is not zoomed.
+    const float fWidth = float(pPreview->width());
+    const float fHeight = float(pPreview->height());
+    const float fRatio = std::max(fWidth, fHeight) / std::min(fWidth, fHeight);
+    EXPECT_FLOAT_EQ(pPreview->GetView()[0], fRatio < 3.0f ? 1.0f : fRatio);
+
+    // A click opens the map editor on that map, beside the button.
+    pButton->click();
+    auto* pDialog = pane.findChild<CMapDialog*>();
+    ASSERT_NE(pDialog, nullptr);
+    EXPECT_TRUE(pDialog->isVisible());
+    EXPECT_EQ(pDialog->windowTitle(), QStringLiteral("Edit Map - Color"));
+    EXPECT_EQ(pDialog->m_pFilename->text(), strRed);
+
+    // A slider drag is one undo step, and its last value arrives when the pop-up closes.
+    app.EndAction();
+    const int nSteps = app.UndoCount();
+    CClickSlider* pBrightness = pDialog->m_apSliders[0];
+    emit pBrightness->sliderPressed();
+    pBrightness->setValue(2000);
+    QMetaObject::invokeMethod(pDialog, "EmitTimer");
+    pBrightness->setValue(5000);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(pDialog, &deactivate);
+    EXPECT_FALSE(pDialog->isVisible());
+    EXPECT_FLOAT_EQ(app.Assets().GetMaterials()[size_t(pane.CurrentIndex())].Maps[0].TexBrightness, 0.25f);
+    app.EndAction();
+    EXPECT_EQ(app.UndoCount(), nSteps + 1);
+    EXPECT_EQ(app.UndoText(), QStringLiteral("Undo color change"));
+}
