@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/CFileDialogFolders.h"
+#include "app/CIdleScheduler.h"
 #include "app/CTreeSubWindow.h"
 #include "assets/SImportOptions.h"
 #include "gui/generation/CGenerationEditor.h"
