@@ -26,6 +26,7 @@ class CIdleScheduler;
 class CMiniColorDialog;
 class CProgressDialog;
 class CRenderModeImageDialog;
+class CRenderPhotoDialog;
 class CPropertyBar;
 class CSplineEditorDialog;
 class CTimelineDockWidget;
@@ -333,6 +334,10 @@ private:
     // The export manager's windows and renderers for the runs of this window.
     void InstallExportServices();
     void AddImageRenderActions(QMenu* pFile);
+    // File > Render Photo...: the photo dialog over the active tree, through its active scene camera.
+    void SlotRenderPhoto();
+    // The one photo dialog of the run, made on first use.
+    void RunPhotoDialog(CSceneCamera* pCamera, bool bLookThroughActiveCamera);
     void CreateDocks();
     void CreateGenerationDock();
     // The model library: the samples' thumbnails, a click opens the tree (Window > Library).
@@ -449,5 +454,6 @@ private:
     bool m_bLaunchDialogRunning = false;
     std::set<int> m_setAssetRefreshKinds;
     CRenderModeImageDialog* m_apImageDialogs[3] = {};
+    CRenderPhotoDialog* m_pPhotoDialog = nullptr;
     CScriptPane* m_pScriptPane = nullptr; // owned by its dock
 };

@@ -33,6 +33,7 @@ public:
         nWidth = m_nWidth;
         nHeight = m_nHeight;
     }
+    void GetImageClipRange(float&, float&) override {}
     void GetImageBackgroundColor(float afColor[4]) override
     {
         afColor[0] = 0.25f;
