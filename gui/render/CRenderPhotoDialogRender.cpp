@@ -182,7 +182,9 @@ bool CRenderPhotoDialog::Render(int nWidth, int nHeight, bool bPreview)
     }
     QOpenGLFramebufferObjectFormat passFormat;
     passFormat.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-    passFormat.setSamples(m_nMaxSamples);
+    // Multisampling costs software OpenGL some twelve times a plain pass, which a live preview of
+    // dozens of passes cannot afford; the saved photo has it.
+    passFormat.setSamples(bPreview ? 0 : m_nMaxSamples);
     passFormat.setMipmap(false);
     passFormat.setTextureTarget(GL_TEXTURE_2D);
     passFormat.setInternalTextureFormat(GL_RGBA16F);
@@ -232,12 +234,10 @@ bool CRenderPhotoDialog::Render(int nWidth, int nHeight, bool bPreview)
             FreeImage_Unload(m_pDepth);
         m_pDepth = pDepth;
     }
+    // The image library's float rows are whole pixels apart, so the rows come in one read.
     B.bind();
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ROW_LENGTH, W);
-    for (int i = 0; i < H; ++i)
-        glReadPixels(0, nOffset + i, W, 1, GL_DEPTH_COMPONENT, GL_FLOAT, FreeImage_GetScanLine(m_pDepth, i));
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, nOffset, W, H, GL_DEPTH_COMPONENT, GL_FLOAT, FreeImage_GetBits(m_pDepth));
     B.release();
     float fNear = 0.1f;
     float fFar = 1000.0f;
@@ -332,9 +332,8 @@ bool CRenderPhotoDialog::Render(int nWidth, int nHeight, bool bPreview)
         return false;
     }
     C.bind();
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    for (int i = 0; i < H; ++i)
-        glReadPixels(0, nOffset + i, W, 1, GL_RGB, GL_FLOAT, FreeImage_GetScanLine(pColor, i));
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, nOffset, W, H, GL_RGB, GL_FLOAT, FreeImage_GetBits(pColor));
     C.release();
     if (!FinishPhotoFocus(reinterpret_cast<float*>(FreeImage_GetBits(pColor)), W, H, int(FreeImage_GetPitch(pColor)),
                           reinterpret_cast<const float*>(FreeImage_GetBits(m_pDepth)), W, H, fFocusDistance,
