@@ -73,6 +73,8 @@ float Uncharted(float y)
 
 constexpr float kfToneScale = 1.4166666f;
 
+float ToneMapScaled(int nTonemapper, float K, float x, float fLuminance);
+
 float WhiteScale(int nTonemapper)
 {
     switch (nTonemapper)
@@ -178,7 +180,13 @@ bool FinishPhotoFocus(float* pColour, int nWidth, int nHeight, int nPitch, const
 
 float PhotoToneMap(int nTonemapper, float x, float fLuminance)
 {
-    const float K = WhiteScale(nTonemapper);
+    return ToneMapScaled(nTonemapper, WhiteScale(nTonemapper), x, fLuminance);
+}
+
+namespace
+{
+float ToneMapScaled(int nTonemapper, float K, float x, float fLuminance)
+{
     switch (nTonemapper)
     {
     case PHOTO_TONEMAP_ACES:
@@ -202,6 +210,7 @@ float PhotoToneMap(int nTonemapper, float x, float fLuminance)
         return kfToneScale * x;
     }
 }
+} // namespace
 
 float PhotoEncodeGamma(float fLinear)
 {
@@ -258,6 +267,7 @@ bool ProcessPhoto(const float* pColour, int nWidth, int nHeight, int nPitch, con
     const float fVignette = s.m_fVignette;
     const float fSepia = s.m_fSepia;
     const int nTonemapper = s.m_nTonemapper;
+    const float fWhite = WhiteScale(nTonemapper);
 
     // Bloom: the square roots of the bright pixels, blurred wide.
     std::vector<float> afBloom;
@@ -315,7 +325,11 @@ bool ProcessPhoto(const float* pColour, int nWidth, int nHeight, int nPitch, con
                 y[k] = s.m_fExposure * pRow[j * 3 + k] + (pBloom != nullptr ? fBloomStrength * pBloom[j * 3 + k] : 0.0f);
             const float L = 0.2126f * y[0] + 0.7152f * y[1] + 0.0722f * y[2];
             for (float& f : y)
-                f = std::pow(PhotoEncodeGamma(PhotoToneMap(nTonemapper, f, L)), fExponent);
+            {
+                f = PhotoEncodeGamma(ToneMapScaled(nTonemapper, fWhite, f, L));
+                if (fExponent != 1.0f)
+                    f = std::pow(f, fExponent);
+            }
             for (float& f : y)
                 f = std::clamp((f - 0.5f) * fContrast + 0.5f, 0.0f, 1.0f);
             const float Ys = 0.299f * y[0] + 0.587f * y[1] + 0.114f * y[2];
