@@ -178,6 +178,17 @@ bool FinishPhotoFocus(float* pColour, int nWidth, int nHeight, int nPitch, const
     return true;
 }
 
+void PhotoDisplayToLinear(float* pColour, int nWidth, int nHeight, int nPitch)
+{
+#pragma omp parallel for schedule(static) if (nHeight >= knParallelRows)
+    for (int i = 0; i < nHeight; ++i)
+    {
+        float* pRow = Row(pColour, nPitch, i);
+        for (int j = 0; j < nWidth * 3; ++j)
+            pRow[j] = pRow[j] > 0.0f ? std::pow(pRow[j], 2.2f) : 0.0f;
+    }
+}
+
 float PhotoToneMap(int nTonemapper, float x, float fLuminance)
 {
     return ToneMapScaled(nTonemapper, WhiteScale(nTonemapper), x, fLuminance);

@@ -43,6 +43,9 @@ void LinearizePhotoDepth(float* pDepth, std::int64_t nCount, float fNear, float 
 bool FinishPhotoFocus(float* pColour, int nWidth, int nHeight, int nPitch, const float* pDepth, int nDepthWidth,
                       int nDepthHeight, float fFocusDistance, float fFocusRangePower, int nSamples);
 
+// Colours as a display shows them (gamma 2.2) to linear light, in place; negatives become 0.
+void PhotoDisplayToLinear(float* pColour, int nWidth, int nHeight, int nPitch);
+
 // The tone mappers of the scene light, by the index of its "Rendering:Tonemapper" choice; any
 // other index is "None".
 enum EPhotoTonemapper : int

@@ -55,6 +55,8 @@ CRenderPhotoDialog::CRenderPhotoDialog(QWidget* pParent) : CClickAwayDialog(pPar
     SetWheel(ui.m_pSepia, 0.0f, 1.0f, 0.0f);
     m_pColorPicker = new CMiniColorDialog(this);
     setMouseTracking(true);
+    // Return commits a typed value; saving the photo takes the OK button.
+    SetReturnCloses(false);
     ReadGLLimits();
     ui.m_pWidth->setMaximum(m_nRenderbufferLimit);
     ui.m_pHeight->setMaximum(m_nRenderbufferLimit);
@@ -445,12 +447,13 @@ void CRenderPhotoDialog::ReportProblem(const QString& strText, bool bError)
     // The user is inside this modal dialog and may not see the console.
     if (pApp != nullptr && !pApp->IsHeadless())
     {
+        const bool bCloseOnDeactivate = GetCloseOnDeactivate();
         SetCloseOnDeactivate(false);
         if (bError)
             CMessageBox::Error(this, strText, 1, 1);
         else
             CMessageBox::Information(this, strText, 1, 1);
-        SetCloseOnDeactivate(true);
+        SetCloseOnDeactivate(bCloseOnDeactivate);
     }
 }
 
@@ -500,9 +503,10 @@ void CRenderPhotoDialog::Accepted()
         return;
     const QString strSuggested =
         ProposedFileName(m_pWindow != nullptr ? m_pWindow->GetImageDocumentPath() : QString());
+    const bool bCloseOnDeactivate = GetCloseOnDeactivate();
     SetCloseOnDeactivate(false);
     const QString strPath = m_fnAskFile ? m_fnAskFile(strSuggested) : QString();
-    SetCloseOnDeactivate(true);
+    SetCloseOnDeactivate(bCloseOnDeactivate);
     if (strPath.isEmpty())
         return;
     FIBITMAP* pImage = RenderFinal();

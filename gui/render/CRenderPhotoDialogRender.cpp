@@ -343,6 +343,9 @@ bool CRenderPhotoDialog::Render(int nWidth, int nHeight, bool bPreview)
         ReportProblem(tr("Not enough memory for a photo of %1 by %2 pixels.").arg(W).arg(H));
         return false;
     }
+    // The viewport's programs shade colours as a display shows them; the grading tone-maps and
+    // encodes linear light, which would otherwise be encoded twice into a washed-out picture.
+    PhotoDisplayToLinear(reinterpret_cast<float*>(FreeImage_GetBits(pColor)), W, H, int(FreeImage_GetPitch(pColor)));
     if (m_pColor != nullptr)
         FreeImage_Unload(m_pColor);
     m_pColor = pColor;

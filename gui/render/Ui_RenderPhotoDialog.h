@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpacerItem>
 #include <QSplitter>
 #include <QToolButton>
@@ -149,6 +150,9 @@ public:
         pEffectsForm->addRow(Label(pEffects, "Sepia color", "label_13"), m_pSepiaColor);
         pControlsLayout->addItem(new QSpacerItem(10, 10, QSizePolicy::Minimum, QSizePolicy::Expanding));
         pScroll->setWidget(pControls);
+        // No horizontal scroll bar: the column is as wide as its widest row.
+        pScroll->setMinimumWidth(pControls->sizeHint().width() + pScroll->verticalScrollBar()->sizeHint().width() +
+                                 2 * pScroll->frameWidth());
 
         auto* pBottom = new QHBoxLayout();
         m_pToClipboard = new QPushButton(QStringLiteral("To Clipboard"), pDialog);

@@ -354,3 +354,16 @@ TEST(PhotoProcessing, FocusKeepsTheFocusPlaneSharpAndBlursNearPixels)
     EXPECT_LT(afColour[(4 * W + 6) * 3], 0.5f);
     EXPECT_GT(afColour[(4 * W + 7) * 3], 0.05f);
 }
+
+TEST(PhotoProcessing, DisplayColoursBecomeLinearLight)
+{
+    std::vector<float> afColour = {1.0f, 0.5f, 0.0f, -0.25f, 2.0f, 0.2f};
+    PhotoDisplayToLinear(afColour.data(), 2, 1, 24);
+    EXPECT_FLOAT_EQ(afColour[0], 1.0f);
+    EXPECT_NEAR(afColour[1], 0.2176376f, 1e-5f);
+    EXPECT_EQ(afColour[2], 0.0f);
+    EXPECT_EQ(afColour[3], 0.0f);
+    EXPECT_NEAR(afColour[4], 4.5947934f, 1e-4f);
+    // Graded with no tone mapper the display value comes back, within the curve's fit.
+    EXPECT_NEAR(PhotoEncodeGamma(afColour[1]), 0.5f, 0.01f);
+}

@@ -1,6 +1,7 @@
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
 #include "framework/ZelProperty.h"
+#include "gui/kit/CProgressDialog.h"
 #include "gui/render/CPhotoPreview.h"
 #include "gui/render/CRenderPhotoDialog.h"
 #include "gui/render/Ui_RenderPhotoDialog.h"
@@ -8,15 +9,16 @@
 #include "model/CTreeModel.h"
 #include "render/PhotoRenderParameters.h"
 #include "scene/helpers/CSceneCamera.h"
-#include "tests/support/InstalledSamplePath.h"
 #include "tests/support/NextModal.h"
-#include "tests/support/WidgetTestApp.h"
+#include "tests/support/SampleWindowGLTest.h"
 
 #include <FreeImage.h>
 
 #include <QAction>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
+#include <QMessageBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -30,27 +32,9 @@
 
 namespace
 {
-// The real main window with the Linden sample open and computed, as a user starts.
-class RenderPhotoDialogGL : public testing::Test
+class RenderPhotoDialogGL : public SampleWindowGLTest
 {
 protected:
-    void SetUp() override
-    {
-        GLWidgetTestApp();
-        ClearTestSettings();
-        m_pWindow = std::make_unique<MainWindow>();
-        m_pWindow->resize(900, 700);
-        m_pWindow->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get()));
-        ASSERT_TRUE(m_pWindow->OpenTree(InstalledSamplePath("Games/Linden.avp")));
-        ASSERT_NE(m_pWindow->GetActiveTreeWindow(), nullptr);
-        for (int i = 0; i < 20; ++i)
-            QTest::qWait(20);
-        ASSERT_TRUE(m_folder.isValid());
-    }
-
-    CTreeWindow& Tree() { return m_pWindow->GetActiveTreeWindow()->GetTreeWindow(); }
-
     QAction* FileAction(const QString& strText)
     {
         for (QAction* pMenu : m_pWindow->menuBar()->actions())
@@ -100,8 +84,6 @@ protected:
         return dSum;
     }
 
-    std::unique_ptr<MainWindow> m_pWindow;
-    QTemporaryDir m_folder;
 };
 } // namespace
 
@@ -267,4 +249,50 @@ TEST_F(RenderPhotoDialogGL, CaptureCameraButtonFixesTheSizeToTheCamera)
     dialog.PrepareFor(&Tree(), nullptr);
     EXPECT_TRUE(dialog.GetForm()->m_pAspectRatio->isChecked());
     EXPECT_TRUE(dialog.GetForm()->m_pWidth->isEnabled());
+}
+
+// Cancelling the full-size render keeps what the preview made and writes or copies nothing: the
+// dialog says so and stays open.
+TEST_F(RenderPhotoDialogGL, CancelledPhotoWritesAndCopiesNothing)
+{
+    CRenderPhotoDialog dialog(m_pWindow.get());
+    dialog.PrepareFor(&Tree(), nullptr);
+    FewPasses(dialog);
+    dialog.GetForm()->m_pAspectRatio->setChecked(false);
+    dialog.GetForm()->m_pWidth->setValue(400);
+    dialog.GetForm()->m_pHeight->setValue(300);
+    ASSERT_TRUE(dialog.Render(100, 75, true));
+    ASSERT_TRUE(dialog.Render(100, 75, true));
+    FIBITMAP* pPreview = dialog.GetColorImage();
+    ASSERT_NE(pPreview, nullptr);
+    // Thousands of passes: the progress window shows after three seconds on any driver.
+    dialog.GetForm()->m_pFocusMaxBlur->SetValue(1.0f, false);
+    bool bCancelled = false;
+    bool bTold = false;
+    ActOnNextModal<CProgressDialog>(
+        [&](CProgressDialog* pProgress) {
+            bCancelled = true;
+            EXPECT_EQ(pProgress->GetLabel()->text(), QStringLiteral("Computing focus"));
+            pProgress->Cancel();
+        },
+        60000);
+    ActOnNextModal<QMessageBox>(
+        [&](QMessageBox* pBox) {
+            bTold = true;
+            pBox->accept();
+        },
+        90000);
+    const QString strPath = m_folder.filePath(QStringLiteral("cancelled.png"));
+    dialog.SetFileQuestion([&](const QString&) { return strPath; });
+    // Left unshown: outside its modal loop the pop-up closes when another window shows.
+    dialog.Accepted();
+    EXPECT_TRUE(bCancelled);
+    EXPECT_TRUE(bTold);
+    EXPECT_FALSE(QFile::exists(strPath));
+    EXPECT_TRUE(QDir(m_folder.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_NE(dialog.result(), int(QDialog::Accepted));
+    EXPECT_EQ(dialog.GetColorImage(), pPreview);
+    EXPECT_EQ(dialog.GetLastError(), QStringLiteral("The photo was not rendered: nothing was saved or copied."));
+    EXPECT_FALSE(dialog.IsBusy());
+    dialog.reject();
 }

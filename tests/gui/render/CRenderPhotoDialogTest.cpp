@@ -1,10 +1,8 @@
 #include "gui/render/CRenderPhotoDialog.h"
 
-#include "gui/kit/IImageRenderWindow.h"
 #include "gui/render/CPhotoPreview.h"
 #include "gui/render/Ui_RenderPhotoDialog.h"
-#include "model/CTreeModel.h"
-#include "model/document/CTreeDocument.h"
+#include "tests/support/FakeImageRenderWindow.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QSignalSpy>
@@ -16,50 +14,22 @@
 
 namespace
 {
-// A tree window of a given viewport size that draws nothing.
-class CFakePhotoWindow : public IImageRenderWindow
-{
-public:
-    bool RenderImageFrame(int, int, bool, bool, const QString&, bool, const float*, QOpenGLFramebufferObject*) override
-    {
-        return false;
-    }
-    void GetImageViewportSize(int& nWidth, int& nHeight, bool) override
-    {
-        nWidth = m_nWidth;
-        nHeight = m_nHeight;
-    }
-    void GetImageClipRange(float& fNear, float& fFar) override
-    {
-        fNear = 1.0f;
-        fFar = 100.0f;
-    }
-    void GetImageBackgroundColor(float afColor[4]) override { std::fill(afColor, afColor + 4, 0.0f); }
-    void StepImageCamera(float) override {}
-    CSceneCamera* GetImageSceneCamera() override { return nullptr; }
-    void BeginImageCameraView(CSceneCamera*) override {}
-    void EndImageCameraView() override {}
-    QString GetImageDocumentPath() override { return QStringLiteral("/trees/oak.tree.avp"); }
-    CTreeModel& GetImageModel() override { return m_document.GetModel(); }
-
-    int m_nWidth = 1000;
-    int m_nHeight = 500;
-    CTreeDocument m_document;
-};
-
 class RenderPhotoDialogTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
         ClearTestSettings();
+        m_window.m_nWidth = 1000;
+        m_window.m_nHeight = 500;
+        m_window.m_strDocumentPath = QStringLiteral("/trees/oak.tree.avp");
         m_pDialog = std::make_unique<CRenderPhotoDialog>();
         m_pDialog->PrepareFor(&m_window, nullptr);
     }
 
     Ui_CRenderPhotoDialog& Form() { return *m_pDialog->GetForm(); }
 
-    CFakePhotoWindow m_window;
+    CFakeImageRenderWindow m_window;
     std::unique_ptr<CRenderPhotoDialog> m_pDialog;
 };
 } // namespace
