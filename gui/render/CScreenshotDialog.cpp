@@ -4,6 +4,7 @@
 
 #include <QMetaType>
 #include <QSettings>
+#include <QStyle>
 
 namespace
 {
@@ -65,6 +66,14 @@ void CScreenshotDialog::showEvent(QShowEvent* pEvent)
                                                             m_pwTransmissionMaskScalar, m_pwClipboardNote2})
         pWidget->setVisible(m_bMaterialMode);
     UpdateWindControls();
+    // The smallest size leaves a wrapped note its first lines only: it gets the height it needs at
+    // the narrowest width the dialog takes.
+    if (m_bMaterialMode)
+    {
+        const QMargins outer = layout()->contentsMargins();
+        const int nWidth = minimumWidth() - outer.left() - outer.right() - 2 * 6 - 2 * groupBox->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        m_pwClipboardNote2->setMinimumHeight(m_pwClipboardNote2->heightForWidth(nWidth));
+    }
     resize(10, 10);
     QDialog::showEvent(pEvent);
     UpdateShadow();
