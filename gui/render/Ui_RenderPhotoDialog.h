@@ -3,6 +3,7 @@
 #include "gui/kit/CColorButton.h"
 #include "gui/kit/CDoubleSpinBox.h"
 #include "gui/kit/CThumbWheelNumber.h"
+#include "gui/render/FormFields.h"
 #include "gui/render/CPhotoPreview.h"
 
 #include <QCheckBox>
@@ -113,12 +114,7 @@ public:
 
         auto* pFocus = Group(pControls, pControlsLayout, "Focus", "groupBox");
         QFormLayout* pFocusForm = Form(pFocus);
-        m_pFocusDistance = new CDoubleSpinBox(pFocus);
-        m_pFocusDistance->setObjectName(QStringLiteral("m_pFocusDistance"));
-        m_pFocusDistance->setDecimals(3);
-        m_pFocusDistance->setRange(0.0, 9999999.0);
-        m_pFocusDistance->setSingleStep(0.001);
-        m_pFocusDistance->setValue(100.0);
+        m_pFocusDistance = FormFields::NumberBox(pFocus, "m_pFocusDistance", 3, 0.0, 9999999.0, 0.001, 100.0);
         pFocusForm->addRow(Label(pFocus, "Distance", "label_5"), m_pFocusDistance);
         m_pApertureShape = new QComboBox(pFocus);
         m_pApertureShape->setObjectName(QStringLiteral("m_pApertureShape"));
@@ -180,14 +176,7 @@ private:
         pLayout->addWidget(pGroup);
         return pGroup;
     }
-    static QFormLayout* Form(QGroupBox* pGroup)
-    {
-        auto* pForm = new QFormLayout(pGroup);
-        pForm->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        pForm->setSpacing(4);
-        pForm->setContentsMargins(4, 4, 4, 4);
-        return pForm;
-    }
+    static QFormLayout* Form(QGroupBox* pGroup) { return FormFields::GroupForm(pGroup); }
     static QLabel* Label(QWidget* pParent, const char* pszText, const char* pszName)
     {
         auto* pLabel = new QLabel(QString::fromUtf8(pszText), pParent);

@@ -2,6 +2,7 @@
 
 #include "gui/kit/CColorButton.h"
 #include "gui/kit/CDoubleSpinBox.h"
+#include "gui/render/FormFields.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -154,12 +155,7 @@ private:
     static CDoubleSpinBox* Spin(QWidget* pParent, QGridLayout* pGrid, QLabel* pLabel, const char* pszName, int nRow,
                                 int nDecimals, double dMinimum, double dMaximum, double dStep, double dValue)
     {
-        auto* pSpin = new CDoubleSpinBox(pParent);
-        pSpin->setObjectName(QString::fromLatin1(pszName));
-        pSpin->setDecimals(nDecimals);
-        pSpin->setRange(dMinimum, dMaximum);
-        pSpin->setSingleStep(dStep);
-        pSpin->setValue(dValue);
+        CDoubleSpinBox* pSpin = FormFields::NumberBox(pParent, pszName, nDecimals, dMinimum, dMaximum, dStep, dValue);
         pSpin->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         pGrid->addWidget(pLabel, nRow, 0);
         pGrid->addWidget(pSpin, nRow, 1);
