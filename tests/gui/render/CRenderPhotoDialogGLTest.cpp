@@ -69,21 +69,26 @@ protected:
         return reinterpret_cast<const float*>(FreeImage_GetScanLine(dialog.GetDepthImage(), nRow))[nColumn];
     }
 
-    // How much neighbouring pixels differ in a square around a pixel: detail that a blur removes.
-    static double Detail(const std::vector<float>& afPixels, int nWidth, int nHeight, int nRow, int nColumn, int nRadius)
+    // How much neighbouring pixels differ, as displayed, over the pixels of a square around a pixel
+    // that show a surface no farther than fMaxDepth: detail that a blur removes.
+    static double Detail(const CRenderPhotoDialog& dialog, const std::vector<float>& afPixels, int nWidth, int nHeight,
+                         int nRow, int nColumn, int nRadius, float fMaxDepth)
     {
+        const auto Shown = [&](int i, int j, int k) {
+            return std::pow(std::max(afPixels[(std::size_t(i) * nWidth + j) * 3 + k], 0.0f), 1.0f / 2.2f);
+        };
         double dSum = 0.0;
         for (int i = std::max(nRow - nRadius, 0); i < std::min(nRow + nRadius, nHeight - 1); ++i)
             for (int j = std::max(nColumn - nRadius, 0); j < std::min(nColumn + nRadius, nWidth - 1); ++j)
+            {
+                if (DepthAt(dialog, i, j) > fMaxDepth || DepthAt(dialog, i, j + 1) > fMaxDepth ||
+                    DepthAt(dialog, i + 1, j) > fMaxDepth)
+                    continue;
                 for (int k = 0; k < 3; ++k)
-                {
-                    const float f = afPixels[(std::size_t(i) * nWidth + j) * 3 + k];
-                    dSum += std::fabs(f - afPixels[(std::size_t(i) * nWidth + j + 1) * 3 + k]) +
-                            std::fabs(f - afPixels[(std::size_t(i + 1) * nWidth + j) * 3 + k]);
-                }
+                    dSum += std::fabs(Shown(i, j, k) - Shown(i, j + 1, k)) + std::fabs(Shown(i, j, k) - Shown(i + 1, j, k));
+            }
         return dSum;
     }
-
 };
 } // namespace
 
@@ -207,10 +212,23 @@ TEST_F(RenderPhotoDialogGL, SharpAtTheFocusDistanceAndBlurredAwayFromIt)
     ASSERT_TRUE(dialog.Render(W, H, true));
     const std::vector<float> afBlurred = ColourOf(dialog, nWidth, nHeight);
 
-    const double dSharp = Detail(afSharp, W, H, nRow, nColumn, 6);
-    const double dBlurred = Detail(afBlurred, W, H, nRow, nColumn, 6);
+    // The most detailed part of the tree near the focus distance: focused three times as far, all
+    // of it lies nearer than half the focus distance and is fully the blurred copy.
+    const float fMaxDepth = fNearest * 1.2f;
+    double dSharp = 0.0;
+    double dBlurred = 0.0;
+    for (int i = 8; i < H - 8; i += 4)
+        for (int j = 8; j < W - 8; j += 4)
+        {
+            const double d = Detail(dialog, afSharp, W, H, i, j, 8, fMaxDepth);
+            if (d > dSharp)
+            {
+                dSharp = d;
+                dBlurred = Detail(dialog, afBlurred, W, H, i, j, 8, fMaxDepth);
+            }
+        }
     EXPECT_GT(dSharp, 0.0);
-    EXPECT_GT(dSharp, dBlurred * 1.25) << "sharp " << dSharp << " blurred " << dBlurred;
+    EXPECT_GT(dSharp, dBlurred * 1.5) << "sharp " << dSharp << " blurred " << dBlurred;
     EXPECT_EQ(model.IsWindEnabled(), bWindWas);
     EXPECT_EQ(g_fPhotoFocusDistance, 0.0f);
     EXPECT_EQ(g_fPhotoShadowSoftness, 0.0f);
