@@ -28,6 +28,7 @@ class CIdleScheduler;
 class CMiniColorDialog;
 class CProgressDialog;
 class CRenderModeImageDialog;
+class CRenderPhotoDialog;
 class CPropertyBar;
 class CSplineEditorDialog;
 class CTimelineDockWidget;
@@ -349,6 +350,10 @@ private:
     // The export manager's windows and renderers for the runs of this window.
     void InstallExportServices();
     void AddImageRenderActions(QMenu* pFile);
+    // File > Render Photo...: the photo dialog over the active tree, through its active scene camera.
+    void SlotRenderPhoto();
+    // The one photo dialog of the run, made on first use.
+    void RunPhotoDialog(CSceneCamera* pCamera, bool bLookThroughActiveCamera);
     void CreateDocks();
     void CreateGenerationDock();
     // The model library: the samples' thumbnails, a click opens the tree (Window > Library).
@@ -467,5 +472,6 @@ private:
     bool m_bMeshPaneRefreshPending = false;
     bool m_bMeshPaneRefreshDirty = false;
     CRenderModeImageDialog* m_apImageDialogs[3] = {};
+    CRenderPhotoDialog* m_pPhotoDialog = nullptr;
     CScriptPane* m_pScriptPane = nullptr; // owned by its dock
 };

@@ -2,9 +2,11 @@
 
 #include "app/CTreeSubWindow.h"
 #include "gui/render/CRenderModeImageDialog.h"
+#include "gui/render/CRenderPhotoDialog.h"
 #include "gui/treewindow/CTreeWindow.h"
 #include "scene/helpers/CSceneCamera.h"
 
+#include <QCoreApplication>
 #include <QMenu>
 
 #include <algorithm>
@@ -21,6 +23,48 @@ void MainWindow::AddImageRenderActions(QMenu* pFile)
     pFile->addAction(tr("Export Tree Image..."), this, [this] { OpenImageDialog(0, nullptr); });
     pFile->addAction(tr("Export Material..."), this, [this] { OpenImageDialog(1, nullptr); });
     pFile->addAction(tr("Export Image Sequence..."), this, [this] { OpenImageDialog(2, nullptr); });
+    pFile->addAction(tr("Render Photo..."), this, &MainWindow::SlotRenderPhoto);
+}
+
+void MainWindow::SlotRenderPhoto()
+{
+    RunPhotoDialog(nullptr, true);
+}
+
+void MainWindow::RenderPhoto(CSceneCamera* pCamera)
+{
+    // The capture camera has put its own projection into the view.
+    RunPhotoDialog(pCamera, false);
+}
+
+void MainWindow::RunPhotoDialog(CSceneCamera* pCamera, bool bLookThroughActiveCamera)
+{
+    CTreeSubWindow* pWindow = GetActiveTreeWindow();
+    if (pWindow == nullptr)
+        return;
+    CTreeWindow& tree = pWindow->GetTreeWindow();
+    if (m_pPhotoDialog == nullptr)
+    {
+        m_pPhotoDialog = new CRenderPhotoDialog(this);
+        m_pPhotoDialog->SetFileQuestion([this](const QString& strSuggested) {
+            return AskSaveFileName(tr("Save Image"),
+                                   QStringLiteral("Bitmap (*.bmp);;JPEG (*.jpg *.jpeg);;Portable Network Graphics "
+                                                  "(*.png);;Targa (*.tga);;TIFF (*.tif *.tiff);;"),
+                                   strSuggested, QStringLiteral("Portable Network Graphics (*.png)"));
+        });
+    }
+    if (bLookThroughActiveCamera)
+    {
+        pCamera = tree.GetActiveSceneCamera();
+        if (pCamera != nullptr)
+            tree.BeginSceneCameraView(pCamera);
+        tree.SelectionChanged(false);
+        QCoreApplication::processEvents();
+    }
+    m_pPhotoDialog->Prepare(&tree, pCamera);
+    if (bLookThroughActiveCamera && pCamera != nullptr)
+        tree.EndSceneCameraView();
+    RequestRedraw();
 }
 
 void MainWindow::RenderTreeImage(ZelBase* pSubject)

@@ -268,11 +268,6 @@ bool MainWindow::CanUseFastRendering()
     return CDocumentConsoleApp::CanUseFastRendering() && (pTree == nullptr || !pTree->IsConservingGpuMemory());
 }
 
-void MainWindow::RenderPhoto(CSceneCamera* /*pCamera*/)
-{
-    Print("<warning>Render photo: not available yet.\n");
-}
-
 void MainWindow::RefreshMaterialPreviews()
 {
     RefreshMaterialPanePreviews();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/kit/CDoubleSpinBox.h"
+#include "gui/render/FormFields.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -141,14 +142,7 @@ public:
     }
 
 private:
-    static QFormLayout* Form(QGroupBox* pGroup)
-    {
-        auto* pForm = new QFormLayout(pGroup);
-        pForm->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        pForm->setSpacing(4);
-        pForm->setContentsMargins(4, 4, 4, 4);
-        return pForm;
-    }
+    static QFormLayout* Form(QGroupBox* pGroup) { return FormFields::GroupForm(pGroup); }
     static QCheckBox* Check(QWidget* pParent, QFormLayout* pForm, const char* pszLabel, const char* pszName, bool bOn)
     {
         auto* pBox = new QCheckBox(pParent);
@@ -160,12 +154,7 @@ private:
     static CDoubleSpinBox* Spin(QWidget* pParent, QFormLayout* pForm, const char* pszLabel, const char* pszName,
                                 int nDecimals, double dMinimum, double dMaximum, double dStep, double dValue)
     {
-        auto* pSpin = new CDoubleSpinBox(pParent);
-        pSpin->setObjectName(QString::fromLatin1(pszName));
-        pSpin->setDecimals(nDecimals);
-        pSpin->setRange(dMinimum, dMaximum);
-        pSpin->setSingleStep(dStep);
-        pSpin->setValue(dValue);
+        CDoubleSpinBox* pSpin = FormFields::NumberBox(pParent, pszName, nDecimals, dMinimum, dMaximum, dStep, dValue);
         pForm->addRow(QString::fromLatin1(pszLabel), pSpin);
         return pSpin;
     }

@@ -311,6 +311,7 @@ public:
                           QOpenGLFramebufferObject* pTarget) override;
     void GetImageViewportSize(int& nWidth, int& nHeight, bool bSafeFrame) override { GetSize(nWidth, nHeight, bSafeFrame); }
     void GetImageBackgroundColor(float afColor[4]) override { GetClearColor(afColor); }
+    void GetImageClipRange(float& fNear, float& fFar) override;
     void StepImageCamera(float fSeconds) override { StepCaptureCamera(fSeconds); }
     CSceneCamera* GetImageSceneCamera() override { return GetActiveSceneCamera(); }
     void BeginImageCameraView(CSceneCamera* pCamera) override { BeginSceneCameraView(pCamera); }

@@ -1,5 +1,6 @@
 #include "gui/treewindow/CTreeWindow.h"
 
+#include "framework/SCameraView.h"
 #include "framework/ZelDisplayObject.h"
 #include "framework/ZelGrid.h"
 #include "framework/ZelProperty.h"
@@ -161,6 +162,15 @@ bool CTreeWindow::RenderImageFrame(int nWidth, int nHeight, bool bGround, bool b
 {
     return PrepareImageRender(nWidth, nHeight, bGround, bShadows, strRenderMode, bOverrideBackground, afBackground,
                               pTarget);
+}
+
+void CTreeWindow::GetImageClipRange(float& fNear, float& fFar)
+{
+    if (const SCameraView* pView = GetActiveView())
+    {
+        fNear = pView->m_fNear;
+        fFar = pView->m_fFar;
+    }
 }
 
 CProjection* CTreeWindow::BeginSceneCameraView(CSceneCamera* pCamera)

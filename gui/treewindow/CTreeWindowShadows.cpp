@@ -5,6 +5,7 @@
 #include "framework/SCameraView.h"
 #include "framework/ZelProperty.h"
 #include "model/CTreeModel.h"
+#include "render/PhotoRenderParameters.h"
 #include "render/SShaderConstants.h"
 #include "render/SShadowView.h"
 #include "scene/helpers/ZelLight.h"
@@ -69,6 +70,12 @@ void CTreeWindow::RenderShadowMap()
     model.GetBoundingBox(box);
     SMatrix4x4 matOrientation;
     pLight->GetMatrix(matOrientation);
+    // A photo pass moves the light over its aperture point: the passes' average is a soft shadow.
+    if (g_fPhotoFocusDistance > 0.0f)
+    {
+        matOrientation.RotateAxis(SVector3(1.0f, 0.0f, 0.0f), g_fPhotoSampleOffsetX * g_fPhotoShadowSoftness);
+        matOrientation.RotateAxis(SVector3(0.0f, 1.0f, 0.0f), g_fPhotoSampleOffsetY * g_fPhotoShadowSoftness);
+    }
     const SShadowView shadow = SShadowView::Fit(box, matOrientation);
     const SCameraView view = ShadowsLightView(shadow);
     model.SetShadowMatrices(shadow.m_matProjection, shadow.m_matShadow);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using SRect = ZelGrid::SRect;
 
 TEST(ZelGrid, StartsAtFiftyAndResetsToTen)

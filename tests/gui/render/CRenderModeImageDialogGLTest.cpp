@@ -6,8 +6,7 @@
 #include "gui/render/CRenderModeImageDialog.h"
 #include "gui/render/Ui_RenderModeImageDialog.h"
 #include "gui/treewindow/CTreeWindow.h"
-#include "tests/support/InstalledSamplePath.h"
-#include "tests/support/WidgetTestApp.h"
+#include "tests/support/SampleWindowGLTest.h"
 
 #include <OpenEXR/ImfChannelList.h>
 #include <OpenEXR/ImfHeader.h>
@@ -29,27 +28,9 @@
 
 namespace
 {
-// The real main window with the Linden sample open and computed, as a user starts.
-class RenderModeImageDialogGL : public testing::Test
+class RenderModeImageDialogGL : public SampleWindowGLTest
 {
 protected:
-    void SetUp() override
-    {
-        GLWidgetTestApp();
-        ClearTestSettings();
-        m_pWindow = std::make_unique<MainWindow>();
-        m_pWindow->resize(900, 700);
-        m_pWindow->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get()));
-        ASSERT_TRUE(m_pWindow->OpenTree(InstalledSamplePath("Games/Linden.avp")));
-        ASSERT_NE(m_pWindow->GetActiveTreeWindow(), nullptr);
-        for (int i = 0; i < 20; ++i)
-            QTest::qWait(20);
-        ASSERT_TRUE(m_folder.isValid());
-    }
-
-    CTreeWindow& Tree() { return m_pWindow->GetActiveTreeWindow()->GetTreeWindow(); }
-
     // A dialog of the kind prepared for the tree, as the menu prepares it, without running it.
     std::unique_ptr<CRenderModeImageDialog> Dialog(int nKind)
     {
@@ -86,8 +67,6 @@ protected:
         return n;
     }
 
-    std::unique_ptr<MainWindow> m_pWindow;
-    QTemporaryDir m_folder;
 };
 } // namespace
 

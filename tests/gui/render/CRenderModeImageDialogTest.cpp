@@ -7,6 +7,7 @@
 #include "gui/render/Ui_RenderModeImageDialog.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
+#include "tests/support/FakeImageRenderWindow.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QDir>
@@ -20,38 +21,6 @@
 
 namespace
 {
-// A tree window of a given viewport size that draws nothing.
-class CFakeImageWindow : public IImageRenderWindow
-{
-public:
-    bool RenderImageFrame(int, int, bool, bool, const QString&, bool, const float*, QOpenGLFramebufferObject*) override
-    {
-        return false;
-    }
-    void GetImageViewportSize(int& nWidth, int& nHeight, bool) override
-    {
-        nWidth = m_nWidth;
-        nHeight = m_nHeight;
-    }
-    void GetImageBackgroundColor(float afColor[4]) override
-    {
-        afColor[0] = 0.25f;
-        afColor[1] = 0.5f;
-        afColor[2] = 0.75f;
-        afColor[3] = 1.0f;
-    }
-    void StepImageCamera(float) override {}
-    CSceneCamera* GetImageSceneCamera() override { return nullptr; }
-    void BeginImageCameraView(CSceneCamera*) override {}
-    void EndImageCameraView() override {}
-    QString GetImageDocumentPath() override { return QStringLiteral("/trees/Old.oak.avp"); }
-    CTreeModel& GetImageModel() override { return m_document.GetModel(); }
-
-    int m_nWidth = 1600;
-    int m_nHeight = 900;
-    CTreeDocument m_document;
-};
-
 class RenderModeImageDialogTest : public testing::Test
 {
 protected:
@@ -59,7 +28,7 @@ protected:
     {
         ClearTestSettings();
         m_pWindow = std::make_unique<MainWindow>();
-        m_pTree = std::make_unique<CFakeImageWindow>();
+        m_pTree = std::make_unique<CFakeImageRenderWindow>();
     }
 
     std::unique_ptr<CRenderModeImageDialog> Prepared(int nKind)
@@ -78,7 +47,7 @@ protected:
 
     // The real main window answers the application's questions (the render-modes folder).
     std::unique_ptr<MainWindow> m_pWindow;
-    std::unique_ptr<CFakeImageWindow> m_pTree;
+    std::unique_ptr<CFakeImageRenderWindow> m_pTree;
 };
 } // namespace
 

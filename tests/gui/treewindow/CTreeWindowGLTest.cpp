@@ -20,6 +20,7 @@
 #include "scene/helpers/CSceneCamera.h"
 #include "scene/helpers/ZelLight.h"
 #include "scene/wind/CFan.h"
+#include "tests/support/SettledFrame.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QCoreApplication>
@@ -74,14 +75,6 @@ int CountLeafGreen(const QImage& image)
     return nGreen;
 }
 
-QImage Grab(CDisplaySystemWidget* pWidget)
-{
-    QImage image;
-    // Past the widget's grey warm-up paints; the sliced compute finishes within them as well.
-    for (int i = 0; i < 6; ++i)
-        image = pWidget->grabFramebuffer();
-    return image;
-}
 } // namespace
 
 TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
@@ -106,7 +99,7 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
 
     // The background is the setting's colour; the ground and the height ruler, framed on the computed
     // tree, stand out from it.
-    const QImage image = Grab(pWidget);
+    const QImage image = SettledFrame(pWidget);
     ASSERT_FALSE(image.isNull());
     const QRgb background = image.pixel(2, 2);
     float afClear[4] = {};
@@ -193,7 +186,7 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     pTreeGenerator->FindProperty(u"Level of Detail:Enabled")->SetBool(true);
     pTreeGenerator->FindProperty(u"Level of Detail:Count")->SetInt(3);
     pTreeGenerator->Refresh();
-    const QImage windy = Grab(pWidget);
+    const QImage windy = SettledFrame(pWidget);
     windy.save(QDir::tempPath() + QStringLiteral("/tree_window_overlays.png"));
     const CTreeWindow::SWindOverlay& wind = tree.GetWindOverlay();
     ASSERT_TRUE(wind.m_bShown);
@@ -217,9 +210,9 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     // With shadows on, the ground where the light throws the trunk's and crown's shadow is darker
     // than with them off.
     tree.SetShadowsEnabled(false);
-    const QImage unshadowed = Grab(pWidget);
+    const QImage unshadowed = SettledFrame(pWidget);
     tree.SetShadowsEnabled(true);
-    const QImage shadowed = Grab(pWidget);
+    const QImage shadowed = SettledFrame(pWidget);
     shadowed.save(QDir::tempPath() + QStringLiteral("/tree_window_shadows.png"));
     {
         SBox boxTree;
@@ -280,7 +273,7 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
         ASSERT_TRUE(tree.GetDisplaySystem().GetActiveView()->Project(vecTrunk, afTrunk[0], afTrunk[1], afTrunk[2]));
         const QPoint trunk(int(afTrunk[0] + 0.5f), pWidget->height() - int(afTrunk[1] + 0.5f));
         tree.StartPicking(&recorder, 1);
-        const QImage waiting = Grab(pWidget);
+        const QImage waiting = SettledFrame(pWidget);
         waiting.save(QDir::tempPath() + QStringLiteral("/tree_window_pick.png"));
         int nOrange = 0;
         for (int x = 17; x <= 23; ++x)
@@ -291,7 +284,7 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
         EXPECT_GT(nOrange, 0);
         window.activateWindow();
         QTest::mouseClick(pWidget, Qt::LeftButton, Qt::NoModifier, trunk);
-        Grab(pWidget);
+        SettledFrame(pWidget);
         EXPECT_EQ(recorder.m_pPicked, pTrunk);
         EXPECT_EQ(tree.GetDisplaySystem().GetPickRequester(), nullptr);
         tree.GetDisplaySystem().CancelClickPlacement();
@@ -316,7 +309,7 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
             anColours[size_t(i)] = qint32(pLight->GetLightProperty(anKeys[i])->GetRawValue());
             pLight->GetLightProperty(anKeys[i])->SetRawValue(qint32(0xffff0000u));
         }
-        const QImage blue = Grab(pWidget);
+        const QImage blue = SettledFrame(pWidget);
         EXPECT_GT(blueness(blue), nBefore + std::int64_t(blue.width()) * blue.height() / 50);
         for (int i = 0; i < 3; ++i)
             pLight->GetLightProperty(anKeys[i])->SetRawValue(anColours[size_t(i)]);
@@ -325,7 +318,7 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     // A new background colour shows with the next frame.
     tree.FindProperty(u"Viewport:Background:Color")->SetRawValue(qint32(0xff204080u));
     tree.Refresh();
-    const QImage recoloured = Grab(pWidget);
+    const QImage recoloured = SettledFrame(pWidget);
     const QRgb corner = recoloured.pixel(2, 2);
     EXPECT_NEAR(qRed(corner), 0x80, 2);
     EXPECT_NEAR(qGreen(corner), 0x40, 2);
@@ -335,7 +328,7 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     tree.FindProperty(u"Viewport:Layout")->SetInt(1);
     tree.Refresh();
     EXPECT_EQ(tree.GetDisplaySystem().GetLayout(), 1);
-    const QImage split = Grab(pWidget);
+    const QImage split = SettledFrame(pWidget);
     EXPECT_NE(split.pixel(split.width() / 2, split.height() / 4), corner);
 
     // An image render draws at its own size and background with nothing selected, then leaves the
@@ -398,7 +391,7 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
         tree.FindProperty(u"Manipulator:Show text")->SetBool(true);
         tree.Refresh();
         tree.UpdateManipulator();
-        const QImage gizmo = Grab(pWidget);
+        const QImage gizmo = SettledFrame(pWidget);
         gizmo.save(QDir::tempPath() + QStringLiteral("/tree_window_gizmo.png"));
         EXPECT_TRUE(tree.GetTransformGizmo()->HasTargets());
         int nRed = 0;
@@ -433,7 +426,7 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
         for (int i = 1; i <= 4; ++i)
             QTest::mouseMove(pWidget, press + QPoint(10 * i, 0));
         // While held, the new position stands on a light box below the gizmo's centre.
-        const QImage held = Grab(pWidget);
+        const QImage held = SettledFrame(pWidget);
         held.save(QDir::tempPath() + QStringLiteral("/tree_window_gizmo_readout.png"));
         float afCentre[3] = {};
         ASSERT_TRUE(view.Project(pGizmo->GetCentre(), afCentre[0], afCentre[1], afCentre[2]));
@@ -455,7 +448,7 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
         tree.FindProperty(u"Manipulator:Mode")->SetInt(2);
         tree.Refresh();
         tree.UpdateManipulator();
-        const QImage rings = Grab(pWidget);
+        const QImage rings = SettledFrame(pWidget);
         rings.save(QDir::tempPath() + QStringLiteral("/tree_window_gizmo_rings.png"));
         int nRingRed = 0;
         for (int y = 0; y < rings.height(); ++y)

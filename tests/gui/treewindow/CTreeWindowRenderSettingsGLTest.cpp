@@ -5,6 +5,7 @@
 #include "framework/ZelProperty.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "render/C3dDisplaySystem.h"
+#include "tests/support/SettledFrame.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QCoreApplication>
@@ -20,15 +21,6 @@
 
 namespace
 {
-QImage SettingsGrab(CDisplaySystemWidget* pWidget)
-{
-    QImage image;
-    // Past the warm-up paints and the sliced compute.
-    for (int i = 0; i < 6; ++i)
-        image = pWidget->grabFramebuffer();
-    return image;
-}
-
 // Pixels whose colour moved clearly between the two pictures, above the status line (its draw
 // time changes every frame).
 int CountChanged(const QImage& a, const QImage& b)
@@ -68,7 +60,7 @@ protected:
         m_pTree = &pSubWindow->GetTreeWindow();
         pSubWindow->GetFrame()->GetRibbon()->hide();
         // The first frames start the light's ambient occlusion, which darkens the crown as it ends.
-        SettingsGrab(m_pWidget);
+        SettledFrame(m_pWidget);
         for (int nTurn = 0; nTurn < 1000 && m_pTree->GetOcclusionProgress() >= 0.0f; ++nTurn)
             QCoreApplication::processEvents();
     }
@@ -96,9 +88,9 @@ protected:
 // change the picture, and setting a value back gives the same picture again.
 TEST_F(CTreeWindowRenderSettingsGL, ScreenshotAssistValuesChangeTheTreesColours)
 {
-    const QImage plain = SettingsGrab(m_pWidget);
+    const QImage plain = SettledFrame(m_pWidget);
     Set(u"Screenshot Assist:Enabled", 1);
-    const QImage assisted = SettingsGrab(m_pWidget);
+    const QImage assisted = SettledFrame(m_pWidget);
     EXPECT_LT(CountChanged(plain, assisted), plain.width() * plain.height() / 1000);
 
     struct SCase
@@ -116,27 +108,27 @@ TEST_F(CTreeWindowRenderSettingsGL, ScreenshotAssistValuesChangeTheTreesColours)
     {
         SCOPED_TRACE(QString::fromUtf16(c.m_pKey).toStdString());
         Set(c.m_pKey, c.m_dValue);
-        const QImage changed = SettingsGrab(m_pWidget);
+        const QImage changed = SettledFrame(m_pWidget);
         EXPECT_GT(CountChanged(assisted, changed), plain.width() * plain.height() / 200);
         Set(c.m_pKey, 0.0);
-        EXPECT_LT(CountChanged(assisted, SettingsGrab(m_pWidget)), plain.width() * plain.height() / 1000);
+        EXPECT_LT(CountChanged(assisted, SettledFrame(m_pWidget)), plain.width() * plain.height() / 1000);
     }
 
     // The variations land on other patches of the tree for another seed; without any chance none vary.
     Set(u"Screenshot Assist:Variations:Value", 1.0);
-    const QImage seed42 = SettingsGrab(m_pWidget);
+    const QImage seed42 = SettledFrame(m_pWidget);
     Set(u"Screenshot Assist:Seed", 7);
-    const QImage seed7 = SettingsGrab(m_pWidget);
+    const QImage seed7 = SettledFrame(m_pWidget);
     EXPECT_GT(CountChanged(seed42, seed7), plain.width() * plain.height() / 500);
     Set(u"Screenshot Assist:Variations:Chance", 0.0);
-    EXPECT_LT(CountChanged(assisted, SettingsGrab(m_pWidget)), plain.width() * plain.height() / 1000);
+    EXPECT_LT(CountChanged(assisted, SettledFrame(m_pWidget)), plain.width() * plain.height() / 1000);
 }
 
 // The rendering switches of the window reach its display system, both ways.
 TEST_F(CTreeWindowRenderSettingsGL, RenderSwitchesReachTheDisplaySystem)
 {
     C3dDisplaySystem& display = m_pTree->GetDisplaySystem();
-    SettingsGrab(m_pWidget);
+    SettledFrame(m_pWidget);
     EXPECT_TRUE(display.m_bFrustumCulling);
     EXPECT_TRUE(display.m_bLevelOfDetail);
     // A drawn frame leaves the per-object error check as the setting says.
@@ -146,7 +138,7 @@ TEST_F(CTreeWindowRenderSettingsGL, RenderSwitchesReachTheDisplaySystem)
         Set(u"General Rendering:Frustum culling", bOn);
         Set(u"General Rendering:Level of detail", bOn);
         Set(u"Miscellaneous:Check for OpenGL errors on each object", !bOn);
-        SettingsGrab(m_pWidget);
+        SettledFrame(m_pWidget);
         EXPECT_EQ(display.m_bFrustumCulling, bOn);
         EXPECT_EQ(display.m_bLevelOfDetail, bOn);
         EXPECT_EQ(display.m_bCheckGLErrors, !bOn);

@@ -1,0 +1,18 @@
+#include "render/PhotoRenderParameters.h"
+
+float g_fPhotoFocusDistance = 0.0f;
+float g_fPhotoSampleOffsetX = 0.0f;
+float g_fPhotoSampleOffsetY = 0.0f;
+float g_fPhotoShadowSoftness = 0.0f;
+float g_fPhotoFocusRangePower = 0.0f;
+float g_fPhotoFocusBlur = 0.0f;
+
+void ResetPhotoRenderParameters()
+{
+    g_fPhotoFocusDistance = 0.0f;
+    g_fPhotoSampleOffsetX = 0.0f;
+    g_fPhotoSampleOffsetY = 0.0f;
+    g_fPhotoShadowSoftness = 0.0f;
+    g_fPhotoFocusRangePower = 0.0f;
+    g_fPhotoFocusBlur = 0.0f;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+// What the photo renderer tells the viewport drawing while it renders its passes; only the photo
+// renderer sets them, and all are 0 outside a photo.
+// The eye distance in focus; above 0 only during a photo pass.
+extern float g_fPhotoFocusDistance;
+// The pass's point in the aperture, -1 to 1 on each axis.
+extern float g_fPhotoSampleOffsetX;
+extern float g_fPhotoSampleOffsetY;
+// How far, in degrees, the shadow light turns at the aperture's edge.
+extern float g_fPhotoShadowSoftness;
+extern float g_fPhotoFocusRangePower;
+extern float g_fPhotoFocusBlur;
+
+// Every photo parameter back to 0.
+void ResetPhotoRenderParameters();

@@ -1,0 +1,316 @@
+#include "app/CTreeSubWindow.h"
+#include "app/MainWindow.h"
+#include "framework/ZelProperty.h"
+#include "gui/kit/CProgressDialog.h"
+#include "gui/render/CPhotoPreview.h"
+#include "gui/render/CRenderPhotoDialog.h"
+#include "gui/render/Ui_RenderPhotoDialog.h"
+#include "gui/treewindow/CTreeWindow.h"
+#include "model/CTreeModel.h"
+#include "render/PhotoRenderParameters.h"
+#include "scene/helpers/CSceneCamera.h"
+#include "tests/support/NextModal.h"
+#include "tests/support/SampleWindowGLTest.h"
+
+#include <FreeImage.h>
+
+#include <QAction>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+class RenderPhotoDialogGL : public SampleWindowGLTest
+{
+protected:
+    QAction* FileAction(const QString& strText)
+    {
+        for (QAction* pMenu : m_pWindow->menuBar()->actions())
+            if (pMenu->menu() != nullptr && pMenu->text() == QStringLiteral("&File"))
+                for (QAction* pAction : pMenu->menu()->actions())
+                    if (pAction->text() == strText)
+                        return pAction;
+        return nullptr;
+    }
+
+    // Few passes: software OpenGL takes a good part of a second for each.
+    static void FewPasses(CRenderPhotoDialog& dialog)
+    {
+        dialog.GetForm()->m_pFocusMaxBlur->SetValue(0.0f, false);
+    }
+
+    // The linear colour of the last render, red, green, blue per pixel, bottom row first.
+    static std::vector<float> ColourOf(const CRenderPhotoDialog& dialog, int& nWidth, int& nHeight)
+    {
+        FIBITMAP* pColour = dialog.GetColorImage();
+        nWidth = pColour != nullptr ? int(FreeImage_GetWidth(pColour)) : 0;
+        nHeight = pColour != nullptr ? int(FreeImage_GetHeight(pColour)) : 0;
+        std::vector<float> afPixels(std::size_t(nWidth) * nHeight * 3);
+        for (int i = 0; i < nHeight; ++i)
+            std::memcpy(&afPixels[std::size_t(i) * nWidth * 3], FreeImage_GetScanLine(pColour, i),
+                        std::size_t(nWidth) * 12);
+        return afPixels;
+    }
+
+    static float DepthAt(const CRenderPhotoDialog& dialog, int nRow, int nColumn)
+    {
+        return reinterpret_cast<const float*>(FreeImage_GetScanLine(dialog.GetDepthImage(), nRow))[nColumn];
+    }
+
+    // How much neighbouring pixels differ, as displayed, over the pixels of a square around a pixel
+    // that show a surface no farther than fMaxDepth: detail that a blur removes.
+    static double Detail(const CRenderPhotoDialog& dialog, const std::vector<float>& afPixels, int nWidth, int nHeight,
+                         int nRow, int nColumn, int nRadius, float fMaxDepth)
+    {
+        const auto Shown = [&](int i, int j, int k) {
+            return std::pow(std::max(afPixels[(std::size_t(i) * nWidth + j) * 3 + k], 0.0f), 1.0f / 2.2f);
+        };
+        double dSum = 0.0;
+        for (int i = std::max(nRow - nRadius, 0); i < std::min(nRow + nRadius, nHeight - 1); ++i)
+            for (int j = std::max(nColumn - nRadius, 0); j < std::min(nColumn + nRadius, nWidth - 1); ++j)
+            {
+                if (DepthAt(dialog, i, j) > fMaxDepth || DepthAt(dialog, i, j + 1) > fMaxDepth ||
+                    DepthAt(dialog, i + 1, j) > fMaxDepth)
+                    continue;
+                for (int k = 0; k < 3; ++k)
+                    dSum += std::fabs(Shown(i, j, k) - Shown(i, j + 1, k)) + std::fabs(Shown(i, j, k) - Shown(i + 1, j, k));
+            }
+        return dSum;
+    }
+};
+} // namespace
+
+// The user's path: File > Render Photo... opens the dialog over the tree, the first run focuses on
+// the centre, the second shows the preview; a click refocuses, an effect re-grades without
+// rendering, and OK saves the photo at the chosen size.
+TEST_F(RenderPhotoDialogGL, FileMenuPreviewsFocusesAndSavesThePhoto)
+{
+    QAction* pAction = FileAction(QStringLiteral("Render Photo..."));
+    ASSERT_NE(pAction, nullptr);
+    const QString strPath = m_folder.filePath(QStringLiteral("photo.png"));
+    bool bRan = false;
+    ActOnNextModal<CRenderPhotoDialog>([&](CRenderPhotoDialog* pDialog) {
+        bRan = true;
+        Ui_CRenderPhotoDialog& ui = *pDialog->GetForm();
+        int vw = 0, vh = 0;
+        Tree().GetSize(vw, vh, true);
+        EXPECT_EQ(int(ui.m_pWidth->value()), vw);
+        EXPECT_EQ(int(ui.m_pHeight->value()), vh);
+        FewPasses(*pDialog);
+        // A small preview: every pass costs software OpenGL about its pixels.
+        pDialog->resize(500, 300);
+        ui.m_pAspectRatio->setChecked(false);
+        ui.m_pWidth->setValue(160);
+        ui.m_pHeight->setValue(120);
+
+        pDialog->OnTimer();
+        ASSERT_NE(pDialog->GetDepthImage(), nullptr);
+        EXPECT_EQ(pDialog->GetColorImage(), nullptr);
+        const int nDepthWidth = int(FreeImage_GetWidth(pDialog->GetDepthImage()));
+        const int nDepthHeight = int(FreeImage_GetHeight(pDialog->GetDepthImage()));
+        const float fCentre = DepthAt(*pDialog, std::min(int(std::floor(nDepthHeight * 0.5f + 0.5f)), nDepthHeight - 1),
+                                      std::min(int(std::floor(nDepthWidth * 0.5f + 0.5f)), nDepthWidth - 1));
+        EXPECT_NEAR(ui.m_pFocusDistance->value(), fCentre, 0.0011);
+        EXPECT_TRUE(pDialog->IsRenderNeeded());
+        EXPECT_FALSE(ui.buttonBox->button(QDialogButtonBox::Ok)->isEnabled());
+
+        pDialog->OnTimer();
+        ASSERT_NE(pDialog->GetColorImage(), nullptr);
+        ASSERT_TRUE(ui.m_pPreview->HasImage());
+        // The preview keeps the photo's shape inside the preview widget.
+        const QImage first = ui.m_pPreview->GetImage();
+        EXPECT_NEAR(double(first.width()) / first.height(), 160.0 / 120.0, 0.02);
+        EXPECT_TRUE(first.width() == ui.m_pPreview->width() || first.height() == ui.m_pPreview->height());
+        EXPECT_TRUE(ui.buttonBox->button(QDialogButtonBox::Ok)->isEnabled());
+        EXPECT_TRUE(ui.m_pToClipboard->isEnabled());
+        EXPECT_FALSE(pDialog->IsRenderNeeded());
+
+        // A click a quarter into the preview from its top-left focuses on the depth there.
+        const int nLeft = (ui.m_pPreview->width() - first.width()) / 2;
+        const int nTop = (ui.m_pPreview->height() - first.height()) / 2;
+        QTest::mouseClick(ui.m_pPreview, Qt::LeftButton, {},
+                          QPoint(nLeft + first.width() / 4, nTop + first.height() / 4));
+        const float fX = float(first.width() / 4) / float(first.width());
+        const float fY = 1.0f - float(first.height() / 4) / float(first.height());
+        const int nDepthRow = int(std::floor(float(nDepthHeight) * fY + 0.5f));
+        const int nDepthColumn = int(std::floor(float(nDepthWidth) * fX + 0.5f));
+        EXPECT_NEAR(ui.m_pFocusDistance->value(), DepthAt(*pDialog, nDepthRow, nDepthColumn), 0.0011);
+        EXPECT_TRUE(pDialog->IsRenderNeeded());
+        pDialog->OnTimer();
+
+        // An effect only grades again: the same linear image, another preview.
+        FIBITMAP* pRendered = pDialog->GetColorImage();
+        const QImage before = ui.m_pPreview->GetImage();
+        ui.m_pExposure->SetValue(3.0f, false);
+        EXPECT_FALSE(pDialog->IsRenderNeeded());
+        EXPECT_TRUE(pDialog->IsTimerPending());
+        pDialog->OnTimer();
+        EXPECT_EQ(pDialog->GetColorImage(), pRendered);
+        EXPECT_NE(ui.m_pPreview->GetImage(), before);
+
+        pDialog->SetFileQuestion([&](const QString& strSuggested) {
+            EXPECT_EQ(strSuggested, QStringLiteral("Linden.png"));
+            return strPath;
+        });
+        ui.buttonBox->button(QDialogButtonBox::Ok)->click();
+    });
+    pAction->trigger();
+    EXPECT_TRUE(bRan);
+    const QImage photo(strPath);
+    ASSERT_EQ(photo.size(), QSize(160, 120));
+    // Something other than one flat colour, and no temporary file beside it.
+    EXPECT_NE(photo.pixel(80, 60), photo.pixel(2, 2));
+    EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files), QStringList({QStringLiteral("photo.png")}));
+}
+
+// Depth of field: with the focus on a branch its surroundings keep their detail; focused three times
+// as far, the same region is the blurred copy. The wind the render switches off comes back.
+TEST_F(RenderPhotoDialogGL, SharpAtTheFocusDistanceAndBlurredAwayFromIt)
+{
+    CTreeModel& model = Tree().GetModel();
+    const bool bWindWas = model.IsWindEnabled();
+    CRenderPhotoDialog dialog(m_pWindow.get());
+    dialog.PrepareFor(&Tree(), nullptr);
+    FewPasses(dialog);
+    const int W = 240;
+    const int H = 240;
+    ASSERT_TRUE(dialog.Render(W, H, true));
+    ASSERT_EQ(dialog.GetColorImage(), nullptr);
+    EXPECT_EQ(g_fPhotoShadowSoftness, 0.0f);
+
+    // The nearest surface near the middle: part of the tree.
+    int nRow = -1, nColumn = -1;
+    float fNearest = 1e30f;
+    for (int i = H / 4; i < 3 * H / 4; ++i)
+        for (int j = W / 4; j < 3 * W / 4; ++j)
+            if (DepthAt(dialog, i, j) < fNearest)
+            {
+                fNearest = DepthAt(dialog, i, j);
+                nRow = i;
+                nColumn = j;
+            }
+    ASSERT_GE(nRow, 0);
+    dialog.GetForm()->m_pFocusDistance->setValue(fNearest);
+    ASSERT_TRUE(dialog.Render(W, H, true));
+    int nWidth = 0, nHeight = 0;
+    const std::vector<float> afSharp = ColourOf(dialog, nWidth, nHeight);
+    ASSERT_EQ(nWidth, W);
+    ASSERT_EQ(nHeight, H);
+    dialog.GetForm()->m_pFocusDistance->setValue(fNearest * 3.0f);
+    ASSERT_TRUE(dialog.Render(W, H, true));
+    const std::vector<float> afBlurred = ColourOf(dialog, nWidth, nHeight);
+
+    // The most detailed part of the tree near the focus distance: focused three times as far, all
+    // of it lies nearer than half the focus distance and is fully the blurred copy.
+    const float fMaxDepth = fNearest * 1.2f;
+    double dSharp = 0.0;
+    double dBlurred = 0.0;
+    for (int i = 8; i < H - 8; i += 4)
+        for (int j = 8; j < W - 8; j += 4)
+        {
+            const double d = Detail(dialog, afSharp, W, H, i, j, 8, fMaxDepth);
+            if (d > dSharp)
+            {
+                dSharp = d;
+                dBlurred = Detail(dialog, afBlurred, W, H, i, j, 8, fMaxDepth);
+            }
+        }
+    EXPECT_GT(dSharp, 0.0);
+    EXPECT_GT(dSharp, dBlurred * 1.5) << "sharp " << dSharp << " blurred " << dBlurred;
+    EXPECT_EQ(model.IsWindEnabled(), bWindWas);
+    EXPECT_EQ(g_fPhotoFocusDistance, 0.0f);
+    EXPECT_EQ(g_fPhotoShadowSoftness, 0.0f);
+}
+
+// A capture camera's render-photo button opens the dialog at the camera's export size, which the
+// user cannot change; the next photo without a camera keeps the aspect again.
+TEST_F(RenderPhotoDialogGL, CaptureCameraButtonFixesTheSizeToTheCamera)
+{
+    CSceneCamera* pCamera = Tree().AddDroppedCamera();
+    ASSERT_NE(pCamera, nullptr);
+    // The new camera takes its kind, and so its export size, as the window settles.
+    for (int i = 0; i < 10; ++i)
+        QTest::qWait(20);
+    std::int32_t nCameraWidth = 100, nCameraHeight = 100;
+    pCamera->GetExportResolution(nCameraWidth, nCameraHeight);
+    bool bRan = false;
+    ActOnNextModal<CRenderPhotoDialog>([&](CRenderPhotoDialog* pDialog) {
+        bRan = true;
+        Ui_CRenderPhotoDialog& ui = *pDialog->GetForm();
+        EXPECT_EQ(int(ui.m_pWidth->value()), std::min(nCameraWidth, int(ui.m_pWidth->maximum())));
+        EXPECT_EQ(int(ui.m_pHeight->value()), std::min(nCameraHeight, int(ui.m_pHeight->maximum())));
+        EXPECT_FALSE(ui.m_pWidth->isEnabled());
+        EXPECT_FALSE(ui.m_pAspectRatio->isChecked());
+        EXPECT_FALSE(ui.m_pAspectRatio->isVisible());
+        EXPECT_FALSE(ui.m_pDouble->isVisible());
+        EXPECT_TRUE(ui.m_pCameraMessage->isVisible());
+        EXPECT_EQ(ui.m_pCameraMessage->text(), QStringLiteral("Set by camera '%1'").arg(pCamera->GetName()));
+        pDialog->reject();
+    });
+    pCamera->OnPropertyAction(pCamera->GetCameraProperty(CSceneCamera::CP_RENDER_PHOTO));
+    EXPECT_TRUE(bRan);
+
+    CRenderPhotoDialog dialog(m_pWindow.get());
+    dialog.PrepareFor(&Tree(), pCamera);
+    dialog.PrepareFor(&Tree(), nullptr);
+    EXPECT_TRUE(dialog.GetForm()->m_pAspectRatio->isChecked());
+    EXPECT_TRUE(dialog.GetForm()->m_pWidth->isEnabled());
+}
+
+// Cancelling the full-size render keeps what the preview made and writes or copies nothing: the
+// dialog says so and stays open.
+TEST_F(RenderPhotoDialogGL, CancelledPhotoWritesAndCopiesNothing)
+{
+    CRenderPhotoDialog dialog(m_pWindow.get());
+    dialog.PrepareFor(&Tree(), nullptr);
+    FewPasses(dialog);
+    dialog.GetForm()->m_pAspectRatio->setChecked(false);
+    dialog.GetForm()->m_pWidth->setValue(400);
+    dialog.GetForm()->m_pHeight->setValue(300);
+    ASSERT_TRUE(dialog.Render(100, 75, true));
+    ASSERT_TRUE(dialog.Render(100, 75, true));
+    FIBITMAP* pPreview = dialog.GetColorImage();
+    ASSERT_NE(pPreview, nullptr);
+    // Thousands of passes: the progress window shows after three seconds on any driver.
+    dialog.GetForm()->m_pFocusMaxBlur->SetValue(1.0f, false);
+    bool bCancelled = false;
+    bool bTold = false;
+    ActOnNextModal<CProgressDialog>(
+        [&](CProgressDialog* pProgress) {
+            bCancelled = true;
+            EXPECT_EQ(pProgress->GetLabel()->text(), QStringLiteral("Computing focus"));
+            pProgress->Cancel();
+        },
+        60000);
+    ActOnNextModal<QMessageBox>(
+        [&](QMessageBox* pBox) {
+            bTold = true;
+            pBox->accept();
+        },
+        90000);
+    const QString strPath = m_folder.filePath(QStringLiteral("cancelled.png"));
+    dialog.SetFileQuestion([&](const QString&) { return strPath; });
+    // Left unshown: outside its modal loop the pop-up closes when another window shows.
+    dialog.Accepted();
+    EXPECT_TRUE(bCancelled);
+    EXPECT_TRUE(bTold);
+    EXPECT_FALSE(QFile::exists(strPath));
+    EXPECT_TRUE(QDir(m_folder.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_NE(dialog.result(), int(QDialog::Accepted));
+    EXPECT_EQ(dialog.GetColorImage(), pPreview);
+    EXPECT_EQ(dialog.GetLastError(), QStringLiteral("The photo was not rendered: nothing was saved or copied."));
+    EXPECT_FALSE(dialog.IsBusy());
+    dialog.reject();
+}
