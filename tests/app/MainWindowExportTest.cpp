@@ -4,7 +4,9 @@
 #include "framework/CAnalytics.h"
 #include "geometry/CTreeGeometryExporter.h"
 #include "geometry/GeometryExporterRegistry.h"
+#include "gui/export/CCombinedExportDialog.h"
 #include "gui/export/CExportProgressDialog.h"
+#include "gui/kit/CNoWheelComboBox.h"
 #include "model/document/CTreeDocument.h"
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/WidgetTestApp.h"
@@ -59,6 +61,7 @@ struct SExportSession
 {
     bool m_bProgressSeen = false;
     QString m_strProgressTitle;
+    QString m_strFileType;
     QStringList m_astrMessageBoxes;
 
     void Run(MainWindow& window, const QString& strPath, bool bCancel)
@@ -66,8 +69,24 @@ struct SExportSession
         QTimer timer;
         bool bAnswered = false;
         int nWaits = 0;
+        bool bConfigured = false;
         QObject::connect(&timer, &QTimer::timeout, [&] {
             QWidget* pModal = QApplication::activeModalWidget();
+            // "Export Mesh": the VFX target and the file type of the path's extension, then Export.
+            if (auto* pExport = qobject_cast<CCombinedExportDialog*>(pModal); pExport != nullptr && !bConfigured)
+            {
+                bConfigured = true;
+                if (!pExport->GetVfxButton()->isChecked())
+                    pExport->GetVfxButton()->click();
+                const int nType = pExport->GetFileTypeBox()->findText(
+                    QStringLiteral("(*.%1)").arg(QFileInfo(strPath).suffix()), Qt::MatchEndsWith);
+                if (nType >= 0)
+                    pExport->GetFileTypeBox()->setCurrentIndex(nType);
+                m_strFileType = pExport->GetFileTypeBox()->currentText();
+                QMetaObject::invokeMethod(pExport->GetButtonBox()->button(QDialogButtonBox::Ok), "click",
+                                          Qt::QueuedConnection);
+                return;
+            }
             if (auto* pDialog = qobject_cast<QFileDialog*>(pModal))
             {
                 // The answer is taken on a later turn of the prompt's loop; one the prompt
