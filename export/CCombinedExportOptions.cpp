@@ -267,6 +267,7 @@ CTreeGeometryExporter* CCombinedExportOptions::FindPathExporter(const QString& s
 
 void CCombinedExportOptions::FiletypeChange()
 {
+    ShowFileType(m_strFileType);
     const QString strExtension = FileTypeExtension(m_strFileType);
     m_setShown.clear();
     if (CTreeGeometryExporter* pExporter = FindFileTypeExporter())

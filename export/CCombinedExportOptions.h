@@ -149,6 +149,8 @@ protected:
     // Hooks the dialog answers; headless they do nothing.
     virtual void ConnectReactions(bool bConnect) {}
     virtual void ShowCustomPreset() {}
+    // The file type now current, for the dialog's list to follow.
+    virtual void ShowFileType(const QString& strFileType) {}
     virtual void RequestAtlasRecompute() {}
     virtual void ShowWarnings(const QString& strText) {}
     virtual void RequestSheetRefill() {}

@@ -344,6 +344,18 @@ void CCombinedExportDialog::ShowCustomPreset()
         m_pPresetList->setCurrentRow(0);
 }
 
+void CCombinedExportDialog::ShowFileType(const QString& strFileType)
+{
+    if (m_pFileType == nullptr || m_pFileType->currentText() == strFileType)
+        return;
+    const int nIndex = m_pFileType->findText(strFileType, Qt::MatchExactly);
+    if (nIndex < 0)
+        return;
+    SuspendConnections();
+    m_pFileType->setCurrentIndex(nIndex);
+    ResumeConnections();
+}
+
 void CCombinedExportDialog::ShowWarnings(const QString& strText)
 {
     if (m_pWarningBox == nullptr)

@@ -76,6 +76,7 @@ public slots:
 protected:
     void ConnectReactions(bool bConnect) override;
     void ShowCustomPreset() override;
+    void ShowFileType(const QString& strFileType) override;
     void RequestAtlasRecompute() override;
     void ShowWarnings(const QString& strText) override;
     void RequestSheetRefill() override;
