@@ -88,31 +88,39 @@ void CCombinedExportOptions::CreateOptions()
     FillFolderChoices(59, InstalledFolder(QStringLiteral("mesh_packing")), QStringLiteral("*.lua"));
     // Every option starts from the record's defaults.
     for (int nNumber = 0; nNumber < ExportOptionKeys::kOptionCount; ++nNumber)
-    {
-        if (nNumber == 13)
-            continue;
-        const QVariant value = ExportOptionKeys::GetField(nNumber, sDefaults);
-        ZelProperty* pProperty = m_apOptions[std::size_t(nNumber)];
-        switch (pProperty->GetType())
-        {
-        case PT_BOOLEAN:
-            pProperty->SetBool(value.toBool());
-            break;
-        case PT_REAL:
-            pProperty->SetReal(value.toDouble());
-            break;
-        case PT_INTEGER:
-            if (ExportOptionKeys::Option(nNumber, false).m_bCarriedAsName)
-                SetOptionText(nNumber, value.toString());
-            else
-                pProperty->SetInt(value.toInt());
-            break;
-        default:
-            pProperty->SetString(value.toString());
-            break;
-        }
-    }
+        SetOptionFromRecord(nNumber, sDefaults);
     VertexColorChanged();
+}
+
+void CCombinedExportOptions::SetOptionFromRecord(int nNumber, const SExportOptions& sOptions)
+{
+    if (nNumber == 13)
+        return;
+    ZelProperty* pProperty = m_apOptions[std::size_t(nNumber)];
+    const QVariant value = ExportOptionKeys::GetField(nNumber, sOptions);
+    if (ExportOptionKeys::Option(nNumber, m_bGame).m_bCarriedAsName)
+    {
+        // A name no choice has keeps the current choice.
+        SetOptionText(nNumber, value.toString());
+        return;
+    }
+    switch (pProperty->GetType())
+    {
+    case PT_BOOLEAN:
+        pProperty->SetBool(value.toBool());
+        break;
+    case PT_INTEGER:
+        // Unclamped: the next read keeps it inside the choices.
+        pProperty->SetRawValue(value.toInt());
+        break;
+    case PT_REAL:
+        pProperty->SetReal(value.toDouble());
+        break;
+    default:
+        if (pProperty->GetString() != value.toString())
+            pProperty->SetString(value.toString());
+        break;
+    }
 }
 
 void CCombinedExportOptions::FillFolderChoices(int nNumber, const QString& strFolder, const QString& strPattern)
@@ -294,31 +302,8 @@ void CCombinedExportOptions::FiletypeChange()
     SExportOptions sDefaults;
     ResetOptions(sDefaults, m_bGame);
     for (int nNumber = 0; nNumber < ExportOptionKeys::kOptionCount; ++nNumber)
-    {
-        if (nNumber == 13 || m_setShown.count(nNumber) != 0)
-            continue;
-        const QVariant value = ExportOptionKeys::GetField(nNumber, sDefaults);
-        ZelProperty* pProperty = m_apOptions[std::size_t(nNumber)];
-        switch (pProperty->GetType())
-        {
-        case PT_BOOLEAN:
-            pProperty->SetBool(value.toBool());
-            break;
-        case PT_REAL:
-            pProperty->SetReal(value.toDouble());
-            break;
-        case PT_INTEGER:
-            if (ExportOptionKeys::Option(nNumber, m_bGame).m_bCarriedAsName)
-                SetOptionText(nNumber, value.toString());
-            else
-                pProperty->SetInt(value.toInt());
-            break;
-        default:
-            if (pProperty->GetString() != value.toString())
-                pProperty->SetString(value.toString());
-            break;
-        }
-    }
+        if (m_setShown.count(nNumber) == 0)
+            SetOptionFromRecord(nNumber, sDefaults);
     if (!IsSuspended())
         ShowCustomPreset();
     UpdateWarnings();

@@ -165,6 +165,8 @@ protected:
 
 private:
     void CreateOptions();
+    // Options 22, 23, 57, 58 and 59 by the record's name; the others by its value as it stands.
+    void SetOptionFromRecord(int nNumber, const SExportOptions& sOptions);
     void FillFolderChoices(int nNumber, const QString& strFolder, const QString& strPattern);
     static QString InstalledFolder(const QString& strName);
     static QString UserFolder();

@@ -60,36 +60,7 @@ void CCombinedExportOptions::GatherOptions(SExportOptions& sOptions) const
 void CCombinedExportOptions::ApplyOptions(const SExportOptions& sOptions)
 {
     for (int nNumber = 0; nNumber < ExportOptionKeys::kOptionCount; ++nNumber)
-    {
-        if (nNumber == 13)
-            continue;
-        ZelProperty* pProperty = m_apOptions[std::size_t(nNumber)];
-        const QVariant value = ExportOptionKeys::GetField(nNumber, sOptions);
-        const ExportOptionKeys::SOption option = ExportOptionKeys::Option(nNumber, m_bGame);
-        if (option.m_bCarriedAsName)
-        {
-            SetOptionText(nNumber, value.toString());
-            continue;
-        }
-        switch (pProperty->GetType())
-        {
-        case PT_BOOLEAN:
-            pProperty->SetBool(value.toBool());
-            break;
-        case PT_INTEGER:
-            // Unclamped: the next read keeps it inside the choices.
-            if (pProperty->GetRawValue() != value.toInt())
-                pProperty->SetRawValue(value.toInt());
-            break;
-        case PT_REAL:
-            pProperty->SetReal(value.toDouble());
-            break;
-        default:
-            if (pProperty->GetString() != value.toString())
-                pProperty->SetString(value.toString());
-            break;
-        }
-    }
+        SetOptionFromRecord(nNumber, sOptions);
     SetChannels({sOptions.m_eVertexColorRed, sOptions.m_eVertexColorGreen, sOptions.m_eVertexColorBlue,
                  sOptions.m_eVertexColorAlpha});
     VertexColorChanged();

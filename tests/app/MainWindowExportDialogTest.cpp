@@ -7,6 +7,7 @@
 #include "gui/kit/CScrollableToolbox.h"
 #include "scene/wind/CFan.h"
 #include "tests/support/ExportDialogSession.h"
+#include "tests/support/ExportProgramRun.h"
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/NextModal.h"
 #include "tests/support/WidgetTestApp.h"
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -253,17 +253,10 @@ TEST_F(MainWindowExportDialogTest, GameExportMatchesTheCommandLineWithTheSavedOp
         session.Run(window, m_folder.filePath("window/Tree.obj"), false);
         EXPECT_TRUE(session.m_astrMessageBoxes.isEmpty()) << qPrintable(session.m_astrMessageBoxes.join('\n'));
     }
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("DISPLAY");
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(AV_APP_PATH, {strSample, "-export_game", m_folder.filePath("command/Tree.obj"), "-export_options", strOptions});
-    ASSERT_TRUE(process.waitForFinished(300000));
-    const QByteArray output = process.readAll();
-    ASSERT_EQ(process.exitCode(), 0) << output.constData();
-    EXPECT_FALSE(output.contains("does not take")) << output.constData();
+    const SExportRun run =
+        RunExportProgram({strSample, "-export_game", m_folder.filePath("command/Tree.obj"), "-export_options", strOptions});
+    ASSERT_EQ(run.m_nExitCode, 0) << qPrintable(run.m_strOutput);
+    EXPECT_FALSE(run.m_strOutput.contains("does not take")) << qPrintable(run.m_strOutput);
     const QByteArray window = ReadFile(m_folder.filePath("window/Tree.obj"));
     ASSERT_FALSE(window.isEmpty());
     EXPECT_EQ(window, ReadFile(m_folder.filePath("command/Tree.obj")));
