@@ -3,6 +3,7 @@
 #include "export/CExportManager.h"
 #include "framework/ZelProperty.h"
 #include "gui/export/CPresetListDelegate.h"
+#include "gui/kit/CAviButton.h"
 #include "gui/kit/CAviRadio.h"
 #include "gui/kit/CAviString.h"
 #include "gui/kit/CMessageBox.h"
@@ -194,7 +195,8 @@ void CCombinedExportDialog::BuildWidgets()
     m_pFileType = new CNoWheelComboBox(pTypeRow);
     m_pFileType->setObjectName(QStringLiteral("m_pFileType"));
     m_pFileType->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    m_pFileType->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Never narrower than its longest entry.
+    m_pFileType->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     pTypeLayout->addWidget(m_pFileType);
     pTypeLayout->addStretch(1);
     m_pShowAtlasLabel = new QLabel(QStringLiteral("Atlas"), pTypeRow);
@@ -443,6 +445,14 @@ CScrollableToolboxItem* CCombinedExportDialog::GetToolboxRow(const QString& strN
         pRadio->SetName(strLabel);
         pRadio->SetProperties({pProperty});
         pItem = pRadio;
+    }
+    else if (pProperty == GetOption(13))
+    {
+        // The vertex colour summary is a button that opens the channel choice.
+        auto* pButton = m_pToolbox->GetItem<CAviButton>();
+        pButton->SetName(strLabel);
+        pButton->SetProperties({pProperty});
+        pItem = pButton;
     }
     else
         pItem = CPropertyRowFactory::CreateRow(*m_pToolbox, strLabel, {pProperty});
