@@ -353,6 +353,7 @@ TEST_F(CCombinedExportOptionsTest, PresetsListSaveAndEdit)
     WriteFile("export_presets/VFX/_a.ini", "");
     WriteFile("export_presets/VFX/A_c.ini", "");
     WriteFile("export_presets/VFX/notes.txt", "");
+    ASSERT_TRUE(QFile::link(m_data.filePath("export_presets/VFX/b.ini"), m_data.filePath("export_presets/VFX/z.ini")));
     auto pOptions = Make(false);
     auto texts = [&] {
         QStringList astrTexts;
@@ -482,4 +483,62 @@ TEST_F(CCombinedExportOptionsTest, OutputNamesTakeTheFileTypesExtension)
     EXPECT_EQ(pOptions->CompleteOutputPath("/out/Hazel.usda"), QStringLiteral("/out/Hazel.usda"));
     ASSERT_TRUE(pOptions->SetFileType(QStringLiteral("Universal Scene Description (*.usd)")));
     EXPECT_NE(pOptions->FindPathExporter(QStringLiteral("/out/Hazel.usd")), nullptr);
+}
+
+namespace
+{
+// The dialog's answers to the two packing actions, recorded.
+class CPackingChoices : public CCombinedExportOptions
+{
+public:
+    using CCombinedExportOptions::CCombinedExportOptions;
+    QString m_strNewName;
+    QString m_strOpened;
+
+protected:
+    QString CreateTexturePacking() override { return m_strNewName; }
+    void OpenUserFolder(const QString& strUrl) override { m_strOpened = strUrl; }
+};
+} // namespace
+
+// "+ New texture packing..." keeps the previous choice unless a packing was made, which it selects;
+// "   Manage custom packing..." opens the user's folder and keeps the choice. Lists take plain files
+// only, never a symbolic link.
+TEST_F(CCombinedExportOptionsTest, PackingActionsKeepOrSelectAChoice)
+{
+    WriteFile("texture_packing/Installed.xml", "<x/>");
+    WriteFile("texture_packing/Second.xml", "<x/>");
+    WriteFile("mesh_packing/Default.lua", "");
+    ASSERT_TRUE(QFile::link(m_data.filePath("mesh_packing/Default.lua"), m_data.filePath("mesh_packing/Linked.lua")));
+    ASSERT_TRUE(QFile::link(m_data.filePath("texture_packing/Second.xml"), m_data.filePath("texture_packing/Link.xml")));
+    CPackingChoices options({&m_tree.Model()});
+    options.SetTarget(true);
+    options.ResumeConnections();
+    options.Refresh();
+    QStringList astrNames;
+    QList<qint32> anValues;
+    options.GetOption(22)->GetEnumeration(astrNames, anValues);
+    astrNames.sort();
+    EXPECT_EQ(astrNames, QStringList({"   Manage custom packing...", "+ New texture packing...", "-", "Installed", "Second"}));
+    options.GetOption(59)->GetEnumeration(astrNames, anValues);
+    EXPECT_EQ(astrNames, QStringList({"Default"}));
+
+    options.SetOptionText(22, QStringLiteral("Second"));
+    options.Refresh();
+    const QString strBefore = options.GetOptionText(22);
+    options.SetOptionInt(22, CCombinedExportOptions::kPackingNew);
+    options.Refresh();
+    EXPECT_EQ(options.GetOptionText(22), strBefore);
+    options.SetOptionInt(22, CCombinedExportOptions::kPackingManage);
+    options.Refresh();
+    EXPECT_EQ(options.GetOptionText(22), strBefore);
+    EXPECT_TRUE(options.m_strOpened.startsWith(QStringLiteral("file:///"))) << qPrintable(options.m_strOpened);
+    EXPECT_TRUE(options.m_strOpened.endsWith(QStringLiteral("/texture_packing/"))) << qPrintable(options.m_strOpened);
+
+    // A packing the user made is listed after the installed ones and chosen.
+    WriteFile("app_data/texture_packing/Mine.xml", "<x/>");
+    options.m_strNewName = QStringLiteral("Mine");
+    options.SetOptionInt(22, CCombinedExportOptions::kPackingNew);
+    options.Refresh();
+    EXPECT_EQ(options.GetOptionText(22), QStringLiteral("Mine"));
 }
