@@ -2,6 +2,8 @@
 
 #include "export/ExportOptionKeys.h"
 #include "framework/ZelProperty.h"
+#include "geometry/CTreeGeometryExporter.h"
+#include "geometry/GeometryExporterRegistry.h"
 #include "model/STimelineData.h"
 #include "scene/wind/CFan.h"
 #include "tests/support/SampleTree.h"
@@ -541,4 +543,28 @@ TEST_F(CCombinedExportOptionsTest, PackingActionsKeepOrSelectAChoice)
     options.SetOptionInt(22, CCombinedExportOptions::kPackingNew);
     options.Refresh();
     EXPECT_EQ(options.GetOptionText(22), QStringLiteral("Mine"));
+}
+
+// A file type entry whose extension finds no exporter (one registered in capitals, which the lookup
+// by lower-cased extension never finds) shows only the two extras and names no exporter, so that
+// accepting can say so.
+TEST_F(CCombinedExportOptionsTest, AFileTypeWithoutExporterShowsOnlyTheExtras)
+{
+    class COddExporter : public CTreeGeometryExporter
+    {
+    public:
+        COddExporter() { RegisterGeometryExporter("ODDX", this); }
+        ~COddExporter() override { UnregisterGeometryExporter("ODDX", this); }
+        bool IsGameExporter() const override { return false; }
+        std::string GetExtension() const override { return "ODDX"; }
+        std::string GetMenuName() const override { return "Odd"; }
+        void DeclareOptions(std::set<int>& setOptions) const override { setOptions.insert({16, 17}); }
+        bool Export(CTreeGeometry&, const std::string&) override { return false; }
+    } odd;
+    auto pOptions = Make(false);
+    const QString strEntry = QStringLiteral("Odd (*.ODDX)");
+    ASSERT_TRUE(pOptions->GetFileTypes().contains(strEntry)) << qPrintable(pOptions->GetFileTypes().join('|'));
+    ASSERT_TRUE(pOptions->SetFileType(strEntry));
+    EXPECT_EQ(pOptions->FindFileTypeExporter(), nullptr);
+    EXPECT_EQ(pOptions->GetShownOptions(), (std::set<int>{60, 61}));
 }
