@@ -9,6 +9,7 @@
 #include "tests/support/ExportDialogSession.h"
 #include "tests/support/ExportProgramRun.h"
 #include "tests/support/InstalledSamplePath.h"
+#include "tests/support/NextMenu.h"
 #include "tests/support/NextModal.h"
 #include "tests/support/WidgetTestApp.h"
 
@@ -22,7 +23,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -268,30 +268,8 @@ TEST_F(MainWindowExportDialogTest, UserPresetsAreSavedEditedAndDeleted)
     WidgetTestApp();
     MainWindow window;
     ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Bare_tree.avp")));
-    // The preset menu is a pop-up over the modal dialog: the entry is chosen with the keyboard once
-    // the menu shows, or the menu is closed after two seconds.
     auto chooseMenu = [](CCombinedExportDialog& dialog, const QString& strEntry) {
-        auto* pTimer = new QTimer(&dialog);
-        auto* pTries = new int(0);
-        QObject::connect(pTimer, &QTimer::timeout, pTimer, [pTimer, pTries, strEntry] {
-            auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (pMenu == nullptr && ++*pTries < 400)
-                return;
-            pTimer->stop();
-            pTimer->deleteLater();
-            delete pTries;
-            if (pMenu == nullptr)
-                return;
-            for (QAction* pAction : pMenu->actions())
-                if (pAction->text() == strEntry)
-                {
-                    pMenu->setActiveAction(pAction);
-                    QTest::keyClick(pMenu, Qt::Key_Return);
-                    return;
-                }
-            pMenu->close();
-        });
-        pTimer->start(5);
+        ChooseFromNextMenu(strEntry);
         dialog.GetPresetMenuButton()->click();
     };
     LookAtExportDialog(window, [&](CCombinedExportDialog& dialog) {
