@@ -3,6 +3,7 @@
 #include "app/CTreeSubWindow.h"
 #include "app/ExportRenderers.h"
 #include "app/NodeMapsBake.h"
+#include "export/CCombinedExportOptions.h"
 #include "export/CExportManager.h"
 #include "export/custom/CTreeGeometryCustomExporter.h"
 #include "framework/ZelSysApp.h"
@@ -41,6 +42,13 @@ bool MainWindow::IsExportCancelled()
 void MainWindow::ReportExportProgress(const QString& strText, float fFraction)
 {
     CExportManager::Get().ReportProgress(strText, fFraction);
+}
+
+void MainWindow::AddUndo(ZelBase* pObject, const QString& strLabel, bool bCreated)
+{
+    if (dynamic_cast<CCombinedExportOptions*>(pObject) != nullptr)
+        return;
+    CDocumentConsoleApp::AddUndo(pObject, strLabel, bCreated);
 }
 
 void MainWindow::SlotExport()

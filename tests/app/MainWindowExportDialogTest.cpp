@@ -1,10 +1,14 @@
 #include "app/MainWindow.h"
 
+#include "app/CTreeSubWindow.h"
+
 #include "framework/CAnalytics.h"
 #include "framework/ZelProperty.h"
 #include "geometry/GeometryExporterRegistry.h"
 #include "gui/kit/CNewPresetDialog.h"
 #include "gui/kit/CScrollableToolbox.h"
+#include "gui/kit/CScrollableToolboxItem.h"
+#include "model/document/CTreeDocument.h"
 #include "scene/wind/CFan.h"
 #include "tests/support/ExportDialogSession.h"
 #include "tests/support/ExportProgramRun.h"
@@ -331,4 +335,29 @@ TEST_F(MainWindowExportDialogTest, WarningsShowAboveTheSheet)
         ChooseFileType(dialog, true, "av9");
         EXPECT_TRUE(dialog.GetWarningBox()->isHidden());
     });
+}
+
+// Choices made in the sheet change the options, and the tree records no undo step for them.
+TEST_F(MainWindowExportDialogTest, SheetEditsAreNoUndoStepsOfTheTree)
+{
+    WidgetTestApp();
+    MainWindow window;
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Bare_tree.avp")));
+    CTreeDocument& document = window.GetActiveTreeWindow()->GetDocument();
+    const std::size_t nSteps = document.GetUndoSteps().size();
+    LookAtExportDialog(window, [](CCombinedExportDialog& dialog) {
+        ChooseFileType(dialog, false, "obj");
+        dialog.RefillProperties();
+        dialog.GetToolbox()->resize(400, 600);
+        dialog.GetToolbox()->Refresh();
+        // "Grouping:By" names its last radio row, "Generator".
+        CScrollableToolboxItem* pRow = dialog.FindRow("Grouping:By");
+        ASSERT_NE(pRow, nullptr);
+        auto* pButton = qobject_cast<QAbstractButton*>(pRow->GetFocusWidget());
+        ASSERT_NE(pButton, nullptr);
+        pButton->click();
+        EXPECT_EQ(dialog.GetOptionText(4), QStringLiteral("Generator"));
+        EXPECT_EQ(dialog.GetPresetList()->currentRow(), 0);
+    });
+    EXPECT_EQ(document.GetUndoSteps().size(), nSteps);
 }
