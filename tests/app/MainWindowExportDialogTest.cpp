@@ -361,3 +361,37 @@ TEST_F(MainWindowExportDialogTest, SheetEditsAreNoUndoStepsOfTheTree)
     });
     EXPECT_EQ(document.GetUndoSteps().size(), nSteps);
 }
+
+// The vertex colour channels and new texture packings are not built: each says so and keeps the
+// previous choice.
+TEST_F(MainWindowExportDialogTest, UnbuiltChoicesSaySoAndKeepThePreviousChoice)
+{
+    WidgetTestApp();
+    MainWindow window;
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Bare_tree.avp")));
+    LookAtExportDialog(window, [](CCombinedExportDialog& dialog) {
+        ChooseFileType(dialog, true, "av9");
+        dialog.RefillProperties();
+        EXPECT_NE(dialog.FindRow("Include:Vertex color"), nullptr);
+        QStringList astrBoxes;
+        auto answer = [&astrBoxes] {
+            ActOnNextModal<QMessageBox>([&astrBoxes](QMessageBox* pBox) {
+                astrBoxes.append(pBox->text());
+                pBox->accept();
+            });
+        };
+        // As the row's button does: a change of the action option.
+        answer();
+        ZelProperty* pColor = dialog.GetOption(13);
+        pColor->SetBool(!pColor->GetBool());
+        EXPECT_EQ(dialog.GetOptionText(13), QStringLiteral("RGB,1"));
+
+        const QString strPacking = dialog.GetOptionText(22);
+        answer();
+        dialog.SetOptionText(22, QStringLiteral("+ New texture packing..."));
+        dialog.Refresh();
+        EXPECT_EQ(dialog.GetOptionText(22), strPacking);
+        EXPECT_EQ(astrBoxes, QStringList({"Choosing the vertex colour channels is not available yet.",
+                                          "Making a new texture packing is not available yet."}));
+    });
+}
