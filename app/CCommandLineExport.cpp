@@ -1,6 +1,7 @@
 #include "app/CCommandLine.h"
 
 #include "app/ExportRenderers.h"
+#include "export/CCombinedExportOptions.h"
 #include "export/CExportManager.h"
 #include "export/ExportOptionKeys.h"
 #include "export/custom/CTreeGeometryCustomExporter.h"
@@ -77,10 +78,29 @@ int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& doc
                         astrNotTaken.join(", ").toUtf8().constData(),
                         sCommandLine.m_strExportOptions.toUtf8().constData());
     }
+    CTreeModel& model = document.GetModel();
+    // The options go through the export dialog's rules and gathering, as an interactive export's do,
+    // and make the same usage record.
+    CCombinedExportOptions dialog({&model});
+    dialog.SetTarget(bGame);
+    dialog.SetFileType(QString::fromStdString(pExporter->GetMenuName()).trimmed() + QStringLiteral(" (*.") +
+                       QString::fromStdString(pExporter->GetExtension()) + QLatin1Char(')'));
+    dialog.ResumeConnections();
+    dialog.ApplyOptions(sOptions);
+    dialog.Refresh();
+    const SExportOptions sRead = sOptions;
+    dialog.GatherOptions(sOptions);
+    // Packings are taken by the names the file gives, so that a name no installed file has fails
+    // the export with its message instead of falling back to the first listed.
+    sOptions.m_strTexturePacking = sRead.m_strTexturePacking;
+    sOptions.m_strSdkVertexPacking = sRead.m_strSdkVertexPacking;
+    sOptions.m_strSdkBillboardVertexPacking = sRead.m_strSdkBillboardVertexPacking;
+    sOptions.m_strMeshPacking = sRead.m_strMeshPacking;
+    CCombinedExportOptions::UsageRecord mapUsage;
+    dialog.FillUsageRecord(mapUsage);
     if (bGame && pExporter->UsesRuntimeGrouping())
         sOptions.m_eGrouping = 4;
 
-    CTreeModel& model = document.GetModel();
     // Every export shades its vertices by ambient occlusion, and game exports pack textures and
     // render billboards, on the graphics card when a context can be had.
     ZelSysApp* pApp = ZelSysApp::Get();
@@ -106,7 +126,7 @@ int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& doc
     }
     CExportManager& manager = CExportManager::Get();
     ExportRenderers::Install();
-    if (!manager.Export(model, sOptions, QString::fromStdString(strPath), CExportManager::StoredAtlasAdjustments(model), {}))
+    if (!manager.Export(model, sOptions, QString::fromStdString(strPath), CExportManager::StoredAtlasAdjustments(model), mapUsage))
         return 1;
     if (bUsd)
         std::printf("Exported [%s].\n", strPath.c_str());

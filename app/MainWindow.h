@@ -192,6 +192,8 @@ public:
     bool IsExportCancelled() override;
     bool IsExporting() override;
     void ReportExportProgress(const QString& strText, float fFraction) override;
+    // The export dialog's options belong to no tree: their edits are no undo steps.
+    void AddUndo(ZelBase* pObject, const QString& strLabel, bool bCreated) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
     QVariant GetStoredSetting(const QString& strKey) override;

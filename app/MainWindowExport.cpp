@@ -3,12 +3,13 @@
 #include "app/CTreeSubWindow.h"
 #include "app/ExportRenderers.h"
 #include "app/NodeMapsBake.h"
+#include "export/CCombinedExportOptions.h"
 #include "export/CExportManager.h"
-#include "export/ExportOptionKeys.h"
 #include "export/custom/CTreeGeometryCustomExporter.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometryExporter.h"
 #include "geometry/GeometryExporterRegistry.h"
+#include "gui/export/CCombinedExportDialog.h"
 #include "gui/export/CExportWindows.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
@@ -16,6 +17,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <utility>
+#include <vector>
 
 void MainWindow::InstallExportServices()
 {
@@ -40,30 +44,65 @@ void MainWindow::ReportExportProgress(const QString& strText, float fFraction)
     CExportManager::Get().ReportProgress(strText, fFraction);
 }
 
+void MainWindow::AddUndo(ZelBase* pObject, const QString& strLabel, bool bCreated)
+{
+    if (dynamic_cast<CCombinedExportOptions*>(pObject) != nullptr)
+        return;
+    CDocumentConsoleApp::AddUndo(pObject, strLabel, bCreated);
+}
+
 void MainWindow::SlotExport()
 {
-    CTreeSubWindow* pWindow = GetActiveTreeWindow();
-    if (pWindow == nullptr || IsExporting())
+    CTreeSubWindow* pActive = GetActiveTreeWindow();
+    if (pActive == nullptr || IsExporting())
         return;
     ScanCustomExporters();
-    const QString strFilter = QString::fromStdString(BuildExporterFileFilter(false));
-    const QString strName = QFileInfo(pWindow->GetDocument().GetFileName()).completeBaseName();
-    const QString strChosen =
-        AskSaveFileName(tr("Export Tree"), strFilter, strName.isEmpty() ? QStringLiteral("tree") : strName);
-    if (strChosen.isEmpty())
-        return;
-    const std::string strPath = CExportManager::ExportTargetPath(strChosen.toStdString());
-    if (FindGeometryExporter(strPath) == nullptr)
+    // The open trees with their names, the active one first.
+    std::vector<CTreeModel*> apModels;
+    std::vector<QString> astrNames;
+    for (CTreeSubWindow* pWindow : TreeWindows())
     {
-        ShowError(tr("No exporter can write [%1].").arg(strChosen), 1, 1);
-        return;
+        const QString strFile = pWindow->GetDocument().GetFileName();
+        apModels.push_back(&pWindow->GetDocument().GetModel());
+        astrNames.push_back(strFile.isEmpty() ? pWindow->GetTreeWindow().GetName() : QFileInfo(strFile).completeBaseName());
+        if (pWindow == pActive)
+        {
+            std::swap(apModels.front(), apModels.back());
+            std::swap(astrNames.front(), astrNames.back());
+        }
     }
-    CTreeModel& model = pWindow->GetDocument().GetModel();
+    CTreeModel& model = pActive->GetDocument().GetModel();
+    CCombinedExportDialog dialog(this, apModels);
+    dialog.SetActiveTreeNames(pActive->GetDocument().GetFileName(), pActive->GetTreeWindow().GetName());
+    dialog.SetAtlasAdjustments(CExportManager::StoredAtlasAdjustments(model));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    SExportOptions sOptions;
+    dialog.GatherOptions(sOptions);
+    const QString strChosen = dialog.GetOutputPath();
+    CExportManager::AtlasAdjustments mapAdjustments;
+    CExportManager::UsageProperties mapUsage;
+    dialog.FillUsageRecord(mapUsage);
+    const std::string strPath = CExportManager::ExportTargetPath(strChosen.toStdString());
+    if (sOptions.m_bGameExport)
+    {
+        dialog.GetAtlasAdjustments(mapAdjustments);
+        CTreeGeometryExporter* pExporter = FindGameGeometryExporter(strPath);
+        if (pExporter != nullptr && pExporter->UsesRuntimeGrouping())
+            sOptions.m_eGrouping = 4;
+    }
+    else if (sOptions.m_bUnwrapUVs)
+        ZelSysApp::PrintMessage(this, "<warning>The unwrapped-mesh settings are not available yet: the export unwraps with its "
+                           "defaults.\n");
+
+    const std::vector<CTreeModel*> apExported =
+        sOptions.m_bCombinedExport ? apModels : std::vector<CTreeModel*>{&model};
     // A tree whose compute is still to come would export what it was before the last edit.
-    if (model.NeedsCompute() || !model.IsComputeFinished())
-        model.ComputeHeadless(0);
+    for (CTreeModel* pModel : apExported)
+        if (pModel->NeedsCompute() || !pModel->IsComputeFinished())
+            pModel->ComputeHeadless(0);
     // A file of nothing but its header would pass for a successful export.
-    if (pWindow->GetDocument().GetTotalTriangles() == 0)
+    if (pActive->GetDocument().GetTotalTriangles() == 0)
     {
         ShowError(tr("The tree has no geometry: nothing was exported to %1.").arg(QDir::toNativeSeparators(strChosen)),
                   1, 1);
@@ -71,10 +110,26 @@ void MainWindow::SlotExport()
     }
     InstallExportServices();
     CExportManager& manager = CExportManager::Get();
-    const SExportOptions sOptions = ExportOptionKeys::DefaultOptions(false);
-    manager.Export(model, sOptions, QString::fromStdString(strPath), CExportManager::StoredAtlasAdjustments(model), {});
+    if (sOptions.m_bCombinedExport && apModels.size() > 1)
+    {
+        const QFileInfo output(QString::fromStdString(strPath));
+        std::vector<QString> astrFiles;
+        for (std::size_t i = 0; i < apModels.size(); ++i)
+        {
+            if (sOptions.m_eCombinedTreeFilenames == 1)
+                astrFiles.push_back(astrNames[i]);
+            else
+                astrFiles.push_back(i == 0 ? output.completeBaseName()
+                                           : output.completeBaseName() + QStringLiteral("_%1").arg(i + 1));
+        }
+        manager.ExportTrees(apModels, astrFiles, sOptions, output.absolutePath(), QStringLiteral(".") + output.suffix(),
+                            QString::fromStdString(sOptions.m_strCombinedAtlasFilename), mapAdjustments, mapUsage);
+    }
+    else
+        manager.Export(model, sOptions, QString::fromStdString(strPath), mapAdjustments, mapUsage);
     if (manager.WasLastExportWritten())
         ZelSysApp::PrintMessage(this, "Exported [%s].\n", strPath.c_str());
+    RequestRedraw();
 }
 
 QString MainWindow::BakeNodeMaps(const std::vector<ZelBase*>& apNodes, int nWidth, int nHeight, const QString& strPath,

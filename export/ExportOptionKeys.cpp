@@ -1,5 +1,6 @@
 #include "export/ExportOptionKeys.h"
 
+#include "framework/ZelProperty.h"
 #include "geometry/CTreeGeometryExporter.h"
 
 #include <QVariant>
@@ -24,6 +25,8 @@ enum EKind
 struct SOptionKey
 {
     int m_nNumber;
+    const char* m_pName;
+    // Null for the display rows that are never stored.
     const char* m_pKey;
     EKind m_eKind;
     std::vector<const char*> m_apChoices;
@@ -45,78 +48,84 @@ const std::vector<SOptionKey>& Table()
 {
     static const std::vector<int> s_anResolutions = {8192, 4096, 2048, 1024, 512, 256};
     static const std::vector<SOptionKey> s_aTable = {
-        {0, "CombinedExport", KIND_BOOL, {}, {}, AV_FIELD(m_bCombinedExport, bool)},
-        {1, "CombinedAtlasFilename", KIND_TEXT, {}, {}, AV_TEXT_FIELD(m_strCombinedAtlasFilename)},
-        {2, "CombinedTreeFilenames", KIND_CHOICE, {"Sequential", "Tree name"}, {}, AV_FIELD(m_eCombinedTreeFilenames, int)},
-        {3, "GroupingOnlySelected", KIND_BOOL, {}, {}, AV_FIELD(m_bGroupingOnlySelected, bool)},
-        {4, "Grouping", KIND_CHOICE, {"Hierarchy", "Material", "Geometry type", "Generator"}, {}, AV_FIELD(m_eGrouping, int)},
-        {5, "GroupingLod", KIND_CHOICE, {"Highest only", "All LODs", "LODs + billboard", "Billboard only"}, {},
+        {0, "Combine:Combine all open trees", "CombinedExport", KIND_BOOL, {}, {}, AV_FIELD(m_bCombinedExport, bool)},
+        {1, "Combine:Atlas filename", "CombinedAtlasFilename", KIND_TEXT, {}, {}, AV_TEXT_FIELD(m_strCombinedAtlasFilename)},
+        {2, "Combine:Tree filenames", "CombinedTreeFilenames", KIND_CHOICE, {"Sequential", "Tree name"}, {}, AV_FIELD(m_eCombinedTreeFilenames, int)},
+        {3, "Grouping:Only selected", "GroupingOnlySelected", KIND_BOOL, {}, {}, AV_FIELD(m_bGroupingOnlySelected, bool)},
+        {4, "Grouping:By", "Grouping", KIND_CHOICE, {"Hierarchy", "Material", "Geometry type", "Generator"}, {0, 1, 2, 3},
+         AV_FIELD(m_eGrouping, int)},
+        {5, "Grouping:LOD", "GroupingLod", KIND_CHOICE, {"Highest only", "All LODs", "LODs + billboard", "Billboard only"}, {},
          AV_FIELD(m_eGroupingLod, int)},
-        {6, "GroupingHierarchyLevel", KIND_CHOICE,
+        {6, "Grouping:Hierarchy level", "GroupingHierarchyLevel", KIND_CHOICE,
          {"0 - All", "1 - Trunk", "2 - Major branches", "3", "4", "5", "6", "7", "8", "9"}, {},
          AV_FIELD(m_nGroupingHierarchyLevel, int)},
-        {7, "Include3dGeometry", KIND_BOOL, {}, {}, AV_FIELD(m_bInclude3dGeometry, bool)},
-        {8, "IncludeBones", KIND_BOOL, {}, {}, AV_FIELD(m_bIncludeBones, bool)},
-        {9, "IncludeLeafReferences", KIND_BOOL, {}, {}, AV_FIELD(m_bIncludeLeafReferences, bool)},
-        {10, "IncludeBranchSpines", KIND_BOOL, {}, {}, AV_FIELD(m_bIncludeBranchSpines, bool)},
-        {11, "IncludeLightmapUVs", KIND_BOOL, {}, {}, AV_FIELD(m_bIncludeLightmapUVs, bool)},
+        {7, "Include:Geometry", "Include3dGeometry", KIND_BOOL, {}, {}, AV_FIELD(m_bInclude3dGeometry, bool)},
+        {8, "Include:Bones/Skeleton", "IncludeBones", KIND_BOOL, {}, {}, AV_FIELD(m_bIncludeBones, bool)},
+        {9, "Include:Leaf references", "IncludeLeafReferences", KIND_BOOL, {}, {}, AV_FIELD(m_bIncludeLeafReferences, bool)},
+        {10, "Include:Branch spines", "IncludeBranchSpines", KIND_BOOL, {}, {}, AV_FIELD(m_bIncludeBranchSpines, bool)},
+        {11, "Include:Lightmap UVs", "IncludeLightmapUVs", KIND_BOOL, {}, {}, AV_FIELD(m_bIncludeLightmapUVs, bool)},
         // Games offer the first two; Read adds "Separate" for other targets.
-        {12, "IncludeVertexBlends", KIND_CHOICE, {"Exclude", "Include"}, {}, AV_FIELD(m_eIncludeVertexBlends, int)},
-        {15, "TransformConvertUnit", KIND_CHOICE,
+        {12, "Include:Vertex blends", "IncludeVertexBlends", KIND_CHOICE, {"Exclude", "Include"}, {}, AV_FIELD(m_eIncludeVertexBlends, int)},
+        // The vertex colour summary: the channels travel in their own fields.
+        {13, "Include:Vertex color", nullptr, KIND_TEXT, {}, {},
+         [](const SExportOptions&) { return QVariant(QString()); }, [](SExportOptions&, const QVariant&) {}},
+        {14, "Transform:Scene unit", nullptr, KIND_TEXT, {}, {}, AV_TEXT_FIELD(m_strSceneUnit)},
+        {15, "Transform:Convert to unit", "TransformConvertUnit", KIND_CHOICE,
          {"None", "Kilometer", "Meter", "Centimeter", "Mile", "Yard", "Foot", "Inch"}, {}, AV_FIELD(m_eConvertToUnit, int)},
-        {16, "TransformScale", KIND_REAL, {}, {}, AV_FIELD(m_fScale, float)},
-        {17, "TransformSwapYZ", KIND_BOOL, {}, {}, AV_FIELD(m_bSwapYZ, bool)},
-        {18, "TransformFlipX", KIND_BOOL, {}, {}, AV_FIELD(m_bFlipX, bool)},
-        {19, "TransformFlipY", KIND_BOOL, {}, {}, AV_FIELD(m_bFlipY, bool)},
-        {20, "TransformFlipZ", KIND_BOOL, {}, {}, AV_FIELD(m_bFlipZ, bool)},
-        {21, "TransformFlipV", KIND_BOOL, {}, {}, AV_FIELD(m_bFlipV, bool)},
-        {22, "TexturePacking", KIND_TEXT, {}, {}, AV_TEXT_FIELD(m_strTexturePacking)},
-        {23, "TextureSaveFormat", KIND_TEXT, {"BMP", "DDS", "EXR", "JPEG", "PNG", "TGA", "TIFF"}, {},
+        {16, "Transform:+Scale", "TransformScale", KIND_REAL, {}, {}, AV_FIELD(m_fScale, float)},
+        {17, "Transform:Swap YZ", "TransformSwapYZ", KIND_BOOL, {}, {}, AV_FIELD(m_bSwapYZ, bool)},
+        {18, "Transform:Flip X", "TransformFlipX", KIND_BOOL, {}, {}, AV_FIELD(m_bFlipX, bool)},
+        {19, "Transform:Flip Y", "TransformFlipY", KIND_BOOL, {}, {}, AV_FIELD(m_bFlipY, bool)},
+        {20, "Transform:Flip Z", "TransformFlipZ", KIND_BOOL, {}, {}, AV_FIELD(m_bFlipZ, bool)},
+        {21, "Transform:Flip V texcoord", "TransformFlipV", KIND_BOOL, {}, {}, AV_FIELD(m_bFlipV, bool)},
+        {22, "Textures:Packing", "TexturePacking", KIND_TEXT, {}, {}, AV_TEXT_FIELD(m_strTexturePacking)},
+        {23, "Textures:Format", "TextureSaveFormat", KIND_TEXT, {"BMP", "DDS", "EXR", "JPEG", "PNG", "TGA", "TIFF"}, {},
          AV_TEXT_FIELD(m_strTextureFormat)},
-        {24, "TextureMaxResolution", KIND_CHOICE, {"Original", "8192", "4096", "2048", "1024", "512", "256"},
+        {24, "Textures:Max resolution", "TextureMaxResolution", KIND_CHOICE, {"Original", "8192", "4096", "2048", "1024", "512", "256"},
          {99999999, 8192, 4096, 2048, 1024, 512, 256}, AV_FIELD(m_nTextureMaxResolution, int)},
-        {25, "TextureAtlasResolution", KIND_CHOICE, {"8192", "4096", "2048", "1024", "512", "256"}, s_anResolutions,
+        {25, "Textures:Atlas resolution", "TextureAtlasResolution", KIND_CHOICE, {"8192", "4096", "2048", "1024", "512", "256"}, s_anResolutions,
          AV_FIELD(m_nAtlasResolution, int)},
-        {26, "TextureBillboardResolution", KIND_CHOICE, {"8192", "4096", "2048", "1024", "512", "256"}, s_anResolutions,
+        {26, "Textures:Billboard atlas resolution", "TextureBillboardResolution", KIND_CHOICE, {"8192", "4096", "2048", "1024", "512", "256"}, s_anResolutions,
          AV_FIELD(m_nBillboardAtlasResolution, int)},
-        {27, "TextureUnwrapUVs", KIND_BOOL, {}, {}, AV_FIELD(m_bUnwrapUVs, bool)},
-        {28, "TextureVariations", KIND_BOOL, {}, {}, AV_FIELD(m_bIncludeVariations, bool)},
-        {29, "TextureFlipOpacity", KIND_BOOL, {}, {}, AV_FIELD(m_bFlipOpacity, bool)},
-        {30, "TextureFlipNormalG", KIND_BOOL, {}, {}, AV_FIELD(m_bFlipNormalG, bool)},
-        {31, "AtlasInclude", KIND_CHOICE, {"Nothing", "Non-wrapping", "Everything"}, {}, AV_FIELD(m_eAtlasInclude, int)},
-        {32, "AtlasAllowSeparate", KIND_BOOL, {}, {}, AV_FIELD(m_bAtlasAllowSeparate, bool)},
-        {33, "AtlasAllowVWrapping", KIND_BOOL, {}, {}, AV_FIELD(m_bAtlasAllowVWrapping, bool)},
-        {34, "AtlasMaterialSeparate", KIND_BOOL, {}, {}, AV_FIELD(m_bAtlasSeparateMaterials, bool)},
-        {35, "AtlasMaterialIgnoreSmoothLOD", KIND_BOOL, {}, {}, AV_FIELD(m_bAtlasIgnoreSmoothLod, bool)},
-        {36, "BillboardCount", KIND_CHOICE, {"3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16"},
+        {27, "Textures:Unwrap UVs", "TextureUnwrapUVs", KIND_BOOL, {}, {}, AV_FIELD(m_bUnwrapUVs, bool)},
+        {28, "Textures:Include variations", "TextureVariations", KIND_BOOL, {}, {}, AV_FIELD(m_bIncludeVariations, bool)},
+        {29, "Textures:Flip opacity", "TextureFlipOpacity", KIND_BOOL, {}, {}, AV_FIELD(m_bFlipOpacity, bool)},
+        {30, "Textures:Flip normal G", "TextureFlipNormalG", KIND_BOOL, {}, {}, AV_FIELD(m_bFlipNormalG, bool)},
+        {31, "Atlas:Include", "AtlasInclude", KIND_CHOICE, {"Nothing", "Non-wrapping", "Everything"}, {}, AV_FIELD(m_eAtlasInclude, int)},
+        {32, "Textures:Allow separate atlases", "AtlasAllowSeparate", KIND_BOOL, {}, {}, AV_FIELD(m_bAtlasAllowSeparate, bool)},
+        {33, "Atlas:Allow V wrapping", "AtlasAllowVWrapping", KIND_BOOL, {}, {}, AV_FIELD(m_bAtlasAllowVWrapping, bool)},
+        {34, "Atlas:Separate materials", "AtlasMaterialSeparate", KIND_BOOL, {}, {}, AV_FIELD(m_bAtlasSeparateMaterials, bool)},
+        {35, "Atlas:Ignore smooth LOD", "AtlasMaterialIgnoreSmoothLOD", KIND_BOOL, {}, {}, AV_FIELD(m_bAtlasIgnoreSmoothLod, bool)},
+        {36, "Billboard:Faces", "BillboardCount", KIND_CHOICE, {"3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16"},
          {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, AV_FIELD(m_nBillboardCount, int)},
-        {37, "BillboardTopDown", KIND_BOOL, {}, {}, AV_FIELD(m_bBillboardTopDown, bool)},
-        {38, "BillboardTopDownHeight", KIND_REAL, {}, {}, AV_FIELD(m_fBillboardTopDownHeight, float), true},
-        {39, "AnimationGrowth", KIND_BOOL, {}, {}, AV_FIELD(m_bAnimationGrowth, bool)},
-        {40, "AnimationWind", KIND_BOOL, {}, {}, AV_FIELD(m_bAnimationWind, bool)},
-        {41, "AnimationWindLoop", KIND_BOOL, {}, {}, AV_FIELD(m_bAnimationWindLoop, bool)},
-        {42, "AnimationWindGusting", KIND_BOOL, {}, {}, AV_FIELD(m_bAnimationWindGusting, bool)},
-        {43, "AnimationWindStrengthFrom", KIND_CHOICE, {"Current", "Custom", "Timeline"}, {},
+        {37, "Billboard:Top down", "BillboardTopDown", KIND_BOOL, {}, {}, AV_FIELD(m_bBillboardTopDown, bool)},
+        {38, "Billboard:Top down height %", "BillboardTopDownHeight", KIND_REAL, {}, {}, AV_FIELD(m_fBillboardTopDownHeight, float), true},
+        {39, "Animation:Growth", "AnimationGrowth", KIND_BOOL, {}, {}, AV_FIELD(m_bAnimationGrowth, bool)},
+        {40, "Animation:Wind", "AnimationWind", KIND_BOOL, {}, {}, AV_FIELD(m_bAnimationWind, bool)},
+        {41, "Animation:Wind looping", "AnimationWindLoop", KIND_BOOL, {}, {}, AV_FIELD(m_bAnimationWindLoop, bool)},
+        {42, "Animation:Wind gusting", "AnimationWindGusting", KIND_BOOL, {}, {}, AV_FIELD(m_bAnimationWindGusting, bool)},
+        {43, "Animation:Wind strength from", "AnimationWindStrengthFrom", KIND_CHOICE, {"Current", "Custom", "Timeline"}, {},
          AV_FIELD(m_eAnimationWindStrengthFrom, int)},
-        {44, "AnimationWindStrength", KIND_REAL, {}, {}, AV_FIELD(m_fAnimationWindStrength, float), true},
-        {45, "AnimationFPS", KIND_REAL, {}, {}, AV_FIELD(m_fAnimationFps, float)},
-        {46, "AnimationLength", KIND_REAL, {}, {}, AV_FIELD(m_fAnimationLength, float)},
-        {48, "CacheExtraAttributes", KIND_BOOL, {}, {}, AV_FIELD(m_bCacheExtraAttributes, bool)},
-        {49, "CacheVelocities", KIND_BOOL, {}, {}, AV_FIELD(m_bCacheVelocities, bool)},
-        {50, "CacheAlembicLeafRefs", KIND_CHOICE, {"Transforms", "Particles"}, {}, AV_FIELD(m_eCacheAlembicLeafRefs, int)},
-        {51, "FBXAxis", KIND_CHOICE,
+        {44, "Animation:Wind strength", "AnimationWindStrength", KIND_REAL, {}, {}, AV_FIELD(m_fAnimationWindStrength, float), true},
+        {45, "Animation:Frame rate (fps)", "AnimationFPS", KIND_REAL, {}, {}, AV_FIELD(m_fAnimationFps, float)},
+        {46, "Animation:Length (sec)", "AnimationLength", KIND_REAL, {}, {}, AV_FIELD(m_fAnimationLength, float)},
+        {47, "Animation:Total frames", nullptr, KIND_TEXT, {}, {}, AV_TEXT_FIELD(m_strAnimationTotalFrames)},
+        {48, "Format-specific:Extra attributes", "CacheExtraAttributes", KIND_BOOL, {}, {}, AV_FIELD(m_bCacheExtraAttributes, bool)},
+        {49, "Format-specific:Compute velocity", "CacheVelocities", KIND_BOOL, {}, {}, AV_FIELD(m_bCacheVelocities, bool)},
+        {50, "Format-specific:Leaf references", "CacheAlembicLeafRefs", KIND_CHOICE, {"Transforms", "Particles"}, {}, AV_FIELD(m_eCacheAlembicLeafRefs, int)},
+        {51, "Format-specific:Axis", "FBXAxis", KIND_CHOICE,
          {"Maya Y-up", "Maya Z-up", "3D Studio MAX", "Lightwave", "Motionbuilder", "OpenGL", "DirectX"}, {},
          AV_FIELD(m_eFbxAxis, int)},
-        {52, "FBXCacheFormat", KIND_CHOICE, {"MCX", "MCC", "PC2"}, {}, AV_FIELD(m_eFbxCacheFormat, int)},
-        {53, "FBXCacheCompatible", KIND_BOOL, {}, {}, AV_FIELD(m_bFbxCacheCompatible, bool)},
-        {54, "FBXCacheFilePerFrame", KIND_BOOL, {}, {}, AV_FIELD(m_bFbxCacheFilePerFrame, bool)},
-        {55, "FBXBonesSmooth", KIND_BOOL, {}, {}, AV_FIELD(m_bFbxBonesSmooth, bool)},
-        {56, "FBXRootObject", KIND_CHOICE, {"None", "Transform", "LOD group"}, {}, AV_FIELD(m_eFbxRootObject, int)},
-        {57, "SDKVertexPacking", KIND_TEXT, {}, {}, AV_TEXT_FIELD(m_strSdkVertexPacking)},
-        {58, "SDKBillboardVertexPacking", KIND_TEXT, {}, {}, AV_TEXT_FIELD(m_strSdkBillboardVertexPacking)},
-        {59, "MeshPacking", KIND_TEXT, {}, {}, AV_TEXT_FIELD(m_strMeshPacking)},
-        {60, "ShowSummary", KIND_BOOL, {}, {}, AV_FIELD(m_bShowSummary, bool)},
-        {61, "TextureSkipWriting", KIND_BOOL, {}, {}, AV_FIELD(m_bTextureSkipWriting, bool)},
+        {52, "Format-specific:Cache format", "FBXCacheFormat", KIND_CHOICE, {"MCX", "MCC", "PC2"}, {}, AV_FIELD(m_eFbxCacheFormat, int)},
+        {53, "Format-specific:Compatible", "FBXCacheCompatible", KIND_BOOL, {}, {}, AV_FIELD(m_bFbxCacheCompatible, bool)},
+        {54, "Format-specific:File per frame", "FBXCacheFilePerFrame", KIND_BOOL, {}, {}, AV_FIELD(m_bFbxCacheFilePerFrame, bool)},
+        {55, "Format-specific:Smooth bones", "FBXBonesSmooth", KIND_BOOL, {}, {}, AV_FIELD(m_bFbxBonesSmooth, bool)},
+        {56, "Format-specific:Root object", "FBXRootObject", KIND_CHOICE, {"None", "Transform", "LOD group"}, {}, AV_FIELD(m_eFbxRootObject, int)},
+        {57, "Format-specific:Vertex packing", "SDKVertexPacking", KIND_TEXT, {}, {}, AV_TEXT_FIELD(m_strSdkVertexPacking)},
+        {58, "Format-specific:Billboard vertex packing", "SDKBillboardVertexPacking", KIND_TEXT, {}, {}, AV_TEXT_FIELD(m_strSdkBillboardVertexPacking)},
+        {59, "Format-specific:Mesh packing", "MeshPacking", KIND_TEXT, {}, {}, AV_TEXT_FIELD(m_strMeshPacking)},
+        {60, "Extra:Show summary", "ShowSummary", KIND_BOOL, {}, {}, AV_FIELD(m_bShowSummary, bool)},
+        {61, "Extra:Skip texture save", "TextureSkipWriting", KIND_BOOL, {}, {}, AV_FIELD(m_bTextureSkipWriting, bool)},
     };
     return s_aTable;
 }
@@ -196,12 +205,8 @@ SExportOptions ExportOptionKeys::DefaultOptions(bool bGame)
     return sOptions;
 }
 
-namespace
-{
-// Scale, frame rate and length an export can work with: finite, a scale and a frame rate above 0,
-// at most 1000 frames a second for at most an hour, so that a damaged file cannot ask for billions
-// of frames.
-bool RealOptionUsable(int nNumber, float fValue)
+// A damaged file cannot ask for billions of frames.
+bool ExportOptionKeys::IsUsableReal(int nNumber, float fValue)
 {
     if (!std::isfinite(fValue))
         return false;
@@ -217,7 +222,6 @@ bool RealOptionUsable(int nNumber, float fValue)
         return true;
     }
 }
-} // namespace
 
 SExportOptions ExportOptionKeys::Read(const QSettings& settings, const std::set<int>& setShown, bool bGame,
                                       QStringList& astrNotTaken)
@@ -227,7 +231,7 @@ SExportOptions ExportOptionKeys::Read(const QSettings& settings, const std::set<
     std::set<QString> setRejected;
     for (const SOptionKey& option : Table())
     {
-        if (setShown.count(option.m_nNumber) == 0 || !settings.contains(option.m_pKey))
+        if (option.m_pKey == nullptr || setShown.count(option.m_nNumber) == 0 || !settings.contains(option.m_pKey))
             continue;
         const QVariant value = settings.value(option.m_pKey);
         switch (option.m_eKind)
@@ -248,7 +252,7 @@ SExportOptions ExportOptionKeys::Read(const QSettings& settings, const std::set<
             bool bNumber = false;
             float fValue = value.toFloat(&bNumber);
             // A value an export cannot use keeps the current one and is named as not taken.
-            if (!bNumber || !RealOptionUsable(option.m_nNumber, fValue))
+            if (!bNumber || !IsUsableReal(option.m_nNumber, fValue))
             {
                 setRejected.insert(QLatin1String(option.m_pKey));
                 break;
@@ -289,7 +293,7 @@ SExportOptions ExportOptionKeys::Read(const QSettings& settings, const std::set<
         setTaken.insert(QLatin1String(pKey));
     for (const SOptionKey& option : Table())
     {
-        if (setShown.count(option.m_nNumber) == 0)
+        if (option.m_pKey == nullptr || setShown.count(option.m_nNumber) == 0)
             continue;
         if (setOff.count(option.m_nNumber) != 0)
             option.m_set(sOptions, option.m_get(sDefaults));
@@ -302,4 +306,128 @@ SExportOptions ExportOptionKeys::Read(const QSettings& settings, const std::set<
             astrNotTaken.append(strKey);
     }
     return sOptions;
+}
+
+namespace
+{
+const SOptionKey& Entry(int nNumber)
+{
+    const std::vector<SOptionKey>& aTable = Table();
+    return aTable[std::size_t(std::clamp(nNumber, 0, int(aTable.size()) - 1))];
+}
+
+bool IsCarriedAsName(int nNumber)
+{
+    return nNumber == 22 || nNumber == 23 || nNumber == 57 || nNumber == 58 || nNumber == 59;
+}
+} // namespace
+
+ExportOptionKeys::SOption ExportOptionKeys::Option(int nNumber, bool bGame)
+{
+    const SOptionKey& entry = Entry(nNumber);
+    SOption option;
+    option.m_nNumber = entry.m_nNumber;
+    option.m_strName = QString::fromUtf8(entry.m_pName);
+    option.m_strKey = entry.m_pKey != nullptr ? QString::fromLatin1(entry.m_pKey) : QString();
+    for (const char* pChoice : entry.m_apChoices)
+        option.m_astrChoices.append(QString::fromUtf8(pChoice));
+    if (nNumber == 12 && !bGame)
+        option.m_astrChoices.append(QStringLiteral("Separate"));
+    for (int nValue : entry.m_anValues)
+        option.m_anValues.append(nValue);
+    option.m_bCarriedAsName = IsCarriedAsName(nNumber);
+    switch (entry.m_eKind)
+    {
+    case KIND_BOOL:
+        option.m_nType = PT_BOOLEAN;
+        break;
+    case KIND_CHOICE:
+        option.m_nType = PT_INTEGER;
+        break;
+    case KIND_REAL:
+        option.m_nType = PT_REAL;
+        break;
+    case KIND_TEXT:
+        option.m_nType = option.m_bCarriedAsName ? PT_INTEGER : PT_STRING;
+        break;
+    }
+    // The command line's limits, so that the dialog never offers what an options file refuses.
+    if (entry.m_bUnitRange)
+        option.m_bHasRange = true, option.m_fMinimum = 0.0f, option.m_fMaximum = 1.0f;
+    else if (nNumber == 45)
+        option.m_bHasRange = true, option.m_fMinimum = 0.001f, option.m_fMaximum = 1000.0f;
+    else if (nNumber == 46)
+        option.m_bHasRange = true, option.m_fMinimum = 0.0f, option.m_fMaximum = 3600.0f;
+    return option;
+}
+
+QVariant ExportOptionKeys::GetField(int nNumber, const SExportOptions& sOptions)
+{
+    return Entry(nNumber).m_get(sOptions);
+}
+
+void ExportOptionKeys::SetField(int nNumber, SExportOptions& sOptions, const QVariant& value)
+{
+    Entry(nNumber).m_set(sOptions, value);
+}
+
+QString ExportOptionKeys::ValueText(int nNumber, const SExportOptions& sOptions, bool bGame)
+{
+    const SOptionKey& entry = Entry(nNumber);
+    const QVariant value = entry.m_get(sOptions);
+    switch (entry.m_eKind)
+    {
+    case KIND_BOOL:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case KIND_CHOICE:
+    {
+        const SOption option = Option(nNumber, bGame);
+        const int nValue = value.toInt();
+        const int nIndex = option.m_anValues.isEmpty() ? nValue : int(option.m_anValues.indexOf(nValue));
+        if (nIndex >= 0 && nIndex < option.m_astrChoices.size())
+            return option.m_astrChoices[nIndex];
+        return QString::number(nValue);
+    }
+    case KIND_REAL:
+        return QString::asprintf("%g", double(value.toFloat()));
+    case KIND_TEXT:
+        return value.toString();
+    }
+    return QString();
+}
+
+void ExportOptionKeys::Write(QSettings& settings, const SExportOptions& sOptions, const std::set<int>& setWritten,
+                             bool bGame)
+{
+    for (const SOptionKey& entry : Table())
+    {
+        if (entry.m_pKey == nullptr || setWritten.count(entry.m_nNumber) == 0)
+            continue;
+        const QString strKey = QString::fromLatin1(entry.m_pKey);
+        switch (entry.m_eKind)
+        {
+        case KIND_BOOL:
+            settings.setValue(strKey, entry.m_get(sOptions).toBool());
+            break;
+        case KIND_REAL:
+            settings.setValue(strKey, entry.m_get(sOptions).toFloat());
+            break;
+        case KIND_CHOICE:
+        case KIND_TEXT:
+            settings.setValue(strKey, ValueText(entry.m_nNumber, sOptions, bGame));
+            break;
+        }
+    }
+    if (bGame)
+    {
+        const int anChannels[4] = {sOptions.m_eVertexColorRed, sOptions.m_eVertexColorGreen,
+                                   sOptions.m_eVertexColorBlue, sOptions.m_eVertexColorAlpha};
+        for (int i = 0; i < 4; ++i)
+            settings.setValue(QLatin1String(s_apChannelKeys[i]), anChannels[i]);
+    }
+}
+
+const char* ExportOptionKeys::ChannelKey(int nChannel)
+{
+    return s_apChannelKeys[std::clamp(nChannel, 0, 3)];
 }

@@ -23,6 +23,7 @@ public:
 
     bool IsGameExporter() const override { return true; }
     std::string GetExtension() const override { return "av"; }
+    int GetWindMode() const override { return 2; }
     std::string GetMenuName() const override { return "     Quorvel / UnrealEngine"; }
     bool UsesRuntimeGrouping() const override { return true; }
     bool Export(CTreeGeometry& geometry, const std::string& strPath) override;

@@ -33,6 +33,7 @@ public:
 
     bool IsGameExporter() const override { return true; }
     std::string GetExtension() const override { return "av9"; }
+    int GetWindMode() const override { return 1; }
     std::string GetMenuName() const override { return "     Quorvel / UnrealEngine"; }
     bool Export(CTreeGeometry& geometry, const std::string& strPath) override;
     void DeclareOptions(std::set<int>& setOptions) const override;

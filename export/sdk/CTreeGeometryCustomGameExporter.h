@@ -36,6 +36,7 @@ public:
 
     bool IsGameExporter() const override { return true; }
     std::string GetExtension() const override { return "avsdk"; }
+    int GetWindMode() const override { return 1; }
     std::string GetMenuName() const override { return "   Arborvane Runtime SDK"; }
     bool UsesRuntimeGrouping() const override { return true; }
     bool Export(CTreeGeometry& geometry, const std::string& strPath) override;

@@ -2,6 +2,7 @@
 
 #include "framework/ZelDisplaySystem.h"
 #include "framework/ZelSysApp.h"
+#include "gui/generation/CGenerationEditorHost.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 #include "model/generators/CLink.h"

@@ -2,6 +2,7 @@
 
 #include "framework/SCopiedProperty.h"
 #include "framework/ZelSysApp.h"
+#include "gui/generation/CGenerationEditorHost.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"

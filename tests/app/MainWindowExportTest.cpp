@@ -4,8 +4,11 @@
 #include "framework/CAnalytics.h"
 #include "geometry/CTreeGeometryExporter.h"
 #include "geometry/GeometryExporterRegistry.h"
+#include "gui/export/CCombinedExportDialog.h"
 #include "gui/export/CExportProgressDialog.h"
+#include "gui/kit/CNoWheelComboBox.h"
 #include "model/document/CTreeDocument.h"
+#include "tests/support/ExportDialogSession.h"
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/WidgetTestApp.h"
 
@@ -40,76 +43,6 @@ QStringList Entries(const QString& strFolder)
 {
     return QDir(strFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
-
-// File > Export as the user reaches it.
-QAction* ExportAction(MainWindow& window)
-{
-    for (QAction* pAction : window.menuBar()->actions())
-        if (pAction->menu() != nullptr)
-            for (QAction* pItem : pAction->menu()->actions())
-                if (pItem->text() == QStringLiteral("&Export..."))
-                    return pItem;
-    return nullptr;
-}
-
-// What the user sees during and after one File > Export: the save prompt is answered with the
-// path, every event run inside the export looks at the "Exporting" window (and presses its Cancel
-// when asked), and message boxes are read and closed.
-struct SExportSession
-{
-    bool m_bProgressSeen = false;
-    QString m_strProgressTitle;
-    QStringList m_astrMessageBoxes;
-
-    void Run(MainWindow& window, const QString& strPath, bool bCancel)
-    {
-        QTimer timer;
-        bool bAnswered = false;
-        int nWaits = 0;
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            QWidget* pModal = QApplication::activeModalWidget();
-            if (auto* pDialog = qobject_cast<QFileDialog*>(pModal))
-            {
-                // The answer is taken on a later turn of the prompt's loop; one the prompt
-                // refused is not given again.
-                if (bAnswered)
-                {
-                    if (++nWaits > 10000)
-                        pDialog->reject();
-                    return;
-                }
-                bAnswered = true;
-                pDialog->selectFile(strPath);
-                // Queued: the prompt's own questions run loops of their own.
-                QMetaObject::invokeMethod(pDialog, "accept", Qt::QueuedConnection);
-                return;
-            }
-            if (auto* pBox = qobject_cast<QMessageBox*>(pModal))
-            {
-                // The prompt's question whether to replace the earlier file is answered yes.
-                if (QAbstractButton* pYes = pBox->button(QMessageBox::Yes))
-                {
-                    QMetaObject::invokeMethod(pYes, "click", Qt::QueuedConnection);
-                    return;
-                }
-                m_astrMessageBoxes.push_back(pBox->text());
-                QMetaObject::invokeMethod(pBox, "accept", Qt::QueuedConnection);
-                return;
-            }
-            auto* pProgress = window.findChild<CExportProgressDialog*>();
-            if (pProgress != nullptr && pProgress->isVisible())
-            {
-                m_bProgressSeen = true;
-                m_strProgressTitle = pProgress->windowTitle();
-                if (bCancel)
-                    pProgress->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
-            }
-        });
-        timer.start(0);
-        ExportAction(window)->trigger();
-        timer.stop();
-    }
-};
 
 class MainWindowExportTest : public ::testing::Test
 {

@@ -1,0 +1,397 @@
+#include "app/MainWindow.h"
+
+#include "app/CTreeSubWindow.h"
+
+#include "framework/CAnalytics.h"
+#include "framework/ZelProperty.h"
+#include "geometry/GeometryExporterRegistry.h"
+#include "gui/kit/CNewPresetDialog.h"
+#include "gui/kit/CScrollableToolbox.h"
+#include "gui/kit/CScrollableToolboxItem.h"
+#include "model/document/CTreeDocument.h"
+#include "scene/wind/CFan.h"
+#include "tests/support/ExportDialogSession.h"
+#include "tests/support/ExportProgramRun.h"
+#include "tests/support/InstalledSamplePath.h"
+#include "tests/support/NextMenu.h"
+#include "tests/support/NextModal.h"
+#include "tests/support/WidgetTestApp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+QByteArray ReadFile(const QString& strPath)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The coordinates of the first vertex of an OBJ file.
+std::array<float, 3> FirstVertex(const QString& strPath)
+{
+    for (const QByteArray& line : ReadFile(strPath).split('\n'))
+    {
+        if (!line.startsWith("v "))
+            continue;
+        const QList<QByteArray> aParts = line.simplified().split(' ');
+        if (aParts.size() >= 4)
+            return {aParts[1].toFloat(), aParts[2].toFloat(), aParts[3].toFloat()};
+    }
+    return {0.0f, 0.0f, 0.0f};
+}
+
+QStringList PresetTexts(const CCombinedExportDialog& dialog)
+{
+    QStringList astrTexts;
+    for (int i = 0; i < dialog.GetPresetList()->count(); ++i)
+        astrTexts.append(dialog.GetPresetList()->item(i)->text());
+    return astrTexts;
+}
+
+QStringList FilterEntries(bool bGame)
+{
+    return QString::fromStdString(BuildExporterFileFilter(bGame)).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+}
+
+// Opens File > Export, runs fnLook on the dialog and closes it with Cancel.
+void LookAtExportDialog(MainWindow& window, const std::function<void(CCombinedExportDialog&)>& fnLook)
+{
+    bool bSeen = false;
+    ActOnNextModal<CCombinedExportDialog>([&](CCombinedExportDialog* pDialog) {
+        bSeen = true;
+        fnLook(*pDialog);
+        pDialog->reject();
+    });
+    ExportAction(window)->trigger();
+    EXPECT_TRUE(bSeen);
+}
+
+class MainWindowExportDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ClearTestSettings();
+        CAnalytics::Instance().SetFolder(m_usage.path());
+        // The user's own presets start empty.
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/export_presets").removeRecursively();
+    }
+    void TearDown() override
+    {
+        CAnalytics::Instance().SetFolder(QString());
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/export_presets").removeRecursively();
+    }
+
+    QTemporaryDir m_usage;
+    QTemporaryDir m_folder;
+};
+} // namespace
+
+// File > Export opens "Export Mesh" with both targets' file types and installed presets; a choice
+// by hand moves the list to "Custom".
+TEST_F(MainWindowExportDialogTest, DialogOffersTargetsFileTypesAndPresets)
+{
+    WidgetTestApp();
+    MainWindow window;
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Bare_tree.avp")));
+    LookAtExportDialog(window, [](CCombinedExportDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Export Mesh"));
+        EXPECT_EQ(dialog.GetButtonBox()->button(QDialogButtonBox::Ok)->text(), QStringLiteral("Export"));
+        EXPECT_TRUE(dialog.GetVfxButton()->isChecked());
+        QStringList astrTypes;
+        for (int i = 0; i < dialog.GetFileTypeBox()->count(); ++i)
+            astrTypes.append(dialog.GetFileTypeBox()->itemText(i));
+        EXPECT_EQ(astrTypes, FilterEntries(false));
+        EXPECT_EQ(PresetTexts(dialog),
+                  QStringList({"Custom", "-", "FBX centimeters", "OBJ Z-up", "Point cache Alembic", "USD meters"}));
+        EXPECT_EQ(dialog.GetPresetList()->currentRow(), 0);
+
+        ChooseFileType(dialog, false, "obj");
+        dialog.RefillProperties();
+        EXPECT_NE(dialog.FindRow("Transform:+Scale"), nullptr);
+        EXPECT_NE(dialog.FindRow("Grouping:Hierarchy level"), nullptr);
+        EXPECT_EQ(dialog.FindRow("Grouping:Only selected"), nullptr);
+        EXPECT_EQ(dialog.FindRow("Animation:Wind"), nullptr);
+
+        // Choosing a preset applies it; a hand edit shows "Custom".
+        dialog.GetPresetList()->setCurrentRow(3);
+        EXPECT_EQ(dialog.GetFileType(), QStringLiteral("Wavefront OBJ (*.obj)"));
+        EXPECT_TRUE(dialog.GetOptionBool(17));
+        EXPECT_EQ(dialog.GetOptionText(4), QStringLiteral("Material"));
+        dialog.SetOptionBool(18, true);
+        dialog.Refresh();
+        EXPECT_EQ(dialog.GetPresetList()->currentRow(), 0);
+
+        // Games list their own file types and presets and apply the first preset.
+        dialog.GetGameButton()->click();
+        astrTypes.clear();
+        for (int i = 0; i < dialog.GetFileTypeBox()->count(); ++i)
+            astrTypes.append(dialog.GetFileTypeBox()->itemText(i));
+        EXPECT_EQ(astrTypes, FilterEntries(true));
+        EXPECT_EQ(PresetTexts(dialog), QStringList({"Custom", "-", "Engine 9 desktop", "Engine 9 mobile",
+                                                    "Real-time FBX", "Runtime SDK"}));
+        EXPECT_EQ(dialog.GetPresetList()->currentRow(), 2);
+        EXPECT_EQ(dialog.GetFileType(), QStringLiteral("Quorvel / UnrealEngine (*.av9)"));
+        EXPECT_EQ(dialog.GetOptionText(25), QStringLiteral("4096"));
+        dialog.RefillProperties();
+        // One tree: nothing to combine; option 32 is filed under "Atlas".
+        EXPECT_EQ(dialog.FindRow("Combine:Combine all open trees"), nullptr);
+        EXPECT_NE(dialog.FindRow("Atlas:Allow separate atlases"), nullptr);
+    });
+}
+
+// The chosen options reach the file: a scale shows in the coordinates, a name typed without an
+// extension gets the file type's, and the next opening restores the last export.
+TEST_F(MainWindowExportDialogTest, OptionsReachTheFileAndTheNextOpeningRestoresThem)
+{
+    WidgetTestApp();
+    MainWindow window;
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Bare_tree.avp")));
+    SExportSession plain;
+    plain.Run(window, m_folder.filePath("Plain.obj"), false);
+    ASSERT_TRUE(plain.m_astrMessageBoxes.isEmpty()) << qPrintable(plain.m_astrMessageBoxes.join('\n'));
+
+    SExportSession scaled;
+    scaled.m_fnConfigure = [](CCombinedExportDialog& dialog) {
+        ChooseFileType(dialog, false, "obj");
+        dialog.GetOption(16)->SetReal(2.0);
+        dialog.SetOptionBool(18, true);
+        dialog.Refresh();
+    };
+    scaled.Run(window, m_folder.filePath("Scaled"), false);
+    ASSERT_TRUE(scaled.m_astrMessageBoxes.isEmpty()) << qPrintable(scaled.m_astrMessageBoxes.join('\n'));
+    ASSERT_TRUE(QFileInfo::exists(m_folder.filePath("Scaled.obj")));
+    const std::array<float, 3> afPlain = FirstVertex(m_folder.filePath("Plain.obj"));
+    const std::array<float, 3> afScaled = FirstVertex(m_folder.filePath("Scaled.obj"));
+    EXPECT_NEAR(afScaled[0], -2.0f * afPlain[0], 1e-3f + 1e-4f * std::abs(afPlain[0]));
+    EXPECT_NEAR(afScaled[1], 2.0f * afPlain[1], 1e-3f + 1e-4f * std::abs(afPlain[1]));
+
+    LookAtExportDialog(window, [](CCombinedExportDialog& dialog) {
+        EXPECT_TRUE(dialog.GetVfxButton()->isChecked());
+        EXPECT_EQ(dialog.GetFileType(), QStringLiteral("Wavefront OBJ (*.obj)"));
+        EXPECT_FLOAT_EQ(dialog.GetOption(16)->GetFloat(), 2.0f);
+        EXPECT_TRUE(dialog.GetOptionBool(18));
+        EXPECT_EQ(dialog.GetPresetList()->currentRow(), 0);
+    });
+
+    // USD text is accepted by its own extension and written as the exporter writes it.
+    SExportSession usd;
+    usd.m_fnConfigure = [](CCombinedExportDialog& dialog) { ChooseFileType(dialog, false, "usd"); };
+    usd.Run(window, m_folder.filePath("Text.usda"), false);
+    EXPECT_TRUE(usd.m_astrMessageBoxes.isEmpty()) << qPrintable(usd.m_astrMessageBoxes.join('\n'));
+    EXPECT_TRUE(QFileInfo::exists(m_folder.filePath("Text.usd")));
+}
+
+// All open trees in one export, named in sequence or by their trees.
+TEST_F(MainWindowExportDialogTest, CombinedExportNamesEveryTree)
+{
+    WidgetTestApp();
+    MainWindow window;
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Bare_tree.avp")));
+    struct SCase
+    {
+        const char* m_pNaming;
+        const char* m_pFolder;
+        QStringList m_astrFiles;
+    };
+    const SCase aCases[] = {{"Sequential", "sequential", {"Tree.obj", "Tree_2.obj"}},
+                            {"Tree name", "named", {"Bare_tree.obj", "Hazel.obj"}}};
+    for (const SCase& c : aCases)
+    {
+        ASSERT_TRUE(QDir(m_folder.path()).mkpath(c.m_pFolder));
+        SExportSession session;
+        session.m_fnConfigure = [&](CCombinedExportDialog& dialog) {
+            ChooseFileType(dialog, true, "obj");
+            dialog.RefillProperties();
+            EXPECT_NE(dialog.FindRow("Combine:Combine all open trees"), nullptr);
+            dialog.SetOptionBool(0, true);
+            dialog.SetOptionText(2, QString::fromLatin1(c.m_pNaming));
+            dialog.SetOptionText(5, QStringLiteral("Highest only"));
+            dialog.SetOptionText(31, QStringLiteral("Nothing"));
+            dialog.Refresh();
+        };
+        session.Run(window, m_folder.filePath(QStringLiteral("%1/Tree.obj").arg(c.m_pFolder)), false);
+        EXPECT_TRUE(session.m_bProgressSeen);
+        for (const QString& strFile : c.m_astrFiles)
+            EXPECT_TRUE(QFileInfo::exists(m_folder.filePath(QString::fromLatin1(c.m_pFolder) + "/" + strFile)))
+                << c.m_pNaming << " " << qPrintable(strFile) << ": "
+                << qPrintable(QDir(m_folder.filePath(c.m_pFolder)).entryList().join(' '));
+    }
+}
+
+// An options file saved from the dialog gives the command line's game export the same file as the
+// dialog's own export.
+TEST_F(MainWindowExportDialogTest, GameExportMatchesTheCommandLineWithTheSavedOptions)
+{
+    WidgetTestApp();
+    const QString strSample = InstalledSamplePath("Learning/Bare_tree.avp");
+    const QString strOptions = m_folder.filePath("Options.ini");
+    ASSERT_TRUE(QDir(m_folder.path()).mkpath("window") && QDir(m_folder.path()).mkpath("command"));
+    {
+        MainWindow window;
+        ASSERT_TRUE(window.OpenTree(strSample));
+        SExportSession session;
+        session.m_fnConfigure = [&](CCombinedExportDialog& dialog) {
+            ChooseFileType(dialog, true, "obj");
+            dialog.GetOption(16)->SetReal(3.0);
+            dialog.SetOptionText(5, QStringLiteral("Highest only"));
+            dialog.SetOptionText(31, QStringLiteral("Nothing"));
+            dialog.Refresh();
+            QString strError;
+            EXPECT_TRUE(dialog.SaveOptionsFile(strOptions, strError)) << qPrintable(strError);
+        };
+        session.Run(window, m_folder.filePath("window/Tree.obj"), false);
+        EXPECT_TRUE(session.m_astrMessageBoxes.isEmpty()) << qPrintable(session.m_astrMessageBoxes.join('\n'));
+    }
+    const SExportRun run =
+        RunExportProgram({strSample, "-export_game", m_folder.filePath("command/Tree.obj"), "-export_options", strOptions});
+    ASSERT_EQ(run.m_nExitCode, 0) << qPrintable(run.m_strOutput);
+    EXPECT_FALSE(run.m_strOutput.contains("does not take")) << qPrintable(run.m_strOutput);
+    const QByteArray window = ReadFile(m_folder.filePath("window/Tree.obj"));
+    ASSERT_FALSE(window.isEmpty());
+    EXPECT_EQ(window, ReadFile(m_folder.filePath("command/Tree.obj")));
+}
+
+// Presets of the user's own: saved, edited and deleted from the preset menu.
+TEST_F(MainWindowExportDialogTest, UserPresetsAreSavedEditedAndDeleted)
+{
+    WidgetTestApp();
+    MainWindow window;
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Bare_tree.avp")));
+    auto chooseMenu = [](CCombinedExportDialog& dialog, const QString& strEntry) {
+        ChooseFromNextMenu(strEntry);
+        dialog.GetPresetMenuButton()->click();
+    };
+    LookAtExportDialog(window, [&](CCombinedExportDialog& dialog) {
+        ChooseFileType(dialog, false, "obj");
+        dialog.SetOptionText(4, QStringLiteral("Generator"));
+        dialog.Refresh();
+        ActOnNextModal<CNewPresetDialog>([](CNewPresetDialog* pPopup) {
+            EXPECT_EQ(pPopup->GetName()->text(), QStringLiteral("New preset"));
+            pPopup->GetName()->setText(QStringLiteral("By generator"));
+            pPopup->GetDescription()->setPlainText(QStringLiteral("Mine"));
+            pPopup->GetOk()->click();
+        });
+        chooseMenu(dialog, "Save new preset...");
+        QCoreApplication::processEvents();
+        QStringList astrRows = PresetTexts(dialog);
+        ASSERT_EQ(astrRows.size(), 8) << qPrintable(astrRows.join('|'));
+        EXPECT_EQ(astrRows.mid(6), QStringList({"-", "By generator"}));
+        dialog.GetPresetList()->setCurrentRow(7);
+        EXPECT_EQ(dialog.GetOptionText(4), QStringLiteral("Generator"));
+        EXPECT_EQ(dialog.GetPresetList()->item(7)->toolTip(), QStringLiteral("<font>Mine</font>"));
+
+        ActOnNextModal<CNewPresetDialog>([](CNewPresetDialog* pPopup) {
+            EXPECT_EQ(pPopup->GetName()->text(), QStringLiteral("By generator"));
+            EXPECT_EQ(pPopup->GetDescription()->toPlainText(), QStringLiteral("Mine"));
+            pPopup->GetName()->setText(QStringLiteral("Renamed"));
+            pPopup->GetOk()->click();
+        });
+        chooseMenu(dialog, "Edit preset name/description...");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(PresetTexts(dialog).mid(6), QStringList({"-", "Renamed"}));
+
+        dialog.GetPresetList()->setCurrentRow(7);
+        ActOnNextModal<QMessageBox>([](QMessageBox* pBox) {
+            EXPECT_EQ(pBox->text(), QStringLiteral("Are you sure you wish to delete the current preset?"));
+            pBox->button(QMessageBox::Yes)->click();
+        });
+        chooseMenu(dialog, "Delete preset");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(PresetTexts(dialog).size(), 6);
+    });
+}
+
+// Warnings over the sheet: a tree whose wind mode is not the one the file type expects.
+TEST_F(MainWindowExportDialogTest, WarningsShowAboveTheSheet)
+{
+    WidgetTestApp();
+    MainWindow window;
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Bare_tree.avp")));
+    CTreeModel& model = window.GetActiveTreeWindow()->GetDocument().GetModel();
+    ASSERT_NE(model.GetFan(), nullptr);
+    model.GetFan()->FindProperty(QStringLiteral("Settings:Mode"))->SetInt(CFan::knModeGames);
+    model.GetFan()->Refresh();
+    LookAtExportDialog(window, [](CCombinedExportDialog& dialog) {
+        ChooseFileType(dialog, true, "av");
+        EXPECT_EQ(dialog.GetFileType(), QStringLiteral("Quorvel / UnrealEngine (*.av)"));
+        EXPECT_FALSE(dialog.GetWarningBox()->isHidden()) << qPrintable(dialog.BuildWarnings());
+        EXPECT_TRUE(dialog.GetWarningText()->text().contains("'Legacy UE4/Quorvel' wind algorithm"))
+            << qPrintable(dialog.GetWarningText()->text());
+        ChooseFileType(dialog, true, "av9");
+        EXPECT_TRUE(dialog.GetWarningBox()->isHidden());
+    });
+}
+
+// Choices made in the sheet change the options, and the tree records no undo step for them.
+TEST_F(MainWindowExportDialogTest, SheetEditsAreNoUndoStepsOfTheTree)
+{
+    WidgetTestApp();
+    MainWindow window;
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Bare_tree.avp")));
+    CTreeDocument& document = window.GetActiveTreeWindow()->GetDocument();
+    const std::size_t nSteps = document.GetUndoSteps().size();
+    LookAtExportDialog(window, [](CCombinedExportDialog& dialog) {
+        ChooseFileType(dialog, false, "obj");
+        dialog.RefillProperties();
+        dialog.GetToolbox()->resize(400, 600);
+        dialog.GetToolbox()->Refresh();
+        // "Grouping:By" names its last radio row, "Generator".
+        CScrollableToolboxItem* pRow = dialog.FindRow("Grouping:By");
+        ASSERT_NE(pRow, nullptr);
+        auto* pButton = qobject_cast<QAbstractButton*>(pRow->GetFocusWidget());
+        ASSERT_NE(pButton, nullptr);
+        pButton->click();
+        EXPECT_EQ(dialog.GetOptionText(4), QStringLiteral("Generator"));
+        EXPECT_EQ(dialog.GetPresetList()->currentRow(), 0);
+    });
+    EXPECT_EQ(document.GetUndoSteps().size(), nSteps);
+}
+
+// The vertex colour channels and new texture packings are not built: each says so and keeps the
+// previous choice.
+TEST_F(MainWindowExportDialogTest, UnbuiltChoicesSaySoAndKeepThePreviousChoice)
+{
+    WidgetTestApp();
+    MainWindow window;
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Bare_tree.avp")));
+    LookAtExportDialog(window, [](CCombinedExportDialog& dialog) {
+        ChooseFileType(dialog, true, "av9");
+        dialog.RefillProperties();
+        EXPECT_NE(dialog.FindRow("Include:Vertex color"), nullptr);
+        QStringList astrBoxes;
+        auto answer = [&astrBoxes] {
+            ActOnNextModal<QMessageBox>([&astrBoxes](QMessageBox* pBox) {
+                astrBoxes.append(pBox->text());
+                pBox->accept();
+            });
+        };
+        // As the row's button does: a change of the action option.
+        answer();
+        ZelProperty* pColor = dialog.GetOption(13);
+        pColor->SetBool(!pColor->GetBool());
+        EXPECT_EQ(dialog.GetOptionText(13), QStringLiteral("RGB,1"));
+
+        const QString strPacking = dialog.GetOptionText(22);
+        answer();
+        dialog.SetOptionText(22, QStringLiteral("+ New texture packing..."));
+        dialog.Refresh();
+        EXPECT_EQ(dialog.GetOptionText(22), strPacking);
+        EXPECT_EQ(astrBoxes, QStringList({"Choosing the vertex colour channels is not available yet.",
+                                          "Making a new texture packing is not available yet."}));
+    });
+}
