@@ -1,6 +1,8 @@
 #include "nodes/spine/CSpineNode.h"
 
+#include "framework/SMeshVertex.h"
 #include "mesh/PolylineFitting.h"
+#include "mesh/SSkinMesh.h"
 #include "nodes/MatrixProduct.h"
 #include "nodes/SHandDrawnRecord.h"
 #include "nodes/SpineFrameTurns.h"
@@ -126,6 +128,22 @@ void CSpineNode::FitHandDrawnSpine()
     }
     GrowHandDrawnSpine(aRelative);
     record.m_bBuilt = true;
+}
+
+void CSpineNode::GetSpineStartHint(SVector3& vecPosition, float& fValue, SVector3& vecDirection) const
+{
+    const std::vector<SSpinePoint>* pPath = GetArmPath(0);
+    if (pPath == nullptr || pPath->empty())
+        return;
+    vecPosition = pPath->front().m_vecPosition;
+    vecDirection = pPath->front().m_mFrame.GetRow(0);
+    const SSpineArmGeometry* pArm = m_vecLodRecords.empty() ? nullptr : m_vecLodRecords.front().m_apArms[0].get();
+    const SSkinMesh* pSkin = pArm != nullptr ? pArm->m_pSkin.get() : nullptr;
+    if (pSkin != nullptr && pSkin->m_uiNumVertices > 0)
+    {
+        vecPosition = pSkin->m_pVertices[0].m_vecPosition;
+        fValue = pSkin->m_pVertices[0].m_afTexCoords[0];
+    }
 }
 
 void CSpineNode::ComputeHandDrawnRoll()

@@ -140,3 +140,23 @@ TEST_F(CSpineHandDrawnTest, ASpineSeenFromAViewAnswersItsSurfaceCoordinates)
     EXPECT_LT(fPosition, 1.0f);
     EXPECT_EQ(nKind, int(CSpineNode::ARM_MAIN));
 }
+
+TEST_F(CSpineHandDrawnTest, AConvertedTwigKeepsItsSideAxisAndDoesNotRoll)
+{
+    SetSpineValue(m_fixture.m_pTwigs, u"Spine:Perturbance", 0.0f);
+    Model().ComputeHeadless(0);
+    const std::vector<SSpinePoint> aGrown = *m_pTwig->GetArmPath(CSpineNode::ARM_MAIN);
+    ASSERT_FALSE(aGrown.empty());
+    SVector3 vecPosition;
+    float fValue = -1.0f;
+    SVector3 vecSide;
+    m_pTwig->GetSpineStartHint(vecPosition, fValue, vecSide);
+    EXPECT_LT((vecSide - aGrown.front().m_mFrame.GetRow(0)).Length(), 1e-6f);
+    EXPECT_GE(fValue, 0.0f);
+    ASSERT_NO_FATAL_FAILURE(DrawTwig());
+    ASSERT_TRUE(m_pTwig->GetHandDrawnRecord()->m_bStartHintSet);
+    const std::vector<SSpinePoint>& aDrawn = *m_pTwig->GetArmPath(CSpineNode::ARM_MAIN);
+    ASSERT_FALSE(aDrawn.empty());
+    // The drawn spine starts with the grown spine's side axis.
+    EXPECT_GT(aDrawn.front().m_mFrame.GetRow(0).Dot(aGrown.front().m_mFrame.GetRow(0)), 0.99f);
+}
