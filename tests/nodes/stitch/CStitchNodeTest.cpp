@@ -785,6 +785,8 @@ TEST(CStitchNode, ABandOnTheExistingMapsJoinsTheLimbAtEveryLevel)
             EXPECT_FALSE(record.IsRemoved()) << nLod;
             EXPECT_GT(record.m_sBlendMesh.m_uiNumIndices, 0u) << nLod;
             EXPECT_GT(record.m_sParentMesh.m_uiNumIndices, 0u) << nLod;
+            // Built in place, as at full detail: the limb keeps its base, no child's cut.
+            EXPECT_EQ(record.m_sChildMesh.m_uiNumIndices, 0u) << nLod;
             for (std::uint32_t i = 0; i < record.m_sBlendMesh.m_uiNumVertices; ++i)
                 afAll.insert(afAll.end(), {record.m_sBlendMesh.m_pVertices[i].m_vecPosition.x,
                                            record.m_sBlendMesh.m_pVertices[i].m_vecPosition.y,
