@@ -304,6 +304,9 @@ public:
     bool IsActionProperty(ZelProperty* pProperty) override;
     void OnPropertyAction(ZelProperty* pProperty) override;
     bool ClearHandDrawn() override;
+    // The drawn chain's "cp.%d" objects where the fit put its control points.
+    void CreateControlPoints() override;
+    void ReleaseControlPoints() override;
     // The skin's first vertex with its u and the first frame's side axis, which a conversion to
     // hand-drawn keeps so that the drawn spine does not roll.
     void GetSpineStartHint(SVector3& vecPosition, float& fValue, SVector3& vecDirection) const override;
@@ -423,6 +426,8 @@ public:
     std::uint8_t GetSpineFlags() const { return m_ucSpineFlags; }
     bool IsForked() const { return (m_ucSpineFlags & kuForked) != 0; }
     const SHandDrawnFit* GetHandDrawnFit() const { return m_pHandDrawnFit.get(); }
+    // Takes the chain's objects off the model's list and drops the fit.
+    void ForgetHandDrawnFit();
     std::int32_t GetFrondMaterialOverride() const { return m_nFrondMaterialOverride; }
 
     // ---- Settings as the node holds them ----
