@@ -212,7 +212,7 @@ public:
                             float& fAttachRadius, void* pDetails, std::uint32_t uiSeedId, CGenerator* pGenerator,
                             bool bFlag) override;
     // ---- What children ask of a mesh frond ----
-    // A mesh frond hands its mesh level's anchors to child generators.
+    // A mesh frond whose mesh level has anchors hands them to child generators.
     bool ProvidesChildPlacements() const override;
     void GenerateOwnChildPlacements(PlacementList& aPlacements, CGenerator* pChildGenerator, int nSeedOffset,
                                     float fFirst, float fLast, int nGroup) override;

@@ -61,7 +61,9 @@ bool CFrondNode::FindAnchorCorners(int nAnchorIndex, const SMeshAnchor*& pAnchor
 
 bool CFrondNode::ProvidesChildPlacements() const
 {
-    return AnchorLevel() != nullptr;
+    // A mesh without anchors leaves its children to the generation algorithms, as a blade does.
+    const CAssets::SMeshLod* pLevel = AnchorLevel();
+    return pLevel != nullptr && !pLevel->Anchors.empty();
 }
 
 void CFrondNode::GenerateOwnChildPlacements(PlacementList& aPlacements, CGenerator* pChildGenerator, int nSeedOffset,

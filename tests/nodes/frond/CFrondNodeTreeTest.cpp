@@ -1486,6 +1486,18 @@ TEST(CFrondNodeTree, ChildrenGrowOnTheMeshFrondsAnchors)
     }
 }
 
+TEST(CFrondNodeTree, AMeshWithoutAnchorsLeavesItsChildrenToTheGenerator)
+{
+    SFrondChildTree tree;
+    ASSERT_NE(tree.pLeaves, nullptr);
+    tree.Model().GetAssets()->GetMesh(7)->m_vLods[0].Anchors.clear();
+    FrondTreeSet(tree.pLeaves, u"Generation:Absolute:Number", 4.0f);
+    ASSERT_TRUE(tree.Compute());
+    for (const CFrondNode* pFrond : FrondTreeNodes(tree.pFronds))
+        EXPECT_FALSE(pFrond->ProvidesChildPlacements());
+    EXPECT_EQ(tree.pLeaves->GetNodes().size(), 3u * 4u);
+}
+
 TEST(CFrondNodeTree, AnchorsLendTheirAttributesColourAndWindLevel)
 {
     SFrondChildTree tree;
