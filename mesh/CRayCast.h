@@ -45,6 +45,8 @@ public:
     void Release();
 
     bool IsCreated() const;
+    // The mesh the scene was built from; null before a build.
+    const SSkinMesh* GetSource() const { return IsCreated() ? m_pSource : nullptr; }
     // Created with a mesh attached: ray queries work only then.
     bool IsCommitted() const;
 

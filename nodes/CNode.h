@@ -332,6 +332,9 @@ public:
     // around a radius; 0 for nodes without a skin.
     virtual int GetSegmentsForSize(int nKind, float fSize) const;
     virtual float GetGenerationLengthFactor() const;
+    // Asked of a generator's template node: what a node of the generator typically measures, which
+    // generation algorithms divide its size measure by; below 0 they measure it by its length.
+    virtual float GetTypicalSize(CGenerator* pGenerator, const PropertyList& aGeneratorProperties) const;
     // Scales the node's offset edits (scene rescale) and passes the call on to the children.
     virtual void SetCommonEdits(float fFactor, const QString& strUndoLabel);
 
@@ -820,6 +823,9 @@ public:
     // The node's part of the tree's bone pass: hangs its bones from parentBone and numbers them
     // from uiNextId on (the tree-wide counter); the base passes parentBone on to its children.
     virtual void BuildBones(SBoneRecord& parentBone, std::uint32_t& uiNextId, float fValue, bool bFlag);
+    // The full-detail bones of the last bone pass, which nodes hosted on this one hang their
+    // children from; null for types without bones.
+    virtual std::vector<SBoneRecord>* GetBoneRecords();
     // Adds the start positions of level-1 wind nodes to vecSum (counting them in nCount) and raises
     // afMaxLengths[level - 1] to their lengths; the base asks its children.
     virtual void GatherWindStatistics(SVector3& vecSum, int& nCount, std::array<float, 4>& afMaxLengths);

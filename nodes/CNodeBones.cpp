@@ -11,6 +11,11 @@ void CNode::BuildBones(SBoneRecord& parentBone, std::uint32_t& uiNextId, float f
     }
 }
 
+std::vector<SBoneRecord>* CNode::GetBoneRecords()
+{
+    return nullptr;
+}
+
 void CNode::GatherWindStatistics(SVector3& vecSum, int& nCount, std::array<float, 4>& afMaxLengths)
 {
     for (ZelDisplayObject* pChild : GetChildList())

@@ -81,6 +81,10 @@ bool CNode::IsRootLike() const { return false; }
 bool CNode::IsBranchMeshNode() const { return false; }
 CNode* CNode::GetBranchHost() { return nullptr; }
 float CNode::GetSizeMeasure() const { return 0.0f; }
+float CNode::GetTypicalSize(CGenerator* /*pGenerator*/, const PropertyList& /*aGeneratorProperties*/) const
+{
+    return -1.0f;
+}
 bool CNode::SampleSpinePoint(int /*nLevel*/, const SVector3& /*vecPoint*/, SSpinePoint& /*point*/,
                              float& /*fDistance*/) const
 {

@@ -95,7 +95,14 @@ void CNode::UpdateVisibility(bool bParentVisible, bool bInsideParallelLoop)
 
 bool CNode::CastRay(const SVector3& vecOrigin, const SVector3& vecDirection, SRayHit& hit) const
 {
-    return m_rayCast.Intersect(vecOrigin, vecDirection, hit, kfRayFar);
+    // The scene holds the positions as stored: a mesh kept relative to its anchor is cast on in
+    // its own space, and the hit handed back where the tree has it.
+    const SSkinMesh* pSource = m_rayCast.GetSource();
+    const SVector3 vecShift = pSource != nullptr && pSource->m_bAnchorValid ? pSource->m_vAnchor : SVector3();
+    if (!m_rayCast.Intersect(vecOrigin - vecShift, vecDirection, hit, kfRayFar))
+        return false;
+    hit.m_vPoint = hit.m_vPoint + vecShift;
+    return true;
 }
 
 void CNode::RefreshRayCast()

@@ -406,17 +406,7 @@ void CSurfaceMeshNode::GenerateOwnChildPlacements(PlacementList& aPlacements, CG
     if (nMeshLod < 0 || std::size_t(nMeshLod) >= pMesh->m_vLods.size())
         return;
     const CAssets::SMeshLod& lod = pMesh->m_vLods[std::size_t(nMeshLod)];
-    std::vector<SMeshAnchorSite> aSites;
-    if (!lod.m_vInstances.empty())
-    {
-        for (const SMeshInstance& instance : lod.m_vInstances)
-            aSites.push_back({instance.m_fDistance, instance.m_nGroup});
-    }
-    else
-    {
-        for (const SMeshAnchor& anchor : lod.Anchors)
-            aSites.push_back({anchor.Distance, anchor.Id});
-    }
+    const std::vector<SMeshAnchorSite> aSites = MeshLevelAnchorSites(lod);
     AppendMeshAnchorPlacements(*this, aSites, aPlacements, pChildGenerator, nSeedOffset, fFirst, fLast, nGroup);
 }
 

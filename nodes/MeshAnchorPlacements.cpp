@@ -1,5 +1,6 @@
 #include "nodes/MeshAnchorPlacements.h"
 
+#include "assets/SMeshLod.h"
 #include "framework/CSplineProperty.h"
 #include "framework/RandomTable.h"
 #include "model/generators/CGenerator.h"
@@ -33,6 +34,8 @@ void AppendMeshAnchorPlacements(const CNode& parent, const std::vector<SMeshAnch
         placement.m_fCurveCoordinate = t;
         placement.m_nAnchorIndex = std::int32_t(i);
         placement.m_pGenerator = pChildGenerator;
+        if (aSites[i].m_nSide >= 0)
+            placement.m_nAttachmentLevel = aSites[i].m_nSide;
         placement.m_fSizeScalar = pSize != nullptr ? pChildGenerator->EvaluateHierarchyProperty(
                                                          &parent, pSize, &auCursors[0], t, 0.0f, 22.0f)
                                                    : 1.0f;
@@ -43,4 +46,20 @@ void AppendMeshAnchorPlacements(const CNode& parent, const std::vector<SMeshAnch
         placement.SetRemoved(DrawRandom(auCursors[2]) > fKeep);
         aPlacements.push_back(placement);
     }
+}
+
+std::vector<SMeshAnchorSite> MeshLevelAnchorSites(const CAssets::SMeshLod& lod)
+{
+    std::vector<SMeshAnchorSite> aSites;
+    if (!lod.m_vInstances.empty())
+    {
+        for (const SMeshInstance& instance : lod.m_vInstances)
+            aSites.push_back({instance.m_fDistance, instance.m_nGroup});
+    }
+    else
+    {
+        for (const SMeshAnchor& anchor : lod.Anchors)
+            aSites.push_back({anchor.Distance, anchor.Id});
+    }
+    return aSites;
 }

@@ -27,6 +27,10 @@ struct SCageFace
     std::uint8_t m_ucFlagA = 1;
     // 1 for a skin face, 0 for a band face; only skin faces may be taken for a child's hole.
     std::uint8_t m_ucSkinFace = 0;
+    // A quad its participant builds with a repeated corner (a cap's lip where its rings coincide,
+    // a branch tip closing in a point): the cage reads a corner that repeats its predecessor
+    // exactly as a triangle. Any other face with a repeated corner is rejected.
+    std::uint8_t m_ucCollapsible = 0;
     SCorner m_aCorners[4];
 };
 

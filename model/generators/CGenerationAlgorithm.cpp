@@ -146,9 +146,15 @@ float CGenerationAlgorithm::GetProportionalFactor(CNode* pParent) const
     const float fSizeScalar = pParent->GetSizeScalar();
     if (fSizeScalar == 0.0f)
         return 0.0f;
-    const float fLength = pParent->GetLength() / fSizeScalar;
-    const CGenerator* pParentGenerator = pParent->GetGenerator();
+    CGenerator* pParentGenerator = pParent->GetGenerator();
     const CNode* pTemplate = pParentGenerator != nullptr ? pParentGenerator->GetTemplateNode() : nullptr;
+    // Zones measure by their size, not by a length.
+    const float fTypical =
+        pTemplate != nullptr ? pTemplate->GetTypicalSize(pParentGenerator, pParentGenerator->GetRecordProperties())
+                             : -1.0f;
+    if (fTypical >= 0.0f)
+        return pParent->GetSizeMeasure() / fSizeScalar / (fTypical > 0.0f ? fTypical : 1.0f);
+    const float fLength = pParent->GetLength() / fSizeScalar;
     const float fNominal = pTemplate != nullptr ? pTemplate->GetParentLengthFactor() : 1.0f;
     return fNominal > 0.0f ? fLength / fNominal : 1.0f;
 }

@@ -382,6 +382,12 @@ public:
     bool IsDirty() const { return m_bDirty; }
     void SetDirty() { m_bDirty = true; }
     bool IsRecomputeRequested() const { return m_bRecomputeRequested; }
+    // Set by a node that takes its wind from spines below it: the next compute steps through every
+    // node again, and invalidation marks the generator dirty while it is set.
+    // Every generator linked below this one is hidden, or there is none (as of the last compute).
+    bool HasNoVisibleChild() const { return m_bNoVisibleChild; }
+    void MarkSpineWind() { m_bSpineWind.store(true, std::memory_order_relaxed); }
+    bool IsSpineWindMarked() const { return m_bSpineWind.load(std::memory_order_relaxed); }
     bool IsSkipped() const { return m_bSkip; }
     void SetSkipped(bool bSkip) { m_bSkip = bSkip; }
     bool IsActive() const { return m_bActive; }
@@ -585,6 +591,7 @@ private:
     bool m_bNeedsCompute = false;
     bool m_bRefreshRenderRows = false;
     bool m_bRecomputeRequested = true;
+    std::atomic<bool> m_bSpineWind{false};
     bool m_bRefreshBatches = true;
     bool m_bBatchBuffersDirty = false;
     bool m_bDirty = true;

@@ -130,6 +130,8 @@ void CGenerator::InvalidateNodes()
                 pNode->SetState(CNode::NS_CHILDREN_DIRTY, true);
         }
     }
+    if (m_bSpineWind.load(std::memory_order_relaxed))
+        m_bDirty = true;
     // A stitch below a branch mesh is made from the mesh's own nodes: they are rebuilt with it.
     if (m_pTemplateNode != nullptr && m_pTemplateNode->IsBranchMeshNode() && m_pModel != nullptr)
     {
@@ -287,6 +289,8 @@ std::int32_t CGenerator::MeasureShapeControlLevels() const
 bool CGenerator::PrepareCompute(bool bForce)
 {
     m_nResumeIndex = 0;
+    if (m_bSpineWind.exchange(false, std::memory_order_relaxed))
+        bForce = true;
     if (!bForce && !m_bRecomputeRequested && !m_bDirty && !m_apVisibleNodes.empty())
     {
         bool bAllClean = true;

@@ -941,6 +941,7 @@ public:
     const std::vector<SSpinePoint>& GetSpine() const { return m_vSpine; }
     std::vector<SSpinePoint>& GetSpine() { return m_vSpine; }
     SBranchLodGeometry& GetLevelZero() { return m_sLod0; }
+    std::vector<SBoneRecord>* GetBoneRecords() override { return &m_sLod0.m_vBones; }
     const SBranchLodGeometry& GetLevelZero() const { return m_sLod0; }
     // Level 0 or an entry of the level array; null for a level the node does not have.
     SBranchLodGeometry* GetLevel(int nLevel);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -174,6 +175,13 @@ void CBranchNode::BuildSubdivisionSkin()
             CopyCageVector(record.m_vCageVertices[v].m_vecDisplacement, corner.m_afDisplacement);
             CopyCageWindValues(vertex.m_sAttributes, corner.m_afWind);
             corner.m_fExtra = skin.m_pVertexExtras != nullptr ? skin.m_pVertexExtras[v].m_afValues16[0] : 0.0f;
+        }
+        // A skin that closes in a point gives its tip quads two corners on the tip.
+        for (int c = 0; c < 4; ++c)
+        {
+            if (std::memcmp(face.m_aCorners[c].m_afPosition, face.m_aCorners[(c + 1) % 4].m_afPosition,
+                            sizeof(face.m_aCorners[c].m_afPosition)) == 0)
+                face.m_ucCollapsible = 1;
         }
         // The seam: the quad uses the merged vertex, the corner keeps the seam's coordinates.
         if (pSkinQuads != nullptr && 4 * k + 3 < skin.m_uiNumQuadIndices)

@@ -20,6 +20,8 @@
 #include <vector>
 
 struct SAssetMask;
+struct SMeshAnchor;
+struct SMeshInstance;
 struct SMeshInfo;
 struct SSpinePoint;
 class CTreeModel;
@@ -176,6 +178,9 @@ public:
     void BuildGeometry(std::uint8_t uState) override;
     // After the whole tree: wind from the spines on the full-detail mesh, then the children.
     void ComputeExtraPass(int nPass) override;
+    // A hosted mesh hangs each child from the host's bone at the child's place; a stitch child
+    // from the host's last bone.
+    void BuildBones(SBoneRecord& parentBone, std::uint32_t& uiNextId, float fValue, bool bFlag) override;
     void ReleaseRayCaster() override;
 
     // ---- Frames for children ----
@@ -318,9 +323,18 @@ protected:
     bool SampleHostSpine(float fDistance, SMatrix3x3& matFrame, SVector3& vecPoint, SVertexAttributes* pAttributes,
                          float* pRelative, std::array<float, 3>* pafColor) const;
     bool GetAnchorFrame(int nAnchorIndex, SVector3& vecPosition, SMatrix3x3& matFrame);
-    // The anchor record of the placed level, null (with the message) when the index is too large.
-    const struct SMeshAnchor* FindPlacedAnchor(int nAnchorIndex, const SMeshInfo*& pMesh, int& nMeshLod,
-                                               bool bReport) const;
+    // An anchor of the placed level: the mesh file's frame anchors (anchor nodes) where the level
+    // has them, else the cutout's point anchors.
+    struct SPlacedSite
+    {
+        const CAssets::SMeshLod* m_pLevel = nullptr;
+        std::size_t m_nFirst = 0;               // first index of its triangle
+        SVector3 m_vecWeights;                  // barycentric on that triangle
+        const SMeshInstance* m_pFrame = nullptr; // set for a frame anchor
+        const SMeshAnchor* m_pPoint = nullptr;   // set for a point anchor
+    };
+    // False (with the message) when the index is too large, or its triangle lies outside the mesh.
+    bool FindPlacedSite(int nAnchorIndex, SPlacedSite& site, bool bReport) const;
     void Weld(SLodGeometry& record);
     void UpdateSpineWind(int nLod);
     void ApplySpineWind(int nLod, SLodGeometry& record, int nMode, const std::vector<CNode*>& apSpines);

@@ -9,6 +9,7 @@
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/SAmbientOcclusionStats.h"
+#include "nodes/SBoneRecord.h"
 
 #include <algorithm>
 
@@ -191,6 +192,31 @@ void CBranchMeshNode::RebuildUvQuad()
 }
 
 // ---- Extra pass ----
+
+void CBranchMeshNode::BuildBones(SBoneRecord& parentBone, std::uint32_t& uiNextId, float fValue, bool bFlag)
+{
+    std::vector<SBoneRecord>* pBones = m_pBranchHost != nullptr ? m_pBranchHost->GetBoneRecords() : nullptr;
+    if (pBones == nullptr)
+    {
+        CNode::BuildBones(parentBone, uiNextId, fValue, bFlag);
+        return;
+    }
+    for (ZelDisplayObject* pChild : GetChildList())
+    {
+        CNode* pNode = CNode::AsNodeObject(pChild);
+        if (pNode == nullptr)
+            continue;
+        const float t = pNode->IsStitch() ? 1.0f : pNode->GetPositionAlong();
+        SBoneRecord* pKept = &parentBone;
+        for (SBoneRecord& bone : *pBones)
+        {
+            if (bone.m_fPosition > t)
+                break;
+            pKept = &bone;
+        }
+        pNode->BuildBones(*pKept, uiNextId, fValue, bFlag);
+    }
+}
 
 void CBranchMeshNode::ComputeExtraPass(int nPass)
 {

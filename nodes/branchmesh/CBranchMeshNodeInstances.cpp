@@ -95,7 +95,8 @@ const SMeshInfo* CBranchMeshNode::BeginInstance(SLodGeometry& record, float fVal
         ClearGeometry(record);
         return nullptr;
     }
-    if (!pMesh->m_vLods[std::size_t(nMeshLod)].Anchors.empty())
+    const CAssets::SMeshLod& level = pMesh->m_vLods[std::size_t(nMeshLod)];
+    if (!level.Anchors.empty() || !level.m_vInstances.empty())
         m_uDrawState |= DS_HAS_ANCHOR_SITES;
     return pMesh;
 }
@@ -427,71 +428,93 @@ void CBranchMeshNode::BuildHostedInstance(SLodGeometry& record, int nLod, float 
 
 // ---- Anchor frames ----
 
-const SMeshAnchor* CBranchMeshNode::FindPlacedAnchor(int nAnchorIndex, const SMeshInfo*& pMesh, int& nMeshLod,
-                                                      bool bReport) const
+bool CBranchMeshNode::FindPlacedSite(int nAnchorIndex, SPlacedSite& site, bool bReport) const
 {
-    pMesh = FindMeshAsset(m_nMeshId);
+    const SMeshInfo* pMesh = FindMeshAsset(m_nMeshId);
     if (!TestState(NS_VALID_POSITION) || m_cLod0.m_main.m_uiNumVertices == 0 || pMesh == nullptr || nAnchorIndex < 0)
-        return nullptr;
-    nMeshLod = ChooseMeshLod(pMesh, ParamCurve(0.0f, R_DYNAMIC_LOD_MESH_INDEX));
+        return false;
+    const int nMeshLod = ChooseMeshLod(pMesh, ParamCurve(0.0f, R_DYNAMIC_LOD_MESH_INDEX));
     if (nMeshLod < 0 || std::size_t(nMeshLod) >= pMesh->m_vLods.size())
-        return nullptr;
+        return false;
     const CAssets::SMeshLod& lod = pMesh->m_vLods[std::size_t(nMeshLod)];
-    if (std::size_t(nAnchorIndex) >= lod.Anchors.size())
+    const bool bFrames = !lod.m_vInstances.empty();
+    if (std::size_t(nAnchorIndex) >= (bFrames ? lod.m_vInstances.size() : lod.Anchors.size()))
     {
         if (bReport)
             const_cast<CBranchMeshNode*>(this)->ReportMessage(knBranchMeshAnchorOutOfRange);
-        return nullptr;
+        return false;
     }
-    const SMeshAnchor& anchor = lod.Anchors[std::size_t(nAnchorIndex)];
-    // The anchor's triangle must lie in the built mesh: the file may name any index.
+    site = SPlacedSite();
+    site.m_pLevel = &lod;
+    std::int64_t nFirst = 0;
+    if (bFrames)
+    {
+        site.m_pFrame = &lod.m_vInstances[std::size_t(nAnchorIndex)];
+        nFirst = site.m_pFrame->m_nFirstIndex;
+        site.m_vecWeights = site.m_pFrame->m_vPoint;
+    }
+    else
+    {
+        site.m_pPoint = &lod.Anchors[std::size_t(nAnchorIndex)];
+        nFirst = site.m_pPoint->FirstIndex;
+        site.m_vecWeights = site.m_pPoint->BasePoint;
+    }
+    // The anchor's triangle must lie in the built mesh: the file may name any index, and an
+    // anchor node that found no surface has none.
     const SSkinMesh& main = m_cLod0.m_main;
-    if (anchor.FirstIndex < 0 || std::uint64_t(anchor.FirstIndex) + 2 >= main.m_uiNumIndices ||
-        std::uint64_t(anchor.FirstIndex) + 2 >= lod.Indices.size())
-        return nullptr;
+    if (nFirst < 0 || std::uint64_t(nFirst) + 2 >= main.m_uiNumIndices ||
+        std::uint64_t(nFirst) + 2 >= lod.Indices.size())
+        return false;
     for (int k = 0; k < 3; ++k)
     {
-        if (main.m_pIndices[std::size_t(anchor.FirstIndex) + std::size_t(k)] >= main.m_uiNumVertices)
-            return nullptr;
+        if (main.m_pIndices[std::size_t(nFirst) + std::size_t(k)] >= main.m_uiNumVertices)
+            return false;
     }
-    return &anchor;
+    site.m_nFirst = std::size_t(nFirst);
+    return true;
 }
 
 bool CBranchMeshNode::GetAnchorFrame(int nAnchorIndex, SVector3& vecPosition, SMatrix3x3& matFrame)
 {
-    const SMeshInfo* pMesh = nullptr;
-    int nMeshLod = 0;
-    const SMeshAnchor* pAnchor = FindPlacedAnchor(nAnchorIndex, pMesh, nMeshLod, true);
-    if (pAnchor == nullptr)
+    SPlacedSite site;
+    if (!FindPlacedSite(nAnchorIndex, site, true))
         return false;
-    const CAssets::SMeshLod& lod = pMesh->m_vLods[std::size_t(nMeshLod)];
+    const CAssets::SMeshLod& lod = *site.m_pLevel;
     const SSkinMesh& main = m_cLod0.m_main;
-    const std::size_t nFirst = std::size_t(pAnchor->FirstIndex);
-    const SVector3& w = pAnchor->BasePoint;
+    const std::size_t nFirst = site.m_nFirst;
+    const SVector3& w = site.m_vecWeights;
     const SVector3 p0 = main.m_pVertices[main.m_pIndices[nFirst]].m_vecPosition;
     const SVector3 p1 = main.m_pVertices[main.m_pIndices[nFirst + 1]].m_vecPosition;
     const SVector3 p2 = main.m_pVertices[main.m_pIndices[nFirst + 2]].m_vecPosition;
     vecPosition = p0 * w.x + p1 * w.y + p2 * w.z;
 
-    // The anchor's axes in the mesh's own space: along the triangle towards the direction point,
-    // the triangle's normal, and the third axis across them.
     const auto sourceOf = [&](std::size_t k) -> const SMeshLodVertex& {
         return lod.Vertices[std::size_t(std::max(lod.Indices[nFirst + k], 0))];
     };
     const SMeshLodVertex& s0 = sourceOf(0);
     const SMeshLodVertex& s1 = sourceOf(1);
     const SMeshLodVertex& s2 = sourceOf(2);
-    const SVector3 a = s0.Position * w.x + s1.Position * w.y + s2.Position * w.z;
-    const SVector3& d = pAnchor->DirectionPoint;
-    const SVector3 b = s0.Position * d.x + s1.Position * d.y + s2.Position * d.z;
-    SVector3 vecNormal = (s1.Position - s0.Position).Cross(s2.Position - s0.Position);
-    SVector3 vecAlong = b - a;
-    if (vecAlong.LengthSquared() == 0.0f)
-        vecAlong = s1.Position - s0.Position;
     SMatrix3x3 matAxes;
-    matAxes.SetRow(2, vecNormal.Normalized());
-    matAxes.SetRow(1, vecAlong.Normalized());
-    matAxes.SetRow(0, matAxes.GetRow(1).Cross(matAxes.GetRow(2)).Normalized());
+    if (site.m_pFrame != nullptr)
+    {
+        // A frame anchor carries its own axes in the mesh's space.
+        matAxes = site.m_pFrame->m_mOrientation;
+    }
+    else
+    {
+        // A point anchor's axes: along the triangle towards the direction point, the triangle's
+        // normal, and the third axis across them.
+        const SVector3 a = s0.Position * w.x + s1.Position * w.y + s2.Position * w.z;
+        const SVector3& d = site.m_pPoint->DirectionPoint;
+        const SVector3 b = s0.Position * d.x + s1.Position * d.y + s2.Position * d.z;
+        SVector3 vecNormal = (s1.Position - s0.Position).Cross(s2.Position - s0.Position);
+        SVector3 vecAlong = b - a;
+        if (vecAlong.LengthSquared() == 0.0f)
+            vecAlong = s1.Position - s0.Position;
+        matAxes.SetRow(2, vecNormal.Normalized());
+        matAxes.SetRow(1, vecAlong.Normalized());
+        matAxes.SetRow(0, matAxes.GetRow(1).Cross(matAxes.GetRow(2)).Normalized());
+    }
 
     SMatrix3x3 G = m_matOrientation;
     bool bResult = true;

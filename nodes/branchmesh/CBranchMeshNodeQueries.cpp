@@ -131,9 +131,9 @@ void CBranchMeshNode::GenerateOwnChildPlacements(PlacementList& aPlacements, CGe
     const int nMeshLod = ChooseMeshLod(pMesh, ParamCurve(0.0f, R_DYNAMIC_LOD_MESH_INDEX));
     if (nMeshLod < 0 || std::size_t(nMeshLod) >= pMesh->m_vLods.size())
         return;
-    std::vector<SMeshAnchorSite> aSites;
-    for (const SMeshAnchor& anchor : pMesh->m_vLods[std::size_t(nMeshLod)].Anchors)
-        aSites.push_back({anchor.Distance, anchor.Id});
+    // The mesh file's anchor nodes stand in for the cutout's point anchors when the level has them.
+    const CAssets::SMeshLod& lod = pMesh->m_vLods[std::size_t(nMeshLod)];
+    const std::vector<SMeshAnchorSite> aSites = MeshLevelAnchorSites(lod);
     AppendMeshAnchorPlacements(*this, aSites, aPlacements, pChildGenerator, nSeedOffset, fFirst, fLast, nGroup);
 }
 
@@ -152,13 +152,11 @@ SVertexAttributes CBranchMeshNode::GetSiteWindAttributes(int nSiteIndex, int& nL
             nLevel = pParent->GetWindLevel();
         return main.m_pVertices[0].m_sAttributes;
     }
-    const SMeshInfo* pMesh = nullptr;
-    int nMeshLod = 0;
-    const SMeshAnchor* pAnchor = FindPlacedAnchor(nSiteIndex, pMesh, nMeshLod, true);
-    if (pAnchor == nullptr)
+    SPlacedSite site;
+    if (!FindPlacedSite(nSiteIndex, site, true))
         return defaults;
     nLevel = std::max(pParent != nullptr ? pParent->GetWindLevel() : 0, 0);
-    return main.m_pVertices[main.m_pIndices[std::size_t(pAnchor->FirstIndex)]].m_sAttributes;
+    return main.m_pVertices[main.m_pIndices[site.m_nFirst]].m_sAttributes;
 }
 
 void CBranchMeshNode::GetVertexAttributesAt(SVertexAttributes& attributes, float /*fPosition*/, int nAnchorIndex,
@@ -197,13 +195,11 @@ SVector3 CBranchMeshNode::GetSurfaceColor(float /*fPosition*/, int nAnchorIndex,
     }
     else
     {
-        const SMeshInfo* pMesh = nullptr;
-        int nMeshLod = 0;
-        const SMeshAnchor* pAnchor = FindPlacedAnchor(nAnchorIndex, pMesh, nMeshLod, true);
-        if (pAnchor == nullptr)
+        SPlacedSite site;
+        if (!FindPlacedSite(nAnchorIndex, site, true))
             return SVector3();
-        nFirst = std::size_t(pAnchor->FirstIndex);
-        afWeights = {pAnchor->BasePoint.x, pAnchor->BasePoint.y, pAnchor->BasePoint.z};
+        nFirst = site.m_nFirst;
+        afWeights = {site.m_vecWeights.x, site.m_vecWeights.y, site.m_vecWeights.z};
     }
     std::array<float, 3> afColor{};
     for (std::size_t k = 0; k < 3; ++k)

@@ -74,6 +74,8 @@ void CBranchMeshNode::UpdateSpineWind(int nLod)
     const std::int32_t nMode = ParamInt(R_WIND_COMPUTE_WEIGHTS_FROM_SPINES);
     if (nMode == SPINE_WIND_DISABLED)
         return;
+    if (m_pGenerator != nullptr)
+        m_pGenerator->MarkSpineWind();
     // Spines are searched from the topmost branch mesh of a chain of them.
     CNode* pRoot = this;
     while (CNode* pParent = pRoot->GetParentNode())

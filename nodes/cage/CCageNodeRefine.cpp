@@ -301,8 +301,9 @@ void WeldCageFaces(const std::vector<const std::vector<SCageFace>*>& apFaceLists
     }
 }
 
-// The face's vertices with a corner that repeats its predecessor exactly dropped: such faces are
-// triangles by construction. Corners that only weld together stay, for the checks to find.
+// The face's vertices; a face its participant marks collapsible drops a corner that repeats its
+// predecessor exactly (a triangle by construction). Every other repeated corner stays, for the
+// checks to find.
 struct SCageFaceCorners
 {
     int m_anVertices[4] = {};
@@ -315,7 +316,7 @@ SCageFaceCorners CageFaceVertices(const SCageFace& face, const std::int32_t* pnI
     for (int c = 0; c < 4; ++c)
     {
         const int p = (c + 3) % 4;
-        const bool bRepeat = pnIndices[c] == pnIndices[p] &&
+        const bool bRepeat = face.m_ucCollapsible != 0 && pnIndices[c] == pnIndices[p] &&
                              std::memcmp(face.m_aCorners[c].m_afPosition, face.m_aCorners[p].m_afPosition,
                                          sizeof(face.m_aCorners[c].m_afPosition)) == 0;
         if (!bRepeat)
@@ -352,14 +353,15 @@ CCageNode::SControlMesh CCageNode::BuildControlMesh(const std::vector<const std:
     control.m_aPositions = weld.m_aPositions;
     for (std::size_t q = 0; q < weld.m_apQuadRecords.size(); ++q)
     {
+        const bool bCollapsible = weld.m_apQuadRecords[q]->m_ucCollapsible != 0;
         std::vector<int> anFace;
         for (int c = 0; c < 4; ++c)
         {
             const int nIndex = weld.m_anQuadIndices[4 * q + std::size_t(c)];
-            if (anFace.empty() || anFace.back() != nIndex)
+            if (!bCollapsible || anFace.empty() || anFace.back() != nIndex)
                 anFace.push_back(nIndex);
         }
-        while (anFace.size() > 1 && anFace.back() == anFace.front())
+        while (bCollapsible && anFace.size() > 1 && anFace.back() == anFace.front())
             anFace.pop_back();
         if (anFace.size() >= 3)
             control.m_aFaces.push_back(std::move(anFace));
@@ -640,7 +642,7 @@ void CCageNode::SubdivideCage()
         for (int c = 0; c < 4; ++c)
         {
             const int p = (c + 3) % 4;
-            if (nFace == 3 && pnQuad[c] == pnQuad[p] &&
+            if (nFace == 3 && face.m_ucCollapsible != 0 && pnQuad[c] == pnQuad[p] &&
                 std::memcmp(face.m_aCorners[c].m_afPosition, face.m_aCorners[p].m_afPosition,
                             sizeof(face.m_aCorners[c].m_afPosition)) == 0)
                 continue;

@@ -7,6 +7,7 @@
 #include "framework/ZelProperty.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/IExportGeometrySink.h"
+#include "nodes/NodeToolbarGroups.h"
 #include "nodes/NodeTypeRegistry.h"
 #include "nodes/SExportOptions.h"
 #include "nodes/SGeometryBatch.h"
@@ -480,4 +481,17 @@ void CCapNode::SetLodCount(int nCount)
     for (int i = 1; i < nCount; ++i)
         m_vecLods.push_back(std::make_unique<SCapNodeGeometry>());
     m_sLod0.m_bRemoved = false;
+}
+
+void CCapNode::BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups,
+                                  const std::vector<ZelProperty*>* /*pGeneratorProperties*/)
+{
+    BuildNodeToolbarGroups(aGroups, NodeToolbarShowsGeneration(false),
+                           {
+                               {"Geometry", "Forces:|Cap:|Displacement:"},
+                               {"Displacement", "Displacement:"},
+                               {"Material", ":Material|Lightmap|Variation"},
+                               {"Segments", "Segments:"},
+                               {"LOD", "Dynamic LOD:"},
+                           });
 }

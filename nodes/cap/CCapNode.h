@@ -69,6 +69,9 @@ public:
 
     // ---- Identity and properties ----
     int GetSeedInsertIndex() const override;
+    // "Gen" while generators are edited, then Geometry, Displacement, Material, Segments and LOD.
+    void BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups,
+                            const std::vector<ZelProperty*>* pGeneratorProperties) override;
     bool IsPropertyVisible(ZelProperty* pProperty, const PropertyList* pGeneratorProperties, bool bHandDrawn,
                            bool bModelFlag) const override;
     // Value 0 is the UV patch of the chosen "Cap:Material" row; its marker says a node edit set it.

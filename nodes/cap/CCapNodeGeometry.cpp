@@ -455,9 +455,9 @@ void CCapNode::BuildCapDiscQuads(SCapNodeGeometry& level, int nRings, bool /*bFo
     const std::uint32_t uiRings = std::uint32_t(nRings);
     const std::uint32_t n = std::uint32_t(m_vecDiscGrid[0].m_auVertices.size());
     const std::uint32_t c = m_vecDiscGrid[uiRings - 1].m_auVertices[0];
-    // An odd rim leaves one wedge that no pair of rim edges covers: it closes as a quad whose last
-    // two corners are both the centre, which the cage reads as a triangle.
-    const std::uint32_t uiCentreQuads = (n + 1) / 2;
+    // Each centre quad covers two rim edges: an odd rim leaves the wedge between its last vertex
+    // and its first open (a cage quad never repeats a corner).
+    const std::uint32_t uiCentreQuads = n / 2;
     disc.ResizeQuadIndices(4 * ((uiRings - 2) * n + uiCentreQuads));
     std::uint32_t* pQuad = disc.m_pQuadIndices;
     for (std::uint32_t j = 0; j + 2 < uiRings; ++j)
@@ -480,13 +480,6 @@ void CCapNode::BuildCapDiscQuads(SCapNodeGeometry& level, int nRings, bool /*bFo
         *pQuad++ = O[k];
         *pQuad++ = O[k + 1];
         *pQuad++ = O[(k + 2) % n];
-        *pQuad++ = c;
-    }
-    if (k < n)
-    {
-        *pQuad++ = O[k];
-        *pQuad++ = O[0];
-        *pQuad++ = c;
         *pQuad++ = c;
     }
 }
@@ -778,6 +771,7 @@ void CCapNode::SubmitCapToCage()
             face.m_nPart = nPart;
             face.m_ucFlagA = 1;
             face.m_ucSkinFace = std::uint8_t(nPart);
+            face.m_ucCollapsible = nPart == PART_LIP ? 1 : 0;
             for (int c = 0; c < 4; ++c)
             {
                 const SMeshVertex& vertex = pMesh->m_pVertices[pMesh->m_pQuadIndices[q + std::uint32_t(c)]];

@@ -293,7 +293,7 @@ bool CFrondNode::IsActionProperty(ZelProperty* pProperty)
 void CFrondNode::BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups,
                                     const std::vector<ZelProperty*>* /*pGeneratorProperties*/)
 {
-    BuildNodeToolbarGroups(aGroups, NodeToolbarShowsGeneration(false),
+    BuildNodeToolbarGroups(aGroups, false,
                            {
                                {"Geometry", "Shape:|Segments:|Material:|Lighting:"},
                                {"Forces", "Forces:"},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "assets/CAssets.h"
 #include "framework/SSpinePoint.h"
 #include "nodes/CNode.h"
 #include "nodes/NodeTypes.h"
@@ -22,6 +23,7 @@ struct SManipulatorHandleList;
 struct SSkinMesh;
 struct SMeshInfo;
 struct SBoneRecord;
+struct SMeshAnchor;
 
 // The node of type "Frond": a stretch of its parent branch's spine becomes a path with two ribs
 // per point, skinned as a blade (palm leaves, fern fronds) or bending a mesh asset along it.
@@ -171,8 +173,7 @@ public:
     void ResetLightmapWeights(PropertyList& aGeneratorProperties) override;
     // Drops the node's own lightmap weight (one undo step) and passes the reset on.
     void ResetLightmapScalars() override;
-    // "Gen" while generators are edited, then Geometry, Forces, Segments, Lighting, Material,
-    // Post, Animation and LOD.
+    // Geometry, Forces, Segments, Lighting, Material, Post, Animation and LOD (no "Gen" group).
     void BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups,
                             const std::vector<ZelProperty*>* pGeneratorProperties) override;
     // The node's alternate material offset ("AltOffset") beside the node base's data.
@@ -210,6 +211,21 @@ public:
                             SMatrix3x3& matFrame, SMatrix3x3& matParentFrame, float& fAttachValue,
                             float& fAttachRadius, void* pDetails, std::uint32_t uiSeedId, CGenerator* pGenerator,
                             bool bFlag) override;
+    // ---- What children ask of a mesh frond ----
+    // A mesh frond whose mesh level has anchors hands them to child generators.
+    bool ProvidesChildPlacements() const override;
+    void GenerateOwnChildPlacements(PlacementList& aPlacements, CGenerator* pChildGenerator, int nSeedOffset,
+                                    float fFirst, float fLast, int nGroup) override;
+    // The skin's attributes blended at a mesh anchor; anchor -1 answers vertex 0's and leaves nCount.
+    void GetVertexAttributesAt(SVertexAttributes& attributes, float fPosition, int nAnchorIndex,
+                               std::uint32_t uiSeedId, int& nCount, bool bFlag) const override;
+    // With rib branch wind the frond takes the level after its parent's, up to the wind kind's
+    // last; -1 without rib wind.
+    int GetWindLevel() const override;
+    int GetAttachmentLevel() const override;
+    float GetSurfaceArea() const;
+    std::array<float, 3> GetColorAt(float fPosition, int nAnchorIndex, bool bAtEnd,
+                                    const SVector3& vecChildStart) const override;
     // The collision pass took the frond away: both skins lose their vertices; the children only
     // when "Collision:Also remove descendants" is on.
     void ClearMeshVertexAttributes() override;
@@ -322,6 +338,11 @@ private:
     void DrawHints(const SSkinMesh* pSkin);
     // The mesh the node's mesh id names; null for a blade or a missing library mesh.
     const SMeshInfo* FrondMesh() const;
+    // The mesh level whose anchors children sit on; null for a blade, an empty or a failed frond.
+    const CAssets::SMeshLod* AnchorLevel() const;
+    // The full-detail skin's vertices of anchor nAnchorIndex's triangle, in the mesh's winding.
+    bool FindAnchorCorners(int nAnchorIndex, const SMeshAnchor*& pAnchor,
+                           std::array<std::uint32_t, 3>& auVertices) const;
     // Turns normal, tangent and binormal together so that the normal lands on vecNew.
     static void TurnNormal(const SVector3& vecNew, SVector3& vecNormal, SVector3& vecTangent, SVector3& vecBinormal);
 

@@ -19,8 +19,6 @@
 
 namespace
 {
-constexpr int knMessageAnchorOutOfBounds = 62;
-
 // A vector of the mesh expressed in the frame's rows.
 SVector3 FrondMeshInFrame(const SVector3& r, const SMatrix3x3& matFrame)
 {
@@ -350,36 +348,15 @@ bool CFrondNode::GetAttachmentFrame(float fPosition, float fAngle, int nAnchorIn
                pParent->GetAttachmentFrame(fPosition, fAngle, nAnchorIndex, vecPosition, matFrame, matParentFrame,
                                            fAttachValue, fAttachRadius, pDetails, uiSeedId, pGenerator, bFlag);
     }
-    const SSkinMesh& skin = m_lod0.m_main;
-    const SMeshInfo* pMesh = m_nMesh == knBuiltInLeafMesh ? nullptr : FrondMesh();
-    if (!TestState(NS_VALID_POSITION) || skin.m_uiNumVertices == 0 || pMesh == nullptr || nAnchorIndex < 0)
+    const SMeshAnchor* pAnchor = nullptr;
+    std::array<std::uint32_t, 3> auCorners{};
+    if (!FindAnchorCorners(nAnchorIndex, pAnchor, auCorners))
         return false;
-    const int nLod = GetMeshLodIndex(pMesh, ParamCurve(0.0f, R_DYNAMIC_LOD_MESH));
-    if (nLod < 0 || std::size_t(nLod) >= pMesh->m_vLods.size())
-        return false;
-    const CAssets::SMeshLod& lod = pMesh->m_vLods[std::size_t(nLod)];
-    if (std::size_t(nAnchorIndex) >= lod.Anchors.size())
-    {
-        ReportMessage(knMessageAnchorOutOfBounds);
-        return false;
-    }
-    const SMeshAnchor& anchor = lod.Anchors[std::size_t(nAnchorIndex)];
-    // A mirrored skin lists its triangles in the other winding.
+    const SMeshAnchor& anchor = *pAnchor;
     const bool bMirror = (m_uFrondFlags & FF_MIRROR) != 0;
-    const std::int64_t k = anchor.FirstIndex;
-    const std::int64_t f = bMirror ? 1 : 0;
-    const std::int64_t anCorner[3] = {k, k + f + 1, k - f + 2};
     SVector3 avecCorner[3];
     for (int c = 0; c < 3; ++c)
-    {
-        // A stale anchor must not read past the skin.
-        if (anCorner[c] < 0 || anCorner[c] >= std::int64_t(skin.m_uiNumIndices))
-            return false;
-        const std::uint32_t uiVertex = skin.m_pIndices[anCorner[c]];
-        if (uiVertex >= skin.m_uiNumVertices)
-            return false;
-        avecCorner[c] = skin.m_pVertices[uiVertex].m_vecPosition;
-    }
+        avecCorner[c] = m_lod0.m_main.m_pVertices[auCorners[std::size_t(c)]].m_vecPosition;
     const SVector3& A = avecCorner[0];
     const SVector3& B = avecCorner[1];
     const SVector3& C = avecCorner[2];

@@ -63,6 +63,7 @@ SFrondVertexRules::SFrondVertexRules(const CFrondNode& frond) : m_pOwner(&frond)
         m_aCrossCurves[c] = LeafCurvePair(frond, anCross[c], F::RECORD_COUNT);
     }
     m_bAnyOffset = m_bAnyOffset && m_bColors;
+    m_bRedWeight = !m_bColors && m_nKind == 8 && pGenerator != nullptr && pGenerator->HasNoVisibleChild();
 }
 
 SFrondVertexRules::SRow SFrondVertexRules::MakeRow(float fAlongWind, float fAlongColor) const
@@ -71,6 +72,7 @@ SFrondVertexRules::SRow SFrondVertexRules::MakeRow(float fAlongWind, float fAlon
     row.m_fAlong = fAlongColor;
     row.m_fWeight = m_fWeight * FrondCurveAt(m_weightCurve, fAlongWind);
     row.m_fBoost = m_fWeight * FrondCurveAt(m_boostCurve, fAlongWind);
+    row.m_fColorWeight = m_fWeight * FrondCurveAt(m_weightCurve, fAlongColor);
     for (std::size_t c = 0; c < 3; ++c)
         row.m_afValue[c] = m_afValue[c] * FrondCurveAt(m_aValueCurves[c], fAlongColor);
     return row;
@@ -113,14 +115,21 @@ void SFrondVertexRules::Write(const SRow& row, const SColumn& column, float fSig
     }
     else if (m_nKind == 8)
     {
-        // Red would carry the wind weight for fronds whose children are all hidden; that is not
-        // known here, so red stays 0.
-        afColor = {0.0f, row.m_afParentColor[1], row.m_afParentColor[2]};
+        // The wind data rides in the colour: bytes wrap instead of clamping.
+        const float fRed = m_bRedWeight ? row.m_fColorWeight * column.m_fCross : 0.0f;
+        const auto wrapped = [](float f) { return std::uint32_t(std::int64_t(std::trunc(f * 255.0f + 0.5f))) & 0xffu; };
+        vertex.m_uiColor = wrapped(fRed) | wrapped(row.m_afParentColor[1]) << 8 | wrapped(row.m_afParentColor[2]) << 16 |
+                           0xff000000u;
+        WriteCompanion(row, vecGrowth, extra);
+        return;
     }
     vertex.m_uiColor = FrondColorByte(afColor[0]) | FrondColorByte(afColor[1]) << 8 |
                        FrondColorByte(afColor[2]) << 16 | 0xff000000u;
+    WriteCompanion(row, vecGrowth, extra);
+}
 
-    // Companion record.
+void SFrondVertexRules::WriteCompanion(const SRow& row, const SVector3& vecGrowth, SMeshVertexExtra& extra) const
+{
     extra.m_afValues0[0] = 0.0f;
     extra.m_afValues0[1] = 0.0f;
     extra.m_vAmbientOcclusion[0] = 1.0f;

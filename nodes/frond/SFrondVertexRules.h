@@ -21,6 +21,8 @@ struct SFrondVertexRules
         float m_fAlong = 0.0f;
         float m_fWeight = 0.0f;
         float m_fBoost = 0.0f;
+        // The wind weight at the colour position, for the red of the Lumberyard kind.
+        float m_fColorWeight = 0.0f;
         std::array<float, 3> m_afValue = {};
         // The parent's colour at the row; read only when NeedsParentColor.
         std::array<float, 3> m_afParentColor = {};
@@ -43,6 +45,7 @@ struct SFrondVertexRules
     // fSign is -1 for a mesh vertex on the negative side; vecGrowth the rib sample's growth.
     void Write(const SRow& row, const SColumn& column, float fSign, const SVector3& vecGrowth, SMeshVertex& vertex,
                SMeshVertexExtra& extra) const;
+    void WriteCompanion(const SRow& row, const SVector3& vecGrowth, SMeshVertexExtra& extra) const;
 
     const CFrondNode* m_pOwner = nullptr;
     int m_nKind = 0;
@@ -52,6 +55,9 @@ struct SFrondVertexRules
     SLeafCurvePair m_boostCurve;
     bool m_bColors = true;
     bool m_bAnyOffset = false;
+    // Lumberyard kind without vertex colours: red carries the wind weight of a frond whose
+    // generator has no visible child.
+    bool m_bRedWeight = false;
     std::array<bool, 3> m_abOffset = {};
     std::array<float, 3> m_afValue = {};
     std::array<SLeafCurvePair, 3> m_aValueCurves;

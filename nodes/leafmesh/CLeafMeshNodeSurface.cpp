@@ -265,17 +265,6 @@ void CLeafMeshNode::GenerateOwnChildPlacements(PlacementList& aPlacements, CGene
     if (pMesh == nullptr || m_aLod0.m_nLodValue < 0 || std::size_t(m_aLod0.m_nLodValue) >= pMesh->m_vLods.size())
         return;
     const CAssets::SMeshLod& lod = pMesh->m_vLods[std::size_t(m_aLod0.m_nLodValue)];
-    // Framed anchor points stand in for the plain anchors when the level has them.
-    std::vector<SMeshAnchorSite> aSites;
-    if (!lod.m_vInstances.empty())
-    {
-        for (const SMeshInstance& instance : lod.m_vInstances)
-            aSites.push_back({instance.m_fDistance, instance.m_nGroup});
-    }
-    else
-    {
-        for (const SMeshAnchor& anchor : lod.Anchors)
-            aSites.push_back({anchor.Distance, anchor.Id});
-    }
+    const std::vector<SMeshAnchorSite> aSites = MeshLevelAnchorSites(lod);
     AppendMeshAnchorPlacements(*this, aSites, aPlacements, pChildGenerator, nSeedOffset, fFirst, fLast, nGroup);
 }

@@ -72,12 +72,7 @@ CSpineNode::CSpineNode()
 CSpineNode::~CSpineNode()
 {
     m_vecLodRecords.clear();
-    if (m_pHandDrawnFit)
-    {
-        if (CTreeModel* pModel = SpineModelOf(m_pGenerator))
-            pModel->RemoveControlPoints(this, true);
-        m_pHandDrawnFit.reset();
-    }
+    ForgetHandDrawnFit();
 }
 
 // ---- Settings ----
@@ -211,7 +206,7 @@ void CSpineNode::OnPropertyAction(ZelProperty* pProperty)
 bool CSpineNode::ClearHandDrawn()
 {
     CNode::ClearHandDrawn();
-    m_pHandDrawnFit.reset();
+    ForgetHandDrawnFit();
     if (!IsSpineDocumentBusy())
     {
         // "Generate": the node follows its generator's perturbance again.

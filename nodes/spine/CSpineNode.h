@@ -297,9 +297,19 @@ public:
 
     // ---- Property reactions and actions ----
     void Update() override;
+    // Gen, Spine, Branch, Frond, Cap, Material, Animation, LOD and Physics; the Branch and Frond
+    // groups take their segment settings while that geometry type is on.
+    void BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups,
+                            const std::vector<ZelProperty*>* pGeneratorProperties) override;
     bool IsActionProperty(ZelProperty* pProperty) override;
     void OnPropertyAction(ZelProperty* pProperty) override;
     bool ClearHandDrawn() override;
+    // The drawn chain's "cp.%d" objects where the fit put its control points.
+    void CreateControlPoints() override;
+    void ReleaseControlPoints() override;
+    // The skin's first vertex with its u and the first frame's side axis, which a conversion to
+    // hand-drawn keeps so that the drawn spine does not roll.
+    void GetSpineStartHint(SVector3& vecPosition, float& fValue, SVector3& vecDirection) const override;
     // Switching on clears the edits a drawn path replaces (roll, placement, and unless the forces
     // are kept, perturbance and forces); switching off drops the fitted path.
     void SetHandDrawn(bool bOn, const SVector3& vecStart, const SMatrix3x3& matBasis, float fCurveFit,
@@ -362,6 +372,10 @@ public:
     std::int32_t GetInheritedMaterial(int nPropertyIndex, std::int32_t& nUvArea) const override;
     void ExpandBounds(SBox& box) const override;
     void SetWindApply(bool bApply, PropertyList& aGeneratorProperties) override;
+    // The wind wizard gives spines wind levels, and lists a spine generator of leaf-style fronds
+    // among its leaves.
+    bool HasWindLevels() const override { return true; }
+    bool IsWindWizardLeaf(const PropertyList& aGeneratorProperties) const override;
     int GetWindWeightPropertyIndex() const override { return R_WIND_WEIGHT; }
     int GetWindLevel() const override { return m_nWindLevel; }
     // The wind values of the samples around fPosition on the arm the child's seed picks; nCount
@@ -412,6 +426,8 @@ public:
     std::uint8_t GetSpineFlags() const { return m_ucSpineFlags; }
     bool IsForked() const { return (m_ucSpineFlags & kuForked) != 0; }
     const SHandDrawnFit* GetHandDrawnFit() const { return m_pHandDrawnFit.get(); }
+    // Takes the chain's objects off the model's list and drops the fit.
+    void ForgetHandDrawnFit();
     std::int32_t GetFrondMaterialOverride() const { return m_nFrondMaterialOverride; }
 
     // ---- Settings as the node holds them ----

@@ -1,6 +1,11 @@
 #include "nodes/spine/CSpineNode.h"
 
+#include "framework/SMeshVertex.h"
 #include "mesh/PolylineFitting.h"
+#include "mesh/SSkinMesh.h"
+#include "model/CTreeModel.h"
+#include "model/generators/CGenerator.h"
+#include "nodes/DrawnChainControlPoints.h"
 #include "nodes/MatrixProduct.h"
 #include "nodes/SHandDrawnRecord.h"
 #include "nodes/SpineFrameTurns.h"
@@ -126,6 +131,68 @@ void CSpineNode::FitHandDrawnSpine()
     }
     GrowHandDrawnSpine(aRelative);
     record.m_bBuilt = true;
+}
+
+void CSpineNode::CreateControlPoints()
+{
+    SHandDrawnRecord* pRecord = GetHandDrawnRecord();
+    if (!m_pHandDrawnFit || pRecord == nullptr || IsHidden() || TestState(NS_DELETED))
+        return;
+    SHandDrawnFit& fit = *m_pHandDrawnFit;
+    const std::vector<SVector3>& aEntries = pRecord->m_vTransformedControlPoints;
+    if (aEntries.size() != fit.m_vecWorldControlPoints.size())
+        return;
+    fit.m_bControlPointsRemoved = false;
+    const SMatrix3x3& T = fit.m_matControlPointTransform;
+    const float k = pRecord->m_fStartSizeScalar != 0.0f ? GetSizeScalar() / pRecord->m_fStartSizeScalar
+                                                       : GetSizeScalar();
+    // The objects are drawn where the sunk spine starts.
+    SVector3 vecSink;
+    const std::vector<SSpinePoint>* pPath = GetArmPath(ARM_MAIN);
+    if (pPath != nullptr && pPath->size() >= 2)
+        vecSink = (*pPath)[1].m_mFrame.GetRow(2) * -GetSink();
+    UpdateDrawnChainControlPoints(*this, *pRecord, fit.m_apControlPoints, T, vecSink,
+                                  [&](std::size_t i, SVector3& vecPlaced, SVector3& vecOrigin) {
+                                      const SVector3& q = aEntries[i];
+                                      vecOrigin = (T.GetRow(0) * q.x + T.GetRow(1) * q.y + T.GetRow(2) * q.z) * k +
+                                                  m_vecStartPosition;
+                                      vecPlaced = fit.m_vecWorldControlPoints[i];
+                                  });
+}
+
+void CSpineNode::ReleaseControlPoints()
+{
+    if (m_pHandDrawnFit && DeleteDrawnChainControlPoints(m_pHandDrawnFit->m_apControlPoints))
+        m_pHandDrawnFit->m_bControlPointsRemoved = true;
+}
+
+void CSpineNode::ForgetHandDrawnFit()
+{
+    if (!m_pHandDrawnFit)
+        return;
+    if (!m_pHandDrawnFit->m_apControlPoints.empty())
+    {
+        if (CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr)
+            pModel->RemoveControlPoints(this, true);
+        ReleaseControlPoints();
+    }
+    m_pHandDrawnFit.reset();
+}
+
+void CSpineNode::GetSpineStartHint(SVector3& vecPosition, float& fValue, SVector3& vecDirection) const
+{
+    const std::vector<SSpinePoint>* pPath = GetArmPath(0);
+    if (pPath == nullptr || pPath->empty())
+        return;
+    vecPosition = pPath->front().m_vecPosition;
+    vecDirection = pPath->front().m_mFrame.GetRow(0);
+    const SSpineArmGeometry* pArm = m_vecLodRecords.empty() ? nullptr : m_vecLodRecords.front().m_apArms[0].get();
+    const SSkinMesh* pSkin = pArm != nullptr ? pArm->m_pSkin.get() : nullptr;
+    if (pSkin != nullptr && pSkin->m_uiNumVertices > 0)
+    {
+        vecPosition = pSkin->m_pVertices[0].m_vecPosition;
+        fValue = pSkin->m_pVertices[0].m_afTexCoords[0];
+    }
 }
 
 void CSpineNode::ComputeHandDrawnRoll()

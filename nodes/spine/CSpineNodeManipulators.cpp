@@ -242,7 +242,7 @@ void CSpineNode::SetHandDrawn(bool bOn, const SVector3& vecStart, const SMatrix3
     }
     else
     {
-        m_pHandDrawnFit.reset();
+        ForgetHandDrawnFit();
     }
     CNode::SetHandDrawn(bOn, vecStart, matBasis, fCurveFit, bKeepForces);
 }

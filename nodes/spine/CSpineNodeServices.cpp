@@ -80,6 +80,15 @@ std::int32_t CSpineNode::GetInheritedMaterial(int nPropertyIndex, std::int32_t& 
     }
 }
 
+bool CSpineNode::IsWindWizardLeaf(const PropertyList& aGeneratorProperties) const
+{
+    const auto on = [&aGeneratorProperties](int nRecord) {
+        return std::size_t(nRecord) < aGeneratorProperties.size() && aGeneratorProperties[std::size_t(nRecord)] != nullptr &&
+               aGeneratorProperties[std::size_t(nRecord)]->GetInt() != 0;
+    };
+    return on(R_GEOMETRY_TYPES_FROND) && on(R_GEOMETRY_TYPES_LEAF_STYLE_FRONDS);
+}
+
 void CSpineNode::SetWindApply(bool bApply, PropertyList& aGeneratorProperties)
 {
     if (std::size_t(R_WIND_APPLY) < aGeneratorProperties.size() && aGeneratorProperties[R_WIND_APPLY] != nullptr)

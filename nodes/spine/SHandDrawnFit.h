@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+class CControlPoint;
+
 // A hand-drawn spine's fitted shape: its control points in world space, the evenly resampled curve
 // and the frames the fit started from. Control-point handles read it.
 struct SHandDrawnFit
@@ -17,4 +19,8 @@ struct SHandDrawnFit
     std::array<float, 6> m_afUnused{};
     SMatrix3x3 m_matControlPointTransform;
     std::uint8_t m_uUnused = 0;
+    // The viewport objects of the drawn chain while the node is edited; the tree model lists
+    // them too, the node deletes them.
+    std::vector<CControlPoint*> m_apControlPoints;
+    bool m_bControlPointsRemoved = false;
 };

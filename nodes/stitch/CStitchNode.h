@@ -262,6 +262,9 @@ public:
     bool ConformsChildren(float& fInset, float& fBandLength, float& fReach) const override;
     float GetConformWeight(float fFraction) const override;
     bool UsesNewBandMaps() const;
+    // A band on the existing maps is built in place at every level, one on new maps in full: the
+    // same rule chooses the builder at full detail and at the reduced levels.
+    bool BuildsBandInPlace() const { return m_eStyle == STYLE_BAND && !UsesNewBandMaps(); }
     bool HasStitchRing() const override;
     void GetStitchRing(int nLevel, std::vector<SMeshVertex>& aRing) const override;
     float GetStitchRingAngle(int nLevel, int k, float fFraction, int n) const override;

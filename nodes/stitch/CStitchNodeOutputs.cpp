@@ -166,7 +166,7 @@ void CStitchNode::BuildLodGeometry(int nLod, float /*fFraction*/, bool bCulled, 
             for (SSkinMesh* pMesh : styleMeshes(*pPrevious))
                 StitchCollapseLodPositions(*pMesh, m_vecParentPoint);
         }
-        else if (bWasValid && m_eStyle == STYLE_BAND && !m_bInPlace && !HasChildAtLevel(nLod))
+        else if (bWasValid && m_eStyle == STYLE_BAND && !BuildsBandInPlace() && !HasChildAtLevel(nLod))
         {
             // The limb left this level: so does the stitch, and the parent keeps its surface.
             pRecord->SetRemoved(true);
@@ -189,7 +189,7 @@ void CStitchNode::BuildLodGeometry(int nLod, float /*fFraction*/, bool bCulled, 
                 BuildWrapOrCutGeometry(*pRecord, nLod, *pParent);
                 ShapeWrapVertices(pRecord->m_sParentMesh, nLod);
             }
-            else if (m_eStyle == STYLE_BAND && m_bInPlace)
+            else if (BuildsBandInPlace())
                 BuildBandGeometryInPlace(*pRecord, nLod);
             else if (m_eStyle == STYLE_BAND)
                 BuildBandGeometry(*pRecord, nLod);

@@ -87,7 +87,7 @@ void CStitchNode::ComputeSpine()
     // The probe built the surface's ray caster; children's rays go to it.
     m_pGeometrySource = pSurface;
     // A band on the existing maps needs no child: it is built now, not in the extra pass.
-    if (TestState(NS_VALID_POSITION) && m_eStyle == STYLE_BAND && !UsesNewBandMaps())
+    if (TestState(NS_VALID_POSITION) && BuildsBandInPlace())
     {
         m_bPendingExtraPass = false;
         BuildBandGeometryInPlace(m_sLod0, 0);

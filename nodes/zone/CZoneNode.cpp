@@ -360,6 +360,18 @@ float CZoneNode::GetDistanceSpan(const PropertyList& aGeneratorProperties) const
     return 1.0f + std::fabs(std::max(fMin, fMax) - fMin);
 }
 
+void CZoneNode::PrepareGeneratorCompute(CGenerator* pGenerator, PropertyList& aGeneratorProperties)
+{
+    RecordLodBasis(pGenerator, aGeneratorProperties);
+}
+
+SSkinMesh* CZoneNode::GetGeometryPartBuffer(int nPart, int nLod)
+{
+    if (nPart != 0 || !m_bZoneMeshMode || nLod < 0 || std::size_t(nLod) >= m_aZoneMeshes.size())
+        return nullptr;
+    return &m_aZoneMeshes[std::size_t(nLod)];
+}
+
 void CZoneNode::RecordLodBasis(CGenerator* pGenerator, const PropertyList& aProperties)
 {
     SLodBasis& basis = m_mapLodBasis[pGenerator];

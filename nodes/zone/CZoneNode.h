@@ -120,9 +120,14 @@ public:
     void ClearAssetCaches() override;
 
     // Asked of a generator's template node by the placing code: what a zone of the generator measures.
-    float GetTypicalSize(CGenerator* pGenerator, const PropertyList& aGeneratorProperties) const;
+    float GetTypicalSize(CGenerator* pGenerator, const PropertyList& aGeneratorProperties) const override;
     // 1 + |max(min, max) - min| of the generator's distances.
     float GetDistanceSpan(const PropertyList& aGeneratorProperties) const;
+    // Records the generator's level-of-detail basis from its first record.
+    void PrepareGeneratorCompute(CGenerator* pGenerator, PropertyList& aGeneratorProperties) override;
+    // Part 0 of level nLod is the zone mesh there, which surface children cast their rays on; a
+    // zone without zone meshes has no surface.
+    SSkinMesh* GetGeometryPartBuffer(int nPart, int nLod) override;
     void RecordLodBasis(CGenerator* pGenerator, const PropertyList& aProperties);
     // The recorded pair; null, with an error, when the generator has none.
     const SLodBasis* FindLodBasis(const CGenerator* pGenerator) const;

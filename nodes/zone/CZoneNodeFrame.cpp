@@ -41,6 +41,8 @@ SVector3 ZoneNormalized(const SVector3& v)
 
 void CZoneNode::ComputeSpine()
 {
+    // The surface children cast on is rebuilt with the zone mesh.
+    RefreshRayCast();
     SetState(NS_VALID_POSITION, false);
     SetState(NS_HAS_SKIN, false);
     if (!ComputeStartFrame(nullptr, nullptr, 0.0f))

@@ -11,6 +11,8 @@
 #include "model/CTreeModel.h"
 #include "model/SGenerationMessageQueue.h"
 #include "model/generators/CGenerator.h"
+#include "nodes/SBoneRecord.h"
+#include "nodes/branch/CBranchNode.h"
 #include "tests/support/GeneratorSetup.h"
 #include "tests/support/RecordingExportSink.h"
 #include "framework/SSpinePoint.h"
@@ -18,6 +20,7 @@
 #include "tests/support/SampleTree.h"
 #include "tests/support/ThreadCountRuns.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -25,6 +28,7 @@
 #include <cmath>
 #include <numbers>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -713,4 +717,139 @@ TEST(CBranchMeshNodeTree, WindComesFromTheNearestHiddenSpine)
         // The spines carry wind values of their own, so the guess is seen.
         EXPECT_EQ(nFromSpines > 0, test.m_nStyle == 1);
     }
+}
+
+namespace
+{
+// A raw mesh file: a 2 x 2 square in z = 0 with two anchor nodes over it, of material groups 1.
+std::string BranchMeshTreeRawSquare()
+{
+    return "<ArborvaneRaw><Objects><Object ID=\"1\">"
+           "<Points Count=\"4\"><X>0 2 2 0</X><Y>0 0 2 2</Y><Z>0 0 0 0</Z></Points>"
+           "<Vertices Count=\"4\"><NormalZ>1 1 1 1</NormalZ></Vertices>"
+           "<Quads Count=\"1\"><PointIndices>0 1 2 3</PointIndices><VertexIndices>0 1 2 3</VertexIndices></Quads>"
+           "<LeafReferences Count=\"2\" Material=\"2\"><X>0.5 1.5</X><Y>0.5 1.5</Y><Z>0.2 0.2</Z>"
+           "<RotAxisZ>1 1</RotAxisZ><RotAngle>0 0</RotAngle></LeafReferences>"
+           "</Object></Objects></ArborvaneRaw>";
+}
+} // namespace
+
+TEST(CBranchMeshNodeTree, AMeshFilesAnchorNodesAreTheChildrensSites)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString strFile = folder.filePath(QStringLiteral("stump.xml"));
+    {
+        QFile file(strFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(BranchMeshTreeRawSquare().c_str());
+    }
+    const auto build = [&strFile] {
+        SBranchMeshTree tree;
+        EXPECT_NE(tree.pTwigs, nullptr);
+        // The stump's mesh comes from the file now: no cutout anchors, two anchor nodes.
+        CAssets::SMesh& mesh = tree.Model().GetAssets()->GetMeshes().front();
+        mesh.Embedded = false;
+        mesh.m_vLods.resize(1);
+        mesh.m_vLods[0] = CAssets::SMeshLod();
+        mesh.m_vLods[0].Extents = {0, 0, 0, 0, 0, 0};
+        mesh.m_vLods[0].OrigExtents = {0, 0, 0, 0, 0, 0};
+        mesh.m_vLods[0].Filename = strFile.toStdString();
+        EXPECT_TRUE(CAssets::LoadMesh(mesh, 0));
+        EXPECT_TRUE(mesh.m_vLods[0].Anchors.empty());
+        EXPECT_EQ(mesh.m_vLods[0].m_vInstances.size(), 2u);
+        EXPECT_TRUE(tree.Compute());
+        std::vector<float> afStarts;
+        const std::vector<CBranchMeshNode*> apStumps = BranchMeshTreeNodes(tree.pStump);
+        EXPECT_EQ(apStumps.size(), 1u);
+        if (apStumps.empty())
+            return afStarts;
+        CBranchMeshNode& stump = *apStumps.front();
+        EXPECT_TRUE(stump.ProvidesChildPlacements());
+        // One twig per anchor node, standing where its anchor lies on the built mesh.
+        EXPECT_EQ(tree.pTwigs->GetNodes().size(), 2u);
+        for (CNode* pTwig : tree.pTwigs->GetNodes())
+        {
+            bool bOnSite = false;
+            for (int nSite = 0; nSite < 2; ++nSite)
+            {
+                SVector3 vecAt;
+                SMatrix3x3 matAt;
+                SMatrix3x3 matCopy;
+                float fValue = 0.0f;
+                float fRadius = 0.0f;
+                EXPECT_TRUE(stump.GetAttachmentFrame(0.5f, 0.0f, nSite, vecAt, matAt, matCopy, fValue, fRadius, nullptr,
+                                                     0, nullptr, false));
+                bOnSite = bOnSite || (vecAt - pTwig->GetStartPosition()).Length() < 1e-4f;
+            }
+            EXPECT_TRUE(bOnSite);
+            afStarts.insert(afStarts.end(),
+                            {pTwig->GetStartPosition().x, pTwig->GetStartPosition().y, pTwig->GetStartPosition().z});
+        }
+        // The sites lie a quarter and three quarters across the square.
+        if (afStarts.size() == 6u)
+        {
+            const SVector3 a(afStarts[0], afStarts[1], afStarts[2]);
+            const SVector3 b(afStarts[3], afStarts[4], afStarts[5]);
+            const SVector3 c = stump.GetStartPosition();
+            EXPECT_NEAR((a - c).Length() * 3.0f, (b - c).Length(), 1e-3f * (b - c).Length());
+        }
+        return afStarts;
+    };
+    const auto [one, eight] = BuildOnOneAndEightThreads(build);
+    ASSERT_EQ(one.size(), 6u);
+    EXPECT_EQ(one, eight);
+}
+
+TEST(CBranchMeshNodeTree, HostedMeshesHangEachChildFromTheHostsBoneThere)
+{
+    SBranchMeshTree tree;
+    ASSERT_NE(tree.pShoots, nullptr);
+    BranchMeshTreeSetFloat(tree.pShoots, u"Physics:Bones", 2.0f);
+    BranchMeshTreeSetFloat(tree.pShoots, u"Generation:Absolute:Number", 8.0f);
+    ASSERT_TRUE(tree.Compute());
+    tree.Model().BuildBones();
+    auto* pTrunk = dynamic_cast<CBranchNode*>(tree.pTrunk->GetNodes().front());
+    ASSERT_NE(pTrunk, nullptr);
+    const std::vector<SBoneRecord>& aTrunkBones = pTrunk->GetLevelZero().m_vBones;
+    ASSERT_GT(aTrunkBones.size(), 2u);
+    std::set<std::int32_t> setParents;
+    for (CNode* pNode : tree.pShoots->GetNodes())
+    {
+        auto* pShoot = dynamic_cast<CBranchNode*>(pNode);
+        ASSERT_NE(pShoot, nullptr);
+        const std::vector<SBoneRecord>& aBones = pShoot->GetLevelZero().m_vBones;
+        if (aBones.empty())
+            continue;
+        // The trunk's bone whose start the shoot's place along the limb has passed.
+        std::int32_t nExpected = -1;
+        for (const SBoneRecord& bone : aTrunkBones)
+        {
+            if (bone.m_fPosition > pShoot->GetPositionAlong())
+                break;
+            nExpected = std::int32_t(bone.m_uiID);
+        }
+        ASSERT_GE(nExpected, 0);
+        EXPECT_EQ(aBones.front().m_nParentID, nExpected) << pShoot->GetPositionAlong();
+        setParents.insert(aBones.front().m_nParentID);
+    }
+    // Not every shoot hangs from the limb's own base bone.
+    EXPECT_GT(setParents.size(), 1u);
+}
+
+TEST(CBranchMeshNodeTree, SpineWindMarksTheGeneratorForTheNextCompute)
+{
+    SBranchMeshTree tree;
+    ASSERT_NE(tree.pLimbs, nullptr);
+    ASSERT_TRUE(tree.Compute());
+    EXPECT_FALSE(tree.pLimbs->IsSpineWindMarked());
+    tree.pLimbs->FindProperty(u"Wind:Compute weights from spines")->SetInt(CBranchMeshNode::SPINE_WIND_BEST_GUESS);
+    ASSERT_TRUE(tree.Compute());
+    // Set by the limbs' extra pass; the next compute of the generator takes it and steps through
+    // its nodes again, which marks it once more.
+    EXPECT_TRUE(tree.pLimbs->IsSpineWindMarked());
+    EXPECT_FALSE(tree.pStump->IsSpineWindMarked());
+    tree.pLimbs->FindProperty(u"Wind:Compute weights from spines")->SetInt(CBranchMeshNode::SPINE_WIND_DISABLED);
+    ASSERT_TRUE(tree.Compute());
+    EXPECT_FALSE(tree.pLimbs->IsSpineWindMarked());
 }

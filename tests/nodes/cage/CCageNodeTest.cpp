@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <numbers>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -155,7 +156,7 @@ std::map<std::pair<std::array<float, 3>, std::array<float, 3>>, int> CageTestEdg
 
 } // namespace
 
-TEST(CCageNode, ControlMeshMergesCornersAndCollapsesRepeatedOnes)
+TEST(CCageNode, ControlMeshMergesCornersAndKeepsEveryQuadFourCornered)
 {
     std::vector<SCageFace> aFaces(2);
     const float afSquare[2][4][3] = {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
@@ -171,13 +172,21 @@ TEST(CCageNode, ControlMeshMergesCornersAndCollapsesRepeatedOnes)
     EXPECT_EQ(control.m_aPositions.size(), 5u);
     ASSERT_EQ(control.m_aFaces.size(), 2u);
     EXPECT_EQ(control.m_aFaces[0].size(), 4u);
-    EXPECT_EQ(control.m_aFaces[1].size(), 3u);
+    // A repeated corner stays: the refinement rejects such a quad.
+    ASSERT_EQ(control.m_aFaces[1].size(), 4u);
+    EXPECT_EQ(control.m_aFaces[1][2], control.m_aFaces[1][3]);
     // The first corner keeps its position.
     EXPECT_EQ(control.m_aPositions[1].x, 1.0f);
-    EXPECT_EQ(CountFaceEdgeUses(control).size(), 6u);
+    EXPECT_EQ(CountFaceEdgeUses(control).size(), 7u);
+    // A cap's lip quad whose rings coincide is read as the triangle it is.
+    aFaces[1].m_ucCollapsible = 1;
+    const CCageNode::SControlMesh lip = CCageNode::BuildControlMesh({&aFaces});
+    ASSERT_EQ(lip.m_aFaces.size(), 2u);
+    EXPECT_EQ(lip.m_aFaces[1].size(), 3u);
+    EXPECT_EQ(CountFaceEdgeUses(lip).size(), 6u);
 }
 
-TEST(CCageNode, CapsHandTheCageAClosedEndForEveryRimCount)
+TEST(CCageNode, CapsHandTheCageTheirEndForEveryRimCount)
 {
     for (const int nRadial : {6, 7, 8, 9})
     {
@@ -193,7 +202,9 @@ TEST(CCageNode, CapsHandTheCageAClosedEndForEveryRimCount)
         // The meshes went to the cage.
         EXPECT_EQ(caged.m_cap.GetLevel(0)->m_sDisc.m_uiNumVertices, 0u);
         const std::vector<SCageFace>& aRecords = *caged.m_cap.GetCageRecords();
-        const int nCentreQuads = (nRadial + 1) / 2;
+        // Each centre quad covers two rim edges; an odd rim leaves its last wedge open.
+        const int nCentreQuads = nRadial / 2;
+        const int nWedge = nRadial % 2 == 1 ? 3 : 0;
         EXPECT_EQ(int(aRecords.size()), nRadial /* lip */ + nRadial /* band */ + nCentreQuads);
         EXPECT_EQ(aRecords.front().m_nPart, CCapNode::PART_LIP);
         EXPECT_EQ(aRecords.back().m_nPart, CCapNode::PART_DISC);
@@ -205,8 +216,14 @@ TEST(CCageNode, CapsHandTheCageAClosedEndForEveryRimCount)
             EXPECT_LE(nUses, 2);
             nOpen += nUses == 1 ? 1 : 0;
         }
-        // Only the branch's ring stays open.
-        EXPECT_EQ(nOpen, nRadial);
+        // Only the branch's ring stays open, and an odd rim's wedge.
+        EXPECT_EQ(nOpen, nRadial + nWedge);
+        // The disc's quads have four corners each.
+        for (std::size_t f = 0; f < control.m_aFaces.size(); ++f)
+        {
+            if (aRecords[f].m_nPart == CCapNode::PART_DISC)
+                EXPECT_EQ(std::set<int>(control.m_aFaces[f].begin(), control.m_aFaces[f].end()).size(), 4u) << f;
+        }
 
         // Refined twice, the lip and the disc come back as one smooth closed end.
         SetCageTestLevel(cage, 2);
@@ -222,7 +239,8 @@ TEST(CCageNode, CapsHandTheCageAClosedEndForEveryRimCount)
             EXPECT_LE(nUses, 2);
             nRefinedOpen += nUses == 1 ? 1 : 0;
         }
-        EXPECT_EQ(nRefinedOpen, 4 * nRadial);
+        EXPECT_EQ(nRefinedOpen, 4 * (nRadial + nWedge));
+        EXPECT_FALSE(cage.IsMarkerShown());
         for (const SSkinMesh* pSkin : {&lip, &disc})
             for (std::uint32_t v = 0; v < pSkin->m_uiNumVertices; ++v)
                 EXPECT_NEAR(pSkin->m_pVertices[v].m_vecNormal.Length(), 1.0f, 1e-4f);
@@ -360,6 +378,12 @@ TEST(CCageNode, RejectedQuadsRevertToTheCageAndMarkTheirParticipant)
              face.m_aCorners[3].m_afPosition[2] = 1.0f;
          },
          false},
+        {"a corner repeated exactly",
+         [](CCageTestParticipant& bad) {
+             SCageFace& face = bad.AddQuad(1, 0);
+             face.m_aCorners[2] = face.m_aCorners[1];
+         },
+         true},
         {"two corners welded together",
          [](CCageTestParticipant& bad) {
              SCageFace& face = bad.AddQuad(1, 0);

@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -268,9 +269,10 @@ TEST(CFrondNode, TemplateIdentityAndFreshNodes)
     std::vector<std::string> astrTitles;
     for (const CArborvaneBaseObject::SToolbarGroup& group : aGroups)
         astrTitles.push_back(group.m_strLabel.toStdString());
-    EXPECT_EQ(astrTitles, (std::vector<std::string>{"Gen", "Geometry", "Forces", "Segments", "Lighting", "Material",
-                                                    "Post", "Animation", "LOD"}));
-    EXPECT_EQ(aGroups[5].m_strPattern.toStdString(), "Season:|Vertex Color:|Material:|Lightmap");
+    // Fronds list no "Gen" group, whatever the tree window's mode.
+    EXPECT_EQ(astrTitles, (std::vector<std::string>{"Geometry", "Forces", "Segments", "Lighting", "Material", "Post",
+                                                    "Animation", "LOD"}));
+    EXPECT_EQ(aGroups[4].m_strPattern.toStdString(), "Season:|Vertex Color:|Material:|Lightmap");
 
     std::unique_ptr<CNode> pClone(pFrond->Clone());
     auto* pFresh = static_cast<CFrondNode*>(pClone.get());
@@ -433,7 +435,8 @@ TEST(CFrondNodeTree, WindAndColourData)
             const SMeshVertexExtra& extra = skin.m_pVertexExtras[i];
             const bool bCentre = i % 3u == 1u;
             EXPECT_EQ(v.m_uiColor >> 24, 255u);
-            EXPECT_EQ(v.m_uiColor & 0xffu, test.m_bColors ? 255u : 0u); // clamped, not wrapped
+            if (test.m_bColors)
+                EXPECT_EQ(v.m_uiColor & 0xffu, 255u); // clamped, not wrapped
             const CFrondNode* pOwner = nullptr;
             std::memcpy(&pOwner, extra.m_auiCarried, sizeof(pOwner));
             EXPECT_EQ(pOwner, pFrond);
@@ -1398,4 +1401,195 @@ TEST(CFrondNodeTree, GeometryForcesRemoveTheFrondsTheyTouch)
             EXPECT_EQ(stepsIntoCube(FrondTreeNodes(tree.pFronds)) == 0, nCollideAction == 1);
         }
     }
+}
+
+namespace
+{
+// Leaf meshes on the fronds' anchors: the grid mesh gets a second anchor, of id 3 on the right side.
+struct SFrondChildTree : SFrondTree
+{
+    SFrondChildTree()
+    {
+        FrondTreeUseGridMesh(*this, 3, 4);
+        SMeshInfo* pMesh = Model().GetAssets()->GetMesh(7);
+        if (pMesh == nullptr)
+            return;
+        std::vector<SMeshAnchor>& aAnchors = pMesh->m_vLods[0].Anchors;
+        aAnchors[0].Distance = 0.3f;
+        SMeshAnchor second;
+        second.FirstIndex = 6 * 5; // the first triangle of the second row's middle cell
+        second.Distance = 0.6f;
+        second.BasePoint = SVector3(0.2f, 0.3f, 0.5f);
+        second.DirectionPoint = SVector3(0.0f, 1.0f, 0.0f);
+        second.Id = 3;
+        second.RightSide = 1;
+        aAnchors.push_back(second);
+        pLeaves = AddTestGenerator(Model(), SGeneratorSetup(QStringLiteral("Leaf Mesh"), pFronds, 3, 40).Named("Leaves"));
+        if (pLeaves != nullptr)
+            pLeaves->SetLevel(pFronds->GetLevel() + 1);
+    }
+    // Every leaf's start position, leaf after leaf.
+    std::vector<float> LeafStarts() const
+    {
+        std::vector<float> afStarts;
+        for (CNode* pLeaf : pLeaves->GetNodes())
+            afStarts.insert(afStarts.end(), {pLeaf->GetStartPosition().x, pLeaf->GetStartPosition().y,
+                                             pLeaf->GetStartPosition().z});
+        return afStarts;
+    }
+    CGenerator* pLeaves = nullptr;
+};
+} // namespace
+
+TEST(CFrondNodeTree, ChildrenGrowOnTheMeshFrondsAnchors)
+{
+    struct SCase
+    {
+        int m_nAnchors; // the leaves' "Generation:Anchors"
+        bool m_bFlip;
+        std::size_t m_nPerFrond;
+    };
+    for (const SCase& test : {SCase{0, false, 2}, SCase{3, false, 1}, SCase{0, true, 2}, SCase{5, false, 0}})
+    {
+        SCOPED_TRACE(test.m_nAnchors * 10 + int(test.m_bFlip));
+        SFrondChildTree tree;
+        ASSERT_NE(tree.pLeaves, nullptr);
+        FrondTreeSet(tree.pLeaves, u"Generation:Anchors", float(test.m_nAnchors));
+        FrondTreeSet(tree.pFronds, u"Material:Flip", test.m_bFlip ? 1.0f : 0.0f);
+        ASSERT_TRUE(tree.Compute());
+        const std::vector<CFrondNode*> apFronds = FrondTreeNodes(tree.pFronds);
+        ASSERT_EQ(apFronds.size(), 3u);
+        ASSERT_EQ(tree.pLeaves->GetNodes().size(), 3u * test.m_nPerFrond);
+        for (CNode* pLeaf : tree.pLeaves->GetNodes())
+        {
+            auto* pFrond = dynamic_cast<CFrondNode*>(pLeaf->GetParentNode());
+            ASSERT_NE(pFrond, nullptr);
+            EXPECT_TRUE(pFrond->ProvidesChildPlacements());
+            // The leaf starts on one of its frond's anchors, the right one for the filtered id.
+            bool bOnAnchor = false;
+            for (int nAnchor = 0; nAnchor < 2; ++nAnchor)
+            {
+                SVector3 vecAt;
+                SMatrix3x3 matAt;
+                SMatrix3x3 matParentAt;
+                float fValue = 0.0f;
+                float fRadius = 0.0f;
+                ASSERT_TRUE(pFrond->GetAttachmentFrame(0.0f, 0.0f, nAnchor, vecAt, matAt, matParentAt, fValue,
+                                                       fRadius, nullptr, 0, nullptr, false));
+                if ((vecAt - pLeaf->GetStartPosition()).Length() < 1e-4f)
+                    bOnAnchor = test.m_nAnchors == 0 || nAnchor == 1;
+            }
+            EXPECT_TRUE(bOnAnchor) << pLeaf->GetPositionAlong();
+            // Its position is the anchor's place along the frond.
+            EXPECT_TRUE(pLeaf->GetPositionAlong() == 0.3f || pLeaf->GetPositionAlong() == 0.6f);
+        }
+    }
+}
+
+TEST(CFrondNodeTree, AMeshWithoutAnchorsLeavesItsChildrenToTheGenerator)
+{
+    SFrondChildTree tree;
+    ASSERT_NE(tree.pLeaves, nullptr);
+    tree.Model().GetAssets()->GetMesh(7)->m_vLods[0].Anchors.clear();
+    FrondTreeSet(tree.pLeaves, u"Generation:Absolute:Number", 4.0f);
+    ASSERT_TRUE(tree.Compute());
+    for (const CFrondNode* pFrond : FrondTreeNodes(tree.pFronds))
+        EXPECT_FALSE(pFrond->ProvidesChildPlacements());
+    EXPECT_EQ(tree.pLeaves->GetNodes().size(), 3u * 4u);
+}
+
+TEST(CFrondNodeTree, AnchorsLendTheirAttributesColourAndWindLevel)
+{
+    SFrondChildTree tree;
+    ASSERT_NE(tree.pLeaves, nullptr);
+    tree.app.m_nWindKind = 6;
+    FrondTreeSet(tree.pFronds, u"Wind:Games:Ribs:Apply branch wind", 1.0f);
+    ASSERT_TRUE(tree.Compute());
+    CFrondNode& frond = *FrondTreeNodes(tree.pFronds).front();
+    const SSkinMesh& skin = frond.GetFullDetail().m_main;
+    ASSERT_GT(skin.m_uiNumIndices, 36u);
+
+    // Anchor -1: vertex 0's block, the level left as it was.
+    SVertexAttributes attributes;
+    int nLevel = 77;
+    frond.GetVertexAttributesAt(attributes, 0.5f, -1, 0, nLevel, false);
+    EXPECT_EQ(nLevel, 77);
+    EXPECT_EQ(std::memcmp(&attributes, &skin.m_pVertices[0].m_sAttributes, sizeof(attributes)), 0);
+    // Anchor 1: its triangle's corners blended by its weights; the level is the trunk's, at least 0.
+    frond.GetVertexAttributesAt(attributes, 0.5f, 1, 0, nLevel, false);
+    const CNode* pTrunk = frond.GetParentNode();
+    EXPECT_EQ(nLevel, std::max(pTrunk->GetWindLevel(), 0));
+    const float afWeights[3] = {0.2f, 0.3f, 0.5f};
+    const SVertexAttributes blended =
+        SVertexAttributes::Blend3(skin.m_pVertices[skin.m_pIndices[30]], skin.m_pVertices[skin.m_pIndices[31]],
+                                  skin.m_pVertices[skin.m_pIndices[32]], afWeights, 6);
+    EXPECT_EQ(std::memcmp(&attributes, &blended, sizeof(attributes)), 0);
+    // An anchor past the mesh level's: neutral attributes and message 62.
+    frond.GetVertexAttributesAt(attributes, 0.5f, 2, 0, nLevel, false);
+    EXPECT_EQ(frond.GetColorAt(0.5f, 2, false, SVector3()), (std::array<float, 3>{0.0f, 0.0f, 0.0f}));
+    tree.pFronds->GetMessageQueue()->Merge();
+    EXPECT_EQ(FrondTreeMessages(tree.pFronds).count(62), 1u);
+    // The colour at an anchor is its corners' colours blended alike.
+    std::array<float, 3> afExpected{0.0f, 0.0f, 0.0f};
+    for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < 3; ++k)
+            afExpected[std::size_t(k)] +=
+                afWeights[c] * float((skin.m_pVertices[skin.m_pIndices[30 + c]].m_uiColor >> (8 * k)) & 0xffu) / 255.0f;
+    const std::array<float, 3> afColor = frond.GetColorAt(0.5f, 1, false, SVector3());
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(afColor[std::size_t(k)], afExpected[std::size_t(k)], 1e-6f);
+
+    // Rib wind on in the Games kind: the level after the trunk's, never past 2; off: none.
+    EXPECT_EQ(frond.GetWindLevel(), std::min(pTrunk->GetWindLevel() + 1, 2));
+    EXPECT_EQ(frond.GetAttachmentLevel(), pTrunk->GetWindLevel());
+    FrondTreeSet(tree.pFronds, u"Wind:Games:Ribs:Apply branch wind", 0.0f);
+    ASSERT_TRUE(tree.Compute());
+    EXPECT_EQ(FrondTreeNodes(tree.pFronds).front()->GetWindLevel(), -1);
+    EXPECT_NEAR(FrondTreeNodes(tree.pFronds).front()->GetSurfaceArea(),
+                FrondTreeNodes(tree.pFronds).front()->GetFullDetail().m_main.ComputeSurfaceArea(), 1e-6f);
+    EXPECT_GT(FrondTreeNodes(tree.pFronds).front()->GetSurfaceArea(), 0.0f);
+}
+
+TEST(CFrondNodeTree, OneAndEightThreadsPlaceTheSameChildrenOnFronds)
+{
+    const auto [one, eight] = BuildOnOneAndEightThreads([] {
+        SFrondChildTree tree;
+        FrondTreeSet(tree.pFronds, u"Generation:Absolute:Number", 10.0f);
+        EXPECT_TRUE(tree.Compute());
+        return tree.LeafStarts();
+    });
+    ASSERT_EQ(one.size(), 3u * 20u);
+    EXPECT_EQ(one, eight);
+}
+
+TEST(CFrondNodeTree, LumberyardRedCarriesTheWindWeightOfFrondsWithoutVisibleChildren)
+{
+    // The red byte of every vertex, frond after frond.
+    const auto reds = [](bool bChild, float fWeight) {
+        SFrondChildTree tree;
+        tree.app.m_nWindKind = 8;
+        tree.Model().SetComputeVertexColors(false);
+        FrondTreeSet(tree.pFronds, u"Wind:Lumberyard:Weight", fWeight);
+        tree.pLeaves->SetHidden(!bChild);
+        EXPECT_TRUE(tree.Compute());
+        std::vector<std::uint32_t> auReds;
+        for (const CFrondNode* pFrond : FrondTreeNodes(tree.pFronds))
+        {
+            const SSkinMesh& skin = pFrond->GetFullDetail().m_main;
+            for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+                auReds.push_back(skin.m_pVertices[i].m_uiColor & 0xffu);
+        }
+        return auReds;
+    };
+    // A visible child generator keeps red at 0.
+    const std::vector<std::uint32_t> auWithChild = reds(true, 0.5f);
+    ASSERT_FALSE(auWithChild.empty());
+    EXPECT_TRUE(std::all_of(auWithChild.begin(), auWithChild.end(), [](std::uint32_t u) { return u == 0u; }));
+    // Without one red is the weight times its curves: half the weight, half the red.
+    const std::vector<std::uint32_t> auHalf = reds(false, 0.5f);
+    const std::vector<std::uint32_t> auFull = reds(false, 1.0f);
+    ASSERT_EQ(auHalf.size(), auFull.size());
+    EXPECT_TRUE(std::any_of(auFull.begin(), auFull.end(), [](std::uint32_t u) { return u > 100u; }));
+    for (std::size_t i = 0; i < auHalf.size(); ++i)
+        EXPECT_NEAR(double(auHalf[i]), 0.5 * double(auFull[i]), 1.0) << i;
 }

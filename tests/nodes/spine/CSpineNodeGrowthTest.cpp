@@ -4,12 +4,17 @@
 #include "model/SGenerationMessageQueue.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
+#include "scene/wind/CFan.h"
+#include "scene/wind/SWindWizardChoices.h"
 #include "tests/model/DocumentTestApp.h"
 #include "tests/nodes/spine/SpineFixtureModel.h"
 #include "tests/support/ThreadCountRuns.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -244,4 +249,72 @@ TEST_F(CSpineGrowthTest, AWeldedSpineMovesItsForkAboveTheWeld)
         EXPECT_GT(pLimb->GetWeldDistance(), 1.5f);
         EXPECT_FLOAT_EQ(pLimb->GetForkSpot(), 1.25f * pLimb->GetWeldDistance() / pLimb->GetTotalLength());
     }
+}
+
+TEST_F(CSpineGrowthTest, TheToolbarGroupsFollowTheGeometryTypes)
+{
+    Compute();
+    CGenerator& limbs = *m_fixture.m_pLimbs;
+    const auto groups = [&limbs] {
+        std::vector<CArborvaneBaseObject::SToolbarGroup> aGroups;
+        limbs.BuildToolbarGroups(aGroups, nullptr);
+        return aGroups;
+    };
+    ZelProperty* pBranch = limbs.FindProperty(u"Geometry Types:Branch");
+    ZelProperty* pFrond = limbs.FindProperty(u"Geometry Types:Frond");
+    ASSERT_NE(pBranch, nullptr);
+    ASSERT_NE(pFrond, nullptr);
+    pBranch->SetBool(true);
+    pFrond->SetBool(false);
+    std::vector<CArborvaneBaseObject::SToolbarGroup> aGroups = groups();
+    std::vector<std::string> astrTitles;
+    for (const CArborvaneBaseObject::SToolbarGroup& group : aGroups)
+        astrTitles.push_back(group.m_strLabel.toStdString());
+    EXPECT_EQ(astrTitles, (std::vector<std::string>{"Gen", "Spine", "Branch", "Frond", "Cap", "Material", "Animation",
+                                                    "LOD", "Physics"}));
+    EXPECT_EQ(aGroups[2].m_strPattern.toStdString(),
+              "Geometry Types:Branch|(Branch:)(?!Cap)|Segments:Radial|Segments:Optimization|Segments:Weld|"
+              "Materials:Branch|Texture Coordinates:|Segments:Radial|Segments:Length|Segments:Optimization");
+    EXPECT_EQ(aGroups[3].m_strPattern.toStdString(),
+              "Geometry Types:Frond|Geometry Types:Leaf|Frond:|Materials:Frond");
+    EXPECT_EQ(aGroups[8].m_strHelp.toStdString(), "Skeleton setup for exported models");
+    for (std::size_t i = 0; i + 1 < aGroups.size(); ++i)
+        EXPECT_TRUE(aGroups[i].m_strHelp.isEmpty()) << i;
+    // The filter is a regular expression over the keys: the branch group skips the cap settings.
+    const QRegularExpression branch(aGroups[2].m_strPattern);
+    EXPECT_TRUE(branch.match(QStringLiteral("Branch:Radius")).hasMatch());
+    EXPECT_FALSE(branch.match(QStringLiteral("Branch:Cap")).hasMatch());
+
+    pBranch->SetBool(false);
+    pFrond->SetBool(true);
+    aGroups = groups();
+    EXPECT_EQ(aGroups[2].m_strPattern.toStdString(),
+              "Geometry Types:Branch|(Branch:)(?!Cap)|Segments:Radial|Segments:Optimization|Segments:Weld|"
+              "Materials:Branch|Texture Coordinates:");
+    EXPECT_TRUE(aGroups[3].m_strPattern.endsWith(QStringLiteral("|Segments:Frond|Segments:Length|Segments:Optimization")));
+}
+
+TEST_F(CSpineGrowthTest, TheWindWizardSwitchesWindOnForSpinesAndListsLeafStyleFronds)
+{
+    Compute();
+    CFan* pFan = Model().GetFan();
+    ASSERT_NE(pFan, nullptr);
+    pFan->FindProperty(QStringLiteral("Settings:Mode"))->SetInt(CFan::knModeVfx);
+    for (CGenerator* pGenerator : {m_fixture.m_pTrunk, m_fixture.m_pLimbs, m_fixture.m_pTwigs})
+        pGenerator->FindProperty(u"Wind:Apply")->SetBool(false);
+    m_fixture.m_pTwigs->FindProperty(u"Geometry Types:Frond")->SetBool(true);
+    m_fixture.m_pTwigs->FindProperty(u"Geometry Types:Leaf style fronds")->SetBool(true);
+    SWindWizardChoices choices;
+    pFan->PrepareWindWizard(choices);
+    // The twigs' leaf-style fronds are asked about as leaves are.
+    const int nTwigs = int(std::find(Model().GetGenerators().begin(), Model().GetGenerators().end(),
+                                     m_fixture.m_pTwigs) -
+                           Model().GetGenerators().begin());
+    EXPECT_TRUE(std::any_of(choices.m_aRows.begin(), choices.m_aRows.end(),
+                            [nTwigs](const SWindWizardChoices::SRow& row) { return row.m_nGenerator == nTwigs; }));
+    // A fern's lowest spines get wind too.
+    choices.m_nModel = SWindWizardChoices::ModelFern;
+    choices.m_nWeights = SWindWizardChoices::WeightsSetForMe;
+    ASSERT_TRUE(pFan->RunWindWizard(choices));
+    EXPECT_TRUE(m_fixture.m_pTrunk->FindProperty(u"Wind:Apply")->GetBool());
 }

@@ -1,5 +1,7 @@
 #include "nodes/spine/CSpineNode.h"
 
+#include "nodes/CControlPoint.h"
+
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
@@ -139,4 +141,65 @@ TEST_F(CSpineHandDrawnTest, ASpineSeenFromAViewAnswersItsSurfaceCoordinates)
     EXPECT_GT(fPosition, 0.0f);
     EXPECT_LT(fPosition, 1.0f);
     EXPECT_EQ(nKind, int(CSpineNode::ARM_MAIN));
+}
+
+TEST_F(CSpineHandDrawnTest, AConvertedTwigKeepsItsSideAxisAndDoesNotRoll)
+{
+    SetSpineValue(m_fixture.m_pTwigs, u"Spine:Perturbance", 0.0f);
+    Model().ComputeHeadless(0);
+    const std::vector<SSpinePoint> aGrown = *m_pTwig->GetArmPath(CSpineNode::ARM_MAIN);
+    ASSERT_FALSE(aGrown.empty());
+    SVector3 vecPosition;
+    float fValue = -1.0f;
+    SVector3 vecSide;
+    m_pTwig->GetSpineStartHint(vecPosition, fValue, vecSide);
+    EXPECT_LT((vecSide - aGrown.front().m_mFrame.GetRow(0)).Length(), 1e-6f);
+    EXPECT_GE(fValue, 0.0f);
+    ASSERT_NO_FATAL_FAILURE(DrawTwig());
+    ASSERT_TRUE(m_pTwig->GetHandDrawnRecord()->m_bStartHintSet);
+    const std::vector<SSpinePoint>& aDrawn = *m_pTwig->GetArmPath(CSpineNode::ARM_MAIN);
+    ASSERT_FALSE(aDrawn.empty());
+    // The drawn spine starts with the grown spine's side axis.
+    EXPECT_GT(aDrawn.front().m_mFrame.GetRow(0).Dot(aGrown.front().m_mFrame.GetRow(0)), 0.99f);
+}
+
+TEST_F(CSpineHandDrawnTest, EditingADrawnTwigListsItsControlPointsAndDragsThem)
+{
+    ASSERT_NO_FATAL_FAILURE(DrawTwig());
+    const SHandDrawnRecord& record = *m_pTwig->GetHandDrawnRecord();
+    m_pTwig->PrepareForEditing(-1);
+    const SHandDrawnFit* pFit = m_pTwig->GetHandDrawnFit();
+    ASSERT_NE(pFit, nullptr);
+    const std::vector<CControlPoint*> apPoints = pFit->m_apControlPoints;
+    ASSERT_EQ(apPoints.size(), record.m_vTransformedControlPoints.size());
+    ASSERT_GE(apPoints.size(), 4u);
+    EXPECT_EQ(Model().GetControlPoints(), apPoints);
+    const std::int32_t anKinds[] = {CControlPoint::knControlPoint, CControlPoint::knOutHandle,
+                                    CControlPoint::knInHandle};
+    for (std::size_t i = 0; i < apPoints.size(); ++i)
+    {
+        EXPECT_EQ(apPoints[i]->GetName(), QString::asprintf("cp.%d", int(i)));
+        EXPECT_EQ(apPoints[i]->GetKind(), anKinds[i % 3]);
+        EXPECT_EQ(apPoints[i]->GetNode(), m_pTwig);
+        EXPECT_LT((apPoints[i]->GetPosition() - pFit->m_vecWorldControlPoints[i]).Length(), 1e-4f);
+    }
+    EXPECT_EQ(apPoints[0]->GetNext(), apPoints[3]);
+
+    // Dragging the last anchor moves the twig's tip with it; the next compute keeps the objects.
+    const SVector3 vecTip = m_pTwig->GetArmPath(CSpineNode::ARM_MAIN)->back().m_vecPosition;
+    const SVector3 vecMoved = apPoints.back()->GetPosition() + SVector3(0.0f, 0.0f, 0.5f);
+    // A drag arrives as a run of moves.
+    apPoints.back()->MoveTo((apPoints.back()->GetPosition() + vecMoved) * 0.5f);
+    apPoints.back()->MoveTo(vecMoved);
+    Model().ComputeHeadless(0);
+    ASSERT_NE(m_pTwig->GetHandDrawnFit(), nullptr);
+    EXPECT_EQ(m_pTwig->GetHandDrawnFit()->m_apControlPoints, apPoints);
+    EXPECT_LT((apPoints.back()->GetPosition() - vecMoved).Length(), 1e-3f);
+    const SVector3 vecNewTip = m_pTwig->GetArmPath(CSpineNode::ARM_MAIN)->back().m_vecPosition;
+    EXPECT_GT((vecNewTip - vecTip).Dot(SVector3(0.0f, 0.0f, 1.0f)), 0.25f);
+
+    // Leaving hand-drawn mode takes the objects off the model's list.
+    m_pTwig->ClearHandDrawn();
+    EXPECT_EQ(m_pTwig->GetHandDrawnFit(), nullptr);
+    EXPECT_TRUE(Model().GetControlPoints().empty());
 }

@@ -756,3 +756,49 @@ TEST(CStitchNode, APendingConversionPlacementIsTakenOnceOrDropped)
         }
     }
 }
+
+// A band on the existing maps is built in place at the reduced levels as at full detail: the
+// limb is joined at levels 1 and 2 too, alike on one and eight threads.
+TEST(CStitchNode, ABandOnTheExistingMapsJoinsTheLimbAtEveryLevel)
+{
+    const auto build = [](bool bInPlace) {
+        SStitchTestTree tree;
+        EXPECT_NE(tree.pLimbs, nullptr);
+        StitchTestUseBand(tree);
+        tree.pStitches->FindProperty(u"Band Region:Geometry:UV style")->SetInt(CStitchNode::UV_USE_EXISTING_MAPS);
+        tree.pStitches->FindProperty(u"Settings:In place")->SetBool(bInPlace);
+        EXPECT_TRUE(tree.PlaceStitch(2.1f));
+        std::array<ZelBezierSpline, 5> aKeepAll;
+        for (ZelBezierSpline& curve : aKeepAll)
+            curve.SetPreset(1);
+        tree.document.GetModel().SetLodSettings(true, 3, aKeepAll, 1.0f, 7, 0.0f);
+        tree.document.GetModel().BuildLodGeometry(true);
+        const CStitchNode* pStitch = tree.Stitch();
+        EXPECT_TRUE(pStitch->IsPlacementValid());
+        tree.pStitches->GetMessageQueue()->Merge();
+        EXPECT_EQ(tree.Messages().count(81), 0u);
+        std::vector<float> afAll;
+        EXPECT_EQ(pStitch->GetLodRecordCount(), 3);
+        for (int nLod = 0; nLod < pStitch->GetLodRecordCount(); ++nLod)
+        {
+            const SStitchLodGeometry& record = *pStitch->GetLodRecord(nLod);
+            EXPECT_FALSE(record.IsRemoved()) << nLod;
+            EXPECT_GT(record.m_sBlendMesh.m_uiNumIndices, 0u) << nLod;
+            EXPECT_GT(record.m_sParentMesh.m_uiNumIndices, 0u) << nLod;
+            // Built in place, as at full detail: the limb keeps its base, no child's cut.
+            EXPECT_EQ(record.m_sChildMesh.m_uiNumIndices, 0u) << nLod;
+            for (std::uint32_t i = 0; i < record.m_sBlendMesh.m_uiNumVertices; ++i)
+                afAll.insert(afAll.end(), {record.m_sBlendMesh.m_pVertices[i].m_vecPosition.x,
+                                           record.m_sBlendMesh.m_pVertices[i].m_vecPosition.y,
+                                           record.m_sBlendMesh.m_pVertices[i].m_vecPosition.z});
+        }
+        return afAll;
+    };
+    for (const bool bInPlace : {false, true})
+    {
+        SCOPED_TRACE(bInPlace);
+        const auto [one, eight] = BuildOnOneAndEightThreads([&build, bInPlace] { return build(bInPlace); });
+        ASSERT_FALSE(one.empty());
+        EXPECT_EQ(one, eight);
+    }
+}

@@ -14,10 +14,13 @@
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/SGeometryBatch.h"
+#include "nodes/meshdetail/CMeshDetailNode.h"
 #include "scene/forces/CForceObject.h"
 #include "tests/support/GeneratorSetup.h"
 #include "tests/support/RecordingExportSink.h"
 #include "tests/support/SampleTree.h"
+#include "tests/support/SurfaceMeshTree.h"
+#include "mesh/SRayHit.h"
 #include "tests/support/ThreadCountRuns.h"
 
 #include <QTemporaryDir>
@@ -481,4 +484,125 @@ TEST(CZoneNodeTree, EveryChangedRecordOfANodeCounts)
     pWind->GetReal();
     EXPECT_TRUE(pZone->TestState(CNode::NS_STRUCTURE_DIRTY));
     pZone->SetSelected(false);
+}
+
+namespace
+{
+// The dome's top vertex: 12 sides in 4 rings, then the top.
+constexpr std::uint32_t knZoneDomeTop = 12 * 4;
+
+// Surface children of a ramp zone: a decal or mesh-detail generator in place of the stems.
+struct SZoneSurfaceTree : SZoneTree
+{
+    explicit SZoneSurfaceTree(const QString& strType, float fDetailTurn = 0.24f) : SZoneTree(0)
+    {
+        CTreeModel& model = document.GetModel();
+        SurfaceMeshTree::AddMeshes(*model.GetAssets());
+        UseRamp();
+        SetTestGeneratorNumber(pZone, u"Meshes:Growth:Surface Adhesion", 1.0f);
+        pSurface = AddTestGenerator(model, SGeneratorSetup(strType, pZone, 3, 40).Named("OnZone"));
+        if (pSurface == nullptr)
+            return;
+        pSurface->SetLevel(pZone->GetLevel() + 1);
+        SurfaceMeshTree::FixAllSeeds(pSurface, 40);
+        SurfaceMeshTree::SetValue(pSurface, u"Generation:Absolute:Number", 6.0f);
+        // Decals lay the flat patch, details the dome sunk by its rim, as on a trunk.
+        const bool bDetail = strType == QStringLiteral("MeshDetail");
+        SurfaceMeshTree::SetRow(pSurface, bDetail ? SurfaceMeshTree::knDomeMaterial : SurfaceMeshTree::knPatchMaterial,
+                                SurfaceMeshTree::knCutout);
+        // A zone's children stand along its Z axis, the dome along its own Y: turned up to it,
+        // a little short of upright so that its rim meets the ramp and is sunk below it.
+        if (bDetail)
+        {
+            SurfaceMeshTree::SetValue(pSurface, u"Placement:Rotation:X", fDetailTurn);
+            SurfaceMeshTree::SetValue(pSurface, u"Placement:Attach:Style", float(CMeshDetailNode::ATTACH_SINK_KEEP));
+        }
+        SurfaceMeshTree::SetValue(pSurface, u"Mesh:Scale:Absolute", 0.1f);
+    }
+    std::vector<float> SurfacePositions() const
+    {
+        std::vector<float> afAll;
+        for (CNode* pNode : pSurface->GetNodes())
+        {
+            auto* pMesh = dynamic_cast<CSurfaceMeshNode*>(pNode);
+            if (pMesh == nullptr || pMesh->GetLodRecord(0) == nullptr)
+                continue;
+            const SSkinMesh& mesh = pMesh->GetLodRecord(0)->m_mesh;
+            for (std::uint32_t i = 0; i < mesh.m_uiNumVertices; ++i)
+                afAll.insert(afAll.end(), {mesh.m_pVertices[i].m_vecPosition.x, mesh.m_pVertices[i].m_vecPosition.y,
+                                           mesh.m_pVertices[i].m_vecPosition.z});
+        }
+        return afAll;
+    }
+    CGenerator* pSurface = nullptr;
+};
+} // namespace
+
+TEST(CZoneNodeTree, DecalsAndMeshDetailsLieOnTheZoneMesh)
+{
+    for (const QString& strType : {QStringLiteral("Decal"), QStringLiteral("MeshDetail")})
+    {
+        SCOPED_TRACE(strType.toStdString());
+        SZoneSurfaceTree tree(strType);
+        ASSERT_NE(tree.pSurface, nullptr);
+        ASSERT_TRUE(tree.Compute());
+        CZoneNode* pZone = tree.Zone();
+        ASSERT_NE(pZone, nullptr);
+        ASSERT_FALSE(pZone->HasNoZoneMeshes());
+        // The zone's surface is what its children cast rays on.
+        ASSERT_EQ(pZone->GetGeometryPartBuffer(0, 0), &pZone->GetZoneMeshes().front());
+        EXPECT_EQ(pZone->GetGeometryPartBuffer(1, 0), nullptr);
+        EXPECT_EQ(pZone->GetGeometryPartBuffer(0, 1), nullptr);
+        const std::vector<CNode*>& apNodes = tree.pSurface->GetNodes();
+        ASSERT_EQ(apNodes.size(), 6u);
+        for (CNode* pNode : apNodes)
+        {
+            auto* pMesh = dynamic_cast<CSurfaceMeshNode*>(pNode);
+            ASSERT_NE(pMesh, nullptr);
+            EXPECT_TRUE(pMesh->HasValidPosition());
+            const SSkinMesh& mesh = pMesh->GetLodRecord(0)->m_mesh;
+            ASSERT_GT(mesh.m_uiNumVertices, 0u);
+            const SVector3 vecUp = pZone->GetStartFrame().GetRow(2);
+            if (strType == QStringLiteral("Decal"))
+            {
+                // Every vertex is projected onto the ramp: it lies within its offset of it.
+                for (std::uint32_t i = 0; i < mesh.m_uiNumVertices; ++i)
+                {
+                    SRayHit hit;
+                    const SVector3& v = mesh.m_pVertices[i].m_vecPosition;
+                    ASSERT_TRUE(pZone->CastRay(v + vecUp, -vecUp, hit)) << i;
+                    EXPECT_LT(std::fabs((v - hit.m_vPoint).Dot(vecUp)), 0.1f) << i;
+                }
+                continue;
+            }
+            // The dome's rim (its first ring) is sunk until hidden: at or below the ramp.
+            for (std::uint32_t i = 0; i < 12; ++i)
+            {
+                SRayHit hit;
+                const SVector3& v = mesh.m_pVertices[i].m_vecPosition;
+                ASSERT_TRUE(pZone->CastRay(v + vecUp, -vecUp, hit)) << i;
+                EXPECT_LT((v - hit.m_vPoint).Dot(vecUp), 1e-3f) << i;
+            }
+            // and the tilted dome went down with it: its top no longer stands where it was placed.
+            EXPECT_LT((mesh.m_pVertices[knZoneDomeTop].m_vecPosition - pMesh->GetStartPosition()).Dot(vecUp),
+                      0.5f * pMesh->GetScale() - 1e-4f);
+        }
+    }
+    // A zone without its mesh offers no surface.
+    SZoneTree disc;
+    ASSERT_TRUE(disc.Compute());
+    ASSERT_NE(disc.Zone(), nullptr);
+    EXPECT_EQ(disc.Zone()->GetGeometryPartBuffer(0, 0), nullptr);
+}
+
+TEST(CZoneNodeTree, OneAndEightThreadsLayTheSameDetailsOnTheZone)
+{
+    const auto [one, eight] = BuildOnOneAndEightThreads([] {
+        SZoneSurfaceTree tree(QStringLiteral("MeshDetail"));
+        SurfaceMeshTree::SetValue(tree.pSurface, u"Generation:Absolute:Number", 30.0f);
+        EXPECT_TRUE(tree.Compute());
+        return tree.SurfacePositions();
+    });
+    ASSERT_FALSE(one.empty());
+    EXPECT_EQ(one, eight);
 }
