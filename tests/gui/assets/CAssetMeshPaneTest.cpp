@@ -4,6 +4,7 @@
 #include "assets/SMeshLod.h"
 #include "framework/CAppPreferences.h"
 #include "gui/assets/CAssetMeshPane.h"
+#include "gui/assets/CMeshWizardDialog.h"
 #include "gui/kit/CDoubleSpinBox.h"
 #include "gui/kit/CWidgetKitHost.h"
 #include "gui/kit/MeshAlignmentHelp.h"
@@ -273,6 +274,14 @@ TEST(CAssetMeshPane, OpenMeshOffersTheSiblingLevelsAsThePreferenceSays)
         // The question comes after the file dialog has closed.
         if (nMode == 0)
             AnswerNextQuestion(QMessageBox::Yes, bAsked);
+        // Once the mesh is in, the wizard is offered for it; closing it changes nothing.
+        bool bWizard = false;
+        ActOnNextModal<CMeshWizardDialog>(
+            [&bWizard](CMeshWizardDialog* pWizard) {
+                bWizard = true;
+                pWizard->reject();
+            },
+            30000);
         QAction* pImport = nullptr;
         for (QAction* pAction : app.m_window.findChildren<QAction*>())
             if (pAction->text() == QStringLiteral("Import mesh asset..."))
@@ -281,6 +290,7 @@ TEST(CAssetMeshPane, OpenMeshOffersTheSiblingLevelsAsThePreferenceSays)
         pImport->trigger();
         EXPECT_TRUE(bChosen);
         EXPECT_EQ(bAsked, nMode == 0);
+        EXPECT_TRUE(bWizard);
         ASSERT_EQ(app.Assets().GetMeshes().size(), 1u);
         const CAssets::SMesh& mesh = CurrentMesh(app);
         EXPECT_EQ(mesh.Name, "rock_lod0");
@@ -290,6 +300,27 @@ TEST(CAssetMeshPane, OpenMeshOffersTheSiblingLevelsAsThePreferenceSays)
         EXPECT_EQ(mesh.m_vLods[1].Vertices.empty(), nMode == 1);
         EXPECT_EQ(app.UndoText(), QStringLiteral("Undo add mesh"));
     }
+}
+
+// The pane's menu offers the wizard again for the mesh shown.
+TEST(CAssetMeshPane, TheMenuOffersTheMeshWizardForTheMeshShown)
+{
+    SAssetPaneWindow app;
+    app.OpenNewTree(QStringLiteral("Wizard.avp"));
+    CAssetMeshPane& pane = MeshPane(app.m_window);
+    ASSERT_TRUE(pane.AddFiles({WriteSquareObj(app, QStringLiteral("leaf.obj"))}));
+    QAction* pWizard = nullptr;
+    for (QAction* pAction : pane.findChildren<QAction*>())
+        if (pAction->text() == QStringLiteral("Mesh Wizard..."))
+            pWizard = pAction;
+    ASSERT_NE(pWizard, nullptr);
+    bool bShown = false;
+    ActOnNextModal<CMeshWizardDialog>([&bShown](CMeshWizardDialog* pDialog) {
+        bShown = true;
+        pDialog->reject();
+    });
+    pWizard->trigger();
+    EXPECT_TRUE(bShown);
 }
 
 TEST(CAssetMeshPane, TypingALevelFileLoadsItAndTheSameNameOnlyReloads)
