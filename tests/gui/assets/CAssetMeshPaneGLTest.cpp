@@ -9,6 +9,7 @@
 #include "gui/kit/CWidgetKitHost.h"
 #include "gui/kit/MeshAlignmentHelp.h"
 #include "tests/support/AssetPaneWindow.h"
+#include "tests/support/WidgetTestApp.h"
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/NextModal.h"
 #include "tests/support/WindowMenuAction.h"
@@ -101,6 +102,8 @@ const CAssets::SMesh& CurrentMeshOf(SAssetPaneWindow& app, const CAssetMeshPane&
 
 TEST(CAssetMeshPane, TheWindowMenuShowsTheActiveTreesMeshesWithTheirCounts)
 {
+    // The pane shows an OpenGL preview: a windowing platform, not the offscreen one.
+    GLWidgetTestApp();
     SAssetPaneWindow app;
     app.m_window.show();
     auto* pDock = app.m_window.findChild<QDockWidget*>(QStringLiteral("MeshDockWidget"));
@@ -136,6 +139,7 @@ TEST(CAssetMeshPane, TheWindowMenuShowsTheActiveTreesMeshesWithTheirCounts)
 
 TEST(CAssetMeshPane, TheCombosReadTheRecordsCodesBack)
 {
+    GLWidgetTestApp();
     const struct
     {
         int m_nCode;
@@ -164,6 +168,7 @@ TEST(CAssetMeshPane, TheCombosReadTheRecordsCodesBack)
 
 TEST(CAssetMeshPane, StatisticsCountTrianglesOrQuadsAndAnchors)
 {
+    GLWidgetTestApp();
     CAssets::SMeshLod lod;
     lod.Vertices.resize(8);
     lod.Indices.resize(12);
@@ -177,6 +182,7 @@ TEST(CAssetMeshPane, StatisticsCountTrianglesOrQuadsAndAnchors)
 
 TEST(CAssetMeshPane, EachSettingEditIsOneUndoStepAndTellsTheModel)
 {
+    GLWidgetTestApp();
     SAssetPaneWindow app;
     CTreeModel& model = app.OpenNewTree(QStringLiteral("Settings.avp"));
     CAssetMeshPane& pane = MeshPane(app.m_window);
@@ -243,6 +249,7 @@ TEST(CAssetMeshPane, EachSettingEditIsOneUndoStepAndTellsTheModel)
 
 TEST(CAssetMeshPane, OrientationRereadsTheFilesUnderTheNewSetting)
 {
+    GLWidgetTestApp();
     SAssetPaneWindow app;
     app.OpenNewTree(QStringLiteral("Orient.avp"));
     CAssetMeshPane& pane = MeshPane(app.m_window);
@@ -257,6 +264,7 @@ TEST(CAssetMeshPane, OrientationRereadsTheFilesUnderTheNewSetting)
 
 TEST(CAssetMeshPane, OpenMeshOffersTheSiblingLevelsAsThePreferenceSays)
 {
+    GLWidgetTestApp();
     for (const int nMode : {0, 1, 2})
     {
         SCOPED_TRACE(nMode);
@@ -305,6 +313,7 @@ TEST(CAssetMeshPane, OpenMeshOffersTheSiblingLevelsAsThePreferenceSays)
 // The pane's menu offers the wizard again for the mesh shown.
 TEST(CAssetMeshPane, TheMenuOffersTheMeshWizardForTheMeshShown)
 {
+    GLWidgetTestApp();
     SAssetPaneWindow app;
     app.OpenNewTree(QStringLiteral("Wizard.avp"));
     CAssetMeshPane& pane = MeshPane(app.m_window);
@@ -325,6 +334,7 @@ TEST(CAssetMeshPane, TheMenuOffersTheMeshWizardForTheMeshShown)
 
 TEST(CAssetMeshPane, TypingALevelFileLoadsItAndTheSameNameOnlyReloads)
 {
+    GLWidgetTestApp();
     SAssetPaneWindow app;
     app.OpenNewTree(QStringLiteral("Typed.avp"));
     CAssetMeshPane& pane = MeshPane(app.m_window);
@@ -351,6 +361,7 @@ TEST(CAssetMeshPane, TypingALevelFileLoadsItAndTheSameNameOnlyReloads)
 
 TEST(CAssetMeshPane, ExportWritesAFileThatReloadReadsBackAndAFailedOneChangesNothing)
 {
+    GLWidgetTestApp();
     SAssetPaneWindow app;
     app.OpenNewTree(QStringLiteral("Export.avp"));
     CAssetMeshPane& pane = MeshPane(app.m_window);
@@ -381,6 +392,7 @@ TEST(CAssetMeshPane, ExportWritesAFileThatReloadReadsBackAndAFailedOneChangesNot
 
 TEST(CAssetMeshPane, CopiesNeverShareALevelChain)
 {
+    GLWidgetTestApp();
     SAssetPaneWindow app;
     app.OpenNewTree(QStringLiteral("Chains.avp"));
     CAssetMeshPane& pane = MeshPane(app.m_window);
@@ -412,6 +424,7 @@ TEST(CAssetMeshPane, CopiesNeverShareALevelChain)
 
 TEST(CAssetMeshPane, EditMeshEmbedsTheMeshWithAStartingCutoutAsOneStep)
 {
+    GLWidgetTestApp();
     SAssetPaneWindow app;
     app.OpenNewTree(QStringLiteral("Embed.avp"));
     CAssetMeshPane& pane = MeshPane(app.m_window);
@@ -451,6 +464,7 @@ TEST(CAssetMeshPane, EditMeshEmbedsTheMeshWithAStartingCutoutAsOneStep)
 
 TEST(CAssetMeshPane, TheAlignmentSwitchIsKeptAcrossRuns)
 {
+    GLWidgetTestApp();
     {
         SAssetPaneWindow app;
         CAssetMeshPane& pane = MeshPane(app.m_window);
@@ -472,6 +486,7 @@ TEST(CAssetMeshPane, TheAlignmentSwitchIsKeptAcrossRuns)
 
 TEST(CAssetMeshPane, TheMeshPreferenceIsStoredAndOfferedInTheDialog)
 {
+    GLWidgetTestApp();
     SAssetPaneWindow app;
     SetLoadOtherLods(app, 2);
     EXPECT_EQ(QSettings().value(QStringLiteral("preferences/m_eMeshLoadOtherLods")).toInt(), 2);
@@ -484,6 +499,7 @@ TEST(CAssetMeshPane, TheMeshPreferenceIsStoredAndOfferedInTheDialog)
 
 TEST(CAssetMeshPane, ShowAssetBringsTheMeshForwardInItsDock)
 {
+    GLWidgetTestApp();
     SAssetPaneWindow app;
     app.m_window.show();
     app.OpenNewTree(QStringLiteral("Show.avp"));
@@ -523,6 +539,7 @@ bool DropFilesOnPaneAt(CAssetMeshPane& pane, QWidget* pTarget, const QStringList
 
 TEST(CAssetMeshPane, DroppedFilesBecomeMeshesOrTheLevelTheyAreDroppedOn)
 {
+    GLWidgetTestApp();
     SAssetPaneWindow app;
     app.OpenNewTree(QStringLiteral("Drops.avp"));
     // A pane of its own on the active tree, shown so that drops find the widget under them.
@@ -565,6 +582,7 @@ TEST(CAssetMeshPane, DroppedFilesBecomeMeshesOrTheLevelTheyAreDroppedOn)
 
 TEST(CAssetMeshPane, AScaleDragIsOneUndoStepAndTypingWaitsForTheEnd)
 {
+    GLWidgetTestApp();
     SAssetPaneWindow app;
     app.OpenNewTree(QStringLiteral("Drag.avp"));
     CAssetMeshPane& pane = MeshPane(app.m_window);
@@ -593,6 +611,7 @@ TEST(CAssetMeshPane, AScaleDragIsOneUndoStepAndTypingWaitsForTheEnd)
 
 TEST(CAssetMeshPane, BrowsingOnAnEmbeddedMeshAsksAndACancelledDialogKeepsItEmbedded)
 {
+    GLWidgetTestApp();
     SAssetPaneWindow app;
     app.OpenNewTree(QStringLiteral("Browse.avp"));
     app.UseStandardFileDialogs();
@@ -634,6 +653,7 @@ TEST(CAssetMeshPane, BrowsingOnAnEmbeddedMeshAsksAndACancelledDialogKeepsItEmbed
 
 TEST(CAssetMeshPane, ARequestedRefreshIsServedOnceByTheIdleStep)
 {
+    GLWidgetTestApp();
     SAssetPaneWindow app;
     app.OpenNewTree(QStringLiteral("Idle.avp"));
     CAssetMeshPane& pane = MeshPane(app.m_window);
@@ -648,6 +668,7 @@ TEST(CAssetMeshPane, ARequestedRefreshIsServedOnceByTheIdleStep)
 
 TEST(CAssetMeshPane, ACollectionMeshShowsItsLevelsAsEmbeddedAndTakesNoFiles)
 {
+    GLWidgetTestApp();
     SAssetPaneWindow app;
     app.OpenNewTree(QStringLiteral("Collection.avp"));
     CAssetMeshPane& pane = MeshPane(app.m_window);
