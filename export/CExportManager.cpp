@@ -56,6 +56,19 @@ bool WritesThroughStaging(const std::string& strPath, bool bGame)
     return pExporter == nullptr || !pExporter->WritesInPlace();
 }
 
+// A target the export cannot put its main file at: a folder of that name, or no folder to write in.
+bool CheckExportTarget(const QFileInfo& target)
+{
+    const char* pReason = target.isDir()                          ? "it is a folder"
+                          : !QFileInfo(target.absolutePath()).isDir() ? "its folder does not exist"
+                                                                    : nullptr;
+    if (pReason == nullptr)
+        return true;
+    ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>Cannot export to [%s]: %s.\n",
+                            target.filePath().toUtf8().constData(), pReason);
+    return false;
+}
+
 bool IsBillboardOnly(const SExportOptions& sOptions)
 {
     return sOptions.m_eGroupingLod == knBillboardOnly;
@@ -267,8 +280,15 @@ bool CExportManager::Export(CTreeModel& model, const SExportOptions& sOptions, c
     ZelSysApp* pApp = ZelSysApp::Get();
     const std::string strTarget = CTreeGeometry::ResolveExportPath(strPath.toStdString());
     const QFileInfo target(QString::fromStdString(strTarget));
+    // Refused before anything is written beside it.
+    if (!CheckExportTarget(target))
+    {
+        ReportFailure(strTarget);
+        return false;
+    }
     CExportStaging staging;
-    staging.Begin(target.absolutePath(), WritesThroughStaging(strTarget, sOptions.m_bGameExport));
+    staging.Begin(target.absolutePath(), target.completeBaseName(),
+                  WritesThroughStaging(strTarget, sOptions.m_bGameExport));
 
     bool bCursor = bWindow;
     if (bWindow)
@@ -365,7 +385,7 @@ bool CExportManager::ExportTrees(const std::vector<CTreeModel*>& apModels, const
     const bool bWindow = !IsHeadless();
     ZelSysApp* pApp = ZelSysApp::Get();
     CExportStaging staging;
-    staging.Begin(strFolder, WritesThroughStaging(strSuffix.toStdString(), sOptions.m_bGameExport));
+    staging.Begin(strFolder, QString(), WritesThroughStaging(strSuffix.toStdString(), sOptions.m_bGameExport));
     bool bCursor = bWindow;
     if (bWindow)
     {

@@ -9,15 +9,37 @@
 #include <QFile>
 #include <QFileInfo>
 
-void CExportStaging::Begin(const QString& strFolder, bool bStage)
+void CExportStaging::Begin(const QString& strFolder, const QString& strBaseName, bool bStage)
 {
     m_strFolder = QDir::cleanPath(strFolder);
     m_pFolder.reset();
-    if (!bStage || !QFileInfo(m_strFolder).isDir())
+    if (!QFileInfo(m_strFolder).isDir())
         return;
-    auto pFolder = std::make_unique<QTemporaryDir>(m_strFolder + QStringLiteral("/.export-XXXXXX"));
+    RemoveLeftovers(strBaseName);
+    if (!bStage)
+        return;
+    const QString strPrefix = strBaseName.isEmpty() ? QString() : strBaseName + QLatin1Char('-');
+    auto pFolder = std::make_unique<QTemporaryDir>(m_strFolder + QStringLiteral("/.export-") + strPrefix +
+                                                   QStringLiteral("XXXXXX"));
     if (pFolder->isValid())
         m_pFolder = std::move(pFolder);
+}
+
+void CExportStaging::RemoveLeftovers(const QString& strBaseName) const
+{
+    if (strBaseName.isEmpty())
+        return;
+    QDir folder(m_strFolder);
+    // Private folders of this target's runs, and files an in-place run left under temporary names.
+    for (const QString& strName :
+         folder.entryList({QStringLiteral(".export-") + strBaseName + QStringLiteral("-??????")},
+                          QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        QDir(folder.filePath(strName)).removeRecursively();
+    for (const QString& strName :
+         folder.entryList({strBaseName + QStringLiteral("*.writing"), strBaseName + QStringLiteral("*.writing.old"),
+                           QStringLiteral(".") + strBaseName + QStringLiteral("*.??????.*")},
+                          QDir::Files | QDir::Hidden))
+        QFile::remove(folder.filePath(strName));
 }
 
 std::string CExportStaging::WritePath(const std::string& strTarget) const
@@ -47,15 +69,16 @@ bool CExportStaging::Commit(const QStringList& astrFiles)
 {
     if (m_pFolder == nullptr)
         return true;
-    bool bResult = true;
+    std::vector<std::pair<std::string, std::string>> aMoves;
+    aMoves.reserve(std::size_t(astrFiles.size()));
     for (const QString& strFile : astrFiles)
     {
         const QString strTarget = QDir(m_strFolder).filePath(strFile);
         QDir().mkpath(QFileInfo(strTarget).absolutePath());
-        bResult = ZelMoveFileReplacing(m_pFolder->filePath(strFile).toStdString(), strTarget.toStdString()) &&
-                  bResult;
+        aMoves.emplace_back(m_pFolder->filePath(strFile).toStdString(), strTarget.toStdString());
     }
-    return bResult;
+    // All of the run's files or none: a file that cannot be moved puts the earlier ones back.
+    return ZelMoveFilesReplacing(aMoves);
 }
 
 void CExportStaging::Discard(const QStringList& astrFiles)

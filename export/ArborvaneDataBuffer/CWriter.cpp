@@ -1,9 +1,9 @@
 #include "export/ArborvaneDataBuffer/CWriter.h"
 
-#include <QSaveFile>
-#include <QString>
+#include "framework/ZelFileReplace.h"
 
 #include <cstring>
+#include <string>
 
 namespace ArborvaneDataBuffer
 {
@@ -14,30 +14,17 @@ bool CWriter::Save(const char* szPath)
 {
     if (szPath == nullptr || *szPath == '\0')
         return false;
-    QSaveFile file(QString::fromUtf8(szPath));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-
     Reset();
     Write();
     Finish();
 
     const char* szSignature = Signature();
-    const qint64 nSignature = qint64(std::strlen(szSignature));
-    const std::vector<std::uint32_t>& aOffsets = m_aOffsets;
-    const auto& aData = m_aData;
-    const qint64 nOffsets = qint64(aOffsets.size() * 4);
-    const qint64 nData = qint64(aData.size());
-    const bool bWritten = file.write(szSignature, nSignature) == nSignature &&
-                          file.write(reinterpret_cast<const char*>(aOffsets.data()), nOffsets) == nOffsets &&
-                          file.write(reinterpret_cast<const char*>(aData.data()), nData) == nData;
+    std::string strBytes(szSignature);
+    strBytes.append(reinterpret_cast<const char*>(m_aOffsets.data()), m_aOffsets.size() * 4);
+    strBytes.append(reinterpret_cast<const char*>(m_aData.data()), m_aData.size());
     Reset();
-    if (!bWritten)
-    {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // Written whole under a temporary name, or not at all; a failure names the file and the reason.
+    return ZelWriteFileReplacing(szPath, strBytes);
 }
 
 } // namespace ArborvaneDataBuffer
