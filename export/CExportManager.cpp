@@ -64,7 +64,7 @@ bool CheckExportTarget(const QFileInfo& target)
                                                                     : nullptr;
     if (pReason == nullptr)
         return true;
-    ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>Cannot export to [%s]: %s.\n",
+    ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>File [%s] could not be written: %s.\n",
                             target.filePath().toUtf8().constData(), pReason);
     return false;
 }

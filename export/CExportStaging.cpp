@@ -9,9 +9,15 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace
+{
+const QString kstrRunLock = QStringLiteral(".run.lock");
+} // namespace
+
 void CExportStaging::Begin(const QString& strFolder, const QString& strBaseName, bool bStage)
 {
     m_strFolder = QDir::cleanPath(strFolder);
+    m_pLock.reset();
     m_pFolder.reset();
     if (!QFileInfo(m_strFolder).isDir())
         return;
@@ -21,8 +27,11 @@ void CExportStaging::Begin(const QString& strFolder, const QString& strBaseName,
     const QString strPrefix = strBaseName.isEmpty() ? QString() : strBaseName + QLatin1Char('-');
     auto pFolder = std::make_unique<QTemporaryDir>(m_strFolder + QStringLiteral("/.export-") + strPrefix +
                                                    QStringLiteral("XXXXXX"));
-    if (pFolder->isValid())
-        m_pFolder = std::move(pFolder);
+    if (!pFolder->isValid())
+        return;
+    m_pLock = std::make_unique<QLockFile>(pFolder->filePath(kstrRunLock));
+    m_pLock->lock();
+    m_pFolder = std::move(pFolder);
 }
 
 void CExportStaging::RemoveLeftovers(const QString& strBaseName) const
@@ -34,7 +43,14 @@ void CExportStaging::RemoveLeftovers(const QString& strBaseName) const
     for (const QString& strName :
          folder.entryList({QStringLiteral(".export-") + strBaseName + QStringLiteral("-??????")},
                           QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+    {
+        // A run still holding its lock is alive; a killed run's lock is stale and taken.
+        QLockFile lock(folder.filePath(strName) + QLatin1Char('/') + kstrRunLock);
+        if (!lock.tryLock(0))
+            continue;
+        lock.unlock();
         QDir(folder.filePath(strName)).removeRecursively();
+    }
     for (const QString& strName :
          folder.entryList({strBaseName + QStringLiteral("*.writing"), strBaseName + QStringLiteral("*.writing.old"),
                            QStringLiteral(".") + strBaseName + QStringLiteral("*.??????.*")},
@@ -60,7 +76,11 @@ QStringList CExportStaging::WrittenFiles() const
     const QDir root(m_pFolder->path());
     QDirIterator it(root.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())
-        astrFiles.push_back(root.relativeFilePath(it.next()));
+    {
+        const QString strFile = root.relativeFilePath(it.next());
+        if (strFile != kstrRunLock)
+            astrFiles.push_back(strFile);
+    }
     astrFiles.sort();
     return astrFiles;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLockFile>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -37,4 +38,7 @@ private:
 
     QString m_strFolder;
     std::unique_ptr<QTemporaryDir> m_pFolder;
+    // Held while the run lives, so another run of the same target tells a live folder from a
+    // killed run's; released before the folder goes.
+    std::unique_ptr<QLockFile> m_pLock;
 };

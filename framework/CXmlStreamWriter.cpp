@@ -71,18 +71,7 @@ bool CXmlStreamWriter::Close()
     const std::unique_ptr<QSaveFile> pFile = std::move(m_pFile);
     m_bStartTagOpen = false;
     m_bIndentEndTag = false;
-    std::string strReason = m_strWriteError;
-    if (strReason.empty() && !pFile->commit())
-        strReason = pFile->errorString().toStdString();
-    else if (!strReason.empty())
-        pFile->cancelWriting();
-    if (!strReason.empty())
-    {
-        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>File [%s] could not be written: %s.\n",
-                                m_strPath.c_str(), strReason.c_str());
-        return false;
-    }
-    return true;
+    return ZelCommitSaveFile(*pFile, m_strPath, m_strWriteError);
 }
 
 void CXmlStreamWriter::Discard()

@@ -31,28 +31,28 @@ bool ZelWriteAll(QFileDevice& file, const char* pData, std::int64_t nSize)
     return true;
 }
 
+bool ZelCommitSaveFile(QSaveFile& file, const std::string& strPath, const std::string& strWriteError)
+{
+    std::string strReason = strWriteError;
+    if (strReason.empty() && !file.commit())
+        strReason = file.errorString().toStdString();
+    else if (!strReason.empty())
+        file.cancelWriting();
+    if (strReason.empty())
+        return true;
+    ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>File [%s] could not be written: %s.\n", strPath.c_str(),
+                            strReason.c_str());
+    return false;
+}
+
 bool ZelWriteFileReplacing(const std::string& strPath, const std::string& strBytes)
 {
     QSaveFile file(QString::fromStdString(strPath));
     // Unbuffered, so every write reports what reached the file.
-    bool bWritten = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-                    && ZelWriteAll(file, strBytes.data(), std::int64_t(strBytes.size()));
-    // The reason is read before the commit or cancel replaces it.
-    QString strReason = file.errorString();
-    if (bWritten)
-    {
-        bWritten = file.commit();
-        strReason = file.errorString();
-    }
-    else
-        file.cancelWriting();
-    if (!bWritten)
-    {
-        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>File [%s] could not be written: %s.\n", strPath.c_str(),
-                                qPrintable(strReason));
-        return false;
-    }
-    return true;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return ZelCommitSaveFile(file, strPath, file.errorString().toStdString());
+    const bool bWritten = ZelWriteAll(file, strBytes.data(), std::int64_t(strBytes.size()));
+    return ZelCommitSaveFile(file, strPath, bWritten ? std::string() : file.errorString().toStdString());
 }
 
 bool ZelMoveFileReplacing(const std::string& strFrom, const std::string& strTo)

@@ -6,6 +6,7 @@
 #include <vector>
 
 class QFileDevice;
+class QSaveFile;
 
 // Every file the program writes goes under a temporary name beside its target and takes the
 // target's name only when it is whole, so a failed or interrupted write leaves the earlier file as
@@ -15,6 +16,10 @@ class QFileDevice;
 // system says why it stops, so the file's error string names the reason. A file that fails is
 // never to be committed.
 bool ZelWriteAll(QFileDevice& file, const char* pData, std::int64_t nSize);
+
+// Puts a file written through ZelWriteAll in place, unless a write failed (strWriteError says why):
+// then it is dropped. Reports the file and the reason when it is not put in place.
+bool ZelCommitSaveFile(QSaveFile& file, const std::string& strPath, const std::string& strWriteError);
 
 // Writes the bytes.
 bool ZelWriteFileReplacing(const std::string& strPath, const std::string& strBytes);

@@ -116,7 +116,7 @@ TEST(CCommandLineExportFileSafety, FolderTargetIsRefusedFirst)
         ASSERT_TRUE(QDir(dir.path()).mkdir(pFile));
         const SExportRun sRun = RunExportProgram({InstalledSamplePath("Learning/Hazel.avp"), "-export", dir.path() + "/" + pFile});
         EXPECT_EQ(sRun.m_nExitCode, 1) << qPrintable(sRun.m_strOutput);
-        EXPECT_TRUE(sRun.m_strOutput.contains("]: it is a folder.")) << qPrintable(sRun.m_strOutput);
+        EXPECT_TRUE(sRun.m_strOutput.contains("] could not be written: it is a folder.")) << qPrintable(sRun.m_strOutput);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({pFile}));
     }
 }
