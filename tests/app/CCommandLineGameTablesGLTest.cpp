@@ -1,3 +1,4 @@
+#include "tests/support/FileBytes.h"
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/RuntimeSdkFileCheck.h"
 
@@ -22,12 +23,6 @@ QString RunHazelGameExport(const QString& strTarget, const QString& strOptions)
     EXPECT_TRUE(process.waitForFinished(300000));
     EXPECT_EQ(process.exitCode(), 0);
     return QString::fromUtf8(process.readAll());
-}
-
-QByteArray ReadTextFile(const QString& strPath)
-{
-    QFile file(strPath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void WriteOptions(const QString& strPath, bool bTopDown)
@@ -72,12 +67,12 @@ TEST(CCommandLineGameTables, GameMaterialsNameWhatReadersFind)
     QTemporaryDir dir;
     ASSERT_NO_FATAL_FAILURE(WriteOptions(dir.filePath("options.ini"), false));
     const QString strObjOutput = RunHazelGameExport(dir.filePath("tree.obj"), dir.filePath("options.ini"));
-    const QByteArray abLibrary = ReadTextFile(dir.filePath("tree.mtl"));
+    const QByteArray abLibrary = ReadBytes(dir.filePath("tree.mtl"));
     EXPECT_TRUE(abLibrary.contains("\nbump -bm 1 ")) << abLibrary.constData() << qPrintable(strObjOutput);
     EXPECT_FALSE(abLibrary.contains(" -bm 1\n")) << abLibrary.constData();
 
     const QString strUsdOutput = RunHazelGameExport(dir.filePath("game.usd"), dir.filePath("options.ini"));
-    const QByteArray abStage = ReadTextFile(dir.filePath("game.usd"));
+    const QByteArray abStage = ReadBytes(dir.filePath("game.usd"));
     ASSERT_TRUE(abStage.contains("texCoord2f[] primvars:uv0")) << qPrintable(strUsdOutput);
     EXPECT_TRUE(abStage.contains("string inputs:varname = \"uv0\""));
     EXPECT_FALSE(abStage.contains("string inputs:varname = \"st\""));

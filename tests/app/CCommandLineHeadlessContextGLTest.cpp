@@ -1,3 +1,4 @@
+#include "tests/support/FileBytes.h"
 #include "tests/support/InstalledSamplePath.h"
 
 #include <QDir>
@@ -31,11 +32,6 @@ QString RunGameExport(const QString& strFolder, const QString& strOptions, bool 
     return QString::fromUtf8(process.readAll());
 }
 
-QByteArray ReadWhole(const QString& strPath)
-{
-    QFile file(strPath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 } // namespace
 
 // Without a display the program makes its own OpenGL context, so the same command packs the same
@@ -59,6 +55,6 @@ TEST(CCommandLineHeadlessContext, GameExportWithoutADisplayWritesTheSameFiles)
     EXPECT_TRUE(astrFiles.contains("tree_Billboard_Color.png")) << qPrintable(strDisplay);
     EXPECT_TRUE(astrFiles.contains("tree_Color.png")) << qPrintable(strDisplay);
     for (const QString& strFile : astrFiles)
-        EXPECT_TRUE(ReadWhole(dir.filePath("display/" + strFile)) == ReadWhole(dir.filePath("headless/" + strFile)))
+        EXPECT_TRUE(ReadBytes(dir.filePath("display/" + strFile)) == ReadBytes(dir.filePath("headless/" + strFile)))
             << qPrintable(strFile);
 }
