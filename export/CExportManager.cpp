@@ -48,12 +48,13 @@ private:
 
 // Engine exports save a document whose references are relative to its own folder, and some
 // exporters name their files by absolute path: those write in place.
-bool WritesThroughStaging(const std::string& strPath, bool bGame)
+bool WritesThroughStaging(const std::string& strPath, const SExportOptions& sOptions)
 {
     if (GetExporterExtension(strPath) == "ave")
         return false;
-    const CTreeGeometryExporter* pExporter = bGame ? FindGameGeometryExporter(strPath) : FindGeometryExporter(strPath);
-    return pExporter == nullptr || !pExporter->WritesInPlace();
+    const CTreeGeometryExporter* pExporter =
+        sOptions.m_bGameExport ? FindGameGeometryExporter(strPath) : FindGeometryExporter(strPath);
+    return pExporter == nullptr || !pExporter->WritesInPlace(sOptions);
 }
 
 // A target the export cannot put its main file at: a folder of that name, or no folder to write in.
@@ -288,7 +289,7 @@ bool CExportManager::Export(CTreeModel& model, const SExportOptions& sOptions, c
     }
     CExportStaging staging;
     staging.Begin(target.absolutePath(), target.completeBaseName(),
-                  WritesThroughStaging(strTarget, sOptions.m_bGameExport));
+                  WritesThroughStaging(strTarget, sOptions));
 
     bool bCursor = bWindow;
     if (bWindow)
@@ -385,7 +386,7 @@ bool CExportManager::ExportTrees(const std::vector<CTreeModel*>& apModels, const
     const bool bWindow = !IsHeadless();
     ZelSysApp* pApp = ZelSysApp::Get();
     CExportStaging staging;
-    staging.Begin(strFolder, QString(), WritesThroughStaging(strSuffix.toStdString(), sOptions.m_bGameExport));
+    staging.Begin(strFolder, QString(), WritesThroughStaging(strSuffix.toStdString(), sOptions));
     bool bCursor = bWindow;
     if (bWindow)
     {

@@ -6,7 +6,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -46,7 +45,7 @@ const char* const kapFormats[] = {"tree.obj", "tree.fbx", "tree.usd", "tree.abc"
 // earlier file of the export (geometry, side file, texture maps) is as it was, with nothing new.
 TEST(CCommandLineExportFileSafety, FailedWriteKeepsEveryEarlierFile)
 {
-    for (const char* pFile : {"tree.obj", "tree.usd", "tree.abc"})
+    for (const char* pFile : kapFormats)
     {
         SCOPED_TRACE(pFile);
         QTemporaryDir dir;
@@ -62,31 +61,11 @@ TEST(CCommandLineExportFileSafety, FailedWriteKeepsEveryEarlierFile)
     }
 }
 
-// The FBX export writes its texture maps in place, each whole or not at all; its own files (the
-// scene and the side file) are as they were, and nothing is left under a temporary name.
-TEST(CCommandLineExportFileSafety, FailedFbxWriteKeepsTheEarlierSceneAndSideFile)
-{
-    QTemporaryDir dir;
-    ASSERT_NO_FATAL_FAILURE(ExportAndMarkEarlierFiles(dir.path(), "tree.fbx"));
-    const std::map<QString, QByteArray> mapBefore = FolderContents(dir.path());
-    const SExportRun sRun =
-        RunExportProgram({InstalledSamplePath("Learning/Hazel.avp"), "-export", dir.path() + "/tree.fbx"}, 32 * 1024);
-    EXPECT_EQ(sRun.m_nExitCode, 1) << qPrintable(sRun.m_strOutput);
-    EXPECT_TRUE(sRun.m_strOutput.contains("could not be written: File too large")) << qPrintable(sRun.m_strOutput);
-    const std::map<QString, QByteArray> mapAfter = FolderContents(dir.path());
-    EXPECT_EQ(mapAfter.at("tree.fbx"), mapBefore.at("tree.fbx"));
-    EXPECT_EQ(mapAfter.at("tree.avmat"), mapBefore.at("tree.avmat"));
-    EXPECT_EQ(mapAfter.size(), mapBefore.size());
-    for (const auto& [strName, abBytes] : mapAfter)
-        if (strName.endsWith(".png") && abBytes != mapBefore.at(strName))
-            EXPECT_TRUE(QImage::fromData(abBytes).width() > 0) << qPrintable(strName);
-}
-
 // A file that cannot take its place when the export commits (here a folder of a map's name):
 // none of the export's files do, and the ones already moved go back.
 TEST(CCommandLineExportFileSafety, CommitIsAllOrNothing)
 {
-    for (const char* pFile : {"tree.obj", "tree.usd", "tree.abc"})
+    for (const char* pFile : kapFormats)
     {
         SCOPED_TRACE(pFile);
         QTemporaryDir dir;
