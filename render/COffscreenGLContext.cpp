@@ -1,5 +1,6 @@
 #include "render/COffscreenGLContext.h"
 
+#include "framework/ZelSysApp.h"
 #include "render/CEglHeadlessContext.h"
 #include "render/GLEntryPoints.h"
 
@@ -40,7 +41,9 @@ COffscreenGLContext::COffscreenGLContext() : m_pDef(std::make_unique<COffscreenG
     // billboards) draw with a viewport's programs and buffers.
     m_pDef->m_context.setShareContext(QOpenGLContext::globalShareContext());
     m_pDef->m_bValid = m_pDef->m_context.create();
-    if (m_pDef->m_bValid)
+    // Only headless runs draw through a context Qt does not know; the windows' code asks Qt for it.
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (m_pDef->m_bValid || pApp == nullptr || !pApp->IsHeadless())
         return;
     m_pDef->m_pEgl = std::make_unique<CEglHeadlessContext>();
     m_pDef->m_bValid = m_pDef->m_pEgl->IsValid();

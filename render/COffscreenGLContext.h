@@ -7,7 +7,8 @@ class COffscreenGLContextDef;
 // The program's shared OpenGL context without a window: a compatibility-profile context (the
 // viewport still draws quads and display lists) on an offscreen surface, for headless renders,
 // shader loading and tests. Needs the Qt GUI application. Made by the window system where there
-// is one (a display, Xvfb); without any, through EGL alone (Mesa's surfaceless platform).
+// is one (a display, Xvfb); without any, a headless run makes it through EGL alone (Mesa's
+// surfaceless platform).
 class COffscreenGLContext
 {
 public:
