@@ -2,7 +2,9 @@
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/RuntimeSdkFileCheck.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -76,4 +78,27 @@ TEST(CCommandLineGameTables, GameMaterialsNameWhatReadersFind)
     ASSERT_TRUE(abStage.contains("texCoord2f[] primvars:uv0")) << qPrintable(strUsdOutput);
     EXPECT_TRUE(abStage.contains("string inputs:varname = \"uv0\""));
     EXPECT_FALSE(abStage.contains("string inputs:varname = \"st\""));
+}
+
+// Materials whose textures cannot be packed (here the packer named does not exist) are left out of
+// the game side file and, in USD, get no material prims.
+TEST(CCommandLineGameTables, UnpackedMaterialsAreLeftOut)
+{
+    QTemporaryDir dir;
+    QFile options(dir.filePath("options.ini"));
+    ASSERT_TRUE(options.open(QIODevice::WriteOnly));
+    options.write("[Options]\nGroupingLod=Highest only\nTexturePacking=NoSuchPacker\n");
+    options.close();
+    for (const char* pFile : {"usd/tree.usd", "fbx/tree.fbx"})
+    {
+        SCOPED_TRACE(pFile);
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QFileInfo(dir.filePath(pFile)).path()));
+        const QString strOutput = RunHazelGameExport(dir.filePath(pFile), dir.filePath("options.ini"));
+        const QByteArray abSide = ReadBytes(QFileInfo(dir.filePath(pFile)).path() + "/tree.avgmat");
+        ASSERT_TRUE(abSide.contains("<Materials ")) << qPrintable(strOutput);
+        EXPECT_FALSE(abSide.contains("<Material ")) << abSide.constData();
+    }
+    const QByteArray abStage = ReadBytes(dir.filePath("usd/tree.usd"));
+    ASSERT_FALSE(abStage.isEmpty());
+    EXPECT_FALSE(abStage.contains("def Material \"")) << abStage.left(3000).constData();
 }
