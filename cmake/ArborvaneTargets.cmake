@@ -34,7 +34,7 @@ set(av_core_deps_assets av_freeimage)
 set(av_core_deps_nodes embree av_opensubdiv)
 set(av_core_deps_geometry av_squish av_freeimage PkgConfig::OPENEXR)
 set(av_core_deps_export PkgConfig::MINIZIP)
-set(av_core_deps_render OpenGL::GL PkgConfig::GLU GLEW::GLEW Qt6::OpenGL)
+set(av_core_deps_render OpenGL::GL OpenGL::EGL PkgConfig::GLU GLEW::GLEW Qt6::OpenGL)
 
 # Unity batches parse each shared header (and load the precompiled one) once per batch instead of
 # once per file.

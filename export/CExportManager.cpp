@@ -48,12 +48,26 @@ private:
 
 // Engine exports save a document whose references are relative to its own folder, and some
 // exporters name their files by absolute path: those write in place.
-bool WritesThroughStaging(const std::string& strPath, bool bGame)
+bool WritesThroughStaging(const std::string& strPath, const SExportOptions& sOptions)
 {
     if (GetExporterExtension(strPath) == "ave")
         return false;
-    const CTreeGeometryExporter* pExporter = bGame ? FindGameGeometryExporter(strPath) : FindGeometryExporter(strPath);
-    return pExporter == nullptr || !pExporter->WritesInPlace();
+    const CTreeGeometryExporter* pExporter =
+        sOptions.m_bGameExport ? FindGameGeometryExporter(strPath) : FindGeometryExporter(strPath);
+    return pExporter == nullptr || !pExporter->WritesInPlace(sOptions);
+}
+
+// A target the export cannot put its main file at: a folder of that name, or no folder to write in.
+bool CheckExportTarget(const QFileInfo& target)
+{
+    const char* pReason = target.isDir()                          ? "it is a folder"
+                          : !QFileInfo(target.absolutePath()).isDir() ? "its folder does not exist"
+                                                                    : nullptr;
+    if (pReason == nullptr)
+        return true;
+    ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>File [%s] could not be written: %s.\n",
+                            target.filePath().toUtf8().constData(), pReason);
+    return false;
 }
 
 bool IsBillboardOnly(const SExportOptions& sOptions)
@@ -267,8 +281,15 @@ bool CExportManager::Export(CTreeModel& model, const SExportOptions& sOptions, c
     ZelSysApp* pApp = ZelSysApp::Get();
     const std::string strTarget = CTreeGeometry::ResolveExportPath(strPath.toStdString());
     const QFileInfo target(QString::fromStdString(strTarget));
+    // Refused before anything is written beside it.
+    if (!CheckExportTarget(target))
+    {
+        ReportFailure(strTarget);
+        return false;
+    }
     CExportStaging staging;
-    staging.Begin(target.absolutePath(), WritesThroughStaging(strTarget, sOptions.m_bGameExport));
+    staging.Begin(target.absolutePath(), target.completeBaseName(),
+                  WritesThroughStaging(strTarget, sOptions));
 
     bool bCursor = bWindow;
     if (bWindow)
@@ -365,7 +386,7 @@ bool CExportManager::ExportTrees(const std::vector<CTreeModel*>& apModels, const
     const bool bWindow = !IsHeadless();
     ZelSysApp* pApp = ZelSysApp::Get();
     CExportStaging staging;
-    staging.Begin(strFolder, WritesThroughStaging(strSuffix.toStdString(), sOptions.m_bGameExport));
+    staging.Begin(strFolder, QString(), WritesThroughStaging(strSuffix.toStdString(), sOptions));
     bool bCursor = bWindow;
     if (bWindow)
     {

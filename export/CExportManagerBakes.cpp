@@ -49,7 +49,7 @@ QString CExportManager::ExportNodeMaps(const std::vector<ZelBase*>& apObjects, i
     // The images are made beside the chosen file and replace earlier ones only once the colour
     // map is there: a failed bake leaves the user's files as they were.
     CExportStaging staging;
-    staging.Begin(file.absolutePath(), true);
+    staging.Begin(file.absolutePath(), file.completeBaseName(), true);
     const std::string strWrite = staging.WritePath(strFile);
 
     SExportOptions sOptions;

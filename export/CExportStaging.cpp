@@ -9,15 +9,53 @@
 #include <QFile>
 #include <QFileInfo>
 
-void CExportStaging::Begin(const QString& strFolder, bool bStage)
+namespace
+{
+const QString kstrRunLock = QStringLiteral(".run.lock");
+} // namespace
+
+void CExportStaging::Begin(const QString& strFolder, const QString& strBaseName, bool bStage)
 {
     m_strFolder = QDir::cleanPath(strFolder);
+    m_pLock.reset();
     m_pFolder.reset();
-    if (!bStage || !QFileInfo(m_strFolder).isDir())
+    if (!QFileInfo(m_strFolder).isDir())
         return;
-    auto pFolder = std::make_unique<QTemporaryDir>(m_strFolder + QStringLiteral("/.export-XXXXXX"));
-    if (pFolder->isValid())
-        m_pFolder = std::move(pFolder);
+    RemoveLeftovers(strBaseName);
+    if (!bStage)
+        return;
+    const QString strPrefix = strBaseName.isEmpty() ? QString() : strBaseName + QLatin1Char('-');
+    auto pFolder = std::make_unique<QTemporaryDir>(m_strFolder + QStringLiteral("/.export-") + strPrefix +
+                                                   QStringLiteral("XXXXXX"));
+    if (!pFolder->isValid())
+        return;
+    m_pLock = std::make_unique<QLockFile>(pFolder->filePath(kstrRunLock));
+    m_pLock->lock();
+    m_pFolder = std::move(pFolder);
+}
+
+void CExportStaging::RemoveLeftovers(const QString& strBaseName) const
+{
+    if (strBaseName.isEmpty())
+        return;
+    QDir folder(m_strFolder);
+    // Private folders of this target's runs, and files an in-place run left under temporary names.
+    for (const QString& strName :
+         folder.entryList({QStringLiteral(".export-") + strBaseName + QStringLiteral("-??????")},
+                          QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+    {
+        // A run still holding its lock is alive; a killed run's lock is stale and taken.
+        QLockFile lock(folder.filePath(strName) + QLatin1Char('/') + kstrRunLock);
+        if (!lock.tryLock(0))
+            continue;
+        lock.unlock();
+        QDir(folder.filePath(strName)).removeRecursively();
+    }
+    for (const QString& strName :
+         folder.entryList({strBaseName + QStringLiteral("*.writing"), strBaseName + QStringLiteral("*.writing.old"),
+                           QStringLiteral(".") + strBaseName + QStringLiteral("*.??????.*")},
+                          QDir::Files | QDir::Hidden))
+        QFile::remove(folder.filePath(strName));
 }
 
 std::string CExportStaging::WritePath(const std::string& strTarget) const
@@ -38,7 +76,11 @@ QStringList CExportStaging::WrittenFiles() const
     const QDir root(m_pFolder->path());
     QDirIterator it(root.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())
-        astrFiles.push_back(root.relativeFilePath(it.next()));
+    {
+        const QString strFile = root.relativeFilePath(it.next());
+        if (strFile != kstrRunLock)
+            astrFiles.push_back(strFile);
+    }
     astrFiles.sort();
     return astrFiles;
 }
@@ -47,15 +89,16 @@ bool CExportStaging::Commit(const QStringList& astrFiles)
 {
     if (m_pFolder == nullptr)
         return true;
-    bool bResult = true;
+    std::vector<std::pair<std::string, std::string>> aMoves;
+    aMoves.reserve(std::size_t(astrFiles.size()));
     for (const QString& strFile : astrFiles)
     {
         const QString strTarget = QDir(m_strFolder).filePath(strFile);
         QDir().mkpath(QFileInfo(strTarget).absolutePath());
-        bResult = ZelMoveFileReplacing(m_pFolder->filePath(strFile).toStdString(), strTarget.toStdString()) &&
-                  bResult;
+        aMoves.emplace_back(m_pFolder->filePath(strFile).toStdString(), strTarget.toStdString());
     }
-    return bResult;
+    // All of the run's files or none: a file that cannot be moved puts the earlier ones back.
+    return ZelMoveFilesReplacing(aMoves);
 }
 
 void CExportStaging::Discard(const QStringList& astrFiles)

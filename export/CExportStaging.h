@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLockFile>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -16,8 +17,10 @@ struct STextureExportRecord;
 class CExportStaging
 {
 public:
-    // strFolder is the targets' folder; without bStage every file is written in place.
-    void Begin(const QString& strFolder, bool bStage);
+    // strFolder is the targets' folder and strBaseName the main file's name without extension;
+    // without bStage every file is written in place. What a killed run of the same target left
+    // there (its private folder, files under temporary names) is removed first.
+    void Begin(const QString& strFolder, const QString& strBaseName, bool bStage);
     bool IsStaging() const { return m_pFolder != nullptr; }
     // Where a target file of the run's folder is written.
     std::string WritePath(const std::string& strTarget) const;
@@ -31,6 +34,11 @@ public:
     void Retarget(std::vector<STextureExportRecord>& aRecords) const;
 
 private:
+    void RemoveLeftovers(const QString& strBaseName) const;
+
     QString m_strFolder;
     std::unique_ptr<QTemporaryDir> m_pFolder;
+    // Held while the run lives, so another run of the same target tells a live folder from a
+    // killed run's; released before the folder goes.
+    std::unique_ptr<QLockFile> m_pLock;
 };

@@ -1,6 +1,7 @@
 #include "export/CExportTextFile.h"
 
 #include "framework/FloatText.h"
+#include "framework/ZelFileReplace.h"
 #include "framework/ZelSysApp.h"
 
 #include <QSaveFile>
@@ -19,8 +20,10 @@ bool CExportTextFile::Open(const std::string& strPath)
 {
     Discard();
     m_strPath = strPath;
+    m_strWriteError.clear();
     auto pFile = std::make_unique<QSaveFile>(QString::fromStdString(strPath));
-    if (!pFile->open(QIODevice::WriteOnly))
+    // Unbuffered: the text is buffered here, and every write reports what reached the file.
+    if (!pFile->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
     {
         ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>File [%s] could not be written: %s.\n", strPath.c_str(),
                                 qPrintable(pFile->errorString()));
@@ -34,16 +37,24 @@ bool CExportTextFile::Open(const std::string& strPath)
 
 void CExportTextFile::Flush()
 {
-    if (m_pFile && !m_strBuffer.empty())
-        m_pFile->write(m_strBuffer.data(), qint64(m_strBuffer.size()));
+    if (!m_strBuffer.empty())
+        WriteToFile(m_strBuffer.data(), m_strBuffer.size());
     m_strBuffer.clear();
 }
 
 void CExportTextFile::WriteLarge(const char* pText, std::size_t uLength)
 {
     Flush();
-    if (m_pFile)
-        m_pFile->write(pText, qint64(uLength));
+    WriteToFile(pText, uLength);
+}
+
+void CExportTextFile::WriteToFile(const char* pText, std::size_t uLength)
+{
+    // After a failed write nothing more is written: the file is never committed.
+    if (m_pFile == nullptr || !m_strWriteError.empty())
+        return;
+    if (!ZelWriteAll(*m_pFile, pText, std::int64_t(uLength)))
+        m_strWriteError = m_pFile->errorString().toStdString();
 }
 
 bool CExportTextFile::Commit()
@@ -52,14 +63,7 @@ bool CExportTextFile::Commit()
         return false;
     Flush();
     const std::unique_ptr<QSaveFile> pFile = std::move(m_pFile);
-    // A failed write is remembered by the file and makes the commit fail.
-    if (!pFile->commit())
-    {
-        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>File [%s] could not be written: %s.\n", m_strPath.c_str(),
-                                qPrintable(pFile->errorString()));
-        return false;
-    }
-    return true;
+    return ZelCommitSaveFile(*pFile, m_strPath, m_strWriteError);
 }
 
 void CExportTextFile::Discard()

@@ -47,8 +47,11 @@ private:
     void Flush();
     // A large text goes to the file without a copy into the buffer.
     void WriteLarge(const char* pText, std::size_t uLength);
+    void WriteToFile(const char* pText, std::size_t uLength);
 
     std::unique_ptr<QSaveFile> m_pFile;
     std::string m_strBuffer;
     std::string m_strPath;
+    // Why the first failed write stopped; empty while every write was whole.
+    std::string m_strWriteError;
 };

@@ -1,5 +1,6 @@
 #include "export/ExportLodSelection.h"
 
+#include "export/ArborvaneDataBuffer/ArborvaneSDK/CBillboardInfoWriter.h"
 #include "export/ExportPaths.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometry.h"
@@ -43,6 +44,14 @@ bool ExportLodSelection::HasBillboards(const CTreeGeometry& geometry)
         if (material.Name.find("_Billboard_Mat") != std::string::npos)
             return true;
     return false;
+}
+
+void ExportLodSelection::FillBillboardInfo(ArborvaneDataBuffer::ArborvaneSDK::CBillboardInfoWriter& info,
+                                           const CTreeGeometry& geometry)
+{
+    info.m_bHasBillboards = HasBillboards(geometry);
+    info.m_bTopDown = info.m_bHasBillboards && geometry.m_sOptions.m_bBillboardTopDown;
+    info.m_nFaces = info.m_bHasBillboards ? std::uint32_t(std::max(geometry.m_sOptions.m_nBillboardCount, 0)) : 0;
 }
 
 int ExportLodSelection::MaterialLodMode(const CTreeGeometry& geometry)

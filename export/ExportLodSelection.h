@@ -4,6 +4,11 @@
 
 class CTreeGeometry;
 
+namespace ArborvaneDataBuffer::ArborvaneSDK
+{
+class CBillboardInfoWriter;
+}
+
 // The levels of detail a game export keeps.
 namespace ExportLodSelection
 {
@@ -15,6 +20,9 @@ void TrimLodRoots(CTreeGeometry& geometry);
 void AddBillboards(CTreeGeometry& geometry, const std::string& strPath);
 // Whether billboards were rendered into the geometry (its billboard material exists).
 bool HasBillboards(const CTreeGeometry& geometry);
+// Whether billboards were rendered and how: faces and top down are the options they were made by,
+// all zero without billboards.
+void FillBillboardInfo(ArborvaneDataBuffer::ArborvaneSDK::CBillboardInfoWriter& info, const CTreeGeometry& geometry);
 // The LOD mode materials are chosen by: without rendered billboards the kept levels are ordinary
 // geometry, whatever the mode asked.
 int MaterialLodMode(const CTreeGeometry& geometry);

@@ -36,3 +36,12 @@ std::string ExportPaths::FileName(const std::string& strPath)
 {
     return strPath.substr(ExportPathsNameStart(strPath));
 }
+
+std::string ExportPaths::MaterialLibraryName(const std::string& strPath)
+{
+    std::string strName = BaseName(strPath) + ".mtl";
+    for (char& c : strName)
+        if (c == ' ' || c == '\t')
+            c = '_';
+    return strName;
+}

@@ -14,4 +14,7 @@ std::string BaseName(const std::string& strPath);
 std::string Folder(const std::string& strPath);
 // The file name without folder.
 std::string FileName(const std::string& strPath);
+// The OBJ material library's file name: "mtllib" lists names split at white space, so the library's
+// own name has none (each space or tab becomes "_").
+std::string MaterialLibraryName(const std::string& strPath);
 } // namespace ExportPaths

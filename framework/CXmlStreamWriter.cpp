@@ -1,6 +1,7 @@
 #include "framework/CXmlStreamWriter.h"
 
 #include "framework/FloatText.h"
+#include "framework/ZelFileReplace.h"
 #include "framework/ZelSysApp.h"
 
 #include <QSaveFile>
@@ -33,8 +34,11 @@ bool CXmlStreamWriter::Open(const char* pPath, const char* pComment, bool bSuppr
     m_strPath = pPath;
     // Written beside the target and renamed over it at Close, so an interrupted export never
     // leaves a half file in place of the previous one.
+    m_strBuffer.clear();
+    m_strWriteError.clear();
     auto pFile = std::make_unique<QSaveFile>(QString::fromUtf8(pPath));
-    if (!pFile->open(QIODevice::WriteOnly))
+    // Unbuffered: the text is buffered here, and every write reports what reached the file.
+    if (!pFile->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
     {
         ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>File [%s] could not be written: %s.\n", pPath,
                                 qPrintable(pFile->errorString()));
@@ -63,17 +67,11 @@ bool CXmlStreamWriter::Close()
         return false;
     while (!m_astrOpenElements.empty())
         EndElement();
+    FlushBuffer();
     const std::unique_ptr<QSaveFile> pFile = std::move(m_pFile);
     m_bStartTagOpen = false;
     m_bIndentEndTag = false;
-    // A failed write is remembered by the file and makes the commit fail.
-    if (!pFile->commit())
-    {
-        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>File [%s] could not be written: %s.\n",
-                                m_strPath.c_str(), qPrintable(pFile->errorString()));
-        return false;
-    }
-    return true;
+    return ZelCommitSaveFile(*pFile, m_strPath, m_strWriteError);
 }
 
 void CXmlStreamWriter::Discard()
@@ -82,6 +80,7 @@ void CXmlStreamWriter::Discard()
         return;
     m_pFile->cancelWriting();
     m_pFile.reset();
+    m_strBuffer.clear();
     m_astrOpenElements.clear();
     m_bStartTagOpen = false;
     m_bIndentEndTag = false;
@@ -205,8 +204,18 @@ void CXmlStreamWriter::EndElement()
 
 void CXmlStreamWriter::Write(const char* pData, size_t nLength)
 {
-    // QSaveFile remembers a failed write and refuses the commit.
-    m_pFile->write(pData, qint64(nLength));
+    m_strBuffer.append(pData, nLength);
+    if (m_strBuffer.size() >= (std::size_t(1) << 16))
+        FlushBuffer();
+}
+
+void CXmlStreamWriter::FlushBuffer()
+{
+    // After a failed write nothing more is written: the file is never committed.
+    if (m_pFile != nullptr && m_strWriteError.empty() && !m_strBuffer.empty() &&
+        !ZelWriteAll(*m_pFile, m_strBuffer.data(), std::int64_t(m_strBuffer.size())))
+        m_strWriteError = m_pFile->errorString().toStdString();
+    m_strBuffer.clear();
 }
 
 void CXmlStreamWriter::WriteEscaped(const char* pText)

@@ -55,4 +55,8 @@ private:
     bool m_bIndentEndTag = false;
     std::deque<std::string> m_astrOpenElements;
     std::string m_strPath; // for the message when the file cannot be written
+    // Text not yet written to the file, and why the first failed write stopped.
+    std::string m_strBuffer;
+    std::string m_strWriteError;
+    void FlushBuffer();
 };

@@ -1,5 +1,8 @@
 #include "framework/ImageFileLoading.h"
 
+#include "framework/ZelFileReplace.h"
+#include "framework/ZelSysApp.h"
+
 #include <QString>
 
 #include <FreeImage.h>
@@ -520,4 +523,23 @@ void ConvertBitmapRowToBGRA(FIBITMAP* pBitmap, int nRow, uint8_t* pRow)
     }
     for (int x = 0; x < nWidth; ++x)
         StorePixel(pRow + 4 * x, 0, 0, 0, 255);
+}
+
+bool SaveImageBitmapReplacing(FIBITMAP* pBitmap, int nFormat, const std::string& strPath, int nFlags)
+{
+    FIMEMORY* pMemory = FreeImage_OpenMemory();
+    BYTE* pData = nullptr;
+    DWORD uSize = 0;
+    const bool bEncoded = pMemory != nullptr && pBitmap != nullptr &&
+                          FreeImage_SaveToMemory(FREE_IMAGE_FORMAT(nFormat), pBitmap, pMemory, nFlags) &&
+                          FreeImage_AcquireMemory(pMemory, &pData, &uSize);
+    bool bWritten = false;
+    if (bEncoded)
+        bWritten = ZelWriteFileReplacing(strPath, std::string(reinterpret_cast<const char*>(pData), uSize));
+    else
+        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>File [%s] could not be written: the image could not be encoded.\n",
+                                strPath.c_str());
+    if (pMemory != nullptr)
+        FreeImage_CloseMemory(pMemory);
+    return bWritten;
 }

@@ -40,3 +40,9 @@ FIBITMAP* LoadImageBitmap(const std::string& strPath, bool* pbTransparent = null
 // becomes trunc(clamp(v * 255, 0, 255)). Types without a colour meaning (double, complex) and
 // standard bitmaps of other depths give black with alpha 255. pRow holds width * 4 bytes.
 void ConvertBitmapRowToBGRA(FIBITMAP* pBitmap, int nRow, uint8_t* pRow);
+
+// Writes a bitmap as an image file of FreeImage's format nFormat with its save flags. The image is
+// encoded in memory and written whole under a temporary name (ZelWriteFileReplacing), since
+// FreeImage's own file writer ignores failed writes and would leave a damaged file. False, with a
+// message naming the file and the reason, when it cannot be encoded or written.
+bool SaveImageBitmapReplacing(FIBITMAP* pBitmap, int nFormat, const std::string& strPath, int nFlags);

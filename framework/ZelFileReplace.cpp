@@ -3,10 +3,8 @@
 #include "framework/ZelSysApp.h"
 
 #include <QFileDevice>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QString>
-#include <QTemporaryFile>
 
 #include <filesystem>
 #include <system_error>
@@ -19,40 +17,42 @@ std::filesystem::path PathFromUtf8(const std::string& strPath)
 }
 } // namespace
 
-bool ZelWriteFileReplacing(const std::string& strPath, const std::string& strBytes)
+bool ZelWriteAll(QFileDevice& file, const char* pData, std::int64_t nSize)
 {
-    QSaveFile file(QString::fromStdString(strPath));
-    // A failed write is remembered by the file and makes the commit fail.
-    if (!file.open(QIODevice::WriteOnly) || file.write(strBytes.data(), qint64(strBytes.size())) != qint64(strBytes.size())
-        || !file.commit())
+    while (nSize > 0)
     {
-        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>File [%s] could not be written: %s.\n", strPath.c_str(),
-                                qPrintable(file.errorString()));
-        return false;
+        // A partial write sets no error; the next one fails with the reason.
+        const qint64 nWritten = file.write(pData, qint64(nSize));
+        if (nWritten <= 0)
+            return false;
+        pData += nWritten;
+        nSize -= nWritten;
     }
     return true;
 }
 
-bool ZelSaveFileReplacing(const std::string& strPath, const std::function<bool(const std::string&)>& fnWrite)
+bool ZelCommitSaveFile(QSaveFile& file, const std::string& strPath, const std::string& strWriteError)
 {
-    const QFileInfo target(QString::fromStdString(strPath));
-    // The temporary file keeps the target's extension for writers that go by it.
-    QTemporaryFile temporary(target.absolutePath() + "/." + target.completeBaseName() + ".XXXXXX."
-                             + target.suffix());
-    if (!temporary.open())
-    {
-        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>File [%s] could not be written: %s.\n", strPath.c_str(),
-                                qPrintable(temporary.errorString()));
-        return false;
-    }
-    const std::string strTemporary = temporary.fileName().toStdString();
-    temporary.close();
-    // A temporary file is private to its owner; the finished file reads like any other.
-    temporary.setPermissions(target.exists() ? target.permissions()
-                                             : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                                   | QFileDevice::ReadOther);
-    // The temporary file removes itself unless it was moved into place.
-    return fnWrite(strTemporary) && ZelMoveFileReplacing(strTemporary, strPath);
+    std::string strReason = strWriteError;
+    if (strReason.empty() && !file.commit())
+        strReason = file.errorString().toStdString();
+    else if (!strReason.empty())
+        file.cancelWriting();
+    if (strReason.empty())
+        return true;
+    ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>File [%s] could not be written: %s.\n", strPath.c_str(),
+                            strReason.c_str());
+    return false;
+}
+
+bool ZelWriteFileReplacing(const std::string& strPath, const std::string& strBytes)
+{
+    QSaveFile file(QString::fromStdString(strPath));
+    // Unbuffered, so every write reports what reached the file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return ZelCommitSaveFile(file, strPath, file.errorString().toStdString());
+    const bool bWritten = ZelWriteAll(file, strBytes.data(), std::int64_t(strBytes.size()));
+    return ZelCommitSaveFile(file, strPath, bWritten ? std::string() : file.errorString().toStdString());
 }
 
 bool ZelMoveFileReplacing(const std::string& strFrom, const std::string& strTo)
@@ -67,4 +67,65 @@ bool ZelMoveFileReplacing(const std::string& strFrom, const std::string& strTo)
         return false;
     }
     return true;
+}
+
+bool ZelMoveFilesReplacing(const std::vector<std::pair<std::string, std::string>>& aMoves)
+{
+    // What is done, to be undone in reverse order when a later move fails.
+    struct SDone
+    {
+        std::filesystem::path m_from;
+        std::filesystem::path m_to;
+        bool m_bPlaced = false;
+    };
+    std::vector<SDone> aDone;
+    aDone.reserve(aMoves.size() * 2);
+    std::error_code error;
+    std::string strFailed;
+    for (const auto& [strFrom, strTo] : aMoves)
+    {
+        const std::filesystem::path from = PathFromUtf8(strFrom);
+        const std::filesystem::path to = PathFromUtf8(strTo);
+        const std::filesystem::path old = PathFromUtf8(strFrom + ".old");
+        const std::filesystem::file_status status = std::filesystem::symlink_status(to, error);
+        // A folder of the file's name is the user's: it is neither replaced nor moved aside.
+        if (std::filesystem::is_directory(status))
+        {
+            error = std::make_error_code(std::errc::is_a_directory);
+            strFailed = strTo;
+            break;
+        }
+        if (std::filesystem::exists(status))
+        {
+            std::filesystem::rename(to, old, error);
+            if (error)
+            {
+                strFailed = strTo;
+                break;
+            }
+            aDone.push_back({to, old, false});
+        }
+        std::filesystem::rename(from, to, error);
+        if (error)
+        {
+            strFailed = strTo;
+            break;
+        }
+        aDone.push_back({from, to, true});
+    }
+    if (strFailed.empty())
+    {
+        for (const SDone& done : aDone)
+            if (!done.m_bPlaced)
+                std::filesystem::remove(done.m_to, error);
+        return true;
+    }
+    ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>File [%s] could not be written: %s.\n", strFailed.c_str(),
+                            error.message().c_str());
+    for (auto it = aDone.rbegin(); it != aDone.rend(); ++it)
+    {
+        std::error_code undoError;
+        std::filesystem::rename(it->m_to, it->m_from, undoError);
+    }
+    return false;
 }

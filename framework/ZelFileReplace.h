@@ -1,18 +1,33 @@
 #pragma once
 
-#include <functional>
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
+
+class QFileDevice;
+class QSaveFile;
 
 // Every file the program writes goes under a temporary name beside its target and takes the
 // target's name only when it is whole, so a failed or interrupted write leaves the earlier file as
 // it was. Paths are UTF-8. Failures are reported with the target's name.
 
+// Writes every byte or fails: a short write (a full disk, a size limit) is carried on until the
+// system says why it stops, so the file's error string names the reason. A file that fails is
+// never to be committed.
+bool ZelWriteAll(QFileDevice& file, const char* pData, std::int64_t nSize);
+
+// Puts a file written through ZelWriteAll in place, unless a write failed (strWriteError says why):
+// then it is dropped. Reports the file and the reason when it is not put in place.
+bool ZelCommitSaveFile(QSaveFile& file, const std::string& strPath, const std::string& strWriteError);
+
 // Writes the bytes.
 bool ZelWriteFileReplacing(const std::string& strPath, const std::string& strBytes);
 
-// For writers that want a path of their own (an image library's save): fnWrite writes the file at
-// the temporary path it is given and answers whether it succeeded.
-bool ZelSaveFileReplacing(const std::string& strPath, const std::function<bool(const std::string&)>& fnWrite);
-
 // Puts a finished file in place of the target, replacing any file of that name in one step.
 bool ZelMoveFileReplacing(const std::string& strFrom, const std::string& strTo);
+
+// Puts several finished files (from, to) in place together: all of them, or, when one cannot be
+// moved, none, with every earlier target back as it was. Each replaced target is kept beside its
+// new file (from + ".old") until all are in place. Reports the file that failed and why.
+bool ZelMoveFilesReplacing(const std::vector<std::pair<std::string, std::string>>& aMoves);

@@ -60,7 +60,9 @@ ZelTexture::~ZelTexture()
 bool ZelTexture::CanUseOpenGL()
 {
     ZelSysApp* pApp = ZelSysApp::Get();
-    return pApp != nullptr && pApp->IsOpenGLAllowed() && QOpenGLContext::currentContext() != nullptr;
+    // A context made outside Qt (the headless one) is current when the driver answers.
+    return pApp != nullptr && pApp->IsOpenGLAllowed() &&
+           (QOpenGLContext::currentContext() != nullptr || glGetString(GL_VERSION) != nullptr);
 }
 
 bool ZelTexture::Load(const std::string& strPath, bool bWarn)

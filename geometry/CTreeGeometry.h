@@ -73,6 +73,12 @@ public:
     SBatchMaterialKey MakeBatchMaterialKey(SGeometryBatch& sBatch, bool bRegister, bool bGame, int nKind);
     // Moves texture coordinates into the chart's place: its UDIM tile or its atlas rectangle.
     static void PlaceInChart(const SUnwrapChart& chart, float& u, float& v);
+    // The chart a batch's texture coordinates are placed in, when the export bakes charts; null
+    // otherwise or when the batch has none.
+    const SUnwrapChart* FindBatchChart(const SGeometryBatch& sBatch);
+    // A leaf mesh vertex's texture coordinates in the place of its batch: shifted by the batch's
+    // tile, then moved into the chart; unchanged without a chart.
+    static void PlaceBatchTexCoord(const SUnwrapChart* pChart, const SGeometryBatch& sBatch, float& u, float& v);
     struct SAtlasAdjustment
     {
         float m_vTranslate[2] = {0.0f, 0.0f};

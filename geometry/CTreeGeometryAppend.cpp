@@ -156,24 +156,33 @@ void CTreeGeometry::PlaceInChart(const SUnwrapChart& c, float& u, float& v)
     }
 }
 
+const SUnwrapChart* CTreeGeometry::FindBatchChart(const SGeometryBatch& sBatch)
+{
+    if (!m_sOptions.BakesCharts() || m_mapBakedMaterials.empty())
+        return nullptr;
+    SGeometryBatch sKeyBatch = sBatch;
+    const auto it = m_mapBakedMaterials.find(MakeBatchMaterialKey(sKeyBatch, false, m_sOptions.m_bGameExport, 0));
+    return it != m_mapBakedMaterials.end() ? &it->second : nullptr;
+}
+
+void CTreeGeometry::PlaceBatchTexCoord(const SUnwrapChart* pChart, const SGeometryBatch& sBatch, float& u, float& v)
+{
+    if (pChart == nullptr)
+        return;
+    u += sBatch.m_vecTileShift[0];
+    v += sBatch.m_vecTileShift[1];
+    PlaceInChart(*pChart, u, v);
+}
+
 int CTreeGeometry::ResolveAppendPasses(SGeometryNode& node, const SGeometryBatch& b, SAppendPass aPasses[2],
                                        const SUnwrapChart*& pChart)
 {
     const SExportOptions& o = m_sOptions;
     bool bBlendPass = o.m_eIncludeVertexBlends != 0 && b.m_eGeometryType == SGeometryBatch::Branches
                    && b.m_pBlendMesh != nullptr;
-    pChart = nullptr;
-    if (o.BakesCharts() && !m_mapBakedMaterials.empty())
-    {
-        SGeometryBatch sKeyBatch = b;
-        const auto it = m_mapBakedMaterials.find(MakeBatchMaterialKey(sKeyBatch, false, o.m_bGameExport, 0));
-        if (it != m_mapBakedMaterials.end())
-        {
-            pChart = &it->second;
-            if (pChart->m_bUnwrapped)
-                bBlendPass = false;
-        }
-    }
+    pChart = FindBatchChart(b);
+    if (pChart != nullptr && pChart->m_bUnwrapped)
+        bBlendPass = false;
     int nPasses = 0;
     for (int nPass = 0; nPass < 2; ++nPass)
     {

@@ -4,6 +4,7 @@
 #include <string>
 
 class CTreeGeometry;
+struct SExportOptions;
 
 // A geometry exporter, found by the extension of the output file (see GeometryExporterRegistry.h).
 class CTreeGeometryExporter
@@ -24,9 +25,10 @@ public:
     // Whether Export reads the model's meshes (billboards, leaf prototypes, anything drawn): one
     // that writes only the built export nodes lets a headless export release them early.
     virtual bool ReadsModelMeshes() const { return true; }
-    // Whether the files Export writes name each other by absolute path (a scene naming its caches):
-    // they must be written where they stay, so the exporter puts each in place itself once whole.
-    virtual bool WritesInPlace() const { return false; }
+    // Whether the files Export writes under these options name each other by absolute path (a
+    // scene naming its caches): they must be written where they stay, so the exporter puts each in
+    // place itself once whole.
+    virtual bool WritesInPlace(const SExportOptions& sOptions) const { return false; }
     // Adds the ids of the export options the format reads; other options keep their defaults.
     virtual void DeclareOptions(std::set<int>& setOptions) const {}
 };

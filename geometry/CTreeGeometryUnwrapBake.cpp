@@ -100,7 +100,7 @@ bool WriteBakedImage(const std::string& strPath, const std::vector<std::uint8_t>
     if (eFormat == FIF_UNKNOWN || !FreeImage_FIFSupportsWriting(eFormat))
         eFormat = FIF_TIFF;
     const int nFlags = eFormat == FIF_TIFF ? TIFF_NONE : eFormat == FIF_JPEG ? JPEG_QUALITYSUPERB : 0;
-    const bool bSaved = FreeImage_Save(eFormat, pImage, strPath.c_str(), nFlags) != 0;
+    const bool bSaved = SaveImageBitmapReplacing(pImage, eFormat, strPath, nFlags);
     FreeImage_Unload(pImage);
     return bSaved;
 }

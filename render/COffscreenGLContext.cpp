@@ -1,5 +1,7 @@
 #include "render/COffscreenGLContext.h"
 
+#include "framework/ZelSysApp.h"
+#include "render/CEglHeadlessContext.h"
 #include "render/GLEntryPoints.h"
 
 #include <QGuiApplication>
@@ -18,6 +20,8 @@ public:
     QOffscreenSurface m_surface;
     QOpenGLContext m_context;
     std::unique_ptr<QOpenGLFramebufferObject> m_pFramebuffer;
+    // Made when the window system gives no context (no display at all).
+    std::unique_ptr<CEglHeadlessContext> m_pEgl;
     bool m_bValid = false;
 };
 
@@ -37,6 +41,14 @@ COffscreenGLContext::COffscreenGLContext() : m_pDef(std::make_unique<COffscreenG
     // billboards) draw with a viewport's programs and buffers.
     m_pDef->m_context.setShareContext(QOpenGLContext::globalShareContext());
     m_pDef->m_bValid = m_pDef->m_context.create();
+    // Only headless runs draw through a context Qt does not know; the windows' code asks Qt for it.
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (m_pDef->m_bValid || pApp == nullptr || !pApp->IsHeadless())
+        return;
+    m_pDef->m_pEgl = std::make_unique<CEglHeadlessContext>();
+    m_pDef->m_bValid = m_pDef->m_pEgl->IsValid();
+    if (!m_pDef->m_bValid)
+        m_pDef->m_pEgl.reset();
 }
 
 COffscreenGLContext::~COffscreenGLContext() = default;
@@ -80,6 +92,8 @@ bool COffscreenGLContext::IsValid() const
 
 bool COffscreenGLContext::MakeCurrent()
 {
+    if (m_pDef->m_pEgl)
+        return m_pDef->m_pEgl->MakeCurrent() && InitializeGLEntryPoints();
     if (!m_pDef->m_bValid || !m_pDef->m_context.makeCurrent(&m_pDef->m_surface))
         return false;
     return InitializeGLEntryPoints();
@@ -87,12 +101,23 @@ bool COffscreenGLContext::MakeCurrent()
 
 void COffscreenGLContext::DoneCurrent()
 {
-    if (m_pDef->m_bValid)
+    if (m_pDef->m_pEgl)
+        m_pDef->m_pEgl->DoneCurrent();
+    else if (m_pDef->m_bValid)
         m_pDef->m_context.doneCurrent();
+}
+
+bool COffscreenGLContext::IsHeadlessEglCurrent()
+{
+    // Qt knows only the contexts it made; the headless one is ours.
+    const COffscreenGLContext* pContext = TheContext();
+    return QOpenGLContext::currentContext() == nullptr && pContext != nullptr && pContext->m_pDef->m_pEgl != nullptr;
 }
 
 int COffscreenGLContext::GetMaxColorTargets()
 {
+    if (IsHeadlessEglCurrent())
+        return CEglHeadlessContext::MaxColorTargets();
     QOpenGLContext* pContext = QOpenGLContext::currentContext();
     if (pContext == nullptr)
         return 1;
@@ -107,6 +132,8 @@ bool COffscreenGLContext::BindFramebuffer(int nWidth, int nHeight, int nColorTar
 {
     if (nWidth <= 0 || nHeight <= 0 || nColorTargets < 1 || nColorTargets > GetMaxColorTargets())
         return false;
+    if (m_pDef->m_pEgl)
+        return m_pDef->m_pEgl->BindFramebuffer(nWidth, nHeight, nColorTargets);
     std::unique_ptr<QOpenGLFramebufferObject>& pFramebuffer = m_pDef->m_pFramebuffer;
     if (!pFramebuffer || pFramebuffer->width() != nWidth || pFramebuffer->height() != nHeight ||
         int(pFramebuffer->sizes().size()) != nColorTargets)
@@ -131,12 +158,19 @@ bool COffscreenGLContext::BindFramebuffer(int nWidth, int nHeight, int nColorTar
 
 void COffscreenGLContext::ReleaseFramebuffer()
 {
-    if (m_pDef->m_pFramebuffer)
+    if (m_pDef->m_pEgl)
+        m_pDef->m_pEgl->ReleaseFramebuffer();
+    else if (m_pDef->m_pFramebuffer)
         m_pDef->m_pFramebuffer->release();
 }
 
 bool COffscreenGLContext::ReadPixels(int nWidth, int nHeight, unsigned char* pRgba) const
 {
+    if (m_pDef->m_pEgl)
+    {
+        CEglHeadlessContext::ReadPixels(nWidth, nHeight, pRgba);
+        return true;
+    }
     QOpenGLContext* pContext = QOpenGLContext::currentContext();
     if (pContext == nullptr)
         return false;

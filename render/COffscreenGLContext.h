@@ -6,7 +6,9 @@ class COffscreenGLContextDef;
 
 // The program's shared OpenGL context without a window: a compatibility-profile context (the
 // viewport still draws quads and display lists) on an offscreen surface, for headless renders,
-// shader loading and tests. Needs the Qt GUI application; works under Xvfb and on EGL.
+// shader loading and tests. Needs the Qt GUI application. Made by the window system where there
+// is one (a display, Xvfb); without any, a headless run makes it through EGL alone (Mesa's
+// surfaceless platform).
 class COffscreenGLContext
 {
 public:
@@ -25,6 +27,9 @@ public:
     bool BindFramebuffer(int nWidth, int nHeight, int nColorTargets = 1);
     // How many colour targets one framebuffer can draw at once (at least 1); the context current.
     static int GetMaxColorTargets();
+    // Whether the current context is the headless one made without a window system, which Qt does
+    // not know as current.
+    static bool IsHeadlessEglCurrent();
     void ReleaseFramebuffer();
     // RGBA bytes of the bound framebuffer, bottom row first.
     bool ReadPixels(int nWidth, int nHeight, unsigned char* pRgba) const;

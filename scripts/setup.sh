@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config git
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6opengl6-dev libqt6openglwidgets6 libqt6svg6
-    libgl-dev libglu1-mesa-dev libglew-dev libgl1-mesa-dri libglx-mesa0 mesa-utils
+    libgl-dev libglu1-mesa-dev libglew-dev libgl1-mesa-dri libglx-mesa0 mesa-utils libegl-dev libegl-mesa0
     libembree-dev libtbb-dev libfreeimage-dev libopenexr-dev liblua5.4-dev libpugixml-dev
     zlib1g-dev libminizip-dev libsquish-dev libosd-dev
     libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev

@@ -1,9 +1,12 @@
 #include "export/ArborvaneDataBuffer/CWriter.h"
 
+#include "framework/ZelFileReplace.h"
+
 #include <QSaveFile>
 #include <QString>
 
 #include <cstring>
+#include <string>
 
 namespace ArborvaneDataBuffer
 {
@@ -14,30 +17,24 @@ bool CWriter::Save(const char* szPath)
 {
     if (szPath == nullptr || *szPath == '\0')
         return false;
+    // Nothing is built for a file that cannot be made. Unbuffered, so every write reports what
+    // reached the file.
     QSaveFile file(QString::fromUtf8(szPath));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return ZelCommitSaveFile(file, szPath, file.errorString().toStdString());
 
     Reset();
     Write();
     Finish();
 
     const char* szSignature = Signature();
-    const qint64 nSignature = qint64(std::strlen(szSignature));
-    const std::vector<std::uint32_t>& aOffsets = m_aOffsets;
-    const auto& aData = m_aData;
-    const qint64 nOffsets = qint64(aOffsets.size() * 4);
-    const qint64 nData = qint64(aData.size());
-    const bool bWritten = file.write(szSignature, nSignature) == nSignature &&
-                          file.write(reinterpret_cast<const char*>(aOffsets.data()), nOffsets) == nOffsets &&
-                          file.write(reinterpret_cast<const char*>(aData.data()), nData) == nData;
+    const bool bWritten =
+        ZelWriteAll(file, szSignature, std::int64_t(std::strlen(szSignature))) &&
+        ZelWriteAll(file, reinterpret_cast<const char*>(m_aOffsets.data()), std::int64_t(m_aOffsets.size() * 4)) &&
+        ZelWriteAll(file, reinterpret_cast<const char*>(m_aData.data()), std::int64_t(m_aData.size()));
     Reset();
-    if (!bWritten)
-    {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // Put in place whole or not at all; a failure names the file and the reason.
+    return ZelCommitSaveFile(file, szPath, bWritten ? std::string() : file.errorString().toStdString());
 }
 
 } // namespace ArborvaneDataBuffer

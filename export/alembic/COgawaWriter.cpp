@@ -1,6 +1,7 @@
 #include "export/alembic/COgawaWriter.h"
 
 #include "export/alembic/CAbcError.h"
+#include "framework/ZelFileReplace.h"
 
 #include <QSaveFile>
 #include <QString>
@@ -23,7 +24,8 @@ void COgawaWriter::Open(const std::string& strPath)
 {
     Discard();
     auto pFile = std::make_unique<QSaveFile>(QString::fromStdString(strPath));
-    if (!pFile->open(QIODevice::WriteOnly))
+    // Unbuffered: the archive is buffered here, and every write reports what reached the file.
+    if (!pFile->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw CAbcError("Could not create the archive [" + strPath + "]: " + pFile->errorString().toStdString());
     m_pFile = std::move(pFile);
     m_strPath = strPath;
@@ -41,8 +43,8 @@ void COgawaWriter::Append(const void* pData, std::size_t uSize)
     {
         // Large payloads go to the file without a copy.
         Flush();
-        if (m_pFile->write(static_cast<const char*>(pData), qint64(uSize)) != qint64(uSize))
-            throw CAbcError("Could not write the archive [" + m_strPath + "]");
+        if (!ZelWriteAll(*m_pFile, static_cast<const char*>(pData), std::int64_t(uSize)))
+            throw CAbcError("Could not write the archive [" + m_strPath + "]: " + m_pFile->errorString().toStdString());
     }
     else
     {
@@ -58,9 +60,8 @@ void COgawaWriter::Flush()
 {
     if (m_aBuffer.empty())
         return;
-    if (m_pFile->write(reinterpret_cast<const char*>(m_aBuffer.data()), qint64(m_aBuffer.size())) !=
-        qint64(m_aBuffer.size()))
-        throw CAbcError("Could not write the archive [" + m_strPath + "]");
+    if (!ZelWriteAll(*m_pFile, reinterpret_cast<const char*>(m_aBuffer.data()), std::int64_t(m_aBuffer.size())))
+        throw CAbcError("Could not write the archive [" + m_strPath + "]: " + m_pFile->errorString().toStdString());
     m_aBuffer.clear();
 }
 

@@ -69,14 +69,7 @@ void CTreeGeometryAlembicExporter::WriteLeafMeshes()
         if (!bValid)
             continue;
         const CAssets::SMaterial& material = geometry.m_mapMaterials[batch.m_nMaterialId];
-        const SUnwrapChart* pChart = nullptr;
-        if (o.BakesCharts())
-        {
-            const auto it = geometry.m_mapBakedMaterials.find(
-                geometry.MakeBatchMaterialKey(batch, false, o.m_bGameExport, 0));
-            if (it != geometry.m_mapBakedMaterials.end())
-                pChart = &it->second;
-        }
+        const SUnwrapChart* pChart = geometry.FindBatchChart(batch);
 
         const std::string strName =
             material.Name + "_" + CleanLeafMeshName(pMesh->Name) + "_lod" + std::to_string(batch.m_nMeshLod);
@@ -88,7 +81,6 @@ void CTreeGeometryAlembicExporter::WriteLeafMeshes()
         std::vector<SVector3> aNormals(uVertices);
         std::vector<SVector3> aColors(uVertices);
         std::vector<float> afUVs(uVertices * 2);
-        const float afShift[2] = {batch.m_vecTileShift[0], batch.m_vecTileShift[1]};
 #pragma omp parallel for schedule(static) if (nVertices >= 4096)
         for (int i = 0; i < nVertices; ++i)
         {
@@ -98,12 +90,7 @@ void CTreeGeometryAlembicExporter::WriteLeafMeshes()
             aColors[i] = v.Color;
             float u = v.TexCoord[0];
             float w = v.TexCoord[1];
-            if (pChart != nullptr)
-            {
-                u += afShift[0];
-                w += afShift[1];
-                CTreeGeometry::PlaceInChart(*pChart, u, w);
-            }
+            CTreeGeometry::PlaceBatchTexCoord(pChart, batch, u, w);
             afUVs[std::size_t(i) * 2] = u;
             afUVs[std::size_t(i) * 2 + 1] = w;
         }

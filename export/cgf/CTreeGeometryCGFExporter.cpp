@@ -1,10 +1,10 @@
 #include "export/cgf/CTreeGeometryCGFExporter.h"
 
 #include "export/cgf/SCgfMeshHeader.h"
+#include "framework/ZelFileReplace.h"
 #include "geometry/CTreeGeometry.h"
 #include "geometry/GeometryExporterRegistry.h"
 
-#include <QSaveFile>
 #include <QString>
 
 #include <bit>
@@ -287,13 +287,12 @@ bool CTreeGeometryCGFExporter::WriteFile()
         header.m_uOffset += uTableEnd;
     const std::uint32_t auHeader[3] = {0x746, uCount, 16};
 
+    std::string strBytes;
+    strBytes.reserve(uTableEnd + m_aData.size());
+    strBytes.append("AVCh", 4);
+    strBytes.append(reinterpret_cast<const char*>(auHeader), sizeof(auHeader));
+    strBytes.append(reinterpret_cast<const char*>(aTable.data()), aTable.size() * sizeof(SCgfChunkHeader));
+    strBytes.append(reinterpret_cast<const char*>(m_aData.data()), m_aData.size());
     // Written under a temporary name: a failed write leaves an earlier file as it was.
-    QSaveFile file(QString::fromStdString(m_strPath));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write("AVCh", 4);
-    file.write(reinterpret_cast<const char*>(auHeader), sizeof(auHeader));
-    file.write(reinterpret_cast<const char*>(aTable.data()), qint64(aTable.size() * sizeof(SCgfChunkHeader)));
-    file.write(reinterpret_cast<const char*>(m_aData.data()), qint64(m_aData.size()));
-    return file.commit();
+    return ZelWriteFileReplacing(m_strPath, strBytes);
 }

@@ -115,10 +115,14 @@ private:
     void CollectAnchorNodes(int nNode, std::map<std::string, int>& mapGroups, CAssets::SMeshLod& lod) const;
     bool IsMarkerNode(int nNode) const;
     void ApplyBlendShapes(const SFbxMesh& mesh, std::vector<std::array<double, 3>>& aPoints) const;
-    void ApplySkinning(const SFbxMatrix& matWorld, const SFbxMesh& mesh, std::vector<std::array<double, 3>>& aPoints) const;
-    SFbxMatrix ComputeClusterTransform(const SFbxMatrix& matWorld, const SFbxSkinCluster& cluster) const;
-    void DeformLinear(const SFbxMatrix& matWorld, const SFbxMesh& mesh, std::vector<std::array<double, 3>>& aPoints) const;
-    void DeformDualQuaternion(const SFbxMatrix& matWorld, const SFbxMesh& mesh,
+    // matOffset is the mesh node's geometric offset, which its bind matrix leaves out.
+    void ApplySkinning(const SFbxMatrix& matWorld, const SFbxMatrix& matOffset, const SFbxMesh& mesh,
+                       std::vector<std::array<double, 3>>& aPoints) const;
+    SFbxMatrix ComputeClusterTransform(const SFbxMatrix& matWorld, const SFbxMatrix& matOffset,
+                                       const SFbxSkinCluster& cluster) const;
+    void DeformLinear(const SFbxMatrix& matWorld, const SFbxMatrix& matOffset, const SFbxMesh& mesh,
+                      std::vector<std::array<double, 3>>& aPoints) const;
+    void DeformDualQuaternion(const SFbxMatrix& matWorld, const SFbxMatrix& matOffset, const SFbxMesh& mesh,
                               std::vector<std::array<double, 3>>& aPoints) const;
 
     // ---- Cameras ----

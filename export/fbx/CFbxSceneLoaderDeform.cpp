@@ -120,34 +120,36 @@ void CFbxSceneLoader::ApplyBlendShapes(const SFbxMesh& mesh, std::vector<std::ar
     }
 }
 
-SFbxMatrix CFbxSceneLoader::ComputeClusterTransform(const SFbxMatrix& matWorld, const SFbxSkinCluster& cluster) const
+SFbxMatrix CFbxSceneLoader::ComputeClusterTransform(const SFbxMatrix& matWorld, const SFbxMatrix& matOffset,
+                                                    const SFbxSkinCluster& cluster) const
 {
     // The file keeps the mesh's bind matrix relative to the bone's; the bone's bind matrix brings it
-    // back to the scene.
+    // back to the scene. The bind matrix is the node's, without its geometric offset, while the
+    // points sit under the offset (the world matrix has it).
     const SFbxMatrix matLinkNow = GlobalTransform(cluster.m_nLink, m_nCurrentTime);
     return matWorld.Inverse() * matLinkNow * cluster.m_matTransformLink.Inverse() *
-           (cluster.m_matTransformLink * cluster.m_matTransform);
+           (cluster.m_matTransformLink * cluster.m_matTransform * matOffset);
 }
 
-void CFbxSceneLoader::ApplySkinning(const SFbxMatrix& matWorld, const SFbxMesh& mesh,
+void CFbxSceneLoader::ApplySkinning(const SFbxMatrix& matWorld, const SFbxMatrix& matOffset, const SFbxMesh& mesh,
                                     std::vector<std::array<double, 3>>& aPoints) const
 {
     switch (mesh.m_aSkins.front().m_eType)
     {
     case SFbxSkin::Rigid:
     case SFbxSkin::Linear:
-        DeformLinear(matWorld, mesh, aPoints);
+        DeformLinear(matWorld, matOffset, mesh, aPoints);
         break;
     case SFbxSkin::DualQuaternion:
-        DeformDualQuaternion(matWorld, mesh, aPoints);
+        DeformDualQuaternion(matWorld, matOffset, mesh, aPoints);
         break;
     case SFbxSkin::Blend:
     {
         // Both from the stored points, so blend shapes do not reach them.
         std::vector<std::array<double, 3>> aLinear = mesh.m_aPoints;
         std::vector<std::array<double, 3>> aDual = mesh.m_aPoints;
-        DeformLinear(matWorld, mesh, aLinear);
-        DeformDualQuaternion(matWorld, mesh, aDual);
+        DeformLinear(matWorld, matOffset, mesh, aLinear);
+        DeformDualQuaternion(matWorld, matOffset, mesh, aDual);
         const std::vector<double>& adBlend = mesh.m_aSkins.front().m_adBlendWeights;
         for (std::size_t i = 0; i < adBlend.size() && i < aPoints.size(); ++i)
             for (int c = 0; c < 3; ++c)
@@ -160,7 +162,7 @@ void CFbxSceneLoader::ApplySkinning(const SFbxMatrix& matWorld, const SFbxMesh& 
     }
 }
 
-void CFbxSceneLoader::DeformLinear(const SFbxMatrix& matWorld, const SFbxMesh& mesh,
+void CFbxSceneLoader::DeformLinear(const SFbxMatrix& matWorld, const SFbxMatrix& matOffset, const SFbxMesh& mesh,
                                    std::vector<std::array<double, 3>>& aPoints) const
 {
     const std::size_t nPoints = aPoints.size();
@@ -174,7 +176,7 @@ void CFbxSceneLoader::DeformLinear(const SFbxMatrix& matWorld, const SFbxMesh& m
         {
             if (cluster.m_nLink < 0)
                 continue;
-            const SFbxMatrix matCluster = ComputeClusterTransform(matWorld, cluster);
+            const SFbxMatrix matCluster = ComputeClusterTransform(matWorld, matOffset, cluster);
             for (std::size_t k = 0; k < cluster.m_anIndices.size(); ++k)
             {
                 const int nPoint = cluster.m_anIndices[k];
@@ -216,7 +218,7 @@ void CFbxSceneLoader::DeformLinear(const SFbxMatrix& matWorld, const SFbxMesh& m
     }
 }
 
-void CFbxSceneLoader::DeformDualQuaternion(const SFbxMatrix& matWorld, const SFbxMesh& mesh,
+void CFbxSceneLoader::DeformDualQuaternion(const SFbxMatrix& matWorld, const SFbxMatrix& matOffset, const SFbxMesh& mesh,
                                            std::vector<std::array<double, 3>>& aPoints) const
 {
     const std::size_t nPoints = aPoints.size();
@@ -229,7 +231,7 @@ void CFbxSceneLoader::DeformDualQuaternion(const SFbxMatrix& matWorld, const SFb
         {
             if (cluster.m_nLink < 0)
                 continue;
-            const DeformSDualQuat dq = DeformSDualQuat::FromMatrix(ComputeClusterTransform(matWorld, cluster));
+            const DeformSDualQuat dq = DeformSDualQuat::FromMatrix(ComputeClusterTransform(matWorld, matOffset, cluster));
             for (std::size_t k = 0; k < cluster.m_anIndices.size(); ++k)
             {
                 const int nPoint = cluster.m_anIndices[k];

@@ -393,7 +393,7 @@ void CFbxSceneLoader::AppendNodeMeshes(int nNode, std::string strFilter, CAssets
             for (const SFbxSkin& skin : mesh.m_aSkins)
                 nClusters += skin.m_aClusters.size();
             if (nClusters > 0)
-                ApplySkinning(matWorld, mesh, aPoints);
+                ApplySkinning(matWorld, GeometricOffset(nNode), mesh, aPoints);
             for (std::array<double, 3>& p : aPoints)
                 p = matWorld.TransformPoint(p);
 

@@ -1,5 +1,6 @@
 #include "export/fbx/CFbxStagedFiles.h"
 
+#include "framework/ZelFileReplace.h"
 #include "framework/ZelSysApp.h"
 
 #include <cerrno>
@@ -19,6 +20,9 @@ std::string CFbxStagedFiles::Stage(const std::string& strTarget)
         if (strStaged == strTarget)
             return strTemporary;
     m_aFiles.emplace_back(strTarget + ".writing", strTarget);
+    // What a killed export left under these names goes now.
+    std::error_code error;
+    std::filesystem::remove(m_aFiles.back().first + ".old", error);
     return m_aFiles.back().first;
 }
 
@@ -38,22 +42,10 @@ bool CFbxStagedFiles::WriteFile(const std::string& strTarget, const char* pData,
 
 bool CFbxStagedFiles::Commit()
 {
-    bool bResult = true;
-    // The first file staged (the main file) takes its place last.
-    for (auto it = m_aFiles.rbegin(); it != m_aFiles.rend(); ++it)
-    {
-        const auto& [strTemporary, strTarget] = *it;
-        std::error_code error;
-        std::filesystem::rename(strTemporary, strTarget, error);
-        if (error)
-        {
-            ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>File [%s] could not be written: %s.\n",
-                                    strTarget.c_str(), error.message().c_str());
-            std::filesystem::remove(strTemporary, error);
-            bResult = false;
-        }
-    }
-    m_aFiles.clear();
+    // The first file staged (the main file) takes its place last; all of them or none do.
+    std::vector<std::pair<std::string, std::string>> aMoves(m_aFiles.rbegin(), m_aFiles.rend());
+    const bool bResult = ZelMoveFilesReplacing(aMoves);
+    Discard();
     return bResult;
 }
 

@@ -18,7 +18,8 @@ public:
     std::string Stage(const std::string& strTarget);
     // Writes a whole file under its temporary name; reports and returns false on failure.
     bool WriteFile(const std::string& strTarget, const char* pData, std::size_t uSize);
-    // Renames every staged file onto its target, the first staged last; reports the first failure.
+    // Renames every staged file onto its target, the first staged last: all of them, or none and the
+    // earlier targets as they were; reports the failure.
     bool Commit();
     void Discard();
 

@@ -115,6 +115,11 @@ void CTreeGeometryFBXExporter::WriteBindPose()
     };
 }
 
+bool CTreeGeometryFBXExporter::WritesInPlace(const SExportOptions& sOptions) const
+{
+    return !IsGameExporter() && (sOptions.m_bAnimationGrowth || sOptions.m_bAnimationWind);
+}
+
 bool CTreeGeometryFBXExporter::WriteMaterials()
 {
     const std::string strSidePath = ExportPaths::Stem(m_strPath) + ".avmat";

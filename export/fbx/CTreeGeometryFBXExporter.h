@@ -49,7 +49,8 @@ public:
     bool Export(CTreeGeometry& geometry, const std::string& strPath) override;
     void DeclareOptions(std::set<int>& setOptions) const override;
     // The scene names its point caches by absolute path; its staged files go into place whole.
-    bool WritesInPlace() const override { return true; }
+    // Only the animated scene names its point caches by absolute path.
+    bool WritesInPlace(const SExportOptions& sOptions) const override;
 
     bool ExportGeometry();
     // One bind pose for every skinned mesh and the bones its clusters link to.

@@ -121,9 +121,15 @@ bool CTreeGeometryFBXGameExporter::WriteMaterials()
         SetPhongDefaults(phong);
         // Without a renderer for the packer (no graphics context) the material names no maps.
         std::vector<SPackedTexture> aOutputs;
-        if (geometry.m_pTexturePackRenderer != nullptr)
-            geometry.PackTextures(material, m_strPath, aOutputs, true, nullptr);
-        if (sideFile.IsOpen())
+        // A material whose textures failed to pack gets no side-file entry and no maps.
+        bool bPacked = true;
+        if (geometry.m_pTexturePackRenderer != nullptr &&
+            !geometry.PackTextures(material, m_strPath, aOutputs, true, nullptr))
+        {
+            bPacked = false;
+            aOutputs.clear();
+        }
+        if (bPacked && sideFile.IsOpen())
             geometry.WriteGameMaterial(sideFile, material, aOutputs,
                                        material.Name.find("_Billboard_Mat") != std::string::npos);
         aOutputs.resize(std::min<std::size_t>(aOutputs.size(), 2));

@@ -61,7 +61,7 @@ bool CTreeGeometryOBJExporter::WriteMaterialLibrary(CExportTextFile& library)
 {
     const std::string strStem = ExportPaths::Stem(m_strPath);
     ExportMaterialSteps::WriteSideFile(*m_pGeometry, strStem + ".avmat", m_strPath);
-    if (!library.Open(strStem + ".mtl"))
+    if (!library.Open(ExportPaths::Folder(m_strPath) + ExportPaths::MaterialLibraryName(m_strPath)))
         return false;
     library.WriteLiteral("# Wavefront Object Material File\n");
     library.WriteLiteral("# Generated using Arborvane tools\n\n");
@@ -108,7 +108,7 @@ bool CTreeGeometryOBJExporter::ExportGeometry()
         return false;
     if (ZelSysApp* pApp = ZelSysApp::Get())
         pApp->ReportExportProgress(QStringLiteral("Exporting geometry"), 0.0f);
-    if (!m_writer.Open(m_strPath, ExportPaths::BaseName(m_strPath) + ".mtl"))
+    if (!m_writer.Open(m_strPath, ExportPaths::MaterialLibraryName(m_strPath)))
         return false;
     // A cancelled export replaces neither file: both are dropped with their temporary names.
     if (!m_writer.WriteNode(m_pGeometry->m_sRoot))

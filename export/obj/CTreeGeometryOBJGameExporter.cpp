@@ -80,7 +80,7 @@ bool CTreeGeometryOBJGameExporter::ExportGeometry()
     m_pGeometry->WriteGameMaterialFile(materialWriter, strStem + ".avgmat");
 
     CExportTextFile library;
-    if (!library.Open(strStem + ".mtl"))
+    if (!library.Open(ExportPaths::Folder(m_strPath) + ExportPaths::MaterialLibraryName(m_strPath)))
     {
         materialWriter.Discard();
         return false;
@@ -117,9 +117,10 @@ bool CTreeGeometryOBJGameExporter::ExportGeometry()
             {
                 library.WriteLiteral("map_bump ");
                 library.Write(aOutputs[1].m_strFile);
-                library.WriteLiteral("\nbump ");
+                // Options go before the file name: readers take anything after it as part of the name.
+                library.WriteLiteral("\nbump -bm 1 ");
                 library.Write(aOutputs[1].m_strFile);
-                library.WriteLiteral(" -bm 1\n");
+                library.WriteLiteral("\n");
             }
         }
         library.WriteLiteral("\n\n");
@@ -134,7 +135,7 @@ bool CTreeGeometryOBJGameExporter::ExportGeometry()
     }
 
     ObjGameProgress("Exporting geometry", 0.0f);
-    const std::string strLibraryName = ExportPaths::BaseName(m_strPath) + ".mtl";
+    const std::string strLibraryName = ExportPaths::MaterialLibraryName(m_strPath);
     // Every LOD file is kept under its temporary name until all are complete.
     std::vector<std::unique_ptr<SObjWriter>> apFiles;
     bool bResult = true;

@@ -79,13 +79,7 @@ void SRawXmlStream::WriteRawMeshes(CTreeGeometry& geometry, bool bWithTangents)
         m_writer.WriteAttributeInt("FlipNormals", pMesh->FlipNormals ? 1 : 0);
         m_writer.WriteAttributeInt("FixWinding", pMesh->FixWinding ? 1 : 0);
 
-        const SUnwrapChart* pChart = nullptr;
-        if (o.BakesCharts())
-        {
-            const auto it = geometry.m_mapBakedMaterials.find(geometry.MakeBatchMaterialKey(batch, false, o.m_bGameExport, 0));
-            if (it != geometry.m_mapBakedMaterials.end())
-                pChart = &it->second;
-        }
+        const SUnwrapChart* pChart = geometry.FindBatchChart(batch);
         for (std::size_t uLod = 0; uLod < pLevels->m_vLods.size(); ++uLod)
         {
             const CAssets::SMeshLod& lod = pLevels->m_vLods[uLod];
@@ -110,12 +104,7 @@ void SRawXmlStream::WriteRawMeshes(CTreeGeometry& geometry, bool bWithTangents)
                         }
                         float u = v.TexCoord[0];
                         float w = v.TexCoord[1];
-                        if (pChart != nullptr)
-                        {
-                            u += batch.m_vecTileShift[0];
-                            w += batch.m_vecTileShift[1];
-                            CTreeGeometry::PlaceInChart(*pChart, u, w);
-                        }
+                        CTreeGeometry::PlaceBatchTexCoord(pChart, batch, u, w);
                         lists.Float("TexcoordU", u);
                         lists.Float("TexcoordV", w);
                         lists.Vector("VertexColorR", "VertexColorG", "VertexColorB", v.Color);

@@ -101,7 +101,7 @@ bool CTreeGeometryGameExporter9::ExportGameEngine9()
     w.m_nVersionMinor = 1;
     RuntimeExportSteps::FillTreeInfo(w.m_cTreeInfo, geometry);
     ExportLodSelection::AddBillboards(geometry, m_strPath);
-    w.m_cBillboardInfo.m_bHasBillboards = ExportLodSelection::HasBillboards(geometry);
+    ExportLodSelection::FillBillboardInfo(w.m_cBillboardInfo, geometry);
     ExportLodSelection::TrimLodRoots(geometry);
     bool bResult = !RuntimeExportSteps::IsCancelled();
     if (bResult)

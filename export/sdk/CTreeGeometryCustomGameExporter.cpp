@@ -132,7 +132,7 @@ bool CTreeGeometryCustomGameExporter::ExportRuntimeSdk()
     if (bResult)
     {
         ExportLodSelection::AddBillboards(geometry, m_strPath);
-        w.m_cBillboardInfo.m_bHasBillboards = ExportLodSelection::HasBillboards(geometry);
+        ExportLodSelection::FillBillboardInfo(w.m_cBillboardInfo, geometry);
         ExportLodSelection::TrimLodRoots(geometry);
         bResult = !RuntimeExportSteps::IsCancelled();
     }
@@ -160,8 +160,15 @@ bool CTreeGeometryCustomGameExporter::ExportRuntimeSdk()
             else
             {
                 RuntimeExportSteps::Progress("Exporting geometry", float(j) / float(apLods.size()));
-                AddLod(*apLods[j]);
-                bResult = !m_bLuaError;
+                // The billboard level, always the last, is packed by the billboard packer; a file
+                // without it would pass for a whole one, so a packer that fails fails the export.
+                if (w.m_cBillboardInfo.m_bHasBillboards && j + 1 == apLods.size())
+                    bResult = LoadVertexPacker(1);
+                if (bResult)
+                {
+                    AddLod(*apLods[j]);
+                    bResult = !m_bLuaError;
+                }
             }
         }
     }

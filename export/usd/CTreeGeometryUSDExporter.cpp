@@ -204,5 +204,6 @@ void CTreeGeometryUSDExporter::CleanUp()
     m_mapMaterials.clear();
     m_mapPrototypes.clear();
     m_setBadPaths.clear();
+    m_strPackedUvSet.clear();
     m_pStage.reset();
 }

@@ -113,6 +113,8 @@ protected:
     std::map<std::string, SUsdNodeRecord> m_mapPrims;
     CExportHierarchyTables m_hierarchy;
     bool m_bHierarchy = false;
+    // The first texture-coordinate set a packed mesh carries; empty while none was written.
+    std::string m_strPackedUvSet;
     // Prototype mesh paths and their positions among the instancers' targets.
     std::map<SUsdLeafKey, std::string> m_mapPrototypes;
     std::map<SUsdLeafKey, int> m_mapPrototypeIndices;

@@ -98,6 +98,10 @@ void CTreeGeometryUSDExporter::WriteLeafPrototypes(const std::string& strRootPat
         prototype.SetHidden(true);
         m_mapPrototypes[key] = strPath;
 
+        // The atlas or unwrap place of the batch that makes the prototype, as the other exports
+        // place their leaf meshes.
+        const SUnwrapChart* pChart = m_pGeometry->FindBatchChart(b);
+
         const int nVertices = int(lod.Vertices.size());
         std::vector<float> afPoints(std::size_t(nVertices) * 3);
         std::vector<float> afNormals(afPoints.size());
@@ -117,8 +121,11 @@ void CTreeGeometryUSDExporter::WriteLeafPrototypes(const std::string& strRootPat
             afColors[k * 3] = v.Color.x;
             afColors[k * 3 + 1] = v.Color.y;
             afColors[k * 3 + 2] = v.Color.z;
-            afSt[k * 2] = v.TexCoord[0];
-            afSt[k * 2 + 1] = v.TexCoord[1];
+            float u = v.TexCoord[0];
+            float w = v.TexCoord[1];
+            CTreeGeometry::PlaceBatchTexCoord(pChart, b, u, w);
+            afSt[k * 2] = u;
+            afSt[k * 2 + 1] = w;
         }
         SUsdaAttribute& st = prototype.CreateAttribute("primvars:st", "texCoord2f[]");
         st.m_strInterpolation = "vertex";

@@ -48,6 +48,8 @@ void CTreeGeometryUSDExporter::WritePackedStreams(const SGeometryNode& node, con
         afValues.reserve(aValues.size() * 2);
         for (const std::array<float, 2>& uv : aValues)
             afValues.insert(afValues.end(), uv.begin(), uv.end());
+        if (m_strPackedUvSet.empty())
+            m_strPackedUvSet = UsdPrimNames::SanitizePrimName(strSet);
         const std::string strName = "primvars:" + UsdPrimNames::SanitizePrimName(strSet);
         SUsdaAttribute& values = mesh.CreateAttribute(strName, "texCoord2f[]");
         values.m_strInterpolation = "faceVarying";

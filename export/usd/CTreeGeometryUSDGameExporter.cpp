@@ -75,6 +75,11 @@ bool CTreeGeometryUSDGameExporter::StartNode(SGeometryNode& node)
 bool CTreeGeometryUSDGameExporter::FinishNodes()
 {
     m_packed.Clear();
+    if (!m_strPackedUvSet.empty())
+        for (const std::string& strReader : m_astrReaders)
+            if (CUsdaPrim* pReader = m_pStage->GetPrim(strReader))
+                pReader->CreateAttribute("inputs:varname", "string").Set(SUsdaValue::MakeString(m_strPackedUvSet));
+    m_astrReaders.clear();
     if (!m_bPackingFailed)
     {
         if (m_sideFile.IsOpen() && !m_sideFile.Close())
@@ -113,9 +118,10 @@ void CTreeGeometryUSDGameExporter::WriteUsdGameMaterials(const std::string& strR
         // Without a renderer for the packer (no graphics context) the material names no maps.
         std::vector<SPackedTexture> aOutputs;
         std::vector<std::string> astrSuffixes;
+        // A material whose textures failed to pack is left out: no side-file entry, no prims.
         if (geometry.m_pTexturePackRenderer != nullptr &&
             !geometry.PackTextures(material, m_strPath, aOutputs, true, &astrSuffixes))
-            aOutputs.clear();
+            continue;
         if (sideFile.IsOpen())
             geometry.WriteGameMaterial(sideFile, material, aOutputs,
                                        material.Name.find("_Billboard_Mat") != std::string::npos);
@@ -128,6 +134,7 @@ void CTreeGeometryUSDGameExporter::WriteUsdGameMaterials(const std::string& strR
         CUsdaPrim* pSurface = DefineMaterialPrims(strMaterial, material, strReader, strSurface);
         if (pSurface == nullptr)
             continue;
+        m_astrReaders.push_back(strReader);
         for (std::size_t j = 0; j < aOutputs.size() && j < astrSuffixes.size(); ++j)
             if (aOutputs[j].m_bUsed)
                 WriteUsdPackedTexture(strMaterial, material.Name, astrSuffixes[j], aOutputs[j].m_strFile, strReader,

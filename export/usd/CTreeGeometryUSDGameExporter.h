@@ -2,6 +2,9 @@
 
 #include "export/runtime/CMeshPacker.h"
 #include "export/runtime/SPackedData.h"
+
+#include <string>
+#include <vector>
 #include "export/usd/CTreeGeometryUSDExporter.h"
 #include "framework/CXmlStreamWriter.h"
 
@@ -31,6 +34,9 @@ private:
     CMeshPacker m_meshPacker;
     // The streams of the node being written.
     SPackedData m_packed;
+    // The materials' primvar readers, pointed at the texture-coordinate set the packed meshes
+    // carry once the first of them is written (materials come before the meshes).
+    std::vector<std::string> m_astrReaders;
     // The node whose packing failed; the export stops there.
     std::string m_strPackingFailed;
     bool m_bPackingFailed = false;

@@ -231,9 +231,7 @@ bool WriteTextureFile(FIBITMAP* pBitmap, const std::string& strRequestedPath, in
         break;
     default: break;
     }
-    const auto Save = [&](const std::string& strTemporary)
-    { return FreeImage_Save(eFormat, pBitmap, strTemporary.c_str(), nFlags) != FALSE; };
-    if (!ZelSaveFileReplacing(strPath, Save))
+    if (!SaveImageBitmapReplacing(pBitmap, eFormat, strPath, nFlags))
     {
         ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>Could not write the texture '%s'.\n", strPath.c_str());
         return false;

@@ -69,16 +69,16 @@ SWindAnimationState& SWindAnimationState::operator=(const SWindAnimationState& o
     m_sGames = other.m_sGames;
     m_sVfx = other.m_sVfx;
     m_sLumberyard = other.m_sLumberyard;
-    // The pointer names a block of the other state; it must name the same block of this one.
-    m_pActiveParams = nullptr;
-    if (other.m_pActiveParams == &other.m_sLegacy.m_sCommon)
-        m_pActiveParams = &m_sLegacy.m_sCommon;
-    else if (other.m_pActiveParams == &other.m_sGames.m_sCommon)
+    // Always this state's own block of its kind, also when the other was never updated and
+    // points nowhere: a copy never reads another state's settings.
+    if (m_nKind == WIND_KIND_GAMES)
         m_pActiveParams = &m_sGames.m_sCommon;
-    else if (other.m_pActiveParams == &other.m_sVfx.m_sCommon)
+    else if (m_nKind == WIND_KIND_VFX)
         m_pActiveParams = &m_sVfx.m_sCommon;
-    else if (other.m_pActiveParams == &other.m_sLumberyard.m_sCommon)
+    else if (m_nKind == WIND_KIND_LUMBERYARD)
         m_pActiveParams = &m_sLumberyard.m_sCommon;
+    else
+        m_pActiveParams = &m_sLegacy.m_sCommon;
     m_sLegacyOutput = other.m_sLegacyOutput;
     m_sGamesOutput = other.m_sGamesOutput;
     m_sVfxOutput = other.m_sVfxOutput;

@@ -56,9 +56,11 @@ public:
                 if (!QFile::link(installed.filePath(strFile), root.filePath(QString(szFolder) + "/" + strFile)))
                     return false;
         }
+        // Runs without a display pack textures too (through EGL): a small atlas keeps the memory
+        // bound about the scripts, not about the atlas.
         return WriteFile("options.ini", "[Options]\nGroupingLod=Highest only\nMeshPacking=Hostile\n"
-                                        "SDKVertexPacking=Hostile\n") &&
-               WriteFile("plain.ini", "[Options]\nGroupingLod=Highest only\n") &&
+                                        "SDKVertexPacking=Hostile\nTextureAtlasResolution=512\n") &&
+               WriteFile("plain.ini", "[Options]\nGroupingLod=Highest only\nTextureAtlasResolution=512\n") &&
                WriteFile("vertex_packing/Hostile.xml",
                          "<ArborvaneVertexPacker Program=\"Hostile.lua\"><Stream Name=\"Position\">"
                          "<Attribute Type=\"float\" Count=\"3\"/></Stream></ArborvaneVertexPacker>") &&

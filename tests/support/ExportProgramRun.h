@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 // The program run as a process without a display, as a command-line export is run.
 struct SExportRun
 {
@@ -14,9 +17,19 @@ struct SExportRun
     QString m_strOutput;
 };
 
-inline SExportRun RunExportProgram(const QStringList& astrArguments)
+// nFileSizeLimit > 0 makes every write past that many bytes of a file fail, as on a full disk
+// (the system's file size limit; the signal it would send is ignored, so the write reports it).
+inline SExportRun RunExportProgram(const QStringList& astrArguments, long nFileSizeLimit = 0)
 {
     QProcess process;
+    if (nFileSizeLimit > 0)
+        process.setChildProcessModifier(
+            [nFileSizeLimit]
+            {
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit = {rlim_t(nFileSizeLimit), rlim_t(nFileSizeLimit)};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            });
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("DISPLAY");
     environment.remove("WAYLAND_DISPLAY");

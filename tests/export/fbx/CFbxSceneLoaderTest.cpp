@@ -448,6 +448,43 @@ TEST(CFbxSceneLoader, BlendShapesAndSkinsPoseTheMesh)
     }
 }
 
+// A mesh node's geometric offset moves its points; the skin's bind matrix is the node's without it,
+// so a skinned mesh keeps the offset as the bone moves it.
+TEST(CFbxSceneLoader, SkinKeepsTheMeshNodesGeometricOffset)
+{
+    CCaptureConsoleApp app;
+    QTemporaryDir dir;
+    for (const char* pType : {"Linear", "DualQuaternion"})
+    {
+        SCOPED_TRACE(pType);
+        SFbxText scene;
+        scene.Add("\tGeometry: 10, \"Geometry::Leaf\", \"Mesh\" {\n\t\tVertices: *9 {\n\t\t\ta: 0,0,0,1,0,0,0,1,0\n"
+                  "\t\t}\n\t\tPolygonVertexIndex: *3 {\n\t\t\ta: 0,1,-3\n\t\t}\n\t}");
+        scene.Add("\tModel: 11, \"Model::Leaf\", \"Mesh\" {\n\t\tProperties70:  {\n\t\t\tP: \"GeometricTranslation\", "
+                  "\"Vector3D\", \"Vector\", \"\",0,0,5\n\t\t}\n\t}");
+        scene.Connect(10, 11);
+        scene.Connect(11, 0);
+        scene.Add("\tModel: 50, \"Model::A\", \"LimbNode\" {\n\t\tProperties70:  {\n\t\t\tP: \"Lcl Translation\", "
+                  "\"Lcl Translation\", \"\", \"A\",1,0,0\n\t\t}\n\t}");
+        scene.Connect(50, 0);
+        scene.Add(std::string("\tDeformer: 20, \"Deformer::Skin\", \"Skin\" {\n\t\tSkinningType: \"") + pType + "\"\n\t}");
+        scene.Add("\tDeformer: 21, \"SubDeformer::A\", \"Cluster\" {\n\t\tIndexes: *3 {\n\t\t\ta: 0,1,2\n\t\t}\n"
+                  "\t\tWeights: *3 {\n\t\t\ta: 1,1,1\n\t\t}\n\t}");
+        scene.Connect(20, 10);
+        scene.Connect(21, 20);
+        scene.Connect(50, 21);
+        const SExtracted r = Extract(WriteFile(dir, "offset.fbx", scene.Text()));
+        ASSERT_TRUE(r.m_bLoaded) << app.TakeText();
+        std::vector<std::array<float, 3>> aPoints;
+        for (const SMeshLodVertex& v : r.m_lod.Vertices)
+            aPoints.push_back({std::round(v.Position.x * 1000.0f) / 1000.0f, std::round(v.Position.y * 1000.0f) / 1000.0f,
+                               std::round(v.Position.z * 1000.0f) / 1000.0f});
+        std::sort(aPoints.begin(), aPoints.end());
+        const std::vector<std::array<float, 3>> aExpected = {{1, 0, 5}, {1, 1, 5}, {2, 0, 5}};
+        EXPECT_EQ(aPoints, aExpected);
+    }
+}
+
 namespace
 {
 // A quad as the smallest binary file a reader takes: compressed points, so a zlib stream too.

@@ -189,6 +189,28 @@ TEST(CTreeGeometryOBJExporter, GameWritesOneFilePerKeptLod)
     }
 }
 
+// "mtllib" lists file names split at white space: a tree named with spaces gets a library whose
+// name has none, which a reader finds and reads whole, in both flavours.
+TEST(CTreeGeometryOBJExporter, LibraryOfANameWithSpacesIsReadWhole)
+{
+    CCaptureConsoleApp app;
+    for (const bool bGame : {false, true})
+    {
+        SCOPED_TRACE(bGame);
+        QTemporaryDir dir;
+        SExportOptions options = ObjTestOptions(bGame);
+        options.m_bTextureSkipWriting = true;
+        SExportTestGeometry test(options);
+        ASSERT_TRUE(test.m_pGeometry->Export((dir.path() + "/my oak tree.obj").toStdString()));
+        const std::string strObj = ReadExportFile(dir.path() + "/my oak tree.obj");
+        EXPECT_NE(strObj.find("\nmtllib my_oak_tree.mtl\n"), std::string::npos);
+        EXPECT_TRUE(QFileInfo::exists(dir.path() + "/my_oak_tree.mtl"));
+        EXPECT_FALSE(QFileInfo::exists(dir.path() + "/my oak tree.mtl"));
+        const SObjReadBack sBack = ReadObjBack(dir.path() + "/my oak tree.obj");
+        EXPECT_TRUE(sBack.m_setMaterials.count("Bark_Mat") == 1) << sBack.m_setMaterials.size();
+    }
+}
+
 TEST(CTreeGeometryOBJExporter, SpecularExponentFollowsGloss)
 {
     EXPECT_FLOAT_EQ(CTreeGeometryOBJExporter::SpecularExponent(0.0f), 1.0f);

@@ -181,6 +181,37 @@ TEST(CTreeGeometryUSDExporter, StillExportHoldsTheGeometryMaterialsInstancesAndS
     EXPECT_TRUE(bSpine);
 }
 
+// Leaf mesh prototypes take the unwrap place of the batch that makes them, as the node meshes do:
+// here the UDIM tile 1012, one tile right and one up.
+TEST(CTreeGeometryUSDExporter, LeafPrototypesTakeTheirUnwrapPlace)
+{
+    QTemporaryDir dir;
+    SExportOptions options = FullOptions();
+    options.m_bUnwrapUVs = true;
+    options.m_bIncludeLightmapUVs = false;
+    SUsdTestExport test(options);
+    SMeshInfo& mesh = *test.m_tree.m_model.GetAssets()->GetMesh(9);
+    mesh.m_vLods[0].Vertices[1].TexCoord[0] = 0.5f;
+    mesh.m_vLods[0].Vertices[2].TexCoord[1] = 0.25f;
+    std::size_t uCharts = 0;
+    for (SGeometryBatch& batch : test.m_pGeometry->m_aBatches)
+    {
+        if (batch.m_nMeshAssetId != 9)
+            continue;
+        SUnwrapChart& chart = test.m_pGeometry->m_mapBakedMaterials[test.m_pGeometry->MakeBatchMaterialKey(batch, true, false, 0)];
+        chart.m_nTile = 1012;
+        chart.m_vUvMin[0] = chart.m_vUvMin[1] = 0.0f;
+        chart.m_vUvMax[0] = chart.m_vUvMax[1] = 1.0f;
+        ++uCharts;
+    }
+    ASSERT_GT(uCharts, 0u);
+    const UsdaCheck::SResult result = test.Export(dir.filePath(QStringLiteral("tree.usd")));
+    const UsdaCheck::SAttribute* pSt = result.FindAttribute("/tree/LeafMeshes/Leaf_Mat_Mat_oak_leaf_lod0", "primvars:st");
+    ASSERT_NE(pSt, nullptr) << test.m_strText.substr(0, 4000);
+    ASSERT_TRUE(pSt->m_default);
+    EXPECT_EQ(pSt->m_default->m_adNumbers, (std::vector<double>{1.0, 1.0, 1.5, 1.0, 1.0, 1.25}));
+}
+
 TEST(CTreeGeometryUSDExporter, TheSameExportWritesTheSameBytes)
 {
     QTemporaryDir dir;

@@ -261,6 +261,30 @@ TEST(SWindAnimationState, CopyAdvancesOnItsOwnBlock)
     EXPECT_EQ(assigned.m_pActiveParams, &assigned.m_sGames.m_sCommon);
 }
 
+// A state never updated by a wind object points nowhere; its copies still point at their own
+// block of their kind, so they read their own gust settings.
+TEST(SWindAnimationState, CopyOfAFreshStatePointsAtItsOwnBlock)
+{
+    for (const std::int32_t nKind : {WIND_KIND_VFX, WIND_KIND_GAMES, WIND_KIND_LUMBERYARD, WIND_KIND_LEGACY_BEST})
+    {
+        const SWindAnimationState fresh(nKind);
+        const SWindAnimationState copy(fresh);
+        SWindAnimationState assigned;
+        assigned = fresh;
+        const SWindCommonParams* apExpected[2] = {};
+        for (int i = 0; i < 2; ++i)
+        {
+            const SWindAnimationState& state = i == 0 ? copy : assigned;
+            apExpected[i] = nKind == WIND_KIND_VFX          ? &state.m_sVfx.m_sCommon
+                            : nKind == WIND_KIND_GAMES      ? &state.m_sGames.m_sCommon
+                            : nKind == WIND_KIND_LUMBERYARD ? &state.m_sLumberyard.m_sCommon
+                                                            : &state.m_sLegacy.m_sCommon;
+        }
+        EXPECT_EQ(copy.m_pActiveParams, apExpected[0]) << nKind;
+        EXPECT_EQ(assigned.m_pActiveParams, apExpected[1]) << nKind;
+    }
+}
+
 TEST(SWindAnimationState, WarmUpAdvancesFromAReset)
 {
     SWindAnimationState state = MakeWindState(WIND_KIND_LEGACY_BEST, 5.0f, 2.5f);

@@ -1,0 +1,60 @@
+#include "tests/support/FileBytes.h"
+#include "tests/support/InstalledSamplePath.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A game export of the Hazel sample with billboards, with the test run's display or without any
+// display at all (as on a build server).
+QString RunGameExport(const QString& strFolder, const QString& strOptions, bool bDisplay)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!bDisplay)
+    {
+        environment.remove("DISPLAY");
+        environment.remove("WAYLAND_DISPLAY");
+        environment.remove("QT_QPA_PLATFORM");
+    }
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(AV_APP_PATH,
+                  {InstalledSamplePath("Learning/Hazel.avp"), "-export_game", strFolder + "/tree.fbx", "-export_options", strOptions});
+    EXPECT_TRUE(process.waitForFinished(300000));
+    EXPECT_EQ(process.exitCode(), 0);
+    return QString::fromUtf8(process.readAll());
+}
+
+} // namespace
+
+// Without a display the program makes its own OpenGL context, so the same command packs the same
+// textures and renders the same billboards, byte for byte.
+TEST(CCommandLineHeadlessContext, GameExportWithoutADisplayWritesTheSameFiles)
+{
+    QTemporaryDir dir;
+    const QString strOptions = dir.filePath("options.ini");
+    QFile options(strOptions);
+    ASSERT_TRUE(options.open(QIODevice::WriteOnly));
+    options.write("[Options]\nGroupingLod=LODs + billboard\nBillboardCount=3\nTextureBillboardResolution=256\n"
+                  "TextureAtlasResolution=256\n");
+    options.close();
+    ASSERT_TRUE(QDir(dir.path()).mkdir("display") && QDir(dir.path()).mkdir("headless"));
+    const QString strDisplay = RunGameExport(dir.filePath("display"), strOptions, true);
+    const QString strHeadless = RunGameExport(dir.filePath("headless"), strOptions, false);
+    EXPECT_FALSE(strHeadless.contains("need OpenGL")) << qPrintable(strHeadless);
+    const QStringList astrFiles = QDir(dir.filePath("display")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    EXPECT_EQ(QDir(dir.filePath("headless")).entryList(QDir::Files | QDir::Hidden, QDir::Name), astrFiles)
+        << qPrintable(strHeadless);
+    EXPECT_TRUE(astrFiles.contains("tree_Billboard_Color.png")) << qPrintable(strDisplay);
+    EXPECT_TRUE(astrFiles.contains("tree_Color.png")) << qPrintable(strDisplay);
+    for (const QString& strFile : astrFiles)
+        EXPECT_TRUE(ReadBytes(dir.filePath("display/" + strFile)) == ReadBytes(dir.filePath("headless/" + strFile)))
+            << qPrintable(strFile);
+}
