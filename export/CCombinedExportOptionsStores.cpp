@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -31,17 +32,25 @@ QFileInfoList SortedPresetFiles(const QString& strFolder)
     return aFiles;
 }
 
-// Writes through a settings object at a temporary name beside the target, which the target takes
-// only once the whole file was written.
+// Composes the file through a settings object in a scratch folder, then writes it whole over the
+// target, which keeps its earlier content when that fails.
 bool WriteIniReplacing(const QString& strPath, const std::function<void(QSettings&)>& fnWrite)
 {
-    return ZelSaveFileReplacing(strPath.toStdString(), [&](const std::string& strTemporary) {
-        QSettings settings(QString::fromStdString(strTemporary), QSettings::IniFormat);
-        settings.clear();
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return false;
+    const QString strScratch = scratch.filePath(QStringLiteral("options.ini"));
+    {
+        QSettings settings(strScratch, QSettings::IniFormat);
         fnWrite(settings);
         settings.sync();
-        return settings.status() == QSettings::NoError && QFileInfo(settings.fileName()).isFile();
-    });
+        if (settings.status() != QSettings::NoError)
+            return false;
+    }
+    QFile file(strScratch);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return ZelWriteFileReplacing(strPath.toStdString(), file.readAll().toStdString());
 }
 } // namespace
 
