@@ -2,6 +2,7 @@
 
 #include "framework/DirectionPacking.h"
 #include "framework/SMeshVertex.h"
+#include "geometry/wind/WindVertexModels.h"
 
 #include <algorithm>
 
@@ -34,4 +35,16 @@ void FillWindVertexData(float afWind[16], const SMeshVertex& v, int nKind)
         put3(afWind + 10, UnpackDirection(e1));
         put3(afWind + 13, UnpackDirection(e2));
     }
+}
+
+void FillGamesWindData(SGamesWindVertex& r, const float afWind[16])
+{
+    const float* w = afWind;
+    r.m_vecNoisePoint1 = SVector3(w[0], w[1], w[2]);
+    r.m_vecDirection1 = SVector3(w[3], w[4], w[5]);
+    r.m_fWeight1 = w[6];
+    r.m_vecNoisePoint2 = SVector3(w[7], w[8], w[9]);
+    r.m_vecDirection2 = SVector3(w[10], w[11], w[12]);
+    r.m_fWeight2 = w[13];
+    r.m_fRippleWeight = w[14];
 }

@@ -43,13 +43,7 @@ SVector3 ExportWindPosition(const SMeshVertex& v, int nKind, int nClass, const S
         std::copy_n(kafSceneFrame, 12, r.m_afSceneFrame);
         r.m_sFrame = GetWindGamesFrame(state);
         r.m_vecPosition = v.m_vecPosition;
-        r.m_vecNoisePoint1 = SVector3(w[0], w[1], w[2]);
-        r.m_vecDirection1 = SVector3(w[3], w[4], w[5]);
-        r.m_fWeight1 = w[6];
-        r.m_vecNoisePoint2 = SVector3(w[7], w[8], w[9]);
-        r.m_vecDirection2 = SVector3(w[10], w[11], w[12]);
-        r.m_fWeight2 = w[13];
-        r.m_fRippleWeight = w[14];
+        FillGamesWindData(r, w);
         GamesEvaluateVertex(r);
         return r.m_vecPosition;
     }
