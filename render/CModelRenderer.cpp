@@ -407,7 +407,8 @@ void CModelRenderer::UpdateShaderConstants(const SCameraView& view)
 int CModelRenderer::ViewportWindKind()
 {
     CFan* pFan = m_model.GetFan();
-    if (pFan == nullptr || m_model.IsAmbientOcclusionRendering())
+    // Occlusion volumes, billboards and test images show the tree at rest.
+    if (pFan == nullptr || m_model.IsAmbientOcclusionRendering() || m_model.IsImageRender())
         return WIND_KIND_NONE;
     const bool bBlowing = m_model.IsLiveWindOn() || m_model.GetTimelineData().m_bWind;
     // The kinds whose wind model the standard vertex stage has; the programs were built for the
