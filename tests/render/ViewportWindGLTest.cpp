@@ -37,6 +37,18 @@ SVector3 ExportWindPosition(const SMeshVertex& v, int nKind, int nClass, const S
 {
     float w[16];
     FillWindVertexData(w, v, nKind);
+    if (nKind == WIND_KIND_LUMBERYARD)
+    {
+        SLumberyardWindVertex r;
+        std::copy_n(kafSceneFrame, 12, r.m_afSceneFrame);
+        r.m_sFrame = GetWindLumberyardFrame(state);
+        r.m_vecPosition = v.m_vecPosition;
+        r.m_vecNormal = v.m_vecNormal;
+        r.m_vecColor = SVector3(float(v.m_uiColor & 0xFFu), float((v.m_uiColor >> 8) & 0xFFu),
+                                float((v.m_uiColor >> 16) & 0xFFu)) / 255.0f;
+        LumberyardEvaluateVertex(r);
+        return r.m_vecPosition;
+    }
     if (nKind == WIND_KIND_GAMES)
     {
         SGamesWindVertex r;
@@ -100,6 +112,8 @@ struct SWindSample
 {
     const char* m_pPath;
     int m_nKind;
+    // The wind object's "Settings:Mode" to switch to first, or -1 to keep the sample's.
+    int m_nMode = -1;
 };
 
 class ViewportWind : public ::testing::TestWithParam<SWindSample>
@@ -118,10 +132,12 @@ TEST_P(ViewportWind, TheVertexStageMovesVerticesAsTheExportsWindModel)
     ASSERT_TRUE(tree.Load(GetParam().m_pPath));
     CTreeModel& model = tree.Model();
     CModelRenderer renderer(model);
-    ASSERT_TRUE(model.ComputeHeadless(0));
-    ASSERT_TRUE(renderer.LoadShaders());
     CFan* pFan = model.GetFan();
     ASSERT_NE(pFan, nullptr);
+    if (GetParam().m_nMode >= 0)
+        pFan->FindProperty(QStringLiteral("Settings:Mode"))->SetInt(GetParam().m_nMode);
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    ASSERT_TRUE(renderer.LoadShaders());
     ASSERT_EQ(pFan->GetWindKind(), GetParam().m_nKind);
     pFan->FindProperty(QStringLiteral("Settings:Enabled"))->SetBool(true);
     SWindAnimationState& state = model.GetWindState();
@@ -194,4 +210,6 @@ TEST_P(ViewportWind, TheVertexStageMovesVerticesAsTheExportsWindModel)
 INSTANTIATE_TEST_SUITE_P(Samples, ViewportWind,
                          ::testing::Values(SWindSample{"Learning/Hazel.avp", WIND_KIND_VFX},
                                            SWindSample{"VFX/Oak.avp", WIND_KIND_VFX},
-                                           SWindSample{"Games/Linden.avp", WIND_KIND_GAMES}));
+                                           SWindSample{"Games/Linden.avp", WIND_KIND_GAMES},
+                                           SWindSample{"Games/Linden.avp", WIND_KIND_LUMBERYARD,
+                                                       CFan::knModeLumberyard}));
