@@ -1,10 +1,10 @@
 #include "geometry/CTreeGeometry.h"
 
-#include "framework/DirectionPacking.h"
 #include "framework/SMatrix4x4.h"
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
 #include "framework/ZelDisplayObject.h"
+#include "geometry/wind/WindVertexData.h"
 #include "mesh/SSkinMesh.h"
 #include "model/CTreeModel.h"
 
@@ -32,36 +32,6 @@ SVector3 RotateAppendAbout(const SVector3& v, const SVector3& n, float fTheta)
     return v * c + n * ((1.0f - c) * n.Dot(v)) + n.Cross(v) * s;
 }
 
-void FillAppendWind(float* afWind, const SMeshVertex& v, int nKind)
-{
-    const float* a = v.m_sAttributes.m_afValues;
-    const float e0 = v.m_afTexCoords[2];
-    const float e1 = v.m_afTexCoords[3];
-    const float e2 = v.m_afAnchor[3];
-    auto put3 = [](float* p, const SVector3& u) { p[0] = u.x; p[1] = u.y; p[2] = u.z; };
-    if (nKind == 7)
-    {
-        const float af[16] = {a[0], a[3], a[6], a[9], a[1], a[4], a[7], a[10], a[2], a[5], a[8], a[11], e0, e1, e2,
-                              v.m_fBinormalW};
-        std::copy(af, af + 16, afWind);
-    }
-    else if (nKind == 6)
-    {
-        afWind[0] = a[0]; afWind[1] = a[1]; afWind[2] = a[2];
-        put3(afWind + 3, UnpackDirection(a[8]));
-        afWind[6] = a[3]; afWind[7] = a[4]; afWind[8] = a[5]; afWind[9] = a[6];
-        put3(afWind + 10, UnpackDirection(a[9]));
-        afWind[13] = a[7]; afWind[14] = e0; afWind[15] = 0.0f;
-    }
-    else
-    {
-        afWind[0] = a[0]; afWind[1] = a[1]; afWind[2] = a[2]; afWind[3] = a[3];
-        put3(afWind + 4, UnpackDirection(e0));
-        afWind[7] = e1; afWind[8] = e2; afWind[9] = e0;
-        put3(afWind + 10, UnpackDirection(e1));
-        put3(afWind + 13, UnpackDirection(e2));
-    }
-}
 // Calls addFace(corners, corner count) for every face of the pass's range that is not
 // degenerate, quads split in two for game exports.
 template <class TPass, class TAddFace>
@@ -442,7 +412,7 @@ void CTreeGeometry::FillExportVertex(SExportVertex& e, std::uint32_t uIndex, con
         e.m_vecAuxiliary = SVector3(pX->m_afValues7[2], pX->m_afValues7[3], pX->m_afValues7[4]);
         e.m_nBoneId = std::uint32_t(pX->m_nBoneId);
     }
-    FillAppendWind(e.m_afWind, V, GetWindStateKind());
+    FillWindVertexData(e.m_afWind, V, GetWindStateKind());
     e.m_vecWindBranch1Origin = b.m_vecWindBranch1Origin;
     e.m_vecWindBranch2Origin = b.m_vecWindBranch2Origin;
     e.m_fBlend = std::clamp(V.m_afLodData[3], 0.0f, 1.0f);

@@ -3,6 +3,7 @@
 #include "framework/CSplineProperty.h"
 #include "geometry/wind/SWindFrames.h"
 #include "geometry/wind/WindMaths.h"
+#include "geometry/wind/WindVertexData.h"
 #include "geometry/wind/WindVertexModels.h"
 #include "model/CTreeModel.h"
 #include "model/STimelineData.h"
@@ -142,18 +143,11 @@ void FillLegacyWindRecord(SLegacyWindVertex& r, const SExportVertex& e, SLegacyE
 
 void FillGamesWindRecord(SGamesWindVertex& r, const SExportVertex& e)
 {
-    const float* w = e.m_afWind;
     r.m_vecPosition = e.m_vecAnchor + e.m_vecOffset;
     r.m_vecNormal = e.m_vecNormal;
     r.m_vecBinormal = e.m_vecBinormal;
     r.m_vecTangent = e.m_vecTangent;
-    r.m_vecNoisePoint1 = SVector3(w[0], w[1], w[2]);
-    r.m_vecDirection1 = SVector3(w[3], w[4], w[5]);
-    r.m_fWeight1 = w[6];
-    r.m_vecNoisePoint2 = SVector3(w[7], w[8], w[9]);
-    r.m_vecDirection2 = SVector3(w[10], w[11], w[12]);
-    r.m_fWeight2 = w[13];
-    r.m_fRippleWeight = w[14];
+    FillGamesWindData(r, e.m_afWind);
 }
 
 void FillLumberyardWindRecord(SLumberyardWindVertex& r, const SExportVertex& e)

@@ -268,6 +268,7 @@ public:
     // Set by the window while it renders an offscreen image: the update step then keeps the
     // export geometry's lightmap layout current.
     void SetImageRender(bool bImageRender) { m_bImageRender = bImageRender; }
+    bool IsImageRender() const { return m_bImageRender; }
     // The drawn geometry changed since the export geometry was last refreshed.
     bool IsGeometryChanged() const { return m_bGeometryChanged; }
     void SetSequenceMode(bool bSequenceMode) { m_bSequenceMode = bSequenceMode; }

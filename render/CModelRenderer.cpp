@@ -8,11 +8,13 @@
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "nodes/branch/CBranchNode.h"
+#include "render/CTreeBufferGL.h"
 #include "render/ImageRenderSwitches.h"
 #include "render/SShaderConstants.h"
 #include "scene/forces/CForceObject.h"
 #include "scene/helpers/ZelLight.h"
 #include "scene/wind/CFan.h"
+#include "scene/wind/SWindAnimationState.h"
 
 #include <QDir>
 #include <QString>
@@ -380,6 +382,7 @@ void CModelRenderer::UpdateShaderConstants(const SCameraView& view)
     c[SShaderConstants::knAmbientIntensity] = m_model.GetAmbientIntensity();
     for (int i = 0; i < CTreeModel::knScreenshotAssistInputs; i += 4)
         c.Set4(SShaderConstants::knScreenshotAssist + i, m_model.GetScreenshotAssistInputs() + i);
+    UpdateWindConstants();
     c[SShaderConstants::knImageSwitches] = g_fFloatOutput;
     c[SShaderConstants::knImageSwitches + 1] = g_fClipBelowGround;
     for (int nRow = 0; nRow < 3; ++nRow)
@@ -399,6 +402,33 @@ void CModelRenderer::UpdateShaderConstants(const SCameraView& view)
         c.Set4(SShaderConstants::knLightColors + 4, afDiffuse);
         c.Set4(SShaderConstants::knLightColors + 8, afSpecular);
     }
+}
+
+int CModelRenderer::ViewportWindKind()
+{
+    CFan* pFan = m_model.GetFan();
+    // Occlusion volumes, billboards and test images show the tree at rest.
+    if (pFan == nullptr || m_model.IsAmbientOcclusionRendering() || m_model.IsImageRender())
+        return WIND_KIND_NONE;
+    const bool bBlowing = m_model.IsLiveWindOn() || m_model.GetTimelineData().m_bWind;
+    // The kinds whose wind model the standard vertex stage has; the programs were built for the
+    // wind object's kind.
+    const int nKind = pFan->GetWindKind();
+    const bool bMoved = nKind == WIND_KIND_GAMES || nKind == WIND_KIND_VFX || nKind == WIND_KIND_LUMBERYARD;
+    return bBlowing && bMoved && m_model.GetWindState().m_nKind == nKind ? nKind : WIND_KIND_NONE;
+}
+
+void CModelRenderer::UpdateWindConstants()
+{
+    SShaderConstants& c = g_ShaderConstants;
+    const int nKind = ViewportWindKind();
+    CTreeBufferGL::SetWindDrawing(nKind);
+    c[SShaderConstants::knWindSwitch] = nKind != WIND_KIND_NONE ? 1.0f : 0.0f;
+    if (nKind == WIND_KIND_NONE)
+        return;
+    const auto& aafRows = m_model.GetWindConstants();
+    for (std::size_t i = 0; i < aafRows.size(); ++i)
+        c.Set4(SShaderConstants::knWindEntries + 4 * int(i), aafRows[i].data());
 }
 
 void CModelRenderer::SetTransparencyStates()

@@ -134,6 +134,11 @@ public:
     std::uint64_t GetDrawnPrimitiveCount() const { return m_uiDrawnPrimitives; }
 
 private:
+    // The wind kind the vertex stage moves the tree by in this frame (9 for none): the wind object's
+    // while it blows and the programs have its wind model.
+    int ViewportWindKind();
+    // The model's wind rows and the wind switch into the block, and the kind to the batches' draws.
+    void UpdateWindConstants();
     // The model's bake values into the block the next bound program uploads.
     void CopyBakeValues() const;
     // The switches as the constant block holds them now, as the programs' branches read them.

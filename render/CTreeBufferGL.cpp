@@ -2,6 +2,7 @@
 
 #include "framework/SMeshVertex.h"
 #include "framework/ZelSysApp.h"
+#include "geometry/wind/WindVertexData.h"
 
 #include <QString>
 
@@ -89,6 +90,21 @@ void PackDrawVertices(const std::vector<SMeshVertex>& aVertices, std::vector<SDr
         d.m_afAnchor[2] = v.m_afAnchor[2];
         d.m_uiColor = v.m_uiColor;
     }
+}
+
+// The sixteen wind values of a vertex go to four attributes the vertex stage reads as wind data
+// only while a wind kind is drawn: the branch wind beta and gamma, the binormal and the tangent.
+constexpr GLuint kauiWindAttributes[4] = {7, 8, 2, 3};
+constexpr int knWindFloats = 16;
+constexpr int knNoWind = 9;
+
+int s_nWindDrawing = knNoWind;
+
+void PackWindVertices(const std::vector<SMeshVertex>& aVertices, int nKind, std::vector<float>& aPacked)
+{
+    aPacked.resize(aVertices.size() * knWindFloats);
+    for (std::size_t i = 0; i < aVertices.size(); ++i)
+        FillWindVertexData(aPacked.data() + i * knWindFloats, aVertices[i], nKind);
 }
 
 bool UseBufferObjects()
@@ -204,7 +220,7 @@ CTreeBufferGL::~CTreeBufferGL()
     if (glDeleteBuffers == nullptr)
         return;
     const GLuint auiNames[] = {m_uiVertexBuffer, m_uiIndexBuffer, m_uiLineIndexBuffer, m_auiListBuffers[0],
-                               m_auiListBuffers[1], m_auiListBuffers[2]};
+                               m_auiListBuffers[1], m_auiListBuffers[2], m_uiWindBuffer};
     for (const GLuint uiName : auiNames)
     {
         if (uiName != 0)
@@ -273,6 +289,16 @@ void CTreeBufferGL::RefreshVB(CTreeBuffer& buffer)
     gl.m_uiUploadedRevision = buffer.GetRevision();
 }
 
+void CTreeBufferGL::SetWindDrawing(int nKind)
+{
+    s_nWindDrawing = nKind;
+}
+
+int CTreeBufferGL::GetWindDrawing()
+{
+    return s_nWindDrawing;
+}
+
 bool CTreeBufferGL::BindVertexArrays(const CTreeBuffer& buffer, bool bBufferObjects)
 {
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
@@ -291,7 +317,45 @@ bool CTreeBufferGL::BindVertexArrays(const CTreeBuffer& buffer, bool bBufferObje
         glEnableVertexAttribArray(i);
         glVertexAttribPointer(i, a.m_nComponents, a.m_eType, a.m_bNormalised, nStride, pBase + a.m_nOffset);
     }
+    if (s_nWindDrawing != knNoWind)
+        BindWindArrays(buffer, bBufferObjects);
     return true;
+}
+
+void CTreeBufferGL::BindWindArrays(const CTreeBuffer& buffer, bool bBufferObjects)
+{
+    const bool bCurrent = m_nWindKind == s_nWindDrawing && m_uiWindRevision == buffer.GetRevision() &&
+                          (bBufferObjects ? m_uiWindBuffer != 0 : !m_aClientWind.empty());
+    if (!bCurrent)
+    {
+        PackWindVertices(buffer.GetVertices(), s_nWindDrawing, m_aClientWind);
+        if (bBufferObjects)
+        {
+            if (m_uiWindBuffer == 0)
+                glGenBuffers(1, &m_uiWindBuffer);
+            glBindBuffer(GL_ARRAY_BUFFER, m_uiWindBuffer);
+            const GLenum eFirst = DrainOpenGLErrors("CTreeBuffer::WindVB", true);
+            const std::uint64_t nBytes = std::uint64_t(m_aClientWind.size()) * sizeof(float);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(nBytes), m_aClientWind.data(), GL_STATIC_DRAW);
+            CheckUploadError(eFirst, nBytes);
+            std::vector<float>().swap(m_aClientWind);
+        }
+        m_nWindKind = s_nWindDrawing;
+        m_uiWindRevision = buffer.GetRevision();
+    }
+    const char* pBase = nullptr;
+    if (bBufferObjects)
+        glBindBuffer(GL_ARRAY_BUFFER, m_uiWindBuffer);
+    else
+        pBase = reinterpret_cast<const char*>(m_aClientWind.data());
+    for (int k = 0; k < 4; ++k)
+    {
+        glEnableVertexAttribArray(kauiWindAttributes[k]);
+        glVertexAttribPointer(kauiWindAttributes[k], 4, GL_FLOAT, GL_FALSE, knWindFloats * sizeof(float),
+                              pBase + k * 4 * sizeof(float));
+    }
+    if (bBufferObjects)
+        glBindBuffer(GL_ARRAY_BUFFER, m_uiVertexBuffer);
 }
 
 void CTreeBufferGL::UnbindVertexArrays(bool bBufferObjects)

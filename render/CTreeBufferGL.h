@@ -37,10 +37,18 @@ public:
     // Draws the batch's vertices through one of its index lists.
     static bool DrawIndexList(CTreeBuffer& buffer, EIndexList eList);
 
+    // The wind kind whose per-vertex data the draws that follow bind beside the vertices (9 for
+    // none): the model's drawing sets it for its own batches, as the vertex stage of the programs
+    // it binds moves the vertices by that kind. The data is packed on first use for a kind.
+    static void SetWindDrawing(int nKind);
+    static int GetWindDrawing();
+
     // Pushes the client state and points the attributes at the vertices: the packed ones of the
     // buffer objects, or all twelve of the list.
     bool BindVertexArrays(const CTreeBuffer& buffer, bool bBufferObjects);
     void UnbindVertexArrays(bool bBufferObjects);
+    // Packs the wind data for the kind drawn when stale and points the four wind attributes at it.
+    void BindWindArrays(const CTreeBuffer& buffer, bool bBufferObjects);
 
     std::uint32_t m_uiVertexBuffer = 0;
     std::uint32_t m_uiIndexBuffer = 0;
@@ -52,6 +60,12 @@ public:
     std::uint32_t m_uiDrawIndexCount = 0;
     std::uint32_t m_uiLineRevision = 0xFFFFFFFFu;
     std::uint32_t m_uiLineIndexCount = 0;
+    // The vertices' wind data for the vertex stage, for one wind kind and revision.
+    std::uint32_t m_uiWindBuffer = 0;
+    std::uint32_t m_uiWindRevision = 0xFFFFFFFFu;
+    int m_nWindKind = -1;
+    // The packed wind data in client-array mode.
+    std::vector<float> m_aClientWind;
     // Edges drawn from memory in client-array mode.
     std::vector<std::uint32_t> m_aClientEdges;
     std::uint32_t m_uiClientEdgeRevision = 0xFFFFFFFFu;

@@ -43,7 +43,8 @@ struct SShaderConstants
     static constexpr int knBackgroundValues = 454; // 113 z - 114 y: brightness, exposure, rotation (turns), plane view
     static constexpr int knPackValues = 466;      // 116 z - 117 y: output index, two-sided, atlas, billboard
     static constexpr int knKernel = 478;          // 119 z: 25 kernel points, four floats apart
-    static constexpr int knWindEntries = 578;     // 144 z
+    static constexpr int knWindEntries = 578;     // 144 z: the model's 21 wind rows
+    static constexpr int knWindSwitch = 662;      // 165 z: 1 while the vertex stage moves the tree
 
     SShaderConstants();
 

@@ -25,6 +25,7 @@
 #include "render/COcclusionDepthRenderer.h"
 #include "render/COffscreenModelView.h"
 #include "render/CTreeBufferGL.h"
+#include "scene/wind/CFan.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -181,6 +182,37 @@ void BM_OakDisplaySystemFrame(benchmark::State& state)
 }
 // Second argument: the anisotropic filtering level, as for the offscreen frame.
 BENCHMARK(BM_OakDisplaySystemFrame)->ArgsProduct({{0, 1}, {4, 0}})->Unit(benchmark::kMillisecond);
+
+// A single-view frame of the display system as the tree window draws it, wind off (0) and on (1):
+// the wind rows are updated each frame and the vertex stage moves every vertex by them.
+void BM_OakWindFrame(benchmark::State& state)
+{
+    SOak* pOak = ReadyOak(state);
+    if (pOak == nullptr)
+        return;
+    SOak& oak = *pOak;
+    CTreeModel& model = oak.m_document.GetModel();
+    ZelProperty* pEnabled = model.GetFan() != nullptr ? model.GetFan()->FindProperty(QStringLiteral("Settings:Enabled"))
+                                                      : nullptr;
+    if (pEnabled == nullptr)
+    {
+        state.SkipWithError("the oak has no wind object");
+        return;
+    }
+    const bool bWasEnabled = pEnabled->GetBool();
+    pEnabled->SetBool(state.range(0) != 0);
+    C3dDisplaySystem display;
+    ShowInDisplay(display, model);
+    display.ZoomAll(true);
+    for (auto _ : state)
+    {
+        model.UpdateWindData(false);
+        display.Draw();
+        glFinish();
+    }
+    pEnabled->SetBool(bWasEnabled);
+}
+BENCHMARK(BM_OakWindFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A single-view frame of the display system with the pointer over the crown: 0 draws the frame
 // alone, 1 runs the hover pick pass before it, as every pointer move over the view does.

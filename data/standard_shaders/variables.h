@@ -72,3 +72,8 @@ uniform vec4 CB[170];
 #define g_fPackTwoSided CB[116].w
 #define g_fPackAtlas CB[117].x
 #define g_fPackBillboard CB[117].y
+
+// The wind object's frame: the model's wind rows, four floats each from 144 z on, as the exports'
+// wind models read them; and 1 while the vertex stage moves the tree by them.
+#define g_vWindRow(n) vec4(CB[144 + (n)].zw, CB[145 + (n)].xy)
+#define g_fWindSwitch CB[165].z

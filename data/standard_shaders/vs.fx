@@ -7,7 +7,7 @@
 attribute vec4 in_vPosition;
 attribute vec4 in_vNormal;
 attribute vec4 in_vBinormal;
-attribute vec3 in_vTangent;
+attribute vec4 in_vTangent;
 attribute vec4 in_vTexCoords;
 attribute vec4 in_vLodData;
 attribute vec4 in_vBranchWindAlpha;
@@ -16,6 +16,8 @@ attribute vec4 in_vBranchWindGamma;
 attribute vec4 in_vAnchor;
 attribute vec4 in_vPickIndex;
 attribute vec4 in_vColor;
+
+#include "wind.h"
 
 varying vec3 v_vWorldPosition;
 varying vec3 v_vNormal;
@@ -31,6 +33,13 @@ void main()
 #ifdef TREE_GEOM_ZONE
     // A still zone mesh keeps its positions about the zone's centre, which rides in the anchor.
     vPosition.xyz += in_vAnchor.xyz;
+#endif
+#if defined(AV_WIND_MOVES_VERTICES) && !defined(TREE_GEOM_ZONE) && !defined(MESH_GEOM) && \
+    !defined(SHADER_GROUND) && !defined(SHADER_ENVIRONMENT)
+    // While the wind blows, the binormal and tangent carry the last half of the wind data.
+    if (g_fWindSwitch > 0.5)
+        vPosition.xyz = WindMoveVertex(vPosition.xyz, vNormal, in_vColor, in_vBranchWindBeta, in_vBranchWindGamma,
+                                       in_vBinormal, in_vTangent);
 #endif
 #ifdef MESH_GEOM
     vPosition = g_mObject * vPosition;

@@ -1,0 +1,215 @@
+#include "render/CModelRenderer.h"
+
+#include "framework/SBox.h"
+#include "framework/SMeshVertex.h"
+#include "framework/ZelProperty.h"
+#include "geometry/wind/SWindFrames.h"
+#include "geometry/wind/WindVertexData.h"
+#include "geometry/wind/WindVertexModels.h"
+#include "mesh/CTreeBuffer.h"
+#include "model/generators/CGenerator.h"
+#include "nodes/CNode.h"
+#include "render/COffscreenModelView.h"
+#include "render/CTreeBufferGL.h"
+#include "scene/wind/CFan.h"
+#include "scene/wind/SWindAnimationState.h"
+#include "tests/support/RenderedTestTree.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+// The exports' placement of a tree at the origin.
+const float kafSceneFrame[12] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 1};
+
+bool IsLeafClass(int nClass)
+{
+    return nClass >= 7 && nClass <= 10;
+}
+
+// Where the exports' wind model of the kind moves the vertex at the state's frame.
+SVector3 ExportWindPosition(const SMeshVertex& v, int nKind, int nClass, const SWindAnimationState& state)
+{
+    float w[16];
+    FillWindVertexData(w, v, nKind);
+    if (nKind == WIND_KIND_LUMBERYARD)
+    {
+        SLumberyardWindVertex r;
+        std::copy_n(kafSceneFrame, 12, r.m_afSceneFrame);
+        r.m_sFrame = GetWindLumberyardFrame(state);
+        r.m_vecPosition = v.m_vecPosition;
+        r.m_vecNormal = v.m_vecNormal;
+        r.m_vecColor = SVector3(float(v.m_uiColor & 0xFFu), float((v.m_uiColor >> 8) & 0xFFu),
+                                float((v.m_uiColor >> 16) & 0xFFu)) / 255.0f;
+        LumberyardEvaluateVertex(r);
+        return r.m_vecPosition;
+    }
+    if (nKind == WIND_KIND_GAMES)
+    {
+        SGamesWindVertex r;
+        std::copy_n(kafSceneFrame, 12, r.m_afSceneFrame);
+        r.m_sFrame = GetWindGamesFrame(state);
+        r.m_vecPosition = v.m_vecPosition;
+        FillGamesWindData(r, w);
+        GamesEvaluateVertex(r);
+        return r.m_vecPosition;
+    }
+    SVfxWindVertex r;
+    std::copy_n(kafSceneFrame, 12, r.m_afSceneFrame);
+    r.m_sFrame = GetWindVfxFrame(state);
+    VfxPrepareFrame(r);
+    r.m_vecPosition = v.m_vecPosition;
+    r.m_fGeometryType = IsLeafClass(nClass) ? 4.0f : (nClass == 6 ? 3.0f : 0.0f);
+    r.m_vecAnchor = SVector3(v.m_afAnchor[0], v.m_afAnchor[1], v.m_afAnchor[2]);
+    r.m_vecNormal = v.m_vecNormal;
+    std::copy_n(w, 16, r.m_afWind);
+    r.m_afWind[14] = nClass == 9 || nClass == 10 ? 1.0f : 0.0f;
+    VfxEvaluateVertex(r);
+    return r.m_vecPosition;
+}
+
+// The positions the class's program hands on for every vertex of the batch, caught by transform
+// feedback from the vertex stage as the viewport runs it.
+std::vector<SVector3> ViewportWindPositions(const CModelRenderer& renderer, int nClass, CTreeBuffer& batch)
+{
+    const SCachedShader& program = renderer.GetClass(nClass).m_aPrograms[2];
+    if (!program.IsValid())
+        return {};
+    const char* apVaryings[] = {"v_vWorldPosition"};
+    glTransformFeedbackVaryings(program.m_uiProgram, 1, apVaryings, GL_INTERLEAVED_ATTRIBS);
+    glLinkProgram(program.m_uiProgram);
+    program.Bind();
+    CTreeBufferGL::FinishVBOs(batch);
+    CTreeBufferGL& gl = CTreeBufferGL::Of(batch);
+    const GLsizei nCount = GLsizei(batch.GetVertices().size());
+    GLuint uiFeedback = 0;
+    glGenBuffers(1, &uiFeedback);
+    glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, uiFeedback);
+    glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER, GLsizeiptr(nCount) * 12, nullptr, GL_STATIC_READ);
+    glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, uiFeedback);
+    gl.BindVertexArrays(batch, true);
+    glEnable(GL_RASTERIZER_DISCARD);
+    glBeginTransformFeedback(GL_POINTS);
+    glDrawArrays(GL_POINTS, 0, nCount);
+    glEndTransformFeedback();
+    glDisable(GL_RASTERIZER_DISCARD);
+    gl.UnbindVertexArrays(true);
+    std::vector<SVector3> aPositions(static_cast<std::size_t>(nCount));
+    glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, uiFeedback);
+    glGetBufferSubData(GL_TRANSFORM_FEEDBACK_BUFFER, 0, GLsizeiptr(nCount) * 12, aPositions.data());
+    glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, 0);
+    glDeleteBuffers(1, &uiFeedback);
+    glUseProgram(0);
+    return aPositions;
+}
+
+struct SWindSample
+{
+    const char* m_pPath;
+    int m_nKind;
+    // The wind object's "Settings:Mode" to switch to first, or -1 to keep the sample's.
+    int m_nMode = -1;
+};
+
+class ViewportWind : public ::testing::TestWithParam<SWindSample>
+{
+};
+} // namespace
+
+// With the wind on, the viewport's vertex stage puts a sample's vertices where the exports' wind
+// model of its kind puts them at the same frame, branches, fronds and leaves alike.
+TEST_P(ViewportWind, TheVertexStageMovesVerticesAsTheExportsWindModel)
+{
+    SCurrentTestContext context;
+    ASSERT_TRUE(context.m_bCurrent) << "no OpenGL context";
+    SSampleTree tree;
+    tree.m_app.SetOpenGLAllowed(true);
+    ASSERT_TRUE(tree.Load(GetParam().m_pPath));
+    CTreeModel& model = tree.Model();
+    CModelRenderer renderer(model);
+    CFan* pFan = model.GetFan();
+    ASSERT_NE(pFan, nullptr);
+    if (GetParam().m_nMode >= 0)
+        pFan->FindProperty(QStringLiteral("Settings:Mode"))->SetInt(GetParam().m_nMode);
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    ASSERT_TRUE(renderer.LoadShaders());
+    ASSERT_EQ(pFan->GetWindKind(), GetParam().m_nKind);
+    pFan->FindProperty(QStringLiteral("Settings:Enabled"))->SetBool(true);
+    SWindAnimationState& state = model.GetWindState();
+    // A strong wind a few seconds in, so that every group has moved away from its rest.
+    if (state.m_pActiveParams == nullptr)
+        state.SelectActiveParams();
+    state.m_fStrength = state.m_fTargetStrength = state.m_fStrengthStart = state.m_fEffectiveStrength = 0.8f;
+    state.Advance(state.m_fTime + 4.0f, true);
+    model.UpdateWindData(false);
+    SBox box;
+    model.GetBoundingBox(box);
+    const float fHeight = box.m_vecMax.z - box.m_vecMin.z;
+    renderer.UpdateShaderConstants(COffscreenModelView::FrameFront(box, 64, 64));
+    ASSERT_EQ(CTreeBufferGL::GetWindDrawing(), GetParam().m_nKind);
+
+    int nCompared = 0;
+    int nMoved = 0;
+    float fWorst = 0.0f;
+    const auto compare = [&](int nClass, CTreeBuffer& batch) {
+        const std::vector<SVector3> aGpu = ViewportWindPositions(renderer, nClass, batch);
+        ASSERT_EQ(aGpu.size(), batch.GetVertices().size());
+        const std::size_t nStep = std::max<std::size_t>(1, aGpu.size() / 40);
+        for (std::size_t i = 0; i < aGpu.size(); i += nStep)
+        {
+            const SMeshVertex& v = batch.GetVertices()[i];
+            const SVector3 vecCpu = ExportWindPosition(v, GetParam().m_nKind, nClass, state);
+            const float fError = (aGpu[i] - vecCpu).Length();
+            fWorst = std::max(fWorst, fError);
+            EXPECT_LT(fError, 0.001f * fHeight) << "class " << nClass << " vertex " << i;
+            if ((vecCpu - v.m_vecPosition).Length() > 0.001f * fHeight)
+                ++nMoved;
+            ++nCompared;
+        }
+    };
+    for (CGenerator* pGenerator : model.GetComputeOrder())
+    {
+        if (pGenerator == nullptr)
+            continue;
+        // A batched-leaf generator's leaves live in its batch node, drawn as the leaf group's class.
+        if (CNode* pBatchNode = pGenerator->GetBatchNode())
+        {
+            std::vector<CTreeBuffer*> apBuffers;
+            std::vector<std::int32_t> anMaterials;
+            std::vector<bool> abLeaves;
+            pBatchNode->GatherRenderBuffers(apBuffers, anMaterials, abLeaves);
+            ZelProperty* pGroup = pGenerator->FindProperty(u"Wind:Group");
+            for (CTreeBuffer* pBuffer : apBuffers)
+                if (pBuffer != nullptr && pBuffer->HasGeometry())
+                    compare(pGroup != nullptr && pGroup->GetInt() == 1 ? 10 : 8, *pBuffer);
+            continue;
+        }
+        if (pGenerator->GetRenderRows().empty())
+            continue;
+        for (const CGenerator::RenderBucket& bucket : pGenerator->GetRenderRows()[0])
+        {
+            for (const auto& [key, pBatch] : bucket)
+            {
+                // Zones stand still; the stitch and outline rows draw what other rows hold.
+                if (pBatch && pBatch->HasGeometry() && key.first <= 10)
+                    compare(key.first, *pBatch);
+            }
+        }
+    }
+    EXPECT_GT(nCompared, 100);
+    // The comparison means something only where the wind moved the vertices.
+    EXPECT_GT(nMoved, nCompared / 4) << "worst " << fWorst;
+    CTreeBufferGL::SetWindDrawing(WIND_KIND_NONE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, ViewportWind,
+                         ::testing::Values(SWindSample{"Learning/Hazel.avp", WIND_KIND_VFX},
+                                           SWindSample{"VFX/Oak.avp", WIND_KIND_VFX},
+                                           SWindSample{"Games/Linden.avp", WIND_KIND_GAMES},
+                                           SWindSample{"Games/Linden.avp", WIND_KIND_LUMBERYARD,
+                                                       CFan::knModeLumberyard}));
