@@ -245,7 +245,9 @@ public:
     // its placement id instead of its seed id (the branch answers 8, every other type 7).
     virtual int GetNodeTypeCode() const;
     virtual CNode* Clone() const = 0;
-    virtual void LoadNodeIcon(const PropertyList* pGeneratorProperties);
+    // Binds the icon of generators of the type (chosen by their settings where the type has several);
+    // false when none could be bound.
+    virtual bool LoadNodeIcon(const PropertyList* pGeneratorProperties);
     virtual bool AcceptsForce(const CForceObject* pForce) const;
 
     // ---- Class template and parameters ----

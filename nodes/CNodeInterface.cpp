@@ -1,5 +1,8 @@
 #include "nodes/CNode.h"
 
+#include "nodes/NodeIcon.h"
+#include "nodes/NodeTypes.h"
+
 #include "framework/SBox.h"
 #include "framework/SVertexAttributes.h"
 #include "framework/ZelSysApp.h"
@@ -127,7 +130,10 @@ QString CNode::GetGeometryKind(const PropertyList* /*pGeneratorProperties*/) con
 int CNode::GetNodeTypeCode() const { return 7; }
 
 // The shared white icon texture is an OpenGL resource; the viewport code binds it.
-void CNode::LoadNodeIcon(const PropertyList* /*pGeneratorProperties*/) {}
+bool CNode::LoadNodeIcon(const PropertyList* /*pGeneratorProperties*/)
+{
+    return BindNodeIcon(GetNodeTypeIcon(ENodeType(GetNodeTypeIndex())));
+}
 
 bool CNode::AcceptsForce(const CForceObject* /*pForce*/) const { return true; }
 

@@ -88,7 +88,39 @@ const SNodeTypeIdentity kaIdentities[NODE_TYPE_COUNT] = {
      GuidFromBytes({0x0d, 0xea, 0x43, 0xe8, 0x9b, 0x28, 0xe3, 0x4a, 0x88, 0xc0, 0x16, 0x58, 0xcc, 0x1e, 0xa2, 0xde}),
      GuidFromBytes({0x1d, 0x6e, 0x2b, 0x9d, 0xd4, 0x48, 0x5e, 0x45, 0x86, 0x12, 0x01, 0x99, 0x2e, 0x35, 0x86, 0x02})},
 };
+// In the order of ENodeType.
+const char* const kaszIcons[NODE_TYPE_COUNT] = {
+    "/../app_data/generator_tree.tga",
+    "/../app_data/Legacy/generator_spine.tga",
+    "/../app_data/generator_leaf.tga",
+    "/../app_data/generator_proxy.tga",
+    "/../app_data/generator_subdiv.tga",
+    "/../app_data/generator_branch_node.tga",
+    "/../app_data/generator_leaf_mesh.tga",
+    "/../app_data/generator_leaf_batch.tga",
+    "/../app_data/generator_new_frond.tga",
+    "/../app_data/generator_cap.tga",
+    "/../app_data/generator_fin.tga",
+    "/../app_data/generator_knot.tga",
+    "/../app_data/generator_branch_mesh_node.tga",
+    "/../app_data/generator_conversion-tools.tga",
+    "/../app_data/generator_stitch_node.tga",
+    "/../app_data/generator_target.tga",
+    "/../app_data/generator_zone.tga",
+    "/../app_data/generator_leaf_card.tga",
+    "/../app_data/generator_cage.tga",
+    "/../app_data/generator_mesh_detail_node.tga",
+    "/../app_data/generator_decal_node.tga",
+    "/../app_data/generator_base_node.tga",
+    "/../app_data/generator_base_node.tga",
+    "/../app_data/generator_blank_node.tga",
+};
 } // namespace
+
+const char* GetNodeTypeIcon(ENodeType nType)
+{
+    return nType < 0 || nType >= NODE_TYPE_COUNT ? "" : kaszIcons[nType];
+}
 
 const SNodeTypeIdentity& GetNodeTypeIdentity(ENodeType nType)
 {

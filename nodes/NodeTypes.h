@@ -64,3 +64,7 @@ constexpr SGUID GuidFromBytes(const std::array<std::uint8_t, 16>& auBytes)
 
 // The identity of a node type; empty texts and null identifiers outside [0, NODE_TYPE_COUNT).
 const SNodeTypeIdentity& GetNodeTypeIdentity(ENodeType nType);
+
+// The type's generator icon below the program's folder; types that choose theirs by the
+// generator's settings give their plain one. Empty outside [0, NODE_TYPE_COUNT).
+const char* GetNodeTypeIcon(ENodeType nType);

@@ -10,11 +10,15 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QPolygonF>
 #include <QRadialGradient>
+#include <QTransform>
 
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -116,6 +120,290 @@ void WizardPicture(QPainter& p, int nChoice)
             Rock({25.0 + 75.0 * (i % 3), 60.0 + 55.0 * (i / 3)}, 16);
         break;
     }
+}
+
+
+// ---- Generator icons: one white pictogram per node type, tinted by the editor ----
+
+QPen IconPen(double fWidth)
+{
+    QPen pen(kWhite, fWidth);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+// A forked limb: a stem from the foot with two arms.
+void ForkGlyph(QPainter& p, double fWidth)
+{
+    p.setPen(IconPen(fWidth));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath path;
+    path.moveTo(32, 54);
+    path.cubicTo(32, 44, 31, 38, 32, 30);
+    path.cubicTo(33, 22, 40, 16, 46, 10);
+    path.moveTo(32, 34);
+    path.cubicTo(28, 26, 22, 20, 16, 16);
+    p.drawPath(path);
+}
+
+QPainterPath LeafPath(QPointF base, double fAngle, double fLength, double fWidth)
+{
+    QPainterPath leaf;
+    leaf.moveTo(0, 0);
+    leaf.cubicTo(fWidth, -fLength * 0.3, fWidth * 0.8, -fLength * 0.8, 0, -fLength);
+    leaf.cubicTo(-fWidth * 0.8, -fLength * 0.8, -fWidth, -fLength * 0.3, 0, 0);
+    QTransform turn;
+    turn.translate(base.x(), base.y());
+    turn.rotate(fAngle);
+    return turn.map(leaf);
+}
+
+void LeafGlyph(QPainter& p, QPointF base, double fAngle, double fLength)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(kWhite);
+    p.drawPath(LeafPath(base, fAngle, fLength, fLength * 0.45));
+}
+
+// A rachis with leaflets both sides.
+void FrondGlyph(QPainter& p, bool bLeafy)
+{
+    p.setPen(IconPen(3));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath rachis;
+    rachis.moveTo(14, 54);
+    rachis.cubicTo(22, 36, 34, 22, 52, 12);
+    p.drawPath(rachis);
+    for (int i = 1; i <= 5; ++i)
+    {
+        const QPointF at = rachis.pointAtPercent(0.15 * i);
+        const double fAngle = -rachis.angleAtPercent(0.15 * i) + 90.0;
+        const double fLength = bLeafy ? 13.0 - i : 11.0 - i;
+        LeafGlyph(p, at, fAngle - 55.0, fLength);
+        LeafGlyph(p, at, fAngle + 55.0, fLength);
+    }
+}
+
+// A wireframe of a few triangles.
+void MeshGlyph(QPainter& p, const QRectF& box)
+{
+    p.setPen(IconPen(2.5));
+    p.setBrush(Qt::NoBrush);
+    const QPointF a = box.topLeft(), b = box.topRight(), c = box.bottomRight(), d = box.bottomLeft();
+    const QPointF m = box.center();
+    p.drawPolygon(QPolygonF({a, b, c, d}));
+    p.drawLine(a, c);
+    p.drawLine(b, m);
+    p.drawLine(d, m);
+}
+
+void SmallLetter(QPainter& p, const QString& strText)
+{
+    Letter(p, QRectF(36, 36, 26, 26), strText, kWhite, 16);
+}
+
+std::vector<SEditorImage> GeneratorIcons()
+{
+    const auto fork = [](const char* pszLetter) {
+        return [pszLetter](QPainter& p) {
+            ForkGlyph(p, 4.5);
+            if (*pszLetter != '\0')
+                SmallLetter(p, QString::fromLatin1(pszLetter));
+        };
+    };
+    const auto legacy = [](bool bBranch, bool bFrond, bool bLeaf) {
+        return [bBranch, bFrond, bLeaf](QPainter& p) {
+            if (bBranch)
+                ForkGlyph(p, bFrond ? 3.0 : 4.5);
+            if (bFrond)
+                FrondGlyph(p, bLeaf);
+            if (!bBranch && !bFrond)
+            {
+                p.setPen(IconPen(4.5));
+                p.drawLine(QPointF(32, 54), QPointF(32, 10));
+            }
+        };
+    };
+    return {
+        {"generator_tree.tga", 64, 64,
+         [](QPainter& p) {
+             p.setPen(IconPen(5));
+             p.drawLine(QPointF(32, 56), QPointF(32, 34));
+             Disc(p, {32, 24}, 16, kWhite);
+         }},
+        {"generator_branch_node.tga", 64, 64, fork("")},
+        {"generator_branch_node_decorator.tga", 64, 64,
+         [](QPainter& p) {
+             ForkGlyph(p, 4.0);
+             for (const QPointF& at : {QPointF(44, 20), QPointF(22, 22), QPointF(36, 44)})
+                 Disc(p, at, 4, kWhite);
+         }},
+        {"generator_branch_node_vine.tga", 64, 64,
+         [](QPainter& p) {
+             p.setPen(IconPen(4.5));
+             QPainterPath vine;
+             vine.moveTo(10, 14);
+             vine.cubicTo(24, 8, 30, 30, 32, 40);
+             vine.cubicTo(34, 50, 46, 56, 54, 48);
+             p.drawPath(vine);
+         }},
+        {"generator_branches_subd.tga", 64, 64, fork("S")},
+        {"generator_branch_spine.tga", 64, 64,
+         [](QPainter& p) {
+             ForkGlyph(p, 1.5);
+             for (const QPointF& at : {QPointF(32, 54), QPointF(32, 32), QPointF(46, 10), QPointF(16, 16)})
+                 Disc(p, at, 3.5, kWhite);
+         }},
+        {"Legacy/generator_branch.tga", 64, 64, legacy(true, false, false)},
+        {"Legacy/generator_branch-frond-leaf.tga", 64, 64, legacy(true, true, true)},
+        {"Legacy/generator_branch-frond.tga", 64, 64, legacy(true, true, false)},
+        {"Legacy/generator_spine.tga", 64, 64, legacy(false, false, false)},
+        {"Legacy/generator_frond_leaf.tga", 64, 64, legacy(false, true, true)},
+        {"Legacy/generator_frond.tga", 64, 64, legacy(false, true, false)},
+        {"generator_new_frond.tga", 64, 64, [](QPainter& p) { FrondGlyph(p, true); }},
+        {"generator_leaf.tga", 64, 64, [](QPainter& p) { LeafGlyph(p, {32, 58}, 20.0, 50); }},
+        {"generator_leaf_batch.tga", 64, 64,
+         [](QPainter& p) {
+             LeafGlyph(p, {22, 58}, -25.0, 30);
+             LeafGlyph(p, {32, 58}, 5.0, 36);
+             LeafGlyph(p, {42, 58}, 35.0, 30);
+         }},
+        {"generator_leaf_card.tga", 64, 64,
+         [](QPainter& p) {
+             p.setPen(IconPen(3));
+             p.setBrush(Qt::NoBrush);
+             p.drawRect(QRectF(12, 8, 40, 48));
+             LeafGlyph(p, {32, 52}, 0.0, 38);
+         }},
+        {"generator_leaf_mesh.tga", 64, 64,
+         [](QPainter& p) {
+             LeafGlyph(p, {32, 58}, 20.0, 50);
+             QPen pen(QColor(0, 0, 0, 255), 2);
+             p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+             p.setPen(pen);
+             p.drawLine(QPointF(32, 58), QPointF(46, 16));
+             p.drawLine(QPointF(28, 40), QPointF(44, 28));
+             p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+         }},
+        {"generator_cap.tga", 64, 64,
+         [](QPainter& p) {
+             p.setPen(Qt::NoPen);
+             p.setBrush(kWhite);
+             p.drawChord(QRectF(10, 14, 44, 44), 0, 180 * 16);
+             p.drawRect(QRectF(14, 36, 36, 18));
+         }},
+        {"generator_fin.tga", 64, 64,
+         [](QPainter& p) {
+             QPainterPath fin;
+             fin.moveTo(12, 54);
+             fin.cubicTo(18, 30, 34, 12, 54, 8);
+             fin.cubicTo(46, 26, 40, 44, 12, 54);
+             p.setPen(Qt::NoPen);
+             p.setBrush(kWhite);
+             p.drawPath(fin);
+         }},
+        {"generator_knot.tga", 64, 64,
+         [](QPainter& p) {
+             Ring(p, {32, 32}, 18, 6, kWhite);
+             Disc(p, {32, 32}, 7, kWhite);
+         }},
+        {"generator_branch_mesh_node.tga", 64, 64,
+         [](QPainter& p) {
+             ForkGlyph(p, 3.0);
+             MeshGlyph(p, QRectF(34, 36, 22, 20));
+         }},
+        {"generator_mesh_detail_node.tga", 64, 64, [](QPainter& p) { MeshGlyph(p, QRectF(12, 12, 40, 40)); }},
+        {"generator_decal_node.tga", 64, 64,
+         [](QPainter& p) {
+             p.setPen(IconPen(3));
+             p.setBrush(Qt::NoBrush);
+             p.drawRoundedRect(QRectF(10, 10, 44, 44), 6, 6);
+             Disc(p, {32, 32}, 10, kWhite);
+         }},
+        {"generator_proxy.tga", 64, 64,
+         [](QPainter& p) {
+             QPen pen = IconPen(3.5);
+             pen.setStyle(Qt::DashLine);
+             p.setPen(pen);
+             p.setBrush(Qt::NoBrush);
+             p.drawRect(QRectF(12, 12, 40, 40));
+         }},
+        {"generator_cage.tga", 64, 64,
+         [](QPainter& p) {
+             p.setPen(IconPen(3));
+             p.setBrush(Qt::NoBrush);
+             p.drawRect(QRectF(10, 22, 30, 30));
+             p.drawRect(QRectF(24, 10, 30, 30));
+             for (const auto& [a, b] : {std::pair(QPointF(10, 22), QPointF(24, 10)), std::pair(QPointF(40, 22), QPointF(54, 10)),
+                                        std::pair(QPointF(40, 52), QPointF(54, 40)), std::pair(QPointF(10, 52), QPointF(24, 40))})
+                 p.drawLine(a, b);
+         }},
+        {"generator_subdiv.tga", 64, 64,
+         [](QPainter& p) {
+             p.setPen(IconPen(3));
+             p.setBrush(Qt::NoBrush);
+             p.drawRoundedRect(QRectF(10, 10, 44, 44), 16, 16);
+             SmallLetter(p, QStringLiteral("S"));
+         }},
+        {"generator_zone.tga", 64, 64,
+         [](QPainter& p) {
+             p.setPen(IconPen(3));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QRectF(6, 30, 52, 22));
+             LeafGlyph(p, {24, 42}, -10.0, 16);
+             LeafGlyph(p, {40, 40}, 12.0, 18);
+         }},
+        {"generator_zone_mesh.tga", 64, 64,
+         [](QPainter& p) {
+             p.setPen(IconPen(3));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QRectF(6, 30, 52, 22));
+             MeshGlyph(p, QRectF(20, 10, 24, 22));
+         }},
+        {"generator_conversion-tools.tga", 64, 64,
+         [](QPainter& p) {
+             p.setPen(IconPen(4));
+             p.setBrush(Qt::NoBrush);
+             p.drawArc(QRectF(12, 12, 40, 40), 30 * 16, 240 * 16);
+             p.setPen(Qt::NoPen);
+             p.setBrush(kWhite);
+             p.drawPolygon(QPolygonF({QPointF(44, 6), QPointF(56, 20), QPointF(40, 22)}));
+         }},
+        {"generator_stitch_node.tga", 64, 64,
+         [](QPainter& p) {
+             p.setPen(IconPen(4));
+             p.drawPolyline(QPolygonF({QPointF(8, 40), QPointF(18, 24), QPointF(28, 40), QPointF(38, 24),
+                                       QPointF(48, 40), QPointF(58, 24)}));
+         }},
+        {"generator_stitch_node_in_place.tga", 64, 64,
+         [](QPainter& p) {
+             p.setPen(IconPen(4));
+             p.drawPolyline(QPolygonF({QPointF(8, 40), QPointF(18, 24), QPointF(28, 40), QPointF(38, 24),
+                                       QPointF(48, 40), QPointF(58, 24)}));
+             Disc(p, {32, 52}, 5, kWhite);
+         }},
+        {"generator_target.tga", 64, 64,
+         [](QPainter& p) {
+             Ring(p, {32, 32}, 22, 4, kWhite);
+             Ring(p, {32, 32}, 11, 4, kWhite);
+             Disc(p, {32, 32}, 3, kWhite);
+         }},
+        {"generator_base_node.tga", 64, 64,
+         [](QPainter& p) {
+             p.setPen(IconPen(5));
+             p.drawLine(QPointF(10, 48), QPointF(54, 48));
+             Disc(p, {32, 30}, 9, kWhite);
+         }},
+        {"generator_blank_node.tga", 64, 64,
+         [](QPainter& p) {
+             QPen pen = IconPen(3.5);
+             pen.setStyle(Qt::DotLine);
+             p.setPen(pen);
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QPointF(32, 32), 20, 20);
+         }},
+    };
 }
 
 std::vector<SEditorImage> EditorImages()
@@ -256,7 +544,10 @@ std::vector<SEditorImage> EditorImages()
 bool WriteGenerationEditorImages(const QString& strFolder)
 {
     bool bAll = true;
-    for (const SEditorImage& entry : EditorImages())
+    std::vector<SEditorImage> aImages = EditorImages();
+    for (SEditorImage& icon : GeneratorIcons())
+        aImages.push_back(std::move(icon));
+    for (const SEditorImage& entry : aImages)
     {
         QImage image(entry.m_nWidth, entry.m_nHeight, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);

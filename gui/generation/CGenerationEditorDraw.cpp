@@ -413,11 +413,12 @@ void CGenerationEditor::DrawGenerator(CGenerator* pGenerator)
         Color(WithAlpha(pGenerator->GetBackgroundIconColor(), w));
     DrawQuad(p, 2.0f, 1.0f, 0.0f);
 
-    // Node types bring no pictures of their own yet: an inactive generator shows the sleeping one.
+    // An active generator shows its node type's picture, an inactive one the sleeping one.
     const float e = 1.0f;
-    if (!pGenerator->IsActive())
+    if (!pGenerator->IsActive() || pGenerator->LoadIcon())
     {
-        BindImage(ImageSleeping);
+        if (!pGenerator->IsActive())
+            BindImage(ImageSleeping);
         if (bSelected)
             glColor4f(e, e, 0.0f, w);
         else

@@ -96,16 +96,16 @@ void CGenerator::SetLevel(std::int32_t nLevel)
     m_nLevel = nLevel;
 }
 
-void CGenerator::LoadIcon()
+bool CGenerator::LoadIcon()
 {
     if (m_pTemplateNode == nullptr)
     {
         ZelSysApp::PrintMessage(ZelSysApp::Get(),
                                 "<error>[INTERNAL ERROR - '%s']No template node, computing for this generator disabled.\n",
                                 qPrintable(GetName()));
-        return;
+        return false;
     }
-    m_pTemplateNode->LoadNodeIcon(&m_apRecordProperties);
+    return m_pTemplateNode->LoadNodeIcon(&m_apRecordProperties);
 }
 
 void CGenerator::GetReservedValue(std::array<std::uint8_t, 16>& auValue) const

@@ -113,8 +113,8 @@ public:
     // ---- The generator's own virtual family ----
     virtual std::int32_t GetLevel() const;
     virtual void SetLevel(std::int32_t nLevel);
-    // Binds the node type's icon through the template node.
-    virtual void LoadIcon();
+    // Binds the icon of the generator's node type; false when none could be bound.
+    virtual bool LoadIcon();
     // All zero from construction on.
     virtual void GetReservedValue(std::array<std::uint8_t, 16>& auValue) const;
     virtual void OnForceChanged(CForceObject* pForce);

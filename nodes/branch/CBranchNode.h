@@ -376,6 +376,7 @@ public:
     // ---- Identity ----
     // Colour of the generator in the generation editor, by its decorator, droop and skin settings.
     std::array<float, 4> GetEditorColor(const PropertyList* pGeneratorProperties) const override;
+    bool LoadNodeIcon(const PropertyList* pGeneratorProperties) override;
     // "Branch" with "_Polygons", "_SubD" or "_Spine" by the skin type.
     QString GetGeometryKind(const PropertyList* pGeneratorProperties) const override;
     int GetNodeTypeCode() const override;

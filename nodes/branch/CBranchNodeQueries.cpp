@@ -1,4 +1,5 @@
 #include "nodes/branch/CBranchNode.h"
+#include "nodes/NodeIcon.h"
 
 #include "framework/SBox.h"
 #include "framework/SMeshVertex.h"
@@ -56,6 +57,25 @@ std::array<float, 4> CBranchNode::GetEditorColor(const PropertyList* pGeneratorP
         return {0.0f, 0.0f, 0.0f, 1.0f};
     default:
         return BranchColor(133, 35, 7);
+    }
+}
+
+bool CBranchNode::LoadNodeIcon(const PropertyList* pGeneratorProperties)
+{
+    // The same order of rules as the generator's colour.
+    if (BranchGeneratorBool(pGeneratorProperties, R_DECORATOR_ENABLED))
+        return BindNodeIcon("/../app_data/generator_branch_node_decorator.tga");
+    if (BranchGeneratorBool(pGeneratorProperties, R_SPINE_DROOP_ENABLED))
+        return BindNodeIcon("/../app_data/generator_branch_node_vine.tga");
+    switch (BranchGeneratorInt(pGeneratorProperties, R_SKIN_TYPE))
+    {
+    case 1:
+    case 2:
+        return BindNodeIcon("/../app_data/generator_branches_subd.tga");
+    case 3:
+        return BindNodeIcon("/../app_data/generator_branch_spine.tga");
+    default:
+        return BindNodeIcon("/../app_data/generator_branch_node.tga");
     }
 }
 

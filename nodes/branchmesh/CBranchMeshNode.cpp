@@ -353,7 +353,3 @@ void CBranchMeshNode::BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups,
                            strIcons);
 }
 
-void CBranchMeshNode::LoadNodeIcon(const PropertyList* /*pGeneratorProperties*/)
-{
-    // "/../app_data/generator_branch_mesh_node.tga" beside the executable, bound by the viewport code.
-}

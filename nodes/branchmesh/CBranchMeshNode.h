@@ -143,7 +143,6 @@ public:
     bool IsActionProperty(ZelProperty* pProperty) override;
     void BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups,
                             const std::vector<ZelProperty*>* pGeneratorProperties) override;
-    void LoadNodeIcon(const PropertyList* pGeneratorProperties) override;
 
     // ---- Type answers ----
     bool IsBranchMeshNode() const override { return true; }

@@ -288,11 +288,6 @@ void CConversionToolsNode::OnPropertyAction(ZelProperty* pProperty)
         CNode::OnPropertyAction(pProperty);
 }
 
-void CConversionToolsNode::LoadNodeIcon(const PropertyList* /*pGeneratorProperties*/)
-{
-    // "/../app_data/generator_conversion-tools.tga" beside the executable, bound by the viewport code.
-}
-
 float CConversionToolsNode::GetSizeMeasure() const
 {
     const CNode* pParent = GetParentNode();

@@ -110,7 +110,6 @@ public:
     void Update() override;
     void OnPropertyAction(ZelProperty* pProperty) override;
     bool IsActionProperty(ZelProperty* pProperty) override;
-    void LoadNodeIcon(const PropertyList* pGeneratorProperties) override;
     bool IsConversionOrStitch() const override { return true; }
     bool IsTargetOrConversionNode() const override { return true; }
     // Nothing is placed on the converter.

@@ -169,11 +169,6 @@ void CProxyNode::BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups,
                            {{"Orientation", "Rotation:"}, {"Skin", "Geometry:"}, {"Collision", "Collision"}}, strIcons);
 }
 
-void CProxyNode::LoadNodeIcon(const PropertyList* /*pGeneratorProperties*/)
-{
-    // "generator_proxy.tga" beside the executable, bound by the viewport code.
-}
-
 // ---- Visibility and culling ----
 
 bool CProxyNode::IsDrawable(bool bWithAncestors) const

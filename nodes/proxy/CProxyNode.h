@@ -49,7 +49,6 @@ public:
     void ReadExtraXml(ZelMasterXMLInterface& xml) override;
     void BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups,
                             const std::vector<ZelProperty*>* pGeneratorProperties) override;
-    void LoadNodeIcon(const PropertyList* pGeneratorProperties) override;
 
     // ---- Override slots: 0 is the generator's mesh choice (value) and the node's override (float) ----
     void SetCustomValue(int nId, std::int32_t nValue) override { m_meshChoice.SetValue(nId, nValue); }

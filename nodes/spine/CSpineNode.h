@@ -376,6 +376,7 @@ public:
     // among its leaves.
     bool HasWindLevels() const override { return true; }
     bool IsWindWizardLeaf(const PropertyList& aGeneratorProperties) const override;
+    bool LoadNodeIcon(const PropertyList* pGeneratorProperties) override;
     int GetWindWeightPropertyIndex() const override { return R_WIND_WEIGHT; }
     int GetWindLevel() const override { return m_nWindLevel; }
     // The wind values of the samples around fPosition on the arm the child's seed picks; nCount

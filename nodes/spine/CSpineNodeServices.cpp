@@ -1,4 +1,5 @@
 #include "nodes/spine/CSpineNode.h"
+#include "nodes/NodeIcon.h"
 
 #include "framework/CSplineProperty.h"
 #include "framework/SVertexAttributes.h"
@@ -87,6 +88,24 @@ bool CSpineNode::IsWindWizardLeaf(const PropertyList& aGeneratorProperties) cons
                aGeneratorProperties[std::size_t(nRecord)]->GetInt() != 0;
     };
     return on(R_GEOMETRY_TYPES_FROND) && on(R_GEOMETRY_TYPES_LEAF_STYLE_FRONDS);
+}
+
+bool CSpineNode::LoadNodeIcon(const PropertyList* pGeneratorProperties)
+{
+    const auto on = [pGeneratorProperties](int nRecord) {
+        return pGeneratorProperties != nullptr && std::size_t(nRecord) < pGeneratorProperties->size() &&
+               (*pGeneratorProperties)[std::size_t(nRecord)] != nullptr &&
+               (*pGeneratorProperties)[std::size_t(nRecord)]->GetBool();
+    };
+    const bool bBranch = on(R_GEOMETRY_TYPES_BRANCH);
+    const bool bFrond = on(R_GEOMETRY_TYPES_FROND);
+    const bool bLeaf = on(R_GEOMETRY_TYPES_LEAF_STYLE_FRONDS);
+    if (!bFrond)
+        return BindNodeIcon(bBranch ? "/../app_data/Legacy/generator_branch.tga" : "/../app_data/Legacy/generator_spine.tga");
+    if (bBranch)
+        return BindNodeIcon(bLeaf ? "/../app_data/Legacy/generator_branch-frond-leaf.tga"
+                                  : "/../app_data/Legacy/generator_branch-frond.tga");
+    return BindNodeIcon(bLeaf ? "/../app_data/Legacy/generator_frond_leaf.tga" : "/../app_data/Legacy/generator_frond.tga");
 }
 
 void CSpineNode::SetWindApply(bool bApply, PropertyList& aGeneratorProperties)

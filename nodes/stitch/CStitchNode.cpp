@@ -1,4 +1,5 @@
 #include "nodes/stitch/CStitchNode.h"
+#include "nodes/NodeIcon.h"
 
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
@@ -421,10 +422,16 @@ void CStitchNode::CopyPlacement() const
     clipboard.m_matOrientation = m_matStartFrame;
 }
 
-void CStitchNode::LoadNodeIcon(const PropertyList* /*pGeneratorProperties*/)
+bool CStitchNode::LoadNodeIcon(const PropertyList* pGeneratorProperties)
 {
-    // "/../app_data/generator_stitch_node.tga" beside the executable, or with "Settings:In place"
-    // "/../app_data/generator_stitch_node_in_place.tga"; bound by the viewport code.
+    ZelProperty* pInPlace = pGeneratorProperties != nullptr && std::size_t(R_IN_PLACE) < pGeneratorProperties->size()
+                                ? (*pGeneratorProperties)[R_IN_PLACE]
+                                : nullptr;
+    if (pInPlace != nullptr)
+        pInPlace->Update();
+    const bool bInPlace = pInPlace != nullptr && pInPlace->GetBool();
+    return BindNodeIcon(bInPlace ? "/../app_data/generator_stitch_node_in_place.tga"
+                                 : "/../app_data/generator_stitch_node.tga");
 }
 
 bool CStitchNode::TakesFreehandEdits() const

@@ -150,7 +150,7 @@ public:
     // The generator sheet shows what the row's style uses.
     bool IsPropertyVisible(ZelProperty* pProperty, const PropertyList* pGeneratorProperties, bool bHandDrawn,
                            bool bDisplayFlag) const override;
-    void LoadNodeIcon(const PropertyList* pGeneratorProperties) override;
+    bool LoadNodeIcon(const PropertyList* pGeneratorProperties) override;
     bool IsStitch() const override { return true; }
     bool IsStitchType() const override { return true; }
     bool HasBandMesh() const override { return m_sBandMesh.m_uiNumIndices > 0; }

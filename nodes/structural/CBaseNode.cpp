@@ -64,10 +64,6 @@ bool CBaseNode::SupportsClickPlace() const
     return false;
 }
 
-void CBaseNode::LoadNodeIcon(const PropertyList* /*pGeneratorProperties*/)
-{
-}
-
 void CBaseNode::ReadExtraXml(ZelMasterXMLInterface& xml)
 {
     CNode::ReadExtraXml(xml);

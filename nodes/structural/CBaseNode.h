@@ -82,7 +82,6 @@ public:
     bool ShowsGenerationSeed() const override;
     void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view) override;
     // The icon "/../app_data/generator_base_node.tga" is bound by the viewport code.
-    void LoadNodeIcon(const PropertyList* pGeneratorProperties) override;
     // The node that acts for this one: the node its anchor lies on, while the position is valid.
     CNode* GetBaseNode() const override;
     CNode* ResolveNode() override;

@@ -33,10 +33,6 @@ bool CBaseRefNode::IsOwnReference() const
     return false;
 }
 
-void CBaseRefNode::LoadNodeIcon(const PropertyList* /*pGeneratorProperties*/)
-{
-}
-
 void CBaseRefNode::ReadExtraXml(ZelMasterXMLInterface& xml)
 {
     CNode::ReadExtraXml(xml);

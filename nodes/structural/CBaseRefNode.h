@@ -41,7 +41,6 @@ public:
     bool IsBaseReference() const override;
     void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view) override;
     // The icon "/../app_data/generator_base_node.tga" is bound by the viewport code.
-    void LoadNodeIcon(const PropertyList* pGeneratorProperties) override;
     // The start frame on the parent; growth mode is reported but does not stop the placement.
     void ComputeSpine() override;
     // No geometry: the mark of built geometry is cleared.

@@ -21,10 +21,6 @@ CBlankNode::~CBlankNode() = default;
 
 // ---- Identity ----
 
-void CBlankNode::LoadNodeIcon(const PropertyList* /*pGeneratorProperties*/)
-{
-}
-
 bool CBlankNode::IsPropertyShown(ZelProperty* pProperty)
 {
     if (pProperty == nullptr)

@@ -38,7 +38,6 @@ public:
 
     void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view) override;
     // The icon "/../app_data/generator_blank_node.tga" is bound by the viewport code.
-    void LoadNodeIcon(const PropertyList* pGeneratorProperties) override;
     // The start frame is computed, but the position never counts as valid.
     void ComputeSpine() override;
     void BuildGeometry(std::uint8_t uState) override;

@@ -72,11 +72,6 @@ bool CStartNode::ShowsGenerationProperties() const
     return false;
 }
 
-void CStartNode::LoadNodeIcon(const PropertyList* /*pGeneratorProperties*/)
-{
-    // "/../app_data/generator_tree.tga" beside the executable, bound by the viewport code.
-}
-
 void CStartNode::SetGenerator(CGenerator* pGenerator)
 {
     CNode::SetGenerator(pGenerator);

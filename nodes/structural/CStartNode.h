@@ -147,7 +147,6 @@ public:
     // The cage follows the root's generator.
     void SetGenerator(CGenerator* pGenerator) override;
     // Binding the icon texture belongs to the viewport's drawing code.
-    void LoadNodeIcon(const PropertyList* pGeneratorProperties) override;
     // Store the value, then pass the change on to the tree model.
     void SetParameter(int nIndex, const SNodeParameter& parameter) override;
     void SetParameterValue(int nIndex, float fValue) override;

@@ -66,10 +66,6 @@ bool CTargetNode::IsSurfaceCopyNode() const
     return true;
 }
 
-void CTargetNode::LoadNodeIcon(const PropertyList* /*pGeneratorProperties*/)
-{
-}
-
 // ---- Class template ----
 
 std::vector<QString> CTargetNode::ClassSeedNames()

@@ -96,7 +96,6 @@ public:
     // The sphere and the line to the target are the viewport's fixed-function drawing.
     void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view) override;
     // "/../app_data/generator_target.tga" is bound by the viewport code.
-    void LoadNodeIcon(const PropertyList* pGeneratorProperties) override;
     // The parent's surface stands for the target's.
     CNode* ResolveNode() override;
     // A search for the owning branch stops here.

@@ -1,4 +1,5 @@
 #include "nodes/zone/CZoneNode.h"
+#include "nodes/NodeIcon.h"
 
 #include "assets/CAssets.h"
 #include "framework/CSplineProperty.h"
@@ -288,9 +289,13 @@ void CZoneNode::BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups,
                            strIcons);
 }
 
-void CZoneNode::LoadNodeIcon(const PropertyList* /*pGeneratorProperties*/)
+bool CZoneNode::LoadNodeIcon(const PropertyList* pGeneratorProperties)
 {
-    // "generator_zone_mesh.tga" with meshes, else "generator_zone.tga"; the viewport code binds them.
+    ZelProperty* pMeshes = pGeneratorProperties != nullptr && std::size_t(R_MESHES_ENABLE) < pGeneratorProperties->size()
+                               ? (*pGeneratorProperties)[R_MESHES_ENABLE]
+                               : nullptr;
+    const bool bMeshes = pMeshes != nullptr && pMeshes->GetBool();
+    return BindNodeIcon(bMeshes ? "/../app_data/generator_zone_mesh.tga" : "/../app_data/generator_zone.tga");
 }
 
 // ---- Type answers ----
