@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include <omp.h>
+
 namespace
 {
 struct SPositionKey
@@ -66,23 +68,42 @@ public:
         m_auSlots.assign(uSlots, 0u);
     }
 
-    void Insert(std::uint32_t i)
+    // Puts vertex i in; the first vertex with its key so far. Final when the vertices come in order
+    // on one thread; otherwise First gives it once all are in.
+    // bShared: other threads insert at the same time.
+    template <bool bShared>
+    std::uint32_t Insert(std::uint32_t i)
     {
         const SPositionKey key = PositionKeyOf(m_aVertices[i]);
         const std::size_t uMask = m_auSlots.size() - 1;
         for (std::size_t uSlot = FirstSlot(key);; uSlot = (uSlot + 1) & uMask)
         {
-            std::atomic_ref<std::uint32_t> slot(m_auSlots[uSlot]);
+            std::uint32_t& uSlotEntry = m_auSlots[uSlot];
+            if constexpr (!bShared)
+            {
+                if (uSlotEntry == 0u)
+                {
+                    uSlotEntry = i + 1;
+                    return i;
+                }
+                if (PositionKeyOf(m_aVertices[uSlotEntry - 1]) == key)
+                {
+                    uSlotEntry = std::min(uSlotEntry, i + 1);
+                    return uSlotEntry - 1;
+                }
+                continue;
+            }
+            std::atomic_ref<std::uint32_t> slot(uSlotEntry);
             std::uint32_t uEntry = slot.load(std::memory_order_acquire);
             if (uEntry == 0u && slot.compare_exchange_strong(uEntry, i + 1, std::memory_order_acq_rel))
-                return;
+                return i;
             // Another thread may have just taken the slot: uEntry is what it holds now.
             if (!(PositionKeyOf(m_aVertices[uEntry - 1]) == key))
                 continue;
             while (i + 1 < uEntry && !slot.compare_exchange_weak(uEntry, i + 1, std::memory_order_acq_rel))
             {
             }
-            return;
+            return std::min(i, uEntry - 1);
         }
     }
 
@@ -189,31 +210,18 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
     }
 
     // Shared positions are numbered in order of first use, as one pass over the vertices would
-    // number them; only the search for each vertex's first twin runs on all threads.
+    // number them; on several threads only the search for each vertex's first twin runs on all.
     std::vector<std::uint32_t> aRemap(nVertices);
+    CFirstVertexTable firsts(node.m_aVertices, std::size_t(nVertices));
+    // Vertex i, whose first twin is uFirst (i itself when it has none before it), gets its number.
+    const auto number = [&](int i, std::uint32_t uFirst)
     {
-        CFirstVertexTable firsts(node.m_aVertices, std::size_t(nVertices));
-        const bool bParallel = nVertices >= 16384;
-#pragma omp parallel if (bParallel)
+        if (uFirst != std::uint32_t(i))
         {
-#pragma omp for schedule(static)
-            for (int i = 0; i < nVertices; ++i)
-                if (SharesPositions(node.m_aVertices[i]))
-                    firsts.Insert(std::uint32_t(i));
-#pragma omp for schedule(static)
-            for (int i = 0; i < nVertices; ++i)
-                aRemap[i] = SharesPositions(node.m_aVertices[i]) ? firsts.First(std::uint32_t(i)) : std::uint32_t(i);
+            aRemap[i] = aRemap[uFirst];
+            return;
         }
-    }
-    for (int i = 0; i < nVertices; ++i)
-    {
         const SExportVertex& v = node.m_aVertices[i];
-        // An earlier twin already has its number.
-        if (aRemap[i] != std::uint32_t(i))
-        {
-            aRemap[i] = aRemap[aRemap[i]];
-            continue;
-        }
         aRemap[i] = std::uint32_t(node.m_aPositionIndices.size());
         node.m_aPositionIndices.push_back(std::uint32_t(i));
         if (v.m_eGeometryType == SGeometryBatch::CameraFacingLeaves)
@@ -229,7 +237,31 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
         }
         else
             node.m_boxBounds.AddPoint(v.m_vecAnchor + v.m_vecOffset);
+    };
+    bool bNumbered = false;
+#pragma omp parallel if (nVertices >= 16384)
+    {
+        if (omp_get_num_threads() == 1)
+        {
+            // In order on one thread, each vertex learns its first twin as it goes in.
+            for (int i = 0; i < nVertices; ++i)
+                number(i, SharesPositions(node.m_aVertices[i]) ? firsts.Insert<false>(std::uint32_t(i)) : std::uint32_t(i));
+            bNumbered = true;
+        }
+        else
+        {
+#pragma omp for schedule(static)
+            for (int i = 0; i < nVertices; ++i)
+                if (SharesPositions(node.m_aVertices[i]))
+                    firsts.Insert<true>(std::uint32_t(i));
+#pragma omp for schedule(static)
+            for (int i = 0; i < nVertices; ++i)
+                aRemap[i] = SharesPositions(node.m_aVertices[i]) ? firsts.First(std::uint32_t(i)) : std::uint32_t(i);
+        }
     }
+    if (!bNumbered)
+        for (int i = 0; i < nVertices; ++i)
+            number(i, aRemap[i]);
     m_nFaceCount += std::uint32_t(uNodeFaces);
 
     for (auto& [uMaterial, aFaces] : node.m_mapFaces)
