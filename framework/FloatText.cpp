@@ -1,9 +1,11 @@
 #include "framework/FloatText.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -27,11 +29,23 @@ double ScaleByPowerOfTen(double a, int k)
     return k >= 0 ? a * kadPowersOfTen[k] : a / kadPowersOfTen[-k];
 }
 
-char* WriteDigits(char* p, const char* pDigits, int nCount)
+// "00" to "99": digits are cut two at a time.
+constexpr auto kacDigitPairs = []
 {
-    for (int i = 0; i < nCount; ++i)
-        *p++ = pDigits[i];
-    return p;
+    std::array<char, 200> ac{};
+    for (int i = 0; i < 100; ++i)
+    {
+        ac[std::size_t(2 * i)] = char('0' + i / 10);
+        ac[std::size_t(2 * i + 1)] = char('0' + i % 10);
+    }
+    return ac;
+}();
+
+// Eight bytes from pFrom at p, of which the caller keeps only the first ones: one move instead of a
+// loop of a variable count. The bytes past the text stay inside the 16 the function may write.
+void CopyEight(char* p, const char* pFrom)
+{
+    std::memcpy(p, pFrom, 8);
 }
 } // namespace
 
@@ -63,48 +77,53 @@ char* WriteFloatG6(char* p, float f)
         uDigits /= 10u;
         ++e;
     }
-    char acDigits[6];
-    for (int i = 5; i >= 0; --i)
-    {
-        acDigits[i] = char('0' + uDigits % 10u);
-        uDigits /= 10u;
-    }
-    int nSignificant = 6;
-    while (nSignificant > 1 && acDigits[nSignificant - 1] == '0')
-        --nSignificant;
+    // Six digits and room behind them, so that eight bytes can be taken from any digit on.
+    char acDigits[16] = {};
+    const std::uint32_t uHigh = uDigits / 10000u;
+    const std::uint32_t uLow = uDigits % 10000u;
+    const std::uint32_t uMiddle = uLow / 100u;
+    const std::uint32_t uLast = uLow % 100u;
+    std::memcpy(acDigits, &kacDigitPairs[2 * uHigh], 2);
+    std::memcpy(acDigits + 2, &kacDigitPairs[2 * uMiddle], 2);
+    std::memcpy(acDigits + 4, &kacDigitPairs[2 * uLast], 2);
+    // Trailing zeros dropped.
+    const int nSignificant = uLast != 0u     ? (uLast % 10u != 0u ? 6 : 5)
+                             : uMiddle != 0u ? (uMiddle % 10u != 0u ? 4 : 3)
+                                             : (uHigh % 10u != 0u ? 2 : 1);
 
     if (x < 0.0)
         *p++ = '-';
     if (e < -4 || e >= 6)
     {
-        *p++ = acDigits[0];
+        *p = acDigits[0];
         if (nSignificant > 1)
         {
-            *p++ = '.';
-            p = WriteDigits(p, acDigits + 1, nSignificant - 1);
+            p[1] = '.';
+            CopyEight(p + 2, acDigits + 1);
+            p += nSignificant + 1;
         }
+        else
+            ++p;
         *p++ = 'e';
         *p++ = e < 0 ? '-' : '+';
         const int nExponent = e < 0 ? -e : e;
         if (nExponent >= 100)
             *p++ = char('0' + nExponent / 100);
-        *p++ = char('0' + nExponent / 10 % 10);
-        *p++ = char('0' + nExponent % 10);
-        return p;
+        std::memcpy(p, &kacDigitPairs[std::size_t(2 * (nExponent % 100))], 2);
+        return p + 2;
     }
     if (e >= 0)
     {
-        p = WriteDigits(p, acDigits, e + 1);
-        if (nSignificant > e + 1)
-        {
-            *p++ = '.';
-            p = WriteDigits(p, acDigits + e + 1, nSignificant - e - 1);
-        }
-        return p;
+        CopyEight(p, acDigits);
+        if (nSignificant <= e + 1)
+            return p + e + 1;
+        p[e + 1] = '.';
+        CopyEight(p + e + 2, acDigits + e + 1);
+        return p + nSignificant + 1;
     }
-    *p++ = '0';
-    *p++ = '.';
-    for (int i = -1; i > e; --i)
-        *p++ = '0';
-    return WriteDigits(p, acDigits, nSignificant);
+    // "0." and the zeros before the first digit.
+    CopyEight(p, "0.000000");
+    p += 1 - e;
+    CopyEight(p, acDigits);
+    return p + nSignificant;
 }

@@ -324,6 +324,9 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
             {
                 const BYTE* pLine = FreeImage_GetScanLine(pImage, y);
                 float* pRow = &pOut->m_aData[std::size_t(y) * W * 3];
+                // Kept apart from the row's pixels, which the compiler would otherwise assume they may alias.
+                float fRowMin = FLT_MAX;
+                float fRowMax = -FLT_MAX;
                 for (int x = 0; x < W; ++x)
                 {
                     float c[4];
@@ -351,10 +354,12 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
                     }
                     for (int k = 0; k < 3; ++k)
                     {
-                        afRowMin[y] = std::min(afRowMin[y], p[k]);
-                        afRowMax[y] = std::max(afRowMax[y], p[k]);
+                        fRowMin = std::min(fRowMin, p[k]);
+                        fRowMax = std::max(fRowMax, p[k]);
                     }
                 }
+                afRowMin[y] = fRowMin;
+                afRowMax[y] = fRowMax;
             }
         }
         const float fMin = *std::min_element(afRowMin.begin(), afRowMin.end());

@@ -1,9 +1,12 @@
 #include "geometry/CTreeGeometry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+#include <omp.h>
 
 namespace
 {
@@ -40,14 +43,24 @@ struct HashPositionKey
     }
 };
 
-// The shared positions of a node's vertices (leaves excepted) in order of first use: one flat
-// table of position numbers, each standing for the key of the vertex that made it.
-class CPositionTable
+SPositionKey PositionKeyOf(const SExportVertex& v)
+{
+    return {v.m_eGeometryType == SGeometryBatch::SubDivBranches ? 0 : v.m_uObjectKey, v.m_vecAnchor + v.m_vecOffset};
+}
+
+bool SharesPositions(const SExportVertex& v)
+{
+    return v.m_eGeometryType != SGeometryBatch::Leaves && v.m_eGeometryType != SGeometryBatch::CameraFacingLeaves;
+}
+
+// For every vertex (leaves excepted) the first vertex with its key, found by all threads at once: a
+// flat open-addressed table keeps, per key, the lowest vertex number that has it. Keys never move
+// once placed and a slot only ever takes a lower number of the same key, so the result does not
+// depend on the order in which the threads come.
+class CFirstVertexTable
 {
 public:
-    CPositionTable(const SGeometryNode::VertexList& aVertices, std::vector<std::uint32_t>& aPositions,
-                   std::size_t uVertices)
-        : m_aVertices(aVertices), m_aPositions(aPositions)
+    CFirstVertexTable(const SGeometryNode::VertexList& aVertices, std::size_t uVertices) : m_aVertices(aVertices)
     {
         std::size_t uSlots = 16;
         while (uSlots < 2 * uVertices)
@@ -55,42 +68,73 @@ public:
         m_auSlots.assign(uSlots, 0u);
     }
 
-    // The position number of vertex i, made the next one when no earlier vertex has its key.
-    std::uint32_t FindOrAdd(std::uint32_t i, bool& bNew)
+    // Puts vertex i in; the first vertex with its key so far. Final when the vertices come in order
+    // on one thread; otherwise First gives it once all are in.
+    // bShared: other threads insert at the same time.
+    template <bool bShared>
+    std::uint32_t Insert(std::uint32_t i)
     {
-        const SPositionKey key = KeyOf(m_aVertices[i]);
+        const SPositionKey key = PositionKeyOf(m_aVertices[i]);
         const std::size_t uMask = m_auSlots.size() - 1;
-        std::uint64_t h = HashPositionKey()(key);
-        h ^= h >> 29;
-        h *= 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 32;
-        for (std::size_t uSlot = std::size_t(h) & uMask;; uSlot = (uSlot + 1) & uMask)
+        for (std::size_t uSlot = FirstSlot(key);; uSlot = (uSlot + 1) & uMask)
+        {
+            std::uint32_t& uSlotEntry = m_auSlots[uSlot];
+            if constexpr (!bShared)
+            {
+                if (uSlotEntry == 0u)
+                {
+                    uSlotEntry = i + 1;
+                    return i;
+                }
+                if (PositionKeyOf(m_aVertices[uSlotEntry - 1]) == key)
+                {
+                    uSlotEntry = std::min(uSlotEntry, i + 1);
+                    return uSlotEntry - 1;
+                }
+                continue;
+            }
+            std::atomic_ref<std::uint32_t> slot(uSlotEntry);
+            std::uint32_t uEntry = slot.load(std::memory_order_acquire);
+            if (uEntry == 0u && slot.compare_exchange_strong(uEntry, i + 1, std::memory_order_acq_rel))
+                return i;
+            // Another thread may have just taken the slot: uEntry is what it holds now.
+            if (!(PositionKeyOf(m_aVertices[uEntry - 1]) == key))
+                continue;
+            while (i + 1 < uEntry && !slot.compare_exchange_weak(uEntry, i + 1, std::memory_order_acq_rel))
+            {
+            }
+            return std::min(i, uEntry - 1);
+        }
+    }
+
+    // Once every vertex is in: the first vertex with the key of vertex i (i itself when its key
+    // equals none, such as a NaN position's).
+    std::uint32_t First(std::uint32_t i) const
+    {
+        const SPositionKey key = PositionKeyOf(m_aVertices[i]);
+        const std::size_t uMask = m_auSlots.size() - 1;
+        for (std::size_t uSlot = FirstSlot(key);; uSlot = (uSlot + 1) & uMask)
         {
             const std::uint32_t uEntry = m_auSlots[uSlot];
             if (uEntry == 0u)
-            {
-                bNew = true;
-                m_aPositions.push_back(i);
-                m_auSlots[uSlot] = std::uint32_t(m_aPositions.size());
-                return std::uint32_t(m_aPositions.size() - 1);
-            }
-            if (KeyOf(m_aVertices[m_aPositions[uEntry - 1]]) == key)
-            {
-                bNew = false;
+                return i;
+            if (PositionKeyOf(m_aVertices[uEntry - 1]) == key)
                 return uEntry - 1;
-            }
         }
     }
 
 private:
-    static SPositionKey KeyOf(const SExportVertex& v)
+    std::size_t FirstSlot(const SPositionKey& key) const
     {
-        return {v.m_eGeometryType == SGeometryBatch::SubDivBranches ? 0 : v.m_uObjectKey, v.m_vecAnchor + v.m_vecOffset};
+        std::uint64_t h = HashPositionKey()(key);
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 32;
+        return std::size_t(h) & (m_auSlots.size() - 1);
     }
 
     const SGeometryNode::VertexList& m_aVertices;
-    std::vector<std::uint32_t>& m_aPositions;
-    // Position number + 1; 0 is an empty slot.
+    // Vertex number + 1; 0 is an empty slot.
     std::vector<std::uint32_t> m_auSlots;
 };
 
@@ -165,38 +209,59 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
         v.m_fAmbientOcclusion = ao * ((1.0f - g) * s + g);
     }
 
+    // Shared positions are numbered in order of first use, as one pass over the vertices would
+    // number them; on several threads only the search for each vertex's first twin runs on all.
     std::vector<std::uint32_t> aRemap(nVertices);
-    CPositionTable positions(node.m_aVertices, node.m_aPositionIndices, std::size_t(nVertices));
-    for (int i = 0; i < nVertices; ++i)
+    CFirstVertexTable firsts(node.m_aVertices, std::size_t(nVertices));
+    // Vertex i, whose first twin is uFirst (i itself when it has none before it), gets its number.
+    const auto number = [&](int i, std::uint32_t uFirst)
     {
-        const SExportVertex& v = node.m_aVertices[i];
-        const SVector3 vecAbsolute = v.m_vecAnchor + v.m_vecOffset;
-        if (v.m_eGeometryType == SGeometryBatch::Leaves || v.m_eGeometryType == SGeometryBatch::CameraFacingLeaves)
+        if (uFirst != std::uint32_t(i))
         {
-            aRemap[i] = std::uint32_t(node.m_aPositionIndices.size());
-            node.m_aPositionIndices.push_back(std::uint32_t(i));
-            if (v.m_eGeometryType == SGeometryBatch::Leaves)
-            {
-                node.m_boxBounds.AddPoint(vecAbsolute);
-            }
-            else
-            {
-                const float r = v.m_vecOffset.Length();
-                for (int nAxis = 0; nAxis < 3; ++nAxis)
-                    for (float fSign : {1.0f, -1.0f})
-                    {
-                        SVector3 vecPoint = v.m_vecAnchor;
-                        vecPoint[nAxis] += fSign * r;
-                        node.m_boxBounds.AddPoint(vecPoint);
-                    }
-            }
-            continue;
+            aRemap[i] = aRemap[uFirst];
+            return;
         }
-        bool bNew = false;
-        aRemap[i] = positions.FindOrAdd(std::uint32_t(i), bNew);
-        if (bNew)
-            node.m_boxBounds.AddPoint(vecAbsolute);
+        const SExportVertex& v = node.m_aVertices[i];
+        aRemap[i] = std::uint32_t(node.m_aPositionIndices.size());
+        node.m_aPositionIndices.push_back(std::uint32_t(i));
+        if (v.m_eGeometryType == SGeometryBatch::CameraFacingLeaves)
+        {
+            const float r = v.m_vecOffset.Length();
+            for (int nAxis = 0; nAxis < 3; ++nAxis)
+                for (float fSign : {1.0f, -1.0f})
+                {
+                    SVector3 vecPoint = v.m_vecAnchor;
+                    vecPoint[nAxis] += fSign * r;
+                    node.m_boxBounds.AddPoint(vecPoint);
+                }
+        }
+        else
+            node.m_boxBounds.AddPoint(v.m_vecAnchor + v.m_vecOffset);
+    };
+    bool bNumbered = false;
+#pragma omp parallel if (nVertices >= 16384)
+    {
+        if (omp_get_num_threads() == 1)
+        {
+            // In order on one thread, each vertex learns its first twin as it goes in.
+            for (int i = 0; i < nVertices; ++i)
+                number(i, SharesPositions(node.m_aVertices[i]) ? firsts.Insert<false>(std::uint32_t(i)) : std::uint32_t(i));
+            bNumbered = true;
+        }
+        else
+        {
+#pragma omp for schedule(static)
+            for (int i = 0; i < nVertices; ++i)
+                if (SharesPositions(node.m_aVertices[i]))
+                    firsts.Insert<true>(std::uint32_t(i));
+#pragma omp for schedule(static)
+            for (int i = 0; i < nVertices; ++i)
+                aRemap[i] = SharesPositions(node.m_aVertices[i]) ? firsts.First(std::uint32_t(i)) : std::uint32_t(i);
+        }
     }
+    if (!bNumbered)
+        for (int i = 0; i < nVertices; ++i)
+            number(i, aRemap[i]);
     m_nFaceCount += std::uint32_t(uNodeFaces);
 
     for (auto& [uMaterial, aFaces] : node.m_mapFaces)

@@ -7,7 +7,9 @@
 #include "model/document/CTreeDocument.h"
 #include "nodes/SExportOptions.h"
 
+#include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -18,6 +20,18 @@
 
 namespace
 {
+// The process's resident memory now, in MiB, from the kernel's own count.
+double ResidentMebibytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0.0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0.0;
+}
+
 double PhasesMilliseconds(std::chrono::steady_clock::time_point tStart)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tStart).count();
@@ -32,6 +46,8 @@ void BM_TreeExportPhases(benchmark::State& state)
     QTemporaryDir dir;
     const std::string strPath = (dir.path() + "/oak.obj").toStdString();
     double adTotals[6] = {};
+    // Resident memory after the compute, the gathering and the export geometry's build and write.
+    double adResident[3] = {};
     for (auto _ : state)
     {
         CTreeDocument document;
@@ -53,10 +69,12 @@ void BM_TreeExportPhases(benchmark::State& state)
             return;
         }
         adTotals[1] += PhasesMilliseconds(t);
+        adResident[0] += ResidentMebibytes();
         t = std::chrono::steady_clock::now();
         CTreeGeometry geometry(document.GetModel(), ExportOptionKeys::DefaultOptions(false));
         document.GetModel().PrepareForExport(geometry);
         adTotals[2] += PhasesMilliseconds(t);
+        adResident[1] += ResidentMebibytes();
         t = std::chrono::steady_clock::now();
         geometry.BuildMaterials(nullptr);
         adTotals[3] += PhasesMilliseconds(t);
@@ -67,6 +85,7 @@ void BM_TreeExportPhases(benchmark::State& state)
             return;
         }
         adTotals[4] += PhasesMilliseconds(t);
+        adResident[2] += ResidentMebibytes();
         t = std::chrono::steady_clock::now();
         FindGeometryExporter(strPath)->Export(geometry, strPath);
         adTotals[5] += PhasesMilliseconds(t);
@@ -78,6 +97,9 @@ void BM_TreeExportPhases(benchmark::State& state)
     state.counters["materials"] = adTotals[3] / dRuns;
     state.counters["geometry+write"] = adTotals[4] / dRuns;
     state.counters["write"] = adTotals[5] / dRuns;
+    state.counters["MiB_computed"] = adResident[0] / dRuns;
+    state.counters["MiB_gathered"] = adResident[1] / dRuns;
+    state.counters["MiB_exported"] = adResident[2] / dRuns;
 }
 BENCHMARK(BM_TreeExportPhases)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 } // namespace

@@ -200,12 +200,15 @@ bool SObjWriter::WriteNode(const SGeometryNode& node)
                     const int nCorners = face.IsTriangle() ? 3 : 4;
                     for (int k = 0; k < nCorners; ++k)
                     {
-                        const std::int64_t nVertex = std::int64_t(face.m_aiVertices[k]) + nNextVertex;
                         p = ObjInt(p, std::int64_t(face.m_aiPositions[k]) + nNextPosition);
                         *p++ = '/';
-                        p = ObjInt(p, nVertex);
+                        // The texture and normal numbers are the same: formatted once, copied once.
+                        char* const pVertex = p;
+                        p = ObjInt(p, std::int64_t(face.m_aiVertices[k]) + nNextVertex);
+                        const std::size_t uDigits = std::size_t(p - pVertex);
                         *p++ = '/';
-                        p = ObjInt(p, nVertex);
+                        std::memcpy(p, pVertex, uDigits);
+                        p += uDigits;
                         *p++ = ' ';
                     }
                     *p++ = '\n';

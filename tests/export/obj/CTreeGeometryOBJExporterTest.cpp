@@ -7,6 +7,7 @@
 #include "model/CTreeModel.h"
 #include "tests/export/ExportTestGeometry.h"
 #include "tests/support/SampleTree.h"
+#include "tests/support/ThreadCountRuns.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -132,6 +133,34 @@ TEST(CTreeGeometryOBJExporter, ReleasingConvertedMeshesWritesTheSameFile)
         // Compared whole: a failure would otherwise print both files.
         EXPECT_TRUE(astrFiles[0] == astrFiles[1]);
     }
+}
+
+// The geometry is built, its positions shared and its text formatted on all threads: the file does
+// not depend on how many there are.
+TEST(CTreeGeometryOBJExporter, OneAndEightThreadsWriteTheSameFile)
+{
+    SSampleTree sample;
+    ASSERT_TRUE(sample.Load("VFX/Oak.avp"));
+    ASSERT_TRUE(sample.Model().ComputeHeadless(0));
+    const auto [strOne, strEight] = BuildOnOneAndEightThreads(
+        [&]
+        {
+            SExportOptions o = ExportOptionKeys::DefaultOptions(false);
+            // Every batch in one node, the largest the finishing pass meets.
+            o.m_eGrouping = 0;
+            o.m_bTextureSkipWriting = true;
+            CTreeGeometry geometry(sample.Model(), o);
+            sample.Model().PrepareForExport(geometry);
+            EXPECT_TRUE(geometry.BuildMaterials(nullptr));
+            QTemporaryDir dir;
+            EXPECT_TRUE(geometry.Export((dir.path() + "/tree.obj").toStdString()));
+            return ReadExportFile(dir.path() + "/tree.obj");
+        });
+    // Positions are shared: fewer position lines than normal lines.
+    EXPECT_LT(CountExportLines(strOne, "v "), CountExportLines(strOne, "vn "));
+    EXPECT_GT(CountExportLines(strOne, "f "), 100000u);
+    // Compared whole: a failure would otherwise print both files.
+    EXPECT_TRUE(strOne == strEight);
 }
 
 TEST(CTreeGeometryOBJExporter, ReadsBackWithTheSameCountsAndMaterials)
