@@ -347,6 +347,8 @@ TEST_F(CModelRendererSample, PreviewProgramsFillTheConstantsTheirProgramsRead)
     };
     const SCase aCases[] = {{512, 256, 1, 2}, {0, 512, 1, 1}, {256, 512, 2, 1}, {512, -1, 1, 1}, {300, 300, 1, 1}};
     const float afEye[3] = {0.0f, 3.0f, 4.0f};
+    // The first preview loads the material's textures, which sets their sizes: the cases come after.
+    Model().UseMaterialPreviewProgram(material.ID, afEye);
     for (const SCase& sCase : aCases)
     {
         SCOPED_TRACE(sCase.m_fWidth);

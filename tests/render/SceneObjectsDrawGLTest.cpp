@@ -443,6 +443,10 @@ TEST_F(SceneObjectsDraw, IncludedGeometryForceMeshShowsInTheImageAndJoinsTheExpo
     s_pGeometryForce->ComputeWorldMatrix(matWorld);
     ASSERT_TRUE(s_pDisplay->GetActiveView()->Project(matWorld.GetTranslation(), x, y, z));
     SetAllHidden(true);
+    // Drawn unselected: a new force starts selected, which would paint it in the selection colour.
+    for (SSceneDrawEntry& entry : s_aEntries)
+        entry.m_pObject->SetSelected(false);
+    s_pGeometryForce->SetSelected(false);
     for (const bool bRendering : {false, true})
     {
         SCOPED_TRACE(bRendering);
