@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -141,6 +142,9 @@ const SRecipeMaterial kOakMossDry{26,   "Oak moss, dry", {0.45f, 0.38f, 0.2f}, f
 const SRecipeMaterial kOakLichen{27, "Oak lichen", {0.58f, 0.62f, 0.52f}, false, {}, "Oak_bark", "Moss patch"};
 // Burls swelling out of the trunk, blended into its bark.
 const SRecipeMaterial kOakBurl{28, "Oak burl", {0.38f, 0.31f, 0.25f}, false, {}, "Oak_bark", "Burl"};
+// A fern's frond: a green rachis ribbon whose mesh carries anchors for the pinnae along both edges.
+const SRecipeMaterial kFernRachis{30, "Fern rachis", {0.34f, 0.5f, 0.2f}, true, {}, "Grass_blade", "Fern frond"};
+const SRecipeMaterial kFernPinna{31, "Fern pinna", {0.3f, 0.52f, 0.18f}, true, {}, "Willow_leaf"};
 
 SRecipeGenerator WithMaterials(SRecipeGenerator generator, const char16_t* szKey,
                                std::vector<SRecipeMaterial> aMaterials)
@@ -175,6 +179,18 @@ SRecipeGenerator LeafMeshes(int nParent, const char* szName, float fNumber, floa
                             const SRecipeMaterial& material = kLeaf)
 {
     return Leaves("Leaf Mesh", nParent, szName, fNumber, fSize, fFirst, {material});
+}
+
+// Fronds along the parent: a mesh of the material stretched along its spine, nWidth wide.
+SRecipeGenerator Fronds(int nParent, const char* szName, float fWidth, const SRecipeMaterial& material)
+{
+    return WithMaterials(Generator("Frond", nParent, szName, MODE_ABSOLUTE,
+                                   {
+                                       Set(u"Generation:Absolute:Number", 1.0f, 0.0f),
+                                       Set(u"Shape:Scale:Width", fWidth, fWidth * 0.1f),
+                                       Set(u"Material:Two sided", 1.0f, -1.0f),
+                                   }),
+                         u"Material:Frond", {material});
 }
 
 // Strips of bark peeling off the parent, up and down, each a few triangles.
@@ -251,10 +267,10 @@ SPlantRecipe BroadleafTree(float fDetail)
             Branches(0, "Limbs",
                      {.m_fNumber = Count(9, fDetail), .m_fLength = 0, .m_fLengthOfParent = 0.55f,
                       .m_fRadiusOfParent = 0.6f, .m_fStartAngle = 0.3f, .m_fGravity = 0.02f, .m_fNoise = 0.4f,
-                      .m_fFirst = 0.35f, .m_nRadial = Scaled(8, fDetail), .m_nLength = Scaled(10, fDetail)}),
+                      .m_fFirst = 0.35f, .m_fLast = 0.9f, .m_nRadial = Scaled(8, fDetail), .m_nLength = Scaled(10, fDetail)}),
             Branches(1, "Branches",
                      {.m_fNumber = Count(8, fDetail), .m_fLength = 0, .m_fLengthOfParent = 0.45f,
-                      .m_fRadiusOfParent = 0.55f, .m_fStartAngle = 0.3f, .m_fGravity = 0.03f, .m_fNoise = 0.3f,
+                      .m_fRadius = 0.006f, .m_fRadiusOfParent = 0.55f, .m_fStartAngle = 0.3f, .m_fGravity = 0.03f, .m_fNoise = 0.3f,
                       .m_fFirst = 0.1f, .m_nRadial = Scaled(5, fDetail), .m_nLength = Scaled(6, fDetail)}),
             LeafMeshes(2, "Leaves", Count(14, fDetail), 0.45f, 0.2f),
         },
@@ -300,7 +316,62 @@ SPlantRecipe Palm(float fDetail)
                       .m_fRadiusOfParent = 0.1f, .m_fStartAngle = 0.35f, .m_fGravity = 0.15f, .m_fNoise = 0.05f,
                       .m_fFirst = 0.92f, .m_nRadial = Scaled(4, fDetail), .m_nLength = Scaled(8, fDetail)},
                      kFrondStalk),
-            LeafMeshes(1, "Leaflets", Count(14, fDetail), 0.6f, 0.05f, kPalmLeaf),
+            // Each stalk the rachis of a pinnate blade of leaflets.
+            Fronds(1, "Blades", 1.0f, kPalmLeaf),
+        },
+    };
+}
+
+// Arching stalks from a crown at the ground, each the rachis of a frond whose mesh carries pinnae
+// on its anchors, longest at the frond's middle.
+SPlantRecipe Fern()
+{
+    // One pinna on each of the frond mesh's anchors.
+    const SRecipeGenerator pinnae = LeafMeshes(1, "Pinnae", 1, 0.16f, 0.0f, kFernPinna);
+    return {
+        Disc(0.12f),
+        {
+            Branches(-1, "Stalks",
+                     {.m_fNumber = 11, .m_fLength = 1.1f, .m_fRadius = 0.012f, .m_fRadiusOfParent = 0,
+                      .m_fStartAngle = 0.36f, .m_fGravity = 0.05f, .m_fNoise = 0.1f, .m_nRadial = 4,
+                      .m_nLength = 10, .m_fRelativeSegments = 0.0f, .m_nAccuracy = 16},
+                     kFrondStalk),
+            Fronds(0, "Fronds", 1.0f, kFernRachis),
+            pinnae,
+        },
+    };
+}
+
+// Nodes without geometry of their own, placed on a modelled stump's anchors beside leafy shoots.
+SPlantRecipe PlacementPoints()
+{
+    SRecipeGenerator stump = WithMaterials(Generator("BranchMesh", -1, "Stump", MODE_ABSOLUTE,
+                                                     {
+                                                         Set(u"Generation:Absolute:Number", 1.0f, 0.0f),
+                                                         Set(u"Mesh:Scale", 1.6f, 0.0f),
+                                                         // The mesh stands along its Y; the trunk's frame grows along Z.
+                                                         Set(u"Orientation:Rotate:X", 0.25f, 0.0f),
+                                                     }),
+                                           u"Mesh:Material", {kGnarledStumpBark});
+    const SRecipeGenerator bases =
+        Generator("Base", 0, "Bases", MODE_ABSOLUTE, {Set(u"Generation:Anchors", 2.0f, -1.0f)});
+    // Leafy shoots on the anchors beside the bases.
+    SRecipeGenerator shoots = Branches(0, "Shoots",
+                                       {.m_fNumber = 7, .m_fLength = 2.2f, .m_fRadius = 0.04f, .m_fRadiusOfParent = 0,
+                                        .m_fStartAngle = 0.2f, .m_fGravity = 0.02f, .m_fNoise = 0.2f, .m_nRadial = 5,
+                                        .m_nLength = 6, .m_fRelativeSegments = 0.0f, .m_nAccuracy = 12},
+                                       kHazelBark);
+    shoots.m_aSettings.push_back(Set(u"Generation:Anchors", 1.0f, -1.0f));
+    return {
+        Disc(0.3f),
+        {
+            stump,
+            bases,
+            shoots,
+            LeafMeshes(2, "Leaves", 10, 0.2f, 0.3f),
+            Generator("BaseRef", 0, "Reference", MODE_ABSOLUTE, {Set(u"Generation:Absolute:Number", 1.0f, 0.0f)}),
+            Generator("Blank", 0, "Blank", MODE_ABSOLUTE, {Set(u"Generation:Absolute:Number", 1.0f, 0.0f)}),
+            Generator("Target", 0, "Target", MODE_ABSOLUTE, {Set(u"Generation:Absolute:Number", 1.0f, 0.0f)}),
         },
     };
 }
@@ -318,7 +389,7 @@ SPlantRecipe Shrub(float fDetail)
                      kHazelBark),
             Branches(0, "Twigs",
                      {.m_fNumber = Count(7, fDetail), .m_fLength = 0, .m_fLengthOfParent = 0.5f,
-                      .m_fRadiusOfParent = 0.6f, .m_fStartAngle = 0.3f, .m_fGravity = 0.01f, .m_fNoise = 0.2f,
+                      .m_fRadius = 0.006f, .m_fRadiusOfParent = 0.6f, .m_fStartAngle = 0.3f, .m_fGravity = 0.01f, .m_fNoise = 0.2f,
                       .m_fFirst = 0.15f, .m_nRadial = Scaled(4, fDetail), .m_nLength = Scaled(4, fDetail)},
                      kHazelBark),
             LeafMeshes(1, "Leaves", Count(22, fDetail), 0.18f, 0.1f),
@@ -348,7 +419,7 @@ SPlantRecipe Linden()
     SRecipeGenerator limbs =
         Branches(0, "Limbs",
                  {.m_fNumber = 16, .m_fLength = 0, .m_fLengthOfParent = 0.42f, .m_fRadiusOfParent = 0.5f,
-                  .m_fStartAngle = 0.25f, .m_fGravity = 0.02f, .m_fNoise = 0.3f, .m_fFirst = 0.3f, .m_nRadial = 5,
+                  .m_fStartAngle = 0.25f, .m_fGravity = 0.02f, .m_fNoise = 0.3f, .m_fFirst = 0.3f, .m_fLast = 0.9f, .m_nRadial = 5,
                   .m_nLength = 5, .m_fRelativeSegments = 0.0f, .m_nAccuracy = 10},
                  kLindenBark);
     // Longest a third of the way up the crown, short at its top: an egg standing on end.
@@ -363,7 +434,7 @@ SPlantRecipe Linden()
                      kLindenBark),
             limbs,
             Branches(1, "Branches",
-                     {.m_fNumber = 7, .m_fLength = 0, .m_fLengthOfParent = 0.45f, .m_fRadiusOfParent = 0.5f,
+                     {.m_fNumber = 7, .m_fLength = 0, .m_fLengthOfParent = 0.45f, .m_fRadius = 0.006f, .m_fRadiusOfParent = 0.5f,
                       .m_fStartAngle = 0.3f, .m_fGravity = 0.03f, .m_fNoise = 0.3f, .m_fFirst = 0.2f, .m_nRadial = 3,
                       .m_nLength = 4, .m_fRelativeSegments = 0.0f, .m_nAccuracy = 6},
                      kLindenBark),
@@ -394,7 +465,7 @@ SPlantRecipe Oak()
         Branches(0, "Limbs",
                  {.m_fNumber = 9, .m_fLength = 0, .m_fLengthOfParent = 1.1f, .m_fRadiusOfParent = 0.6f,
                   .m_fStartAngle = 0.4f, .m_fGravity = 0.03f, .m_fNoise = 0.6f, .m_fFirst = 0.45f,
-                  .m_nRadial = 14, .m_nLength = 18},
+                  .m_fLast = 0.9f, .m_nRadial = 14, .m_nLength = 18},
                  kOakBark);
     // The lowest limbs reach furthest.
     ShapeLengthAlongParent(limbs, 1.1f, 0.15f, {0.0f, 1.0f, 1.0f, 0.5f});
@@ -407,17 +478,17 @@ SPlantRecipe Oak()
                      kOakBark),
             limbs,
             Branches(1, "Branches",
-                     {.m_fNumber = 14, .m_fLength = 0, .m_fLengthOfParent = 0.45f, .m_fRadiusOfParent = 0.5f,
+                     {.m_fNumber = 14, .m_fLength = 0, .m_fLengthOfParent = 0.45f, .m_fRadius = 0.006f, .m_fRadiusOfParent = 0.5f,
                       .m_fStartAngle = 0.35f, .m_fGravity = 0.02f, .m_fNoise = 0.5f, .m_fFirst = 0.15f,
                       .m_nRadial = 8, .m_nLength = 10},
                      kOakBark),
             Branches(2, "Twigs",
-                     {.m_fNumber = 12, .m_fLength = 0, .m_fLengthOfParent = 0.35f, .m_fRadiusOfParent = 0.5f,
+                     {.m_fNumber = 9, .m_fLength = 0, .m_fLengthOfParent = 0.35f, .m_fRadius = 0.006f, .m_fRadiusOfParent = 0.5f,
                       .m_fStartAngle = 0.35f, .m_fGravity = 0.01f, .m_fNoise = 0.4f, .m_fFirst = 0.2f,
                       .m_nRadial = 4, .m_nLength = 16, .m_fRelativeSegments = 0.5f,
                       .m_nAccuracy = 20},
                      kOakBark),
-            WithSeasons(Leaves("BatchedLeaf", 3, "Leaves", 60, 0.36f, 0.1f,
+            WithSeasons(Leaves("BatchedLeaf", 3, "Leaves", 48, 0.36f, 0.1f,
                                {kOakLeaf, kOakAutumnLeaf})),
             PeelingBark(0, "Peeling bark", 40, 0.08f, kOakPeelingBark),
             PeelingBark(1, "Limb bark", 6, 0.1f, kOakPeelingBark),
@@ -1222,9 +1293,72 @@ void BurlLevel(CAssets::SMeshLod& lod, int nSides, int nRings)
 
 // A modelled mesh as the material's own, carried in the document, at three levels of detail.
 // Children sample the surface of a mesh without anchors.
+// A fern frond's rachis ribbon one unit long along +Y, narrowing to its tip, two cells across and
+// nRows up; an anchor on each edge of every row but the first two, the right ones on the right side.
+void FernFrondLevel(CAssets::SMeshLod& lod, int nRows)
+{
+    lod = CAssets::SMeshLod();
+    for (int r = 0; r <= nRows; ++r)
+    {
+        const float fY = float(r) / float(nRows);
+        const float fHalf = 0.03f * (1.0f - 0.8f * fY);
+        for (int c = 0; c <= 2; ++c)
+        {
+            SMeshLodVertex vertex;
+            const float fX = fHalf * float(c - 1);
+            vertex.Position = SVector3(fX, fY, 0.0f);
+            vertex.Normal = SVector3(0.0f, 0.0f, 1.0f);
+            vertex.Binormal = SVector3(0.0f, 1.0f, 0.0f);
+            vertex.Tangent = SVector3(1.0f, 0.0f, 0.0f);
+            vertex.TexCoord = {0.5f * float(c), fY};
+            lod.Vertices.push_back(vertex);
+            lod.m_vVertexDistances.push_back(vertex.Position.Length());
+        }
+    }
+    for (int r = 0; r < nRows; ++r)
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            const std::int32_t q = r * 3 + c;
+            const std::int32_t n = q + 3;
+            lod.Indices.insert(lod.Indices.end(), {q, q + 1, n + 1, q, n + 1, n});
+            lod.QuadIndices.insert(lod.QuadIndices.end(), {q, q + 1, n + 1, n});
+        }
+    }
+    lod.Extents = {-0.03f, 0.0f, 0.0f, 0.03f, 1.0f, 0.0f};
+    lod.OrigExtents = lod.Extents;
+    for (int r = nRows / 8; r < nRows; ++r)
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            SMeshAnchor anchor;
+            anchor.FirstIndex = 6 * (r * 2 + c);
+            anchor.Distance = float(r) / float(nRows);
+            // On the midline corner of the cell's first triangle, pointing out to its edge corner.
+            anchor.BasePoint = c == 0 ? SVector3(0.0f, 1.0f, 0.0f) : SVector3(1.0f, 0.0f, 0.0f);
+            anchor.DirectionPoint = c == 0 ? SVector3(1.0f, 0.0f, 0.0f) : SVector3(0.0f, 1.0f, 0.0f);
+            anchor.RightSide = c;
+            lod.Anchors.push_back(anchor);
+        }
+    }
+}
+
 bool AddModelledMesh(CAssets& assets, int nMaterialId, const char* szMesh)
 {
     const std::string strMesh(szMesh);
+    if (strMesh == "Fern frond")
+    {
+        const int nMeshId = nMaterialId + 100;
+        CAssets::SMesh& mesh = assets.GetMeshes()[assets.AddMesh(szMesh, nMeshId)];
+        mesh.Embedded = true;
+        mesh.m_vLods.resize(3);
+        constexpr int kanRows[3] = {16, 8, 4};
+        for (std::size_t l = 0; l < 3; ++l)
+            FernFrondLevel(mesh.m_vLods[l], kanRows[l]);
+        CAssets::LoadMesh(mesh, -1);
+        assets.SetCutoutMesh(nMaterialId, nMeshId, false);
+        return true;
+    }
     if (strMesh == "Mound")
         return AddMoundMesh(assets, nMaterialId);
     if (strMesh == "Moss patch" || strMesh == "Burl")
@@ -1545,6 +1679,9 @@ std::vector<SInstalledFile> SampleFiles()
                  aVfxWind),
         WithWind(File("samples/VFX/Coconut_palm.avp", Palm(1.2f), "Coconut palm", "A palm for offline rendering."),
                  aVfxWind),
+        WithWind(File("samples/VFX/Fern.avp", Fern(), "Fern",
+                      "Arching stalks, each the rachis of a frond whose mesh carries its pinnae on its anchors."),
+                 aVfxWind),
         File("samples/Learning/Hazel.avp", Shrub(1.0f), "Hazel",
              "Stems from the ground carry twigs, and the twigs carry leaf meshes."),
         File("samples/Learning/Pollard_willow.avp", PollardWillow(), "Pollard willow",
@@ -1563,6 +1700,9 @@ std::vector<SInstalledFile> SampleFiles()
                                  "wind."),
                             aVfxWind),
                    PlaceStumpStitches),
+        File("samples/Learning/Placement_points.avp", PlacementPoints(), "Placement points",
+             "Bases mark a modelled stump's upper anchors and shoots grow from its lower ones; a reference, a "
+             "blank and a target stand on its anchors too."),
         File("samples/Learning/Ground_zones.avp", GroundZones(), "Ground zones",
              "Grass grows from a ground zone; a second zone lays out a mound, and a mask keeps the stems "
              "on its upper half."),
