@@ -282,12 +282,19 @@ SPlantRecipe Conifer(float fDetail)
 {
     SRecipeGenerator branches =
         Branches(0, "Branches",
-                 {.m_fNumber = Count(90, fDetail), .m_fLength = 0, .m_fLengthOfParent = 0.26f,
-                  .m_fRadiusOfParent = 0.45f, .m_fStartAngle = 0.45f, .m_fGravity = 0.02f, .m_fNoise = 0.1f,
-                  .m_fFirst = 0.12f, .m_nRadial = Scaled(5, fDetail), .m_nLength = Scaled(6, fDetail)},
+                 {.m_fNumber = Count(90, fDetail), .m_fLength = 0, .m_fLengthOfParent = 0.45f,
+                  .m_fRadius = 0.006f, .m_fRadiusOfParent = 0.45f, .m_fStartAngle = 0.47f, .m_fGravity = 0.14f,
+                  .m_fNoise = 0.1f, .m_fFirst = 0.03f, .m_nRadial = Scaled(5, fDetail),
+                  .m_nLength = Scaled(6, fDetail)},
                  kSpruceBark);
-    // Longest at the foot of the trunk and shortest at its top: a cone.
-    ShapeLengthAlongParent(branches, 0.26f, 0.025f, {0.0f, 1.0f, 1.0f, 0.12f});
+    // Whorls of branches up the trunk, a little closer together with more detail, each turned
+    // against the one below.
+    branches.m_nMode = MODE_PHYLLOTAXY;
+    branches.m_aSettings.push_back(Set(u"Generation:Phyllotaxy:Arrangement:Style", 5.0f, -1.0f));
+    branches.m_aSettings.push_back(Set(u"Generation:Phyllotaxy:Arrangement:Children per node", 5.0f, 0.0f));
+    branches.m_aSettings.push_back(Set(u"Generation:Phyllotaxy:Nodes:Internode length", 0.55f / fDetail, 0.0f));
+    // Longest at the foot of the trunk and shortest at its top: a cone down to the ground.
+    ShapeLengthAlongParent(branches, 0.45f, 0.03f, {0.0f, 1.0f, 1.0f, 0.06f});
     return {
         Disc(0.3f),
         {
@@ -308,12 +315,13 @@ SPlantRecipe Palm(float fDetail)
         Disc(0.2f),
         {
             Branches(-1, "Stem",
-                     {.m_fLength = 8, .m_fRadius = 0.22f, .m_fRadiusOfParent = 0, .m_fStartAngle = 0.5f,
-                      .m_fNoise = 0.4f, .m_nRadial = Scaled(10, fDetail), .m_nLength = Scaled(12, fDetail)},
+                     {.m_fLength = 9, .m_fRadius = 0.17f, .m_fRadiusOfParent = 0, .m_fStartAngle = 0.43f,
+                      .m_fGravity = -0.01f, .m_fNoise = 0.15f, .m_nRadial = Scaled(10, fDetail),
+                      .m_nLength = Scaled(12, fDetail)},
                      kPalmBark),
             Branches(0, "Fronds",
-                     {.m_fNumber = Count(14, fDetail), .m_fLength = 3.5f, .m_fRadius = 0.03f,
-                      .m_fRadiusOfParent = 0.1f, .m_fStartAngle = 0.35f, .m_fGravity = 0.15f, .m_fNoise = 0.05f,
+                     {.m_fNumber = Count(14, fDetail), .m_fLength = 5.5f, .m_fRadius = 0.03f,
+                      .m_fRadiusOfParent = 0.1f, .m_fStartAngle = 0.25f, .m_fGravity = 0.35f, .m_fNoise = 0.05f,
                       .m_fFirst = 0.92f, .m_nRadial = Scaled(4, fDetail), .m_nLength = Scaled(8, fDetail)},
                      kFrondStalk),
             // Each stalk the rachis of a pinnate blade of leaflets.
@@ -418,18 +426,18 @@ SPlantRecipe Linden()
 {
     SRecipeGenerator limbs =
         Branches(0, "Limbs",
-                 {.m_fNumber = 16, .m_fLength = 0, .m_fLengthOfParent = 0.42f, .m_fRadiusOfParent = 0.5f,
-                  .m_fStartAngle = 0.25f, .m_fGravity = 0.02f, .m_fNoise = 0.3f, .m_fFirst = 0.3f, .m_fLast = 0.9f, .m_nRadial = 5,
+                 {.m_fNumber = 22, .m_fLength = 0, .m_fLengthOfParent = 0.5f, .m_fRadiusOfParent = 0.5f,
+                  .m_fStartAngle = 0.32f, .m_fGravity = 0.02f, .m_fNoise = 0.3f, .m_fFirst = 0.3f, .m_fLast = 0.9f, .m_nRadial = 5,
                   .m_nLength = 5, .m_fRelativeSegments = 0.0f, .m_nAccuracy = 10},
                  kLindenBark);
     // Longest a third of the way up the crown, short at its top: an egg standing on end.
-    ShapeLengthAlongParent(limbs, 0.42f, 0.06f, {0.0f, 0.75f, 0.35f, 1.0f, 1.0f, 0.25f});
+    ShapeLengthAlongParent(limbs, 0.5f, 0.05f, {0.0f, 0.85f, 0.4f, 1.0f, 1.0f, 0.35f});
     return {
         Disc(0.3f),
         {
             Branches(-1, "Trunk",
                      {.m_fLength = 12, .m_fRadius = 0.4f, .m_fRadiusOfParent = 0, .m_fStartAngle = 0.5f,
-                      .m_fNoise = 0.2f, .m_nRadial = 10, .m_nLength = 10, .m_fRelativeSegments = 0.0f,
+                      .m_fNoise = 0.04f, .m_nRadial = 10, .m_nLength = 10, .m_fRelativeSegments = 0.0f,
                       .m_nAccuracy = 14},
                      kLindenBark),
             limbs,
@@ -438,7 +446,7 @@ SPlantRecipe Linden()
                       .m_fStartAngle = 0.3f, .m_fGravity = 0.03f, .m_fNoise = 0.3f, .m_fFirst = 0.2f, .m_nRadial = 3,
                       .m_nLength = 4, .m_fRelativeSegments = 0.0f, .m_nAccuracy = 6},
                      kLindenBark),
-            WithSeasons(Leaves("Card", 2, "Leaf cards", 18, 0.9f, 0.25f, {kLindenCard, kLindenAutumnCard})),
+            WithSeasons(Leaves("Card", 2, "Leaf cards", 18, 1.4f, 0.25f, {kLindenCard, kLindenAutumnCard})),
         },
     };
 }
@@ -464,7 +472,7 @@ SPlantRecipe Oak()
     SRecipeGenerator limbs =
         Branches(0, "Limbs",
                  {.m_fNumber = 9, .m_fLength = 0, .m_fLengthOfParent = 1.1f, .m_fRadiusOfParent = 0.6f,
-                  .m_fStartAngle = 0.4f, .m_fGravity = 0.03f, .m_fNoise = 0.6f, .m_fFirst = 0.45f,
+                  .m_fStartAngle = 0.43f, .m_fGravity = 0.03f, .m_fNoise = 0.6f, .m_fFirst = 0.6f,
                   .m_fLast = 0.9f, .m_nRadial = 14, .m_nLength = 18},
                  kOakBark);
     // The lowest limbs reach furthest.
@@ -473,7 +481,7 @@ SPlantRecipe Oak()
         Disc(0.5f),
         {
             Branches(-1, "Trunk",
-                     {.m_fLength = 6, .m_fRadius = 0.75f, .m_fRadiusOfParent = 0, .m_fStartAngle = 0.5f,
+                     {.m_fLength = 5, .m_fRadius = 0.85f, .m_fRadiusOfParent = 0, .m_fStartAngle = 0.5f,
                       .m_fNoise = 0.5f, .m_nRadial = 24, .m_nLength = 20},
                      kOakBark),
             limbs,

@@ -130,8 +130,12 @@ bool WriteInstalledFile(CHeadlessApp& app, const QString& strRoot, const SInstal
     for (const std::array<float, 7>& afCapsule : file.m_aCollisionCapsules)
     {
         if (CCollisionObject* pCollision = model.CreateCollisionObject())
+        {
             pCollision->SetShape({afCapsule[0], afCapsule[1], afCapsule[2]}, afCapsule[6], true,
                                  {afCapsule[3], afCapsule[4], afCapsule[5]});
+            // The game's proxy, exported but not in the way of the tree in the default view.
+            pCollision->SetHidden(true);
+        }
     }
     if (bWritten && (bOffered || !bTemplate))
         bWritten = model.ComputeHeadless(0);

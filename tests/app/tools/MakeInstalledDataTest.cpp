@@ -7,6 +7,7 @@
 #include "framework/ImageFileLoading.h"
 #include "framework/SMeshVertex.h"
 #include "framework/SVertexAttributes.h"
+#include "framework/ZelDisplayObject.h"
 #include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelTextureText.h"
@@ -345,8 +346,8 @@ const char* const kszBigSample = "Oak";
 TEST(MakeInstalledData, EverySampleExportsByNameWithItsTriangleCount)
 {
     const std::vector<SSampleExport> aSamples = {
-        {"Linden", 12000, 20000, "Linden_leaves_Mat"}, // leaf cards
-        {"Spruce", 8000, 13000, "Needles_Mat"},
+        {"Linden", 18000, 27000, "Linden_leaves_Mat"}, // leaf cards
+        {"Spruce", 14000, 21000, "Needles_Mat"},
         {"Meadow_grass", 700, 1400, "Grass_blade_Mat"},
         {"Coconut_palm", 3000, 7000, "Palm_leaf_Mat"},        // pinnate fronds
         {"Fern", 2800, 4500, "Fern_pinna_Mat"},               // pinnae on the fronds' anchors
@@ -900,6 +901,13 @@ TEST(MakeInstalledData, RealTimeSamplesExportLevelsAndCollisionProxies)
         const QByteArray xml = raw.readAll();
         EXPECT_TRUE(xml.contains(QStringLiteral("<CollisionObjects Count=\"%1\"").arg(sCase.m_nProxies).toUtf8()));
         EXPECT_EQ(int(xml.count("Type=\"Capsule\"")), sCase.m_nProxies);
+        // The proxies are hidden in the window until the user shows them.
+        SOpenDocument open;
+        ASSERT_TRUE(open.Load(DataFolder("samples") + "/Games/" + strName + ".avp"));
+        const std::vector<ZelDisplayObject*>& apProxies = open.m_document.GetModel().GetCollisionObjects();
+        EXPECT_EQ(int(apProxies.size()), sCase.m_nProxies);
+        for (const ZelDisplayObject* pProxy : apProxies)
+            EXPECT_TRUE(pProxy->IsHidden());
     }
 }
 
