@@ -222,6 +222,19 @@ SRecipeGenerator Caps(int nParent, const char* szName)
                          u"Cap:Material", {kCutWood});
 }
 
+// A modelled stump of the material's mesh placed whole as the trunk.
+SRecipeGenerator ModelledStump(const SRecipeMaterial& material)
+{
+    return WithMaterials(Generator("BranchMesh", -1, "Stump", MODE_ABSOLUTE,
+                                   {
+                                       Set(u"Generation:Absolute:Number", 1.0f, 0.0f),
+                                       Set(u"Mesh:Scale", 1.6f, 0.0f),
+                                       // The mesh stands along its Y; the trunk's frame grows along Z.
+                                       Set(u"Orientation:Rotate:X", 0.25f, 0.0f),
+                                   }),
+                         u"Mesh:Material", {material});
+}
+
 // Leaves that come out green in spring, turn in autumn at slightly different times, and fall.
 SRecipeGenerator WithSeasons(SRecipeGenerator leaves)
 {
@@ -353,14 +366,7 @@ SPlantRecipe Fern()
 // Nodes without geometry of their own, placed on a modelled stump's anchors beside leafy shoots.
 SPlantRecipe PlacementPoints()
 {
-    SRecipeGenerator stump = WithMaterials(Generator("BranchMesh", -1, "Stump", MODE_ABSOLUTE,
-                                                     {
-                                                         Set(u"Generation:Absolute:Number", 1.0f, 0.0f),
-                                                         Set(u"Mesh:Scale", 1.6f, 0.0f),
-                                                         // The mesh stands along its Y; the trunk's frame grows along Z.
-                                                         Set(u"Orientation:Rotate:X", 0.25f, 0.0f),
-                                                     }),
-                                           u"Mesh:Material", {kGnarledStumpBark});
+    const SRecipeGenerator stump = ModelledStump(kGnarledStumpBark);
     const SRecipeGenerator bases =
         Generator("Base", 0, "Bases", MODE_ABSOLUTE, {Set(u"Generation:Anchors", 2.0f, -1.0f)});
     // Leafy shoots on the anchors beside the bases.
@@ -472,7 +478,7 @@ SPlantRecipe Oak()
     SRecipeGenerator limbs =
         Branches(0, "Limbs",
                  {.m_fNumber = 9, .m_fLength = 0, .m_fLengthOfParent = 1.1f, .m_fRadiusOfParent = 0.6f,
-                  .m_fStartAngle = 0.43f, .m_fGravity = 0.03f, .m_fNoise = 0.6f, .m_fFirst = 0.6f,
+                  .m_fStartAngle = 0.43f, .m_fGravity = 0.01f, .m_fNoise = 0.6f, .m_fFirst = 0.6f,
                   .m_fLast = 0.9f, .m_nRadial = 14, .m_nLength = 18},
                  kOakBark);
     // The lowest limbs reach furthest.
@@ -487,7 +493,7 @@ SPlantRecipe Oak()
             limbs,
             Branches(1, "Branches",
                      {.m_fNumber = 14, .m_fLength = 0, .m_fLengthOfParent = 0.45f, .m_fRadius = 0.006f, .m_fRadiusOfParent = 0.5f,
-                      .m_fStartAngle = 0.35f, .m_fGravity = 0.02f, .m_fNoise = 0.5f, .m_fFirst = 0.15f,
+                      .m_fStartAngle = 0.35f, .m_fGravity = 0.0f, .m_fNoise = 0.5f, .m_fFirst = 0.15f,
                       .m_nRadial = 8, .m_nLength = 10},
                      kOakBark),
             Branches(2, "Twigs",
@@ -631,16 +637,9 @@ SPlantRecipe SmoothWillow()
 // from points sampled over the limbs' surface.
 SPlantRecipe MeshStump()
 {
-    SRecipeGenerator stump = WithMaterials(Generator("BranchMesh", -1, "Stump", MODE_ABSOLUTE,
-                                                     {
-                                                         Set(u"Generation:Absolute:Number", 1.0f, 0.0f),
-                                                         Set(u"Mesh:Scale", 1.6f, 0.0f),
-                                                         // The mesh stands along its Y; the trunk's frame grows along Z.
-                                                         Set(u"Orientation:Rotate:X", 0.25f, 0.0f),
-                                                         // The stump sways with the hidden spines nearest it.
-                                                         Set(u"Wind:Compute weights from spines", 1.0f, -1.0f),
-                                                     }),
-                                           u"Mesh:Material", {kGnarledStumpBark});
+    SRecipeGenerator stump = ModelledStump(kGnarledStumpBark);
+    // The stump sways with the hidden spines nearest it.
+    stump.m_aSettings.push_back(Set(u"Wind:Compute weights from spines", 1.0f, -1.0f));
     // Each level of children takes its own group of the stump's anchors.
     SRecipeGenerator shoots = Branches(0, "Shoots",
                                        {.m_fNumber = 7, .m_fLength = 2.2f, .m_fRadius = 0.04f, .m_fRadiusOfParent = 0,
@@ -854,13 +853,7 @@ SPlantRecipe GroundZones()
 // The modelled stump alone with a mesh converter below it, whose points the file sets afterwards.
 SPlantRecipe ConverterStump()
 {
-    SRecipeGenerator stump = WithMaterials(Generator("BranchMesh", -1, "Stump", MODE_ABSOLUTE,
-                                                     {
-                                                         Set(u"Generation:Absolute:Number", 1.0f, 0.0f),
-                                                         Set(u"Mesh:Scale", 1.6f, 0.0f),
-                                                         Set(u"Orientation:Rotate:X", 0.25f, 0.0f),
-                                                     }),
-                                           u"Mesh:Material", {kStumpBark});
+    const SRecipeGenerator stump = ModelledStump(kStumpBark);
     return {
         Disc(0.3f),
         {
