@@ -235,6 +235,18 @@ SRecipeGenerator ModelledStump(const SRecipeMaterial& material)
                          u"Mesh:Material", {material});
 }
 
+// Thin leafy shoots from the modelled stump's anchors of one group.
+SRecipeGenerator StumpShoots(int nAnchors)
+{
+    SRecipeGenerator shoots = Branches(0, "Shoots",
+                                       {.m_fNumber = 7, .m_fLength = 2.2f, .m_fRadius = 0.04f, .m_fRadiusOfParent = 0,
+                                        .m_fStartAngle = 0.2f, .m_fGravity = 0.02f, .m_fNoise = 0.2f, .m_nRadial = 5,
+                                        .m_nLength = 6, .m_fRelativeSegments = 0.0f, .m_nAccuracy = 12},
+                                       kHazelBark);
+    shoots.m_aSettings.push_back(Set(u"Generation:Anchors", float(nAnchors), -1.0f));
+    return shoots;
+}
+
 // Leaves that come out green in spring, turn in autumn at slightly different times, and fall.
 SRecipeGenerator WithSeasons(SRecipeGenerator leaves)
 {
@@ -370,12 +382,7 @@ SPlantRecipe PlacementPoints()
     const SRecipeGenerator bases =
         Generator("Base", 0, "Bases", MODE_ABSOLUTE, {Set(u"Generation:Anchors", 2.0f, -1.0f)});
     // Leafy shoots on the anchors beside the bases.
-    SRecipeGenerator shoots = Branches(0, "Shoots",
-                                       {.m_fNumber = 7, .m_fLength = 2.2f, .m_fRadius = 0.04f, .m_fRadiusOfParent = 0,
-                                        .m_fStartAngle = 0.2f, .m_fGravity = 0.02f, .m_fNoise = 0.2f, .m_nRadial = 5,
-                                        .m_nLength = 6, .m_fRelativeSegments = 0.0f, .m_nAccuracy = 12},
-                                       kHazelBark);
-    shoots.m_aSettings.push_back(Set(u"Generation:Anchors", 1.0f, -1.0f));
+    const SRecipeGenerator shoots = StumpShoots(1);
     return {
         Disc(0.3f),
         {
@@ -641,12 +648,7 @@ SPlantRecipe MeshStump()
     // The stump sways with the hidden spines nearest it.
     stump.m_aSettings.push_back(Set(u"Wind:Compute weights from spines", 1.0f, -1.0f));
     // Each level of children takes its own group of the stump's anchors.
-    SRecipeGenerator shoots = Branches(0, "Shoots",
-                                       {.m_fNumber = 7, .m_fLength = 2.2f, .m_fRadius = 0.04f, .m_fRadiusOfParent = 0,
-                                        .m_fStartAngle = 0.2f, .m_fGravity = 0.02f, .m_fNoise = 0.2f, .m_nRadial = 5,
-                                        .m_nLength = 6, .m_fRelativeSegments = 0.0f, .m_nAccuracy = 12},
-                                       kHazelBark);
-    shoots.m_aSettings.push_back(Set(u"Generation:Anchors", 2.0f, -1.0f));
+    const SRecipeGenerator shoots = StumpShoots(2);
     // Spines without skin, drawn nowhere, that only lend the stump their wind.
     SRecipeGenerator spines = Branches(0, "Wind spines",
                                        {.m_fNumber = 3, .m_fLength = 1.2f, .m_fRadius = 0.1f, .m_fRadiusOfParent = 0,
