@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -141,6 +142,9 @@ const SRecipeMaterial kOakMossDry{26,   "Oak moss, dry", {0.45f, 0.38f, 0.2f}, f
 const SRecipeMaterial kOakLichen{27, "Oak lichen", {0.58f, 0.62f, 0.52f}, false, {}, "Oak_bark", "Moss patch"};
 // Burls swelling out of the trunk, blended into its bark.
 const SRecipeMaterial kOakBurl{28, "Oak burl", {0.38f, 0.31f, 0.25f}, false, {}, "Oak_bark", "Burl"};
+// A fern's frond: a green rachis ribbon whose mesh carries anchors for the pinnae along both edges.
+const SRecipeMaterial kFernRachis{30, "Fern rachis", {0.34f, 0.5f, 0.2f}, true, {}, "Grass_blade", "Fern frond"};
+const SRecipeMaterial kFernPinna{31, "Fern pinna", {0.3f, 0.52f, 0.18f}, true, {}, "Willow_leaf"};
 
 SRecipeGenerator WithMaterials(SRecipeGenerator generator, const char16_t* szKey,
                                std::vector<SRecipeMaterial> aMaterials)
@@ -177,6 +181,18 @@ SRecipeGenerator LeafMeshes(int nParent, const char* szName, float fNumber, floa
     return Leaves("Leaf Mesh", nParent, szName, fNumber, fSize, fFirst, {material});
 }
 
+// Fronds along the parent: a mesh of the material stretched along its spine, nWidth wide.
+SRecipeGenerator Fronds(int nParent, const char* szName, float fWidth, const SRecipeMaterial& material)
+{
+    return WithMaterials(Generator("Frond", nParent, szName, MODE_ABSOLUTE,
+                                   {
+                                       Set(u"Generation:Absolute:Number", 1.0f, 0.0f),
+                                       Set(u"Shape:Scale:Width", fWidth, fWidth * 0.1f),
+                                       Set(u"Material:Two sided", 1.0f, -1.0f),
+                                   }),
+                         u"Material:Frond", {material});
+}
+
 // Strips of bark peeling off the parent, up and down, each a few triangles.
 SRecipeGenerator PeelingBark(int nParent, const char* szName, float fNumber, float fSize,
                              const SRecipeMaterial& material)
@@ -204,6 +220,31 @@ SRecipeGenerator Caps(int nParent, const char* szName)
                                        Set(u"Cap:Lip:Height", 0.3f, -1.0f),
                                    }),
                          u"Cap:Material", {kCutWood});
+}
+
+// A modelled stump of the material's mesh placed whole as the trunk.
+SRecipeGenerator ModelledStump(const SRecipeMaterial& material)
+{
+    return WithMaterials(Generator("BranchMesh", -1, "Stump", MODE_ABSOLUTE,
+                                   {
+                                       Set(u"Generation:Absolute:Number", 1.0f, 0.0f),
+                                       Set(u"Mesh:Scale", 1.6f, 0.0f),
+                                       // The mesh stands along its Y; the trunk's frame grows along Z.
+                                       Set(u"Orientation:Rotate:X", 0.25f, 0.0f),
+                                   }),
+                         u"Mesh:Material", {material});
+}
+
+// Thin leafy shoots from the modelled stump's anchors of one group.
+SRecipeGenerator StumpShoots(int nAnchors)
+{
+    SRecipeGenerator shoots = Branches(0, "Shoots",
+                                       {.m_fNumber = 7, .m_fLength = 2.2f, .m_fRadius = 0.04f, .m_fRadiusOfParent = 0,
+                                        .m_fStartAngle = 0.2f, .m_fGravity = 0.02f, .m_fNoise = 0.2f, .m_nRadial = 5,
+                                        .m_nLength = 6, .m_fRelativeSegments = 0.0f, .m_nAccuracy = 12},
+                                       kHazelBark);
+    shoots.m_aSettings.push_back(Set(u"Generation:Anchors", float(nAnchors), -1.0f));
+    return shoots;
 }
 
 // Leaves that come out green in spring, turn in autumn at slightly different times, and fall.
@@ -251,10 +292,10 @@ SPlantRecipe BroadleafTree(float fDetail)
             Branches(0, "Limbs",
                      {.m_fNumber = Count(9, fDetail), .m_fLength = 0, .m_fLengthOfParent = 0.55f,
                       .m_fRadiusOfParent = 0.6f, .m_fStartAngle = 0.3f, .m_fGravity = 0.02f, .m_fNoise = 0.4f,
-                      .m_fFirst = 0.35f, .m_nRadial = Scaled(8, fDetail), .m_nLength = Scaled(10, fDetail)}),
+                      .m_fFirst = 0.35f, .m_fLast = 0.9f, .m_nRadial = Scaled(8, fDetail), .m_nLength = Scaled(10, fDetail)}),
             Branches(1, "Branches",
                      {.m_fNumber = Count(8, fDetail), .m_fLength = 0, .m_fLengthOfParent = 0.45f,
-                      .m_fRadiusOfParent = 0.55f, .m_fStartAngle = 0.3f, .m_fGravity = 0.03f, .m_fNoise = 0.3f,
+                      .m_fRadius = 0.006f, .m_fRadiusOfParent = 0.55f, .m_fStartAngle = 0.3f, .m_fGravity = 0.03f, .m_fNoise = 0.3f,
                       .m_fFirst = 0.1f, .m_nRadial = Scaled(5, fDetail), .m_nLength = Scaled(6, fDetail)}),
             LeafMeshes(2, "Leaves", Count(14, fDetail), 0.45f, 0.2f),
         },
@@ -266,12 +307,19 @@ SPlantRecipe Conifer(float fDetail)
 {
     SRecipeGenerator branches =
         Branches(0, "Branches",
-                 {.m_fNumber = Count(90, fDetail), .m_fLength = 0, .m_fLengthOfParent = 0.26f,
-                  .m_fRadiusOfParent = 0.45f, .m_fStartAngle = 0.45f, .m_fGravity = 0.02f, .m_fNoise = 0.1f,
-                  .m_fFirst = 0.12f, .m_nRadial = Scaled(5, fDetail), .m_nLength = Scaled(6, fDetail)},
+                 {.m_fNumber = Count(90, fDetail), .m_fLength = 0, .m_fLengthOfParent = 0.45f,
+                  .m_fRadius = 0.006f, .m_fRadiusOfParent = 0.45f, .m_fStartAngle = 0.47f, .m_fGravity = 0.14f,
+                  .m_fNoise = 0.1f, .m_fFirst = 0.03f, .m_nRadial = Scaled(5, fDetail),
+                  .m_nLength = Scaled(6, fDetail)},
                  kSpruceBark);
-    // Longest at the foot of the trunk and shortest at its top: a cone.
-    ShapeLengthAlongParent(branches, 0.26f, 0.025f, {0.0f, 1.0f, 1.0f, 0.12f});
+    // Whorls of branches up the trunk, a little closer together with more detail, each turned
+    // against the one below.
+    branches.m_nMode = MODE_PHYLLOTAXY;
+    branches.m_aSettings.push_back(Set(u"Generation:Phyllotaxy:Arrangement:Style", 5.0f, -1.0f));
+    branches.m_aSettings.push_back(Set(u"Generation:Phyllotaxy:Arrangement:Children per node", 5.0f, 0.0f));
+    branches.m_aSettings.push_back(Set(u"Generation:Phyllotaxy:Nodes:Internode length", 0.55f / fDetail, 0.0f));
+    // Longest at the foot of the trunk and shortest at its top: a cone down to the ground.
+    ShapeLengthAlongParent(branches, 0.45f, 0.03f, {0.0f, 1.0f, 1.0f, 0.06f});
     return {
         Disc(0.3f),
         {
@@ -292,15 +340,59 @@ SPlantRecipe Palm(float fDetail)
         Disc(0.2f),
         {
             Branches(-1, "Stem",
-                     {.m_fLength = 8, .m_fRadius = 0.22f, .m_fRadiusOfParent = 0, .m_fStartAngle = 0.5f,
-                      .m_fNoise = 0.4f, .m_nRadial = Scaled(10, fDetail), .m_nLength = Scaled(12, fDetail)},
+                     {.m_fLength = 9, .m_fRadius = 0.17f, .m_fRadiusOfParent = 0, .m_fStartAngle = 0.43f,
+                      .m_fGravity = -0.01f, .m_fNoise = 0.15f, .m_nRadial = Scaled(10, fDetail),
+                      .m_nLength = Scaled(12, fDetail)},
                      kPalmBark),
             Branches(0, "Fronds",
-                     {.m_fNumber = Count(14, fDetail), .m_fLength = 3.5f, .m_fRadius = 0.03f,
-                      .m_fRadiusOfParent = 0.1f, .m_fStartAngle = 0.35f, .m_fGravity = 0.15f, .m_fNoise = 0.05f,
+                     {.m_fNumber = Count(14, fDetail), .m_fLength = 5.5f, .m_fRadius = 0.03f,
+                      .m_fRadiusOfParent = 0.1f, .m_fStartAngle = 0.25f, .m_fGravity = 0.35f, .m_fNoise = 0.05f,
                       .m_fFirst = 0.92f, .m_nRadial = Scaled(4, fDetail), .m_nLength = Scaled(8, fDetail)},
                      kFrondStalk),
-            LeafMeshes(1, "Leaflets", Count(14, fDetail), 0.6f, 0.05f, kPalmLeaf),
+            // Each stalk the rachis of a pinnate blade of leaflets.
+            Fronds(1, "Blades", 1.0f, kPalmLeaf),
+        },
+    };
+}
+
+// Arching stalks from a crown at the ground, each the rachis of a frond whose mesh carries pinnae
+// on its anchors, longest at the frond's middle.
+SPlantRecipe Fern()
+{
+    // One pinna on each of the frond mesh's anchors.
+    const SRecipeGenerator pinnae = LeafMeshes(1, "Pinnae", 1, 0.16f, 0.0f, kFernPinna);
+    return {
+        Disc(0.12f),
+        {
+            Branches(-1, "Stalks",
+                     {.m_fNumber = 11, .m_fLength = 1.1f, .m_fRadius = 0.012f, .m_fRadiusOfParent = 0,
+                      .m_fStartAngle = 0.36f, .m_fGravity = 0.05f, .m_fNoise = 0.1f, .m_nRadial = 4,
+                      .m_nLength = 10, .m_fRelativeSegments = 0.0f, .m_nAccuracy = 16},
+                     kFrondStalk),
+            Fronds(0, "Fronds", 1.0f, kFernRachis),
+            pinnae,
+        },
+    };
+}
+
+// Nodes without geometry of their own, placed on a modelled stump's anchors beside leafy shoots.
+SPlantRecipe PlacementPoints()
+{
+    const SRecipeGenerator stump = ModelledStump(kGnarledStumpBark);
+    const SRecipeGenerator bases =
+        Generator("Base", 0, "Bases", MODE_ABSOLUTE, {Set(u"Generation:Anchors", 2.0f, -1.0f)});
+    // Leafy shoots on the anchors beside the bases.
+    const SRecipeGenerator shoots = StumpShoots(1);
+    return {
+        Disc(0.3f),
+        {
+            stump,
+            bases,
+            shoots,
+            LeafMeshes(2, "Leaves", 10, 0.2f, 0.3f),
+            Generator("BaseRef", 0, "Reference", MODE_ABSOLUTE, {Set(u"Generation:Absolute:Number", 1.0f, 0.0f)}),
+            Generator("Blank", 0, "Blank", MODE_ABSOLUTE, {Set(u"Generation:Absolute:Number", 1.0f, 0.0f)}),
+            Generator("Target", 0, "Target", MODE_ABSOLUTE, {Set(u"Generation:Absolute:Number", 1.0f, 0.0f)}),
         },
     };
 }
@@ -318,7 +410,7 @@ SPlantRecipe Shrub(float fDetail)
                      kHazelBark),
             Branches(0, "Twigs",
                      {.m_fNumber = Count(7, fDetail), .m_fLength = 0, .m_fLengthOfParent = 0.5f,
-                      .m_fRadiusOfParent = 0.6f, .m_fStartAngle = 0.3f, .m_fGravity = 0.01f, .m_fNoise = 0.2f,
+                      .m_fRadius = 0.006f, .m_fRadiusOfParent = 0.6f, .m_fStartAngle = 0.3f, .m_fGravity = 0.01f, .m_fNoise = 0.2f,
                       .m_fFirst = 0.15f, .m_nRadial = Scaled(4, fDetail), .m_nLength = Scaled(4, fDetail)},
                      kHazelBark),
             LeafMeshes(1, "Leaves", Count(22, fDetail), 0.18f, 0.1f),
@@ -347,27 +439,27 @@ SPlantRecipe Linden()
 {
     SRecipeGenerator limbs =
         Branches(0, "Limbs",
-                 {.m_fNumber = 16, .m_fLength = 0, .m_fLengthOfParent = 0.42f, .m_fRadiusOfParent = 0.5f,
-                  .m_fStartAngle = 0.25f, .m_fGravity = 0.02f, .m_fNoise = 0.3f, .m_fFirst = 0.3f, .m_nRadial = 5,
+                 {.m_fNumber = 22, .m_fLength = 0, .m_fLengthOfParent = 0.5f, .m_fRadiusOfParent = 0.5f,
+                  .m_fStartAngle = 0.32f, .m_fGravity = 0.02f, .m_fNoise = 0.3f, .m_fFirst = 0.3f, .m_fLast = 0.9f, .m_nRadial = 5,
                   .m_nLength = 5, .m_fRelativeSegments = 0.0f, .m_nAccuracy = 10},
                  kLindenBark);
     // Longest a third of the way up the crown, short at its top: an egg standing on end.
-    ShapeLengthAlongParent(limbs, 0.42f, 0.06f, {0.0f, 0.75f, 0.35f, 1.0f, 1.0f, 0.25f});
+    ShapeLengthAlongParent(limbs, 0.5f, 0.05f, {0.0f, 0.85f, 0.4f, 1.0f, 1.0f, 0.35f});
     return {
         Disc(0.3f),
         {
             Branches(-1, "Trunk",
                      {.m_fLength = 12, .m_fRadius = 0.4f, .m_fRadiusOfParent = 0, .m_fStartAngle = 0.5f,
-                      .m_fNoise = 0.2f, .m_nRadial = 10, .m_nLength = 10, .m_fRelativeSegments = 0.0f,
+                      .m_fNoise = 0.04f, .m_nRadial = 10, .m_nLength = 10, .m_fRelativeSegments = 0.0f,
                       .m_nAccuracy = 14},
                      kLindenBark),
             limbs,
             Branches(1, "Branches",
-                     {.m_fNumber = 7, .m_fLength = 0, .m_fLengthOfParent = 0.45f, .m_fRadiusOfParent = 0.5f,
+                     {.m_fNumber = 7, .m_fLength = 0, .m_fLengthOfParent = 0.45f, .m_fRadius = 0.006f, .m_fRadiusOfParent = 0.5f,
                       .m_fStartAngle = 0.3f, .m_fGravity = 0.03f, .m_fNoise = 0.3f, .m_fFirst = 0.2f, .m_nRadial = 3,
                       .m_nLength = 4, .m_fRelativeSegments = 0.0f, .m_nAccuracy = 6},
                      kLindenBark),
-            WithSeasons(Leaves("Card", 2, "Leaf cards", 18, 0.9f, 0.25f, {kLindenCard, kLindenAutumnCard})),
+            WithSeasons(Leaves("Card", 2, "Leaf cards", 18, 1.4f, 0.25f, {kLindenCard, kLindenAutumnCard})),
         },
     };
 }
@@ -393,8 +485,8 @@ SPlantRecipe Oak()
     SRecipeGenerator limbs =
         Branches(0, "Limbs",
                  {.m_fNumber = 9, .m_fLength = 0, .m_fLengthOfParent = 1.1f, .m_fRadiusOfParent = 0.6f,
-                  .m_fStartAngle = 0.4f, .m_fGravity = 0.03f, .m_fNoise = 0.6f, .m_fFirst = 0.45f,
-                  .m_nRadial = 14, .m_nLength = 18},
+                  .m_fStartAngle = 0.43f, .m_fGravity = 0.01f, .m_fNoise = 0.6f, .m_fFirst = 0.6f,
+                  .m_fLast = 0.9f, .m_nRadial = 14, .m_nLength = 18},
                  kOakBark);
     // The lowest limbs reach furthest.
     ShapeLengthAlongParent(limbs, 1.1f, 0.15f, {0.0f, 1.0f, 1.0f, 0.5f});
@@ -402,22 +494,22 @@ SPlantRecipe Oak()
         Disc(0.5f),
         {
             Branches(-1, "Trunk",
-                     {.m_fLength = 6, .m_fRadius = 0.75f, .m_fRadiusOfParent = 0, .m_fStartAngle = 0.5f,
+                     {.m_fLength = 5, .m_fRadius = 0.85f, .m_fRadiusOfParent = 0, .m_fStartAngle = 0.5f,
                       .m_fNoise = 0.5f, .m_nRadial = 24, .m_nLength = 20},
                      kOakBark),
             limbs,
             Branches(1, "Branches",
-                     {.m_fNumber = 14, .m_fLength = 0, .m_fLengthOfParent = 0.45f, .m_fRadiusOfParent = 0.5f,
-                      .m_fStartAngle = 0.35f, .m_fGravity = 0.02f, .m_fNoise = 0.5f, .m_fFirst = 0.15f,
+                     {.m_fNumber = 14, .m_fLength = 0, .m_fLengthOfParent = 0.45f, .m_fRadius = 0.006f, .m_fRadiusOfParent = 0.5f,
+                      .m_fStartAngle = 0.35f, .m_fGravity = 0.0f, .m_fNoise = 0.5f, .m_fFirst = 0.15f,
                       .m_nRadial = 8, .m_nLength = 10},
                      kOakBark),
             Branches(2, "Twigs",
-                     {.m_fNumber = 12, .m_fLength = 0, .m_fLengthOfParent = 0.35f, .m_fRadiusOfParent = 0.5f,
+                     {.m_fNumber = 9, .m_fLength = 0, .m_fLengthOfParent = 0.35f, .m_fRadius = 0.006f, .m_fRadiusOfParent = 0.5f,
                       .m_fStartAngle = 0.35f, .m_fGravity = 0.01f, .m_fNoise = 0.4f, .m_fFirst = 0.2f,
                       .m_nRadial = 4, .m_nLength = 16, .m_fRelativeSegments = 0.5f,
                       .m_nAccuracy = 20},
                      kOakBark),
-            WithSeasons(Leaves("BatchedLeaf", 3, "Leaves", 60, 0.36f, 0.1f,
+            WithSeasons(Leaves("BatchedLeaf", 3, "Leaves", 48, 0.36f, 0.1f,
                                {kOakLeaf, kOakAutumnLeaf})),
             PeelingBark(0, "Peeling bark", 40, 0.08f, kOakPeelingBark),
             PeelingBark(1, "Limb bark", 6, 0.1f, kOakPeelingBark),
@@ -552,23 +644,11 @@ SPlantRecipe SmoothWillow()
 // from points sampled over the limbs' surface.
 SPlantRecipe MeshStump()
 {
-    SRecipeGenerator stump = WithMaterials(Generator("BranchMesh", -1, "Stump", MODE_ABSOLUTE,
-                                                     {
-                                                         Set(u"Generation:Absolute:Number", 1.0f, 0.0f),
-                                                         Set(u"Mesh:Scale", 1.6f, 0.0f),
-                                                         // The mesh stands along its Y; the trunk's frame grows along Z.
-                                                         Set(u"Orientation:Rotate:X", 0.25f, 0.0f),
-                                                         // The stump sways with the hidden spines nearest it.
-                                                         Set(u"Wind:Compute weights from spines", 1.0f, -1.0f),
-                                                     }),
-                                           u"Mesh:Material", {kGnarledStumpBark});
+    SRecipeGenerator stump = ModelledStump(kGnarledStumpBark);
+    // The stump sways with the hidden spines nearest it.
+    stump.m_aSettings.push_back(Set(u"Wind:Compute weights from spines", 1.0f, -1.0f));
     // Each level of children takes its own group of the stump's anchors.
-    SRecipeGenerator shoots = Branches(0, "Shoots",
-                                       {.m_fNumber = 7, .m_fLength = 2.2f, .m_fRadius = 0.04f, .m_fRadiusOfParent = 0,
-                                        .m_fStartAngle = 0.2f, .m_fGravity = 0.02f, .m_fNoise = 0.2f, .m_nRadial = 5,
-                                        .m_nLength = 6, .m_fRelativeSegments = 0.0f, .m_nAccuracy = 12},
-                                       kHazelBark);
-    shoots.m_aSettings.push_back(Set(u"Generation:Anchors", 2.0f, -1.0f));
+    const SRecipeGenerator shoots = StumpShoots(2);
     // Spines without skin, drawn nowhere, that only lend the stump their wind.
     SRecipeGenerator spines = Branches(0, "Wind spines",
                                        {.m_fNumber = 3, .m_fLength = 1.2f, .m_fRadius = 0.1f, .m_fRadiusOfParent = 0,
@@ -775,13 +855,7 @@ SPlantRecipe GroundZones()
 // The modelled stump alone with a mesh converter below it, whose points the file sets afterwards.
 SPlantRecipe ConverterStump()
 {
-    SRecipeGenerator stump = WithMaterials(Generator("BranchMesh", -1, "Stump", MODE_ABSOLUTE,
-                                                     {
-                                                         Set(u"Generation:Absolute:Number", 1.0f, 0.0f),
-                                                         Set(u"Mesh:Scale", 1.6f, 0.0f),
-                                                         Set(u"Orientation:Rotate:X", 0.25f, 0.0f),
-                                                     }),
-                                           u"Mesh:Material", {kStumpBark});
+    const SRecipeGenerator stump = ModelledStump(kStumpBark);
     return {
         Disc(0.3f),
         {
@@ -1222,9 +1296,72 @@ void BurlLevel(CAssets::SMeshLod& lod, int nSides, int nRings)
 
 // A modelled mesh as the material's own, carried in the document, at three levels of detail.
 // Children sample the surface of a mesh without anchors.
+// A fern frond's rachis ribbon one unit long along +Y, narrowing to its tip, two cells across and
+// nRows up; an anchor on each edge of every row but the first two, the right ones on the right side.
+void FernFrondLevel(CAssets::SMeshLod& lod, int nRows)
+{
+    lod = CAssets::SMeshLod();
+    for (int r = 0; r <= nRows; ++r)
+    {
+        const float fY = float(r) / float(nRows);
+        const float fHalf = 0.03f * (1.0f - 0.8f * fY);
+        for (int c = 0; c <= 2; ++c)
+        {
+            SMeshLodVertex vertex;
+            const float fX = fHalf * float(c - 1);
+            vertex.Position = SVector3(fX, fY, 0.0f);
+            vertex.Normal = SVector3(0.0f, 0.0f, 1.0f);
+            vertex.Binormal = SVector3(0.0f, 1.0f, 0.0f);
+            vertex.Tangent = SVector3(1.0f, 0.0f, 0.0f);
+            vertex.TexCoord = {0.5f * float(c), fY};
+            lod.Vertices.push_back(vertex);
+            lod.m_vVertexDistances.push_back(vertex.Position.Length());
+        }
+    }
+    for (int r = 0; r < nRows; ++r)
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            const std::int32_t q = r * 3 + c;
+            const std::int32_t n = q + 3;
+            lod.Indices.insert(lod.Indices.end(), {q, q + 1, n + 1, q, n + 1, n});
+            lod.QuadIndices.insert(lod.QuadIndices.end(), {q, q + 1, n + 1, n});
+        }
+    }
+    lod.Extents = {-0.03f, 0.0f, 0.0f, 0.03f, 1.0f, 0.0f};
+    lod.OrigExtents = lod.Extents;
+    for (int r = nRows / 8; r < nRows; ++r)
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            SMeshAnchor anchor;
+            anchor.FirstIndex = 6 * (r * 2 + c);
+            anchor.Distance = float(r) / float(nRows);
+            // On the midline corner of the cell's first triangle, pointing out to its edge corner.
+            anchor.BasePoint = c == 0 ? SVector3(0.0f, 1.0f, 0.0f) : SVector3(1.0f, 0.0f, 0.0f);
+            anchor.DirectionPoint = c == 0 ? SVector3(1.0f, 0.0f, 0.0f) : SVector3(0.0f, 1.0f, 0.0f);
+            anchor.RightSide = c;
+            lod.Anchors.push_back(anchor);
+        }
+    }
+}
+
 bool AddModelledMesh(CAssets& assets, int nMaterialId, const char* szMesh)
 {
     const std::string strMesh(szMesh);
+    if (strMesh == "Fern frond")
+    {
+        const int nMeshId = nMaterialId + 100;
+        CAssets::SMesh& mesh = assets.GetMeshes()[assets.AddMesh(szMesh, nMeshId)];
+        mesh.Embedded = true;
+        mesh.m_vLods.resize(3);
+        constexpr int kanRows[3] = {16, 8, 4};
+        for (std::size_t l = 0; l < 3; ++l)
+            FernFrondLevel(mesh.m_vLods[l], kanRows[l]);
+        CAssets::LoadMesh(mesh, -1);
+        assets.SetCutoutMesh(nMaterialId, nMeshId, false);
+        return true;
+    }
     if (strMesh == "Mound")
         return AddMoundMesh(assets, nMaterialId);
     if (strMesh == "Moss patch" || strMesh == "Burl")
@@ -1545,6 +1682,9 @@ std::vector<SInstalledFile> SampleFiles()
                  aVfxWind),
         WithWind(File("samples/VFX/Coconut_palm.avp", Palm(1.2f), "Coconut palm", "A palm for offline rendering."),
                  aVfxWind),
+        WithWind(File("samples/VFX/Fern.avp", Fern(), "Fern",
+                      "Arching stalks, each the rachis of a frond whose mesh carries its pinnae on its anchors."),
+                 aVfxWind),
         File("samples/Learning/Hazel.avp", Shrub(1.0f), "Hazel",
              "Stems from the ground carry twigs, and the twigs carry leaf meshes."),
         File("samples/Learning/Pollard_willow.avp", PollardWillow(), "Pollard willow",
@@ -1563,6 +1703,9 @@ std::vector<SInstalledFile> SampleFiles()
                                  "wind."),
                             aVfxWind),
                    PlaceStumpStitches),
+        File("samples/Learning/Placement_points.avp", PlacementPoints(), "Placement points",
+             "Bases mark a modelled stump's upper anchors and shoots grow from its lower ones; a reference, a "
+             "blank and a target stand on its anchors too."),
         File("samples/Learning/Ground_zones.avp", GroundZones(), "Ground zones",
              "Grass grows from a ground zone; a second zone lays out a mound, and a mask keeps the stems "
              "on its upper half."),

@@ -15,10 +15,12 @@
 #include "app/tools/InstalledDataSceneModels.h"
 #include "app/tools/InstalledDataSprites.h"
 #include "app/tools/InstalledDataTextures.h"
+#include "framework/SGenerationMessageInfo.h"
 #include "gui/render/CWindWizardDialog.h"
 #include "model/generators/CGenerator.h"
 #include "model/document/CTreeDocument.h"
 #include "model/CTreeModel.h"
+#include "model/SGenerationMessageQueue.h"
 #include "nodes/structural/CStartNode.h"
 #include "scene/helpers/CCollisionObject.h"
 
@@ -128,8 +130,12 @@ bool WriteInstalledFile(CHeadlessApp& app, const QString& strRoot, const SInstal
     for (const std::array<float, 7>& afCapsule : file.m_aCollisionCapsules)
     {
         if (CCollisionObject* pCollision = model.CreateCollisionObject())
+        {
             pCollision->SetShape({afCapsule[0], afCapsule[1], afCapsule[2]}, afCapsule[6], true,
                                  {afCapsule[3], afCapsule[4], afCapsule[5]});
+            // The game's proxy, exported but not in the way of the tree in the default view.
+            pCollision->SetHidden(true);
+        }
     }
     if (bWritten && (bOffered || !bTemplate))
         bWritten = model.ComputeHeadless(0);
@@ -180,9 +186,20 @@ bool WriteInstalledFile(CHeadlessApp& app, const QString& strRoot, const SInstal
     std::printf("%s: %llu triangles\n", qPrintable(file.m_strPath), static_cast<unsigned long long>(uTriangles));
     // Per generator, to check a recipe's proportions without opening the file.
     for (CGenerator* pGenerator : apGenerators)
+    {
         std::printf("  %s: %zu nodes, %llu triangles\n", qPrintable(pGenerator->GetName()),
                     pGenerator->GetNodes().size(),
                     static_cast<unsigned long long>(CountGeneratorTriangles(*pGenerator)));
+        // A message here is a badge on the generator when the file opens.
+        if (const SGenerationMessageQueue* pQueue = pGenerator->GetMessageQueue())
+        {
+            for (const SGenerationMessageEntry& entry : pQueue->m_merged.m_aEntries)
+            {
+                const SGenerationMessageInfo* pInfo = GetGenerationMessage(entry.m_nMessage);
+                std::printf("    message %d: %s\n", entry.m_nMessage, pInfo != nullptr ? pInfo->m_szTitle : "?");
+            }
+        }
+    }
     app.SetDocument(nullptr);
     if (!bWritten)
         std::fprintf(stderr, "Cannot write %s.\n", qPrintable(strPath));

@@ -7,6 +7,7 @@
 #include "framework/ImageFileLoading.h"
 #include "framework/SMeshVertex.h"
 #include "framework/SVertexAttributes.h"
+#include "framework/ZelDisplayObject.h"
 #include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelTextureText.h"
@@ -19,6 +20,7 @@
 #include "nodes/batchedleaf/CBatchedLeafNode.h"
 #include "nodes/branchmesh/CBranchMeshNode.h"
 #include "nodes/CNode.h"
+#include "nodes/NodeTypes.h"
 #include "nodes/structural/CStartNode.h"
 #include "nodes/stitch/CStitchNode.h"
 #include "nodes/batchedleaf/SBatchedLeafRecords.h"
@@ -344,10 +346,12 @@ const char* const kszBigSample = "Oak";
 TEST(MakeInstalledData, EverySampleExportsByNameWithItsTriangleCount)
 {
     const std::vector<SSampleExport> aSamples = {
-        {"Linden", 10000, 16000, "Linden_leaves_Mat"}, // leaf cards
-        {"Spruce", 8000, 13000, "Needles_Mat"},
+        {"Linden", 18000, 27000, "Linden_leaves_Mat"}, // leaf cards
+        {"Spruce", 14000, 21000, "Needles_Mat"},
         {"Meadow_grass", 700, 1400, "Grass_blade_Mat"},
-        {"Coconut_palm", 4000, 7000, "Palm_leaf_Mat"},
+        {"Coconut_palm", 3000, 7000, "Palm_leaf_Mat"},        // pinnate fronds
+        {"Fern", 2800, 4500, "Fern_pinna_Mat"},               // pinnae on the fronds' anchors
+        {"Placement_points", 400, 800, "Gnarled_stump_bark_Mat"},
         {"Hazel", 6000, 10000, "Leaf_Mat"},           // leaf meshes
         {"Pollard_willow", 14000, 22000, "Cut_wood_Mat"}, // caps on the cut ends
         {"Smooth_willow", 38000, 56000, "Cut_wood_Mat"},  // the trunk, knuckles and caps refined twice
@@ -389,32 +393,60 @@ CGenerator* FindGeneratorOfType(CTreeModel& model, const QString& strTypeKey)
 }
 } // namespace
 
-// Caps, cages, the three modern leaf kinds, fins, knots, branch meshes, stitches, zones, decals and
-// mesh details each have a sample that shows them.
-TEST(MakeInstalledData, SamplesShowCapsLeafKindsAndBranchMeshes)
+// Which node types each installed model (sample or new-tree model) uses; every type the generation
+// editor offers is used by at least one, so that each can be seen from File > Open, and so are
+// branches skinned as subdivision surfaces and as spines only. The older kinds before the branch
+// say "No longer supported" whenever they compute, so no model uses them.
+TEST(MakeInstalledData, EveryNodeTypeIsUsedByAnInstalledModel)
 {
-    const std::pair<const char*, const char*> aCases[] = {
-        {"Cap", "Learning/Pollard_willow.avp"},
-        {"Cage", "Learning/Smooth_willow.avp"},
-        {"Card", "Games/Linden.avp"},
-        {"BatchedLeaf", "VFX/Oak.avp"},
-        {"Fin", "VFX/Oak.avp"},
-        {"Leaf Mesh", "Learning/Hazel.avp"},
-        {"BranchMesh", "Learning/Stump_shoots.avp"},
-        {"Stitch", "Learning/Stump_shoots.avp"},
-        {"Zone", "Learning/Ground_zones.avp"},
-        {"Conversion-Tools", "Learning/Stump_converter.avp"},
-        {"Knot", "VFX/Oak.avp"},
-        {"Decal", "VFX/Oak.avp"},
-        {"MeshDetail", "VFX/Oak.avp"},
-    };
-    for (const auto& [szType, szPath] : aCases)
+    std::map<QString, QStringList> mapUsers;
+    std::set<int> setSkins;
+    int nModels = 0;
+    for (const char* szFolder : {"samples", "tree_templates"})
     {
-        SCOPED_TRACE(szType);
-        SOpenDocument open;
-        ASSERT_TRUE(open.LoadSample(szPath));
-        EXPECT_NE(FindGeneratorOfType(open.m_document.GetModel(), QString::fromLatin1(szType)), nullptr);
+        QDirIterator it(DataFolder(szFolder), {QStringLiteral("*.avp")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+        {
+            const QString strPath = it.next();
+            SCOPED_TRACE(qPrintable(strPath));
+            SOpenDocument open;
+            ASSERT_TRUE(open.Load(strPath));
+            ++nModels;
+            const QString strModel = QDir(DataFolder(szFolder)).relativeFilePath(strPath);
+            std::set<QString> setTypes;
+            for (CGenerator* pGenerator : open.m_document.GetModel().GetGenerators())
+            {
+                const CNode* pTemplate = pGenerator->GetTemplateNode();
+                if (pTemplate == nullptr)
+                    continue;
+                setTypes.insert(pTemplate->GetTypeKey());
+                if (pTemplate->GetNodeTypeIndex() == NODE_TYPE_BRANCH)
+                    setSkins.insert(pGenerator->FindProperty(u"Skin:Type")->GetInt());
+            }
+            QStringList astrTypes;
+            for (const QString& strType : setTypes)
+            {
+                mapUsers[strType].append(strModel);
+                astrTypes.append(strType);
+            }
+            // The table of which types each model uses, in the test's output.
+            std::printf("%s: %s\n", qPrintable(strModel), qPrintable(astrTypes.join(QStringLiteral(", "))));
+        }
     }
+    EXPECT_GE(nModels, 24);
+    SOpenDocument fresh;
+    const CTreeModel& model = fresh.m_document.GetModel();
+    for (std::uint32_t i = 0; i < model.GetNodeTemplateCount(); ++i)
+    {
+        const CNode* pTemplate = model.GetNodeTemplate(i);
+        ASSERT_NE(pTemplate, nullptr) << i;
+        const bool bOffered = i == NODE_TYPE_START || i >= NODE_TYPE_BRANCH;
+        EXPECT_EQ(mapUsers[pTemplate->GetTypeKey()].isEmpty(), !bOffered)
+            << qPrintable(pTemplate->GetTypeKey()) << " in " << qPrintable(mapUsers[pTemplate->GetTypeKey()].join(' '));
+    }
+    // "SubD surface (rectangular attachments)" or "(arbitrary attachments)", and "Spine only".
+    EXPECT_TRUE(setSkins.count(1) + setSkins.count(2) > 0);
+    EXPECT_EQ(setSkins.count(3), 1u);
 }
 
 // The willow's caps are placed on the ends they close, so they count as drawn, the polygon count
@@ -814,7 +846,7 @@ TEST(MakeInstalledData, SampleMaterialsNameTexturesThatLoad)
             }
         }
     }
-    EXPECT_EQ(nSamples, 12);
+    EXPECT_EQ(nSamples, 14);
     EXPECT_GE(nLeaves, 7);
 }
 
@@ -869,6 +901,13 @@ TEST(MakeInstalledData, RealTimeSamplesExportLevelsAndCollisionProxies)
         const QByteArray xml = raw.readAll();
         EXPECT_TRUE(xml.contains(QStringLiteral("<CollisionObjects Count=\"%1\"").arg(sCase.m_nProxies).toUtf8()));
         EXPECT_EQ(int(xml.count("Type=\"Capsule\"")), sCase.m_nProxies);
+        // The proxies are hidden in the window until the user shows them.
+        SOpenDocument open;
+        ASSERT_TRUE(open.Load(DataFolder("samples") + "/Games/" + strName + ".avp"));
+        const std::vector<ZelDisplayObject*>& apProxies = open.m_document.GetModel().GetCollisionObjects();
+        EXPECT_EQ(int(apProxies.size()), sCase.m_nProxies);
+        for (const ZelDisplayObject* pProxy : apProxies)
+            EXPECT_TRUE(pProxy->IsHidden());
     }
 }
 
