@@ -1,6 +1,7 @@
 #include "render/CTexturePackRenderer.h"
 
 #include "assets/CAssets.h"
+#include "export/TexturePackerFiles.h"
 #include "geometry/CTreeGeometry.h"
 #include "geometry/textures/SPackedTexture.h"
 #include "model/CTreeModel.h"
@@ -88,4 +89,55 @@ TEST(CTexturePackRenderer, PacksOutputsThroughThePackersFunction)
     ASSERT_TRUE(aOutputs[3].m_bUsed);
     EXPECT_EQ(aOutputs[3].m_strFile, "Bark_Index.png");
     EXPECT_FALSE(aOutputs[1].m_bUsed);
+}
+
+TEST(CTexturePackRenderer, PacksThroughAPackerTheWriterMade)
+{
+    ASSERT_TRUE(EnsureGuiApplication());
+    ASSERT_TRUE(COffscreenGLContext::Get().MakeCurrent()) << "no OpenGL context";
+    CPackingApp app;
+    app.SetHeadless(true);
+    QTemporaryDir dir;
+    app.m_strFolder = dir.path();
+    TexturePackerFiles::STexture first;
+    first.m_strSuffix = "_Mixed";
+    first.m_bSrgb = false;
+    // White red, black green, rough (1 - gloss) blue, opacity alpha.
+    first.m_anSource = {1, 0, 9, 3};
+    TexturePackerFiles::STexture second;
+    second.m_strSuffix = "_Gray";
+    second.m_anSource = {2, 5, 17, 1};
+    second.m_anComponent = {3, 1, 0, 2};
+    QString strError;
+    ASSERT_TRUE(TexturePackerFiles::Write(dir.path(), "Written", {first, second}, strError)) << strError.toStdString();
+    QDir().mkpath(dir.path() + "/out");
+
+    CTreeModel model;
+    CTreeGeometry geometry(model, SExportOptions());
+    geometry.m_sOptions.m_strTexturePacking = "Written";
+    CTexturePackRenderer renderer;
+    geometry.m_pTexturePackRenderer = &renderer;
+    CAssets::SMaterial material;
+    material.Name = "Leaf_Mat";
+    material.ID = 5;
+    for (CAssets::STextureSlot& slot : material.Maps)
+    {
+        slot.TexFilename.clear();
+        slot.Generate.Type = 0;
+        slot.ColorX = slot.ColorY = slot.ColorZ = 1.0f;
+    }
+    std::vector<SPackedTexture> aOutputs;
+    ASSERT_TRUE(geometry.PackTextures(material, (dir.path() + "/out/tree.fbx").toStdString(), aOutputs, false,
+                                      nullptr))
+        << app.TakeText();
+    ASSERT_GE(aOutputs.size(), 2u);
+    ASSERT_TRUE(aOutputs[0].m_bUsed);
+    EXPECT_NEAR(aOutputs[0].m_afColor[0], 1.0f, 0.01f);
+    EXPECT_NEAR(aOutputs[0].m_afColor[1], 0.0f, 0.01f);
+    EXPECT_NEAR(aOutputs[0].m_afColor[3], 1.0f, 0.01f);
+    ASSERT_TRUE(aOutputs[1].m_bUsed);
+    // The luminance of white stays white; the flat normal's green 0.5 goes through the sRGB curve.
+    EXPECT_NEAR(aOutputs[1].m_afColor[0], 1.0f, 0.01f);
+    EXPECT_NEAR(aOutputs[1].m_afColor[1], 0.7354f, 0.01f);
+    EXPECT_NEAR(aOutputs[1].m_afColor[3], 1.0f, 0.01f);
 }
