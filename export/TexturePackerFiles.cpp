@@ -1,6 +1,7 @@
 #include "export/TexturePackerFiles.h"
 
 #include "framework/CXmlStreamWriter.h"
+#include "framework/ZelStaticTables.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -9,33 +10,6 @@
 
 namespace TexturePackerFiles
 {
-const std::vector<SChannelSource>& Channels()
-{
-    static const std::vector<SChannelSource> s_aChannels = {
-        {"Empty / Black", "vBlack", true, true},
-        {"White", "vWhite", true, true},
-        {"Color", "sInput.m_vColor", true, true},
-        {"Opacity", "sInput.m_fOpacity", false, false},
-        {"Opacity (noisy)", "fNoisyOpacity", false, false},
-        {"Normal", "sInput.m_vNormal", true, false},
-        {"Normal (flipped green)", "vFlippedGreenNormal", true, false},
-        {"Gloss", "sInput.m_fGloss", false, false},
-        {"Gloss^2", "sInput.m_fGloss * sInput.m_fGloss", false, false},
-        {"Roughness (1-Gloss)", "1.0 - sInput.m_fGloss", false, false},
-        {"Roughness (1-Gloss^2)", "1.0 - sInput.m_fGloss * sInput.m_fGloss", false, false},
-        {"Specular", "sInput.m_vSpecularColor", true, true},
-        {"Metallic", "sInput.m_fMetallic", false, false},
-        {"Subsurface Color", "sInput.m_vSubsurfaceColor", true, true},
-        {"Subsurface Amount", "sInput.m_fSubsurfaceAmount", false, false},
-        {"Subsurface (color*amount)", "vCombinedSubsurface", true, true},
-        {"Ambient Occlusion", "sInput.m_fAmbientOcclusion", false, false},
-        {"Height", "sInput.m_fHeight", false, false},
-        {"Custom", "sInput.m_vCustom", true, true},
-        {"Custom2", "sInput.m_vCustom2", true, true},
-    };
-    return s_aChannels;
-}
-
 const std::vector<QString>& TypeNames()
 {
     static const std::vector<QString> s_astrNames = {"Auto", "Color", "Texture", "Full Texture"};
@@ -50,29 +24,23 @@ const std::vector<QString>& ComponentNames()
 
 namespace
 {
-const SChannelSource& Source(int nSource)
+const STexturePackingSource& Source(int nSource)
 {
-    const auto& aChannels = Channels();
-    return aChannels[std::size_t(std::clamp(nSource, 0, int(aChannels.size()) - 1))];
+    return g_asTexturePackingSources[std::size_t(std::clamp(nSource, 0, c_nTexturePackingSources - 1))];
 }
 } // namespace
 
 std::string ChannelExpression(int nSource, int nComponent)
 {
-    const SChannelSource& source = Source(nSource);
-    if (!source.m_bVector)
-        return source.m_szExpression;
-    if (nComponent == 3)
-        return std::string("Luminance(") + source.m_szExpression + ")";
-    static const char* s_aszComponents[] = {".r", ".g", ".b"};
-    return std::string(source.m_szExpression) + s_aszComponents[std::clamp(nComponent, 0, 2)];
+    return TexturePackingShaderText(std::clamp(nSource, 0, c_nTexturePackingSources - 1), std::clamp(nComponent, 0, 3))
+        .toStdString();
 }
 
 std::string MipGenerationFlag(const STexture& texture)
 {
-    if (std::string(Source(texture.m_anSource[3]).m_szName).find("Opacity") != std::string::npos)
+    if (std::string(Source(texture.m_anSource[3]).m_szLabel).find("Opacity") != std::string::npos)
         return "AlphaIsOpacity";
-    if (std::string(Source(texture.m_anSource[0]).m_szName).find("Normal") != std::string::npos)
+    if (std::string(Source(texture.m_anSource[0]).m_szLabel).find("Normal") != std::string::npos)
         return "RgbIsNormal";
     return std::string();
 }
@@ -85,14 +53,10 @@ std::string TypeAttribute(int nType)
 
 std::string ShaderText(const std::vector<STexture>& aTextures)
 {
-    std::string strText = "void TexturePacking(STexturePackingInput sInput, inout STexturePackingOutput sOutput)\n{\n"
-                          "\tconst float3 vBlack = float3(0,0,0);\n"
-                          "\tconst float3 vWhite = float3(1,1,1);\n"
-                          "\tconst float3 vFlippedGreenNormal = float3(sInput.m_vNormal.r, 1.0 - sInput.m_vNormal.g, "
-                          "sInput.m_vNormal.b);\n"
-                          "\tconst float3 vCombinedSubsurface = sInput.m_vSubsurfaceColor * sInput.m_fSubsurfaceAmount;\n"
-                          "\tconst float fNoisyOpacity = sInput.m_fOpacity * (sInput.m_fNoise * 2.0 + 1.0) / 3.0;\n"
-                          "\n";
+    std::string strText = "void TexturePacking(STexturePackingInput sInput, inout STexturePackingOutput sOutput)\n{\n";
+    for (const char* szLine : g_aszTexturePackingPrologue)
+        strText += szLine;
+    strText += "\n";
     static const char* s_aszChannels[] = {".r = ", ".g = ", ".b = ", ".a = "};
     for (std::size_t n = 0; n < aTextures.size(); ++n)
     {

@@ -10,17 +10,7 @@
 // and types) and the packing function the exporter compiles into its packing shader.
 namespace TexturePackerFiles
 {
-// One material quantity that an output channel can take.
-struct SChannelSource
-{
-    const char* m_szName;
-    const char* m_szExpression;
-    // Has red, green and blue components, so a component must be chosen.
-    bool m_bVector;
-    // Colour data: an output taking it in red is usually stored in sRGB.
-    bool m_bSrgb;
-};
-const std::vector<SChannelSource>& Channels();
+// The channel sources are the framework's table (g_asTexturePackingSources).
 // The output types as shown, and as the definition names them.
 const std::vector<QString>& TypeNames();
 const std::vector<QString>& ComponentNames();

@@ -1,5 +1,7 @@
 #include "gui/export/CTexturePackingTexture.h"
 
+#include "framework/ZelStaticTables.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -52,8 +54,8 @@ CTexturePackingTexture::CTexturePackingTexture(QWidget* pParent, int nCounter) :
     {
         QComboBox* pSource = new QComboBox(m_pGroup);
         pSource->setObjectName(QStringLiteral("m_pFrom%1").arg(QLatin1String(aszLabels[c])));
-        for (const TexturePackerFiles::SChannelSource& source : TexturePackerFiles::Channels())
-            pSource->addItem(QString::fromLatin1(source.m_szName));
+        for (const STexturePackingSource& source : g_asTexturePackingSources)
+            pSource->addItem(QString::fromLatin1(source.m_szLabel));
         pSource->setCurrentIndex(defaults.m_anSource[std::size_t(c)]);
         QComboBox* pComponent = new QComboBox(m_pGroup);
         pComponent->setObjectName(QStringLiteral("m_pChannel%1").arg(QLatin1String(aszLabels[c])));
@@ -96,7 +98,7 @@ void CTexturePackingTexture::Delete()
 void CTexturePackingTexture::FixChannel(int nIndex)
 {
     if (sender() == m_pFromR && nIndex >= 0)
-        m_pSrgb->setChecked(TexturePackerFiles::Channels()[std::size_t(nIndex)].m_bSrgb);
+        m_pSrgb->setChecked(g_asTexturePackingSources[std::size_t(nIndex)].m_bSrgb);
     EnableChannels();
 }
 
@@ -105,6 +107,6 @@ void CTexturePackingTexture::EnableChannels()
     for (std::size_t c = 0; c < 4; ++c)
     {
         const int nSource = Sources()[c]->currentIndex();
-        Components()[c]->setEnabled(nSource >= 0 && TexturePackerFiles::Channels()[std::size_t(nSource)].m_bVector);
+        Components()[c]->setEnabled(nSource >= 0 && g_asTexturePackingSources[std::size_t(nSource)].m_bChannels);
     }
 }
