@@ -93,6 +93,9 @@ CUVMeshDialog::CUVMeshDialog(QWidget* pParent) : CClickAwayDialog(pParent)
         pPrevious = pNext;
     }
 
+    // The fields keep their natural height; the canvas takes what the width leaves.
+    resize(sizeHint().expandedTo(QSize(620, 0)));
+
     connect(m_pName, &QLineEdit::editingFinished, this, qOverload<>(&CUVMeshDialog::ComputeFromUI));
     for (std::size_t i = 0; i < 4; ++i)
         for (QDoubleSpinBox* pBox : {m_apX[i], m_apY[i]})

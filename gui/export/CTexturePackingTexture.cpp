@@ -20,6 +20,8 @@ CTexturePackingTexture::CTexturePackingTexture(QWidget* pParent, int nCounter) :
     m_pGroup->setObjectName(QStringLiteral("m_pGroup"));
     pOuter->addWidget(m_pGroup);
     auto* pGrid = new QGridLayout(m_pGroup);
+    // Room for the delete button in the top-left corner.
+    pGrid->setContentsMargins(9, 18, 9, 9);
 
     m_pDelete = new QToolButton(this);
     m_pDelete->setObjectName(QStringLiteral("m_pDelete"));

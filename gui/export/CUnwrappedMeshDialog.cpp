@@ -2,6 +2,7 @@
 
 #include "geometry/textures/CUnwrapSettings.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -31,6 +32,10 @@ CUnwrappedMeshDialog::CUnwrappedMeshDialog(QWidget* pParent, CUnwrapSettings& se
     m_pTypeUDIM = new QRadioButton(QStringLiteral("UDIM"), pOptions);
     pLayout->addWidget(m_pTypeAtlas);
     pLayout->addWidget(m_pTypeUDIM);
+    // The layout and the control mode are two choices in one group box.
+    auto* pLayoutButtons = new QButtonGroup(this);
+    pLayoutButtons->addButton(m_pTypeAtlas);
+    pLayoutButtons->addButton(m_pTypeUDIM);
     pForm->addRow(QStringLiteral("Layout"), pLayout);
     m_pSizeLabel = new QLabel(QStringLiteral("Size"), pOptions);
     m_pSize = new QSpinBox(pOptions);
@@ -40,6 +45,7 @@ CUnwrappedMeshDialog::CUnwrappedMeshDialog(QWidget* pParent, CUnwrapSettings& se
     pFavor->addWidget(new QLabel(QStringLiteral("surface"), pOptions));
     m_pAtlasFavorSlider = new QSlider(Qt::Horizontal, pOptions);
     m_pAtlasFavorSlider->setRange(0, 100);
+    m_pAtlasFavorSlider->setMinimumWidth(80);
     pFavor->addWidget(m_pAtlasFavorSlider, 1);
     pFavor->addWidget(new QLabel(QStringLiteral("texture"), pOptions));
     pForm->addRow(QStringLiteral("Area to favor"), pFavor);
@@ -50,6 +56,9 @@ CUnwrappedMeshDialog::CUnwrappedMeshDialog(QWidget* pParent, CUnwrapSettings& se
     pControlBy->addWidget(m_pControlGeometryType);
     pControlBy->addWidget(m_pControlMaterial);
     pControlBy->addWidget(m_pControlGenerator);
+    auto* pControlButtons = new QButtonGroup(this);
+    for (QRadioButton* pButton : {m_pControlGeometryType, m_pControlMaterial, m_pControlGenerator})
+        pControlButtons->addButton(pButton);
     pForm->addRow(QStringLiteral("Control by"), pControlBy);
     m_pMainLayout->addWidget(pOptions, 1);
 

@@ -31,6 +31,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QSettings>
 #include <QStandardPaths>
@@ -503,12 +504,16 @@ TEST_F(MainWindowExportDialogTest, UnwrapUVsShowsTheUnwrappedMeshDialog)
                     EXPECT_EQ(pUnwrap->windowTitle(), "Export Unwrapped Mesh");
                     EXPECT_EQ(pUnwrap->m_pSize->value(), 2048);
                     EXPECT_TRUE(pUnwrap->m_pControlGeometryType->isChecked());
+                    EXPECT_TRUE(pUnwrap->m_pTypeAtlas->isChecked());
+                    EXPECT_EQ(pUnwrap->m_pAtlasFavorSlider->value(), 25);
                     auto* pBranches = pUnwrap->m_pControls->findChild<QComboBox*>("Action0");
                     ASSERT_NE(pBranches, nullptr);
                     pBranches->setCurrentIndex(1);
                     pUnwrap->m_pTypeUDIM->click();
                     EXPECT_EQ(pUnwrap->m_pSizeLabel->text(), "Tile Size");
                     EXPECT_EQ(pUnwrap->m_pSize->value(), 512);
+                    EXPECT_TRUE(pUnwrap->m_pControlGeometryType->isChecked());
+                    pUnwrap->grab().save(QCoreApplication::applicationDirPath() + "/unwrapped_mesh_dialog.png");
                     if (bAccept)
                         pUnwrap->accept();
                     else
