@@ -38,6 +38,8 @@ CUnwrappedMeshDialog::CUnwrappedMeshDialog(QWidget* pParent, CUnwrapSettings& se
     pLayoutButtons->addButton(m_pTypeUDIM);
     pForm->addRow(QStringLiteral("Layout"), pLayout);
     m_pSizeLabel = new QLabel(QStringLiteral("Size"), pOptions);
+    // Wide enough for "Tile Size" too.
+    m_pSizeLabel->setMinimumWidth(m_pSizeLabel->fontMetrics().horizontalAdvance(QStringLiteral("Tile Size")) + 2);
     m_pSize = new QSpinBox(pOptions);
     m_pSize->setObjectName(QStringLiteral("m_pSize"));
     pForm->addRow(m_pSizeLabel, m_pSize);
@@ -148,4 +150,6 @@ void CUnwrappedMeshDialog::BuildRows()
         connect(pScale, &QSlider::valueChanged, this, [this, i](int nScale) { m_settings.SetRowScale(i, nScale); });
     }
     m_pMainLayout->addWidget(m_pControls, 3);
+    if (isVisible())
+        m_pControls->show();
 }
