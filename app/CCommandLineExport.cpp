@@ -126,6 +126,7 @@ int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& doc
     }
     CExportManager& manager = CExportManager::Get();
     ExportRenderers::Install();
+    ExportRenderers::ConfigureUnwrapSettings(model, sOptions);
     if (!manager.Export(model, sOptions, QString::fromStdString(strPath), CExportManager::StoredAtlasAdjustments(model), mapUsage))
         return 1;
     if (bUsd)

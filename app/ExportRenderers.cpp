@@ -4,11 +4,14 @@
 #include "export/IExportRenderers.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometry.h"
+#include "geometry/textures/CUnwrapSettings.h"
 #include "nodes/SExportOptions.h"
 #include "render/CBillboardRenderer.h"
 #include "render/COffscreenGLContext.h"
 #include "render/CTexturePackRenderer.h"
 #include "render/CUnwrapBakeRenderer.h"
+
+#include <GL/glew.h>
 
 namespace
 {
@@ -48,4 +51,28 @@ std::unique_ptr<IExportRenderers> ExportRenderers::Make(CTreeModel& model)
 void ExportRenderers::Install()
 {
     CExportManager::Get().SetRendererFactory(&ExportRenderers::Make);
+}
+
+int ExportRenderers::MaxRenderbufferSize()
+{
+    if (!COffscreenGLContext::Get().MakeCurrent())
+        return CUnwrapSettings::kDefaultMaxSize;
+    GLint nSize = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &nSize);
+    return nSize > 0 ? int(nSize) : CUnwrapSettings::kDefaultMaxSize;
+}
+
+bool ExportRenderers::ConfigureUnwrapSettings(CTreeModel& model, const SExportOptions& sOptions)
+{
+    CUnwrapSettings& settings = CUnwrapSettings::Instance(true);
+    if (sOptions.m_bGameExport)
+    {
+        settings.SetModel(&model, MaxRenderbufferSize());
+        settings.SetDefaults(sOptions.m_nAtlasResolution, false);
+        return false;
+    }
+    if (!sOptions.m_bUnwrapUVs)
+        return false;
+    settings.SetModel(&model, MaxRenderbufferSize());
+    return true;
 }

@@ -4,6 +4,7 @@
 
 class CTreeModel;
 class IExportRenderers;
+struct SExportOptions;
 
 // The renderers every export run of the program gives its geometries, on the program's shared
 // offscreen OpenGL context: game exports pack textures and render billboards, and unwrapped or
@@ -14,4 +15,10 @@ namespace ExportRenderers
 std::unique_ptr<IExportRenderers> Make(CTreeModel& model);
 // Makes the export manager use Make.
 void Install();
+// The largest renderbuffer of the shared context, or 8192 when none can be had.
+int MaxRenderbufferSize();
+// Starts a fresh unwrapped-mesh settings record; a game export's is configured from its atlas
+// resolution without a dialog, so that File > Export and the command line lay out the same atlas.
+// True when the caller still has to show the dialog (a plain export that unwraps).
+bool ConfigureUnwrapSettings(CTreeModel& model, const SExportOptions& sOptions);
 } // namespace ExportRenderers

@@ -9,8 +9,10 @@
 #include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometryExporter.h"
 #include "geometry/GeometryExporterRegistry.h"
+#include "geometry/textures/CUnwrapSettings.h"
 #include "gui/export/CCombinedExportDialog.h"
 #include "gui/export/CExportWindows.h"
+#include "gui/export/CUnwrappedMeshDialog.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 #include "nodes/SExportOptions.h"
@@ -91,9 +93,13 @@ void MainWindow::SlotExport()
         if (pExporter != nullptr && pExporter->UsesRuntimeGrouping())
             sOptions.m_eGrouping = 4;
     }
-    else if (sOptions.m_bUnwrapUVs)
-        ZelSysApp::PrintMessage(this, "<warning>The unwrapped-mesh settings are not available yet: the export unwraps with its "
-                           "defaults.\n");
+    // The unwrapped-mesh settings: a game export's silently, a plain unwrapped one's by the user.
+    if (ExportRenderers::ConfigureUnwrapSettings(model, sOptions))
+    {
+        CUnwrappedMeshDialog unwrap(this, CUnwrapSettings::Instance());
+        if (unwrap.exec() != QDialog::Accepted)
+            return;
+    }
 
     const std::vector<CTreeModel*> apExported =
         sOptions.m_bCombinedExport ? apModels : std::vector<CTreeModel*>{&model};

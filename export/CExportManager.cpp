@@ -5,6 +5,7 @@
 #include "export/IExportUserInterface.h"
 #include "export/usd/CTreeGeometryUSDExporter.h"
 #include "framework/ZelSysApp.h"
+#include "geometry/textures/CUnwrapSettings.h"
 #include "geometry/CTreeGeometryExporter.h"
 #include "geometry/GeometryExporterRegistry.h"
 #include "model/CTreeModel.h"
@@ -299,6 +300,7 @@ bool CExportManager::Export(CTreeModel& model, const SExportOptions& sOptions, c
     }
     std::unique_ptr<IExportRenderers> pRenderers = MakeRenderers(model);
     auto pGeometry = std::make_unique<CTreeGeometry>(model, sOptions);
+    pGeometry->m_pUnwrapSettings = CUnwrapSettings::Existing();
     m_pCurrentModel = &model;
     m_pCurrentGeometry = pGeometry.get();
     m_strCurrentPath = strTarget;
@@ -432,6 +434,7 @@ bool CExportManager::ExportTrees(const std::vector<CTreeModel*>& apModels, const
         apRenderers.push_back(MakeRenderers(model));
         apOwned.push_back(std::make_unique<CTreeGeometry>(model, sOptions));
         CTreeGeometry& geometry = *apOwned.back();
+        geometry.m_pUnwrapSettings = CUnwrapSettings::Existing();
         if (apRenderers.back() != nullptr)
             apRenderers.back()->AttachTo(geometry);
         apGeometries.push_back(&geometry);
@@ -447,6 +450,7 @@ bool CExportManager::ExportTrees(const std::vector<CTreeModel*>& apModels, const
     }
 
     pCombined = std::make_unique<CTreeGeometry>(*apModels.front(), sOptions);
+    pCombined->m_pUnwrapSettings = CUnwrapSettings::Existing();
     if (apRenderers.front() != nullptr)
         apRenderers.front()->AttachTo(*pCombined);
     MergeMaterials(*pCombined, apGeometries, sOptions);

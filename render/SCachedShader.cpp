@@ -5,6 +5,7 @@
 #include "render/SShaderConstants.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 
@@ -79,6 +80,19 @@ std::string InstalledFolder(QString (ZelSysApp::*pGet)())
 }
 
 bool FileExists(const std::string& strPath) { return !strPath.empty() && QFileInfo::exists(QString::fromStdString(strPath)); }
+
+std::string ReadWholeFile(const std::string& strPath)
+{
+    QFile file(QString::fromStdString(strPath));
+    if (strPath.empty() || !file.open(QIODevice::ReadOnly))
+        return std::string();
+    return file.readAll().toStdString();
+}
+
+bool DefinesPackingRecords(const std::string& strText)
+{
+    return strText.find("TexturePacking(") != std::string::npos && strText.find("STexturePackingInput") != std::string::npos;
+}
 
 // The newest modification time of the files that exist among them.
 std::int64_t NewestTime(const std::vector<std::string>& astrPaths)
@@ -417,22 +431,27 @@ int SCachedShader::CompileTexturePacking(const std::string& strPacker, bool bSho
     // A definition may hold the packing function itself rather than a file name; no file name
     // has a line break or a brace.
     const bool bInline = strPacker.find_first_of("\n{") != std::string::npos;
+    const std::string strInsertPath = FileExists(strInstalled + strPacker) ? strInstalled + strPacker : strUser + strPacker;
+    // A packer that fills the output record needs the template that defines the records.
+    const char* pFragment = DefinesPackingRecords(bInline ? strPacker : ReadWholeFile(strInsertPath))
+                                ? "TexturePackingRecords_fs.fx"
+                                : "TexturePacking_fs.fx";
     // A user's packer is compiled every time and never cached.
     const bool bUserPacker = !bInline && FileExists(strUser + strPacker);
     SShaderCacheEntry temporary;
     SShaderCacheEntry& entry = bUserPacker ? temporary : GetShaderCache()[bInline ? "\ninline\n" + strPacker : strPacker];
     const std::int64_t tNewest =
         bUserPacker ? SShaderCacheEntry::knNoTime
-                    : NewestTime({bInline ? strStandard + "TexturePacking_fs.fx" : strInstalled + strPacker,
-                                  strStandard + "TexturePacking_fs.fx", strStandard + "TexturePacking_vs.fx",
+                    : NewestTime({bInline ? strStandard + pFragment : strInstalled + strPacker,
+                                  strStandard + pFragment, strStandard + "TexturePacking_vs.fx",
                                   strStandard + "math.h"});
     if (!bUserPacker && ReuseEntry(entry, tNewest, *this))
         return CompileOk;
 
     SCompileSources sources;
     sources.m_strVertexTemplate = strStandard + "TexturePacking_vs.fx";
-    sources.m_strFragmentTemplate = strStandard + "TexturePacking_fs.fx";
-    sources.m_strInsertPath = FileExists(strInstalled + strPacker) ? strInstalled + strPacker : strUser + strPacker;
+    sources.m_strFragmentTemplate = strStandard + pFragment;
+    sources.m_strInsertPath = strInsertPath;
     if (bInline)
         sources.m_strInsertText = strPacker;
     sources.m_bInsertShowsErrors = true;

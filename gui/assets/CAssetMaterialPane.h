@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 
+class CUVMeshDialog;
 class CClickSlider;
 class CSplineButton;
 class CSplineProperty;
@@ -110,6 +111,10 @@ public slots:
     void DeleteUV();
     void SaveUVs();
     void LoadUVs();
+    // A UV area row's edit button: opens the UV area editor on that area.
+    void EditUV();
+    // The editor changed the area; with bSaveForUndo an undo step is recorded first.
+    void UVEdited(bool bSaveForUndo);
 
 protected:
     // The export (bSave) or import of the current material's UV areas through a UV-area file.
@@ -222,4 +227,5 @@ private:
     QPushButton* m_pLoadUVs = nullptr;
     QPushButton* m_pSaveUVs = nullptr;
     QVBoxLayout* m_pUvRows = nullptr;
+    CUVMeshDialog* m_pUVEditor = nullptr;
 };

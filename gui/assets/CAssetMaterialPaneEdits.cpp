@@ -5,6 +5,7 @@
 #include "gui/kit/CSplineButton.h"
 #include "gui/assets/CAssetPreview.h"
 #include "gui/assets/CMapDialog.h"
+#include "gui/assets/CUVMeshDialog.h"
 #include "gui/kit/COpenGLPushButton.h"
 #include "gui/kit/CClickSlider.h"
 #include "gui/kit/CColorButton.h"
@@ -522,6 +523,31 @@ void CAssetMaterialPane::DeleteUV()
     if (m_pModel != nullptr)
         m_pModel->OnMaterialAssetsChanged(true, true, true);
     UpdateGUI();
+}
+
+void CAssetMaterialPane::EditUV()
+{
+    if (!CanEditCurrent())
+        return;
+    const int nRow = RowOf(m_pUvRows, 0, sender());
+    if (nRow < 0 || nRow >= int(Current().UVAreas.size()))
+        return;
+    if (m_pUVEditor == nullptr)
+    {
+        m_pUVEditor = new CUVMeshDialog(window());
+        connect(m_pUVEditor, &CUVMeshDialog::UVAreaChanged, this, &CAssetMaterialPane::UVEdited);
+    }
+    m_pUVEditor->EditArea(m_pAssets, Current().ID, nRow);
+}
+
+void CAssetMaterialPane::UVEdited(bool bSaveForUndo)
+{
+    if (bSaveForUndo)
+        RecordUndo(tr("uv area change"));
+    UpdateGUI();
+    RequestRedraw();
+    if (m_pModel != nullptr)
+        m_pModel->OnMaterialAssetsChanged(true, true, true);
 }
 
 void CAssetMaterialPane::SaveUVs()

@@ -359,6 +359,7 @@ QWidget* CAssetMaterialPane::MakeUvRow()
     auto* pEdit = new QPushButton(pRow);
     pEdit->setObjectName(QStringLiteral("m_pEditUVButton"));
     pLayout->addWidget(pEdit, 1);
+    connect(pEdit, &QPushButton::clicked, this, &CAssetMaterialPane::EditUV);
     auto* pDelete = new QToolButton(pRow);
     pDelete->setObjectName(QStringLiteral("m_pDeleteMesh"));
     pDelete->setIcon(CSVGIconEngine::Icon(QStringLiteral("x")));
@@ -395,9 +396,8 @@ void CAssetMaterialPane::ShowUvRows(const CAssets::SMaterial& material)
     {
         auto* pEdit = qobject_cast<QPushButton*>(m_pUvRows->itemAt(nRow)->widget()->layout()->itemAt(0)->widget());
         pEdit->setText(QString::fromStdString(material.UVAreas[std::size_t(nRow)].Name));
-        // The UV area editor is not built yet.
-        pEdit->setEnabled(false);
-        pEdit->setToolTip(tr("The UV area editor is not built yet."));
+        pEdit->setEnabled(true);
+        pEdit->setToolTip(tr("Edit this UV area"));
     }
 }
 

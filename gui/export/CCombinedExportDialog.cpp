@@ -3,6 +3,8 @@
 #include "export/CExportManager.h"
 #include "framework/ZelProperty.h"
 #include "gui/export/CPresetListDelegate.h"
+#include "gui/export/CTexturePackingDialog.h"
+#include "gui/export/CVertexColorPacking.h"
 #include "gui/kit/CAviButton.h"
 #include "gui/kit/CAviRadio.h"
 #include "gui/kit/CAviString.h"
@@ -16,6 +18,8 @@
 #include "model/CTreeModel.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -403,14 +407,28 @@ void CCombinedExportDialog::UpdateTimer()
 
 void CCombinedExportDialog::OpenVertexColorChoice()
 {
-    CMessageBox::Information(this, QStringLiteral("Choosing the vertex colour channels is not available yet."), 1,
-                             1);
+    if (m_pVertexColor == nullptr)
+    {
+        m_pVertexColor = new CVertexColorPacking(this);
+        for (QComboBox* pBox : m_pVertexColor->Selectors())
+            connect(pBox, &QComboBox::currentIndexChanged, this, [this] {
+                SetChannels(m_pVertexColor->GetChoices());
+                VertexColorChanged();
+            });
+    }
+    m_pVertexColor->SetChoices(GetChannels());
+    if (!m_pVertexColor->isVisible())
+        CVertexColorPacking::ShowAt(m_pVertexColor, QCursor::pos());
 }
 
 QString CCombinedExportDialog::CreateTexturePacking()
 {
-    CMessageBox::Information(this, QStringLiteral("Making a new texture packing is not available yet."), 1, 1);
-    return QString();
+    // Kept for the dialog's lifetime, so that its rows and name survive between openings.
+    if (m_pTexturePacking == nullptr)
+        m_pTexturePacking = new CTexturePackingDialog(this);
+    if (m_pTexturePacking->exec() != QDialog::Accepted)
+        return QString();
+    return m_pTexturePacking->SavePacking();
 }
 
 void CCombinedExportDialog::OpenUserFolder(const QString& strUrl)

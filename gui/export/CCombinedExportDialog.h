@@ -13,6 +13,8 @@
 #include <vector>
 
 class CNewPresetDialog;
+class CTexturePackingDialog;
+class CVertexColorPacking;
 class CNoWheelComboBox;
 class CScrollableToolbox;
 class CScrollableToolboxItem;
@@ -58,6 +60,9 @@ public:
     // The sheet row of an option or group by its sheet name; null when not shown.
     CScrollableToolboxItem* FindRow(const QString& strName) const;
     CNewPresetDialog* GetPresetDialog() const { return m_pPresetDialog; }
+    // Made the first time the user asks for them; null until then.
+    CTexturePackingDialog* GetTexturePackingDialog() const { return m_pTexturePacking; }
+    CVertexColorPacking* GetVertexColorPopup() const { return m_pVertexColor; }
 
 public slots:
     void GameVFX();
@@ -125,4 +130,6 @@ private:
     AtlasAdjustments m_mapAdjustments;
     QString m_strDocumentPath;
     QString m_strWindowName;
+    CTexturePackingDialog* m_pTexturePacking = nullptr;
+    CVertexColorPacking* m_pVertexColor = nullptr;
 };

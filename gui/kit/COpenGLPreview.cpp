@@ -2,6 +2,7 @@
 #include <GL/glew.h>
 
 #include "gui/kit/COpenGLPreview.h"
+#include "gui/kit/CMapPreviewProgram.h"
 
 #include "assets/SAssetMask.h"
 #include "assets/SMeshLod.h"
@@ -24,7 +25,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QOpenGLFramebufferObject>
-#include <QOpenGLShaderProgram>
 #include <QPixmap>
 #include <QSurfaceFormat>
 #include <QWheelEvent>
@@ -75,54 +75,6 @@ constexpr SMapTexture c_aMapTextures[CAssets::c_nTextureSlots] = {
     {3, false}, {3, true}, {4, true},  {5, true}, {4, false}, {5, false},
 };
 
-// The map's adjustments as the asset library packs them for the shaders (row-major 4 x 4).
-const char* const c_pMapVertex = R"(
-#version 120
-varying vec2 v_vTexCoord;
-void main()
-{
-    v_vTexCoord = gl_MultiTexCoord0.xy;
-    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
-}
-)";
-const char* const c_pMapFragment = R"(
-#version 120
-uniform sampler2D u_samMap;
-uniform mat4 u_mAdjust;
-uniform vec3 u_vTint;
-uniform vec4 u_vRange;
-uniform float u_fAlpha;
-uniform float u_fNormal;
-varying vec2 v_vTexCoord;
-void main()
-{
-    vec4 vTexel = texture2D(u_samMap, v_vTexCoord);
-    vec3 v = u_fAlpha > 0.5 ? vec3(vTexel.a) : vTexel.rgb;
-    if (u_fNormal < 0.5)
-    {
-        // Row 0: normalisation scale, offset; rows 1-2: red, contrast, green, brightness,
-        // saturation, blue; row 3: invert bits, levels.
-        v = (v + u_mAdjust[1][0]) * u_mAdjust[0][0];
-        float fBits = u_mAdjust[3][0];
-        vec3 vInvert = vec3(mod(fBits, 2.0), mod(floor(fBits / 2.0), 2.0), mod(floor(fBits / 4.0), 2.0));
-        if (u_fAlpha > 0.5)
-            vInvert = vec3(vInvert.r);
-        v = mix(v, 1.0 - v, step(0.5, vInvert));
-        if (floor(fBits / 8.0) >= 1.0)
-            v = pow(max(v, 0.0), vec3(2.2));
-        v = (v - 0.5) * u_mAdjust[1][1] + 0.5 + u_mAdjust[2][1];
-        float fGrey = dot(v, vec3(0.2126, 0.7152, 0.0722));
-        v = mix(vec3(fGrey), v, u_mAdjust[2][2]);
-        v += vec3(u_mAdjust[0][3], u_mAdjust[1][3], u_mAdjust[2][3]);
-        float fLow = u_mAdjust[3][2];
-        float fHigh = u_mAdjust[3][3];
-        if (fHigh > fLow)
-            v = (v - fLow) / (fHigh - fLow);
-        v = clamp(v, u_vRange.x, u_vRange.y);
-    }
-    gl_FragColor = vec4(v * u_vTint, 1.0);
-}
-)";
 
 } // namespace
 
@@ -150,7 +102,7 @@ COpenGLPreview::~COpenGLPreview()
             else
                 glDeleteTextures(1, &m_uiGLObject);
         }
-        m_pMapProgram.reset();
+        m_mapProgram.Release();
         m_pOffscreen.reset();
         doneCurrent();
     }
@@ -845,35 +797,6 @@ void COpenGLPreview::DrawImage()
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-bool COpenGLPreview::UseMapProgram(const CAssets::STextureSlot& slot, bool bAlpha, bool bNormal, const float afTint[3])
-{
-    if (!m_pMapProgram && !m_bMapProgramFailed)
-    {
-        m_pMapProgram = std::make_unique<QOpenGLShaderProgram>();
-        if (!m_pMapProgram->addShaderFromSourceCode(QOpenGLShader::Vertex, c_pMapVertex) ||
-            !m_pMapProgram->addShaderFromSourceCode(QOpenGLShader::Fragment, c_pMapFragment) ||
-            !m_pMapProgram->link())
-        {
-            ZelSysApp::PrintMessage(ZelSysApp::Get(), "<warning>The map preview's program did not build: %s\n",
-                                    qPrintable(m_pMapProgram->log()));
-            m_pMapProgram.reset();
-            m_bMapProgramFailed = true;
-        }
-    }
-    if (!m_pMapProgram || !m_pMapProgram->bind())
-        return false;
-    float afMatrix[16];
-    slot.GetColorMatrix(afMatrix, bAlpha, bAlpha);
-    // The library's matrix is row-major; GLSL indexes columns first, so row r is u_mAdjust[r][...]
-    // when uploaded without transposing.
-    glUniformMatrix4fv(m_pMapProgram->uniformLocation("u_mAdjust"), 1, GL_FALSE, afMatrix);
-    m_pMapProgram->setUniformValue("u_samMap", 0);
-    m_pMapProgram->setUniformValue("u_vTint", afTint[0], afTint[1], afTint[2]);
-    m_pMapProgram->setUniformValue("u_vRange", 0.0f, 1.0f, 0.0f, 1.0f);
-    m_pMapProgram->setUniformValue("u_fAlpha", bAlpha ? 1.0f : 0.0f);
-    m_pMapProgram->setUniformValue("u_fNormal", bNormal ? 1.0f : 0.0f);
-    return true;
-}
 
 void COpenGLPreview::DrawMaterialMap(CTreeModel& model)
 {
@@ -924,7 +847,7 @@ void COpenGLPreview::DrawMaterialMap(CTreeModel& model)
         afTint[1] = map.m_bAlpha ? slot.ColorX : slot.ColorY;
         afTint[2] = map.m_bAlpha ? slot.ColorX : slot.ColorZ;
     }
-    if (!UseMapProgram(slot, map.m_bAlpha, m_nMapSlot == 2, afTint))
+    if (!m_mapProgram.Use(slot, map.m_bAlpha, m_nMapSlot == 2, afTint))
         glColor3f(afTint[0], afTint[1], afTint[2]);
     DrawTexturedSquare();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);

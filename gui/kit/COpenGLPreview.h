@@ -2,6 +2,7 @@
 
 #include "assets/CAssets.h"
 #include "framework/ZelTexture.h"
+#include "gui/kit/CMapPreviewProgram.h"
 
 #include <QImage>
 #include <QOpenGLWidget>
@@ -12,7 +13,6 @@
 
 class CTreeModel;
 class QOpenGLFramebufferObject;
-class QOpenGLShaderProgram;
 
 // A small OpenGL view of one asset of the active tree's library: a material on the preview shape,
 // one level of a mesh, a displacement image, a mask, or one map of a material. Asset panes and
@@ -99,7 +99,6 @@ private:
     void SquareViewport();
     // The flat modes' extents for a picture of that size, with the pan held inside its limits.
     void FitFlatView(float fPictureWidth, float fPictureHeight, float& fExtentX, float& fExtentY);
-    bool UseMapProgram(const CAssets::STextureSlot& slot, bool bAlpha, bool bNormal, const float afTint[3]);
 
     Mode m_eMode = Mesh;
     const void* m_pAsset = nullptr;
@@ -125,8 +124,7 @@ private:
     bool m_bShowVertexColors = false;
     std::unique_ptr<QOpenGLFramebufferObject> m_pOffscreen;
     QImage m_offscreenImage;
-    std::unique_ptr<QOpenGLShaderProgram> m_pMapProgram;
-    bool m_bMapProgramFailed = false;
+    CMapPreviewProgram m_mapProgram;
 
     static bool s_bAlignmentHelp;
 };

@@ -5,6 +5,10 @@
 #include "framework/CAnalytics.h"
 #include "framework/ZelProperty.h"
 #include "geometry/GeometryExporterRegistry.h"
+#include "geometry/textures/CUnwrapSettings.h"
+#include "gui/export/CTexturePackingDialog.h"
+#include "gui/export/CUnwrappedMeshDialog.h"
+#include "gui/export/CVertexColorPacking.h"
 #include "gui/kit/CNewPresetDialog.h"
 #include "gui/kit/CScrollableToolbox.h"
 #include "gui/kit/CScrollableToolboxItem.h"
@@ -17,13 +21,18 @@
 #include "tests/support/NextModal.h"
 #include "tests/support/WidgetTestApp.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -362,17 +371,20 @@ TEST_F(MainWindowExportDialogTest, SheetEditsAreNoUndoStepsOfTheTree)
     EXPECT_EQ(document.GetUndoSteps().size(), nSteps);
 }
 
-// The vertex colour channels and new texture packings are not built: each says so and keeps the
-// previous choice.
-TEST_F(MainWindowExportDialogTest, UnbuiltChoicesSaySoAndKeepThePreviousChoice)
+// "+ New texture packing..." opens the packer editor: accepting writes both files into the user's
+// texture_packing folder and selects the packer; cancelling, or a name that cannot be a file,
+// keeps the previous choice.
+TEST_F(MainWindowExportDialogTest, NewTexturePackingWritesThePackerAndSelectsIt)
 {
     WidgetTestApp();
     MainWindow window;
     ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Bare_tree.avp")));
-    LookAtExportDialog(window, [](CCombinedExportDialog& dialog) {
+    const QString strFolder = window.GetAppDataFolder() + "texture_packing";
+    QDir(strFolder).removeRecursively();
+    LookAtExportDialog(window, [&](CCombinedExportDialog& dialog) {
         ChooseFileType(dialog, true, "av9");
         dialog.RefillProperties();
-        EXPECT_NE(dialog.FindRow("Include:Vertex color"), nullptr);
+        const QString strPrevious = dialog.GetOptionText(22);
         QStringList astrBoxes;
         auto answer = [&astrBoxes] {
             ActOnNextModal<QMessageBox>([&astrBoxes](QMessageBox* pBox) {
@@ -380,18 +392,141 @@ TEST_F(MainWindowExportDialogTest, UnbuiltChoicesSaySoAndKeepThePreviousChoice)
                 pBox->accept();
             });
         };
-        // As the row's button does: a change of the action option.
-        answer();
+        struct SCase
+        {
+            const char* m_szName;
+            bool m_bAccept;
+            QString m_strSelected;
+        };
+        const SCase aCases[] = {{"Mine", false, strPrevious}, {"../Mine", true, strPrevious}, {"Mine", true, "Mine"}};
+        for (const SCase& c : aCases)
+        {
+            ActOnNextModal<CTexturePackingDialog>([&](CTexturePackingDialog* pPacking) {
+                pPacking->m_pName->setText(c.m_szName);
+                if (c.m_bAccept)
+                {
+                    answer();
+                    pPacking->accept();
+                }
+                else
+                    pPacking->reject();
+            });
+            dialog.SetOptionText(22, QStringLiteral("+ New texture packing..."));
+            dialog.Refresh();
+            EXPECT_EQ(dialog.GetOptionText(22), c.m_strSelected) << c.m_szName;
+        }
+        ASSERT_EQ(astrBoxes.size(), 2);
+        EXPECT_TRUE(astrBoxes[0].contains("cannot name a file")) << qPrintable(astrBoxes[0]);
+        EXPECT_EQ(astrBoxes[1], "New texture packer \"Mine\" written to\n\n"
+                                    + QDir::toNativeSeparators(strFolder + "/Mine.xml"));
+        // The dialog is kept: its one row and name are there for the next opening.
+        ASSERT_NE(dialog.GetTexturePackingDialog(), nullptr);
+        EXPECT_EQ(dialog.GetTexturePackingDialog()->Rows().size(), 1u);
+        SExportOptions sOptions;
+        dialog.GatherOptions(sOptions);
+        EXPECT_EQ(sOptions.m_strTexturePacking, "Mine");
+    });
+    EXPECT_TRUE(QFileInfo::exists(strFolder + "/Mine.xml"));
+    EXPECT_TRUE(QFileInfo::exists(strFolder + "/Mine.fx"));
+    EXPECT_FALSE(QFileInfo::exists(window.GetAppDataFolder() + "Mine.xml"));
+    QDir(strFolder).removeRecursively();
+}
+
+// The vertex colour row opens its pop-up on the stored channels; every choice reaches the export's
+// options at once, and a second opening only updates the selectors.
+TEST_F(MainWindowExportDialogTest, VertexColorPopupChoicesReachTheExport)
+{
+    WidgetTestApp();
+    MainWindow window;
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Bare_tree.avp")));
+    LookAtExportDialog(window, [](CCombinedExportDialog& dialog) {
+        ChooseFileType(dialog, true, "av9");
+        dialog.RefillProperties();
+        ASSERT_NE(dialog.FindRow("Include:Vertex color"), nullptr);
+        dialog.SetChannels({7, 8, 9, 1});
         ZelProperty* pColor = dialog.GetOption(13);
         pColor->SetBool(!pColor->GetBool());
-        EXPECT_EQ(dialog.GetOptionText(13), QStringLiteral("RGB,1"));
+        CVertexColorPacking* pPopup = dialog.GetVertexColorPopup();
+        ASSERT_NE(pPopup, nullptr);
+        EXPECT_TRUE(pPopup->isVisible());
+        EXPECT_EQ(pPopup->windowTitle(), "Edit Vertex Color");
+        QStringList astrShown;
+        for (QComboBox* pBox : pPopup->Selectors())
+            astrShown.append(pBox->currentText());
+        EXPECT_EQ(astrShown, QStringList({"Red * AO", "Green * AO", "Blue * AO", "1.0"}));
 
-        const QString strPacking = dialog.GetOptionText(22);
-        answer();
-        dialog.SetOptionText(22, QStringLiteral("+ New texture packing..."));
-        dialog.Refresh();
-        EXPECT_EQ(dialog.GetOptionText(22), strPacking);
-        EXPECT_EQ(astrBoxes, QStringList({"Choosing the vertex colour channels is not available yet.",
-                                          "Making a new texture packing is not available yet."}));
+        struct SChoice
+        {
+            int m_nChannel;
+            int m_nIndex;
+            std::array<int, 4> m_anPacking;
+        };
+        const SChoice aChoices[] = {{0, 4, {4, 8, 9, 1}}, {2, 2, {4, 8, 2, 1}}, {3, 6, {4, 8, 2, 6}}, {1, 5, {4, 5, 2, 6}}};
+        for (const SChoice& choice : aChoices)
+        {
+            pPopup->Selectors()[std::size_t(choice.m_nChannel)]->setCurrentIndex(choice.m_nIndex);
+            SExportOptions sOptions;
+            dialog.GatherOptions(sOptions);
+            EXPECT_EQ((std::array<int, 4>{sOptions.m_eVertexColorRed, sOptions.m_eVertexColorGreen,
+                                          sOptions.m_eVertexColorBlue, sOptions.m_eVertexColorAlpha}),
+                      choice.m_anPacking);
+        }
+        EXPECT_EQ(dialog.GetOptionText(13), "B,Blend,R,AO");
+        const QPoint shown = pPopup->pos();
+        dialog.SetChannels({2, 3, 4, 1});
+        pColor->SetBool(!pColor->GetBool());
+        EXPECT_EQ(pPopup->pos(), shown);
+        EXPECT_EQ(pPopup->Selectors()[0]->currentText(), "Red");
+        EXPECT_EQ(dialog.GetChannels(), (std::array<int, 4>{2, 3, 4, 1}));
+        pPopup->close();
     });
+}
+
+// A plain export with "Unwrap UVs" asks for the unwrapped-mesh settings first: Cancel exports
+// nothing, OK exports with the rows as chosen.
+TEST_F(MainWindowExportDialogTest, UnwrapUVsShowsTheUnwrappedMeshDialog)
+{
+    WidgetTestApp();
+    MainWindow window;
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Bare_tree.avp")));
+    for (const bool bAccept : {false, true})
+    {
+        const QString strPath = m_folder.filePath(bAccept ? "Kept.obj" : "Cancelled.obj");
+        bool bSeen = false;
+        SExportSession session;
+        session.m_fnConfigure = [&](CCombinedExportDialog& dialog) {
+            ChooseFileType(dialog, false, "obj");
+            dialog.GetOption(27)->SetBool(true);
+            dialog.Refresh();
+            ActOnNextModal<CUnwrappedMeshDialog>(
+                [&](CUnwrappedMeshDialog* pUnwrap) {
+                    bSeen = true;
+                    EXPECT_EQ(pUnwrap->windowTitle(), "Export Unwrapped Mesh");
+                    EXPECT_EQ(pUnwrap->m_pSize->value(), 2048);
+                    EXPECT_TRUE(pUnwrap->m_pControlGeometryType->isChecked());
+                    EXPECT_TRUE(pUnwrap->m_pTypeAtlas->isChecked());
+                    EXPECT_EQ(pUnwrap->m_pAtlasFavorSlider->value(), 25);
+                    auto* pBranches = pUnwrap->m_pControls->findChild<QComboBox*>("Action0");
+                    ASSERT_NE(pBranches, nullptr);
+                    pBranches->setCurrentIndex(1);
+                    pUnwrap->m_pTypeUDIM->click();
+                    EXPECT_EQ(pUnwrap->m_pSizeLabel->text(), "Tile Size");
+                    EXPECT_EQ(pUnwrap->m_pSize->value(), 512);
+                    EXPECT_TRUE(pUnwrap->m_pControlGeometryType->isChecked());
+                    pUnwrap->grab().save(QCoreApplication::applicationDirPath() + "/unwrapped_mesh_dialog.png");
+                    if (bAccept)
+                        pUnwrap->accept();
+                    else
+                        pUnwrap->reject();
+                },
+                20000);
+        };
+        session.Run(window, strPath, false);
+        EXPECT_TRUE(bSeen);
+        EXPECT_EQ(QFileInfo::exists(strPath), bAccept) << qPrintable(session.m_astrMessageBoxes.join('\n'));
+    }
+    const CUnwrapSettings& settings = CUnwrapSettings::Instance();
+    EXPECT_TRUE(settings.IsRowUnwrapped(0));
+    EXPECT_TRUE(settings.UsesUdimLayout());
+    EXPECT_EQ(settings.GetBakeSize(), 512);
 }

@@ -1,6 +1,7 @@
 #include "render/CTexturePackRenderer.h"
 
 #include "assets/CAssets.h"
+#include "export/TexturePackerFiles.h"
 #include "geometry/CTreeGeometry.h"
 #include "geometry/textures/SPackedTexture.h"
 #include "model/CTreeModel.h"
@@ -34,6 +35,27 @@ void WriteFile(const QString& strPath, const char* pText)
     file.write(pText);
 }
 
+// Packs a material of flat white maps with the packer of that name from the folder.
+bool PackWhiteMaterial(const QString& strFolder, const char* szPacker, std::vector<SPackedTexture>& aOutputs)
+{
+    QDir().mkpath(strFolder + "/out");
+    CTreeModel model;
+    CTreeGeometry geometry(model, SExportOptions());
+    geometry.m_sOptions.m_strTexturePacking = szPacker;
+    CTexturePackRenderer renderer;
+    geometry.m_pTexturePackRenderer = &renderer;
+    CAssets::SMaterial material;
+    material.Name = "Bark_Mat";
+    material.ID = 4;
+    for (CAssets::STextureSlot& slot : material.Maps)
+    {
+        slot.TexFilename.clear();
+        slot.Generate.Type = 0;
+        slot.ColorX = slot.ColorY = slot.ColorZ = 1.0f;
+    }
+    return geometry.PackTextures(material, (strFolder + "/out/tree.fbx").toStdString(), aOutputs, false, nullptr);
+}
+
 } // namespace
 
 TEST(CTexturePackRenderer, PacksOutputsThroughThePackersFunction)
@@ -57,25 +79,8 @@ TEST(CTexturePackRenderer, PacksOutputsThroughThePackersFunction)
               "    if (nOutput == 2) return vec4(0.2, 0.4, 0.6, 1.0);\n"
               "    return vec4(g_fPackOutputIndex / 10.0, 0.0, 0.0, 1.0);\n"
               "}\n");
-    QDir().mkpath(dir.path() + "/out");
-
-    CTreeModel model;
-    CTreeGeometry geometry(model, SExportOptions());
-    geometry.m_sOptions.m_strTexturePacking = "Test";
-    CTexturePackRenderer renderer;
-    geometry.m_pTexturePackRenderer = &renderer;
-    CAssets::SMaterial material;
-    material.Name = "Bark_Mat";
-    material.ID = 4;
-    for (CAssets::STextureSlot& slot : material.Maps)
-    {
-        slot.TexFilename.clear();
-        slot.Generate.Type = 0;
-        slot.ColorX = slot.ColorY = slot.ColorZ = 1.0f;
-    }
     std::vector<SPackedTexture> aOutputs;
-    ASSERT_TRUE(geometry.PackTextures(material, (dir.path() + "/out/tree.fbx").toStdString(), aOutputs, false,
-                                      nullptr));
+    ASSERT_TRUE(PackWhiteMaterial(dir.path(), "Test", aOutputs));
     ASSERT_EQ(aOutputs.size(), 4u);
     // Flat outputs become colours, read back from the graphics card.
     ASSERT_TRUE(aOutputs[0].m_bUsed);
@@ -88,4 +93,37 @@ TEST(CTexturePackRenderer, PacksOutputsThroughThePackersFunction)
     ASSERT_TRUE(aOutputs[3].m_bUsed);
     EXPECT_EQ(aOutputs[3].m_strFile, "Bark_Index.png");
     EXPECT_FALSE(aOutputs[1].m_bUsed);
+}
+
+TEST(CTexturePackRenderer, PacksThroughAPackerTheWriterMade)
+{
+    ASSERT_TRUE(EnsureGuiApplication());
+    ASSERT_TRUE(COffscreenGLContext::Get().MakeCurrent()) << "no OpenGL context";
+    CPackingApp app;
+    app.SetHeadless(true);
+    QTemporaryDir dir;
+    app.m_strFolder = dir.path();
+    TexturePackerFiles::STexture first;
+    first.m_strSuffix = "_Mixed";
+    first.m_bSrgb = false;
+    // White red, black green, rough (1 - gloss) blue, opacity alpha.
+    first.m_anSource = {1, 0, 9, 3};
+    TexturePackerFiles::STexture second;
+    second.m_strSuffix = "_Gray";
+    second.m_anSource = {2, 5, 17, 1};
+    second.m_anComponent = {3, 1, 0, 2};
+    QString strError;
+    ASSERT_TRUE(TexturePackerFiles::Write(dir.path(), "Written", {first, second}, strError)) << strError.toStdString();
+    std::vector<SPackedTexture> aOutputs;
+    ASSERT_TRUE(PackWhiteMaterial(dir.path(), "Written", aOutputs)) << app.TakeText();
+    ASSERT_GE(aOutputs.size(), 2u);
+    ASSERT_TRUE(aOutputs[0].m_bUsed);
+    EXPECT_NEAR(aOutputs[0].m_afColor[0], 1.0f, 0.01f);
+    EXPECT_NEAR(aOutputs[0].m_afColor[1], 0.0f, 0.01f);
+    EXPECT_NEAR(aOutputs[0].m_afColor[3], 1.0f, 0.01f);
+    ASSERT_TRUE(aOutputs[1].m_bUsed);
+    // The luminance of white stays white; the flat normal's green 0.5 goes through the sRGB curve.
+    EXPECT_NEAR(aOutputs[1].m_afColor[0], 1.0f, 0.01f);
+    EXPECT_NEAR(aOutputs[1].m_afColor[1], 0.7354f, 0.01f);
+    EXPECT_NEAR(aOutputs[1].m_afColor[3], 1.0f, 0.01f);
 }

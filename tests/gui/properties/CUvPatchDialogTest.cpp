@@ -109,3 +109,74 @@ TEST(CUvPatchDialog, RowOpensTheDialogWhoseChoicesEditThePatchWithUndo)
     EXPECT_EQ(pPatch->GetAreaIndex(), CUvPatchProperty::kWholeMap);
     pRow->GetDialog()->close();
 }
+
+// The dialog's list and selection by the material's areas and the stored index, and what each
+// choice stores.
+TEST(CUvPatchDialog, EntriesAndStoredIndicesByCase)
+{
+    SPropertyBarTree tree;
+    CTreeModel& model = tree.m_pDocument->GetModel();
+    const unsigned uAtlas = model.GetAssets()->AddMaterial("Atlas", 71);
+    model.OnMaterialListChanged(true, false, false);
+    tree.Select({tree.m_pTrunk});
+    auto* pMaterials = tree.FindRow<CAviMultiGroup>([](CAviMultiGroup* pGroup) {
+        return pGroup->GetProperty()->GetEditorName() == QStringLiteral("Materials:Branch");
+    });
+    ASSERT_NE(pMaterials, nullptr);
+    qobject_cast<QPushButton*>(pMaterials->GetPrimaryWidget())->click();
+    CAviUvPatchButton* pRow = UvPatchDialogTrunkRow(tree);
+    ASSERT_NE(pRow, nullptr);
+    pRow->GetParent()->GetChildren().front()->GetProperty()->SetInt(71);
+    model.OnMaterialListChanged(true, false, false);
+
+    struct SCase
+    {
+        const char* m_szName;
+        int m_nAreas;
+        int m_nStored;
+        QStringList m_astrEntries;
+        int m_nSelected;
+        int m_nStoredAfterOpening;
+        // A choice and what it stores; -1 for none.
+        int m_nChoice;
+        int m_nStoredAfterChoice;
+    };
+    const SCase aCases[] = {
+        {"one area", 1, -10, {"Whole map", "A0"}, 0, -10, 1, 0},
+        {"three areas, any", 3, -10, {"Whole map", "Any", "A0", "A1", "A2"}, 0, -10, 1, -9},
+        {"three areas, third", 3, -9, {"Whole map", "Any", "A0", "A1", "A2"}, 1, -9, 4, 2},
+        {"index past the areas", 2, 5, {"Whole map", "Any", "A0", "A1"}, 0, -10, -1, -10},
+        {"any with one area", 1, -9, {"Whole map", "A0"}, 0, -9, -1, -9},
+        {"second of two", 2, 1, {"Whole map", "Any", "A0", "A1"}, 3, 1, 0, -10},
+    };
+    for (const SCase& c : aCases)
+    {
+        auto& vAreas = model.GetAssets()->GetMaterials()[uAtlas].UVAreas;
+        vAreas.resize(std::size_t(c.m_nAreas));
+        for (int i = 0; i < c.m_nAreas; ++i)
+            vAreas[std::size_t(i)].Name = "A" + std::to_string(i);
+        pRow = UvPatchDialogTrunkRow(tree);
+        auto* pPatch = dynamic_cast<CUvPatchProperty*>(pRow->GetProperty());
+        ASSERT_NE(pPatch, nullptr);
+        pPatch->SetAreaIndex(c.m_nStored);
+        qobject_cast<QPushButton*>(pRow->GetPrimaryWidget())->click();
+        CUvPatchDialog* pDialog = pRow->GetDialog();
+        ASSERT_NE(pDialog, nullptr) << c.m_szName;
+        EXPECT_EQ(UvPatchDialogEntries(pDialog->GetAreaCombo()), c.m_astrEntries) << c.m_szName;
+        EXPECT_EQ(pDialog->GetAreaCombo()->currentIndex(), c.m_nSelected) << c.m_szName;
+        EXPECT_EQ(pPatch->GetAreaIndex(), c.m_nStoredAfterOpening) << c.m_szName;
+        if (c.m_nChoice >= 0)
+        {
+            const double dValue = pPatch->GetReal();
+            pDialog->GetAreaCombo()->setCurrentIndex(c.m_nChoice);
+            EXPECT_NE(pPatch->GetReal(), dValue) << c.m_szName;
+        }
+        EXPECT_EQ(pPatch->GetAreaIndex(), c.m_nStoredAfterChoice) << c.m_szName;
+        const double dValue = pPatch->GetReal();
+        const int nVSetting = pPatch->GetVSetting();
+        pDialog->GetVSettingsCombo()->setCurrentIndex(1 - nVSetting);
+        EXPECT_EQ(pPatch->GetVSetting(), 1 - nVSetting) << c.m_szName;
+        EXPECT_NE(pPatch->GetReal(), dValue) << c.m_szName;
+        pDialog->close();
+    }
+}

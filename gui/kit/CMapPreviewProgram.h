@@ -1,0 +1,26 @@
+#pragma once
+
+#include "assets/CAssets.h"
+
+#include <memory>
+
+class QOpenGLShaderProgram;
+
+// The program that shows one map of a material with the library's adjustments (its colour matrix),
+// a tint and the range it is clamped to. Built on first use in the widget's context, which must
+// be current for Use and Release.
+class CMapPreviewProgram
+{
+public:
+    CMapPreviewProgram();
+    ~CMapPreviewProgram();
+
+    // Binds the program for the slot's map (its alpha channel when bAlpha); false, with nothing
+    // bound, when the program cannot be built.
+    bool Use(const CAssets::STextureSlot& slot, bool bAlpha, bool bNormal, const float afTint[3]);
+    void Release();
+
+private:
+    std::unique_ptr<QOpenGLShaderProgram> m_pMapProgram;
+    bool m_bMapProgramFailed = false;
+};
