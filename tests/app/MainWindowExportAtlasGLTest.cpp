@@ -3,6 +3,7 @@
 #include "framework/ZelProperty.h"
 #include "geometry/textures/CUnwrapSettings.h"
 #include "tests/support/ExportDialogSession.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/WidgetTestApp.h"
 
@@ -13,15 +14,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-namespace
-{
-QByteArray ReadBytes(const QString& strPath)
-{
-    QFile file(strPath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-} // namespace
 
 // A game export lays out its atlas from the unwrapped-mesh settings that File > Export and the
 // command line both make from the options: the same options give atlases of the same size and
