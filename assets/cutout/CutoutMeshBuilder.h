@@ -16,6 +16,7 @@
 // corners all lie on a line, yields none.
 void TriangulateCutoutOutline(const std::vector<std::array<float, 2>>& aOutline, std::vector<std::int32_t>& anIndices);
 
+class CCutoutStrip;
 class CCutoutTriangulation;
 
 // The editor's mesh from its outline and controls: mirror, snap onto nearby edges, triangulate,
@@ -39,5 +40,7 @@ void WeldCutoutMesh(std::vector<SVector3>& aPoints, std::vector<std::int32_t>& a
 // pivot, x stretched by fAspect (texture width over height), a tangent frame from the texture
 // coordinates, and the bounds; Med and Low take High's scale. Marks the geometry as the document's
 // own. The caller loads the level afterwards (CAssets::LoadMesh).
+// With a strip, texture coordinates are the points mapped from straightened to texture space.
 void WriteCutoutGeometry(CAssets::SMesh& mesh, int nLod, const std::vector<SVector3>& aPoints,
-                         const std::vector<std::int32_t>& anIndices, float fAspect);
+                         const std::vector<std::int32_t>& anIndices, float fAspect,
+                         const CCutoutStrip* pStrip = nullptr);
