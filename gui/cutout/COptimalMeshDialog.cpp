@@ -11,7 +11,9 @@
 #include "gui/kit/CMessageBox.h"
 #include "gui/kit/COpenGLPreview.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -43,8 +46,42 @@ COptimalMeshDialog::COptimalMeshDialog(CAssets& assets, int nMeshIndex, std::fun
     AddCloseButton();
 
     auto* pLayout = new QHBoxLayout(this);
+    auto* pCentre = new QVBoxLayout;
+    pLayout->addLayout(pCentre, 1);
+    auto* pTools = new QHBoxLayout;
+    pCentre->addLayout(pTools);
     m_pCanvas = new COptimalMeshWidget(this);
-    pLayout->addWidget(m_pCanvas, 1);
+    pCentre->addWidget(m_pCanvas, 1);
+    m_pTools = new QButtonGroup(this);
+    const struct
+    {
+        int m_nTool;
+        const char* m_pszText;
+    } aTools[] = {{COptimalMeshWidget::ToolSelect, "Select"},
+                  {COptimalMeshWidget::ToolPoints, "Points"},
+                  {COptimalMeshWidget::ToolRemovePoints, "Remove"},
+                  {COptimalMeshWidget::ToolMaskMark, "Mark"},
+                  {COptimalMeshWidget::ToolMaskErase, "Erase"},
+                  {COptimalMeshWidget::ToolAddAnchors, "Anchors"},
+                  {COptimalMeshWidget::ToolRemoveAnchors, "Remove anchors"},
+                  {COptimalMeshWidget::ToolColor, "Color"},
+                  {COptimalMeshWidget::ToolSection, "Sections"}};
+    for (const auto& tool : aTools)
+    {
+        auto* pButton = new QToolButton(this);
+        pButton->setObjectName(QStringLiteral("m_pTool%1").arg(tool.m_nTool));
+        pButton->setText(tr(tool.m_pszText));
+        pButton->setCheckable(true);
+        pButton->setChecked(tool.m_nTool == m_pCanvas->GetTool());
+        m_pTools->addButton(pButton, tool.m_nTool);
+        pTools->addWidget(pButton);
+    }
+    pTools->addStretch(1);
+    connect(m_pTools, &QButtonGroup::idClicked, m_pCanvas, &COptimalMeshWidget::SetTool);
+    connect(m_pCanvas, &COptimalMeshWidget::ToolCycled, this, [this](int nTool) {
+        if (QAbstractButton* pButton = m_pTools->button(nTool))
+            pButton->setChecked(true);
+    });
     auto* pSide = new QVBoxLayout;
     pLayout->addLayout(pSide);
 
@@ -81,6 +118,32 @@ COptimalMeshDialog::COptimalMeshDialog(CAssets& assets, int nMeshIndex, std::fun
     m_pStyle->addItems({tr("Triangular"), tr("Split"), tr("Grid")});
     pGrid->addWidget(new QLabel(tr("Style"), this), 3, 0);
     pGrid->addWidget(m_pStyle, 3, 1);
+    m_pBrush = new QSlider(Qt::Horizontal, this);
+    m_pBrush->setObjectName(QStringLiteral("m_pBrushSize"));
+    m_pBrush->setRange(0, 10000);
+    m_pBrush->setValue(3000);
+    pGrid->addWidget(new QLabel(tr("Brush size"), this), 4, 0);
+    pGrid->addWidget(m_pBrush, 4, 1);
+    connect(m_pBrush, &QSlider::valueChanged, this,
+            [this](int nValue) { m_pCanvas->SetBrush(float(nValue) * 50.0f * 1e-4f, 0.2f, 0); });
+    m_pCanvas->SetBrush(15.0f, 0.2f, 0);
+    m_pSection = new QComboBox(this);
+    m_pSection->setObjectName(QStringLiteral("m_pSection"));
+    for (int i = 1; i <= 8; ++i)
+        m_pSection->addItem(tr("Section [%1]").arg(i));
+    pGrid->addWidget(new QLabel(tr("Paint"), this), 5, 0);
+    pGrid->addWidget(m_pSection, 5, 1);
+    connect(m_pSection, &QComboBox::currentIndexChanged, m_pCanvas, &COptimalMeshWidget::SetSectionIndex);
+    auto* pColour = new QPushButton(tr("Color..."), this);
+    pColour->setObjectName(QStringLiteral("m_pPaintColor"));
+    pGrid->addWidget(pColour, 6, 1);
+    connect(pColour, &QPushButton::clicked, this, [this] {
+        SetCloseOnDeactivate(false);
+        const QColor colour = QColorDialog::getColor(Qt::white, this, tr("Paint color"));
+        SetCloseOnDeactivate(true);
+        if (colour.isValid())
+            m_pCanvas->SetPaintColor(colour);
+    });
     pSide->addLayout(pGrid);
     m_pMirror = new QPushButton(tr("Mirror"), this);
     m_pMirror->setObjectName(QStringLiteral("m_pMirror"));
@@ -235,11 +298,11 @@ SCutoutEditorState COptimalMeshDialog::CollectState() const
     const std::vector<SVector3>& aPoints = m_pCanvas->GetPoints();
     state.m_vecPivot = aPoints.front();
     state.m_aOutline = m_pCanvas->GetOutlinePoints();
-    CCutoutLayers& layers = m_pCanvas->GetLayers();
-    state.m_auiMask = layers.GetMask();
-    state.m_nMaskBits = layers.GetMaskBits();
-    state.m_auiColor = layers.GetColorLayer();
-    state.m_aSections = layers.GetSectionLayers();
+    state.m_auiMask = m_pCanvas->GetMask();
+    state.m_nMaskBits = m_pCanvas->GetLayers().GetMaskBits();
+    state.m_auiColor = m_pCanvas->GetColorLayer();
+    state.m_aSections = m_pCanvas->GetSectionLayers();
+    m_pCanvas->GetAnchors(state.m_aAnchors, state.m_anAnchorIds, state.m_anAnchorSides);
     state.m_afStraighten = m_pCanvas->GetStrip().GetHandlePairs();
     state.m_nSnap = m_pSnap->value();
     state.m_nTessellation = m_pTessellation->value();
@@ -260,8 +323,8 @@ void COptimalMeshDialog::RefreshMesh()
     BuildCutoutMesh(MakeCutoutBuildInput(CollectState(), strip, m_opacityGrid.m_auiBits, m_opacityGrid.m_nWidth,
                                          m_opacityGrid.m_nHeight),
                     result);
-    m_pCanvas->SetMeshes(result.m_aBasePoints, result.m_anBaseIndices, result.m_aRefinedPoints,
-                         result.m_anRefinedIndices);
+    m_pCanvas->SetBaseMesh(result.m_aBasePoints, result.m_anBaseIndices);
+    m_pCanvas->SetRefinedMesh(result.m_aRefinedPoints, result.m_anRefinedIndices);
     const int nSides = m_pDoubleSided->isChecked() ? 2 : 1;
     m_nVertices = int(result.m_aPoints.size()) * nSides;
     m_nFaces = int(result.m_anIndices.size() / 3) * nSides;
@@ -290,12 +353,12 @@ void COptimalMeshDialog::LoadSlot(int nSlot)
     m_pDoubleSided->setChecked(m_state.m_bTwoSided);
     m_pCanvas->GetPoints() = {m_state.m_vecPivot};
     m_pCanvas->SetOutlinePoints(m_state.m_aOutline);
-    CCutoutLayers& layers = m_pCanvas->GetLayers();
-    layers.SetMask(m_state.m_auiMask, m_state.m_nMaskBits);
-    if (!m_state.m_auiColor.empty())
-        layers.GetColorLayer() = m_state.m_auiColor;
-    layers.GetSectionLayers() = m_state.m_aSections;
+    m_pCanvas->SetMask(m_state.m_auiMask, m_state.m_nMaskBits);
+    m_pCanvas->SetColorLayer(m_state.m_auiColor);
+    m_pCanvas->SetSectionLayers(m_state.m_aSections);
+    m_pCanvas->SetAnchors(m_state.m_aAnchors, m_state.m_anAnchorIds, m_state.m_anAnchorSides);
     m_pCanvas->GetStrip().SetHandles(m_state.m_afStraighten);
+    m_pSection->setCurrentIndex(0);
     m_bUpdating = false;
     MaterialChanged();
     m_pCanvas->ResetView();
@@ -351,7 +414,7 @@ void COptimalMeshDialog::GeneratePoints(bool bSlices, bool bCentreLine, int nCou
     }
     m_pCanvas->GetPoints() = {vecPivot};
     m_pCanvas->SetOutlinePoints(aOutline);
-    m_pCanvas->GetLayers().ResetMask();
+    m_pCanvas->ResetMask();
     m_bChanged = true;
     RefreshMesh();
 }

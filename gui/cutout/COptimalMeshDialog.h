@@ -11,6 +11,7 @@ class CAssets;
 class CAutoGenerationDialog;
 class COpenGLPreview;
 class COptimalMeshWidget;
+class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -64,6 +65,9 @@ private:
 
     COptimalMeshWidget* m_pCanvas = nullptr;
     QComboBox* m_pMaterial = nullptr;
+    QButtonGroup* m_pTools = nullptr;
+    QSlider* m_pBrush = nullptr;
+    QComboBox* m_pSection = nullptr;
     QPushButton* m_pMirror = nullptr;
     QSlider* m_pSnap = nullptr;
     QSlider* m_pTessellation = nullptr;

@@ -25,6 +25,10 @@ public:
         ToolRemovePoints = 3,
         ToolMaskMark = 4,
         ToolMaskErase = 5,
+        ToolAddAnchors = 6,
+        ToolRemoveAnchors = 7,
+        ToolColor = 8,
+        ToolSection = 9,
     };
 
     explicit COptimalMeshWidget(QWidget* pParent = nullptr);
@@ -38,12 +42,35 @@ public:
     std::vector<SVector3>& GetPoints() { return m_aPoints; }
     std::vector<SVector3> GetOutlinePoints() const;
     void SetOutlinePoints(const std::vector<SVector3>& aOutline);
+    // The pivot back at its default and no outline.
+    void ResetPoints();
+    // Two points per anchor (position, direction point), one id and side per anchor.
+    void SetAnchors(const std::vector<SVector3>& aAnchors, const std::vector<std::int32_t>& anIds,
+                    const std::vector<std::int32_t>& anSides);
+    void GetAnchors(std::vector<SVector3>& aAnchors, std::vector<std::int32_t>& anIds,
+                    std::vector<std::int32_t>& anSides) const;
+    void ResetAnchors();
+
+    // Paint layers.
+    void ResetMask();
+    void SetMask(const std::vector<std::uint32_t>& auiMask, std::size_t nBits);
+    const std::vector<std::uint32_t>& GetMask() { return m_layers.GetMask(); }
+    void SetColorLayer(const std::vector<std::uint32_t>& auiColor);
+    const std::vector<std::uint32_t>& GetColorLayer() { return m_layers.GetColorLayer(); }
+    void SetSectionLayers(const std::vector<std::vector<std::uint8_t>>& aSections);
+    const std::vector<std::vector<std::uint8_t>>& GetSectionLayers() { return m_layers.GetSectionLayers(); }
+    void SetSectionIndex(int nIndex);
+    void SetPaintColor(const QColor& colour);
+    // 0 black, 1 white, 2 the paint colour, into the colour layer (colour tool) or the section.
+    void FillLayer(int nKind);
+    void UpdateMarginLayer(const std::vector<std::uint32_t>& auiGrid, int nWidth, int nHeight, float fMargin);
+    // Size 0..50 logical pixels; size type 0 "Absolute" (follows the zoom), 1 "Screen".
+    void SetBrush(float fSize, float fFalloff, int nSizeType);
     CCutoutLayers& GetLayers() { return m_layers; }
     CCutoutStrip& GetStrip() { return m_strip; }
-    void SetMeshes(const std::vector<SVector3>& aBasePoints, const std::vector<std::int32_t>& anBaseIndices,
-                   const std::vector<SVector3>& aRefinedPoints, const std::vector<std::int32_t>& anRefinedIndices);
-    // Brush radius in logical pixels.
-    void SetBrushSize(float fSize) { m_fBrush = fSize; }
+    void SetBaseMesh(const std::vector<SVector3>& aPoints, const std::vector<std::int32_t>& anIndices);
+    // Empty when no tessellation was asked for.
+    void SetRefinedMesh(const std::vector<SVector3>& aPoints, const std::vector<std::int32_t>& anIndices);
     // Canvas position of a widget position, and back.
     SVector3 ToCanvas(const QPointF& position) const;
     QPointF ToWidget(const SVector3& p) const;
@@ -67,6 +94,8 @@ private:
     SCutoutView View() const;
     int PointAt(const QPointF& position) const;
     void PaintMask(const QPointF& from, const QPointF& to);
+    float BrushRadius() const;
+    SVector3 ViewPosition(const QPointF& position) const;
 
     int m_nTool = ToolPoints;
     QImage m_texture;
@@ -85,4 +114,10 @@ private:
     bool m_bPanning = false;
     bool m_bPainting = false;
     float m_fBrush = 15.0f;
+    float m_fFalloff = 0.2f;
+    int m_nSizeType = 0;
+    QImage m_overlayImage;
+    std::vector<SVector3> m_aAnchors;
+    std::vector<std::int32_t> m_anAnchorIds;
+    std::vector<std::int32_t> m_anAnchorSides;
 };
