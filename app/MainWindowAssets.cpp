@@ -174,6 +174,9 @@ void MainWindow::EditCutoutMesh(CAssets& assets, int nMeshIndex)
         },
         this);
     dialog.exec();
+    // The pane's preview and counts show the saved levels.
+    if (CAssetMeshPane* pMeshes = GetMeshPane())
+        pMeshes->IdleRefresh(true);
 }
 
 void MainWindow::EditCutoutOfMaterial(int nMeshId, int nMaterialId)

@@ -52,47 +52,26 @@ bool DelaunayIsCounterClockwise(double px, double py, double qx, double qy, doub
     return det > 0.0;
 }
 
+// The circumcentre of abc relative to a; false when two corners coincide or all three are collinear.
+bool DelaunayCircumcentreOffset(double ax, double ay, double bx, double by, double cx, double cy, double& x, double& y)
+{
+    const double dx = bx - ax;
+    const double dy = by - ay;
+    const double ex = cx - ax;
+    const double ey = cy - ay;
+    const double bl = dx * dx + dy * dy;
+    const double cl = ex * ex + ey * ey;
+    const double d = dx * ey - dy * ex;
+    x = (ey * bl - dy * cl) * 0.5 / d;
+    y = (dx * cl - ex * bl) * 0.5 / d;
+    return bl != 0.0 && cl != 0.0 && d != 0.0;
+}
+
 double DelaunayCircumradius(double ax, double ay, double bx, double by, double cx, double cy)
 {
-    const double dx = bx - ax;
-    const double dy = by - ay;
-    const double ex = cx - ax;
-    const double ey = cy - ay;
-    const double bl = dx * dx + dy * dy;
-    const double cl = ex * ex + ey * ey;
-    const double d = dx * ey - dy * ex;
-    if (bl == 0.0 || cl == 0.0 || d == 0.0)
-        return DBL_MAX;
-    const double x = (ey * bl - dy * cl) * 0.5 / d;
-    const double y = (dx * cl - ex * bl) * 0.5 / d;
-    return x * x + y * y;
-}
-
-void DelaunayCircumcentre(double ax, double ay, double bx, double by, double cx, double cy, double& x, double& y)
-{
-    const double dx = bx - ax;
-    const double dy = by - ay;
-    const double ex = cx - ax;
-    const double ey = cy - ay;
-    const double bl = dx * dx + dy * dy;
-    const double cl = ex * ex + ey * ey;
-    const double d = dx * ey - dy * ex;
-    x = ax + (ey * bl - dy * cl) * 0.5 / d;
-    y = ay + (dx * cl - ex * bl) * 0.5 / d;
-}
-
-bool DelaunayIsInCircle(double ax, double ay, double bx, double by, double cx, double cy, double px, double py)
-{
-    const double dx = ax - px;
-    const double dy = ay - py;
-    const double ex = bx - px;
-    const double ey = by - py;
-    const double fx = cx - px;
-    const double fy = cy - py;
-    const double ap = dx * dx + dy * dy;
-    const double bp = ex * ex + ey * ey;
-    const double cp = fx * fx + fy * fy;
-    return dx * (ey * cp - bp * fy) - dy * (ex * cp - bp * fx) + ap * (ex * fy - ey * fx) < 0.0;
+    double x = 0.0;
+    double y = 0.0;
+    return DelaunayCircumcentreOffset(ax, ay, bx, by, cx, cy, x, y) ? x * x + y * y : DBL_MAX;
 }
 
 bool DelaunayNearlyEqual(double x1, double y1, double x2, double y2)
@@ -180,7 +159,9 @@ CDelaunayTriangulator::CDelaunayTriangulator(const std::vector<double>& aCoordin
         std::swap(i1x, i2x);
         std::swap(i1y, i2y);
     }
-    DelaunayCircumcentre(i0x, i0y, i1x, i1y, i2x, i2y, m_fCentreX, m_fCentreY);
+    DelaunayCircumcentreOffset(i0x, i0y, i1x, i1y, i2x, i2y, m_fCentreX, m_fCentreY);
+    m_fCentreX += i0x;
+    m_fCentreY += i0y;
 
     std::vector<double> aDistances(n);
     for (std::size_t i = 0; i < n; ++i)
@@ -359,8 +340,8 @@ std::size_t CDelaunayTriangulator::Legalize(std::size_t a)
             const std::size_t pr = m_aTriangles[a];
             const std::size_t pl = m_aTriangles[al];
             const std::size_t p1 = m_aTriangles[bl];
-            if (DelaunayIsInCircle(c[2 * p0], c[2 * p0 + 1], c[2 * pr], c[2 * pr + 1], c[2 * pl], c[2 * pl + 1], c[2 * p1],
-                         c[2 * p1 + 1]))
+            if (DelaunayInCircle(c[2 * p0], c[2 * p0 + 1], c[2 * pr], c[2 * pr + 1], c[2 * pl], c[2 * pl + 1], c[2 * p1],
+                         c[2 * p1 + 1]) < 0.0)
             {
                 bFlip = true;
                 m_aTriangles[a] = p1;
