@@ -47,7 +47,6 @@ void CCutoutTriangulation::SetPoints(const std::vector<SVector3>& aPoints)
 {
     const int n = int(aPoints.size());
     m_aPoints.resize(aPoints.size());
-#pragma omp parallel for schedule(static) if (n >= 4096)
     for (int i = 0; i < n; ++i)
         m_aPoints[std::size_t(i)] = {aPoints[std::size_t(i)].x * m_fScaleX, aPoints[std::size_t(i)].y * m_fScaleY};
     m_nInputCount = n;
@@ -58,7 +57,6 @@ std::vector<double> CCutoutTriangulation::StoredCoordinates() const
 {
     const int n = int(m_aPoints.size());
     std::vector<double> aCoordinates(2 * m_aPoints.size());
-#pragma omp parallel for schedule(static) if (n >= 4096)
     for (int i = 0; i < n; ++i)
     {
         aCoordinates[2 * std::size_t(i)] = m_aPoints[std::size_t(i)][0];
@@ -147,6 +145,19 @@ void CCutoutTriangulation::CullTriangles(const std::vector<std::uint32_t>& auiBi
 {
     if (nWidth <= 0 || nHeight <= 0)
         return;
+    // A bitmap with every bit set removes nothing when all must be set (the untouched mask); the
+    // per-triangle scan would visit every pixel under every triangle to find that out.
+    if (bRequireAll)
+    {
+        const std::size_t nBits = std::size_t(nWidth) * std::size_t(nHeight);
+        bool bAllSet = auiBits.size() >= (nBits + 31) / 32;
+        for (std::size_t w = 0; bAllSet && w < nBits / 32; ++w)
+            bAllSet = auiBits[w] == 0xFFFFFFFFu;
+        if (bAllSet && nBits % 32 != 0)
+            bAllSet = (~auiBits[nBits / 32] & ((1u << (nBits % 32)) - 1u)) == 0;
+        if (bAllSet)
+            return;
+    }
     QList<SCutoutTriangle> aKept;
     aKept.reserve(m_aTriangles.size());
     for (const SCutoutTriangle& t : std::as_const(m_aTriangles))

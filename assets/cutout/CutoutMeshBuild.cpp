@@ -94,15 +94,20 @@ void TessellateCutoutMesh(CCutoutTriangulation& T, int nSplits, int nRefine, ECu
             else
                 mapOutline.erase(it);
         }
+    // The outline as a heap, longest edge on top: each split takes the longest and adds two halves.
+    auto shorter = [](const SCutoutEdge& a, const SCutoutEdge& b) { return a.m_fLengthSquared < b.m_fLengthSquared; };
     std::vector<SCutoutEdge> aOutline;
     aOutline.reserve(2 * mapOutline.size());
     for (const auto& [key, fLength] : mapOutline)
         aOutline.push_back({key.first, key.second, fLength});
+    std::make_heap(aOutline.begin(), aOutline.end(), shorter);
     auto splitOutline = [&]() {
         if (aOutline.empty())
             return;
-        SortCutoutEdgesLongestFirst(aOutline);
-        SplitCutoutEdge(aPoints, aOutline, 0);
+        std::pop_heap(aOutline.begin(), aOutline.end(), shorter);
+        SplitCutoutEdge(aPoints, aOutline, aOutline.size() - 1);
+        std::push_heap(aOutline.begin(), aOutline.end() - 1, shorter);
+        std::push_heap(aOutline.begin(), aOutline.end(), shorter);
     };
 
     if (eStyle != ECutoutStyle::Split)
@@ -155,21 +160,24 @@ void TessellateCutoutMesh(CCutoutTriangulation& T, int nSplits, int nRefine, ECu
     {
         while (S > 0)
         {
-            std::map<CutoutEdgeKey, float> mapEdges;
+            std::vector<CutoutEdgeKey> aKeys;
+            aKeys.reserve(std::size_t(T.GetTriangles().size()) * 3);
             for (const SCutoutTriangle& t : T.GetTriangles())
                 for (int k = 0; k < 3; ++k)
                 {
                     const std::int32_t a = t.m_anCorners[k];
                     const std::int32_t b = t.m_anCorners[(k + 1) % 3];
-                    mapEdges.emplace(CutoutEdgeKey(std::min(a, b), std::max(a, b)), CutoutEdgeLengthSquared(aPoints, a, b));
+                    aKeys.emplace_back(std::min(a, b), std::max(a, b));
                 }
+            std::sort(aKeys.begin(), aKeys.end());
+            aKeys.erase(std::unique(aKeys.begin(), aKeys.end()), aKeys.end());
             // No edge left (culling removed every triangle): nothing more to split.
-            if (mapEdges.empty())
+            if (aKeys.empty())
                 break;
             std::vector<SCutoutEdge> aEdges;
-            aEdges.reserve(2 * mapEdges.size());
-            for (const auto& [key, fLength] : mapEdges)
-                aEdges.push_back({key.first, key.second, fLength});
+            aEdges.reserve(2 * aKeys.size());
+            for (const CutoutEdgeKey& key : aKeys)
+                aEdges.push_back(MakeCutoutEdge(aPoints, key.first, key.second));
             SortCutoutEdgesLongestFirst(aEdges);
             const int k = std::max(10, int(aEdges.size()) / 6);
             for (int i = 0; i < k && S > 0 && std::size_t(i) < aEdges.size(); ++i)
