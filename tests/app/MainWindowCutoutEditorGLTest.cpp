@@ -3,8 +3,11 @@
 #include "assets/SMeshLod.h"
 #include "gui/cutout/COptimalMeshDialog.h"
 #include "gui/cutout/COptimalMeshWidget.h"
+#include "model/CTreeModel.h"
+#include "model/document/CTreeDocument.h"
 #include "tests/support/AssetPaneWindow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -111,6 +114,21 @@ TEST(MainWindowCutoutEditor, EditMeshOpensTheEditorAndSavingChangesTheSlotInOneS
     EXPECT_TRUE(mesh.m_vLods[1].Vertices.empty());
     EXPECT_EQ(app.UndoCount(), nSteps + 1);
     EXPECT_TRUE(app.UndoText().contains(QStringLiteral("edit mesh")));
+
+    // Saved and opened again, the model keeps the slot and its cutout.
+    const std::vector<std::int32_t> anSaved = mesh.m_vLods[0].Indices;
+    const std::vector<std::array<float, 2>> aOutline = mesh.m_vLods[0].Points;
+    const QString strCopy = app.m_folder.filePath(QStringLiteral("Saved.avp"));
+    ASSERT_TRUE(app.Document().SaveModel(strCopy, nullptr));
+    {
+        CTreeDocument reopened;
+        ASSERT_TRUE(reopened.LoadModel(strCopy, true));
+        const CAssets& assets = *reopened.GetModel().GetAssets();
+        const CAssets::SMesh& copy = assets.GetMeshes()[std::size_t(assets.FindMeshIndex(nMeshId))];
+        EXPECT_EQ(copy.m_vLods[0].Indices, anSaved);
+        EXPECT_EQ(copy.m_vLods[0].Points, aOutline);
+        EXPECT_FLOAT_EQ(copy.m_vLods[0].Tessellation, 0.4f);
+    }
     app.Undo();
     EXPECT_TRUE(app.Assets().GetMeshes()[std::size_t(app.Assets().FindMeshIndex(nMeshId))].m_vLods[0].Indices.empty());
 }
@@ -143,4 +161,36 @@ TEST(MainWindowCutoutEditor, DoneAsksWhenChangesAreUnsaved)
     EXPECT_TRUE(bClosedAfterNo);
     // Nothing was saved.
     EXPECT_TRUE(app.Assets().GetMeshes()[std::size_t(app.Assets().FindMeshIndex(nMeshId))].m_vLods[0].Indices.empty());
+}
+
+TEST(MainWindowCutoutEditor, CanvasDrawsTheTexturePointsAndMask)
+{
+    SAssetPaneWindow app;
+    app.m_window.show();
+    app.OpenNewTree(QStringLiteral("Card.avp"));
+    const int nMeshId = AddLeafCard(app);
+    app.m_window.ShowAssetInPane(2, nMeshId);
+    WhenEditorOpens([&](COptimalMeshDialog& dialog) {
+        COptimalMeshWidget* pCanvas = dialog.GetCanvas();
+        // The leaf's middle is green; the transparent corner is not.
+        const QPoint leaf = pCanvas->ToWidget(SVector3(0.5f, 0.5f, 0.0f)).toPoint();
+        const QPoint corner = pCanvas->ToWidget(SVector3(0.03f, 0.97f, 0.0f)).toPoint();
+        QImage image = pCanvas->grabFramebuffer();
+        const qreal fRatio = image.devicePixelRatio();
+        auto pixel = [&](const QPoint& p) { return QColor(image.pixel((QPointF(p) * fRatio).toPoint())); };
+        EXPECT_GT(pixel(leaf).green(), pixel(leaf).red() + 40);
+        EXPECT_LT(pixel(corner).green(), 140);
+        // A white outline point where the first outline point is.
+        const QPoint point = pCanvas->ToWidget(pCanvas->GetOutlinePoints().front()).toPoint();
+        EXPECT_GT(pixel(point).lightness(), 200);
+        // A mask stroke over the leaf tints it red.
+        dialog.findChild<QAbstractButton*>(QStringLiteral("m_pTool4"))->click();
+        QTest::mouseClick(pCanvas, Qt::LeftButton, {}, leaf);
+        image = pCanvas->grabFramebuffer();
+        EXPECT_GT(pixel(leaf).red(), pixel(leaf).green());
+        EXPECT_TRUE(dialog.IsChanged());
+        AnswerMessageBox(QStringLiteral("No"));
+        dialog.findChild<QPushButton*>(QStringLiteral("m_pDone"))->click();
+    });
+    app.m_window.findChild<QPushButton*>(QStringLiteral("m_pMakeCutout"))->click();
 }
