@@ -154,7 +154,8 @@ void MainWindow::EditCutout(int nMaterialId)
 
 bool MainWindow::HasCutoutEditor() const
 {
-    return true;
+    // The editor's canvas and previews are OpenGL views.
+    return !m_bSkipsThumbnail;
 }
 
 void MainWindow::EditCutoutMesh(CAssets& assets, int nMeshIndex)
@@ -163,6 +164,11 @@ void MainWindow::EditCutoutMesh(CAssets& assets, int nMeshIndex)
     if (m_pScheduler->IsClosing() || pWindow == nullptr || nMeshIndex < 0 ||
         nMeshIndex >= int(assets.GetMeshes().size()))
         return;
+    if (!HasCutoutEditor())
+    {
+        ZelSysApp::PrintMessage(this, "<error>The cutout editor needs OpenGL, which this display does not offer.\n");
+        return;
+    }
     CTreeModel* pModel = &pWindow->GetDocument().GetModel();
     // Each save changes the leaves of the tree that uses the mesh.
     COptimalMeshDialog dialog(

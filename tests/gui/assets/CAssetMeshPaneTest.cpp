@@ -8,6 +8,7 @@
 #include "gui/kit/CWidgetKitHost.h"
 #include "gui/kit/MeshAlignmentHelp.h"
 #include "tests/support/AssetPaneWindow.h"
+#include "tests/support/CutoutEditorCloser.h"
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/NextModal.h"
 #include "tests/support/WindowMenuAction.h"
@@ -129,8 +130,10 @@ TEST(CAssetMeshPane, TheWindowMenuShowsTheActiveTreesMeshesWithTheirCounts)
         EXPECT_TRUE(Find<QLabel>(pane, "m_pwStats")->text().startsWith(QStringLiteral("V:%1  F:").arg(lod.Vertices.size())));
     }
     EXPECT_EQ(Find<QComboBox>(pane, "m_pwLodCombo")->currentIndex(), 0);
-    EXPECT_FALSE(Find<QPushButton>(pane, "m_pMakeCutout")->isEnabled());
-    EXPECT_FALSE(Find<QPushButton>(pane, "m_pMakeCutout")->toolTip().isEmpty());
+    // The window offers the editor where OpenGL is available; otherwise the button says why not.
+    const bool bEditor = CWidgetKitHost::Get()->HasCutoutEditor();
+    EXPECT_EQ(Find<QPushButton>(pane, "m_pMakeCutout")->isEnabled(), bEditor);
+    EXPECT_EQ(Find<QPushButton>(pane, "m_pMakeCutout")->toolTip().isEmpty(), bEditor);
 }
 
 TEST(CAssetMeshPane, TheCombosReadTheRecordsCodesBack)
@@ -382,6 +385,7 @@ TEST(CAssetMeshPane, CopiesNeverShareALevelChain)
 TEST(CAssetMeshPane, EditMeshEmbedsTheMeshWithAStartingCutoutAsOneStep)
 {
     SAssetPaneWindow app;
+    SCutoutEditorCloser closer;
     app.OpenNewTree(QStringLiteral("Embed.avp"));
     CAssetMeshPane& pane = MeshPane(app.m_window);
     ASSERT_TRUE(pane.AddFiles({WriteSquareObj(app, QStringLiteral("card.obj"))}));
@@ -563,6 +567,7 @@ TEST(CAssetMeshPane, AScaleDragIsOneUndoStepAndTypingWaitsForTheEnd)
 TEST(CAssetMeshPane, BrowsingOnAnEmbeddedMeshAsksAndACancelledDialogKeepsItEmbedded)
 {
     SAssetPaneWindow app;
+    SCutoutEditorCloser closer;
     app.OpenNewTree(QStringLiteral("Browse.avp"));
     app.UseStandardFileDialogs();
     CAssetMeshPane& pane = MeshPane(app.m_window);
