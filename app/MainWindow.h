@@ -323,7 +323,9 @@ public:
     // Meshes and material sets docks (MainWindowAssets.cpp).
     // The mesh pane's cutout editing of its current mesh, for the material's cutout.
     void EditCutout(int nMaterialId);
+    bool HasCutoutEditor() const override;
     void EditCutoutMesh(CAssets& assets, int nMeshIndex) override;
+    void EditCutoutOfMaterial(int nMeshId, int nMaterialId) override;
     // Served once by the next idle step; the latest request's flag wins.
     void RequestMeshPaneRefresh(bool bMarkPreviewDirty) override;
     CAssetMeshPane* GetMeshPane() const;

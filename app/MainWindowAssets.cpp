@@ -9,6 +9,7 @@
 #include "gui/assets/CAssetMaterialPane.h"
 #include "gui/assets/CAssetMaterialSetPane.h"
 #include "gui/assets/CAssetMeshPane.h"
+#include "gui/cutout/COptimalMeshDialog.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 
@@ -151,9 +152,43 @@ void MainWindow::EditCutout(int nMaterialId)
         pMeshes->EditCutout(nMaterialId);
 }
 
-void MainWindow::EditCutoutMesh(CAssets& /*assets*/, int /*nMeshIndex*/)
+bool MainWindow::HasCutoutEditor() const
 {
-    ZelReportUnbuilt("the cutout editor");
+    // The editor's canvas and previews are OpenGL views.
+    return !m_bSkipsThumbnail;
+}
+
+void MainWindow::EditCutoutMesh(CAssets& assets, int nMeshIndex)
+{
+    CTreeSubWindow* pWindow = GetActiveTreeWindow();
+    if (m_pScheduler->IsClosing() || pWindow == nullptr || nMeshIndex < 0 ||
+        nMeshIndex >= int(assets.GetMeshes().size()))
+        return;
+    if (!HasCutoutEditor())
+    {
+        ZelSysApp::PrintMessage(this, "<error>The cutout editor needs OpenGL, which this display does not offer.\n");
+        return;
+    }
+    CTreeModel* pModel = &pWindow->GetDocument().GetModel();
+    // Each save changes the leaves of the tree that uses the mesh.
+    COptimalMeshDialog dialog(
+        assets, nMeshIndex,
+        [this, pModel] {
+            pModel->OnMaterialAssetsChanged(true, true, true);
+            RequestRedraw();
+            RequestMeshPaneRefresh(true);
+        },
+        this);
+    dialog.exec();
+    // The pane's preview and counts show the saved levels.
+    if (CAssetMeshPane* pMeshes = GetMeshPane())
+        pMeshes->IdleRefresh(true);
+}
+
+void MainWindow::EditCutoutOfMaterial(int nMeshId, int nMaterialId)
+{
+    ShowAssetInPane(2, nMeshId);
+    EditCutout(nMaterialId);
 }
 
 void MainWindow::ShowAsset(int nKind, int nId, bool bByIndex)

@@ -1,6 +1,7 @@
 #include "assets/cutout/CutoutMeshBuilder.h"
 
 #include "assets/SMeshLod.h"
+#include "assets/cutout/CCutoutStrip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,7 +138,7 @@ void WeldCutoutMesh(std::vector<SVector3>& aPoints, std::vector<std::int32_t>& a
 }
 
 void WriteCutoutGeometry(CAssets::SMesh& mesh, int nLod, const std::vector<SVector3>& aPoints,
-                         const std::vector<std::int32_t>& anIndices, float fAspect)
+                         const std::vector<std::int32_t>& anIndices, float fAspect, const CCutoutStrip* pStrip)
 {
     if (nLod < 0 || std::size_t(nLod) >= mesh.m_vLods.size())
         return;
@@ -166,7 +167,13 @@ void WriteCutoutGeometry(CAssets::SMesh& mesh, int nLod, const std::vector<SVect
         vertex.Normal = SVector3(0.0f, 0.0f, 1.0f);
         vertex.Binormal = SVector3();
         vertex.Tangent = SVector3();
-        vertex.TexCoord = {p.x, p.y};
+        if (pStrip != nullptr)
+        {
+            const SVector3 uv = pStrip->MapStraightenedToTexture(p.x, p.y);
+            vertex.TexCoord = {uv.x, uv.y};
+        }
+        else
+            vertex.TexCoord = {p.x, p.y};
         vertex.LoadedTexCoord = vertex.TexCoord;
         const int c = std::clamp(int(256.0f * p.x + 0.5f), 0, knCutoutColorGridSide - 1);
         const int r = std::clamp(int(256.0f * p.y + 0.5f), 0, knCutoutColorGridSide - 1);

@@ -106,6 +106,7 @@ public slots:
     void AddMesh();
     void CutoutMeshChanged(int nRow);
     void GoToMesh();
+    void EditCutoutMesh();
     void DeleteSupplementalMesh();
     void AddUV();
     void DeleteUV();

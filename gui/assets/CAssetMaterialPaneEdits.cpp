@@ -483,6 +483,19 @@ void CAssetMaterialPane::GoToMesh()
         pHost->ShowAssetInPane(2, nId);
 }
 
+void CAssetMaterialPane::EditCutoutMesh()
+{
+    CWidgetKitHost* pHost = CWidgetKitHost::Get();
+    if (!CanEditCurrent() || pHost == nullptr)
+        return;
+    const int nRow = RowOf(m_pMeshRows, 1, sender());
+    if (nRow < 0 || nRow > int(Current().SupplementalCutoutMeshIDs.size()))
+        return;
+    const int nId = CutoutId(Current(), nRow);
+    if (nId >= 0 && m_pAssets->FindMeshIndex(nId) >= 0)
+        pHost->EditCutoutOfMaterial(nId, Current().ID);
+}
+
 void CAssetMaterialPane::DeleteSupplementalMesh()
 {
     if (!CanEditCurrent())

@@ -333,9 +333,6 @@ QWidget* CAssetMaterialPane::MakeCutoutRow()
     pLayout->addWidget(pCombo, 1);
     auto* pEdit = new QPushButton(tr("Edit..."), pRow);
     pEdit->setObjectName(QStringLiteral("m_pEditMeshButton"));
-    // The cutout editor comes with the mesh pane.
-    pEdit->setEnabled(false);
-    pEdit->setToolTip(tr("The cutout editor is not built yet."));
     pLayout->addWidget(pEdit);
     auto* pGoTo = new QToolButton(pRow);
     pGoTo->setObjectName(QStringLiteral("m_pGoToMesh"));
@@ -348,6 +345,7 @@ QWidget* CAssetMaterialPane::MakeCutoutRow()
     pLayout->addWidget(pDelete);
     connect(pCombo, &QComboBox::currentIndexChanged, this, &CAssetMaterialPane::CutoutMeshChanged);
     connect(pGoTo, &QToolButton::clicked, this, &CAssetMaterialPane::GoToMesh);
+    connect(pEdit, &QPushButton::clicked, this, &CAssetMaterialPane::EditCutoutMesh);
     connect(pDelete, &QToolButton::clicked, this, &CAssetMaterialPane::DeleteSupplementalMesh);
     return pRow;
 }

@@ -63,6 +63,8 @@ public:
     // The cutout editor, opened on one mesh of a library; a host without one answers false.
     virtual bool HasCutoutEditor() const { return false; }
     virtual void EditCutoutMesh(CAssets& /*assets*/, int /*nMeshIndex*/) {}
+    // A material's cutout row: the mesh shown in its pane, then edited over that material.
+    virtual void EditCutoutOfMaterial(int /*nMeshId*/, int /*nMaterialId*/) {}
     // The mesh pane refreshes at the next idle step, re-rendering its preview when asked.
     virtual void RequestMeshPaneRefresh(bool /*bMarkPreviewDirty*/) {}
     // The node manipulator of the active tree window; null without one. The freehand panels look it

@@ -9,6 +9,7 @@
 #include "gui/kit/CWidgetKitHost.h"
 #include "gui/kit/MeshAlignmentHelp.h"
 #include "tests/support/AssetPaneWindow.h"
+#include "tests/support/CutoutEditorCloser.h"
 #include "tests/support/WidgetTestApp.h"
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/NextModal.h"
@@ -133,8 +134,10 @@ TEST(CAssetMeshPane, TheWindowMenuShowsTheActiveTreesMeshesWithTheirCounts)
         EXPECT_TRUE(Find<QLabel>(pane, "m_pwStats")->text().startsWith(QStringLiteral("V:%1  F:").arg(lod.Vertices.size())));
     }
     EXPECT_EQ(Find<QComboBox>(pane, "m_pwLodCombo")->currentIndex(), 0);
-    EXPECT_FALSE(Find<QPushButton>(pane, "m_pMakeCutout")->isEnabled());
-    EXPECT_FALSE(Find<QPushButton>(pane, "m_pMakeCutout")->toolTip().isEmpty());
+    // The window offers the editor where OpenGL is available; otherwise the button says why not.
+    const bool bEditor = CWidgetKitHost::Get()->HasCutoutEditor();
+    EXPECT_EQ(Find<QPushButton>(pane, "m_pMakeCutout")->isEnabled(), bEditor);
+    EXPECT_EQ(Find<QPushButton>(pane, "m_pMakeCutout")->toolTip().isEmpty(), bEditor);
 }
 
 TEST(CAssetMeshPane, TheCombosReadTheRecordsCodesBack)
@@ -426,6 +429,7 @@ TEST(CAssetMeshPane, EditMeshEmbedsTheMeshWithAStartingCutoutAsOneStep)
 {
     GLWidgetTestApp();
     SAssetPaneWindow app;
+    SCutoutEditorCloser closer;
     app.OpenNewTree(QStringLiteral("Embed.avp"));
     CAssetMeshPane& pane = MeshPane(app.m_window);
     ASSERT_TRUE(pane.AddFiles({WriteSquareObj(app, QStringLiteral("card.obj"))}));
@@ -613,6 +617,7 @@ TEST(CAssetMeshPane, BrowsingOnAnEmbeddedMeshAsksAndACancelledDialogKeepsItEmbed
 {
     GLWidgetTestApp();
     SAssetPaneWindow app;
+    SCutoutEditorCloser closer;
     app.OpenNewTree(QStringLiteral("Browse.avp"));
     app.UseStandardFileDialogs();
     CAssetMeshPane& pane = MeshPane(app.m_window);

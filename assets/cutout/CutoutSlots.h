@@ -1,0 +1,30 @@
+#pragma once
+
+#include "assets/CAssets.h"
+#include "assets/cutout/SCutoutEditorState.h"
+
+#include <cstdint>
+#include <vector>
+
+class CCutoutStrip;
+
+// Moving one mesh level (slot 0 High, 1 Med, 2 Low) into the cutout editor's state and back.
+
+// The level's cutout fields as editor state; slider values truncate toward zero.
+void LoadCutoutSlot(const CAssets::SMeshLod& lod, SCutoutEditorState& state);
+
+// The build input of the editor state: the strip gives the aspect, the opacity grid (0 x 0: none)
+// what counts as opaque.
+SCutoutBuildInput MakeCutoutBuildInput(const SCutoutEditorState& state, const CCutoutStrip& strip,
+                                       const std::vector<std::uint32_t>& auiOpacity, int nOpacityWidth,
+                                       int nOpacityHeight);
+
+// Builds the editor's mesh and writes it with the cutout fields into level nSlot: texture
+// coordinates through the strip, anchors on the triangles that hold them. The caller records the
+// undo step beforehand and loads the level afterwards.
+void SaveCutoutSlot(CAssets::SMesh& mesh, int nSlot, const SCutoutEditorState& state, const CCutoutStrip& strip,
+                    const std::vector<std::uint32_t>& auiOpacity, int nOpacityWidth, int nOpacityHeight);
+
+// Packs a stored mask into 32-bit words, and back.
+std::vector<std::uint32_t> PackCutoutMask(const std::vector<bool>& abMask);
+std::vector<bool> UnpackCutoutMask(const std::vector<std::uint32_t>& auiMask, std::size_t nBits);

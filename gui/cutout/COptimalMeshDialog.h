@@ -1,0 +1,88 @@
+#pragma once
+
+#include "assets/cutout/CutoutPointGeneration.h"
+#include "assets/cutout/SCutoutEditorState.h"
+#include "gui/kit/CClickAwayDialog.h"
+
+#include <array>
+#include <functional>
+
+class CAssets;
+class CAutoGenerationDialog;
+class COpenGLPreview;
+class COptimalMeshWidget;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+
+// "Edit Mesh": draws the cutout of one mesh asset on a material's texture and saves it into the
+// mesh's High, Med and Low slots. The canvas holds the working copy; every edit rebuilds the card.
+class COptimalMeshDialog : public CClickAwayDialog
+{
+    Q_OBJECT
+
+public:
+    // fnSaved runs after each save, to tell the tree and redraw.
+    COptimalMeshDialog(CAssets& assets, int nMeshIndex, std::function<void()> fnSaved, QWidget* pParent = nullptr);
+    ~COptimalMeshDialog() override;
+
+    COptimalMeshWidget* GetCanvas() const { return m_pCanvas; }
+    bool IsChanged() const { return m_bChanged; }
+    int GetVertexCount() const { return m_nVertices; }
+    int GetFaceCount() const { return m_nFaces; }
+    const SCutoutGrid& GetOpacityGrid() const { return m_opacityGrid; }
+    // The canvas and controls as a slot's state.
+    SCutoutEditorState CollectState() const;
+
+public slots:
+    void LoadButton();
+    void SaveButton();
+    void GeneratePoints(bool bSlices, bool bCentreLine, int nCount);
+    void RefreshMesh();
+    void Done();
+    void reject() override;
+
+private:
+    void MaterialChanged();
+    void LoadSlot(int nSlot);
+    void SaveSlot(int nSlot);
+    bool AskToLeave();
+    SCutoutGrid RenderOpacityGrid(int nResolution, bool bOverlay) const;
+
+    CAssets& m_assets;
+    int m_nMeshIndex = -1;
+    std::function<void()> m_fnSaved;
+    SCutoutEditorState m_state;
+    SCutoutGrid m_opacityGrid;
+    bool m_bUpdating = false;
+    bool m_bChanged = false;
+    int m_nLoadedSlot = 0;
+    int m_nVertices = 0;
+    int m_nFaces = 0;
+
+    COptimalMeshWidget* m_pCanvas = nullptr;
+    QComboBox* m_pMaterial = nullptr;
+    QButtonGroup* m_pTools = nullptr;
+    QSlider* m_pBrush = nullptr;
+    QComboBox* m_pSection = nullptr;
+    QPushButton* m_pMirror = nullptr;
+    QSlider* m_pSnap = nullptr;
+    QSlider* m_pTessellation = nullptr;
+    QSlider* m_pRefine = nullptr;
+    QComboBox* m_pStyle = nullptr;
+    QCheckBox* m_pDoubleSided = nullptr;
+    QLabel* m_pCounts = nullptr;
+    QPushButton* m_pLoadHigh = nullptr;
+    QPushButton* m_pLoadMed = nullptr;
+    QPushButton* m_pLoadLow = nullptr;
+    QPushButton* m_pSaveHigh = nullptr;
+    QPushButton* m_pSaveMed = nullptr;
+    QPushButton* m_pSaveLow = nullptr;
+    std::array<COpenGLPreview*, 3> m_apPreviews = {};
+    QPushButton* m_pGenerate = nullptr;
+    QPushButton* m_pDone = nullptr;
+    CAutoGenerationDialog* m_pAutoGeneration = nullptr;
+};

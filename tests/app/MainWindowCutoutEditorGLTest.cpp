@@ -1,0 +1,196 @@
+#include "app/MainWindow.h"
+#include "assets/CAssets.h"
+#include "assets/SMeshLod.h"
+#include "gui/cutout/COptimalMeshDialog.h"
+#include "gui/cutout/COptimalMeshWidget.h"
+#include "model/CTreeModel.h"
+#include "model/document/CTreeDocument.h"
+#include "tests/support/AssetPaneWindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+// A leaf texture: an opaque ellipse on a transparent square.
+QString WriteLeafTexture(const QTemporaryDir& folder)
+{
+    QImage image(128, 128, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setBrush(QColor(40, 140, 40));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRectF(34, 10, 60, 108));
+    painter.end();
+    const QString strPath = folder.filePath(QStringLiteral("leaf.png"));
+    EXPECT_TRUE(image.save(strPath, "PNG"));
+    return strPath;
+}
+
+// A material with the leaf texture and an embedded mesh drawn on it; the mesh's id.
+int AddLeafCard(SAssetPaneWindow& app)
+{
+    CAssets& assets = app.Assets();
+    CAssets::SMaterial& material = assets.GetMaterials()[assets.AddMaterial("leaf", -1)];
+    material.Maps[CAssets::SLOT_COLOR].TexFilename = WriteLeafTexture(app.m_folder).toStdString();
+    const int nMaterial = material.ID;
+    CAssets::SMesh& mesh = assets.GetMeshes()[assets.AddMesh("card", -1)];
+    mesh.Embedded = true;
+    mesh.MaterialID = nMaterial;
+    assets.RebuildIndexMaps();
+    return mesh.ID;
+}
+
+// Runs fnInside on the editor once its modal loop runs.
+void WhenEditorOpens(const std::function<void(COptimalMeshDialog&)>& fnInside)
+{
+    QTimer::singleShot(0, [fnInside] {
+        auto* pDialog = qobject_cast<COptimalMeshDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(pDialog, nullptr);
+        fnInside(*pDialog);
+    });
+}
+
+// Answers the next message box with the button of that text.
+void AnswerMessageBox(const QString& strButton)
+{
+    QTimer::singleShot(0, [strButton] {
+        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(pBox, nullptr);
+        for (QAbstractButton* pButton : pBox->buttons())
+            if (pButton->text().remove(QLatin1Char('&')) == strButton)
+                pButton->click();
+    });
+}
+} // namespace
+
+TEST(MainWindowCutoutEditor, EditMeshOpensTheEditorAndSavingChangesTheSlotInOneStep)
+{
+    SAssetPaneWindow app;
+    app.m_window.show();
+    app.OpenNewTree(QStringLiteral("Card.avp"));
+    const int nMeshId = AddLeafCard(app);
+    app.m_window.ShowAssetInPane(2, nMeshId);
+    auto* pEdit = app.m_window.findChild<QPushButton*>(QStringLiteral("m_pMakeCutout"));
+    ASSERT_NE(pEdit, nullptr);
+    ASSERT_TRUE(pEdit->isEnabled());
+    app.EndAction();
+    const int nSteps = app.UndoCount();
+
+    int nGenerated = 0;
+    int nFacesAfterDrag = 0;
+    WhenEditorOpens([&](COptimalMeshDialog& dialog) {
+        // A slot without geometry gets points round the opaque leaf at once.
+        nGenerated = int(dialog.GetCanvas()->GetOutlinePoints().size());
+        EXPECT_GT(dialog.GetOpacityGrid().m_nWidth, 0);
+        // More tessellation: counts follow.
+        const int nFaces = dialog.GetFaceCount();
+        dialog.findChild<QSlider*>(QStringLiteral("m_pTessellation"))->setValue(4000);
+        nFacesAfterDrag = dialog.GetFaceCount();
+        EXPECT_GT(nFacesAfterDrag, nFaces);
+        EXPECT_TRUE(dialog.findChild<QLabel*>(QStringLiteral("m_pCounts"))->text().contains(QString::number(nFacesAfterDrag)));
+        dialog.findChild<QPushButton*>(QStringLiteral("m_pSaveHigh"))->click();
+        EXPECT_FALSE(dialog.IsChanged());
+        dialog.findChild<QPushButton*>(QStringLiteral("m_pDone"))->click();
+    });
+    pEdit->click();
+
+    EXPECT_GE(nGenerated, 3);
+    const CAssets::SMesh& mesh = app.Assets().GetMeshes()[std::size_t(app.Assets().FindMeshIndex(nMeshId))];
+    EXPECT_EQ(int(mesh.m_vLods[0].Indices.size() / 3), nFacesAfterDrag);
+    EXPECT_FLOAT_EQ(mesh.m_vLods[0].Tessellation, 0.4f);
+    EXPECT_TRUE(mesh.m_vLods[1].Vertices.empty());
+    EXPECT_EQ(app.UndoCount(), nSteps + 1);
+    EXPECT_TRUE(app.UndoText().contains(QStringLiteral("edit mesh")));
+
+    // Saved and opened again, the model keeps the slot and its cutout.
+    const std::vector<std::int32_t> anSaved = mesh.m_vLods[0].Indices;
+    const std::vector<std::array<float, 2>> aOutline = mesh.m_vLods[0].Points;
+    const QString strCopy = app.m_folder.filePath(QStringLiteral("Saved.avp"));
+    ASSERT_TRUE(app.Document().SaveModel(strCopy, nullptr));
+    {
+        CTreeDocument reopened;
+        ASSERT_TRUE(reopened.LoadModel(strCopy, true));
+        const CAssets& assets = *reopened.GetModel().GetAssets();
+        const CAssets::SMesh& copy = assets.GetMeshes()[std::size_t(assets.FindMeshIndex(nMeshId))];
+        EXPECT_EQ(copy.m_vLods[0].Indices, anSaved);
+        EXPECT_EQ(copy.m_vLods[0].Points, aOutline);
+        EXPECT_FLOAT_EQ(copy.m_vLods[0].Tessellation, 0.4f);
+    }
+    app.Undo();
+    EXPECT_TRUE(app.Assets().GetMeshes()[std::size_t(app.Assets().FindMeshIndex(nMeshId))].m_vLods[0].Indices.empty());
+}
+
+TEST(MainWindowCutoutEditor, DoneAsksWhenChangesAreUnsaved)
+{
+    SAssetPaneWindow app;
+    app.m_window.show();
+    app.OpenNewTree(QStringLiteral("Card.avp"));
+    const int nMeshId = AddLeafCard(app);
+    app.m_window.ShowAssetInPane(2, nMeshId);
+    bool bClosedAfterNo = false;
+    WhenEditorOpens([&](COptimalMeshDialog& dialog) {
+        COptimalMeshWidget* pCanvas = dialog.GetCanvas();
+        // Tab steps the tool; the points tool adds a point where the user clicks.
+        pCanvas->setFocus();
+        const int nTool = pCanvas->GetTool();
+        QTest::keyClick(pCanvas, Qt::Key_Tab);
+        EXPECT_NE(pCanvas->GetTool(), nTool);
+        pCanvas->SetTool(COptimalMeshWidget::ToolPoints);
+        const std::size_t nPoints = pCanvas->GetPoints().size();
+        QTest::mouseClick(pCanvas, Qt::LeftButton, {}, pCanvas->ToWidget(SVector3(0.05f, 0.95f, 0.0f)).toPoint());
+        EXPECT_EQ(pCanvas->GetPoints().size(), nPoints + 1);
+        EXPECT_TRUE(dialog.IsChanged());
+        AnswerMessageBox(QStringLiteral("No"));
+        dialog.findChild<QPushButton*>(QStringLiteral("m_pDone"))->click();
+        bClosedAfterNo = !dialog.isVisible();
+    });
+    app.m_window.findChild<QPushButton*>(QStringLiteral("m_pMakeCutout"))->click();
+    EXPECT_TRUE(bClosedAfterNo);
+    // Nothing was saved.
+    EXPECT_TRUE(app.Assets().GetMeshes()[std::size_t(app.Assets().FindMeshIndex(nMeshId))].m_vLods[0].Indices.empty());
+}
+
+TEST(MainWindowCutoutEditor, CanvasDrawsTheTexturePointsAndMask)
+{
+    SAssetPaneWindow app;
+    app.m_window.show();
+    app.OpenNewTree(QStringLiteral("Card.avp"));
+    const int nMeshId = AddLeafCard(app);
+    app.m_window.ShowAssetInPane(2, nMeshId);
+    WhenEditorOpens([&](COptimalMeshDialog& dialog) {
+        COptimalMeshWidget* pCanvas = dialog.GetCanvas();
+        // The leaf's middle is green; the transparent corner is not.
+        const QPoint leaf = pCanvas->ToWidget(SVector3(0.5f, 0.5f, 0.0f)).toPoint();
+        const QPoint corner = pCanvas->ToWidget(SVector3(0.03f, 0.97f, 0.0f)).toPoint();
+        QImage image = pCanvas->grabFramebuffer();
+        const qreal fRatio = image.devicePixelRatio();
+        auto pixel = [&](const QPoint& p) { return QColor(image.pixel((QPointF(p) * fRatio).toPoint())); };
+        EXPECT_GT(pixel(leaf).green(), pixel(leaf).red() + 40);
+        EXPECT_LT(pixel(corner).green(), 140);
+        // A white outline point where the first outline point is.
+        const QPoint point = pCanvas->ToWidget(pCanvas->GetOutlinePoints().front()).toPoint();
+        EXPECT_GT(pixel(point).lightness(), 200);
+        // A mask stroke over the leaf tints it red.
+        dialog.findChild<QAbstractButton*>(QStringLiteral("m_pTool4"))->click();
+        QTest::mouseClick(pCanvas, Qt::LeftButton, {}, leaf);
+        image = pCanvas->grabFramebuffer();
+        EXPECT_GT(pixel(leaf).red(), pixel(leaf).green());
+        EXPECT_TRUE(dialog.IsChanged());
+        AnswerMessageBox(QStringLiteral("No"));
+        dialog.findChild<QPushButton*>(QStringLiteral("m_pDone"))->click();
+    });
+    app.m_window.findChild<QPushButton*>(QStringLiteral("m_pMakeCutout"))->click();
+}

@@ -1,0 +1,162 @@
+#include "assets/cutout/CutoutSlots.h"
+
+#include "assets/CAssets.h"
+#include "assets/SMeshLod.h"
+#include "assets/cutout/CCutoutStrip.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+// A fresh mesh of the library with its cutout reset, as the editor opens it.
+CAssets::SMesh CutoutSlotMesh(CAssets& assets)
+{
+    CAssets::SMesh mesh = assets.GetMeshes()[assets.AddMesh("leaf card", 50)];
+    CAssets::ResetMeshCutouts(mesh);
+    return mesh;
+}
+
+SCutoutEditorState LoadedState(const CAssets::SMesh& mesh)
+{
+    SCutoutEditorState state;
+    LoadCutoutSlot(mesh.m_vLods[0], state);
+    return state;
+}
+} // namespace
+
+TEST(CutoutSlots, LoadThenSaveWritesTheSameCutoutFieldsBack)
+{
+    CAssets assets(nullptr);
+    CAssets::SMesh mesh = CutoutSlotMesh(assets);
+    CAssets::SMeshLod& lod = mesh.m_vLods[0];
+    lod.Tessellation = 0.12345f;
+    lod.SnapTolerance = 0.5f;
+    lod.CutoutStyle = 2;
+    lod.Angle = 0.3f;
+    lod.Mask[1000] = false;
+    const CAssets::SMeshLod before = lod;
+    SCutoutEditorState state = LoadedState(mesh);
+    EXPECT_EQ(state.m_nTessellation, 1234);
+    EXPECT_EQ(state.m_nSnap, 5000);
+    CCutoutStrip strip;
+    strip.SetHandles(state.m_afStraighten);
+    strip.UpdateStraighten();
+    SaveCutoutSlot(mesh, 0, state, strip, {}, 0, 0);
+    EXPECT_FLOAT_EQ(lod.Tessellation, 0.1234f);
+    EXPECT_EQ(lod.SnapTolerance, before.SnapTolerance);
+    EXPECT_EQ(lod.CutoutStyle, 2);
+    EXPECT_EQ(lod.Angle, before.Angle);
+    EXPECT_EQ(lod.Mask, before.Mask);
+    EXPECT_EQ(lod.Points, before.Points);
+    EXPECT_EQ(lod.Color, before.Color);
+    EXPECT_EQ(lod.Straighten, before.Straighten);
+    EXPECT_EQ(lod.PivotX, before.PivotX);
+    EXPECT_EQ(lod.ImproveFolding, before.ImproveFolding);
+    EXPECT_TRUE(mesh.Embedded);
+}
+
+TEST(CutoutSlots, SavedVerticesStandOnThePivotWithMappedTextureCoordinates)
+{
+    CAssets assets(nullptr);
+    CAssets::SMesh mesh = CutoutSlotMesh(assets);
+    SCutoutEditorState state = LoadedState(mesh);
+    // A strip shifted right by 0.1: texture u is straightened u + 0.1 along the whole length.
+    state.m_afStraighten = {0.6f, 0.0f, 0.6f, 0.25f, 0.6f, 0.75f, 0.6f, 1.0f, 1.1f, 0.0f};
+    CCutoutStrip strip;
+    strip.SetHandles(state.m_afStraighten);
+    strip.UpdateStraighten();
+    SaveCutoutSlot(mesh, 0, state, strip, {}, 0, 0);
+    const CAssets::SMeshLod& lod = mesh.m_vLods[0];
+    ASSERT_EQ(lod.Vertices.size(), 4u);
+    ASSERT_EQ(lod.Indices.size(), 6u);
+    // Pivot (0.5, 0.25); the farthest corner (0.1 or 0.9, 0.9) sets the scale.
+    const float fRadius = std::sqrt(0.4f * 0.4f + 0.65f * 0.65f);
+    EXPECT_NEAR(lod.OrigScale, fRadius, 1e-5f);
+    for (const SMeshLodVertex& v : lod.Vertices)
+    {
+        const float x = v.Position.x * fRadius + 0.5f;
+        const float y = v.Position.y * fRadius + 0.25f;
+        EXPECT_NEAR(v.TexCoord[0], x + 0.1f, 1e-4f);
+        EXPECT_NEAR(v.TexCoord[1], y, 1e-4f);
+        EXPECT_EQ(v.Normal.z, 1.0f);
+    }
+    EXPECT_NEAR(lod.OrigExtents[1], -0.15f, 1e-5f);
+    EXPECT_NEAR(lod.OrigExtents[4], 0.65f, 1e-5f);
+}
+
+TEST(CutoutSlots, DoubleSidedSaveDoublesTheCardAndGivesBackCopiesTheirFrontWeights)
+{
+    CAssets assets(nullptr);
+    CAssets::SMesh mesh = CutoutSlotMesh(assets);
+    SCutoutEditorState state = LoadedState(mesh);
+    state.m_bTwoSided = true;
+    state.m_aSections.assign(1, std::vector<std::uint8_t>(256 * 256, 0));
+    // Section weight 255 round the (0.9, 0.9) corner's cell.
+    state.m_aSections[0][std::size_t(230 * 256 + 230)] = 255;
+    CCutoutStrip strip;
+    SaveCutoutSlot(mesh, 0, state, strip, {}, 0, 0);
+    const CAssets::SMeshLod& lod = mesh.m_vLods[0];
+    ASSERT_EQ(lod.Vertices.size(), 8u);
+    ASSERT_EQ(lod.Indices.size(), 12u);
+    ASSERT_EQ(lod.Layers.size(), 1u);
+    ASSERT_EQ(lod.Layers[0].size(), 8u);
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        const SMeshLodVertex& front = lod.Vertices[i];
+        const SMeshLodVertex& back = lod.Vertices[i + 4];
+        EXPECT_EQ(back.Normal.z, -1.0f);
+        EXPECT_FLOAT_EQ(back.TexCoord[0], front.TexCoord[0] + 1.0f);
+        EXPECT_EQ(lod.Layers[0][i + 4], lod.Layers[0][i]);
+    }
+    int nWeighted = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        nWeighted += lod.Layers[0][i] == 1.0f ? 1 : 0;
+    EXPECT_EQ(nWeighted, 1);
+}
+
+TEST(CutoutSlots, AnchorsInsideTheCardGetRecordsAndOthersOnlyTheirPoints)
+{
+    CAssets assets(nullptr);
+    CAssets::SMesh mesh = CutoutSlotMesh(assets);
+    SCutoutEditorState state = LoadedState(mesh);
+    state.m_aAnchors = {{0.3f, 0.5f, 0}, {0.3f, 0.6f, 0}, {0.95f, 0.5f, 0}, {0.95f, 0.6f, 0}, {0.7f, 0.5f, 0}, {0.7f, 0.6f, 0}};
+    state.m_anAnchorIds = {7, 8, 9};
+    state.m_anAnchorSides = {0, 0, 1};
+    CCutoutStrip strip;
+    SaveCutoutSlot(mesh, 0, state, strip, {}, 0, 0);
+    const CAssets::SMeshLod& lod = mesh.m_vLods[0];
+    EXPECT_EQ(lod.CutoutAnchors.size(), 6u);
+    ASSERT_EQ(lod.Anchors.size(), 2u);
+    EXPECT_EQ(lod.Anchors[0].Id, 7);
+    EXPECT_EQ(lod.Anchors[0].RightSide, 0);
+    EXPECT_EQ(lod.Anchors[1].Id, 9);
+    // Side 1 is left, whatever x says.
+    EXPECT_EQ(lod.Anchors[1].RightSide, 0);
+    for (const SMeshAnchor& anchor : lod.Anchors)
+    {
+        EXPECT_EQ(anchor.FirstIndex % 3, 0);
+        EXPECT_NEAR(anchor.BasePoint.x + anchor.BasePoint.y + anchor.BasePoint.z, 1.0f, 1e-5f);
+        EXPECT_GE(anchor.BasePoint.x, -1e-6f);
+        EXPECT_GE(anchor.BasePoint.y, -1e-6f);
+        EXPECT_GE(anchor.BasePoint.z, -1e-6f);
+    }
+    // (0.3, 0.5) from the pivot (0.5, 0.25), over the farthest corner's distance.
+    EXPECT_NEAR(lod.Anchors[0].Distance, std::sqrt(0.2f * 0.2f + 0.25f * 0.25f) / std::sqrt(0.4f * 0.4f + 0.65f * 0.65f),
+                1e-5f);
+}
+
+TEST(CutoutSlots, MedSavedBeforeHighTakesHighsScale)
+{
+    CAssets assets(nullptr);
+    CAssets::SMesh mesh = CutoutSlotMesh(assets);
+    SCutoutEditorState state = LoadedState(mesh);
+    CCutoutStrip strip;
+    SaveCutoutSlot(mesh, 1, state, strip, {}, 0, 0);
+    EXPECT_EQ(mesh.m_vLods[1].OrigScale, 1.0f);
+    EXPECT_NEAR(mesh.m_vLods[1].Vertices[0].Position.LengthSquared(),
+                std::pow(std::abs(0.1f - 0.5f), 2.0f) + std::pow(0.1f - 0.25f, 2.0f), 1e-5f);
+    EXPECT_TRUE(mesh.m_vLods[0].Vertices.empty());
+}
