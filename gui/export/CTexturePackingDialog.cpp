@@ -25,9 +25,9 @@ namespace
 // Numbers new rows across the dialogs of the process; each dialog starts it again.
 int s_nRowCounter = 0;
 
-constexpr int kOk = 0x1;
-constexpr int kYes = 0x10;
-constexpr int kNo = 0x40;
+constexpr int kPackingOk = 0x1;
+constexpr int kPackingYes = 0x10;
+constexpr int kPackingNo = 0x40;
 } // namespace
 
 CTexturePackingDialog::CTexturePackingDialog(QWidget* pParent) : CClickAwayDialog(pParent)
@@ -96,7 +96,7 @@ void CTexturePackingDialog::Add()
     // Rows deleted but not yet gone do not count against the limit.
     if (Rows().size() >= std::size_t(TexturePackerFiles::kMaxTextures))
     {
-        CMessageBox::Warning(this, QStringLiteral("There is a limit of 16 textures during texture packing"), kOk, kOk);
+        CMessageBox::Warning(this, QStringLiteral("There is a limit of 16 textures during texture packing"), kPackingOk, kPackingOk);
         return;
     }
     auto* pRow = new CTexturePackingTexture(m_pTextures, s_nRowCounter++);
@@ -128,14 +128,14 @@ QString CTexturePackingDialog::SavePacking()
     const QString strProblem = TexturePackerFiles::CheckName(strName);
     if (!strProblem.isEmpty())
     {
-        CMessageBox::Warning(this, strProblem, kOk, kOk);
+        CMessageBox::Warning(this, strProblem, kPackingOk, kPackingOk);
         return QString();
     }
     const QString strDefinition = QDir(strFolder).filePath(strName + QStringLiteral(".xml"));
     if (QFileInfo::exists(strDefinition)
         && CMessageBox::Question(this,
                                  QStringLiteral("A texture packer \"%1\" exists already. Replace it?").arg(strName),
-                                 kYes | kNo, kNo) != kYes)
+                                 kPackingYes | kPackingNo, kPackingNo) != kPackingYes)
         return QString();
     std::vector<TexturePackerFiles::STexture> aTextures;
     for (CTexturePackingTexture* pRow : Rows())
@@ -143,12 +143,12 @@ QString CTexturePackingDialog::SavePacking()
     QString strError;
     if (!TexturePackerFiles::Write(strFolder, strName, aTextures, strError))
     {
-        CMessageBox::Error(this, strError, kOk, kOk);
+        CMessageBox::Error(this, strError, kPackingOk, kPackingOk);
         return QString();
     }
     CMessageBox::Information(this,
                              QStringLiteral("New texture packer \"") + strName + QStringLiteral("\" written to\n\n")
                                  + QDir::toNativeSeparators(strDefinition),
-                             kOk, kOk);
+                             kPackingOk, kPackingOk);
     return strName;
 }
