@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class CAtlasPreview;
 class CNewPresetDialog;
 class CNoWheelComboBox;
 class CScrollableToolbox;
@@ -58,6 +59,11 @@ public:
     // The sheet row of an option or group by its sheet name; null when not shown.
     CScrollableToolboxItem* FindRow(const QString& strName) const;
     CNewPresetDialog* GetPresetDialog() const { return m_pPresetDialog; }
+    QPushButton* GetShowAtlasButton() const { return m_pShowAtlas; }
+    QPushButton* GetHideAtlasButton() const { return m_pHideAtlas; }
+    CAtlasPreview* GetAtlasPreview() const { return m_pAtlasPreview; }
+    QToolButton* GetAtlasToolButton(int nTool) const;
+    QToolButton* GetAtlasResetButton() const { return m_pReset; }
 
 public slots:
     void GameVFX();
@@ -72,8 +78,12 @@ public slots:
     void SavePreset();
     void AtlasNeedsRecompute();
     void RecomputeAtlas();
+    void AtlasNameChanged(int nIndex);
+    void AtlasToolChanged();
+    void AtlasToolButton(bool bChecked);
 
 protected:
+    void showEvent(QShowEvent* pEvent) override;
     void ConnectReactions(bool bConnect) override;
     void ShowCustomPreset() override;
     void ShowFileType(const QString& strFileType) override;
@@ -112,6 +122,12 @@ private:
     CScrollableToolbox* m_pToolbox = nullptr;
     QGroupBox* m_pAtlas = nullptr;
     CNoWheelComboBox* m_pAtlasChoice = nullptr;
+    QToolButton* m_pTranslate = nullptr;
+    QToolButton* m_pRotate = nullptr;
+    QToolButton* m_pScaleUniform = nullptr;
+    QToolButton* m_pScale = nullptr;
+    QToolButton* m_pReset = nullptr;
+    CAtlasPreview* m_pAtlasPreview = nullptr;
     QDialogButtonBox* m_pButtonBox = nullptr;
 
     std::map<QString, CScrollableToolboxItem*> m_mapRows;

@@ -1,8 +1,11 @@
 #include "export/CAtlasItemEditor.h"
 
+#include "export/CExportManager.h"
 #include "geometry/CTreeGeometry.h"
 #include "model/CTreeModel.h"
 #include "tests/support/SampleTree.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -396,4 +399,35 @@ TEST(CAtlasItemEditor, SeparateAtlasesShowOnlyTheNamedOnes)
         editor.ApplyPick(0, false, false);
         EXPECT_EQ(editor.GetSelectedMaterialId(), bSeparate ? 2 : 1);
     }
+}
+
+// The placements a Games export used become the tree's stored ones, saved with the model and read
+// back by the next export.
+TEST(StoredAtlasAdjustments, UsedAdjustmentsAreStoredInTheTreeAndSavedWithIt)
+{
+    QTemporaryDir folder;
+    SSampleTree tree;
+    ASSERT_TRUE(tree.Load("Learning/Hazel.avp"));
+    CTreeModel& model = tree.Model();
+    model.SetAtlasAdjustments({});
+    CExportManager::AtlasAdjustments mapUsed;
+    mapUsed["3_0_0_0_0"] = {{0.25f, -0.125f}, {-1.0f, 0.5f}, 0.75f};
+    EXPECT_TRUE(CExportManager::StoreAtlasAdjustments(model, mapUsed));
+    EXPECT_FALSE(CExportManager::StoreAtlasAdjustments(model, mapUsed));
+    const QString strPath = folder.filePath("Stored.avp");
+    ASSERT_TRUE(tree.m_document.SaveModel(strPath, nullptr));
+
+    SSampleTree reopened;
+    ASSERT_TRUE(reopened.m_document.LoadModel(strPath, false));
+    const CExportManager::AtlasAdjustments mapRead = CExportManager::StoredAtlasAdjustments(reopened.Model());
+    ASSERT_EQ(mapRead.size(), 1u);
+    const CTreeGeometry::SAtlasAdjustment& a = mapRead.at("3_0_0_0_0");
+    EXPECT_FLOAT_EQ(a.m_vTranslate[0], 0.25f);
+    EXPECT_FLOAT_EQ(a.m_vTranslate[1], -0.125f);
+    EXPECT_FLOAT_EQ(a.m_vScale[0], -1.0f);
+    EXPECT_FLOAT_EQ(a.m_vScale[1], 0.5f);
+    EXPECT_FLOAT_EQ(a.m_fRotation, 0.75f);
+    // An export without adjustments empties what the tree kept.
+    EXPECT_TRUE(CExportManager::StoreAtlasAdjustments(reopened.Model(), {}));
+    EXPECT_TRUE(reopened.Model().GetAtlasAdjustments().empty());
 }
