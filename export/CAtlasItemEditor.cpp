@@ -1,5 +1,6 @@
 #include "export/CAtlasItemEditor.h"
 
+#include "framework/SFloatBitsHash.h"
 #include "framework/SMeshVertex.h"
 #include "mesh/SSkinMesh.h"
 #include "nodes/SGeometryBatch.h"
@@ -7,27 +8,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <unordered_set>
 
 namespace
 {
 constexpr float c_fAdjustmentTolerance = 1e-5f;
-
-struct STriangleHash
-{
-    std::size_t operator()(const std::array<float, 6>& af) const
-    {
-        std::size_t uHash = 14695981039346656037ull;
-        for (float f : af)
-        {
-            std::uint32_t uBits = 0;
-            std::memcpy(&uBits, &f, sizeof(uBits));
-            uHash = (uHash ^ uBits) * 1099511628211ull;
-        }
-        return uHash;
-    }
-};
 
 float Distance(const float a[2], const float b[2])
 {
@@ -384,7 +369,7 @@ void CAtlasItemEditor::BuildTriangles(const SUnwrapChart& c, std::vector<SVertex
         return;
     }
     // Stacked leaves repeat the same triangles of texture space; each is drawn once.
-    std::unordered_set<std::array<float, 6>, STriangleHash> setDrawn;
+    std::unordered_set<std::array<float, 6>, SFloatBitsHash<6>> setDrawn;
     for (const SGeometryBatch* pBatch : c.m_aBatches)
     {
         int nBegin = 0;

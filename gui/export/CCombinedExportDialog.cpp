@@ -91,6 +91,7 @@ CCombinedExportDialog::CCombinedExportDialog(QWidget* pParent, const std::vector
         m_pHideAtlas->setChecked(!m_pShowAtlas->isChecked());
         if (m_pShowAtlas->isChecked())
         {
+            EnsureAtlasPreview();
             m_pAtlas->show();
             AtlasNeedsRecompute();
         }
@@ -104,8 +105,10 @@ CCombinedExportDialog::CCombinedExportDialog(QWidget* pParent, const std::vector
     connect(m_pButtonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_pShowAtlas, &QPushButton::clicked, this, &CCombinedExportDialog::ShowAtlas);
     connect(m_pHideAtlas, &QPushButton::clicked, this, &CCombinedExportDialog::ShowAtlas);
-    connect(m_pReset, &QToolButton::clicked, m_pAtlasPreview, &CAtlasPreview::ResetAtlasAdjustments);
-    connect(m_pAtlasPreview, &CAtlasPreview::ToolChanged, this, &CCombinedExportDialog::AtlasToolChanged);
+    connect(m_pReset, &QToolButton::clicked, this, [this] {
+        if (m_pAtlasPreview != nullptr)
+            m_pAtlasPreview->ResetAtlasAdjustments();
+    });
     for (QToolButton* pTool : {m_pTranslate, m_pRotate, m_pScale, m_pScaleUniform})
         connect(pTool, &QToolButton::toggled, this, &CCombinedExportDialog::AtlasToolButton);
     connect(m_pAtlasChoice, &QComboBox::currentIndexChanged, this, &CCombinedExportDialog::AtlasNameChanged);
@@ -305,9 +308,7 @@ void CCombinedExportDialog::BuildWidgets()
     m_pReset = makeTool("m_pReset", "clock-counter-clockwise", QStringLiteral("Reset manual edits"), false);
     pAtlasRow->addWidget(m_pReset);
     pAtlasLayout->addLayout(pAtlasRow);
-    m_pAtlasPreview = new CAtlasPreview(m_pAtlas);
-    m_pAtlasPreview->setObjectName(QStringLiteral("m_pAtlasPreview"));
-    pAtlasLayout->addWidget(m_pAtlasPreview, 1);
+    // The preview's OpenGL widget is made when the pane first opens (EnsureAtlasPreview).
 
     m_pButtonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_pButtonBox->setObjectName(QStringLiteral("m_pButtonBox"));
@@ -325,8 +326,25 @@ void CCombinedExportDialog::GetAtlasAdjustments(AtlasAdjustments& mapAdjustments
     // The caller's adjustments until a layout took them into the preview.
     if (!m_mapAdjustments.empty())
         mapAdjustments = m_mapAdjustments;
-    else
+    else if (m_pAtlasPreview != nullptr)
         m_pAtlasPreview->GetAtlasAdjustments(mapAdjustments);
+    else
+        mapAdjustments.clear();
+}
+
+CAtlasPreview* CCombinedExportDialog::EnsureAtlasPreview()
+{
+    // An OpenGL widget turns the whole window into an OpenGL surface: only a dialog that shows
+    // the atlas gets one.
+    if (m_pAtlasPreview != nullptr)
+        return m_pAtlasPreview;
+    m_pAtlasPreview = new CAtlasPreview(m_pAtlas);
+    m_pAtlasPreview->setObjectName(QStringLiteral("m_pAtlasPreview"));
+    static_cast<QVBoxLayout*>(m_pAtlas->layout())->addWidget(m_pAtlasPreview, 1);
+    connect(m_pAtlasPreview, &CAtlasPreview::ToolChanged, this, &CCombinedExportDialog::AtlasToolChanged);
+    AtlasToolButton(true);
+    AtlasNameChanged(m_pAtlasChoice->currentIndex());
+    return m_pAtlasPreview;
 }
 
 QToolButton* CCombinedExportDialog::GetAtlasToolButton(int nTool) const
@@ -588,6 +606,7 @@ void CCombinedExportDialog::ShowAtlas()
     const int nLeft = m_pSplitter->widget(0)->width();
     if (m_pShowAtlas->isChecked() && !m_pAtlas->isVisible())
     {
+        EnsureAtlasPreview();
         m_pAtlas->show();
         const int nRight = std::max(nLeft, 400);
         resize(nLeft + nRight, height());
@@ -632,8 +651,9 @@ void CCombinedExportDialog::RecomputeAtlas()
     GatherOptions(sOptions);
     // Edits made in the preview since the last layout would be lost with its items: they go
     // into the new layout unless the caller's adjustments are still waiting to be applied.
+    CAtlasPreview* pPreview = EnsureAtlasPreview();
     if (m_mapAdjustments.empty())
-        m_pAtlasPreview->GetAtlasAdjustments(m_mapAdjustments);
+        pPreview->GetAtlasAdjustments(m_mapAdjustments);
     // The preview holds charts of the old geometry: it is handed the new one before the old goes.
     auto pGeometry = std::make_unique<CTreeGeometry>(*pFirst, sOptions);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -645,7 +665,7 @@ void CCombinedExportDialog::RecomputeAtlas()
     }
     QApplication::restoreOverrideCursor();
     m_mapAdjustments.clear();
-    m_pAtlasPreview->SetLayout(pFirst, pGeometry.get());
+    pPreview->SetLayout(pFirst, pGeometry.get());
     m_pPreviewGeometry = std::move(pGeometry);
     {
         const QSignalBlocker blocker(m_pAtlasChoice);
@@ -659,17 +679,21 @@ void CCombinedExportDialog::RecomputeAtlas()
             m_pAtlasChoice->addItem(QString::fromStdString(strAtlas));
     }
     AtlasNameChanged(m_pAtlasChoice->currentIndex());
-    m_pAtlasPreview->update();
+    pPreview->update();
 }
 
 void CCombinedExportDialog::AtlasNameChanged(int /*nIndex*/)
 {
+    if (m_pAtlasPreview == nullptr)
+        return;
     const QString strText = m_pAtlasChoice->currentText();
     m_pAtlasPreview->SetAtlasName(strText == QLatin1String("Default") ? QString() : strText);
 }
 
 void CCombinedExportDialog::AtlasToolButton(bool /*bChecked*/)
 {
+    if (m_pAtlasPreview == nullptr)
+        return;
     int nTool = CAtlasItemEditor::Translate;
     if (m_pRotate->isChecked())
         nTool = CAtlasItemEditor::Rotate;
@@ -682,6 +706,8 @@ void CCombinedExportDialog::AtlasToolButton(bool /*bChecked*/)
 
 void CCombinedExportDialog::AtlasToolChanged()
 {
+    if (m_pAtlasPreview == nullptr)
+        return;
     // Checking one of the exclusive buttons unchecks the others.
     QToolButton* pButton = GetAtlasToolButton(m_pAtlasPreview->GetTool());
     const QSignalBlocker blocker(pButton);

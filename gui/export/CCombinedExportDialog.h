@@ -61,6 +61,7 @@ public:
     CNewPresetDialog* GetPresetDialog() const { return m_pPresetDialog; }
     QPushButton* GetShowAtlasButton() const { return m_pShowAtlas; }
     QPushButton* GetHideAtlasButton() const { return m_pHideAtlas; }
+    // Null until the atlas pane first opens.
     CAtlasPreview* GetAtlasPreview() const { return m_pAtlasPreview; }
     QToolButton* GetAtlasToolButton(int nTool) const;
     QToolButton* GetAtlasResetButton() const { return m_pReset; }
@@ -97,6 +98,7 @@ protected:
 
 private:
     void BuildWidgets();
+    CAtlasPreview* EnsureAtlasPreview();
     void FillPresetList();
     void OpenPresetDialog(bool bNew);
     void DeleteCurrentPreset();
