@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -135,6 +136,15 @@ void MainWindow::SlotExport()
         manager.Export(model, sOptions, QString::fromStdString(strPath), mapAdjustments, mapUsage);
     if (manager.WasLastExportWritten())
         ZelSysApp::PrintMessage(this, "Exported [%s].\n", strPath.c_str());
+    // The trees keep the manual atlas placements a Games export used, offered again next time.
+    if (sOptions.m_bGameExport)
+        for (CTreeSubWindow* pWindow : TreeWindows())
+        {
+            CTreeModel* pModel = &pWindow->GetDocument().GetModel();
+            if (std::find(apExported.begin(), apExported.end(), pModel) != apExported.end()
+                && CExportManager::StoreAtlasAdjustments(*pModel, mapAdjustments))
+                pWindow->GetDocument().SetChanged(true);
+        }
     RequestRedraw();
 }
 

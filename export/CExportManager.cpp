@@ -121,6 +121,18 @@ CExportManager::AtlasAdjustments CExportManager::StoredAtlasAdjustments(const CT
     return mapAdjustments;
 }
 
+bool CExportManager::StoreAtlasAdjustments(CTreeModel& model, const AtlasAdjustments& mapAdjustments)
+{
+    std::map<QString, std::array<float, 5>> mapStored;
+    for (const auto& [strName, a] : mapAdjustments)
+        mapStored[QString::fromStdString(strName)] = {a.m_vTranslate[0], a.m_vTranslate[1], a.m_vScale[0], a.m_vScale[1],
+                                                      a.m_fRotation};
+    if (mapStored == model.GetAtlasAdjustments())
+        return false;
+    model.SetAtlasAdjustments(mapStored);
+    return true;
+}
+
 bool CExportManager::IsHeadless() const
 {
     ZelSysApp* pApp = ZelSysApp::Get();

@@ -45,6 +45,8 @@ public:
     static std::string ExportTargetPath(const std::string& strPath);
     // The atlas adjustments the tree's document keeps.
     static AtlasAdjustments StoredAtlasAdjustments(const CTreeModel& model);
+    // Keeps the adjustments an export used as the tree's stored ones; false when they were already.
+    static bool StoreAtlasAdjustments(CTreeModel& model, const AtlasAdjustments& mapAdjustments);
 
     // The windows of a run with a user interface; null makes every later run headless.
     void SetUserInterface(IExportUserInterface* pInterface) { m_pInterface = pInterface; }

@@ -2,6 +2,7 @@
 
 #include "framework/ImageFileLoading.h"
 #include "framework/SMeshVertex.h"
+#include "framework/SFloatBitsHash.h"
 #include "framework/SMeshVertexExtra.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/textures/EdgeStreaking.h"
@@ -135,20 +136,7 @@ void PlaceBakePoint(const SUnwrapChart& c, bool bUdim, const float afP[2], float
     afOut[1] = std::cos(r) * b + std::sin(r) * a + sy / 2.0f + c.m_vAtlasOffset[1] + c.m_vUserTranslate[1];
 }
 
-struct SBakeTriangleHash
-{
-    std::size_t operator()(const std::array<float, 12>& af) const
-    {
-        std::size_t uHash = 14695981039346656037ull;
-        for (float f : af)
-        {
-            std::uint32_t uBits = 0;
-            std::memcpy(&uBits, &f, sizeof(uBits));
-            uHash = (uHash ^ uBits) * 1099511628211ull;
-        }
-        return uHash;
-    }
-};
+using SBakeTriangleHash = SFloatBitsHash<12>;
 
 // One batch's blend mesh drawn over the chart in its blend material; a masked layer fades through
 // the batch's top and bottom blend masks (built-in textures of the tree model).

@@ -454,6 +454,10 @@ public:
     const STimelineData& GetTimelineData() const { return m_sTimelineData; }
     // Atlas adjustments stored with the document by entry name: x, y, scale x, scale y, rotation.
     const std::map<QString, std::array<float, 5>>& GetAtlasAdjustments() const { return m_mapAtlasAdjustments; }
+    void SetAtlasAdjustments(const std::map<QString, std::array<float, 5>>& mapAdjustments)
+    {
+        m_mapAtlasAdjustments = mapAdjustments;
+    }
     void SetTimelineData(const STimelineData& sData);
     void IncreaseResolution();
     void DecreaseResolution();

@@ -2,6 +2,7 @@
 
 #include "export/CExportManager.h"
 #include "framework/ZelProperty.h"
+#include "gui/export/CAtlasPreview.h"
 #include "gui/export/CPresetListDelegate.h"
 #include "gui/export/CTexturePackingDialog.h"
 #include "gui/export/CVertexColorPacking.h"
@@ -29,6 +30,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QSignalBlocker>
+#include <QSpacerItem>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
@@ -92,6 +95,7 @@ CCombinedExportDialog::CCombinedExportDialog(QWidget* pParent, const std::vector
         m_pHideAtlas->setChecked(!m_pShowAtlas->isChecked());
         if (m_pShowAtlas->isChecked())
         {
+            EnsureAtlasPreview();
             m_pAtlas->show();
             AtlasNeedsRecompute();
         }
@@ -105,9 +109,17 @@ CCombinedExportDialog::CCombinedExportDialog(QWidget* pParent, const std::vector
     connect(m_pButtonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_pShowAtlas, &QPushButton::clicked, this, &CCombinedExportDialog::ShowAtlas);
     connect(m_pHideAtlas, &QPushButton::clicked, this, &CCombinedExportDialog::ShowAtlas);
+    connect(m_pReset, &QToolButton::clicked, this, [this] {
+        if (m_pAtlasPreview != nullptr)
+            m_pAtlasPreview->ResetAtlasAdjustments();
+    });
+    for (QToolButton* pTool : {m_pTranslate, m_pRotate, m_pScale, m_pScaleUniform})
+        connect(pTool, &QToolButton::toggled, this, &CCombinedExportDialog::AtlasToolButton);
+    connect(m_pAtlasChoice, &QComboBox::currentIndexChanged, this, &CCombinedExportDialog::AtlasNameChanged);
 
     AdjustPosition(true, true);
     ResumeConnections();
+    AtlasToolChanged();
     UpdateWarnings();
     pExport->setFocus();
 }
@@ -217,9 +229,6 @@ void CCombinedExportDialog::BuildWidgets()
     m_pHideAtlas->setChecked(true);
     m_pShowAtlas = MakeTargetButton(QStringLiteral("m_pShowAtlas"), QStringLiteral("Show"), QString(), m_pRibbon);
     m_pShowAtlas->setIcon(QIcon());
-    // The atlas preview is not built yet: the pane cannot be opened.
-    m_pShowAtlas->setEnabled(false);
-    m_pShowAtlas->setToolTip(QStringLiteral("The atlas preview is not available yet."));
     pRibbon->addWidget(m_pHideAtlas);
     pRibbon->addWidget(m_pShowAtlas);
     pTypeLayout->addWidget(m_pRibbon);
@@ -264,10 +273,46 @@ void CCombinedExportDialog::BuildWidgets()
     auto* pAtlasLayout = new QVBoxLayout(m_pAtlas);
     pAtlasLayout->setSpacing(4);
     pAtlasLayout->setContentsMargins(4, 4, 4, 4);
+    auto* pAtlasRow = new QHBoxLayout();
+    pAtlasRow->setSpacing(4);
     m_pAtlasChoice = new CNoWheelComboBox(m_pAtlas);
     m_pAtlasChoice->setObjectName(QStringLiteral("m_pAtlasChoice"));
-    pAtlasLayout->addWidget(m_pAtlasChoice);
-    pAtlasLayout->addStretch(1);
+    pAtlasRow->addWidget(m_pAtlasChoice, 1);
+    pAtlasRow->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    auto* pTools = new QWidget(m_pAtlas);
+    pTools->setObjectName(QStringLiteral("Ribbon_2"));
+    pTools->setMinimumWidth(50);
+    auto* pToolsLayout = new QHBoxLayout(pTools);
+    pToolsLayout->setSpacing(0);
+    pToolsLayout->setContentsMargins(0, 0, 0, 0);
+    const auto makeTool = [&](const char* pName, const char* pIcon, const QString& strTip, bool bCheckable) {
+        auto* pButton = new QToolButton(bCheckable ? pTools : m_pAtlas);
+        pButton->setObjectName(QLatin1String(pName));
+        pButton->setIcon(CSVGIconEngine::Icon(QLatin1String(pIcon)));
+        pButton->setToolTip(strTip);
+        pButton->setCheckable(bCheckable);
+        pButton->setAutoExclusive(bCheckable);
+        if (bCheckable)
+            pToolsLayout->addWidget(pButton);
+        return pButton;
+    };
+    m_pTranslate = makeTool("m_pTranslate", "arrows-out-cardinal",
+                            QStringLiteral("<html><head/><body><p>Translate tool&nbsp;&nbsp;&nbsp;&nbsp;W</p></body></html>"),
+                            true);
+    m_pRotate = makeTool("m_pRotate", "arrows-clockwise",
+                         QStringLiteral("<html><head/><body><p>Rotate tool&nbsp;&nbsp;&nbsp;&nbsp;E</p></body></html>"), true);
+    m_pScaleUniform = makeTool(
+        "m_pScaleUniform", "frame-corners-square",
+        QStringLiteral("<html><head/><body><p>Scale uniform tool&nbsp;&nbsp;&nbsp;&nbsp;R</p></body></html>"), true);
+    m_pScale = makeTool("m_pScale", "frame-corners-tall",
+                        QStringLiteral("<html><head/><body><p>Scale tool&nbsp;&nbsp;&nbsp;&nbsp;R</p></body></html>"), true);
+    m_pTranslate->setChecked(true);
+    pAtlasRow->addWidget(pTools);
+    pAtlasRow->addSpacing(16);
+    m_pReset = makeTool("m_pReset", "clock-counter-clockwise", QStringLiteral("Reset manual edits"), false);
+    pAtlasRow->addWidget(m_pReset);
+    pAtlasLayout->addLayout(pAtlasRow);
+    // The preview's OpenGL widget is made when the pane first opens (EnsureAtlasPreview).
 
     m_pButtonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_pButtonBox->setObjectName(QStringLiteral("m_pButtonBox"));
@@ -282,8 +327,66 @@ void CCombinedExportDialog::SetActiveTreeNames(const QString& strDocumentPath, c
 
 void CCombinedExportDialog::GetAtlasAdjustments(AtlasAdjustments& mapAdjustments) const
 {
-    // Without the preview the adjustments handed in are the only ones.
-    mapAdjustments = m_mapAdjustments;
+    // The caller's adjustments until a layout took them into the preview.
+    if (!m_mapAdjustments.empty())
+        mapAdjustments = m_mapAdjustments;
+    else if (m_pAtlasPreview != nullptr)
+        m_pAtlasPreview->GetAtlasAdjustments(mapAdjustments);
+    else
+        mapAdjustments.clear();
+}
+
+CAtlasPreview* CCombinedExportDialog::EnsureAtlasPreview()
+{
+    // An OpenGL widget turns the whole window into an OpenGL surface: only a dialog that shows
+    // the atlas gets one.
+    if (m_pAtlasPreview != nullptr)
+        return m_pAtlasPreview;
+    m_pAtlasPreview = new CAtlasPreview(m_pAtlas);
+    m_pAtlasPreview->setObjectName(QStringLiteral("m_pAtlasPreview"));
+    static_cast<QVBoxLayout*>(m_pAtlas->layout())->addWidget(m_pAtlasPreview, 1);
+    connect(m_pAtlasPreview, &CAtlasPreview::ToolChanged, this, &CCombinedExportDialog::AtlasToolChanged);
+    AtlasToolButton(true);
+    AtlasNameChanged(m_pAtlasChoice->currentIndex());
+    return m_pAtlasPreview;
+}
+
+QToolButton* CCombinedExportDialog::GetAtlasToolButton(int nTool) const
+{
+    switch (nTool)
+    {
+    case CAtlasItemEditor::Rotate:
+        return m_pRotate;
+    case CAtlasItemEditor::ScaleUniform:
+        return m_pScaleUniform;
+    case CAtlasItemEditor::Scale:
+        return m_pScale;
+    default:
+        return m_pTranslate;
+    }
+}
+
+void CCombinedExportDialog::showEvent(QShowEvent* pEvent)
+{
+    if (!m_mapAdjustments.empty())
+    {
+        constexpr int kYes = 0x4000 >> 10;
+        constexpr int kNo = 0x10000 >> 10;
+        if (CMessageBox::Question(this,
+                                  QStringLiteral("Manual atlas adjustments were made on this tree previously.\n\n"
+                                                 "Do you wish to use these adjustments again?"),
+                                  kYes | kNo, kYes) == kYes)
+        {
+            SuspendConnections();
+            m_pShowAtlas->setChecked(true);
+            m_pHideAtlas->setChecked(false);
+            ResumeConnections();
+            ShowAtlas();
+        }
+        else
+            m_mapAdjustments.clear();
+    }
+    CClickAwayDialog::showEvent(pEvent);
 }
 
 CScrollableToolboxItem* CCombinedExportDialog::FindRow(const QString& strName) const
@@ -521,6 +624,7 @@ void CCombinedExportDialog::ShowAtlas()
     const int nLeft = m_pSplitter->widget(0)->width();
     if (m_pShowAtlas->isChecked() && !m_pAtlas->isVisible())
     {
+        EnsureAtlasPreview();
         m_pAtlas->show();
         const int nRight = std::max(nLeft, 400);
         resize(nLeft + nRight, height());
@@ -563,24 +667,69 @@ void CCombinedExportDialog::RecomputeAtlas()
         return;
     SExportOptions sOptions;
     GatherOptions(sOptions);
-    m_pPreviewGeometry = std::make_unique<CTreeGeometry>(*pFirst, sOptions);
+    // Edits made in the preview since the last layout would be lost with its items: they go
+    // into the new layout unless the caller's adjustments are still waiting to be applied.
+    CAtlasPreview* pPreview = EnsureAtlasPreview();
+    if (m_mapAdjustments.empty())
+        pPreview->GetAtlasAdjustments(m_mapAdjustments);
+    // The preview holds charts of the old geometry: it is handed the new one before the old goes.
+    auto pGeometry = std::make_unique<CTreeGeometry>(*pFirst, sOptions);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (sOptions.m_eGroupingLod != 3 && sOptions.m_eAtlasInclude != 0)
     {
-        pFirst->PrepareForExport(*m_pPreviewGeometry);
-        m_pPreviewGeometry->BuildMaterials(nullptr);
-        m_pPreviewGeometry->UnwrapGeometry(std::string(), nullptr, false, true, &m_mapAdjustments);
+        pFirst->PrepareForExport(*pGeometry);
+        pGeometry->BuildMaterials(nullptr);
+        pGeometry->UnwrapGeometry(std::string(), nullptr, false, true, &m_mapAdjustments);
     }
     QApplication::restoreOverrideCursor();
     m_mapAdjustments.clear();
-    m_pAtlasChoice->clear();
-    m_pAtlasChoice->addItem(QStringLiteral("Default"));
-    std::set<std::string> setNames;
-    for (const auto& [nMaterial, strAtlas] : m_pPreviewGeometry->m_mapMaterialAtlasNames)
-        if (!strAtlas.empty())
-            setNames.insert(strAtlas);
-    for (const std::string& strAtlas : setNames)
-        m_pAtlasChoice->addItem(QString::fromStdString(strAtlas));
+    pPreview->SetLayout(pFirst, pGeometry.get());
+    m_pPreviewGeometry = std::move(pGeometry);
+    {
+        const QSignalBlocker blocker(m_pAtlasChoice);
+        m_pAtlasChoice->clear();
+        m_pAtlasChoice->addItem(QStringLiteral("Default"));
+        std::set<std::string> setNames;
+        for (const auto& [nMaterial, strAtlas] : m_pPreviewGeometry->m_mapMaterialAtlasNames)
+            if (!strAtlas.empty())
+                setNames.insert(strAtlas);
+        for (const std::string& strAtlas : setNames)
+            m_pAtlasChoice->addItem(QString::fromStdString(strAtlas));
+    }
+    AtlasNameChanged(m_pAtlasChoice->currentIndex());
+    pPreview->update();
+}
+
+void CCombinedExportDialog::AtlasNameChanged(int /*nIndex*/)
+{
+    if (m_pAtlasPreview == nullptr)
+        return;
+    const QString strText = m_pAtlasChoice->currentText();
+    m_pAtlasPreview->SetAtlasName(strText == QLatin1String("Default") ? QString() : strText);
+}
+
+void CCombinedExportDialog::AtlasToolButton(bool /*bChecked*/)
+{
+    if (m_pAtlasPreview == nullptr)
+        return;
+    int nTool = CAtlasItemEditor::Translate;
+    if (m_pRotate->isChecked())
+        nTool = CAtlasItemEditor::Rotate;
+    else if (m_pScale->isChecked())
+        nTool = CAtlasItemEditor::Scale;
+    else if (m_pScaleUniform->isChecked())
+        nTool = CAtlasItemEditor::ScaleUniform;
+    m_pAtlasPreview->SetTool(nTool);
+}
+
+void CCombinedExportDialog::AtlasToolChanged()
+{
+    if (m_pAtlasPreview == nullptr)
+        return;
+    // Checking one of the exclusive buttons unchecks the others.
+    QToolButton* pButton = GetAtlasToolButton(m_pAtlasPreview->GetTool());
+    const QSignalBlocker blocker(pButton);
+    pButton->setChecked(true);
 }
 
 void CCombinedExportDialog::AdjustPosition(bool bCentreHorizontally, bool bCentreVertically)

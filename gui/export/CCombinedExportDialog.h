@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class CAtlasPreview;
 class CNewPresetDialog;
 class CTexturePackingDialog;
 class CVertexColorPacking;
@@ -63,6 +64,12 @@ public:
     // Made the first time the user asks for them; null until then.
     CTexturePackingDialog* GetTexturePackingDialog() const { return m_pTexturePacking; }
     CVertexColorPacking* GetVertexColorPopup() const { return m_pVertexColor; }
+    QPushButton* GetShowAtlasButton() const { return m_pShowAtlas; }
+    QPushButton* GetHideAtlasButton() const { return m_pHideAtlas; }
+    // Null until the atlas pane first opens.
+    CAtlasPreview* GetAtlasPreview() const { return m_pAtlasPreview; }
+    QToolButton* GetAtlasToolButton(int nTool) const;
+    QToolButton* GetAtlasResetButton() const { return m_pReset; }
 
 public slots:
     void GameVFX();
@@ -77,8 +84,12 @@ public slots:
     void SavePreset();
     void AtlasNeedsRecompute();
     void RecomputeAtlas();
+    void AtlasNameChanged(int nIndex);
+    void AtlasToolChanged();
+    void AtlasToolButton(bool bChecked);
 
 protected:
+    void showEvent(QShowEvent* pEvent) override;
     void ConnectReactions(bool bConnect) override;
     void ShowCustomPreset() override;
     void ShowFileType(const QString& strFileType) override;
@@ -92,6 +103,7 @@ protected:
 
 private:
     void BuildWidgets();
+    CAtlasPreview* EnsureAtlasPreview();
     void FillPresetList();
     void OpenPresetDialog(bool bNew);
     void DeleteCurrentPreset();
@@ -117,6 +129,12 @@ private:
     CScrollableToolbox* m_pToolbox = nullptr;
     QGroupBox* m_pAtlas = nullptr;
     CNoWheelComboBox* m_pAtlasChoice = nullptr;
+    QToolButton* m_pTranslate = nullptr;
+    QToolButton* m_pRotate = nullptr;
+    QToolButton* m_pScaleUniform = nullptr;
+    QToolButton* m_pScale = nullptr;
+    QToolButton* m_pReset = nullptr;
+    CAtlasPreview* m_pAtlasPreview = nullptr;
     QDialogButtonBox* m_pButtonBox = nullptr;
 
     std::map<QString, CScrollableToolboxItem*> m_mapRows;
