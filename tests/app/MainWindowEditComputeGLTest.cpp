@@ -8,6 +8,7 @@
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "tests/support/InstalledSamplePath.h"
+#include "tests/support/TreeSettled.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QTest>
@@ -29,11 +30,7 @@ TEST(MainWindowEditCompute, TheEventLoopTurnsWhileTheOakRecomputes)
     ASSERT_TRUE(window.OpenTree(InstalledSamplePath("VFX/Oak.avp")));
     CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
     CTreeModel& model = tree.GetModel();
-    auto settled = [&] {
-        return model.IsComputeFinished() && !model.NeedsCompute() && !model.IsComputing() &&
-               !model.IsComputePending() && !tree.IsOcclusionRunning();
-    };
-    ASSERT_TRUE(QTest::qWaitFor(settled, 120000));
+    ASSERT_TRUE(WaitTreeSettled(tree));
 
     // The length of the Oak's limbs, edited as a number row of the property bar edits it.
     CSplineProperty* pLength = nullptr;
@@ -61,11 +58,11 @@ TEST(MainWindowEditCompute, TheEventLoopTurnsWhileTheOakRecomputes)
     int nTurns = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (model.GetComputeCount() != nComputes && !settled())
+        if (model.GetComputeCount() != nComputes && !IsTreeSettled(tree))
             ++nTurns;
     });
     timer.start(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.GetComputeCount() != nComputes && settled(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.GetComputeCount() != nComputes && IsTreeSettled(tree); }, 60000));
     timer.stop();
     EXPECT_GT(nTurns, 0);
 }

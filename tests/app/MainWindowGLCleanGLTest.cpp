@@ -8,6 +8,7 @@
 #include "tests/support/ExportDialogSession.h"
 #include "tests/support/FileMenuAction.h"
 #include "tests/support/InstalledSamplePath.h"
+#include "tests/support/TreeSettled.h"
 #include "tests/support/WidgetTestApp.h"
 #include "tests/support/WindowMenuAction.h"
 
@@ -24,18 +25,6 @@
 
 namespace
 {
-// Waits until the tree has computed and its occlusion, started on its own, is done.
-bool WaitSettled(CTreeWindow& tree)
-{
-    CTreeModel& model = tree.GetModel();
-    return QTest::qWaitFor(
-        [&] {
-            return model.IsComputeFinished() && !model.NeedsCompute() && !model.IsComputing() &&
-                   !model.IsComputePending() && !tree.IsOcclusionRunning();
-        },
-        120000);
-}
-
 struct SPicture
 {
     int m_nTree = 0;  // pixels unlike the background
@@ -103,7 +92,7 @@ TEST(MainWindowGLClean, ExportCloseReopenAndTileStayClean)
     {
         const QString strPath = InstalledSamplePath(pSample);
         ASSERT_TRUE(window.OpenTree(strPath)) << pSample;
-        ASSERT_TRUE(WaitSettled(window.GetActiveTreeWindow()->GetTreeWindow())) << pSample;
+        ASSERT_TRUE(WaitTreeSettled(window.GetActiveTreeWindow()->GetTreeWindow())) << pSample;
         ExpectClean(window, "opened");
 
         SExportSession session;
@@ -117,7 +106,7 @@ TEST(MainWindowGLClean, ExportCloseReopenAndTileStayClean)
         FileMenuAction(window, QStringLiteral("&Close"))->trigger();
         ASSERT_TRUE(QTest::qWaitFor([&] { return window.TreeWindows().size() == nOpen - 1; }, 5000));
         ASSERT_TRUE(window.OpenTree(strPath)) << pSample;
-        ASSERT_TRUE(WaitSettled(window.GetActiveTreeWindow()->GetTreeWindow())) << pSample;
+        ASSERT_TRUE(WaitTreeSettled(window.GetActiveTreeWindow()->GetTreeWindow())) << pSample;
         ExpectClean(window, "reopened");
     }
 
@@ -127,6 +116,6 @@ TEST(MainWindowGLClean, ExportCloseReopenAndTileStayClean)
     ASSERT_NE(pTile, nullptr);
     pTile->trigger();
     for (CTreeSubWindow* pWindow : window.TreeWindows())
-        ASSERT_TRUE(WaitSettled(pWindow->GetTreeWindow()));
+        ASSERT_TRUE(WaitTreeSettled(pWindow->GetTreeWindow()));
     ExpectClean(window, "tiled");
 }
