@@ -7,6 +7,7 @@
 #include "geometry/textures/CUnwrapSettings.h"
 #include "nodes/SExportOptions.h"
 #include "render/CBillboardRenderer.h"
+#include "render/CGLContextKeeper.h"
 #include "render/COffscreenGLContext.h"
 #include "render/CTexturePackRenderer.h"
 #include "render/CUnwrapBakeRenderer.h"
@@ -18,7 +19,16 @@ namespace
 class CGLExportRenderers : public IExportRenderers
 {
 public:
-    explicit CGLExportRenderers(CTreeModel& model) : m_billboards(model) {}
+    explicit CGLExportRenderers(CTreeModel& model) : m_billboards(model)
+    {
+        m_bReady = COffscreenGLContext::Get().MakeCurrent();
+    }
+    // The renderers free their objects in the context that made them, not in a view's that a
+    // paint made current meanwhile (names there would be a view's own); then the context current
+    // before the export comes back.
+    ~CGLExportRenderers() override { COffscreenGLContext::Get().MakeCurrent(); }
+
+    bool IsReady() const { return m_bReady; }
 
     void AttachTo(CTreeGeometry& geometry) override
     {
@@ -33,6 +43,9 @@ public:
     }
 
 private:
+    // First, so that it is restored last.
+    CGLContextKeeper m_previous;
+    bool m_bReady = false;
     CTexturePackRenderer m_texturePacker;
     CBillboardRenderer m_billboards;
     CUnwrapBakeRenderer m_unwrapBaker;
@@ -42,10 +55,13 @@ private:
 std::unique_ptr<IExportRenderers> ExportRenderers::Make(CTreeModel& model)
 {
     ZelSysApp* pApp = ZelSysApp::Get();
-    if (pApp == nullptr || !COffscreenGLContext::Get().MakeCurrent())
+    if (pApp == nullptr)
+        return nullptr;
+    auto pRenderers = std::make_unique<CGLExportRenderers>(model);
+    if (!pRenderers->IsReady())
         return nullptr;
     pApp->SetOpenGLAllowed(true);
-    return std::make_unique<CGLExportRenderers>(model);
+    return pRenderers;
 }
 
 void ExportRenderers::Install()

@@ -21,6 +21,9 @@
 
 namespace
 {
+// The slice budget of a compute the window runs between its turns while the user is not dragging.
+constexpr float kfBackgroundSliceMs = 50.0f;
+
 void AskForRedraw()
 {
     if (ZelSysApp* pApp = ZelSysApp::Get())
@@ -573,15 +576,18 @@ float CTreeModel::GetComputeBudget() const
 {
     if (m_bMustFinish)
         return kfUnlimitedBudget;
-    return IsUserInteracting() ? kfInteractiveSliceMs : kfSliceThresholdMs;
+    // A slice runs inside a paint of the window: longer than a few frames and menus, keys and
+    // timers wait for it (a busy machine stretches every slice), so it stays a frame's worth.
+    return IsUserInteracting() ? kfInteractiveSliceMs : kfBackgroundSliceMs;
 }
 
 bool CTreeModel::IsSliceOverBudget(const ZelTimer& sliceTimer) const
 {
     // At once-style the whole compute is measured, so a compute that passes the threshold switches to
-    // slices even while it must finish; its budget then keeps it going.
+    // slices even while it must finish; its budget then keeps it going. One that may be sliced
+    // switches as soon as it passes a slice's worth.
     if (m_eComputeStyle == 0)
-        return m_CoreComputeTimer.GetElapsedMsNow() > kfSliceThresholdMs;
+        return m_CoreComputeTimer.GetElapsedMsNow() > std::min(kfSliceThresholdMs, GetComputeBudget());
     return sliceTimer.GetElapsedMsNow() > GetComputeBudget();
 }
 

@@ -25,9 +25,10 @@ void CGLContextKeeper::Restore()
     if (m_bRestored)
         return;
     m_bRestored = true;
-    if (m_pContext == nullptr || m_pSurface == nullptr || m_pContext == QOpenGLContext::currentContext())
+    if (m_pContext == nullptr || m_pSurface == nullptr)
         return;
-    if (!m_pContext->makeCurrent(m_pSurface))
+    // The same context may come back with a target of someone else's bound: the frame's goes back too.
+    if (m_pContext != QOpenGLContext::currentContext() && !m_pContext->makeCurrent(m_pSurface))
         return;
     QOpenGLFunctions* pGL = m_pContext->functions();
     pGL->glBindFramebuffer(GL_FRAMEBUFFER, GLuint(m_nFramebuffer));

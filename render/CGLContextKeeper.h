@@ -14,7 +14,8 @@ public:
     CGLContextKeeper(const CGLContextKeeper&) = delete;
     CGLContextKeeper& operator=(const CGLContextKeeper&) = delete;
 
-    // Nothing to do when no context was current or it is current still.
+    // Nothing to do when no context was current; a context current still gets its framebuffer and
+    // viewport back.
     void Restore();
 
 private:

@@ -8,6 +8,7 @@
 #include "framework/ZelSysApp.h"
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"
+#include "render/CGLContextKeeper.h"
 #include "render/CNodeManipulator.h"
 #include "render/COcclusionDepthRenderer.h"
 #include "render/SShaderConstants.h"
@@ -225,16 +226,9 @@ void CTreeWindow::Draw()
 
     // The only place where a requested or sliced compute proceeds.
     {
-        // The compute may render offscreen (textures, levels of detail) and leave its own target
-        // bound; the views draw into the widget's.
-        QOpenGLContext* pContext = QOpenGLContext::currentContext();
-        GLint nFramebuffer = 0;
-        GLint anViewport[4] = {0, 0, 0, 0};
-        if (pContext != nullptr)
-        {
-            pContext->functions()->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &nFramebuffer);
-            pContext->functions()->glGetIntegerv(GL_VIEWPORT, anViewport);
-        }
+        // The compute may render offscreen (textures, levels of detail) in a context of its own
+        // and leave that current, or its own target bound: the views draw into the widget's.
+        CGLContextKeeper frame;
         const std::int64_t nStart = ZelMonotonicNanoseconds();
         // Reading the wind object lets an edit it has not reacted to yet reach the code first.
         RefreshWindMode();
@@ -249,11 +243,7 @@ void CTreeWindow::Draw()
             model.ContinueCompute(this);
         if (bComputing)
             m_fComputeSliceMs = float(double(ZelMonotonicNanoseconds() - nStart) / 1.0e6);
-        if (pContext != nullptr && QOpenGLContext::currentContext() == pContext)
-        {
-            pContext->functions()->glBindFramebuffer(GL_FRAMEBUFFER, GLuint(nFramebuffer));
-            pContext->functions()->glViewport(anViewport[0], anViewport[1], anViewport[2], anViewport[3]);
-        }
+        frame.Restore();
     }
     // A tree whose file kept no views of its own is framed once it has computed.
     if (m_bFrameTree && model.IsComputeFinished() && !model.NeedsCompute() && !model.IsComputing())

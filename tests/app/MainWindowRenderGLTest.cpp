@@ -7,6 +7,7 @@
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
 #include "scene/helpers/CSceneCamera.h"
+#include "tests/support/FileMenuAction.h"
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/WidgetTestApp.h"
 
@@ -29,16 +30,6 @@
 
 namespace
 {
-QAction* FileMenuAction(MainWindow& window, const QString& strText)
-{
-    for (QAction* pMenu : window.menuBar()->actions())
-        if (pMenu->menu() != nullptr && pMenu->text() == QStringLiteral("&File"))
-            for (QAction* pAction : pMenu->menu()->actions())
-                if (pAction->text() == strText)
-                    return pAction;
-    return nullptr;
-}
-
 // Runs fnAnswer on the Render Images dialog once it runs modally (its preparation lets events run
 // before that).
 void WhenDialogRuns(const std::function<void(CRenderModeImageDialog&)>& fnAnswer)

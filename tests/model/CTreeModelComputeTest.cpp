@@ -310,10 +310,10 @@ TEST_F(CTreeModelComputeTest, BudgetFollowsMustFinishAndInteraction)
     m_app.m_bBackground = true;
     CTreeModel model;
     model.ContinueCompute(nullptr);
-    // After the first compute the budget is the slice length: 300 ms, 30 ms while the user drags.
+    // After the first compute the budget is the slice length: 50 ms, 30 ms while the user drags.
     model.RequestFullRecompute();
     model.ContinueCompute(nullptr);
-    EXPECT_FLOAT_EQ(model.GetComputeBudget(), 300.0f);
+    EXPECT_FLOAT_EQ(model.GetComputeBudget(), 50.0f);
     m_app.m_bInteracting = true;
     EXPECT_FLOAT_EQ(model.GetComputeBudget(), 30.0f);
 
