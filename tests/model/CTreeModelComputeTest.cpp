@@ -255,16 +255,16 @@ TEST_F(CTreeModelComputeTest, ShortSlicedComputeReturnsToComputeAtOnce)
     BuildTwoLevels(model, pBranches, pTwigs);
     model.ContinueCompute(nullptr);
 
-    g_sGrowth.m_nComputeMs = 10;
+    g_sGrowth.m_nComputeMs = 3;
     model.SetComputeStyleValue(1);
     model.RequestFullRecompute();
     model.ContinueCompute(nullptr);
     EXPECT_FALSE(model.IsComputePending());
-    // The rule follows the generators' measured times: 13 nodes of 10 ms stay below 300 ms.
+    // The rule follows the generators' measured times: 13 nodes of 3 ms stay below a 50 ms slice.
     float fTotalMs = 0.0f;
     for (const CGenerator* pGenerator : model.GetComputeOrder())
         fTotalMs += pGenerator->GetLastComputeTime();
-    EXPECT_FLOAT_EQ(fTotalMs, 130.0f);
+    EXPECT_FLOAT_EQ(fTotalMs, 39.0f);
     EXPECT_EQ(model.GetComputeStyle(), 0);
 }
 
