@@ -90,8 +90,15 @@ TEST(CGenerationEditorGL, DrawsTheSampleTreesIconsLinksAndStatistics)
         const QPoint pixel = GenEdGLPixel(*pEditor, image, pGenerator->GetEditorTarget());
         const std::array<float, 4> afColor = pGenerator->GetBackgroundIconColor();
         const QRgb expected = qRgb(int(afColor[0] * 255.0f), int(afColor[1] * 255.0f), int(afColor[2] * 255.0f));
-        if (image.rect().contains(pixel) && GenEdGLDistance(image.pixel(pixel), expected) < 60)
-            ++nIcons;
+        // The type's picture covers the middle of the disc: its colour shows around it.
+        bool bFound = false;
+        for (int dy = -10; dy <= 10 && !bFound; dy += 2)
+            for (int dx = -10; dx <= 10 && !bFound; dx += 2)
+            {
+                const QPoint at = pixel + QPoint(dx, dy);
+                bFound = image.rect().contains(at) && GenEdGLDistance(image.pixel(at), expected) < 60;
+            }
+        nIcons += bFound ? 1 : 0;
     }
     EXPECT_EQ(nIcons, int(model.GetGenerators().size()) - 1);
     // The disc in the middle of every link is lighter than the ground.
