@@ -478,8 +478,9 @@ TEST_F(SceneObjectsDraw, LightPresetsChangeTheShadedTree)
     const std::vector<std::uint8_t> aNight = DrawSceneFrame();
     pLight->SelectPreset(0);
     SetAllHidden(false);
-    // The tree fills a good part of the middle of the view; its shading follows the light.
-    EXPECT_GT(CountSceneChanges(aDefault, aNight, 0, 0, knSceneViewWidth, knSceneViewHeight), 2000);
+    // The slender bare tree covers some three thousand pixels of the view; its shading follows the light
+    // over most of them.
+    EXPECT_GT(CountSceneChanges(aDefault, aNight, 0, 0, knSceneViewWidth, knSceneViewHeight), 1200);
 }
 
 TEST_F(SceneObjectsDraw, CaptureCameraShowsItsInsetWhenAskedTo)

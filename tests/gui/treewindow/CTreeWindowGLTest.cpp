@@ -95,6 +95,10 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     CTreeWindow& tree = pSubWindow->GetTreeWindow();
     // The measurements below want the view's full height: the ribbon hides as Ctrl+F1 hides it.
     pSubWindow->GetFrame()->GetRibbon()->hide();
+    // The sample keeps its collision capsule hidden; the generation editor's toggle shows it.
+    ASSERT_FALSE(tree.GetModel().GetCollisionObjects().empty());
+    EXPECT_TRUE(tree.GetModel().GetCollisionObjects().front()->IsHidden());
+    tree.GetModel().ToggleCollisionObjectVisibility();
     QCoreApplication::processEvents();
 
     // The background is the setting's colour; the ground and the height ruler, framed on the computed
