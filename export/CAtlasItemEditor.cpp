@@ -2,6 +2,7 @@
 
 #include "framework/SFloatBitsHash.h"
 #include "framework/SMeshVertex.h"
+#include "geometry/ForEachChartTriangle.h"
 #include "mesh/SSkinMesh.h"
 #include "nodes/SGeometryBatch.h"
 
@@ -372,35 +373,25 @@ void CAtlasItemEditor::BuildTriangles(const SUnwrapChart& c, std::vector<SVertex
     std::unordered_set<std::array<float, 6>, SFloatBitsHash<6>> setDrawn;
     for (const SGeometryBatch* pBatch : c.m_aBatches)
     {
-        int nBegin = 0;
-        int nEnd = 0;
-        if (pBatch == nullptr || !CTreeGeometry::GetBatchIndexRange(*pBatch, nBegin, nEnd))
+        if (pBatch == nullptr)
             continue;
-        const SSkinMesh& mesh = *pBatch->m_pMesh;
-        for (int i = nBegin; i + 2 < nEnd; i += 3)
-        {
-            const std::uint32_t* p = mesh.m_pIndices + i;
-            if (p[0] >= mesh.m_uiNumVertices || p[1] >= mesh.m_uiNumVertices || p[2] >= mesh.m_uiNumVertices)
-                continue;
+        const auto placeTriangle = [&](const std::uint32_t* p, const float afChart[3][2]) {
+            const SSkinMesh& mesh = *pBatch->m_pMesh;
             SVertex triangle[3];
             std::array<float, 6> afKey;
             for (int k = 0; k < 3; ++k)
             {
                 const float* afRaw = mesh.m_pVertices[p[k]].m_afTexCoords;
-                float t[2] = {afRaw[0], afRaw[1]};
-                if (c.m_bUnwrapped)
-                    CTreeGeometry::GetUnshiftedUV(*pBatch, p[k], t);
-                t[0] += pBatch->m_vecTileShift[0];
-                t[1] += pBatch->m_vecTileShift[1];
-                PlacePoint(c, t[0], t[1], triangle[k].m_afPosition[0], triangle[k].m_afPosition[1]);
+                PlacePoint(c, afChart[k][0], afChart[k][1], triangle[k].m_afPosition[0], triangle[k].m_afPosition[1]);
                 triangle[k].m_afTexCoord[0] = afRaw[0];
                 triangle[k].m_afTexCoord[1] = afRaw[1];
-                afKey[std::size_t(2 * k)] = t[0];
-                afKey[std::size_t(2 * k + 1)] = t[1];
+                afKey[std::size_t(2 * k)] = afChart[k][0];
+                afKey[std::size_t(2 * k + 1)] = afChart[k][1];
             }
             if (setDrawn.insert(afKey).second)
                 aVertices.insert(aVertices.end(), triangle, triangle + 3);
-        }
+        };
+        ForEachChartTriangle(*pBatch, c.m_bUnwrapped, placeTriangle);
     }
 }
 

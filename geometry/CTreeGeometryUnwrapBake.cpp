@@ -1,10 +1,11 @@
 #include "geometry/CTreeGeometry.h"
 
 #include "framework/ImageFileLoading.h"
-#include "framework/SMeshVertex.h"
 #include "framework/SFloatBitsHash.h"
+#include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
 #include "framework/ZelSysApp.h"
+#include "geometry/ForEachChartTriangle.h"
 #include "geometry/textures/EdgeStreaking.h"
 #include "geometry/textures/IUnwrapBakeRenderer.h"
 #include "geometry/textures/IUnwrapSettings.h"
@@ -199,28 +200,16 @@ std::vector<SUnwrapBakeVertex> MakeChartBakeCorners(
     const auto appendBatch = [&](const SGeometryBatch* pBatch, bool bBlendLayer,
                                  std::unordered_set<std::array<float, 12>, SBakeTriangleHash>& setDrawn,
                                  std::vector<SUnwrapBakeVertex>& aOut, std::vector<float>* pDepths) {
-        int nBegin = 0;
-        int nEnd = 0;
-        if (pBatch == nullptr || !CTreeGeometry::GetBatchIndexRange(*pBatch, nBegin, nEnd))
+        if (pBatch == nullptr)
             return;
-        const SSkinMesh& mesh = *pBatch->m_pMesh;
-        for (int i = nBegin; i + 2 < nEnd; i += 3)
-        {
-            const std::uint32_t* p = mesh.m_pIndices + i;
-            if (p[0] >= mesh.m_uiNumVertices || p[1] >= mesh.m_uiNumVertices || p[2] >= mesh.m_uiNumVertices)
-                continue;
+        const auto placeTriangle = [&](const std::uint32_t* p, const float afChart[3][2]) {
+            const SSkinMesh& mesh = *pBatch->m_pMesh;
             std::array<SUnwrapBakeVertex, 3> triangle;
             for (int k = 0; k < 3; ++k)
             {
                 const float* afRaw = mesh.m_pVertices[p[k]].m_afTexCoords;
-                float t[2] = {afRaw[0], afRaw[1]};
-                // Unwrapped branch charts were measured without the skin's U shift.
-                if (c.m_bUnwrapped)
-                    CTreeGeometry::GetUnshiftedUV(*pBatch, p[k], t);
-                t[0] += pBatch->m_vecTileShift[0];
-                t[1] += pBatch->m_vecTileShift[1];
                 float afP[2];
-                RotateBakeUV(c.m_fAngle, t, afP);
+                RotateBakeUV(c.m_fAngle, afChart[k], afP);
                 afP[0] -= c.m_vUvMin[0];
                 afP[1] -= c.m_vUvMin[1];
                 SUnwrapBakeVertex& corner = triangle[std::size_t(k)];
@@ -251,11 +240,12 @@ std::vector<SUnwrapBakeVertex> MakeChartBakeCorners(
                 afKey[k * 4 + 3] = triangle[k].m_afTexCoord[1];
             }
             if (!setDrawn.insert(afKey).second)
-                continue;
+                return;
             aOut.insert(aOut.end(), triangle.begin(), triangle.end());
             for (int k = 0; pDepths != nullptr && k < 3; ++k)
                 pDepths->push_back(mesh.m_pVertexExtras != nullptr ? mesh.m_pVertexExtras[p[k]].m_afValues7[2] : 0.0f);
-        }
+        };
+        ForEachChartTriangle(*pBatch, c.m_bUnwrapped, placeTriangle);
     };
     std::unordered_set<std::array<float, 12>, SBakeTriangleHash> setDrawn;
     for (const SGeometryBatch* pBatch : c.m_aBatches)
