@@ -328,6 +328,7 @@ public:
     void EditCutoutOfMaterial(int nMeshId, int nMaterialId) override;
     // Served once by the next idle step; the latest request's flag wins.
     void RequestMeshPaneRefresh(bool bMarkPreviewDirty) override;
+    void RefreshMaterialSetPane() override;
     CAssetMeshPane* GetMeshPane() const;
     // ---- Rules dock (MainWindowRules.cpp) ----
     void EditRuleScript() override;

@@ -87,6 +87,17 @@ void MainWindow::AttachAssetPanes()
     AttachRulesPane();
 }
 
+void MainWindow::RefreshMaterialSetPane()
+{
+    if (m_pScheduler->IsClosing())
+        return;
+    CTreeSubWindow* pWindow = GetActiveTreeWindow();
+    CTreeModel* pModel = pWindow != nullptr ? &pWindow->GetDocument().GetModel() : nullptr;
+    for (CAssetPane* pPane : m_apAssetPanes)
+        if (qobject_cast<CAssetMaterialSetPane*>(pPane) != nullptr)
+            pPane->SetModel(pModel);
+}
+
 void MainWindow::RefreshAssetPanes()
 {
     if (m_pScheduler->IsClosing())

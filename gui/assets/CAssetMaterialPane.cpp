@@ -448,6 +448,9 @@ void CAssetMaterialPane::RefreshPreviews()
         pTexture->RefreshPreview();
     if (m_pMapDialog != nullptr)
         m_pMapDialog->UpdatePreview();
+    // Streamed maps have arrived: the thumbnail shows them too, drawn after the frame that
+    // reported them.
+    QMetaObject::invokeMethod(this, &CAssetMaterialPane::RenderPreviewImage, Qt::QueuedConnection);
 }
 
 void CAssetMaterialPane::resizeEvent(QResizeEvent* pEvent)

@@ -84,6 +84,8 @@ public slots:
     void MapEnabledButton();
     void MapImageButton();
     void ReloadAllMaps();
+    // The current material's thumbnail, drawn by the preview, for the material-set pane and the document.
+    void RenderPreviewImage();
     void SlotSeasonCurve();
     void TwoSidedToggled(bool bOn);
     void VariationAmountChange(int nValue);

@@ -15,9 +15,12 @@
 #include "gui/kit/CWidgetKitHost.h"
 #include "model/CTreeModel.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QToolButton>
 #include <QToolTip>
@@ -45,7 +48,26 @@ void CAssetMaterialPane::FindChannel(QObject* pSender)
 void CAssetMaterialPane::FinishMapEdit()
 {
     m_pwPreview->repaint();
+    RenderPreviewImage();
     RequestRedraw();
+}
+
+void CAssetMaterialPane::RenderPreviewImage()
+{
+    if (m_pAssets == nullptr || CurrentIndex() < 0 || !m_pwPreview->isVisible())
+        return;
+    CAssets::SMaterial& material = Current();
+    // Until the colour texture exists the preview would show the placeholder, not the material.
+    if (material.m_aCombinedTextures[0] == 0)
+        return;
+    const QPixmap thumbnail = m_pwPreview->RenderToPixmap();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (thumbnail.isNull() || !buffer.open(QIODevice::WriteOnly) || !thumbnail.save(&buffer, "PNG", 100))
+        return;
+    material.Preview.assign(bytes.begin(), bytes.end());
+    if (CWidgetKitHost* pHost = CWidgetKitHost::Get())
+        pHost->RefreshMaterialSetPane();
 }
 
 void CAssetMaterialPane::MarkHeightChanged(bool bTellModel)
@@ -197,6 +219,7 @@ void CAssetMaterialPane::TextureFileDropped(const QString& strPath)
     slot.m_bLoadImmediately = true;
     MarkHeightChanged(true);
     m_pwPreview->repaint();
+    RenderPreviewImage();
     UpdateGUI();
     RequestRedraw();
 }
@@ -221,6 +244,8 @@ void CAssetMaterialPane::Update()
     m_pwSeason->SetSplineProperties({m_pSeasonCurve}, true, false);
     if (m_pSeasonCurve->IsChanged() && m_pModel != nullptr)
         m_pModel->RequestFullRecompute();
+    if (CWidgetKitHost* pHost = CWidgetKitHost::Get())
+        pHost->RefreshMaterialSetPane();
 }
 
 void CAssetMaterialPane::SlotSeasonCurve()

@@ -16,6 +16,7 @@
 #include "mesh/SSkinMesh.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
+#include "render/CGLContextKeeper.h"
 #include "render/CTreeBufferGL.h"
 #include "render/GLEntryPoints.h"
 #include "render/SShaderConstants.h"
@@ -1032,6 +1033,9 @@ void COpenGLPreview::wheelEvent(QWheelEvent* pEvent)
 QPixmap COpenGLPreview::RenderToPixmap()
 {
     const int s = int(50.0f * DisplayScale());
+    // Asked for while another view draws (a texture upload reports from inside its frame): that
+    // view gets its context back.
+    CGLContextKeeper keeper;
     makeCurrent();
     if (!m_pOffscreen)
     {
@@ -1065,5 +1069,6 @@ QPixmap COpenGLPreview::RenderToPixmap()
     const QImage image = m_offscreenImage.mirrored(false, true);
     m_pOffscreen->release();
     doneCurrent();
+    keeper.Restore();
     return QPixmap::fromImage(image);
 }

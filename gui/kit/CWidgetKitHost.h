@@ -67,6 +67,8 @@ public:
     virtual void EditCutoutOfMaterial(int /*nMeshId*/, int /*nMaterialId*/) {}
     // The mesh pane refreshes at the next idle step, re-rendering its preview when asked.
     virtual void RequestMeshPaneRefresh(bool /*bMarkPreviewDirty*/) {}
+    // The material-set pane shows the materials' thumbnails again.
+    virtual void RefreshMaterialSetPane() {}
     // The node manipulator of the active tree window; null without one. The freehand panels look it
     // up anew for every action and keep no pointer to it.
     virtual CNodeManipulator* GetActiveNodeManipulator() { return nullptr; }

@@ -1,18 +1,25 @@
 #include "assets/CAssets.h"
 #include "gui/assets/CAssetMaterialPane.h"
+#include "gui/assets/CAssetMaterialSetPane.h"
+#include "gui/assets/CMaterialGroupChildWidget.h"
 #include "gui/assets/CMapDialog.h"
 #include "gui/kit/COpenGLPreview.h"
 #include "gui/kit/COpenGLPushButton.h"
 #include "gui/kit/CClickSlider.h"
+#include "gui/kit/CDisplaySystemWidget.h"
+#include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "tests/support/AssetPaneWindow.h"
+#include "tests/support/InstalledSamplePath.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QDockWidget>
 #include <QGroupBox>
 #include <QImage>
 #include <QScrollArea>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -173,4 +180,50 @@ TEST(CAssetMaterialPane, AMapButtonShowsItsMapTakesImagesAndOpensTheMapEditor)
     app.EndAction();
     EXPECT_EQ(app.UndoCount(), nSteps + 1);
     EXPECT_EQ(app.UndoText(), QStringLiteral("Undo color change"));
+}
+
+TEST(CAssetMaterialPane, AnEditRendersTheMaterialsThumbnailWhichANewSetShows)
+{
+    GLWidgetTestApp();
+    SAssetPaneWindow app;
+    app.m_window.show();
+    ASSERT_TRUE(app.m_window.OpenTree(InstalledSamplePath("Games/Linden.avp")));
+    // The tree window draws, which uploads the streamed maps.
+    CDisplaySystemWidget* pView = app.m_window.GetActiveTreeWindow()->GetFrame()->GetDisplayWidget();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pView));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&]() {
+            pView->grabFramebuffer();
+            return !app.Assets().IsStreamingTextures();
+        },
+        60000));
+    CAssetMaterialPane& pane = MaterialPane(app.m_window);
+    qobject_cast<QDockWidget*>(pane.parentWidget())->raise();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(pane.isVisible());
+    ASSERT_GE(pane.CurrentIndex(), 0);
+    const CAssets::SMaterial& material = app.Assets().GetMaterials()[size_t(pane.CurrentIndex())];
+    ASSERT_EQ(material.Name, "Linden bark");
+
+    // A setting changed in the pane draws the material anew into its thumbnail: the bark on the
+    // preview's shape.
+    pane.findChild<QCheckBox*>(QStringLiteral("m_pwTwoSided"))->click();
+    QImage thumbnail;
+    ASSERT_TRUE(thumbnail.loadFromData(material.Preview.data(), int(material.Preview.size()), "PNG"));
+    EXPECT_EQ(thumbnail.size(), QSize(50, 50));
+    int nBark = 0;
+    for (int y = 0; y < thumbnail.height(); ++y)
+        for (int x = 0; x < thumbnail.width(); ++x)
+        {
+            const QColor pixel = thumbnail.pixelColor(x, y);
+            nBark += pixel.red() > pixel.blue() + 25 ? 1 : 0;
+        }
+    EXPECT_GT(nBark, 50 * 50 / 8);
+
+    // A new set of the material shows that thumbnail in its member's row.
+    pane.findChild<QPushButton*>(QStringLiteral("m_pMakeNewGroup"))->click();
+    auto* pSets = app.m_window.findChild<CAssetMaterialSetPane*>();
+    ASSERT_NE(pSets, nullptr);
+    ASSERT_EQ(pSets->GetChildren().size(), 1u);
+    EXPECT_FALSE(pSets->GetChildren()[0]->m_pPreview->icon().isNull());
 }
