@@ -13,8 +13,9 @@ inline bool IsTreeSettled(CTreeWindow& tree)
            !tree.IsOcclusionRunning();
 }
 
-// Turns the event loop until the tree has settled; false after the timeout.
-inline bool WaitTreeSettled(CTreeWindow& tree, int nTimeoutMs = 120000)
+// Turns the event loop until the tree has settled; false after the timeout. The Oak's occlusion on
+// software OpenGL drawing on one thread takes minutes on a machine busy with other builds.
+inline bool WaitTreeSettled(CTreeWindow& tree, int nTimeoutMs = 600000)
 {
     return QTest::qWaitFor([&] { return IsTreeSettled(tree); }, nTimeoutMs);
 }

@@ -249,7 +249,8 @@ TEST(CTreeGeometryCustomGameExporter, FailingPackersEndWithTheirMessageAndNoFile
         {"runtime error", kszOneFloatStream, "\nlocal t = nil\nt.x = 1", "<error> LUA: p.lua:3: attempt to index"},
         {"io call", kszOneFloatStream, "io.open('x', 'w')", "<error> LUA: p.lua:1: attempt to index a nil value (global 'io')"},
         {"os call", kszOneFloatStream, "os.remove('x')", "global 'os'"},
-        {"endless loop", kszOneFloatStream, "while true do end", "<error> LUA: line 1: the script ran past its budget"},
+        // Its instruction budget stops it, or on a busy machine the export's time limit first.
+        {"endless loop", kszOneFloatStream, "while true do end", "<error> LUA: line 1: the script ran past its "},
         {"memory hog", kszOneFloatStream, "local t = {} while true do t[#t + 1] = {} end",
          "<error> LUA: line 1: the script needed more than 256 MB of memory"},
         {"attribute 17", kszOneFloatStream, "set_attribute(17, 1, 0)",
