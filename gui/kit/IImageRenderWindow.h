@@ -21,7 +21,7 @@ public:
                                   bool bOverrideBackground, const float afBackground[4],
                                   QOpenGLFramebufferObject* pTarget) = 0;
     // The active viewport's size in pixels; with bSafeFrame and the safe frame shown, its shape.
-    virtual void GetImageViewportSize(int& nWidth, int& nHeight, bool bSafeFrame) = 0;
+    virtual void GetViewportSize(int& nWidth, int& nHeight, bool bSafeFrame) = 0;
     // The active view's near and far clip distances, which window depths are linear between.
     virtual void GetImageClipRange(float& fNear, float& fFar) = 0;
     // Red, green, blue and alpha in 0 to 1.

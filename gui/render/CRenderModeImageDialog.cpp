@@ -115,7 +115,7 @@ void CRenderModeImageDialog::PrepareFor(IImageRenderWindow* pWindow, int nKind)
     {
         int vw = 0;
         int vh = 0;
-        m_pWindow->GetImageViewportSize(vw, vh, true);
+        m_pWindow->GetViewportSize(vw, vh, true);
         const int nWidth = int(m_pUi->m_pWidth->value());
         const int nHeight = int(m_pUi->m_pHeight->value());
         if (vh > 0 && std::abs(int(double(nHeight) * vw / vh) - nWidth) > 2)
@@ -149,7 +149,7 @@ void CRenderModeImageDialog::FitSizeToViewport()
         return;
     int nWidth = 0;
     int nHeight = 0;
-    m_pWindow->GetImageViewportSize(nWidth, nHeight, true);
+    m_pWindow->GetViewportSize(nWidth, nHeight, true);
     ImageRenderRules::ClampToMaxSide(nWidth, nHeight);
     if (m_nKind == KIND_MATERIAL)
     {
@@ -181,7 +181,7 @@ void CRenderModeImageDialog::FitToAspect(bool bFromWidth)
         return;
     int vw = 0;
     int vh = 0;
-    m_pWindow->GetImageViewportSize(vw, vh, true);
+    m_pWindow->GetViewportSize(vw, vh, true);
     int nWidth = 0;
     int nHeight = 0;
     ImageRenderRules::FitToViewport(bFromWidth, bFromWidth ? m_pUi->m_pWidth->value() : m_pUi->m_pHeight->value(), vw,

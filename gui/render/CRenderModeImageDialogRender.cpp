@@ -149,8 +149,8 @@ bool CRenderModeImageDialog::Render(const QString& strPathIn, FIBITMAP** ppOutpu
     if (m_pCaptureCamera == nullptr && bSafeFrameFit)
     {
         int vw0 = 0, vh0 = 0, vw1 = 0, vh1 = 0;
-        m_pWindow->GetImageViewportSize(vw0, vh0, false);
-        m_pWindow->GetImageViewportSize(vw1, vh1, true);
+        m_pWindow->GetViewportSize(vw0, vh0, false);
+        m_pWindow->GetViewportSize(vw1, vh1, true);
         if (vw0 != vw1 || vh0 != vh1)
             nFramebufferHeight = ImageRenderRules::SafeFrameHeight(nWidth, nHeight, vw1, vh1);
     }

@@ -113,7 +113,7 @@ void CRenderPhotoDialog::PrepareFor(IImageRenderWindow* pWindow, CSceneCamera* p
     int nWidth = 0;
     int nHeight = 0;
     if (m_pWindow != nullptr)
-        m_pWindow->GetImageViewportSize(nWidth, nHeight, true);
+        m_pWindow->GetViewportSize(nWidth, nHeight, true);
     const int L = m_nRenderbufferLimit;
     if (nWidth > L)
     {
@@ -369,7 +369,7 @@ void CRenderPhotoDialog::ResizeFromBox(QObject* pSender)
         m_bAspectGuard = true;
         int vw = 0;
         int vh = 0;
-        m_pWindow->GetImageViewportSize(vw, vh, true);
+        m_pWindow->GetViewportSize(vw, vh, true);
         vw = std::max(vw, 1);
         vh = std::max(vh, 1);
         const double w = ui.m_pWidth->value();

@@ -145,8 +145,8 @@ bool CRenderPhotoDialog::Render(int nWidth, int nHeight, bool bPreview)
     if (!m_bFromCamera)
     {
         int w0 = 0, h0 = 0, w1 = 0, h1 = 0;
-        m_pWindow->GetImageViewportSize(w0, h0, false);
-        m_pWindow->GetImageViewportSize(w1, h1, true);
+        m_pWindow->GetViewportSize(w0, h0, false);
+        m_pWindow->GetViewportSize(w1, h1, true);
         if ((w0 != w1 || h0 != h1) && w1 > 0 && h1 > 0 && float(W) / float(H) > float(w1) / float(h1))
             R = std::clamp(int(std::floor(float(W) / (float(w1) / float(h1)) + 0.5f)), H, L);
     }

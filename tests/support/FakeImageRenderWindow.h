@@ -14,7 +14,7 @@ public:
     {
         return false;
     }
-    void GetImageViewportSize(int& nWidth, int& nHeight, bool) override
+    void GetViewportSize(int& nWidth, int& nHeight, bool) override
     {
         nWidth = m_nWidth;
         nHeight = m_nHeight;
