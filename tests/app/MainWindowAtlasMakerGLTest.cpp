@@ -3,6 +3,7 @@
 #include "app/CConsoleDock.h"
 #include "app/CTreeSubWindow.h"
 #include "assets/SMeshLod.h"
+#include "export/CAtlasItemEditor.h"
 #include "export/CAtlasMakerExport.h"
 #include "gui/export/CAtlasMakerDialog.h"
 #include "gui/export/CAtlasMaterialChildWidget.h"
@@ -34,6 +35,7 @@
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -330,4 +332,99 @@ TEST(MainWindowAtlasMaker, SeparateMeshesWriteFilesBesideTheAtlas)
     }
     aiReleaseImport(pScene);
     EXPECT_GT(uUVs, 0u);
+}
+
+namespace
+{
+// The mean colour the preview shows over the pixels its pick picture gives to item nIndex.
+bool MeanItemColour(CAtlasPreview& preview, int nIndex, float afMean[3])
+{
+    const QImage shown = preview.grabFramebuffer();
+    const QImage& pick = preview.GetPickImage();
+    if (pick.isNull() || shown.isNull())
+        return false;
+    const int m = std::min(shown.width(), shown.height());
+    const int nOffsetX = (shown.width() - m) / 2;
+    const int nOffsetY = (shown.height() - m) / 2;
+    double adSum[3] = {0.0, 0.0, 0.0};
+    long nCount = 0;
+    for (int y = 0; y < pick.height(); ++y)
+        for (int x = 0; x < pick.width(); ++x)
+        {
+            const QRgb rgb = pick.pixel(x, y);
+            if (CAtlasItemEditor::DecodePickColor(std::uint8_t(qRed(rgb)), std::uint8_t(qGreen(rgb)),
+                                                  std::uint8_t(qBlue(rgb))) != nIndex)
+                continue;
+            const QRgb colour = shown.pixel(nOffsetX + (2 * x + 1) * m / (2 * pick.width()),
+                                            nOffsetY + (2 * y + 1) * m / (2 * pick.height()));
+            adSum[0] += qRed(colour);
+            adSum[1] += qGreen(colour);
+            adSum[2] += qBlue(colour);
+            ++nCount;
+        }
+    if (nCount < 20)
+        return false;
+    for (int c = 0; c < 3; ++c)
+        afMean[c] = float(adSum[c] / double(nCount));
+    return true;
+}
+} // namespace
+
+// The atlas preview shows each colour map as the viewport does: with its slot's tint and colour
+// adjustments and the material's variation colour.
+TEST(MainWindowAtlasMaker, PreviewDrawsTheColourMapsAdjustments)
+{
+    SAtlasWindow app;
+    ASSERT_TRUE(app.Open());
+    CAssets::SMaterial& leaf = app.Assets().GetMaterials()[std::size_t(app.Assets().FindMaterialIndex(2))];
+    struct SCase
+    {
+        const char* m_pName;
+        std::function<void(CAssets::SMaterial&)> m_fnSet;
+        std::function<void(const float*)> m_fnExpect;
+    };
+    float afPlain[3] = {0.0f, 0.0f, 0.0f};
+    const SCase aCases[] = {
+        {"as loaded", [](CAssets::SMaterial&) {}, [&](const float* af) { std::copy(af, af + 3, afPlain); }},
+        {"red tint",
+         [](CAssets::SMaterial& m) {
+             m.Maps[0].ColorY = 0.0f;
+             m.Maps[0].ColorZ = 0.0f;
+         },
+         [&](const float* af) {
+             EXPECT_NEAR(af[0], afPlain[0], 3.0f);
+             EXPECT_LT(af[1], 2.0f);
+             EXPECT_LT(af[2], 2.0f);
+         }},
+        {"brightness", [](CAssets::SMaterial& m) { m.Maps[0].TexBrightness = 0.5f; },
+         [&](const float* af) { EXPECT_GT(af[1], afPlain[1] + 40.0f); }},
+        {"blue variation",
+         [](CAssets::SMaterial& m) {
+             m.VariationAmount = 1.0f;
+             m.Variations = {0.0f, 0.0f, 1.0f, -1.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f};
+         },
+         [&](const float* af) {
+             EXPECT_GT(af[2], af[1] + 10.0f);
+             EXPECT_GT(af[2], af[0] + 10.0f);
+         }},
+    };
+    const CAssets::SMaterial original = leaf;
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        leaf = original;
+        c.m_fnSet(leaf);
+        WithAtlasMaker(app.m_window, [&](CAtlasMakerDialog& dialog) {
+            // The leaf alone: the bark's row is left out.
+            QGroupBox* pBark = dialog.GetRows()[0]->m_pBox;
+            pBark->setChecked(false);
+            emit pBark->clicked(false);
+            dialog.RecomputeAtlas();
+            float afMean[3];
+            ASSERT_TRUE(MeanItemColour(*dialog.GetPreview(), 0, afMean));
+            c.m_fnExpect(afMean);
+            dialog.reject();
+        });
+    }
+    leaf = original;
 }
