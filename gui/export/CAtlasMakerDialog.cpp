@@ -4,9 +4,9 @@
 #include "gui/export/CAtlasMaterialChildWidget.h"
 #include "gui/export/CAtlasPreview.h"
 #include "gui/export/IAtlasMakerHost.h"
+#include "gui/export/SAtlasToolButtons.h"
 #include "gui/kit/CClickSlider.h"
 #include "gui/kit/CMessageBox.h"
-#include "gui/kit/CSVGIconEngine.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 #include "render/CGLContextKeeper.h"
@@ -118,28 +118,14 @@ void CAtlasMakerDialog::BuildForm()
     auto* pAtlasLayout = new QVBoxLayout(m_pAtlas);
     auto* pTools = new QHBoxLayout();
     pTools->setSpacing(0);
-    const auto makeTool = [this, pTools](const char* pName, const char* pIcon, const QString& strTip, bool bCheckable) {
-        auto* pButton = new QToolButton(m_pAtlas);
-        pButton->setObjectName(QLatin1String(pName));
-        pButton->setIcon(CSVGIconEngine::Icon(QLatin1String(pIcon), Qt::transparent));
-        pButton->setToolTip(strTip);
-        pButton->setCheckable(bCheckable);
-        pButton->setAutoExclusive(bCheckable);
-        pTools->addWidget(pButton);
-        return pButton;
-    };
-    m_pTranslate = makeTool("m_pTranslate", "arrows-out-cardinal",
-                            QStringLiteral("<html><head/><body><p>Translate tool&nbsp;&nbsp;&nbsp;&nbsp;W</p></body></html>"),
-                            true);
-    m_pRotate = makeTool("m_pRotate", "arrows-clockwise",
-                         QStringLiteral("<html><head/><body><p>Rotate tool&nbsp;&nbsp;&nbsp;&nbsp;E</p></body></html>"), true);
-    m_pScaleUniform = makeTool(
-        "m_pScaleUniform", "frame-corners-square",
-        QStringLiteral("<html><head/><body><p>Scale uniform tool&nbsp;&nbsp;&nbsp;&nbsp;R</p></body></html>"), true);
-    m_pScale = makeTool("m_pScale", "frame-corners-tall",
-                        QStringLiteral("<html><head/><body><p>Scale tool&nbsp;&nbsp;&nbsp;&nbsp;R</p></body></html>"), true);
+    const SAtlasToolButtons tools = SAtlasToolButtons::Make(m_pAtlas, pTools, m_pAtlas);
+    m_pTranslate = tools.m_pTranslate;
+    m_pRotate = tools.m_pRotate;
+    m_pScaleUniform = tools.m_pScaleUniform;
+    m_pScale = tools.m_pScale;
+    m_pReset = tools.m_pReset;
     pTools->addSpacing(16);
-    m_pReset = makeTool("m_pReset", "clock-counter-clockwise", QStringLiteral("Reset manual edits"), false);
+    pTools->addWidget(m_pReset);
     pTools->addStretch(1);
     pAtlasLayout->addLayout(pTools);
     m_pAtlasPreview = new CAtlasPreview(m_pAtlas);
@@ -250,17 +236,7 @@ QDoubleSpinBox* CAtlasMakerDialog::GetManualField(int nField) const
 
 QToolButton* CAtlasMakerDialog::GetToolButton(int nTool) const
 {
-    switch (nTool)
-    {
-    case CAtlasItemEditor::Rotate:
-        return m_pRotate;
-    case CAtlasItemEditor::ScaleUniform:
-        return m_pScaleUniform;
-    case CAtlasItemEditor::Scale:
-        return m_pScale;
-    default:
-        return m_pTranslate;
-    }
+    return SAtlasToolButtons{m_pTranslate, m_pRotate, m_pScaleUniform, m_pScale, m_pReset}.ButtonFor(nTool);
 }
 
 bool CAtlasMakerDialog::IsRecomputePending() const
@@ -368,14 +344,7 @@ void CAtlasMakerDialog::RecomputeAtlas(const QString& strFile)
 
 void CAtlasMakerDialog::AtlasToolButton(bool /*bChecked*/)
 {
-    int nTool = CAtlasItemEditor::Translate;
-    if (m_pRotate->isChecked())
-        nTool = CAtlasItemEditor::Rotate;
-    else if (m_pScale->isChecked())
-        nTool = CAtlasItemEditor::Scale;
-    else if (m_pScaleUniform->isChecked())
-        nTool = CAtlasItemEditor::ScaleUniform;
-    m_pAtlasPreview->SetTool(nTool);
+    m_pAtlasPreview->SetTool(SAtlasToolButtons{m_pTranslate, m_pRotate, m_pScaleUniform, m_pScale, m_pReset}.CheckedTool());
 }
 
 void CAtlasMakerDialog::AtlasToolChanged()

@@ -5,6 +5,7 @@
 #include "export/CAtlasItemEditor.h"
 #include "export/CAtlasMakerLayout.h"
 #include "model/CTreeModel.h"
+#include "tests/support/AtlasTestItem.h"
 #include "tests/support/SampleTree.h"
 
 #include <QDir>
@@ -21,26 +22,6 @@
 
 namespace
 {
-
-SUnwrapChart AtlasItem(float x0, float y0, float w, float h)
-{
-    SUnwrapChart c;
-    c.m_vAtlasOffset[0] = x0;
-    c.m_vAtlasOffset[1] = y0;
-    c.m_vAtlasExtent[0] = w;
-    c.m_vAtlasExtent[1] = h;
-    c.m_vUvMin[0] = c.m_vUvMin[1] = 0.0f;
-    c.m_vUvMax[0] = c.m_vUvMax[1] = 1.0f;
-    c.m_bFillBounds = true;
-    return c;
-}
-
-SBatchMaterialKey AtlasKey(int nMaterial)
-{
-    SBatchMaterialKey key;
-    key.m_nMaterialId = nMaterial;
-    return key;
-}
 
 // A level of one triangle over the texture's lower left half, at file radius fScale.
 CAssets::SMeshLod CutoutTriangle(float fScale)
@@ -136,8 +117,8 @@ TEST(CAtlasMakerExport, SeparateMeshesWriteTheUvAreasAndTheRemappedCutouts)
     QTemporaryDir folder;
     SSampleTree tree;
     CTreeGeometry geometry(tree.Model(), SExportOptions());
-    geometry.m_mapBakedMaterials[AtlasKey(1)] = AtlasItem(0.5f, 0.0f, 0.5f, 1.0f);
-    geometry.m_mapBakedMaterials[AtlasKey(2)] = AtlasItem(0.0f, 0.25f, 0.25f, 0.5f);
+    geometry.m_mapBakedMaterials[AtlasTestKey(1)] = AtlasTestItem(0.5f, 0.0f, 0.5f, 1.0f);
+    geometry.m_mapBakedMaterials[AtlasTestKey(2)] = AtlasTestItem(0.0f, 0.25f, 0.25f, 0.5f);
     CAssets source(nullptr);
     CAssets::SMaterial leaf;
     leaf.ID = 1;
@@ -223,10 +204,10 @@ TEST(CAtlasMakerExport, ModelLibraryGetsTheRemappedCutouts)
 {
     SSampleTree tree;
     CTreeGeometry geometry(tree.Model(), SExportOptions());
-    SUnwrapChart moved = AtlasItem(0.0f, 0.0f, 0.5f, 0.5f);
+    SUnwrapChart moved = AtlasTestItem(0.0f, 0.0f, 0.5f, 0.5f);
     moved.m_vUserScale[0] = -1.0f;
-    geometry.m_mapBakedMaterials[AtlasKey(1)] = AtlasItem(0.5f, 0.5f, 0.5f, 0.5f);
-    geometry.m_mapBakedMaterials[AtlasKey(2)] = moved;
+    geometry.m_mapBakedMaterials[AtlasTestKey(1)] = AtlasTestItem(0.5f, 0.5f, 0.5f, 0.5f);
+    geometry.m_mapBakedMaterials[AtlasTestKey(2)] = moved;
     CAssets source(nullptr);
     CAssets::SMaterial a;
     a.ID = 1;
@@ -240,7 +221,7 @@ TEST(CAtlasMakerExport, ModelLibraryGetsTheRemappedCutouts)
     CAssets::SMaterial none;
     none.ID = 4;
     none.Name = "No cutout";
-    geometry.m_mapBakedMaterials[AtlasKey(4)] = AtlasItem(0.5f, 0.0f, 0.5f, 0.5f);
+    geometry.m_mapBakedMaterials[AtlasTestKey(4)] = AtlasTestItem(0.5f, 0.0f, 0.5f, 0.5f);
     const std::vector<CAtlasMakerExport::SRow> aRows = {{&a, true, true}, {&none, true, false}, {&b, true, false}};
 
     QTemporaryDir folder;
@@ -282,7 +263,7 @@ TEST(CAtlasMakerExport, FilesThatCannotBeWrittenAreListed)
 {
     SSampleTree tree;
     CTreeGeometry geometry(tree.Model(), SExportOptions());
-    geometry.m_mapBakedMaterials[AtlasKey(1)] = AtlasItem(0.0f, 0.0f, 1.0f, 1.0f);
+    geometry.m_mapBakedMaterials[AtlasTestKey(1)] = AtlasTestItem(0.0f, 0.0f, 1.0f, 1.0f);
     CAssets source(nullptr);
     CAssets::SMaterial leaf;
     leaf.ID = 1;
