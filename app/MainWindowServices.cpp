@@ -272,8 +272,12 @@ bool MainWindow::CanUseFastRendering()
 void MainWindow::RefreshMaterialPreviews()
 {
     RefreshMaterialPanePreviews();
-    // The atlas maker lays its atlas out again with the textures that arrived.
-    if (auto* pAtlasMaker = qobject_cast<CAtlasMakerDialog*>(QApplication::activeWindow()))
+    // The atlas maker lays its atlas out again with the textures that arrived, while it is the
+    // active window (or, where no window manager hands out activation, the running modal one).
+    auto* pAtlasMaker = qobject_cast<CAtlasMakerDialog*>(QApplication::activeWindow());
+    if (pAtlasMaker == nullptr)
+        pAtlasMaker = qobject_cast<CAtlasMakerDialog*>(QApplication::activeModalWidget());
+    if (pAtlasMaker != nullptr)
         pAtlasMaker->AtlasNeedsRecompute();
 }
 

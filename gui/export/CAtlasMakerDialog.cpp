@@ -468,8 +468,13 @@ void CAtlasMakerDialog::Cancel()
         if (nAnswer == c_nAtlasButtonYes)
         {
             SaveAtlasSettings();
-            m_bChanged = false;
         }
+        m_bChanged = false;
     }
-    reject();
+    CClickAwayDialog::reject();
+}
+
+void CAtlasMakerDialog::reject()
+{
+    Cancel();
 }

@@ -76,6 +76,9 @@ public slots:
     void Export();
     void Cancel();
 
+    // Escape and closing the window ask as Cancel does.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* pEvent) override;
 

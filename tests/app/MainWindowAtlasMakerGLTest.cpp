@@ -164,6 +164,13 @@ TEST(MainWindowAtlasMaker, RowsRelayoutOncePerBurstAndCancelAsksToKeepThem)
         EXPECT_EQ(dialog.GetGeometry()->m_mapBakedMaterials.size(), 2u);
         EXPECT_EQ(dialog.GetPreview()->GetEditor().GetItems().size(), 2u);
         EXPECT_FALSE(dialog.IsChanged());
+        // Textures that arrive while the atlas maker is the active window lay it out again; that
+        // is no change of the user's.
+        app.m_window.RefreshMaterialPreviews();
+        EXPECT_TRUE(dialog.IsRecomputePending());
+        EXPECT_FALSE(dialog.IsChanged());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.IsRecomputePending(); }, 5000));
+        EXPECT_EQ(dialog.GetRecomputeCount(), 2);
 
         // A drag of the weight slider: many values, one layout.
         CClickSlider* pWeight = dialog.GetRows()[1]->m_pWeight;
@@ -175,9 +182,9 @@ TEST(MainWindowAtlasMaker, RowsRelayoutOncePerBurstAndCancelAsksToKeepThem)
         emit pBark->clicked(false);
         EXPECT_TRUE(dialog.IsChanged());
         EXPECT_TRUE(dialog.IsRecomputePending());
-        EXPECT_EQ(dialog.GetRecomputeCount(), 1);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.IsRecomputePending(); }, 5000));
         EXPECT_EQ(dialog.GetRecomputeCount(), 2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.IsRecomputePending(); }, 5000));
+        EXPECT_EQ(dialog.GetRecomputeCount(), 3);
         // The left-out bark has no item any more.
         EXPECT_EQ(dialog.GetGeometry()->m_mapBakedMaterials.size(), 1u);
 
@@ -423,7 +430,10 @@ TEST(MainWindowAtlasMaker, PreviewDrawsTheColourMapsAdjustments)
             float afMean[3];
             ASSERT_TRUE(MeanItemColour(*dialog.GetPreview(), 0, afMean));
             c.m_fnExpect(afMean);
-            dialog.reject();
+            SMessageBoxAnswers answers(QMessageBox::No);
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            EXPECT_EQ(answers.m_astrTexts.size(), 1);
+            EXPECT_FALSE(dialog.isVisible());
         });
     }
     leaf = original;
