@@ -100,6 +100,15 @@ bool WriteBakedImage(const std::string& strPath, const std::vector<std::uint8_t>
     FREE_IMAGE_FORMAT eFormat = FREE_IMAGE_FORMAT(ImageFormatFromFileName(strPath));
     if (eFormat == FIF_UNKNOWN || !FreeImage_FIFSupportsWriting(eFormat))
         eFormat = FIF_TIFF;
+    // OpenEXR takes float pixels only.
+    if (eFormat == FIF_EXR)
+    {
+        FIBITMAP* pFloat = FreeImage_ConvertToRGBF(pImage);
+        FreeImage_Unload(pImage);
+        if (pFloat == nullptr)
+            return false;
+        pImage = pFloat;
+    }
     const int nFlags = eFormat == FIF_TIFF ? TIFF_NONE : eFormat == FIF_JPEG ? JPEG_QUALITYSUPERB : 0;
     const bool bSaved = SaveImageBitmapReplacing(pImage, eFormat, strPath, nFlags);
     FreeImage_Unload(pImage);

@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <FreeImage.h>
 #include <assimp/cimport.h>
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
@@ -437,4 +438,24 @@ TEST(MainWindowAtlasMaker, PreviewDrawsTheColourMapsAdjustments)
         });
     }
     leaf = original;
+}
+
+// Every format the save prompt offers is written, OpenEXR (float pixels only) too.
+TEST(MainWindowAtlasMaker, OpenExrAtlasIsWritten)
+{
+    SAtlasWindow app;
+    ASSERT_TRUE(app.Open());
+    QTemporaryDir folder;
+    const QString strPath = folder.filePath("Atlas.exr");
+    WithAtlasMaker(app.m_window, [&](CAtlasMakerDialog& dialog) {
+        dialog.GetResolutionBox()->setCurrentText(QStringLiteral("256"));
+        dialog.GetMeshOutputBox()->setCurrentIndex(1);
+        SMessageBoxAnswers answers(QMessageBox::Yes);
+        EXPECT_TRUE(dialog.ExportTo(strPath, false));
+        EXPECT_TRUE(answers.m_astrTexts.isEmpty()) << answers.m_astrTexts.join('\n').toStdString();
+    });
+    FIBITMAP* pImage = FreeImage_Load(FIF_EXR, strPath.toUtf8().constData(), 0);
+    ASSERT_NE(pImage, nullptr);
+    EXPECT_EQ(std::max(FreeImage_GetWidth(pImage), FreeImage_GetHeight(pImage)), 256u);
+    FreeImage_Unload(pImage);
 }
