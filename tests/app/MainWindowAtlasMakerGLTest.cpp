@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -458,4 +459,59 @@ TEST(MainWindowAtlasMaker, OpenExrAtlasIsWritten)
     ASSERT_NE(pImage, nullptr);
     EXPECT_EQ(std::max(FreeImage_GetWidth(pImage), FreeImage_GetHeight(pImage)), 256u);
     FreeImage_Unload(pImage);
+}
+
+// A click on an item selects it: its row gets the olive border and the five number fields open;
+// a value typed into X moves the item there; a click on the background closes them again.
+TEST(MainWindowAtlasMaker, ClickedItemOpensTheNumberFields)
+{
+    SAtlasWindow app;
+    ASSERT_TRUE(app.Open());
+    WithAtlasMaker(app.m_window, [&](CAtlasMakerDialog& dialog) {
+        CAtlasPreview& preview = *dialog.GetPreview();
+        preview.grabFramebuffer();
+        const QImage& pick = preview.GetPickImage();
+        ASSERT_FALSE(pick.isNull());
+        // The centre of the pixels of the second item (the leaf) in the pick picture.
+        long nX = 0, nY = 0, nCount = 0;
+        for (int y = 0; y < pick.height(); ++y)
+            for (int x = 0; x < pick.width(); ++x)
+            {
+                const QRgb rgb = pick.pixel(x, y);
+                if (CAtlasItemEditor::DecodePickColor(std::uint8_t(qRed(rgb)), std::uint8_t(qGreen(rgb)),
+                                                      std::uint8_t(qBlue(rgb))) == 0)
+                {
+                    nX += x;
+                    nY += y;
+                    ++nCount;
+                }
+            }
+        ASSERT_GT(nCount, 0);
+        const int m = std::min(preview.width(), preview.height());
+        const QPoint point((preview.width() - m) / 2 + int((float(nX) / float(nCount) + 0.5f) * float(m) / float(pick.width())),
+                           (preview.height() - m) / 2 + int((float(nY) / float(nCount) + 0.5f) * float(m) / float(pick.height())));
+        for (int i = 0; i < 5; ++i)
+            EXPECT_FALSE(dialog.GetManualField(i)->isEnabled());
+        QTest::mouseClick(&preview, Qt::LeftButton, Qt::NoModifier, point);
+        ASSERT_EQ(preview.CountSelected(), 1);
+        const int nSelected = preview.GetSelectedMaterialId();
+        for (int i = 0; i < 5; ++i)
+            EXPECT_TRUE(dialog.GetManualField(i)->isEnabled());
+        for (CAtlasMaterialChildWidget* pRow : dialog.GetRows())
+            EXPECT_EQ(!pRow->m_pBox->styleSheet().isEmpty(),
+                      pRow->m_pBox->title().toStdString() == app.Assets().GetMaterialName(nSelected));
+
+        QDoubleSpinBox* pX = dialog.GetManualField(0);
+        pX->setValue(0.25);
+        emit pX->editingFinished();
+        float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f, r = 0.0f;
+        ASSERT_TRUE(preview.GetSelectedTransform(x, y, w, h, r));
+        EXPECT_NEAR(x, 0.25f, 1e-4f);
+        EXPECT_NEAR(pX->value(), 0.25, 1e-3);
+
+        // Outside the atlas square: nothing selected, the fields close.
+        QTest::mouseClick(&preview, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+        EXPECT_EQ(preview.CountSelected(), 0);
+        EXPECT_FALSE(dialog.GetManualField(0)->isEnabled());
+    });
 }
