@@ -242,6 +242,12 @@ void MainWindow::CreateMenus()
     pTools->addAction(tr("Compute Ambient Occlusion"), this, [this] { ComputeAmbientOcclusion(); });
     pTools->addAction(tr("Clear Ambient Occlusion"), this, [this] { ClearAmbientOcclusion(); });
     pTools->addSeparator();
+    // The atlas maker works on the active tree window's materials.
+    QAction* pAtlasCreator = pTools->addAction(tr("Atlas Creator..."), this, &MainWindow::SlotAtlasCreator);
+    pAtlasCreator->setEnabled(false);
+    connect(pTools, &QMenu::aboutToShow, this,
+            [this, pAtlasCreator] { pAtlasCreator->setEnabled(GetActiveTreeWindow() != nullptr); });
+    pTools->addSeparator();
     QAction* pPreferences = pTools->addAction(tr("&Preferences..."), this, &MainWindow::SlotPreferences);
     pPreferences->setShortcut(QKeySequence::Preferences);
 

@@ -417,6 +417,8 @@ private:
     // After an undo or redo step.
     void ShowRestoredValues();
     void SlotPreferences();
+    // Tools > "Atlas Creator..." over the active tree window.
+    void SlotAtlasCreator();
     void SlotMessages();
     void SlotAbout();
 

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 
 #include "app/CTreeSubWindow.h"
+#include "gui/export/CAtlasMakerDialog.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CDisplaySystemWidget.h"
 #include "gui/properties/CPropertyBar.h"
@@ -271,6 +272,13 @@ bool MainWindow::CanUseFastRendering()
 void MainWindow::RefreshMaterialPreviews()
 {
     RefreshMaterialPanePreviews();
+    // The atlas maker lays its atlas out again with the textures that arrived, while it is the
+    // active window (or, where no window manager hands out activation, the running modal one).
+    auto* pAtlasMaker = qobject_cast<CAtlasMakerDialog*>(QApplication::activeWindow());
+    if (pAtlasMaker == nullptr)
+        pAtlasMaker = qobject_cast<CAtlasMakerDialog*>(QApplication::activeModalWidget());
+    if (pAtlasMaker != nullptr)
+        pAtlasMaker->AtlasNeedsRecompute();
 }
 
 void MainWindow::ClearShaderCache()

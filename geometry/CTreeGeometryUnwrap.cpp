@@ -433,6 +433,13 @@ bool CTreeGeometry::UnwrapGeometry(const std::string& strFile, const std::vector
 
     const QString strStem = QFileInfo(QString::fromStdString(strFile)).completeBaseName();
     const auto setBakeBaseName = [&]() {
+        // The atlas maker's image is the caller's own file, named as the caller chose.
+        if (m_bAtlasMakerMode && !strFile.empty())
+        {
+            const QFileInfo file(QString::fromStdString(strFile));
+            m_strBakeBaseName = (file.path() + "/" + file.completeBaseName()).toStdString();
+            return;
+        }
         const std::string strFolder = GetTemporaryFolder();
         m_strBakeBaseName = (strFolder.empty() ? std::string() : strFolder + "/") + MakeSafeFileStem(strStem.toStdString());
     };
@@ -532,9 +539,11 @@ bool CTreeGeometry::UnwrapGeometry(const std::string& strFile, const std::vector
     for (const auto& [strName, nAtlas] : m_mapAtlasIndices)
     {
         // An object image is written at the caller's own path.
-        const std::string strAtlasFile =
+        std::string strAtlasFile =
             m_bObjectImageMode ? strFile
                                : strSafeStem + (strName.empty() ? std::string() : MakeSafeFileStem(strName)) + ".tif";
+        if (m_bAtlasMakerMode)
+            strAtlasFile = m_strBakeBaseName + m_sOptions.GetTextureExtension();
         const float afNoCanvas[2] = {0.0f, 0.0f};
         const auto itCanvas = mapCanvases.find(nAtlas);
         if (bUdim)

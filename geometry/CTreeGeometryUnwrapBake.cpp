@@ -101,6 +101,15 @@ bool WriteBakedImage(const std::string& strPath, const std::vector<std::uint8_t>
     FREE_IMAGE_FORMAT eFormat = FREE_IMAGE_FORMAT(ImageFormatFromFileName(strPath));
     if (eFormat == FIF_UNKNOWN || !FreeImage_FIFSupportsWriting(eFormat))
         eFormat = FIF_TIFF;
+    // OpenEXR takes float pixels only.
+    if (eFormat == FIF_EXR)
+    {
+        FIBITMAP* pFloat = FreeImage_ConvertToRGBF(pImage);
+        FreeImage_Unload(pImage);
+        if (pFloat == nullptr)
+            return false;
+        pImage = pFloat;
+    }
     const int nFlags = eFormat == FIF_TIFF ? TIFF_NONE : eFormat == FIF_JPEG ? JPEG_QUALITYSUPERB : 0;
     const bool bSaved = SaveImageBitmapReplacing(pImage, eFormat, strPath, nFlags);
     FreeImage_Unload(pImage);
@@ -326,7 +335,9 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
     else
         m_strBakeBaseName = (strFolder.empty() ? std::string() : strFolder + "/") + file.completeBaseName().toStdString();
     const std::string strObjectImageSuffix = file.suffix().toStdString();
-    const auto bakeName = [this, &strObjectImageSuffix](int nPass, int nTile) {
+    // The atlas maker's images take the format of its file; exports' stay TIFF.
+    const std::string strBakeExtension = m_bAtlasMakerMode ? m_sOptions.GetTextureExtension() : std::string(".tif");
+    const auto bakeName = [this, &strObjectImageSuffix, &strBakeExtension](int nPass, int nTile) {
         std::string strName = m_strBakeBaseName;
         // Object images name their channels as material files name their maps, in the caller's format.
         if (m_bObjectImageMode)
@@ -343,7 +354,7 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
             strName += "_" + std::to_string(nPass);
         if (nTile > 0)
             strName += "." + std::to_string(nTile);
-        return strName + ".tif";
+        return strName + strBakeExtension;
     };
 
     int nWidth = 1;
@@ -428,13 +439,14 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
         ++m_nBakeProgressStep;
     };
     const auto writeImage = [&](const std::string& strPath, const std::vector<std::uint8_t>& aPixels, int w, int h) {
-        if ((strFolder.empty() && !m_bObjectImageMode) || !WriteBakedImage(strPath, aPixels, w, h))
+        const bool bCallersFile = m_bObjectImageMode || m_bAtlasMakerMode;
+        if ((strFolder.empty() && !bCallersFile) || !WriteBakedImage(strPath, aPixels, w, h))
         {
             ZelSysApp::PrintMessage(pApp, "<warning>The baked image [%s] could not be written.\n", strPath.c_str());
             return false;
         }
-        // An object image's files are the caller's, never removed with the geometry.
-        if (m_bObjectImageMode)
+        // An object image's and the atlas maker's files are the caller's, never removed with the geometry.
+        if (bCallersFile)
             return true;
         if (std::find(m_aTemporaryFiles.begin(), m_aTemporaryFiles.end(), strPath) == m_aTemporaryFiles.end())
             m_aTemporaryFiles.push_back(strPath);
@@ -595,7 +607,7 @@ void CTreeGeometry::RepointBakedMaterials(const std::vector<CTreeGeometry*>& apT
             strName += '.';
             strName += nTile == -1 ? std::string("<UDIM>") : std::to_string(nTile);
         }
-        strName += ".tif";
+        strName += m_bAtlasMakerMode ? m_sOptions.GetTextureExtension() : std::string(".tif");
         return strName;
     };
     // Points one slot at its baked image: the file when every tile of it was written, the colour

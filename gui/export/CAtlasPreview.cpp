@@ -32,10 +32,11 @@ CAtlasPreview::CAtlasPreview(QWidget* pParent) : QOpenGLWidget(pParent)
 
 CAtlasPreview::~CAtlasPreview()
 {
-    if (m_pPickBuffer && context() != nullptr && isValid())
+    if (context() != nullptr && isValid())
     {
         makeCurrent();
         m_pPickBuffer.reset();
+        m_mapProgram.Release();
         doneCurrent();
     }
 }
@@ -212,22 +213,44 @@ void CAtlasPreview::keyReleaseEvent(QKeyEvent* pEvent)
 
 // ---- Drawing ----
 
-unsigned int CAtlasPreview::ItemTexture(const SBatchMaterialKey& key) const
+const CAssets::SMaterial* CAtlasPreview::ItemMaterial(const SBatchMaterialKey& key) const
 {
     CAssets* pAssets = m_pModel != nullptr ? m_pModel->GetAssets() : nullptr;
     if (pAssets == nullptr)
-        return 0;
+        return nullptr;
     // The library's own record holds the loaded maps; the export table holds copies.
     const int nBase = key.m_nMaterialId > 999 ? key.m_nMaterialId % 1000 : key.m_nMaterialId;
-    CAssets::SMaterial* pMaterial = nullptr;
     if (nBase > 0)
         for (CAssets::SMaterial& material : pAssets->GetMaterials())
             if (material.ID == nBase)
-                pMaterial = &material;
-    if (pMaterial == nullptr)
-        return pAssets->GetDefaultMaterial().m_aCombinedTextures[0];
-    pAssets->RefreshMaterialTextures(*pMaterial);
-    return pMaterial->m_aCombinedTextures[0];
+            {
+                pAssets->RefreshMaterialTextures(material);
+                return &material;
+            }
+    return &pAssets->GetDefaultMaterial();
+}
+
+bool CAtlasPreview::UseItemProgram(const CAssets::SMaterial& material)
+{
+    const CAssets::STextureSlot& slot = material.Maps[0];
+    const float afTint[3] = {slot.ColorX, slot.ColorY, slot.ColorZ};
+    if (!m_mapProgram.Use(slot, false, false, afTint))
+        return false;
+    // The first variation colour that is set, in linear light.
+    float afVariation[3] = {0.0f, 0.0f, 0.0f};
+    float fAmount = 0.0f;
+    for (int j = 0; j < 3; ++j)
+    {
+        const float* pColor = &material.Variations[std::size_t(j) * 3];
+        if (pColor[0] < 0.0f)
+            continue;
+        for (int c = 0; c < 3; ++c)
+            afVariation[c] = pColor[c] <= 0.04045f ? pColor[c] / 12.92f : std::pow((pColor[c] + 0.055f) / 1.055f, 2.4f);
+        fAmount = material.VariationAmount;
+        break;
+    }
+    m_mapProgram.SetVariation(afVariation, fAmount);
+    return true;
 }
 
 void CAtlasPreview::DrawItem(const SUnwrapChart& item, bool bTextured)
@@ -304,12 +327,17 @@ void CAtlasPreview::paintGL()
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     for (const SBatchMaterialKey* pKey : apShown)
     {
-        BindTexture2D(ItemTexture(*pKey), 0, false, false);
+        const CAssets::SMaterial* pMaterial = ItemMaterial(*pKey);
+        BindTexture2D(pMaterial != nullptr ? pMaterial->m_aCombinedTextures[0] : 0u, 0, false, false);
+        // The colour map as the viewport shows it: adjusted, tinted, with its variation colour.
+        if (pMaterial == nullptr || !UseItemProgram(*pMaterial))
+            glUseProgram(0);
         if (m_editor.IsSelected(*pKey))
             glEnable(GL_STENCIL_TEST);
         DrawItem(mapItems.at(*pKey), true);
         glDisable(GL_STENCIL_TEST);
     }
+    glUseProgram(0);
     glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_TEXTURE_2D);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/CAtlasItemEditor.h"
+#include "gui/kit/CMapPreviewProgram.h"
 
 #include <QImage>
 #include <QOpenGLWidget>
@@ -67,13 +68,18 @@ private:
     void PickAt(const QPoint& position, bool bAdd);
     void DrawItem(const SUnwrapChart& item, bool bTextured);
     void DrawPickPass(int nWidth, int nHeight, float ax, float ay);
-    // The texture of the item's colour map, 0 when it has none.
-    unsigned int ItemTexture(const SBatchMaterialKey& key) const;
+    // The library material an item shows (the "Default" one for ids of 0 and below), its textures
+    // requested; null without a model.
+    const CAssets::SMaterial* ItemMaterial(const SBatchMaterialKey& key) const;
+    // Binds the colour map's adjustments, tint and variation colour; false when the program
+    // cannot be built (the map is then drawn as it is).
+    bool UseItemProgram(const CAssets::SMaterial& material);
 
     CTreeModel* m_pModel = nullptr;
     CTreeGeometry* m_pGeometry = nullptr;
     CAtlasItemEditor m_editor;
     std::unique_ptr<QOpenGLFramebufferObject> m_pPickBuffer;
+    CMapPreviewProgram m_mapProgram;
     QImage m_imgPick;
     bool m_bPressPending = false;
     QPoint m_ptLastMouse;

@@ -6,6 +6,7 @@
 #include "gui/export/CPresetListDelegate.h"
 #include "gui/export/CTexturePackingDialog.h"
 #include "gui/export/CVertexColorPacking.h"
+#include "gui/export/SAtlasToolButtons.h"
 #include "gui/kit/CAviButton.h"
 #include "gui/kit/CAviRadio.h"
 #include "gui/kit/CAviString.h"
@@ -285,31 +286,14 @@ void CCombinedExportDialog::BuildWidgets()
     auto* pToolsLayout = new QHBoxLayout(pTools);
     pToolsLayout->setSpacing(0);
     pToolsLayout->setContentsMargins(0, 0, 0, 0);
-    const auto makeTool = [&](const char* pName, const char* pIcon, const QString& strTip, bool bCheckable) {
-        auto* pButton = new QToolButton(bCheckable ? pTools : m_pAtlas);
-        pButton->setObjectName(QLatin1String(pName));
-        pButton->setIcon(CSVGIconEngine::Icon(QLatin1String(pIcon)));
-        pButton->setToolTip(strTip);
-        pButton->setCheckable(bCheckable);
-        pButton->setAutoExclusive(bCheckable);
-        if (bCheckable)
-            pToolsLayout->addWidget(pButton);
-        return pButton;
-    };
-    m_pTranslate = makeTool("m_pTranslate", "arrows-out-cardinal",
-                            QStringLiteral("<html><head/><body><p>Translate tool&nbsp;&nbsp;&nbsp;&nbsp;W</p></body></html>"),
-                            true);
-    m_pRotate = makeTool("m_pRotate", "arrows-clockwise",
-                         QStringLiteral("<html><head/><body><p>Rotate tool&nbsp;&nbsp;&nbsp;&nbsp;E</p></body></html>"), true);
-    m_pScaleUniform = makeTool(
-        "m_pScaleUniform", "frame-corners-square",
-        QStringLiteral("<html><head/><body><p>Scale uniform tool&nbsp;&nbsp;&nbsp;&nbsp;R</p></body></html>"), true);
-    m_pScale = makeTool("m_pScale", "frame-corners-tall",
-                        QStringLiteral("<html><head/><body><p>Scale tool&nbsp;&nbsp;&nbsp;&nbsp;R</p></body></html>"), true);
-    m_pTranslate->setChecked(true);
+    const SAtlasToolButtons tools = SAtlasToolButtons::Make(pTools, pToolsLayout, m_pAtlas);
+    m_pTranslate = tools.m_pTranslate;
+    m_pRotate = tools.m_pRotate;
+    m_pScaleUniform = tools.m_pScaleUniform;
+    m_pScale = tools.m_pScale;
+    m_pReset = tools.m_pReset;
     pAtlasRow->addWidget(pTools);
     pAtlasRow->addSpacing(16);
-    m_pReset = makeTool("m_pReset", "clock-counter-clockwise", QStringLiteral("Reset manual edits"), false);
     pAtlasRow->addWidget(m_pReset);
     pAtlasLayout->addLayout(pAtlasRow);
     // The preview's OpenGL widget is made when the pane first opens (EnsureAtlasPreview).
@@ -353,17 +337,7 @@ CAtlasPreview* CCombinedExportDialog::EnsureAtlasPreview()
 
 QToolButton* CCombinedExportDialog::GetAtlasToolButton(int nTool) const
 {
-    switch (nTool)
-    {
-    case CAtlasItemEditor::Rotate:
-        return m_pRotate;
-    case CAtlasItemEditor::ScaleUniform:
-        return m_pScaleUniform;
-    case CAtlasItemEditor::Scale:
-        return m_pScale;
-    default:
-        return m_pTranslate;
-    }
+    return SAtlasToolButtons{m_pTranslate, m_pRotate, m_pScaleUniform, m_pScale, m_pReset}.ButtonFor(nTool);
 }
 
 void CCombinedExportDialog::showEvent(QShowEvent* pEvent)
@@ -712,14 +686,7 @@ void CCombinedExportDialog::AtlasToolButton(bool /*bChecked*/)
 {
     if (m_pAtlasPreview == nullptr)
         return;
-    int nTool = CAtlasItemEditor::Translate;
-    if (m_pRotate->isChecked())
-        nTool = CAtlasItemEditor::Rotate;
-    else if (m_pScale->isChecked())
-        nTool = CAtlasItemEditor::Scale;
-    else if (m_pScaleUniform->isChecked())
-        nTool = CAtlasItemEditor::ScaleUniform;
-    m_pAtlasPreview->SetTool(nTool);
+    m_pAtlasPreview->SetTool(SAtlasToolButtons{m_pTranslate, m_pRotate, m_pScaleUniform, m_pScale, m_pReset}.CheckedTool());
 }
 
 void CCombinedExportDialog::AtlasToolChanged()

@@ -26,7 +26,21 @@ uniform vec3 u_vTint;
 uniform vec4 u_vRange;
 uniform float u_fAlpha;
 uniform float u_fNormal;
+uniform vec4 u_vVariation;
 varying vec2 v_vTexCoord;
+vec3 RgbToHsv(vec3 c)
+{
+    vec4 K = vec4(0.0, -1.0 / 3.0, 2.0 / 3.0, -1.0);
+    vec4 p = mix(vec4(c.bg, K.wz), vec4(c.gb, K.xy), step(c.b, c.g));
+    vec4 q = mix(vec4(p.xyw, c.r), vec4(c.r, p.yzx), step(p.x, c.r));
+    float d = q.x - min(q.w, q.y);
+    return vec3(abs(q.z + (q.w - q.y) / (6.0 * d + 1e-10)), d / (q.x + 1e-10), q.x);
+}
+vec3 HsvToRgb(vec3 c)
+{
+    vec3 p = abs(fract(c.xxx + vec3(1.0, 2.0 / 3.0, 1.0 / 3.0)) * 6.0 - 3.0);
+    return c.z * mix(vec3(1.0), clamp(p - 1.0, 0.0, 1.0), c.y);
+}
 void main()
 {
     vec4 vTexel = texture2D(u_samMap, v_vTexCoord);
@@ -52,6 +66,13 @@ void main()
         if (fHigh > fLow)
             v = (v - fLow) / (fHigh - fLow);
         v = clamp(v, u_vRange.x, u_vRange.y);
+        if (u_vVariation.w > 0.0)
+        {
+            // The blend's hue, the saturation and value moved by the amount.
+            vec3 vOwn = RgbToHsv(v);
+            vec3 vBlend = RgbToHsv(mix(v, u_vVariation.rgb, u_vVariation.w));
+            v = HsvToRgb(vec3(vBlend.x, mix(vOwn.yz, vBlend.yz, u_vVariation.w)));
+        }
     }
     gl_FragColor = vec4(v * u_vTint, 1.0);
 }
@@ -94,5 +115,12 @@ bool CMapPreviewProgram::Use(const CAssets::STextureSlot& slot, bool bAlpha, boo
     m_pMapProgram->setUniformValue("u_vRange", 0.0f, 1.0f, 0.0f, 1.0f);
     m_pMapProgram->setUniformValue("u_fAlpha", bAlpha ? 1.0f : 0.0f);
     m_pMapProgram->setUniformValue("u_fNormal", bNormal ? 1.0f : 0.0f);
+    m_pMapProgram->setUniformValue("u_vVariation", 0.0f, 0.0f, 0.0f, 0.0f);
     return true;
+}
+
+void CMapPreviewProgram::SetVariation(const float afColor[3], float fAmount)
+{
+    if (m_pMapProgram)
+        m_pMapProgram->setUniformValue("u_vVariation", afColor[0], afColor[1], afColor[2], fAmount);
 }

@@ -18,6 +18,9 @@ public:
     // Binds the program for the slot's map (its alpha channel when bAlpha); false, with nothing
     // bound, when the program cannot be built.
     bool Use(const CAssets::STextureSlot& slot, bool bAlpha, bool bNormal, const float afTint[3]);
+    // After Use: the adjusted colour moves towards the variation colour by fAmount in hue,
+    // saturation and value, as exports bake a material's variation; 0 leaves it.
+    void SetVariation(const float afColor[3], float fAmount);
     void Release();
 
 private:

@@ -3,6 +3,7 @@
 #include "export/CExportManager.h"
 #include "geometry/CTreeGeometry.h"
 #include "model/CTreeModel.h"
+#include "tests/support/AtlasTestItem.h"
 #include "tests/support/SampleTree.h"
 
 #include <QTemporaryDir>
@@ -18,36 +19,14 @@
 namespace
 {
 
-SBatchMaterialKey Key(int nMaterial)
-{
-    SBatchMaterialKey key;
-    key.m_nMaterialId = nMaterial;
-    return key;
-}
-
-// A laid-out item of box (x0, y0, w, h) over the whole texture.
-SUnwrapChart Item(float x0, float y0, float w, float h, bool bFullHeight = false)
-{
-    SUnwrapChart c;
-    c.m_vAtlasOffset[0] = x0;
-    c.m_vAtlasOffset[1] = y0;
-    c.m_vAtlasExtent[0] = w;
-    c.m_vAtlasExtent[1] = h;
-    c.m_vUvMin[0] = c.m_vUvMin[1] = 0.0f;
-    c.m_vUvMax[0] = c.m_vUvMax[1] = 1.0f;
-    c.m_bWrapV = bFullHeight;
-    c.m_bFillBounds = true;
-    return c;
-}
-
 // Items 1 (a quarter in the lower left), 2 (a strip on the right) and 3 (upper left).
 CAtlasItemEditor ThreeItems()
 {
     CAtlasItemEditor editor;
     CAtlasItemEditor::Items items;
-    items[Key(1)] = Item(0.0f, 0.0f, 0.5f, 0.5f);
-    items[Key(2)] = Item(0.75f, 0.0f, 0.25f, 1.0f, true);
-    items[Key(3)] = Item(0.0f, 0.5f, 0.5f, 0.5f);
+    items[AtlasTestKey(1)] = AtlasTestItem(0.0f, 0.0f, 0.5f, 0.5f);
+    items[AtlasTestKey(2)] = AtlasTestItem(0.75f, 0.0f, 0.25f, 1.0f, true);
+    items[AtlasTestKey(3)] = AtlasTestItem(0.0f, 0.5f, 0.5f, 0.5f);
     editor.SetItems(items, {}, false);
     return editor;
 }
@@ -59,7 +38,7 @@ void Select(CAtlasItemEditor& editor, int nIndex)
 
 const SUnwrapChart& ItemOf(const CAtlasItemEditor& editor, int nMaterial)
 {
-    return editor.GetItems().at(Key(nMaterial));
+    return editor.GetItems().at(AtlasTestKey(nMaterial));
 }
 
 } // namespace
@@ -152,11 +131,11 @@ TEST(CAtlasItemEditor, AdjustmentsListOnlyItemsAwayFromTheIdentity)
     {
         SCOPED_TRACE(testing::Message() << c.m_fScaleX << " " << c.m_fTranslateY << " " << c.m_fRotation);
         CAtlasItemEditor::Items items;
-        SUnwrapChart item = Item(0.0f, 0.0f, 1.0f, 1.0f);
+        SUnwrapChart item = AtlasTestItem(0.0f, 0.0f, 1.0f, 1.0f);
         item.m_vUserScale[0] = c.m_fScaleX;
         item.m_vUserTranslate[1] = c.m_fTranslateY;
         item.m_fUserRotation = c.m_fRotation;
-        items[Key(7)] = item;
+        items[AtlasTestKey(7)] = item;
         CAtlasItemEditor editor;
         editor.SetItems(items, {}, false);
         CAtlasItemEditor::Adjustments map;
@@ -165,7 +144,7 @@ TEST(CAtlasItemEditor, AdjustmentsListOnlyItemsAwayFromTheIdentity)
         ASSERT_EQ(map.size(), c.m_bListed ? 1u : 0u);
         if (c.m_bListed)
         {
-            EXPECT_EQ(map.begin()->first, Key(7).ToString());
+            EXPECT_EQ(map.begin()->first, AtlasTestKey(7).ToString());
             EXPECT_FLOAT_EQ(map.begin()->second.m_vScale[0], c.m_fScaleX);
         }
     }
@@ -195,7 +174,7 @@ TEST(CAtlasItemEditor, ResetActsOnTheSelectionOrOnEverything)
         editor.GetAtlasAdjustments(map);
         EXPECT_EQ(map.size(), nSelected == 2 ? 1u : 0u);
         if (nSelected == 2)
-            EXPECT_EQ(map.begin()->first, Key(2).ToString());
+            EXPECT_EQ(map.begin()->first, AtlasTestKey(2).ToString());
     }
 }
 
@@ -361,7 +340,7 @@ TEST(CAtlasItemEditor, TransformToAtlasPlacesTheWholeTexture)
     };
     for (const SCase& c : aCases)
     {
-        SUnwrapChart item = Item(0.5f, 0.25f, 0.25f, 0.5f);
+        SUnwrapChart item = AtlasTestItem(0.5f, 0.25f, 0.25f, 0.5f);
         item.m_vUserTranslate[0] = c.m_afAdjustment[0];
         item.m_vUserTranslate[1] = c.m_afAdjustment[1];
         item.m_vUserScale[0] = c.m_afAdjustment[2];
@@ -382,8 +361,8 @@ TEST(CAtlasItemEditor, TransformToAtlasPlacesTheWholeTexture)
 TEST(CAtlasItemEditor, SeparateAtlasesShowOnlyTheNamedOnes)
 {
     CAtlasItemEditor::Items items;
-    items[Key(1)] = Item(0.0f, 0.0f, 0.5f, 0.5f);
-    items[Key(2)] = Item(0.5f, 0.0f, 0.5f, 0.5f);
+    items[AtlasTestKey(1)] = AtlasTestItem(0.0f, 0.0f, 0.5f, 0.5f);
+    items[AtlasTestKey(2)] = AtlasTestItem(0.5f, 0.0f, 0.5f, 0.5f);
     const std::map<int, std::string> mapNames = {{2, "Bark"}};
     for (bool bSeparate : {false, true})
     {
