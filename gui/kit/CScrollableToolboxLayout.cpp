@@ -324,7 +324,7 @@ bool CScrollableToolbox::eventFilter(QObject* pWatched, QEvent* pEvent)
         return true;
     }
     // A row's widget without a tooltip of its own shows the row's.
-    if (pEvent->type() == QEvent::ToolTip && pWidget->toolTip().isEmpty() && pWidget->parentWidget() == viewport())
+    if (pEvent->type() == QEvent::ToolTip && pWidget->toolTip().isEmpty() && viewport()->isAncestorOf(pWidget))
     {
         auto* pHelp = static_cast<QHelpEvent*>(pEvent);
         return ShowRowToolTip(pWidget->mapTo(viewport(), pHelp->pos()), pHelp->globalPos());

@@ -96,12 +96,20 @@ TEST(MainWindowPropertyToolTip, RowsOfTheOaksBranchesShowTheirPropertiesDescript
         const QPoint label(pRow->GetHeader().left() + 8, pRow->GetHeader().center().y());
         EXPECT_EQ(ToolTipAt(toolbox.viewport(), label).toStdString(), strExpected.toStdString()) << pProperty->GetName().toStdString();
         ++nShown;
-        // A value field without a tooltip of its own shows the row's.
-        QWidget* pField = pRow->GetPrimaryWidget();
-        if (pField != nullptr && pField->isVisible() && pField->toolTip().isEmpty())
+        // Whatever sits over the value (a number field's text, a combo box), when neither it nor the
+        // widget holding it has a tooltip of its own, shows the row's.
+        for (const int nX : {pRow->GetHeader().right() - 40, toolbox.GetLabelColumn() + 40})
         {
-            EXPECT_EQ(ToolTipAt(pField, pField->rect().center()).toStdString(), strExpected.toStdString())
-                << pProperty->GetName().toStdString();
+            QWidget* pField = toolbox.viewport()->childAt(nX, pRow->GetHeader().center().y());
+            bool bOwnTip = false;
+            for (QWidget* pUp = pField; pUp != nullptr && pUp != toolbox.viewport(); pUp = pUp->parentWidget())
+                bOwnTip = bOwnTip || !pUp->toolTip().isEmpty();
+            if (pField == nullptr || bOwnTip)
+                continue;
+            EXPECT_EQ(ToolTipAt(pField, pField->mapFrom(toolbox.viewport(), QPoint(nX, pRow->GetHeader().center().y())))
+                          .toStdString(),
+                      strExpected.toStdString())
+                << pProperty->GetName().toStdString() << " " << pField->metaObject()->className();
             ++nFields;
         }
     }
