@@ -148,6 +148,7 @@ public:
     void OnPropertyAction(ZelProperty* pProperty) override;
     // Only the node's "Common:Clear node edits".
     bool IsActionProperty(ZelProperty* pProperty) override;
+    QString GetPropertyDescription(ZelProperty* pProperty) override;
     // Buttons among a generator's own properties that the template node answers for the
     // generator (none by default).
     virtual bool IsGeneratorActionProperty(const ZelProperty* pProperty) const;

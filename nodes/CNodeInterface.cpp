@@ -9,6 +9,8 @@
 #include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/NodeTypes.h"
+#include "framework/ZelProperty.h"
+#include "nodes/PropertyDescriptions.h"
 #include "nodes/SHandDrawnRecord.h"
 #include "nodes/SNodeFreehandData.h"
 #include "nodes/SNodeParameter.h"
@@ -800,4 +802,10 @@ void CNode::GetShapeControlFlags(bool& bHas, bool& bStop, bool& bHas2,
     bHas = false;
     bStop = false;
     bHas2 = false;
+}
+
+QString CNode::GetPropertyDescription(ZelProperty* pProperty)
+{
+    const QString strText = pProperty != nullptr ? FindNodePropertyDescription(pProperty->GetName()) : QString();
+    return strText.isEmpty() ? ZelDisplayObject::GetPropertyDescription(pProperty) : strText;
 }

@@ -9,7 +9,9 @@
 #include <GL/glew.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -88,7 +90,10 @@ void PackDrawVertices(const std::vector<SMeshVertex>& aVertices, std::vector<SDr
         d.m_afAnchor[0] = v.m_afAnchor[0];
         d.m_afAnchor[1] = v.m_afAnchor[1];
         d.m_afAnchor[2] = v.m_afAnchor[2];
-        d.m_uiColor = v.m_uiColor;
+        // Nothing else reads a tree vertex's colour alpha: it carries the vertex's occlusion, which
+        // the position's w holds and the packed position leaves out.
+        const float fOcclusion = std::clamp(v.m_fPositionW, 0.0f, 1.0f);
+        d.m_uiColor = (v.m_uiColor & 0x00FFFFFFu) | (std::uint32_t(fOcclusion * 255.0f + 0.5f) << 24);
     }
 }
 

@@ -80,8 +80,12 @@ void CGenerationEditor::SetModel(CTreeModel* pModel)
 
 void CGenerationEditor::SetWidget(QOpenGLWidget* pWidget)
 {
+    if (m_pWidget != nullptr)
+        m_pWidget->removeEventFilter(this);
     m_pWidget = pWidget;
     SetHostWidget(pWidget);
+    if (pWidget != nullptr)
+        pWidget->installEventFilter(this);
 }
 
 bool CGenerationEditor::HasSelectedGenerator() const

@@ -107,6 +107,8 @@ public:
     // The widget that shows the editor; the pointer shapes go to it.
     void SetWidget(QOpenGLWidget* pWidget);
     QOpenGLWidget* GetWidget() const { return m_pWidget; }
+    // The messages a generator's badge stands for, one line each.
+    static QString MessageBadgeToolTip(CGenerator* pGenerator);
     bool HasSelectedGenerator() const;
 
     // ---- Switches shared by every editor, stored in the settings ----
@@ -302,6 +304,10 @@ public slots:
     void RevertAll();
     void ProcessTemplates();
 
+protected:
+    // The message badge under the pointer shows its messages as a tooltip.
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
 private:
     // Layout
     void ComputeCompactLayout();
@@ -345,6 +351,11 @@ private:
     void DrawQuad(const std::array<float, 2>& afPoint, float fSize, float fAspect, float fAngle);
     void DrawWorldQuad(float fX0, float fY0, float fX1, float fY1);
     void DrawGenerator(CGenerator* pGenerator);
+    // The wind level a generator's icon shows while the wind is on; 0 otherwise.
+    int BadgeNumber(const CGenerator* pGenerator) const;
+    // A branch generator on a chain of wind levels, drawn with a glow.
+    bool IsChained(const CGenerator* pGenerator) const;
+    void DrawChainGlow();
     void DrawLinks();
     void DrawLinkCurve(const std::array<float, 2>& afFrom, const std::array<float, 2>& afTo);
     void DrawName(CGenerator* pGenerator);

@@ -9,7 +9,9 @@
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 #include "model/generators/CLink.h"
+#include "nodes/CNode.h"
 #include "scene/forces/CForceObject.h"
+#include "scene/wind/CFan.h"
 
 #include <QColor>
 #include <QDir>
@@ -31,6 +33,7 @@ constexpr std::array<float, 4> kafSelected = {1.0f, 1.0f, 0.0f, 1.0f};
 constexpr std::array<float, 4> kafName = {0.95f, 0.95f, 0.95f, 1.0f};
 constexpr std::array<float, 4> kafLink = {0.6f, 0.65f, 0.6f, 1.0f};
 constexpr std::array<float, 4> kafLinkLabel = {0.775f, 0.8f, 0.775f, 1.0f};
+constexpr std::array<float, 4> kafChain = {0.3f, 0.5f, 0.65f, 1.0f};
 constexpr std::array<float, 3> kafRim = {40.0f / 255.0f, 43.0f / 255.0f, 46.0f / 255.0f};
 constexpr float kfNameSize = 0.75f;
 constexpr float kfStatisticsSize = 0.421875f;
@@ -295,6 +298,7 @@ void CGenerationEditor::Draw()
         glVertex2f(-5.0f, 0.5f);
         glEnd();
 
+        DrawChainGlow();
         DrawLinks();
         for (CGenerator* pGenerator : m_pModel->GetGenerators())
             DrawGenerator(pGenerator);
@@ -413,8 +417,11 @@ void CGenerationEditor::DrawGenerator(CGenerator* pGenerator)
         Color(WithAlpha(pGenerator->GetBackgroundIconColor(), w));
     DrawQuad(p, 2.0f, 1.0f, 0.0f);
 
-    // An active generator shows its node type's picture, an inactive one the sleeping one.
-    const float e = 1.0f;
+    // An active generator shows its node type's picture, an inactive one the sleeping one; an icon
+    // that carries a wind level number is dimmed under it.
+    const int nBadge = BadgeNumber(pGenerator);
+    const bool bNumbered = nBadge >= 1 && nBadge <= 4;
+    const float e = bNumbered ? 0.2f : 1.0f;
     if (!pGenerator->IsActive() || pGenerator->LoadIcon())
     {
         if (!pGenerator->IsActive())
@@ -435,6 +442,30 @@ void CGenerationEditor::DrawGenerator(CGenerator* pGenerator)
     Color(afRim);
     DrawQuad(p, 2.0f, 1.0f, 0.0f);
 
+    if (bNumbered)
+    {
+        BindImage(ImageBlank);
+        glColor4f(0.0f, 0.0f, 0.0f, w);
+        DrawQuad(p, 2.0f, 1.0f, 0.0f);
+        if (ZelTextureText::IsInitialized())
+        {
+            const float fTextSize = m_text.GetSize();
+            const int nAlignment = m_text.GetAlignment();
+            m_text.SetSize(1.5f);
+            m_text.SetAlignment(4);
+            if (pGenerator->IsSelected())
+                glColor4f(1.0f, 1.0f, 0.0f, w);
+            else
+                glColor4f(1.0f, 1.0f, 1.0f, w);
+            const std::array<float, 2> t = LayoutToWorld(p[0], p[1]);
+            const QString strNumber = QString::number(nBadge);
+            DrawText(strNumber, t[0], t[1], 0.0f);
+            DrawText(strNumber, t[0], t[1], 0.0f);
+            m_text.SetSize(fTextSize);
+            m_text.SetAlignment(nAlignment);
+        }
+        glEnable(GL_TEXTURE_2D);
+    }
     if (pGenerator == m_pHoverGenerator)
     {
         BindImage(ImageRing);
@@ -543,6 +574,36 @@ void CGenerationEditor::DrawLinkCurve(const std::array<float, 2>& afFrom, const 
     glEnd();
 }
 
+int CGenerationEditor::BadgeNumber(const CGenerator* pGenerator) const
+{
+    if (m_pModel == nullptr || !m_pModel->IsObjectShown(m_pModel->GetFan()))
+        return 0;
+    return pGenerator->GetBadgeNumber();
+}
+
+bool CGenerationEditor::IsChained(const CGenerator* pGenerator) const
+{
+    const CNode* pTemplate = pGenerator->GetTemplateNode();
+    if (pTemplate == nullptr || pTemplate->GetTypeKey() != QLatin1String("Branch"))
+        return false;
+    const int nBadge = BadgeNumber(pGenerator);
+    return nBadge >= 1 && nBadge <= 4;
+}
+
+void CGenerationEditor::DrawChainGlow()
+{
+    BindImage(ImageShadow);
+    Color(kafChain);
+    for (CGenerator* pGenerator : m_pModel->GetGenerators())
+    {
+        if (IsDragged(pGenerator) || pGenerator->GetFadePolicy() == 2 || !IsChained(pGenerator))
+            continue;
+        const std::array<float, 2> p = IconPosition(pGenerator);
+        for (int i = 0; i < 3; ++i)
+            DrawQuad(p, 3.0f, 1.0f, 0.0f);
+    }
+}
+
 void CGenerationEditor::DrawLinks()
 {
     glLineWidth(1.5f * m_fDisplayScale);
@@ -556,6 +617,15 @@ void CGenerationEditor::DrawLinks()
             continue;
         const std::array<float, 2> a = IconPosition(pSource);
         const std::array<float, 2> b = IconPosition(pTarget);
+        if (IsChained(pSource) && IsChained(pTarget))
+        {
+            const float fUnits = std::max(m_view.GetUnitsPerPixel(), 1e-6f);
+            const int n = std::max(20, 2 + int(0.3f * Distance(a, b) / fUnits));
+            BindImage(ImageShadow);
+            Color(kafChain);
+            for (int i = 0; i < n; ++i)
+                DrawQuad(LinkCurvePoint(a, b, float(i) / float(n - 1)), 1.25f, 1.0f, 0.0f);
+        }
         glDisable(GL_TEXTURE_2D);
         glColor4f(0.0f, 0.0f, 0.0f, 0.1f);
         DrawLinkCurve({a[0] + 0.05f, a[1]}, {b[0] + 0.05f, b[1]});

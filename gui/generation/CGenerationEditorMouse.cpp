@@ -1,16 +1,21 @@
 #include "gui/generation/CGenerationEditor.h"
 
+#include "framework/SGenerationMessageInfo.h"
 #include "framework/ZelDisplaySystem.h"
 #include "framework/ZelSysApp.h"
 #include "gui/generation/CGenerationEditorHost.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
+#include "model/SGenerationMessageQueue.h"
 #include "model/generators/CLink.h"
 #include "nodes/CNode.h"
 #include "scene/forces/CForceObject.h"
 
 #include <QCursor>
+#include <QHelpEvent>
 #include <QOpenGLWidget>
+#include <QStringList>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -732,4 +737,38 @@ void CGenerationEditor::UpdateHasChildLinks()
         m_pModel->GetLinksFrom(pGenerator, apLinks);
         pGenerator->SetHasDescendants(!apLinks.empty());
     }
+}
+
+QString CGenerationEditor::MessageBadgeToolTip(CGenerator* pGenerator)
+{
+    const SGenerationMessageQueue* pQueue = pGenerator != nullptr ? pGenerator->GetMessageQueue() : nullptr;
+    if (pQueue == nullptr)
+        return QString();
+    QStringList astrLines;
+    for (const SGenerationMessageEntry& entry : pQueue->m_merged.m_aEntries)
+    {
+        const SGenerationMessageInfo* pInfo = GetGenerationMessage(entry.m_nMessage);
+        if (pInfo == nullptr)
+            continue;
+        QString strLine = QString::fromUtf8(pInfo->m_szTitle);
+        if (entry.m_setObjects.size() > 1)
+            strLine += QStringLiteral(" (%1 nodes)").arg(entry.m_setObjects.size());
+        astrLines.push_back(strLine);
+    }
+    return astrLines.join(u'\n');
+}
+
+bool CGenerationEditor::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched == m_pWidget && pEvent->type() == QEvent::ToolTip)
+    {
+        auto* pHelp = static_cast<QHelpEvent*>(pEvent);
+        const QString strText = MessageBadgeToolTip(m_pMessageBadgeGenerator);
+        if (strText.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(pHelp->globalPos(), strText, m_pWidget);
+        return true;
+    }
+    return QObject::eventFilter(pWatched, pEvent);
 }

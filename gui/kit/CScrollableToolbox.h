@@ -109,6 +109,8 @@ public:
     CScrollableToolboxItem* HitTest(CScrollableToolboxItem* pItem, const QPoint& point);
     CScrollableToolboxItem* GetHighlightedItem() const { return m_pHighlighted; }
     CScrollableToolboxItem* GetHoveredItem() const { return m_pHovered; }
+    // What a row's tooltip says: its property's description from the object that owns it.
+    static QString RowToolTip(CScrollableToolboxItem* pItem);
 
     // ---- Actions ----
     // Flips the boolean 10 ms later, outside the button's own signal handling.
@@ -134,6 +136,7 @@ public slots:
 
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    bool viewportEvent(QEvent* pEvent) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
     void mouseMoveEvent(QMouseEvent* pEvent) override;
@@ -164,6 +167,8 @@ private:
     void ForEachItem(const std::function<void(CScrollableToolboxItem*, int)>& visit) const;
     CScrollableToolboxItem* HitAnyItem(const QPoint& point);
     bool WalkFocus(QWidget* pWidget, bool bForward);
+    // Shows the tooltip of the row under the viewport point; false when it has none.
+    bool ShowRowToolTip(const QPoint& point, const QPoint& globalPoint);
     // The rows of the sheet, each once, in display order.
     std::vector<CScrollableToolboxItem*> SheetRows() const;
 

@@ -1,15 +1,19 @@
 #include "gui/kit/CScrollableToolbox.h"
 
+#include "framework/ZelProperty.h"
+#include "framework/ZelPropertyContainer.h"
 #include "framework/ZelSysApp.h"
 #include "gui/kit/CScrollableToolboxItem.h"
 #include "gui/kit/QGroupShadow.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointingDevice>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -319,6 +323,12 @@ bool CScrollableToolbox::eventFilter(QObject* pWatched, QEvent* pEvent)
         WalkFocus(pWidget, pKey->key() == Qt::Key_Tab);
         return true;
     }
+    // A row's widget without a tooltip of its own shows the row's.
+    if (pEvent->type() == QEvent::ToolTip && pWidget->toolTip().isEmpty() && viewport()->isAncestorOf(pWidget))
+    {
+        auto* pHelp = static_cast<QHelpEvent*>(pEvent);
+        return ShowRowToolTip(pWidget->mapTo(viewport(), pHelp->pos()), pHelp->globalPos());
+    }
     if (pEvent->type() == QEvent::Enter)
     {
         const QPointF centre = pWidget->mapTo(viewport(), pWidget->rect().center());
@@ -328,4 +338,41 @@ bool CScrollableToolbox::eventFilter(QObject* pWatched, QEvent* pEvent)
         setCursor(Qt::ArrowCursor);
     }
     return false;
+}
+
+QString CScrollableToolbox::RowToolTip(CScrollableToolboxItem* pItem)
+{
+    ZelProperty* pProperty = pItem != nullptr && pItem->GetChildren().isEmpty() ? pItem->GetProperty() : nullptr;
+    ZelPropertyContainer* pContainer = pProperty != nullptr ? pProperty->GetContainer() : nullptr;
+    return pContainer != nullptr ? pContainer->GetPropertyDescription(pProperty) : QString();
+}
+
+bool CScrollableToolbox::ShowRowToolTip(const QPoint& point, const QPoint& globalPoint)
+{
+    // Rows sit one indent left of their group's rectangle, so the row is looked for by its own.
+    CScrollableToolboxItem* pHit = nullptr;
+    ForEachItem([&](CScrollableToolboxItem* pItem, int) {
+        if (pItem->GetChildren().isEmpty() && pItem->GetHeader().contains(point))
+            pHit = pItem;
+    });
+    const QString strText = RowToolTip(pHit);
+    if (strText.isEmpty())
+    {
+        QToolTip::hideText();
+        return false;
+    }
+    QToolTip::showText(globalPoint, strText, viewport(), pHit->GetHeader());
+    return true;
+}
+
+bool CScrollableToolbox::viewportEvent(QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::ToolTip)
+    {
+        auto* pHelp = static_cast<QHelpEvent*>(pEvent);
+        if (!ShowRowToolTip(pHelp->pos(), pHelp->globalPos()))
+            pEvent->ignore();
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(pEvent);
 }

@@ -105,6 +105,7 @@ public:
     void Update() override;
     void OnPropertyAction(ZelProperty* pProperty) override;
     bool IsActionProperty(ZelProperty* pProperty) override;
+    QString GetPropertyDescription(ZelProperty* pProperty) override;
     // A generator has no transform of its own.
     bool HasTransform() const override;
     void SetHidden(bool bHidden) override;
@@ -215,6 +216,8 @@ public:
     void ResetBackgroundIconColor() { m_bSetBackgroundIconColor = false; }
     void ResetForegroundIconColor() { m_bSetForegroundIconColor = false; }
     QString GetNodeCountText();
+    // The wind level of the first drawable node (-1 for types without levels); 0 without nodes.
+    int GetBadgeNumber() const;
     float NextForceMarkerAngle();
     // Position of the icon within its row, counted over all rows; saved with the generator.
     std::int32_t GetOrderValue() const { return m_nOrderValue; }

@@ -174,6 +174,16 @@ QString CGenerator::GetNodeCountText()
     return QString::fromStdString(FormatWithCommas(std::int64_t(m_apNodes.size())));
 }
 
+int CGenerator::GetBadgeNumber() const
+{
+    for (const CNode* pNode : m_apNodes)
+    {
+        if (pNode != nullptr && pNode->IsDrawable(false))
+            return pNode->GetWindLevel();
+    }
+    return 0;
+}
+
 float CGenerator::NextForceMarkerAngle()
 {
     const float fAngle = m_fForceMarkerAngle;

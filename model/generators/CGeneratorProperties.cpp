@@ -10,6 +10,8 @@
 #include "model/CTreeModel.h"
 #include "model/generators/CohesionNoiseOffsets.h"
 #include "nodes/CNode.h"
+#include "framework/ZelProperty.h"
+#include "nodes/PropertyDescriptions.h"
 
 #include <algorithm>
 #include <vector>
@@ -363,4 +365,10 @@ void CGenerator::OnPropertyAction(ZelProperty* pProperty)
     else if (m_pTemplateNode != nullptr && m_pTemplateNode->IsGeneratorActionProperty(pProperty))
         m_pTemplateNode->OnGeneratorPropertyAction(pProperty, this);
     ZelInput::OnPropertyAction(pProperty);
+}
+
+QString CGenerator::GetPropertyDescription(ZelProperty* pProperty)
+{
+    const QString strText = pProperty != nullptr ? FindNodePropertyDescription(pProperty->GetName()) : QString();
+    return strText.isEmpty() ? ZelInput::GetPropertyDescription(pProperty) : strText;
 }

@@ -3,9 +3,12 @@
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
 #include "assets/CAssets.h"
+#include "framework/SGenerationMessageInfo.h"
+#include "framework/SMessageReporterObject.h"
 #include "gui/properties/CPropertyBar.h"
 #include "model/CTreeModel.h"
 #include "model/SAssetDrop.h"
+#include "model/SGenerationMessageQueue.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
 #include "model/generators/CLink.h"
@@ -16,13 +19,17 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QOpenGLWidget>
 #include <QSettings>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <set>
@@ -599,4 +606,47 @@ TEST(CGenerationEditor, DefaultGeneratorsLandOnThePointerRowOrUnderTheSelection)
     EXPECT_FALSE(names["A"]->IsSelected());
     EXPECT_NE(pChild->GetName(), pLoose->GetName());
     EXPECT_EQ(GenEdLastUndo(tree.m_document), QStringLiteral("multiple actions"));
+}
+
+// Resting the pointer on a generator's message badge shows the titles of its messages; elsewhere
+// the editor shows no tooltip.
+TEST(CGenerationEditor, AMessageBadgeShowsItsMessagesAsATooltip)
+{
+    ClearTestSettings();
+    SGenerationEditorTree tree;
+    CTreeModel& model = tree.Model();
+    GenEdNames names = GenEdRootNames(model);
+    CGenerator* pA = GenEdAdd(model, names, "A", "R");
+    tree.Attach();
+    tree.FinishGlide();
+    QOpenGLWidget widget;
+    widget.resize(600, 600);
+    tree.Editor().SetWidget(&widget);
+
+    // Two of the branch's nodes failed their weld, one was removed by its length.
+    SGenerationMessageQueue& queue = *pA->GetMessageQueue();
+    SMessageReporterObject first;
+    SMessageReporterObject second;
+    PostGenerationMessage(queue, 28, &first);
+    PostGenerationMessage(queue, 28, &second);
+    PostGenerationMessage(queue, 19, &first);
+    queue.Merge();
+    const auto toolTip = [&] {
+        QHelpEvent help(QEvent::ToolTip, QPoint(300, 300), widget.mapToGlobal(QPoint(300, 300)));
+        QCoreApplication::sendEvent(&widget, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    // Over the icon itself there is no badge.
+    tree.MoveTo(pA->GetEditorTarget());
+    EXPECT_TRUE(toolTip().isEmpty());
+
+    const float fAngle = 160.0f * 3.14159265f / 180.0f;
+    const std::array<float, 2> afIcon = pA->GetEditorTarget();
+    tree.MoveTo({afIcon[0] + 1.1f * std::cos(fAngle), afIcon[1] + 1.1f * std::sin(fAngle)});
+    const QString strTip = toolTip();
+    EXPECT_TRUE(strTip.contains(QString::fromUtf8(GetGenerationMessage(28)->m_szTitle) + QStringLiteral(" (2 nodes)")))
+        << strTip.toStdString();
+    EXPECT_TRUE(strTip.contains(QString::fromUtf8(GetGenerationMessage(19)->m_szTitle))) << strTip.toStdString();
+    EXPECT_EQ(strTip.count(u'\n'), 1);
+    tree.Editor().SetWidget(nullptr);
 }
