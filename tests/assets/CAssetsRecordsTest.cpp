@@ -352,6 +352,30 @@ TEST(CAssetsSTextureSlot, AssignmentMarksReloadAndKeepsImageSize)
     EXPECT_FALSE(target.m_bLoadImmediately);
 }
 
+// Copies of a material share each slot's fill settings until one of them changes its own.
+TEST(CAssetsSTextureSlot, ChangingTheFillOfACopyLeavesTheOriginalAlone)
+{
+    CAssets::SMaterial original;
+    original.Maps[CAssets::SLOT_COLOR].Generate.Edit().Noise.Seed = 5;
+    CAssets::SMaterial copy(original);
+    CAssets::SMaterial assigned;
+    assigned = original;
+    for (CAssets::SMaterial* pCopy : {&copy, &assigned})
+    {
+        STextureChannelSettings& fill = pCopy->Maps[CAssets::SLOT_COLOR].Generate.Edit();
+        fill.Type = 3;
+        fill.Noise.Seed = 6;
+        fill.Noise.Spline.SetPreset(2);
+        EXPECT_EQ(pCopy->Maps[CAssets::SLOT_COLOR].Generate->Noise.Seed, 6);
+    }
+    const STextureChannelSettings& kept = *original.Maps[CAssets::SLOT_COLOR].Generate;
+    EXPECT_EQ(kept.Type, 0);
+    EXPECT_EQ(kept.Noise.Seed, 5);
+    EXPECT_TRUE(kept.Noise.Spline == Preset(12));
+    EXPECT_FALSE(copy.Maps[CAssets::SLOT_COLOR].Generate.IsSharedWith(original.Maps[CAssets::SLOT_COLOR].Generate));
+    EXPECT_TRUE(copy.Maps[CAssets::SLOT_NORMAL].Generate.IsSharedWith(original.Maps[CAssets::SLOT_NORMAL].Generate));
+}
+
 TEST(CAssetsSTextureSlot, FillSettingsStartFromTheirPresets)
 {
     const STextureChannelSettings settings;
