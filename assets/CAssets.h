@@ -5,6 +5,7 @@
 #include "assets/STextureChannelSettings.h"
 #include "framework/SMessageReporterObject.h"
 #include "framework/SVector3.h"
+#include "framework/TCopyOnWrite.h"
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelDisplayObject.h"
 #include "framework/ZelTexture.h"
@@ -108,7 +109,8 @@ public:
         bool TexInvertGreen : 1 = false;
         bool TexInvertBlue : 1 = false;
 
-        STextureChannelSettings Generate;
+        // Shared by copies of the slot until one of them changes its fill.
+        TCopyOnWrite<STextureChannelSettings> Generate;
 
         // Load state: the combined texture must be rebuilt; the last load failed; load on the
         // drawing thread instead of through the streamer.

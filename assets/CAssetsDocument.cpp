@@ -280,7 +280,7 @@ void CAssets::WriteMaterialXml(const SMaterial& m, ZelMasterXMLInterface& xml, c
 
 void CAssets::WriteGenerateXml(const STextureSlot& slot, ZelMasterXMLInterface& xml)
 {
-    const STextureChannelSettings& g = slot.Generate;
+    const STextureChannelSettings& g = *slot.Generate;
     if (!xml.BeginChild("Generate"))
         return;
     xml.SetAttributeInt("Type", g.Type);
@@ -593,7 +593,7 @@ void CAssets::ReadMaterialXml(ZelMasterXMLInterface& xml, SXmlReadState& state)
         slot.TexSizeX = xml.GetChildFloat("TexSizeX", slot.TexSizeX);
         slot.TexSizeY = xml.GetChildFloat("TexSizeY", slot.TexSizeY);
         ReadGenerateXml(slot, xml);
-        if (slot.Generate.Type != 0)
+        if (slot.Generate->Type != 0)
             slot.m_bReload = true;
     } while (xml.NextSibling());
     xml.ExitChild();
@@ -601,7 +601,7 @@ void CAssets::ReadMaterialXml(ZelMasterXMLInterface& xml, SXmlReadState& state)
 
 void CAssets::ReadGenerateXml(STextureSlot& slot, ZelMasterXMLInterface& xml)
 {
-    STextureChannelSettings& g = slot.Generate;
+    STextureChannelSettings& g = slot.Generate.Edit();
     if (!xml.EnterChild("Generate"))
         return;
     g.Type = xml.GetAttributeInt("Type", g.Type);

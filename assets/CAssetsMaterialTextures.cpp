@@ -296,12 +296,12 @@ void CAssets::RequestCombinedTexture(SMaterial& material, int nTexture, int nSlo
     if (slotA.TexEnabled)
     {
         request.FileA = slotA.TexFilename;
-        request.GenerateA = slotA.Generate;
+        request.GenerateA = *slotA.Generate;
     }
     if (slotB.TexEnabled)
     {
         request.FileB = slotB.TexFilename;
-        request.GenerateB = slotB.Generate;
+        request.GenerateB = *slotB.Generate;
     }
 
     // Without a streamer (headless runs, tools) nothing would ever deliver a queued result.

@@ -94,7 +94,7 @@ CAssets::SMaterial::SMaterial()
     MakeColorSlot(Maps[SLOT_CUSTOM2], false);
 
     // A generated normal map reads a height that falls off from the centre.
-    STextureChannelSettings& normalFill = Maps[SLOT_NORMAL].Generate;
+    STextureChannelSettings& normalFill = Maps[SLOT_NORMAL].Generate.Edit();
     normalFill.Linear.Spline.SetPreset(6);
     normalFill.Radial.Spline.SetPreset(6);
     normalFill.Noise.Spline.SetPreset(6);

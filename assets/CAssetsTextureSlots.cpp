@@ -28,8 +28,8 @@ bool SameLevels(const CAssets::STextureSlot& a, const CAssets::STextureSlot& b)
 // Compares only what the fill type reads, so settings of unused sections never force a bake.
 bool SameFill(const CAssets::STextureSlot& a, const CAssets::STextureSlot& b)
 {
-    const STextureChannelSettings& ga = a.Generate;
-    const STextureChannelSettings& gb = b.Generate;
+    const STextureChannelSettings& ga = *a.Generate;
+    const STextureChannelSettings& gb = *b.Generate;
     if (ga.Type != gb.Type)
         return false;
     switch (ga.Type)
@@ -95,11 +95,12 @@ void CAssets::STextureSlot::SetFile(int nSlot, const std::string& strFilename)
     if (nSlot == SLOT_NORMAL)
     {
         // As in a new material: a generated normal map reads a height falling off from the centre.
-        Generate.Radial.ColorLow = 0xFFFFFFFFu;
-        Generate.Radial.ColorHigh = 0xFF000000u;
-        Generate.Linear.Spline.SetPreset(6);
-        Generate.Radial.Spline.SetPreset(6);
-        Generate.Noise.Spline.SetPreset(6);
+        STextureChannelSettings& fill = Generate.Edit();
+        fill.Radial.ColorLow = 0xFFFFFFFFu;
+        fill.Radial.ColorHigh = 0xFF000000u;
+        fill.Linear.Spline.SetPreset(6);
+        fill.Radial.Spline.SetPreset(6);
+        fill.Noise.Spline.SetPreset(6);
     }
     m_bReload = true;
 }
@@ -108,7 +109,7 @@ bool CAssets::STextureSlot::HasAdjustments(int nSlot) const
 {
     if (!TexEnabled)
         return false;
-    if (Generate.Type != 0 || std::fabs(Generate.File.Remap) > kfAdjustmentEpsilon)
+    if (Generate->Type != 0 || std::fabs(Generate->File.Remap) > kfAdjustmentEpsilon)
         return true;
     if (TexFilename.empty())
         return false;
@@ -147,7 +148,7 @@ void CAssets::STextureSlot::GetColorMatrix(float afMatrix[16], bool bSwitchA, bo
     afMatrix[8] = (bSwitchA && bSwitchB) ? 1.0f : 0.0f;
 
     // A failed slot draws with the error material, so its adjustments must not show.
-    const bool bActive = TexEnabled && !m_bLoadFailed && (!TexFilename.empty() || Generate.Type != 0);
+    const bool bActive = TexEnabled && !m_bLoadFailed && (!TexFilename.empty() || Generate->Type != 0);
     if (!bActive)
         return;
 

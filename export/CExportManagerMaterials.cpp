@@ -68,7 +68,7 @@ public:
     {
         const auto [it, bNew] = m_mapResume.try_emplace(strName, strName);
         std::string strCandidate = it->second;
-        while (setNames.count(strCandidate) != 0)
+        while (setNames.find(strCandidate) != setNames.end())
             strCandidate = NextSharedNameCandidate(strCandidate);
         it->second = strCandidate;
         return strCandidate;
@@ -81,21 +81,25 @@ private:
     std::map<std::string, std::string> m_mapResume;
 };
 
-// Stores the material under its id, replacing an earlier entry there (and its name and bucket).
+// Stores a copy of the source under the id, replacing an earlier entry there (and its name and
+// bucket), and lets fnAdjust give it its name and variation colours. The copy is made in its place
+// in the table: a material is a dozen slots of curves.
+template <typename TAdjust>
 void AddShared(std::map<int, CAssets::SMaterial>& mapShared, std::multiset<std::string>& setNames,
-               CSharedNameCounter& names, std::map<std::string, std::set<int>>& mapBuckets,
-               const CAssets::SMaterial& material)
+               CSharedNameCounter& names, std::map<std::string, std::set<int>>& mapBuckets, int nId,
+               const CAssets::SMaterial& source, const TAdjust& fnAdjust)
 {
-    const int nId = material.ID;
     if (const auto it = mapShared.find(nId); it != mapShared.end())
     {
         setNames.erase(setNames.find(it->second.Name));
         names.Forget();
         mapBuckets[TextureFilesKey(it->second)].erase(nId);
     }
+    CAssets::SMaterial& material = CAssets::SMaterial::AssignInto(mapShared, nId, source);
+    fnAdjust(material);
+    material.ID = nId;
     setNames.insert(material.Name);
     mapBuckets[TextureFilesKey(material)].insert(nId);
-    CAssets::SMaterial::AssignInto(mapShared, nId, material);
 }
 } // namespace
 
@@ -111,7 +115,7 @@ std::string CExportManager::MakeUniqueSharedName(const std::string& strName,
 std::string CExportManager::MakeUniqueSharedName(const std::string& strName, const std::multiset<std::string>& setNames)
 {
     std::string strCandidate = strName;
-    while (setNames.count(strCandidate) != 0)
+    while (setNames.find(strCandidate) != setNames.end())
         strCandidate = NextSharedNameCandidate(strCandidate);
     return strCandidate;
 }
@@ -130,10 +134,6 @@ void CExportManager::MergeMaterials(CTreeGeometry& target, const std::vector<CTr
     std::map<ModelKey, int> mapMeshKeys;
     int nNextMaterial = 1;
     const CAssets::SMaterial noLibraryDefault;
-    // Materials are costly to construct (a dozen slots of curves each): the copies being prepared
-    // reuse these two, and the table's entries take what the library's own copy would keep.
-    CAssets::SMaterial shared;
-    CAssets::SMaterial variation;
 
     const auto fnShareMaterial = [&](const CTreeModel* pModel, int nId)
     {
@@ -154,26 +154,32 @@ void CExportManager::MergeMaterials(CTreeGeometry& target, const std::vector<CTr
             }
         }
         const int nShared = nNextMaterial++;
-        shared = library;
-        shared.Name = sharedNames.MakeUnique(library.Name, setSharedNames);
-        shared.ID = nShared;
+        const std::string strName = sharedNames.MakeUnique(library.Name, setSharedNames);
         mapMaterialKeys[{pModel, nId}] = nShared;
-        if (sOptions.m_bIncludeVariations && library.VariationAmount > 0.0f)
+        const bool bVariations = sOptions.m_bIncludeVariations && library.VariationAmount > 0.0f;
+        if (bVariations)
         {
             for (int nColour = 0; nColour < 3; ++nColour)
             {
-                variation = shared;
-                variation.ID = nShared + knVariationIdStep * (nColour + 1);
-                variation.Name = shared.Name + FormatString("_v%d", nColour + 2);
-                for (int nOther = 0; nOther < 3; ++nOther)
-                    if (nOther != nColour)
-                        UnsetVariationColour(variation, nOther);
-                AddShared(mapShared, setSharedNames, sharedNames, mapBuckets, variation);
+                AddShared(mapShared, setSharedNames, sharedNames, mapBuckets,
+                          nShared + knVariationIdStep * (nColour + 1), library,
+                          [&](CAssets::SMaterial& variation)
+                          {
+                              variation.Name = strName + FormatString("_v%d", nColour + 2);
+                              for (int nOther = 0; nOther < 3; ++nOther)
+                                  if (nOther != nColour)
+                                      UnsetVariationColour(variation, nOther);
+                          });
             }
-            for (int nColour = 0; nColour < 3; ++nColour)
-                UnsetVariationColour(shared, nColour);
         }
-        AddShared(mapShared, setSharedNames, sharedNames, mapBuckets, shared);
+        AddShared(mapShared, setSharedNames, sharedNames, mapBuckets, nShared, library,
+                  [&](CAssets::SMaterial& shared)
+                  {
+                      shared.Name = strName;
+                      if (bVariations)
+                          for (int nColour = 0; nColour < 3; ++nColour)
+                              UnsetVariationColour(shared, nColour);
+                  });
     };
 
     for (CTreeGeometry* pGeometry : apGeometries)

@@ -5,19 +5,27 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace
 {
-// One row or column: nCount pixels of three floats, nStride bytes apart.
-struct SLine
+// Neighbouring lines filtered side by side, nLanes of them: pixel i of lane l (three floats) is
+// at m_pFirst + i * m_nStride + l * 12 bytes. A row is one lane; columns go in strips of lanes, so
+// that a vertical pass reads and writes whole cache lines instead of one pixel per row.
+struct SLines
 {
     std::uint8_t* m_pFirst;
     int m_nCount;
     std::size_t m_nStride;
+    int m_nLanes;
 
     float* Pixel(int i) const { return reinterpret_cast<float*>(m_pFirst + std::size_t(i) * m_nStride); }
+    std::size_t Values() const { return std::size_t(m_nLanes) * 3; }
 };
+
+// Columns per strip of a vertical pass: 192 bytes of each row, and the strip's copy stays in cache.
+constexpr int knStripLanes = 16;
 
 // Positions outside the line: modulo its length when wrapping, else its nearest end.
 int EdgeIndex(int p, int n, bool bWrap)
@@ -27,75 +35,93 @@ int EdgeIndex(int p, int n, bool bWrap)
     return std::clamp(p, 0, n - 1);
 }
 
-// The line's unfiltered values, so that the pass can write its result in place.
-void CopyLine(const SLine& line, std::vector<float>& afSamples)
+// The lines' unfiltered values, so that the pass can write its result in place.
+void CopyLines(const SLines& lines, std::vector<float>& afSamples)
 {
-    afSamples.resize(std::size_t(line.m_nCount) * 3);
-    for (int i = 0; i < line.m_nCount; ++i)
-        std::memcpy(&afSamples[std::size_t(i) * 3], line.Pixel(i), sizeof(float) * 3);
+    const std::size_t nValues = lines.Values();
+    afSamples.resize(std::size_t(lines.m_nCount) * nValues);
+    for (int i = 0; i < lines.m_nCount; ++i)
+        std::memcpy(&afSamples[std::size_t(i) * nValues], lines.Pixel(i), sizeof(float) * nValues);
 }
 
-void BoxLine(const SLine& line, int nRadius, bool bWrap, std::vector<float>& afSamples)
+// Each value keeps its own running sum, updated in the same order whatever the number of lanes.
+// kLanes fixes the lane count for the compiler; 0 takes the lines' own (a narrower last strip).
+template <int kLanes>
+void BoxLines(const SLines& lines, int nRadius, bool bWrap, std::vector<float>& afSamples)
 {
-    const int n = line.m_nCount;
+    const int n = lines.m_nCount;
     const int r = std::min(nRadius, n);
     const double dWeight = double(1.0f / float(2 * r + 1));
-    CopyLine(line, afSamples);
-    double adSums[3] = {0.0, 0.0, 0.0};
+    const std::size_t nValues = kLanes > 0 ? std::size_t(kLanes) * 3 : lines.Values();
+    CopyLines(lines, afSamples);
+    double adSums[knStripLanes * 3] = {};
     for (int p = -r; p <= r; ++p)
     {
-        const float* pSample = &afSamples[std::size_t(EdgeIndex(p, n, bWrap)) * 3];
-        for (int c = 0; c < 3; ++c)
-            adSums[c] += pSample[c];
+        const float* pSample = &afSamples[std::size_t(EdgeIndex(p, n, bWrap)) * nValues];
+        for (std::size_t v = 0; v < nValues; ++v)
+            adSums[v] += pSample[v];
     }
     for (int x = 0; x < n; ++x)
     {
-        float* pOut = line.Pixel(x);
-        for (int c = 0; c < 3; ++c)
-            pOut[c] = float(adSums[c] * dWeight);
-        const float* pIn = &afSamples[std::size_t(EdgeIndex(x + r + 1, n, bWrap)) * 3];
-        const float* pOld = &afSamples[std::size_t(EdgeIndex(x - r, n, bWrap)) * 3];
-        for (int c = 0; c < 3; ++c)
-            adSums[c] += double(pIn[c]) - double(pOld[c]);
+        float* pOut = lines.Pixel(x);
+        for (std::size_t v = 0; v < nValues; ++v)
+            pOut[v] = float(adSums[v] * dWeight);
+        const float* pIn = &afSamples[std::size_t(EdgeIndex(x + r + 1, n, bWrap)) * nValues];
+        const float* pOld = &afSamples[std::size_t(EdgeIndex(x - r, n, bWrap)) * nValues];
+        for (std::size_t v = 0; v < nValues; ++v)
+            adSums[v] += double(pIn[v]) - double(pOld[v]);
     }
 }
 
-template <typename TSum>
-void GaussianLine(const SLine& line, const std::vector<float>& afKernel, bool bWrap, std::vector<float>& afSamples)
+template <typename TSum, int kLanes>
+void GaussianLines(const SLines& lines, const std::vector<float>& afKernel, bool bWrap, std::vector<float>& afSamples)
 {
-    const int n = line.m_nCount;
+    const int n = lines.m_nCount;
     const int m = int(afKernel.size() / 2);
-    CopyLine(line, afSamples);
+    const std::size_t nValues = kLanes > 0 ? std::size_t(kLanes) * 3 : lines.Values();
+    CopyLines(lines, afSamples);
     for (int x = 0; x < n; ++x)
     {
-        TSum aSums[3] = {TSum(0), TSum(0), TSum(0)};
+        TSum aSums[knStripLanes * 3] = {};
         for (int k = 0; k <= 2 * m; ++k)
         {
-            const float* pSample = &afSamples[std::size_t(EdgeIndex(x - m + k, n, bWrap)) * 3];
-            for (int c = 0; c < 3; ++c)
-                aSums[c] += TSum(afKernel[std::size_t(k)] * pSample[c]);
+            const float* pSample = &afSamples[std::size_t(EdgeIndex(x - m + k, n, bWrap)) * nValues];
+            const float fWeight = afKernel[std::size_t(k)];
+            for (std::size_t v = 0; v < nValues; ++v)
+                aSums[v] += TSum(fWeight * pSample[v]);
         }
-        float* pOut = line.Pixel(x);
-        for (int c = 0; c < 3; ++c)
-            pOut[c] = float(aSums[c]);
+        float* pOut = lines.Pixel(x);
+        for (std::size_t v = 0; v < nValues; ++v)
+            pOut[v] = float(aSums[v]);
     }
 }
 
-// Both passes, rows and then columns, each line on one thread with samples of its own.
+// Both passes, rows and then strips of columns, each on one thread with samples of its own.
 template <typename TLineFilter>
 void Separable(float* pImage, int nWidth, int nHeight, int nPitch, bool bWrapX, bool bWrapY, const TLineFilter& filter)
 {
     auto* pBytes = reinterpret_cast<std::uint8_t*>(pImage);
     const bool bParallel = std::int64_t(nWidth) * nHeight >= 16384;
+    const int nStrips = (nWidth + knStripLanes - 1) / knStripLanes;
 #pragma omp parallel if (bParallel)
     {
         std::vector<float> afSamples;
 #pragma omp for schedule(static)
         for (int y = 0; y < nHeight; ++y)
-            filter(SLine{pBytes + std::size_t(y) * std::size_t(nPitch), nWidth, sizeof(float) * 3}, bWrapX, afSamples);
+            filter(std::integral_constant<int, 1>(),
+                   SLines{pBytes + std::size_t(y) * std::size_t(nPitch), nWidth, sizeof(float) * 3, 1}, bWrapX,
+                   afSamples);
 #pragma omp for schedule(static)
-        for (int x = 0; x < nWidth; ++x)
-            filter(SLine{pBytes + std::size_t(x) * sizeof(float) * 3, nHeight, std::size_t(nPitch)}, bWrapY, afSamples);
+        for (int nStrip = 0; nStrip < nStrips; ++nStrip)
+        {
+            const int x = nStrip * knStripLanes;
+            const SLines strip{pBytes + std::size_t(x) * sizeof(float) * 3, nHeight, std::size_t(nPitch),
+                               std::min(knStripLanes, nWidth - x)};
+            if (strip.m_nLanes == knStripLanes)
+                filter(std::integral_constant<int, knStripLanes>(), strip, bWrapY, afSamples);
+            else
+                filter(std::integral_constant<int, 0>(), strip, bWrapY, afSamples);
+        }
     }
 }
 
@@ -134,8 +160,8 @@ void GaussianBlur(float fSize, float* pImage, int nWidth, int nHeight, int nPitc
         return;
     const std::vector<float> afKernel = GaussianKernel(fSize, nWidth, nHeight);
     Separable(pImage, nWidth, nHeight, nPitch, bWrapX, bWrapY,
-              [&afKernel](const SLine& line, bool bWrap, std::vector<float>& afSamples) {
-                  GaussianLine<TSum>(line, afKernel, bWrap, afSamples);
+              [&afKernel](auto lanes, const SLines& lines, bool bWrap, std::vector<float>& afSamples) {
+                  GaussianLines<TSum, decltype(lanes)::value>(lines, afKernel, bWrap, afSamples);
               });
 }
 } // namespace
@@ -146,8 +172,8 @@ void BoxBlurRGBF(int nSize, float* pImage, int nWidth, int nHeight, int nPitch, 
         return;
     const int nRadius = (nSize | 1) / 2;
     Separable(pImage, nWidth, nHeight, nPitch, bWrapX, bWrapY,
-              [nRadius](const SLine& line, bool bWrap, std::vector<float>& afSamples) {
-                  BoxLine(line, nRadius, bWrap, afSamples);
+              [nRadius](auto lanes, const SLines& lines, bool bWrap, std::vector<float>& afSamples) {
+                  BoxLines<decltype(lanes)::value>(lines, nRadius, bWrap, afSamples);
               });
 }
 

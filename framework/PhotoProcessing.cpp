@@ -257,6 +257,95 @@ void PhotoBoxBlurSizes(float fSigma, int anSizes[5])
         anSizes[i] = i < m ? w : w + 2;
 }
 
+namespace
+{
+// What the grading of each pixel reads, fixed for the whole photo.
+struct SPhotoGrading
+{
+    const float* m_pColour = nullptr;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    int m_nPitch = 0;
+    const float* m_pBloom = nullptr;
+    float m_fBloomStrength = 0.0f;
+    float m_fExposure = 1.0f;
+    float m_fWhite = 1.0f;
+    float m_fExponent = 1.0f;
+    float m_fContrast = 1.0f;
+    float m_fSaturation = 1.0f;
+    float m_fVignetteScale = 0.0f;
+    float m_fVignette = 0.0f;
+    float m_fSepia = 0.0f;
+    float m_afSepia[3] = {};
+    bool m_bPreview = false;
+    std::uint8_t* m_pOutput = nullptr;
+    int m_nOutPitch = 0;
+};
+
+template <int kTonemapper>
+void GradeRows(const SPhotoGrading& g)
+{
+    const int nWidth = g.m_nWidth;
+    const int nHeight = g.m_nHeight;
+    const bool bPreview = g.m_bPreview;
+    const float fExponent = g.m_fExponent;
+    const float fContrast = g.m_fContrast;
+    const float fSaturation = g.m_fSaturation;
+    const float fVignette = g.m_fVignette;
+    const float fSepia = g.m_fSepia;
+    const float* afSepia = g.m_afSepia;
+    const int nCentreX = nWidth / 2;
+    const int nCentreY = nHeight / 2;
+#pragma omp parallel for schedule(static) if (nHeight >= knParallelRows)
+    for (int i = 0; i < nHeight; ++i)
+    {
+        const float* pRow = Row(g.m_pColour, g.m_nPitch, i);
+        const float* pBloom = g.m_pBloom != nullptr ? g.m_pBloom + std::size_t(i) * std::size_t(nWidth) * 3 : nullptr;
+        std::uint8_t* pOut = g.m_pOutput + std::size_t(g.m_nOutPitch) * std::size_t(bPreview ? nHeight - 1 - i : i);
+        const float dy = float(i - nCentreY);
+        for (int j = 0; j < nWidth; ++j)
+        {
+            float y[3];
+            for (int k = 0; k < 3; ++k)
+                y[k] = g.m_fExposure * pRow[j * 3 + k] +
+                       (pBloom != nullptr ? g.m_fBloomStrength * pBloom[j * 3 + k] : 0.0f);
+            const float L = 0.2126f * y[0] + 0.7152f * y[1] + 0.0722f * y[2];
+            for (float& f : y)
+            {
+                f = PhotoEncodeGamma(ToneMapScaled(kTonemapper, g.m_fWhite, f, L));
+                if (fExponent != 1.0f)
+                    f = std::pow(f, fExponent);
+            }
+            for (float& f : y)
+                f = std::clamp((f - 0.5f) * fContrast + 0.5f, 0.0f, 1.0f);
+            const float Ys = 0.299f * y[0] + 0.587f * y[1] + 0.114f * y[2];
+            for (float& f : y)
+                f = std::clamp(fSaturation * f + Ys * (1.0f - fSaturation), 0.0f, 1.0f);
+            const float dx = float(j - nCentreX);
+            const float u = std::clamp(std::sqrt(dx * dx + dy * dy) * g.m_fVignetteScale, 0.0f, 1.0f);
+            const float fAlpha = 1.0f - fVignette * u * u;
+            const float fShade = ((fAlpha - 1.0f) * fVignette + 1.0f) * fAlpha * fAlpha;
+            for (float& f : y)
+                f *= fShade;
+            const float Yv = 0.299f * y[0] + 0.587f * y[1] + 0.114f * y[2];
+            const float fDither = PhotoDither(i, j);
+            const float tau = 2.0f * (Yv - 0.5f);
+            for (int k = 0; k < 3; ++k)
+            {
+                const float fToned = Yv < 0.5f ? 2.0f * Yv * afSepia[k] : afSepia[k] * (1.0f - tau) + tau;
+                y[k] = y[k] * (1.0f - fSepia) + fSepia * fToned + fDither;
+            }
+            std::uint8_t* p = pOut + j * 3;
+            for (int k = 0; k < 3; ++k)
+            {
+                const int nByte = std::clamp(int(std::floor(y[k] * 255.0f)), 0, 255);
+                p[bPreview ? k : 2 - k] = std::uint8_t(nByte);
+            }
+        }
+    }
+}
+} // namespace
+
 bool ProcessPhoto(const float* pColour, int nWidth, int nHeight, int nPitch, const SPhotoProcessSettings& s,
                   bool bPreview, std::uint8_t* pOutput, int nOutPitch)
 {
@@ -293,7 +382,8 @@ bool ProcessPhoto(const float* pColour, int nWidth, int nHeight, int nPitch, con
         {
             return false;
         }
-#pragma omp parallel for schedule(static) if (nHeight >= knParallelRows)
+        bool bAnyBright = false;
+#pragma omp parallel for schedule(static) reduction(|| : bAnyBright) if (nHeight >= knParallelRows)
         for (int i = 0; i < nHeight; ++i)
         {
             const float* pRow = Row(pColour, nPitch, i);
@@ -302,12 +392,14 @@ bool ProcessPhoto(const float* pColour, int nWidth, int nHeight, int nPitch, con
             {
                 const float* p = pRow + j * 3;
                 const bool bBright = std::max({p[0], p[1], p[2]}) >= fThreshold;
+                bAnyBright = bAnyBright || bBright;
                 for (int k = 0; k < 3; ++k)
                     pBloom[j * 3 + k] = bBright ? std::sqrt(std::max(p[k], 0.0f)) : 0.0f;
             }
         }
+        // Blurring nothing but zeros gives zeros: most photos have no pixel past the cutoff.
         const float fRadius = s.m_fBloomBlur * float(std::min(nWidth, nHeight)) * 0.5f;
-        if (fRadius >= 0.00001f)
+        if (bAnyBright && fRadius >= 0.00001f)
         {
             if (fRadius < 10.0f)
                 GaussianBlurRGBFAccurate(fRadius, afBloom.data(), nWidth, nHeight, nBloomPitch, false, false);
@@ -321,53 +413,50 @@ bool ProcessPhoto(const float* pColour, int nWidth, int nHeight, int nPitch, con
         }
     }
 
-    const int nCentreX = nWidth / 2;
-    const int nCentreY = nHeight / 2;
-#pragma omp parallel for schedule(static) if (nHeight >= knParallelRows)
-    for (int i = 0; i < nHeight; ++i)
+    SPhotoGrading grading;
+    grading.m_pColour = pColour;
+    grading.m_nWidth = nWidth;
+    grading.m_nHeight = nHeight;
+    grading.m_nPitch = nPitch;
+    grading.m_pBloom = bBloom ? afBloom.data() : nullptr;
+    grading.m_fBloomStrength = fBloomStrength;
+    grading.m_fExposure = s.m_fExposure;
+    grading.m_fWhite = fWhite;
+    grading.m_fExponent = fExponent;
+    grading.m_fContrast = fContrast;
+    grading.m_fSaturation = fSaturation;
+    grading.m_fVignetteScale = fVignetteScale;
+    grading.m_fVignette = fVignette;
+    grading.m_fSepia = fSepia;
+    for (int k = 0; k < 3; ++k)
+        grading.m_afSepia[k] = afSepia[k];
+    grading.m_bPreview = bPreview;
+    grading.m_pOutput = pOutput;
+    grading.m_nOutPitch = nOutPitch;
+    // One loop per tone mapper, so that the choice is made once and not per channel.
+    switch (nTonemapper)
     {
-        const float* pRow = Row(pColour, nPitch, i);
-        const float* pBloom = bBloom ? &afBloom[std::size_t(i) * std::size_t(nWidth) * 3] : nullptr;
-        std::uint8_t* pOut = pOutput + std::size_t(nOutPitch) * std::size_t(bPreview ? nHeight - 1 - i : i);
-        for (int j = 0; j < nWidth; ++j)
-        {
-            float y[3];
-            for (int k = 0; k < 3; ++k)
-                y[k] = s.m_fExposure * pRow[j * 3 + k] + (pBloom != nullptr ? fBloomStrength * pBloom[j * 3 + k] : 0.0f);
-            const float L = 0.2126f * y[0] + 0.7152f * y[1] + 0.0722f * y[2];
-            for (float& f : y)
-            {
-                f = PhotoEncodeGamma(ToneMapScaled(nTonemapper, fWhite, f, L));
-                if (fExponent != 1.0f)
-                    f = std::pow(f, fExponent);
-            }
-            for (float& f : y)
-                f = std::clamp((f - 0.5f) * fContrast + 0.5f, 0.0f, 1.0f);
-            const float Ys = 0.299f * y[0] + 0.587f * y[1] + 0.114f * y[2];
-            for (float& f : y)
-                f = std::clamp(fSaturation * f + Ys * (1.0f - fSaturation), 0.0f, 1.0f);
-            const float dx = float(j - nCentreX);
-            const float dy = float(i - nCentreY);
-            const float u = std::clamp(std::sqrt(dx * dx + dy * dy) * fVignetteScale, 0.0f, 1.0f);
-            const float fAlpha = 1.0f - fVignette * u * u;
-            const float fShade = ((fAlpha - 1.0f) * fVignette + 1.0f) * fAlpha * fAlpha;
-            for (float& f : y)
-                f *= fShade;
-            const float Yv = 0.299f * y[0] + 0.587f * y[1] + 0.114f * y[2];
-            const float fDither = PhotoDither(i, j);
-            const float tau = 2.0f * (Yv - 0.5f);
-            for (int k = 0; k < 3; ++k)
-            {
-                const float fToned = Yv < 0.5f ? 2.0f * Yv * afSepia[k] : afSepia[k] * (1.0f - tau) + tau;
-                y[k] = y[k] * (1.0f - fSepia) + fSepia * fToned + fDither;
-            }
-            std::uint8_t* p = pOut + j * 3;
-            for (int k = 0; k < 3; ++k)
-            {
-                const int nByte = std::clamp(int(std::floor(y[k] * 255.0f)), 0, 255);
-                p[bPreview ? k : 2 - k] = std::uint8_t(nByte);
-            }
-        }
+    case PHOTO_TONEMAP_ACES:
+        GradeRows<PHOTO_TONEMAP_ACES>(grading);
+        break;
+    case PHOTO_TONEMAP_ACES_LUMINANCE:
+        GradeRows<PHOTO_TONEMAP_ACES_LUMINANCE>(grading);
+        break;
+    case PHOTO_TONEMAP_UNREAL:
+        GradeRows<PHOTO_TONEMAP_UNREAL>(grading);
+        break;
+    case PHOTO_TONEMAP_UNCHARTED:
+        GradeRows<PHOTO_TONEMAP_UNCHARTED>(grading);
+        break;
+    case PHOTO_TONEMAP_REINHARD:
+        GradeRows<PHOTO_TONEMAP_REINHARD>(grading);
+        break;
+    case PHOTO_TONEMAP_REINHARD_LUMINANCE:
+        GradeRows<PHOTO_TONEMAP_REINHARD_LUMINANCE>(grading);
+        break;
+    default:
+        GradeRows<PHOTO_TONEMAP_NONE>(grading);
+        break;
     }
     return true;
 }

@@ -140,6 +140,43 @@ std::atomic<ZelBezierSpline::FPolylineFitter> g_pPolylineFitter{&FitPolylineStra
 
 } // namespace
 
+const ZelBezierSpline::SShape& ZelBezierSpline::EmptyShape()
+{
+    static const SShape s_empty;
+    return s_empty;
+}
+
+// Built once: every curve set to a preset shares its points.
+const std::shared_ptr<ZelBezierSpline::SShape>& ZelBezierSpline::PresetShape(int nPreset)
+{
+    static const std::vector<std::shared_ptr<SShape>> s_apShapes = [] {
+        std::vector<std::shared_ptr<SShape>> apShapes;
+        for (const SPreset& preset : Presets())
+        {
+            auto pShape = std::make_shared<SShape>();
+            pShape->m_aControlPoints.reserve(preset.m_aPoints.size());
+            for (const SPresetPoint& point : preset.m_aPoints)
+                AppendControlPoint(*pShape, {point.m_fX, point.m_fY}, {point.m_fTangentX, point.m_fTangentY},
+                                   point.m_fLength);
+            apShapes.push_back(std::move(pShape));
+        }
+        return apShapes;
+    }();
+    return s_apShapes[size_t(nPreset)];
+}
+
+ZelBezierSpline::SShape& ZelBezierSpline::EditShape()
+{
+    if (m_pShape == nullptr)
+        m_pShape = std::make_shared<SShape>();
+    else if (m_pShape.use_count() != 1)
+        m_pShape = std::make_shared<SShape>(*m_pShape);
+    else
+        // The last other holder let go on another thread: its reads come before our writes.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    return *m_pShape;
+}
+
 ZelBezierSpline::ZelBezierSpline() = default;
 
 ZelBezierSpline::ZelBezierSpline(float fY0, float fLength0, float fY1, float fLength1)
@@ -152,7 +189,7 @@ ZelBezierSpline::ZelBezierSpline(float fY0, float fLength0, float fY1, float fLe
 ZelBezierSpline::ZelBezierSpline(const ZelBezierSpline& other)
 {
     CopyFrom(other);
-    if (m_aControlPoints.size() < 2)
+    if (GetControlPoints().size() < 2)
         SetPreset(1);
 }
 
@@ -164,7 +201,7 @@ ZelBezierSpline& ZelBezierSpline::operator=(const ZelBezierSpline& other)
     // The copied area may be up to date, and then the old shape's cached placements would be
     // handed out for the new shape.
     ClearCache();
-    if (m_aControlPoints.size() < 2)
+    if (GetControlPoints().size() < 2)
         SetPreset(1);
     return *this;
 }
@@ -173,8 +210,7 @@ ZelBezierSpline::~ZelBezierSpline() = default;
 
 void ZelBezierSpline::CopyFrom(const ZelBezierSpline& other)
 {
-    m_aControlPoints = other.m_aControlPoints;
-    m_aBezierPoints = other.m_aBezierPoints;
+    m_pShape = other.m_pShape;
     m_aTable = other.m_aTable;
     m_fArea = other.m_fArea;
     m_fMinimum = other.m_fMinimum;
@@ -187,18 +223,27 @@ void ZelBezierSpline::CopyFrom(const ZelBezierSpline& other)
 
 int ZelBezierSpline::operator==(const ZelBezierSpline& other) const
 {
-    if (m_aBezierPoints.size() != other.m_aBezierPoints.size())
+    const std::vector<SPoint>& aPoints = GetBezierPoints();
+    const std::vector<SPoint>& aOther = other.GetBezierPoints();
+    if (aPoints.size() != aOther.size())
         return 0;
     float fDifference = 0.0f;
-    for (size_t i = 0; i < m_aBezierPoints.size(); ++i)
+    for (size_t i = 0; i < aPoints.size(); ++i)
     {
-        fDifference += std::fabs(m_aBezierPoints[i].m_fX - other.m_aBezierPoints[i].m_fX) +
-                       std::fabs(m_aBezierPoints[i].m_fY - other.m_aBezierPoints[i].m_fY);
+        fDifference +=
+            std::fabs(aPoints[i].m_fX - aOther[i].m_fX) + std::fabs(aPoints[i].m_fY - aOther[i].m_fY);
     }
     return fDifference <= 0.001f ? 1 : 0;
 }
 
 void ZelBezierSpline::AddControlPoint(const SPoint& position, const SPoint& tangent, float fLength)
+{
+    AppendControlPoint(EditShape(), position, tangent, fLength);
+    m_aTable.clear();
+    SetFlags(FLAG_TABLE_STALE | FLAG_AREA_STALE);
+}
+
+void ZelBezierSpline::AppendControlPoint(SShape& shape, const SPoint& position, const SPoint& tangent, float fLength)
 {
     SControlPoint point;
     point.m_fX = position.m_fX;
@@ -213,32 +258,40 @@ void ZelBezierSpline::AddControlPoint(const SPoint& position, const SPoint& tang
         point.m_fTangentY /= fTangentLength;
     }
 
-    if (!m_aControlPoints.empty())
+    if (!shape.m_aControlPoints.empty())
     {
-        const SControlPoint& previous = m_aControlPoints.back();
-        m_aBezierPoints.push_back({previous.m_fX + previous.m_fLength * previous.m_fTangentX,
-                                   previous.m_fY + previous.m_fLength * previous.m_fTangentY});
-        m_aBezierPoints.push_back(
+        const SControlPoint& previous = shape.m_aControlPoints.back();
+        shape.m_aBezierPoints.push_back({previous.m_fX + previous.m_fLength * previous.m_fTangentX,
+                                         previous.m_fY + previous.m_fLength * previous.m_fTangentY});
+        shape.m_aBezierPoints.push_back(
             {point.m_fX - point.m_fLength * point.m_fTangentX, point.m_fY - point.m_fLength * point.m_fTangentY});
     }
-    m_aControlPoints.push_back(point);
-    m_aBezierPoints.push_back({point.m_fX, point.m_fY});
-    m_aTable.clear();
-    SetFlags(FLAG_TABLE_STALE | FLAG_AREA_STALE);
+    shape.m_aControlPoints.push_back(point);
+    shape.m_aBezierPoints.push_back({point.m_fX, point.m_fY});
 }
 
 void ZelBezierSpline::Reserve(int nControlPoints)
 {
     if (nControlPoints <= 0)
         return;
-    m_aControlPoints.reserve(size_t(nControlPoints));
-    m_aBezierPoints.reserve(size_t(3 * nControlPoints - 2));
+    SShape& shape = EditShape();
+    shape.m_aControlPoints.reserve(size_t(nControlPoints));
+    shape.m_aBezierPoints.reserve(size_t(3 * nControlPoints - 2));
 }
 
 void ZelBezierSpline::Reset()
 {
-    m_aControlPoints.clear();
-    m_aBezierPoints.clear();
+    // A shape of this curve's own keeps its memory for the points that usually follow.
+    if (m_pShape != nullptr && m_pShape.use_count() == 1)
+    {
+        std::atomic_thread_fence(std::memory_order_acquire);
+        m_pShape->m_aControlPoints.clear();
+        m_pShape->m_aBezierPoints.clear();
+    }
+    else
+    {
+        m_pShape.reset();
+    }
     m_aTable.clear();
     // Leaving hand-drawn mode too: the drawn table is gone, and a drawn curve is never rebuilt.
     ClearFlags(FLAG_DRAW_MODE);
@@ -249,16 +302,14 @@ void ZelBezierSpline::Reset()
 
 void ZelBezierSpline::SetPreset(int nPreset)
 {
-    if (nPreset == 0 && m_aControlPoints.size() >= 2)
+    if (nPreset == 0 && GetControlPoints().size() >= 2)
         return;
     if (nPreset < 1 || nPreset >= c_nPresetCount)
         nPreset = 1;
 
-    const SPreset& preset = Presets()[size_t(nPreset)];
     Reset();
-    Reserve(int(preset.m_aPoints.size()));
-    for (const SPresetPoint& point : preset.m_aPoints)
-        AddControlPoint({point.m_fX, point.m_fY}, {point.m_fTangentX, point.m_fTangentY}, point.m_fLength);
+    m_pShape = PresetShape(nPreset);
+    SetFlags(FLAG_TABLE_STALE | FLAG_AREA_STALE);
 }
 
 std::string GetCurvePresetName(int nPreset)
@@ -270,20 +321,22 @@ std::string GetCurvePresetName(int nPreset)
 
 bool ZelBezierSpline::IsConstantOne() const
 {
-    if (m_aControlPoints.size() != 2)
+    const std::vector<SControlPoint>& aPoints = GetControlPoints();
+    if (aPoints.size() != 2)
         return false;
-    const SControlPoint& a = m_aControlPoints[0];
-    const SControlPoint& b = m_aControlPoints[1];
+    const SControlPoint& a = aPoints[0];
+    const SControlPoint& b = aPoints[1];
     return a.m_fX == 0.0f && a.m_fY == 1.0f && b.m_fX == 1.0f && b.m_fY == 1.0f && a.m_fTangentX == 1.0f &&
            a.m_fTangentY == 0.0f && b.m_fTangentX == 1.0f && b.m_fTangentY == 0.0f;
 }
 
 bool ZelBezierSpline::IsConstantZero() const
 {
-    if (m_aControlPoints.size() != 2)
+    const std::vector<SControlPoint>& aPoints = GetControlPoints();
+    if (aPoints.size() != 2)
         return false;
-    const SControlPoint& a = m_aControlPoints[0];
-    const SControlPoint& b = m_aControlPoints[1];
+    const SControlPoint& a = aPoints[0];
+    const SControlPoint& b = aPoints[1];
     return a.m_fX == 0.0f && a.m_fY == 0.0f && b.m_fX == 1.0f && b.m_fY == 0.0f && a.m_fTangentX == 1.0f &&
            a.m_fTangentY == 0.0f && b.m_fTangentX == 1.0f && b.m_fTangentY == 0.0f;
 }
@@ -302,8 +355,8 @@ bool ZelBezierSpline::Blend(const ZelBezierSpline& a, const ZelBezierSpline& b, 
     if (nKind != KIND_GENERAL && nKind == a.GetKind() && nKind == b.GetKind())
         return true;
 
-    const size_t nPoints = m_aControlPoints.size();
-    if (nPoints != a.m_aControlPoints.size() || nPoints != b.m_aControlPoints.size())
+    const size_t nPoints = GetControlPoints().size();
+    if (nPoints != a.GetControlPoints().size() || nPoints != b.GetControlPoints().size())
     {
         Reset();
         Reserve(20);
@@ -322,8 +375,8 @@ bool ZelBezierSpline::Blend(const ZelBezierSpline& a, const ZelBezierSpline& b, 
     const auto Lerp = [fT](float fA, float fB) { return fA + (fB - fA) * fT; };
     for (size_t i = 0; i < nPoints; ++i)
     {
-        const SControlPoint& pa = a.m_aControlPoints[i];
-        const SControlPoint& pb = b.m_aControlPoints[i];
+        const SControlPoint& pa = a.GetControlPoints()[i];
+        const SControlPoint& pb = b.GetControlPoints()[i];
         AddControlPoint({Lerp(pa.m_fX, pb.m_fX), Lerp(pa.m_fY, pb.m_fY)},
                         {Lerp(pa.m_fTangentX, pb.m_fTangentX), Lerp(pa.m_fTangentY, pb.m_fTangentY)},
                         Lerp(pa.m_fLength, pb.m_fLength));
@@ -385,7 +438,7 @@ void ZelBezierSpline::SetDrawMode(bool bOn)
     }
 
     // A fitting that gave no usable curve still must leave something that can be evaluated.
-    if (m_aControlPoints.size() < 2)
+    if (GetControlPoints().size() < 2)
     {
         Reset();
         if (aPolyline.size() >= 2)
@@ -429,9 +482,10 @@ void ZelBezierSpline::SetPolylineFitter(FPolylineFitter pFitter)
 std::string ZelBezierSpline::Dump() const
 {
     std::string strText = "Curve = {}\n";
-    for (size_t i = 0; i < m_aControlPoints.size(); ++i)
+    const std::vector<SControlPoint>& aPoints = GetControlPoints();
+    for (size_t i = 0; i < aPoints.size(); ++i)
     {
-        const SControlPoint& point = m_aControlPoints[i];
+        const SControlPoint& point = aPoints[i];
         strText += FormatString("\tCurve[%d] = { %4.2f, %4.2f, %4.2f, %4.2f }\n", int(i + 1), double(point.m_fX),
                                 double(point.m_fY), double(point.m_fLength * point.m_fTangentX),
                                 double(point.m_fLength * point.m_fTangentY));

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -11,7 +12,7 @@
 // A curve on [0, 1] drawn as control points with tangents (a composite cubic Bezier) and evaluated
 // through a lazily rebuilt table of 1000 samples; it also serves as a density for placing positions.
 // Evaluation and density queries may run from many threads at once; edits may not.
-class ZelBezierSpline
+class ZelBezierSpline final
 {
 public:
     struct SControlPoint
@@ -58,7 +59,7 @@ public:
     // The distribution cache is never copied; a copy with fewer than two points becomes preset 1.
     ZelBezierSpline(const ZelBezierSpline& other);
     ZelBezierSpline& operator=(const ZelBezierSpline& other);
-    virtual ~ZelBezierSpline();
+    ~ZelBezierSpline();
 
     // 1 when the Bezier point lists have the same length and differ by at most 0.001 in total.
     int operator==(const ZelBezierSpline& other) const;
@@ -103,8 +104,8 @@ public:
     void RebuildTable(bool bAllowKinds) const;
     void UpdateArea() const;
 
-    const std::vector<SControlPoint>& GetControlPoints() const { return m_aControlPoints; }
-    const std::vector<SPoint>& GetBezierPoints() const { return m_aBezierPoints; }
+    const std::vector<SControlPoint>& GetControlPoints() const { return Shape().m_aControlPoints; }
+    const std::vector<SPoint>& GetBezierPoints() const { return Shape().m_aBezierPoints; }
     const std::vector<SPoint>& GetTable() const { return m_aTable; }
     float GetArea() const { return m_fArea; }
     float GetMinimum() const { return m_fMinimum; }
@@ -129,6 +130,20 @@ private:
     // (count, identity of the second curve or 0, invert, equal area)
     using SCacheKey = std::tuple<unsigned int, uintptr_t, bool, bool>;
 
+    // The points of a shape. Copies of a curve share them until one is edited: materials hold
+    // dozens of curves, and most are copied far more often than changed.
+    struct SShape
+    {
+        std::vector<SControlPoint> m_aControlPoints;
+        std::vector<SPoint> m_aBezierPoints;
+    };
+    static const SShape& EmptyShape();
+    static const std::shared_ptr<SShape>& PresetShape(int nPreset);
+    const SShape& Shape() const { return m_pShape != nullptr ? *m_pShape : EmptyShape(); }
+    // The shape, first made this curve's own when another curve shares it.
+    SShape& EditShape();
+    static void AppendControlPoint(SShape& shape, const SPoint& position, const SPoint& tangent, float fLength);
+
     void CopyFrom(const ZelBezierSpline& other);
     void SetFlags(uint8_t uBits) const { m_uFlags.fetch_or(uBits, std::memory_order_acq_rel); }
     void ClearFlags(uint8_t uBits) const { m_uFlags.fetch_and(uint8_t(~uBits), std::memory_order_acq_rel); }
@@ -140,9 +155,10 @@ private:
     void StoreInCache(const SCacheKey& key, const std::vector<float>& aValues) const;
     void RecomputeRange();
 
-    std::vector<SControlPoint> m_aControlPoints;
-    mutable std::map<SCacheKey, std::vector<float>> m_mapDistributionCache;
-    std::vector<SPoint> m_aBezierPoints;
+    // Null when the curve has no points; never changed while another curve holds it.
+    std::shared_ptr<SShape> m_pShape;
+    // Made on the first cached placement: most curves never place anything.
+    mutable std::unique_ptr<std::map<SCacheKey, std::vector<float>>> m_pDistributionCache;
     mutable std::vector<SPoint> m_aTable;
     mutable float m_fArea = 0.0f;
     mutable float m_fMinimum = 0.0f;

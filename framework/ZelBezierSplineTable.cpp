@@ -27,10 +27,11 @@ float ClampUnit(float fX)
 int ZelBezierSpline::DetectKind() const
 {
     const auto Near = [](float fA, float fB) { return std::fabs(fA - fB) < 1e-5f; };
-    const SPoint& p0 = m_aBezierPoints[0];
-    const SPoint& h0 = m_aBezierPoints[1];
-    const SPoint& h1 = m_aBezierPoints[2];
-    const SPoint& p1 = m_aBezierPoints[3];
+    const std::vector<SPoint>& aPoints = GetBezierPoints();
+    const SPoint& p0 = aPoints[0];
+    const SPoint& h0 = aPoints[1];
+    const SPoint& h1 = aPoints[2];
+    const SPoint& p1 = aPoints[3];
     const auto SlopesAre = [&](float fSlope) {
         const float fStartDX = h0.m_fX - p0.m_fX;
         const float fEndDX = p1.m_fX - h1.m_fX;
@@ -53,19 +54,20 @@ int ZelBezierSpline::DetectKind() const
 
 ZelBezierSpline::SPoint ZelBezierSpline::PointAtParameter(float fU) const
 {
-    const int nPoints = int(m_aControlPoints.size());
+    const SShape& shape = Shape();
+    const int nPoints = int(shape.m_aControlPoints.size());
     if (nPoints < 2)
         return {0.0f, 0.0f};
     fU = ClampUnit(fU);
     const float fSegment = fU * float(nPoints - 1);
     const int nSegment = int(fSegment);
     if (nSegment >= nPoints - 1)
-        return {m_aControlPoints.back().m_fX, m_aControlPoints.back().m_fY};
+        return {shape.m_aControlPoints.back().m_fX, shape.m_aControlPoints.back().m_fY};
     const float fT = fSegment - float(nSegment);
 
     SPoint aWork[4];
     for (int k = 0; k < 4; ++k)
-        aWork[k] = m_aBezierPoints[size_t(3 * nSegment + k)];
+        aWork[k] = shape.m_aBezierPoints[size_t(3 * nSegment + k)];
     for (int nLevel = 3; nLevel > 0; --nLevel)
     {
         for (int k = 0; k < nLevel; ++k)
@@ -89,7 +91,8 @@ void ZelBezierSpline::RebuildTable(bool bAllowKinds) const
         if ((uFlags & FLAG_DRAW_MODE) == 0 && bWanted)
         {
             int nKind = KIND_GENERAL;
-            if (bAllowKinds && m_aBezierPoints.size() == 4)
+            const std::vector<SControlPoint>& aControlPoints = GetControlPoints();
+            if (bAllowKinds && GetBezierPoints().size() == 4)
                 nKind = DetectKind();
 
             if (nKind != KIND_GENERAL)
@@ -101,10 +104,10 @@ void ZelBezierSpline::RebuildTable(bool bAllowKinds) const
             else
             {
                 std::vector<SPoint> aTable(c_nTableSize);
-                if (m_aControlPoints.size() < 2)
+                if (aControlPoints.size() < 2)
                 {
                     // Nothing to sample: a single point holds its height, no point gives 0.
-                    const float fY = m_aControlPoints.empty() ? 0.0f : m_aControlPoints.front().m_fY;
+                    const float fY = aControlPoints.empty() ? 0.0f : aControlPoints.front().m_fY;
                     for (int i = 0; i < c_nTableSize; ++i)
                         aTable[size_t(i)] = {float(i) / 1000.0f, fY};
                 }
@@ -115,7 +118,7 @@ void ZelBezierSpline::RebuildTable(bool bAllowKinds) const
                         aSamples[size_t(i)] = PointAtParameter(float(i) / 1000.0f);
 
                     // Resample at even x: the Bezier parameter does not run evenly in x.
-                    aTable[0] = {m_aControlPoints.front().m_fX, m_aControlPoints.front().m_fY};
+                    aTable[0] = {aControlPoints.front().m_fX, aControlPoints.front().m_fY};
                     int j = 0;
                     for (int i = 1; i < c_nTableSize - 1; ++i)
                     {
@@ -134,7 +137,7 @@ void ZelBezierSpline::RebuildTable(bool bAllowKinds) const
                         const float fY = fDX != 0.0f ? a.m_fY + (b.m_fY - a.m_fY) * (fX - a.m_fX) / fDX : a.m_fY;
                         aTable[size_t(i)] = {fX, fY};
                     }
-                    aTable[c_nTableSize - 1] = {m_aControlPoints.back().m_fX, m_aControlPoints.back().m_fY};
+                    aTable[c_nTableSize - 1] = {aControlPoints.back().m_fX, aControlPoints.back().m_fY};
                 }
 
                 float fMinimum = aTable[0].m_fY;
@@ -286,7 +289,7 @@ void ZelBezierSpline::UpdateArea() const
 void ZelBezierSpline::ClearCache() const
 {
 #pragma omp critical(ZelBezierSplineTables)
-    m_mapDistributionCache.clear();
+    m_pDistributionCache.reset();
 }
 
 void ZelBezierSpline::RefreshAreas(const ZelBezierSpline* pSecond) const
@@ -309,11 +312,14 @@ bool ZelBezierSpline::LookUpCache(const SCacheKey& key, std::vector<float>& aOut
     bool bFound = false;
 #pragma omp critical(ZelBezierSplineTables)
     {
-        const auto it = m_mapDistributionCache.find(key);
-        if (it != m_mapDistributionCache.end())
+        if (m_pDistributionCache != nullptr)
         {
-            aOut = it->second;
-            bFound = true;
+            const auto it = m_pDistributionCache->find(key);
+            if (it != m_pDistributionCache->end())
+            {
+                aOut = it->second;
+                bFound = true;
+            }
         }
     }
     return bFound;
@@ -322,7 +328,11 @@ bool ZelBezierSpline::LookUpCache(const SCacheKey& key, std::vector<float>& aOut
 void ZelBezierSpline::StoreInCache(const SCacheKey& key, const std::vector<float>& aValues) const
 {
 #pragma omp critical(ZelBezierSplineTables)
-    m_mapDistributionCache[key] = aValues;
+    {
+        if (m_pDistributionCache == nullptr)
+            m_pDistributionCache = std::make_unique<std::map<SCacheKey, std::vector<float>>>();
+        (*m_pDistributionCache)[key] = aValues;
+    }
 }
 
 float ZelBezierSpline::SampleByDensity(float fU, const ZelBezierSpline* pSecond) const

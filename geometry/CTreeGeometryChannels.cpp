@@ -228,8 +228,8 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
         const CAssets::STextureSlot& slot = material.Maps[nSlot];
         if (!slot.TexEnabled)
             continue;
-        if (slot.Generate.Type != 0)
-            apImages[i] = GenerateTextureChannelBitmap(slot.Generate, nSlot == c_nChannelSlotNormal);
+        if (slot.Generate->Type != 0)
+            apImages[i] = GenerateTextureChannelBitmap(*slot.Generate, nSlot == c_nChannelSlotNormal);
         else if (!slot.TexFilename.empty())
         {
             bool bTransparent = false;
@@ -308,10 +308,10 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
         pOut->m_aData.assign(std::size_t(W) * std::size_t(H) * 3, 0.0f);
         const FREE_IMAGE_TYPE eType = FreeImage_GetImageType(pImage);
         const bool bTransparent = abTransparent[i] != 0;
-        const bool bRemap = slot.Generate.Type == 0 && slot.Generate.File.Remap > 0.0f;
+        const bool bRemap = slot.Generate->Type == 0 && slot.Generate->File.Remap > 0.0f;
         float afLow[4], afHigh[4];
-        UnpackChannelColor(slot.Generate.File.ColorLow, afLow);
-        UnpackChannelColor(slot.Generate.File.ColorHigh, afHigh);
+        UnpackChannelColor(slot.Generate->File.ColorLow, afLow);
+        UnpackChannelColor(slot.Generate->File.ColorHigh, afHigh);
         const int nSource = slot.TexSource;
         std::vector<float> afRowMin(std::size_t(H), FLT_MAX);
         std::vector<float> afRowMax(std::size_t(H), -FLT_MAX);
@@ -339,9 +339,9 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
                         {
                             const float L = 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2];
                             const float f =
-                                std::clamp(slot.Generate.File.Spline.Evaluate(std::clamp(L, 0.0f, 1.0f)), 0.0f, 1.0f);
+                                std::clamp(slot.Generate->File.Spline.Evaluate(std::clamp(L, 0.0f, 1.0f)), 0.0f, 1.0f);
                             for (int k = 0; k < 4; ++k)
-                                c[k] += ((afLow[k] + (afHigh[k] - afLow[k]) * f) - c[k]) * slot.Generate.File.Remap;
+                                c[k] += ((afLow[k] + (afHigh[k] - afLow[k]) * f) - c[k]) * slot.Generate->File.Remap;
                             remapped.Store(c);
                         }
                     }

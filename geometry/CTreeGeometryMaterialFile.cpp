@@ -46,12 +46,12 @@ std::string MaterialFileStem(const std::string& strName)
 // exactly, so an equal one gives the same bytes.
 bool IsPlainFileMap(const CAssets::STextureSlot& slot)
 {
-    return slot.TexEnabled && slot.Generate.Type == 0 && slot.Generate.File.Remap == 0.0f && !slot.TexFilename.empty();
+    return slot.TexEnabled && slot.Generate->Type == 0 && slot.Generate->File.Remap == 0.0f && !slot.TexFilename.empty();
 }
 
 bool SlotHasMaterialFileTexture(const CAssets::STextureSlot& slot)
 {
-    return slot.TexEnabled && (!slot.TexFilename.empty() || slot.Generate.Type != 0);
+    return slot.TexEnabled && (!slot.TexFilename.empty() || slot.Generate->Type != 0);
 }
 
 void AddMaterialFileCopy(std::map<int, CAssets::SMaterial>& mapMaterials, const CAssets::SMaterial& source)
@@ -279,7 +279,7 @@ void CTreeGeometry::PrepareMaterialMaps(const std::string& strFolder)
                 aPlanned.push_back({nSlot, slot, material.VariationAmount, material.Variations,
                                     IsBillboardOrAtlasMaterial(material), m_bPackingInSrgb, {}});
             // Generated maps and large files are left to the pass itself, one at a time.
-            if (slot.Generate.Type == 0 && IsSmallMapFile(slot.TexFilename))
+            if (slot.Generate->Type == 0 && IsSmallMapFile(slot.TexFilename))
                 aJobs.push_back({&material, nSlot, PlainMapPath(strFolder, material, nSlot, strExtension), {}});
         }
     }

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <optional>
 
@@ -33,6 +35,21 @@ void MarkMaterialSlotsForReload(CAssets::SMaterial& material)
 
 std::string CTreeGeometry::MakeSafeMaterialName(const std::string& strName)
 {
+    // Plain ASCII names, nearly all of them, need no conversion: their letters and digits are
+    // the ones QChar finds.
+    if (std::all_of(strName.begin(), strName.end(), [](char c) { return static_cast<unsigned char>(c) < 128; }))
+    {
+        std::string strSafe;
+        strSafe.reserve(strName.size() + 4);
+        for (const char c : strName)
+        {
+            if (std::isalnum(static_cast<unsigned char>(c)) != 0)
+                strSafe += c;
+            else if (strSafe.empty() || strSafe.back() != '_')
+                strSafe += '_';
+        }
+        return strSafe + "_Mat";
+    }
     const QString strText = QString::fromUtf8(strName.c_str(), int(strName.size()));
     QString strSafe;
     for (const QChar ch : strText)

@@ -2,8 +2,8 @@
 // pass, frames during a compute, and orbit frames with and without low-detail navigation. Run under
 // Xvfb:
 //   xvfb-run -a build/release/bin/gui_bench --benchmark_filter=TreeWindow
+#include "bench/gui/OakTreeWindowBench.h"
 #include "gui/treewindow/CTreeWindow.h"
-
 #include "model/CTreeModel.h"
 #include "model/document/CDocumentConsoleApp.h"
 #include "model/generators/GeneratorRowProperty.h"
@@ -22,48 +22,6 @@
 
 namespace
 {
-class CTreeWindowBenchApp : public CDocumentConsoleApp
-{
-public:
-    ZelProperty* CreateCustomProperty(int nKind, ZelPropertyContainer* pContainer, const QString& strKey,
-                                      bool /*bSaved*/) override
-    {
-        return CreateGeneratorRowProperty(nKind, pContainer, strKey);
-    }
-};
-
-// The oak in a 1280 x 720 offscreen window, computed first when bComputed.
-bool SetUpTreeWindowBench(CTreeWindowBenchApp& app, CTreeWindow& window, bool bComputed, benchmark::State& state)
-{
-    app.SetDocument(&window);
-    app.SetOpenGLAllowed(true);
-    const QString strOak = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../samples/VFX/Oak.avp");
-    if (!COffscreenGLContext::Get().MakeCurrent() || !InitializeGLEntryPoints() || !window.LoadModel(strOak, false) ||
-        (bComputed && !window.GetModel().ComputeHeadless(0)) || !COffscreenGLContext::Get().BindFramebuffer(1280, 720))
-    {
-        state.SkipWithError("the oak could not be drawn");
-        app.SetDocument(nullptr);
-        return false;
-    }
-    window.InitializeGL();
-    window.LoadResources();
-    window.SetWindowSize(1280, 720);
-    return true;
-}
-
-// One application for every benchmark of the run: the offscreen context lives as long as the first.
-void MakeTreeWindowBenchApplication()
-{
-    if (QCoreApplication::instance() != nullptr)
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    static int s_nArgc = 1;
-    static char s_szName[] = "gui_bench";
-    static char* s_apArgv[] = {s_szName, nullptr};
-    new QApplication(s_nArgc, s_apArgv);
-}
-
 void BM_TreeWindowFrame(benchmark::State& state)
 {
     MakeTreeWindowBenchApplication();

@@ -415,7 +415,7 @@ void CMapDialog::EditMap(CAssets::SMaterial& material, int nSlot, QObject* pRece
     setFocus();
 
     const CAssets::STextureSlot& slot = material.Maps[size_t(m_nSlot)];
-    const STextureChannelSettings& source = slot.Generate;
+    const STextureChannelSettings& source = *slot.Generate;
     m_bSuppress = true;
     m_pFilename->setText(QString::fromStdString(slot.TexFilename));
     m_pChannel->setCurrentIndex(slot.TexSource - 1);
@@ -526,7 +526,7 @@ void CMapDialog::StoreMap(CAssets::STextureSlot& slot)
     slot.TexInvertBlue = m_pInvertBlue->isChecked();
     slot.TexToLinear = m_pToLinear->isChecked();
     slot.Normalize = m_pNormalize->isChecked();
-    STextureChannelSettings& source = slot.Generate;
+    STextureChannelSettings& source = slot.Generate.Edit();
     source.Type = m_pTypeStack->currentIndex();
     source.File.Remap = float(m_pRemap->value()) / 10000.0f;
     source.Linear.CenterX = float(m_pLinearCenterX->value());

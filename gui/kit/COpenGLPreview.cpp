@@ -812,7 +812,7 @@ void COpenGLPreview::DrawMaterialMap(CTreeModel& model)
         DrawMissingGlyph();
         return;
     }
-    if (!slot.TexEnabled || (slot.Generate.Type == 0 && slot.TexFilename.empty()))
+    if (!slot.TexEnabled || (slot.Generate->Type == 0 && slot.TexFilename.empty()))
         return;
     pAssets->RefreshMaterialTextures(*pMaterial);
     const SMapTexture map = c_aMapTextures[m_nMapSlot];

@@ -101,16 +101,16 @@ CAssets::SMaterial& FillMaterial(CAssets& assets, const std::string& strName, in
         const bool bLoadedOnRead = s == CAssets::SLOT_HEIGHT || s == CAssets::SLOT_CUSTOM2;
         slot.TexSizeX = bLoadedOnRead ? 0.0f : 64.0f * f;
         slot.TexSizeY = bLoadedOnRead ? 0.0f : 32.0f * f;
-        slot.Generate.Type = s % 4;
-        slot.Generate.File.Remap = 0.25f;
-        slot.Generate.File.ColorLow = 0x00000012u + unsigned(s);
-        slot.Generate.File.ColorHigh = 0xFF00FF00u;
-        slot.Generate.Linear.CenterX = 0.3f;
-        slot.Generate.Linear.Angle = 45.0f;
-        slot.Generate.Radial.Distance = 0.7f;
-        slot.Generate.Noise.Scale = 4.0f;
-        slot.Generate.Noise.Seed = 77 + s;
-        slot.Generate.Noise.ColorLow = 0x80808080u;
+        slot.Generate.Edit().Type = s % 4;
+        slot.Generate.Edit().File.Remap = 0.25f;
+        slot.Generate.Edit().File.ColorLow = 0x00000012u + unsigned(s);
+        slot.Generate.Edit().File.ColorHigh = 0xFF00FF00u;
+        slot.Generate.Edit().Linear.CenterX = 0.3f;
+        slot.Generate.Edit().Linear.Angle = 45.0f;
+        slot.Generate.Edit().Radial.Distance = 0.7f;
+        slot.Generate.Edit().Noise.Scale = 4.0f;
+        slot.Generate.Edit().Noise.Seed = 77 + s;
+        slot.Generate.Edit().Noise.ColorLow = 0x80808080u;
     }
     return m;
 }
@@ -218,16 +218,16 @@ TEST(CAssetsDocument, MaterialRoundTripsEveryFieldAndSlot)
         EXPECT_EQ(bool(a.Normalize), bool(b.Normalize));
         EXPECT_EQ(a.TexSizeX, b.TexSizeX);
         EXPECT_EQ(a.TexSizeY, b.TexSizeY);
-        EXPECT_EQ(a.Generate.Type, b.Generate.Type);
-        EXPECT_EQ(a.Generate.File.Remap, b.Generate.File.Remap);
-        EXPECT_EQ(a.Generate.File.ColorLow, b.Generate.File.ColorLow);
-        EXPECT_EQ(a.Generate.File.ColorHigh, b.Generate.File.ColorHigh);
-        EXPECT_EQ(a.Generate.Linear.CenterX, b.Generate.Linear.CenterX);
-        EXPECT_EQ(a.Generate.Linear.Angle, b.Generate.Linear.Angle);
-        EXPECT_EQ(a.Generate.Radial.Distance, b.Generate.Radial.Distance);
-        EXPECT_EQ(a.Generate.Noise.Scale, b.Generate.Noise.Scale);
-        EXPECT_EQ(a.Generate.Noise.Seed, b.Generate.Noise.Seed);
-        EXPECT_EQ(a.Generate.Noise.ColorLow, b.Generate.Noise.ColorLow);
+        EXPECT_EQ(a.Generate->Type, b.Generate->Type);
+        EXPECT_EQ(a.Generate->File.Remap, b.Generate->File.Remap);
+        EXPECT_EQ(a.Generate->File.ColorLow, b.Generate->File.ColorLow);
+        EXPECT_EQ(a.Generate->File.ColorHigh, b.Generate->File.ColorHigh);
+        EXPECT_EQ(a.Generate->Linear.CenterX, b.Generate->Linear.CenterX);
+        EXPECT_EQ(a.Generate->Linear.Angle, b.Generate->Linear.Angle);
+        EXPECT_EQ(a.Generate->Radial.Distance, b.Generate->Radial.Distance);
+        EXPECT_EQ(a.Generate->Noise.Scale, b.Generate->Noise.Scale);
+        EXPECT_EQ(a.Generate->Noise.Seed, b.Generate->Noise.Seed);
+        EXPECT_EQ(a.Generate->Noise.ColorLow, b.Generate->Noise.ColorLow);
     }
     // Curves and everything else: written again, the section is the same text.
     EXPECT_EQ(WriteAssetSection(target), strText);
@@ -397,7 +397,7 @@ TEST(CAssetsDocument, ReReadMarksASlotForReloadOnlyWhenItsImageChanges)
     CAssets::SMaterial& m = assets.GetMaterials()[assets.AddMaterial("M", 1)];
     m.Maps[CAssets::SLOT_COLOR].TexFilename = "/models/oak/a.png";
     m.Maps[CAssets::SLOT_OPACITY].TexFilename = "/models/oak/b.png";
-    m.Maps[CAssets::SLOT_OPACITY].Generate.Type = 2;
+    m.Maps[CAssets::SLOT_OPACITY].Generate.Edit().Type = 2;
     m.Maps[CAssets::SLOT_NORMAL].TexFilename = "/models/oak/c.png";
     const std::string strText = WriteAssetSection(assets);
     for (CAssets::STextureSlot& slot : assets.GetMaterials()[0].Maps)
@@ -436,7 +436,7 @@ TEST(CAssetsDocument, GenerateColoursAreWrittenAsLowerCaseHex)
     CAssetDocumentApp app;
     CAssets assets(nullptr);
     CAssets::SMaterial& m = assets.GetMaterials()[assets.AddMaterial("M", 1)];
-    m.Maps[0].Generate.File.ColorLow = 0x0000ABCDu;
+    m.Maps[0].Generate.Edit().File.ColorLow = 0x0000ABCDu;
     const std::string strText = WriteAssetSection(assets);
     EXPECT_NE(strText.find("ColorLow=\"abcd\""), std::string::npos);
 }

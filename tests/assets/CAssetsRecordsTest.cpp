@@ -71,8 +71,8 @@ CAssets::SMaterial MakeEditedMaterial()
     slot.TexMax = 0.8f;
     slot.TexInvertGreen = true;
     slot.m_fValueMin = 0.1f;
-    slot.Generate.Type = 3;
-    slot.Generate.Noise.Seed = 1234;
+    slot.Generate.Edit().Type = 3;
+    slot.Generate.Edit().Noise.Seed = 1234;
     slot.TexSizeX = 512.0f;
     slot.TexSizeY = 256.0f;
     material.m_aCombinedTextures = {1, 2, 3, 4, 5, 6};
@@ -127,7 +127,7 @@ TEST(CAssetsSMaterial, NewMaterialHasTheSlotDefaults)
 TEST(CAssetsSMaterial, NormalSlotGetsItsOwnFillCurves)
 {
     const CAssets::SMaterial material;
-    const STextureChannelSettings& normal = material.Maps[CAssets::SLOT_NORMAL].Generate;
+    const STextureChannelSettings& normal = *material.Maps[CAssets::SLOT_NORMAL].Generate;
     EXPECT_TRUE(normal.Linear.Spline == Preset(6));
     EXPECT_TRUE(normal.Radial.Spline == Preset(6));
     EXPECT_TRUE(normal.Noise.Spline == Preset(6));
@@ -135,7 +135,7 @@ TEST(CAssetsSMaterial, NormalSlotGetsItsOwnFillCurves)
     EXPECT_EQ(normal.Radial.ColorLow, 0xFFFFFFFFu);
     EXPECT_EQ(normal.Radial.ColorHigh, 0xFF000000u);
 
-    const STextureChannelSettings& color = material.Maps[CAssets::SLOT_COLOR].Generate;
+    const STextureChannelSettings& color = *material.Maps[CAssets::SLOT_COLOR].Generate;
     EXPECT_TRUE(color.Radial.Spline == Preset(12));
     EXPECT_EQ(color.Radial.ColorLow, 0xFF000000u);
 }
@@ -200,7 +200,7 @@ TEST(CAssetsSMaterial, AssignmentCopiesContentAndMarksTexturesForReload)
     EXPECT_EQ(slot.TexMax, 0.8f);
     EXPECT_TRUE(slot.TexInvertGreen);
     EXPECT_EQ(slot.m_fValueMin, 0.1f);
-    EXPECT_EQ(slot.Generate.Noise.Seed, 1234);
+    EXPECT_EQ(slot.Generate->Noise.Seed, 1234);
 
     // What belongs to the target's textures stays; the textures are rebuilt at once.
     EXPECT_EQ(target.m_aCombinedTextures, (std::array<std::uint32_t, 6>{11, 12, 13, 14, 15, 16}));
@@ -250,7 +250,7 @@ TEST(CAssetsSMaterial, AssignIntoAMapEqualsAssignmentToANewMaterial)
             EXPECT_EQ(x.m_bReload, y.m_bReload) << i;
             EXPECT_EQ(x.m_bLoadFailed, y.m_bLoadFailed) << i;
             EXPECT_EQ(x.m_bLoadImmediately, y.m_bLoadImmediately) << i;
-            EXPECT_TRUE(x.Generate.File.Spline == y.Generate.File.Spline) << i;
+            EXPECT_TRUE(x.Generate->File.Spline == y.Generate->File.Spline) << i;
         }
     };
     std::map<int, CAssets::SMaterial> map;
@@ -295,7 +295,7 @@ TEST(CAssetsSMaterial, BakeEquivalenceComparesWhatABakeUses)
     };
     const SCase aCases[] = {
         {"identical", [](CAssets::SMaterial&) {}, true},
-        {"procedural fill", [](CAssets::SMaterial& m) { m.Maps[2].Generate.Type = 2; }, true},
+        {"procedural fill", [](CAssets::SMaterial& m) { m.Maps[2].Generate.Edit().Type = 2; }, true},
         {"name and id", [](CAssets::SMaterial& m) { m.Name = "Other"; m.ID = 99; }, true},
         {"variation colour without amount", [](CAssets::SMaterial& m) { m.Variations[0] = 0.9f; }, true},
         {"tiny colour change", [](CAssets::SMaterial& m) { m.Maps[0].ColorY += 5e-6f; }, true},
@@ -350,6 +350,30 @@ TEST(CAssetsSTextureSlot, AssignmentMarksReloadAndKeepsImageSize)
     EXPECT_TRUE(target.m_bReload);
     EXPECT_FALSE(target.m_bLoadFailed);
     EXPECT_FALSE(target.m_bLoadImmediately);
+}
+
+// Copies of a material share each slot's fill settings until one of them changes its own.
+TEST(CAssetsSTextureSlot, ChangingTheFillOfACopyLeavesTheOriginalAlone)
+{
+    CAssets::SMaterial original;
+    original.Maps[CAssets::SLOT_COLOR].Generate.Edit().Noise.Seed = 5;
+    CAssets::SMaterial copy(original);
+    CAssets::SMaterial assigned;
+    assigned = original;
+    for (CAssets::SMaterial* pCopy : {&copy, &assigned})
+    {
+        STextureChannelSettings& fill = pCopy->Maps[CAssets::SLOT_COLOR].Generate.Edit();
+        fill.Type = 3;
+        fill.Noise.Seed = 6;
+        fill.Noise.Spline.SetPreset(2);
+        EXPECT_EQ(pCopy->Maps[CAssets::SLOT_COLOR].Generate->Noise.Seed, 6);
+    }
+    const STextureChannelSettings& kept = *original.Maps[CAssets::SLOT_COLOR].Generate;
+    EXPECT_EQ(kept.Type, 0);
+    EXPECT_EQ(kept.Noise.Seed, 5);
+    EXPECT_TRUE(kept.Noise.Spline == Preset(12));
+    EXPECT_FALSE(copy.Maps[CAssets::SLOT_COLOR].Generate.IsSharedWith(original.Maps[CAssets::SLOT_COLOR].Generate));
+    EXPECT_TRUE(copy.Maps[CAssets::SLOT_NORMAL].Generate.IsSharedWith(original.Maps[CAssets::SLOT_NORMAL].Generate));
 }
 
 TEST(CAssetsSTextureSlot, FillSettingsStartFromTheirPresets)

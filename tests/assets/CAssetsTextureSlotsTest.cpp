@@ -73,7 +73,7 @@ TEST(CAssetsTextureSlots, ColorMatrixIsIdentityUnlessActive)
     };
     const SCase aCases[] = {
         {"file", [](SSlot& s) { s.TexFilename = "a.png"; }, true},
-        {"procedural without file", [](SSlot& s) { s.Generate.Type = 2; }, true},
+        {"procedural without file", [](SSlot& s) { s.Generate.Edit().Type = 2; }, true},
         {"disabled", [](SSlot& s) { s.TexFilename = "a.png"; s.TexEnabled = false; }, false},
         {"load failed", [](SSlot& s) { s.TexFilename = "a.png"; s.m_bLoadFailed = true; }, false},
         {"nothing", [](SSlot&) {}, false},
@@ -181,8 +181,8 @@ TEST(CAssetsTextureSlots, SetFileResetsAdjustmentsAndMarksReload)
         slot.TexMax = 0.6f;
         slot.Normalize = slot.TexInvert = slot.TexInvertRed = slot.TexInvertGreen = slot.TexInvertBlue = true;
         slot.TexEnabled = false;
-        slot.Generate.Type = 3;
-        slot.Generate.File.Remap = 0.5f;
+        slot.Generate.Edit().Type = 3;
+        slot.Generate.Edit().File.Remap = 0.5f;
         slot.m_bReload = false;
 
         slot.SetFile(nSlot, "leaf.png");
@@ -198,8 +198,8 @@ TEST(CAssetsTextureSlots, SetFileResetsAdjustmentsAndMarksReload)
         EXPECT_EQ(slot.TexBrightness + slot.TexContrast + slot.TexSaturation, 0.0f);
         EXPECT_EQ(slot.TexRed + slot.TexGreen + slot.TexBlue + slot.TexMin, 0.0f);
         EXPECT_EQ(slot.TexMax, 1.0f);
-        EXPECT_EQ(slot.Generate.Type, 0);
-        EXPECT_EQ(slot.Generate.File.Remap, 0.0f);
+        EXPECT_EQ(slot.Generate->Type, 0);
+        EXPECT_EQ(slot.Generate->File.Remap, 0.0f);
         EXPECT_TRUE(slot.m_bReload);
     }
 }
@@ -230,17 +230,17 @@ TEST(CAssetsTextureSlots, SetFileOnNormalSlotFillsLikeANewMaterial)
     const CAssets::SMaterial material;
     SSlot slot;
     slot.SetFile(CAssets::SLOT_NORMAL, "n.png");
-    const STextureChannelSettings& fresh = material.Maps[CAssets::SLOT_NORMAL].Generate;
-    EXPECT_EQ(slot.Generate.Radial.ColorLow, 0xFFFFFFFFu);
-    EXPECT_EQ(slot.Generate.Radial.ColorHigh, 0xFF000000u);
-    EXPECT_TRUE(slot.Generate.Linear.Spline == fresh.Linear.Spline);
-    EXPECT_TRUE(slot.Generate.Radial.Spline == fresh.Radial.Spline);
-    EXPECT_TRUE(slot.Generate.Noise.Spline == fresh.Noise.Spline);
+    const STextureChannelSettings& fresh = *material.Maps[CAssets::SLOT_NORMAL].Generate;
+    EXPECT_EQ(slot.Generate->Radial.ColorLow, 0xFFFFFFFFu);
+    EXPECT_EQ(slot.Generate->Radial.ColorHigh, 0xFF000000u);
+    EXPECT_TRUE(slot.Generate->Linear.Spline == fresh.Linear.Spline);
+    EXPECT_TRUE(slot.Generate->Radial.Spline == fresh.Radial.Spline);
+    EXPECT_TRUE(slot.Generate->Noise.Spline == fresh.Noise.Spline);
 
     SSlot other;
     other.SetFile(CAssets::SLOT_OPACITY, "o.png");
-    EXPECT_EQ(other.Generate.Radial.ColorLow, 0xFF000000u);
-    EXPECT_TRUE(other.Generate.Radial.Spline == STextureChannelSettings().Radial.Spline);
+    EXPECT_EQ(other.Generate->Radial.ColorLow, 0xFF000000u);
+    EXPECT_TRUE(other.Generate->Radial.Spline == STextureChannelSettings().Radial.Spline);
 }
 
 TEST(CAssetsTextureSlots, PlainFileHasNoAdjustments)
@@ -262,10 +262,10 @@ TEST(CAssetsTextureSlots, HasAdjustmentsFollowsEachChange)
         bool m_bAdjusted;
     };
     const SCase aCases[] = {
-        {"disabled procedural", 1, [](SSlot& s) { s.Generate.Type = 1; s.TexEnabled = false; }, false},
-        {"procedural without file", 1, [](SSlot& s) { s.Generate.Type = 3; s.TexFilename.clear(); }, true},
-        {"procedural tinted away", 0, [](SSlot& s) { s.Generate.Type = 1; s.TexEnabled = true; }, true},
-        {"remap", 5, [](SSlot& s) { s.Generate.File.Remap = 0.01f; }, true},
+        {"disabled procedural", 1, [](SSlot& s) { s.Generate.Edit().Type = 1; s.TexEnabled = false; }, false},
+        {"procedural without file", 1, [](SSlot& s) { s.Generate.Edit().Type = 3; s.TexFilename.clear(); }, true},
+        {"procedural tinted away", 0, [](SSlot& s) { s.Generate.Edit().Type = 1; s.TexEnabled = true; }, true},
+        {"remap", 5, [](SSlot& s) { s.Generate.Edit().File.Remap = 0.01f; }, true},
         {"no file", 1, [](SSlot& s) { s.TexFilename.clear(); s.ColorX = 0.5f; }, false},
         {"normalize", 1, [](SSlot& s) { s.Normalize = true; }, true},
         {"invert", 3, [](SSlot& s) { s.TexInvert = true; }, true},
@@ -314,9 +314,9 @@ TEST(CAssetsTextureSlots, SameAdjustmentsComparesWhatShows)
         {"size ignored", 1, [](SSlot& s) { s.TexSizeX = 64.0f; }, true},
         {"file", 0, [](SSlot& s) { s.TexFilename = "other.png"; }, false},
         {"source", 1, [](SSlot& s) { s.TexSource = 3; }, false},
-        {"remap", 1, [](SSlot& s) { s.Generate.File.Remap = 0.5f; }, false},
-        {"file curve unused", 1, [](SSlot& s) { s.Generate.File.ColorLow = 0xFF102030u; }, true},
-        {"fill type", 1, [](SSlot& s) { s.Generate.Type = 1; }, false},
+        {"remap", 1, [](SSlot& s) { s.Generate.Edit().File.Remap = 0.5f; }, false},
+        {"file curve unused", 1, [](SSlot& s) { s.Generate.Edit().File.ColorLow = 0xFF102030u; }, true},
+        {"fill type", 1, [](SSlot& s) { s.Generate.Edit().Type = 1; }, false},
         {"brightness exact", 1, [](SSlot& s) { s.TexBrightness = 1e-7f; }, false},
         {"invert green", 0, [](SSlot& s) { s.TexInvertGreen = true; }, false},
         {"sRGB on colour", 0, [](SSlot& s) { s.TexToLinear = !s.TexToLinear; }, false},
@@ -339,32 +339,32 @@ TEST(CAssetsTextureSlots, SameAdjustmentsComparesWhatShows)
 TEST(CAssetsTextureSlots, SameAdjustmentsComparesOnlyTheActiveFill)
 {
     SSlot a;
-    a.Generate.Type = 3;
+    a.Generate.Edit().Type = 3;
     SSlot b = a;
     // The seed is part of a noise fill; the file name is not.
     b.TexFilename = "ignored.png";
-    b.Generate.Linear.Angle = 10.0f;
+    b.Generate.Edit().Linear.Angle = 10.0f;
     EXPECT_TRUE(a.SameAdjustments(b, 1));
-    b.Generate.Noise.Seed = a.Generate.Noise.Seed + 1;
+    b.Generate.Edit().Noise.Seed = a.Generate.Edit().Noise.Seed + 1;
     EXPECT_FALSE(a.SameAdjustments(b, 1));
 
-    a.Generate.Type = b.Generate.Type = 1;
-    b.Generate.Linear.Angle = a.Generate.Linear.Angle + 1e-7f;
+    a.Generate.Edit().Type = b.Generate.Edit().Type = 1;
+    b.Generate.Edit().Linear.Angle = a.Generate.Edit().Linear.Angle + 1e-7f;
     EXPECT_TRUE(a.SameAdjustments(b, 1));
-    b.Generate.Linear.Spline.SetPreset(3);
+    b.Generate.Edit().Linear.Spline.SetPreset(3);
     EXPECT_FALSE(a.SameAdjustments(b, 1));
 
-    a.Generate.Type = b.Generate.Type = 2;
+    a.Generate.Edit().Type = b.Generate.Edit().Type = 2;
     EXPECT_TRUE(a.SameAdjustments(b, 1));
-    b.Generate.Radial.CenterX = 0.25f;
+    b.Generate.Edit().Radial.CenterX = 0.25f;
     EXPECT_FALSE(a.SameAdjustments(b, 1));
 }
 
 TEST(CAssetsTextureSlots, SameAdjustmentsComparesFileCurveWhenRemapped)
 {
     SSlot a = PlainSlot(0);
-    a.Generate.File.Remap = 0.5f;
+    a.Generate.Edit().File.Remap = 0.5f;
     SSlot b = a;
-    b.Generate.File.ColorHigh = 0xFF00FF00u;
+    b.Generate.Edit().File.ColorHigh = 0xFF00FF00u;
     EXPECT_FALSE(a.SameAdjustments(b, 0));
 }

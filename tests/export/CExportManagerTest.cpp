@@ -10,9 +10,11 @@
 #include "model/CTreeModel.h"
 #include "model/STimelineData.h"
 #include "nodes/SExportOptions.h"
+#include "tests/support/InstalledSamplePath.h"
 #include "tests/support/RecordingExportInterface.h"
 #include "tests/support/SampleTree.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +25,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -482,6 +485,118 @@ TEST(CExportManager, CombinedExportWritesEveryTreeWithSharedMaterials)
     }
     EXPECT_TRUE(aLines[0].startsWith("2023-11-14T22:13:20Z")) << "the application's clock";
     EXPECT_FALSE(aLines[0].contains("PolyCountBranches=0\t")) << aLines[0].constData();
+}
+
+// The merge's results as the files show them: the trees' material side files, their names and
+// numbers, and the maps written for them, as the merge has always written them.
+TEST(CExportManager, CombinedExportOfTwoSamplesWritesTheKnownMaterialFiles)
+{
+    SSampleTree first;
+    ASSERT_TRUE(first.Load("Learning/Bare_tree.avp"));
+    ASSERT_TRUE(first.Model().ComputeHeadless(0));
+    SWindowedExport run("Learning/Hazel.avp");
+    const QString strFolder = QFileInfo(run.folder.path()).absoluteFilePath();
+    ASSERT_TRUE(CExportManager::Get().ExportTrees({&first.Model(), &run.tree.Model()}, {"Bare", "Hazel"},
+                                                  SExportOptions(), strFolder, ".obj", "Atlas", {}, {}));
+    EXPECT_EQ(FolderEntries(strFolder),
+              QStringList({"Bare.avmat", "Bare.mtl", "Bare.obj", "Bark.png", "Bark_2.png", "Hazel.avmat", "Hazel.mtl",
+                           "Hazel.obj", "Hazel_bark.png", "Hazel_bark_2.png", "Leaf.png", "Leaf_1.png", "Leaf_2.png"}));
+    const QByteArray samples = InstalledSamplePath("Learning").toUtf8();
+    const auto expected = [&samples](const char* szText)
+    {
+        return QString::fromUtf8(QByteArray("\xEF\xBB\xBF") + QByteArray(szText).replace("@SAMPLES@", samples));
+    };
+    EXPECT_EQ(ReadText(strFolder + "/Bare.mtl"),
+              QByteArray(
+        "# Wavefront Object Material File\n"
+        "# Generated using Arborvane tools\n"
+        "\n"
+        "newmtl Bark_Mat\n"
+        "map_Kd Bark.png\n"
+        "map_bump Bark_2.png\n"
+        "bump -bm 1 Bark_2.png\n"
+        "Ns 11.3907\n"
+        "illum 2\n"
+        "\n"
+        "\n"));
+    EXPECT_EQ(ReadText(strFolder + "/Hazel.mtl"),
+              QByteArray(
+        "# Wavefront Object Material File\n"
+        "# Generated using Arborvane tools\n"
+        "\n"
+        "newmtl Hazel_bark_Mat\n"
+        "map_Kd Hazel_bark.png\n"
+        "map_bump Hazel_bark_2.png\n"
+        "bump -bm 1 Hazel_bark_2.png\n"
+        "Ns 11.3907\n"
+        "illum 2\n"
+        "\n"
+        "\n"
+        "newmtl Leaf_Mat\n"
+        "map_Kd Leaf.png\n"
+        "map_d Leaf_1.png\n"
+        "map_bump Leaf_2.png\n"
+        "bump -bm 1 Leaf_2.png\n"
+        "Ns 46.7316\n"
+        "illum 2\n"
+        "\n"
+        "\n"));
+    const QString strBareMaterials = QString::fromUtf8(ReadText(strFolder + "/Bare.avmat"));
+    EXPECT_EQ(strBareMaterials,
+              expected(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+        "<!-- Generated using Arborvane tools -->\r\n"
+        "<Materials Count=\"1\" Mesh=\"Bare.obj\" FlipOpacity=\"0\">\r\n"
+        "\t<Material ID=\"1\" Name=\"Bark_Mat\" TwoSided=\"0\" UserData=\"\" VertexOpacity=\"1\" FlipNormalsOnBackside=\"0\">\r\n"
+        "\t\t<Map Name=\"Color\" File=\"Bark.png\" Source=\"@SAMPLES@/Bark.png\" />\r\n"
+        "\t\t<Map Name=\"Normal\" File=\"Bark_2.png\" Source=\"@SAMPLES@/Bark_Normal.png\" />\r\n"
+        "\t\t<Map Name=\"Gloss\" Value=\"0.02\" />\r\n"
+        "\t\t<Map Name=\"Specular\" ColorR=\"0.75\" ColorG=\"0.75\" ColorB=\"0.75\" />\r\n"
+        "\t\t<Map Name=\"Height\" Value=\"0.5\" />\r\n"
+        "\t\t<Map Name=\"Custom\" ColorR=\"0\" ColorG=\"0\" ColorB=\"0\" />\r\n"
+        "\t\t<Map Name=\"Custom2\" ColorR=\"0\" ColorG=\"0\" ColorB=\"0\" />\r\n"
+        "\t</Material>\r\n"
+        "</Materials>\r\n")) << qPrintable(strBareMaterials);
+    const QString strHazelMaterials = QString::fromUtf8(ReadText(strFolder + "/Hazel.avmat"));
+    EXPECT_EQ(strHazelMaterials,
+              expected(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+        "<!-- Generated using Arborvane tools -->\r\n"
+        "<Materials Count=\"2\" Mesh=\"Hazel.obj\" FlipOpacity=\"0\">\r\n"
+        "\t<Material ID=\"2\" Name=\"Hazel_bark_Mat\" TwoSided=\"0\" UserData=\"\" VertexOpacity=\"1\" FlipNormalsOnBackside=\"0\">\r\n"
+        "\t\t<Map Name=\"Color\" File=\"Hazel_bark.png\" Source=\"@SAMPLES@/Hazel_bark.png\" />\r\n"
+        "\t\t<Map Name=\"Normal\" File=\"Hazel_bark_2.png\" Source=\"@SAMPLES@/Hazel_bark_Normal.png\" />\r\n"
+        "\t\t<Map Name=\"Gloss\" Value=\"0.02\" />\r\n"
+        "\t\t<Map Name=\"Specular\" ColorR=\"0.75\" ColorG=\"0.75\" ColorB=\"0.75\" />\r\n"
+        "\t\t<Map Name=\"Height\" Value=\"0.5\" />\r\n"
+        "\t\t<Map Name=\"Custom\" ColorR=\"0\" ColorG=\"0\" ColorB=\"0\" />\r\n"
+        "\t\t<Map Name=\"Custom2\" ColorR=\"0\" ColorG=\"0\" ColorB=\"0\" />\r\n"
+        "\t</Material>\r\n"
+        "\t<Material ID=\"3\" Name=\"Leaf_Mat\" TwoSided=\"1\" UserData=\"\" VertexOpacity=\"1\" FlipNormalsOnBackside=\"0\">\r\n"
+        "\t\t<Map Name=\"Color\" File=\"Leaf.png\" Source=\"@SAMPLES@/Leaf.png\" />\r\n"
+        "\t\t<Map Name=\"Opacity\" File=\"Leaf_1.png\" Source=\"@SAMPLES@/Leaf_Opacity.png\" />\r\n"
+        "\t\t<Map Name=\"Normal\" File=\"Leaf_2.png\" Source=\"@SAMPLES@/Leaf_Normal.png\" />\r\n"
+        "\t\t<Map Name=\"Gloss\" Value=\"0.08\" />\r\n"
+        "\t\t<Map Name=\"Specular\" ColorR=\"0.75\" ColorG=\"0.75\" ColorB=\"0.75\" />\r\n"
+        "\t\t<Map Name=\"Height\" Value=\"0.5\" />\r\n"
+        "\t\t<Map Name=\"Custom\" ColorR=\"0\" ColorG=\"0\" ColorB=\"0\" />\r\n"
+        "\t\t<Map Name=\"Custom2\" ColorR=\"0\" ColorG=\"0\" ColorB=\"0\" />\r\n"
+        "\t</Material>\r\n"
+        "</Materials>\r\n")) << qPrintable(strHazelMaterials);
+    // The maps are written once per shared material, under the shared names.
+    for (const auto& [pszFile, pszSha1] :
+         {std::pair{"Bark.png", "bd0d3faa444b4dd1fa1253e3465616c421a51e34"},
+          {"Bark_2.png", "bf170a6ee29e015979ac4017b1ee8c312782707d"},
+          {"Hazel_bark.png", "d221e1616a5e9b0348228598766c0f1065da953d"},
+          {"Hazel_bark_2.png", "48034bc143ab786e795f4e180dafec686e08ebe7"},
+          {"Leaf.png", "c0784c8705d46ec9a0ec1aa9ef8ed77ac7797cfd"},
+          {"Leaf_1.png", "6dca692f7cb7a9c11ece3ed2ccba88d83b77bdf2"},
+          {"Leaf_2.png", "ba121049b0ea9b39b6cb54454ee68ebde3e5ad0f"}})
+    {
+        SCOPED_TRACE(pszFile);
+        EXPECT_EQ(QCryptographicHash::hash(ReadText(strFolder + "/" + pszFile), QCryptographicHash::Sha1).toHex(),
+                  QByteArray(pszSha1));
+    }
 }
 
 // A cancel during the first tree ends the combined run: the second tree is not exported, nothing

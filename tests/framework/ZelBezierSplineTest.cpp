@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -653,5 +654,39 @@ TEST(ZelBezierSpline, ParallelEvaluationBuildsOneTable)
         std::vector<float> afExpected;
         reference.DistributePositions(unsigned(2 + i % 7), afExpected);
         ASSERT_EQ(aafPositions[size_t(i)], afExpected);
+    }
+}
+
+// Copies share their points: editing one, by points, preset, blend or drawing, leaves every
+// other copy, and the preset itself, as it was.
+TEST(ZelBezierSpline, EditingACopyLeavesTheOthersAlone)
+{
+    const ZelBezierSpline original = Preset(12);
+    const std::vector<ZelBezierSpline::SControlPoint> aPoints = original.GetControlPoints();
+    const float fMiddle = original.Evaluate(0.5f);
+    const std::vector<std::function<void(ZelBezierSpline&)>> afnEdits = {
+        [](ZelBezierSpline& c) { c.AddControlPoint({1.0f, 0.0f}, {1.0f, 0.0f}, 0.0f); },
+        [](ZelBezierSpline& c) { c.Reset(); },
+        [](ZelBezierSpline& c) { c.SetPreset(5); },
+        [](ZelBezierSpline& c) { c.Blend(Preset(1), Preset(2), 0.5f); },
+        [](ZelBezierSpline& c) {
+            c.SetDrawMode(true);
+            for (int i = 0; i < ZelBezierSpline::c_nTableSize; ++i)
+                c.SetDrawnEntry(i, float(i) / 999.0f, 0.25f);
+            c.SetDrawMode(false);
+        },
+    };
+    for (std::size_t i = 0; i < afnEdits.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        ZelBezierSpline copy = original;
+        ZelBezierSpline assigned;
+        assigned = original;
+        afnEdits[i](copy);
+        afnEdits[i](assigned);
+        EXPECT_EQ(original.GetControlPoints().size(), aPoints.size());
+        EXPECT_EQ(original.GetControlPoints()[1].m_fX, aPoints[1].m_fX);
+        EXPECT_FLOAT_EQ(original.Evaluate(0.5f), fMiddle);
+        EXPECT_TRUE(Preset(12) == original);
     }
 }

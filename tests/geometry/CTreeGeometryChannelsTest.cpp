@@ -56,8 +56,8 @@ CAssets::STextureSlot PlainChannelSlot(const std::string& strFile, int nSource)
     slot.TexFilename = strFile;
     slot.TexSource = nSource;
     slot.ColorX = slot.ColorY = slot.ColorZ = 1.0f;
-    slot.Generate.Type = 0;
-    slot.Generate.File.Remap = 0.0f;
+    slot.Generate.Edit().Type = 0;
+    slot.Generate.Edit().File.Remap = 0.0f;
     return slot;
 }
 

@@ -40,7 +40,7 @@ CAssets::SMaterial MakeMaterialFileMaterial(const char* pName, int nId)
     for (CAssets::STextureSlot& slot : material.Maps)
     {
         slot.TexFilename.clear();
-        slot.Generate.Type = 0;
+        slot.Generate.Edit().Type = 0;
         slot.ColorX = slot.ColorY = slot.ColorZ = 1.0f;
     }
     return material;

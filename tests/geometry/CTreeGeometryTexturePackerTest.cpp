@@ -89,7 +89,7 @@ struct SPackerTest
         for (CAssets::STextureSlot& slot : m_material.Maps)
         {
             slot.TexFilename.clear();
-            slot.Generate.Type = 0;
+            slot.Generate.Edit().Type = 0;
             slot.ColorX = slot.ColorY = slot.ColorZ = 1.0f;
         }
     }

@@ -50,7 +50,7 @@ bool PackWhiteMaterial(const QString& strFolder, const char* szPacker, std::vect
     for (CAssets::STextureSlot& slot : material.Maps)
     {
         slot.TexFilename.clear();
-        slot.Generate.Type = 0;
+        slot.Generate.Edit().Type = 0;
         slot.ColorX = slot.ColorY = slot.ColorZ = 1.0f;
     }
     return geometry.PackTextures(material, (strFolder + "/out/tree.fbx").toStdString(), aOutputs, false, nullptr);

@@ -137,7 +137,7 @@ TEST(CMapDialog, ADragSendsAtMostOneNoticePerIntervalAndAsksForOneUndoStep)
     CAssets::STextureSlot stored;
     d.StoreMap(stored);
     EXPECT_FLOAT_EQ(stored.TexBrightness, 0.25f);
-    EXPECT_FLOAT_EQ(stored.Generate.File.Remap, 0.3f);
+    EXPECT_FLOAT_EQ(stored.Generate->File.Remap, 0.3f);
     EXPECT_EQ(stored.TexFilename, "/maps/bark.png");
 }
 
@@ -164,8 +164,8 @@ TEST(CMapDialog, NumberBoxesAskForReloadAndAnUndoStepOncePerDrag)
     EXPECT_LE(d.m_pNoiseSeed->value(), 9999.0);
     CAssets::STextureSlot stored;
     d.StoreMap(stored);
-    EXPECT_EQ(stored.Generate.Type, 3);
-    EXPECT_FLOAT_EQ(stored.Generate.Noise.Scale, 6.0f);
+    EXPECT_EQ(stored.Generate->Type, 3);
+    EXPECT_FLOAT_EQ(stored.Generate->Noise.Scale, 6.0f);
 }
 
 TEST(CMapDialog, ClosingRightAfterAChangeStillDeliversIt)

@@ -1,0 +1,49 @@
+// The photo dialog's preview of the oak at 500 by 400, as the dialog renders it after each change:
+// every pass of the preview's sample grid with the default focus blur, then the grading. Run under
+// Xvfb (on software OpenGL this takes some seconds per iteration):
+//   xvfb-run -a build/release/bin/gui_bench --benchmark_filter=PhotoPreview
+#include "gui/render/CRenderPhotoDialog.h"
+
+#include "bench/gui/OakTreeWindowBench.h"
+#include "framework/PhotoProcessing.h"
+#include "gui/render/Ui_RenderPhotoDialog.h"
+#include "gui/treewindow/CTreeWindow.h"
+#include "render/COffscreenGLContext.h"
+
+#include <FreeImage.h>
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+void BM_PhotoPreviewOak(benchmark::State& state)
+{
+    MakeTreeWindowBenchApplication();
+    CTreeWindowBenchApp app;
+    CTreeWindow window;
+    if (!SetUpTreeWindowBench(app, window, true, state, 500, 400))
+        return;
+    window.Draw();
+    CRenderPhotoDialog dialog;
+    dialog.PrepareFor(&window, nullptr);
+    // The first render only measures depth, for the focus.
+    dialog.Render(500, 400, true);
+    const float fFocusBlur = dialog.GetForm()->m_pFocusMaxBlur->GetValue() * 0.1f;
+    const int nPasses = int(PhotoApertureSamples(dialog.GetForm()->m_pApertureShape->currentIndex(),
+                                                 PhotoSampleGridSize(500, 400, fFocusBlur, true), 500, 400)
+                                .size());
+    for (auto _ : state)
+    {
+        const bool bRendered = dialog.Render(500, 400, true);
+        FIBITMAP* pPreview = dialog.Process(true);
+        if (!bRendered || pPreview == nullptr)
+            state.SkipWithError("the preview was not rendered");
+        if (pPreview != nullptr)
+            FreeImage_Unload(pPreview);
+    }
+    state.counters["passes"] = double(nPasses);
+    COffscreenGLContext::Get().ReleaseFramebuffer();
+    app.SetDocument(nullptr);
+}
+BENCHMARK(BM_PhotoPreviewOak)->Unit(benchmark::kMillisecond)->Iterations(2);
+} // namespace
