@@ -241,6 +241,8 @@ COptimalMeshDialog::COptimalMeshDialog(CAssets& assets, int nMeshIndex, std::fun
     pSide->addWidget(m_pGenerate);
     m_pCounts = new QLabel(this);
     m_pCounts->setObjectName(QStringLiteral("m_pCounts"));
+    // Warnings wrap rather than widen the column.
+    m_pCounts->setWordWrap(true);
     pSide->addWidget(m_pCounts);
 
     auto* pSlots = new QGridLayout;
