@@ -490,20 +490,24 @@ void COptimalMeshDialog::ResetColor()
         m_pCanvas->FillLayer(nChoice);
 }
 
-void COptimalMeshDialog::StraightenLinear()
+void COptimalMeshDialog::StripHelperApplied()
 {
-    m_pCanvas->GetStrip().MakeLinear();
+    // The user sees what the helper did to the strip.
     ModeChange(COptimalMeshWidget::ToolStraighten);
     m_bChanged = true;
     StripChanged();
 }
 
+void COptimalMeshDialog::StraightenLinear()
+{
+    m_pCanvas->GetStrip().MakeLinear();
+    StripHelperApplied();
+}
+
 void COptimalMeshDialog::StraghtenReset()
 {
     m_pCanvas->GetStrip().Reset();
-    ModeChange(COptimalMeshWidget::ToolStraighten);
-    m_bChanged = true;
-    StripChanged();
+    StripHelperApplied();
 }
 
 SCutoutEditorState COptimalMeshDialog::CollectState() const

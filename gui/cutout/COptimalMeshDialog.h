@@ -56,6 +56,8 @@ private:
     void MaterialChanged();
     // The strip moved: the grid is rendered in straightened space, so it follows.
     void StripChanged();
+    // After "Linear" or "Reset": the strip shown in the straighten tool.
+    void StripHelperApplied();
     void ModeChange(int nTool);
     void PaintValueChanged();
     void BrushChanged();

@@ -51,10 +51,7 @@ void AnswerMessageBox(const QString& strButton)
 TEST(MainWindowCutoutEditor, EditMeshOpensTheEditorAndSavingChangesTheSlotInOneStep)
 {
     SAssetPaneWindow app;
-    app.m_window.show();
-    app.OpenNewTree(QStringLiteral("Card.avp"));
-    const int nMeshId = AddCutoutLeafCard(app);
-    app.m_window.ShowAssetInPane(2, nMeshId);
+    const int nMeshId = OpenCutoutLeafCardTree(app);
     auto* pEdit = app.m_window.findChild<QPushButton*>(QStringLiteral("m_pMakeCutout"));
     ASSERT_NE(pEdit, nullptr);
     ASSERT_TRUE(pEdit->isEnabled());
@@ -108,10 +105,7 @@ TEST(MainWindowCutoutEditor, EditMeshOpensTheEditorAndSavingChangesTheSlotInOneS
 TEST(MainWindowCutoutEditor, DoneAsksWhenChangesAreUnsaved)
 {
     SAssetPaneWindow app;
-    app.m_window.show();
-    app.OpenNewTree(QStringLiteral("Card.avp"));
-    const int nMeshId = AddCutoutLeafCard(app);
-    app.m_window.ShowAssetInPane(2, nMeshId);
+    const int nMeshId = OpenCutoutLeafCardTree(app);
     bool bClosedAfterNo = false;
     WhenEditorOpens([&](COptimalMeshDialog& dialog) {
         COptimalMeshWidget* pCanvas = dialog.GetCanvas();
@@ -138,10 +132,7 @@ TEST(MainWindowCutoutEditor, DoneAsksWhenChangesAreUnsaved)
 TEST(MainWindowCutoutEditor, CanvasDrawsTheTexturePointsAndMask)
 {
     SAssetPaneWindow app;
-    app.m_window.show();
-    app.OpenNewTree(QStringLiteral("Card.avp"));
-    const int nMeshId = AddCutoutLeafCard(app);
-    app.m_window.ShowAssetInPane(2, nMeshId);
+    const int nMeshId = OpenCutoutLeafCardTree(app);
     WhenEditorOpens([&](COptimalMeshDialog& dialog) {
         COptimalMeshWidget* pCanvas = dialog.GetCanvas();
         // The leaf's middle is green; the transparent corner is not.

@@ -27,14 +27,6 @@
 
 namespace
 {
-// The leaf card, shown in the mesh pane; the mesh's id.
-int ShownLeafCard(SAssetPaneWindow& app)
-{
-    const int nMeshId = AddCutoutLeafCard(app);
-    app.m_window.ShowAssetInPane(2, nMeshId);
-    return nMeshId;
-}
-
 CAssets::SMesh& MeshOf(SAssetPaneWindow& app, int nMeshId)
 {
     return app.Assets().GetMeshes()[std::size_t(app.Assets().FindMeshIndex(nMeshId))];
@@ -113,9 +105,7 @@ void ClickTool(COptimalMeshDialog& dialog, int nTool)
 TEST(MainWindowCutoutStraighten, BendingTheStripWarnsAndTheSavedLeavesTakeItsTextureCoordinates)
 {
     SAssetPaneWindow app;
-    app.m_window.show();
-    app.OpenNewTree(QStringLiteral("Card.avp"));
-    const int nMeshId = ShownLeafCard(app);
+    const int nMeshId = OpenCutoutLeafCardTree(app);
     app.EndAction();
     const int nSteps = app.UndoCount();
     std::vector<std::array<float, 2>> aStraightUv;
@@ -199,9 +189,7 @@ TEST(MainWindowCutoutStraighten, BendingTheStripWarnsAndTheSavedLeavesTakeItsTex
 TEST(MainWindowCutoutStraighten, LinearAndResetStraightenTheStripAgain)
 {
     SAssetPaneWindow app;
-    app.m_window.show();
-    app.OpenNewTree(QStringLiteral("Card.avp"));
-    ShownLeafCard(app);
+    OpenCutoutLeafCardTree(app);
     EditFromMeshPane(app, [&](COptimalMeshDialog& dialog) {
         CCutoutStrip& strip = dialog.GetCanvas()->GetStrip();
         strip.SetHandles({0.4f, 0.0f, 0.7f, 0.3f, 0.2f, 0.7f, 0.6f, 1.0f, 0.9f, 0.0f});
@@ -219,9 +207,7 @@ TEST(MainWindowCutoutStraighten, LinearAndResetStraightenTheStripAgain)
 TEST(MainWindowCutoutStraighten, PaintedSectionsColoursAndAnchorsReachTheSavedSlot)
 {
     SAssetPaneWindow app;
-    app.m_window.show();
-    app.OpenNewTree(QStringLiteral("Card.avp"));
-    const int nMeshId = ShownLeafCard(app);
+    const int nMeshId = OpenCutoutLeafCardTree(app);
     EditFromMeshPane(app, [&](COptimalMeshDialog& dialog) {
         COptimalMeshWidget* pCanvas = dialog.GetCanvas();
         const int nCentre = 128 * 256 + 128;
@@ -294,9 +280,7 @@ TEST(MainWindowCutoutStraighten, PaintedSectionsColoursAndAnchorsReachTheSavedSl
 TEST(MainWindowCutoutStraighten, CopyFromHighAndShowAllMeshes)
 {
     SAssetPaneWindow app;
-    app.m_window.show();
-    app.OpenNewTree(QStringLiteral("Card.avp"));
-    const int nMeshId = ShownLeafCard(app);
+    const int nMeshId = OpenCutoutLeafCardTree(app);
     CAssets::SMesh& edited = MeshOf(app, nMeshId);
     CAssets::ResetMeshCutouts(edited);
     edited.m_vLods[0].PivotX = 0.3f;
@@ -349,9 +333,7 @@ TEST(MainWindowCutoutStraighten, CopyFromHighAndShowAllMeshes)
 TEST(MainWindowCutoutStraighten, OpacityGridTakesTheMapsAdjustmentsAndTheMarginKeepsPaintOnTheLeaf)
 {
     SAssetPaneWindow app;
-    app.m_window.show();
-    app.OpenNewTree(QStringLiteral("Card.avp"));
-    const int nMeshId = ShownLeafCard(app);
+    const int nMeshId = OpenCutoutLeafCardTree(app);
     CAssets::SMaterial& material =
         app.Assets().GetMaterials()[std::size_t(app.Assets().FindMaterialIndex(MeshOf(app, nMeshId).MaterialID))];
     // The opacity map is the leaf inverted: the card is the space round the leaf.

@@ -38,3 +38,13 @@ inline int AddCutoutLeafCard(SAssetPaneWindow& app)
     assets.RebuildIndexMaps();
     return mesh.ID;
 }
+
+// The shown window with a new tree holding the leaf card, selected in the mesh pane; the mesh's id.
+inline int OpenCutoutLeafCardTree(SAssetPaneWindow& app)
+{
+    app.m_window.show();
+    app.OpenNewTree(QStringLiteral("Card.avp"));
+    const int nMeshId = AddCutoutLeafCard(app);
+    app.m_window.ShowAssetInPane(2, nMeshId);
+    return nMeshId;
+}
